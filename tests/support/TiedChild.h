@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -54,6 +55,17 @@ inline pid_t SpawnTied(const std::vector<std::string>& args, bool quiet = false)
     _exit(127);
   }
   return pid;
+}
+
+// Runs args as a tied child to its end (quiet as for SpawnTied); true when
+// it ended with status 0.
+inline bool RunTied(const std::vector<std::string>& args, bool quiet = false) {
+  const pid_t pid = SpawnTied(args, quiet);
+  if (pid < 0) return false;
+  int status = -1;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 // Asks a child to end (SIGTERM), waits for it a bounded time and kills it

@@ -153,9 +153,9 @@ class AppFixture : public ::testing::Test {
   void Pump() {
     for (int i = 0; i < 60; ++i) app->RunPass();
   }
-  // Pumps the program until done() holds (a 30-s safety net only).
-  bool Eventually(const std::function<bool()>& done) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  // Pumps the program until done() holds (the limit is a safety net only).
+  bool Eventually(const std::function<bool()>& done, int32_t seconds = 30) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (!done()) {
       if (std::chrono::steady_clock::now() > until) return false;
       Pump();

@@ -175,11 +175,9 @@ TEST_F(ProgramTest, TheWindowsCloseAndTheExitButtonEndItCleanly) {
     ~Unset() { unsetenv("DISPLAY"); }
   } unset;
   auto click = [&](int x, int y) {
-    const pid_t tool = SpawnTied({"xdotool", "search", "--name", "Zivudid", "mousemove", "--window", "%1",
-                                  std::to_string(x), std::to_string(y), "click", "1"},
-                                 true);
-    int status = 0;
-    if (tool > 0) waitpid(tool, &status, 0);
+    RunTied({"xdotool", "search", "--name", "Zivudid", "mousemove", "--window", "%1", std::to_string(x),
+             std::to_string(y), "click", "1"},
+            true);
   };
   struct Way {
     const char* name;
@@ -267,7 +265,6 @@ class WindowRound : public ProgramTest, public ::testing::WithParamInterface<boo
   // A cine bar's marker and frame counter move on (a frozen spectrum plays
   // by its marker over the page on show).
   bool Plays() { return Moves(kCineBars, 20); }
-  // Until check() holds, at most about ten seconds.
   // Until check() holds; a loaded machine under the sanitizers takes its
   // time over a mode change, so the bound is generous.
   static bool Within(const std::function<bool()>& check) {
@@ -279,14 +276,10 @@ class WindowRound : public ProgramTest, public ::testing::WithParamInterface<boo
     return false;
   }
   void Key(const std::string& keys) {
-    const pid_t tool = SpawnTied({"xdotool", "key", "--clearmodifiers", keys}, true);
-    int status = 0;
-    if (tool > 0) waitpid(tool, &status, 0);
+    RunTied({"xdotool", "key", "--clearmodifiers", keys}, true);
   }
   void Click(int32_t x, int32_t y) {
-    const pid_t tool = SpawnTied({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "1"}, true);
-    int status = 0;
-    if (tool > 0) waitpid(tool, &status, 0);
+    RunTied({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "1"}, true);
   }
   int32_t SavedCines() const {
     int32_t n = 0;
@@ -300,11 +293,7 @@ class WindowRound : public ProgramTest, public ::testing::WithParamInterface<boo
   // The round itself, on the user's thread; failures are recorded as they come.
   void Round(bool throughSetup) {
     ASSERT_TRUE(Within([&] { return !Grab().empty(); })) << "no window on the screen";
-    {
-      const pid_t tool = SpawnTied({"xdotool", "search", "--sync", "--name", "^Zivudid$", "windowfocus", "--sync"}, true);
-      int status = 0;
-      if (tool > 0) waitpid(tool, &status, 0);
-    }
+    RunTied({"xdotool", "search", "--sync", "--name", "^Zivudid$", "windowfocus", "--sync"}, true);
     ASSERT_TRUE(Within([&] { return Runs(); })) << "live B does not run";
     const std::vector<uint32_t> b = Grab();
     if (throughSetup) {
@@ -312,9 +301,7 @@ class WindowRound : public ProgramTest, public ::testing::WithParamInterface<boo
       EXPECT_TRUE(Within([&] { return Changed(b, Grab(), kWhole) > 1368 * 300; })) << "Setup did not open";
       Click(kSetupExitX, kSetupExitY);
       // The pointer goes back to the middle, out of the parameter column.
-      const pid_t tool = SpawnTied({"xdotool", "mousemove", "684", "384"}, true);
-      int status = 0;
-      if (tool > 0) waitpid(tool, &status, 0);
+      RunTied({"xdotool", "mousemove", "684", "384"}, true);
     } else {
       Key("ctrl+d");
     }

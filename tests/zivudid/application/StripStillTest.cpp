@@ -56,10 +56,12 @@ TEST_F(StripStill, AFrozenTimeLineDisplaySavesItsStripAsShown) {
     SCOPED_TRACE(c.name);
     for (int32_t key : c.keys) Key(key);
     ASSERT_EQ(Mode(), c.mode);
-    // Scanning until the strip is full of lines.
+    // Scanning until the strip is full of lines. They come at the probe's
+    // line rate, which a loaded machine running the sanitizer build can fall
+    // far behind: the net is wide.
     const int32_t width = StripWidth(c.m);
     ASSERT_GT(width, 0);
-    ASSERT_TRUE(Eventually([&] { return StoredLines(c.m) > width; }));
+    ASSERT_TRUE(Eventually([&] { return StoredLines(c.m) > width; }, 120));
     ToggleFreeze();
     ASSERT_TRUE(Eventually(Frozen));
     const size_t before = Stills().size();

@@ -295,13 +295,7 @@ bool WidgetHarness::MoveToWindow(HPresenter* window) {
   return true;
 }
 
-bool RunTool(std::vector<std::string> args) {
-  const pid_t pid = SpawnTied(args);
-  if (pid < 0) return false;
-  int status = -1;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+bool RunTool(std::vector<std::string> args) { return RunTied(args); }
 
 int RunUnderXvfb(const std::function<void()>& windowSide) {
   XvfbServer server;
