@@ -277,8 +277,8 @@ TEST_F(ReportWithStill, CtrlRPrintsValueRowsUnderTheirDefinitionsNames) {
   int32_t data = 1000;
   for (const auto& r : rows) {
     HMeasValueRecord value;
-    value.measId = r.id;
-    value.dataId = ++data;
+    value.measId = ++data;
+    value.dataId = r.id;
     value.qualifier = r.qualifier;
     value.value = "2.0";
     value.unit = 3001;
