@@ -306,6 +306,7 @@ def main():
         for target, script in (("preset_records", "make_preset_record_seeds.py"),
                                ("database_rows", "make_database_rows.py"),
                                ("app_preset_stores", "make_app_preset_stores.py"),
+                               ("ob_tables", "make_ob_tables.py"),
                                ("color_maps", "make_color_maps.py"),
                                ("deliver_reports", "make_deliver_reports.py"),
                                ("panel_frames", "make_panel_frames.py"),

@@ -1,8 +1,11 @@
 #include "zivudid/application/report/HCurExamReport.h"
 
+#include <algorithm>
 #include <cstdio>
 
+#include "zivudid/component/measure/HDBInterface.h"
 #include "zivudid/component/measure/HDBMeasManage.h"
+#include "zivudid/component/measure/model/HMeasQualifier.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/patient/HPatientArchives.h"
 #include "zivudid/component/patient/HPatientManager.h"
@@ -11,6 +14,7 @@
 #include "zivudid/component/report/print/HPictureGlyph.h"
 #include "zivudid/framework/commontool/HDateTime.h"
 #include "zivudid/framework/commontool/pictures/HToolkitValues.h"
+#include "zivudid/framework/commontool/HToolkit.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/commontool/HUnits.h"
 #include "zivudid/peripheral/file/HFileFind.h"
@@ -60,9 +64,50 @@ void AddRow(HTableGlyph* table, const std::vector<std::pair<double, std::string>
 // The file type of the program's own single-frame image files.
 constexpr int32_t kOwnStillFileType = 1;
 
-std::string ValueText(const std::string& stored) {
-  // Values are stored as text in the C locale; they print as stored.
-  return stored.empty() ? "-" : stored;
+// A number as its unit shows it; other values print as stored.
+std::string ValueText(const HMeasRowData& row) {
+  if (row.value.empty()) return "-";
+  if (row.dataType == MEAS_TYPE_FLOAT) return FormatFloatString(row.number, GetUnitDecimals(row.unit));
+  return row.value;
+}
+
+// One line per item and qualifier, with the value its selection names, and
+// for an obstetric item the age and due date that value gives.
+void ReadMeasuredValues(HDBMeasManage& meas, std::vector<HReportValueRow>& out) {
+  std::vector<HMeasRowData> rows;
+  meas.ReadAllRows(rows);
+  std::vector<std::pair<int32_t, std::string>> seen;
+  HDBInterface db(&meas, -1);
+  for (const HMeasRowData& first : rows) {
+    const std::pair<int32_t, std::string> key(first.dataId, first.qualifier);
+    if (std::find(seen.begin(), seen.end(), key) != seen.end()) continue;
+    seen.push_back(key);
+    // The average stands for the item when there is one, else its last value.
+    const HMeasRowData* shown = nullptr;
+    for (const HMeasRowData& r : rows)
+      if (r.dataId == key.first && r.qualifier == key.second && (!shown || shown->resultNo != MEAS_RESULT_AVG))
+        shown = &r;
+    std::string label;
+    const HBaseMeasItemDefEx* def = HMeasDefManagerEx::Instance().FindItemDef(key.first);
+    if (def && def->GetName()) label = def->GetName();
+    if (label.empty()) {
+      // Only an id that no definition knows is shown by its number.
+      char item[64];
+      std::snprintf(item, sizeof item, "%s %d", Translate("Item"), key.first);
+      label = item;
+    }
+    if (!key.second.empty()) label += " (" + key.second + ")";
+    out.push_back({label, ValueText(*shown), GetUnitName(shown->unit)});
+    HMeasQualifier q;
+    q.SetText(key.second);
+    HDBIntData ga;
+    db.GetGAData(&ga, key.first, shown->resultNo, &q);
+    if (ga.state != 2) continue;
+    out.push_back({label + " " + Translate("GA"), std::to_string(ga.value), GetUnitName(ga.unit)});
+    HDBDateData edd;
+    db.GetEDDData(&edd, key.first, shown->resultNo, &q);
+    if (edd.state == 2) out.push_back({label + " " + Translate("EDD"), FormatDateString(edd.value), ""});
+  }
 }
 
 // The first still saved into the exam is the report's cover picture; the
@@ -99,21 +144,7 @@ HCurExamReportData ReadCurrentExamReport(HPatientManager& patients) {
     data.examDate = FormatDateTimeString(when);
   }
   data.examType = GetExamTypeAbbrev(record.series->TAG_ExamType);
-  if (HDBMeasManage* meas = patients.GetMeasDatabase()) {
-    for (const HMeasValueRecord& v : meas->ReadValues()) {
-      std::string label;
-      if (const HBaseMeasItemDefEx* def = HMeasDefManagerEx::Instance().FindItemDef(v.measId); def && def->GetName())
-        label = def->GetName();
-      if (label.empty()) {
-        // Only an id that no definition knows is shown by its number.
-        char item[64];
-        std::snprintf(item, sizeof item, "%s %d", Translate("Item"), v.measId);
-        label = item;
-      }
-      if (!v.qualifier.empty()) label += " (" + v.qualifier + ")";
-      data.values.push_back({label, ValueText(v.value), GetUnitName(v.unit)});
-    }
-  }
+  if (HDBMeasManage* meas = patients.GetMeasDatabase()) ReadMeasuredValues(*meas, data.values);
   data.coverPicture = FirstSavedStill(record);
   return data;
 }

@@ -1,112 +1,622 @@
 #include "zivudid/component/measure/HDBMeasManage.h"
 
-#include <cstdlib>
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <set>
 
-#include "zivudid/component/patient/database/HPatientTables.h"
+#include "src/kernel/HObject.h"
+#include "zivudid/component/measure/model/HGestation.h"
+#include "zivudid/component/measure/model/HMeasPoolDefEx.h"
+#include "zivudid/component/measure/model/HMeasQualifier.h"
+#include "zivudid/framework/commontool/HUnits.h"
+#include "zivudid/framework/commontool/pictures/HToolkitValues.h"
 
 namespace {
-HDBTableDef WithName(const HDBTableDef& def, const char* name) {
-  HDBTableDef copy = def;
-  copy.name = name;
-  copy.indexCount = 0;
-  copy.indexCounts = nullptr;
-  return copy;
+HMeasDependentsProvider g_dependents;
+// Requests in flight on the application thread: a receiver's write-back
+// re-enters the walk.
+int32_t g_recalcDepth = 0;
+// The requests being answered, outermost first: a request already on the
+// way is not asked again from inside its own answer (a cycle of formulas).
+struct InFlight {
+  int32_t item, resultNo;
+  std::string qualifier;
+  const void* strategy;
+};
+std::vector<InFlight> g_inFlight;
+
+constexpr int32_t kAgeDaysUnit = 21000;
+constexpr int32_t kObTableSlot = 1;
+constexpr int32_t kSelectionSlot = 6;
+
+// Patient items and the category their dependants are searched in.
+struct PatientCategory {
+  int32_t item, category;
+};
+constexpr PatientCategory kPatientCategories[] = {{1027, 4}, {1047, 2}, {1049, 6}, {1050, 6},
+                                                  {1051, 2}, {1053, 7}, {1054, 2}};
+
+bool IsPatientItem(int32_t item) { return item >= 1024 && item <= 1054; }
+
+HMeasPoolDefEx& Pool() { return *HMeasPoolDefEx::GetInstance(); }
+
+// The qualifier slots an item's definition uses.
+struct UsedSlots {
+  bool fetus = false, loc = false, dist = false, wall = false, angle = false;
+  bool Any() const { return fetus || loc || dist || wall || angle; }
+};
+UsedSlots SlotsOf(const HBaseMeasItemDefEx* def) {
+  UsedSlots u;
+  if (!def) return u;
+  u.fetus = def->GetProperty(MEAS_PROP_FETUS) == 1;
+  u.loc = def->GetProperty(MEAS_PROP_LOC) == 1;
+  u.dist = def->GetProperty(MEAS_PROP_DIST) == 1;
+  u.wall = def->GetProperty(MEAS_PROP_WALL) == 1;
+  u.angle = def->GetProperty(MEAS_PROP_ANGLE) == 1;
+  return u;
 }
 
-int ReadValueRow(void* argument, int columns, char** values, char**) {
-  if (columns < 8) return 0;
-  auto number = [&](int i) { return values[i] ? static_cast<int32_t>(std::strtol(values[i], nullptr, 10)) : 0; };
-  HMeasValueRecord r;
-  r.category = number(0);
-  r.measId = number(1);
-  r.qualifier = values[2] ? values[2] : "";
-  r.dataId = number(3);
-  r.resultNo = number(4);
-  r.value = values[5] ? values[5] : "";
-  r.unit = number(6);
-  r.dataType = number(7);
-  static_cast<std::vector<HMeasValueRecord>*>(argument)->push_back(std::move(r));
-  return 0;
+// The dependant's qualifier: the source's slots that the dependant uses; a
+// definition that names no slots keeps the source's qualifier.
+std::string DeriveQualifier(const HBaseMeasItemDefEx* def, const std::string& source) {
+  const UsedSlots u = SlotsOf(def);
+  if (!u.Any()) return source;
+  HMeasQualifier from, to;
+  from.SetText(source);
+  if (u.fetus && from.HasFetus()) to.SetFetus(from.GetFetus());
+  if (u.loc && from.HasLoc()) to.SetLoc(from.GetLoc());
+  if (u.dist && from.HasDist()) to.SetDist(from.GetDist());
+  if (u.wall && from.HasWall()) to.SetWall(from.GetWall());
+  if (u.angle && from.HasAngle()) to.SetAngle(from.GetAngle());
+  return to.GetText();
 }
+
+std::string FetusQualifier(int32_t fetus) {
+  HMeasQualifier q;
+  q.SetFetus(fetus);
+  return q.GetText();
+}
+
+// A calculated item whose definition asks for one request per repetition.
+bool IsRepetitionCalc(const HBaseMeasItemDefEx* def) {
+  return def && (def->GetType() & MEAS_KIND_CALC) && def->GetProperty(MEAS_PROP_MODE_VALUE) == 1;
+}
+
+bool IsCalc(const HBaseMeasItemDefEx* def) { return def && (def->GetType() & MEAS_KIND_CALC); }
+
+// Identifiers of a formula text.
+std::vector<std::string> FormulaNames(const char* text) {
+  std::vector<std::string> names;
+  std::string cur;
+  for (const char* p = text ? text : "";; ++p) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    if (c && (std::isalnum(c) || c == '_' || c == '.')) {
+      cur += static_cast<char>(c);
+      continue;
+    }
+    if (!cur.empty() && !std::isdigit(static_cast<unsigned char>(cur[0]))) names.push_back(cur);
+    cur.clear();
+    if (!c) break;
+  }
+  return names;
+}
+
+// Brackets a group of requests; the End runs however the group ends.
+class RecalcBracket {
+ public:
+  explicit RecalcBracket(HDataBase* db) : m_db(db) { m_db->BeginRecalculation(); }
+  ~RecalcBracket() { m_db->EndRecalculation(); }
+  RecalcBracket(const RecalcBracket&) = delete;
+  RecalcBracket& operator=(const RecalcBracket&) = delete;
+
+ private:
+  HDataBase* m_db;
+};
 }  // namespace
 
-HMeasDataRecord::HMeasDataRecord() { TempHistTableDef(); }
-
-const HDBTableDef* HMeasDataRecord::TempHistTableDef() {
-  static const HDBTableDef def = WithName(HistMeasTable, HDBMeasManage::kHistoryTable);
-  return &def;
+bool IsSingleValueItem(int32_t item) {
+  return item == 100036 || item == 100037 || item == 100045 || (item >= 100211 && item <= 100214);
 }
 
-HDBMeasManage::HDBMeasManage(const MeasPatientInfo& info, const char* table, HDBManage* engine)
-    : m_engine(engine), m_table(table ? table : "MeasTable"), m_info(info) {
+std::vector<int32_t> DefaultMeasDependents(int32_t item, int32_t category) {
+  std::vector<int32_t> out;
+  const HBaseMeasItemDefEx* source = Pool().FindItemDef(item);
+  for (const auto& [id, def] : Pool().Items()) {
+    if (id == item || !IsCalc(def.get()) || def->GetProperty(MEAS_PROP_PACKAGE) != category) continue;
+    bool uses = false;
+    if (auto* custom = dynamic_cast<const HCalcItemDefCustomEx*>(def.get()); custom && custom->GetFormula())
+      uses = custom->GetFormula()->HasRefTo(item);
+    if (!uses && source) {
+      const char* shortName = source->GetShortName();
+      for (const std::string& n : FormulaNames(static_cast<const HCalcItemDefEx*>(def.get())->GetFormulaText()))
+        if (shortName && n == shortName) uses = true;
+    }
+    if (uses) out.push_back(id);
+    if (out.size() >= 100) break;
+  }
+  return out;
+}
+
+void SetMeasDependentsProvider(HMeasDependentsProvider provider) { g_dependents = std::move(provider); }
+
+// ------------------------------------------------------------ lifecycle
+
+HDBMeasManage::HDBMeasManage(const MeasPatientInfo& info, const char*, HDBManage* engine)
+    : m_engine(engine), m_info(info) {
   if (!m_engine) {
     m_ownSession = std::make_unique<HDBSession>(":memory:");
     m_engine = m_ownSession->GetEngine();
   }
   m_session = std::make_unique<HDBSession>(m_engine, nullptr);
-  const HDBTableDef live = WithName(HistMeasTable, m_table.c_str());
-  m_session->CreateTable(live, false, nullptr, false, false);
-  m_session->CreateTable(*HMeasDataRecord::TempHistTableDef(), false, nullptr, false, false);
+  if (!m_session->TableExists(kMeasTableName)) HMeasTableAccess(m_session.get()).CreateMeasTable();
+  m_strategy = std::make_unique<HDataBaseDataStrategy>(this);
 }
 
 HDBMeasManage::~HDBMeasManage() = default;
 
-bool HDBMeasManage::StoreValue(const HMeasValueRecord& r, bool replace) {
-  if (!m_engine) return false;
-  for (const char* table : {m_table.c_str(), kHistoryTable}) {
-    if (replace) {
-      HQueryExpression same(3);
-      same.AddAnd(MakeIntEqual("MeasId", r.measId));
-      same.AddAnd(MakeIntEqual("DataId", r.dataId));
-      same.AddAnd(MakeIntEqual("ResultNo", r.resultNo));
-      if (!m_session->DeleteRecords(table, &same)) return false;
-    }
-    HDBStatement* s = m_engine->Prepare(
-        (std::string("INSERT INTO ") + table +
-         " (TAG_PatientIndex, TAG_StudyIndex, TAG_SeriesIndex, Category, StudyId, MeasId, Qualifier, DataId, "
-         "ResultNo, Value, Unit, DataType) VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12);")
-            .c_str(),
-        -1, false);
-    if (!s) return false;
-    const HDBColumnValue values[] = {{nullptr, m_info.patientIndex}, {nullptr, m_info.studyIndex},
-                                     {nullptr, m_info.seriesIndex},  {nullptr, r.category},
-                                     {nullptr, r.studyId},           {nullptr, r.measId},
-                                     {nullptr, r.qualifier.c_str(), false}, {nullptr, r.dataId},
-                                     {nullptr, r.resultNo},          {nullptr, r.value.c_str(), false},
-                                     {nullptr, r.unit},              {nullptr, r.dataType}};
-    m_engine->TakeLastError();
-    HDBSession::BindValues(s, values, 12);
-    s->Execute();
-    if (m_engine->TakeLastError() != 0) return false;
-  }
+// ------------------------------------------------------------- writes
+
+bool HDBMeasManage::WriteRow(const HMeasResultRecord& given, bool notify) {
+  HMeasResultRecord record = given;
+  if (IsSingleValueItem(record.dataId) && !record.items.empty() && record.items.front().dataItemId == 0)
+    record.resultNo = 0;
+  HMeasTableAccess access(m_session.get());
+  const int32_t n = access.StoreResult(record, GetMaxKeptMeasurements());
+  if (access.Failed()) return false;
+  record.resultNo = n;
+  int32_t flags = 0;
+  if (n == 0) flags = MEAS_NOTICE_REP0;
+  else if (n == 1) flags = MEAS_NOTICE_REP1;
+  else if (n == 2) flags = MEAS_NOTICE_REP2;
+  else if (n == MEAS_RESULT_SETTING && !record.items.empty() && record.items.front().dataItemId == kSelectionSlot)
+    flags = MEAS_NOTICE_SELECTION;
   m_changed = true;
+  if (flags & 0x708) {
+    if (record.category == 0)
+      OnPatientValuesChanged();
+    else if (notify)
+      RecalculateDependents(record, flags);
+  }
+  if (record.dataId >= 8046 && record.dataId <= 8050) UpdateObScoreTotal(record.qualifier);
   return true;
 }
 
+void HDBMeasManage::UpdateObScoreTotal(const std::string& qualifier) {
+  HMeasTableAccess access(m_session.get());
+  int32_t sum = 0;
+  bool all = true;
+  for (int32_t item = 8046; item <= 8050 && all; ++item) {
+    HMeasDBRowKey key;
+    key.dataId = item;
+    key.qualifier = qualifier;
+    key.resultNo = MEAS_RESULT_LAST;
+    std::vector<HMeasRowData> rows;
+    all = access.ReadKeyRows(key, rows);
+    if (all) sum += static_cast<int32_t>(rows.front().number);
+  }
+  HMeasResultRecord total;
+  total.category = 7;
+  total.dataId = 8052;
+  total.qualifier = qualifier;
+  total.resultNo = MEAS_RESULT_LAST;
+  total.store = all;
+  HResultDataItem entry;
+  entry.dataItemId = 0;
+  entry.dataType = MEAS_TYPE_INT;
+  entry.valid = all ? 2 : 0;
+  entry.integer = sum;
+  entry.number = static_cast<float>(sum);
+  total.items.push_back(entry);
+  WriteRow(total, true);
+}
+
+bool HDBMeasManage::StoreValue(const HMeasValueRecord& r, bool) {
+  HMeasResultRecord record;
+  record.category = r.category;
+  record.dataId = r.dataId;
+  record.measId = r.measId;
+  record.qualifier = r.qualifier;
+  record.resultNo = r.resultNo;
+  record.store = true;
+  HResultDataItem entry;
+  entry.dataItemId = 0;
+  entry.unit = r.unit;
+  entry.dataType = r.dataType;
+  entry.valid = 2;
+  entry.text = r.value;
+  HMeasRowData parsed;
+  parsed.dataType = r.dataType;
+  parsed.value = r.value;
+  ParseMeasRowValue(parsed);
+  entry.number = parsed.number;
+  entry.integer = parsed.integer;
+  record.items.push_back(entry);
+  return WriteRow(record, true);
+}
+
 bool HDBMeasManage::DeleteRecord(int32_t dataId) {
-  HQueryExpression byData(1);
-  byData.AddAnd(MakeIntEqual("DataId", dataId));
-  bool ok = m_session->DeleteRecords(m_table.c_str(), &byData) && m_session->DeleteRecords(kHistoryTable, &byData);
+  const bool ok = HMeasTableAccess(m_session.get()).DeleteItem(dataId);
   m_changed = m_changed || ok;
   return ok;
 }
 
-void HDBMeasManage::ClearMeasurements() { m_session->DeleteRecords(m_table.c_str(), nullptr); }
-
-void HDBMeasManage::ClearHistory() { m_session->DeleteRecords(kHistoryTable, nullptr); }
-
-int32_t HDBMeasManage::CountValues() {
-  int32_t n = 0;
-  HQueryExpression all(1);
-  m_session->SelectValue(&n, DB_TYPE_INT, kHistoryTable, "count(*)", &all);
-  return n;
+bool HDBMeasManage::SaveGuidRow(const HMeasResultRecord& record) {
+  HMeasTableAccess access(m_session.get());
+  access.DeleteGuidTextRow(record.dataId, record.measGuid);
+  HMeasRowData row;
+  row.dataId = record.dataId;
+  row.measGuid = record.measGuid;
+  row.dataItemId = 8;
+  row.dataType = MEAS_TYPE_TEXT;
+  row.value = record.items.empty() ? std::string() : record.items.front().text;
+  return access.SaveRow(row) && !access.Failed();
 }
 
+bool HDBMeasManage::Commit() {
+  const bool ok = m_engine && m_engine->Commit() == 0;
+  m_changed = true;
+  return ok;
+}
+
+// -------------------------------------------------------------- reads
+
+bool HDBMeasManage::ReadRows(std::vector<HMeasRowData>& rows) {
+  if (rows.empty()) return false;
+  HMeasDBRowKey key;
+  key.dataId = rows.front().dataId;
+  key.qualifier = rows.front().qualifier;
+  key.resultNo = rows.front().resultNo;
+  return HMeasTableAccess(m_session.get()).ReadKeyRows(key, rows);
+}
+
+bool HDBMeasManage::ReadRowsOfScanMode(std::vector<HMeasRowData>& rows) {
+  if (rows.empty()) return false;
+  HMeasDBRowKey key;
+  key.dataId = rows.front().dataId;
+  key.qualifier = rows.front().qualifier;
+  key.resultNo = rows.front().resultNo;
+  key.scanMode = rows.front().scanMode;
+  return HMeasTableAccess(m_session.get()).ReadKeyRows(key, rows, true);
+}
+
+bool HDBMeasManage::ReadAllRows(std::vector<HMeasRowData>& rows) {
+  return HMeasTableAccess(m_session.get()).ReadMainRows(rows);
+}
+
+bool HDBMeasManage::ReadRowsById(std::vector<HMeasRowData>& rows) {
+  if (rows.empty()) return false;
+  const int32_t id = rows.front().dataId;
+  const std::string guid = rows.front().measGuid;
+  return HMeasTableAccess(m_session.get()).ReadRowsById(id, guid, rows);
+}
+
+bool HDBMeasManage::HasCategory(int32_t category) { return HMeasTableAccess(m_session.get()).HasCategory(category); }
+
+bool HDBMeasManage::HasRows(const HMeasDBRowKey& key) {
+  return HMeasTableAccess(m_session.get()).HasValue(key.dataId, key.qualifier, key.resultNo);
+}
+
+int32_t HDBMeasManage::GetSelectMode(int32_t item, const std::string& qualifier) {
+  HMeasTableAccess access(m_session.get());
+  auto minMax = [&](int32_t code) -> int32_t {
+    HMeasDBRowKey key;
+    key.dataId = item;
+    key.qualifier = qualifier;
+    std::vector<HMeasRowData> all, rows;
+    access.ReadKeyRows(key, all);
+    for (const HMeasRowData& r : all)
+      if (r.resultNo >= 0 && r.dataItemId == 0) rows.push_back(r);
+    if (rows.empty()) return code;
+    const int32_t unit = rows.front().unit;
+    float best = code == MEAS_RESULT_MIN ? 999999.9f : -99999.9f;
+    int32_t answer = rows.front().resultNo;
+    for (const HMeasRowData& r : rows) {
+      const float v = ConvertUnit(r.unit, r.number, unit);
+      if (!std::isfinite(v)) continue;
+      if (code == MEAS_RESULT_MIN ? v < best : v > best) {
+        best = v;
+        answer = r.resultNo;
+      }
+    }
+    return answer;
+  };
+  HMeasRowData setting;
+  if (access.ReadSettingRow(item, qualifier, kSelectionSlot, setting)) {
+    const int32_t code = setting.integer;
+    if (code != MEAS_RESULT_MIN && code != MEAS_RESULT_MAX) return code;
+    const int32_t r = minMax(code);
+    if (r != code) return r;
+  }
+  const HBaseMeasItemDefEx* def = Pool().FindItemDef(item);
+  if (!def || !(def->GetType() & MEAS_KIND_MEASURE)) return MEAS_RESULT_AVG;
+  const int32_t code = def->GetValueSelector();
+  return code == MEAS_RESULT_MIN || code == MEAS_RESULT_MAX ? minMax(code) : code;
+}
+
+int32_t HDBMeasManage::CountValues() { return HMeasTableAccess(m_session.get()).CountMeasurements(); }
+
 std::vector<HMeasValueRecord> HDBMeasManage::ReadValues() {
-  std::vector<HMeasValueRecord> rows;
-  m_session->Execute((std::string("SELECT Category, MeasId, Qualifier, DataId, ResultNo, Value, Unit, DataType FROM ") +
-                      kHistoryTable + " ORDER BY rowid;")
-                         .c_str(),
-                     &ReadValueRow, &rows);
-  return rows;
+  std::vector<HMeasRowData> rows;
+  ReadAllRows(rows);
+  std::vector<HMeasValueRecord> out;
+  for (const HMeasRowData& r : rows) {
+    HMeasValueRecord v;
+    v.category = r.category;
+    v.measId = r.measId;
+    v.dataId = r.dataId;
+    v.resultNo = r.resultNo;
+    v.qualifier = r.qualifier;
+    v.value = r.value;
+    v.unit = r.unit;
+    v.dataType = r.dataType;
+    out.push_back(std::move(v));
+  }
+  return out;
+}
+
+// ------------------------------------------------------------ deletes
+
+bool HDBMeasManage::DeleteQualifierRows(const std::string& qualifier) {
+  return HMeasTableAccess(m_session.get()).DeleteQualifierRows(qualifier);
+}
+
+bool HDBMeasManage::DeleteAllRows() { return HMeasTableAccess(m_session.get()).DeleteAll(); }
+
+bool HDBMeasManage::DeleteItemRows(const HMeasDBRowKey& key) {
+  HMeasTableAccess(m_session.get()).DeleteItemRows(key);
+  return true;
+}
+
+bool HDBMeasManage::DeleteCategoryRows(const HMeasDBRowKey& key) {
+  HMeasTableAccess(m_session.get()).DeleteCategoryRows(key.category, key.qualifier);
+  return true;
+}
+
+bool HDBMeasManage::DeleteGuidRows(const HMeasDBRowKey& key) {
+  HMeasTableAccess(m_session.get()).DeleteGuidRows(key.measGuid);
+  return true;
+}
+
+bool HDBMeasManage::DeleteItemsById(std::vector<int32_t> ids) {
+  HMeasTableAccess access(m_session.get());
+  bool ok = true;
+  for (int32_t id : ids) ok = access.DeleteItem(id) && ok;
+  return ok;
+}
+
+bool HDBMeasManage::RenameItemByGuid(const std::string& guid, int32_t newId) {
+  return HMeasTableAccess(m_session.get()).UpdateItemIdByGuid(guid, newId);
+}
+
+// ------------------------------------------------------- patient data
+
+void HDBMeasManage::SetPatientData(const MeasPatientInfo& info) {
+  m_info = info;
+  // A patient value that changed within the exam changes its results. The
+  // data of a newly taken exam are compared too (its dependants are asked),
+  // but taking them is no change of that exam.
+  const bool fresh = m_previous.patientIndex == 0;
+  if (fresh || (m_previous.patientIndex == info.patientIndex && m_previous.studyIndex == info.studyIndex))
+    if (OnPatientValuesChanged() && !fresh) m_changed = true;
+  m_previous = m_info;
+}
+
+bool HDBMeasManage::OnPatientValuesChanged() {
+  const MeasPatientInfo& a = m_previous;
+  const MeasPatientInfo& b = m_info;
+  std::vector<int32_t> changed;
+  auto days = [](const MeasPatientInfo& p) {
+    return p.ageValue < 0 ? -1 : static_cast<int64_t>(ConvertUnit(p.ageUnit, static_cast<float>(p.ageValue), kAgeDaysUnit));
+  };
+  if (days(a) != days(b)) changed.push_back(1027);
+  auto bsa = [](const MeasPatientInfo& p, bool& present) {
+    present = p.weight > 0;
+    return present ? CalcBodySurfaceArea(p.weight, p.weightUnit, p.species) : 0.0f;
+  };
+  bool pa = false, pb = false;
+  const float ba = bsa(a, pa), bb = bsa(b, pb);
+  if (pa != pb || (pa && std::fabs(ba - bb) >= 1e-6f)) changed.push_back(1047);
+  if (std::fabs(a.serumPsa - b.serumPsa) >= 1e-6f) changed.push_back(1049);
+  if (std::fabs(a.ppsaCoef - b.ppsaCoef) >= 1e-6f) changed.push_back(1050);
+  if (a.bsaFormulaMode != b.bsaFormulaMode) changed.push_back(1054);
+  if (a.raPress != b.raPress) changed.push_back(1051);
+  if (a.eddInputDate != b.eddInputDate || a.eddInputType != b.eddInputType || a.inputGA != b.inputGA)
+    changed.push_back(1053);
+  for (int32_t item : changed) {
+    HMeasResultRecord record;
+    record.dataId = item;
+    RecalculateDependents(record, MEAS_NOTICE_REP0);
+  }
+  return !changed.empty();
+}
+
+// ------------------------------------------------------ recalculation
+
+std::vector<int32_t> HDBMeasManage::CollectDependents(int32_t item, int32_t category, bool* found) {
+  const int32_t asked = item == 1054 ? 110221 : item;
+  const HMeasDependentsProvider& provider = g_dependents ? g_dependents : HMeasDependentsProvider(&DefaultMeasDependents);
+  std::vector<int32_t> list;
+  *found = true;
+  if (const HBaseMeasItemDefEx* def = Pool().FindItemDef(item)) {
+    std::set<int32_t> categories;
+    def->GetPackageIds(categories);
+    if (def->GetProperty(MEAS_PROP_PACKAGE) >= 0) categories.insert(def->GetProperty(MEAS_PROP_PACKAGE));
+    for (int32_t c : categories)
+      for (int32_t d : provider(asked, c))
+        if (list.size() < 99 && std::find(list.begin(), list.end(), d) == list.end()) list.push_back(d);
+    return list;
+  }
+  list = provider(asked, category);
+  if (list.size() > 100) list.resize(100);
+  return list;
+}
+
+void HDBMeasManage::Publish(HMeasRecalcRequest& request) {
+  if (g_recalcDepth >= kMaxRecalcDepth) return;
+  for (const InFlight& f : g_inFlight)
+    if (f.item == request.item && f.resultNo == request.resultNo && f.qualifier == request.qualifier &&
+        f.strategy == request.strategy)
+      return;
+  ++g_recalcDepth;
+  g_inFlight.push_back({request.item, request.resultNo, request.qualifier, request.strategy});
+  HObject sender;
+  sender.PublishMail(MEAS_MAIL_RECALC, 0, reinterpret_cast<intptr_t>(&request));
+  g_inFlight.pop_back();
+  --g_recalcDepth;
+}
+
+void HDBMeasManage::PublishRecalc(int32_t item, const std::string& qualifier, int32_t flags) {
+  const HBaseMeasItemDefEx* def = Pool().FindItemDef(item);
+  const bool perRepetition = IsRepetitionCalc(def);
+  if (perRepetition && (flags & MEAS_NOTICE_SELECTION)) return;
+  HMeasRecalcRequest request;
+  request.item = item;
+  request.strategy = m_strategy.get();
+  request.qualifier = qualifier;
+  if (perRepetition) {
+    if (flags & MEAS_NOTICE_REP0) request.resultNo = 0, request.selector = 0;
+    else if (flags & MEAS_NOTICE_REP1) request.resultNo = 1, request.selector = 1;
+    else if (flags & MEAS_NOTICE_REP2) request.resultNo = 2, request.selector = 2;
+    else request.resultNo = MEAS_RESULT_AVG, request.selector = 0;
+  }
+  Publish(request);
+}
+
+void HDBMeasManage::RecalculateDependents(const HMeasResultRecord& record, int32_t flags) {
+  const int32_t item = record.dataId;
+  int32_t category = record.category;
+  for (const PatientCategory& p : kPatientCategories)
+    if (p.item == item && HasCategory(p.category)) category = p.category;
+  bool found = false;
+  const std::vector<int32_t> list = CollectDependents(item, category, &found);
+  if (!found || list.empty()) return;
+  RecalcBracket bracket(this);
+  if (IsPatientItem(item)) {
+    NotifyPatientItem(list, category);
+    return;
+  }
+  for (int32_t d : list) PublishRecalc(d, DeriveQualifier(Pool().FindItemDef(d), record.qualifier), flags);
+}
+
+void HDBMeasManage::NotifyPatientItem(const std::vector<int32_t>& list, int32_t category) {
+  if (!HasCategory(category)) return;
+  auto allRepetitions = [&](int32_t d, const std::string& q) {
+    for (int32_t f : {MEAS_NOTICE_REP0, MEAS_NOTICE_REP1, MEAS_NOTICE_REP2}) PublishRecalc(d, q, f);
+  };
+  for (int32_t d : list) {
+    const HBaseMeasItemDefEx* def = Pool().FindItemDef(d);
+    if (!IsCalc(def)) continue;
+    allRepetitions(d, "");
+    const UsedSlots u = SlotsOf(def);
+    if (u.fetus) {
+      for (int32_t f = 1; f <= 15; ++f) allRepetitions(d, FetusQualifier(f));
+    } else if (!u.loc && !u.dist) {
+      allRepetitions(d, DeriveQualifier(def, ""));
+    } else if (u.loc) {
+      for (int32_t side = 1; side <= 2; ++side) {
+        if (!u.dist) {
+          HMeasQualifier q;
+          q.SetLoc(side);
+          allRepetitions(d, q.GetText());
+          continue;
+        }
+        for (int32_t dist = 1; dist <= 3; ++dist) {
+          HMeasQualifier q;
+          q.SetLoc(side);
+          q.SetDist(dist);
+          allRepetitions(d, q.GetText());
+        }
+      }
+    }
+  }
+}
+
+void HDBMeasManage::NotifyDependents(int32_t category, int32_t item, const std::string& qualifier) {
+  const HMeasDependentsProvider& provider = g_dependents ? g_dependents : HMeasDependentsProvider(&DefaultMeasDependents);
+  std::vector<int32_t> list = {item};
+  for (int32_t d : provider(item, category))
+    if (list.size() <= 100) list.push_back(d);
+  RecalcBracket bracket(this);
+  for (int32_t d : list) {
+    HMeasRecalcRequest request;
+    request.item = d;
+    request.strategy = m_strategy.get();
+    request.resultNo = IsRepetitionCalc(Pool().FindItemDef(d)) ? 0 : MEAS_RESULT_NONE;
+    request.qualifier = qualifier;
+    Publish(request);
+    PublishRecalc(d, qualifier, MEAS_NOTICE_REP1);
+    PublishRecalc(d, qualifier, MEAS_NOTICE_REP2);
+  }
+}
+
+void HDBMeasManage::RebuildCalcItems(const std::vector<int32_t>& ids) {
+  HMeasTableAccess access(m_session.get());
+  for (int32_t id : ids) {
+    const HBaseMeasItemDefEx* def = Pool().FindItemDef(id);
+    if (!IsCalc(def)) continue;
+    const std::vector<std::string> qualifiers = access.ReadQualifiers(id);
+    HMeasDBRowKey key;
+    key.dataId = id;
+    key.dataItemId = 0;
+    access.DeleteItemRows(key);
+    RecalcBracket bracket(this);
+    for (const std::string& q : qualifiers)
+      for (int32_t f : {MEAS_NOTICE_REP0, MEAS_NOTICE_REP1, MEAS_NOTICE_REP2}) PublishRecalc(id, q, f);
+  }
+}
+
+void HDBMeasManage::RebuildAllCalcItems() {
+  std::vector<int32_t> ids, calc;
+  HMeasTableAccess(m_session.get()).ReadMeasuredItems(ids);
+  for (int32_t id : ids)
+    if (IsCalc(Pool().FindItemDef(id)) && SpeciesObTableOfItem(Pool().FindItemDef(id)->GetIdText()) == kNoObTable)
+      calc.push_back(id);
+  RebuildCalcItems(calc);
+}
+
+void HDBMeasManage::NotifyDependentsOfItems(const std::vector<int32_t>& ids) {
+  for (int32_t id : ids) {
+    const HBaseMeasItemDefEx* def = Pool().FindItemDef(id);
+    if (!def) continue;
+    NotifyDependents(def->GetProperty(MEAS_PROP_PACKAGE), id, "");
+  }
+}
+
+// ------------------------------------------------------- exam refresh
+
+void HDBMeasManage::RefreshExam(bool) {
+  if (m_info.species < 0 || m_info.species > 5) return;
+  const int32_t category = 10 + m_info.species;
+  // Settings rows are the exam's set-up, not a measurement: they do not
+  // make the exam count as changed.
+  const bool changed = m_changed;
+  for (const auto& [id, def] : Pool().Items()) {
+    if (def->GetProperty(MEAS_PROP_PACKAGE) != category) continue;
+    const int32_t table = SpeciesObTableOfItem(def->GetIdText());
+    if (table == kNoObTable) continue;
+    for (int32_t fetus = 1; fetus <= 15; ++fetus) {
+      HMeasResultRecord record;
+      record.category = category;
+      record.dataId = id;
+      record.qualifier = FetusQualifier(fetus);
+      record.resultNo = MEAS_RESULT_SETTING;
+      record.store = true;
+      HResultDataItem entry;
+      entry.dataItemId = kObTableSlot;
+      entry.unit = 13000;
+      entry.dataType = MEAS_TYPE_INT;
+      entry.valid = 2;
+      entry.integer = table;
+      entry.number = static_cast<float>(table);
+      record.items.push_back(entry);
+      WriteRow(record, false);
+    }
+  }
+  m_changed = changed;
+}
+
+void HDBMeasManage::EnsureSettingsRows() {
+  if (!HMeasTableAccess(m_session.get()).HasPart(kObTableSlot, MEAS_RESULT_SETTING)) RefreshExam(false);
 }

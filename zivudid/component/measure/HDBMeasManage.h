@@ -1,14 +1,17 @@
 #pragma once
-// The exam's measurement database: an in-memory SQLite database with the
-// live measurement table and the exam's history table "TempHistTable" (the
-// columns of HistMeasTable), which the patient archive copies into and out
-// of the patient database. This is the part the patient manager uses; the
-// measurement runtime builds on it.
+// The exam's measurement database: one SQLite table "TempHistTable" (the
+// columns of the patient database's HistMeasTable, so the archive copies
+// rows both ways) over the exam's in-memory engine or one of its own. Every
+// result is written through WriteRow: repetitions numbered by the table
+// access, dependants told by recalculation requests (mail 3430), and the
+// exam's settings rows (OB tables per fetus) rewritten by RefreshExam.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "zivudid/component/measure/HMeasRowData.h"
 #include "zivudid/component/patient/database/HDBSession.h"
 
 // The measurement side's patient data of the current exam.
@@ -49,9 +52,10 @@ struct MeasPatientInfo {
       accession, description, primaryIndications, secondaryIndications, cpt4Code, cpt4Description;
 };
 
-// One measured value.
+// One measured value as the patient manager and the report hand it over:
+// the item (DataId), the operation (MeasId), a repetition and its text.
 struct HMeasValueRecord {
-  int32_t category = 0;
+  int32_t category = 18;
   int32_t studyId = 0;
   int32_t measId = 0;
   int32_t dataId = 0;
@@ -62,56 +66,200 @@ struct HMeasValueRecord {
   int32_t dataType = 0;
 };
 
-// The definition of TempHistTable exists once a record has been made.
-class HMeasDataRecord {
+class HDataBaseDataStrategy;
+
+// The recalculation request (mail 3430): the receiver recomputes the item
+// under the qualifier and writes it back through the strategy.
+constexpr int32_t MEAS_MAIL_RECALC = 3430;
+struct HMeasRecalcRequest {
+  int32_t item = 0;
+  HDataBaseDataStrategy* strategy = nullptr;
+  int32_t resultNo = MEAS_RESULT_NONE;
+  int32_t selector = 0;
+  std::string qualifier;
+};
+// Notice flags of a write.
+enum HMeasNoticeFlags : int32_t {
+  MEAS_NOTICE_SELECTION = 8,
+  MEAS_NOTICE_REP0 = 256,
+  MEAS_NOTICE_REP1 = 512,
+  MEAS_NOTICE_REP2 = 1024,
+};
+// How deep recalculation requests may nest: a receiver that writes back
+// re-enters the walk, and a cycle in user formulas must not exhaust the stack.
+constexpr int32_t kMaxRecalcDepth = 32;
+
+// The items that use an item in their formulas, within a category list.
+using HMeasDependentsProvider = std::function<std::vector<int32_t>(int32_t item, int32_t category)>;
+// The built-in answer: the calculated items of the category whose formula
+// names the item (by its reference or its short name).
+std::vector<int32_t> DefaultMeasDependents(int32_t item, int32_t category);
+void SetMeasDependentsProvider(HMeasDependentsProvider provider);
+
+// The items that keep one value.
+bool IsSingleValueItem(int32_t item);
+
+// The database operations the data strategies and interfaces reach.
+class HDataBase {
  public:
-  HMeasDataRecord();
-  static const HDBTableDef* TempHistTableDef();
+  virtual ~HDataBase() = default;
+  virtual bool ReadRows(std::vector<HMeasRowData>& rows) = 0;
+  virtual bool ReadRowsOfScanMode(std::vector<HMeasRowData>& rows) = 0;
+  virtual bool WriteRow(const HMeasResultRecord& record, bool notify) = 0;
+  virtual bool HasCategory(int32_t category) = 0;
+  virtual bool HasRows(const HMeasDBRowKey& key) = 0;
+  virtual void SetPatientData(const MeasPatientInfo& info) = 0;
+  virtual void GetPatientData(MeasPatientInfo& info) const = 0;
+  virtual bool Commit() = 0;
+  virtual bool DeleteQualifierRows(const std::string& qualifier) = 0;
+  virtual bool DeleteAllRows() = 0;
+  virtual bool DeleteItemRows(const HMeasDBRowKey& key) = 0;
+  virtual bool DeleteCategoryRows(const HMeasDBRowKey& key) = 0;
+  virtual bool DeleteGuidRows(const HMeasDBRowKey& key) = 0;
+  virtual bool BeginTransaction() = 0;
+  virtual bool Rollback() = 0;
+  virtual bool IsLive() const { return false; }
+  virtual int32_t GetSelectMode(int32_t item, const std::string& qualifier) = 0;
+  virtual void BeginRecalculation() {}
+  virtual void EndRecalculation() {}
+  virtual void NotifyDependents(int32_t category, int32_t item, const std::string& qualifier) = 0;
+  virtual void RecalculateDependents(const HMeasResultRecord& record, int32_t flags) = 0;
+  virtual bool ReadAllRows(std::vector<HMeasRowData>& rows) = 0;
+  virtual HDBManage* GetDatabaseEngine() const = 0;
+  virtual bool ReadRowsById(std::vector<HMeasRowData>& rows) = 0;
+  virtual bool SaveGuidRow(const HMeasResultRecord& record) = 0;
+  virtual bool IsInTransaction() const = 0;
 };
 
-class HDBMeasManage {
+class HMeasDataRecord {
  public:
-  static constexpr const char* kHistoryTable = "TempHistTable";
+  HMeasDataRecord() { TempHistTableDef(); }
+  static const HDBTableDef* TempHistTableDef() { return &MeasTableDef(); }
+};
 
-  // Without an engine the manager opens an in-memory database of its own.
+class HDBMeasManage : public HDataBase {
+ public:
+  static constexpr const char* kHistoryTable = kMeasTableName;
+
+  // The table name is not taken: every exam database's table is
+  // "TempHistTable". Without an engine the manager opens an in-memory
+  // database of its own.
   HDBMeasManage(const MeasPatientInfo& info, const char* table, HDBManage* engine);
-  ~HDBMeasManage();
+  ~HDBMeasManage() override;
   HDBMeasManage(const HDBMeasManage&) = delete;
   HDBMeasManage& operator=(const HDBMeasManage&) = delete;
 
+  HDBMeasManage* GetMeasManage() { return this; }
   HDBMeasManage* GetDataBase(int32_t) { return this; }
   HDBManage* GetEngine() const { return m_engine; }
-  const char* GetTableName() const { return m_table.c_str(); }
+  const char* GetTableName() const { return kMeasTableName; }
+  HDataBaseDataStrategy* GetStrategy() const { return m_strategy.get(); }
 
-  void SetPatientInfo(const MeasPatientInfo& info) { m_info = info; }
+  // ----- the database operations
+  bool ReadRows(std::vector<HMeasRowData>& rows) override;
+  bool ReadRowsOfScanMode(std::vector<HMeasRowData>& rows) override;
+  // False when a statement failed (the caller's value is then not stored).
+  bool WriteRow(const HMeasResultRecord& record, bool notify) override;
+  bool HasCategory(int32_t category) override;
+  bool HasRows(const HMeasDBRowKey& key) override;
+  void SetPatientData(const MeasPatientInfo& info) override;
+  void GetPatientData(MeasPatientInfo& info) const override { info = m_info; }
+  bool Commit() override;
+  bool DeleteQualifierRows(const std::string& qualifier) override;
+  bool DeleteAllRows() override;
+  bool DeleteItemRows(const HMeasDBRowKey& key) override;
+  bool DeleteCategoryRows(const HMeasDBRowKey& key) override;
+  bool DeleteGuidRows(const HMeasDBRowKey& key) override;
+  bool BeginTransaction() override { return m_engine && m_engine->Begin() == 0; }
+  bool Rollback() override { return m_engine && m_engine->Rollback() == 0; }
+  int32_t GetSelectMode(int32_t item, const std::string& qualifier) override;
+  void BeginRecalculation() override { ++m_recalcBrackets; }
+  void EndRecalculation() override { --m_recalcBrackets; }
+  void NotifyDependents(int32_t category, int32_t item, const std::string& qualifier) override;
+  void RecalculateDependents(const HMeasResultRecord& record, int32_t flags) override;
+  bool ReadAllRows(std::vector<HMeasRowData>& rows) override;
+  HDBManage* GetDatabaseEngine() const override { return m_engine; }
+  bool ReadRowsById(std::vector<HMeasRowData>& rows) override;
+  bool SaveGuidRow(const HMeasResultRecord& record) override;
+  bool IsInTransaction() const override { return m_engine && m_engine->InTransaction(); }
+
+  // The open recalculation brackets (0 when every Begin had its End).
+  int32_t OpenRecalcBrackets() const { return m_recalcBrackets; }
+  bool IsModified() const { return m_changed; }
+
+  // ----- exam refresh and upkeep
+  // Rewrites the settings rows of the patient's species category: the OB
+  // table of each item for fetus 1 to 15.
+  void RefreshExam(bool notify);
+  void EnsureSettingsRows();
+  bool DeleteItemsById(std::vector<int32_t> ids);
+  bool RenameItemByGuid(const std::string& guid, int32_t newId);
+  void RebuildCalcItems(const std::vector<int32_t>& ids);
+  void RebuildAllCalcItems();
+  void NotifyDependentsOfItems(const std::vector<int32_t>& ids);
+  void AfterHistoryLoad() { EnsureSettingsRows(); }
+  void UpdateForExam(int32_t) {}
+
+  // ----- the patient manager's calls
+  void SetPatientInfo(const MeasPatientInfo& info) { SetPatientData(info); }
   const MeasPatientInfo& GetPatientInfo() const { return m_info; }
-  // Whether a value was stored since the current exam opened.
   bool IsChanged() const { return m_changed; }
   void SetChanged(bool changed) { m_changed = changed; }
-
-  // A value goes into the live table and into the exam's history table,
-  // which is what the archive stores at the end of the exam.
-  bool StoreRecord(const HMeasValueRecord& record) { return StoreValue(record, false); }
+  // One value as repetition record.resultNo of item record.dataId, slot 0.
+  bool StoreRecord(const HMeasValueRecord& record) { return StoreValue(record, true); }
   bool StoreValue(const HMeasValueRecord& record, bool replace);
   bool DeleteRecord(int32_t dataId);
-  // Empties the live table (the measurements taken since the exam opened).
-  void ClearMeasurements();
-  // Empties the exam's history table: a new exam starts without the rows of
-  // the one before.
-  void ClearHistory();
-  void RefreshExam(bool opening) {}
-  void AfterHistoryLoad() {}
-  void UpdateForExam(int32_t stateId) {}
-  // The values of the exam (its history table).
+  // A new exam starts without the rows of the one before.
+  void ClearHistory() { DeleteAllRows(); }
+  // The measured values (repetitions) of the exam.
   int32_t CountValues();
-  // The exam's values in the order they were stored.
+  // The main values (repetitions and averages) in the order they were stored.
   std::vector<HMeasValueRecord> ReadValues();
 
  private:
+  void PublishRecalc(int32_t item, const std::string& qualifier, int32_t flags);
+  void Publish(HMeasRecalcRequest& request);
+  // Whether a patient value differed.
+  bool OnPatientValuesChanged();
+  void NotifyPatientItem(const std::vector<int32_t>& list, int32_t category);
+  void UpdateObScoreTotal(const std::string& qualifier);
+  std::vector<int32_t> CollectDependents(int32_t item, int32_t category, bool* found);
+
   std::unique_ptr<HDBSession> m_ownSession;
   HDBManage* m_engine;
   std::unique_ptr<HDBSession> m_session;
-  std::string m_table;
+  std::unique_ptr<HDataBaseDataStrategy> m_strategy;
+  MeasPatientInfo m_previous;
   MeasPatientInfo m_info;
   bool m_changed = false;
+  int32_t m_recalcBrackets = 0;
+};
+
+// Forwards every operation to a database.
+class HDataBaseDataStrategy {
+ public:
+  explicit HDataBaseDataStrategy(HDataBase* database) : m_database(database) {}
+  HDataBase* GetDataBase() const { return m_database; }
+  bool ReadRows(std::vector<HMeasRowData>& rows) { return m_database && m_database->ReadRows(rows); }
+  bool ReadRowsById(std::vector<HMeasRowData>& rows) { return m_database && m_database->ReadRowsById(rows); }
+  bool ReadAllRows(std::vector<HMeasRowData>& rows) { return m_database && m_database->ReadAllRows(rows); }
+  bool WriteRow(const HMeasResultRecord& record, bool notify) { return m_database && m_database->WriteRow(record, notify); }
+  bool SaveGuidRow(const HMeasResultRecord& record) { return m_database && m_database->SaveGuidRow(record); }
+  bool HasRows(const HMeasDBRowKey& key) { return m_database && m_database->HasRows(key); }
+  bool DeleteItemRows(const HMeasDBRowKey& key) { return m_database && m_database->DeleteItemRows(key); }
+  bool DeleteQualifierRows(const std::string& q) { return m_database && m_database->DeleteQualifierRows(q); }
+  bool DeleteCategoryRows(const HMeasDBRowKey& key) { return m_database && m_database->DeleteCategoryRows(key); }
+  bool DeleteAllRows() { return m_database && m_database->DeleteAllRows(); }
+  void GetPatientData(MeasPatientInfo& info) const {
+    if (m_database) m_database->GetPatientData(info);
+  }
+  void SetPatientData(const MeasPatientInfo& info) {
+    if (m_database) m_database->SetPatientData(info);
+  }
+  int32_t GetSelectMode(int32_t item, const std::string& q) { return m_database ? m_database->GetSelectMode(item, q) : -2; }
+  bool IsLive() const { return m_database && m_database->IsLive(); }
+  HDBManage* GetDatabaseEngine() const { return m_database ? m_database->GetDatabaseEngine() : nullptr; }
+
+ private:
+  HDataBase* m_database;
 };

@@ -25,7 +25,3 @@ int32_t CalcGAFromBbt(int32_t bbt, int32_t reference) { return GetGAFromOvulatio
 int32_t GetLmpFromEdd(int32_t edd) { return GetLMPFromEDD(edd); }
 int32_t GetConceptionFromEdd(int32_t edd) { return GetOvulationDateFromEDD(edd); }
 
-HMeasParamMng* HMeasParamMng::GetInstance() {
-  static HMeasParamMng instance;
-  return &instance;
-}

@@ -24,16 +24,4 @@ int32_t CalcGAFromBbt(int32_t bbt, int32_t reference);
 int32_t GetLmpFromEdd(int32_t edd);
 int32_t GetConceptionFromEdd(int32_t edd);
 
-// The measurement side's view of the gestation length: the length of the
-// current exam's species.
-class HMeasParamMng {
- public:
-  static HMeasParamMng* GetInstance();
-  // Species codes 0 dog .. 5 other.
-  void SetSpecies(int32_t species) { m_species = species; }
-  int32_t GetSpecies() const { return m_species; }
-  int32_t GetGestationDays() const { return GestationDaysForSpecies(m_species); }
-
- private:
-  int32_t m_species = 0;
-};
+#include "zivudid/component/measure/HMeasParamMng.h"

@@ -55,7 +55,6 @@ bool StoreMeasurements(const HPatientRecord& record, HDBMeasManage* meas, HInfoH
 void CloseExamScreens(HDBMeasManage* meas) {
   Face().PublishExamClosing();
   Face().PublishImageListReset();
-  meas->ClearMeasurements();
   meas->RefreshExam(false);
   meas->SetPatientInfo(MeasPatientInfo());
 }
@@ -188,7 +187,6 @@ bool HStateAnonymous::NewExam(HExamContext& context, HPatientRecord& record, HIn
   HDBMeasManage* meas = context.GetMeasDatabase();
   if (record.basic->TAG_AnimalSpecies != context.GetRecord().basic->TAG_AnimalSpecies) {
     // Another species: the anonymous measurements do not apply.
-    meas->ClearMeasurements();
     meas->ClearHistory();
     meas->RefreshExam(false);
     meas->SetPatientInfo(MeasPatientInfo());
@@ -397,7 +395,6 @@ void HExamContext::OpenMeasDatabase() {
 }
 
 void HExamContext::OpenExam() {
-  m_meas->ClearMeasurements();
   m_meas->ClearHistory();
   m_meas->SetChanged(false);
 }
@@ -420,7 +417,6 @@ bool HExamContext::NewExam(HPatientRecord& record, HInfoHandlerStrategy* reporte
   return Run(code, true, [&] {
     const bool result = m_state->NewExam(*this, record, reporter, trees);
     if (!IsAnonymous(record)) {
-      m_meas->ClearMeasurements();
       m_meas->RefreshExam(false);
     }
     return result;

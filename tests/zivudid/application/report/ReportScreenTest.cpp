@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <regex>
 #include <string>
 
 #include "AppFixture.h"
@@ -18,7 +19,9 @@
 #include "support/RunProgram.h"
 #include "zivudid/application/report/HCurPatientReportDlg.h"
 #include "zivudid/application/report/HMeasRptMsgProcessor.h"
+#include "zivudid/component/measure/HDBInterface.h"
 #include "zivudid/component/measure/HDBMeasManage.h"
+#include "zivudid/component/measure/model/HMeasQualifier.h"
 #include "zivudid/application/patient/HPatientApp.h"
 #include "zivudid/component/patient/HPatientArchives.h"
 #include "zivudid/component/patient/HPatientManager.h"
@@ -196,6 +199,18 @@ class ReportWithStill : public ReportScreenTest {
     if (started) StopDisplay();
   }
   void SetUp() override { ASSERT_TRUE(started); }
+  // Ctrl+R opens the report, which prints and closes again; the text of the
+  // printout as poppler reads it (empty without poppler).
+  void PrintWithCtrlR(std::string& text) {
+    driver->OnNextDialog([&] {
+      driver->SendMail(CURRENT_REPORT_DIALOG_ID, REPORT_MAIL_PRINT, 0, 0);
+      WindowInputCapture().KeyDown(SDLK_r, kCtrl, false, false);
+    });
+    Key(SDLK_r, kCtrl);
+    ASSERT_TRUE(driver->ran);
+    if (!ProgramAvailable("pdftotext")) return;
+    for (const std::string& page : PrintedPages()) text += page;
+  }
   HHeadlessPresenter presenter;
   bool started = false;
 };
@@ -277,27 +292,54 @@ TEST_F(ReportWithStill, CtrlRPrintsValueRowsUnderTheirDefinitionsNames) {
   int32_t data = 1000;
   for (const auto& r : rows) {
     HMeasValueRecord value;
-    value.measId = r.id;
-    value.dataId = ++data;
+    value.measId = ++data;
+    value.dataId = r.id;
     value.qualifier = r.qualifier;
     value.value = "2.0";
     value.unit = 3001;
     patients->StoreMeasRecord(value);
   }
-  driver->OnNextDialog([&] {
-    driver->SendMail(CURRENT_REPORT_DIALOG_ID, REPORT_MAIL_PRINT, 0, 0);
-    WindowInputCapture().KeyDown(SDLK_r, kCtrl, false, false);
-  });
-  Key(SDLK_r, kCtrl);
-  ASSERT_TRUE(driver->ran);
-  if (!ProgramAvailable("pdftotext")) GTEST_SKIP() << "poppler-utils is not installed";
   std::string text;
-  for (const std::string& page : PrintedPages()) text += page;
+  ASSERT_NO_FATAL_FAILURE(PrintWithCtrlR(text));
+  if (text.empty()) GTEST_SKIP() << "poppler-utils is not installed";
   EXPECT_NE(text.find("CRL"), std::string::npos) << text;
   EXPECT_NE(text.find("HD (Fetus 2)"), std::string::npos) << text;
   EXPECT_EQ(text.find("Item 108937"), std::string::npos);
   EXPECT_EQ(text.find("Item 108947"), std::string::npos);
   EXPECT_NE(text.find("Item 45001"), std::string::npos) << "an unknown id keeps its number";
+}
+
+// A dog's head diameter written through the data interface into the exam in
+// progress, as a measurement writes it: Ctrl+R prints it with the age it
+// gives, 50 days, and the due date 14 days after the exam.
+TEST_F(ReportWithStill, AnObValueWrittenIntoTheExamPrintsWithItsGestationalAge) {
+  HPatientRecord record;
+  record.basic->TAG_PatientID = "DOG-HD";
+  record.basic->TAG_AnimalSpecies = 0;
+  MessageBoxes boxes;
+  ASSERT_TRUE(patients->EndExam(&boxes, EXAM_OP_END_QUIET));
+  ASSERT_TRUE(patients->NewExam(&record, &boxes, nullptr, EXAM_OP_NEW));
+  HDBMeasManage* meas = patients->GetMeasDatabase();
+  ASSERT_NE(meas, nullptr);
+  {
+    HDBInterface db(meas, -1);
+    HMeasQualifier fetus;
+    fetus.SetFetus(1);
+    HDBFloatData hd;
+    hd.state = 2;
+    hd.unit = 3001;
+    hd.value = 2.0f;
+    ASSERT_TRUE(db.SetFloatData(&hd, 108947, MEAS_RESULT_NEXT, &fetus));
+  }
+  std::string text;
+  ASSERT_NO_FATAL_FAILURE(PrintWithCtrlR(text));
+  if (text.empty()) GTEST_SKIP() << "poppler-utils is not installed";
+  EXPECT_NE(text.find("HD (Fetus=A)"), std::string::npos) << text;
+  const size_t ga = text.find("HD (Fetus=A) GA");
+  ASSERT_NE(ga, std::string::npos) << text;
+  const std::string line = text.substr(ga, text.find('\n', ga) - ga);
+  EXPECT_TRUE(std::regex_search(line, std::regex("GA +50( |$)"))) << line;
+  EXPECT_NE(text.find("HD (Fetus=A) EDD"), std::string::npos) << text;
 }
 
 TEST_F(ReportScreenTest, WithNoReportOpenThePrintViewKeyOpensThePreviewWhosePrintPrintsTheReport) {

@@ -35,13 +35,12 @@ HGACalculator::~HGACalculator() {
   if (g_calculator == this) g_calculator = nullptr;
 }
 
-bool HGACalculator::LookUpRowGa(HObGaRequest& r) {
-  const bool yes = g_question ? g_question() : true;
-  r.patientFlag = yes ? 1 : 0;
+bool LookUpGaInStore(const HObTableStore& store, HObGaRequest& r, bool useGaTables) {
+  r.patientFlag = useGaTables ? 1 : 0;
   r.gaDays = -1;
   r.sd = 0;
-  if (r.tableId == kNoObTable || !m_store.HasFormulaItems()) return false;
-  const HGAFormulaRow* row = m_store.FindFormula(r.tableId);
+  if (r.tableId == kNoObTable || !store.HasFormulaItems()) return false;
+  const HGAFormulaRow* row = store.FindFormula(r.tableId);
   if (!row) {
     r.gaDays = 0;
     return false;
@@ -57,6 +56,13 @@ bool HGACalculator::LookUpRowGa(HObGaRequest& r) {
   r.gaDays = static_cast<int16_t>(ga);
   return true;
 }
+
+const HObTableStore& BuiltinObTableStore() {
+  static const HObTableStore store;
+  return store;
+}
+
+bool HGACalculator::LookUpRowGa(HObGaRequest& r) { return LookUpGaInStore(m_store, r, g_question ? g_question() : true); }
 
 void HGACalculator::OnMail(HMessage& record) {
   switch (record.mailId) {

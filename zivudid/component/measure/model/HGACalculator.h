@@ -44,6 +44,13 @@ class HObTableStore {
   bool m_loaded = false;
 };
 
+// GA from a size by a store's formula: fills gaDays and the flags; true when
+// the table answered with a usable age. The yes/no of the patient question
+// is the caller's.
+bool LookUpGaInStore(const HObTableStore& store, HObGaRequest& request, bool useGaTables);
+// The built-in formulas, for readers that run without a calculator object.
+const HObTableStore& BuiltinObTableStore();
+
 class HGACalculator : public HObject {
  public:
   explicit HGACalculator(HObject* parent, int32_t id = kGACalculatorId);

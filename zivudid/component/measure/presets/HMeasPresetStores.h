@@ -2,8 +2,10 @@
 // The measurement preset stores of the preset tree. Their packages, studies
 // and tables come with the measurement presets; until then each keeps key and
 // version, and the report-template map keeps each exam mode's template id.
+#include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "zivudid/component/measure/model/HGACalculator.h"
 #include "zivudid/component/presetframework/HPlainDataServer.h"
@@ -108,15 +110,105 @@ class HResultWindowPositionSvr : public HPlainDataServer {
     Load();
   }
 };
-// OB tables: site data, kept on restore.
-class HObGAFGTablePreSvr : public HPlainDataServer {
- public:
-  HObGAFGTablePreSvr(HObject* parent, int32_t objectId, int32_t serverId)
-      : HPlainDataServer(parent, objectId, serverId, "OB_GA_FG_TABLE_SVR", nullptr, "ObGAFGTable.PSD") {
-    SetListed(true);
-    Load();
-  }
+// ----------------------------------------------------------- OB tables
+
+enum HObTableMail : int32_t {
+  OB_MAIL_GET_TABLES = 26380,
+  OB_MAIL_GET_FORMULAS = 26390,
+  OB_MAIL_EDIT_TABLE = 26446,
+  OB_MAIL_SET_FORMULAS = 26454,
+  // To the gestational-age calculator.
+  OB_MAIL_CALC_REMOVE_PART = 26378,
+  OB_MAIL_CALC_CHANGE_TABLE = 26379,
+  OB_MAIL_CALC_DROP_TABLES = 26382,
+  OB_MAIL_CALC_DROP_FORMULAS = 26391,
 };
+// The 16-bit parameter of OB_MAIL_EDIT_TABLE.
+enum HObTableEdit : uint16_t { OB_EDIT_CHANGE = 41, OB_EDIT_ADD = 42, OB_EDIT_REMOVE_PART = 44 };
+
+// The header every GA or FG part of a custom table starts with (36 bytes).
+struct HObTableHeader {
+  float minValue = 0, maxValue = 0;
+  int32_t valueUnit = 0, sdType = 0, rowCount = 0, tableId = -1, itemId = -1, ageUnit = 21000, secondUnit = 21000;
+};
+struct HGATableRow {
+  float value = 0;
+  int16_t lowDays = 0, gaDays = 0, highDays = 0;
+};
+struct HFGTableRow {
+  int16_t gaDays = 0;
+  float low = 0, mean = 0, high = 0;
+};
+constexpr uint32_t kObTableHeaderBytes = 36;
+constexpr uint32_t kGARowBytes = 12;
+constexpr uint32_t kFGRowBytes = 16;
+constexpr int32_t kObTableMaxRows = 499;
+constexpr uint32_t kObTableNameBytes = 20;
+
+// One user-defined table: its GA part, its FG part, or both.
+struct HCustomObTable {
+  int32_t itemId = -1, tableId = -1;
+  char name[kObTableNameBytes] = {};
+  uint8_t isNew = 0;
+  HObTableHeader gaHeader, fgHeader;
+  std::vector<HGATableRow> gaRows;
+  std::vector<HFGTableRow> fgRows;
+  bool HasGA() const { return !gaRows.empty(); }
+  bool HasFG() const { return !fgRows.empty(); }
+  // The wrapping sum the file keeps beside the table; -1 for no table.
+  int32_t CheckValue() const;
+};
+// The removal record of OB_EDIT_REMOVE_PART: the table and the part (1 GA, 0 FG).
+struct HObTablePartRemoval {
+  int16_t tableId = 0;
+  int32_t part = 0;
+};
+
+// A user-defined OB formula: 712 bytes on file, field by field.
+struct HObFormulaExpression {
+  int32_t variableCount = 0;
+  int32_t itemIds[2] = {0, 0};
+  int32_t units[2] = {0, 0};
+  char text[200] = {};
+};
+struct HCustomObFormulaInfo {
+  int32_t kind = 2, itemId = -1, formulaId = -1;
+  char name[24] = {};
+  int32_t params[3] = {0, 0, 0};
+  HObFormulaExpression expressions[3];
+  uint8_t isNew = 0, imported = 0;
+};
+constexpr uint32_t kObFormulaBytes = 712;
+void EncodeObFormula(const HCustomObFormulaInfo& f, uint8_t* out);
+void DecodeObFormula(const uint8_t* in, HCustomObFormulaInfo& f);
+
+// The machine's custom OB tables and formulas: site data, kept on restore.
+class HObGAFGTablePreSvr : public HDataServerBase {
+ public:
+  HObGAFGTablePreSvr(HObject* parent, int32_t objectId, int32_t serverId, bool load = true);
+  void OnMail(HMessage& record) override;
+  bool ReadData(HIOBuffer& s) override;
+  bool ReadRecord(HIOBuffer& s, uint32_t tag, uint32_t length) override;
+  bool WriteOwnRecords(HIOBuffer& s) override;
+  void OnBlockRead() override {}
+  void SetDefaults() override {}
+  const std::vector<HCustomObTable>& Tables() const { return m_tables; }
+  const std::vector<HCustomObFormulaInfo>& Formulas() const { return m_formulas; }
+  void AddOrChange(const HCustomObTable& table, bool addWhenAbsent);
+  void RemovePart(const HObTablePartRemoval& removal);
+  void ReplaceFormulas(const std::vector<HCustomObFormulaInfo>& formulas);
+
+ private:
+  bool ReadTableGroup(HIOBuffer& s);
+  bool ReadGroup(HIOBuffer& s, uint32_t group, uint32_t& countOut, uint32_t countTag);
+  void TellCalculator(int32_t mail, intptr_t data);
+
+  std::vector<HCustomObTable> m_tables;
+  std::vector<HCustomObFormulaInfo> m_formulas;
+  int32_t m_tableCount = 0;
+  int32_t m_formulaCount = 0;
+};
+
 class HObFormulaPreSvr : public HPlainDataServer {
  public:
   HObFormulaPreSvr(HObject* parent, int32_t objectId, int32_t serverId)

@@ -46,7 +46,7 @@ TEST_F(PatientTest, APatientWithTwoExamsIsSavedClosedAndReopened) {
   EXPECT_EQ(Sql("SELECT TAG_SeriesIndex, TAG_ExamStatus, TAG_ImageNumber, TAG_ExamType FROM PatientSeriesInfo "
                 "ORDER BY TAG_SeriesIndex;"),
             "1|0|2|4\n2|1|1|4\n");
-  EXPECT_EQ(Sql("SELECT count(*) FROM HistMeasTable WHERE TAG_SeriesIndex = 1 AND Value = '12.5';"), "1\n");
+  EXPECT_EQ(Sql("SELECT count(*) FROM HistMeasTable WHERE TAG_SeriesIndex = 1 AND ResultNo >= 0 AND CAST(Value AS REAL) = 12.5;"), "1\n");
   // Each file lies in its exam's folder under the name its row keeps.
   const std::string rows = Sql(
       "SELECT s.TAG_StudyPath || '/' || e.TAG_SeriesPath || '/' || f.TAG_ExamFiles FROM ExamFiles f JOIN "
@@ -82,7 +82,7 @@ TEST_F(PatientTest, APatientWithTwoExamsIsSavedClosedAndReopened) {
   EXPECT_EQ(manager->GetMeasDatabase()->CountValues(), 1);
   EXPECT_FALSE(manager->GetMeasDatabase()->IsChanged());
   ASSERT_TRUE(manager->EndExam(&reporter, EXAM_OP_END_QUIET));
-  EXPECT_EQ(Sql("SELECT count(*) FROM HistMeasTable WHERE TAG_SeriesIndex = 1;"), "1\n");
+  EXPECT_EQ(Sql("SELECT count(*) FROM HistMeasTable WHERE TAG_SeriesIndex = 1 AND ResultNo >= 0;"), "1\n");
 
   // A second program instance reads what the first one left.
   char self[4096] = {};
@@ -141,7 +141,7 @@ TEST_F(PatientTest, AnonymousExamsRegisterAndQuickStart) {
   EXPECT_EQ(manager->GetStateId(), 3);
   EXPECT_EQ(manager->GetMeasDatabase()->CountValues(), 1);
   ASSERT_TRUE(manager->EndExam(&reporter, EXAM_OP_END_QUIET));
-  EXPECT_EQ(Sql("SELECT count(*) FROM HistMeasTable;"), "1\n");
+  EXPECT_EQ(Sql("SELECT count(*) FROM HistMeasTable WHERE ResultNo >= 0;"), "1\n");
 
   // Another species drops them, and the screens are told.
   HPatientRecord again = Patient("");
@@ -252,7 +252,7 @@ TEST_F(PatientTest, AFailedStoreKeepsTheExamOpen) {
   EXPECT_EQ(Current().basic->TAG_PatientID, "BUSY");
   EXPECT_TRUE(manager->GetMeasDatabase()->IsChanged());
   ASSERT_TRUE(manager->EndExam(&reporter, EXAM_OP_END_QUIET));
-  EXPECT_EQ(Sql("SELECT count(*) FROM HistMeasTable;"), "1\n");
+  EXPECT_EQ(Sql("SELECT count(*) FROM HistMeasTable WHERE ResultNo >= 0;"), "1\n");
   // The next exam starts unchanged.
   HPatientRecord next = Patient("NEXT");
   ASSERT_TRUE(manager->NewExam(&next, &reporter, nullptr, EXAM_OP_NEW));

@@ -1,0 +1,422 @@
+// The exam's measurement database: its one table as sqlite3 reads it, the
+// repetition numbers by write order, averages, deletes by qualifier, the
+// recalculation requests a write sends, and the GA and due date of an
+// obstetric value.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "src/kernel/HObject.h"
+#include "support/RunProgram.h"
+#include "zivudid/component/measure/HDBInterface.h"
+#include "zivudid/component/measure/HDBMeasManage.h"
+#include "zivudid/component/measure/model/HMeasDefManagerEx.h"
+#include "zivudid/component/measure/model/HMeasPoolDefEx.h"
+#include "zivudid/component/measure/model/HMeasQualifier.h"
+#include "zivudid/framework/commontool/HDateTime.h"
+#include "zivudid/framework/commontool/pictures/HToolkitValues.h"
+
+namespace {
+
+constexpr int32_t kDogHD = 108947;
+constexpr int32_t kCm = 3001;
+
+HMeasResultRecord Result(int32_t item, int32_t resultNo, float value, const std::string& qualifier = "",
+                         int32_t type = MEAS_TYPE_FLOAT) {
+  HMeasResultRecord r;
+  r.category = 10;
+  r.dataId = item;
+  r.qualifier = qualifier;
+  r.resultNo = resultNo;
+  r.store = true;
+  HResultDataItem e;
+  e.dataItemId = 0;
+  e.unit = kCm;
+  e.dataType = type;
+  e.valid = 2;
+  e.number = value;
+  e.integer = static_cast<int32_t>(value);
+  r.items.push_back(e);
+  return r;
+}
+
+std::string Query(HDBMeasManage& db, const std::string& sql) {
+  std::string out;
+  HDBSession session(db.GetEngine(), nullptr);
+  session.Execute(sql.c_str(),
+                  [](void* arg, int n, char** values, char**) {
+                    auto* s = static_cast<std::string*>(arg);
+                    for (int i = 0; i < n; ++i) *s += std::string(i ? "|" : "") + (values[i] ? values[i] : "");
+                    *s += "\n";
+                    return 0;
+                  },
+                  &out);
+  return out;
+}
+
+// A copy of the in-memory database in a file, for the sqlite3 shell.
+std::string CopyToFile(HDBMeasManage& db, const std::string& name) {
+  const std::string path = (std::filesystem::temp_directory_path() / name).string();
+  std::filesystem::remove(path);
+  HDBSession session(db.GetEngine(), nullptr);
+  HDBSession target(path.c_str());
+  HDBBackup* b = session.BackupInit(&target, "main", "main");
+  EXPECT_NE(b, nullptr);
+  if (b) {
+    session.BackupStep(b, -1);
+    session.BackupFinish(b);
+  }
+  return path;
+}
+
+std::string Sqlite(const std::string& file, const std::string& sql) {
+  return RunProgram({"sqlite3", file, sql}).out;
+}
+
+MeasPatientInfo DogExam() {
+  MeasPatientInfo info;
+  info.patientIndex = 3;
+  info.studyIndex = 4;
+  info.species = 0;
+  HDateTime when;
+  when.date = HDate::HDateYMD(2026, 3, 20);
+  when.time = HTime::HTimeHMS(10, 30, 0, 0);
+  info.studyDateTime = DateTimeToMs(when);
+  return info;
+}
+
+class MeasDatabaseTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!HMeasPoolDefEx::GetInstance()->FindItemDef(kDogHD)) LoadBuiltinDefinitions();
+    SetMaxKeptMeasurements(3);
+  }
+  void TearDown() override {
+    SetMaxKeptMeasurements(1);
+    SetMeasDependentsProvider(nullptr);
+  }
+  std::vector<int32_t> Numbers(int32_t item, const std::string& q = "") {
+    HDBSession s(db.GetEngine(), nullptr);
+    std::vector<int32_t> repetitions;
+    for (int32_t n : HMeasTableAccess(&s).ReadResultNumbers(item, q))
+      if (n >= 0) repetitions.push_back(n);
+    return repetitions;
+  }
+  HDBMeasManage db{DogExam(), "MeasTable", nullptr};
+};
+
+// ---------------------------------------------------------------- schema
+
+TEST_F(MeasDatabaseTest, TheOneTableHasTheHistoryColumnsUntypedWithDefaultsAndThreeIndexes) {
+  db.RefreshExam(false);
+  ASSERT_TRUE(db.WriteRow(Result(kDogHD, 0, 2.0f, "Fetus=A"), true));
+  const std::string file = CopyToFile(db, "meas-schema.db");
+  if (!ProgramAvailable("sqlite3")) GTEST_SKIP() << "sqlite3 is not installed";
+  // Every column, in the history table's order, without a declared type.
+  EXPECT_EQ(Sqlite(file, "SELECT name, type, quote(dflt_value) FROM pragma_table_info('TempHistTable');"),
+            "TAG_PatientIndex||NULL\nTAG_StudyIndex||NULL\nTAG_SeriesIndex||NULL\nCategory||NULL\nStudyId||NULL\n"
+            "StudyGUId||NULL\nMeasId||NULL\nMeasGUId||NULL\nQualifier||NULL\nDataId||NULL\nDataGUId||NULL\n"
+            "DataItemId||NULL\nResultNo||'0'\nValue||NULL\nEdit||'0'\nUnit||NULL\nDataType||NULL\nValid||'1'\n"
+            "ScanMode||NULL\n");
+  EXPECT_EQ(Sqlite(file, "SELECT name FROM sqlite_master WHERE type='table' ORDER BY name;"), "TempHistTable\n");
+  EXPECT_EQ(Sqlite(file, "SELECT il.name, group_concat(ii.name, ',') FROM pragma_index_list('TempHistTable') il, "
+                         "pragma_index_info(il.name) ii GROUP BY il.name ORDER BY il.name;"),
+            "TempHistTable_INDEX|DataId,DataItemId,Qualifier,ResultNo\nTempHistTable_INDEX1|DataId,Qualifier\n"
+            "TempHistTable_INDEX2|Category,ResultNo\n");
+  EXPECT_EQ(Sqlite(file, "SELECT count(*) FROM (SELECT 1 FROM TempHistTable GROUP BY DataId, DataItemId, Qualifier, "
+                         "ResultNo HAVING count(*) > 1);"),
+            "0\n");
+  std::filesystem::remove(file);
+}
+
+// ---------------------------------------------------------- repetitions
+
+TEST_F(MeasDatabaseTest, ANewRepetitionTakesTheLowestFreeNumberElseTheOldestByRowid) {
+  // Written 2, 0, 1: the index orders them 0, 1, 2, the table 2, 0, 1.
+  for (int32_t n : {2, 0, 1}) ASSERT_TRUE(db.WriteRow(Result(kDogHD, n, 1.0f + n), false));
+  ASSERT_TRUE(db.WriteRow(Result(kDogHD, MEAS_RESULT_NEXT, 9.0f), false));
+  EXPECT_EQ(Numbers(kDogHD), (std::vector<int32_t>{0, 1, 2})) << "the oldest, 2, was written again";
+  EXPECT_EQ(Query(db, "SELECT Value FROM TempHistTable WHERE DataId=108947 AND ResultNo=2 AND DataItemId=0;"),
+            "9.0000000\n");
+  ASSERT_TRUE(db.WriteRow(Result(kDogHD, MEAS_RESULT_NEXT, 8.0f), false));
+  EXPECT_EQ(Query(db, "SELECT Value FROM TempHistTable WHERE DataId=108947 AND ResultNo=0 AND DataItemId=0;"),
+            "8.0000000\n");
+
+  // Whatever index the planner takes, the read order is the table's.
+  const std::string file = CopyToFile(db, "meas-order.db");
+  if (!ProgramAvailable("sqlite3")) GTEST_SKIP() << "sqlite3 is not installed";
+  for (const char* index : {"TempHistTable_INDEX", "TempHistTable_INDEX1", "TempHistTable_INDEX2"}) {
+    SCOPED_TRACE(index);
+    EXPECT_EQ(Sqlite(file, std::string("SELECT ResultNo FROM TempHistTable INDEXED BY ") + index +
+                               " WHERE DataId=108947 AND DataItemId=0 AND Qualifier='' AND ResultNo>=0 "
+                               "AND Category>=0 ORDER BY rowid;"),
+              "1\n2\n0\n");
+  }
+  std::filesystem::remove(file);
+}
+
+TEST_F(MeasDatabaseTest, WithLimitOneEachValueReplacesRepetitionZeroAndAGapIsFilled) {
+  SetMaxKeptMeasurements(1);
+  for (float v : {1.0f, 2.0f}) ASSERT_TRUE(db.WriteRow(Result(kDogHD, MEAS_RESULT_NEXT, v), false));
+  EXPECT_EQ(Numbers(kDogHD), std::vector<int32_t>{0});
+  SetMaxKeptMeasurements(3);
+  ASSERT_TRUE(db.WriteRow(Result(kDogHD, 2, 3.0f), false));
+  ASSERT_TRUE(db.WriteRow(Result(kDogHD, MEAS_RESULT_NEXT, 4.0f), false));
+  EXPECT_EQ(Numbers(kDogHD), (std::vector<int32_t>{0, 2, 1}));
+}
+
+TEST_F(MeasDatabaseTest, AveragesFollowTheRepetitions) {
+  struct Case {
+    int32_t type;
+    std::vector<float> values;
+    const char* average;
+  } cases[] = {
+      {MEAS_TYPE_INT, {3, 4, 4}, "4"},  // rounded: 3.67 is 4
+      {MEAS_TYPE_INT, {3, 3, 4}, "3"},
+      {MEAS_TYPE_FLOAT, {1.0f, 2.0f}, "1.5000000"},
+  };
+  int32_t item = 200;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.average);
+    ++item;
+    for (size_t i = 0; i < c.values.size(); ++i)
+      ASSERT_TRUE(db.WriteRow(Result(item, static_cast<int32_t>(i), c.values[i], "", c.type), false));
+    EXPECT_EQ(Query(db, "SELECT Value FROM TempHistTable WHERE DataId=" + std::to_string(item) + " AND ResultNo=-1;"),
+              std::string(c.average) + "\n");
+  }
+  // Removing a repetition recomputes the average from those left.
+  HMeasResultRecord remove = Result(201, 0, 0);
+  remove.store = false;
+  remove.items.clear();
+  ASSERT_TRUE(db.WriteRow(remove, false));
+  EXPECT_EQ(Query(db, "SELECT Value FROM TempHistTable WHERE DataId=201 AND ResultNo=-1;"), "4\n");
+}
+
+TEST_F(MeasDatabaseTest, AFailedStatementIsReportedByWriteRow) {
+  HDBSession(db.GetEngine(), nullptr).Execute("DROP TABLE TempHistTable;");
+  EXPECT_FALSE(db.WriteRow(Result(kDogHD, 0, 1.0f), false));
+}
+
+// --------------------------------------------------------------- deletes
+
+TEST_F(MeasDatabaseTest, DeletingAFetusKeepsItsSettingsAndTheOtherFetusesRows) {
+  db.RefreshExam(false);
+  ASSERT_TRUE(db.WriteRow(Result(kDogHD, 0, 2.0f, "Fetus=A"), false));
+  ASSERT_TRUE(db.WriteRow(Result(kDogHD, 0, 2.1f, "Fetus=B"), false));
+  ASSERT_TRUE(db.WriteRow(Result(500, 0, 1.0f, "Loc=Left"), false));
+  ASSERT_TRUE(db.WriteRow(Result(501, 0, 1.0f, ""), false));
+  // A qualifier text is a literal: its % and _ match only themselves.
+  ASSERT_TRUE(db.WriteRow(Result(502, 0, 1.0f, "Fetus=C;X_%"), false));
+  ASSERT_TRUE(db.DeleteQualifierRows("Fetus=%"));
+  EXPECT_EQ(Query(db, "SELECT count(*) FROM TempHistTable WHERE DataId=502;"), "2\n");
+  ASSERT_TRUE(db.DeleteQualifierRows("Fetus=A"));
+  EXPECT_EQ(Query(db, "SELECT DISTINCT Qualifier FROM TempHistTable WHERE ResultNo>=-1 ORDER BY Qualifier;"),
+            "Fetus=B\nFetus=C;X_%\n");
+  EXPECT_EQ(Query(db, "SELECT count(*) FROM TempHistTable WHERE Qualifier='Fetus=A' AND ResultNo=-3;"), "5\n");
+  HMeasDBRowKey key;
+  key.dataId = kDogHD;
+  key.dataItemId = 0;
+  ASSERT_TRUE(db.DeleteItemRows(key));
+  EXPECT_EQ(Query(db, "SELECT count(*) FROM TempHistTable WHERE DataId=108947 AND ResultNo>=-1;"), "0\n");
+  EXPECT_EQ(Query(db, "SELECT count(*) FROM TempHistTable WHERE DataId=108947 AND ResultNo=-3;"), "15\n");
+}
+
+TEST_F(MeasDatabaseTest, TwoOwnDatabasesAreIndependent) {
+  HDBMeasManage other(DogExam(), nullptr, nullptr);
+  ASSERT_TRUE(db.WriteRow(Result(kDogHD, 0, 2.0f), false));
+  EXPECT_EQ(other.CountValues(), 0);
+  EXPECT_EQ(db.CountValues(), 1);
+  EXPECT_STREQ(other.GetTableName(), "TempHistTable");
+}
+
+// -------------------------------------------------------- recalculation
+
+struct Request {
+  int32_t item, resultNo, selector;
+  std::string qualifier;
+  bool operator==(const Request& o) const {
+    return std::tie(item, resultNo, selector, qualifier) == std::tie(o.item, o.resultNo, o.selector, o.qualifier);
+  }
+};
+void PrintTo(const Request& r, std::ostream* os) {
+  *os << "{" << r.item << "," << r.resultNo << "," << r.selector << ",\"" << r.qualifier << "\"}";
+}
+
+// Records every request; optionally writes a result back, as a calculation
+// controller does, which asks again.
+class Recorder : public HObject {
+ public:
+  Recorder() { SubscribeMail(MEAS_MAIL_RECALC, ANY_SENDER); }
+  ~Recorder() override { UnsubscribeMail(MEAS_MAIL_RECALC, ANY_SENDER); }
+  void OnMail(HMessage& mail) override {
+    if (mail.mailId != MEAS_MAIL_RECALC) return HObject::OnMail(mail);
+    const auto* r = reinterpret_cast<const HMeasRecalcRequest*>(mail.data);
+    requests.push_back({r->item, r->resultNo, r->selector, r->qualifier});
+    if (writeBack) r->strategy->WriteRow(Result(r->item, 0, 1.0f, r->qualifier), true);
+  }
+  std::vector<Request> requests;
+  bool writeBack = false;
+};
+
+class RecalcTest : public MeasDatabaseTest {
+ protected:
+  void SetUp() override {
+    MeasDatabaseTest::SetUp();
+    HMeasPoolDefEx& pool = *HMeasPoolDefEx::GetInstance();
+    auto* sided = new HCalcItemDefCustomEx(kSided, "Sided");
+    sided->SetProperty(MEAS_PROP_PACKAGE, 2);
+    sided->SetProperty(MEAS_PROP_LOC, 1);
+    sided->SetProperty(MEAS_PROP_DIST, 1);
+    ASSERT_TRUE(pool.AddItemDef(sided));
+    SetMeasDependentsProvider([](int32_t item, int32_t) {
+      if (item == 1047) return std::vector<int32_t>{kSided};
+      if (item == 600) return std::vector<int32_t>{601, 602};
+      if (item == 601 || item == 602) return std::vector<int32_t>{600};  // a cycle
+      return std::vector<int32_t>{};
+    });
+  }
+  void TearDown() override {
+    HMeasPoolDefEx::GetInstance()->RemoveItemDef(kSided);
+    MeasDatabaseTest::TearDown();
+  }
+  static constexpr int32_t kSided = 990001;
+  Recorder recorder;
+};
+
+TEST_F(RecalcTest, SavingARepetitionAsksEachDependantOnceWithItsFlags) {
+  ASSERT_TRUE(db.WriteRow(Result(600, 1, 2.0f, "Fetus=A"), true));
+  EXPECT_EQ(recorder.requests, (std::vector<Request>{{601, -8, 0, "Fetus=A"}, {602, -8, 0, "Fetus=A"}}));
+  EXPECT_EQ(db.OpenRecalcBrackets(), 0);
+  recorder.requests.clear();
+  ASSERT_TRUE(db.WriteRow(Result(600, 1, 2.0f), false));
+  EXPECT_TRUE(recorder.requests.empty()) << "without notify nothing is asked";
+}
+
+TEST_F(RecalcTest, AWeightFromZeroToFiveKilogramsAsksTheSidedItemForEverySideAndDistance) {
+  // The weight's dependants are searched where the exam has values.
+  HMeasResultRecord cardiac = Result(700, 0, 1.0f);
+  cardiac.category = 2;
+  ASSERT_TRUE(db.WriteRow(cardiac, false));
+  MeasPatientInfo info = DogExam();
+  info.weight = 0;
+  info.weightUnit = 8000;
+  db.SetPatientData(info);
+  EXPECT_TRUE(recorder.requests.empty()) << "no weight above 0 gives no body surface";
+  info.weight = 5;
+  db.SetPatientData(info);
+  std::vector<Request> expected;
+  auto all = [&](const std::string& q) {
+    for (int i = 0; i < 3; ++i) expected.push_back({kSided, -8, 0, q});
+  };
+  all("");
+  for (const char* side : {"Left", "Right"})
+    for (const char* dist : {"Far", "Mid", "Near"}) all(std::string("Loc=") + side + ";Dist=" + dist);
+  EXPECT_EQ(recorder.requests, expected);
+  recorder.requests.clear();
+  info.weight = 5.0000001f;
+  db.SetPatientData(info);
+  EXPECT_TRUE(recorder.requests.empty()) << "a change below 1e-6 is none";
+  EXPECT_EQ(db.OpenRecalcBrackets(), 0);
+}
+
+TEST_F(RecalcTest, AReceiverThatWritesBackReentersBoundedlyOnACycle) {
+  recorder.writeBack = true;
+  ASSERT_TRUE(db.WriteRow(Result(600, 0, 2.0f), true));
+  // 601 is asked; its answer asks 600, whose answer asks 602 only (601 is
+  // on the way already), whose answer would ask 600 again: it is not. Then
+  // the same from 602.
+  EXPECT_EQ(recorder.requests, (std::vector<Request>{{601, -8, 0, ""}, {600, -8, 0, ""}, {602, -8, 0, ""},
+                                                     {602, -8, 0, ""}, {600, -8, 0, ""}, {601, -8, 0, ""}}));
+  EXPECT_EQ(db.OpenRecalcBrackets(), 0);
+}
+
+// ------------------------------------------------------------- obstetrics
+
+TEST_F(MeasDatabaseTest, DogHeadDiameterTwoCentimetresGivesFiftyDaysAndADueDateFourteenDaysOn) {
+  db.RefreshExam(false);
+  HDBInterface dbi(&db, -1);
+  HMeasQualifier fetus;
+  fetus.SetFetus(1);
+  HDBFloatData hd;
+  hd.state = 2;
+  hd.unit = kCm;
+  hd.value = 2.0f;
+  ASSERT_TRUE(dbi.SetFloatData(&hd, kDogHD, MEAS_RESULT_NEXT, &fetus));
+  HDBIntData author, ga;
+  dbi.GetGAAuthorData(&author, kDogHD, &fetus);
+  EXPECT_EQ(author.state, 2);
+  EXPECT_EQ(author.value, 10075);
+  const int32_t code = dbi.GetSelectMode(kDogHD, &fetus);
+  dbi.GetGAData(&ga, kDogHD, code, &fetus);
+  EXPECT_EQ(ga.state, 2);
+  EXPECT_EQ(ga.value, 50);
+  EXPECT_EQ(ga.unit, kMeasDaysUnit);
+  HDBDateData edd;
+  dbi.GetEDDData(&edd, kDogHD, code, &fetus);
+  ASSERT_EQ(edd.state, 2);
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", edd.packed >> 16, (edd.packed >> 8) & 0xFF, edd.packed & 0xFF);
+  const ProgramResult py = RunProgram(
+      {"/usr/bin/python3", "-c",
+       "import datetime;print((datetime.date(2026,3,20)+datetime.timedelta(days=64-50)).isoformat())"});
+  EXPECT_EQ(std::string(text) + "\n", py.out);
+  EXPECT_EQ(edd.value.DayNumber(), HDate::HDateYMD(2026, 4, 3).DayNumber());
+  // Nothing derived is written to the table.
+  EXPECT_EQ(Query(db, "SELECT count(*) FROM TempHistTable WHERE DataItemId IN (2, 3, 4);"), "0\n");
+}
+
+TEST_F(MeasDatabaseTest, AnEddIsNotDerivedBeforeItsAgeAndAgesOutsideTheGestationAreNoAges) {
+  db.RefreshExam(false);
+  HDBInterface dbi(&db, -1);
+  HMeasQualifier fetus;
+  fetus.SetFetus(2);
+  HDBFloatData hd;
+  hd.state = 2;
+  hd.unit = kCm;
+  hd.value = 10.0f;  // 170 days: beyond a dog's 64
+  ASSERT_TRUE(dbi.SetFloatData(&hd, kDogHD, 0, &fetus));
+  HDBDateData edd;
+  dbi.GetEDDData(&edd, kDogHD, 0, &fetus);
+  EXPECT_EQ(edd.state, 0) << "no GA was computed yet";
+  HDBIntData ga;
+  dbi.GetGAData(&ga, kDogHD, 0, &fetus);
+  EXPECT_EQ(ga.state, 1);
+  EXPECT_EQ(ga.value, -1);
+  dbi.GetEDDData(&edd, kDogHD, 0, &fetus);
+  EXPECT_EQ(edd.state, 0);
+}
+
+TEST_F(MeasDatabaseTest, TheRowCacheAsksOncePerItemAndQualifierAndMinMaxSelectAcrossUnits) {
+  HDBInterface dbi(&db, -1);
+  HDBFloatData v;
+  v.state = 2;
+  v.unit = kCm;
+  v.value = 2.0f;
+  ASSERT_TRUE(dbi.SetFloatData(&v, 800, 0, nullptr));
+  v.unit = 3002;  // mm
+  v.value = 25.0f;
+  ASSERT_TRUE(dbi.SetFloatData(&v, 800, 1, nullptr));
+  HDBFloatData out;
+  const int32_t before = dbi.QueryCount();
+  dbi.GetFloatData(&out, 800, MEAS_RESULT_MAX, nullptr);
+  HMeasQualifier empty;
+  dbi.GetFloatData(&out, 800, MEAS_RESULT_MAX, &empty);
+  EXPECT_EQ(dbi.QueryCount(), before + 1);
+  EXPECT_EQ(out.unit, 3002);
+  EXPECT_FLOAT_EQ(out.value, 25.0f);
+  EXPECT_TRUE(dbi.HasResult(800, MEAS_RESULT_MAX, nullptr));
+  dbi.GetFloatData(&out, 800, MEAS_RESULT_LAST, nullptr);
+  EXPECT_FLOAT_EQ(out.value, 25.0f) << "the one written last";
+  EXPECT_EQ(dbi.GetNextResultNo(800, nullptr), 2);
+  HDBFloatData none;
+  none.value = 7;
+  dbi.GetFloatData(&none, 801, 0, nullptr);
+  EXPECT_EQ(none.state, 0);
+  EXPECT_FLOAT_EQ(none.value, 7) << "a read that finds nothing leaves the value alone";
+}
+
+}  // namespace

@@ -1,0 +1,568 @@
+#include "zivudid/component/measure/HDBInterface.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "zivudid/component/measure/HObDating.h"
+#include "zivudid/component/measure/model/HGACalculator.h"
+#include "zivudid/component/measure/model/HGestation.h"
+#include "zivudid/component/measure/model/HMeasPoolDefEx.h"
+#include "zivudid/component/measure/model/HMeasQualifier.h"
+#include "zivudid/framework/commontool/HUnits.h"
+#include "zivudid/framework/commontool/pictures/HToolkitValues.h"
+
+namespace {
+constexpr size_t kMaxText = 1024;
+
+std::string TextOf(HMeasQualifier* q) { return q ? q->GetText() : std::string(); }
+
+const HBaseMeasItemDefEx* DefOf(int32_t item) { return HMeasPoolDefEx::GetInstance()->FindItemDef(item); }
+
+bool IsSingleResultItem(int32_t item) { return IsSingleValueItem(item) || item == 113310; }
+
+// A GA that lies inside the gestation length of the exam's species.
+bool IsValidGaFor(int32_t ga, int32_t species) { return ga >= 1 && ga <= GestationDaysForSpecies(species); }
+}  // namespace
+
+HDBInterface::HDBInterface(HDataBase* database, int32_t)
+    : m_strategy(std::make_unique<HDataBaseDataStrategy>(database)) {}
+
+HDBInterface::HDBInterface(std::unique_ptr<HDataBaseDataStrategy> strategy) : m_strategy(std::move(strategy)) {
+  if (!m_strategy) m_strategy = std::make_unique<HDataBaseDataStrategy>(nullptr);
+}
+
+HDBInterface::~HDBInterface() = default;
+
+// ------------------------------------------------------------- cache
+
+void HDBInterface::ClearRowCache() {
+  m_cache.clear();
+  m_cacheKind = CACHE_NONE;
+  m_cacheItem = -1;
+  m_cacheKey.clear();
+}
+
+bool HDBInterface::ReadItemRows(int32_t item, HMeasQualifier* q) {
+  const std::string text = TextOf(q);
+  // Keyed by the kind of query and its key, not by the first cached row: an
+  // item without rows is asked again, and a GUID query never answers for an
+  // item query.
+  if (m_cacheKind == CACHE_ITEM && m_cacheItem == item && m_cacheKey == text) return !m_cache.empty();
+  ClearRowCache();
+  HMeasRowData key;
+  key.category = GetItemCategory(item);
+  key.dataId = item;
+  key.qualifier = text;
+  m_cache.push_back(key);
+  ++m_queries;
+  const bool found = m_strategy->ReadRows(m_cache);
+  if (!found) m_cache.clear();
+  m_cacheKind = CACHE_ITEM;
+  m_cacheItem = item;
+  m_cacheKey = text;
+  return found;
+}
+
+bool HDBInterface::ReadGuidRows(int32_t item, int32_t, const char* guid) {
+  const std::string text = guid ? guid : "";
+  if (m_cacheKind == CACHE_GUID && m_cacheItem == item && m_cacheKey == text) return !m_cache.empty();
+  ClearRowCache();
+  HMeasRowData key;
+  key.dataId = item;
+  key.measGuid = text;
+  m_cache.push_back(key);
+  ++m_queries;
+  const bool found = m_strategy->ReadRowsById(m_cache);
+  if (!found) m_cache.clear();
+  m_cacheKind = CACHE_GUID;
+  m_cacheItem = item;
+  m_cacheKey = text;
+  return found;
+}
+
+int32_t HDBInterface::ResolveSelectCode(int32_t code) const {
+  if (code != MEAS_RESULT_DEFAULT) return code;
+  return m_strategy->IsLive() ? MEAS_RESULT_DEFAULT : MEAS_RESULT_LAST;
+}
+
+int32_t HDBInterface::KindCode(int32_t item, int32_t code, bool* readable) const {
+  const HBaseMeasItemDefEx* def = DefOf(item);
+  const int32_t kind = def ? def->GetType() : 0;
+  *readable = (kind & (MEAS_KIND_MEASURE | MEAS_KIND_CALC)) != 0;
+  if (kind & MEAS_KIND_MEASURE) return ResolveSelectCode(code);
+  return code == MEAS_RESULT_DEFAULT ? MEAS_RESULT_LAST : MEAS_RESULT_AVG;
+}
+
+int32_t HDBInterface::FindRow(int32_t code, int32_t slot) const {
+  for (size_t i = 0; i < m_cache.size(); ++i)
+    if (m_cache[i].resultNo == code && m_cache[i].dataItemId == slot) return static_cast<int32_t>(i);
+  return -1;
+}
+
+int32_t HDBInterface::SelectRow(int32_t item, int32_t code, int32_t slot) {
+  const int32_t direct = FindRow(code, slot);
+  if (direct >= 0) return direct;
+  if (code == MEAS_RESULT_LAST) {
+    const HBaseMeasItemDefEx* def = DefOf(item);
+    if (def && (def->GetType() & MEAS_KIND_CALC)) return -1;
+    for (size_t i = m_cache.size(); i-- > 0;)
+      if (m_cache[i].resultNo >= 0 && m_cache[i].dataItemId == slot) return static_cast<int32_t>(i);
+    return -1;
+  }
+  if ((code == MEAS_RESULT_MAX || code == MEAS_RESULT_MIN) && slot == 0) return SelectMinMax(code);
+  return -1;
+}
+
+int32_t HDBInterface::SelectMinMax(int32_t code) {
+  std::vector<size_t> rows;
+  for (size_t i = 0; i < m_cache.size(); ++i)
+    if (m_cache[i].resultNo >= 0 && m_cache[i].dataItemId == 0) rows.push_back(i);
+  if (rows.empty()) return -1;
+  const int32_t unit = m_cache[rows.front()].unit;
+  float best = code == MEAS_RESULT_MAX ? -99999.9f : 99999.9f;
+  size_t chosen = rows.front();
+  for (size_t i : rows) {
+    const float v = ConvertUnit(m_cache[i].unit, m_cache[i].number, unit);
+    if (!std::isfinite(v)) continue;
+    if (code == MEAS_RESULT_MAX ? v > best : v < best) {
+      best = v;
+      chosen = i;
+    }
+  }
+  HMeasRowData copy = m_cache[chosen];
+  copy.resultNo = code;
+  m_cache.push_back(copy);
+  return static_cast<int32_t>(m_cache.size() - 1);
+}
+
+bool HDBInterface::HasResult(int32_t item, int32_t code, HMeasQualifier* q) {
+  if (!ReadItemRows(item, q)) return false;
+  const int32_t c = ResolveSelectCode(code);
+  return std::any_of(m_cache.begin(), m_cache.end(), [&](const HMeasRowData& r) { return r.resultNo == c; });
+}
+
+bool HDBInterface::HasItemValue(int32_t item, HMeasQualifier* q) {
+  HMeasDBRowKey key;
+  key.dataId = item;
+  key.qualifier = TextOf(q);
+  return m_strategy->HasRows(key);
+}
+
+// ------------------------------------------------------------- reads
+
+void HDBInterface::GetFloatData(HDBFloatData* out, int32_t item, int32_t code, HMeasQualifier* q) {
+  const int32_t i = ReadItemRows(item, q) ? SelectRow(item, ResolveSelectCode(code), 0) : -1;
+  if (i < 0) {
+    out->state = 0;
+    return;
+  }
+  out->state = m_cache[i].valid;
+  out->unit = m_cache[i].unit;
+  out->value = m_cache[i].number;
+}
+
+void HDBInterface::GetIntDataWithUnit(HDBIntData* out, int32_t item, int32_t code, HMeasQualifier* q) {
+  const int32_t i = ReadItemRows(item, q) ? SelectRow(item, ResolveSelectCode(code), 0) : -1;
+  if (i < 0) {
+    out->state = 0;
+    return;
+  }
+  out->state = m_cache[i].valid;
+  out->unit = m_cache[i].unit;
+  out->value = m_cache[i].integer;
+}
+
+void HDBInterface::GetIntData(int32_t item, int32_t code, HDBIntData* out, HMeasQualifier* q) {
+  GetIntDataWithUnit(out, item, code, q);
+  if (out->state) out->unit = 13000;
+}
+
+void HDBInterface::GetStrData(int32_t item, int32_t code, HDBStrData* out, HMeasQualifier* q) {
+  const int32_t i = ReadItemRows(item, q) ? SelectRow(item, ResolveSelectCode(code), 0) : -1;
+  if (i < 0) {
+    out->state = 0;
+    return;
+  }
+  out->state = m_cache[i].valid;
+  out->unit = 13000;
+  out->value = m_cache[i].value.substr(0, kMaxText);
+}
+
+void HDBInterface::GetSelectMethodData(HDBIntData* out, int32_t item, HMeasQualifier* q) {
+  if (!ReadItemRows(item, q)) {
+    out->state = 0;
+    return;
+  }
+  for (const HMeasRowData& r : m_cache)
+    if (r.dataItemId == MEAS_SLOT_SELECTION) {
+      out->state = 2;
+      out->unit = 13000;
+      out->value = r.integer;
+      return;
+    }
+  out->state = 0;
+}
+
+void HDBInterface::GetScanMode(int32_t* out, int32_t item, int32_t code, HMeasQualifier* q) {
+  const int32_t i = ReadItemRows(item, q) ? SelectRow(item, ResolveSelectCode(code), 0) : -1;
+  *out = i < 0 ? -1 : m_cache[i].scanMode;
+}
+
+bool HDBInterface::IsEdited(int32_t item, int32_t code, HMeasQualifier* q) {
+  if (!ReadItemRows(item, q)) return false;
+  const int32_t i = FindRow(code, 0);
+  return i >= 0 && m_cache[i].edit != 0;
+}
+
+int32_t HDBInterface::GetDataType(int32_t item, HMeasQualifier* q) {
+  if (!ReadItemRows(item, q)) return MEAS_TYPE_NONE;
+  for (const HMeasRowData& r : m_cache)
+    if (r.resultNo >= MEAS_RESULT_LAST) return r.dataType;
+  return MEAS_TYPE_NONE;
+}
+
+int32_t HDBInterface::GetItemCategory(int32_t item) const {
+  const HBaseMeasItemDefEx* def = DefOf(item);
+  return def ? def->GetProperty(MEAS_PROP_PACKAGE) : 18;
+}
+
+std::vector<int32_t> HDBInterface::UsedResultNumbers(int32_t item, int32_t* limit) const {
+  *limit = IsSingleResultItem(item) ? 1 : 3;
+  std::vector<int32_t> used;
+  for (const HMeasRowData& r : m_cache)
+    if (r.resultNo >= 0 && r.dataItemId == 0 && r.resultNo < *limit) {
+      used.erase(std::remove(used.begin(), used.end(), r.resultNo), used.end());
+      used.push_back(r.resultNo);
+    }
+  return used;
+}
+
+int32_t HDBInterface::GetUnusedResultNo(int32_t item, HMeasQualifier* q) {
+  if (!ReadItemRows(item, q)) return 0;
+  int32_t limit = 0;
+  const std::vector<int32_t> used = UsedResultNumbers(item, &limit);
+  HMeasValueSlots s(limit);
+  for (int32_t n : used) s.UseSlot(n);
+  return s.VacantSlot();
+}
+
+int32_t HDBInterface::GetNextResultNo(int32_t item, HMeasQualifier* q) {
+  if (!ReadItemRows(item, q)) return 0;
+  int32_t limit = 0;
+  const std::vector<int32_t> used = UsedResultNumbers(item, &limit);
+  HMeasValueSlots s(limit);
+  for (int32_t n : used) s.UseSlot(n);
+  return s.NextSlot();
+}
+
+int32_t HDBInterface::GetLastResultNo(int32_t item, HMeasQualifier* q) {
+  if (!ReadItemRows(item, q)) return 0;
+  int32_t limit = 0;
+  const std::vector<int32_t> used = UsedResultNumbers(item, &limit);
+  return used.empty() ? -1 : used.back();
+}
+
+int32_t HDBInterface::GetSelectMode(int32_t item, HMeasQualifier* q) { return m_strategy->GetSelectMode(item, TextOf(q)); }
+
+HDBManage* HDBInterface::GetDatabaseEngine() const { return m_strategy->GetDatabaseEngine(); }
+
+// ----------------------------------------------------------- writers
+
+bool HDBInterface::Write(HMeasResultRecord& record) {
+  ClearRowCache();
+  return m_strategy->WriteRow(record, true);
+}
+
+bool HDBInterface::SetFloatDataEx(HDBFloatData* value, int32_t item, int32_t resultNo, HMeasQualifier* q, bool edit,
+                                  int32_t scanMode) {
+  HMeasResultRecord record;
+  record.category = GetItemCategory(item);
+  record.dataId = item;
+  record.resultNo = resultNo;
+  record.store = value->state != 0;
+  record.qualifier = TextOf(q);
+  record.edit = edit ? 1 : 0;
+  record.scanMode = scanMode;
+  HResultDataItem entry;
+  entry.dataItemId = 0;
+  entry.dataType = MEAS_TYPE_FLOAT;
+  entry.unit = value->unit;
+  entry.valid = value->state;
+  entry.number = value->value;
+  record.items.push_back(entry);
+  return Write(record);
+}
+
+bool HDBInterface::SetFloatData(HDBFloatData* value, int32_t item, int32_t resultNo, HMeasQualifier* q) {
+  return SetFloatDataEx(value, item, resultNo, q, false, -1);
+}
+
+bool HDBInterface::SetIntSlotData(HDBIntData* value, int32_t item, int32_t resultNo, int32_t slot, HMeasQualifier* q) {
+  HMeasResultRecord record;
+  record.category = GetItemCategory(item);
+  record.dataId = item;
+  record.resultNo = resultNo;
+  record.store = value->state != 0;
+  record.qualifier = TextOf(q);
+  HResultDataItem entry;
+  entry.dataItemId = slot;
+  entry.dataType = MEAS_TYPE_INT;
+  entry.unit = value->unit;
+  entry.valid = value->state;
+  entry.integer = value->value;
+  entry.number = static_cast<float>(value->value);
+  record.items.push_back(entry);
+  return Write(record);
+}
+
+bool HDBInterface::SetStrData(HDBStrData* value, int32_t item, int32_t resultNo, HMeasQualifier* q) {
+  HMeasResultRecord record;
+  record.category = GetItemCategory(item);
+  record.dataId = item;
+  record.resultNo = resultNo;
+  record.store = value->state != 0;
+  record.qualifier = TextOf(q);
+  HResultDataItem entry;
+  entry.dataItemId = 0;
+  entry.dataType = MEAS_TYPE_TEXT;
+  entry.unit = value->unit;
+  entry.valid = value->state;
+  entry.text = value->value;
+  record.items.push_back(entry);
+  return Write(record);
+}
+
+bool HDBInterface::SetHRData(HDBHRData* value, int32_t item, int32_t resultNo, HMeasQualifier* q) {
+  HMeasResultRecord record;
+  record.category = GetItemCategory(item);
+  record.dataId = item;
+  record.resultNo = resultNo;
+  record.store = value->state != 0;
+  record.qualifier = TextOf(q);
+  HResultDataItem entry;
+  entry.dataItemId = 0;
+  entry.dataType = MEAS_TYPE_INT;
+  entry.unit = value->unit;
+  entry.valid = value->state;
+  entry.integer = value->value;
+  entry.number = static_cast<float>(value->value);
+  record.items.push_back(entry);
+  if (value->second > 0) {
+    entry.dataItemId = MEAS_SLOT_SECOND;
+    entry.integer = value->second;
+    entry.number = static_cast<float>(value->second);
+    record.items.push_back(entry);
+  }
+  return Write(record);
+}
+
+int32_t HDBInterface::DeleteItem(int32_t item, HMeasQualifier* q) {
+  std::vector<int32_t> items = {item};
+  for (int32_t d : DefaultMeasDependents(item, GetItemCategory(item)))
+    if (std::find(items.begin(), items.end(), d) == items.end()) items.push_back(d);
+  for (int32_t id : items) {
+    for (int32_t slot : {MEAS_SLOT_MAIN, MEAS_SLOT_GA, MEAS_SLOT_EDD, MEAS_SLOT_GA_SD, MEAS_SLOT_SECOND}) {
+      HMeasDBRowKey key;
+      key.dataId = id;
+      key.dataItemId = slot;
+      key.qualifier = TextOf(q);
+      m_strategy->DeleteItemRows(key);
+    }
+    ClearRowCache();
+  }
+  return static_cast<int32_t>(items.size());
+}
+
+void HDBInterface::ClearQualifierData(HMeasQualifier* q) {
+  m_strategy->DeleteQualifierRows(TextOf(q));
+  ClearRowCache();
+}
+
+void HDBInterface::ClearAll() {
+  m_strategy->DeleteAllRows();
+  ClearRowCache();
+}
+
+// --------------------------------------------------------- obstetrics
+
+void HDBInterface::GetGAAuthorData(HDBIntData* out, int32_t item, HMeasQualifier* q) {
+  const int32_t i = ReadItemRows(item, q) ? FindRow(MEAS_RESULT_SETTING, MEAS_SLOT_GA_AUTHOR) : -1;
+  if (i < 0) {
+    out->state = 0;
+    return;
+  }
+  out->state = 2;
+  out->unit = 13000;
+  out->value = m_cache[i].integer;
+}
+
+void HDBInterface::GetFWAuthorData(HDBIntData* out, int32_t item, HMeasQualifier* q) {
+  const int32_t i = ReadItemRows(item, q) ? FindRow(MEAS_RESULT_SETTING, MEAS_SLOT_FW_AUTHOR) : -1;
+  if (i < 0) {
+    out->state = 0;
+    return;
+  }
+  out->state = 2;
+  out->unit = 13000;
+  out->value = m_cache[i].integer;
+}
+
+int32_t HDBInterface::GetExamDatePacked() const {
+  MeasPatientInfo info;
+  m_strategy->GetPatientData(info);
+  if (info.studyDateTime <= 0) return kPackedNoDate;
+  HDateTime when;
+  MsToDateTime(info.studyDateTime, when);
+  if (!when.date.IsValid()) return kPackedNoDate;
+  return PackDate(when.date.GetYear(), when.date.GetMonth(), when.date.GetDay());
+}
+
+void HDBInterface::ComputeGa(int32_t item, int32_t code) {
+  const int32_t author = FindRow(MEAS_RESULT_SETTING, MEAS_SLOT_GA_AUTHOR);
+  const int32_t main = SelectRow(item, code, 0);
+  if (author < 0 || main < 0 || m_cache[author].integer == -1) return;
+  MeasPatientInfo info;
+  m_strategy->GetPatientData(info);
+  const HMeasRowData source = m_cache[main];
+  int32_t ga = 0;
+  float sd = 0;
+  if (m_cache[author].integer != kNoObTable) {
+    HObGaRequest request;
+    request.itemId = item;
+    request.tableId = m_cache[author].integer;
+    request.value = source.number;
+    request.unit = source.unit;
+    const bool ok = GetGACalculator() ? GetGACalculator()->LookUpRowGa(request)
+                                      : LookUpGaInStore(BuiltinObTableStore(), request, true);
+    ga = ok ? request.gaDays : -1;
+    sd = request.sd;
+    if (!IsValidGaFor(ga, info.species)) ga = -1;
+  }
+  auto derived = [&](int32_t slot, int32_t type, int32_t unit) {
+    HMeasRowData row = source;
+    row.resultNo = code;
+    row.valid = 3;
+    row.dataItemId = slot;
+    row.dataType = type;
+    row.unit = unit;
+    return row;
+  };
+  HMeasRowData gaRow = derived(MEAS_SLOT_GA, MEAS_TYPE_INT, kMeasDaysUnit);
+  gaRow.integer = ga;
+  gaRow.number = static_cast<float>(ga);
+  gaRow.value = std::to_string(ga);
+  m_cache.push_back(gaRow);
+  HMeasRowData sdRow = derived(MEAS_SLOT_GA_SD, MEAS_TYPE_FLOAT, kMeasDaysUnit);
+  sdRow.number = sd;
+  m_cache.push_back(sdRow);
+  DeriveEdd(code);
+}
+
+void HDBInterface::DeriveEdd(int32_t code) {
+  if (FindRow(code, MEAS_SLOT_EDD) >= 0) return;
+  const int32_t gaIndex = FindRow(code, MEAS_SLOT_GA);
+  if (gaIndex < 0) return;
+  MeasPatientInfo info;
+  m_strategy->GetPatientData(info);
+  const int32_t ga = m_cache[gaIndex].integer;
+  const int32_t examDay = PackedDateToDay(GetExamDatePacked());
+  if (!examDay || !IsValidGaFor(ga, info.species)) return;
+  const int32_t edd = DayToPackedDate(examDay + GestationDaysForSpecies(info.species) - ga);
+  if (edd == kMeasNoValue) return;
+  HMeasRowData row = m_cache[gaIndex];
+  row.dataItemId = MEAS_SLOT_EDD;
+  row.dataType = MEAS_TYPE_INT;
+  row.valid = 3;
+  row.unit = 13000;
+  row.integer = edd;
+  row.number = static_cast<float>(edd);
+  row.value = std::to_string(edd);
+  m_cache.push_back(row);
+}
+
+void HDBInterface::GetGAData(HDBIntData* out, int32_t item, int32_t code, HMeasQualifier* q) {
+  bool readable = false;
+  const int32_t c = KindCode(item, code, &readable);
+  if (!readable || !ReadItemRows(item, q)) {
+    out->state = 0;
+    return;
+  }
+  if (FindRow(c, MEAS_SLOT_GA) < 0) ComputeGa(item, c);
+  const int32_t i = FindRow(c, MEAS_SLOT_GA);
+  if (i < 0 || m_cache[i].valid == 0) {
+    out->state = 0;
+    return;
+  }
+  out->value = m_cache[i].integer;
+  out->unit = m_cache[i].unit;
+  out->state = out->value == -1 ? 1 : 2;
+}
+
+void HDBInterface::GetGADeviationData(HDBFloatData* out, int32_t item, int32_t code, HMeasQualifier* q) {
+  bool readable = false;
+  const int32_t c = KindCode(item, code, &readable);
+  if (!readable || !ReadItemRows(item, q)) {
+    out->state = 0;
+    return;
+  }
+  if (FindRow(c, MEAS_SLOT_GA_SD) < 0) ComputeGa(item, c);
+  const int32_t i = FindRow(c, MEAS_SLOT_GA_SD);
+  if (i < 0) {
+    out->state = 0;
+    return;
+  }
+  out->state = m_cache[i].valid;
+  out->unit = m_cache[i].unit;
+  out->value = m_cache[i].number;
+}
+
+void HDBInterface::GetEDDData(HDBDateData* out, int32_t item, int32_t code, HMeasQualifier* q) {
+  bool readable = false;
+  const int32_t c = KindCode(item, code, &readable);
+  if (!readable || !ReadItemRows(item, q)) {
+    out->state = 0;
+    return;
+  }
+  DeriveEdd(c);
+  const int32_t i = FindRow(c, MEAS_SLOT_EDD);
+  if (i < 0 || m_cache[i].valid == 0) {
+    out->state = 0;
+    return;
+  }
+  out->state = 2;
+  out->unit = m_cache[i].unit;
+  out->packed = m_cache[i].integer;
+  out->value = HDate(PackedDateToDay(out->packed));
+}
+
+int32_t HDBInterface::CalcAUAFromItems(HDBIntData* out, HMeasQualifier* q, const std::vector<int32_t>& items) {
+  int64_t sum = 0;
+  int32_t count = 0;
+  for (int32_t item : items) {
+    HDBIntData ga;
+    GetGAData(&ga, item, GetSelectMode(item, q), q);
+    if (ga.state == 2 && ga.value > 0) {
+      sum += ga.value;
+      ++count;
+    }
+  }
+  if (!count) {
+    out->state = 0;
+    return -1;
+  }
+  out->unit = kMeasDaysUnit;
+  out->value = static_cast<int32_t>(sum / count);
+  out->state = 2;
+  return out->value;
+}
+
+// ----------------------------------------------------------- patient
+
+void HDBInterface::GetPatientData(MeasPatientInfo* out) const {
+  if (out) m_strategy->GetPatientData(*out);
+}
+
+bool HDBInterface::SetPatientData(const MeasPatientInfo* info) {
+  if (info) m_strategy->SetPatientData(*info);
+  return true;
+}

@@ -1,0 +1,145 @@
+#pragma once
+// The one object through which the measurement side, the result windows and
+// the reports read and write an exam's values: typed value records, a cache
+// of one item's rows, the selection of one value by a selection code, the
+// writers and deletes, and the obstetric slots (GA, its deviation, EDD)
+// computed on the fly from the stored value and the exam date.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "zivudid/component/measure/HDBMeasManage.h"
+#include "zivudid/framework/commontool/HDateTime.h"
+
+class HMeasQualifier;
+
+// A value record: state 0 no value; 1, 2, 3 a value (2 accepted as valid).
+struct HDBData {
+  virtual ~HDBData() = default;
+  int32_t state = 0;
+  int32_t unit = 13000;
+  bool IsSet() const { return state != 0; }
+  bool IsValid() const { return state == 2; }
+  int32_t GetUnit() const { return unit; }
+};
+struct HDBIntData : HDBData {
+  int32_t value = 0;
+};
+struct HDBFloatData : HDBData {
+  float value = 0;
+};
+struct HDBStrData : HDBData {
+  std::string value;
+};
+struct HDBDateData : HDBData {
+  HDate value;
+  // The stored packed date (year << 16 | month << 8 | day), bit for bit.
+  int32_t packed = 0;
+};
+struct HDBDateTimeData : HDBData {
+  HDateTime value;
+};
+struct HDBHRData : HDBData {
+  int32_t value = 0;
+  int32_t second = 0;
+};
+
+// Value slots of an item's result.
+enum HMeasValueSlot : int32_t {
+  MEAS_SLOT_MAIN = 0,
+  MEAS_SLOT_GA_AUTHOR = 1,
+  MEAS_SLOT_GA = 2,
+  MEAS_SLOT_EDD = 3,
+  MEAS_SLOT_GA_SD = 4,
+  MEAS_SLOT_SECOND = 5,
+  MEAS_SLOT_SELECTION = 6,
+  MEAS_SLOT_FW_AUTHOR = 7,
+  MEAS_SLOT_TEXT = 8,
+};
+constexpr int32_t kMeasDaysUnit = 4;
+
+class HDBInterface {
+ public:
+  HDBInterface(HDataBase* database, int32_t ignored);
+  explicit HDBInterface(std::unique_ptr<HDataBaseDataStrategy> strategy);
+  virtual ~HDBInterface();
+  HDBInterface(const HDBInterface&) = delete;
+  HDBInterface& operator=(const HDBInterface&) = delete;
+
+  // ----- the row cache
+  virtual bool HasResult(int32_t item, int32_t code, HMeasQualifier* q);
+  virtual bool HasItemValue(int32_t item, HMeasQualifier* q);
+  virtual bool ReadItemRows(int32_t item, HMeasQualifier* q);
+  virtual bool ReadGuidRows(int32_t item, int32_t ignored, const char* guid);
+  void ClearRowCache();
+  const std::vector<HMeasRowData>& CachedRows() const { return m_cache; }
+  // How many times the strategy was asked for rows.
+  int32_t QueryCount() const { return m_queries; }
+
+  // ----- typed reads
+  void GetFloatData(HDBFloatData* out, int32_t item, int32_t code, HMeasQualifier* q);
+  void GetIntData(int32_t item, int32_t code, HDBIntData* out, HMeasQualifier* q);
+  void GetIntDataWithUnit(HDBIntData* out, int32_t item, int32_t code, HMeasQualifier* q);
+  void GetStrData(int32_t item, int32_t code, HDBStrData* out, HMeasQualifier* q);
+  void GetSelectMethodData(HDBIntData* out, int32_t item, HMeasQualifier* q);
+  void GetScanMode(int32_t* out, int32_t item, int32_t code, HMeasQualifier* q);
+  bool IsEdited(int32_t item, int32_t code, HMeasQualifier* q);
+  int32_t GetDataType(int32_t item, HMeasQualifier* q);
+  int32_t GetItemCategory(int32_t item) const;
+  int32_t GetNextResultNo(int32_t item, HMeasQualifier* q);
+  int32_t GetUnusedResultNo(int32_t item, HMeasQualifier* q);
+  int32_t GetLastResultNo(int32_t item, HMeasQualifier* q);
+  int32_t GetSelectMode(int32_t item, HMeasQualifier* q);
+  HDBManage* GetDatabaseEngine() const;
+  bool IsReady() const { return true; }
+
+  // ----- writers and deletes (each reports what the data source answered)
+  bool SetFloatData(HDBFloatData* value, int32_t item, int32_t resultNo, HMeasQualifier* q);
+  // Keeps the scan mode the caller gives.
+  bool SetFloatDataEx(HDBFloatData* value, int32_t item, int32_t resultNo, HMeasQualifier* q, bool edit,
+                      int32_t scanMode);
+  bool SetIntSlotData(HDBIntData* value, int32_t item, int32_t resultNo, int32_t slot, HMeasQualifier* q);
+  bool SetStrData(HDBStrData* value, int32_t item, int32_t resultNo, HMeasQualifier* q);
+  bool SetHRData(HDBHRData* value, int32_t item, int32_t resultNo, HMeasQualifier* q);
+  // Deletes the item's values (settings rows stay) and those of the items
+  // computed from it; returns how many items it processed.
+  virtual int32_t DeleteItem(int32_t item, HMeasQualifier* q);
+  virtual void ClearQualifierData(HMeasQualifier* q);
+  virtual void ClearAll();
+
+  // ----- obstetric slots
+  void GetGAAuthorData(HDBIntData* out, int32_t item, HMeasQualifier* q);
+  void GetFWAuthorData(HDBIntData* out, int32_t item, HMeasQualifier* q);
+  void GetGAData(HDBIntData* out, int32_t item, int32_t code, HMeasQualifier* q);
+  void GetEDDData(HDBDateData* out, int32_t item, int32_t code, HMeasQualifier* q);
+  void GetGADeviationData(HDBFloatData* out, int32_t item, int32_t code, HMeasQualifier* q);
+  // The average GA of the items that have a valid one (truncated).
+  int32_t CalcAUAFromItems(HDBIntData* out, HMeasQualifier* q, const std::vector<int32_t>& items);
+
+  // ----- patient information
+  void GetPatientData(MeasPatientInfo* out) const;
+  bool SetPatientData(const MeasPatientInfo* info);
+  // The exam date, packed; kPackedNoDate when the exam has none.
+  int32_t GetExamDatePacked() const;
+
+ private:
+  enum CacheKind { CACHE_NONE, CACHE_ITEM, CACHE_GUID };
+  int32_t ResolveSelectCode(int32_t code) const;
+  int32_t KindCode(int32_t item, int32_t code, bool* readable) const;
+  // The index of the selected cached row, -1 for none.
+  int32_t SelectRow(int32_t item, int32_t code, int32_t slot);
+  int32_t SelectMinMax(int32_t code);
+  bool Write(HMeasResultRecord& record);
+  void ComputeGa(int32_t item, int32_t code);
+  void DeriveEdd(int32_t code);
+  int32_t FindRow(int32_t code, int32_t slot) const;
+  std::vector<int32_t> UsedResultNumbers(int32_t item, int32_t* limit) const;
+
+  std::unique_ptr<HDataBaseDataStrategy> m_strategy;
+  std::vector<HMeasRowData> m_cache;
+  CacheKind m_cacheKind = CACHE_NONE;
+  int32_t m_cacheItem = -1;
+  std::string m_cacheKey;
+  int32_t m_queries = 0;
+};

@@ -1,0 +1,86 @@
+#pragma once
+// The process-wide measurement settings that outlive one measurement: the
+// qualifiers new values get (fetus, side, location, wall, angle), the PW
+// trace scope, whether results show, the fetus count and the report's fetus,
+// the items chosen for the combined OB age with an undo list, and the
+// species gestation pair the preset gives.
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "zivudid/component/measure/model/HGestation.h"
+
+// Published when the result display is switched (data: the new flag).
+constexpr int32_t MEAS_MAIL_RESULT_SHOWN = 3425;
+
+class HMeasParamMng {
+ public:
+  static HMeasParamMng* GetInstance();
+
+  // ----- the exam's species (0 dog .. 5 other) and its gestation length
+  void SetSpecies(int32_t species) { m_species = species; }
+  int32_t GetSpecies() const { return m_species; }
+  int32_t GetGestationDays() const { return GestationDaysForSpecies(m_species); }
+
+  // ----- settings, each stored after its rule
+  void SetPWScope(int32_t v) { m_pwScope = v >= 3 ? 0 : v < 0 ? 2 : v; }
+  int32_t GetPWScope() const { return m_pwScope; }
+  void SetResultShown(bool shown);
+  bool IsResultShown() const { return m_resultShown; }
+  void SetFetus(int32_t fetus);
+  int32_t GetFetus() const { return m_fetus; }
+  int32_t GetQualifierFetus() const { return m_fetus >= 1 && m_fetus <= 15 ? m_fetus : -1; }
+  void SetSide(int32_t v) { m_side = v <= 0 ? 2 : v >= 3 ? 1 : v; }
+  int32_t GetSide() const { return m_side; }
+  void SetLocation(int32_t v) { m_location = v <= 0 ? 3 : v >= 4 ? 1 : v; }
+  int32_t GetLocation() const { return m_location; }
+  void NextLocation() { m_location = m_location == 3 ? 2 : m_location == 2 ? 1 : 3; }
+  void PreviousLocation() { m_location = m_location == 3 ? 1 : m_location == 1 ? 2 : m_location == 2 ? 3 : 2; }
+  void SetWall(int32_t v) { m_wall = v <= 0 ? 2 : v >= 3 ? 1 : v; }
+  int32_t GetWall() const { return m_wall; }
+  int32_t SetAngle(int32_t v) { return m_angle = v <= 0 ? 1 : v >= 13 ? 12 : v; }
+  int32_t GetAngle() const { return m_angle; }
+  void SetFetusCount(int32_t n) { m_fetusCount = static_cast<int16_t>(n); }
+  int32_t GetFetusCount() const { return m_fetusCount; }
+  void SelectReportFetus(int32_t n) { m_pendingReportFetus = n; }
+  void CommitReportFetus();
+  void CancelReportFetus() { m_pendingReportFetus = -1; }
+  int32_t GetCurrentFetus() const { return m_pendingReportFetus != -1 ? m_pendingReportFetus : m_reportFetus; }
+
+  // ----- resets
+  void ResetForMeasurement();
+  void ResetQualifiers();
+  void ResetFetus() { m_fetus = 1; }
+
+  // ----- the species gestation pair the preset gives
+  void SetSpeciesGestation(int32_t species, int32_t days) { m_speciesGestation = {species, days}; }
+  // The stored pair, as the preset set it.
+  std::pair<int32_t, int32_t> TakeSpeciesGestation() const { return m_speciesGestation; }
+
+  // ----- the items of the combined OB age, with undo
+  void BuildSelectedItems();
+  bool IsInIdList(int32_t id) const;
+  bool SelectItem(int32_t id);
+  bool DeselectItem(int32_t id);
+  bool SelectItemWithUndo(int32_t id);
+  bool DeselectItemWithUndo(int32_t id);
+  void UndoAll(bool revert);
+  void ClearSelectedItems() { m_selected.clear(); }
+  const std::vector<int32_t>& SelectedItems() const { return m_selected; }
+
+ private:
+  struct Undo {
+    int32_t item;
+    bool (HMeasParamMng::*action)(int32_t);
+  };
+  int32_t m_species = 0;
+  int32_t m_pwScope = 2;
+  bool m_resultShown = true;
+  int16_t m_fetus = 1;
+  int32_t m_side = 2, m_location = 3, m_wall = 2, m_angle = -1;
+  std::pair<int32_t, int32_t> m_speciesGestation{0, 64};
+  std::vector<int32_t> m_selected;
+  int32_t m_reportFetus = 1, m_pendingReportFetus = -1;
+  int16_t m_fetusCount = 0;
+  std::vector<Undo> m_undo;
+};

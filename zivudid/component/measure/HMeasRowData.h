@@ -1,0 +1,184 @@
+#pragma once
+// The rows of an exam's measurement table in memory, the result a controller
+// hands to the database, the key a reader asks with, and the one place that
+// turns them into statements on the table. Every value reaches SQLite as a
+// bound parameter; the table name comes from a fixed list.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class HDBSession;
+struct HDBTableDef;
+
+// ResultNo codes of the measurement table.
+enum HMeasResultNo : int32_t {
+  MEAS_RESULT_AVG = -1,
+  MEAS_RESULT_LAST = -2,
+  MEAS_RESULT_SETTING = -3,
+  MEAS_RESULT_NEXT = -4,
+  MEAS_RESULT_DEFAULT = -5,
+  MEAS_RESULT_MIN = -6,
+  MEAS_RESULT_MAX = -7,
+  MEAS_RESULT_NONE = -8,
+};
+
+// Value kinds (DataType) of the stored values.
+enum HMeasDataType : int32_t {
+  MEAS_TYPE_FLOAT = 0,
+  MEAS_TYPE_INT = 1,
+  MEAS_TYPE_DATE = 2,
+  MEAS_TYPE_INT_ARRAY = 3,
+  MEAS_TYPE_FLOAT_ARRAY = 9,
+  MEAS_TYPE_HR = 10,
+  MEAS_TYPE_TEXT = 12,
+  MEAS_TYPE_INT2 = 15,
+  MEAS_TYPE_NONE = 18,
+};
+
+// One row of the measurement table.
+struct HMeasRowData {
+  int32_t seriesIndex = -1;
+  int32_t category = 18;
+  std::string qualifier;
+  int32_t dataId = -1;
+  int32_t dataItemId = 9;
+  int32_t unit = 0;
+  std::string value;
+  int32_t dataType = MEAS_TYPE_NONE;
+  int32_t valid = 0;
+  int32_t resultNo = MEAS_RESULT_NONE;
+  int32_t edit = 0;
+  int32_t scanMode = -1;
+  std::string dataGuid;
+  std::string measGuid;
+  int32_t measId = 0;
+  // The value of the number kinds. Integer kinds keep their exact value in
+  // `integer` too: a packed date does not fit a float's 24 bits.
+  float number = 0;
+  int32_t integer = 0;
+};
+
+// One value of a result.
+struct HResultDataItem {
+  int32_t dataItemId = 9;
+  int32_t unit = 0;
+  int32_t dataType = MEAS_TYPE_NONE;
+  int32_t valid = 0;
+  float number = 0;
+  int32_t integer = 0;
+  std::string text;
+};
+
+// One result handed to the database: stored under its result number when
+// the store flag is set, removed when it is clear.
+struct HMeasResultRecord {
+  int32_t category = 18;
+  int32_t dataId = -1;
+  std::string qualifier;
+  int32_t resultNo = MEAS_RESULT_NONE;
+  int32_t scanMode = -1;
+  bool store = false;
+  int32_t edit = 0;
+  std::vector<HResultDataItem> items;
+  std::string measGuid;
+  int32_t measId = 0;
+};
+
+struct HMeasDBRowKey {
+  int32_t category = 18;
+  std::string qualifier;
+  int32_t dataId = -1;
+  int32_t dataItemId = 9;
+  int32_t resultNo = MEAS_RESULT_NONE;
+  int32_t scanMode = -1;
+  std::string measGuid;
+};
+
+// The Value text of a result value: floats to 7 decimals, integer kinds in
+// decimal, list and text kinds as their own text, nothing for other kinds.
+std::string MeasValueText(const HResultDataItem& item);
+// Fills number/integer (number kinds) or keeps the text, as a row read does.
+void ParseMeasRowValue(HMeasRowData& row);
+
+// How many repetitions an item keeps: 1 until measurement mode is set up.
+int32_t GetMaxKeptMeasurements();
+void SetMaxKeptMeasurements(int32_t count);
+
+// The numbers of the stored repetitions in the order they were written; a
+// number used again moves to the end.
+class HMeasValueSlots {
+ public:
+  explicit HMeasValueSlots(int32_t capacity) : m_capacity(capacity) {}
+  void UseSlot(int32_t number);
+  // The lowest vacant number below the capacity, else the oldest one (full).
+  int32_t NextSlot(bool* full = nullptr) const;
+  int32_t VacantSlot() const;
+  int32_t FirstSlot() const { return m_used.empty() ? -1 : m_used.front(); }
+  int32_t LastSlot() const { return m_used.empty() ? -1 : m_used.back(); }
+
+ private:
+  int32_t m_capacity;
+  std::vector<int32_t> m_used;
+};
+
+// The measurement table of every exam database: "TempHistTable" with the 19
+// columns of the history table and its three indexes.
+const HDBTableDef& MeasTableDef();
+constexpr const char* kMeasTableName = "TempHistTable";
+
+// Statements on one measurement table over a session the caller keeps.
+class HMeasTableAccess {
+ public:
+  // An unknown table name leaves the access without a table: every
+  // operation then does nothing and answers false or empty.
+  HMeasTableAccess(HDBSession* session, const char* table = kMeasTableName);
+  bool IsUsable() const { return m_session && m_table; }
+
+  bool CreateMeasTable();
+  // Returns the result number used (-8 when nothing was written).
+  int32_t StoreResult(const HMeasResultRecord& result, int32_t limit);
+  bool DeleteAll();
+  bool DeleteItem(int32_t dataId);
+  bool DeleteItemRows(const HMeasDBRowKey& key);
+  bool DeleteQualifierRows(const std::string& qualifier);
+  bool DeleteCategoryRows(int32_t category, const std::string& qualifier);
+  bool DeleteGuidRows(const std::string& guid);
+  bool UpdateItemIdByGuid(const std::string& guid, int32_t newId);
+  bool SaveRow(const HMeasRowData& row);
+  bool DeleteGuidTextRow(int32_t dataId, const std::string& measGuid);
+  // Whether a statement of this access failed.
+  bool Failed() const { return m_failed; }
+
+  bool ReadKeyRows(const HMeasDBRowKey& key, std::vector<HMeasRowData>& rows, bool byScanMode = false);
+  bool ReadMainRows(std::vector<HMeasRowData>& rows);
+  bool ReadRowsAfter(int32_t dataId, std::vector<HMeasRowData>& rows);
+  bool ReadItemRowsNoQualifier(int32_t dataId, std::vector<HMeasRowData>& rows);
+  bool ReadRowsById(int32_t dataId, const std::string& measGuid, std::vector<HMeasRowData>& rows);
+  bool ReadSettingRow(int32_t dataId, const std::string& qualifier, int32_t dataItemId, HMeasRowData& row);
+  void ReadMeasuredItems(std::vector<int32_t>& ids, int32_t category = -1, const std::string* qualifier = nullptr);
+  std::vector<int32_t> ReadResultNumbers(int32_t dataId, const std::string& qualifier);
+  std::vector<std::string> ReadQualifiers(int32_t dataId);
+  // ResultNo -8 asks for any number above -2.
+  bool HasValue(int32_t dataId, const std::string& qualifier, int32_t resultNo);
+  bool HasCategory(int32_t category);
+  bool HasPart(int32_t dataItemId, int32_t resultNo);
+  int32_t CountMeasurements();
+
+ private:
+  struct Param {
+    bool isText;
+    int32_t number;
+    std::string text;
+  };
+  bool Run(const std::string& sql, const std::vector<Param>& params);
+  bool Select(const std::string& where, const std::vector<Param>& params, std::vector<HMeasRowData>& rows);
+  void ReplaceResultRows(const HMeasResultRecord& result, int32_t number);
+  void UpdateAverages(const HMeasResultRecord& result);
+  void StoreAverage(const HMeasResultRecord& result, const HResultDataItem& item);
+  static Param Int(int32_t v) { return {false, v, {}}; }
+  static Param Text(std::string v) { return {true, 0, std::move(v)}; }
+
+  HDBSession* m_session;
+  const char* m_table;
+  bool m_failed = false;
+};
