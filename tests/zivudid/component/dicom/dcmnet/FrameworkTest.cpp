@@ -139,9 +139,11 @@ TEST_P(FrameworkTest, OneTransactionStoresToTwoServersAndVerifies) {
   auto* images = new TestImages(3, 64, 48);
   const DcmID store = Transaction({Remote(3, "ARCHIVE", p1, "Store A"), Remote(3, "MIRROR", p2, "Store B")});
   ASSERT_TRUE(ctrl->Commit(store, images));
-  const DcmID verify = Transaction({Remote(1, "ARCHIVE", p1, "Verify A"), Remote(1, "NOBODY", closed, "Verify X")});
+  // A service no processor serves fails at once.
+  const DcmID verify = Transaction({Remote(1, "ARCHIVE", p1, "Verify A"), Remote(1, "NOBODY", closed, "Verify X"),
+                                    Remote(9, "ARCHIVE", p1, "Worklist")});
   ASSERT_TRUE(ctrl->CommitUnbound(verify));
-  ASSERT_TRUE(m_log.WaitFinal(4));
+  ASSERT_TRUE(m_log.WaitFinal(5));
 
   std::map<std::string, int32_t> finalState;
   for (const DcmJobInfo& j : DcmInterfaceFactory::GetInstance().GetJobQuery()->GetAllJobInfo())
@@ -150,6 +152,7 @@ TEST_P(FrameworkTest, OneTransactionStoresToTwoServersAndVerifies) {
   EXPECT_EQ(finalState["Store B"], DcmFrmDataStruct::JobSucceeded);
   EXPECT_EQ(finalState["Verify A"], DcmFrmDataStruct::JobSucceeded);
   EXPECT_EQ(finalState["Verify X"], DcmFrmDataStruct::JobFailed);
+  EXPECT_EQ(finalState["Worklist"], DcmFrmDataStruct::JobFailed);
   // A job runs through waiting and running to its end.
   EXPECT_EQ(m_log.States(0), (std::vector<int32_t>{0, 1, 2}));
 
