@@ -24,16 +24,6 @@ using nettest::ListFiles;
 using nettest::Peer;
 using nettest::TestImages;
 
-int ThreadCount() {
-  int n = 0;
-  if (DIR* d = opendir("/proc/self/task")) {
-    while (dirent* e = readdir(d))
-      if (e->d_name[0] != '.') ++n;
-    closedir(d);
-  }
-  return n;
-}
-
 // Every job's states in the order they were announced.
 class StateLog : public DcmFrmDataStruct::DcmInfoNotify {
  public:
@@ -94,7 +84,7 @@ class FrameworkTest : public ::testing::TestWithParam<int32_t> {
   void SetUp() override {
     dicomtest::InstallPlatform();
     if (!dicomtest::ToolAvailable("storescp")) GTEST_SKIP() << "DCMTK tools are not installed";
-    m_threadsBefore = ThreadCount();
+    m_threadsBefore = dicomtest::ThreadCount();
     m_framework = DcmFrameworkManager::GetInstance();
     m_framework->SetProcessMode(GetParam());
     m_framework->Init();
@@ -209,7 +199,7 @@ TEST_P(FrameworkTest, EndingWithWorkQueuedLeavesNoThread) {
   m_framework->Uninit();
   EXPECT_FALSE(m_framework->IsInitialized());
   EXPECT_EQ(DcmInterfaceFactory::GetInstance().GetTransactionCtrl(), nullptr);
-  EXPECT_EQ(ThreadCount(), m_threadsBefore);
+  EXPECT_EQ(dicomtest::ThreadCount(), m_threadsBefore);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, FrameworkTest, ::testing::Values(0, 1),

@@ -28,16 +28,6 @@ using nettest::ListFiles;
 using nettest::PortAccepts;
 using nettest::Peer;
 
-int ThreadCount() {
-  int n = 0;
-  if (DIR* d = opendir("/proc/self/task")) {
-    while (dirent* e = readdir(d))
-      if (e->d_name[0] != '.') ++n;
-    closedir(d);
-  }
-  return n;
-}
-
 class DcmMngTest : public PresetFixture {
  protected:
   void SetUp() override {
@@ -188,7 +178,7 @@ TEST_F(DcmMngTest, AHeldPortWarnsOnceAndSendingStillWorks) {
 TEST_F(DcmMngTest, LogsKeepThreeAndTheEndLeavesNoThreadOrReceivedFile) {
   for (const char* day : {"20240101", "20240102", "20240103", "20240104", "20240105"})
     root.WriteFile(std::string("D:\\DcmFramework\\DcmLog\\DcmLog") + day + ".txt", "old\n");
-  const int before = ThreadCount();
+  const int before = dicomtest::ThreadCount();
   m_mng = std::make_unique<HDcmMng>(nullptr);
   auto logs = ListFiles(root.Host("D:\\DcmFramework\\DcmLog"));
   std::sort(logs.begin(), logs.end());
@@ -200,7 +190,7 @@ TEST_F(DcmMngTest, LogsKeepThreeAndTheEndLeavesNoThreadOrReceivedFile) {
   ASSERT_EQ(RunWithIdle({"storescu", "-aec", "HALCYRA", "127.0.0.1", std::to_string(Port()), m_image}), 0);
   EXPECT_EQ(ListFiles(root.Host("D:\\DcmFramework\\StorageSCP")).size(), 1u);
   m_mng.reset();
-  EXPECT_EQ(ThreadCount(), before);
+  EXPECT_EQ(dicomtest::ThreadCount(), before);
   EXPECT_FALSE(PortAccepts(Port()));
   DIR* d = opendir(root.Host("D:\\DcmFramework\\StorageSCP").c_str());
   EXPECT_EQ(d, nullptr);

@@ -927,17 +927,14 @@ DcmInterfaceFactory& DcmInterfaceFactory::GetInstance() {
 
 IDcmFrameworkModule* DcmInterfaceFactory::GetFrameworkModule() { return DcmFrameworkManager::GetInstance(); }
 
-IDcmTransactionCtrl* DcmInterfaceFactory::GetTransactionCtrl() {
+namespace {
+// The manager, for the getters that hand out nothing outside Init..Uninit.
+DcmFrameworkManager* Running() {
   DcmFrameworkManager* m = DcmFrameworkManager::GetInstance();
   return m && m->IsInitialized() ? m : nullptr;
 }
+}  // namespace
 
-IDcmJobCtrl* DcmInterfaceFactory::GetJobCtrl() {
-  DcmFrameworkManager* m = DcmFrameworkManager::GetInstance();
-  return m && m->IsInitialized() ? m : nullptr;
-}
-
-IDcmJobQuery* DcmInterfaceFactory::GetJobQuery() {
-  DcmFrameworkManager* m = DcmFrameworkManager::GetInstance();
-  return m && m->IsInitialized() ? m : nullptr;
-}
+IDcmTransactionCtrl* DcmInterfaceFactory::GetTransactionCtrl() { return Running(); }
+IDcmJobCtrl* DcmInterfaceFactory::GetJobCtrl() { return Running(); }
+IDcmJobQuery* DcmInterfaceFactory::GetJobQuery() { return Running(); }
