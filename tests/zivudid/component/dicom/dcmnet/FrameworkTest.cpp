@@ -10,6 +10,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "NetTestSupport.h"
@@ -200,6 +201,23 @@ TEST_P(FrameworkTest, EndingWithWorkQueuedLeavesNoThread) {
   EXPECT_FALSE(m_framework->IsInitialized());
   EXPECT_EQ(DcmInterfaceFactory::GetInstance().GetTransactionCtrl(), nullptr);
   EXPECT_EQ(dicomtest::ThreadCount(), m_threadsBefore);
+}
+
+TEST_P(FrameworkTest, AProviderWaitsParkedAndGoesWithItsTransaction) {
+  IDcmTransactionCtrl* ctrl = DcmInterfaceFactory::GetInstance().GetTransactionCtrl();
+  m_local.service.serviceType = DcmFrmDataStruct::StorageSCP;
+  m_local.service.storageFolder = "D:\\received";
+  const DcmID provider = Transaction({});
+  ASSERT_TRUE(ctrl->CommitUnbound(provider));
+  ASSERT_TRUE(m_log.WaitState(0, DcmFrmDataStruct::JobPaused));
+  EXPECT_EQ(m_framework->GetStorageProviderPath(), "D:\\received");
+  ASSERT_TRUE(ctrl->ReleaseTransaction(provider));
+  EXPECT_FALSE(ctrl->Exists(provider));
+  // Bounded wait for the message thread to delete it.
+  for (int i = 0; i < 2000 && !DcmInterfaceFactory::GetInstance().GetJobQuery()->GetAllJobInfo().empty(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_TRUE(DcmInterfaceFactory::GetInstance().GetJobQuery()->GetAllJobInfo().empty());
+  EXPECT_EQ(m_framework->GetStorageProviderPath(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, FrameworkTest, ::testing::Values(0, 1),

@@ -659,7 +659,8 @@ void DcmFrameworkManager::Uninit() {
     m_thread = nullptr;
   }
   m_queues.clear();
-  m_transactions.clear();
+  // Connections of jobs that never ran go with their transactions.
+  while (!m_transactions.empty()) DeleteTransaction(m_transactions.back().get());
   m_pipe.reset();
   DcmPALFactory()->ReleaseCriticalSection(m_lock);
   m_lock = nullptr;
@@ -849,9 +850,14 @@ bool DcmFrameworkManager::ReleaseTransaction(const DcmID& id) {
   if (!t || t->IsReleased()) return false;
   t->MarkReleased();
   t->SetNotify(nullptr);
-  // Its unfinished jobs are cancelled; it goes once they all are final.
+  // Its unfinished jobs are cancelled; it goes once they all are final. In
+  // serial mode a cancel is handled at once and may end the transaction.
+  std::vector<DcmJob*> cancels;
   for (DcmJob* j : t->Jobs())
-    if (!IsFinalJobState(j->GetState()) || j->GetState() == JobPaused) Post(MSG_CANCEL, j);
+    if (!IsFinalJobState(j->GetState()) || j->GetState() == JobPaused) cancels.push_back(j);
+  for (DcmJob* j : cancels) Post(MSG_CANCEL, j);
+  t = FindTransaction(id);
+  if (!t) return true;
   if (t->AllJobsFinal()) {
     for (DcmJob* j : t->Jobs())
       if (j->GetState() == JobPaused) return true;  // the cancels above end it
