@@ -14,6 +14,7 @@ constexpr int32_t kBiopsyMail = 2284;
 constexpr int32_t kOtherMenuManager = 1387;
 // Published: the demo player starts the demo folder.
 constexpr int32_t kPublish = -10;
+constexpr int32_t kBodyMarkToggleMail = 3777;
 constexpr int32_t kQuadDisplayItem = 53253, kPowerModeItem = 53281, kExamItem = 53305, kMeasureItem = 44984,
                   kBodyMarkItem = 45065;
 // Nobody in this program answers the row yet: it shows, and its press goes
@@ -52,7 +53,8 @@ std::vector<HFuncItem> MenuFunctionItems() {
       Item(kPowerModeItem, kNoReceiver, 0, "Power", kCommand),
       Item(kExamItem, kNoReceiver, 0, "Exam", kCommand),
       Item(kMeasureItem, kNoReceiver, 0, "Measure#01", kCommand),
-      Item(kBodyMarkItem, kNoReceiver, 0, "Body Mark", kCommand),
+      // The body-mark layer turns body-mark mode on and off on this mail.
+      Item(kBodyMarkItem, kPublish, kBodyMarkToggleMail, "Body Mark", kCommand),
   };
 }
 
