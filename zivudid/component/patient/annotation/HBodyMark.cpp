@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 #include <random>
+#include <utility>
 
 #include "src/kernel/HEnvironmentConfig.h"
 #include "src/kernel/HInputMails.h"
@@ -450,7 +451,7 @@ void HBodyMarkProbeCtrl::OnMail(HMessage& record) {
 
 namespace {
 
-constexpr int32_t kTouchPanel = 1360;
+constexpr int32_t kTouchPanel = 1360, kTouchManager = 1088, kTouchPanelMail = 23890;
 constexpr int32_t kLayerId = 3057;
 
 // The encoder mail's steps: parameter 2 turns one way, any other the other.
@@ -487,7 +488,9 @@ class HBodyMarkCtrlEditing : public HBodyMarkCtrlActive {
  public:
   int32_t GetStateId() const override { return 2; }
   void OnEnter(HBodyMarkCtrl& c) override {
-    if (HBodyMarkProbeCtrl* p = c.GetProbe()) p->SetColor(HBodyMarkGeometry::kProbeColour ^ 0xFFFFFF);
+    if (HBodyMarkProbeCtrl* p = c.GetProbe()) p->SetColor(HBodyMarkGeometry::kEditingColour);
+    // The encoder edits the marker now; the touch panel goes.
+    c.SendMail(kTouchManager, kTouchPanelMail, 0, 0);
   }
   void OnExit(HBodyMarkCtrl& c) override {
     c.SetLinked(false);
@@ -640,9 +643,10 @@ int32_t HBodyMarkCtrl::GetProbeDirection() const { return m_probe ? m_probe->Get
 void HBodyMarkCtrl::ChangeState(std::unique_ptr<HBodyMarkCtrlState> next) {
   if (!next || !next->CanEnter(*this)) return;
   SendMail(kLayerId, BODYMARK_MAIL_STATE_CHANGED, 0, 0);
-  std::unique_ptr<HBodyMarkCtrlState> old = std::move(m_state);
-  old->OnExit(*this);
-  m_state = std::move(next);
+  // The old state stays in place while it leaves: what it sends may come
+  // back to the control.
+  m_state->OnExit(*this);
+  std::unique_ptr<HBodyMarkCtrlState> old = std::exchange(m_state, std::move(next));
   m_state->OnEnter(*this);
 }
 

@@ -30,6 +30,8 @@ constexpr int32_t kWidth = 56, kHeight = 70;
 // stands in the picture's middle.
 constexpr int32_t kStdProbeX = (kWidth - 16) / 2, kStdProbeY = (kHeight - 16) / 2;
 constexpr int32_t kProbeColour = 0xFFFF00;
+// The marker while it is edited (the dialogs' title colour).
+constexpr int32_t kEditingColour = 0x00A0FF;
 }  // namespace HBodyMarkGeometry
 
 // ------------------------------------------------------------ definitions

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "src/kernel/HMail.h"
+#include "src/kernel/HProjectOption.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 
 namespace {
@@ -127,8 +128,9 @@ HBodyMarkCtrl* HBodyMarkDock::PlaceMark(int32_t slot, int32_t libraryId, int32_t
   StoreSlot(slot, mark);
   mark->Show();
   m_currentSlot = slot;
-  SendMail(kDockTouchPanel, kDockTouchPanelMail, 0, reinterpret_cast<intptr_t>(mark));
-  SendMail(kDockTouchManager, kDockTouchPanelMail, 1, mark->BodyMarkId());
+  // The mark announces itself to the touch panel, which then shows it.
+  mark->SendMail(kDockTouchPanel, kDockTouchPanelMail, 0, reinterpret_cast<intptr_t>(mark));
+  mark->SendMail(kDockTouchManager, kDockTouchPanelMail, 1, mark->BodyMarkId());
   return mark;
 }
 
@@ -273,7 +275,9 @@ void HBodyMarkLayer::TurnOn() {
     }
     mark = dock->PlaceMark(0, libraryId, bodyMarkId);
   }
-  if (mark) mark->BeginEdit(false);
+  // On a touch screen the panel turns and moves the marker; elsewhere the
+  // encoder and the trackball do, while the mark is edited.
+  if (mark && HProjectOption::GetInstance().GetValue(PROJECT_OPTION_TOUCH_SCREEN) == 0) mark->BeginEdit(false);
 }
 
 void HBodyMarkLayer::DeselectAll() {

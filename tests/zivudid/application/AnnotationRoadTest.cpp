@@ -1,0 +1,118 @@
+// Body marks and comments in the whole program on the shipped drive C, as
+// the user reaches them on a frozen B image: the Body Mark key (Ctrl+B) lays
+// the dog in the image area's dock, the touch panel shows it, and the
+// encoder turns its probe marker; the mark's pixels on the screen are held
+// against their committed picture.
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL_keycode.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "AppFixture.h"
+#include "support/GoldenFrame.h"
+#include "zivudid/application/Gui/TouchScreen/HBodyMarkPanel.h"
+#include "zivudid/application/Gui/TouchScreen/HTouchManager.h"
+#include "zivudid/component/patient/annotation/HBodyMarkLayer.h"
+#include "zivudid/framework/simulator/HDisplayStartup.h"
+#include "zivudid/framework/simulator/HFrameDevice.h"
+#include "zivudid/framework/simulator/HPresenter.h"
+#include "zivudid/peripheral/file/HResourcePack.h"
+#include "src/kernel/HProjectOption.h"
+
+namespace {
+
+constexpr int32_t kRoadScreenWidth = 1368, kRoadScreenHeight = 768;
+constexpr uint8_t kRoadCtrl = 4;
+
+class AnnotationRoad : public AppFixture {
+ protected:
+  AnnotationRoad() : AppFixture(&WithShippedDriveC) {}
+  ~AnnotationRoad() override {
+    app->ReleaseUiSources();
+    StopDisplay();
+    ResourcePackInstance().Unload();
+  }
+  // The user interface's own layer, without the picture under it.
+  std::vector<uint32_t> UiFrame() {
+    Pump();
+    std::vector<uint32_t> frame(size_t(kRoadScreenWidth) * size_t(kRoadScreenHeight));
+    HFrameDevice* device = GetFrameDeviceRegistry().Get(0);
+    EXPECT_NE(device, nullptr);
+    if (device) device->ReadBlockEx(0, 0, kRoadScreenWidth, kRoadScreenHeight, frame.data(), kRoadScreenWidth);
+    return frame;
+  }
+  // The w x h block of the frame at (x, y).
+  static std::vector<uint32_t> Crop(const std::vector<uint32_t>& frame, int32_t x, int32_t y, int32_t w, int32_t h) {
+    std::vector<uint32_t> out;
+    for (int32_t r = y; r < y + h; ++r)
+      for (int32_t c = x; c < x + w; ++c) out.push_back(frame[size_t(r) * size_t(kRoadScreenWidth) + size_t(c)]);
+    return out;
+  }
+  static HBodyMarkLayer* Layer() { return dynamic_cast<HBodyMarkLayer*>(FindObjectById(BODY_MARK_LAYER_ID)); }
+  static HBodyMarkCtrl* Mark() {
+    HBodyMarkLayer* layer = Layer();
+    return layer && layer->GetDock(0) ? layer->GetDock(0)->GetMark(0) : nullptr;
+  }
+  // One notch of the mouse wheel, the main knob.
+  void Notch(int32_t amount) {
+    WindowInputCapture().Wheel(amount);
+    Pump();
+  }
+  static std::string Golden(const char* name) {
+    return std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/application/golden/" + name;
+  }
+};
+
+TEST_F(AnnotationRoad, CtrlBLaysTheDogOnTheFrozenImageAndTheKnobTurnsItsMarker) {
+  ToggleFreeze();
+  ASSERT_TRUE(Eventually(Frozen));
+  Key(SDLK_b, kRoadCtrl);
+  HBodyMarkCtrl* mark = Mark();
+  ASSERT_NE(mark, nullptr) << "no body mark was laid";
+  EXPECT_EQ(mark->BodyMarkId(), 6);
+  EXPECT_TRUE(Layer()->IsActive());
+  EXPECT_EQ(mark->GetStateId(), 2) << "the probe marker is being edited";
+  const int32_t x = mark->GetX(), y = mark->GetY();
+  ExpectGoldenFrame(Golden("body_mark_dog_6.png"), Crop(UiFrame(), x, y, 56, 70), 56, 70);
+  for (int32_t i = 0; i < 3; ++i) Notch(-1);
+  EXPECT_EQ(mark->GetProbeDirection(), 9) << "three steps of 15 degrees";
+  ExpectGoldenFrame(Golden("body_mark_dog_9.png"), Crop(UiFrame(), x, y, 56, 70), 56, 70);
+
+  // The key again ends body-mark mode; the mark stays where it is.
+  Key(SDLK_b, kRoadCtrl);
+  EXPECT_FALSE(Layer()->IsActive());
+  EXPECT_EQ(Mark(), mark);
+  EXPECT_EQ(mark->GetStateId(), 0);
+  EXPECT_EQ(Layer()->GetDock(0)->Record(0).direction, 9) << "the image keeps the turned marker";
+}
+
+TEST_F(AnnotationRoad, OnATouchScreenThePanelShowsTheDogAndItsButtonsTurnTheMarker) {
+  HProjectOption::GetInstance().SetNumber(PROJECT_OPTION_TOUCH_SCREEN, 1);
+  ToggleFreeze();
+  ASSERT_TRUE(Eventually(Frozen));
+  Key(SDLK_b, kRoadCtrl);
+  HBodyMarkCtrl* mark = Mark();
+  ASSERT_NE(mark, nullptr);
+  auto* panel = dynamic_cast<HBodyMarkPanel*>(FindObjectById(TOUCH_BODYMARK_PANEL_ID));
+  ASSERT_NE(panel, nullptr);
+  EXPECT_TRUE(panel->IsShown());
+  ASSERT_NE(panel->GetPictureName(), nullptr);
+  EXPECT_STREQ(panel->GetPictureName(), "DOG_1.bmp");
+  EXPECT_EQ(panel->GetBodyMarkCtrl(), mark);
+  EXPECT_EQ(mark->GetStateId(), 0) << "the panel, not the encoder, turns the marker";
+  for (int32_t i = 0; i < 3; ++i) {
+    HChildMessage press;
+    press.senderId = BODYMARK_PANEL_ROTATE_CW;
+    press.mailId = WN_TOUCH_PRESS;
+    panel->OnChildMail(press);
+    Pump();
+  }
+  EXPECT_EQ(mark->GetProbeDirection(), 9);
+  EXPECT_EQ(panel->GetProbeMark()->GetDirection(), 9) << "the panel's marker follows";
+  HProjectOption::GetInstance().SetNumber(PROJECT_OPTION_TOUCH_SCREEN, 0);
+}
+
+}  // namespace
