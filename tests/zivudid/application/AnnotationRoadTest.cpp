@@ -16,6 +16,7 @@
 #include "zivudid/application/Gui/TouchScreen/HBodyMarkPanel.h"
 #include "zivudid/application/Gui/TouchScreen/HTouchManager.h"
 #include "zivudid/component/patient/annotation/HBodyMarkLayer.h"
+#include "zivudid/component/patient/annotation/HCommentBoard.h"
 #include "zivudid/framework/simulator/HDisplayStartup.h"
 #include "zivudid/framework/simulator/HFrameDevice.h"
 #include "zivudid/framework/simulator/HPresenter.h"
@@ -61,6 +62,13 @@ class AnnotationRoad : public AppFixture {
     WindowInputCapture().Wheel(amount);
     Pump();
   }
+  // Characters as the window types them (Enter is 13).
+  void Type(const std::string& text) {
+    for (char c : text) {
+      WindowInputCapture().Character(static_cast<uint8_t>(c == '\r' ? 13 : c), 0, false);
+      Pump();
+    }
+  }
   static std::string Golden(const char* name) {
     return std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/application/golden/" + name;
   }
@@ -87,6 +95,46 @@ TEST_F(AnnotationRoad, CtrlBLaysTheDogOnTheFrozenImageAndTheKnobTurnsItsMarker) 
   EXPECT_EQ(Mark(), mark);
   EXPECT_EQ(mark->GetStateId(), 0);
   EXPECT_EQ(Layer()->GetDock(0)->Record(0).direction, 9) << "the image keeps the turned marker";
+}
+
+TEST_F(AnnotationRoad, CtrlTTypesACommentCtrlADropsAnArrowAndCtrlSemicolonClearsInTurn) {
+  ToggleFreeze();
+  ASSERT_TRUE(Eventually(Frozen));
+  auto* board = dynamic_cast<HCommentBoard*>(FindObjectById(COMMENT_BOARD_ID));
+  ASSERT_NE(board, nullptr);
+  Key(SDLK_t, kRoadCtrl);
+  EXPECT_EQ(board->GetMode(), HCommentBoard::kText);
+  Type("Liver\r");
+  EXPECT_EQ(board->GetComments(), std::vector<std::string>{"Liver"});
+  // The arrow: four notches back from angle 3 give 23; Enter drops it.
+  Key(SDLK_a, kRoadCtrl);
+  EXPECT_EQ(board->GetMode(), HCommentBoard::kArrow);
+  for (int32_t i = 0; i < 4; ++i) Notch(1);
+  EXPECT_EQ(board->GetNextArrowAngle(), 23);
+  Type("\r");
+  const HCommentRecords placed = board->Collect();
+  ASSERT_EQ(placed.arrows.size(), 1u);
+  EXPECT_EQ(placed.arrows[0].angle, 23);
+  EXPECT_EQ(placed.arrows[0].size, 2);
+  const HRect& area = board->GetRect();
+  const int32_t x = area.left + placed.texts[0].x - 40, y = area.top + placed.texts[0].y - 10;
+  ExpectGoldenFrame(Golden("comment_liver_arrow.png"), Crop(UiFrame(), x, y, 160, 120), 160, 120);
+  Key(SDLK_a, kRoadCtrl);
+  EXPECT_EQ(board->GetMode(), HCommentBoard::kOff);
+
+  // A body mark to clear as well; Clear takes the newest comment first,
+  // then the older one, and only then the body marks.
+  Key(SDLK_b, kRoadCtrl);
+  Key(SDLK_b, kRoadCtrl);
+  ASSERT_NE(Mark(), nullptr);
+  Key(SDLK_SEMICOLON, kRoadCtrl);
+  EXPECT_TRUE(board->Collect().arrows.empty());
+  EXPECT_EQ(board->GetComments(), std::vector<std::string>{"Liver"});
+  Key(SDLK_SEMICOLON, kRoadCtrl);
+  EXPECT_EQ(board->CommentCount(), 0);
+  EXPECT_NE(Mark(), nullptr);
+  Key(SDLK_SEMICOLON, kRoadCtrl);
+  EXPECT_EQ(Mark(), nullptr);
 }
 
 TEST_F(AnnotationRoad, OnATouchScreenThePanelShowsTheDogAndItsButtonsTurnTheMarker) {

@@ -10,6 +10,7 @@
 #include "src/kernel/HResManager.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/commontool/tasks/HFileTool.h"
+#include "zivudid/framework/widgets/HWidget.h"
 
 namespace {
 
@@ -451,8 +452,6 @@ void HBodyMarkProbeCtrl::OnMail(HMessage& record) {
 
 namespace {
 
-constexpr int32_t kTouchPanel = 1360, kTouchManager = 1088, kTouchPanelMail = 23890;
-constexpr int32_t kLayerId = 3057;
 
 // The encoder mail's steps: parameter 2 turns one way, any other the other.
 int32_t Steps(const HMessage& m) {
@@ -490,7 +489,7 @@ class HBodyMarkCtrlEditing : public HBodyMarkCtrlActive {
   void OnEnter(HBodyMarkCtrl& c) override {
     if (HBodyMarkProbeCtrl* p = c.GetProbe()) p->SetColor(HBodyMarkGeometry::kEditingColour);
     // The encoder edits the marker now; the touch panel goes.
-    c.SendMail(kTouchManager, kTouchPanelMail, 0, 0);
+    c.SendMail(TOUCH_KEYBOARD_MANAGER_ID, BODYMARK_MAIL_TOUCH_PANEL, 0, 0);
   }
   void OnExit(HBodyMarkCtrl& c) override {
     c.SetLinked(false);
@@ -554,7 +553,7 @@ void HBodyMarkCtrlEditing::OnChildNotify(HBodyMarkCtrl& c, HChildMessage& m) {
   if (m.mailId == BODYMARK_NOTIFY_STORE) {
     const int32_t id = c.GetObjectId();
     Deactivate(c);
-    c.PostMail(kLayerId, BODYMARK_MAIL_EDIT_ENDED, 0, 0);
+    c.PostMail(BODY_MARK_LAYER_ID, BODYMARK_MAIL_EDIT_ENDED, 0, 0);
     c.NotifyParent(BODYMARK_NOTIFY_STORE, 0, id);
     return;
   }
@@ -642,7 +641,7 @@ int32_t HBodyMarkCtrl::GetProbeDirection() const { return m_probe ? m_probe->Get
 
 void HBodyMarkCtrl::ChangeState(std::unique_ptr<HBodyMarkCtrlState> next) {
   if (!next || !next->CanEnter(*this)) return;
-  SendMail(kLayerId, BODYMARK_MAIL_STATE_CHANGED, 0, 0);
+  SendMail(BODY_MARK_LAYER_ID, BODYMARK_MAIL_STATE_CHANGED, 0, 0);
   // The old state stays in place while it leaves: what it sends may come
   // back to the control.
   m_state->OnExit(*this);
@@ -663,7 +662,7 @@ void HBodyMarkCtrl::ReleaseInput() {
 
 void HBodyMarkCtrl::BeginEdit(bool link) {
   if (!m_probe) {
-    PostMail(kLayerId, BODYMARK_MAIL_EDIT_ENDED, 0, 0);
+    PostMail(BODY_MARK_LAYER_ID, BODYMARK_MAIL_EDIT_ENDED, 0, 0);
     return;
   }
   m_link = link;
@@ -674,14 +673,14 @@ void HBodyMarkCtrl::SetDirection(int32_t d) {
   if (!m_probe || d == m_probe->GetDirection()) return;
   m_probe->SetDirection(d);
   m_probe->SetColor(HBodyMarkGeometry::kProbeColour);
-  SendMail(kTouchPanel, BODYMARK_MAIL_PANEL_DIRECTION, static_cast<uint16_t>(m_probe->GetDirection()), 0);
+  SendMail(BODYMARK_TOUCH_PANEL_ID, BODYMARK_MAIL_PANEL_DIRECTION, static_cast<uint16_t>(m_probe->GetDirection()), 0);
 }
 
 void HBodyMarkCtrl::RotateProbe(int32_t steps) {
   if (!m_probe) return;
   const int32_t next = Wrap24(m_probe->GetDirection() + steps);
   if (next != m_probe->GetDirection()) m_probe->SetDirection(next);
-  SendMail(kTouchPanel, BODYMARK_MAIL_PANEL_DIRECTION, static_cast<uint16_t>(next), 0);
+  SendMail(BODYMARK_TOUCH_PANEL_ID, BODYMARK_MAIL_PANEL_DIRECTION, static_cast<uint16_t>(next), 0);
   if (m_link) {
     const auto dx = static_cast<uint16_t>(m_probe->GetX() - GetX()), dy = static_cast<uint16_t>(m_probe->GetY() - GetY());
     PublishMail(BODYMARK_MAIL_LINKED_PROBE, static_cast<uint16_t>(next),

@@ -14,6 +14,10 @@
 
 class HMultiEncoderResApplicant;
 
+// The body-mark layer, the touch panel that shows a mark, and its mail.
+constexpr int32_t BODY_MARK_LAYER_ID = 3057;
+constexpr int32_t BODYMARK_TOUCH_PANEL_ID = 1360;
+constexpr int32_t BODYMARK_MAIL_TOUCH_PANEL = 23890;
 constexpr int32_t BODYMARK_MAIL_MARKER_AT = 23904;
 constexpr int32_t BODYMARK_MAIL_MARKER_MOVE = 25078;
 constexpr int32_t BODYMARK_MAIL_PANEL_DIRECTION = 23905;

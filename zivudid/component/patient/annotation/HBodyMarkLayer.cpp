@@ -3,20 +3,16 @@
 #include <algorithm>
 #include <cstring>
 
+#include "src/kernel/HInputMails.h"
 #include "src/kernel/HMail.h"
 #include "src/kernel/HProjectOption.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
+#include "zivudid/framework/widgets/HWidget.h"
 
 namespace {
 
-constexpr int32_t kDockTouchPanel = 1360, kDockTouchManager = 1088;
-constexpr int32_t kDockTouchPanelMail = 23890;
-// The image keeps the slot's block (mail 24961, parameter = slot).
-constexpr int32_t kStoreBlockMail = 24961;
 // The notification a dock's marks ask its rectangle with.
 constexpr int32_t kDockRectNotify = 27475;
-// The B image of the single layout.
-constexpr int32_t kFirstBImageId = 3737;
 
 void PutRecordLE32(uint8_t* p, int32_t v) {
   const auto u = static_cast<uint32_t>(v);
@@ -129,8 +125,8 @@ HBodyMarkCtrl* HBodyMarkDock::PlaceMark(int32_t slot, int32_t libraryId, int32_t
   mark->Show();
   m_currentSlot = slot;
   // The mark announces itself to the touch panel, which then shows it.
-  mark->SendMail(kDockTouchPanel, kDockTouchPanelMail, 0, reinterpret_cast<intptr_t>(mark));
-  mark->SendMail(kDockTouchManager, kDockTouchPanelMail, 1, mark->BodyMarkId());
+  mark->SendMail(BODYMARK_TOUCH_PANEL_ID, BODYMARK_MAIL_TOUCH_PANEL, 0, reinterpret_cast<intptr_t>(mark));
+  mark->SendMail(TOUCH_KEYBOARD_MANAGER_ID, BODYMARK_MAIL_TOUCH_PANEL, 1, mark->BodyMarkId());
   return mark;
 }
 
@@ -155,7 +151,7 @@ void HBodyMarkDock::StoreSlot(int32_t slot, HBodyMarkCtrl* mark) {
 void HBodyMarkDock::Report(int32_t slot) {
   uint8_t block[BodyMarkRecord::kBlockBytes];
   m_records[static_cast<size_t>(slot)].Encode(block);
-  SendMail(m_areaId, kStoreBlockMail, static_cast<uint16_t>(slot), reinterpret_cast<intptr_t>(block));
+  SendMail(m_areaId, BODYMARK_MAIL_STORE_BLOCK, static_cast<uint16_t>(slot), reinterpret_cast<intptr_t>(block));
 }
 
 void HBodyMarkDock::DeleteMark(HBodyMarkCtrl* mark) {
@@ -206,7 +202,7 @@ HBodyMarkLayer::HBodyMarkLayer(HObject* parent, int32_t id, HObject* control, in
 
 HBodyMarkLayer::~HBodyMarkLayer() {
   UnsubscribeMail(BODYMARK_MAIL_TOGGLE, ANY_SENDER);
-  if (m_active) UnsubscribeMail(BODYMARK_MAIL_EXIT_KEY, ANY_SENDER);
+  if (m_active) UnsubscribeMail(INPUT_MAIL_CLOSE, ANY_SENDER);
 }
 
 int32_t HBodyMarkLayer::DockCount() const {
@@ -251,14 +247,14 @@ void HBodyMarkLayer::TurnOn() {
     area.right = area.left + Layout("IMAGE_AREA_WIDTH");
     area.bottom = area.top + Layout("IMAGE_AREA_HEIGHT");
     if (area.Width() <= 0 || area.Height() <= 0) return;
-    m_docks[0] = new HBodyMarkDock(this, kFirstBImageId, 0, area, &m_positions);
+    m_docks[0] = new HBodyMarkDock(this, m_defaultArea, 0, area, &m_positions);
     m_docks[0]->Show();
   }
   for (HBodyMarkDock* d : m_docks)
     if (d && d->AnyMarkActive()) d->Deselect();
   m_active = true;
   PublishMail(BODYMARK_MAIL_INPUT_STARTS, 0, 0);
-  SubscribeMail(BODYMARK_MAIL_EXIT_KEY, ANY_SENDER);
+  SubscribeMail(INPUT_MAIL_CLOSE, ANY_SENDER);
   HBodyMarkDock* dock = TargetDock();
   if (!dock) return;
   // The mark of the exam mode's own library, else the default one; a dock
@@ -266,7 +262,7 @@ void HBodyMarkLayer::TurnOn() {
   HBodyMarkCtrl* mark = dock->GetMark(0);
   if (!mark) {
     HBodyMarkLibPool& pool = HBodyMarkLibPool::Instance();
-    int32_t libraryId = 1006, bodyMarkId = kDefaultBodyMarkId;
+    int32_t libraryId = 1006, bodyMarkId = kDefaultBodyMark;
     if (auto* own = dynamic_cast<HBodyMarkLibDefDefault*>(pool.Find(m_examMode + 1))) {
       if (own->DefaultBodyMarkId() >= 0 && HBodyMarkDefPool::Instance().Find(own->DefaultBodyMarkId())) {
         libraryId = own->Id();
@@ -289,7 +285,7 @@ void HBodyMarkLayer::TurnOff() {
   DeselectAll();
   if (!m_active) return;
   m_active = false;
-  UnsubscribeMail(BODYMARK_MAIL_EXIT_KEY, ANY_SENDER);
+  UnsubscribeMail(INPUT_MAIL_CLOSE, ANY_SENDER);
   // Every mark's place and probe are kept.
   for (HBodyMarkDock* d : m_docks)
     if (d)
@@ -301,7 +297,7 @@ void HBodyMarkLayer::ClearAll() {
   for (HBodyMarkDock* d : m_docks)
     if (d) d->DeleteAllMarks();
   m_order.clear();
-  SendMail(kDockTouchManager, kDockTouchPanelMail, 0, 0);
+  SendMail(TOUCH_KEYBOARD_MANAGER_ID, BODYMARK_MAIL_TOUCH_PANEL, 0, 0);
 }
 
 bool HBodyMarkLayer::ClearIfAny() {
@@ -329,7 +325,7 @@ void HBodyMarkLayer::OnMail(HMessage& record) {
     case BODYMARK_MAIL_TOGGLE:
       Toggle();
       return;
-    case BODYMARK_MAIL_EXIT_KEY:
+    case INPUT_MAIL_CLOSE:
       if (m_active) {
         TurnOff();
         MarkHandled(record);
@@ -354,21 +350,23 @@ void HBodyMarkLayer::OnMail(HMessage& record) {
 
 HBodyMarkLayerMng::HBodyMarkLayerMng(HObject* parent, int32_t id, HBodyMarkLayer* layer)
     : HObject(parent, id), m_layer(layer) {
-  SubscribeMail(BODYMARK_MAIL_CLEAR, ANY_SENDER);
-  SubscribeMail(BODYMARK_MAIL_CLEAR_ALL, ANY_SENDER);
+  SubscribeMail(COMMENT_MAIL_CLEAR, ANY_SENDER);
+  SubscribeMail(COMMENT_MAIL_CLEAR_ALL, ANY_SENDER);
 }
 
 HBodyMarkLayerMng::~HBodyMarkLayerMng() {
-  UnsubscribeMail(BODYMARK_MAIL_CLEAR, ANY_SENDER);
-  UnsubscribeMail(BODYMARK_MAIL_CLEAR_ALL, ANY_SENDER);
+  UnsubscribeMail(COMMENT_MAIL_CLEAR, ANY_SENDER);
+  UnsubscribeMail(COMMENT_MAIL_CLEAR_ALL, ANY_SENDER);
 }
 
 void HBodyMarkLayerMng::OnMail(HMessage& record) {
   if (!m_layer) return;
   switch (record.mailId) {
-    case BODYMARK_MAIL_CLEAR:
-    case BODYMARK_MAIL_CLEAR_ALL:
+    case COMMENT_MAIL_CLEAR:
       if (m_layer->ClearIfAny()) MarkHandled(record);
+      return;
+    case COMMENT_MAIL_CLEAR_ALL:
+      m_layer->ClearIfAny();
       return;
     default:
       m_layer->OnMail(record);

@@ -12,17 +12,16 @@
 #include <vector>
 
 #include "src/kernel/HObject.h"
+#include "zivudid/component/patient/annotation/HCommentBoard.h"
 #include "zivudid/component/patient/annotation/HBodyMark.h"
 #include "zivudid/component/patient/annotation/HBodyMarkPosiMng.h"
 #include "zivudid/framework/simulator/HLayer.h"
 
-constexpr int32_t BODY_MARK_LAYER_ID = 3057;
 constexpr int32_t BODY_MARK_LAYER_MNG_ID = 1405;
 constexpr int32_t BODYMARK_MAIL_TOGGLE = 3777;
+// The mail an image keeps a slot's 88-byte block with (parameter = slot).
+constexpr int32_t BODYMARK_MAIL_STORE_BLOCK = 24961;
 constexpr int32_t BODYMARK_MAIL_IS_ACTIVE = 4383;
-constexpr int32_t BODYMARK_MAIL_CLEAR = 1282;
-constexpr int32_t BODYMARK_MAIL_CLEAR_ALL = 1312;
-constexpr int32_t BODYMARK_MAIL_EXIT_KEY = 8;
 
 // The 84-byte record of one slot as the image keeps it, and the 4 spare
 // bytes behind it in the image's 88-byte block.
@@ -87,7 +86,7 @@ class HBodyMarkLayer : public HLayer {
   static constexpr int32_t kDocks = 4;
   // The mark laid when body-mark mode starts and the exam mode's own
   // library names none: the dog seen from its side.
-  static constexpr int32_t kDefaultBodyMarkId = 6;
+  static constexpr int32_t kDefaultBodyMark = 6;
   // `control` is kept for whoever made the layer with one (none here);
   // `flags` its drawing options.
   HBodyMarkLayer(HObject* parent, int32_t id, HObject* control, int32_t flags);
@@ -106,6 +105,9 @@ class HBodyMarkLayer : public HLayer {
   bool ClearIfAny();
   bool DeleteLastMark();
   void DeselectAll();
+  // The image area whose dock body-mark mode makes when no layout gave
+  // the layer its areas.
+  void SetDefaultArea(int32_t areaId) { m_defaultArea = areaId; }
   // The exam mode whose library the mark comes from.
   void SetExamMode(int32_t exam) { m_examMode = exam; }
   int32_t GetExamMode() const { return m_examMode; }
@@ -125,6 +127,7 @@ class HBodyMarkLayer : public HLayer {
   std::array<HBodyMarkDock*, kDocks> m_docks{};
   bool m_active = false;
   int32_t m_examMode = 0;
+  int32_t m_defaultArea = 0;
   std::vector<int32_t> m_order;
   HBodyMarkPosiMng m_positions;
 };

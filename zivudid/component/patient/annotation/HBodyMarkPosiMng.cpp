@@ -46,11 +46,11 @@ void HBodyMarkPosiMng::SetPosition(int32_t key, int32_t slot, int32_t x, int32_t
 
 void HBodyMarkPosiMng::Reload() {
   HObject asker;
-  const intptr_t r = asker.SendMail(kStoreId, kMailGet, 0, 0);
+  const intptr_t r = asker.SendMail(APP_TEMP_STORE_ID, BODYMARK_MAIL_GET_POSITIONS, 0, 0);
   if (const auto* list = reinterpret_cast<const std::vector<PosiPara>*>(r)) m_list = *list;
 }
 
 void HBodyMarkPosiMng::Save() const {
   HObject asker;
-  asker.SendMail(kStoreId, kMailSet, 0, reinterpret_cast<intptr_t>(&m_list));
+  asker.SendMail(APP_TEMP_STORE_ID, BODYMARK_MAIL_SET_POSITIONS, 0, reinterpret_cast<intptr_t>(&m_list));
 }

@@ -6,6 +6,11 @@
 #include <cstdint>
 #include <vector>
 
+// The application's temporary data store and its two mails for the list.
+constexpr int32_t APP_TEMP_STORE_ID = 2897;
+constexpr int32_t BODYMARK_MAIL_SET_POSITIONS = 27497;
+constexpr int32_t BODYMARK_MAIL_GET_POSITIONS = 27498;
+
 class HBodyMarkPosiMng {
  public:
   struct PosiPara {
@@ -14,8 +19,6 @@ class HBodyMarkPosiMng {
     int16_t xposi = 0;      // top-left corner relative to the dock
     int16_t yposi = 0;
   };
-  static constexpr int32_t kStoreId = 2897;
-  static constexpr int32_t kMailSet = 27497, kMailGet = 27498;
 
   // The stored position of (key, slot), else its default in a dock of that
   // size.

@@ -343,7 +343,7 @@ TEST_F(BodyMarks, TurningOnLaysTheDogAndEditsItsMarker) {
   ASSERT_TRUE(layer.IsActive());
   HBodyMarkCtrl* mark = layer.GetDock(0)->GetMark(0);
   ASSERT_NE(mark, nullptr);
-  EXPECT_EQ(mark->BodyMarkId(), HBodyMarkLayer::kDefaultBodyMarkId);
+  EXPECT_EQ(mark->BodyMarkId(), HBodyMarkLayer::kDefaultBodyMark);
   EXPECT_EQ(mark->GetStateId(), 2) << "editing the probe marker";
   // The turned knob reaches the mark through its manager.
   HMessage knob(nullptr, 11, INPUT_MAIL_KNOB_STEP, 2, 3);
