@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "src/kernel/HInputMails.h"
+#include "zivudid/component/patient/annotation/HAnnotationFile.h"
+#include "zivudid/peripheral/file/HDataSet.h"
 #include "src/kernel/HMail.h"
 #include "src/kernel/HProjectOption.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
@@ -367,6 +369,23 @@ void HBodyMarkLayerMng::OnMail(HMessage& record) {
       return;
     case COMMENT_MAIL_CLEAR_ALL:
       m_layer->ClearIfAny();
+      return;
+    case BODYMARK_MAIL_STORE_DEFS:
+      if (auto* set = reinterpret_cast<HElement*>(record.data)) {
+        std::unique_ptr<HGroupElement> block = HAnnotationFile::BuildBodyMarkBlock(
+            HAnnotationFile::CollectBodyMarks(*m_layer, m_layer->Positions().List()));
+        record.result = block && set->AddChild(block.get()) ? 1 : 0;
+        if (record.result) block.release();
+      }
+      return;
+    case BODYMARK_MAIL_RESTORE_DEFS:
+      if (const auto* source = reinterpret_cast<const HAnnotationSource*>(record.data); source && source->file) {
+        HBodyMarkFileBlock block;
+        const HAnnotationRead read = HAnnotationFile::ReadBodyMarkBlock(source->dataSet, *source->file, block);
+        // What was read whole is kept even when another definition was bad.
+        HAnnotationFile::AddUnknownDefinitions(block);
+        record.result = read == HAnnotationRead::kRead ? 1 : 0;
+      }
       return;
     default:
       m_layer->OnMail(record);

@@ -5,6 +5,8 @@
 #include "src/kernel/HInputMails.h"
 #include "src/kernel/HMail.h"
 #include "src/kernel/HResManager.h"
+#include "zivudid/component/patient/annotation/HAnnotationFile.h"
+#include "zivudid/peripheral/file/HDataSet.h"
 
 namespace {
 constexpr int32_t kBackspace = 8, kEnter = 13;
@@ -206,6 +208,22 @@ void HCommentBoard::OnMail(HMessage& record) {
         MarkHandled(record);
       else
         PublishMail(COMMENT_MAIL_CLEAR, record.param, record.data);
+      return;
+    case COMMENT_MAIL_WRITE_FILE:
+      // The board's comments into the data set the mail gives.
+      if (auto* set = reinterpret_cast<HElement*>(record.data)) {
+        std::unique_ptr<HGroupElement> group = HAnnotationFile::BuildCommentGroup(Collect());
+        record.result = group && set->AddChild(group.get()) ? 1 : 0;
+        if (record.result) group.release();
+      }
+      return;
+    case COMMENT_MAIL_READ_FILE:
+      if (const auto* source = reinterpret_cast<const HAnnotationSource*>(record.data); source && source->file) {
+        HCommentRecords records;
+        const HAnnotationRead read = HAnnotationFile::ReadCommentGroup(source->dataSet, *source->file, records);
+        // A damaged group puts nothing back.
+        record.result = read == HAnnotationRead::kRead && Restore(records) ? 1 : 0;
+      }
       return;
     case COMMENT_MAIL_CLEAR_ALL:
       // Every comment goes, and the body marks go too.
