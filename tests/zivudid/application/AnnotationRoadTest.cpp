@@ -7,6 +7,7 @@
 
 #include <SDL2/SDL_keycode.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -17,6 +18,14 @@
 #include "zivudid/application/Gui/TouchScreen/HTouchManager.h"
 #include "zivudid/component/patient/annotation/HBodyMarkLayer.h"
 #include "zivudid/component/patient/annotation/HCommentBoard.h"
+#include "zivudid/component/patient/annotation/HAnnotationFile.h"
+#include "zivudid/application/patient/HImageListWindow.h"
+#include "zivudid/component/imaging/cine/HOwnFile.h"
+#include "zivudid/framework/commontool/ui/HThumbCtrl.h"
+#include "zivudid/framework/widgets/HAbstractItemView.h"
+#include "zivudid/peripheral/file/HDataSet.h"
+#include "zivudid/peripheral/file/HFile.h"
+#include "support/RunProgram.h"
 #include "zivudid/framework/simulator/HDisplayStartup.h"
 #include "zivudid/framework/simulator/HFrameDevice.h"
 #include "zivudid/framework/simulator/HPresenter.h"
@@ -24,6 +33,8 @@
 #include "src/kernel/HProjectOption.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 constexpr int32_t kRoadScreenWidth = 1368, kRoadScreenHeight = 768;
 constexpr uint8_t kRoadCtrl = 4;
@@ -135,6 +146,92 @@ TEST_F(AnnotationRoad, CtrlTTypesACommentCtrlADropsAnArrowAndCtrlSemicolonClears
   EXPECT_NE(Mark(), nullptr);
   Key(SDLK_SEMICOLON, kRoadCtrl);
   EXPECT_EQ(Mark(), nullptr);
+}
+
+TEST_F(AnnotationRoad, F10KeepsTheBodyMarksAndCommentsAndTheStripsThumbnailBringsThemBack) {
+  ToggleFreeze();
+  ASSERT_TRUE(Eventually(Frozen));
+  Key(SDLK_b, kRoadCtrl);
+  for (int32_t i = 0; i < 3; ++i) Notch(-1);
+  Key(SDLK_b, kRoadCtrl);
+  auto* board = dynamic_cast<HCommentBoard*>(FindObjectById(COMMENT_BOARD_ID));
+  ASSERT_NE(board, nullptr);
+  Key(SDLK_t, kRoadCtrl);
+  Type("Liver\r");
+  Key(SDLK_t, kRoadCtrl);
+  Key(SDLK_a, kRoadCtrl);
+  for (int32_t i = 0; i < 4; ++i) Notch(1);
+  Type("\r");
+  Key(SDLK_a, kRoadCtrl);
+  const HCommentRecords comments = board->Collect();
+  ASSERT_EQ(comments.texts.size(), 1u);
+  ASSERT_EQ(comments.arrows.size(), 1u);
+  const HBodyMarkFileBlock marks = HAnnotationFile::CollectBodyMarks(*Layer(), Layer()->Positions().List());
+  ASSERT_EQ(marks.defs.size(), 1u);
+
+  Key(SDLK_F10);
+  std::vector<fs::path> stills;
+  ASSERT_TRUE(Eventually([&] {
+    stills.clear();
+    for (const auto& e : fs::recursive_directory_iterator(root.Path()))
+      if (e.path().extension() == ".SFR") stills.push_back(e.path());
+    return !stills.empty();
+  }));
+  ASSERT_EQ(stills.size(), 1u);
+
+  // The file's groups as the image reader reads them.
+  HOwnFileInfo info;
+  std::string relative = fs::relative(stills[0], root.Host("D:\\")).string();
+  std::replace(relative.begin(), relative.end(), '/', '\\');
+  const std::string path = "D:\\" + relative;
+  ASSERT_TRUE(HOwnFile::Load(path, info));
+  {
+    HFile file;
+    ASSERT_TRUE(file.Open(path.c_str(), HFile::MODE_READ));
+    ASSERT_EQ(file.Seek(static_cast<int64_t>(info.appStart), 0), static_cast<int64_t>(info.appStart));
+    HDataSet groups(TAG_KIND_INT);
+    groups.SetReadEnd(file.GetSize());
+    ASSERT_TRUE(groups.Read(file));
+    HBodyMarkFileBlock storedMarks;
+    HCommentRecords storedComments;
+    ASSERT_EQ(HAnnotationFile::ReadBodyMarkBlock(&groups, file, storedMarks), HAnnotationRead::kRead);
+    ASSERT_EQ(HAnnotationFile::ReadCommentGroup(&groups, file, storedComments), HAnnotationRead::kRead);
+    EXPECT_TRUE(storedMarks == marks) << "the body-mark block comes back equal";
+    EXPECT_TRUE(storedComments == comments) << "the comment group comes back equal";
+  }
+  // The reader of our own, outside the program, agrees.
+  const ProgramResult read = RunProgram(
+      {"/usr/bin/python3", std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/component/imaging/cine/own_file_reader.py",
+       stills[0].string()});
+  ASSERT_EQ(read.status, 0) << read.out;
+  const HBodyMarkFileDef& dog = marks.defs[0];
+  int64_t sum = 0;
+  for (int32_t i = 0; i < HPointListPicture::Count(dog.picture); ++i)
+    sum += HPointListPicture::X(dog.picture, i) + HPointListPicture::Y(dog.picture, i);
+  const std::string dogLine = "body-mark id=6 probe=1 at=28,35 direction=6 picture=56x70 points=" +
+                              std::to_string(HPointListPicture::Count(dog.picture)) + " sum=" + std::to_string(sum) +
+                              " name=\n";
+  EXPECT_NE(read.out.find("body-marks 1\n" + dogLine), std::string::npos) << read.out;
+  const HCommentTextRecord& t = comments.texts[0];
+  const HCommentArrowRecord& a = comments.arrows[0];
+  EXPECT_NE(read.out.find("comment-text at=" + std::to_string(t.x) + "," + std::to_string(t.y) + " font=0 text=Liver\n"),
+            std::string::npos)
+      << read.out;
+  EXPECT_NE(read.out.find("comment-arrow at=" + std::to_string(a.x) + "," + std::to_string(a.y) + " size=2 angle=23\n"),
+            std::string::npos)
+      << read.out;
+
+  // The strip's thumbnail opens the still: the comments of the image now
+  // shown are the ones it was saved with.
+  ToggleFreeze();
+  auto* strip = dynamic_cast<HImageListWindow*>(FindObjectById(HImageListWindow::kObjectId));
+  ASSERT_NE(strip, nullptr);
+  ASSERT_EQ(strip->GetThumbCtrl()->GetRowCount(), 1);
+  HChildMessage activated{HImageListWindow::kListId, IV_ACTIVATED, 0, 0, 0};
+  strip->OnChildMail(activated);
+  Pump();
+  EXPECT_TRUE(board->Collect() == comments) << "the comments are back";
+  EXPECT_EQ(Layer()->MarkCount(), 0) << "the marks of the live image went with it";
 }
 
 TEST_F(AnnotationRoad, OnATouchScreenThePanelShowsTheDogAndItsButtonsTurnTheMarker) {
