@@ -7,6 +7,7 @@
 //
 // The DICOM conversations are our SCUs talking to a small responder that
 // answers every request with success; what each side sent is kept.
+#include "zivudid/component/patient/annotation/HAnnotationFile.h"
 #include <sys/stat.h>
 
 #include <cstdint>
@@ -879,6 +880,45 @@ void Patterns() {
 
 }  // namespace
 
+// The annotation groups of an image file as its reader meets them: a body
+// block with a custom and a standard definition, comments of every kind,
+// and both empty.
+void AnnotationRecords() {
+  HBodyMarkFileBlock marks;
+  HBodyMarkFileDef custom;
+  custom.id = 10002;
+  custom.probe = true;
+  custom.probeX = 20;
+  custom.probeY = 27;
+  custom.direction = 9;
+  custom.picture = HPointListPicture::Make(56, 70, 0, 0, 0);
+  for (int32_t i = 0; i < 10; ++i) HPointListPicture::AddPoint(custom.picture, i * 5, i * 6);
+  custom.name = "2.25.4242";
+  marks.defs.push_back(custom);
+  HBodyMarkFileDef dog = custom;
+  dog.id = 6;
+  dog.name.clear();
+  marks.defs.push_back(dog);
+  marks.placements.push_back({0, 0, 30, 400});
+  HCommentRecords comments;
+  comments.texts.push_back({408, 240, 0, "Liver"});
+  comments.arrows.push_back({400, 260, 23, 2});
+  HCommentTraceRecord trace;
+  trace.points = {{1, 2}, {3, 4}, {5, 6}};
+  comments.traces.push_back(trace);
+  const struct {
+    const char* name;
+    HBodyMarkFileBlock marks;
+    HCommentRecords comments;
+  } seeds[] = {{"both", marks, comments}, {"empty", {}, {}}};
+  for (const auto& seed : seeds) {
+    HDataSet set(TAG_KIND_INT);
+    set.AddChild(HAnnotationFile::BuildBodyMarkBlock(seed.marks).release());
+    set.AddChild(HAnnotationFile::BuildCommentGroup(seed.comments).release());
+    Put("annotation_records", seed.name, Prefixed(0, DataSetBytes(set)));
+  }
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: fuzz_seed_writer OUTDIR\n");
@@ -906,6 +946,7 @@ int main(int argc, char** argv) {
   MetaData();
   PictureRecords();
   MeasPoolPresets();
+  AnnotationRecords();
   std::error_code ec;
   std::filesystem::remove_all(g_root, ec);
   return 0;

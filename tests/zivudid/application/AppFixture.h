@@ -31,6 +31,8 @@
 #include "zivudid/framework/simulator/HInputEventRing.h"
 #include "zivudid/peripheral/file/HResourcePack.h"
 #include "zivudid/peripheral/file/HWinFile.h"
+#include "zivudid/framework/simulator/HDisplayStartup.h"
+#include "zivudid/framework/simulator/HPresenter.h"
 
 // Answers one mail with a fixed value and notes every mail it gets.
 class Stub : public HObject {
@@ -66,6 +68,24 @@ struct SimulatedProbeKnown {
   }
   ~SimulatedProbeKnown() { HPodProbeDirectory::GetInstance().UseStore(); }
 };
+
+// The presenter the programs on the shipped drive C present their frames to.
+inline HHeadlessPresenter& ShippedDrivePresenter() {
+  static HHeadlessPresenter presenter;
+  return presenter;
+}
+
+// A prepare step: the build's drive C as the program's own (read only by
+// what runs here), its pack loaded, its configuration named and the display
+// started, as the program starts.
+inline void WithShippedDriveC(const TempRoot& root) {
+  static constexpr const char* kFolder = "C:\\Corbanite\\app\\exe\\";
+  std::filesystem::create_directory_symlink(std::string(HALCYRA_BINARY_DIR) + "/root/C", root.Path() + "/C");
+  std::filesystem::create_directories(root.Path() + "/D");
+  LoadResourcePackFrom(kFolder);
+  HEnvironmentConfig::Instance().SetFile((std::string(kFolder) + "envconfig.ini").c_str());
+  StartDisplay(&ShippedDrivePresenter());
+}
 
 class AppFixture : public ::testing::Test {
  public:

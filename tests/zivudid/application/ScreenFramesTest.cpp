@@ -41,20 +41,6 @@ namespace {
 constexpr const char* kProgramFolder = "C:\\Corbanite\\app\\exe\\";
 constexpr int32_t kScreenWidth = 1368, kScreenHeight = 768;
 
-// The composed frames go to this presenter.
-HHeadlessPresenter g_presenter;
-
-// The build's drive C as the program's own (read only by what runs here),
-// its pack loaded, its configuration named and the display started, as the
-// program starts.
-void WithShippedDriveC(const TempRoot& root) {
-  std::filesystem::create_directory_symlink(std::string(HALCYRA_BINARY_DIR) + "/root/C", root.Path() + "/C");
-  std::filesystem::create_directories(root.Path() + "/D");
-  LoadResourcePackFrom(kProgramFolder);
-  HEnvironmentConfig::Instance().SetFile((std::string(kProgramFolder) + "envconfig.ini").c_str());
-  StartDisplay(&g_presenter);
-}
-
 // Where a widget stands on the screen.
 HRect OnScreen(HObject* object) {
   HGraphObject* g = AsGraphObject(object);
@@ -115,7 +101,7 @@ class ScreenFrames : public AppFixture {
     PresentNow();
     std::vector<uint32_t> frame;
     int32_t width = 0, height = 0;
-    EXPECT_TRUE(g_presenter.CopyFrame(frame, width, height));
+    EXPECT_TRUE(ShippedDrivePresenter().CopyFrame(frame, width, height));
     return Kept(std::move(frame));
   }
 

@@ -8,6 +8,7 @@
 #include "src/kernel/HProjectOption.h"
 #include "zivudid/application/preset/HLocalePresetServer.h"
 #include "zivudid/application/preset/HPresetIds.h"
+#include "zivudid/component/imaging/image/HBackendControllers.h"
 #include "zivudid/component/imaging/views/HImageLayer.h"
 #include "zivudid/component/measure/HMeasLayer.h"
 #include "zivudid/component/patient/annotation/HBodyMarkLayer.h"
@@ -45,6 +46,9 @@ void HAppLayer::CreateLayers() {
   m_layers[0] = m_commentLayer;
   m_bodyMarkLayer = new HBodyMarkLayer(this, BODY_MARK_LAYER_ID, nullptr, 0);
   m_layers[1] = m_bodyMarkLayer;
+  // Until the display layouts hand their areas over, body marks lie on the
+  // first B image.
+  m_bodyMarkLayer->SetDefaultArea(HBackendControllers::kFirstBImageId);
   new HBodyMarkLayerMng(m_bodyMarkLayer, BODY_MARK_LAYER_MNG_ID, m_bodyMarkLayer);
   m_measLayer = new HMeasLayer(this, MEAS_LAYER_ID);
   m_layers[2] = m_measLayer;

@@ -13,8 +13,8 @@
 
 enum HAppStoreMail : int32_t {
   MAIL_APPTEMP_MODIFIED = 1325,
-  MAIL_APPTEMP_SET_BODYMARKS = 27497,
-  MAIL_APPTEMP_GET_BODYMARKS = 27498,
+  MAIL_APPTEMP_SET_BODYMARKS = BODYMARK_MAIL_SET_POSITIONS,
+  MAIL_APPTEMP_GET_BODYMARKS = BODYMARK_MAIL_GET_POSITIONS,
   MAIL_APPTEMP_SET_HOME = 27927,
   MAIL_APPTEMP_GET_HOME = 27928,
   MAIL_APPTEMP_SET_MENU_LANGUAGE = 27933,
@@ -23,7 +23,7 @@ enum HAppStoreMail : int32_t {
   MAIL_APPTEMP_GET_FUNCTION_IDS = 27936,
 };
 
-constexpr int32_t APP_TEMP_STORE_ID = 2897;
+// APP_TEMP_STORE_ID (2897) comes with the body-mark positions it keeps.
 
 // The comment home position as the store hands it out: x then y.
 struct HCommentHome {

@@ -69,8 +69,8 @@ HBodyMarkPanel::~HBodyMarkPanel() {
 bool HBodyMarkPanel::BodyMarkValid() const { return m_bodyMarkCtrl && m_bodyMarkCtrl->IsBodyMarkVisible(); }
 
 void HBodyMarkPanel::SetBodyMark(int32_t id) {
-  const HBodyMarkDef* def = HBodyMarkLibDef::FindDef(id);
-  m_pictureName = def ? def->largePicture : nullptr;
+  const auto* def = dynamic_cast<const HBodyMarkDefStd*>(HBodyMarkDefPool::Instance().Find(id));
+  m_pictureName = def ? def->PictureFile() : nullptr;
   m_picture->SetSource(m_pictureName ? HIconLib::Instance().GetIcon(m_pictureName, true) : nullptr);
   Invalidate();
 }

@@ -21,7 +21,7 @@ enum HBodyMarkPanelIds : int32_t {
   BODYMARK_PANEL_MARKER = 1364,
 };
 // To the panel: the marker's place (x in the param, y in the data) and its direction (param).
-constexpr int32_t BODYMARK_PANEL_MAIL_DIRECTION = 23905;
+constexpr int32_t BODYMARK_PANEL_MAIL_DIRECTION = BODYMARK_MAIL_PANEL_DIRECTION;
 
 class HBodyMarkPanel : public HWidget {
  public:

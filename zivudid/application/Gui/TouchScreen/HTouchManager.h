@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "src/kernel/HObject.h"
+#include "zivudid/component/patient/annotation/HBodyMark.h"
 #include "zivudid/application/UltraSys/Para/HZivudidDspPara.h"
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HWidget.h"
@@ -20,14 +21,14 @@ class HWidget;
 enum HTouchIds : int32_t {
   TOUCH_KEYBOARD_ID = 1104,
   TOUCH_TGC_PANEL_ID = 1344,
-  TOUCH_BODYMARK_PANEL_ID = 1360,
+  TOUCH_BODYMARK_PANEL_ID = BODYMARK_TOUCH_PANEL_ID,
   TOUCH_MEAS_PANEL_ID = 1376,
   TOUCH_SWITCH_BUTTON_ID = 47,
 };
 enum HTouchMails : int32_t {
   // Parameter 1: show below the screen y in data; 0 hide; 2 relabel.
   // Parameter not 0: show with the body mark in data; 0 hide.
-  TOUCH_MAIL_BODYMARK_PANEL = 23890,
+  TOUCH_MAIL_BODYMARK_PANEL = BODYMARK_MAIL_TOUCH_PANEL,
   // Parameter not 0: show; 0 hide.
   TOUCH_MAIL_MEAS_PANEL = 23891,
   // Parameter not 0: the keyboard may appear by itself; 0: not.

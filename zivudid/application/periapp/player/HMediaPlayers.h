@@ -17,6 +17,7 @@
 #include "src/kernel/HResManager.h"
 #include "zivudid/application/periapp/player/HFileManager.h"
 #include "zivudid/component/imaging/cine/HSysFileHandler.h"
+#include "zivudid/component/patient/annotation/HCommentBoard.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/framework/arch/HUICenter.h"
 
@@ -60,7 +61,9 @@ class HUltraPlayer : public HObject, public HRunMode {
  public:
   static constexpr int32_t kId = 260;
   static constexpr int32_t kRunMode = 7;
-  static constexpr int32_t kOwnFileLoading = 1312, kReviewStarted = 789, kReviewEnded = 781;
+  // An own file that loads clears the comments and body marks of the
+  // picture it replaces, as Clear All does.
+  static constexpr int32_t kOwnFileLoading = COMMENT_MAIL_CLEAR_ALL, kReviewStarted = 789, kReviewEnded = 781;
   explicit HUltraPlayer(HObject* parent);
   ~HUltraPlayer() override;
   const char* GetClassName() const override { return "HUltraPlayer"; }

@@ -464,6 +464,7 @@ bool AppendApplicationData(const std::string& path, const HOwnFileAppData& data,
     if (needed[i] && !groups[i]) ok = false;
     if (groups[i]) ok = ok && groups[i]->Write(f);
   }
+  for (const std::shared_ptr<HGroupElement>& g : data.annotations) ok = ok && g && g->Write(f);
   if (!ok && error) *error = f.GetError();
   return f.Close() && ok;
 }

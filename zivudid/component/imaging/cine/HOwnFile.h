@@ -10,6 +10,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,9 @@ struct HOwnFileCover {
 
 struct HOwnFileAppData {
   HOwnFilePatient patient;
+  // The groups the annotations give (body marks, comments), written as
+  // they are behind the others.
+  std::vector<std::shared_ptr<HGroupElement>> annotations;
   HOwnFileDate date;
   bool hasCover = false;
   HOwnFileCover cover;

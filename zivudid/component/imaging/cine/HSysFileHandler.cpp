@@ -12,6 +12,8 @@
 #include "zivudid/component/imaging/cine/HAsyncCineSaveCtrl.h"
 #include "zivudid/component/imaging/cine/HCinSaveTool.h"
 #include "zivudid/component/imaging/image/HImg.h"
+#include "zivudid/component/patient/annotation/HAnnotationFile.h"
+#include "zivudid/component/patient/annotation/HBodyMarkLayer.h"
 #include "src/kernel/HUiObjectIds.h"
 #include "zivudid/framework/commontool/HDateTime.h"
 #include "zivudid/framework/commontool/tasks/HFileTool.h"
@@ -88,6 +90,16 @@ bool HSysFileHandler::BuildApplicationData(HOwnFileAppData& data, int32_t fileTy
   // the frames and the other groups are still worth keeping.
   HCineFileDataSet_DibFace cover;
   if (cover.Capture(m_saveArea)) cover.Write(data);
+  // The body marks and comments on the image, each as the group its owner
+  // builds; an owner that is not there gives none.
+  HDataSet collected(TAG_KIND_INT);
+  SendMail(BODY_MARK_LAYER_MNG_ID, BODYMARK_MAIL_STORE_DEFS, 0, reinterpret_cast<intptr_t>(&collected));
+  SendMail(COMMENT_BOARD_ID, COMMENT_MAIL_WRITE_FILE, 0, reinterpret_cast<intptr_t>(&collected));
+  for (int32_t tag : {HAnnotationTags::kBodyMarkBlock, HAnnotationTags::kComments})
+    if (HElement* g = collected.DetachChild(HIntIDTag(tag)); g && g->IsGroup())
+      data.annotations.emplace_back(static_cast<HGroupElement*>(g));
+    else
+      delete g;
   // The shapes of a single frame and the result window of a cine come from
   // the measurement layer, which keeps neither yet.
   (void)fileType;
@@ -169,10 +181,28 @@ bool HSysFileHandler::LoadFileAndNotify(const char* path, int32_t objectId) {
 void HSysFileHandler::RestoreApplicationData(const char* path) {
   HOwnFileInfo info;
   // Groups that do not read are simply not restored.
-  if (!HOwnFile::Load(path, info) || !info.hasDate || !UsableDate(info.date)) return;
+  if (!HOwnFile::Load(path, info)) return;
+  RestoreAnnotations(path, info.appStart);
+  if (!info.hasDate || !UsableDate(info.date)) return;
   HDateTime stamp(HDate::HDateYMD(info.date.year, info.date.month, info.date.day),
                   HTime::HTimeHMS(info.date.hour, info.date.minute, info.date.second, 0));
   SendMail(IMAGE_CLOCK_ID, CLOCK_MAIL_ASK_IMAGING, handler::kClockSet, reinterpret_cast<intptr_t>(&stamp));
+}
+
+void HSysFileHandler::RestoreAnnotations(const char* path, uint64_t appStart) {
+  HFile file;
+  if (!file.Open(path, HFile::MODE_READ)) return;
+  const int64_t size = file.GetSize();
+  if (size < 0 || appStart > static_cast<uint64_t>(size) ||
+      file.Seek(static_cast<int64_t>(appStart), 0) != static_cast<int64_t>(appStart))
+    return;
+  HDataSet groups(TAG_KIND_INT);
+  groups.SetLazyLoadThreshold(handler::kLoadLazyBytes);
+  groups.SetReadEnd(size);
+  if (!groups.Read(file)) return;
+  HAnnotationSource source{&groups, &file};
+  SendMail(BODY_MARK_LAYER_MNG_ID, BODYMARK_MAIL_RESTORE_DEFS, 0, reinterpret_cast<intptr_t>(&source));
+  SendMail(COMMENT_BOARD_ID, COMMENT_MAIL_READ_FILE, 0, reinterpret_cast<intptr_t>(&source));
 }
 
 bool HSysFileHandler::ReadCoverPicture(const char* path, HDIB& picture, HDibPixelHolder& holder, int32_t capacity) {

@@ -77,6 +77,8 @@ class HSysFileHandler : public HObject {
   bool SaveFrames(const char* path, int32_t fileType, int32_t liveKind);
   void Fail(const char* text);
   void RestoreApplicationData(const char* path);
+  // The body marks and comments of the groups behind the container.
+  void RestoreAnnotations(const char* path, uint64_t appStart);
 
   HRect m_saveArea{0, 0, 1368, 768};
   HInfoHandlerStrategy* m_reporter = nullptr;

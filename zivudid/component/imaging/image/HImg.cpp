@@ -13,6 +13,7 @@
 #include "zivudid/application/periapp/usbprobe/HWUsbProbe.h"
 #include "zivudid/application/preset/HExamModeConfigLibServer.h"
 #include "zivudid/application/preset/HPresetIds.h"
+#include "zivudid/component/patient/annotation/HBodyMarkLayer.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/commontool/pictures/HToolkitValues.h"
 #include "src/kernel/HUiObjectIds.h"
@@ -21,7 +22,7 @@
 namespace {
 
 enum : int32_t {
-  MAIL_STORE_BLOCK = 24961,
+  MAIL_STORE_BLOCK = BODYMARK_MAIL_STORE_BLOCK,
   MAIL_LOAD_BLOCK = 24962,
   MAIL_IMG_TYPE = 25016,
   MAIL_CINE_PLAYER = 25231,

@@ -1,6 +1,7 @@
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/application/preset/HSetupPages.h"
 #include "zivudid/component/imaging/views/HMenuFunctionItems.h"
+#include "zivudid/component/patient/annotation/HBodyMarkLayer.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/framework/widgets/HMenuOperate.h"
 #include "zivudid/framework/widgets/HMenuResManager.h"
@@ -14,6 +15,9 @@ constexpr int32_t kBiopsyMail = 2284;
 constexpr int32_t kOtherMenuManager = 1387;
 // Published: the demo player starts the demo folder.
 constexpr int32_t kPublish = -10;
+// The comment keys: text comments, arrows; Clear, which the comments and
+// then the body marks take in that order, and Clear All for both.
+constexpr int32_t kCommentItem = 45060, kArrowItem = 45064, kClearItem = 45061, kClearAllItem = 45129;
 constexpr int32_t kQuadDisplayItem = 53253, kPowerModeItem = 53281, kExamItem = 53305, kMeasureItem = 44984,
                   kBodyMarkItem = 45065;
 // Nobody in this program answers the row yet: it shows, and its press goes
@@ -52,7 +56,14 @@ std::vector<HFuncItem> MenuFunctionItems() {
       Item(kPowerModeItem, kNoReceiver, 0, "Power", kCommand),
       Item(kExamItem, kNoReceiver, 0, "Exam", kCommand),
       Item(kMeasureItem, kNoReceiver, 0, "Measure#01", kCommand),
-      Item(kBodyMarkItem, kNoReceiver, 0, "Body Mark", kCommand),
+      // The body-mark layer turns body-mark mode on and off on this mail.
+      Item(kBodyMarkItem, kPublish, BODYMARK_MAIL_TOGGLE, "Body Mark", kCommand),
+      Item(kCommentItem, kPublish, COMMENT_MAIL_TEXT_KEY, "Comment", kCommand),
+      Item(kArrowItem, kPublish, COMMENT_MAIL_ARROW_KEY, "arrow", kCommand),
+      // Clear goes to the comment board first, which passes it on to the
+      // body marks when it has no comment to take.
+      Item(kClearItem, COMMENT_BOARD_ID, COMMENT_MAIL_CLEAR, "Clear", kCommand),
+      Item(kClearAllItem, kPublish, COMMENT_MAIL_CLEAR_ALL, "Clear All", kCommand),
   };
 }
 

@@ -1,31 +1,443 @@
 #include "zivudid/component/patient/annotation/HBodyMark.h"
 
+#include <algorithm>
 #include <iterator>
+#include <random>
+#include <utility>
+
+#include "src/kernel/HEnvironmentConfig.h"
+#include "src/kernel/HInputMails.h"
+#include "src/kernel/HResManager.h"
+#include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/framework/commontool/tasks/HFileTool.h"
+#include "zivudid/framework/widgets/HWidget.h"
 
 namespace {
-const HBodyMarkDef kBodyMarks[] = {
-    {0, 0, 0, "BOVINE_1.bmp", "BOVINE_1_Small.bmp"}, {1, 0, 0, "BOVINE_2.bmp", "BOVINE_2_Small.bmp"},
-    {2, 0, 0, "BOVINE_3.bmp", "BOVINE_3_Small.bmp"}, {3, 0, 0, "CAT_1.bmp", "CAT_1_Small.bmp"},
-    {4, 0, 0, "CAT_2.bmp", "CAT_2_Small.bmp"},       {5, 0, 0, "CAT_3.bmp", "CAT_3_Small.bmp"},
-    {6, 0, 0, "DOG_1.bmp", "DOG_1_Small.bmp"},       {7, 0, 0, "DOG_2.bmp", "DOG_2_Small.bmp"},
-    {8, 0, 0, "DOG_3.bmp", "DOG_3_Small.bmp"},       {9, 0, 0, "EQUINE_1.bmp", "EQUINE_1_Small.bmp"},
-    {10, 0, 0, "EQUINE_2.bmp", "EQUINE_2_Small.bmp"}, {11, 0, 0, "EQUINE_3.bmp", "EQUINE_3_Small.bmp"},
-    {12, 0, 0, "OTHER_1.bmp", "OTHER_1_Small.bmp"},   {13, 0, 0, "OTHER_2.bmp", "OTHER_2_Small.bmp"},
-    {14, 0, 0, "OTHER_3.bmp", "OTHER_3_Small.bmp"},   {15, 0, 0, "OVINE_1.bmp", "OVINE_1_Small.bmp"},
-    {16, 0, 0, "OVINE_2.bmp", "OVINE_2_Small.bmp"},   {17, 0, 0, "OVINE_3.bmp", "OVINE_3_Small.bmp"},
+
+struct StdRow {
+  int16_t id;
+  const char* picture;
+  const char* small;
 };
+const StdRow kStdDefs[] = {
+    {0, "BOVINE_1.bmp", "BOVINE_1_Small.bmp"}, {1, "BOVINE_2.bmp", "BOVINE_2_Small.bmp"},
+    {2, "BOVINE_3.bmp", "BOVINE_3_Small.bmp"}, {3, "CAT_1.bmp", "CAT_1_Small.bmp"},
+    {4, "CAT_2.bmp", "CAT_2_Small.bmp"},       {5, "CAT_3.bmp", "CAT_3_Small.bmp"},
+    {6, "DOG_1.bmp", "DOG_1_Small.bmp"},       {7, "DOG_2.bmp", "DOG_2_Small.bmp"},
+    {8, "DOG_3.bmp", "DOG_3_Small.bmp"},       {9, "EQUINE_1.bmp", "EQUINE_1_Small.bmp"},
+    {10, "EQUINE_2.bmp", "EQUINE_2_Small.bmp"}, {11, "EQUINE_3.bmp", "EQUINE_3_Small.bmp"},
+    {12, "OTHER_1.bmp", "OTHER_1_Small.bmp"},   {13, "OTHER_2.bmp", "OTHER_2_Small.bmp"},
+    {14, "OTHER_3.bmp", "OTHER_3_Small.bmp"},   {15, "OVINE_1.bmp", "OVINE_1_Small.bmp"},
+    {16, "OVINE_2.bmp", "OVINE_2_Small.bmp"},   {17, "OVINE_3.bmp", "OVINE_3_Small.bmp"},
+};
+
+struct StdLib {
+  int32_t id;
+  const char* name;
+};
+const StdLib kStdLibs[] = {{1006, "Abdomen"}, {1007, "Cardiac"},     {1008, "GYN"},
+                           {1009, "OB"},      {1011, "Small Part"}, {1014, "Nerve Blocks"}};
+
+std::unique_ptr<HBodyMarkDefPool>& DefPoolSlot() {
+  static std::unique_ptr<HBodyMarkDefPool> pool;
+  return pool;
+}
+
+std::unique_ptr<HBodyMarkLibPool>& LibPoolSlot() {
+  static std::unique_ptr<HBodyMarkLibPool> pool;
+  return pool;
+}
+
+HPointList MakeProbePicture(int32_t side) {
+  HPointList p = HPointListPicture::Make(side, side, 0, 250, 506);
+  for (int32_t y = 6; y <= 12; ++y)
+    for (int32_t x = 1; x <= 13; ++x)
+      if ((y >= 8 && y <= 10) || x >= 11) HPointListPicture::AddPoint(p, x, y);
+  return p;
+}
+
+int32_t Wrap24(int32_t d) { return ((d % 24) + 24) % 24; }
+
 }  // namespace
 
-const HBodyMarkDef* HBodyMarkLibDef::FindDef(int32_t id) {
-  for (const HBodyMarkDef& d : kBodyMarks)
-    if (d.id == id) return &d;
+// ------------------------------------------------------------ pictures
+
+const HPointList& BodyMarkPlaceholderPicture() {
+  // A frame with a cross: the place of a body mark whose picture is missing.
+  static const HPointList picture = [] {
+    using namespace HBodyMarkGeometry;
+    HPointList p = HPointListPicture::Make(kWidth, kHeight, 1, 255, -1);
+    for (int32_t y = 2; y < kHeight - 2; ++y)
+      for (int32_t x = 2; x < kWidth - 2; ++x) {
+        const bool frame = x == 2 || y == 2 || x == kWidth - 3 || y == kHeight - 3;
+        const bool cross = std::abs((x - 2) * (kHeight - 5) - (y - 2) * (kWidth - 5)) < (kHeight - 5) / 2 + 1 ||
+                           std::abs((kWidth - 3 - x) * (kHeight - 5) - (y - 2) * (kWidth - 5)) < (kHeight - 5) / 2 + 1;
+        if (frame || cross) HPointListPicture::AddPoint(p, x, y);
+      }
+    return p;
+  }();
+  return picture;
+}
+
+const HPointList& ProbeMarkerPicture() {
+  static const HPointList picture = MakeProbePicture(16);
+  return picture;
+}
+
+const HPointList& LargeProbeMarkerPicture() {
+  static const HPointList picture = MakeProbePicture(64);
+  return picture;
+}
+
+std::string BodyMarkFolder() {
+  const char* folder = HEnvironmentConfig::Instance().GetValue("BMKDATAPATH_VET");
+  return folder ? folder : "C:\\T7\\app\\bodymark_vet\\";
+}
+
+std::string MakeBodyMarkUniqueName() {
+  std::random_device random;
+  // 128 random bits as one decimal number (at most 39 digits).
+  unsigned __int128 value = 0;
+  for (int32_t i = 0; i < 4; ++i) value = value << 32 | random();
+  std::string digits;
+  do {
+    digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(value % 10)));
+    value /= 10;
+  } while (value != 0);
+  return "2.25." + digits;
+}
+
+// ------------------------------------------------------------ definitions
+
+const HPointList& HBodyMarkDefStd::GetPicture() {
+  if (m_cache.empty()) {
+    char path[255] = {};
+    HPointList loaded;
+    if (JoinPath(BodyMarkFolder().c_str(), m_file, path, sizeof path)) loaded = LoadBitmapAsPointList(path);
+    m_cache = HPointListPicture::IsValid(loaded) ? loaded : BodyMarkPlaceholderPicture();
+  }
+  return m_cache;
+}
+
+HBodyMarkDefCustom::HBodyMarkDefCustom(int16_t id, bool probe, int16_t px, int16_t py, int32_t angle,
+                                       const HPointList& picture, const char* name)
+    : HBodyMarkDef(id, probe, px, py, angle), m_picture(picture) {
+  m_name = name && *name ? std::string(name).substr(0, 64) : MakeBodyMarkUniqueName();
+}
+
+// -------------------------------------------------------------- libraries
+
+std::string HBodyMarkLibDef::GetName() const { return Translate(m_name.c_str()); }
+
+HBodyMarkLibDefCustom::HBodyMarkLibDefCustom(int32_t id) : HBodyMarkLibDef(id) { SetName("User-defined"); }
+
+void HBodyMarkLibDef::Insert(const BodyMarkRefInLib& ref, int16_t index) {
+  if (index < 0 || index >= RefCount())
+    m_refs.push_back(ref);
+  else
+    m_refs.insert(m_refs.begin() + index, ref);
+}
+
+void HBodyMarkLibDef::AddDef(HBodyMarkDef* def, int16_t index, bool appendVisible) {
+  if (!def) return;
+  BodyMarkRefInLib ref;
+  ref.id = def->Id();
+  if (GetKind() == 0) {
+    ref.x = HBodyMarkGeometry::kStdProbeX;
+    ref.y = HBodyMarkGeometry::kStdProbeY;
+  } else {
+    def->ProbePosition(ref.x, ref.y);
+  }
+  ref.angle = def->Angle();
+  if (index < 0) {
+    m_refs.push_back(ref);
+    if (appendVisible) m_visible.push_back(RefCount() - 1);
+    return;
+  }
+  Insert(ref, index);
+  RebuildVisible();
+}
+
+void HBodyMarkLibDef::AddDefAt(HBodyMarkDef* def, int16_t x, int16_t y, int32_t angle, int16_t index) {
+  if (!def) return;
+  BodyMarkRefInLib ref{def->Id(), x, y, angle};
+  if (GetKind() == 0) {
+    ref.x = HBodyMarkGeometry::kStdProbeX;
+    ref.y = HBodyMarkGeometry::kStdProbeY;
+  }
+  Insert(ref, index);
+}
+
+void HBodyMarkLibDef::RemoveDef(const HBodyMarkDef* def) {
+  if (!def) return;
+  auto it = std::find_if(m_refs.begin(), m_refs.end(), [&](const BodyMarkRefInLib& r) { return r.id == def->Id(); });
+  if (it != m_refs.end()) m_refs.erase(it);
+  RebuildVisible();
+}
+
+bool HBodyMarkLibDef::ContainsId(int32_t id) const {
+  return std::any_of(m_refs.begin(), m_refs.end(), [&](const BodyMarkRefInLib& r) { return r.id == id; });
+}
+
+HBodyMarkDef* HBodyMarkLibDef::FindDef(int32_t id) const {
+  return ContainsId(id) ? HBodyMarkDefPool::Instance().Find(id) : nullptr;
+}
+
+HBodyMarkDef* HBodyMarkLibDef::GetDef(int32_t i) const {
+  return HBodyMarkDefPool::Instance().Find(m_refs[static_cast<size_t>(i)].id);
+}
+
+int32_t HBodyMarkLibDef::RefAngle(int32_t id) const {
+  for (const BodyMarkRefInLib& r : m_refs)
+    if (r.id == id) return r.angle;
+  return 0;
+}
+
+void HBodyMarkLibDef::RefPosition(int32_t id, int16_t& x, int16_t& y) const {
+  x = y = 0;
+  for (const BodyMarkRefInLib& r : m_refs)
+    if (r.id == id) {
+      x = r.x;
+      y = r.y;
+      return;
+    }
+}
+
+void HBodyMarkLibDef::RebuildVisible() {
+  m_visible.clear();
+  // Every standard library is switched on here; a definition the pool knows
+  // is shown.
+  for (int32_t i = 0; i < RefCount(); ++i)
+    if (HBodyMarkDefPool::Instance().Find(m_refs[static_cast<size_t>(i)].id)) m_visible.push_back(i);
+  m_built = true;
+}
+
+int32_t HBodyMarkLibDef::VisibleCount() {
+  RebuildVisible();
+  return static_cast<int32_t>(m_visible.size());
+}
+
+HBodyMarkDef* HBodyMarkLibDef::GetVisibleDef(int32_t i) const {
+  if (i < 0 || i >= static_cast<int32_t>(m_visible.size())) return nullptr;
+  return GetDef(m_visible[static_cast<size_t>(i)]);
+}
+
+void HBodyMarkLibDef::Clear() {
+  m_refs.clear();
+  m_visible.clear();
+  m_built = false;
+}
+
+// ------------------------------------------------------------------ pools
+
+HBodyMarkDefPool::HBodyMarkDefPool() = default;
+
+HBodyMarkDefPool& HBodyMarkDefPool::Instance() {
+  std::unique_ptr<HBodyMarkDefPool>& slot = DefPoolSlot();
+  if (!slot) {
+    slot.reset(new HBodyMarkDefPool);
+    for (const StdRow& row : kStdDefs) slot->Add(std::make_unique<HBodyMarkDefStd>(row.id, row.picture, row.small));
+  }
+  return *slot;
+}
+
+void HBodyMarkDefPool::Destroy() { DefPoolSlot().reset(); }
+
+void HBodyMarkDefPool::Add(std::unique_ptr<HBodyMarkDef> def) {
+  if (!def) return;
+  if (def->GetKind() == 1 && def->Id() > m_highestCustom) m_highestCustom = def->Id();
+  m_defs.push_back(std::move(def));
+}
+
+HBodyMarkDef* HBodyMarkDefPool::Find(int32_t id) const {
+  for (const auto& d : m_defs)
+    if (d->Id() == id) return d.get();
   return nullptr;
 }
 
-int32_t HBodyMarkLibDef::Size() { return static_cast<int32_t>(std::size(kBodyMarks)); }
+int32_t HBodyMarkDefPool::FindCustomIdByName(const char* name) const {
+  if (!name) return -1;
+  for (const auto& d : m_defs)
+    if (d->GetKind() == 1 && d->Name() && std::string(d->Name()) == name) return d->Id();
+  return -1;
+}
 
-HBodyMarkProbeCtrl::HBodyMarkProbeCtrl(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t state)
-    : HWidget(parent, id, x, y, kSize, kSize), m_direction(state) {}
+int32_t HBodyMarkDefPool::NextCustomId() const {
+  int32_t highest = 10001;
+  for (const auto& d : m_defs) highest = std::max<int32_t>(highest, d->Id());
+  return highest + 1 > kLastCustomId ? -1 : highest + 1;
+}
+
+void HBodyMarkDefPool::Remove(const HBodyMarkDef* def) {
+  if (!def) return;
+  const int16_t id = def->Id();
+  auto it = std::find_if(m_defs.begin(), m_defs.end(), [&](const auto& d) { return d->Id() == id; });
+  if (it != m_defs.end()) m_defs.erase(it);
+}
+
+HBodyMarkLibPool::HBodyMarkLibPool() = default;
+
+HBodyMarkLibPool& HBodyMarkLibPool::Instance() {
+  std::unique_ptr<HBodyMarkLibPool>& slot = LibPoolSlot();
+  if (!slot) {
+    slot.reset(new HBodyMarkLibPool);
+    HBodyMarkLibPool& pool = *slot;
+    HBodyMarkDefPool& defs = HBodyMarkDefPool::Instance();
+    for (const StdLib& row : kStdLibs) {
+      HBodyMarkLibDef* lib = pool.Find(row.id);
+      if (!lib) {
+        pool.m_libs.push_back(std::make_unique<HBodyMarkLibDefStd>(row.id, row.name));
+        lib = pool.m_libs.back().get();
+      }
+      for (const StdRow& def : kStdDefs) {
+        HBodyMarkDef* d = defs.Find(def.id);
+        if (d && !lib->Contains(d)) lib->AddDef(d, -1, true);
+      }
+    }
+    pool.m_libs.push_back(std::make_unique<HBodyMarkLibDefCustom>(kUserLibraryId));
+  }
+  return *slot;
+}
+
+void HBodyMarkLibPool::Destroy() { LibPoolSlot().reset(); }
+
+HBodyMarkLibDef* HBodyMarkLibPool::Find(int32_t id) const {
+  for (const auto& l : m_libs)
+    if (l->Id() == id) return l.get();
+  return nullptr;
+}
+
+HBodyMarkLibDef* HBodyMarkLibPool::GetOrCreateDefaultLib(int32_t id, int32_t defaultBodyMarkId) {
+  if (HBodyMarkLibDef* lib = Find(id)) return lib;
+  m_libs.push_back(std::make_unique<HBodyMarkLibDefDefault>(id, "", defaultBodyMarkId));
+  return m_libs.back().get();
+}
+
+HBodyMarkLibDef* HBodyMarkLibPool::GetOrCreateExamLib(int32_t exam, const char* name, int32_t defaultBodyMarkId) {
+  if (HBodyMarkLibDef* lib = Find(exam + 1)) return lib;
+  m_libs.push_back(std::make_unique<HBodyMarkLibDefDefault>(exam + 1, name, defaultBodyMarkId));
+  return m_libs.back().get();
+}
+
+void HBodyMarkLibPool::SetExamLib(int32_t libId, int32_t exam) {
+  ExamEntry* empty = nullptr;
+  for (ExamEntry& e : m_exam) {
+    // An entry of this exam mode is reused even when its library is gone.
+    if (e.exam == exam) {
+      e.lib = libId;
+      return;
+    }
+    if (!empty && e.lib == 0) empty = &e;
+  }
+  if (empty) *empty = {exam, libId};
+}
+
+int32_t HBodyMarkLibPool::ExamLibId(int32_t exam) const {
+  for (const ExamEntry& e : m_exam)
+    if (e.exam == exam && e.lib != 0) return e.lib;
+  return 0;
+}
+
+std::unique_ptr<HBodyMarkLibDef> HBodyMarkLibPool::Remove(const HBodyMarkLibDef* lib) {
+  if (!lib) return nullptr;
+  for (ExamEntry& e : m_exam)
+    if (e.lib == lib->Id()) e.lib = 0;
+  auto it = std::find_if(m_libs.begin(), m_libs.end(), [&](const auto& l) { return l.get() == lib; });
+  if (it == m_libs.end()) return nullptr;
+  std::unique_ptr<HBodyMarkLibDef> out = std::move(*it);
+  m_libs.erase(it);
+  return out;
+}
+
+HBodyMarkLibList HBodyMarkLibList::ForExam(int32_t exam, bool nonEmptyOnly) {
+  HBodyMarkLibList list;
+  HBodyMarkLibPool& pool = HBodyMarkLibPool::Instance();
+  if (const int32_t id = pool.ExamLibId(exam)) {
+    HBodyMarkLibDef* lib = pool.Find(id);
+    if (!nonEmptyOnly || (lib && lib->VisibleCount() >= 1)) list.m_libs.push_back(lib);
+  }
+  for (int32_t i = 0; i < pool.Count(); ++i)
+    if (pool.At(i)->GetKind() == 0) list.m_libs.push_back(pool.At(i));
+  for (int32_t i = 0; i < pool.Count(); ++i)
+    if (pool.At(i)->GetKind() == 1) {
+      if (!nonEmptyOnly || pool.At(i)->VisibleCount() >= 1) list.m_libs.push_back(pool.At(i));
+      break;
+    }
+  return list;
+}
+
+HBodyMarkLibList HBodyMarkLibList::ByKind(int32_t kind, bool nonEmptyOnly) {
+  HBodyMarkLibList list;
+  HBodyMarkLibPool& pool = HBodyMarkLibPool::Instance();
+  for (int32_t i = 0; i < pool.Count(); ++i)
+    if (pool.At(i)->GetKind() == kind && (!nonEmptyOnly || pool.At(i)->VisibleCount() >= 1))
+      list.m_libs.push_back(pool.At(i));
+  return list;
+}
+
+HBodyMarkLibDef* HBodyMarkLibList::First() const {
+  for (HBodyMarkLibDef* l : m_libs)
+    if (l) return l;
+  return nullptr;
+}
+
+// ----------------------------------------------------------------- glyphs
+
+HBodyMarkProbeGlyph HBodyMarkProbeGlyph::Create(int32_t direction) {
+  HBodyMarkProbeGlyph g;
+  g.m_direction = Wrap24(direction);
+  char path[255] = {};
+  HPointList source;
+  if (JoinPath(BodyMarkFolder().c_str(), "stdef.bmp", path, sizeof path)) source = LoadBitmapAsPointList(path);
+  if (!HPointListPicture::IsValid(source)) source = ProbeMarkerPicture();
+  g.m_picture = HPointListTransform(source).Rotate(g.m_direction * 15.0, 8, 8);
+  return g;
+}
+
+HBodyMarkProbeGlyph HBodyMarkProbeGlyph::CreateLarge(int32_t direction) {
+  HBodyMarkProbeGlyph g;
+  g.m_direction = Wrap24(direction);
+  const HPointList turned = HPointListTransform(LargeProbeMarkerPicture()).Rotate(g.m_direction * 15.0, 8, 8);
+  // Only the marker's own 16 x 16 corner is enlarged, so the panel's copy
+  // is 64 x 64.
+  HPointList corner = HPointListPicture::Make(16, 16, 0, 250, 506);
+  for (int32_t i = 0; i < HPointListPicture::Count(turned); ++i) {
+    const int32_t x = HPointListPicture::X(turned, i), y = HPointListPicture::Y(turned, i);
+    if (x < 16 && y < 16) HPointListPicture::AddPoint(corner, x, y);
+  }
+  g.m_picture = HPointListTransform(corner).Enlarge(4);
+  return g;
+}
+
+// ---------------------------------------------------------- probe marker
+
+HBodyMarkProbeCtrl::HBodyMarkProbeCtrl(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t direction,
+                                       bool large)
+    : HSinglePtn(parent, id, x, y, large ? 64 : 16, large ? 64 : 16), m_direction(Wrap24(direction)), m_large(large) {
+  ApplyColor(HBodyMarkGeometry::kProbeColour);
+  Build();
+}
+
+void HBodyMarkProbeCtrl::Build() {
+  const HBodyMarkProbeGlyph glyph =
+      m_large ? HBodyMarkProbeGlyph::CreateLarge(m_direction) : HBodyMarkProbeGlyph::Create(m_direction);
+  const bool shown = IsShown();
+  if (shown) Erase();
+  ClearPoints();
+  const HPointList& p = glyph.Picture();
+  std::vector<HPatternPoint> points;
+  points.reserve(static_cast<size_t>(HPointListPicture::Count(p)));
+  for (int32_t i = 0; i < HPointListPicture::Count(p); ++i)
+    points.push_back({static_cast<int16_t>(GetX() + HPointListPicture::X(p, i)),
+                      static_cast<int16_t>(GetY() + HPointListPicture::Y(p, i))});
+  AppendPoints(points.data(), static_cast<int32_t>(points.size()));
+  if (shown) Show();
+}
+
+void HBodyMarkProbeCtrl::SetDirection(int32_t direction) {
+  m_direction = Wrap24(direction);
+  Build();
+}
 
 void HBodyMarkProbeCtrl::OnMail(HMessage& record) {
   if (record.mailId == BODYMARK_MAIL_MARKER_MOVE) {
@@ -33,5 +445,255 @@ void HBodyMarkProbeCtrl::OnMail(HMessage& record) {
     MoveBy(dx, dy);
     return;
   }
-  HWidget::OnMail(record);
+  HSinglePtn::OnMail(record);
 }
+
+// ----------------------------------------------------------------- states
+
+namespace {
+
+
+// The encoder mail's steps: parameter 2 turns one way, any other the other.
+int32_t Steps(const HMessage& m) {
+  const auto n = static_cast<int32_t>(m.data);
+  return m.param == 2 ? n : -n;
+}
+
+class HBodyMarkCtrlOff : public HBodyMarkCtrlState {
+ public:
+  int32_t GetStateId() const override { return 0; }
+  void OnExit(HBodyMarkCtrl& c) override { c.PublishMail(BODYMARK_MAIL_INPUT_STARTS, 0, 0); }
+  void OnMail(HBodyMarkCtrl& c, HMessage& m) override;
+  void OnLButtonDown(HBodyMarkCtrl& c) override;
+};
+
+class HBodyMarkCtrlActive : public HBodyMarkCtrlState {
+ public:
+  bool CanEnter(HBodyMarkCtrl& c) override { return c.ApplyForInput(); }
+  void Deactivate(HBodyMarkCtrl& c) override {
+    c.ReleaseInput();
+    c.ChangeState(std::make_unique<HBodyMarkCtrlOff>());
+  }
+};
+
+class HBodyMarkCtrlSelected : public HBodyMarkCtrlActive {
+ public:
+  int32_t GetStateId() const override { return 1; }
+  void OnBroadcast(HBodyMarkCtrl& c, HMessage& m) override;
+  void OnLButtonDown(HBodyMarkCtrl& c) override;
+};
+
+class HBodyMarkCtrlEditing : public HBodyMarkCtrlActive {
+ public:
+  int32_t GetStateId() const override { return 2; }
+  void OnEnter(HBodyMarkCtrl& c) override {
+    if (HBodyMarkProbeCtrl* p = c.GetProbe()) p->SetColor(HBodyMarkGeometry::kEditingColour);
+    // The encoder edits the marker now; the touch panel goes.
+    c.SendMail(TOUCH_KEYBOARD_MANAGER_ID, BODYMARK_MAIL_TOUCH_PANEL, 0, 0);
+  }
+  void OnExit(HBodyMarkCtrl& c) override {
+    c.SetLinked(false);
+    if (HBodyMarkProbeCtrl* p = c.GetProbe()) p->SetColor(HBodyMarkGeometry::kProbeColour);
+  }
+  void OnBroadcast(HBodyMarkCtrl& c, HMessage& m) override {
+    if (m.mailId == INPUT_MAIL_KNOB_STEP) {
+      c.RotateProbe(Steps(m));
+      return;
+    }
+    HBodyMarkCtrlActive::OnBroadcast(c, m);
+  }
+  void OnChildNotify(HBodyMarkCtrl& c, HChildMessage& m) override;
+  void OnLButtonDown(HBodyMarkCtrl& c) override;
+};
+
+class HBodyMarkCtrlMoving : public HBodyMarkCtrlActive {
+ public:
+  int32_t GetStateId() const override { return 3; }
+  void OnBroadcast(HBodyMarkCtrl& c, HMessage& m) override {
+    if (m.mailId == INPUT_MAIL_KNOB_STEP) {
+      c.RotateProbe(Steps(m));
+      return;
+    }
+    HBodyMarkCtrlActive::OnBroadcast(c, m);
+  }
+  void OnLButtonDown(HBodyMarkCtrl& c) override {
+    Deactivate(c);
+    c.NotifyParent(BODYMARK_NOTIFY_STORE, 0, c.GetObjectId());
+  }
+};
+
+void HBodyMarkCtrlOff::OnMail(HBodyMarkCtrl& c, HMessage& m) {
+  if (m.mailId == INPUT_MAIL_KNOB_STEP) {
+    c.RotateProbe(Steps(m));
+    return;
+  }
+  if (m.mailId == BODYMARK_MAIL_MARKER_AT) {
+    const auto v = static_cast<uint32_t>(m.data);
+    c.SetProbePosition(static_cast<int16_t>(v >> 16), static_cast<int16_t>(v & 0xFFFF));
+    return;
+  }
+  HBodyMarkCtrlState::OnMail(c, m);
+}
+
+void HBodyMarkCtrlOff::OnLButtonDown(HBodyMarkCtrl& c) { c.ChangeState(std::make_unique<HBodyMarkCtrlSelected>()); }
+
+void HBodyMarkCtrlSelected::OnBroadcast(HBodyMarkCtrl& c, HMessage& m) {
+  if (m.mailId == INPUT_MAIL_KNOB_STEP) {
+    if (c.HasProbe()) c.ChangeState(std::make_unique<HBodyMarkCtrlEditing>());
+    return;
+  }
+  HBodyMarkCtrlActive::OnBroadcast(c, m);
+}
+
+void HBodyMarkCtrlSelected::OnLButtonDown(HBodyMarkCtrl& c) {
+  if (c.HasProbe()) c.ChangeState(std::make_unique<HBodyMarkCtrlEditing>());
+}
+
+void HBodyMarkCtrlEditing::OnChildNotify(HBodyMarkCtrl& c, HChildMessage& m) {
+  if (m.mailId == BODYMARK_NOTIFY_STORE) {
+    const int32_t id = c.GetObjectId();
+    Deactivate(c);
+    c.PostMail(BODY_MARK_LAYER_ID, BODYMARK_MAIL_EDIT_ENDED, 0, 0);
+    c.NotifyParent(BODYMARK_NOTIFY_STORE, 0, id);
+    return;
+  }
+  HBodyMarkCtrlActive::OnChildNotify(c, m);
+}
+
+void HBodyMarkCtrlEditing::OnLButtonDown(HBodyMarkCtrl& c) {
+  // A press while editing ends it as a click on the marker does.
+  HChildMessage m;
+  m.mailId = BODYMARK_NOTIFY_STORE;
+  OnChildNotify(c, m);
+}
+
+}  // namespace
+
+void HBodyMarkCtrlState::OnBroadcast(HBodyMarkCtrl& c, HMessage& m) { c.HGraphGroup::OnBroadcast(m); }
+void HBodyMarkCtrlState::OnMail(HBodyMarkCtrl& c, HMessage& m) { c.HGraphGroup::OnMail(m); }
+void HBodyMarkCtrlState::OnChildNotify(HBodyMarkCtrl& c, HChildMessage& m) { c.HGraphGroup::OnChildNotify(m); }
+
+// ---------------------------------------------------------------- control
+
+HBodyMarkCtrl::HBodyMarkCtrl(HObject* parent, int32_t id)
+    : HGraphGroup(parent, id, 0, 0, HBodyMarkGeometry::kWidth, HBodyMarkGeometry::kHeight),
+      m_state(std::make_unique<HBodyMarkCtrlOff>()) {}
+
+HBodyMarkCtrl::HBodyMarkCtrl(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t libraryId, HBodyMarkDef* def)
+    : HGraphGroup(parent, id, x, y, HBodyMarkGeometry::kWidth, HBodyMarkGeometry::kHeight),
+      m_def(def),
+      m_state(std::make_unique<HBodyMarkCtrlOff>()),
+      m_libraryId(static_cast<int16_t>(libraryId)),
+      m_encoder(std::make_unique<HMultiEncoderResApplicant>(this, 11)) {
+  SetMouseTransparent(false);
+  if (!def) return;
+  m_bodyMarkId = def->Id();
+  if (def->Name()) m_name = def->Name();
+  MakePicture(def);
+  m_state->OnEnter(*this);
+  if (def->HasProbe()) {
+    int16_t px = 0, py = 0;
+    int32_t direction = 0;
+    if (const HBodyMarkLibDef* lib = HBodyMarkLibPool::Instance().Find(libraryId)) {
+      lib->RefPosition(def->Id(), px, py);
+      direction = lib->RefAngle(def->Id());
+    }
+    m_probe = new HBodyMarkProbeCtrl(this, -1, px, py, direction, false);
+    m_probe->SetColor(HBodyMarkGeometry::kProbeColour);
+  }
+}
+
+HBodyMarkCtrl::~HBodyMarkCtrl() {
+  if (m_state && m_state->GetStateId() != 0) ReleaseInput();
+  // The children go with the group.
+}
+
+void HBodyMarkCtrl::MakePicture(HBodyMarkDef* def) {
+  const HPointList& p = def->GetPicture();
+  const int32_t w = HPointListPicture::Width(p), h = HPointListPicture::Height(p);
+  // Relative to the control; the pattern's points are screen positions.
+  m_picture = new HSinglePtn(this, -1, (HBodyMarkGeometry::kWidth - w) / 2, (HBodyMarkGeometry::kHeight - h) / 2, w, h);
+  const int32_t left = m_picture->GetX(), top = m_picture->GetY();
+  std::vector<HPatternPoint> points;
+  points.reserve(static_cast<size_t>(HPointListPicture::Count(p)));
+  for (int32_t i = 0; i < HPointListPicture::Count(p); ++i)
+    points.push_back({static_cast<int16_t>(left + HPointListPicture::X(p, i)),
+                      static_cast<int16_t>(top + HPointListPicture::Y(p, i))});
+  m_picture->AppendPoints(points.data(), static_cast<int32_t>(points.size()));
+  m_picture->SetColor(0xFFFFFF);
+}
+
+void HBodyMarkCtrl::SetPictureColor(uint32_t colour) {
+  if (m_picture) m_picture->SetColor(colour);
+}
+
+void HBodyMarkCtrl::GetBodyMarkPosition(int32_t& x, int32_t& y) const {
+  x = GetX();
+  y = GetY();
+}
+
+void HBodyMarkCtrl::GetProbePosition(int32_t& x, int32_t& y) const {
+  x = m_probe ? m_probe->GetX() : 0;
+  y = m_probe ? m_probe->GetY() : 0;
+}
+
+int32_t HBodyMarkCtrl::GetProbeDirection() const { return m_probe ? m_probe->GetDirection() : 0; }
+
+void HBodyMarkCtrl::ChangeState(std::unique_ptr<HBodyMarkCtrlState> next) {
+  if (!next || !next->CanEnter(*this)) return;
+  SendMail(BODY_MARK_LAYER_ID, BODYMARK_MAIL_STATE_CHANGED, 0, 0);
+  // The old state stays in place while it leaves: what it sends may come
+  // back to the control.
+  m_state->OnExit(*this);
+  std::unique_ptr<HBodyMarkCtrlState> old = std::exchange(m_state, std::move(next));
+  m_state->OnEnter(*this);
+}
+
+bool HBodyMarkCtrl::ApplyForInput() {
+  // The encoder turns the marker; a control that already holds it keeps it.
+  if (!m_encoder) return false;
+  if (m_encoder->Query(0) == 2) return true;
+  return m_encoder->Apply(0, 2, nullptr, nullptr) == 1;
+}
+
+void HBodyMarkCtrl::ReleaseInput() {
+  if (m_encoder) m_encoder->Release(RES_TAG_ANY);
+}
+
+void HBodyMarkCtrl::BeginEdit(bool link) {
+  if (!m_probe) {
+    PostMail(BODY_MARK_LAYER_ID, BODYMARK_MAIL_EDIT_ENDED, 0, 0);
+    return;
+  }
+  m_link = link;
+  ChangeState(std::make_unique<HBodyMarkCtrlEditing>());
+}
+
+void HBodyMarkCtrl::SetDirection(int32_t d) {
+  if (!m_probe || d == m_probe->GetDirection()) return;
+  m_probe->SetDirection(d);
+  m_probe->SetColor(HBodyMarkGeometry::kProbeColour);
+  SendMail(BODYMARK_TOUCH_PANEL_ID, BODYMARK_MAIL_PANEL_DIRECTION, static_cast<uint16_t>(m_probe->GetDirection()), 0);
+}
+
+void HBodyMarkCtrl::RotateProbe(int32_t steps) {
+  if (!m_probe) return;
+  const int32_t next = Wrap24(m_probe->GetDirection() + steps);
+  if (next != m_probe->GetDirection()) m_probe->SetDirection(next);
+  SendMail(BODYMARK_TOUCH_PANEL_ID, BODYMARK_MAIL_PANEL_DIRECTION, static_cast<uint16_t>(next), 0);
+  if (m_link) {
+    const auto dx = static_cast<uint16_t>(m_probe->GetX() - GetX()), dy = static_cast<uint16_t>(m_probe->GetY() - GetY());
+    PublishMail(BODYMARK_MAIL_LINKED_PROBE, static_cast<uint16_t>(next),
+                static_cast<intptr_t>(static_cast<uint32_t>(dx) << 16 | dy));
+  }
+  if (m_state->GetStateId() != 2) m_probe->SetColor(HBodyMarkGeometry::kProbeColour);
+}
+
+void HBodyMarkCtrl::SetProbePosition(int32_t x, int32_t y) {
+  if (!m_probe) return;
+  m_probe->MoveBy(GetX() + x - m_probe->GetX(), GetY() + y - m_probe->GetY());
+}
+
+void HBodyMarkCtrl::OnBroadcast(HMessage& record) { m_state->OnBroadcast(*this, record); }
+void HBodyMarkCtrl::OnMail(HMessage& record) { m_state->OnMail(*this, record); }
+void HBodyMarkCtrl::OnChildNotify(HChildMessage& record) { m_state->OnChildNotify(*this, record); }

@@ -1,35 +1,146 @@
 #pragma once
-// The body-mark layer (object 3057) and its manager (object 1405). The body
-// marks themselves come with their library; until then the layer holds its
-// place among the layers of the main view and the manager answers for it.
+// The body-mark layer (object 3057) over the image screen, its docks (one
+// per image area, two body-mark slots each) and its mail front (object
+// 1405). The "Body Mark" key (mail 3777) turns body-mark mode on: the mark
+// the exam mode starts with is laid in the dock of the image area and its
+// probe marker is edited, the encoder turning it; the key again, Exit or a
+// press ends the mode. Clear and Clear All take every mark away.
+#include <array>
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "src/kernel/HObject.h"
+#include "zivudid/component/patient/annotation/HCommentBoard.h"
+#include "zivudid/component/patient/annotation/HBodyMark.h"
+#include "zivudid/component/patient/annotation/HBodyMarkPosiMng.h"
 #include "zivudid/framework/simulator/HLayer.h"
 
-constexpr int32_t BODY_MARK_LAYER_ID = 3057;
 constexpr int32_t BODY_MARK_LAYER_MNG_ID = 1405;
+constexpr int32_t BODYMARK_MAIL_TOGGLE = 3777;
+// The mail an image keeps a slot's 88-byte block with (parameter = slot).
+constexpr int32_t BODYMARK_MAIL_STORE_BLOCK = 24961;
+constexpr int32_t BODYMARK_MAIL_IS_ACTIVE = 4383;
+
+// The 84-byte record of one slot as the image keeps it, and the 4 spare
+// bytes behind it in the image's 88-byte block.
+struct BodyMarkRecord {
+  static constexpr int32_t kBytes = 84, kBlockBytes = 88, kNameBytes = 64;
+  int32_t id = -1;
+  int32_t probeX = 0, probeY = 0, direction = 0, libraryId = 0;
+  std::string name;  // at most 63 characters
+  bool IsEmpty() const { return id == -1 && probeX == 0 && probeY == 0; }
+  // Little-endian, field by field, into an 88-byte block.
+  void Encode(uint8_t* block) const;
+  // False for a record that is not one: a direction outside 0..23 or a
+  // name without its NUL.
+  bool Decode(const uint8_t* block);
+};
+
+class HBodyMarkLayer;
+
+class HBodyMarkDock : public HGraphGroup {
+ public:
+  static constexpr int32_t kSlots = 2;
+  static constexpr int32_t kFirstMarkId = 2641;
+  HBodyMarkDock(HBodyMarkLayer* layer, int32_t areaId, int32_t positionKey, const HRect& rect,
+                HBodyMarkPosiMng* positions);
+  ~HBodyMarkDock() override;
+  const char* GetClassName() const override { return "HBodyMarkDock"; }
+
+  int32_t MarkCount() const;
+  bool AnyMarkActive() const;
+  bool AllSlotsFull() const { return MarkCount() == kSlots; }
+  HBodyMarkCtrl* GetMark(int32_t slot) const {
+    return slot >= 0 && slot < kSlots ? m_marks[static_cast<size_t>(slot)] : nullptr;
+  }
+  // Relative to the dock.
+  void MarkPosition(int32_t slot, int32_t& x, int32_t& y) const;
+  HBodyMarkCtrl* CreateMark(int32_t slot, int32_t libraryId, int32_t bodyMarkId);
+  HBodyMarkCtrl* PlaceMark(int32_t slot, int32_t libraryId, int32_t bodyMarkId);
+  void StoreSlot(int32_t slot, HBodyMarkCtrl* mark);
+  void DeleteMark(HBodyMarkCtrl* mark);
+  void DeleteAllMarks();
+  void Deselect();
+  void BeginEdit(int32_t slot, bool link);
+  int32_t AreaId() const { return m_areaId; }
+  const BodyMarkRecord& Record(int32_t slot) const { return m_records[static_cast<size_t>(slot)]; }
+  void OnChildNotify(HChildMessage& record) override;
+
+ private:
+  // Reports the slot's record to the image area, which keeps it with the
+  // image.
+  void Report(int32_t slot);
+  HBodyMarkLayer* m_layer;
+  std::array<HBodyMarkCtrl*, kSlots> m_marks{};
+  int32_t m_currentSlot = 0;
+  int32_t m_areaId;
+  std::array<BodyMarkRecord, kSlots> m_records;
+  int32_t m_positionKey;
+  HBodyMarkPosiMng* m_positions;  // the layer's
+};
 
 class HBodyMarkLayer : public HLayer {
  public:
-  // `control` is the body-mark control the layer shows (none yet); `flags`
-  // its drawing options.
-  HBodyMarkLayer(HObject* parent, int32_t id, HObject* control, int32_t flags)
-      : HLayer(parent, id), m_control(control), m_flags(flags) {}
+  static constexpr int32_t kDocks = 4;
+  // The mark laid when body-mark mode starts and the exam mode's own
+  // library names none: the dog seen from its side.
+  static constexpr int32_t kDefaultBodyMark = 6;
+  // `control` is kept for whoever made the layer with one (none here);
+  // `flags` its drawing options.
+  HBodyMarkLayer(HObject* parent, int32_t id, HObject* control, int32_t flags);
+  ~HBodyMarkLayer() override;
   const char* GetClassName() const override { return "HBodyMarkLayer"; }
   HObject* GetControl() const { return m_control; }
   int32_t GetFlags() const { return m_flags; }
 
+  bool IsActive() const { return m_active; }
+  int32_t DockCount() const;
+  int32_t MarkCount() const;
+  HBodyMarkDock* GetDock(int32_t i) const { return m_docks[static_cast<size_t>(i)]; }
+  void Toggle();
+  void TurnOff();
+  void ClearAll();
+  bool ClearIfAny();
+  bool DeleteLastMark();
+  void DeselectAll();
+  // The image area whose dock body-mark mode makes when no layout gave
+  // the layer its areas.
+  void SetDefaultArea(int32_t areaId) { m_defaultArea = areaId; }
+  // The exam mode whose library the mark comes from.
+  void SetExamMode(int32_t exam) { m_examMode = exam; }
+  int32_t GetExamMode() const { return m_examMode; }
+  // The creation order of the marks on the screen.
+  std::vector<int32_t>& CreationOrder() { return m_order; }
+  HBodyMarkPosiMng& Positions() { return m_positions; }
+  // Docks over the given areas (object id, screen rectangle); the first
+  // four count.
+  void Relayout(const std::vector<std::pair<int32_t, HRect>>& areas);
+  void OnMail(HMessage& record) override;
+
  private:
+  void TurnOn();
+  HBodyMarkDock* TargetDock() const;
   HObject* m_control;
   int32_t m_flags;
+  std::array<HBodyMarkDock*, kDocks> m_docks{};
+  bool m_active = false;
+  int32_t m_examMode = 0;
+  int32_t m_defaultArea = 0;
+  std::vector<int32_t> m_order;
+  HBodyMarkPosiMng m_positions;
 };
 
+// The layer's mail front: the system's mails for body marks reach the layer
+// through it.
 class HBodyMarkLayerMng : public HObject {
  public:
-  HBodyMarkLayerMng(HObject* parent, int32_t id, HBodyMarkLayer* layer) : HObject(parent, id), m_layer(layer) {}
+  HBodyMarkLayerMng(HObject* parent, int32_t id, HBodyMarkLayer* layer);
+  ~HBodyMarkLayerMng() override;
   const char* GetClassName() const override { return "HBodyMarkLayerMng"; }
   HBodyMarkLayer* GetLayer() const { return m_layer; }
+  void OnMail(HMessage& record) override;
 
  private:
   HBodyMarkLayer* m_layer;  // not owned

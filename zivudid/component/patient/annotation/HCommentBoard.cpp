@@ -1,31 +1,257 @@
 #include "zivudid/component/patient/annotation/HCommentBoard.h"
 
+#include <algorithm>
+
+#include "src/kernel/HInputMails.h"
+#include "src/kernel/HMail.h"
+#include "src/kernel/HResManager.h"
+#include "zivudid/component/patient/annotation/HAnnotationFile.h"
+#include "zivudid/peripheral/file/HDataSet.h"
+
 namespace {
 constexpr int32_t kBackspace = 8, kEnter = 13;
+// Ids of the comment objects: dynamic, never entered in the id map.
+constexpr int32_t kCellId = -1;
 }  // namespace
 
 HCommentBoard::HCommentBoard(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height,
                              HCommentMenu* menu, int32_t kind)
-    : HGraphGroup(parent, id, x, y, width, height), m_menu(menu), m_kind(kind) {}
+    : HGraphGroup(parent, id, x, y, width, height),
+      m_menu(menu),
+      m_kind(kind),
+      m_encoder(std::make_unique<HMultiEncoderResApplicant>(this, 11)) {
+  // Clear comes to the board itself, first of all; see OnMail.
+  for (int32_t mail : {COMMENT_MAIL_TEXT_KEY, COMMENT_MAIL_ARROW_KEY, COMMENT_MAIL_CLEAR_ALL, INPUT_MAIL_CLOSE})
+    SubscribeMail(mail, ANY_SENDER);
+}
+
+HCommentBoard::~HCommentBoard() {
+  UnsubscribeAllMails();
+  m_encoder->Release(RES_TAG_ANY);
+  m_editing = nullptr;
+}
+
+std::vector<HGraphObject*> HCommentBoard::Comments() const {
+  std::vector<HGraphObject*> out;
+  for (HGraphObject* c : GraphChildren())
+    if (dynamic_cast<HCommentTextCell*>(c) || dynamic_cast<HCommentArrowCell*>(c)) out.push_back(c);
+  return out;
+}
+
+void HCommentBoard::NextPoint(int32_t& x, int32_t& y) const {
+  x = m_rememberedX;
+  y = m_rememberedY;
+  if (x != 0 || y != 0) return;
+  x = GetRect().Width() / 2;
+  y = GetRect().Height() / 2;
+}
+
+// ------------------------------------------------------------------ modes
+
+void HCommentBoard::ChangeMode(Mode mode) {
+  if (mode == m_mode) return;
+  if (m_mode == kText) CommitTyped();
+  if (m_mode == kArrow) m_encoder->Release(RES_TAG_ANY);
+  m_mode = mode;
+  if (mode == kArrow) m_encoder->Apply(0, 2, nullptr, nullptr);
+  if (mode == kOff) return;
+  // Typing goes to the board (through its layer, which holds the keyboard
+  // for it) while a comment mode is on.
+  if (HGraphObject* layer = AsGraphObject(GetParent()); layer && !layer->IsFocused()) layer->SetFocus();
+  PublishMail(COMMENT_MAIL_MODE_ENTERED, static_cast<uint16_t>(mode), 0);
+}
+
+void HCommentBoard::OnTextKey() { ChangeMode(m_mode == kText ? kOff : kText); }
+void HCommentBoard::OnArrowKey() { ChangeMode(m_mode == kArrow ? kOff : kArrow); }
+void HCommentBoard::TurnOff() { ChangeMode(kOff); }
+
+// ----------------------------------------------------------------- typing
+
+const std::string* HCommentBoard::GetTypedComment() const { return m_editing ? &m_editing->GetText() : nullptr; }
 
 void HCommentBoard::CommitTyped() {
-  if (m_typing && !m_typed.empty()) m_comments.push_back(m_typed);
-  EndEditing();
+  HCommentTextCell* cell = m_editing;
+  m_editing = nullptr;
+  if (!cell) return;
+  if (cell->GetText().empty()) {
+    delete cell;
+    return;
+  }
+  // The next comment goes below this one.
+  SetRememberedPosition(cell->GetX() - GetX(), cell->GetY() - GetY() + cell->LineHeight() + 4);
 }
 
 void HCommentBoard::EndEditing() {
-  m_typing = false;
-  m_typed.clear();
+  delete m_editing;
+  m_editing = nullptr;
+}
+
+std::vector<std::string> HCommentBoard::GetComments() const {
+  std::vector<std::string> out;
+  for (HGraphObject* c : Comments())
+    if (auto* t = dynamic_cast<HCommentTextCell*>(c); t && t != m_editing) out.push_back(t->GetText());
+  return out;
 }
 
 void HCommentBoard::OnKey(HMessage& key) {
   const int32_t code = key.param & 0xff, modifiers = key.param >> 8;
+  const bool printable = (modifiers & ~1) == 0 && code >= 32 && code < 127;
+  if (m_mode == kArrow) {
+    if (code == kEnter) {
+      // The tip goes to the next point, kept a little inside the board.
+      int32_t x = 0, y = 0;
+      NextPoint(x, y);
+      x = std::clamp(x, 0, std::max(0, GetRect().Width() - 20));
+      y = std::clamp(y, 10, std::max(10, GetRect().Height() - 10));
+      const HArrowDef glyph(m_arrowAngle, kArrowSize);
+      if (HCommentArrowCell* a = AddArrow(std::max(0, x + glyph.HotX()), std::max(0, y + glyph.HotY()), m_arrowAngle,
+                                          kArrowSize))
+        SetRememberedPosition(x, y + a->GetRect().Height() + 1);
+      return;
+    }
+    if (!printable || code == ' ') return;
+    ChangeMode(kText);
+  }
   if (code == kEnter) {
     CommitTyped();
-  } else if (code == kBackspace) {
-    if (!m_typed.empty()) m_typed.pop_back();
-  } else if ((modifiers & ~1) == 0 && code >= 32 && code < 127) {
-    m_typing = true;
-    m_typed.push_back(static_cast<char>(code));
+    return;
+  }
+  if (code == kBackspace) {
+    if (m_editing) m_editing->RemoveLastChar();
+    return;
+  }
+  if (!printable) return;
+  if (m_mode == kOff) ChangeMode(kText);
+  if (!m_editing) {
+    if (code == ' ') return;
+    int32_t x = 0, y = 0;
+    NextPoint(x, y);
+    m_editing = AddTextCell(x, y, 0, "");
+    if (!m_editing) return;
+  }
+  m_editing->AppendChar(static_cast<char>(code));
+}
+
+// ------------------------------------------------------------ the objects
+
+HCommentTextCell* HCommentBoard::AddTextCell(int32_t x, int32_t y, int32_t font, const char* text) {
+  const HRect& r = GetRect();
+  if (m_count >= COMMENT_MAX_OBJECTS || x < 0 || y < 0 || x >= r.Width() || y >= r.Height()) return nullptr;
+  auto* cell = new HCommentTextCell(this, kCellId, x, y, font, text);
+  if (IsShown()) cell->Show();
+  return cell;
+}
+
+HCommentArrowCell* HCommentBoard::AddArrow(int32_t x, int32_t y, int32_t angle, int32_t size) {
+  const HRect& r = GetRect();
+  if (m_count >= COMMENT_MAX_OBJECTS || x < 0 || y < 0 || x >= r.Width() || y >= r.Height()) return nullptr;
+  auto* arrow = new HCommentArrowCell(this, kCellId, x, y, angle, size);
+  if (IsShown()) arrow->Show();
+  return arrow;
+}
+
+bool HCommentBoard::DeleteNewest() {
+  const std::vector<HGraphObject*> all = Comments();
+  if (all.empty()) return false;
+  if (all.back() == m_editing) m_editing = nullptr;
+  delete all.back();
+  return true;
+}
+
+void HCommentBoard::ClearAll() {
+  m_editing = nullptr;
+  for (HGraphObject* c : Comments()) delete c;
+}
+
+HCommentRecords HCommentBoard::Collect() const {
+  HCommentRecords out;
+  for (HGraphObject* c : Comments()) {
+    if (auto* t = dynamic_cast<HCommentTextCell*>(c)) {
+      if (t->GetText().empty()) continue;
+      out.texts.push_back({t->GetX() - GetX(), t->GetY() - GetY(), t->FontIndex(), t->GetText().substr(0, 255)});
+    } else if (auto* a = dynamic_cast<HCommentArrowCell*>(c)) {
+      out.arrows.push_back({a->GetX() - GetX(), a->GetY() - GetY(), a->Angle(), a->SizeIndex()});
+    }
+  }
+  return out;
+}
+
+bool HCommentBoard::Restore(const HCommentRecords& records) {
+  for (const HCommentTextRecord& t : records.texts)
+    if (!AddTextCell(t.x, t.y, t.font, t.text.c_str())) return false;
+  for (const HCommentArrowRecord& a : records.arrows)
+    if (!AddArrow(a.x, a.y, a.angle, a.size)) return false;
+  // Hand-drawn traces are not drawn on this board.
+  return records.traces.empty();
+}
+
+// ----------------------------------------------------------------- mails
+
+void HCommentBoard::OnMail(HMessage& record) {
+  switch (record.mailId) {
+    case COMMENT_MAIL_TEXT_KEY:
+      OnTextKey();
+      return;
+    case COMMENT_MAIL_ARROW_KEY:
+      OnArrowKey();
+      return;
+    case INPUT_MAIL_CLOSE:
+      if (m_mode != kOff) {
+        TurnOff();
+        MarkHandled(record);
+      }
+      return;
+    case COMMENT_MAIL_CLEAR:
+      // The newest comment goes first; without comments the key passes on
+      // to the body marks and whoever else clears.
+      if (DeleteNewest())
+        MarkHandled(record);
+      else
+        PublishMail(COMMENT_MAIL_CLEAR, record.param, record.data);
+      return;
+    case COMMENT_MAIL_WRITE_FILE:
+      // The board's comments into the data set the mail gives.
+      if (auto* set = reinterpret_cast<HElement*>(record.data)) {
+        std::unique_ptr<HGroupElement> group = HAnnotationFile::BuildCommentGroup(Collect());
+        record.result = group && set->AddChild(group.get()) ? 1 : 0;
+        if (record.result) group.release();
+      }
+      return;
+    case COMMENT_MAIL_READ_FILE:
+      if (const auto* source = reinterpret_cast<const HAnnotationSource*>(record.data); source && source->file) {
+        HCommentRecords records;
+        const HAnnotationRead read = HAnnotationFile::ReadCommentGroup(source->dataSet, *source->file, records);
+        // A damaged group puts nothing back.
+        record.result = read == HAnnotationRead::kRead && Restore(records) ? 1 : 0;
+      }
+      return;
+    case COMMENT_MAIL_CLEAR_ALL:
+      // Every comment goes, and the body marks go too.
+      ClearAll();
+      return;
+    default:
+      HGraphGroup::OnMail(record);
+  }
+}
+
+void HCommentBoard::OnBroadcast(HMessage& record) {
+  if (record.mailId == INPUT_MAIL_KNOB_STEP && m_mode == kArrow) {
+    const auto steps = static_cast<int32_t>(record.data);
+    m_arrowAngle = WrapCommentAngle(m_arrowAngle + (record.param == 2 ? steps : -steps));
+    return;
+  }
+  HGraphGroup::OnBroadcast(record);
+}
+
+void HCommentBoard::OnChildNotify(HChildMessage& record) {
+  switch (record.mailId) {
+    case COMMENT_NOTIFY_ADDED:
+      ++m_count;
+      return;
+    case COMMENT_NOTIFY_REMOVED:
+      if (m_count > 0) --m_count;
+      return;
+    default:
+      HGraphGroup::OnChildNotify(record);
   }
 }

@@ -1,16 +1,28 @@
 #pragma once
 // The comment board: the area over the image where comments are typed and
-// placed, with the menu manager that offers the comment library. This is the
-// board's typing core: the comment being typed, its commit and end, the
-// position the board remembers for the text cursor, and the keys that type.
+// arrows dropped. It is off, in text mode or in arrow mode: the "Comment"
+// key (mail 3936) and typing turn text mode on, the "arrow" key (mail 1552)
+// arrow mode, the same key again or Exit turns it off. In text mode typed
+// characters make a text cell at the next point and Enter places it; in
+// arrow mode the encoder turns the next arrow and Enter drops it. Clear
+// takes the newest comment away, Clear All every one.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "src/kernel/HObject.h"
+#include "zivudid/component/patient/annotation/HCommentCells.h"
 #include "zivudid/framework/simulator/HGraphObject.h"
 
+class HMultiEncoderResApplicant;
+
 constexpr int32_t COMMENT_BOARD_ID = 2900;
+constexpr int32_t COMMENT_MAIL_TEXT_KEY = 3936;
+constexpr int32_t COMMENT_MAIL_ARROW_KEY = 1552;
+constexpr int32_t COMMENT_MAIL_CLEAR = 1282;
+constexpr int32_t COMMENT_MAIL_CLEAR_ALL = 1312;
+constexpr int32_t COMMENT_MAIL_MODE_ENTERED = 3953;
 
 // The comment menu manager; the comment library's menus hang on it.
 class HCommentMenu : public HObject {
@@ -19,21 +31,60 @@ class HCommentMenu : public HObject {
   const char* GetClassName() const override { return "HCommentMenu"; }
 };
 
+// What an image file keeps of one comment (positions relative to the
+// board's top-left corner).
+struct HCommentTextRecord {
+  int32_t x = 0, y = 0, font = 0;
+  std::string text;  // at most 255 bytes
+  bool operator==(const HCommentTextRecord&) const = default;
+};
+struct HCommentArrowRecord {
+  int32_t x = 0, y = 0, angle = 0, size = 0;
+  bool operator==(const HCommentArrowRecord&) const = default;
+};
+struct HCommentTraceRecord {
+  static constexpr int32_t kMaxPoints = 25536;
+  std::vector<HPatternPoint> points;
+  bool operator==(const HCommentTraceRecord& o) const {
+    if (points.size() != o.points.size()) return false;
+    for (size_t i = 0; i < points.size(); ++i)
+      if (points[i].x != o.points[i].x || points[i].y != o.points[i].y) return false;
+    return true;
+  }
+};
+struct HCommentRecords {
+  std::vector<HCommentTextRecord> texts;
+  std::vector<HCommentArrowRecord> arrows;
+  std::vector<HCommentTraceRecord> traces;
+  bool operator==(const HCommentRecords&) const = default;
+};
+
 // A group over the image area: it has no area of its own, so the image
 // shows through wherever no comment stands.
 class HCommentBoard : public HGraphGroup {
  public:
+  enum Mode : int32_t { kOff = 1, kArrow = 2, kText = 3 };
+  static constexpr int32_t kArrowSize = 2;
+  static constexpr int32_t kFirstArrowAngle = 3;
   HCommentBoard(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height,
                 HCommentMenu* menu, int32_t kind);
+  ~HCommentBoard() override;
   const char* GetClassName() const override { return "HCommentBoard"; }
 
+  Mode GetMode() const { return m_mode; }
+  void OnTextKey();
+  void OnArrowKey();
+  void TurnOff();
+
   // The comment being typed (none when no comment is open).
-  const std::string* GetTypedComment() const { return m_typing ? &m_typed : nullptr; }
+  const std::string* GetTypedComment() const;
   // The typed comment joins the placed ones; an empty one is dropped.
   void CommitTyped();
   // Closes the comment being typed without placing it.
   void EndEditing();
-  const std::vector<std::string>& GetComments() const { return m_comments; }
+  // The texts of the placed text cells, oldest first.
+  std::vector<std::string> GetComments() const;
+  int32_t CommentCount() const { return m_count; }
   // Where the text cursor last stood on the board, (0, 0) when nowhere yet.
   void GetRememberedPosition(int32_t& x, int32_t& y) const {
     x = m_rememberedX;
@@ -44,16 +95,41 @@ class HCommentBoard : public HGraphGroup {
     m_rememberedY = y;
   }
   // Printable characters open or extend the typed comment, Backspace takes
-  // its last character back, Enter places it.
+  // its last character back, Enter places it (in arrow mode: drops an
+  // arrow at the next point).
   void OnKey(HMessage& key) override;
+  void OnMail(HMessage& record) override;
+  void OnBroadcast(HMessage& record) override;
+  void OnChildNotify(HChildMessage& record) override;
   HCommentMenu* GetMenu() const { return m_menu; }
   int32_t GetBoardKind() const { return m_kind; }
+  int32_t GetNextArrowAngle() const { return m_arrowAngle; }
+
+  // Comment objects, newest last.
+  std::vector<HGraphObject*> Comments() const;
+  // A text cell or an arrow at a point relative to the board; none when the
+  // board is full or the point lies outside it.
+  HCommentTextCell* AddTextCell(int32_t x, int32_t y, int32_t font, const char* text);
+  HCommentArrowCell* AddArrow(int32_t x, int32_t y, int32_t angle, int32_t size);
+  bool DeleteNewest();
+  void ClearAll();
+  // What an image file keeps of the board, and putting it back.
+  HCommentRecords Collect() const;
+  // False when a record is refused (board full, outside it): what came
+  // before it stays.
+  bool Restore(const HCommentRecords& records);
 
  private:
+  void ChangeMode(Mode mode);
+  // The next point relative to the board, the board's middle when unset.
+  void NextPoint(int32_t& x, int32_t& y) const;
+  HCommentTextCell* EditingCell() const { return m_editing; }
   HCommentMenu* m_menu;  // not owned
   int32_t m_kind;
-  bool m_typing = false;
-  std::string m_typed;
-  std::vector<std::string> m_comments;
+  Mode m_mode = kOff;
+  HCommentTextCell* m_editing = nullptr;  // a child
+  int32_t m_count = 0;
+  int32_t m_arrowAngle = kFirstArrowAngle;
   int32_t m_rememberedX = 0, m_rememberedY = 0;
+  std::unique_ptr<HMultiEncoderResApplicant> m_encoder;
 };

@@ -23,6 +23,28 @@ class RecordingControl : public HBodyMarkCtrl {
  public:
   explicit RecordingControl(HObject* parent) : HBodyMarkCtrl(parent, 0x600) {}
   void OnMail(HMessage& r) override { mails.push_back({r.mailId, r.param}); }
+  bool IsBodyMarkVisible() const override { return visible; }
+  void GetBodyMarkPosition(int32_t& x, int32_t& y) const override {
+    x = markX;
+    y = markY;
+  }
+  void GetProbePosition(int32_t& x, int32_t& y) const override {
+    x = probeX;
+    y = probeY;
+  }
+  int32_t GetProbeDirection() const override { return direction; }
+  void SetBodyMark(bool on, int32_t x, int32_t y) {
+    visible = on;
+    markX = x;
+    markY = y;
+  }
+  void SetProbe(int32_t x, int32_t y, int32_t d) {
+    probeX = x;
+    probeY = y;
+    direction = d;
+  }
+  bool visible = false;
+  int32_t markX = 0, markY = 0, probeX = 0, probeY = 0, direction = 0;
   int Turns(uint16_t param) const {
     int n = 0;
     for (const auto& m : mails) n += m.first == INPUT_MAIL_KNOB_STEP && m.second == param;

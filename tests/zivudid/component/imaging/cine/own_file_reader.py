@@ -6,7 +6,9 @@ alone, and prints what it holds, one fact a line:
   at 136 and 144: two unsigned 64-bit little-endian offsets (container
   start, application data start); the container is one group of tag 1;
   then the application groups: 2 patient, 6 date, 5 cover picture (24-bit),
-  0x56012D result window.
+  0x56012D result window, 0x5B0000 body marks (definitions of the shown
+  marks and the stored placements), 0x520000 comments (texts, arrows,
+  traces).
   A container that describes a saved screen holds file info (group 2),
   display state (3), cine parts (4), image records (5), the sync table (6),
   marks (7) and item 1, the byte sum of every value of at most four bytes
@@ -273,8 +275,103 @@ def main(path):
             print("result-window first=%d layout=%s setting=%d flag=%d pw=%s map=%s" % (
                 number(value[0][1]), ",".join(map(str, layout)), twice[0], twice[1], ",".join(map(str, pw)),
                 ";".join(entries)))
+        elif tag == 0x5B0000:
+            describe_body_marks(value)
+        elif tag == 0x520000:
+            describe_comments(value)
         else:
             print("group %#x" % tag)
+
+
+def item(children, tag, length=4):
+    """A value of exactly `length` bytes (any length for None)."""
+    v = find(children, tag, False)
+    if v is None or (length is not None and len(v) != length):
+        raise Bad("element %#x missing or of %s bytes" % (tag, None if v is None else len(v)))
+    return v
+
+
+def count(children, tag, most):
+    n = number(item(children, tag))
+    if not 0 <= n <= most:
+        raise Bad("count %d of %#x" % (n, tag))
+    return n
+
+
+def describe_body_marks(block):
+    """The body-mark block: a line per definition, then the placements."""
+    defs = find(block, 0x5B1000, True)
+    if defs is None:
+        raise Bad("body-mark block without definitions")
+    n = count(defs, 0x5C0000, len(defs))
+    print("body-marks %d" % n)
+    for i in range(n):
+        d = find(defs, 0x5C1000 + i, True)
+        if d is None:
+            raise Bad("body-mark definition %d missing" % i)
+        name = ""
+        if item(d, 0x5C0009, 1)[0] == 1:
+            length = number(item(d, 0x5C000A))
+            raw = item(d, 0x5C0007, length)
+            if not 1 <= length <= 64 or raw[-1] != 0:
+                raise Bad("body-mark name of %d bytes" % length)
+            name = raw[:-1].decode("latin-1")
+        ident = number(item(d, 0x5C0002))
+        probe = item(d, 0x5C0003, 1)[0]
+        px, py = struct.unpack("<hh", item(d, 0x5C0004))
+        direction = number(item(d, 0x5C0005))
+        points = count(d, 0x5C0008, 5116)
+        picture = item(d, 0x5C0006, 16 + 4 * points)
+        head = struct.unpack_from("<hhhhihh", picture, 0)
+        if head[0] != points or not 0 <= direction <= 23:
+            raise Bad("body-mark %d: header P %d, P %d, direction %d" % (i, head[0], points, direction))
+        width, height = head[5], head[6]
+        pixels = struct.unpack_from("<%dh" % (2 * points), picture, 16)
+        for k in range(points):
+            if not (0 <= pixels[2 * k] < width and 0 <= pixels[2 * k + 1] < height):
+                raise Bad("body-mark %d: point %d outside" % (i, k))
+        print("body-mark id=%d probe=%d at=%d,%d direction=%d picture=%dx%d points=%d sum=%d name=%s" % (
+            ident, probe, px, py, direction, width, height, points, sum(pixels), name))
+    places = find(block, 0x5D0000, True)
+    k = count(places, 0x5E0000, len(places)) if places is not None else 0
+    for j in range(k):
+        mode, slot, x, y = struct.unpack("<iihh", item(find(places, 0x5E1000 + j, True) or [], 0x5E0002, 12))
+        print("body-mark-place key=%d slot=%d at=%d,%d" % (mode, slot, x, y))
+
+
+def describe_comments(group):
+    """The comment group: texts, arrows, traces, a line each."""
+    sections = [(0x530000, 0x540000, 0x541000), (0x550000, 0x560000, 0x561000), (0x590000, 0x5A0000, 0x5A1000)]
+    found = []
+    for section, tag, base in sections:
+        s = find(group, section, True)
+        if s is None:
+            raise Bad("comment section %#x missing" % section)
+        found.append((s, count(s, tag, 25536 if section == 0x590000 else 32), base))
+    (texts, n, base) = found[0]
+    for i in range(n):
+        t = find(texts, base + i, True) or []
+        raw = item(t, 0x530005, None)
+        if not 1 <= len(raw) <= 256 or b"\0" not in raw:
+            raise Bad("comment text %d of %d bytes without its end" % (i, len(raw)))
+        print("comment-text at=%d,%d font=%d text=%s" % (number(item(t, 0x530002)), number(item(t, 0x530003)),
+                                                         number(item(t, 0x530004)), field(raw)))
+    (arrows, n, base) = found[1]
+    for i in range(n):
+        a = find(arrows, base + i, True) or []
+        angle = number(item(a, 0x550005))
+        if not 0 <= angle <= 23:
+            raise Bad("comment arrow angle %d" % angle)
+        print("comment-arrow at=%d,%d size=%d angle=%d" % (number(item(a, 0x550002)), number(item(a, 0x550003)),
+                                                           number(item(a, 0x550004)), angle))
+    (traces, n, base) = found[2]
+    for i in range(n):
+        t = find(traces, base + i, True) or []
+        p = number(item(t, 0x5A0002))
+        if not 0 <= p <= 25536:
+            raise Bad("comment trace of %d points" % p)
+        raw = item(t, 0x5A0003, 4 * p) if p else b""
+        print("comment-trace points=%d sum=%d" % (p, sum(struct.unpack("<%dh" % (2 * p), raw)) if p else 0))
 
 
 if __name__ == "__main__":

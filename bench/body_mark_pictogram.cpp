@@ -1,0 +1,62 @@
+// A body mark laid on the image: its pictogram of 3,920 points (a full
+// 56 x 70 picture) composed into the pattern that draws it, and the same
+// picture turned by 15 degrees, beside the plain walk over a 56 x 70 bit
+// grid that gathers the same points (the least any composition costs). The
+// goal is under 5 ms a composition; past it the grid would be kept instead.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "zivudid/component/patient/annotation/HPointListPicture.h"
+#include "zivudid/framework/simulator/HBitPattern.h"
+
+namespace {
+
+constexpr int32_t kWidth = 56, kHeight = 70;
+
+HPointList FullPicture() {
+  HPointList p = HPointListPicture::Make(kWidth, kHeight, 1, 255, -1);
+  for (int32_t y = 0; y < kHeight; ++y)
+    for (int32_t x = 0; x < kWidth; ++x) HPointListPicture::AddPoint(p, x, y);
+  return p;
+}
+
+void BM_PictogramIntoItsPattern(benchmark::State& state) {
+  const HPointList picture = FullPicture();
+  for (auto _ : state) {
+    HSinglePtn pattern(nullptr, -1, 100, 200, kWidth, kHeight);
+    std::vector<HPatternPoint> points;
+    points.reserve(static_cast<size_t>(HPointListPicture::Count(picture)));
+    for (int32_t i = 0; i < HPointListPicture::Count(picture); ++i)
+      points.push_back({static_cast<int16_t>(100 + HPointListPicture::X(picture, i)),
+                        static_cast<int16_t>(200 + HPointListPicture::Y(picture, i))});
+    pattern.AppendPoints(points.data(), static_cast<int32_t>(points.size()));
+    benchmark::DoNotOptimize(pattern.GetPointCount());
+  }
+}
+BENCHMARK(BM_PictogramIntoItsPattern)->Unit(benchmark::kMicrosecond);
+
+void BM_PictogramTurned(benchmark::State& state) {
+  const HPointListTransform transform(FullPicture());
+  for (auto _ : state) benchmark::DoNotOptimize(transform.Rotate(15, kWidth / 2, kHeight / 2).size());
+}
+BENCHMARK(BM_PictogramTurned)->Unit(benchmark::kMicrosecond);
+
+void BM_BitGridWalk(benchmark::State& state) {  // reference
+  const std::vector<uint8_t> grid(static_cast<size_t>(kWidth * kHeight), 1);
+  for (auto _ : state) {
+    std::vector<HPatternPoint> points;
+    points.reserve(grid.size());
+    for (int32_t y = 0; y < kHeight; ++y)
+      for (int32_t x = 0; x < kWidth; ++x)
+        if (grid[static_cast<size_t>(y * kWidth + x)])
+          points.push_back({static_cast<int16_t>(100 + x), static_cast<int16_t>(200 + y)});
+    benchmark::DoNotOptimize(points.data());
+  }
+}
+BENCHMARK(BM_BitGridWalk)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

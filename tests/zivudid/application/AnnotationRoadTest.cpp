@@ -1,0 +1,263 @@
+// Body marks and comments in the whole program on the shipped drive C, as
+// the user reaches them on a frozen B image: the Body Mark key (Ctrl+B) lays
+// the dog in the image area's dock, the touch panel shows it, and the
+// encoder turns its probe marker; the mark's pixels on the screen are held
+// against their committed picture.
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL_keycode.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "AppFixture.h"
+#include "support/GoldenFrame.h"
+#include "zivudid/application/Gui/TouchScreen/HBodyMarkPanel.h"
+#include "zivudid/application/Gui/TouchScreen/HTouchManager.h"
+#include "zivudid/component/patient/annotation/HBodyMarkLayer.h"
+#include "zivudid/component/patient/annotation/HCommentBoard.h"
+#include "zivudid/component/patient/annotation/HAnnotationFile.h"
+#include "zivudid/application/patient/HImageListWindow.h"
+#include "zivudid/component/imaging/cine/HOwnFile.h"
+#include "zivudid/framework/commontool/ui/HThumbCtrl.h"
+#include "zivudid/framework/widgets/HAbstractItemView.h"
+#include "zivudid/peripheral/file/HDataSet.h"
+#include "zivudid/peripheral/file/HFile.h"
+#include "support/RunProgram.h"
+#include "zivudid/framework/simulator/HDisplayStartup.h"
+#include "zivudid/framework/simulator/HFrameDevice.h"
+#include "zivudid/framework/simulator/HPresenter.h"
+#include "zivudid/peripheral/file/HResourcePack.h"
+#include "src/kernel/HProjectOption.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int32_t kRoadScreenWidth = 1368, kRoadScreenHeight = 768;
+constexpr uint8_t kRoadCtrl = 4;
+
+class AnnotationRoad : public AppFixture {
+ protected:
+  AnnotationRoad() : AppFixture(&WithShippedDriveC) {}
+  ~AnnotationRoad() override {
+    app->ReleaseUiSources();
+    StopDisplay();
+    ResourcePackInstance().Unload();
+  }
+  // The user interface's own layer, without the picture under it.
+  std::vector<uint32_t> UiFrame() {
+    Pump();
+    std::vector<uint32_t> frame(size_t(kRoadScreenWidth) * size_t(kRoadScreenHeight));
+    HFrameDevice* device = GetFrameDeviceRegistry().Get(0);
+    EXPECT_NE(device, nullptr);
+    if (device) device->ReadBlockEx(0, 0, kRoadScreenWidth, kRoadScreenHeight, frame.data(), kRoadScreenWidth);
+    return frame;
+  }
+  // The w x h block of the frame at (x, y).
+  static std::vector<uint32_t> Crop(const std::vector<uint32_t>& frame, int32_t x, int32_t y, int32_t w, int32_t h) {
+    std::vector<uint32_t> out;
+    for (int32_t r = y; r < y + h; ++r)
+      for (int32_t c = x; c < x + w; ++c) out.push_back(frame[size_t(r) * size_t(kRoadScreenWidth) + size_t(c)]);
+    return out;
+  }
+  static HBodyMarkLayer* Layer() { return dynamic_cast<HBodyMarkLayer*>(FindObjectById(BODY_MARK_LAYER_ID)); }
+  static HBodyMarkCtrl* Mark() {
+    HBodyMarkLayer* layer = Layer();
+    return layer && layer->GetDock(0) ? layer->GetDock(0)->GetMark(0) : nullptr;
+  }
+  // One notch of the mouse wheel, the main knob.
+  void Notch(int32_t amount) {
+    WindowInputCapture().Wheel(amount);
+    Pump();
+  }
+  // Characters as the window types them (Enter is 13).
+  void Type(const std::string& text) {
+    for (char c : text) {
+      WindowInputCapture().Character(static_cast<uint8_t>(c == '\r' ? 13 : c), 0, false);
+      Pump();
+    }
+  }
+  static std::string Golden(const char* name) {
+    return std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/application/golden/" + name;
+  }
+};
+
+TEST_F(AnnotationRoad, CtrlBLaysTheDogOnTheFrozenImageAndTheKnobTurnsItsMarker) {
+  ToggleFreeze();
+  ASSERT_TRUE(Eventually(Frozen));
+  Key(SDLK_b, kRoadCtrl);
+  HBodyMarkCtrl* mark = Mark();
+  ASSERT_NE(mark, nullptr) << "no body mark was laid";
+  EXPECT_EQ(mark->BodyMarkId(), 6);
+  EXPECT_TRUE(Layer()->IsActive());
+  EXPECT_EQ(mark->GetStateId(), 2) << "the probe marker is being edited";
+  const int32_t x = mark->GetX(), y = mark->GetY();
+  ExpectGoldenFrame(Golden("body_mark_dog_6.png"), Crop(UiFrame(), x, y, 56, 70), 56, 70);
+  for (int32_t i = 0; i < 3; ++i) Notch(-1);
+  EXPECT_EQ(mark->GetProbeDirection(), 9) << "three steps of 15 degrees";
+  ExpectGoldenFrame(Golden("body_mark_dog_9.png"), Crop(UiFrame(), x, y, 56, 70), 56, 70);
+
+  // The key again ends body-mark mode; the mark stays where it is.
+  Key(SDLK_b, kRoadCtrl);
+  EXPECT_FALSE(Layer()->IsActive());
+  EXPECT_EQ(Mark(), mark);
+  EXPECT_EQ(mark->GetStateId(), 0);
+  EXPECT_EQ(Layer()->GetDock(0)->Record(0).direction, 9) << "the image keeps the turned marker";
+}
+
+TEST_F(AnnotationRoad, CtrlTTypesACommentCtrlADropsAnArrowAndCtrlSemicolonClearsInTurn) {
+  ToggleFreeze();
+  ASSERT_TRUE(Eventually(Frozen));
+  auto* board = dynamic_cast<HCommentBoard*>(FindObjectById(COMMENT_BOARD_ID));
+  ASSERT_NE(board, nullptr);
+  Key(SDLK_t, kRoadCtrl);
+  EXPECT_EQ(board->GetMode(), HCommentBoard::kText);
+  Type("Liver\r");
+  EXPECT_EQ(board->GetComments(), std::vector<std::string>{"Liver"});
+  // The arrow: four notches back from angle 3 give 23; Enter drops it.
+  Key(SDLK_a, kRoadCtrl);
+  EXPECT_EQ(board->GetMode(), HCommentBoard::kArrow);
+  for (int32_t i = 0; i < 4; ++i) Notch(1);
+  EXPECT_EQ(board->GetNextArrowAngle(), 23);
+  Type("\r");
+  const HCommentRecords placed = board->Collect();
+  ASSERT_EQ(placed.arrows.size(), 1u);
+  EXPECT_EQ(placed.arrows[0].angle, 23);
+  EXPECT_EQ(placed.arrows[0].size, 2);
+  const HRect& area = board->GetRect();
+  const int32_t x = area.left + placed.texts[0].x - 40, y = area.top + placed.texts[0].y - 10;
+  ExpectGoldenFrame(Golden("comment_liver_arrow.png"), Crop(UiFrame(), x, y, 160, 120), 160, 120);
+  Key(SDLK_a, kRoadCtrl);
+  EXPECT_EQ(board->GetMode(), HCommentBoard::kOff);
+
+  // A body mark to clear as well; Clear takes the newest comment first,
+  // then the older one, and only then the body marks.
+  Key(SDLK_b, kRoadCtrl);
+  Key(SDLK_b, kRoadCtrl);
+  ASSERT_NE(Mark(), nullptr);
+  Key(SDLK_SEMICOLON, kRoadCtrl);
+  EXPECT_TRUE(board->Collect().arrows.empty());
+  EXPECT_EQ(board->GetComments(), std::vector<std::string>{"Liver"});
+  Key(SDLK_SEMICOLON, kRoadCtrl);
+  EXPECT_EQ(board->CommentCount(), 0);
+  EXPECT_NE(Mark(), nullptr);
+  Key(SDLK_SEMICOLON, kRoadCtrl);
+  EXPECT_EQ(Mark(), nullptr);
+}
+
+TEST_F(AnnotationRoad, F10KeepsTheBodyMarksAndCommentsAndTheStripsThumbnailBringsThemBack) {
+  ToggleFreeze();
+  ASSERT_TRUE(Eventually(Frozen));
+  Key(SDLK_b, kRoadCtrl);
+  for (int32_t i = 0; i < 3; ++i) Notch(-1);
+  Key(SDLK_b, kRoadCtrl);
+  auto* board = dynamic_cast<HCommentBoard*>(FindObjectById(COMMENT_BOARD_ID));
+  ASSERT_NE(board, nullptr);
+  Key(SDLK_t, kRoadCtrl);
+  Type("Liver\r");
+  Key(SDLK_t, kRoadCtrl);
+  Key(SDLK_a, kRoadCtrl);
+  for (int32_t i = 0; i < 4; ++i) Notch(1);
+  Type("\r");
+  Key(SDLK_a, kRoadCtrl);
+  const HCommentRecords comments = board->Collect();
+  ASSERT_EQ(comments.texts.size(), 1u);
+  ASSERT_EQ(comments.arrows.size(), 1u);
+  const HBodyMarkFileBlock marks = HAnnotationFile::CollectBodyMarks(*Layer(), Layer()->Positions().List());
+  ASSERT_EQ(marks.defs.size(), 1u);
+
+  Key(SDLK_F10);
+  std::vector<fs::path> stills;
+  ASSERT_TRUE(Eventually([&] {
+    stills.clear();
+    for (const auto& e : fs::recursive_directory_iterator(root.Path()))
+      if (e.path().extension() == ".SFR") stills.push_back(e.path());
+    return !stills.empty();
+  }));
+  ASSERT_EQ(stills.size(), 1u);
+
+  // The file's groups as the image reader reads them.
+  HOwnFileInfo info;
+  std::string relative = fs::relative(stills[0], root.Host("D:\\")).string();
+  std::replace(relative.begin(), relative.end(), '/', '\\');
+  const std::string path = "D:\\" + relative;
+  ASSERT_TRUE(HOwnFile::Load(path, info));
+  {
+    HFile file;
+    ASSERT_TRUE(file.Open(path.c_str(), HFile::MODE_READ));
+    ASSERT_EQ(file.Seek(static_cast<int64_t>(info.appStart), 0), static_cast<int64_t>(info.appStart));
+    HDataSet groups(TAG_KIND_INT);
+    groups.SetReadEnd(file.GetSize());
+    ASSERT_TRUE(groups.Read(file));
+    HBodyMarkFileBlock storedMarks;
+    HCommentRecords storedComments;
+    ASSERT_EQ(HAnnotationFile::ReadBodyMarkBlock(&groups, file, storedMarks), HAnnotationRead::kRead);
+    ASSERT_EQ(HAnnotationFile::ReadCommentGroup(&groups, file, storedComments), HAnnotationRead::kRead);
+    EXPECT_TRUE(storedMarks == marks) << "the body-mark block comes back equal";
+    EXPECT_TRUE(storedComments == comments) << "the comment group comes back equal";
+  }
+  // The reader of our own, outside the program, agrees.
+  const ProgramResult read = RunProgram(
+      {"/usr/bin/python3", std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/component/imaging/cine/own_file_reader.py",
+       stills[0].string()});
+  ASSERT_EQ(read.status, 0) << read.out;
+  const HBodyMarkFileDef& dog = marks.defs[0];
+  int64_t sum = 0;
+  for (int32_t i = 0; i < HPointListPicture::Count(dog.picture); ++i)
+    sum += HPointListPicture::X(dog.picture, i) + HPointListPicture::Y(dog.picture, i);
+  const std::string dogLine = "body-mark id=6 probe=1 at=28,35 direction=6 picture=56x70 points=" +
+                              std::to_string(HPointListPicture::Count(dog.picture)) + " sum=" + std::to_string(sum) +
+                              " name=\n";
+  EXPECT_NE(read.out.find("body-marks 1\n" + dogLine), std::string::npos) << read.out;
+  const HCommentTextRecord& t = comments.texts[0];
+  const HCommentArrowRecord& a = comments.arrows[0];
+  EXPECT_NE(read.out.find("comment-text at=" + std::to_string(t.x) + "," + std::to_string(t.y) + " font=0 text=Liver\n"),
+            std::string::npos)
+      << read.out;
+  EXPECT_NE(read.out.find("comment-arrow at=" + std::to_string(a.x) + "," + std::to_string(a.y) + " size=2 angle=23\n"),
+            std::string::npos)
+      << read.out;
+
+  // The strip's thumbnail opens the still: the comments of the image now
+  // shown are the ones it was saved with.
+  ToggleFreeze();
+  auto* strip = dynamic_cast<HImageListWindow*>(FindObjectById(HImageListWindow::kObjectId));
+  ASSERT_NE(strip, nullptr);
+  ASSERT_EQ(strip->GetThumbCtrl()->GetRowCount(), 1);
+  HChildMessage activated{HImageListWindow::kListId, IV_ACTIVATED, 0, 0, 0};
+  strip->OnChildMail(activated);
+  Pump();
+  EXPECT_TRUE(board->Collect() == comments) << "the comments are back";
+  EXPECT_EQ(Layer()->MarkCount(), 0) << "the marks of the live image went with it";
+}
+
+TEST_F(AnnotationRoad, OnATouchScreenThePanelShowsTheDogAndItsButtonsTurnTheMarker) {
+  HProjectOption::GetInstance().SetNumber(PROJECT_OPTION_TOUCH_SCREEN, 1);
+  ToggleFreeze();
+  ASSERT_TRUE(Eventually(Frozen));
+  Key(SDLK_b, kRoadCtrl);
+  HBodyMarkCtrl* mark = Mark();
+  ASSERT_NE(mark, nullptr);
+  auto* panel = dynamic_cast<HBodyMarkPanel*>(FindObjectById(TOUCH_BODYMARK_PANEL_ID));
+  ASSERT_NE(panel, nullptr);
+  EXPECT_TRUE(panel->IsShown());
+  ASSERT_NE(panel->GetPictureName(), nullptr);
+  EXPECT_STREQ(panel->GetPictureName(), "DOG_1.bmp");
+  EXPECT_EQ(panel->GetBodyMarkCtrl(), mark);
+  EXPECT_EQ(mark->GetStateId(), 0) << "the panel, not the encoder, turns the marker";
+  for (int32_t i = 0; i < 3; ++i) {
+    HChildMessage press;
+    press.senderId = BODYMARK_PANEL_ROTATE_CW;
+    press.mailId = WN_TOUCH_PRESS;
+    panel->OnChildMail(press);
+    Pump();
+  }
+  EXPECT_EQ(mark->GetProbeDirection(), 9);
+  EXPECT_EQ(panel->GetProbeMark()->GetDirection(), 9) << "the panel's marker follows";
+  HProjectOption::GetInstance().SetNumber(PROJECT_OPTION_TOUCH_SCREEN, 0);
+}
+
+}  // namespace

@@ -1,0 +1,409 @@
+// Body-mark pictures, definitions, libraries, the probe glyph, the control
+// and the dock, on the pictograms the build draws.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "src/kernel/HEnvironmentConfig.h"
+#include "src/kernel/HInputMails.h"
+#include "support/TempRoot.h"
+#include "zivudid/framework/arch/HInputResManager.h"
+#include "zivudid/component/patient/annotation/HBodyMark.h"
+#include "zivudid/component/patient/annotation/HBodyMarkLayer.h"
+#include "zivudid/component/patient/annotation/HPointListPicture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using Points = std::set<std::pair<int32_t, int32_t>>;
+
+Points PointSet(const HPointList& p) {
+  Points s;
+  for (int32_t i = 0; i < HPointListPicture::Count(p); ++i) s.insert({HPointListPicture::X(p, i), HPointListPicture::Y(p, i)});
+  return s;
+}
+
+// A 1-bit BMP of the rows given as strings ('#' set), bottom-up unless
+// topDown; palette black then white, or the other way round.
+std::string Bitmap(const std::vector<std::string>& rows, bool topDown = false, bool inverted = false) {
+  const auto w = static_cast<int32_t>(rows[0].size()), h = static_cast<int32_t>(rows.size());
+  const int32_t stride = (w + 31) / 32 * 4;
+  std::string b(62 + static_cast<size_t>(stride * h), '\0');
+  auto put = [&b](size_t at, uint32_t v, int32_t n) {
+    for (int32_t i = 0; i < n; ++i) b[at + static_cast<size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xff);
+  };
+  b[0] = 'B';
+  b[1] = 'M';
+  put(2, static_cast<uint32_t>(b.size()), 4);
+  put(10, 62, 4);
+  put(14, 40, 4);
+  put(18, static_cast<uint32_t>(w), 4);
+  put(22, static_cast<uint32_t>(topDown ? -h : h), 4);
+  put(26, 1, 2);
+  put(28, 1, 2);
+  put(54, inverted ? 0xFFFFFF : 0, 4);
+  put(58, inverted ? 0 : 0xFFFFFF, 4);
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      const bool set = (rows[static_cast<size_t>(y)][static_cast<size_t>(x)] == '#') != inverted;
+      const int32_t fileRow = topDown ? y : h - 1 - y;
+      if (set) b[62 + static_cast<size_t>(fileRow * stride + x / 8)] |= static_cast<char>(0x80 >> (x % 8));
+    }
+  return b;
+}
+
+HPointList Parse(const std::string& b) {
+  return HPointListPicture::FromBitmap(reinterpret_cast<const uint8_t*>(b.data()), b.size());
+}
+
+TEST(PointListPicture, ABitmapGivesItsForegroundPixelsRowByRow) {
+  const std::vector<std::string> rows = {"#..#", ".##.", "...#"};
+  const Points expected = {{0, 0}, {3, 0}, {1, 1}, {2, 1}, {3, 2}};
+  for (const auto& [topDown, inverted] : {std::pair{false, false}, {true, false}, {false, true}}) {
+    SCOPED_TRACE(testing::Message() << "top-down " << topDown << " inverted " << inverted);
+    const HPointList p = Parse(Bitmap(rows, topDown, inverted));
+    ASSERT_TRUE(HPointListPicture::IsValid(p));
+    EXPECT_EQ(HPointListPicture::Width(p), 4);
+    EXPECT_EQ(HPointListPicture::Height(p), 3);
+    EXPECT_EQ(p[1], 1);
+    EXPECT_EQ(p[2], 255);
+    EXPECT_EQ(p[3], -1);
+    EXPECT_EQ(PointSet(p), expected);
+    // y ascending, x ascending within a row.
+    EXPECT_EQ(HPointListPicture::X(p, 0), 0);
+    EXPECT_EQ(HPointListPicture::X(p, 1), 3);
+    EXPECT_EQ(HPointListPicture::Y(p, 4), 2);
+  }
+}
+
+TEST(PointListPicture, AnythingButAWholeOneBitPictureIsRefused) {
+  const std::string good = Bitmap({"#.", ".#"});
+  struct Case {
+    const char* name;
+    size_t at;
+    char value;
+  };
+  const Case cases[] = {{"24 bits deep", 28, 24}, {"compressed", 30, 1}, {"no width", 18, 0},
+                        {"two planes", 26, 2},    {"not BM", 0, 'X'},    {"data past the end", 10, 100}};
+  for (const Case& c : cases) {
+    std::string b = good;
+    b[c.at] = c.value;
+    EXPECT_TRUE(Parse(b).empty()) << c.name;
+  }
+  EXPECT_TRUE(Parse(good.substr(0, good.size() - 1)).empty()) << "rows cut short";
+  std::string huge = good;
+  huge[19] = 0x7F;  // 32 k pixels wide
+  EXPECT_TRUE(Parse(huge).empty());
+  // More foreground than a picture may hold.
+  const std::vector<std::string> full(80, std::string(80, '#'));
+  EXPECT_TRUE(Parse(Bitmap(full)).empty());
+}
+
+TEST(PointListPicture, OutsideWordsAreCheckedForSizeAndPlace) {
+  HPointList p = HPointListPicture::Make(4, 4, 0, 0, 0);
+  HPointListPicture::AddPoint(p, 3, 3);
+  EXPECT_TRUE(HPointListPicture::IsValid(p));
+  HPointList outside = p;
+  outside[8] = 4;
+  EXPECT_FALSE(HPointListPicture::IsValid(outside));
+  HPointList miscounted = p;
+  miscounted[0] = 2;
+  EXPECT_FALSE(HPointListPicture::IsValid(miscounted));
+  HPointList negative = p;
+  negative[0] = -1;
+  EXPECT_FALSE(HPointListPicture::IsValid(negative));
+}
+
+TEST(PointListTransform, MirroringTwiceAndFourQuarterTurnsGiveThePictureBack) {
+  const HPointList& probe = ProbeMarkerPicture();
+  ASSERT_EQ(HPointListPicture::Count(probe), 51);
+  const HPointList mirrored = HPointListTransform(probe).MirrorX();
+  EXPECT_NE(PointSet(mirrored), PointSet(probe));
+  EXPECT_EQ(PointSet(HPointListTransform(mirrored).MirrorX()), PointSet(probe));
+  HPointList turned = probe;
+  for (int32_t i = 0; i < 4; ++i) turned = HPointListTransform(turned).Rotate(90, 8, 8);
+  EXPECT_EQ(PointSet(turned), PointSet(probe));
+  // A quarter turn (clockwise on the screen) points the marker down.
+  const Points down = PointSet(HPointListTransform(probe).Rotate(90, 8, 8));
+  EXPECT_TRUE(down.count({9, 13}) && down.count({6, 11}) && !down.count({13, 9}));
+}
+
+TEST(PointListTransform, EnlargingMakesBlocks) {
+  HPointList p = HPointListPicture::Make(2, 2, 0, 0, 0);
+  HPointListPicture::AddPoint(p, 1, 0);
+  const HPointList big = HPointListTransform(p).Enlarge(3);
+  EXPECT_EQ(HPointListPicture::Width(big), 6);
+  EXPECT_EQ(HPointListPicture::Count(big), 9);
+  EXPECT_TRUE(PointSet(big).count({5, 2}));
+  EXPECT_FALSE(PointSet(big).count({2, 0}));
+}
+
+// A drive tree with the pictograms the build drew, and fresh pools.
+class BodyMarks : public ::testing::Test {
+ protected:
+  BodyMarks() {
+    const fs::path from = fs::path(HALCYRA_BINARY_DIR) / "root/C/T7/app/bodymark_vet";
+    const fs::path to = root.Host("C:\\T7\\app\\bodymark_vet");
+    fs::create_directories(to);
+    fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    HEnvironmentConfig::Instance().Reset();
+    HBodyMarkLibPool::Destroy();
+    HBodyMarkDefPool::Destroy();
+  }
+  ~BodyMarks() override {
+    HBodyMarkLibPool::Destroy();
+    HBodyMarkDefPool::Destroy();
+  }
+  TempRoot root;
+};
+
+TEST_F(BodyMarks, StandardDefinitionsLoadTheirPictogramsAndFallBackToThePlaceholder) {
+  HBodyMarkDefPool& pool = HBodyMarkDefPool::Instance();
+  ASSERT_EQ(pool.Count(), 18);
+  auto* dog = dynamic_cast<HBodyMarkDefStd*>(pool.Find(6));
+  ASSERT_NE(dog, nullptr);
+  EXPECT_STREQ(dog->PictureFile(), "DOG_1.bmp");
+  EXPECT_STREQ(dog->SmallPictureFile(), "DOG_1_Small.bmp");
+  EXPECT_EQ(dog->PictureWidth(), 56);
+  EXPECT_EQ(dog->PictureHeight(), 70);
+  EXPECT_TRUE(HPointListPicture::IsValid(dog->GetPicture()));
+  EXPECT_NE(PointSet(dog->GetPicture()), PointSet(BodyMarkPlaceholderPicture()));
+  EXPECT_NE(PointSet(dog->GetPicture()), PointSet(pool.Find(3)->GetPicture())) << "the cat is another picture";
+  int16_t x = 0, y = 0;
+  dog->ProbePosition(x, y);
+  EXPECT_EQ(std::pair(x, y), std::pair(int16_t{28}, int16_t{35}));
+  EXPECT_EQ(dog->Angle(), 6);
+  // Without the file the placeholder stands in.
+  fs::remove(root.Host("C:\\T7\\app\\bodymark_vet\\CAT_2.bmp"));
+  EXPECT_EQ(PointSet(pool.Find(4)->GetPicture()), PointSet(BodyMarkPlaceholderPicture()));
+  EXPECT_TRUE(HPointListPicture::IsValid(BodyMarkPlaceholderPicture()));
+}
+
+TEST_F(BodyMarks, AFreshSystemListsTheSixStandardLibrariesThenTheUserOne) {
+  std::vector<int32_t> ids;
+  HBodyMarkLibList all = HBodyMarkLibList::ForExam(3, false);
+  for (int32_t i = 0; i < all.Count(); ++i) ids.push_back(all.At(i)->Id());
+  EXPECT_EQ(ids, (std::vector<int32_t>{1006, 1007, 1008, 1009, 1011, 1014, 2000}));
+  EXPECT_EQ(HBodyMarkLibList::ForExam(3, true).Count(), 6) << "the empty user library is left out";
+  HBodyMarkLibDef* abdomen = HBodyMarkLibPool::Instance().Find(1006);
+  ASSERT_EQ(abdomen->RefCount(), 18);
+  EXPECT_EQ(abdomen->VisibleCount(), 18);
+  int16_t x = 0, y = 0;
+  abdomen->RefPosition(6, x, y);
+  EXPECT_EQ(std::pair(x, y), std::pair(int16_t{20}, int16_t{27}));
+  // A standard library keeps the centred place even when told another.
+  abdomen->AddDefAt(HBodyMarkDefPool::Instance().Find(6), 3, 4, 9, 0);
+  abdomen->RefPosition(6, x, y);
+  EXPECT_EQ(std::pair(x, y), std::pair(int16_t{20}, int16_t{27}));
+  EXPECT_EQ(abdomen->RefAngle(6), 9);
+}
+
+TEST_F(BodyMarks, CustomIdsStartAt10002AndStopBeforeTheLastWord) {
+  HBodyMarkDefPool& pool = HBodyMarkDefPool::Instance();
+  EXPECT_EQ(pool.NextCustomId(), 10002);
+  const HPointList picture = HPointListPicture::Make(56, 70, 0, 0, 0);
+  pool.Add(std::make_unique<HBodyMarkDefCustom>(10005, true, 1, 2, 3, picture, "Liver"));
+  EXPECT_EQ(pool.NextCustomId(), 10006);
+  EXPECT_EQ(pool.FindCustomIdByName("Liver"), 10005);
+  EXPECT_EQ(pool.FindCustomIdByName("liver"), -1);
+  EXPECT_EQ(pool.FindCustomIdByName("DOG_1.bmp"), -1) << "standard definitions have no name";
+  pool.Add(std::make_unique<HBodyMarkDefCustom>(32766, true, 1, 2, 3, picture, nullptr));
+  EXPECT_EQ(pool.NextCustomId(), -1) << "no id is left";
+  // A nameless one gets a unique name of at most 64 characters.
+  const char* made = pool.Find(32766)->Name();
+  ASSERT_NE(made, nullptr);
+  EXPECT_LE(std::string(made).size(), 64u);
+  EXPECT_NE(std::string(made), HBodyMarkDefCustom(10010, false, 0, 0, 0, picture, "").Name());
+}
+
+TEST_F(BodyMarks, TheExamMapReusesAnExamModesEntry) {
+  HBodyMarkLibPool& pool = HBodyMarkLibPool::Instance();
+  HBodyMarkLibDef* seven = pool.GetOrCreateExamLib(6, "Mine", 6);
+  ASSERT_EQ(seven->Id(), 7);
+  EXPECT_EQ(seven->GetName(), "Mine");
+  seven->AddDef(HBodyMarkDefPool::Instance().Find(6), -1, true);
+  pool.SetExamLib(7, 6);
+  pool.SetExamLib(7, 6);
+  EXPECT_EQ(pool.ExamLibId(6), 7);
+  EXPECT_EQ(HBodyMarkLibList::ForExam(6, false).At(0), seven) << "the exam mode's own library comes first";
+  std::unique_ptr<HBodyMarkLibDef> gone = pool.Remove(seven);
+  EXPECT_EQ(gone.get(), seven);
+  EXPECT_EQ(pool.ExamLibId(6), 0);
+  HBodyMarkLibList list = HBodyMarkLibList::ForExam(6, false);
+  EXPECT_EQ(list.Count(), 7);
+  pool.GetOrCreateDefaultLib(9, -1);
+  pool.SetExamLib(9, 6);
+  EXPECT_EQ(pool.ExamLibId(6), 9);
+  // A recorded library that is gone gives a null first entry, which First skips.
+  auto nine = pool.Remove(pool.Find(9));
+  pool.SetExamLib(9, 6);
+  HBodyMarkLibList stale = HBodyMarkLibList::ForExam(6, false);
+  EXPECT_EQ(stale.At(0), nullptr);
+  EXPECT_EQ(stale.First()->Id(), 1006);
+  // A cursor past the end comes back to the first entry.
+  while (stale.Next()) {
+  }
+  EXPECT_EQ(stale.Current(), nullptr);
+}
+
+TEST_F(BodyMarks, TheProbeGlyphTurnsInStepsOf15Degrees) {
+  const HBodyMarkProbeGlyph zero = HBodyMarkProbeGlyph::Create(0);
+  EXPECT_EQ(PointSet(zero.Picture()), PointSet(ProbeMarkerPicture()));
+  EXPECT_EQ(PointSet(HBodyMarkProbeGlyph::Create(24).Picture()), PointSet(zero.Picture()));
+  EXPECT_EQ(HBodyMarkProbeGlyph::Create(-1).Direction(), 23);
+  EXPECT_EQ(PointSet(HBodyMarkProbeGlyph::Create(6).Picture()),
+            PointSet(HPointListTransform(ProbeMarkerPicture()).Rotate(90, 8, 8)));
+  const HBodyMarkProbeGlyph large = HBodyMarkProbeGlyph::CreateLarge(0);
+  EXPECT_EQ(HPointListPicture::Width(large.Picture()), 64);
+  EXPECT_EQ(HPointListPicture::Count(large.Picture()), 51 * 16);
+}
+
+TEST_F(BodyMarks, TheControlShowsItsPictogramAndTurnsItsMarkerWithTheEncoder) {
+  HBodyMarkDef* dog = HBodyMarkDefPool::Instance().Find(6);
+  HBodyMarkCtrl mark(nullptr, 2641, 100, 200, 1006, dog);
+  EXPECT_EQ(mark.GetPicture()->GetPointCount(), dog->PicturePointCount());
+  ASSERT_TRUE(mark.HasProbe());
+  int32_t x = 0, y = 0;
+  mark.GetProbePosition(x, y);
+  EXPECT_EQ(std::pair(x, y), std::pair(120, 227)) << "the library's place for the marker";
+  EXPECT_EQ(mark.GetProbeDirection(), 6);
+  struct Turn {
+    uint16_t param;
+    intptr_t steps;
+    int32_t direction;
+  };
+  // Three steps one way, then back through 0, then a whole turn.
+  for (const Turn& t : {Turn{2, 3, 9}, Turn{3, 10, 23}, Turn{2, 1, 0}, Turn{2, 24, 0}}) {
+    HMessage knob(nullptr, 0, INPUT_MAIL_KNOB_STEP, t.param, t.steps);
+    mark.OnMail(knob);
+    EXPECT_EQ(mark.GetProbeDirection(), t.direction);
+  }
+  EXPECT_EQ(mark.GetProbe()->GetPointCount(), 51) << "direction 0 is the marker as drawn";
+  // A marker position from the touch panel: x high, y low.
+  HMessage at(nullptr, 0, BODYMARK_MAIL_MARKER_AT, 0, (5 << 16) | 7);
+  mark.OnMail(at);
+  mark.GetProbePosition(x, y);
+  EXPECT_EQ(std::pair(x, y), std::pair(105, 207));
+}
+
+TEST_F(BodyMarks, AMarkWithoutProbeNeverEdits) {
+  HPointList picture = HPointListPicture::Make(56, 70, 0, 0, 0);
+  HPointListPicture::AddPoint(picture, 1, 1);
+  HBodyMarkDefPool::Instance().Add(std::make_unique<HBodyMarkDefCustom>(10002, false, 0, 0, 0, picture, "Flat"));
+  HBodyMarkCtrl mark(nullptr, 2641, 0, 0, 2000, HBodyMarkDefPool::Instance().Find(10002));
+  EXPECT_FALSE(mark.HasProbe());
+  mark.BeginEdit(false);
+  EXPECT_EQ(mark.GetStateId(), 0);
+  EXPECT_EQ(mark.GetProbeDirection(), 0);
+}
+
+TEST_F(BodyMarks, TheDockNumbersItsMarksAndKeepsTheirPlaceInTheCreationOrder) {
+  HBodyMarkLayer layer(nullptr, 0, nullptr, 0);
+  layer.Relayout({{0, HRect(160, 60, 800, 540)}});
+  HBodyMarkDock* dock = layer.GetDock(0);
+  ASSERT_NE(dock, nullptr);
+  HBodyMarkCtrl* first = dock->PlaceMark(0, 1006, 6);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->GetObjectId(), 2641);
+  EXPECT_EQ(first->GetX() - dock->GetX(), 30) << "slot 0's default place";
+  EXPECT_EQ(first->GetY() - dock->GetY(), 480 - 80);
+  HBodyMarkCtrl* second = dock->PlaceMark(1, 1006, 3);
+  EXPECT_EQ(second->GetObjectId(), 2642);
+  EXPECT_EQ(second->GetX() - dock->GetX(), 640 / 2 + 30);
+  // A replacement takes the old mark's place in the order.
+  HBodyMarkCtrl* replaced = dock->PlaceMark(0, 1006, 7);
+  EXPECT_EQ(replaced->GetObjectId(), 2643);
+  EXPECT_EQ(layer.CreationOrder(), (std::vector<int32_t>{2643, 2642}));
+  EXPECT_EQ(dock->Record(0).id, 7);
+  EXPECT_EQ(dock->Record(0).direction, 6);
+  EXPECT_EQ(dock->Record(0).libraryId, 1006);
+  // Stale ids at the end are dropped until a mark is found.
+  layer.CreationOrder().push_back(2999);
+  EXPECT_TRUE(layer.DeleteLastMark());
+  EXPECT_EQ(dock->GetMark(1), nullptr);
+  EXPECT_EQ(dock->Record(1).id, -1) << "the slot is reported empty";
+  EXPECT_TRUE(layer.ClearIfAny());
+  EXPECT_EQ(layer.MarkCount(), 0);
+  EXPECT_FALSE(layer.ClearIfAny());
+  EXPECT_FALSE(layer.DeleteLastMark());
+}
+
+TEST_F(BodyMarks, TurningOnLaysTheDogAndEditsItsMarker) {
+  // The encoder's resource manager, which an editing mark applies to.
+  HMultiEncResManager knobs(nullptr, 11);
+  HBodyMarkLayer layer(nullptr, 0, nullptr, 0);
+  layer.Relayout({{0, HRect(160, 60, 800, 540)}});
+  layer.Toggle();
+  ASSERT_TRUE(layer.IsActive());
+  HBodyMarkCtrl* mark = layer.GetDock(0)->GetMark(0);
+  ASSERT_NE(mark, nullptr);
+  EXPECT_EQ(mark->BodyMarkId(), HBodyMarkLayer::kDefaultBodyMark);
+  EXPECT_EQ(mark->GetStateId(), 2) << "editing the probe marker";
+  // The turned knob reaches the mark through its manager.
+  HMessage knob(nullptr, 11, INPUT_MAIL_KNOB_STEP, 2, 3);
+  knobs.OnMail(knob);
+  EXPECT_EQ(mark->GetProbeDirection(), 9);
+  layer.Toggle();
+  EXPECT_FALSE(layer.IsActive());
+  EXPECT_EQ(mark->GetStateId(), 0);
+  // The exam mode's own library names the mark to start with.
+  HBodyMarkLibPool::Instance().GetOrCreateExamLib(4, "Feline", 3)->AddDef(HBodyMarkDefPool::Instance().Find(3), -1, true);
+  layer.ClearAll();
+  layer.SetExamMode(4);
+  layer.Toggle();
+  ASSERT_NE(layer.GetDock(0)->GetMark(0), nullptr);
+  EXPECT_EQ(layer.GetDock(0)->GetMark(0)->BodyMarkId(), 3);
+  EXPECT_EQ(layer.GetDock(0)->GetMark(0)->LibraryId(), 5);
+}
+
+TEST(BodyMarkPositions, DefaultsFollowTheLayoutKeyAndSlot) {
+  struct Case {
+    int32_t key, slot, x, y;
+  };
+  const Case cases[] = {{0, 0, 30, 400},  {12, 0, 30, 160},  {13, 0, 30, 80},   {2, 1, 554, 400},
+                        {16, 1, 554, 160}, {21, 1, 554, 80}, {-1, 1, 350, 400}, {4, 1, 350, 400},
+                        {5, 2, 0, 0}};
+  for (const Case& c : cases) {
+    int32_t x = -5, y = -5;
+    HBodyMarkPosiMng::DefaultPosition(c.key, c.slot, 640, 480, x, y);
+    EXPECT_EQ(std::pair(x, y), std::pair(c.x, c.y)) << "key " << c.key << " slot " << c.slot;
+  }
+}
+
+TEST(BodyMarkRecords, EncodedLittleEndianAndCheckedOnTheWayBack) {
+  BodyMarkRecord r;
+  r.id = 10003;
+  r.probeX = 20;
+  r.probeY = -3;
+  r.direction = 9;
+  r.libraryId = 2000;
+  r.name = std::string(80, 'n');
+  uint8_t block[BodyMarkRecord::kBlockBytes];
+  r.Encode(block);
+  EXPECT_EQ(block[0], 0x13);
+  EXPECT_EQ(block[1], 0x27);
+  EXPECT_EQ(block[8], 0xFD);
+  EXPECT_EQ(block[11], 0xFF);
+  EXPECT_EQ(block[20 + 63], 0) << "the name is cut to 63 characters";
+  BodyMarkRecord back;
+  ASSERT_TRUE(back.Decode(block));
+  EXPECT_EQ(back.id, 10003);
+  EXPECT_EQ(back.probeY, -3);
+  EXPECT_EQ(back.name, std::string(63, 'n'));
+  uint8_t hostile[BodyMarkRecord::kBlockBytes];
+  std::copy(std::begin(block), std::end(block), hostile);
+  hostile[12] = 99;
+  EXPECT_FALSE(BodyMarkRecord().Decode(hostile)) << "direction 99";
+  std::copy(std::begin(block), std::end(block), hostile);
+  std::fill(hostile + 20, hostile + 84, 'x');
+  EXPECT_FALSE(BodyMarkRecord().Decode(hostile)) << "a name without its end";
+  EXPECT_TRUE(BodyMarkRecord().IsEmpty());
+}
+
+}  // namespace

@@ -1,0 +1,151 @@
+// Comment arrows and the board's modes, typing, placing and clearing.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <utility>
+
+#include "src/kernel/HInputMails.h"
+#include "src/kernel/HMail.h"
+#include "zivudid/component/patient/annotation/HCommentBoard.h"
+#include "zivudid/component/patient/annotation/HCommentCells.h"
+#include "zivudid/framework/arch/HInputResManager.h"
+
+namespace {
+
+std::set<std::pair<int32_t, int32_t>> PointSet(const HArrowDef& a) {
+  std::set<std::pair<int32_t, int32_t>> s;
+  for (const HPatternPoint& p : a.Points()) s.insert({p.x, p.y});
+  return s;
+}
+
+TEST(CommentArrow, SizesPickTheirGlyphAndTheTipIsTheHotSpot) {
+  struct Case {
+    int32_t size, width;
+  };
+  for (const Case& c : {Case{0, 40}, Case{1, 19}, Case{2, 40}, Case{7, 19}, Case{-1, 19}}) {
+    const HArrowDef a(0, c.size);
+    EXPECT_EQ(a.GetWidth(), c.width) << "size " << c.size;
+    // Unturned, the tip is the top middle of the canvas.
+    EXPECT_EQ(a.HotX(), -c.width / 2);
+    EXPECT_EQ(a.HotY(), 0);
+  }
+  const HArrowDef mid(0, 1);
+  EXPECT_TRUE(PointSet(mid).count({10, 0})) << "the tip";
+  EXPECT_TRUE(PointSet(mid).count({8, 18}));
+  EXPECT_EQ(PointSet(HArrowDef(0, 7)), PointSet(mid)) << "any other size is the middle one";
+}
+
+TEST(CommentArrow, AnglesTurnInFifteenDegreeStepsWithTheParabolaSine) {
+  EXPECT_NEAR(HArrowDef::Sine(0), 0, 1e-9);
+  EXPECT_NEAR(HArrowDef::Sine(3.14159265358979 / 2), 1.0, 1e-3);
+  EXPECT_NEAR(HArrowDef::Sine(-3.14159265358979 / 2), -1.0, 1e-3);
+  EXPECT_EQ(WrapCommentAngle(2 - 5), 21);
+  EXPECT_EQ(WrapCommentAngle(23 + 25), 0);
+  // A half turn of the big arrow points it down: its tip is the bottom.
+  const HArrowDef down(12, 2);
+  EXPECT_EQ(down.HotY(), -40) << "the tip at the bottom middle";
+  EXPECT_NE(PointSet(down), PointSet(HArrowDef(0, 2)));
+  EXPECT_EQ(HArrowDef(23, 2).Angle(), 23);
+  EXPECT_EQ(HArrowDef(24, 2).Angle(), 0);
+}
+
+class Board : public ::testing::Test {
+ protected:
+  Board() : knobs(nullptr, 11), board(nullptr, 2900, 0, 60, 816, 480, nullptr, 11) {}
+  void Type(const char* text) {
+    for (const char* c = text; *c; ++c) Press(static_cast<uint8_t>(*c));
+  }
+  void Press(int32_t code) {
+    HMessage key(nullptr, 0, INPUT_MAIL_KEY, static_cast<uint16_t>(code), 0);
+    board.OnKey(key);
+  }
+  void Mail(int32_t mail) {
+    HMessage m(nullptr, 0, mail, 0, 0);
+    board.OnMail(m);
+  }
+  HMultiEncResManager knobs;
+  HCommentBoard board;
+};
+
+TEST_F(Board, TheCommentKeyTypesATextCellThatEnterPlaces) {
+  Mail(COMMENT_MAIL_TEXT_KEY);
+  EXPECT_EQ(board.GetMode(), HCommentBoard::kText);
+  Type("Livr");
+  Press(8);
+  Type("er");
+  ASSERT_NE(board.GetTypedComment(), nullptr);
+  EXPECT_EQ(*board.GetTypedComment(), "Liver");
+  Press(13);
+  EXPECT_EQ(board.GetTypedComment(), nullptr);
+  EXPECT_EQ(board.GetComments(), std::vector<std::string>{"Liver"});
+  const HCommentRecords r = board.Collect();
+  ASSERT_EQ(r.texts.size(), 1u);
+  EXPECT_EQ(r.texts[0].x, 816 / 2) << "the first comment starts in the board's middle";
+  EXPECT_EQ(r.texts[0].y, 480 / 2);
+  // The next one goes below it.
+  Type("Kidney");
+  Press(13);
+  EXPECT_GT(board.Collect().texts[1].y, r.texts[0].y);
+  Mail(COMMENT_MAIL_TEXT_KEY);
+  EXPECT_EQ(board.GetMode(), HCommentBoard::kOff);
+}
+
+TEST_F(Board, TheArrowKeyDropsAnArrowTurnedByTheEncoder) {
+  Mail(COMMENT_MAIL_ARROW_KEY);
+  ASSERT_EQ(board.GetMode(), HCommentBoard::kArrow);
+  EXPECT_EQ(board.GetNextArrowAngle(), 3);
+  // Four steps back: 3 -> 23, through the encoder's manager.
+  HMessage knob(nullptr, 11, INPUT_MAIL_KNOB_STEP, 3, 4);
+  knobs.OnMail(knob);
+  EXPECT_EQ(board.GetNextArrowAngle(), 23);
+  Press(13);
+  const HCommentRecords r = board.Collect();
+  ASSERT_EQ(r.arrows.size(), 1u);
+  EXPECT_EQ(r.arrows[0].angle, 23);
+  EXPECT_EQ(r.arrows[0].size, 2);
+  // A character switches to text mode.
+  Type("A");
+  EXPECT_EQ(board.GetMode(), HCommentBoard::kText);
+}
+
+TEST_F(Board, ClearTakesTheNewestAndLeavesTheKeyWhenThereIsNone) {
+  board.AddTextCell(10, 10, 1, "One");
+  board.AddArrow(30, 30, 5, 0);
+  HMessage clear(nullptr, 0, COMMENT_MAIL_CLEAR, 0, 0);
+  board.OnMail(clear);
+  EXPECT_TRUE(IsHandled(clear));
+  EXPECT_TRUE(board.Collect().arrows.empty());
+  EXPECT_EQ(board.CommentCount(), 1);
+  board.AddArrow(30, 30, 5, 0);
+  HMessage all(nullptr, 0, COMMENT_MAIL_CLEAR_ALL, 0, 0);
+  board.OnMail(all);
+  EXPECT_FALSE(IsHandled(all)) << "the body marks go as well";
+  EXPECT_EQ(board.CommentCount(), 0);
+  // With nothing to take the key goes on to the body marks.
+  struct Listener : HObject {
+    Listener() : HObject(nullptr, 0x7A01) { SubscribeMail(COMMENT_MAIL_CLEAR, ANY_SENDER); }
+    ~Listener() override { UnsubscribeAllMails(); }
+    void OnMail(HMessage& m) override { heard += m.mailId == COMMENT_MAIL_CLEAR; }
+    int heard = 0;
+  } bodyMarks;
+  HMessage nothing(nullptr, 0, COMMENT_MAIL_CLEAR, 0, 0);
+  board.OnMail(nothing);
+  EXPECT_FALSE(IsHandled(nothing));
+  EXPECT_EQ(bodyMarks.heard, 1);
+}
+
+TEST_F(Board, TheBoardHoldsAtMost32CommentsAndOnlyInsideIt) {
+  for (int32_t i = 0; i < 32; ++i) ASSERT_NE(board.AddArrow(i, 20, 0, 1), nullptr);
+  EXPECT_EQ(board.AddArrow(40, 20, 0, 1), nullptr);
+  EXPECT_EQ(board.AddTextCell(40, 20, 0, "x"), nullptr);
+  board.ClearAll();
+  EXPECT_EQ(board.AddTextCell(-1, 20, 0, "x"), nullptr);
+  EXPECT_EQ(board.AddTextCell(10, 480, 0, "x"), nullptr);
+  // Records beyond the room are refused, what came before stays.
+  HCommentRecords many;
+  many.arrows.assign(33, HCommentArrowRecord{5, 5, 1, 1});
+  EXPECT_FALSE(board.Restore(many));
+  EXPECT_EQ(board.CommentCount(), 32);
+}
+
+}  // namespace

@@ -1,0 +1,393 @@
+#include "zivudid/component/patient/annotation/HBodyMarkLayer.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "src/kernel/HInputMails.h"
+#include "zivudid/component/patient/annotation/HAnnotationFile.h"
+#include "zivudid/peripheral/file/HDataSet.h"
+#include "src/kernel/HMail.h"
+#include "src/kernel/HProjectOption.h"
+#include "zivudid/framework/simulator/HLayoutInfoFile.h"
+#include "zivudid/framework/widgets/HWidget.h"
+
+namespace {
+
+// The notification a dock's marks ask its rectangle with.
+constexpr int32_t kDockRectNotify = 27475;
+
+void PutRecordLE32(uint8_t* p, int32_t v) {
+  const auto u = static_cast<uint32_t>(v);
+  for (int32_t i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(u >> (8 * i));
+}
+int32_t GetRecordLE32(const uint8_t* p) {
+  return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+                              static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- records
+
+void BodyMarkRecord::Encode(uint8_t* block) const {
+  std::memset(block, 0, kBlockBytes);
+  PutRecordLE32(block, id);
+  PutRecordLE32(block + 4, probeX);
+  PutRecordLE32(block + 8, probeY);
+  PutRecordLE32(block + 12, direction);
+  PutRecordLE32(block + 16, libraryId);
+  std::memcpy(block + 20, name.data(), std::min<size_t>(name.size(), kNameBytes - 1));
+}
+
+bool BodyMarkRecord::Decode(const uint8_t* block) {
+  const int32_t d = GetRecordLE32(block + 12);
+  const void* end = std::memchr(block + 20, 0, kNameBytes);
+  if (d < 0 || d > 23 || !end) return false;
+  id = GetRecordLE32(block);
+  probeX = GetRecordLE32(block + 4);
+  probeY = GetRecordLE32(block + 8);
+  direction = d;
+  libraryId = GetRecordLE32(block + 16);
+  name.assign(reinterpret_cast<const char*>(block + 20), static_cast<const uint8_t*>(end) - (block + 20));
+  return true;
+}
+
+// ------------------------------------------------------------------ docks
+
+HBodyMarkDock::HBodyMarkDock(HBodyMarkLayer* layer, int32_t areaId, int32_t positionKey, const HRect& rect,
+                             HBodyMarkPosiMng* positions)
+    : HGraphGroup(layer, -1, rect.left - layer->GetX(), rect.top - layer->GetY(), rect.Width(), rect.Height()),
+      m_layer(layer),
+      m_areaId(areaId),
+      m_positionKey(positionKey),
+      m_positions(positions) {
+  SetMouseTransparent(true);
+  CreateChildMailQueue(32);
+  if (m_positions) m_positions->Reload();
+}
+
+HBodyMarkDock::~HBodyMarkDock() {
+  // The marks go with the dock's children; nothing is reported.
+  m_marks.fill(nullptr);
+}
+
+int32_t HBodyMarkDock::MarkCount() const {
+  return static_cast<int32_t>(std::count_if(m_marks.begin(), m_marks.end(), [](auto* m) { return m != nullptr; }));
+}
+
+bool HBodyMarkDock::AnyMarkActive() const {
+  return std::any_of(m_marks.begin(), m_marks.end(), [](auto* m) { return m && m->GetStateId() != 0; });
+}
+
+void HBodyMarkDock::MarkPosition(int32_t slot, int32_t& x, int32_t& y) const {
+  if (HBodyMarkCtrl* m = GetMark(slot)) {
+    x = m->GetX() - GetX();
+    y = m->GetY() - GetY();
+    return;
+  }
+  const int32_t w = GetRect().Width(), h = GetRect().Height();
+  if (m_positions)
+    m_positions->GetPosition(m_positionKey, slot, w, h, x, y);
+  else
+    HBodyMarkPosiMng::DefaultPosition(m_positionKey, slot, w, h, x, y);
+  // A position kept from a larger area is brought back inside this one.
+  if (x >= w || y >= h || x < 0 || y < 0) {
+    x = w - 100;
+    y = slot == 0 ? h - 70 : h - 140;
+  }
+}
+
+HBodyMarkCtrl* HBodyMarkDock::CreateMark(int32_t slot, int32_t libraryId, int32_t bodyMarkId) {
+  HBodyMarkDef* def = HBodyMarkDefPool::Instance().Find(bodyMarkId);
+  if (!def) return nullptr;
+  int32_t x = 0, y = 0;
+  MarkPosition(slot, x, y);
+  const std::vector<int32_t>& order = m_layer->CreationOrder();
+  const int32_t id = order.empty() ? kFirstMarkId : *std::max_element(order.begin(), order.end()) + 1;
+  auto* mark = new HBodyMarkCtrl(this, id, x, y, libraryId, def);
+  // The first slot's mark stands out; the second is drawn a little darker.
+  mark->SetPictureColor(slot == 0 ? 0xFFFFFF : 0xC0C0C0);
+  return mark;
+}
+
+HBodyMarkCtrl* HBodyMarkDock::PlaceMark(int32_t slot, int32_t libraryId, int32_t bodyMarkId) {
+  if (slot < 0 || slot >= kSlots) return nullptr;
+  HBodyMarkCtrl* mark = CreateMark(slot, libraryId, bodyMarkId);
+  if (!mark) return nullptr;
+  std::vector<int32_t>& order = m_layer->CreationOrder();
+  if (HBodyMarkCtrl* old = m_marks[static_cast<size_t>(slot)]) {
+    std::replace(order.begin(), order.end(), old->GetObjectId(), mark->GetObjectId());
+    m_marks[static_cast<size_t>(slot)] = nullptr;
+    delete old;
+  } else {
+    order.push_back(mark->GetObjectId());
+  }
+  m_marks[static_cast<size_t>(slot)] = mark;
+  StoreSlot(slot, mark);
+  mark->Show();
+  m_currentSlot = slot;
+  // The mark announces itself to the touch panel, which then shows it.
+  mark->SendMail(BODYMARK_TOUCH_PANEL_ID, BODYMARK_MAIL_TOUCH_PANEL, 0, reinterpret_cast<intptr_t>(mark));
+  mark->SendMail(TOUCH_KEYBOARD_MANAGER_ID, BODYMARK_MAIL_TOUCH_PANEL, 1, mark->BodyMarkId());
+  return mark;
+}
+
+void HBodyMarkDock::StoreSlot(int32_t slot, HBodyMarkCtrl* mark) {
+  if (slot < 0 || slot >= kSlots) return;
+  BodyMarkRecord r;
+  if (mark) {
+    r.id = mark->BodyMarkId();
+    r.libraryId = mark->LibraryId();
+    r.name = mark->Name().substr(0, BodyMarkRecord::kNameBytes - 1);
+    if (HBodyMarkProbeCtrl* p = mark->GetProbe()) {
+      r.direction = p->GetDirection();
+      r.probeX = p->GetX() - mark->GetX();
+      r.probeY = p->GetY() - mark->GetY();
+    }
+    if (m_positions) m_positions->SetPosition(m_positionKey, slot, mark->GetX() - GetX(), mark->GetY() - GetY());
+  }
+  m_records[static_cast<size_t>(slot)] = r;
+  Report(slot);
+}
+
+void HBodyMarkDock::Report(int32_t slot) {
+  uint8_t block[BodyMarkRecord::kBlockBytes];
+  m_records[static_cast<size_t>(slot)].Encode(block);
+  SendMail(m_areaId, BODYMARK_MAIL_STORE_BLOCK, static_cast<uint16_t>(slot), reinterpret_cast<intptr_t>(block));
+}
+
+void HBodyMarkDock::DeleteMark(HBodyMarkCtrl* mark) {
+  if (!mark) return;
+  for (int32_t s = 0; s < kSlots; ++s) {
+    if (m_marks[static_cast<size_t>(s)] != mark) continue;
+    m_marks[static_cast<size_t>(s)] = nullptr;
+    delete mark;
+    m_records[static_cast<size_t>(s)] = BodyMarkRecord();
+    Report(s);
+    return;
+  }
+}
+
+void HBodyMarkDock::DeleteAllMarks() {
+  for (HBodyMarkCtrl* m : m_marks) DeleteMark(m);
+}
+
+void HBodyMarkDock::Deselect() {
+  for (HBodyMarkCtrl* m : m_marks)
+    if (m) m->Deactivate();
+}
+
+void HBodyMarkDock::BeginEdit(int32_t slot, bool link) {
+  if (HBodyMarkCtrl* m = GetMark(slot)) m->BeginEdit(link);
+}
+
+void HBodyMarkDock::OnChildNotify(HChildMessage& record) {
+  if (record.mailId == BODYMARK_NOTIFY_STORE) {
+    for (int32_t s = 0; s < kSlots; ++s)
+      if (HBodyMarkCtrl* m = m_marks[static_cast<size_t>(s)]; m && m->GetObjectId() == record.data) StoreSlot(s, m);
+    return;
+  }
+  if (record.mailId == kDockRectNotify) {
+    record.result = reinterpret_cast<intptr_t>(&GetRect());
+    return;
+  }
+  HGraphGroup::OnChildNotify(record);
+}
+
+// ------------------------------------------------------------------ layer
+
+HBodyMarkLayer::HBodyMarkLayer(HObject* parent, int32_t id, HObject* control, int32_t flags)
+    : HLayer(parent, id), m_control(control), m_flags(flags) {
+  SetMouseTransparent(true);
+  SubscribeMail(BODYMARK_MAIL_TOGGLE, ANY_SENDER);
+}
+
+HBodyMarkLayer::~HBodyMarkLayer() {
+  UnsubscribeMail(BODYMARK_MAIL_TOGGLE, ANY_SENDER);
+  if (m_active) UnsubscribeMail(INPUT_MAIL_CLOSE, ANY_SENDER);
+}
+
+int32_t HBodyMarkLayer::DockCount() const {
+  return static_cast<int32_t>(std::count_if(m_docks.begin(), m_docks.end(), [](auto* d) { return d != nullptr; }));
+}
+
+int32_t HBodyMarkLayer::MarkCount() const {
+  int32_t n = 0;
+  for (HBodyMarkDock* d : m_docks)
+    if (d) n += d->MarkCount();
+  return n;
+}
+
+void HBodyMarkLayer::Relayout(const std::vector<std::pair<int32_t, HRect>>& areas) {
+  m_order.clear();
+  for (HBodyMarkDock*& d : m_docks) {
+    delete d;
+    d = nullptr;
+  }
+  for (size_t i = 0; i < areas.size() && i < m_docks.size(); ++i)
+    m_docks[i] = new HBodyMarkDock(this, areas[i].first, static_cast<int32_t>(i), areas[i].second, &m_positions);
+  for (HBodyMarkDock* d : m_docks)
+    if (d) d->Show();
+  TurnOff();
+}
+
+HBodyMarkDock* HBodyMarkLayer::TargetDock() const { return m_docks[0]; }
+
+void HBodyMarkLayer::Toggle() {
+  if (m_active)
+    TurnOff();
+  else
+    TurnOn();
+}
+
+void HBodyMarkLayer::TurnOn() {
+  if (DockCount() == 0) {
+    // The single image area until the display layouts hand theirs over.
+    HRect area;
+    area.left = Layout("IMAGE_AREA_POSI_X");
+    area.top = Layout("IMAGE_AREA_POSI_Y");
+    area.right = area.left + Layout("IMAGE_AREA_WIDTH");
+    area.bottom = area.top + Layout("IMAGE_AREA_HEIGHT");
+    if (area.Width() <= 0 || area.Height() <= 0) return;
+    m_docks[0] = new HBodyMarkDock(this, m_defaultArea, 0, area, &m_positions);
+    m_docks[0]->Show();
+  }
+  for (HBodyMarkDock* d : m_docks)
+    if (d && d->AnyMarkActive()) d->Deselect();
+  m_active = true;
+  PublishMail(BODYMARK_MAIL_INPUT_STARTS, 0, 0);
+  SubscribeMail(INPUT_MAIL_CLOSE, ANY_SENDER);
+  HBodyMarkDock* dock = TargetDock();
+  if (!dock) return;
+  // The mark of the exam mode's own library, else the default one; a dock
+  // that shows a mark already edits that one.
+  HBodyMarkCtrl* mark = dock->GetMark(0);
+  if (!mark) {
+    HBodyMarkLibPool& pool = HBodyMarkLibPool::Instance();
+    int32_t libraryId = 1006, bodyMarkId = kDefaultBodyMark;
+    if (auto* own = dynamic_cast<HBodyMarkLibDefDefault*>(pool.Find(m_examMode + 1))) {
+      if (own->DefaultBodyMarkId() >= 0 && HBodyMarkDefPool::Instance().Find(own->DefaultBodyMarkId())) {
+        libraryId = own->Id();
+        bodyMarkId = own->DefaultBodyMarkId();
+      }
+    }
+    mark = dock->PlaceMark(0, libraryId, bodyMarkId);
+  }
+  // On a touch screen the panel turns and moves the marker; elsewhere the
+  // encoder and the trackball do, while the mark is edited.
+  if (mark && HProjectOption::GetInstance().GetValue(PROJECT_OPTION_TOUCH_SCREEN) == 0) mark->BeginEdit(false);
+}
+
+void HBodyMarkLayer::DeselectAll() {
+  for (HBodyMarkDock* d : m_docks)
+    if (d) d->Deselect();
+}
+
+void HBodyMarkLayer::TurnOff() {
+  DeselectAll();
+  if (!m_active) return;
+  m_active = false;
+  UnsubscribeMail(INPUT_MAIL_CLOSE, ANY_SENDER);
+  // Every mark's place and probe are kept.
+  for (HBodyMarkDock* d : m_docks)
+    if (d)
+      for (int32_t s = 0; s < HBodyMarkDock::kSlots; ++s)
+        if (HBodyMarkCtrl* m = d->GetMark(s)) d->StoreSlot(s, m);
+}
+
+void HBodyMarkLayer::ClearAll() {
+  for (HBodyMarkDock* d : m_docks)
+    if (d) d->DeleteAllMarks();
+  m_order.clear();
+  SendMail(TOUCH_KEYBOARD_MANAGER_ID, BODYMARK_MAIL_TOUCH_PANEL, 0, 0);
+}
+
+bool HBodyMarkLayer::ClearIfAny() {
+  if (DockCount() == 0 || MarkCount() == 0) return false;
+  ClearAll();
+  return true;
+}
+
+bool HBodyMarkLayer::DeleteLastMark() {
+  while (!m_order.empty()) {
+    const int32_t id = m_order.back();
+    m_order.pop_back();
+    for (HBodyMarkDock* d : m_docks)
+      for (int32_t s = 0; d && s < HBodyMarkDock::kSlots; ++s)
+        if (HBodyMarkCtrl* m = d->GetMark(s); m && m->GetObjectId() == id) {
+          d->DeleteMark(m);
+          return true;
+        }
+  }
+  return false;
+}
+
+void HBodyMarkLayer::OnMail(HMessage& record) {
+  switch (record.mailId) {
+    case BODYMARK_MAIL_TOGGLE:
+      Toggle();
+      return;
+    case INPUT_MAIL_CLOSE:
+      if (m_active) {
+        TurnOff();
+        MarkHandled(record);
+      }
+      return;
+    case BODYMARK_MAIL_IS_ACTIVE:
+      record.result = m_active ? 1 : 0;
+      return;
+    case BODYMARK_MAIL_MODE_OFF:
+    case BODYMARK_MAIL_EDIT_ENDED:
+      TurnOff();
+      return;
+    case BODYMARK_MAIL_STATE_CHANGED:
+      record.result = 0;
+      return;
+    default:
+      HLayer::OnMail(record);
+  }
+}
+
+// ------------------------------------------------------------- mail front
+
+HBodyMarkLayerMng::HBodyMarkLayerMng(HObject* parent, int32_t id, HBodyMarkLayer* layer)
+    : HObject(parent, id), m_layer(layer) {
+  SubscribeMail(COMMENT_MAIL_CLEAR, ANY_SENDER);
+  SubscribeMail(COMMENT_MAIL_CLEAR_ALL, ANY_SENDER);
+}
+
+HBodyMarkLayerMng::~HBodyMarkLayerMng() {
+  UnsubscribeMail(COMMENT_MAIL_CLEAR, ANY_SENDER);
+  UnsubscribeMail(COMMENT_MAIL_CLEAR_ALL, ANY_SENDER);
+}
+
+void HBodyMarkLayerMng::OnMail(HMessage& record) {
+  if (!m_layer) return;
+  switch (record.mailId) {
+    case COMMENT_MAIL_CLEAR:
+      if (m_layer->ClearIfAny()) MarkHandled(record);
+      return;
+    case COMMENT_MAIL_CLEAR_ALL:
+      m_layer->ClearIfAny();
+      return;
+    case BODYMARK_MAIL_STORE_DEFS:
+      if (auto* set = reinterpret_cast<HElement*>(record.data)) {
+        std::unique_ptr<HGroupElement> block = HAnnotationFile::BuildBodyMarkBlock(
+            HAnnotationFile::CollectBodyMarks(*m_layer, m_layer->Positions().List()));
+        record.result = block && set->AddChild(block.get()) ? 1 : 0;
+        if (record.result) block.release();
+      }
+      return;
+    case BODYMARK_MAIL_RESTORE_DEFS:
+      if (const auto* source = reinterpret_cast<const HAnnotationSource*>(record.data); source && source->file) {
+        HBodyMarkFileBlock block;
+        const HAnnotationRead read = HAnnotationFile::ReadBodyMarkBlock(source->dataSet, *source->file, block);
+        // What was read whole is kept even when another definition was bad.
+        HAnnotationFile::AddUnknownDefinitions(block);
+        record.result = read == HAnnotationRead::kRead ? 1 : 0;
+      }
+      return;
+    default:
+      m_layer->OnMail(record);
+  }
+}

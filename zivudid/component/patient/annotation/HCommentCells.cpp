@@ -1,0 +1,215 @@
+#include "zivudid/component/patient/annotation/HCommentCells.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <numbers>
+
+#include "graphics/src/HFontConfig.h"
+#include "graphics/src/HFontManager.h"
+#include "graphics/src/HPainterFontAdapter.h"
+#include "zivudid/framework/simulator/HPainter.h"
+
+namespace {
+
+struct Segment {
+  int32_t x0, y0, x1, y1;
+};
+const Segment kSmall[] = {{7, 0, 3, 6}, {3, 6, 6, 6}, {6, 6, 6, 12}, {6, 12, 8, 12},
+                          {8, 12, 8, 6}, {8, 6, 11, 6}, {11, 6, 7, 0}};
+const Segment kMid[] = {{10, 0, 4, 10},  {4, 10, 8, 10},  {8, 10, 8, 18}, {8, 18, 12, 18},
+                        {12, 18, 12, 10}, {12, 10, 16, 10}, {16, 10, 10, 0}};
+const Segment kBig[] = {{19, 8, 13, 16}, {20, 8, 14, 16}, {19, 8, 19, 32},
+                        {20, 8, 20, 32}, {19, 8, 25, 16}, {20, 8, 26, 16}};
+
+// Rounded half away from zero.
+int32_t RoundAway(float v) { return static_cast<int32_t>(v + (v < 0 ? -0.5f : 0.5f)); }
+
+std::unique_ptr<HCommentFontTable>& TableSlot() {
+  static std::unique_ptr<HCommentFontTable> table;
+  return table;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ fonts
+
+HCommentFontTable& HCommentFontTable::GetInstance() {
+  std::unique_ptr<HCommentFontTable>& slot = TableSlot();
+  if (!slot) slot.reset(new HCommentFontTable);
+  return *slot;
+}
+
+void HCommentFontTable::DestroyInstance() {
+  if (TableSlot()) TableSlot()->ReleaseAllFonts();
+  TableSlot().reset();
+}
+
+const char* HCommentFontTable::GetGroupName(int32_t index) {
+  static const char* const kNames[] = {"CommentSmall", "CommentMiddle", "CommentLarge"};
+  return kNames[GetRow(index)];
+}
+
+HFontDescriptor* HCommentFontTable::GetFont(int32_t index) {
+  std::unique_ptr<HFontDescriptor>& row = m_fonts[GetRow(index)];
+  if (!row) {
+    row = std::make_unique<HFontDescriptor>();
+    const HFontConfig& config = HFontConfig::Instance();
+    if (HFontManager* manager = GetFontManager())
+      manager->LoadFontPair(config.GetEnglishFont(GetGroupName(index)), config.GetChineseFont(GetGroupName(index)),
+                            row.get());
+  }
+  return row->IsBound() ? row.get() : nullptr;
+}
+
+void HCommentFontTable::ReleaseAllFonts() {
+  for (std::unique_ptr<HFontDescriptor>& row : m_fonts) {
+    if (row && row->IsBound())
+      if (HFontManager* manager = GetFontManager()) manager->ReleaseFont(row.get());
+    row.reset();
+  }
+}
+
+// ------------------------------------------------------------------ glyph
+
+double HArrowDef::Sine(double t) {
+  if (t > std::numbers::pi) t -= 2 * std::numbers::pi;
+  if (t < -std::numbers::pi) t += 2 * std::numbers::pi;
+  return 1.27323954 * t - 0.405284735 * t * std::fabs(t);
+}
+
+HArrowDef::HArrowDef(int32_t angle, int32_t size, bool frame) : m_angle(WrapCommentAngle(angle)), m_size(size) {
+  const Segment* segments = size == 0 ? kSmall : size == 2 ? kBig : kMid;
+  const size_t count = size == 0 ? std::size(kSmall) : size == 2 ? std::size(kBig) : std::size(kMid);
+  const int32_t w = GetWidth(), h = GetHeight(), cx = w / 2, cy = h / 2;
+  const double radians = m_angle * (std::numbers::pi / 12);
+  const auto s = static_cast<float>(Sine(radians)), c = static_cast<float>(Sine(radians + std::numbers::pi / 2));
+  std::vector<uint8_t> grid(static_cast<size_t>(w * h), 0);
+  auto plot = [&](int32_t x, int32_t y) {
+    if (x >= 0 && y >= 0 && x < w && y < h) grid[static_cast<size_t>(y * w + x)] = 1;
+  };
+  auto line = [&](int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    const int32_t dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0), sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+    for (int32_t err = dx + dy;;) {
+      plot(x0, y0);
+      if (x0 == x1 && y0 == y1) return;
+      const int32_t e2 = 2 * err;
+      if (e2 >= dy) {
+        err += dy;
+        x0 += sx;
+      }
+      if (e2 <= dx) {
+        err += dx;
+        y0 += sy;
+      }
+    }
+  };
+  auto turn = [&](int32_t x, int32_t y, int32_t& ox, int32_t& oy) {
+    const auto dx = static_cast<float>(x - cx), dy = static_cast<float>(y - cy);
+    ox = cx + RoundAway(dx * c - dy * s);
+    oy = cy + RoundAway(dx * s + dy * c);
+  };
+  for (size_t i = 0; i < count; ++i) {
+    int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    turn(segments[i].x0, segments[i].y0, x0, y0);
+    turn(segments[i].x1, segments[i].y1, x1, y1);
+    line(x0, y0, x1, y1);
+  }
+  if (frame) {
+    line(0, 0, w - 1, 0);
+    line(w - 1, 0, w - 1, h - 1);
+    line(w - 1, h - 1, 0, h - 1);
+    line(0, h - 1, 0, 0);
+  }
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x)
+      if (grid[static_cast<size_t>(y * w + x)]) m_points.push_back({static_cast<int16_t>(x), static_cast<int16_t>(y)});
+  const float half = static_cast<float>(h / 2);
+  m_hotX = -(cx + RoundAway(half * s));
+  m_hotY = -(h / 2) + RoundAway(half * c);
+}
+
+// ----------------------------------------------------------------- arrows
+
+HCommentArrowCell::HCommentArrowCell(HGraphObject* board, int32_t id, int32_t x, int32_t y, int32_t angle,
+                                     int32_t size)
+    : HGraphGroup(board, id, x, y, HArrowDef::Width(size), HArrowDef::Height(size)),
+      m_angle(WrapCommentAngle(angle)),
+      m_size(size == 0 || size == 2 ? size : 1) {
+  Build();
+  NotifyParent(COMMENT_NOTIFY_ADDED, 0, 0);
+}
+
+HCommentArrowCell::~HCommentArrowCell() { NotifyParent(COMMENT_NOTIFY_REMOVED, 0, 0); }
+
+void HCommentArrowCell::Build() {
+  const HArrowDef glyph(m_angle, m_size);
+  m_hotX = glyph.HotX();
+  m_hotY = glyph.HotY();
+  const bool shown = IsShown();
+  if (!m_pattern) {
+    m_pattern = new HSinglePtn(this, -1, 0, 0, glyph.GetWidth(), glyph.GetHeight());
+    m_pattern->SetColor(kColour);
+  }
+  if (shown) m_pattern->Erase();
+  m_pattern->ClearPoints();
+  std::vector<HPatternPoint> points = glyph.Points();
+  for (HPatternPoint& p : points) {
+    p.x = static_cast<int16_t>(p.x + m_pattern->GetX());
+    p.y = static_cast<int16_t>(p.y + m_pattern->GetY());
+  }
+  m_pattern->AppendPoints(points.data(), static_cast<int32_t>(points.size()));
+  if (shown) m_pattern->Show();
+}
+
+void HCommentArrowCell::Turn(int32_t steps) {
+  // The tip stays: the cell moves by the change of the hot spot.
+  const int32_t tipX = GetX() - m_hotX, tipY = GetY() - m_hotY;
+  m_angle = WrapCommentAngle(m_angle + steps);
+  const HArrowDef glyph(m_angle, m_size);
+  MoveBy(tipX + glyph.HotX() - GetX(), tipY + glyph.HotY() - GetY());
+  Build();
+}
+
+// ------------------------------------------------------------------ texts
+
+HCommentTextCell::HCommentTextCell(HGraphObject* board, int32_t id, int32_t x, int32_t y, int32_t fontIndex,
+                                   const char* text)
+    : HRectView(board, id, x, y, 1, 1), m_font(HCommentFontTable::GetRow(fontIndex)) {
+  SetSeeThrough(true);
+  m_text = text ? text : "";
+  Measure();
+  NotifyParent(COMMENT_NOTIFY_ADDED, 0, 0);
+}
+
+HCommentTextCell::~HCommentTextCell() { NotifyParent(COMMENT_NOTIFY_REMOVED, 0, 0); }
+
+int32_t HCommentTextCell::LineHeight() const {
+  const HFontDescriptor* font = HCommentFontTable::GetInstance().GetFont(m_font);
+  return font ? font->GetLineHeight() : HCommentFontTable::GetSizeValue(m_font);
+}
+
+void HCommentTextCell::Measure() {
+  const HFontDescriptor* font = HCommentFontTable::GetInstance().GetFont(m_font);
+  const int32_t width = font && !m_text.empty() ? font->GetTextExtent(m_text.c_str()).width : 0;
+  // The view's shape follows its rectangle (screen corners).
+  SetGeometry(GetX(), GetY(), std::max(width, 1) + 2, LineHeight() + 2);
+}
+
+void HCommentTextCell::SetText(const std::string& text) {
+  m_text = text;
+  Measure();
+  Invalidate();
+}
+
+void HCommentTextCell::Paint(HPainter& painter) {
+  HFontDescriptor* font = HCommentFontTable::GetInstance().GetFont(m_font);
+  if (!font || m_text.empty()) return;
+  HPainterFontAdapter adapter(font);
+  HPainterFont* saved = painter.GetFont();
+  painter.SetFont(&adapter);
+  painter.SetColor(kColour);
+  // The painter's origin is the cell's corner.
+  painter.DrawText(1, 1, m_text.c_str(), static_cast<int32_t>(m_text.size()));
+  painter.SetFont(saved);
+}

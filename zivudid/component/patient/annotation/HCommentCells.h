@@ -1,0 +1,105 @@
+#pragma once
+// The comments on the image: text cells drawn in one of the three comment
+// fonts, and arrows — a glyph of three sizes turned in steps of 15 degrees.
+// Both are children of the comment board and tell it when they come and go.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "graphics/src/Hfontdesc.h"
+#include "zivudid/framework/simulator/HBitPattern.h"
+#include "zivudid/framework/simulator/HGraphObject.h"
+#include "zivudid/framework/simulator/HRectView.h"
+
+// Notifications of the comment objects to the board.
+constexpr int32_t COMMENT_NOTIFY_ADDED = 4029;
+constexpr int32_t COMMENT_NOTIFY_REMOVED = 4030;
+constexpr int32_t COMMENT_MAX_OBJECTS = 32;
+
+// The three comment fonts ("Small", "Mid", "Big"), made on first use.
+class HCommentFontTable {
+ public:
+  static HCommentFontTable& GetInstance();
+  static void DestroyInstance();
+  // Row 0 for an index other than 0, 1 and 2.
+  static int32_t GetRow(int32_t index) { return index == 1 || index == 2 ? index : 0; }
+  static int32_t GetSizeValue(int32_t index) { return 16 + 4 * GetRow(index); }
+  static const char* GetGroupName(int32_t index);
+  HFontDescriptor* GetFont(int32_t index);
+  void ReleaseAllFonts();
+
+ private:
+  HCommentFontTable() = default;
+  std::unique_ptr<HFontDescriptor> m_fonts[3];
+};
+
+// An arrow glyph: the segments of its size turned by the angle index about
+// the canvas centre, as points relative to the canvas, and the hot spot that
+// puts the turned top-centre point (the tip) on the anchor.
+class HArrowDef {
+ public:
+  HArrowDef(int32_t angle, int32_t size, bool frame = false);
+  static int32_t Width(int32_t size) { return size == 1 || (size != 0 && size != 2) ? 19 : 40; }
+  static int32_t Height(int32_t size) { return Width(size); }
+  // The parabola the glyph's sine and cosine come from.
+  static double Sine(double t);
+  int32_t Angle() const { return m_angle; }
+  int32_t Size() const { return m_size; }
+  int32_t GetWidth() const { return Width(m_size); }
+  int32_t GetHeight() const { return Height(m_size); }
+  int32_t HotX() const { return m_hotX; }
+  int32_t HotY() const { return m_hotY; }
+  const std::vector<HPatternPoint>& Points() const { return m_points; }
+
+ private:
+  int32_t m_angle, m_size;
+  int32_t m_hotX = 0, m_hotY = 0;
+  std::vector<HPatternPoint> m_points;
+};
+
+// Wraps an angle index (any number of steps) into 0..23.
+inline int32_t WrapCommentAngle(int32_t a) { return ((a % 24) + 24) % 24; }
+
+class HCommentArrowCell : public HGraphGroup {
+ public:
+  static constexpr uint32_t kColour = 0xFFFF00;
+  // (x, y) is the cell's top-left corner relative to the board.
+  HCommentArrowCell(HGraphObject* board, int32_t id, int32_t x, int32_t y, int32_t angle, int32_t size);
+  ~HCommentArrowCell() override;
+  const char* GetClassName() const override { return "HCommentArrowCell"; }
+  int32_t Angle() const { return m_angle; }
+  int32_t SizeIndex() const { return m_size; }
+  // Turned by that many steps, the tip staying where it is.
+  void Turn(int32_t steps);
+  const HSinglePtn* GetPattern() const { return m_pattern; }
+
+ private:
+  void Build();
+  HSinglePtn* m_pattern = nullptr;
+  int32_t m_angle, m_size;
+  int32_t m_hotX = 0, m_hotY = 0;
+};
+
+class HCommentTextCell : public HRectView {
+ public:
+  static constexpr uint32_t kColour = 0xFFFF00;
+  // (x, y) is the cell's top-left corner relative to the board.
+  HCommentTextCell(HGraphObject* board, int32_t id, int32_t x, int32_t y, int32_t fontIndex, const char* text);
+  ~HCommentTextCell() override;
+  const char* GetClassName() const override { return "HCommentTextCell"; }
+  const std::string& GetText() const { return m_text; }
+  void SetText(const std::string& text);
+  void AppendChar(char c) { SetText(m_text + c); }
+  void RemoveLastChar() {
+    if (!m_text.empty()) SetText(m_text.substr(0, m_text.size() - 1));
+  }
+  int32_t FontIndex() const { return m_font; }
+  int32_t LineHeight() const;
+  void Paint(HPainter& painter) override;
+
+ private:
+  void Measure();
+  std::string m_text;
+  int32_t m_font;
+};
