@@ -78,6 +78,7 @@
 #include "zivudid/application/periapp/HPeriObjects.h"
 #include "zivudid/application/periapp/media/HMediaObjects.h"
 #include "zivudid/application/setup/HSetupObjects.h"
+#include "zivudid/application/setup/HSystemPresetDlg.h"
 #include "zivudid/component/Maintenance/HMaintObjects.h"
 #include "zivudid/component/dicom/dicomapp/src/HDcmMng.h"
 #include "zivudid/framework/commontool/pictures/HImageFactories.h"
@@ -234,6 +235,9 @@ void HZivudidPlatform::OnMail(HMessage& record) {
 }
 
 void HZivudidPlatform::Start() {
+  // The login comes once the loop runs, after the update notice.
+  if (m_sessions && m_sessions->IsLoginRequired())
+    PostMail(HSessionManager::kId, SESSION_MAIL_STARTUP_LOGIN, 0, 0);
   const char* strategy = HEnvironmentConfig::Instance().GetValue("UpdateStrategyFile");
   HIniProfile file;
   if (!strategy || !file.Load(strategy)) return;
@@ -401,6 +405,7 @@ void HZivudidArchitecture::InitPC() {
   // or the host, or the program itself.
   SetRestartHandler(&RebootSystem);
   RegisterPresetEditorPages();
+  RegisterSystemPresetPage();
   InstallSystemInfoEntry();
   SetInputLanguageFromLocale(this);
   SendMail(SCREEN_OBJECT_ID, SCREEN_MAIL_STARTUP_STATUS, 1, 0);
@@ -492,7 +497,7 @@ void HZivudidApplication::Start() {
   if (HasStartArguments() && *StartArgumentText(4)) {
     // Whoever starts the program with a patient must not bypass the login:
     // without a user nothing opens, not even the first screen.
-    if (SendMail(LOGIN_MANAGER_ID, LOGIN_MAIL_CURRENT_USER, 0, 0) == 0) return;
+    if (SendMail(LOGIN_MANAGER_ID, SESSION_MAIL_CURRENT_USER, 0, 0) == 0) return;
     HPatientManager* patients = HPatientManager::Instance();
     if (std::strcmp(StartArgumentText(3), "0") != 0)
       patients->NewExamWithId(StartArgumentText(3), reporter);
