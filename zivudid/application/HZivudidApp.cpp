@@ -79,6 +79,7 @@
 #include "zivudid/application/periapp/media/HMediaObjects.h"
 #include "zivudid/application/setup/HSetupObjects.h"
 #include "zivudid/application/setup/HSystemPresetDlg.h"
+#include "zivudid/application/maintenance/HBatchUpdate.h"
 #include "zivudid/component/Maintenance/HMaintObjects.h"
 #include "zivudid/component/dicom/dicomapp/src/HDcmMng.h"
 #include "zivudid/framework/commontool/pictures/HImageFactories.h"
@@ -244,6 +245,12 @@ void HZivudidPlatform::Start() {
   const char* status = file.GetValue("UpdateStrategy", "StrategyStatus");
   if (!status || std::strcmp(status, "NO_COMPLETE") != 0) return;
   ShowMessageBox(Translate("The update hasn't completed,please continue."), Translate("Information"));
+  // A local update goes on from the medium it came from.
+  const char* attribute = file.GetValue("UpdateStrategy", "Attribute");
+  if (attribute && std::strcmp(attribute, "Local") == 0) {
+    HLocalBatchUpdate update(CurrentSoftwareVersion(), "T7");
+    update.Run(false);
+  }
 }
 
 void HZivudidPlatform::InitPC() {
@@ -284,6 +291,7 @@ void HZivudidPlatform::InitPC() {
   // The process-wide server: the answers of the result window go to it.
   m_resultServerStarted = ResultServerInstance().StartResultServer();
   new HMaintServer(this);
+  RegisterUpdateTypes();
   RegisterVersionEntries();
   RegisterSystemDataFiles();
   new HSelfTestKT30(this);
@@ -406,6 +414,7 @@ void HZivudidArchitecture::InitPC() {
   SetRestartHandler(&RebootSystem);
   RegisterPresetEditorPages();
   RegisterSystemPresetPage();
+  RegisterBatchUpdatePage();
   InstallSystemInfoEntry();
   SetInputLanguageFromLocale(this);
   SendMail(SCREEN_OBJECT_ID, SCREEN_MAIL_STARTUP_STATUS, 1, 0);
