@@ -5,14 +5,16 @@
 #include <cstdio>
 
 #include "src/kernel/HObject.h"
+#include "src/kernel/HResManager.h"
+#include "src/kernel/HUiObjectIds.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/peripheral/file/HFile.h"
 #include "zivudid/peripheral/file/HFileFind.h"
 #include "zivudid/peripheral/file/HFileUtil.h"
 
 namespace {
-constexpr int32_t kHelpBarId = 17, kProgressBarId = 21;
-constexpr int32_t kClaimMail = 0x4016, kReleaseMail = 0x4017, kStepMail = 53;
+constexpr int32_t kHelpBarId = HELP_BAR_MANAGER_ID, kProgressBarId = PROGRESS_BAR_MANAGER_ID;
+constexpr int32_t kClaimMail = RES_MAIL_APPLY, kReleaseMail = RES_MAIL_RELEASE, kStepMail = PROGRESS_MAIL_STEP;
 
 HUpdateWarningSink g_warn = nullptr;
 
