@@ -80,6 +80,7 @@
 #include "zivudid/application/setup/HSetupObjects.h"
 #include "zivudid/application/setup/HSystemPresetDlg.h"
 #include "zivudid/application/maintenance/HBatchUpdate.h"
+#include "zivudid/os/WinEnv/HDriveScan.h"
 #include "zivudid/component/Maintenance/HMaintObjects.h"
 #include "zivudid/component/dicom/dicomapp/src/HDcmMng.h"
 #include "zivudid/framework/commontool/pictures/HImageFactories.h"
@@ -236,7 +237,8 @@ void HZivudidPlatform::OnMail(HMessage& record) {
 }
 
 void HZivudidPlatform::Start() {
-  // The login comes once the loop runs, after the update notice.
+  MountUsbDriveFolders();
+  // The login dialog comes once the loop runs.
   if (m_sessions && m_sessions->IsLoginRequired())
     PostMail(HSessionManager::kId, SESSION_MAIL_STARTUP_LOGIN, 0, 0);
   const char* strategy = HEnvironmentConfig::Instance().GetValue("UpdateStrategyFile");
