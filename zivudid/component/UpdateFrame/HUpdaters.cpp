@@ -140,8 +140,8 @@ int32_t HBufferUpdate::Update() {
 bool HFileBufferUpdate::WriteBlock(const uint8_t* data, int32_t length) {
   if (m_targetPath.empty()) return false;
   const std::string folder = m_targetPath.substr(0, m_targetPath.rfind('\\') + 1);
-  HFileUtil util;
-  if (!util.MakeDirs(folder.c_str())) return false;
+  // The folder is made before the first block; the open temporary keeps it.
+  if (!m_open && !HFileUtil().MakeDirs(folder.c_str())) return false;
   uint32_t kib = 0;
   HFsObj fs;
   if (!fs.GetDiskFreeSpace(folder.c_str(), kib) || kib < m_info.payloadLength / 1000) {
