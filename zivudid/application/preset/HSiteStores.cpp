@@ -49,7 +49,7 @@ bool HAdminPresetServer::WriteOwnRecords(HIOBuffer& s) {
   uint8_t flag[4], option[4], name[kAdminNameBytes] = {};
   PutLE32(flag, static_cast<uint32_t>(m_optionDefault));
   PutBE32(option, static_cast<uint32_t>(m_loginOption));
-  std::strncpy(reinterpret_cast<char*>(name), m_lastLogin, kAdminNameBytes - 1);
+  std::memcpy(name, m_lastLogin, strnlen(m_lastLogin, kAdminNameBytes - 1));
   return WritePresetRecord(s, kOptionDefaultTag, 4, flag) && WritePresetRecord(s, kLoginOptionTag, 4, option) &&
          WritePresetRecord(s, kLastLoginTag, kAdminNameBytes, name);
 }
@@ -72,7 +72,7 @@ void HAdminPresetServer::OnMail(HMessage& r) {
       const char* name = reinterpret_cast<const char*>(r.data);
       if (!name) return;
       std::memset(m_lastLogin, 0, sizeof m_lastLogin);
-      std::strncpy(m_lastLogin, name, kAdminNameBytes - 1);
+      std::memcpy(m_lastLogin, name, strnlen(name, kAdminNameBytes - 1));
       r.result = Save() ? 1 : 0;
     }
     return;
