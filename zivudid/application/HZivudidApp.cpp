@@ -239,8 +239,9 @@ void HZivudidPlatform::OnMail(HMessage& record) {
 void HZivudidPlatform::Start() {
   MountUsbDriveFolders();
   // The login dialog comes once the loop runs.
-  if (m_sessions && m_sessions->IsLoginRequired())
-    PostMail(HSessionManager::kId, SESSION_MAIL_STARTUP_LOGIN, 0, 0);
+  // The manager is looked up: whoever holds its id answers for it.
+  auto* sessions = dynamic_cast<HSessionManager*>(FindObjectById(LOGIN_MANAGER_ID));
+  if (sessions && sessions->IsLoginRequired()) PostMail(HSessionManager::kId, SESSION_MAIL_STARTUP_LOGIN, 0, 0);
   const char* strategy = HEnvironmentConfig::Instance().GetValue("UpdateStrategyFile");
   HIniProfile file;
   if (!strategy || !file.Load(strategy)) return;
