@@ -316,7 +316,8 @@ def main():
                                ("report_layout", "make_report_layout.py"),
                                ("zivudid_lines", "make_zivudid_lines.py"),
                                ("wave_files", "make_wave_files.py"),
-                               ("iso_volume", "make_iso_volumes.py")):
+                               ("iso_volume", "make_iso_volumes.py"),
+                               ("accounts_and_updates", "make_accounts_and_updates.py")):
             run([sys.executable, os.path.join(HERE, script), os.path.join(fresh, target)])
         for target in os.listdir(fresh):
             shutil.rmtree(os.path.join(args.out, target), ignore_errors=True)

@@ -78,6 +78,9 @@
 #include "zivudid/application/periapp/HPeriObjects.h"
 #include "zivudid/application/periapp/media/HMediaObjects.h"
 #include "zivudid/application/setup/HSetupObjects.h"
+#include "zivudid/application/setup/HSystemPresetDlg.h"
+#include "zivudid/application/maintenance/HBatchUpdate.h"
+#include "zivudid/os/WinEnv/HDriveScan.h"
 #include "zivudid/component/Maintenance/HMaintObjects.h"
 #include "zivudid/component/dicom/dicomapp/src/HDcmMng.h"
 #include "zivudid/framework/commontool/pictures/HImageFactories.h"
@@ -234,12 +237,23 @@ void HZivudidPlatform::OnMail(HMessage& record) {
 }
 
 void HZivudidPlatform::Start() {
+  MountUsbDriveFolders();
+  // The login dialog comes once the loop runs.
+  // The manager is looked up: whoever holds its id answers for it.
+  auto* sessions = dynamic_cast<HSessionManager*>(FindObjectById(LOGIN_MANAGER_ID));
+  if (sessions && sessions->IsLoginRequired()) PostMail(HSessionManager::kId, SESSION_MAIL_STARTUP_LOGIN, 0, 0);
   const char* strategy = HEnvironmentConfig::Instance().GetValue("UpdateStrategyFile");
   HIniProfile file;
   if (!strategy || !file.Load(strategy)) return;
   const char* status = file.GetValue("UpdateStrategy", "StrategyStatus");
   if (!status || std::strcmp(status, "NO_COMPLETE") != 0) return;
   ShowMessageBox(Translate("The update hasn't completed,please continue."), Translate("Information"));
+  // A local update goes on from the medium it came from.
+  const char* attribute = file.GetValue("UpdateStrategy", "Attribute");
+  if (attribute && std::strcmp(attribute, "Local") == 0) {
+    HLocalBatchUpdate update(CurrentSoftwareVersion(), "T7");
+    update.Run(false);
+  }
 }
 
 void HZivudidPlatform::InitPC() {
@@ -280,6 +294,7 @@ void HZivudidPlatform::InitPC() {
   // The process-wide server: the answers of the result window go to it.
   m_resultServerStarted = ResultServerInstance().StartResultServer();
   new HMaintServer(this);
+  RegisterUpdateTypes();
   RegisterVersionEntries();
   RegisterSystemDataFiles();
   new HSelfTestKT30(this);
@@ -401,6 +416,8 @@ void HZivudidArchitecture::InitPC() {
   // or the host, or the program itself.
   SetRestartHandler(&RebootSystem);
   RegisterPresetEditorPages();
+  RegisterSystemPresetPage();
+  RegisterBatchUpdatePage();
   InstallSystemInfoEntry();
   SetInputLanguageFromLocale(this);
   SendMail(SCREEN_OBJECT_ID, SCREEN_MAIL_STARTUP_STATUS, 1, 0);
@@ -492,7 +509,7 @@ void HZivudidApplication::Start() {
   if (HasStartArguments() && *StartArgumentText(4)) {
     // Whoever starts the program with a patient must not bypass the login:
     // without a user nothing opens, not even the first screen.
-    if (SendMail(LOGIN_MANAGER_ID, LOGIN_MAIL_CURRENT_USER, 0, 0) == 0) return;
+    if (SendMail(LOGIN_MANAGER_ID, SESSION_MAIL_CURRENT_USER, 0, 0) == 0) return;
     HPatientManager* patients = HPatientManager::Instance();
     if (std::strcmp(StartArgumentText(3), "0") != 0)
       patients->NewExamWithId(StartArgumentText(3), reporter);

@@ -163,7 +163,6 @@ class HZivudidApplication : public HMachinePart {
 };
 
 // Objects and mails the machine and the application side talk to.
-constexpr int32_t LOGIN_MAIL_CURRENT_USER = 22535;
 constexpr int32_t PATIENT_MAIL_CURRENT_RECORD = 23056;
 constexpr uint16_t PATIENT_RECORD_READ = 9;
 constexpr uint16_t PATIENT_RECORD_WRITE = 4;

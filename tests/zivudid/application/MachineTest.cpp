@@ -254,7 +254,7 @@ TEST_F(ApplicationStartTest, StartArgumentsOpenAnExamForALoggedInUserBeforeTheFi
     HProbeLink::GetInstance().SetLinkType(c.link);
     delete FindObjectById(LOGIN_MANAGER_ID);
     delete FindObjectById(kPatientAppObjectId);
-    auto* login = new Stub(app, LOGIN_MANAGER_ID, LOGIN_MAIL_CURRENT_USER, c.user);
+    auto* login = new Stub(app, LOGIN_MANAGER_ID, SESSION_MAIL_CURRENT_USER, c.user);
     auto* keeper = new RecordKeeper(app);
     HPatientRecord before;
     HPatientManager::Instance()->GetCurrentRecord(before);

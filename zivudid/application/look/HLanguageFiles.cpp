@@ -73,7 +73,14 @@ std::string LanguageFolder::FilePath(int32_t code, const char* manufacturer) con
   return LanguageFilePath(m_folder, code, manufacturer);
 }
 
+namespace {
+int32_t g_languageCode = 1;
+}  // namespace
+
+int32_t CurrentLanguageCode() { return g_languageCode; }
+
 bool SetLanguage(int32_t code) {
+  g_languageCode = code;
   if (HFontManager* fonts = GetFontManager()) {
     fonts->SetLanguage(code);
     BindDefaultFont();

@@ -47,3 +47,5 @@ std::string LanguageFilePath(const std::string& folder, int32_t code, const char
 // Switches the user interface to the language; answers whether its file was
 // loaded (false leaves the previous translations).
 bool SetLanguage(int32_t code);
+// The code last given to SetLanguage (English, 1, before any).
+int32_t CurrentLanguageCode();

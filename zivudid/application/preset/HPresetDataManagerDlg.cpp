@@ -36,7 +36,7 @@ const HPresetDataManagerDlg::Category HPresetDataManagerDlg::kCategories[6] = {
 
 namespace {
 
-constexpr int32_t kMailHasPermission = 22546, kLawPermission = 26;
+constexpr int32_t kLawPermission = 26;
 constexpr int32_t kDiscDrive = 4;
 constexpr int32_t kRadioIds[6] = {32786, 32787, 32791, 32790, 32789, 32788};
 
@@ -308,7 +308,7 @@ void HPresetDataManagerDlg::SaveTo(const std::string& target, int32_t receiver, 
 
 void HPresetDataManagerDlg::OnExportAll() {
   // Only a user allowed to choose the regulation type is asked for it first.
-  if (SendMail(LOGIN_MANAGER_ID, kMailHasPermission, 0, kLawPermission) != 0) {
+  if (SendMail(LOGIN_MANAGER_ID, SESSION_MAIL_HAS_RIGHT, 0, kLawPermission) != 0) {
     HLawTypeSelectDlg law;
     law.DoModal();
   }

@@ -31,14 +31,20 @@ class HUpdateFileChecker {
   virtual ~HUpdateFileChecker() = default;
   virtual int32_t CheckContent(const char* path) = 0;
   const UpdateItemInfo& GetInfo() const { return m_info; }
+  // Where a file of this checker's type is installed; empty when the type
+  // has no fixed target.
+  const std::string& GetTargetPath() const { return m_target; }
 
  protected:
   UpdateItemInfo m_info;
+  std::string m_target;
 };
 
 // Checks the header and the payload's byte sum of a file in place.
 class HBufferUpdateFileChecker : public HUpdateFileChecker {
  public:
+  HBufferUpdateFileChecker() = default;
+  explicit HBufferUpdateFileChecker(std::string target) { m_target = std::move(target); }
   int32_t CheckContent(const char* path) override;
   // The same on bytes already read (the static data loader's copy).
   int32_t CheckBytes(const uint8_t* data, size_t size);

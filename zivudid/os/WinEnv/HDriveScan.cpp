@@ -67,3 +67,13 @@ void ScanLogicalDrives(const std::vector<HLogicalDrive>& drives) {
 }
 
 void ScanLogicalDrives() { ScanLogicalDrives(HostLogicalDrives()); }
+
+void MountUsbDriveFolders() {
+  HDrvSymbol& table = HDrvSymbol::Instance();
+  for (const HLogicalDrive& d : HostLogicalDrives()) {
+    if (d.letter <= 'D' || table.GetDriveKind(d.letter) != DRIVE_NONE) continue;
+    table.SetFsType(d.letter, Fs_Win32);
+    table.SetDriveKind(d.letter, DRIVE_USB);
+    table.SetMounted(d.letter, true);
+  }
+}

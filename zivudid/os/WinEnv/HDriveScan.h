@@ -31,3 +31,8 @@ std::vector<HLogicalDrive> HostLogicalDrives();
 // alone; other types are skipped.
 void ScanLogicalDrives(const std::vector<HLogicalDrive>& drives);
 void ScanLogicalDrives();
+
+// The drive folders beyond C: and D: that no other device has claimed (the
+// disc writer holds its letter) are the USB drives the user plugs in: each
+// becomes a mounted USB drive, so that file dialogs and the USB tool offer it.
+void MountUsbDriveFolders();

@@ -7,6 +7,7 @@
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/application/preset/HPuncturePreSubServer.h"
 #include "zivudid/application/preset/HSettingsPresetServers.h"
+#include "zivudid/application/preset/HSetupPages.h"
 #include "zivudid/application/preset/HSiteStores.h"
 #include "zivudid/component/measure/presets/HMeasPresetStores.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
@@ -112,9 +113,13 @@ HSystemInfoOpener g_systemInfoOpener = nullptr;
 void SetSystemInfoOpener(HSystemInfoOpener opener) { g_systemInfoOpener = opener; }
 
 void HSystemServer::OnMail(HMessage& r) {
-  // Mail 1134 opens the system preset page inside the Setup tree dialog;
-  // that page comes with the system setup screens, so nothing happens yet.
-  if (r.mailId == 1134) return;
+  // Mail 1134 opens the system preset page inside the Setup tree dialog, in
+  // place of the page shown there.
+  if (r.mailId == 1134) {
+    CloseSetupPage();
+    OpenSetupPage(SETUP_FUNC_SYSTEM);
+    return;
+  }
   if (r.mailId == 1098) {
     if (g_systemInfoOpener) g_systemInfoOpener();
     return;

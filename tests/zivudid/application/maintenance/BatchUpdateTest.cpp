@@ -1,0 +1,312 @@
+// The local batch update on a temporary drive tree with a USB medium at F:
+// holding a two-policy strategy and its packages, every file signed with
+// `openssl pkeyutl -sign -rawin` under a key made by openssl: policy 1 is
+// installed by the user's run, policy 2 by the run at the next start; the
+// strategy file records each step. Unsigned, tampered and other-key
+// material is refused and `diff -r` finds the installed tree unchanged.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "WidgetHarness.h"
+#include "src/kernel/HEnvironmentConfig.h"
+#include "support/RunProgram.h"
+#include "support/TempRoot.h"
+#include "zivudid/application/maintenance/HBatchUpdate.h"
+#include "zivudid/component/UpdateFrame/HUpdateStrategy.h"
+#include "zivudid/component/UpdateFrame/HUpdaters.h"
+
+namespace {
+
+constexpr const char* kStrategy = "F:\\upd\\strategy.ini";
+constexpr const char* kMonitor = "D:\\T7\\Firmware\\Monitor.bin";
+constexpr const char* kVersion = "D:\\T7\\Version\\Software.txt";
+
+void PutBE(std::string& out, uint32_t v) {
+  for (int s = 24; s >= 0; s -= 8) out += static_cast<char>((v >> s) & 0xFF);
+}
+
+// An update file: type code, version, byte sum and the data part.
+std::string Container(const std::string& type, const std::string& version, const std::string& data) {
+  std::string out;
+  PutBE(out, 1);
+  PutBE(out, static_cast<uint32_t>(type.size()));
+  out += type;
+  PutBE(out, 4);
+  PutBE(out, static_cast<uint32_t>(version.size()));
+  out += version;
+  uint32_t sum = 0;
+  for (unsigned char c : data) sum += c;
+  PutBE(out, 6);
+  PutBE(out, 4);
+  PutBE(out, sum);
+  PutBE(out, 7);
+  PutBE(out, static_cast<uint32_t>(data.size()));
+  return out + data;
+}
+
+std::string Pattern(size_t n, int seed) {
+  std::string s(n, '\0');
+  for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>((i * 31 + static_cast<size_t>(seed) * 7) & 0xFF);
+  return s;
+}
+
+// The version file's data part: the version and line ends enough for a data part.
+std::string VersionData(const std::string& v) { return v + std::string(16, '\n'); }
+
+class BatchUpdate : public WidgetHarness {
+ protected:
+  BatchUpdate() {
+    root.WriteFile("C:\\Corbanite\\app\\exe\\envconfig.ini",
+                   "[CONFIG]\nUpdateStrategyFile=C:\\T7\\Strategy.ini\nUpdateTempDir=C:\\T7\\UpdTmp\\\n"
+                   "UpdatePublicKey=C:\\T7\\key.pem\n");
+    HEnvironmentConfig::Instance().Reset();
+    HEnvironmentConfig::Instance().SetFile("C:\\Corbanite\\app\\exe\\envconfig.ini");
+    HEnvironmentConfig::Instance().Load();
+    EXPECT_EQ(Openssl({"genpkey", "-algorithm", "ed25519", "-out", Key("trusted")}), 0);
+    EXPECT_EQ(Openssl({"genpkey", "-algorithm", "ed25519", "-out", Key("other")}), 0);
+    root.WriteFile("C:\\T7\\keep", "");
+    EXPECT_EQ(Openssl({"pkey", "-in", Key("trusted"), "-pubout", "-out", root.Host("C:\\T7\\key.pem")}), 0);
+    RegisterUpdateTypes();
+    HBatchUpdate::SetResultSink([this](int32_t code, const std::string& subject) {
+      shown.push_back(std::to_string(code) + (subject.empty() ? "" : " " + subject));
+    });
+    HLocalBatchUpdate::SetChooser([this](std::string& path) {
+      ++chosen;
+      path = kStrategy;
+      return true;
+    });
+    WriteMedium();
+  }
+  ~BatchUpdate() override {
+    HBatchUpdate::SetResultSink(nullptr);
+    HLocalBatchUpdate::SetChooser(nullptr);
+    ClearUpdateSettingData();
+    HUpdateTypeTable::Instance().Clear();
+    HEnvironmentConfig::Instance().Reset();
+    HUpdateStrategy::Instance().Reload();
+  }
+  std::string Key(const std::string& name) const { return root.Path() + "/" + name + ".key"; }
+  static int Openssl(std::vector<std::string> args) {
+    args.insert(args.begin(), "openssl");
+    return RunProgram(args, "", {}, true).status;
+  }
+  // Writes a file of the medium and its signature by the key.
+  void Signed(const std::string& path, const std::string& bytes, const std::string& key = "trusted") {
+    root.WriteFile(path, bytes);
+    EXPECT_EQ(Openssl({"pkeyutl", "-sign", "-rawin", "-inkey", Key(key), "-in", root.Host(path), "-out",
+                       root.Host(path + ".sig")}),
+              0);
+  }
+  void WriteMedium() {
+    Signed(kStrategy,
+           "[UpdateStrategy]\r\nUpdatePolicynum=2\r\nUpdatePolicy=1_0_0--1_1_0, 1_1_0--1_2_0\r\n"
+           "[1_0_0--1_1_0]\r\nPackageLocalPath=\\p1\r\n[1_1_0--1_2_0]\r\nPackageLocalPath=\\p2\r\n");
+    const struct {
+      const char* folder;
+      const char* version;
+      size_t size;
+    } packages[] = {{"F:\\upd\\p1\\", "1.1.0", 5000}, {"F:\\upd\\p2\\", "1.2.0", 4096}};
+    int seed = 1;
+    for (const auto& p : packages) {
+      Signed(std::string(p.folder) + "update.txt", "; the monitor and the version\r\nMON,monitor.MON\r\nUPG,version.UPG");
+      Signed(std::string(p.folder) + "monitor.MON", Container("MON", p.version, Pattern(p.size, seed++)));
+      Signed(std::string(p.folder) + "version.UPG", Container("UPG", p.version, VersionData(p.version)));
+    }
+  }
+  int32_t RunUser() {
+    HLocalBatchUpdate update(CurrentSoftwareVersion(), "T7");
+    return update.Run(true);
+  }
+  int32_t RunAtStart() {
+    HLocalBatchUpdate update(CurrentSoftwareVersion(), "T7");
+    return update.Run(false);
+  }
+  int32_t Status() { return HUpdateStrategy::Instance().GetStatus(); }
+  // `diff -r` between the installed tree and a copy taken before.
+  void SnapshotD() {
+    std::filesystem::create_directories(root.Host("D:\\T7\\Firmware"));
+    std::filesystem::copy(root.Host("D:\\"), root.Path() + "/D.before", std::filesystem::copy_options::recursive);
+  }
+  int DiffD() { return RunProgram({"diff", "-r", root.Path() + "/D.before", root.Host("D:\\")}).status; }
+
+  TempRoot root;
+  std::vector<std::string> shown;
+  int chosen = 0;
+};
+
+TEST_F(BatchUpdate, TwoPoliciesInstallOneRunAtATimeAcrossARestart) {
+  EXPECT_EQ(CurrentSoftwareVersion(), "1.0.0");
+  EXPECT_EQ(RunUser(), BATCH_DONE);
+  EXPECT_EQ(chosen, 1);
+  EXPECT_EQ(shown, std::vector<std::string>{"2"});
+  EXPECT_EQ(Status(), STRATEGY_NO_COMPLETE);
+  EXPECT_EQ(HUpdateStrategy::Instance().GetAttribute(), "Local");
+  EXPECT_EQ(HUpdateStrategy::Instance().GetLocalStrategyPath(), kStrategy);
+  EXPECT_EQ(HUpdateStrategy::Instance().GetUpdateFlag("1_0_0--1_1_0"), "true");
+  EXPECT_EQ(HUpdateStrategy::Instance().GetUpdateFlag("1_1_0--1_2_0"), "");
+  EXPECT_EQ(root.ReadFile(kMonitor), Pattern(5000, 1));
+  EXPECT_EQ(CurrentSoftwareVersion(), "1.1.0");
+  // The next start goes on from the medium without asking for the file.
+  shown.clear();
+  EXPECT_EQ(RunAtStart(), BATCH_DONE);
+  EXPECT_EQ(chosen, 1);
+  EXPECT_EQ(Status(), STRATEGY_UPDATE_COMPLETE);
+  EXPECT_EQ(root.ReadFile(kMonitor), Pattern(4096, 2));
+  EXPECT_EQ(CurrentSoftwareVersion(), "1.2.0");
+  // A finished strategy stops a run at start-up, but the user's next run
+  // starts afresh with its preparation.
+  shown.clear();
+  EXPECT_EQ(RunAtStart(), BATCH_REFUSED);
+  EXPECT_EQ(Status(), STRATEGY_UPDATE_ERRO);
+  EXPECT_EQ(RunUser(), BATCH_BASE_VERSION);
+  EXPECT_EQ(chosen, 2);
+  EXPECT_EQ(shown, (std::vector<std::string>{"68", "26"}));
+  // The work folder goes with the finished run.
+  EXPECT_FALSE(std::filesystem::exists(root.Host("C:\\T7\\UpdTmp")));
+}
+
+TEST_F(BatchUpdate, MaterialWithoutATrustedSignatureChangesNothing) {
+  const std::string script = "F:\\upd\\p1\\update.txt", monitor = "F:\\upd\\p1\\monitor.MON";
+  const struct {
+    const char* what;
+    std::function<void()> spoil;
+  } cases[] = {
+      {"unsigned strategy", [&] { std::filesystem::remove(root.Host(std::string(kStrategy) + ".sig")); }},
+      {"tampered strategy",
+       [&] { root.WriteFile(kStrategy, root.ReadFile(kStrategy) + "[1_0_0--1_1_0]\r\nUpdateFlg=\r\n"); }},
+      {"strategy of another key",
+       [&] { Signed(kStrategy, root.ReadFile(kStrategy), "other"); }},
+      {"unsigned package script", [&] { std::filesystem::remove(root.Host(script + ".sig")); }},
+      {"package script of another key", [&] { Signed(script, root.ReadFile(script), "other"); }},
+      {"tampered update file",
+       [&] {
+         std::string b = root.ReadFile(monitor);
+         b[b.size() - 1] ^= 1;
+         root.WriteFile(monitor, b);
+       }},
+      {"update file of another key", [&] { Signed(monitor, root.ReadFile(monitor), "other"); }},
+      {"no trusted key configured", [&] { std::filesystem::remove(root.Host("C:\\T7\\key.pem")); }},
+  };
+  SnapshotD();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteMedium();
+    std::filesystem::remove(root.Host("C:\\T7\\Strategy.ini"));
+    RunProgram({"openssl", "pkey", "-in", Key("trusted"), "-pubout", "-out", root.Host("C:\\T7\\key.pem")});
+    c.spoil();
+    shown.clear();
+    EXPECT_EQ(RunUser(), BATCH_UNSIGNED);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].rfind("70 ", 0), 0u) << shown[0];
+    EXPECT_EQ(DiffD(), 0);
+  }
+}
+
+TEST_F(BatchUpdate, ScriptLinesAndPoliciesFollowTheirRules) {
+  const struct {
+    const char* what;
+    std::string script;
+    int32_t result;
+  } cases[] = {
+      {"a line of one field", "MON,monitor.MON\r\nECG\r\n", BATCH_BAD_FORMAT},
+      {"a kind no type begins with", "XYZ,file.XYZ\r\n", UPDATE_NO_TYPE},
+      {"a file outside the package", "MON,..\\p2\\monitor.MON\r\n", BATCH_ILLEGAL_PATH},
+      {"no data lines", "; nothing\r\n\r\n", BATCH_REFUSED},
+      {"bare LF ends make one line", "MON,monitor.MON\nUPG,version.UPG\n", BATCH_NO_FILE},
+  };
+  SnapshotD();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteMedium();
+    std::filesystem::remove(root.Host("C:\\T7\\Strategy.ini"));
+    Signed("F:\\upd\\p1\\update.txt", c.script);
+    shown.clear();
+    EXPECT_EQ(RunUser(), c.result);
+    EXPECT_EQ(Status(), STRATEGY_UPDATE_ERRO);
+    EXPECT_EQ(DiffD(), 0);
+  }
+  // Kinds match by prefix: "MO" is the monitor type.
+  int32_t id = 0;
+  EXPECT_TRUE(HUpdateTypeTable::Instance().FindIdByExtension("MO", id));
+  EXPECT_EQ(id, 61572);
+  // The first policy must start at the installed version, later ones at theirs.
+  root.WriteFile(kVersion, "0.9.0\n");
+  std::filesystem::remove(root.Host("C:\\T7\\Strategy.ini"));
+  WriteMedium();
+  EXPECT_EQ(RunUser(), BATCH_BASE_VERSION);
+}
+
+// Records the progress bar's mails.
+class ProgressBar : public HObject {
+ public:
+  explicit ProgressBar(HObject* parent) : HObject(parent, 21) {}
+  void OnMail(HMessage& r) override {
+    if (r.mailId == 0x4016) range = r.data;
+    if (r.mailId == 53) ++steps;
+  }
+  intptr_t range = -1;
+  int steps = 0;
+};
+
+TEST_F(BatchUpdate, BlocksOf2048BytesReplaceTheTargetWhole) {
+  // The desktop's own bar gives way to one that records its mails.
+  delete FindObjectById(21);
+  auto* bar = new ProgressBar(App());
+  const struct {
+    size_t size;
+    intptr_t range;
+    int steps;
+  } cases[] = {{4096, 3, 2}, {100, 1, 0}, {3000, 2, 1}};
+  // A longer file in the target's place is replaced, not overwritten in part.
+  root.WriteFile(kMonitor, Pattern(10000, 9));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
+    root.WriteFile("C:\\T7\\in\\m.MON", Container("MON", "1", Pattern(c.size, 3)));
+    HUpdate* u = FindUpdateSettingData(61572, "C:\\T7\\in\\m.MON");
+    ASSERT_NE(u, nullptr);
+    ASSERT_EQ(u->CheckFile(), 0);
+    EXPECT_EQ(u->GetTargetPath(), kMonitor);
+    bar->range = -1;
+    bar->steps = 0;
+    EXPECT_EQ(u->Update(), 0);
+    delete u;
+    EXPECT_EQ(bar->range, c.range);
+    EXPECT_EQ(bar->steps, c.steps);
+    EXPECT_EQ(root.ReadFile(kMonitor), Pattern(c.size, 3));
+  }
+  delete bar;
+}
+
+TEST(UpdateStrategyFile, StatusPoliciesAndNumbersReadAsWritten) {
+  TempRoot root;
+  HUpdateStrategy s("C:\\s.ini");
+  const struct {
+    const char* text;
+    int32_t status;
+  } statuses[] = {{"", 0}, {"NO_COMPLETE", 1}, {"UPDATE_ERRO", 2}, {"UPDATE_COMPLETE", 3}, {"No_Complete", 4}};
+  for (const auto& c : statuses) {
+    root.WriteFile("C:\\s.ini", std::string("[ updatestrategy ]\r\n StrategyStatus = ") + c.text + "\r\n");
+    EXPECT_EQ(s.GetStatus(), c.status) << c.text;
+  }
+  root.WriteFile("C:\\s.ini", "[UpdateStrategy]\r\nUpdatePolicy = , a--b,, b--c \r\n[a--b]\r\nTagSize=4294967296\r\n");
+  std::vector<std::string> policies;
+  s.GetPolicies(policies);
+  EXPECT_EQ(policies, (std::vector<std::string>{"a--b", "b--c"}));
+  EXPECT_EQ(s.GetPolicyCount(), 0);
+  EXPECT_EQ(s.GetTagSize("A--B"), 4294967296LL);
+  s.SetAttribute(true);
+  s.SetStatus(STRATEGY_NO_COMPLETE);
+  s.SetUpdateFlag("a--b", true);
+  EXPECT_EQ(s.GetAttribute(), "Local");
+  EXPECT_EQ(s.GetStatus(), STRATEGY_NO_COMPLETE);
+  EXPECT_EQ(s.GetUpdateFlag("a--b"), "true");
+  EXPECT_EQ(s.GetTagSize("a--b"), 4294967296LL);
+  // Values are seen as at most 1,023 characters.
+  s.SetPackageScriptPath("a--b", std::string(2000, 'x'));
+  EXPECT_EQ(s.GetPackageScriptPath("a--b").size(), 1023u);
+}
+
+}  // namespace

@@ -1,0 +1,163 @@
+#include <cstring>
+
+#include "pal/HLog.h"
+#include "src/kernel/HEnvironmentConfig.h"
+#include "zivudid/application/maintenance/HBatchUpdate.h"
+#include "zivudid/application/periapp/player/HFileDialog.h"
+#include "zivudid/application/preset/HSetupPages.h"
+#include "zivudid/component/UpdateFrame/HUpdateSignature.h"
+#include "zivudid/component/UpdateFrame/HUpdateStrategy.h"
+#include "zivudid/component/UpdateFrame/HUpdaters.h"
+#include "zivudid/framework/arch/HTaskMsgManager.h"
+#include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/framework/widgets/HButton.h"
+#include "zivudid/framework/widgets/HCtrlFactory.h"
+#include "zivudid/framework/widgets/HStaticCtrls.h"
+#include "zivudid/peripheral/file/HFile.h"
+#include "zivudid/peripheral/file/HFileFind.h"
+
+namespace {
+
+HLocalBatchUpdate::HChooser& Chooser() {
+  static HLocalBatchUpdate::HChooser chooser;
+  return chooser;
+}
+
+// The software's version file, written by the "UPG" update type.
+constexpr const char* kVersionFile = "D:\\T7\\Version\\Software.txt";
+constexpr const char* kFactoryVersion = "1.0.0";
+
+}  // namespace
+
+void HLocalBatchUpdate::SetChooser(HChooser chooser) { Chooser() = std::move(chooser); }
+
+bool HLocalBatchUpdate::ChooseStrategyFile(std::string& path) {
+  if (Chooser()) return Chooser()(path);
+  auto* dlg = new HFileDialog(0, 0, 0, true, "ini", nullptr, nullptr);
+  const intptr_t answer = dlg->DoModal();
+  if (answer == DIALOG_OK) path = dlg->GetFilePathName();
+  delete dlg;
+  return answer == DIALOG_OK && !path.empty();
+}
+
+HLocalBatchUpdate::HLocalBatchUpdate(std::string currentVersion, const char*) : HBatchUpdate(std::move(currentVersion)) {}
+
+int32_t HLocalBatchUpdate::Prepare() {
+  std::string chosen;
+  if (!ChooseStrategyFile(chosen)) return BATCH_CANCELLED;
+  const std::string target = m_strategy.GetPath();
+  if (target.empty()) return BATCH_COPY_STRATEGY;
+  // Only a strategy file signed by the trusted key is taken; its checked
+  // bytes become the system's strategy file (owned by us, so writable).
+  const HSignatureResult r = CopySignedFile(chosen, target);
+  if (r == HSignatureResult::Unreadable) return BATCH_COPY_STRATEGY;
+  if (r != HSignatureResult::Verified) {
+    HLogFormat(HLogLevel::Warning, "Update material refused: %s %s.\n", chosen.c_str(), SignatureResultText(r));
+    m_subject = chosen;
+    return BATCH_UNSIGNED;
+  }
+  m_strategy.SetAttribute(true);
+  m_strategy.SetLocalStrategyPath(chosen);
+  return BATCH_OK;
+}
+
+void HLocalBatchUpdate::GetPackageScriptPath(int32_t index, std::string& path) {
+  path.clear();
+  std::vector<std::string> policies;
+  m_strategy.GetPolicies(policies);
+  if (index < 0 || static_cast<size_t>(index) >= policies.size()) return;
+  const std::string local = m_strategy.GetLocalStrategyPath();
+  const std::string package = m_strategy.GetPackageLocalPath(policies[static_cast<size_t>(index)]);
+  const size_t slash = local.rfind('\\');
+  // The package folder lies below the strategy file's folder.
+  if (slash == std::string::npos || package.empty() || package[0] != '\\' || package.find("..") != std::string::npos ||
+      package.find(':') != std::string::npos)
+    return;
+  path = local.substr(0, slash) + package + "\\update.txt";
+}
+
+std::string CurrentSoftwareVersion() {
+  HFile f;
+  std::string text;
+  if (f.Open(kVersionFile, HFile::MODE_READ)) {
+    char buffer[64] = {};
+    const int32_t n = f.Read(buffer, sizeof buffer - 1);
+    f.Close();
+    if (n > 0) text.assign(buffer, static_cast<size_t>(n));
+  }
+  const size_t end = text.find_first_of("\r\n \t");
+  if (end != std::string::npos) text.resize(end);
+  return text.empty() ? kFactoryVersion : text;
+}
+
+// ------------------------------------------------------- update types
+
+void RegisterUpdateTypes() {
+  // Each buffer type streams the data part of its file into one target.
+  struct Type {
+    int32_t id;
+    const char* extension;
+    const char* message;
+    HCheckerFactory checker;
+  };
+  static const Type types[] = {
+      {61470, "ECG", "ECG Compability Check Failed!",
+       [] { return static_cast<HUpdateFileChecker*>(new HBufferUpdateFileChecker("D:\\T7\\Firmware\\ECG.bin")); }},
+      {61524, "KBD", "Keyboard Compability Check Failed!",
+       [] { return static_cast<HUpdateFileChecker*>(new HBufferUpdateFileChecker("D:\\T7\\Firmware\\Keyboard.bin")); }},
+      {61572, "MON", "MON Compability Check Failed!",
+       [] { return static_cast<HUpdateFileChecker*>(new HBufferUpdateFileChecker("D:\\T7\\Firmware\\Monitor.bin")); }},
+      {61687, "UPG", "UPG Compability Check Failed!",
+       [] { return static_cast<HUpdateFileChecker*>(new HBufferUpdateFileChecker(kVersionFile)); }},
+  };
+  HUpdateTypeTable& table = HUpdateTypeTable::Instance();
+  ClearUpdateSettingData();
+  for (const Type& t : types) {
+    table.Add(t.id, t.extension, t.message);
+    RegisterUpdateSettingData(t.id, &CreateFileBufferUpdate, t.checker);
+  }
+  SetUpdateWarningSink(&ShowWarningBox);
+  HUpdateStrategy::Instance().Reload();
+}
+
+// ------------------------------------------------------ Setup's page
+
+namespace {
+
+constexpr int32_t kLocalUpdateButton = 0x8002;
+
+class HBatchUpdatePage : public HPanelCtrl {
+ public:
+  HBatchUpdatePage(HObject* parent, int32_t id, int32_t x, int32_t y) : HPanelCtrl(parent, id, x, y, 824, 738) {
+    CreateChildMailQueue(16);
+    HCtrlAbstractFactory* f = GetDialogFactory(0);
+    HLabel* title = f->CreateLabel(this, 0x8001, 40, 40, 600, 30);
+    title->SetText(Translate("BatchUpdate"));
+    title->Show();
+    HButton* local = f->CreateButton(this, kLocalUpdateButton, 40, 100, 200, 45);
+    local->SetText(Translate("Local Update"));
+    local->Show();
+  }
+  void OnChildMail(HChildMessage& r) override {
+    if (r.mailId == WN_CLICK && r.senderId == kLocalUpdateButton) {
+      RunLocalUpdate();
+      return;
+    }
+    HPanelCtrl::OnChildMail(r);
+  }
+
+ private:
+  static void RunLocalUpdate() {
+    HLocalBatchUpdate update(CurrentSoftwareVersion(), "T7");
+    const int32_t result = update.Run(true);
+    HLogFormat(HLogLevel::Info, "The local update ended with %d.\n", result);
+  }
+};
+
+HWidget* MakeBatchUpdatePage(HObject* dialog, int32_t pageId, int32_t x, int32_t y) {
+  return new HBatchUpdatePage(dialog, pageId, x, y);
+}
+
+}  // namespace
+
+void RegisterBatchUpdatePage() { RegisterSetupPage({SETUP_FUNC_BATCH_UPDATE, 952, "", &MakeBatchUpdatePage}); }

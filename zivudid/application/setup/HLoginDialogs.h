@@ -1,0 +1,87 @@
+#pragma once
+// The two login dialogs: the ordinary one, shown at start-up when a login is
+// required and whenever the session manager needs a login, and the service
+// login, which offers the accounts of the service roles.
+#include <cstdint>
+#include <string>
+
+#include "zivudid/application/setup/HLoginUI.h"
+#include "zivudid/framework/widgets/HBaseDialog.h"
+
+class HComboBox;
+class HEditText;
+
+enum HLoginDlgIds : int32_t {
+  LOGIN_PASSWORD_LABEL = 0x8000,
+  LOGIN_NAME_LABEL = 0x8001,
+  LOGIN_EMERGENCY = 0x8002,
+  LOGIN_NAME_COMBO = 0x8003,
+  LOGIN_PASSWORD_EDIT = 0x8004,
+  LOGIN_OK = 0x8005,
+};
+
+enum HServiceLoginDlgIds : int32_t {
+  SVC_LOGIN_CANCEL = 0x8000,
+  SVC_LOGIN_OK = 0x8001,
+  SVC_LOGIN_NAME_LABEL = 0x8002,
+  SVC_LOGIN_NAME_COMBO = 0x8003,
+  SVC_LOGIN_PASSWORD_LABEL = 0x8004,
+  SVC_LOGIN_PASSWORD_EDIT = 0x8005,
+};
+
+constexpr int32_t kLoginPasswordMax = 21;
+constexpr const char* kEmergencyAccount = "Emergency";
+
+class HLoginUserDlg : public HBaseDialog {
+ public:
+  static constexpr int32_t kWidth = 360, kHeight = 195;
+  HLoginUserDlg();
+  const char* GetClassName() const override { return "HLoginUserDlg"; }
+  void OnMail(HMessage& record) override;
+  void OnBroadcast(HMessage& record) override;
+  void OnChildMail(HChildMessage& record) override;
+  void ReloadUsers(bool includeServiceRoles);
+  const std::string& GetResultName() const { return m_result; }
+  HComboBox* GetCombo() const { return m_combo; }
+  HEditText* GetPasswordEdit() const { return m_password; }
+  // The "Login" and "Emergency" buttons.
+  void PressLogin();
+  void PressEmergency();
+
+ private:
+  void Remember(const std::string& name);
+  HComboBox* m_combo = nullptr;
+  HEditText* m_password = nullptr;
+  std::string m_result;
+  std::string m_lastLogin;
+};
+
+class HHiddenLoginUserDlg : public HBaseDialog {
+ public:
+  static constexpr int32_t kWidth = 364, kHeight = 180;
+  HHiddenLoginUserDlg();
+  const char* GetClassName() const override { return "HHiddenLoginUserDlg"; }
+  void OnChildMail(HChildMessage& record) override;
+  void OnCancel() override;
+  const std::string& GetResultName() const { return m_result; }
+  HComboBox* GetCombo() const { return m_combo; }
+  HEditText* GetPasswordEdit() const { return m_password; }
+  void PressLogin();
+
+ private:
+  HComboBox* m_combo = nullptr;
+  HEditText* m_password = nullptr;
+  std::string m_result;
+};
+
+// Runs the ordinary dialog for the account store.
+class HKT30LoginUI : public HLoginUI {
+ public:
+  std::string Login() override;
+  void RefreshUsers(bool includeServiceRoles) override;
+  bool IsOpen() override { return m_dialog != nullptr; }
+  HLoginUserDlg* GetDialog() const { return m_dialog; }
+
+ private:
+  HLoginUserDlg* m_dialog = nullptr;
+};

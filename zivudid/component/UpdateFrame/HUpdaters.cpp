@@ -1,0 +1,205 @@
+#include "zivudid/component/UpdateFrame/HUpdaters.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+
+#include "src/kernel/HObject.h"
+#include "src/kernel/HResManager.h"
+#include "src/kernel/HUiObjectIds.h"
+#include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/peripheral/file/HFile.h"
+#include "zivudid/peripheral/file/HFileFind.h"
+#include "zivudid/peripheral/file/HFileUtil.h"
+
+namespace {
+constexpr int32_t kHelpBarId = HELP_BAR_MANAGER_ID, kProgressBarId = PROGRESS_BAR_MANAGER_ID;
+constexpr int32_t kClaimMail = RES_MAIL_APPLY, kReleaseMail = RES_MAIL_RELEASE, kStepMail = PROGRESS_MAIL_STEP;
+
+HUpdateWarningSink g_warn = nullptr;
+
+// Sends the help and progress bars their mails; nothing when they are not there.
+HObject& Bars() {
+  static HObject sender;
+  return sender;
+}
+
+std::string ExtensionOf(const std::string& path) {
+  const size_t dot = path.rfind('.');
+  return dot == std::string::npos ? path : path.substr(dot + 1);
+}
+}  // namespace
+
+void SetUpdateWarningSink(HUpdateWarningSink sink) { g_warn = sink; }
+
+// ------------------------------------------------------------ type table
+
+HUpdateTypeTable& HUpdateTypeTable::Instance() {
+  static HUpdateTypeTable table;
+  return table;
+}
+
+void HUpdateTypeTable::Add(int32_t settingId, const char* extension, const char* message) {
+  auto at = std::lower_bound(m_types.begin(), m_types.end(), settingId,
+                             [](const HUpdateType& t, int32_t id) { return t.settingId < id; });
+  if (at != m_types.end() && at->settingId == settingId) return;
+  m_types.insert(at, {settingId, extension, message});
+}
+
+bool HUpdateTypeTable::FindIdByExtension(const std::string& extension, int32_t& id) const {
+  if (extension.empty()) return false;
+  for (const HUpdateType& t : m_types)
+    if (t.extension.compare(0, extension.size(), extension) == 0) {
+      id = t.settingId;
+      return true;
+    }
+  return false;
+}
+
+bool HUpdateTypeTable::GetTypeTexts(int32_t id, std::string& extension, std::string& message) const {
+  for (const HUpdateType& t : m_types)
+    if (t.settingId == id) {
+      extension = t.extension;
+      message = t.message;
+      return true;
+    }
+  return false;
+}
+
+bool IsInsideUpdateRoots(const std::string& path) {
+  static const char* const roots[] = {"C:\\T7\\", "D:\\T7\\"};
+  if (path.find("\\..") != std::string::npos || path.find('/') != std::string::npos) return false;
+  for (const char* root : roots) {
+    const std::string r = root;
+    if (path.size() > r.size() &&
+        std::equal(r.begin(), r.end(), path.begin(), [](char a, char b) {
+          return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
+        }))
+      return true;
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------- update
+
+int32_t HUpdate::CheckFile() {
+  if (!m_checker) return UPDATE_OK;
+  int32_t id = -1;
+  if (!HUpdateTypeTable::Instance().FindIdByExtension(ExtensionOf(m_filePath), id)) id = -1;
+  if (id != m_settingId) return id == -1 ? UPDATE_NO_TYPE : id;
+  const int32_t r = m_checker->CheckContent(m_filePath.c_str());
+  if (r != 0) return r;
+  if (!m_checker->GetTargetPath().empty() && !IsInsideUpdateRoots(m_checker->GetTargetPath()))
+    return UPDATE_ILLEGAL_PATH;
+  m_targetPath = m_checker->GetTargetPath();
+  m_info = m_checker->GetInfo();
+  return UPDATE_OK;
+}
+
+std::string HUpdate::GetFileName() const {
+  const size_t slash = m_filePath.rfind('\\');
+  return slash == std::string::npos ? std::string() : m_filePath.substr(slash + 1);
+}
+
+std::string HUpdate::HelpText() const {
+  int32_t id = 0;
+  std::string extension, message;
+  if (!HUpdateTypeTable::Instance().FindIdByExtension(ExtensionOf(m_filePath), id) ||
+      !HUpdateTypeTable::Instance().GetTypeTexts(id, extension, message))
+    return {};
+  return message.substr(0, message.find(' ')) +
+         Translate(" is updating. please don't shut down or reboot the system.");
+}
+
+int32_t HBufferUpdate::Update() {
+  const std::string help = HelpText();
+  Bars().SendMail(kHelpBarId, kClaimMail, 1, reinterpret_cast<intptr_t>(help.c_str()));
+  int32_t result = UPDATE_BUFFER_FAILED;
+  HFile file;
+  const uint32_t size = m_info.payloadLength;
+  if (size > 0 && file.Open(m_filePath.c_str(), HFile::MODE_READ)) {
+    const uint32_t blocks = size / kBlock, rest = size % kBlock;
+    std::vector<uint8_t> buffer(kBlock);
+    Bars().SendMail(kProgressBarId, kClaimMail, 0, static_cast<intptr_t>(blocks) + 1);
+    bool ok = file.Seek(m_info.payloadOffset, 0) == static_cast<int64_t>(m_info.payloadOffset);
+    for (uint32_t i = 0; ok && i < blocks; ++i) {
+      ok = file.Read(buffer.data(), kBlock) == kBlock && WriteBlock(buffer.data(), kBlock);
+      if (ok) Bars().SendMail(kProgressBarId, kStepMail, 1, 0);
+    }
+    if (ok && rest > 0)
+      ok = file.Read(buffer.data(), static_cast<int32_t>(rest)) == static_cast<int32_t>(rest) &&
+           WriteBlock(buffer.data(), static_cast<int32_t>(rest));
+    result = ok ? Finish() : UPDATE_BUFFER_FAILED;
+    Bars().SendMail(kProgressBarId, kReleaseMail, 0, 0);
+    file.Close();
+  }
+  Bars().SendMail(kHelpBarId, kReleaseMail, 0, 0);
+  return result;
+}
+
+bool HFileBufferUpdate::WriteBlock(const uint8_t* data, int32_t length) {
+  if (m_targetPath.empty()) return false;
+  const std::string folder = m_targetPath.substr(0, m_targetPath.rfind('\\') + 1);
+  // The folder is made before the first block; the open temporary keeps it.
+  if (!m_open && !HFileUtil().MakeDirs(folder.c_str())) return false;
+  uint32_t kib = 0;
+  HFsObj fs;
+  if (!fs.GetDiskFreeSpace(folder.c_str(), kib) || kib < m_info.payloadLength / 1000) {
+    if (g_warn) g_warn("Disk Space is not enough!");
+    return false;
+  }
+  if (!m_open) {
+    if (!m_target.Open(m_targetPath.c_str())) return false;
+    m_open = true;
+  }
+  return m_target.WriteAll(data, length);
+}
+
+int32_t HFileBufferUpdate::Finish() {
+  if (!m_open) return UPDATE_BUFFER_FAILED;
+  m_open = false;
+  return m_target.Commit() ? UPDATE_OK : UPDATE_BUFFER_FAILED;
+}
+
+HUpdate* CreateFileBufferUpdate() { return new HFileBufferUpdate; }
+
+// -------------------------------------------------------------- registry
+
+namespace {
+struct Entry {
+  int32_t settingId;
+  HUpdateFactory updater;
+  std::unique_ptr<HUpdateFileChecker> checker;
+};
+std::vector<Entry>& Registry() {
+  static std::vector<Entry> entries;
+  return entries;
+}
+}  // namespace
+
+void RegisterUpdateSettingData(int32_t settingId, HUpdateFactory updater, HCheckerFactory checker) {
+  Registry().push_back({settingId, updater, std::unique_ptr<HUpdateFileChecker>(checker ? checker() : nullptr)});
+}
+
+HUpdate* FindUpdateSettingData(int32_t settingId, const std::string& filePath) {
+  if (Registry().empty()) {
+    std::printf("No Seting Data!\n");
+    return nullptr;
+  }
+  for (Entry& e : Registry()) {
+    if (e.settingId != settingId) continue;
+    HUpdate* u = e.updater ? e.updater() : nullptr;
+    if (!u) return nullptr;
+    u->SetSettingId(settingId);
+    u->SetFilePath(filePath);
+    u->SetChecker(e.checker.get());
+    return u;
+  }
+  std::printf("No Seting ID:  %x\n", static_cast<unsigned>(settingId));
+  return nullptr;
+}
+
+void ClearUpdateSettingData() {
+  Registry().clear();
+  Registry().shrink_to_fit();
+}

@@ -1,0 +1,106 @@
+#pragma once
+// The updaters that install one update file each, the table of update types
+// (setting id, extension text, compatibility message) and the registry that
+// makes an updater for a setting id. The batch run checks every file with
+// its updater before the first is installed.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "zivudid/component/UpdateFrame/HUpdateFileChecker.h"
+#include "zivudid/peripheral/file/HSafeFile.h"
+
+// Result codes of the updaters (the batch run shows their messages).
+enum HUpdateResult : int32_t {
+  UPDATE_OK = 0,
+  UPDATE_NO_TYPE = 19,
+  UPDATE_BUFFER_FAILED = 37,
+  UPDATE_ILLEGAL_PATH = 41,
+};
+
+struct HUpdateType {
+  int32_t settingId = 0;
+  std::string extension;
+  std::string message;
+};
+
+class HUpdateTypeTable {
+ public:
+  static HUpdateTypeTable& Instance();
+  void Add(int32_t settingId, const char* extension, const char* message);
+  // The first type in ascending id order whose extension text begins with
+  // the text (case-sensitive over the text's length).
+  bool FindIdByExtension(const std::string& extension, int32_t& id) const;
+  bool GetTypeTexts(int32_t id, std::string& extension, std::string& message) const;
+  void Clear() { m_types.clear(); }
+
+ private:
+  std::vector<HUpdateType> m_types;  // ascending ids
+};
+
+// Where the updaters' information boxes go (the application installs them).
+using HUpdateWarningSink = void (*)(const char* text);
+void SetUpdateWarningSink(HUpdateWarningSink sink);
+
+// Only paths below the installation's own folders may be update targets.
+bool IsInsideUpdateRoots(const std::string& path);
+
+class HUpdate {
+ public:
+  virtual ~HUpdate() = default;
+  virtual bool Deploy() { return true; }
+  virtual int32_t Update() = 0;
+
+  void SetSettingId(int32_t id) { m_settingId = id; }
+  void SetFilePath(const std::string& path) { m_filePath = path; }
+  void SetChecker(HUpdateFileChecker* checker) { m_checker = checker; }
+  int32_t GetSettingId() const { return m_settingId; }
+  const std::string& GetFilePath() const { return m_filePath; }
+  const std::string& GetTargetPath() const { return m_targetPath; }
+  const UpdateItemInfo& GetInfo() const { return m_info; }
+  int32_t CheckFile();
+  std::string GetFileName() const;
+  bool IsRebootNeeded() const { return m_reboot; }
+
+ protected:
+  // The help bar's text while a file of this type installs.
+  std::string HelpText() const;
+  int32_t m_settingId = 0;
+  std::string m_filePath;
+  std::string m_targetPath;
+  HUpdateFileChecker* m_checker = nullptr;
+  UpdateItemInfo m_info;
+  bool m_reboot = false;
+};
+
+// Streams the data part of the update file in blocks of 2,048 bytes.
+class HBufferUpdate : public HUpdate {
+ public:
+  static constexpr int32_t kBlock = 2048;
+  int32_t Update() override;
+  virtual bool WriteBlock(const uint8_t* data, int32_t length) = 0;
+  virtual int32_t Finish() = 0;
+};
+
+// Writes the blocks into the target file. The file is written afresh
+// through a temporary that replaces it only once every block is in.
+class HFileBufferUpdate : public HBufferUpdate {
+ public:
+  bool WriteBlock(const uint8_t* data, int32_t length) override;
+  int32_t Finish() override;
+
+ private:
+  HSafeFile m_target;
+  bool m_open = false;
+};
+
+HUpdate* CreateFileBufferUpdate();
+
+// The registry of updater factories and their shared checkers.
+using HUpdateFactory = HUpdate* (*)();
+using HCheckerFactory = HUpdateFileChecker* (*)();
+void RegisterUpdateSettingData(int32_t settingId, HUpdateFactory updater, HCheckerFactory checker);
+// A new updater for the file, owned by the caller; null for an id nobody registered.
+HUpdate* FindUpdateSettingData(int32_t settingId, const std::string& filePath);
+void ClearUpdateSettingData();
