@@ -273,21 +273,35 @@ bool HDBInterface::Write(HMeasResultRecord& record) {
   return m_strategy->WriteRow(record, true);
 }
 
-bool HDBInterface::SetFloatDataEx(HDBFloatData* value, int32_t item, int32_t resultNo, HMeasQualifier* q, bool edit,
-                                  int32_t scanMode) {
+namespace {
+
+// A writer's record: one value of the item under its result number, stored
+// while the value's state is set and removed when it is clear.
+template <typename Value>
+HMeasResultRecord OneValue(int32_t category, int32_t item, int32_t resultNo, HMeasQualifier* q, const Value& value,
+                           int32_t slot, int32_t type, HResultDataItem& entry) {
   HMeasResultRecord record;
-  record.category = GetItemCategory(item);
+  record.category = category;
   record.dataId = item;
   record.resultNo = resultNo;
-  record.store = value->state != 0;
+  record.store = value.state != 0;
   record.qualifier = TextOf(q);
+  entry.dataItemId = slot;
+  entry.dataType = type;
+  entry.unit = value.unit;
+  entry.valid = value.state;
+  return record;
+}
+
+}  // namespace
+
+bool HDBInterface::SetFloatDataEx(HDBFloatData* value, int32_t item, int32_t resultNo, HMeasQualifier* q, bool edit,
+                                  int32_t scanMode) {
+  HResultDataItem entry;
+  HMeasResultRecord record =
+      OneValue(GetItemCategory(item), item, resultNo, q, *value, MEAS_SLOT_MAIN, MEAS_TYPE_FLOAT, entry);
   record.edit = edit ? 1 : 0;
   record.scanMode = scanMode;
-  HResultDataItem entry;
-  entry.dataItemId = 0;
-  entry.dataType = MEAS_TYPE_FLOAT;
-  entry.unit = value->unit;
-  entry.valid = value->state;
   entry.number = value->value;
   record.items.push_back(entry);
   return Write(record);
@@ -298,17 +312,8 @@ bool HDBInterface::SetFloatData(HDBFloatData* value, int32_t item, int32_t resul
 }
 
 bool HDBInterface::SetIntSlotData(HDBIntData* value, int32_t item, int32_t resultNo, int32_t slot, HMeasQualifier* q) {
-  HMeasResultRecord record;
-  record.category = GetItemCategory(item);
-  record.dataId = item;
-  record.resultNo = resultNo;
-  record.store = value->state != 0;
-  record.qualifier = TextOf(q);
   HResultDataItem entry;
-  entry.dataItemId = slot;
-  entry.dataType = MEAS_TYPE_INT;
-  entry.unit = value->unit;
-  entry.valid = value->state;
+  HMeasResultRecord record = OneValue(GetItemCategory(item), item, resultNo, q, *value, slot, MEAS_TYPE_INT, entry);
   entry.integer = value->value;
   entry.number = static_cast<float>(value->value);
   record.items.push_back(entry);
@@ -316,34 +321,18 @@ bool HDBInterface::SetIntSlotData(HDBIntData* value, int32_t item, int32_t resul
 }
 
 bool HDBInterface::SetStrData(HDBStrData* value, int32_t item, int32_t resultNo, HMeasQualifier* q) {
-  HMeasResultRecord record;
-  record.category = GetItemCategory(item);
-  record.dataId = item;
-  record.resultNo = resultNo;
-  record.store = value->state != 0;
-  record.qualifier = TextOf(q);
   HResultDataItem entry;
-  entry.dataItemId = 0;
-  entry.dataType = MEAS_TYPE_TEXT;
-  entry.unit = value->unit;
-  entry.valid = value->state;
+  HMeasResultRecord record =
+      OneValue(GetItemCategory(item), item, resultNo, q, *value, MEAS_SLOT_MAIN, MEAS_TYPE_TEXT, entry);
   entry.text = value->value;
   record.items.push_back(entry);
   return Write(record);
 }
 
 bool HDBInterface::SetHRData(HDBHRData* value, int32_t item, int32_t resultNo, HMeasQualifier* q) {
-  HMeasResultRecord record;
-  record.category = GetItemCategory(item);
-  record.dataId = item;
-  record.resultNo = resultNo;
-  record.store = value->state != 0;
-  record.qualifier = TextOf(q);
   HResultDataItem entry;
-  entry.dataItemId = 0;
-  entry.dataType = MEAS_TYPE_INT;
-  entry.unit = value->unit;
-  entry.valid = value->state;
+  HMeasResultRecord record =
+      OneValue(GetItemCategory(item), item, resultNo, q, *value, MEAS_SLOT_MAIN, MEAS_TYPE_INT, entry);
   entry.integer = value->value;
   entry.number = static_cast<float>(value->value);
   record.items.push_back(entry);

@@ -133,14 +133,13 @@ bool HMeasTableAccess::CreateMeasTable() {
   return IsUsable() && m_session->CreateTable(MeasTableDef(), false, nullptr, true, false);
 }
 
-bool HMeasTableAccess::Run(const std::string& sql, const std::vector<Param>& params) {
-  if (!IsUsable() || !m_session->GetEngine()) return false;
+HDBStatement* HMeasTableAccess::PrepareBound(const std::string& sql, const std::vector<Param>& params) {
   HDBManage* engine = m_session->GetEngine();
   engine->TakeLastError();
   HDBStatement* s = engine->Prepare(sql.c_str(), -1, true);
   if (!s) {
     m_failed = true;
-    return false;
+    return nullptr;
   }
   for (size_t i = 0; i < params.size(); ++i) {
     const int32_t at = static_cast<int32_t>(i + 1);
@@ -149,6 +148,14 @@ bool HMeasTableAccess::Run(const std::string& sql, const std::vector<Param>& par
     else
       s->BindInt(at, params[i].number);
   }
+  return s;
+}
+
+bool HMeasTableAccess::Run(const std::string& sql, const std::vector<Param>& params) {
+  if (!IsUsable() || !m_session->GetEngine()) return false;
+  HDBManage* engine = m_session->GetEngine();
+  HDBStatement* s = PrepareBound(sql, params);
+  if (!s) return false;
   s->Execute();
   engine->ReleaseStatement(s);
   const bool ok = engine->TakeLastError() == 0;
@@ -163,19 +170,8 @@ bool HMeasTableAccess::Select(const std::string& where, const std::vector<Param>
   HDBManage* engine = m_session->GetEngine();
   const std::string sql = std::string("SELECT ") + kRowColumns + " FROM " + m_table + " WHERE " + where +
                           " ORDER BY rowid;";
-  engine->TakeLastError();
-  HDBStatement* s = engine->Prepare(sql.c_str(), -1, true);
-  if (!s) {
-    m_failed = true;
-    return false;
-  }
-  for (size_t i = 0; i < params.size(); ++i) {
-    const int32_t at = static_cast<int32_t>(i + 1);
-    if (params[i].isText)
-      s->BindText(at, params[i].text.c_str());
-    else
-      s->BindInt(at, params[i].number);
-  }
+  HDBStatement* s = PrepareBound(sql, params);
+  if (!s) return false;
   for (HDBRecordSet* r = s->Execute(); r && !r->IsEOF(); r->MoveNext()) {
     HMeasRowData row;
     row.seriesIndex = r->GetInt(0, -1);

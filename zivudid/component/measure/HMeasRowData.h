@@ -8,6 +8,7 @@
 #include <vector>
 
 class HDBSession;
+class HDBStatement;
 struct HDBTableDef;
 
 // ResultNo codes of the measurement table.
@@ -171,6 +172,9 @@ class HMeasTableAccess {
     std::string text;
   };
   bool Run(const std::string& sql, const std::vector<Param>& params);
+  // The statement prepared with its parameters bound, or null (the access
+  // then counts as failed).
+  HDBStatement* PrepareBound(const std::string& sql, const std::vector<Param>& params);
   bool Select(const std::string& where, const std::vector<Param>& params, std::vector<HMeasRowData>& rows);
   void ReplaceResultRows(const HMeasResultRecord& result, int32_t number);
   void UpdateAverages(const HMeasResultRecord& result);
