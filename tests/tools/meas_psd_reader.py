@@ -17,11 +17,12 @@ with a message when the bytes break a rule of the layout.
 import struct
 import sys
 
+from psd_header import GROUP, fail, open_block
+
 DESC, TABLE_DESC, TABLE_TYPE, TABLE_NAME = 0x0100C000, 0x0100C001, 0x0100C002, 0x0100C003
 COLUMN_DESC, COLUMN_ID, COLUMN_NAME, COLUMN_TYPE = 0x0100C004, 0x0100C005, 0x0100C006, 0x0100C007
 DATA, TABLE_DATA, DATA_TYPE, DATA_NAME = 0x0100C009, 0x0100C00A, 0x0100C00B, 0x0100C00C
 ROW_DATA, ROW_START, CELL_COLUMN, CELL_VALUE, ROW_END = 0x0100C00D, 0x0100C00E, 0x0100C00F, 0x0100C010, 0x0100C011
-GROUP = 0xFFFFFFFF
 
 # (block id, table, column id) -> (struct format, count column id)
 ENTRY_LAYOUTS = {
@@ -35,11 +36,6 @@ ENTRY_LAYOUTS = {
     (2054, "Study", 4): ("<i", 5),
     (2054, "Study", 14): ("<i65s3x", 5),
 }
-
-
-def fail(text):
-    print(text, file=sys.stderr)
-    sys.exit(1)
 
 
 def tree(buf, pos, end_tag):
@@ -171,18 +167,7 @@ def walk(records, block, out):
 
 
 def main(path):
-    buf = open(path, "rb").read()
-    if len(buf) < 60 or struct.unpack(">I", buf[0:4])[0] != 48 or buf[4:8] != b"PSD\0":
-        fail("header")
-    tag, length, stored = struct.unpack_from("<III", buf, 48)
-    if tag != 0x8FFFFFFE or length != 4:
-        fail("checksum record")
-    total = sum(b << (8 * (i % 4)) for i, b in enumerate(buf[60:])) & 0xFFFFFFFF
-    if total != stored:
-        fail("checksum %08X, stored %08X" % (total, stored))
-    tag, length = struct.unpack_from("<II", buf, 60)
-    if length != GROUP:
-        fail("no block after the checksum")
+    buf, tag = open_block(path)
     records, end = tree(buf, 68, tag)
     if end != len(buf):
         fail("%d bytes after the block" % (len(buf) - end))

@@ -14,12 +14,7 @@ rule of the layout.
 import struct
 import sys
 
-GROUP = 0xFFFFFFFF
-
-
-def fail(text):
-    print(text, file=sys.stderr)
-    sys.exit(1)
+from psd_header import GROUP, fail, open_block
 
 
 def tree(buf, pos, path, end_tag, out):
@@ -42,18 +37,7 @@ def tree(buf, pos, path, end_tag, out):
 
 
 def main(path):
-    buf = open(path, "rb").read()
-    if len(buf) < 68 or struct.unpack(">I", buf[0:4])[0] != 48 or buf[4:8] != b"PSD\0":
-        fail("header")
-    tag, length, stored = struct.unpack_from("<III", buf, 48)
-    if tag != 0x8FFFFFFE or length != 4:
-        fail("checksum record")
-    total = sum(b << (8 * (i % 4)) for i, b in enumerate(buf[60:])) & 0xFFFFFFFF
-    if total != stored:
-        fail("checksum %08X, stored %08X" % (total, stored))
-    tag, length = struct.unpack_from("<II", buf, 60)
-    if length != GROUP:
-        fail("no block after the checksum")
+    buf, tag = open_block(path)
     out = []
     end = tree(buf, 68, ["%08X" % tag], tag, out)
     if end != len(buf):
