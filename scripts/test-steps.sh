@@ -1,6 +1,8 @@
 # The test command's three steps, shared by test.sh and time-test.sh so that
 # what is timed is what runs. Source it from the repository's top folder.
 # HALCYRA_TEST_CMAKE_ARGS adds configure options (CI turns warnings into errors).
+# HAL_JOBS caps the build's and the test run's parallel jobs (default: every
+# processor), for machines shared with other builds.
 
 # The sanitizer build uses clang, which compiles these sources without
 # optimisation in about half the time GCC takes; scripts/run.sh builds with
@@ -23,13 +25,13 @@ hal_source_checks() {
 }
 
 hal_test_build() {
-  cmake --build "$1"
+  cmake --build "$1" -j "${HAL_JOBS:-$(nproc)}"
 }
 
 hal_test_run() {
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --test-dir "$1" --output-on-failure -j "$(nproc)" --timeout 300
+    ctest --test-dir "$1" --output-on-failure -j "${HAL_JOBS:-$(nproc)}" --timeout 300
 }
 
 # The program as users run it: GCC at scripts/run.sh's build type. Static
@@ -48,10 +50,10 @@ hal_gcc_configure() {
 }
 
 hal_gcc_build() {
-  cmake --build "$1" --target halcyra test_application
+  cmake --build "$1" -j "${HAL_JOBS:-$(nproc)}" --target halcyra test_application
 }
 
 hal_gcc_run() {
-  ctest --test-dir "$1" --output-on-failure -j "$(nproc)" --timeout 300 \
+  ctest --test-dir "$1" --output-on-failure -j "${HAL_JOBS:-$(nproc)}" --timeout 300 \
         -R '^(halcyra_starts_and_ends|test_application(:[0-9]+)?)$'
 }
