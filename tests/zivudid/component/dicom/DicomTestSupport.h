@@ -49,6 +49,17 @@ inline std::vector<std::string>& RecordedAssertions() {
 }
 inline void RecordAssertion(const char* condition, const char*, int) { RecordedAssertions().push_back(condition); }
 
+// The threads of this process now (a finished component leaves none).
+inline int ThreadCount() {
+  int n = 0;
+  if (DIR* d = opendir("/proc/self/task")) {
+    while (dirent* e = readdir(d))
+      if (e->d_name[0] != '.') ++n;
+    closedir(d);
+  }
+  return n;
+}
+
 inline void InstallPlatform() {
   MyDcmPALFactory::Install();
   DcmDict::Instance().Load(true);

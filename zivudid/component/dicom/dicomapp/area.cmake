@@ -1,5 +1,7 @@
-# The DICOM application engine. So far: the POSIX implementation of the DICOM
-# library's platform interfaces (files, media, threads, events, locks, clock,
-# pixel coding) over the file layer and the platform layer; pixel coding goes
-# through the picture coders, JPEG copies through the common tools' picture files.
-hal_library(hal_dicomapp DIRS zivudid/component/dicom/dicomapp DEPS hal_dicombase hal_commonpictures hal_pal hal_file hal_picture hal_commontool hal_opticaldisc)
+# The DICOM application engine: its manager (the job framework, the log, the
+# listener for incoming associations) and the POSIX implementation of the
+# DICOM library's platform interfaces (files, media, threads, events, locks,
+# clock, pixel coding) over the file layer and the platform layer; pixel
+# coding goes through the picture coders, JPEG copies through the common
+# tools' picture files.
+hal_library(hal_dicomapp DIRS zivudid/component/dicom/dicomapp DEPS hal_dicombase hal_commonpictures hal_pal hal_file hal_picture hal_commontool hal_opticaldisc hal_preset hal_arch)

@@ -1,7 +1,94 @@
 #pragma once
-// The DICOM application's manager object in the tree.
+// The application's DICOM manager: starts the job framework with the
+// program, keeps the daily DICOM log, listens for incoming associations on
+// the local node's port and hands each accepted connection to the framework,
+// commits what the senders prepare, and shuts everything down at the end.
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "src/kernel/HFixedIdObject.h"
+#include "src/kernel/KernelGlue.h"
+#include "zivudid/component/dicom/dicombase/src/Framework/DcmFramework.h"
+
+class IDcmEvent;
+class IDcmSocket;
+class IDcmThread;
+
+enum HDcmMngMail : int32_t {
+  // data: a pointer to two pointers, transaction id then the share data.
+  DCM_MAIL_COMMIT = 30469,
+  DCM_MAIL_PORT_IN_USE = 30470,
+  DCM_MAIL_ALL_JOBS_FINISHED = 30471,
+  DCM_MAIL_QR_TRANSACTION = 30472,
+  // The local page's apply: the local configuration of the DICOM preset
+  // cache becomes the framework's and the listener's.
+  DCM_MAIL_LOCAL_APPLY = 30490,
+};
+
+// What mail DCM_MAIL_COMMIT carries: exactly two pointers.
+struct HDcmCommitRecord {
+  const DcmFrmDataStruct::DcmID* transaction = nullptr;
+  DcmShareData* images = nullptr;
+};
 
 class HDcmMng : public HFixedIdObject<256> {
-  using HFixedIdObject::HFixedIdObject;
+ public:
+  explicit HDcmMng(HObject* parent);
+  ~HDcmMng() override;
+  HDcmMng(const HDcmMng&) = delete;
+  HDcmMng& operator=(const HDcmMng&) = delete;
+  const char* GetClassName() const override { return "HDcmMng"; }
+  void OnMail(HMessage& record) override;
+
+  bool IsListening();
+  uint16_t GetListenPort();
+  bool AreAllJobsFinished();
+  bool IsFrameworkStarted() const { return m_frameworkStarted; }
+  // The folder of the log files ("" when there is none).
+  const std::string& GetLogFolder() const { return m_logFolder; }
+
+  // Six address bytes as the framework's 18-digit machine number ("" for none).
+  static std::string MachineNumber(const uint8_t mac[6]);
+  // The first hardware address of the host's network interfaces (not the
+  // loopback); false when there is none.
+  static bool ReadMacAddress(uint8_t mac[6]);
+  // Whether a configured folder may be emptied or removed: a folder below a
+  // drive's root, without a way up.
+  static bool IsDeletableFolder(const std::string& folder);
+
+ private:
+  void StartFramework();
+  void StopFramework();
+  void SetUpLog();
+  std::string FindLogFolder() const;
+  std::string DefaultDriver() const;
+  std::string StorageFolder() const;
+  void StartListener();
+  void StopListener();
+  bool OpenListenSocket();
+  static uint32_t ListenerThread(void* self);
+  void ListenLoop();
+  void CommitAcceptedConnections();
+  void StartLocalService();
+  void StartQueryRetrieveScp();
+  void StopQueryRetrieveScp();
+  void ApplyLocalConfig();
+  void DeleteWorkFolders();
+
+  KernelLock m_lock;
+  void* m_listenerThread = nullptr;
+  IDcmEvent* m_listenerStopped = nullptr;
+  IDcmEvent* m_listenerWake = nullptr;
+  IDcmThread* m_threadObject = nullptr;
+  DcmFrmDataStruct::DcmLocalConfig m_local;
+  std::vector<IDcmSocket*> m_accepted;
+  IDcmSocket* m_listen = nullptr;
+  bool m_running = false;
+  bool m_restart = false;
+  bool m_frameworkStarted = false;
+  DcmFrmDataStruct::DcmID m_serviceTransaction;
+  DcmFrmDataStruct::DcmID m_qrTransaction;
+  std::string m_tempPath, m_mediaTempPath, m_workPath;
+  std::string m_logFolder;
 };

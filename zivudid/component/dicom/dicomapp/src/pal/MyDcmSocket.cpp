@@ -39,7 +39,21 @@ int SecondsToMs(int32_t seconds) { return seconds <= 0 ? -1 : (seconds > 2000000
 
 MyDcmSocket::MyDcmSocket(int acceptedFd) : m_client(acceptedFd) { Configure(acceptedFd); }
 
-MyDcmSocket::~MyDcmSocket() { Close(); }
+MyDcmSocket::~MyDcmSocket() {
+  Close();
+  for (std::atomic<int>* r : {&m_retiredClient, &m_retiredServer}) {
+    const int fd = r->exchange(-1);
+    if (fd >= 0) ::close(fd);
+  }
+}
+
+void MyDcmSocket::Retire(std::atomic<int>& slot, std::atomic<int>& retired) {
+  const int fd = slot.exchange(-1);
+  if (fd < 0) return;
+  ::shutdown(fd, SHUT_RDWR);
+  const int older = retired.exchange(fd);
+  if (older >= 0) ::close(older);
+}
 
 void MyDcmSocket::Configure(int fd) {
   int size = kBufferSize;
@@ -64,34 +78,25 @@ bool MyDcmSocket::Fail(int32_t code, int sysErrno) {
 
 bool MyDcmSocket::Create(int32_t kind) {
   if (kind != 0 && kind != 1) return Fail(SOCK_BAD_ARGUMENT, EINVAL);
-  int& slot = kind == 0 ? m_client : m_server;
-  if (slot >= 0) {
-    ::close(slot);
-    slot = -1;
-  }
-  slot = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (slot < 0) return Fail(SOCK_FAILED, errno);
+  if (kind == 0) Retire(m_client, m_retiredClient);
+  else Retire(m_server, m_retiredServer);
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return Fail(SOCK_FAILED, errno);
   if (kind == 0) {
-    Configure(slot);
+    Configure(fd);
+    m_client = fd;
   } else {
     int one = 1;
-    setsockopt(slot, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
+    m_server = fd;
   }
   m_error = SOCK_OK;
   return true;
 }
 
 bool MyDcmSocket::Close() {
-  if (m_client >= 0) {
-    ::shutdown(m_client, SHUT_RDWR);
-    ::close(m_client);
-    m_client = -1;
-  }
-  if (m_server >= 0) {
-    ::shutdown(m_server, SHUT_RDWR);
-    ::close(m_server);
-    m_server = -1;
-  }
+  Retire(m_client, m_retiredClient);
+  Retire(m_server, m_retiredServer);
   return true;
 }
 
@@ -216,11 +221,12 @@ uint16_t MyDcmSocket::GetLocalPort() {
 }
 
 IDcmSocket* MyDcmSocket::Accept(int32_t timeoutMs) {
-  if (m_server < 0) {
+  const int server = m_server;
+  if (server < 0) {
     Fail(SOCK_NOT_CONNECTED, ENOTCONN);
     return nullptr;
   }
-  int w = WaitFor(m_server, POLLIN, timeoutMs < 0 ? -1 : timeoutMs);
+  int w = WaitFor(server, POLLIN, timeoutMs < 0 ? -1 : timeoutMs);
   if (w == 0) {
     Fail(SOCK_TIMEOUT, ETIMEDOUT);
     return nullptr;
@@ -229,7 +235,7 @@ IDcmSocket* MyDcmSocket::Accept(int32_t timeoutMs) {
     Fail(SOCK_FAILED, errno);
     return nullptr;
   }
-  int fd = ::accept4(m_server, nullptr, nullptr, SOCK_CLOEXEC);
+  int fd = ::accept4(server, nullptr, nullptr, SOCK_CLOEXEC);
   if (fd < 0) {
     Fail(SOCK_FAILED, errno);
     return nullptr;

@@ -33,7 +33,14 @@ class MyDcmSocket : public IDcmSocket {
   explicit MyDcmSocket(int acceptedFd);
   bool Fail(int32_t code, int sysErrno);
   static void Configure(int fd);
-  int m_client = -1;
-  int m_server = -1;
+  static void Retire(std::atomic<int>& slot, std::atomic<int>& retired);
+  // Close may come from another thread while one waits on the socket (the
+  // listener is stopped that way): it shuts the descriptor down, which wakes
+  // the waiter, and closes it only at the next Close or at destruction, so
+  // that the waiter never polls a number reused by another open.
+  std::atomic<int> m_client{-1};
+  std::atomic<int> m_server{-1};
+  std::atomic<int> m_retiredClient{-1};
+  std::atomic<int> m_retiredServer{-1};
   std::atomic<int32_t> m_error{0};
 };

@@ -7,6 +7,8 @@
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmFrmDataStruct.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmPrintServiceParam.h"
 
+class IDcmSocket;
+
 namespace DcmFrmDataStruct {
 
 constexpr uint16_t kDefaultDicomPort = 104;
@@ -18,6 +20,11 @@ struct DcmLocalServiceParam {
   int32_t simultaneousAssociations = 1;
   int32_t logLevel = 1;  // 0 none, 1 results, 2 process, 65535 all
   std::string logFileName;
+  // Not stored: what one transaction's local job serves. The folder a
+  // storage provider writes received objects into, and the accepted
+  // connection an incoming-association job serves (the job owns it).
+  std::string storageFolder;
+  IDcmSocket* connection = nullptr;
 };
 
 struct DcmLocalConfig {

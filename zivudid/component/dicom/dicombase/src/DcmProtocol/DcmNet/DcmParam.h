@@ -14,6 +14,7 @@ class DcmDataset;
 class DcmPrintSessionParam;
 class DcmStatus;
 class IDcmCriticalSection;
+class IDcmSocket;
 
 class DcmConfigParam {
  public:
@@ -47,6 +48,8 @@ class DcmConnectConfigParam : public DcmConfigParam {
  public:
   explicit DcmConnectConfigParam(uint32_t connection = 0) : m_connection(connection) {}
   uint32_t m_connection = 0;  // the platform handle of the accepted connection
+  // The accepted connection itself; the framework releases it with the job.
+  IDcmSocket* m_socket = nullptr;
 };
 
 class DcmStorageConfigParam : public DcmConfigParam {

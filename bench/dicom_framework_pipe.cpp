@@ -1,0 +1,71 @@
+// Messages per second through the job framework's pipe (one writer, the one
+// reader that the framework's message thread is) beside a plain queue under
+// a mutex and a condition variable, the same records in the same pattern.
+#include <benchmark/benchmark.h>
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include "zivudid/component/dicom/dicomapp/src/pal/MyDcmPALFactory.h"
+#include "zivudid/component/dicom/dicombase/src/Framework/DcmFramework.h"
+
+namespace {
+
+constexpr int kMessages = 20000;
+
+void FrameworkPipe(benchmark::State& state) {
+  MyDcmPALFactory::Install();
+  DcmPipe pipe;
+  for (auto _ : state) {
+    std::thread reader([&] {
+      for (int i = 0; i < kMessages; ++i) benchmark::DoNotOptimize(pipe.ReceiveMessage());
+    });
+    for (int i = 0; i < kMessages; ++i) pipe.SendMessage(DcmMessage{MSG_CLAIMED, nullptr});
+    reader.join();
+  }
+  state.SetItemsProcessed(state.iterations() * kMessages);
+}
+BENCHMARK(FrameworkPipe)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The reference: std::mutex and std::condition_variable around a deque.
+class CvQueue {
+ public:
+  void Send(const DcmMessage& m) {
+    {
+      std::lock_guard<std::mutex> l(m_lock);
+      m_queue.push_back(m);
+    }
+    m_ready.notify_one();
+  }
+  DcmMessage Receive() {
+    std::unique_lock<std::mutex> l(m_lock);
+    m_ready.wait(l, [&] { return !m_queue.empty(); });
+    DcmMessage m = m_queue.front();
+    m_queue.pop_front();
+    return m;
+  }
+
+ private:
+  std::mutex m_lock;
+  std::condition_variable m_ready;
+  std::deque<DcmMessage> m_queue;
+};
+
+void ConditionVariableQueue(benchmark::State& state) {
+  CvQueue queue;
+  for (auto _ : state) {
+    std::thread reader([&] {
+      for (int i = 0; i < kMessages; ++i) benchmark::DoNotOptimize(queue.Receive());
+    });
+    for (int i = 0; i < kMessages; ++i) queue.Send(DcmMessage{MSG_CLAIMED, nullptr});
+    reader.join();
+  }
+  state.SetItemsProcessed(state.iterations() * kMessages);
+}
+BENCHMARK(ConditionVariableQueue)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

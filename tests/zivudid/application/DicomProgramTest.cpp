@@ -1,0 +1,137 @@
+// The running program as a DICOM node: with the local node written to its
+// preset store, DCMTK's echoscu and storescu reach it, what they store lands
+// in the storage provider's folder whole, and the program's end removes the
+// received objects and keeps the day's DICOM log.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "support/RunProgram.h"
+#include "zivudid/application/preset/HDicomPresets.h"
+#include "zivudid/framework/commontool/HIniProfile.h"
+#include "zivudid/application/preset/PresetFixture.h"
+
+namespace {
+
+// A port the kernel just handed out as free (bound to port 0 and read back).
+uint16_t FreeLoopbackPort() {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+  socklen_t len = sizeof(a);
+  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+  close(fd);
+  return ntohs(a.sin_port);
+}
+
+std::vector<std::string> Files(const std::string& dir) {
+  std::vector<std::string> out;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(dir, ec)) out.push_back(e.path().string());
+  return out;
+}
+
+// The shipped drive C as a tree of this test's own (the file layer takes
+// no symbolic link below a drive's folder): hard links where the file system
+// allows them, copies elsewhere.
+void CopyDrive(const std::string& from, const std::string& to) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::create_directories(to);
+  fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::create_hard_links, ec);
+  if (ec) {
+    fs::remove_all(to);
+    fs::create_directories(to);
+    fs::copy(from, to, fs::copy_options::recursive);
+  }
+}
+
+class DicomProgramTest : public PresetFixture {};
+
+TEST_F(DicomProgramTest, EchoscuAndStorescuReachTheRunningProgram) {
+  if (!ProgramAvailable("echoscu") || !ProgramAvailable("storescu")) GTEST_SKIP() << "DCMTK tools are not installed";
+  // The program's drive tree is this test's root, with a drive C of its
+  // own: the program keeps its presets in its folder there. A first run
+  // lays its presets out.
+  const std::string tree = root.Path();
+  CopyDrive(std::string(HALCYRA_BINARY_DIR) + "/root/C", tree + "/C");
+  std::filesystem::create_directories(tree + "/D");
+  const std::string program = std::string(HALCYRA_BINARY_DIR) + "/halcyra";
+  ASSERT_EQ(RunProgram({program, "--root", tree, "--exit-after", "100"}, "", {"HALCYRA_DISPLAY=headless"}).status, 0);
+  // The local node, written through the DICOM preset cache as Setup would,
+  // into the stores the program reads (its configuration names them).
+  HEnvironmentConfig::Instance().SetFile(HIniProfile::kEnvConfigPath);
+  HEnvironmentConfig::Instance().Load();
+  Start();
+  const uint16_t port = FreeLoopbackPort();
+  DcmFrmDataStruct::DcmLocalConfig local = HDicomPresetCache::GetInstance().GetLocalConfig();
+  std::snprintf(local.associate.aeTitle, 17, "%s", "HALCYRA");
+  local.associate.port = port;
+  local.service.logLevel = 3;
+  HDicomPresetCache::GetInstance().ChangeLocalConfig(local);
+  presets.reset();
+
+  const std::string dump = root.Path() + "/image.txt", image = root.Path() + "/image.dcm";
+  std::ofstream(dump) << "(0008,0016) UI =UltrasoundImageStorage\n"
+                         "(0008,0018) UI [1.2.826.0.1.3680043.2.1143.78.1]\n"
+                         "(0010,0010) PN [Rex^Dog]\n";
+  ASSERT_EQ(RunProgram({"dump2dcm", "+te", dump, image}, "", {}, true).status, 0);
+
+  const std::string received = tree + "/D/DcmFramework/StorageSCP";
+  std::atomic<bool> ended{false};
+  int echo = -1, store = -1, whole = -1;
+  std::string storeOut;
+  size_t landed = 0;
+  std::thread user;
+  const ProgramResult r = RunProgram(
+      {program, "--root", tree, "--exit-after", "120000"}, "",
+      {"HALCYRA_DISPLAY=headless"}, false, [&](pid_t child, const std::string& out) {
+        if (user.joinable() || out.find("Imaging: probe") == std::string::npos) return;
+        user = std::thread([&, child] {
+          // The listener is up by now; an association waits for the next
+          // idle turn of the application loop.
+          for (int i = 0; i < 40 && echo != 0 && !ended; ++i) {
+            echo = RunProgram({"echoscu", "-to", "10", "-aec", "HALCYRA", "127.0.0.1", std::to_string(port)}, "", {},
+                              true)
+                       .status;
+            if (echo != 0) std::this_thread::sleep_for(std::chrono::milliseconds(250));
+          }
+          const ProgramResult sent =
+              RunProgram({"storescu", "-v", "-to", "10", "-aec", "HALCYRA", "127.0.0.1", std::to_string(port), image}, "",
+                         {}, true);
+          store = sent.status;
+          storeOut = sent.out;
+          const auto files = Files(received);
+          landed = files.size();
+          if (landed == 1) whole = RunProgram({"dcmftest", files[0]}, "", {}, true).status;
+          kill(child, SIGTERM);
+        });
+      });
+  ended = true;
+  if (user.joinable()) user.join();
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("Halcyra: stopped by signal"), std::string::npos) << r.out;
+  EXPECT_EQ(echo, 0);
+  EXPECT_EQ(store, 0);
+  EXPECT_EQ(landed, 1u) << storeOut;
+  EXPECT_EQ(whole, 0);
+  // The end removes what was received and keeps the day's log.
+  EXPECT_FALSE(std::filesystem::exists(received));
+  const auto logs = Files(tree + "/D/DcmFramework/DcmLog");
+  ASSERT_EQ(logs.size(), 1u);
+  std::ifstream log(logs[0]);
+  const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("Incoming Association Succeeded"), std::string::npos) << text;
+}
+
+}  // namespace

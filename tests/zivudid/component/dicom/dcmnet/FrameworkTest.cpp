@@ -1,0 +1,253 @@
+// The job framework end to end: transactions committed by the application
+// become jobs in queues that run them against DCMTK's storescp, their states
+// move as the framework says, a cancel cuts a running association off, and
+// the framework's end leaves no thread behind.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "NetTestSupport.h"
+#include "zivudid/component/dicom/dicombase/src/Framework/DcmFramework.h"
+
+namespace {
+
+using DcmFrmDataStruct::DcmID;
+using DcmFrmDataStruct::DcmJobInfo;
+using nettest::FreePort;
+using nettest::ListFiles;
+using nettest::Peer;
+using nettest::TestImages;
+
+// Every job's states in the order they were announced.
+class StateLog : public DcmFrmDataStruct::DcmInfoNotify {
+ public:
+  void OnJobInfo(const DcmJobInfo& info) override {
+    std::lock_guard<std::mutex> l(m_lock);
+    auto& states = m_states[info.jobId.c_str()];
+    if (states.empty() || states.back() != info.state) states.push_back(info.state);
+    if (std::find(m_order.begin(), m_order.end(), info.jobId.c_str()) == m_order.end())
+      m_order.push_back(info.jobId.c_str());
+    m_changed.notify_all();
+  }
+  // Waits (bounded) until n jobs are in a final state.
+  bool WaitFinal(size_t n, std::chrono::seconds limit = std::chrono::seconds(60)) {
+    std::unique_lock<std::mutex> l(m_lock);
+    return m_changed.wait_for(l, limit, [&] { return CountFinal() >= n; });
+  }
+  bool WaitState(size_t job, int32_t state, std::chrono::seconds limit = std::chrono::seconds(60)) {
+    std::unique_lock<std::mutex> l(m_lock);
+    return m_changed.wait_for(l, limit, [&] {
+      if (job >= m_order.size()) return false;
+      const auto& s = m_states[m_order[job]];
+      return std::find(s.begin(), s.end(), state) != s.end();
+    });
+  }
+  std::vector<int32_t> States(size_t job) {
+    std::lock_guard<std::mutex> l(m_lock);
+    return job < m_order.size() ? m_states[m_order[job]] : std::vector<int32_t>{};
+  }
+
+ private:
+  size_t CountFinal() {
+    size_t n = 0;
+    for (auto& [id, s] : m_states)
+      if (!s.empty() && DcmFrmDataStruct::IsFinalJobState(s.back())) ++n;
+    return n;
+  }
+  std::mutex m_lock;
+  std::condition_variable m_changed;
+  std::map<std::string, std::vector<int32_t>> m_states;
+  std::vector<std::string> m_order;
+};
+
+DcmFrmDataStruct::DcmRemoteConfig Remote(int32_t type, const char* aet, uint16_t port, const char* name) {
+  DcmFrmDataStruct::DcmRemoteConfig r;
+  r.service.serviceType = type;
+  std::snprintf(r.service.serviceName, sizeof(r.service.serviceName), "%s", name);
+  std::snprintf(r.associate.aeTitle, 17, "%s", aet);
+  std::snprintf(r.associate.host, 64, "%s", "127.0.0.1");
+  r.associate.port = port;
+  r.associate.maxPDU = 0x4000;
+  // Waits for answers look at cancels every second.
+  r.service.fourthTiming = 1;
+  return r;
+}
+
+class FrameworkTest : public ::testing::TestWithParam<int32_t> {
+ protected:
+  void SetUp() override {
+    dicomtest::InstallPlatform();
+    if (!dicomtest::ToolAvailable("storescp")) GTEST_SKIP() << "DCMTK tools are not installed";
+    m_threadsBefore = dicomtest::ThreadCount();
+    m_framework = DcmFrameworkManager::GetInstance();
+    m_framework->SetProcessMode(GetParam());
+    m_framework->Init();
+    ASSERT_TRUE(m_framework->IsInitialized());
+    std::snprintf(m_local.associate.aeTitle, 17, "%s", "HALSCU");
+  }
+  void TearDown() override {
+    if (m_framework && m_framework->IsInitialized()) m_framework->Uninit();
+  }
+  DcmID Transaction(std::initializer_list<DcmFrmDataStruct::DcmRemoteConfig> remotes) {
+    IDcmTransactionCtrl* ctrl = DcmInterfaceFactory::GetInstance().GetTransactionCtrl();
+    DcmID id;
+    ctrl->CreateTransaction(id);
+    EXPECT_FALSE(id.IsEmpty());
+    ctrl->SetLocalConfig(id, m_local);
+    for (const auto& r : remotes) ctrl->AddRemoteConfig(id, r);
+    ctrl->RegisterNotify(id, &m_log);
+    return id;
+  }
+  std::string Folder(const char* name) {
+    std::string dir = m_root.Path() + "/" + name;
+    mkdir(dir.c_str(), 0755);
+    return dir;
+  }
+
+  TempRoot m_root;
+  DcmFrameworkManager* m_framework = nullptr;
+  DcmFrmDataStruct::DcmLocalConfig m_local;
+  StateLog m_log;
+  int m_threadsBefore = 0;
+};
+
+TEST_P(FrameworkTest, OneTransactionStoresToTwoServersAndVerifies) {
+  const uint16_t p1 = FreePort(), p2 = FreePort(), closed = FreePort();
+  const std::string d1 = Folder("a"), d2 = Folder("b");
+  Peer a({"storescp", "-aet", "ARCHIVE", "+xa", "-od", d1, std::to_string(p1)}, p1);
+  Peer b({"storescp", "-aet", "MIRROR", "+xa", "-od", d2, std::to_string(p2)}, p2);
+  ASSERT_TRUE(a.Ready() && b.Ready());
+  IDcmTransactionCtrl* ctrl = DcmInterfaceFactory::GetInstance().GetTransactionCtrl();
+  ASSERT_NE(ctrl, nullptr);
+
+  auto* images = new TestImages(3, 64, 48);
+  const DcmID store = Transaction({Remote(3, "ARCHIVE", p1, "Store A"), Remote(3, "MIRROR", p2, "Store B")});
+  ASSERT_TRUE(ctrl->Commit(store, images));
+  // A service no processor serves fails at once.
+  const DcmID verify = Transaction({Remote(1, "ARCHIVE", p1, "Verify A"), Remote(1, "NOBODY", closed, "Verify X"),
+                                    Remote(9, "ARCHIVE", p1, "Worklist")});
+  ASSERT_TRUE(ctrl->CommitUnbound(verify));
+  ASSERT_TRUE(m_log.WaitFinal(5));
+
+  std::map<std::string, int32_t> finalState;
+  for (const DcmJobInfo& j : DcmInterfaceFactory::GetInstance().GetJobQuery()->GetAllJobInfo())
+    finalState[j.serviceName] = j.state;
+  EXPECT_EQ(finalState["Store A"], DcmFrmDataStruct::JobSucceeded);
+  EXPECT_EQ(finalState["Store B"], DcmFrmDataStruct::JobSucceeded);
+  EXPECT_EQ(finalState["Verify A"], DcmFrmDataStruct::JobSucceeded);
+  EXPECT_EQ(finalState["Verify X"], DcmFrmDataStruct::JobFailed);
+  EXPECT_EQ(finalState["Worklist"], DcmFrmDataStruct::JobFailed);
+  // A job runs through waiting and running to its end.
+  EXPECT_EQ(m_log.States(0), (std::vector<int32_t>{0, 1, 2}));
+
+  a.Stop();
+  b.Stop();
+  for (const std::string& dir : {d1, d2}) {
+    const auto files = ListFiles(dir);
+    ASSERT_EQ(files.size(), 3u) << dir;
+    for (const std::string& f : files) {
+      std::string out;
+      EXPECT_EQ(dicomtest::RunTool({"dcmftest", f}, &out), 0) << out;
+    }
+  }
+  // Released, the transactions go once their jobs are final.
+  EXPECT_TRUE(ctrl->ReleaseTransaction(store));
+  EXPECT_TRUE(ctrl->ReleaseTransaction(verify));
+  EXPECT_FALSE(ctrl->Exists(store));
+}
+
+TEST_P(FrameworkTest, ACancelAbortsTheRunningAssociationAndTheNextJobRuns) {
+  const uint16_t slow = FreePort(), quick = FreePort();
+  const std::string d1 = Folder("slow"), d2 = Folder("quick");
+  // The slow peer takes its time over every object.
+  Peer a({"storescp", "-aet", "SLOW", "--sleep-during", "30", "-od", d1, std::to_string(slow)}, slow);
+  Peer b({"storescp", "-aet", "QUICK", "-od", d2, std::to_string(quick)}, quick);
+  ASSERT_TRUE(a.Ready() && b.Ready());
+  IDcmTransactionCtrl* ctrl = DcmInterfaceFactory::GetInstance().GetTransactionCtrl();
+  const DcmID t1 = Transaction({Remote(3, "SLOW", slow, "Slow")});
+  ASSERT_TRUE(ctrl->Commit(t1, new TestImages(2, 32, 32)));
+  const DcmID t2 = Transaction({Remote(3, "QUICK", quick, "Quick")});
+  ASSERT_TRUE(ctrl->Commit(t2, new TestImages(1, 32, 32)));
+  ASSERT_TRUE(m_log.WaitState(0, DcmFrmDataStruct::JobRunning));
+
+  DcmJobInfo first;
+  for (const DcmJobInfo& j : DcmInterfaceFactory::GetInstance().GetJobQuery()->GetAllJobInfo())
+    if (std::string(j.serviceName) == "Slow") first = j;
+  ASSERT_TRUE(DcmInterfaceFactory::GetInstance().GetJobCtrl()->CancelJob(first.jobId));
+  ASSERT_TRUE(m_log.WaitFinal(2));
+  EXPECT_EQ(m_log.States(0), (std::vector<int32_t>{0, 1, 6, 7}));
+  EXPECT_EQ(m_log.States(1), (std::vector<int32_t>{0, 1, 2}));
+  EXPECT_EQ(ListFiles(d2).size(), 1u);
+}
+
+TEST_P(FrameworkTest, EndingWithWorkQueuedLeavesNoThread) {
+  const uint16_t slow = FreePort();
+  Peer a({"storescp", "-aet", "SLOW", "--sleep-during", "30", "-od", Folder("s"), std::to_string(slow)}, slow);
+  ASSERT_TRUE(a.Ready());
+  IDcmTransactionCtrl* ctrl = DcmInterfaceFactory::GetInstance().GetTransactionCtrl();
+  for (int i = 0; i < 3; ++i) {
+    const DcmID t = Transaction({Remote(3, "SLOW", slow, "Slow")});
+    ASSERT_TRUE(ctrl->Commit(t, new TestImages(1, 16, 16)));
+  }
+  ASSERT_TRUE(m_log.WaitState(0, DcmFrmDataStruct::JobRunning));
+  m_framework->Uninit();
+  EXPECT_FALSE(m_framework->IsInitialized());
+  EXPECT_EQ(DcmInterfaceFactory::GetInstance().GetTransactionCtrl(), nullptr);
+  EXPECT_EQ(dicomtest::ThreadCount(), m_threadsBefore);
+}
+
+TEST_P(FrameworkTest, AProviderWaitsParkedAndGoesWithItsTransaction) {
+  IDcmTransactionCtrl* ctrl = DcmInterfaceFactory::GetInstance().GetTransactionCtrl();
+  m_local.service.serviceType = DcmFrmDataStruct::StorageSCP;
+  m_local.service.storageFolder = "D:\\received";
+  const DcmID provider = Transaction({});
+  ASSERT_TRUE(ctrl->CommitUnbound(provider));
+  ASSERT_TRUE(m_log.WaitState(0, DcmFrmDataStruct::JobPaused));
+  EXPECT_EQ(m_framework->GetStorageProviderPath(), "D:\\received");
+  ASSERT_TRUE(ctrl->ReleaseTransaction(provider));
+  EXPECT_FALSE(ctrl->Exists(provider));
+  // Bounded wait for the message thread to delete it.
+  for (int i = 0; i < 2000 && !DcmInterfaceFactory::GetInstance().GetJobQuery()->GetAllJobInfo().empty(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_TRUE(DcmInterfaceFactory::GetInstance().GetJobQuery()->GetAllJobInfo().empty());
+  EXPECT_EQ(m_framework->GetStorageProviderPath(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, FrameworkTest, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int32_t>& i) { return i.param == 0 ? "Parallel" : "Serial"; });
+
+TEST(FrameworkSettings, PduBufferAndRootPathAreTakenOnlyBeforeStart) {
+  dicomtest::InstallPlatform();
+  DcmFrameworkManager* m = DcmFrameworkManager::GetInstance();
+  ASSERT_FALSE(m->IsInitialized());
+  EXPECT_EQ(DcmInterfaceFactory::GetInstance().GetTransactionCtrl(), nullptr);
+  struct Case {
+    uint32_t size;
+    bool taken;
+  };
+  for (const Case& c : {Case{66559, false}, Case{66560, true}, Case{4202497, false}, Case{5242880, false},
+                        Case{4202496, true}}) {
+    const uint32_t before = m->GetPduBufferSize();
+    EXPECT_EQ(m->SetPduBufferSize(c.size), c.taken) << c.size;
+    EXPECT_EQ(m->GetPduBufferSize(), c.taken ? c.size : before);
+  }
+  EXPECT_TRUE(m->SetRootPath("D:\\"));
+  EXPECT_STREQ(m->GetTempPath(), "D:\\DcmFramework\\Temp");
+  m->SetProcessMode(0);
+  m->Init();
+  EXPECT_FALSE(m->SetPduBufferSize(66560));
+  EXPECT_FALSE(m->SetRootPath("E:"));
+  EXPECT_STREQ(m->GetRootPath(), "D:");
+  EXPECT_NE(DcmInterfaceFactory::GetInstance().GetTransactionCtrl(), nullptr);
+  m->Uninit();
+  EXPECT_TRUE(m->SetRootPath("d:"));
+}
+
+}  // namespace

@@ -1,0 +1,212 @@
+// The DICOM manager with the preset stores behind it: DCMTK's echoscu and
+// storescu reach its listener on the local node's port, a new port applies
+// without a restart, a held port warns once and leaves sending working, the
+// daily logs keep three, and the end leaves no thread and no received file.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "../dcmnet/NetTestSupport.h"
+#include "zivudid/application/preset/HDicomPresets.h"
+#include "zivudid/application/preset/PresetFixture.h"
+#include "zivudid/component/dicom/dicomapp/src/HDcmMng.h"
+#include "src/kernel/HLoopMails.h"
+
+namespace {
+
+using nettest::FreePort;
+using nettest::ListFiles;
+using nettest::PortAccepts;
+using nettest::Peer;
+
+class DcmMngTest : public PresetFixture {
+ protected:
+  void SetUp() override {
+    if (!dicomtest::ToolAvailable("echoscu")) GTEST_SKIP() << "DCMTK tools are not installed";
+    dicomtest::InstallPlatform();
+    Start();
+    SetLocal("HALCYRA", FreePort());
+    // A stored image, made by DCMTK's own tool from a dump.
+    const std::string dump = root.Path() + "/image.txt";
+    std::ofstream(dump) << "(0008,0016) UI =UltrasoundImageStorage\n"
+                           "(0008,0018) UI [1.2.826.0.1.3680043.2.1143.77.1]\n"
+                           "(0010,0010) PN [Rex^Dog]\n";
+    m_image = root.Path() + "/image.dcm";
+    ASSERT_EQ(dicomtest::RunTool({"dump2dcm", "+te", dump, m_image}), 0);
+  }
+  void TearDown() override { m_mng.reset(); }
+
+  void SetLocal(const char* aet, uint16_t port) {
+    DcmFrmDataStruct::DcmLocalConfig local = HDicomPresetCache::GetInstance().GetLocalConfig();
+    std::snprintf(local.associate.aeTitle, 17, "%s", aet);
+    local.associate.port = port;
+    HDicomPresetCache::GetInstance().ChangeLocalConfig(local);
+  }
+  uint16_t Port() { return HDicomPresetCache::GetInstance().GetLocalConfig().associate.port; }
+  // The peer tool runs while the application loop's idle mail commits what
+  // the listener accepted.
+  int RunWithIdle(const std::vector<std::string>& args, std::string* out = nullptr) {
+    std::atomic<bool> done{false};
+    int status = -1;
+    std::string text;
+    std::thread tool([&] {
+      status = dicomtest::RunTool(args, &text);
+      done = true;
+    });
+    HMessage idle;
+    idle.mailId = LOOP_MAIL_IDLE_TICKS;
+    for (int i = 0; i < 6000 && !done; ++i) {
+      m_mng->OnMail(idle);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    tool.join();
+    if (out) *out = text;
+    return status;
+  }
+  int Echo(const char* calledAE, uint16_t port, std::string* out = nullptr) {
+    return RunWithIdle({"echoscu", "-aec", calledAE, "127.0.0.1", std::to_string(port)}, out);
+  }
+  int PortMessages() {
+    int n = 0;
+    HMessage m;
+    while (PopMail(m))
+      if (m.mailId == DCM_MAIL_PORT_IN_USE) ++n;
+    return n;
+  }
+
+  std::unique_ptr<HDcmMng> m_mng;
+  std::string m_image;
+};
+
+TEST_F(DcmMngTest, EchoscuAndStorescuReachTheListenerWhoseChecksStay) {
+  m_mng = std::make_unique<HDcmMng>(nullptr);
+  ASSERT_TRUE(m_mng->IsFrameworkStarted());
+  ASSERT_TRUE(m_mng->IsListening());
+  EXPECT_EQ(m_mng->GetListenPort(), Port());
+  std::string out;
+  EXPECT_EQ(Echo("HALCYRA", Port(), &out), 0) << out;
+  // The library's check of the called AE title stays.
+  EXPECT_NE(Echo("SOMEBODY", Port(), &out), 0) << out;
+  EXPECT_NE(out.find("Called AE Title Not Recognized"), std::string::npos) << out;
+
+  ASSERT_EQ(RunWithIdle({"storescu", "-aec", "HALCYRA", "127.0.0.1", std::to_string(Port()), m_image}, &out), 0)
+      << out;
+  const std::string folder = root.Host("D:\\DcmFramework\\StorageSCP");
+  const auto files = ListFiles(folder);
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(dicomtest::RunTool({"dcmftest", files[0]}, &out), 0) << out;
+  EXPECT_TRUE(m_mng->AreAllJobsFinished());
+}
+
+TEST_F(DcmMngTest, ANewPortAppliesWithoutRestart) {
+  m_mng = std::make_unique<HDcmMng>(nullptr);
+  const uint16_t old = Port(), next = FreePort();
+  ASSERT_EQ(Echo("HALCYRA", old), 0);
+  SetLocal("HALCYRA", next);
+  HMessage apply;
+  apply.mailId = DCM_MAIL_LOCAL_APPLY;
+  m_mng->OnMail(apply);
+  std::string out;
+  EXPECT_EQ(Echo("HALCYRA", next, &out), 0) << out;
+  EXPECT_EQ(m_mng->GetListenPort(), next);
+  EXPECT_FALSE(PortAccepts(old));
+  EXPECT_EQ(PortMessages(), 0);
+}
+
+TEST_F(DcmMngTest, AHeldPortWarnsOnceAndSendingStillWorks) {
+  // Another program holds the port.
+  int holder = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(Port());
+  ASSERT_EQ(bind(holder, reinterpret_cast<sockaddr*>(&a), sizeof(a)), 0);
+  ASSERT_EQ(listen(holder, 1), 0);
+  m_mng = std::make_unique<HDcmMng>(nullptr);
+  EXPECT_FALSE(m_mng->IsListening());
+  EXPECT_TRUE(m_mng->IsFrameworkStarted());
+  HMessage idle;
+  idle.mailId = LOOP_MAIL_IDLE_TICKS;
+  for (int i = 0; i < 5; ++i) m_mng->OnMail(idle);
+  EXPECT_EQ(PortMessages(), 1);
+  close(holder);
+
+  // A verification committed through the manager still reaches its peer.
+  const uint16_t peerPort = FreePort();
+  Peer peer({"storescp", "-aet", "ARCHIVE", "-od", root.Path(), std::to_string(peerPort)}, peerPort);
+  ASSERT_TRUE(peer.Ready());
+  IDcmTransactionCtrl* ctrl = DcmInterfaceFactory::GetInstance().GetTransactionCtrl();
+  ASSERT_NE(ctrl, nullptr);
+  DcmFrmDataStruct::DcmID id;
+  ctrl->CreateTransaction(id);
+  DcmFrmDataStruct::DcmRemoteConfig remote;
+  remote.service.serviceType = DcmFrmDataStruct::VerifySCP;
+  std::snprintf(remote.associate.aeTitle, 17, "ARCHIVE");
+  std::snprintf(remote.associate.host, 64, "127.0.0.1");
+  remote.associate.port = peerPort;
+  ctrl->SetLocalConfig(id, HDicomPresetCache::GetInstance().GetLocalConfig());
+  ctrl->AddRemoteConfig(id, remote);
+  HDcmCommitRecord commit{&id, nullptr};
+  EXPECT_EQ(sender.SendMail(HDcmMng::kId, DCM_MAIL_COMMIT, 0, reinterpret_cast<intptr_t>(&commit)), 1);
+  // Bounded wait for the verification job's end.
+  int32_t state = DcmFrmDataStruct::JobIdle;
+  for (int i = 0; i < 6000 && !DcmFrmDataStruct::IsFinalJobState(state); ++i) {
+    for (const auto& j : DcmInterfaceFactory::GetInstance().GetJobQuery()->GetAllJobInfo())
+      if (j.remoteServiceType == DcmFrmDataStruct::VerifySCP) state = j.state;
+    if (!DcmFrmDataStruct::IsFinalJobState(state)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  const bool verified = state == DcmFrmDataStruct::JobSucceeded;
+  EXPECT_TRUE(verified);
+
+  // The freed port, applied, is listened on at once.
+  HMessage apply;
+  apply.mailId = DCM_MAIL_LOCAL_APPLY;
+  SetLocal("HALCYRA", FreePort());
+  m_mng->OnMail(apply);
+  EXPECT_TRUE(m_mng->IsListening());
+  EXPECT_EQ(Echo("HALCYRA", Port()), 0);
+}
+
+TEST_F(DcmMngTest, LogsKeepThreeAndTheEndLeavesNoThreadOrReceivedFile) {
+  for (const char* day : {"20240101", "20240102", "20240103", "20240104", "20240105"})
+    root.WriteFile(std::string("D:\\DcmFramework\\DcmLog\\DcmLog") + day + ".txt", "old\n");
+  const int before = dicomtest::ThreadCount();
+  m_mng = std::make_unique<HDcmMng>(nullptr);
+  auto logs = ListFiles(root.Host("D:\\DcmFramework\\DcmLog"));
+  std::sort(logs.begin(), logs.end());
+  // The three newest stay, and today's is opened beside them.
+  ASSERT_EQ(logs.size(), 4u);
+  EXPECT_NE(logs[0].find("DcmLog20240103.txt"), std::string::npos);
+  EXPECT_EQ(HDicomPresetCache::GetInstance().GetLocalConfig().service.logFileName,
+            logs[3].substr(logs[3].rfind('/') + 1));
+  ASSERT_EQ(RunWithIdle({"storescu", "-aec", "HALCYRA", "127.0.0.1", std::to_string(Port()), m_image}), 0);
+  EXPECT_EQ(ListFiles(root.Host("D:\\DcmFramework\\StorageSCP")).size(), 1u);
+  m_mng.reset();
+  EXPECT_EQ(dicomtest::ThreadCount(), before);
+  EXPECT_FALSE(PortAccepts(Port()));
+  DIR* d = opendir(root.Host("D:\\DcmFramework\\StorageSCP").c_str());
+  EXPECT_EQ(d, nullptr);
+  if (d) closedir(d);
+}
+
+TEST(DcmMngNames, MachineNumberAndDeletableFolders) {
+  const uint8_t mac[6] = {0x00, 0x1a, 0xff, 0x07, 0x80, 0x01};
+  EXPECT_EQ(HDcmMng::MachineNumber(mac), "000026255007128001");
+  struct Case {
+    const char* folder;
+    bool deletable;
+  };
+  for (const Case& c : {Case{"D:\\DcmFramework\\Temp", true}, Case{"D:\\", false}, Case{"D:", false},
+                        Case{"D:\\a\\..\\..", false}, Case{"relative\\x", false}, Case{"E:\\\\", false}})
+    EXPECT_EQ(HDcmMng::IsDeletableFolder(c.folder), c.deletable) << c.folder;
+}
+
+}  // namespace

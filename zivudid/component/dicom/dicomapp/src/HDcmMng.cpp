@@ -1,0 +1,464 @@
+#include "zivudid/component/dicom/dicomapp/src/HDcmMng.h"
+
+#include <dirent.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+#include "src/kernel/HEnvironmentConfig.h"
+#include "src/kernel/HLoopMails.h"
+#include "src/kernel/HUiObjectIds.h"
+#include "zivudid/application/preset/HDicomPresets.h"
+#include "zivudid/component/dicom/dicomapp/src/pal/MyDcmPALFactory.h"
+#include "zivudid/component/dicom/dicombase/src/DcmPAL/IDcmPAL.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmLog/DcmAssert.h"
+#include "zivudid/component/dicom/dicombase/src/Framework/DcmFrameworkLog.h"
+#include "zivudid/framework/arch/HTaskMsgManager.h"
+#include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/peripheral/file/HDrvSymbol.h"
+#include "zivudid/peripheral/file/HFileUtil.h"
+#include "zivudid/peripheral/file/HFileFind.h"
+
+using namespace DcmFrmDataStruct;
+
+namespace {
+
+constexpr uint32_t kRequestedPduBuffer = 5242880;
+// This product's part of the generated UIDs.
+constexpr const char* kUidDeviceCode = "3701";
+constexpr size_t kLogPathBuffer = 128;
+constexpr size_t kStoragePathBuffer = 128;
+constexpr size_t kDriverBuffer = 256;
+// The pause of a listener whose socket cannot accept (and no restart is
+// asked for) before it looks again; it never spins.
+constexpr uint32_t kListenerPauseMs = 1000;
+
+bool DriveMounted(char letter) { return HDrvSymbol::Instance().IsMounted(static_cast<char>(std::toupper(letter))); }
+
+// The fall-back drives of the framework and its log are hard disks: a disc
+// writer at E: holds no work folders.
+bool FallbackDrive(char letter) {
+  return DriveMounted(letter) && HDrvSymbol::Instance().GetDriveKind(letter) == DRIVE_HARD_DISK;
+}
+
+// A configured path is usable when it names a present drive and fits.
+const char* UsablePath(const char* key, size_t buffer) {
+  const char* v = HEnvironmentConfig::Instance().GetValue(key);
+  if (!v || !*v || std::strlen(v) >= buffer || v[1] != ':' || !DriveMounted(v[0])) return nullptr;
+  return v;
+}
+
+IDcmTransactionCtrl* Transactions() { return DcmInterfaceFactory::GetInstance().GetTransactionCtrl(); }
+
+// Answers yes to every question of the file utility.
+class YesToAll : public HFileUtilInquire {
+ public:
+  YesToAll() : HFileUtilInquire(true, true) {}
+};
+
+}  // namespace
+
+std::string HDcmMng::MachineNumber(const uint8_t mac[6]) {
+  char text[19];
+  std::snprintf(text, sizeof(text), "%03d%03d%03d%03d%03d%03d", mac[0], mac[1], mac[2], mac[3], mac[4], mac[5]);
+  return text;
+}
+
+bool HDcmMng::ReadMacAddress(uint8_t mac[6]) {
+  DIR* d = opendir("/sys/class/net");
+  if (!d) return false;
+  std::vector<std::string> names;
+  while (dirent* e = readdir(d))
+    if (e->d_name[0] != '.' && std::strcmp(e->d_name, "lo") != 0) names.push_back(e->d_name);
+  closedir(d);
+  std::sort(names.begin(), names.end());
+  for (const std::string& n : names) {
+    std::ifstream in("/sys/class/net/" + n + "/address");
+    std::string text;
+    unsigned b[6];
+    if (!std::getline(in, text) ||
+        std::sscanf(text.c_str(), "%2x:%2x:%2x:%2x:%2x:%2x", &b[0], &b[1], &b[2], &b[3], &b[4], &b[5]) != 6)
+      continue;
+    if ((b[0] | b[1] | b[2] | b[3] | b[4] | b[5]) == 0) continue;
+    for (int i = 0; i < 6; ++i) mac[i] = static_cast<uint8_t>(b[i]);
+    return true;
+  }
+  return false;
+}
+
+HDcmMng::HDcmMng(HObject* parent) : HFixedIdObject(parent) {
+  m_lock.Create();
+  SubscribeMail(POWER_MAIL_OFF, ANY_SENDER);
+  SubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER);
+  StartFramework();
+  StartListener();
+  StartLocalService();
+  StartQueryRetrieveScp();
+}
+
+HDcmMng::~HDcmMng() {
+  UnsubscribeMail(POWER_MAIL_OFF, ANY_SENDER);
+  UnsubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER);
+  m_serviceTransaction.Clear();
+  m_qrTransaction.Clear();
+  StopListener();
+  StopFramework();
+}
+
+std::string HDcmMng::DefaultDriver() const {
+  if (const char* v = UsablePath("DICOMDefaultDriver", kDriverBuffer)) return v;
+  if (FallbackDrive('E')) return "E:";
+  if (FallbackDrive('D')) return "D:";
+  return std::string();
+}
+
+std::string HDcmMng::StorageFolder() const {
+  if (const char* v = UsablePath("DICOMStorageSCPPath", kStoragePathBuffer)) return v;
+  // Unconfigured, received objects go below the framework's drive, so that
+  // the storage provider a user reaches always has a folder.
+  const std::string driver = DefaultDriver();
+  return driver.empty() ? std::string() : driver + "\\DcmFramework\\StorageSCP";
+}
+
+void HDcmMng::StartFramework() {
+  MyDcmPALFactory::Install();
+  IDcmFrameworkModule* module = DcmInterfaceFactory::GetInstance().GetFrameworkModule();
+  if (!module) {
+    DCM_ASSERT(0 != module);
+    return;
+  }
+  uint8_t mac[6];
+  if (ReadMacAddress(mac)) module->SetUidSerialNumber(MachineNumber(mac).c_str());
+  module->SetUidDeviceType(kUidDeviceCode);
+  // Larger than the framework takes: it keeps its own default.
+  module->SetPduBufferSize(kRequestedPduBuffer);
+  module->SetProcessMode(0);
+  const std::string driver = DefaultDriver();
+  if (!driver.empty()) module->SetRootPath(driver.c_str());
+  module->Init();
+  SetUpLog();
+  m_frameworkStarted = module->IsInitialized();
+}
+
+std::string HDcmMng::FindLogFolder() const {
+  // Room for a backslash and the log file name.
+  const size_t room = kLogPathBuffer - std::strlen("\\DcmLog20000101.txt");
+  if (const char* v = UsablePath("DICOMLogPath", room)) return v;
+  if (FallbackDrive('E')) return "E:\\DcmFramework\\DcmLog";
+  if (FallbackDrive('D')) return "D:\\DcmFramework\\DcmLog";
+  return std::string();
+}
+
+void HDcmMng::SetUpLog() {
+  DcmTimeRecord t;
+  IDcmPALToolkit* tk = DcmPALFactory()->CreateToolkit();
+  tk->GetLocalTime(&t);
+  DcmPALFactory()->ReleaseToolkit(tk);
+  char name[32];
+  std::snprintf(name, sizeof(name), "DcmLog%04d%02d%02d.txt", t.year % 10000, t.month % 100, t.day % 100);
+  std::string folder = FindLogFolder();
+  while (!folder.empty() && folder.back() == '\\') folder.pop_back();
+  m_logFolder = folder;
+  if (folder.empty()) return;
+  HFileUtil util;
+  util.MakeDirs((folder + "\\").c_str());
+  std::vector<std::string> logs;
+  util.ListFilesByExtension(folder.c_str(), logs, "TXT");
+  // Names carry the date: in name order the oldest come first.
+  std::sort(logs.begin(), logs.end());
+  if (logs.size() > 3)
+    for (size_t i = 0; i + 3 < logs.size(); ++i) util.DeleteFile(logs[i].c_str(), nullptr);
+  HDicomPresetCache& cache = HDicomPresetCache::GetInstance();
+  DcmLocalConfig local = cache.GetLocalConfig();
+  local.service.logFileName = name;
+  cache.ChangeLocalConfig(local);
+  IDcmFrameworkModule* module = DcmInterfaceFactory::GetInstance().GetFrameworkModule();
+  module->SetLogLevel(static_cast<uint32_t>(local.service.logLevel));
+  module->OpenLog((folder + "\\" + name).c_str(), 0);
+}
+
+// ---------------------------------------------------------------- listener
+
+bool HDcmMng::OpenListenSocket() {
+  if (m_listen) DcmPALFactory()->ReleaseSocket(m_listen);
+  m_listen = DcmPALFactory()->CreateSocket();
+  // The configured address of the node, or every address of the unit.
+  const char* host = m_local.associate.host[0] ? m_local.associate.host : "0.0.0.0";
+  if (m_listen && m_listen->Create(1) && m_listen->Listen(host, m_local.associate.port, 8)) return true;
+  if (m_listen) DcmPALFactory()->ReleaseSocket(m_listen);
+  m_listen = nullptr;
+  char line[160];
+  std::snprintf(line, sizeof(line), "DICOM listener: cannot listen on %s port %u (in use or not permitted)\n", host,
+                static_cast<unsigned>(m_local.associate.port));
+  DcmFrameworkLog::Instance().WriteLine(DcmFrameworkLog::LEVEL_ERROR, "%s", line);
+  std::fputs(line, stderr);
+  PostMail(GetObjectId(), DCM_MAIL_PORT_IN_USE, 0, 0);
+  return false;
+}
+
+void HDcmMng::StartListener() {
+  KernelLockGuard guard(m_lock);
+  if (m_listenerThread) return;
+  m_local = HDicomPresetCache::GetInstance().GetLocalConfig();
+  if (m_local.associate.port == 0) return;
+  if (!OpenListenSocket()) return;
+  m_threadObject = DcmPALFactory()->CreateThread();
+  m_listenerStopped = DcmPALFactory()->CreateEvent();
+  m_listenerStopped->Create(true, false);
+  m_listenerStopped->Reset();
+  m_listenerWake = DcmPALFactory()->CreateEvent();
+  m_listenerWake->Create(false, false);
+  m_running = true;
+  m_listenerThread = m_threadObject->Create(&HDcmMng::ListenerThread, this, nullptr, 0, 0);
+  if (!m_listenerThread) m_running = false;
+}
+
+uint32_t HDcmMng::ListenerThread(void* self) {
+  static_cast<HDcmMng*>(self)->ListenLoop();
+  return 0;
+}
+
+void HDcmMng::ListenLoop() {
+  for (;;) {
+    IDcmSocket* listen;
+    {
+      KernelLockGuard guard(m_lock);
+      if (!m_running) break;
+      listen = m_listen;
+    }
+    IDcmSocket* accepted = listen ? listen->Accept(-1) : nullptr;
+    bool pause = false;
+    {
+      KernelLockGuard guard(m_lock);
+      if (accepted) {
+        if (m_running) m_accepted.push_back(accepted);
+        else DcmPALFactory()->ReleaseSocket(accepted);
+      } else if (m_restart && m_running) {
+        m_restart = false;
+        OpenListenSocket();
+      } else {
+        // Nothing to accept on: wait for a new port or the stop, never spin.
+        pause = m_running;
+      }
+    }
+    if (pause) m_listenerWake->Wait(kListenerPauseMs);
+  }
+  m_listenerStopped->Set();
+}
+
+void HDcmMng::StopListener() {
+  if (!m_listenerThread) return;
+  {
+    KernelLockGuard guard(m_lock);
+    m_running = false;
+    if (m_listen) m_listen->Close();
+  }
+  m_listenerWake->Set();
+  m_listenerStopped->Wait(0xFFFFFFFFu);
+  m_threadObject->Close(m_listenerThread);
+  m_listenerThread = nullptr;
+  DcmPALFactory()->ReleaseThread(m_threadObject);
+  m_threadObject = nullptr;
+  for (IDcmEvent** e : {&m_listenerStopped, &m_listenerWake}) {
+    (*e)->Close();
+    DcmPALFactory()->ReleaseEvent(*e);
+    *e = nullptr;
+  }
+  KernelLockGuard guard(m_lock);
+  if (m_listen) DcmPALFactory()->ReleaseSocket(m_listen);
+  m_listen = nullptr;
+  for (IDcmSocket* s : m_accepted) DcmPALFactory()->ReleaseSocket(s);
+  m_accepted.clear();
+}
+
+bool HDcmMng::IsListening() {
+  KernelLockGuard guard(m_lock);
+  return m_running && m_listen;
+}
+
+uint16_t HDcmMng::GetListenPort() {
+  KernelLockGuard guard(m_lock);
+  return m_listen ? m_listen->GetLocalPort() : 0;
+}
+
+void HDcmMng::CommitAcceptedConnections() {
+  std::vector<IDcmSocket*> taken;
+  {
+    KernelLockGuard guard(m_lock);
+    taken.swap(m_accepted);
+  }
+  IDcmTransactionCtrl* ctrl = Transactions();
+  for (IDcmSocket* s : taken) {
+    DcmID id;
+    if (!ctrl || ctrl->CreateTransaction(id).IsEmpty()) {
+      DcmPALFactory()->ReleaseSocket(s);
+      continue;
+    }
+    DcmLocalConfig local = HDicomPresetCache::GetInstance().GetLocalConfig();
+    local.service.serviceType = IncomingAssociation;
+    local.service.connection = s;
+    // The job the commit makes owns the socket; without a job it is ours.
+    if (!ctrl->SetLocalConfig(id, local) || !ctrl->CommitUnbound(id)) {
+      DcmPALFactory()->ReleaseSocket(s);
+      ctrl->ReleaseTransaction(id);
+    }
+  }
+}
+
+// ---------------------------------------------------------------- providers
+
+void HDcmMng::StartLocalService() {
+  IDcmTransactionCtrl* ctrl = Transactions();
+  if (!ctrl) return;
+  if (!m_serviceTransaction.IsEmpty()) ctrl->ReleaseTransaction(m_serviceTransaction);
+  ctrl->CreateTransaction(m_serviceTransaction);
+  DcmLocalConfig local = HDicomPresetCache::GetInstance().GetLocalConfig();
+  local.service.serviceType = VerifySCP;
+  ctrl->SetLocalConfig(m_serviceTransaction, local);
+  ctrl->CommitUnbound(m_serviceTransaction);
+}
+
+void HDcmMng::StartQueryRetrieveScp() {
+  IDcmTransactionCtrl* ctrl = Transactions();
+  if (!ctrl) return;
+  if (!m_qrTransaction.IsEmpty()) ctrl->ReleaseTransaction(m_qrTransaction);
+  ctrl->CreateTransaction(m_qrTransaction);
+  DcmLocalConfig local = HDicomPresetCache::GetInstance().GetLocalConfig();
+  local.service.serviceType = StorageSCP;
+  const std::string folder = StorageFolder();
+  if (IsDeletableFolder(folder)) {
+    HFsObj fs;
+    if (fs.IsDirectory(folder.c_str())) {
+      // Objects received in an earlier run go; the folder itself stays.
+      HFileUtil util;
+      std::vector<std::string> entries;
+      util.ListFilesInFolder(folder.c_str(), entries);
+      YesToAll yes;
+      util.DeleteFiles(entries, nullptr, &yes);
+    } else {
+      HFileUtil().MakeDirs((folder + "\\").c_str());
+    }
+    local.service.storageFolder = folder;
+  }
+  ctrl->SetLocalConfig(m_qrTransaction, local);
+  ctrl->CommitUnbound(m_qrTransaction);
+}
+
+void HDcmMng::StopQueryRetrieveScp() {
+  if (IDcmTransactionCtrl* ctrl = Transactions(); ctrl && !m_qrTransaction.IsEmpty())
+    ctrl->ReleaseTransaction(m_qrTransaction);
+  m_qrTransaction.Clear();
+}
+
+void HDcmMng::ApplyLocalConfig() {
+  bool start = false;
+  const bool oldStorage = m_local.service.imageStorageSCP;
+  {
+    KernelLockGuard guard(m_lock);
+    const uint16_t oldPort = m_local.associate.port;
+    m_local = HDicomPresetCache::GetInstance().GetLocalConfig();
+    if (m_local.associate.port != oldPort) {
+      if (m_listenerThread) {
+        // The listener reopens on the new port once its accept ends.
+        m_restart = true;
+        if (m_listen) m_listen->Close();
+        m_listenerWake->Set();
+      } else {
+        // The old port could not be listened on: the new one may.
+        start = true;
+      }
+    }
+  }
+  if (start) StartListener();
+  if (m_local.service.imageStorageSCP != oldStorage) {
+    if (m_local.service.imageStorageSCP) StartQueryRetrieveScp();
+    else StopQueryRetrieveScp();
+  }
+}
+
+bool HDcmMng::AreAllJobsFinished() {
+  IDcmJobQuery* q = DcmInterfaceFactory::GetInstance().GetJobQuery();
+  if (!q) return true;
+  for (const DcmJobInfo& j : q->GetAllJobInfo())
+    if (!IsFinalJobState(j.state)) return false;
+  return true;
+}
+
+// ---------------------------------------------------------------- stop
+
+bool HDcmMng::IsDeletableFolder(const std::string& folder) {
+  // A drive's root, a way up or a bare name is never a folder of ours.
+  if (folder.size() < 4 || folder[1] != ':' || folder[2] != '\\') return false;
+  size_t start = 3;
+  while (start <= folder.size()) {
+    size_t end = folder.find('\\', start);
+    if (end == std::string::npos) end = folder.size();
+    const std::string part = folder.substr(start, end - start);
+    if (part == ".." || part == ".") return false;
+    start = end + 1;
+  }
+  return folder.find_first_not_of('\\', 3) != std::string::npos;
+}
+
+void HDcmMng::DeleteWorkFolders() {
+  YesToAll yes;
+  HFsObj fs;
+  for (const std::string& f : {m_tempPath, m_mediaTempPath, StorageFolder()})
+    if (IsDeletableFolder(f) && fs.IsDirectory(f.c_str())) HFileUtil::DeleteFolder(f.c_str(), nullptr, &yes);
+}
+
+void HDcmMng::StopFramework() {
+  m_frameworkStarted = false;
+  IDcmFrameworkModule* module = IDcmPALFactory::m_spPALFactory ? DcmInterfaceFactory::GetInstance().GetFrameworkModule()
+                                                                 : nullptr;
+  if (!module) return;
+  m_tempPath = module->GetTempPath();
+  m_mediaTempPath = module->GetMediaTempPath();
+  if (module->IsInitialized()) module->Uninit();
+  DeleteWorkFolders();
+}
+
+// ---------------------------------------------------------------- mails
+
+void HDcmMng::OnMail(HMessage& record) {
+  switch (record.mailId) {
+    case LOOP_MAIL_IDLE_TICKS:
+      CommitAcceptedConnections();
+      break;
+    case POWER_MAIL_OFF:
+      StopListener();
+      break;
+    case DCM_MAIL_COMMIT: {
+      const auto* commit = reinterpret_cast<const HDcmCommitRecord*>(record.data);
+      if (!commit || !commit->transaction) break;
+      IDcmTransactionCtrl* ctrl = Transactions();
+      if (m_frameworkStarted && ctrl) {
+        record.result = ctrl->Commit(*commit->transaction, commit->images) ? 1 : 0;
+      } else {
+        // Not started: the transaction is given back and the images go.
+        if (ctrl) ctrl->ReleaseTransaction(*commit->transaction);
+        delete commit->images;
+        record.result = 0;
+      }
+      break;
+    }
+    case DCM_MAIL_PORT_IN_USE:
+      ShowMessageBox(Translate("The DICOM local port has been used. Please reset the port in the DICOM Local Preset."),
+                     Translate("Information"));
+      break;
+    case DCM_MAIL_ALL_JOBS_FINISHED:
+      record.result = AreAllJobsFinished() ? 1 : 0;
+      break;
+    case DCM_MAIL_QR_TRANSACTION:
+      record.result = m_qrTransaction.IsEmpty() ? 0 : reinterpret_cast<intptr_t>(&m_qrTransaction);
+      break;
+    case DCM_MAIL_LOCAL_APPLY:
+      ApplyLocalConfig();
+      break;
+    default:
+      break;
+  }
+}

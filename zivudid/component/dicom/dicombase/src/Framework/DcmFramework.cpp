@@ -1,0 +1,946 @@
+#include "zivudid/component/dicom/dicombase/src/Framework/DcmFramework.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+
+#include "zivudid/component/dicom/dicombase/src/DcmPAL/IDcmPAL.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmDict.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmUID.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmLog/DcmAssert.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmLog/DcmStatus.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmNet/DcmPDU.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmNet/DcmParam.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmULService/DcmSCP.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmULService/DcmSCU.h"
+#include "zivudid/component/dicom/dicombase/src/Framework/DcmFrameworkLog.h"
+
+using namespace DcmFrmDataStruct;
+
+namespace {
+
+constexpr const char* kVerificationClass = "1.2.840.10008.1.1";
+// What a storage job sends: ultrasound images and cines, secondary
+// captures and the exam's structured report.
+constexpr const char* kStoredClasses[] = {"1.2.840.10008.5.1.4.1.1.6.1", "1.2.840.10008.5.1.4.1.1.3.1",
+                                          "1.2.840.10008.5.1.4.1.1.7", "1.2.840.10008.5.1.4.1.1.88.33"};
+
+class Locked {
+ public:
+  explicit Locked(IDcmCriticalSection* lock) : m_lock(lock) { m_lock->Enter(); }
+  ~Locked() { m_lock->Leave(); }
+  Locked(const Locked&) = delete;
+  Locked& operator=(const Locked&) = delete;
+
+ private:
+  IDcmCriticalSection* m_lock;
+};
+
+void CopyText(char* to, size_t size, const char* from) { std::snprintf(to, size, "%s", from ? from : ""); }
+
+}  // namespace
+
+// ---------------------------------------------------------------- DcmID
+
+DcmID DcmID::New() {
+  static std::atomic<uint16_t> counter{0};
+  DcmTimeRecord t;
+  if (IDcmPALFactory* f = IDcmPALFactory::m_spPALFactory) {
+    IDcmPALToolkit* tk = f->CreateToolkit();
+    tk->GetLocalTime(&t);
+    f->ReleaseToolkit(tk);
+  }
+  DcmID id;
+  const uint16_t n = counter.fetch_add(1);
+  std::snprintf(id.m_id, sizeof(id.m_id), "%04d%02d%02d%02d%02d%02d%04d%05d", t.year % 10000, t.month % 100,
+                t.day % 100, t.hour % 100, t.minute % 100, t.second % 100, t.million_second % 10000, n);
+  return id;
+}
+
+bool DcmID::operator==(const DcmID& o) const { return std::strcmp(m_id, o.m_id) == 0; }
+
+// ---------------------------------------------------------------- DcmPipe
+
+DcmPipe::DcmPipe()
+    : m_lock(DcmPALFactory()->CreateCriticalSection()), m_ready(DcmPALFactory()->CreateEvent()) {
+  m_ready->Create(false, false);
+}
+
+DcmPipe::~DcmPipe() {
+  m_ready->Close();
+  DcmPALFactory()->ReleaseEvent(m_ready);
+  DcmPALFactory()->ReleaseCriticalSection(m_lock);
+}
+
+void DcmPipe::SetDirectHandler(Handler handler, void* context) {
+  m_direct = handler;
+  m_context = context;
+}
+
+void DcmPipe::SendMessage(const DcmMessage& message) {
+  if (m_direct) {
+    m_direct(m_context, message);
+    return;
+  }
+  {
+    Locked l(m_lock);
+    m_queue.push_back(message);
+  }
+  m_ready->Set();
+}
+
+DcmMessage DcmPipe::ReceiveMessage() {
+  for (;;) {
+    {
+      Locked l(m_lock);
+      if (!m_queue.empty()) {
+        DcmMessage m = m_queue.front();
+        m_queue.pop_front();
+        return m;
+      }
+    }
+    // Auto-reset: a message written after the look above leaves the event
+    // set, so the wait returns at once.
+    m_ready->Wait(0xFFFFFFFFu);
+  }
+}
+
+// ---------------------------------------------------------------- DcmJob
+
+DcmJob::DcmJob(DcmTransaction* owner, std::unique_ptr<DcmConfigParam> config)
+    : m_jobId(DcmID::New()), m_owner(owner), m_config(std::move(config)), m_mutual(new DcmMutualParam()) {}
+
+DcmJob::~DcmJob() = default;
+
+int32_t DcmJob::GetState() const { return m_mutual->GetJobState(); }
+
+bool DcmJob::IsCancelRequested() const { return GetState() == JobCancelling; }
+
+void DcmJob::SetState(int32_t state) {
+  m_mutual->SetJobState(state);
+  DcmFrameworkLog::Instance().WriteLine(DcmFrameworkLog::LEVEL_TRACE, "DcmJob::SetState, job id: %s, state: %d\n",
+                                        m_jobId.c_str(), state);
+  Announce();
+}
+
+void DcmJob::SetProgress(double progress) {
+  m_mutual->SetProgress(progress);
+  Announce();
+}
+
+void DcmJob::FillJobInfo(DcmJobInfo& info) const {
+  info.jobId = m_jobId;
+  if (m_owner) info.transactionId = m_owner->GetID();
+  CopyText(info.serviceName, sizeof(info.serviceName), m_config->m_serviceName);
+  info.state = m_mutual->GetJobState();
+  CopyText(info.remoteAETitle, sizeof(info.remoteAETitle), m_config->m_remote.aeTitle);
+  info.remoteServiceType = m_config->m_serviceType;
+  info.localServiceType = m_config->m_serviceKind;
+  info.statusCode = m_mutual->GetStatusCode();
+  info.progress = m_mutual->GetProgress();
+}
+
+void DcmJob::Announce() {
+  DcmJobInfo info;
+  FillJobInfo(info);
+  if (m_owner) m_owner->OnJobInfo(info);
+}
+
+// ---------------------------------------------------------------- queues
+
+class DcmJobQueue;
+
+namespace {
+
+// A connection a job uses, as the protocol layer gets it: the layer owns
+// and releases it, while the queue may shut it down from another thread (a
+// cancel of a served association, the framework's end). Its release and that shut-down take the
+// queue's lock, so the one never meets a socket the other has freed.
+class DcmGuardedSocket : public IDcmSocket {
+ public:
+  DcmGuardedSocket(IDcmSocket* inner, DcmJobQueue* queue) : m_inner(inner), m_queue(queue) {}
+  ~DcmGuardedSocket() override;
+  DcmGuardedSocket(const DcmGuardedSocket&) = delete;
+  DcmGuardedSocket& operator=(const DcmGuardedSocket&) = delete;
+  bool Create(int32_t kind) override { return m_inner->Create(kind); }
+  bool Close() override { return m_inner->Close(); }
+  int32_t GetLastErrorKind() override { return m_inner->GetLastErrorKind(); }
+  void GetErrorText(char* text, int32_t size, int32_t* code) override { m_inner->GetErrorText(text, size, code); }
+  bool Connect(const char* host, uint16_t port, int32_t timeout, int32_t mode) override {
+    return m_inner->Connect(host, port, timeout, mode);
+  }
+  bool ReceiveExact(void* buffer, uint32_t length, uint32_t* received, int32_t timeout, int32_t mode) override {
+    return m_inner->ReceiveExact(buffer, length, received, timeout, mode);
+  }
+  bool Send(const void* buffer, uint32_t length, uint32_t* sent, int32_t timeout, int32_t mode) override {
+    return m_inner->Send(buffer, length, sent, timeout, mode);
+  }
+  bool Listen(const char* host, uint16_t port, int32_t backlog) override { return m_inner->Listen(host, port, backlog); }
+  uint16_t GetLocalPort() override { return m_inner->GetLocalPort(); }
+  IDcmSocket* Accept(int32_t timeoutMs) override { return m_inner->Accept(timeoutMs); }
+  bool GetPeer(char* host, int32_t size, uint16_t* port) override { return m_inner->GetPeer(host, size, port); }
+
+ private:
+  IDcmSocket* m_inner;
+  DcmJobQueue* m_queue;
+};
+
+}  // namespace
+
+
+// One queue and the processor that serves it: jobs run one at a time in
+// commit order on the queue's own thread. The processor never changes a
+// job's state; it reports to the framework by message.
+class DcmJobQueue : public DcmServiceProgressNotifyInterface {
+ public:
+  enum Kind { SCU, STORAGE, SCP };
+  DcmJobQueue(DcmFrameworkManager* framework, Kind kind)
+      : m_framework(framework), m_kind(kind), m_lock(DcmPALFactory()->CreateCriticalSection()),
+        m_wake(DcmPALFactory()->CreateEvent()) {
+    m_wake->Create(false, false);
+    IDcmThread* t = DcmPALFactory()->CreateThread();
+    m_thread = t->Create(&DcmJobQueue::Run, this, nullptr, 0, 0);
+    DcmPALFactory()->ReleaseThread(t);
+  }
+  ~DcmJobQueue() override {
+    Stop();
+    m_wake->Close();
+    DcmPALFactory()->ReleaseEvent(m_wake);
+    DcmPALFactory()->ReleaseCriticalSection(m_lock);
+  }
+  DcmJobQueue(const DcmJobQueue&) = delete;
+  DcmJobQueue& operator=(const DcmJobQueue&) = delete;
+
+  Kind GetKind() const { return m_kind; }
+  void Push(DcmJob* job) {
+    {
+      Locked l(m_lock);
+      m_waiting.push_back(job);
+    }
+    m_wake->Set();
+  }
+  // Takes a waiting job out; false when it is not waiting here.
+  bool Remove(DcmJob* job) {
+    Locked l(m_lock);
+    auto it = std::find(m_waiting.begin(), m_waiting.end(), job);
+    if (it == m_waiting.end()) return false;
+    m_waiting.erase(it);
+    return true;
+  }
+  // A running association of a cancelled job ends at once: its socket is
+  // shut down (the exchange then fails and the job reports).
+  void InterruptIfRunning(DcmJob* job) {
+    Locked l(m_lock);
+    // A requesting job sees the cancel at its next progress point and sends
+    // an A-ABORT; a served association has no such point.
+    if (m_kind == SCP && m_running == job && m_socket) m_socket->Close();
+  }
+  void Stop() {
+    if (!m_thread) return;
+    {
+      Locked l(m_lock);
+      m_stop = true;
+      if (m_socket) m_socket->Close();
+    }
+    m_wake->Set();
+    IDcmThread* t = DcmPALFactory()->CreateThread();
+    t->Close(m_thread);
+    DcmPALFactory()->ReleaseThread(t);
+    m_thread = nullptr;
+  }
+
+  const DcmStatus& Notify(DcmULService* service) override;
+  // The guard of a served connection goes (the protocol layer released it).
+  // Puts the association's connection behind a guard, so that Stop can
+  // shut it down while the protocol layer may release it.
+  void Guard(DcmULService& service);
+  bool IsStopping();
+  void ForgetSocket(IDcmSocket* socket) {
+    Locked l(m_lock);
+    if (m_socket == socket) m_socket = nullptr;
+  }
+
+ private:
+  static uint32_t Run(void* self) {
+    static_cast<DcmJobQueue*>(self)->Loop();
+    return 0;
+  }
+  void Loop() {
+    for (;;) {
+      DcmJob* job = nullptr;
+      {
+        Locked l(m_lock);
+        if (m_stop) break;
+        if (!m_waiting.empty()) {
+          job = m_waiting.front();
+          m_waiting.pop_front();
+          m_running = job;
+        }
+      }
+      if (!job) {
+        m_wake->Wait(0xFFFFFFFFu);
+        continue;
+      }
+      m_framework->Post(MSG_CLAIMED, job);
+      const DcmStatus& s = Process(*job);
+      {
+        Locked l(m_lock);
+        m_running = nullptr;
+        m_socket = nullptr;
+      }
+      if (job->IsCancelRequested()) {
+        m_framework->Post(MSG_CANCELLED, job);
+      } else if (s.IsGood()) {
+        DcmFrameworkLog::Instance().WriteLine(DcmFrameworkLog::LEVEL_ERROR, "%s Succeeded, job id: %s\n",
+                                              job->Config().m_serviceName, job->GetJobID().c_str());
+        m_framework->Post(MSG_SUCCEEDED, job);
+      } else {
+        DcmFrameworkLog::Instance().WriteLine(DcmFrameworkLog::LEVEL_ERROR, "%s Failed, Fail Code: %d, job id: %s\n",
+                                              job->Config().m_serviceName, s.GetCode(), job->GetJobID().c_str());
+        job->Mutual().SetStatusCode(static_cast<uint16_t>(s.GetCode()));
+        std::string text;
+        int32_t code = 0;
+        s.GetText(text, code);
+        job->Mutual().SetError(text, code);
+        m_framework->Post(MSG_FAILED, job);
+      }
+    }
+    // Jobs still waiting at shut-down never ran.
+    Locked l(m_lock);
+    m_waiting.clear();
+  }
+  const DcmStatus& Process(DcmJob& job);
+  const DcmStatus& RunSCU(DcmJob& job, DcmSCU& scu, std::initializer_list<const char*> abstractSyntaxes,
+                          std::vector<uint8_t>& buffer);
+  const DcmStatus& ServeConnection(DcmJob& job);
+
+  DcmFrameworkManager* m_framework;
+  Kind m_kind;
+  IDcmCriticalSection* m_lock;
+  IDcmEvent* m_wake;
+  void* m_thread = nullptr;
+  bool m_stop = false;
+  std::deque<DcmJob*> m_waiting;
+  DcmJob* m_running = nullptr;
+  IDcmSocket* m_socket = nullptr;
+  DcmJob* m_current = nullptr;  // only the queue's thread reads it
+};
+
+DcmGuardedSocket::~DcmGuardedSocket() {
+  m_queue->ForgetSocket(this);
+  DcmPALFactory()->ReleaseSocket(m_inner);
+}
+
+void DcmJobQueue::Guard(DcmULService& service) {
+  DCM_ASSOC_PARAM& a = service.AssocParam();
+  if (!a.socket) return;
+  a.socket = new DcmGuardedSocket(a.socket, this);
+  Locked l(m_lock);
+  m_socket = a.socket;
+}
+
+bool DcmJobQueue::IsStopping() {
+  Locked l(m_lock);
+  return m_stop;
+}
+
+const DcmStatus& DcmJobQueue::Notify(DcmULService* service) {
+  DcmJob* job = m_current;
+  if (!job) return DCM_NORMAL;
+  // A cancelled exchange ends here, and the association is aborted.
+  if (job->IsCancelRequested() || IsStopping()) return DCM_ERR_USER_REJECTION;
+  if (m_kind == SCP) {
+    auto* scp = static_cast<DcmSCP*>(service);
+    // C-STORE requests go into the running storage provider's folder; none
+    // running, the library refuses them.
+    if (scp->GetNotifyKind() == 0 && scp->GetCommandField() == 0x0001)
+      scp->SetStorePath(m_framework->GetStorageProviderPath().c_str());
+    return DCM_NORMAL;
+  }
+  if (m_kind == STORAGE) job->SetProgress(static_cast<DcmStorageSCU*>(service)->GetProgress());
+  return DCM_NORMAL;
+}
+
+const DcmStatus& DcmJobQueue::RunSCU(DcmJob& job, DcmSCU& scu, std::initializer_list<const char*> abstractSyntaxes,
+                                     std::vector<uint8_t>& buffer) {
+  DcmConfigParam& cfg = job.Config();
+  buffer.resize(std::max<uint32_t>(m_framework->GetPduBufferSize(), cfg.m_local.maxPDU + 128));
+  scu.SetPDUBuffer(buffer.data(), static_cast<uint32_t>(buffer.size()));
+  scu.SetConfig(&cfg);
+  const DcmStatus* s = &scu.InitAssocParam(&cfg);
+  if (s->IsError()) return *s;
+  for (const char* a : abstractSyntaxes) scu.AddPresentationContexts(a);
+  scu.SetProgressNotify(this);
+  s = &scu.Associate();
+  if (s->IsGood()) Guard(scu);
+  return *s;
+}
+
+const DcmStatus& DcmJobQueue::Process(DcmJob& job) {
+  m_current = &job;
+  DcmConfigParam& cfg = job.Config();
+  const DcmStatus* s = &DCM_ERR_ILLEGAL_PARAMETER;
+  std::vector<uint8_t> buffer;
+  if (m_kind == SCP) {
+    s = &ServeConnection(job);
+  } else if (cfg.m_serviceType == VerifySCP) {
+    DcmVerifySCU scu;
+    s = &RunSCU(job, scu, {kVerificationClass}, buffer);
+    if (s->IsGood()) {
+      s = &scu.DIMSE_echoUser();
+      if (s->IsGood()) s = &scu.Release();
+      else scu.Abort();
+    }
+  } else if (cfg.m_serviceType == StorageSCP) {
+    DcmShareData* images = job.GetTransaction() ? job.GetTransaction()->GetShareData() : nullptr;
+    auto& storage = static_cast<DcmStorageConfigParam&>(cfg);
+    const char* ts = DcmStorageConfigParam::TransferSyntaxOfCompression(storage.m_compression);
+    if (images && ts) {
+      DcmStorageSCU scu;
+      DcmPixelParam pixel;
+      pixel.compression = storage.m_compression;
+      pixel.colourConversion = storage.m_colourConversion;
+      pixel.cropEnabled = storage.m_cropEnabled;
+      pixel.cropX = storage.m_cropX;
+      pixel.cropY = storage.m_cropY;
+      pixel.cropColumns = storage.m_cropColumns;
+      pixel.cropRows = storage.m_cropRows;
+      scu.SetPixelParams(pixel);
+      scu.SetAllowMultiFrame(storage.m_allowMultiFrame != 0);
+      scu.SetEnableStructuredReport(storage.m_enableSR != 0);
+      scu.SetResponseTimeout(static_cast<int32_t>(cfg.m_responseWaitSlice));
+      cfg.m_transferSyntaxes = {ts};
+      cfg.m_defaultTransferSyntax = ts;
+      s = &RunSCU(job, scu, {kStoredClasses[0], kStoredClasses[1], kStoredClasses[2], kStoredClasses[3]}, buffer);
+      if (s->IsGood()) {
+        s = &scu.ProcessStorage(*images, ts);
+        if (s->IsGood() && !job.IsCancelRequested()) s = &scu.Release();
+        else scu.Abort();
+      }
+    }
+  }
+  m_current = nullptr;
+  return *s;
+}
+
+const DcmStatus& DcmJobQueue::ServeConnection(DcmJob& job) {
+  auto& cfg = static_cast<DcmConnectConfigParam&>(job.Config());
+  if (!cfg.m_socket) return DCM_ERR_ILLEGAL_PARAMETER;
+  IDcmSocket* socket = cfg.m_socket;
+  // From here the protocol layer owns the connection.
+  cfg.m_socket = nullptr;
+  std::vector<uint8_t> buffer(cfg.m_local.maxPDU + 128);
+  const DcmStatus* s;
+  {
+    DcmSCP scp;
+    scp.SetPDUBuffer(buffer.data(), static_cast<uint32_t>(buffer.size()));
+    scp.SetConfig(&cfg);
+    scp.SetSocket(socket);
+    Guard(scp);
+    scp.SetReceiveTimeout(cfg.m_timeout ? cfg.m_timeout : 60);
+    s = &scp.InitSCPParam();
+    scp.SetProgressNotify(this);
+    if (s->IsGood()) s = &scp.AcceptAssociation();
+    if (s->IsGood()) s = &scp.ExcuteSCPService();
+  }
+  return *s;
+}
+
+// ---------------------------------------------------------------- DcmTransaction
+
+DcmTransaction::DcmTransaction(DcmFrameworkManager* framework, uint32_t pduSize)
+    : m_id(DcmID::New()), m_framework(framework), m_pduSize(pduSize),
+      m_lock(DcmPALFactory()->CreateCriticalSection()) {}
+
+DcmTransaction::~DcmTransaction() {
+  m_jobs.clear();
+  DcmPALFactory()->ReleaseCriticalSection(m_lock);
+}
+
+std::unique_ptr<DcmConfigParam> DcmTransaction::MakeLocalJobConfig() const {
+  std::unique_ptr<DcmConfigParam> cfg;
+  if (m_local.service.serviceType == IncomingAssociation) {
+    auto c = std::make_unique<DcmConnectConfigParam>();
+    c->m_socket = m_local.service.connection;
+    cfg = std::move(c);
+    CopyText(cfg->m_serviceName, sizeof(cfg->m_serviceName), "Incoming Association");
+  } else {
+    auto c = std::make_unique<DcmStorageConfigParam>();
+    c->m_storePath = m_local.service.storageFolder;
+    cfg = std::move(c);
+    CopyText(cfg->m_serviceName, sizeof(cfg->m_serviceName),
+             m_local.service.serviceType == StorageSCP ? "Storage Provider" : "Verification Provider");
+  }
+  cfg->UseAllTransferSyntaxes();
+  cfg->m_local = m_local.associate;
+  cfg->m_local.maxPDU = std::clamp<uint32_t>(m_local.associate.maxPDU, 0x1000, m_pduSize - 128);
+  cfg->m_remote.maxPDU = cfg->m_local.maxPDU;
+  cfg->m_serviceKind = m_local.service.serviceType;
+  cfg->m_serviceType = NoService;
+  // The acceptor keeps the library's checks: the called AE title is ours.
+  cfg->m_checkCalledAETitle = true;
+  return cfg;
+}
+
+std::unique_ptr<DcmConfigParam> DcmTransaction::MakeRemoteJobConfig(const DcmRemoteConfig& remote) const {
+  std::unique_ptr<DcmConfigParam> cfg;
+  if (remote.service.serviceType == StorageSCP) {
+    auto c = std::make_unique<DcmStorageConfigParam>(remote.service.compression);
+    c->m_allowMultiFrame = remote.service.allowMultiFrame ? 1 : 0;
+    c->m_enableSR = remote.service.structuredReporting ? 1 : 0;
+    cfg = std::move(c);
+  } else {
+    cfg = std::make_unique<DcmConfigParam>();
+  }
+  cfg->m_local = m_local.associate;
+  cfg->m_remote = remote.associate;
+  const uint32_t limit = m_pduSize - 128;
+  cfg->m_local.maxPDU = std::clamp<uint32_t>(m_local.associate.maxPDU, 0x1000, limit);
+  cfg->m_remote.maxPDU = std::clamp<uint32_t>(remote.associate.maxPDU, 0x1000, limit);
+  CopyText(cfg->m_serviceName, sizeof(cfg->m_serviceName), remote.service.serviceName);
+  cfg->m_serviceType = remote.service.serviceType;
+  cfg->m_serviceKind = NoService;
+  cfg->m_timeout = static_cast<uint32_t>(std::max(remote.service.timeoutSeconds, 1));
+  cfg->m_responseWaitSlice = static_cast<uint32_t>(std::max(remote.service.fourthTiming, 1));
+  return cfg;
+}
+
+bool DcmTransaction::Commit(DcmShareData* images) {
+  std::vector<DcmJob*> made;
+  {
+    Locked l(m_lock);
+    m_images.reset(images);
+    if (!m_remotes.empty()) {
+      for (const DcmRemoteConfig& r : m_remotes) {
+        m_jobs.push_back(std::make_unique<DcmJob>(this, MakeRemoteJobConfig(r)));
+        made.push_back(m_jobs.back().get());
+      }
+    } else {
+      m_jobs.push_back(std::make_unique<DcmJob>(this, MakeLocalJobConfig()));
+      made.push_back(m_jobs.back().get());
+    }
+  }
+  for (DcmJob* j : made) m_framework->Post(MSG_NEW_JOB, j);
+  return !made.empty();
+}
+
+std::vector<DcmJob*> DcmTransaction::Jobs() const {
+  Locked l(m_lock);
+  std::vector<DcmJob*> out;
+  for (const auto& j : m_jobs) out.push_back(j.get());
+  return out;
+}
+
+bool DcmTransaction::AllJobsFinal() const {
+  Locked l(m_lock);
+  for (const auto& j : m_jobs)
+    if (!IsFinalJobState(j->GetState())) return false;
+  return true;
+}
+
+void DcmTransaction::OnJobInfo(const DcmJobInfo& info) {
+  DcmInfoNotify* n;
+  {
+    Locked l(m_lock);
+    n = m_notify;
+  }
+  if (n) n->OnJobInfo(info);
+}
+
+// ---------------------------------------------------------------- manager
+
+DcmFrameworkManager* DcmFrameworkManager::GetInstance() {
+  if (!IDcmPALFactory::m_spPALFactory) {
+    DCM_ASSERT(0 != IDcmPALFactory::m_spPALFactory);
+    return nullptr;
+  }
+  static DcmFrameworkManager* manager = new DcmFrameworkManager();
+  return manager;
+}
+
+DcmFrameworkManager::DcmFrameworkManager() { SetRootPath("d:"); }
+
+bool DcmFrameworkManager::SetRootPath(const char* path) {
+  if (!path) {
+    DCM_ASSERT(0 != path);
+    return false;
+  }
+  if (m_initialized) return false;
+  m_root = path;
+  while (!m_root.empty() && (m_root.back() == '\\' || m_root.back() == '/')) m_root.pop_back();
+  m_work = m_root + "\\DcmFramework\\Work";
+  m_temp = m_root + "\\DcmFramework\\Temp";
+  m_mediaTemp = m_root + "\\DcmFramework\\MediaTemp";
+  return true;
+}
+
+bool DcmFrameworkManager::SetPduBufferSize(uint32_t size) {
+  if (m_initialized || size < kMinPdu || size > kMaxPdu) return false;
+  m_pduSize = size;
+  return true;
+}
+
+int32_t DcmFrameworkManager::SetProcessMode(int32_t mode) {
+  m_mode = mode;
+  return mode;
+}
+
+bool DcmFrameworkManager::OpenLog(const char* path, int32_t mode) {
+  return DcmFrameworkLog::Instance().Open(path, mode == 1 ? 1 : 0);
+}
+
+bool DcmFrameworkManager::SetLogLevel(uint32_t mask) {
+  DcmFrameworkLog::Instance().SetLevelMask(mask);
+  return true;
+}
+
+bool DcmFrameworkManager::CloseLog() {
+  DcmFrameworkLog::Instance().Close();
+  return true;
+}
+
+bool DcmFrameworkManager::SetUidDeviceType(const char* text) { return text && DcmUID::SetDeviceCode(text); }
+
+bool DcmFrameworkManager::SetUidSerialNumber(const char* text) { return text && DcmUID::SetSerialNumber(text); }
+
+void DcmFrameworkManager::Init() {
+  if (m_initialized) {
+    DCM_ASSERT(false);
+    return;
+  }
+  // Only the parallel (0) and serial (1) process managers exist.
+  if (m_mode != 0 && m_mode != 1) {
+    DCM_ASSERT(false);
+    return;
+  }
+  // A log closed by CloseLog keeps its lock until it is released.
+  if (!DcmFrameworkLog::Instance().IsInitialised()) {
+    DcmFrameworkLog::Instance().Release();
+    DcmFrameworkLog::Instance().Init();
+  }
+  m_lock = DcmPALFactory()->CreateCriticalSection();
+  m_pipe = std::make_unique<DcmPipe>();
+  m_queues.push_back(std::make_unique<DcmJobQueue>(this, DcmJobQueue::SCU));
+  m_queues.push_back(std::make_unique<DcmJobQueue>(this, DcmJobQueue::STORAGE));
+  m_queues.push_back(std::make_unique<DcmJobQueue>(this, DcmJobQueue::SCP));
+  if (m_mode == 0) {
+    m_threadEnd = DcmPALFactory()->CreateEvent();
+    m_threadEnd->Create(true, false);
+    m_threadEnd->Reset();
+    IDcmThread* t = DcmPALFactory()->CreateThread();
+    m_thread = t->Create(&DcmFrameworkManager::MessageThread, this, nullptr, 0, 0);
+    DcmPALFactory()->ReleaseThread(t);
+  } else {
+    m_pipe->SetDirectHandler(&DcmFrameworkManager::HandleDirect, this);
+  }
+  if (!DcmDict::Instance().IsLoaded()) DcmDict::Instance().Load(true);
+  m_initialized = true;
+}
+
+void DcmFrameworkManager::Uninit() {
+  if (!m_initialized) {
+    DCM_ASSERT(false);
+    return;
+  }
+  // The processors end first (a running exchange is cut off); what they
+  // report on the way is still handled by the message thread.
+  for (auto& q : m_queues) q->Stop();
+  if (m_thread) {
+    Post(MSG_END_THREAD, nullptr);
+    m_threadEnd->Wait(0xFFFFFFFFu);
+    m_threadEnd->Close();
+    DcmPALFactory()->ReleaseEvent(m_threadEnd);
+    m_threadEnd = nullptr;
+    IDcmThread* t = DcmPALFactory()->CreateThread();
+    t->Close(m_thread);
+    DcmPALFactory()->ReleaseThread(t);
+    m_thread = nullptr;
+  }
+  m_queues.clear();
+  // Connections of jobs that never ran go with their transactions.
+  while (!m_transactions.empty()) DeleteTransaction(m_transactions.back().get());
+  m_pipe.reset();
+  DcmPALFactory()->ReleaseCriticalSection(m_lock);
+  m_lock = nullptr;
+  m_initialized = false;
+  DcmFrameworkLog::Instance().Release();
+}
+
+uint32_t DcmFrameworkManager::MessageThread(void* self) {
+  auto* m = static_cast<DcmFrameworkManager*>(self);
+  IDcmTest* test = DcmPALFactory()->CreateTest();
+  test->GetThreadId("DcmFrameworkManager::DcmFrameworkMessageManager");
+  DcmPALFactory()->ReleaseTest(test);
+  for (;;) {
+    DcmMessage msg = m->m_pipe->ReceiveMessage();
+    if (msg.id == MSG_END_THREAD) break;
+    m->Handle(msg);
+  }
+  m->m_threadEnd->Set();
+  return 0;
+}
+
+void DcmFrameworkManager::HandleDirect(void* self, const DcmMessage& m) {
+  static_cast<DcmFrameworkManager*>(self)->Handle(m);
+}
+
+void DcmFrameworkManager::Post(int32_t id, void* payload) {
+  DcmMessage m;
+  m.id = id;
+  m.payload = payload;
+  m_pipe->SendMessage(m);
+}
+
+DcmJobQueue* DcmFrameworkManager::QueueOf(DcmJob* job) {
+  const DcmConfigParam& c = job->Config();
+  DcmJobQueue::Kind kind;
+  if (c.m_serviceKind == IncomingAssociation) kind = DcmJobQueue::SCP;
+  else if (c.m_serviceType == StorageSCP) kind = DcmJobQueue::STORAGE;
+  else if (c.m_serviceType == VerifySCP) kind = DcmJobQueue::SCU;
+  else return nullptr;
+  for (auto& q : m_queues)
+    if (q->GetKind() == kind) return q.get();
+  return nullptr;
+}
+
+void DcmFrameworkManager::Handle(const DcmMessage& msg) {
+  Locked l(m_lock);
+  if (msg.id == MSG_DELETE_TRANSACTION) {
+    auto* id = static_cast<DcmID*>(msg.payload);
+    if (DcmTransaction* t = FindTransaction(*id)) DeleteTransaction(t);
+    delete id;
+    return;
+  }
+  // A job of a transaction deleted meanwhile is known by its address only.
+  auto* job = static_cast<DcmJob*>(msg.payload);
+  if (!IsLiveJob(job)) return;
+  switch (msg.id) {
+    case MSG_NEW_JOB: {
+      const int32_t local = job->Config().m_serviceKind;
+      if (local == VerifySCP || local == StorageSCP) {
+        // A provider waits for peers: parked until its transaction goes.
+        job->SetState(JobPaused);
+      } else if (DcmJobQueue* q = QueueOf(job)) {
+        job->SetState(JobWaiting);
+        q->Push(job);
+      } else {
+        job->SetState(JobFailed);
+      }
+      break;
+    }
+    case MSG_CANCEL:
+      if (job->GetState() == JobWaiting || job->GetState() == JobIdle) {
+        if (DcmJobQueue* q = QueueOf(job)) q->Remove(job);
+        job->SetState(JobCancelled);
+      } else if (job->GetState() == JobRunning) {
+        job->SetState(JobCancelling);
+        if (DcmJobQueue* q = QueueOf(job)) q->InterruptIfRunning(job);
+      } else if (job->GetState() == JobPaused && job->Config().m_serviceKind != NoService) {
+        job->SetState(JobCancelled);
+      }
+      break;
+    case MSG_CLAIMED:
+      if (job->GetState() == JobWaiting) job->SetState(JobRunning);
+      break;
+    case MSG_SUCCEEDED: job->SetState(JobSucceeded); break;
+    case MSG_FAILED: job->SetState(JobFailed); break;
+    case MSG_CANCELLED: job->SetState(JobCancelled); break;
+    default: DCM_ASSERT(false); break;
+  }
+  DcmTransaction* t = job->GetTransaction();
+  // An accepted connection's transaction ends with its one job.
+  if (t && job->Config().m_serviceKind == IncomingAssociation && IsFinalJobState(job->GetState())) t->MarkReleased();
+  if (t && t->IsReleased() && t->AllJobsFinal()) DeleteTransaction(t);
+}
+
+bool DcmFrameworkManager::IsLiveJob(const DcmJob* job) {
+  for (auto& t : m_transactions)
+    for (DcmJob* j : t->Jobs())
+      if (j == job) return true;
+  return false;
+}
+
+void DcmFrameworkManager::DeleteTransaction(DcmTransaction* t) {
+  // The connections the transaction's jobs served go with it.
+  for (DcmJob* j : t->Jobs())
+    if (j->Config().m_serviceKind == IncomingAssociation) {
+      auto& c = static_cast<DcmConnectConfigParam&>(j->Config());
+      if (c.m_socket) DcmPALFactory()->ReleaseSocket(c.m_socket);
+      c.m_socket = nullptr;
+    }
+  m_transactions.erase(std::remove_if(m_transactions.begin(), m_transactions.end(),
+                                      [t](const std::unique_ptr<DcmTransaction>& p) { return p.get() == t; }),
+                       m_transactions.end());
+}
+
+DcmTransaction* DcmFrameworkManager::FindTransaction(const DcmID& id) {
+  for (auto& t : m_transactions)
+    if (t->GetID() == id) return t.get();
+  return nullptr;
+}
+
+DcmJob* DcmFrameworkManager::FindJob(const DcmID& id) {
+  for (auto& t : m_transactions)
+    for (DcmJob* j : t->Jobs())
+      if (j->GetJobID() == id) return j;
+  return nullptr;
+}
+
+DcmID DcmFrameworkManager::CreateTransaction(DcmID& id) {
+  if (!m_initialized) {
+    id.Clear();
+    return id;
+  }
+  Locked l(m_lock);
+  m_transactions.push_back(std::make_unique<DcmTransaction>(this, m_pduSize));
+  id = m_transactions.back()->GetID();
+  return id;
+}
+
+bool DcmFrameworkManager::SetLocalConfig(const DcmID& id, const DcmLocalConfig& c) {
+  if (!m_initialized) return false;
+  Locked l(m_lock);
+  DcmTransaction* t = FindTransaction(id);
+  if (!t || t->IsReleased()) return false;
+  t->SetLocalConfig(c);
+  return true;
+}
+
+bool DcmFrameworkManager::AddRemoteConfig(const DcmID& id, const DcmRemoteConfig& c) {
+  if (!m_initialized) return false;
+  Locked l(m_lock);
+  DcmTransaction* t = FindTransaction(id);
+  if (!t || t->IsReleased()) return false;
+  t->AddRemoteConfig(c);
+  return true;
+}
+
+bool DcmFrameworkManager::CommitUnbound(const DcmID& id) { return Commit(id, nullptr); }
+
+bool DcmFrameworkManager::Commit(const DcmID& id, DcmShareData* images) {
+  if (!m_initialized) {
+    delete images;
+    return false;
+  }
+  DcmTransaction* t;
+  {
+    Locked l(m_lock);
+    t = FindTransaction(id);
+    if (!t || t->IsReleased()) {
+      delete images;
+      return false;
+    }
+  }
+  return t->Commit(images);
+}
+
+bool DcmFrameworkManager::Exists(const DcmID& id) {
+  if (!m_initialized) return false;
+  Locked l(m_lock);
+  DcmTransaction* t = FindTransaction(id);
+  return t && !t->IsReleased();
+}
+
+bool DcmFrameworkManager::ReleaseTransaction(const DcmID& id) {
+  if (!m_initialized) return false;
+  Locked l(m_lock);
+  DcmTransaction* t = FindTransaction(id);
+  if (!t || t->IsReleased()) return false;
+  t->MarkReleased();
+  t->SetNotify(nullptr);
+  // Its unfinished jobs are cancelled; it goes once they all are final. In
+  // serial mode a cancel is handled at once and may end the transaction.
+  std::vector<DcmJob*> cancels;
+  for (DcmJob* j : t->Jobs())
+    if (!IsFinalJobState(j->GetState()) || j->GetState() == JobPaused) cancels.push_back(j);
+  for (DcmJob* j : cancels) Post(MSG_CANCEL, j);
+  t = FindTransaction(id);
+  if (!t) return true;
+  if (t->AllJobsFinal()) {
+    for (DcmJob* j : t->Jobs())
+      if (j->GetState() == JobPaused) return true;  // the cancels above end it
+    Post(MSG_DELETE_TRANSACTION, new DcmID(id));
+  }
+  return true;
+}
+
+bool DcmFrameworkManager::RegisterNotify(const DcmID& id, DcmInfoNotify* n) {
+  if (!m_initialized) return false;
+  Locked l(m_lock);
+  DcmTransaction* t = FindTransaction(id);
+  if (!t) return false;
+  t->SetNotify(n);
+  return true;
+}
+
+bool DcmFrameworkManager::CancelJob(const DcmID& jobId) {
+  if (!m_initialized) return false;
+  Locked l(m_lock);
+  DcmJob* j = FindJob(jobId);
+  if (!j) return false;
+  Post(MSG_CANCEL, j);
+  return true;
+}
+
+std::vector<DcmJobInfo> DcmFrameworkManager::GetAllJobInfo() {
+  std::vector<DcmJobInfo> out;
+  if (!m_initialized) return out;
+  Locked l(m_lock);
+  for (auto& t : m_transactions)
+    for (DcmJob* j : t->Jobs()) {
+      out.emplace_back();
+      j->FillJobInfo(out.back());
+    }
+  return out;
+}
+
+bool DcmFrameworkManager::GetJobInfo(const DcmID& jobId, DcmJobInfo& out) {
+  if (!m_initialized) return false;
+  Locked l(m_lock);
+  DcmJob* j = FindJob(jobId);
+  if (!j) return false;
+  j->FillJobInfo(out);
+  return true;
+}
+
+std::string DcmFrameworkManager::GetStorageProviderPath() {
+  Locked l(m_lock);
+  for (auto& t : m_transactions) {
+    if (t->IsReleased()) continue;
+    for (DcmJob* j : t->Jobs())
+      if (j->Config().m_serviceKind == StorageSCP && j->GetState() == JobPaused)
+        return static_cast<DcmStorageConfigParam&>(j->Config()).m_storePath;
+  }
+  return std::string();
+}
+
+bool DcmFrameworkManager::IsVerificationProvided() {
+  Locked l(m_lock);
+  for (auto& t : m_transactions)
+    for (DcmJob* j : t->Jobs())
+      if (j->Config().m_serviceKind == VerifySCP && j->GetState() == JobPaused) return true;
+  return false;
+}
+
+// ---------------------------------------------------------------- factory
+
+DcmInterfaceFactory& DcmInterfaceFactory::GetInstance() {
+  static DcmInterfaceFactory factory;
+  return factory;
+}
+
+IDcmFrameworkModule* DcmInterfaceFactory::GetFrameworkModule() { return DcmFrameworkManager::GetInstance(); }
+
+namespace {
+// The manager, for the getters that hand out nothing outside Init..Uninit.
+DcmFrameworkManager* Running() {
+  DcmFrameworkManager* m = DcmFrameworkManager::GetInstance();
+  return m && m->IsInitialized() ? m : nullptr;
+}
+}  // namespace
+
+IDcmTransactionCtrl* DcmInterfaceFactory::GetTransactionCtrl() { return Running(); }
+IDcmJobCtrl* DcmInterfaceFactory::GetJobCtrl() { return Running(); }
+IDcmJobQuery* DcmInterfaceFactory::GetJobQuery() { return Running(); }

@@ -1,0 +1,321 @@
+#pragma once
+// The DICOM job framework: transactions made by the application, the jobs
+// they commit, the queues and processors that run them, and the manager
+// that builds and tears it all down. Everything runs on the library's
+// platform objects; a message thread (parallel mode) is the only place where
+// job states change.
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "zivudid/component/dicom/dicombase/src/Framework/DcmFrmConfig.h"
+#include "zivudid/component/dicom/dicombase/src/Framework/DcmToolkit.h"
+
+class DcmConfigParam;
+class DcmMutualParam;
+class DcmStatus;
+class IDcmCriticalSection;
+class IDcmEvent;
+class IDcmSocket;
+
+namespace DcmFrmDataStruct {
+
+// The identifier of transactions and jobs: 23 digits of local time and a
+// process-wide running count, or the empty text.
+class DcmID {
+ public:
+  DcmID() = default;
+  static DcmID New();
+  bool IsEmpty() const { return m_id[0] == 0; }
+  void Clear() { m_id[0] = 0; }
+  const char* c_str() const { return m_id; }
+  bool operator==(const DcmID& o) const;
+  bool operator!=(const DcmID& o) const { return !(*this == o); }
+
+ private:
+  char m_id[24] = {};
+};
+
+enum ENUM_JOB_STATE : int32_t {
+  JobWaiting = 0, JobRunning = 1, JobSucceeded = 2, JobFailed = 3, JobPaused = 4,
+  JobPausing = 5, JobCancelling = 6, JobCancelled = 7, JobIdle = 8,
+};
+
+enum SERVICE_TYPE_ENUM : int32_t {
+  VerifySCP = 1, StorageSCP = 3, StorageCommitmentSCU = 4, StorageCommitmentSCP = 5, NoService = 12,
+  IncomingAssociation = 21,
+};
+
+// A snapshot of one job.
+struct DcmJobInfo {
+  DcmID jobId;
+  DcmID transactionId;
+  char serviceName[81] = {};
+  int32_t state = JobIdle;
+  char remoteAETitle[17] = {};
+  int32_t remoteServiceType = NoService;
+  int32_t localServiceType = NoService;
+  uint16_t statusCode = 0;
+  double progress = 0;
+};
+
+// Job information reaches the application through this callback, on the
+// thread that changed the job.
+class DcmInfoNotify {
+ public:
+  virtual ~DcmInfoNotify() = default;
+  virtual void OnJobInfo(const DcmJobInfo& info) = 0;
+};
+
+// A job's final states: nothing more happens to it.
+inline bool IsFinalJobState(int32_t state) {
+  return state == JobSucceeded || state == JobFailed || state == JobPaused || state == JobCancelled;
+}
+
+}  // namespace DcmFrmDataStruct
+
+class DcmJob;
+class DcmTransaction;
+
+// One framework message. Records are copied into the pipe by value, so they
+// hold nothing but plain words.
+struct DcmMessage {
+  int32_t id = 0;
+  void* payload = nullptr;
+};
+static_assert(std::is_trivially_copyable_v<DcmMessage>, "pipe records are copied as bytes");
+
+enum DcmMessageId : int32_t {
+  MSG_CANCEL = 2, MSG_NEW_JOB = 5, MSG_CLAIMED = 6, MSG_SUCCEEDED = 16, MSG_FAILED = 17, MSG_CANCELLED = 18,
+  MSG_DELETE_TRANSACTION = 32, MSG_END_THREAD = 48,
+};
+
+// A queue of messages between threads: writers append, the one reader
+// blocks until a message is there. In serial mode there is no reader thread:
+// every message is handed to the handler at once, on the writer's thread.
+class DcmPipe {
+ public:
+  using Handler = void (*)(void* context, const DcmMessage& message);
+  DcmPipe();
+  ~DcmPipe();
+  DcmPipe(const DcmPipe&) = delete;
+  DcmPipe& operator=(const DcmPipe&) = delete;
+  void SetDirectHandler(Handler handler, void* context);
+  void SendMessage(const DcmMessage& message);
+  DcmMessage ReceiveMessage();
+
+ private:
+  IDcmCriticalSection* m_lock;
+  IDcmEvent* m_ready;
+  std::deque<DcmMessage> m_queue;
+  Handler m_direct = nullptr;
+  void* m_context = nullptr;
+};
+
+// One unit of work for one service and one configuration.
+class DcmJob {
+ public:
+  DcmJob(DcmTransaction* owner, std::unique_ptr<DcmConfigParam> config);
+  ~DcmJob();
+  DcmJob(const DcmJob&) = delete;
+  DcmJob& operator=(const DcmJob&) = delete;
+  const DcmFrmDataStruct::DcmID& GetJobID() const { return m_jobId; }
+  DcmTransaction* GetTransaction() const { return m_owner; }
+  DcmConfigParam& Config() const { return *m_config; }
+  DcmMutualParam& Mutual() const { return *m_mutual; }
+  int32_t GetState() const;
+  // Only the job process manager changes states; every change is announced.
+  void SetState(int32_t state);
+  void SetProgress(double progress);
+  void FillJobInfo(DcmFrmDataStruct::DcmJobInfo& info) const;
+  // Set by whoever asks for a cancel; read by the processor between steps.
+  bool IsCancelRequested() const;
+
+ private:
+  void Announce();
+  DcmFrmDataStruct::DcmID m_jobId;
+  DcmTransaction* m_owner;
+  std::unique_ptr<DcmConfigParam> m_config;
+  std::unique_ptr<DcmMutualParam> m_mutual;
+};
+
+// A remote service added to a transaction, with the images sent to it.
+struct DcmTransactionNode {
+  DcmFrmDataStruct::DcmRemoteConfig remote;
+};
+
+class DcmFrameworkManager;
+
+// What the application builds and commits: a local configuration and the
+// remote configurations its jobs go to.
+class DcmTransaction {
+ public:
+  DcmTransaction(DcmFrameworkManager* framework, uint32_t pduSize);
+  ~DcmTransaction();
+  DcmTransaction(const DcmTransaction&) = delete;
+  DcmTransaction& operator=(const DcmTransaction&) = delete;
+  const DcmFrmDataStruct::DcmID& GetID() const { return m_id; }
+  void SetLocalConfig(const DcmFrmDataStruct::DcmLocalConfig& local) { m_local = local; }
+  const DcmFrmDataStruct::DcmLocalConfig& GetLocalConfig() const { return m_local; }
+  void AddRemoteConfig(const DcmFrmDataStruct::DcmRemoteConfig& remote) { m_remotes.push_back(remote); }
+  // Makes the jobs and hands them to the job process manager: one per remote
+  // service (storage jobs send the images), or without remote services one
+  // job for the local service. The transaction owns the images.
+  bool Commit(DcmShareData* images);
+  std::vector<DcmJob*> Jobs() const;
+  bool AllJobsFinal() const;
+  void OnJobInfo(const DcmFrmDataStruct::DcmJobInfo& info);
+  void SetNotify(DcmFrmDataStruct::DcmInfoNotify* notify) { m_notify = notify; }
+  bool IsReleased() const { return m_released; }
+  void MarkReleased() { m_released = true; }
+  DcmShareData* GetShareData() const { return m_images.get(); }
+
+ private:
+  std::unique_ptr<DcmConfigParam> MakeLocalJobConfig() const;
+  std::unique_ptr<DcmConfigParam> MakeRemoteJobConfig(const DcmFrmDataStruct::DcmRemoteConfig& remote) const;
+  DcmFrmDataStruct::DcmID m_id;
+  DcmFrameworkManager* m_framework;
+  uint32_t m_pduSize;
+  DcmFrmDataStruct::DcmLocalConfig m_local;
+  std::vector<DcmFrmDataStruct::DcmRemoteConfig> m_remotes;
+  std::unique_ptr<DcmShareData> m_images;
+  std::vector<std::unique_ptr<DcmJob>> m_jobs;
+  IDcmCriticalSection* m_lock;
+  DcmFrmDataStruct::DcmInfoNotify* m_notify = nullptr;
+  bool m_released = false;
+};
+
+// The application's handle on transactions.
+class IDcmTransactionCtrl {
+ public:
+  virtual ~IDcmTransactionCtrl() = default;
+  virtual DcmFrmDataStruct::DcmID CreateTransaction(DcmFrmDataStruct::DcmID& id) = 0;
+  virtual bool SetLocalConfig(const DcmFrmDataStruct::DcmID& id, const DcmFrmDataStruct::DcmLocalConfig& c) = 0;
+  virtual bool AddRemoteConfig(const DcmFrmDataStruct::DcmID& id, const DcmFrmDataStruct::DcmRemoteConfig& c) = 0;
+  virtual bool CommitUnbound(const DcmFrmDataStruct::DcmID& id) = 0;
+  // Commits the transaction with the images its remote services receive;
+  // the framework owns the images from here on, also when the commit fails.
+  virtual bool Commit(const DcmFrmDataStruct::DcmID& id, DcmShareData* images) = 0;
+  virtual bool Exists(const DcmFrmDataStruct::DcmID& id) = 0;
+  virtual bool ReleaseTransaction(const DcmFrmDataStruct::DcmID& id) = 0;
+  virtual bool RegisterNotify(const DcmFrmDataStruct::DcmID& id, DcmFrmDataStruct::DcmInfoNotify* n) = 0;
+};
+
+class IDcmJobCtrl {
+ public:
+  virtual ~IDcmJobCtrl() = default;
+  virtual bool CancelJob(const DcmFrmDataStruct::DcmID& jobId) = 0;
+};
+
+class IDcmJobQuery {
+ public:
+  virtual ~IDcmJobQuery() = default;
+  virtual std::vector<DcmFrmDataStruct::DcmJobInfo> GetAllJobInfo() = 0;
+  virtual bool GetJobInfo(const DcmFrmDataStruct::DcmID& jobId, DcmFrmDataStruct::DcmJobInfo& out) = 0;
+};
+
+class IDcmFrameworkModule {
+ public:
+  virtual ~IDcmFrameworkModule() = default;
+  virtual void Init() = 0;
+  virtual void Uninit() = 0;
+  virtual bool OpenLog(const char* path, int32_t mode) = 0;
+  virtual bool SetLogLevel(uint32_t mask) = 0;
+  virtual bool CloseLog() = 0;
+  virtual bool SetPduBufferSize(uint32_t size) = 0;
+  virtual bool SetRootPath(const char* path) = 0;
+  virtual int32_t SetProcessMode(int32_t mode) = 0;
+  virtual bool IsInitialized() = 0;
+  virtual const char* GetRootPath() = 0;
+  virtual const char* GetTempPath() = 0;
+  virtual const char* GetWorkPath() = 0;
+  virtual const char* GetMediaTempPath() = 0;
+  virtual const char* GetVersion() = 0;
+  virtual bool SetUidDeviceType(const char* text) = 0;
+  virtual bool SetUidSerialNumber(const char* text) = 0;
+};
+
+class DcmJobQueue;
+
+class DcmFrameworkManager : public IDcmFrameworkModule,
+                            public IDcmTransactionCtrl,
+                            public IDcmJobCtrl,
+                            public IDcmJobQuery {
+ public:
+  static constexpr uint32_t kMinPdu = 66560;
+  static constexpr uint32_t kMaxPdu = 4202496;
+  static DcmFrameworkManager* GetInstance();
+
+  void Init() override;
+  void Uninit() override;
+  bool OpenLog(const char* path, int32_t mode) override;
+  bool SetLogLevel(uint32_t mask) override;
+  bool CloseLog() override;
+  bool SetPduBufferSize(uint32_t size) override;
+  uint32_t GetPduBufferSize() const { return m_pduSize; }
+  bool SetRootPath(const char* path) override;
+  int32_t SetProcessMode(int32_t mode) override;
+  bool IsInitialized() override { return m_initialized; }
+  const char* GetRootPath() override { return m_root.c_str(); }
+  const char* GetTempPath() override { return m_temp.c_str(); }
+  const char* GetWorkPath() override { return m_work.c_str(); }
+  const char* GetMediaTempPath() override { return m_mediaTemp.c_str(); }
+  const char* GetVersion() override { return "1.0"; }
+  bool SetUidDeviceType(const char* text) override;
+  bool SetUidSerialNumber(const char* text) override;
+
+  DcmFrmDataStruct::DcmID CreateTransaction(DcmFrmDataStruct::DcmID& id) override;
+  bool SetLocalConfig(const DcmFrmDataStruct::DcmID& id, const DcmFrmDataStruct::DcmLocalConfig& c) override;
+  bool AddRemoteConfig(const DcmFrmDataStruct::DcmID& id, const DcmFrmDataStruct::DcmRemoteConfig& c) override;
+  bool CommitUnbound(const DcmFrmDataStruct::DcmID& id) override;
+  bool Commit(const DcmFrmDataStruct::DcmID& id, DcmShareData* images) override;
+  bool Exists(const DcmFrmDataStruct::DcmID& id) override;
+  bool ReleaseTransaction(const DcmFrmDataStruct::DcmID& id) override;
+  bool RegisterNotify(const DcmFrmDataStruct::DcmID& id, DcmFrmDataStruct::DcmInfoNotify* n) override;
+
+  bool CancelJob(const DcmFrmDataStruct::DcmID& jobId) override;
+  std::vector<DcmFrmDataStruct::DcmJobInfo> GetAllJobInfo() override;
+  bool GetJobInfo(const DcmFrmDataStruct::DcmID& jobId, DcmFrmDataStruct::DcmJobInfo& out) override;
+
+  // Used by transactions and processors.
+  void Post(int32_t id, void* payload);
+  // The storage folder of the running storage provider ("" when none runs):
+  // where an accepted association's C-STORE requests are written.
+  std::string GetStorageProviderPath();
+  bool IsVerificationProvided();
+
+ private:
+  DcmFrameworkManager();
+  static uint32_t MessageThread(void* self);
+  static void HandleDirect(void* self, const DcmMessage& m);
+  void Handle(const DcmMessage& m);
+  DcmTransaction* FindTransaction(const DcmFrmDataStruct::DcmID& id);
+  DcmJob* FindJob(const DcmFrmDataStruct::DcmID& id);
+  bool IsLiveJob(const DcmJob* job);
+  DcmJobQueue* QueueOf(DcmJob* job);
+  void DeleteTransaction(DcmTransaction* t);
+
+  bool m_initialized = false;
+  int32_t m_mode = 0;
+  uint32_t m_pduSize = kMaxPdu;
+  std::string m_root = "d:", m_temp, m_work, m_mediaTemp;
+  IDcmCriticalSection* m_lock = nullptr;
+  std::unique_ptr<DcmPipe> m_pipe;
+  IDcmEvent* m_threadEnd = nullptr;
+  void* m_thread = nullptr;
+  std::vector<std::unique_ptr<DcmTransaction>> m_transactions;
+  std::vector<std::unique_ptr<DcmJobQueue>> m_queues;
+};
+
+// The application's way in.
+class DcmInterfaceFactory {
+ public:
+  static DcmInterfaceFactory& GetInstance();
+  IDcmFrameworkModule* GetFrameworkModule();
+  IDcmTransactionCtrl* GetTransactionCtrl();
+  IDcmJobCtrl* GetJobCtrl();
+  IDcmJobQuery* GetJobQuery();
+};
