@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "support/FreePort.h"
 #include "support/TiedChild.h"
 
 extern char** environ;
@@ -49,6 +50,9 @@ inline ProgramResult RunProgram(const std::vector<std::string>& args, const std:
     if (std::strncmp(*e, "GTEST_SHARD_", 12) != 0 && std::strncmp(*e, "GTEST_TOTAL_SHARDS=", 19) != 0 && !given(*e))
       envStore.emplace_back(*e);
   for (const std::string& e : extraEnv) envStore.push_back(e);
+  // Programs started side by side would all listen on the local node's one
+  // DICOM port: each gets a free port of its own unless the caller names one.
+  if (!given("HALCYRA_DICOM_PORT=")) envStore.push_back("HALCYRA_DICOM_PORT=" + std::to_string(FreeLoopbackPort()));
   std::vector<char*> argv, envp;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);

@@ -14,11 +14,13 @@
 #include "src/kernel/HEnvironmentConfig.h"
 #include "src/kernel/HInputQueues.h"
 #include "support/AppMailQueue.h"
+#include "support/FreePort.h"
 #include "support/MessageBoxes.h"
 #include "support/TempRoot.h"
 #include "graphics/src/HFontLibrary.h"
 #include "zivudid/application/HZivudidApp.h"
 #include "zivudid/application/HZivudidImage.h"
+#include "zivudid/application/preset/HDicomPresets.h"
 #include "zivudid/application/Gui/HSoftKeyIds.h"
 #include "zivudid/application/UltraSys/probedata/HPodFileSys.h"
 #include "zivudid/application/UltraSys/probedata/HProbeData.h"
@@ -154,6 +156,12 @@ class AppFixture : public ::testing::Test {
     ResetMachineStepTrace();
     app = new HZivudidApp;
     app->Init();
+    // The DICOM listener opens on the loop's first idle turn. Test programs
+    // run side by side, so each listens on a port of its own rather than on
+    // the one port of the local node's factory settings.
+    DcmFrmDataStruct::DcmLocalConfig local = HDicomPresetCache::GetInstance().GetLocalConfig();
+    local.associate.port = FreeLoopbackPort();
+    HDicomPresetCache::GetInstance().SetLocalConfig(local);
   }
   void Stop() {
     app->ReleaseUiSources();

@@ -15,24 +15,13 @@
 #include <fstream>
 #include <thread>
 
+#include "support/FreePort.h"
 #include "support/RunProgram.h"
 #include "zivudid/application/preset/HDicomPresets.h"
 #include "zivudid/framework/commontool/HIniProfile.h"
 #include "zivudid/application/preset/PresetFixture.h"
 
 namespace {
-
-// A port the kernel just handed out as free (bound to port 0 and read back).
-uint16_t FreeLoopbackPort() {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a));
-  socklen_t len = sizeof(a);
-  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-  close(fd);
-  return ntohs(a.sin_port);
-}
 
 std::vector<std::string> Files(const std::string& dir) {
   std::vector<std::string> out;
@@ -95,7 +84,8 @@ TEST_F(DicomProgramTest, EchoscuAndStorescuReachTheRunningProgram) {
   std::thread user;
   const ProgramResult r = RunProgram(
       {program, "--root", tree, "--exit-after", "120000"}, "",
-      {"HALCYRA_DISPLAY=headless"}, false, [&](pid_t child, const std::string& out) {
+      // The stored local node's port, not one of the test's choosing.
+      {"HALCYRA_DISPLAY=headless", "HALCYRA_DICOM_PORT="}, false, [&](pid_t child, const std::string& out) {
         if (user.joinable() || out.find("Imaging: probe") == std::string::npos) return;
         user = std::thread([&, child] {
           // The listener is up by now; an association waits for the next

@@ -101,25 +101,11 @@ TEST_F(Startup, BuildsTheObjectTreeWithItsWellKnownObjectsAndTakesItDown) {
   EXPECT_EQ(FindObjectById(1), nullptr);
 }
 
-// A free TCP port of the loopback address for this test's server.
-uint16_t FreePort() {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t n = sizeof a;
-  uint16_t port = 0;
-  if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-      getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n) == 0)
-    port = ntohs(a.sin_port);
-  close(fd);
-  return port;
-}
 
 // The result window answers the result server through the process-wide
 // server: the one the application starts must be that one.
 TEST_F(Startup, TheResultServerTheApplicationStartsIsTheOneAnswersReach) {
-  const uint16_t port = FreePort();
+  const uint16_t port = FreeLoopbackPort();
   ASSERT_NE(port, 0);
   root.WriteFile("C:\\Corbanite\\app\\exe\\envconfig.ini",
                  "[CONFIG]\nRESULT_SERVER_PORT=" + std::to_string(port) + "\n");

@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include "../DicomTestSupport.h"
+#include "support/FreePort.h"
 #include "support/TiedChild.h"
 #include "zivudid/component/dicom/dicombase/src/DcmPAL/IDcmPAL.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmPixelData.h"
@@ -48,18 +49,7 @@ inline std::vector<std::string> ListFiles(const std::string& dir) {
   return out;
 }
 
-// A port that was free a moment ago (bound to port 0 and read back).
-inline uint16_t FreePort() {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a));
-  socklen_t len = sizeof(a);
-  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-  close(fd);
-  return ntohs(a.sin_port);
-}
+inline uint16_t FreePort() { return FreeLoopbackPort(); }
 
 inline bool PortAccepts(uint16_t port) {
   int fd = socket(AF_INET, SOCK_STREAM, 0);

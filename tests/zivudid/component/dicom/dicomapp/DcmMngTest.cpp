@@ -45,6 +45,15 @@ class DcmMngTest : public PresetFixture {
   }
   void TearDown() override { m_mng.reset(); }
 
+  // The manager as the program makes it, after the loop's first idle turn,
+  // where the listener opens.
+  void MakeManager() {
+    m_mng = std::make_unique<HDcmMng>(nullptr);
+    HMessage idle;
+    idle.mailId = LOOP_MAIL_IDLE_TICKS;
+    m_mng->OnMail(idle);
+  }
+
   void SetLocal(const char* aet, uint16_t port) {
     DcmFrmDataStruct::DcmLocalConfig local = HDicomPresetCache::GetInstance().GetLocalConfig();
     std::snprintf(local.associate.aeTitle, 17, "%s", aet);
@@ -88,7 +97,7 @@ class DcmMngTest : public PresetFixture {
 };
 
 TEST_F(DcmMngTest, EchoscuAndStorescuReachTheListenerWhoseChecksStay) {
-  m_mng = std::make_unique<HDcmMng>(nullptr);
+  MakeManager();
   ASSERT_TRUE(m_mng->IsFrameworkStarted());
   ASSERT_TRUE(m_mng->IsListening());
   EXPECT_EQ(m_mng->GetListenPort(), Port());
@@ -108,7 +117,7 @@ TEST_F(DcmMngTest, EchoscuAndStorescuReachTheListenerWhoseChecksStay) {
 }
 
 TEST_F(DcmMngTest, ANewPortAppliesWithoutRestart) {
-  m_mng = std::make_unique<HDcmMng>(nullptr);
+  MakeManager();
   const uint16_t old = Port(), next = FreePort();
   ASSERT_EQ(Echo("HALCYRA", old), 0);
   SetLocal("HALCYRA", next);
@@ -130,7 +139,7 @@ TEST_F(DcmMngTest, AHeldPortWarnsOnceAndSendingStillWorks) {
   a.sin_port = htons(Port());
   ASSERT_EQ(bind(holder, reinterpret_cast<sockaddr*>(&a), sizeof(a)), 0);
   ASSERT_EQ(listen(holder, 1), 0);
-  m_mng = std::make_unique<HDcmMng>(nullptr);
+  MakeManager();
   EXPECT_FALSE(m_mng->IsListening());
   EXPECT_TRUE(m_mng->IsFrameworkStarted());
   HMessage idle;
@@ -179,7 +188,7 @@ TEST_F(DcmMngTest, LogsKeepThreeAndTheEndLeavesNoThreadOrReceivedFile) {
   for (const char* day : {"20240101", "20240102", "20240103", "20240104", "20240105"})
     root.WriteFile(std::string("D:\\DcmFramework\\DcmLog\\DcmLog") + day + ".txt", "old\n");
   const int before = dicomtest::ThreadCount();
-  m_mng = std::make_unique<HDcmMng>(nullptr);
+  MakeManager();
   auto logs = ListFiles(root.Host("D:\\DcmFramework\\DcmLog"));
   std::sort(logs.begin(), logs.end());
   // The three newest stay, and today's is opened beside them.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 
@@ -18,6 +19,7 @@
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmFrameworkLog.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/framework/commontool/ui/HInfoHandlerBox.h"
 #include "zivudid/peripheral/file/HDrvSymbol.h"
 #include "zivudid/peripheral/file/HFileUtil.h"
 #include "zivudid/peripheral/file/HFileFind.h"
@@ -35,6 +37,19 @@ constexpr size_t kDriverBuffer = 256;
 // The pause of a listener whose socket cannot accept (and no restart is
 // asked for) before it looks again; it never spins.
 constexpr uint32_t kListenerPauseMs = 1000;
+
+// The local node as the listener takes it: HALCYRA_DICOM_PORT, where set,
+// names this run's port in place of the stored one (0: no listener), so
+// that several programs on one host each listen on a port of their own.
+DcmLocalConfig ListenedLocalConfig() {
+  DcmLocalConfig local = HDicomPresetCache::GetInstance().GetLocalConfig();
+  const char* given = std::getenv("HALCYRA_DICOM_PORT");
+  if (!given || !*given) return local;
+  char* end = nullptr;
+  const unsigned long port = std::strtoul(given, &end, 10);
+  if (*end == '\0' && port <= 65535) local.associate.port = static_cast<uint16_t>(port);
+  return local;
+}
 
 bool DriveMounted(char letter) { return HDrvSymbol::Instance().IsMounted(static_cast<char>(std::toupper(letter))); }
 
@@ -94,7 +109,6 @@ HDcmMng::HDcmMng(HObject* parent) : HFixedIdObject(parent) {
   SubscribeMail(POWER_MAIL_OFF, ANY_SENDER);
   SubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER);
   StartFramework();
-  StartListener();
   StartLocalService();
   StartQueryRetrieveScp();
 }
@@ -201,8 +215,9 @@ bool HDcmMng::OpenListenSocket() {
 
 void HDcmMng::StartListener() {
   KernelLockGuard guard(m_lock);
+  m_listenerDue = false;
   if (m_listenerThread) return;
-  m_local = HDicomPresetCache::GetInstance().GetLocalConfig();
+  m_local = ListenedLocalConfig();
   if (m_local.associate.port == 0) return;
   if (!OpenListenSocket()) return;
   m_threadObject = DcmPALFactory()->CreateThread();
@@ -359,7 +374,7 @@ void HDcmMng::ApplyLocalConfig() {
   {
     KernelLockGuard guard(m_lock);
     const uint16_t oldPort = m_local.associate.port;
-    m_local = HDicomPresetCache::GetInstance().GetLocalConfig();
+    m_local = ListenedLocalConfig();
     if (m_local.associate.port != oldPort) {
       if (m_listenerThread) {
         // The listener reopens on the new port once its accept ends.
@@ -426,9 +441,11 @@ void HDcmMng::StopFramework() {
 void HDcmMng::OnMail(HMessage& record) {
   switch (record.mailId) {
     case LOOP_MAIL_IDLE_TICKS:
+      if (m_listenerDue) StartListener();
       CommitAcceptedConnections();
       break;
     case POWER_MAIL_OFF:
+      m_listenerDue = false;
       StopListener();
       break;
     case DCM_MAIL_COMMIT: {
@@ -446,8 +463,11 @@ void HDcmMng::OnMail(HMessage& record) {
       break;
     }
     case DCM_MAIL_PORT_IN_USE:
-      ShowMessageBox(Translate("The DICOM local port has been used. Please reset the port in the DICOM Local Preset."),
-                     Translate("Information"));
+      // Through the program's box handler: it is free to be asked from the
+      // loop's thread, and a whole-program test's stand-in sees the box.
+      GetInfoHandlerBox().ShowMessage(
+          Translate("The DICOM local port has been used. Please reset the port in the DICOM Local Preset."),
+          Translate("Information"));
       break;
     case DCM_MAIL_ALL_JOBS_FINISHED:
       record.result = AreAllJobsFinished() ? 1 : 0;

@@ -86,6 +86,9 @@ class HDcmMng : public HFixedIdObject<256> {
   IDcmSocket* m_listen = nullptr;
   bool m_running = false;
   bool m_restart = false;
+  // The listener opens on the loop's first idle turn, once the start-up has
+  // settled the local node's settings.
+  bool m_listenerDue = true;
   bool m_frameworkStarted = false;
   DcmFrmDataStruct::DcmID m_serviceTransaction;
   DcmFrmDataStruct::DcmID m_qrTransaction;
