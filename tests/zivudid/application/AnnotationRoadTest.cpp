@@ -47,6 +47,13 @@ class AnnotationRoad : public AppFixture {
     StopDisplay();
     ResourcePackInstance().Unload();
   }
+  // Marks and comments go on a frozen picture: the freeze waits for the
+  // first live frame (frozen before it, the display holds none to save).
+  bool FreezeAPicture() {
+    if (!Eventually([] { return StoredFrames(CINE_KIND_2D) > 0; })) return false;
+    ToggleFreeze();
+    return Eventually(Frozen);
+  }
   // The user interface's own layer, without the picture under it.
   std::vector<uint32_t> UiFrame() {
     Pump();
@@ -86,8 +93,7 @@ class AnnotationRoad : public AppFixture {
 };
 
 TEST_F(AnnotationRoad, CtrlBLaysTheDogOnTheFrozenImageAndTheKnobTurnsItsMarker) {
-  ToggleFreeze();
-  ASSERT_TRUE(Eventually(Frozen));
+  ASSERT_TRUE(FreezeAPicture());
   Key(SDLK_b, kRoadCtrl);
   HBodyMarkCtrl* mark = Mark();
   ASSERT_NE(mark, nullptr) << "no body mark was laid";
@@ -109,8 +115,7 @@ TEST_F(AnnotationRoad, CtrlBLaysTheDogOnTheFrozenImageAndTheKnobTurnsItsMarker) 
 }
 
 TEST_F(AnnotationRoad, CtrlTTypesACommentCtrlADropsAnArrowAndCtrlSemicolonClearsInTurn) {
-  ToggleFreeze();
-  ASSERT_TRUE(Eventually(Frozen));
+  ASSERT_TRUE(FreezeAPicture());
   auto* board = dynamic_cast<HCommentBoard*>(FindObjectById(COMMENT_BOARD_ID));
   ASSERT_NE(board, nullptr);
   Key(SDLK_t, kRoadCtrl);
@@ -149,8 +154,7 @@ TEST_F(AnnotationRoad, CtrlTTypesACommentCtrlADropsAnArrowAndCtrlSemicolonClears
 }
 
 TEST_F(AnnotationRoad, F10KeepsTheBodyMarksAndCommentsAndTheStripsThumbnailBringsThemBack) {
-  ToggleFreeze();
-  ASSERT_TRUE(Eventually(Frozen));
+  ASSERT_TRUE(FreezeAPicture());
   Key(SDLK_b, kRoadCtrl);
   for (int32_t i = 0; i < 3; ++i) Notch(-1);
   Key(SDLK_b, kRoadCtrl);
@@ -236,8 +240,7 @@ TEST_F(AnnotationRoad, F10KeepsTheBodyMarksAndCommentsAndTheStripsThumbnailBring
 
 TEST_F(AnnotationRoad, OnATouchScreenThePanelShowsTheDogAndItsButtonsTurnTheMarker) {
   HProjectOption::GetInstance().SetNumber(PROJECT_OPTION_TOUCH_SCREEN, 1);
-  ToggleFreeze();
-  ASSERT_TRUE(Eventually(Frozen));
+  ASSERT_TRUE(FreezeAPicture());
   Key(SDLK_b, kRoadCtrl);
   HBodyMarkCtrl* mark = Mark();
   ASSERT_NE(mark, nullptr);

@@ -12,6 +12,7 @@
 
 #include "AppFixture.h"
 #include "support/RunProgram.h"
+#include "zivudid/application/patient/HPatientApp.h"
 #include "zivudid/component/imaging/cine/CineSaveFixture.h"
 #include "zivudid/component/imaging/cine/HSysFileHandler.h"
 #include "zivudid/component/imaging/views/HMultiFuncLib.h"
@@ -83,6 +84,22 @@ TEST_F(LiveSaveKeys, BothSaveKeysFreezeAndStoreWhatWasShown) {
     RunFor(500);
   }
   EXPECT_EQ(Sql("SELECT count(*) FROM PatientBasicInfo;"), "1\n") << "one quick exam for both";
+}
+
+// The key pressed the moment the picture is unfrozen, before the probe has
+// sent a frame of the new live period: the still is the first new frame.
+TEST_F(LiveSaveKeys, TheSaveKeyRightAfterUnfreezingStoresTheFirstNewFrame) {
+  RunFor(1000);
+  PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually(Frozen));
+  PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
+  for (int pass = 0; pass < 1000 && Frozen(); ++pass) app->RunPass();
+  ASSERT_FALSE(Frozen());
+  HObject keys;
+  EXPECT_EQ(keys.PublishMail(HPatientApp::kSaveStillMail, 0, 0), 1);
+  ASSERT_TRUE(Eventually([&] { return NamedFiles().size() == 1; }));
+  EXPECT_EQ(boxes.shown, std::vector<std::string>{});
+  EXPECT_NE(IndependentReading(root, NamedFiles().back()).find("kind SFR\n"), std::string::npos);
 }
 
 TEST_F(LiveSaveKeys, ASaveTheDiskRefusesLeavesNoExamBehind) {

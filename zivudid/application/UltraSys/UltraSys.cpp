@@ -222,6 +222,9 @@ UltraSys::UltraSys(HObject* parent, HParaAdjustSwitch* adjustSwitch, UltraSysEng
 }
 
 UltraSys::~UltraSys() {
+  // A file still in review ends with the imaging that showed it: the next
+  // start scans live.
+  GetReviewFileState().SetKind(HReviewFileState::kNone);
   SetZivudidTxFreqSource(nullptr);
   SetZivudidWallFilterSource(nullptr);
   HProbeLink::GetInstance().SetHost(nullptr);

@@ -2,12 +2,15 @@
 #include "zivudid/component/imaging/cine/HSysFileHandler.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "src/kernel/HResManager.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/application/preset/HPresetIds.h"
+#include "zivudid/application/UltraSys/SysCtrl/HCineInterface.h"
 #include "zivudid/application/shellbase/HSysFileHeader.h"
 #include "zivudid/component/imaging/cine/HAsyncCineSaveCtrl.h"
 #include "zivudid/component/imaging/cine/HCinSaveTool.h"
@@ -57,6 +60,22 @@ bool UsableDate(const HOwnFileDate& d) {
   if (d.year < 1752 || d.year > 10000 || !HDate::IsValidYMD(d.year, d.month, d.day)) return false;
   if (d.year == 1752 && (d.month < 9 || (d.month == 9 && d.day < 14))) return false;
   return d.hour >= 0 && d.hour <= 23 && d.minute >= 0 && d.minute < 60 && d.second >= 0 && d.second < 60;
+}
+
+// A key pressed the moment scanning resumed comes before the new live
+// period's first frame: frozen then, the display would hold no frame and
+// the save would find nothing, though the screen shows a picture. The
+// first frame is one frame period away; the save waits for it, a while.
+void AwaitFirstLiveFrame() {
+  constexpr HCineFamily kFamilies[] = {HCineFamily::Bc, HCineFamily::M, HCineFamily::Pw, HCineFamily::Cw};
+  const HCineInterface& cines = HCineInterface::GetInstance();
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
+  for (;;) {
+    for (HCineFamily family : kFamilies)
+      if (cines.GetStoredFrameCount(family, 0) > 0) return;
+    if (std::chrono::steady_clock::now() > until) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
 }
 
 }  // namespace
@@ -115,8 +134,10 @@ bool HSysFileHandler::SaveFile(int32_t liveKind, const char* path) {
   // A still, or a cine that is not recorded while scanning, is saved from
   // the frozen image: a key pressed while live freezes first, and the file
   // holds what was on the screen at the press.
-  if (!frozen && (type == HCinSaveTool::kSingleFrame || liveKind == 0))
+  if (!frozen && (type == HCinSaveTool::kSingleFrame || liveKind == 0)) {
+    AwaitFirstLiveFrame();
     frozen = SendMail(IMAGING_SYSTEM_ID, IMAGING_MAIL_FREEZE, 1, 1) != 0;
+  }
   const bool prospective = type != HCinSaveTool::kSingleFrame && !frozen && liveKind != 0 && liveKind != 1;
   bool built = false;
   if (!prospective) {

@@ -29,6 +29,9 @@ HCommentBoard::~HCommentBoard() {
   UnsubscribeAllMails();
   m_encoder->Release(RES_TAG_ANY);
   m_editing = nullptr;
+  // The comment fonts are bound to the font library's drivers, which end
+  // with the program that made them; the next board loads its own.
+  HCommentFontTable::DestroyInstance();
 }
 
 std::vector<HGraphObject*> HCommentBoard::Comments() const {
