@@ -9,6 +9,7 @@
 #include "src/kernel/HResManager.h"
 #include "zivudid/component/patient/annotation/HAnnotationFile.h"
 #include "zivudid/component/patient/annotation/HCommentLib.h"
+#include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/peripheral/file/HDataSet.h"
 
 namespace {
@@ -22,7 +23,8 @@ HCommentBoard::HCommentBoard(HObject* parent, int32_t id, int32_t x, int32_t y, 
     : HGraphGroup(parent, id, x, y, width, height),
       m_menu(menu),
       m_kind(kind),
-      m_encoder(std::make_unique<HMultiEncoderResApplicant>(this, 11)) {
+      m_encoder(std::make_unique<HMultiEncoderResApplicant>(this, 11)),
+      m_menuApplicant(std::make_unique<HMenuResApplicant>(this)) {
   // Clear comes to the board itself, first of all; see OnMail.
   for (int32_t mail : {COMMENT_MAIL_TEXT_KEY, COMMENT_MAIL_ARROW_KEY, COMMENT_MAIL_CLEAR_ALL, INPUT_MAIL_CLOSE})
     SubscribeMail(mail, ANY_SENDER);
@@ -33,7 +35,11 @@ HCommentBoard::HCommentBoard(HObject* parent, int32_t id, int32_t x, int32_t y, 
 HCommentBoard::~HCommentBoard() {
   UnsubscribeAllMails();
   m_encoder->Release(RES_TAG_ANY);
+  HideMenu();
   m_editing = nullptr;
+  // The board is the comment fonts' one user; they are bound to the font
+  // manager of this run, which may go before the next board comes.
+  HCommentFontTable::DestroyInstance();
 }
 
 std::vector<HGraphObject*> HCommentBoard::Comments() const {
@@ -60,11 +66,21 @@ void HCommentBoard::ChangeMode(Mode mode) {
   m_walk.reset();
   m_walkCell = nullptr;
   m_mode = mode;
-  if (mode == kOff) return;
+  if (mode == kOff) {
+    HideMenu();
+    return;
+  }
+  // Clear All and Exit reach the board before the body marks while a
+  // comment mode is on: the newest subscription is served first.
+  for (int32_t mail : {COMMENT_MAIL_CLEAR_ALL, INPUT_MAIL_CLOSE}) {
+    UnsubscribeMail(mail, ANY_SENDER);
+    SubscribeMail(mail, ANY_SENDER);
+  }
   // The knob turns the next arrow, or walks the library's texts.
   m_encoder->Apply(0, 2, nullptr, nullptr);
   if (mode == kText)
     if (HCommentLibDef* lib = HCommentLibDefPool::GetInstance().GetLibraryForExamMode(m_examMode)) m_library = lib;
+  ShowMenu();
   // Typing goes to the board (through its layer, which holds the keyboard
   // for it) while a comment mode is on.
   if (HGraphObject* layer = AsGraphObject(GetParent()); layer && !layer->IsFocused()) layer->SetFocus();
@@ -74,6 +90,34 @@ void HCommentBoard::ChangeMode(Mode mode) {
 void HCommentBoard::OnTextKey() { ChangeMode(m_mode == kText ? kOff : kText); }
 void HCommentBoard::OnArrowKey() { ChangeMode(m_mode == kArrow ? kOff : kArrow); }
 void HCommentBoard::TurnOff() { ChangeMode(kOff); }
+
+void HCommentBoard::ShowMenu() {
+  if (!m_menu) return;
+  m_menuSpec = m_menu->BuildCommentMenu(m_english, m_examMode, m_library);
+  if (!m_menuSpec) return;
+  if (m_menuApplicant->Query(0xFFFF) == 2)
+    m_menuApplicant->ShowMenu(m_menuSpec.get(), 0);
+  else
+    m_menuApplicant->ApplyAt(Layout("MUF_MENU_ITEM_WIDTH"), m_menuSpec.get(), 0, 2);
+}
+
+void HCommentBoard::HideMenu() {
+  if (m_menuApplicant->Query(0xFFFF)) m_menuApplicant->Release(RES_TAG_ANY);
+  m_menuSpec.reset();
+}
+
+void HCommentBoard::ShowLibraryMenu(int32_t index) {
+  HCommentLibDefPool::ProbeLibIteratorForMenu libs(m_examMode, true);
+  HCommentLibDef* lib = libs.GetAt(index);
+  if (!lib) return;
+  m_library = lib;
+  m_walk.reset();
+  if (m_mode == kOff) {
+    ChangeMode(kText);
+    return;
+  }
+  ShowMenu();
+}
 
 // ----------------------------------------------------------------- typing
 
@@ -305,12 +349,18 @@ void HCommentBoard::OnMail(HMessage& record) {
     case COMMENT_MAIL_INSERT_LIBRARY_TEXT:
       record.result = InsertLibraryText(reinterpret_cast<const char*>(record.data)) ? 1 : 0;
       return;
+    case COMMENT_MAIL_SHOW_LIBRARY:
+      ShowLibraryMenu(static_cast<int32_t>(record.data));
+      PublishMail(COMMENT_MAIL_LIBRARY_INDEX, 65, record.data);
+      return;
     case COMMENT_MAIL_LIBRARY:
       if (record.param == 9) {
         record.result = reinterpret_cast<intptr_t>(m_library);
       } else if (record.param == 4 && record.data) {
         m_library = reinterpret_cast<HCommentLibDef*>(record.data);
+        m_walk.reset();
         if (m_mode == kArrow) ChangeMode(kText);
+        if (m_mode != kOff) ShowMenu();
       }
       return;
     default:

@@ -13,9 +13,11 @@
 
 #include "src/kernel/HObject.h"
 #include "zivudid/component/patient/annotation/HCommentCells.h"
+#include "zivudid/component/patient/annotation/HCommentMenu.h"
 #include "zivudid/framework/simulator/HGraphObject.h"
 
 class HMultiEncoderResApplicant;
+class HMenuResApplicant;
 
 constexpr int32_t COMMENT_BOARD_ID = 2900;
 constexpr int32_t COMMENT_MAIL_TEXT_KEY = 3936;
@@ -27,16 +29,11 @@ constexpr int32_t COMMENT_MAIL_MODE_ENTERED = 3953;
 // (parameter 9, answered as the result) or chosen (parameter 4, data).
 constexpr int32_t COMMENT_MAIL_INSERT_LIBRARY_TEXT = 3943;
 constexpr int32_t COMMENT_MAIL_LIBRARY = 27904;
+// Published with parameter 65 and the index of the library now shown.
+constexpr int32_t COMMENT_MAIL_LIBRARY_INDEX = 3946;
 
 class HCommentLibDef;
 class HSortingIterator;
-
-// The comment menu manager; the comment library's menus hang on it.
-class HCommentMenu : public HObject {
- public:
-  explicit HCommentMenu(HObject* parent) : HObject(parent, HObject::AutoId{}) {}
-  const char* GetClassName() const override { return "HCommentMenu"; }
-};
 
 // What an image file keeps of one comment (positions relative to the
 // board's top-left corner).
@@ -116,6 +113,11 @@ class HCommentBoard : public HGraphGroup {
   void SetExamMode(int32_t examMode) { m_examMode = examMode; }
   int32_t GetExamMode() const { return m_examMode; }
   HCommentLibDef* GetCurrentLibrary() const { return m_library; }
+  // The menu shown while a comment mode is on (none otherwise), and the
+  // library of the title's list it shows.
+  const HCascadingMenuSpec* GetMenuSpec() const { return m_menuSpec.get(); }
+  void ShowLibraryMenu(int32_t index);
+  void SetEnglish(bool on) { m_english = on; }
   // A library text typed into the comment being edited, or into a new one
   // at the next point; a blank follows it.
   bool InsertLibraryText(const char* text);
@@ -154,5 +156,10 @@ class HCommentBoard : public HGraphGroup {
   HCommentLibDef* m_library = nullptr;  // in the library pool
   // The knob's walk and the cell it offers its texts in.
   std::unique_ptr<HSortingIterator> m_walk;
+  std::unique_ptr<HMenuResApplicant> m_menuApplicant;
+  std::unique_ptr<HCascadingMenuSpec> m_menuSpec;
+  bool m_english = false;
+  void ShowMenu();
+  void HideMenu();
   HCommentTextCell* m_walkCell = nullptr;
 };

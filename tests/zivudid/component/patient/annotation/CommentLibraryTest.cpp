@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "zivudid/component/patient/annotation/HCommentLib.h"
+#include "zivudid/component/patient/annotation/HCommentMenu.h"
 
 namespace {
 
@@ -328,6 +329,85 @@ TEST_F(CommentLibrary, OnlyOfferedCategoriesShowTheirTermsAndTheBlankRowAlwaysSh
   EXPECT_EQ(general->GetRowCount(), 2);
   Libs().SetAvailableCategories({0, 1});
   EXPECT_EQ(abdomen->GetRowCount(), 89);
+}
+
+}  // namespace
+
+namespace {
+
+class CommentMenuSpec : public CommentLibrary {
+ protected:
+  static std::vector<std::string> TitleEntries(const HCascadingMenuSpec& spec) {
+    std::vector<std::string> out;
+    const auto* title = dynamic_cast<const HMenuSelectableTitleSpec*>(spec.GetHeaderSpec());
+    if (!title) return {"(no title)"};
+    out.push_back(title->GetTitle() ? title->GetTitle() : "");
+    for (int32_t i = 0; i < title->GetChildCount(); ++i) {
+      const auto* e = dynamic_cast<const HMenuShareFuncItemSpec*>(title->GetChild(i));
+      out.push_back(e && e->GetFunctionId() == COMMENT_FUNC_PICK_LIBRARY ? "+" : "?");
+    }
+    return out;
+  }
+  static std::vector<int32_t> Rows(const HCascadingMenuSpec& spec) {
+    std::vector<int32_t> out;
+    for (int32_t i = 0; i < spec.GetChildCount(); ++i)
+      if (const auto* row = dynamic_cast<const HCommentMenuItemSpec*>(spec.GetChild(i)))
+        out.push_back(row->GetFunctionId() == COMMENT_FUNC_INSERT_TEXT ? row->GetDef()->GetId() : -1);
+    return out;
+  }
+  HCommentMenu menu{nullptr};
+};
+
+TEST_F(CommentMenuSpec, ALibrarysMenuHasTwoColumnsItsTextsAndTheOtherLibrariesInItsTitle) {
+  ProbeModes probe;
+  probe.modes = {0, 4, 7};
+  HCommentLibDefPool::SetExamModeSource(&probe);
+  HCommentLibDef* own = Libs().GetOrCreateDefault(10, "Paws");
+  own->Append(Defs().FindById(311));
+  own->Append(Defs().FindById(331));
+  Libs().Assign(10, 0);
+  Libs().Assign(1021, 4);
+  Libs().GetOrCreateDefault(17, nullptr);  // exam mode 7's own library is empty
+  Libs().Assign(17, 7);
+  std::unique_ptr<HCascadingMenuSpec> spec = menu.BuildCommentMenu(false, 0, own);
+  ASSERT_NE(spec, nullptr);
+  EXPECT_EQ(spec->GetColumns(), 2);
+  EXPECT_EQ(Rows(*spec), (std::vector<int32_t>{311, 331}));
+  EXPECT_EQ(TitleEntries(*spec), (std::vector<std::string>{"Paws", "+"})) << "Cardiac; never itself or an empty one";
+  // A built-in library brings its user library's texts behind its own.
+  HCommentDef* mine = Defs().GetOrCreateCustom(Defs().NextFreeId(HCommentDefPool::kCustomFloor), "Dewclaw");
+  Libs().FindById(2031)->AddCustomRef(mine);
+  std::unique_ptr<HCascadingMenuSpec> cardiac = menu.BuildCommentLibraryMenu(Libs().FindById(1021), false, 0);
+  const std::vector<int32_t> rows = Rows(*cardiac);
+  ASSERT_EQ(rows.size(), 81u);
+  EXPECT_EQ(rows.front(), 362);
+  EXPECT_EQ(rows.back(), mine->GetId());
+  EXPECT_EQ(TitleEntries(*cardiac), (std::vector<std::string>{"Cardiac", "+"}));
+}
+
+TEST_F(CommentMenuSpec, ALibraryOutsideTheExamsListGivesATitleAlone) {
+  HCommentLibDef* elsewhere = Libs().GetOrCreateDefault(40, "Elsewhere");
+  elsewhere->Append(Defs().FindById(311));
+  std::unique_ptr<HCascadingMenuSpec> spec = menu.BuildCommentMenu(false, 0, elsewhere);
+  EXPECT_EQ(Rows(*spec), std::vector<int32_t>{});
+  EXPECT_EQ(TitleEntries(*spec), std::vector<std::string>{"Elsewhere"});
+  std::unique_ptr<HCascadingMenuSpec> abdomen = menu.BuildCommentMenu(false, 0, Libs().FindById(1020));
+  EXPECT_EQ(Rows(*abdomen).size(), 89u);
+}
+
+TEST_F(CommentMenuSpec, ARowShowsTheFullTextUnlessItIsTooWideThenTheShortOne) {
+  struct Case {
+    int32_t id;
+    bool english;
+    const char* text;
+  };
+  // Without a font nothing is too wide.
+  const Case cases[] = {{312, false, "Left Lobe of Liver"}, {312, true, "Left Lobe of Liver"}, {311, true, "Liver"}};
+  for (const Case& c : cases)
+    EXPECT_EQ(HCommentMenuItemSpec::RowText(Defs().FindById(c.id), c.english, nullptr), c.text) << c.id;
+  HCommentDef* mine = Defs().GetOrCreateCustom(Defs().NextFreeId(HCommentDefPool::kCustomFloor), "Dewclaw");
+  EXPECT_EQ(HCommentMenuItemSpec::RowText(mine, true, nullptr), "Dewclaw");
+  EXPECT_EQ(HCommentMenuItemSpec::RowText(nullptr, true, nullptr), "");
 }
 
 }  // namespace
