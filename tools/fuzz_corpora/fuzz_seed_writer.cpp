@@ -59,6 +59,8 @@
 #include "zivudid/component/imaging/image/HImgParaRecordM.h"
 #include "zivudid/component/imaging/image/HImgParaRecordWV.h"
 #include "zivudid/component/imaging/presets/HPunctureSpec.h"
+#include "zivudid/component/patient/annotation/HBodyMarkDataExport.h"
+#include "zivudid/component/presetframework/HPlainDataServer.h"
 #include "zivudid/peripheral/file/HDataSet.h"
 #include "zivudid/peripheral/file/HFile.h"
 #include "zivudid/peripheral/file/HHostPath.h"
@@ -919,6 +921,16 @@ void AnnotationRecords() {
   }
 }
 
+// Body-mark export files: the common store's block as an export holds it,
+// and one of another store.
+void BodyMarkExports() {
+  for (int32_t id : {HBodyMarkDataExport::kServerId, 2052}) {
+    HPlainDataServer store(nullptr, 0, id, "BodyMark Exam Preset", nullptr, nullptr);
+    std::vector<uint8_t> bytes;
+    if (HBodyMarkDataExport::Serialize(store, bytes)) Put("body_mark_export", "store" + std::to_string(id), bytes);
+  }
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: fuzz_seed_writer OUTDIR\n");
@@ -947,6 +959,7 @@ int main(int argc, char** argv) {
   PictureRecords();
   MeasPoolPresets();
   AnnotationRecords();
+  BodyMarkExports();
   std::error_code ec;
   std::filesystem::remove_all(g_root, ec);
   return 0;

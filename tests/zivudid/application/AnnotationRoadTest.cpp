@@ -18,6 +18,8 @@
 #include "zivudid/application/Gui/TouchScreen/HTouchManager.h"
 #include "zivudid/component/patient/annotation/HBodyMarkLayer.h"
 #include "zivudid/component/patient/annotation/HCommentBoard.h"
+#include "zivudid/component/patient/annotation/HCommentLib.h"
+#include "zivudid/framework/widgets/HMenuResManager.h"
 #include "zivudid/component/patient/annotation/HAnnotationFile.h"
 #include "zivudid/application/patient/HImageListWindow.h"
 #include "zivudid/component/imaging/cine/HOwnFile.h"
@@ -261,6 +263,95 @@ TEST_F(AnnotationRoad, OnATouchScreenThePanelShowsTheDogAndItsButtonsTurnTheMark
   EXPECT_EQ(mark->GetProbeDirection(), 9);
   EXPECT_EQ(panel->GetProbeMark()->GetDirection(), 9) << "the panel's marker follows";
   HProjectOption::GetInstance().SetNumber(PROJECT_OPTION_TOUCH_SCREEN, 0);
+}
+
+// In text mode the comment menu shows the exam's library in two columns
+// under its name; a click on a row types that text, and the knob walks the
+// same library's texts.
+TEST_F(AnnotationRoad, TheCommentMenuShowsTheExamsLibraryAndAClickedRowIsTyped) {
+  ToggleFreeze();
+  ASSERT_TRUE(Eventually(Frozen));
+  auto* board = dynamic_cast<HCommentBoard*>(FindObjectById(COMMENT_BOARD_ID));
+  auto* menus = dynamic_cast<HMenuResManager*>(FindObjectById(HMenuResManager::kId));
+  ASSERT_NE(board, nullptr);
+  ASSERT_NE(menus, nullptr);
+  Key(SDLK_t, kRoadCtrl);
+  ASSERT_EQ(board->GetMode(), HCommentBoard::kText);
+  ASSERT_NE(board->GetCurrentLibrary(), nullptr);
+  EXPECT_EQ(board->GetCurrentLibrary()->GetId(), 1020);
+  // The knob offers the library's texts one by one in a new comment.
+  Notch(-1);
+  ASSERT_NE(board->GetTypedComment(), nullptr);
+  EXPECT_EQ(*board->GetTypedComment(), "Liver");
+  Notch(-1);
+  EXPECT_EQ(*board->GetTypedComment(), "Lt Lobe");
+  Type("\r");
+  EXPECT_EQ(board->GetComments(), std::vector<std::string>{"Lt Lobe"});
+
+  HCascadingMenu* menu = menus->GetMenu();
+  ASSERT_NE(menu, nullptr) << "no menu in text mode";
+  // The Menu key (Ctrl+X) shows it, as the text mode's hint says.
+  Key(SDLK_x, kRoadCtrl);
+  ASSERT_TRUE(menus->IsMenuShown());
+  ASSERT_EQ(menus->GetMenu(), menu);
+  EXPECT_EQ(menu->GetColumns(), 2);
+  std::vector<HMenuElement*> rows;
+  for (HMenuElement* e : menu->Elements())
+    if (dynamic_cast<HCommentMenuItem*>(e)) rows.push_back(e);
+  ASSERT_GE(rows.size(), 4u);
+  EXPECT_STREQ(rows[0]->GetText(), "Liver");
+  // The full text where it takes at most half the row, else the short one.
+  EXPECT_STREQ(rows[1]->GetText(), "Lt Lobe");
+  EXPECT_EQ(rows[0]->GetRect().top, rows[1]->GetRect().top) << "two columns";
+  EXPECT_LT(rows[0]->GetRect().left, rows[1]->GetRect().left);
+  const HRect whole = menu->GetRect();
+  ExpectGoldenFrame(Golden("comment_menu_abdomen.png"),
+                    Crop(UiFrame(), whole.left, whole.top, whole.Width(), whole.Height()), whole.Width(),
+                    whole.Height());
+
+  // A click on a row types its text, with a blank behind it.
+  const HRect at = rows[2]->GetRect();
+  const int32_t x = (at.left + at.right) / 2, y = (at.top + at.bottom) / 2;
+  WindowInputCapture().MouseMove(x, y);
+  Pump();
+  WindowInputCapture().ButtonDown(HInputCapture::BUTTON_LEFT, x, y, 0, false);
+  Pump();
+  WindowInputCapture().ButtonUp(HInputCapture::BUTTON_LEFT, x, y, 0);
+  ASSERT_TRUE(Eventually([&] {
+    Pump();
+    return board->GetTypedComment() != nullptr;
+  }));
+  EXPECT_EQ(*board->GetTypedComment(), std::string(rows[2]->GetText()) + " ");
+  EXPECT_EQ(*board->GetTypedComment(), "Rt Lobe ");
+  Key(SDLK_t, kRoadCtrl);
+  EXPECT_EQ(board->GetMode(), HCommentBoard::kOff);
+  EXPECT_EQ(board->GetComments(), (std::vector<std::string>{"Lt Lobe", "Rt Lobe "}));
+}
+
+// Clear All takes every comment; in a comment mode it stops there, so the
+// body marks stay; with comment mode off it takes them too.
+TEST_F(AnnotationRoad, ClearAllStopsAtTheCommentsInCommentModeAndTakesTheMarksOtherwise) {
+  ToggleFreeze();
+  ASSERT_TRUE(Eventually(Frozen));
+  auto* board = dynamic_cast<HCommentBoard*>(FindObjectById(COMMENT_BOARD_ID));
+  ASSERT_NE(board, nullptr);
+  Key(SDLK_b, kRoadCtrl);
+  Key(SDLK_b, kRoadCtrl);
+  ASSERT_NE(Mark(), nullptr);
+  Key(SDLK_t, kRoadCtrl);
+  Type("Liver\r");
+  ASSERT_EQ(board->CommentCount(), 1);
+  PostUiInput(45129, UI_CLICK, 0);
+  Pump();
+  EXPECT_EQ(board->CommentCount(), 0);
+  EXPECT_NE(Mark(), nullptr) << "comment mode keeps the key";
+  Type("Spleen\r");
+  Key(SDLK_t, kRoadCtrl);
+  ASSERT_EQ(board->GetMode(), HCommentBoard::kOff);
+  PostUiInput(45129, UI_CLICK, 0);
+  Pump();
+  EXPECT_EQ(board->CommentCount(), 0);
+  EXPECT_EQ(Mark(), nullptr) << "off, the key goes on to the body marks";
 }
 
 }  // namespace

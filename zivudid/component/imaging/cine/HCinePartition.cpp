@@ -150,12 +150,12 @@ void HCinePartition::ResetToLive() {
 
 void HCinePartition::StoreReviewBlock(int32_t index, const void* block) {
   if (index < 0 || index > 1 || !block) return;
-  std::memcpy(m_blocks[static_cast<size_t>(index)].data(), block, kResetBytes);
+  std::memcpy(m_blocks[static_cast<size_t>(index)].data(), block, kBodyMarkBytes);
 }
 
 void HCinePartition::LoadReviewBlock(int32_t index, void* out) const {
   if (index < 0 || index > 1 || !out) return;
-  std::memcpy(out, m_blocks[static_cast<size_t>(index)].data(), kResetBytes);
+  std::memcpy(out, m_blocks[static_cast<size_t>(index)].data(), kBodyMarkBytes);
 }
 
 void HCinePartition::Hold() {

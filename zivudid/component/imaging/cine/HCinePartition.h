@@ -74,7 +74,8 @@ class HCinePartition : public HObject, public HImgCinePartition {
   int32_t GetMemoryNumber() const override { return Channel(); }
   // The last frame of the review (-1 without one).
   int32_t GetFrameValue() const override { return m_frameCount - 1; }
-  // A review block is the head of the body-mark block of that index.
+  // A review block heads the body-mark block of that index; the whole
+  // 88-byte block is kept and given back.
   void StoreReviewBlock(int32_t index, const void* block) override;
   void LoadReviewBlock(int32_t index, void* out) const override;
   virtual int32_t GetKindCode() const = 0;

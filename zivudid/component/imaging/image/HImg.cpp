@@ -228,7 +228,7 @@ void HImg::LoadCineBlock(int32_t index, void* out) const {
     return;
   }
   const int32_t none = -1;
-  std::memset(out, 0, HImgIds::kReviewBlockBytes);
+  std::memset(out, 0, HImgIds::kCineBlockBytes);
   std::memcpy(out, &none, sizeof none);
 }
 

@@ -76,6 +76,10 @@ constexpr int32_t kNoteActive = 4044;
 constexpr int32_t kNoteLive = 4061;
 // A review block: a 32-bit frame (-1 for none) and 17 further bytes.
 constexpr int32_t kReviewBlockBytes = 21;
+// What an image keeps under a block index is the whole body-mark block the
+// review block heads: the mark's name and library travel behind the head
+// into the image's record.
+constexpr int32_t kCineBlockBytes = 88;
 }  // namespace HImgIds
 
 class HImg : public HObject {

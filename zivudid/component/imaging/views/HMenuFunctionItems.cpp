@@ -64,6 +64,9 @@ std::vector<HFuncItem> MenuFunctionItems() {
       // body marks when it has no comment to take.
       Item(kClearItem, COMMENT_BOARD_ID, COMMENT_MAIL_CLEAR, "Clear", kCommand),
       Item(kClearAllItem, kPublish, COMMENT_MAIL_CLEAR_ALL, "Clear All", kCommand),
+      // The comment menu's rows: a text to type, a library to show.
+      Item(COMMENT_FUNC_INSERT_TEXT, COMMENT_BOARD_ID, COMMENT_MAIL_INSERT_LIBRARY_TEXT, "Comment Text", kCommand),
+      Item(COMMENT_FUNC_PICK_LIBRARY, COMMENT_BOARD_ID, COMMENT_MAIL_SHOW_LIBRARY, "Comment Library", kCommand),
   };
 }
 

@@ -38,6 +38,14 @@ struct StdLib {
 const StdLib kStdLibs[] = {{1006, "Abdomen"}, {1007, "Cardiac"},     {1008, "GYN"},
                            {1009, "OB"},      {1011, "Small Part"}, {1014, "Nerve Blocks"}};
 
+// Category to standard library, scanned in this order. 1010, 1012 and 1015
+// name libraries that the standard set does not hold; category 7 has none.
+struct CategoryRow {
+  int32_t category, libraryId;
+};
+const CategoryRow kCategoryRows[] = {{0, 1006}, {1, 1009}, {2, 1008}, {3, 1007}, {4, 1011},
+                                     {5, 1010}, {6, 1012}, {8, 1014}, {9, 1015}};
+
 std::unique_ptr<HBodyMarkDefPool>& DefPoolSlot() {
   static std::unique_ptr<HBodyMarkDefPool> pool;
   return pool;
@@ -697,3 +705,21 @@ void HBodyMarkCtrl::SetProbePosition(int32_t x, int32_t y) {
 void HBodyMarkCtrl::OnBroadcast(HMessage& record) { m_state->OnBroadcast(*this, record); }
 void HBodyMarkCtrl::OnMail(HMessage& record) { m_state->OnMail(*this, record); }
 void HBodyMarkCtrl::OnChildNotify(HChildMessage& record) { m_state->OnChildNotify(*this, record); }
+
+int32_t BodyMarkLibraryOfCategory(int32_t category) {
+  for (const CategoryRow& r : kCategoryRows)
+    if (r.category == category) return r.libraryId;
+  return 1006;
+}
+
+bool IsBodyMarkLibraryAvailable(int32_t libraryId) {
+  for (const CategoryRow& r : kCategoryRows)
+    if (r.libraryId == libraryId) return true;
+  return false;
+}
+
+HBodyMarkLibDef* HBodyMarkLibPool::FindShown(int32_t libraryId) const {
+  // A category whose library the pool does not hold shows the abdominal one.
+  if (HBodyMarkLibDef* lib = Find(libraryId)) return lib;
+  return Find(1006);
+}

@@ -222,6 +222,11 @@ class HBodyMarkDefPool {
   int16_t m_highestCustom = 10001;
 };
 
+// The standard body-mark library of an application category, and whether a
+// library id is one of those; 1006 where the category has none.
+int32_t BodyMarkLibraryOfCategory(int32_t category);
+bool IsBodyMarkLibraryAvailable(int32_t libraryId);
+
 class HBodyMarkLibPool {
  public:
   static constexpr int32_t kUserLibraryId = 2000;
@@ -230,6 +235,9 @@ class HBodyMarkLibPool {
   static void Destroy();
 
   HBodyMarkLibDef* Find(int32_t id) const;
+  // The library itself, or 1006 for an id that names none (1010, 1012 and
+  // 1015 of the category table).
+  HBodyMarkLibDef* FindShown(int32_t libraryId) const;
   int32_t Count() const { return static_cast<int32_t>(m_libs.size()); }
   HBodyMarkLibDef* At(int32_t i) const { return m_libs[static_cast<size_t>(i)].get(); }
   HBodyMarkLibDef* GetOrCreateDefaultLib(int32_t id, int32_t defaultBodyMarkId);

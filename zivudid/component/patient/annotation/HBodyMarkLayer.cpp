@@ -264,7 +264,10 @@ void HBodyMarkLayer::TurnOn() {
   HBodyMarkCtrl* mark = dock->GetMark(0);
   if (!mark) {
     HBodyMarkLibPool& pool = HBodyMarkLibPool::Instance();
-    int32_t libraryId = 1006, bodyMarkId = kDefaultBodyMark;
+    // The category's library, or the abdominal one where the category names
+    // a library the pool does not hold.
+    const HBodyMarkLibDef* shown = pool.FindShown(BodyMarkLibraryOfCategory(m_examCategory));
+    int32_t libraryId = shown ? shown->Id() : 1006, bodyMarkId = kDefaultBodyMark;
     if (auto* own = dynamic_cast<HBodyMarkLibDefDefault*>(pool.Find(m_examMode + 1))) {
       if (own->DefaultBodyMarkId() >= 0 && HBodyMarkDefPool::Instance().Find(own->DefaultBodyMarkId())) {
         libraryId = own->Id();

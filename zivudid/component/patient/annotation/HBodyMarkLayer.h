@@ -111,6 +111,7 @@ class HBodyMarkLayer : public HLayer {
   // The exam mode whose library the mark comes from.
   void SetExamMode(int32_t exam) { m_examMode = exam; }
   int32_t GetExamMode() const { return m_examMode; }
+  void SetExamCategory(int32_t category) { m_examCategory = category; }
   // The creation order of the marks on the screen.
   std::vector<int32_t>& CreationOrder() { return m_order; }
   HBodyMarkPosiMng& Positions() { return m_positions; }
@@ -127,6 +128,7 @@ class HBodyMarkLayer : public HLayer {
   std::array<HBodyMarkDock*, kDocks> m_docks{};
   bool m_active = false;
   int32_t m_examMode = 0;
+  int32_t m_examCategory = 0;
   int32_t m_defaultArea = 0;
   std::vector<int32_t> m_order;
   HBodyMarkPosiMng m_positions;

@@ -1,11 +1,15 @@
 #include "zivudid/component/patient/annotation/HCommentBoard.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 
 #include "src/kernel/HInputMails.h"
 #include "src/kernel/HMail.h"
 #include "src/kernel/HResManager.h"
 #include "zivudid/component/patient/annotation/HAnnotationFile.h"
+#include "zivudid/component/patient/annotation/HCommentLib.h"
+#include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/peripheral/file/HDataSet.h"
 
 namespace {
@@ -19,18 +23,22 @@ HCommentBoard::HCommentBoard(HObject* parent, int32_t id, int32_t x, int32_t y, 
     : HGraphGroup(parent, id, x, y, width, height),
       m_menu(menu),
       m_kind(kind),
-      m_encoder(std::make_unique<HMultiEncoderResApplicant>(this, 11)) {
+      m_encoder(std::make_unique<HMultiEncoderResApplicant>(this, 11)),
+      m_menuApplicant(std::make_unique<HMenuResApplicant>(this)) {
   // Clear comes to the board itself, first of all; see OnMail.
   for (int32_t mail : {COMMENT_MAIL_TEXT_KEY, COMMENT_MAIL_ARROW_KEY, COMMENT_MAIL_CLEAR_ALL, INPUT_MAIL_CLOSE})
     SubscribeMail(mail, ANY_SENDER);
+  HCommentLibDefPool& pool = HCommentLibDefPool::GetInstance();
+  m_library = pool.GetAt(0);
 }
 
 HCommentBoard::~HCommentBoard() {
   UnsubscribeAllMails();
   m_encoder->Release(RES_TAG_ANY);
+  HideMenu();
   m_editing = nullptr;
-  // The comment fonts are bound to the font library's drivers, which end
-  // with the program that made them; the next board loads its own.
+  // The board is the comment fonts' one user; they are bound to the font
+  // manager of this run, which may go before the next board comes.
   HCommentFontTable::DestroyInstance();
 }
 
@@ -54,10 +62,25 @@ void HCommentBoard::NextPoint(int32_t& x, int32_t& y) const {
 void HCommentBoard::ChangeMode(Mode mode) {
   if (mode == m_mode) return;
   if (m_mode == kText) CommitTyped();
-  if (m_mode == kArrow) m_encoder->Release(RES_TAG_ANY);
+  if (m_mode != kOff) m_encoder->Release(RES_TAG_ANY);
+  m_walk.reset();
+  m_walkCell = nullptr;
   m_mode = mode;
-  if (mode == kArrow) m_encoder->Apply(0, 2, nullptr, nullptr);
-  if (mode == kOff) return;
+  if (mode == kOff) {
+    HideMenu();
+    return;
+  }
+  // Clear All and Exit reach the board before the body marks while a
+  // comment mode is on: the newest subscription is served first.
+  for (int32_t mail : {COMMENT_MAIL_CLEAR_ALL, INPUT_MAIL_CLOSE}) {
+    UnsubscribeMail(mail, ANY_SENDER);
+    SubscribeMail(mail, ANY_SENDER);
+  }
+  // The knob turns the next arrow, or walks the library's texts.
+  m_encoder->Apply(0, 2, nullptr, nullptr);
+  if (mode == kText)
+    if (HCommentLibDef* lib = HCommentLibDefPool::GetInstance().GetLibraryForExamMode(m_examMode)) m_library = lib;
+  ShowMenu();
   // Typing goes to the board (through its layer, which holds the keyboard
   // for it) while a comment mode is on.
   if (HGraphObject* layer = AsGraphObject(GetParent()); layer && !layer->IsFocused()) layer->SetFocus();
@@ -68,6 +91,34 @@ void HCommentBoard::OnTextKey() { ChangeMode(m_mode == kText ? kOff : kText); }
 void HCommentBoard::OnArrowKey() { ChangeMode(m_mode == kArrow ? kOff : kArrow); }
 void HCommentBoard::TurnOff() { ChangeMode(kOff); }
 
+void HCommentBoard::ShowMenu() {
+  if (!m_menu) return;
+  m_menuSpec = m_menu->BuildCommentMenu(m_english, m_examMode, m_library);
+  if (!m_menuSpec) return;
+  if (m_menuApplicant->Query(0xFFFF) == 2)
+    m_menuApplicant->ShowMenu(m_menuSpec.get(), 0);
+  else
+    m_menuApplicant->ApplyAt(Layout("MUF_MENU_ITEM_WIDTH"), m_menuSpec.get(), 0, 2);
+}
+
+void HCommentBoard::HideMenu() {
+  if (m_menuApplicant->Query(0xFFFF)) m_menuApplicant->Release(RES_TAG_ANY);
+  m_menuSpec.reset();
+}
+
+void HCommentBoard::ShowLibraryMenu(int32_t index) {
+  HCommentLibDefPool::ProbeLibIteratorForMenu libs(m_examMode, true);
+  HCommentLibDef* lib = libs.GetAt(index);
+  if (!lib) return;
+  m_library = lib;
+  m_walk.reset();
+  if (m_mode == kOff) {
+    ChangeMode(kText);
+    return;
+  }
+  ShowMenu();
+}
+
 // ----------------------------------------------------------------- typing
 
 const std::string* HCommentBoard::GetTypedComment() const { return m_editing ? &m_editing->GetText() : nullptr; }
@@ -75,6 +126,8 @@ const std::string* HCommentBoard::GetTypedComment() const { return m_editing ? &
 void HCommentBoard::CommitTyped() {
   HCommentTextCell* cell = m_editing;
   m_editing = nullptr;
+  m_walk.reset();
+  m_walkCell = nullptr;
   if (!cell) return;
   if (cell->GetText().empty()) {
     delete cell;
@@ -87,6 +140,61 @@ void HCommentBoard::CommitTyped() {
 void HCommentBoard::EndEditing() {
   delete m_editing;
   m_editing = nullptr;
+  m_walk.reset();
+  m_walkCell = nullptr;
+}
+
+bool HCommentBoard::InsertLibraryText(const char* text) {
+  if (!text || !*text || std::strcmp(text, " ") == 0) return false;
+  if (m_mode != kText) ChangeMode(kText);
+  if (!m_editing) {
+    int32_t x = 0, y = 0;
+    NextPoint(x, y);
+    m_editing = AddTextCell(x, y, 0, "");
+    if (!m_editing) return false;
+  }
+  const std::string before = m_editing->GetText();
+  std::string typed = before + text;
+  // A double-byte character ends without the blank.
+  if (static_cast<uint8_t>(typed.back()) < 0x80) typed += ' ';
+  m_editing->SetText(typed);
+  // What would run past the board's right edge is not typed.
+  if (m_editing->GetRect().right > GetRect().right) {
+    m_editing->SetText(before);
+    return false;
+  }
+  return true;
+}
+
+void HCommentBoard::StepLibraryText(int32_t steps) {
+  if (!m_library || steps == 0) return;
+  if (!m_walk || !m_editing || m_walkCell != m_editing) {
+    m_walk = std::make_unique<HSortingIterator>(m_library, nullptr, false);
+    m_walkCell = nullptr;
+  }
+  if (m_walk->GetCount() == 0) return;
+  for (int32_t i = 0; i < std::abs(steps); ++i) {
+    const bool moved = steps > 0 ? m_walk->Next() : m_walk->Prev();
+    if (moved) continue;
+    // Past either end the walk comes round again.
+    if (steps > 0) {
+      m_walk->Reset();
+      m_walk->Next();
+    } else {
+      m_walk->SetEnd();
+      m_walk->Prev();
+    }
+  }
+  const HCommentDef* def = m_walk->GetCurrent();
+  if (!def) return;
+  if (!m_editing) {
+    int32_t x = 0, y = 0;
+    NextPoint(x, y);
+    m_editing = AddTextCell(x, y, 0, "");
+    if (!m_editing) return;
+  }
+  m_walkCell = m_editing;
+  m_editing->SetText(def->GetText());
 }
 
 std::vector<std::string> HCommentBoard::GetComments() const {
@@ -157,12 +265,14 @@ bool HCommentBoard::DeleteNewest() {
   const std::vector<HGraphObject*> all = Comments();
   if (all.empty()) return false;
   if (all.back() == m_editing) m_editing = nullptr;
+  if (all.back() == m_walkCell) m_walkCell = nullptr;
   delete all.back();
   return true;
 }
 
 void HCommentBoard::ClearAll() {
   m_editing = nullptr;
+  m_walkCell = nullptr;
   for (HGraphObject* c : Comments()) delete c;
 }
 
@@ -229,8 +339,29 @@ void HCommentBoard::OnMail(HMessage& record) {
       }
       return;
     case COMMENT_MAIL_CLEAR_ALL:
-      // Every comment goes, and the body marks go too.
-      ClearAll();
+      // Every comment goes. In a comment mode the key stops here; otherwise
+      // it goes on to the body marks.
+      if (m_count >= 1) {
+        ClearAll();
+        if (m_mode != kOff) MarkHandled(record);
+      }
+      return;
+    case COMMENT_MAIL_INSERT_LIBRARY_TEXT:
+      record.result = InsertLibraryText(reinterpret_cast<const char*>(record.data)) ? 1 : 0;
+      return;
+    case COMMENT_MAIL_SHOW_LIBRARY:
+      ShowLibraryMenu(static_cast<int32_t>(record.data));
+      PublishMail(COMMENT_MAIL_LIBRARY_INDEX, 65, record.data);
+      return;
+    case COMMENT_MAIL_LIBRARY:
+      if (record.param == 9) {
+        record.result = reinterpret_cast<intptr_t>(m_library);
+      } else if (record.param == 4 && record.data) {
+        m_library = reinterpret_cast<HCommentLibDef*>(record.data);
+        m_walk.reset();
+        if (m_mode == kArrow) ChangeMode(kText);
+        if (m_mode != kOff) ShowMenu();
+      }
       return;
     default:
       HGraphGroup::OnMail(record);
@@ -241,6 +372,11 @@ void HCommentBoard::OnBroadcast(HMessage& record) {
   if (record.mailId == INPUT_MAIL_KNOB_STEP && m_mode == kArrow) {
     const auto steps = static_cast<int32_t>(record.data);
     m_arrowAngle = WrapCommentAngle(m_arrowAngle + (record.param == 2 ? steps : -steps));
+    return;
+  }
+  if (record.mailId == INPUT_MAIL_KNOB_STEP && m_mode == kText) {
+    const auto steps = static_cast<int32_t>(record.data);
+    StepLibraryText(record.param == 2 ? steps : -steps);
     return;
   }
   HGraphGroup::OnBroadcast(record);

@@ -13,9 +13,11 @@
 
 #include "src/kernel/HObject.h"
 #include "zivudid/component/patient/annotation/HCommentCells.h"
+#include "zivudid/component/patient/annotation/HCommentMenu.h"
 #include "zivudid/framework/simulator/HGraphObject.h"
 
 class HMultiEncoderResApplicant;
+class HMenuResApplicant;
 
 constexpr int32_t COMMENT_BOARD_ID = 2900;
 constexpr int32_t COMMENT_MAIL_TEXT_KEY = 3936;
@@ -23,13 +25,15 @@ constexpr int32_t COMMENT_MAIL_ARROW_KEY = 1552;
 constexpr int32_t COMMENT_MAIL_CLEAR = 1282;
 constexpr int32_t COMMENT_MAIL_CLEAR_ALL = 1312;
 constexpr int32_t COMMENT_MAIL_MODE_ENTERED = 3953;
+// A library text picked (data: the text); the current library asked for
+// (parameter 9, answered as the result) or chosen (parameter 4, data).
+constexpr int32_t COMMENT_MAIL_INSERT_LIBRARY_TEXT = 3943;
+constexpr int32_t COMMENT_MAIL_LIBRARY = 27904;
+// Published with parameter 65 and the index of the library now shown.
+constexpr int32_t COMMENT_MAIL_LIBRARY_INDEX = 3946;
 
-// The comment menu manager; the comment library's menus hang on it.
-class HCommentMenu : public HObject {
- public:
-  explicit HCommentMenu(HObject* parent) : HObject(parent, HObject::AutoId{}) {}
-  const char* GetClassName() const override { return "HCommentMenu"; }
-};
+class HCommentLibDef;
+class HSortingIterator;
 
 // What an image file keeps of one comment (positions relative to the
 // board's top-left corner).
@@ -104,6 +108,22 @@ class HCommentBoard : public HGraphGroup {
   HCommentMenu* GetMenu() const { return m_menu; }
   int32_t GetBoardKind() const { return m_kind; }
   int32_t GetNextArrowAngle() const { return m_arrowAngle; }
+  // The exam mode whose library the knob and the menu offer, and that
+  // library (the exam's own one with texts, else its category's).
+  void SetExamMode(int32_t examMode) { m_examMode = examMode; }
+  int32_t GetExamMode() const { return m_examMode; }
+  HCommentLibDef* GetCurrentLibrary() const { return m_library; }
+  // The menu shown while a comment mode is on (none otherwise), and the
+  // library of the title's list it shows.
+  const HCascadingMenuSpec* GetMenuSpec() const { return m_menuSpec.get(); }
+  void ShowLibraryMenu(int32_t index);
+  void SetEnglish(bool on) { m_english = on; }
+  // A library text typed into the comment being edited, or into a new one
+  // at the next point; a blank follows it.
+  bool InsertLibraryText(const char* text);
+  // Steps through the current library's texts, offering each in turn in
+  // the comment being edited.
+  void StepLibraryText(int32_t steps);
 
   // Comment objects, newest last.
   std::vector<HGraphObject*> Comments() const;
@@ -132,4 +152,14 @@ class HCommentBoard : public HGraphGroup {
   int32_t m_arrowAngle = kFirstArrowAngle;
   int32_t m_rememberedX = 0, m_rememberedY = 0;
   std::unique_ptr<HMultiEncoderResApplicant> m_encoder;
+  int32_t m_examMode = 0;
+  HCommentLibDef* m_library = nullptr;  // in the library pool
+  // The knob's walk and the cell it offers its texts in.
+  std::unique_ptr<HSortingIterator> m_walk;
+  std::unique_ptr<HMenuResApplicant> m_menuApplicant;
+  std::unique_ptr<HCascadingMenuSpec> m_menuSpec;
+  bool m_english = false;
+  void ShowMenu();
+  void HideMenu();
+  HCommentTextCell* m_walkCell = nullptr;
 };

@@ -184,6 +184,59 @@ TEST_F(BackupPage, ExportAllThenImportAllKeepsTheMeasurementFilesByteForByte) {
   EXPECT_NE(HMeasDefManagerEx::Instance().FindStudyDef(f.study), nullptr);
 }
 
+// The body-mark and comment presets leave through their own categories and
+// come back the same: exported, imported and exported again, the files
+// agree byte for byte, and so do the stores' preset files; another
+// category's file is refused.
+TEST_F(BackupPage, BodyMarkAndCommentPresetsExportedAndImportedComeBackTheSame) {
+  struct Category {
+    int32_t box, importIndex, store;
+    const char* file;
+  };
+  const Category categories[] = {{3, 4, 1354, "Body Mark Preset"}, {4, 5, 2901, "Comment Preset"}};
+  HFileUtil().MakeDirs("D:\\Out1\\");
+  HFileUtil().MakeDirs("D:\\Out2\\");
+  std::vector<std::pair<std::string, std::string>> presets;  // the store's file, its copy from before
+  for (const Category& c : categories) {
+    HDataServerBase* store = AsDataServer(FindObjectById(c.store));
+    ASSERT_NE(store, nullptr) << c.file;
+    ASSERT_TRUE(store->Save());
+    char path[kPresetPathBuffer] = {};
+    ASSERT_TRUE(store->GetDataFilePath(path, sizeof path));
+    const std::string copy = std::string("D:\\before ") + c.file + ".PSD";
+    root.WriteFile(copy, root.ReadFile(path));
+    presets.emplace_back(path, copy);
+    page->GetCategoryBox(c.box)->SetCheck(true);
+  }
+  chooser.folder = "D:\\Out1";
+  Press(PDM_EXPORT);
+  ASSERT_TRUE(boxes.boxes.empty()) << Texts()[0];
+  for (const Category& c : categories) {
+    SCOPED_TRACE(c.file);
+    page->GetImportChoice()->SetCheckedIndex(c.importIndex);
+    chooser.file = std::string("D:\\Out1\\") + c.file + ".PSD";
+    Press(PDM_IMPORT);
+    EXPECT_TRUE(boxes.boxes.empty()) << Texts()[0];
+  }
+  chooser.folder = "D:\\Out2";
+  Press(PDM_EXPORT);
+  for (const Category& c : categories) {
+    const std::string name = std::string(c.file) + ".PSD";
+    ProgramResult r = RunProgram({"cmp", root.Host("D:\\Out1\\" + name), root.Host("D:\\Out2\\" + name)}, "", {}, true);
+    EXPECT_EQ(r.status, 0) << name << ": " << r.out;
+  }
+  for (const auto& [file, copy] : presets) {
+    ProgramResult r = RunProgram({"cmp", root.Host(copy), root.Host(file)}, "", {}, true);
+    EXPECT_EQ(r.status, 0) << file << ": " << r.out;
+  }
+  // The comment file is not the body marks'.
+  boxes.boxes.clear();
+  page->GetImportChoice()->SetCheckedIndex(4);  // "Body Mark Preset"
+  chooser.file = "D:\\Out1\\Comment Preset.PSD";
+  Press(PDM_IMPORT);
+  EXPECT_EQ(Texts(), std::vector<std::string>{"File is not match, loading failed!"});
+}
+
 TEST_F(BackupPage, FactoryRestoreWithoutFactoryDataAsksNothing) {
   for (int32_t button : {PDM_LOAD_FACTORY_ALL, PDM_LOAD_FACTORY}) {
     boxes.boxes.clear();

@@ -48,14 +48,14 @@ TEST_F(CinePartition, AnImageSeesItsReviewBlocksAsTheHeadsOfTheBodyMarkBlocksAnd
   HImgCinePartition& asImage = p;
   EXPECT_EQ(asImage.GetMemoryNumber(), 1);
   EXPECT_EQ(asImage.GetFrameValue(), -1) << "no frame without a review";
-  uint8_t block[HImgIds::kReviewBlockBytes] = {};
+  uint8_t block[HImgIds::kCineBlockBytes] = {};
   const int32_t frame = 7;
   std::memcpy(block, &frame, 4);
   block[HImgIds::kReviewBlockBytes - 1] = 'x';
   asImage.StoreReviewBlock(1, block);
   EXPECT_EQ(BlockId(p, 1), 7);
   EXPECT_EQ(BlockId(p, 0), -1);
-  uint8_t back[HImgIds::kReviewBlockBytes] = {};
+  uint8_t back[HImgIds::kCineBlockBytes] = {};
   asImage.LoadReviewBlock(1, back);
   EXPECT_EQ(std::memcmp(back, block, sizeof block), 0);
   asImage.StoreReviewBlock(2, block);  // only two blocks: nothing written anywhere
@@ -288,6 +288,29 @@ TEST_F(CinePartition, FrameTableGroupsEqualStampsIntoRuns) {
               (std::vector<int32_t>(std::begin(runs[i]), std::end(runs[i]))))
         << "entry " << i;
   }
+}
+
+TEST_F(CinePartition, AMarkStoredThroughItsImageKeepsItsNameAndLibraryBehindTheHead) {
+  // The body-mark layer hands the image the whole 88-byte block; a custom
+  // mark is known again in the saved image only by the name and library
+  // stored behind the 21-byte review head.
+  HBCCinePartition p(3747, 1);
+  HImgCinePartition& asImage = p;
+  uint8_t block[HCinePartition::kBodyMarkBytes] = {};
+  const int32_t id = 10002, library = 7;
+  std::memcpy(block, &id, 4);
+  std::memcpy(block + 16, &library, 4);
+  const char name[] = "Left paw, drawn";
+  std::memcpy(block + 20, name, sizeof name);
+  block[HCinePartition::kBodyMarkBytes - 1] = 0x5A;
+  asImage.StoreReviewBlock(0, block);
+  uint8_t kept[HCinePartition::kBodyMarkBytes] = {};
+  ASSERT_TRUE(p.GetBodyMarkBlock(0, kept));
+  EXPECT_EQ(std::memcmp(kept, block, sizeof block), 0);
+  EXPECT_STREQ(reinterpret_cast<const char*>(kept + 20), name);
+  uint8_t back[HCinePartition::kBodyMarkBytes] = {};
+  asImage.LoadReviewBlock(0, back);
+  EXPECT_EQ(std::memcmp(back, block, sizeof block), 0);
 }
 
 TEST_F(CinePartition, BodyMarkMailsIgnoreBlocksOtherThanTwo) {

@@ -67,7 +67,7 @@ TEST_F(ImageBase, AFreshImageIsInactiveFrozenAndHasNothingToReview) {
   HObject asker;
   EXPECT_EQ(asker.SendMail(3737, 25231, 0, 0), 0);  // no player
   EXPECT_EQ(asker.SendMail(3737, 25016, 0, 0), 0);  // kind B
-  uint8_t block[HImgIds::kReviewBlockBytes];
+  uint8_t block[HImgIds::kCineBlockBytes];
   std::memset(block, 0x55, sizeof block);
   asker.SendMail(3737, 24962, 1, reinterpret_cast<intptr_t>(block));
   int32_t frame = 0;

@@ -222,6 +222,23 @@ TEST_F(BodyMarks, CustomIdsStartAt10002AndStopBeforeTheLastWord) {
   EXPECT_NE(std::string(made), HBodyMarkDefCustom(10010, false, 0, 0, 0, picture, "").Name());
 }
 
+TEST_F(BodyMarks, CategoriesNameTheirLibraryAndOnesTheStandardSetLacksShowTheAbdominalOne) {
+  struct Case {
+    int32_t category, library, shown;
+  };
+  const Case cases[] = {{0, 1006, 1006}, {1, 1009, 1009}, {3, 1007, 1007}, {5, 1010, 1006},
+                        {6, 1012, 1006}, {7, 1006, 1006}, {9, 1015, 1006}, {-1, 1006, 1006}};
+  HBodyMarkLibPool& pool = HBodyMarkLibPool::Instance();
+  for (const Case& c : cases) {
+    EXPECT_EQ(BodyMarkLibraryOfCategory(c.category), c.library) << c.category;
+    ASSERT_NE(pool.FindShown(c.library), nullptr) << c.library;
+    EXPECT_EQ(pool.FindShown(c.library)->Id(), c.shown) << c.library;
+  }
+  EXPECT_TRUE(IsBodyMarkLibraryAvailable(1010));
+  EXPECT_FALSE(IsBodyMarkLibraryAvailable(1013));
+  EXPECT_FALSE(IsBodyMarkLibraryAvailable(1016));
+}
+
 TEST_F(BodyMarks, TheExamMapReusesAnExamModesEntry) {
   HBodyMarkLibPool& pool = HBodyMarkLibPool::Instance();
   HBodyMarkLibDef* seven = pool.GetOrCreateExamLib(6, "Mine", 6);

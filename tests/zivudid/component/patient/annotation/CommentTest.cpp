@@ -8,6 +8,7 @@
 #include "src/kernel/HMail.h"
 #include "zivudid/component/patient/annotation/HCommentBoard.h"
 #include "zivudid/component/patient/annotation/HCommentCells.h"
+#include "zivudid/component/patient/annotation/HCommentLib.h"
 #include "zivudid/framework/arch/HInputResManager.h"
 
 namespace {
@@ -146,6 +147,80 @@ TEST_F(Board, TheBoardHoldsAtMost32CommentsAndOnlyInsideIt) {
   many.arrows.assign(33, HCommentArrowRecord{5, 5, 1, 1});
   EXPECT_FALSE(board.Restore(many));
   EXPECT_EQ(board.CommentCount(), 32);
+}
+
+TEST_F(Board, InACommentModeClearAllStopsAtTheBoardOtherwiseItGoesOn) {
+  struct Case {
+    int32_t mode;  // the key that turns a mode on, 0 for none
+    bool handled;
+  };
+  for (const Case& c : {Case{0, false}, Case{COMMENT_MAIL_TEXT_KEY, true}, Case{COMMENT_MAIL_ARROW_KEY, true}}) {
+    if (c.mode) Mail(c.mode);
+    board.AddArrow(30, 30, 5, 0);
+    HMessage all(nullptr, 0, COMMENT_MAIL_CLEAR_ALL, 0, 0);
+    board.OnMail(all);
+    EXPECT_EQ(IsHandled(all), c.handled) << "mode key " << c.mode;
+    EXPECT_EQ(board.CommentCount(), 0);
+    board.TurnOff();
+  }
+  HMessage empty(nullptr, 0, COMMENT_MAIL_CLEAR_ALL, 0, 0);
+  Mail(COMMENT_MAIL_TEXT_KEY);
+  board.OnMail(empty);
+  EXPECT_FALSE(IsHandled(empty)) << "with no comment the key goes on to the body marks";
+}
+
+class LibraryBoard : public Board {
+ protected:
+  ~LibraryBoard() override {
+    HCommentLibDefPool::DestroyInstance();
+    HCommentDefPool::DestroyInstance();
+  }
+  void Knob(int32_t direction, int32_t steps) {
+    HMessage knob(nullptr, 11, INPUT_MAIL_KNOB_STEP, static_cast<uint16_t>(direction), steps);
+    knobs.OnMail(knob);
+  }
+};
+
+TEST_F(LibraryBoard, InTextModeTheKnobOffersTheExamLibrarysTextsInTurnAndRoundAgain) {
+  Mail(COMMENT_MAIL_TEXT_KEY);
+  ASSERT_NE(board.GetCurrentLibrary(), nullptr);
+  EXPECT_EQ(board.GetCurrentLibrary()->GetId(), 1020) << "no own library: the category's";
+  Knob(2, 1);
+  ASSERT_NE(board.GetTypedComment(), nullptr);
+  EXPECT_EQ(*board.GetTypedComment(), "Liver");
+  Knob(2, 2);
+  EXPECT_EQ(*board.GetTypedComment(), "Rt Lobe");
+  Knob(3, 3);
+  EXPECT_EQ(*board.GetTypedComment(), "Iliac") << "before the first comes the last";
+  EXPECT_EQ(board.CommentCount(), 1) << "one cell offers every text";
+  Press(13);
+  EXPECT_EQ(board.GetComments(), std::vector<std::string>{"Iliac"});
+  // The exam's own library, once it has texts, is offered instead.
+  HCommentLibDef* own = HCommentLibDefPool::GetInstance().GetOrCreateDefault(10, nullptr);
+  own->Append(HCommentDefPool::GetInstance().FindById(331));
+  board.TurnOff();
+  Mail(COMMENT_MAIL_TEXT_KEY);
+  Knob(2, 5);
+  EXPECT_EQ(*board.GetTypedComment(), "Spleen");
+  HMessage query(nullptr, 0, COMMENT_MAIL_LIBRARY, 9, 0);
+  board.OnMail(query);
+  EXPECT_EQ(query.result, reinterpret_cast<intptr_t>(own));
+}
+
+TEST_F(LibraryBoard, APickedLibraryTextIsTypedWithABlank) {
+  struct Case {
+    const char* text;
+    bool typed;
+  };
+  const Case cases[] = {{nullptr, false}, {"", false}, {" ", false}, {"Liver", true}, {"GB", true}};
+  for (const Case& c : cases) {
+    HMessage pick(nullptr, 0, COMMENT_MAIL_INSERT_LIBRARY_TEXT, 0, reinterpret_cast<intptr_t>(c.text));
+    board.OnMail(pick);
+    EXPECT_EQ(pick.result, c.typed ? 1 : 0) << (c.text ? c.text : "(none)");
+  }
+  EXPECT_EQ(board.GetMode(), HCommentBoard::kText) << "a pick turns text mode on";
+  ASSERT_NE(board.GetTypedComment(), nullptr);
+  EXPECT_EQ(*board.GetTypedComment(), "Liver GB ");
 }
 
 }  // namespace
