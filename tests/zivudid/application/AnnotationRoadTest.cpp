@@ -269,8 +269,7 @@ TEST_F(AnnotationRoad, OnATouchScreenThePanelShowsTheDogAndItsButtonsTurnTheMark
 // under its name; a click on a row types that text, and the knob walks the
 // same library's texts.
 TEST_F(AnnotationRoad, TheCommentMenuShowsTheExamsLibraryAndAClickedRowIsTyped) {
-  ToggleFreeze();
-  ASSERT_TRUE(Eventually(Frozen));
+  ASSERT_TRUE(FreezeAPicture());
   auto* board = dynamic_cast<HCommentBoard*>(FindObjectById(COMMENT_BOARD_ID));
   auto* menus = dynamic_cast<HMenuResManager*>(FindObjectById(HMenuResManager::kId));
   ASSERT_NE(board, nullptr);
@@ -331,8 +330,7 @@ TEST_F(AnnotationRoad, TheCommentMenuShowsTheExamsLibraryAndAClickedRowIsTyped) 
 // Clear All takes every comment; in a comment mode it stops there, so the
 // body marks stay; with comment mode off it takes them too.
 TEST_F(AnnotationRoad, ClearAllStopsAtTheCommentsInCommentModeAndTakesTheMarksOtherwise) {
-  ToggleFreeze();
-  ASSERT_TRUE(Eventually(Frozen));
+  ASSERT_TRUE(FreezeAPicture());
   auto* board = dynamic_cast<HCommentBoard*>(FindObjectById(COMMENT_BOARD_ID));
   ASSERT_NE(board, nullptr);
   Key(SDLK_b, kRoadCtrl);
