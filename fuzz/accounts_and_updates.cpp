@@ -1,8 +1,9 @@
 // Outside bytes of the accounts and of a local update: the user file (lines
 // of name, hash, role and profile; the stored hash forms), the strategy file
 // through the private-profile reader and writer, and a package script that
-// reaches the batch run's reader with a valid signature, as signed media do.
-// The first byte picks the reader.
+// reaches the batch run's reader with a valid signature, as signed media do,
+// and a folder update file that the folder checker unpacks. The first byte
+// picks the reader.
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 
@@ -15,6 +16,7 @@
 #include "src/kernel/HEnvironmentConfig.h"
 #include "zivudid/application/maintenance/HBatchUpdate.h"
 #include "zivudid/application/setup/HUserAccounts.h"
+#include "zivudid/component/UpdateFrame/HUpdateFileChecker.h"
 #include "zivudid/component/UpdateFrame/HUpdateStrategy.h"
 
 namespace {
@@ -59,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1 || size > (1u << 16)) return 0;
   FuzzDriveRoot();
   Key();
-  const uint8_t kind = data[0] % 3;
+  const uint8_t kind = data[0] % 4;
   ++data;
   --size;
   if (kind == 0) {
@@ -90,10 +92,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     s.SetStatus(STRATEGY_NO_COMPLETE);
     if (!policies.empty()) s.SetUpdateFlag(policies.front(), true);
-  } else {
+  } else if (kind == 2) {
     WriteSigned("C/T7/pkg/update.txt", data, size);
     HBatchUpdate batch("1.0.0");
     batch.LoadFileList("C:\\T7\\pkg\\update.txt");
+  } else {
+    FuzzWriteFile("C/T7/pkg/manual.DOC", data, size);
+    HTmpUpdateFileChecker checker("D:\\T7\\Doc");
+    checker.CheckContent("C:\\T7\\pkg\\manual.DOC");
   }
   return 0;
 }

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Writes the seed inputs of fuzz_app_preset_stores into
 fuzz/corpus/app_preset_stores/ (or the folder given): store blocks (little-endian tag and length words)
-with the common exam map's key and value group and the touch-panel layout
-record (a count, then six 32-bit words per button)."""
+with the common exam map's key and value group, the touch-panel layout
+record (a count, then six 32-bit words per button) and the key presets'
+context groups (item sets with their menu, soft-key and touch lists)."""
 import os
 import sys
 import struct
@@ -30,6 +31,14 @@ def block(body):
 
 
 pairs = b"".join(u16(0x00804002, k) + u16(0x00804003, k + 1) for k in range(0, 60, 7))
+def word(tag, v):
+    return rec(tag, struct.pack("<i", v))
+
+
+item_set = group(0x00804003, word(0x00804004, 0x00010001) +
+                 group(0x00804006, word(0x00804007, 2) + word(0x0080400A, 94) + word(0x0080400A, 509)) +
+                 group(0x00804008, word(0x00804009, 3) + word(0x0080400A, 268) * 3) +
+                 group(0x0080400B, word(0x0080400C, 1) + rec(0x0080400D, struct.pack("<5i", 115, 1, 0, 1, 1))))
 seeds = {
     "map_group": block(group(0x00804001, pairs)),
     # A value before its key, a key of four bytes and a nested group inside.
@@ -41,6 +50,12 @@ seeds = {
                               struct.pack("<6i", 2, 0, 1, 0, 1, 1) + struct.pack("<6i", 3, 1, 4, 4, 2, 2))),
     # A count that claims more buttons than the bytes hold.
     "touch_short": block(rec(0x00804001, struct.pack("<I", 1000) + struct.pack("<6i", 1, 0, 0, 0, 1, 1))),
+    "key_contexts": block(group(0x00804001, word(0x00804002, 0) + item_set) +
+                          group(0x00804001, word(0x00804002, 20) + item_set)),
+    # A negative count, a touch item of the wrong length, a list before its key.
+    "key_contexts_odd": block(group(0x00804001, word(0x00804002, 3) + group(0x00804003, group(0x00804006, word(0x0080400A, 94)) +
+                              word(0x00804004, 0x00020002) + group(0x00804008, word(0x00804009, -1) + word(0x0080400A, 94)) +
+                              group(0x0080400B, rec(0x0080400D, b"\1" * 24))))),
 }
 for name, data in seeds.items():
     with open(os.path.join(here, name), "wb") as f:

@@ -13,6 +13,9 @@
 #include "zivudid/application/preset/HPresetEditorPages.h"
 #include "zivudid/application/preset/HPresetServerMng.h"
 #include "zivudid/application/preset/HPresetTreeDlg.h"
+#include "zivudid/application/preset/keypresets/HInstallPresetServer.h"
+#include "zivudid/application/board4d/H4DBoard.h"
+#include "zivudid/application/Gui/TouchScreen/HImgParamTouchPanel.h"
 #include "zivudid/application/periapp/serial/HPeriPortManager.h"
 #include "zivudid/component/Maintenance/HLogSysStat.h"
 #include "zivudid/component/imaging/views/HMenuFunctionItems.h"
@@ -293,7 +296,11 @@ void HZivudidPlatform::InitPC() {
   // (loopback unless configured otherwise); it can be switched off.
   // The process-wide server: the answers of the result window go to it.
   m_resultServerStarted = ResultServerInstance().StartResultServer();
-  new HMaintServer(this);
+  auto* maintenance = new HMaintServer(this);
+  // The installation's facts: the first wired adapter's address, and the
+  // volume board's and the physiological module's answers.
+  SetVolumeHardwareQuery([] { return H4DBoardDevice::GetInstance().GetPort() != nullptr; });
+  new HInstallPresetServer(maintenance, INSTALL_PRESET_SERVER_ID);
   RegisterUpdateTypes();
   RegisterVersionEntries();
   RegisterSystemDataFiles();
@@ -403,7 +410,9 @@ void HZivudidArchitecture::InitPC() {
   if (!FindObjectById(COMMON_DLG_MANAGER_ID)) new HCommonDlgManager(app);
   SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_SET_SCREEN_ACCEL, 0, reinterpret_cast<intptr_t>(new HDiffConicAcceleratorStrategy));
   SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_SET_HOLDER_ACCEL, 0, reinterpret_cast<intptr_t>(new HDiffConicAcceleratorStrategy));
-  // The preset tree: every store reads its file while it is made.
+  // The preset tree: every store reads its file while it is made, the key
+  // presets checked against the imaging function library.
+  InstallKeyPresetFunctionLibrary();
   new HPresetServerMng(this, 870, 0);
   SendMail(SCREEN_OBJECT_ID, SCREEN_MAIL_STARTUP_STATUS, 1, 0);
   ApplyLanguageAndDateFormat(*this);

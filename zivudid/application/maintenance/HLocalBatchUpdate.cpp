@@ -99,6 +99,7 @@ void RegisterUpdateTypes() {
     const char* extension;
     const char* message;
     HCheckerFactory checker;
+    HUpdateFactory updater = &CreateFileBufferUpdate;
   };
   static const Type types[] = {
       {61470, "ECG", "ECG Compability Check Failed!",
@@ -109,12 +110,15 @@ void RegisterUpdateTypes() {
        [] { return static_cast<HUpdateFileChecker*>(new HBufferUpdateFileChecker("D:\\T7\\Firmware\\Monitor.bin")); }},
       {61687, "UPG", "UPG Compability Check Failed!",
        [] { return static_cast<HUpdateFileChecker*>(new HBufferUpdateFileChecker(kVersionFile)); }},
+      // The manuals' folder comes whole, as an image of the folder.
+      {61610, "DOC", "DOC Compability Check Failed!",
+       [] { return static_cast<HUpdateFileChecker*>(new HTmpUpdateFileChecker("D:\\T7\\Doc")); }, &CreateDirUpdate},
   };
   HUpdateTypeTable& table = HUpdateTypeTable::Instance();
   ClearUpdateSettingData();
   for (const Type& t : types) {
     table.Add(t.id, t.extension, t.message);
-    RegisterUpdateSettingData(t.id, &CreateFileBufferUpdate, t.checker);
+    RegisterUpdateSettingData(t.id, t.updater, t.checker);
   }
   SetUpdateWarningSink(&ShowWarningBox);
   HUpdateStrategy::Instance().Reload();

@@ -163,6 +163,93 @@ int32_t HFileBufferUpdate::Finish() {
 
 HUpdate* CreateFileBufferUpdate() { return new HFileBufferUpdate; }
 
+// ------------------------------------------------------------- folders
+
+namespace {
+void DeleteFolderTree(const std::string& folder) {
+  HFileUtilInquire inquiry(false, true);
+  if (HFsObj().IsDirectory(folder.c_str())) HFileUtil::DeleteFolder(folder.c_str(), nullptr, &inquiry);
+}
+}  // namespace
+
+HDirUpdate::~HDirUpdate() { RollBack(); }
+
+bool HDirUpdate::Deploy() {
+  m_sourceFolder = m_checker ? m_checker->GetWorkFolder() : std::string();
+  HFsObj fs;
+  const std::string& target = m_targetPath;
+  if (m_sourceFolder.empty() || !IsInsideUpdateRoots(target) || target.back() == '\\' || !fs.IsDirectory(m_sourceFolder.c_str()))
+    return false;
+  const std::string parent = target.substr(0, target.rfind('\\') + 1);
+  const std::string unpacked = m_sourceFolder.substr(m_sourceFolder.rfind('\\') + 1);
+  const std::string staged = parent + unpacked, kept = target + ".old";
+  // A swap that a power loss cut short is finished backwards first: the old
+  // folder goes back where it was.
+  if (!fs.IsDirectory(target.c_str()) && fs.IsDirectory(kept.c_str())) fs.Rename(kept.c_str(), target.c_str());
+  DeleteFolderTree(staged);
+  DeleteFolderTree(kept);
+  HFileUtil util;
+  HFileUtilInquire inquiry(true, true);
+  const std::string parentFolder = parent.substr(0, parent.size() - 1);
+  bool ok = util.MakeDirs(parent.c_str()) && util.CopyFolderTo(parentFolder.c_str(), m_sourceFolder.c_str(), nullptr, &inquiry);
+  if (ok && fs.IsDirectory(target.c_str())) {
+    ok = fs.Rename(target.c_str(), kept.c_str());
+    if (ok) m_keptFolder = kept;
+  }
+  ok = ok && fs.Rename(staged.c_str(), target.c_str());
+  m_swapped = ok;
+  if (!ok) {
+    DeleteFolderTree(staged);
+    RollBack();
+  }
+  DeleteFolderTree(m_sourceFolder);
+  return ok;
+}
+
+int32_t HDirUpdate::Update() {
+  const std::string help = HelpText();
+  Bars().SendMail(kHelpBarId, kClaimMail, 1, reinterpret_cast<intptr_t>(help.c_str()));
+  int32_t result = UPDATE_DEPLOY_FAILED;
+  if (Deploy()) {
+    if (WriteVersionFile()) {
+      DropKeptFolder();
+      result = UPDATE_OK;
+    } else {
+      RollBack();
+      result = UPDATE_VERSION_FAILED;
+    }
+  }
+  Bars().SendMail(kHelpBarId, kReleaseMail, 0, 0);
+  return result;
+}
+
+bool HDirUpdate::WriteVersionFile() {
+  const std::string path = m_targetPath + "\\Version.txt";
+  HFsObj fs;
+  if (fs.IsFileExist(path.c_str()) ? !fs.DeleteFile(path.c_str()) : !fs.MakeParentFolders(path.c_str())) return false;
+  HFile out;
+  if (!out.Open(path.c_str(), HFile::MODE_CREATE_TRUNCATE)) return false;
+  const std::string& text = m_info.version;
+  const bool ok = text.empty() || out.Write(text.data(), static_cast<int32_t>(text.size())) == static_cast<int32_t>(text.size());
+  return out.Close() && ok;
+}
+
+void HDirUpdate::RollBack() {
+  // The new folder goes; the old one, when there was one, comes back.
+  if (m_swapped) DeleteFolderTree(m_targetPath);
+  if (!m_keptFolder.empty()) HFsObj().Rename(m_keptFolder.c_str(), m_targetPath.c_str());
+  m_keptFolder.clear();
+  m_swapped = false;
+}
+
+void HDirUpdate::DropKeptFolder() {
+  if (!m_keptFolder.empty()) DeleteFolderTree(m_keptFolder);
+  m_keptFolder.clear();
+  m_swapped = false;
+}
+
+HUpdate* CreateDirUpdate() { return new HDirUpdate; }
+
 // -------------------------------------------------------------- registry
 
 namespace {
@@ -203,3 +290,4 @@ void ClearUpdateSettingData() {
   Registry().clear();
   Registry().shrink_to_fit();
 }
+

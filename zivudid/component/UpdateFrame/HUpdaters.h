@@ -17,6 +17,8 @@ enum HUpdateResult : int32_t {
   UPDATE_NO_TYPE = 19,
   UPDATE_BUFFER_FAILED = 37,
   UPDATE_ILLEGAL_PATH = 41,
+  UPDATE_DEPLOY_FAILED = 44,
+  UPDATE_VERSION_FAILED = 64,
 };
 
 struct HUpdateType {
@@ -96,6 +98,29 @@ class HFileBufferUpdate : public HBufferUpdate {
 };
 
 HUpdate* CreateFileBufferUpdate();
+
+// Puts the folder the checker unpacked in place of the target folder and
+// writes "Version.txt" into it. The new folder is built beside the target
+// and swapped in by renames; the old one is kept aside until the version
+// file is written, and put back when anything before that fails.
+class HDirUpdate : public HUpdate {
+ public:
+  ~HDirUpdate() override;
+  bool Deploy() override;
+  int32_t Update() override;
+  virtual bool WriteVersionFile();
+
+ protected:
+  std::string m_sourceFolder;
+
+ private:
+  void RollBack();
+  void DropKeptFolder();
+  std::string m_keptFolder;  // the old target while the swap is not final
+  bool m_swapped = false;    // the new folder stands at the target
+};
+
+HUpdate* CreateDirUpdate();
 
 // The registry of updater factories and their shared checkers.
 using HUpdateFactory = HUpdate* (*)();

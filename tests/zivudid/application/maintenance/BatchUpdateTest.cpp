@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -278,6 +279,61 @@ TEST_F(BatchUpdate, BlocksOf2048BytesReplaceTheTargetWhole) {
     EXPECT_EQ(root.ReadFile(kMonitor), Pattern(c.size, 3));
   }
   delete bar;
+}
+
+// The manuals' folder as a folder update.
+std::string DocImage(const std::vector<HFolderImageEntry>& entries, const std::string& version = "2.0") {
+  return Container("DOC", version, MakeFolderImage(entries));
+}
+
+TEST_F(BatchUpdate, AFolderUpdateSwapsTheFolderWholeAndPutsTheOldBackOnFailure) {
+  constexpr const char* kDoc = "D:\\T7\\Doc";
+  root.WriteFile("D:\\T7\\Doc\\old.txt", "old");
+  root.WriteFile("D:\\T7\\Doc\\sub\\a.txt", "a");
+  const std::vector<HFolderImageEntry> good{
+      {false, "index.html", "<p>new</p>"}, {true, "img", ""}, {false, "img\\logo.bin", Pattern(3000, 4)}, {true, "empty", ""}};
+  auto leftovers = [&] {
+    return std::filesystem::exists(root.Host("D:\\T7\\Doc.old")) || std::filesystem::exists(root.Host("C:\\TMP_UPDATE_DOC")) ||
+           std::filesystem::exists(root.Host("D:\\T7\\TMP_UPDATE_DOC"));
+  };
+  const struct {
+    const char* what;
+    std::string file;
+    int32_t check, update;
+  } refused[] = {
+      {"a name out of the folder", DocImage({{false, "..\\..\\evil.txt", "x"}}), 13, 0},
+      {"a drive in a name", DocImage({{false, "C:\\evil.txt", "x"}}), 13, 0},
+      {"an empty level", DocImage({{false, "img\\\\x", "x"}}), 13, 0},
+      {"an entry past the data part", Container("DOC", "2.0", MakeFolderImage(good).substr(0, 40)), 13, 0},
+      {"a type code that is no plain name", Container("D.C", "2.0", MakeFolderImage(good)), 13, 0},
+      // The version file cannot be written where the image put a folder.
+      {"no room for the version file", DocImage({{false, "index.html", "x"}, {true, "Version.txt", ""}}), 0, 64},
+  };
+  SnapshotD();
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.what);
+    root.WriteFile("C:\\T7\\in\\manual.DOC", c.file);
+    std::unique_ptr<HUpdate> u(FindUpdateSettingData(61610, "C:\\T7\\in\\manual.DOC"));
+    ASSERT_NE(u, nullptr);
+    EXPECT_EQ(u->CheckFile(), c.check);
+    if (c.check == 0) EXPECT_EQ(u->Update(), c.update);
+    EXPECT_EQ(DiffD(), 0);
+    EXPECT_FALSE(leftovers());
+  }
+
+  // Through the batch run, signed on the medium.
+  WriteMedium();
+  Signed("F:\\upd\\p1\\update.txt", "MON,monitor.MON\r\nDOC,manual.DOC\r\nUPG,version.UPG");
+  Signed("F:\\upd\\p1\\manual.DOC", DocImage(good, "1.1.0"));
+  EXPECT_EQ(RunUser(), BATCH_DONE);
+  EXPECT_EQ(root.ReadFile("D:\\T7\\Doc\\index.html"), "<p>new</p>");
+  EXPECT_TRUE(root.ReadFile("D:\\T7\\Doc\\img\\logo.bin") == Pattern(3000, 4));
+  EXPECT_TRUE(std::filesystem::is_directory(root.Host("D:\\T7\\Doc\\empty")));
+  EXPECT_EQ(root.ReadFile("D:\\T7\\Doc\\Version.txt"), "1.1.0");
+  EXPECT_FALSE(std::filesystem::exists(root.Host("D:\\T7\\Doc\\old.txt")));
+  EXPECT_FALSE(std::filesystem::exists(root.Host("D:\\T7\\Doc\\sub")));
+  EXPECT_FALSE(leftovers());
+  (void)kDoc;
 }
 
 TEST(UpdateStrategyFile, StatusPoliciesAndNumbersReadAsWritten) {

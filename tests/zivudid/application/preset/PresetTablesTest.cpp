@@ -96,6 +96,9 @@ TEST(KeyFunctionCodes, LookupsTakeTheFirstRowInEitherDirection) {
   EXPECT_EQ(FindKeyFunctionId(151), 0);
   EXPECT_EQ(FindKeyPresetCode(1), 0);
   EXPECT_EQ(FindKeyPresetCode(-111), 370);
+  // The anatomical M switch of the touch pad keeps its place in the layouts.
+  EXPECT_EQ(FindKeyPresetCode(53553), 160);
+  EXPECT_EQ(FindKeyFunctionId(160), 53553);
 }
 
 TEST(DicomResultTexts, CodesGiveTheirTextsAndUnknownCodesAnUnknownError) {

@@ -4,6 +4,9 @@
 
 #include "zivudid/application/Gui/TouchScreen/HMeasPanel.h"
 #include "zivudid/application/Gui/TouchScreen/HTouchManager.h"
+#include "zivudid/application/preset/HPresetIds.h"
+#include "zivudid/application/preset/keypresets/HImgKPMPreset.h"
+#include "zivudid/application/preset/keypresets/HKeyPresetContexts.h"
 #include "zivudid/component/imaging/views/HImgParamTouchPadSpec.h"
 #include "zivudid/component/measure/HTouchMeasButtons.h"
 #include "zivudid/framework/arch/HUICenter.h"
@@ -39,6 +42,47 @@ class HTouchPadPage : public HColorChangableWidget {
   HImgParamTouchPanel* m_panel;
 };
 
+// The key presets keep a touch slot as the pad's cell: function, kind,
+// option (the pad's size class) and size, word for word. A cell that makes
+// nothing has no size; reading the presets blanks its kind, its size tells.
+constexpr int32_t kNoCell = -1;
+std::vector<HTouchSlotPreset> ToSlots(const std::vector<HTouchPresetInfo>& cells) {
+  std::vector<HTouchSlotPreset> slots;
+  for (const HTouchPresetInfo& c : cells) slots.push_back(HTouchSlotPreset{c.funcId, c.type, c.sizeClass, c.columns, c.rows});
+  return slots;
+}
+std::vector<HTouchPresetInfo> FromSlots(const std::vector<HTouchSlotPreset>& slots) {
+  std::vector<HTouchPresetInfo> cells;
+  for (size_t i = 0; i < slots.size() && i < static_cast<size_t>(kTouchSlotsPerPage); ++i) {
+    const HTouchSlotPreset& s = slots[i];
+    const bool nothing = s.kind == kNoCell || (s.kind == kTouchSlotEmpty && s.width < 1);
+    cells.push_back(HTouchPresetInfo{s.funcId, nothing ? kNoCell : s.kind, s.option, s.width, s.height});
+  }
+  return cells;
+}
+
+// B imaging's live touch page as the key presets serve it. While they hold
+// none, the pad's own page goes into every live layout of B, so that what
+// they serve is what the pad shows.
+std::vector<HTouchPresetInfo> ServedBTouchPage(HObject& asker) {
+  HContextItemsInfo entry;
+  entry.context = 0;
+  asker.SendMail(IMG_KPM_STORE_ID, MAIL_KPM_GET_CONTEXT, 0, reinterpret_cast<intptr_t>(&entry));
+  for (const HItemSet& set : entry.itemSets)
+    if (set.state == kKeyPresetLive && !set.touchItems.empty()) return FromSlots(set.touchItems);
+  std::vector<HTouchPresetInfo> cells = DefaultBTouchPage();
+  cells[4] = HTouchPresetInfo{TOUCH_EMPTY_FUNC_ID, TOUCH_CELL_PAGING, 0, 1, 1};
+  const std::vector<HTouchSlotPreset> slots = ToSlots(cells);
+  bool stored = false;
+  for (HItemSet& set : entry.itemSets)
+    if (set.state == kKeyPresetLive) {
+      set.touchItems = slots;
+      stored = true;
+    }
+  if (stored) asker.SendMail(IMG_KPM_STORE_ID, MAIL_KPM_SET_CONTEXT, 0, reinterpret_cast<intptr_t>(&entry));
+  return FromSlots(slots);
+}
+
 void RegisterMeasFunctionItems() {
   const struct {
     int32_t id;
@@ -62,6 +106,26 @@ void RegisterMeasFunctionItems() {
 }
 }  // namespace
 
+namespace {
+// What the key presets may keep: the touch functions of the imaging function
+// library's page of each context; menus and soft keys take any function the
+// code table names.
+class HImgFunctionLibrary : public HKeyPresetFunctionLibrary {
+ public:
+  bool HasMenuFunction(int32_t id, int32_t) const override { return id != 0; }
+  bool HasSoftKeyFunction(int32_t id, int32_t) const override { return id != 0; }
+  bool FindTouchFunction(int32_t id, int32_t context, int32_t& kind) const override {
+    const HTouchFuncItem* item = HMultiFuncLib::Instance().FindTouchItem(id, context);
+    if (item) kind = item->type;
+    return item != nullptr;
+  }
+  int32_t GetTouchPageCount(int32_t) const override { return 2; }
+};
+const HImgFunctionLibrary g_imgFunctionLibrary;
+}  // namespace
+
+void InstallKeyPresetFunctionLibrary() { SetKeyPresetFunctionLibrary(&g_imgFunctionLibrary); }
+
 HWidget* MakeImgParamTouchPanel(HObject* parent, int32_t id, int32_t x, int32_t y) {
   return new HImgParamTouchPanel(parent, id, x, y);
 }
@@ -73,9 +137,7 @@ HImgParamTouchPanel::HImgParamTouchPanel(HObject* parent, int32_t id, int32_t x,
   m_title = MakeTouchPanelTitle(this, kPadTitleHeight, "Image Touch Pad");
   RegisterImgTouchFunctionItems();
   for (int32_t i = 0; i < 2; ++i) m_pages[i] = new HTouchPadPage(this, kPadTitleHeight);
-  std::vector<HTouchPresetInfo> cells = DefaultBTouchPage();
-  cells[4] = HTouchPresetInfo{TOUCH_EMPTY_FUNC_ID, TOUCH_CELL_PAGING, 0, 1, 1};
-  for (HImgParamTouchPadSpec& spec : BuildTouchPadPage(cells, kImgTouchPage, kImgTouchPage))
+  for (HImgParamTouchPadSpec& spec : BuildTouchPadPage(ServedBTouchPage(*this), kImgTouchPage, kImgTouchPage))
     if (HWidget* button = spec.CreateButton(m_pages[0])) button->Show();
   BuildMeasPage(m_pages[1]);
   ShowPage(0);

@@ -54,6 +54,10 @@ enum HTouchMeasFuncId : int32_t {
   TOUCH_MEAS_TRACE_MANUAL = 47112,
 };
 
+// Lets the key presets check their touch layouts against the imaging
+// function library; start-up calls it before the preset tree reads them.
+void InstallKeyPresetFunctionLibrary();
+
 // The switch that opens and closes the pad.
 class HTouchPadSwitchButton : public HButton {
  public:

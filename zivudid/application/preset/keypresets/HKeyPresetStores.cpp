@@ -43,8 +43,9 @@ bool HPanelCfgPresetServer::ReadRecord(HIOBuffer& s, uint32_t tag, uint32_t leng
   std::vector<uint8_t> b(length);
   if (!ReadPresetBytes(s, length, b.data())) return false;
   const auto n = static_cast<int32_t>(GetLE32(b.data()));
-  // The count must agree with the bytes present.
-  if (n < 0 || 4 + 8u * static_cast<uint32_t>(n) > length) return true;
+  // The count must agree with the bytes present (reckoned wide enough that
+  // a huge count cannot wrap round to a small size).
+  if (n < 0 || 4 + 8 * static_cast<uint64_t>(n) > length) return true;
   m_spec.Clear();
   for (int32_t i = 0; i < n; ++i) {
     auto key = static_cast<int32_t>(GetLE32(&b[4 + 8 * i]));
@@ -125,80 +126,4 @@ void HSystemServer::OnMail(HMessage& r) {
     return;
   }
   HPlainDataServer::OnMail(r);
-}
-
-// ------------------------------------------------- imaging touch layout
-
-namespace {
-constexpr uint32_t kTouchLayoutTag = 0x00804001;
-constexpr int32_t kTouchCells = kTouchPresetColumns * kTouchPresetRows * kTouchPresetPages;
-}  // namespace
-
-HImgKPMSubServer::HImgKPMSubServer(HObject* parent, int32_t objectId, int32_t serverId)
-    : HPlainDataServer(parent, objectId, serverId, "IMGKEYPLUSMENU_DATA", "ImgKPMPreset\\", "ImgKPMPreset.PSD") {
-  SetDefaults();
-  Load();
-}
-
-void HImgKPMSubServer::SetDefaults() {
-  // Function ids of the touch-panel buttons (see the touch preset page):
-  // wide mode keys first, then the tools, the next-page key fixed at the end.
-  m_touch = {{1, 0, 0, 0, 2, 1}, {2, 0, 2, 0, 1, 1}, {3, 0, 3, 0, 1, 1}, {4, 0, 4, 0, 1, 1},
-             {5, 0, 0, 1, 1, 1}, {6, 0, 1, 1, 1, 2}, {7, 0, 2, 1, 2, 1}, {8, 0, 0, 2, 1, 1},
-             {9, 0, 3, 2, 1, 1}, {10, 0, 0, 3, 1, 1}, {11, 0, 4, 4, 1, 1}, {12, 1, 0, 0, 1, 1},
-             {13, 1, 1, 0, 2, 1}, {11, 1, 4, 4, 1, 1}};
-}
-
-HTouchPresetLayout HImgKPMSubServer::Sanitized(const HTouchPresetLayout& layout) {
-  HTouchPresetLayout out;
-  std::vector<bool> taken(kTouchCells, false);
-  for (const HTouchPresetEntry& e : layout) {
-    if (e.function <= 0 || e.page < 0 || e.page >= kTouchPresetPages || e.width < 1 || e.height < 1 ||
-        e.column < 0 || e.row < 0 || e.width > kTouchPresetColumns - e.column || e.height > kTouchPresetRows - e.row)
-      continue;
-    bool free = true;
-    for (int32_t r = e.row; r < e.row + e.height; ++r)
-      for (int32_t c = e.column; c < e.column + e.width; ++c)
-        free = free && !taken[static_cast<size_t>((e.page * kTouchPresetRows + r) * kTouchPresetColumns + c)];
-    if (!free) continue;
-    for (int32_t r = e.row; r < e.row + e.height; ++r)
-      for (int32_t c = e.column; c < e.column + e.width; ++c)
-        taken[static_cast<size_t>((e.page * kTouchPresetRows + r) * kTouchPresetColumns + c)] = true;
-    out.push_back(e);
-  }
-  return out;
-}
-
-bool HImgKPMSubServer::SetTouchLayout(const HTouchPresetLayout& layout) {
-  m_touch = Sanitized(layout);
-  return Save();
-}
-
-bool HImgKPMSubServer::ReadRecord(HIOBuffer& s, uint32_t tag, uint32_t length) {
-  if (tag != kTouchLayoutTag || length < 4 || length > 4 + kTouchPresetEntryBytes * kTouchCells)
-    return HDataServerBase::ReadRecord(s, tag, length);
-  std::vector<uint8_t> b(length);
-  if (!ReadPresetBytes(s, length, b.data())) return false;
-  const uint32_t n = GetLE32(b.data());
-  // The count must agree with the bytes present.
-  if (4 + kTouchPresetEntryBytes * static_cast<uint64_t>(n) != length) return true;
-  HTouchPresetLayout read;
-  for (uint32_t i = 0; i < n; ++i) {
-    const uint8_t* p = &b[4 + kTouchPresetEntryBytes * i];
-    auto v = [p](int k) { return static_cast<int32_t>(GetLE32(p + 4 * k)); };
-    read.push_back({v(0), v(1), v(2), v(3), v(4), v(5)});
-  }
-  m_touch = Sanitized(read);
-  return true;
-}
-
-bool HImgKPMSubServer::WriteOwnRecords(HIOBuffer& s) {
-  std::vector<uint8_t> b(4 + kTouchPresetEntryBytes * m_touch.size());
-  PutLE32(b.data(), static_cast<uint32_t>(m_touch.size()));
-  for (size_t i = 0; i < m_touch.size(); ++i) {
-    const HTouchPresetEntry& e = m_touch[i];
-    const int32_t v[] = {e.function, e.page, e.column, e.row, e.width, e.height};
-    for (int k = 0; k < 6; ++k) PutLE32(&b[4 + kTouchPresetEntryBytes * i + 4 * k], static_cast<uint32_t>(v[k]));
-  }
-  return WritePresetRecord(s, kTouchLayoutTag, static_cast<uint32_t>(b.size()), b.data());
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "zivudid/application/preset/HPanelCfgPresetSpec.h"
+#include "zivudid/application/preset/keypresets/HImgKPMPreset.h"
 #include "zivudid/component/presetframework/HPlainDataServer.h"
 
 class HSystemPresetServer;
@@ -56,34 +57,6 @@ class HSystemServer : public HPlainDataServer {
   HPanelCfgPresetServer* m_panel;
   HLawCfgPresetServer* m_law = nullptr;
   HAdminPresetServer* m_admin = nullptr;
-};
-
-// One button of the imaging touch-panel layout: its function and the cells
-// it takes (top-left cell, size) on one of the layout's pages.
-struct HTouchPresetEntry {
-  int32_t function = 0;
-  int32_t page = 0, column = 0, row = 0, width = 1, height = 1;
-  bool operator==(const HTouchPresetEntry&) const = default;
-};
-using HTouchPresetLayout = std::vector<HTouchPresetEntry>;
-constexpr int32_t kTouchPresetColumns = 5, kTouchPresetRows = 5, kTouchPresetPages = 2;
-constexpr uint32_t kTouchPresetEntryBytes = 24;
-
-// The imaging key and menu layout store; it keeps the touch-panel layout.
-class HImgKPMSubServer : public HPlainDataServer {
- public:
-  HImgKPMSubServer(HObject* parent, int32_t objectId, int32_t serverId);
-  bool ReadRecord(HIOBuffer& s, uint32_t tag, uint32_t length) override;
-  bool WriteOwnRecords(HIOBuffer& s) override;
-  void SetDefaults() override;
-  const HTouchPresetLayout& TouchLayout() const { return m_touch; }
-  // Takes the layout and saves the file; false when the save failed.
-  bool SetTouchLayout(const HTouchPresetLayout& layout);
-  // Buttons inside the grid and apart from each other; the others are dropped.
-  static HTouchPresetLayout Sanitized(const HTouchPresetLayout& layout);
-
- private:
-  HTouchPresetLayout m_touch;
 };
 
 // Site data: kept on restore.

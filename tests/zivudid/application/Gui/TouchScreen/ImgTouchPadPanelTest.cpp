@@ -9,6 +9,10 @@
 #include "TouchFixture.h"
 #include "zivudid/application/Gui/TouchScreen/HImgParamTouchPanel.h"
 #include "zivudid/application/UltraSys/Para/HParaCtrl.h"
+#include "zivudid/application/preset/HPresetIds.h"
+#include "zivudid/application/preset/keypresets/HImgKPMPreset.h"
+#include "zivudid/component/imaging/views/HMultiFuncLib.h"
+#include "zivudid/component/presetframework/HPlainDataServer.h"
 #include "zivudid/component/imaging/views/HImgParamTouchPadSpec.h"
 #include "zivudid/component/measure/HTouchMeasButtons.h"
 #include "zivudid/framework/widgets/HTouchPadGroups.h"
@@ -79,6 +83,63 @@ TEST_F(ImgTouchPadPanelTest, TheSwitchOpensAPadWhoseButtonsStepTheImagingParamet
 
   Mail(TOUCH_MAIL_IMG_PARAM_PANEL, 0);
   EXPECT_FALSE(pad->IsPanelShown());
+}
+
+// The key presets' live layouts of B imaging, as the store serves them.
+std::vector<std::vector<HTouchSlotPreset>> ServedLiveBPages(HObject& asker) {
+  HContextItemsInfo b;
+  b.context = 0;
+  asker.SendMail(IMG_KPM_STORE_ID, MAIL_KPM_GET_CONTEXT, 0, reinterpret_cast<intptr_t>(&b));
+  std::vector<std::vector<HTouchSlotPreset>> pages;
+  for (const HItemSet& set : b.itemSets)
+    if (set.state == 1) pages.push_back(set.touchItems);
+  return pages;
+}
+
+TEST_F(ImgTouchPadPanelTest, ThePadShowsTheTouchLayoutTheKeyPresetsServe) {
+  HParaCtrl parameters(nullptr);
+  HPresetRootServer presets(0x100, "D:\\T7\\Preset\\");
+  auto* store = new HImgKPMSubServer(&presets, IMG_KPM_STORE_ID, 1100);
+  // A first start: the store holds no touch layout, the pad puts its own
+  // page into every live layout of B.
+  MakeManager();
+  auto* pad = dynamic_cast<HImgParamTouchPanel*>(manager->GetImgParamPanel());
+  ASSERT_NE(pad, nullptr);
+  const auto served = ServedLiveBPages(*App());
+  ASSERT_EQ(served.size(), 3u);
+  ASSERT_EQ(served[0].size(), 25u);
+  EXPECT_EQ(served[0][0].funcId, IMG_TOUCH_TSI);
+  EXPECT_EQ(served[0][1].funcId, IMG_TOUCH_DEPTH);
+  EXPECT_EQ(served[1], served[0]);
+  auto* firstTsi = Find<HCycleTouchPadButton>(pad->GetPage(0), "TSI");
+  auto* firstDepth = Find<HBothsideTouchPadButton>(pad->GetPage(0), "Depth");
+  ASSERT_TRUE(firstTsi && firstDepth);
+  const int32_t column0 = firstTsi->GetX(), cell = firstDepth->GetX() - firstTsi->GetX();
+  DropManager();
+
+  // A stored layout: TSI moved to the last slot of the first row, depth
+  // gone; saved, read again and shown.
+  HContextItemsInfo b;
+  b.context = 0;
+  App()->SendMail(IMG_KPM_STORE_ID, MAIL_KPM_GET_CONTEXT, 0, reinterpret_cast<intptr_t>(&b));
+  std::vector<HTouchSlotPreset> page(25, HTouchSlotPreset{-10, -1, 0, -1, -1});
+  page[3] = HTouchSlotPreset{IMG_TOUCH_TSI, TOUCH_CELL_CYCLE, 0, 1, 1};
+  page[4] = HTouchSlotPreset{-10, TOUCH_CELL_PAGING, 0, 1, 1};
+  for (HItemSet& set : b.itemSets)
+    if (set.state == 1) set.touchItems = page;
+  App()->SendMail(IMG_KPM_STORE_ID, MAIL_KPM_SET_CONTEXT, 0, reinterpret_cast<intptr_t>(&b));
+  ASSERT_EQ(App()->SendMail(IMG_KPM_STORE_ID, MAIL_KPM_SET_CONTEXT, 1, 0), 1);
+  delete store;
+  store = new HImgKPMSubServer(&presets, IMG_KPM_STORE_ID, 1100);
+  MakeManager();
+  pad = dynamic_cast<HImgParamTouchPanel*>(manager->GetImgParamPanel());
+  ASSERT_NE(pad, nullptr);
+  HWidget* shown = pad->GetPage(0);
+  EXPECT_EQ(Find<HBothsideTouchPadButton>(shown, "Depth"), nullptr);
+  auto* tsi = Find<HCycleTouchPadButton>(shown, "TSI");
+  ASSERT_NE(tsi, nullptr);
+  EXPECT_EQ(tsi->GetX(), column0 + 3 * cell);
+  EXPECT_EQ(ServedLiveBPages(*App())[2][3].funcId, IMG_TOUCH_TSI);
 }
 
 }  // namespace
