@@ -26,6 +26,7 @@
 #include "zivudid/framework/arch/HLogicalPanel.h"
 #include "zivudid/framework/arch/HMsgManager.h"
 #include "src/kernel/HUiObjectIds.h"
+#include "zivudid/peripheral/OpticalDiscFunc/HOpticalStartup.h"
 #include "zivudid/peripheral/file/HResourcePack.h"
 #include "zivudid/application/shellbase/HResultServer.h"
 #include "zivudid/peripheral/file/HWinFile.h"
@@ -477,6 +478,7 @@ void HZivudidPeripheral::Reconfigure(int32_t flag) {
 
 void HZivudidPeripheral::ExitUltrasound() {
   DeleteMember(m_sub);
+  StopOpticalPeripherals();
   DeleteMember(m_batteries);
   DeleteMember(m_board);
   DeleteMember(m_display);

@@ -13,6 +13,16 @@
 #include "zivudid/peripheral/file/HHostPath.h"
 #include "zivudid/peripheral/peripheral/common/src/HPeriPal.h"
 
+namespace {
+// The drive a simulated writer took, and what it was before.
+struct TakenDrive {
+  char letter = 0;
+  int32_t kind = 0;
+  int32_t fsType = 0;
+};
+TakenDrive g_taken;
+}  // namespace
+
 bool UseSimulatedDisc(char letter, const std::string& hostImage, const std::string& blankProfile) {
   InstallHostPeriPal();
   std::error_code ec;
@@ -20,7 +30,9 @@ bool UseSimulatedDisc(char letter, const std::string& hostImage, const std::stri
   uint16_t profile = SimProfileFromName(blankProfile.empty() ? "CD-R" : blankProfile);
   if (!profile || !HSimMmcDrive::Instance().Load(hostImage, profile)) return false;
   HSimMmcDrive::InstallTransport();
-  HDrvSymbol::Instance().SetDriveKind(letter, DRIVE_RECORDER);
+  HDrvSymbol& drives = HDrvSymbol::Instance();
+  if (!g_taken.letter) g_taken = {letter, drives.GetDriveKind(letter), drives.GetFsType(letter)};
+  drives.SetDriveKind(letter, DRIVE_RECORDER);
   HDiscStatusMng::GetInstance().Init();
   return true;
 }
@@ -43,4 +55,13 @@ void StartOpticalPeripherals() {
     return;
   }
   HLOG_DEBUG("Optical: simulated writer at E: with the medium %s (%s)\n", image, host.c_str());
+}
+
+void StopOpticalPeripherals() {
+  if (!g_taken.letter) return;
+  HSimMmcDrive::Instance().Unload();
+  HDrvSymbol& drives = HDrvSymbol::Instance();
+  drives.SetDriveKind(g_taken.letter, g_taken.kind);
+  drives.SetFsType(g_taken.letter, g_taken.fsType);
+  g_taken = {};
 }

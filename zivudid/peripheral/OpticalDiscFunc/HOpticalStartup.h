@@ -6,6 +6,10 @@
 #include <string>
 
 void StartOpticalPeripherals();
+// The writer's medium and the drive letter given back at the program's end:
+// the drive table lasts as long as the process, and a program started
+// after this one finds E: as its own configuration makes it.
+void StopOpticalPeripherals();
 // Puts the simulated writer behind the recorder letter with the medium of a
 // host image (tests and start-up); false when the image cannot be used.
 bool UseSimulatedDisc(char letter, const std::string& hostImage, const std::string& blankProfile);
