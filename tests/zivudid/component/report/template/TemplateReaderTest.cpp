@@ -24,6 +24,8 @@
 namespace {
 
 const std::string kCorpus = std::string(HALCYRA_SOURCE_DIR) + "/tests/data/report_templates";
+// The templates the program ships.
+const std::string kShipped = std::string(HALCYRA_SOURCE_DIR) + "/data/root/C/Corbanite/app/exe/Template";
 
 std::string Slurp(const std::string& host) {
   std::ifstream in(host, std::ios::binary);
@@ -39,22 +41,26 @@ std::unique_ptr<HTemplateNodeList> ReadBytes(const std::string& xml, bool* ok = 
   return std::unique_ptr<HTemplateNodeList>(reader.TakeTemplate());
 }
 
-std::vector<std::string> CorpusFiles() {
+// Host paths of the templates below a folder.
+std::vector<std::string> TemplatesIn(const std::string& folder) {
   std::vector<std::string> files;
-  for (const auto& e : std::filesystem::directory_iterator(kCorpus))
-    if (e.path().extension() == ".xml") files.push_back(e.path().filename().string());
+  for (const auto& e : std::filesystem::directory_iterator(folder))
+    if (e.path().extension() == ".xml") files.push_back(e.path().string());
   std::sort(files.begin(), files.end());
   return files;
 }
 
 TEST(TemplateCorpus, EveryFileDumpsAsTheIndependentReaderReadsIt) {
   ASSERT_TRUE(ProgramAvailable("xmllint"));
-  const std::vector<std::string> files = CorpusFiles();
+  std::vector<std::string> files = TemplatesIn(kCorpus);
   ASSERT_GE(files.size(), 4u);
+  const std::vector<std::string> shipped = TemplatesIn(kShipped);
+  ASSERT_EQ(shipped.size(), 5u);
+  files.insert(files.end(), shipped.begin(), shipped.end());
   TempRoot root;
-  for (const std::string& name : files) {
-    SCOPED_TRACE(name);
-    const std::string host = kCorpus + "/" + name;
+  for (const std::string& host : files) {
+    SCOPED_TRACE(host);
+    const std::string name = std::filesystem::path(host).filename().string();
     EXPECT_EQ(RunProgram({"xmllint", "--noout", host}).status, 0);
     ProgramResult python = RunProgram({Python3(), std::string(HALCYRA_SOURCE_DIR) +
                                                       "/tests/tools/report_template_reader.py", host});
