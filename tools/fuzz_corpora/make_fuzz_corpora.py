@@ -314,6 +314,7 @@ def main():
                                ("own_files", "make_own_files.py"),
                                ("cine_saves", "make_cine_saves.py"),
                                ("report_layout", "make_report_layout.py"),
+                               ("report_templates", "make_report_templates.py"),
                                ("zivudid_lines", "make_zivudid_lines.py"),
                                ("wave_files", "make_wave_files.py"),
                                ("iso_volume", "make_iso_volumes.py"),

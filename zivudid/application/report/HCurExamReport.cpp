@@ -12,6 +12,8 @@
 #include "zivudid/component/patient/HPatientRecord.h"
 #include "zivudid/component/report/print/HGlyph.h"
 #include "zivudid/component/report/print/HPictureGlyph.h"
+#include "zivudid/component/report/template/HReportParser.h"
+#include "zivudid/component/report/template/HXMLNode.h"
 #include "zivudid/framework/commontool/HDateTime.h"
 #include "zivudid/framework/commontool/pictures/HToolkitValues.h"
 #include "zivudid/framework/commontool/HToolkit.h"
@@ -97,16 +99,17 @@ void ReadMeasuredValues(HDBMeasManage& meas, std::vector<HReportValueRow>& out) 
       label = item;
     }
     if (!key.second.empty()) label += " (" + key.second + ")";
-    out.push_back({label, ValueText(*shown), GetUnitName(shown->unit)});
+    out.push_back({label, ValueText(*shown), GetUnitName(shown->unit), key.first});
     HMeasQualifier q;
     q.SetText(key.second);
     HDBIntData ga;
     db.GetGAData(&ga, key.first, shown->resultNo, &q);
     if (ga.state != 2) continue;
-    out.push_back({label + " " + Translate("GA"), std::to_string(ga.value), GetUnitName(ga.unit)});
+    out.push_back({label + " " + Translate("GA"), std::to_string(ga.value), GetUnitName(ga.unit), key.first});
     HDBDateData edd;
     db.GetEDDData(&edd, key.first, shown->resultNo, &q);
-    if (edd.state == 2) out.push_back({label + " " + Translate("EDD"), FormatDateString(edd.value), ""});
+    if (edd.state == 2)
+      out.push_back({label + " " + Translate("EDD"), FormatDateString(edd.value), "", key.first});
   }
 }
 
@@ -127,7 +130,157 @@ std::string FirstSavedStill(const HPatientRecord& exam) {
   return {};
 }
 
+// --- the values laid out by the report template ---
+
+// Study nodes of the item tree stand apart from the value rows' ids.
+constexpr int32_t kStudyNodeBase = 1000000;
+
+// The exam's values as report items: the report studies that hold measured
+// items, each with its rows in the study's item order, then the rows of no
+// study in the order they were read.
+class HExamValueProvider : public HReportDataProviderInterface {
+ public:
+  explicit HExamValueProvider(const HCurExamReportData& data) : m_data(data) {
+    std::vector<bool> placed(data.values.size(), false);
+    for (const auto& [id, study] : HMeasDefManagerEx::Instance().RptStudies()) {
+      ReportItemNode node;
+      for (int32_t item : study->ItemIds())
+        for (size_t i = 0; i < data.values.size(); ++i)
+          if (!placed[i] && data.values[i].dataId == item) {
+            placed[i] = true;
+            node.children.push_back({static_cast<int32_t>(i) + 1, {}});
+          }
+      if (node.children.empty()) continue;
+      node.id = kStudyNodeBase + static_cast<int32_t>(m_studyNames.size());
+      m_studyNames.push_back(study->GetName() ? study->GetName() : "");
+      m_tree.push_back(std::move(node));
+    }
+    for (size_t i = 0; i < data.values.size(); ++i)
+      if (!placed[i]) m_tree.push_back({static_cast<int32_t>(i) + 1, {}});
+  }
+
+  void GetItemTree(std::vector<ReportItemNode>& tree) override { tree = m_tree; }
+
+  bool CheckCondition(int32_t itemId, const std::string& condition) override {
+    if (condition == "IsStudy()") return IsStudy(itemId);
+    return false;
+  }
+
+  void GetTagData(int32_t itemId, const std::string&, std::vector<HReportDataPair>& tags) override {
+    const HReportValueRow* row = ValueRow(itemId);
+    for (HReportDataPair& tag : tags) {
+      const std::string& key = tag.key;
+      if (key == "StudyName" && IsStudy(itemId))
+        tag.value = m_studyNames[static_cast<size_t>(itemId - kStudyNodeBase)];
+      else if (key == "ItemName" && row)
+        tag.value = row->item;
+      else if (key == "Value" && row)
+        tag.value = row->value;
+      else if (key == "Unit" && row)
+        tag.value = row->unit;
+      else if (key == "ItemCaption")
+        tag.value = Translate("Item");
+      else if (key == "ValueCaption")
+        tag.value = Translate("Value");
+      else if (key == "UnitCaption")
+        tag.value = Translate("Unit");
+      else if (key == "PatientName")
+        tag.value = m_data.patientName;
+      else if (key == "PatientID")
+        tag.value = m_data.patientId;
+      else if (key == "ExamDate")
+        tag.value = m_data.examDate;
+      else if (key == "ExamType")
+        tag.value = m_data.examType;
+    }
+  }
+
+ private:
+  bool IsStudy(int32_t id) const {
+    return id >= kStudyNodeBase && id - kStudyNodeBase < static_cast<int32_t>(m_studyNames.size());
+  }
+  const HReportValueRow* ValueRow(int32_t id) const {
+    if (id < 1 || id > static_cast<int32_t>(m_data.values.size())) return nullptr;
+    return &m_data.values[static_cast<size_t>(id - 1)];
+  }
+
+  const HCurExamReportData& m_data;
+  std::vector<ReportItemNode> m_tree;
+  std::vector<std::string> m_studyNames;
+};
+
+// Puts the template's rows into one values table: a study's title row in
+// bold across the table, its value rows with their cells' widths.
+class HExamTableLayout : public HReportLayoutInterface {
+ public:
+  HExamTableLayout(HExamValueProvider* provider, HTableGlyph* table) : HReportLayoutInterface(0, 0), m_table(table) {
+    m_provider = provider;
+    m_printParser = true;
+  }
+
+  void AddRow(HRowNodeList* row) override {
+    std::vector<HReportDataPair> requests;
+    std::vector<double> widths;
+    for (int32_t i = 0; i < row->GetCellList()->GetCount(); ++i) {
+      HXMLNode* cell = row->GetCellList()->GetNode(i);
+      if (cell->GetNodeType() != "TextNode") continue;
+      auto* text = static_cast<HTextNode*>(cell);
+      HReportDataPair pair;
+      pair.key = text->text;
+      requests.push_back(pair);
+      widths.push_back(text->width > 0 ? text->width : 0);
+    }
+    if (requests.empty()) return;
+    FetchValue(requests);
+    std::vector<std::pair<double, std::string>> cells;
+    for (size_t i = 0; i < requests.size(); ++i)
+      cells.push_back({widths[i] > 0 ? widths[i] : 100.0 / static_cast<double>(requests.size()),
+                       requests[i].value.empty() && row->type == "data_row" ? "-" : requests[i].value});
+    ::AddRow(m_table, cells, row->type == "group_row" || row->type == "title_row");
+    ++rows;
+  }
+  // A group or format block is laid out by walking what it holds.
+  void AddGroup(HGroupNode* group) override { Walk(group->GetChildList()); }
+  void AddFormat(HFormatNode* format) override { Walk(format->GetChildList()); }
+
+  int32_t rows = 0;
+
+ private:
+  void Walk(HXMLNodeList* list) {
+    for (int32_t i = 0; i < list->GetCount() && !GetParser()->IsStopped(); ++i) GetParser()->HandleNode(list->GetNode(i));
+  }
+  HTableGlyph* m_table;
+};
+
+// The values table from the exam type's template; false (and nothing added)
+// when the template lays out no row.
+bool AddTemplateValues(HGlyphDocument* doc, const HCurExamReportData& data) {
+  const std::string path = ExamReportTemplatePath(data.examTypeCode);
+  HExamValueProvider provider(data);
+  HTableGlyph* table = AddTable(doc);
+  HExamTableLayout layout(&provider, table);
+  HReportParser* parser = layout.CreateParser(&layout, path.c_str());
+  // The title row repeats on every sheet the table runs onto.
+  if (HRowNodeList* title = parser->FindTitleRow(1)) {
+    table->newTitle = true;
+    layout.AddRow(title);
+  }
+  const int32_t titleRows = layout.rows;
+  parser->Parse();
+  if (layout.rows == titleRows) {
+    delete table->parent;  // unlinks itself from the document
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+std::string ExamReportTemplatePath(int32_t examType) {
+  const char* name = examType == 0 ? "OB_Dog.xml" : examType == 2 ? "Cardiac.xml" : examType == 3 ? "Vascular.xml"
+                                                                                                  : "General.xml";
+  return std::string("C:\\Corbanite\\app\\exe\\Template\\") + name;
+}
 
 HCurExamReportData ReadCurrentExamReport(HPatientManager& patients) {
   HCurExamReportData data;
@@ -144,6 +297,7 @@ HCurExamReportData ReadCurrentExamReport(HPatientManager& patients) {
     data.examDate = FormatDateTimeString(when);
   }
   data.examType = GetExamTypeAbbrev(record.series->TAG_ExamType);
+  data.examTypeCode = record.series->TAG_ExamType;
   if (HDBMeasManage* meas = patients.GetMeasDatabase()) ReadMeasuredValues(*meas, data.values);
   data.coverPicture = FirstSavedStill(record);
   return data;
@@ -167,7 +321,7 @@ std::unique_ptr<HGlyphDocument> BuildExamReportDocument(const HCurExamReportData
   AddRun(AddParagraph(doc.get(), GLYPH_ALIGN_LEFT, 4, 1), Translate("Measurements"), 12, true);
   if (data.values.empty()) {
     AddRun(AddParagraph(doc.get(), GLYPH_ALIGN_LEFT, 1, 1), Translate("No measured values."), 10, false);
-  } else {
+  } else if (!AddTemplateValues(doc.get(), data)) {
     HTableGlyph* values = AddTable(doc.get());
     values->newTitle = true;
     AddRow(values, {{50, Translate("Item")}, {30, Translate("Value")}, {20, Translate("Unit")}}, true);

@@ -15,6 +15,8 @@ struct HReportValueRow {
   std::string item;
   std::string value;
   std::string unit;
+  // The measured item the row shows (its age and due date rows too).
+  int32_t dataId = -1;
 };
 
 struct HCurExamReportData {
@@ -22,6 +24,8 @@ struct HCurExamReportData {
   std::string patientName;
   std::string examDate;
   std::string examType;
+  // The exam type's code, which picks the report template.
+  int32_t examTypeCode = -1;
   std::vector<HReportValueRow> values;
   // System path of the cover picture; empty for none.
   std::string coverPicture;
@@ -30,7 +34,12 @@ struct HCurExamReportData {
 // Reads the current exam; a manager without an exam gives empty fields.
 HCurExamReportData ReadCurrentExamReport(HPatientManager& patients);
 
-// Title, the patient table, the values table (its title row repeated on every
+// The system path of the report template of an exam type.
+std::string ExamReportTemplatePath(int32_t examType);
+
+// Title, the patient table, the values table (laid out by the exam type's
+// report template: its study groups and rows in its order; in a plain table
+// when the template lays out nothing) (its title row repeated on every
 // sheet it runs onto) and the cover picture; when there is more than one
 // sheet, each carries its number (the first under the title, the others in
 // the header).

@@ -6,6 +6,7 @@
 #include <SDL2/SDL_keycode.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <regex>
@@ -340,6 +341,43 @@ TEST_F(ReportWithStill, AnObValueWrittenIntoTheExamPrintsWithItsGestationalAge) 
   const std::string line = text.substr(ga, text.find('\n', ga) - ga);
   EXPECT_TRUE(std::regex_search(line, std::regex("GA +50( |$)"))) << line;
   EXPECT_NE(text.find("HD (Fetus=A) EDD"), std::string::npos) << text;
+}
+
+// A dog's OB exam: Ctrl+R lays its values out by the exam type's template,
+// each report study's title row above its items in the study's order, the
+// items of no study after them.
+TEST_F(ReportWithStill, CtrlRLaysAnObExamsValuesOutByItsTemplatesStudies) {
+  HPatientRecord record;
+  record.basic->TAG_PatientID = "DOG-OB";
+  record.basic->TAG_AnimalSpecies = 0;
+  record.series->TAG_ExamType = 0;
+  MessageBoxes boxes;
+  ASSERT_TRUE(patients->EndExam(&boxes, EXAM_OP_END_QUIET));
+  ASSERT_TRUE(patients->NewExam(&record, &boxes, nullptr, EXAM_OP_NEW));
+  // Stored out of the studies' order, and one item of no study among them.
+  const int32_t ids[] = {108950, 45001, 108937, 108942};
+  int32_t measId = 2000;
+  for (int32_t id : ids) {
+    HMeasValueRecord value;
+    value.measId = ++measId;
+    value.dataId = id;
+    value.value = std::to_string(id % 100) + ".5";
+    value.unit = 3001;
+    patients->StoreMeasRecord(value);
+  }
+  std::string text;
+  ASSERT_NO_FATAL_FAILURE(PrintWithCtrlR(text));
+  if (text.empty()) GTEST_SKIP() << "poppler-utils is not installed";
+  // Each line of the values table in the order printed.
+  std::vector<size_t> at;
+  for (const char* line : {"Gestational Sac", "GS ", "Fetal Growth", "CRL ", "BD ", "Item 45001"}) {
+    at.push_back(text.find(line));
+    ASSERT_NE(at.back(), std::string::npos) << line << "\n" << text;
+  }
+  EXPECT_TRUE(std::is_sorted(at.begin(), at.end())) << text;
+  std::smatch crl;
+  ASSERT_TRUE(std::regex_search(text, crl, std::regex("CRL +([0-9.]+)"))) << text;
+  EXPECT_EQ(crl[1].str(), "37.50") << "the values follow their rows";
 }
 
 TEST_F(ReportScreenTest, WithNoReportOpenThePrintViewKeyOpensThePreviewWhosePrintPrintsTheReport) {

@@ -58,7 +58,7 @@ TEST_F(CatalogueTest, CountsEqualTheAuthoredRecords) {
   EXPECT_EQ(manager.RptStudies().size(), c.rptStudies);
   EXPECT_EQ(c.packages, 16u);
   EXPECT_EQ(c.studies, 129u);
-  EXPECT_EQ(c.rptStudies, 80u);
+  EXPECT_EQ(c.rptStudies, 83u);  // with the dog and cat OB report studies
 }
 
 TEST_F(CatalogueTest, MainRoadKeysResolve) {

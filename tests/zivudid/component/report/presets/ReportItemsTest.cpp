@@ -1,0 +1,214 @@
+// Report item trees: the items' own rules, and the manager's index through
+// building, copying and removing.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "zivudid/component/measure/model/HMeasIds.h"
+#include "zivudid/component/report/presets/HReportItems.h"
+
+namespace {
+
+HReportItemDataDef* Group(int32_t id, const char* name = "g", const char* alias = "") {
+  return CreateReportItem(id, name, alias, REPORT_ITEM_GROUP, 0);
+}
+HReportItemDataDef* Leaf(int32_t id, const char* name = "l", const char* alias = "") {
+  return CreateReportItem(id, name, alias, REPORT_ITEM_MEASURE, 0);
+}
+
+// The tree as ids in document order, groups' children in brackets.
+std::string Shape(const HReportItemDataDef* item) {
+  std::string s = std::to_string(item->GetId());
+  if (item->GetChildCount() == 0) return s;
+  s += "[";
+  for (int32_t i = 0; i < item->GetChildCount(); ++i) s += (i ? " " : "") + Shape(item->GetChild(i));
+  return s + "]";
+}
+
+TEST(ReportItem, PropertiesKeepTheFirstValueAndRefuseMinusOne) {
+  std::unique_ptr<HReportItemDataDef> item(Leaf(5));
+  item->AddProperty(REPORT_PROP_SIDE, -1);
+  EXPECT_FALSE(item->HasProperty(REPORT_PROP_SIDE));
+  EXPECT_EQ(item->GetProperty(REPORT_PROP_SIDE), -1);
+  item->AddProperty(REPORT_PROP_POSITION, 1);
+  item->AddProperty(REPORT_PROP_POSITION, 2);
+  EXPECT_EQ(item->GetProperty(REPORT_PROP_POSITION), 1);
+  EXPECT_EQ(item->Properties().size(), 1u);
+}
+
+TEST(ReportItem, ChildrenInsertRemoveAndFind) {
+  struct Case {
+    int32_t position;
+    const char* shape;
+  } cases[] = {{0, "1[9 2 3]"}, {1, "1[2 9 3]"}, {2, "1[2 3 9]"}, {-1, "1[2 3 9]"}, {7, "1[2 3 9]"}};
+  for (const Case& c : cases) {
+    std::unique_ptr<HReportItemDataDef> g(Group(1));
+    g->AddChild(Leaf(2, "a"));
+    g->AddChild(Leaf(3, "b"));
+    g->InsertChild(Leaf(9, "c"), c.position);
+    EXPECT_EQ(Shape(g.get()), c.shape) << c.position;
+  }
+  // Direct children are searched before grandchildren; RemoveChild takes
+  // only the first child of an id.
+  std::unique_ptr<HReportItemDataDef> root(Group(0));
+  HReportItemDataDef* inner = Group(4);
+  inner->AddChild(Leaf(7, "deep"));
+  root->AddChild(inner);
+  root->AddChild(Leaf(7, "near"));
+  root->AddChild(Leaf(7, "twin"));
+  EXPECT_STREQ(root->FindItem(7)->GetName(), "near");
+  std::unique_ptr<HReportItemDataDef> probe(Leaf(7));
+  root->RemoveChild(probe.get());
+  EXPECT_EQ(Shape(root.get()), "0[4[7] 7]");
+  EXPECT_STREQ(root->FindItem(7)->GetName(), "twin");
+  EXPECT_EQ(root->FindItem(0), nullptr);
+}
+
+TEST(ReportItem, ConflictsByIdNameOrNonEmptyAlias) {
+  std::unique_ptr<HReportItemDataDef> parent(Group(1));
+  parent->AddChild(Leaf(2, "BPD", ""));
+  parent->AddChild(Leaf(3, "HC", "OB.HC"));
+  struct Case {
+    int32_t id;
+    const char* name;
+    const char* alias;
+    bool allowed;
+  } cases[] = {{9, "AC", "", true}, {2, "AC", "", false}, {9, "BPD", "", false}, {9, "AC", "OB.HC", false},
+               {9, "AC", "OB.AC", true}};
+  for (const Case& c : cases) {
+    std::unique_ptr<HReportItemDataDef> item(Leaf(c.id, c.name, c.alias));
+    EXPECT_EQ(parent->CanAddChild(item.get()), c.allowed) << c.id << c.name << c.alias;
+  }
+  for (int32_t type : {0, 2, 4}) EXPECT_FALSE(std::unique_ptr<HReportItemDataDef>(CreateReportItem(1, "", "", type, 0))->IsGroup());
+  for (int32_t type : {1, 8}) EXPECT_TRUE(std::unique_ptr<HReportItemDataDef>(CreateReportItem(1, "", "", type, 0))->IsGroup());
+}
+
+TEST(ReportItem, ACopyIsDeepAndIndependent) {
+  std::unique_ptr<HReportItemDataDef> src(Group(1, "top", "T"));
+  HReportItemDataDef* mid = CreateReportItem(2, "mid", "M", REPORT_ITEM_MEAS_GROUP, 77);
+  mid->AddProperty(REPORT_PROP_SIDE, 2);
+  mid->AddChild(Leaf(3, "leaf"));
+  src->AddChild(mid);
+  src->SetHidden(true);
+  src->SetNote("key");
+  std::unique_ptr<HReportItemDataDef> copy(CloneReportItem(src.get()));
+  EXPECT_EQ(Shape(copy.get()), "1[2[3]]");
+  EXPECT_FALSE(copy->IsHidden());
+  EXPECT_EQ(copy->GetNote(), "");
+  EXPECT_EQ(copy->GetChild(0)->GetMeasId(), 77);
+  EXPECT_EQ(copy->GetChild(0)->GetProperty(REPORT_PROP_SIDE), 2);
+  EXPECT_STREQ(copy->GetChild(0)->GetAlias(), "M");
+  copy->GetChild(0)->SetName("changed");
+  copy->GetChild(0)->AddChild(Leaf(4));
+  EXPECT_STREQ(src->GetChild(0)->GetName(), "mid");
+  EXPECT_EQ(Shape(src.get()), "1[2[3]]");
+  // Copying a subtree of itself over an item keeps the bytes valid.
+  auto* self = static_cast<HReportItemCompatibleDataDef*>(src.get());
+  self->CopyFrom(src->GetChild(0));
+  EXPECT_EQ(Shape(src.get()), "2[3]");
+}
+
+TEST(ReportItem, NewIdsLieAboveEveryIdGivenSoFar) {
+  HMeasGlobalIdGenerator* ids = HMeasGlobalIdGenerator::GetInstance();
+  ASSERT_NE(ids, nullptr);
+  const int32_t before = ids->NextId(0);
+  std::unique_ptr<HReportItemDataDef> item(Leaf(before + 50));
+  EXPECT_EQ(ids->NextId(0), before + 51);
+}
+
+TEST(ReportItemManager, ANewManagerHasItsRoot) {
+  HCompatibleItemManager m;
+  HReportItemDataDef* root = m.GetRoot();
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(root->GetId(), 0);
+  EXPECT_EQ(root->GetType(), REPORT_ITEM_GROUP);
+  EXPECT_STREQ(root->GetAlias(), "root");
+  EXPECT_STREQ(root->GetName(), "");
+  EXPECT_EQ(m.FindItem(0), root);
+}
+
+TEST(ReportItemManager, BuildsFromAFlatListWithACursor) {
+  HCompatibleItemManager m;
+  // (id, parent, group): a study with two leaves and a nested group.
+  const struct {
+    int32_t id, parent;
+    bool group;
+  } rows[] = {{10, 0, true}, {11, 10, false}, {12, 10, false}, {13, 10, true}, {14, 13, false}, {20, 0, true}};
+  HReportItemDataDef* cursor = m.GetRoot();
+  for (const auto& r : rows) {
+    HReportItemDataDef* item = r.group ? Group(r.id, std::to_string(r.id).c_str()) : Leaf(r.id);
+    cursor = cursor->GetId() == r.parent ? m.AttachChild(cursor, item) : m.AddItem(item, r.parent);
+  }
+  EXPECT_EQ(Shape(m.GetRoot()), "0[10[11 12 13[14]] 20]");
+  EXPECT_EQ(m.FindItem(14)->GetId(), 14);
+  std::unique_ptr<HReportItemDataDef> refused(Leaf(98));
+  EXPECT_FALSE(m.InsertItem(refused.get(), 555, 0));
+  EXPECT_EQ(m.FindItem(98), nullptr);
+}
+
+TEST(ReportItemManager, RemoveItemDetachesAndUnindexesItsSubtreeAndTheRootStays) {
+  HCompatibleItemManager m;
+  HReportItemDataDef* study = m.AttachChild(m.GetRoot(), Group(10));
+  HReportItemDataDef* inner = m.AttachChild(study, CreateReportItem(11, "m", "", REPORT_ITEM_MEAS_GROUP, 5));
+  m.AttachChild(inner, Leaf(12));
+  m.AttachChild(m.GetRoot(), Leaf(30, "a"));
+  m.AttachChild(m.GetRoot(), Leaf(30, "b"));
+  std::unique_ptr<HReportItemDataDef> probe(Group(10));
+  EXPECT_FALSE(m.RemoveItem(probe.get(), 0));
+  EXPECT_EQ(Shape(m.GetRoot()), "0[30 30]");
+  EXPECT_EQ(m.FindItem(10), nullptr);
+  EXPECT_EQ(m.FindItem(11), nullptr);
+  EXPECT_EQ(m.FindItem(12), nullptr);
+  // A leaf with its parent's id: only the first of two goes.
+  std::unique_ptr<HReportItemDataDef> leaf(Leaf(30));
+  EXPECT_FALSE(m.RemoveItem(leaf.get(), 0));
+  EXPECT_EQ(Shape(m.GetRoot()), "0[30]");
+  EXPECT_STREQ(m.FindItem(30)->GetName(), "b");
+  // The root is never removed.
+  EXPECT_FALSE(m.RemoveItem(m.GetRoot(), 0));
+  ASSERT_NE(m.GetRoot(), nullptr);
+  // A nested group removed by id alone.
+  HReportItemDataDef* again = m.AttachChild(m.GetRoot(), Group(40));
+  m.AttachChild(again, Group(41));
+  std::unique_ptr<HReportItemDataDef> nested(Group(41));
+  m.RemoveItem(nested.get(), -5);
+  EXPECT_EQ(Shape(m.GetRoot()), "0[30 40]");
+  EXPECT_EQ(m.FindItem(41), nullptr);
+}
+
+TEST(ReportItemManager, OrphansAreOwnedFoundAndRemovable) {
+  auto m = std::make_unique<HCompatibleItemManager>();
+  HReportItemDataDef* orphan = m->AddItem(Group(70), 7);
+  EXPECT_EQ(m->FindItem(70), orphan);
+  EXPECT_EQ(m->GetRoot()->GetChildCount(), 0);
+  m->AttachChild(orphan, Leaf(71));
+  ASSERT_EQ(m->Orphans().size(), 1u);
+  HReportItemDataDef* second = m->AddItem(Group(80), 8);
+  std::unique_ptr<HReportItemDataDef> probe(Group(80));
+  m->RemoveItem(probe.get(), 8);
+  EXPECT_EQ(m->FindItem(80), nullptr);
+  EXPECT_EQ(m->Orphans(), std::vector<HReportItemDataDef*>{orphan});
+  (void)second;
+  m.reset();  // the sanitizer's leak check sees the orphan go with it
+}
+
+TEST(ReportItemManager, CopyIndexesEveryGroupAndClearEmpties) {
+  HCompatibleItemManager src;
+  HReportItemDataDef* a = src.AttachChild(src.GetRoot(), Group(10));
+  HReportItemDataDef* b = src.AttachChild(a, Group(11));
+  src.AttachChild(b, Group(12));
+  src.AttachChild(b, Leaf(13));
+  HCompatibleItemManager copy;
+  EXPECT_FALSE(copy.CopyFrom(&src));
+  EXPECT_EQ(Shape(copy.GetRoot()), "0[10[11[12 13]]]");
+  for (int32_t id : {10, 11, 12, 13}) {
+    ASSERT_NE(copy.FindItem(id), nullptr) << id;
+    EXPECT_NE(copy.FindItem(id), src.FindItem(id)) << id;
+  }
+  copy.Clear();
+  EXPECT_EQ(copy.GetRoot(), nullptr);
+  EXPECT_EQ(copy.FindItem(10), nullptr);
+  EXPECT_EQ(Shape(src.GetRoot()), "0[10[11[12 13]]]");
+}
+
+}  // namespace

@@ -1,0 +1,1 @@
+hal_test(test_report_template DIR zivudid/component/report/template LIBS hal_reporttemplate LABELS report)

@@ -1,0 +1,36 @@
+#pragma once
+// What a report walk asks of the exam's data: tag values, conditions and the
+// tree of report items that template loops step through.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// One tag request of a walk and the provider's answer.
+struct HReportDataPair {
+  std::string key;
+  std::string value;
+  std::string caption;
+  std::vector<std::string> options;
+  bool marked = false;
+  bool editable = false;
+  int32_t dataRow = -1;
+  int32_t dataColumn = -1;
+  std::string qualifier;
+};
+
+// An item id with its ordered sub items; negative ids are the special nodes
+// (-1000 IMT table, -1001 growth curves, -1002 ultrasound pictures).
+struct ReportItemNode {
+  int32_t id = -1;
+  std::vector<ReportItemNode> children;
+};
+
+class HReportDataProviderInterface {
+ public:
+  virtual ~HReportDataProviderInterface() = default;
+  // Fills the requests whose tags it knows; others stay as they were.
+  virtual void GetTagData(int32_t itemId, const std::string& qualifier, std::vector<HReportDataPair>& tags) {}
+  // False for a condition it does not know.
+  virtual bool CheckCondition(int32_t itemId, const std::string& condition) { return false; }
+  virtual void GetItemTree(std::vector<ReportItemNode>& tree) {}
+};
