@@ -1554,11 +1554,11 @@ int32_t mkudffs(HUdfDevice& device, uint16_t revision, const std::string& label)
     case 0x08: case 0x10: case 0x40: case 0x50: return UDF_READ_ONLY_MEDIUM;
     case 0x12: case 0x52:
       if (n < 1024) return UDF_NO_SPACE;
-      l = Layout{257, 277, 16, 273, 4, 293, n - 550, false, {0, 0}, 0, 0};
+      l = Layout{257, n - 256, 16, 273, 4, 293, n - 550, false, {0, 0}, 0, 0};
       break;
     case 0x13: case 0x14: case 0x1A: case 0x2A: case 0x43:
       if (n < 4096) return UDF_NO_SPACE;
-      l = Layout{272, 304, 16, 288, 16, 2176, (n - 2433) / 16 * 16, true, {320, 336}, 352, 1824};
+      l = Layout{272, n - 256, 16, 288, 16, 2176, (n - 2433) / 16 * 16, true, {320, 336}, 352, 1824};
       break;
     default: return UDF_BAD_PROFILE;  // write-once media are not formatted by this writer
   }
@@ -1751,7 +1751,9 @@ int32_t mkudffs(HUdfDevice& device, uint16_t revision, const std::string& label)
   PutLE32(avdp.data() + 20, l.mainVds);
   PutLE32(avdp.data() + 24, l.vdsBlocks * kBlock);
   PutLE32(avdp.data() + 28, l.reserveVds);
-  PutDescriptor(blocks, 256, avdp, UDF_TAG_AVDP, ver, 256, 512);
+  // Readers look for two of the three anchor places; the reserve sequence
+  // sits behind the partition, in the room kept clear at the end.
+  for (uint32_t at : {256u, n - 257, n - 1}) PutDescriptor(blocks, at, avdp, UDF_TAG_AVDP, ver, at, 512);
   // Sparing tables: every spare packet free.
   if (l.sparable) {
     for (int t = 0; t < 2; ++t) {
