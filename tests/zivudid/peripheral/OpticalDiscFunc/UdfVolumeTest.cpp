@@ -322,6 +322,19 @@ TEST(UdfOutsideVolumes, OutsideFormatterImagesMount) {
     EXPECT_EQ(back, data);
     ASSERT_EQ(closefile(m, file), UDF_OK);
     EXPECT_EQ(finalise(m), UDF_OK);
+    // What we wrote onto the outside volume is read by the outside extractor
+    // (which reads plain partitions only, and refuses the outside formatter's
+    // own DVD-RAM layout even untouched).
+    if (media != "hd" || !HavePeer("7z")) continue;
+    std::vector<uint8_t> disc(image.size());
+    ASSERT_EQ(m.device->Read(0, static_cast<uint32_t>(disc.size() / 2048), disc.data()), UDF_OK);
+    const std::string written = root.Host("D:\\written.img"), out = root.Host("D:\\x" + media);
+    std::ofstream(written, std::ios::binary).write(reinterpret_cast<const char*>(disc.data()),
+                                                   static_cast<std::streamsize>(disc.size()));
+    const std::string log = RunPeer({"7z", "x", "-y", "-o" + out, written}, &ok);
+    ASSERT_TRUE(ok) << media << log;
+    const std::vector<uint8_t> extracted = ReadHostFile(out + "/NEW/DATA.BIN");
+    EXPECT_TRUE(std::string(extracted.begin(), extracted.end()) == data) << media;
   }
 }
 
