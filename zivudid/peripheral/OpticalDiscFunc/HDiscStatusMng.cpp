@@ -305,6 +305,34 @@ bool HDiscStatusMng::EraseDisc(char letter) {
   return ok;
 }
 
+bool HDiscStatusMng::PrepareDisc(char letter) {
+  if (!Allowed()) return false;
+  std::lock_guard<std::recursive_mutex> g(m_lock);
+  const ScsiAddress a = DriveAddress(letter);
+  uint16_t profile = 0;
+  if (!WaitReady(letter, 3) || !scsiGetConfiguration(&a, &profile)) {
+    m_error = ST_FAILED;
+    return false;
+  }
+  if (profile == 0x13 || profile == 0x14) scsiFormat(&a, 0x13, 0, 0);
+  m_error = ST_OK;
+  return true;
+}
+
+bool HDiscStatusMng::MakeUdfFileSystem(char letter, const char* label) {
+  if (!Allowed()) return false;
+  std::lock_guard<std::recursive_mutex> g(m_lock);
+  Unmount(letter);
+  if (!HUDFFile::MakeFileSystem(letter, label, 0x0150) || !HUDFFile::MountVolume(letter)) {
+    m_error = HUDFFile::LastVolumeError();
+    return false;
+  }
+  HDrvSymbol::Instance().SetFsType(letter, Fs_UDF);
+  LockTray(letter, true);
+  m_error = ST_OK;
+  return true;
+}
+
 bool HDiscStatusMng::SetDiscPresent(char letter, bool present) {
   if (!Allowed()) return false;
   std::lock_guard<std::recursive_mutex> g(m_lock);

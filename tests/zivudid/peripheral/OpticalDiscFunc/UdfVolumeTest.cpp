@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "DiscFixture.h"
@@ -13,6 +14,8 @@
 #include "zivudid/peripheral/OpticalDiscFunc/udffs/HUdfBlocks.h"
 #include "zivudid/peripheral/OpticalDiscFunc/udffs/HUdfVolume.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
+#include "zivudid/peripheral/file/HFile.h"
+#include "zivudid/peripheral/file/HFileFind.h"
 
 namespace {
 
@@ -116,10 +119,11 @@ class UdfVolumeTest : public DiscFixture {
   }
   void FormatRewritable(const std::string& profile, const char* label) {
     Insert(profile);
-    if (profile == "DVD+RW") ASSERT_TRUE(scsiFormat(&address, 0x26, 0, 0));
-    if (profile == "DVD-RW") ASSERT_TRUE(scsiFormat(&address, 0x13, 0, 0));
-    ASSERT_TRUE(HUDFFile::MakeFileSystem('E', label, 0x0150)) << HUDFFile::LastVolumeError();
-    ASSERT_TRUE(HUDFFile::MountVolume('E')) << HUDFFile::LastVolumeError();
+    // Formatting the blank rewritable disc is part of making the volume.
+    HDiscStatusMng& status = HDiscStatusMng::GetInstance();
+    ASSERT_TRUE(status.PrepareDisc('E'));
+    ASSERT_TRUE(status.MakeUdfFileSystem('E', label)) << status.GetError();
+    ASSERT_EQ(HDrvSymbol::Instance().GetFsType('E'), Fs_UDF);
   }
   void WriteFixtureTree() {
     HUDFFile f;
@@ -287,6 +291,45 @@ TEST_F(UdfVolumeTest, FileOperationsAndTheirErrors) {
   HUDFFile none;
   EXPECT_EQ(none.Read(&r, 1), -1);
   EXPECT_EQ(none.GetError(), 81);
+}
+
+// The disc status service finds the volume again after the disc comes
+// back, and ordinary file-layer calls on E: reach it.
+TEST_F(UdfVolumeTest, StatusServiceMountsTheVolumeAsTheRecorderDrive) {
+  FormatRewritable("DVD+RW", "STATUS");
+  ASSERT_TRUE(WriteDiscFile("E:\\NOTE.TXT", "kept"));
+  HDiscStatusMng& status = HDiscStatusMng::GetInstance();
+  ASSERT_TRUE(status.SetDiscPresent('E', false));
+  EXPECT_FALSE(HUDFFile::IsMounted('E'));
+  EXPECT_EQ(status.GetFSType('E'), DISC_FS_UDF);
+  ASSERT_TRUE(status.SetDiscPresent('E', true));
+  EXPECT_EQ(HDrvSymbol::Instance().GetFsType('E'), Fs_UDF);
+  std::string label;
+  ASSERT_TRUE(status.GetVolumeLabel('E', label));
+  EXPECT_EQ(label, "STATUS");
+  HFile f;
+  ASSERT_TRUE(f.Open("E:\\NOTE.TXT", HFile::MODE_READ)) << f.GetError();
+  char text[8] = {};
+  EXPECT_EQ(f.Read(text, 8), 4);
+  EXPECT_STREQ(text, "kept");
+  f.Close();
+  HFileFind find;
+  HFindRecord r;
+  ASSERT_TRUE(find.FindFirst("E:\\*.*", r)) << find.GetError();
+  // The hidden file that covers the spare area is listed as hidden.
+  std::map<std::string, HFindRecord> seen;
+  do seen[r.name] = r;
+  while (find.FindNext(r));
+  find.Close();
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen["Non-Allocatable Space"].attribute & FILE_ATTR_HIDDEN, FILE_ATTR_HIDDEN);
+  EXPECT_EQ(std::string(seen["Non-Allocatable Space"].shortName), "Non-Allo");
+  EXPECT_EQ(std::string(seen["NOTE.TXT"].shortName), "NOTE    ");
+  EXPECT_EQ(std::string(seen["NOTE.TXT"].ext), "TXT");
+  EXPECT_EQ(seen["NOTE.TXT"].size, 4u);
+  uint32_t total = 0, free = 0;
+  ASSERT_TRUE(status.GetDiscCapacity('E', total, free));
+  EXPECT_GT(total, 0u);
 }
 
 TEST_F(UdfVolumeTest, NotMountedDriveAnswers76) {

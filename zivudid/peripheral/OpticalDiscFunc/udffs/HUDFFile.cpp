@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 
+#include "zivudid/peripheral/OpticalDiscFunc/Dvdrw/HScsiCmd.h"
 #include "zivudid/peripheral/OpticalDiscFunc/udffs/HUdfBlocks.h"
 #include "zivudid/peripheral/file/HDrvSymbol.h"
 
@@ -126,6 +127,18 @@ bool HUDFFile::MakeFileSystem(char letter, const char* label, uint16_t revision)
   UnmountVolume(letter);
   int32_t address = -1;
   HDrvSymbol::Instance().GetDeviceAddress(letter, address);
+  // Rewritable discs are formatted first: a DVD+RW that never was, and a
+  // sequential DVD-RW, which becomes restricted overwrite.
+  const ScsiAddress a = UnpackScsiAddress(static_cast<uint32_t>(address));
+  uint16_t profile = 0;
+  if (scsiGetConfiguration(&a, &profile)) {
+    uint8_t capacities[252] = {};
+    const bool unformatted = profile == 0x1A && scsiReadFormatCapacity(&a, capacities) && (capacities[8] & 3) == 1;
+    if ((unformatted && !scsiFormat(&a, 0x26, 0, 0)) || (profile == 0x14 && !scsiFormat(&a, 0x13, 0, 0))) {
+      g_volumeError = UdfErrorToFileError(UDF_WRITE_FAILED);
+      return false;
+    }
+  }
   int32_t code = 0;
   std::unique_ptr<HUdfDevice> device = OpenMmcUdfDevice(static_cast<uint32_t>(address), code);
   if (!code) code = mkudffs(*device, revision, label ? label : "");
