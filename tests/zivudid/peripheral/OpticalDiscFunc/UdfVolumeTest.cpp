@@ -408,3 +408,54 @@ TEST(UdfOutsideVolumes, HostileDiscsFailWithACode) {
     mountCode(bad);
   }
 }
+
+// Entries whose recorded names would reach outside their folder when joined
+// into a path are left out of listings and lookups.
+TEST(UdfOutsideVolumes, NamesThatAreNotOnePathPartAreSkipped) {
+  if (!HavePeer("mkudffs")) GTEST_SKIP() << "mkudffs missing";
+  TempRoot root;
+  bool ok = false;
+  std::vector<uint8_t> image = OutsideImage(root.Host("D:\\"), "hd", ok);
+  ASSERT_TRUE(ok);
+  const std::vector<std::pair<std::string, char>> bad{{"A_1", '/'}, {"A_2", '\\'}, {"A_3", ':'}, {"A_4", '\0'}};
+  {
+    HUdfMount m;
+    m.device = MemoryUdfDevice(image, 0x12, false);
+    ASSERT_EQ(initialise(m), UDF_OK);
+    for (const char* name : {"A_1", "A_2", "A_3", "A_4", "KEEP"}) {
+      HUdfOpenFile* file = nullptr;
+      ASSERT_EQ(openfile(m, std::string("\\") + name, UDF_OPEN_WRITE | UDF_OPEN_CREATE, file), UDF_OK);
+      ASSERT_EQ(closefile(m, file), UDF_OK);
+    }
+    ASSERT_EQ(finalise(m), UDF_OK);
+    ASSERT_EQ(m.device->Read(0, static_cast<uint32_t>(image.size() / 2048), image.data()), UDF_OK);
+  }
+  // Put the forbidden character in place of the '_' of each recorded name
+  // and tag the entry again, as a hostile disc would hold it.
+  for (const auto& [name, c] : bad) {
+    uint8_t cs0[8] = {};
+    const size_t n = UdfLocalToCs0(name, cs0, sizeof(cs0));
+    // Earlier copies of the folder lie in freed blocks: every copy changes.
+    int copies = 0;
+    for (auto at = std::search(image.begin(), image.end(), cs0, cs0 + n); at != image.end();
+         at = std::search(at + 1, image.end(), cs0, cs0 + n)) {
+      uint8_t* id = &*at;
+      uint8_t* fid = id - 38;
+      if (GetLE16(fid) != UDF_TAG_FID) continue;
+      id[4] = static_cast<uint8_t>(c);
+      UdfMakeTag(fid, UDF_TAG_FID, GetLE16(fid + 2), GetLE32(fid + 12), (38 + n + 3) & ~size_t{3});
+      ++copies;
+    }
+    ASSERT_GT(copies, 0) << name;
+  }
+  HUdfMount m;
+  m.device = MemoryUdfDevice(image, 0x12, true);
+  ASSERT_EQ(initialise(m), UDF_OK);
+  std::vector<HUdfEntry> entries;
+  ASSERT_EQ(udfListDirectory(m, "\\", entries), UDF_OK);
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].name, "KEEP");
+  HUdfEntry e;
+  EXPECT_EQ(udfStat(m, "\\A", e), UDF_NOT_FOUND);
+  finalise(m);
+}

@@ -205,7 +205,7 @@ std::string UdfCs0ToLocal(const uint8_t* id, size_t length) {
   std::string text;
   if (!id || length == 0) return text;
   if (id[0] == 8) {
-    for (size_t i = 1; i < length && id[i]; ++i) text.push_back(static_cast<char>(id[i]));
+    for (size_t i = 1; i < length; ++i) text.push_back(static_cast<char>(id[i]));
     return text;
   }
   if (id[0] != 16) return text;
@@ -213,7 +213,6 @@ std::string UdfCs0ToLocal(const uint8_t* id, size_t length) {
   const PeriPal& pal = GetPeriPal();
   for (size_t i = 1; i + 1 < length; i += 2) {
     const uint16_t u = GetBE16(id + i);
-    if (u == 0) break;
     if (u < 0x80) {
       text.push_back(static_cast<char>(u));
       continue;

@@ -58,7 +58,8 @@ bool UdfAddMinutes(HUdfTime& t, int32_t minutes);
 // UCS-2); answers the bytes used, at most capacity.
 size_t UdfLocalToCs0(const std::string& text, uint8_t* out, size_t capacity);
 // A CS0 identifier (compression 8 or 16) to local text; an unknown
-// compression gives an empty text.
+// compression gives an empty text. A NUL inside the identifier is kept, so
+// that a name holding one is seen for what it is and not cut short.
 std::string UdfCs0ToLocal(const uint8_t* id, size_t length);
 // A dstring field: CS0 bytes, then the used length in the last byte.
 void UdfPutDString(uint8_t* field, size_t fieldSize, const std::string& text);
