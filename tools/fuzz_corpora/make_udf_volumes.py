@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes the seed inputs of fuzz_udf_volume into fuzz/corpus/udf_volume/ (or the folder given):
-UDF volumes laid by mkudffs (plain, sparable and DVD-RAM layouts, revisions 1.50 and 2.01), each
+UDF volumes laid by mkudffs (plain, sparable, DVD-RAM and write-once layouts, revisions 1.50 and 2.01, 2048-byte blocks), each
 stored as its non-zero 2048-byte blocks, a record of a little-endian 32-bit block number followed by
 the block, the form the fuzz target lays back onto an empty disc. One seed is cut short.
 Needs mkudffs (udftools, scripts/packages.txt)."""
@@ -27,7 +27,7 @@ def records(image):
 
 
 with tempfile.TemporaryDirectory() as tmp:
-    for media in ("hd", "dvdrw", "dvdram"):
+    for media in ("hd", "dvdrw", "dvdram", "cdr"):
         for rev in ("0x0150", "0x0201"):
             image = os.path.join(tmp, "disc.img")
             with open(image, "wb") as f:

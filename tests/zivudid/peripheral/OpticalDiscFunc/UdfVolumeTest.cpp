@@ -237,7 +237,8 @@ TEST_F(UdfVolumeTest, RefusedWriteIsSparedAndReadsBack) {
   EXPECT_TRUE(ReadDiscFile("E:\\FIRST.BIN") == first);
   ASSERT_TRUE(HUDFFile::UnmountVolume('E'));
   HSimMmcDrive::Instance().InjectWriteFailure(-1);
-  // Both sparing tables name the refused packet, and its spare holds the data.
+  // Both sparing tables name the refused packet and send it to a spare
+  // packet of the spare area.
   const uint32_t packet = (failAt - 2176) / 16 * 16;
   for (uint32_t table : {320u, 336u}) {
     const std::vector<uint8_t> t = block(table);
@@ -246,8 +247,6 @@ TEST_F(UdfVolumeTest, RefusedWriteIsSparedAndReadsBack) {
     const uint32_t spare = GetLE32(t.data() + 60);
     EXPECT_GE(spare, 352u);
     EXPECT_LT(spare, 2176u);
-    const size_t within = (failAt - 2176 - packet) * 2048 - (failAt - 2176 - 2 - (failAt - 2176 - 2) / 16 * 16) * 2048;
-    (void)within;
   }
 }
 
@@ -378,6 +377,31 @@ TEST(UdfOutsideVolumes, OutsideFormatterImagesMount) {
     ASSERT_TRUE(ok) << media << log;
     const std::vector<uint8_t> extracted = ReadHostFile(out + "/NEW/DATA.BIN");
     EXPECT_TRUE(std::string(extracted.begin(), extracted.end()) == data) << media;
+  }
+}
+
+// A write-once volume is found through its virtual allocation table and
+// is read-only here.
+TEST(UdfOutsideVolumes, WriteOnceVolumeMountsReadOnlyThroughItsTable) {
+  if (!HavePeer("mkudffs")) GTEST_SKIP() << "mkudffs missing";
+  TempRoot root;
+  for (const std::string rev : {"0x0150", "0x0201"}) {
+    const std::string dir = root.Host("D:\\"), img = dir + "/cdr.img";
+    bool ok = false;
+    RunPeer({"mkdir", "-p", dir}, &ok);
+    RunPeer({"truncate", "-s", "4M", img}, &ok);
+    RunPeer({"mkudffs", "--media-type=cdr", "--udfrev=" + rev, "--label=WORM", img}, &ok);
+    ASSERT_TRUE(ok) << rev;
+    HUdfMount m;
+    m.device = MemoryUdfDevice(ReadHostFile(img), 0x09, true);
+    ASSERT_EQ(initialise(m), UDF_OK) << rev;
+    EXPECT_EQ(udfVolumeLabel(m), "WORM");
+    EXPECT_TRUE(isReadOnly(m));
+    EXPECT_EQ(udfAccessType(m), 2u);
+    std::vector<HUdfEntry> entries;
+    EXPECT_EQ(udfListDirectory(m, "\\", entries), UDF_OK);
+    EXPECT_EQ(makeDir(m, "\\NEW"), UDF_READ_ONLY);
+    EXPECT_EQ(finalise(m), UDF_OK);
   }
 }
 

@@ -209,20 +209,10 @@ bool HUDFFile::Rename(const char* oldPath, const char* newPath) {
   UDF_PATH_CALL(udfRename(*m, inner, to));
 }
 
-bool HUDFFile::IsFileExist(const char* path) {
-  std::lock_guard<std::recursive_mutex> g(UdfLock());
-  std::string inner;
-  int32_t code = 0;
-  if (!InnerPath(path, inner)) return Result(31);
-  HUdfMount* m = Lookup(Letter(path), code);
-  if (!m) return Result(code);
-  HUdfEntry e;
-  code = udfStat(*m, inner, e);
-  if (!code && e.directory) code = 33;
-  return Result(code);
-}
+bool HUDFFile::IsFileExist(const char* path) { return Test(path, false); }
+bool HUDFFile::IsDirectory(const char* path) { return Test(path, true); }
 
-bool HUDFFile::IsDirectory(const char* path) {
+bool HUDFFile::Test(const char* path, bool directory) {
   std::lock_guard<std::recursive_mutex> g(UdfLock());
   std::string inner;
   int32_t code = 0;
@@ -231,7 +221,7 @@ bool HUDFFile::IsDirectory(const char* path) {
   if (!m) return Result(code);
   HUdfEntry e;
   code = udfStat(*m, inner, e);
-  if (!code && !e.directory) code = 34;
+  if (!code && e.directory != directory) code = e.directory ? 33 : 34;
   return Result(code);
 }
 

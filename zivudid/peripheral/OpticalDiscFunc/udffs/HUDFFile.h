@@ -58,6 +58,8 @@ class HUDFFile : public HMediumFile {
     m_error = FILE_ERR_UNSUPPORTED;
     return false;
   }
+  // Whether the path names an existing file (or folder).
+  bool Test(const char* path, bool directory);
   bool Result(int32_t code) {
     m_error = UdfErrorToFileError(code);
     return code == 0;

@@ -95,22 +95,15 @@ bool UdfTimeNow(HUdfTime& out) {
   int64_t now = pal.Time(nullptr);
   struct tm local {}, utc {};
   if (!pal.LocalTime(&now, &local) || !pal.GMTime(&now, &utc)) return false;
-  // The zone offset is the difference of the two broken-down times.
-  HUdfTime a, b;
-  auto fill = [](HUdfTime& t, const struct tm& tm) {
-    t.year = static_cast<int16_t>(tm.tm_year + 1900);
-    t.month = static_cast<uint8_t>(tm.tm_mon + 1);
-    t.day = static_cast<uint8_t>(tm.tm_mday);
-    t.hour = static_cast<uint8_t>(tm.tm_hour);
-    t.minute = static_cast<uint8_t>(tm.tm_min);
-    t.second = static_cast<uint8_t>(tm.tm_sec > 59 ? 59 : tm.tm_sec);
-    t.typeZone = 0x1000;
-  };
-  fill(a, local);
-  fill(b, utc);
-  int64_t minutes = 0;
-  // Walk the UTC copy onto local time one day/hour/minute step at a time is
-  // slow; the two calendars differ by at most a day, so count via day number.
+  // The zone offset is the difference of the two broken-down times,
+  // counted through their day numbers (they differ by at most a day).
+  HUdfTime a;
+  a.year = static_cast<int16_t>(local.tm_year + 1900);
+  a.month = static_cast<uint8_t>(local.tm_mon + 1);
+  a.day = static_cast<uint8_t>(local.tm_mday);
+  a.hour = static_cast<uint8_t>(local.tm_hour);
+  a.minute = static_cast<uint8_t>(local.tm_min);
+  a.second = static_cast<uint8_t>(local.tm_sec > 59 ? 59 : local.tm_sec);
   auto dayNumber = [](const struct tm& tm) {
     int64_t y = tm.tm_year + 1900, m = tm.tm_mon + 1, d = tm.tm_mday;
     if (m <= 2) {
@@ -119,8 +112,8 @@ bool UdfTimeNow(HUdfTime& out) {
     }
     return 365 * y + y / 4 - y / 100 + y / 400 + (153 * (m - 3) + 2) / 5 + d;
   };
-  minutes = (dayNumber(local) - dayNumber(utc)) * 1440 + (local.tm_hour - utc.tm_hour) * 60 +
-            (local.tm_min - utc.tm_min);
+  int64_t minutes = (dayNumber(local) - dayNumber(utc)) * 1440 + (local.tm_hour - utc.tm_hour) * 60 +
+                    (local.tm_min - utc.tm_min);
   if (local.tm_sec - utc.tm_sec >= 30) ++minutes;
   if (local.tm_sec - utc.tm_sec <= -30) --minutes;
   if (minutes > 1440 || minutes < -1440) return false;

@@ -171,7 +171,17 @@ class MemoryDevice : public HUdfDevice {
     std::memcpy(m_image.data() + static_cast<size_t>(lba) * kBlock, data, static_cast<size_t>(count) * kBlock);
     return UDF_OK;
   }
-  uint32_t Blocks() override { return static_cast<uint32_t>(m_image.size() / kBlock); }
+  // A write-once disc ends, for its reader, where its recorded blocks end.
+  uint32_t Blocks() override {
+    uint32_t n = static_cast<uint32_t>(m_image.size() / kBlock);
+    if (MediumKind() != 3) return n;
+    while (n > 0) {
+      const uint8_t* b = m_image.data() + static_cast<size_t>(n - 1) * kBlock;
+      if (std::any_of(b, b + kBlock, [](uint8_t x) { return x != 0; })) break;
+      --n;
+    }
+    return n;
+  }
   uint16_t Profile() override { return m_profile; }
 
  private:
@@ -774,6 +784,20 @@ int32_t analyzeDest(pcdvd_disc& d, const std::string& path, uint32_t& dirBlock, 
   return UDF_OK;
 }
 
+// Where a path leads: the folder that holds its last part, and that
+// part's entry when it exists.
+struct Dest {
+  uint32_t dirBlock = 0;
+  uint16_t dirRef = 0;
+  std::string base;
+  DirEntry entry;
+  bool exists = false;
+};
+
+int32_t Resolve(pcdvd_disc& d, const std::string& path, Dest& t) {
+  return analyzeDest(d, path, t.dirBlock, t.dirRef, t.base, &t.entry, t.exists);
+}
+
 // Writes a directory's entries anew: the new blocks are taken before the
 // old ones are given back, so a failure leaves the old directory whole.
 int32_t updateDirectory(pcdvd_disc& d, FileEntry& dir, const std::vector<DirEntry>& entries, uint32_t parentBlock,
@@ -810,13 +834,11 @@ int32_t updateDirectory(pcdvd_disc& d, FileEntry& dir, const std::vector<DirEntr
     off += e.length;
   }
   std::vector<Extent> old = dir.extents;
-  const uint64_t length = starts.empty() ? 0 : data.size();
   size_t used = 0;
   for (size_t s : starts) {
     const uint8_t* p = data.data() + s;
     used = s + ((38 + GetLE16(p + 36) + p[19] + 3) & ~static_cast<size_t>(3));
   }
-  (void)length;
   // The last extent covers the used bytes exactly.
   uint64_t left = used;
   for (Extent& e : fresh) {
@@ -834,6 +856,18 @@ int32_t updateDirectory(pcdvd_disc& d, FileEntry& dir, const std::vector<DirEntr
   return UDF_OK;
 }
 
+// The folder a directory's parent entry names; the directory itself when
+// it has none (the root names itself).
+void ParentOf(pcdvd_disc& d, const FileEntry& dir, uint32_t& block, uint16_t& ref) {
+  block = dir.block;
+  ref = dir.partition;
+  std::vector<uint8_t> raw(38);
+  if (dir.infoLength >= 38 && ReadFileData(d, dir, 0, raw.data(), 38) == UDF_OK && (raw[18] & 0x08)) {
+    block = GetLE32(raw.data() + 24);
+    ref = GetLE16(raw.data() + 28);
+  }
+}
+
 int32_t AddEntry(pcdvd_disc& d, uint32_t dirBlock, uint16_t dirRef, const std::string& name, uint8_t characteristics,
                  uint32_t icbBlock, uint16_t icbRef, uint32_t uniqueId) {
   FileEntry dir;
@@ -849,16 +883,9 @@ int32_t AddEntry(pcdvd_disc& d, uint32_t dirBlock, uint16_t dirRef, const std::s
   e.icbBlock = icbBlock;
   e.icbPartition = icbRef;
   entries.push_back(e);
-  // The parent entry of a directory names its parent; the root its own.
-  uint32_t parentBlock = dirBlock;
-  uint16_t parentRef = dirRef;
-  {
-    std::vector<uint8_t> raw(static_cast<size_t>(dir.infoLength));
-    if (dir.infoLength >= 38 && ReadFileData(d, dir, 0, raw.data(), 38) == UDF_OK && (raw[18] & 0x08)) {
-      parentBlock = GetLE32(raw.data() + 24);
-      parentRef = GetLE16(raw.data() + 28);
-    }
-  }
+  uint32_t parentBlock = 0;
+  uint16_t parentRef = 0;
+  ParentOf(d, dir, parentBlock, parentRef);
   if (characteristics & 0x02) PutLE16(dir.raw.data() + 48, static_cast<uint16_t>(GetLE16(dir.raw.data() + 48) + 1));
   return updateDirectory(d, dir, entries, parentBlock, parentRef);
 }
@@ -868,13 +895,9 @@ int32_t RemoveEntry(pcdvd_disc& d, uint32_t dirBlock, uint16_t dirRef, const std
   std::vector<DirEntry> entries;
   int32_t code = readDirectory(d, dirBlock, dirRef, dir, entries);
   if (code) return code;
-  uint32_t parentBlock = dirBlock;
-  uint16_t parentRef = dirRef;
-  std::vector<uint8_t> raw(38);
-  if (dir.infoLength >= 38 && ReadFileData(d, dir, 0, raw.data(), 38) == UDF_OK && (raw[18] & 0x08)) {
-    parentBlock = GetLE32(raw.data() + 24);
-    parentRef = GetLE16(raw.data() + 28);
-  }
+  uint32_t parentBlock = 0;
+  uint16_t parentRef = 0;
+  ParentOf(d, dir, parentBlock, parentRef);
   auto it = std::find_if(entries.begin(), entries.end(), [&](const DirEntry& e) { return SameName(e.name, name); });
   if (it == entries.end()) return UDF_NOT_FOUND;
   entries.erase(it);
@@ -936,6 +959,65 @@ std::unique_ptr<HUdfDevice> OpenMmcUdfDevice(uint32_t packedAddress, int32_t& co
 std::unique_ptr<HUdfDevice> MemoryUdfDevice(std::vector<uint8_t> image, uint16_t profile, bool readOnly) {
   return std::make_unique<MemoryDevice>(std::move(image), profile, readOnly);
 }
+
+namespace {
+
+// The virtual allocation table of a write-once volume: its ICB is one of
+// the last 200 blocks before n; its entries map virtual blocks to blocks of
+// the physical partition.
+int32_t readVAT(pcdvd_disc& d, uint32_t n) {
+  std::vector<uint8_t> b(kBlock);
+  for (uint32_t k = 1; k <= 200 && k <= n; ++k) {
+    const uint32_t lba = n - k;
+    if (ReadTaggedAbsolute(d, lba, b.data())) continue;
+    const uint16_t tag = GetLE16(b.data());
+    if ((tag != UDF_TAG_FE && tag != UDF_TAG_EFE) || (b[27] != 0 && b[27] != 248)) continue;
+    FileEntry fe;
+    fe.raw = b;
+    fe.block = lba;
+    fe.partition = kAbsolute;
+    fe.extended = tag == UDF_TAG_EFE;
+    fe.fileType = b[27];
+    fe.icbFlags = GetLE16(b.data() + 34);
+    fe.infoLength = UdfGet64(b.data() + 56);
+    const size_t base = fe.extended ? kEfeBase : kFeBase;
+    fe.eaLength = GetLE32(b.data() + base - 8);
+    fe.adLength = GetLE32(b.data() + base - 4);
+    if (fe.eaLength > kBlock - base || fe.adLength > kBlock - base - fe.eaLength) return UDF_CORRUPT;
+    // A table longer than the volume has blocks is no table of this volume.
+    if (fe.infoLength > 4ull * d.partLength + kBlock || fe.infoLength < 36) return UDF_CORRUPT;
+    std::vector<uint8_t> data(static_cast<size_t>(fe.infoLength));
+    if ((fe.icbFlags & 7) == 3) {
+      if (fe.infoLength > fe.adLength) return UDF_CORRUPT;
+      std::memcpy(data.data(), b.data() + base + fe.eaLength, data.size());
+    } else {
+      // Its data lie in the physical partition the virtual one rests on.
+      int32_t code = ParseAds(d, fe);
+      if (code) return code;
+      uint16_t physical = 0;
+      for (size_t i = 0; i < d.maps.size(); ++i)
+        if (d.maps[i].kind != PARTITION_VIRTUAL) physical = static_cast<uint16_t>(i);
+      for (Extent& e : fe.extents)
+        if ((fe.icbFlags & 7) == 0) e.partition = physical;
+      if ((code = ReadFileData(d, fe, 0, data.data(), data.size()))) return code;
+    }
+    size_t header = 0, trailer = 0;
+    if (fe.fileType == 248) {
+      header = GetLE16(data.data());
+      if (header < 152 || header > data.size()) return UDF_CORRUPT;
+    } else {
+      trailer = 36;
+    }
+    const size_t entries = (data.size() - header - trailer) / 4;
+    d.vat.resize(entries);
+    for (size_t i = 0; i < entries; ++i) d.vat[i] = GetLE32(data.data() + header + 4 * i);
+    d.haveVat = true;
+    return UDF_OK;
+  }
+  return UDF_CORRUPT;
+}
+
+}  // namespace
 
 int32_t initialise(HUdfMount& m) {
   if (!m.device || m.disc) return UDF_BAD_ARGUMENT;
@@ -1023,7 +1105,9 @@ int32_t initialise(HUdfMount& m) {
   d.partStart = GetLE32(d.pd + 188);
   d.partLength = GetLE32(d.pd + 192);
   d.partNumber = GetLE16(d.pd + 22);
-  if (d.partStart >= n || d.partLength > n - d.partStart) return Fail(m, UDF_CORRUPT, "initialise, a descriptor of the volume fails its checks (7)");
+  // On write-once media the partition runs on past the recorded blocks.
+  const bool writeOnce = d.device->MediumKind() == 3;
+  if (d.partStart >= n || (!writeOnce && d.partLength > n - d.partStart)) return Fail(m, UDF_CORRUPT, "initialise, a descriptor of the volume fails its checks (7)");
   // Partition maps.
   const uint32_t maps = GetLE32(d.udf_lvd.data() + 268);
   if (maps == 0 || maps > kMaxMaps) return Fail(m, UDF_CORRUPT, "initialise, a descriptor of the volume fails its checks (8)");
@@ -1059,7 +1143,6 @@ int32_t initialise(HUdfMount& m) {
     if (map.kind == PARTITION_VIRTUAL) {
       for (size_t k = 0; k < d.maps.size(); ++k)
         if (d.maps[k].kind != PARTITION_VIRTUAL && d.maps[k].number == map.number) map.resolved = static_cast<uint16_t>(k);
-      d.haveVat = false;  // write-once volumes are not mounted by this writer yet
     }
     if (map.kind == PARTITION_SPARABLE && map.tableCount > 0 &&
         ReadTaggedAbsolute(d, map.tables[0], b.data()) == UDF_OK && !std::memcmp(b.data() + 17, "*UDF Sparing Table", 18)) {
@@ -1077,7 +1160,11 @@ int32_t initialise(HUdfMount& m) {
     }
   }
   for (const PartitionMap& map : d.maps)
-    if (map.kind == PARTITION_VIRTUAL) return Fail(m, UDF_BAD_PROFILE, "initialise, a descriptor of the volume fails its checks (15)");
+    if (map.kind == PARTITION_VIRTUAL) {
+      const int32_t code = readVAT(d, n);
+      if (code) return Fail(m, code, "read VAT table fail!");
+      break;
+    }
   // Space bitmap.
   const uint32_t sbdLength = GetLE32(d.pd + 56 + 8) & 0x3FFFFFFFu, sbdPos = GetLE32(d.pd + 56 + 12);
   if (sbdLength) {
@@ -1096,7 +1183,7 @@ int32_t initialise(HUdfMount& m) {
       return Fail(m, UDF_CORRUPT, "initialise, a descriptor of the volume fails its checks (18)");
     d.bitmapBlock = sbdPos;
     d.bitmapBlocks = blocks;
-  } else if (!d.haveUsd) {
+  } else if (!d.haveUsd && !d.haveVat) {
     return Fail(m, UDF_CORRUPT, "initialise, there is no VAT, and can't find USD, the file system data may be corrupt!");
   }
   // File set descriptor.
@@ -1235,30 +1322,26 @@ uint32_t totalspace(const HUdfMount& m) { return m.disc ? m.disc->partLength : 0
 int32_t udfStat(HUdfMount& m, const std::string& path, HUdfEntry& out) {
   if (!m.disc) return UDF_BAD_ARGUMENT;
   pcdvd_disc& d = *m.disc;
-  uint32_t dirBlock = 0;
-  uint16_t dirRef = 0;
-  std::string base;
-  DirEntry e;
-  bool exists = false;
-  int32_t code = analyzeDest(d, path, dirBlock, dirRef, base, &e, exists);
+  Dest t;
+  int32_t code = Resolve(d, path, t);
   if (code) return code;
   out = HUdfEntry{};
-  if (base.empty()) {
+  if (t.base.empty()) {
     out.directory = true;
     out.icbBlock = d.rootBlock;
     out.icbPartition = d.rootPartition;
     return UDF_OK;
   }
-  if (!exists) return UDF_NOT_FOUND;
+  if (!t.exists) return UDF_NOT_FOUND;
   FileEntry fe;
-  code = ReadFileEntry(d, e.icbBlock, e.icbPartition, fe);
+  code = ReadFileEntry(d, t.entry.icbBlock, t.entry.icbPartition, fe);
   if (code) return code;
-  out.name = e.name;
-  out.directory = e.characteristics & 0x02;
-  out.hidden = e.characteristics & 0x01;
+  out.name = t.entry.name;
+  out.directory = t.entry.characteristics & 0x02;
+  out.hidden = t.entry.characteristics & 0x01;
   out.size = fe.infoLength;
-  out.icbBlock = e.icbBlock;
-  out.icbPartition = e.icbPartition;
+  out.icbBlock = t.entry.icbBlock;
+  out.icbPartition = t.entry.icbPartition;
   std::memcpy(out.modified, fe.raw.data() + (fe.extended ? 92 : 84), 12);
   return UDF_OK;
 }
@@ -1294,21 +1377,17 @@ int32_t makeDir(HUdfMount& m, const std::string& path) {
   if (!m.disc) return UDF_BAD_ARGUMENT;
   pcdvd_disc& d = *m.disc;
   if (RequireWritable(d)) return UDF_READ_ONLY;
-  uint32_t dirBlock = 0;
-  uint16_t dirRef = 0;
-  std::string base;
-  DirEntry e;
-  bool exists = false;
-  int32_t code = analyzeDest(d, path, dirBlock, dirRef, base, &e, exists);
+  Dest t;
+  int32_t code = Resolve(d, path, t);
   if (code) return code;
-  if (base.empty()) return UDF_IS_DIRECTORY;
-  if (exists) return e.characteristics & 0x02 ? UDF_IS_DIRECTORY : UDF_IS_FILE;
+  if (t.base.empty()) return UDF_IS_DIRECTORY;
+  if (t.exists) return t.entry.characteristics & 0x02 ? UDF_IS_DIRECTORY : UDF_IS_FILE;
   FileEntry fe;
   uint64_t uid = 0;
   if ((code = NewFileEntry(d, 4, 1, fe, uid))) return code;
   markBlock(d, fe.block, false);
-  code = updateDirectory(d, fe, {}, dirBlock, dirRef);
-  if (!code) code = AddEntry(d, dirBlock, dirRef, base, 0x02, fe.block, 0, static_cast<uint32_t>(uid));
+  code = updateDirectory(d, fe, {}, t.dirBlock, t.dirRef);
+  if (!code) code = AddEntry(d, t.dirBlock, t.dirRef, t.base, 0x02, fe.block, 0, static_cast<uint32_t>(uid));
   if (code) {
     MarkExtents(d, fe.extents, true);
     markBlock(d, fe.block, true);
@@ -1322,28 +1401,24 @@ int32_t udf_removefile(HUdfMount& m, const std::string& path, bool folderToo) {
   if (!m.disc) return UDF_BAD_ARGUMENT;
   pcdvd_disc& d = *m.disc;
   if (RequireWritable(d)) return UDF_READ_ONLY;
-  uint32_t dirBlock = 0;
-  uint16_t dirRef = 0;
-  std::string base;
-  DirEntry e;
-  bool exists = false;
-  int32_t code = analyzeDest(d, path, dirBlock, dirRef, base, &e, exists);
+  Dest t;
+  int32_t code = Resolve(d, path, t);
   if (code) return code;
-  if (base.empty()) return UDF_BAD_NAME;
-  if (!exists) return UDF_NOT_FOUND;
-  const bool folder = e.characteristics & 0x02;
+  if (t.base.empty()) return UDF_BAD_NAME;
+  if (!t.exists) return UDF_NOT_FOUND;
+  const bool folder = t.entry.characteristics & 0x02;
   if (folder && !folderToo) return UDF_IS_DIRECTORY;
   for (HUdfOpenFile* f : d.file_list)
-    if (f->fe.block == e.icbBlock) return UDF_BUSY;
+    if (f->fe.block == t.entry.icbBlock) return UDF_BUSY;
   FileEntry fe;
   std::vector<DirEntry> children;
   if (folder) {
-    if ((code = readDirectory(d, e.icbBlock, e.icbPartition, fe, children))) return code;
+    if ((code = readDirectory(d, t.entry.icbBlock, t.entry.icbPartition, fe, children))) return code;
     if (!children.empty()) return UDF_NOT_EMPTY;
-  } else if ((code = ReadFileEntry(d, e.icbBlock, e.icbPartition, fe))) {
+  } else if ((code = ReadFileEntry(d, t.entry.icbBlock, t.entry.icbPartition, fe))) {
     return code;
   }
-  if ((code = RemoveEntry(d, dirBlock, dirRef, base, folder))) return code;
+  if ((code = RemoveEntry(d, t.dirBlock, t.dirRef, t.base, folder))) return code;
   MarkExtents(d, fe.extents, true);
   markBlock(d, fe.block, true);
   CountInLvid(d, folder, -1);
@@ -1356,29 +1431,22 @@ int32_t udfRename(HUdfMount& m, const std::string& path, const std::string& newN
   if (RequireWritable(d)) return UDF_READ_ONLY;
   int32_t code = checkName(newName);
   if (code) return code;
-  uint32_t dirBlock = 0;
-  uint16_t dirRef = 0;
-  std::string base;
-  DirEntry e;
-  bool exists = false;
-  if ((code = analyzeDest(d, path, dirBlock, dirRef, base, &e, exists))) return code;
-  if (!exists) return UDF_NOT_FOUND;
+  Dest t;
+  if ((code = Resolve(d, path, t))) return code;
+  if (!t.exists) return UDF_NOT_FOUND;
   FileEntry dir;
   std::vector<DirEntry> entries;
-  if ((code = readDirectory(d, dirBlock, dirRef, dir, entries))) return code;
+  if ((code = readDirectory(d, t.dirBlock, t.dirRef, dir, entries))) return code;
   for (const DirEntry& x : entries)
-    if (SameName(x.name, newName) && !SameName(x.name, base))
+    if (SameName(x.name, newName) && !SameName(x.name, t.base))
       return x.characteristics & 0x02 ? UDF_IS_DIRECTORY : UDF_IS_FILE;
-  std::vector<uint8_t> cs0(256), raw38(38);
+  std::vector<uint8_t> cs0(256);
   cs0.resize(UdfLocalToCs0(newName, cs0.data(), 255));
-  uint32_t parentBlock = dirBlock;
-  uint16_t parentRef = dirRef;
-  if (dir.infoLength >= 38 && ReadFileData(d, dir, 0, raw38.data(), 38) == UDF_OK && (raw38[18] & 0x08)) {
-    parentBlock = GetLE32(raw38.data() + 24);
-    parentRef = GetLE16(raw38.data() + 28);
-  }
+  uint32_t parentBlock = 0;
+  uint16_t parentRef = 0;
+  ParentOf(d, dir, parentBlock, parentRef);
   for (DirEntry& x : entries) {
-    if (!SameName(x.name, base)) continue;
+    if (!SameName(x.name, t.base)) continue;
     std::vector<uint8_t> fresh;
     BuildFid(d.udf_rev, x.characteristics, cs0, x.icbBlock, x.icbPartition, GetLE32(x.raw.data() + 32), 0, fresh);
     x.raw = fresh;
@@ -1393,29 +1461,25 @@ int32_t openfile(HUdfMount& m, const std::string& path, uint32_t flags, HUdfOpen
   pcdvd_disc& d = *m.disc;
   const bool write = flags & (UDF_OPEN_WRITE | UDF_OPEN_READWRITE | UDF_OPEN_CREATE | UDF_OPEN_TRUNCATE);
   if (write && RequireWritable(d)) return UDF_READ_ONLY;
-  uint32_t dirBlock = 0;
-  uint16_t dirRef = 0;
-  std::string base;
-  DirEntry e;
-  bool exists = false;
-  int32_t code = analyzeDest(d, path, dirBlock, dirRef, base, &e, exists);
+  Dest t;
+  int32_t code = Resolve(d, path, t);
   if (code) return code;
-  if (base.empty()) return UDF_IS_DIRECTORY;
-  if (exists && (e.characteristics & 0x02)) return UDF_IS_DIRECTORY;
-  if (!exists && !(flags & UDF_OPEN_CREATE)) return UDF_NOT_FOUND;
+  if (t.base.empty()) return UDF_IS_DIRECTORY;
+  if (t.exists && (t.entry.characteristics & 0x02)) return UDF_IS_DIRECTORY;
+  if (!t.exists && !(flags & UDF_OPEN_CREATE)) return UDF_NOT_FOUND;
   // A file that is open elsewhere is not replaced under its reader or
   // writer, nor read while it is being written.
   for (HUdfOpenFile* f : d.file_list)
-    if (exists && f->existing && f->fe.block == e.icbBlock && (write || f->writing)) return UDF_BUSY;
+    if (t.exists && f->existing && f->fe.block == t.entry.icbBlock && (write || f->writing)) return UDF_BUSY;
   auto file = std::make_unique<HUdfOpenFile>();
   file->path = path;
-  file->name = base;
-  file->parentBlock = dirBlock;
-  file->parentPartition = dirRef;
+  file->name = t.base;
+  file->parentBlock = t.dirBlock;
+  file->parentPartition = t.dirRef;
   file->writing = write;
-  file->existing = exists;
-  if (exists) {
-    if ((code = ReadFileEntry(d, e.icbBlock, e.icbPartition, file->fe))) return code;
+  file->existing = t.exists;
+  if (t.exists) {
+    if ((code = ReadFileEntry(d, t.entry.icbBlock, t.entry.icbPartition, file->fe))) return code;
     file->size = file->fe.infoLength;
     if (write) {
       // Writing makes the file anew; its old blocks go back at closefile.
