@@ -290,6 +290,17 @@ TEST_F(UdfVolumeTest, FileOperationsAndTheirErrors) {
   HUDFFile none;
   EXPECT_EQ(none.Read(&r, 1), -1);
   EXPECT_EQ(none.GetError(), 81);
+  // Files still open when the volume is let go are written out first.
+  HUDFFile a, b;
+  ASSERT_TRUE(a.Open("E:\\OPEN1.BIN", UDF_OPEN_WRITE | UDF_OPEN_CREATE));
+  ASSERT_TRUE(b.Open("E:\\OPEN2.BIN", UDF_OPEN_WRITE | UDF_OPEN_CREATE));
+  ASSERT_EQ(a.Write("first", 5), 5);
+  ASSERT_EQ(b.Write("second", 6), 6);
+  ASSERT_TRUE(HUDFFile::UnmountVolume('E'));
+  EXPECT_FALSE(a.Close());
+  ASSERT_TRUE(HUDFFile::MountVolume('E'));
+  EXPECT_EQ(ReadDiscFile("E:\\OPEN1.BIN"), "first");
+  EXPECT_EQ(ReadDiscFile("E:\\OPEN2.BIN"), "second");
 }
 
 // The disc status service finds the volume again after the disc comes

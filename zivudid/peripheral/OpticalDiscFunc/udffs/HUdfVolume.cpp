@@ -1276,7 +1276,9 @@ int32_t finalise(HUdfMount& m) {
   if (!m.disc) return UDF_BAD_ARGUMENT;
   pcdvd_disc& d = *m.disc;
   int32_t result = UDF_OK;
-  for (HUdfOpenFile* f : d.file_list) {
+  // closefile takes each record out of the list.
+  const std::vector<HUdfOpenFile*> open = d.file_list;
+  for (HUdfOpenFile* f : open) {
     const int32_t code = closefile(m, f);
     if (code) result = code;
   }
