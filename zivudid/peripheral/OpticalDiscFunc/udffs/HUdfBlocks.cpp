@@ -240,7 +240,8 @@ bool UdfNameUsable(const std::string& name) {
 
 void UdfPutRegid(uint8_t* p, const char* ident, const uint8_t* suffix, size_t suffixLength) {
   std::memset(p, 0, 32);
-  std::strncpy(reinterpret_cast<char*>(p + 1), ident, 23);
+  // The identifier fills its 23 bytes without a terminator when it is that long.
+  std::memcpy(p + 1, ident, strnlen(ident, 23));
   if (suffix) std::memcpy(p + 24, suffix, suffixLength > 8 ? 8 : suffixLength);
 }
 
