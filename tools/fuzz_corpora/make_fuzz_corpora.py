@@ -318,6 +318,7 @@ def main():
                                ("zivudid_lines", "make_zivudid_lines.py"),
                                ("wave_files", "make_wave_files.py"),
                                ("iso_volume", "make_iso_volumes.py"),
+                               ("udf_volume", "make_udf_volumes.py"),
                                ("accounts_and_updates", "make_accounts_and_updates.py")):
             run([sys.executable, os.path.join(HERE, script), os.path.join(fresh, target)])
         for target in os.listdir(fresh):

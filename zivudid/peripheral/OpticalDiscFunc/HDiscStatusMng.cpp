@@ -10,6 +10,7 @@
 #include "zivudid/peripheral/OpticalDiscFunc/Dvdrw/HScsiCmd.h"
 #include "zivudid/peripheral/OpticalDiscFunc/Dvdrw/HSimMmcDrive.h"
 #include "zivudid/peripheral/OpticalDiscFunc/isofs/HISOFile.h"
+#include "zivudid/peripheral/OpticalDiscFunc/udffs/HUDFFile.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 #include "zivudid/peripheral/file/HDrvSymbol.h"
 #include "zivudid/peripheral/peripheral/common/src/HPeriPal.h"
@@ -58,6 +59,7 @@ bool HDiscStatusMng::Allowed() {
 
 void HDiscStatusMng::Init() {
   HDrvSymbol::Instance().RegisterCreator(CreateIsoMediumFile, Fs_ISO9660);
+  HDrvSymbol::Instance().RegisterCreator(CreateUdfMediumFile, Fs_UDF);
   m_present = true;
   RefreshDrives();
 }
@@ -96,8 +98,12 @@ void HDiscStatusMng::RefreshDrives() {
 bool HDiscStatusMng::Mount(char letter) {
   const int32_t fs = GetFSType(letter);
   HDrvSymbol::Instance().SetFsType(letter, 0);
+  if (fs == DISC_FS_UDF && HUDFFile::MountVolume(letter)) {
+    HDrvSymbol::Instance().SetFsType(letter, Fs_UDF);
+    return true;
+  }
   if (fs == DISC_FS_ISO9660 || fs == DISC_FS_UDF) {
-    // A UDF disc with an ISO bridge is read through its ISO volume here.
+    // A UDF volume the writer cannot mount may still carry an ISO bridge.
     HISOFile::ReleaseAll();
     HISOFile iso;
     const char root[4] = {letter, ':', '\\', 0};
@@ -113,6 +119,7 @@ void HDiscStatusMng::Unmount(char letter) {
   HISOFile iso;
   const char root[4] = {letter, ':', '\\', 0};
   iso.Unmount(root);
+  HUDFFile::UnmountVolume(letter);
   HDrvSymbol::Instance().SetFsType(letter, 0);
 }
 
@@ -256,6 +263,7 @@ bool HDiscStatusMng::GetDiscCapacity(char letter, uint32_t& totalKb, uint32_t& f
 bool HDiscStatusMng::GetVolumeLabel(char letter, std::string& label) {
   if (!Allowed()) return false;
   std::lock_guard<std::recursive_mutex> g(m_lock);
+  if (HDrvSymbol::Instance().GetFsType(letter) == Fs_UDF) return HUDFFile::GetVolumeLabel(letter, label);
   if (HDrvSymbol::Instance().GetFsType(letter) != Fs_ISO9660) return false;
   label = HISOFile::MountedVolumeId();
   return !label.empty();
@@ -295,6 +303,34 @@ bool HDiscStatusMng::EraseDisc(char letter) {
   LockTray(letter, false);
   m_error = ok ? ST_OK : ST_FAILED;
   return ok;
+}
+
+bool HDiscStatusMng::PrepareDisc(char letter) {
+  if (!Allowed()) return false;
+  std::lock_guard<std::recursive_mutex> g(m_lock);
+  const ScsiAddress a = DriveAddress(letter);
+  uint16_t profile = 0;
+  if (!WaitReady(letter, 3) || !scsiGetConfiguration(&a, &profile)) {
+    m_error = ST_FAILED;
+    return false;
+  }
+  if (profile == 0x13 || profile == 0x14) scsiFormat(&a, 0x13, 0, 0);
+  m_error = ST_OK;
+  return true;
+}
+
+bool HDiscStatusMng::MakeUdfFileSystem(char letter, const char* label) {
+  if (!Allowed()) return false;
+  std::lock_guard<std::recursive_mutex> g(m_lock);
+  Unmount(letter);
+  if (!HUDFFile::MakeFileSystem(letter, label, 0x0150) || !HUDFFile::MountVolume(letter)) {
+    m_error = HUDFFile::LastVolumeError();
+    return false;
+  }
+  HDrvSymbol::Instance().SetFsType(letter, Fs_UDF);
+  LockTray(letter, true);
+  m_error = ST_OK;
+  return true;
 }
 
 bool HDiscStatusMng::SetDiscPresent(char letter, bool present) {

@@ -34,6 +34,11 @@ class HDiscStatusMng {
   bool GetDiscCapacity(char letter, uint32_t& totalKb, uint32_t& freeKb);
   bool GetVolumeLabel(char letter, std::string& label);
   bool EraseDisc(char letter);
+  // Makes a DVD-RW ready for UDF (restricted overwrite).
+  bool PrepareDisc(char letter);
+  // Lays a new UDF volume (revision 1.50) with the label, mounts it as the
+  // letter's file system and locks the tray.
+  bool MakeUdfFileSystem(char letter, const char* label);
   bool SetDiscPresent(char letter, bool present);
   bool Eject(char letter);
   bool LockTray(char letter, bool lock);

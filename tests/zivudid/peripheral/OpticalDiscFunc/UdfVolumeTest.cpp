@@ -1,0 +1,496 @@
+// UDF volumes on the simulated writer: the building blocks against their
+// worked examples, volumes laid by us and read by the outside UDF tools,
+// volumes laid by the outside formatter and read by us, sparing of a
+// packet the drive refuses, and hostile discs.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "DiscFixture.h"
+#include "zivudid/peripheral/OpticalDiscFunc/udffs/HUDFFile.h"
+#include "zivudid/peripheral/OpticalDiscFunc/udffs/HUdfBlocks.h"
+#include "zivudid/peripheral/OpticalDiscFunc/udffs/HUdfVolume.h"
+#include "zivudid/peripheral/file/HByteOrder.h"
+#include "zivudid/peripheral/file/HFile.h"
+#include "zivudid/peripheral/file/HFileFind.h"
+
+namespace {
+
+std::vector<uint8_t> ReadHostFile(const std::string& path) {
+  std::ifstream f(path, std::ios::binary | std::ios::ate);
+  std::vector<uint8_t> data(f ? static_cast<size_t>(f.tellg()) : 0);
+  f.seekg(0);
+  f.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size()));
+  return data;
+}
+
+std::string Pattern(size_t n, int seed) {
+  std::string s(n, '\0');
+  for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>((i * 131 + static_cast<size_t>(seed) * 7) % 251);
+  return s;
+}
+
+bool WriteDiscFile(const std::string& path, const std::string& data) {
+  HUDFFile f;
+  if (!f.Open(path.c_str(), UDF_OPEN_WRITE | UDF_OPEN_CREATE | UDF_OPEN_TRUNCATE)) return false;
+  const bool ok = f.Write(data.data(), static_cast<int32_t>(data.size())) == static_cast<int32_t>(data.size());
+  return f.Close() && ok;
+}
+
+std::string ReadDiscFile(const std::string& path) {
+  HUDFFile f;
+  if (!f.Open(path.c_str(), 0)) return "<absent>";
+  std::string out(static_cast<size_t>(f.GetSize()), '\0');
+  const int32_t got = f.Read(out.data(), static_cast<int32_t>(out.size()));
+  f.Close();
+  return got == static_cast<int32_t>(out.size()) ? out : "<short>";
+}
+
+// A small volume laid by the outside formatter on a host file.
+std::vector<uint8_t> OutsideImage(const std::string& dir, const std::string& media, bool& ok) {
+  const std::string img = dir + "/outside.img";
+  RunPeer({"mkdir", "-p", dir}, &ok);
+  RunPeer({"truncate", "-s", "6M", img}, &ok);
+  if (!ok) return {};
+  RunPeer({"mkudffs", "--media-type=" + media, "--blocksize=2048", "--label=OUTSIDE", img}, &ok);
+  return ok ? ReadHostFile(img) : std::vector<uint8_t>{};
+}
+
+}  // namespace
+
+TEST(UdfBlocks, WorkedExamples) {
+  uint8_t tag[16];
+  for (int i = 0; i < 16; ++i) tag[i] = static_cast<uint8_t>(i + 1);
+  EXPECT_EQ(UdfTagChecksum(tag), 131);
+  EXPECT_EQ(UdfZoneValue(480), 0x11E0);
+  EXPECT_EQ(UdfZoneValue(-300), 0x1ED4);
+  uint8_t cs0[8] = {};
+  ASSERT_EQ(UdfLocalToCs0("AB", cs0, sizeof(cs0)), 5u);
+  const uint8_t want[5] = {16, 0, 65, 0, 66};
+  EXPECT_EQ(std::memcmp(cs0, want, 5), 0);
+  EXPECT_EQ(UdfCs0ToLocal(cs0, 5), "AB");
+  struct Case {
+    int year, month, day, hour, minute, add, wantMonth, wantDay, wantHour, wantMinute;
+  };
+  for (const Case& c : {Case{2023, 2, 28, 23, 45, 90, 3, 1, 1, 15}, Case{2024, 2, 28, 23, 45, 90, 2, 29, 1, 15},
+                        Case{2024, 3, 1, 0, 10, -20, 2, 29, 23, 50}, Case{2023, 12, 31, 23, 59, 1, 1, 1, 0, 0}}) {
+    HUdfTime t;
+    t.typeZone = 0x1000;
+    t.year = static_cast<int16_t>(c.year);
+    t.month = static_cast<uint8_t>(c.month);
+    t.day = static_cast<uint8_t>(c.day);
+    t.hour = static_cast<uint8_t>(c.hour);
+    t.minute = static_cast<uint8_t>(c.minute);
+    ASSERT_TRUE(UdfAddMinutes(t, c.add));
+    EXPECT_EQ(std::vector<int>({t.month, t.day, t.hour, t.minute}),
+              std::vector<int>({c.wantMonth, c.wantDay, c.wantHour, c.wantMinute}))
+        << c.year << "-" << c.month << "-" << c.day << " + " << c.add;
+  }
+  HUdfTime now;
+  ASSERT_TRUE(UdfTimeNow(now));
+  EXPECT_TRUE(UdfTimeValid(now));
+  HUdfTime bad = now;
+  bad.month = 13;
+  EXPECT_FALSE(UdfTimeValid(bad));
+  for (const char* name : {"", ".", "..", "a\\b", "a/b", "c:d"}) EXPECT_FALSE(UdfNameUsable(name)) << name;
+  EXPECT_FALSE(UdfNameUsable(std::string("a\0b", 3)));
+  EXPECT_TRUE(UdfNameUsable("report 1.txt"));
+}
+
+TEST(UdfBlocks, CrcEqualsPythonsCrcHqx) {
+  if (!HavePeer("python3")) GTEST_SKIP() << "python3 missing";
+  const std::string data = Pattern(1000, 3);
+  std::ostringstream hex;
+  for (unsigned char c : data) hex << std::hex << (c >> 4) << (c & 15);
+  const std::string out = RunPeer({"python3", "-c",
+                                   "import binascii,sys;print(binascii.crc_hqx(bytes.fromhex(sys.argv[1]),0))",
+                                   hex.str()});
+  EXPECT_EQ(std::stoi(out), UdfCrc(reinterpret_cast<const uint8_t*>(data.data()), data.size()));
+}
+
+class UdfVolumeTest : public DiscFixture {
+ protected:
+  void TearDown() override {
+    HUDFFile::UnmountVolume('E');
+    DiscFixture::TearDown();
+  }
+  void FormatRewritable(const std::string& profile, const char* label) {
+    Insert(profile);
+    // Formatting the blank rewritable disc is part of making the volume.
+    HDiscStatusMng& status = HDiscStatusMng::GetInstance();
+    ASSERT_TRUE(status.PrepareDisc('E'));
+    ASSERT_TRUE(status.MakeUdfFileSystem('E', label)) << status.GetError();
+    ASSERT_EQ(HDrvSymbol::Instance().GetFsType('E'), Fs_UDF);
+  }
+  void WriteFixtureTree() {
+    HUDFFile f;
+    ASSERT_TRUE(f.MakeDir("E:\\EXAM"));
+    ASSERT_TRUE(f.MakeDir("E:\\EXAM\\Deep folder"));
+    for (const auto& [path, size] : files) ASSERT_TRUE(WriteDiscFile(path, Pattern(size, static_cast<int>(size))));
+  }
+  const std::vector<std::pair<std::string, size_t>> files{
+      {"E:\\EMPTY.TXT", 0},           {"E:\\EXAM\\ONE.BIN", 2048},
+      {"E:\\EXAM\\two.bin", 2049},    {"E:\\EXAM\\Deep folder\\big picture.jpg", 300000},
+      {"E:\\caf\xe9 notes.txt", 17}};
+};
+
+// The outside extractor reads plain partitions only, so the sparable
+// volume is checked by the outside inspector and our reader, the plain one
+// by both outside tools.
+TEST_F(UdfVolumeTest, VolumesAreReadByTheOutsideTools) {
+  if (!HavePeer("udfinfo") || !HavePeer("7z") || !HavePeer("python3")) GTEST_SKIP() << "peers missing";
+  struct Case {
+    const char* profile;
+    uint32_t blocks;
+    bool extract;
+  };
+  for (const Case& c : {Case{"DVD+RW", 2295104, false}, Case{"DVD-RAM", 2295104, true}}) {
+    SCOPED_TRACE(c.profile);
+    FormatRewritable(c.profile, "HALBACKUP");
+    WriteFixtureTree();
+    for (const auto& [path, size] : files)
+      EXPECT_TRUE(ReadDiscFile(path) == Pattern(size, static_cast<int>(size))) << path;
+    ASSERT_TRUE(HUDFFile::UnmountVolume('E'));
+    HSimMmcDrive::Instance().Unload();
+    // The whole disc as a reader of the medium sees it.
+    const std::string whole = root.Host("D:\\whole.img");
+    bool ok = false;
+    RunPeer({"cp", "--sparse=always", Image(), whole}, &ok);
+    ASSERT_TRUE(ok);
+    RunPeer({"truncate", "-s", std::to_string(static_cast<uint64_t>(c.blocks) * 2048), whole}, &ok);
+    ASSERT_TRUE(ok);
+
+    const std::string info = RunPeer({"udfinfo", whole}, &ok);
+    ASSERT_TRUE(ok) << info;
+    EXPECT_NE(info.find("label=HALBACKUP"), std::string::npos) << info;
+    EXPECT_NE(info.find("udfrev=1.50"), std::string::npos) << info;
+    EXPECT_NE(info.find("accesstype=overwritable"), std::string::npos) << info;
+    EXPECT_NE(info.find("integrity=closed"), std::string::npos) << info;
+    EXPECT_NE(info.find("numfiles=" + std::to_string(files.size() + (c.extract ? 0 : 1))), std::string::npos)
+        << info;
+
+    if (c.extract) {
+      const std::string out = root.Host("D:\\out");
+      const std::string log = RunPeer({"7z", "x", "-y", "-o" + out, whole}, &ok);
+      ASSERT_TRUE(ok) << log;
+      for (const auto& [path, size] : files) {
+        std::string rel = path.substr(3);
+        for (char& ch : rel)
+          if (ch == '\\') ch = '/';
+        if (rel.find('\xe9') != std::string::npos) rel = "caf\xc3\xa9 notes.txt";
+        const std::string md5 = RunPeer({"md5sum", out + "/" + rel}, &ok).substr(0, 32);
+        ASSERT_TRUE(ok) << rel;
+        const std::string want = Pattern(size, static_cast<int>(size));
+        const std::string wantFile = root.Host("D:\\want.bin");
+        std::ofstream(wantFile, std::ios::binary).write(want.data(), static_cast<std::streamsize>(want.size()));
+        EXPECT_EQ(md5, RunPeer({"md5sum", wantFile}).substr(0, 32)) << rel;
+      }
+    }
+    // Every descriptor tag of the volume area checks with Python's CRC.
+    const std::string check =
+        "import binascii,sys\n"
+        "f=open(sys.argv[1],'rb')\n"
+        "n=0\n"
+        "for b in list(range(256,400))+list(range(int(sys.argv[2]),int(sys.argv[2])+200)):\n"
+        "  f.seek(b*2048); d=f.read(2048); t=d[:16]\n"
+        "  if len(t)<16 or t==bytes(16) or sum(t[:4]+t[5:16])%256!=t[4]: continue\n"
+        "  l=int.from_bytes(t[10:12],'little')\n"
+        "  if l>2032: f.seek(b*2048); d=f.read(16+l)\n"
+        "  assert binascii.crc_hqx(d[16:16+l],0)==int.from_bytes(t[8:10],'little'),b\n"
+        "  n+=1\n"
+        "print(n)\n";
+    const std::string tags =
+        RunPeer({"python3", "-c", check, whole, c.extract ? "293" : "2176"}, &ok);
+    ASSERT_TRUE(ok) << RunPeer({"sh", "-c", "python3 -c \"$0\" \"$1\" \"$2\" 2>&1", check, whole, c.extract ? "293" : "2176"});
+    EXPECT_GE(std::stoi(tags), 20);
+    RunPeer({"rm", "-rf", whole, Image(), Image() + ".state", root.Host("D:\\out")});
+  }
+}
+
+TEST_F(UdfVolumeTest, RefusedWriteIsSparedAndReadsBack) {
+  FormatRewritable("DVD+RW", "SPARE");
+  const std::string first = Pattern(4096, 1), want = Pattern(100000, 9);
+  ASSERT_TRUE(WriteDiscFile("E:\\FIRST.BIN", first));
+  // Find where the first file's data landed; the next file follows it, so
+  // the drive is made to refuse the block behind it.
+  auto block = [&](uint32_t lba) {
+    std::vector<uint8_t> b(2048);
+    const int fd = ::open(Image().c_str(), O_RDONLY);
+    const ssize_t n = fd >= 0 ? ::pread(fd, b.data(), 2048, static_cast<off_t>(lba) * 2048) : -1;
+    if (fd >= 0) ::close(fd);
+    if (n != 2048) b.assign(2048, 0);
+    return b;
+  };
+  uint32_t failAt = 0;
+  for (uint32_t lba = 2176; lba < 2176 + 40000 && !failAt; ++lba)
+    if (std::memcmp(block(lba).data(), first.data(), 2048) == 0) failAt = lba + 2;
+  ASSERT_NE(failAt, 0u);
+  HSimMmcDrive::Instance().InjectWriteFailure(failAt);
+  ASSERT_TRUE(WriteDiscFile("E:\\SECOND.BIN", want));
+  EXPECT_TRUE(ReadDiscFile("E:\\SECOND.BIN") == want);
+  ASSERT_TRUE(HUDFFile::UnmountVolume('E'));
+  ASSERT_TRUE(HUDFFile::MountVolume('E'));
+  EXPECT_TRUE(ReadDiscFile("E:\\SECOND.BIN") == want);
+  EXPECT_TRUE(ReadDiscFile("E:\\FIRST.BIN") == first);
+  ASSERT_TRUE(HUDFFile::UnmountVolume('E'));
+  HSimMmcDrive::Instance().InjectWriteFailure(-1);
+  // Both sparing tables name the refused packet and send it to a spare
+  // packet of the spare area.
+  const uint32_t packet = (failAt - 2176) / 16 * 16;
+  for (uint32_t table : {320u, 336u}) {
+    const std::vector<uint8_t> t = block(table);
+    ASSERT_TRUE(UdfTagValid(t.data(), 2048)) << table;
+    EXPECT_EQ(GetLE32(t.data() + 56), packet) << table;
+    const uint32_t spare = GetLE32(t.data() + 60);
+    EXPECT_GE(spare, 352u);
+    EXPECT_LT(spare, 2176u);
+  }
+}
+
+TEST_F(UdfVolumeTest, FileOperationsAndTheirErrors) {
+  FormatRewritable("DVD-RW", "OPS");
+  HUDFFile f;
+  ASSERT_TRUE(f.MakeDir("E:\\A"));
+  EXPECT_FALSE(f.MakeDir("E:\\A"));
+  EXPECT_EQ(f.GetError(), 25);
+  ASSERT_TRUE(WriteDiscFile("E:\\A\\F.TXT", "hello"));
+  EXPECT_FALSE(f.RemoveDir("E:\\A"));
+  EXPECT_EQ(f.GetError(), 28);
+  // Copying over a file that is open gives "Operation denied!".
+  HUDFFile reader;
+  ASSERT_TRUE(reader.Open("E:\\A\\F.TXT", 0));
+  HUDFFile writer;
+  EXPECT_FALSE(writer.Open("E:\\A\\F.TXT", UDF_OPEN_WRITE | UDF_OPEN_TRUNCATE));
+  EXPECT_EQ(writer.GetError(), 82);
+  ASSERT_TRUE(reader.Close());
+  ASSERT_TRUE(WriteDiscFile("E:\\A\\F.TXT", "replaced"));
+  EXPECT_EQ(ReadDiscFile("E:\\A\\F.TXT"), "replaced");
+  ASSERT_TRUE(f.Rename("E:\\A\\F.TXT", "E:\\A\\G.TXT"));
+  EXPECT_EQ(ReadDiscFile("E:\\A\\G.TXT"), "replaced");
+  EXPECT_EQ(ReadDiscFile("E:\\A\\F.TXT"), "<absent>");
+  HFindRecord r;
+  ASSERT_TRUE(f.FindFirst("E:\\A\\*.*", r));
+  EXPECT_STREQ(r.name, "G.TXT");
+  EXPECT_FALSE(f.FindFirst("E:\\A\\*.jpg", r));
+  EXPECT_EQ(f.GetError(), 18);
+  uint32_t freeBefore = 0, freeAfter = 0;
+  ASSERT_TRUE(f.GetAvailableSpace("E:\\", freeBefore));
+  ASSERT_TRUE(f.DeleteFile("E:\\A\\G.TXT"));
+  ASSERT_TRUE(f.GetAvailableSpace("E:\\", freeAfter));
+  EXPECT_GT(freeAfter, freeBefore);
+  ASSERT_TRUE(f.RemoveDir("E:\\A"));
+  EXPECT_FALSE(f.IsDirectory("E:\\A"));
+  for (const char* bad : {"E:\\a/b", "E:\\x:y", "E:\\..", "E:\\q*"}) {
+    EXPECT_FALSE(f.MakeDir(bad)) << bad;
+    EXPECT_EQ(f.GetError(), 18) << bad;
+  }
+  HUDFFile none;
+  EXPECT_EQ(none.Read(&r, 1), -1);
+  EXPECT_EQ(none.GetError(), 81);
+  // Files still open when the volume is let go are written out first.
+  HUDFFile a, b;
+  ASSERT_TRUE(a.Open("E:\\OPEN1.BIN", UDF_OPEN_WRITE | UDF_OPEN_CREATE));
+  ASSERT_TRUE(b.Open("E:\\OPEN2.BIN", UDF_OPEN_WRITE | UDF_OPEN_CREATE));
+  ASSERT_EQ(a.Write("first", 5), 5);
+  ASSERT_EQ(b.Write("second", 6), 6);
+  ASSERT_TRUE(HUDFFile::UnmountVolume('E'));
+  EXPECT_FALSE(a.Close());
+  ASSERT_TRUE(HUDFFile::MountVolume('E'));
+  EXPECT_EQ(ReadDiscFile("E:\\OPEN1.BIN"), "first");
+  EXPECT_EQ(ReadDiscFile("E:\\OPEN2.BIN"), "second");
+}
+
+// The disc status service finds the volume again after the disc comes
+// back, and ordinary file-layer calls on E: reach it.
+TEST_F(UdfVolumeTest, StatusServiceMountsTheVolumeAsTheRecorderDrive) {
+  FormatRewritable("DVD+RW", "STATUS");
+  ASSERT_TRUE(WriteDiscFile("E:\\NOTE.TXT", "kept"));
+  HDiscStatusMng& status = HDiscStatusMng::GetInstance();
+  ASSERT_TRUE(status.SetDiscPresent('E', false));
+  EXPECT_FALSE(HUDFFile::IsMounted('E'));
+  EXPECT_EQ(status.GetFSType('E'), DISC_FS_UDF);
+  ASSERT_TRUE(status.SetDiscPresent('E', true));
+  EXPECT_EQ(HDrvSymbol::Instance().GetFsType('E'), Fs_UDF);
+  std::string label;
+  ASSERT_TRUE(status.GetVolumeLabel('E', label));
+  EXPECT_EQ(label, "STATUS");
+  HFile f;
+  ASSERT_TRUE(f.Open("E:\\NOTE.TXT", HFile::MODE_READ)) << f.GetError();
+  char text[8] = {};
+  EXPECT_EQ(f.Read(text, 8), 4);
+  EXPECT_STREQ(text, "kept");
+  f.Close();
+  HFileFind find;
+  HFindRecord r;
+  ASSERT_TRUE(find.FindFirst("E:\\*.*", r)) << find.GetError();
+  // The hidden file that covers the spare area is listed as hidden.
+  std::map<std::string, HFindRecord> seen;
+  do seen[r.name] = r;
+  while (find.FindNext(r));
+  find.Close();
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen["Non-Allocatable Space"].attribute & FILE_ATTR_HIDDEN, FILE_ATTR_HIDDEN);
+  EXPECT_EQ(std::string(seen["Non-Allocatable Space"].shortName), "Non-Allo");
+  EXPECT_EQ(std::string(seen["NOTE.TXT"].shortName), "NOTE    ");
+  EXPECT_EQ(std::string(seen["NOTE.TXT"].ext), "TXT");
+  EXPECT_EQ(seen["NOTE.TXT"].size, 4u);
+  uint32_t total = 0, free = 0;
+  ASSERT_TRUE(status.GetDiscCapacity('E', total, free));
+  EXPECT_GT(total, 0u);
+}
+
+TEST_F(UdfVolumeTest, NotMountedDriveAnswers76) {
+  Insert("DVD+RW");
+  HUDFFile f;
+  EXPECT_FALSE(f.Open("E:\\X.TXT", 0));
+  EXPECT_EQ(f.GetError(), 76);
+}
+
+TEST(UdfOutsideVolumes, OutsideFormatterImagesMount) {
+  if (!HavePeer("mkudffs")) GTEST_SKIP() << "mkudffs missing";
+  TempRoot root;
+  for (const std::string media : {"hd", "dvdrw", "dvdram"}) {
+    bool ok = false;
+    std::vector<uint8_t> image = OutsideImage(root.Host("D:\\"), media, ok);
+    ASSERT_TRUE(ok) << media;
+    HUdfMount m;
+    m.device = MemoryUdfDevice(image, media == "dvdrw" ? 0x13 : 0x12, false);
+    ASSERT_EQ(initialise(m), UDF_OK) << media;
+    EXPECT_EQ(udfVolumeLabel(m), "OUTSIDE");
+    EXPECT_EQ(udfRevision(m), 0x0201);
+    EXPECT_FALSE(isReadOnly(m)) << media;
+    ASSERT_EQ(makeDir(m, "\\NEW"), UDF_OK) << media;
+    HUdfOpenFile* file = nullptr;
+    ASSERT_EQ(openfile(m, "\\NEW\\DATA.BIN", UDF_OPEN_WRITE | UDF_OPEN_CREATE, file), UDF_OK);
+    const std::string data = Pattern(5000, 4);
+    ASSERT_EQ(writefile(m, file, reinterpret_cast<const uint8_t*>(data.data()), 5000), UDF_OK);
+    ASSERT_EQ(closefile(m, file), UDF_OK);
+    ASSERT_EQ(openfile(m, "\\NEW\\DATA.BIN", 0, file), UDF_OK);
+    std::string back(5000, '\0');
+    uint32_t got = 0;
+    ASSERT_EQ(readfile(m, file, 0, reinterpret_cast<uint8_t*>(back.data()), 5000, got), UDF_OK);
+    EXPECT_EQ(back, data);
+    ASSERT_EQ(closefile(m, file), UDF_OK);
+    EXPECT_EQ(finalise(m), UDF_OK);
+    // What we wrote onto the outside volume is read by the outside extractor
+    // (which reads plain partitions only, and refuses the outside formatter's
+    // own DVD-RAM layout even untouched).
+    if (media != "hd" || !HavePeer("7z")) continue;
+    std::vector<uint8_t> disc(image.size());
+    ASSERT_EQ(m.device->Read(0, static_cast<uint32_t>(disc.size() / 2048), disc.data()), UDF_OK);
+    const std::string written = root.Host("D:\\written.img"), out = root.Host("D:\\x" + media);
+    std::ofstream(written, std::ios::binary).write(reinterpret_cast<const char*>(disc.data()),
+                                                   static_cast<std::streamsize>(disc.size()));
+    const std::string log = RunPeer({"7z", "x", "-y", "-o" + out, written}, &ok);
+    ASSERT_TRUE(ok) << media << log;
+    const std::vector<uint8_t> extracted = ReadHostFile(out + "/NEW/DATA.BIN");
+    EXPECT_TRUE(std::string(extracted.begin(), extracted.end()) == data) << media;
+  }
+}
+
+// A write-once volume is found through its virtual allocation table and
+// is read-only here.
+TEST(UdfOutsideVolumes, WriteOnceVolumeMountsReadOnlyThroughItsTable) {
+  if (!HavePeer("mkudffs")) GTEST_SKIP() << "mkudffs missing";
+  TempRoot root;
+  for (const std::string rev : {"0x0150", "0x0201"}) {
+    const std::string dir = root.Host("D:\\"), img = dir + "/cdr.img";
+    bool ok = false;
+    RunPeer({"mkdir", "-p", dir}, &ok);
+    RunPeer({"truncate", "-s", "4M", img}, &ok);
+    RunPeer({"mkudffs", "--media-type=cdr", "--udfrev=" + rev, "--label=WORM", img}, &ok);
+    ASSERT_TRUE(ok) << rev;
+    HUdfMount m;
+    m.device = MemoryUdfDevice(ReadHostFile(img), 0x09, true);
+    ASSERT_EQ(initialise(m), UDF_OK) << rev;
+    EXPECT_EQ(udfVolumeLabel(m), "WORM");
+    EXPECT_TRUE(isReadOnly(m));
+    EXPECT_EQ(udfAccessType(m), 2u);
+    std::vector<HUdfEntry> entries;
+    EXPECT_EQ(udfListDirectory(m, "\\", entries), UDF_OK);
+    EXPECT_EQ(makeDir(m, "\\NEW"), UDF_READ_ONLY);
+    EXPECT_EQ(finalise(m), UDF_OK);
+  }
+}
+
+TEST(UdfOutsideVolumes, HostileDiscsFailWithACode) {
+  if (!HavePeer("mkudffs")) GTEST_SKIP() << "mkudffs missing";
+  TempRoot root;
+  bool ok = false;
+  const std::vector<uint8_t> good = OutsideImage(root.Host("D:\\"), "hd", ok);
+  ASSERT_TRUE(ok);
+  auto mountCode = [](std::vector<uint8_t> image) {
+    HUdfMount m;
+    m.device = MemoryUdfDevice(std::move(image), 0x12, true);
+    const int32_t code = initialise(m);
+    if (code == UDF_OK) finalise(m);
+    return code;
+  };
+  EXPECT_EQ(mountCode(good), UDF_OK);
+  std::vector<uint8_t> noTea = good;
+  for (size_t b = 16; b < 32; ++b)
+    if (!std::memcmp(noTea.data() + b * 2048 + 1, "TEA01", 5)) noTea[b * 2048 + 1] = 'X';
+  EXPECT_EQ(mountCode(noTea), UDF_NOT_RECOGNISED);
+  std::vector<uint8_t> cut(good.begin(), good.begin() + 300 * 2048);
+  EXPECT_NE(mountCode(cut), UDF_OK);
+  // Every byte of the descriptor area flipped in turn: never a crash.
+  for (size_t off = 256 * 2048; off < 256 * 2048 + 1024; off += 7) {
+    std::vector<uint8_t> bad = good;
+    bad[off] ^= 0xFF;
+    mountCode(bad);
+  }
+}
+
+// Entries whose recorded names would reach outside their folder when joined
+// into a path are left out of listings and lookups.
+TEST(UdfOutsideVolumes, NamesThatAreNotOnePathPartAreSkipped) {
+  if (!HavePeer("mkudffs")) GTEST_SKIP() << "mkudffs missing";
+  TempRoot root;
+  bool ok = false;
+  std::vector<uint8_t> image = OutsideImage(root.Host("D:\\"), "hd", ok);
+  ASSERT_TRUE(ok);
+  const std::vector<std::pair<std::string, char>> bad{{"A_1", '/'}, {"A_2", '\\'}, {"A_3", ':'}, {"A_4", '\0'}};
+  {
+    HUdfMount m;
+    m.device = MemoryUdfDevice(image, 0x12, false);
+    ASSERT_EQ(initialise(m), UDF_OK);
+    for (const char* name : {"A_1", "A_2", "A_3", "A_4", "KEEP"}) {
+      HUdfOpenFile* file = nullptr;
+      ASSERT_EQ(openfile(m, std::string("\\") + name, UDF_OPEN_WRITE | UDF_OPEN_CREATE, file), UDF_OK);
+      ASSERT_EQ(closefile(m, file), UDF_OK);
+    }
+    ASSERT_EQ(finalise(m), UDF_OK);
+    ASSERT_EQ(m.device->Read(0, static_cast<uint32_t>(image.size() / 2048), image.data()), UDF_OK);
+  }
+  // Put the forbidden character in place of the '_' of each recorded name
+  // and tag the entry again, as a hostile disc would hold it.
+  for (const auto& [name, c] : bad) {
+    uint8_t cs0[8] = {};
+    const size_t n = UdfLocalToCs0(name, cs0, sizeof(cs0));
+    // Earlier copies of the folder lie in freed blocks: every copy changes.
+    int copies = 0;
+    for (auto at = std::search(image.begin(), image.end(), cs0, cs0 + n); at != image.end();
+         at = std::search(at + 1, image.end(), cs0, cs0 + n)) {
+      uint8_t* id = &*at;
+      uint8_t* fid = id - 38;
+      if (GetLE16(fid) != UDF_TAG_FID) continue;
+      id[4] = static_cast<uint8_t>(c);
+      UdfMakeTag(fid, UDF_TAG_FID, GetLE16(fid + 2), GetLE32(fid + 12), (38 + n + 3) & ~size_t{3});
+      ++copies;
+    }
+    ASSERT_GT(copies, 0) << name;
+  }
+  HUdfMount m;
+  m.device = MemoryUdfDevice(image, 0x12, true);
+  ASSERT_EQ(initialise(m), UDF_OK);
+  std::vector<HUdfEntry> entries;
+  ASSERT_EQ(udfListDirectory(m, "\\", entries), UDF_OK);
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].name, "KEEP");
+  HUdfEntry e;
+  EXPECT_EQ(udfStat(m, "\\A", e), UDF_NOT_FOUND);
+  finalise(m);
+}
