@@ -10,6 +10,7 @@
 #include "src/kernel/HInterrupt.h"
 #include "src/kernel/HResManager.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/application/preset/HBodyMarkPresetDlg.h"
 #include "zivudid/application/preset/HPresetEditorPages.h"
 #include "zivudid/application/preset/HPresetServerMng.h"
 #include "zivudid/application/preset/HPresetTreeDlg.h"
@@ -416,6 +417,7 @@ void HZivudidArchitecture::InitPC() {
   // or the host, or the program itself.
   SetRestartHandler(&RebootSystem);
   RegisterPresetEditorPages();
+  RegisterBodyMarkPresetPage();
   RegisterSystemPresetPage();
   RegisterBatchUpdatePage();
   InstallSystemInfoEntry();
