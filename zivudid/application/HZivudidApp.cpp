@@ -11,6 +11,7 @@
 #include "src/kernel/HResManager.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/application/preset/HBodyMarkPresetDlg.h"
+#include "zivudid/application/preset/HCommentPresetDlg.h"
 #include "zivudid/application/preset/HPresetEditorPages.h"
 #include "zivudid/application/preset/HPresetServerMng.h"
 #include "zivudid/application/preset/HPresetTreeDlg.h"
@@ -418,6 +419,7 @@ void HZivudidArchitecture::InitPC() {
   SetRestartHandler(&RebootSystem);
   RegisterPresetEditorPages();
   RegisterBodyMarkPresetPage();
+  RegisterCommentPresetPage();
   RegisterSystemPresetPage();
   RegisterBatchUpdatePage();
   InstallSystemInfoEntry();

@@ -6,6 +6,7 @@
 #include "zivudid/application/preset/HExamModeConfigLib.h"
 #include "zivudid/application/preset/HExamModeConfigLibServer.h"
 #include "zivudid/application/preset/HPresetIds.h"
+#include "zivudid/application/preset/HPresetPageParts.h"
 #include "zivudid/application/preset/HSetupPages.h"
 #include "zivudid/component/presetframework/HDataServerBase.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
@@ -30,7 +31,6 @@ constexpr int32_t BODYMARK_MAIL_PRESET_APPLIED = 3774;
 constexpr int32_t FUNC_BODYMARK_PRESET_PAGE = 0xC0F2;
 constexpr int32_t BODYMARK_PRESET_PAGE_ID = 0x5E12;
 
-constexpr int32_t kPageWidth = 824, kPageHeight = 738;
 
 // What a row shows of a definition: the user's name for it, or its
 // picture's base name.
@@ -43,41 +43,28 @@ std::string RowText(HBodyMarkDef* def) {
   return std::to_string(def->Id());
 }
 
-void Fill(HListView* list, const std::vector<int32_t>& ids, int32_t markedId) {
-  list->DeleteAllItems();
-  for (int32_t id : ids) {
-    HBodyMarkDef* def = HBodyMarkDefPool::Instance().Find(id);
-    if (!def) continue;
-    // The default row carries the font's mark glyph after six spaces.
-    const std::string mark = id == markedId ? std::string("      \x19") : std::string();
-    const std::string name = RowText(def);
-    const char* texts[] = {mark.c_str(), name.c_str()};
-    auto* row = new HListItem(2, texts);
-    row->SetOwner(list);
-    row->SetUserData(id);
-    list->InsertItem(row, -1);
-  }
-  list->Refresh(0);
+void FillMarks(HListView* list, const std::vector<int32_t>& ids, int32_t markedId, int32_t selectRow) {
+  std::vector<HPresetPageParts::Row> rows;
+  for (int32_t id : ids)
+    if (HBodyMarkDef* def = HBodyMarkDefPool::Instance().Find(id))
+      // The default row carries the font's mark glyph after six spaces.
+      rows.push_back({id, {id == markedId ? std::string("      \x19") : std::string(), RowText(def)}});
+  HPresetPageParts::FillList(list, rows, selectRow);
 }
 
-HWidget* MakePage(HObject* dialog, int32_t pageId, int32_t x, int32_t y) {
+HWidget* MakeBodyMarkPage(HObject* dialog, int32_t pageId, int32_t x, int32_t y) {
   return new HBodyMarkPresetDlg(dialog, pageId, x, y, -1);
 }
 
 }  // namespace
 
 HBodyMarkPresetDlg::HBodyMarkPresetDlg(HObject* parent, int32_t objectId, int32_t x, int32_t y, int32_t examMode)
-    : HPanelCtrl(parent, objectId, x, y, kPageWidth, kPageHeight) {
-  CreateChildMailQueue(32);
+    : HListPresetPage(parent, objectId, x, y) {
   HCtrlAbstractFactory* f = GetDialogFactory(0);
-  const struct {
-    int32_t x, y, w;
-    const char* text;
-  } labels[] = {{28, 20, 110, "Exam Mode"},
-                {28, 60, 110, "BodyMark Lib Name"},
-                {28, 100, 110, "Available Items"},
-                {430, 100, 108, "Selected Items"}};
-  for (const auto& l : labels) f->CreateLabel(this, 0, l.x, l.y, l.w, 23)->SetText(Translate(l.text));
+  HPresetPageParts::MakeLabels(this, {{28, 20, 110, "Exam Mode"},
+                                      {28, 60, 110, "BodyMark Lib Name"},
+                                      {28, 100, 110, "Available Items"},
+                                      {430, 100, 108, "Selected Items"}});
   m_examCombo = f->CreateComboBox(this, kExamCombo, 148, 20, 120, 23);
   m_nameEdit = f->CreateEditText(this, kNameEdit, 148, 60, 120, 23);
   m_nameEdit->SetMaxLength(kNameChars);
@@ -89,41 +76,21 @@ HBodyMarkPresetDlg::HBodyMarkPresetDlg(HObject* parent, int32_t objectId, int32_
     const char* titles[] = {"", ""};
     list->SetHeaderTitles(2, widths, titles);
   }
-  const struct {
-    int32_t id, x, y, w, h;
-    const char* text;
-  } buttons[] = {{kAddSelected, 301, 281, 100, 38, ">"},      {kAddAll, 301, 333, 100, 38, ">>"},
-                 {kRemoveSelected, 301, 465, 100, 38, "<"},   {kRemoveAll, 301, 517, 100, 38, "<<"},
-                 {kDefault, 700, 220, 100, 41, "Default#04"}, {kMoveUp, 700, 281, 100, 38, "Up#01"},
-                 {kMoveDown, 700, 333, 100, 38, "Down"},      {kLoadFactory, 287, 664, 130, 45, "Load Factory"},
-                 {kApply, 672, 664, 130, 45, "Apply"}};
-  for (const auto& b : buttons) {
-    HButton* button = f->CreateButton(this, b.id, b.x, b.y, b.w, b.h);
-    button->SetText(Translate(b.text));
-    m_buttons[b.id] = button;
-  }
+  SetControls({kExamCombo, kLibraryCombo, kAvailableList, kSelectedList, kAddSelected, kAddAll, kRemoveSelected,
+               kRemoveAll, kMoveUp, kMoveDown, kApply});
+  HPresetPageParts::MakeButtons(this,
+                                {{kAddSelected, 301, 281, 100, 38, ">"},
+                                 {kAddAll, 301, 333, 100, 38, ">>"},
+                                 {kRemoveSelected, 301, 465, 100, 38, "<"},
+                                 {kRemoveAll, 301, 517, 100, 38, "<<"},
+                                 {kDefault, 700, 220, 100, 41, "Default#04"},
+                                 {kMoveUp, 700, 281, 100, 38, "Up#01"},
+                                 {kMoveDown, 700, 333, 100, 38, "Down"},
+                                 {kLoadFactory, 287, 664, 130, 45, "Load Factory"},
+                                 {kApply, 672, 664, 130, 45, "Apply"}},
+                                m_buttons);
 
-  ExamModeConfigLib library;
-  SendMail(EXAM_LIBRARY_ID, MAIL_EXAM_COPY_LIBRARY, 0, reinterpret_cast<intptr_t>(&library));
-  m_filling = true;
-  for (const ExamModeRecord* r : library.modes) {
-    m_examModes.push_back(r->id);
-    m_examNames.push_back(r->userName[0] ? std::string(r->userName, strnlen(r->userName, sizeof r->userName))
-                                         : std::string(r->shortName ? r->shortName : ""));
-    m_examCombo->InsertItem(m_examNames.back().c_str(), -1, r->id, nullptr, 0);
-  }
-  m_filling = false;
-  auto at = std::find(m_examModes.begin(), m_examModes.end(), examMode);
-  SelectExamMode(at == m_examModes.end() ? 0 : static_cast<int32_t>(at - m_examModes.begin()));
-}
-
-int32_t HBodyMarkPresetDlg::CurrentExamMode() const {
-  return m_examIndex >= 0 && m_examIndex < static_cast<int32_t>(m_examModes.size()) ? m_examModes[m_examIndex] : -1;
-}
-
-HButton* HBodyMarkPresetDlg::Button(int32_t id) const {
-  auto it = m_buttons.find(id);
-  return it == m_buttons.end() ? nullptr : it->second;
+  LoadExamModes(examMode);
 }
 
 bool HBodyMarkPresetDlg::AskToSave() {
@@ -188,20 +155,17 @@ void HBodyMarkPresetDlg::FillAvailable() {
                              ? HBodyMarkLibPool::Instance().Find(m_libraries[static_cast<size_t>(pick)])
                              : nullptr;
   for (int32_t i = 0; lib && i < lib->RefCount(); ++i) m_available.push_back(lib->GetRef(i).id);
-  Fill(m_availableList, m_available, -1);
+  FillMarks(m_availableList, m_available, -1, -1);
   UpdateButtons();
 }
 
 void HBodyMarkPresetDlg::FillSelected(int32_t selectRow) {
-  Fill(m_selectedList, m_selected, m_defaultId);
-  if (selectRow >= 0 && selectRow < m_selectedList->GetItemCount()) m_selectedList->SetItemSelected(selectRow, true);
+  FillMarks(m_selectedList, m_selected, m_defaultId, selectRow);
   UpdateButtons();
 }
 
 void HBodyMarkPresetDlg::UpdateButtons() {
-  const auto enable = [&](int32_t id, bool on) {
-    if (HButton* b = Button(id)) b->SetEnabled(on);
-  };
+  const auto enable = [&](int32_t id, bool on) { HPresetPageParts::EnableButton(m_buttons, id, on); };
   const bool available = m_availableList->GetItemCount() > 0;
   const int32_t rows = m_selectedList->GetItemCount();
   const int32_t first = m_selectedList->GetFirstSelectedIndex();
@@ -212,27 +176,6 @@ void HBodyMarkPresetDlg::UpdateButtons() {
   enable(kDefault, first >= 0);
   enable(kMoveUp, first > 0);
   enable(kMoveDown, first >= 0 && first < rows - 1);
-}
-
-void HBodyMarkPresetDlg::AddItems(bool all) {
-  std::vector<int32_t> rows;
-  if (all)
-    for (int32_t i = 0; i < static_cast<int32_t>(m_available.size()); ++i) rows.push_back(i);
-  else
-    for (int16_t i : m_availableList->GetSelectedIndices()) rows.push_back(i);
-  bool added = false;
-  for (int32_t r : rows) {
-    const int32_t id = m_available[static_cast<size_t>(r)];
-    if (std::find(m_selected.begin(), m_selected.end(), id) != m_selected.end()) continue;
-    m_selected.push_back(id);
-    added = true;
-  }
-  if (!all && !rows.empty() && rows.front() + 1 < m_availableList->GetItemCount()) {
-    m_availableList->SelectAllItems(false);
-    m_availableList->SetItemSelected(rows.front() + 1, true);
-  }
-  m_modified |= added;
-  FillSelected(-1);
 }
 
 void HBodyMarkPresetDlg::RemoveItems(bool all) {
@@ -255,17 +198,6 @@ void HBodyMarkPresetDlg::RemoveItems(bool all) {
   m_modified = true;
   const int32_t next = std::min<int32_t>(rows.front(), static_cast<int32_t>(m_selected.size()) - 1);
   FillSelected(next);
-}
-
-void HBodyMarkPresetDlg::MoveItem(int32_t step) {
-  std::vector<int16_t> rows = m_selectedList->GetSelectedIndices();
-  if (rows.empty()) return;
-  const int32_t from = step < 0 ? rows.front() : rows.back();
-  const int32_t to = from + step;
-  if (to < 0 || to >= static_cast<int32_t>(m_selected.size())) return;
-  std::swap(m_selected[static_cast<size_t>(from)], m_selected[static_cast<size_t>(to)]);
-  m_modified = true;
-  FillSelected(to);
 }
 
 void HBodyMarkPresetDlg::ToggleDefault() {
@@ -313,58 +245,27 @@ bool HBodyMarkPresetDlg::Save() {
   return true;
 }
 
-void HBodyMarkPresetDlg::OnChildMail(HChildMessage& record) {
-  if (m_filling) return;
-  switch (record.senderId) {
-    case kExamCombo:
-      if (record.mailId == COMBO_MAIL_CHOSEN) SelectExamMode(m_examCombo->GetCurSel());
-      return;
-    case kLibraryCombo:
-      if (record.mailId == COMBO_MAIL_CHOSEN) FillAvailable();
-      return;
-    case kAvailableList:
-      if (record.mailId == IV_ACTIVATED) AddItems(false);
-      UpdateButtons();
-      return;
-    case kSelectedList:
-      if (record.mailId == IV_ACTIVATED) RemoveItems(false);
-      UpdateButtons();
-      return;
-    default: break;
-  }
-  if (record.mailId != WN_CLICK) {
-    HPanelCtrl::OnChildMail(record);
+void HBodyMarkPresetDlg::OnOtherClick(int32_t id) {
+  if (id == kDefault) {
+    ToggleDefault();
     return;
   }
-  switch (record.senderId) {
-    case kAddSelected: AddItems(false); return;
-    case kAddAll: AddItems(true); return;
-    case kRemoveSelected: RemoveItems(false); return;
-    case kRemoveAll: RemoveItems(true); return;
-    case kMoveUp: MoveItem(-1); return;
-    case kMoveDown: MoveItem(1); return;
-    case kDefault: ToggleDefault(); return;
-    case kApply: Save(); return;
-    case kLoadFactory: {
-      HObject* proxy = FindObjectById(BODYMARK_PRESET_PROXY_ID);
-      if (!proxy || !SendMail(BODYMARK_PRESET_PROXY_ID, MAIL_PRESET_HAS_FACTORY, static_cast<uint16_t>(CurrentExamMode()), 0)) {
-        ShowMessageBoxUi(Translate("No Factory Data!"), Translate("Confirm"));
-        return;
-      }
-      if (!ShowConfirmBoxUi(Translate("This option will cover current data,are you sure continue?"),
-                            Translate("Confirm"), Translate("OK"), Translate("Cancel")))
-        return;
-      SendMail(EXAM_MODE_MANAGER_ID, EXAM_MAIL_FACTORY_BODYMARK, static_cast<uint16_t>(CurrentExamMode()), 0);
-      m_modified = false;
-      SelectExamMode(m_examIndex);
-      m_modified = true;
-      return;
-    }
-    default: HPanelCtrl::OnChildMail(record); return;
+  // Load Factory: only where the exam mode has factory data, and confirmed.
+  if (!FindObjectById(BODYMARK_PRESET_PROXY_ID) ||
+      !SendMail(BODYMARK_PRESET_PROXY_ID, MAIL_PRESET_HAS_FACTORY, static_cast<uint16_t>(CurrentExamMode()), 0)) {
+    ShowMessageBoxUi(Translate("No Factory Data!"), Translate("Confirm"));
+    return;
   }
+  if (!ShowConfirmBoxUi(Translate("This option will cover current data,are you sure continue?"), Translate("Confirm"),
+                        Translate("OK"), Translate("Cancel")))
+    return;
+  SendMail(EXAM_MODE_MANAGER_ID, EXAM_MAIL_FACTORY_BODYMARK, static_cast<uint16_t>(CurrentExamMode()), 0);
+  m_modified = false;
+  SelectExamMode(m_examIndex);
+  m_modified = true;
 }
 
 void RegisterBodyMarkPresetPage() {
-  RegisterSetupPage({FUNC_BODYMARK_PRESET_PAGE, BODYMARK_PRESET_PAGE_ID, "BodyMark Preset", &MakePage});
+  RegisterSetupPage({FUNC_BODYMARK_PRESET_PAGE, BODYMARK_PRESET_PAGE_ID, "BodyMark Preset", &MakeBodyMarkPage});
 }
 
