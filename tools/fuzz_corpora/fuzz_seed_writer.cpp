@@ -8,6 +8,8 @@
 // The DICOM conversations are our SCUs talking to a small responder that
 // answers every request with success; what each side sent is kept.
 #include "zivudid/component/patient/annotation/HAnnotationFile.h"
+#include "zivudid/component/patient/annotation/HAnnotationPresets.h"
+#include "zivudid/component/patient/annotation/HBodyMark.h"
 #include <sys/stat.h>
 
 #include <cstdint>
@@ -921,14 +923,25 @@ void AnnotationRecords() {
   }
 }
 
-// Body-mark export files: the common store's block as an export holds it,
-// and one of another store.
+// Body-mark export files: the common store's block as an export holds it
+// (a user mark in the user library), and one of another store.
 void BodyMarkExports() {
-  for (int32_t id : {HBodyMarkDataExport::kServerId, 2052}) {
-    HPlainDataServer store(nullptr, 0, id, "BodyMark Exam Preset", nullptr, nullptr);
+  {
+    HPointList picture = HPointListPicture::Make(8, 8, 0, 0, 0);
+    HPointListPicture::AddPoint(picture, 2, 3);
+    HBodyMarkDefPool::Instance().Add(std::make_unique<HBodyMarkDefCustom>(10002, true, 2, 2, 4, picture, "Paw"));
+    HBodyMarkLibPool::Instance()
+        .Find(HBodyMarkLibPool::kUserLibraryId)
+        ->AddDef(HBodyMarkDefPool::Instance().Find(10002), -1, false);
+    HBodyMarkPresetCommonSvr store(nullptr, 0, HBodyMarkDataExport::kServerId);
     std::vector<uint8_t> bytes;
-    if (HBodyMarkDataExport::Serialize(store, bytes)) Put("body_mark_export", "store" + std::to_string(id), bytes);
+    if (store.ExportCustom(bytes)) Put("body_mark_export", "store2053", bytes);
+    HBodyMarkLibPool::Destroy();
+    HBodyMarkDefPool::Destroy();
   }
+  HPlainDataServer other(nullptr, 0, 2052, "CommentPreset", nullptr, nullptr);
+  std::vector<uint8_t> bytes;
+  if (HBodyMarkDataExport::Serialize(other, bytes)) Put("body_mark_export", "store2052", bytes);
 }
 
 int main(int argc, char** argv) {

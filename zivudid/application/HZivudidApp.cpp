@@ -10,6 +10,8 @@
 #include "src/kernel/HInterrupt.h"
 #include "src/kernel/HResManager.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/application/preset/HBodyMarkPresetDlg.h"
+#include "zivudid/application/preset/HCommentPresetDlg.h"
 #include "zivudid/application/preset/HPresetEditorPages.h"
 #include "zivudid/application/preset/HPresetServerMng.h"
 #include "zivudid/application/preset/HPresetTreeDlg.h"
@@ -426,6 +428,8 @@ void HZivudidArchitecture::InitPC() {
   // or the host, or the program itself.
   SetRestartHandler(&RebootSystem);
   RegisterPresetEditorPages();
+  RegisterBodyMarkPresetPage();
+  RegisterCommentPresetPage();
   RegisterSystemPresetPage();
   RegisterBatchUpdatePage();
   InstallSystemInfoEntry();

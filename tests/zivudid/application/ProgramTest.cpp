@@ -329,8 +329,9 @@ class WindowRound : public ProgramTest, public ::testing::WithParamInterface<boo
     EXPECT_TRUE(Within([&] { return SavedCines() > before; })) << "Save left no cine file";
   }
 
-  // "Exit", the last row of the Setup tree at the top left.
-  static constexpr int32_t kSetupExitX = 44, kSetupExitY = 301;
+  // "Exit", the last row of the Setup tree at the top left, below the
+  // body-mark and comment pages' rows (24 pixels each).
+  static constexpr int32_t kSetupExitX = 44, kSetupExitY = 349;
   std::string m_display;
   int32_t m_dumps = 0;
 };

@@ -8,10 +8,13 @@
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/component/measure/presets/HMeasPresetStores.h"
+#include "zivudid/component/presetframework/HMetaRowCells.h"
 #include "zivudid/framework/commontool/HUnits.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 
 namespace {
+
+using namespace MetaCells;
 
 HMeasPoolDefEx& Pool() { return *HMeasPoolDefEx::GetInstance(); }
 HMeasDefManagerEx& Manager() { return HMeasDefManagerEx::Instance(); }
@@ -19,45 +22,12 @@ HMeasIdGuidMap& Uids() { return GetMeasIdNameMap(); }
 
 // ------------------------------------------------------------ row access
 
-bool IntOf(const MetaRow& row, int32_t column, int32_t& out) {
-  const MetaValue* v = row.GetValue(column);
-  if (!v || v->GetType() != META_INT) return false;
-  out = v->GetInt();
-  return true;
-}
-bool FloatOf(const MetaRow& row, int32_t column, float& out) {
-  const MetaValue* v = row.GetValue(column);
-  if (!v || v->GetType() != META_FLOAT) return false;
-  out = v->GetFloat();
-  return true;
-}
-const char* TextOf(const MetaRow& row, int32_t column) {
-  const MetaValue* v = row.GetValue(column);
-  return v && v->GetType() == META_TEXT ? v->GetText() : nullptr;
-}
-const std::vector<uint8_t>* BytesOf(const MetaRow& row, int32_t column) {
-  const MetaValue* v = row.GetValue(column);
-  return v && v->GetType() == META_BYTES ? &v->GetBytes() : nullptr;
-}
-int32_t IntOr(const MetaRow& row, int32_t column, int32_t fallback) {
-  int32_t v;
-  return IntOf(row, column, v) ? v : fallback;
-}
-bool HasAll(const MetaRow& row, std::initializer_list<int32_t> columns) {
-  return std::all_of(columns.begin(), columns.end(), [&](int32_t c) { return row.GetValue(c) != nullptr; });
-}
 // A property from a column that is present (and, when asked, not -1).
 void PropFrom(HMeasKeyedDef& def, const MetaRow& row, int32_t column, int32_t key, bool skipMinusOne) {
   int32_t v;
   if (IntOf(row, column, v) && !(skipMinusOne && v == -1)) def.SetProperty(key, v);
 }
 
-void PutInt(MetaRow& row, int32_t column, int32_t v) { row.SetValue(column, MetaValue::Int(v)); }
-void PutFloat(MetaRow& row, int32_t column, float v) { row.SetValue(column, MetaValue::Float(v)); }
-void PutText(MetaRow& row, int32_t column, const char* text) { row.SetValue(column, MetaValue::Text(text)); }
-void PutBytes(MetaRow& row, int32_t column, const std::vector<uint8_t>& bytes) {
-  row.SetValue(column, MetaValue::Bytes(bytes.data(), static_cast<int32_t>(bytes.size())));
-}
 // Each (column, key) pair: the property, -1 when the definition lacks it.
 void PutProps(MetaRow& row, const HMeasKeyedDef& def, std::initializer_list<std::pair<int32_t, int32_t>> pairs) {
   for (const auto& [column, key] : pairs) PutInt(row, column, def.GetProperty(key));

@@ -28,8 +28,25 @@ HCommentBoard::HCommentBoard(HObject* parent, int32_t id, int32_t x, int32_t y, 
   // Clear comes to the board itself, first of all; see OnMail.
   for (int32_t mail : {COMMENT_MAIL_TEXT_KEY, COMMENT_MAIL_ARROW_KEY, COMMENT_MAIL_CLEAR_ALL, INPUT_MAIL_CLOSE})
     SubscribeMail(mail, ANY_SENDER);
+  SetLibrary(HCommentLibDefPool::GetInstance().GetAt(0));
+}
+
+HCommentLibDef* HCommentBoard::CurrentLibrary() const {
+  if (m_libraryGeneration == HCommentLibDefPool::Generation()) return m_library;
   HCommentLibDefPool& pool = HCommentLibDefPool::GetInstance();
-  m_library = pool.GetAt(0);
+  HCommentLibDef* again = pool.FindById(m_libraryId);
+  m_library = again ? again : pool.GetAt(0);
+  m_libraryId = m_library ? m_library->GetId() : 0;
+  m_libraryGeneration = HCommentLibDefPool::Generation();
+  m_walk.reset();
+  m_walkCell = nullptr;
+  return m_library;
+}
+
+void HCommentBoard::SetLibrary(HCommentLibDef* lib) {
+  m_library = lib;
+  m_libraryId = lib ? lib->GetId() : 0;
+  m_libraryGeneration = HCommentLibDefPool::Generation();
 }
 
 HCommentBoard::~HCommentBoard() {
@@ -79,7 +96,7 @@ void HCommentBoard::ChangeMode(Mode mode) {
   // The knob turns the next arrow, or walks the library's texts.
   m_encoder->Apply(0, 2, nullptr, nullptr);
   if (mode == kText)
-    if (HCommentLibDef* lib = HCommentLibDefPool::GetInstance().GetLibraryForExamMode(m_examMode)) m_library = lib;
+    if (HCommentLibDef* lib = HCommentLibDefPool::GetInstance().GetLibraryForExamMode(m_examMode)) SetLibrary(lib);
   ShowMenu();
   // Typing goes to the board (through its layer, which holds the keyboard
   // for it) while a comment mode is on.
@@ -93,7 +110,7 @@ void HCommentBoard::TurnOff() { ChangeMode(kOff); }
 
 void HCommentBoard::ShowMenu() {
   if (!m_menu) return;
-  m_menuSpec = m_menu->BuildCommentMenu(m_english, m_examMode, m_library);
+  m_menuSpec = m_menu->BuildCommentMenu(m_english, m_examMode, CurrentLibrary());
   if (!m_menuSpec) return;
   if (m_menuApplicant->Query(0xFFFF) == 2)
     m_menuApplicant->ShowMenu(m_menuSpec.get(), 0);
@@ -110,7 +127,7 @@ void HCommentBoard::ShowLibraryMenu(int32_t index) {
   HCommentLibDefPool::ProbeLibIteratorForMenu libs(m_examMode, true);
   HCommentLibDef* lib = libs.GetAt(index);
   if (!lib) return;
-  m_library = lib;
+  SetLibrary(lib);
   m_walk.reset();
   if (m_mode == kOff) {
     ChangeMode(kText);
@@ -167,7 +184,7 @@ bool HCommentBoard::InsertLibraryText(const char* text) {
 }
 
 void HCommentBoard::StepLibraryText(int32_t steps) {
-  if (!m_library || steps == 0) return;
+  if (!CurrentLibrary() || steps == 0) return;
   if (!m_walk || !m_editing || m_walkCell != m_editing) {
     m_walk = std::make_unique<HSortingIterator>(m_library, nullptr, false);
     m_walkCell = nullptr;
@@ -355,9 +372,9 @@ void HCommentBoard::OnMail(HMessage& record) {
       return;
     case COMMENT_MAIL_LIBRARY:
       if (record.param == 9) {
-        record.result = reinterpret_cast<intptr_t>(m_library);
+        record.result = reinterpret_cast<intptr_t>(CurrentLibrary());
       } else if (record.param == 4 && record.data) {
-        m_library = reinterpret_cast<HCommentLibDef*>(record.data);
+        SetLibrary(reinterpret_cast<HCommentLibDef*>(record.data));
         m_walk.reset();
         if (m_mode == kArrow) ChangeMode(kText);
         if (m_mode != kOff) ShowMenu();

@@ -112,7 +112,7 @@ class HCommentBoard : public HGraphGroup {
   // library (the exam's own one with texts, else its category's).
   void SetExamMode(int32_t examMode) { m_examMode = examMode; }
   int32_t GetExamMode() const { return m_examMode; }
-  HCommentLibDef* GetCurrentLibrary() const { return m_library; }
+  HCommentLibDef* GetCurrentLibrary() const { return CurrentLibrary(); }
   // The menu shown while a comment mode is on (none otherwise), and the
   // library of the title's list it shows.
   const HCascadingMenuSpec* GetMenuSpec() const { return m_menuSpec.get(); }
@@ -153,13 +153,20 @@ class HCommentBoard : public HGraphGroup {
   int32_t m_rememberedX = 0, m_rememberedY = 0;
   std::unique_ptr<HMultiEncoderResApplicant> m_encoder;
   int32_t m_examMode = 0;
-  HCommentLibDef* m_library = nullptr;  // in the library pool
-  // The knob's walk and the cell it offers its texts in.
-  std::unique_ptr<HSortingIterator> m_walk;
+  // The library in the pool, found again by its id once the pool was
+  // rebuilt or a library taken out of it (a preset load does both).
+  HCommentLibDef* CurrentLibrary() const;
+  void SetLibrary(HCommentLibDef* lib);
+  mutable HCommentLibDef* m_library = nullptr;
+  mutable int32_t m_libraryId = 0;
+  mutable uint32_t m_libraryGeneration = 0;
+  // The knob's walk and the cell it offers its texts in; the walk holds
+  // definitions of the pool and goes with a rebuilt one.
+  mutable std::unique_ptr<HSortingIterator> m_walk;
   std::unique_ptr<HMenuResApplicant> m_menuApplicant;
   std::unique_ptr<HCascadingMenuSpec> m_menuSpec;
   bool m_english = false;
   void ShowMenu();
   void HideMenu();
-  HCommentTextCell* m_walkCell = nullptr;
+  mutable HCommentTextCell* m_walkCell = nullptr;
 };

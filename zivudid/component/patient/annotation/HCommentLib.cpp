@@ -9,6 +9,7 @@
 namespace {
 HCommentDefPool* g_defPool = nullptr;
 HCommentLibDefPool* g_libPool = nullptr;
+uint32_t g_poolGeneration = 0;
 const HCommentLibDefPool::ExamModeSource* g_examModes = nullptr;
 
 void BoundedCopy(const char* text, char* buffer, int32_t size) {
@@ -57,6 +58,7 @@ HCommentDefPool& HCommentDefPool::GetInstance() {
 }
 
 void HCommentDefPool::DestroyInstance() {
+  HCommentLibDefPool::NoteDangling();
   delete g_defPool;
   g_defPool = nullptr;
 }
@@ -309,7 +311,11 @@ HCommentLibDefPool& HCommentLibDefPool::GetInstance() {
   return *g_libPool;
 }
 
+uint32_t HCommentLibDefPool::Generation() { return g_poolGeneration; }
+void HCommentLibDefPool::NoteDangling() { ++g_poolGeneration; }
+
 void HCommentLibDefPool::DestroyInstance() {
+  NoteDangling();
   delete g_libPool;
   g_libPool = nullptr;
 }
@@ -366,6 +372,7 @@ void HCommentLibDefPool::ListOtherExamModes(int32_t libraryId, int32_t skipExamM
 
 std::unique_ptr<HCommentLibDef> HCommentLibDefPool::RemoveLibrary(HCommentLibDef* lib) {
   if (!lib) return nullptr;
+  NoteDangling();
   for (Entry& e : m_entries)
     if (e.examMode != -1 && e.libraryId == lib->GetId()) e.examMode = -1;
   for (auto it = m_libs.begin(); it != m_libs.end(); ++it)

@@ -213,6 +213,10 @@ class HCommentLibDefPool {
   static constexpr int32_t kDefaultOffset = 10, kTouchpadOffset = 3040, kUserOffset = 1010;
   static HCommentLibDefPool& GetInstance();
   static void DestroyInstance();
+  // Counts the changes that leave pointers into the pools dangling: either
+  // pool destroyed, a library taken out.
+  static uint32_t Generation();
+  static void NoteDangling();
   // What the comment side needs of the exam modes: the category of an exam
   // mode and the exam modes of the connected probe. Unset: category 0 and no
   // probe exam modes.

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 #include <utility>
 
 #include "src/kernel/HInputMails.h"
@@ -89,6 +90,23 @@ TEST_F(Board, TheCommentKeyTypesATextCellThatEnterPlaces) {
   EXPECT_GT(board.Collect().texts[1].y, r.texts[0].y);
   Mail(COMMENT_MAIL_TEXT_KEY);
   EXPECT_EQ(board.GetMode(), HCommentBoard::kOff);
+}
+
+TEST_F(Board, ALibraryRebuiltUnderTheBoardIsFoundAgainByItsId) {
+  HCommentLibDef* before = HCommentLibDefPool::GetInstance().FindById(1021);
+  Mail(COMMENT_MAIL_TEXT_KEY);
+  HMessage pick(nullptr, 0, COMMENT_MAIL_LIBRARY, 4, reinterpret_cast<intptr_t>(before));
+  board.OnMail(pick);
+  board.StepLibraryText(1);
+  // A preset load destroys both pools and builds them again.
+  HCommentLibDefPool::DestroyInstance();
+  HCommentDefPool::DestroyInstance();
+  HCommentLibDef* after = HCommentLibDefPool::GetInstance().FindById(1021);
+  EXPECT_EQ(board.GetCurrentLibrary(), after);
+  board.StepLibraryText(1);
+  auto* cell = board.Comments().empty() ? nullptr : dynamic_cast<HCommentTextCell*>(board.Comments().back());
+  ASSERT_NE(cell, nullptr);
+  EXPECT_EQ(cell->GetText(), std::string(after->GetRow(0)->GetText()));
 }
 
 TEST_F(Board, TheArrowKeyDropsAnArrowTurnedByTheEncoder) {

@@ -1,0 +1,104 @@
+// The comment page of Setup: picked from the tree, it composes the exam
+// mode's menu library from a standard library's comments and a typed one,
+// and Apply keeps it as library exam mode + 10 and writes both comment
+// preset files, which the Python reader of table-shaped preset files reads.
+#include <gtest/gtest.h>
+
+#include "SetupFixture.h"
+#include "support/RunProgram.h"
+#include "zivudid/application/preset/HCommentPresetDlg.h"
+#include "zivudid/application/preset/HExamModeStore.h"
+#include "zivudid/component/patient/annotation/HAnnotationPresets.h"
+#include "zivudid/component/patient/annotation/HCommentLib.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
+#include "zivudid/framework/widgets/HButton.h"
+#include "zivudid/framework/widgets/HEditText.h"
+#include "zivudid/framework/widgets/HListItem.h"
+#include "zivudid/framework/widgets/HListView.h"
+
+namespace {
+
+using CommentPresetPage = SetupFixture;
+
+std::string Rows(TempRoot& root, HDataServerBase* store) {
+  char path[kPresetPathBuffer] = {};
+  if (!store || !store->GetDataFilePath(path, sizeof path)) return "";
+  ProgramResult r = RunProgram(
+      {"/usr/bin/python3", HALCYRA_SOURCE_DIR "/tests/tools/meas_psd_reader.py", root.Host(path)}, "", {}, true);
+  EXPECT_EQ(r.status, 0) << r.out;
+  return r.out;
+}
+
+HDataServerBase* ExamStore(int32_t exam) {
+  auto* manager = dynamic_cast<HExamModeServerMng*>(FindObjectById(EXAM_MODE_MANAGER_ID));
+  for (int32_t i = 0; manager && manager->GetNode(i); ++i)
+    if (manager->GetNode(i)->GetCommentPresets()->GetExamModeId() == exam) return manager->GetNode(i)->GetCommentPresets();
+  return nullptr;
+}
+
+TEST_F(CommentPresetPage, ApplyKeepsTheComposedLibraryAndWritesBothPresetFiles) {
+  RegisterCommentPresetPage();
+  HCommentPresetDlg* page = nullptr;
+  int32_t exam = -1, picked = -1;
+  Script({
+      [&] { ClickEntry("Comment Preset"); },
+      [&] {
+        page = dynamic_cast<HCommentPresetDlg*>(CurrentSetupPage);
+        ASSERT_NE(page, nullptr);
+        exam = page->CurrentExamMode();
+        ASSERT_GE(page->AvailableList()->GetItemCount(), 1);
+        picked = static_cast<int32_t>(page->AvailableList()->GetItem(0)->GetUserData());
+        ClickCentre(page->Button(HCommentPresetDlg::kAddSelected));
+      },
+      [&] {
+        // A single space is no comment; a text is one of the user's own.
+        page->NewCommentEdit()->SetText(" ");
+        ClickCentre(page->Button(HCommentPresetDlg::kAddComment));
+      },
+      [&] {
+        EXPECT_EQ(page->SelectedItems(), std::vector<int32_t>{picked});
+        page->NewCommentEdit()->SetText("Paw pad");
+        ClickCentre(page->Button(HCommentPresetDlg::kAddComment));
+      },
+      [&] {
+        EXPECT_EQ(page->SelectedItems().size(), 2u);
+        EXPECT_TRUE(page->HasUnsavedChanges());
+        page->NameEdit()->SetText("Vet Abd");
+        ClickCentre(page->Button(HCommentPresetDlg::kApply));
+      },
+      [&] {
+        EXPECT_FALSE(page->HasUnsavedChanges());
+        ClickEntry("Exit");
+      },
+  });
+  Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
+  ASSERT_TRUE(ScriptDone());
+  ASSERT_GE(exam, 0);
+
+  HCommentLibDefPool& libs = HCommentLibDefPool::GetInstance();
+  HCommentLibDef* own = libs.FindById(exam + 10);
+  ASSERT_NE(own, nullptr);
+  EXPECT_EQ(own->GetType(), 2);
+  EXPECT_STREQ(own->GetNameKey(), "General");
+  EXPECT_STREQ(own->GetName(), "Vet Abd");
+  EXPECT_EQ(libs.GetLibraryForExamMode(exam), own);
+  ASSERT_EQ(own->GetRawCount(), 2);
+  const int32_t typed = own->GetRawAt(1)->GetId();
+  EXPECT_GE(typed, 20112);
+  EXPECT_STREQ(own->GetRawAt(1)->GetText(), "Paw pad");
+
+  const std::string lib = std::to_string(exam + 10);
+  const std::string examRows = Rows(root, ExamStore(exam));
+  for (const std::string& row : {"2052 CommLib 1=" + lib + " 2=\"Vet Abd\"",
+                                 "2052 Com2Lib 1=" + lib + " 2=" + std::to_string(picked),
+                                 "2052 Com2Lib 1=" + lib + " 2=" + std::to_string(typed),
+                                 "2052 Lib2Exm 1=" + lib + " 2=" + std::to_string(exam)})
+    EXPECT_NE(examRows.find(row), std::string::npos) << row << "\n" << examRows;
+  const std::string sharedRows = Rows(root, dynamic_cast<HDataServerBase*>(FindObjectById(COMMENT_COMMON_PRESET_ID)));
+  EXPECT_NE(sharedRows.find("2052 Comment 1=" + std::to_string(typed) + " 2=\"Paw pad\""), std::string::npos)
+      << sharedRows;
+  HCommentLibDefPool::DestroyInstance();
+  HCommentDefPool::DestroyInstance();
+}
+
+}  // namespace

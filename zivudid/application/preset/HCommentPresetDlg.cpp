@@ -1,0 +1,226 @@
+#include "zivudid/application/preset/HCommentPresetDlg.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "zivudid/application/preset/HExamModeConfigLib.h"
+#include "zivudid/application/preset/HExamModeConfigLibServer.h"
+#include "zivudid/application/preset/HPresetIds.h"
+#include "zivudid/application/preset/HPresetPageParts.h"
+#include "zivudid/application/preset/HSetupPages.h"
+#include "zivudid/component/patient/annotation/HAnnotationPresets.h"
+#include "zivudid/component/patient/annotation/HCommentLib.h"
+#include "zivudid/component/presetframework/HDataServerBase.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
+#include "zivudid/framework/arch/HTaskMsgManager.h"
+#include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/framework/widgets/HAbstractItemView.h"
+#include "zivudid/framework/widgets/HButton.h"
+#include "zivudid/framework/widgets/HComboBox.h"
+#include "zivudid/framework/widgets/HCtrlFactory.h"
+#include "zivudid/framework/widgets/HEditText.h"
+#include "zivudid/framework/widgets/HListView.h"
+#include "zivudid/framework/widgets/HWidget.h"
+
+namespace {
+
+// The exam-mode store's mail that writes an exam mode's comment preset.
+constexpr int32_t EXAM_MAIL_SAVE_COMMENT = 27918;
+constexpr int32_t FUNC_COMMENT_PRESET_PAGE = 0xC0F3;
+constexpr int32_t COMMENT_PRESET_PAGE_ID = 0x5E13;
+constexpr size_t kNameTextBytes = 63;
+
+HCommentLibDefPool& Libraries() { return HCommentLibDefPool::GetInstance(); }
+
+void FillComments(HListView* list, const std::vector<int32_t>& ids, int32_t selectRow) {
+  std::vector<HPresetPageParts::Row> rows;
+  for (int32_t id : ids)
+    if (const HCommentDef* def = HCommentDefPool::GetInstance().FindById(id)) rows.push_back({id, {def->GetText()}});
+  HPresetPageParts::FillList(list, rows, selectRow);
+}
+
+// The exam mode's own menu library, when it holds a comment.
+HCommentLibDef* OwnLibrary(int32_t exam) {
+  HCommentLibDef* lib = Libraries().FindById(exam + HCommentLibDefPool::kDefaultOffset);
+  return lib && lib->GetType() == 2 && lib->GetRowCount() > 0 ? lib : nullptr;
+}
+
+HWidget* MakeCommentPage(HObject* dialog, int32_t pageId, int32_t x, int32_t y) {
+  return new HCommentPresetDlg(dialog, pageId, x, y, -1);
+}
+
+}  // namespace
+
+HCommentPresetDlg::HCommentPresetDlg(HObject* parent, int32_t objectId, int32_t x, int32_t y, int32_t examMode)
+    : HListPresetPage(parent, objectId, x, y) {
+  HCtrlAbstractFactory* f = GetDialogFactory(0);
+  HPresetPageParts::MakeLabels(this, {{20, 40, 120, "Exam Mode"},
+                                      {20, 80, 120, "Comment Library Name"},
+                                      {20, 120, 120, "Available Items"},
+                                      {370, 120, 121, "Selected Items"}});
+  m_examCombo = f->CreateComboBox(this, kExamCombo, 150, 40, 125, 23);
+  m_nameEdit = f->CreateEditText(this, kNameEdit, 150, 80, 125, 23);
+  m_nameEdit->SetMaxLength(kNameChars);
+  m_libraryCombo = f->CreateComboBox(this, kLibraryCombo, 150, 120, 125, 23);
+  m_availableList = f->CreateListView(this, kAvailableList, 20, 160, 183, 480);
+  m_selectedList = f->CreateListView(this, kSelectedList, 315, 160, 288, 480);
+  const int16_t widths[] = {200};
+  const char* titles[] = {""};
+  for (HListView* list : {m_availableList, m_selectedList}) list->SetHeaderTitles(1, widths, titles);
+  m_newComment = f->CreateEditText(this, kNewCommentEdit, 665, 180, 100, 23);
+  SetControls({kExamCombo, kLibraryCombo, kAvailableList, kSelectedList, kAddSelected, kAddAll, kRemoveSelected,
+               kRemoveAll, kMoveUp, kMoveDown, kApply});
+  HPresetPageParts::MakeButtons(this,
+                                {{kAddSelected, 217, 280, 90, 38, ">"},
+                                 {kAddAll, 217, 340, 90, 38, ">>"},
+                                 {kRemoveSelected, 217, 470, 90, 38, "<"},
+                                 {kRemoveAll, 217, 530, 90, 38, "<<"},
+                                 {kAddComment, 665, 230, 100, 38, "Add  Comment"},
+                                 {kMoveUp, 665, 350, 90, 38, "Up#01"},
+                                 {kMoveDown, 665, 450, 90, 38, "Down"},
+                                 {kApply, 672, 664, 130, 45, "Apply"}},
+                                m_buttons);
+
+  LoadExamModes(examMode);
+}
+
+void HCommentPresetDlg::SelectExamMode(int32_t index) {
+  if (index < 0 || index >= static_cast<int32_t>(m_examModes.size())) return;
+  m_filling = true;
+  if (m_modified && ShowConfirmBoxUi(Translate("Do you want to save?"), Translate("Confirm"), Translate("OK"),
+                                     Translate("Cancel")) &&
+      !Save()) {
+    m_examCombo->SetCurSel(static_cast<int16_t>(m_examIndex));
+    m_filling = false;
+    return;
+  }
+  m_modified = false;
+  m_examIndex = index;
+  m_examCombo->SetCurSel(static_cast<int16_t>(index));
+  const int32_t exam = CurrentExamMode();
+  m_selected.clear();
+  std::string name = m_examNames[static_cast<size_t>(index)] + "Lib";
+  if (HCommentLibDef* own = OwnLibrary(exam)) {
+    for (int32_t i = 0; i < own->GetRawCount(); ++i)
+      if (const HCommentDef* def = own->GetRawAt(i); def && def->GetId() != HCommentDefPool::kBlankId)
+        m_selected.push_back(def->GetId());
+    if (own->GetName()) name = own->GetName();
+  }
+  m_nameEdit->SetText(name.substr(0, std::min<size_t>(kNameTextBytes, kNameChars)).c_str());
+  FillSelected(-1);
+  // The standard libraries that hold comments; the exam mode's own first.
+  m_libraries.clear();
+  m_libraryCombo->DeleteAllItems();
+  const HCommentLibDefPool::ExamLibIterator libs(exam, true);
+  int32_t chosen = 0;
+  for (int32_t i = 0; i < libs.GetCount(); ++i) {
+    HCommentLibDef* lib = libs.GetAt(i);
+    if (lib->GetType() != 0) continue;
+    if (lib->GetId() == Libraries().GetStandardLibraryOfExamMode(exam)) chosen = static_cast<int32_t>(m_libraries.size());
+    m_libraries.push_back(lib->GetId());
+    m_libraryCombo->InsertItem(lib->GetName() ? lib->GetName() : "", -1, lib->GetId(), nullptr, 0);
+  }
+  m_libraryCombo->SetCurSel(static_cast<int16_t>(chosen));
+  FillAvailable();
+  m_filling = false;
+}
+
+void HCommentPresetDlg::FillAvailable() {
+  m_available.clear();
+  const int32_t pick = m_libraryCombo->GetCurSel();
+  if (pick >= 0 && pick < static_cast<int32_t>(m_libraries.size())) {
+    const int32_t id = m_libraries[static_cast<size_t>(pick)];
+    // The library's comments, then those of its user-defined companion.
+    for (int32_t lib : {id, id + HCommentLibDefPool::kUserOffset})
+      if (const HCommentLibDef* l = Libraries().FindById(lib))
+        for (int32_t r = 0; r < l->GetRowCount(); ++r)
+          if (const HCommentDef* def = l->GetRow(r); def && def->GetId() != HCommentDefPool::kBlankId)
+            m_available.push_back(def->GetId());
+  }
+  FillComments(m_availableList, m_available, m_available.empty() ? -1 : 0);
+  UpdateButtons();
+}
+
+void HCommentPresetDlg::FillSelected(int32_t selectRow) {
+  FillComments(m_selectedList, m_selected, selectRow);
+  UpdateButtons();
+}
+
+void HCommentPresetDlg::UpdateButtons() {
+  const auto enable = [&](int32_t id, bool on) { HPresetPageParts::EnableButton(m_buttons, id, on); };
+  const int32_t rows = m_selectedList->GetItemCount();
+  const int32_t first = m_selectedList->GetFirstSelectedIndex();
+  enable(kAddSelected, !m_available.empty() && m_availableList->HasSelection());
+  enable(kAddAll, !m_available.empty());
+  enable(kRemoveSelected, first >= 0);
+  enable(kRemoveAll, rows > 0);
+  enable(kMoveUp, first > 0);
+  enable(kMoveDown, first >= 0 && first < rows - 1);
+}
+
+void HCommentPresetDlg::RemoveItems(bool all) {
+  const int32_t first = m_selectedList->GetFirstSelectedIndex();
+  for (int32_t id : HPresetPageParts::PickedRows(m_selectedList, all))
+    m_selected.erase(std::remove(m_selected.begin(), m_selected.end(), id), m_selected.end());
+  m_modified = true;
+  FillSelected(all ? -1 : std::min<int32_t>(first, static_cast<int32_t>(m_selected.size()) - 1));
+}
+
+void HCommentPresetDlg::AddTypedComment() {
+  const std::string text = m_newComment->GetText() ? m_newComment->GetText() : "";
+  if (text.empty() || text == " ") return;
+  m_newComment->SetText("");
+  const int32_t pick = m_libraryCombo->GetCurSel();
+  if (m_available.empty() || pick < 0 || pick >= static_cast<int32_t>(m_libraries.size())) return;
+  HCommentDefPool& defs = HCommentDefPool::GetInstance();
+  for (int32_t id : m_selected)
+    if (const HCommentDef* d = defs.FindById(id); d && text == d->GetText()) return;
+  HCommentLibDef* companion = Libraries().FindById(m_libraries[static_cast<size_t>(pick)] + HCommentLibDefPool::kUserOffset);
+  if (!companion) return;
+  // A user's text is a comment of its own, filed with the library's
+  // user-defined companion.
+  HCommentDef* def = defs.GetOrCreateCustom(defs.NextFreeId(HCommentDefPool::kBlankId), text.c_str());
+  companion->AddCustomRef(def);
+  Libraries().RefreshAvailability();
+  m_selected.push_back(def->GetId());
+  m_modified = true;
+  FillSelected(-1);
+  FillAvailable();
+}
+
+bool HCommentPresetDlg::Save() {
+  const int32_t exam = CurrentExamMode();
+  const std::string name = m_nameEdit->GetText() ? m_nameEdit->GetText() : "";
+  HCommentLibDef* lib = Libraries().GetOrCreateDefault(exam + HCommentLibDefPool::kDefaultOffset, "General");
+  if (!lib) {
+    ShowErrorBoxUi(Translate("Library name existed!"));
+    return false;
+  }
+  if (!name.empty()) lib->SetName(name.c_str());
+  // The library's user comments let go of it before it takes the page's.
+  for (int32_t i = lib->GetRawCount(); i-- > 0;)
+    if (HCommentDef* d = lib->GetRawAt(i); d && d->IsCustom()) dynamic_cast<HCommentDefCustom*>(d)->ReleaseRef();
+  lib->Clear();
+  HCommentDefPool& defs = HCommentDefPool::GetInstance();
+  for (int32_t id : m_selected)
+    if (HCommentDef* d = defs.FindById(id)) {
+      if (d->IsCustom())
+        lib->AddCustomRef(d);
+      else
+        lib->Append(d);
+    }
+  Libraries().Assign(lib->GetId(), exam);
+  Libraries().RefreshAvailability();
+  SendMail(COMMENT_COMMON_PRESET_ID, MAIL_PRESET_SAVE, 0, 0);
+  SendMail(EXAM_MODE_MANAGER_ID, EXAM_MAIL_SAVE_COMMENT, static_cast<uint16_t>(exam), 0);
+  m_modified = false;
+  return true;
+}
+
+void HCommentPresetDlg::OnOtherClick(int32_t id) {
+  if (id == kAddComment) AddTypedComment();
+}
+
+void RegisterCommentPresetPage() {
+  RegisterSetupPage({FUNC_COMMENT_PRESET_PAGE, COMMENT_PRESET_PAGE_ID, "Comment Preset", &MakeCommentPage});
+}

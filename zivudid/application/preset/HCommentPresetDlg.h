@@ -1,0 +1,52 @@
+#pragma once
+// The comment page of Setup: for one exam mode at a time, the comment
+// library its comment menu offers — picked from the exam mode's standard
+// library and its user-defined companion, or typed as new comments — with
+// the library's name. Changes stay on the page until Apply.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "zivudid/application/preset/HPresetPageParts.h"
+
+class HCommentPresetDlg : public HListPresetPage {
+ public:
+  enum Control : int32_t {
+    kApply = 32768,
+    kAddAll = 32772,
+    kRemoveSelected = 32773,
+    kRemoveAll = 32774,
+    kAddSelected = 32775,
+    kAvailableList = 32777,
+    kMoveDown = 32778,
+    kMoveUp = 32781,
+    kNameEdit = 32787,
+    kSelectedList = 32788,
+    kNewCommentEdit = 32789,
+    kAddComment = 32790,
+    kExamCombo = 17153,
+    kLibraryCombo = 17239,
+  };
+  static constexpr int32_t kNameChars = 11;
+
+  HCommentPresetDlg(HObject* parent, int32_t objectId, int32_t x, int32_t y, int32_t examMode);
+  const char* GetClassName() const override { return "HCommentPresetDlg"; }
+  // Apply: the exam mode's library (exam mode + 10) takes the page's
+  // comments and name, and both comment preset files are written.
+  bool Save() override;
+  HEditText* NewCommentEdit() const { return m_newComment; }
+
+ private:
+  void SelectExamMode(int32_t index) override;
+  void FillAvailable() override;
+  void FillSelected(int32_t selectRow) override;
+  void UpdateButtons() override;
+  void RemoveItems(bool all) override;
+  void OnOtherClick(int32_t id) override;
+  void AddTypedComment();
+
+  HEditText* m_newComment = nullptr;
+};
+
+void RegisterCommentPresetPage();
