@@ -154,6 +154,18 @@ void DcmJob::SetProgress(double progress) {
   Announce();
 }
 
+void DcmJob::ClearResult() {
+  m_mutual->ResetProgress();
+  m_mutual->SetStatusCode(0);
+  m_mutual->SetError(std::string(), 0);
+  m_mutual->SetResults(nullptr);
+  m_commitment.pendingFinal = -1;
+  m_commitment.reportOutcome = -1;
+  m_commitment.report.reset();
+  m_commitment.request = DcmCommitmentRequest();
+  m_config->m_serviceKind = NoService;
+}
+
 void DcmJob::FillJobInfo(DcmJobInfo& info) const {
   info.jobId = m_jobId;
   if (m_owner) info.transactionId = m_owner->GetID();
@@ -792,7 +804,9 @@ void DcmFrameworkManager::Handle(const DcmMessage& msg) {
   // A job of a transaction deleted meanwhile is known by its address only.
   auto* job = static_cast<DcmJob*>(msg.payload);
   if (!IsLiveJob(job)) return;
-  if (IsCommitmentJob(job) && msg.id != MSG_NEW_JOB) {
+  if (msg.id == MSG_RETRY) {
+    Retry(job);
+  } else if (IsCommitmentJob(job) && msg.id != MSG_NEW_JOB) {
     HandleCommitment(job, msg.id);
   } else switch (msg.id) {
     case MSG_NEW_JOB: {
@@ -831,6 +845,22 @@ void DcmFrameworkManager::Handle(const DcmMessage& msg) {
   // An accepted connection's transaction ends with its one job.
   if (t && job->Config().m_serviceKind == IncomingAssociation && IsFinalJobState(job->GetState())) t->MarkReleased();
   if (t && t->IsReleased() && t->AllJobsFinal()) DeleteTransaction(t);
+}
+
+void DcmFrameworkManager::Retry(DcmJob* job) {
+  // Only a job that failed runs again; one still held, running, parked as a
+  // provider or finished well is left as it is.
+  const DcmJob::Commitment& c = job->CommitmentState();
+  if (job->GetState() != JobFailed || c.requesting || c.reporting) return;
+  // A released transaction only waits for its jobs to end.
+  if (job->GetTransaction() && job->GetTransaction()->IsReleased()) return;
+  DcmJobQueue* q = QueueOf(job);
+  if (!q) return;
+  DcmFrameworkLog::Instance().WriteLine(DcmFrameworkLog::LEVEL_TRACE, "Retry, job id: %s\n", job->GetJobID().c_str());
+  job->ClearResult();
+  job->SetState(JobWaiting);
+  q->Remove(job);
+  q->Push(job);
 }
 
 void DcmFrameworkManager::HandleCommitment(DcmJob* job, int32_t message) {
@@ -1062,6 +1092,15 @@ bool DcmFrameworkManager::CancelJob(const DcmID& jobId) {
   DcmJob* j = FindJob(jobId);
   if (!j) return false;
   Post(MSG_CANCEL, j);
+  return true;
+}
+
+bool DcmFrameworkManager::RetryJob(const DcmID& jobId) {
+  if (!m_initialized) return false;
+  Locked l(m_lock);
+  DcmJob* j = FindJob(jobId);
+  if (!j) return false;
+  Post(MSG_RETRY, j);
   return true;
 }
 

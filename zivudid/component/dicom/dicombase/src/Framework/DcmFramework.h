@@ -92,7 +92,7 @@ struct DcmMessage {
 static_assert(std::is_trivially_copyable_v<DcmMessage>, "pipe records are copied as bytes");
 
 enum DcmMessageId : int32_t {
-  MSG_CANCEL = 2, MSG_NEW_JOB = 5, MSG_CLAIMED = 6, MSG_CHANGE_TYPE = 7, MSG_SUCCEEDED = 16, MSG_FAILED = 17,
+  MSG_CANCEL = 2, MSG_RETRY = 4, MSG_NEW_JOB = 5, MSG_CLAIMED = 6, MSG_CHANGE_TYPE = 7, MSG_SUCCEEDED = 16, MSG_FAILED = 17,
   MSG_CANCELLED = 18, MSG_REPORT_ENDED = 19, MSG_DELETE_TRANSACTION = 32, MSG_END_THREAD = 48,
 };
 
@@ -133,6 +133,8 @@ class DcmJob {
   // Only the job process manager changes states; every change is announced.
   void SetState(int32_t state);
   void SetProgress(double progress);
+  // Forgets what an earlier run left: progress, status, error and results.
+  void ClearResult();
   void FillJobInfo(DcmFrmDataStruct::DcmJobInfo& info) const;
   // Set by whoever asks for a cancel; read by the processor between steps.
   bool IsCancelRequested() const;
@@ -228,6 +230,9 @@ class IDcmJobCtrl {
  public:
   virtual ~IDcmJobCtrl() = default;
   virtual bool CancelJob(const DcmFrmDataStruct::DcmID& jobId) = 0;
+  // Runs a failed job again from the end of its queue; true when the job
+  // exists (whether it was failed is the framework's to judge).
+  virtual bool RetryJob(const DcmFrmDataStruct::DcmID& jobId) = 0;
 };
 
 class IDcmJobQuery {
@@ -300,6 +305,7 @@ class DcmFrameworkManager : public IDcmFrameworkModule,
   bool RegisterNotify(const DcmFrmDataStruct::DcmID& id, DcmFrmDataStruct::DcmInfoNotify* n) override;
 
   bool CancelJob(const DcmFrmDataStruct::DcmID& jobId) override;
+  bool RetryJob(const DcmFrmDataStruct::DcmID& jobId) override;
   std::vector<DcmFrmDataStruct::DcmJobInfo> GetAllJobInfo() override;
   bool GetJobInfo(const DcmFrmDataStruct::DcmID& jobId, DcmFrmDataStruct::DcmJobInfo& out) override;
   std::unique_ptr<DcmDataset> GetJobReport(const DcmFrmDataStruct::DcmID& jobId) override;
@@ -329,6 +335,7 @@ class DcmFrameworkManager : public IDcmFrameworkModule,
   DcmJobQueue* QueueOf(DcmJob* job);
   void DeleteTransaction(DcmTransaction* t);
   void HandleCommitment(DcmJob* job, int32_t message);
+  void Retry(DcmJob* job);
   void SettleCommitment(DcmJob* job);
 
   bool m_initialized = false;
