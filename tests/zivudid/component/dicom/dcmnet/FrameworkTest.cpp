@@ -274,7 +274,9 @@ TEST(FrameworkSettings, PduBufferAndRootPathAreTakenOnlyBeforeStart) {
     EXPECT_EQ(m->GetPduBufferSize(), c.taken ? c.size : before);
   }
   EXPECT_TRUE(m->SetRootPath("D:\\"));
-  EXPECT_STREQ(m->GetTempPath(), "D:\\DcmFramework\\Temp");
+  EXPECT_STREQ(m->GetTempPath(), "D:\\DICOM\\Temp");
+  EXPECT_STREQ(m->GetMediaTempPath(), "D:\\DICOM\\Temp");
+  EXPECT_STREQ(m->GetWorkPath(), "D:\\DICOM\\Work");
   m->SetProcessMode(0);
   m->Init();
   EXPECT_FALSE(m->SetPduBufferSize(66560));

@@ -658,9 +658,10 @@ bool DcmFrameworkManager::SetRootPath(const char* path) {
   if (m_initialized) return false;
   m_root = path;
   while (!m_root.empty() && (m_root.back() == '\\' || m_root.back() == '/')) m_root.pop_back();
-  m_work = m_root + "\\DcmFramework\\Work";
-  m_temp = m_root + "\\DcmFramework\\Temp";
-  m_mediaTemp = m_root + "\\DcmFramework\\MediaTemp";
+  // The media services share the temporary folder.
+  m_work = m_root + "\\DICOM\\Work";
+  m_temp = m_root + "\\DICOM\\Temp";
+  m_mediaTemp = m_root + "\\DICOM\\Temp";
   return true;
 }
 
