@@ -704,6 +704,7 @@ void DcmFrameworkManager::Init() {
     DCM_ASSERT(false);
     return;
   }
+  DcmLastErrorRecord::GetInstance().Init();
   // A log closed by CloseLog keeps its lock until it is released.
   if (!DcmFrameworkLog::Instance().IsInitialised()) {
     DcmFrameworkLog::Instance().Release();
@@ -755,7 +756,10 @@ void DcmFrameworkManager::Uninit() {
   m_lock = nullptr;
   m_initialized = false;
   DcmFrameworkLog::Instance().Release();
+  DcmLastErrorRecord::GetInstance().Uninit();
 }
+
+int32_t DcmFrameworkManager::GetLastError() { return DcmLastErrorRecord::GetInstance().GetErrorCode(); }
 
 uint32_t DcmFrameworkManager::MessageThread(void* self) {
   auto* m = static_cast<DcmFrameworkManager*>(self);

@@ -257,6 +257,8 @@ class IDcmFrameworkModule {
   virtual bool SetRootPath(const char* path) = 0;
   virtual int32_t SetProcessMode(int32_t mode) = 0;
   virtual bool IsInitialized() = 0;
+  // The DICOM library's last error code; 0 outside Init..Uninit.
+  virtual int32_t GetLastError() = 0;
   virtual const char* GetRootPath() = 0;
   virtual const char* GetTempPath() = 0;
   virtual const char* GetWorkPath() = 0;
@@ -287,6 +289,7 @@ class DcmFrameworkManager : public IDcmFrameworkModule,
   bool SetRootPath(const char* path) override;
   int32_t SetProcessMode(int32_t mode) override;
   bool IsInitialized() override { return m_initialized; }
+  int32_t GetLastError() override;
   const char* GetRootPath() override { return m_root.c_str(); }
   const char* GetTempPath() override { return m_temp.c_str(); }
   const char* GetWorkPath() override { return m_work.c_str(); }
