@@ -813,38 +813,40 @@ void DcmFrameworkManager::Handle(const DcmMessage& msg) {
     Retry(job);
   } else if (IsCommitmentJob(job) && msg.id != MSG_NEW_JOB) {
     HandleCommitment(job, msg.id);
-  } else switch (msg.id) {
-    case MSG_NEW_JOB: {
-      const int32_t local = job->Config().m_serviceKind;
-      if (local == VerifySCP || local == StorageSCP) {
-        // A provider waits for peers: parked until its transaction goes.
-        job->SetState(JobPaused);
-      } else if (DcmJobQueue* q = QueueOf(job)) {
-        job->SetState(JobWaiting);
-        q->Push(job);
-      } else {
-        job->SetState(JobFailed);
+  } else {
+    switch (msg.id) {
+      case MSG_NEW_JOB: {
+        const int32_t local = job->Config().m_serviceKind;
+        if (local == VerifySCP || local == StorageSCP) {
+          // A provider waits for peers: parked until its transaction goes.
+          job->SetState(JobPaused);
+        } else if (DcmJobQueue* q = QueueOf(job)) {
+          job->SetState(JobWaiting);
+          q->Push(job);
+        } else {
+          job->SetState(JobFailed);
+        }
+        break;
       }
-      break;
+      case MSG_CANCEL:
+        if (job->GetState() == JobWaiting || job->GetState() == JobIdle) {
+          if (DcmJobQueue* q = QueueOf(job)) q->Remove(job);
+          job->SetState(JobCancelled);
+        } else if (job->GetState() == JobRunning) {
+          job->SetState(JobCancelling);
+          if (DcmJobQueue* q = QueueOf(job)) q->InterruptIfRunning(job);
+        } else if (job->GetState() == JobPaused && job->Config().m_serviceKind != NoService) {
+          job->SetState(JobCancelled);
+        }
+        break;
+      case MSG_CLAIMED:
+        if (job->GetState() == JobWaiting) job->SetState(JobRunning);
+        break;
+      case MSG_SUCCEEDED: job->SetState(JobSucceeded); break;
+      case MSG_FAILED: job->SetState(JobFailed); break;
+      case MSG_CANCELLED: job->SetState(JobCancelled); break;
+      default: DCM_ASSERT(false); break;
     }
-    case MSG_CANCEL:
-      if (job->GetState() == JobWaiting || job->GetState() == JobIdle) {
-        if (DcmJobQueue* q = QueueOf(job)) q->Remove(job);
-        job->SetState(JobCancelled);
-      } else if (job->GetState() == JobRunning) {
-        job->SetState(JobCancelling);
-        if (DcmJobQueue* q = QueueOf(job)) q->InterruptIfRunning(job);
-      } else if (job->GetState() == JobPaused && job->Config().m_serviceKind != NoService) {
-        job->SetState(JobCancelled);
-      }
-      break;
-    case MSG_CLAIMED:
-      if (job->GetState() == JobWaiting) job->SetState(JobRunning);
-      break;
-    case MSG_SUCCEEDED: job->SetState(JobSucceeded); break;
-    case MSG_FAILED: job->SetState(JobFailed); break;
-    case MSG_CANCELLED: job->SetState(JobCancelled); break;
-    default: DCM_ASSERT(false); break;
   }
   DcmTransaction* t = job->GetTransaction();
   // An accepted connection's transaction ends with its one job.
