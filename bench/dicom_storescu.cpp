@@ -6,7 +6,10 @@
 // the DCMTK tools do so only with TCP_NODELAY=1 in their environment, which
 // they are given, or each response would wait about 40 ms and the reference
 // would measure the stall instead of the transfer. What the benchmark writes
-// (the file storescu sends) is removed when it ends.
+// (the file storescu sends) is removed when it ends. A second pair sends 200
+// images as one transaction through the job framework (its storage job on
+// its queue's thread) beside storescu sending 200 files, with 16 and 64 KiB
+// PDUs on both sides.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <dirent.h>
@@ -20,7 +23,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <map>
+#include <mutex>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -36,6 +42,7 @@
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmLog/DcmStatus.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmNet/DcmParam.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmULService/DcmSCU.h"
+#include "zivudid/component/dicom/dicombase/src/Framework/DcmFramework.h"
 
 extern char** environ;
 
@@ -138,11 +145,11 @@ class Images : public DcmShareData {
 struct Archive {
   uint16_t port = 0;
   pid_t pid = -1;
-  Archive() {
+  explicit Archive(uint32_t pdu = 131072) {
     port = FreePort();
     // --ignore: storescp receives everything but writes nothing, so the disk
     // does not take part in the measurement.
-    pid = Spawn({"storescp", "--ignore", "-pdu", "131072", std::to_string(port)});
+    pid = Spawn({"storescp", "--ignore", "-pdu", std::to_string(pdu), std::to_string(port)});
     for (int i = 0; i < 500 && !PortAccepts(port); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   ~Archive() {
@@ -258,6 +265,91 @@ void BM_StorageSCUBesideStorescu(benchmark::State& state) {
 }
 
 BENCHMARK(BM_StorageSCUBesideStorescu)->Unit(benchmark::kMillisecond)->Iterations(7);
+
+constexpr int kFrameworkImages = 200;
+
+// The end of one transaction's job, as the framework announces it.
+class JobEnd : public DcmFrmDataStruct::DcmInfoNotify {
+ public:
+  void OnJobInfo(const DcmFrmDataStruct::DcmJobInfo& info) override {
+    std::lock_guard<std::mutex> l(m_lock);
+    if (DcmFrmDataStruct::IsFinalJobState(info.state)) {
+      m_state = info.state;
+      m_changed.notify_all();
+    }
+  }
+  int32_t Wait() {
+    std::unique_lock<std::mutex> l(m_lock);
+    m_changed.wait_for(l, std::chrono::seconds(120), [&] { return m_state >= 0; });
+    return m_state;
+  }
+
+ private:
+  std::mutex m_lock;
+  std::condition_variable m_changed;
+  int32_t m_state = -1;
+};
+
+bool SendThroughFramework(uint16_t port, uint32_t pdu) {
+  IDcmTransactionCtrl* ctrl = DcmInterfaceFactory::GetInstance().GetTransactionCtrl();
+  DcmFrmDataStruct::DcmID id;
+  if (!ctrl || ctrl->CreateTransaction(id).IsEmpty()) return false;
+  DcmFrmDataStruct::DcmLocalConfig local;
+  std::snprintf(local.associate.aeTitle, 17, "%s", "HALSCU");
+  local.associate.maxPDU = pdu;
+  DcmFrmDataStruct::DcmRemoteConfig remote;
+  remote.service.serviceType = DcmFrmDataStruct::StorageSCP;
+  std::snprintf(remote.service.serviceName, sizeof(remote.service.serviceName), "%s", "Store");
+  std::snprintf(remote.associate.aeTitle, 17, "%s", "ANY-SCP");
+  std::snprintf(remote.associate.host, 64, "%s", "127.0.0.1");
+  remote.associate.port = port;
+  remote.associate.maxPDU = pdu;
+  JobEnd end;
+  struct Many : Images {
+    int32_t GetImageCount() override { return kFrameworkImages; }
+  };
+  bool ok = ctrl->SetLocalConfig(id, local) && ctrl->AddRemoteConfig(id, remote) && ctrl->RegisterNotify(id, &end) &&
+            ctrl->Commit(id, new Many());
+  ok = ok && end.Wait() == DcmFrmDataStruct::JobSucceeded;
+  ctrl->ReleaseTransaction(id);
+  return ok;
+}
+
+void BM_FrameworkBesideStorescu(benchmark::State& state) {
+  MyDcmPALFactory::Install();
+  DcmDict::Instance().Load(true);
+  const auto pdu = static_cast<uint32_t>(state.range(0));
+  static std::map<uint32_t, std::unique_ptr<Archive>> archives;
+  auto& a = archives[pdu];
+  if (!a) a = std::make_unique<Archive>(pdu);
+  const std::string file = MakeFile();
+  DcmFrameworkManager* framework = DcmFrameworkManager::GetInstance();
+  if (file.empty() || !framework) {
+    state.SkipWithError("no file for storescu or no framework");
+    return;
+  }
+  if (!framework->IsInitialized()) {
+    framework->SetProcessMode(0);
+    framework->Init();
+  }
+  std::vector<std::string> args = {"storescu", "-pdu", std::to_string(pdu), "-xe", "127.0.0.1",
+                                   std::to_string(a->port)};
+  for (int i = 0; i < kFrameworkImages; ++i) args.push_back(file);
+  const bool small = pdu == 16384;
+  benchratio::Alternate(
+      state, small ? "framework 16K" : "framework 64K", small ? "storescu 16K" : "storescu 64K",
+      [&] {
+        if (!SendThroughFramework(a->port, pdu)) state.SkipWithError("framework send failed");
+      },
+      [&] {
+        if (Wait(Spawn(args)) != 0) state.SkipWithError("storescu failed");
+      });
+  state.counters["images"] = kFrameworkImages;
+}
+
+BENCHMARK(BM_FrameworkBesideStorescu)->Arg(16384)->Arg(65536)->Unit(benchmark::kMillisecond)->Iterations(5);
 }  // namespace
 
-BENCH_RATIO_MAIN({"ours", "storescu", "100 images: our storage SCU / storescu", 0.5})
+BENCH_RATIO_MAIN({"ours", "storescu", "100 images: our storage SCU / storescu", 0.5},
+                 {"framework 16K", "storescu 16K", "200 images, 16 KiB PDU: job framework / storescu", 0},
+                 {"framework 64K", "storescu 64K", "200 images, 64 KiB PDU: job framework / storescu", 0})

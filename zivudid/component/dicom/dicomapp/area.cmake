@@ -4,4 +4,4 @@
 # clock, pixel coding) over the file layer and the platform layer; pixel
 # coding goes through the picture coders, JPEG copies through the common
 # tools' picture files.
-hal_library(hal_dicomapp DIRS zivudid/component/dicom/dicomapp DEPS hal_dicombase hal_commonpictures hal_pal hal_file hal_picture hal_commontool hal_opticaldisc hal_preset hal_arch hal_commonui)
+hal_library(hal_dicomapp DIRS zivudid/component/dicom/dicomapp DEPS hal_dicombase hal_database hal_commonpictures hal_pal hal_file hal_picture hal_commontool hal_opticaldisc hal_preset hal_arch hal_commonui)

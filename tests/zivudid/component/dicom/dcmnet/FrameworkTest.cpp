@@ -187,6 +187,41 @@ TEST_P(FrameworkTest, ACancelAbortsTheRunningAssociationAndTheNextJobRuns) {
   EXPECT_EQ(ListFiles(d2).size(), 1u);
 }
 
+TEST_P(FrameworkTest, ARefusedJobRunsAgainWhenRetriedAndOnlyThen) {
+  const uint16_t port = FreePort();
+  const std::string dir = Folder("retry");
+  IDcmTransactionCtrl* ctrl = DcmInterfaceFactory::GetInstance().GetTransactionCtrl();
+  IDcmJobCtrl* jobs = DcmInterfaceFactory::GetInstance().GetJobCtrl();
+  DcmJobInfo job;
+  {
+    Peer refusing({"storescp", "-aet", "ARCHIVE", "--refuse", std::to_string(port)}, port);
+    ASSERT_TRUE(refusing.Ready());
+    const DcmID t = Transaction({Remote(3, "ARCHIVE", port, "Store")});
+    ASSERT_TRUE(ctrl->Commit(t, new TestImages(2, 16, 16)));
+    ASSERT_TRUE(m_log.WaitFinal(1));
+    job = DcmInterfaceFactory::GetInstance().GetJobQuery()->GetAllJobInfo().at(0);
+    ASSERT_EQ(job.state, DcmFrmDataStruct::JobFailed);
+  }
+  Peer accepting({"storescp", "-aet", "ARCHIVE", "-od", dir, std::to_string(port)}, port);
+  ASSERT_TRUE(accepting.Ready());
+  ASSERT_TRUE(jobs->RetryJob(job.jobId));
+  ASSERT_TRUE(m_log.WaitState(0, DcmFrmDataStruct::JobSucceeded));
+  EXPECT_EQ(m_log.States(0), (std::vector<int32_t>{0, 1, 3, 0, 1, 2}));
+  DcmJobInfo after;
+  ASSERT_TRUE(DcmInterfaceFactory::GetInstance().GetJobQuery()->GetJobInfo(job.jobId, after));
+  EXPECT_EQ(after.statusCode, 0) << "the refusal's code outlived the retry";
+  EXPECT_EQ(ListFiles(dir).size(), 2u);
+  // A job that succeeded is not sent again; an unknown id is no job.
+  EXPECT_TRUE(jobs->RetryJob(job.jobId));
+  EXPECT_FALSE(jobs->RetryJob(DcmID::New()));
+  // Messages are handled in order: once a job committed after the retry
+  // has ended, the retry has been handled, and it changed nothing.
+  ASSERT_TRUE(ctrl->CommitUnbound(Transaction({Remote(1, "ARCHIVE", port, "Verify")})));
+  ASSERT_TRUE(m_log.WaitFinal(2));
+  EXPECT_EQ(m_log.States(0), (std::vector<int32_t>{0, 1, 3, 0, 1, 2}));
+  EXPECT_EQ(ListFiles(dir).size(), 2u);
+}
+
 TEST_P(FrameworkTest, EndingWithWorkQueuedLeavesNoThread) {
   const uint16_t slow = FreePort();
   Peer a({"storescp", "-aet", "SLOW", "--sleep-during", "30", "-od", Folder("s"), std::to_string(slow)}, slow);
@@ -239,7 +274,9 @@ TEST(FrameworkSettings, PduBufferAndRootPathAreTakenOnlyBeforeStart) {
     EXPECT_EQ(m->GetPduBufferSize(), c.taken ? c.size : before);
   }
   EXPECT_TRUE(m->SetRootPath("D:\\"));
-  EXPECT_STREQ(m->GetTempPath(), "D:\\DcmFramework\\Temp");
+  EXPECT_STREQ(m->GetTempPath(), "D:\\DICOM\\Temp");
+  EXPECT_STREQ(m->GetMediaTempPath(), "D:\\DICOM\\Temp");
+  EXPECT_STREQ(m->GetWorkPath(), "D:\\DICOM\\Work");
   m->SetProcessMode(0);
   m->Init();
   EXPECT_FALSE(m->SetPduBufferSize(66560));

@@ -106,10 +106,11 @@ TEST_F(DcmLogTest, OpenCreatesFoldersAndAppendsUnlessOverwrite) {
 TEST_F(DcmLogTest, FrameworkLogStampsLinesAndFiltersLevels) {
   DcmFrameworkLog& log = DcmFrameworkLog::Instance();
   log.Init();
+  DcmLastErrorRecord::GetInstance().Init();
   ASSERT_TRUE(log.Open("D:\\LOGS\\fw.log", 1));
   log.SetLevelMask(DcmFrameworkLog::LEVEL_ERROR);
   log.WriteLine(2, "hidden %d\n", 1);
-  DcmLastPALError::Instance().Record(42, "UNativeDataBuild::WriteFrame, WriteFile error");
+  DcmLastErrorRecord::GetInstance().SetErrorCodeWithLog(42, "UNativeDataBuild::WriteFrame, WriteFile error");
   log.Release();
   log.SetLevelMask(3);
   std::string text = root.ReadFile("D:\\LOGS\\fw.log");
@@ -121,5 +122,34 @@ TEST_F(DcmLogTest, FrameworkLogStampsLinesAndFiltersLevels) {
   EXPECT_EQ(stamp[8], '-');
   EXPECT_EQ(stamp[11], ':');
   EXPECT_EQ(stamp[17], '-');
-  EXPECT_EQ(DcmLastPALError::Instance().GetLastError(), 42);
+  EXPECT_EQ(DcmLastErrorRecord::GetInstance().GetErrorCode(), 42);
+  DcmLastErrorRecord::GetInstance().Uninit();
+}
+
+// The record keeps codes only while it has its lock: before Init and after
+// Uninit stores are ignored and the code reads 0; the code is replaced by
+// each store, never cleared, and outlives an Uninit and a new Init.
+TEST(LastErrorRecord, KeepsTheLatestCodeOnlyBetweenInitAndUninit) {
+  dicomtest::InstallPlatform();
+  DcmLastErrorRecord& r = DcmLastErrorRecord::GetInstance();
+  r.Uninit();
+  EXPECT_FALSE(r.SetErrorCode(5));
+  EXPECT_EQ(r.GetErrorCode(), 0);
+  r.Init();
+  EXPECT_NE(r.GetErrorCode(), 5);
+  struct Step {
+    int32_t store;
+    bool logged;
+  };
+  for (const Step& s : {Step{2, false}, Step{16, false}, Step{7, true}}) {
+    EXPECT_TRUE(s.logged ? r.SetErrorCodeWithLog(s.store, "DcmSCU::InitAssocParam, socket create error")
+                         : r.SetErrorCode(s.store));
+    EXPECT_EQ(r.GetErrorCode(), s.store);
+  }
+  r.Uninit();
+  EXPECT_EQ(r.GetErrorCode(), 0);
+  EXPECT_FALSE(r.SetErrorCodeWithLog(9, "ignored"));
+  r.Init();
+  EXPECT_EQ(r.GetErrorCode(), 7);
+  r.Uninit();
 }

@@ -8,6 +8,8 @@
 
 #include "zivudid/component/dicom/dicombase/src/DcmPAL/IDcmPAL.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmDict.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmItem.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmSequenceOfItems.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmUID.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmLog/DcmAssert.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmLog/DcmStatus.h"
@@ -39,6 +41,28 @@ class Locked {
 };
 
 void CopyText(char* to, size_t size, const char* from) { std::snprintf(to, size, "%s", from ? from : ""); }
+
+bool IsCommitmentJob(const DcmJob* job) { return job->Config().m_serviceType == StorageCommitmentSCP; }
+
+// The commitment request for the images of a job: Referenced SOP Sequence
+// with each image's class and instance. False when an image has neither.
+bool MakeCommitmentRequest(DcmShareData& images, DcmDataset& request) {
+  auto* sq = new DcmSequenceOfItems(DcmTag(0x0008, 0x1199), 0);
+  bool ok = images.GetImageCount() > 0;
+  for (int32_t i = 0; ok && i < images.GetImageCount(); ++i) {
+    std::unique_ptr<DcmDataset> ds(images.GetImageDataset(i));
+    std::string sopClass, sopInstance;
+    ok = ds && ds->FindString(0x0008, 0x0016, sopClass) && ds->FindString(0x0008, 0x0018, sopInstance) &&
+         !sopClass.empty() && !sopInstance.empty();
+    if (!ok) break;
+    auto* item = new DcmItem();
+    item->PutString(0x0008, 0x1150, sopClass.c_str());
+    item->PutString(0x0008, 0x1155, sopInstance.c_str());
+    sq->Append(item);
+  }
+  request.Insert(sq, true);
+  return ok;
+}
 
 }  // namespace
 
@@ -128,6 +152,18 @@ void DcmJob::SetState(int32_t state) {
 void DcmJob::SetProgress(double progress) {
   m_mutual->SetProgress(progress);
   Announce();
+}
+
+void DcmJob::ClearResult() {
+  m_mutual->ResetProgress();
+  m_mutual->SetStatusCode(0);
+  m_mutual->SetError(std::string(), 0);
+  m_mutual->SetResults(nullptr);
+  m_commitment.pendingFinal = -1;
+  m_commitment.reportOutcome = -1;
+  m_commitment.report.reset();
+  m_commitment.request = DcmCommitmentRequest();
+  m_config->m_serviceKind = NoService;
 }
 
 void DcmJob::FillJobInfo(DcmJobInfo& info) const {
@@ -292,6 +328,9 @@ class DcmJobQueue : public DcmServiceProgressNotifyInterface {
       }
       if (job->IsCancelRequested()) {
         m_framework->Post(MSG_CANCELLED, job);
+      } else if (s.IsGood() && IsCommitmentJob(job)) {
+        // The request was taken; the job now waits for its event report.
+        m_framework->Post(MSG_CHANGE_TYPE, job);
       } else if (s.IsGood()) {
         DcmFrameworkLog::Instance().WriteLine(DcmFrameworkLog::LEVEL_ERROR, "%s Succeeded, job id: %s\n",
                                               job->Config().m_serviceName, job->GetJobID().c_str());
@@ -315,6 +354,7 @@ class DcmJobQueue : public DcmServiceProgressNotifyInterface {
   const DcmStatus& RunSCU(DcmJob& job, DcmSCU& scu, std::initializer_list<const char*> abstractSyntaxes,
                           std::vector<uint8_t>& buffer);
   const DcmStatus& ServeConnection(DcmJob& job);
+  const DcmStatus& TakeReport(DcmSCP& scp);
 
   DcmFrameworkManager* m_framework;
   Kind m_kind;
@@ -326,6 +366,10 @@ class DcmJobQueue : public DcmServiceProgressNotifyInterface {
   DcmJob* m_running = nullptr;
   IDcmSocket* m_socket = nullptr;
   DcmJob* m_current = nullptr;  // only the queue's thread reads it
+  // The commitment job whose event report the served association carries,
+  // and that report; only the queue's thread touches them.
+  DcmJob* m_reportJob = nullptr;
+  std::unique_ptr<DcmDataset> m_report;
 };
 
 DcmGuardedSocket::~DcmGuardedSocket() {
@@ -357,9 +401,36 @@ const DcmStatus& DcmJobQueue::Notify(DcmULService* service) {
     // running, the library refuses them.
     if (scp->GetNotifyKind() == 0 && scp->GetCommandField() == 0x0001)
       scp->SetStorePath(m_framework->GetStorageProviderPath().c_str());
+    if (scp->GetNotifyKind() == 0 && scp->GetCommandField() == 0x0100) return TakeReport(*scp);
     return DCM_NORMAL;
   }
+  if (m_kind == SCP) return DCM_NORMAL;
   if (m_kind == STORAGE) job->SetProgress(static_cast<DcmStorageSCU*>(service)->GetProgress());
+  if (IsCommitmentJob(job)) {
+    auto* scu = static_cast<DcmStorageCommitmentSCU*>(service);
+    if (scu->GetNotifyKind() == DcmStorageCommitmentSCU::kNotifyActionSending)
+      m_framework->AwaitReport(job, scu->GetRequest());
+  }
+  return DCM_NORMAL;
+}
+
+// An event report is taken only for a request this system sent to the node
+// that reports; every further report of the association must answer that
+// same request.
+const DcmStatus& DcmJobQueue::TakeReport(DcmSCP& scp) {
+  if (m_reportJob) {
+    if (!m_reportJob->CommitmentState().request.Matches(scp)) return DCM_ERR_USER_REJECTION;
+  } else {
+    m_reportJob = m_framework->ClaimReport(scp);
+    if (!m_reportJob) {
+      DcmFrameworkLog::Instance().WriteLine(DcmFrameworkLog::LEVEL_ERROR,
+                                            "Event report refused, transaction uid: %s, calling ae: %s\n",
+                                            scp.GetTransactionUID().c_str(), scp.GetCallingAETitle());
+      return DCM_ERR_USER_REJECTION;
+    }
+  }
+  if (m_reportJob->IsCancelRequested()) return DCM_ERR_USER_REJECTION;
+  m_report.reset(scp.TakeReportDataset());
   return DCM_NORMAL;
 }
 
@@ -392,6 +463,18 @@ const DcmStatus& DcmJobQueue::Process(DcmJob& job) {
       s = &scu.DIMSE_echoUser();
       if (s->IsGood()) s = &scu.Release();
       else scu.Abort();
+    }
+  } else if (cfg.m_serviceType == StorageCommitmentSCP) {
+    DcmShareData* images = job.GetTransaction() ? job.GetTransaction()->GetShareData() : nullptr;
+    DcmDataset request;
+    if (images && MakeCommitmentRequest(*images, request)) {
+      DcmStorageCommitmentSCU scu;
+      s = &RunSCU(job, scu, {DcmStorageCommitmentSCU::kSOPClass}, buffer);
+      if (s->IsGood()) {
+        s = &scu.DIMSE_storageCommitUser(request);
+        if (s->IsGood() && !job.IsCancelRequested()) s = &scu.Release();
+        else scu.Abort();
+      }
     }
   } else if (cfg.m_serviceType == StorageSCP) {
     DcmShareData* images = job.GetTransaction() ? job.GetTransaction()->GetShareData() : nullptr;
@@ -444,6 +527,11 @@ const DcmStatus& DcmJobQueue::ServeConnection(DcmJob& job) {
     scp.SetProgressNotify(this);
     if (s->IsGood()) s = &scp.AcceptAssociation();
     if (s->IsGood()) s = &scp.ExcuteSCPService();
+  }
+  // The report job this association claimed ends with it.
+  if (m_reportJob) {
+    m_framework->EndReport(m_reportJob, m_report.release(), *s);
+    m_reportJob = nullptr;
   }
   return *s;
 }
@@ -570,9 +658,10 @@ bool DcmFrameworkManager::SetRootPath(const char* path) {
   if (m_initialized) return false;
   m_root = path;
   while (!m_root.empty() && (m_root.back() == '\\' || m_root.back() == '/')) m_root.pop_back();
-  m_work = m_root + "\\DcmFramework\\Work";
-  m_temp = m_root + "\\DcmFramework\\Temp";
-  m_mediaTemp = m_root + "\\DcmFramework\\MediaTemp";
+  // The media services share the temporary folder.
+  m_work = m_root + "\\DICOM\\Work";
+  m_temp = m_root + "\\DICOM\\Temp";
+  m_mediaTemp = m_root + "\\DICOM\\Temp";
   return true;
 }
 
@@ -615,6 +704,7 @@ void DcmFrameworkManager::Init() {
     DCM_ASSERT(false);
     return;
   }
+  DcmLastErrorRecord::GetInstance().Init();
   // A log closed by CloseLog keeps its lock until it is released.
   if (!DcmFrameworkLog::Instance().IsInitialised()) {
     DcmFrameworkLog::Instance().Release();
@@ -666,7 +756,10 @@ void DcmFrameworkManager::Uninit() {
   m_lock = nullptr;
   m_initialized = false;
   DcmFrameworkLog::Instance().Release();
+  DcmLastErrorRecord::GetInstance().Uninit();
 }
+
+int32_t DcmFrameworkManager::GetLastError() { return DcmLastErrorRecord::GetInstance().GetErrorCode(); }
 
 uint32_t DcmFrameworkManager::MessageThread(void* self) {
   auto* m = static_cast<DcmFrameworkManager*>(self);
@@ -698,7 +791,7 @@ DcmJobQueue* DcmFrameworkManager::QueueOf(DcmJob* job) {
   DcmJobQueue::Kind kind;
   if (c.m_serviceKind == IncomingAssociation) kind = DcmJobQueue::SCP;
   else if (c.m_serviceType == StorageSCP) kind = DcmJobQueue::STORAGE;
-  else if (c.m_serviceType == VerifySCP) kind = DcmJobQueue::SCU;
+  else if (c.m_serviceType == VerifySCP || c.m_serviceType == StorageCommitmentSCP) kind = DcmJobQueue::SCU;
   else return nullptr;
   for (auto& q : m_queues)
     if (q->GetKind() == kind) return q.get();
@@ -716,43 +809,168 @@ void DcmFrameworkManager::Handle(const DcmMessage& msg) {
   // A job of a transaction deleted meanwhile is known by its address only.
   auto* job = static_cast<DcmJob*>(msg.payload);
   if (!IsLiveJob(job)) return;
-  switch (msg.id) {
-    case MSG_NEW_JOB: {
-      const int32_t local = job->Config().m_serviceKind;
-      if (local == VerifySCP || local == StorageSCP) {
-        // A provider waits for peers: parked until its transaction goes.
-        job->SetState(JobPaused);
-      } else if (DcmJobQueue* q = QueueOf(job)) {
-        job->SetState(JobWaiting);
-        q->Push(job);
-      } else {
-        job->SetState(JobFailed);
+  if (msg.id == MSG_RETRY) {
+    Retry(job);
+  } else if (IsCommitmentJob(job) && msg.id != MSG_NEW_JOB) {
+    HandleCommitment(job, msg.id);
+  } else {
+    switch (msg.id) {
+      case MSG_NEW_JOB: {
+        const int32_t local = job->Config().m_serviceKind;
+        if (local == VerifySCP || local == StorageSCP) {
+          // A provider waits for peers: parked until its transaction goes.
+          job->SetState(JobPaused);
+        } else if (DcmJobQueue* q = QueueOf(job)) {
+          job->SetState(JobWaiting);
+          q->Push(job);
+        } else {
+          job->SetState(JobFailed);
+        }
+        break;
       }
-      break;
+      case MSG_CANCEL:
+        if (job->GetState() == JobWaiting || job->GetState() == JobIdle) {
+          if (DcmJobQueue* q = QueueOf(job)) q->Remove(job);
+          job->SetState(JobCancelled);
+        } else if (job->GetState() == JobRunning) {
+          job->SetState(JobCancelling);
+          if (DcmJobQueue* q = QueueOf(job)) q->InterruptIfRunning(job);
+        } else if (job->GetState() == JobPaused && job->Config().m_serviceKind != NoService) {
+          job->SetState(JobCancelled);
+        }
+        break;
+      case MSG_CLAIMED:
+        if (job->GetState() == JobWaiting) job->SetState(JobRunning);
+        break;
+      case MSG_SUCCEEDED: job->SetState(JobSucceeded); break;
+      case MSG_FAILED: job->SetState(JobFailed); break;
+      case MSG_CANCELLED: job->SetState(JobCancelled); break;
+      default: DCM_ASSERT(false); break;
     }
-    case MSG_CANCEL:
-      if (job->GetState() == JobWaiting || job->GetState() == JobIdle) {
-        if (DcmJobQueue* q = QueueOf(job)) q->Remove(job);
-        job->SetState(JobCancelled);
-      } else if (job->GetState() == JobRunning) {
-        job->SetState(JobCancelling);
-        if (DcmJobQueue* q = QueueOf(job)) q->InterruptIfRunning(job);
-      } else if (job->GetState() == JobPaused && job->Config().m_serviceKind != NoService) {
-        job->SetState(JobCancelled);
-      }
-      break;
-    case MSG_CLAIMED:
-      if (job->GetState() == JobWaiting) job->SetState(JobRunning);
-      break;
-    case MSG_SUCCEEDED: job->SetState(JobSucceeded); break;
-    case MSG_FAILED: job->SetState(JobFailed); break;
-    case MSG_CANCELLED: job->SetState(JobCancelled); break;
-    default: DCM_ASSERT(false); break;
   }
   DcmTransaction* t = job->GetTransaction();
   // An accepted connection's transaction ends with its one job.
   if (t && job->Config().m_serviceKind == IncomingAssociation && IsFinalJobState(job->GetState())) t->MarkReleased();
   if (t && t->IsReleased() && t->AllJobsFinal()) DeleteTransaction(t);
+}
+
+void DcmFrameworkManager::Retry(DcmJob* job) {
+  // Only a job that failed runs again; one still held, running, parked as a
+  // provider or finished well is left as it is.
+  const DcmJob::Commitment& c = job->CommitmentState();
+  if (job->GetState() != JobFailed || c.requesting || c.reporting) return;
+  // A released transaction only waits for its jobs to end.
+  if (job->GetTransaction() && job->GetTransaction()->IsReleased()) return;
+  DcmJobQueue* q = QueueOf(job);
+  if (!q) return;
+  DcmFrameworkLog::Instance().WriteLine(DcmFrameworkLog::LEVEL_TRACE, "Retry, job id: %s\n", job->GetJobID().c_str());
+  job->ClearResult();
+  job->SetState(JobWaiting);
+  q->Remove(job);
+  q->Push(job);
+}
+
+void DcmFrameworkManager::HandleCommitment(DcmJob* job, int32_t message) {
+  DcmJob::Commitment& c = job->CommitmentState();
+  const int32_t state = job->GetState();
+  switch (message) {
+    case MSG_CLAIMED:
+      if (state == JobWaiting) {
+        c.requesting = true;
+        job->SetState(JobRunning);
+      } else if (state == JobPaused && c.reporting) {
+        job->SetState(JobRunning);
+      }
+      break;
+    case MSG_CHANGE_TYPE:
+      c.requesting = false;
+      if (state == JobCancelling) {
+        c.awaited = false;
+        if (c.pendingFinal < 0) c.pendingFinal = JobCancelled;
+      } else if (!c.reporting && c.pendingFinal < 0) {
+        // Parked until its report comes or it is cancelled.
+        job->Config().m_serviceKind = StorageCommitmentSCU;
+        job->SetState(JobPaused);
+      }
+      break;
+    case MSG_FAILED:
+    case MSG_CANCELLED:
+      // Only the requesting processor ends a commitment job with these.
+      c.requesting = false;
+      c.awaited = false;
+      if (c.pendingFinal < 0) c.pendingFinal = message == MSG_FAILED ? JobFailed : JobCancelled;
+      break;
+    case MSG_REPORT_ENDED:
+      c.reporting = false;
+      if (state == JobCancelling) c.pendingFinal = JobCancelled;
+      else if (c.pendingFinal < 0 || c.pendingFinal == JobFailed) c.pendingFinal = c.reportOutcome;
+      break;
+    case MSG_CANCEL:
+      if (state == JobWaiting) {
+        if (DcmJobQueue* q = QueueOf(job)) q->Remove(job);
+        job->SetState(JobCancelled);
+      } else if (state == JobRunning || (state == JobPaused && c.reporting)) {
+        // A holder still runs: it ends the job when it lets go.
+        job->SetState(JobCancelling);
+      } else if (state == JobPaused) {
+        c.awaited = false;
+        job->SetState(JobCancelled);
+      }
+      break;
+    default: DCM_ASSERT(false); break;
+  }
+  SettleCommitment(job);
+}
+
+void DcmFrameworkManager::SettleCommitment(DcmJob* job) {
+  DcmJob::Commitment& c = job->CommitmentState();
+  const int32_t state = job->GetState();
+  if (c.requesting || c.reporting || c.pendingFinal < 0 || (IsFinalJobState(state) && state != JobPaused)) return;
+  c.awaited = false;
+  job->SetState(c.pendingFinal);
+}
+
+void DcmFrameworkManager::AwaitReport(DcmJob* job, const DcmCommitmentRequest& request) {
+  Locked l(m_lock);
+  if (!IsLiveJob(job)) return;
+  DcmJob::Commitment& c = job->CommitmentState();
+  c.request = request;
+  c.awaited = !job->IsCancelRequested();
+}
+
+DcmJob* DcmFrameworkManager::ClaimReport(const DcmSCP& scp) {
+  Locked l(m_lock);
+  for (auto& t : m_transactions)
+    for (DcmJob* j : t->Jobs()) {
+      DcmJob::Commitment& c = j->CommitmentState();
+      if (!IsCommitmentJob(j) || !c.awaited || c.reporting || !c.request.Matches(scp)) continue;
+      c.awaited = false;
+      c.reporting = true;
+      Post(MSG_CLAIMED, j);
+      return j;
+    }
+  return nullptr;
+}
+
+void DcmFrameworkManager::EndReport(DcmJob* job, DcmDataset* report, const DcmStatus& s) {
+  {
+    Locked l(m_lock);
+    DcmJob::Commitment& c = job->CommitmentState();
+    c.report.reset(report);
+    c.reportOutcome = s.IsGood() && report ? JobSucceeded : JobFailed;
+    if (c.reportOutcome == JobFailed) job->Mutual().SetStatusCode(static_cast<uint16_t>(s.GetCode()));
+  }
+  DcmFrameworkLog::Instance().WriteLine(DcmFrameworkLog::LEVEL_ERROR, "%s report received, job id: %s, code: %d\n",
+                                        job->Config().m_serviceName, job->GetJobID().c_str(), s.GetCode());
+  Post(MSG_REPORT_ENDED, job);
+}
+
+std::unique_ptr<DcmDataset> DcmFrameworkManager::GetJobReport(const DcmID& jobId) {
+  if (!m_initialized) return nullptr;
+  Locked l(m_lock);
+  DcmJob* j = FindJob(jobId);
+  if (!j || !j->CommitmentState().report) return nullptr;
+  return std::unique_ptr<DcmDataset>(j->CommitmentState().report->CloneAsDataset());
 }
 
 bool DcmFrameworkManager::IsLiveJob(const DcmJob* job) {
@@ -881,6 +1099,15 @@ bool DcmFrameworkManager::CancelJob(const DcmID& jobId) {
   DcmJob* j = FindJob(jobId);
   if (!j) return false;
   Post(MSG_CANCEL, j);
+  return true;
+}
+
+bool DcmFrameworkManager::RetryJob(const DcmID& jobId) {
+  if (!m_initialized) return false;
+  Locked l(m_lock);
+  DcmJob* j = FindJob(jobId);
+  if (!j) return false;
+  Post(MSG_RETRY, j);
   return true;
 }
 

@@ -11,11 +11,14 @@
 #include <type_traits>
 #include <vector>
 
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmULService/DcmStorageCommitmentSCU.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmFrmConfig.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmToolkit.h"
 
 class DcmConfigParam;
+class DcmDataset;
 class DcmMutualParam;
+class DcmSCP;
 class DcmStatus;
 class IDcmCriticalSection;
 class IDcmEvent;
@@ -89,8 +92,8 @@ struct DcmMessage {
 static_assert(std::is_trivially_copyable_v<DcmMessage>, "pipe records are copied as bytes");
 
 enum DcmMessageId : int32_t {
-  MSG_CANCEL = 2, MSG_NEW_JOB = 5, MSG_CLAIMED = 6, MSG_SUCCEEDED = 16, MSG_FAILED = 17, MSG_CANCELLED = 18,
-  MSG_DELETE_TRANSACTION = 32, MSG_END_THREAD = 48,
+  MSG_CANCEL = 2, MSG_RETRY = 4, MSG_NEW_JOB = 5, MSG_CLAIMED = 6, MSG_CHANGE_TYPE = 7, MSG_SUCCEEDED = 16, MSG_FAILED = 17,
+  MSG_CANCELLED = 18, MSG_REPORT_ENDED = 19, MSG_DELETE_TRANSACTION = 32, MSG_END_THREAD = 48,
 };
 
 // A queue of messages between threads: writers append, the one reader
@@ -130,12 +133,31 @@ class DcmJob {
   // Only the job process manager changes states; every change is announced.
   void SetState(int32_t state);
   void SetProgress(double progress);
+  // Forgets what an earlier run left: progress, status, error and results.
+  void ClearResult();
   void FillJobInfo(DcmFrmDataStruct::DcmJobInfo& info) const;
   // Set by whoever asks for a cancel; read by the processor between steps.
   bool IsCancelRequested() const;
 
+  // A storage-commitment job has two holders: the requesting processor
+  // until its association has ended, and the provider serving the
+  // association that carries its event report. Its final state is applied
+  // only once neither holds it, so the transaction never goes while one of
+  // them still uses the job. Changed under the framework's lock only.
+  struct Commitment {
+    bool requesting = false;     // the requesting processor holds it
+    bool reporting = false;      // a provider has claimed it for its report
+    bool awaited = false;        // its report may be claimed
+    int32_t pendingFinal = -1;   // the state it ends in once nobody holds it
+    int32_t reportOutcome = -1;  // what the report's association ended in
+    DcmCommitmentRequest request;
+    std::unique_ptr<DcmDataset> report;
+  };
+  Commitment& CommitmentState() { return m_commitment; }
+
  private:
   void Announce();
+  Commitment m_commitment;
   DcmFrmDataStruct::DcmID m_jobId;
   DcmTransaction* m_owner;
   std::unique_ptr<DcmConfigParam> m_config;
@@ -208,6 +230,9 @@ class IDcmJobCtrl {
  public:
   virtual ~IDcmJobCtrl() = default;
   virtual bool CancelJob(const DcmFrmDataStruct::DcmID& jobId) = 0;
+  // Runs a failed job again from the end of its queue; true when the job
+  // exists (whether it was failed is the framework's to judge).
+  virtual bool RetryJob(const DcmFrmDataStruct::DcmID& jobId) = 0;
 };
 
 class IDcmJobQuery {
@@ -215,6 +240,9 @@ class IDcmJobQuery {
   virtual ~IDcmJobQuery() = default;
   virtual std::vector<DcmFrmDataStruct::DcmJobInfo> GetAllJobInfo() = 0;
   virtual bool GetJobInfo(const DcmFrmDataStruct::DcmID& jobId, DcmFrmDataStruct::DcmJobInfo& out) = 0;
+  // A copy of the event report a storage-commitment job received (its event
+  // type, committed and failed references), or null.
+  virtual std::unique_ptr<DcmDataset> GetJobReport(const DcmFrmDataStruct::DcmID& jobId) = 0;
 };
 
 class IDcmFrameworkModule {
@@ -229,6 +257,8 @@ class IDcmFrameworkModule {
   virtual bool SetRootPath(const char* path) = 0;
   virtual int32_t SetProcessMode(int32_t mode) = 0;
   virtual bool IsInitialized() = 0;
+  // The DICOM library's last error code; 0 outside Init..Uninit.
+  virtual int32_t GetLastError() = 0;
   virtual const char* GetRootPath() = 0;
   virtual const char* GetTempPath() = 0;
   virtual const char* GetWorkPath() = 0;
@@ -259,6 +289,7 @@ class DcmFrameworkManager : public IDcmFrameworkModule,
   bool SetRootPath(const char* path) override;
   int32_t SetProcessMode(int32_t mode) override;
   bool IsInitialized() override { return m_initialized; }
+  int32_t GetLastError() override;
   const char* GetRootPath() override { return m_root.c_str(); }
   const char* GetTempPath() override { return m_temp.c_str(); }
   const char* GetWorkPath() override { return m_work.c_str(); }
@@ -277,10 +308,19 @@ class DcmFrameworkManager : public IDcmFrameworkModule,
   bool RegisterNotify(const DcmFrmDataStruct::DcmID& id, DcmFrmDataStruct::DcmInfoNotify* n) override;
 
   bool CancelJob(const DcmFrmDataStruct::DcmID& jobId) override;
+  bool RetryJob(const DcmFrmDataStruct::DcmID& jobId) override;
   std::vector<DcmFrmDataStruct::DcmJobInfo> GetAllJobInfo() override;
   bool GetJobInfo(const DcmFrmDataStruct::DcmID& jobId, DcmFrmDataStruct::DcmJobInfo& out) override;
+  std::unique_ptr<DcmDataset> GetJobReport(const DcmFrmDataStruct::DcmID& jobId) override;
 
   // Used by transactions and processors.
+  // Storage commitment: the request is about to leave (its report may come
+  // at once); the provider serving a report claims the one job whose request
+  // it answers (same transaction UID, sent to the reporting node), or none;
+  // the report's association has ended with status s.
+  void AwaitReport(DcmJob* job, const DcmCommitmentRequest& request);
+  DcmJob* ClaimReport(const DcmSCP& scp);
+  void EndReport(DcmJob* job, DcmDataset* report, const DcmStatus& s);
   void Post(int32_t id, void* payload);
   // The storage folder of the running storage provider ("" when none runs):
   // where an accepted association's C-STORE requests are written.
@@ -297,6 +337,9 @@ class DcmFrameworkManager : public IDcmFrameworkModule,
   bool IsLiveJob(const DcmJob* job);
   DcmJobQueue* QueueOf(DcmJob* job);
   void DeleteTransaction(DcmTransaction* t);
+  void HandleCommitment(DcmJob* job, int32_t message);
+  void Retry(DcmJob* job);
+  void SettleCommitment(DcmJob* job);
 
   bool m_initialized = false;
   int32_t m_mode = 0;

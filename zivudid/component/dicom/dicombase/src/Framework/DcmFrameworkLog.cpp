@@ -29,28 +29,43 @@ void DcmFrameworkLog::WriteLine(uint32_t level, const char* format, ...) {
   Write(line);
 }
 
-DcmLastPALError::DcmLastPALError() {
-  if (IDcmPALFactory* f = IDcmPALFactory::m_spPALFactory) m_lock = f->CreateCriticalSection();
+DcmLastErrorRecord& DcmLastErrorRecord::GetInstance() {
+  static DcmLastErrorRecord* record = new DcmLastErrorRecord();
+  return *record;
 }
 
-DcmLastPALError& DcmLastPALError::Instance() {
-  static DcmLastPALError* recorder = new DcmLastPALError();
-  return *recorder;
+void DcmLastErrorRecord::Init() {
+  if (!m_lock)
+    if (IDcmPALFactory* f = IDcmPALFactory::m_spPALFactory) m_lock = f->CreateCriticalSection();
 }
 
-bool DcmLastPALError::Record(int32_t platformError, const char* text) {
+void DcmLastErrorRecord::Uninit() {
+  if (!m_lock) return;
+  if (IDcmPALFactory* f = IDcmPALFactory::m_spPALFactory) f->ReleaseCriticalSection(m_lock);
+  m_lock = nullptr;
+}
+
+int32_t DcmLastErrorRecord::GetErrorCode() {
+  if (!m_lock) return 0;
+  m_lock->Enter();
+  const int32_t code = m_errorCode;
+  m_lock->Leave();
+  return code;
+}
+
+bool DcmLastErrorRecord::SetErrorCode(int32_t code) {
   if (!m_lock) return false;
   m_lock->Enter();
-  m_lastError = platformError;
+  m_errorCode = code;
   m_lock->Leave();
-  DcmFrameworkLog::Instance().WriteLine(DcmFrameworkLog::LEVEL_ERROR, "%s : %d \n", text ? text : "", platformError);
   return true;
 }
 
-int32_t DcmLastPALError::GetLastError() {
-  if (!m_lock) return m_lastError;
+bool DcmLastErrorRecord::SetErrorCodeWithLog(int32_t code, const char* text) {
+  if (!m_lock) return false;
   m_lock->Enter();
-  int32_t e = m_lastError;
+  m_errorCode = code;
+  DcmFrameworkLog::Instance().WriteLine(DcmFrameworkLog::LEVEL_ERROR, "%s : %d \n", text ? text : "", code);
   m_lock->Leave();
-  return e;
+  return true;
 }

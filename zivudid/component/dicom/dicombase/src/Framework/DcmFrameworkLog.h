@@ -26,15 +26,23 @@ class DcmFrameworkLog : public DcmLog {
   uint32_t m_levelMask = LEVEL_ERROR | LEVEL_TRACE;
 };
 
-class DcmLastPALError {
+// The code of the last error any part of the DICOM library met, for the
+// application to ask after a failure. It keeps codes only between Init and
+// Uninit (the framework's own start and end); outside them stores are
+// ignored and the code reads 0. The code is never cleared, only replaced.
+class DcmLastErrorRecord {
  public:
-  static DcmLastPALError& Instance();
-  // Keeps the number and writes "text : number" at level 1; false without a lock.
-  bool Record(int32_t platformError, const char* text);
-  int32_t GetLastError();
+  static DcmLastErrorRecord& GetInstance();
+  void Init();
+  void Uninit();
+  int32_t GetErrorCode();
+  // False without a lock (nothing stored).
+  bool SetErrorCode(int32_t code);
+  // Also writes "text : code " at level 1 while the code is held.
+  bool SetErrorCodeWithLog(int32_t code, const char* text);
 
  private:
-  DcmLastPALError();
+  DcmLastErrorRecord() = default;
   IDcmCriticalSection* m_lock = nullptr;
-  int32_t m_lastError = 0;
+  int32_t m_errorCode = 0;
 };

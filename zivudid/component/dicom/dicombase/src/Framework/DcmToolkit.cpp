@@ -40,7 +40,7 @@ bool MakeFoldersOfPath(const char* path) {
 bool GetFrameCount(const DcmDataset* dataset, int32_t& count) {
   count = 0;
   if (!dataset || !dataset->FindElement(0x7FE0, 0x0010)) {
-    DcmLastPALError::Instance().Record(2, "DcmToolkit::GetFrameCount, no pixel data");
+    DcmLastErrorRecord::GetInstance().SetErrorCode(2);
     return false;
   }
   std::string frames;

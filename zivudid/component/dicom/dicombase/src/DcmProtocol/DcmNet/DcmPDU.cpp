@@ -18,7 +18,7 @@ const char* const kAppContext = "1.2.840.10008.3.1.1.1";
 void RecordPlatformError(const char* text) {
   IDcmPALFactory* f = DcmPALFactory();
   IDcmPALErr* e = f->GetErrorObject();
-  DcmLastPALError::Instance().Record(e ? e->GetLastError() : 0, text);
+  DcmLastErrorRecord::GetInstance().SetErrorCodeWithLog(e ? e->GetLastError() : 0, text);
   f->ReleaseErrorObject(e);
 }
 

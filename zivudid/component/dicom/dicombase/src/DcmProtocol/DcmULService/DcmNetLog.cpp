@@ -19,7 +19,7 @@ void Trace(const char* format, ...) {
 void RecordPlatformError(const char* text) {
   IDcmPALFactory* f = DcmPALFactory();
   IDcmPALErr* e = f->GetErrorObject();
-  DcmLastPALError::Instance().Record(e ? e->GetLastError() : 0, text);
+  DcmLastErrorRecord::GetInstance().SetErrorCodeWithLog(e ? e->GetLastError() : 0, text);
   f->ReleaseErrorObject(e);
 }
 

@@ -54,7 +54,7 @@ bool DcmPixelDataBuild::EnsureFile() {
 void DcmPixelDataBuild::ReportError(const char* text) {
   IDcmPALFactory* f = IDcmPALFactory::m_spPALFactory;
   int32_t code = f && f->GetErrorObject() ? f->GetErrorObject()->GetLastError() : 0;
-  DcmLastPALError::Instance().Record(code, text);
+  DcmLastErrorRecord::GetInstance().SetErrorCodeWithLog(code, text);
 }
 
 bool DcmPixelDataBuild::WriteAll(const void* bytes, uint32_t count) {
