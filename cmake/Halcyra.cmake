@@ -201,10 +201,13 @@ function(hal_optional_tools)
   endforeach()
 endfunction()
 
-# hal_test(name DIR folder LIBS target... [LABELS label...])
+# hal_test(name DIR folder LIBS target... [LABELS label...] [SHARDS n])
 # One GoogleTest program per test folder, every .cpp in it, run as one test.
+# SHARDS splits a program of few files but long cases into n runs, each also
+# reckoned a costly one, so that it is started early rather than left to run
+# alone at the end.
 function(hal_test name)
-  cmake_parse_arguments(A "" "DIR" "LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "" "DIR;SHARDS" "LIBS;LABELS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${A_DIR}/*.cpp)
   # A subfolder with a tests.cmake of its own is another test program.
   file(GLOB_RECURSE subtests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${A_DIR}/*/tests.cmake)
@@ -237,6 +240,10 @@ function(hal_test name)
   # CTest starts the costliest first when it has no timings of its own yet;
   # the number of test files is a fair guess at the cost.
   math(EXPR cost "(${nfiles} + ${shards} - 1) / ${shards}")
+  if(A_SHARDS)
+    set(shards ${A_SHARDS})
+    math(EXPR cost "2 * ${HALCYRA_TEST_SHARD_FILES}")
+  endif()
   set(tests)
   if(shards LESS_EQUAL 1)
     add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
