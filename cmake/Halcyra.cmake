@@ -32,9 +32,14 @@ set(HAL_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 option(HALCYRA_UNITY "Compile each folder's sources in groups (unity build)" ON)
 set(HALCYRA_UNITY_BATCH 16 CACHE STRING "Most source files in one unity group")
 set(HALCYRA_TEST_SHARD_FILES 4 CACHE STRING "Test files per CTest run of a test program")
+# Options for the test programs' own sources (and their support library)
+# alone, after the build type's. The GCC half of the test command builds the
+# product as users run it, but its test code unoptimised: that code only
+# drives the program, and GCC takes twice as long over it at -O2.
+set(HALCYRA_TEST_CODE_OPTIONS "" CACHE STRING "Compile options for test sources only (e.g. -O0)")
 
 # A fast linker when there is one: the sanitizer build links a few dozen
-# large programs with full debug information.
+# large programs with debug information.
 option(HALCYRA_FAST_LINKER "Link with mold (or lld) when installed" ON)
 if(HALCYRA_FAST_LINKER)
   include(CheckLinkerFlag)
@@ -196,10 +201,13 @@ function(hal_optional_tools)
   endforeach()
 endfunction()
 
-# hal_test(name DIR folder LIBS target... [LABELS label...])
+# hal_test(name DIR folder LIBS target... [LABELS label...] [SHARDS n])
 # One GoogleTest program per test folder, every .cpp in it, run as one test.
+# SHARDS splits a program of few files but long cases into n runs, each also
+# reckoned a costly one, so that it is started early rather than left to run
+# alone at the end.
 function(hal_test name)
-  cmake_parse_arguments(A "" "DIR" "LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "" "DIR;SHARDS" "LIBS;LABELS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${A_DIR}/*.cpp)
   # A subfolder with a tests.cmake of its own is another test program.
   file(GLOB_RECURSE subtests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${A_DIR}/*/tests.cmake)
@@ -213,7 +221,7 @@ function(hal_test name)
   add_executable(${name} ${srcs})
   _hal_unity_groups(${name} ${srcs})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
-  target_compile_options(${name} PRIVATE ${HAL_WARNINGS})
+  target_compile_options(${name} PRIVATE ${HAL_WARNINGS} ${HALCYRA_TEST_CODE_OPTIONS})
   target_link_libraries(${name} PRIVATE ${A_LIBS} hal_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     HALCYRA_SOURCE_DIR="${CMAKE_SOURCE_DIR}" HALCYRA_BINARY_DIR="${CMAKE_BINARY_DIR}")
@@ -232,6 +240,10 @@ function(hal_test name)
   # CTest starts the costliest first when it has no timings of its own yet;
   # the number of test files is a fair guess at the cost.
   math(EXPR cost "(${nfiles} + ${shards} - 1) / ${shards}")
+  if(A_SHARDS)
+    set(shards ${A_SHARDS})
+    math(EXPR cost "2 * ${HALCYRA_TEST_SHARD_FILES}")
+  endif()
   set(tests)
   if(shards LESS_EQUAL 1)
     add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
@@ -255,12 +267,16 @@ endfunction()
 # processing and the screen. Most test cases push frames through them, and
 # unoptimised they take a third of the test run's processor time, so the
 # Debug build compiles them at -O2, each on its own; the sanitizers still
-# instrument them. Other build types already optimise everything.
+# instrument them. Other build types already optimise everything. A tool's
+# library that the tests and the build's generators share is searched too
+# when its fragment names it in the global property HAL_TOOL_LIBRARIES.
 function(hal_hot_sources)
   if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
     return()
   endif()
   get_property(libs GLOBAL PROPERTY HAL_LIBRARIES)
+  get_property(tool_libs GLOBAL PROPERTY HAL_TOOL_LIBRARIES)
+  list(APPEND libs ${tool_libs})
   foreach(f IN LISTS ARGN)
     set(path ${CMAKE_SOURCE_DIR}/${f})
     set(found FALSE)
@@ -271,13 +287,43 @@ function(hal_hot_sources)
       endif()
       get_target_property(srcs ${lib} SOURCES)
       if(path IN_LIST srcs)
+        # A header precompiled without optimisation does not fit an -O2 compile.
         set_source_files_properties(${path} TARGET_DIRECTORY ${lib} PROPERTIES
-          SKIP_UNITY_BUILD_INCLUSION ON COMPILE_OPTIONS "-O2")
+          SKIP_UNITY_BUILD_INCLUSION ON SKIP_PRECOMPILE_HEADERS ON COMPILE_OPTIONS "-O2")
         set(found TRUE)
       endif()
     endforeach()
     if(NOT found)
       message(FATAL_ERROR "hal_hot_sources: no library builds ${f}")
     endif()
+  endforeach()
+endfunction()
+
+# hal_library_pch(): every library's sources, and any extra targets named,
+# share one precompiled header of standard headers (cmake/LibPch.h), built
+# once with the flags they share. Clang only, for the same reason as the test
+# programs' one (tests/CMakeLists.txt): the GCC build is the program users
+# run and compiles every file as written. A library built with floating-point
+# options of its own keeps them for every line it compiles, so it parses the
+# headers itself. Called after the libraries and hal_hot_sources().
+option(HALCYRA_LIB_PCH "Libraries share one precompiled header (clang)" ON)
+function(hal_library_pch)
+  if(NOT HALCYRA_LIB_PCH OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    return()
+  endif()
+  add_library(hal_lib_pch STATIC ${CMAKE_SOURCE_DIR}/cmake/LibPch.cpp)
+  target_compile_options(hal_lib_pch PRIVATE ${HAL_WARNINGS})
+  target_precompile_headers(hal_lib_pch PRIVATE ${CMAKE_SOURCE_DIR}/cmake/LibPch.h)
+  get_property(libs GLOBAL PROPERTY HAL_LIBRARIES)
+  foreach(lib IN LISTS libs ARGN)
+    get_target_property(type ${lib} TYPE)
+    if(type STREQUAL "INTERFACE_LIBRARY")
+      continue()
+    endif()
+    get_target_property(opts ${lib} COMPILE_OPTIONS)
+    if(opts AND opts MATCHES "-ffp-contract")
+      continue()
+    endif()
+    target_precompile_headers(${lib} REUSE_FROM hal_lib_pch)
   endforeach()
 endfunction()

@@ -7,9 +7,14 @@
 # The sanitizer build uses clang, which compiles these sources without
 # optimisation in about half the time GCC takes; scripts/run.sh builds with
 # GCC, so both compilers keep seeing the code.
+# Its debug information is line tables only: a sanitizer's report and a
+# failed test's stack still name every function, file and line, and writing
+# the types and variables as well cost a sixth of each compile and most of
+# each link. A developer's own Debug build keeps CMake's full -g.
 hal_test_configure() {
   # shellcheck disable=SC2086  # the extra options are words
   cmake -S . -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+        -DCMAKE_C_FLAGS_DEBUG=-gline-tables-only -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only \
         -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
         -DHALCYRA_SANITIZE=address,undefined -DHALCYRA_TESTS=ON -DHALCYRA_BENCH=ON \
         ${HALCYRA_TEST_CMAKE_ARGS:-}
@@ -40,11 +45,14 @@ hal_test_run() {
 # started as a process, and the whole application with its machine) run in
 # this build too. Only what they need is built: the libraries, the program
 # and its test program. Debug information is left out: GCC makes the same
-# code without it, and writing it is a third of this build's time.
+# code without it, and writing it is a third of this build's time. The test
+# program's own sources are not the product: they drive it, and GCC compiles
+# them unoptimised in half the time.
 hal_gcc_configure() {
   # shellcheck disable=SC2086  # the extra options are words
   cmake -S . -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" \
+        -DHALCYRA_TEST_CODE_OPTIONS=-O0 \
         -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ -DHALCYRA_TESTS=ON \
         ${HALCYRA_TEST_CMAKE_ARGS:-}
 }

@@ -5,6 +5,13 @@ add_library(hal_probedata_writer STATIC ${CMAKE_SOURCE_DIR}/tools/probe_data/Pro
             ${CMAKE_SOURCE_DIR}/tools/probe_data/ProbeDataContent.cpp)
 target_include_directories(hal_probedata_writer PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_options(hal_probedata_writer PRIVATE ${HAL_WARNINGS})
+# Its byte-by-byte content loops run at every build and in the front-end
+# tests: among the sources hal_hot_sources() may optimise in the Debug build.
+# Its float values are written as the plain product and sum, never fused,
+# whatever the optimisation: the store is the same from every build (GCC's
+# ISO mode does not fuse, and clang folds a fused constant at -O2 otherwise).
+target_compile_options(hal_probedata_writer PRIVATE -ffp-contract=off)
+set_property(GLOBAL APPEND PROPERTY HAL_TOOL_LIBRARIES hal_probedata_writer)
 
 add_executable(make_probe_data ${CMAKE_SOURCE_DIR}/tools/probe_data/MakeProbeData.cpp)
 target_compile_options(make_probe_data PRIVATE ${HAL_WARNINGS})
