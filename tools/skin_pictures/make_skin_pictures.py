@@ -485,6 +485,51 @@ SKIN = {
     "IconWaitingDlg.bmp": bmp24(ICON, ICON, waiting_icon),
 }
 
+# --- the check boxes' state pictures, 18 x 18: a framed square, with a
+# tick while checked. The corners are the check boxes' see-through colour
+# (colour role 384), since the label draws its icon keyed by it. ---
+
+CHECK = 18
+CHECK_KEY = (0x28, 0x28, 0x5A)
+TICK = [(3, 9), (7, 13), (14, 4)]  # the two strokes' ends, x then y
+
+
+def near_tick(x, y):
+    """Whether (x, y) lies within 1.3 pixels of the tick's two strokes."""
+    for (x0, y0), (x1, y1) in zip(TICK, TICK[1:]):
+        dx, dy = x1 - x0, y1 - y0
+        t = max(0.0, min(1.0, ((x - x0) * dx + (y - y0) * dy) / float(dx * dx + dy * dy)))
+        if (x - x0 - t * dx) ** 2 + (y - y0 - t * dy) ** 2 <= 1.3 ** 2:
+            return True
+    return False
+
+
+def check_box(edge, field, ink):
+    """ink None draws the box empty."""
+    def pixel(x, y):
+        row = min(y, CHECK - 1 - y)
+        if row < 1 and (x < 1 or x >= CHECK - 1):
+            return CHECK_KEY
+        if x in (0, CHECK - 1) or y in (0, CHECK - 1):
+            return edge
+        if ink is not None and near_tick(x, y):
+            return ink
+        return field
+    return bmp24(CHECK, CHECK, pixel)
+
+
+# The names the check box asks for by draw state, unchecked and checked.
+CHECK_STATES = {
+    "Normal": (EDGE, FIELD, GLYPH),
+    "Float": (FLOAT_EDGE, (0x22, 0x2C, 0x3A), GLYPH),
+    "Sink": (FLOAT_EDGE, (0x34, 0x48, 0x62), GLYPH),
+    "Disable": ((0x44, 0x48, 0x50), FIELD_OFF, (0x6E, 0x72, 0x7A)),
+}
+CHECK_BOXES = {}
+for state, (edge, field, ink) in CHECK_STATES.items():
+    CHECK_BOXES["CheckBox_%s.bmp" % state] = check_box(edge, field, None)
+    CHECK_BOXES["CheckBox_%s_Selected.bmp" % state] = check_box(edge, field, ink)
+
 PICTURES = {os.path.join("startup", n): d for n, d in STARTUP.items()}
 PICTURES.update({os.path.join("skin", n): d for n, d in SKIN.items()})
 PICTURES.update({os.path.join("skin", n): d for n, d in FACES.items()})
@@ -494,6 +539,7 @@ PICTURES.update({os.path.join("skin", n): d for n, d in FREEZE_KEY.items()})
 PICTURES.update({os.path.join("skin", n): d for n, d in TOUCH_SWITCH.items()})
 PICTURES.update({os.path.join("skin", n): d for n, d in UPDATE_KEY.items()})
 PICTURES.update({os.path.join("skin", n): d for n, d in TOOL_ICONS.items()})
+PICTURES.update({os.path.join("skin", n): d for n, d in CHECK_BOXES.items()})
 
 
 def main():

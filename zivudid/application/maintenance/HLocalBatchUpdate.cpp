@@ -134,6 +134,7 @@ class HBatchUpdatePage : public HPanelCtrl {
  public:
   HBatchUpdatePage(HObject* parent, int32_t id, int32_t x, int32_t y) : HPanelCtrl(parent, id, x, y, 824, 738) {
     CreateChildMailQueue(16);
+    AddSetupPageGround(this);
     HCtrlAbstractFactory* f = GetDialogFactory(0);
     HLabel* title = f->CreateLabel(this, 0x8001, 40, 40, 600, 30);
     title->SetText(Translate("BatchUpdate"));

@@ -113,6 +113,15 @@ void RegisterSetupFunctionItems() {
     if (e.functionId != SETUP_FUNC_EXIT) AddOpenerItem(e.functionId, e.text);
 }
 
+HWidget* AddSetupPageGround(HWidget* page) {
+  // Where and how large the System Preset pane keeps its page control.
+  constexpr int32_t kGroundX = 15, kGroundY = 10, kGroundWidth = 790, kGroundHeight = 671;
+  constexpr int32_t kPageLook = 42;
+  auto* ground = new HWidget(page, 0, kGroundX, kGroundY, kGroundWidth, kGroundHeight, kPageLook);
+  ground->Show();
+  return ground;
+}
+
 void ShowSetupPage(HWidget* page, int32_t pageId) {
   CurrentSetupPage = page;
   if (page) page->Show();

@@ -68,6 +68,12 @@ void ResetSetupPages();
 // manager; "Manage Settings" opens the backup and restore page.
 void RegisterSetupFunctionItems();
 
+// The ground of a Setup pane: the page look the System Preset pane's pages
+// show, behind the pane's widgets, for a page (a panel, which shows its
+// parent's background) that has no page control of its own. Make it the
+// page's first child, so that the widgets made after it draw over it.
+HWidget* AddSetupPageGround(HWidget* page);
+
 // Opens the page of a function id in the Setup tree dialog (object 944):
 // creates it, stores it as the current page, shows it. Nothing without the dialog.
 void OpenSetupPage(int32_t functionId);

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <memory>
 #include <string>
 
@@ -14,6 +17,8 @@
 #include "zivudid/application/setup/HSessionManager.h"
 #include "zivudid/application/setup/HSystemPresetDlg.h"
 #include "zivudid/application/setup/HUserAccounts.h"
+#include "zivudid/framework/commontool/pictures/HBmpIconFileParser.h"
+#include "zivudid/framework/simulator/HIconLib.h"
 #include "zivudid/framework/widgets/HCheckBox.h"
 
 namespace {
@@ -118,6 +123,52 @@ TEST_F(SystemPresetPane, TheLoginOptionIsStoredOnlyWhenLeavingIsAnsweredOK) {
       EXPECT_EQ(texts, std::vector<std::string>{"Permission denied! Please login as an Administrator."});
     EXPECT_EQ(StoredOption(), c.stored);
   }
+}
+
+// The check box's state pictures as the build packs them: the committed
+// skin folder's files, found by the icon library in a folder of the root.
+class SystemPresetAdminPage : public SystemPresetPane {
+ protected:
+  SystemPresetAdminPage() {
+    const std::filesystem::path skin = std::filesystem::path(HALCYRA_SOURCE_DIR) / "data/resources/res/skin";
+    for (const auto& entry : std::filesystem::directory_iterator(skin)) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind("CheckBox_", 0) != 0) continue;
+      std::ifstream in(entry.path(), std::ios::binary);
+      std::ostringstream bytes;
+      bytes << in.rdbuf();
+      root.WriteFile("C:\\skin\\" + name, bytes.str());
+    }
+    HIconLib::Instance().SetParser(new HBmpIconFileParser);
+    HIconLib::Instance().ScanFolder("C:\\skin\\");
+  }
+  ~SystemPresetAdminPage() override {
+    HIconLib::Instance().Clear();
+    HIconLib::Instance().SetParser(nullptr);
+  }
+};
+
+TEST_F(SystemPresetAdminPage, TheLoginBoxDrawsItsStateBeforeAndAfterTheClick) {
+  StartSessions("Admin");
+  boxes.answer = DLG_RESULT_CANCEL;
+  Script({
+      [&] { ClickRect(Pane()->GetUI().pageCtrl->GetEntry(4)->GetTab()->GetRect()); },
+      [&] {
+        HCheckBox* box = Pane()->GetUI().userPage->GetCheck();
+        ASSERT_NE(box->GetIconImage(), nullptr) << "the unchecked picture is in the skin";
+        ExpectGolden("system_preset_admin.png", Pane()->GetRect());
+        ClickRect(box->GetRect());
+      },
+      [&] {
+        HCheckBox* box = Pane()->GetUI().userPage->GetCheck();
+        ASSERT_TRUE(box->GetCheck());
+        // The pointer is still over the box, so it shows its hovered, checked face.
+        ExpectGolden("system_preset_admin_checked.png", Pane()->GetRect());
+        Mail(SETUP_TREE_DIALOG_ID, MAIL_END_SETUP, 0, 0);
+      },
+  });
+  Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
+  EXPECT_TRUE(ScriptDone());
 }
 
 TEST(SystemPresetLayouts, ALanguageOutsideTheTableTakesTheOneLayout) {

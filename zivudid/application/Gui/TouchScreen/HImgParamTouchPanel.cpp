@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "zivudid/application/Gui/HKeyPresetQuery.h"
 #include "zivudid/application/Gui/TouchScreen/HMeasPanel.h"
 #include "zivudid/application/Gui/TouchScreen/HTouchManager.h"
 #include "zivudid/application/preset/HPresetIds.h"
@@ -83,6 +84,19 @@ std::vector<HTouchPresetInfo> ServedBTouchPage(HObject& asker) {
   return FromSlots(slots);
 }
 
+// The touch page of the imaging situation the pad opens in: the layout the
+// key presets keep for its context, the serving probe's type and the
+// imaging state; B's live page while they keep none for that situation.
+std::vector<HTouchSlotPreset> LiveTouchSlots(HObject& asker) {
+  const HKeyPresetContext now = QueryCurrentContext(asker);
+  HContextItemsInfo entry;
+  entry.context = now.context;
+  asker.SendMail(IMG_KPM_STORE_ID, MAIL_KPM_GET_CONTEXT, 0, reinterpret_cast<intptr_t>(&entry));
+  const HItemSet* set = entry.GetItemSet(QueryProbeType(asker, now.context), now.state);
+  if (set && !set->touchItems.empty()) return set->touchItems;
+  return ToSlots(ServedBTouchPage(asker));
+}
+
 void RegisterMeasFunctionItems() {
   const struct {
     int32_t id;
@@ -137,11 +151,26 @@ HImgParamTouchPanel::HImgParamTouchPanel(HObject* parent, int32_t id, int32_t x,
   m_title = MakeTouchPanelTitle(this, kPadTitleHeight, "Image Touch Pad");
   RegisterImgTouchFunctionItems();
   for (int32_t i = 0; i < 2; ++i) m_pages[i] = new HTouchPadPage(this, kPadTitleHeight);
-  for (HImgParamTouchPadSpec& spec : BuildTouchPadPage(ServedBTouchPage(*this), kImgTouchPage, kImgTouchPage))
-    if (HWidget* button = spec.CreateButton(m_pages[0])) button->Show();
+  BuildImagingPage(LiveTouchSlots(*this));
   BuildMeasPage(m_pages[1]);
   ShowPage(0);
   Hide();
+}
+
+void HImgParamTouchPanel::BuildImagingPage(const std::vector<HTouchSlotPreset>& slots) {
+  m_imagingSlots = slots;
+  for (HImgParamTouchPadSpec& spec : BuildTouchPadPage(FromSlots(slots), kImgTouchPage, kImgTouchPage))
+    if (HWidget* button = spec.CreateButton(m_pages[0])) button->Show();
+}
+
+void HImgParamTouchPanel::FollowImagingSituation() {
+  std::vector<HTouchSlotPreset> slots = LiveTouchSlots(*this);
+  if (slots == m_imagingSlots) return;
+  // The page goes whole, with its buttons, and a fresh one takes its place.
+  delete m_pages[0];
+  m_pages[0] = new HTouchPadPage(this, kPadTitleHeight);
+  BuildImagingPage(slots);
+  ShowPage(m_shownPage);
 }
 
 void HImgParamTouchPanel::BuildMeasPage(HWidget* page) {
@@ -171,6 +200,7 @@ void HImgParamTouchPanel::ShowPage(int32_t index) {
 
 void HImgParamTouchPanel::ShowPanel() {
   m_title->SetText(Translate("Image Touch Pad"));
+  FollowImagingSituation();
   SetVisibleFlag(true);
   MoveToBack();  // the last sibling draws on top
   Show();

@@ -1,11 +1,15 @@
 #pragma once
 // The imaging touch pad: a floating touch panel with a page of parameter
 // buttons (steps, on/off, ranges, a group) built from the imaging function
-// library's touch page for B imaging, and a second page with the
+// library's touch page (or the layout the key presets keep for the imaging
+// context, probe type and state it opens in), and a second page with the
 // measurement buttons. The touch manager makes it hidden and shows or hides
 // it by its mail; a small switch beside the keyboard switch lets the user
 // open and close it.
 #include <cstdint>
+#include <vector>
+
+#include "zivudid/application/preset/keypresets/HImgKPMPreset.h"
 
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HWidget.h"
@@ -34,8 +38,12 @@ class HImgParamTouchPanel : public HWidget {
   void ShowPage(int32_t index);
 
  private:
+  void BuildImagingPage(const std::vector<HTouchSlotPreset>& slots);
+  // Rebuilds the imaging page when the situation asks for another layout.
+  void FollowImagingSituation();
   void BuildMeasPage(HWidget* page);
   HDialogTitle* m_title;
+  std::vector<HTouchSlotPreset> m_imagingSlots;
   HWidget* m_pages[2];
   int32_t m_shownPage = 0;
   bool m_shownPanel = false;

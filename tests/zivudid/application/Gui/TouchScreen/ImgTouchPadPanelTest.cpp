@@ -14,7 +14,11 @@
 #include "zivudid/component/imaging/views/HMultiFuncLib.h"
 #include "zivudid/component/presetframework/HPlainDataServer.h"
 #include "zivudid/component/imaging/views/HImgParamTouchPadSpec.h"
+#include "zivudid/component/imaging/image/HImgQueryProxy.h"
+#include "zivudid/component/imaging/views/HViewImgQuery.h"
 #include "zivudid/component/measure/HTouchMeasButtons.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/framework/widgets/HTouchPadGroups.h"
 
 namespace {
@@ -140,6 +144,67 @@ TEST_F(ImgTouchPadPanelTest, ThePadShowsTheTouchLayoutTheKeyPresetsServe) {
   ASSERT_NE(tsi, nullptr);
   EXPECT_EQ(tsi->GetX(), column0 + 3 * cell);
   EXPECT_EQ(ServedLiveBPages(*App())[2][3].funcId, IMG_TOUCH_TSI);
+}
+
+// The B side's image, whose own query face reports the probe's shape.
+class ShapedBImage : public HObject, public HImgQueryProxy {
+ public:
+  explicit ShapedBImage(HObject* parent) : HObject(parent, B_TRANSMITTER_ID), HImgQueryProxy(nullptr) {}
+  void OnMail(HMessage& r) override {
+    if (r.mailId == IMG_MAIL_QUERY_PROXY && r.param == IMG_PROXY_OWN)
+      r.result = reinterpret_cast<intptr_t>(static_cast<const HImgQueryProxy*>(this));
+  }
+  int32_t GetProbeId() const override { return 0; }
+  uint8_t GetProbeType() const override { return shape; }
+  int32_t GetAcousticPower() const override { return 0; }
+  uint8_t shape = 0;
+};
+
+TEST_F(ImgTouchPadPanelTest, ThePadOpensOnTheLayoutOfTheProbeThatServesTheImage) {
+  HParaCtrl parameters(nullptr);
+  HPresetRootServer presets(0x100, "D:\\T7\\Preset\\");
+  new HImgKPMSubServer(&presets, IMG_KPM_STORE_ID, 1100);
+  auto* image = new ShapedBImage(App());
+  // A first start puts the pad's own page into every live layout of B.
+  MakeManager();
+  auto* pad = dynamic_cast<HImgParamTouchPanel*>(manager->GetImgParamPanel());
+  ASSERT_NE(pad, nullptr);
+  auto* ownTsi = Find<HCycleTouchPadButton>(pad->GetPage(0), "TSI");
+  auto* ownDepth = Find<HBothsideTouchPadButton>(pad->GetPage(0), "Depth");
+  ASSERT_TRUE(ownTsi && ownDepth);
+  const int32_t column0 = ownTsi->GetX(), cell = ownDepth->GetX() - ownTsi->GetX();
+  // Then B's live layouts differ by probe: without depth, TSI in the second
+  // slot for linear probes, in the fourth for convex ones; phased probes
+  // keep the pad's own page.
+  HContextItemsInfo b;
+  b.context = 0;
+  App()->SendMail(IMG_KPM_STORE_ID, MAIL_KPM_GET_CONTEXT, 0, reinterpret_cast<intptr_t>(&b));
+  for (HItemSet& set : b.itemSets) {
+    if (set.state != 1 || set.probeType == 4) continue;
+    set.touchItems.assign(25, HTouchSlotPreset{-10, -1, 0, -1, -1});
+    set.touchItems[set.probeType == 1 ? 1 : 3] = HTouchSlotPreset{IMG_TOUCH_TSI, TOUCH_CELL_CYCLE, 0, 1, 1};
+    set.touchItems[4] = HTouchSlotPreset{-10, TOUCH_CELL_PAGING, 0, 1, 1};
+  }
+  App()->SendMail(IMG_KPM_STORE_ID, MAIL_KPM_SET_CONTEXT, 0, reinterpret_cast<intptr_t>(&b));
+
+  const struct {
+    uint8_t shape;
+    int32_t slot;
+    bool depth;
+  } cases[] = {{1, 3, false}, {0, 1, false}, {2, 0, true}, {1, 3, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shape);
+    image->shape = c.shape;
+    Mail(TOUCH_MAIL_IMG_PARAM_PANEL, 1);
+    ASSERT_TRUE(pad->IsPanelShown());
+    HWidget* page = pad->GetPage(0);
+    EXPECT_EQ(Find<HBothsideTouchPadButton>(page, "Depth") != nullptr, c.depth);
+    auto* tsi = Find<HCycleTouchPadButton>(page, "TSI");
+    ASSERT_NE(tsi, nullptr);
+    EXPECT_TRUE(tsi->IsShown());
+    EXPECT_EQ(tsi->GetX(), column0 + c.slot * cell);
+    Mail(TOUCH_MAIL_IMG_PARAM_PANEL, 0);
+  }
 }
 
 }  // namespace

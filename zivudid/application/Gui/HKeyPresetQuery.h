@@ -1,0 +1,25 @@
+#pragma once
+// The live imaging situation as the key presets see it: the context and
+// state the imaging screen is in, and the probe type that serves a context,
+// gathered by asking the preset manager, the scan-mode parameter, the image
+// menu, the installation and the images themselves at the moment of asking.
+#include <cstdint>
+
+#include "zivudid/application/preset/keypresets/HKeyPresetContexts.h"
+
+class HObject;
+
+// The image menu's state (1 to 36); 0 when no image menu answers.
+constexpr int32_t MAIL_IMG_MENU_STATE = 25216;
+
+// What the installation offers the key presets; the CW board is taken as
+// present, as the simulated front end serves CW on its phased probe.
+HKeyPresetHardware QueryKeyPresetHardware(HObject& asker);
+// The context and state of the imaging situation, with a context the
+// hardware cannot serve replaced by B, live.
+HKeyPresetContext QueryCurrentContext(HObject& asker);
+// The probe type bit (1 linear, 2 convex, 4 phased) of the probe serving the
+// context; 0 when it cannot be told.
+int32_t QueryProbeType(HObject& asker, int32_t context);
+// The probe type bit of a probe shape (0 linear, 1 convex, 2 phased).
+int32_t ProbeTypeOfShape(int32_t shape);
