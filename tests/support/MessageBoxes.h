@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "zivudid/framework/commontool/ui/HInfoHandlerBox.h"
+#include "zivudid/framework/widgets/HCommonDlgManager.h"
 
 class MessageBoxes : public HInfoHandlerStrategy {
  public:
@@ -37,4 +38,29 @@ class BoxStandIn : public MessageBoxes {
 
  private:
   HInfoHandlerStrategy* m_previous;
+};
+
+// Stands in for the common-dialog manager's boxes (the calls that go to it
+// straight from the application thread) and keeps them in the same lists:
+// a whole-program test has no user to close the modal box they would open.
+class DialogBoxStandIn : public HCommonDlgPresenter {
+ public:
+  explicit DialogBoxStandIn(MessageBoxes& into) : m_into(into) {}
+  intptr_t ShowBox(Kind kind, const char*, const char* caption, const MUFBoxInfo& info) override {
+    const std::string text = info.GetText() ? info.GetText() : "";
+    if (kind == BOX_ERROR) {
+      m_into.errors.push_back(text);
+      return DLG_RESULT_OK;
+    }
+    const std::string shown = std::string(caption ? caption : "") + ": " + text;
+    if (kind == BOX_WARNING) {
+      m_into.shown.push_back(shown);
+      return DLG_RESULT_OK;
+    }
+    m_into.questions.push_back(shown);
+    return m_into.answer ? DLG_RESULT_OK : DLG_RESULT_CANCEL;
+  }
+
+ private:
+  MessageBoxes& m_into;
 };

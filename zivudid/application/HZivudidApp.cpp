@@ -258,7 +258,10 @@ void HZivudidPlatform::Start() {
   const char* attribute = file.GetValue("UpdateStrategy", "Attribute");
   if (attribute && std::strcmp(attribute, "Local") == 0) {
     HLocalBatchUpdate update(CurrentSoftwareVersion(), "T7");
-    update.Run(false);
+    // What is replaced only while the program is not running waits for the
+    // next start: the run has said "Update succeed,please reboot.", and the
+    // machine goes off in the orderly way the power key takes.
+    if (update.Run(false) == BATCH_REBOOT) PostMail(POWER_SWITCH_ID, POWER_MAIL_OFF, 0, 0);
   }
 }
 

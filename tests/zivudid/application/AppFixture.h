@@ -156,6 +156,8 @@ class AppFixture : public ::testing::Test {
     ResetMachineStepTrace();
     app = new HZivudidApp;
     app->Init();
+    if (auto* dialogs = dynamic_cast<HCommonDlgManager*>(FindObjectById(COMMON_DLG_MANAGER_ID)))
+      dialogs->SetPresenter(&dialogBoxes);
     // The DICOM listener opens on the loop's first idle turn. Test programs
     // run side by side, so each listens on a port of its own rather than on
     // the one port of the local node's factory settings.
@@ -229,6 +231,7 @@ class AppFixture : public ::testing::Test {
   // would show is kept here, and a test that fails where a box came up fails
   // instead of waiting for ever.
   BoxStandIn boxes;
+  DialogBoxStandIn dialogBoxes{boxes};
   TempRoot root;
   SimulatedProbeKnown probeData;
   // Worker threads (the engine's save thread among them) post their reports

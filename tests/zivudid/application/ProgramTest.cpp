@@ -47,6 +47,26 @@ class ProgramTest : public ::testing::Test {
     return RunProgram(args, "", env);
   }
 
+  // Gives this run's drive C a factory option file turning the touch screen
+  // on: the shared folders stay linked, only the program folder's own
+  // entries are linked one by one beside the new file.
+  void FitTouchScreen() {
+    namespace fs = std::filesystem;
+    const fs::path shared = fs::path(HALCYRA_BINARY_DIR) / "root/C";
+    const fs::path own = fs::path(root.Path()) / "C";
+    fs::remove(own);
+    const fs::path programDir = "Corbanite/app/exe";
+    for (fs::path step = programDir;; step = step.parent_path()) {
+      fs::create_directories(own / step);
+      for (const fs::directory_entry& entry : fs::directory_iterator(shared / step)) {
+        const fs::path mine = own / step / entry.path().filename();
+        if (!fs::exists(fs::symlink_status(mine))) fs::create_symlink(entry.path(), mine);
+      }
+      if (step.empty()) break;
+    }
+    std::ofstream(own / programDir / "ProjectOption.ini") << "[Project Option]\ntouch screen=1\n";
+  }
+
   TempRoot root;
 };
 
@@ -118,18 +138,26 @@ int32_t StandOutPixels(const std::vector<uint32_t>& frame, int32_t width, int32_
   return count;
 }
 
-TEST_F(ProgramTest, ACaptionedButtonOnTheDefaultFontShowsItsCaption) {
+TEST_F(ProgramTest, TheTouchPadSwitchIsOfferedOnlyOnAUnitWithATouchScreenAndShowsItsCaption) {
   // The touch-pad switch at the bottom right, captioned "Pad", keeps the
-  // default font: its face must carry text, not stand empty. The run is long
-  // enough for the screen to be drawn once even on a loaded machine.
-  const std::string shot = root.Path() + "/shot.png";
-  ASSERT_EQ(Start({"--exit-after", "2000", "--snapshot", shot}).status, 0);
-  std::vector<uint32_t> frame;
-  int32_t width = 0, height = 0;
-  ASSERT_TRUE(ReadPngFile(shot, frame, width, height));
-  ASSERT_EQ(width, 1368);
-  ASSERT_EQ(height, 768);
-  EXPECT_GE(StandOutPixels(frame, width, 1268 + 3, 738 + 3, 1268 + 48 - 3, 768 - 3), 20);
+  // default font: its face must carry text, not stand empty. Without a
+  // touch screen every touch request is ignored, so no switch is offered.
+  // Each run is long enough for the screen to be drawn once even on a
+  // loaded machine.
+  const auto captionPixels = [&]() {
+    const std::string shot = root.Path() + "/shot.png";
+    EXPECT_EQ(Start({"--exit-after", "2000", "--snapshot", shot}).status, 0);
+    std::vector<uint32_t> frame;
+    int32_t width = 0, height = 0;
+    EXPECT_TRUE(ReadPngFile(shot, frame, width, height));
+    EXPECT_EQ(width, 1368);
+    EXPECT_EQ(height, 768);
+    if (width != 1368 || height != 768) return -1;
+    return StandOutPixels(frame, width, 1268 + 3, 738 + 3, 1268 + 48 - 3, 768 - 3);
+  };
+  EXPECT_EQ(captionPixels(), 0);
+  FitTouchScreen();
+  EXPECT_GE(captionPixels(), 20);
 }
 
 // Every way of ending the program leaves exit code 0 and an empty error log,

@@ -1,5 +1,6 @@
 #include "zivudid/framework/commontool/HTranslate.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <deque>
@@ -66,6 +67,7 @@ HStringHashTable*& Dictionary() {
 }
 
 bool g_loaded = false;
+std::atomic<uint32_t> g_generation{0};
 
 void ClearCache() {
   std::memset(&g_cache, 0, sizeof g_cache);
@@ -112,6 +114,7 @@ void LoadDictionaryLocked(const char* bytes, int64_t length) {
     p = value + std::strlen(value) + 1;
   }
   g_loaded = true;
+  ++g_generation;
   ClearCache();
 }
 
@@ -193,10 +196,13 @@ bool LoadLanguageFile(const char* path) {
   return true;
 }
 
+uint32_t DictionaryGeneration() { return g_generation.load(); }
+
 void UnloadLanguage() {
   std::lock_guard<std::mutex> lock(Lock());
   Dictionary()->Init(0);
   g_loaded = false;
+  ++g_generation;
   ClearCache();
   LanguageHolder& h = Holder();
   FreeBuffer(h.buffer);

@@ -33,5 +33,8 @@ bool LoadLanguageFile(const char* path);
 void LoadDictionary(const char* bytes, int64_t length);
 // Forgets the dictionary and the loaded file (for tests and shut-down).
 void UnloadLanguage();
+// Counts the dictionaries loaded and dropped: a widget that translated its
+// texts under another count shows stale words.
+uint32_t DictionaryGeneration();
 // The number of source-text addresses held in the cache.
 int32_t TranslationCacheCount();

@@ -3,6 +3,7 @@
 #include "src/kernel/HInputQueues.h"
 #include "src/kernel/HObject.h"
 #include "zivudid/framework/arch/HUICenter.h"
+#include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/widgets/HAbstractItemView.h"
 #include "zivudid/framework/widgets/HBaseDialog.h"
 #include "zivudid/framework/widgets/HDateTimeCtrl.h"
@@ -45,7 +46,7 @@ void HMenuCmdSelectableItem::SelectIndex(int32_t index) {
   SetEnabled(!GetFuncItemCatalog().IsItemMasked(GetFunctionId()));
   HFuncItem function;
   GetFuncItemCatalog().Find(function, m_ids[static_cast<size_t>(index)]);
-  m_selectionText = function.name;
+  m_selectionText = Translate(function.name.c_str());
   Invalidate();
 }
 

@@ -10,6 +10,7 @@
 #include "zivudid/framework/arch/HInputResManager.h"
 #include "zivudid/framework/arch/HParamToStr.h"
 #include "zivudid/framework/arch/HUICenter.h"
+#include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/widgets/HAbstractItemView.h"
 #include "zivudid/framework/widgets/HBaseDialog.h"
@@ -45,7 +46,7 @@ HMenuParamItem::HMenuParamItem(HObject* parent, int32_t id, int32_t functionId, 
   m_mailId = function.mail;
   m_notifyMail = function.stateMail;
   m_paramHigh = static_cast<uint8_t>(function.param >> 8);
-  SetText(function.name.c_str());
+  SetText(Translate(function.name.c_str()));
   intptr_t value = 0;
   if (m_converter && Query(PARAM_OP_VALUE, value)) UpdateValue(value);
   if (m_converter && m_notifyMail > 0)

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "zivudid/framework/arch/HUICenter.h"
+#include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/widgets/HMenu.h"
 #include "zivudid/framework/widgets/HMenuCmdSelectable.h"
@@ -135,7 +136,7 @@ HMenuElement* HMenuCmdItemSpec::CreateElement() const {
   auto* item = new HMenuCmdItem(nullptr, -1, GetFunctionId(), m_icon);
   HFuncItem function;
   GetFuncItemCatalog().Find(function, GetFunctionId());
-  item->SetText(function.name.c_str());
+  item->SetText(Translate(function.name.c_str()));
   return item;
 }
 

@@ -8,6 +8,7 @@
 #include "zivudid/framework/arch/HParamToStr.h"
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/simulator/HGraphObject.h"
+#include "zivudid/framework/commontool/HTranslate.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ void HParamTouchPadButton::RefreshItem() {
   HFuncItem item;
   GetFuncItemCatalog().Find(item, GetFuncId());
   if (item.id == FUNC_ITEM_NOT_FOUND) return;
-  SetText(item.name.c_str());
+  SetText(Translate(item.name.c_str()));
   uint16_t itemParam = 0;
   ReadItem(itemParam);
   if (!m_converter) return;

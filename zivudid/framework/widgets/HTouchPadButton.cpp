@@ -135,7 +135,7 @@ void HCmdTouchPadButton::RefreshItem() {
   HFuncItem item;
   GetFuncItemCatalog().Find(item, GetFuncId());
   if (item.id == FUNC_ITEM_NOT_FOUND) return;
-  SetText(item.name.c_str());
+  SetText(Translate(item.name.c_str()));
   if (item.flags & kFlagDisabled) SetEnabled(false);
   SetHighlighted((item.flags & kFlagOff) == 0);
 }

@@ -15,6 +15,8 @@
 #include "src/kernel/HEnvironmentConfig.h"
 #include "support/RunProgram.h"
 #include "support/TempRoot.h"
+#include "zivudid/application/HPowerSwitch.h"
+#include "zivudid/application/HZivudidApp.h"
 #include "zivudid/application/maintenance/HBatchUpdate.h"
 #include "zivudid/component/UpdateFrame/HUpdateStrategy.h"
 #include "zivudid/component/UpdateFrame/HUpdaters.h"
@@ -167,6 +169,48 @@ TEST_F(BatchUpdate, TwoPoliciesInstallOneRunAtATimeAcrossARestart) {
   EXPECT_EQ(shown, (std::vector<std::string>{"68", "26"}));
   // The work folder goes with the finished run.
   EXPECT_FALSE(std::filesystem::exists(root.Host("C:\\T7\\UpdTmp")));
+}
+
+// A monitor updater that, like one replacing files in use, leaves the
+// replacement for the next start of the machine.
+class RestartingUpdate : public HFileBufferUpdate {
+ public:
+  int32_t Update() override {
+    const int32_t result = HFileBufferUpdate::Update();
+    m_reboot = result == 0;
+    return result;
+  }
+};
+
+// Records the power switch's mails.
+class PowerRequests : public HObject {
+ public:
+  PowerRequests() : HObject(nullptr, POWER_SWITCH_ID) {}
+  void OnMail(HMessage& r) override { mails.push_back(r.mailId); }
+  std::vector<int32_t> mails;
+};
+
+TEST_F(BatchUpdate, AnUpdateThatNeedsARestartEndsTheStartThatRanItWithThePowerOff) {
+  ClearUpdateSettingData();
+  RegisterUpdateSettingData(61572, [] { return static_cast<HUpdate*>(new RestartingUpdate); }, [] {
+    return static_cast<HUpdateFileChecker*>(new HBufferUpdateFileChecker(kMonitor));
+  });
+  RegisterUpdateSettingData(61687, &CreateFileBufferUpdate,
+                            [] { return static_cast<HUpdateFileChecker*>(new HBufferUpdateFileChecker(kVersion)); });
+  EXPECT_EQ(RunUser(), BATCH_REBOOT);
+  EXPECT_EQ(shown, std::vector<std::string>{"1"});
+  EXPECT_EQ(Status(), STRATEGY_NO_COMPLETE);
+  // The next start continues with policy 2 and then switches off.
+  PowerRequests power;
+  {
+    HObject machine;
+    HZivudidPlatform platform(&machine);
+    platform.Start();
+  }
+  Settle();
+  EXPECT_EQ(Status(), STRATEGY_UPDATE_COMPLETE);
+  EXPECT_EQ(root.ReadFile(kMonitor), Pattern(4096, 2));
+  EXPECT_EQ(power.mails, std::vector<int32_t>{POWER_MAIL_OFF});
 }
 
 TEST_F(BatchUpdate, MaterialWithoutATrustedSignatureChangesNothing) {

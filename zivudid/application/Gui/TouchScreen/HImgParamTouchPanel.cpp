@@ -150,11 +150,20 @@ HImgParamTouchPanel::HImgParamTouchPanel(HObject* parent, int32_t id, int32_t x,
   SetBorder(3, 1);
   m_title = MakeTouchPanelTitle(this, kPadTitleHeight, "Image Touch Pad");
   RegisterImgTouchFunctionItems();
-  for (int32_t i = 0; i < 2; ++i) m_pages[i] = new HTouchPadPage(this, kPadTitleHeight);
-  BuildImagingPage(LiveTouchSlots(*this));
-  BuildMeasPage(m_pages[1]);
+  BuildPages(LiveTouchSlots(*this));
   ShowPage(0);
   Hide();
+}
+
+void HImgParamTouchPanel::BuildPages(const std::vector<HTouchSlotPreset>& slots) {
+  // A page goes whole, with its buttons, and a fresh one takes its place.
+  for (HWidget*& page : m_pages) {
+    delete page;
+    page = new HTouchPadPage(this, kPadTitleHeight);
+  }
+  m_words = DictionaryGeneration();
+  BuildImagingPage(slots);
+  BuildMeasPage(m_pages[1]);
 }
 
 void HImgParamTouchPanel::BuildImagingPage(const std::vector<HTouchSlotPreset>& slots) {
@@ -165,11 +174,8 @@ void HImgParamTouchPanel::BuildImagingPage(const std::vector<HTouchSlotPreset>& 
 
 void HImgParamTouchPanel::FollowImagingSituation() {
   std::vector<HTouchSlotPreset> slots = LiveTouchSlots(*this);
-  if (slots == m_imagingSlots) return;
-  // The page goes whole, with its buttons, and a fresh one takes its place.
-  delete m_pages[0];
-  m_pages[0] = new HTouchPadPage(this, kPadTitleHeight);
-  BuildImagingPage(slots);
+  if (slots == m_imagingSlots && m_words == DictionaryGeneration()) return;
+  BuildPages(slots);
   ShowPage(m_shownPage);
 }
 

@@ -38,13 +38,17 @@ class HImgParamTouchPanel : public HWidget {
   void ShowPage(int32_t index);
 
  private:
+  void BuildPages(const std::vector<HTouchSlotPreset>& slots);
   void BuildImagingPage(const std::vector<HTouchSlotPreset>& slots);
   // Rebuilds the imaging page when the situation asks for another layout.
   void FollowImagingSituation();
   void BuildMeasPage(HWidget* page);
   HDialogTitle* m_title;
   std::vector<HTouchSlotPreset> m_imagingSlots;
-  HWidget* m_pages[2];
+  // The dictionary the pages' captions were translated with: the pad is
+  // made with the screen, before the start-up loads the language.
+  uint32_t m_words = 0;
+  HWidget* m_pages[2] = {};
   int32_t m_shownPage = 0;
   bool m_shownPanel = false;
 };

@@ -107,7 +107,10 @@ HTouchManager::HTouchManager(HObject* parent) : HObject(parent, TOUCH_KEYBOARD_M
   m_imgParamPanel = MakePanel(g_imgParamMaker, layer, TOUCH_IMG_PARAM_PANEL_ID, (kScreenWidth - 800) / 2, 24);
   m_switchButton = new HTouchKBButton(view, TOUCH_SWITCH_BUTTON_ID, 1320, 738, 48, 40);
   m_switchButton->Show();
-  if (m_imgParamPanel) {
+  // Every request is ignored while the unit has no touch screen, so the
+  // pad's switch is offered only when it has one: shown without it, the
+  // switch would be a button that never opens anything.
+  if (m_imgParamPanel && HProjectOption::GetInstance().GetValue(PROJECT_OPTION_TOUCH_SCREEN) != 0) {
     m_touchPadSwitch = new HTouchPadSwitchButton(view, 0, 1268, 738, 48, 30);
     m_touchPadSwitch->SetText(Translate("Pad"));
     m_touchPadSwitch->Show();

@@ -6,6 +6,7 @@
 #include "zivudid/application/preset/HKeyFunctionCodes.h"
 #include "zivudid/application/preset/keypresets/HInstallPresetServer.h"
 #include "zivudid/application/preset/keypresets/HKeyPresetContexts.h"
+#include "zivudid/framework/arch/HBoxMails.h"
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 
@@ -51,6 +52,7 @@ class HCodeOnlyLibrary : public HKeyPresetFunctionLibrary {
 };
 const HCodeOnlyLibrary g_codeOnly;
 const HKeyPresetFunctionLibrary* g_library = nullptr;
+HKPMEditDialogRunner g_editDialog = nullptr;
 
 bool ReadWord(HIOBuffer& s, uint32_t length, int32_t& value, bool& taken) {
   // A value record holds exactly one word; another length is passed over.
@@ -162,6 +164,8 @@ void HImgKPMSubServer::SetDefaults() {
              {13, 1, 1, 0, 2, 1}, {11, 1, 4, 4, 1, 1}};
 }
 
+void SetKPMEditDialogRunner(HKPMEditDialogRunner runner) { g_editDialog = runner; }
+
 void HImgKPMSubServer::OnMail(HMessage& r) {
   switch (r.mailId) {
     case MAIL_KPM_GET_CONTEXT: {
@@ -182,6 +186,12 @@ void HImgKPMSubServer::OnMail(HMessage& r) {
         if (HContextItemsInfo* e = FindEntry(*m_active, caller->context)) e->Assign(*caller);
       }
       return;
+    case MAIL_KPM_EDIT: {
+      const intptr_t ended = g_editDialog ? g_editDialog() : 0;
+      if (ended == DLG_RESULT_OK || ended == DLG_RESULT_CANCEL) EndEdit(ended == DLG_RESULT_OK);
+      r.result = ended;
+      return;
+    }
     case MAIL_PRESET_RESTORE_BLOCK: r.result = LoadFactory(r); return;
     default: return;  // the base's other mails are not this store's
   }

@@ -98,6 +98,13 @@ using HTouchPresetLayout = std::vector<HTouchPresetEntry>;
 constexpr int32_t kTouchPresetColumns = 5, kTouchPresetRows = 5, kTouchPresetPages = 2;
 constexpr uint32_t kTouchPresetEntryBytes = 24;
 
+// Runs the soft-key and menu preset dialog modally and answers how it ended
+// (DLG_RESULT_OK, DLG_RESULT_CANCEL or anything else). The dialog belongs to
+// the preset screens, which install it; without one, mail 1127 changes
+// nothing.
+using HKPMEditDialogRunner = intptr_t (*)();
+void SetKPMEditDialogRunner(HKPMEditDialogRunner runner);
+
 class HImgKPMSubServer : public HPlainDataServer {
  public:
   HImgKPMSubServer(HObject* parent, int32_t objectId, int32_t serverId);

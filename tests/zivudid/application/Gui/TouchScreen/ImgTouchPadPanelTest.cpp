@@ -19,6 +19,7 @@
 #include "zivudid/component/measure/HTouchMeasButtons.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
+#include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/widgets/HTouchPadGroups.h"
 
 namespace {
@@ -47,6 +48,11 @@ class ImgTouchPadPanelTest : public TouchTest {
 TEST_F(ImgTouchPadPanelTest, TheSwitchOpensAPadWhoseButtonsStepTheImagingParameters) {
   HParaCtrl parameters(nullptr);
   MakeManager();
+  // Function names are the dictionary's keys: the pad shows what they
+  // translate to, never a key's "#nn" mark, also when the language is
+  // loaded after the pad was made (as at the program's start).
+  static const char kWords[] = "Angle#02\0Angle\0";
+  LoadDictionary(kWords, sizeof kWords - 1);
   auto* pad = dynamic_cast<HImgParamTouchPanel*>(manager->GetImgParamPanel());
   ASSERT_NE(pad, nullptr);
   EXPECT_FALSE(pad->IsPanelShown());
@@ -62,6 +68,9 @@ TEST_F(ImgTouchPadPanelTest, TheSwitchOpensAPadWhoseButtonsStepTheImagingParamet
   ASSERT_TRUE(tsi && depth && thi && frequency);
   EXPECT_NE(Find<HGroupTouchPadButton>(page, "Image"), nullptr);
   EXPECT_NE(Find<HBoolTouchPadButton>(page, "AM"), nullptr) << "anatomical M cannot be switched on from the pad";
+  EXPECT_NE(Find<HWidget>(page, "Angle"), nullptr);
+  EXPECT_EQ(Find<HWidget>(page, "Angle#02"), nullptr);
+  UnloadLanguage();
   EXPECT_STREQ(tsi->GetValueText(), "0");
   Press(tsi);
   EXPECT_STREQ(tsi->GetValueText(), "1");

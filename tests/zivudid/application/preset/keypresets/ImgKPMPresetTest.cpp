@@ -9,6 +9,7 @@
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/application/preset/keypresets/HImgKPMPreset.h"
 #include "zivudid/component/presetframework/HPlainDataServer.h"
+#include "zivudid/framework/arch/HBoxMails.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 
 namespace {
@@ -274,16 +275,26 @@ TEST_F(KeyPresetStore, TheFactoryLayoutsStayApartUntilTheDialogConfirmsThem) {
   r.Open(0x00804006).Value(0x00804007, 1).Value(0x0080400A, 509).Close(0x00804006).Close(0x00804003).Close(0x00804001);
   WriteFile(r, true);
   Start();
+  // The preset dialog, run by mail 1127, ends as told; an end that is
+  // neither OK nor Cancel changes nothing.
+  static intptr_t ending = 0;
+  SetKPMEditDialogRunner([] { return ending; });
   for (bool ok : {false, true}) {
     EXPECT_GT(Mail(MAIL_PRESET_RESTORE_BLOCK, 0, nullptr), 0) << ok;
     EXPECT_TRUE(store->IsSpareActive());
     EXPECT_EQ(Get(0).GetItemSet(1, 1)->menuIds, std::vector<int32_t>{53282});
     EXPECT_EQ(store->MainTable(), main);
-    store->EndEdit(ok);
+    ending = 7;
+    EXPECT_EQ(Mail(MAIL_KPM_EDIT, 0, nullptr), 7);
+    EXPECT_TRUE(store->IsSpareActive());
+    ending = ok ? DLG_RESULT_OK : DLG_RESULT_CANCEL;
+    EXPECT_EQ(Mail(MAIL_KPM_EDIT, 0, nullptr), ending);
     EXPECT_FALSE(store->IsSpareActive());
     EXPECT_EQ(store->MainTable().front().itemSets.front().menuIds, ok ? std::vector<int32_t>{53282} : std::vector<int32_t>{})
         << ok;
   }
+  SetKPMEditDialogRunner(nullptr);
+  EXPECT_EQ(Mail(MAIL_KPM_EDIT, 0, nullptr), 0);
 }
 
 TEST(TouchSizeRule, SizesFollowTheKindOrTheSizeClass) {
