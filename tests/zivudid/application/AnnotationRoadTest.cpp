@@ -22,6 +22,9 @@
 #include "zivudid/framework/widgets/HMenuResManager.h"
 #include "zivudid/component/patient/annotation/HAnnotationFile.h"
 #include "zivudid/application/patient/HImageListWindow.h"
+#include "zivudid/application/preset/HCommentExamModes.h"
+#include "zivudid/application/preset/HExamModeConfigLibServer.h"
+#include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/component/imaging/cine/HOwnFile.h"
 #include "zivudid/framework/commontool/ui/HThumbCtrl.h"
 #include "zivudid/framework/widgets/HAbstractItemView.h"
@@ -325,6 +328,29 @@ TEST_F(AnnotationRoad, TheCommentMenuShowsTheExamsLibraryAndAClickedRowIsTyped) 
   Key(SDLK_t, kRoadCtrl);
   EXPECT_EQ(board->GetMode(), HCommentBoard::kOff);
   EXPECT_EQ(board->GetComments(), (std::vector<std::string>{"Lt Lobe", "Rt Lobe "}));
+}
+
+// The comment libraries take an exam mode's standard library from its
+// category and look at the connected probe's other exam modes, both as the
+// exam-mode library holds them.
+TEST_F(AnnotationRoad, EachExamModesStandardCommentLibraryFollowsItsCategory) {
+  ExamModeConfigLib library;
+  app->SendMail(EXAM_LIBRARY_ID, MAIL_EXAM_COPY_LIBRARY, 0, reinterpret_cast<intptr_t>(&library));
+  ASSERT_FALSE(library.modes.empty());
+  std::vector<int32_t> standards;
+  for (const ExamModeRecord* mode : library.modes) {
+    const int32_t got = HCommentLibDefPool::GetInstance().GetStandardLibraryOfExamMode(mode->id);
+    EXPECT_EQ(got, CommentLibraryOfCategory(mode->application)) << mode->id;
+    standards.push_back(got);
+  }
+  std::sort(standards.begin(), standards.end());
+  EXPECT_GT(std::unique(standards.begin(), standards.end()) - standards.begin(), 1) << "every exam mode abdominal";
+  const std::vector<int32_t> probeModes = HCommentExamModes().GetProbeExamModes();
+  ASSERT_FALSE(probeModes.empty());
+  for (int32_t id : probeModes)
+    EXPECT_TRUE(std::any_of(library.modes.begin(), library.modes.end(),
+                            [&](const ExamModeRecord* m) { return m->id == id; }))
+        << id;
 }
 
 // Clear All takes every comment; in a comment mode it stops there, so the

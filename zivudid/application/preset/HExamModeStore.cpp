@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
+#include "zivudid/application/preset/HCommentExamModes.h"
 #include "zivudid/application/preset/HExamModeConfigLibServer.h"
 #include "zivudid/application/preset/HExamPodMap.h"
 #include "zivudid/application/preset/HPresetFramworkInterfaceImp.h"
@@ -104,6 +105,7 @@ HExammodeCommonDataMng::HExammodeCommonDataMng(HObject* parent, int32_t objectId
   m_measCustom = new HMeasCustomPresetSvr(this, 2155, 1102);
   m_measCommon = new HMeasPresetCommonSvr(this, 2150, 1099);
   m_measReport = new HMeasReportPresetSvr(this, 2157, 1103);
+  InstallCommentExamModes();
   m_comment = new HCommentPresetCommonSvr(this, 2901, 2052);
   m_bodyMark = new HBodyMarkPresetCommonSvr(this, 1354, 2053);
   m_appTemp = new HAppPresetSvr4tmpData(this, APP_TEMP_STORE_ID, 2057);
@@ -111,6 +113,7 @@ HExammodeCommonDataMng::HExammodeCommonDataMng(HObject* parent, int32_t objectId
 }
 
 HExammodeCommonDataMng::~HExammodeCommonDataMng() {
+  RemoveCommentExamModes();
   GetMeasImgInterfaceHolder().DeleteHeld();
   GetShapeDrawerInterfaceHolder().DeleteHeld();
   GetMeasDataSourceHolder().DeleteHeld();
