@@ -1,5 +1,7 @@
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
 
+#include "zivudid/component/measure/model/HGACalculator.h"
+
 #define HOLDER(Type, Name)            \
   HInterfaceHolder<Type>& Name() {    \
     static HInterfaceHolder<Type> h;  \
@@ -12,6 +14,13 @@ HOLDER(HMeasPatientInterface, GetMeasPatientInterfaceHolder)
 HOLDER(HMeasPresetInfoAccessor, GetMeasPresetInfoAccessorHolder)
 HOLDER(HMeasFactoryImp, GetMeasFactoryHolder)
 #undef HOLDER
+
+void AskGACalculatorThroughPatientInterface() {
+  SetMeasPatientQuestion([] {
+    HMeasPatientInterface* p = GetMeasPatientInterfaceHolder().Get();
+    return p ? p->IsExamDateMissing() : true;
+  });
+}
 
 std::string ExamReportTemplateId(int32_t examModeId) {
   HMeasPresetInfoAccessor* a = GetMeasPresetInfoAccessorHolder().Get();

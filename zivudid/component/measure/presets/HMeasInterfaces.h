@@ -39,6 +39,9 @@ class HMeasPatientInfoAccessor {
 class HMeasPatientInterface {
  public:
   virtual ~HMeasPatientInterface() = default;
+  // Yes: the GA calculator dates with the GA tables rather than the growth
+  // tables.
+  virtual bool IsExamDateMissing() = 0;
 };
 class HMeasFactoryImp {
  public:
@@ -62,6 +65,9 @@ HInterfaceHolder<HMeasImgInterface>& GetMeasImgInterfaceHolder();
 HInterfaceHolder<HShapeDrawerInterface>& GetShapeDrawerInterfaceHolder();
 HInterfaceHolder<HMeasPatientInfoAccessor>& GetMeasDataSourceHolder();
 HInterfaceHolder<HMeasPatientInterface>& GetMeasPatientInterfaceHolder();
+// Puts the installed patient interface behind the GA calculator's question
+// (yes while none is installed).
+void AskGACalculatorThroughPatientInterface();
 HInterfaceHolder<HMeasPresetInfoAccessor>& GetMeasPresetInfoAccessorHolder();
 HInterfaceHolder<HMeasFactoryImp>& GetMeasFactoryHolder();
 

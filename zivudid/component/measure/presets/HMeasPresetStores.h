@@ -118,51 +118,18 @@ enum HObTableMail : int32_t {
   OB_MAIL_EDIT_TABLE = 26446,
   OB_MAIL_SET_FORMULAS = 26454,
   // To the gestational-age calculator.
-  OB_MAIL_CALC_REMOVE_PART = 26378,
-  OB_MAIL_CALC_CHANGE_TABLE = 26379,
-  OB_MAIL_CALC_DROP_TABLES = 26382,
-  OB_MAIL_CALC_DROP_FORMULAS = 26391,
+  OB_MAIL_CALC_REMOVE_PART = GA_MAIL_REMOVE_TABLE,
+  OB_MAIL_CALC_CHANGE_TABLE = GA_MAIL_CHANGE_TABLE,
+  OB_MAIL_CALC_DROP_TABLES = GA_MAIL_DROP_TABLES,
+  OB_MAIL_CALC_DROP_FORMULAS = GA_MAIL_DROP_FORMULAS,
 };
 // The 16-bit parameter of OB_MAIL_EDIT_TABLE.
 enum HObTableEdit : uint16_t { OB_EDIT_CHANGE = 41, OB_EDIT_ADD = 42, OB_EDIT_REMOVE_PART = 44 };
 
-// The header every GA or FG part of a custom table starts with (36 bytes).
-struct HObTableHeader {
-  float minValue = 0, maxValue = 0;
-  int32_t valueUnit = 0, sdType = 0, rowCount = 0, tableId = -1, itemId = -1, ageUnit = 21000, secondUnit = 21000;
-};
-struct HGATableRow {
-  float value = 0;
-  int16_t lowDays = 0, gaDays = 0, highDays = 0;
-};
-struct HFGTableRow {
-  int16_t gaDays = 0;
-  float low = 0, mean = 0, high = 0;
-};
-constexpr uint32_t kObTableHeaderBytes = 36;
-constexpr uint32_t kGARowBytes = 12;
-constexpr uint32_t kFGRowBytes = 16;
-constexpr int32_t kObTableMaxRows = 499;
-constexpr uint32_t kObTableNameBytes = 20;
-
-// One user-defined table: its GA part, its FG part, or both.
-struct HCustomObTable {
-  int32_t itemId = -1, tableId = -1;
-  char name[kObTableNameBytes] = {};
-  uint8_t isNew = 0;
-  HObTableHeader gaHeader, fgHeader;
-  std::vector<HGATableRow> gaRows;
-  std::vector<HFGTableRow> fgRows;
-  bool HasGA() const { return !gaRows.empty(); }
-  bool HasFG() const { return !fgRows.empty(); }
-  // The wrapping sum the file keeps beside the table; -1 for no table.
-  int32_t CheckValue() const;
-};
-// The removal record of OB_EDIT_REMOVE_PART: the table and the part (1 GA, 0 FG).
-struct HObTablePartRemoval {
-  int16_t tableId = 0;
-  int32_t part = 0;
-};
+// The value form of a user table that the store keeps, writes and hands to
+// the GA calculator lives with the model (HObTables.h).
+// The wrapping sum the file keeps beside a table; -1 for no table.
+int32_t ObTableCheckValue(const HCustomObTable& table);
 
 // A user-defined OB formula: 712 bytes on file, field by field.
 struct HObFormulaExpression {
