@@ -8,8 +8,10 @@
 
 #include <string>
 
+#include "zivudid/component/measure/model/HMeasDefCursors.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasMethods.h"
+#include "zivudid/component/measure/model/HMeasModeRequirement.h"
 #include "zivudid/component/measure/presets/HMeasPoolPresetServers.h"
 
 int main(int argc, char** argv) {
@@ -28,15 +30,18 @@ int main(int argc, char** argv) {
               pool->Items().size(), pool->Ops().size(), m.Packages().size(), m.Studies().size(), m.RptStudies().size());
   int status = 0;
   size_t unknownMethods = 0;
-  for (const auto& [id, op] : pool->Ops()) {
-    const auto* measured = dynamic_cast<const HMeasOpDef*>(op.get());
+  size_t traces = 0;
+  for (HMeasOpDefIterator it(pool, MEAS_KIND_MEASURE); it.Next();) {
+    const HBaseMeasOpDef* op = it.Current();
+    traces += IsZivudidTraceOp(op);
+    const auto* measured = dynamic_cast<const HMeasOpDef*>(op);
     if (measured && op->GetType() == MEAS_KIND_MEASURE && !FindMeasMethod(measured->GetMethod())) {
-      std::fprintf(stderr, "meas_catalogue: %s (%d) names method %d, which no method row has\n", op->GetName(), id,
-                   measured->GetMethod());
+      std::fprintf(stderr, "meas_catalogue: %s (%d) names method %d, which no method row has\n", op->GetName(),
+                   op->GetId(), measured->GetMethod());
       ++unknownMethods;
     }
   }
-  std::printf("operations with an unknown method %zu\n", unknownMethods);
+  std::printf("operations with an unknown method %zu\nzivudid trace operations %zu\n", unknownMethods, traces);
   if (unknownMethods) status = 1;
   for (int i = 1; i < argc; ++i) {
     if (const HBaseMeasOpDef* op = m.FindDefByName(argv[i])) {

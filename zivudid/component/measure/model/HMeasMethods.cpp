@@ -7,7 +7,7 @@
 
 namespace {
 // Names and labels are source texts for the translation.
-const MeasMethodRow kRows[kMeasMethodRows] = {
+const MeasMethodRow kMethodRows[kMeasMethodRows] = {
     {0, "", 0x3F, 0, {}},
     {7, "Rect#2", 0x35, 0, {}},
     {44, "Area", 0x35, 4, {{10, "Area", 2003}, {9, "Circ", 3002}, {0, "Dist1", 3002}, {1, "Dist2", 3002}}},
@@ -176,10 +176,10 @@ const MethodToolKind* FindToolKind(int32_t code) {
 }
 }  // namespace
 
-const MeasMethodRow* MeasMethodTable() { return kRows; }
+const MeasMethodRow* MeasMethodTable() { return kMethodRows; }
 
 const MeasMethodRow* FindMeasMethod(int32_t code) {
-  for (const MeasMethodRow& r : kRows)
+  for (const MeasMethodRow& r : kMethodRows)
     if (r.code == code) return &r;
   return nullptr;
 }
@@ -224,7 +224,7 @@ void GetMethodExtraMeanings(int32_t code, std::vector<int32_t>& meanings) {
 }
 
 MeasMethodIterator::MeasMethodIterator() {
-  for (const MeasMethodRow& r : kRows)
+  for (const MeasMethodRow& r : kMethodRows)
     if (r.resultCount != 0) m_codes[m_count++] = r.code;
 }
 
