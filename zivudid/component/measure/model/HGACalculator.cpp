@@ -1,8 +1,11 @@
 #include "zivudid/component/measure/model/HGACalculator.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "src/kernel/HFormulaCalculator.h"
+#include "zivudid/component/measure/model/HMeasPoolDefEx.h"
+#include "zivudid/component/measure/model/HObAuthors.h"
 #include "zivudid/component/measure/model/HObMeasStudyDef.h"
 #include "zivudid/framework/commontool/HUnits.h"
 
@@ -141,6 +144,33 @@ void HObTableStore::CopyTable(HObTableQuery& q) const {
   }
 }
 
+namespace {
+void AppendEntries(const std::vector<HObTableEntry>& entries, HObTableList& list) {
+  for (const HObTableEntry& e : entries) {
+    if (list.count >= HObTableList::kMaxEntries) return;
+    if (e.itemId != list.itemId) continue;
+    HObTableList::Entry& out = list.entries[list.count++];
+    out.tableId = e.tableId;
+    std::snprintf(out.name, sizeof out.name, "%s", e.GetName());
+  }
+}
+}  // namespace
+
+void HObTableStore::ListGaTables(HObTableList& list) const {
+  list.count = 0;
+  if (const HBaseMeasItemDefEx* def = HMeasPoolDefEx::GetInstance()->FindItemDef(ConvertToNewMeasId(list.itemId))) {
+    list.entries[0].tableId = FindObSpeciesTable(def->GetIdText());
+    list.entries[1].name[0] = 0;
+    list.count = 1;
+  }
+  AppendEntries(m_gaEntries, list);
+}
+
+void HObTableStore::ListGrowthTables(HObTableList& list) const {
+  list.count = 0;
+  AppendEntries(m_growthEntries, list);
+}
+
 HGACalculator::HGACalculator(HObject* parent, int32_t id) : HObject(parent, id) {
   if (!g_calculator) g_calculator = this;
 }
@@ -212,6 +242,12 @@ void HGACalculator::OnMail(HMessage& record) {
     case GA_MAIL_FREE_TABLE_ID: record.result = m_store.FirstUnusedId(); break;
     case GA_MAIL_COPY_TABLE:
       if (auto* q = reinterpret_cast<HObTableQuery*>(record.data)) m_store.CopyTable(*q);
+      break;
+    case GA_MAIL_LIST_GA_TABLES:
+      if (auto* l = reinterpret_cast<HObTableList*>(record.data)) m_store.ListGaTables(*l);
+      break;
+    case GA_MAIL_LIST_GROWTH_TABLES:
+      if (auto* l = reinterpret_cast<HObTableList*>(record.data)) m_store.ListGrowthTables(*l);
       break;
     case GA_MAIL_SIZE_AT_GA:
       if (auto* r = reinterpret_cast<HObSizeAtGaRequest*>(record.data)) record.result = m_store.SizeAtGa(*r) ? 1 : 0;

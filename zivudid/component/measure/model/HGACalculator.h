@@ -31,6 +31,10 @@ enum HGACalculatorMail : int32_t {
   GA_MAIL_FREE_TABLE_ID = 26445,
   // An HObTableQuery.
   GA_MAIL_COPY_TABLE = 26449,
+  // An HObTableList: the item's built-in table, then its user GA tables.
+  GA_MAIL_LIST_GA_TABLES = 26447,
+  // An HObTableList: the item's user growth tables.
+  GA_MAIL_LIST_GROWTH_TABLES = 26452,
   // An HObSizeAtGaRequest: result 1 when a growth entry has its table id.
   GA_MAIL_SIZE_AT_GA = 26465,
   // The item id as data, the table id as the parameter.
@@ -68,6 +72,18 @@ struct HObTableQuery {
   int32_t kind = OB_TABLE_NONE;
   std::unique_ptr<HObTable> table;
 };
+// The tables of an item (old numbering, as the entries keep it).
+struct HObTableList {
+  static constexpr int32_t kMaxEntries = 20;
+  struct Entry {
+    int32_t tableId = 0;
+    char name[24] = {};
+  };
+  int32_t itemId = -1;
+  int32_t count = 0;
+  Entry entries[kMaxEntries];
+};
+
 // The expected size at an age: -1 and no unit when unknown.
 struct HObSizeAtGaRequest {
   int32_t tableId = kNoObTable;
@@ -100,6 +116,10 @@ class HObTableStore {
   bool SizeAtGa(HObSizeAtGaRequest& request) const;
   bool FillCurve(HObCurveData& curve) const;
   void CopyTable(HObTableQuery& query) const;
+  // The item's built-in table first (when the pool has the item), then its
+  // user GA tables; at most 20.
+  void ListGaTables(HObTableList& list) const;
+  void ListGrowthTables(HObTableList& list) const;
   size_t GaEntryCount() const { return m_gaEntries.size(); }
   size_t GrowthEntryCount() const { return m_growthEntries.size(); }
 

@@ -8,6 +8,8 @@
 
 #include "support/RunProgram.h"
 #include "zivudid/component/measure/model/HGACalculator.h"
+#include "zivudid/component/measure/model/HMeasDefManagerEx.h"
+#include "zivudid/component/measure/model/HObAuthors.h"
 #include "zivudid/component/measure/model/HObMeasStudyDef.h"
 
 namespace {
@@ -242,6 +244,71 @@ TEST(ObItemIds, TwoNumberings) {
   std::vector<int32_t> ids = {1};
   study.GetOBStudyItemIds(ids);
   EXPECT_EQ(ids, (std::vector<int32_t>{8046, 8047, 8048, 8049, 8050}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ObAuthors, FormulaRowsAndSpeciesTables) {
+  EXPECT_EQ(FindObSpeciesTable("DOG.OB.Dog.HD.BD"), 10077);
+  EXPECT_EQ(FindObSpeciesTable("dog.ob.dog.hd.bd"), kNoObTable);
+  EXPECT_EQ(FindObSpeciesTable("OVINE.OB.Ovine.BPD"), 10086);
+  EXPECT_EQ(FindObSpeciesTable(nullptr), kNoObTable);
+  EXPECT_EQ(MapSwitchablePseudoId(38041), 112434);
+  EXPECT_EQ(MapSwitchablePseudoId(38040), 100034);
+  EXPECT_EQ(MapSwitchablePseudoId(38000), -1);
+  EXPECT_TRUE(IsSwitchableFormulaItem(100034));
+  EXPECT_FALSE(IsSwitchableFormulaItem(100012));
+  EXPECT_TRUE(IsObTableItemId(100032));
+  EXPECT_FALSE(IsObTableItemId(100033));
+  EXPECT_TRUE(IsObTableOpId(112422));
+  EXPECT_TRUE(IsObUnlistedItem(112441));
+  EXPECT_FALSE(IsObUnlistedItem(112434));
+  EXPECT_FLOAT_EQ(GetAuthorDeviation(61), 0.154f);
+  EXPECT_EQ(GetAuthorDeviation(66), kNoObDeviation);
+  HMeasPoolDefEx::GetInstance()->Clear();
+  EXPECT_FALSE(IsDogHeadBodyItem(108953));
+  LoadBuiltinDefinitions();
+  EXPECT_TRUE(IsDogHeadBodyItem(108953));
+  EXPECT_FALSE(IsDogHeadBodyItem(100005));
+  HMeasPoolDefEx::GetInstance()->Clear();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ObTableLists, BuiltinTableFirstThenTheItemsUserTablesUpToTwenty) {
+  HMeasPoolDefEx::GetInstance()->Clear();
+  LoadBuiltinDefinitions();
+  HGACalculator calc(nullptr, 0);
+  const int32_t hdbd = 108953;
+  for (int32_t i = 0; i < 25; ++i) calc.Store().Register(Stored(72 + i, hdbd, true, false));
+  calc.Store().Register(Stored(200, 5, true, false));
+  calc.Store().Register(Stored(201, hdbd, false, true));
+  HObTableList list;
+  list.itemId = hdbd;
+  HMessage mail;
+  mail.mailId = GA_MAIL_LIST_GA_TABLES;
+  mail.data = reinterpret_cast<intptr_t>(&list);
+  calc.OnMail(mail);
+  ASSERT_EQ(list.count, HObTableList::kMaxEntries);
+  EXPECT_EQ(list.entries[0].tableId, 10077);
+  EXPECT_EQ(list.entries[1].tableId, 72);
+  EXPECT_STREQ(list.entries[1].name, "Site 72");
+  EXPECT_EQ(list.entries[19].tableId, 90);
+  mail.mailId = GA_MAIL_LIST_GROWTH_TABLES;
+  calc.OnMail(mail);
+  ASSERT_EQ(list.count, 1);
+  EXPECT_EQ(list.entries[0].tableId, 201);
+  // An item the pool lacks lists only its user tables.
+  list.itemId = 5;
+  mail.mailId = GA_MAIL_LIST_GA_TABLES;
+  calc.OnMail(mail);
+  ASSERT_EQ(list.count, 1);
+  EXPECT_EQ(list.entries[0].tableId, 200);
+  HMeasPoolDefEx::GetInstance()->Clear();
 }
 
 }  // namespace
