@@ -31,3 +31,10 @@ int32_t GetOpResultKindBySuffix(const HBaseMeasItemDefEx& item) {
     if (std::strstr(text, disk)) return 9;
   return 0;
 }
+
+std::vector<int32_t> CalcItemOperandIds(const HBaseMeasItemDefEx& item) {
+  std::vector<int32_t> ids;
+  if (const auto* calc = dynamic_cast<const HCalcItemDefCustomEx*>(&item); calc && calc->GetFormula())
+    for (const HFormulaRef& r : calc->GetFormula()->Refs()) ids.push_back(r.itemId);
+  return ids;
+}

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "zivudid/component/measure/model/HMeasPoolDefEx.h"
 
@@ -70,3 +71,7 @@ int32_t GetPackageClass(int32_t packageId);
 int32_t GetOpPackageClass(int32_t operationId);
 // 10 heart-rate items, 9 Simpson disk items, else 0, by their id text.
 int32_t GetOpResultKindBySuffix(const HBaseMeasItemDefEx& item);
+// The items a calculated item's formula reads, in the formula's order.
+// Built-in formulas carry no bindings of their own, so only user-defined
+// ones list any.
+std::vector<int32_t> CalcItemOperandIds(const HBaseMeasItemDefEx& item);

@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "zivudid/component/measure/model/HMeasDefCursors.h"
 #include "zivudid/component/measure/model/HMeasPoolDefEx.h"
 
 namespace {
@@ -12,15 +13,6 @@ constexpr ModeRow kModeRows[] = {{70, 18, 1}, {41, 18, 1}, {42, 18, 1}, {43, 18,
                              {46, 66, 7}, {47, 66, 7}, {48, 66, 7}, {49, 66, 7}, {50, 43, 3}, {51, 43, 3},
                              {52, 66, 7}, {53, 43, 3}, {21, 66, 7}, {55, 66, 7}, {54, 66, 7}, {255, 43, 3}};
 constexpr int32_t kNoOwnCode = 255;
-
-// The items a calculated item's formula reads. Built-in formulas carry no
-// bindings of their own, so only user-defined ones list any.
-std::vector<int32_t> SubItems(const HBaseMeasItemDefEx& def) {
-  std::vector<int32_t> ids;
-  if (const auto* calc = dynamic_cast<const HCalcItemDefCustomEx*>(&def); calc && calc->GetFormula())
-    for (const HFormulaRef& r : calc->GetFormula()->Refs()) ids.push_back(r.itemId);
-  return ids;
-}
 
 bool IsComposite(const HBaseMeasItemDefEx& def) { return (def.GetType() & MEAS_KIND_CALC) != 0; }
 
@@ -39,7 +31,7 @@ struct ModeWalk {
   void Walk(const HBaseMeasItemDefEx& def) {
     // A formula that reaches itself again is walked once.
     if (mask == 7 || !walking.insert(def.GetId()).second) return;
-    for (int32_t sub : SubItems(def)) {
+    for (int32_t sub : CalcItemOperandIds(def)) {
       const HBaseMeasItemDefEx* d = pool.FindItemDef(sub);
       if (!d) continue;
       if (IsComposite(*d)) {
