@@ -37,7 +37,12 @@ constexpr int32_t kImagingPanelNotify = 2720;
 class HMeasImgInterfaceImp : public HMeasImgInterface {};
 class HShapeDrawerInterfaceImp : public HShapeDrawerInterface {};
 class HMeasPatientInfoAccessorImp : public HMeasPatientInfoAccessor {};
-class HMeasPatientInterfaceImp : public HMeasPatientInterface {};
+// Until the exam's measurement data carries its dates, every exam dates with
+// the GA tables.
+class HMeasPatientInterfaceImp : public HMeasPatientInterface {
+ public:
+  bool IsExamDateMissing() override { return true; }
+};
 class HKT30MeasFactory : public HMeasFactoryImp {};
 
 class HMeasPresetInfoAccessorImp : public HMeasPresetInfoAccessor {
@@ -101,6 +106,7 @@ HExammodeCommonDataMng::HExammodeCommonDataMng(HObject* parent, int32_t objectId
   GetShapeDrawerInterfaceHolder().Set(new HShapeDrawerInterfaceImp);
   GetMeasDataSourceHolder().Set(new HMeasPatientInfoAccessorImp);
   GetMeasPatientInterfaceHolder().Set(new HMeasPatientInterfaceImp);
+  AskGACalculatorThroughPatientInterface();
   GetMeasPresetInfoAccessorHolder().Set(new HMeasPresetInfoAccessorImp(m_library));
   m_measCustom = new HMeasCustomPresetSvr(this, 2155, 1102);
   m_measCommon = new HMeasPresetCommonSvr(this, 2150, 1099);

@@ -9,6 +9,7 @@
 #include "zivudid/application/preset/HSettingsPresetServers.h"
 #include "zivudid/application/preset/HSetupPages.h"
 #include "zivudid/application/preset/HSiteStores.h"
+#include "zivudid/component/measure/model/HGACalculator.h"
 #include "zivudid/component/measure/presets/HMeasPresetStores.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 
@@ -103,6 +104,9 @@ HSystemServer::HSystemServer(HObject* parent, int32_t objectId, int32_t serverId
   m_admin = new HAdminPresetServer(this, 894, 2056);
   new HResultWindowPositionSvr(this, 2156, 2134);
   m_law = new HLawCfgPresetServer(this, LAW_STORE_ID, 1411);
+  // The GA calculator stands before the OB table store, which hands it the
+  // user's tables as it reads them.
+  new HGACalculator(this, kGACalculatorId);
   new HObGAFGTablePreSvr(this, 2129, 2051);
   new HObFormulaPreSvr(this, 2144, 2193);
 }

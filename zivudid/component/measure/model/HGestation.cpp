@@ -74,7 +74,7 @@ int32_t SpeciesObTableOfItem(const char* idText) {
       {"DOG.OB.Dog.HD", 10075},         {"DOG.OB.Dog.HD.BD", 10077},     {"CAT.OB.Cat.BD", 10078},
       {"CAT.OB.Cat.HD", 10079},         {"EQUINE.OB.Equine.GS.H", 10080}, {"EQUINE.OB.Equine.GS.V", 10081},
       {"BOVINE.OB.Bovine.CRL", 10082},  {"BOVINE.OB.Bovine.TD", 10083},  {"BOVINE.OB.Bovine.HD", 10084},
-      {"OVINE.OB.Ovine.CRL", 10085},
+      {"OVINE.OB.Ovine.CRL", 10085},    {"OVINE.OB.Ovine.BPD", 10086},
   };
   if (!idText) return kNoObTable;
   for (const Map& m : kMap)

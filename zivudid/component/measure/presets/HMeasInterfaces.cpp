@@ -1,5 +1,9 @@
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
 
+#include "src/kernel/HObject.h"
+#include "zivudid/component/measure/model/HGACalculator.h"
+#include "zivudid/component/measure/presets/HMeasPresetStores.h"
+
 #define HOLDER(Type, Name)            \
   HInterfaceHolder<Type>& Name() {    \
     static HInterfaceHolder<Type> h;  \
@@ -13,6 +17,13 @@ HOLDER(HMeasPresetInfoAccessor, GetMeasPresetInfoAccessorHolder)
 HOLDER(HMeasFactoryImp, GetMeasFactoryHolder)
 #undef HOLDER
 
+void AskGACalculatorThroughPatientInterface() {
+  SetMeasPatientQuestion([] {
+    HMeasPatientInterface* p = GetMeasPatientInterfaceHolder().Get();
+    return p ? p->IsExamDateMissing() : true;
+  });
+}
+
 std::string ExamReportTemplateId(int32_t examModeId) {
   HMeasPresetInfoAccessor* a = GetMeasPresetInfoAccessorHolder().Get();
   if (!a) return {};
@@ -24,4 +35,88 @@ std::string ExamReportTemplateId(int32_t examModeId) {
   if (!all.empty()) id = all.front()->id;
   DeleteReportTemplates(all);
   return id;
+}
+
+// ---------------------------------------------------- preset forwards
+
+namespace {
+constexpr int32_t kMeasOptionStoreId = 2131;
+constexpr int32_t kObFormulaStoreId = 2144;
+constexpr int32_t kObTableStoreId = 2129;
+}  // namespace
+
+intptr_t HMeasPresetInfoAccessor::Send(int32_t object, int32_t mail, uint16_t param, intptr_t data) {
+  HObject sender;
+  return sender.SendMail(object, mail, param, data);
+}
+
+int32_t HMeasPresetInfoAccessor::GetMeasOption(int32_t code) {
+  return static_cast<int32_t>(Send(kMeasOptionStoreId, MEAS_PRESET_MAIL_GET_DATA, 0, code));
+}
+
+bool HMeasPresetInfoAccessor::IsMeasOption31Set() { return Send(kMeasOptionStoreId, MEAS_OPTION_MAIL_FLAG31, 0, 31) != 0; }
+
+int32_t HMeasPresetInfoAccessor::GetPreferredUnit(int32_t baseUnit) {
+  static const std::pair<int32_t, int32_t> kFamilies[] = {{3000, 10},  {2000, 11},  {6000, 12}, {10000, 13},
+                                                          {5000, 14}, {17000, 15}, {15000, 16}};
+  for (auto [base, code] : kFamilies)
+    if (base == baseUnit) return GetMeasOption(code);
+  return baseUnit;
+}
+
+void HMeasPresetInfoAccessor::CopyMeasOptions(HMeasOptionRecord* out) {
+  Send(kMeasOptionStoreId, MEAS_OPTION_MAIL_COPY, 0, reinterpret_cast<intptr_t>(out));
+}
+void HMeasPresetInfoAccessor::SaveMeasOptions(const HMeasOptionRecord* in) {
+  Send(kMeasOptionStoreId, MEAS_PRESET_MAIL_PUT_DATA, 0, reinterpret_cast<intptr_t>(in));
+}
+
+#define OB_LIST(Get, Set, GetMail, SetMail)                                                                  \
+  int32_t HMeasPresetInfoAccessor::Get(HObFormulaEntry* out) {                                             \
+    return static_cast<int32_t>(Send(kObFormulaStoreId, GetMail, 0, reinterpret_cast<intptr_t>(out)));     \
+  }                                                                                                        \
+  void HMeasPresetInfoAccessor::Set(const HObFormulaEntry* in) {                                           \
+    Send(kObFormulaStoreId, SetMail, 0, reinterpret_cast<intptr_t>(in));                                   \
+  }
+OB_LIST(GetObGAFormulaList, SetObGAFormulaList, OB_FORMULA_MAIL_GET_GA, OB_FORMULA_MAIL_SET_GA)
+OB_LIST(GetObFGFormulaList, SetObFGFormulaList, OB_FORMULA_MAIL_GET_FG, OB_FORMULA_MAIL_SET_FG)
+OB_LIST(GetObFWFormulaList, SetObFWFormulaList, OB_FORMULA_MAIL_GET_FW, OB_FORMULA_MAIL_SET_FW)
+#undef OB_LIST
+
+void HMeasPresetInfoAccessor::GetFetalWeightUnitState(int32_t (*out)[2]) {
+  Send(kObFormulaStoreId, OB_FORMULA_MAIL_WEIGHT_UNIT_STATE, 0, reinterpret_cast<intptr_t>(out));
+}
+int32_t HMeasPresetInfoAccessor::GetFetalWeightUnit() {
+  return static_cast<int32_t>(Send(kObFormulaStoreId, OB_FORMULA_MAIL_GET_WEIGHT_UNIT, 0, 0));
+}
+void HMeasPresetInfoAccessor::SetFetalWeightUnit(int32_t unit) {
+  Send(kObFormulaStoreId, OB_FORMULA_MAIL_SET_WEIGHT_UNIT, 0, unit);
+}
+int16_t HMeasPresetInfoAccessor::GetObGAAuthor(int32_t itemId) {
+  return static_cast<int16_t>(Send(kObFormulaStoreId, OB_FORMULA_MAIL_GA_AUTHOR, 0, itemId));
+}
+int16_t HMeasPresetInfoAccessor::GetObFGAuthor(int32_t itemId) {
+  return static_cast<int16_t>(Send(kObFormulaStoreId, OB_FORMULA_MAIL_FG_AUTHOR, 0, itemId));
+}
+int16_t HMeasPresetInfoAccessor::GetObFWAuthor(int32_t itemId) {
+  return static_cast<int16_t>(Send(kObFormulaStoreId, OB_FORMULA_MAIL_FW_AUTHOR, 0, itemId));
+}
+bool HMeasPresetInfoAccessor::IsObFWItemEnabled(int32_t itemId) {
+  return Send(kObFormulaStoreId, OB_FORMULA_MAIL_FW_ENABLED, 0, itemId) != 0;
+}
+bool HMeasPresetInfoAccessor::IsObFGItemEnabled(int32_t itemId) {
+  return Send(kObFormulaStoreId, OB_FORMULA_MAIL_FG_ENABLED, 0, itemId) != 0;
+}
+void HMeasPresetInfoAccessor::SetObFGItemEnabled(int32_t itemId, bool on) {
+  Send(kObFormulaStoreId, OB_FORMULA_MAIL_SET_FG_ENABLED, on ? 1 : 0, itemId);
+}
+
+void HMeasPresetInfoAccessor::AddCustomObTable(const HCustomObTable* table) {
+  Send(kObTableStoreId, OB_MAIL_EDIT_TABLE, OB_EDIT_ADD, reinterpret_cast<intptr_t>(table));
+}
+void HMeasPresetInfoAccessor::UpdateCustomObTable(const HCustomObTable* table) {
+  Send(kObTableStoreId, OB_MAIL_EDIT_TABLE, OB_EDIT_CHANGE, reinterpret_cast<intptr_t>(table));
+}
+void HMeasPresetInfoAccessor::DeleteCustomObTable(const HObTablePartRemoval* key) {
+  Send(kObTableStoreId, OB_MAIL_EDIT_TABLE, OB_EDIT_REMOVE_PART, reinterpret_cast<intptr_t>(key));
 }

@@ -2,6 +2,7 @@
 // The interfaces through which the measurement side reaches the application,
 // each kept in a process-wide holder; the exam-mode store installs the
 // application's implementations.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -39,12 +40,23 @@ class HMeasPatientInfoAccessor {
 class HMeasPatientInterface {
  public:
   virtual ~HMeasPatientInterface() = default;
+  // Yes: the GA calculator dates with the GA tables rather than the growth
+  // tables.
+  virtual bool IsExamDateMissing() = 0;
 };
 class HMeasFactoryImp {
  public:
   virtual ~HMeasFactoryImp() = default;
 };
 
+struct HMeasOptionRecord;
+struct HObFormulaEntry;
+struct HCustomObTable;
+struct HObTablePartRemoval;
+
+// The one way the measurement side reads and writes its presets. The
+// operations below the application's own each send one mail to the store
+// that holds the data; without that store they answer 0 or false.
 class HMeasPresetInfoAccessor {
  public:
   virtual ~HMeasPresetInfoAccessor() = default;
@@ -56,12 +68,48 @@ class HMeasPresetInfoAccessor {
   virtual bool SaveReportTemplates(const HReportTemplateList& list) = 0;
   // The ids of the exam modes the measurement packages are offered to.
   virtual void GetExamModeIds(std::vector<int32_t>& ids) { ids.clear(); }
+
+  // The measurement options by code.
+  virtual int32_t GetMeasOption(int32_t code);
+  virtual bool IsMeasOptionSet(int32_t code) { return GetMeasOption(code) != 0; }
+  virtual bool IsMeasOption31Set();
+  // The unit the user shows a family in (the family's base unit id); any
+  // other id comes back as it is.
+  virtual int32_t GetPreferredUnit(int32_t baseUnit);
+  virtual void CopyMeasOptions(HMeasOptionRecord* out);
+  virtual void SaveMeasOptions(const HMeasOptionRecord* in);
+  // The OB formula selections: lists of at most 100 entries.
+  virtual int32_t GetObGAFormulaList(HObFormulaEntry* out);
+  virtual int32_t GetObFGFormulaList(HObFormulaEntry* out);
+  virtual int32_t GetObFWFormulaList(HObFormulaEntry* out);
+  virtual void SetObGAFormulaList(const HObFormulaEntry* in);
+  virtual void SetObFGFormulaList(const HObFormulaEntry* in);
+  virtual void SetObFWFormulaList(const HObFormulaEntry* in);
+  virtual void GetFetalWeightUnitState(int32_t (*out)[2]);
+  virtual int32_t GetFetalWeightUnit();
+  virtual void SetFetalWeightUnit(int32_t unit);
+  virtual int16_t GetObGAAuthor(int32_t itemId);
+  virtual int16_t GetObFGAuthor(int32_t itemId);
+  virtual int16_t GetObFWAuthor(int32_t itemId);
+  virtual bool IsObFWItemEnabled(int32_t itemId);
+  virtual bool IsObFGItemEnabled(int32_t itemId);
+  virtual void SetObFGItemEnabled(int32_t itemId, bool on);
+  // The user's OB tables; the store tells the GA calculator.
+  virtual void AddCustomObTable(const HCustomObTable* table);
+  virtual void UpdateCustomObTable(const HCustomObTable* table);
+  virtual void DeleteCustomObTable(const HObTablePartRemoval* key);
+
+ private:
+  intptr_t Send(int32_t object, int32_t mail, uint16_t param, intptr_t data);
 };
 
 HInterfaceHolder<HMeasImgInterface>& GetMeasImgInterfaceHolder();
 HInterfaceHolder<HShapeDrawerInterface>& GetShapeDrawerInterfaceHolder();
 HInterfaceHolder<HMeasPatientInfoAccessor>& GetMeasDataSourceHolder();
 HInterfaceHolder<HMeasPatientInterface>& GetMeasPatientInterfaceHolder();
+// Puts the installed patient interface behind the GA calculator's question
+// (yes while none is installed).
+void AskGACalculatorThroughPatientInterface();
 HInterfaceHolder<HMeasPresetInfoAccessor>& GetMeasPresetInfoAccessorHolder();
 HInterfaceHolder<HMeasFactoryImp>& GetMeasFactoryHolder();
 

@@ -4,7 +4,10 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <set>
+#include <vector>
 
+#include "zivudid/component/measure/model/HMeasDefCursors.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/component/measure/presets/HMeasPresetStores.h"
@@ -236,10 +239,29 @@ HCalcItemDefCustomEx* ApplyCalcItemRow(const MetaRow& row, int32_t id, const std
   return AddItem(item) ? item : nullptr;
 }
 
-// A formula reference of "calcref" on a user calculation item.
-void ApplyCalcRefRow(const MetaRow& row, int32_t itemId, int32_t calcId) {
+// Whether the formulas of item, followed through the calculated items they
+// read, come back to target.
+bool FormulaReaches(int32_t item, int32_t target) {
+  std::vector<int32_t> pending = {item};
+  std::set<int32_t> seen;
+  while (!pending.empty()) {
+    const int32_t id = pending.back();
+    pending.pop_back();
+    if (id == target) return true;
+    if (!seen.insert(id).second) continue;
+    if (const HBaseMeasItemDefEx* def = Pool().FindItemDef(id))
+      for (int32_t operand : CalcItemOperandIds(*def)) pending.push_back(operand);
+  }
+  return false;
+}
+
+// A formula reference of "calcref" on a user calculation item. A reference
+// that would make the formula read its own result, directly or through other
+// calculated items, is refused (false): it could never be computed.
+bool ApplyCalcRefRow(const MetaRow& row, int32_t itemId, int32_t calcId) {
   auto* calc = dynamic_cast<HCalcItemDefCustomEx*>(Pool().FindItemDef(calcId));
-  if (!calc || !calc->GetFormula() || calc->GetFormula()->HasRefTo(itemId)) return;
+  if (!calc || !calc->GetFormula() || calc->GetFormula()->HasRefTo(itemId)) return true;
+  if (FormulaReaches(itemId, calcId)) return false;
   HFormulaRef ref;
   ref.itemId = itemId;
   IntOf(row, 3, ref.unit);
@@ -251,6 +273,7 @@ void ApplyCalcRefRow(const MetaRow& row, int32_t itemId, int32_t calcId) {
   ref.lr = static_cast<uint8_t>(IntOr(row, 7, 0));
   ref.fmn = static_cast<uint8_t>(IntOr(row, 8, 0));
   calc->GetFormula()->AddRef(std::move(ref));
+  return true;
 }
 
 // ------------------------------------------------------------ table sets
@@ -540,7 +563,8 @@ void HMeasCustomDataPresetServer::ApplyRow(const MetaTable& table, const MetaRow
       if (!HasAll(row, {1, 2, 3, 4, 10})) return;
       const char* refUid = TextOf(row, 9);
       const int32_t item = refUid ? idOf(9) : IntOr(row, 1, -1);
-      ApplyCalcRefRow(row, item, idOf(10));
+      if (!ApplyCalcRefRow(row, item, idOf(10)))
+        m_refusals.Refuse(kCustomStore, table.GetName().c_str(), index, "formula reference reads its own result");
       return;
     }
     default: return;
@@ -744,7 +768,8 @@ void HMeasExamFreePresetSvr::ApplyRow(const MetaTable& table, const MetaRow& row
       if (HasAll(row, {1, 2, 3, 4, 5})) ApplyCalcItemRow(row, IntOr(row, 1, -1), TextOf(row, 2), false);
       return;
     case T_CALCREF:
-      if (HasAll(row, {1, 2, 3, 4})) ApplyCalcRefRow(row, IntOr(row, 1, -1), IntOr(row, 2, -1));
+      if (HasAll(row, {1, 2, 3, 4}) && !ApplyCalcRefRow(row, IntOr(row, 1, -1), IntOr(row, 2, -1)))
+        m_refusals.Refuse(kPoolStore, table.GetName().c_str(), index, "formula reference reads its own result");
       return;
     case T_CALCOP: {
       if (!HasAll(row, {1, 2, 3, 6})) return;

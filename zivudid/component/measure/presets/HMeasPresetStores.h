@@ -95,6 +95,26 @@ class HMeasPresetSvr : public HDataServerBase {
   HRptTemplateExamMapSvr* m_map;
 };
 
+// The measurement options: one value per code 0 to 37 (flags as 0 or 1),
+// each in its range; a new record holds the defaults.
+constexpr int32_t kMeasOptionCodes = 38;
+struct HMeasOptionRecord {
+  int32_t values[kMeasOptionCodes] = {0, 2, 1, 1, 0, 0, 1, 1, 1, 1, 3001, 2002, 6000, 10000, 5002, 17002, 15002, 1, 1};
+  // A value out of its code's range goes back to the default.
+  void Validate();
+};
+
+enum HMeasOptionMail : int32_t {
+  // The data word is the option code: the result its value.
+  MEAS_PRESET_MAIL_GET_DATA = 26597,
+  // The data word points to a record the store copies in.
+  MEAS_PRESET_MAIL_PUT_DATA = 26598,
+  MEAS_OPTION_MAIL_COPY = 3448,
+  MEAS_OPTION_MAIL_FLAG31 = 26395,
+  // Published after the options changed.
+  MEAS_OPTION_MAIL_CHANGED = 3434,
+};
+
 // Stores of the system folder that the measurement side owns.
 class HMeasOptionPresetSvr : public HPlainDataServer {
  public:
@@ -102,6 +122,11 @@ class HMeasOptionPresetSvr : public HPlainDataServer {
       : HPlainDataServer(parent, objectId, serverId, "Measure Option", nullptr, "MeasOption.PSD") {
     Load();
   }
+  void OnMail(HMessage& record) override;
+  const HMeasOptionRecord& Options() const { return m_options; }
+
+ private:
+  HMeasOptionRecord m_options;
 };
 class HResultWindowPositionSvr : public HPlainDataServer {
  public:
@@ -118,51 +143,18 @@ enum HObTableMail : int32_t {
   OB_MAIL_EDIT_TABLE = 26446,
   OB_MAIL_SET_FORMULAS = 26454,
   // To the gestational-age calculator.
-  OB_MAIL_CALC_REMOVE_PART = 26378,
-  OB_MAIL_CALC_CHANGE_TABLE = 26379,
-  OB_MAIL_CALC_DROP_TABLES = 26382,
-  OB_MAIL_CALC_DROP_FORMULAS = 26391,
+  OB_MAIL_CALC_REMOVE_PART = GA_MAIL_REMOVE_TABLE,
+  OB_MAIL_CALC_CHANGE_TABLE = GA_MAIL_CHANGE_TABLE,
+  OB_MAIL_CALC_DROP_TABLES = GA_MAIL_DROP_TABLES,
+  OB_MAIL_CALC_DROP_FORMULAS = GA_MAIL_DROP_FORMULAS,
 };
 // The 16-bit parameter of OB_MAIL_EDIT_TABLE.
 enum HObTableEdit : uint16_t { OB_EDIT_CHANGE = 41, OB_EDIT_ADD = 42, OB_EDIT_REMOVE_PART = 44 };
 
-// The header every GA or FG part of a custom table starts with (36 bytes).
-struct HObTableHeader {
-  float minValue = 0, maxValue = 0;
-  int32_t valueUnit = 0, sdType = 0, rowCount = 0, tableId = -1, itemId = -1, ageUnit = 21000, secondUnit = 21000;
-};
-struct HGATableRow {
-  float value = 0;
-  int16_t lowDays = 0, gaDays = 0, highDays = 0;
-};
-struct HFGTableRow {
-  int16_t gaDays = 0;
-  float low = 0, mean = 0, high = 0;
-};
-constexpr uint32_t kObTableHeaderBytes = 36;
-constexpr uint32_t kGARowBytes = 12;
-constexpr uint32_t kFGRowBytes = 16;
-constexpr int32_t kObTableMaxRows = 499;
-constexpr uint32_t kObTableNameBytes = 20;
-
-// One user-defined table: its GA part, its FG part, or both.
-struct HCustomObTable {
-  int32_t itemId = -1, tableId = -1;
-  char name[kObTableNameBytes] = {};
-  uint8_t isNew = 0;
-  HObTableHeader gaHeader, fgHeader;
-  std::vector<HGATableRow> gaRows;
-  std::vector<HFGTableRow> fgRows;
-  bool HasGA() const { return !gaRows.empty(); }
-  bool HasFG() const { return !fgRows.empty(); }
-  // The wrapping sum the file keeps beside the table; -1 for no table.
-  int32_t CheckValue() const;
-};
-// The removal record of OB_EDIT_REMOVE_PART: the table and the part (1 GA, 0 FG).
-struct HObTablePartRemoval {
-  int16_t tableId = 0;
-  int32_t part = 0;
-};
+// The value form of a user table that the store keeps, writes and hands to
+// the GA calculator lives with the model (HObTables.h).
+// The wrapping sum the file keeps beside a table; -1 for no table.
+int32_t ObTableCheckValue(const HCustomObTable& table);
 
 // A user-defined OB formula: 712 bytes on file, field by field.
 struct HObFormulaExpression {
@@ -209,12 +201,44 @@ class HObGAFGTablePreSvr : public HDataServerBase {
   int32_t m_formulaCount = 0;
 };
 
+// One entry of the GA, growth or weight formula lists.
+struct HObFormulaEntry {
+  int32_t itemId = -1;
+  int16_t author = 10374;
+  uint8_t flag = 1;
+};
+enum HObFormulaMail : int32_t {
+  OB_FORMULA_MAIL_GET_GA = 26599,
+  OB_FORMULA_MAIL_SET_GA = 26600,
+  OB_FORMULA_MAIL_GET_FG = 26601,
+  OB_FORMULA_MAIL_SET_FG = 26602,
+  OB_FORMULA_MAIL_GET_FW = 26603,
+  OB_FORMULA_MAIL_SET_FW = 26604,
+  OB_FORMULA_MAIL_WEIGHT_UNIT_STATE = 26496,
+  OB_FORMULA_MAIL_GET_WEIGHT_UNIT = 26457,
+  OB_FORMULA_MAIL_SET_WEIGHT_UNIT = 26456,
+  OB_FORMULA_MAIL_GA_AUTHOR = 26588,
+  OB_FORMULA_MAIL_FG_AUTHOR = 26589,
+  OB_FORMULA_MAIL_FW_AUTHOR = 26590,
+  OB_FORMULA_MAIL_FW_ENABLED = 26587,
+  OB_FORMULA_MAIL_FG_ENABLED = 26407,
+  OB_FORMULA_MAIL_SET_FG_ENABLED = 26408,
+};
+
+// The OB formula selections. Until the measurement database brings the OB
+// table server, its lists are empty: no item has an author of its own.
 class HObFormulaPreSvr : public HPlainDataServer {
  public:
   HObFormulaPreSvr(HObject* parent, int32_t objectId, int32_t serverId)
       : HPlainDataServer(parent, objectId, serverId, "OB_FORMULA_DATA", nullptr, "ObFormula.PSD", 2) {
     Load();
   }
+  void OnMail(HMessage& record) override;
+
+ private:
+  // 0 metric, 1 English, 2 both; the pending unit -1 for none.
+  int32_t m_weightUnit = 0;
+  int32_t m_pendingWeightUnit = -1;
 };
 
 // Old measurement ids of an imported exam mode to the ids they get here.

@@ -81,16 +81,16 @@ bool ReadWord(HIOBuffer& s, uint32_t length, int32_t& out, bool& ok) {
 
 // ------------------------------------------------------------- records
 
-int32_t HCustomObTable::CheckValue() const {
-  uint32_t sum = static_cast<uint32_t>(itemId) + static_cast<uint32_t>(tableId) +
-                 static_cast<uint32_t>(strnlen(name, kObTableNameBytes));
-  if (HasGA()) {
-    sum += PartSum(gaHeader, static_cast<int32_t>(gaRows.size()));
-    for (const HGATableRow& r : gaRows) sum += Trunc(r.value) + static_cast<uint32_t>(r.gaDays);
+int32_t ObTableCheckValue(const HCustomObTable& t) {
+  uint32_t sum = static_cast<uint32_t>(t.itemId) + static_cast<uint32_t>(t.tableId) +
+                 static_cast<uint32_t>(strnlen(t.name, kObTableNameBytes));
+  if (t.HasGA()) {
+    sum += PartSum(t.gaHeader, static_cast<int32_t>(t.gaRows.size()));
+    for (const HGATableRow& r : t.gaRows) sum += Trunc(r.value) + static_cast<uint32_t>(r.gaDays);
   }
-  if (HasFG()) {
-    sum += PartSum(fgHeader, static_cast<int32_t>(fgRows.size()));
-    for (const HFGTableRow& r : fgRows) sum += Trunc(r.mean) + static_cast<uint32_t>(r.gaDays);
+  if (t.HasFG()) {
+    sum += PartSum(t.fgHeader, static_cast<int32_t>(t.fgRows.size()));
+    for (const HFGTableRow& r : t.fgRows) sum += Trunc(r.mean) + static_cast<uint32_t>(r.gaDays);
   }
   return static_cast<int32_t>(sum);
 }
@@ -164,7 +164,8 @@ bool HObGAFGTablePreSvr::ReadData(HIOBuffer& s) {
   TellCalculator(OB_MAIL_CALC_DROP_FORMULAS, 0);
   const bool ok = HDataServerBase::ReadData(s);
   m_tableCount = static_cast<int32_t>(m_tables.size());
-  TellCalculator(GA_MAIL_REGISTER_TABLE, 0);
+  // The calculator dates with what was read, one table at a time.
+  for (const HCustomObTable& t : m_tables) TellCalculator(GA_MAIL_REGISTER_TABLE, reinterpret_cast<intptr_t>(&t));
   TellCalculator(GA_MAIL_LOAD_FORMULAS, 0);
   return ok;
 }
@@ -259,7 +260,7 @@ bool HObGAFGTablePreSvr::ReadTableGroup(HIOBuffer& s) {
   }
   if (!t.HasGA() && !t.HasFG()) return true;
   t.isNew = 1;
-  if (t.CheckValue() == check) m_tables.push_back(std::move(t));
+  if (ObTableCheckValue(t) == check) m_tables.push_back(std::move(t));
   return true;
 }
 
@@ -319,7 +320,7 @@ bool HObGAFGTablePreSvr::WriteOwnRecords(HIOBuffer& s) {
     ok = WritePresetGroupStart(s, kTableList);
     for (const HCustomObTable& t : m_tables) {
       if (!ok) break;
-      const uint32_t check = static_cast<uint32_t>(t.CheckValue());
+      const uint32_t check = static_cast<uint32_t>(ObTableCheckValue(t));
       ok = WritePresetGroupStart(s, kTableGroup) && WriteWord(s, kCheck, check) &&
            WriteWord(s, kItemId, static_cast<uint32_t>(t.itemId)) && WriteWord(s, kCheck, check) &&
            WriteWord(s, kTableId, static_cast<uint32_t>(t.tableId)) && WritePresetRecord(s, kName, kObTableNameBytes, t.name);

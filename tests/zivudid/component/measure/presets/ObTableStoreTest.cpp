@@ -132,3 +132,24 @@ TEST_F(ObTableStoreTest, MailsAddChangeAndRemoveParts) {
 }
 
 }  // namespace
+
+// What the store reads reaches the GA calculator table by table, and a GA
+// then comes from the user's own rows.
+TEST_F(ObTableStoreTest, ReadTablesDateThroughTheCalculator) {
+  HGACalculator* calc = new HGACalculator(root.get(), kGACalculatorId);
+  ASSERT_TRUE(Read(Seed("two_tables")));
+  // Both tables have a GA part, so both are kept for GA lookups only.
+  EXPECT_EQ(calc->Store().GaEntryCount(), 2u);
+  EXPECT_EQ(calc->Store().GrowthEntryCount(), 0u);
+  const HCustomObTable& hd = store->Tables()[0];
+  HObGaRequest r;
+  r.itemId = hd.itemId;
+  r.tableId = hd.tableId;
+  r.value = hd.gaRows[1].value;
+  r.unit = hd.gaHeader.valueUnit;
+  ASSERT_TRUE(calc->LookUpRowGa(r));
+  EXPECT_EQ(r.gaDays, 50);
+  // Reading again replaces, never doubles, what the calculator holds.
+  ASSERT_TRUE(Read(Seed("two_tables")));
+  EXPECT_EQ(calc->Store().GaEntryCount(), 2u);
+}

@@ -257,6 +257,51 @@ TEST_F(PoolPresetServers, PoolRowsWithHostileCountsOrIdsAreRefused) {
   EXPECT_EQ(pool.Refusals().Count(), 2);
 }
 
+// A formula that would read its own result, directly or through another
+// calculated item, could never be computed: that reference is refused.
+TEST_F(PoolPresetServers, FormulaReferencesThatComeBackAreRefused) {
+  HMeasExamFreePresetSvr& pool = *common->GetPool();
+  std::unique_ptr<MetaTableList> tables = pool.GetTables();
+  MetaTable* calc = tables->FindByName("calc");
+  MetaTable* ref = tables->FindByName("calcref");
+  ASSERT_TRUE(calc && ref);
+  const int32_t a = Pool().Generator()->NextId(10), b = a + 1, c = a + 2;
+  int32_t n = 0;
+  for (int32_t id : {a, b, c}) {
+    auto row = calc->CreateRow();
+    row->SetValue(1, MetaValue::Int(id));
+    row->SetValue(2, MetaValue::Text("Loop"));
+    row->SetValue(3, MetaValue::Int(1));
+    row->SetValue(4, MetaValue::Int(13000));
+    row->SetValue(5, MetaValue::Text("X+1"));
+    pool.ApplyRow(*calc, *row, n++);
+  }
+  ASSERT_NE(Pool().FindItemDef(c), nullptr);
+  struct Case {
+    int32_t reads, by;
+    bool kept;
+  };
+  // a reads b, b reads c; then c reading a, and a reading itself, come back.
+  const Case cases[] = {{b, a, true}, {c, b, true}, {a, c, false}, {a, a, false}, {100005, c, true}};
+  const int32_t before = pool.Refusals().Count();
+  n = 0;
+  for (const Case& k : cases) {
+    auto row = ref->CreateRow();
+    row->SetValue(1, MetaValue::Int(k.reads));
+    row->SetValue(2, MetaValue::Int(k.by));
+    row->SetValue(3, MetaValue::Int(13000));
+    row->SetValue(4, MetaValue::Text("X"));
+    pool.ApplyRow(*ref, *row, n++);
+    auto* item = dynamic_cast<HCalcItemDefCustomEx*>(Pool().FindItemDef(k.by));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->GetFormula()->HasRefTo(k.reads), k.kept) << k.reads << " by " << k.by;
+  }
+  EXPECT_EQ(pool.Refusals().Count(), before + 2);
+  EXPECT_NE(pool.Refusals().Last().find("table \"calcref\" row 4: formula reference reads its own result"),
+            std::string::npos)
+      << pool.Refusals().Last();
+}
+
 TEST_F(PoolPresetServers, UnknownUidsDropStudyEntriesAndShiftTheDefaultMenu) {
   HMeasExamFreePresetSvr& pool = *common->GetPool();
   std::unique_ptr<MetaTableList> tables = pool.GetTables();

@@ -1,0 +1,110 @@
+// The measurement side's preset accessor against the real stores of a
+// preset tree: options with their defaults and ranges, the preferred units,
+// the OB formula selections (empty lists for now), and a user OB table added
+// through it reaching the GA calculator.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "support/TempRoot.h"
+#include "zivudid/component/measure/presets/HMeasInterfaces.h"
+#include "zivudid/component/measure/presets/HMeasPresetStores.h"
+
+namespace {
+
+struct Accessor final : HMeasPresetInfoAccessor {
+  void GetExamReportTemplateId(int32_t, std::string& id) override { id.clear(); }
+  HReportTemplate* GetReportTemplate(const std::string&) override { return nullptr; }
+  void GetReportTemplates(HReportTemplateList&) override {}
+  bool SaveReportTemplates(const HReportTemplateList&) override { return false; }
+};
+
+class PresetAccessorTest : public ::testing::Test {
+ protected:
+  PresetAccessorTest() {
+    root = std::make_unique<HPresetRootServer>(0x100, "D:\\T7\\Preset\\");
+    options = new HMeasOptionPresetSvr(root.get(), 2131, 2128);
+    new HObFormulaPreSvr(root.get(), 2144, 2193);
+    calc = new HGACalculator(root.get(), kGACalculatorId);
+    tables = new HObGAFGTablePreSvr(root.get(), 2129, 2051, false);
+  }
+  TempRoot temp;
+  std::unique_ptr<HPresetRootServer> root;
+  HMeasOptionPresetSvr* options;
+  HGACalculator* calc;
+  HObGAFGTablePreSvr* tables;
+  Accessor accessor;
+};
+
+TEST_F(PresetAccessorTest, OptionsAndPreferredUnits) {
+  const std::pair<int32_t, int32_t> units[] = {{3000, 3001}, {2000, 2002}, {17000, 17002}, {15000, 15002},
+                                               {1000, 1000}, {3001, 3001}};
+  for (auto [base, want] : units) EXPECT_EQ(accessor.GetPreferredUnit(base), want) << base;
+  EXPECT_EQ(accessor.GetMeasOption(1), 2);
+  EXPECT_TRUE(accessor.IsMeasOptionSet(7));
+  EXPECT_FALSE(accessor.IsMeasOption31Set());
+  HMeasOptionRecord r;
+  accessor.CopyMeasOptions(&r);
+  r.values[1] = 5;
+  r.values[10] = 3002;
+  r.values[9] = 7;      // beyond its range
+  r.values[11] = 3002;  // a length for the area family
+  r.values[31] = 1;
+  accessor.SaveMeasOptions(&r);
+  EXPECT_EQ(accessor.GetPreferredUnit(3000), 3002);
+  EXPECT_EQ(accessor.GetPreferredUnit(2000), 2002);
+  EXPECT_EQ(accessor.GetMeasOption(1), 5);
+  EXPECT_EQ(accessor.GetMeasOption(9), 1);
+  EXPECT_TRUE(accessor.IsMeasOption31Set());
+  EXPECT_EQ(accessor.GetMeasOption(99), 0);
+  accessor.CopyMeasOptions(nullptr);
+  accessor.SaveMeasOptions(nullptr);
+  EXPECT_EQ(options->Options().values[1], 5);
+}
+
+TEST_F(PresetAccessorTest, FormulaSelectionsAreEmptyForNow) {
+  HObFormulaEntry list[100];
+  EXPECT_EQ(accessor.GetObGAFormulaList(list), 0);
+  EXPECT_EQ(accessor.GetObFWFormulaList(list), 0);
+  EXPECT_EQ(accessor.GetObGAAuthor(30001), kNoObTable);
+  EXPECT_EQ(accessor.GetObFWAuthor(100034), kNoObTable);
+  EXPECT_TRUE(accessor.IsObFGItemEnabled(30001));
+  EXPECT_TRUE(accessor.IsObFWItemEnabled(30001));
+  int32_t state[2] = {};
+  accessor.GetFetalWeightUnitState(&state);
+  EXPECT_EQ(state[0], -1);
+  EXPECT_EQ(state[1], 280);
+  accessor.SetFetalWeightUnit(2);
+  EXPECT_EQ(accessor.GetFetalWeightUnit(), 2);
+  accessor.SetFetalWeightUnit(9);
+  EXPECT_EQ(accessor.GetFetalWeightUnit(), 2);
+}
+
+TEST_F(PresetAccessorTest, UserTablesGoThroughTheStoreToTheCalculator) {
+  HCustomObTable t;
+  t.itemId = 30001;
+  t.tableId = 72;
+  t.gaHeader.minValue = 10;
+  t.gaHeader.maxValue = 20;
+  t.gaHeader.valueUnit = 3002;
+  t.gaHeader.rowCount = 2;
+  t.gaRows = {{10, 0, 30, 0}, {20, 0, 50, 0}};
+  accessor.AddCustomObTable(&t);
+  ASSERT_EQ(tables->Tables().size(), 1u);
+  HObGaRequest r{110513, 72, 1.5f, 3001};
+  ASSERT_TRUE(calc->LookUpRowGa(r));
+  EXPECT_EQ(r.gaDays, 40);
+  HObTablePartRemoval removal{72, 1};
+  accessor.DeleteCustomObTable(&removal);
+  EXPECT_TRUE(tables->Tables().empty());
+  EXPECT_EQ(calc->Store().GaEntryCount(), 0u);
+}
+
+TEST(PresetAccessorAlone, WithoutStoresEveryGetterAnswersNothing) {
+  Accessor accessor;
+  EXPECT_EQ(accessor.GetMeasOption(1), 0);
+  EXPECT_EQ(accessor.GetPreferredUnit(3000), 0);
+  EXPECT_FALSE(accessor.IsObFGItemEnabled(1));
+}
+
+}  // namespace

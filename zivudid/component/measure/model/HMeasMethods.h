@@ -1,0 +1,118 @@
+#pragma once
+// The measurement methods: for every method code, its display name, the
+// kinds of image area that offer it and the results it yields; the start
+// request a controller hands to the measurement layer; and the caliper tool
+// kinds that decide whether a value measured with one method may stand for
+// an item defined with another.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+constexpr int32_t kMeasMethodRows = 90;
+constexpr int32_t kMeasMethodResultSlots = 16;
+// The method of a fresh request: none.
+constexpr int32_t kNoMeasMethodCode = 255;
+
+struct MeasMethodResult {
+  int32_t meaning = 0;
+  const char* label = nullptr;
+  int32_t unit = 0;
+};
+
+struct MeasMethodRow {
+  int32_t code;
+  const char* name;
+  uint32_t modeMask;
+  int32_t resultCount;
+  MeasMethodResult results[kMeasMethodResultSlots];
+  // Whether an image area of measurement kind k (0 to 5) offers the method.
+  bool OfferedIn(int32_t kind) const { return kind >= 0 && kind < 6 && ((1u << kind) & modeMask) != 0; }
+};
+
+// The rows in table order; the first and last frame the table.
+const MeasMethodRow* MeasMethodTable();
+const MeasMethodRow* FindMeasMethod(int32_t code);
+// The translated name; the translated empty text for an unknown code.
+const char* GetMeasMethodName(int32_t code);
+bool IsPlainBMethod(int32_t code);
+bool IsKeyInMethod(int32_t code);
+inline bool IsNoMethod(int32_t code) { return code == -1; }
+bool IsCompositeMethod(int32_t code);
+// Writes the formula of a composite method into id; other codes leave it.
+void GetCompositeFormulaId(int32_t code, int32_t& id);
+bool HasMethodExtraMeanings(int32_t code);
+// Empties the list, then appends the meanings the method yields beyond its
+// result entries.
+void GetMethodExtraMeanings(int32_t code, std::vector<int32_t>& meanings);
+
+// The codes of the methods that yield results, in table order.
+class MeasMethodIterator {
+ public:
+  MeasMethodIterator();
+  bool Next() { return ++m_position < m_count; }
+  const MeasMethodRow* Current() const { return FindMeasMethod(m_codes[m_position]); }
+
+ private:
+  int32_t m_codes[kMeasMethodRows];
+  int16_t m_position = -1;
+  int16_t m_count = 0;
+};
+
+class HMeasController;
+class HMeasRulerListener;
+
+// What a controller asks a ruler to measure; the ruler keeps a copy.
+struct HRulerRequest {
+  HRulerRequest();
+  ~HRulerRequest();
+  HRulerRequest(const HRulerRequest&) = default;
+  HRulerRequest& operator=(const HRulerRequest&) = default;
+
+  int32_t reference = 0;
+  int32_t methodCode = kNoMeasMethodCode;
+  const char* label;
+  int16_t meaningCount = 0;
+  int16_t operationId = 0;
+  int32_t attribute = 0x00FFFFFF;
+  std::vector<int32_t> meanings;
+  HMeasController* controller = nullptr;
+  int32_t auxWord = 0;
+  HMeasRulerListener* listener = nullptr;
+  uint8_t flagA = 0;
+  uint8_t plainBMethod = 1;
+
+  // Only the first meaningCount meanings were asked for.
+  bool HasMeaning(int32_t meaning) const;
+  bool NeedsLayerFlag() const;
+};
+
+// The caliper tool kinds: 41 names, and per method code 0 to 83 the kind
+// (or the two kinds) of tool that produces its values.
+constexpr int32_t kMeasToolKindCount = 41;
+constexpr int32_t kMeasToolKindMethods = 84;
+const char* const* MeasToolKindNames();
+// Copies the tool kind of the method into kind (two kinds joined without a
+// separator for the methods that produce both); an unlisted code leaves it.
+void GetMeasToolKind(int32_t code, std::string& kind);
+// Whether a value measured with valueMethod may stand for an item defined
+// with definitionMethod: the definition side has a tool kind and one of its
+// kinds is, as a whole name, one of the other side's.
+bool MeasToolKindsMatch(int32_t definitionMethod, int32_t valueMethod);
+
+// The four ways of choosing one value out of several measurements of an item.
+struct ReportValueKind {
+  int32_t code;
+  const char* name;
+  int32_t storedCode;
+};
+constexpr int32_t kReportValueKindCount = 4;
+// Built once, names translated at that moment.
+const ReportValueKind* ReportValueKinds();
+// Avg (1) when no name matches.
+int32_t ReportValueKindByName(const char* name);
+// Null when the code is not in the table.
+const char* ReportValueKindName(int32_t code);
+// -1 when the code is not in the table.
+int32_t ReportValueKindStoredCode(int32_t code);
+// Last (0) when the stored code is not in the table.
+int32_t ReportValueKindFromStored(int32_t storedCode);
