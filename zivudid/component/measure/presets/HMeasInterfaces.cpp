@@ -1,5 +1,7 @@
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
 
+#include "zivudid/component/report/presets/HReportTemplatePresetServer.h"
+
 #define HOLDER(Type, Name)            \
   HInterfaceHolder<Type>& Name() {    \
     static HInterfaceHolder<Type> h;  \
@@ -21,7 +23,12 @@ std::string ExamReportTemplateId(int32_t examModeId) {
   if (!id.empty()) return id;
   HReportTemplateList all;
   a->GetReportTemplates(all);
-  if (!all.empty()) id = all.front()->id;
+  // An exam mode that names none uses its shipped template while the store
+  // holds it.
+  const std::string shipped = DefaultReportTemplateKey(examModeId);
+  for (const HReportTemplate* t : all)
+    if (!shipped.empty() && t->id == shipped) id = shipped;
+  if (id.empty() && !all.empty()) id = all.front()->id;
   DeleteReportTemplates(all);
   return id;
 }

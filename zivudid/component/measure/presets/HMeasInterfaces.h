@@ -65,6 +65,6 @@ HInterfaceHolder<HMeasPatientInterface>& GetMeasPatientInterfaceHolder();
 HInterfaceHolder<HMeasPresetInfoAccessor>& GetMeasPresetInfoAccessorHolder();
 HInterfaceHolder<HMeasFactoryImp>& GetMeasFactoryHolder();
 
-// The report template an exam mode uses: the accessor's answer, else the id of
-// the first template of all.
+// The report template an exam mode uses: the accessor's answer, else the
+// exam mode's shipped template, else the id of the first template of all.
 std::string ExamReportTemplateId(int32_t examModeId);

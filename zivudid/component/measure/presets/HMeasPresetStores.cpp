@@ -4,6 +4,7 @@
 
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/presets/HMeasPoolPresetServers.h"
+#include "zivudid/component/report/presets/HReportTemplatePresetServer.h"
 
 namespace {
 // The reset mails go to the children in order (the map before the data).
@@ -59,6 +60,21 @@ namespace {
 constexpr uint32_t kTemplateIdTag = 0x804000;
 constexpr uint32_t kMaxTemplateId = 256;
 }  // namespace
+
+HMeasReportPresetSvr::HMeasReportPresetSvr(HObject* parent, int32_t objectId, int32_t serverId)
+    : HPlainDataServer(parent, objectId, serverId, "MeasReportPreset", "Measurement\\", "MeasReportPreset.PSD") {
+  m_templates = new HReportTemplatePresetServer(this);
+  Load();
+}
+
+void HMeasReportPresetSvr::OnMail(HMessage& record) {
+  switch (record.mailId) {
+    case MEAS_MAIL_SAVE: record.result = Save() ? 1 : 0; break;
+    // A file that cannot be read leaves the templates held as they were.
+    case MEAS_MAIL_RELOAD: record.result = Reload() ? 1 : 0; break;
+    default: HPlainDataServer::OnMail(record); break;
+  }
+}
 
 HRptTemplateExamMapSvr::HRptTemplateExamMapSvr(HObject* parent, int32_t objectId, int32_t serverId)
     : HDataServerBase(parent, objectId, serverId) {

@@ -8,17 +8,15 @@
 #include <vector>
 
 #include "zivudid/component/measure/model/HGACalculator.h"
+#include "zivudid/component/measure/model/HMeasPresetMails.h"
+#include "zivudid/component/measure/presets/HObFormulaPreSvr.h"
 #include "zivudid/component/presetframework/HPlainDataServer.h"
 
 enum HMeasPresetMail : int32_t {
   // The reloads tell the gestational-age calculator.
   MEAS_MAIL_RELOAD_CUSTOM = GA_MAIL_REGISTER_TABLE,
   MEAS_MAIL_RELOAD_COMMON = GA_MAIL_LOAD_FORMULAS,
-  // Before the definitions are read again the parents forward it to their
-  // children; the reload is handled alike.
-  MEAS_MAIL_DEFS_REREAD = 26410,
   MEAS_MAIL_SAVE = 26463,
-  MEAS_MAIL_RELOAD = 26464,
   MEAS_MAIL_GET_REPORT_TEMPLATE = 26494,
   MEAS_MAIL_SET_REPORT_TEMPLATE = 26495,
 };
@@ -58,12 +56,18 @@ class HMeasPresetCommonSvr : public HPlainDataServer {
   HMeasExamFreePresetSvr* m_pool;
 };
 
+class HReportTemplatePresetServer;
+
+// The report presets: the report template store is its block's child.
 class HMeasReportPresetSvr : public HPlainDataServer {
  public:
-  HMeasReportPresetSvr(HObject* parent, int32_t objectId, int32_t serverId)
-      : HPlainDataServer(parent, objectId, serverId, "MeasReportPreset", "Measurement\\", "MeasReportPreset.PSD") {
-    Load();
-  }
+  HMeasReportPresetSvr(HObject* parent, int32_t objectId, int32_t serverId);
+  // Saves (26463) and reloads (26464) its file.
+  void OnMail(HMessage& record) override;
+  HReportTemplatePresetServer* GetTemplates() const { return m_templates; }
+
+ private:
+  HReportTemplatePresetServer* m_templates;
 };
 
 // The report template an exam mode uses, by template id.
@@ -209,13 +213,6 @@ class HObGAFGTablePreSvr : public HDataServerBase {
   int32_t m_formulaCount = 0;
 };
 
-class HObFormulaPreSvr : public HPlainDataServer {
- public:
-  HObFormulaPreSvr(HObject* parent, int32_t objectId, int32_t serverId)
-      : HPlainDataServer(parent, objectId, serverId, "OB_FORMULA_DATA", nullptr, "ObFormula.PSD", 2) {
-    Load();
-  }
-};
 
 // Old measurement ids of an imported exam mode to the ids they get here.
 using HMeasIdMap = std::map<int32_t, int32_t>;

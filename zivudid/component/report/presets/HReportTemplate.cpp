@@ -3,6 +3,101 @@
 #include <cstring>
 
 #include "zivudid/component/presetframework/HDataServerBase.h"
+#include "zivudid/framework/commontool/HTranslate.h"
+
+HReportTemplate::HReportTemplate() : items(std::make_unique<HCompatibleItemManager>()) {}
+
+HReportTemplate::HReportTemplate(std::string templateId, std::string storedName) : HReportTemplate() {
+  id = std::move(templateId);
+  name = std::move(storedName);
+}
+
+HReportTemplate::HReportTemplate(const HReportTemplate& other) : HReportTemplate() { Assign(other); }
+
+HReportTemplate& HReportTemplate::operator=(const HReportTemplate& other) {
+  Assign(other);
+  return *this;
+}
+
+HReportTemplate::~HReportTemplate() = default;
+
+void HReportTemplate::Assign(const HReportTemplate& other) {
+  if (&other == this) return;
+  ssFlag = other.ssFlag;
+  source = other.source;
+  ftFlag = other.ftFlag;
+  oaFlag = other.oaFlag;
+  ntFlag = other.ntFlag;
+  uwFlag = other.uwFlag;
+  udFlag = other.udFlag;
+  imagesPerRow = other.imagesPerRow;
+  application = other.application;
+  name = other.name;
+  userPath = other.userPath;
+  id = other.id;
+  ftMask = other.ftMask;
+  examModes = other.examModes;
+  items->CopyFrom(other.items.get());
+}
+
+namespace {
+const char* const kEmergencyKeys[][2] = {{"EM_FAST", "EM FAST Ultrasound Report"},
+                                         {"EM_ABD", "EM ABD Ultrasound Report"},
+                                         {"EM_SF", "EM Superficial Ultrasound Report"},
+                                         {"EM_VAS", "EM VAS Ultrasound Report"},
+                                         {"EM_OB", "EM OB Ultrasound Report"}};
+}  // namespace
+
+bool ReportKindKeysEqual(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    const int d = static_cast<unsigned char>(a[i]) - static_cast<unsigned char>(b[i]);
+    if (d != 0 && d != 32 && d != -32) return false;
+  }
+  return true;
+}
+
+bool HReportTemplate::IsEmergencyTemplate() const {
+  for (const auto& key : kEmergencyKeys)
+    if (ReportKindKeysEqual(id, key[0])) return true;
+  return false;
+}
+
+std::string GetReportTemplateDisplayName(const HReportTemplate& t) {
+  for (const auto& key : kEmergencyKeys)
+    if (ReportKindKeysEqual(t.id, key[0])) return Translate(key[1]);
+  return t.name;
+}
+
+std::string SafeTemplateFileName(const std::string& stored) {
+  if (stored.empty() || stored == "." || stored == ".." || stored.size() > 255) return {};
+  for (unsigned char c : stored)
+    if (c < 0x20 || c == 0x7F || c == '\\' || c == '/' || c == ':') return {};
+  return stored;
+}
+
+bool HReportTemplate::HasNoItems() const {
+  const HReportItemDataDef* root = items->GetRoot();
+  return !root || root->GetChildCount() == 0;
+}
+
+HReportItemDataDef* HReportTemplate::AddItem(HReportItemDataDef* parent, HReportItemDataDef* item) {
+  if (!parent || !item) return nullptr;
+  return items->AttachChild(parent, item);
+}
+
+HReportItemDataDef* HReportTemplate::InsertItem(HReportItemDataDef* item, int32_t parentId) {
+  if (!item) return nullptr;
+  return items->AddItem(item, parentId);
+}
+
+bool HReportTemplate::InsertItemAt(HReportItemDataDef* item, int32_t parentId, int32_t index) {
+  return items->InsertItem(item, parentId, index);
+}
+
+void HReportTemplate::SetItemManager(HCompatibleItemManager* manager) {
+  if (manager && manager != items.get()) items.reset(manager);
+}
 
 namespace {
 
