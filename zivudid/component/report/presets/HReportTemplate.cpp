@@ -76,6 +76,93 @@ std::string SafeTemplateFileName(const std::string& stored) {
   return stored;
 }
 
+namespace {
+
+using Entries = std::vector<PatientInfoHeaderEntry>;
+
+// Rows of label and field pairs, each row closed by its end marker.
+Entries Layout(std::initializer_list<std::initializer_list<std::pair<const char*, const char*>>> rows) {
+  Entries out;
+  for (const auto& row : rows) {
+    for (const auto& [label, key] : row) {
+      out.push_back({12, kHeaderLabelCell, label, nullptr});
+      out.push_back({20, kHeaderFieldCell, label, key});
+    }
+    out.push_back({-1, 0, "", nullptr});
+  }
+  return out;
+}
+
+const std::pair<const char*, const char*> kName{"Name", "Patient Name"}, kId{"ID", "Patient ID"},
+    kSpecies{"Species", "Species"}, kBreed{"Breed", "Breed"}, kSex{"Sex", "Sex"}, kAge{"Age", "Age"},
+    kOwner{"Owner", "Owner"}, kDate{"Exam Date", "Exam Date"}, kDoctor{"Physician", "Physician"},
+    kWeight{"Weight", "Weight"}, kLmp{"LMP", "LMP"}, kGa{"GA(LMP)", "Clinical GA"}, kEdd{"EDD(LMP)", "EDD_LMP"},
+    kHr{"HR", "HR"}, kBp{"BP", "BP"}, kBsa{"BSA", "BSA"}, kIndication{"Indication", "Primary Indications"};
+
+}  // namespace
+
+const std::vector<PatientInfoHeaderEntry>& PatientInfoHeaderLayout(int32_t application) {
+  // Cardiac; gynaecology; urology; the OB packages; vascular; small parts;
+  // and the general list the other packages take.
+  static const Entries cardiac = Layout({{kName, kId}, {kSpecies, kBreed}, {kSex, kAge}, {kWeight, kBsa}, {kHr, kBp},
+                                         {kDate}, {kDoctor}, {kIndication}});
+  static const Entries gynaecology = Layout({{kName}, {kId}, {kSpecies}, {kAge}, {kLmp}, {kDate}});
+  static const Entries urology = Layout({{kName, kId}, {kSpecies, kBreed}, {kSex, kAge}, {kWeight, kDate}, {kDoctor, kOwner}});
+  static const Entries obstetric = Layout({{kName}, {kId}, {kSpecies}, {kLmp}, {kGa}, {kEdd}});
+  static const Entries vascular = Layout({{kName, kId}, {kSpecies, kAge}, {kDate}, {kDoctor}, {kOwner}, {kWeight}, {kIndication}});
+  static const Entries smallParts = Layout({{kName, kId}, {kSpecies, kBreed}, {kSex, kAge}, {kDate}, {kDoctor}, {kOwner}, {kWeight}});
+  static const Entries general = Layout({{kName}, {kId}, {kSpecies}, {kAge}, {kOwner}, {kDate}, {kDoctor}});
+  switch (application) {
+    case 2: return cardiac;
+    case 5: return gynaecology;
+    case 6: return urology;
+    case 7: case 10: case 11: case 12: case 13: case 14: return obstetric;
+    case 8: return vascular;
+    case 9: return smallParts;
+    default: return general;
+  }
+}
+
+void FillHeaderGridFrom(const std::vector<PatientInfoHeaderEntry>& entries, PatientInfoHeaderGrid& grid) {
+  int32_t rows = 0, columns = 0, run = 0;
+  for (const PatientInfoHeaderEntry& e : entries) {
+    if (e.width == -1) {
+      ++rows;
+      run = 0;
+    } else if (++run > columns) {
+      columns = run;
+    }
+  }
+  grid.cells.assign(static_cast<size_t>(rows) * static_cast<size_t>(columns), PatientInfoHeaderCell{});
+  grid.rows = rows;
+  grid.columns = columns;
+  int32_t r = 0, c = 0;
+  for (const PatientInfoHeaderEntry& e : entries) {
+    if (r >= rows) break;  // past the last row's end
+    if (e.width == -1) {
+      ++r;
+      c = 0;
+      continue;
+    }
+    if (e.width <= 0) continue;
+    PatientInfoHeaderCell& cell = grid.cells[static_cast<size_t>(c + r * columns)];
+    cell.kind = e.kind;
+    cell.text = e.key ? e.key : (e.label ? e.label : "");
+    cell.width = e.width;
+    // A column keeps one width in the rows that leave it empty.
+    for (int32_t other = 0; other < rows; ++other) {
+      PatientInfoHeaderCell& same = grid.cells[static_cast<size_t>(c + other * columns)];
+      if (same.width <= 0) same.width = e.width;
+    }
+    ++c;
+  }
+}
+
+bool HReportTemplate::FillHeaderGrid(PatientInfoHeaderGrid& grid) const {
+  FillHeaderGridFrom(PatientInfoHeaderLayout(application), grid);
+  return true;
+}
+
 bool HReportTemplate::HasNoItems() const {
   const HReportItemDataDef* root = items->GetRoot();
   return !root || root->GetChildCount() == 0;

@@ -9,6 +9,36 @@
 
 #include "zivudid/component/report/presets/HReportItems.h"
 
+// The patient-information header of a report: rows x columns cells, row by
+// row; a label cell (2) or a field cell (3) naming its data key.
+struct PatientInfoHeaderCell {
+  int32_t kind = 0;
+  std::string text;
+  int32_t width = 0;
+};
+struct PatientInfoHeaderGrid {
+  int32_t columns = 0;
+  int32_t rows = 0;
+  std::vector<PatientInfoHeaderCell> cells;
+  const PatientInfoHeaderCell& At(int32_t column, int32_t row) const {
+    return cells[static_cast<size_t>(column + row * columns)];
+  }
+};
+// One entry of a header layout: a width of -1 ends a row; other widths of 0
+// or less are skipped.
+struct PatientInfoHeaderEntry {
+  int32_t width;
+  int32_t kind;
+  const char* label;
+  const char* key;
+};
+constexpr int32_t kHeaderLabelCell = 2;
+constexpr int32_t kHeaderFieldCell = 3;
+// The header layout of a measurement package.
+const std::vector<PatientInfoHeaderEntry>& PatientInfoHeaderLayout(int32_t application);
+// The grid of a layout; entries after the last row's end are dropped.
+void FillHeaderGridFrom(const std::vector<PatientInfoHeaderEntry>& entries, PatientInfoHeaderGrid& grid);
+
 // A report template: its key (`id`, the identifier exam modes name it by),
 // name, kind, file, layout settings, exam modes and report item tree.
 class HReportTemplate {
@@ -37,6 +67,9 @@ class HReportTemplate {
   bool HasExamMode(int32_t mode) const { return examModes.count(mode) != 0; }
   void AddExamMode(int32_t mode) { examModes.insert(mode); }
   void RemoveExamMode(int32_t mode) { examModes.erase(mode); }
+
+  // The header grid of the template's package; always true.
+  bool FillHeaderGrid(PatientInfoHeaderGrid& grid) const;
 
   void SetFtMask(int32_t mask) { ftMask = mask; }
   const std::string& GetDiagnosis() const { return diagnosis; }
