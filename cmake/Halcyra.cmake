@@ -186,6 +186,28 @@ endfunction()
 # hal_drive_tree_data(target OUTPUT)
 # A generator's output laid into the drive tree: built with everything, after
 # the tree is laid out, and before the program that reads it.
+# Compiles a readable data file of the repository into a library as text:
+# the generated source defines `function`, which gives the text, and
+# `function`Size, its length; `delimiter` ends the raw literal and must not
+# stand in the file.
+function(hal_compile_in_text target file delimiter stem function)
+  set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${file})
+  file(READ ${file} text)
+  string(FIND "${text}" ")${delimiter}\"" clash)
+  if(NOT clash EQUAL -1)
+    message(FATAL_ERROR "${file} holds the text that ends its literal")
+  endif()
+  file(RELATIVE_PATH shown ${CMAKE_SOURCE_DIR} ${file})
+  set(out ${CMAKE_BINARY_DIR}/generated/${stem}.cpp)
+  file(WRITE ${out}.new "// Made by the build from ${shown}.\n#include <cstddef>\n"
+       "namespace {\nconst char kText[] = R\"${delimiter}(${text})${delimiter}\";\n}\n"
+       "const char* ${function}();\nsize_t ${function}Size();\n"
+       "const char* ${function}() { return kText; }\nsize_t ${function}Size() { return sizeof kText - 1; }\n")
+  configure_file(${out}.new ${out} COPYONLY)
+  target_sources(${target} PRIVATE ${out})
+  set_source_files_properties(${out} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()
+
 function(hal_drive_tree_data target output)
   add_custom_target(${target} ALL DEPENDS ${output})
   add_dependencies(${target} halcyra_root)

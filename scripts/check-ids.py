@@ -162,6 +162,8 @@ EXCEPTIONS = {
     ('mail', 4496): ('FILE_MAIL_LOAD MAIL_LOAD_PRESET MEDIA_MAIL_LOAD', 'the file manager\'s load item; the preset '
                      'manager\'s; a file a viewer is to show'),
     ('mail', 4497): ('FILE_MAIL_SAVE MAIL_SAVE_PRESET', 'the file manager\'s save item; the preset manager\'s'),
+    ('mail', 26598): ('MEAS_PRESET_MAIL_PUT_DATA RPT_TEMPLATE_MAIL_SET', 'a measurement preset store\'s put-data '
+                      'mail; the report template store\'s store-the-list mail'),
 }
 
 INT = r'(?:0[xX][0-9a-fA-F]+|\d+)[uUlL]*'

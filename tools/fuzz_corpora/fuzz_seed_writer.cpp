@@ -51,6 +51,7 @@
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmULService/DcmQRSCU.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmULService/DcmSCU.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmULService/DcmWorkListSCU.h"
+#include "zivudid/component/report/presets/HReportTemplatePresetServer.h"
 #include "zivudid/component/presetframework/HDataServerBase.h"
 #include "zivudid/framework/Picture/others/src/Jpeg/HJpegLossless.h"
 #include "zivudid/framework/commontool/pictures/HDBImageList.h"
@@ -697,6 +698,16 @@ void MeasPoolPresets() {
   HHostPath::SetRoot(g_root);
 }
 
+// The report template store's block with the shipped templates (their item
+// trees from the built-in catalogue).
+void ReportTemplateStore() {
+  LoadBuiltinDefinitions();
+  HReportTemplatePresetServer store(nullptr, 0);
+  HMemBuffer block(IOB_WRITE, 1 << 20);
+  if (store.WriteData(block))
+    Put("report_template_store", "shipped", Bytes(block.GetData(), block.GetData() + block.GetDataSize()));
+}
+
 // Built-in picture records and DIB descriptors (width, height, bit count, pixels).
 void PictureRecords() {
   for (uint8_t bits : {uint8_t(8), uint8_t(24), uint8_t(32)}) {
@@ -971,6 +982,7 @@ int main(int argc, char** argv) {
   MetaData();
   PictureRecords();
   MeasPoolPresets();
+  ReportTemplateStore();
   AnnotationRecords();
   BodyMarkExports();
   std::error_code ec;

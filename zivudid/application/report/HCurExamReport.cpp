@@ -7,6 +7,7 @@
 #include "zivudid/component/measure/HDBMeasManage.h"
 #include "zivudid/component/measure/model/HMeasQualifier.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
+#include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/component/patient/HPatientArchives.h"
 #include "zivudid/component/patient/HPatientManager.h"
 #include "zivudid/component/patient/HPatientRecord.h"
@@ -135,16 +136,21 @@ std::string FirstSavedStill(const HPatientRecord& exam) {
 // Study nodes of the item tree stand apart from the value rows' ids.
 constexpr int32_t kStudyNodeBase = 1000000;
 
-// The exam's values as report items: the report studies that hold measured
-// items, each with its rows in the study's item order, then the rows of no
-// study in the order they were read.
+// The exam's values as report items: the studies of the template's item tree
+// (or, for a template that lists none, every report study of the catalogue)
+// that hold measured items, each with its rows in the study's item order,
+// then the rows of no study in the order they were read.
 class HExamValueProvider : public HReportDataProviderInterface {
  public:
   explicit HExamValueProvider(const HCurExamReportData& data) : m_data(data) {
     std::vector<bool> placed(data.values.size(), false);
-    for (const auto& [id, study] : HMeasDefManagerEx::Instance().RptStudies()) {
+    std::vector<HReportStudyGroup> studies = data.templateStudies;
+    if (studies.empty())
+      for (const auto& [id, study] : HMeasDefManagerEx::Instance().RptStudies())
+        studies.push_back({study->GetName() ? study->GetName() : "", study->ItemIds()});
+    for (const HReportStudyGroup& study : studies) {
       ReportItemNode node;
-      for (int32_t item : study->ItemIds())
+      for (int32_t item : study.itemIds)
         for (size_t i = 0; i < data.values.size(); ++i)
           if (!placed[i] && data.values[i].dataId == item) {
             placed[i] = true;
@@ -152,7 +158,7 @@ class HExamValueProvider : public HReportDataProviderInterface {
           }
       if (node.children.empty()) continue;
       node.id = kStudyNodeBase + static_cast<int32_t>(m_studyNames.size());
-      m_studyNames.push_back(study->GetName() ? study->GetName() : "");
+      m_studyNames.push_back(study.name);
       m_tree.push_back(std::move(node));
     }
     for (size_t i = 0; i < data.values.size(); ++i)
@@ -255,7 +261,7 @@ class HExamTableLayout : public HReportLayoutInterface {
 // The values table from the exam type's template; false (and nothing added)
 // when the template lays out no row.
 bool AddTemplateValues(HGlyphDocument* doc, const HCurExamReportData& data) {
-  const std::string path = ExamReportTemplatePath(data.examTypeCode);
+  const std::string path = data.templatePath.empty() ? ExamReportTemplatePath(data.examTypeCode) : data.templatePath;
   HExamValueProvider provider(data);
   HTableGlyph* table = AddTable(doc);
   HExamTableLayout layout(&provider, table);
@@ -276,10 +282,36 @@ bool AddTemplateValues(HGlyphDocument* doc, const HCurExamReportData& data) {
 
 }  // namespace
 
+namespace {
+constexpr const char* kTemplateFolder = "C:\\Corbanite\\app\\exe\\Template\\";
+}  // namespace
+
 std::string ExamReportTemplatePath(int32_t examType) {
   const char* name = examType == 0 ? "OB_Dog.xml" : examType == 2 ? "Cardiac.xml" : examType == 3 ? "Vascular.xml"
                                                                                                   : "General.xml";
-  return std::string("C:\\Corbanite\\app\\exe\\Template\\") + name;
+  return std::string(kTemplateFolder) + name;
+}
+
+bool ReadExamModeReportTemplate(int32_t examMode, std::string& path, std::vector<HReportStudyGroup>& studies) {
+  HMeasPresetInfoAccessor* presets = GetMeasPresetInfoAccessorHolder().Get();
+  if (!presets || examMode < 0) return false;
+  const std::string key = ExamReportTemplateId(examMode);
+  if (key.empty()) return false;
+  std::unique_ptr<HReportTemplate> chosen(presets->GetReportTemplate(key));
+  if (!chosen) return false;
+  const std::string file = SafeTemplateFileName(chosen->userPath);
+  if (file.empty()) return false;
+  path = kTemplateFolder + file;
+  studies.clear();
+  if (const HReportItemDataDef* root = chosen->GetReportItemRoot())
+    for (int32_t i = 0; i < root->GetChildCount(); ++i) {
+      const HReportItemDataDef* study = root->GetChild(i);
+      if (!study->IsGroup()) continue;
+      HReportStudyGroup group{study->GetName(), {}};
+      for (int32_t j = 0; j < study->GetChildCount(); ++j) group.itemIds.push_back(study->GetChild(j)->GetMeasId());
+      studies.push_back(std::move(group));
+    }
+  return true;
 }
 
 HCurExamReportData ReadCurrentExamReport(HPatientManager& patients) {
@@ -298,6 +330,8 @@ HCurExamReportData ReadCurrentExamReport(HPatientManager& patients) {
   }
   data.examType = GetExamTypeAbbrev(record.series->TAG_ExamType);
   data.examTypeCode = record.series->TAG_ExamType;
+  data.examMode = record.series->TAG_ExamMode;
+  ReadExamModeReportTemplate(data.examMode, data.templatePath, data.templateStudies);
   if (HDBMeasManage* meas = patients.GetMeasDatabase()) ReadMeasuredValues(*meas, data.values);
   data.coverPicture = FirstSavedStill(record);
   return data;

@@ -19,13 +19,25 @@ struct HReportValueRow {
   int32_t dataId = -1;
 };
 
+// A study of the report template with the items it lists, in its order.
+struct HReportStudyGroup {
+  std::string name;
+  std::vector<int32_t> itemIds;
+};
+
 struct HCurExamReportData {
   std::string patientId;
   std::string patientName;
   std::string examDate;
   std::string examType;
-  // The exam type's code, which picks the report template.
+  // The exam type's code, which picks the report template when the exam
+  // mode's presets name none.
   int32_t examTypeCode = -1;
+  int32_t examMode = -1;
+  // System path of the report template's layout, and the studies its item
+  // tree lists (none: every report study of the measurement catalogue).
+  std::string templatePath;
+  std::vector<HReportStudyGroup> templateStudies;
   std::vector<HReportValueRow> values;
   // System path of the cover picture; empty for none.
   std::string coverPicture;
@@ -36,6 +48,10 @@ HCurExamReportData ReadCurrentExamReport(HPatientManager& patients);
 
 // The system path of the report template of an exam type.
 std::string ExamReportTemplatePath(int32_t examType);
+// The layout (system path) and the studies of the report template an exam
+// mode names in its presets; false when there is none or its file name
+// leaves the template folder.
+bool ReadExamModeReportTemplate(int32_t examMode, std::string& path, std::vector<HReportStudyGroup>& studies);
 
 // Title, the patient table, the values table (laid out by the exam type's
 // report template: its study groups and rows in its order; in a plain table

@@ -121,6 +121,8 @@ bool SkipNested(HIOBuffer& s, uint32_t length, int32_t depth) {
 
 }  // namespace
 
+void ShowPresetMessage(const char* text) { ShowMessage(text); }
+
 void SetPresetMessageSink(HPresetMessageSink sink) { g_sink = sink; }
 
 const char* PresetFileAlias(const char* name) { return Lookup(kFileAliases, name); }

@@ -70,6 +70,8 @@ HPresetFramworkInterfaceHolder& GetPresetFramworkInterfaceHolder();
 // installs its error box, else they are dropped.
 using HPresetMessageSink = void (*)(const char* text);
 void SetPresetMessageSink(HPresetMessageSink sink);
+// Shows a message (translated) through the installed sink.
+void ShowPresetMessage(const char* text);
 
 // Alias tables of stored file, folder and key names.
 const char* PresetFileAlias(const char* name);

@@ -614,12 +614,8 @@ void HMetaDataPresetServer::MergeTable(MetaTable& target, const MetaTable& loade
 bool HMetaDataPresetServer::ReadRecords(HIOBuffer& s) {
   if (!m_readEnabled) return HDataServerBase::ReadRecords(s);
   MetaTableList loaded;
-  MetaTableList* outer = m_inUse;
-  m_inUse = &loaded;
-  bool ok = HDataServerBase::ReadRecords(s);
-  m_inUse = outer;
   // A block that breaks off leaves the store as it was; the caller falls back.
-  if (!ok) return false;
+  if (!ReadTableBlocks(s, loaded)) return false;
   std::unique_ptr<MetaTableList> builtIn = GetTables();
   if (!builtIn) return true;
   for (size_t i = 0; i < loaded.Count(); ++i) {
@@ -648,8 +644,14 @@ bool HMetaDataPresetServer::ReadRecord(HIOBuffer& s, uint32_t tag, uint32_t leng
 
 bool HMetaDataPresetServer::WriteRecords(HIOBuffer& s) {
   std::unique_ptr<MetaTableList> list = CollectTables();
+  // The temporary children are gone: the base writes the own records (none)
+  // and the blocks of any other inline children.
+  return WriteTableBlocks(s, *list) && HDataServerBase::WriteRecords(s);
+}
+
+bool HMetaDataPresetServer::WriteTableBlocks(HIOBuffer& s, MetaTableList& list) {
   MetaTableList* outer = m_inUse;
-  m_inUse = list.get();
+  m_inUse = &list;
   bool ok;
   {
     HMetaDescSvr desc(this);
@@ -660,9 +662,15 @@ bool HMetaDataPresetServer::WriteRecords(HIOBuffer& s) {
     ok = data.WriteData(s);
   }
   m_inUse = outer;
-  // The temporary children are gone: the base writes the own records (none)
-  // and the blocks of any other inline children.
-  return ok && HDataServerBase::WriteRecords(s);
+  return ok;
+}
+
+bool HMetaDataPresetServer::ReadTableBlocks(HIOBuffer& s, MetaTableList& list) {
+  MetaTableList* outer = m_inUse;
+  m_inUse = &list;
+  bool ok = HDataServerBase::ReadRecords(s);
+  m_inUse = outer;
+  return ok;
 }
 
 void HMetaDataPresetServer::OnChildNotify(HChildMessage& record) {

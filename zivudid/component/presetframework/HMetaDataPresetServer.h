@@ -196,6 +196,13 @@ class HMetaDataPresetServer : public HDataServerBase {
   // The list in use (only while a load or a save runs).
   MetaTableList* GetTableListInUse() const { return m_inUse; }
 
+ protected:
+  // One description block and one data block for the tables of the list.
+  bool WriteTableBlocks(HIOBuffer& s, MetaTableList& list);
+  // Reads the rest of the block: every table described goes into the list
+  // in the order met, with the rows of its data block.
+  bool ReadTableBlocks(HIOBuffer& s, MetaTableList& list);
+
  private:
   MetaTableList* m_inUse = nullptr;
 };

@@ -261,10 +261,16 @@ TEST_F(ExamModes, AFamilyRestoreRebuildsThePresetTreeAfterItsMail) {
 
 namespace {
 
-// The report template store (object 2147) as the accessor reaches it.
+// The report template store (object 2147) as the accessor reaches it: it
+// takes the id over from the preset tree's own store, so that the test sees
+// every list the transfers hand over.
 class ReportTemplateStore : public HObject {
  public:
-  explicit ReportTemplateStore(HObject* parent) : HObject(parent, 2147) {}
+  explicit ReportTemplateStore(HObject* parent) : HObject(parent, TakeId(2147)) {}
+  static int32_t TakeId(int32_t id) {
+    HObjectIdTable::Unregister(id);
+    return id;
+  }
   void OnMail(HMessage& r) override {
     if (r.mailId == 26609) {
       const auto& id = *reinterpret_cast<const std::string*>(r.data);

@@ -23,6 +23,8 @@
 #include "zivudid/component/measure/HDBInterface.h"
 #include "zivudid/component/measure/HDBMeasManage.h"
 #include "zivudid/component/measure/model/HMeasQualifier.h"
+#include "zivudid/component/measure/presets/HMeasPresetStores.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/application/patient/HPatientApp.h"
 #include "zivudid/component/patient/HPatientArchives.h"
 #include "zivudid/component/patient/HPatientManager.h"
@@ -43,6 +45,7 @@ namespace {
 constexpr int32_t kValues = 70;  // enough for more than one sheet
 constexpr int32_t kPrintViewDialogId = 1415;
 constexpr uint8_t kCtrl = 4;  // the window's modifier bit
+constexpr uint16_t kObExamMode = 4;
 
 // Runs a test step inside the modal loop of the next dialog that shows: at
 // the first idle pass after it was shown.
@@ -192,7 +195,7 @@ bool HasPicture(const HDIB& page) {
 
 // The still's picture is taken from the screen, which needs a display.
 class ReportWithStill : public ReportScreenTest {
- protected:
+ public:
   ReportWithStill() { started = StartDisplay(&presenter); }
   ~ReportWithStill() override {
     // The views leave the display before it stops.
@@ -343,18 +346,17 @@ TEST_F(ReportWithStill, AnObValueWrittenIntoTheExamPrintsWithItsGestationalAge) 
   EXPECT_NE(text.find("HD (Fetus=A) EDD"), std::string::npos) << text;
 }
 
-// A dog's OB exam: Ctrl+R lays its values out by the exam type's template,
-// each report study's title row above its items in the study's order, the
-// items of no study after them.
-TEST_F(ReportWithStill, CtrlRLaysAnObExamsValuesOutByItsTemplatesStudies) {
+// A dog's exam in the OB exam mode, values stored out of the studies' order
+// and one item of no study among them; Ctrl+R's printout.
+void PrintObExam(ReportWithStill& test, HPatientManager& patients, std::string& text) {
   HPatientRecord record;
   record.basic->TAG_PatientID = "DOG-OB";
   record.basic->TAG_AnimalSpecies = 0;
   record.series->TAG_ExamType = 0;
+  record.series->TAG_ExamMode = kObExamMode;
   MessageBoxes boxes;
-  ASSERT_TRUE(patients->EndExam(&boxes, EXAM_OP_END_QUIET));
-  ASSERT_TRUE(patients->NewExam(&record, &boxes, nullptr, EXAM_OP_NEW));
-  // Stored out of the studies' order, and one item of no study among them.
+  ASSERT_TRUE(patients.EndExam(&boxes, EXAM_OP_END_QUIET));
+  ASSERT_TRUE(patients.NewExam(&record, &boxes, nullptr, EXAM_OP_NEW));
   const int32_t ids[] = {108950, 45001, 108937, 108942};
   int32_t measId = 2000;
   for (int32_t id : ids) {
@@ -363,10 +365,17 @@ TEST_F(ReportWithStill, CtrlRLaysAnObExamsValuesOutByItsTemplatesStudies) {
     value.dataId = id;
     value.value = std::to_string(id % 100) + ".5";
     value.unit = 3001;
-    patients->StoreMeasRecord(value);
+    patients.StoreMeasRecord(value);
   }
+  test.PrintWithCtrlR(text);
+}
+
+// The OB exam mode names no template of its own: Ctrl+R lays the values out
+// by its shipped one, the dog's, each of its studies' title row above its
+// items in the study's order, the items of no study after them.
+TEST_F(ReportWithStill, CtrlRLaysAnObExamsValuesOutByItsTemplatesStudies) {
   std::string text;
-  ASSERT_NO_FATAL_FAILURE(PrintWithCtrlR(text));
+  ASSERT_NO_FATAL_FAILURE(PrintObExam(*this, *patients, text));
   if (text.empty()) GTEST_SKIP() << "poppler-utils is not installed";
   // Each line of the values table in the order printed.
   std::vector<size_t> at;
@@ -378,6 +387,19 @@ TEST_F(ReportWithStill, CtrlRLaysAnObExamsValuesOutByItsTemplatesStudies) {
   std::smatch crl;
   ASSERT_TRUE(std::regex_search(text, crl, std::regex("CRL +([0-9.]+)"))) << text;
   EXPECT_EQ(crl[1].str(), "37.50") << "the values follow their rows";
+}
+
+// With the cat's template named for the OB exam mode, the dog's studies are
+// not the template's: their values print as items of no study.
+TEST_F(ReportWithStill, TheTemplateTheExamModeNamesDecidesTheStudies) {
+  std::string key = "OB_CAT";
+  driver->SendMail(EXAM_MODE_MANAGER_ID, MEAS_MAIL_SET_REPORT_TEMPLATE, kObExamMode, reinterpret_cast<intptr_t>(&key));
+  std::string text;
+  ASSERT_NO_FATAL_FAILURE(PrintObExam(*this, *patients, text));
+  if (text.empty()) GTEST_SKIP() << "poppler-utils is not installed";
+  EXPECT_NE(text.find("CRL "), std::string::npos) << text;
+  EXPECT_EQ(text.find("Gestational Sac"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Fetal Growth"), std::string::npos) << text;
 }
 
 TEST_F(ReportScreenTest, WithNoReportOpenThePrintViewKeyOpensThePreviewWhosePrintPrintsTheReport) {

@@ -3,6 +3,8 @@
 #include "src/kernel/HObject.h"
 #include "zivudid/component/measure/model/HGACalculator.h"
 #include "zivudid/component/measure/presets/HMeasPresetStores.h"
+#include "zivudid/component/measure/presets/HObFormulaPreSvr.h"
+#include "zivudid/component/report/presets/HReportTemplatePresetServer.h"
 
 #define HOLDER(Type, Name)            \
   HInterfaceHolder<Type>& Name() {    \
@@ -32,7 +34,12 @@ std::string ExamReportTemplateId(int32_t examModeId) {
   if (!id.empty()) return id;
   HReportTemplateList all;
   a->GetReportTemplates(all);
-  if (!all.empty()) id = all.front()->id;
+  // An exam mode that names none uses its shipped template while the store
+  // holds it.
+  const std::string shipped = DefaultReportTemplateKey(examModeId);
+  for (const HReportTemplate* t : all)
+    if (!shipped.empty() && t->id == shipped) id = shipped;
+  if (id.empty() && !all.empty()) id = all.front()->id;
   DeleteReportTemplates(all);
   return id;
 }
@@ -41,7 +48,7 @@ std::string ExamReportTemplateId(int32_t examModeId) {
 
 namespace {
 constexpr int32_t kMeasOptionStoreId = 2131;
-constexpr int32_t kObFormulaStoreId = 2144;
+constexpr int32_t kObFormulaStoreId = OB_FORMULA_STORE_ID;
 constexpr int32_t kObTableStoreId = 2129;
 }  // namespace
 
@@ -72,10 +79,10 @@ void HMeasPresetInfoAccessor::SaveMeasOptions(const HMeasOptionRecord* in) {
 }
 
 #define OB_LIST(Get, Set, GetMail, SetMail)                                                                  \
-  int32_t HMeasPresetInfoAccessor::Get(HObFormulaEntry* out) {                                             \
+  int32_t HMeasPresetInfoAccessor::Get(ObFormulaSlot* out) {                                             \
     return static_cast<int32_t>(Send(kObFormulaStoreId, GetMail, 0, reinterpret_cast<intptr_t>(out)));     \
   }                                                                                                        \
-  void HMeasPresetInfoAccessor::Set(const HObFormulaEntry* in) {                                           \
+  void HMeasPresetInfoAccessor::Set(const ObFormulaSlot* in) {                                           \
     Send(kObFormulaStoreId, SetMail, 0, reinterpret_cast<intptr_t>(in));                                   \
   }
 OB_LIST(GetObGAFormulaList, SetObGAFormulaList, OB_FORMULA_MAIL_GET_GA, OB_FORMULA_MAIL_SET_GA)
@@ -84,22 +91,22 @@ OB_LIST(GetObFWFormulaList, SetObFWFormulaList, OB_FORMULA_MAIL_GET_FW, OB_FORMU
 #undef OB_LIST
 
 void HMeasPresetInfoAccessor::GetFetalWeightUnitState(int32_t (*out)[2]) {
-  Send(kObFormulaStoreId, OB_FORMULA_MAIL_WEIGHT_UNIT_STATE, 0, reinterpret_cast<intptr_t>(out));
+  Send(kObFormulaStoreId, OB_FORMULA_MAIL_GA_UNIT_CYCLE, 0, reinterpret_cast<intptr_t>(out));
 }
 int32_t HMeasPresetInfoAccessor::GetFetalWeightUnit() {
-  return static_cast<int32_t>(Send(kObFormulaStoreId, OB_FORMULA_MAIL_GET_WEIGHT_UNIT, 0, 0));
+  return static_cast<int32_t>(Send(kObFormulaStoreId, OB_FORMULA_MAIL_GET_FW_UNIT, 0, 0));
 }
 void HMeasPresetInfoAccessor::SetFetalWeightUnit(int32_t unit) {
-  Send(kObFormulaStoreId, OB_FORMULA_MAIL_SET_WEIGHT_UNIT, 0, unit);
+  Send(kObFormulaStoreId, OB_FORMULA_MAIL_SET_FW_UNIT, 0, unit);
 }
 int16_t HMeasPresetInfoAccessor::GetObGAAuthor(int32_t itemId) {
-  return static_cast<int16_t>(Send(kObFormulaStoreId, OB_FORMULA_MAIL_GA_AUTHOR, 0, itemId));
+  return static_cast<int16_t>(Send(kObFormulaStoreId, OB_FORMULA_MAIL_GA_FORMULA, 0, itemId));
 }
 int16_t HMeasPresetInfoAccessor::GetObFGAuthor(int32_t itemId) {
-  return static_cast<int16_t>(Send(kObFormulaStoreId, OB_FORMULA_MAIL_FG_AUTHOR, 0, itemId));
+  return static_cast<int16_t>(Send(kObFormulaStoreId, OB_FORMULA_MAIL_FG_FORMULA, 0, itemId));
 }
 int16_t HMeasPresetInfoAccessor::GetObFWAuthor(int32_t itemId) {
-  return static_cast<int16_t>(Send(kObFormulaStoreId, OB_FORMULA_MAIL_FW_AUTHOR, 0, itemId));
+  return static_cast<int16_t>(Send(kObFormulaStoreId, OB_FORMULA_MAIL_FW_FORMULA, 0, itemId));
 }
 bool HMeasPresetInfoAccessor::IsObFWItemEnabled(int32_t itemId) {
   return Send(kObFormulaStoreId, OB_FORMULA_MAIL_FW_ENABLED, 0, itemId) != 0;

@@ -50,7 +50,7 @@ class HMeasFactoryImp {
 };
 
 struct HMeasOptionRecord;
-struct HObFormulaEntry;
+struct ObFormulaSlot;
 struct HCustomObTable;
 struct HObTablePartRemoval;
 
@@ -79,12 +79,12 @@ class HMeasPresetInfoAccessor {
   virtual void CopyMeasOptions(HMeasOptionRecord* out);
   virtual void SaveMeasOptions(const HMeasOptionRecord* in);
   // The OB formula selections: lists of at most 100 entries.
-  virtual int32_t GetObGAFormulaList(HObFormulaEntry* out);
-  virtual int32_t GetObFGFormulaList(HObFormulaEntry* out);
-  virtual int32_t GetObFWFormulaList(HObFormulaEntry* out);
-  virtual void SetObGAFormulaList(const HObFormulaEntry* in);
-  virtual void SetObFGFormulaList(const HObFormulaEntry* in);
-  virtual void SetObFWFormulaList(const HObFormulaEntry* in);
+  virtual int32_t GetObGAFormulaList(ObFormulaSlot* out);
+  virtual int32_t GetObFGFormulaList(ObFormulaSlot* out);
+  virtual int32_t GetObFWFormulaList(ObFormulaSlot* out);
+  virtual void SetObGAFormulaList(const ObFormulaSlot* in);
+  virtual void SetObFGFormulaList(const ObFormulaSlot* in);
+  virtual void SetObFWFormulaList(const ObFormulaSlot* in);
   virtual void GetFetalWeightUnitState(int32_t (*out)[2]);
   virtual int32_t GetFetalWeightUnit();
   virtual void SetFetalWeightUnit(int32_t unit);
@@ -113,6 +113,6 @@ void AskGACalculatorThroughPatientInterface();
 HInterfaceHolder<HMeasPresetInfoAccessor>& GetMeasPresetInfoAccessorHolder();
 HInterfaceHolder<HMeasFactoryImp>& GetMeasFactoryHolder();
 
-// The report template an exam mode uses: the accessor's answer, else the id of
-// the first template of all.
+// The report template an exam mode uses: the accessor's answer, else the
+// exam mode's shipped template, else the id of the first template of all.
 std::string ExamReportTemplateId(int32_t examModeId);

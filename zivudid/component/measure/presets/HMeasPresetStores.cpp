@@ -4,6 +4,7 @@
 
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/presets/HMeasPoolPresetServers.h"
+#include "zivudid/component/report/presets/HReportTemplatePresetServer.h"
 #include "zivudid/framework/commontool/HUnits.h"
 
 namespace {
@@ -60,6 +61,21 @@ namespace {
 constexpr uint32_t kTemplateIdTag = 0x804000;
 constexpr uint32_t kMaxTemplateId = 256;
 }  // namespace
+
+HMeasReportPresetSvr::HMeasReportPresetSvr(HObject* parent, int32_t objectId, int32_t serverId)
+    : HPlainDataServer(parent, objectId, serverId, "MeasReportPreset", "Measurement\\", "MeasReportPreset.PSD") {
+  m_templates = new HReportTemplatePresetServer(this);
+  Load();
+}
+
+void HMeasReportPresetSvr::OnMail(HMessage& record) {
+  switch (record.mailId) {
+    case MEAS_MAIL_SAVE: record.result = Save() ? 1 : 0; break;
+    // A file that cannot be read leaves the templates held as they were.
+    case MEAS_MAIL_RELOAD: record.result = Reload() ? 1 : 0; break;
+    default: HPlainDataServer::OnMail(record); break;
+  }
+}
 
 HRptTemplateExamMapSvr::HRptTemplateExamMapSvr(HObject* parent, int32_t objectId, int32_t serverId)
     : HDataServerBase(parent, objectId, serverId) {
@@ -158,38 +174,3 @@ void HMeasOptionPresetSvr::OnMail(HMessage& record) {
   }
 }
 
-// ------------------------------------------------------------ OB formulas
-
-void HObFormulaPreSvr::OnMail(HMessage& record) {
-  switch (record.mailId) {
-    case OB_FORMULA_MAIL_GET_GA:
-    case OB_FORMULA_MAIL_GET_FG:
-    case OB_FORMULA_MAIL_GET_FW: record.result = 0; break;
-    case OB_FORMULA_MAIL_SET_GA:
-    case OB_FORMULA_MAIL_SET_FW: break;
-    case OB_FORMULA_MAIL_SET_FG: m_pendingWeightUnit = -1; break;
-    case OB_FORMULA_MAIL_WEIGHT_UNIT_STATE:
-      if (auto* out = reinterpret_cast<int32_t*>(record.data)) {
-        out[0] = m_pendingWeightUnit;
-        out[1] = 280;
-      }
-      break;
-    case OB_FORMULA_MAIL_GET_WEIGHT_UNIT:
-      if (m_pendingWeightUnit == 1 || m_pendingWeightUnit == 2) {
-        m_weightUnit = m_pendingWeightUnit;
-        m_pendingWeightUnit = -1;
-      }
-      record.result = m_weightUnit;
-      break;
-    case OB_FORMULA_MAIL_SET_WEIGHT_UNIT:
-      if (record.data >= 0 && record.data <= 2) m_weightUnit = static_cast<int32_t>(record.data);
-      break;
-    case OB_FORMULA_MAIL_GA_AUTHOR:
-    case OB_FORMULA_MAIL_FG_AUTHOR:
-    case OB_FORMULA_MAIL_FW_AUTHOR: record.result = kNoObTable; break;
-    case OB_FORMULA_MAIL_FW_ENABLED:
-    case OB_FORMULA_MAIL_FG_ENABLED: record.result = 1; break;
-    case OB_FORMULA_MAIL_SET_FG_ENABLED: break;
-    default: HPlainDataServer::OnMail(record); break;
-  }
-}

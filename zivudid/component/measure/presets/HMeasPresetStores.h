@@ -8,17 +8,15 @@
 #include <vector>
 
 #include "zivudid/component/measure/model/HGACalculator.h"
+#include "zivudid/component/measure/model/HMeasPresetMails.h"
+#include "zivudid/component/measure/presets/HObFormulaPreSvr.h"
 #include "zivudid/component/presetframework/HPlainDataServer.h"
 
 enum HMeasPresetMail : int32_t {
   // The reloads tell the gestational-age calculator.
   MEAS_MAIL_RELOAD_CUSTOM = GA_MAIL_REGISTER_TABLE,
   MEAS_MAIL_RELOAD_COMMON = GA_MAIL_LOAD_FORMULAS,
-  // Before the definitions are read again the parents forward it to their
-  // children; the reload is handled alike.
-  MEAS_MAIL_DEFS_REREAD = 26410,
   MEAS_MAIL_SAVE = 26463,
-  MEAS_MAIL_RELOAD = 26464,
   MEAS_MAIL_GET_REPORT_TEMPLATE = 26494,
   MEAS_MAIL_SET_REPORT_TEMPLATE = 26495,
 };
@@ -58,12 +56,18 @@ class HMeasPresetCommonSvr : public HPlainDataServer {
   HMeasExamFreePresetSvr* m_pool;
 };
 
+class HReportTemplatePresetServer;
+
+// The report presets: the report template store is its block's child.
 class HMeasReportPresetSvr : public HPlainDataServer {
  public:
-  HMeasReportPresetSvr(HObject* parent, int32_t objectId, int32_t serverId)
-      : HPlainDataServer(parent, objectId, serverId, "MeasReportPreset", "Measurement\\", "MeasReportPreset.PSD") {
-    Load();
-  }
+  HMeasReportPresetSvr(HObject* parent, int32_t objectId, int32_t serverId);
+  // Saves (26463) and reloads (26464) its file.
+  void OnMail(HMessage& record) override;
+  HReportTemplatePresetServer* GetTemplates() const { return m_templates; }
+
+ private:
+  HReportTemplatePresetServer* m_templates;
 };
 
 // The report template an exam mode uses, by template id.
@@ -201,45 +205,6 @@ class HObGAFGTablePreSvr : public HDataServerBase {
   int32_t m_formulaCount = 0;
 };
 
-// One entry of the GA, growth or weight formula lists.
-struct HObFormulaEntry {
-  int32_t itemId = -1;
-  int16_t author = 10374;
-  uint8_t flag = 1;
-};
-enum HObFormulaMail : int32_t {
-  OB_FORMULA_MAIL_GET_GA = 26599,
-  OB_FORMULA_MAIL_SET_GA = 26600,
-  OB_FORMULA_MAIL_GET_FG = 26601,
-  OB_FORMULA_MAIL_SET_FG = 26602,
-  OB_FORMULA_MAIL_GET_FW = 26603,
-  OB_FORMULA_MAIL_SET_FW = 26604,
-  OB_FORMULA_MAIL_WEIGHT_UNIT_STATE = 26496,
-  OB_FORMULA_MAIL_GET_WEIGHT_UNIT = 26457,
-  OB_FORMULA_MAIL_SET_WEIGHT_UNIT = 26456,
-  OB_FORMULA_MAIL_GA_AUTHOR = 26588,
-  OB_FORMULA_MAIL_FG_AUTHOR = 26589,
-  OB_FORMULA_MAIL_FW_AUTHOR = 26590,
-  OB_FORMULA_MAIL_FW_ENABLED = 26587,
-  OB_FORMULA_MAIL_FG_ENABLED = 26407,
-  OB_FORMULA_MAIL_SET_FG_ENABLED = 26408,
-};
-
-// The OB formula selections. Until the measurement database brings the OB
-// table server, its lists are empty: no item has an author of its own.
-class HObFormulaPreSvr : public HPlainDataServer {
- public:
-  HObFormulaPreSvr(HObject* parent, int32_t objectId, int32_t serverId)
-      : HPlainDataServer(parent, objectId, serverId, "OB_FORMULA_DATA", nullptr, "ObFormula.PSD", 2) {
-    Load();
-  }
-  void OnMail(HMessage& record) override;
-
- private:
-  // 0 metric, 1 English, 2 both; the pending unit -1 for none.
-  int32_t m_weightUnit = 0;
-  int32_t m_pendingWeightUnit = -1;
-};
 
 // Old measurement ids of an imported exam mode to the ids they get here.
 using HMeasIdMap = std::map<int32_t, int32_t>;

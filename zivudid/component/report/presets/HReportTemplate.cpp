@@ -3,6 +3,188 @@
 #include <cstring>
 
 #include "zivudid/component/presetframework/HDataServerBase.h"
+#include "zivudid/framework/commontool/HTranslate.h"
+
+HReportTemplate::HReportTemplate() : items(std::make_unique<HCompatibleItemManager>()) {}
+
+HReportTemplate::HReportTemplate(std::string templateId, std::string storedName) : HReportTemplate() {
+  id = std::move(templateId);
+  name = std::move(storedName);
+}
+
+HReportTemplate::HReportTemplate(const HReportTemplate& other) : HReportTemplate() { Assign(other); }
+
+HReportTemplate& HReportTemplate::operator=(const HReportTemplate& other) {
+  Assign(other);
+  return *this;
+}
+
+HReportTemplate::~HReportTemplate() = default;
+
+void HReportTemplate::Assign(const HReportTemplate& other) {
+  if (&other == this) return;
+  ssFlag = other.ssFlag;
+  source = other.source;
+  ftFlag = other.ftFlag;
+  oaFlag = other.oaFlag;
+  ntFlag = other.ntFlag;
+  uwFlag = other.uwFlag;
+  udFlag = other.udFlag;
+  imagesPerRow = other.imagesPerRow;
+  application = other.application;
+  name = other.name;
+  userPath = other.userPath;
+  id = other.id;
+  ftMask = other.ftMask;
+  examModes = other.examModes;
+  items->CopyFrom(other.items.get());
+}
+
+namespace {
+const char* const kEmergencyKeys[][2] = {{"EM_FAST", "EM FAST Ultrasound Report"},
+                                         {"EM_ABD", "EM ABD Ultrasound Report"},
+                                         {"EM_SF", "EM Superficial Ultrasound Report"},
+                                         {"EM_VAS", "EM VAS Ultrasound Report"},
+                                         {"EM_OB", "EM OB Ultrasound Report"}};
+}  // namespace
+
+bool ReportKindKeysEqual(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    const int d = static_cast<unsigned char>(a[i]) - static_cast<unsigned char>(b[i]);
+    if (d != 0 && d != 32 && d != -32) return false;
+  }
+  return true;
+}
+
+bool HReportTemplate::IsEmergencyTemplate() const {
+  for (const auto& key : kEmergencyKeys)
+    if (ReportKindKeysEqual(id, key[0])) return true;
+  return false;
+}
+
+std::string GetReportTemplateDisplayName(const HReportTemplate& t) {
+  for (const auto& key : kEmergencyKeys)
+    if (ReportKindKeysEqual(t.id, key[0])) return Translate(key[1]);
+  return t.name;
+}
+
+std::string SafeTemplateFileName(const std::string& stored) {
+  if (stored.empty() || stored == "." || stored == ".." || stored.size() > 255) return {};
+  for (unsigned char c : stored)
+    if (c < 0x20 || c == 0x7F || c == '\\' || c == '/' || c == ':') return {};
+  return stored;
+}
+
+namespace {
+
+using Entries = std::vector<PatientInfoHeaderEntry>;
+
+// Rows of label and field pairs, each row closed by its end marker.
+Entries Layout(std::initializer_list<std::initializer_list<std::pair<const char*, const char*>>> rows) {
+  Entries out;
+  for (const auto& row : rows) {
+    for (const auto& [label, key] : row) {
+      out.push_back({12, kHeaderLabelCell, label, nullptr});
+      out.push_back({20, kHeaderFieldCell, label, key});
+    }
+    out.push_back({-1, 0, "", nullptr});
+  }
+  return out;
+}
+
+const std::pair<const char*, const char*> kName{"Name", "Patient Name"}, kId{"ID", "Patient ID"},
+    kSpecies{"Species", "Species"}, kBreed{"Breed", "Breed"}, kSex{"Sex", "Sex"}, kAge{"Age", "Age"},
+    kOwner{"Owner", "Owner"}, kDate{"Exam Date", "Exam Date"}, kDoctor{"Physician", "Physician"},
+    kWeight{"Weight", "Weight"}, kLmp{"LMP", "LMP"}, kGa{"GA(LMP)", "Clinical GA"}, kEdd{"EDD(LMP)", "EDD_LMP"},
+    kHr{"HR", "HR"}, kBp{"BP", "BP"}, kBsa{"BSA", "BSA"}, kIndication{"Indication", "Primary Indications"};
+
+}  // namespace
+
+const std::vector<PatientInfoHeaderEntry>& PatientInfoHeaderLayout(int32_t application) {
+  // Cardiac; gynaecology; urology; the OB packages; vascular; small parts;
+  // and the general list the other packages take.
+  static const Entries cardiac = Layout({{kName, kId}, {kSpecies, kBreed}, {kSex, kAge}, {kWeight, kBsa}, {kHr, kBp},
+                                         {kDate}, {kDoctor}, {kIndication}});
+  static const Entries gynaecology = Layout({{kName}, {kId}, {kSpecies}, {kAge}, {kLmp}, {kDate}});
+  static const Entries urology = Layout({{kName, kId}, {kSpecies, kBreed}, {kSex, kAge}, {kWeight, kDate}, {kDoctor, kOwner}});
+  static const Entries obstetric = Layout({{kName}, {kId}, {kSpecies}, {kLmp}, {kGa}, {kEdd}});
+  static const Entries vascular = Layout({{kName, kId}, {kSpecies, kAge}, {kDate}, {kDoctor}, {kOwner}, {kWeight}, {kIndication}});
+  static const Entries smallParts = Layout({{kName, kId}, {kSpecies, kBreed}, {kSex, kAge}, {kDate}, {kDoctor}, {kOwner}, {kWeight}});
+  static const Entries general = Layout({{kName}, {kId}, {kSpecies}, {kAge}, {kOwner}, {kDate}, {kDoctor}});
+  switch (application) {
+    case 2: return cardiac;
+    case 5: return gynaecology;
+    case 6: return urology;
+    case 7: case 10: case 11: case 12: case 13: case 14: return obstetric;
+    case 8: return vascular;
+    case 9: return smallParts;
+    default: return general;
+  }
+}
+
+void FillHeaderGridFrom(const std::vector<PatientInfoHeaderEntry>& entries, PatientInfoHeaderGrid& grid) {
+  int32_t rows = 0, columns = 0, run = 0;
+  for (const PatientInfoHeaderEntry& e : entries) {
+    if (e.width == -1) {
+      ++rows;
+      run = 0;
+    } else if (++run > columns) {
+      columns = run;
+    }
+  }
+  grid.cells.assign(static_cast<size_t>(rows) * static_cast<size_t>(columns), PatientInfoHeaderCell{});
+  grid.rows = rows;
+  grid.columns = columns;
+  int32_t r = 0, c = 0;
+  for (const PatientInfoHeaderEntry& e : entries) {
+    if (r >= rows) break;  // past the last row's end
+    if (e.width == -1) {
+      ++r;
+      c = 0;
+      continue;
+    }
+    if (e.width <= 0) continue;
+    PatientInfoHeaderCell& cell = grid.cells[static_cast<size_t>(c + r * columns)];
+    cell.kind = e.kind;
+    cell.text = e.key ? e.key : (e.label ? e.label : "");
+    cell.width = e.width;
+    // A column keeps one width in the rows that leave it empty.
+    for (int32_t other = 0; other < rows; ++other) {
+      PatientInfoHeaderCell& same = grid.cells[static_cast<size_t>(c + other * columns)];
+      if (same.width <= 0) same.width = e.width;
+    }
+    ++c;
+  }
+}
+
+bool HReportTemplate::FillHeaderGrid(PatientInfoHeaderGrid& grid) const {
+  FillHeaderGridFrom(PatientInfoHeaderLayout(application), grid);
+  return true;
+}
+
+bool HReportTemplate::HasNoItems() const {
+  const HReportItemDataDef* root = items->GetRoot();
+  return !root || root->GetChildCount() == 0;
+}
+
+HReportItemDataDef* HReportTemplate::AddItem(HReportItemDataDef* parent, HReportItemDataDef* item) {
+  if (!parent || !item) return nullptr;
+  return items->AttachChild(parent, item);
+}
+
+HReportItemDataDef* HReportTemplate::InsertItem(HReportItemDataDef* item, int32_t parentId) {
+  if (!item) return nullptr;
+  return items->AddItem(item, parentId);
+}
+
+bool HReportTemplate::InsertItemAt(HReportItemDataDef* item, int32_t parentId, int32_t index) {
+  return items->InsertItem(item, parentId, index);
+}
+
+void HReportTemplate::SetItemManager(HCompatibleItemManager* manager) {
+  if (manager && manager != items.get()) items.reset(manager);
+}
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The measurement side's preset accessor against the real stores of a
 // preset tree: options with their defaults and ranges, the preferred units,
-// the OB formula selections (empty lists for now), and a user OB table added
+// the OB formula selections as the formula store answers them, and a user OB table added
 // through it reaching the GA calculator.
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include "support/TempRoot.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/component/measure/presets/HMeasPresetStores.h"
+#include "zivudid/component/measure/presets/HObFormulaPreSvr.h"
 
 namespace {
 
@@ -24,13 +25,14 @@ class PresetAccessorTest : public ::testing::Test {
   PresetAccessorTest() {
     root = std::make_unique<HPresetRootServer>(0x100, "D:\\T7\\Preset\\");
     options = new HMeasOptionPresetSvr(root.get(), 2131, 2128);
-    new HObFormulaPreSvr(root.get(), 2144, 2193);
+    formulas = new HObFormulaPreSvr(root.get(), OB_FORMULA_STORE_ID, 2193);
     calc = new HGACalculator(root.get(), kGACalculatorId);
     tables = new HObGAFGTablePreSvr(root.get(), 2129, 2051, false);
   }
   TempRoot temp;
   std::unique_ptr<HPresetRootServer> root;
   HMeasOptionPresetSvr* options;
+  HObFormulaPreSvr* formulas;
   HGACalculator* calc;
   HObGAFGTablePreSvr* tables;
   Accessor accessor;
@@ -62,22 +64,23 @@ TEST_F(PresetAccessorTest, OptionsAndPreferredUnits) {
   EXPECT_EQ(options->Options().values[1], 5);
 }
 
-TEST_F(PresetAccessorTest, FormulaSelectionsAreEmptyForNow) {
-  HObFormulaEntry list[100];
-  EXPECT_EQ(accessor.GetObGAFormulaList(list), 0);
-  EXPECT_EQ(accessor.GetObFWFormulaList(list), 0);
-  EXPECT_EQ(accessor.GetObGAAuthor(30001), kNoObTable);
-  EXPECT_EQ(accessor.GetObFWAuthor(100034), kNoObTable);
-  EXPECT_TRUE(accessor.IsObFGItemEnabled(30001));
-  EXPECT_TRUE(accessor.IsObFWItemEnabled(30001));
+TEST_F(PresetAccessorTest, FormulaSelectionsAreTheFormulaStoresOwn) {
+  ObFormulaSlot list[kObFormulaSlots];
+  EXPECT_EQ(accessor.GetObGAFormulaList(list), formulas->GaCount());
+  EXPECT_EQ(accessor.GetObFWFormulaList(list), formulas->FwCount());
+  // An item without a slot has no formula of its own and counts as enabled.
+  constexpr int32_t kNoSuchItem = 999999;
+  EXPECT_EQ(accessor.GetObGAAuthor(kNoSuchItem), kNoObFormula);
+  EXPECT_EQ(accessor.GetObFWAuthor(kNoSuchItem), kNoObFormula);
+  EXPECT_TRUE(accessor.IsObFGItemEnabled(kNoSuchItem));
+  EXPECT_TRUE(accessor.IsObFWItemEnabled(kNoSuchItem));
   int32_t state[2] = {};
   accessor.GetFetalWeightUnitState(&state);
-  EXPECT_EQ(state[0], -1);
-  EXPECT_EQ(state[1], 280);
+  EXPECT_EQ(state[0], formulas->GetGaUnit());
+  EXPECT_EQ(state[1], formulas->GetGaCycle());
   accessor.SetFetalWeightUnit(2);
   EXPECT_EQ(accessor.GetFetalWeightUnit(), 2);
-  accessor.SetFetalWeightUnit(9);
-  EXPECT_EQ(accessor.GetFetalWeightUnit(), 2);
+  EXPECT_EQ(formulas->GetFwUnit(), 2);
 }
 
 TEST_F(PresetAccessorTest, UserTablesGoThroughTheStoreToTheCalculator) {

@@ -1,0 +1,90 @@
+// The report template record: its defaults, copies, kind keys and the
+// patient-information header grid of each package.
+#include <gtest/gtest.h>
+
+#include "zivudid/component/report/presets/HReportTemplate.h"
+
+namespace {
+
+TEST(ReportTemplateRecord, CopiesTakeEverythingButTheDiagnosisAndShareNothing) {
+  HImpReportTemplate fresh;
+  EXPECT_TRUE(fresh.ssFlag && fresh.ntFlag);
+  EXPECT_FALSE(fresh.ftFlag || fresh.oaFlag || fresh.uwFlag || fresh.udFlag);
+  EXPECT_EQ(fresh.source, 1);
+  EXPECT_EQ(fresh.imagesPerRow, 2);
+  EXPECT_EQ(fresh.application, 18);
+  EXPECT_TRUE(fresh.HasNoItems());
+
+  HImpReportTemplate t("KEY", "name");
+  t.AddExamMode(4);
+  t.SetDiagnosis("kept here");
+  HReportItemDataDef* study = t.AddItem(t.GetReportItemRoot(), CreateReportItem(10, "s", "", REPORT_ITEM_GROUP, 0));
+  t.AddItem(study, CreateReportItem(11, "i", "", REPORT_ITEM_MEASURE, 11));
+  t.Assign(t);
+  EXPECT_NE(t.FindItem(11), nullptr) << "a copy onto itself changes nothing";
+  HImpReportTemplate copy;
+  copy.SetDiagnosis("own");
+  copy.Assign(t);
+  EXPECT_EQ(copy.GetDiagnosis(), "own");
+  EXPECT_TRUE(copy.HasExamMode(4));
+  ASSERT_NE(copy.FindItem(11), nullptr);
+  EXPECT_NE(copy.FindItem(11), t.FindItem(11));
+  EXPECT_EQ(copy.id, "KEY");
+}
+
+TEST(ReportTemplateRecord, KindKeysIgnoreLetterCaseButTheImtKeyDoesNot) {
+  HImpReportTemplate t("em_ob", "Mine");
+  EXPECT_TRUE(t.IsEmergencyTemplate());
+  EXPECT_EQ(GetReportTemplateDisplayName(t), "EM OB Ultrasound Report");
+  t.id = "EM_OBX";
+  EXPECT_FALSE(t.IsEmergencyTemplate());
+  EXPECT_EQ(GetReportTemplateDisplayName(t), "Mine");
+  t.id = "imtreporttemplate";
+  EXPECT_FALSE(t.IsIMTTemplate());
+  t.id = "IMTReportTemplate";
+  EXPECT_TRUE(t.IsIMTTemplate());
+  for (const char* bad : {"", "..", "a/b", "a\\b", "C:x", "a\nb"}) EXPECT_EQ(SafeTemplateFileName(bad), "") << bad;
+  EXPECT_EQ(SafeTemplateFileName("OB_Dog.xml"), "OB_Dog.xml");
+}
+
+TEST(ReportTemplateRecord, EachPackageHasItsHeaderGrid) {
+  const struct {
+    int32_t application, entries, rows, columns;
+  } cases[] = {{2, 34, 8, 4}, {5, 18, 6, 2}, {6, 25, 5, 4}, {7, 18, 6, 2}, {12, 18, 6, 2},
+               {8, 25, 7, 4}, {9, 27, 7, 4}, {18, 21, 7, 2}, {0, 21, 7, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.application);
+    HImpReportTemplate t;
+    t.application = c.application;
+    EXPECT_EQ(PatientInfoHeaderLayout(c.application).size(), static_cast<size_t>(c.entries));
+    PatientInfoHeaderGrid grid;
+    ASSERT_TRUE(t.FillHeaderGrid(grid));
+    EXPECT_EQ(grid.rows, c.rows);
+    EXPECT_EQ(grid.columns, c.columns);
+    EXPECT_EQ(grid.At(0, 0).kind, kHeaderLabelCell);
+    EXPECT_EQ(grid.At(1, 0).text, "Patient Name");
+    // A column keeps its width in rows that leave it empty.
+    EXPECT_EQ(grid.At(c.columns - 1, c.rows - 1).width, grid.At(c.columns - 1, 0).width);
+  }
+  EXPECT_NE(PatientInfoHeaderLayout(6).data(), PatientInfoHeaderLayout(8).data()) << "two lists of 25";
+}
+
+TEST(ReportTemplateRecord, AHeaderListsRowMarkersDecideTheRows) {
+  const std::vector<PatientInfoHeaderEntry> entries = {
+      {-1, 0, "", nullptr}, {10, 2, "A", nullptr}, {0, 2, "skipped", nullptr}, {8, 3, "B", "Key B"},
+      {-1, 0, "", nullptr}, {9, 2, "after the last row", nullptr}};
+  PatientInfoHeaderGrid grid;
+  FillHeaderGridFrom(entries, grid);
+  ASSERT_EQ(grid.rows, 2);
+  ASSERT_EQ(grid.columns, 3);
+  EXPECT_EQ(grid.At(0, 0).kind, 0) << "the first row is empty";
+  EXPECT_EQ(grid.At(0, 0).width, 10);
+  EXPECT_EQ(grid.At(0, 1).text, "A");
+  EXPECT_EQ(grid.At(1, 1).text, "Key B");
+  EXPECT_EQ(grid.At(2, 1).kind, 0);
+  FillHeaderGridFrom({}, grid);
+  EXPECT_EQ(grid.rows * grid.columns, 0);
+  EXPECT_TRUE(grid.cells.empty());
+}
+
+}  // namespace

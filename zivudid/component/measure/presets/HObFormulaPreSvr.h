@@ -1,0 +1,84 @@
+#pragma once
+// Which published formula the system uses for each obstetric item: the
+// gestational-age formula of each OB item, the fetal-growth formula and its
+// switch, the fetal-weight formulas, and the units, kept in "ObFormula.PSD"
+// and answered by mail.
+#include <cstdint>
+
+#include "zivudid/component/presetframework/HMetaDataPresetServer.h"
+
+constexpr int32_t OB_FORMULA_STORE_ID = 2144;
+// No formula chosen.
+constexpr int16_t kNoObFormula = 10374;
+constexpr int32_t kObFormulaSlots = 100;
+
+enum HObFormulaMail : int32_t {
+  OB_FORMULA_MAIL_FG_ENABLED = 26407,
+  OB_FORMULA_MAIL_SET_FG_ENABLED = 26408,
+  OB_FORMULA_MAIL_SET_FW_UNIT = 26456,
+  OB_FORMULA_MAIL_GET_FW_UNIT = 26457,
+  OB_FORMULA_MAIL_GA_UNIT_CYCLE = 26496,
+  OB_FORMULA_MAIL_SAVE = 26579,
+  OB_FORMULA_MAIL_FW_ENABLED = 26587,
+  OB_FORMULA_MAIL_GA_FORMULA = 26588,
+  OB_FORMULA_MAIL_FG_FORMULA = 26589,
+  OB_FORMULA_MAIL_FW_FORMULA = 26590,
+  OB_FORMULA_MAIL_GET_GA = 26599,
+  OB_FORMULA_MAIL_SET_GA = 26600,
+  OB_FORMULA_MAIL_GET_FG = 26601,
+  OB_FORMULA_MAIL_SET_FG = 26602,
+  OB_FORMULA_MAIL_GET_FW = 26603,
+  OB_FORMULA_MAIL_SET_FW = 26604,
+  // To the gestational-age calculator, after its own table lists (26447,
+  // 26452): the further formulas an item allows, in the same request.
+  OB_FORMULA_MAIL_GA_ALLOWED_MORE = 26387,
+  OB_FORMULA_MAIL_FG_ALLOWED_MORE = 26453,
+};
+
+struct ObFormulaSlot {
+  int32_t item = 0;
+  int16_t formula = kNoObFormula;
+  uint8_t enabled = 1;
+};
+
+class HObFormulaPreSvr : public HMetaDataPresetServer {
+ public:
+  HObFormulaPreSvr(HObject* parent, int32_t objectId, int32_t serverId);
+
+  void OnMail(HMessage& record) override;
+  bool ReadRecords(HIOBuffer& stream) override;
+  void SetDefaults() override;
+  std::unique_ptr<MetaTableList> GetTables() override;
+  void ApplyRow(const MetaTable& table, const MetaRow& row, int32_t index) override;
+  void FillTable(MetaTable& table) override;
+
+  // From the study presets: nothing past slot 99; a fetal-weight item sets
+  // the formula of its first entry, any other item slot `index` of both the
+  // age and the growth formulas.
+  void SetDefaultFormula(int32_t index, int32_t item, int16_t formula);
+
+  int32_t GetGaUnit() const { return m_gaUnit; }
+  int32_t GetGaCycle() const { return m_gaCycle; }
+  int32_t GetFwUnit() const { return m_fwUnit; }
+  const ObFormulaSlot* GaFormulas() const { return m_ga; }
+  const ObFormulaSlot* FgFormulas() const { return m_fg; }
+  const ObFormulaSlot* FwFormulas() const { return m_fw; }
+  int32_t GaCount() const { return m_gaCount; }
+  int32_t FgCount() const { return m_fgCount; }
+  int32_t FwCount() const { return m_fwCount; }
+
+ private:
+  int16_t ValidFormula(int32_t item, int16_t formula, int32_t firstMail, int32_t secondMail);
+  void Validate();
+  bool IsFetalWeightItem(int32_t item) const;
+
+  int32_t m_gaUnit = -1;
+  int32_t m_gaCycle = 280;
+  int32_t m_fwUnit = 0;
+  ObFormulaSlot m_ga[kObFormulaSlots];
+  int32_t m_gaCount = 0;
+  ObFormulaSlot m_fg[kObFormulaSlots];
+  int32_t m_fgCount = 0;
+  ObFormulaSlot m_fw[kObFormulaSlots];
+  int32_t m_fwCount = 0;
+};

@@ -1,0 +1,107 @@
+#pragma once
+// The report template store of the measurement report presets: the stored
+// templates (what the file holds) and the working copies the report pages
+// and the reports read, answered by mail, and the block that keeps them as
+// one pair of template-table blocks and one pair of item-table blocks per
+// template.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "zivudid/component/presetframework/HMetaDataPresetServer.h"
+#include "zivudid/component/report/presets/HReportTemplateTables.h"
+
+constexpr int32_t REPORT_TEMPLATE_STORE_ID = 2147;
+constexpr int32_t kReportTemplateServerNumber = 2129;
+constexpr size_t kMaxReportTemplates = 50;
+
+enum HReportTemplateMail : int32_t {
+  RPT_TEMPLATE_MAIL_HAS = 26409,
+  RPT_TEMPLATE_MAIL_FIND_EXAM_MODE = 26425,
+  RPT_TEMPLATE_MAIL_COPY_STORED = 26428,
+  RPT_TEMPLATE_MAIL_RESET = 26429,
+  RPT_TEMPLATE_MAIL_SET = 26598,
+  RPT_TEMPLATE_MAIL_COPY_WORKING = 26605,
+  RPT_TEMPLATE_MAIL_COPY_EXAM_MODE = 26606,
+  RPT_TEMPLATE_MAIL_COPY_OF_KEY = 26609,
+};
+
+// Where the store learns the current exam mode's template key; the preset
+// tree installs it (the exam-mode stores lie above this layer).
+class HReportTemplateKeySource {
+ public:
+  virtual ~HReportTemplateKeySource() = default;
+  virtual std::string CurrentExamModeKey() = 0;
+};
+
+class HReportTemplatePresetDataCompatibleInterface {
+ public:
+  HReportTemplatePresetDataCompatibleInterface();
+  ~HReportTemplatePresetDataCompatibleInterface();
+  HReportTemplatePresetDataCompatibleInterface(const HReportTemplatePresetDataCompatibleInterface&) = delete;
+  HReportTemplatePresetDataCompatibleInterface& operator=(const HReportTemplatePresetDataCompatibleInterface&) = delete;
+
+  // Mails; data and result as the mail record carries them.
+  intptr_t HasTemplate(const std::string* key) const;
+  void Reset();
+  HReportTemplate* FindExamModeTemplate() const;
+  void CopyStoredTemplates(HReportTemplateList* out) const;
+  // False (and the working list as it was) for more than 50 templates.
+  bool SetPresetData(const HReportTemplateList* list);
+  void CopyWorkingTemplates(HReportTemplateList* out) const;
+  HReportTemplate* CopyExamModeTemplate() const;
+  HReportTemplate* CopyTemplateByKey(const std::string& key) const;
+
+  void RebuildWorkingTemplates();
+  void CommitWorkingTemplates();
+  void ReplaceStoredTemplates(const HReportTemplateList& list);
+  void ClearStoredTemplates() { DeleteReportTemplates(m_stored); }
+
+  // The tables of the stored list, through a proxy made for the one call.
+  std::unique_ptr<MetaTableList> BuildTemplateTableSet();
+  std::unique_ptr<MetaTableList> BuildItemTableSet(int32_t templateIndex);
+  int32_t GetTemplateCount() const { return static_cast<int32_t>(m_stored.size()); }
+  void LoadTable(const MetaTableList& set, size_t index);
+  void OnLoadFinished();
+
+  const HReportTemplateList& Stored() const { return m_stored; }
+  const HReportTemplateList& Working() const { return m_working; }
+  void SetKeySource(HReportTemplateKeySource* source) { m_keySource = source; }
+
+ private:
+  HReportTemplate* CopyOf(const HReportTemplate& t) const;
+
+  HReportTemplateList m_stored;
+  HReportTemplateList m_working;
+  HReportTemplateKeySource* m_keySource = nullptr;
+};
+
+class HReportTemplatePresetServer : public HMetaDataPresetServer {
+ public:
+  HReportTemplatePresetServer(HObject* parent, int32_t objectId = REPORT_TEMPLATE_STORE_ID,
+                              int32_t serverId = kReportTemplateServerNumber);
+  ~HReportTemplatePresetServer() override;
+
+  void OnMail(HMessage& record) override;
+  bool ReadRecords(HIOBuffer& stream) override;
+  bool WriteRecords(HIOBuffer& stream) override;
+  void SetDefaults() override;
+
+  // The table-shaped framework's fixed schema plays no part here.
+  std::unique_ptr<MetaTableList> GetTables() override { return nullptr; }
+  void ApplyRow(const MetaTable&, const MetaRow&, int32_t) override {}
+  void FillTable(MetaTable&) override {}
+
+  HReportTemplatePresetDataCompatibleInterface& GetTemplateData() { return *m_data; }
+  // The key source stays the caller's.
+  void SetKeySource(HReportTemplateKeySource* source) { m_data->SetKeySource(source); }
+
+ private:
+  std::unique_ptr<HReportTemplatePresetDataCompatibleInterface> m_data;
+};
+
+// The templates the system ships (data/report/templates.tsv), new and
+// caller-owned.
+void AuthoredReportTemplates(HReportTemplateList& out);
+// The key of the shipped template a factory exam mode uses; empty for none.
+std::string DefaultReportTemplateKey(int32_t examModeId);

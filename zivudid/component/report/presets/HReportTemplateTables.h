@@ -1,0 +1,61 @@
+#pragma once
+// Report templates as preset tables: the template table "BI" (one row per
+// template) and one item table "SI" per template (one row per report item,
+// its tree in document order), and the proxy that turns a template list into
+// those tables and back.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "zivudid/component/presetframework/HMetaDataPresetServer.h"
+#include "zivudid/component/report/presets/HReportTemplate.h"
+
+constexpr uint8_t kTemplateTableType = 1;
+constexpr uint8_t kItemTableType = 2;
+// A table set holds 256 tables: the template table and 255 item tables.
+constexpr size_t kMaxItemTables = kMetaMaxTables - 1;
+
+// An empty template table, and an empty item table for the template at that
+// index of the list (its type is 2 + index, in one byte).
+std::unique_ptr<MetaTable> CreateTemplateTable();
+std::unique_ptr<MetaTable> CreateItemTable(int32_t templateIndex);
+
+// One row per item below the parent (not the parent itself), in pre-order.
+void WriteItemRows(MetaTable& table, const HReportItemDataDef* parent);
+// The item of one item row and, when the row names one, its parent's id;
+// null (and the parent id untouched) for a row whose measurement id text
+// the registry does not know.
+HReportItemDataDef* ReadItemRow(const MetaRow& row, int32_t& parentId);
+
+class HReportTemplatePresetDataPersistenceProxy {
+ public:
+  virtual ~HReportTemplatePresetDataPersistenceProxy() = default;
+  // The list the proxy reads into and writes from; it stays the caller's.
+  void SetTemplateList(HReportTemplateList* list) { m_list = list; }
+
+  // Puts kind, package and images per row of every template in range.
+  virtual void NormalizeTemplates();
+  virtual std::unique_ptr<MetaTableList> BuildItemTableSet(int32_t templateIndex);
+  virtual std::unique_ptr<MetaTableList> BuildTableSet();
+  virtual std::unique_ptr<MetaTableList> BuildTemplateTableSet();
+  virtual int32_t GetTemplateCount() const { return m_list ? static_cast<int32_t>(m_list->size()) : 0; }
+  // Position 0: a template per row; position k: the items of template k - 1.
+  virtual void LoadTable(const MetaTableList& set, size_t index);
+  virtual void LoadTableSet(const MetaTableList& set);
+  virtual void LoadTemplateRow(const MetaRow& row);
+  virtual void LoadItemRow(const MetaRow& row, size_t templateIndex);
+
+ private:
+  // Where the last item went: a tree written in document order is rebuilt
+  // by attaching each row to the innermost open group it names.
+  struct Cursor {
+    HReportTemplate* target = nullptr;
+    HReportItemDataDef* last = nullptr;
+  };
+  std::unique_ptr<MetaTable> BuildItemTable(int32_t templateIndex) const;
+  bool Insert(HReportItemDataDef* item, int32_t parentId, HReportTemplate* target);
+  void FillTemplateTable(MetaTable& table) const;
+
+  HReportTemplateList* m_list = nullptr;
+  std::unique_ptr<Cursor> m_cursor;
+};
