@@ -78,7 +78,8 @@ void HVolumeCaptureValue::Published() {
     case Which::Mode: value = m_owner.CaptureMode(); break;
     case Which::Splay: value = m_owner.SplayAngle(); break;
     case Which::Quality: value = m_owner.ScanQuality(); break;
-    case Which::Rate: value = static_cast<intptr_t>(std::lround(m_owner.CaptureRate() * 10.0F)); break;
+    // A float parameter publishes the address of its value.
+    case Which::Rate: value = reinterpret_cast<intptr_t>(m_owner.CaptureRateAddress()); break;
   }
   PublishMail(ids.change, kValueChanged, value);
 }

@@ -139,6 +139,7 @@ class HVolumeCapture : public HObject {
   int32_t SplayAngle() const { return m_splay; }
   int32_t ScanQuality() const { return m_quality; }
   float CaptureRate() const { return m_rate; }
+  const float* CaptureRateAddress() const { return &m_rate; }
   const HOperationStopMonitor& Monitor() const { return m_monitor; }
   const HVolumeCaptureValue& Value(HVolumeCaptureValue::Which which) const {
     return *m_values[static_cast<size_t>(which)];
