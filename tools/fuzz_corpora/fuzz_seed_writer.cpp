@@ -67,6 +67,8 @@
 #include "zivudid/peripheral/file/HDataSet.h"
 #include "zivudid/peripheral/file/HFile.h"
 #include "zivudid/peripheral/file/HHostPath.h"
+#include "pal/HStepClock.h"
+#include "zivudid/peripheral/usb/simprobe/HSimVolumeProbe.h"
 
 namespace {
 
@@ -936,6 +938,34 @@ void AnnotationRecords() {
 
 // Body-mark export files: the common store's block as an export holds it
 // (a user mark in the user library), and one of another store.
+// The simulated volume probe's packages (16 lines of 32 samples) over a
+// little more than one sweep, as fuzz_volume_slices reads them: the mode
+// byte, then each package with its 16-bit length.
+void VolumeSlices() {
+  for (const bool fourD : {false, true}) {
+    HOperationSystem::HStepClock clock;
+    HSimVolumeProbeConfig config;
+    config.lines = 16;
+    config.samples = 32;
+    HSimVolumeProbe probe(config, clock);
+    probe.Start(30, 0, fourD);
+    Bytes b{static_cast<uint8_t>(fourD ? 1 : 0)};
+    const int64_t sweeps = fourD ? 2 : 1;
+    for (int64_t t = 0; t <= probe.SweepPeriodUs() * sweeps + probe.SlicePeriodUs(); t += probe.SlicePeriodUs()) {
+      clock.Advance(probe.SlicePeriodUs());
+      for (const Bytes& package : probe.TakePackages()) {
+        b.push_back(static_cast<uint8_t>(package.size() & 0xFF));
+        b.push_back(static_cast<uint8_t>(package.size() >> 8));
+        b.insert(b.end(), package.begin(), package.end());
+      }
+    }
+    Put("volume_slices", fourD ? "sweeps_4d" : "sweep_3d", b);
+    // The same packages for a window inside the lines.
+    b[0] = static_cast<uint8_t>(b[0] | 2);
+    Put("volume_slices", fourD ? "window_4d" : "window_3d", b);
+  }
+}
+
 void BodyMarkExports() {
   {
     HPointList picture = HPointListPicture::Make(8, 8, 0, 0, 0);
@@ -985,6 +1015,7 @@ int main(int argc, char** argv) {
   ReportTemplateStore();
   AnnotationRecords();
   BodyMarkExports();
+  VolumeSlices();
   std::error_code ec;
   std::filesystem::remove_all(g_root, ec);
   return 0;

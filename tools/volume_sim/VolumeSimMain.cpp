@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "pal/HMonotonicClock.h"
+#include "pal/HStepClock.h"
 #include "zivudid/application/UltraSys/Image/HParsePacketImp.h"
 #include "zivudid/application/UltraSys/Image/Volume/HVolumeFrameCollector.h"
 #include "zivudid/component/VolumeImaging/HVolumeCapture.h"
@@ -26,20 +26,6 @@
 #include "zivudid/peripheral/usb/simprobe/HSimVolumeProbe.h"
 
 namespace {
-
-class ManualClock : public HOperationSystem::HMonotonicClock {
- public:
-  int64_t NowMs() override { return m_us / 1000; }
-  int64_t NowUs() override { return m_us; }
-  int32_t SleepMs(int32_t ms) override {
-    m_us += static_cast<int64_t>(ms) * 1000;
-    return 0;
-  }
-  void Advance(int64_t us) { m_us += us; }
-
- private:
-  int64_t m_us = 0;
-};
 
 // The volume area: the ports' pictures land here.
 class Canvas : public IVolumeSurface {
@@ -111,7 +97,7 @@ class ToolFrontEnd : public IVolumeCaptureFrontEnd {
     last = static_cast<int32_t>(std::lround(b));
   }
   bool BuildVolumeEngineConfig(std::vector<uint8_t>&) override { return false; }
-  HVolumeRoi Roi() const {
+  HVolumeLineWindow Roi() const {
     return {static_cast<int32_t>((lineRange & 0xFFFF) / 16), static_cast<int32_t>((lineRange >> 16) / 16),
             static_cast<int32_t>(pointRange & 0xFFFF), static_cast<int32_t>(pointRange >> 16)};
   }
@@ -191,7 +177,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  ManualClock clock;
+  HOperationSystem::HStepClock clock;
   HSimVolumeProbeConfig config;
   config.seed = static_cast<uint64_t>(seed);
   HSimVolumeProbe probe(config, clock);

@@ -4,6 +4,10 @@
 
 #include "src/kernel/HMail.h"
 #include "zivudid/application/UltraSys/HKeyArbiter.h"
+#include "zivudid/application/UltraSys/HProbeSlotManager.h"
+#include "zivudid/application/UltraSys/UltraSys.h"
+#include "zivudid/application/UltraSys/probedata/HPodAccess.h"
+#include "zivudid/component/VolumeImaging/HVolumeCapture.h"
 #include "zivudid/application/UltraSys/UltraSysIds.h"
 #include "zivudid/application/UltraSys/SysCtrl/HParaAdjustSwitch.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
@@ -36,6 +40,11 @@ void UltraSysObjectTreeRoot::OnChildNotify(HChildMessage& record) {
     for (int32_t item : record.mailId == kCineSaveItems ? std::span<const int32_t>(kCineItems)
                                                          : std::span<const int32_t>(kImageItems))
       SendMail(UI_CENTER_ID, UI_MAIL_SET_MASKED, record.param, item);
+    return;
+  }
+  if (record.mailId == VolumeCaptureMail::kVolumeProbeActive) {
+    const HProbeSlotManager* slots = m_ultraSys ? m_ultraSys->GetSlotManager() : nullptr;
+    record.result = slots && IsVolumeProbe(slots->CurrentProbe()) ? 1 : 0;
     return;
   }
   if (record.mailId == kChooseAll || record.mailId == kChooseFiltered) {

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
+#include "src/kernel/HLoopMails.h"
 #include "zivudid/component/VolumeImaging/IVolumeRenderInterface.h"
 
 void HOperationStopMonitor::Start() {
@@ -21,14 +23,124 @@ void HOperationStopMonitor::OnIdle() {
   m_stopped.Raise();
 }
 
+namespace {
+
+// The capture's parameters by kind: object id, key mail, change mail.
+struct ValueIds {
+  int32_t object, key, change;
+};
+constexpr ValueIds kValueIds[4] = {{3526, 24892, 2196}, {3478, 24893, 2197}, {3479, 24894, 2198}, {3496, 24916, 2164}};
+// The B-mode changes that restart a running capture, by their senders:
+// tissue, B frequency, harmonic.
+constexpr ValueIds kBModeChanges[3] = {{3581, 1902, 0}, {3633, 1951, 0}, {3634, 1965, 0}};
+constexpr uint16_t kOpSet = 4, kOpQuery = 9, kValueChanged = 65;
+constexpr int32_t kBatchOpen = 4001, kBatchClose = 4002;
+
+}  // namespace
+
+HVolumeCaptureValue::HVolumeCaptureValue(HVolumeCapture& owner, Which which)
+    : HObject(&owner, kValueIds[static_cast<int32_t>(which)].object), m_owner(owner), m_which(which) {}
+
+void HVolumeCaptureValue::OnMail(HMessage& record) {
+  const ValueIds& ids = kValueIds[static_cast<int32_t>(m_which)];
+  if (record.mailId != ids.key) return;
+  if (record.param == kOpSet) {
+    switch (m_which) {
+      case Which::Mode: m_owner.SetCaptureMode(static_cast<int32_t>(record.data)); break;
+      case Which::Splay: m_owner.SetSplayAngle(static_cast<int32_t>(record.data)); break;
+      case Which::Quality: m_owner.SetScanQuality(static_cast<int32_t>(record.data)); break;
+      case Which::Rate:
+        if (const auto* rate = reinterpret_cast<const float*>(record.data)) m_owner.SetCaptureRate(*rate);
+        break;
+    }
+  } else if (record.param != kOpQuery) {
+    return;
+  }
+  switch (m_which) {
+    case Which::Mode: record.result = m_owner.CaptureMode(); break;
+    case Which::Splay: record.result = m_owner.SplayAngle(); break;
+    case Which::Quality: record.result = m_owner.ScanQuality(); break;
+    case Which::Rate: {
+      // A float answer travels in the result word's low 32 bits.
+      const float rate = m_owner.CaptureRate();
+      uint32_t bits = 0;
+      std::memcpy(&bits, &rate, sizeof bits);
+      record.result = static_cast<intptr_t>(bits);
+      break;
+    }
+  }
+}
+
+void HVolumeCaptureValue::Published() {
+  const ValueIds& ids = kValueIds[static_cast<int32_t>(m_which)];
+  intptr_t value = 0;
+  switch (m_which) {
+    case Which::Mode: value = m_owner.CaptureMode(); break;
+    case Which::Splay: value = m_owner.SplayAngle(); break;
+    case Which::Quality: value = m_owner.ScanQuality(); break;
+    // A float parameter publishes the address of its value.
+    case Which::Rate: value = reinterpret_cast<intptr_t>(m_owner.CaptureRateAddress()); break;
+  }
+  PublishMail(ids.change, kValueChanged, value);
+}
+
 HVolumeCapture::HVolumeCapture(IVolumeCaptureFrontEnd& frontEnd, IVolumeRenderInterface& volume,
-                               HOperationSystem::HMonotonicClock& clock)
-    : m_frontEnd(frontEnd), m_volume(volume), m_monitor(clock, kQuietMs) {
+                               HOperationSystem::HMonotonicClock& clock, HObject* parent)
+    : HObject(parent, kObjectId), m_frontEnd(frontEnd), m_volume(volume), m_monitor(clock, kQuietMs) {
+  for (int32_t i = 0; i < 4; ++i)
+    m_values[i] = std::make_unique<HVolumeCaptureValue>(*this, static_cast<HVolumeCaptureValue::Which>(i));
   m_monitor.StoppedEvent().Subscribe(this, &HVolumeCapture::OnChangeOperationStopped);
+  for (const ValueIds& c : kBModeChanges) SubscribeMail(c.key, c.object);
+  // The message loop's idle notice ends an operation after the pause.
+  SubscribeMail(LOOP_MAIL_LONG_IDLE, ANY_SENDER);
 }
 
 HVolumeCapture::~HVolumeCapture() {
+  UnsubscribeMail(LOOP_MAIL_LONG_IDLE, ANY_SENDER);
+  for (const ValueIds& c : kBModeChanges) UnsubscribeMail(c.key, c.object);
   m_monitor.StoppedEvent().Unsubscribe(this, &HVolumeCapture::OnChangeOperationStopped);
+  for (auto& v : m_values) v.reset();
+}
+
+void HVolumeCapture::OnMail(HMessage& record) {
+  switch (record.mailId) {
+    case VolumeCaptureMail::kStart: StartCapture(); return;
+    case VolumeCaptureMail::kStop: StopCapture(); return;
+    case VolumeCaptureMail::kFinishOperation: record.result = FinishChangeOperation() ? 1 : 0; return;
+    case VolumeCaptureMail::kScanRegion:
+      if (record.param == kOpSet && record.data) {
+        float r[4];
+        std::memcpy(r, reinterpret_cast<const void*>(record.data), sizeof r);
+        SetScanRegion(r[0], r[1], r[2], r[3]);
+      }
+      return;
+    case LOOP_MAIL_LONG_IDLE: OnIdle(); return;
+    case VolumeCaptureMail::kSweepFrames:
+      if (const auto* frames = reinterpret_cast<const int32_t*>(record.data)) SetVolumeFrameCount(*frames);
+      return;
+    default: break;
+  }
+  for (const ValueIds& c : kBModeChanges)
+    if (record.mailId == c.key) {
+      OnBModeChange();
+      return;
+    }
+}
+
+void HVolumeCapture::RestoreDefaults() {
+  const bool volumeProbe = NotifyParent(VolumeCaptureMail::kVolumeProbeActive, 0, 0) != 0;
+  m_allowedModes = volumeProbe ? std::vector<int32_t>{0, 1, 2} : std::vector<int32_t>{2};
+  SetCaptureMode(volumeProbe ? 1 : 2);
+}
+
+void HVolumeCapture::OpenBatch() {
+  NotifyParent(kBatchOpen, 0, 0);
+  m_frontEnd.BeginParaBatch();
+}
+
+void HVolumeCapture::CloseBatch() {
+  m_frontEnd.EndParaBatch();
+  NotifyParent(kBatchClose, 0, 0);
 }
 
 void HVolumeCapture::SetScanRegion(float left, float top, float right, float bottom) {
@@ -42,14 +154,14 @@ void HVolumeCapture::StartCapture() {
   std::vector<uint8_t> config;
   if (m_frontEnd.BuildVolumeEngineConfig(config)) m_volume.SetEngineConfig(config);
   if (m_mode == 2) return;
-  m_frontEnd.BeginParaBatch();
+  OpenBatch();
   m_frontEnd.SetScanMode(m_mode == 1 ? 15 : 14);
   m_frontEnd.SetVolumeSplayAngle(m_splay);
   ApplyScanRegion();
   m_frontEnd.SetVolumeCaptureMode(m_mode);
   m_frontEnd.SetVolumeScanQuality(m_quality);
   m_active = true;
-  m_frontEnd.EndParaBatch();
+  CloseBatch();
 }
 
 void HVolumeCapture::StopCapture() {
@@ -60,7 +172,7 @@ void HVolumeCapture::StopCapture() {
 bool HVolumeCapture::FinishChangeOperation() {
   if (!m_monitor.IsRunning()) return false;
   m_monitor.Stop();
-  m_frontEnd.EndParaBatch();
+  CloseBatch();
   m_volume.EndUpdate();
   return true;
 }
@@ -72,14 +184,14 @@ void HVolumeCapture::BeginChangeOperation() {
     return;
   }
   m_volume.BeginUpdate();
-  m_frontEnd.BeginParaBatch();
+  OpenBatch();
   m_frontEnd.RestartVolumeAcquisition();
   m_volume.CurrentData().ResetFrameStatus();
   m_monitor.Start();
 }
 
 void HVolumeCapture::OnChangeOperationStopped() {
-  m_frontEnd.EndParaBatch();
+  CloseBatch();
   m_volume.RequestRender();
   m_volume.EndUpdate();
 }
@@ -103,9 +215,11 @@ void HVolumeCapture::Changed(bool changed, Apply&& apply) {
 
 void HVolumeCapture::SetCaptureMode(int32_t mode) {
   mode = std::clamp(mode, 0, 2);
+  if (std::find(m_allowedModes.begin(), m_allowedModes.end(), mode) == m_allowedModes.end()) mode = m_allowedModes.back();
   const bool changed = mode != m_mode;
   m_mode = mode;
   Changed(changed, [&] { m_frontEnd.SetVolumeCaptureMode(m_mode); });
+  if (changed) m_values[0]->Published();
 }
 
 void HVolumeCapture::SetSplayAngle(int32_t degrees) {
@@ -113,6 +227,7 @@ void HVolumeCapture::SetSplayAngle(int32_t degrees) {
   const bool changed = degrees != m_splay;
   m_splay = degrees;
   Changed(changed, [&] { m_frontEnd.SetVolumeSplayAngle(m_splay); });
+  if (changed) m_values[1]->Published();
 }
 
 void HVolumeCapture::SetScanQuality(int32_t quality) {
@@ -120,11 +235,14 @@ void HVolumeCapture::SetScanQuality(int32_t quality) {
   const bool changed = quality != m_quality;
   m_quality = quality;
   Changed(changed, [&] { ApplyScanRegion(); });
+  if (changed) m_values[2]->Published();
 }
 
 void HVolumeCapture::SetCaptureRate(float rate) {
   // Display only: a rate change never opens an operation.
   if (!std::isfinite(rate)) return;
   rate = std::clamp(rate, 0.0F, 10000.0F);
-  if (std::fabs(rate - m_rate) >= 0.1F) m_rate = rate;
+  if (std::fabs(rate - m_rate) < 0.1F) return;
+  m_rate = rate;
+  m_values[3]->Published();
 }

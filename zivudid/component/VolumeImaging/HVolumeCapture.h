@@ -5,10 +5,16 @@
 // turned into one change operation (a parameter batch with rendering held,
 // the acquisition restarted) closed once the user has paused for 300 ms.
 // The operation stop monitor detects the pause when the application idles.
+// The capture is an object of the imaging parameter tree (a child of the
+// parameter controller, which brackets its batches): the display modes
+// start and stop it by mail, and its four parameters answer the parameter
+// mails under their own ids.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "pal/HMonotonicClock.h"
+#include "src/kernel/HObject.h"
 #include "zivudid/component/VolumeImaging/HMemberEvent.h"
 
 class IVolumeRenderInterface;
@@ -63,12 +69,50 @@ class IVolumeCaptureFrontEnd {
   virtual bool BuildVolumeEngineConfig(std::vector<uint8_t>& out) = 0;
 };
 
-class HVolumeCapture {
+class HVolumeCapture;
+
+// One of the capture's parameters: answers set (4) and query (9) on its key
+// mail, and publishes its change mail (65, the value) after each change. The
+// capture rate carries a float (the mail's data points to it), the others
+// an int in the mail's data.
+class HVolumeCaptureValue : public HObject {
  public:
+  enum class Which : int32_t { Mode, Splay, Quality, Rate };
+  HVolumeCaptureValue(HVolumeCapture& owner, Which which);
+  const char* GetClassName() const override { return "HVolumeCaptureValue"; }
+  void OnMail(HMessage& record) override;
+  Which Kind() const { return m_which; }
+  // The change mail, after the owner took a new value.
+  void Published();
+
+ private:
+  HVolumeCapture& m_owner;
+  Which m_which;
+};
+
+// The mails the capture answers.
+namespace VolumeCaptureMail {
+constexpr int32_t kStart = 24877;
+constexpr int32_t kStop = 24878;
+constexpr int32_t kFinishOperation = 24855;
+constexpr int32_t kScanRegion = 24949;
+constexpr int32_t kSweepFrames = 2228;
+// The child query up the owner chain: is a mechanical volume probe the
+// current probe.
+constexpr int32_t kVolumeProbeActive = 4103;
+}  // namespace VolumeCaptureMail
+
+class HVolumeCapture : public HObject {
+ public:
+  static constexpr int32_t kObjectId = 3476;
   static constexpr int32_t kQuietMs = 300;
+  // A parent that brackets parameter batches gets child notifications
+  // 4001 (open) and 4002 (close) from the front end's batch calls.
   HVolumeCapture(IVolumeCaptureFrontEnd& frontEnd, IVolumeRenderInterface& volume,
-                 HOperationSystem::HMonotonicClock& clock);
-  ~HVolumeCapture();
+                 HOperationSystem::HMonotonicClock& clock, HObject* parent = nullptr);
+  ~HVolumeCapture() override;
+  const char* GetClassName() const override { return "HVolumeCapture"; }
+  void OnMail(HMessage& record) override;
 
   void SetScanRegion(float left, float top, float right, float bottom);
   void StartCapture();
@@ -84,17 +128,28 @@ class HVolumeCapture {
   // The volume-probe control's frame count of one sweep.
   void SetVolumeFrameCount(int32_t frames) { m_frontEnd.SetVolumeFrameCount(frames); }
   void OnIdle() { m_monitor.OnIdle(); }
+  // The parameters' preset state: the capture mode offers 4D and static 3D
+  // only while the owner chain reports a mechanical volume probe, and
+  // defaults to 4D then, else to freehand 3D.
+  void RestoreDefaults();
+  const std::vector<int32_t>& AllowedModes() const { return m_allowedModes; }
 
   bool IsActive() const { return m_active; }
   int32_t CaptureMode() const { return m_mode; }
   int32_t SplayAngle() const { return m_splay; }
   int32_t ScanQuality() const { return m_quality; }
   float CaptureRate() const { return m_rate; }
+  const float* CaptureRateAddress() const { return &m_rate; }
   const HOperationStopMonitor& Monitor() const { return m_monitor; }
+  const HVolumeCaptureValue& Value(HVolumeCaptureValue::Which which) const {
+    return *m_values[static_cast<size_t>(which)];
+  }
 
  private:
   void BeginChangeOperation();
   void OnChangeOperationStopped();
+  void OpenBatch();
+  void CloseBatch();
   void ApplyScanRegion();
   // A parameter's change: opens or extends the operation when a capture
   // runs, then applies it.
@@ -110,4 +165,6 @@ class HVolumeCapture {
   int32_t m_quality = 2;
   float m_rate = 0.0F;
   float m_region[4] = {};
+  std::unique_ptr<HVolumeCaptureValue> m_values[4];
+  std::vector<int32_t> m_allowedModes{0, 1, 2};
 };

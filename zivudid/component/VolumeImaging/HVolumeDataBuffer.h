@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "zivudid/component/VolumeAlgorithm/HVolumeResampler.h"
 #include "zivudid/component/VolumeImaging/HCurrentVolumeData.h"
 
 class HRealCinePartition;
@@ -51,6 +52,16 @@ class HVolumeDataBuffer {
   // when it has one); false when the descriptor is not usable, the store
   // does not hold the frames or a record is not what the store says.
   bool GatherVolumeFrames(const HVolumeFrameStatus& frames, IVolumeFrameStore& store);
+  // The gathered records as the resampler reads them.
+  HSliceRecords Slices() const {
+    HSliceRecords records;
+    records.data = Data.data();
+    records.frames = FrameCount;
+    records.frameBytes = FrameBytes;
+    records.lines = LineCount;
+    records.samples = SampleCount;
+    return records;
+  }
 
   std::vector<uint8_t> Data;
   int32_t DataCapacity = 0;

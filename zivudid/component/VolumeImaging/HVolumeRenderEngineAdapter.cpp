@@ -58,12 +58,7 @@ HVolumeAcquisition AcquisitionOf(const HVolumeDescription& d) {
 
 bool HVolumeRenderEngineAdapter::LoadVolumeData(const HVolumeDescription& description,
                                                 const HVolumeDataBuffer& buffer) {
-  HSliceRecords records;
-  records.data = buffer.Data.data();
-  records.frames = buffer.FrameCount;
-  records.frameBytes = buffer.FrameBytes;
-  records.lines = buffer.LineCount;
-  records.samples = buffer.SampleCount;
+  const HSliceRecords records = buffer.Slices();
   if (static_cast<int64_t>(records.frames) * records.frameBytes > static_cast<int64_t>(buffer.Data.size())) return false;
   int32_t side;
   {

@@ -241,3 +241,22 @@ bool IVolumeRenderInterface::BuildEngineConfig(std::vector<uint8_t>& out, const 
   out = std::move(bytes);
   return true;
 }
+
+void IVolumeRenderInterface::SetRoi(const HVolumeRoi& roi) {
+  std::lock_guard<HVolumeImaging> guard(*m_imaging);
+  m_roi = roi;
+  const HVolumeRectF& s = roi.scan;
+  const HVolumeRectF& b = roi.box;
+  const float w = s.right - s.left, h = s.bottom - s.top;
+  m_clip = {s.left + b.left * w, s.top + b.top * h, s.left + b.right * w, s.top + b.bottom * h};
+}
+
+HVolumeRoi IVolumeRenderInterface::Roi() {
+  std::lock_guard<HVolumeImaging> guard(*m_imaging);
+  return m_roi;
+}
+
+HVolumeRectF IVolumeRenderInterface::ClipRect() {
+  std::lock_guard<HVolumeImaging> guard(*m_imaging);
+  return m_clip;
+}

@@ -12,6 +12,7 @@
 #include "zivudid/component/VolumeImaging/HCurrentVolumeData.h"
 #include "zivudid/component/VolumeImaging/HVolumeRenderArguments.h"
 #include "zivudid/component/VolumeImaging/HVolumeRenderEnginePod.h"
+#include "zivudid/component/VolumeImaging/HVolumeRoi.h"
 
 class HVolumeImaging {
  public:
@@ -81,6 +82,12 @@ class IVolumeRenderInterface {
                          const HVolumeXYSampleRate* rates);
   const HVolumeRenderEnginePod& Pod() const { return m_pod; }
 
+  // The ROI; the clip rectangle is its box over the scan area.
+  void SetRoi(const HVolumeRoi& roi);
+  HVolumeRoi Roi();
+  HVolumeRectF ClipRect();
+  HVolumeEngineBlock& EngineBlock() { return m_engineBlock; }
+
   void PreviewCut(const HVolumeCut& cut);
   void ApplyCut(const HVolumeCut& cut);
   void UndoCut();
@@ -102,4 +109,7 @@ class IVolumeRenderInterface {
   std::unique_ptr<HVolumeImaging> m_imaging;
   HVolumeRenderPortLayout m_layout;
   HVolumeRenderEnginePod m_pod;
+  HVolumeRoi m_roi;
+  HVolumeRectF m_clip;
+  HVolumeEngineBlock m_engineBlock;
 };

@@ -62,6 +62,7 @@
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 #include "zivudid/peripheral/file/HDataSet.h"
+#include "zivudid/component/VolumeImaging/HVolumeCapture.h"
 
 namespace {
 
@@ -813,6 +814,29 @@ TEST_F(ImagingRoot, TheTrackballStepsAFrozenCineAndTheCineKeyPlaysIt) {
   PressFreezeKey();
   EXPECT_EQ(review->GetStateNumber(), HCinemaState::kOff);
   EXPECT_EQ(review->TrackballState(), 0) << "live imaging keeps its cursor";
+}
+
+// The 3D/4D capture stands under the tree's parameter controller: the root
+// answers the volume-probe query from the current probe, so the capture
+// mode's preset is freehand 3D (which starts no acquisition) with an
+// ordinary probe and 4D with a mechanical volume probe, whose start sets
+// the scan mode that the probe's register then holds.
+TEST_F(ImagingRoot, TheCaptureModeFollowsWhetherTheCurrentProbeIsAVolumeProbe) {
+  constexpr int32_t kCaptureMode = 3526, kCaptureModeMail = 24892;
+  ASSERT_NE(FindObjectById(HVolumeCapture::kObjectId), nullptr);
+  EXPECT_EQ(Mail(kCaptureMode, kCaptureModeMail, 9, 0), 2) << "freehand 3D with the linear probe";
+  Mail(HVolumeCapture::kObjectId, VolumeCaptureMail::kStart, 0, 0);
+  EXPECT_NE(sim.Register(1), 15u);
+  KnownProbes({5, 33, 216});
+  Mail(UltraSys::kObjectId, 24972, 0, 1);
+  Mail(HProbeSlotManager::kObjectId, 24339, 1, 216);
+  DeliverPosted();
+  ASSERT_EQ(root->GetSlotManager()->CurrentProbe(), 216);
+  EXPECT_EQ(Mail(kCaptureMode, kCaptureModeMail, 9, 0), 1) << "4D with the volume probe";
+  Mail(HVolumeCapture::kObjectId, VolumeCaptureMail::kStart, 0, 0);
+  EXPECT_EQ(sim.Register(1), 15u) << "the probe scans 4D";
+  Mail(HVolumeCapture::kObjectId, VolumeCaptureMail::kStop, 0, 0);
+  EXPECT_EQ(FrontEndLevel(), 0);
 }
 
 TEST_F(ImagingRoot, AProbeAssignedToASlotGoesLiveThroughTheChiefController) {

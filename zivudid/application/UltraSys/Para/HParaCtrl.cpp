@@ -16,6 +16,9 @@
 #include "zivudid/application/UltraSys/Para/HParaDepGraph.h"
 #include "zivudid/application/UltraSys/Para/HScanModePara.h"
 #include "zivudid/application/UltraSys/Para/HTimeLineScanPara.h"
+#include "zivudid/application/UltraSys/Para/HVolumeCaptureFrontEnd.h"
+#include "zivudid/component/VolumeImaging/IVolumeRenderInterface.h"
+#include "pal/HMonotonicClock.h"
 #include "zivudid/application/UltraSys/Para/HZivudidDspPara.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
@@ -64,7 +67,11 @@ HParaCtrl::HParaCtrl(HObject* parent, int32_t id) : HObject(parent, id) {
   m_enabled = 1;
 }
 
-HParaCtrl::~HParaCtrl() = default;
+// The capture goes before its front end, both before the other children.
+HParaCtrl::~HParaCtrl() {
+  m_volumeCapture.reset();
+  m_volumeFrontEnd.reset();
+}
 
 void HParaCtrl::MakeParameters() {
   // The scan-mode code (0..20) that the batching and the front end follow.
@@ -78,6 +85,9 @@ void HParaCtrl::MakeParameters() {
   new HCWScanPara(this);
   new HDDspPara(this, kZivudidDisplayGroupId);
   new HMDspPara(this);
+  m_volumeFrontEnd = std::make_unique<HVolumeCaptureFrontEnd>(IVolumeRenderInterface::GetInstance());
+  m_volumeCapture = std::make_unique<HVolumeCapture>(*m_volumeFrontEnd, IVolumeRenderInterface::GetInstance(),
+                                                     HOperationSystem::GetMonotonicClock(), this);
 }
 
 void HParaCtrl::LinkSubtree() {
@@ -156,6 +166,7 @@ void HParaCtrl::RestoreAllPara() {
     if (HParaDepElem* element = HParaDepGraph::GetElement(list[static_cast<size_t>(i)])) element->ResetToDefault();
   Console("RestoreAllPara 2 \n");
   graph.SetPropagation(true);
+  if (m_volumeCapture) m_volumeCapture->RestoreDefaults();
   Console("RestoreAllPara 3 \n");
   Console("RestoreAllPara 4 \n");
   EndParaBatch(0);

@@ -15,6 +15,8 @@
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 
 class HScanModePara;
+class HVolumeCapture;
+class HVolumeCaptureFrontEnd;
 
 namespace ParaCtrlMail {
 constexpr int32_t kProbeSwitchRestore = 24336;
@@ -57,6 +59,9 @@ class HParaCtrl : public HObject {
   int32_t GetBatchDepth() const { return m_batchDepth; }
   bool IsEnabled() const { return m_enabled != 0; }
   HScanModePara* GetScanModePara() const { return m_scanMode; }
+  // The 3D/4D capture (a child, its batches bracketed here).
+  HVolumeCapture* GetVolumeCapture() const { return m_volumeCapture.get(); }
+  const HVolumeCaptureFrontEnd* GetVolumeFrontEnd() const { return m_volumeFrontEnd.get(); }
 
  private:
   void MakeParameters();
@@ -68,6 +73,8 @@ class HParaCtrl : public HObject {
   int32_t m_batchDepth = 0;
   uint8_t m_enabled = 0;
   std::unique_ptr<HVolumeScanRestore> m_volumeRestore;
+  std::unique_ptr<HVolumeCaptureFrontEnd> m_volumeFrontEnd;
+  std::unique_ptr<HVolumeCapture> m_volumeCapture;
   // The changes under way, innermost last: whose they are and whether their
   // begin opened (or joined) a batch, which their end then closes.
   std::vector<std::pair<int32_t, bool>> m_openChanges;

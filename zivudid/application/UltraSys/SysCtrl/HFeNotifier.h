@@ -52,7 +52,9 @@ class HFeNotifier {
   void SetFrameRate(float value);
   // MI, TIS, TIB and the fourth index.
   void SetMiti(const float indices[4]);
-  void SetVolumeCaptureRate(int32_t value);
+  // Volumes a second; the capture rate parameter reads the float the data
+  // points to.
+  void SetVolumeCaptureRate(float value);
   void SendProbeSlotRequest(uint16_t param, intptr_t data);
   void SendProbeSlotNotice();
   // The slot manager is told 1 for false, 0 for true.

@@ -20,13 +20,13 @@ HVolumeFrameCollector::~HVolumeFrameCollector() {
   if (m_ready) HRealCineDevice::GetInstance().RemovePartition(CINE_KIND_4D, 0);
 }
 
-int32_t HVolumeFrameCollector::RecordBytesFor(const HVolumeRoi& roi) {
+int32_t HVolumeFrameCollector::RecordBytesFor(const HVolumeLineWindow& roi) {
   const int32_t lr = roi.lastLine - roi.firstLine, pr = roi.lastSample - roi.firstSample;
   if (roi.firstLine < 0 || roi.firstSample < 0 || lr < 1 || pr < 1 || lr >= kMaxLines || pr >= kMaxSamples) return 0;
   return (pr + 5) * (lr + 1) + kHeaderBytes;
 }
 
-bool HVolumeFrameCollector::Reset(const HVolumeRoi& roi, bool fourD) {
+bool HVolumeFrameCollector::Reset(const HVolumeLineWindow& roi, bool fourD) {
   std::lock_guard<std::mutex> guard(m_lock);
   const int32_t bytes = RecordBytesFor(roi);
   HRealCineDevice& cine = HRealCineDevice::GetInstance();

@@ -19,7 +19,7 @@
 #include "zivudid/application/UltraSys/Image/PreProc/HPreProcessing.h"
 #include "zivudid/component/ultrasys/src/algorithm/HSyncObject.h"
 
-struct HVolumeRoi {
+struct HVolumeLineWindow {
   int32_t firstLine = 0;
   int32_t lastLine = 0;
   int32_t firstSample = 0;
@@ -39,10 +39,10 @@ class HVolumeFrameCollector {
 
   // Makes the volume cine anew for records of the ROI; false when the ROI
   // is empty or a record would not fit the store.
-  bool Reset(const HVolumeRoi& roi, bool fourD);
+  bool Reset(const HVolumeLineWindow& roi, bool fourD);
   void SetListener(Listener listener);
   int32_t RecordBytes() const { return m_recordBytes; }
-  static int32_t RecordBytesFor(const HVolumeRoi& roi);
+  static int32_t RecordBytesFor(const HVolumeLineWindow& roi);
 
   // One slice record from the processor: lines of recordBytes each (a
   // 4-word header, then 16-bit samples). False when it was refused.
@@ -60,7 +60,7 @@ class HVolumeFrameCollector {
 
   std::mutex m_lock;
   std::vector<uint8_t> m_block;
-  HVolumeRoi m_roi;
+  HVolumeLineWindow m_roi;
   bool m_fourD = false;
   bool m_ready = false;
   int32_t m_recordBytes = 0;

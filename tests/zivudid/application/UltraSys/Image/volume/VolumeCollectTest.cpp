@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "zivudid/application/UltraSys/Image/HParsePacketImp.h"
@@ -107,11 +110,37 @@ TEST_F(Capture, ASliceLargerThanItsPackageOrTheStoreIsRefused) {
   probe.Start(40, 2, false);
   Run(5);
   EXPECT_EQ(collector.Refused(), 5);
-  HCineMemoryAccess cine(CINE_KIND_4D, 0);
-  ASSERT_TRUE(cine);
-  EXPECT_EQ(cine->GetFrameCount(), 0);
+  {
+    // Let go before the resets below, which make the volume cine anew.
+    HCineMemoryAccess cine(CINE_KIND_4D, 0);
+    ASSERT_TRUE(cine);
+    EXPECT_EQ(cine->GetFrameCount(), 0);
+  }
   EXPECT_FALSE(collector.Reset({0, 0, 0, 39}, false)) << "one line is no ROI";
-  EXPECT_FALSE(collector.Reset({0, 1000, 0, 4000}, false)) << "larger than the store allows";
+  EXPECT_FALSE(collector.Reset({0, 1024, 0, 4000}, false)) << "more lines than a record may hold";
+  EXPECT_FALSE(collector.Reset({0, 100, 0, 4096}, false)) << "more samples than a record may hold";
+  EXPECT_TRUE(collector.Reset({0, 1000, 0, 4000}, false)) << "the largest records still fit the store";
+}
+
+// The committed seeds of the slice reader's fuzz target: the mode byte,
+// then packages with their 16-bit lengths; each sweep seed closes volumes.
+TEST_F(Capture, TheFuzzSeedsCloseVolumes) {
+  for (const char* name : {"sweep_3d", "sweeps_4d"}) {
+    std::ifstream in(std::string(HALCYRA_SOURCE_DIR) + "/fuzz/corpus/volume_slices/" + name, std::ios::binary);
+    std::vector<uint8_t> seed{std::istreambuf_iterator<char>(in), {}};
+    ASSERT_GT(seed.size(), 3u) << name;
+    closed.clear();
+    ASSERT_TRUE(collector.Reset({0, 15, 0, 31}, (seed[0] & 1) != 0));
+    for (size_t at = 1; at + 2 <= seed.size();) {
+      const size_t length = seed[at] | static_cast<size_t>(seed[at + 1]) << 8;
+      at += 2;
+      ASSERT_LE(at + length, seed.size()) << name;
+      EXPECT_TRUE(parser.Parse(seed.data() + at, static_cast<int32_t>(length), 0, reinterpret_cast<intptr_t>(&sink)));
+      at += length;
+    }
+    EXPECT_GE(closed.size(), 1u) << name;
+    EXPECT_EQ(collector.Refused(), 0) << name;
+  }
 }
 
 }  // namespace

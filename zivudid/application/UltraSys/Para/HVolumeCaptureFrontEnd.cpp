@@ -1,0 +1,77 @@
+#include "zivudid/application/UltraSys/Para/HVolumeCaptureFrontEnd.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "zivudid/application/UltraSys/Para/HParaCtrl.h"
+#include "zivudid/application/UltraSys/SysCtrl/HFeNotifier.h"
+#include "zivudid/component/VolumeImaging/IVolumeRenderInterface.h"
+
+using namespace FeNotice;
+
+void HVolumeCaptureFrontEnd::SetScanMode(int32_t mode) {
+  m_sender.SendMail(HParaCtrl::kScanModeId, HParaCtrl::kScanModeMail, kOpSet, mode);
+}
+
+void HVolumeCaptureFrontEnd::SetVolumeSplayAngle(int32_t degrees) {
+  m_state.splayDeg = degrees;
+  ReportSweep();
+}
+
+void HVolumeCaptureFrontEnd::SetVolumeScanQuality(int32_t quality) {
+  m_state.quality = std::clamp(quality, 0, 4);
+  ReportSweep();
+}
+
+void HVolumeCaptureFrontEnd::RestartVolumeAcquisition() {
+  m_volume.ResetVolume();
+  m_state.setUp = true;
+  m_volume.CurrentData().ResetFrameStatus();
+}
+
+void HVolumeCaptureFrontEnd::SetLineDensity(int32_t density) {
+  m_sender.SendMail(kBDispDensity, kBDispDensityMail, kOpSet, density);
+}
+
+void HVolumeCaptureFrontEnd::SetLineRange(uint32_t range) {
+  m_sender.SendMail(kBDispLineRange, kBDispLineRangeMail, kOpSet, static_cast<intptr_t>(range));
+}
+
+void HVolumeCaptureFrontEnd::SetPointRange(uint32_t range) {
+  m_sender.SendMail(kBDispPointRange, kBDispPointRangeMail, kOpSet, static_cast<intptr_t>(range));
+}
+
+namespace {
+// The region comes in lines from the first line and in samples from the
+// face: one line and one sample are the scan units here. A range that is
+// not one (reversed, not finite) is the whole width.
+void ToIndexes(float from, float to, int32_t lastIndex, int32_t& first, int32_t& last) {
+  if (!std::isfinite(from) || !std::isfinite(to) || to < from) {
+    first = 0;
+    last = lastIndex;
+    return;
+  }
+  const auto top = static_cast<float>(lastIndex);
+  first = static_cast<int32_t>(std::clamp(std::trunc(from + 0.5F), 0.0F, top));
+  last = static_cast<int32_t>(std::clamp(std::trunc(to + 0.5F), static_cast<float>(first), top));
+}
+}  // namespace
+
+void HVolumeCaptureFrontEnd::LateralRangeToLines(float left, float right, int32_t& first, int32_t& last) {
+  ToIndexes(left, right, kLastLine, first, last);
+}
+
+void HVolumeCaptureFrontEnd::AxialRangeToSamples(float top, float bottom, int32_t& first, int32_t& last) {
+  ToIndexes(top, bottom, kLastSample, first, last);
+}
+
+int64_t HVolumeCaptureFrontEnd::SweepPeriodUs(int32_t quality) {
+  return static_cast<int64_t>(kSlicesByQuality[std::clamp(quality, 0, 4)]) * kSweepLines * kLinePeriodUs;
+}
+
+void HVolumeCaptureFrontEnd::ReportSweep() {
+  int32_t frames = kSlicesByQuality[m_state.quality];
+  const float rate = static_cast<float>(1e6 / static_cast<double>(SweepPeriodUs(m_state.quality)));
+  HFeNotifier::GetInstance().SetVolumeCaptureRate(rate);
+  m_sender.SendMail(HVolumeCapture::kObjectId, VolumeCaptureMail::kSweepFrames, 0, reinterpret_cast<intptr_t>(&frames));
+}

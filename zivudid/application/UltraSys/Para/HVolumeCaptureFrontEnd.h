@@ -1,0 +1,67 @@
+#pragma once
+// What a 3D/4D capture sets through the imaging parameters and the front
+// end: the scan mode and the B display line density, line range and point
+// range go to their parameters (so the probe's registers follow), the
+// volume settings into the volume acquisition state, and the volume-probe
+// control works out the sweep from the quality: it sets the capture's rate
+// and tells it the frames of one sweep.
+#include <cstdint>
+#include <vector>
+
+#include "src/kernel/HObject.h"
+#include "zivudid/component/VolumeImaging/HVolumeCapture.h"
+
+class IVolumeRenderInterface;
+
+// The imaging core's volume acquisition state as the capture left it.
+struct HVolumeAcquisitionState {
+  int32_t captureMode = 0;
+  int32_t splayDeg = 0;
+  int32_t quality = 0;
+  int32_t framesPerSweep = 61;
+  bool setUp = false;
+};
+
+class HVolumeCaptureFrontEnd : public IVolumeCaptureFrontEnd {
+ public:
+  // Slices of one sweep by scan quality (low 2 to high 2), and the time of
+  // one line of the volume probe's sweep.
+  static constexpr int32_t kSlicesByQuality[5] = {41, 51, 61, 71, 81};
+  static constexpr int32_t kLinePeriodUs = 50;
+  static constexpr int32_t kSweepLines = 128;
+  static constexpr int32_t kLastLine = 255;
+  static constexpr int32_t kLastSample = 479;
+
+  explicit HVolumeCaptureFrontEnd(IVolumeRenderInterface& volume) : m_volume(volume) {}
+
+  // The parameter controller brackets the capture's batches on its child
+  // notifications.
+  void BeginParaBatch() override {}
+  void EndParaBatch() override {}
+  void SetScanMode(int32_t mode) override;
+  void SetVolumeSplayAngle(int32_t degrees) override;
+  void SetVolumeScanQuality(int32_t quality) override;
+  void SetVolumeCaptureMode(int32_t mode) override { m_state.captureMode = mode; }
+  void SetVolumeFrameCount(int32_t frames) override { m_state.framesPerSweep = frames; }
+  void RestartVolumeAcquisition() override;
+  void SetLineDensity(int32_t density) override;
+  void SetLineRange(uint32_t range) override;
+  void SetPointRange(uint32_t range) override;
+  int32_t VolumeLineDensity(int32_t, int32_t) override { return 1; }
+  void LateralRangeToLines(float left, float right, int32_t& first, int32_t& last) override;
+  void AxialRangeToSamples(float top, float bottom, int32_t& first, int32_t& last) override;
+  // The probe data holds no render-engine configuration.
+  bool BuildVolumeEngineConfig(std::vector<uint8_t>&) override { return false; }
+
+  const HVolumeAcquisitionState& State() const { return m_state; }
+  // The sweep period of a quality, in microseconds.
+  static int64_t SweepPeriodUs(int32_t quality);
+
+ private:
+  // The volume-probe control: the capture rate and the frames of a sweep.
+  void ReportSweep();
+
+  IVolumeRenderInterface& m_volume;
+  HVolumeAcquisitionState m_state;
+  HObject m_sender{nullptr, HObject::AutoId{}};
+};
