@@ -44,6 +44,16 @@ void CopyText(char* to, size_t size, const char* from) { std::snprintf(to, size,
 
 bool IsCommitmentJob(const DcmJob* job) { return job->Config().m_serviceType == StorageCommitmentSCP; }
 
+// A storage job of the transaction that has not ended yet.
+bool StoresPending(const DcmTransaction* t) {
+  if (!t) return false;
+  for (const DcmJob* j : t->Jobs())
+    if (j->Config().m_serviceType == StorageSCP && j->Config().m_serviceKind != IncomingAssociation &&
+        !IsFinalJobState(j->GetState()))
+      return true;
+  return false;
+}
+
 // The commitment request for the images of a job: Referenced SOP Sequence
 // with each image's class and instance. False when an image has neither.
 bool MakeCommitmentRequest(DcmShareData& images, DcmDataset& request) {
@@ -822,7 +832,11 @@ void DcmFrameworkManager::Handle(const DcmMessage& msg) {
           job->SetState(JobPaused);
         } else if (DcmJobQueue* q = QueueOf(job)) {
           job->SetState(JobWaiting);
-          q->Push(job);
+          // Storage and commitment run on different queues: a commitment
+          // sent with its stores waits for them, or it would name instances
+          // the server has not yet received.
+          if (IsCommitmentJob(job) && StoresPending(job->GetTransaction())) job->CommitmentState().afterStores = true;
+          else q->Push(job);
         } else {
           job->SetState(JobFailed);
         }
@@ -849,9 +863,22 @@ void DcmFrameworkManager::Handle(const DcmMessage& msg) {
     }
   }
   DcmTransaction* t = job->GetTransaction();
+  if (t && IsFinalJobState(job->GetState()) && job->Config().m_serviceType == StorageSCP) QueueCommitmentsAfterStores(t);
   // An accepted connection's transaction ends with its one job.
   if (t && job->Config().m_serviceKind == IncomingAssociation && IsFinalJobState(job->GetState())) t->MarkReleased();
   if (t && t->IsReleased() && t->AllJobsFinal()) DeleteTransaction(t);
+}
+
+void DcmFrameworkManager::QueueCommitmentsAfterStores(DcmTransaction* t) {
+  if (StoresPending(t)) return;
+  for (DcmJob* j : t->Jobs()) {
+    DcmJob::Commitment& c = j->CommitmentState();
+    if (!c.afterStores) continue;
+    c.afterStores = false;
+    // One cancelled while it waited stays as it is.
+    if (j->GetState() != JobWaiting) continue;
+    if (DcmJobQueue* q = QueueOf(j)) q->Push(j);
+  }
 }
 
 void DcmFrameworkManager::Retry(DcmJob* job) {

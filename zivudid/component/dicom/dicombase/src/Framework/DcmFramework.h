@@ -150,6 +150,9 @@ class DcmJob {
     bool awaited = false;        // its report may be claimed
     int32_t pendingFinal = -1;   // the state it ends in once nobody holds it
     int32_t reportOutcome = -1;  // what the report's association ended in
+    // Waiting, but not queued until the storage jobs of its transaction have
+    // ended: the instances it names must have been sent first.
+    bool afterStores = false;
     DcmCommitmentRequest request;
     std::unique_ptr<DcmDataset> report;
   };
@@ -340,6 +343,7 @@ class DcmFrameworkManager : public IDcmFrameworkModule,
   void HandleCommitment(DcmJob* job, int32_t message);
   void Retry(DcmJob* job);
   void SettleCommitment(DcmJob* job);
+  void QueueCommitmentsAfterStores(DcmTransaction* t);
 
   bool m_initialized = false;
   int32_t m_mode = 0;
