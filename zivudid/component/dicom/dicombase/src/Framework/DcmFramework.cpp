@@ -29,16 +29,7 @@ constexpr const char* kVerificationClass = "1.2.840.10008.1.1";
 constexpr const char* kStoredClasses[] = {"1.2.840.10008.5.1.4.1.1.6.1", "1.2.840.10008.5.1.4.1.1.3.1",
                                           "1.2.840.10008.5.1.4.1.1.7", "1.2.840.10008.5.1.4.1.1.88.33"};
 
-class Locked {
- public:
-  explicit Locked(IDcmCriticalSection* lock) : m_lock(lock) { m_lock->Enter(); }
-  ~Locked() { m_lock->Leave(); }
-  Locked(const Locked&) = delete;
-  Locked& operator=(const Locked&) = delete;
-
- private:
-  IDcmCriticalSection* m_lock;
-};
+using Locked = DcmToolkit::ScopedLock;
 
 void CopyText(char* to, size_t size, const char* from) { std::snprintf(to, size, "%s", from ? from : ""); }
 
@@ -588,6 +579,12 @@ std::unique_ptr<DcmConfigParam> DcmTransaction::MakeRemoteJobConfig(const DcmRem
     auto c = std::make_unique<DcmStorageConfigParam>(remote.service.compression);
     c->m_allowMultiFrame = remote.service.allowMultiFrame ? 1 : 0;
     c->m_enableSR = remote.service.structuredReporting ? 1 : 0;
+    c->m_colourConversion = remote.service.colorType;
+    c->m_cropEnabled = remote.service.resize.resize;
+    c->m_cropX = remote.service.resize.x;
+    c->m_cropY = remote.service.resize.y;
+    c->m_cropColumns = remote.service.resize.width;
+    c->m_cropRows = remote.service.resize.height;
     cfg = std::move(c);
   } else {
     cfg = std::make_unique<DcmConfigParam>();
