@@ -147,12 +147,12 @@ void DcmJob::SetState(int32_t state) {
   m_mutual->SetJobState(state);
   DcmFrameworkLog::Instance().WriteLine(DcmFrameworkLog::LEVEL_TRACE, "DcmJob::SetState, job id: %s, state: %d\n",
                                         m_jobId.c_str(), state);
-  Announce();
+  Announce(JobInfoState);
 }
 
 void DcmJob::SetProgress(double progress) {
   m_mutual->SetProgress(progress);
-  Announce();
+  Announce(JobInfoProgress);
 }
 
 void DcmJob::ClearResult() {
@@ -179,9 +179,10 @@ void DcmJob::FillJobInfo(DcmJobInfo& info) const {
   info.progress = m_mutual->GetProgress();
 }
 
-void DcmJob::Announce() {
+void DcmJob::Announce(int32_t interest) {
   DcmJobInfo info;
   FillJobInfo(info);
+  info.interest = interest;
   if (m_owner) m_owner->OnJobInfo(info);
 }
 
@@ -636,12 +637,40 @@ bool DcmTransaction::AllJobsFinal() const {
 }
 
 void DcmTransaction::OnJobInfo(const DcmJobInfo& info) {
-  DcmInfoNotify* n;
+  std::vector<std::pair<DcmInfoNotify*, int32_t>> listeners;
   {
     Locked l(m_lock);
-    n = m_notify;
+    listeners = m_listeners;
   }
-  if (n) n->OnJobInfo(info);
+  // In order of registration, outside the lock: a listener may ask the
+  // framework about the job.
+  for (const auto& [n, interest] : listeners)
+    if (interest & info.interest) n->OnJobInfo(info);
+}
+
+void DcmTransaction::RegisterNotify(DcmInfoNotify* notify, int32_t interest) {
+  Locked l(m_lock);
+  for (auto& [n, mask] : m_listeners)
+    if (n == notify) {
+      mask |= interest;
+      return;
+    }
+  m_listeners.emplace_back(notify, interest);
+}
+
+bool DcmTransaction::UnregisterNotify(DcmInfoNotify* notify) {
+  Locked l(m_lock);
+  for (auto it = m_listeners.begin(); it != m_listeners.end(); ++it)
+    if (it->first == notify) {
+      m_listeners.erase(it);
+      return true;
+    }
+  return false;
+}
+
+void DcmTransaction::ClearNotify() {
+  Locked l(m_lock);
+  m_listeners.clear();
 }
 
 // ---------------------------------------------------------------- manager
@@ -1091,7 +1120,7 @@ bool DcmFrameworkManager::ReleaseTransaction(const DcmID& id) {
   DcmTransaction* t = FindTransaction(id);
   if (!t || t->IsReleased()) return false;
   t->MarkReleased();
-  t->SetNotify(nullptr);
+  t->ClearNotify();
   // Its unfinished jobs are cancelled; it goes once they all are final. In
   // serial mode a cancel is handled at once and may end the transaction.
   std::vector<DcmJob*> cancels;
@@ -1108,13 +1137,20 @@ bool DcmFrameworkManager::ReleaseTransaction(const DcmID& id) {
   return true;
 }
 
-bool DcmFrameworkManager::RegisterNotify(const DcmID& id, DcmInfoNotify* n) {
-  if (!m_initialized) return false;
+bool DcmFrameworkManager::RegisterNotify(const DcmID& id, int32_t interest, DcmInfoNotify* n) {
+  if (!m_initialized || !n) return false;
   Locked l(m_lock);
   DcmTransaction* t = FindTransaction(id);
   if (!t) return false;
-  t->SetNotify(n);
+  t->RegisterNotify(n, interest);
   return true;
+}
+
+bool DcmFrameworkManager::UnregisterNotify(const DcmID& id, DcmInfoNotify* n) {
+  if (!m_initialized || !n) return false;
+  Locked l(m_lock);
+  DcmTransaction* t = FindTransaction(id);
+  return t && t->UnregisterNotify(n);
 }
 
 bool DcmFrameworkManager::CancelJob(const DcmID& jobId) {
