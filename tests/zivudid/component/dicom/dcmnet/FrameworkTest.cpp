@@ -261,6 +261,12 @@ class KindCount : public DcmFrmDataStruct::DcmInfoNotify {
   void OnJobInfo(const DcmJobInfo& info) override {
     std::lock_guard<std::mutex> l(m_lock);
     ++m_count[info.interest];
+    m_changed.notify_all();
+  }
+  // Bounded wait for n snapshots of a kind.
+  bool WaitFor(int32_t kind, int n) {
+    std::unique_lock<std::mutex> l(m_lock);
+    return m_changed.wait_for(l, std::chrono::seconds(60), [&] { return m_count[kind] >= n; });
   }
   std::map<int32_t, int> Counts() {
     std::lock_guard<std::mutex> l(m_lock);
@@ -269,6 +275,7 @@ class KindCount : public DcmFrmDataStruct::DcmInfoNotify {
 
  private:
   std::mutex m_lock;
+  std::condition_variable m_changed;
   std::map<int32_t, int> m_count;
 };
 
@@ -291,6 +298,9 @@ TEST_P(FrameworkTest, ListenersGetTheKindsTheyAskedForOnce) {
   ASSERT_TRUE(ctrl->Commit(id, new TestImages(2, 32, 24)));
   ASSERT_TRUE(m_log.WaitFinal(1));
   EXPECT_EQ(m_log.States(0), (std::vector<int32_t>{0, 1, 2}));
+  // The last snapshot reaches the listeners one after the other.
+  ASSERT_TRUE(states.WaitFor(DcmFrmDataStruct::JobInfoState, 3));
+  ASSERT_TRUE(both.WaitFor(DcmFrmDataStruct::JobInfoState, 3));
   // Waiting, running, succeeded: three state snapshots; progress snapshots
   // reach only those who asked for them, each once.
   const auto s = states.Counts(), b = both.Counts(), p = progress.Counts();
