@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <fstream>
@@ -59,7 +60,10 @@ class JobStates : public DcmFrmDataStruct::DcmInfoNotify {
   void OnJobInfo(const DcmJobInfo& info) override {
     std::lock_guard<std::mutex> l(m_lock);
     auto& s = m_states[info.jobId.c_str()];
-    if (s.empty() || s.back() != info.state) s.push_back(info.state);
+    if (s.empty() || s.back() != info.state) {
+      s.push_back(info.state);
+      m_sequence.emplace_back(info.remoteServiceType, info.state);
+    }
     m_last[info.jobId.c_str()] = info;
     m_changed.notify_all();
   }
@@ -84,6 +88,29 @@ class JobStates : public DcmFrmDataStruct::DcmInfoNotify {
       return false;
     });
   }
+  // Waits (bounded) until the transaction's job of that remote service has
+  // ended.
+  bool WaitEnded(const DcmID& transaction, int32_t serviceType, std::chrono::seconds limit = std::chrono::seconds(60)) {
+    std::unique_lock<std::mutex> l(m_lock);
+    return m_changed.wait_for(l, limit, [&] {
+      for (auto& [id, info] : m_last)
+        if (info.transactionId == transaction && info.remoteServiceType == serviceType &&
+            DcmFrmDataStruct::IsFinalJobState(info.state) && info.state != DcmFrmDataStruct::JobPaused)
+          return true;
+      return false;
+    });
+  }
+  DcmJobInfo Last(const DcmID& transaction, int32_t serviceType) {
+    std::lock_guard<std::mutex> l(m_lock);
+    for (auto& [id, info] : m_last)
+      if (info.transactionId == transaction && info.remoteServiceType == serviceType) return info;
+    return DcmJobInfo();
+  }
+  // Every state change seen, as (remote service type, state), in order.
+  std::vector<std::pair<int32_t, int32_t>> Sequence() {
+    std::lock_guard<std::mutex> l(m_lock);
+    return m_sequence;
+  }
   DcmJobInfo Last(const DcmID& transaction) {
     std::lock_guard<std::mutex> l(m_lock);
     for (auto& [id, info] : m_last)
@@ -102,6 +129,7 @@ class JobStates : public DcmFrmDataStruct::DcmInfoNotify {
   std::condition_variable m_changed;
   std::map<std::string, std::vector<int32_t>> m_states;
   std::map<std::string, DcmJobInfo> m_last;
+  std::vector<std::pair<int32_t, int32_t>> m_sequence;
 };
 
 std::vector<std::string> ReferencedInstances(const DcmDataset& ds, uint16_t element) {
@@ -170,10 +198,20 @@ class FrameworkCommitmentTest : public ::testing::TestWithParam<int32_t> {
     ASSERT_TRUE(m_orthanc->Ready());
   }
   DcmID Send(int32_t serviceType, const std::vector<std::string>& uids) {
+    return Send(std::vector<int32_t>{serviceType}, uids);
+  }
+  // One transaction with a job for each service, in this order.
+  DcmID Send(const std::vector<int32_t>& serviceTypes, const std::vector<std::string>& uids) {
     IDcmTransactionCtrl* ctrl = DcmInterfaceFactory::GetInstance().GetTransactionCtrl();
     DcmID id;
     ctrl->CreateTransaction(id);
     ctrl->SetLocalConfig(id, m_local);
+    for (int32_t serviceType : serviceTypes) ctrl->AddRemoteConfig(id, Remote(serviceType));
+    ctrl->RegisterNotify(id, &m_states);
+    EXPECT_TRUE(ctrl->Commit(id, new KnownImages(uids)));
+    return id;
+  }
+  DcmFrmDataStruct::DcmRemoteConfig Remote(int32_t serviceType) const {
     DcmFrmDataStruct::DcmRemoteConfig r;
     r.service.serviceType = serviceType;
     std::snprintf(r.service.serviceName, sizeof(r.service.serviceName), "%s",
@@ -183,10 +221,7 @@ class FrameworkCommitmentTest : public ::testing::TestWithParam<int32_t> {
     r.associate.port = m_port;
     r.associate.maxPDU = 0x4000;
     r.service.fourthTiming = 1;
-    ctrl->AddRemoteConfig(id, r);
-    ctrl->RegisterNotify(id, &m_states);
-    EXPECT_TRUE(ctrl->Commit(id, new KnownImages(uids)));
-    return id;
+    return r;
   }
   std::vector<std::string> StoreAll(int n) {
     std::vector<std::string> uids = NewUids(n);
@@ -259,6 +294,34 @@ TEST_P(FrameworkCommitmentTest, AReportFromAnotherNodeIsRefusedAndTheJobWaitsOn)
   for (int i = 0; i < 2000 && DcmInterfaceFactory::GetInstance().GetJobQuery()->GetJobInfo(jobId, info); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_FALSE(DcmInterfaceFactory::GetInstance().GetJobQuery()->GetJobInfo(jobId, info));
+}
+
+TEST_P(FrameworkCommitmentTest, ACommitmentSentWithItsStoresGoesOutOnlyOnceTheyHaveEnded) {
+  StartOrthanc();
+  const std::vector<std::string> uids = NewUids(3);
+  // The commitment is added first: it still waits for the store.
+  const DcmID id = Send({DcmFrmDataStruct::StorageCommitmentSCP, DcmFrmDataStruct::StorageSCP}, uids);
+  ASSERT_TRUE(m_states.WaitEnded(id, DcmFrmDataStruct::StorageCommitmentSCP));
+  EXPECT_EQ(m_states.Last(id, DcmFrmDataStruct::StorageSCP).state, DcmFrmDataStruct::JobSucceeded);
+  EXPECT_EQ(m_states.Last(id, DcmFrmDataStruct::StorageCommitmentSCP).state, DcmFrmDataStruct::JobSucceeded);
+  // The commitment started running only after the store had succeeded.
+  const auto sequence = m_states.Sequence();
+  const auto stored = std::find(sequence.begin(), sequence.end(),
+                                std::make_pair(int32_t(DcmFrmDataStruct::StorageSCP), int32_t(DcmFrmDataStruct::JobSucceeded)));
+  const auto asked = std::find(sequence.begin(), sequence.end(),
+                               std::make_pair(int32_t(DcmFrmDataStruct::StorageCommitmentSCP), int32_t(DcmFrmDataStruct::JobRunning)));
+  ASSERT_NE(stored, sequence.end());
+  ASSERT_NE(asked, sequence.end());
+  EXPECT_LT(stored - sequence.begin(), asked - sequence.begin());
+  // So Orthanc had every instance when it answered.
+  std::unique_ptr<DcmDataset> report = DcmInterfaceFactory::GetInstance().GetJobQuery()->GetJobReport(
+      m_states.Last(id, DcmFrmDataStruct::StorageCommitmentSCP).jobId);
+  ASSERT_NE(report, nullptr);
+  uint16_t eventType = 0;
+  EXPECT_TRUE(report->FindUint16(0x0000, 0x1002, eventType));
+  EXPECT_EQ(eventType, 1);
+  EXPECT_EQ(ReferencedInstances(*report, 0x1199), uids);
+  EXPECT_TRUE(DcmInterfaceFactory::GetInstance().GetTransactionCtrl()->ReleaseTransaction(id));
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, FrameworkCommitmentTest, ::testing::Values(0, 1),

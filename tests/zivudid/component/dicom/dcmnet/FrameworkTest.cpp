@@ -255,6 +255,66 @@ TEST_P(FrameworkTest, AProviderWaitsParkedAndGoesWithItsTransaction) {
   EXPECT_EQ(m_framework->GetStorageProviderPath(), "");
 }
 
+// Counts the snapshots it gets, by the kind of change they report.
+class KindCount : public DcmFrmDataStruct::DcmInfoNotify {
+ public:
+  void OnJobInfo(const DcmJobInfo& info) override {
+    std::lock_guard<std::mutex> l(m_lock);
+    ++m_count[info.interest];
+    m_changed.notify_all();
+  }
+  // Bounded wait for n snapshots of a kind.
+  bool WaitFor(int32_t kind, int n) {
+    std::unique_lock<std::mutex> l(m_lock);
+    return m_changed.wait_for(l, std::chrono::seconds(60), [&] { return m_count[kind] >= n; });
+  }
+  std::map<int32_t, int> Counts() {
+    std::lock_guard<std::mutex> l(m_lock);
+    return m_count;
+  }
+
+ private:
+  std::mutex m_lock;
+  std::condition_variable m_changed;
+  std::map<int32_t, int> m_count;
+};
+
+TEST_P(FrameworkTest, ListenersGetTheKindsTheyAskedForOnce) {
+  const uint16_t port = FreePort();
+  Peer peer({"storescp", "-aet", "ARCHIVE", "+xa", "-od", Folder("in"), std::to_string(port)}, port);
+  ASSERT_TRUE(peer.Ready());
+  IDcmTransactionCtrl* ctrl = DcmInterfaceFactory::GetInstance().GetTransactionCtrl();
+  KindCount states, both, progress, gone;
+  const DcmID id = Transaction({Remote(3, "ARCHIVE", port, "Store")});
+  ASSERT_TRUE(ctrl->RegisterNotify(id, DcmFrmDataStruct::JobInfoState, &states));
+  // Registered twice: one entry with both interests.
+  ASSERT_TRUE(ctrl->RegisterNotify(id, DcmFrmDataStruct::JobInfoState, &both));
+  ASSERT_TRUE(ctrl->RegisterNotify(id, DcmFrmDataStruct::JobInfoProgress, &both));
+  ASSERT_TRUE(ctrl->RegisterNotify(id, DcmFrmDataStruct::JobInfoProgress, &progress));
+  ASSERT_TRUE(ctrl->RegisterNotify(id, DcmFrmDataStruct::JobInfoAll, &gone));
+  EXPECT_TRUE(ctrl->UnregisterNotify(id, &gone));
+  EXPECT_FALSE(ctrl->UnregisterNotify(id, &gone));
+  EXPECT_FALSE(ctrl->RegisterNotify(id, DcmFrmDataStruct::JobInfoAll, nullptr));
+  ASSERT_TRUE(ctrl->Commit(id, new TestImages(2, 32, 24)));
+  ASSERT_TRUE(m_log.WaitFinal(1));
+  EXPECT_EQ(m_log.States(0), (std::vector<int32_t>{0, 1, 2}));
+  // The last snapshot reaches the listeners one after the other.
+  ASSERT_TRUE(states.WaitFor(DcmFrmDataStruct::JobInfoState, 3));
+  ASSERT_TRUE(both.WaitFor(DcmFrmDataStruct::JobInfoState, 3));
+  // Waiting, running, succeeded: three state snapshots; progress snapshots
+  // reach only those who asked for them, each once.
+  const auto s = states.Counts(), b = both.Counts(), p = progress.Counts();
+  EXPECT_EQ(s.size(), 1u);
+  EXPECT_EQ(s.at(DcmFrmDataStruct::JobInfoState), 3);
+  EXPECT_EQ(p.count(DcmFrmDataStruct::JobInfoState), 0u);
+  ASSERT_GT(p.count(DcmFrmDataStruct::JobInfoProgress), 0u);
+  EXPECT_EQ(b.at(DcmFrmDataStruct::JobInfoState), 3);
+  EXPECT_EQ(b.at(DcmFrmDataStruct::JobInfoProgress), p.at(DcmFrmDataStruct::JobInfoProgress));
+  EXPECT_TRUE(gone.Counts().empty());
+  EXPECT_TRUE(ctrl->ReleaseTransaction(id));
+  EXPECT_TRUE(peer.Stop());
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, FrameworkTest, ::testing::Values(0, 1),
                          [](const ::testing::TestParamInfo<int32_t>& i) { return i.param == 0 ? "Parallel" : "Serial"; });
 

@@ -117,7 +117,11 @@ class OurSCP : public DcmServiceProgressNotifyInterface {
     DcmPALFactory()->ReleaseSocket(m_listener);
   }
   uint16_t Port() const { return m_port; }
-  DcmConfigParam& Config() { return m_config; }
+  // Served associations read the list while they negotiate.
+  void SetAllowedCallingAETitles(const std::vector<std::string>& titles) {
+    std::lock_guard<std::mutex> l(m_configLock);
+    m_config.m_allowedCallingAETitles = titles;
+  }
   int Stored() const { return m_stored; }
   std::vector<const DcmStatus*> Results() {
     std::lock_guard<std::mutex> l(m_lock);
@@ -183,13 +187,17 @@ class OurSCP : public DcmServiceProgressNotifyInterface {
     scp.SetReceiveTimeout(m_receiveTimeout);
     const DcmStatus* r = &scp.InitSCPParam();
     scp.SetProgressNotify(this);
-    if (r->IsGood()) r = &scp.AcceptAssociation();
+    if (r->IsGood()) {
+      std::lock_guard<std::mutex> l(m_configLock);
+      r = &scp.AcceptAssociation();
+    }
     if (r->IsGood()) r = &scp.ExcuteSCPService();
     std::lock_guard<std::mutex> l(m_lock);
     m_results.push_back(r);
     m_changed.notify_all();
   }
   DcmConfigParam m_config;
+  std::mutex m_configLock;
   std::string m_storePath;
   uint32_t m_receiveTimeout;
   IDcmSocket* m_listener = nullptr;

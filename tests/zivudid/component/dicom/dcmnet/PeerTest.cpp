@@ -77,14 +77,17 @@ TEST_F(PeerTest, EchoscuToOurScpAndTitleCheck) {
       << out;
   // A called title that is not ours is rejected.
   EXPECT_NE(dicomtest::RunTool({"echoscu", "-aec", "OTHER", "127.0.0.1", std::to_string(scp.Port())}, &out), 0);
-  // Calling titles can be restricted.
-  scp.Config().m_allowedCallingAETitles = {"FRIEND"};
+  // Calling titles can be restricted, once the served associations have
+  // ended.
+  ASSERT_TRUE(scp.WaitForResults(2, std::chrono::seconds(30)));
+  scp.SetAllowedCallingAETitles({"FRIEND"});
   EXPECT_NE(dicomtest::RunTool({"echoscu", "-aet", "STRANGER", "-aec", "HALSCP", "127.0.0.1",
                                 std::to_string(scp.Port())}, &out), 0);
   EXPECT_EQ(dicomtest::RunTool({"echoscu", "-aet", "FRIEND", "-aec", "HALSCP", "127.0.0.1",
                                 std::to_string(scp.Port())}, &out), 0) << out;
   // And our SCU against our SCP.
-  scp.Config().m_allowedCallingAETitles.clear();
+  ASSERT_TRUE(scp.WaitForResults(4, std::chrono::seconds(30)));
+  scp.SetAllowedCallingAETitles({});
   EXPECT_EQ(Echo(scp.Port(), "HALSCP"), DCM_NORMAL);
 }
 

@@ -61,8 +61,9 @@ TEST(FrameAdjust, CropsAndConvertsExactly) {
        {23}},
       {"crop 16-bit", {2, 3, 1, 16, 0, "MONOCHROME2"}, words, Param(0, true, 1, 0, 2, 2), 0, true,
        {1, 1, 2, 1, 4, 1, 5, 1}},
-      {"RGB to grey (BT.601 luminance)", {2, 2, 3, 8, 0, "RGB"}, rgb, Param(2), 0, true, {76, 150, 29, 255}},
-      {"RGB planes to grey", {2, 2, 3, 8, 1, "RGB"}, rgbPlanes, Param(2), 0, true, {76, 150, 29, 255}},
+      {"RGB to grey (BT.601 luminance)", {2, 2, 3, 8, 0, "RGB"}, rgb, Param(2), 0, true, {76, 149, 29, 255}},
+      {"RGB planes to grey", {2, 2, 3, 8, 1, "RGB"}, rgbPlanes, Param(2), 0, true, {76, 149, 29, 255}},
+      {"grey of a colour is truncated", {1, 1, 3, 8, 0, "RGB"}, {200, 100, 50}, Param(2), 0, true, {124}},
       {"YBR_FULL to grey keeps Y", {1, 2, 3, 8, 0, "YBR_FULL"}, {90, 1, 2, 200, 3, 4}, Param(2), 0, true, {90, 200}},
       {"crop RGB planes stays planar", {2, 2, 3, 8, 1, "RGB"}, rgbPlanes, Param(0, true, 1, 0, 1, 2), 1, true,
        {0, 255, 255, 255, 0, 255}},
@@ -250,7 +251,8 @@ TEST_F(PixelAdjustPeerTest, CroppedColourImageArrivesAsGrey) {
   EXPECT_EQ(Values(dump, "0018,601a"), (std::vector<std::string>{"1", "0"}));
   EXPECT_EQ(Values(dump, "0018,601c"), (std::vector<std::string>{"4", "4"}));
   EXPECT_EQ(Values(dump, "0018,601e"), (std::vector<std::string>{"2", "0"}));
-  const Bytes expected = {76, 82, 83, 84, 121, 150, 123, 124, 161, 162, 163, 29};
+  // Luminance truncated: pure green gives 149.
+  const Bytes expected = {76, 82, 83, 84, 121, 149, 123, 124, 161, 162, 163, 29};
   EXPECT_EQ(Rendered(file, "P5\n4 3\n255\n"), expected);
 }
 

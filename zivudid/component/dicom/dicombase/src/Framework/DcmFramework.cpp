@@ -29,20 +29,21 @@ constexpr const char* kVerificationClass = "1.2.840.10008.1.1";
 constexpr const char* kStoredClasses[] = {"1.2.840.10008.5.1.4.1.1.6.1", "1.2.840.10008.5.1.4.1.1.3.1",
                                           "1.2.840.10008.5.1.4.1.1.7", "1.2.840.10008.5.1.4.1.1.88.33"};
 
-class Locked {
- public:
-  explicit Locked(IDcmCriticalSection* lock) : m_lock(lock) { m_lock->Enter(); }
-  ~Locked() { m_lock->Leave(); }
-  Locked(const Locked&) = delete;
-  Locked& operator=(const Locked&) = delete;
-
- private:
-  IDcmCriticalSection* m_lock;
-};
+using Locked = DcmToolkit::ScopedLock;
 
 void CopyText(char* to, size_t size, const char* from) { std::snprintf(to, size, "%s", from ? from : ""); }
 
 bool IsCommitmentJob(const DcmJob* job) { return job->Config().m_serviceType == StorageCommitmentSCP; }
+
+// A storage job of the transaction that has not ended yet.
+bool StoresPending(const DcmTransaction* t) {
+  if (!t) return false;
+  for (const DcmJob* j : t->Jobs())
+    if (j->Config().m_serviceType == StorageSCP && j->Config().m_serviceKind != IncomingAssociation &&
+        !IsFinalJobState(j->GetState()))
+      return true;
+  return false;
+}
 
 // The commitment request for the images of a job: Referenced SOP Sequence
 // with each image's class and instance. False when an image has neither.
@@ -146,12 +147,12 @@ void DcmJob::SetState(int32_t state) {
   m_mutual->SetJobState(state);
   DcmFrameworkLog::Instance().WriteLine(DcmFrameworkLog::LEVEL_TRACE, "DcmJob::SetState, job id: %s, state: %d\n",
                                         m_jobId.c_str(), state);
-  Announce();
+  Announce(JobInfoState);
 }
 
 void DcmJob::SetProgress(double progress) {
   m_mutual->SetProgress(progress);
-  Announce();
+  Announce(JobInfoProgress);
 }
 
 void DcmJob::ClearResult() {
@@ -178,9 +179,10 @@ void DcmJob::FillJobInfo(DcmJobInfo& info) const {
   info.progress = m_mutual->GetProgress();
 }
 
-void DcmJob::Announce() {
+void DcmJob::Announce(int32_t interest) {
   DcmJobInfo info;
   FillJobInfo(info);
+  info.interest = interest;
   if (m_owner) m_owner->OnJobInfo(info);
 }
 
@@ -578,6 +580,12 @@ std::unique_ptr<DcmConfigParam> DcmTransaction::MakeRemoteJobConfig(const DcmRem
     auto c = std::make_unique<DcmStorageConfigParam>(remote.service.compression);
     c->m_allowMultiFrame = remote.service.allowMultiFrame ? 1 : 0;
     c->m_enableSR = remote.service.structuredReporting ? 1 : 0;
+    c->m_colourConversion = remote.service.colorType;
+    c->m_cropEnabled = remote.service.resize.resize;
+    c->m_cropX = remote.service.resize.x;
+    c->m_cropY = remote.service.resize.y;
+    c->m_cropColumns = remote.service.resize.width;
+    c->m_cropRows = remote.service.resize.height;
     cfg = std::move(c);
   } else {
     cfg = std::make_unique<DcmConfigParam>();
@@ -629,12 +637,40 @@ bool DcmTransaction::AllJobsFinal() const {
 }
 
 void DcmTransaction::OnJobInfo(const DcmJobInfo& info) {
-  DcmInfoNotify* n;
+  std::vector<std::pair<DcmInfoNotify*, int32_t>> listeners;
   {
     Locked l(m_lock);
-    n = m_notify;
+    listeners = m_listeners;
   }
-  if (n) n->OnJobInfo(info);
+  // In order of registration, outside the lock: a listener may ask the
+  // framework about the job.
+  for (const auto& [n, interest] : listeners)
+    if (interest & info.interest) n->OnJobInfo(info);
+}
+
+void DcmTransaction::RegisterNotify(DcmInfoNotify* notify, int32_t interest) {
+  Locked l(m_lock);
+  for (auto& [n, mask] : m_listeners)
+    if (n == notify) {
+      mask |= interest;
+      return;
+    }
+  m_listeners.emplace_back(notify, interest);
+}
+
+bool DcmTransaction::UnregisterNotify(DcmInfoNotify* notify) {
+  Locked l(m_lock);
+  for (auto it = m_listeners.begin(); it != m_listeners.end(); ++it)
+    if (it->first == notify) {
+      m_listeners.erase(it);
+      return true;
+    }
+  return false;
+}
+
+void DcmTransaction::ClearNotify() {
+  Locked l(m_lock);
+  m_listeners.clear();
 }
 
 // ---------------------------------------------------------------- manager
@@ -822,7 +858,11 @@ void DcmFrameworkManager::Handle(const DcmMessage& msg) {
           job->SetState(JobPaused);
         } else if (DcmJobQueue* q = QueueOf(job)) {
           job->SetState(JobWaiting);
-          q->Push(job);
+          // Storage and commitment run on different queues: a commitment
+          // sent with its stores waits for them, or it would name instances
+          // the server has not yet received.
+          if (IsCommitmentJob(job) && StoresPending(job->GetTransaction())) job->CommitmentState().afterStores = true;
+          else q->Push(job);
         } else {
           job->SetState(JobFailed);
         }
@@ -849,9 +889,22 @@ void DcmFrameworkManager::Handle(const DcmMessage& msg) {
     }
   }
   DcmTransaction* t = job->GetTransaction();
+  if (t && IsFinalJobState(job->GetState()) && job->Config().m_serviceType == StorageSCP) QueueCommitmentsAfterStores(t);
   // An accepted connection's transaction ends with its one job.
   if (t && job->Config().m_serviceKind == IncomingAssociation && IsFinalJobState(job->GetState())) t->MarkReleased();
   if (t && t->IsReleased() && t->AllJobsFinal()) DeleteTransaction(t);
+}
+
+void DcmFrameworkManager::QueueCommitmentsAfterStores(DcmTransaction* t) {
+  if (StoresPending(t)) return;
+  for (DcmJob* j : t->Jobs()) {
+    DcmJob::Commitment& c = j->CommitmentState();
+    if (!c.afterStores) continue;
+    c.afterStores = false;
+    // One cancelled while it waited stays as it is.
+    if (j->GetState() != JobWaiting) continue;
+    if (DcmJobQueue* q = QueueOf(j)) q->Push(j);
+  }
 }
 
 void DcmFrameworkManager::Retry(DcmJob* job) {
@@ -1067,7 +1120,7 @@ bool DcmFrameworkManager::ReleaseTransaction(const DcmID& id) {
   DcmTransaction* t = FindTransaction(id);
   if (!t || t->IsReleased()) return false;
   t->MarkReleased();
-  t->SetNotify(nullptr);
+  t->ClearNotify();
   // Its unfinished jobs are cancelled; it goes once they all are final. In
   // serial mode a cancel is handled at once and may end the transaction.
   std::vector<DcmJob*> cancels;
@@ -1084,13 +1137,20 @@ bool DcmFrameworkManager::ReleaseTransaction(const DcmID& id) {
   return true;
 }
 
-bool DcmFrameworkManager::RegisterNotify(const DcmID& id, DcmInfoNotify* n) {
-  if (!m_initialized) return false;
+bool DcmFrameworkManager::RegisterNotify(const DcmID& id, int32_t interest, DcmInfoNotify* n) {
+  if (!m_initialized || !n) return false;
   Locked l(m_lock);
   DcmTransaction* t = FindTransaction(id);
   if (!t) return false;
-  t->SetNotify(n);
+  t->RegisterNotify(n, interest);
   return true;
+}
+
+bool DcmFrameworkManager::UnregisterNotify(const DcmID& id, DcmInfoNotify* n) {
+  if (!m_initialized || !n) return false;
+  Locked l(m_lock);
+  DcmTransaction* t = FindTransaction(id);
+  return t && t->UnregisterNotify(n);
 }
 
 bool DcmFrameworkManager::CancelJob(const DcmID& jobId) {

@@ -52,8 +52,14 @@ enum SERVICE_TYPE_ENUM : int32_t {
   IncomingAssociation = 21,
 };
 
+// What a snapshot reports; a listener registers a mask of these bits.
+enum ENUM_JOB_INFOR_REG_INTEREST : int32_t {
+  JobInfoState = 1, JobInfoProgress = 2, JobInfoResult = 4, JobInfoAll = -1,
+};
+
 // A snapshot of one job.
 struct DcmJobInfo {
+  int32_t interest = 0;  // the one kind of change it reports
   DcmID jobId;
   DcmID transactionId;
   char serviceName[81] = {};
@@ -66,11 +72,11 @@ struct DcmJobInfo {
 };
 
 // Job information reaches the application through this callback, on the
-// thread that changed the job.
+// thread that changed the job; the snapshot lives for the call only.
 class DcmInfoNotify {
  public:
   virtual ~DcmInfoNotify() = default;
-  virtual void OnJobInfo(const DcmJobInfo& info) = 0;
+  virtual void OnJobInfo(const DcmJobInfo& info) { (void)info; }
 };
 
 // A job's final states: nothing more happens to it.
@@ -150,13 +156,16 @@ class DcmJob {
     bool awaited = false;        // its report may be claimed
     int32_t pendingFinal = -1;   // the state it ends in once nobody holds it
     int32_t reportOutcome = -1;  // what the report's association ended in
+    // Waiting, but not queued until the storage jobs of its transaction have
+    // ended: the instances it names must have been sent first.
+    bool afterStores = false;
     DcmCommitmentRequest request;
     std::unique_ptr<DcmDataset> report;
   };
   Commitment& CommitmentState() { return m_commitment; }
 
  private:
-  void Announce();
+  void Announce(int32_t interest);
   Commitment m_commitment;
   DcmFrmDataStruct::DcmID m_jobId;
   DcmTransaction* m_owner;
@@ -190,7 +199,10 @@ class DcmTransaction {
   std::vector<DcmJob*> Jobs() const;
   bool AllJobsFinal() const;
   void OnJobInfo(const DcmFrmDataStruct::DcmJobInfo& info);
-  void SetNotify(DcmFrmDataStruct::DcmInfoNotify* notify) { m_notify = notify; }
+  // A listener registered again gets the union of its interests.
+  void RegisterNotify(DcmFrmDataStruct::DcmInfoNotify* notify, int32_t interest);
+  bool UnregisterNotify(DcmFrmDataStruct::DcmInfoNotify* notify);
+  void ClearNotify();
   bool IsReleased() const { return m_released; }
   void MarkReleased() { m_released = true; }
   DcmShareData* GetShareData() const { return m_images.get(); }
@@ -206,7 +218,7 @@ class DcmTransaction {
   std::unique_ptr<DcmShareData> m_images;
   std::vector<std::unique_ptr<DcmJob>> m_jobs;
   IDcmCriticalSection* m_lock;
-  DcmFrmDataStruct::DcmInfoNotify* m_notify = nullptr;
+  std::vector<std::pair<DcmFrmDataStruct::DcmInfoNotify*, int32_t>> m_listeners;
   bool m_released = false;
 };
 
@@ -223,7 +235,14 @@ class IDcmTransactionCtrl {
   virtual bool Commit(const DcmFrmDataStruct::DcmID& id, DcmShareData* images) = 0;
   virtual bool Exists(const DcmFrmDataStruct::DcmID& id) = 0;
   virtual bool ReleaseTransaction(const DcmFrmDataStruct::DcmID& id) = 0;
-  virtual bool RegisterNotify(const DcmFrmDataStruct::DcmID& id, DcmFrmDataStruct::DcmInfoNotify* n) = 0;
+  // Every kind of change of every job of the transaction.
+  bool RegisterNotify(const DcmFrmDataStruct::DcmID& id, DcmFrmDataStruct::DcmInfoNotify* n) {
+    return RegisterNotify(id, DcmFrmDataStruct::JobInfoAll, n);
+  }
+  // The changes whose kind has a bit in the interest mask.
+  virtual bool RegisterNotify(const DcmFrmDataStruct::DcmID& id, int32_t interest,
+                              DcmFrmDataStruct::DcmInfoNotify* n) = 0;
+  virtual bool UnregisterNotify(const DcmFrmDataStruct::DcmID& id, DcmFrmDataStruct::DcmInfoNotify* n) = 0;
 };
 
 class IDcmJobCtrl {
@@ -305,7 +324,9 @@ class DcmFrameworkManager : public IDcmFrameworkModule,
   bool Commit(const DcmFrmDataStruct::DcmID& id, DcmShareData* images) override;
   bool Exists(const DcmFrmDataStruct::DcmID& id) override;
   bool ReleaseTransaction(const DcmFrmDataStruct::DcmID& id) override;
-  bool RegisterNotify(const DcmFrmDataStruct::DcmID& id, DcmFrmDataStruct::DcmInfoNotify* n) override;
+  using IDcmTransactionCtrl::RegisterNotify;
+  bool RegisterNotify(const DcmFrmDataStruct::DcmID& id, int32_t interest, DcmFrmDataStruct::DcmInfoNotify* n) override;
+  bool UnregisterNotify(const DcmFrmDataStruct::DcmID& id, DcmFrmDataStruct::DcmInfoNotify* n) override;
 
   bool CancelJob(const DcmFrmDataStruct::DcmID& jobId) override;
   bool RetryJob(const DcmFrmDataStruct::DcmID& jobId) override;
@@ -340,6 +361,7 @@ class DcmFrameworkManager : public IDcmFrameworkModule,
   void HandleCommitment(DcmJob* job, int32_t message);
   void Retry(DcmJob* job);
   void SettleCommitment(DcmJob* job);
+  void QueueCommitmentsAfterStores(DcmTransaction* t);
 
   bool m_initialized = false;
   int32_t m_mode = 0;

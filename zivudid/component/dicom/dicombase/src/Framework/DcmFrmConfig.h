@@ -33,6 +33,18 @@ struct DcmLocalConfig {
   DcmLocalServiceParam service;
 };
 
+// A storage job's crop request: the frames are cut to the rectangle.
+struct ResizeParam {
+  uint8_t resize = 0;
+  uint16_t x = 0;
+  uint16_t y = 0;
+  uint16_t width = 0;
+  uint16_t height = 0;
+};
+
+// The colour form in which a storage job sends its images.
+enum COLOR_TYPE_ENUM : int32_t { Mix = 0, Color = 1, Gray = 2 };
+
 struct DcmRemoteServiceParam {
   DcmRemoteServiceParam() {
     print.m_magnificationType = "NONE";
@@ -45,6 +57,8 @@ struct DcmRemoteServiceParam {
   int32_t timeoutSeconds = 15;
   int32_t fourthTiming = 30;
   int32_t compression = 0;
+  int32_t colorType = Mix;
+  ResizeParam resize;
   int32_t secondServiceValue = 0;
   bool allowMultiFrame = true;
   bool secondServiceFlag = true;

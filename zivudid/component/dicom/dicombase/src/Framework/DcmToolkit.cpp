@@ -12,6 +12,9 @@
 
 namespace DcmToolkit {
 
+ScopedLock::ScopedLock(IDcmCriticalSection* lock) : m_lock(lock) { m_lock->Enter(); }
+ScopedLock::~ScopedLock() { m_lock->Leave(); }
+
 bool MakeFoldersOfPath(const char* path) {
   if (!path) return false;
   IDcmPALFactory* f = DcmPALFactory();
@@ -141,7 +144,8 @@ bool AdjustFrame(const uint8_t* frame, uint32_t length, const DcmFrameLayout& in
     for (size_t x = 0; x < columns; ++x, src += step) {
       if (luminance) {
         uint32_t r = src[0], g = src[gap], b = src[2 * gap];
-        row[x] = static_cast<uint8_t>((299 * r + 587 * g + 114 * b + 500) / 1000);
+        // R x 0.299 + G x 0.587 + B x 0.114, truncated toward zero.
+        row[x] = static_cast<uint8_t>((299 * r + 587 * g + 114 * b) / 1000);
       } else {
         row[x] = src[0];
       }
@@ -151,3 +155,23 @@ bool AdjustFrame(const uint8_t* frame, uint32_t length, const DcmFrameLayout& in
 }
 
 }  // namespace DcmToolkit
+
+const char* DcmShareData::GetTmpFileName(int32_t compression, uint32_t colortype, uint8_t resize) {
+  static const struct {
+    int32_t compression;
+    const char* kind;
+  } kKinds[] = {{0, "raw"}, {1, "rle"}, {6, "jpeglossless"}, {100, "jpgprocess1HQ"}, {90, "jpgprocess1MQ"},
+                {80, "jpgprocess1LQ"}, {2, "jpeg2000lossless"}, {3, "jpeg2000HQ"}, {4, "jpeg2000MQ"}, {5, "jpeg2000LQ"}};
+  // Every name is a constant, made once.
+  static const std::vector<std::string> kNames = [] {
+    std::vector<std::string> names;
+    for (const auto& k : kKinds)
+      for (const char* colour : {"_color", "_gray"})
+        for (const char* crop : {"", "_resize"}) names.push_back(std::string(k.kind) + colour + crop + ".dcm");
+    return names;
+  }();
+  if ((colortype != 1 && colortype != 2) || resize > 1) return nullptr;
+  for (size_t i = 0; i < sizeof(kKinds) / sizeof(kKinds[0]); ++i)
+    if (kKinds[i].compression == compression) return kNames[i * 4 + (colortype - 1) * 2 + resize].c_str();
+  return nullptr;
+}

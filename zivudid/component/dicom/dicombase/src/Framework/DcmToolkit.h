@@ -5,8 +5,21 @@
 #include <vector>
 
 class DcmDataset;
+class IDcmCriticalSection;
 
 namespace DcmToolkit {
+// Holds a platform critical section for its scope.
+class ScopedLock {
+ public:
+  explicit ScopedLock(IDcmCriticalSection* lock);
+  ~ScopedLock();
+  ScopedLock(const ScopedLock&) = delete;
+  ScopedLock& operator=(const ScopedLock&) = delete;
+
+ private:
+  IDcmCriticalSection* m_lock;
+};
+
 // Creates every missing folder of the path before its last component.
 bool MakeFoldersOfPath(const char* path);
 // Number of Frames of an image (1 when missing or empty); false without Pixel Data.
@@ -57,6 +70,10 @@ class DcmShareData {
   // frees with IDcmMemoryHandle::Free; a buffer passed in may be reused.
   virtual bool GetFrame(int32_t imageIndex, int32_t frameIndex, uint8_t*& frame, uint32_t& length,
                         const DcmPixelParam& param) = 0;
+  // The name of a temporary pixel file made for a compression code, a
+  // colour type (1 colour, 2 grey) and a crop flag, or null for a
+  // combination that has none.
+  static const char* GetTmpFileName(int32_t compression, uint32_t colortype, uint8_t resize);
 };
 
 // The framework's serial stream: persistence of job records.

@@ -1,0 +1,386 @@
+// The images of a transaction made from DICOM files that pydicom wrote:
+// listed files and folders, the raw and derived temporary pixel files, and
+// what two DCMTK storescp servers receive through the job framework, checked
+// with pydicom, numpy, DCMTK's decoders and dciodvfy.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <sstream>
+
+#include "NetTestSupport.h"
+#include "support/RunProgram.h"
+#include "support/TempRoot.h"
+#include "zivudid/component/dicom/dicombase/src/Framework/DcmDataPathCreator.h"
+#include "zivudid/component/dicom/dicombase/src/Framework/DcmFileShareData.h"
+#include "zivudid/component/dicom/dicombase/src/Framework/DcmFramework.h"
+
+namespace {
+
+using DcmFrmDataStruct::DcmID;
+using DcmFrmDataStruct::DcmJobInfo;
+using nettest::FreePort;
+using nettest::ListFiles;
+using nettest::Peer;
+
+const std::string kFixtures = std::string(HALCYRA_SOURCE_DIR) + "/tests/tools/dicom_fixtures.py";
+
+bool HavePydicom() {
+  return dicomtest::RunTool({Python3(), "-c", "import pydicom, numpy"}) == 0;
+}
+
+// Makes a host folder and its parents.
+void MakeFolders(const std::string& path) {
+  for (size_t at = path.find('/', 1); at != std::string::npos; at = path.find('/', at + 1))
+    mkdir(path.substr(0, at).c_str(), 0755);
+  mkdir(path.c_str(), 0755);
+}
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+// The native fixtures end with their pixel data, so their last bytes are
+// the frames.
+std::vector<uint8_t> Tail(const std::string& path, size_t count) {
+  std::vector<uint8_t> all = dicomtest::Slurp(path);
+  if (all.size() < count) return {};
+  return std::vector<uint8_t>(all.end() - static_cast<long>(count), all.end());
+}
+
+// Runs the independent comparison; its complaints come back as text.
+std::string Compare(const std::string& fixture, const std::string& received, const std::vector<std::string>& how = {}) {
+  std::vector<std::string> args = {Python3(), kFixtures, "compare", fixture, received};
+  args.insert(args.end(), how.begin(), how.end());
+  std::string out;
+  const int rc = dicomtest::RunTool(args, &out);
+  return rc == 0 ? std::string() : "rc " + std::to_string(rc) + ": " + out;
+}
+
+TEST(TmpFileName, NamesEveryKindColourAndCropAndNothingElse) {
+  const struct {
+    int32_t compression;
+    uint32_t colour;
+    uint8_t resize;
+    const char* name;
+  } cases[] = {
+      {6, 2, 1, "jpeglossless_gray_resize.dcm"}, {100, 1, 0, "jpgprocess1HQ_color.dcm"},
+      {0, 1, 0, "raw_color.dcm"},                {5, 2, 1, "jpeg2000LQ_gray_resize.dcm"},
+      {1, 2, 0, "rle_gray.dcm"},                 {80, 1, 1, "jpgprocess1LQ_color_resize.dcm"},
+      {7, 1, 0, nullptr},                        {0, 0, 0, nullptr},
+      {0, 3, 0, nullptr},
+  };
+  for (const auto& c : cases) {
+    const char* name = DcmShareData::GetTmpFileName(c.compression, c.colour, c.resize);
+    EXPECT_STREQ(name, c.name) << c.compression << " " << c.colour << " " << int(c.resize);
+  }
+}
+
+// Temporary paths stay below the temporary folder and within 255 characters.
+TEST(DataPathCreator, MakesFoldersBelowTheTemporaryFolderAndRemovesOnlyThere) {
+  dicomtest::InstallPlatform();
+  TempRoot root;
+  DcmFrameworkManager* framework = DcmFrameworkManager::GetInstance();
+  framework->SetProcessMode(0);
+  framework->Init();
+  const DcmID a = DcmID::New(), b = DcmID::New();
+  std::string path;
+  {
+    DcmDataPathCreator creator;
+    const char* made = creator.CreatePath({a, b});
+    ASSERT_NE(made, nullptr);
+    path = made;
+  }
+  EXPECT_EQ(path, std::string(framework->GetTempPath()) + "\\" + a.c_str() + "\\" + b.c_str() + "\\Temp.dcm");
+  struct stat st;
+  EXPECT_EQ(stat(root.Host(path.substr(0, path.rfind('\\'))).c_str(), &st), 0);
+  // Nine levels fit under the default root, ten do not; nothing is made then.
+  std::vector<DcmID> ten(10, a);
+  DcmDataPathCreator tooDeep;
+  EXPECT_EQ(tooDeep.CreatePath(ten), nullptr);
+  ASSERT_EQ(std::strlen(framework->GetTempPath()), 13u);
+  EXPECT_NE(tooDeep.CreatePath(std::vector<DcmID>(9, b)), nullptr);
+  // A file outside the temporary folder is never removed.
+  root.WriteFile("D:\\keep.txt", "x");
+  EXPECT_FALSE(DcmDataPathCreator::DeletePath("D:\\keep.txt"));
+  EXPECT_EQ(stat(root.Host("D:\\keep.txt").c_str(), &st), 0);
+  // The file and its folders go up to the temporary folder itself.
+  root.WriteFile(path, "pixels");
+  EXPECT_TRUE(DcmDataPathCreator::DeletePath(path.c_str()));
+  EXPECT_NE(stat(root.Host(std::string(framework->GetTempPath()) + "\\" + a.c_str()).c_str(), &st), 0);
+  EXPECT_EQ(stat(root.Host(framework->GetTempPath()).c_str(), &st), 0);
+  framework->Uninit();
+}
+
+class FileShareDataTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dicomtest::InstallPlatform();
+    if (!HavePydicom()) GTEST_SKIP() << "pydicom is not installed (scripts/packages.txt)";
+    m_framework = DcmFrameworkManager::GetInstance();
+    m_framework->SetProcessMode(0);
+    m_framework->Init();
+    ASSERT_TRUE(m_framework->IsInitialized());
+    // The fixtures: mono.dcm 64 x 48 grey, rgb.dcm 56 x 40 colour, cine.dcm
+    // 40 x 32 grey of 10 frames.
+    MakeFolders(m_root.Host("D:\\in"));
+    std::string out;
+    ASSERT_EQ(dicomtest::RunTool({Python3(), kFixtures, "write", m_root.Host("D:\\in")}, &out), 0) << out;
+  }
+  void TearDown() override {
+    if (m_framework && m_framework->IsInitialized()) m_framework->Uninit();
+  }
+  std::string Fixture(const char* name) const { return m_root.Host(std::string("D:\\in\\") + name); }
+  std::string TempFolder() const { return m_root.Host(m_framework->GetTempPath()); }
+
+  TempRoot m_root;
+  DcmFrameworkManager* m_framework = nullptr;
+};
+
+TEST_F(FileShareDataTest, ListedFilesAndFoldersGiveOneImagePerDicomFile) {
+  // A folder holding the cine, a text file and a sub-folder with the colour
+  // image; a listed file first, a missing path last.
+  MakeFolders(m_root.Host("D:\\list\\sub"));
+  ASSERT_EQ(std::rename(Fixture("cine.dcm").c_str(), m_root.Host("D:\\list\\cine.dcm").c_str()), 0);
+  ASSERT_EQ(std::rename(Fixture("rgb.dcm").c_str(), m_root.Host("D:\\list\\sub\\rgb.dcm").c_str()), 0);
+  m_root.WriteFile("D:\\list\\notes.txt", "not an image");
+  DcmFileParameterShareData data({"D:\\in\\mono.dcm", "D:\\list", "D:\\missing"});
+  ASSERT_EQ(data.GetImageCount(), 3);
+  // Frames per image, in list order, then the folder's (either order).
+  std::map<std::string, std::pair<int32_t, std::string>> seen;
+  for (int32_t i = 0; i < 3; ++i) {
+    std::unique_ptr<DcmDataset> ds(data.GetImageDataset(i));
+    ASSERT_NE(ds, nullptr);
+    EXPECT_EQ(ds->FindElement(0x0002, 0x0010), nullptr);
+    std::string photometric, frames = "1";
+    ds->FindString(0x0028, 0x0004, photometric);
+    ds->FindString(0x0028, 0x0008, frames);
+    uint16_t columns = 0;
+    ds->FindUint16(0x0028, 0x0011, columns);
+    seen[std::to_string(columns)] = {std::atoi(frames.c_str()), photometric};
+    if (i == 0) { EXPECT_EQ(columns, 64); }
+  }
+  EXPECT_EQ(seen["64"], std::make_pair(1, std::string("MONOCHROME2")));
+  EXPECT_EQ(seen["56"], std::make_pair(1, std::string("RGB")));
+  EXPECT_EQ(seen["40"], std::make_pair(10, std::string("MONOCHROME2")));
+  // The raw file holds the frames as they were: the cine's tenth frame.
+  int32_t cine = -1;
+  for (int32_t i = 0; i < 3; ++i) {
+    std::unique_ptr<DcmDataset> ds(data.GetImageDataset(i));
+    uint16_t columns = 0;
+    ds->FindUint16(0x0028, 0x0011, columns);
+    if (columns == 40) cine = i;
+  }
+  uint8_t* frame = nullptr;
+  uint32_t length = 0;
+  ASSERT_TRUE(data.GetFrame(cine, 9, frame, length, DcmPixelParam()));
+  const std::vector<uint8_t> pixels = Tail(m_root.Host("D:\\list\\cine.dcm"), 40 * 32 * 10);
+  ASSERT_EQ(length, 40u * 32u);
+  EXPECT_TRUE(std::equal(frame, frame + length, pixels.end() - 40 * 32));
+  EXPECT_FALSE(data.GetFrame(cine, 10, frame, length, DcmPixelParam()));
+  IDcmMemoryHandle* mem = DcmPALFactory()->CreateMemoryHandle();
+  mem->Free(frame);
+  DcmPALFactory()->ReleaseMemoryHandle(mem);
+}
+
+TEST_F(FileShareDataTest, EachFormIsMadeOnceBesideTheRawFileAndAllGoWithTheData) {
+  std::string folder;
+  {
+    DcmFileParameterShareData data({"D:\\in\\mono.dcm"});
+    ASSERT_EQ(data.GetImageCount(), 1);
+    folder = m_root.Host(data.GetImageFolder(0));
+    ASSERT_TRUE(Exists(folder + "/Temp.dcm"));
+    DcmPixelParam lossless;
+    lossless.compression = 6;
+    ASSERT_TRUE(data.PrepareTmpFile(lossless));
+    EXPECT_TRUE(Exists(folder + "/jpeglossless_gray.dcm"));
+    const size_t files = ListFiles(folder).size();
+    ASSERT_TRUE(data.PrepareTmpFile(lossless));
+    EXPECT_EQ(ListFiles(folder).size(), files);
+    // A crop past the image fails and leaves nothing; two crops inside it
+    // get a file each.
+    struct Crop {
+      uint16_t x, y, w, h;
+      bool ok;
+    };
+    for (const Crop& c : {Crop{60, 0, 8, 8, false}, Crop{0, 0, 0, 8, false}, Crop{2, 3, 16, 8, true},
+                          Crop{10, 20, 24, 12, true}}) {
+      DcmPixelParam crop;
+      crop.cropEnabled = 1;
+      crop.cropX = c.x;
+      crop.cropY = c.y;
+      crop.cropColumns = c.w;
+      crop.cropRows = c.h;
+      const size_t before = ListFiles(folder).size();
+      EXPECT_EQ(data.PrepareTmpFile(crop), c.ok) << c.x;
+      EXPECT_EQ(ListFiles(folder).size(), before + (c.ok ? 1 : 0)) << c.x;
+    }
+    // 16-bit grey is refused where a conversion is asked: nothing here has
+    // more than 8 bits, so the colour request just makes its file.
+    DcmPixelParam colour;
+    colour.colourConversion = DcmFrmDataStruct::Color;
+    EXPECT_TRUE(data.PrepareTmpFile(colour));
+    EXPECT_TRUE(Exists(folder + "/raw_color.dcm"));
+  }
+  // The image's folder and the data's own folder are gone.
+  EXPECT_FALSE(Exists(folder));
+  EXPECT_TRUE(ListFiles(TempFolder()).empty());
+}
+
+// ------------------------------------------------- through the framework
+
+class JobLog : public DcmFrmDataStruct::DcmInfoNotify {
+ public:
+  void OnJobInfo(const DcmJobInfo& info) override {
+    std::lock_guard<std::mutex> l(m_lock);
+    auto& last = m_state[info.jobId.c_str()];
+    if (last != info.state) m_sequence.emplace_back(info.serviceName, info.state);
+    last = info.state;
+    m_changed.notify_all();
+  }
+  // Bounded wait until n jobs have ended.
+  bool WaitEnded(size_t n) {
+    std::unique_lock<std::mutex> l(m_lock);
+    return m_changed.wait_for(l, std::chrono::seconds(120), [&] {
+      size_t ended = 0;
+      for (auto& [id, s] : m_state) ended += DcmFrmDataStruct::IsFinalJobState(s) ? 1 : 0;
+      return ended >= n;
+    });
+  }
+  std::vector<std::pair<std::string, int32_t>> Sequence() {
+    std::lock_guard<std::mutex> l(m_lock);
+    return m_sequence;
+  }
+
+ private:
+  std::mutex m_lock;
+  std::condition_variable m_changed;
+  std::map<std::string, int32_t> m_state;
+  std::vector<std::pair<std::string, int32_t>> m_sequence;
+};
+
+class FileShareStoreTest : public FileShareDataTest {
+ protected:
+  // A storescp that accepts every transfer syntax into its own folder.
+  uint16_t StartServer(const std::string& name) {
+    const uint16_t port = FreePort();
+    const std::string out = m_root.Path() + "/" + name;
+    mkdir(out.c_str(), 0755);
+    m_servers.push_back(std::make_unique<Peer>(
+        std::vector<std::string>{"storescp", "-aet", name, "+xa", "-od", out, std::to_string(port)}, port));
+    EXPECT_TRUE(m_servers.back()->Ready());
+    return port;
+  }
+  DcmFrmDataStruct::DcmRemoteConfig Remote(const std::string& name, uint16_t port) const {
+    DcmFrmDataStruct::DcmRemoteConfig r;
+    r.service.serviceType = DcmFrmDataStruct::StorageSCP;
+    std::snprintf(r.service.serviceName, sizeof(r.service.serviceName), "%s", name.c_str());
+    std::snprintf(r.associate.aeTitle, 17, "%s", name.c_str());
+    std::snprintf(r.associate.host, 64, "%s", "127.0.0.1");
+    r.associate.port = port;
+    r.associate.maxPDU = 0x4000;
+    return r;
+  }
+  // One transaction with the three fixtures to every remote; true when
+  // every job succeeded.
+  bool Send(const std::vector<DcmFrmDataStruct::DcmRemoteConfig>& remotes) {
+    IDcmTransactionCtrl* ctrl = DcmInterfaceFactory::GetInstance().GetTransactionCtrl();
+    DcmID id;
+    ctrl->CreateTransaction(id);
+    DcmFrmDataStruct::DcmLocalConfig local;
+    std::snprintf(local.associate.aeTitle, 17, "%s", "HALSCU");
+    ctrl->SetLocalConfig(id, local);
+    for (const auto& r : remotes) ctrl->AddRemoteConfig(id, r);
+    ctrl->RegisterNotify(id, &m_log);
+    EXPECT_TRUE(ctrl->Commit(id, new DcmFileParameterShareData({"D:\\in"})));
+    EXPECT_TRUE(m_log.WaitEnded(remotes.size()));
+    bool all = true;
+    for (const auto& [name, state] : m_log.Sequence())
+      if (DcmFrmDataStruct::IsFinalJobState(state)) all = all && state == DcmFrmDataStruct::JobSucceeded;
+    EXPECT_TRUE(ctrl->ReleaseTransaction(id));
+    for (auto& s : m_servers) EXPECT_TRUE(s->Stop());
+    return all;
+  }
+  std::vector<std::string> Received(const std::string& name) const { return ListFiles(m_root.Path() + "/" + name); }
+  // Every fixture has its instance among the files, pixels as asked.
+  void ExpectFixtures(const std::string& name, const std::vector<std::string>& how = {},
+                      const char* tool = nullptr) {
+    std::vector<std::string> files = Received(name);
+    ASSERT_EQ(files.size(), 3u) << name;
+    std::string folder = m_root.Path() + "/" + name;
+    if (tool) {
+      // The coded files, decoded by DCMTK into a folder of their own.
+      folder += "-plain";
+      mkdir(folder.c_str(), 0755);
+      for (const std::string& f : files)
+        ASSERT_EQ(dicomtest::RunTool({tool, f, folder + f.substr(f.rfind('/'))}), 0) << f;
+    }
+    for (const char* fixture : {"mono.dcm", "rgb.dcm", "cine.dcm"}) {
+      SCOPED_TRACE(std::string(name) + " " + fixture);
+      EXPECT_EQ(Compare(Fixture(fixture), folder, how), "");
+    }
+    for (const std::string& f : files) {
+      std::string dump;
+      EXPECT_EQ(dicomtest::RunTool({"dcmdump", "-q", f}, &dump), 0) << dump;
+      if (!dicomtest::ToolAvailable("dciodvfy")) continue;
+      std::string out;
+      dicomtest::RunTool({"dciodvfy", f}, &out);
+      std::istringstream lines(out);
+      for (std::string line; std::getline(lines, line);) EXPECT_EQ(line.find("Error"), std::string::npos) << f << ": " << line;
+    }
+  }
+
+  std::vector<std::unique_ptr<Peer>> m_servers;
+  JobLog m_log;
+};
+
+TEST_F(FileShareStoreTest, TwoServersReceiveTheFixturesOneAssociationAfterTheOther) {
+  const uint16_t a = StartServer("ARCHIVE1"), b = StartServer("ARCHIVE2");
+  ASSERT_TRUE(Send({Remote("ARCHIVE1", a), Remote("ARCHIVE2", b)}));
+  // Both jobs share the storage queue: the second starts once the first ended.
+  const auto sequence = m_log.Sequence();
+  const auto firstDone = std::find(sequence.begin(), sequence.end(),
+                                   std::make_pair(std::string("ARCHIVE1"), int32_t(DcmFrmDataStruct::JobSucceeded)));
+  const auto secondRuns = std::find(sequence.begin(), sequence.end(),
+                                    std::make_pair(std::string("ARCHIVE2"), int32_t(DcmFrmDataStruct::JobRunning)));
+  ASSERT_NE(firstDone, sequence.end());
+  ASSERT_NE(secondRuns, sequence.end());
+  EXPECT_LT(firstDone - sequence.begin(), secondRuns - sequence.begin());
+  ExpectFixtures("ARCHIVE1");
+  ExpectFixtures("ARCHIVE2");
+  // The transaction's temporary files went with it.
+  EXPECT_TRUE(ListFiles(TempFolder()).empty());
+}
+
+TEST_F(FileShareStoreTest, RleAndJpegLosslessDecodeToTheFixturesBitForBit) {
+  auto rle = Remote("RLE", StartServer("RLE"));
+  rle.service.compression = 1;
+  auto lossless = Remote("LOSSLESS", StartServer("LOSSLESS"));
+  lossless.service.compression = 6;
+  ASSERT_TRUE(Send({rle, lossless}));
+  ExpectFixtures("RLE", {}, "dcmdrle");
+  ExpectFixtures("LOSSLESS", {}, "dcmdjpeg");
+}
+
+TEST_F(FileShareStoreTest, GreyAndCroppedFormsEqualTheirReferenceAndEachCropHasItsRectangle) {
+  auto grey = Remote("GREY", StartServer("GREY"));
+  grey.service.colorType = DcmFrmDataStruct::Gray;
+  auto crop1 = Remote("CROP1", StartServer("CROP1"));
+  crop1.service.resize = {1, 2, 3, 16, 8};
+  // A second crop of the same kind and colour, another rectangle.
+  auto crop2 = Remote("CROP2", StartServer("CROP2"));
+  crop2.service.resize = {1, 10, 20, 24, 12};
+  ASSERT_TRUE(Send({grey, crop1, crop2}));
+  ExpectFixtures("GREY", {"grey"});
+  ExpectFixtures("CROP1", {"crop", "2", "3", "16", "8"});
+  ExpectFixtures("CROP2", {"crop", "10", "20", "24", "12"});
+}
+
+}  // namespace

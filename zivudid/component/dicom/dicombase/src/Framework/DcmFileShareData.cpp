@@ -1,0 +1,368 @@
+#include "zivudid/component/dicom/dicombase/src/Framework/DcmFileShareData.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "zivudid/component/dicom/dicombase/src/DcmPAL/IDcmPAL.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmFile.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmItem.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmPixelData.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmTransferSyntax.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmLog/DcmAssert.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmLog/DcmStatus.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmULService/DcmFileService.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmULService/DcmPixelDataBuild.h"
+#include "zivudid/component/dicom/dicombase/src/Framework/DcmDataPathCreator.h"
+#include "zivudid/component/dicom/dicombase/src/Framework/DcmFrameworkLog.h"
+
+namespace {
+
+// A platform file object for one operation, released on every path.
+struct PalFile {
+  PalFile() : f(DcmPALFactory()->CreateFile()) {}
+  ~PalFile() {
+    if (handle) f->Close(handle);
+    DcmPALFactory()->ReleaseFile(f);
+  }
+  PalFile(const PalFile&) = delete;
+  PalFile& operator=(const PalFile&) = delete;
+  bool Open(const std::string& path, const char* mode) {
+    handle = f->Open(path.c_str(), mode);
+    return handle != nullptr;
+  }
+  bool Write(const uint8_t* bytes, size_t count) {
+    int32_t written = 0;
+    return count <= 0x7FFFFFFF && f->Write(handle, bytes, static_cast<int32_t>(count), &written) &&
+           written == static_cast<int32_t>(count);
+  }
+  bool Read(uint8_t* bytes, size_t count) {
+    int32_t got = 0;
+    return count <= 0x7FFFFFFF && f->Read(handle, bytes, static_cast<int32_t>(count), &got) &&
+           got == static_cast<int32_t>(count);
+  }
+  void Close() {
+    if (handle) f->Close(handle);
+    handle = nullptr;
+  }
+  IDcmFile* f;
+  void* handle = nullptr;
+};
+
+// A frame buffer handed to the caller: allocated and released through a
+// platform memory handle.
+uint8_t* Reallocate(uint8_t* old, uint32_t size) {
+  IDcmMemoryHandle* mem = DcmPALFactory()->CreateMemoryHandle();
+  if (old) mem->Free(old);
+  auto* fresh = static_cast<uint8_t*>(mem->Alloc(size));
+  DcmPALFactory()->ReleaseMemoryHandle(mem);
+  return fresh;
+}
+
+uint64_t FrameBytes(const DcmFrameLayout& l, uint16_t columns, uint16_t rows, uint16_t samples) {
+  return uint64_t(columns) * rows * samples * ((l.bitsAllocated + 7u) / 8u);
+}
+
+bool SameRequest(const DcmPixelParam& a, const DcmPixelParam& b) {
+  // The rectangle keys a cropped file as well: two crops never share one.
+  return a.compression == b.compression && a.colourConversion == b.colourConversion &&
+         a.cropEnabled == b.cropEnabled &&
+         (!a.cropEnabled || (a.cropX == b.cropX && a.cropY == b.cropY && a.cropColumns == b.cropColumns &&
+                             a.cropRows == b.cropRows));
+}
+
+}  // namespace
+
+DcmFileParameterShareData::DcmFileParameterShareData(const std::vector<std::string>& paths)
+    : m_rootId(DcmFrmDataStruct::DcmID::New()), m_lock(DcmPALFactory()->CreateCriticalSection()) {
+  std::vector<std::string> files;
+  for (const std::string& p : paths) Collect(p, files);
+  for (const std::string& f : files) AddFile(f);
+}
+
+DcmFileParameterShareData::~DcmFileParameterShareData() {
+  {
+    DcmToolkit::ScopedLock l(m_lock);
+    PalFile file;
+    for (Image& image : m_images) {
+      for (const SharePath& s : image.files)
+        if (s.path != image.raw && file.f->FileExists(s.path.c_str())) file.f->DeleteFile(s.path.c_str());
+      // The raw file, then its folders as far as they are empty.
+      if (!image.raw.empty()) DcmDataPathCreator::DeletePath(image.raw.c_str());
+    }
+    m_images.clear();
+  }
+  DcmPALFactory()->ReleaseCriticalSection(m_lock);
+}
+
+void DcmFileParameterShareData::Collect(const std::string& path, std::vector<std::string>& files) {
+  PalFile file;
+  DcmFindData entry;
+  void* search = file.f->FindFirst(path.c_str(), &entry);
+  if (!search) return;
+  const int32_t kind = entry.kind;
+  file.f->FindClose(search);
+  if (kind == DcmFindData::KIND_FILE) {
+    files.push_back(path);
+    return;
+  }
+  if (kind != DcmFindData::KIND_FOLDER) return;
+  search = file.f->FindFirst((path + "\\*.*").c_str(), &entry);
+  if (!search) return;
+  // Entries in the order the search gives them; a folder is walked at once.
+  do {
+    const std::string child = path + "\\" + entry.name;
+    if (entry.kind == DcmFindData::KIND_FOLDER) Collect(child, files);
+    else if (entry.kind == DcmFindData::KIND_FILE) files.push_back(child);
+  } while (file.f->FindNext(search, &entry));
+  file.f->FindClose(search);
+}
+
+void DcmFileParameterShareData::AddFile(const std::string& path) {
+  DcmMRead reader(path.c_str());
+  DcmDataset* read = nullptr;
+  if (!(reader.Read(read) == DCM_NORMAL) || !read) return;
+  // Only a DICOM file: one with its meta information and transfer syntax.
+  DcmMetaInfo* meta = nullptr;
+  std::string syntax;
+  if (!(reader.GetMetaInfo(meta) == DCM_NORMAL) || !meta || !meta->FindString(0x0002, 0x0010, syntax) || syntax.empty())
+    return;
+  Image image;
+  image.id = DcmFrmDataStruct::DcmID::New();
+  image.dataset.reset(static_cast<DcmDataset*>(read->Clone()));
+  image.dataset->SetSourceXfer(read->GetSourceXfer());
+  delete image.dataset->Remove(DcmTag(0x0002, 0x0010));
+  image.frames = static_cast<int32_t>(reader.GetFrameCount());
+  if (image.frames > 0) {
+    DcmDataset& ds = *image.dataset;
+    DcmFrameLayout& l = image.layout;
+    ds.FindUint16(0x0028, 0x0010, l.rows);
+    ds.FindUint16(0x0028, 0x0011, l.columns);
+    ds.FindUint16(0x0028, 0x0002, l.samples);
+    ds.FindUint16(0x0028, 0x0100, l.bitsAllocated);
+    image.bitsStored = l.bitsAllocated;
+    ds.FindUint16(0x0028, 0x0101, image.bitsStored);
+    ds.FindString(0x0028, 0x0004, image.photometric);
+    l.planar = 0;
+    if (l.samples > 1) ds.FindUint16(0x0028, 0x0006, l.planar);
+    // An image whose raw file cannot be made has no pixels to send.
+    if (!WriteRawFile(image, reader)) {
+      image.raw.clear();
+      image.frames = 0;
+    }
+  }
+  m_images.push_back(std::move(image));
+}
+
+bool DcmFileParameterShareData::WriteRawFile(Image& image, DcmMRead& reader) {
+  DcmFrameLayout& l = image.layout;
+  if (l.rows == 0 || l.columns == 0 || (l.samples != 1 && l.samples != 3) ||
+      (l.bitsAllocated != 8 && l.bitsAllocated != 16))
+    return false;
+  DcmDataPathCreator creator;
+  const char* path = creator.CreatePath({m_rootId, image.id});
+  if (!path) return false;
+  image.raw = path;
+  // Sized by the bits allocated: 16-bit samples take two bytes.
+  const uint64_t frameBytes = FrameBytes(l, l.columns, l.rows, l.samples);
+  if (frameBytes == 0 || frameBytes > 0x7FFFFFFF) return false;
+  std::vector<uint8_t> frame(static_cast<size_t>(frameBytes));
+  DcmDataset* ds = nullptr;
+  if (!(reader.Read(ds) == DCM_NORMAL) || !ds) return false;
+  DcmTransferSyntax ts(ds->GetSourceXfer());
+  DcmElement* pixel = ds->FindElement(0x7FE0, 0x0010);
+  const bool swap = ts.GetByteOrder() == EBO_BigEndian && !ts.IsEncapsulated() && pixel &&
+                    pixel->GetVRCode() == EVR_OW;
+  PalFile out;
+  if (!out.Open(image.raw, "wbx")) return false;
+  for (int32_t k = 0; k < image.frames; ++k) {
+    uint32_t length = 0;
+    if (!(reader.ReadFrame(static_cast<uint32_t>(k), frame.data(), static_cast<uint32_t>(frame.size()), &length) ==
+          DCM_NORMAL) ||
+        length != frameBytes)
+      return false;
+    // Every big-endian word of every frame.
+    if (swap)
+      for (size_t i = 0; i + 1 < frame.size(); i += 2) std::swap(frame[i], frame[i + 1]);
+    if (!out.Write(frame.data(), frame.size())) return false;
+  }
+  out.Close();
+  // The raw file holds what the decoder gave.
+  if (!reader.GetFramePhotometric().empty()) {
+    image.photometric = reader.GetFramePhotometric();
+    image.dataset->PutString(0x0028, 0x0004, image.photometric.c_str());
+  }
+  if (l.samples > 1) {
+    l.planar = static_cast<uint16_t>(reader.GetFramePlanar());
+    image.dataset->PutUint16(0x0028, 0x0006, l.planar);
+  }
+  SharePath raw;
+  raw.request.colourConversion = l.samples == 3 ? DcmFrmDataStruct::Color : DcmFrmDataStruct::Gray;
+  raw.path = image.raw;
+  image.files.push_back(raw);
+  return true;
+}
+
+int32_t DcmFileParameterShareData::GetImageCount() {
+  DcmToolkit::ScopedLock l(m_lock);
+  return static_cast<int32_t>(m_images.size());
+}
+
+DcmDataset* DcmFileParameterShareData::GetImageDataset(int32_t imageIndex) {
+  DcmToolkit::ScopedLock l(m_lock);
+  if (imageIndex < 0 || static_cast<size_t>(imageIndex) >= m_images.size()) return nullptr;
+  const Image& image = m_images[static_cast<size_t>(imageIndex)];
+  auto* ds = static_cast<DcmDataset*>(image.dataset->Clone());
+  delete ds->Remove(DcmTag(0x7FE0, 0x0010));
+  if (image.frames > 0) {
+    const uint64_t bytes = FrameBytes(image.layout, image.layout.columns, image.layout.rows, image.layout.samples) *
+                           static_cast<uint64_t>(image.frames);
+    ds->Insert(new DcmPixelData(DcmTag(0x7FE0, 0x0010, image.layout.bitsAllocated > 8 ? EVR_OW : EVR_OB),
+                                bytes < 0xFFFFFFFFull ? static_cast<uint32_t>(bytes) : 0),
+               true);
+  }
+  return ds;
+}
+
+std::string DcmFileParameterShareData::GetImageFolder(int32_t imageIndex) {
+  DcmToolkit::ScopedLock l(m_lock);
+  if (imageIndex < 0 || static_cast<size_t>(imageIndex) >= m_images.size()) return std::string();
+  const std::string& raw = m_images[static_cast<size_t>(imageIndex)].raw;
+  return raw.substr(0, raw.rfind('\\') == std::string::npos ? 0 : raw.rfind('\\'));
+}
+
+DcmPixelParam DcmFileParameterShareData::Resolve(const Image& image, const DcmPixelParam& request) const {
+  DcmPixelParam r = request;
+  if (r.colourConversion == DcmFrmDataStruct::Mix)
+    r.colourConversion = image.layout.samples == 3 ? DcmFrmDataStruct::Color : DcmFrmDataStruct::Gray;
+  if (!r.cropEnabled) r.cropX = r.cropY = r.cropColumns = r.cropRows = 0;
+  return r;
+}
+
+const DcmFileParameterShareData::SharePath* DcmFileParameterShareData::Find(const Image& image,
+                                                                            const DcmPixelParam& resolved) const {
+  for (const SharePath& s : image.files)
+    if (SameRequest(s.request, resolved)) return &s;
+  return nullptr;
+}
+
+const DcmFileParameterShareData::SharePath* DcmFileParameterShareData::Prepare(Image& image,
+                                                                               const DcmPixelParam& resolved) {
+  if (const SharePath* s = Find(image, resolved)) return s;
+  const char* name = GetTmpFileName(resolved.compression, static_cast<uint32_t>(resolved.colourConversion),
+                                    resolved.cropEnabled ? 1 : 0);
+  const size_t slash = image.raw.rfind('\\');
+  if (!name || slash == std::string::npos) return nullptr;
+  std::string file = name;
+  if (resolved.cropEnabled) {
+    char rect[32];
+    std::snprintf(rect, sizeof(rect), "_%u_%u_%u_%u", resolved.cropX, resolved.cropY, resolved.cropColumns,
+                  resolved.cropRows);
+    file.insert(file.size() - 4, rect);
+  }
+  const std::string path = image.raw.substr(0, slash + 1) + file;
+  if (path.size() >= 255) return nullptr;
+  if (!BuildTmpFile(image, resolved, path)) return nullptr;
+  SharePath made;
+  made.request = resolved;
+  made.path = path;
+  image.files.push_back(made);
+  return &image.files.back();
+}
+
+bool DcmFileParameterShareData::BuildTmpFile(Image& image, const DcmPixelParam& r, const std::string& path) {
+  DcmFrameLayout in = image.layout;
+  in.photometric = image.photometric.c_str();
+  const uint16_t outSamples = r.colourConversion == DcmFrmDataStruct::Color ? 3 : 1;
+  const bool convert = outSamples != in.samples;
+  const bool crop = r.cropEnabled != 0;
+  // Crop and conversion are made for 8-bit samples only.
+  if ((convert || crop) && in.bitsAllocated != 8) return false;
+  if (crop && (r.cropColumns == 0 || r.cropRows == 0 || uint32_t(r.cropX) + r.cropColumns > in.columns ||
+               uint32_t(r.cropY) + r.cropRows > in.rows))
+    return false;
+  const uint16_t columns = crop ? r.cropColumns : in.columns, rows = crop ? r.cropRows : in.rows;
+  const uint64_t inBytes = FrameBytes(in, in.columns, in.rows, in.samples);
+  const char* photometric = convert ? (outSamples == 3 ? "RGB" : "MONOCHROME2") : image.photometric.c_str();
+  // A colour frame keeps the raw file's layout; one made from grey is interleaved.
+  const uint16_t outPlanar = outSamples == 3 && !convert ? in.planar : 0;
+  PalFile target, source;
+  if (!target.Open(path, "wbx")) return false;
+  bool ok = source.Open(image.raw, "rb");
+  std::unique_ptr<DcmPixelDataBuild> build(
+      ok ? CreatePixelDataBuildByCoder(static_cast<uint32_t>(r.compression), columns, rows, in.bitsAllocated,
+                                       outSamples, image.frames, target.handle)
+         : nullptr);
+  ok = build != nullptr;
+  std::vector<uint8_t> frame(static_cast<size_t>(inBytes)), adjusted;
+  DcmPixelParam adjust;
+  adjust.colourConversion = convert ? r.colourConversion : 0;
+  adjust.cropEnabled = r.cropEnabled;
+  adjust.cropX = r.cropX;
+  adjust.cropY = r.cropY;
+  adjust.cropColumns = r.cropColumns;
+  adjust.cropRows = r.cropRows;
+  for (int32_t k = 0; ok && k < image.frames; ++k) {
+    ok = source.Read(frame.data(), frame.size());
+    const uint8_t* pixels = frame.data();
+    if (ok && (convert || crop)) {
+      ok = DcmToolkit::AdjustFrame(frame.data(), static_cast<uint32_t>(frame.size()), in, adjust, outPlanar, adjusted);
+      pixels = adjusted.data();
+    }
+    ok = ok && build->AppendFrame(pixels, static_cast<uint32_t>(r.compression), photometric, outPlanar,
+                                  image.bitsStored);
+  }
+  ok = ok && build->GetFramesWritten() == image.frames;
+  build.reset();
+  target.Close();
+  if (!ok) {
+    // A failed build leaves no partial file behind.
+    PalFile file;
+    file.f->DeleteFile(path.c_str());
+  }
+  return ok;
+}
+
+bool DcmFileParameterShareData::PrepareTmpFile(const DcmPixelParam& request) {
+  DcmToolkit::ScopedLock l(m_lock);
+  bool ok = true;
+  for (Image& image : m_images)
+    if (image.frames > 0 && !Prepare(image, Resolve(image, request))) ok = false;
+  return ok;
+}
+
+bool DcmFileParameterShareData::GetFrame(int32_t imageIndex, int32_t frameIndex, uint8_t*& frame, uint32_t& length,
+                                         const DcmPixelParam& param) {
+  DcmToolkit::ScopedLock l(m_lock);
+  if (imageIndex < 0 || static_cast<size_t>(imageIndex) >= m_images.size()) return false;
+  Image& image = m_images[static_cast<size_t>(imageIndex)];
+  if (frameIndex < 0 || frameIndex >= image.frames) return false;
+  const DcmPixelParam r = Resolve(image, param);
+  const SharePath* s = Prepare(image, r);
+  if (!s) return false;
+  PalFile file;
+  if (!file.Open(s->path, "rb")) {
+    DcmLastErrorRecord::GetInstance().SetErrorCode(16);
+    return false;
+  }
+  const uint16_t samples = r.colourConversion == DcmFrmDataStruct::Color ? 3 : 1;
+  const uint16_t columns = r.cropEnabled ? r.cropColumns : image.layout.columns;
+  const uint16_t rows = r.cropEnabled ? r.cropRows : image.layout.rows;
+  std::unique_ptr<DcmPixelDataBuild> reader(CreatePixelDataBuildByCoder(
+      static_cast<uint32_t>(r.compression), columns, rows, image.layout.bitsAllocated, samples, image.frames,
+      file.handle));
+  if (!reader) return false;
+  // A coded frame may be longer than the plain one; the file bounds it.
+  const uint64_t plain = FrameBytes(image.layout, columns, rows, samples);
+  const int64_t fileLength = file.f->GetLength(file.handle);
+  const uint64_t room = std::max<uint64_t>(2 * plain, fileLength > 0 ? uint64_t(fileLength) : 0);
+  if (room > 0x7FFFFFFF) return false;
+  frame = Reallocate(frame, static_cast<uint32_t>(room));
+  if (!frame) return false;
+  if (!reader->ReadFrameRawData(frameIndex, static_cast<uint32_t>(room), frame, &length)) {
+    DcmLastErrorRecord::GetInstance().SetErrorCode(51);
+    length = 0;
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,69 @@
+#pragma once
+// The images of a transaction made from DICOM files: every file's frames are
+// decoded once into a raw pixel file of its own below the framework's
+// temporary folder, and each form a job sends them in (coded, grey or
+// colour, cropped) is made once into a further file beside it, which every
+// later job asking for that form reads. Pixels never live in the data sets;
+// frames are read one at a time. All these files go with the object.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "zivudid/component/dicom/dicombase/src/Framework/DcmFramework.h"
+#include "zivudid/component/dicom/dicombase/src/Framework/DcmToolkit.h"
+
+class DcmMRead;
+class IDcmCriticalSection;
+
+class DcmFileParameterShareData : public DcmShareData {
+ public:
+  // paths: DICOM files and folders (searched with their sub-folders), in
+  // order. A path that is missing or a file that cannot be read as DICOM
+  // adds no image.
+  explicit DcmFileParameterShareData(const std::vector<std::string>& paths);
+  ~DcmFileParameterShareData() override;
+  DcmFileParameterShareData(const DcmFileParameterShareData&) = delete;
+  DcmFileParameterShareData& operator=(const DcmFileParameterShareData&) = delete;
+
+  int32_t GetImageCount() override;
+  // A copy of the image's attributes without its transfer syntax; its Pixel
+  // Data is a placeholder, the frames come from GetFrame.
+  DcmDataset* GetImageDataset(int32_t imageIndex) override;
+  // One frame in the form asked for, made first when no job asked for it yet.
+  bool GetFrame(int32_t imageIndex, int32_t frameIndex, uint8_t*& frame, uint32_t& length,
+                const DcmPixelParam& param) override;
+  // Makes sure every image with pixels has its file for the request; false
+  // when one cannot be made (a crop outside an image, a conversion of more
+  // than 8 bits).
+  bool PrepareTmpFile(const DcmPixelParam& request);
+  // Where the temporary files of image i lie ("" without pixels).
+  std::string GetImageFolder(int32_t imageIndex);
+
+ private:
+  // A file made for one request; the colour type is resolved (1 or 2).
+  struct SharePath {
+    DcmPixelParam request;
+    std::string path;
+  };
+  struct Image {
+    DcmFrmDataStruct::DcmID id;
+    std::unique_ptr<DcmDataset> dataset;
+    std::string raw;  // the decoded frames, one after another
+    std::vector<SharePath> files;
+    int32_t frames = 0;
+    DcmFrameLayout layout;
+    std::string photometric;
+    uint16_t bitsStored = 8;
+  };
+  void Collect(const std::string& path, std::vector<std::string>& files);
+  void AddFile(const std::string& path);
+  bool WriteRawFile(Image& image, DcmMRead& reader);
+  DcmPixelParam Resolve(const Image& image, const DcmPixelParam& request) const;
+  const SharePath* Find(const Image& image, const DcmPixelParam& resolved) const;
+  const SharePath* Prepare(Image& image, const DcmPixelParam& resolved);
+  bool BuildTmpFile(Image& image, const DcmPixelParam& resolved, const std::string& path);
+
+  DcmFrmDataStruct::DcmID m_rootId;
+  std::vector<Image> m_images;
+  IDcmCriticalSection* m_lock;
+};
