@@ -22,8 +22,9 @@ source scripts/test-steps.sh
 
 rm -rf "$dir"
 mkdir -p "$dir"
-logs=$(mktemp -d)
-trap 'rm -rf "$logs"' EXIT
+# Each step's output stays with the build, for its warnings and test times.
+logs=$dir/time-test-logs
+mkdir -p "$logs"
 TIMEFORMAT='%R %U %S'
 printf '%-12s %9s %9s\n' step wall_s cpu_s
 total_wall=0

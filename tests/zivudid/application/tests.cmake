@@ -1,4 +1,8 @@
-hal_test(test_application DIR zivudid/application LIBS hal_application)
+# More shards than its files would give: GoogleTest deals the cases out in
+# turn, and with twelve shards one drew four of the longest live-imaging
+# cases and ran three times as long as the others, the last of both halves'
+# runs. Two dozen spread them; each shard is started among the first.
+hal_test(test_application DIR zivudid/application LIBS hal_application SHARDS 24)
 # The skin test reads the pack and the drive tree the build lays out.
 if(TARGET halcyra_resources)
   add_dependencies(test_application halcyra_resources halcyra_root)

@@ -4,9 +4,9 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -98,6 +98,27 @@ TEST_F(LanguageSwitch, EnglishNeverBuildsTheCacheAndUnknownCodesKeepTheTable) {
   }
 }
 
+// Every string literal of a source whose text (1 to 60 characters and no
+// escape before the mark) ends in "#" and two digits. A hand scan rather than
+// a regular expression: std::regex over every source, unoptimised and under
+// the sanitizers, took half a minute of this test program's run.
+void AddMarkedKeys(const std::string& text, std::set<std::string>& keys) {
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  size_t open = text.find('"');
+  while (open != std::string::npos) {
+    const size_t close = text.find('"', open + 1);
+    if (close == std::string::npos) return;
+    const std::string inside = text.substr(open + 1, close - open - 1);
+    const size_t n = inside.size();
+    const bool marked = n >= 4 && n <= 63 && inside.find('\\') == std::string::npos && inside[n - 3] == '#' &&
+                        digit(inside[n - 2]) && digit(inside[n - 1]);
+    if (marked) keys.insert(inside);
+    // A marked literal is used up with its closing quote; otherwise that
+    // quote may open the next one (after an escape, or between literals).
+    open = marked ? text.find('"', close + 1) : close;
+  }
+}
+
 // A key with a "#" and two digits is never meant to be read: the shipped
 // English file (as the build lays it into the drive tree) gives each such
 // key the program's sources use a text without the mark.
@@ -108,15 +129,15 @@ TEST(LanguageFiles, TheShippedEnglishFileGivesEveryMarkedKeyOfTheSourcesAPlainTe
   const bool loaded = LoadLanguageFile("C:\\T7\\app\\exe\\nls\\ustrlib_english.nls");
   HHostPath::SetRoot(previousRoot);
   ASSERT_TRUE(loaded);
-  const std::regex marked("\"([^\"\\\\]{1,60}#[0-9]{2})\"");
   std::set<std::string> keys;
   for (const char* area : {"zivudid", "src", "graphics"}) {
     for (const auto& entry : fs::recursive_directory_iterator(fs::path(HALCYRA_SOURCE_DIR) / area)) {
       const std::string ext = entry.path().extension().string();
       if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
       std::ifstream in(entry.path());
-      const std::string text{std::istreambuf_iterator<char>(in), {}};
-      for (std::sregex_iterator m(text.begin(), text.end(), marked), end; m != end; ++m) keys.insert((*m)[1]);
+      std::ostringstream text;
+      text << in.rdbuf();  // whole, not a character at a time through an iterator
+      AddMarkedKeys(text.str(), keys);
     }
   }
   EXPECT_GE(keys.size(), 10u) << "the walk found the sources";

@@ -1,6 +1,7 @@
 # "About" in the Setup tree opens the system information dialog, on the Setup
 # screen of the widget tests' headless desktop.
-hal_test(test_maintscreens DIR zivudid/application/maintenance LIBS hal_application)
+# Few files but long cases: two shards, started early rather than last.
+hal_test(test_maintscreens DIR zivudid/application/maintenance LIBS hal_application SHARDS 2)
 target_sources(test_maintscreens PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/zivudid/framework/widgets/WidgetHarness.cpp)
 target_include_directories(test_maintscreens PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/zivudid/framework/widgets
                                                      ${CMAKE_CURRENT_SOURCE_DIR}/zivudid/application/preset/setup)

@@ -1,6 +1,8 @@
 # The report screens in the whole program: the report keys, the preview,
 # printing through the page device and the RTF export.
-hal_test(test_report_screens DIR zivudid/application/report LIBS hal_application LABELS report)
+# One file of long whole-program cases: two shards, started early, so that it
+# does not end the test run alone.
+hal_test(test_report_screens DIR zivudid/application/report LIBS hal_application LABELS report SHARDS 2)
 if(TARGET test_report_screens)
   target_include_directories(test_report_screens PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/zivudid/application)
   # The program folder as shipped: fonts, configuration and resource pack.
