@@ -47,21 +47,22 @@ TEST_F(PresetAccessorTest, OptionsAndPreferredUnits) {
   EXPECT_FALSE(accessor.IsMeasOption31Set());
   HMeasOptionRecord r;
   accessor.CopyMeasOptions(&r);
-  r.values[1] = 5;
-  r.values[10] = 3002;
-  r.values[9] = 7;      // beyond its range
-  r.values[11] = 3002;  // a length for the area family
-  r.values[31] = 1;
+  r.heartB = 5;
+  r.dist = 3002;
+  r.avg = 1;
+  r.sd = 0;  // the store keeps its own
   accessor.SaveMeasOptions(&r);
   EXPECT_EQ(accessor.GetPreferredUnit(3000), 3002);
   EXPECT_EQ(accessor.GetPreferredUnit(2000), 2002);
   EXPECT_EQ(accessor.GetMeasOption(1), 5);
-  EXPECT_EQ(accessor.GetMeasOption(9), 1);
+  EXPECT_EQ(accessor.GetMeasOption(16801803), 5) << "the same field by its option id";
   EXPECT_TRUE(accessor.IsMeasOption31Set());
+  EXPECT_EQ(options->Options().sd, 1);
+  EXPECT_EQ(accessor.GetMeasOption(35), 0) << "an index without a field";
   EXPECT_EQ(accessor.GetMeasOption(99), 0);
   accessor.CopyMeasOptions(nullptr);
   accessor.SaveMeasOptions(nullptr);
-  EXPECT_EQ(options->Options().values[1], 5);
+  EXPECT_EQ(options->Options().heartB, 5);
 }
 
 TEST_F(PresetAccessorTest, FormulaSelectionsAreTheFormulaStoresOwn) {
