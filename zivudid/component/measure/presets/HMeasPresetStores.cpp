@@ -127,6 +127,8 @@ HMeasCommonExportModeDataSvr::HMeasCommonExportModeDataSvr(HObject* parent, int3
   m_loaded = LoadDataFile();
 }
 
+void HMeasCommonExportModeDataSvr::TakeIdMap(HMeasIdMap& ids) { m_free->CopyIdMap(ids); }
+
 HMeasExportModeDataSvr::HMeasExportModeDataSvr(HObject* parent, int32_t objectId, int32_t serverId, const HMeasIdMap* ids)
     : HPlainDataServer(parent, objectId, serverId, "MeasExportModeData", "Measurement\\", "MeasExportModePreset.PSD") {
   if (ids) LoadDataFile();

@@ -180,23 +180,15 @@ class HObGAFGTablePreSvr : public HDataServerBase {
 using HMeasIdMap = std::map<int32_t, int32_t>;
 
 // The exam-independent part of an exam mode's measurement export.
-class HMeasExamFreeExportModeDataSvr : public HPlainDataServer {
- public:
-  HMeasExamFreeExportModeDataSvr(HObject* parent, int32_t objectId, int32_t serverId, int32_t examModeId)
-      : HPlainDataServer(parent, objectId, serverId, "MeasExportModeData", nullptr, nullptr), m_examMode(examModeId) {}
-  // Merges the user-defined measurements into the live presets, filling the map.
-  void Merge(HMeasIdMap& ids) {}
-  int32_t GetExamModeId() const { return m_examMode; }
-
- private:
-  int32_t m_examMode;
-};
+class HMeasExamFreeExportModeDataSvr;
 
 class HMeasCommonExportModeDataSvr : public HPlainDataServer {
  public:
   HMeasCommonExportModeDataSvr(HObject* parent, int32_t objectId, int32_t serverId, int32_t examModeId);
   bool IsLoaded() const { return m_loaded; }
-  void Merge(HMeasIdMap& ids) { m_free->Merge(ids); }
+  // The renumbering of the definitions read from the file.
+  void TakeIdMap(HMeasIdMap& ids);
+  HMeasExamFreeExportModeDataSvr* GetExportData() const { return m_free; }
 
  private:
   HMeasExamFreeExportModeDataSvr* m_free;
