@@ -403,3 +403,30 @@ TEST_F(PoolPresetServers, AnExamModesSetupComesBackFromItsExchangeFileUnderNewId
 }
 
 }  // namespace
+
+namespace {
+
+// A copied built-in measurement keeps another ruler than the built-in one
+// only where that ruler may stand in for it.
+TEST_F(PoolPresetServers, AnExchangedPseudoMeasurementKeepsOnlyARulerThatMayReplaceItsOwn) {
+  constexpr int32_t kExamMode = 7;
+  for (auto [stored, loaded] : {std::pair{52, 1}, {65, 65}, {1, 1}}) {
+    const MeasFixture f = MakeMeasFixture();
+    Manager().AddRow(kExamMode, Manager().FindPackDef(f.package), false);
+    auto method = [](int32_t id) { return dynamic_cast<HMeasOpDef*>(Pool().FindOpDef(id)); };
+    method(f.pseudo)->SetMethod(stored);
+    ASSERT_EQ(method(f.distance)->GetMethod(), 1);
+    {
+      HMeasCommonExportModeDataSvr out(root.get(), 0, 1099, kExamMode);
+      ASSERT_TRUE(out.Save());
+    }
+    HMeasIdMap ids;
+    HMeasCommonExportModeDataSvr in(root.get(), 0, 1099, kExamMode);
+    in.TakeIdMap(ids);
+    ASSERT_TRUE(ids.count(f.pseudo)) << stored;
+    ASSERT_NE(method(ids[f.pseudo]), nullptr) << stored;
+    EXPECT_EQ(method(ids[f.pseudo])->GetMethod(), loaded) << stored;
+  }
+}
+
+}  // namespace
