@@ -531,7 +531,7 @@ void HExamModeServerMng::ImportExamModeMeasurement(uint16_t id) {
   HMeasIdMap ids;
   auto* common = new HMeasCommonExportModeDataSvr(m_common, 0, 1099, id);
   const bool loaded = common->IsLoaded();
-  if (loaded) common->Merge(ids);
+  if (loaded) common->TakeIdMap(ids);
   delete common;
   DeleteFiles({commonPath});
   if (!loaded) return;

@@ -10,6 +10,8 @@
 #include "zivudid/component/measure/model/HGestation.h"
 #include "zivudid/component/measure/model/HMeasPoolDefEx.h"
 #include "zivudid/component/measure/model/HMeasQualifier.h"
+#include "zivudid/component/measure/model/HObAuthors.h"
+#include "zivudid/component/measure/model/HObMeasStudyDef.h"
 #include "zivudid/framework/commontool/HUnits.h"
 #include "zivudid/framework/commontool/pictures/HToolkitValues.h"
 
@@ -29,6 +31,7 @@ std::vector<InFlight> g_inFlight;
 
 constexpr int32_t kAgeDaysUnit = 21000;
 constexpr int32_t kObTableSlot = 1;
+constexpr int32_t kObAuthorSlot = 7;
 constexpr int32_t kSelectionSlot = 6;
 
 // Patient items and the category their dependants are searched in.
@@ -592,10 +595,8 @@ void HDBMeasManage::RefreshExam(bool) {
   // Settings rows are the exam's set-up, not a measurement: they do not
   // make the exam count as changed.
   const bool changed = m_changed;
-  for (const auto& [id, def] : Pool().Items()) {
-    if (def->GetProperty(MEAS_PROP_PACKAGE) != category) continue;
-    const int32_t table = SpeciesObTableOfItem(def->GetIdText());
-    if (table == kNoObTable) continue;
+  const HObMeasStudyDef ob;
+  auto write = [&](int32_t id, int32_t slot, int32_t value) {
     for (int32_t fetus = 1; fetus <= 15; ++fetus) {
       HMeasResultRecord record;
       record.category = category;
@@ -604,15 +605,23 @@ void HDBMeasManage::RefreshExam(bool) {
       record.resultNo = MEAS_RESULT_SETTING;
       record.store = true;
       HResultDataItem entry;
-      entry.dataItemId = kObTableSlot;
+      entry.dataItemId = slot;
       entry.unit = 13000;
       entry.dataType = MEAS_TYPE_INT;
       entry.valid = 2;
-      entry.integer = table;
-      entry.number = static_cast<float>(table);
+      entry.integer = value;
+      entry.number = static_cast<float>(value);
       record.items.push_back(entry);
       WriteRow(record, false);
     }
+  };
+  // The item's species table or the age formula the presets select; the
+  // formula items also carry their second formula, chosen or not.
+  for (const auto& [id, def] : Pool().Items()) {
+    if (def->GetProperty(MEAS_PROP_PACKAGE) != category) continue;
+    const int32_t table = ob.GetSelectedFormula(id);
+    if (table != kNoObTable) write(id, kObTableSlot, table);
+    if (IsObTableItemId(id)) write(id, kObAuthorSlot, ob.GetSecondFormula(id));
   }
   m_changed = changed;
 }

@@ -100,7 +100,7 @@ HSystemServer::HSystemServer(HObject* parent, int32_t objectId, int32_t serverId
   m_other = new HOtherPresetServer(this, OTHER_STORE_ID, 1028);
   m_puncture = new HPuncturePreSubServer(this, PUNCTURE_STORE_ID, 1031);
   m_panel = new HPanelCfgPresetServer(this, PANEL_CFG_STORE_ID, 1029);
-  new HMeasOptionPresetSvr(this, 2131, 2128);
+  new HMeasOptionPresetSvr(this, MEAS_OPTION_STORE_ID, 2128);
   m_admin = new HAdminPresetServer(this, 894, 2056);
   new HResultWindowPositionSvr(this, 2156, 2134);
   m_law = new HLawCfgPresetServer(this, LAW_STORE_ID, 1411);

@@ -1,6 +1,9 @@
 #include "zivudid/component/measure/model/HObMeasStudyDef.h"
 
+#include "src/kernel/HObject.h"
 #include "zivudid/component/measure/model/HMeasPoolDefEx.h"
+#include "zivudid/component/measure/model/HObAuthors.h"
+#include "zivudid/component/measure/model/HObFormulaMails.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 
 namespace {
@@ -18,6 +21,14 @@ const IdPair kIds[] = {
     {38004, 110557}, {38005, 110562}, {38000, 100034}, {38032, 112434}, {38033, 112435}, {38034, 112437},
     {38035, 112439}, {38036, 112441}, {30080, 110537}, {38042, 110603}, {38017, 110392}, {38016, 110391},
     {38013, 110373}, {38012, 110372}};
+
+// The store speaks the old ids; an id without an old form has no formula.
+bool HasOldForm(int32_t old) { return old >= 30000 && old <= 38043; }
+
+intptr_t AskFormulaStore(int32_t mail, int32_t oldId) {
+  HObject sender;
+  return sender.SendMail(OB_FORMULA_STORE_ID, mail, 0, oldId);
+}
 }  // namespace
 
 int32_t ConvertToNewMeasId(int32_t oldId) {
@@ -37,6 +48,10 @@ bool IsRegularOBItem(int32_t id) {
   return !(old == 38001 || (old >= 30018 && old <= 30021));
 }
 
+bool IsItemEnabledInPreset(int32_t id) {
+  return id == -1 || AskFormulaStore(OB_FORMULA_MAIL_FW_ENABLED, ConvertToOldMeasId(id)) != 0;
+}
+
 HObMeasStudyDef::HObMeasStudyDef(int32_t) : m_pool(HMeasPoolDefEx::GetInstance()) {}
 
 const char* HObMeasStudyDef::GetItemNameByOldId(int32_t oldId) const {
@@ -46,3 +61,20 @@ const char* HObMeasStudyDef::GetItemNameByOldId(int32_t oldId) const {
 }
 
 void HObMeasStudyDef::GetOBStudyItemIds(std::vector<int32_t>& ids) const { ids = {8046, 8047, 8048, 8049, 8050}; }
+
+int32_t HObMeasStudyDef::GetSelectedFormula(int32_t id) const {
+  const HBaseMeasItemDefEx* item = m_pool->FindItemDef(id);
+  if (item && item->GetIdText()) {
+    const int32_t table = FindObSpeciesTable(item->GetIdText());
+    if (table != kNoObAuthor) return table;
+  }
+  const int32_t old = ConvertToOldMeasId(id);
+  if (!HasOldForm(old)) return kNoObAuthor;
+  return static_cast<int16_t>(AskFormulaStore(OB_FORMULA_MAIL_GA_FORMULA, old));
+}
+
+int32_t HObMeasStudyDef::GetSecondFormula(int32_t id) const {
+  const int32_t old = ConvertToOldMeasId(id);
+  if (!HasOldForm(old)) return kNoObAuthor;
+  return static_cast<int16_t>(AskFormulaStore(OB_FORMULA_MAIL_FW_FORMULA, old));
+}

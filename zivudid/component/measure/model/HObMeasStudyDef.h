@@ -14,6 +14,8 @@ int32_t ConvertToOldMeasId(int32_t newId);
 inline bool IsOBStudyItemId(int32_t id) { return id >= 8046 && id <= 8050; }
 // False for the OB items that are no regular measurements.
 bool IsRegularOBItem(int32_t id);
+// True for -1; otherwise the OB formula store's switch of the item (its old id).
+bool IsItemEnabledInPreset(int32_t id);
 
 class HMeasPoolDefEx;
 
@@ -25,6 +27,12 @@ class HObMeasStudyDef {
   // The translated name of the pool's item for an old id; null for -1 or
   // when the pool has none.
   const char* GetItemNameByOldId(int32_t oldId) const;
+  // The OB formula (author) of a current item id: its species table when its
+  // id text has one, else the age formula the OB formula store selects for
+  // its old id; 10374 for none.
+  int32_t GetSelectedFormula(int32_t id) const;
+  // The fetal-weight formula the store selects for the item's old id.
+  int32_t GetSecondFormula(int32_t id) const;
   void GetOBStudyItemIds(std::vector<int32_t>& ids) const;
   int32_t GetOBStudyId() const { return 8052; }
 

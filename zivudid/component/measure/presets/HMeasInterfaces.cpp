@@ -47,7 +47,7 @@ std::string ExamReportTemplateId(int32_t examModeId) {
 // ---------------------------------------------------- preset forwards
 
 namespace {
-constexpr int32_t kMeasOptionStoreId = 2131;
+constexpr int32_t kMeasOptionStoreId = MEAS_OPTION_STORE_ID;
 constexpr int32_t kObFormulaStoreId = OB_FORMULA_STORE_ID;
 constexpr int32_t kObTableStoreId = 2129;
 }  // namespace

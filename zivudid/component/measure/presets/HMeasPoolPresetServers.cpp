@@ -104,8 +104,9 @@ const char* UidOf(int32_t id) {
 // not hold it), else the stored id.
 int32_t EntryId(const HMeasBlockEntry& e) { return e.uid.empty() ? e.id : Uids().FindId(e.uid.c_str()); }
 
-// Result entries with UID: id, value byte, two flags, UID.
-std::vector<uint8_t> EncodeResultEntries(const HMeasOpDef& op) {
+// Result entries with UID: id, value byte, two flags, UID (empty for an
+// exchange file, whose ids are renumbered on import).
+std::vector<uint8_t> EncodeResultEntries(const HMeasOpDef& op, bool uids) {
   std::vector<uint8_t> out;
   for (int32_t i = 0; i < op.GetEntryCount(); ++i) {
     const HMeasResultEntry* e = op.GetEntry(i);
@@ -113,7 +114,7 @@ std::vector<uint8_t> EncodeResultEntries(const HMeasOpDef& op) {
     out.push_back(static_cast<uint8_t>(e->code));
     out.push_back(e->enabled);
     out.push_back(e->second);
-    AppendUid(out, UidOf(e->itemId));
+    AppendUid(out, uids ? UidOf(e->itemId) : "");
   }
   return out;
 }
@@ -274,6 +275,20 @@ bool ApplyCalcRefRow(const MetaRow& row, int32_t itemId, int32_t calcId) {
   ref.fmn = static_cast<uint8_t>(IntOr(row, 8, 0));
   calc->GetFormula()->AddRef(std::move(ref));
   return true;
+}
+
+// An exchanged entry's identifier names its item only where the map holds
+// another id for it.
+int32_t ExchangeEntryId(const HMeasBlockEntry& e) {
+  if (e.uid.empty()) return e.id;
+  const int32_t mapped = Uids().FindId(e.uid.c_str());
+  return mapped != -1 && mapped != e.id ? mapped : e.id;
+}
+
+// Rulers a pseudo operation may carry in place of its built-in one.
+bool IsReplaceableRuler(int32_t ruler) {
+  return (ruler >= 44 && ruler <= 50) || ruler == 63 || (ruler >= 65 && ruler <= 70) || ruler == 80 ||
+         (ruler >= 84 && ruler <= 86);
 }
 
 // ------------------------------------------------------------ table sets
@@ -601,7 +616,7 @@ void HMeasCustomDataPresetServer::FillTable(MetaTable& table) {
                              {7, MEAS_PROP_SECOND_METHOD}});
         if (!op->GetOwnName().empty()) PutText(*row, 8, op->GetOwnName().c_str());
         PutInt(*row, 9, op->GetMethod());
-        if (op->GetEntryCount() > 0) PutBytes(*row, 10, EncodeResultEntries(*op));
+        if (op->GetEntryCount() > 0) PutBytes(*row, 10, EncodeResultEntries(*op, true));
         PutInt(*row, 11, op->GetEntryCount());
         PutProps(*row, *op, {{12, MEAS_PROP_SUBMENU}, {13, MEAS_PROP_LINKED}, {15, MEAS_PROP_TRACE_SUB}});
         PutInt(*row, 16, op->selectMethod ? 1 : 0);
@@ -700,7 +715,7 @@ void HMeasExamFreePresetSvr::ApplyRow(const MetaTable& table, const MetaRow& row
   switch (table.GetType()) {
     case T_MEASOP: {
       if (!HasAll(row, {1, 3, 8})) return;
-      int32_t id = IntOr(row, 1, -1), stdId, ruler = IntOr(row, 9, 0), count = IntOr(row, 11, 0), usable = 0;
+      int32_t id = TakeId(IntOr(row, 1, -1), kMeasIdOperation), stdId, ruler = IntOr(row, 9, 0), count = IntOr(row, 11, 0), usable = 0;
       if (Pool().FindOpDef(id)) return;
       // Short entries when they are there, else the entries with UIDs.
       const std::vector<uint8_t>* shortBlock = BytesOf(row, 10);
@@ -717,6 +732,12 @@ void HMeasExamFreePresetSvr::ApplyRow(const MetaTable& table, const MetaRow& row
         if (!builtin || (builtin->GetType() & MEAS_KIND_USER)) return;
         op = new HMeasPseudoOpDefCustom(id, builtin);
         op->SetMethod(ruler == 38 ? builtin->GetMethod() : ruler);
+        // An exchanged pseudo operation keeps another ruler than its built-in
+        // one only where that ruler may stand in for it.
+        if (IsExchange() && op->GetMethod() != builtin->GetMethod() && !IsReplaceableRuler(op->GetMethod())) {
+          op->SetMethod(builtin->GetMethod());
+          op->selectMethod = false;
+        }
         for (int32_t i = 0; i < builtin->GetEntryCount(); ++i) {
           const HMeasResultEntry* e = builtin->GetEntry(i);
           if (builtinValues.emplace(e->itemId, e->code).second) builtinOrder.push_back(e->itemId);
@@ -726,14 +747,14 @@ void HMeasExamFreePresetSvr::ApplyRow(const MetaTable& table, const MetaRow& row
         op->SetMethod(ruler);
         LinkToParent(*op, row, 17);
       }
-      Pool().Generator()->NoteUsedId(2, id);
+      Pool().Generator()->NoteUsedId(kMeasIdOperation, id);
       std::vector<HMeasResultEntry> entries;
       if (usable > 0) {
         const bool uids = !shortBlock;
         for (const HMeasBlockEntry& e : DecodeEntries(uids ? *uidBlock : *shortBlock, usable, entryBytes, uids ? 3 : 8,
                                                       uids ? 7 : 0)) {
           HMeasResultEntry r;
-          r.itemId = uids ? EntryId(e) : e.id;
+          r.itemId = !uids ? e.id : IsExchange() ? ExchangeEntryId(e) : EntryId(e);
           r.code = uids ? e.b[0] : static_cast<int32_t>(GetLE32(e.b));
           r.enabled = uids ? e.b[1] : e.b[4];
           r.second = uids ? e.b[2] : e.b[5];
@@ -797,7 +818,7 @@ void HMeasExamFreePresetSvr::ApplyRow(const MetaTable& table, const MetaRow& row
     }
     case T_STUDY: {
       if (!HasAll(row, {1, 10})) return;
-      const int32_t id = IntOr(row, 1, -1), region = IntOr(row, 10, -1), count = IntOr(row, 5, 0);
+      const int32_t id = TakeId(IntOr(row, 1, -1), kMeasIdStudy), region = IntOr(row, 10, -1), count = IntOr(row, 5, 0);
       if (Manager().FindStudyDef(id) || Pool().FindOpDef(id)) return;
       const std::vector<uint8_t>* ids = BytesOf(row, 4);
       const std::vector<uint8_t>* uidEntries = ids ? nullptr : BytesOf(row, 14);
@@ -823,11 +844,12 @@ void HMeasExamFreePresetSvr::ApplyRow(const MetaTable& table, const MetaRow& row
         const auto entries = ids ? DecodeEntries(*ids, usable, 4, 0, 0)
                                  : DecodeEntries(*uidEntries, usable, kMeasUidEntryBytes, 0, 4);
         for (size_t i = 0; i < entries.size(); ++i) {
-          const int32_t sub = EntryId(entries[i]);
+          int32_t sub = EntryId(entries[i]);
           if (sub == -1 && !entries[i].uid.empty()) {
             if (static_cast<int32_t>(i) <= defaultMenu) ++dropped;
             continue;
           }
+          sub = StudySubOpId(sub);
           // A study never contains itself.
           if (sub != id) study->AddSubOp(sub, -1, false);
         }
@@ -840,18 +862,20 @@ void HMeasExamFreePresetSvr::ApplyRow(const MetaTable& table, const MetaRow& row
     }
     case T_PACKAGE: {
       if (!HasAll(row, {1, 2})) return;
-      const int32_t id = IntOr(row, 1, -1);
+      const int32_t id = TakeId(IntOr(row, 1, -1), kMeasIdPackage);
       if (Manager().FindPackDef(id)) return;
       auto* package = new HMeasPackDefExCustom(id, TextOf(row, 2));
       int32_t imt;
       if (IntOf(row, 3, imt)) package->isImt = imt > 0;
-      Pool().Generator()->NoteUsedId(5, id);
+      Pool().Generator()->NoteUsedId(kMeasIdPackage, id);
       if (!Manager().AddPackDef(package)) delete package;
       return;
     }
     case T_S2PACK: {
       int32_t sid, pid, type;
       if (!IntOf(row, 2, sid) || !IntOf(row, 1, pid) || !IntOf(row, 3, type)) return;
+      sid = LookupId(sid);
+      pid = LookupId(pid);
       HMeasPackDefEx* package = Manager().FindPackDef(pid);
       HMeasStudyDefEx* study = Manager().FindStudyDef(sid);
       if (!package || !study) return;
@@ -864,14 +888,16 @@ void HMeasExamFreePresetSvr::ApplyRow(const MetaTable& table, const MetaRow& row
     }
     case T_TRACEOP: {
       int32_t trace, sub;
-      if (IntOf(row, 1, trace) && IntOf(row, 2, sub)) Pool().AddLink(trace, sub);
+      if (IntOf(row, 1, trace) && IntOf(row, 2, sub)) Pool().AddLink(LookupId(trace), LookupId(sub));
       return;
     }
     case T_METHOD: {
       int32_t itemId, method;
       if (!IntOf(row, 1, itemId) || !IntOf(row, 2, method)) return;
-      HBaseMeasItemDefEx* item = Pool().FindItemDef(itemId);
-      if (item && !(item->GetType() & MEAS_KIND_USER)) item->SetMethod(method);
+      // The pool's file keeps the built-in items' methods; an exchange file
+      // carries those of every item it exports.
+      HBaseMeasItemDefEx* item = Pool().FindItemDef(LookupId(itemId));
+      if (item && (IsExchange() || !(item->GetType() & MEAS_KIND_USER))) item->SetMethod(method);
       return;
     }
     case T_PHITM: {
@@ -883,104 +909,233 @@ void HMeasExamFreePresetSvr::ApplyRow(const MetaTable& table, const MetaRow& row
   }
 }
 
+namespace {
+
+// The pool's user measurements: those with a trace sub-operation property,
+// and the pseudo operations.
+HMeasOpDef* StoredUserMeasurement(HBaseMeasOpDef* def) {
+  auto* op = dynamic_cast<HMeasOpDef*>(def);
+  if (!op || !IsUserKind(def->GetType(), MEAS_KIND_MEASURE)) return nullptr;
+  if (!op->Properties().count(MEAS_PROP_TRACE_SUB) && !dynamic_cast<HMeasPseudoOpDefCustom*>(op)) return nullptr;
+  return op;
+}
+
+void AddMeasOpRow(MetaTable& table, int32_t id, const HMeasOpDef& op, bool uids) {
+  auto* pseudo = dynamic_cast<const HMeasPseudoOpDefCustom*>(&op);
+  auto row = table.CreateRow();
+  PutInt(*row, 1, id);
+  PutProps(*row, op, {{3, MEAS_PROP_PACKAGE}, {4, MEAS_PROP_LOC}, {5, MEAS_PROP_DIST}, {6, MEAS_PROP_FETUS},
+                      {7, MEAS_PROP_SECOND_METHOD}});
+  if (const char* name = op.GetName(); name && *name) PutText(*row, 8, name);
+  if (pseudo) PutInt(*row, 2, pseudo->GetRefOpId());
+  else PutInt(*row, 14, op.GetSourceOpId());
+  PutInt(*row, 9, op.GetMethod());
+  if (op.GetEntryCount() > 0) PutBytes(*row, 19, EncodeResultEntries(op, uids));
+  PutInt(*row, 11, op.GetEntryCount());
+  PutProps(*row, op, {{12, MEAS_PROP_SUBMENU}, {13, MEAS_PROP_LINKED}, {15, MEAS_PROP_TRACE_SUB}});
+  PutInt(*row, 16, op.selectMethod ? 1 : 0);
+  PutParent(*row, 17, op);
+  PutFloat(*row, 20, op.GetRulerParam());
+  PutProps(*row, op, {{21, MEAS_PROP_WALL}, {22, MEAS_PROP_ANGLE}});
+  table.AddRow(std::move(row));
+}
+
+void AddStudyRow(MetaTable& table, int32_t id, const HMeasStudyDefEx& study, bool seriaResult) {
+  auto row = table.CreateRow();
+  PutInt(*row, 1, id);
+  auto* custom = dynamic_cast<const HMeasStudyDefExCustom*>(&study);
+  PutText(*row, 2, custom ? custom->GetOwnName().c_str() : "");
+  if (custom) {
+    PutInt(*row, 13, custom->GetSourceStudyId());
+  } else {
+    PutInt(*row, 13, study.GetSourceStudyId());
+    PutInt(*row, 9, study.GetSourceStudyId());
+  }
+  PutProps(*row, study, {{6, MEAS_PROP_ORDER}, {7, MEAS_PROP_DEFAULT_SUBOP}, {8, MEAS_PROP_SAME_MENU},
+                         {10, MEAS_PROP_PACKAGE}, {12, MEAS_PROP_SUBMENU}});
+  if (seriaResult) PutProps(*row, study, {{15, MEAS_PROP_MODE_VALUE}});
+  if (!study.SubOpIds().empty()) {
+    PutBytes(*row, 14, EncodeSubOpEntries(study.SubOpIds()));
+    PutInt(*row, 5, static_cast<int32_t>(study.SubOpIds().size()));
+  }
+  table.AddRow(std::move(row));
+}
+
+void AddPackageRow(MetaTable& table, int32_t id, const HMeasPackDefEx& package) {
+  auto row = table.CreateRow();
+  PutInt(*row, 1, id);
+  PutText(*row, 2, package.GetName());
+  PutInt(*row, 3, package.isImt ? 1 : 0);
+  table.AddRow(std::move(row));
+}
+
+void AddIntRow(MetaTable& table, std::initializer_list<std::pair<int32_t, int32_t>> cells) {
+  auto row = table.CreateRow();
+  for (const auto& [column, value] : cells) PutInt(*row, column, value);
+  table.AddRow(std::move(row));
+}
+
+// A package's study of each image type.
+void AddS2PackRows(MetaTable& table, int32_t id, const HMeasPackDefEx& package) {
+  for (int32_t type = MEAS_MODE_B; type <= MEAS_MODE_ZIVUDID; ++type)
+    if (HMeasStudyDefEx* study = FindStudyDefInMap(package, type)) AddIntRow(table, {{1, id}, {2, study->GetId()}, {3, type}});
+}
+
+}  // namespace
+
 void HMeasExamFreePresetSvr::FillTable(MetaTable& table) {
   switch (table.GetType()) {
     case T_MEASOP:
-      for (const auto& [id, def] : Pool().Ops()) {
-        auto* op = dynamic_cast<HMeasOpDef*>(def.get());
-        const int32_t type = def->GetType();
-        if (!op || !IsUserKind(type, MEAS_KIND_MEASURE)) continue;
-        auto* pseudo = dynamic_cast<HMeasPseudoOpDefCustom*>(op);
-        if (!op->Properties().count(MEAS_PROP_TRACE_SUB) && !pseudo) continue;
-        auto row = table.CreateRow();
-        PutInt(*row, 1, id);
-        PutProps(*row, *op, {{3, MEAS_PROP_PACKAGE}, {4, MEAS_PROP_LOC}, {5, MEAS_PROP_DIST}, {6, MEAS_PROP_FETUS},
-                             {7, MEAS_PROP_SECOND_METHOD}});
-        if (const char* name = op->GetName(); name && *name) PutText(*row, 8, name);
-        if (pseudo) PutInt(*row, 2, pseudo->GetRefOpId());
-        else PutInt(*row, 14, op->GetSourceOpId());
-        PutInt(*row, 9, op->GetMethod());
-        if (op->GetEntryCount() > 0) PutBytes(*row, 19, EncodeResultEntries(*op));
-        PutInt(*row, 11, op->GetEntryCount());
-        PutProps(*row, *op, {{12, MEAS_PROP_SUBMENU}, {13, MEAS_PROP_LINKED}, {15, MEAS_PROP_TRACE_SUB}});
-        PutInt(*row, 16, op->selectMethod ? 1 : 0);
-        PutParent(*row, 17, *op);
-        PutFloat(*row, 20, op->GetRulerParam());
-        PutProps(*row, *op, {{21, MEAS_PROP_WALL}, {22, MEAS_PROP_ANGLE}});
-        table.AddRow(std::move(row));
-      }
+      for (const auto& [id, def] : Pool().Ops())
+        if (const HMeasOpDef* op = StoredUserMeasurement(def.get())) AddMeasOpRow(table, id, *op, true);
       return;
     case T_STUDY:
-      for (const auto& [id, study] : Manager().Studies()) {
-        if (!(study->GetType() & MEAS_KIND_USER)) continue;
-        auto row = table.CreateRow();
-        PutInt(*row, 1, id);
-        auto* custom = dynamic_cast<HMeasStudyDefExCustom*>(study.get());
-        PutText(*row, 2, custom ? custom->GetOwnName().c_str() : "");
-        if (custom) {
-          PutInt(*row, 13, custom->GetSourceStudyId());
-        } else {
-          PutInt(*row, 13, study->GetSourceStudyId());
-          PutInt(*row, 9, study->GetSourceStudyId());
-        }
-        PutProps(*row, *study, {{6, MEAS_PROP_ORDER}, {7, MEAS_PROP_DEFAULT_SUBOP}, {8, MEAS_PROP_SAME_MENU},
-                                {10, MEAS_PROP_PACKAGE}, {12, MEAS_PROP_SUBMENU}, {15, MEAS_PROP_MODE_VALUE}});
-        if (!study->SubOpIds().empty()) {
-          PutBytes(*row, 14, EncodeSubOpEntries(study->SubOpIds()));
-          PutInt(*row, 5, static_cast<int32_t>(study->SubOpIds().size()));
-        }
-        table.AddRow(std::move(row));
-      }
+      for (const auto& [id, study] : Manager().Studies())
+        if (study->GetType() & MEAS_KIND_USER) AddStudyRow(table, id, *study, true);
       return;
     case T_PACKAGE:
-      for (const auto& [id, package] : Manager().Packages()) {
-        if (!package->IsCustom()) continue;
-        auto row = table.CreateRow();
-        PutInt(*row, 1, id);
-        PutText(*row, 2, package->GetName());
-        PutInt(*row, 3, package->isImt ? 1 : 0);
-        table.AddRow(std::move(row));
-      }
+      for (const auto& [id, package] : Manager().Packages())
+        if (package->IsCustom()) AddPackageRow(table, id, *package);
       return;
     case T_S2PACK:
-      for (const auto& [id, package] : Manager().Packages()) {
-        if (!package->IsCustom()) continue;
-        for (int32_t type = MEAS_MODE_B; type <= MEAS_MODE_ZIVUDID; ++type)
-          if (HMeasStudyDefEx* study = FindStudyDefInMap(*package, type)) {
-            auto row = table.CreateRow();
-            PutInt(*row, 1, id);
-            PutInt(*row, 2, study->GetId());
-            PutInt(*row, 3, type);
-            table.AddRow(std::move(row));
-          }
-      }
+      for (const auto& [id, package] : Manager().Packages())
+        if (package->IsCustom()) AddS2PackRows(table, id, *package);
       return;
     case T_TRACEOP:
       for (const auto& [trace, subs] : Pool().GetLinkMap())
-        for (int32_t sub : subs) {
-          auto row = table.CreateRow();
-          PutInt(*row, 1, trace);
-          PutInt(*row, 2, sub);
-          table.AddRow(std::move(row));
-        }
+        for (int32_t sub : subs) AddIntRow(table, {{1, trace}, {2, sub}});
       return;
     case T_METHOD:
       // Every built-in item keeps its method, those with ids above a user item too.
-      for (const auto& [id, item] : Pool().Items()) {
-        if (item->GetType() & MEAS_KIND_USER) continue;
-        auto row = table.CreateRow();
-        PutInt(*row, 1, id);
-        PutInt(*row, 2, item->GetMethod());
-        table.AddRow(std::move(row));
-      }
+      for (const auto& [id, item] : Pool().Items())
+        if (!(item->GetType() & MEAS_KIND_USER)) AddIntRow(table, {{1, id}, {2, item->GetMethod()}});
       return;
     case T_PHITM:
       for (const auto& [id, op] : Pool().Ops())
-        if (op->GetType() == MEAS_KIND_PLACEHOLDER) {
-          auto row = table.CreateRow();
-          PutInt(*row, 1, id);
-          table.AddRow(std::move(row));
-        }
+        if (op->GetType() == MEAS_KIND_PLACEHOLDER) AddIntRow(table, {{1, id}});
+      return;
+    default: return;
+  }
+}
+
+// ================================================================ exchange
+
+HMeasExamFreeExportModeDataSvr::HMeasExamFreeExportModeDataSvr(HObject* parent, int32_t objectId, int32_t serverId,
+                                                               int32_t examModeId)
+    : HMeasExamFreePresetSvr(parent, objectId, serverId), m_examMode(examModeId) {
+  SetKeyName("");
+  for (HMeasPackIterator it(examModeId, 8, true); it.Next();) {
+    HMeasPackDefEx* package = it.GetPackDef();
+    if (!package) continue;
+    m_packages.insert(package->GetId());
+    for (int32_t type = MEAS_MODE_B; type <= MEAS_MODE_ZIVUDID; ++type)
+      if (HMeasStudyDefEx* study = FindStudyDefInMap(*package, type)) CollectStudy(study->GetId());
+  }
+}
+
+void HMeasExamFreeExportModeDataSvr::CollectStudy(int32_t id) {
+  // A study met again (nested twice, or containing itself) adds nothing.
+  if (!m_studies.insert(id).second) return;
+  const HMeasStudyDefEx* study = Manager().FindStudyDef(id);
+  if (!study) return;
+  for (int32_t sub : study->SubOpIds()) {
+    if (Manager().FindStudyDef(sub)) {
+      CollectStudy(sub);
+      continue;
+    }
+    HBaseMeasOpDef* op = Pool().FindOpDef(sub);
+    if (!op || !(op->GetType() & (MEAS_KIND_USER | MEAS_KIND_MEASURE | MEAS_KIND_CALC | MEAS_KIND_STUDY))) continue;
+    m_ops.insert(sub);
+    if (auto* measure = dynamic_cast<HMeasOpDef*>(op)) {
+      for (int32_t i = 0; i < measure->GetEntryCount(); ++i) m_items.insert(measure->GetEntry(i)->itemId);
+      std::vector<int32_t> traces;
+      Pool().GetLinks(sub, traces);
+      m_ops.insert(traces.begin(), traces.end());
+    } else if (auto* calc = dynamic_cast<HCalcOpDef*>(op)) {
+      for (const auto& entry : calc->items) m_items.insert(entry.first);
+    }
+  }
+}
+
+int32_t HMeasExamFreeExportModeDataSvr::RemapId(int32_t id, int32_t category) {
+  if (auto it = m_idMap.find(id); it != m_idMap.end()) return it->second;
+  auto fresh = [&] { return Pool().Generator()->NextId(category); };
+  int32_t target = id;
+  if (const HBaseMeasOpDef* op = Manager().FindStudyDef(id) ? Manager().FindStudyDef(id) : Pool().FindOpDef(id)) {
+    if (op->GetType() & MEAS_KIND_USER) target = fresh();
+  } else if (Manager().FindPackDef(id)) {
+    target = fresh();
+  } else if (const HBaseMeasItemDefEx* item =
+                 Manager().FindRptStudyDef(id) ? Manager().FindRptStudyDef(id) : Pool().FindItemDef(id)) {
+    if (item->GetType() & MEAS_KIND_USER) target = fresh();
+  }
+  m_idMap.emplace(id, target);
+  return target;
+}
+
+int32_t HMeasExamFreeExportModeDataSvr::LookupId(int32_t id) {
+  auto it = m_idMap.find(id);
+  return it != m_idMap.end() ? it->second : id;
+}
+
+int32_t HMeasExamFreeExportModeDataSvr::StudySubOpId(int32_t id) {
+  // Built-in sub-operations keep their ids.
+  if (const HMeasStudyDefEx* study = Manager().FindStudyDef(id))
+    return study->GetType() & MEAS_KIND_USER ? RemapId(id, kMeasIdStudy) : id;
+  const HBaseMeasOpDef* op = Pool().FindOpDef(id);
+  return op && (op->GetType() & MEAS_KIND_USER) ? LookupId(id) : id;
+}
+
+std::unique_ptr<MetaTableList> HMeasExamFreeExportModeDataSvr::GetTables() {
+  // The exchange file's studies carry no series result column (the last).
+  const MetaTableDescriptor tables[] = {
+      {T_MEASOP, "measop", kPoolOpColumns, static_cast<uint8_t>(std::size(kPoolOpColumns))},
+      {T_STUDY, "Study", kPoolStudyColumns, static_cast<uint8_t>(std::size(kPoolStudyColumns) - 1)},
+      {T_PACKAGE, "package", kPoolPackageColumns, static_cast<uint8_t>(std::size(kPoolPackageColumns))},
+      {T_S2PACK, "S2Pack", kPoolS2PackColumns, static_cast<uint8_t>(std::size(kPoolS2PackColumns))},
+      {T_TRACEOP, "traceop", kPoolTraceColumns, static_cast<uint8_t>(std::size(kPoolTraceColumns))},
+      {T_METHOD, "method", kPoolMethodColumns, static_cast<uint8_t>(std::size(kPoolMethodColumns))},
+      {T_PHITM, "PHItm", kPoolPlaceColumns, static_cast<uint8_t>(std::size(kPoolPlaceColumns))},
+  };
+  return TablesOf(tables);
+}
+
+void HMeasExamFreeExportModeDataSvr::FillTable(MetaTable& table) {
+  switch (table.GetType()) {
+    case T_MEASOP:
+      for (int32_t id : m_ops)
+        if (const HMeasOpDef* op = StoredUserMeasurement(Pool().FindOpDef(id))) AddMeasOpRow(table, id, *op, false);
+      return;
+    case T_STUDY:
+      for (int32_t id : m_studies)
+        if (const HMeasStudyDefEx* study = Manager().FindStudyDef(id); study && (study->GetType() & MEAS_KIND_USER))
+          AddStudyRow(table, id, *study, false);
+      return;
+    case T_PACKAGE:
+      for (int32_t id : m_packages)
+        if (const HMeasPackDefEx* package = Manager().FindPackDef(id)) AddPackageRow(table, id, *package);
+      return;
+    case T_S2PACK:
+      for (int32_t id : m_packages)
+        if (const HMeasPackDefEx* package = Manager().FindPackDef(id); package && package->IsCustom())
+          AddS2PackRows(table, id, *package);
+      return;
+    case T_TRACEOP:
+      for (const auto& [trace, subs] : Pool().GetLinkMap())
+        if (m_ops.count(trace))
+          for (int32_t sub : subs) AddIntRow(table, {{1, trace}, {2, sub}});
+      return;
+    case T_METHOD:
+      for (int32_t id : m_items) {
+        const HBaseMeasItemDefEx* item = Pool().FindItemDef(id);
+        if (!item) return;
+        AddIntRow(table, {{1, id}, {2, item->GetMethod()}});
+      }
+      return;
+    case T_PHITM:
+      for (int32_t id : m_ops)
+        if (const HBaseMeasOpDef* op = Pool().FindOpDef(id); op && op->GetType() == MEAS_KIND_PLACEHOLDER)
+          AddIntRow(table, {{1, id}});
       return;
     default: return;
   }

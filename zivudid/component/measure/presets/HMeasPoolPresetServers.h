@@ -6,6 +6,8 @@
 // their own: reading puts rows into the definition pool and manager, writing
 // walks those two.
 #include <cstdint>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -68,6 +70,9 @@ class HMeasCustomDataPresetServer : public HMetaDataPresetServer {
   HMeasRowRefusals m_refusals;
 };
 
+// The id categories of the id generator that stored definitions reserve.
+enum HMeasIdCategory : int32_t { kMeasIdOperation = 2, kMeasIdStudy = 4, kMeasIdPackage = 5 };
+
 class HMeasExamFreePresetSvr : public HMetaDataPresetServer {
  public:
   HMeasExamFreePresetSvr(HObject* parent, int32_t objectId, int32_t serverId);
@@ -78,8 +83,50 @@ class HMeasExamFreePresetSvr : public HMetaDataPresetServer {
   void SetDefaults() override {}
   const HMeasRowRefusals& Refusals() const { return m_refusals; }
 
+ protected:
+  // The pool's file keeps its ids; an exchange file's definitions are
+  // renumbered where they would clash with the live ones.
+  virtual bool IsExchange() const { return false; }
+  // The id a stored definition of that category is made under.
+  virtual int32_t TakeId(int32_t id, int32_t) { return id; }
+  // The id a stored reference to a definition names.
+  virtual int32_t LookupId(int32_t id) { return id; }
+  // A stored study's sub-operation.
+  virtual int32_t StudySubOpId(int32_t id) { return id; }
+
  private:
   HMeasRowRefusals m_refusals;
+};
+
+// The measurement setup of one exam mode in an exchange file: the pool's
+// tables restricted to what the exam mode's packages reach. Reading
+// recreates user definitions under new ids where theirs are taken, and keeps
+// the renumbering for the stores read after it.
+class HMeasExamFreeExportModeDataSvr : public HMeasExamFreePresetSvr {
+ public:
+  HMeasExamFreeExportModeDataSvr(HObject* parent, int32_t objectId, int32_t serverId, int32_t examModeId);
+  std::unique_ptr<MetaTableList> GetTables() override;
+  void FillTable(MetaTable& table) override;
+  // Every (stored id, new id) pair met while reading, in ascending stored id.
+  void CopyIdMap(std::map<int32_t, int32_t>& out) const { out.insert(m_idMap.begin(), m_idMap.end()); }
+  int32_t RemapId(int32_t id, int32_t category);
+  int32_t LookupId(int32_t id) override;
+  int32_t GetExamModeId() const { return m_examMode; }
+  const std::set<int32_t>& PackageIds() const { return m_packages; }
+  const std::set<int32_t>& StudyIds() const { return m_studies; }
+  const std::set<int32_t>& OperationIds() const { return m_ops; }
+  const std::set<int32_t>& ItemIds() const { return m_items; }
+
+ protected:
+  bool IsExchange() const override { return true; }
+  int32_t TakeId(int32_t id, int32_t category) override { return RemapId(id, category); }
+  int32_t StudySubOpId(int32_t id) override;
+
+ private:
+  void CollectStudy(int32_t id);
+  int32_t m_examMode;
+  std::set<int32_t> m_packages, m_studies, m_ops, m_items;
+  std::map<int32_t, int32_t> m_idMap;
 };
 
 // A name that no pool item (kind 0) or operation (kind 1) carries: the name,

@@ -127,50 +127,11 @@ HMeasCommonExportModeDataSvr::HMeasCommonExportModeDataSvr(HObject* parent, int3
   m_loaded = LoadDataFile();
 }
 
+void HMeasCommonExportModeDataSvr::TakeIdMap(HMeasIdMap& ids) { m_free->CopyIdMap(ids); }
+
 HMeasExportModeDataSvr::HMeasExportModeDataSvr(HObject* parent, int32_t objectId, int32_t serverId, const HMeasIdMap* ids)
     : HPlainDataServer(parent, objectId, serverId, "MeasExportModeData", "Measurement\\", "MeasExportModePreset.PSD") {
   if (ids) LoadDataFile();
 }
 
-// ------------------------------------------------------ measurement options
-
-void HMeasOptionRecord::Validate() {
-  const HMeasOptionRecord defaults;
-  struct Range {
-    int32_t code, low, high;
-  };
-  // Flags are 0 or 1; the unit codes must stay in their families.
-  static const Range kRanges[] = {{0, 0, 1}, {1, 0, 8}, {2, 0, 1}, {3, 0, 1},  {4, 0, 1},  {5, 0, 1},
-                                  {6, 0, 1}, {7, 0, 1}, {8, 0, 1}, {9, 0, 3}, {17, 1, 3}, {18, 1, 3},
-                                  {20, 0, 2}, {31, 0, 1}};
-  for (const Range& r : kRanges) {
-    int32_t& v = values[r.code];
-    if (v < r.low || v > r.high) v = defaults.values[r.code];
-  }
-  static const int32_t kFamilies[] = {3000, 2000, 6000, 10000, 5000, 17000, 15000};
-  for (int32_t i = 0; i < 7; ++i) {
-    int32_t& unit = values[10 + i];
-    if (!IsUnitOfBase(unit, kFamilies[i]) || !FindUnit(unit)) unit = defaults.values[10 + i];
-  }
-}
-
-void HMeasOptionPresetSvr::OnMail(HMessage& record) {
-  switch (record.mailId) {
-    case MEAS_PRESET_MAIL_GET_DATA:
-      record.result = record.data >= 0 && record.data < kMeasOptionCodes ? m_options.values[record.data] : 0;
-      break;
-    case MEAS_OPTION_MAIL_FLAG31: record.result = m_options.values[31]; break;
-    case MEAS_OPTION_MAIL_COPY:
-      if (auto* out = reinterpret_cast<HMeasOptionRecord*>(record.data)) *out = m_options;
-      break;
-    case MEAS_PRESET_MAIL_PUT_DATA:
-      if (auto* in = reinterpret_cast<const HMeasOptionRecord*>(record.data)) {
-        m_options = *in;
-        m_options.Validate();
-        PublishMail(MEAS_OPTION_MAIL_CHANGED, 0, 0);
-      }
-      break;
-    default: HPlainDataServer::OnMail(record); break;
-  }
-}
 

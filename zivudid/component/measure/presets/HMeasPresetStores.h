@@ -9,6 +9,7 @@
 
 #include "zivudid/component/measure/model/HGACalculator.h"
 #include "zivudid/component/measure/model/HMeasPresetMails.h"
+#include "zivudid/component/measure/presets/HMeasOptionPresetSvr.h"
 #include "zivudid/component/measure/presets/HObFormulaPreSvr.h"
 #include "zivudid/component/presetframework/HPlainDataServer.h"
 
@@ -99,39 +100,8 @@ class HMeasPresetSvr : public HDataServerBase {
   HRptTemplateExamMapSvr* m_map;
 };
 
-// The measurement options: one value per code 0 to 37 (flags as 0 or 1),
-// each in its range; a new record holds the defaults.
-constexpr int32_t kMeasOptionCodes = 38;
-struct HMeasOptionRecord {
-  int32_t values[kMeasOptionCodes] = {0, 2, 1, 1, 0, 0, 1, 1, 1, 1, 3001, 2002, 6000, 10000, 5002, 17002, 15002, 1, 1};
-  // A value out of its code's range goes back to the default.
-  void Validate();
-};
-
-enum HMeasOptionMail : int32_t {
-  // The data word is the option code: the result its value.
-  MEAS_PRESET_MAIL_GET_DATA = 26597,
-  // The data word points to a record the store copies in.
-  MEAS_PRESET_MAIL_PUT_DATA = 26598,
-  MEAS_OPTION_MAIL_COPY = 3448,
-  MEAS_OPTION_MAIL_FLAG31 = 26395,
-  // Published after the options changed.
-  MEAS_OPTION_MAIL_CHANGED = 3434,
-};
-
-// Stores of the system folder that the measurement side owns.
-class HMeasOptionPresetSvr : public HPlainDataServer {
- public:
-  HMeasOptionPresetSvr(HObject* parent, int32_t objectId, int32_t serverId)
-      : HPlainDataServer(parent, objectId, serverId, "Measure Option", nullptr, "MeasOption.PSD") {
-    Load();
-  }
-  void OnMail(HMessage& record) override;
-  const HMeasOptionRecord& Options() const { return m_options; }
-
- private:
-  HMeasOptionRecord m_options;
-};
+// Stores of the system folder that the measurement side owns: the options
+// (HMeasOptionPresetSvr.h) and the result window positions.
 class HResultWindowPositionSvr : public HPlainDataServer {
  public:
   HResultWindowPositionSvr(HObject* parent, int32_t objectId, int32_t serverId)
@@ -210,23 +180,15 @@ class HObGAFGTablePreSvr : public HDataServerBase {
 using HMeasIdMap = std::map<int32_t, int32_t>;
 
 // The exam-independent part of an exam mode's measurement export.
-class HMeasExamFreeExportModeDataSvr : public HPlainDataServer {
- public:
-  HMeasExamFreeExportModeDataSvr(HObject* parent, int32_t objectId, int32_t serverId, int32_t examModeId)
-      : HPlainDataServer(parent, objectId, serverId, "MeasExportModeData", nullptr, nullptr), m_examMode(examModeId) {}
-  // Merges the user-defined measurements into the live presets, filling the map.
-  void Merge(HMeasIdMap& ids) {}
-  int32_t GetExamModeId() const { return m_examMode; }
-
- private:
-  int32_t m_examMode;
-};
+class HMeasExamFreeExportModeDataSvr;
 
 class HMeasCommonExportModeDataSvr : public HPlainDataServer {
  public:
   HMeasCommonExportModeDataSvr(HObject* parent, int32_t objectId, int32_t serverId, int32_t examModeId);
   bool IsLoaded() const { return m_loaded; }
-  void Merge(HMeasIdMap& ids) { m_free->Merge(ids); }
+  // The renumbering of the definitions read from the file.
+  void TakeIdMap(HMeasIdMap& ids);
+  HMeasExamFreeExportModeDataSvr* GetExportData() const { return m_free; }
 
  private:
   HMeasExamFreeExportModeDataSvr* m_free;

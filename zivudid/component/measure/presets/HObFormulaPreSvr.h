@@ -5,35 +5,8 @@
 // and answered by mail.
 #include <cstdint>
 
+#include "zivudid/component/measure/model/HObFormulaMails.h"
 #include "zivudid/component/presetframework/HMetaDataPresetServer.h"
-
-constexpr int32_t OB_FORMULA_STORE_ID = 2144;
-// No formula chosen.
-constexpr int16_t kNoObFormula = 10374;
-constexpr int32_t kObFormulaSlots = 100;
-
-enum HObFormulaMail : int32_t {
-  OB_FORMULA_MAIL_FG_ENABLED = 26407,
-  OB_FORMULA_MAIL_SET_FG_ENABLED = 26408,
-  OB_FORMULA_MAIL_SET_FW_UNIT = 26456,
-  OB_FORMULA_MAIL_GET_FW_UNIT = 26457,
-  OB_FORMULA_MAIL_GA_UNIT_CYCLE = 26496,
-  OB_FORMULA_MAIL_SAVE = 26579,
-  OB_FORMULA_MAIL_FW_ENABLED = 26587,
-  OB_FORMULA_MAIL_GA_FORMULA = 26588,
-  OB_FORMULA_MAIL_FG_FORMULA = 26589,
-  OB_FORMULA_MAIL_FW_FORMULA = 26590,
-  OB_FORMULA_MAIL_GET_GA = 26599,
-  OB_FORMULA_MAIL_SET_GA = 26600,
-  OB_FORMULA_MAIL_GET_FG = 26601,
-  OB_FORMULA_MAIL_SET_FG = 26602,
-  OB_FORMULA_MAIL_GET_FW = 26603,
-  OB_FORMULA_MAIL_SET_FW = 26604,
-  // To the gestational-age calculator, after its own table lists (26447,
-  // 26452): the further formulas an item allows, in the same request.
-  OB_FORMULA_MAIL_GA_ALLOWED_MORE = 26387,
-  OB_FORMULA_MAIL_FG_ALLOWED_MORE = 26453,
-};
 
 struct ObFormulaSlot {
   int32_t item = 0;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 
 #include "support/MeasFixture.h"
@@ -338,6 +339,94 @@ TEST(MeasUniqueNames, ClashesTakeTheNextFreeSuffix) {
   EXPECT_EQ(MakeUniqueMeasName("Clash*", 1), "Clash*(2)*");
   EXPECT_EQ(MakeUniqueMeasName("Free*", 1), "Free*");
   EXPECT_EQ(MakeUniqueMeasName("Clash*", 0), "Clash*");
+}
+
+}  // namespace
+
+namespace {
+
+// An exam mode's setup written to its exchange file and read back on the
+// same machine: every user definition it names is taken, so each comes back
+// as a copy under a new id, and the copies refer to one another.
+TEST_F(PoolPresetServers, AnExamModesSetupComesBackFromItsExchangeFileUnderNewIds) {
+  constexpr int32_t kExamMode = 7;
+  const MeasFixture f = MakeMeasFixture();
+  Manager().AddRow(kExamMode, Manager().FindPackDef(f.package), false);
+  std::string path;
+  {
+    HMeasCommonExportModeDataSvr out(root.get(), 0, 1099, kExamMode);
+    const HMeasExamFreeExportModeDataSvr& data = *out.GetExportData();
+    EXPECT_EQ(data.PackageIds(), std::set<int32_t>{f.package});
+    EXPECT_EQ(data.StudyIds(), std::set<int32_t>{f.study});
+    // The place holder is no measurement, calculation or study.
+    EXPECT_EQ(data.OperationIds(), (std::set<int32_t>{f.pseudo, f.op, f.calcOp}));
+    EXPECT_TRUE(data.ItemIds().count(f.item) && data.ItemIds().count(f.calcItem));
+    ASSERT_TRUE(out.Save());
+    path = PathOf(out);
+    const std::string rows = ReadWithPython(out);
+    // Only the pseudo operation is a pool measurement; its entries carry no
+    // identifiers and the study no series result.
+    EXPECT_NE(rows.find("2054 measop 1=" + std::to_string(f.pseudo) + " 2=" + std::to_string(f.distance)),
+              std::string::npos)
+        << rows;
+    EXPECT_EQ(rows.find("2054 measop 1=" + std::to_string(f.op)), std::string::npos) << rows;
+    EXPECT_NE(rows.find(":1:1:;"), std::string::npos) << "an entry ends with its empty identifier: " << rows;
+    const size_t study = rows.find("2054 Study 1=" + std::to_string(f.study));
+    ASSERT_NE(study, std::string::npos) << rows;
+    EXPECT_EQ(rows.substr(study, rows.find('\n', study) - study).find(" 15="), std::string::npos) << rows;
+    EXPECT_NE(rows.find("2054 S2Pack 1=" + std::to_string(f.package) + " 2=" + std::to_string(f.study) + " 3=0"),
+              std::string::npos)
+        << rows;
+  }
+  HMeasIdMap ids;
+  {
+    HMeasCommonExportModeDataSvr in(root.get(), 0, 1099, kExamMode);
+    ASSERT_TRUE(in.IsLoaded());
+    in.TakeIdMap(ids);
+  }
+  for (int32_t id : {f.package, f.study, f.pseudo}) {
+    ASSERT_TRUE(ids.count(id)) << id;
+    EXPECT_NE(ids[id], id);
+  }
+  HMeasStudyDefEx* copy = Manager().FindStudyDef(ids[f.study]);
+  ASSERT_NE(copy, nullptr);
+  // User sub-operations the file did not carry keep their ids, as do built-in ones.
+  EXPECT_EQ(copy->SubOpIds(), (std::vector<int32_t>{ids[f.pseudo], f.op, f.calcOp, f.placeholder}));
+  auto* pseudo = dynamic_cast<HMeasPseudoOpDefCustom*>(Pool().FindOpDef(ids[f.pseudo]));
+  ASSERT_NE(pseudo, nullptr);
+  EXPECT_EQ(pseudo->GetRefOpId(), f.distance);
+  HMeasPackDefEx* package = Manager().FindPackDef(ids[f.package]);
+  ASSERT_NE(package, nullptr);
+  EXPECT_EQ(FindStudyDefInMap(*package, MEAS_MODE_B), copy);
+  // The originals stand.
+  EXPECT_EQ(FindStudyDefInMap(*Manager().FindPackDef(f.package), MEAS_MODE_B), Manager().FindStudyDef(f.study));
+}
+
+}  // namespace
+
+namespace {
+
+// A copied built-in measurement keeps another ruler than the built-in one
+// only where that ruler may stand in for it.
+TEST_F(PoolPresetServers, AnExchangedPseudoMeasurementKeepsOnlyARulerThatMayReplaceItsOwn) {
+  constexpr int32_t kExamMode = 7;
+  for (auto [stored, loaded] : {std::pair{52, 1}, {65, 65}, {1, 1}}) {
+    const MeasFixture f = MakeMeasFixture();
+    Manager().AddRow(kExamMode, Manager().FindPackDef(f.package), false);
+    auto method = [](int32_t id) { return dynamic_cast<HMeasOpDef*>(Pool().FindOpDef(id)); };
+    method(f.pseudo)->SetMethod(stored);
+    ASSERT_EQ(method(f.distance)->GetMethod(), 1);
+    {
+      HMeasCommonExportModeDataSvr out(root.get(), 0, 1099, kExamMode);
+      ASSERT_TRUE(out.Save());
+    }
+    HMeasIdMap ids;
+    HMeasCommonExportModeDataSvr in(root.get(), 0, 1099, kExamMode);
+    in.TakeIdMap(ids);
+    ASSERT_TRUE(ids.count(f.pseudo)) << stored;
+    ASSERT_NE(method(ids[f.pseudo]), nullptr) << stored;
+    EXPECT_EQ(method(ids[f.pseudo])->GetMethod(), loaded) << stored;
+  }
 }
 
 }  // namespace

@@ -7,6 +7,9 @@
 #include <memory>
 
 #include "support/TempRoot.h"
+#include "zivudid/component/measure/model/HMeasDefManagerEx.h"
+#include "zivudid/component/measure/model/HMeasPoolDefEx.h"
+#include "zivudid/component/measure/model/HObMeasStudyDef.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/component/measure/presets/HMeasPresetStores.h"
 #include "zivudid/component/measure/presets/HObFormulaPreSvr.h"
@@ -47,21 +50,22 @@ TEST_F(PresetAccessorTest, OptionsAndPreferredUnits) {
   EXPECT_FALSE(accessor.IsMeasOption31Set());
   HMeasOptionRecord r;
   accessor.CopyMeasOptions(&r);
-  r.values[1] = 5;
-  r.values[10] = 3002;
-  r.values[9] = 7;      // beyond its range
-  r.values[11] = 3002;  // a length for the area family
-  r.values[31] = 1;
+  r.heartB = 5;
+  r.dist = 3002;
+  r.avg = 1;
+  r.sd = 0;  // the store keeps its own
   accessor.SaveMeasOptions(&r);
   EXPECT_EQ(accessor.GetPreferredUnit(3000), 3002);
   EXPECT_EQ(accessor.GetPreferredUnit(2000), 2002);
   EXPECT_EQ(accessor.GetMeasOption(1), 5);
-  EXPECT_EQ(accessor.GetMeasOption(9), 1);
+  EXPECT_EQ(accessor.GetMeasOption(16801803), 5) << "the same field by its option id";
   EXPECT_TRUE(accessor.IsMeasOption31Set());
+  EXPECT_EQ(options->Options().sd, 1);
+  EXPECT_EQ(accessor.GetMeasOption(35), 0) << "an index without a field";
   EXPECT_EQ(accessor.GetMeasOption(99), 0);
   accessor.CopyMeasOptions(nullptr);
   accessor.SaveMeasOptions(nullptr);
-  EXPECT_EQ(options->Options().values[1], 5);
+  EXPECT_EQ(options->Options().heartB, 5);
 }
 
 TEST_F(PresetAccessorTest, FormulaSelectionsAreTheFormulaStoresOwn) {
@@ -101,6 +105,42 @@ TEST_F(PresetAccessorTest, UserTablesGoThroughTheStoreToTheCalculator) {
   accessor.DeleteCustomObTable(&removal);
   EXPECT_TRUE(tables->Tables().empty());
   EXPECT_EQ(calc->Store().GaEntryCount(), 0u);
+}
+
+TEST_F(PresetAccessorTest, ObItemsAskTheFormulaStoreUnderTheirOldIds) {
+  LoadBuiltinDefinitions();
+  HObMeasStudyDef ob;
+  // A user table of old item 30001 (current 110513) becomes its age formula.
+  HCustomObTable t;
+  t.itemId = 30001;
+  t.tableId = 72;
+  t.gaHeader.rowCount = 1;
+  t.gaRows = {{10, 0, 30, 0}};
+  accessor.AddCustomObTable(&t);
+  ObFormulaSlot slots[kObFormulaSlots];
+  const int32_t n = accessor.GetObGAFormulaList(slots);
+  for (int32_t i = 0; i < n; ++i)
+    if (slots[i].item == 30001) slots[i].formula = 72;
+  accessor.SetObGAFormulaList(slots);
+  EXPECT_EQ(ob.GetSelectedFormula(110513), 72);
+  // A species item answers its own table whatever the store holds.
+  const HBaseMeasItemDefEx* crl = HMeasPoolDefEx::GetInstance()->FindItemDefByName("DOG.OB.Dog.CRL");
+  ASSERT_NE(crl, nullptr);
+  EXPECT_EQ(ob.GetSelectedFormula(crl->GetId()), 10073);
+  // Ids without an old form have no formula.
+  EXPECT_EQ(ob.GetSelectedFormula(38044), kNoObFormula);
+  EXPECT_EQ(ob.GetSecondFormula(38044), kNoObFormula);
+  EXPECT_EQ(ob.GetSecondFormula(29999), kNoObFormula);
+  // The fetal-weight formula and switch of 38032 (current 112434).
+  EXPECT_EQ(ob.GetSecondFormula(112434), 69);
+  EXPECT_TRUE(IsItemEnabledInPreset(112434));
+  const int32_t w = accessor.GetObFWFormulaList(slots);
+  for (int32_t i = 0; i < w; ++i)
+    if (slots[i].item == 38032) slots[i] = {38032, 71, 0};
+  accessor.SetObFWFormulaList(slots);
+  EXPECT_EQ(ob.GetSecondFormula(112434), 71);
+  EXPECT_FALSE(IsItemEnabledInPreset(112434));
+  EXPECT_TRUE(IsItemEnabledInPreset(-1));
 }
 
 TEST(PresetAccessorAlone, WithoutStoresEveryGetterAnswersNothing) {

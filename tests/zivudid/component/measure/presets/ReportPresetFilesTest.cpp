@@ -1,12 +1,16 @@
 // A fresh preset root writes the report presets' file with the shipped
-// templates and the OB formula file with its defaults, both read by an
-// independent Python reader; older OB formula rows load as the store allows.
+// templates, the OB formula file and the measurement option file with their
+// defaults, all read by an independent Python reader; older OB formula rows
+// and stored options out of range load as the stores allow.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
 
+#include "src/kernel/HFormulaCalculator.h"
 #include "src/kernel/HMail.h"
 #include "support/RunProgram.h"
 #include "support/TempRoot.h"
@@ -142,6 +146,106 @@ TEST_F(FreshPresetRoot, OlderObFormulaRowsLoadWithinTheStoresRules) {
   store.SetDefaultFormula(-1, 30000, 8);
   store.SetDefaultFormula(100, 30000, 8);
   EXPECT_EQ(store.GaFormulas()[0].formula, kNoObFormula) << "indexes outside the slots are refused";
+}
+
+// The option file's one row as the reader prints it (columns by id).
+std::string OptionRow(int32_t dist) {
+  return "2128 MeasOpt 16801794=1 16801803=2 16801833=0 16801834=1 16801835=1 16801836=0 16801837=0 16801838=1 "
+         "16801839=1 16801840=1 16801843=1 16801844=" +
+         std::to_string(dist) + " 16801845=2002 16801846=6000 16801847=10000 16801848=5002 16801849=17002 "
+                                "16801850=15002 16801851=1 16801852=1";
+}
+
+TEST_F(FreshPresetRoot, TheOptionFileKeepsItsRowAndADamagedFileLoadsTheDefaults) {
+  auto* options = new HMeasOptionPresetSvr(root.get(), 0, 2128);
+  EXPECT_EQ(LinesOf(Rows(*options), "2128 "), std::vector<std::string>{OptionRow(3001)});
+  HMeasOptionRecord r = options->Options();
+  r.dist = 3002;
+  r.testi = 0.7f;  // an older option: kept in memory, not on file
+  Mail(*options, MEAS_OPTION_MAIL_RECORD, reinterpret_cast<intptr_t>(&r), MEAS_OPTION_RECORD_IN);
+  EXPECT_EQ(LinesOf(Rows(*options), "2128 "), std::vector<std::string>{OptionRow(3002)});
+  {
+    HPresetRootServer again(0x100, "D:\\T7\\Preset\\");
+    auto* next = new HMeasOptionPresetSvr(&again, 0, 2128);
+    EXPECT_EQ(next->Options().dist, 3002);
+    EXPECT_EQ(next->Options().testi, 0.65f);
+  }
+  // One byte of the row changed: the checksum refuses the file, the defaults
+  // stand and are written back.
+  char path[kPresetPathBuffer] = {};
+  ASSERT_TRUE(options->GetDataFilePath(path, sizeof path));
+  {
+    std::fstream f(temp.Host(path), std::ios::in | std::ios::out | std::ios::binary);
+    f.seekg(-20, std::ios::end);
+    const char c = static_cast<char>(f.peek() ^ 0x01);
+    f.seekp(-20, std::ios::end);
+    f.put(c);
+  }
+  HPresetRootServer again(0x100, "D:\\T7\\Preset\\");
+  auto* next = new HMeasOptionPresetSvr(&again, 0, 2128);
+  EXPECT_EQ(next->Options(), HMeasOptionRecord{});
+  EXPECT_EQ(LinesOf(Rows(*next), "2128 "), std::vector<std::string>{OptionRow(3001)});
+}
+
+TEST_F(FreshPresetRoot, StoredOptionsOutOfRangeLoadAsTheirFallbacks) {
+  auto* options = new HMeasOptionPresetSvr(root.get(), 0, 2128);
+  HMeasOptionRecord r;
+  r.icas = 0;
+  r.ccas = 0;
+  r.area = 2004;
+  r.heartB = 9;
+  r.trendG = -1;
+  r.ShowECB = 0;
+  r.sd = 0;
+  Mail(*options, MEAS_OPTION_MAIL_RECORD, reinterpret_cast<intptr_t>(&r), MEAS_OPTION_RECORD_IN);
+  EXPECT_EQ(options->Options().sd, 0) << "the whole record, sd with it";
+  HPresetRootServer again(0x100, "D:\\T7\\Preset\\");
+  auto* next = new HMeasOptionPresetSvr(&again, 0, 2128);
+  const HMeasOptionRecord& o = next->Options();
+  EXPECT_EQ(o.icas, 1);
+  EXPECT_EQ(o.ccas, 2);
+  EXPECT_EQ(o.area, 2003);
+  EXPECT_EQ(o.dist, 3001);
+  EXPECT_EQ(o.heartB, 1);
+  EXPECT_EQ(o.trendG, 2);
+  EXPECT_EQ(o.ShowECB, 1);
+  // A row without a column leaves that field as it was.
+  std::unique_ptr<MetaTableList> tables = next->GetTables();
+  const MetaTable& t = *tables->At(0);
+  auto row = t.CreateRow();
+  row->SetValue(16801844, MetaValue::Int(3000));
+  next->ApplyRow(t, *row, 0);
+  EXPECT_EQ(next->Options().dist, 3000);
+  EXPECT_EQ(next->Options().ccas, 2);
+}
+
+TEST_F(FreshPresetRoot, OptionMailsAnswerByIdOrIndexAndRegisterTheCoefficients) {
+  auto* options = new HMeasOptionPresetSvr(root.get(), 0, 2128);
+  HMessage m{};
+  m.mailId = MEAS_PRESET_MAIL_GET_DATA;
+  m.data = 35;
+  m.result = 77;
+  options->OnMail(m);
+  EXPECT_EQ(m.result, 77) << "index 35 names no field";
+  EXPECT_EQ(Mail(*options, MEAS_PRESET_MAIL_GET_DATA, 23), 3001);
+  EXPECT_EQ(Mail(*options, MEAS_PRESET_MAIL_GET_DATA, 16801797), 3001);
+  const auto* coefficient = reinterpret_cast<const float*>(Mail(*options, MEAS_PRESET_MAIL_GET_DATA, 43));
+  ASSERT_NE(coefficient, nullptr);
+  uint32_t bits;
+  std::memcpy(&bits, coefficient, 4);
+  EXPECT_EQ(bits, 0x3F060A8Au);
+  HMeasOptionRecord out;
+  out.dist = 0;
+  Mail(*options, MEAS_OPTION_MAIL_RECORD, reinterpret_cast<intptr_t>(&out), 7);
+  EXPECT_EQ(out.dist, 0) << "another parameter copies nothing";
+  HMeasOptionRecord in;
+  in.prost = 2.0f;
+  Mail(*options, MEAS_PRESET_MAIL_PUT_DATA, reinterpret_cast<intptr_t>(&in));
+  Mail(*options, MEAS_OPTION_MAIL_REGISTER_CONSTANTS, 0);
+  HCalculator calc;
+  HVarTable vars;
+  EXPECT_FLOAT_EQ(calc.Evaluate("PROV_C*2", vars), 4.0f);
+  EXPECT_FLOAT_EQ(calc.Evaluate("PI", vars), 3.1415925f);
 }
 
 }  // namespace
