@@ -7,6 +7,7 @@
 #include <initializer_list>
 
 #include "zivudid/component/dicom/dicombase/src/DcmPAL/IDcmPAL.h"
+#include "zivudid/component/dicom/dicombase/src/Framework/DcmAppDataManager.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmDict.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmItem.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmSequenceOfItems.h"
@@ -748,6 +749,7 @@ void DcmFrameworkManager::Init() {
   }
   m_lock = DcmPALFactory()->CreateCriticalSection();
   m_pipe = std::make_unique<DcmPipe>();
+  m_appData = new DcmAppDataManager();
   m_queues.push_back(std::make_unique<DcmJobQueue>(this, DcmJobQueue::SCU));
   m_queues.push_back(std::make_unique<DcmJobQueue>(this, DcmJobQueue::STORAGE));
   m_queues.push_back(std::make_unique<DcmJobQueue>(this, DcmJobQueue::SCP));
@@ -787,6 +789,9 @@ void DcmFrameworkManager::Uninit() {
   m_queues.clear();
   // Connections of jobs that never ran go with their transactions.
   while (!m_transactions.empty()) DeleteTransaction(m_transactions.back().get());
+  // Trees still being built go with their temporary pixel files.
+  delete m_appData;
+  m_appData = nullptr;
   m_pipe.reset();
   DcmPALFactory()->ReleaseCriticalSection(m_lock);
   m_lock = nullptr;

@@ -288,6 +288,7 @@ class IDcmFrameworkModule {
 };
 
 class DcmJobQueue;
+class DcmAppDataManager;
 
 class DcmFrameworkManager : public IDcmFrameworkModule,
                             public IDcmTransactionCtrl,
@@ -347,6 +348,8 @@ class DcmFrameworkManager : public IDcmFrameworkModule,
   // where an accepted association's C-STORE requests are written.
   std::string GetStorageProviderPath();
   bool IsVerificationProvided();
+  // The trees the application builds; exists between Init and Uninit.
+  DcmAppDataManager* GetAppDataManager() const { return m_appData; }
 
  private:
   DcmFrameworkManager();
@@ -373,6 +376,7 @@ class DcmFrameworkManager : public IDcmFrameworkModule,
   void* m_thread = nullptr;
   std::vector<std::unique_ptr<DcmTransaction>> m_transactions;
   std::vector<std::unique_ptr<DcmJobQueue>> m_queues;
+  DcmAppDataManager* m_appData = nullptr;
 };
 
 // The application's way in.
