@@ -19,15 +19,7 @@ using dicomtest::RecordedAssertions;
 
 namespace {
 
-class FrmDataTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dicomtest::InstallPlatform();
-    DcmSetAssertHandler(&RecordAssertion);
-    RecordedAssertions().clear();
-  }
-  void TearDown() override { DcmSetAssertHandler(nullptr); }
-};
+using FrmDataTest = dicomtest::AssertionRecordingTest;
 
 bool Exists(const std::string& host) {
   struct stat st;

@@ -106,18 +106,7 @@ bool DcmAppDataManager::AttachNode(const DcmID& parentId, const DcmID& childId) 
   for (DcmAppTreeNode* n = parent; n; n = n->parent)
     if (n == child) return false;
   if (child->parent) {
-    // Unlink from the old parent's ring of children, keeping the subtree.
-    DcmAppTreeNode* old = child->parent;
-    if (child->nextSibling == child) {
-      old->lastChild = nullptr;
-    } else {
-      DcmAppTreeNode* prev = child;
-      while (prev->nextSibling != child) prev = prev->nextSibling;
-      prev->nextSibling = child->nextSibling;
-      if (old->lastChild == child) old->lastChild = prev;
-    }
-    child->parent = nullptr;
-    child->nextSibling = nullptr;
+    DcmAppTree::Unlink(child);
   } else {
     DcmAppTree* tree = DetachTree(childId);
     DCM_ASSERT(0 != tree && tree->Root() == child);
