@@ -19,6 +19,7 @@
 
 #include "support/RunProgram.h"
 #include "support/TempRoot.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmLog/DcmAssert.h"
 #include "zivudid/component/dicom/dicomapp/src/pal/MyDcmPALFactory.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmByteString.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmDict.h"
@@ -64,6 +65,18 @@ inline void InstallPlatform() {
   MyDcmPALFactory::Install();
   DcmDict::Instance().Load(true);
 }
+
+// A test that runs on the platform and records the library's assertions.
+class AssertionRecordingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InstallPlatform();
+    DcmSetAssertHandler(&RecordAssertion);
+    RecordedAssertions().clear();
+  }
+  void TearDown() override { DcmSetAssertHandler(nullptr); }
+};
+
 
 // Runs a program with an argument vector (no shell); answers its exit status
 // and collects standard output and error.

@@ -20,6 +20,7 @@
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmDataPathCreator.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmFileShareData.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmFramework.h"
+#include "zivudid/component/dicom/dicombase/src/Framework/DcmShareDataBuilder.h"
 
 namespace {
 
@@ -290,7 +291,7 @@ class FileShareStoreTest : public FileShareDataTest {
   }
   // One transaction with the three fixtures to every remote; true when
   // every job succeeded.
-  bool Send(const std::vector<DcmFrmDataStruct::DcmRemoteConfig>& remotes) {
+  bool Send(const std::vector<DcmFrmDataStruct::DcmRemoteConfig>& remotes, bool asTree = false) {
     IDcmTransactionCtrl* ctrl = DcmInterfaceFactory::GetInstance().GetTransactionCtrl();
     DcmID id;
     ctrl->CreateTransaction(id);
@@ -299,7 +300,18 @@ class FileShareStoreTest : public FileShareDataTest {
     ctrl->SetLocalConfig(id, local);
     for (const auto& r : remotes) ctrl->AddRemoteConfig(id, r);
     ctrl->RegisterNotify(id, &m_log);
-    EXPECT_TRUE(ctrl->Commit(id, new DcmFileParameterShareData({"D:\\in"})));
+    if (asTree) {
+      // The application's way: a tree whose patient level names the folder.
+      DcmAppDataManager* tree = m_framework->GetAppDataManager();
+      const DcmID root = tree->CreateNode(0, DcmID()), patient = tree->CreateNode(1, root);
+      ComplexDataImpl* list = tree->CreateComplexData(DcmShareDataBuilder::kFilePathSequence);
+      list->AddItem()->AddString(DcmShareDataBuilder::kFilePath, "D:\\in");
+      EXPECT_TRUE(tree->AddData(patient, list));
+      EXPECT_TRUE(m_framework->CommitTree(id, root));
+      EXPECT_FALSE(tree->IsNodeExist(root));
+    } else {
+      EXPECT_TRUE(ctrl->Commit(id, new DcmFileParameterShareData({"D:\\in"})));
+    }
     EXPECT_TRUE(m_log.WaitEnded(remotes.size()));
     bool all = true;
     for (const auto& [name, state] : m_log.Sequence())
@@ -357,6 +369,38 @@ TEST_F(FileShareStoreTest, TwoServersReceiveTheFixturesOneAssociationAfterTheOth
   ExpectFixtures("ARCHIVE2");
   // The transaction's temporary files went with it.
   EXPECT_TRUE(ListFiles(TempFolder()).empty());
+}
+
+TEST_F(FileShareStoreTest, ATreeNamingTheFilesIsCommittedAsTheirImages) {
+  const uint16_t a = StartServer("TREE");
+  ASSERT_TRUE(Send({Remote("TREE", a)}, true));
+  ExpectFixtures("TREE");
+  EXPECT_TRUE(ListFiles(TempFolder()).empty());
+}
+
+TEST_F(FileShareDataTest, TheLastReferenceDeletesAndAnEmptySetFillsNothing) {
+  auto* images = new DcmFileParameterShareData({});
+  EXPECT_FALSE(images->Release());
+  EXPECT_TRUE(images->AddRef());
+  EXPECT_TRUE(images->AddRef());
+  DcmItem item;
+  item.PutString(0x0010, 0x0010, "REX");
+  EXPECT_EQ(*images->FillDataset(item), DCM_NORMAL);
+  EXPECT_EQ(item.Card(), 1u);
+  EXPECT_TRUE(images->Release());
+  EXPECT_EQ(images->GetRefCount(), 1u);
+  EXPECT_TRUE(images->Release());  // gone now; the sanitizers see a second delete
+  // The fixtures' attributes merged: the first image's value of a shared tag stays.
+  auto* two = new DcmFileParameterShareData({"D:\\in\\mono.dcm", "D:\\in\\rgb.dcm"});
+  DcmItem merged;
+  two->FillDataset(merged);
+  uint16_t columns = 0;
+  EXPECT_TRUE(merged.FindUint16(0x0028, 0x0011, columns));
+  EXPECT_EQ(columns, 64);
+  std::string photometric;
+  EXPECT_TRUE(merged.FindString(0x0028, 0x0004, photometric));
+  EXPECT_EQ(photometric, "MONOCHROME2");
+  delete two;
 }
 
 TEST_F(FileShareStoreTest, RleAndJpegLosslessDecodeToTheFixturesBitForBit) {

@@ -19,6 +19,8 @@
 #include "zivudid/application/preset/HDicomPresets.h"
 #include "zivudid/application/preset/PresetFixture.h"
 #include "zivudid/component/dicom/dicomapp/src/HDcmMng.h"
+#include "zivudid/component/dicom/dicomapp/src/HDicomAppToolkit.h"
+#include "zivudid/component/dicom/dicombase/src/Framework/DcmFileShareData.h"
 #include "src/kernel/HLoopMails.h"
 
 namespace {
@@ -163,8 +165,7 @@ TEST_F(DcmMngTest, AHeldPortWarnsOnceAndSendingStillWorks) {
   remote.associate.port = peerPort;
   ctrl->SetLocalConfig(id, HDicomPresetCache::GetInstance().GetLocalConfig());
   ctrl->AddRemoteConfig(id, remote);
-  HDcmCommitRecord commit{&id, nullptr};
-  EXPECT_EQ(sender.SendMail(HDcmMng::kId, DCM_MAIL_COMMIT, 0, reinterpret_cast<intptr_t>(&commit)), 1);
+  EXPECT_TRUE(HDicomAppToolkit::GetInstance().CommitTransaction(id, nullptr));
   // Bounded wait for the verification job's end.
   int32_t state = DcmFrmDataStruct::JobIdle;
   for (int i = 0; i < 6000 && !DcmFrmDataStruct::IsFinalJobState(state); ++i) {
@@ -216,6 +217,39 @@ TEST(DcmMngNames, MachineNumberAndDeletableFolders) {
   for (const Case& c : {Case{"D:\\DcmFramework\\Temp", true}, Case{"D:\\", false}, Case{"D:", false},
                         Case{"D:\\a\\..\\..", false}, Case{"relative\\x", false}, Case{"E:\\\\", false}})
     EXPECT_EQ(HDcmMng::IsDeletableFolder(c.folder), c.deletable) << c.folder;
+}
+
+// The senders' view of the configured servers: defaults, names and lists.
+class DicomAppToolkitTest : public PresetFixture {};
+
+TEST_F(DicomAppToolkitTest, ServersAreChosenByTypeDefaultListAndName) {
+  dicomtest::InstallPlatform();
+  Start();
+  auto service = [](const char* name, int32_t type) {
+    AppDcmRemoteConfig c;
+    std::snprintf(c.service.serviceName, sizeof(c.service.serviceName), "%s", name);
+    c.service.serviceType = type;
+    return c;
+  };
+  HDicomPresetCache::GetInstance().ChangeServerListAndDefaults(
+      {service("Store A", 3), service("Printer", 11), service("Store B", 3)}, {"Store B"});
+  HDicomAppToolkit& kit = HDicomAppToolkit::GetInstance();
+  EXPECT_TRUE(kit.HasDefaultServer(3));
+  EXPECT_FALSE(kit.HasDefaultServer(11));
+  std::vector<DcmFrmDataStruct::DcmRemoteConfig> configs;
+  kit.GetDefaultRemoteConfigs(3, configs);
+  ASSERT_EQ(configs.size(), 1u);
+  EXPECT_STREQ(configs[0].service.serviceName, "Store B");
+  configs.clear();
+  kit.GetRemoteConfigsByName({"Store A", "Printer", "Store A"}, 3, configs);
+  ASSERT_EQ(configs.size(), 2u);
+  EXPECT_STREQ(configs[1].service.serviceName, "Store A");
+  std::vector<std::string> names = {"kept"};
+  EXPECT_EQ(kit.ListServerNames(3, names), 3);
+  EXPECT_EQ(names, (std::vector<std::string>{"kept", "Store A", "Store B"}));
+  // No manager: the commit is refused and the images do not stay behind.
+  DcmFrmDataStruct::DcmID id = DcmFrmDataStruct::DcmID::New();
+  EXPECT_FALSE(kit.CommitTransaction(id, new DcmFileParameterShareData({})));
 }
 
 }  // namespace

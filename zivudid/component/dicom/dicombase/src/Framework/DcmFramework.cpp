@@ -7,6 +7,8 @@
 #include <initializer_list>
 
 #include "zivudid/component/dicom/dicombase/src/DcmPAL/IDcmPAL.h"
+#include "zivudid/component/dicom/dicombase/src/Framework/DcmAppDataManager.h"
+#include "zivudid/component/dicom/dicombase/src/Framework/DcmShareDataBuilder.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmDict.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmItem.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmSequenceOfItems.h"
@@ -137,7 +139,14 @@ DcmMessage DcmPipe::ReceiveMessage() {
 DcmJob::DcmJob(DcmTransaction* owner, std::unique_ptr<DcmConfigParam> config)
     : m_jobId(DcmID::New()), m_owner(owner), m_config(std::move(config)), m_mutual(new DcmMutualParam()) {}
 
-DcmJob::~DcmJob() = default;
+DcmJob::~DcmJob() {
+  if (m_share) m_share->Release();
+}
+
+void DcmJob::HoldShareData(DcmShareData* images) {
+  if (m_share || !images || !images->AddRef()) return;
+  m_share = images;
+}
 
 int32_t DcmJob::GetState() const { return m_mutual->GetJobState(); }
 
@@ -546,6 +555,7 @@ DcmTransaction::DcmTransaction(DcmFrameworkManager* framework, uint32_t pduSize)
 
 DcmTransaction::~DcmTransaction() {
   m_jobs.clear();
+  if (m_images) m_images->Release();
   DcmPALFactory()->ReleaseCriticalSection(m_lock);
 }
 
@@ -607,7 +617,10 @@ bool DcmTransaction::Commit(DcmShareData* images) {
   std::vector<DcmJob*> made;
   {
     Locked l(m_lock);
-    m_images.reset(images);
+    if (m_images) m_images->Release();
+    m_images = nullptr;
+    if (images && images->AddRef()) m_images = images;
+    else delete images;
     if (!m_remotes.empty()) {
       for (const DcmRemoteConfig& r : m_remotes) {
         m_jobs.push_back(std::make_unique<DcmJob>(this, MakeRemoteJobConfig(r)));
@@ -617,6 +630,7 @@ bool DcmTransaction::Commit(DcmShareData* images) {
       m_jobs.push_back(std::make_unique<DcmJob>(this, MakeLocalJobConfig()));
       made.push_back(m_jobs.back().get());
     }
+    for (DcmJob* j : made) j->HoldShareData(m_images);
   }
   for (DcmJob* j : made) m_framework->Post(MSG_NEW_JOB, j);
   return !made.empty();
@@ -748,6 +762,7 @@ void DcmFrameworkManager::Init() {
   }
   m_lock = DcmPALFactory()->CreateCriticalSection();
   m_pipe = std::make_unique<DcmPipe>();
+  m_appData = new DcmAppDataManager();
   m_queues.push_back(std::make_unique<DcmJobQueue>(this, DcmJobQueue::SCU));
   m_queues.push_back(std::make_unique<DcmJobQueue>(this, DcmJobQueue::STORAGE));
   m_queues.push_back(std::make_unique<DcmJobQueue>(this, DcmJobQueue::SCP));
@@ -787,6 +802,9 @@ void DcmFrameworkManager::Uninit() {
   m_queues.clear();
   // Connections of jobs that never ran go with their transactions.
   while (!m_transactions.empty()) DeleteTransaction(m_transactions.back().get());
+  // Trees still being built go with their temporary pixel files.
+  delete m_appData;
+  m_appData = nullptr;
   m_pipe.reset();
   DcmPALFactory()->ReleaseCriticalSection(m_lock);
   m_lock = nullptr;
@@ -1105,6 +1123,18 @@ bool DcmFrameworkManager::Commit(const DcmID& id, DcmShareData* images) {
     }
   }
   return t->Commit(images);
+}
+
+bool DcmFrameworkManager::CommitTree(const DcmID& id, const DcmID& rootNode) {
+  DcmShareData* images = nullptr;
+  if (m_initialized && m_appData) {
+    DcmAppTree* tree = m_appData->DetachTree(rootNode);
+    if (!tree) return false;
+    images = DcmShareDataBuilder::GetInstance().CreateShareData(tree);
+    DeleteAppTree(tree);
+    if (!images) return false;
+  }
+  return Commit(id, images);
 }
 
 bool DcmFrameworkManager::Exists(const DcmID& id) {

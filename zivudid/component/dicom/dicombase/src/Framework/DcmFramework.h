@@ -163,6 +163,8 @@ class DcmJob {
     std::unique_ptr<DcmDataset> report;
   };
   Commitment& CommitmentState() { return m_commitment; }
+  // The job holds one reference to its transaction's images until it goes.
+  void HoldShareData(DcmShareData* images);
 
  private:
   void Announce(int32_t interest);
@@ -171,6 +173,7 @@ class DcmJob {
   DcmTransaction* m_owner;
   std::unique_ptr<DcmConfigParam> m_config;
   std::unique_ptr<DcmMutualParam> m_mutual;
+  DcmShareData* m_share = nullptr;
 };
 
 // A remote service added to a transaction, with the images sent to it.
@@ -194,7 +197,8 @@ class DcmTransaction {
   void AddRemoteConfig(const DcmFrmDataStruct::DcmRemoteConfig& remote) { m_remotes.push_back(remote); }
   // Makes the jobs and hands them to the job process manager: one per remote
   // service (storage jobs send the images), or without remote services one
-  // job for the local service. The transaction owns the images.
+  // job for the local service. The transaction and each job hold a
+  // reference to the images.
   bool Commit(DcmShareData* images);
   std::vector<DcmJob*> Jobs() const;
   bool AllJobsFinal() const;
@@ -205,7 +209,7 @@ class DcmTransaction {
   void ClearNotify();
   bool IsReleased() const { return m_released; }
   void MarkReleased() { m_released = true; }
-  DcmShareData* GetShareData() const { return m_images.get(); }
+  DcmShareData* GetShareData() const { return m_images; }
 
  private:
   std::unique_ptr<DcmConfigParam> MakeLocalJobConfig() const;
@@ -215,7 +219,7 @@ class DcmTransaction {
   uint32_t m_pduSize;
   DcmFrmDataStruct::DcmLocalConfig m_local;
   std::vector<DcmFrmDataStruct::DcmRemoteConfig> m_remotes;
-  std::unique_ptr<DcmShareData> m_images;
+  DcmShareData* m_images = nullptr;  // one reference held
   std::vector<std::unique_ptr<DcmJob>> m_jobs;
   IDcmCriticalSection* m_lock;
   std::vector<std::pair<DcmFrmDataStruct::DcmInfoNotify*, int32_t>> m_listeners;
@@ -288,6 +292,7 @@ class IDcmFrameworkModule {
 };
 
 class DcmJobQueue;
+class DcmAppDataManager;
 
 class DcmFrameworkManager : public IDcmFrameworkModule,
                             public IDcmTransactionCtrl,
@@ -322,6 +327,9 @@ class DcmFrameworkManager : public IDcmFrameworkModule,
   bool AddRemoteConfig(const DcmFrmDataStruct::DcmID& id, const DcmFrmDataStruct::DcmRemoteConfig& c) override;
   bool CommitUnbound(const DcmFrmDataStruct::DcmID& id) override;
   bool Commit(const DcmFrmDataStruct::DcmID& id, DcmShareData* images) override;
+  // Commits the tree under rootNode of the application data trees: it
+  // leaves them and becomes the transaction's images.
+  bool CommitTree(const DcmFrmDataStruct::DcmID& id, const DcmFrmDataStruct::DcmID& rootNode);
   bool Exists(const DcmFrmDataStruct::DcmID& id) override;
   bool ReleaseTransaction(const DcmFrmDataStruct::DcmID& id) override;
   using IDcmTransactionCtrl::RegisterNotify;
@@ -347,6 +355,8 @@ class DcmFrameworkManager : public IDcmFrameworkModule,
   // where an accepted association's C-STORE requests are written.
   std::string GetStorageProviderPath();
   bool IsVerificationProvided();
+  // The trees the application builds; exists between Init and Uninit.
+  DcmAppDataManager* GetAppDataManager() const { return m_appData; }
 
  private:
   DcmFrameworkManager();
@@ -373,6 +383,7 @@ class DcmFrameworkManager : public IDcmFrameworkModule,
   void* m_thread = nullptr;
   std::vector<std::unique_ptr<DcmTransaction>> m_transactions;
   std::vector<std::unique_ptr<DcmJobQueue>> m_queues;
+  DcmAppDataManager* m_appData = nullptr;
 };
 
 // The application's way in.

@@ -8,6 +8,7 @@
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmByteString.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmItem.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmLog/DcmAssert.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmLog/DcmStatus.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmFrameworkLog.h"
 
 namespace DcmToolkit {
@@ -174,4 +175,34 @@ const char* DcmShareData::GetTmpFileName(int32_t compression, uint32_t colortype
   for (size_t i = 0; i < sizeof(kKinds) / sizeof(kKinds[0]); ++i)
     if (kKinds[i].compression == compression) return kNames[i * 4 + (colortype - 1) * 2 + resize].c_str();
   return nullptr;
+}
+
+bool DcmShareData::AddRef() {
+  if (m_refCount == 0xFFFFFFFFu) return false;
+  ++m_refCount;
+  return true;
+}
+
+bool DcmShareData::Release() {
+  if (m_refCount == 0) return false;
+  if (--m_refCount == 0) delete this;
+  return true;
+}
+
+const DcmStatus* DcmShareData::FillDataset(DcmItem& item) {
+  const DcmStatus* result = &DCM_NORMAL;
+  const int32_t images = GetImageCount();
+  for (int32_t i = 0; i < images; ++i) {
+    DcmDataset* ds = GetImageDataset(i);
+    if (!ds) continue;
+    while (ds->Card() > 0) {
+      DcmElement* e = ds->GetElement(0);
+      ds->Remove(e->GetTag());
+      result = &item.Insert(e, false);
+      // An element the item already holds stays with it; the refused one goes.
+      if (*result != DCM_NORMAL) delete e;
+    }
+    delete ds;
+  }
+  return result;
 }

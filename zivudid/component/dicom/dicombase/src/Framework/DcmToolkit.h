@@ -5,6 +5,8 @@
 #include <vector>
 
 class DcmDataset;
+class DcmItem;
+class DcmStatus;
 class IDcmCriticalSection;
 
 namespace DcmToolkit {
@@ -74,6 +76,19 @@ class DcmShareData {
   // colour type (1 colour, 2 grey) and a crop flag, or null for a
   // combination that has none.
   static const char* GetTmpFileName(int32_t compression, uint32_t colortype, uint8_t resize);
+
+  // The transaction and each of its jobs hold one reference; the last
+  // Release deletes the object. False (nothing changes) on a full count
+  // or, for Release, on a count of 0.
+  bool AddRef();
+  bool Release();
+  uint32_t GetRefCount() const { return m_refCount; }
+  // Every image's attributes into item, the first image's element staying
+  // where two carry one tag; the status of the last insertion.
+  const DcmStatus* FillDataset(DcmItem& item);
+
+ private:
+  uint32_t m_refCount = 0;
 };
 
 // The framework's serial stream: persistence of job records.

@@ -59,9 +59,8 @@ class HMultiTree {
     return nullptr;
   }
 
-  // Removes the node with its subtree (the records are not released).
-  static void Erase(Node* node) {
-    while (node->lastChild) Erase(node->lastChild);
+  // Takes the node with its subtree out of its parent's ring of children.
+  static void Unlink(Node* node) {
     Node* parent = node->parent;
     if (parent) {
       if (node->nextSibling == node) {
@@ -73,6 +72,14 @@ class HMultiTree {
         if (parent->lastChild == node) parent->lastChild = prev;
       }
     }
+    node->parent = nullptr;
+    node->nextSibling = nullptr;
+  }
+
+  // Removes the node with its subtree (the records are not released).
+  static void Erase(Node* node) {
+    while (node->lastChild) Erase(node->lastChild);
+    Unlink(node);
     delete node;
   }
 

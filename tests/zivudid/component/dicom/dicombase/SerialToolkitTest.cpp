@@ -1,0 +1,170 @@
+// Framework records in files: their exact bytes, a full round trip, and the
+// records a reader must refuse.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+
+#include "../DicomTestSupport.h"
+#include "zivudid/component/dicom/dicombase/src/Framework/DcmSerialToolkit.h"
+
+using namespace DcmFrmDataStruct;
+
+namespace {
+
+class SerialToolkitTest : public ::testing::Test {
+ protected:
+  void SetUp() override { dicomtest::InstallPlatform(); }
+  // Runs body on a serializer over D:\rec.bin opened in mode.
+  bool With(const char* mode, const std::function<bool(DcmSerialToolkit&)>& body) {
+    IDcmFile* file = DcmPALFactory()->CreateFile();
+    void* h = file->Open("D:\\rec.bin", mode);
+    bool ok = false;
+    if (h) {
+      DcmSerialToolkit s(file, h);
+      ok = body(s);
+      file->Close(h);
+    }
+    DcmPALFactory()->ReleaseFile(file);
+    return ok;
+  }
+  DcmRemoteConfig Sample() {
+    DcmRemoteConfig c;
+    std::strcpy(c.associate.aeTitle, "PACS_ONE");
+    std::strcpy(c.associate.host, "192.168.10.200");
+    c.associate.port = 11112;
+    c.associate.maxPDU = 65536;
+    std::strcpy(c.associate.deviceName, "Archive");
+    c.service.serviceType = 11;
+    std::strcpy(c.service.serviceName, "Film printer");
+    c.service.maxRetries = 2;
+    c.service.intervalSeconds = 20;
+    c.service.timeoutSeconds = 25;
+    c.service.compression = 100;
+    c.service.allowMultiFrame = false;
+    c.service.structuredReporting = true;
+    c.service.secondServiceValue = 3;
+    std::strcpy(c.service.scheduledStationAE, "STATION");
+    DcmPrintServiceParam& p = c.service.print;
+    p.m_printPriority = "MED";
+    p.m_mediumType = "BLUE FILM";
+    p.m_filmDestination = "PROCESSOR";
+    p.m_filmSessionLabel = "Session";
+    p.m_numberOfCopies = 2;
+    p.m_filmOrientation = "LANDSCAPE";
+    p.m_filmSizeID = "14INX17IN";
+    p.m_magnificationType = "CUBIC";
+    p.m_imageDisplayFormat = "STANDARD\\7,10";
+    p.m_ConfigParam.photometricInterpretion = "RGB";
+    p.m_maxDensity = 300;
+    p.m_borderDensity = "BLACK";
+    p.m_trim = "YES";
+    p.m_configurationInformation = "x";
+    return c;
+  }
+  TempRoot m_root;
+};
+
+TEST_F(SerialToolkitTest, RemoteConfigurationRoundTripsWithExactStringBytes) {
+  const DcmRemoteConfig in = Sample();
+  ASSERT_TRUE(With("wb", [&](DcmSerialToolkit& s) { return DcmSerialToolkit::WriteRemoteConfig(s, in); }));
+  const std::string bytes = m_root.ReadFile("D:\\rec.bin");
+  ASSERT_GE(bytes.size(), 8u);
+  EXPECT_EQ(bytes.substr(0, 4), "RECF");
+  uint32_t size = 0;
+  for (int i = 0; i < 4; ++i) size |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[4 + i])) << (8 * i);
+  EXPECT_EQ(size, bytes.size());
+  EXPECT_EQ(bytes.substr(8, 4), "ASSP");
+  EXPECT_NE(bytes.find(std::string("\x03\0\0\0MED\0", 8)), std::string::npos);
+  EXPECT_NE(bytes.find(std::string("\x0D\0\0\0STANDARD\\7,10\0\0\0", 20)), std::string::npos);
+
+  DcmRemoteConfig out;
+  out.service.print.m_acceptedPrintSOPs = 0x1200;
+  ASSERT_TRUE(With("rb", [&](DcmSerialToolkit& s) {
+    return DcmSerialToolkit::ReadRemoteConfig(s, out) && s.Tell() == bytes.size();
+  }));
+  EXPECT_STREQ(out.associate.aeTitle, "PACS_ONE");
+  EXPECT_STREQ(out.associate.host, "192.168.10.200");
+  EXPECT_EQ(out.associate.port, 11112);
+  EXPECT_EQ(out.associate.maxPDU, 65536u);
+  EXPECT_STREQ(out.associate.deviceName, "Archive");
+  EXPECT_EQ(out.service.serviceType, 11);
+  EXPECT_STREQ(out.service.serviceName, "Film printer");
+  EXPECT_EQ(out.service.maxRetries, 2);
+  EXPECT_EQ(out.service.intervalSeconds, 20);
+  EXPECT_EQ(out.service.timeoutSeconds, 25);
+  EXPECT_EQ(out.service.compression, 100);
+  EXPECT_FALSE(out.service.allowMultiFrame);
+  EXPECT_TRUE(out.service.structuredReporting);
+  EXPECT_EQ(out.service.secondServiceValue, 3);
+  EXPECT_STREQ(out.service.scheduledStationAE, "STATION");
+  const DcmPrintServiceParam& p = out.service.print;
+  EXPECT_EQ(p.m_printPriority, "MED");
+  EXPECT_EQ(p.m_mediumType, "BLUE FILM");
+  EXPECT_EQ(p.m_filmDestination, "PROCESSOR");
+  EXPECT_EQ(p.m_filmSessionLabel, "Session");
+  EXPECT_EQ(p.m_numberOfCopies, 2);
+  EXPECT_EQ(p.m_filmOrientation, "LANDSCAPE");
+  EXPECT_EQ(p.m_filmSizeID, "14INX17IN");
+  EXPECT_EQ(p.m_magnificationType, "CUBIC");
+  EXPECT_EQ(p.m_imageDisplayFormat, "STANDARD\\7,10");
+  EXPECT_EQ(p.m_ConfigParam.photometricInterpretion, "RGB");
+  EXPECT_EQ(p.m_maxDensity, 300);
+  EXPECT_EQ(p.m_borderDensity, "BLACK");
+  EXPECT_EQ(p.m_trim, "YES");
+  EXPECT_EQ(p.m_configurationInformation, "x");
+  // Only the low byte is stored.
+  EXPECT_EQ(p.m_acceptedPrintSOPs, 0x1200);
+}
+
+TEST_F(SerialToolkitTest, RecordsOutsideTheirLimitsDoNotReadBack) {
+  const struct {
+    const char* what;
+    std::function<void(DcmRemoteConfig&)> change;
+    bool reads;
+  } cases[] = {
+      {"a film size outside its set", [](DcmRemoteConfig& c) { c.service.print.m_filmSizeID = "9INX9IN"; }, false},
+      {"an unknown trim", [](DcmRemoteConfig& c) { c.service.print.m_trim = "yes"; }, false},
+      {"an empty priority", [](DcmRemoteConfig& c) { c.service.print.m_printPriority.clear(); }, true},
+      {"a 17-character AE title", [](DcmRemoteConfig& c) { std::memset(c.associate.aeTitle, 'A', 17); }, false},
+      {"a 40-character address", [](DcmRemoteConfig& c) { std::memset(c.associate.host, 'h', 40); }, true},
+      {"a 9-character border density", [](DcmRemoteConfig& c) { c.service.print.m_borderDensity = "123456789"; },
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    DcmRemoteConfig in = Sample();
+    c.change(in);
+    ASSERT_TRUE(With("wb", [&](DcmSerialToolkit& s) { return DcmSerialToolkit::WriteRemoteConfig(s, in); }));
+    DcmRemoteConfig out;
+    EXPECT_EQ(With("rb", [&](DcmSerialToolkit& s) { return DcmSerialToolkit::ReadRemoteConfig(s, out); }), c.reads);
+    if (c.reads) {
+      EXPECT_STREQ(out.associate.host, in.associate.host);
+      EXPECT_EQ(out.service.print.m_printPriority, in.service.print.m_printPriority);
+    }
+  }
+  // A framed record whose size does not match its fields is refused, and a
+  // string claiming more bytes than the file holds allocates nothing.
+  const DcmRemoteConfig in = Sample();
+  ASSERT_TRUE(With("wb", [&](DcmSerialToolkit& s) { return DcmSerialToolkit::WriteAssociateParam(s, in.associate); }));
+  std::string bytes = m_root.ReadFile("D:\\rec.bin");
+  bytes[4] = static_cast<char>(bytes[4] + 4);
+  m_root.WriteFile("D:\\rec.bin", bytes + std::string(4, '\0'));
+  DcmAssociateParam out;
+  EXPECT_FALSE(With("rb", [&](DcmSerialToolkit& s) { return DcmSerialToolkit::ReadAssociateParam(s, out); }));
+  m_root.WriteFile("D:\\rec.bin", std::string("ASSP\x40\0\0\0\xF0\xFF\xFF\x7F", 12));
+  EXPECT_FALSE(With("rb", [&](DcmSerialToolkit& s) { return DcmSerialToolkit::ReadAssociateParam(s, out); }));
+}
+
+TEST_F(SerialToolkitTest, TagsBecomeOneValueAndBack) {
+  EXPECT_EQ(TagToULong(DcmTag(0x0041, 0x9002)), 0x00419002u);
+  for (uint32_t v : {0x00000000u, 0x7FE00010u, 0xFFFEE000u, 0x00419002u}) {
+    const DcmTag t = ULongToTag(v);
+    EXPECT_EQ(TagToULong(t), v);
+    EXPECT_EQ(t.GetGroup(), v >> 16);
+  }
+  EXPECT_EQ(DcmPrintValueTexts::ImageDisplayFormat().size(), 52u);
+  EXPECT_STREQ(DcmPrintValueTexts::ImageDisplayFormat().back(), "STANDARD\\10,8");
+}
+
+}  // namespace
