@@ -22,8 +22,8 @@
 
 namespace {
 
-// The exam-mode store's mails for its body-mark preset, by exam mode.
-constexpr int32_t EXAM_MAIL_SAVE_BODYMARK = 27393;
+// The exam-mode store's mails for its body-mark preset, by exam mode (the
+// save mail comes with the page's header).
 constexpr int32_t EXAM_MAIL_RELOAD_BODYMARK = 27490;
 constexpr int32_t EXAM_MAIL_FACTORY_BODYMARK = 27491;
 // Told to whoever shows body marks once the page applied its library.

@@ -12,6 +12,10 @@
 #include "zivudid/component/patient/annotation/HBodyMark.h"
 #include "zivudid/application/preset/HPresetPageParts.h"
 
+// The exam-mode manager's mail that saves an exam mode's body-mark preset
+// (parameter: the exam mode).
+constexpr int32_t EXAM_MAIL_SAVE_BODYMARK = 27393;
+
 class HBodyMarkPresetDlg : public HListPresetPage {
  public:
   enum Control : int32_t {

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "src/kernel/HEnvironmentConfig.h"
+#include "zivudid/component/patient/annotation/HBodyMarkPresetParam.h"
 #include "src/kernel/HInputMails.h"
 #include "src/kernel/HResManager.h"
 #include "zivudid/framework/commontool/HTranslate.h"
@@ -98,6 +99,7 @@ const HPointList& LargeProbeMarkerPicture() {
 }
 
 std::string BodyMarkFolder() {
+  if (const char* configured = BodyMarkConfig().pictureFolder) return configured;
   const char* folder = HEnvironmentConfig::Instance().GetValue("BMKDATAPATH_VET");
   return folder ? folder : "C:\\T7\\app\\bodymark_vet\\";
 }
