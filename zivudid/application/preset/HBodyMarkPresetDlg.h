@@ -32,6 +32,7 @@ class HBodyMarkPresetDlg : public HListPresetPage {
     kLibraryCombo = 32783,
     kNameEdit = 32784,
     kDefault = 32790,
+    kUserDefined = 17158,
     kExamCombo = 17153,
   };
   static constexpr int32_t kNameChars = 18;
