@@ -11,6 +11,8 @@
 #include "src/kernel/HResManager.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/application/preset/HBodyMarkPresetDlg.h"
+#include "zivudid/application/preset/HBodyMarkLibDlgs.h"
+#include "zivudid/application/periapp/player/HFileDialog.h"
 #include "zivudid/application/preset/HCommentPresetDlg.h"
 #include "zivudid/application/preset/HPresetEditorPages.h"
 #include "zivudid/application/preset/HPresetServerMng.h"
@@ -432,6 +434,13 @@ void HZivudidArchitecture::InitPC() {
   SetRestartHandler(&RebootSystem);
   RegisterPresetEditorPages();
   RegisterBodyMarkPresetPage();
+  // The custom body-mark editor exports and loads through the file dialog.
+  SetBodyMarkFileChooser([](bool load, const char* title) {
+    HFileDialog dialog(0, 0, 0, load, "BIN", nullptr, nullptr);
+    dialog.SetTitle(Translate(title));
+    if (dialog.DoModal() != DIALOG_OK) return std::string();
+    return dialog.GetFilePathName().substr(0, HFileDialog::kMaxPath);
+  });
   RegisterCommentPresetPage();
   RegisterSystemPresetPage();
   RegisterBatchUpdatePage();

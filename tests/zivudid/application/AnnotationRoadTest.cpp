@@ -119,6 +119,31 @@ TEST_F(AnnotationRoad, CtrlBLaysTheDogOnTheFrozenImageAndTheKnobTurnsItsMarker) 
   EXPECT_EQ(Layer()->GetDock(0)->Record(0).direction, 9) << "the image keeps the turned marker";
 }
 
+// Where the user left a mark is where the next one stands, also after the
+// program ended: the place goes through the application's temporary data,
+// which keeps it on file.
+TEST_F(AnnotationRoad, AMovedBodyMarkStandsWhereItWasLeftAfterARestart) {
+  ASSERT_TRUE(FreezeAPicture());
+  Key(SDLK_b, kRoadCtrl);
+  ASSERT_NE(Mark(), nullptr);
+  const int32_t x = Mark()->GetX() + 60, y = Mark()->GetY() - 50;
+  // The mark moved as the trackball moves it while it is edited; ending
+  // body-mark mode keeps every mark's place.
+  Mark()->MoveBy(60, -50);
+  Key(SDLK_b, kRoadCtrl);
+  EXPECT_FALSE(Layer()->IsActive());
+
+  app->ReleaseUiSources();
+  StopDisplay();
+  Restart();
+  ASSERT_TRUE(FreezeAPicture());
+  Key(SDLK_b, kRoadCtrl);
+  ASSERT_NE(Mark(), nullptr);
+  EXPECT_EQ(Mark()->BodyMarkId(), 6);
+  EXPECT_EQ(Mark()->GetX(), x);
+  EXPECT_EQ(Mark()->GetY(), y);
+}
+
 TEST_F(AnnotationRoad, CtrlTTypesACommentCtrlADropsAnArrowAndCtrlSemicolonClearsInTurn) {
   ASSERT_TRUE(FreezeAPicture());
   auto* board = dynamic_cast<HCommentBoard*>(FindObjectById(COMMENT_BOARD_ID));

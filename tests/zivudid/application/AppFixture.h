@@ -82,7 +82,9 @@ inline HHeadlessPresenter& ShippedDrivePresenter() {
 // started, as the program starts.
 inline void WithShippedDriveC(const TempRoot& root) {
   static constexpr const char* kFolder = "C:\\Corbanite\\app\\exe\\";
-  std::filesystem::create_directory_symlink(std::string(HALCYRA_BINARY_DIR) + "/root/C", root.Path() + "/C");
+  // Again after a restart: the link made at the first start stays.
+  if (!std::filesystem::exists(root.Path() + "/C"))
+    std::filesystem::create_directory_symlink(std::string(HALCYRA_BINARY_DIR) + "/root/C", root.Path() + "/C");
   std::filesystem::create_directories(root.Path() + "/D");
   LoadResourcePackFrom(kFolder);
   HEnvironmentConfig::Instance().SetFile((std::string(kFolder) + "envconfig.ini").c_str());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "zivudid/application/Gui/HBodyMarkPresetParamImp.h"
 #include "zivudid/application/Gui/HGuiObjectIds.h"
 #include "zivudid/application/Gui/HMeasGUIMsgProcessor.h"
 #include "zivudid/application/Gui/HParamLayer.h"
@@ -44,6 +45,8 @@ HAppLayer::~HAppLayer() {
 void HAppLayer::CreateLayers() {
   m_commentLayer = new HCommentLayer(this, COMMENT_LAYER_ID);
   m_layers[0] = m_commentLayer;
+  // The body marks reach the application's data through its interface.
+  InstallBodyMarkPresetParam();
   m_bodyMarkLayer = new HBodyMarkLayer(this, BODY_MARK_LAYER_ID, nullptr, 0);
   m_layers[1] = m_bodyMarkLayer;
   // Until the display layouts hand their areas over, body marks lie on the

@@ -120,8 +120,13 @@ void HAppPresetSvr4tmpData::OnMail(HMessage& r) {
     case MAIL_APPTEMP_MODIFIED: r.result = m_modified ? 1 : 0; return;
     case MAIL_APPTEMP_SET_BODYMARKS:
       if (const auto* list = reinterpret_cast<const std::vector<HBodyMarkPosiMng::PosiPara>*>(r.data)) {
-        m_bodyMarks = *list;
         m_modified = true;
+        // A moved mark's place is kept on file at once, so that it is still
+        // there after the program ends, however it ends; the same list again
+        // writes nothing.
+        if (*list == m_bodyMarks) return;
+        m_bodyMarks = *list;
+        Save();
       }
       return;
     case MAIL_APPTEMP_GET_BODYMARKS: r.result = reinterpret_cast<intptr_t>(&m_bodyMarks); return;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "zivudid/application/preset/HBodyMarkLibDlgs.h"
 #include "zivudid/application/preset/HExamModeConfigLib.h"
 #include "zivudid/application/preset/HExamModeConfigLibServer.h"
 #include "zivudid/application/preset/HPresetIds.h"
@@ -22,8 +23,8 @@
 
 namespace {
 
-// The exam-mode store's mails for its body-mark preset, by exam mode.
-constexpr int32_t EXAM_MAIL_SAVE_BODYMARK = 27393;
+// The exam-mode store's mails for its body-mark preset, by exam mode (the
+// save mail comes with the page's header).
 constexpr int32_t EXAM_MAIL_RELOAD_BODYMARK = 27490;
 constexpr int32_t EXAM_MAIL_FACTORY_BODYMARK = 27491;
 // Told to whoever shows body marks once the page applied its library.
@@ -86,6 +87,7 @@ HBodyMarkPresetDlg::HBodyMarkPresetDlg(HObject* parent, int32_t objectId, int32_
                                  {kDefault, 700, 220, 100, 41, "Default#04"},
                                  {kMoveUp, 700, 281, 100, 38, "Up#01"},
                                  {kMoveDown, 700, 333, 100, 38, "Down"},
+                                 {kUserDefined, 28, 664, 130, 45, "User-defined"},
                                  {kLoadFactory, 287, 664, 130, 45, "Load Factory"},
                                  {kApply, 672, 664, 130, 45, "Apply"}},
                                 m_buttons);
@@ -248,6 +250,18 @@ bool HBodyMarkPresetDlg::Save() {
 void HBodyMarkPresetDlg::OnOtherClick(int32_t id) {
   if (id == kDefault) {
     ToggleDefault();
+    return;
+  }
+  if (id == kUserDefined) {
+    if (!AskToSave()) return;
+    HBodyMarkCustomEditingDlg::Run(CurrentExamMode());
+    // Marks may have gone from the exam mode's library with their drawings.
+    const int32_t pick = m_libraryCombo->GetCurSel();
+    SelectExamMode(m_examIndex);
+    if (pick >= 0 && pick < m_libraryCombo->GetCount()) {
+      m_libraryCombo->SetCurSel(static_cast<int16_t>(pick));
+      FillAvailable();
+    }
     return;
   }
   // Load Factory: only where the exam mode has factory data, and confirmed.

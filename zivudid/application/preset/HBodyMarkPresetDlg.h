@@ -12,6 +12,10 @@
 #include "zivudid/component/patient/annotation/HBodyMark.h"
 #include "zivudid/application/preset/HPresetPageParts.h"
 
+// The exam-mode manager's mail that saves an exam mode's body-mark preset
+// (parameter: the exam mode).
+constexpr int32_t EXAM_MAIL_SAVE_BODYMARK = 27393;
+
 class HBodyMarkPresetDlg : public HListPresetPage {
  public:
   enum Control : int32_t {
@@ -28,6 +32,7 @@ class HBodyMarkPresetDlg : public HListPresetPage {
     kLibraryCombo = 32783,
     kNameEdit = 32784,
     kDefault = 32790,
+    kUserDefined = 17158,
     kExamCombo = 17153,
   };
   static constexpr int32_t kNameChars = 18;

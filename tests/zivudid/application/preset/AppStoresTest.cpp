@@ -8,6 +8,8 @@
 #include "support/RunProgram.h"
 #include "support/TempRoot.h"
 #include "PresetFixture.h"
+#include "src/kernel/HUiObjectIds.h"
+#include "zivudid/application/Gui/HBodyMarkPresetParamImp.h"
 #include "zivudid/application/preset/HAppTempStore.h"
 #include "zivudid/application/preset/HExamModeStore.h"
 #include "zivudid/application/preset/HExamPodMap.h"
@@ -192,6 +194,44 @@ TEST_F(AppStores, MailsSetTheDataAndItSurvivesARestart) {
   sender.SendMail(APP_TEMP_STORE_ID, MAIL_APPTEMP_SET_FUNCTION_IDS, 0, reinterpret_cast<intptr_t>(&none));
   EXPECT_TRUE(app.GetFunctionIds().empty());
   EXPECT_EQ(sender.SendMail(APP_TEMP_STORE_ID, MAIL_APPTEMP_MODIFIED, 0, 0), 1);
+}
+
+// The body-mark layer's placements through the application's interface:
+// on file as soon as they are saved (the program may end any way), back
+// after a restart in their order, and nothing moves while the application
+// says it is not up.
+TEST_F(AppStores, BodyMarkPlacementsSavedThroughTheInterfaceAreOnFileAtOnce) {
+  struct App : HObject {
+    App() : HObject(nullptr, APPLICATION_OBJECT_ID) {}
+    void OnMail(HMessage& r) override { r.result = r.mailId == APP_MAIL_IS_PRESENT ? present : 0; }
+    intptr_t present = 1;
+  } application;
+  HBodyMarkPresetParamInterfaceImp imp;
+  const HBodyMarkPresetParamInterface::Placements saved = {{12, 0, -30, 40}, {0, 1, 500, 7}};
+  std::string file;
+  {
+    StoresRoot mng;
+    file = Psd(*mng.app);
+    imp.SavePlacements(saved);
+    EXPECT_NE(Psd(*mng.app), file) << "written at once";
+    file = Psd(*mng.app);
+    imp.SavePlacements(saved);
+    EXPECT_EQ(Psd(*mng.app), file);
+    application.present = 0;
+    imp.SavePlacements({});
+    EXPECT_EQ(mng.app->GetBodyMarkPositions(), saved) << "switched off: nothing is saved";
+    application.present = 1;
+  }
+  StoresRoot again;
+  HBodyMarkPresetParamInterface::Placements list = {{9, 9, 9, 9}};
+  application.present = 0;
+  imp.LoadPlacements(list);
+  EXPECT_EQ(list.size(), 1u) << "switched off: the list stays";
+  application.present = 1;
+  imp.LoadPlacements(list);
+  EXPECT_EQ(list, saved) << "only the stored records, in their order";
+  ASSERT_NE(imp.GetStoredPlacements(), nullptr);
+  EXPECT_EQ(imp.GetStoredPlacements(), &again.app->GetBodyMarkPositions());
 }
 
 TEST_F(AppStores, BodyMarkRowsWithoutAllFourColumnsAreDropped) {

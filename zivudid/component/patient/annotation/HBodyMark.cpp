@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "src/kernel/HEnvironmentConfig.h"
+#include "zivudid/component/patient/annotation/HBodyMarkPresetParam.h"
 #include "src/kernel/HInputMails.h"
 #include "src/kernel/HResManager.h"
 #include "zivudid/framework/commontool/HTranslate.h"
@@ -97,7 +98,17 @@ const HPointList& LargeProbeMarkerPicture() {
   return picture;
 }
 
+void AppendPicturePoints(HSinglePtn* pattern, const HPointList& p, int32_t left, int32_t top) {
+  std::vector<HPatternPoint> points;
+  points.reserve(static_cast<size_t>(HPointListPicture::Count(p)));
+  for (int32_t i = 0; i < HPointListPicture::Count(p); ++i)
+    points.push_back({static_cast<int16_t>(left + HPointListPicture::X(p, i)),
+                      static_cast<int16_t>(top + HPointListPicture::Y(p, i))});
+  pattern->AppendPoints(points.data(), static_cast<int32_t>(points.size()));
+}
+
 std::string BodyMarkFolder() {
+  if (const char* configured = BodyMarkConfig().pictureFolder) return configured;
   const char* folder = HEnvironmentConfig::Instance().GetValue("BMKDATAPATH_VET");
   return folder ? folder : "C:\\T7\\app\\bodymark_vet\\";
 }
@@ -621,13 +632,7 @@ void HBodyMarkCtrl::MakePicture(HBodyMarkDef* def) {
   const int32_t w = HPointListPicture::Width(p), h = HPointListPicture::Height(p);
   // Relative to the control; the pattern's points are screen positions.
   m_picture = new HSinglePtn(this, -1, (HBodyMarkGeometry::kWidth - w) / 2, (HBodyMarkGeometry::kHeight - h) / 2, w, h);
-  const int32_t left = m_picture->GetX(), top = m_picture->GetY();
-  std::vector<HPatternPoint> points;
-  points.reserve(static_cast<size_t>(HPointListPicture::Count(p)));
-  for (int32_t i = 0; i < HPointListPicture::Count(p); ++i)
-    points.push_back({static_cast<int16_t>(left + HPointListPicture::X(p, i)),
-                      static_cast<int16_t>(top + HPointListPicture::Y(p, i))});
-  m_picture->AppendPoints(points.data(), static_cast<int32_t>(points.size()));
+  AppendPicturePoints(m_picture, p, m_picture->GetX(), m_picture->GetY());
   m_picture->SetColor(0xFFFFFF);
 }
 

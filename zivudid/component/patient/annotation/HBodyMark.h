@@ -116,6 +116,10 @@ const HPointList& BodyMarkPlaceholderPicture();  // 56 x 70
 const HPointList& ProbeMarkerPicture();          // 16 x 16, 51 points
 const HPointList& LargeProbeMarkerPicture();     // the same points on 64 x 64
 
+// Puts a picture's points into a pattern with the picture's top-left corner
+// at the screen point (left, top).
+void AppendPicturePoints(HSinglePtn* pattern, const HPointList& picture, int32_t left, int32_t top);
+
 // The body-mark folder (setting "BMKDATAPATH_VET").
 std::string BodyMarkFolder();
 

@@ -5,6 +5,7 @@
 
 #include "src/kernel/HInputMails.h"
 #include "zivudid/component/patient/annotation/HAnnotationFile.h"
+#include "zivudid/component/patient/annotation/HBodyMarkPresetParam.h"
 #include "zivudid/peripheral/file/HDataSet.h"
 #include "src/kernel/HMail.h"
 #include "src/kernel/HProjectOption.h"
@@ -90,6 +91,12 @@ void HBodyMarkDock::MarkPosition(int32_t slot, int32_t& x, int32_t& y) const {
     m_positions->GetPosition(m_positionKey, slot, w, h, x, y);
   else
     HBodyMarkPosiMng::DefaultPosition(m_positionKey, slot, w, h, x, y);
+  // A kept place whose corner lies off the image area (another layout, a
+  // damaged file) is not used.
+  if (HBodyMarkPresetParamInterface* param = BodyMarkConfig().param; param && m_positions) {
+    const HBodyMarkPoint corner{static_cast<int16_t>(GetX() + x), static_cast<int16_t>(GetY() + y)};
+    if (!param->IsInImageArea(corner)) HBodyMarkPosiMng::DefaultPosition(m_positionKey, slot, w, h, x, y);
+  }
   // A position kept from a larger area is brought back inside this one.
   if (x >= w || y >= h || x < 0 || y < 0) {
     x = w - 100;
@@ -200,6 +207,7 @@ HBodyMarkLayer::HBodyMarkLayer(HObject* parent, int32_t id, HObject* control, in
     : HLayer(parent, id), m_control(control), m_flags(flags) {
   SetMouseTransparent(true);
   SubscribeMail(BODYMARK_MAIL_TOGGLE, ANY_SENDER);
+  if (HBodyMarkPresetParamInterface* param = BodyMarkConfig().param) param->Init();
 }
 
 HBodyMarkLayer::~HBodyMarkLayer() {

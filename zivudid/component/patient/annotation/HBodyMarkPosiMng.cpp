@@ -1,6 +1,6 @@
 #include "zivudid/component/patient/annotation/HBodyMarkPosiMng.h"
 
-#include "src/kernel/HObject.h"
+#include "zivudid/component/patient/annotation/HBodyMarkPresetParam.h"
 
 void HBodyMarkPosiMng::DefaultPosition(int32_t key, int32_t slot, int32_t w, int32_t h, int32_t& x, int32_t& y) {
   auto in = [key](std::initializer_list<int32_t> keys) {
@@ -45,12 +45,9 @@ void HBodyMarkPosiMng::SetPosition(int32_t key, int32_t slot, int32_t x, int32_t
 }
 
 void HBodyMarkPosiMng::Reload() {
-  HObject asker;
-  const intptr_t r = asker.SendMail(APP_TEMP_STORE_ID, BODYMARK_MAIL_GET_POSITIONS, 0, 0);
-  if (const auto* list = reinterpret_cast<const std::vector<PosiPara>*>(r)) m_list = *list;
+  if (HBodyMarkPresetParamInterface* param = BodyMarkConfig().param) param->LoadPlacements(m_list);
 }
 
 void HBodyMarkPosiMng::Save() const {
-  HObject asker;
-  asker.SendMail(APP_TEMP_STORE_ID, BODYMARK_MAIL_SET_POSITIONS, 0, reinterpret_cast<intptr_t>(&m_list));
+  if (HBodyMarkPresetParamInterface* param = BodyMarkConfig().param) param->SavePlacements(m_list);
 }

@@ -1,8 +1,9 @@
 #pragma once
 // Remembered body-mark positions: where the body mark of a slot was last
-// placed in an area of a layout key, kept in the application's temporary
-// data store (object 2897) so that a mark laid again in the same kind of
-// area stands where the user last put it.
+// placed in an area of a layout key, kept through the component's preset
+// interface in the application's temporary data store (object 2897) so that
+// a mark laid again in the same kind of area stands where the user last put
+// it, also after a restart.
 #include <cstdint>
 #include <vector>
 
@@ -18,6 +19,7 @@ class HBodyMarkPosiMng {
     int32_t ctrlindex = 0;  // the slot
     int16_t xposi = 0;      // top-left corner relative to the dock
     int16_t yposi = 0;
+    friend bool operator==(const PosiPara&, const PosiPara&) = default;
   };
 
   // The stored position of (key, slot), else its default in a dock of that

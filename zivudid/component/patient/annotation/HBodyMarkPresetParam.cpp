@@ -1,0 +1,6 @@
+#include "zivudid/component/patient/annotation/HBodyMarkPresetParam.h"
+
+HBodyMarkConfig& BodyMarkConfig() {
+  static HBodyMarkConfig config;
+  return config;
+}
