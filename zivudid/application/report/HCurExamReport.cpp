@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "zivudid/application/report/HReportDataManager.h"
+#include "zivudid/application/report/HReportDataProvider.h"
 #include "zivudid/component/measure/HDBInterface.h"
 #include "zivudid/component/measure/HDBMeasManage.h"
 #include "zivudid/component/measure/model/HMeasQualifier.h"
@@ -67,13 +69,6 @@ void AddRow(HTableGlyph* table, const std::vector<std::pair<double, std::string>
 // The file type of the program's own single-frame image files.
 constexpr int32_t kOwnStillFileType = 1;
 
-// A number as its unit shows it; other values print as stored.
-std::string ValueText(const HMeasRowData& row) {
-  if (row.value.empty()) return "-";
-  if (row.dataType == MEAS_TYPE_FLOAT) return FormatFloatString(row.number, GetUnitDecimals(row.unit));
-  return row.value;
-}
-
 // One line per item and qualifier, with the value its selection names, and
 // for an obstetric item the age and due date that value gives.
 void ReadMeasuredValues(HDBMeasManage& meas, std::vector<HReportValueRow>& out) {
@@ -100,7 +95,7 @@ void ReadMeasuredValues(HDBMeasManage& meas, std::vector<HReportValueRow>& out) 
       label = item;
     }
     if (!key.second.empty()) label += " (" + key.second + ")";
-    out.push_back({label, ValueText(*shown), GetUnitName(shown->unit), key.first});
+    out.push_back({label, ReportValueText(*shown), GetUnitName(shown->unit), key.first});
     HMeasQualifier q;
     q.SetText(key.second);
     HDBIntData ga;
@@ -219,7 +214,7 @@ class HExamValueProvider : public HReportDataProviderInterface {
 // bold across the table, its value rows with their cells' widths.
 class HExamTableLayout : public HReportLayoutInterface {
  public:
-  HExamTableLayout(HExamValueProvider* provider, HTableGlyph* table) : HReportLayoutInterface(0, 0), m_table(table) {
+  HExamTableLayout(HReportDataProviderInterface* provider, HTableGlyph* table) : HReportLayoutInterface(0, 0), m_table(table) {
     m_provider = provider;
     m_printParser = true;
   }
@@ -262,9 +257,18 @@ class HExamTableLayout : public HReportLayoutInterface {
 // when the template lays out no row.
 bool AddTemplateValues(HGlyphDocument* doc, const HCurExamReportData& data) {
   const std::string path = data.templatePath.empty() ? ExamReportTemplatePath(data.examTypeCode) : data.templatePath;
-  HExamValueProvider provider(data);
+  HExamValueProvider standIn(data);
+  std::unique_ptr<HOBReportDataProvider> ob;
+  HReportDataProviderInterface* provider = &standIn;
+  if (data.reportData && data.reportData->GetDataSource()) {
+    HReportDataManager& manager = *data.reportData;
+    ob = std::make_unique<HOBReportDataProvider>(
+        manager.GetTemplate(), BuildReportPageData(manager.GetTemplate(), manager.GetDataStore()),
+        manager.GetDataSource(), manager.GetCurrentFetus(), manager.GetSeriesIndex());
+    provider = ob.get();
+  }
   HTableGlyph* table = AddTable(doc);
-  HExamTableLayout layout(&provider, table);
+  HExamTableLayout layout(provider, table);
   HReportParser* parser = layout.CreateParser(&layout, path.c_str());
   // The title row repeats on every sheet the table runs onto.
   if (HRowNodeList* title = parser->FindTitleRow(1)) {
@@ -283,6 +287,7 @@ bool AddTemplateValues(HGlyphDocument* doc, const HCurExamReportData& data) {
 }  // namespace
 
 namespace {
+constexpr int32_t kObExamType = 0;
 constexpr const char* kTemplateFolder = "C:\\Corbanite\\app\\exe\\Template\\";
 }  // namespace
 
@@ -292,7 +297,8 @@ std::string ExamReportTemplatePath(int32_t examType) {
   return std::string(kTemplateFolder) + name;
 }
 
-bool ReadExamModeReportTemplate(int32_t examMode, std::string& path, std::vector<HReportStudyGroup>& studies) {
+bool ReadExamModeReportTemplate(int32_t examMode, std::string& path, std::vector<HReportStudyGroup>& studies,
+                                std::unique_ptr<HReportTemplate>* chosenOut) {
   HMeasPresetInfoAccessor* presets = GetMeasPresetInfoAccessorHolder().Get();
   if (!presets || examMode < 0) return false;
   const std::string key = ExamReportTemplateId(examMode);
@@ -311,6 +317,7 @@ bool ReadExamModeReportTemplate(int32_t examMode, std::string& path, std::vector
       for (int32_t j = 0; j < study->GetChildCount(); ++j) group.itemIds.push_back(study->GetChild(j)->GetMeasId());
       studies.push_back(std::move(group));
     }
+  if (chosenOut) *chosenOut = std::move(chosen);
   return true;
 }
 
@@ -331,8 +338,18 @@ HCurExamReportData ReadCurrentExamReport(HPatientManager& patients) {
   data.examType = GetExamTypeAbbrev(record.series->TAG_ExamType);
   data.examTypeCode = record.series->TAG_ExamType;
   data.examMode = record.series->TAG_ExamMode;
-  ReadExamModeReportTemplate(data.examMode, data.templatePath, data.templateStudies);
-  if (HDBMeasManage* meas = patients.GetMeasDatabase()) ReadMeasuredValues(*meas, data.values);
+  std::unique_ptr<HReportTemplate> chosen;
+  ReadExamModeReportTemplate(data.examMode, data.templatePath, data.templateStudies, &chosen);
+  if (HDBMeasManage* meas = patients.GetMeasDatabase()) {
+    ReadMeasuredValues(*meas, data.values);
+    if (data.examTypeCode == kObExamType) {
+      auto manager = std::make_shared<HReportDataManager>(record.basic->TAG_PatientIndex, record.study->TAG_StudyIndex,
+                                                          record.series->TAG_SeriesIndex);
+      manager->SetTemplate(std::move(chosen));
+      manager->OpenCurrentExam(meas);
+      data.reportData = std::move(manager);
+    }
+  }
   data.coverPicture = FirstSavedStill(record);
   return data;
 }

@@ -10,6 +10,8 @@
 
 class HGlyphDocument;
 class HPatientManager;
+class HReportDataManager;
+class HReportTemplate;
 
 struct HReportValueRow {
   std::string item;
@@ -39,6 +41,10 @@ struct HCurExamReportData {
   std::string templatePath;
   std::vector<HReportStudyGroup> templateStudies;
   std::vector<HReportValueRow> values;
+  // An obstetric exam's report data (the running exam's values inside the
+  // report's own transaction, and its template), which the OB provider
+  // answers the template from.
+  std::shared_ptr<HReportDataManager> reportData;
   // System path of the cover picture; empty for none.
   std::string coverPicture;
 };
@@ -51,7 +57,8 @@ std::string ExamReportTemplatePath(int32_t examType);
 // The layout (system path) and the studies of the report template an exam
 // mode names in its presets; false when there is none or its file name
 // leaves the template folder.
-bool ReadExamModeReportTemplate(int32_t examMode, std::string& path, std::vector<HReportStudyGroup>& studies);
+bool ReadExamModeReportTemplate(int32_t examMode, std::string& path, std::vector<HReportStudyGroup>& studies,
+                                std::unique_ptr<HReportTemplate>* chosenOut = nullptr);
 
 // Title, the patient table, the values table (laid out by the exam type's
 // report template: its study groups and rows in its order; in a plain table
