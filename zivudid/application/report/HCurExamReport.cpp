@@ -343,7 +343,7 @@ HCurExamReportData ReadCurrentExamReport(HPatientManager& patients) {
   if (HDBMeasManage* meas = patients.GetMeasDatabase()) {
     ReadMeasuredValues(*meas, data.values);
     if (data.examTypeCode == kObExamType) {
-      auto manager = std::make_shared<HReportDataManager>(record.basic->TAG_PatientIndex, record.study->TAG_StudyIndex,
+      auto manager = std::make_shared<HReportDataManager>(nullptr, record.basic->TAG_PatientIndex, record.study->TAG_StudyIndex,
                                                           record.series->TAG_SeriesIndex);
       manager->SetTemplate(std::move(chosen));
       manager->OpenCurrentExam(meas);

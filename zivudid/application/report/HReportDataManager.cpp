@@ -1,17 +1,12 @@
 #include "zivudid/application/report/HReportDataManager.h"
 
 #include "zivudid/component/measure/HDBInterface.h"
-#include "zivudid/component/patient/database/HDBManage.h"
+#include "zivudid/component/patient/HPatientArchives.h"
 #include "zivudid/component/report/presets/HReportTemplate.h"
 
-namespace {
-// The alias the archive's measurement database is attached under while its
-// rows are copied.
-constexpr const char* kHistoryAlias = "Hist_DB";
-}  // namespace
-
-HReportDataManager::HReportDataManager(int32_t patientIndex, int32_t studyIndex, int32_t seriesIndex)
-    : m_patientIndex(patientIndex), m_studyIndex(studyIndex), m_seriesIndex(seriesIndex) {}
+HReportDataManager::HReportDataManager(HPatientArchives* archives, int32_t patientIndex, int32_t studyIndex,
+                                       int32_t seriesIndex)
+    : m_archives(archives), m_patientIndex(patientIndex), m_studyIndex(studyIndex), m_seriesIndex(seriesIndex) {}
 
 HReportDataManager::~HReportDataManager() {
   if (m_current && m_current->IsInTransaction()) m_current->Rollback();
@@ -50,32 +45,24 @@ HDBManage* HReportDataManager::PrepareBackupStore() {
   return m_backup->GetEngine();
 }
 
-bool HReportDataManager::OpenHistoryExam(const std::string& archiveDatabase, int32_t seriesIndex) {
+bool HReportDataManager::OpenHistoryExam(int32_t seriesIndex) {
   m_source.reset();
   m_history.reset();
   m_seriesIndex = seriesIndex;
+  if (!m_archives || !m_archives->GetSession()) return false;
+  HPatientRecord record;
+  m_archives->LoadSeries(seriesIndex, record);
+  record.series->TAG_SeriesIndex = seriesIndex;
   MeasPatientInfo info;
   info.patientIndex = m_patientIndex;
   info.studyIndex = m_studyIndex;
   info.seriesIndex = seriesIndex;
+  info.examType = record.series->TAG_ExamType;
+  info.examMode = record.series->TAG_ExamMode;
   auto store = std::make_unique<HDBMeasManage>(info, HDBMeasManage::kHistoryTable, nullptr);
-  HDBManage* engine = store->GetEngine();
-  // The archive's path is bound, never spliced into the statement.
-  if (!engine || engine->Attach(archiveDatabase.c_str(), kHistoryAlias) != 0) return false;
-  bool copied = false;
-  if (HDBStatement* copy = engine->Prepare(
-          "INSERT INTO TempHistTable SELECT * FROM Hist_DB.HistMeasTable WHERE TAG_SeriesIndex = ?;", -1, true)) {
-    copied = copy->BindInt(1, seriesIndex) == 0;
-    if (copied) {
-      copy->Execute();
-      copied = copy->IsValid();
-    }
-    // Finalized before the detach, which an open statement would block.
-    copy->Finalize();
-    delete copy;
-  }
-  engine->Detach(kHistoryAlias);
-  if (!copied) return false;
+  if (!m_archives->GetExamTable()->OpenHistoryDatabase(record, store->GetEngine(), HDBMeasManage::kHistoryTable,
+                                                       true))
+    return false;
   m_history = std::move(store);
   m_source = std::make_unique<HDBInterface>(m_history.get(), -1);
   return true;

@@ -11,11 +11,14 @@
 #include "zivudid/component/measure/HDBMeasManage.h"
 
 class HDBInterface;
+class HPatientArchives;
 class HReportTemplate;
 
 class HReportDataManager {
  public:
-  HReportDataManager(int32_t patientIndex, int32_t studyIndex, int32_t seriesIndex);
+  // The archive holds the exam's patient; it is not owned and may be none
+  // for a report of the running exam alone.
+  HReportDataManager(HPatientArchives* archives, int32_t patientIndex, int32_t studyIndex, int32_t seriesIndex);
   // Unsaved edits of the running exam are rolled back.
   virtual ~HReportDataManager();
   HReportDataManager(const HReportDataManager&) = delete;
@@ -24,10 +27,10 @@ class HReportDataManager {
   // The running exam's store becomes the data source; the first call on a
   // store with no open transaction prepares the backup store and begins one.
   HDBInterface* OpenCurrentExam(HDBMeasManage* running);
-  // Copies the rows of one series from the archive's measurement database
-  // (a host file) into a store of its own, which becomes the data source.
-  // False (and no data source) when the archive cannot be read.
-  bool OpenHistoryExam(const std::string& archiveDatabase, int32_t seriesIndex);
+  // Copies the rows of one series from the archive's history table into a
+  // store of its own, which becomes the data source. False (and no data
+  // source) without an archive or when its rows cannot be read.
+  bool OpenHistoryExam(int32_t seriesIndex);
   // Each call leaves an empty backup store.
   HDBManage* PrepareBackupStore();
 
@@ -51,6 +54,7 @@ class HReportDataManager {
   std::unique_ptr<HDBMeasManage> m_backup;
   std::unique_ptr<HDBInterface> m_backupSource;
   bool m_backupPending = true;
+  HPatientArchives* m_archives;
   int32_t m_fetus = 1;
   int32_t m_patientIndex;
   int32_t m_studyIndex;

@@ -16,6 +16,7 @@
 #include "zivudid/component/measure/HDBInterface.h"
 #include "zivudid/component/measure/model/HMeasQualifier.h"
 #include "zivudid/component/patient/HDBHostImp.h"
+#include "zivudid/component/patient/HPatientArchives.h"
 #include "zivudid/component/report/presets/HReportItems.h"
 #include "zivudid/component/report/presets/HReportTemplate.h"
 #include "zivudid/framework/commontool/HTranslate.h"
@@ -33,16 +34,14 @@ std::string RightSide() {
   return q.GetText();
 }
 
-// The archive's measurement table with two exams of one patient: series 7
-// (the fixture's) and series 8, whose rows must not come along.
+// The archive's history rows of two exams of one patient: series 7 (the
+// fixture's) and series 8, whose rows must not come along.
 std::string ArchiveScript() {
-  std::string sql =
-      "CREATE TABLE HistMeasTable (TAG_PatientIndex INTEGER, TAG_StudyIndex INTEGER, TAG_SeriesIndex INTEGER, "
-      "Category INTEGER, StudyId INTEGER, StudyGUId TEXT, MeasId INTEGER, MeasGUId TEXT, Qualifier TEXT, "
-      "DataId INTEGER, DataGUId TEXT, DataItemId INTEGER, ResultNo INTEGER DEFAULT 0, Value TEXT, "
-      "Edit INTEGER DEFAULT 0, Unit INTEGER, DataType INTEGER, Valid INTEGER DEFAULT 1, ScanMode INTEGER);\n";
+  std::string sql;
   auto row = [&](int32_t series, int32_t item, int32_t resultNo, const char* value, const std::string& q) {
-    sql += "INSERT INTO HistMeasTable VALUES (3, 5, " + std::to_string(series) + ", 18, 0, '', 2001, '', '" + q +
+    sql += "INSERT INTO HistMeasTable (TAG_PatientIndex, TAG_StudyIndex, TAG_SeriesIndex, Category, StudyId, "
+           "StudyGUId, MeasId, MeasGUId, Qualifier, DataId, DataGUId, DataItemId, ResultNo, Value, Edit, Unit, "
+           "DataType, Valid, ScanMode) VALUES (3, 5, " + std::to_string(series) + ", 18, 0, '', 2001, '', '" + q +
            "', " + std::to_string(item) + ", '', 0, " + std::to_string(resultNo) + ", '" + value + "', 0, " +
            std::to_string(kUnit) + ", 0, 2, -1);\n";
   };
@@ -73,7 +72,9 @@ class ReportDataTest : public ::testing::Test {
   void SetUp() override {
     // The database layer maps system paths through the program's host.
     InstallDatabaseHost();
-    std::filesystem::create_directories(std::filesystem::path(root.Host(kArchive)).parent_path());
+    std::filesystem::create_directories(root.Host(kFolder));
+    archives = std::make_unique<HPatientArchives>(kFolder);
+    ASSERT_TRUE(archives->Open(nullptr));
     SqliteShell shell(root.Host(kArchive));
     shell.Run(ArchiveScript());
     shell.Quit();
@@ -84,20 +85,22 @@ class ReportDataTest : public ::testing::Test {
   }
   std::unique_ptr<HOBReportDataProvider> OpenProvider(HReportDataManager& manager) {
     manager.SetTemplate(ObTemplate());
-    if (!manager.OpenHistoryExam(kArchive, 7)) return nullptr;
+    if (!manager.OpenHistoryExam(7)) return nullptr;
     return std::make_unique<HOBReportDataProvider>(manager.GetTemplate(),
                                                    BuildReportPageData(manager.GetTemplate(), manager.GetDataStore()),
                                                    manager.GetDataSource(), 1, 7);
   }
 
   // A quote in the folder name: the path is bound, not spliced.
-  static constexpr const char* kArchive = "D:\\O'Hara Clinic\\PatientMeas.db";
+  static constexpr const char* kFolder = "D:\\O'Hara Clinic";
+  static constexpr const char* kArchive = "D:\\O'Hara Clinic\\PATIENTINFO.UDB";
   TempRoot root;
+  std::unique_ptr<HPatientArchives> archives;
 };
 
 TEST_F(ReportDataTest, AHistoryExamCopiesExactlyItsSeriesFromTheArchive) {
-  HReportDataManager manager(3, 5, 7);
-  ASSERT_TRUE(manager.OpenHistoryExam(kArchive, 7));
+  HReportDataManager manager(archives.get(), 3, 5, 7);
+  ASSERT_TRUE(manager.OpenHistoryExam(7));
   ASSERT_NE(manager.GetDataSource(), nullptr);
   std::vector<HMeasRowData> rows;
   manager.GetHistoryStore()->ReadAllRows(rows);
@@ -107,7 +110,7 @@ TEST_F(ReportDataTest, AHistoryExamCopiesExactlyItsSeriesFromTheArchive) {
     EXPECT_NE(r.dataId, kBd) << "series 8's row came along";
   }
   // Reopening replaces the copy rather than adding to it.
-  ASSERT_TRUE(manager.OpenHistoryExam(kArchive, 8));
+  ASSERT_TRUE(manager.OpenHistoryExam(8));
   rows.clear();
   manager.GetHistoryStore()->ReadAllRows(rows);
   EXPECT_EQ(rows.size(), 2u);
@@ -116,17 +119,22 @@ TEST_F(ReportDataTest, AHistoryExamCopiesExactlyItsSeriesFromTheArchive) {
   EXPECT_NE(peer.Run("BEGIN EXCLUSIVE; SELECT 'locked-ok'; COMMIT;").find("locked-ok"), std::string::npos);
 }
 
-TEST_F(ReportDataTest, AnArchiveThatCannotBeReadLeavesNoDataSource) {
-  HReportDataManager manager(3, 5, 7);
-  EXPECT_FALSE(manager.OpenHistoryExam("D:\\Missing\\PatientMeas.db", 7));
-  EXPECT_EQ(manager.GetDataSource(), nullptr);
-  root.WriteFile("D:\\Broken\\PatientMeas.db", "not a database at all, just text");
-  EXPECT_FALSE(manager.OpenHistoryExam("D:\\Broken\\PatientMeas.db", 7));
+TEST_F(ReportDataTest, WithoutAReadableArchiveThereIsNoDataSource) {
+  HReportDataManager none(nullptr, 3, 5, 7);
+  EXPECT_FALSE(none.OpenHistoryExam(7));
+  EXPECT_EQ(none.GetDataSource(), nullptr);
+  // The archive's file replaced by one that is no database.
+  HPatientArchives broken("D:\\Broken");
+  std::filesystem::create_directories(root.Host("D:\\Broken"));
+  ASSERT_TRUE(broken.Open(nullptr));
+  root.WriteFile("D:\\Broken\\PATIENTINFO.UDB", std::string(4096, 'x'));
+  HReportDataManager manager(&broken, 3, 5, 7);
+  EXPECT_FALSE(manager.OpenHistoryExam(7));
   EXPECT_EQ(manager.GetDataSource(), nullptr);
 }
 
 TEST_F(ReportDataTest, TheItemTreeFollowsTheTemplatesStudiesThenItemsOfNoStudy) {
-  HReportDataManager manager(3, 5, 7);
+  HReportDataManager manager(archives.get(), 3, 5, 7);
   auto provider = OpenProvider(manager);
   ASSERT_NE(provider, nullptr);
   std::vector<ReportItemNode> tree;
@@ -143,7 +151,7 @@ TEST_F(ReportDataTest, TheItemTreeFollowsTheTemplatesStudiesThenItemsOfNoStudy) 
 }
 
 TEST_F(ReportDataTest, TheObProviderAnswersItsTagTable) {
-  HReportDataManager manager(3, 5, 7);
+  HReportDataManager manager(archives.get(), 3, 5, 7);
   auto provider = OpenProvider(manager);
   ASSERT_NE(provider, nullptr);
   const std::string unit = GetUnitName(kUnit);
@@ -194,7 +202,7 @@ TEST_F(ReportDataTest, TheObProviderAnswersItsTagTable) {
 }
 
 TEST_F(ReportDataTest, TheObProviderAnswersItsConditionTable) {
-  HReportDataManager manager(3, 5, 7);
+  HReportDataManager manager(archives.get(), 3, 5, 7);
   auto provider = OpenProvider(manager);
   ASSERT_NE(provider, nullptr);
   const struct {
@@ -246,7 +254,7 @@ TEST(ReportCurrentExam, EndingWithoutSaveLeavesTheRows) {
   live.ReadAllRows(before);
   ASSERT_FALSE(before.empty());
   {
-    HReportDataManager manager(0, 0, 0);
+    HReportDataManager manager(nullptr, 0, 0, 0);
     HDBInterface* source = manager.OpenCurrentExam(&live);
     ASSERT_NE(source, nullptr);
     EXPECT_TRUE(live.IsInTransaction());
@@ -270,7 +278,7 @@ TEST(ReportCurrentExam, EndingWithoutSaveLeavesTheRows) {
 TEST(ReportCurrentExam, AnOpenTransactionIsNeitherNestedNorBackedUp) {
   HDBMeasManage live(MeasPatientInfo{}, HDBMeasManage::kHistoryTable, nullptr);
   ASSERT_TRUE(live.BeginTransaction());
-  HReportDataManager manager(0, 0, 0);
+  HReportDataManager manager(nullptr, 0, 0, 0);
   ASSERT_NE(manager.OpenCurrentExam(&live), nullptr);
   EXPECT_EQ(manager.GetBackupStore(), nullptr);
   // Each preparation leaves an empty backup store.
