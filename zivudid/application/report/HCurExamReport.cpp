@@ -321,6 +321,55 @@ bool ReadExamModeReportTemplate(int32_t examMode, std::string& path, std::vector
   return true;
 }
 
+namespace {
+
+// The exam's value of each field key a header may name.
+void ReadHeaderValues(const HPatientRecord& record, HCurExamReportData& data) {
+  std::map<std::string, std::string>& v = data.headerValues;
+  auto positive = [](double value, int32_t decimals) {
+    return value > 0 ? FormatFloatString(value, decimals) : std::string();
+  };
+  v["Patient Name"] = data.patientName;
+  v["Patient ID"] = data.patientId;
+  v["Exam Date"] = data.examDate;
+  if (record.basic->TAG_AnimalSpecies >= 0)
+    if (const char* species = GetSpeciesName(record.basic->TAG_AnimalSpecies)) v["Species"] = species;
+  v["Owner"] = record.basic->TAG_AnimalHost;
+  v["Physician"] = record.study->TAG_RefPhy;
+  v["Age"] = positive(record.study->TAG_PatientsAgeValue, 0);
+  v["Weight"] = positive(record.study->TAG_Weight, 1);
+  v["HR"] = positive(record.series->TAG_HR, 0);
+  if (record.series->TAG_BPHigh > 0 && record.series->TAG_BPLow > 0)
+    v["BP"] = std::to_string(record.series->TAG_BPHigh) + "/" + std::to_string(record.series->TAG_BPLow);
+  v["Primary Indications"] = record.series->TAG_PrimaryIndications;
+}
+
+// The header grid row by row: labels translated, fields with the exam's
+// values; each row's widths shared out over the page.
+void AddHeaderGrid(HGlyphDocument* doc, const HCurExamReportData& data) {
+  HTableGlyph* table = AddTable(doc);
+  for (int32_t r = 0; r < data.header.rows; ++r) {
+    double total = 0;
+    for (int32_t c = 0; c < data.header.columns; ++c) total += data.header.At(c, r).width;
+    if (total <= 0) continue;
+    std::vector<std::pair<double, std::string>> cells;
+    for (int32_t c = 0; c < data.header.columns; ++c) {
+      const PatientInfoHeaderCell& cell = data.header.At(c, r);
+      std::string text;
+      if (cell.kind == kHeaderLabelCell) {
+        text = Translate(cell.text.c_str());
+      } else if (cell.kind == kHeaderFieldCell) {
+        auto it = data.headerValues.find(cell.text);
+        if (it != data.headerValues.end()) text = it->second;
+      }
+      cells.push_back({100.0 * cell.width / total, text});
+    }
+    AddRow(table, cells, false);
+  }
+}
+
+}  // namespace
+
 HCurExamReportData ReadCurrentExamReport(HPatientManager& patients) {
   HCurExamReportData data;
   HPatientRecord record;
@@ -340,6 +389,10 @@ HCurExamReportData ReadCurrentExamReport(HPatientManager& patients) {
   data.examMode = record.series->TAG_ExamMode;
   std::unique_ptr<HReportTemplate> chosen;
   ReadExamModeReportTemplate(data.examMode, data.templatePath, data.templateStudies, &chosen);
+  // Without a template of its own the exam takes the general header.
+  FillHeaderGridFrom(PatientInfoHeaderLayout(chosen ? chosen->application : HImpReportTemplate().application),
+                     data.header);
+  ReadHeaderValues(record, data);
   if (HDBMeasManage* meas = patients.GetMeasDatabase()) {
     ReadMeasuredValues(*meas, data.values);
     if (data.examTypeCode == kObExamType) {
@@ -362,12 +415,7 @@ std::unique_ptr<HGlyphDocument> BuildExamReportDocument(const HCurExamReportData
   // The first sheet has no header: its number stands under the title.
   AddRun(AddParagraph(doc.get(), GLYPH_ALIGN_CENTRE, 0, 3), "@PageNum1@", 9, false);
 
-  HTableGlyph* patient = AddTable(doc.get());
-  const std::pair<const char*, const std::string*> fields[] = {{"Patient ID", &data.patientId},
-                                                                {"Name", &data.patientName},
-                                                                {"Exam Date", &data.examDate},
-                                                                {"Exam Type", &data.examType}};
-  for (const auto& [label, value] : fields) AddRow(patient, {{30, Translate(label)}, {70, *value}}, false);
+  AddHeaderGrid(doc.get(), data);
 
   AddRun(AddParagraph(doc.get(), GLYPH_ALIGN_LEFT, 4, 1), Translate("Measurements"), 12, true);
   if (data.values.empty()) {

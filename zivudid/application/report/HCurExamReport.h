@@ -4,14 +4,16 @@
 // measured values and the first saved image) read into one record, and the
 // glyph document the preview, the printer and the RTF export lay out from it.
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "zivudid/component/report/presets/HReportTemplate.h"
+
 class HGlyphDocument;
 class HPatientManager;
 class HReportDataManager;
-class HReportTemplate;
 
 struct HReportValueRow {
   std::string item;
@@ -41,6 +43,10 @@ struct HCurExamReportData {
   std::string templatePath;
   std::vector<HReportStudyGroup> templateStudies;
   std::vector<HReportValueRow> values;
+  // The patient header of the template's kind, and the exam's value of each
+  // of its field keys.
+  PatientInfoHeaderGrid header;
+  std::map<std::string, std::string> headerValues;
   // An obstetric exam's report data (the running exam's values inside the
   // report's own transaction, and its template), which the OB provider
   // answers the template from.
