@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BareMeasTable.h"
 #include "zivudid/application/report/HReportDataProvider.h"
 #include "zivudid/component/measure/HDBInterface.h"
 #include "zivudid/component/measure/HDBMeasManage.h"
@@ -51,14 +52,7 @@ BENCHMARK(BM_ProviderAverageValues);
 
 // The reference: the same rows, one prepared look-up an item for its average.
 void BM_PreparedSqliteLookups(benchmark::State& state) {
-  sqlite3* db = nullptr;
-  sqlite3_open(":memory:", &db);
-  sqlite3_exec(db,
-               "CREATE TABLE TempHistTable (TAG_PatientIndex,TAG_StudyIndex,TAG_SeriesIndex,Category,StudyId,"
-               "StudyGUId,MeasId,MeasGUId,Qualifier,DataId,DataGUId,DataItemId,ResultNo DEFAULT 0,Value,Edit DEFAULT 0,"
-               "Unit,DataType,Valid DEFAULT 1,ScanMode);"
-               "CREATE INDEX TempHistTable_INDEX ON TempHistTable(DataId,DataItemId,Qualifier,ResultNo);",
-               nullptr, nullptr, nullptr);
+  sqlite3* db = OpenBareMeasTable();
   sqlite3_stmt* ins = nullptr;
   sqlite3_prepare_v2(db, "INSERT INTO TempHistTable (DataId,DataItemId,Qualifier,ResultNo,Value,Unit,DataType) "
                      "VALUES (?,0,'',?,?,3001,0);", -1, &ins, nullptr);
