@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "bench/BareMeasTable.h"
 #include "src/kernel/HObject.h"
 #include "zivudid/component/measure/HDBMeasManage.h"
 
@@ -67,14 +68,7 @@ BENCHMARK(BM_WriteRowWithDependants)->Arg(1)->Arg(10)->Arg(100);
 // The reference: the same row replaced with two prepared statements, straight
 // on SQLite, no average, no requests.
 void BM_RawDeleteInsert(benchmark::State& state) {
-  sqlite3* db = nullptr;
-  sqlite3_open(":memory:", &db);
-  sqlite3_exec(db,
-               "CREATE TABLE TempHistTable (TAG_PatientIndex,TAG_StudyIndex,TAG_SeriesIndex,Category,StudyId,"
-               "StudyGUId,MeasId,MeasGUId,Qualifier,DataId,DataGUId,DataItemId,ResultNo DEFAULT 0,Value,Edit DEFAULT 0,"
-               "Unit,DataType,Valid DEFAULT 1,ScanMode);"
-               "CREATE INDEX TempHistTable_INDEX ON TempHistTable(DataId,DataItemId,Qualifier,ResultNo);",
-               nullptr, nullptr, nullptr);
+  sqlite3* db = OpenBareMeasTable();
   sqlite3_stmt* del = nullptr;
   sqlite3_stmt* ins = nullptr;
   sqlite3_prepare_v2(db, "DELETE FROM TempHistTable WHERE DataId=? AND DataItemId=0 AND Qualifier=? AND ResultNo=0;", -1,

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "zivudid/application/report/HReportDataManager.h"
+#include "zivudid/application/report/HReportDataProvider.h"
 #include "zivudid/component/measure/HDBInterface.h"
 #include "zivudid/component/measure/HDBMeasManage.h"
 #include "zivudid/component/measure/model/HMeasQualifier.h"
@@ -67,13 +69,6 @@ void AddRow(HTableGlyph* table, const std::vector<std::pair<double, std::string>
 // The file type of the program's own single-frame image files.
 constexpr int32_t kOwnStillFileType = 1;
 
-// A number as its unit shows it; other values print as stored.
-std::string ValueText(const HMeasRowData& row) {
-  if (row.value.empty()) return "-";
-  if (row.dataType == MEAS_TYPE_FLOAT) return FormatFloatString(row.number, GetUnitDecimals(row.unit));
-  return row.value;
-}
-
 // One line per item and qualifier, with the value its selection names, and
 // for an obstetric item the age and due date that value gives.
 void ReadMeasuredValues(HDBMeasManage& meas, std::vector<HReportValueRow>& out) {
@@ -100,7 +95,7 @@ void ReadMeasuredValues(HDBMeasManage& meas, std::vector<HReportValueRow>& out) 
       label = item;
     }
     if (!key.second.empty()) label += " (" + key.second + ")";
-    out.push_back({label, ValueText(*shown), GetUnitName(shown->unit), key.first});
+    out.push_back({label, ReportValueText(*shown), GetUnitName(shown->unit), key.first});
     HMeasQualifier q;
     q.SetText(key.second);
     HDBIntData ga;
@@ -219,7 +214,7 @@ class HExamValueProvider : public HReportDataProviderInterface {
 // bold across the table, its value rows with their cells' widths.
 class HExamTableLayout : public HReportLayoutInterface {
  public:
-  HExamTableLayout(HExamValueProvider* provider, HTableGlyph* table) : HReportLayoutInterface(0, 0), m_table(table) {
+  HExamTableLayout(HReportDataProviderInterface* provider, HTableGlyph* table) : HReportLayoutInterface(0, 0), m_table(table) {
     m_provider = provider;
     m_printParser = true;
   }
@@ -262,9 +257,18 @@ class HExamTableLayout : public HReportLayoutInterface {
 // when the template lays out no row.
 bool AddTemplateValues(HGlyphDocument* doc, const HCurExamReportData& data) {
   const std::string path = data.templatePath.empty() ? ExamReportTemplatePath(data.examTypeCode) : data.templatePath;
-  HExamValueProvider provider(data);
+  HExamValueProvider standIn(data);
+  std::unique_ptr<HOBReportDataProvider> ob;
+  HReportDataProviderInterface* provider = &standIn;
+  if (data.reportData && data.reportData->GetDataSource()) {
+    HReportDataManager& manager = *data.reportData;
+    ob = std::make_unique<HOBReportDataProvider>(
+        manager.GetTemplate(), BuildReportPageData(manager.GetTemplate(), manager.GetDataStore()),
+        manager.GetDataSource(), manager.GetCurrentFetus(), manager.GetSeriesIndex());
+    provider = ob.get();
+  }
   HTableGlyph* table = AddTable(doc);
-  HExamTableLayout layout(&provider, table);
+  HExamTableLayout layout(provider, table);
   HReportParser* parser = layout.CreateParser(&layout, path.c_str());
   // The title row repeats on every sheet the table runs onto.
   if (HRowNodeList* title = parser->FindTitleRow(1)) {
@@ -283,6 +287,7 @@ bool AddTemplateValues(HGlyphDocument* doc, const HCurExamReportData& data) {
 }  // namespace
 
 namespace {
+constexpr int32_t kObExamType = 0;
 constexpr const char* kTemplateFolder = "C:\\Corbanite\\app\\exe\\Template\\";
 }  // namespace
 
@@ -292,7 +297,8 @@ std::string ExamReportTemplatePath(int32_t examType) {
   return std::string(kTemplateFolder) + name;
 }
 
-bool ReadExamModeReportTemplate(int32_t examMode, std::string& path, std::vector<HReportStudyGroup>& studies) {
+bool ReadExamModeReportTemplate(int32_t examMode, std::string& path, std::vector<HReportStudyGroup>& studies,
+                                std::unique_ptr<HReportTemplate>* chosenOut) {
   HMeasPresetInfoAccessor* presets = GetMeasPresetInfoAccessorHolder().Get();
   if (!presets || examMode < 0) return false;
   const std::string key = ExamReportTemplateId(examMode);
@@ -311,8 +317,58 @@ bool ReadExamModeReportTemplate(int32_t examMode, std::string& path, std::vector
       for (int32_t j = 0; j < study->GetChildCount(); ++j) group.itemIds.push_back(study->GetChild(j)->GetMeasId());
       studies.push_back(std::move(group));
     }
+  if (chosenOut) *chosenOut = std::move(chosen);
   return true;
 }
+
+namespace {
+
+// The exam's value of each field key a header may name.
+void ReadHeaderValues(const HPatientRecord& record, HCurExamReportData& data) {
+  std::map<std::string, std::string>& v = data.headerValues;
+  auto positive = [](double value, int32_t decimals) {
+    return value > 0 ? FormatFloatString(value, decimals) : std::string();
+  };
+  v["Patient Name"] = data.patientName;
+  v["Patient ID"] = data.patientId;
+  v["Exam Date"] = data.examDate;
+  if (record.basic->TAG_AnimalSpecies >= 0)
+    if (const char* species = GetSpeciesName(record.basic->TAG_AnimalSpecies)) v["Species"] = species;
+  v["Owner"] = record.basic->TAG_AnimalHost;
+  v["Physician"] = record.study->TAG_RefPhy;
+  v["Age"] = positive(record.study->TAG_PatientsAgeValue, 0);
+  v["Weight"] = positive(record.study->TAG_Weight, 1);
+  v["HR"] = positive(record.series->TAG_HR, 0);
+  if (record.series->TAG_BPHigh > 0 && record.series->TAG_BPLow > 0)
+    v["BP"] = std::to_string(record.series->TAG_BPHigh) + "/" + std::to_string(record.series->TAG_BPLow);
+  v["Primary Indications"] = record.series->TAG_PrimaryIndications;
+}
+
+// The header grid row by row: labels translated, fields with the exam's
+// values; each row's widths shared out over the page.
+void AddHeaderGrid(HGlyphDocument* doc, const HCurExamReportData& data) {
+  HTableGlyph* table = AddTable(doc);
+  for (int32_t r = 0; r < data.header.rows; ++r) {
+    double total = 0;
+    for (int32_t c = 0; c < data.header.columns; ++c) total += data.header.At(c, r).width;
+    if (total <= 0) continue;
+    std::vector<std::pair<double, std::string>> cells;
+    for (int32_t c = 0; c < data.header.columns; ++c) {
+      const PatientInfoHeaderCell& cell = data.header.At(c, r);
+      std::string text;
+      if (cell.kind == kHeaderLabelCell) {
+        text = Translate(cell.text.c_str());
+      } else if (cell.kind == kHeaderFieldCell) {
+        auto it = data.headerValues.find(cell.text);
+        if (it != data.headerValues.end()) text = it->second;
+      }
+      cells.push_back({100.0 * cell.width / total, text});
+    }
+    AddRow(table, cells, false);
+  }
+}
+
+}  // namespace
 
 HCurExamReportData ReadCurrentExamReport(HPatientManager& patients) {
   HCurExamReportData data;
@@ -331,8 +387,22 @@ HCurExamReportData ReadCurrentExamReport(HPatientManager& patients) {
   data.examType = GetExamTypeAbbrev(record.series->TAG_ExamType);
   data.examTypeCode = record.series->TAG_ExamType;
   data.examMode = record.series->TAG_ExamMode;
-  ReadExamModeReportTemplate(data.examMode, data.templatePath, data.templateStudies);
-  if (HDBMeasManage* meas = patients.GetMeasDatabase()) ReadMeasuredValues(*meas, data.values);
+  std::unique_ptr<HReportTemplate> chosen;
+  ReadExamModeReportTemplate(data.examMode, data.templatePath, data.templateStudies, &chosen);
+  // Without a template of its own the exam takes the general header.
+  FillHeaderGridFrom(PatientInfoHeaderLayout(chosen ? chosen->application : HImpReportTemplate().application),
+                     data.header);
+  ReadHeaderValues(record, data);
+  if (HDBMeasManage* meas = patients.GetMeasDatabase()) {
+    ReadMeasuredValues(*meas, data.values);
+    if (data.examTypeCode == kObExamType) {
+      auto manager = std::make_shared<HReportDataManager>(nullptr, record.basic->TAG_PatientIndex, record.study->TAG_StudyIndex,
+                                                          record.series->TAG_SeriesIndex);
+      manager->SetTemplate(std::move(chosen));
+      manager->OpenCurrentExam(meas);
+      data.reportData = std::move(manager);
+    }
+  }
   data.coverPicture = FirstSavedStill(record);
   return data;
 }
@@ -345,12 +415,7 @@ std::unique_ptr<HGlyphDocument> BuildExamReportDocument(const HCurExamReportData
   // The first sheet has no header: its number stands under the title.
   AddRun(AddParagraph(doc.get(), GLYPH_ALIGN_CENTRE, 0, 3), "@PageNum1@", 9, false);
 
-  HTableGlyph* patient = AddTable(doc.get());
-  const std::pair<const char*, const std::string*> fields[] = {{"Patient ID", &data.patientId},
-                                                                {"Name", &data.patientName},
-                                                                {"Exam Date", &data.examDate},
-                                                                {"Exam Type", &data.examType}};
-  for (const auto& [label, value] : fields) AddRow(patient, {{30, Translate(label)}, {70, *value}}, false);
+  AddHeaderGrid(doc.get(), data);
 
   AddRun(AddParagraph(doc.get(), GLYPH_ALIGN_LEFT, 4, 1), Translate("Measurements"), 12, true);
   if (data.values.empty()) {

@@ -4,12 +4,16 @@
 // measured values and the first saved image) read into one record, and the
 // glyph document the preview, the printer and the RTF export lay out from it.
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "zivudid/component/report/presets/HReportTemplate.h"
+
 class HGlyphDocument;
 class HPatientManager;
+class HReportDataManager;
 
 struct HReportValueRow {
   std::string item;
@@ -39,6 +43,14 @@ struct HCurExamReportData {
   std::string templatePath;
   std::vector<HReportStudyGroup> templateStudies;
   std::vector<HReportValueRow> values;
+  // The patient header of the template's kind, and the exam's value of each
+  // of its field keys.
+  PatientInfoHeaderGrid header;
+  std::map<std::string, std::string> headerValues;
+  // An obstetric exam's report data (the running exam's values inside the
+  // report's own transaction, and its template), which the OB provider
+  // answers the template from.
+  std::shared_ptr<HReportDataManager> reportData;
   // System path of the cover picture; empty for none.
   std::string coverPicture;
 };
@@ -51,7 +63,8 @@ std::string ExamReportTemplatePath(int32_t examType);
 // The layout (system path) and the studies of the report template an exam
 // mode names in its presets; false when there is none or its file name
 // leaves the template folder.
-bool ReadExamModeReportTemplate(int32_t examMode, std::string& path, std::vector<HReportStudyGroup>& studies);
+bool ReadExamModeReportTemplate(int32_t examMode, std::string& path, std::vector<HReportStudyGroup>& studies,
+                                std::unique_ptr<HReportTemplate>* chosenOut = nullptr);
 
 // Title, the patient table, the values table (laid out by the exam type's
 // report template: its study groups and rows in its order; in a plain table

@@ -166,6 +166,9 @@ TEST_F(ReportScreenTest, TheReportKeyOpensTheExamsReportWhichTurnsPagesPrintsExp
     ASSERT_EQ(static_cast<int32_t>(pages.size()), pageCount);
     EXPECT_NE(pages[0].find("REX-7"), std::string::npos) << pages[0];
     EXPECT_NE(pages[0].find("Rex"), std::string::npos);
+    // The general kind's header, with no OB rows.
+    EXPECT_NE(pages[0].find("Owner"), std::string::npos) << pages[0];
+    EXPECT_EQ(pages[0].find("GA(LMP)"), std::string::npos) << pages[0];
     EXPECT_NE(pages[0].find("- 1 / " + std::to_string(pageCount) + " Page"), std::string::npos) << pages[0];
     // The values' title row heads the sheet they run onto.
     EXPECT_NE(pages[1].find("Value"), std::string::npos) << pages[1];
@@ -387,6 +390,11 @@ TEST_F(ReportWithStill, CtrlRLaysAnObExamsValuesOutByItsTemplatesStudies) {
   std::smatch crl;
   ASSERT_TRUE(std::regex_search(text, crl, std::regex("CRL +([0-9.]+)"))) << text;
   EXPECT_EQ(crl[1].str(), "37.50") << "the values follow their rows";
+  // The obstetric kind's header: the patient's name and id, then the LMP's
+  // age and due date rows, above the values.
+  for (const char* label : {"DOG-OB", "GA(LMP)", "EDD(LMP)"})
+    EXPECT_LT(text.find(label), at.front()) << label << "\n" << text;
+  EXPECT_EQ(text.find("Owner"), std::string::npos) << "the general kind's header is not the OB one";
 }
 
 // With the cat's template named for the OB exam mode, the dog's studies are

@@ -1,0 +1,69 @@
+#include "zivudid/application/report/HReportDataManager.h"
+
+#include "zivudid/component/measure/HDBInterface.h"
+#include "zivudid/component/patient/HPatientArchives.h"
+#include "zivudid/component/report/presets/HReportTemplate.h"
+
+HReportDataManager::HReportDataManager(HPatientArchives* archives, int32_t patientIndex, int32_t studyIndex,
+                                       int32_t seriesIndex)
+    : m_archives(archives), m_patientIndex(patientIndex), m_studyIndex(studyIndex), m_seriesIndex(seriesIndex) {}
+
+HReportDataManager::~HReportDataManager() {
+  if (m_current && m_current->IsInTransaction()) m_current->Rollback();
+  // The interfaces read through the stores: they go first.
+  m_source.reset();
+  m_history.reset();
+  m_backupSource.reset();
+  m_backup.reset();
+}
+
+void HReportDataManager::SetTemplate(std::unique_ptr<HReportTemplate> current) { m_template = std::move(current); }
+
+HDBInterface* HReportDataManager::OpenCurrentExam(HDBMeasManage* running) {
+  m_source.reset();
+  m_history.reset();
+  m_current = running;
+  if (!m_current) return nullptr;
+  if (!m_current->IsInTransaction()) {
+    if (m_backupPending) {
+      PrepareBackupStore();
+      m_backupPending = false;
+    }
+    m_current->BeginTransaction();
+  }
+  m_source = std::make_unique<HDBInterface>(m_current, -1);
+  return m_source.get();
+}
+
+HDBManage* HReportDataManager::PrepareBackupStore() {
+  MeasPatientInfo info;
+  if (m_current) m_current->GetPatientData(info);
+  // A new store opens a new in-memory database with an empty table.
+  m_backupSource.reset();
+  m_backup = std::make_unique<HDBMeasManage>(info, HDBMeasManage::kHistoryTable, nullptr);
+  m_backupSource = std::make_unique<HDBInterface>(m_backup.get(), -1);
+  return m_backup->GetEngine();
+}
+
+bool HReportDataManager::OpenHistoryExam(int32_t seriesIndex) {
+  m_source.reset();
+  m_history.reset();
+  m_seriesIndex = seriesIndex;
+  if (!m_archives || !m_archives->GetSession()) return false;
+  HPatientRecord record;
+  m_archives->LoadSeries(seriesIndex, record);
+  record.series->TAG_SeriesIndex = seriesIndex;
+  MeasPatientInfo info;
+  info.patientIndex = m_patientIndex;
+  info.studyIndex = m_studyIndex;
+  info.seriesIndex = seriesIndex;
+  info.examType = record.series->TAG_ExamType;
+  info.examMode = record.series->TAG_ExamMode;
+  auto store = std::make_unique<HDBMeasManage>(info, HDBMeasManage::kHistoryTable, nullptr);
+  if (!m_archives->GetExamTable()->OpenHistoryDatabase(record, store->GetEngine(), HDBMeasManage::kHistoryTable,
+                                                       true))
+    return false;
+  m_history = std::move(store);
+  m_source = std::make_unique<HDBInterface>(m_history.get(), -1);
+  return true;
+}

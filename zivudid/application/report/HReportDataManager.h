@@ -1,0 +1,62 @@
+#pragma once
+// The data of one exam's report while it is open: the exam's measured values
+// (the running exam's own database inside a transaction that only a Save
+// commits, or a copy of an earlier exam's rows from its archive), a private
+// in-memory store of the values as measured, and the template the report is
+// laid out by.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "zivudid/component/measure/HDBMeasManage.h"
+
+class HDBInterface;
+class HPatientArchives;
+class HReportTemplate;
+
+class HReportDataManager {
+ public:
+  // The archive holds the exam's patient; it is not owned and may be none
+  // for a report of the running exam alone.
+  HReportDataManager(HPatientArchives* archives, int32_t patientIndex, int32_t studyIndex, int32_t seriesIndex);
+  // Unsaved edits of the running exam are rolled back.
+  virtual ~HReportDataManager();
+  HReportDataManager(const HReportDataManager&) = delete;
+  HReportDataManager& operator=(const HReportDataManager&) = delete;
+
+  // The running exam's store becomes the data source; the first call on a
+  // store with no open transaction prepares the backup store and begins one.
+  HDBInterface* OpenCurrentExam(HDBMeasManage* running);
+  // Copies the rows of one series from the archive's history table into a
+  // store of its own, which becomes the data source. False (and no data
+  // source) without an archive or when its rows cannot be read.
+  bool OpenHistoryExam(int32_t seriesIndex);
+  // Each call leaves an empty backup store.
+  HDBManage* PrepareBackupStore();
+
+  void SetTemplate(std::unique_ptr<HReportTemplate> current);
+  HReportTemplate* GetTemplate() const { return m_template.get(); }
+  HDBInterface* GetDataSource() const { return m_source.get(); }
+  // The store the data source reads.
+  HDBMeasManage* GetDataStore() const { return m_history ? m_history.get() : m_current; }
+  HDBMeasManage* GetHistoryStore() const { return m_history.get(); }
+  HDBMeasManage* GetBackupStore() const { return m_backup.get(); }
+  int32_t GetCurrentFetus() const { return m_fetus; }
+  // Outside 1..15 the first fetus is taken.
+  void SetCurrentFetus(int32_t fetus) { m_fetus = fetus >= 1 && fetus <= 15 ? fetus : 1; }
+  int32_t GetSeriesIndex() const { return m_seriesIndex; }
+
+ private:
+  std::unique_ptr<HReportTemplate> m_template;
+  HDBMeasManage* m_current = nullptr;
+  std::unique_ptr<HDBMeasManage> m_history;
+  std::unique_ptr<HDBInterface> m_source;
+  std::unique_ptr<HDBMeasManage> m_backup;
+  std::unique_ptr<HDBInterface> m_backupSource;
+  bool m_backupPending = true;
+  HPatientArchives* m_archives;
+  int32_t m_fetus = 1;
+  int32_t m_patientIndex;
+  int32_t m_studyIndex;
+  int32_t m_seriesIndex;
+};
