@@ -47,6 +47,7 @@ constexpr uint8_t kRoadCtrl = 4;
 class AnnotationRoad : public AppFixture {
  protected:
   AnnotationRoad() : AppFixture(&WithShippedDriveC) {}
+  explicit AnnotationRoad(void (*prepare)(const TempRoot& root)) : AppFixture(prepare) {}
   ~AnnotationRoad() override {
     app->ReleaseUiSources();
     StopDisplay();
@@ -122,7 +123,24 @@ TEST_F(AnnotationRoad, CtrlBLaysTheDogOnTheFrozenImageAndTheKnobTurnsItsMarker) 
 // Where the user left a mark is where the next one stands, also after the
 // program ended: the place goes through the application's temporary data,
 // which keeps it on file.
-TEST_F(AnnotationRoad, AMovedBodyMarkStandsWhereItWasLeftAfterARestart) {
+// The stored place lies in the drive C's preset folder, which the other
+// tests' programs write too: this program has a drive C of its own.
+class AnnotationRoadOwnDrive : public AnnotationRoad {
+ protected:
+  AnnotationRoadOwnDrive() : AnnotationRoad(&WithOwnDriveAndNoStoredPlaces) {}
+  // The build's copy of the temporary application data holds whatever
+  // places earlier programs on the shared drive left; the test starts from
+  // none. A file the program wrote itself (no longer linked to the build's)
+  // stays for the restart.
+  static void WithOwnDriveAndNoStoredPlaces(const TempRoot& root) {
+    WithOwnShippedDriveC(root);
+    const std::string stored = root.Host("C:\\Corbanite\\app\\exe\\T7\\Preset\\Current\\EMDataPreset0_23.PSD");
+    std::error_code ec;
+    if (std::filesystem::hard_link_count(stored, ec) > 1) std::filesystem::remove(stored);
+  }
+};
+
+TEST_F(AnnotationRoadOwnDrive, AMovedBodyMarkStandsWhereItWasLeftAfterARestart) {
   ASSERT_TRUE(FreezeAPicture());
   Key(SDLK_b, kRoadCtrl);
   ASSERT_NE(Mark(), nullptr);

@@ -80,31 +80,43 @@ inline HHeadlessPresenter& ShippedDrivePresenter() {
 // A prepare step: the build's drive C as the program's own (read only by
 // what runs here), its pack loaded, its configuration named and the display
 // started, as the program starts.
-inline void WithShippedDriveC(const TempRoot& root) {
+inline void OpenShippedDriveC(const TempRoot& root) {
   static constexpr const char* kFolder = "C:\\Corbanite\\app\\exe\\";
-  // Again after a restart: the link made at the first start stays.
-  if (!std::filesystem::exists(root.Path() + "/C"))
-    std::filesystem::create_directory_symlink(std::string(HALCYRA_BINARY_DIR) + "/root/C", root.Path() + "/C");
   std::filesystem::create_directories(root.Path() + "/D");
   LoadResourcePackFrom(kFolder);
   HEnvironmentConfig::Instance().SetFile((std::string(kFolder) + "envconfig.ini").c_str());
   StartDisplay(&ShippedDrivePresenter());
+}
+inline void WithShippedDriveC(const TempRoot& root) {
+  // Again after a restart: the link made at the first start stays.
+  if (!std::filesystem::exists(root.Path() + "/C"))
+    std::filesystem::create_directory_symlink(std::string(HALCYRA_BINARY_DIR) + "/root/C", root.Path() + "/C");
+  OpenShippedDriveC(root);
 }
 
 class AppFixture : public ::testing::Test {
  public:
   // A folder of the build (relative to its top) as a folder of the fresh
   // drive tree. The files are hard links (a copy where the folders lie on
-  // different file systems): the program only reads them, and a path
-  // through a symbolic link inside a drive is refused.
+  // different file systems): the program replaces a file it writes rather
+  // than writing into it, and a path through a symbolic link inside a drive
+  // is refused. A file already in the tree stays: after a restart it is what
+  // the program wrote before the machine went off.
   static void LinkBuildFolder(const TempRoot& root, const char* buildFolder, const char* systemFolder) {
     namespace fs = std::filesystem;
     const fs::path from = fs::path(HALCYRA_BINARY_DIR) / buildFolder;
     const fs::path to = root.Host(systemFolder);
     fs::create_directories(to);
-    std::error_code ec;
-    fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::create_hard_links, ec);
-    if (ec) fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(from)) {
+      const fs::path mine = to / fs::relative(entry.path(), from);
+      if (entry.is_directory()) {
+        fs::create_directories(mine);
+      } else if (!fs::exists(fs::symlink_status(mine))) {
+        std::error_code ec;
+        fs::create_hard_link(entry.path(), mine, ec);
+        if (ec) fs::copy_file(entry.path(), mine);
+      }
+    }
   }
   // A prepare step: the build's generated probe data in the fresh drive
   // tree, where the probe data store looks for it, so that imaging gets the
@@ -241,3 +253,13 @@ class AppFixture : public ::testing::Test {
   AppMailQueue appQueue;
   HZivudidApp* app = nullptr;
 };
+
+// A prepare step: the build's drive C as a tree of the test's own (hard
+// links), for a test whose program's stored settings (the preset folder
+// lies in the program's folder) must survive a restart untouched by the
+// programs other tests run at the same time on the shared drive C.
+inline void WithOwnShippedDriveC(const TempRoot& root) {
+  AppFixture::LinkBuildFolder(root, "root/C/Corbanite", "C:\\Corbanite");
+  AppFixture::LinkBuildFolder(root, "root/C/T7", "C:\\T7");
+  OpenShippedDriveC(root);
+}
