@@ -2,7 +2,8 @@
 # what is timed is what runs. Source it from the repository's top folder.
 # HALCYRA_TEST_CMAKE_ARGS adds configure options (CI turns warnings into errors).
 # HAL_JOBS caps the build's and the test run's parallel jobs (default: every
-# processor), for machines shared with other builds.
+# processor for the build, a few more for the tests; see hal_test_jobs), for
+# machines shared with other builds.
 
 # The sanitizer build uses clang, which compiles these sources without
 # optimisation in about half the time GCC takes; scripts/run.sh builds with
@@ -33,10 +34,21 @@ hal_test_build() {
   cmake --build "$1" -j "${HAL_JOBS:-$(nproc)}"
 }
 
+# Test runs start more programs than there are processors: the whole-program
+# tests wait on the simulated probe, which makes its frames and lines at their
+# real rates, so with one test per processor about a third of the processor
+# time stood idle on a two-processor machine. Up to four more keep it busy
+# without the memory of a test per processor twice over on large machines.
+hal_test_jobs() {
+  local n
+  n=$(nproc)
+  echo "${HAL_JOBS:-$(( n + (n < 4 ? n : 4) ))}"
+}
+
 hal_test_run() {
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --test-dir "$1" --output-on-failure -j "${HAL_JOBS:-$(nproc)}" --timeout 300
+    ctest --test-dir "$1" --output-on-failure -j "$(hal_test_jobs)" --timeout 300
 }
 
 # The program as users run it: GCC at scripts/run.sh's build type. Static
@@ -62,6 +74,6 @@ hal_gcc_build() {
 }
 
 hal_gcc_run() {
-  ctest --test-dir "$1" --output-on-failure -j "${HAL_JOBS:-$(nproc)}" --timeout 300 \
+  ctest --test-dir "$1" --output-on-failure -j "$(hal_test_jobs)" --timeout 300 \
         -R '^(halcyra_starts_and_ends|test_application(:[0-9]+)?)$'
 }
