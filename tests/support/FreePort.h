@@ -1,14 +1,65 @@
 #pragma once
-// A TCP port of the loopback address that was free a moment ago (bound to
-// port 0 and read back), for a test's own server or listener; 0 if none.
+// A TCP port of the loopback address that was free a moment ago, for a
+// test's own server or listener; 0 if none.
+//
+// The port comes from below the kernel's ephemeral range: a port the kernel
+// hands out for port 0 is also the source port of the next outgoing
+// connection, and with many tests connecting to their peers at once one of
+// those took a listener's port between choosing and binding it. Ports are
+// tried from a place that differs per process and call, so tests running side
+// by side rarely try the same one.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
+
+namespace freeport_detail {
+
+inline bool Bindable(uint16_t port) {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  if (fd < 0) return false;
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(port);
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const bool ok = bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  close(fd);
+  return ok;
+}
+
+// The first port of the ephemeral range (32768 when it cannot be read).
+inline unsigned EphemeralLow() {
+  unsigned low = 32768, high = 0;
+  if (FILE* f = std::fopen("/proc/sys/net/ipv4/ip_local_port_range", "r")) {
+    if (std::fscanf(f, "%u %u", &low, &high) != 2) low = 32768;
+    std::fclose(f);
+  }
+  return low;
+}
+
+}  // namespace freeport_detail
 
 inline uint16_t FreeLoopbackPort() {
+  constexpr unsigned kFirst = 10000;
+  const unsigned low = freeport_detail::EphemeralLow();
+  if (low > kFirst + 1000) {
+    static std::atomic<unsigned> calls{0};
+    const unsigned span = low - kFirst;
+    unsigned seed = static_cast<unsigned>(getpid()) * 2654435761u ^
+                    static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                    calls.fetch_add(1) * 40503u;
+    for (int tries = 0; tries < 200; ++tries) {
+      seed = seed * 1103515245u + 12345u;
+      const auto port = static_cast<uint16_t>(kFirst + (seed >> 8) % span);
+      if (freeport_detail::Bindable(port)) return port;
+    }
+  }
+  // Otherwise whatever the kernel gives for port 0.
   int fd = socket(AF_INET, SOCK_STREAM, 0);
   if (fd < 0) return 0;
   sockaddr_in a{};
