@@ -93,9 +93,11 @@ HVolumeCapture::HVolumeCapture(IVolumeCaptureFrontEnd& frontEnd, IVolumeRenderIn
   for (const ValueIds& c : kBModeChanges) SubscribeMail(c.key, c.object);
   // The message loop's idle notice ends an operation after the pause.
   SubscribeMail(LOOP_MAIL_LONG_IDLE, ANY_SENDER);
+  SubscribeMail(VolumeCaptureMail::kVolumeOnOffChanged, VolumeCaptureMail::kVolumeOnOffId);
 }
 
 HVolumeCapture::~HVolumeCapture() {
+  UnsubscribeMail(VolumeCaptureMail::kVolumeOnOffChanged, VolumeCaptureMail::kVolumeOnOffId);
   UnsubscribeMail(LOOP_MAIL_LONG_IDLE, ANY_SENDER);
   for (const ValueIds& c : kBModeChanges) UnsubscribeMail(c.key, c.object);
   m_monitor.StoppedEvent().Unsubscribe(this, &HVolumeCapture::OnChangeOperationStopped);
@@ -115,6 +117,18 @@ void HVolumeCapture::OnMail(HMessage& record) {
       }
       return;
     case LOOP_MAIL_LONG_IDLE: OnIdle(); return;
+    case VolumeCaptureMail::kVolumeOnOffChanged:
+      // Until the volume display modes exist, 3D/4D on starts the capture
+      // of the current mode and off stops it and goes back to B.
+      if (record.data != 0) {
+        StartCapture();
+      } else if (m_active) {
+        StopCapture();
+        OpenBatch();
+        m_frontEnd.SetScanMode(0);
+        CloseBatch();
+      }
+      return;
     case VolumeCaptureMail::kSweepFrames:
       if (const auto* frames = reinterpret_cast<const int32_t*>(record.data)) SetVolumeFrameCount(*frames);
       return;

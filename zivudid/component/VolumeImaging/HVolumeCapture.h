@@ -9,6 +9,7 @@
 // parameter controller, which brackets its batches): the display modes
 // start and stop it by mail, and its four parameters answer the parameter
 // mails under their own ids.
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -100,6 +101,11 @@ constexpr int32_t kSweepFrames = 2228;
 // The child query up the owner chain: is a mechanical volume probe the
 // current probe.
 constexpr int32_t kVolumeProbeActive = 4103;
+// The imaging tree's 3D/4D on/off (the panel's 3D/4D key toggles it): its
+// object, its own mail and the change it publishes (the value in the data).
+constexpr int32_t kVolumeOnOffId = 3502;
+constexpr int32_t kVolumeOnOffMail = 24935;
+constexpr int32_t kVolumeOnOffChanged = 2230;
 }  // namespace VolumeCaptureMail
 
 class HVolumeCapture : public HObject {
@@ -164,7 +170,8 @@ class HVolumeCapture : public HObject {
   int32_t m_splay = 45;
   int32_t m_quality = 2;
   float m_rate = 0.0F;
-  float m_region[4] = {};
+  // Not set: the probe's whole width and depth.
+  float m_region[4] = {NAN, NAN, NAN, NAN};
   std::unique_ptr<HVolumeCaptureValue> m_values[4];
   std::vector<int32_t> m_allowedModes{0, 1, 2};
 };

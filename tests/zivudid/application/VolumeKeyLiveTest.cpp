@@ -1,0 +1,64 @@
+// The 3D/4D key (F12) in the whole running program on the simulated
+// mechanical volume probe: the probe is current, so the capture defaults to
+// 4D; the key starts it, the probe's registers take the volume scan mode,
+// the sweep and the window, the parameters the line density of one, and
+// the probe's volume packages reach the program's collector, which closes
+// volumes in the volume cine. The key again stops and goes back to B.
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL_keycode.h>
+
+#include <cstdlib>
+
+#include "AppFixture.h"
+#include "zivudid/application/UltraSys/Image/Volume/HVolumeFrameCollector.h"
+#include "zivudid/application/periapp/driver/HBackboneDev.h"
+
+namespace {
+
+class VolumeKeyLive : public AppFixture {
+ protected:
+  VolumeKeyLive() : AppFixture(Prepare) {}
+  ~VolumeKeyLive() override { unsetenv("HALCYRA_SIM_PROBE"); }
+  static void Prepare(const TempRoot& root) {
+    WithProbeData(root);
+    setenv("HALCYRA_SIM_PROBE", "216", 1);
+    HProbeDataEntry probe;
+    probe.id = 216;
+    probe.model = "VV-216 Volume";
+    HPodProbeDirectory::GetInstance().SetProbeData({probe});
+  }
+  // What the probe's register holds, read over the probe link.
+  static uint32_t ProbeRegister(int32_t r) {
+    uint32_t value = 0;
+    EXPECT_TRUE(HBackboneDev::Instance().ReadCtrlReg(0, r, &value, 32));
+    return value;
+  }
+  static intptr_t Query(int32_t object, int32_t mail) {
+    HObject asker;
+    return asker.SendMail(object, mail, 9, 0);
+  }
+};
+
+TEST_F(VolumeKeyLive, TheKeyStartsTheSweepAndItsSlicesCloseVolumesInTheVolumeCine) {
+  constexpr int32_t kCaptureMode = 3526, kCaptureModeMail = 24892;
+  Pump();
+  ASSERT_EQ(Query(kCaptureMode, kCaptureModeMail), 1) << "the volume probe is current: 4D";
+  const int32_t before = ProgramVolumeCollector().VolumeCount();
+  Key(SDLK_F12);
+  EXPECT_EQ(ProbeRegister(1), 15u) << "4D scan mode";
+  EXPECT_EQ(Query(3594, 24368), 1) << "line density";
+  EXPECT_EQ(ProbeRegister(11), 127u * 16 << 16) << "the probe's whole width, lines 0 to 127";
+  EXPECT_EQ(ProbeRegister(13), 479u << 16) << "samples 0 to 479";
+  EXPECT_EQ(ProbeRegister(10), 45u | 2u << 8) << "the default splay and the middle quality";
+  ASSERT_TRUE(Eventually([&] { return ProgramVolumeCollector().VolumeCount() > before; }, 120))
+      << "no volume closed";
+  HImgDef::VolumeInfo volume;
+  ASSERT_TRUE(ProgramVolumeCollector().GetVolume(0, volume));
+  EXPECT_NEAR(volume.frameCount, 61, 1) << "one way of the sweep at the middle quality";
+  EXPECT_GE(StoredFrames(CINE_KIND_4D), volume.frameCount);
+  Key(SDLK_F12);
+  EXPECT_EQ(ProbeRegister(1), 0u) << "back in B";
+}
+
+}  // namespace
