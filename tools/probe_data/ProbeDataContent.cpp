@@ -58,7 +58,7 @@ const std::vector<HProbeModel> kProbes = {
      {30, 35}, 30, 0, 1, 45},
     // A mechanical volume probe: a convex array on a motor that sweeps its
     // plane (the sweep itself is the probe's own).
-    {216, "VV-216", "VV-216 Volume", 1, 128, 400, 4000, 1.0f, 1.0f, 128.0f, {25, 35, 50, 40, 50, 60}, {25, 35},
+    {216, "VV-216", "VV-216 3D4D", 1, 128, 400, 4000, 1.0f, 1.0f, 128.0f, {25, 35, 50, 40, 50, 60}, {25, 35},
      {25, 30}, 0, 0, 0, 0},
 };
 

@@ -25,7 +25,7 @@ class VolumeKeyLive : public AppFixture {
     setenv("HALCYRA_SIM_PROBE", "216", 1);
     HProbeDataEntry probe;
     probe.id = 216;
-    probe.model = "VV-216 Volume";
+    probe.model = "VV-216 3D4D";
     HPodProbeDirectory::GetInstance().SetProbeData({probe});
   }
   // What the probe's register holds, read over the probe link.

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
+#include "pal/HLog.h"
 #include "zivudid/application/UltraSys/Image/Volume/HVolumeFrameCollector.h"
 #include "zivudid/application/UltraSys/Para/HParaCtrl.h"
 #include "zivudid/application/periapp/driver/HBackboneDev.h"
@@ -49,7 +51,12 @@ void HVolumeCaptureFrontEnd::PlanSweep() {
   const HVolumeLineWindow window{static_cast<int32_t>((m_lineRange & 0xFFFF) / 16),
                                  static_cast<int32_t>((m_lineRange >> 16) / 16),
                                  static_cast<int32_t>(m_pointRange & 0xFFFF), static_cast<int32_t>(m_pointRange >> 16)};
-  ProgramVolumeCollector().Reset(window, m_scanMode == 15);
+  const bool ready = ProgramVolumeCollector().Reset(window, m_scanMode == 15);
+  char line[160];
+  std::snprintf(line, sizeof line, "Volume sweep: %s, splay %d, quality %d, lines %d-%d, samples %d-%d%s\n",
+                m_scanMode == 15 ? "4D" : "static 3D", m_state.splayDeg, m_state.quality, window.firstLine,
+                window.lastLine, window.firstSample, window.lastSample, ready ? "" : " (no volume cine)");
+  HLogLine(HLogLevel::Debug, line);
 }
 
 void HVolumeCaptureFrontEnd::SetLineDensity(int32_t density) {

@@ -1,8 +1,10 @@
 #include "zivudid/application/UltraSys/Image/Volume/HVolumeFrameCollector.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
+#include "pal/HLog.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 
@@ -190,7 +192,15 @@ bool HVolumeFrameCollector::GetVolume(int32_t n, HImgDef::VolumeInfo& out) {
 }
 
 HVolumeFrameCollector& ProgramVolumeCollector() {
-  static auto* collector = new HVolumeFrameCollector;
+  static auto* collector = [] {
+    auto* c = new HVolumeFrameCollector;
+    c->SetListener([](const HImgDef::VolumeInfo& v) {
+      char line[96];
+      std::snprintf(line, sizeof line, "Volume closed: %d slices from %d\n", v.frameCount, v.firstFrame);
+      HLogLine(HLogLevel::Debug, line);
+    });
+    return c;
+  }();
   return *collector;
 }
 
