@@ -10,6 +10,8 @@
 #include "zivudid/application/preset/keypresets/HInstallPresetServer.h"
 #include "zivudid/application/UltraSys/probedata/HPodAccess.h"
 #include "zivudid/component/VolumeImaging/HVolumeCapture.h"
+#include "zivudid/component/VolumeImaging/HVolumeParameter.h"
+#include "zivudid/application/UltraSys/SysCtrl/HChangeCollector.h"
 #include "zivudid/application/UltraSys/UltraSysIds.h"
 #include "zivudid/application/UltraSys/SysCtrl/HParaAdjustSwitch.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
@@ -31,10 +33,17 @@ UltraSysObjectTreeRoot::UltraSysObjectTreeRoot(HObject* parent, UltraSysEngine e
   new HKeyArbiter(this);
   new HVolumeAppOnOff(this);
   AddVolumeFunctionItems();
+  // The volume parameters' record changes join the chief's change batch,
+  // each with a copy of its value: the parameter may go before the batch is
+  // delivered.
+  SetVolumeChangeRecorder([](int32_t sender, int32_t mail, uint16_t, const void* value, int32_t bytes) {
+    HChangeCollector::Record(HIdentifiableVariant(sender, mail, HCompactVariant::FromBytes(value, bytes, false)));
+  });
 }
 
 // The imaging root goes first: its shut-down still opens a chief change.
 UltraSysObjectTreeRoot::~UltraSysObjectTreeRoot() {
+  SetVolumeChangeRecorder(nullptr);
   delete m_ultraSys;
   delete m_chief;
 }
