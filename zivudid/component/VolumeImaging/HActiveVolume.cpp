@@ -232,3 +232,18 @@ void HActiveVolume::ClearCuts() {
 }
 
 void HActiveVolume::GetCutHistory(int32_t* count, int32_t* position) { m_adapter.GetCutHistory(count, position); }
+
+void HActiveVolume::GetRawData(HVolumeRawData* out) {
+  if (!out) return;
+  m_adapter.GetEngineState(out->bytes);
+  out->value1 = m_rawValues[0];
+  out->value2 = m_rawValues[1];
+}
+
+void HActiveVolume::SetRawData(const HVolumeRawData& data) {
+  // Bytes the engine refuses leave the volume it holds, and its words.
+  if (!m_adapter.SetEngineState(data.bytes)) return;
+  m_rawValues[0] = data.value1;
+  m_rawValues[1] = data.value2;
+  RenderAndPresent();
+}

@@ -19,6 +19,15 @@
 #include "zivudid/component/VolumeImaging/HVolumeRenderEngineAdapter.h"
 #include "zivudid/component/VolumeImaging/HVolumeRenderEnginePod.h"
 
+// The engine's volume as an image file keeps it: the bytes (at most 4 GiB)
+// and two words the engine hands back as they were given.
+struct HVolumeRawData {
+  std::vector<uint8_t> bytes;
+  uint32_t value1 = 0;
+  uint32_t value2 = 0;
+  bool operator==(const HVolumeRawData&) const = default;
+};
+
 class IActiveVolume {
  public:
   virtual ~IActiveVolume() = default;
@@ -36,6 +45,10 @@ class IActiveVolume {
   virtual void UndoAllCuts() = 0;
   virtual void ClearCuts() = 0;
   virtual void GetCutHistory(int32_t* count, int32_t* position) = 0;
+  // The volume the engine holds, for saving an image file; and loading one
+  // back (the engine takes it and renders it).
+  virtual void GetRawData(HVolumeRawData* out) = 0;
+  virtual void SetRawData(const HVolumeRawData& data) = 0;
   // The automatic rotation: every render while recording appends a frame
   // to a private temporary file, played back frame by frame (from 1).
   virtual void BeginRotationRecording(bool* ok) = 0;
@@ -63,6 +76,8 @@ class HIdleActiveVolume : public IActiveVolume {
   void UndoAllCuts() override {}
   void ClearCuts() override {}
   void GetCutHistory(int32_t*, int32_t*) override {}
+  void GetRawData(HVolumeRawData*) override {}
+  void SetRawData(const HVolumeRawData&) override {}
   void BeginRotationRecording(bool*) override {}
   void EndRotationRecording(int32_t*) override {}
   void OpenRotationPlayback() override {}
@@ -93,6 +108,8 @@ class HActiveVolume : public IActiveVolume {
   void UndoAllCuts() override;
   void ClearCuts() override;
   void GetCutHistory(int32_t* count, int32_t* position) override;
+  void GetRawData(HVolumeRawData* out) override;
+  void SetRawData(const HVolumeRawData& data) override;
   void BeginRotationRecording(bool* ok) override;
   void EndRotationRecording(int32_t* frameCount) override;
   void OpenRotationPlayback() override;
@@ -159,6 +176,7 @@ class HActiveVolume : public IActiveVolume {
   int32_t m_recordedFrames = -1;
   int32_t m_portFrameBytes = 0;
   int32_t m_imagesPerFrame = 0;
+  uint32_t m_rawValues[2] = {0, 0};
   std::atomic<int64_t> m_renders{0};
   std::atomic<int64_t> m_loads{0};
 };

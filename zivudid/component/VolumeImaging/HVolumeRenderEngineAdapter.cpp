@@ -1,5 +1,34 @@
 #include "zivudid/component/VolumeImaging/HVolumeRenderEngineAdapter.h"
 
+#include <cmath>
+#include <cstring>
+
+#include "pal/HLog.h"
+
+namespace {
+constexpr uint32_t kEngineStateMagic = 0x44525648;  // "HVRD"
+constexpr uint32_t kEngineStateVersion = 1;
+
+void PutWord(std::vector<uint8_t>& out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+void PutFloat(std::vector<uint8_t>& out, float f) {
+  uint32_t v;
+  std::memcpy(&v, &f, 4);
+  PutWord(out, v);
+}
+uint32_t GetWord(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+         static_cast<uint32_t>(p[3]) << 24;
+}
+float GetFloat(const uint8_t* p) {
+  const uint32_t v = GetWord(p);
+  float f;
+  std::memcpy(&f, &v, 4);
+  return f;
+}
+}  // namespace
+
 HVolumeRenderEngineAdapter& HVolumeRenderEngineAdapter::GetInstance() {
   static HVolumeRenderEngineAdapter adapter;
   return adapter;
@@ -122,4 +151,57 @@ int32_t HVolumeRenderEngineAdapter::PodRecordsTaken(int32_t item) {
   std::lock_guard<std::mutex> guard(m_lock);
   auto it = m_podRecordsTaken.find(item);
   return it == m_podRecordsTaken.end() ? 0 : it->second;
+}
+
+void HVolumeRenderEngineAdapter::GetEngineState(std::vector<uint8_t>& out) {
+  std::lock_guard<std::mutex> guard(m_lock);
+  const HVolumeGrid& grid = m_caster.Grid();
+  out.clear();
+  if (grid.Empty()) return;
+  out.reserve(kEngineStateHeaderBytes + grid.voxels.size());
+  PutWord(out, kEngineStateMagic);
+  PutWord(out, kEngineStateVersion);
+  PutWord(out, static_cast<uint32_t>(grid.nx));
+  PutWord(out, static_cast<uint32_t>(grid.ny));
+  PutWord(out, static_cast<uint32_t>(grid.nz));
+  for (float f : grid.spacingMm) PutFloat(out, f);
+  for (float f : grid.originMm) PutFloat(out, f);
+  out.insert(out.end(), grid.voxels.begin(), grid.voxels.end());
+}
+
+bool HVolumeRenderEngineAdapter::SetEngineState(const std::vector<uint8_t>& bytes) {
+  if (bytes.size() < kEngineStateHeaderBytes || GetWord(bytes.data()) != kEngineStateMagic ||
+      GetWord(bytes.data() + 4) != kEngineStateVersion) {
+    HLogFormat(HLogLevel::Warning, "volume engine: %zu bytes are no volume state\n", bytes.size());
+    return false;
+  }
+  const uint8_t* p = bytes.data() + 8;
+  uint32_t side[3];
+  for (int i = 0; i < 3; ++i) side[i] = GetWord(p + 4 * i);
+  for (uint32_t n : side)
+    if (n == 0 || n > static_cast<uint32_t>(HVolumeGrid::kMaxSide)) {
+      HLogFormat(HLogLevel::Warning, "volume engine: a volume state side of %u is out of range\n", n);
+      return false;
+    }
+  const size_t voxels = static_cast<size_t>(side[0]) * side[1] * side[2];
+  if (bytes.size() != kEngineStateHeaderBytes + voxels) {
+    HLogFormat(HLogLevel::Warning, "volume engine: a volume state of %zu bytes should hold %zu\n", bytes.size(),
+               kEngineStateHeaderBytes + voxels);
+    return false;
+  }
+  HVolumeGrid grid;
+  grid.nx = static_cast<int32_t>(side[0]);
+  grid.ny = static_cast<int32_t>(side[1]);
+  grid.nz = static_cast<int32_t>(side[2]);
+  for (int i = 0; i < 3; ++i) {
+    grid.spacingMm[i] = GetFloat(p + 12 + 4 * i);
+    grid.originMm[i] = GetFloat(p + 24 + 4 * i);
+    if (!std::isfinite(grid.spacingMm[i]) || grid.spacingMm[i] <= 0.0F || !std::isfinite(grid.originMm[i])) {
+      HLogLine(HLogLevel::Warning, "volume engine: a volume state with a bad spacing or origin\n");
+      return false;
+    }
+  }
+  grid.voxels.assign(bytes.begin() + static_cast<std::ptrdiff_t>(kEngineStateHeaderBytes), bytes.end());
+  SetGrid(std::move(grid));
+  return true;
 }

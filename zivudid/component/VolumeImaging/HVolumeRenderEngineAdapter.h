@@ -56,6 +56,15 @@ class HVolumeRenderEngineAdapter {
   void TakePodRecord(int32_t item, const uint8_t* bytes, size_t size);
   int32_t PodRecordsTaken(int32_t item);
 
+  // The engine state as an image file keeps it: the grid, in little-endian
+  // fields ("HVRD", version 1, nx, ny, nz, spacing and origin as floats),
+  // then its voxels. Cuts are not part of it: a set state starts uncut.
+  static constexpr size_t kEngineStateHeaderBytes = 44;
+  void GetEngineState(std::vector<uint8_t>& out);
+  // False (the engine keeps what it holds) unless the bytes are a whole
+  // state of a grid within the engine's side.
+  bool SetEngineState(const std::vector<uint8_t>& bytes);
+
   bool ApplyCut(const HVolumeSceneModel& scene, const HVolumeCut& cut);
   void UndoCut();
   void RedoCut();

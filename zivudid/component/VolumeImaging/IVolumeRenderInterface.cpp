@@ -220,6 +220,14 @@ void IVolumeRenderInterface::GetCutHistory(int32_t* count, int32_t* position) {
   if (IActiveVolume* v = Volume()) v->GetCutHistory(count, position);
 }
 
+void IVolumeRenderInterface::GetVolumeRawData(HVolumeRawData& out) {
+  if (IActiveVolume* v = Volume()) v->GetRawData(&out);
+}
+
+void IVolumeRenderInterface::SetVolumeRawData(const HVolumeRawData& data) {
+  if (IActiveVolume* v = Volume()) v->SetRawData(data);
+}
+
 void IVolumeRenderInterface::SetEngineConfig(const std::vector<uint8_t>& bytes) {
   m_arguments->SetArgument(&HVolumeRenderArgumentSet::EngineData, bytes);
   RenderIfIdle();

@@ -95,6 +95,10 @@ class IVolumeRenderInterface {
   void UndoAllCuts();
   void ClearCuts();
   void GetCutHistory(int32_t* count, int32_t* position);
+  // The engine's volume for an image file, and back from one (kept until
+  // the volume runs when it does not yet).
+  void GetVolumeRawData(HVolumeRawData& out);
+  void SetVolumeRawData(const HVolumeRawData& data);
 
  private:
   void SetRayCastWay(int32_t way, int32_t renderType, int32_t texture, std::initializer_list<std::pair<int, float>> levels);

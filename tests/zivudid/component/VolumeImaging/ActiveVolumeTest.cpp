@@ -161,6 +161,83 @@ TEST_F(ActiveVolumeOnGrid, ARotationRecordsEveryRenderAndPlaysItBackFrameByFrame
   EXPECT_EQ(volume.RecordedFrames(), -1);
 }
 
+// What one engine gives as raw data another takes back and shows the same.
+TEST_F(ActiveVolumeOnGrid, RawDataTakenFromOneVolumeShowsTheSamePictureInAnother) {
+  HActiveVolume first(&adapter, &store);
+  first.Start();
+  args.SetArgument(&HVolumeRenderArgumentSet::PortLayout, TwoPorts());
+  first.UpdateVolume(Renderable(), &args);
+  const HVolumeGrid sphere = adapter.GridCopy();  // the store's volume, resampled
+  ASSERT_FALSE(sphere.Empty());
+  HVolumeRawData raw;
+  first.GetRawData(&raw);
+  ASSERT_EQ(raw.bytes.size(), HVolumeRenderEngineAdapter::kEngineStateHeaderBytes + sphere.voxels.size());
+  EXPECT_EQ(std::string(raw.bytes.begin(), raw.bytes.begin() + 4), "HVRD");
+  EXPECT_EQ(raw.bytes[8], sphere.nx);
+  EXPECT_EQ(raw.bytes[12], sphere.ny);
+  EXPECT_EQ(raw.bytes[16], sphere.nz);
+  raw.value1 = 41;
+  raw.value2 = 42;
+
+  HVolumeRenderEngineAdapter otherAdapter;
+  HVolumeRenderArguments otherArgs;
+  HActiveVolume second(&otherAdapter, &store);
+  second.Start();
+  otherArgs.SetArgument(&HVolumeRenderArgumentSet::PortLayout, TwoPorts());
+  // A volume on screen whose frames are not in the store: nothing to show
+  // until the raw data comes.
+  store.first = store.last = 100;
+  second.UpdateVolume(Renderable(), &otherArgs);
+  EXPECT_EQ(second.Renders(), 0);
+  second.SetRawData(raw);
+  EXPECT_EQ(second.Renders(), 1);
+  EXPECT_EQ(otherAdapter.GridCopy().voxels, sphere.voxels);
+  EXPECT_EQ(second.Image(0).bytes, first.Image(0).bytes);
+  EXPECT_EQ(second.Image(1).bytes, first.Image(1).bytes);
+  HVolumeRawData back;
+  second.GetRawData(&back);
+  EXPECT_EQ(back, raw) << "the two words come back as given";
+}
+
+// Bytes from a file that are not a whole volume state leave the engine's
+// volume and picture as they were.
+TEST_F(ActiveVolumeOnGrid, RawDataThatIsNoWholeVolumeIsRefused) {
+  HActiveVolume volume(&adapter, &store);
+  volume.Start();
+  args.SetArgument(&HVolumeRenderArgumentSet::PortLayout, TwoPorts());
+  volume.UpdateVolume(Renderable(), &args);
+  const HVolumeGrid sphere = adapter.GridCopy();
+  ASSERT_FALSE(sphere.Empty());
+  HVolumeRawData good;
+  volume.GetRawData(&good);
+  const auto word = [](std::vector<uint8_t> b, size_t at, uint32_t v) {
+    for (size_t i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+    return b;
+  };
+  const uint32_t nan = 0x7FC00000;
+  const std::vector<std::pair<const char*, std::vector<uint8_t>>> cases = {
+      {"empty", {}},
+      {"header only", std::vector<uint8_t>(good.bytes.begin(), good.bytes.begin() + 44)},
+      {"one voxel short", std::vector<uint8_t>(good.bytes.begin(), good.bytes.end() - 1)},
+      {"one byte more", [&] { auto b = good.bytes; b.push_back(0); return b; }()},
+      {"another mark", word(good.bytes, 0, 0x12345678)},
+      {"another version", word(good.bytes, 4, 2)},
+      {"a side of 0", word(good.bytes, 8, 0)},
+      {"a side past the largest", word(good.bytes, 16, 161)},
+      {"a side that wraps the size", word(good.bytes, 12, 0x80000001)},
+      {"no spacing", word(good.bytes, 20, 0)},
+      {"an origin that is no number", word(good.bytes, 32, nan)},
+  };
+  for (const auto& [name, bytes] : cases) {
+    volume.SetRawData(HVolumeRawData{bytes, 1, 2});
+    EXPECT_EQ(volume.Renders(), 1) << name;
+    EXPECT_EQ(adapter.GridCopy().voxels, sphere.voxels) << name;
+    HVolumeRawData now;
+    volume.GetRawData(&now);
+    EXPECT_EQ(now, good) << name;
+  }
+}
+
 TEST(VolumeEngineAdapter, AnEmptyEngineAnswersNeutralValues) {
   HVolumeRenderEngineAdapter adapter;
   EXPECT_FALSE(adapter.IsSceneReady(HVolumeSceneModel{}));
