@@ -127,6 +127,10 @@ class HActiveVolume : public IActiveVolume {
     int32_t height = 0;
   };
   const PortImage& Image(int32_t port) const { return m_images[static_cast<size_t>(port)]; }
+  // The colour view's last picture (0x00RRGGBB), ViewWidth x ViewHeight.
+  const std::vector<uint32_t>& ViewImage() const { return m_viewImage; }
+  int32_t ViewWidth() const { return m_viewWidth; }
+  int32_t ViewHeight() const { return m_viewHeight; }
   const HVolumeRenderPortLayout& Layout() const { return m_layout; }
   const HVolumeRenderEnginePod* Pod() const { return m_pod.get(); }
   // Renders and volume loads done (any thread may read them).
@@ -159,6 +163,12 @@ class HActiveVolume : public IActiveVolume {
   bool m_argumentsTaken = false;
   std::array<std::unique_ptr<HImageDraw>, 4> m_draws;
   std::array<PortImage, 4> m_images;
+  std::unique_ptr<HImageDraw> m_viewDraw;
+  std::vector<uint32_t> m_viewImage;
+  int32_t m_viewWidth = 0, m_viewHeight = 0;
+  bool ViewShown() const {
+    return m_layout.ViewEnabled && m_layout.ViewRight > m_layout.ViewLeft && m_layout.ViewBottom > m_layout.ViewTop;
+  }
   std::vector<int32_t> m_portColours;
   HVolumeImagePalette m_palette;
   // Exists while started.
@@ -175,6 +185,11 @@ class HActiveVolume : public IActiveVolume {
   int32_t m_frameCounter = 0;
   int32_t m_recordedFrames = -1;
   int32_t m_portFrameBytes = 0;
+  int32_t m_viewFrameBytes = 0;
+  // The bytes of one recorded frame: the enabled ports', then the view's.
+  int32_t FrameBytes() const {
+    return m_portFrameBytes * (m_imagesPerFrame - (m_viewFrameBytes > 0 ? 1 : 0)) + m_viewFrameBytes;
+  }
   int32_t m_imagesPerFrame = 0;
   uint32_t m_rawValues[2] = {0, 0};
   std::atomic<int64_t> m_renders{0};

@@ -1,5 +1,6 @@
 #include "zivudid/component/VolumeImaging/HVolumeRenderEngineAdapter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -65,6 +66,49 @@ bool HVolumeRenderEngineAdapter::RenderPort(std::vector<uint8_t>& image, int32_t
   image.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
   std::lock_guard<std::mutex> guard(m_lock);
   return m_caster.RenderPort(ComposeScene(model), port, image.data(), width, height);
+}
+
+bool HVolumeRenderEngineAdapter::RenderView(std::vector<uint32_t>& image, int32_t width, int32_t height,
+                                            const HVolumeSceneModel& scene, int32_t option,
+                                            const std::vector<int32_t>& colours) {
+  std::vector<uint8_t> tones;
+  if (!RenderPort(tones, width, height, scene, option >= 0 && option <= 3 ? option : 0)) return false;
+  image.resize(tones.size());
+  for (size_t i = 0; i < tones.size(); ++i)
+    image[i] = tones[i] < colours.size() ? static_cast<uint32_t>(colours[tones[i]]) & 0xFFFFFFU : 0U;
+  return true;
+}
+
+void HVolumeRenderEngineAdapter::BuildColorTable(std::vector<int32_t>& table, const std::vector<int32_t>& source,
+                                                 const float p[7], float a, float b) {
+  static constexpr float kDefaults[7] = {2.0F, 1.0F, 3.0F, 0.25F, 1.0F, 0.02F, 50.0F};
+  float q[7];
+  for (int i = 0; i < 7; ++i) {
+    const float v = p ? p[i] : kDefaults[i];
+    // Gamma base, gains and span must be positive; the cut lies in [0, 1).
+    const bool fits = std::isfinite(v) && (i == 5 ? v >= 0.0F && v < 1.0F : i == 2 || i == 6 ? v >= 0.0F : v > 0.0F);
+    q[i] = fits ? v : kDefaults[i];
+  }
+  const double bright = std::isfinite(a) ? std::clamp(static_cast<double>(a), 0.0, 1.0) : 0.5;
+  const double contrast = std::isfinite(b) ? std::clamp(static_cast<double>(b), 0.0, 1.0) : 0.5;
+  const double exponent = std::pow(static_cast<double>(q[0]), 1.0 - 2.0 * bright);
+  const double gain = std::max(static_cast<double>(q[3]), q[1] + (contrast - 0.5) * q[2]);
+  const double saturation = q[6] / 50.0;
+  table.assign(256, 0);
+  for (int32_t i = 0; i < 256; ++i) {
+    double tone = (i / 255.0 - 0.5) * gain + 0.5 + (bright - 0.5) * q[4];
+    if (tone < q[5]) continue;  // black below the cut
+    tone = std::pow(std::min(tone, 1.0), exponent);
+    const auto j = static_cast<size_t>(std::lround(tone * 255.0));
+    const uint32_t c = source.size() > j ? static_cast<uint32_t>(source[j]) : static_cast<uint32_t>(j) * 0x010101U;
+    const double rgb[3] = {static_cast<double>((c >> 16) & 0xFF), static_cast<double>((c >> 8) & 0xFF),
+                           static_cast<double>(c & 0xFF)};
+    const double grey = (rgb[0] + rgb[1] + rgb[2]) / 3.0;
+    uint32_t out = 0;
+    for (double v : rgb)
+      out = out << 8 | static_cast<uint32_t>(std::lround(std::clamp(grey + (v - grey) * saturation, 0.0, 255.0)));
+    table[static_cast<size_t>(i)] = static_cast<int32_t>(out);
+  }
 }
 
 void HVolumeRenderEngineAdapter::SetRenderParameters(int32_t way, const HVolumeRenderParameters& block) {

@@ -7,7 +7,11 @@
 #include <iterator>
 #include <sstream>
 
+#include <cmath>
+#include <set>
+
 #include "VolumeFixture.h"
+#include "zivudid/component/VolumeImaging/IVolumeRenderInterface.h"
 #include "support/RunProgram.h"
 #include "support/TempRoot.h"
 
@@ -29,6 +33,16 @@ struct ActiveVolumeOnGrid : ::testing::Test {
     l.AreaBottom = 70;
     l.Ports[0] = {0, 0, 50, 50, 1, 1};
     l.Ports[1] = {50, 0, 100, 50, 1, 1};
+    return l;
+  }
+  // The two ports and the colour view shown at view (screen coordinates).
+  HVolumeRenderPortLayout TwoPortsAndView(const HVolumeRect& view) {
+    HVolumeRenderPortLayout l = TwoPorts();
+    l.ViewLeft = view.left;
+    l.ViewTop = view.top;
+    l.ViewRight = view.right;
+    l.ViewBottom = view.bottom;
+    l.ViewEnabled = l.ViewShowImage = 1;
     return l;
   }
   HVolumeBlock Renderable() {
@@ -235,6 +249,129 @@ TEST_F(ActiveVolumeOnGrid, RawDataThatIsNoWholeVolumeIsRefused) {
     HVolumeRawData now;
     volume.GetRawData(&now);
     EXPECT_EQ(now, good) << name;
+  }
+}
+
+// The colour view: the chosen port at the view's own place and size, each
+// tone through the port's colours, presented as a 32-bit picture.
+TEST_F(ActiveVolumeOnGrid, TheColourViewShowsItsPortThroughThePseudoColourTable) {
+  HActiveVolume volume(&adapter, &store);
+  volume.Start();
+  HVolumeRenderPortLayout layout = TwoPortsAndView({200, 300, 240, 330});
+  std::vector<int32_t> warm(256);
+  for (int32_t i = 0; i < 256; ++i) warm[static_cast<size_t>(i)] = i << 16 | (i / 2) << 8 | (i / 4);
+  std::vector<int32_t> table;
+  IVolumeRenderInterface vr{std::make_unique<HIdleActiveVolume>(), &args};
+  vr.BuildPseudoColorTable(table, warm, 0.6F, 0.7F);
+  args.SetArgument(&HVolumeRenderArgumentSet::PortLayout, layout);
+  args.SetArgument(&HVolumeRenderArgumentSet::RenderColourTable, table);
+  // The brightest along each ray: the store's slices, not the background.
+  args.SetArgument(&HVolumeRenderArgumentSet::RayCastWay, HVolumeRenderMode::Maximum);
+  volume.UpdateVolume(Renderable(), &args);
+  // A sphere in speckle in place of the store's flat slices, for tones.
+  adapter.SetGrid(SphereGrid(16, 16, 16, 8, 8, 8, 5));
+  args.SetArgument(&HVolumeRenderArgumentSet::ViewOption, 0);
+  volume.ApplyArguments(&args);
+  ASSERT_EQ(volume.Renders(), 2);
+  const auto tones = [&](int32_t port) {
+    std::vector<uint8_t> t;
+    EXPECT_TRUE(adapter.RenderPort(t, 40, 30, HVolumeSceneModel{}, port));
+    EXPECT_NE(t, std::vector<uint8_t>(t.size(), 0)) << port;
+    return t;
+  };
+  const std::vector<uint8_t> port0 = tones(0);
+  ASSERT_EQ(surface.byLeft.count(200 * 10000 + 300), 1u) << "the view lies where it says, not in the area";
+  const std::vector<uint32_t>& view = surface.byLeft[200 * 10000 + 300];
+  ASSERT_EQ(view.size(), 1200u);
+  std::set<uint32_t> colours;
+  for (size_t i = 0; i < view.size(); ++i) {
+    ASSERT_EQ(view[i], static_cast<uint32_t>(table[port0[i]])) << i;
+    colours.insert(view[i]);
+  }
+  EXPECT_GT(colours.size(), 2u);
+  EXPECT_TRUE(std::any_of(view.begin(), view.end(), [](uint32_t p) { return (p >> 16) != (p & 0xFF); }))
+      << "coloured, not grey";
+
+  // Another option shows section B through the section palette (grey).
+  args.SetArgument(&HVolumeRenderArgumentSet::ViewOption, 2);
+  volume.ApplyArguments(&args);
+  const std::vector<uint8_t> sectionB = tones(2);
+  const std::vector<uint32_t>& grey = surface.byLeft[200 * 10000 + 300];
+  for (size_t i = 0; i < grey.size(); ++i) ASSERT_EQ(grey[i], sectionB[i] * 0x010101u) << i;
+
+  // Hiding the view blanks its area; the stop deletes nothing twice.
+  layout.ViewEnabled = 0;
+  args.SetArgument(&HVolumeRenderArgumentSet::PortLayout, layout);
+  volume.ApplyArguments(&args);
+  EXPECT_EQ(surface.byLeft[200 * 10000 + 300], std::vector<uint32_t>(1200, 0u));
+  volume.Stop();
+}
+
+// A rotation recorded with the colour view shown keeps its picture too.
+TEST_F(ActiveVolumeOnGrid, ARotationWithTheColourViewPlaysItsPictureBack) {
+  HActiveVolume volume(&adapter, &store);
+  volume.Start();
+  TempRoot root;
+  volume.SetRotationFolder(root.Path() + "/rotation");
+  HVolumeRenderPortLayout layout = TwoPortsAndView({0, 100, 20, 110});
+  args.SetArgument(&HVolumeRenderArgumentSet::PortLayout, layout);
+  volume.UpdateVolume(Renderable(), &args);
+  bool ok = false;
+  volume.BeginRotationRecording(&ok);
+  ASSERT_TRUE(ok);
+  std::vector<std::vector<uint32_t>> views;
+  for (int way : {1, 2}) {
+    args.SetArgument(&HVolumeRenderArgumentSet::RayCastWay, static_cast<HVolumeRenderMode::HRayCastWay>(way));
+    volume.ApplyArguments(&args);
+    views.push_back(volume.ViewImage());
+  }
+  ASSERT_NE(views[0], views[1]);
+  int32_t frames = 0;
+  volume.EndRotationRecording(&frames);
+  ASSERT_EQ(frames, 2);
+  // Two ports of 2,500 bytes and the view's 200 pixels of four bytes.
+  struct stat st {};
+  ASSERT_EQ(stat(volume.RotationFile().c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, 16 + 2 * (5000 + 800));
+  volume.OpenRotationPlayback();
+  volume.ShowRotationFrame(1);
+  EXPECT_EQ(volume.ViewImage(), views[0]);
+  EXPECT_EQ(surface.byLeft[0 * 10000 + 100], views[0]);
+  volume.ShowRotationFrame(2);
+  EXPECT_EQ(volume.ViewImage(), views[1]);
+  volume.Stop();
+}
+
+// The pseudo colour's tone curve, on the grey ramp unless said.
+TEST(VolumePseudoColour, BrightnessContrastAndSaturationShapeTheTable) {
+  const float defaults[7] = {2.0F, 1.0F, 3.0F, 0.25F, 1.0F, 0.02F, 50.0F};
+  const float broken[7] = {NAN, 0.0F, -1.0F, 0.0F, INFINITY, 1.5F, -5.0F};
+  const float grey[7] = {2.0F, 1.0F, 3.0F, 0.25F, 1.0F, 0.02F, 0.0F};
+  const std::vector<int32_t> red(256, 0xC04020);
+  const struct {
+    const char* name;
+    const float* p;
+    float a, b;
+    const std::vector<int32_t>* source;
+    std::vector<std::pair<int32_t, uint32_t>> entries;  // index, colour
+  } cases[] = {
+      {"neutral: the source, black below the cut", defaults, 0.5F, 0.5F, nullptr,
+       {{0, 0}, {5, 0}, {6, 0x060606}, {128, 0x808080}, {255, 0xFFFFFF}}},
+      {"parameters out of range take their defaults", broken, 0.5F, 0.5F, nullptr,
+       {{5, 0}, {6, 0x060606}, {200, 0xC8C8C8}}},
+      {"full brightness lifts and bends the tones", defaults, 1.0F, 0.5F, nullptr,
+       {{0, 0xB4B4B4}, {128, 0xFFFFFF}}},
+      {"least contrast squeezes them round the middle", defaults, 0.5F, 0.0F, nullptr,
+       {{0, 0x606060}, {255, 0x9F9F9F}}},
+      {"saturation 0 turns a colour grey", grey, 0.5F, 0.5F, &red, {{100, 0x606060}}},
+      {"saturation 50 keeps it", defaults, 0.5F, 0.5F, &red, {{100, 0xC04020}}},
+  };
+  for (const auto& c : cases) {
+    std::vector<int32_t> table;
+    HVolumeRenderEngineAdapter::BuildColorTable(table, c.source ? *c.source : std::vector<int32_t>{}, c.p, c.a, c.b);
+    ASSERT_EQ(table.size(), 256u) << c.name;
+    for (const auto& [index, colour] : c.entries)
+      EXPECT_EQ(static_cast<uint32_t>(table[static_cast<size_t>(index)]), colour) << c.name << " entry " << index;
   }
 }
 

@@ -123,6 +123,38 @@ TEST(VolumeSim, ASavedVolumeLoadedIntoAnotherRunShowsTheSamePictures) {
       << "another phantom shows another picture";
 }
 
+// The colour view beside the ports shows the port it is set to through that
+// port's colours: the 3D port in pseudo colour, a section in grey; PIL
+// compares the pictures.
+TEST(VolumeSim, TheColourViewShowsItsPortInThatPortsColours) {
+  TempRoot root;
+  const struct {
+    const char* view;
+    const char* port;
+    const char* coloured;  // whether the view has colour
+  } cases[] = {{"0", "3d", "1"}, {"1", "a", "0"}};
+  for (const auto& c : cases) {
+    const std::string dir = root.Path() + "/view" + c.view;
+    ProgramResult r = RunProgram({HAL_VOLUME_SIM, "--mode", "3d", "--seconds", "0.45", "--grid", "40", "--view",
+                                  c.view, "--pseudo", "0.6,0.6", "--png", dir},
+                                 "", {}, true);
+    ASSERT_EQ(r.status, 0) << r.out;
+    r = RunProgram({"/usr/bin/python3", "-c",
+                    "from PIL import Image\n"
+                    "import numpy as np, sys\n"
+                    "d, port, coloured = sys.argv[1], sys.argv[2], sys.argv[3] == '1'\n"
+                    "v = np.asarray(Image.open(d + '/vol000_view.png').convert('RGB')).astype(int)\n"
+                    "p = np.asarray(Image.open(d + '/vol000_' + port + '.png').convert('RGB')).astype(int)\n"
+                    "assert v.shape == p.shape == (240, 320, 3), (v.shape, p.shape)\n"
+                    "assert (v == p).all(), 'the view is not its port'\n"
+                    "assert v.max() > 0, 'a black view'\n"
+                    "assert ((v[..., 0] != v[..., 2]).any()) == coloured, 'colour'\n",
+                    dir, c.port, c.coloured},
+                   "", {}, true);
+    EXPECT_EQ(r.status, 0) << c.view << ": " << r.out;
+  }
+}
+
 TEST(VolumeSim, BadArgumentsAreRefusedWithUsage) {
   const ProgramResult r = RunProgram({HAL_VOLUME_SIM, "--mode", "5d", "--png", "/tmp"}, "", {}, true);
   EXPECT_EQ(r.status, 2);
