@@ -13,8 +13,17 @@
 #include "AppFixture.h"
 #include "zivudid/application/UltraSys/Image/Volume/HVolumeFrameCollector.h"
 #include "zivudid/application/periapp/driver/HBackboneDev.h"
+#include "zivudid/component/VolumeImaging/HVolumeRenderEngineAdapter.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 
 namespace {
+
+// The B-mode frames of the current image that the read thread keeps.
+int32_t StoredBModeFrames() {
+  HCineMemoryAccess cine(CINE_KIND_PRE_2D, HBaseImgParam::GetInstance()->GetCurBcSn());
+  return cine ? cine->GetFrameCount() : 0;
+}
 
 class VolumeKeyLive : public AppFixture {
  protected:
@@ -59,6 +68,37 @@ TEST_F(VolumeKeyLive, TheKeyStartsTheSweepAndItsSlicesCloseVolumesInTheVolumeCin
   EXPECT_GE(StoredFrames(CINE_KIND_4D), volume.frameCount);
   Key(SDLK_F12);
   EXPECT_EQ(ProbeRegister(1), 0u) << "back in B";
+}
+
+// The same key on the simulated convex probe (no volume probe): the capture
+// is freehand 3D, the B-mode scan goes on while the hand sweeps, and the key
+// again hands the B-mode frames the cine holds to the volume, which gathers
+// them onto its grid, one slice a frame.
+class FreehandKeyLive : public AppFixture {
+ protected:
+  FreehandKeyLive() : AppFixture(WithProbeData) {}
+};
+
+TEST_F(FreehandKeyLive, TheKeyAgainGathersTheSweptBModeFramesIntoTheVolume) {
+  constexpr int32_t kCaptureMode = 3526, kCaptureModeMail = 24892;
+  Pump();
+  HObject asker;
+  ASSERT_EQ(asker.SendMail(kCaptureMode, kCaptureModeMail, 9, 0), 2) << "no volume probe: freehand 3D";
+  HVolumeRenderEngineAdapter& engine = HVolumeRenderEngineAdapter::GetInstance();
+  Key(SDLK_F12);
+  uint32_t scanMode = 99;
+  EXPECT_TRUE(HBackboneDev::Instance().ReadCtrlReg(0, 1, &scanMode, 32));
+  EXPECT_EQ(scanMode, 0u) << "the B-mode scan goes on";
+  ASSERT_TRUE(Eventually([] { return StoredBModeFrames() >= 8; }, 120)) << "no B-mode frames";
+  Key(SDLK_F12);
+  ASSERT_TRUE(Eventually([&] { return !engine.GridCopy().Empty(); }, 60)) << "nothing gathered";
+  const HVolumeGrid grid = engine.GridCopy();
+  const int32_t frames = StoredBModeFrames();
+  EXPECT_GE(grid.nz, 8) << "a slice a frame";
+  EXPECT_LE(grid.nz, std::min(frames, HVolumeGrid::kMaxSide));
+  EXPECT_EQ(grid.nx, std::min<int32_t>(HFeImgParam::GetInstance().m_Bc.BLineCount, HVolumeGrid::kMaxSide));
+  EXPECT_TRUE(std::any_of(grid.voxels.begin(), grid.voxels.end(), [](uint8_t v) { return v != 0; }))
+      << "the phantom's echoes, not an empty volume";
 }
 
 }  // namespace

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 
-HActiveVolume::HActiveVolume(HVolumeRenderEngineAdapter* adapter, IVolumeFrameStore* store)
+#include "pal/HLog.h"
+
+HActiveVolume::HActiveVolume(HVolumeRenderEngineAdapter* adapter, IVolumeFrameStore* store, ICineFrameSource* cine)
     : m_adapter(adapter ? *adapter : HVolumeRenderEngineAdapter::GetInstance()),
-      m_store(store ? *store : DefaultVolumeFrameStore()) {
+      m_store(store ? *store : DefaultVolumeFrameStore()),
+      m_cine(cine) {
   // Port 0 shows grey until the screens give it a colour table.
   m_portColours = m_palette.GetOutputTable();
 }
@@ -176,6 +179,15 @@ bool HActiveVolume::LoadVolume(const HVolumeDescription& description, bool isNew
   // The same volume again is not gathered again: its grid stands.
   if (!isNew) return description.frameStatus.IsRenderable() && m_adapter.IsSceneReady(m_scene);
   HVolumeDataBuffer buffer;
+  if (description.captureMode == 2) {
+    // Freehand 3D: the B-mode frames of the hand's sweep.
+    if (!buffer.GatherCineFrames(description.frameStatus, m_cine ? *m_cine : CineFrameSource())) return false;
+    if (!m_adapter.LoadCineVolume(description, buffer)) return true;
+    ++m_loads;
+    HLogFormat(HLogLevel::Info, "Freehand volume: %d frames of %d lines and %d samples gathered\n",
+               buffer.FrameCount, buffer.LineCount, buffer.SampleCount);
+    return true;
+  }
   if (!buffer.GatherVolumeFrames(description.frameStatus, m_store)) return false;
   // A volume the engine cannot take leaves the one it holds on screen.
   if (m_adapter.LoadVolumeData(description, buffer)) ++m_loads;

@@ -90,8 +90,9 @@ class HIdleActiveVolume : public IActiveVolume {
 
 class HActiveVolume : public IActiveVolume {
  public:
-  // The adapter and store default to the process-wide ones.
-  explicit HActiveVolume(HVolumeRenderEngineAdapter* adapter = nullptr, IVolumeFrameStore* store = nullptr);
+  // The adapter, store and B-mode cine default to the process-wide ones.
+  explicit HActiveVolume(HVolumeRenderEngineAdapter* adapter = nullptr, IVolumeFrameStore* store = nullptr,
+                         ICineFrameSource* cine = nullptr);
   ~HActiveVolume() override;
 
   void Start() override;
@@ -153,6 +154,7 @@ class HActiveVolume : public IActiveVolume {
 
   HVolumeRenderEngineAdapter& m_adapter;
   IVolumeFrameStore& m_store;
+  ICineFrameSource* m_cine;
   HVolumeRenderPortLayout m_layout;
   int32_t m_viewOption = 0;
   HVolumeRenderParameters m_parameters;

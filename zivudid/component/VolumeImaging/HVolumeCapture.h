@@ -123,6 +123,11 @@ class HVolumeCapture : public HObject {
   void SetScanRegion(float left, float top, float right, float bottom);
   void StartCapture();
   void StopCapture();
+  // Ends a freehand capture: hands the B-mode frames the cine holds (at most
+  // kMaxFreehandFrames) to the volume, which gathers them; the frames
+  // handed, 0 with fewer than two.
+  static constexpr int32_t kMaxFreehandFrames = 600;
+  int32_t FinishFreehand();
   bool FinishChangeOperation();
   // The user's changes (the parameters clamp to their ranges).
   void SetCaptureMode(int32_t mode);
@@ -166,6 +171,8 @@ class HVolumeCapture : public HObject {
   IVolumeRenderInterface& m_volume;
   HOperationStopMonitor m_monitor;
   bool m_active = false;
+  // A freehand sweep runs (from the 3D/4D key on to off).
+  bool m_freehand = false;
   int32_t m_mode = 0;
   int32_t m_splay = 45;
   int32_t m_quality = 2;

@@ -144,6 +144,42 @@ bool HVolumeRenderEngineAdapter::LoadVolumeData(const HVolumeDescription& descri
   return true;
 }
 
+bool HVolumeRenderEngineAdapter::LoadCineVolume(const HVolumeDescription& d, const HVolumeDataBuffer& buffer) {
+  const int32_t lines = buffer.LineCount, rows = buffer.SampleCount, frames = buffer.FrameCount;
+  if (lines <= 0 || rows <= 0 || frames <= 0 ||
+      static_cast<int64_t>(lines) * rows * frames > static_cast<int64_t>(buffer.Data.size()))
+    return false;
+  int32_t side;
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    side = m_gridSide;
+  }
+  HVolumeGrid grid;
+  grid.Resize(std::min(lines, side), std::min(rows, side), std::min(frames, side));
+  const float step[3] = {static_cast<float>(lines) / grid.nx, static_cast<float>(rows) / grid.ny,
+                         static_cast<float>(frames) / grid.nz};
+  const float lineMm = d.angle > 0.0F ? d.angle : 1.0F;
+  const float sampleMm = d.factor1 > 0.0F ? d.factor1 : 1.0F;
+  const float sweepMm = d.sweepRange > 0.0F ? d.sweepRange / static_cast<float>(frames) : 1.0F;
+  grid.spacingMm[0] = lineMm * step[0];
+  grid.spacingMm[1] = sampleMm * step[1];
+  grid.spacingMm[2] = sweepMm * step[2];
+  const size_t slice = static_cast<size_t>(lines) * static_cast<size_t>(rows);
+  for (int32_t z = 0; z < grid.nz; ++z) {
+    const auto f = static_cast<size_t>(std::min(frames - 1, static_cast<int32_t>((z + 0.5F) * step[2])));
+    for (int32_t y = 0; y < grid.ny; ++y) {
+      // Row 0 of a slice is the deepest sample: depth grows with y here.
+      const auto row = static_cast<size_t>(rows - 1 - std::min(rows - 1, static_cast<int32_t>((y + 0.5F) * step[1])));
+      for (int32_t x = 0; x < grid.nx; ++x) {
+        const auto line = static_cast<size_t>(std::min(lines - 1, static_cast<int32_t>((x + 0.5F) * step[0])));
+        grid.voxels[grid.Index(x, y, z)] = buffer.Data[f * slice + row * static_cast<size_t>(lines) + line];
+      }
+    }
+  }
+  SetGrid(std::move(grid));
+  return true;
+}
+
 bool HVolumeRenderEngineAdapter::ApplyCut(const HVolumeSceneModel& scene, const HVolumeCut& cut) {
   std::lock_guard<std::mutex> guard(m_lock);
   return m_caster.ApplyCut(ComposeScene(scene), cut);

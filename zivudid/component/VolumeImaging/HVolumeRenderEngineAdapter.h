@@ -51,6 +51,10 @@ class HVolumeRenderEngineAdapter {
   // Resamples a gathered volume (modes 0 and 1) with the descriptor's
   // acquisition values; false (the old volume stays) when they do not fit.
   bool LoadVolumeData(const HVolumeDescription& description, const HVolumeDataBuffer& buffer);
+  // Freehand 3D: gathered B-mode slices (frame after frame along the hand's
+  // sweep) onto the grid, each axis thinned to the grid side by nearest
+  // voxel; the slices lie the sweep's range (or 1 mm each) apart.
+  bool LoadCineVolume(const HVolumeDescription& description, const HVolumeDataBuffer& buffer);
   int32_t GetMarkIndex() const { return 0; }
   // The VOI's curved side of a section, and the probe's VOI proportions:
   // neutral answers, as no scene geometry is computed here.

@@ -252,6 +252,33 @@ TEST_F(ActiveVolumeOnGrid, RawDataThatIsNoWholeVolumeIsRefused) {
   }
 }
 
+// A freehand volume: the cine's frames along z, the lines along x and the
+// depth along y, each slice as its frame holds it.
+TEST_F(ActiveVolumeOnGrid, AFreehandUpdateGathersTheCineFramesOntoTheGrid) {
+  FakeCine cine;
+  HActiveVolume volume(&adapter, &store, &cine);
+  volume.Start();
+  args.SetArgument(&HVolumeRenderArgumentSet::PortLayout, TwoPorts());
+  HVolumeBlock block = Renderable();
+  block.description.captureMode = 2;
+  block.description.frameStatus.count = 5;
+  volume.UpdateVolume(block, &args);
+  EXPECT_EQ(volume.Loads(), 1);
+  EXPECT_EQ(volume.Renders(), 1);
+  const HVolumeGrid grid = adapter.GridCopy();
+  ASSERT_EQ(grid.nx, 3);
+  ASSERT_EQ(grid.ny, 4);
+  ASSERT_EQ(grid.nz, 5);
+  for (int32_t z = 0; z < 5; ++z)
+    for (int32_t y = 0; y < 4; ++y)
+      for (int32_t x = 0; x < 3; ++x) ASSERT_EQ(grid.At(x, y, z), FakeCine::Value(z, x, y)) << x << y << z;
+  // Frames the cine does not hold leave the volume as it was.
+  block.description.frameStatus.count = 6;
+  volume.UpdateVolume(block, &args);
+  EXPECT_EQ(volume.Loads(), 1);
+  EXPECT_EQ(adapter.GridCopy().voxels, grid.voxels);
+}
+
 // The colour view: the chosen port at the view's own place and size, each
 // tone through the port's colours, presented as a 32-bit picture.
 TEST_F(ActiveVolumeOnGrid, TheColourViewShowsItsPortThroughThePseudoColourTable) {
