@@ -68,6 +68,7 @@
 #include "zivudid/peripheral/file/HFile.h"
 #include "zivudid/peripheral/file/HHostPath.h"
 #include "pal/HStepClock.h"
+#include "zivudid/component/VolumeImaging/HVolumeRenderEngineAdapter.h"
 #include "zivudid/peripheral/usb/simprobe/HSimVolumeProbe.h"
 
 namespace {
@@ -966,6 +967,27 @@ void VolumeSlices() {
   }
 }
 
+// The render engine's state of two small grids (a ramp and a single
+// voxel), as an image file keeps a volume's raw data.
+void VolumeRawData() {
+  const struct {
+    const char* name;
+    int32_t nx, ny, nz;
+  } grids[] = {{"ramp_6x5x4", 6, 5, 4}, {"one_voxel", 1, 1, 1}};
+  for (const auto& g : grids) {
+    HVolumeGrid grid;
+    grid.Resize(g.nx, g.ny, g.nz);
+    for (size_t i = 0; i < grid.voxels.size(); ++i) grid.voxels[i] = static_cast<uint8_t>(i * 7);
+    grid.spacingMm[2] = 0.5F;
+    grid.originMm[0] = -3.0F;
+    HVolumeRenderEngineAdapter adapter;
+    adapter.SetGrid(grid);
+    Bytes b;
+    adapter.GetEngineState(b);
+    Put("volume_raw_data", g.name, b);
+  }
+}
+
 void BodyMarkExports() {
   {
     HPointList picture = HPointListPicture::Make(8, 8, 0, 0, 0);
@@ -1016,6 +1038,7 @@ int main(int argc, char** argv) {
   AnnotationRecords();
   BodyMarkExports();
   VolumeSlices();
+  VolumeRawData();
   std::error_code ec;
   std::filesystem::remove_all(g_root, ec);
   return 0;

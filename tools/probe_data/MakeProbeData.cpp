@@ -1,8 +1,9 @@
 // Writes the probe data store of the drive tree under the default probe data
 // folder: the global package, a linear probe with the modes Normal and TDI,
-// a convex probe with two patterns, a phased-array probe in the loose form
-// and a transesophageal probe. Folder, file and section names are written in mixed case on purpose:
-// the system finds them whatever their case.
+// a convex probe with two patterns, a phased-array probe in the loose form,
+// a transesophageal probe and a mechanical volume probe with its volume
+// modes. Folder, file and section names are written in mixed case on
+// purpose: the system finds them whatever their case.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -83,6 +84,10 @@ int main(int argc, char** argv) {
     ok = ok && WriteHostFile(pid + "PV-115/pattern0/Normal/" + s.name, s.bytes);
   ok = ok && WritePackage(pid + "EV-140/pattern0/Normal.pod", "EV-140\\pattern0\\Normal",
                           Sections(blocks, "EV-140", &probes[3]));
+  // The volume probe: B imaging and the three volume modes, one package each.
+  for (const char* mode : {"Normal", "4D", "Static3D", "Freehand3D"})
+    ok = ok && WritePackage(pid + "VV-216/pattern0/" + mode + ".pod", std::string("VV-216\\pattern0\\") + mode,
+                            Sections(blocks, "VV-216", &probes[4]));
   if (!ok) {
     std::fprintf(stderr, "make_probe_data: cannot write under %s\n", pid.c_str());
     return 1;

@@ -56,6 +56,10 @@ const std::vector<HProbeModel> kProbes = {
     // A phased array on a multiplane head, its plane turned to 45 degrees.
     {140, "EV-140", "EV-140 TEE", 2, 64, 200, 0, 1.5708f, 1.0f, 96.0f, {30, 40, 50, 40, 50, 60}, {30, 40},
      {30, 35}, 30, 0, 1, 45},
+    // A mechanical volume probe: a convex array on a motor that sweeps its
+    // plane (the sweep itself is the probe's own).
+    {216, "VV-216", "VV-216 3D4D", 1, 128, 400, 4000, 1.0f, 1.0f, 128.0f, {25, 35, 50, 40, 50, 60}, {25, 35},
+     {25, 30}, 0, 0, 0, 0},
 };
 
 // Focus depth n of a frequency in tenths of a millimetre.

@@ -1,6 +1,7 @@
 #pragma once
 // The parameter blocks of the probes this system ships data for: a linear,
-// a convex, a phased-array and a transesophageal multiplane probe, and the
+// a convex, a phased-array, a transesophageal multiplane and a mechanical
+// volume probe, and the
 // global maps and libraries.
 // Every block holds plausible values at the places the front end reads
 // (speed of sound 1540 m/s, element pitch and radius, depth steps and

@@ -4,7 +4,13 @@
 // closed volume to the volume imaging facade, lets the active-volume thread
 // render it with the ray-caster, and writes the four ports of each volume
 // ("volNNN_3d.png", "volNNN_a.png", "volNNN_b.png", "volNNN_c.png") with
-// "volumes.txt", one line a volume and the grid's geometry.
+// "volumes.txt", one line a volume and the grid's geometry. --save-raw
+// writes the engine's last volume as an image file keeps it; --load-raw
+// gives such a file to the facade before the volume starts, so that it
+// is shown in place of the first volume captured. Beside the ports the
+// colour view ("volNNN_view.png") shows port --view N (0 to 3) through its
+// colours; --pseudo A,B colours the 3D port with the pseudo-colour table
+// of brightness A and contrast B (0 to 1) over a warm map.
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -103,11 +109,41 @@ class ToolFrontEnd : public IVolumeCaptureFrontEnd {
   }
 };
 
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  out.clear();
+  uint8_t chunk[65536];
+  size_t n;
+  // Bounded: an engine state is at most a full grid and its header.
+  constexpr size_t kMost = HVolumeRenderEngineAdapter::kEngineStateHeaderBytes +
+                           static_cast<size_t>(HVolumeGrid::kMaxSide) * HVolumeGrid::kMaxSide * HVolumeGrid::kMaxSide;
+  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0 && out.size() <= kMost) out.insert(out.end(), chunk, chunk + n);
+  const bool ok = !std::ferror(f);
+  std::fclose(f);
+  if (out.size() > kMost) errno = EFBIG;
+  return ok && out.size() <= kMost;
+}
+
+// Written aside and renamed over, so that a failed run leaves no half file.
+bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+  const std::string aside = path + ".part";
+  FILE* f = std::fopen(aside.c_str(), "wb");
+  if (!f) return false;
+  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  if (std::fclose(f) != 0 || !ok || std::rename(aside.c_str(), path.c_str()) != 0) {
+    std::remove(aside.c_str());
+    return false;
+  }
+  return true;
+}
+
 void Usage() {
   std::fprintf(stderr,
                "usage: volume_sim --mode 4d|3d [--seconds S] --png DIR [--splay DEG] [--quality 0-4]\n"
                "                  [--way 0-3] [--seed N] [--grid SIDE] [--nearest] [--origin-sphere]\n"
-               "                  [--rotate X,Y,Z]\n");
+               "                  [--rotate X,Y,Z] [--save-raw FILE] [--load-raw FILE] [--view 0-3]\n"
+               "                  [--pseudo A,B]\n");
 }
 
 bool ParseInt(const char* text, int32_t lo, int32_t hi, int32_t& out) {
@@ -126,7 +162,10 @@ int main(int argc, char** argv) {
   double seconds = 5.0;
   int32_t splay = 60, quality = 2, way = 0, gridSide = 160, seed = 7;
   float rotation[3] = {20.0F, -25.0F, 0.0F};
-  std::string dir;
+  std::string dir, saveRaw, loadRaw;
+  int32_t viewPort = 0;
+  float pseudo[2] = {0.5F, 0.5F};
+  bool usePseudo = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     const char* next = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -157,6 +196,16 @@ int main(int argc, char** argv) {
       ok = std::sscanf(argv[++i], "%f,%f,%f", &rotation[0], &rotation[1], &rotation[2]) == 3;
     } else if (a == "--nearest") {
       nearest = true;
+    } else if (a == "--view" && next) {
+      ok = ParseInt(argv[++i], 0, 3, viewPort);
+    } else if (a == "--pseudo" && next) {
+      ok = std::sscanf(argv[++i], "%f,%f", &pseudo[0], &pseudo[1]) == 2 && pseudo[0] >= 0.0F && pseudo[0] <= 1.0F &&
+           pseudo[1] >= 0.0F && pseudo[1] <= 1.0F;
+      usePseudo = true;
+    } else if (a == "--save-raw" && next) {
+      saveRaw = argv[++i];
+    } else if (a == "--load-raw" && next) {
+      loadRaw = argv[++i];
     } else if (a == "--origin-sphere") {
       originAtSphere = true;
     } else {
@@ -174,6 +223,12 @@ int main(int argc, char** argv) {
   }
   if (mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST) {
     std::fprintf(stderr, "volume_sim: cannot make %s: %s\n", dir.c_str(), std::strerror(errno));
+    return 1;
+  }
+
+  HVolumeRawData raw;
+  if (!loadRaw.empty() && !ReadWholeFile(loadRaw, raw.bytes)) {
+    std::fprintf(stderr, "volume_sim: cannot read %s: %s\n", loadRaw.c_str(), std::strerror(errno));
     return 1;
   }
 
@@ -212,7 +267,9 @@ int main(int argc, char** argv) {
   HVolumeCollectorSink sink(collector);
 
   constexpr int32_t kW = 640, kH = 480;
-  Canvas canvas(kW, kH);
+  // The colour view stands right of the area, as large as a port.
+  const HVolumeRect viewRect{kW, 0, kW + kW / 2, kH / 2};
+  Canvas canvas(kW + kW / 2, kH);
   InstallVolumeSurface(&canvas);
   HVolumeRenderEngineAdapter::GetInstance().SetGridSide(gridSide);
   vr.CurrentData().Change([&](HVolumeDescription& d) {
@@ -225,6 +282,7 @@ int main(int argc, char** argv) {
     d.setting8 = static_cast<int32_t>(std::lround(probe.CentreAngleDeg() * 100.0));
     d.setting9 = acq.motorRadiusMm;
   });
+  if (!loadRaw.empty()) vr.SetVolumeRawData(raw);
   vr.StartVolume();
   vr.BeginUpdate();
   vr.SetMainPort(0, 0, kW, kH);
@@ -233,6 +291,16 @@ int main(int argc, char** argv) {
   for (int32_t i = 0; i < 4; ++i) {
     vr.SetViewRect(i, ports[i].left, ports[i].top, ports[i].Width(), ports[i].Height());
     vr.SetViewValid(i, true);
+  }
+  vr.SetColourView(viewRect.left, viewRect.top, viewRect.Width(), viewRect.Height(), true);
+  vr.SetArgument(&HVolumeRenderArgumentSet::ViewOption, viewPort);
+  if (usePseudo) {
+    // A warm map: red rises first, then green, blue last.
+    std::vector<int32_t> warm(256), table;
+    for (int32_t i = 0; i < 256; ++i)
+      warm[static_cast<size_t>(i)] = std::min(255, i * 3 / 2) << 16 | i << 8 | (i * i / 255);
+    vr.BuildPseudoColorTable(table, warm, pseudo[0], pseudo[1]);
+    vr.SetArgument(&HVolumeRenderArgumentSet::RenderColourTable, table);
   }
   if (way == 0) vr.SetRayCastWay0(0, 0, 110.0F, 100.0F, 70.0F);
   else if (way == 1) vr.SetRayCastWay1(0, 0, 0.0F, 0.0F);
@@ -290,11 +358,11 @@ int main(int argc, char** argv) {
         vr.SetScene(scene);
         vr.FlushVolume();
       }
-      static const char* names[4] = {"3d", "a", "b", "c"};
-      for (int32_t i = 0; i < 4; ++i) {
+      static const char* names[5] = {"3d", "a", "b", "c", "view"};
+      for (int32_t i = 0; i < 5; ++i) {
         char name[64];
         std::snprintf(name, sizeof name, "/vol%03d_%s.png", shown, names[i]);
-        if (!canvas.Save(dir + name, ports[i])) {
+        if (!canvas.Save(dir + name, i < 4 ? ports[i] : viewRect)) {
           std::fprintf(stderr, "volume_sim: cannot write %s%s\n", dir.c_str(), name);
           failed = true;
         }
@@ -316,6 +384,14 @@ int main(int argc, char** argv) {
   std::snprintf(line, sizeof line, "sphere %.3f %.3f %.3f radius %.3f\nrefused %lld\n", s.centre[0], s.centre[1],
                 s.centre[2], s.radii[0], static_cast<long long>(collector.Refused()));
   report += line;
+  if (!saveRaw.empty()) {
+    HVolumeRawData last;
+    vr.GetVolumeRawData(last);
+    if (last.bytes.empty() || !WriteWholeFile(saveRaw, last.bytes)) {
+      std::fprintf(stderr, "volume_sim: cannot write the volume to %s\n", saveRaw.c_str());
+      failed = true;
+    }
+  }
   capture.StopCapture();
   vr.StopVolume();
   InstallVolumeSurface(nullptr);

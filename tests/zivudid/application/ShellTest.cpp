@@ -185,8 +185,13 @@ TEST_F(ShellTest, TheOtherMenuOpensOnTheMainScreenAndTheWheelWalksItsRows) {
   PostInputEvent(INPUT_POINTER_ABS, (y << 16) | x, 0, 0);
   Pump();
   EXPECT_TRUE(manager->GetMenu() && manager->GetMenu()->IsShown());
-  // The volume rows the program cannot run are shown, but masked.
-  EXPECT_TRUE(GetFuncItemCatalog().IsItemMasked(53428));
+  // The volume row the program cannot run is shown, but masked; 3D/4D
+  // reaches the chief controller.
+  EXPECT_TRUE(GetFuncItemCatalog().IsItemMasked(53429));
+  EXPECT_FALSE(GetFuncItemCatalog().IsItemMasked(53428));
+  HFuncItem volume;
+  GetFuncItemCatalog().Find(volume, 53428);
+  EXPECT_EQ(volume.receiver, 3562);
 }
 
 }  // namespace

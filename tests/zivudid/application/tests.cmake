@@ -15,3 +15,7 @@ if(TARGET balepress)
   add_dependencies(test_application balepress)
   target_compile_definitions(test_application PRIVATE BALEPRESS_PATH="$<TARGET_FILE:balepress>")
 endif()
+# On their own: the unity batches of the other program tests stay as they
+# were (the scale knob's test and the patient road's share a key constant's
+# name).
+hal_compile_alone(test_application VolumeKeyLiveTest.cpp ScaleKeyLiveTest.cpp)

@@ -16,4 +16,6 @@ constexpr int32_t kCwBoardOffered = 4077;
 // image save item while a save runs.
 constexpr int32_t kCineSaveItems = 4073, kImageSaveItem = 4074;
 constexpr intptr_t kConfirmed = 16385;
+// The 3D/4D key's item is offered (the imaging root enables it on this).
+constexpr int32_t kVolumeKeyOffered = 4104, kVolumeKeyOfferedToo = 4105;
 }  // namespace UltraSysIds

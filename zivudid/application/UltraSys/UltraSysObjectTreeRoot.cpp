@@ -6,15 +6,22 @@
 #include "zivudid/application/UltraSys/HKeyArbiter.h"
 #include "zivudid/application/UltraSys/HProbeSlotManager.h"
 #include "zivudid/application/UltraSys/UltraSys.h"
+#include "zivudid/application/UltraSys/Para/HVolumeAppOnOff.h"
+#include "zivudid/application/preset/keypresets/HInstallPresetServer.h"
 #include "zivudid/application/UltraSys/probedata/HPodAccess.h"
 #include "zivudid/component/VolumeImaging/HVolumeCapture.h"
+#include "zivudid/component/VolumeImaging/HVolumeParameter.h"
+#include "zivudid/application/UltraSys/SysCtrl/HChangeCollector.h"
 #include "zivudid/application/UltraSys/UltraSysIds.h"
 #include "zivudid/application/UltraSys/SysCtrl/HParaAdjustSwitch.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
+#include "zivudid/component/imaging/views/HMenuFunctionItems.h"
 #include "zivudid/framework/arch/HUICenter.h"
 
 namespace {
 using namespace UltraSysIds;
+// The installation preset server's query operation.
+constexpr uint16_t kInstallQuery = 24;
 // The UI centre's item switch: parameter 1 greys the item, 0 frees it.
 }  // namespace
 
@@ -24,12 +31,37 @@ UltraSysObjectTreeRoot::UltraSysObjectTreeRoot(HObject* parent, UltraSysEngine e
   m_chief = new UltraImgSysChiefCtrl(this);
   m_ultraSys = new UltraSys(this, new HParaAdjustSwitch, std::move(engine), clock);
   new HKeyArbiter(this);
+  new HVolumeAppOnOff(this);
+  AddVolumeFunctionItems();
+  // The volume parameters' record changes join the chief's change batch,
+  // each with a copy of its value: the parameter may go before the batch is
+  // delivered.
+  SetVolumeChangeRecorder([](int32_t sender, int32_t mail, uint16_t, const void* value, int32_t bytes) {
+    HChangeCollector::Record(HIdentifiableVariant(sender, mail, HCompactVariant::FromBytes(value, bytes, false)));
+  });
 }
 
 // The imaging root goes first: its shut-down still opens a chief change.
 UltraSysObjectTreeRoot::~UltraSysObjectTreeRoot() {
+  SetVolumeChangeRecorder(nullptr);
   delete m_ultraSys;
   delete m_chief;
+}
+
+void UltraSysObjectTreeRoot::AddVolumeFunctionItems() {
+  // Named for the volume option: the motor board answered its version
+  // query, or not.
+  const bool option = IsObjectIdRegistered(INSTALL_PRESET_SERVER_ID) &&
+                      SendMail(INSTALL_PRESET_SERVER_ID, MAIL_INSTALL_VOLUME, kInstallQuery, 0) != 0;
+  // The 3D/4D key toggles the on/off through the chief controller.
+  HFuncItem item;
+  item.id = MENU_FUNC_VOLUME;
+  item.kind = 19;
+  item.receiver = UltraImgSysChiefCtrl::kObjectId;
+  item.mail = VolumeCaptureMail::kVolumeOnOffMail;
+  item.flags = 1;
+  item.name = option ? "3D/4D" : "Volumo";
+  GetFuncItemCatalog().AddItem(item);
 }
 
 void UltraSysObjectTreeRoot::OnChildNotify(HChildMessage& record) {
@@ -43,8 +75,15 @@ void UltraSysObjectTreeRoot::OnChildNotify(HChildMessage& record) {
     return;
   }
   if (record.mailId == VolumeCaptureMail::kVolumeProbeActive) {
-    const HProbeSlotManager* slots = m_ultraSys ? m_ultraSys->GetSlotManager() : nullptr;
+    // Asked already while the imaging root is being made (its first probe
+    // choice restores the parameters): the slot manager then answers.
+    const HProbeSlotManager* slots = m_ultraSys ? m_ultraSys->GetSlotManager()
+                                                : dynamic_cast<HProbeSlotManager*>(FindObjectById(HProbeSlotManager::kObjectId));
     record.result = slots && IsVolumeProbe(slots->CurrentProbe()) ? 1 : 0;
+    return;
+  }
+  if (record.mailId == kVolumeKeyOffered || record.mailId == kVolumeKeyOfferedToo) {
+    record.result = 1;
     return;
   }
   if (record.mailId == kChooseAll || record.mailId == kChooseFiltered) {

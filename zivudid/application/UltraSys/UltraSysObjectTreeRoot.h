@@ -32,6 +32,9 @@ class UltraSysObjectTreeRoot : public HObject {
   UltraImgSysChiefCtrl* GetChief() const { return m_chief; }
 
  private:
+  // The 3D/4D key's function item (named for the volume option).
+  void AddVolumeFunctionItems();
+
   UltraImgSysChiefCtrl* m_chief = nullptr;
   UltraSys* m_ultraSys = nullptr;
 };

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 
-HActiveVolume::HActiveVolume(HVolumeRenderEngineAdapter* adapter, IVolumeFrameStore* store)
+#include "pal/HLog.h"
+
+HActiveVolume::HActiveVolume(HVolumeRenderEngineAdapter* adapter, IVolumeFrameStore* store, ICineFrameSource* cine)
     : m_adapter(adapter ? *adapter : HVolumeRenderEngineAdapter::GetInstance()),
-      m_store(store ? *store : DefaultVolumeFrameStore()) {
+      m_store(store ? *store : DefaultVolumeFrameStore()),
+      m_cine(cine) {
   // Port 0 shows grey until the screens give it a colour table.
   m_portColours = m_palette.GetOutputTable();
 }
@@ -28,6 +31,12 @@ void HActiveVolume::Stop() {
   m_adapter.ClearCuts();
   m_adapter.StopEngine();
   for (auto& d : m_draws) d.reset();
+  // The view area goes blank.
+  if (m_viewDraw) {
+    m_viewDraw->Clear();
+    m_viewDraw->Present();
+    m_viewDraw.reset();
+  }
   m_pod.reset();
   CloseRotationFile(true);
   m_volume.reset();
@@ -131,6 +140,19 @@ void HActiveVolume::ApplyLayout(const HVolumeRenderPortLayout& layout) {
       m_draws[i] = std::make_unique<HImageDraw>(HVolumeRect{port.Left + layout.AreaLeft, port.Top + layout.AreaTop,
                                                             port.Right + layout.AreaLeft, port.Bottom + layout.AreaTop});
   }
+  const bool viewMoved = layout.ViewLeft != m_layout.ViewLeft || layout.ViewTop != m_layout.ViewTop ||
+                         layout.ViewRight != m_layout.ViewRight || layout.ViewBottom != m_layout.ViewBottom ||
+                         layout.ViewEnabled != m_layout.ViewEnabled || layout.ViewShowImage != m_layout.ViewShowImage;
+  if (viewMoved || (!m_viewDraw && layout.ViewEnabled)) {
+    if (m_viewDraw) {
+      m_viewDraw->Clear();
+      m_viewDraw->Present();
+      m_viewDraw.reset();
+    }
+    // The view lies where it says on screen, not within the area.
+    const HVolumeRect view{layout.ViewLeft, layout.ViewTop, layout.ViewRight, layout.ViewBottom};
+    if (layout.ViewEnabled && view.Width() > 0 && view.Height() > 0) m_viewDraw = std::make_unique<HImageDraw>(view);
+  }
   m_layout = layout;
 }
 
@@ -157,6 +179,15 @@ bool HActiveVolume::LoadVolume(const HVolumeDescription& description, bool isNew
   // The same volume again is not gathered again: its grid stands.
   if (!isNew) return description.frameStatus.IsRenderable() && m_adapter.IsSceneReady(m_scene);
   HVolumeDataBuffer buffer;
+  if (description.captureMode == 2) {
+    // Freehand 3D: the B-mode frames of the hand's sweep.
+    if (!buffer.GatherCineFrames(description.frameStatus, m_cine ? *m_cine : CineFrameSource())) return false;
+    if (!m_adapter.LoadCineVolume(description, buffer)) return true;
+    ++m_loads;
+    HLogFormat(HLogLevel::Info, "Freehand volume: %d frames of %d lines and %d samples gathered\n",
+               buffer.FrameCount, buffer.LineCount, buffer.SampleCount);
+    return true;
+  }
   if (!buffer.GatherVolumeFrames(description.frameStatus, m_store)) return false;
   // A volume the engine cannot take leaves the one it holds on screen.
   if (m_adapter.LoadVolumeData(description, buffer)) ++m_loads;
@@ -176,6 +207,13 @@ bool HActiveVolume::Render() {
     image.width = port.Width();
     image.height = port.Height();
     m_adapter.RenderPort(image.bytes, image.width, image.height, m_scene, static_cast<int32_t>(i));
+  }
+  if (ViewShown()) {
+    m_viewWidth = m_layout.ViewRight - m_layout.ViewLeft;
+    m_viewHeight = m_layout.ViewBottom - m_layout.ViewTop;
+    const int32_t port = m_viewOption >= 0 && m_viewOption <= 3 ? m_viewOption : 0;
+    m_adapter.RenderView(m_viewImage, m_viewWidth, m_viewHeight, m_scene, port,
+                         port == 0 ? m_portColours : m_palette.GetOutputTable());
   }
   const int32_t mark = m_adapter.GetMarkIndex();
   if (mark != m_palette.GetSettings().MarkIndex) {
@@ -200,11 +238,16 @@ void HActiveVolume::PushImages() {
       continue;
     m_draws[i]->SetGrayImage(image.bytes.data(), i == 0 ? m_portColours : m_palette.GetOutputTable());
   }
+  if (m_viewDraw && ViewShown() && m_layout.ViewShowImage && !m_viewImage.empty() &&
+      m_viewImage.size() == static_cast<size_t>(m_viewWidth) * static_cast<size_t>(m_viewHeight) &&
+      m_viewWidth == m_viewDraw->Width() && m_viewHeight == m_viewDraw->Height())
+    m_viewDraw->SetColorImage(m_viewImage.data());
 }
 
 void HActiveVolume::Present() {
   for (size_t i = 0; i < 4; ++i)
     if (m_draws[i] && m_layout.Ports[i].Enabled) m_draws[i]->Present();
+  if (m_viewDraw && m_layout.ViewEnabled) m_viewDraw->Present();
 }
 
 void HActiveVolume::ApplyCut(const HVolumeCut& cut) {
@@ -232,3 +275,18 @@ void HActiveVolume::ClearCuts() {
 }
 
 void HActiveVolume::GetCutHistory(int32_t* count, int32_t* position) { m_adapter.GetCutHistory(count, position); }
+
+void HActiveVolume::GetRawData(HVolumeRawData* out) {
+  if (!out) return;
+  m_adapter.GetEngineState(out->bytes);
+  out->value1 = m_rawValues[0];
+  out->value2 = m_rawValues[1];
+}
+
+void HActiveVolume::SetRawData(const HVolumeRawData& data) {
+  // Bytes the engine refuses leave the volume it holds, and its words.
+  if (!m_adapter.SetEngineState(data.bytes)) return;
+  m_rawValues[0] = data.value1;
+  m_rawValues[1] = data.value2;
+  RenderAndPresent();
+}

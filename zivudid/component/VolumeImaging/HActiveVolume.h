@@ -19,6 +19,15 @@
 #include "zivudid/component/VolumeImaging/HVolumeRenderEngineAdapter.h"
 #include "zivudid/component/VolumeImaging/HVolumeRenderEnginePod.h"
 
+// The engine's volume as an image file keeps it: the bytes (at most 4 GiB)
+// and two words the engine hands back as they were given.
+struct HVolumeRawData {
+  std::vector<uint8_t> bytes;
+  uint32_t value1 = 0;
+  uint32_t value2 = 0;
+  bool operator==(const HVolumeRawData&) const = default;
+};
+
 class IActiveVolume {
  public:
   virtual ~IActiveVolume() = default;
@@ -36,6 +45,10 @@ class IActiveVolume {
   virtual void UndoAllCuts() = 0;
   virtual void ClearCuts() = 0;
   virtual void GetCutHistory(int32_t* count, int32_t* position) = 0;
+  // The volume the engine holds, for saving an image file; and loading one
+  // back (the engine takes it and renders it).
+  virtual void GetRawData(HVolumeRawData* out) = 0;
+  virtual void SetRawData(const HVolumeRawData& data) = 0;
   // The automatic rotation: every render while recording appends a frame
   // to a private temporary file, played back frame by frame (from 1).
   virtual void BeginRotationRecording(bool* ok) = 0;
@@ -63,6 +76,8 @@ class HIdleActiveVolume : public IActiveVolume {
   void UndoAllCuts() override {}
   void ClearCuts() override {}
   void GetCutHistory(int32_t*, int32_t*) override {}
+  void GetRawData(HVolumeRawData*) override {}
+  void SetRawData(const HVolumeRawData&) override {}
   void BeginRotationRecording(bool*) override {}
   void EndRotationRecording(int32_t*) override {}
   void OpenRotationPlayback() override {}
@@ -75,8 +90,9 @@ class HIdleActiveVolume : public IActiveVolume {
 
 class HActiveVolume : public IActiveVolume {
  public:
-  // The adapter and store default to the process-wide ones.
-  explicit HActiveVolume(HVolumeRenderEngineAdapter* adapter = nullptr, IVolumeFrameStore* store = nullptr);
+  // The adapter, store and B-mode cine default to the process-wide ones.
+  explicit HActiveVolume(HVolumeRenderEngineAdapter* adapter = nullptr, IVolumeFrameStore* store = nullptr,
+                         ICineFrameSource* cine = nullptr);
   ~HActiveVolume() override;
 
   void Start() override;
@@ -93,6 +109,8 @@ class HActiveVolume : public IActiveVolume {
   void UndoAllCuts() override;
   void ClearCuts() override;
   void GetCutHistory(int32_t* count, int32_t* position) override;
+  void GetRawData(HVolumeRawData* out) override;
+  void SetRawData(const HVolumeRawData& data) override;
   void BeginRotationRecording(bool* ok) override;
   void EndRotationRecording(int32_t* frameCount) override;
   void OpenRotationPlayback() override;
@@ -110,6 +128,10 @@ class HActiveVolume : public IActiveVolume {
     int32_t height = 0;
   };
   const PortImage& Image(int32_t port) const { return m_images[static_cast<size_t>(port)]; }
+  // The colour view's last picture (0x00RRGGBB), ViewWidth x ViewHeight.
+  const std::vector<uint32_t>& ViewImage() const { return m_viewImage; }
+  int32_t ViewWidth() const { return m_viewWidth; }
+  int32_t ViewHeight() const { return m_viewHeight; }
   const HVolumeRenderPortLayout& Layout() const { return m_layout; }
   const HVolumeRenderEnginePod* Pod() const { return m_pod.get(); }
   // Renders and volume loads done (any thread may read them).
@@ -132,6 +154,7 @@ class HActiveVolume : public IActiveVolume {
 
   HVolumeRenderEngineAdapter& m_adapter;
   IVolumeFrameStore& m_store;
+  ICineFrameSource* m_cine;
   HVolumeRenderPortLayout m_layout;
   int32_t m_viewOption = 0;
   HVolumeRenderParameters m_parameters;
@@ -142,6 +165,12 @@ class HActiveVolume : public IActiveVolume {
   bool m_argumentsTaken = false;
   std::array<std::unique_ptr<HImageDraw>, 4> m_draws;
   std::array<PortImage, 4> m_images;
+  std::unique_ptr<HImageDraw> m_viewDraw;
+  std::vector<uint32_t> m_viewImage;
+  int32_t m_viewWidth = 0, m_viewHeight = 0;
+  bool ViewShown() const {
+    return m_layout.ViewEnabled && m_layout.ViewRight > m_layout.ViewLeft && m_layout.ViewBottom > m_layout.ViewTop;
+  }
   std::vector<int32_t> m_portColours;
   HVolumeImagePalette m_palette;
   // Exists while started.
@@ -158,7 +187,13 @@ class HActiveVolume : public IActiveVolume {
   int32_t m_frameCounter = 0;
   int32_t m_recordedFrames = -1;
   int32_t m_portFrameBytes = 0;
+  int32_t m_viewFrameBytes = 0;
+  // The bytes of one recorded frame: the enabled ports', then the view's.
+  int32_t FrameBytes() const {
+    return m_portFrameBytes * (m_imagesPerFrame - (m_viewFrameBytes > 0 ? 1 : 0)) + m_viewFrameBytes;
+  }
   int32_t m_imagesPerFrame = 0;
+  uint32_t m_rawValues[2] = {0, 0};
   std::atomic<int64_t> m_renders{0};
   std::atomic<int64_t> m_loads{0};
 };

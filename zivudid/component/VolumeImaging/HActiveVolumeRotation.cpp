@@ -1,7 +1,8 @@
 // The rotation recording of the active volume. The file, in little-endian
 // 32-bit words: 0, the images a frame, the frames (written when recording
 // stops), the bytes of one frame; then the frames, each the enabled ports'
-// images of the port-0 size in port order. It is made with mkstemp in a
+// images of the port-0 size in port order, then the colour view's picture
+// (4 bytes a pixel, little-endian 0x00RRGGBB) when the view is shown. It is made with mkstemp in a
 // folder only the user may enter, and removed when playback closes or the
 // volume stops.
 #include <fcntl.h>
@@ -75,10 +76,15 @@ void HActiveVolume::BeginRotationRecording(bool* ok) {
   m_portFrameBytes = p0.Enabled ? std::max(p0.Width(), 0) * std::max(p0.Height(), 0) : 0;
   m_imagesPerFrame = 0;
   for (const auto& p : m_layout.Ports) m_imagesPerFrame += p.Enabled ? 1 : 0;
+  m_viewFrameBytes = 0;
+  if (ViewShown()) {
+    ++m_imagesPerFrame;
+    m_viewFrameBytes = 4 * (m_layout.ViewRight - m_layout.ViewLeft) * (m_layout.ViewBottom - m_layout.ViewTop);
+  }
   m_frameCounter = 0;
   m_recordedFrames = 0;
   if (!WriteWordAt(fd, 0, 0) || !WriteWordAt(fd, 4, m_imagesPerFrame) || !WriteWordAt(fd, 8, 0) ||
-      !WriteWordAt(fd, 12, m_portFrameBytes * m_imagesPerFrame) || lseek(fd, 16, SEEK_SET) != 16) {
+      !WriteWordAt(fd, 12, FrameBytes()) || lseek(fd, 16, SEEK_SET) != 16) {
     CloseRotationFile(true);
     return;
   }
@@ -87,7 +93,7 @@ void HActiveVolume::BeginRotationRecording(bool* ok) {
 }
 
 void HActiveVolume::RecordFrame() {
-  if (m_rotationFd < 0 || m_portFrameBytes <= 0) return;
+  if (m_rotationFd < 0 || FrameBytes() <= 0) return;
   std::vector<uint8_t> image(static_cast<size_t>(m_portFrameBytes), 0);
   for (size_t i = 0; i < 4; ++i) {
     if (!m_layout.Ports[i].Enabled) continue;
@@ -95,6 +101,16 @@ void HActiveVolume::RecordFrame() {
     std::fill(image.begin(), image.end(), uint8_t{0});
     std::memcpy(image.data(), bytes.data(), std::min(bytes.size(), image.size()));
     if (!WriteAll(m_rotationFd, image.data(), image.size())) {
+      HLogLine(HLogLevel::Error, "active volume: the rotation file could not be written\n");
+      m_recording = false;
+      return;
+    }
+  }
+  if (m_viewFrameBytes > 0) {
+    std::vector<uint8_t> view(static_cast<size_t>(m_viewFrameBytes), 0);
+    for (size_t i = 0; i < m_viewImage.size() && 4 * i + 3 < view.size(); ++i)
+      for (size_t k = 0; k < 4; ++k) view[4 * i + k] = static_cast<uint8_t>(m_viewImage[i] >> (8 * k));
+    if (!WriteAll(m_rotationFd, view.data(), view.size())) {
       HLogLine(HLogLevel::Error, "active volume: the rotation file could not be written\n");
       m_recording = false;
       return;
@@ -122,8 +138,7 @@ void HActiveVolume::CloseRotationPlayback() { CloseRotationFile(true); }
 
 void HActiveVolume::ShowRotationFrame(int32_t frame) {
   if (!m_playingBack || frame <= 0 || frame > m_recordedFrames || m_rotationFd < 0) return;
-  const off_t frameBytes = static_cast<off_t>(m_portFrameBytes) * m_imagesPerFrame;
-  off_t at = 16 + (frame - 1) * frameBytes;
+  off_t at = 16 + (frame - 1) * static_cast<off_t>(FrameBytes());
   m_frameCounter = frame;
   for (size_t i = 0; i < 4; ++i) {
     if (!m_layout.Ports[i].Enabled) continue;
@@ -133,6 +148,14 @@ void HActiveVolume::ShowRotationFrame(int32_t frame) {
         pread(m_rotationFd, image.bytes.data(), image.bytes.size(), at) != static_cast<ssize_t>(image.bytes.size()))
       return;
     at += m_portFrameBytes;
+  }
+  // The view's picture, when the view still has its recorded size.
+  if (m_viewFrameBytes > 0 && m_viewImage.size() * 4 == static_cast<size_t>(m_viewFrameBytes)) {
+    std::vector<uint8_t> view(static_cast<size_t>(m_viewFrameBytes));
+    if (pread(m_rotationFd, view.data(), view.size(), at) != static_cast<ssize_t>(view.size())) return;
+    for (size_t i = 0; i < m_viewImage.size(); ++i)
+      m_viewImage[i] = static_cast<uint32_t>(view[4 * i]) | static_cast<uint32_t>(view[4 * i + 1]) << 8 |
+                       static_cast<uint32_t>(view[4 * i + 2]) << 16 | static_cast<uint32_t>(view[4 * i + 3]) << 24;
   }
   PushImages();
   Present();

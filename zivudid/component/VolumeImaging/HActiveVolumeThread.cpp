@@ -253,15 +253,24 @@ void HWin32ActiveVolume::ApplyArguments(HVolumeRenderArguments* holder) {
 }
 
 void HWin32ActiveVolume::UpdateVolume(const HVolumeBlock& block, HVolumeRenderArguments* holder) {
-  std::lock_guard<std::recursive_mutex> guard(m_lock);
-  if (!m_thread || !m_thread->EngineRunning()) return;
-  HActiveVolumeSignal signal;
-  signal.kind = HActiveVolumeSignalKind::UpdateVolume;
-  signal.block = block;
-  signal.arguments = holder;
-  // Run from the held slot with the merged block.
-  signal.operation = [](IActiveVolume&) {};
-  m_thread->PostSignal(std::move(signal));
+  std::optional<HVolumeRawData> raw;
+  {
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    if (!m_thread || !m_thread->EngineRunning()) return;
+    HActiveVolumeSignal signal;
+    signal.kind = HActiveVolumeSignalKind::UpdateVolume;
+    signal.block = block;
+    signal.arguments = holder;
+    // Run from the held slot with the merged block.
+    signal.operation = [](IActiveVolume&) {};
+    m_thread->PostSignal(std::move(signal));
+    // Raw data that waited goes to the engine once, after the volume it
+    // belongs with has been taken.
+    if (m_waitingRaw && block.description.frameStatus.IsRenderable()) raw.swap(m_waitingRaw);
+  }
+  if (!raw) return;
+  Flush();
+  PostSync(HActiveVolumeSignalKind::Other, [&raw](IActiveVolume& v) { v.SetRawData(*raw); });
 }
 
 void HWin32ActiveVolume::ResetVolume() {
@@ -344,4 +353,30 @@ void HWin32ActiveVolume::CloseRotationPlayback() {
 
 void HWin32ActiveVolume::ShowRotationFrame(int32_t frame) {
   PostSync(HActiveVolumeSignalKind::Other, [frame](IActiveVolume& v) { v.ShowRotationFrame(frame); });
+}
+
+void HWin32ActiveVolume::GetRawData(HVolumeRawData* out) {
+  HVolumeRawData data;
+  bool answered = false;
+  PostSync(HActiveVolumeSignalKind::Other, [&](IActiveVolume& v) {
+    v.GetRawData(&data);
+    answered = true;
+  });
+  if (answered && out) *out = std::move(data);
+}
+
+void HWin32ActiveVolume::SetRawData(const HVolumeRawData& data) {
+  {
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    if (!m_thread || !m_thread->EngineRunning()) {
+      m_waitingRaw = data;
+      return;
+    }
+  }
+  PostSync(HActiveVolumeSignalKind::Other, [&data](IActiveVolume& v) { v.SetRawData(data); });
+}
+
+bool HWin32ActiveVolume::RawDataWaiting() {
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  return m_waitingRaw.has_value();
 }

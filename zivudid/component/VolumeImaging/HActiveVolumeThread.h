@@ -94,6 +94,11 @@ class HWin32ActiveVolume : public IActiveVolume {
   void UndoAllCuts() override;
   void ClearCuts() override;
   void GetCutHistory(int32_t* count, int32_t* position) override;
+  void GetRawData(HVolumeRawData* out) override;
+  // While the volume does not run, a copy waits and is handed over after
+  // the first update that can render.
+  void SetRawData(const HVolumeRawData& data) override;
+  bool RawDataWaiting();
   void BeginRotationRecording(bool* ok) override;
   void EndRotationRecording(int32_t* frameCount) override;
   void OpenRotationPlayback() override;
@@ -110,4 +115,5 @@ class HWin32ActiveVolume : public IActiveVolume {
   HActiveVolumeFactory m_factory;
   std::recursive_mutex m_lock;
   std::unique_ptr<HActiveVolumeThread> m_thread;
+  std::optional<HVolumeRawData> m_waitingRaw;
 };

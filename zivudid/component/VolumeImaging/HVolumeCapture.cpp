@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "pal/HLog.h"
 #include "src/kernel/HLoopMails.h"
 #include "zivudid/component/VolumeImaging/IVolumeRenderInterface.h"
 
@@ -93,9 +94,11 @@ HVolumeCapture::HVolumeCapture(IVolumeCaptureFrontEnd& frontEnd, IVolumeRenderIn
   for (const ValueIds& c : kBModeChanges) SubscribeMail(c.key, c.object);
   // The message loop's idle notice ends an operation after the pause.
   SubscribeMail(LOOP_MAIL_LONG_IDLE, ANY_SENDER);
+  SubscribeMail(VolumeCaptureMail::kVolumeOnOffChanged, VolumeCaptureMail::kVolumeOnOffId);
 }
 
 HVolumeCapture::~HVolumeCapture() {
+  UnsubscribeMail(VolumeCaptureMail::kVolumeOnOffChanged, VolumeCaptureMail::kVolumeOnOffId);
   UnsubscribeMail(LOOP_MAIL_LONG_IDLE, ANY_SENDER);
   for (const ValueIds& c : kBModeChanges) UnsubscribeMail(c.key, c.object);
   m_monitor.StoppedEvent().Unsubscribe(this, &HVolumeCapture::OnChangeOperationStopped);
@@ -115,6 +118,27 @@ void HVolumeCapture::OnMail(HMessage& record) {
       }
       return;
     case LOOP_MAIL_LONG_IDLE: OnIdle(); return;
+    case VolumeCaptureMail::kVolumeOnOffChanged:
+      // Until the volume display modes exist, 3D/4D on starts the capture
+      // of the current mode and off stops it and goes back to B.
+      if (record.data != 0) {
+        StartCapture();
+        // Freehand 3D: the B-mode scan goes on while the hand sweeps; the
+        // frames it leaves in the cine are gathered when the key ends it.
+        // The volume gathered last is given up.
+        if (m_mode == 2) {
+          m_volume.StopVolume();
+          m_freehand = true;
+        }
+      } else if (m_freehand) {
+        FinishFreehand();
+      } else if (m_active) {
+        StopCapture();
+        OpenBatch();
+        m_frontEnd.SetScanMode(0);
+        CloseBatch();
+      }
+      return;
     case VolumeCaptureMail::kSweepFrames:
       if (const auto* frames = reinterpret_cast<const int32_t*>(record.data)) SetVolumeFrameCount(*frames);
       return;
@@ -162,6 +186,26 @@ void HVolumeCapture::StartCapture() {
   m_frontEnd.SetVolumeScanQuality(m_quality);
   m_active = true;
   CloseBatch();
+}
+
+int32_t HVolumeCapture::FinishFreehand() {
+  m_freehand = false;
+  ICineFrameSource& cine = CineFrameSource();
+  cine.Lock();
+  const int32_t frames = std::min(cine.FrameCount(), kMaxFreehandFrames);
+  cine.Unlock();
+  HLogFormat(HLogLevel::Info, "Freehand capture ended with %d frames\n", frames);
+  if (frames < 2) return 0;
+  // Until the volume display modes exist the capture stands in for them: the
+  // volume starts and takes every frame the cine offers.
+  m_volume.CurrentData().Change([](HVolumeDescription& d) { d.captureMode = 2; });
+  m_volume.StartVolume();
+  HVolumeFrameStatus status;
+  status.index = 0;
+  status.count = frames;
+  m_volume.SetFrameStatus(status);
+  m_volume.FlushVolume();
+  return frames;
 }
 
 void HVolumeCapture::StopCapture() {

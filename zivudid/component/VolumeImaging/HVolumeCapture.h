@@ -9,6 +9,7 @@
 // parameter controller, which brackets its batches): the display modes
 // start and stop it by mail, and its four parameters answer the parameter
 // mails under their own ids.
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -100,6 +101,11 @@ constexpr int32_t kSweepFrames = 2228;
 // The child query up the owner chain: is a mechanical volume probe the
 // current probe.
 constexpr int32_t kVolumeProbeActive = 4103;
+// The imaging tree's 3D/4D on/off (the panel's 3D/4D key toggles it): its
+// object, its own mail and the change it publishes (the value in the data).
+constexpr int32_t kVolumeOnOffId = 3502;
+constexpr int32_t kVolumeOnOffMail = 24935;
+constexpr int32_t kVolumeOnOffChanged = 2230;
 }  // namespace VolumeCaptureMail
 
 class HVolumeCapture : public HObject {
@@ -117,6 +123,11 @@ class HVolumeCapture : public HObject {
   void SetScanRegion(float left, float top, float right, float bottom);
   void StartCapture();
   void StopCapture();
+  // Ends a freehand capture: hands the B-mode frames the cine holds (at most
+  // kMaxFreehandFrames) to the volume, which gathers them; the frames
+  // handed, 0 with fewer than two.
+  static constexpr int32_t kMaxFreehandFrames = 600;
+  int32_t FinishFreehand();
   bool FinishChangeOperation();
   // The user's changes (the parameters clamp to their ranges).
   void SetCaptureMode(int32_t mode);
@@ -160,11 +171,14 @@ class HVolumeCapture : public HObject {
   IVolumeRenderInterface& m_volume;
   HOperationStopMonitor m_monitor;
   bool m_active = false;
+  // A freehand sweep runs (from the 3D/4D key on to off).
+  bool m_freehand = false;
   int32_t m_mode = 0;
   int32_t m_splay = 45;
   int32_t m_quality = 2;
   float m_rate = 0.0F;
-  float m_region[4] = {};
+  // Not set: the probe's whole width and depth.
+  float m_region[4] = {NAN, NAN, NAN, NAN};
   std::unique_ptr<HVolumeCaptureValue> m_values[4];
   std::vector<int32_t> m_allowedModes{0, 1, 2};
 };

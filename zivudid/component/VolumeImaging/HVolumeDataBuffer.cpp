@@ -1,8 +1,12 @@
 #include "zivudid/component/VolumeImaging/HVolumeDataBuffer.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "zivudid/component/VolumeAlgorithm/HVolumeResampler.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
 
 namespace {
@@ -49,6 +53,78 @@ void HCineVolumeFrameStore::ReadShape() {
 IVolumeFrameStore& DefaultVolumeFrameStore() {
   static HCineVolumeFrameStore store;
   return store;
+}
+
+namespace {
+std::atomic<ICineFrameSource*> g_cineSource{nullptr};
+}
+
+ICineFrameSource* InstallCineFrameSource(ICineFrameSource* source) { return g_cineSource.exchange(source); }
+ICineFrameSource& CineFrameSource() {
+  static HBModeCineFrameSource bMode;
+  ICineFrameSource* installed = g_cineSource.load();
+  return installed ? *installed : bMode;
+}
+
+void HBModeCineFrameSource::Lock() {
+  m_partition = HRealCineDevice::GetInstance().LockCineMemory(CINE_KIND_PRE_2D, HBaseImgParam::GetInstance()->GetCurBcSn());
+}
+
+void HBModeCineFrameSource::Unlock() {
+  if (m_partition) m_partition->Unlock();
+  m_partition = nullptr;
+}
+
+int32_t HBModeCineFrameSource::FrameCount() { return m_partition ? m_partition->GetFrameCount() : 0; }
+int32_t HBModeCineFrameSource::FrameLines() { return HFeImgParam::GetInstance().m_Bc.BLineCount; }
+int32_t HBModeCineFrameSource::FrameSamples() {
+  return std::min<int32_t>(HFeImgParam::GetInstance().m_Bc.BDotInRect, kLineStride);
+}
+int32_t HBModeCineFrameSource::FrameBytes() { return m_partition ? m_partition->GetFrameSize() : 0; }
+
+bool HBModeCineFrameSource::ReadFrame(int32_t n, uint8_t* out) {
+  return m_partition && n >= 0 && n < m_partition->GetFrameCount() &&
+         m_partition->ReadFrame(out, m_partition->GetFrameSize(), m_partition->GetFirstIndex() + n);
+}
+
+bool HVolumeDataBuffer::GatherCineFrames(const HVolumeFrameStatus& frames, ICineFrameSource& source) {
+  if (!frames.IsRenderable() || frames.index < 0 || frames.count <= 0) return false;
+  source.Lock();
+  const int32_t lines = source.FrameLines(), samples = source.FrameSamples(), stride = source.LineStride();
+  const int32_t header = source.HeaderBytes(), frameBytes = source.FrameBytes();
+  const int64_t slice = static_cast<int64_t>(lines) * samples;
+  const int64_t total = slice * frames.count;
+  // Every line's samples must lie inside one stored frame.
+  const bool fits = lines > 0 && samples > 0 && stride >= samples && header >= 0 &&
+                    header + static_cast<int64_t>(lines - 1) * stride + samples <= frameBytes;
+  if (!fits || source.FrameCount() < static_cast<int64_t>(frames.index) + frames.count || total > kMaxBytes) {
+    source.Unlock();
+    return false;
+  }
+  if (DataCapacity < total) {
+    Data.assign(static_cast<size_t>(total), 0);
+    DataCapacity = static_cast<int32_t>(total);
+  }
+  std::vector<uint8_t> frame(static_cast<size_t>(frameBytes), 0);
+  FramesRead.clear();
+  for (int32_t u = 0; u < frames.count; ++u) {
+    if (!source.ReadFrame(frames.index + u, frame.data())) {
+      source.Unlock();
+      return false;
+    }
+    FramesRead.push_back(frames.index + u);
+    uint8_t* out = Data.data() + slice * u;
+    const uint8_t* in = frame.data() + header;
+    for (int32_t j = 0; j < samples; ++j)
+      for (int32_t i = 0; i < lines; ++i)
+        out[static_cast<int64_t>(j) * lines + i] = in[static_cast<int64_t>(i) * stride + (samples - 1 - j)];
+  }
+  source.Unlock();
+  FrameCount = frames.count;
+  FrameBytes = static_cast<int32_t>(slice);
+  LineCount = lines;
+  SampleCount = samples;
+  return true;
 }
 
 bool HVolumeDataBuffer::GatherVolumeFrames(const HVolumeFrameStatus& frames, IVolumeFrameStore& store) {

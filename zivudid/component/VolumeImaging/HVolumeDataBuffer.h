@@ -44,6 +44,47 @@ class HCineVolumeFrameStore : public IVolumeFrameStore {
 };
 IVolumeFrameStore& DefaultVolumeFrameStore();
 
+// The B-mode cine memory as freehand 3D gathers it: frames counted from the
+// first one held, each a header and then its lines, each line's samples at
+// a stride of their own.
+class ICineFrameSource {
+ public:
+  virtual ~ICineFrameSource() = default;
+  virtual void Lock() = 0;
+  virtual void Unlock() = 0;
+  virtual int32_t FrameCount() = 0;
+  virtual int32_t FrameLines() = 0;
+  virtual int32_t FrameSamples() = 0;
+  virtual int32_t LineStride() = 0;
+  virtual int32_t HeaderBytes() = 0;
+  virtual int32_t FrameBytes() = 0;
+  // Frame n (0: the first held) into out, FrameBytes() long.
+  virtual bool ReadFrame(int32_t n, uint8_t* out) = 0;
+};
+// The B-mode frames the read thread keeps (the current B image's raw
+// cine): a header of 32 bytes, then the front end's lines of 512 bytes.
+class HBModeCineFrameSource : public ICineFrameSource {
+ public:
+  static constexpr int32_t kHeaderBytes = 32;
+  static constexpr int32_t kLineStride = 512;
+  void Lock() override;
+  void Unlock() override;
+  int32_t FrameCount() override;
+  int32_t FrameLines() override;
+  int32_t FrameSamples() override;
+  int32_t LineStride() override { return kLineStride; }
+  int32_t HeaderBytes() override { return kHeaderBytes; }
+  int32_t FrameBytes() override;
+  bool ReadFrame(int32_t n, uint8_t* out) override;
+
+ private:
+  HRealCinePartition* m_partition = nullptr;
+};
+// The cine freehand 3D gathers from: the installed one, else the B-mode
+// frames; Install answers the previous one.
+ICineFrameSource* InstallCineFrameSource(ICineFrameSource* source);
+ICineFrameSource& CineFrameSource();
+
 class HVolumeDataBuffer {
  public:
   static constexpr int64_t kMaxBytes = 256LL << 20;
@@ -52,6 +93,11 @@ class HVolumeDataBuffer {
   // when it has one); false when the descriptor is not usable, the store
   // does not hold the frames or a record is not what the store says.
   bool GatherVolumeFrames(const HVolumeFrameStatus& frames, IVolumeFrameStore& store);
+  // Freehand 3D: the descriptor's B-mode frames as slices of LineCount x
+  // SampleCount, row j of a slice being sample SampleCount - 1 - j of each
+  // line; false when the descriptor is not usable or the cine does not
+  // hold the frames.
+  bool GatherCineFrames(const HVolumeFrameStatus& frames, ICineFrameSource& source);
   // The gathered records as the resampler reads them.
   HSliceRecords Slices() const {
     HSliceRecords records;

@@ -1,5 +1,14 @@
 #include "zivudid/component/VolumeImaging/HVolumeParameter.h"
 
+#include <atomic>
+#include <cmath>
+
+namespace {
+std::atomic<HVolumeChangeRecorder> g_recorder{nullptr};
+}  // namespace
+
+void SetVolumeChangeRecorder(HVolumeChangeRecorder recorder) { g_recorder = recorder; }
+
 HVolumeParaBase::HVolumeParaBase(HObject* parent, int32_t id, int32_t paraMail, int32_t publishMail, uint8_t channel)
     : HObject(parent, id), m_paraMail(paraMail), m_publishMail(publishMail), m_channel(channel) {}
 
@@ -8,6 +17,17 @@ void HVolumeParaBase::NotifyChange(intptr_t value, bool publish) {
   if (m_publishMail > 0) NotifyParent(kVolumeParaPeers.changed, 0, reinterpret_cast<intptr_t>(&notice));
   if (publish && m_publishMail > 0)
     PublishMail(m_publishMail, static_cast<uint16_t>(m_channel * 256 + VolumeParaOp::kChanged), value);
+}
+
+void HVolumeParaBase::RecordChange(const void* value, int32_t bytes) {
+  if (HVolumeChangeRecorder recorder = g_recorder.load())
+    recorder(GetObjectId(), m_publishMail, static_cast<uint16_t>(m_channel * 256 + VolumeParaOp::kChanged), value,
+             bytes);
+}
+
+intptr_t HVolumeParaBase::PresetDefault(intptr_t fallback) {
+  if (!FindObjectById(kVolumeParaPeers.presetProxy)) return fallback;
+  return SendMail(kVolumeParaPeers.presetProxy, m_paraMail, VolumeParaOp::kDefaultQuery, 0);
 }
 
 void HVolumeParaBase::SendValue(intptr_t value) {
@@ -35,9 +55,7 @@ void HVolumeIntParameter::Set(int32_t value) {
 }
 
 void HVolumeIntParameter::RestoreDefault() {
-  intptr_t stored = m_range.minimum;
-  if (FindObjectById(kVolumeParaPeers.presetProxy))
-    stored = SendMail(kVolumeParaPeers.presetProxy, ParaMail(), VolumeParaOp::kDefaultQuery, 0);
+  const intptr_t stored = PresetDefault(m_range.minimum);
   m_value = Clamp(static_cast<int32_t>(stored));
   SendValue(m_value);
   Apply();
@@ -61,9 +79,110 @@ void HVolumeIntParameter::OnMail(HMessage& record) {
     case VolumeParaOp::kMaximum: record.result = m_range.maximum; return;
     case VolumeParaOp::kMinimum: record.result = m_range.minimum; return;
     case VolumeParaOp::kStep: record.result = m_range.step; return;
+    case VolumeParaOp::kAllowedList: record.result = reinterpret_cast<intptr_t>(AllowedValues()); return;
+    case VolumeParaOp::kValueList: {
+      // From the minimum to the maximum by the step; the list is kept for
+      // the asker to read.
+      m_list.assign(1, 0);
+      for (int64_t v = m_range.minimum; v <= m_range.maximum && m_list.size() <= 4096;
+           v += std::max(m_range.step, 1))
+        m_list.push_back(static_cast<int32_t>(v));
+      m_list[0] = static_cast<int32_t>(m_list.size() - 1);
+      record.result = reinterpret_cast<intptr_t>(m_list.data());
+      return;
+    }
     case VolumeParaOp::kRestoreDefault: RestoreDefault(); return;
     case VolumeParaOp::kApply: Apply(); return;
     default: return;
   }
   record.result = m_value;
+}
+
+HVolumeBoolParameter::HVolumeBoolParameter(HObject* parent, int32_t id, int32_t paraMail, int32_t publishMail,
+                                           bool initial, uint8_t channel)
+    : HVolumeParaBase(parent, id, paraMail, publishMail, channel), m_value(initial) {}
+
+void HVolumeBoolParameter::Set(bool value) {
+  if (value == m_value) return;
+  m_value = value;
+  Apply();
+  NotifyChange(m_value ? 1 : 0, true);
+}
+
+void HVolumeBoolParameter::RestoreDefault() {
+  m_value = PresetDefault(0) != 0;
+  SendValue(m_value ? 1 : 0);
+  Apply();
+}
+
+void HVolumeBoolParameter::OnMail(HMessage& record) {
+  if (!IsOwnMail(record.mailId)) return;
+  switch (record.param & 0xFF) {
+    case VolumeParaOp::kStepUp:
+    case VolumeParaOp::kStepDown:
+    case VolumeParaOp::kStepUpBy:
+    case VolumeParaOp::kStepDownBy:
+    case VolumeParaOp::kToggle: Set(!m_value); break;
+    case VolumeParaOp::kSet: Set(record.data != 0); break;
+    case VolumeParaOp::kClear: Set(false); break;
+    case VolumeParaOp::kSetOn: Set(true); break;
+    case VolumeParaOp::kQuery: break;
+    case VolumeParaOp::kValueList: {
+      static constexpr int32_t kBoth[] = {2, 0, 1};
+      record.result = reinterpret_cast<intptr_t>(kBoth);
+      return;
+    }
+    case VolumeParaOp::kRestoreDefault: RestoreDefault(); return;
+    case VolumeParaOp::kApply: Apply(); return;
+    default: return;
+  }
+  record.result = m_value ? 1 : 0;
+}
+
+HVolumeFloatParameter::HVolumeFloatParameter(HObject* parent, int32_t id, int32_t paraMail, int32_t publishMail,
+                                             const HVolumeFloatRange& range, uint8_t channel)
+    : HVolumeParaBase(parent, id, paraMail, publishMail, channel), m_value(range.initial), m_range(range) {}
+
+void HVolumeFloatParameter::Set(float value) {
+  // What is no number keeps the value.
+  if (!std::isfinite(value)) return;
+  value = std::clamp(value, m_range.minimum, m_range.maximum);
+  if (!(value < m_value || value > m_value)) return;
+  m_value = value;
+  Apply();
+  NotifyChange(reinterpret_cast<intptr_t>(&m_value), true);
+}
+
+void HVolumeFloatParameter::RestoreDefault() {
+  float stored = m_range.initial;
+  if (FindObjectById(kVolumeParaPeers.presetProxy)) {
+    stored = m_value;
+    SendMail(kVolumeParaPeers.presetProxy, ParaMail(), VolumeParaOp::kDefaultQuery, reinterpret_cast<intptr_t>(&stored));
+  }
+  if (std::isfinite(stored)) m_value = std::clamp(stored, m_range.minimum, m_range.maximum);
+  SendValue(reinterpret_cast<intptr_t>(&m_value));
+  Apply();
+}
+
+void HVolumeFloatParameter::OnMail(HMessage& record) {
+  if (!IsOwnMail(record.mailId)) return;
+  const int64_t n = static_cast<int32_t>(record.data);
+  switch (record.param & 0xFF) {
+    case VolumeParaOp::kStepUp: Set(m_value + m_range.step); break;
+    case VolumeParaOp::kStepDown: Set(m_value - m_range.step); break;
+    case VolumeParaOp::kStepUpBy: Set(m_value + static_cast<float>(n) * m_range.step); break;
+    case VolumeParaOp::kStepDownBy: Set(m_value - static_cast<float>(n) * m_range.step); break;
+    case VolumeParaOp::kSet:
+      if (record.data) {
+        float v;
+        std::memcpy(&v, reinterpret_cast<const void*>(record.data), sizeof v);
+        Set(v);
+      }
+      break;
+    case VolumeParaOp::kQuery: break;
+    case VolumeParaOp::kRestoreDefault: RestoreDefault(); return;
+    case VolumeParaOp::kApply: Apply(); return;
+    default: return;
+  }
+  record.result = reinterpret_cast<intptr_t>(&m_value);
 }

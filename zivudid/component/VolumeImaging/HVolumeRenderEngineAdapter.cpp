@@ -1,5 +1,35 @@
 #include "zivudid/component/VolumeImaging/HVolumeRenderEngineAdapter.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "pal/HLog.h"
+
+namespace {
+constexpr uint32_t kEngineStateMagic = 0x44525648;  // "HVRD"
+constexpr uint32_t kEngineStateVersion = 1;
+
+void PutWord(std::vector<uint8_t>& out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+void PutFloat(std::vector<uint8_t>& out, float f) {
+  uint32_t v;
+  std::memcpy(&v, &f, 4);
+  PutWord(out, v);
+}
+uint32_t GetWord(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+         static_cast<uint32_t>(p[3]) << 24;
+}
+float GetFloat(const uint8_t* p) {
+  const uint32_t v = GetWord(p);
+  float f;
+  std::memcpy(&f, &v, 4);
+  return f;
+}
+}  // namespace
+
 HVolumeRenderEngineAdapter& HVolumeRenderEngineAdapter::GetInstance() {
   static HVolumeRenderEngineAdapter adapter;
   return adapter;
@@ -38,6 +68,49 @@ bool HVolumeRenderEngineAdapter::RenderPort(std::vector<uint8_t>& image, int32_t
   return m_caster.RenderPort(ComposeScene(model), port, image.data(), width, height);
 }
 
+bool HVolumeRenderEngineAdapter::RenderView(std::vector<uint32_t>& image, int32_t width, int32_t height,
+                                            const HVolumeSceneModel& scene, int32_t option,
+                                            const std::vector<int32_t>& colours) {
+  std::vector<uint8_t> tones;
+  if (!RenderPort(tones, width, height, scene, option >= 0 && option <= 3 ? option : 0)) return false;
+  image.resize(tones.size());
+  for (size_t i = 0; i < tones.size(); ++i)
+    image[i] = tones[i] < colours.size() ? static_cast<uint32_t>(colours[tones[i]]) & 0xFFFFFFU : 0U;
+  return true;
+}
+
+void HVolumeRenderEngineAdapter::BuildColorTable(std::vector<int32_t>& table, const std::vector<int32_t>& source,
+                                                 const float p[7], float a, float b) {
+  static constexpr float kDefaults[7] = {2.0F, 1.0F, 3.0F, 0.25F, 1.0F, 0.02F, 50.0F};
+  float q[7];
+  for (int i = 0; i < 7; ++i) {
+    const float v = p ? p[i] : kDefaults[i];
+    // Gamma base, gains and span must be positive; the cut lies in [0, 1).
+    const bool fits = std::isfinite(v) && (i == 5 ? v >= 0.0F && v < 1.0F : i == 2 || i == 6 ? v >= 0.0F : v > 0.0F);
+    q[i] = fits ? v : kDefaults[i];
+  }
+  const double bright = std::isfinite(a) ? std::clamp(static_cast<double>(a), 0.0, 1.0) : 0.5;
+  const double contrast = std::isfinite(b) ? std::clamp(static_cast<double>(b), 0.0, 1.0) : 0.5;
+  const double exponent = std::pow(static_cast<double>(q[0]), 1.0 - 2.0 * bright);
+  const double gain = std::max(static_cast<double>(q[3]), q[1] + (contrast - 0.5) * q[2]);
+  const double saturation = q[6] / 50.0;
+  table.assign(256, 0);
+  for (int32_t i = 0; i < 256; ++i) {
+    double tone = (i / 255.0 - 0.5) * gain + 0.5 + (bright - 0.5) * q[4];
+    if (tone < q[5]) continue;  // black below the cut
+    tone = std::pow(std::min(tone, 1.0), exponent);
+    const auto j = static_cast<size_t>(std::lround(tone * 255.0));
+    const uint32_t c = source.size() > j ? static_cast<uint32_t>(source[j]) : static_cast<uint32_t>(j) * 0x010101U;
+    const double rgb[3] = {static_cast<double>((c >> 16) & 0xFF), static_cast<double>((c >> 8) & 0xFF),
+                           static_cast<double>(c & 0xFF)};
+    const double grey = (rgb[0] + rgb[1] + rgb[2]) / 3.0;
+    uint32_t out = 0;
+    for (double v : rgb)
+      out = out << 8 | static_cast<uint32_t>(std::lround(std::clamp(grey + (v - grey) * saturation, 0.0, 255.0)));
+    table[static_cast<size_t>(i)] = static_cast<int32_t>(out);
+  }
+}
+
 void HVolumeRenderEngineAdapter::SetRenderParameters(int32_t way, const HVolumeRenderParameters& block) {
   std::lock_guard<std::mutex> guard(m_lock);
   m_parametersSet = true;
@@ -67,6 +140,42 @@ bool HVolumeRenderEngineAdapter::LoadVolumeData(const HVolumeDescription& descri
   }
   HVolumeGrid grid;
   if (!ResampleSlices(records, AcquisitionOf(description), side, grid)) return false;
+  SetGrid(std::move(grid));
+  return true;
+}
+
+bool HVolumeRenderEngineAdapter::LoadCineVolume(const HVolumeDescription& d, const HVolumeDataBuffer& buffer) {
+  const int32_t lines = buffer.LineCount, rows = buffer.SampleCount, frames = buffer.FrameCount;
+  if (lines <= 0 || rows <= 0 || frames <= 0 ||
+      static_cast<int64_t>(lines) * rows * frames > static_cast<int64_t>(buffer.Data.size()))
+    return false;
+  int32_t side;
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    side = m_gridSide;
+  }
+  HVolumeGrid grid;
+  grid.Resize(std::min(lines, side), std::min(rows, side), std::min(frames, side));
+  const float step[3] = {static_cast<float>(lines) / grid.nx, static_cast<float>(rows) / grid.ny,
+                         static_cast<float>(frames) / grid.nz};
+  const float lineMm = d.angle > 0.0F ? d.angle : 1.0F;
+  const float sampleMm = d.factor1 > 0.0F ? d.factor1 : 1.0F;
+  const float sweepMm = d.sweepRange > 0.0F ? d.sweepRange / static_cast<float>(frames) : 1.0F;
+  grid.spacingMm[0] = lineMm * step[0];
+  grid.spacingMm[1] = sampleMm * step[1];
+  grid.spacingMm[2] = sweepMm * step[2];
+  const size_t slice = static_cast<size_t>(lines) * static_cast<size_t>(rows);
+  for (int32_t z = 0; z < grid.nz; ++z) {
+    const auto f = static_cast<size_t>(std::min(frames - 1, static_cast<int32_t>((z + 0.5F) * step[2])));
+    for (int32_t y = 0; y < grid.ny; ++y) {
+      // Row 0 of a slice is the deepest sample: depth grows with y here.
+      const auto row = static_cast<size_t>(rows - 1 - std::min(rows - 1, static_cast<int32_t>((y + 0.5F) * step[1])));
+      for (int32_t x = 0; x < grid.nx; ++x) {
+        const auto line = static_cast<size_t>(std::min(lines - 1, static_cast<int32_t>((x + 0.5F) * step[0])));
+        grid.voxels[grid.Index(x, y, z)] = buffer.Data[f * slice + row * static_cast<size_t>(lines) + line];
+      }
+    }
+  }
   SetGrid(std::move(grid));
   return true;
 }
@@ -122,4 +231,57 @@ int32_t HVolumeRenderEngineAdapter::PodRecordsTaken(int32_t item) {
   std::lock_guard<std::mutex> guard(m_lock);
   auto it = m_podRecordsTaken.find(item);
   return it == m_podRecordsTaken.end() ? 0 : it->second;
+}
+
+void HVolumeRenderEngineAdapter::GetEngineState(std::vector<uint8_t>& out) {
+  std::lock_guard<std::mutex> guard(m_lock);
+  const HVolumeGrid& grid = m_caster.Grid();
+  out.clear();
+  if (grid.Empty()) return;
+  out.reserve(kEngineStateHeaderBytes + grid.voxels.size());
+  PutWord(out, kEngineStateMagic);
+  PutWord(out, kEngineStateVersion);
+  PutWord(out, static_cast<uint32_t>(grid.nx));
+  PutWord(out, static_cast<uint32_t>(grid.ny));
+  PutWord(out, static_cast<uint32_t>(grid.nz));
+  for (float f : grid.spacingMm) PutFloat(out, f);
+  for (float f : grid.originMm) PutFloat(out, f);
+  out.insert(out.end(), grid.voxels.begin(), grid.voxels.end());
+}
+
+bool HVolumeRenderEngineAdapter::SetEngineState(const std::vector<uint8_t>& bytes) {
+  if (bytes.size() < kEngineStateHeaderBytes || GetWord(bytes.data()) != kEngineStateMagic ||
+      GetWord(bytes.data() + 4) != kEngineStateVersion) {
+    HLogFormat(HLogLevel::Warning, "volume engine: %zu bytes are no volume state\n", bytes.size());
+    return false;
+  }
+  const uint8_t* p = bytes.data() + 8;
+  uint32_t side[3];
+  for (int i = 0; i < 3; ++i) side[i] = GetWord(p + 4 * i);
+  for (uint32_t n : side)
+    if (n == 0 || n > static_cast<uint32_t>(HVolumeGrid::kMaxSide)) {
+      HLogFormat(HLogLevel::Warning, "volume engine: a volume state side of %u is out of range\n", n);
+      return false;
+    }
+  const size_t voxels = static_cast<size_t>(side[0]) * side[1] * side[2];
+  if (bytes.size() != kEngineStateHeaderBytes + voxels) {
+    HLogFormat(HLogLevel::Warning, "volume engine: a volume state of %zu bytes should hold %zu\n", bytes.size(),
+               kEngineStateHeaderBytes + voxels);
+    return false;
+  }
+  HVolumeGrid grid;
+  grid.nx = static_cast<int32_t>(side[0]);
+  grid.ny = static_cast<int32_t>(side[1]);
+  grid.nz = static_cast<int32_t>(side[2]);
+  for (int i = 0; i < 3; ++i) {
+    grid.spacingMm[i] = GetFloat(p + 12 + 4 * i);
+    grid.originMm[i] = GetFloat(p + 24 + 4 * i);
+    if (!std::isfinite(grid.spacingMm[i]) || grid.spacingMm[i] <= 0.0F || !std::isfinite(grid.originMm[i])) {
+      HLogLine(HLogLevel::Warning, "volume engine: a volume state with a bad spacing or origin\n");
+      return false;
+    }
+  }
+  grid.voxels.assign(bytes.begin() + static_cast<std::ptrdiff_t>(kEngineStateHeaderBytes), bytes.end());
+  SetGrid(std::move(grid));
+  return true;
 }

@@ -32,10 +32,29 @@ class HVolumeRenderEngineAdapter {
   // Sizes image to width x height and renders port 0 to 3 into it.
   bool RenderPort(std::vector<uint8_t>& image, int32_t width, int32_t height, const HVolumeSceneModel& scene,
                   int32_t port);
+  // The colour view: port `option` (0 to 3; any other the 3D port) at
+  // width x height, each value through colours (past the table: black).
+  bool RenderView(std::vector<uint32_t>& image, int32_t width, int32_t height, const HVolumeSceneModel& scene,
+                  int32_t option, const std::vector<int32_t>& colours);
+  // The 3D pseudo colour: table[i] is the source colour at the tone of i,
+  // shaped by brightness a and contrast b (0 to 1, 0.5 leaves the tone)
+  // and the pod's seven colour-map parameters: p[0] the gamma at the
+  // darkest brightness (the exponent is p[0]^(1 - 2a)), p[1] the gain at
+  // contrast 0.5, p[2] the gain a unit of contrast adds, p[3] the least
+  // gain, p[4] the brightness span, p[5] the tone below which an entry is
+  // black, p[6] the saturation in percent of the source's (50: as it is).
+  // A parameter out of its range takes its default (2, 1, 3, 0.25, 1,
+  // 0.02, 50). The table gets 256 entries; an empty source is the grey ramp.
+  static void BuildColorTable(std::vector<int32_t>& table, const std::vector<int32_t>& source, const float p[7],
+                              float a, float b);
   void SetRenderParameters(int32_t way, const HVolumeRenderParameters& block);
   // Resamples a gathered volume (modes 0 and 1) with the descriptor's
   // acquisition values; false (the old volume stays) when they do not fit.
   bool LoadVolumeData(const HVolumeDescription& description, const HVolumeDataBuffer& buffer);
+  // Freehand 3D: gathered B-mode slices (frame after frame along the hand's
+  // sweep) onto the grid, each axis thinned to the grid side by nearest
+  // voxel; the slices lie the sweep's range (or 1 mm each) apart.
+  bool LoadCineVolume(const HVolumeDescription& description, const HVolumeDataBuffer& buffer);
   int32_t GetMarkIndex() const { return 0; }
   // The VOI's curved side of a section, and the probe's VOI proportions:
   // neutral answers, as no scene geometry is computed here.
@@ -55,6 +74,15 @@ class HVolumeRenderEngineAdapter {
   // ray-caster.
   void TakePodRecord(int32_t item, const uint8_t* bytes, size_t size);
   int32_t PodRecordsTaken(int32_t item);
+
+  // The engine state as an image file keeps it: the grid, in little-endian
+  // fields ("HVRD", version 1, nx, ny, nz, spacing and origin as floats),
+  // then its voxels. Cuts are not part of it: a set state starts uncut.
+  static constexpr size_t kEngineStateHeaderBytes = 44;
+  void GetEngineState(std::vector<uint8_t>& out);
+  // False (the engine keeps what it holds) unless the bytes are a whole
+  // state of a grid within the engine's side.
+  bool SetEngineState(const std::vector<uint8_t>& bytes);
 
   bool ApplyCut(const HVolumeSceneModel& scene, const HVolumeCut& cut);
   void UndoCut();

@@ -163,6 +163,15 @@ void IVolumeRenderInterface::StoreLayout() {
   RenderIfIdle();
 }
 
+void IVolumeRenderInterface::SetColourView(int32_t left, int32_t top, int32_t width, int32_t height, bool shown) {
+  m_layout.ViewLeft = left;
+  m_layout.ViewTop = top;
+  m_layout.ViewRight = left + width;
+  m_layout.ViewBottom = top + height;
+  m_layout.ViewEnabled = m_layout.ViewShowImage = shown ? 1 : 0;
+  StoreLayout();
+}
+
 void IVolumeRenderInterface::SetViewValid(int32_t view, bool shown) {
   if (view < 0 || view > 3) return;
   m_layout.Ports[view].Enabled = shown ? 1 : 0;
@@ -218,6 +227,21 @@ void IVolumeRenderInterface::ClearCuts() {
 }
 void IVolumeRenderInterface::GetCutHistory(int32_t* count, int32_t* position) {
   if (IActiveVolume* v = Volume()) v->GetCutHistory(count, position);
+}
+
+void IVolumeRenderInterface::BuildPseudoColorTable(std::vector<int32_t>& table, const std::vector<int32_t>& source,
+                                                   float a, float b) {
+  float p[7] = {2.0F, 1.0F, 3.0F, 0.25F, 1.0F, 0.02F, 50.0F};
+  m_pod.GetColorMapParameters(m_data.CopyData().captureMode, p);
+  HVolumeRenderEngineAdapter::BuildColorTable(table, source, p, a, b);
+}
+
+void IVolumeRenderInterface::GetVolumeRawData(HVolumeRawData& out) {
+  if (IActiveVolume* v = Volume()) v->GetRawData(&out);
+}
+
+void IVolumeRenderInterface::SetVolumeRawData(const HVolumeRawData& data) {
+  if (IActiveVolume* v = Volume()) v->SetRawData(data);
 }
 
 void IVolumeRenderInterface::SetEngineConfig(const std::vector<uint8_t>& bytes) {

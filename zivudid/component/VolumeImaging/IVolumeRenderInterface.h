@@ -64,6 +64,8 @@ class IVolumeRenderInterface {
   void SetViewRect(int32_t view, int32_t left, int32_t top, int32_t width, int32_t height);
   // The whole volume area on screen; port rectangles are relative to it.
   void SetMainPort(int32_t left, int32_t top, int32_t width, int32_t height);
+  // The colour view, in screen coordinates (not within the main port).
+  void SetColourView(int32_t left, int32_t top, int32_t width, int32_t height, bool shown);
   void SetScene(const HVolumeScene& scene);
   template <typename T, typename V>
   void SetArgument(HTypedArgument<T> HVolumeRenderArgumentSet::*member, const V& value) {
@@ -81,6 +83,9 @@ class IVolumeRenderInterface {
                          const HFreehand3DImagingQuality* freehand, const HVolumeRenderPodParam* render,
                          const HVolumeXYSampleRate* rates);
   const HVolumeRenderEnginePod& Pod() const { return m_pod; }
+  // The 3D pseudo colour's final table from its base table, brightness a
+  // and contrast b, with the colour-map parameters of the capture mode.
+  void BuildPseudoColorTable(std::vector<int32_t>& table, const std::vector<int32_t>& source, float a, float b);
 
   // The ROI; the clip rectangle is its box over the scan area.
   void SetRoi(const HVolumeRoi& roi);
@@ -95,6 +100,10 @@ class IVolumeRenderInterface {
   void UndoAllCuts();
   void ClearCuts();
   void GetCutHistory(int32_t* count, int32_t* position);
+  // The engine's volume for an image file, and back from one (kept until
+  // the volume runs when it does not yet).
+  void GetVolumeRawData(HVolumeRawData& out);
+  void SetVolumeRawData(const HVolumeRawData& data);
 
  private:
   void SetRayCastWay(int32_t way, int32_t renderType, int32_t texture, std::initializer_list<std::pair<int, float>> levels);

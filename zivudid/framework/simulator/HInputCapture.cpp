@@ -96,6 +96,7 @@ constexpr HostPanelKey kHostPanelKeys[] = {
     {SDLK_PAUSE, 0, 143},
     {SDLK_SCROLLLOCK, 0, 176},
     {SDLK_PRINTSCREEN, 0, 189},  // Print
+    {SDLK_F12, 0, 101},          // 3D/4D
 };
 
 int32_t HostPanelKeyOf(int32_t key, uint8_t mods) {

@@ -7,7 +7,11 @@
 #include <iterator>
 #include <sstream>
 
+#include <cmath>
+#include <set>
+
 #include "VolumeFixture.h"
+#include "zivudid/component/VolumeImaging/IVolumeRenderInterface.h"
 #include "support/RunProgram.h"
 #include "support/TempRoot.h"
 
@@ -29,6 +33,16 @@ struct ActiveVolumeOnGrid : ::testing::Test {
     l.AreaBottom = 70;
     l.Ports[0] = {0, 0, 50, 50, 1, 1};
     l.Ports[1] = {50, 0, 100, 50, 1, 1};
+    return l;
+  }
+  // The two ports and the colour view shown at view (screen coordinates).
+  HVolumeRenderPortLayout TwoPortsAndView(const HVolumeRect& view) {
+    HVolumeRenderPortLayout l = TwoPorts();
+    l.ViewLeft = view.left;
+    l.ViewTop = view.top;
+    l.ViewRight = view.right;
+    l.ViewBottom = view.bottom;
+    l.ViewEnabled = l.ViewShowImage = 1;
     return l;
   }
   HVolumeBlock Renderable() {
@@ -159,6 +173,233 @@ TEST_F(ActiveVolumeOnGrid, ARotationRecordsEveryRenderAndPlaysItBackFrameByFrame
   EXPECT_NE(access(file.c_str(), F_OK), 0) << "the file is removed after playback";
   volume.Stop();
   EXPECT_EQ(volume.RecordedFrames(), -1);
+}
+
+// What one engine gives as raw data another takes back and shows the same.
+TEST_F(ActiveVolumeOnGrid, RawDataTakenFromOneVolumeShowsTheSamePictureInAnother) {
+  HActiveVolume first(&adapter, &store);
+  first.Start();
+  args.SetArgument(&HVolumeRenderArgumentSet::PortLayout, TwoPorts());
+  first.UpdateVolume(Renderable(), &args);
+  const HVolumeGrid sphere = adapter.GridCopy();  // the store's volume, resampled
+  ASSERT_FALSE(sphere.Empty());
+  HVolumeRawData raw;
+  first.GetRawData(&raw);
+  ASSERT_EQ(raw.bytes.size(), HVolumeRenderEngineAdapter::kEngineStateHeaderBytes + sphere.voxels.size());
+  EXPECT_EQ(std::string(raw.bytes.begin(), raw.bytes.begin() + 4), "HVRD");
+  EXPECT_EQ(raw.bytes[8], sphere.nx);
+  EXPECT_EQ(raw.bytes[12], sphere.ny);
+  EXPECT_EQ(raw.bytes[16], sphere.nz);
+  raw.value1 = 41;
+  raw.value2 = 42;
+
+  HVolumeRenderEngineAdapter otherAdapter;
+  HVolumeRenderArguments otherArgs;
+  HActiveVolume second(&otherAdapter, &store);
+  second.Start();
+  otherArgs.SetArgument(&HVolumeRenderArgumentSet::PortLayout, TwoPorts());
+  // A volume on screen whose frames are not in the store: nothing to show
+  // until the raw data comes.
+  store.first = store.last = 100;
+  second.UpdateVolume(Renderable(), &otherArgs);
+  EXPECT_EQ(second.Renders(), 0);
+  second.SetRawData(raw);
+  EXPECT_EQ(second.Renders(), 1);
+  EXPECT_EQ(otherAdapter.GridCopy().voxels, sphere.voxels);
+  EXPECT_EQ(second.Image(0).bytes, first.Image(0).bytes);
+  EXPECT_EQ(second.Image(1).bytes, first.Image(1).bytes);
+  HVolumeRawData back;
+  second.GetRawData(&back);
+  EXPECT_EQ(back, raw) << "the two words come back as given";
+}
+
+// Bytes from a file that are not a whole volume state leave the engine's
+// volume and picture as they were.
+TEST_F(ActiveVolumeOnGrid, RawDataThatIsNoWholeVolumeIsRefused) {
+  HActiveVolume volume(&adapter, &store);
+  volume.Start();
+  args.SetArgument(&HVolumeRenderArgumentSet::PortLayout, TwoPorts());
+  volume.UpdateVolume(Renderable(), &args);
+  const HVolumeGrid sphere = adapter.GridCopy();
+  ASSERT_FALSE(sphere.Empty());
+  HVolumeRawData good;
+  volume.GetRawData(&good);
+  const auto word = [](std::vector<uint8_t> b, size_t at, uint32_t v) {
+    for (size_t i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+    return b;
+  };
+  const uint32_t nan = 0x7FC00000;
+  const std::vector<std::pair<const char*, std::vector<uint8_t>>> cases = {
+      {"empty", {}},
+      {"header only", std::vector<uint8_t>(good.bytes.begin(), good.bytes.begin() + 44)},
+      {"one voxel short", std::vector<uint8_t>(good.bytes.begin(), good.bytes.end() - 1)},
+      {"one byte more", [&] { auto b = good.bytes; b.push_back(0); return b; }()},
+      {"another mark", word(good.bytes, 0, 0x12345678)},
+      {"another version", word(good.bytes, 4, 2)},
+      {"a side of 0", word(good.bytes, 8, 0)},
+      {"a side past the largest", word(good.bytes, 16, 161)},
+      {"a side that wraps the size", word(good.bytes, 12, 0x80000001)},
+      {"no spacing", word(good.bytes, 20, 0)},
+      {"an origin that is no number", word(good.bytes, 32, nan)},
+  };
+  for (const auto& [name, bytes] : cases) {
+    volume.SetRawData(HVolumeRawData{bytes, 1, 2});
+    EXPECT_EQ(volume.Renders(), 1) << name;
+    EXPECT_EQ(adapter.GridCopy().voxels, sphere.voxels) << name;
+    HVolumeRawData now;
+    volume.GetRawData(&now);
+    EXPECT_EQ(now, good) << name;
+  }
+}
+
+// A freehand volume: the cine's frames along z, the lines along x and the
+// depth along y, each slice as its frame holds it.
+TEST_F(ActiveVolumeOnGrid, AFreehandUpdateGathersTheCineFramesOntoTheGrid) {
+  FakeCine cine;
+  HActiveVolume volume(&adapter, &store, &cine);
+  volume.Start();
+  args.SetArgument(&HVolumeRenderArgumentSet::PortLayout, TwoPorts());
+  HVolumeBlock block = Renderable();
+  block.description.captureMode = 2;
+  block.description.frameStatus.count = 5;
+  volume.UpdateVolume(block, &args);
+  EXPECT_EQ(volume.Loads(), 1);
+  EXPECT_EQ(volume.Renders(), 1);
+  const HVolumeGrid grid = adapter.GridCopy();
+  ASSERT_EQ(grid.nx, 3);
+  ASSERT_EQ(grid.ny, 4);
+  ASSERT_EQ(grid.nz, 5);
+  for (int32_t z = 0; z < 5; ++z)
+    for (int32_t y = 0; y < 4; ++y)
+      for (int32_t x = 0; x < 3; ++x) ASSERT_EQ(grid.At(x, y, z), FakeCine::Value(z, x, y)) << x << y << z;
+  // Frames the cine does not hold leave the volume as it was.
+  block.description.frameStatus.count = 6;
+  volume.UpdateVolume(block, &args);
+  EXPECT_EQ(volume.Loads(), 1);
+  EXPECT_EQ(adapter.GridCopy().voxels, grid.voxels);
+}
+
+// The colour view: the chosen port at the view's own place and size, each
+// tone through the port's colours, presented as a 32-bit picture.
+TEST_F(ActiveVolumeOnGrid, TheColourViewShowsItsPortThroughThePseudoColourTable) {
+  HActiveVolume volume(&adapter, &store);
+  volume.Start();
+  HVolumeRenderPortLayout layout = TwoPortsAndView({200, 300, 240, 330});
+  std::vector<int32_t> warm(256);
+  for (int32_t i = 0; i < 256; ++i) warm[static_cast<size_t>(i)] = i << 16 | (i / 2) << 8 | (i / 4);
+  std::vector<int32_t> table;
+  IVolumeRenderInterface vr{std::make_unique<HIdleActiveVolume>(), &args};
+  vr.BuildPseudoColorTable(table, warm, 0.6F, 0.7F);
+  args.SetArgument(&HVolumeRenderArgumentSet::PortLayout, layout);
+  args.SetArgument(&HVolumeRenderArgumentSet::RenderColourTable, table);
+  // The brightest along each ray: the store's slices, not the background.
+  args.SetArgument(&HVolumeRenderArgumentSet::RayCastWay, HVolumeRenderMode::Maximum);
+  volume.UpdateVolume(Renderable(), &args);
+  // A sphere in speckle in place of the store's flat slices, for tones.
+  adapter.SetGrid(SphereGrid(16, 16, 16, 8, 8, 8, 5));
+  args.SetArgument(&HVolumeRenderArgumentSet::ViewOption, 0);
+  volume.ApplyArguments(&args);
+  ASSERT_EQ(volume.Renders(), 2);
+  const auto tones = [&](int32_t port) {
+    std::vector<uint8_t> t;
+    EXPECT_TRUE(adapter.RenderPort(t, 40, 30, HVolumeSceneModel{}, port));
+    EXPECT_NE(t, std::vector<uint8_t>(t.size(), 0)) << port;
+    return t;
+  };
+  const std::vector<uint8_t> port0 = tones(0);
+  ASSERT_EQ(surface.byLeft.count(200 * 10000 + 300), 1u) << "the view lies where it says, not in the area";
+  const std::vector<uint32_t>& view = surface.byLeft[200 * 10000 + 300];
+  ASSERT_EQ(view.size(), 1200u);
+  std::set<uint32_t> colours;
+  for (size_t i = 0; i < view.size(); ++i) {
+    ASSERT_EQ(view[i], static_cast<uint32_t>(table[port0[i]])) << i;
+    colours.insert(view[i]);
+  }
+  EXPECT_GT(colours.size(), 2u);
+  EXPECT_TRUE(std::any_of(view.begin(), view.end(), [](uint32_t p) { return (p >> 16) != (p & 0xFF); }))
+      << "coloured, not grey";
+
+  // Another option shows section B through the section palette (grey).
+  args.SetArgument(&HVolumeRenderArgumentSet::ViewOption, 2);
+  volume.ApplyArguments(&args);
+  const std::vector<uint8_t> sectionB = tones(2);
+  const std::vector<uint32_t>& grey = surface.byLeft[200 * 10000 + 300];
+  for (size_t i = 0; i < grey.size(); ++i) ASSERT_EQ(grey[i], sectionB[i] * 0x010101u) << i;
+
+  // Hiding the view blanks its area; the stop deletes nothing twice.
+  layout.ViewEnabled = 0;
+  args.SetArgument(&HVolumeRenderArgumentSet::PortLayout, layout);
+  volume.ApplyArguments(&args);
+  EXPECT_EQ(surface.byLeft[200 * 10000 + 300], std::vector<uint32_t>(1200, 0u));
+  volume.Stop();
+}
+
+// A rotation recorded with the colour view shown keeps its picture too.
+TEST_F(ActiveVolumeOnGrid, ARotationWithTheColourViewPlaysItsPictureBack) {
+  HActiveVolume volume(&adapter, &store);
+  volume.Start();
+  TempRoot root;
+  volume.SetRotationFolder(root.Path() + "/rotation");
+  HVolumeRenderPortLayout layout = TwoPortsAndView({0, 100, 20, 110});
+  args.SetArgument(&HVolumeRenderArgumentSet::PortLayout, layout);
+  volume.UpdateVolume(Renderable(), &args);
+  bool ok = false;
+  volume.BeginRotationRecording(&ok);
+  ASSERT_TRUE(ok);
+  std::vector<std::vector<uint32_t>> views;
+  for (int way : {1, 2}) {
+    args.SetArgument(&HVolumeRenderArgumentSet::RayCastWay, static_cast<HVolumeRenderMode::HRayCastWay>(way));
+    volume.ApplyArguments(&args);
+    views.push_back(volume.ViewImage());
+  }
+  ASSERT_NE(views[0], views[1]);
+  int32_t frames = 0;
+  volume.EndRotationRecording(&frames);
+  ASSERT_EQ(frames, 2);
+  // Two ports of 2,500 bytes and the view's 200 pixels of four bytes.
+  struct stat st {};
+  ASSERT_EQ(stat(volume.RotationFile().c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, 16 + 2 * (5000 + 800));
+  volume.OpenRotationPlayback();
+  volume.ShowRotationFrame(1);
+  EXPECT_EQ(volume.ViewImage(), views[0]);
+  EXPECT_EQ(surface.byLeft[0 * 10000 + 100], views[0]);
+  volume.ShowRotationFrame(2);
+  EXPECT_EQ(volume.ViewImage(), views[1]);
+  volume.Stop();
+}
+
+// The pseudo colour's tone curve, on the grey ramp unless said.
+TEST(VolumePseudoColour, BrightnessContrastAndSaturationShapeTheTable) {
+  const float defaults[7] = {2.0F, 1.0F, 3.0F, 0.25F, 1.0F, 0.02F, 50.0F};
+  const float broken[7] = {NAN, 0.0F, -1.0F, 0.0F, INFINITY, 1.5F, -5.0F};
+  const float grey[7] = {2.0F, 1.0F, 3.0F, 0.25F, 1.0F, 0.02F, 0.0F};
+  const std::vector<int32_t> red(256, 0xC04020);
+  const struct {
+    const char* name;
+    const float* p;
+    float a, b;
+    const std::vector<int32_t>* source;
+    std::vector<std::pair<int32_t, uint32_t>> entries;  // index, colour
+  } cases[] = {
+      {"neutral: the source, black below the cut", defaults, 0.5F, 0.5F, nullptr,
+       {{0, 0}, {5, 0}, {6, 0x060606}, {128, 0x808080}, {255, 0xFFFFFF}}},
+      {"parameters out of range take their defaults", broken, 0.5F, 0.5F, nullptr,
+       {{5, 0}, {6, 0x060606}, {200, 0xC8C8C8}}},
+      {"full brightness lifts and bends the tones", defaults, 1.0F, 0.5F, nullptr,
+       {{0, 0xB4B4B4}, {128, 0xFFFFFF}}},
+      {"least contrast squeezes them round the middle", defaults, 0.5F, 0.0F, nullptr,
+       {{0, 0x606060}, {255, 0x9F9F9F}}},
+      {"saturation 0 turns a colour grey", grey, 0.5F, 0.5F, &red, {{100, 0x606060}}},
+      {"saturation 50 keeps it", defaults, 0.5F, 0.5F, &red, {{100, 0xC04020}}},
+  };
+  for (const auto& c : cases) {
+    std::vector<int32_t> table;
+    HVolumeRenderEngineAdapter::BuildColorTable(table, c.source ? *c.source : std::vector<int32_t>{}, c.p, c.a, c.b);
+    ASSERT_EQ(table.size(), 256u) << c.name;
+    for (const auto& [index, colour] : c.entries)
+      EXPECT_EQ(static_cast<uint32_t>(table[static_cast<size_t>(index)]), colour) << c.name << " entry " << index;
+  }
 }
 
 TEST(VolumeEngineAdapter, AnEmptyEngineAnswersNeutralValues) {

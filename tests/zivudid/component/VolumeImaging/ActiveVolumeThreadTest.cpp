@@ -87,6 +87,15 @@ struct JournalEngine : HIdleActiveVolume {
     *position = 2;
     j.Add("GetCutHistory");
   }
+  void GetRawData(HVolumeRawData* out) override {
+    *out = raw;
+    j.Add("GetRawData");
+  }
+  void SetRawData(const HVolumeRawData& data) override {
+    raw = data;
+    j.Add("SetRawData " + std::string(data.bytes.begin(), data.bytes.end()));
+  }
+  HVolumeRawData raw;
 };
 
 struct ThreadFixture : ::testing::Test {
@@ -207,6 +216,35 @@ TEST_F(ThreadFixture, AFlushReturnsOnlyAfterTheUpdatePostedBeforeIt) {
   const auto calls = journal.Calls();
   ASSERT_FALSE(calls.empty());
   EXPECT_EQ(calls.back(), "UpdateVolume");
+}
+
+// Raw data given before the start waits (a copy of its own) and reaches the
+// engine once, after the first update that can render.
+TEST_F(ThreadFixture, RawDataBeforeTheStartWaitsForTheFirstRenderableUpdate) {
+  HVolumeRawData out{{'k', 'e', 'p', 't'}, 5, 6};
+  volume.GetRawData(&out);
+  EXPECT_EQ(out.bytes.size(), 4u) << "no answer before the start";
+  {
+    HVolumeRawData given{{'v', 'o', 'l'}, 7, 8};
+    volume.SetRawData(given);
+  }
+  EXPECT_TRUE(volume.RawDataWaiting());
+  volume.Start();
+  HVolumeBlock oneFrame = Block(0, 1, 1);
+  oneFrame.description.frameStatus.count = 1;
+  volume.UpdateVolume(oneFrame, nullptr);  // not renderable: it still waits
+  volume.Flush();
+  EXPECT_TRUE(volume.RawDataWaiting());
+  volume.UpdateVolume(Block(0, 1, 1), nullptr);
+  volume.UpdateVolume(Block(1, 1, 1), nullptr);
+  volume.Flush();
+  EXPECT_FALSE(volume.RawDataWaiting());
+  EXPECT_EQ(journal.Calls(), (std::vector<std::string>{"Start", "UpdateVolume", "UpdateVolume", "SetRawData vol",
+                                                       "UpdateVolume"}));
+  volume.GetRawData(&out);
+  EXPECT_EQ(out, (HVolumeRawData{{'v', 'o', 'l'}, 7, 8}));
+  volume.SetRawData(HVolumeRawData{{'n', 'o', 'w'}, 0, 0});
+  EXPECT_EQ(journal.Calls().back(), "SetRawData now") << "a running volume takes it at once";
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "VolumeFixture.h"
 #include "support/LogCapture.h"
 #include "zivudid/component/VolumeImaging/IVolumeRenderInterface.h"
 
@@ -106,6 +107,50 @@ TEST_F(Facade, RendersAreDroppedWhileTheVolumeDoesNotRunAndTheFlagsWait) {
   vr.StopVolume();
   EXPECT_FALSE(vr.IsVolumeActive());
   EXPECT_FALSE(vr.CurrentData().IsRenderable());
+}
+
+// An image file's raw data loaded before the volume runs is shown once the
+// volume runs and a renderable status arrives, and saving gives it back.
+TEST(FacadeRawData, RawDataGivenBeforeTheStartIsShownAfterTheFirstRenderableStatus) {
+  RecordingSurface surface;
+  IVolumeSurface* previous = InstallVolumeSurface(&surface);
+  HVolumeRenderEngineAdapter adapter;
+  FakeStore store;
+  store.first = store.last = 100;  // the status' frames are not held: only the raw data can show
+  HVolumeRenderArguments args;
+  auto* proxy = new HWin32ActiveVolume([&] { return std::make_unique<HActiveVolume>(&adapter, &store); });
+  {
+    IVolumeRenderInterface vr{std::unique_ptr<IActiveVolume>(proxy), &args};
+    HVolumeRenderEngineAdapter source;
+    source.SetGrid(SphereGrid(10, 9, 8, 5, 4, 4, 3));
+    HVolumeRawData raw;
+    source.GetEngineState(raw.bytes);
+    raw.value1 = 3;
+    vr.SetVolumeRawData(raw);
+    HVolumeRawData out;
+    vr.GetVolumeRawData(out);
+    EXPECT_TRUE(out.bytes.empty()) << "nothing answers before the start";
+    vr.StartVolume();
+    vr.SetViewRect(0, 0, 0, 40, 30);
+    vr.SetViewValid(0, true);
+    vr.CurrentData().Change([](HVolumeDescription& d) {
+      d.captureMode = 1;
+      d.angle = 1.0F;
+      d.factor1 = 1.0F;
+    });
+    HVolumeFrameStatus status;
+    status.count = 5;
+    vr.SetFrameStatus(status);
+    vr.FlushVolume();
+    EXPECT_FALSE(proxy->RawDataWaiting());
+    vr.GetVolumeRawData(out);
+    EXPECT_EQ(out, raw);
+    EXPECT_EQ(adapter.GridCopy().voxels, source.GridCopy().voxels);
+    std::lock_guard<std::mutex> g(surface.lock);
+    ASSERT_EQ(surface.byLeft.count(0), 1u) << "port 0 was presented";
+    EXPECT_EQ(surface.byLeft[0].size(), 1200u);
+  }
+  InstallVolumeSurface(previous);
 }
 
 TEST(CurrentVolumeData, AResetGivesUpOnlyARenderableStatus) {

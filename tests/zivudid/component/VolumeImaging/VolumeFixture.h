@@ -51,6 +51,29 @@ struct FakeStore : IVolumeFrameStore {
   }
 };
 
+// B-mode frames of a made-up cine: a header, then each line's samples at a
+// stride; sample s of line l of frame f holds f * 50 + l * 10 + s.
+struct FakeCine : ICineFrameSource {
+  int32_t lines = 3, samples = 4, stride = 6, header = 2, frames = 5;
+  int32_t locks = 0, unlocks = 0;
+  void Lock() override { ++locks; }
+  void Unlock() override { ++unlocks; }
+  int32_t FrameCount() override { return frames; }
+  int32_t FrameLines() override { return lines; }
+  int32_t FrameSamples() override { return samples; }
+  int32_t LineStride() override { return stride; }
+  int32_t HeaderBytes() override { return header; }
+  int32_t FrameBytes() override { return header + lines * stride; }
+  static uint8_t Value(int32_t f, int32_t l, int32_t s) { return static_cast<uint8_t>(f * 50 + l * 10 + s); }
+  bool ReadFrame(int32_t f, uint8_t* out) override {
+    if (f < 0 || f >= frames) return false;
+    std::memset(out, 0xEE, static_cast<size_t>(FrameBytes()));
+    for (int32_t l = 0; l < lines; ++l)
+      for (int32_t s = 0; s < samples; ++s) out[header + l * stride + s] = Value(f, l, s);
+    return true;
+  }
+};
+
 inline HVolumeGrid SphereGrid(int32_t nx, int32_t ny, int32_t nz, double cx, double cy, double cz, double r) {
   HVolumeGrid g;
   g.Resize(nx, ny, nz);

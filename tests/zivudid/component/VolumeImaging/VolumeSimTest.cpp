@@ -82,6 +82,79 @@ TEST(VolumeSim, FourDVolumesComeOncePerSweepThereAndBack) {
   EXPECT_NE(text.str().find(rate), std::string::npos) << text.str();
 }
 
+std::string FileText(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+// A volume saved as raw data is what a later run (another phantom) shows,
+// picture for picture; Python's struct reads the saved header.
+TEST(VolumeSim, ASavedVolumeLoadedIntoAnotherRunShowsTheSamePictures) {
+  TempRoot root;
+  const std::string raw = root.Path() + "/volume.raw";
+  const auto run = [&](const std::string& dir, std::vector<std::string> extra) {
+    std::vector<std::string> args{HAL_VOLUME_SIM, "--mode", "3d", "--seconds", "0.45", "--grid", "40", "--png", dir};
+    args.insert(args.end(), extra.begin(), extra.end());
+    const ProgramResult r = RunProgram(args, "", {}, true);
+    EXPECT_EQ(r.status, 0) << r.out;
+  };
+  run(root.Path() + "/saved", {"--save-raw", raw});
+  run(root.Path() + "/loaded", {"--seed", "99", "--load-raw", raw});
+  run(root.Path() + "/other", {"--seed", "99"});
+  const std::string grid = Lines(root.Path() + "/saved/volumes.txt", "volume ")[0];
+  const ProgramResult py = RunProgram(
+      {"/usr/bin/python3", "-c",
+       "import struct,sys\n"
+       "b=open(sys.argv[1],'rb').read()\n"
+       "m,v,nx,ny,nz=struct.unpack_from('<4sIIII',b,0)\n"
+       "assert m==b'HVRD' and v==1 and len(b)==44+nx*ny*nz, (m,v,len(b))\n"
+       "print('grid %d %d %d' % (nx,ny,nz))\n",
+       raw},
+      "", {}, true);
+  ASSERT_EQ(py.status, 0) << py.out;
+  EXPECT_NE(grid.find(py.out.substr(0, py.out.size() - 1)), std::string::npos) << grid << " / " << py.out;
+  for (const char* port : {"3d", "a", "b", "c"}) {
+    const std::string name = std::string("/vol000_") + port + ".png";
+    EXPECT_EQ(FileText(root.Path() + "/loaded" + name), FileText(root.Path() + "/saved" + name)) << port;
+  }
+  EXPECT_NE(FileText(root.Path() + "/other/vol000_a.png"), FileText(root.Path() + "/saved/vol000_a.png"))
+      << "another phantom shows another picture";
+}
+
+// The colour view beside the ports shows the port it is set to through that
+// port's colours: the 3D port in pseudo colour, a section in grey; PIL
+// compares the pictures.
+TEST(VolumeSim, TheColourViewShowsItsPortInThatPortsColours) {
+  TempRoot root;
+  const struct {
+    const char* view;
+    const char* port;
+    const char* coloured;  // whether the view has colour
+  } cases[] = {{"0", "3d", "1"}, {"1", "a", "0"}};
+  for (const auto& c : cases) {
+    const std::string dir = root.Path() + "/view" + c.view;
+    ProgramResult r = RunProgram({HAL_VOLUME_SIM, "--mode", "3d", "--seconds", "0.45", "--grid", "40", "--view",
+                                  c.view, "--pseudo", "0.6,0.6", "--png", dir},
+                                 "", {}, true);
+    ASSERT_EQ(r.status, 0) << r.out;
+    r = RunProgram({"/usr/bin/python3", "-c",
+                    "from PIL import Image\n"
+                    "import numpy as np, sys\n"
+                    "d, port, coloured = sys.argv[1], sys.argv[2], sys.argv[3] == '1'\n"
+                    "v = np.asarray(Image.open(d + '/vol000_view.png').convert('RGB')).astype(int)\n"
+                    "p = np.asarray(Image.open(d + '/vol000_' + port + '.png').convert('RGB')).astype(int)\n"
+                    "assert v.shape == p.shape == (240, 320, 3), (v.shape, p.shape)\n"
+                    "assert (v == p).all(), 'the view is not its port'\n"
+                    "assert v.max() > 0, 'a black view'\n"
+                    "assert ((v[..., 0] != v[..., 2]).any()) == coloured, 'colour'\n",
+                    dir, c.port, c.coloured},
+                   "", {}, true);
+    EXPECT_EQ(r.status, 0) << c.view << ": " << r.out;
+  }
+}
+
 TEST(VolumeSim, BadArgumentsAreRefusedWithUsage) {
   const ProgramResult r = RunProgram({HAL_VOLUME_SIM, "--mode", "5d", "--png", "/tmp"}, "", {}, true);
   EXPECT_EQ(r.status, 2);

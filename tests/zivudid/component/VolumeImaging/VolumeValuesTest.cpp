@@ -160,6 +160,45 @@ TEST(VolumeDataBuffer, UnusableOrMissingVolumesAreNotGatheredAndBlocksOnlyGrow) 
   EXPECT_FALSE(buffer.GatherVolumeFrames(s, store)) << "a store without a shape";
 }
 
+// Freehand 3D: each B-mode frame becomes a slice with the lines as columns
+// and the last sample in row 0.
+TEST(VolumeDataBuffer, ACineGatherTransposesEachFrameAndNeedsAllItsFrames) {
+  FakeCine cine;
+  HVolumeDataBuffer buffer;
+  HVolumeFrameStatus s;
+  s.index = 1;
+  s.count = 4;  // frames 1 to 4: up to the last the cine holds
+  ASSERT_TRUE(buffer.GatherCineFrames(s, cine));
+  EXPECT_EQ(buffer.FrameCount, 4);
+  EXPECT_EQ(buffer.LineCount, 3);
+  EXPECT_EQ(buffer.SampleCount, 4);
+  ASSERT_EQ(buffer.DataCapacity, 3 * 4 * 4);
+  for (int32_t u = 0; u < 4; ++u)
+    for (int32_t j = 0; j < 4; ++j)
+      for (int32_t i = 0; i < 3; ++i)
+        ASSERT_EQ(buffer.Data[static_cast<size_t>(u * 12 + j * 3 + i)], FakeCine::Value(1 + u, i, 3 - j))
+            << u << " " << j << " " << i;
+  EXPECT_EQ(cine.locks, cine.unlocks);
+  const struct {
+    const char* name;
+    int32_t index, count, stride;
+  } refused[] = {
+      {"one frame more than the cine holds", 1, 5, 6},
+      {"a single frame is no volume", 0, 1, 6},
+      {"lines that overlap", 0, 4, 3},
+  };
+  for (const auto& r : refused) {
+    FakeCine other;
+    other.stride = r.stride;
+    HVolumeFrameStatus t;
+    t.index = r.index;
+    t.count = r.count;
+    HVolumeDataBuffer b;
+    EXPECT_FALSE(b.GatherCineFrames(t, other)) << r.name;
+    EXPECT_EQ(other.locks, other.unlocks) << r.name;
+  }
+}
+
 TEST(VolumeImagePalette, MarkingPaintsLowLevelsAndOverflowPaintsAll) {
   HVolumeImagePalette palette;
   EXPECT_EQ(palette.GetOutputTable()[200], 200 * 0x010101);

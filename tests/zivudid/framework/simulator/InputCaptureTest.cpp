@@ -77,7 +77,8 @@ TEST_F(InputCaptureTest, KeysMapToTheProgramsKeysAndPanelKeys) {
       // F9 is a knob press: the F row leaves it free.
       {SDLK_F9, 0, false, {"1,0,138"}},
       {SDLK_F11, 0, false, {"1,0,4135"}},
-      {SDLK_F12, 0, false, {}},
+      // F12 alone is the panel's 3D/4D key.
+      {SDLK_F12, 0, false, {"1,0,101"}},
       {SDLK_F12, kAlt, false, {"0,764,0"}},
       {SDLK_CAPSLOCK, 0, false, {"1,0,125"}},
       {SDLK_APPLICATION, 0, false, {"1,0,4150"}},

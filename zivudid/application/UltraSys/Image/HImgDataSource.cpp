@@ -153,6 +153,19 @@ bool HImgDataSource::ReadFrame(uint8_t* buffer, int32_t capacity, int32_t* lengt
   return ReadBcFrame(buffer, capacity, length);
 }
 
+bool HImgDataSource::ReadVolumeLinkedFrame(uint8_t* buffer, int32_t capacity, int32_t* length) {
+  int32_t received = 0;
+  bool bitstream = false;
+  const int32_t r = ReadLinked(m_read.data(), kReadBytes, &received, &bitstream);
+  if (r != 0 || bitstream || received < PACKAGE_HEADER_BYTES) return false;
+  // The header's payload must lie inside what came and fit the buffer.
+  const int64_t claimed = PACKAGE_HEADER_BYTES + 4LL * GetLE32(m_read.data() + 8);
+  if (claimed > received || claimed > capacity) return false;
+  std::memcpy(buffer, m_read.data(), static_cast<size_t>(claimed));
+  *length = static_cast<int32_t>(claimed);
+  return true;
+}
+
 bool HImgDataSource::ReadBcFrame(uint8_t* buffer, int32_t capacity, int32_t* length) {
   uint8_t* payload = buffer + PACKAGE_HEADER_BYTES;
   if (g_bModeC) {
@@ -378,6 +391,9 @@ bool HImgDataSource::ReadColourMSimFrame(uint8_t* buffer, int32_t capacity, int3
 
 bool HImgDataSource::ReadVolumeSimFrame(uint8_t* buffer, int32_t capacity, int32_t* length) {
   const char* path = HEnvironmentConfig::Instance().GetValue("FourDSimData");
+  // Without recorded volume data the linked volume probe's packages come
+  // as they are: each frame it sends is one whole package.
+  if (!path || !*path) return ReadVolumeLinkedFrame(buffer, capacity, length);
   HFile file;
   uint8_t header[PACKAGE_HEADER_BYTES];
   if (!path || !file.Open(path, HFile::MODE_READ) || file.Read(header, sizeof header) != PACKAGE_HEADER_BYTES) return false;

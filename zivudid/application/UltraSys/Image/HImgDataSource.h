@@ -34,6 +34,7 @@ class HImgDataSource {
 
  private:
   bool ReadVolumeSimFrame(uint8_t* buffer, int32_t capacity, int32_t* length);
+  bool ReadVolumeLinkedFrame(uint8_t* buffer, int32_t capacity, int32_t* length);
   bool ReadBcFrame(uint8_t* buffer, int32_t capacity, int32_t* length);
   // Reads a frame or block from the linked probe: the result code, the bytes
   // delivered in *bytes.

@@ -23,7 +23,8 @@
 #include "zivudid/component/ultrasys/src/algorithm/HSpecOptimise.h"
 #include "zivudid/framework/arch/HMsgManager.h"
 
-HImgPreProcImp::HImgPreProcImp(HImgFactoryImp* owner) : m_raw(kRawBytes), m_owner(owner) {}
+HImgPreProcImp::HImgPreProcImp(HImgFactoryImp* owner)
+    : m_volume(ProgramVolumeCollector()), m_raw(kRawBytes), m_owner(owner) {}
 
 HImgPreProcImp::~HImgPreProcImp() {
   if (m_owner) m_owner->ForgetPreProc(this);

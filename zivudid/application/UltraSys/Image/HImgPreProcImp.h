@@ -7,6 +7,7 @@
 
 #include "zivudid/application/UltraSys/Image/HImgDataSource.h"
 #include "zivudid/application/UltraSys/Image/HParsePacketImp.h"
+#include "zivudid/application/UltraSys/Image/Volume/HVolumeFrameCollector.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgPreProc.h"
 
 class HImgFactoryImp;
@@ -32,7 +33,8 @@ class HImgPreProcImp : public HImgPreProc {
   HParsePacketImp m_parser;
   HImgDataSource m_source;
   HBcPreProcessor m_bc;
-  HVolumeSink m_volume;
+  // Volume packages go to the program's collector.
+  HVolumeCollectorSink m_volume;
   std::vector<uint8_t> m_raw;
   HImgFactoryImp* m_owner;
 };

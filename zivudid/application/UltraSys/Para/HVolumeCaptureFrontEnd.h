@@ -4,7 +4,10 @@
 // range go to their parameters (so the probe's registers follow), the
 // volume settings into the volume acquisition state, and the volume-probe
 // control works out the sweep from the quality: it sets the capture's rate
-// and tells it the frames of one sweep.
+// and tells it the frames of one sweep. The probe's motor and window
+// registers get the splay, quality and ranges, and at each change of them
+// in a volume scan mode the program's volume collector starts again with
+// the window.
 #include <cstdint>
 #include <vector>
 
@@ -29,7 +32,8 @@ class HVolumeCaptureFrontEnd : public IVolumeCaptureFrontEnd {
   static constexpr int32_t kSlicesByQuality[5] = {41, 51, 61, 71, 81};
   static constexpr int32_t kLinePeriodUs = 50;
   static constexpr int32_t kSweepLines = 128;
-  static constexpr int32_t kLastLine = 255;
+  // The lines and samples of one slice of the sweep.
+  static constexpr int32_t kLastLine = kSweepLines - 1;
   static constexpr int32_t kLastSample = 479;
 
   explicit HVolumeCaptureFrontEnd(IVolumeRenderInterface& volume) : m_volume(volume) {}
@@ -39,6 +43,11 @@ class HVolumeCaptureFrontEnd : public IVolumeCaptureFrontEnd {
   void BeginParaBatch() override {}
   void EndParaBatch() override {}
   void SetScanMode(int32_t mode) override;
+  // The probe's registers of the volume motor and window (as the simulated
+  // probe reads them).
+  static constexpr int32_t kMotorRegister = 10;
+  static constexpr int32_t kLineRangeRegister = 11;
+  static constexpr int32_t kPointRangeRegister = 13;
   void SetVolumeSplayAngle(int32_t degrees) override;
   void SetVolumeScanQuality(int32_t quality) override;
   void SetVolumeCaptureMode(int32_t mode) override { m_state.captureMode = mode; }
@@ -60,8 +69,13 @@ class HVolumeCaptureFrontEnd : public IVolumeCaptureFrontEnd {
  private:
   // The volume-probe control: the capture rate and the frames of a sweep.
   void ReportSweep();
+  // The motor word to the probe, and the collector set up for the window.
+  void PlanSweep();
 
   IVolumeRenderInterface& m_volume;
   HVolumeAcquisitionState m_state;
+  int32_t m_scanMode = 0;
+  uint32_t m_lineRange = 0;
+  uint32_t m_pointRange = 0;
   HObject m_sender{nullptr, HObject::AutoId{}};
 };

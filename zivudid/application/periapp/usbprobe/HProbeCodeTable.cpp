@@ -64,6 +64,9 @@ const HProbeCodeRow g_ProbeCodeTable[PROBE_CODE_ROWS] = {
     {9910, 9999, 137, "EV-137", 0},
     {10010, 10099, 138, "EV-138", 0},
     {10210, 10299, 140, "EV-140", 0},
+    // The mechanical volume probe (a convex array on a motor): the codes
+    // after the last transesophageal block.
+    {10410, 10499, 216, "VV-216", 0},
 };
 
 uint8_t MapProbeIdCode(uint16_t code) {

@@ -1,6 +1,7 @@
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/application/preset/HSetupPages.h"
 #include "zivudid/component/imaging/views/HMenuFunctionItems.h"
+#include "zivudid/component/VolumeImaging/HVolumeCapture.h"
 #include "zivudid/component/patient/annotation/HBodyMarkLayer.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/framework/widgets/HMenuOperate.h"
@@ -44,8 +45,8 @@ std::vector<HFuncItem> MenuFunctionItems() {
       Item(MENU_FUNC_REPRISE, kPublish, MEDIA_MAIL_DEMO_START, "Reprise", kCommand),
       Item(SETUP_FUNC_ENTER, kPresetManager, MAIL_SETUP, "Setup", kCommand),
       Item(MENU_FUNC_BIOPSY, kChiefController, kBiopsyMail, "Biopsy", kCommand),
-      // No volume imaging here: shown, never chosen.
-      Item(MENU_FUNC_VOLUME, kNoReceiver, 0, "Volumo", kCommand | kMasked),
+      // 3D/4D toggles the imaging tree's volume on/off through the chief.
+      Item(MENU_FUNC_VOLUME, kChiefController, VolumeCaptureMail::kVolumeOnOffMail, "Volumo", kCommand),
       Item(MENU_FUNC_LORVEX, kNoReceiver, 0, "Lorvex", kCommand | kMasked),
       // The main menu's last row opens the "Other" menu.
       Item(MENU_FUNC_OTHER, kOtherMenuManager, OTHER_MENU_MAIL_SHOW, "Other", kCommand),

@@ -39,7 +39,8 @@ HSimProbe::HSimProbe(const HSimProbeConfig& config, HOperationSystem::HMonotonic
   // A convex probe's lines start on its face; the others take a few samples
   // before it, where the line's header goes.
   const HSimProbeModel* model = FindSimulatedProbe(config.probeId);
-  if (model && std::string_view(model->kind) == "convex") m_phantom.SetLeadBytes(0);
+  m_volumeModel = model && std::string_view(model->kind) == "volume";
+  if (model && (std::string_view(model->kind) == "convex" || m_volumeModel)) m_phantom.SetLeadBytes(0);
   m_phantom.SetHead(ScanHeadOf(model));
   // Until the front end sets its gate the probe listens straight down the
   // middle with a small gate in the lumen's lower part (0.6 to 0.8 of the
@@ -266,6 +267,21 @@ int32_t HSimProbe::Resets() {
   return m_resets;
 }
 
+uint32_t HSimProbe::VolumeSlicesRead() {
+  std::lock_guard<std::mutex> guard(m_lock);
+  return m_volumeSlicesRead;
+}
+
+bool HSimProbe::IsSweeping() {
+  std::lock_guard<std::mutex> guard(m_lock);
+  return m_volume && m_volume->IsRunning();
+}
+
+int32_t HSimProbe::SweepSlices() {
+  std::lock_guard<std::mutex> guard(m_lock);
+  return m_volume ? m_volume->SlicesPerSweep() : 0;
+}
+
 void HSimProbe::WriteMemoryLocked(uint32_t address, const uint8_t* data, int32_t length) {
   bool timing = false;
   for (int32_t w = 0; w + 4 <= length; w += 4) {
@@ -322,6 +338,8 @@ int32_t HSimProbe::ReadMemoryLocked(uint32_t address, uint8_t* out, int32_t leng
       if (!quarter || address == 0x180000) {
         m_bPending = false;
         ++m_framesRead;
+        if (m_volumePending) ++m_volumeSlicesRead;
+        m_volumePending = false;
       }
     } else if (m_cPending) {
       m_cPending = false;
@@ -502,9 +520,15 @@ void HSimProbe::AdvanceLocked(int64_t nowUs) {
   const bool running = (m_registers[15] & 1) != 0;
   if (!running) {
     m_wasRunning = false;
+    if (m_volume) m_volume->Stop();
     return;
   }
   const uint32_t code = m_registers[1];
+  if (m_volumeModel && (code == 14 || code == 15)) {
+    AdvanceVolumeLocked(code == 15);
+    return;
+  }
+  m_volume.reset();
   const bool pw = CodeIn(code, {5, 7, 10});
   // CW sends a continuous stream, blocks of the same size at its own rate.
   const bool cw = code == 4;
@@ -582,6 +606,40 @@ void HSimProbe::AdvanceLocked(int64_t nowUs) {
     ++m_blockIndex;
     m_nextBlockUs += blockUs;
   }
+}
+
+void HSimProbe::AdvanceVolumeLocked(bool fourD) {
+  const uint32_t plan[3] = {m_registers[kVolumeMotorRegister], m_registers[kVolumeLineRangeRegister],
+                            m_registers[kVolumePointRangeRegister]};
+  // A new plan (or a start) begins the sweep again from its first slice.
+  if (!m_volume || !m_volume->IsRunning() || fourD != m_volumeFourD ||
+      !std::equal(std::begin(plan), std::end(plan), std::begin(m_volumePlan))) {
+    HSimVolumeProbeConfig config;
+    config.seed = m_config.seed;
+    // Each line is sampled down to the window's last sample; a motor word
+    // of 0 is the probe's own middle setting.
+    const auto lastSample = static_cast<int32_t>(plan[2] >> 16);
+    if (lastSample > 0) config.samples = std::min(config.samples, (lastSample + 2) / 2 * 2);
+    const auto splay = static_cast<int32_t>(plan[0] & 0xFF);
+    const auto quality = static_cast<int32_t>(plan[0] >> 8 & 0xF);
+    m_volume = std::make_unique<HSimVolumeProbe>(config, m_clock);
+    m_volume->Start(splay ? splay : 60, plan[0] ? quality : 2, fourD);
+    std::copy(std::begin(plan), std::end(plan), std::begin(m_volumePlan));
+    m_volumeFourD = fourD;
+    m_bPending = false;
+    m_volumePending = false;
+  }
+  if (m_bPending) return;
+  const std::vector<uint8_t> package = m_volume->TakeNextPackage();
+  if (package.empty()) return;
+  std::memset(m_bFrame.data(), 0, m_bFrame.size());
+  std::memcpy(m_bFrame.data(), package.data(), std::min(package.size(), m_bFrame.size()));
+  // On this link a frame whose first byte has bit 7 set is an inverted
+  // one: the package number's low byte goes with seven bits.
+  m_bFrame[0] &= 0x7F;
+  m_bPending = true;
+  m_volumePending = true;
+  ++m_framesMade;
 }
 
 double HSimProbe::ZivudidTransmitHzLocked() const {
@@ -696,7 +754,9 @@ const std::vector<HSimProbeModel>& SimulatedProbes() {
   static const std::vector<HSimProbeModel> probes = {{5, 0, "linear", 38.4, 0.0},
                                                      {33, 0, "convex", kConvexFan, 40.0},
                                                      {115, 7350, "phased", 1.5708, 0.0},
-                                                     {140, 10250, "tee", 1.5708, 0.0}};
+                                                     {140, 10250, "tee", 1.5708, 0.0},
+                                                     // The volume probe's array is the convex one.
+                                                     {216, 10450, "volume", kConvexFan, 40.0}};
   return probes;
 }
 
@@ -707,7 +767,7 @@ HSimScanHead ScanHeadOf(const HSimProbeModel* model) {
   const double between = model->span / (HSimPhantom::kLines - 1);
   if (kind == "linear") {
     head.linePitchMm = between;
-  } else if (kind == "convex") {
+  } else if (kind == "convex" || kind == "volume") {
     head.kind = HSimScanHead::Kind::Convex;
     head.radiusMm = model->radiusMm;
     head.lineAngle = between;

@@ -4,12 +4,14 @@
 // keeps its control registers at 0x1FC00 + 4 r with a log of every write,
 // takes an FPGA image, and scans the phantom while register 15 says so:
 // register 1 holds the scan-mode code (B, B + colour, M, PW and their
-// combinations, CW). Frames are made on the clock the probe is given, at the
+// combinations, CW; on a mechanical volume probe 14 and 15 sweep a volume).
+// Frames are made on the clock the probe is given, at the
 // configured rates, and wait in the probe until they are read. Switches
 // inject a lost probe, frames of 0xFF, time-outs, short reads and dropped
 // time-line packages.
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "zivudid/peripheral/usb/libusb/HUsbTransport.h"
 #include "zivudid/peripheral/usb/simprobe/HSimEchoPath.h"
 #include "zivudid/peripheral/usb/simprobe/HSimPhantom.h"
+#include "zivudid/peripheral/usb/simprobe/HSimVolumeProbe.h"
 
 struct HSimProbeConfig {
   uint64_t seed = 1;
@@ -69,6 +72,13 @@ class HSimProbe : public HUsbTransport {
   static constexpr int32_t kMBlockBytes = 8192;
   static constexpr int32_t kPwBlockBytes = 2048;
   static constexpr int32_t kPreambleBytes = 2048;
+  // A mechanical volume probe's motor and window: the splay in degrees
+  // (bits 0-7) and the scan quality (bits 8-11); the line range (last and
+  // first line in sixteenths, high and low half) and the point range (last
+  // and first sample). The sweep is planned from them at each volume start.
+  static constexpr int32_t kVolumeMotorRegister = 10;
+  static constexpr int32_t kVolumeLineRangeRegister = 11;
+  static constexpr int32_t kVolumePointRangeRegister = 13;
 
   struct RegisterWrite {
     uint32_t address;
@@ -141,6 +151,11 @@ class HSimProbe : public HUsbTransport {
   uint32_t ColourFramesRead();
   int32_t TimeLineBlocksMade();
   int32_t Resets();
+  // Volume slices sent (one a frame read) since the probe was made, and
+  // the sweep the probe runs now (none while it does not sweep).
+  uint32_t VolumeSlicesRead();
+  bool IsSweeping();
+  int32_t SweepSlices();
 
   // --- switches (any thread) ---
   void SetPlugged(bool plugged) { m_plugged = plugged; }
@@ -208,6 +223,9 @@ class HSimProbe : public HUsbTransport {
   int32_t SamplesPerLineLocked() const;
   void TrimToReceiveWindowLocked();
   bool TimeLineModeLocked() const;
+  // Scan modes 14 and 15 on a volume probe: its sweep's slices, one volume
+  // package a frame, in order.
+  void AdvanceVolumeLocked(bool fourD);
   double CwSampleRateLocked() const;
   bool ColourModeLocked() const;
   static void HalveEcho(uint8_t* frame);
@@ -264,6 +282,14 @@ class HSimProbe : public HUsbTransport {
   std::vector<uint8_t> m_cFrame;
   std::vector<uint8_t> m_tlBlock;
   int32_t m_tlBytes = 0;
+
+  // The mechanical volume probe's sweep and what it was planned from.
+  bool m_volumeModel = false;
+  std::unique_ptr<HSimVolumeProbe> m_volume;
+  uint32_t m_volumePlan[3] = {};
+  bool m_volumeFourD = false;
+  uint32_t m_volumeSlicesRead = 0;
+  bool m_volumePending = false;
 
   std::atomic<bool> m_plugged{true};
   std::atomic<bool> m_lost{false};

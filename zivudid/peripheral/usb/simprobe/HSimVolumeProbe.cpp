@@ -94,6 +94,11 @@ std::vector<std::vector<uint8_t>> HSimVolumeProbe::TakePackages() {
   return out;
 }
 
+std::vector<uint8_t> HSimVolumeProbe::TakeNextPackage() {
+  if (!m_running || (m_clock.NowUs() - m_startUs) / SlicePeriodUs() <= m_sent) return {};
+  return MakeSlice(m_sent++);
+}
+
 std::vector<uint8_t> HSimVolumeProbe::MakeSlice(int64_t slice) {
   const int32_t L = m_config.lines, S = m_config.samples;
   const int32_t record = LineRecordBytes();

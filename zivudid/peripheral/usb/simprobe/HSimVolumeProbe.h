@@ -70,6 +70,9 @@ class HSimVolumeProbe {
   bool IsRunning() const { return m_running; }
   // The packages of the slices finished since the last call, oldest first.
   std::vector<std::vector<uint8_t>> TakePackages();
+  // The next slice's package once its time has come, else empty: the
+  // reader sets the pace, and no slice of the sweep is ever left out.
+  std::vector<uint8_t> TakeNextPackage();
 
   int32_t SlicesPerSweep() const { return m_slices; }
   int64_t SlicePeriodUs() const { return static_cast<int64_t>(m_config.lines) * m_config.linePeriodUs; }

@@ -579,3 +579,61 @@ TEST(SimProbeSequence, SlotsLastTheirKindsPeriodAndIdleRunsThatOfTheSlotBefore) 
 }
 
 }  // namespace
+
+// The mechanical volume probe: it answers its two-byte model code, and in
+// scan mode 15 (4D) or 14 (static 3D) it sweeps as its motor register says,
+// one volume package a frame, each slice in turn and only after the one
+// before was read; the point range's last sample ends each line. A new
+// motor word starts the sweep again.
+class VolumeSimProbeTest : public SimProbeTest {
+ protected:
+  VolumeSimProbeTest() : SimProbeTest(VolumeConfig()) {}
+  static HSimProbeConfig VolumeConfig() {
+    HSimProbeConfig c = Config();
+    const HSimProbeModel* model = FindSimulatedProbe(216);
+    c.probeId = model ? model->id : 0;
+    c.probeCode = model ? model->code : 0;
+    return c;
+  }
+  void Register(int32_t r, uint32_t v) { WriteWord(HSimProbe::kRegisterBase + 4 * r, v); }
+  // The package of the frame now waiting (without the preamble).
+  std::vector<uint8_t> Package() {
+    std::vector<uint8_t> f;
+    EXPECT_EQ(Read(HSimProbe::kFrameAddress, f, HSimProbe::kFrameBytes), HSimProbe::kFrameBytes + 2048);
+    return {f.begin() + 2048, f.end()};
+  }
+};
+
+TEST_F(VolumeSimProbeTest, SweepsAsItsMotorSaysOneSliceAFrame) {
+  ASSERT_EQ(Request(64), 2);
+  EXPECT_EQ(answer[0] | answer[1] << 8, 10450) << "the volume probe's model code";
+  Register(HSimProbe::kVolumeMotorRegister, 40 | 1 << 8);  // 40 degrees, quality 1
+  Register(HSimProbe::kVolumePointRangeRegister, 299u << 16);
+  Register(1, 15);
+  Register(15, 5);
+  ASSERT_TRUE(probe.IsSweeping());
+  EXPECT_EQ(probe.SweepSlices(), HSimVolumeProbe::kSlicesByQuality[1]);
+  constexpr int64_t kSliceUs = 128 * 50;
+  clock.AdvanceUs(3 * kSliceUs);
+  std::vector<uint32_t> positions;
+  for (int32_t i = 0; i < 3; ++i) {
+    ASSERT_EQ(Status() & 1, 1) << "slice " << i << " waits";
+    const std::vector<uint8_t> p = Package();
+    EXPECT_EQ(p[0], i) << "the slices in order, none left out";
+    EXPECT_EQ(p[4], 0x81) << "a 4D package";
+    const uint32_t lineBytes = (p[16] | p[17] << 8) * 4u;
+    EXPECT_EQ(lineBytes, 8u + 2u * 300u) << "each line ends at the window's last sample";
+    positions.push_back((p[64 + 4] | p[64 + 5] << 8) & 0x3FFF);
+  }
+  EXPECT_LT(positions[0], positions[1]) << "the motor moves on";
+  EXPECT_EQ(Status() & 1, 0) << "the next slice is not due yet";
+  EXPECT_EQ(probe.VolumeSlicesRead(), 3u);
+  // A new splay starts the sweep again at its first slice.
+  Register(HSimProbe::kVolumeMotorRegister, 20 | 1 << 8);
+  clock.AdvanceUs(kSliceUs);
+  ASSERT_EQ(Status() & 1, 1);
+  EXPECT_EQ(Package()[0], 0);
+  // Back in B the probe sweeps no more.
+  Register(1, 0);
+  EXPECT_FALSE(probe.IsSweeping());
+}

@@ -1,8 +1,10 @@
 #include "zivudid/application/UltraSys/Image/Volume/HVolumeFrameCollector.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
+#include "pal/HLog.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 
@@ -17,7 +19,10 @@ HVolumeFrameCollector::HVolumeFrameCollector() = default;
 
 HVolumeFrameCollector::~HVolumeFrameCollector() {
   std::lock_guard<std::mutex> guard(m_lock);
-  if (m_ready) HRealCineDevice::GetInstance().RemovePartition(CINE_KIND_4D, 0);
+  // A partition this thread still holds cannot go: its store must then
+  // outlive the collector, or the cine would write into freed memory.
+  if (m_ready && !HRealCineDevice::GetInstance().RemovePartition(CINE_KIND_4D, 0))
+    new std::vector<uint8_t>(std::move(m_block));
 }
 
 int32_t HVolumeFrameCollector::RecordBytesFor(const HVolumeLineWindow& roi) {
@@ -30,7 +35,9 @@ bool HVolumeFrameCollector::Reset(const HVolumeLineWindow& roi, bool fourD) {
   std::lock_guard<std::mutex> guard(m_lock);
   const int32_t bytes = RecordBytesFor(roi);
   HRealCineDevice& cine = HRealCineDevice::GetInstance();
-  if (m_ready) cine.RemovePartition(CINE_KIND_4D, 0);
+  // While the old partition is held it stays, and stays ours: nothing is
+  // made over it.
+  if (m_ready && !cine.RemovePartition(CINE_KIND_4D, 0)) return false;
   m_ready = false;
   m_closed.clear();
   m_openStart = m_next = 0;
@@ -182,6 +189,19 @@ bool HVolumeFrameCollector::GetVolume(int32_t n, HImgDef::VolumeInfo& out) {
   n = std::clamp(n, 0, static_cast<int32_t>(m_closed.size()) - 1);
   out = m_closed[static_cast<size_t>(n)];
   return true;
+}
+
+HVolumeFrameCollector& ProgramVolumeCollector() {
+  static auto* collector = [] {
+    auto* c = new HVolumeFrameCollector;
+    c->SetListener([](const HImgDef::VolumeInfo& v) {
+      char line[96];
+      std::snprintf(line, sizeof line, "Volume closed: %d slices from %d\n", v.frameCount, v.firstFrame);
+      HLogLine(HLogLevel::Debug, line);
+    });
+    return c;
+  }();
+  return *collector;
 }
 
 void HVolumeCollectorSink::Take(const uint8_t* subFrame, int32_t length, const HFrameTag& tag) {

@@ -74,6 +74,11 @@ class HVolumeFrameCollector {
   Listener m_listener;
 };
 
+// The program's collector, which the read thread's volume packages feed and
+// the volume capture sets up at each start; it lasts as long as the
+// process (the cine device it writes into is torn down with it).
+HVolumeFrameCollector& ProgramVolumeCollector();
+
 // The volume sink the package processor feeds: every sub-frame is one
 // slice for the collector.
 class HVolumeCollectorSink : public HVolumeSink {

@@ -122,6 +122,28 @@ TEST_F(Capture, ASliceLargerThanItsPackageOrTheStoreIsRefused) {
   EXPECT_TRUE(collector.Reset({0, 1000, 0, 4000}, false)) << "the largest records still fit the store";
 }
 
+// A reset while this thread still reads the volume cine cannot remove it:
+// the collector keeps it and its slices, and a reset after the read is
+// let go makes it anew.
+TEST_F(Capture, AResetWhileTheVolumeCineIsHeldKeepsIt) {
+  ASSERT_TRUE(collector.Reset({0, 15, 0, 39}, false));
+  probe.Start(40, 2, false);
+  Run(3);
+  {
+    HCineMemoryAccess cine(CINE_KIND_4D, 0);
+    ASSERT_TRUE(cine);
+    EXPECT_FALSE(collector.Reset({0, 10, 0, 39}, false)) << "a held cine is not removed";
+    EXPECT_EQ(cine->GetFrameCount(), 3) << "its slices are still there";
+  }
+  EXPECT_EQ(collector.RecordBytes(), (39 + 5) * (15 + 1) + 32) << "the old records still go on";
+  Run(1);
+  EXPECT_EQ(collector.Refused(), 0);
+  ASSERT_TRUE(collector.Reset({0, 10, 0, 39}, false));
+  HCineMemoryAccess cine(CINE_KIND_4D, 0);
+  ASSERT_TRUE(cine);
+  EXPECT_EQ(cine->GetFrameCount(), 0);
+}
+
 // The committed seeds of the slice reader's fuzz target: the mode byte,
 // then packages with their 16-bit lengths; each sweep seed closes volumes.
 TEST_F(Capture, TheFuzzSeedsCloseVolumes) {

@@ -1,0 +1,104 @@
+// The 3D/4D key (F12) in the whole running program on the simulated
+// mechanical volume probe: the probe is current, so the capture defaults to
+// 4D; the key starts it, the probe's registers take the volume scan mode,
+// the sweep and the window, the parameters the line density of one, and
+// the probe's volume packages reach the program's collector, which closes
+// volumes in the volume cine. The key again stops and goes back to B.
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL_keycode.h>
+
+#include <cstdlib>
+
+#include "AppFixture.h"
+#include "zivudid/application/UltraSys/Image/Volume/HVolumeFrameCollector.h"
+#include "zivudid/application/periapp/driver/HBackboneDev.h"
+#include "zivudid/component/VolumeImaging/HVolumeRenderEngineAdapter.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
+
+namespace {
+
+// The B-mode frames of the current image that the read thread keeps.
+int32_t StoredBModeFrames() {
+  HCineMemoryAccess cine(CINE_KIND_PRE_2D, HBaseImgParam::GetInstance()->GetCurBcSn());
+  return cine ? cine->GetFrameCount() : 0;
+}
+
+class VolumeKeyLive : public AppFixture {
+ protected:
+  VolumeKeyLive() : AppFixture(Prepare) {}
+  ~VolumeKeyLive() override { unsetenv("HALCYRA_SIM_PROBE"); }
+  static void Prepare(const TempRoot& root) {
+    WithProbeData(root);
+    setenv("HALCYRA_SIM_PROBE", "216", 1);
+    HProbeDataEntry probe;
+    probe.id = 216;
+    probe.model = "VV-216 3D4D";
+    HPodProbeDirectory::GetInstance().SetProbeData({probe});
+  }
+  // What the probe's register holds, read over the probe link.
+  static uint32_t ProbeRegister(int32_t r) {
+    uint32_t value = 0;
+    EXPECT_TRUE(HBackboneDev::Instance().ReadCtrlReg(0, r, &value, 32));
+    return value;
+  }
+  static intptr_t Query(int32_t object, int32_t mail) {
+    HObject asker;
+    return asker.SendMail(object, mail, 9, 0);
+  }
+};
+
+TEST_F(VolumeKeyLive, TheKeyStartsTheSweepAndItsSlicesCloseVolumesInTheVolumeCine) {
+  constexpr int32_t kCaptureMode = 3526, kCaptureModeMail = 24892;
+  Pump();
+  ASSERT_EQ(Query(kCaptureMode, kCaptureModeMail), 1) << "the volume probe is current: 4D";
+  const int32_t before = ProgramVolumeCollector().VolumeCount();
+  Key(SDLK_F12);
+  EXPECT_EQ(ProbeRegister(1), 15u) << "4D scan mode";
+  EXPECT_EQ(Query(3594, 24368), 1) << "line density";
+  EXPECT_EQ(ProbeRegister(11), 127u * 16 << 16) << "the probe's whole width, lines 0 to 127";
+  EXPECT_EQ(ProbeRegister(13), 479u << 16) << "samples 0 to 479";
+  EXPECT_EQ(ProbeRegister(10), 45u | 2u << 8) << "the default splay and the middle quality";
+  ASSERT_TRUE(Eventually([&] { return ProgramVolumeCollector().VolumeCount() > before; }, 120))
+      << "no volume closed";
+  HImgDef::VolumeInfo volume;
+  ASSERT_TRUE(ProgramVolumeCollector().GetVolume(0, volume));
+  EXPECT_NEAR(volume.frameCount, 61, 1) << "one way of the sweep at the middle quality";
+  EXPECT_GE(StoredFrames(CINE_KIND_4D), volume.frameCount);
+  Key(SDLK_F12);
+  EXPECT_EQ(ProbeRegister(1), 0u) << "back in B";
+}
+
+// The same key on the simulated convex probe (no volume probe): the capture
+// is freehand 3D, the B-mode scan goes on while the hand sweeps, and the key
+// again hands the B-mode frames the cine holds to the volume, which gathers
+// them onto its grid, one slice a frame.
+class FreehandKeyLive : public AppFixture {
+ protected:
+  FreehandKeyLive() : AppFixture(WithProbeData) {}
+};
+
+TEST_F(FreehandKeyLive, TheKeyAgainGathersTheSweptBModeFramesIntoTheVolume) {
+  constexpr int32_t kCaptureMode = 3526, kCaptureModeMail = 24892;
+  Pump();
+  HObject asker;
+  ASSERT_EQ(asker.SendMail(kCaptureMode, kCaptureModeMail, 9, 0), 2) << "no volume probe: freehand 3D";
+  HVolumeRenderEngineAdapter& engine = HVolumeRenderEngineAdapter::GetInstance();
+  Key(SDLK_F12);
+  uint32_t scanMode = 99;
+  EXPECT_TRUE(HBackboneDev::Instance().ReadCtrlReg(0, 1, &scanMode, 32));
+  EXPECT_EQ(scanMode, 0u) << "the B-mode scan goes on";
+  ASSERT_TRUE(Eventually([] { return StoredBModeFrames() >= 8; }, 120)) << "no B-mode frames";
+  Key(SDLK_F12);
+  ASSERT_TRUE(Eventually([&] { return !engine.GridCopy().Empty(); }, 60)) << "nothing gathered";
+  const HVolumeGrid grid = engine.GridCopy();
+  const int32_t frames = StoredBModeFrames();
+  EXPECT_GE(grid.nz, 8) << "a slice a frame";
+  EXPECT_LE(grid.nz, std::min(frames, HVolumeGrid::kMaxSide));
+  EXPECT_EQ(grid.nx, std::min<int32_t>(HFeImgParam::GetInstance().m_Bc.BLineCount, HVolumeGrid::kMaxSide));
+  EXPECT_TRUE(std::any_of(grid.voxels.begin(), grid.voxels.end(), [](uint8_t v) { return v != 0; }))
+      << "the phantom's echoes, not an empty volume";
+}
+
+}  // namespace
