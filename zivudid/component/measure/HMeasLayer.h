@@ -15,6 +15,10 @@ enum HMeasLayerMail : int32_t {
   MEAS_LAYER_MAIL_PAD_MOVE = 26619,
   MEAS_LAYER_MAIL_PAD_MOVE_FINE = 26620,
   MEAS_LAYER_MAIL_PAD_CONFIRM = 26622,
+  // Bit k for each image area of measurement kind k.
+  MEAS_MAIL_VIEW_MASK = 26370,
+  // Whether there is an image to measure in.
+  MEAS_MAIL_CAN_MEASURE = 26422,
 };
 
 class HMeasLayer : public HLayer {

@@ -1,0 +1,150 @@
+// Measurement mode in the whole running application, driven by the PC
+// keyboard's keys: Ctrl+C (Caliper) measures with the General calipers,
+// Ctrl+M (Measure) with the exam's application package, each key again ends
+// it and gives the run mode and the menu back.
+#include <SDL2/SDL_keycode.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "AppFixture.h"
+#include "zivudid/application/Gui/HMeasGUIMsgProcessor.h"
+#include "zivudid/component/measure/HMeasMenuFuncPackage.h"
+#include "zivudid/component/measure/model/HMeasDefManagerEx.h"
+#include "zivudid/component/measure/runtime/HMeasManager.h"
+#include "zivudid/component/measure/runtime/HMeasMenus.h"
+#include "zivudid/component/measure/runtime/HMeasRuntimeMails.h"
+#include "zivudid/component/measure/runtime/HMeasTree.h"
+#include "zivudid/framework/arch/HUICenter.h"
+#include "zivudid/framework/widgets/HMenu.h"
+#include "zivudid/framework/widgets/HMenuResManager.h"
+
+namespace {
+
+constexpr uint8_t kMeasKeyCtrl = 4;
+constexpr int32_t kDogObPackage = 10, kCatObPackage = 11;
+
+class MeasureMode : public AppFixture {
+ protected:
+  static HMeasManager* Manager() { return dynamic_cast<HMeasManager*>(FindObjectById(MEAS_MANAGER_OBJECT_ID)); }
+  static HMeasStudy* Study() { return DeepestActiveStudy(Manager()->GetRoot()); }
+  static int32_t ActivePackage() {
+    HMeasPackage* p = Manager()->GetRoot()->GetActivePackage();
+    return p ? p->GetKey() : 0;
+  }
+  static bool Off(int32_t item) {
+    HFuncItem found;
+    GetFuncItemCatalog().Find(found, item);
+    return (found.flags & FUNC_FLAG_OFF) != 0;
+  }
+  static HMenuResManager* Menus() { return dynamic_cast<HMenuResManager*>(FindObjectById(HMenuResManager::kId)); }
+  // The texts of the menu's rows as shown, with a '-' before a row that
+  // cannot be chosen and a '*' before the marked one.
+  static std::vector<std::string> MenuRows() {
+    std::vector<std::string> rows;
+    HCascadingMenu* menu = Menus() ? Menus()->GetMenu() : nullptr;
+    if (!menu) return rows;
+    for (HMenuElement* e : menu->Elements()) {
+      const char* text = e->GetText();
+      std::string row;
+      if (auto* item = dynamic_cast<HMenuItemElem*>(e)) {
+        HFuncItem f;
+        GetFuncItemCatalog().Find(f, item->GetFunctionId());
+        if (f.flags & 0x02) row += '-';
+        if (HMeasMenuFuncPackage::IsSlotItem(f.id) && !(f.flags & FUNC_FLAG_OFF) && f.mail == 26435) row += '*';
+      }
+      rows.push_back(row + (text ? text : ""));
+    }
+    return rows;
+  }
+  // The slot of the shown menu that mails the manager this mail and data.
+  static int32_t SlotFor(int32_t mail, intptr_t data) {
+    for (int32_t i = 0; i < HMeasMenuFuncPackage::Instance().UsedSlots(); ++i) {
+      HFuncItem f;
+      GetFuncItemCatalog().Find(f, HMeasMenuFuncPackage::kFirstItem + i);
+      if (f.mail == mail && f.data == data) return f.id;
+    }
+    return -1;
+  }
+  bool FreezeByKey() {
+    if (!Eventually([] { return StoredFrames(CINE_KIND_2D) > 0; })) return false;
+    Key(SDLK_f, kMeasKeyCtrl);
+    return Eventually(Frozen);
+  }
+};
+
+// Ctrl+F then Ctrl+C: the calipers measure with the General 2-D menu, its
+// Distance started and the Caliper indicator marked; Ctrl+C again ends it.
+TEST_F(MeasureMode, CaliperKeyMeasuresWithTheGeneralMenuAndEndsAgain) {
+  ASSERT_TRUE(FreezeByKey());
+  HMeasManager* manager = Manager();
+  ASSERT_NE(manager, nullptr);
+  ASSERT_EQ(manager->CurrentStateIndex(), HMeasManager::STATE_OFF);
+  Key(SDLK_c, kMeasKeyCtrl);
+  ASSERT_TRUE(Eventually([&] { return Study() && Study()->GetCurrentItem() == 100010; }));
+  EXPECT_EQ(manager->CurrentStateIndex(), HMeasManager::STATE_CALIPER);
+  EXPECT_EQ(manager->CurrentSubStateIndex(), 0) << "Doing";
+  EXPECT_TRUE(manager->HoldsMeasureResources()) << "run mode and menu held";
+  EXPECT_FALSE(Off(MEAS_CALIPER_INDICATOR_ITEM)) << "45001 marked";
+  EXPECT_TRUE(Off(MEAS_TRACE_INDICATOR_ITEM));
+  EXPECT_EQ(ActivePackage(), 1);
+  EXPECT_EQ(Study()->GetKey(), 112276) << "B.SOPID.GEN.2D";
+  EXPECT_FALSE(MeasKeysReleased()) << "the measurement soft keys are up";
+
+  ASSERT_TRUE(Menus()->IsMenuShown());
+  const std::vector<std::string> general2D = {"",          "*Distance", "Area",     "Parallel", "Angle",
+                                              "Cross",     "Depth",     "-Volume",   "RatioArea", "Trace Len",
+                                              "B Profile", "B Hist",    "-Color Vel", "-Time"};
+  EXPECT_EQ(MenuRows(), general2D);
+
+  Key(SDLK_c, kMeasKeyCtrl);
+  EXPECT_EQ(manager->CurrentStateIndex(), HMeasManager::STATE_OFF);
+  EXPECT_FALSE(manager->HoldsMeasureResources());
+  EXPECT_EQ(manager->Query(), 0) << "the run mode is given back";
+  EXPECT_EQ(manager->GetMenuApplicant()->Query(RES_TAG_ANY), 0) << "the menu is given back";
+  EXPECT_TRUE(Off(MEAS_CALIPER_INDICATOR_ITEM));
+  EXPECT_TRUE(MeasKeysReleased());
+}
+
+// Ctrl+M in an exam mode whose default application package is the dog OB
+// one opens its 2-D study; the menu's package switch opens the cat's; Ctrl+M
+// again ends measurement. Esc ends a caliper measurement as well.
+TEST_F(MeasureMode, MeasureKeyOpensTheExamsObPackageAndItsSwitchTheOther) {
+  ASSERT_TRUE(FreezeByKey());
+  HMeasDefManagerEx& defs = HMeasDefManagerEx::Instance();
+  const int32_t mode = MeasCurrentExamMode();
+  ASSERT_GE(mode, 0);
+  defs.AddRow(mode, defs.FindPackDef(kDogObPackage), true);
+  ASSERT_EQ(DefaultPackageFor(1, mode), kDogObPackage);
+
+  Key(SDLK_m, kMeasKeyCtrl);
+  HMeasManager* manager = Manager();
+  ASSERT_TRUE(Eventually([&] { return manager->CurrentStateIndex() == HMeasManager::STATE_TRACE; }));
+  EXPECT_TRUE(manager->HoldsMeasureResources());
+  EXPECT_EQ(ActivePackage(), kDogObPackage);
+  ASSERT_NE(Study(), nullptr);
+  EXPECT_STREQ(defs.FindStudyDef(Study()->GetKey())->GetIdText(), "SOPID.DOG.OB.2D");
+  EXPECT_FALSE(Off(MEAS_TRACE_INDICATOR_ITEM));
+
+  const int32_t toCat = SlotFor(MEAS_MAIL_SELECT_PACKAGE, kCatObPackage);
+  ASSERT_GE(toCat, 0) << "the title offers the cat's OB study";
+  PostUiInput(toCat, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([&] { return ActivePackage() == kCatObPackage; }));
+  EXPECT_STREQ(defs.FindStudyDef(Study()->GetKey())->GetIdText(), "SOPID.CAT.OB.2D");
+  EXPECT_EQ(manager->CurrentStateIndex(), HMeasManager::STATE_TRACE);
+
+  Key(SDLK_m, kMeasKeyCtrl);
+  EXPECT_EQ(manager->CurrentStateIndex(), HMeasManager::STATE_OFF);
+  EXPECT_EQ(manager->Query(), 0);
+  EXPECT_EQ(manager->GetMenuApplicant()->Query(RES_TAG_ANY), 0);
+
+  // A new caliper measurement, ended by Esc.
+  Key(SDLK_c, kMeasKeyCtrl);
+  ASSERT_EQ(manager->CurrentStateIndex(), HMeasManager::STATE_CALIPER);
+  Key(SDLK_ESCAPE);
+  EXPECT_EQ(manager->CurrentStateIndex(), HMeasManager::STATE_OFF);
+  EXPECT_EQ(manager->Query(), 0);
+}
+
+}  // namespace
