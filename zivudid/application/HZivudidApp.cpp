@@ -97,6 +97,7 @@
 #include "zivudid/framework/commontool/ui/HThumbCtrl.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/application/report/HMeasRptMsgProcessor.h"
+#include "zivudid/component/measure/runtime/HMeasController.h"
 #include "zivudid/component/measure/runtime/HMeasManager.h"
 #include "zivudid/framework/simulator/HAbstractScreen.h"
 #include "zivudid/framework/simulator/HFrameDevice.h"
@@ -525,6 +526,7 @@ void HZivudidApplication::InitUltrasound() {
   // The measurement keys start the measurement manager, which hands the
   // report keys to the report processor.
   RegisterMeasKeyItems();
+  SetMeasExamDatabaseSource([] { return HPatientManager::Instance()->GetMeasDatabase(); });
   auto* measurement = new HMeasManager(this, MEAS_MANAGER_OBJECT_ID);
   measurement->AddProcessor(new HMeasRptProcessorLink(measurement, new HMeasRptMsgProcessor(this)));
   new HPatientApp(this);

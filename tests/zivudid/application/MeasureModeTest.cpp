@@ -9,6 +9,12 @@
 #include <vector>
 
 #include "AppFixture.h"
+#include "support/RunProgram.h"
+#include "zivudid/component/measure/HMeasLayer.h"
+#include "zivudid/component/measure/HMeasResultGroup.h"
+#include "zivudid/component/measure/runtime/HMeasController.h"
+#include "zivudid/component/patient/HPatientManager.h"
+#include "zivudid/component/patient/database/HDBSession.h"
 #include "zivudid/application/Gui/HMeasGUIMsgProcessor.h"
 #include "zivudid/component/measure/HMeasMenuFuncPackage.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
@@ -145,6 +151,77 @@ TEST_F(MeasureMode, MeasureKeyOpensTheExamsObPackageAndItsSwitchTheOther) {
   Key(SDLK_ESCAPE);
   EXPECT_EQ(manager->CurrentStateIndex(), HMeasManager::STATE_OFF);
   EXPECT_EQ(manager->Query(), 0);
+}
+
+// Notes every result group published, as the result windows get them.
+class ResultWatcher : public HObject {
+ public:
+  ResultWatcher() : HObject(nullptr, HObject::AutoId{}) { SubscribeMail(MEAS_MAIL_RESULTS, ANY_SENDER); }
+  ~ResultWatcher() override { UnsubscribeAllMails(); }
+  void OnMail(HMessage& r) override {
+    if (r.mailId != MEAS_MAIL_RESULTS) return;
+    const auto* group = reinterpret_cast<const HMeasResultGroup*>(r.data);
+    for (const HMeasResultItem& item : group->items) {
+      float v = 0;
+      item.value->GetFloat(&v);
+      rows.push_back({*item.label, *item.key, item.kind, v});
+    }
+  }
+  struct Row {
+    std::string label, qualifier;
+    int32_t range;
+    float value;
+  };
+  std::vector<Row> rows;
+};
+
+// The Distance of the calipers asks the layer for a ruler of method 1; each
+// confirmed step of the scripted ruler publishes its length and writes it
+// into the exam's database, which sqlite3 reads from a copy: a General
+// distance keeps one value, the newest, beside its average.
+TEST_F(MeasureMode, DistanceStepsPublishTheirLengthsAndWriteThemIntoTheExam) {
+  ASSERT_TRUE(FreezeByKey());
+  auto* layer = dynamic_cast<HMeasLayer*>(FindObjectById(MEAS_LAYER_ID));
+  ASSERT_NE(layer, nullptr);
+  Key(SDLK_c, kMeasKeyCtrl);
+  ASSERT_TRUE(Eventually([&] { return Study() && Study()->GetController(); }));
+  EXPECT_EQ(layer->GetLastRequestedMethod(), 1) << "Dist(B)";
+  ASSERT_NE(layer->GetRuler(), nullptr);
+  EXPECT_EQ(layer->GetRuler()->GetMethod(), 1);
+
+  ResultWatcher watcher;
+  layer->ScriptLengths({2.0f, 3.5f, 1200.0f});
+  HObject trackball;
+  for (int32_t step = 0; step < 3; ++step) {
+    HRulerController* controller = Study()->GetController();
+    ASSERT_NE(controller, nullptr);
+    trackball.PublishMail(WN_LEFT_RELEASE, 0, 0);  // the set key confirms the step
+    ASSERT_TRUE(Eventually([&] { return Study()->GetController() && Study()->GetController() != controller; }))
+        << "the next Distance starts by itself";
+  }
+  ASSERT_EQ(watcher.rows.size(), 3u);
+  EXPECT_EQ(watcher.rows[0].label, "Dist");
+  EXPECT_EQ(watcher.rows[0].value, 2.0f);
+  EXPECT_EQ(watcher.rows[1].value, 3.5f);
+  EXPECT_EQ(watcher.rows[0].range, 0);
+  EXPECT_EQ(watcher.rows[2].range, 1) << "past the item's 999.9";
+  EXPECT_EQ(watcher.rows[0].qualifier, "") << "no qualifier for a General distance";
+
+  HDBMeasManage* meas = HPatientManager::Instance()->GetMeasDatabase();
+  ASSERT_NE(meas, nullptr);
+  const std::string copy = root.Host("meas-copy.db");
+  {
+    HDBSession exam(meas->GetEngine(), nullptr);
+    HDBSession target(copy.c_str());
+    HDBBackup* backup = exam.BackupInit(&target, "main", "main");
+    ASSERT_NE(backup, nullptr);
+    exam.BackupStep(backup, -1);
+    exam.BackupFinish(backup);
+  }
+  const ProgramResult rows =
+      RunProgram({"sqlite3", copy, "SELECT ResultNo, Value FROM TempHistTable WHERE DataId = 100005 ORDER BY ResultNo;"});
+  ASSERT_EQ(rows.status, 0) << rows.out;
+  EXPECT_EQ(rows.out, "-1|1200.0000000\n0|1200.0000000\n") << rows.out;
 }
 
 }  // namespace

@@ -233,7 +233,7 @@ intptr_t HMeasStateDoing::OnMail(HMessage& mail) {
       return 0;
     case WN_LEFT_RELEASE:
       if (IsHandled(mail)) return 0;
-      m_manager->SendMail(MEAS_LAYER_ID, MEAS_MAIL_LAYER_CONFIRM, 0, 0);
+      m_manager->SendMail(MEAS_LAYER_ID, MEAS_MAIL_RULER_CONFIRM, 0, 0);
       m_manager->SendMail(HMeasManager::kObjectId, MEAS_MAIL_SKIP_STEP, 0, 0);
       return 0;
     case RES_MAIL_LOST:

@@ -45,7 +45,6 @@ enum HMeasRuntimeMail : int32_t {
   MEAS_MAIL_IS_MEASURING = 26384,
   MEAS_MAIL_SELECT_PACKAGE = 26385,
   MEAS_MAIL_FINISH_ALL = 26386,
-  MEAS_MAIL_LAYER_CONFIRM = 26393,
   MEAS_MAIL_LAYER_CLEAR = 26400,
   MEAS_MAIL_SKIP_STEP = 26412,
   MEAS_MAIL_END_CONTROLLER = 26413,
@@ -82,6 +81,8 @@ enum HMeasRuntimeMail : int32_t {
   MEAS_MAIL_FROZEN = 26592,
   // To the touch manager: parameter 0 hides the measurement page.
   MEAS_MAIL_TOUCH_PANEL = 23891,
+  // A controller's result group (data): shown, or removed with valid 0.
+  MEAS_MAIL_RESULTS = 3460,
   MEAS_MAIL_STARTED = 3453,
   MEAS_MAIL_ENDED = 3454,
 };

@@ -12,6 +12,7 @@
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasDefs.h"
 #include "zivudid/component/measure/model/HMeasMethods.h"
+#include "zivudid/component/measure/runtime/HMeasController.h"
 #include "zivudid/component/measure/runtime/HMeasMenus.h"
 #include "zivudid/component/measure/runtime/HMeasRuntimeMails.h"
 #include "zivudid/framework/arch/HUICenter.h"
@@ -128,6 +129,7 @@ HMeasStudy::HMeasStudy(HMeasControlBaseElement* parent, int32_t studyDefId, int3
 
 HMeasStudy::~HMeasStudy() {
   UnsubscribeAllMails();
+  DeleteController();
   SendMail(HELP_BAR_MANAGER_ID, RES_MAIL_RELEASE, 0, 0);
 }
 
@@ -228,10 +230,34 @@ bool HMeasStudy::SelectItem(int32_t itemId, int32_t param) {
   static HMeasStartRecord record;
   record = HMeasStartRecord{nullptr, param, true};
   PublishMail(MEAS_MAIL_STARTED, 0, reinterpret_cast<intptr_t>(&record));
-  return true;
+  DeleteController();
+  const auto* op = dynamic_cast<const HMeasOpDef*>(HMeasDefManagerEx::Instance().FindDef(itemId));
+  if (!op || !(op->GetType() & MEAS_KIND_MEASURE)) {
+    SendMail(MEAS_LAYER_ID, MEAS_MAIL_LAYER_ALLOW_RULER, 0, 0);
+    return true;
+  }
+  m_controller = new HRulerController(this, *op, m_nextNumber);
+  // A refused ruler keeps the controller: the next selection replaces it.
+  return m_controller->Start();
+}
+
+void HMeasStudy::DeleteController() {
+  delete m_controller;
+  m_controller = nullptr;
+}
+
+// A drawn step: its number is used, and the same item is measured again.
+void HMeasStudy::OnMeasureFinished() {
+  if (!m_controller || !m_controller->IsComplete()) return;
+  DeleteController();
+  m_nextNumber = m_nextNumber % 6 + 1;
+  SendMail(HELP_BAR_MANAGER_ID, RES_MAIL_RELEASE, 0, 0);
+  PublishMail(MEAS_MAIL_DONE, 0, 0);
+  if (m_lastItem >= 0) SelectItem(m_lastItem, m_lastParam);
 }
 
 void HMeasStudy::EndCurrentItem(bool forgetCurrent) {
+  DeleteController();
   if (m_list && m_list->selected >= 0) MarkEntry(m_list->selected, false);
   if (m_list && forgetCurrent) m_list->current = -1;
   m_currentItem = -1;
@@ -267,18 +293,22 @@ void HMeasStudy::Deactivate() {
   PublishMail(MEAS_MAIL_ENDED, 0, 0);
   if (m_list) m_list->selected = -1;
   SendMail(HELP_BAR_MANAGER_ID, RES_MAIL_RELEASE, 0, 0);
+  DeleteController();
   m_currentItem = -1;
 }
 
 void HMeasStudy::FinishMeasure() {
   if (m_currentItem < 0) return;
+  DeleteController();
   m_currentItem = -1;
   SendMail(HELP_BAR_MANAGER_ID, RES_MAIL_RELEASE, 0, 0);
   PublishMail(MEAS_MAIL_DONE, 0, 0);
 }
 
 void HMeasStudy::RemoveControllers(const void* keep) {
-  if (!keep) m_currentItem = -1;
+  if (keep) return;
+  DeleteController();
+  m_currentItem = -1;
 }
 
 intptr_t HMeasStudy::OnMeasMail(HMessage& mail) {
@@ -286,6 +316,9 @@ intptr_t HMeasStudy::OnMeasMail(HMessage& mail) {
     case MEAS_MAIL_SELECT_ITEM:
       SendMail(MEAS_MANAGER_OBJECT_ID, MEAS_MAIL_FINISH_ALL, 0, 0);
       return SelectItem(static_cast<int32_t>(mail.data), mail.param) ? 1 : 0;
+    case MEAS_MAIL_FINISHED:
+      OnMeasureFinished();
+      return 0;
     case MEAS_MAIL_END_CONTROLLER:
       EndCurrentItem(mail.param != 0);
       return 0;

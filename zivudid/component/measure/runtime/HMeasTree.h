@@ -16,6 +16,7 @@ class HMeasStudyDefEx;
 class HMeasPackDefEx;
 class HMenuResApplicant;
 class HMenuElemSpec;
+class HRulerController;
 
 class HMeasControlBaseElement : public HObject {
  public:
@@ -102,6 +103,8 @@ class HMeasStudy : public HMeasControlBaseElement {
   // The item being measured; -1 when none.
   int32_t GetCurrentItem() const { return m_currentItem; }
   bool HasController() const { return m_currentItem >= 0; }
+  // The controller of the item being measured; null when none.
+  HRulerController* GetController() const { return m_controller; }
   const HMeasMenuItemList* GetItemList() const { return m_list.get(); }
   // The menu last shown; null when none.
   const HMenuElemSpec* GetMenuSpec() const { return m_menu.get(); }
@@ -113,12 +116,16 @@ class HMeasStudy : public HMeasControlBaseElement {
  protected:
   virtual void BuildItemList();
   void MarkEntry(int32_t index, bool select);
+  void DeleteController();
+  void OnMeasureFinished();
 
   int32_t m_studyKind;
   HMenuResApplicant* m_menuApplicant = nullptr;  // the manager's
   std::unique_ptr<HMeasMenuItemList> m_list;
   std::unique_ptr<HMenuElemSpec> m_menu;
   int32_t m_currentItem = -1;
+  HRulerController* m_controller = nullptr;  // a kernel child
+  int32_t m_nextNumber = 1;
   int32_t m_lastItem = -1, m_lastParam = -1;
   bool m_started = false;
 };

@@ -3,6 +3,8 @@
 // what it is told and reports one B image.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -10,6 +12,8 @@
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasPoolDefEx.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
+#include "zivudid/component/measure/HMeasRuler.h"
+#include "zivudid/component/measure/runtime/HMeasController.h"
 #include "zivudid/component/measure/runtime/HMeasManager.h"
 #include "zivudid/component/measure/runtime/HMeasMenus.h"
 #include "zivudid/component/measure/runtime/HMeasRuntimeMails.h"
@@ -98,6 +102,46 @@ TEST(MeasStudyKind, TheFirstKindOfTheOrderThreeOneTwoZero) {
     int32_t kind;
   } cases[] = {{0, 6}, {1, 0}, {2, 1}, {4, 2}, {8, 3}, {1 | 8, 3}, {1 | 2, 1}, {2 | 4, 1}, {16, 0}, {32, 0}};
   for (const auto& c : cases) EXPECT_EQ(HMeasStudyKindFromMask(c.mask), c.kind) << "mask " << c.mask;
+}
+
+TEST(MeasValue, NotANumberTheInfinitiesAndHugeNegativesAreNoValue) {
+  const struct {
+    float value;
+    bool is;
+  } cases[] = {{0.0f, true},
+               {2.5f, true},
+               {-1e14f, true},
+               {-1e15f, false},
+               {-3e20f, false},
+               {std::numeric_limits<float>::quiet_NaN(), false},
+               {std::numeric_limits<float>::infinity(), false},
+               {-std::numeric_limits<float>::infinity(), false}};
+  for (const auto& c : cases) EXPECT_EQ(IsMeasValue(c.value), c.is) << c.value;
+}
+
+// The scripted ruler gives each step the script's next length, once; with
+// the script used up a new ruler repeats nothing it has not been given.
+TEST(ScriptedRuler, EachConfirmTakesTheNextLengthOnce) {
+  struct Listener : HMeasRulerListener {
+    void OnRulerValues(const std::vector<float>& v) override { values.push_back(v); }
+    void OnRulerComplete() override { ++completes; }
+    std::vector<std::vector<float>> values;
+    int completes = 0;
+  } listener;
+  HRulerRequest request;
+  request.methodCode = 1;
+  request.listener = &listener;
+  std::deque<float> script = {2.0f, 3.0f};
+  HScriptedRuler first(request);
+  first.Confirm(script);
+  first.Confirm(script);  // a drawn step stays as it is
+  HScriptedRuler second(request);
+  second.Confirm(script);
+  HScriptedRuler third(request);
+  third.Confirm(script);
+  EXPECT_EQ(listener.values, (std::vector<std::vector<float>>{{2.0f}, {3.0f}, {0.0f}}));
+  EXPECT_EQ(listener.completes, 3);
+  EXPECT_TRUE(script.empty());
 }
 
 TEST(MeasMenuItemList, PagesOfFifteen) {
