@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "AppFixture.h"
+#include "support/ExamDatabaseCopy.h"
 #include "support/RunProgram.h"
 #include "zivudid/component/measure/HMeasLayer.h"
 #include "zivudid/component/measure/HMeasResultGroup.h"
 #include "zivudid/component/measure/runtime/HMeasController.h"
 #include "zivudid/component/patient/HPatientManager.h"
-#include "zivudid/component/patient/database/HDBSession.h"
 #include "zivudid/application/Gui/HMeasGUIMsgProcessor.h"
 #include "zivudid/component/measure/HMeasMenuFuncPackage.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
@@ -210,14 +210,7 @@ TEST_F(MeasureMode, DistanceStepsPublishTheirLengthsAndWriteThemIntoTheExam) {
   HDBMeasManage* meas = HPatientManager::Instance()->GetMeasDatabase();
   ASSERT_NE(meas, nullptr);
   const std::string copy = root.Host("meas-copy.db");
-  {
-    HDBSession exam(meas->GetEngine(), nullptr);
-    HDBSession target(copy.c_str());
-    HDBBackup* backup = exam.BackupInit(&target, "main", "main");
-    ASSERT_NE(backup, nullptr);
-    exam.BackupStep(backup, -1);
-    exam.BackupFinish(backup);
-  }
+  ASSERT_TRUE(CopyExamMeasDatabase(*meas, copy));
   const ProgramResult rows =
       RunProgram({"sqlite3", copy, "SELECT ResultNo, Value FROM TempHistTable WHERE DataId = 100005 ORDER BY ResultNo;"});
   ASSERT_EQ(rows.status, 0) << rows.out;

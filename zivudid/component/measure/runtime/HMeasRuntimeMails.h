@@ -1,5 +1,7 @@
 #pragma once
-// The mails and fixed objects of the measurement runtime.
+// The mails and fixed objects of the measurement runtime. The ids it shares
+// with other areas (the layer's, the resources', the UI centre's, the
+// widgets') come with the headers of the areas that own them.
 #include <cstdint>
 
 #include "src/kernel/HInputMails.h"
