@@ -192,12 +192,15 @@ TEST_F(MeasureMode, DistanceStepsPublishTheirLengthsAndWriteThemIntoTheExam) {
   ResultWatcher watcher;
   layer->ScriptLengths({2.0f, 3.5f, 1200.0f});
   HObject trackball;
-  for (int32_t step = 0; step < 3; ++step) {
-    HRulerController* controller = Study()->GetController();
-    ASSERT_NE(controller, nullptr);
+  for (size_t step = 0; step < 3; ++step) {
+    ASSERT_NE(Study()->GetController(), nullptr);
     trackball.PublishMail(WN_LEFT_RELEASE, 0, 0);  // the set key confirms the step
-    ASSERT_TRUE(Eventually([&] { return Study()->GetController() && Study()->GetController() != controller; }))
-        << "the next Distance starts by itself";
+    // A new controller may take the old one's place in memory: a fresh one is
+    // one whose step is still open.
+    ASSERT_TRUE(Eventually([&] {
+      HRulerController* next = Study()->GetController();
+      return watcher.rows.size() == step + 1 && next && next->IsLive() && !next->IsComplete();
+    })) << "the next Distance starts by itself";
   }
   ASSERT_EQ(watcher.rows.size(), 3u);
   EXPECT_EQ(watcher.rows[0].label, "Dist");
