@@ -16,6 +16,8 @@
 #include "zivudid/component/measure/runtime/HMeasController.h"
 #include "zivudid/component/patient/HPatientManager.h"
 #include "zivudid/application/Gui/HMeasGUIMsgProcessor.h"
+#include "zivudid/application/Gui/HMultiButtonElem.h"
+#include "zivudid/application/Gui/HMultiButtonResManager.h"
 #include "zivudid/component/measure/HMeasMenuFuncPackage.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/runtime/HMeasManager.h"
@@ -73,6 +75,18 @@ class MeasureMode : public AppFixture {
     }
     return -1;
   }
+  // The soft-key bar's first two rows as shown: each key's function id, or
+  // 0 for a place without a key or a key not on the screen.
+  static std::vector<int32_t> BarRows() {
+    std::vector<int32_t> ids;
+    auto* bar = dynamic_cast<HMultiButtonResManager*>(FindObjectById(SOFTKEY_BAR_ID));
+    for (int32_t r = 0; bar && r < 2; ++r)
+      for (int32_t c = 0; c < SOFTKEY_COLUMNS; ++c) {
+        HMultiButtonElem* key = bar->GetKey(r, c);
+        ids.push_back(key && key->IsShown() ? key->GetFunctionId() : 0);
+      }
+    return ids;
+  }
   bool FreezeByKey() {
     if (!Eventually([] { return StoredFrames(CINE_KIND_2D) > 0; })) return false;
     Key(SDLK_f, kMeasKeyCtrl);
@@ -87,8 +101,11 @@ TEST_F(MeasureMode, CaliperKeyMeasuresWithTheGeneralMenuAndEndsAgain) {
   HMeasManager* manager = Manager();
   ASSERT_NE(manager, nullptr);
   ASSERT_EQ(manager->CurrentStateIndex(), HMeasManager::STATE_OFF);
+  const std::vector<int32_t> reviewBar = BarRows();
+  ASSERT_EQ(reviewBar, std::vector<int32_t>(12, SOFTKEY_NO_FUNCTION)) << "the review shows two blank rows";
   Key(SDLK_c, kMeasKeyCtrl);
   ASSERT_TRUE(Eventually([&] { return Study() && Study()->GetCurrentItem() == 100010; }));
+  EXPECT_EQ(BarRows()[0], 45120) << "the measurement keys took the bar";
   EXPECT_EQ(manager->CurrentStateIndex(), HMeasManager::STATE_CALIPER);
   EXPECT_EQ(manager->CurrentSubStateIndex(), 0) << "Doing";
   EXPECT_TRUE(manager->HoldsMeasureResources()) << "run mode and menu held";
@@ -111,6 +128,7 @@ TEST_F(MeasureMode, CaliperKeyMeasuresWithTheGeneralMenuAndEndsAgain) {
   EXPECT_EQ(manager->GetMenuApplicant()->Query(RES_TAG_ANY), 0) << "the menu is given back";
   EXPECT_TRUE(Off(MEAS_CALIPER_INDICATOR_ITEM));
   EXPECT_TRUE(MeasKeysReleased());
+  EXPECT_EQ(BarRows(), reviewBar) << "the review's blank rows are back";
 }
 
 // Ctrl+M in an exam mode whose default application package is the dog OB
