@@ -5,10 +5,14 @@
 #include <SDL2/SDL_keycode.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "AppFixture.h"
+#include "DialogStepDriver.h"
 #include "support/ExamDatabaseCopy.h"
 #include "support/RunProgram.h"
 #include "zivudid/component/measure/HMeasLayer.h"
@@ -16,6 +20,9 @@
 #include "zivudid/component/measure/runtime/HMeasController.h"
 #include "zivudid/component/patient/HPatientManager.h"
 #include "zivudid/application/Gui/HMeasGUIMsgProcessor.h"
+#include "zivudid/application/report/HCurPatientReportDlg.h"
+#include "zivudid/component/measure/model/HMeasDefs.h"
+#include "zivudid/component/measure/runtime/HStepController.h"
 #include "zivudid/application/Gui/HMultiButtonElem.h"
 #include "zivudid/application/Gui/HMultiButtonResManager.h"
 #include "zivudid/component/measure/HMeasMenuFuncPackage.h"
@@ -32,9 +39,12 @@ namespace {
 
 constexpr uint8_t kMeasKeyCtrl = 4;
 constexpr int32_t kDogObPackage = 10, kCatObPackage = 11;
+constexpr int32_t kVolumeOperation = 100001, kVolumeItem = 100349;  // B.COPID.GEN.Vol3Dist, its Vol
 
 class MeasureMode : public AppFixture {
  protected:
+  MeasureMode() = default;
+  explicit MeasureMode(void (*prepare)(const TempRoot& root)) : AppFixture(prepare) {}
   static HMeasManager* Manager() { return dynamic_cast<HMeasManager*>(FindObjectById(MEAS_MANAGER_OBJECT_ID)); }
   static HMeasStudy* Study() { return DeepestActiveStudy(Manager()->GetRoot()); }
   static int32_t ActivePackage() {
@@ -117,7 +127,7 @@ TEST_F(MeasureMode, CaliperKeyMeasuresWithTheGeneralMenuAndEndsAgain) {
 
   ASSERT_TRUE(Menus()->IsMenuShown());
   const std::vector<std::string> general2D = {"",          "*Distance", "Area",     "Parallel", "Angle",
-                                              "Cross",     "Depth",     "-Volume",   "RatioArea", "Trace Len",
+                                              "Cross",     "Depth",     "Volume",    "RatioArea", "Trace Len",
                                               "B Profile", "B Hist",    "-Color Vel", "-Time"};
   EXPECT_EQ(MenuRows(), general2D);
 
@@ -236,6 +246,97 @@ TEST_F(MeasureMode, DistanceStepsPublishTheirLengthsAndWriteThemIntoTheExam) {
       RunProgram({"sqlite3", copy, "SELECT ResultNo, Value FROM TempHistTable WHERE DataId = 100005 ORDER BY ResultNo;"});
   ASSERT_EQ(rows.status, 0) << rows.out;
   EXPECT_EQ(rows.out, "-1|1200.0000000\n0|1200.0000000\n") << rows.out;
+}
+
+// Volume in the General 2-D menu measures three distances, one after the
+// other, and then calculates the volume of the ellipsoid they span, pi/6 *
+// L * H * W, as Python calculates it (from the catalogue's own formula and
+// from pi itself). The three lengths and the volume are in the exam's
+// database, with no derived values; the report lists them by name.
+// The program's own folder as shipped, with its report templates.
+class MeasureModeWithReports : public MeasureMode {
+ protected:
+  MeasureModeWithReports() : MeasureMode(&WithShippedProgramFolder) {}
+};
+
+TEST_F(MeasureModeWithReports, ThreeDistancesOfTheVolumeGiveTheEllipsoidsVolumeInTheExamAndTheReport) {
+  ASSERT_TRUE(FreezeByKey());
+  auto* layer = dynamic_cast<HMeasLayer*>(FindObjectById(MEAS_LAYER_ID));
+  ASSERT_NE(layer, nullptr);
+  Key(SDLK_c, kMeasKeyCtrl);
+  ASSERT_TRUE(Eventually([&] { return Study() && Study()->GetController(); }));
+  const int32_t volume = SlotFor(MEAS_MAIL_SELECT_ITEM, kVolumeOperation);
+  ASSERT_GE(volume, 0) << "the menu offers the Volume";
+  PostUiInput(volume, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([&] { return Study()->GetStepController() && Study()->GetController(); }));
+  HStepController* steps = Study()->GetStepController();
+  EXPECT_EQ(Study()->GetCurrentItem(), kVolumeOperation);
+
+  ResultWatcher watcher;
+  const std::vector<float> lengths = {2.0f, 3.5f, 4.25f};
+  layer->ScriptLengths(lengths);
+  HObject trackball;
+  for (size_t step = 0; step < lengths.size(); ++step) {
+    ASSERT_EQ(Study()->GetStepController(), steps);
+    ASSERT_EQ(steps->GetStepIndex(), step);
+    EXPECT_EQ(layer->GetLastRequestedMethod(), 1) << "each step is a Dist(B)";
+    trackball.PublishMail(WN_LEFT_RELEASE, 0, 0);
+    if (step + 1 < lengths.size())
+      ASSERT_TRUE(Eventually([&] { return watcher.rows.size() == step + 1 && steps->GetStepIndex() == step + 1; }))
+          << "the next distance starts";
+  }
+  // The volume's row follows the last distance's, and a new Volume starts.
+  ASSERT_TRUE(Eventually([&] { return watcher.rows.size() == 4 && Study()->GetController(); }));
+  EXPECT_EQ(watcher.rows[3].label, "Vol");
+  EXPECT_EQ(watcher.rows[3].range, 0);
+
+  const HMeasDefManagerEx& defs = HMeasDefManagerEx::Instance();
+  const auto* vol = dynamic_cast<const HCalcItemDefEx*>(defs.FindItemDef(kVolumeItem));
+  ASSERT_NE(vol, nullptr);
+  const std::string binding = "L=2.0;H=3.5;W=4.25;";
+  const ProgramResult python = RunProgram(
+      {"/usr/bin/python3", "-c",
+       binding + "import math;print(repr(" + vol->GetFormulaText() + "), repr(math.pi/6*L*H*W))"});
+  ASSERT_EQ(python.status, 0) << python.out;
+  float fromFormula = 0, fromPi = 0;
+  ASSERT_EQ(std::sscanf(python.out.c_str(), "%f %f", &fromFormula, &fromPi), 2) << python.out;
+  EXPECT_NEAR(watcher.rows[3].value, fromFormula, 1e-4f) << "the catalogue's formula";
+  EXPECT_NEAR(watcher.rows[3].value, fromPi, 1e-4f) << "pi/6 * L * H * W";
+
+  HDBMeasManage* meas = HPatientManager::Instance()->GetMeasDatabase();
+  ASSERT_NE(meas, nullptr);
+  const std::string copy = root.Host("volume-copy.db");
+  ASSERT_TRUE(CopyExamMeasDatabase(*meas, copy));
+  const ProgramResult rows = RunProgram(
+      {"sqlite3", copy,
+       "SELECT DataId, printf('%.2f', Value) FROM TempHistTable WHERE ResultNo = 0 AND DataId IN "
+       "(100231, 100240, 100245, 100349) ORDER BY DataId;"});
+  ASSERT_EQ(rows.status, 0) << rows.out;
+  char volumeRow[64];
+  std::snprintf(volumeRow, sizeof volumeRow, "100349|%.2f\n", fromPi);
+  EXPECT_EQ(rows.out, std::string("100231|2.00\n100240|3.50\n100245|4.25\n") + volumeRow)
+      << rows.out;
+  const ProgramResult derived =
+      RunProgram({"sqlite3", copy, "SELECT count(*) FROM TempHistTable WHERE DataItemId IN (2, 3, 4);"});
+  EXPECT_EQ(derived.out, "0\n") << "no derived values are stored";
+
+  // Ctrl+R: the report of the exam lists the lengths and the volume by name.
+  Key(SDLK_c, kMeasKeyCtrl);
+  DialogStepDriver driver(app, {CURRENT_REPORT_DIALOG_ID});
+  std::vector<std::string> names;
+  driver.OnNextDialog([&] {
+    auto* report = dynamic_cast<HCurPatientReportDlg*>(FindObjectById(CURRENT_REPORT_DIALOG_ID));
+    ASSERT_NE(report, nullptr);
+    for (const HReportValueRow& row : report->GetReportData().values) names.push_back(row.item);
+    report->OnCancel();
+  });
+  Key(SDLK_r, kMeasKeyCtrl);
+  ASSERT_TRUE(driver.ran);
+  auto has = [&names](const std::string& name) {
+    return std::count(names.begin(), names.end(), name);
+  };
+  EXPECT_GE(has("Vol"), 1) << ::testing::PrintToString(names);
+  EXPECT_GE(has("Dist"), 3) << ::testing::PrintToString(names);
 }
 
 }  // namespace

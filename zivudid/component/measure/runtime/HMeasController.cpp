@@ -22,8 +22,8 @@ HDBMeasManage* MeasExamDatabase() { return g_examDatabase ? g_examDatabase() : n
 
 bool IsMeasValue(float value) { return std::isfinite(value) && value > -1e15f; }
 
-HRulerController::HRulerController(HMeasControlBaseElement* study, const HMeasOpDef& op, int32_t number)
-    : HMeasControlBaseElement(study, op.GetId()), m_method(op.GetMethod()), m_number(number),
+HRulerController::HRulerController(HMeasControlBaseElement* parent, const HMeasOpDef& op, int32_t number)
+    : HMeasControlBaseElement(parent, op.GetId()), m_method(op.GetMethod()), m_number(number),
       m_name(op.GetName() ? op.GetName() : "") {
   for (int32_t i = 0; i < op.GetEntryCount(); ++i)
     if (const HMeasResultEntry* e = op.GetEntry(i); e && e->enabled) m_results.push_back({e->itemId, e->code, 0, false});
@@ -56,19 +56,20 @@ void HRulerController::OnRulerValues(const std::vector<float>& values) {
         r.has = true;
       }
   }
-  PublishResults();
+  PublishMeasResults(*this, m_number, m_name, GetKey(), m_results);
 }
 
-void HRulerController::PublishResults() {
+void PublishMeasResults(HObject& sender, int32_t number, const std::string& name, int32_t operationId,
+                        const std::vector<HMeasControllerResult>& results) {
   HMeasQualifier qualifier;
   HMeasResultGroup group;
-  group.id = m_number;
+  group.id = number;
   group.valid = 1;
-  group.owner = this;
-  group.name = std::make_unique<std::string>(m_name);
-  group.operationIds.push_back(GetKey());
+  group.owner = &sender;
+  group.name = std::make_unique<std::string>(name);
+  group.operationIds.push_back(operationId);
   const HMeasDefManagerEx& defs = HMeasDefManagerEx::Instance();
-  for (const Result& r : m_results) {
+  for (const HMeasControllerResult& r : results) {
     if (!r.has) continue;
     HMeasResultItem item;
     const HBaseMeasItemDefEx* def = defs.FindItemDef(r.itemId);
@@ -83,29 +84,32 @@ void HRulerController::PublishResults() {
     item.order = r.itemId;
     group.items.push_back(std::move(item));
   }
-  if (!group.items.empty()) PublishMail(MEAS_MAIL_RESULTS, 0, reinterpret_cast<intptr_t>(&group));
+  if (!group.items.empty()) sender.PublishMail(MEAS_MAIL_RESULTS, 0, reinterpret_cast<intptr_t>(&group));
 }
 
-void HRulerController::OnRulerComplete() {
-  m_complete = true;
-  Commit();
-  // The study goes on once the ruler's call has returned: it deletes this
-  // controller then.
-  PostMail(MEAS_MANAGER_OBJECT_ID, MEAS_MAIL_FINISHED, 0, 0);
-}
-
-void HRulerController::Commit() {
+int32_t CommitMeasResults(const std::vector<HMeasControllerResult>& results) {
   HDBMeasManage* database = MeasExamDatabase();
-  if (!database) return;
+  if (!database) return 0;
   HDBInterface db(database, -1);
   HMeasQualifier qualifier;
-  for (const Result& r : m_results) {
+  int32_t written = 0;
+  for (const HMeasControllerResult& r : results) {
     if (!r.has) continue;
     HDBFloatData data;
     data.state = kStoredState;
     const HBaseMeasItemDefEx* def = HMeasDefManagerEx::Instance().FindItemDef(r.itemId);
     data.unit = def ? def->GetUnit() : 0;
     data.value = r.value;
-    if (db.SetFloatData(&data, r.itemId, MEAS_RESULT_NEXT, &qualifier)) ++m_committed;
+    if (db.SetFloatData(&data, r.itemId, MEAS_RESULT_NEXT, &qualifier)) ++written;
   }
+  return written;
 }
+
+void HRulerController::OnRulerComplete() {
+  m_complete = true;
+  m_committed += CommitMeasResults(m_results);
+  // The study goes on once the ruler's call has returned: it deletes this
+  // controller then.
+  PostMail(MEAS_MANAGER_OBJECT_ID, MEAS_MAIL_FINISHED, 0, 0);
+}
+

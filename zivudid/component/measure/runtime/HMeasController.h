@@ -23,16 +23,30 @@ HDBMeasManage* MeasExamDatabase();
 // are no value.
 bool IsMeasValue(float value);
 
+// One result of a controller: the item, the method's result code that
+// fills it (0 for a calculated item) and its value once there is one.
+struct HMeasControllerResult {
+  int32_t itemId;
+  int32_t code;
+  float value;
+  bool has;
+};
+
+// Publishes the results that have a value as one result group (mail 3460):
+// each row with its item's name, the qualifier text and whether the value
+// lies outside the item's limits.
+void PublishMeasResults(HObject& sender, int32_t number, const std::string& name, int32_t operationId,
+                        const std::vector<HMeasControllerResult>& results);
+// Writes the results that have a value into the exam's database as newest
+// values of their items; answers how many were written.
+int32_t CommitMeasResults(const std::vector<HMeasControllerResult>& results);
+
 class HRulerController : public HMeasControlBaseElement, public HMeasRulerListener {
  public:
-  struct Result {
-    int32_t itemId;
-    int32_t code;
-    float value;
-    bool has;
-  };
+  using Result = HMeasControllerResult;
 
-  HRulerController(HMeasControlBaseElement* study, const HMeasOpDef& op, int32_t number);
+  // The parent is the study, or the step controller whose step this is.
+  HRulerController(HMeasControlBaseElement* parent, const HMeasOpDef& op, int32_t number);
   ~HRulerController() override;
   const char* GetClassName() const override { return "MeasController"; }
 
@@ -50,9 +64,6 @@ class HRulerController : public HMeasControlBaseElement, public HMeasRulerListen
   int32_t CommittedCount() const { return m_committed; }
 
  private:
-  void PublishResults();
-  void Commit();
-
   int32_t m_method;
   int32_t m_number;
   std::string m_name;

@@ -13,6 +13,7 @@
 #include "zivudid/component/measure/model/HMeasDefs.h"
 #include "zivudid/component/measure/model/HMeasMethods.h"
 #include "zivudid/component/measure/runtime/HMeasController.h"
+#include "zivudid/component/measure/runtime/HStepController.h"
 #include "zivudid/component/measure/runtime/HMeasMenus.h"
 #include "zivudid/component/measure/runtime/HMeasRuntimeMails.h"
 #include "zivudid/framework/arch/HUICenter.h"
@@ -231,7 +232,12 @@ bool HMeasStudy::SelectItem(int32_t itemId, int32_t param) {
   record = HMeasStartRecord{nullptr, param, true};
   PublishMail(MEAS_MAIL_STARTED, 0, reinterpret_cast<intptr_t>(&record));
   DeleteController();
-  const auto* op = dynamic_cast<const HMeasOpDef*>(HMeasDefManagerEx::Instance().FindDef(itemId));
+  HBaseMeasOpDef* def = HMeasDefManagerEx::Instance().FindDef(itemId);
+  if (const auto* calc = dynamic_cast<const HCalcOpDef*>(def)) {
+    m_steps = new HStepController(this, *calc, m_nextNumber);
+    return m_steps->Start();
+  }
+  const auto* op = dynamic_cast<const HMeasOpDef*>(def);
   if (!op || !(op->GetType() & MEAS_KIND_MEASURE)) {
     SendMail(MEAS_LAYER_ID, MEAS_MAIL_LAYER_ALLOW_RULER, 0, 0);
     return true;
@@ -241,14 +247,23 @@ bool HMeasStudy::SelectItem(int32_t itemId, int32_t param) {
   return m_controller->Start();
 }
 
+HRulerController* HMeasStudy::GetController() const { return m_steps ? m_steps->CurrentStep() : m_controller; }
+
 void HMeasStudy::DeleteController() {
   delete m_controller;
   m_controller = nullptr;
+  delete m_steps;
+  m_steps = nullptr;
 }
 
-// A drawn step: its number is used, and the same item is measured again.
+// A drawn step: a calculation goes on with its next step; a finished
+// measurement's number is used, and the same item is measured again.
 void HMeasStudy::OnMeasureFinished() {
-  if (!m_controller || !m_controller->IsComplete()) return;
+  if (m_steps) {
+    if (m_steps->NextStep()) return;
+  } else if (!m_controller || !m_controller->IsComplete()) {
+    return;
+  }
   DeleteController();
   m_nextNumber = m_nextNumber % 6 + 1;
   SendMail(HELP_BAR_MANAGER_ID, RES_MAIL_RELEASE, 0, 0);

@@ -17,6 +17,7 @@ class HMeasPackDefEx;
 class HMenuResApplicant;
 class HMenuElemSpec;
 class HRulerController;
+class HStepController;
 
 class HMeasControlBaseElement : public HObject {
  public:
@@ -103,8 +104,10 @@ class HMeasStudy : public HMeasControlBaseElement {
   // The item being measured; -1 when none.
   int32_t GetCurrentItem() const { return m_currentItem; }
   bool HasController() const { return m_currentItem >= 0; }
-  // The controller of the item being measured; null when none.
-  HRulerController* GetController() const { return m_controller; }
+  // The ruler controller of the step being measured; null when none.
+  HRulerController* GetController() const;
+  // The step controller of a calculation being measured; null when none.
+  HStepController* GetStepController() const { return m_steps; }
   const HMeasMenuItemList* GetItemList() const { return m_list.get(); }
   // The menu last shown; null when none.
   const HMenuElemSpec* GetMenuSpec() const { return m_menu.get(); }
@@ -125,6 +128,7 @@ class HMeasStudy : public HMeasControlBaseElement {
   std::unique_ptr<HMenuElemSpec> m_menu;
   int32_t m_currentItem = -1;
   HRulerController* m_controller = nullptr;  // a kernel child
+  HStepController* m_steps = nullptr;        // a kernel child
   int32_t m_nextNumber = 1;
   int32_t m_lastItem = -1, m_lastParam = -1;
   bool m_started = false;

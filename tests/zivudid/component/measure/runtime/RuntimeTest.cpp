@@ -18,6 +18,8 @@
 #include "zivudid/component/measure/runtime/HMeasMenus.h"
 #include "zivudid/component/measure/runtime/HMeasRuntimeMails.h"
 #include "zivudid/component/measure/runtime/HMeasTree.h"
+#include "zivudid/component/measure/runtime/HStepController.h"
+#include "src/kernel/HFormulaCalculator.h"
 
 namespace {
 
@@ -235,3 +237,26 @@ TEST_F(Runtime, PackagesStayAndTheLastApplicationPackageIsResumed) {
 }
 
 }  // namespace
+
+// A calculation's formula reads the measured values by their items' labels:
+// the volume's three distances are L, H and W; a value missing or without a
+// value leaves the calculation without one.
+TEST_F(Runtime, AFormulasVariablesAreTheMeasuredItemsLabels) {
+  constexpr int32_t kL = 100231, kH = 100240, kW = 100245;
+  const char* formula = "0.5235988*L*H*W";
+  const struct {
+    std::vector<HMeasControllerResult> measured;
+    bool has;
+    float value;
+  } cases[] = {
+      {{{kL, 15, 2.0f, true}, {kH, 15, 3.0f, true}, {kW, 15, 4.0f, true}}, true, 0.5235988f * 24.0f},
+      {{{kL, 15, 2.0f, true}, {kH, 15, 3.0f, true}}, false, 0},
+      {{{kL, 15, 2.0f, true}, {kH, 15, 3.0f, true}, {kW, 15, 4.0f, false}}, false, 0},
+  };
+  for (const auto& c : cases) {
+    const float v = EvaluateMeasFormula(formula, c.measured);
+    EXPECT_EQ(!IsNoValue(v), c.has) << c.measured.size() << " " << v;
+    if (c.has) EXPECT_FLOAT_EQ(v, c.value);
+  }
+  EXPECT_TRUE(IsNoValue(EvaluateMeasFormula("", {})));
+}
