@@ -281,9 +281,10 @@ TEST_F(MeasureModeWithReports, ThreeDistancesOfTheVolumeGiveTheEllipsoidsVolumeI
     ASSERT_EQ(steps->GetStepIndex(), step);
     EXPECT_EQ(layer->GetLastRequestedMethod(), 1) << "each step is a Dist(B)";
     trackball.PublishMail(WN_LEFT_RELEASE, 0, 0);
-    if (step + 1 < lengths.size())
+    if (step + 1 < lengths.size()) {
       ASSERT_TRUE(Eventually([&] { return watcher.rows.size() == step + 1 && steps->GetStepIndex() == step + 1; }))
           << "the next distance starts";
+    }
   }
   // The volume's row follows the last distance's, and a new Volume starts.
   ASSERT_TRUE(Eventually([&] { return watcher.rows.size() == 4 && Study()->GetController(); }));
