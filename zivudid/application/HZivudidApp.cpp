@@ -97,6 +97,8 @@
 #include "zivudid/framework/commontool/ui/HThumbCtrl.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/application/report/HMeasRptMsgProcessor.h"
+#include "zivudid/component/measure/runtime/HMeasController.h"
+#include "zivudid/component/measure/runtime/HMeasManager.h"
 #include "zivudid/framework/simulator/HAbstractScreen.h"
 #include "zivudid/framework/simulator/HFrameDevice.h"
 #include "zivudid/framework/simulator/HScreen.h"
@@ -521,12 +523,18 @@ void HZivudidApplication::InitUltrasound() {
   StartPatientApplication();
   // The report keys open the report screen of the exam in progress.
   HMeasRptMsgProcessor::RegisterFunctionItems();
-  new HMeasRptMsgProcessor(this);
+  // The measurement keys start the measurement manager, which hands the
+  // report keys to the report processor.
+  RegisterMeasKeyItems();
+  SetMeasExamDatabaseSource([] { return HPatientManager::Instance()->GetMeasDatabase(); });
+  auto* measurement = new HMeasManager(this, MEAS_MANAGER_OBJECT_ID);
+  measurement->AddProcessor(new HMeasRptProcessorLink(measurement, new HMeasRptMsgProcessor(this)));
   new HPatientApp(this);
 }
 
 void HZivudidApplication::ExitUltrasound() {
   delete FindObjectById(HPatientApp::kObjectId);
+  delete FindObjectById(MEAS_MANAGER_OBJECT_ID);
   StopPatientApplication();
 }
 

@@ -9,6 +9,7 @@
 
 #include "src/kernel/HObject.h"
 #include "zivudid/application/preset/HPresetIds.h"
+#include "zivudid/component/measure/runtime/HMeasRuntimeMails.h"
 
 class HMultiButtonPackageSpec;
 class HMultiButtonResApplicant;
@@ -17,8 +18,6 @@ struct HMeasStartRecord;
 constexpr int32_t MEAS_GUI_PROCESSOR_ID = 2138;
 
 enum HMeasGuiMail : int32_t {
-  MEAS_MAIL_STARTED = 3453,
-  MEAS_MAIL_ENDED = 3454,
   MEAS_GUI_MAIL_GLYPH = 26490,
   MEAS_GUI_MAIL_WIDGET_KIND = 26491,
   MEAS_GUI_MAIL_SYSTEM_DATA = 26492,

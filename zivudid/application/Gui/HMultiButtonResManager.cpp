@@ -186,6 +186,24 @@ void HMultiButtonResManager::ClearKeys() {
   m_rowCount = 0;
 }
 
+// Nobody holds the bar: it looks as it did when it was built, two rows of
+// blank keys, so that a screen that never asked for the bar (the frozen
+// review) gets its blank rows back when a borrower such as the measurement
+// keys lets go.
+void HMultiButtonResManager::ShowUnowned() {
+  ClearKeys();
+  AddBlankKeys(0, 0);
+  AddBlankKeys(1, 0);
+  m_rowCount = 2;
+  s_visibleRows = 2;
+  m_extraRow = false;
+  m_firstRow = 0;
+  m_selectedRow = 0;
+  m_pageChanged = true;
+  m_layoutDirty = true;
+  Relayout();
+}
+
 void HMultiButtonResManager::ShowPackage(const HAbstractMultiButtonSpec* spec) {
   const auto* package = dynamic_cast<const HMultiButtonPackageSpec*>(spec);
   if (!package) return;
@@ -535,7 +553,7 @@ void HMultiButtonResManager::ReshowForOwner(const ResUserInfo* previous) {
   if (m_claims.empty()) {
     m_navigationKey->SetIds(SOFTKEY_NO_FUNCTION, SOFTKEY_NO_FUNCTION, SOFTKEY_NO_FUNCTION);
     m_navigationKey->SetText(nullptr);
-    ClearKeys();
+    ShowUnowned();
     return;
   }
   const MultiButtonResUserInfo* owner = Owner();

@@ -80,6 +80,7 @@ class HMultiButtonResManager : public HResManager {
   void AddBlankKeys(int32_t row, int32_t fromColumn);
   void AttachKey(HMultiButtonElem* key, int32_t row, int32_t column);
   void ClearKeys();
+  void ShowUnowned();
   void ShowPackage(const HAbstractMultiButtonSpec* package);
   // The owner's package, or a bar without keys when it brings none.
   void ShowOwnerPackage(const MultiButtonResUserInfo& owner);

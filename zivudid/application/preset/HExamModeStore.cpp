@@ -1,4 +1,6 @@
 
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/application/preset/HExamModeStore.h"
 
 #include <algorithm>
@@ -34,7 +36,31 @@ constexpr int32_t kImagingPanelNotify = 2720;
 // The application's implementations of the measurement interfaces. Their
 // operations come with the measurement runtime; the preset-information
 // accessor already reaches the report template of each exam mode.
-class HMeasImgInterfaceImp : public HMeasImgInterface {};
+class HMeasImgInterfaceImp : public HMeasImgInterface {
+ public:
+  int32_t GetExamModeId() override {
+    auto* modes = dynamic_cast<HExamModeServerMng*>(FindObjectById(EXAM_MODE_MANAGER_ID));
+    const HExamModeServer* node = modes ? modes->GetNode(modes->GetCurrentPosition()) : nullptr;
+    return node ? node->GetExamModeId() : -1;
+  }
+  // The display mode on screen is one image area; its family (the mode's
+  // top digit: 1 B, 2 M, 4 the spectrum) gives the area's kind.
+  int32_t GetImageAreaCount() override { return DisplayMode() != 0 ? 1 : 0; }
+  uint32_t GetAreaKindMask() override {
+    switch (DisplayMode() >> 12) {
+      case 0: return 0;
+      case 2: return 1u << 1;
+      case 4: return 1u << 3;
+      default: return 1u << 0;
+    }
+  }
+
+ private:
+  static intptr_t DisplayMode() {
+    HObject asker;
+    return asker.SendMail(DISP_MODE_CONTEXT_ID, DISP_MODE_MAIL_CODE, 0, 0);
+  }
+};
 class HShapeDrawerInterfaceImp : public HShapeDrawerInterface {};
 class HMeasPatientInfoAccessorImp : public HMeasPatientInfoAccessor {};
 // Until the exam's measurement data carries its dates, every exam dates with

@@ -10,7 +10,6 @@
 #include "zivudid/framework/arch/HUICenter.h"
 
 namespace {
-constexpr int32_t kGrowthCurveMail = 3449;
 constexpr int32_t kArchivedReportMail = 26518;
 constexpr int32_t kClaimedMail = 26517;
 // Mail 16420's parameter: one item, its flag cleared (1) or set again (257).
@@ -18,13 +17,16 @@ constexpr uint16_t kOneItemClear = 1;
 constexpr uint16_t kOneItemSet = 257;
 }  // namespace
 
-HMeasRptMsgProcessor::HMeasRptMsgProcessor(HObject* parent) : HObject(parent, HObject::AutoId{}) {
-  for (int32_t mail : {REPORT_MAIL_KEY, REPORT_MAIL_PRINT_VIEW}) SubscribeMail(mail, ANY_SENDER);
-}
+HMeasRptMsgProcessor::HMeasRptMsgProcessor(HObject* parent) : HObject(parent, HObject::AutoId{}) {}
 
-HMeasRptMsgProcessor::~HMeasRptMsgProcessor() {
-  for (int32_t mail : {REPORT_MAIL_KEY, REPORT_MAIL_PRINT_VIEW}) UnsubscribeMail(mail, ANY_SENDER);
-}
+HMeasRptMsgProcessor::~HMeasRptMsgProcessor() = default;
+
+HMeasRptProcessorLink::HMeasRptProcessorLink(HMeasManager* manager, HMeasRptMsgProcessor* processor)
+    : HSubMeasMsgProcessor(manager), m_processor(processor) {}
+
+intptr_t HMeasRptProcessorLink::Handle(HMessage& mail) { return m_processor->Handle(mail); }
+
+bool HMeasRptProcessorLink::CanHandle(int32_t mailId) const { return m_processor->CanHandle(mailId); }
 
 void HMeasRptMsgProcessor::RegisterFunctionItems() {
   HFuncItemCatalog& catalogue = GetFuncItemCatalog();
@@ -46,7 +48,7 @@ void HMeasRptMsgProcessor::RegisterFunctionItems() {
 }
 
 bool HMeasRptMsgProcessor::CanHandle(int32_t id) const {
-  return id == REPORT_MAIL_KEY || id == REPORT_MAIL_PRINT_VIEW || id == kGrowthCurveMail ||
+  return id == REPORT_MAIL_KEY || id == REPORT_MAIL_PRINT_VIEW || id == MEAS_MAIL_GROWTH ||
          id == kArchivedReportMail || id == kClaimedMail;
 }
 

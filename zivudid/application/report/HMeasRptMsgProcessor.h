@@ -2,11 +2,12 @@
 // Opens the report screen on the report keys: "Report" (mail 3441) opens the
 // report of the exam in progress and runs it modally; "Print View" (mail
 // 3467) makes it in print-only mode and lets it open the print preview.
-// Until the measurement manager exists, the processor hears these mails
-// itself. One report is open at a time.
+// The measurement manager hears these mails and hands them to the processor
+// through its chain. One report is open at a time.
 #include <cstdint>
 
 #include "src/kernel/HObject.h"
+#include "zivudid/component/measure/runtime/HMeasManager.h"
 
 constexpr int32_t REPORT_FUNC_ITEM = 44983;
 constexpr int32_t PRINT_VIEW_FUNC_ITEM = 45167;
@@ -29,4 +30,16 @@ class HMeasRptMsgProcessor : public HObject {
 
   bool m_reportOpen = false;
   bool m_directReport = false;
+};
+
+// The processor's place in the measurement manager's chain; the processor
+// itself belongs to the application object.
+class HMeasRptProcessorLink : public HSubMeasMsgProcessor {
+ public:
+  HMeasRptProcessorLink(HMeasManager* manager, HMeasRptMsgProcessor* processor);
+  intptr_t Handle(HMessage& mail) override;
+  bool CanHandle(int32_t mailId) const override;
+
+ private:
+  HMeasRptMsgProcessor* m_processor;
 };

@@ -4,6 +4,7 @@
 // prints on the report printer with margins chosen by the paper size.
 #include <cstdint>
 
+#include "zivudid/component/measure/runtime/HMeasRuntimeMails.h"
 #include "zivudid/component/report/print/HPrintViewDialog.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/framework/widgets/HBaseDialog.h"
@@ -12,8 +13,6 @@ class HGlyphDocument;
 struct HReportPrinterRecord;
 
 enum HReportMail : int32_t {
-  REPORT_MAIL_KEY = 3441,
-  REPORT_MAIL_PRINT_VIEW = 3467,
   REPORT_MAIL_CONFIRM = 23838,
   REPORT_MAIL_CANCEL = 23839,
   REPORT_MAIL_EXPORT = 26553,

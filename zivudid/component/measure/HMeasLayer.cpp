@@ -1,13 +1,45 @@
 #include "zivudid/component/measure/HMeasLayer.h"
 
+#include "zivudid/component/measure/presets/HMeasInterfaces.h"
+
 void HMeasLayer::OnMail(HMessage& record) {
+  HMeasImgInterface* image = GetMeasImgInterfaceHolder().Get();
   switch (record.mailId) {
     case MEAS_LAYER_MAIL_PAD_MOVE:
     case MEAS_LAYER_MAIL_PAD_MOVE_FINE:
     case MEAS_LAYER_MAIL_PAD_CONFIRM:
       m_padMails.emplace_back(record.mailId, record.data);
       return;
+    case MEAS_MAIL_START_RULER:
+      record.result = StartRuler(reinterpret_cast<const HRulerRequest*>(record.data));
+      return;
+    case MEAS_MAIL_END_RULER:
+      if (m_ruler && m_ruler->GetKey() == record.data) m_ruler.reset();
+      return;
+    case MEAS_MAIL_RULER_CONFIRM:
+      if (m_ruler) m_ruler->Confirm(m_script);
+      return;
+    case MEAS_MAIL_CAN_MEASURE:
+      // Without the image interface nothing can be measured.
+      record.result = image && image->GetImageAreaCount() > 0 ? 1 : 0;
+      return;
+    case MEAS_MAIL_VIEW_MASK:
+      record.result = image ? static_cast<intptr_t>(image->GetAreaKindMask()) : 0;
+      return;
     default:
       HLayer::OnMail(record);
   }
+}
+
+intptr_t HMeasLayer::StartRuler(const HRulerRequest* request) {
+  if (!request) return 0;
+  m_lastMethod = request->methodCode;
+  // Every view's current ruler ends first.
+  m_ruler.reset();
+  HMeasImgInterface* image = GetMeasImgInterfaceHolder().Get();
+  // Without an image area there is no view to draw in: nothing starts.
+  if (!image || image->GetImageAreaCount() <= 0) return 0;
+  if (request->methodCode == 0 || request->methodCode == kNoMeasMethodCode) return 1;
+  m_ruler = std::make_unique<HScriptedRuler>(*request);
+  return 1;
 }

@@ -4,9 +4,12 @@
 // draw into the layer; until they exist it keeps the pad moves and confirms
 // of the measurement touch panel so that they are not lost unseen.
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <vector>
 
 #include "src/kernel/HObject.h"
+#include "zivudid/component/measure/HMeasRuler.h"
 #include "zivudid/framework/simulator/HLayer.h"
 
 constexpr int32_t IMG_TO_MEAS_PROCESSOR_ID = 2140;
@@ -15,6 +18,17 @@ enum HMeasLayerMail : int32_t {
   MEAS_LAYER_MAIL_PAD_MOVE = 26619,
   MEAS_LAYER_MAIL_PAD_MOVE_FINE = 26620,
   MEAS_LAYER_MAIL_PAD_CONFIRM = 26622,
+  // Bit k for each image area of measurement kind k.
+  MEAS_MAIL_VIEW_MASK = 26370,
+  // Whether there is an image to measure in.
+  MEAS_MAIL_CAN_MEASURE = 26422,
+  // A ruler for the request in the data (method 0: none); result non-zero
+  // when the request is taken.
+  MEAS_MAIL_START_RULER = 26583,
+  // Ends the ruler of the key in the data.
+  MEAS_MAIL_END_RULER = 26584,
+  // The user confirms the step being drawn.
+  MEAS_MAIL_RULER_CONFIRM = 26393,
 };
 
 class HMeasLayer : public HLayer {
@@ -24,9 +38,18 @@ class HMeasLayer : public HLayer {
   void OnMail(HMessage& record) override;
   // The pad mails taken so far, {mail, data}.
   const std::vector<std::pair<int32_t, intptr_t>>& PadMails() const { return m_padMails; }
+  // Lengths the scripted ruler gives its steps, in order.
+  void ScriptLengths(const std::vector<float>& lengths) { m_script.insert(m_script.end(), lengths.begin(), lengths.end()); }
+  const HScriptedRuler* GetRuler() const { return m_ruler.get(); }
+  // The method of the last ruler request, empty ones included; -1 before any.
+  int32_t GetLastRequestedMethod() const { return m_lastMethod; }
 
  private:
+  intptr_t StartRuler(const HRulerRequest* request);
   std::vector<std::pair<int32_t, intptr_t>> m_padMails;
+  std::deque<float> m_script;
+  std::unique_ptr<HScriptedRuler> m_ruler;
+  int32_t m_lastMethod = -1;
 };
 
 class HImg2MeasLayerMsgProcessor : public HObject {

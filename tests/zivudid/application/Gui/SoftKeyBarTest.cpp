@@ -109,8 +109,14 @@ TEST_F(SoftKeyBarTest, ReleasingGivesTheBarBackToThePreviousOwner) {
   second.Apply(Commands(2, 50).get(), "Comment", 0, 2);
   second.Release(RES_TAG_ANY);
   EXPECT_EQ(Row(0), (std::vector<int32_t>{1001, 1002, 1003, B, B, B}));
+  // The last release leaves the bar as it was built: two rows of blank keys, both on the page.
   first.Release(RES_TAG_ANY);
-  EXPECT_EQ(m_bar->GetRowCount(), 0);
+  ASSERT_EQ(m_bar->GetRowCount(), 2);
+  EXPECT_EQ(Row(0), std::vector<int32_t>(6, B));
+  EXPECT_EQ(Row(1), std::vector<int32_t>(6, B));
+  EXPECT_EQ(HMultiButtonResManager::VisibleRows(), 2);
+  EXPECT_EQ(RowsOnPage(), (std::vector<int32_t>{0, 1}));
+  EXPECT_TRUE(m_bar->GetKey(1, 5)->IsShown());
   EXPECT_EQ(m_bar->GetNavigationKey()->GetFunctionId(), B);
   const char* caption = m_bar->GetNavigationKey()->GetText();
   EXPECT_STREQ(caption ? caption : "", "");

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "AppFixture.h"
+#include "DialogStepDriver.h"
 #include "src/kernel/HEnvironmentConfig.h"
 #include "src/kernel/HInputQueues.h"
 #include "support/MessageBoxes.h"
@@ -47,40 +48,10 @@ constexpr int32_t kPrintViewDialogId = 1415;
 constexpr uint8_t kCtrl = 4;  // the window's modifier bit
 constexpr uint16_t kObExamMode = 4;
 
-// Runs a test step inside the modal loop of the next dialog that shows: at
-// the first idle pass after it was shown.
-class Driver : public HObject {
+// Steps inside the report's modal loop (and the preview's).
+class Driver : public DialogStepDriver {
  public:
-  explicit Driver(HObject* parent) : HObject(parent, HObject::AutoId{}) {
-    for (int32_t mail : kMails) SubscribeMail(mail, ANY_SENDER);
-  }
-  ~Driver() override {
-    for (int32_t mail : kMails) UnsubscribeMail(mail, ANY_SENDER);
-  }
-  void OnNextDialog(std::function<void()> step) { m_step = std::move(step); }
-  void OnMail(HMessage& mail) override {
-    if (mail.mailId == DLG_MAIL_SHOWN) {
-      m_shown = m_step != nullptr;
-      return;
-    }
-    if (!m_shown) return;
-    std::function<void()> step = std::move(m_step);
-    m_step = nullptr;
-    m_shown = false;
-    ran = true;
-    step();
-    // A step that failed must not leave the test inside a modal loop.
-    if (::testing::Test::HasFailure())
-      for (int32_t id : {kPrintViewDialogId, CURRENT_REPORT_DIALOG_ID})
-        if (auto* dialog = dynamic_cast<HBaseDialog*>(FindObjectById(id)); dialog && dialog->IsRunning())
-          dialog->OnCancel();
-  }
-  bool ran = false;
-
- private:
-  static constexpr int32_t kMails[] = {DLG_MAIL_SHOWN, LOOP_MAIL_IDLE, LOOP_MAIL_IDLE_TICKS, LOOP_MAIL_LONG_IDLE};
-  std::function<void()> m_step;
-  bool m_shown = false;
+  explicit Driver(HObject* parent) : DialogStepDriver(parent, {kPrintViewDialogId, CURRENT_REPORT_DIALOG_ID}) {}
 };
 
 class ReportScreenTest : public AppFixture {

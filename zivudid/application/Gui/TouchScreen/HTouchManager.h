@@ -5,6 +5,7 @@
 // with which the user lets the keyboard appear by itself or not. Callers
 // only send it mails; everything is ignored while the unit has no touch
 // screen.
+#include "zivudid/component/measure/runtime/HMeasRuntimeMails.h"
 #include <cstdint>
 
 #include "src/kernel/HObject.h"
@@ -30,7 +31,7 @@ enum HTouchMails : int32_t {
   // Parameter not 0: show with the body mark in data; 0 hide.
   TOUCH_MAIL_BODYMARK_PANEL = BODYMARK_MAIL_TOUCH_PANEL,
   // Parameter not 0: show; 0 hide.
-  TOUCH_MAIL_MEAS_PANEL = 23891,
+  TOUCH_MAIL_MEAS_PANEL = MEAS_MAIL_TOUCH_PANEL,
   // Parameter not 0: the keyboard may appear by itself; 0: not.
   TOUCH_MAIL_KEYBOARD_ALLOWED = 23893,
 };

@@ -19,8 +19,7 @@ constexpr int32_t kPublish = -10;
 // The comment keys: text comments, arrows; Clear, which the comments and
 // then the body marks take in that order, and Clear All for both.
 constexpr int32_t kCommentItem = 45060, kArrowItem = 45064, kClearItem = 45061, kClearAllItem = 45129;
-constexpr int32_t kQuadDisplayItem = 53253, kPowerModeItem = 53281, kExamItem = 53305, kMeasureItem = 44984,
-                  kBodyMarkItem = 45065;
+constexpr int32_t kQuadDisplayItem = 53253, kPowerModeItem = 53281, kExamItem = 53305, kBodyMarkItem = 45065;
 // Nobody in this program answers the row yet: it shows, and its press goes
 // nowhere.
 constexpr int32_t kNoReceiver = -10;
@@ -50,13 +49,13 @@ std::vector<HFuncItem> MenuFunctionItems() {
       Item(MENU_FUNC_LORVEX, kNoReceiver, 0, "Lorvex", kCommand | kMasked),
       // The main menu's last row opens the "Other" menu.
       Item(MENU_FUNC_OTHER, kOtherMenuManager, OTHER_MENU_MAIL_SHOW, "Other", kCommand),
-      // Main-menu rows whose functions take their input from the UI queue
+      // The Measure row is the measurement runtime's own key (it registers
+  // it). Main-menu rows whose functions take their input from the UI queue
       // themselves (or are not in this program): the catalogue gives them
       // their captions, and a press is posted as before.
       Item(kQuadDisplayItem, kNoReceiver, 0, "4B", kCommand),
       Item(kPowerModeItem, kNoReceiver, 0, "Power", kCommand),
       Item(kExamItem, kNoReceiver, 0, "Exam", kCommand),
-      Item(kMeasureItem, kNoReceiver, 0, "Measure#01", kCommand),
       // The body-mark layer turns body-mark mode on and off on this mail.
       Item(kBodyMarkItem, kPublish, BODYMARK_MAIL_TOGGLE, "Body Mark", kCommand),
       Item(kCommentItem, kPublish, COMMENT_MAIL_TEXT_KEY, "Comment", kCommand),

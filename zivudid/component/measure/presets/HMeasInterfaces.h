@@ -25,9 +25,17 @@ class HInterfaceHolder {
   T* m_held = nullptr;
 };
 
+// What the measurement side asks of the image on screen.
 class HMeasImgInterface {
  public:
   virtual ~HMeasImgInterface() = default;
+  // The exam mode of the image; -1 when none is known.
+  virtual int32_t GetExamModeId() { return -1; }
+  // The image areas a measurement can be made in.
+  virtual int32_t GetImageAreaCount() { return 0; }
+  // Bit k set for each image area of measurement kind k (0 B, 1 M, 2 color,
+  // 3 Doppler).
+  virtual uint32_t GetAreaKindMask() { return 0; }
 };
 class HShapeDrawerInterface {
  public:

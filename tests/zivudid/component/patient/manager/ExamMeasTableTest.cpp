@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "PatientTestSupport.h"
+#include "support/ExamDatabaseCopy.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasPoolDefEx.h"
 
@@ -17,14 +18,7 @@ TEST_F(PatientTest, ADogExamGetsTheObTableOfEachObItemForFifteenFetuses) {
   EXPECT_FALSE(meas->IsChanged()) << "settings rows are no measurement";
 
   const std::string copy = root.Host("meas-copy.db");
-  {
-    HDBSession exam(meas->GetEngine(), nullptr);
-    HDBSession target(copy.c_str());
-    HDBBackup* backup = exam.BackupInit(&target, "main", "main");
-    ASSERT_NE(backup, nullptr);
-    exam.BackupStep(backup, -1);
-    exam.BackupFinish(backup);
-  }
+  ASSERT_TRUE(CopyExamMeasDatabase(*meas, copy));
   auto sql = [&](const char* command) { return RunProgram({"sqlite3", copy, command}).out; };
   EXPECT_EQ(sql("SELECT count(*), count(DISTINCT type) FROM pragma_table_info('TempHistTable');"), "19|1\n");
   EXPECT_EQ(sql("SELECT count(*) FROM pragma_index_list('TempHistTable');"), "3\n");

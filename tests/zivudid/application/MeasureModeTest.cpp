@@ -1,0 +1,343 @@
+// Measurement mode in the whole running application, driven by the PC
+// keyboard's keys: Ctrl+C (Caliper) measures with the General calipers,
+// Ctrl+M (Measure) with the exam's application package, each key again ends
+// it and gives the run mode and the menu back.
+#include <SDL2/SDL_keycode.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "AppFixture.h"
+#include "DialogStepDriver.h"
+#include "support/ExamDatabaseCopy.h"
+#include "support/RunProgram.h"
+#include "zivudid/component/measure/HMeasLayer.h"
+#include "zivudid/component/measure/HMeasResultGroup.h"
+#include "zivudid/component/measure/runtime/HMeasController.h"
+#include "zivudid/component/patient/HPatientManager.h"
+#include "zivudid/application/Gui/HMeasGUIMsgProcessor.h"
+#include "zivudid/application/report/HCurPatientReportDlg.h"
+#include "zivudid/component/measure/model/HMeasDefs.h"
+#include "zivudid/component/measure/runtime/HStepController.h"
+#include "zivudid/application/Gui/HMultiButtonElem.h"
+#include "zivudid/application/Gui/HMultiButtonResManager.h"
+#include "zivudid/component/measure/HMeasMenuFuncPackage.h"
+#include "zivudid/component/measure/model/HMeasDefManagerEx.h"
+#include "zivudid/component/measure/runtime/HMeasManager.h"
+#include "zivudid/component/measure/runtime/HMeasMenus.h"
+#include "zivudid/component/measure/runtime/HMeasRuntimeMails.h"
+#include "zivudid/component/measure/runtime/HMeasTree.h"
+#include "zivudid/framework/arch/HUICenter.h"
+#include "zivudid/framework/widgets/HMenu.h"
+#include "zivudid/framework/widgets/HMenuResManager.h"
+
+namespace {
+
+constexpr uint8_t kMeasKeyCtrl = 4;
+constexpr int32_t kDogObPackage = 10, kCatObPackage = 11;
+constexpr int32_t kVolumeOperation = 100001, kVolumeItem = 100349;  // B.COPID.GEN.Vol3Dist, its Vol
+
+class MeasureMode : public AppFixture {
+ protected:
+  MeasureMode() = default;
+  explicit MeasureMode(void (*prepare)(const TempRoot& root)) : AppFixture(prepare) {}
+  static HMeasManager* Manager() { return dynamic_cast<HMeasManager*>(FindObjectById(MEAS_MANAGER_OBJECT_ID)); }
+  static HMeasStudy* Study() { return DeepestActiveStudy(Manager()->GetRoot()); }
+  static int32_t ActivePackage() {
+    HMeasPackage* p = Manager()->GetRoot()->GetActivePackage();
+    return p ? p->GetKey() : 0;
+  }
+  static bool Off(int32_t item) {
+    HFuncItem found;
+    GetFuncItemCatalog().Find(found, item);
+    return (found.flags & FUNC_FLAG_OFF) != 0;
+  }
+  static HMenuResManager* Menus() { return dynamic_cast<HMenuResManager*>(FindObjectById(HMenuResManager::kId)); }
+  // The texts of the menu's rows as shown, with a '-' before a row that
+  // cannot be chosen and a '*' before the marked one.
+  static std::vector<std::string> MenuRows() {
+    std::vector<std::string> rows;
+    HCascadingMenu* menu = Menus() ? Menus()->GetMenu() : nullptr;
+    if (!menu) return rows;
+    for (HMenuElement* e : menu->Elements()) {
+      const char* text = e->GetText();
+      std::string row;
+      if (auto* item = dynamic_cast<HMenuItemElem*>(e)) {
+        HFuncItem f;
+        GetFuncItemCatalog().Find(f, item->GetFunctionId());
+        if (f.flags & 0x02) row += '-';
+        if (HMeasMenuFuncPackage::IsSlotItem(f.id) && !(f.flags & FUNC_FLAG_OFF) && f.mail == 26435) row += '*';
+      }
+      rows.push_back(row + (text ? text : ""));
+    }
+    return rows;
+  }
+  // The slot of the shown menu that mails the manager this mail and data.
+  static int32_t SlotFor(int32_t mail, intptr_t data) {
+    for (int32_t i = 0; i < HMeasMenuFuncPackage::Instance().UsedSlots(); ++i) {
+      HFuncItem f;
+      GetFuncItemCatalog().Find(f, HMeasMenuFuncPackage::kFirstItem + i);
+      if (f.mail == mail && f.data == data) return f.id;
+    }
+    return -1;
+  }
+  // The soft-key bar's first two rows as shown: each key's function id, or
+  // 0 for a place without a key or a key not on the screen.
+  static std::vector<int32_t> BarRows() {
+    std::vector<int32_t> ids;
+    auto* bar = dynamic_cast<HMultiButtonResManager*>(FindObjectById(SOFTKEY_BAR_ID));
+    for (int32_t r = 0; bar && r < 2; ++r)
+      for (int32_t c = 0; c < SOFTKEY_COLUMNS; ++c) {
+        HMultiButtonElem* key = bar->GetKey(r, c);
+        ids.push_back(key && key->IsShown() ? key->GetFunctionId() : 0);
+      }
+    return ids;
+  }
+  bool FreezeByKey() {
+    if (!Eventually([] { return StoredFrames(CINE_KIND_2D) > 0; })) return false;
+    Key(SDLK_f, kMeasKeyCtrl);
+    return Eventually(Frozen);
+  }
+};
+
+// Ctrl+F then Ctrl+C: the calipers measure with the General 2-D menu, its
+// Distance started and the Caliper indicator marked; Ctrl+C again ends it.
+TEST_F(MeasureMode, CaliperKeyMeasuresWithTheGeneralMenuAndEndsAgain) {
+  ASSERT_TRUE(FreezeByKey());
+  HMeasManager* manager = Manager();
+  ASSERT_NE(manager, nullptr);
+  ASSERT_EQ(manager->CurrentStateIndex(), HMeasManager::STATE_OFF);
+  const std::vector<int32_t> reviewBar = BarRows();
+  ASSERT_EQ(reviewBar, std::vector<int32_t>(12, SOFTKEY_NO_FUNCTION)) << "the review shows two blank rows";
+  Key(SDLK_c, kMeasKeyCtrl);
+  ASSERT_TRUE(Eventually([&] { return Study() && Study()->GetCurrentItem() == 100010; }));
+  EXPECT_EQ(BarRows()[0], 45120) << "the measurement keys took the bar";
+  EXPECT_EQ(manager->CurrentStateIndex(), HMeasManager::STATE_CALIPER);
+  EXPECT_EQ(manager->CurrentSubStateIndex(), 0) << "Doing";
+  EXPECT_TRUE(manager->HoldsMeasureResources()) << "run mode and menu held";
+  EXPECT_FALSE(Off(MEAS_CALIPER_INDICATOR_ITEM)) << "45001 marked";
+  EXPECT_TRUE(Off(MEAS_TRACE_INDICATOR_ITEM));
+  EXPECT_EQ(ActivePackage(), 1);
+  EXPECT_EQ(Study()->GetKey(), 112276) << "B.SOPID.GEN.2D";
+  EXPECT_FALSE(MeasKeysReleased()) << "the measurement soft keys are up";
+
+  ASSERT_TRUE(Menus()->IsMenuShown());
+  const std::vector<std::string> general2D = {"",          "*Distance", "Area",     "Parallel", "Angle",
+                                              "Cross",     "Depth",     "Volume",    "RatioArea", "Trace Len",
+                                              "B Profile", "B Hist",    "-Color Vel", "-Time"};
+  EXPECT_EQ(MenuRows(), general2D);
+
+  Key(SDLK_c, kMeasKeyCtrl);
+  EXPECT_EQ(manager->CurrentStateIndex(), HMeasManager::STATE_OFF);
+  EXPECT_FALSE(manager->HoldsMeasureResources());
+  EXPECT_EQ(manager->Query(), 0) << "the run mode is given back";
+  EXPECT_EQ(manager->GetMenuApplicant()->Query(RES_TAG_ANY), 0) << "the menu is given back";
+  EXPECT_TRUE(Off(MEAS_CALIPER_INDICATOR_ITEM));
+  EXPECT_TRUE(MeasKeysReleased());
+  EXPECT_EQ(BarRows(), reviewBar) << "the review's blank rows are back";
+}
+
+// Ctrl+M in an exam mode whose default application package is the dog OB
+// one opens its 2-D study; the menu's package switch opens the cat's; Ctrl+M
+// again ends measurement. Esc ends a caliper measurement as well.
+TEST_F(MeasureMode, MeasureKeyOpensTheExamsObPackageAndItsSwitchTheOther) {
+  ASSERT_TRUE(FreezeByKey());
+  HMeasDefManagerEx& defs = HMeasDefManagerEx::Instance();
+  const int32_t mode = MeasCurrentExamMode();
+  ASSERT_GE(mode, 0);
+  defs.AddRow(mode, defs.FindPackDef(kDogObPackage), true);
+  ASSERT_EQ(DefaultPackageFor(1, mode), kDogObPackage);
+
+  Key(SDLK_m, kMeasKeyCtrl);
+  HMeasManager* manager = Manager();
+  ASSERT_TRUE(Eventually([&] { return manager->CurrentStateIndex() == HMeasManager::STATE_TRACE; }));
+  EXPECT_TRUE(manager->HoldsMeasureResources());
+  EXPECT_EQ(ActivePackage(), kDogObPackage);
+  ASSERT_NE(Study(), nullptr);
+  EXPECT_STREQ(defs.FindStudyDef(Study()->GetKey())->GetIdText(), "SOPID.DOG.OB.2D");
+  EXPECT_FALSE(Off(MEAS_TRACE_INDICATOR_ITEM));
+
+  const int32_t toCat = SlotFor(MEAS_MAIL_SELECT_PACKAGE, kCatObPackage);
+  ASSERT_GE(toCat, 0) << "the title offers the cat's OB study";
+  PostUiInput(toCat, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([&] { return ActivePackage() == kCatObPackage; }));
+  EXPECT_STREQ(defs.FindStudyDef(Study()->GetKey())->GetIdText(), "SOPID.CAT.OB.2D");
+  EXPECT_EQ(manager->CurrentStateIndex(), HMeasManager::STATE_TRACE);
+
+  Key(SDLK_m, kMeasKeyCtrl);
+  EXPECT_EQ(manager->CurrentStateIndex(), HMeasManager::STATE_OFF);
+  EXPECT_EQ(manager->Query(), 0);
+  EXPECT_EQ(manager->GetMenuApplicant()->Query(RES_TAG_ANY), 0);
+
+  // A new caliper measurement, ended by Esc.
+  Key(SDLK_c, kMeasKeyCtrl);
+  ASSERT_EQ(manager->CurrentStateIndex(), HMeasManager::STATE_CALIPER);
+  Key(SDLK_ESCAPE);
+  EXPECT_EQ(manager->CurrentStateIndex(), HMeasManager::STATE_OFF);
+  EXPECT_EQ(manager->Query(), 0);
+}
+
+// Notes every result group published, as the result windows get them.
+class ResultWatcher : public HObject {
+ public:
+  ResultWatcher() : HObject(nullptr, HObject::AutoId{}) { SubscribeMail(MEAS_MAIL_RESULTS, ANY_SENDER); }
+  ~ResultWatcher() override { UnsubscribeAllMails(); }
+  void OnMail(HMessage& r) override {
+    if (r.mailId != MEAS_MAIL_RESULTS) return;
+    const auto* group = reinterpret_cast<const HMeasResultGroup*>(r.data);
+    for (const HMeasResultItem& item : group->items) {
+      float v = 0;
+      item.value->GetFloat(&v);
+      rows.push_back({*item.label, *item.key, item.kind, v});
+    }
+  }
+  struct Row {
+    std::string label, qualifier;
+    int32_t range;
+    float value;
+  };
+  std::vector<Row> rows;
+};
+
+// The Distance of the calipers asks the layer for a ruler of method 1; each
+// confirmed step of the scripted ruler publishes its length and writes it
+// into the exam's database, which sqlite3 reads from a copy: a General
+// distance keeps one value, the newest, beside its average.
+TEST_F(MeasureMode, DistanceStepsPublishTheirLengthsAndWriteThemIntoTheExam) {
+  ASSERT_TRUE(FreezeByKey());
+  auto* layer = dynamic_cast<HMeasLayer*>(FindObjectById(MEAS_LAYER_ID));
+  ASSERT_NE(layer, nullptr);
+  Key(SDLK_c, kMeasKeyCtrl);
+  ASSERT_TRUE(Eventually([&] { return Study() && Study()->GetController(); }));
+  EXPECT_EQ(layer->GetLastRequestedMethod(), 1) << "Dist(B)";
+  ASSERT_NE(layer->GetRuler(), nullptr);
+  EXPECT_EQ(layer->GetRuler()->GetMethod(), 1);
+
+  ResultWatcher watcher;
+  layer->ScriptLengths({2.0f, 3.5f, 1200.0f});
+  HObject trackball;
+  for (size_t step = 0; step < 3; ++step) {
+    ASSERT_NE(Study()->GetController(), nullptr);
+    trackball.PublishMail(WN_LEFT_RELEASE, 0, 0);  // the set key confirms the step
+    // A new controller may take the old one's place in memory: a fresh one is
+    // one whose step is still open.
+    ASSERT_TRUE(Eventually([&] {
+      HRulerController* next = Study()->GetController();
+      return watcher.rows.size() == step + 1 && next && next->IsLive() && !next->IsComplete();
+    })) << "the next Distance starts by itself";
+  }
+  ASSERT_EQ(watcher.rows.size(), 3u);
+  EXPECT_EQ(watcher.rows[0].label, "Dist");
+  EXPECT_EQ(watcher.rows[0].value, 2.0f);
+  EXPECT_EQ(watcher.rows[1].value, 3.5f);
+  EXPECT_EQ(watcher.rows[0].range, 0);
+  EXPECT_EQ(watcher.rows[2].range, 1) << "past the item's 999.9";
+  EXPECT_EQ(watcher.rows[0].qualifier, "") << "no qualifier for a General distance";
+
+  HDBMeasManage* meas = HPatientManager::Instance()->GetMeasDatabase();
+  ASSERT_NE(meas, nullptr);
+  const std::string copy = root.Host("meas-copy.db");
+  ASSERT_TRUE(CopyExamMeasDatabase(*meas, copy));
+  const ProgramResult rows =
+      RunProgram({"sqlite3", copy, "SELECT ResultNo, Value FROM TempHistTable WHERE DataId = 100005 ORDER BY ResultNo;"});
+  ASSERT_EQ(rows.status, 0) << rows.out;
+  EXPECT_EQ(rows.out, "-1|1200.0000000\n0|1200.0000000\n") << rows.out;
+}
+
+// Volume in the General 2-D menu measures three distances, one after the
+// other, and then calculates the volume of the ellipsoid they span, pi/6 *
+// L * H * W, as Python calculates it (from the catalogue's own formula and
+// from pi itself). The three lengths and the volume are in the exam's
+// database, with no derived values; the report lists them by name.
+// The program's own folder as shipped, with its report templates.
+class MeasureModeWithReports : public MeasureMode {
+ protected:
+  MeasureModeWithReports() : MeasureMode(&WithShippedProgramFolder) {}
+};
+
+TEST_F(MeasureModeWithReports, ThreeDistancesOfTheVolumeGiveTheEllipsoidsVolumeInTheExamAndTheReport) {
+  ASSERT_TRUE(FreezeByKey());
+  auto* layer = dynamic_cast<HMeasLayer*>(FindObjectById(MEAS_LAYER_ID));
+  ASSERT_NE(layer, nullptr);
+  Key(SDLK_c, kMeasKeyCtrl);
+  ASSERT_TRUE(Eventually([&] { return Study() && Study()->GetController(); }));
+  const int32_t volume = SlotFor(MEAS_MAIL_SELECT_ITEM, kVolumeOperation);
+  ASSERT_GE(volume, 0) << "the menu offers the Volume";
+  PostUiInput(volume, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([&] { return Study()->GetStepController() && Study()->GetController(); }));
+  HStepController* steps = Study()->GetStepController();
+  EXPECT_EQ(Study()->GetCurrentItem(), kVolumeOperation);
+
+  ResultWatcher watcher;
+  const std::vector<float> lengths = {2.0f, 3.5f, 4.25f};
+  layer->ScriptLengths(lengths);
+  HObject trackball;
+  for (size_t step = 0; step < lengths.size(); ++step) {
+    ASSERT_EQ(Study()->GetStepController(), steps);
+    ASSERT_EQ(steps->GetStepIndex(), step);
+    EXPECT_EQ(layer->GetLastRequestedMethod(), 1) << "each step is a Dist(B)";
+    trackball.PublishMail(WN_LEFT_RELEASE, 0, 0);
+    if (step + 1 < lengths.size()) {
+      ASSERT_TRUE(Eventually([&] { return watcher.rows.size() == step + 1 && steps->GetStepIndex() == step + 1; }))
+          << "the next distance starts";
+    }
+  }
+  // The volume's row follows the last distance's, and a new Volume starts.
+  ASSERT_TRUE(Eventually([&] { return watcher.rows.size() == 4 && Study()->GetController(); }));
+  EXPECT_EQ(watcher.rows[3].label, "Vol");
+  EXPECT_EQ(watcher.rows[3].range, 0);
+
+  const HMeasDefManagerEx& defs = HMeasDefManagerEx::Instance();
+  const auto* vol = dynamic_cast<const HCalcItemDefEx*>(defs.FindItemDef(kVolumeItem));
+  ASSERT_NE(vol, nullptr);
+  const std::string binding = "L=2.0;H=3.5;W=4.25;";
+  const ProgramResult python = RunProgram(
+      {"/usr/bin/python3", "-c",
+       binding + "import math;print(repr(" + vol->GetFormulaText() + "), repr(math.pi/6*L*H*W))"});
+  ASSERT_EQ(python.status, 0) << python.out;
+  float fromFormula = 0, fromPi = 0;
+  ASSERT_EQ(std::sscanf(python.out.c_str(), "%f %f", &fromFormula, &fromPi), 2) << python.out;
+  EXPECT_NEAR(watcher.rows[3].value, fromFormula, 1e-4f) << "the catalogue's formula";
+  EXPECT_NEAR(watcher.rows[3].value, fromPi, 1e-4f) << "pi/6 * L * H * W";
+
+  HDBMeasManage* meas = HPatientManager::Instance()->GetMeasDatabase();
+  ASSERT_NE(meas, nullptr);
+  const std::string copy = root.Host("volume-copy.db");
+  ASSERT_TRUE(CopyExamMeasDatabase(*meas, copy));
+  const ProgramResult rows = RunProgram(
+      {"sqlite3", copy,
+       "SELECT DataId, printf('%.2f', Value) FROM TempHistTable WHERE ResultNo = 0 AND DataId IN "
+       "(100231, 100240, 100245, 100349) ORDER BY DataId;"});
+  ASSERT_EQ(rows.status, 0) << rows.out;
+  char volumeRow[64];
+  std::snprintf(volumeRow, sizeof volumeRow, "100349|%.2f\n", fromPi);
+  EXPECT_EQ(rows.out, std::string("100231|2.00\n100240|3.50\n100245|4.25\n") + volumeRow)
+      << rows.out;
+  const ProgramResult derived =
+      RunProgram({"sqlite3", copy, "SELECT count(*) FROM TempHistTable WHERE DataItemId IN (2, 3, 4);"});
+  EXPECT_EQ(derived.out, "0\n") << "no derived values are stored";
+
+  // Ctrl+R: the report of the exam lists the lengths and the volume by name.
+  Key(SDLK_c, kMeasKeyCtrl);
+  DialogStepDriver driver(app, {CURRENT_REPORT_DIALOG_ID});
+  std::vector<std::string> names;
+  driver.OnNextDialog([&] {
+    auto* report = dynamic_cast<HCurPatientReportDlg*>(FindObjectById(CURRENT_REPORT_DIALOG_ID));
+    ASSERT_NE(report, nullptr);
+    for (const HReportValueRow& row : report->GetReportData().values) names.push_back(row.item);
+    report->OnCancel();
+  });
+  Key(SDLK_r, kMeasKeyCtrl);
+  ASSERT_TRUE(driver.ran);
+  auto has = [&names](const std::string& name) {
+    return std::count(names.begin(), names.end(), name);
+  };
+  EXPECT_GE(has("Vol"), 1) << ::testing::PrintToString(names);
+  EXPECT_GE(has("Dist"), 3) << ::testing::PrintToString(names);
+}
+
+}  // namespace

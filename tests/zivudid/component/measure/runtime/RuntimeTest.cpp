@@ -1,0 +1,262 @@
+// The measurement manager and its run-time tree over the built-in
+// definitions, with the measurement layer played by a stand-in that notes
+// what it is told and reports one B image.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "src/kernel/HMail.h"
+#include "zivudid/component/measure/model/HMeasDefManagerEx.h"
+#include "zivudid/component/measure/model/HMeasPoolDefEx.h"
+#include "zivudid/component/measure/presets/HMeasInterfaces.h"
+#include "zivudid/component/measure/HMeasRuler.h"
+#include "zivudid/component/measure/runtime/HMeasController.h"
+#include "zivudid/component/measure/runtime/HMeasManager.h"
+#include "zivudid/component/measure/runtime/HMeasMenus.h"
+#include "zivudid/component/measure/runtime/HMeasRuntimeMails.h"
+#include "zivudid/component/measure/runtime/HMeasTree.h"
+#include "zivudid/component/measure/runtime/HStepController.h"
+#include "src/kernel/HFormulaCalculator.h"
+
+namespace {
+
+constexpr int32_t kExamMode = 7;
+
+struct ImageOf : HMeasImgInterface {
+  explicit ImageOf(uint32_t* mask) : mask(mask) {}
+  int32_t GetExamModeId() override { return kExamMode; }
+  int32_t GetImageAreaCount() override { return *mask ? 1 : 0; }
+  uint32_t GetAreaKindMask() override { return *mask; }
+  uint32_t* mask;
+};
+
+class LayerStandIn : public HObject {
+ public:
+  explicit LayerStandIn(uint32_t* mask) : HObject(nullptr, MEAS_LAYER_ID), m_mask(mask) {}
+  void OnMail(HMessage& r) override {
+    mails.push_back({r.mailId, r.param, r.data});
+    if (r.mailId == MEAS_MAIL_VIEW_MASK) r.result = *m_mask;
+    if (r.mailId == MEAS_MAIL_CAN_MEASURE) r.result = *m_mask != 0;
+  }
+  struct Got {
+    int32_t mail;
+    uint16_t param;
+    intptr_t data;
+  };
+  std::vector<Got> mails;
+  size_t Count(int32_t mail) const {
+    size_t n = 0;
+    for (const Got& g : mails) n += g.mail == mail;
+    return n;
+  }
+
+ private:
+  uint32_t* m_mask;
+};
+
+// A processor that takes one mail and notes the parameter it saw.
+class Taker : public HSubMeasMsgProcessor {
+ public:
+  Taker(HMeasManager* m, int32_t mail, std::vector<uint16_t>* seen) : HSubMeasMsgProcessor(m), m_mail(mail), m_seen(seen) {}
+  intptr_t Handle(HMessage& mail) override {
+    m_seen->push_back(mail.param);
+    return 7;
+  }
+  bool CanHandle(int32_t id) const override { return id == m_mail; }
+
+ private:
+  int32_t m_mail;
+  std::vector<uint16_t>* m_seen;
+};
+
+class Runtime : public ::testing::Test {
+ protected:
+  Runtime() {
+    LoadBuiltinDefinitions();
+    BuildStandardMeasDefinitions({kExamMode});
+    GetMeasImgInterfaceHolder().Set(new ImageOf(&mask));
+    manager = std::make_unique<HMeasManager>(nullptr, MEAS_MANAGER_OBJECT_ID);
+  }
+  ~Runtime() override {
+    manager.reset();
+    GetMeasImgInterfaceHolder().DeleteHeld();
+    HMeasDefManagerEx::Instance().Clear();
+    HMeasPoolDefEx::GetInstance()->Clear();
+  }
+  intptr_t Mail(int32_t id, uint16_t param = 0, intptr_t data = 0) {
+    return sender.SendMail(MEAS_MANAGER_OBJECT_ID, id, param, data);
+  }
+  HMeasControlRootElement* Root() const { return manager->GetRoot(); }
+  int32_t ActivePackage() const { return Root()->GetActivePackage() ? Root()->GetActivePackage()->GetKey() : 0; }
+
+  uint32_t mask = 1;  // one B image
+  LayerStandIn layer{&mask};
+  HObject sender;
+  std::unique_ptr<HMeasManager> manager;
+};
+
+TEST(MeasStudyKind, TheFirstKindOfTheOrderThreeOneTwoZero) {
+  const struct {
+    uint32_t mask;
+    int32_t kind;
+  } cases[] = {{0, 6}, {1, 0}, {2, 1}, {4, 2}, {8, 3}, {1 | 8, 3}, {1 | 2, 1}, {2 | 4, 1}, {16, 0}, {32, 0}};
+  for (const auto& c : cases) EXPECT_EQ(HMeasStudyKindFromMask(c.mask), c.kind) << "mask " << c.mask;
+}
+
+TEST(MeasValue, NotANumberTheInfinitiesAndHugeNegativesAreNoValue) {
+  const struct {
+    float value;
+    bool is;
+  } cases[] = {{0.0f, true},
+               {2.5f, true},
+               {-1e14f, true},
+               {-1e15f, false},
+               {-3e20f, false},
+               {std::numeric_limits<float>::quiet_NaN(), false},
+               {std::numeric_limits<float>::infinity(), false},
+               {-std::numeric_limits<float>::infinity(), false}};
+  for (const auto& c : cases) EXPECT_EQ(IsMeasValue(c.value), c.is) << c.value;
+}
+
+// The scripted ruler gives each step the script's next length, once; with
+// the script used up a new ruler repeats nothing it has not been given.
+TEST(ScriptedRuler, EachConfirmTakesTheNextLengthOnce) {
+  struct Listener : HMeasRulerListener {
+    void OnRulerValues(const std::vector<float>& v) override { values.push_back(v); }
+    void OnRulerComplete() override { ++completes; }
+    std::vector<std::vector<float>> values;
+    int completes = 0;
+  } listener;
+  HRulerRequest request;
+  request.methodCode = 1;
+  request.listener = &listener;
+  std::deque<float> script = {2.0f, 3.0f};
+  HScriptedRuler first(request);
+  first.Confirm(script);
+  first.Confirm(script);  // a drawn step stays as it is
+  HScriptedRuler second(request);
+  second.Confirm(script);
+  HScriptedRuler third(request);
+  third.Confirm(script);
+  EXPECT_EQ(listener.values, (std::vector<std::vector<float>>{{2.0f}, {3.0f}, {0.0f}}));
+  EXPECT_EQ(listener.completes, 3);
+  EXPECT_TRUE(script.empty());
+}
+
+TEST(MeasMenuItemList, PagesOfFifteen) {
+  HMeasMenuItemList list;
+  list.entries.resize(15);
+  EXPECT_FALSE(list.CanNextPage()) << "15 entries make one page";
+  list.entries.resize(16);
+  EXPECT_TRUE(list.CanNextPage());
+  EXPECT_TRUE(list.ShowPageOf(16));
+  EXPECT_EQ(list.page, 2);
+  EXPECT_EQ(list.PageFirst(), 15);
+  EXPECT_EQ(list.PageLast(), 15);
+  EXPECT_FALSE(list.CanNextPage());
+  EXPECT_FALSE(list.ShowPageOf(17)) << "past the last entry";
+  EXPECT_FALSE(list.ShowPageOf(0));
+  EXPECT_EQ(list.page, 2);
+}
+
+// Mail 26435's high byte says the layer already knows: 26369 goes out only
+// when it is 0, and the processors behind see the low byte alone.
+TEST_F(Runtime, TheChainTakesTheSelectionsHighByteOff) {
+  std::vector<uint16_t> seen;
+  manager->AddProcessor(new Taker(manager.get(), MEAS_MAIL_SELECT_ITEM, &seen));
+  EXPECT_EQ(Mail(MEAS_MAIL_SELECT_ITEM, 0x0103, 100010), 7);
+  EXPECT_EQ(layer.Count(MEAS_MAIL_LAYER_ALLOW_RULER), 0u);
+  EXPECT_EQ(Mail(MEAS_MAIL_SELECT_ITEM, 0x0004, 100010), 7);
+  EXPECT_EQ(layer.Count(MEAS_MAIL_LAYER_ALLOW_RULER), 1u);
+  EXPECT_EQ(seen, (std::vector<uint16_t>{3, 4}));
+}
+
+TEST_F(Runtime, AfterConstructionOnlyTheEmptyPackageIsThere) {
+  EXPECT_EQ(manager->CurrentStateIndex(), HMeasManager::STATE_OFF);
+  ASSERT_NE(Root()->GetActivePackage(), nullptr);
+  EXPECT_EQ(ActivePackage(), -1);
+  EXPECT_EQ(DeepestActiveStudy(Root())->GetKey(), -1);
+  EXPECT_EQ(Mail(MEAS_MAIL_IS_MEASURING), 0);
+}
+
+// A package without a definition, or without a study of the kind on screen,
+// is refused and the tree keeps its active package and study.
+TEST_F(Runtime, AnUnknownPackageOrAMissingModeStudyIsRefused) {
+  ASSERT_TRUE(Root()->SelectPackage(10));
+  HMeasStudy* dog = DeepestActiveStudy(Root());
+  ASSERT_NE(dog, nullptr);
+  for (int32_t refused : {-1, 999}) {
+    EXPECT_FALSE(Root()->SelectPackage(refused)) << refused;
+    EXPECT_EQ(ActivePackage(), 10);
+    EXPECT_EQ(DeepestActiveStudy(Root()), dog);
+  }
+  mask = 4;  // a color image: the dog OB package has no color study
+  EXPECT_FALSE(Root()->SelectPackage(11));
+  EXPECT_EQ(ActivePackage(), 10);
+  EXPECT_EQ(DeepestActiveStudy(Root()), dog);
+  EXPECT_EQ(Root()->FindChildByKey(11), nullptr) << "no node made for it";
+}
+
+// The Caliper key asks the layer first: without an image it applies for
+// nothing; with one but refused resources (no resource managers here) it
+// gives the run mode back and stays OFF.
+TEST_F(Runtime, ACaliperKeyWithoutImageOrResourcesStaysOff) {
+  mask = 0;
+  Mail(MEAS_MAIL_CALIPER_KEY);
+  EXPECT_EQ(manager->CurrentStateIndex(), HMeasManager::STATE_OFF);
+  EXPECT_EQ(layer.Count(MEAS_MAIL_CAN_MEASURE), 1u);
+  EXPECT_EQ(manager->GetApplicant(), nullptr) << "no run mode asked for";
+  mask = 1;
+  Mail(MEAS_MAIL_CALIPER_KEY);
+  EXPECT_EQ(manager->CurrentStateIndex(), HMeasManager::STATE_OFF);
+  EXPECT_NE(manager->GetApplicant(), nullptr) << "asked for";
+  EXPECT_EQ(manager->Query(), 0) << "and given back";
+  EXPECT_EQ(layer.Count(MEAS_MAIL_KIND), 0u) << "no kind selected";
+}
+
+// Switching between two packages keeps both nodes; returning resumes the
+// first's study, and the measure kind 1 goes back to the last application
+// package chosen.
+TEST_F(Runtime, PackagesStayAndTheLastApplicationPackageIsResumed) {
+  ASSERT_TRUE(Root()->SelectPackage(10));
+  HMeasStudy* dog = DeepestActiveStudy(Root());
+  ASSERT_TRUE(Root()->SelectPackage(11));
+  EXPECT_NE(DeepestActiveStudy(Root()), dog);
+  ASSERT_TRUE(Root()->SelectMeasureKind(0));
+  EXPECT_EQ(ActivePackage(), 1) << "the calipers' General";
+  ASSERT_TRUE(Root()->SelectMeasureKind(1));
+  EXPECT_EQ(ActivePackage(), 11);
+  ASSERT_TRUE(Root()->SelectPackage(10));
+  EXPECT_EQ(DeepestActiveStudy(Root()), dog);
+  Root()->Reset(false);
+  EXPECT_EQ(Root()->GetLastPackageKey(), 0);
+  EXPECT_EQ(ActivePackage(), -1);
+}
+
+}  // namespace
+
+// A calculation's formula reads the measured values by their items' labels:
+// the volume's three distances are L, H and W; a value missing or without a
+// value leaves the calculation without one.
+TEST_F(Runtime, AFormulasVariablesAreTheMeasuredItemsLabels) {
+  constexpr int32_t kL = 100231, kH = 100240, kW = 100245;
+  const char* formula = "0.5235988*L*H*W";
+  const struct {
+    std::vector<HMeasControllerResult> measured;
+    bool has;
+    float value;
+  } cases[] = {
+      {{{kL, 15, 2.0f, true}, {kH, 15, 3.0f, true}, {kW, 15, 4.0f, true}}, true, 0.5235988f * 24.0f},
+      {{{kL, 15, 2.0f, true}, {kH, 15, 3.0f, true}}, false, 0},
+      {{{kL, 15, 2.0f, true}, {kH, 15, 3.0f, true}, {kW, 15, 4.0f, false}}, false, 0},
+  };
+  for (const auto& c : cases) {
+    const float v = EvaluateMeasFormula(formula, c.measured);
+    EXPECT_EQ(!IsNoValue(v), c.has) << c.measured.size() << " " << v;
+    if (c.has) EXPECT_FLOAT_EQ(v, c.value);
+  }
+  EXPECT_TRUE(IsNoValue(EvaluateMeasFormula("", {})));
+}

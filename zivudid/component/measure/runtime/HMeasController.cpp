@@ -1,0 +1,115 @@
+#include "zivudid/component/measure/runtime/HMeasController.h"
+
+#include <cmath>
+#include <memory>
+
+#include "zivudid/component/measure/HDBInterface.h"
+#include "zivudid/component/measure/HDBMeasManage.h"
+#include "zivudid/component/measure/HMeasResultGroup.h"
+#include "zivudid/component/measure/HMeasRowData.h"
+#include "zivudid/component/measure/model/HMeasDefManagerEx.h"
+#include "zivudid/component/measure/model/HMeasDefs.h"
+#include "zivudid/component/measure/model/HMeasQualifier.h"
+#include "zivudid/component/measure/runtime/HMeasRuntimeMails.h"
+
+namespace {
+HMeasExamDatabaseSource g_examDatabase = nullptr;
+constexpr int32_t kStoredState = 2;
+}  // namespace
+
+void SetMeasExamDatabaseSource(HMeasExamDatabaseSource source) { g_examDatabase = source; }
+HDBMeasManage* MeasExamDatabase() { return g_examDatabase ? g_examDatabase() : nullptr; }
+
+bool IsMeasValue(float value) { return std::isfinite(value) && value > -1e15f; }
+
+HRulerController::HRulerController(HMeasControlBaseElement* parent, const HMeasOpDef& op, int32_t number)
+    : HMeasControlBaseElement(parent, op.GetId()), m_method(op.GetMethod()), m_number(number),
+      m_name(op.GetName() ? op.GetName() : "") {
+  for (int32_t i = 0; i < op.GetEntryCount(); ++i)
+    if (const HMeasResultEntry* e = op.GetEntry(i); e && e->enabled) m_results.push_back({e->itemId, e->code, 0, false});
+}
+
+HRulerController::~HRulerController() {
+  if (m_live) SendMail(MEAS_LAYER_ID, MEAS_MAIL_END_RULER, m_complete ? 1 : 0, GetObjectId());
+}
+
+bool HRulerController::Start() {
+  m_live = m_complete = false;
+  HRulerRequest request;
+  request.reference = GetObjectId();
+  request.methodCode = m_method;
+  request.operationId = static_cast<int16_t>(GetKey() & 0x7FFF);
+  request.listener = this;
+  m_live = SendMail(MEAS_LAYER_ID, MEAS_MAIL_START_RULER, 0, reinterpret_cast<intptr_t>(&request)) != 0;
+  return m_live;
+}
+
+// The method's results in order; each result entry of the operation whose
+// code is one of them takes that value.
+void HRulerController::OnRulerValues(const std::vector<float>& values) {
+  const MeasMethodRow* row = FindMeasMethod(m_method);
+  for (Result& r : m_results) {
+    r.has = false;
+    for (int32_t k = 0; row && k < row->resultCount && static_cast<size_t>(k) < values.size(); ++k)
+      if (row->results[k].meaning == r.code && IsMeasValue(values[static_cast<size_t>(k)])) {
+        r.value = values[static_cast<size_t>(k)];
+        r.has = true;
+      }
+  }
+  PublishMeasResults(*this, m_number, m_name, GetKey(), m_results);
+}
+
+void PublishMeasResults(HObject& sender, int32_t number, const std::string& name, int32_t operationId,
+                        const std::vector<HMeasControllerResult>& results) {
+  HMeasQualifier qualifier;
+  HMeasResultGroup group;
+  group.id = number;
+  group.valid = 1;
+  group.owner = &sender;
+  group.name = std::make_unique<std::string>(name);
+  group.operationIds.push_back(operationId);
+  const HMeasDefManagerEx& defs = HMeasDefManagerEx::Instance();
+  for (const HMeasControllerResult& r : results) {
+    if (!r.has) continue;
+    HMeasResultItem item;
+    const HBaseMeasItemDefEx* def = defs.FindItemDef(r.itemId);
+    item.key = std::make_unique<std::string>(qualifier.GetText());
+    item.shown = 1;
+    item.label = std::make_unique<std::string>(def && def->GetName() ? def->GetName() : "");
+    // Range state: 0 inside the item's limits, 1 outside.
+    const bool inside = !def || (r.value >= def->GetMinValue().value && r.value <= def->GetMaxValue().value);
+    item.kind = inside ? 0 : 1;
+    item.value = std::make_unique<HFloatMeasValue>(r.value);
+    item.unit = def ? def->GetUnit() : 0;
+    item.order = r.itemId;
+    group.items.push_back(std::move(item));
+  }
+  if (!group.items.empty()) sender.PublishMail(MEAS_MAIL_RESULTS, 0, reinterpret_cast<intptr_t>(&group));
+}
+
+int32_t CommitMeasResults(const std::vector<HMeasControllerResult>& results) {
+  HDBMeasManage* database = MeasExamDatabase();
+  if (!database) return 0;
+  HDBInterface db(database, -1);
+  HMeasQualifier qualifier;
+  int32_t written = 0;
+  for (const HMeasControllerResult& r : results) {
+    if (!r.has) continue;
+    HDBFloatData data;
+    data.state = kStoredState;
+    const HBaseMeasItemDefEx* def = HMeasDefManagerEx::Instance().FindItemDef(r.itemId);
+    data.unit = def ? def->GetUnit() : 0;
+    data.value = r.value;
+    if (db.SetFloatData(&data, r.itemId, MEAS_RESULT_NEXT, &qualifier)) ++written;
+  }
+  return written;
+}
+
+void HRulerController::OnRulerComplete() {
+  m_complete = true;
+  m_committed += CommitMeasResults(m_results);
+  // The study goes on once the ruler's call has returned: it deletes this
+  // controller then.
+  PostMail(MEAS_MANAGER_OBJECT_ID, MEAS_MAIL_FINISHED, 0, 0);
+}
+

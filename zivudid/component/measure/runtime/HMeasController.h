@@ -1,0 +1,74 @@
+#pragma once
+// The leaf of a measurement: a ruler controller asks the measurement layer
+// for a ruler of its operation's method, takes the ruler's values as its
+// results, shows them (mail 3460) and, when the step is drawn, writes them
+// into the exam's measurement database. Application thread only.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "zivudid/component/measure/HMeasRuler.h"
+#include "zivudid/component/measure/runtime/HMeasTree.h"
+
+class HDBMeasManage;
+class HMeasOpDef;
+
+// The exam database the controllers write to; the application installs it.
+using HMeasExamDatabaseSource = HDBMeasManage* (*)();
+void SetMeasExamDatabaseSource(HMeasExamDatabaseSource source);
+HDBMeasManage* MeasExamDatabase();
+
+// A value as a result: NaN, the infinities and values at or below -1e15
+// are no value.
+bool IsMeasValue(float value);
+
+// One result of a controller: the item, the method's result code that
+// fills it (0 for a calculated item) and its value once there is one.
+struct HMeasControllerResult {
+  int32_t itemId;
+  int32_t code;
+  float value;
+  bool has;
+};
+
+// Publishes the results that have a value as one result group (mail 3460):
+// each row with its item's name, the qualifier text and whether the value
+// lies outside the item's limits.
+void PublishMeasResults(HObject& sender, int32_t number, const std::string& name, int32_t operationId,
+                        const std::vector<HMeasControllerResult>& results);
+// Writes the results that have a value into the exam's database as newest
+// values of their items; answers how many were written.
+int32_t CommitMeasResults(const std::vector<HMeasControllerResult>& results);
+
+class HRulerController : public HMeasControlBaseElement, public HMeasRulerListener {
+ public:
+  using Result = HMeasControllerResult;
+
+  // The parent is the study, or the step controller whose step this is.
+  HRulerController(HMeasControlBaseElement* parent, const HMeasOpDef& op, int32_t number);
+  ~HRulerController() override;
+  const char* GetClassName() const override { return "MeasController"; }
+
+  // Asks the layer for the ruler; false when it refuses.
+  bool Start();
+  void OnRulerValues(const std::vector<float>& values) override;
+  void OnRulerComplete() override;
+
+  bool IsLive() const { return m_live; }
+  bool IsComplete() const { return m_complete; }
+  int32_t GetMethod() const { return m_method; }
+  int32_t GetOperationId() const { return GetKey(); }
+  const std::vector<Result>& Results() const { return m_results; }
+  // The records written when the step completed.
+  int32_t CommittedCount() const { return m_committed; }
+
+ private:
+  int32_t m_method;
+  int32_t m_number;
+  std::string m_name;
+  std::vector<Result> m_results;
+  bool m_live = false;
+  bool m_complete = false;
+  int32_t m_committed = 0;
+};

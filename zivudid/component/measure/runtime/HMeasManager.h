@@ -1,0 +1,81 @@
+#pragma once
+// The entry of the measurement runtime (object 2141): it decides when the
+// system measures, holds the run mode and the menu resource while it does,
+// and hands every mail addressed to it through its processors, then to its
+// current state, then down the run-time tree. Application thread only.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "src/kernel/HObject.h"
+#include "src/kernel/HResManager.h"
+#include "zivudid/application/preset/HPresetIds.h"
+
+class HMeasControlRootElement;
+class HMeasManager;
+class HMenuResApplicant;
+
+// One link of the manager's chain of processors.
+class HSubMeasMsgProcessor {
+ public:
+  explicit HSubMeasMsgProcessor(HMeasManager* manager) : m_manager(manager) {}
+  virtual ~HSubMeasMsgProcessor() = default;
+  virtual intptr_t Handle(HMessage& mail) = 0;
+  virtual bool CanHandle(int32_t mailId) const = 0;
+
+ protected:
+  HMeasManager* m_manager;
+};
+
+class HMeasState;
+
+class HMeasManager : public HObject, public HRunMode {
+ public:
+  static constexpr int32_t kObjectId = MEAS_MANAGER_OBJECT_ID;
+  enum StateIndex : int32_t { STATE_OFF = 0, STATE_TRACE = 1, STATE_CALIPER = 2 };
+
+  HMeasManager(HObject* parent, int32_t id);
+  ~HMeasManager() override;
+  const char* GetClassName() const override { return "HMeasManager"; }
+  void OnMail(HMessage& record) override;
+  void OnChildNotify(HChildMessage& record) override;
+  void OnModeLeft() override { OnRunModeLeft(); }
+
+  // The chain owns the processor from then on.
+  void AddProcessor(HSubMeasMsgProcessor* processor) { m_processors.emplace_back(processor); }
+  void ChangeState(int32_t index);
+  void EnterMeasureMode();
+  void LeaveMeasureMode() { HRunMode::Leave(); }
+  bool HoldsMeasureResources();
+  bool SelectMeasureKind(int32_t kind);
+  void OnMeasureOff();
+  void ResetMeasurement();
+  void RebuildTree();
+  void NotifyResume();
+  intptr_t ForwardToTree(HMessage& mail);
+  bool IsMeasuring() const;
+  intptr_t PassToState(HMessage& mail);
+  // Marks one function item: flag 0 marks it selected, flag 1 takes the mark.
+  void MarkItem(int32_t itemId, int32_t flag);
+
+  int32_t CurrentStateIndex() const;
+  int32_t CurrentSubStateIndex() const;
+  HMeasControlRootElement* GetRoot() const { return m_root; }
+  HMenuResApplicant* GetMenuApplicant() const { return m_menuApplicant.get(); }
+
+ private:
+  void OnRunModeLeft();
+  intptr_t Dispatch(HMessage& mail);
+
+  std::unique_ptr<HMenuResApplicant> m_menuApplicant;
+  int32_t m_secondMenuReference = 0;
+  HMeasControlRootElement* m_root = nullptr;  // a kernel child
+  HMeasState* m_current = nullptr;
+  std::unique_ptr<HMeasState> m_states[3];
+  HObject* m_menuManager = nullptr;  // a kernel child, object 2143
+  std::vector<std::unique_ptr<HSubMeasMsgProcessor>> m_processors;
+};
+
+// The catalogue entries of the Measure and Caliper keys and of their
+// indicators.
+void RegisterMeasKeyItems();

@@ -1,0 +1,152 @@
+#include "zivudid/component/measure/runtime/HMeasMenus.h"
+
+#include <cstring>
+#include <string>
+
+#include "src/kernel/HObject.h"
+#include "zivudid/component/measure/HMeasMenuFuncPackage.h"
+#include "zivudid/component/measure/model/HMeasDefManagerEx.h"
+#include "zivudid/component/measure/model/HMeasDefs.h"
+#include "zivudid/component/measure/presets/HMeasInterfaces.h"
+#include "zivudid/component/measure/runtime/HMeasRuntimeMails.h"
+#include "zivudid/component/measure/runtime/HMeasTree.h"
+#include "zivudid/framework/arch/HUICenter.h"
+#include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/framework/widgets/HMenuSpecs.h"
+
+namespace {
+
+constexpr int32_t kCommandKind = 21;
+constexpr int32_t kMenuRows = 16;
+constexpr size_t kMaxEntryText = 127;
+constexpr int32_t kCategoryApplication = 1, kCategoryCaliper = 2;
+
+// The next slot of the package as a command to the manager; -1 when the
+// slots are used up (the entry is then left out).
+int32_t AddCommand(const char* name, int32_t mail, intptr_t data, uint16_t param, uint8_t flags) {
+  HFuncItem item;
+  item.Set(0, kCommandKind, 0, MEAS_MANAGER_OBJECT_ID, mail, 0, static_cast<int32_t>(data), param, name, flags, "", 0);
+  return HMeasMenuFuncPackage::Instance().AddSlot(item);
+}
+
+// An ordinary row (bit 0; a selected row has it cleared), disabled and
+// measured.
+uint8_t EntryFlags(const HMeasMenuItem& e) {
+  return static_cast<uint8_t>(FUNC_FLAG_OFF | (e.enabled ? 0 : MEAS_ENTRY_DISABLED) |
+                              (e.measured ? MEAS_ENTRY_MEASURED : 0));
+}
+
+// Titles that are shown as they stand (translated); every other study name
+// gives an empty title.
+const char* TopTitle(const HMeasStudyDefEx* study) {
+  if (!study) return Translate("Meas Menu");
+  static const char* const kTranslated[] = {"ABD",  "OB",     "GYN",        "SMP",    "MSK",
+                                            "Carotid", "Kidney", "Orthopedic", "Urology"};
+  const char* name = study->GetName();
+  if (!name) return "";
+  for (const char* t : kTranslated)
+    if (std::strcmp(name, Translate(t)) == 0) return Translate(t);
+  if (std::strcmp(name, "VAS") == 0 || std::strcmp(name, "CARD") == 0) return name;
+  return "";
+}
+
+// The entries of the list's current page.
+void AddEntries(HMenuElemPackageSpec& page, const HMeasMenuItemList& list) {
+  for (int32_t i = list.PageFirst(); i <= list.PageLast(); ++i) {
+    const HMeasMenuItem& e = list.entries[static_cast<size_t>(i)];
+    if (e.kind < 1 || e.kind > 5) continue;
+    std::string text = e.text.substr(0, kMaxEntryText);
+    const bool opens = e.kind != 5 && e.opensStudy;
+    const int32_t mail = opens ? 26373 : MEAS_MAIL_SELECT_ITEM;
+    const uint16_t param = opens ? 257 : static_cast<uint16_t>(e.param);
+    const int32_t slot = AddCommand(text.c_str(), mail, opens ? e.defId : e.itemId, param, EntryFlags(e));
+    if (slot < 0) return;
+    page.AddElement(new HMenuCmdItemSpec(slot));
+  }
+}
+
+// Same-kind studies of the exam's other application packages.
+bool AddPackageSwitches(HMenuElemPackageSpec& title, int32_t currentStudy, int32_t studyKind) {
+  bool added = false;
+  HMeasPackIterator it(MeasCurrentExamMode(), kCategoryApplication, false);
+  while (it.Next()) {
+    const HMeasPackDefEx* package = it.GetPackDef();
+    const HMeasStudyDefEx* study = package ? FindStudyDefInMap(*package, studyKind) : nullptr;
+    if (!study || study->GetId() == currentStudy) continue;
+    const int32_t slot = AddCommand(study->GetName(), MEAS_MAIL_SELECT_PACKAGE, package->GetId(), 0, FUNC_FLAG_OFF);
+    if (slot < 0) break;
+    title.AddElement(new HMenuCmdItemSpec(slot));
+    added = true;
+  }
+  return added;
+}
+
+// Caliper studies of the other image modes on screen.
+bool AddModeSwitches(HMenuElemPackageSpec& title, int32_t currentStudy, uint32_t mask) {
+  int32_t modes = 0;
+  for (int32_t k = 0; k < 6; ++k) modes += (mask >> k) & 1u;
+  if (modes < 2) return false;
+  HMeasPackIterator it(MeasCurrentExamMode(), kCategoryCaliper, false);
+  bool added = false;
+  while (it.Next()) {
+    const HMeasPackDefEx* package = it.GetPackDef();
+    if (!package) continue;
+    for (int32_t kind : {3, 1, 2, 0, 4, 5}) {
+      if (!(mask & (1u << kind))) continue;
+      const HMeasStudyDefEx* study = FindStudyDefInMap(*package, kind);
+      if (!study || study->GetId() == currentStudy) continue;
+      const int32_t slot = AddCommand(study->GetName(), MEAS_MAIL_SELECT_KIND, kind, 0, FUNC_FLAG_OFF);
+      if (slot < 0) return added;
+      title.AddElement(new HMenuCmdItemSpec(slot));
+      added = true;
+    }
+    break;
+  }
+  return added;
+}
+
+}  // namespace
+
+int32_t MeasCurrentExamMode() {
+  HMeasImgInterface* image = GetMeasImgInterfaceHolder().Get();
+  return image ? image->GetExamModeId() : -1;
+}
+
+std::unique_ptr<HMenuElemSpec> BuildStudyMenu(int32_t studyId, const HMeasStudyDefEx* study,
+                                              const HMeasMenuItemList& list, uint32_t modeMask, bool application) {
+  HMeasMenuFuncPackage::Instance().ResetSlots();
+  auto spec = std::make_unique<HCascadingMenuSpec>(nullptr, kMenuRows);
+  spec->SetId(1);
+  if (list.headerKind == 0) {
+    auto* title = new HMenuSelectableTitleSpec(TopTitle(study));
+    if (list.Count() > 0) {
+      const bool switches = application ? AddPackageSwitches(*title, studyId, list.studyKind)
+                                        : AddModeSwitches(*title, studyId, modeMask);
+      (void)switches;
+    }
+    spec->SetSubMenu(title);
+  } else if (list.headerKind == 1 || list.headerKind == 2) {
+    spec->SetSubMenu(new HMenuSelectableTitleSpec(study ? study->GetName() : ""));
+  } else {
+    return spec;
+  }
+  if (list.Count() == 0) return spec;
+  AddEntries(*spec, list);
+  if (list.headerKind != 0) {
+    const int32_t slot = AddCommand(Translate("Return"), MEAS_MAIL_LEAVE_SUBSTUDY, 0, 6, FUNC_FLAG_OFF);
+    if (slot >= 0) spec->AddElement(new HMenuCmdItemSpec(slot));
+  }
+  return spec;
+}
+
+int32_t DefaultPackageFor(int32_t kind, int32_t examModeId) {
+  HMeasPackIterator it(examModeId, kind == 1 ? kCategoryApplication : kCategoryCaliper, false);
+  int32_t first = -1, marked = -1;
+  while (it.Next()) {
+    const HMeasPackDefEx* package = it.GetPackDef();
+    if (!package) continue;
+    if (first < 0) first = package->GetId();
+    if (it.IsDefault()) marked = package->GetId();
+  }
+  return marked >= 0 ? marked : first;
+}

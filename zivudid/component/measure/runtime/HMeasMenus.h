@@ -1,0 +1,28 @@
+#pragma once
+// The study menus: a cascading menu of the study's title, one page of its
+// item entries and the entries that switch to other studies. Every entry is
+// a slot of the measurement menu function package, addressed to the
+// measurement manager, so choosing one mails the manager.
+#include <cstdint>
+#include <memory>
+
+class HMenuElemSpec;
+class HMeasStudyDefEx;
+class HMeasMenuItemList;
+
+// Entry flags of the function items.
+constexpr uint8_t MEAS_ENTRY_DISABLED = 0x02;
+constexpr uint8_t MEAS_ENTRY_MEASURED = 0x04;
+
+// The menu of a study; the slots of the package are filled afresh. Null for
+// a list whose header kind names no layout.
+std::unique_ptr<HMenuElemSpec> BuildStudyMenu(int32_t studyId, const HMeasStudyDefEx* study,
+                                              const HMeasMenuItemList& list, uint32_t modeMask, bool application);
+
+// The package a kind starts with in an exam mode: kind 1 the application
+// packages, kind 0 the caliper packages; the last one marked default, else
+// the first; -1 when the exam mode offers none.
+int32_t DefaultPackageFor(int32_t kind, int32_t examModeId);
+
+// The exam mode the image interface reports; -1 without one.
+int32_t MeasCurrentExamMode();

@@ -1,0 +1,120 @@
+#pragma once
+// The mails and fixed objects of the measurement runtime. The ids it shares
+// with other areas (the layer's, the resources', the UI centre's, the
+// widgets') come with the headers of the areas that own them.
+#include <cstdint>
+
+#include "src/kernel/HInputMails.h"
+#include "src/kernel/HResManager.h"
+#include "src/kernel/HUiObjectIds.h"
+#include "zivudid/application/preset/HPresetIds.h"
+#include "zivudid/component/measure/HDBMeasManage.h"
+#include "zivudid/component/measure/HMeasLayer.h"
+#include "zivudid/component/measure/HMeasParamMng.h"
+#include "zivudid/component/measure/presets/HMeasOptionPresetSvr.h"
+#include "zivudid/framework/arch/HUICenter.h"
+#include "zivudid/framework/widgets/HMenu.h"
+#include "zivudid/framework/widgets/HWidget.h"
+
+constexpr int32_t MEAS_MENU_MANAGER_ID = 2143;
+constexpr int32_t MEAS_RESULT_VIEW_ID = 2148;
+constexpr int32_t MEAS_REPORT_PRESET_ID = 2157;
+
+// Function items of the two measurement keys' indicators.
+constexpr int32_t MEAS_TRACE_INDICATOR_ITEM = 45000;
+constexpr int32_t MEAS_CALIPER_INDICATOR_ITEM = 45001;
+// The catalogue's Measure and Caliper keys.
+constexpr int32_t MEAS_MEASURE_KEY_ITEM = 44984;
+constexpr int32_t MEAS_CALIPER_KEY_ITEM = 44985;
+constexpr int32_t MEAS_EXIT_KEY_ITEM = 45120;
+
+enum HMeasRuntimeMail : int32_t {
+  MEAS_MAIL_MODE_GRANTED = 3428,
+  MEAS_MAIL_MODE_LEFT = 3429,
+  MEAS_MAIL_OFF = 3435,
+  MEAS_MAIL_TRACE_KEY = 3437,
+  MEAS_MAIL_CALIPER_KEY = 3438,
+  MEAS_MAIL_DONE = 3440,
+  MEAS_MAIL_GROWTH = 3449,
+  MEAS_MAIL_STUDY_RESET = 3455,
+  MEAS_MAIL_RESUMED = 3462,
+  MEAS_MAIL_KIND = 3463,
+  MEAS_MAIL_LAYER_ALLOW_RULER = 26369,
+  MEAS_MAIL_REFRESH_MENU = 26371,
+  MEAS_MAIL_FINISHED = 26374,
+  MEAS_MAIL_SUSPEND = 26376,
+  MEAS_MAIL_RULER_METHOD = 26381,
+  MEAS_MAIL_IS_MEASURING = 26384,
+  MEAS_MAIL_SELECT_PACKAGE = 26385,
+  MEAS_MAIL_FINISH_ALL = 26386,
+  MEAS_MAIL_LAYER_CLEAR = 26400,
+  MEAS_MAIL_SKIP_STEP = 26412,
+  MEAS_MAIL_END_CONTROLLER = 26413,
+  MEAS_MAIL_STATE_ACTIVE = 26414,
+  MEAS_MAIL_GRAPH_ACTIVE = 26415,
+  MEAS_MAIL_GRAPH_LEAVE = 26416,
+  MEAS_MAIL_LAYER_RESTART = 26418,
+  MEAS_MAIL_RENUMBER = 26419,
+  MEAS_MAIL_FIND = 26420,
+  MEAS_MAIL_ACTIVE_PACKAGE = 26421,
+  MEAS_MAIL_LAYER_PRESETS = 26430,
+  MEAS_MAIL_SELECT_ITEM = 26435,
+  MEAS_MAIL_PARAM_QUERY = 26436,
+  MEAS_MAIL_SELECT_KIND = 26437,
+  MEAS_MAIL_FETUS_COUNT = 26439,
+  MEAS_MAIL_DB_FETUSES = 26440,
+  MEAS_MAIL_LEAVE_SUBSTUDY = 26443,
+  MEAS_MAIL_TRAVEL = 26458,
+  MEAS_MAIL_REMOVE_CONTROLLERS = 26462,
+  MEAS_MAIL_CLEAR_RESULTS = 26478,
+  MEAS_MAIL_LAYER_RESTARTED = 26481,
+  MEAS_MAIL_STUDY_STATE_TYPE = 26482,
+  MEAS_MAIL_RESTART_FROM_LAYER = 26483,
+  MEAS_MAIL_IGNORED = 26497,
+  MEAS_MAIL_LAYER_RESET_DONE = 26499,
+  MEAS_MAIL_LAYER_DROP_RULERS = 26500,
+  MEAS_MAIL_REPORT_PRESETS = 26503,
+  MEAS_MAIL_CLEAR_LAYER = 26575,
+  MEAS_MAIL_RELEASE_OR_FINISH = 26576,
+  MEAS_MAIL_REBUILD = 26577,
+  MEAS_MAIL_PRESETS_CHANGED = 26578,
+  MEAS_MAIL_LAYER_FORWARD = 26581,
+  MEAS_MAIL_LAYER_SUSPEND = 26585,
+  MEAS_MAIL_FROZEN = 26592,
+  // To the touch manager: parameter 0 hides the measurement page.
+  MEAS_MAIL_TOUCH_PANEL = 23891,
+  // A controller's result group (data): shown, or removed with valid 0.
+  MEAS_MAIL_RESULTS = 3460,
+  MEAS_MAIL_STARTED = 3453,
+  MEAS_MAIL_ENDED = 3454,
+};
+
+// The report keys, which the manager hands to its report processor.
+enum HReportKeyMail : int32_t {
+  REPORT_MAIL_KEY = 3441,
+  REPORT_MAIL_PRINT_VIEW = 3467,
+};
+
+// Child queries of the tree.
+enum HMeasTreeQuery : int32_t {
+  MEAS_QUERY_REMOVE_CONTROLLER = 26630,
+  MEAS_QUERY_FIND = 26631,
+  MEAS_QUERY_STATE_CHANGED = 26639,
+  MEAS_QUERY_MENU_APPLICANT = 26657,
+  MEAS_QUERY_MENU_REFERENCE = 26658,
+  MEAS_QUERY_IS_APPLICATION = 26659,
+  MEAS_QUERY_IS_ACTIVE = 26674,
+};
+
+// Study kinds: the image kind a study serves.
+enum HMeasStudyKind : int32_t {
+  MEAS_STUDY_B = 0,
+  MEAS_STUDY_M = 1,
+  MEAS_STUDY_COLOR = 2,
+  MEAS_STUDY_DOPPLER = 3,
+  MEAS_STUDY_NONE = 6,
+};
+
+// The first kind of the order 3, 1, 2, 0, 4, 5 whose bit the layer's view
+// mask sets; 4 and 5 count as B, no bit gives none.
+int32_t HMeasStudyKindFromMask(uint32_t mask);

@@ -1,0 +1,548 @@
+#include "zivudid/component/measure/runtime/HMeasTree.h"
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+
+#include "src/kernel/HMail.h"
+#include "src/kernel/HResManager.h"
+#include "src/kernel/HUiObjectIds.h"
+#include "zivudid/component/measure/HMeasMenuFuncPackage.h"
+#include "zivudid/component/measure/HMeasStartRecord.h"
+#include "zivudid/component/measure/model/HMeasDefManagerEx.h"
+#include "zivudid/component/measure/model/HMeasDefs.h"
+#include "zivudid/component/measure/model/HMeasMethods.h"
+#include "zivudid/component/measure/runtime/HMeasController.h"
+#include "zivudid/component/measure/runtime/HStepController.h"
+#include "zivudid/component/measure/runtime/HMeasMenus.h"
+#include "zivudid/component/measure/runtime/HMeasRuntimeMails.h"
+#include "zivudid/framework/arch/HUICenter.h"
+#include "zivudid/framework/widgets/HMenuResManager.h"
+#include "zivudid/framework/widgets/HMenuSpecs.h"
+#include "zivudid/framework/simulator/HLayoutInfoFile.h"
+
+namespace {
+constexpr int32_t kStartItem = 100010;  // the General Distance
+constexpr uint16_t kStartItemParam = (1 << 8) | 1;
+
+std::vector<HObject*> Children(const HObject* node) {
+  std::vector<HObject*> out;
+  HObject* first = node->GetFirstChild();
+  for (HObject* c = first; c;) {
+    out.push_back(c);
+    c = c->NextSibling();
+    if (c == first) break;
+  }
+  return out;
+}
+}  // namespace
+
+int32_t HMeasStudyKindFromMask(uint32_t mask) {
+  for (int32_t kind : {3, 1, 2, 0, 4, 5})
+    if (mask & (1u << kind)) return kind >= 4 ? 0 : kind;
+  return MEAS_STUDY_NONE;
+}
+
+uint32_t MeasViewMask(HObject& asker) {
+  return static_cast<uint32_t>(asker.SendMail(MEAS_LAYER_ID, MEAS_MAIL_VIEW_MASK, 0, 0));
+}
+
+bool IsMeasNodeOfClass(const HObject* node, const char* name) {
+  const char* mine = node ? node->GetClassName() : nullptr;
+  if (!mine || !name) return false;
+  for (; *mine && *name; ++mine, ++name)
+    if (*mine != *name && std::abs(*mine - *name) != 32) return false;
+  return *mine == *name;
+}
+
+// ------------------------------------------------------------- the node base
+
+HMeasControlBaseElement::HMeasControlBaseElement(HObject* parent, int32_t key)
+    : HObject(parent, HObject::AutoId{}), m_key(key) {}
+
+intptr_t HMeasControlBaseElement::OnMeasMail(HMessage& mail) { return m_active ? m_active->OnMeasMail(mail) : 0; }
+
+void HMeasControlBaseElement::RemoveControllers(const void* keep) {
+  for (HObject* c : Children(this))
+    if (auto* e = dynamic_cast<HMeasControlBaseElement*>(c)) e->RemoveControllers(keep);
+}
+
+void HMeasControlBaseElement::Activate() {
+  if (m_active) m_active->Activate();
+}
+void HMeasControlBaseElement::Deactivate() {
+  if (m_active) m_active->Deactivate();
+}
+void HMeasControlBaseElement::FinishMeasure() {
+  if (m_active) m_active->FinishMeasure();
+}
+
+void HMeasControlBaseElement::SwitchActive(HMeasControlBaseElement* from, HMeasControlBaseElement* to) {
+  if (from) from->Deactivate();
+  if (to) to->Activate();
+}
+
+HMeasControlBaseElement* HMeasControlBaseElement::FindChildByKey(int32_t key) const {
+  for (HObject* c : Children(this))
+    if (auto* e = dynamic_cast<HMeasControlBaseElement*>(c); e && e->GetKey() == key) return e;
+  return nullptr;
+}
+
+void HMeasControlBaseElement::Travel(HObject* node, const std::function<void(HObject*)>& visit) {
+  // A snapshot: a visit may delete what it visits.
+  for (HObject* c : Children(node)) {
+    if (!c) continue;
+    visit(c);
+    Travel(c, visit);
+  }
+}
+
+HMeasStudy* DeepestActiveStudy(HMeasControlBaseElement* node) {
+  HMeasStudy* deepest = nullptr;
+  for (HMeasControlBaseElement* e = node; e; e = e->GetActive())
+    if (auto* s = dynamic_cast<HMeasStudy*>(e)) deepest = s;
+  return deepest;
+}
+
+// --------------------------------------------------------------- item list
+
+int32_t HMeasMenuItemList::FindEntry(int32_t itemId) const {
+  for (int32_t i = 0; i < Count(); ++i)
+    if (entries[static_cast<size_t>(i)].itemId == itemId) return i;
+  return -1;
+}
+
+bool HMeasMenuItemList::ShowPageOf(int32_t n) {
+  if (n < 1 || n > Count()) return false;
+  const int32_t wanted = (n + kPageSize - 1) / kPageSize;
+  if (wanted == page) return false;
+  page = wanted;
+  return true;
+}
+
+// ------------------------------------------------------------------ study
+
+HMeasStudy::HMeasStudy(HMeasControlBaseElement* parent, int32_t studyDefId, int32_t studyKind)
+    : HMeasControlBaseElement(parent, studyDefId), m_studyKind(studyKind) {
+  m_menuApplicant = reinterpret_cast<HMenuResApplicant*>(NotifyParent(MEAS_QUERY_MENU_APPLICANT, 0, 0));
+  if (studyDefId != -1) SubscribeMail(MEAS_MAIL_MODE_LEFT, ANY_SENDER);
+}
+
+HMeasStudy::~HMeasStudy() {
+  UnsubscribeAllMails();
+  DeleteController();
+  SendMail(HELP_BAR_MANAGER_ID, RES_MAIL_RELEASE, 0, 0);
+}
+
+void HMeasStudy::OnMail(HMessage& record) {
+  if (record.mailId == MEAS_MAIL_MODE_LEFT) {
+    SendMail(HELP_BAR_MANAGER_ID, RES_MAIL_RELEASE, 0, 0);
+    return;
+  }
+  HMeasControlBaseElement::OnMail(record);
+}
+
+void HMeasStudy::BuildItemList() {
+  m_list = std::make_unique<HMeasMenuItemList>();
+  m_list->studyKind = m_studyKind;
+  HMeasDefManagerEx& defs = HMeasDefManagerEx::Instance();
+  HMeasStudyDefEx* study = defs.FindStudyDef(GetKey());
+  if (!study) return;
+  const uint32_t mask = MeasViewMask(*this);
+  HMeasCompositeOpDef::SubOpIterator it(*study, 15, 0);
+  while (it.Next()) {
+    HBaseMeasOpDef* def = it.GetSubOpDef();
+    if (!def) continue;
+    HMeasMenuItem e;
+    e.text = def->GetName() ? def->GetName() : "";
+    e.itemId = e.defId = def->GetId();
+    const int32_t type = def->GetType();
+    if (type & MEAS_KIND_STUDY) {
+      e.kind = 1;
+      e.opensStudy = def->GetProperty(MEAS_PROP_SUBMENU) == 1;
+      e.enabled = true;
+    } else if (type & MEAS_KIND_CALC) {
+      e.kind = 2;
+      e.enabled = true;
+    } else if (type & MEAS_KIND_MEASURE) {
+      e.kind = 5;
+      const auto* op = dynamic_cast<const HMeasOpDef*>(def);
+      const int32_t method = op ? op->GetMethod() : -1;
+      e.param = method;
+      const MeasMethodRow* row = FindMeasMethod(method);
+      e.enabled = false;
+      for (int32_t k = 0; k < 6 && row; ++k)
+        if ((mask & (1u << k)) && row->OfferedIn(k)) e.enabled = true;
+    } else {
+      continue;
+    }
+    if (m_list->FindEntry(e.itemId) >= 0) continue;
+    m_list->entries.push_back(e);
+  }
+  if (HBaseMeasOpDef* first = study->GetDefaultSubOpDef()) m_list->start = m_list->FindEntry(first->GetId());
+}
+
+void HMeasStudy::ShowMenu() {
+  if (!m_list) BuildItemList();
+  const bool application = NotifyParent(MEAS_QUERY_IS_APPLICATION, 0, 0) > 0;
+  HMeasStudyDefEx* study = HMeasDefManagerEx::Instance().FindStudyDef(GetKey());
+  m_menu = BuildStudyMenu(GetKey(), study, *m_list, MeasViewMask(*this), application);
+  if (!m_menu || !m_menuApplicant) return;
+  if (m_menuApplicant->Query(RES_TAG_ANY) == 2)
+    m_menuApplicant->ShowMenu(m_menu.get(), 0);
+  else
+    m_menuApplicant->ApplyAt(HLayoutInfoFile::Instance().GetValue("MUF_MENU_ITEM_WIDTH"), m_menu.get(), 0, 2);
+  if (m_list->selected >= 0) MarkEntry(m_list->selected, true);
+}
+
+// The entry's slot is its index on the menu: the entries take the slots in
+// order once the title's switch entries have taken theirs.
+void HMeasStudy::MarkEntry(int32_t index, bool select) {
+  if (!m_list || index < 0 || index >= m_list->Count()) return;
+  const HMeasMenuItem& e = m_list->entries[static_cast<size_t>(index)];
+  const HMeasMenuFuncPackage& pool = HMeasMenuFuncPackage::Instance();
+  HFuncItemCatalog& catalogue = GetFuncItemCatalog();
+  for (int32_t i = 0; i < pool.UsedSlots(); ++i) {
+    const int32_t id = HMeasMenuFuncPackage::kFirstItem + i;
+    HFuncItem item;
+    catalogue.Find(item, id);
+    if (item.mail != MEAS_MAIL_SELECT_ITEM || item.data != e.itemId) continue;
+    int32_t ids[1] = {id};
+    SendMail(UI_CENTER_ID, UI_MAIL_SET_OFF, static_cast<uint16_t>(((select ? 0 : 1) << 8) | 1),
+             reinterpret_cast<intptr_t>(ids));
+    return;
+  }
+}
+
+bool HMeasStudy::SelectItem(int32_t itemId, int32_t param) {
+  if (!m_list) BuildItemList();
+  if (m_list->selected >= 0) MarkEntry(m_list->selected, false);
+  if (itemId < 0) {
+    EndCurrentItem(true);
+    return false;
+  }
+  const int32_t index = m_list->FindEntry(itemId);
+  m_list->selected = index;
+  m_currentItem = itemId;
+  m_lastItem = itemId;
+  m_lastParam = param;
+  if (index >= 0 && m_list->ShowPageOf(index + 1)) ShowMenu();
+  if (index >= 0 && m_list->entries[static_cast<size_t>(index)].enabled) MarkEntry(index, true);
+  static HMeasStartRecord record;
+  record = HMeasStartRecord{nullptr, param, true};
+  PublishMail(MEAS_MAIL_STARTED, 0, reinterpret_cast<intptr_t>(&record));
+  DeleteController();
+  HBaseMeasOpDef* def = HMeasDefManagerEx::Instance().FindDef(itemId);
+  if (const auto* calc = dynamic_cast<const HCalcOpDef*>(def)) {
+    m_steps = new HStepController(this, *calc, m_nextNumber);
+    return m_steps->Start();
+  }
+  const auto* op = dynamic_cast<const HMeasOpDef*>(def);
+  if (!op || !(op->GetType() & MEAS_KIND_MEASURE)) {
+    SendMail(MEAS_LAYER_ID, MEAS_MAIL_LAYER_ALLOW_RULER, 0, 0);
+    return true;
+  }
+  m_controller = new HRulerController(this, *op, m_nextNumber);
+  // A refused ruler keeps the controller: the next selection replaces it.
+  return m_controller->Start();
+}
+
+HRulerController* HMeasStudy::GetController() const { return m_steps ? m_steps->CurrentStep() : m_controller; }
+
+void HMeasStudy::DeleteController() {
+  delete m_controller;
+  m_controller = nullptr;
+  delete m_steps;
+  m_steps = nullptr;
+}
+
+// A drawn step: a calculation goes on with its next step; a finished
+// measurement's number is used, and the same item is measured again.
+void HMeasStudy::OnMeasureFinished() {
+  if (m_steps) {
+    if (m_steps->NextStep()) return;
+  } else if (!m_controller || !m_controller->IsComplete()) {
+    return;
+  }
+  DeleteController();
+  m_nextNumber = m_nextNumber % 6 + 1;
+  SendMail(HELP_BAR_MANAGER_ID, RES_MAIL_RELEASE, 0, 0);
+  PublishMail(MEAS_MAIL_DONE, 0, 0);
+  if (m_lastItem >= 0) SelectItem(m_lastItem, m_lastParam);
+}
+
+void HMeasStudy::EndCurrentItem(bool forgetCurrent) {
+  DeleteController();
+  if (m_list && m_list->selected >= 0) MarkEntry(m_list->selected, false);
+  if (m_list && forgetCurrent) m_list->current = -1;
+  m_currentItem = -1;
+}
+
+void HMeasStudy::ResetStudy() {
+  m_list.reset();
+  m_menu.reset();
+  m_currentItem = -1;
+  PublishMail(MEAS_MAIL_STUDY_RESET, 0, GetKey());
+  SendMail(HELP_BAR_MANAGER_ID, RES_MAIL_RELEASE, 0, 0);
+}
+
+void HMeasStudy::Activate() {
+  ShowMenu();
+  if (HasController()) return;
+  if (m_list && m_list->start >= 0) {
+    const HMeasMenuItem& e = m_list->entries[static_cast<size_t>(m_list->start)];
+    if (e.enabled && e.kind == 5) {
+      SendMail(MEAS_LAYER_ID, MEAS_MAIL_LAYER_ALLOW_RULER, 0, 1);
+      SelectItem(e.itemId, e.param);
+      return;
+    }
+  }
+  // Without a start entry the General Distance starts, through the manager.
+  m_lastItem = kStartItem;
+  m_lastParam = 1;
+  PostMail(MEAS_MANAGER_OBJECT_ID, MEAS_MAIL_SELECT_ITEM, kStartItemParam, kStartItem);
+}
+
+void HMeasStudy::Deactivate() {
+  SendMail(kMenuManagerId, MENU_RES_SHOW, 0, 0);
+  PublishMail(MEAS_MAIL_ENDED, 0, 0);
+  if (m_list) m_list->selected = -1;
+  SendMail(HELP_BAR_MANAGER_ID, RES_MAIL_RELEASE, 0, 0);
+  DeleteController();
+  m_currentItem = -1;
+}
+
+void HMeasStudy::FinishMeasure() {
+  if (m_currentItem < 0) return;
+  DeleteController();
+  m_currentItem = -1;
+  SendMail(HELP_BAR_MANAGER_ID, RES_MAIL_RELEASE, 0, 0);
+  PublishMail(MEAS_MAIL_DONE, 0, 0);
+}
+
+void HMeasStudy::RemoveControllers(const void* keep) {
+  if (keep) return;
+  DeleteController();
+  m_currentItem = -1;
+}
+
+intptr_t HMeasStudy::OnMeasMail(HMessage& mail) {
+  switch (mail.mailId) {
+    case MEAS_MAIL_SELECT_ITEM:
+      SendMail(MEAS_MANAGER_OBJECT_ID, MEAS_MAIL_FINISH_ALL, 0, 0);
+      return SelectItem(static_cast<int32_t>(mail.data), mail.param) ? 1 : 0;
+    case MEAS_MAIL_FINISHED:
+      OnMeasureFinished();
+      return 0;
+    case MEAS_MAIL_END_CONTROLLER:
+      EndCurrentItem(mail.param != 0);
+      return 0;
+    case MEAS_MAIL_REFRESH_MENU:
+      ShowMenu();
+      return 0;
+    case MENU_MAIL_PAGE_SHOWN_PREVIOUS:
+    case MENU_MAIL_PAGE_SHOWN_NEXT:
+      if (!m_list || !m_menuApplicant || m_menuApplicant->Query(RES_TAG_ANY) != 2) return 0;
+      if (mail.mailId == MENU_MAIL_PAGE_SHOWN_NEXT ? m_list->CanNextPage() : m_list->CanPrevPage()) {
+        m_list->page += mail.mailId == MENU_MAIL_PAGE_SHOWN_NEXT ? 1 : -1;
+        ShowMenu();
+      }
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+// ---------------------------------------------------------------- packages
+
+HMeasPackage::HMeasPackage(HMeasControlBaseElement* parent, int32_t packageId, bool application)
+    : HMeasControlBaseElement(parent, packageId), m_application(application) {}
+
+HMeasPackage::~HMeasPackage() = default;
+
+void HMeasPackage::OnChildNotify(HChildMessage& record) {
+  switch (record.mailId) {
+    case MEAS_QUERY_IS_APPLICATION:
+      record.result = m_application ? 1 : 0;
+      return;
+    case MEAS_QUERY_IS_ACTIVE:
+      record.result = reinterpret_cast<HMeasControlBaseElement*>(record.data) == GetActive()
+                          ? NotifyParent(MEAS_QUERY_IS_ACTIVE, 0, reinterpret_cast<intptr_t>(this))
+                          : 0;
+      return;
+    default:
+      HMeasControlBaseElement::OnChildNotify(record);
+  }
+}
+
+bool HMeasPackage::HasStudyFor(int32_t kind) const {
+  const HMeasPackDefEx* def = HMeasDefManagerEx::Instance().FindPackDef(GetKey());
+  return def && FindStudyDefInMap(*def, kind);
+}
+
+HMeasStudy* HMeasPackage::GetOrCreateTopStudy(int32_t kind) {
+  const HMeasPackDefEx* def = HMeasDefManagerEx::Instance().FindPackDef(GetKey());
+  const HMeasStudyDefEx* study = def ? FindStudyDefInMap(*def, kind) : nullptr;
+  if (!study) return nullptr;
+  if (auto* found = dynamic_cast<HMeasStudy*>(FindChildByKey(study->GetId()))) return found;
+  return new HMeasStudy(this, study->GetId(), kind);
+}
+
+bool HMeasPackage::SelectStudyKind(int32_t kind) {
+  HMeasStudy* study = GetOrCreateTopStudy(kind);
+  if (!study) return false;
+  study->SetStudyKind(kind);
+  SwitchActive(GetActive(), study);
+  SetActive(study);
+  return true;
+}
+
+void HMeasPackage::Activate() {
+  const int32_t kind = HMeasStudyKindFromMask(MeasViewMask(*this));
+  HMeasStudy* top = GetOrCreateTopStudy(kind);
+  // A package without a study of the on-screen kind keeps what it had.
+  if (!top) return;
+  top->SetStudyKind(kind);
+  SwitchActive(GetActive() == top ? nullptr : GetActive(), top);
+  SetActive(top);
+}
+
+intptr_t HMeasPackage::OnMeasMail(HMessage& mail) {
+  switch (mail.mailId) {
+    case MEAS_MAIL_REFRESH_MENU:
+      if (HMeasStudy* s = DeepestActiveStudy(GetActive())) s->ShowMenu();
+      return 0;
+    case MEAS_MAIL_SELECT_KIND:
+      return SelectStudyKind(static_cast<int32_t>(mail.data)) ? 1 : 0;
+    default:
+      return HMeasControlBaseElement::OnMeasMail(mail);
+  }
+}
+
+HMeasEmptyPackage::HMeasEmptyPackage(HMeasControlBaseElement* parent) : HMeasPackage(parent, -1, false) {
+  SetActive(new HMeasEmptyStudy(this));
+}
+
+intptr_t HMeasEmptyPackage::OnMeasMail(HMessage& mail) {
+  if (mail.mailId == MEAS_MAIL_REFRESH_MENU || mail.mailId == MEAS_MAIL_FETUS_COUNT) return 0;
+  return HMeasControlBaseElement::OnMeasMail(mail);
+}
+
+void HMeasEmptyPackage::Activate() {
+  if (auto* s = dynamic_cast<HMeasStudy*>(GetActive())) s->SetStudyKind(HMeasStudyKindFromMask(MeasViewMask(*this)));
+  HMeasControlBaseElement::Activate();
+}
+
+// -------------------------------------------------------------------- root
+
+HMeasControlRootElement::HMeasControlRootElement(HObject* manager) : HMeasControlBaseElement(manager, 0) {}
+
+HMeasPackage* HMeasControlRootElement::GetActivePackage() const { return dynamic_cast<HMeasPackage*>(GetActive()); }
+
+HMeasPackage* HMeasControlRootElement::FindOrCreatePackage(int32_t packageId) {
+  if (auto* p = dynamic_cast<HMeasPackage*>(FindChildByKey(packageId))) return p;
+  const HMeasPackDefEx* def = packageId < 0 ? nullptr : HMeasDefManagerEx::Instance().FindPackDef(packageId);
+  if (!def) return nullptr;
+  return new HMeasPackage(this, packageId, IsApplicationPackage(*def));
+}
+
+bool HMeasControlRootElement::SelectPackage(int32_t packageId) {
+  const HMeasPackDefEx* def = packageId < 0 ? nullptr : HMeasDefManagerEx::Instance().FindPackDef(packageId);
+  const int32_t kind = HMeasStudyKindFromMask(MeasViewMask(*this));
+  // A package without a definition or without the on-screen kind's study
+  // would make a node that stands for nothing: the tree stays as it is.
+  if (!def || !FindStudyDefInMap(*def, kind)) return false;
+  HMeasPackage* package = FindOrCreatePackage(packageId);
+  SendMail(MEAS_MANAGER_OBJECT_ID, MEAS_MAIL_FINISH_ALL, 0, 0);
+  Travel(this, [](HObject* node) {
+    if (auto* s = dynamic_cast<HMeasStudy*>(node)) s->ResetStudy();
+  });
+  if (HMeasPackage* old = GetActivePackage(); old && old != package) old->Deactivate();
+  package->Activate();
+  SetActive(package);
+  if (package->IsApplication()) m_lastPackage = packageId;
+  return true;
+}
+
+bool HMeasControlRootElement::SelectMeasureKind(int32_t kind) {
+  const int32_t id = kind == 1 && m_lastPackage > 0 ? m_lastPackage : DefaultPackageFor(kind, MeasCurrentExamMode());
+  HMeasPackage* package = FindOrCreatePackage(id);
+  if (!package || !package->HasStudyFor(HMeasStudyKindFromMask(MeasViewMask(*this)))) return false;
+  package->SetApplication(kind == 1);
+  package->Activate();
+  SetActive(package);
+  return true;
+}
+
+void HMeasControlRootElement::Reset(bool notify) {
+  SendMail(MEAS_LAYER_ID, MEAS_MAIL_LAYER_DROP_RULERS, 0, 0);
+  RemoveControllers(nullptr);
+  SetActive(nullptr);
+  DeleteChildren();
+  m_lastPackage = 0;
+  if (notify) {
+    PublishMail(MEAS_MAIL_STUDY_RESET, 0, 0);
+    SendMail(MEAS_LAYER_ID, MEAS_MAIL_LAYER_RESET_DONE, 0, 0);
+  }
+  ActivateEmptyPackage();
+}
+
+void HMeasControlRootElement::ResetForNewSource() {
+  SendMail(MEAS_LAYER_ID, MEAS_MAIL_LAYER_DROP_RULERS, 0, 0);
+  RemoveControllers(nullptr);
+  SetActive(nullptr);
+  DeleteChildren();
+  m_lastPackage = 0;
+  PublishMail(MEAS_MAIL_STUDY_RESET, 0, 0);
+  ActivateEmptyPackage();
+}
+
+void HMeasControlRootElement::ActivateEmptyPackage() { SetActive(new HMeasEmptyPackage(this)); }
+
+intptr_t HMeasControlRootElement::OnMeasMail(HMessage& mail) {
+  switch (mail.mailId) {
+    case MEAS_MAIL_SELECT_PACKAGE:
+      return SelectPackage(static_cast<int32_t>(mail.data)) ? 1 : 0;
+    case MEAS_MAIL_FINISH_ALL:
+      Travel(this, [](HObject* node) {
+        if (auto* s = dynamic_cast<HMeasStudy*>(node)) s->FinishMeasure();
+      });
+      return 0;
+    case MEAS_MAIL_ACTIVE_PACKAGE:
+      return GetActivePackage() ? GetActivePackage()->GetKey() : 0;
+    case MEAS_MAIL_STUDY_STATE_TYPE:
+      return 0;
+    case MEAS_MAIL_REMOVE_CONTROLLERS:
+      RemoveControllers(&mail);
+      return 0;
+    case MEAS_MAIL_RELEASE_OR_FINISH:
+      PostMail(MEAS_MANAGER_OBJECT_ID, MEAS_MAIL_FINISHED, 0, 0);
+      return 0;
+    default:
+      return HMeasControlBaseElement::OnMeasMail(mail);
+  }
+}
+
+void HMeasControlRootElement::OnBroadcast(HMessage& record) {
+  if (record.mailId == MENU_MAIL_PAGE_SHOWN_PREVIOUS || record.mailId == MENU_MAIL_PAGE_SHOWN_NEXT) {
+    if (HMeasPackage* p = GetActivePackage()) {
+      p->OnMeasMail(record);
+      MarkHandled(record);
+    }
+    return;
+  }
+  HMeasControlBaseElement::OnBroadcast(record);
+}
+
+void HMeasControlRootElement::OnChildNotify(HChildMessage& record) {
+  switch (record.mailId) {
+    case MEAS_QUERY_IS_ACTIVE:
+      record.result = reinterpret_cast<HMeasControlBaseElement*>(record.data) == GetActive() ? 1 : 0;
+      return;
+    case MEAS_QUERY_STATE_CHANGED:
+      RemoveControllers(nullptr);
+      return;
+    default:
+      HMeasControlBaseElement::OnChildNotify(record);
+  }
+}

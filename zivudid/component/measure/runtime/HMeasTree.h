@@ -1,0 +1,197 @@
+#pragma once
+// The run-time tree of the measurement manager: a root, one node per package
+// that has been used, under each package its studies. Each node has at most
+// one active child; the chain root -> package -> study is the path element
+// mails, activation and deactivation travel. Application thread only.
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "src/kernel/HObject.h"
+
+class HMeasStudyDefEx;
+class HMeasPackDefEx;
+class HMenuResApplicant;
+class HMenuElemSpec;
+class HRulerController;
+class HStepController;
+
+class HMeasControlBaseElement : public HObject {
+ public:
+  HMeasControlBaseElement(HObject* parent, int32_t key);
+  ~HMeasControlBaseElement() override { m_active = nullptr; }
+  const char* GetClassName() const override { return "MeasControlElement"; }
+
+  virtual intptr_t OnMeasMail(HMessage& mail);
+  virtual void RemoveControllers(const void* keep);
+  virtual void Activate();
+  virtual void Deactivate();
+  virtual void FinishMeasure();
+  virtual void SwitchActive(HMeasControlBaseElement* from, HMeasControlBaseElement* to);
+
+  HMeasControlBaseElement* GetActive() const { return m_active; }
+  bool SetActive(HMeasControlBaseElement* child) {
+    m_active = child;
+    return true;
+  }
+  int32_t GetKey() const { return m_key; }
+  // The first child in child order with that key; null when none.
+  HMeasControlBaseElement* FindChildByKey(int32_t key) const;
+  // Every descendant (not the node itself), depth first in pre-order.
+  static void Travel(HObject* node, const std::function<void(HObject*)>& visit);
+
+ private:
+  HMeasControlBaseElement* m_active = nullptr;  // a kernel child; not owned
+  int32_t m_key;
+};
+
+// Whether a node's class name is the given one, letters of either case.
+bool IsMeasNodeOfClass(const HObject* node, const char* name);
+
+// One entry of a study's menu.
+struct HMeasMenuItem {
+  int32_t kind = 0;  // 0 none, 1 study, 2 composite operation, 5 plain operation
+  std::string text;
+  int32_t itemId = -1;
+  int32_t defId = -1;
+  int32_t param = 255;
+  int32_t angle = -1;
+  bool opensStudy = false;
+  bool enabled = false;
+  bool measured = false;
+  bool skip = false;
+};
+
+// The entries of a study's menu, its selection and its page of 15 entries.
+class HMeasMenuItemList {
+ public:
+  static constexpr int32_t kPageSize = 15;
+  int32_t headerKind = 0;  // 0 top menu, 1 or 2 sub-study menu
+  int32_t studyKind = 6;
+  std::vector<HMeasMenuItem> entries;
+  int32_t selected = -1;
+  int32_t current = -1;
+  int32_t start = -1;
+  int32_t page = 1;
+
+  int32_t Count() const { return static_cast<int32_t>(entries.size()); }
+  int32_t FindEntry(int32_t itemId) const;
+  int32_t PageFirst() const { return kPageSize * (page - 1); }
+  int32_t PageLast() const { return std::min(kPageSize * page - 1, Count() - 1); }
+  bool CanNextPage() const { return page < static_cast<int32_t>((Count() - 0.5) / kPageSize) + 1; }
+  bool CanPrevPage() const { return page > 1; }
+  // Shows the page of entry n (from 1); true when the page changed.
+  bool ShowPageOf(int32_t n);
+};
+
+class HMeasStudy : public HMeasControlBaseElement {
+ public:
+  HMeasStudy(HMeasControlBaseElement* parent, int32_t studyDefId, int32_t studyKind);
+  ~HMeasStudy() override;
+  const char* GetClassName() const override { return "MeasStudy"; }
+  void OnMail(HMessage& record) override;
+  intptr_t OnMeasMail(HMessage& mail) override;
+  void Activate() override;
+  void Deactivate() override;
+  void RemoveControllers(const void* keep) override;
+  void FinishMeasure() override;
+
+  void SetStudyKind(int32_t kind) { m_studyKind = kind; }
+  int32_t GetStudyKind() const { return m_studyKind; }
+  // The item being measured; -1 when none.
+  int32_t GetCurrentItem() const { return m_currentItem; }
+  bool HasController() const { return m_currentItem >= 0; }
+  // The ruler controller of the step being measured; null when none.
+  HRulerController* GetController() const;
+  // The step controller of a calculation being measured; null when none.
+  HStepController* GetStepController() const { return m_steps; }
+  const HMeasMenuItemList* GetItemList() const { return m_list.get(); }
+  // The menu last shown; null when none.
+  const HMenuElemSpec* GetMenuSpec() const { return m_menu.get(); }
+  void ShowMenu();
+  void ResetStudy();
+  bool SelectItem(int32_t itemId, int32_t param);
+  void EndCurrentItem(bool forgetCurrent);
+
+ protected:
+  virtual void BuildItemList();
+  void MarkEntry(int32_t index, bool select);
+  void DeleteController();
+  void OnMeasureFinished();
+
+  int32_t m_studyKind;
+  HMenuResApplicant* m_menuApplicant = nullptr;  // the manager's
+  std::unique_ptr<HMeasMenuItemList> m_list;
+  std::unique_ptr<HMenuElemSpec> m_menu;
+  int32_t m_currentItem = -1;
+  HRulerController* m_controller = nullptr;  // a kernel child
+  HStepController* m_steps = nullptr;        // a kernel child
+  int32_t m_nextNumber = 1;
+  int32_t m_lastItem = -1, m_lastParam = -1;
+  bool m_started = false;
+};
+
+// The study of the empty package: no definition, no menu.
+class HMeasEmptyStudy : public HMeasStudy {
+ public:
+  explicit HMeasEmptyStudy(HMeasControlBaseElement* parent) : HMeasStudy(parent, -1, 6) {}
+  intptr_t OnMeasMail(HMessage&) override { return 0; }
+  void Activate() override {}
+  void Deactivate() override {}
+};
+
+class HMeasPackage : public HMeasControlBaseElement {
+ public:
+  HMeasPackage(HMeasControlBaseElement* parent, int32_t packageId, bool application);
+  ~HMeasPackage() override;
+  void OnChildNotify(HChildMessage& record) override;
+  intptr_t OnMeasMail(HMessage& mail) override;
+  void Activate() override;
+  bool IsApplication() const { return m_application; }
+  void SetApplication(bool on) { m_application = on; }
+  // The top study of a kind (made on first need); null when the package has
+  // no study of that kind.
+  HMeasStudy* GetOrCreateTopStudy(int32_t kind);
+  bool SelectStudyKind(int32_t kind);
+  bool HasStudyFor(int32_t kind) const;
+
+ private:
+  bool m_application;
+};
+
+class HMeasEmptyPackage : public HMeasPackage {
+ public:
+  explicit HMeasEmptyPackage(HMeasControlBaseElement* parent);
+  intptr_t OnMeasMail(HMessage& mail) override;
+  void Activate() override;
+};
+
+class HMeasControlRootElement : public HMeasControlBaseElement {
+ public:
+  explicit HMeasControlRootElement(HObject* manager);
+  void OnBroadcast(HMessage& record) override;
+  void OnChildNotify(HChildMessage& record) override;
+  intptr_t OnMeasMail(HMessage& mail) override;
+
+  // False (the tree as it was) for a package without a definition or
+  // without a study of the on-screen kind.
+  bool SelectPackage(int32_t packageId);
+  bool SelectMeasureKind(int32_t kind);
+  void Reset(bool notify);
+  void ResetForNewSource();
+  HMeasPackage* GetActivePackage() const;
+  int32_t GetLastPackageKey() const { return m_lastPackage; }
+
+ private:
+  HMeasPackage* FindOrCreatePackage(int32_t packageId);
+  void ActivateEmptyPackage();
+  int32_t m_lastPackage = 0;
+};
+
+// The view mask the measurement layer reports.
+uint32_t MeasViewMask(HObject& asker);
+// The deepest active study below a node; null when none.
+HMeasStudy* DeepestActiveStudy(HMeasControlBaseElement* node);

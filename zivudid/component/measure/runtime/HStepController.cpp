@@ -1,0 +1,83 @@
+#include "zivudid/component/measure/runtime/HStepController.h"
+
+#include <cmath>
+
+#include "src/kernel/HFormulaCalculator.h"
+#include "zivudid/component/measure/model/HMeasDefManagerEx.h"
+#include "zivudid/component/measure/model/HMeasDefs.h"
+
+float EvaluateMeasFormula(const char* formula, const std::vector<HMeasControllerResult>& measured) {
+  if (!formula || !*formula) return kNoValue;
+  const HMeasDefManagerEx& defs = HMeasDefManagerEx::Instance();
+  HVarTable table;
+  for (const HMeasControllerResult& r : measured) {
+    const HBaseMeasItemDefEx* def = defs.FindItemDef(r.itemId);
+    const char* label = def ? def->GetLabel() : nullptr;
+    if (r.has && label && *label && table.SetValue(label, r.value) < 0) return kNoValue;
+  }
+  HCalculator calculator;
+  const float value = calculator.Evaluate(formula, table);
+  return std::isfinite(value) ? value : kNoValue;
+}
+
+HStepController::HStepController(HMeasControlBaseElement* study, const HCalcOpDef& op, int32_t number)
+    : HMeasControlBaseElement(study, op.GetId()), m_number(number), m_name(op.GetName() ? op.GetName() : "") {
+  const HMeasDefManagerEx& defs = HMeasDefManagerEx::Instance();
+  for (int32_t id : op.SubOpIds()) {
+    const auto* sub = dynamic_cast<const HMeasOpDef*>(defs.FindDef(id));
+    if (sub && (sub->GetType() & MEAS_KIND_MEASURE)) m_ops.push_back(id);
+  }
+  for (const auto& [item, flag] : op.items) m_calcItems.push_back(item);
+  if (m_calcItems.empty() && op.GetItemId() > 0) m_calcItems.push_back(op.GetItemId());
+}
+
+HStepController::~HStepController() { delete m_step; }
+
+bool HStepController::StartStep() {
+  delete m_step;
+  m_step = nullptr;
+  const auto* op = dynamic_cast<const HMeasOpDef*>(HMeasDefManagerEx::Instance().FindDef(m_ops[m_cursor]));
+  if (!op) return false;
+  m_step = new HRulerController(this, *op, m_number);
+  return m_step->Start();
+}
+
+bool HStepController::Start() {
+  if (m_ops.empty()) return false;
+  m_cursor = 0;
+  m_measured.clear();
+  m_calc.clear();
+  m_state = STATE_RUNNING;
+  return StartStep();
+}
+
+bool HStepController::NextStep() {
+  if (m_state != STATE_RUNNING || !m_step || !m_step->IsComplete()) return m_state == STATE_RUNNING;
+  for (const HMeasControllerResult& r : m_step->Results())
+    if (r.has) m_measured.push_back(r);
+  if (m_cursor + 1 < m_ops.size()) {
+    ++m_cursor;
+    StartStep();
+    return true;
+  }
+  delete m_step;
+  m_step = nullptr;
+  m_state = STATE_DONE;
+  EvaluateCalcItems();
+  PublishMeasResults(*this, m_number, m_name, GetKey(), m_calc);
+  CommitMeasResults(m_calc);
+  return false;
+}
+
+void HStepController::EvaluateCalcItems() {
+  m_calc.clear();
+  const HMeasDefManagerEx& defs = HMeasDefManagerEx::Instance();
+  for (int32_t id : m_calcItems) {
+    const auto* item = dynamic_cast<const HCalcItemDefEx*>(defs.FindItemDef(id));
+    if (!item) continue;
+    const float value = EvaluateMeasFormula(item->GetFormulaText(), m_measured);
+    // A calculation without a value is kept as an item without one: it is
+    // neither shown nor written.
+    m_calc.push_back({id, 0, value, !IsNoValue(value) && IsMeasValue(value)});
+  }
+}
