@@ -151,8 +151,17 @@ bool HDscCoefCtrl::RebuildScanTables(int32_t area) {
   const DscAreaParam& p = HDscCoefParam::GetInstance()->Area(area);
   const HBSpatCompPara s = HBeImgParam::GetInstance()->GetBSpatCompPara(area);
   bool completed = true;
+  // Slots of one steering angle (all of them while compounding is off) get
+  // the same table: a completed build serves the next slot of its angle.
+  bool built = false;
+  float builtAngle = 0.0f;
   auto buildB = [&](int32_t slot) {
-    completed = m_table.Build(p.m_BGeometry, p.m_BLineCount, s.m_ScanAngle[slot], 0, area) && completed;
+    const float angle = s.m_ScanAngle[slot];
+    if (!built || angle != builtAngle) {
+      built = m_table.Build(p.m_BGeometry, p.m_BLineCount, angle, 0, area);
+      builtAngle = angle;
+      completed = built && completed;
+    }
     m_table.PublishB(area, slot);
   };
   if (p.m_BGeometry == 1) {

@@ -140,13 +140,11 @@ HSimPhantom::HSimPhantom(uint64_t seed)
       m_field(static_cast<size_t>(kLines) * kFieldSamples),
       m_compressed(m_field.size()),
       m_pw{{}, {}, {}, 0.0, 0.0, HSimRandom(seed ^ 0x5057)},
-      m_cw{{}, {}, {}, 0.0, 0.0, HSimRandom(seed ^ 0x4357)} {
-  BuildField();
-}
+      m_cw{{}, {}, {}, 0.0, 0.0, HSimRandom(seed ^ 0x4357)} {}
 
 void HSimPhantom::SetHead(const HSimScanHead& head) {
   m_head = head;
-  BuildField();
+  m_fieldStale = true;
 }
 
 bool HSimPhantom::SetSampling(double sampleMm, double colourSampleMm) {
@@ -155,7 +153,7 @@ bool HSimPhantom::SetSampling(double sampleMm, double colourSampleMm) {
   m_colourSampleMm = colourSampleMm;
   if (sampleMm != m_sampleMm) {
     m_sampleMm = sampleMm;
-    BuildField();
+    m_fieldStale = true;
   }
   return true;
 }
@@ -200,7 +198,13 @@ double HSimPhantom::EchoAt(double x, double z, double lateralMm, uint64_t speckl
   return a;
 }
 
-void HSimPhantom::BuildField() {
+void HSimPhantom::EnsureField() const {
+  if (!m_fieldStale) return;
+  BuildField();
+  m_fieldStale = false;
+}
+
+void HSimPhantom::BuildField() const {
   for (int32_t i = 0; i < kLines; ++i) {
     for (int32_t j = 0; j < kFieldSamples; ++j) {
       const double s = j * m_sampleMm;
@@ -233,6 +237,7 @@ uint8_t HSimPhantom::Compress(double amplitude) {
 void HSimPhantom::MakeBFrame(uint8_t* out, uint64_t frameSeed) const {
   // The tissue is still; only the receiver's noise changes from frame to
   // frame, a step or two of grey.
+  EnsureField();
   HSimRandom noise(m_seed ^ Mix(frameSeed));
   for (int32_t i = 0; i < kLines; ++i) {
     uint8_t* line = out + i * kLineBytes;
@@ -276,6 +281,7 @@ void HSimPhantom::MakeColourFrame(uint8_t* out, double timeMs, uint64_t frameSee
 double HSimPhantom::WallDepthMm(double timeMs) const { return 45.0 - 6.0 * m_heart.Contraction(timeMs); }
 
 void HSimPhantom::MakeMLine(uint8_t* out, double timeMs, uint64_t lineSeed) const {
+  EnsureField();
   HSimRandom noise(m_seed ^ Mix(lineSeed * 131 + 3));
   const int32_t centre = m_mLine;
   const double wall = WallDepthMm(timeMs);

@@ -160,4 +160,48 @@ TEST_F(DscCtrlTest, SpatialTablesArePublishedPerFrameAndShared) {
   for (int32_t slot = 0; slot < 3; ++slot) EXPECT_NE(HBeImgParam::GetInstance()->GetSpatCompTable(1, slot), nullptr);
 }
 
+// Each B slot shows the table of its own steering angle, whether the slots
+// share one angle (compounding off, one build serving all three) or not.
+TEST_F(DscCtrlTest, EverySlotHoldsTheTableOfItsAngle) {
+  auto same = [](const DscCoefEntry& a, const DscCoefEntry& b) {
+    return a.dst == b.dst && a.line == b.line && a.sample == b.sample && a.w00 == b.w00 && a.w01 == b.w01 &&
+           a.w10 == b.w10 && a.w11 == b.w11;
+  };
+  struct Case {
+    DscProbe probe;
+    float angles[3];
+  };
+  const Case cases[] = {{DscProbe::Linear, {0.0f, 0.0f, 0.0f}},
+                        {DscProbe::Linear, {-0.1f, 0.0f, 0.1f}},
+                        {DscProbe::Convex, {0.0f, 0.0f, 0.0f}},
+                        {DscProbe::Convex, {0.1f, 0.0f, 0.1f}},
+                        {DscProbe::Phased, {-0.05f, 0.0f, 0.05f}}};
+  for (const Case& c : cases) {
+    DscFan::Of(c.probe).Apply(0);
+    HBSpatCompPara& s = Record()->spatCompPara;
+    for (int32_t slot = 0; slot < 3; ++slot) s.m_ScanAngle[slot] = c.angles[slot];
+    Ctrl().ResetArea(0);
+    Area().m_bChanged = 1;
+    Ctrl().UpdateArea(0);
+    // The reference: builds of their own, the unsteered one first as the
+    // steered sector builds clip to its footprint.
+    HDscCoefTable reference;
+    for (int32_t slot : {1, 0, 2}) {
+      reference.Build(Area().m_BGeometry, Area().m_BLineCount, c.angles[slot], 0, 0);
+      const std::vector<DscCoefEntry>& want = reference.BTable();
+      const std::vector<DscCoefEntry>& got = Record()->bTables[static_cast<size_t>(slot)];
+      ASSERT_EQ(got.size(), want.size());
+      const int32_t n = reference.EntryCount();
+      ASSERT_GT(n, 1000) << static_cast<int>(c.probe) << " slot " << slot;
+      for (int32_t i = 0; i < n; ++i)
+        ASSERT_TRUE(same(got[static_cast<size_t>(i)], want[static_cast<size_t>(i)]))
+            << static_cast<int>(c.probe) << " slot " << slot << " entry " << i;
+      for (int32_t line = 0; line < DSC_MAX_LINES; ++line)
+        ASSERT_EQ(Record()->bLineCounts[static_cast<size_t>(slot)][static_cast<size_t>(line)],
+                  reference.LineCounts()[static_cast<size_t>(line)])
+            << static_cast<int>(c.probe) << " slot " << slot << " line " << line;
+    }
+  }
+}
+
 }  // namespace
