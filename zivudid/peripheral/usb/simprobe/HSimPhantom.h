@@ -189,6 +189,17 @@ class HSimPhantom {
   mutable std::vector<float> m_field;  // attenuated echo amplitude per line and sample
   mutable std::vector<uint8_t> m_compressed;  // the same, log-compressed
   mutable bool m_fieldStale = true;
+  // The still part of each sample of the M line: its depth, its tissue, how
+  // much of the moving wall reaches across to it and how far its echo has
+  // faded; made again for another line or other tissue.
+  struct MSample {
+    double z;
+    double tissue;
+    double reach;
+    double fade;
+  };
+  mutable std::vector<MSample> m_mSamples;
+  mutable int32_t m_mSamplesLine = -1;
   // One Doppler stream: its scatterer groups (each at a share of the axis's
   // velocity as the beam sees it, with its amplitude), the phases of the
   // groups and of the clutter, kept across blocks, and its noise.

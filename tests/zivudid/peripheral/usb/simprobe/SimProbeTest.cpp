@@ -77,6 +77,17 @@ TEST(SimPhantom, FramesFollowTheHeadAndSamplingSetBeforeThem) {
   b.MakeMLine(m2.data(), 10.0, 4);
   EXPECT_EQ(stepwise, direct);
   EXPECT_EQ(m2, m1);
+  // Another M line after one was made on the first: as if it came first.
+  const std::vector<uint8_t> firstLine = m1;
+  ASSERT_TRUE(a.SetMLine(60));
+  a.MakeMLine(m1.data(), 10.0, 4);
+  Phantom c(7);
+  c.SetHead(convex);
+  ASSERT_TRUE(c.SetSampling(sampleMm, Phantom::kDefaultColourSampleMm));
+  ASSERT_TRUE(c.SetMLine(60));
+  c.MakeMLine(m2.data(), 10.0, 4);
+  EXPECT_EQ(m1, m2);
+  EXPECT_NE(m1, firstLine) << "not the first line's samples";
 }
 
 TEST(SimPhantom, ColourFlowPulsesAndAliasesInSystole) {
