@@ -88,6 +88,8 @@ TEST_F(DscCtrlTest, StoppedBuildIsRebuiltOnTheNextChange) {
   PostUiInput2(HDscCoefTable::kStopItem, HDscCoefTable::kStopAction, 0);
   Ctrl().UpdateArea(0);
   EXPECT_EQ(Record()->bLineCounts[0][0], 0);
+  // The colour table, built beside the B tables, stops as well.
+  EXPECT_EQ(Record()->colourLineCounts[0], 0);
   ClearUiInputs();
   EXPECT_TRUE(RebuildsAfter([] { Area().m_PixelSize = 1.0f; }));
   EXPECT_GT(Record()->bLineCounts[0][0], 0);
@@ -161,7 +163,8 @@ TEST_F(DscCtrlTest, SpatialTablesArePublishedPerFrameAndShared) {
 }
 
 // Each B slot shows the table of its own steering angle, whether the slots
-// share one angle (compounding off, one build serving all three) or not.
+// share one angle (compounding off, one build serving all three) or not; the
+// colour table is the one its own build makes.
 TEST_F(DscCtrlTest, EverySlotHoldsTheTableOfItsAngle) {
   auto same = [](const DscCoefEntry& a, const DscCoefEntry& b) {
     return a.dst == b.dst && a.line == b.line && a.sample == b.sample && a.w00 == b.w00 && a.w01 == b.w01 &&
@@ -200,6 +203,22 @@ TEST_F(DscCtrlTest, EverySlotHoldsTheTableOfItsAngle) {
         ASSERT_EQ(Record()->bLineCounts[static_cast<size_t>(slot)][static_cast<size_t>(line)],
                   reference.LineCounts()[static_cast<size_t>(line)])
             << static_cast<int>(c.probe) << " slot " << slot << " line " << line;
+    }
+    // The colour table is built beside them on a thread of its own: it is
+    // the table a build alone makes, with its line counts and row spans.
+    HDscCoefTable colour;
+    colour.Build(Area().m_CGeometry, Area().m_CLineCount, Area().m_CGeometry == 1 ? Area().m_CSteerAngle : 0.0f, 1, 0);
+    const int32_t n = colour.EntryCount();
+    ASSERT_GT(n, 1000) << static_cast<int>(c.probe);
+    ASSERT_EQ(Record()->colourTable.size(), colour.ColourTable().size());
+    for (int32_t i = 0; i < n; ++i)
+      ASSERT_TRUE(same(Record()->colourTable[static_cast<size_t>(i)], colour.ColourTable()[static_cast<size_t>(i)]))
+          << static_cast<int>(c.probe) << " colour entry " << i;
+    EXPECT_EQ(Record()->colourLineCounts, colour.LineCounts()) << static_cast<int>(c.probe);
+    for (int32_t row = 0; row < DSC_HEIGHT; ++row) {
+      const HDscRowSpan& got = Record()->colourRowRanges[static_cast<size_t>(row)];
+      const HDscRowSpan& want = colour.RowRanges()[static_cast<size_t>(row)];
+      ASSERT_TRUE(got.first == want.first && got.last == want.last) << static_cast<int>(c.probe) << " row " << row;
     }
   }
 }
