@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "bench/BenchRatio.h"
+#include "bench/DriveTreeCopy.h"
 #include "tests/support/RunProgram.h"
 
 namespace {
@@ -51,25 +52,8 @@ Run TimeToLine(const std::vector<std::string>& args, const std::vector<std::stri
   return run;
 }
 
-// A copy of the build's drive tree, removed with the benchmark.
-struct DriveTree {
-  std::string dir;
-  DriveTree() {
-    char folder[] = "/tmp/halcyra-start-bench-XXXXXX";
-    if (!mkdtemp(folder)) return;
-    dir = folder;
-    std::error_code e;
-    std::filesystem::copy(HAL_DRIVE_ROOT, dir + "/root", std::filesystem::copy_options::recursive, e);
-    if (e) dir.clear();
-  }
-  ~DriveTree() {
-    std::error_code ignored;
-    if (!dir.empty()) std::filesystem::remove_all(dir, ignored);
-  }
-};
-
 void BM_StartToFirstLiveFrame(benchmark::State& state) {
-  static DriveTree tree;
+  static DriveTreeCopy tree("/tmp/halcyra-start-bench-XXXXXX");
   if (tree.dir.empty()) {
     state.SkipWithError("no copy of the drive tree");
     return;

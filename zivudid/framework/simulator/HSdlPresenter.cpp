@@ -248,6 +248,7 @@ void HSdlPresenter::ShowLatest() {
     m_texWidth = m_width;
     m_texHeight = m_height;
     changed = HRect(0, 0, m_width, m_height);
+    m_textureBehind.Clear();
     m_shownWhole = false;
   }
   if (!m_texture) return;
@@ -256,25 +257,47 @@ void HSdlPresenter::ShowLatest() {
   // A frame that repeats the last costs nothing; only a window the host
   // lost (uncovered, resized) is drawn again from the texture as it is.
   if (!upload && !m_redraw) return;
-  if (upload) {
-    const SDL_Rect r{changed.left, changed.top, changed.Width(), changed.Height()};
-    SDL_UpdateTexture(m_texture, &r, pixels + changed.left + static_cast<intptr_t>(changed.top) * pitch, pitch * 4);
-    m_lastUpload = changed;
-    ++m_uploads;
-  }
   int32_t outW = 0, outH = 0;
   const bool sized = SDL_GetRendererOutputSize(m_renderer, &outW, &outH) == 0;
   // The software renderer draws into the window's own image, which keeps
   // what was drawn before: a window the frame's size, shown whole once and
-  // not lost since, gets only the changed rectangle drawn and sent to the
-  // host.
+  // not lost since, gets the changed rectangle copied straight from the
+  // frame into that image and sent to the host, one copy instead of two
+  // (into the texture, then from it). The texture misses that rectangle
+  // until the window is next drawn whole.
   if (upload && !m_redraw && m_shownWhole && m_softwareRenderer && sized && outW == m_width && outH == m_height) {
-    const SDL_Rect r{changed.left, changed.top, changed.Width(), changed.Height()};
-    SDL_RenderCopy(m_renderer, m_texture, &r, &r);
-    SDL_RenderFlush(m_renderer);
-    SDL_UpdateWindowSurfaceRects(m_window, &r, 1);
-    ++m_shown;
-    return;
+    SDL_Surface* image = SDL_GetWindowSurface(m_window);
+    if (image && image->format->format == SDL_PIXELFORMAT_RGB888 && image->w == m_width && image->h == m_height &&
+        SDL_LockSurface(image) == 0) {
+      const int32_t imagePitch = image->pitch / 4;
+      auto* to = static_cast<uint32_t*>(image->pixels) + changed.left + static_cast<intptr_t>(changed.top) * imagePitch;
+      const uint32_t* from = pixels + changed.left + static_cast<intptr_t>(changed.top) * pitch;
+      const size_t rowBytes = sizeof(uint32_t) * static_cast<size_t>(changed.Width());
+      for (int32_t y = 0; y < changed.Height(); ++y)
+        std::memcpy(to + static_cast<intptr_t>(y) * imagePitch, from + static_cast<intptr_t>(y) * pitch, rowBytes);
+      SDL_UnlockSurface(image);
+      const SDL_Rect r{changed.left, changed.top, changed.Width(), changed.Height()};
+      SDL_UpdateWindowSurfaceRects(m_window, &r, 1);
+      m_textureBehind.UnionWith(changed);
+      m_lastUpload = changed;
+      ++m_uploads;
+      ++m_shown;
+      return;
+    }
+  }
+  // The texture takes what changed and what went straight to the window
+  // since it was last drawn from.
+  HRect toTexture = upload ? changed : HRect();
+  toTexture.UnionWith(m_textureBehind);
+  m_textureBehind.Clear();
+  if (!toTexture.IsEmpty()) {
+    const SDL_Rect r{toTexture.left, toTexture.top, toTexture.Width(), toTexture.Height()};
+    SDL_UpdateTexture(m_texture, &r, pixels + toTexture.left + static_cast<intptr_t>(toTexture.top) * pitch,
+                      pitch * 4);
+  }
+  if (upload) {
+    m_lastUpload = changed;
+    ++m_uploads;
   }
   m_redraw = false;
   // The texture covers the whole window unless the window's shape leaves

@@ -47,6 +47,7 @@ class HSdlPresenter : public HPresenter {
   uint32_t m_minimized = 0;
   uint64_t m_uploads = 0;
   HRect m_lastUpload;
+  HRect m_textureBehind;  // written to the window, not yet to the texture
   bool m_redraw = false;  // the window must be drawn again though the frame is the same
   bool m_shownWhole = false;  // the window shows the whole texture as it was last drawn
   bool m_softwareRenderer = false;

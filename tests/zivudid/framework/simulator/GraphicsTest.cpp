@@ -18,6 +18,8 @@
 #include "zivudid/framework/simulator/HShapeGenerator.h"
 #include "zivudid/framework/simulator/HSdlPresenter.h"
 
+#include <SDL2/SDL.h>
+
 #include <cstdio>
 #include <thread>
 #include <signal.h>
@@ -701,18 +703,36 @@ TEST(XvfbWindow, UploadsOnlyWhatAPresentChanged) {
     PresentNow();
     for (int i = 0; i < 200 && sdl.UploadCount() == 1; ++i) sdl.Pump(20);
     if (sdl.UploadCount() != 2 || !(sdl.LastUpload() == HRect(0, 10, 64, 33))) _exit(6);
-    for (int i = 0; i < 5; ++i) sdl.Pump(20);  // let the server draw the window
     std::vector<uint32_t> frame;
     int32_t w = 0, h = 0;
     if (!sdl.CopyFrame(frame, w, h)) _exit(7);
-    const std::string cmd = "/usr/bin/python3 -c \"from PIL import ImageGrab; ImageGrab.grab(xdisplay='" + display +
-                            "', bbox=(0, 0, 64, 48)).convert('RGB').save('" + shot + "')\"";
-    if (system(cmd.c_str()) != 0) _exit(8);
-    std::vector<uint32_t> grabbed;
-    int32_t gw = 0, gh = 0;
-    if (!ReadPngFile(shot, grabbed, gw, gh) || gw != 64 || gh != 48) _exit(9);
+    // What the screen shows, checked against the frame; false when it
+    // could not be read.
+    auto screenIsFrame = [&](bool& same) {
+      for (int i = 0; i < 5; ++i) sdl.Pump(20);  // let the server draw the window
+      const std::string cmd = "/usr/bin/python3 -c \"from PIL import ImageGrab; ImageGrab.grab(xdisplay='" +
+                              display + "', bbox=(0, 0, 64, 48)).convert('RGB').save('" + shot + "')\"";
+      std::vector<uint32_t> grabbed;
+      int32_t gw = 0, gh = 0;
+      if (system(cmd.c_str()) != 0 || !ReadPngFile(shot, grabbed, gw, gh) || gw != 64 || gh != 48) return false;
+      same = grabbed == frame;
+      return true;
+    };
+    bool same = false;
+    if (!screenIsFrame(same)) _exit(8);
+    if (!same) _exit(10);
+    // The window drawn whole again (as after being uncovered) comes from the
+    // texture, which must hold the band that went straight to the window.
+    SDL_Event exposed{};
+    exposed.type = SDL_WINDOWEVENT;
+    exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
+    SDL_PushEvent(&exposed);
+    const uint64_t before = sdl.ShownCount();
+    for (int i = 0; i < 200 && sdl.ShownCount() == before; ++i) sdl.Pump(20);
+    if (sdl.ShownCount() == before || sdl.UploadCount() != 2) _exit(11);
+    if (!screenIsFrame(same)) _exit(8);
     StopDisplay();
-    _exit(grabbed == frame ? 0 : 10);
+    _exit(same ? 0 : 12);
   }
   int status = -1;
   waitpid(child, &status, 0);

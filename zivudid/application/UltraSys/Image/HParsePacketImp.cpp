@@ -1,5 +1,7 @@
 #include "zivudid/application/UltraSys/Image/HParsePacketImp.h"
 
+#include <new>
+
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgGlobals.h"
 
@@ -9,7 +11,9 @@ HParsePacketImp::HParsePacketImp()
       m_m(std::make_unique<HMPackProc>(2)),
       m_4d(std::make_unique<H4DPackProc>()),
       m_ecg(std::make_unique<HEcgPackProc>(4)),
-      m_buffer(kBufferBytes) {}
+      m_buffer(AllocateZeroedBytes(kBufferBytes)) {
+  if (!m_buffer) throw std::bad_alloc();
+}
 
 HParsePacketImp::~HParsePacketImp() = default;
 

@@ -5,7 +5,6 @@
 // serialised (the read thread and its raw worker both parse).
 #include <memory>
 #include <mutex>
-#include <vector>
 
 #include "zivudid/application/UltraSys/Image/PackageProc/H4DPackProc.h"
 #include "zivudid/application/UltraSys/Image/PackageProc/HBCPackProc.h"
@@ -14,6 +13,7 @@
 #include "zivudid/application/UltraSys/Image/PackageProc/HMPackProc.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealDevice.h"
 #include "zivudid/component/ultrasys/src/algorithm/HSaveCine.h"
+#include "zivudid/framework/simulator/HZeroedPixels.h"
 
 class HParsePacketImp : public HParsePacket {
  public:
@@ -24,7 +24,7 @@ class HParsePacketImp : public HParsePacket {
   // second: the B/C pre-processor; third: the volume sink.
   bool Parse(uint8_t* block, int32_t length, intptr_t second, intptr_t third) override;
   void ResetProcessors() override;
-  uint8_t* GetBuffer() override { return m_buffer.data(); }
+  uint8_t* GetBuffer() override { return m_buffer.get(); }
   int32_t GetBufferSize() override { return kBufferBytes; }
   void SetDump(bool on) override;
   void SetEcgLoopCounter(void* counter) override;
@@ -47,6 +47,8 @@ class HParsePacketImp : public HParsePacket {
   std::unique_ptr<H4DPackProc> m_4d;
   std::unique_ptr<HEcgPackProc> m_ecg;
   HSaveCine m_dump;
-  std::vector<uint8_t> m_buffer;
+  // Zero until written, and paid for page by page as reads fill it: a read
+  // uses a few hundred kilobytes of its sixteen megabytes.
+  HZeroedBytes m_buffer;
   std::mutex m_bcLock, m_dLock, m_mLock, m_4dLock, m_ecgLock, m_dumpLock;
 };

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <utility>
+
+#include "pal/HTask.h"
 
 #include "zivudid/application/UltraSys/SysCtrl/HDscCoefParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
@@ -146,13 +150,57 @@ void HDscCoefCtrl::ResetArea(int32_t area) {
   m_scanCache[a] = m_spatialCache[a] = m_transformCache[a] = m_rangeCache[a] = HDscCacheEntry{};
 }
 
+namespace {
+// One table build on a thread of its own, beside the caller's.
+class HTableBuildTask : public HOperationSystem::HTask {
+ public:
+  explicit HTableBuildTask(std::function<bool()> build) : m_build(std::move(build)) {}
+  ~HTableBuildTask() override { Terminate(); }
+  int32_t Run() override {
+    m_completed = m_build();
+    return 0;
+  }
+  // Runs the build here when no thread could be had; false when a stop
+  // request cut it short.
+  bool Finish() {
+    if (!m_resumed) return m_build();
+    Wait(HOperationSystem::PAL_WAIT_FOREVER);
+    return m_completed;
+  }
+  void Start() { m_resumed = Resume() == HOperationSystem::PAL_OK; }
+
+ private:
+  std::function<bool()> m_build;
+  bool m_resumed = false;
+  bool m_completed = true;
+};
+}  // namespace
+
 bool HDscCoefCtrl::RebuildScanTables(int32_t area) {
   HOperationSystem::HLockGuard tableLock(m_tableLock);
   const DscAreaParam& p = HDscCoefParam::GetInstance()->Area(area);
   const HBSpatCompPara s = HBeImgParam::GetInstance()->GetBSpatCompPara(area);
   bool completed = true;
+  // The colour table depends on nothing the B builds make: it is built on
+  // a second thread while they run, in a table object of its own.
+  const int32_t colourKind = p.m_CGeometry;
+  const bool colour = colourKind >= 0 && colourKind <= 2;
+  const float colourAngle = colourKind == 1 ? p.m_CSteerAngle : 0.0f;
+  HTableBuildTask colourBuild([this, colourKind, colourAngle, &p, area] {
+    return m_colourTable.Build(colourKind, p.m_CLineCount, colourAngle, 1, area);
+  });
+  if (colour) colourBuild.Start();
+  // Slots of one steering angle (all of them while compounding is off) get
+  // the same table: a completed build serves the next slot of its angle.
+  bool built = false;
+  float builtAngle = 0.0f;
   auto buildB = [&](int32_t slot) {
-    completed = m_table.Build(p.m_BGeometry, p.m_BLineCount, s.m_ScanAngle[slot], 0, area) && completed;
+    const float angle = s.m_ScanAngle[slot];
+    if (!built || angle != builtAngle) {
+      built = m_table.Build(p.m_BGeometry, p.m_BLineCount, angle, 0, area);
+      builtAngle = angle;
+      completed = built && completed;
+    }
     m_table.PublishB(area, slot);
   };
   if (p.m_BGeometry == 1) {
@@ -162,14 +210,10 @@ bool HDscCoefCtrl::RebuildScanTables(int32_t area) {
     // (unsteered) comes first.
     for (int32_t slot : {1, 0, 2}) buildB(slot);
   }
-  bool colour = true;
-  switch (p.m_CGeometry) {
-    case 0: completed = m_table.Build(0, p.m_CLineCount, 0.0f, 1, area) && completed; break;
-    case 1: completed = m_table.Build(1, p.m_CLineCount, p.m_CSteerAngle, 1, area) && completed; break;
-    case 2: completed = m_table.Build(2, p.m_CLineCount, 0.0f, 1, area) && completed; break;
-    default: colour = false;
+  if (colour) {
+    completed = colourBuild.Finish() && completed;
+    m_colourTable.PublishColour(area);
   }
-  if (colour) m_table.PublishColour(area);
   HBeImgParam::GetInstance()->SetDscUpdated(area, 1);
   return completed;
 }

@@ -2,8 +2,8 @@
 // Decides, one image area at a time, when the area's scan-conversion and
 // compounding tables must be rebuilt, has them built and published into the
 // engine, and derives the area's view transform. Everything runs on the
-// application thread, except that the 2-D thread takes the table lock
-// around each converted frame (lock order: the engine's parameter lock,
+// application thread (the colour table's build on a helper it waits for),
+// except that the 2-D thread takes the table lock around each converted frame (lock order: the engine's parameter lock,
 // then the table lock).
 #include <array>
 #include <cstdint>
@@ -39,7 +39,9 @@ class HDscCoefCtrl {
   void Lock() { m_tableLock.Lock(); }
   void Unlock() { m_tableLock.Unlock(); }
 
+  // The B tables' builder, and the colour table's (built beside it).
   HDscCoefTable& Table() { return m_table; }
+  HDscCoefTable& ColourTable() { return m_colourTable; }
   HSpatCoefTable& SpatialTable() { return m_spatial; }
 
  private:
@@ -56,6 +58,7 @@ class HDscCoefCtrl {
 
   HSpatCoefTable m_spatial;
   HDscCoefTable m_table;
+  HDscCoefTable m_colourTable;
   std::array<HDscCacheEntry, 8> m_scanCache{};
   std::array<HDscCacheEntry, 8> m_spatialCache{};
   std::array<HDscCacheEntry, 8> m_transformCache{};

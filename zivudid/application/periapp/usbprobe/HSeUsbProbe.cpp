@@ -18,6 +18,11 @@ HSeUsbProbe::HSeUsbProbe() { m_kind = PROBE_KIND_VENDOR; }
 
 HSeUsbProbe::~HSeUsbProbe() { HCyUsbAdapter::Instance().Detach(m_dev); }
 
+bool HSeUsbProbe::NeedsWritePauses() const {
+  const HUsbTransport* transport = GetUsbTransport();
+  return !transport || transport->NeedsWritePauses();
+}
+
 void HSeUsbProbe::Attach(const CyUsbDev_t& record) {
   HCyUsbAdapter::Instance().Detach(m_dev);
   m_dev = record;

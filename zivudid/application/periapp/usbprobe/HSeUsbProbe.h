@@ -28,6 +28,8 @@ class HSeUsbProbe : public HSUsbProbe {
   int32_t GetProbeId(bool refresh) override;
   int32_t ReadProbeInfo(int32_t index) override;
   bool HasDevice() const override { return m_dev.deviceIndex != -1; }
+  // As the controller's transport says.
+  bool NeedsWritePauses() const override;
 
  protected:
   int32_t BulkWrite(const uint8_t* data, int32_t length, int32_t timeoutMs) override;

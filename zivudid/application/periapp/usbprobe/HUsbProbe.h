@@ -64,6 +64,8 @@ class HUsbProbe {
   // Time-line blocks the probe announced but that did not arrive whole since
   // the last call.
   virtual int32_t TakeDroppedBlocks() { return 0; }
+  // Whether the host pauses after each register write and command.
+  virtual bool NeedsWritePauses() const { return true; }
 
   int32_t GetKind() const { return m_kind; }
   int8_t GetNumber() const { return m_number; }

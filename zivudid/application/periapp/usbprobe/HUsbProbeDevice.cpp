@@ -241,6 +241,7 @@ int32_t HUsbProbeDevice::GetFpgaVariant() HPROBE_FORWARD(GetFpgaVariant, GetFpga
 int32_t HUsbProbeDevice::GetHeadInfo() HPROBE_FORWARD(GetHeadInfo, GetHeadInfo(), 0)
 int32_t HUsbProbeDevice::GetCurrentKind() HPROBE_FORWARD(GetCurrentKind, GetKind(), 0)
 int32_t HUsbProbeDevice::TakeDroppedBlocks() HPROBE_FORWARD(TakeDroppedBlocks, TakeDroppedBlocks(), 0)
+bool HUsbProbeDevice::NeedsWritePauses() HPROBE_FORWARD(NeedsWritePauses, NeedsWritePauses(), true)
 #undef HPROBE_FORWARD
 
 int32_t HUsbProbeDevice::GetProbeIdAt(int32_t number) {

@@ -52,6 +52,9 @@ class HUsbProbeDevice {
   int32_t GetHeadInfo();
   int32_t GetCurrentKind();
   int32_t TakeDroppedBlocks();
+  // Whether the current probe (or, without one, any) wants the host's pause
+  // after each register write and command.
+  bool NeedsWritePauses();
 
   int32_t GetProbeIdAt(int32_t number);
   int32_t GetProbeKindAt(int32_t number);

@@ -223,7 +223,7 @@ int32_t HUsbProbeMng::WriteReg(uint32_t address, const uint32_t* source, int32_t
     for (int32_t b = 0; b < 4; ++b) bytes[static_cast<size_t>(i) * 4 + b] = static_cast<uint8_t>(source[i] >> (8 * b));
   int32_t r = m_device->WriteMem(address, bytes.data(), 4 * count);
   if (r < 0) m_device->CloseAll();
-  GetMonotonicClock().SleepMs(1);
+  if (m_device->NeedsWritePauses()) GetMonotonicClock().SleepMs(1);
   return r;
 }
 
@@ -233,7 +233,7 @@ int32_t HUsbProbeMng::SendCommand(const uint8_t* packet, int32_t length) {
     if (m_opened.load() == 1) GetMonotonicClock().SleepMs(100);
     else m_device->CloseAll();
   }
-  GetMonotonicClock().SleepMs(1);
+  if (m_device->NeedsWritePauses()) GetMonotonicClock().SleepMs(1);
   return r;
 }
 

@@ -43,6 +43,10 @@ class HUsbTransport {
   // The bytes read, USB_FAILED, or USB_TIMED_OUT.
   virtual int32_t BulkRead(intptr_t device, uint8_t endpoint, uint8_t* data, int32_t length, int32_t timeoutMs) = 0;
   virtual bool Reset(intptr_t device) = 0;
+  // Whether the host pauses after each register write and command: a real
+  // probe's controller needs the time to take them, a simulated one takes
+  // them at once.
+  virtual bool NeedsWritePauses() const { return true; }
 };
 
 // The installed transport (null: none). Installed at start-up before any

@@ -22,6 +22,10 @@ double HashUniform(uint64_t h) { return (static_cast<double>(Mix(h) >> 11) + 1.0
 
 double Rayleigh(double u) { return std::sqrt(-2.0 * std::log(u)); }
 
+// exp(-d2): far from its centre a bell is exactly zero, as the exponential
+// itself gives there (below about -745.13 it rounds to 0).
+double Bell(double d2) { return d2 > 746.0 ? 0.0 : std::exp(-d2); }
+
 bool InCircle(double x, double z, double cx, double cz, double r) {
   return (x - cx) * (x - cx) + (z - cz) * (z - cz) <= r * r;
 }
@@ -140,13 +144,11 @@ HSimPhantom::HSimPhantom(uint64_t seed)
       m_field(static_cast<size_t>(kLines) * kFieldSamples),
       m_compressed(m_field.size()),
       m_pw{{}, {}, {}, 0.0, 0.0, HSimRandom(seed ^ 0x5057)},
-      m_cw{{}, {}, {}, 0.0, 0.0, HSimRandom(seed ^ 0x4357)} {
-  BuildField();
-}
+      m_cw{{}, {}, {}, 0.0, 0.0, HSimRandom(seed ^ 0x4357)} {}
 
 void HSimPhantom::SetHead(const HSimScanHead& head) {
   m_head = head;
-  BuildField();
+  m_fieldStale = true;
 }
 
 bool HSimPhantom::SetSampling(double sampleMm, double colourSampleMm) {
@@ -155,7 +157,7 @@ bool HSimPhantom::SetSampling(double sampleMm, double colourSampleMm) {
   m_colourSampleMm = colourSampleMm;
   if (sampleMm != m_sampleMm) {
     m_sampleMm = sampleMm;
-    BuildField();
+    m_fieldStale = true;
   }
   return true;
 }
@@ -200,7 +202,14 @@ double HSimPhantom::EchoAt(double x, double z, double lateralMm, uint64_t speckl
   return a;
 }
 
-void HSimPhantom::BuildField() {
+void HSimPhantom::EnsureField() const {
+  if (!m_fieldStale) return;
+  BuildField();
+  m_fieldStale = false;
+  m_mSamplesLine = -1;
+}
+
+void HSimPhantom::BuildField() const {
   for (int32_t i = 0; i < kLines; ++i) {
     for (int32_t j = 0; j < kFieldSamples; ++j) {
       const double s = j * m_sampleMm;
@@ -233,6 +242,7 @@ uint8_t HSimPhantom::Compress(double amplitude) {
 void HSimPhantom::MakeBFrame(uint8_t* out, uint64_t frameSeed) const {
   // The tissue is still; only the receiver's noise changes from frame to
   // frame, a step or two of grey.
+  EnsureField();
   HSimRandom noise(m_seed ^ Mix(frameSeed));
   for (int32_t i = 0; i < kLines; ++i) {
     uint8_t* line = out + i * kLineBytes;
@@ -276,22 +286,33 @@ void HSimPhantom::MakeColourFrame(uint8_t* out, double timeMs, uint64_t frameSee
 double HSimPhantom::WallDepthMm(double timeMs) const { return 45.0 - 6.0 * m_heart.Contraction(timeMs); }
 
 void HSimPhantom::MakeMLine(uint8_t* out, double timeMs, uint64_t lineSeed) const {
+  EnsureField();
   HSimRandom noise(m_seed ^ Mix(lineSeed * 131 + 3));
   const int32_t centre = m_mLine;
+  if (m_mSamplesLine != centre) {
+    m_mSamples.resize(kLineBytes);
+    for (int32_t j = 0; j < kLineBytes; ++j) {
+      int32_t s = std::min(j, kSamples - 1);
+      const double along = s * m_sampleMm;
+      double x, z;
+      m_head.Point(centre, along, x, z);
+      MSample& m = m_mSamples[static_cast<size_t>(j)];
+      m.z = z;
+      m.tissue = m_field[static_cast<size_t>(centre) * kFieldSamples + s];
+      // The wall and the septum reach across part of the field, fading over
+      // a millimetre at their ends: a line beside them shows still tissue.
+      m.reach = std::clamp(x - (kWallLeftMm - 1.0), 0.0, 1.0) * std::clamp(kWallRightMm + 1.0 - x, 0.0, 1.0);
+      m.fade = std::pow(10.0, -kAttenuationDbPerMm * along / 20.0);
+    }
+    m_mSamplesLine = centre;
+  }
   const double wall = WallDepthMm(timeMs);
   const double septum = wall + 12.0 + 3.0 * m_heart.Contraction(timeMs);
   for (int32_t j = 0; j < kLineBytes; ++j) {
-    int32_t s = std::min(j, kSamples - 1);
-    const double along = s * m_sampleMm;
-    double x, z;
-    m_head.Point(centre, along, x, z);
-    double a = m_field[static_cast<size_t>(centre) * kFieldSamples + s];
-    // The wall and the septum reach across part of the field, fading over a
-    // millimetre at their ends: a line beside them shows still tissue.
-    const double across = std::clamp(x - (kWallLeftMm - 1.0), 0.0, 1.0) * std::clamp(kWallRightMm + 1.0 - x, 0.0, 1.0);
-    double dw = (z - wall) / 1.2, ds = (z - septum) / 1.5;
-    a += across * (20.0 * std::exp(-dw * dw) + 12.0 * std::exp(-ds * ds)) *
-         std::pow(10.0, -kAttenuationDbPerMm * along / 20.0);
+    const MSample& m = m_mSamples[static_cast<size_t>(j)];
+    double a = m.tissue;
+    double dw = (m.z - wall) / 1.2, ds = (m.z - septum) / 1.5;
+    a += m.reach * (20.0 * Bell(dw * dw) + 12.0 * Bell(ds * ds)) * m.fade;
     out[j] = Compress(a + 0.01 * Rayleigh(noise.Uniform()));
   }
 }

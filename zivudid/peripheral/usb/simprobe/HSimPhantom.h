@@ -102,7 +102,9 @@ class HSimPhantom {
   const HSimHeart& Heart() const { return m_heart; }
 
   // The lines the frames are scanned along (a linear head of kPitchMm by
-  // default); the tissue is made again for another head.
+  // default); the tissue is made again for another head. The tissue is
+  // made when a frame or line first needs it, so that the head and the
+  // sampling a probe sets one after the other at its start cost one making.
   void SetHead(const HSimScanHead& head);
   const HSimScanHead& Head() const { return m_head; }
   // The depths the echo samples stand for: sample j of a B or M line lies
@@ -166,13 +168,16 @@ class HSimPhantom {
   static double FlowTowardsFace(double v, double beamAngle);
   // Reflectivity of the static phantom before attenuation (tests).
   double Reflectivity(int32_t line, int32_t sample) const {
+    EnsureField();
     return m_field[static_cast<size_t>(line) * kFieldSamples + sample];
   }
   double WallDepthMm(double timeMs) const;
 
  private:
   static uint8_t Compress(double amplitude);
-  void BuildField();
+  // Makes the tissue when a setting changed it since it was last made.
+  void EnsureField() const;
+  void BuildField() const;
   double EchoAt(double x, double z, double lateralMm, uint64_t speckle) const;
   uint64_t m_seed;
   HSimScanHead m_head;
@@ -181,8 +186,20 @@ class HSimPhantom {
   int32_t m_leadBytes = kHeaderBytes;
   int32_t m_mLine = kMLine;
   HSimHeart m_heart;
-  std::vector<float> m_field;  // attenuated echo amplitude per line and sample
-  std::vector<uint8_t> m_compressed;  // the same, log-compressed
+  mutable std::vector<float> m_field;  // attenuated echo amplitude per line and sample
+  mutable std::vector<uint8_t> m_compressed;  // the same, log-compressed
+  mutable bool m_fieldStale = true;
+  // The still part of each sample of the M line: its depth, its tissue, how
+  // much of the moving wall reaches across to it and how far its echo has
+  // faded; made again for another line or other tissue.
+  struct MSample {
+    double z;
+    double tissue;
+    double reach;
+    double fade;
+  };
+  mutable std::vector<MSample> m_mSamples;
+  mutable int32_t m_mSamplesLine = -1;
   // One Doppler stream: its scatterer groups (each at a share of the axis's
   // velocity as the beam sees it, with its amplitude), the phases of the
   // groups and of the clutter, kept across blocks, and its noise.

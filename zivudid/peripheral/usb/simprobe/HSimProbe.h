@@ -137,6 +137,7 @@ class HSimProbe : public HUsbTransport {
   int32_t BulkWrite(intptr_t device, uint8_t endpoint, const uint8_t* data, int32_t length, int32_t timeoutMs) override;
   int32_t BulkRead(intptr_t device, uint8_t endpoint, uint8_t* data, int32_t length, int32_t timeoutMs) override;
   bool Reset(intptr_t device) override;
+  bool NeedsWritePauses() const override { return false; }
 
   // --- what the probe holds ---
   uint32_t Register(int32_t r);

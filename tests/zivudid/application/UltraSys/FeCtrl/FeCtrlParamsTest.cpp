@@ -107,8 +107,9 @@ TEST_F(FeCtrlTest, RunModesWriteRegisterFifteenAndAStopWaitsForTheProbe) {
     EXPECT_EQ(fe.GetRunFlag(), c.runFlag) << c.mode;
     EXPECT_EQ(sim.IsRunning(), c.running) << c.mode;
     EXPECT_EQ(Writes().back().address, 0x1FC3Cu);
-    // The USB write itself takes a millisecond of the clock.
-    EXPECT_EQ(clock->NowMs() - before - 1, c.waitMs) << c.mode;
+    // The simulated probe takes the write itself without the pause a real
+    // controller gets: all the time is the stop's wait.
+    EXPECT_EQ(clock->NowMs() - before, c.waitMs) << c.mode;
   }
 }
 

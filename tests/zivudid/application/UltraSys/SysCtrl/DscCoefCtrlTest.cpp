@@ -88,6 +88,8 @@ TEST_F(DscCtrlTest, StoppedBuildIsRebuiltOnTheNextChange) {
   PostUiInput2(HDscCoefTable::kStopItem, HDscCoefTable::kStopAction, 0);
   Ctrl().UpdateArea(0);
   EXPECT_EQ(Record()->bLineCounts[0][0], 0);
+  // The colour table, built beside the B tables, stops as well.
+  EXPECT_EQ(Record()->colourLineCounts[0], 0);
   ClearUiInputs();
   EXPECT_TRUE(RebuildsAfter([] { Area().m_PixelSize = 1.0f; }));
   EXPECT_GT(Record()->bLineCounts[0][0], 0);
@@ -158,6 +160,67 @@ TEST_F(DscCtrlTest, SpatialTablesArePublishedPerFrameAndShared) {
   DscFan::Of(DscProbe::Linear).Apply(1);
   Ctrl().UpdateArea(1);
   for (int32_t slot = 0; slot < 3; ++slot) EXPECT_NE(HBeImgParam::GetInstance()->GetSpatCompTable(1, slot), nullptr);
+}
+
+// Each B slot shows the table of its own steering angle, whether the slots
+// share one angle (compounding off, one build serving all three) or not; the
+// colour table is the one its own build makes.
+TEST_F(DscCtrlTest, EverySlotHoldsTheTableOfItsAngle) {
+  auto same = [](const DscCoefEntry& a, const DscCoefEntry& b) {
+    return a.dst == b.dst && a.line == b.line && a.sample == b.sample && a.w00 == b.w00 && a.w01 == b.w01 &&
+           a.w10 == b.w10 && a.w11 == b.w11;
+  };
+  struct Case {
+    DscProbe probe;
+    float angles[3];
+  };
+  const Case cases[] = {{DscProbe::Linear, {0.0f, 0.0f, 0.0f}},
+                        {DscProbe::Linear, {-0.1f, 0.0f, 0.1f}},
+                        {DscProbe::Convex, {0.0f, 0.0f, 0.0f}},
+                        {DscProbe::Convex, {0.1f, 0.0f, 0.1f}},
+                        {DscProbe::Phased, {-0.05f, 0.0f, 0.05f}}};
+  for (const Case& c : cases) {
+    DscFan::Of(c.probe).Apply(0);
+    HBSpatCompPara& s = Record()->spatCompPara;
+    for (int32_t slot = 0; slot < 3; ++slot) s.m_ScanAngle[slot] = c.angles[slot];
+    Ctrl().ResetArea(0);
+    Area().m_bChanged = 1;
+    Ctrl().UpdateArea(0);
+    // The reference: builds of their own, the unsteered one first as the
+    // steered sector builds clip to its footprint.
+    HDscCoefTable reference;
+    for (int32_t slot : {1, 0, 2}) {
+      reference.Build(Area().m_BGeometry, Area().m_BLineCount, c.angles[slot], 0, 0);
+      const std::vector<DscCoefEntry>& want = reference.BTable();
+      const std::vector<DscCoefEntry>& got = Record()->bTables[static_cast<size_t>(slot)];
+      ASSERT_EQ(got.size(), want.size());
+      const int32_t n = reference.EntryCount();
+      ASSERT_GT(n, 1000) << static_cast<int>(c.probe) << " slot " << slot;
+      for (int32_t i = 0; i < n; ++i)
+        ASSERT_TRUE(same(got[static_cast<size_t>(i)], want[static_cast<size_t>(i)]))
+            << static_cast<int>(c.probe) << " slot " << slot << " entry " << i;
+      for (int32_t line = 0; line < DSC_MAX_LINES; ++line)
+        ASSERT_EQ(Record()->bLineCounts[static_cast<size_t>(slot)][static_cast<size_t>(line)],
+                  reference.LineCounts()[static_cast<size_t>(line)])
+            << static_cast<int>(c.probe) << " slot " << slot << " line " << line;
+    }
+    // The colour table is built beside them on a thread of its own: it is
+    // the table a build alone makes, with its line counts and row spans.
+    HDscCoefTable colour;
+    colour.Build(Area().m_CGeometry, Area().m_CLineCount, Area().m_CGeometry == 1 ? Area().m_CSteerAngle : 0.0f, 1, 0);
+    const int32_t n = colour.EntryCount();
+    ASSERT_GT(n, 1000) << static_cast<int>(c.probe);
+    ASSERT_EQ(Record()->colourTable.size(), colour.ColourTable().size());
+    for (int32_t i = 0; i < n; ++i)
+      ASSERT_TRUE(same(Record()->colourTable[static_cast<size_t>(i)], colour.ColourTable()[static_cast<size_t>(i)]))
+          << static_cast<int>(c.probe) << " colour entry " << i;
+    EXPECT_EQ(Record()->colourLineCounts, colour.LineCounts()) << static_cast<int>(c.probe);
+    for (int32_t row = 0; row < DSC_HEIGHT; ++row) {
+      const HDscRowSpan& got = Record()->colourRowRanges[static_cast<size_t>(row)];
+      const HDscRowSpan& want = colour.RowRanges()[static_cast<size_t>(row)];
+      ASSERT_TRUE(got.first == want.first && got.last == want.last) << static_cast<int>(c.probe) << " row " << row;
+    }
+  }
 }
 
 }  // namespace

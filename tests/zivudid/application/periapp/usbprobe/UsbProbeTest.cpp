@@ -221,6 +221,35 @@ TEST_F(UsbProbeTest, LostProbeAndTwoHeadIdentification) {
   EXPECT_EQ(p->StoredProbeId(), 5);
 }
 
+// The host pauses after each register write and command for a probe on a
+// real controller (the logging transport stands for one); the simulated
+// probe takes them at once.
+TEST_F(UsbProbeTest, OnlyAProbeOnARealControllerIsPausedAfterWrites) {
+  struct Case {
+    const char* what;
+    HUsbTransport* transport;
+    int64_t pauseMs;
+  };
+  const Case cases[] = {{"controller", &logging, 1}, {"simulated", &sim, 0}};
+  for (const Case& c : cases) {
+    InstallUsbTransport(c.transport);
+    HUsbProbeMng* mng = HUsbProbeMng::Instance();
+    ASSERT_GT(mng->BuildProbeList(), 0) << c.what;
+    mng->SelectProbe(mng->GetProbeList().front().descriptor->GetNumber(), "", 1);
+    ASSERT_EQ(mng->IsOpened(), 1) << c.what;
+    const uint32_t words[2] = {1, 5};
+    const uint8_t command[2] = {0xA9, 0x00};
+    const int64_t before = clock->NowMs();
+    EXPECT_GE(mng->WriteReg(0x1FC00 + 4, words, 2), 0) << c.what;
+    mng->SendCommand(command, 2);
+    EXPECT_EQ(clock->NowMs() - before, 2 * c.pauseMs) << c.what;
+    uint32_t back[2] = {};
+    EXPECT_GE(mng->ReadReg(0x1FC00 + 4, reinterpret_cast<int32_t*>(back), 2), 0) << c.what;
+    EXPECT_EQ(back[1], 5u) << c.what << ": the write arrived";
+    HUsbProbeMng::DestroyInstance();
+  }
+}
+
 class ProbeDeviceTest : public UsbProbeTest {
  protected:
   void Image(const char* name, size_t bytes) {

@@ -54,6 +54,42 @@ TEST(SimPhantom, BFramesShowTheStructuresAndKeepTheFrameRules) {
   EXPECT_NE(f, h);
 }
 
+// The tissue follows the last head and sampling set, whether frames were
+// made between the settings or only after both.
+TEST(SimPhantom, FramesFollowTheHeadAndSamplingSetBeforeThem) {
+  const HSimScanHead convex = ScanHeadOf(FindSimulatedProbe(33));  // the convex probe
+  const double sampleMm = Phantom::kDefaultSampleMm * 1.5;
+  std::vector<uint8_t> direct(Phantom::kLines * Phantom::kLineBytes), stepwise(direct.size()), m1(Phantom::kLineBytes),
+      m2(Phantom::kLineBytes), before(direct.size());
+  Phantom a(7);
+  a.SetHead(convex);
+  ASSERT_TRUE(a.SetSampling(sampleMm, Phantom::kDefaultColourSampleMm));
+  a.MakeBFrame(direct.data(), 3);
+  a.MakeMLine(m1.data(), 10.0, 4);
+  Phantom b(7);
+  b.MakeBFrame(before.data(), 3);
+  b.SetHead(convex);
+  b.MakeBFrame(stepwise.data(), 3);
+  EXPECT_NE(stepwise, before) << "another head, other tissue";
+  ASSERT_TRUE(b.SetSampling(sampleMm, Phantom::kDefaultColourSampleMm));
+  EXPECT_DOUBLE_EQ(b.Reflectivity(40, 100), a.Reflectivity(40, 100));
+  b.MakeBFrame(stepwise.data(), 3);
+  b.MakeMLine(m2.data(), 10.0, 4);
+  EXPECT_EQ(stepwise, direct);
+  EXPECT_EQ(m2, m1);
+  // Another M line after one was made on the first: as if it came first.
+  const std::vector<uint8_t> firstLine = m1;
+  ASSERT_TRUE(a.SetMLine(60));
+  a.MakeMLine(m1.data(), 10.0, 4);
+  Phantom c(7);
+  c.SetHead(convex);
+  ASSERT_TRUE(c.SetSampling(sampleMm, Phantom::kDefaultColourSampleMm));
+  ASSERT_TRUE(c.SetMLine(60));
+  c.MakeMLine(m2.data(), 10.0, 4);
+  EXPECT_EQ(m1, m2);
+  EXPECT_NE(m1, firstLine) << "not the first line's samples";
+}
+
 TEST(SimPhantom, ColourFlowPulsesAndAliasesInSystole) {
   Phantom p(3);
   std::vector<uint8_t> sys(Phantom::kLines * Phantom::kLineBytes), dia(sys.size());

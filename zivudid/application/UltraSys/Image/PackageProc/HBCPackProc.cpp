@@ -1,6 +1,7 @@
 #include "zivudid/application/UltraSys/Image/PackageProc/HBCPackProc.h"
 
 #include <cstring>
+#include <new>
 
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgGlobals.h"
@@ -8,7 +9,9 @@
 #include "zivudid/component/ultrasys/src/algorithm/thread/HImgThreads.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 
-HBCPackProc::HBCPackProc(int32_t) : HPackProc(0), m_combine(2 * static_cast<size_t>(kHalfBytes)) {}
+HBCPackProc::HBCPackProc(int32_t) : HPackProc(0), m_combine(AllocateZeroedBytes(2 * static_cast<size_t>(kHalfBytes))) {
+  if (!m_combine) throw std::bad_alloc();
+}
 
 void HBCPackProc::Reset() {
   HPackProc::Reset();
@@ -38,12 +41,12 @@ bool HBCPackProc::Process(const uint8_t* package, int32_t length, HBcPreProcesso
       return false;
     }
     if (h.mode == 2) {
-      std::memcpy(m_combine.data() + kHalfBytes, payload, static_cast<size_t>(blockBytes));
+      std::memcpy(m_combine.get() + kHalfBytes, payload, static_cast<size_t>(blockBytes));
       m_cBytes = static_cast<int32_t>(blockBytes);
       m_cArrived = true;
     } else {
       m_start = kHalfBytes - blockBytes;
-      std::memcpy(m_combine.data() + m_start, payload, static_cast<size_t>(blockBytes));
+      std::memcpy(m_combine.get() + m_start, payload, static_cast<size_t>(blockBytes));
       m_bBytes = static_cast<int32_t>(blockBytes);
       m_bArrived = true;
     }
@@ -51,7 +54,7 @@ bool HBCPackProc::Process(const uint8_t* package, int32_t length, HBcPreProcesso
     m_bArrived = m_cArrived = false;
     tag.frameNumber = UnwrapRaw(h.counter);
     tag.combined = 1;
-    result = pre && pre->Process(m_combine.data() + m_start, m_bBytes + m_cBytes, tag);
+    result = pre && pre->Process(m_combine.get() + m_start, m_bBytes + m_cBytes, tag);
   } else {
     // Frames of one block length each, all inside the package.
     if (blockBytes <= 0 || blockBytes * n > payloadBytes) {

@@ -3,9 +3,8 @@
 // make one combined block (B data directly followed by colour data), else
 // each B package holds one or more frames. Completed frames go to the B/C
 // pre-processor and wake the 2-D thread.
-#include <vector>
-
 #include "zivudid/application/UltraSys/Image/PackageProc/HPackProc.h"
+#include "zivudid/framework/simulator/HZeroedPixels.h"
 
 class HBCPackProc : public HPackProc {
  public:
@@ -20,7 +19,8 @@ class HBCPackProc : public HPackProc {
 
  private:
   bool ProcessFrame(const uint8_t* frame, int32_t length, HFrameTag& tag, HBcPreProcessor* pre);
-  std::vector<uint8_t> m_combine;
+  // The two halves, zero until a package is written into them.
+  HZeroedBytes m_combine;
   bool m_bArrived = false;
   bool m_cArrived = false;
   int64_t m_start = 0;  // offset of the combined block in m_combine
