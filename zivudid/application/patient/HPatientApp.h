@@ -70,6 +70,8 @@ class HPatientInfoInputDialog : public HBaseDialog {
   void SetFieldsEnabled(bool on);
   void UpdateButtons();
   void SelectExamPage(int32_t examType);
+  // The current page shows the record.
+  void ShowActivePage();
   bool EndCurrentExam();
   void StampNow();
 
