@@ -13,6 +13,7 @@
 
 #include "zivudid/component/patient/HExamInfoPages.h"
 #include "zivudid/component/patient/HPatientArchives.h"
+#include "zivudid/component/patient/HPatientArchivesCheck.h"
 #include "zivudid/component/patient/HPatientDataUtil.h"
 #include "zivudid/component/patient/HPatientInputWidgets.h"
 #include "zivudid/component/patient/HPatientVerifiers.h"
@@ -454,6 +455,7 @@ HPatientApp::HPatientApp(HObject* parent) : HObject(parent, kObjectId) {
   SubscribeMail(HPatientInfoInputDialog::kAcceptMail, ANY_SENDER);
   SubscribeMail(kSaveCineMail, ANY_SENDER);
   SubscribeMail(kSaveStillMail, ANY_SENDER);
+  SubscribeMail(kAppExitMail, ANY_SENDER);
   if (!GetFuncItemCatalog().Exists(kEndExamItem)) {
     HFuncItem item;
     item.Set(kEndExamItem, kItemKind, 0, kObjectId, kEndExamMail, 0, 0, 0, "End Exam", 0, "", 0);
@@ -500,6 +502,7 @@ HPatientApp::~HPatientApp() {
   UnsubscribeMail(HPatientInfoInputDialog::kAcceptMail, ANY_SENDER);
   UnsubscribeMail(kSaveCineMail, ANY_SENDER);
   UnsubscribeMail(kSaveStillMail, ANY_SENDER);
+  UnsubscribeMail(kAppExitMail, ANY_SENDER);
   GetFuncItemCatalog().RemoveItem(kPatientInfoItem);
   GetFuncItemCatalog().RemoveItem(kEndExamItem);
 }
@@ -632,7 +635,20 @@ bool HPatientApp::RunExamOperation(uint16_t operation, intptr_t data) {
   }
 }
 
+void HPatientApp::OnApplicationExit() {
+  if (m_exiting) return;
+  m_exiting = true;
+  HHostPatientArchivesCheck::DestroyInstance();
+  const PatientDataSettings& settings = PatientDataSettings::Instance();
+  if (!settings.backupFolder.empty())
+    DeleteBackupFolder(settings.backupFolder.c_str(), settings.patientDataFolder.c_str());
+}
+
 void HPatientApp::OnMail(HMessage& record) {
+  if (record.mailId == kAppExitMail) {
+    OnApplicationExit();
+    return;
+  }
   if (record.mailId == HPatientInfoInputDialog::kAcceptMail) {
     // A registration already open takes the key itself.
     if (!IsHandled(record)) ShowRegistration();

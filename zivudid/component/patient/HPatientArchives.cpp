@@ -6,6 +6,7 @@
 #include <set>
 
 #include "src/kernel/HEnvironmentConfig.h"
+#include "zivudid/component/patient/HPatientArchivesCheck.h"
 #include "zivudid/component/patient/database/HDBEventNotify.h"
 #include "zivudid/component/patient/database/HDBHost.h"
 #include "zivudid/framework/commontool/tasks/HFileTool.h"
@@ -112,6 +113,7 @@ bool HPatientDBInit::Open(HInfoHandlerStrategy* reporter) {
     // The engine could not even read the header: held by another program,
     // or no database at all.
     const bool busy = code == 5 || code == 6;
+    m_openCode = code;
     Refuse(reporter, path, busy ? "held by another program" : IsDamageCode(code) ? "damaged" : "unreadable", detail,
            busy ? kInUse : kDamaged);
     return false;
@@ -188,14 +190,50 @@ HPatientArchives::HPatientArchives(const std::string& folder) : m_folder(folder)
 
 HPatientArchives::~HPatientArchives() = default;
 
+namespace {
+// Marks the default archive's backup due after each commit.
+class HPatientArchivesEventNotify : public HDBEventNotify {
+ public:
+  explicit HPatientArchivesEventNotify(bool isDefault) : m_default(isDefault) {}
+  void OnCommitted() override {
+    if (m_default) HHostPatientArchivesCheck::GetInstance()->SetBackupDue(true);
+  }
+
+ private:
+  bool m_default;
+};
+
+// A file the engine cannot take as a database, or a corrupt one.
+bool IsRestorableCode(int32_t code) { return code == 11 || code == 26; }
+}  // namespace
+
+bool HPatientArchives::IsDefault() const {
+  std::string folder = PatientDataSettings::Instance().patientDataFolder;
+  while (!folder.empty() && folder.back() == '\\') folder.pop_back();
+  return EqualsNoCase(folder.c_str(), m_folder.c_str()) == 0;
+}
+
 bool HPatientArchives::Open(HInfoHandlerStrategy* reporter) {
-  m_session = std::make_unique<HDBSession>(GetDatabasePath().c_str());
-  if (!m_session->IsOpen()) return false;
-  if (PatientDataSettings::Instance().sqlFunctions) PatientDataSettings::Instance().sqlFunctions(m_session.get());
-  HPatientDBInit init(m_session.get());
-  if (!init.Open(reporter)) {
+  std::vector<std::string> backups;
+  bool mayRestore = IsDefault() && HHostPatientArchivesCheck::ListPatientDatabaseBackups(backups) > 0;
+  for (;;) {
+    // The engine owns its notifier.
+    m_session = std::make_unique<HDBSession>(GetDatabasePath().c_str(), new HPatientArchivesEventNotify(IsDefault()));
+    if (!m_session->IsOpen()) return false;
+    if (PatientDataSettings::Instance().sqlFunctions) PatientDataSettings::Instance().sqlFunctions(m_session.get());
+    HPatientDBInit init(m_session.get());
+    // While a backup may still take its place, a refusal is not told yet.
+    if (init.Open(mayRestore ? nullptr : reporter)) break;
     m_session.reset();
-    return false;
+    if (!mayRestore) return false;
+    mayRestore = false;
+    // Only a damaged default database is put back from a backup, once; a
+    // refused one (too new, another machine's) stays as it is.
+    std::string aside;
+    if (IsRestorableCode(init.GetOpenCode()) && RestorePatientDatabase(GetDatabasePath().c_str(), &aside) &&
+        reporter)
+      reporter->ShowMessage(Translate("The damaged patient database was replaced by its latest backup."),
+                            Translate("Information"));
   }
   m_exam = std::make_unique<HExamDataBase>(this);
   return true;

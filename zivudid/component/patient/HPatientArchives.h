@@ -25,6 +25,11 @@ class HPatientDBInit : public HDBMaintenance {
   // Creates, checks or upgrades the database by its version; false (with
   // the reason shown) when it cannot be used.
   bool Open(HInfoHandlerStrategy* reporter);
+  // The engine's code of the failure that made Open refuse; 0 for none.
+  int32_t GetOpenCode() const { return m_openCode; }
+
+ private:
+  int32_t m_openCode = 0;
 };
 
 // Moves an exam's measurements between its in-memory database and the
@@ -47,7 +52,11 @@ class HPatientArchives {
 
   explicit HPatientArchives(const std::string& folder);
   ~HPatientArchives();
+  // A default database refused as damaged is restored from its newest
+  // sound backup (the damaged file kept aside) and opened again.
   bool Open(HInfoHandlerStrategy* reporter);
+  // The archive of the configured patient-data folder.
+  bool IsDefault() const;
 
   const std::string& GetFolder() const { return m_folder; }
   std::string GetDatabasePath() const { return m_folder + "\\" + kDatabaseName; }
