@@ -15,6 +15,7 @@
 #include "zivudid/framework/commontool/pictures/HToolkitValues.h"
 #include "zivudid/framework/commontool/ui/HInfoHandlerBox.h"
 #include "zivudid/framework/widgets/HComboBox.h"
+#include "zivudid/framework/widgets/HCtrlFactory.h"
 #include "zivudid/framework/widgets/HDateEditCtrl.h"
 #include "zivudid/framework/widgets/HEditCtrlVerifier.h"
 #include "zivudid/framework/widgets/HEditText.h"
@@ -132,18 +133,20 @@ HWidget* HExamInfoPageBase::GetControl(int32_t id) const {
 void HExamInfoPageBase::CreateContent() {
   m_widgets.clear();
   const bool b = m_host && m_host->IsLayoutB();
+  HCtrlAbstractFactory* factory = GetFactory() ? GetFactory() : GetDialogFactory(0);
   for (const HPageControl& row : Controls()) {
     const int32_t x = b && row.bx >= 0 ? row.bx : row.x, y = b && row.by >= 0 ? row.by : row.y,
                   w = b && row.bw >= 0 ? row.bw : row.w;
     HWidget* made = nullptr;
     switch (row.kind) {
       case PAGE_LABEL: {
-        auto* label = new HLabel(this, row.id, x, y, w, row.h);
+        // The skin's label and edit, as the dialog's own fields have.
+        HLabel* label = factory->CreateLabel(this, row.id, x, y, w, row.h);
         label->SetText(Translate(row.text));
         made = label;
         break;
       }
-      case PAGE_EDIT: made = new HEditText(this, row.id, x, y, w, row.h); break;
+      case PAGE_EDIT: made = factory->CreateEditText(this, row.id, x, y, w, row.h); break;
       case PAGE_DATE: made = new HDateEditCtrl(this, row.id, x, y, w, row.h, 0); break;
       case PAGE_COMBO: made = new HComboBox(this, row.id, x, y, w, row.h); break;
       case PAGE_METRIC_HEIGHT: made = new HMetricHeightControl(this, row.id, x, y, w, row.h, true); break;
@@ -169,10 +172,21 @@ void HExamInfoPageBase::CreateContent() {
   Configure();
 }
 
+void HExamInfoPageBase::SetShown(HWidget* widget, bool on) {
+  if (!widget) return;
+  // Showing a parent shows only children whose visible flag is set.
+  if (on) {
+    widget->SetVisibleFlag(true);
+    widget->Show();
+  } else {
+    widget->Hide();
+    widget->SetVisibleFlag(false);
+  }
+}
+
 void HExamInfoPageBase::ApplyVisibility() {
   for (const HPageControl& row : Controls())
-    if (row.hidden)
-      if (HWidget* w = GetControl(row.id)) w->Hide();
+    if (row.hidden) SetShown(GetControl(row.id), false);
 }
 
 void HExamInfoPageBase::OnPageShown() {
@@ -263,7 +277,7 @@ void HExamInfoPageBody::LoadPage() {
 void HExamInfoPageBody::ApplyVisibility() {
   HExamInfoPageBase::ApplyVisibility();
   for (int32_t id : {m_ids.metric, m_ids.british})
-    if (HWidget* w = GetControl(id); w && w != static_cast<HWidget*>(m_height)) w->Hide();
+    if (HWidget* w = GetControl(id)) SetShown(w, w == static_cast<HWidget*>(m_height));
 }
 
 void HExamInfoPageBody::Recompute() {
@@ -629,8 +643,7 @@ int32_t HExamInfoPageOB::ExamDate() const { return PackDateOfMs(Record().study->
 void HExamInfoPageOB::ApplyVisibility() {
   HExamInfoPageBase::ApplyVisibility();
   if (!m_gaInputShown)
-    for (int32_t id : {33018, kWeeksId, 33026, kDaysId, 33024})
-      if (HWidget* w = GetControl(id)) w->Hide();
+    for (int32_t id : {33018, kWeeksId, 33026, kDaysId, 33024}) SetShown(GetControl(id), false);
 }
 
 void HExamInfoPageOB::ShowGaInput(bool on) {
@@ -638,12 +651,9 @@ void HExamInfoPageOB::ShowGaInput(bool on) {
   for (int32_t id : {33018, kWeeksId, 33026, kDaysId, 33024}) {
     HWidget* w = GetControl(id);
     if (!w) continue;
-    if (on) {
+    if (on)
       if (auto* edit = dynamic_cast<HEditText*>(w)) edit->SetText("");
-      w->Show();
-    } else {
-      w->Hide();
-    }
+    SetShown(w, on);
   }
 }
 

@@ -140,6 +140,8 @@ class HExamInfoPageBase : public HAbstractPage {
   virtual void LoadPage() {}
   virtual void SavePage() {}
   HPatientRecord& Record() const;
+  // Shows or hides a control so that showing the page keeps it so.
+  static void SetShown(HWidget* widget, bool on);
   // Shows the reason of a refused input and gives it the focus.
   bool Refuse(HWidget* control, const char* reason) const;
   bool CountsValid() const;

@@ -192,9 +192,13 @@ TEST_F(ExamInfoPages, WhatTheObPageDatesGoesIntoTheRecordAndAnInvalidDateKeepsTh
   EXPECT_EQ(TextOf(ob, HExamInfoPageOB::kDaysId), "2");
   EXPECT_TRUE(ob->GetControl(HExamInfoPageOB::kWeeksId)->IsShown());
   EXPECT_EQ(TextOf(ob, HExamInfoPageOB::kGaResultId), "5w1d") << "23 days then, 13 days since";
-  // The result edits stay hidden and read-only whatever the editable flag.
+  // The result edits stay hidden and read-only whatever the editable flag,
+  // also when the page control is shown again (as a tab click does).
+  dialog->GetPageCtrl()->Show();
   EXPECT_FALSE(ob->GetControl(HExamInfoPageOB::kGaResultId)->IsShown());
+  EXPECT_FALSE(ob->GetControl(HExamInfoPageOB::kSecondLabelId)->IsShown());
   EXPECT_TRUE(ob->GetControl(HExamInfoPageOB::kGaResultId)->IsDisabled());
+  EXPECT_TRUE(ob->GetControl(HExamInfoPageOB::kWeeksId)->IsShown());
 }
 
 TEST_F(ExamInfoPages, TheCardPageShowsTheBodySurfaceAreaPythonComputes) {
