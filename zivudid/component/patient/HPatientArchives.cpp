@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <set>
 
@@ -13,6 +14,7 @@
 #include "zivudid/framework/commontool/HStringUtil.h"
 #include "zivudid/framework/commontool/HToolkit.h"
 #include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/framework/widgets/ime/HPinYinTool.h"
 #include "zivudid/peripheral/file/HFileError.h"
 #include "zivudid/peripheral/file/HFileFind.h"
 
@@ -136,6 +138,89 @@ bool HPatientDBInit::Open(HInfoHandlerStrategy* reporter) {
   }
   session->ReportError();
   return false;
+}
+
+namespace {
+bool HasColumn(HDBSession* session, const char* table, const char* column) {
+  std::vector<std::string> names;
+  if (!session->GetEngine()) return false;
+  session->GetEngine()->GetColumnNames(table, names);
+  return std::find(names.begin(), names.end(), column) != names.end();
+}
+
+// An older date-time column under its new name, in its new form. A table
+// that never had the old column has nothing to convert.
+bool RenameAndConvertTime(HDBSession* session, const char* table, const char* oldName, const char* newName) {
+  if (!HasColumn(session, table, oldName)) return true;
+  if (!session->RenameColumns(table, &oldName, &newName, 1)) return false;
+  const std::string sql = std::string("UPDATE ") + table + " SET " + newName + " = ConvertTime(" + newName + ")";
+  return session->Execute(sql.c_str());
+}
+
+const HDBColumnDef* FindColumn(const HDBTableDef& table, const char* name) {
+  for (int32_t i = 0; i < table.columnCount; ++i)
+    if (std::strcmp(table.columns[i].name, name) == 0) return &table.columns[i];
+  return nullptr;
+}
+
+uint32_t BigEndian32(const uint8_t* b) {
+  return (uint32_t{b[0]} << 24) | (uint32_t{b[1]} << 16) | (uint32_t{b[2]} << 8) | uint32_t{b[3]};
+}
+
+void ConvertTimeFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
+  int32_t length = 0;
+  const auto* bytes = argc == 1 ? static_cast<const uint8_t*>(DBArgBlob(argv[0], length)) : nullptr;
+  // Nothing is read past what the value holds.
+  if (!bytes || length < 8) {
+    DBResultNull(context);
+    return;
+  }
+  const auto day = static_cast<int32_t>(BigEndian32(bytes));
+  const auto ms = static_cast<int32_t>(BigEndian32(bytes + 4));
+  DBResultInt64(context, int64_t{day} * 86400000 + ms);
+}
+}  // namespace
+
+bool RegisterPatientSqlFunctions(HDBSession* session) {
+  if (!session) return false;
+  session->CreateFunction("ConvertTime", nullptr, &ConvertTimeFunction, 1);
+  return session->CreateFunction("CmpHzToPy", nullptr, &HPinYinTool::CmpHzToPy, 2);
+}
+
+bool HPatientDBInit::OnUpgradeTable(int32_t v, int32_t, const HDBTableDef& table) {
+  HDBSession* session = GetSession();
+  const std::string name = table.name;
+  bool ok = true;
+  if (name == "PatientStudyInfo") {
+    // The image counter of exams that predate it starts past their files.
+    if (v < 10010 && HasColumn(session, "PatientStudyInfo", "TAG_MaxImgInstanceNumber") &&
+        session->TableExists("ExamFiles"))
+      ok = session->Execute(
+          "UPDATE PatientStudyInfo SET TAG_MaxImgInstanceNumber = (SELECT COUNT(*)+1 FROM ExamFiles WHERE "
+          "PatientStudyInfo.TAG_PatientIndex = ExamFiles.TAG_PatientIndex AND "
+          "PatientStudyInfo.TAG_StudyIndex = ExamFiles.TAG_StudyIndex)");
+    if (v < 10020) ok = RenameAndConvertTime(session, "PatientStudyInfo", "StudyTimeStruct", "TAG_StudyDateTime");
+  } else if (name == "PatientSeriesInfo") {
+    if (v < 10020) ok = RenameAndConvertTime(session, "PatientSeriesInfo", "SeriesTimeStruct", "TAG_SeriesDateTime");
+    if (ok && v < 10200) {
+      // The user of an older exam is the operator it names.
+      const HDBColumnDef* user = FindColumn(table, "TAG_User");
+      ok = HasColumn(session, "PatientSeriesInfo", "TAG_User") || (user && session->AddColumn(table, *user));
+      if (ok && HasColumn(session, "PatientSeriesInfo", "TAG_Operator"))
+        ok = session->Execute("UPDATE PatientSeriesInfo SET TAG_User = TAG_Operator");
+    }
+  } else if (name == "ExamFiles") {
+    if (v < 10020) ok = RenameAndConvertTime(session, "ExamFiles", "TAG_SavedTimeStruct", "TAG_ImgSavedDateTime");
+  } else if (name == "HistMeasTable") {
+    if (v < 10012) {
+      const char* oldNames[] = {"PatientIndex", "StudyIndex", "SeriesIndex"};
+      const char* newNames[] = {"TAG_PatientIndex", "TAG_StudyIndex", "TAG_SeriesIndex"};
+      for (int32_t i = 0; ok && i < 3; ++i)
+        if (HasColumn(session, "HistMeasTable", oldNames[i]))
+          ok = session->RenameColumns("HistMeasTable", &oldNames[i], &newNames[i], 1);
+    }
+  }
+  return ok;
 }
 
 // ---------------------------------------------------------- exam table

@@ -27,10 +27,18 @@ class HPatientDBInit : public HDBMaintenance {
   bool Open(HInfoHandlerStrategy* reporter);
   // The engine's code of the failure that made Open refuse; 0 for none.
   int32_t GetOpenCode() const { return m_openCode; }
+  // The steps older layouts need before a table is rebuilt: renamed
+  // columns, date-times moved to their 64-bit form, copied values.
+  bool OnUpgradeTable(int32_t oldDatabaseVersion, int32_t storedVersion, const HDBTableDef& table) override;
 
  private:
   int32_t m_openCode = 0;
 };
+
+// The archive's own SQL functions on a session: "ConvertTime" (an older
+// eight-byte date-time to the 64-bit millisecond count, NULL for NULL or
+// short input) and "CmpHzToPy". True when both are there.
+bool RegisterPatientSqlFunctions(HDBSession* session);
 
 // Moves an exam's measurements between its in-memory database and the
 // archive's history table (attached as "Hist_DB"). Loading always reads the

@@ -131,12 +131,67 @@ TEST_F(PatientTest, OlderDatabasesAreUpgradedKeepingTheirRows) {
   }
 }
 
+// Files written by Python's sqlite3 module as two older versions left them:
+// date-times in the eight-byte form under their old names (10015) or
+// already 64-bit (10120); the tool prints what the upgrade must leave.
+TEST_F(PatientTest, PythonWrittenOlderDatabasesUpgradeTheirTimesAndUsers) {
+  const std::string tool = std::string(HALCYRA_SOURCE_DIR) + "/tests/tools/patient_old_databases.py";
+  for (const char* version : {"10015", "10120"}) {
+    SCOPED_TRACE(version);
+    HPatientManager::ReleaseInstance();
+    unlink(DatabaseFile().c_str());
+    const ProgramResult made = RunProgram({"/usr/bin/python3", tool, version, DatabaseFile()});
+    ASSERT_EQ(made.status, 0) << made.out;
+    // 1 January 2000, 12:34:56.000.
+    ASSERT_NE(made.out.find("PatientStudyInfo|1|211813533296000\n"), std::string::npos);
+    manager = HPatientManager::Instance();
+    ASSERT_NE(HPatientArchivesManager::Instance()->GetDefaultArchives(&reporter), nullptr);
+    EXPECT_EQ(Sql("PRAGMA user_version;"), "10200\n");
+    EXPECT_EQ(Sql("SELECT 'PatientStudyInfo', TAG_StudyIndex, TAG_StudyDateTime FROM PatientStudyInfo ORDER BY 2;"
+                  "SELECT 'PatientSeriesInfo', TAG_SeriesIndex, TAG_SeriesDateTime FROM PatientSeriesInfo ORDER BY 2;"
+                  "SELECT 'ExamFiles', TAG_ExamFileIndex, TAG_ImgSavedDateTime FROM ExamFiles ORDER BY 2;"
+                  "SELECT 'User', TAG_SeriesIndex, TAG_User FROM PatientSeriesInfo ORDER BY 2;"),
+              made.out);
+    EXPECT_EQ(Sql("SELECT count(*) FROM pragma_table_info('PatientStudyInfo') WHERE name = 'StudyTimeStruct';"
+                  "SELECT DataId, Value FROM HistMeasTable;"
+                  "SELECT count(*) FROM PatientDBVersion;"
+                  "PRAGMA integrity_check;"),
+              "0\nBPD|4.5\n8\nok\n");
+  }
+}
+
+// What the archive's session computes itself, beside the upgrade.
+TEST_F(PatientTest, ConvertTimeTakesTheFirstEightBytesAndGivesNullForLess) {
+  HPatientArchives* archives = HPatientArchivesManager::Instance()->GetDefaultArchives(&reporter);
+  ASSERT_NE(archives, nullptr);
+  struct Case {
+    const char* argument;
+    const char* expected;
+  } cases[] = {
+      {"x'0025685902B32980'", "211813533296000"}, {"x'0000000000000000'", "0"},
+      {"x'0025685902B329807F'", "211813533296000"}, {"x'FFFFFFFFFFFFFFFF'", "-86400001"},
+      {"x'00256859'", ""},                         {"NULL", ""},
+  };
+  for (const Case& c : cases) {
+    std::string result;
+    auto keep = [](void* out, int count, char** values, char**) {
+      *static_cast<std::string*>(out) = count > 0 && values[0] ? values[0] : "";
+      return 0;
+    };
+    ASSERT_TRUE(archives->GetSession()->Execute(("SELECT ConvertTime(" + std::string(c.argument) + ");").c_str(),
+                                                keep, &result))
+        << c.argument;
+    EXPECT_EQ(result, c.expected) << c.argument;
+  }
+}
+
 TEST_F(PatientTest, NewerAndForeignDatabasesAreRefused) {
   struct Case {
     const char* sql;
     const char* shown;
   } cases[] = {
       {"CREATE TABLE x(a); PRAGMA user_version = 10300;", "Patient Database is Too New,The System Can't Use It!"},
+      {"CREATE TABLE x(a); INSERT INTO x VALUES (1); PRAGMA user_version = 25000;", nullptr},
       {"CREATE TABLE PatientDBVersion (MachineType,FileType,FileStrType,FileDescription,PatientDBVersion);"
        "INSERT INTO PatientDBVersion VALUES ('T9',21,'.PID','PatientDBVersion',10020); PRAGMA user_version = 10200;",
        nullptr},
