@@ -273,7 +273,10 @@ HPatientArchives::HPatientArchives(const std::string& folder) : m_folder(folder)
   while (!m_folder.empty() && m_folder.back() == '\\') m_folder.pop_back();
 }
 
-HPatientArchives::~HPatientArchives() = default;
+HPatientArchives::~HPatientArchives() {
+  // A deletion left open is not done.
+  for (SetAside& done : m_setAside) PutBack(done);
+}
 
 namespace {
 // Marks the default archive's backup due after each commit.
@@ -505,6 +508,131 @@ bool HPatientArchives::DeleteExamFiles(const HPatientQueryRecord& key, const std
     }
   }
   return true;
+}
+
+// ------------------------------------------------------ exam deletion
+
+bool HPatientArchives::BeginTransaction() { return m_session && !IsReadOnly() && m_session->BeginTransaction(); }
+
+bool HPatientArchives::EndTransaction(bool commit) {
+  if (!m_session) return false;
+  bool ok = commit && m_session->Commit();
+  if (!ok) m_session->Rollback();
+  // Files follow the rows: gone with a commit, back with a rollback.
+  for (SetAside& done : m_setAside) ok ? Purge(done) : PutBack(done);
+  m_setAside.clear();
+  return ok;
+}
+
+bool HPatientArchives::ResolveKey(HPatientQueryRecord& key) {
+  if (key.seriesIndex <= 0) return false;
+  if (key.patientIndex > 0 && key.studyIndex > 0) return true;
+  ByIndex bySeries("TAG_SeriesIndex", key.seriesIndex);
+  int32_t patient = 0, study = 0;
+  if (!m_session->SelectValue(&patient, DB_TYPE_INT, PatientSeriesInfo.name, "TAG_PatientIndex", &bySeries) ||
+      !m_session->SelectValue(&study, DB_TYPE_INT, PatientSeriesInfo.name, "TAG_StudyIndex", &bySeries))
+    return false;
+  key.patientIndex = patient;
+  key.studyIndex = study;
+  return patient > 0 && study > 0;
+}
+
+bool HPatientArchives::DeleteExamRows(const HPatientQueryRecord& asked) {
+  HPatientQueryRecord key = asked;
+  if (!m_session || !ResolveKey(key)) return false;
+  HDBSession& db = *m_session;
+  ByIndex bySeries("TAG_SeriesIndex", key.seriesIndex), byStudy("TAG_StudyIndex", key.studyIndex),
+      byPatient("TAG_PatientIndex", key.patientIndex), seriesTree("TAG_TreeID", key.seriesIndex),
+      studyTree("TAG_TreeID", key.studyIndex);
+  if (!db.DeleteRecords(PatientSeriesInfo.name, &bySeries) || !db.DeleteRecords(ExamFiles.name, &bySeries) ||
+      !db.DeleteRecords(HistMeasTable.name, &bySeries) || !db.DeleteRecords(PatientSeriesInfoEx.name, &seriesTree))
+    return false;
+  int32_t left = 0;
+  if (!db.SelectValue(&left, DB_TYPE_INT, PatientSeriesInfo.name, "COUNT(*)", &byStudy)) return false;
+  if (left > 0) return true;
+  if (!db.DeleteRecords(PatientStudyInfo.name, &byStudy) || !db.DeleteRecords(PatientStudyInfoEx.name, &studyTree))
+    return false;
+  if (!db.SelectValue(&left, DB_TYPE_INT, PatientStudyInfo.name, "COUNT(*)", &byPatient)) return false;
+  return left > 0 || db.DeleteRecords(PatientBasicInfo.name, &byPatient);
+}
+
+// Each file is renamed on its own: a rename needs what a deletion needs, so
+// a file that moves can be deleted later, and one that does not stops the
+// exam while every earlier move can still be undone.
+bool HPatientArchives::MoveAside(const std::string& from, const std::string& to, SetAside& done) {
+  HFsObj fs;
+  if (!fs.MakeDir(to.c_str())) return false;
+  done.made.push_back(to);
+  std::vector<std::pair<std::string, bool>> entries;
+  ForEachFoundEntry((from + "\\*.*").c_str(), [&](const HFindRecord& r) {
+    if (!IsDotEntry(r.name)) entries.emplace_back(r.name, (r.attribute & FILE_ATTR_DIRECTORY) != 0);
+  });
+  for (const auto& [name, folder] : entries) {
+    const std::string source = from + "\\" + name, target = to + "\\" + name;
+    if (folder) {
+      if (!MoveAside(source, target, done)) return false;
+      continue;
+    }
+    if (!fs.Rename(source.c_str(), target.c_str())) return false;
+    done.moves.emplace_back(source, target);
+  }
+  return true;
+}
+
+void HPatientArchives::PutBack(SetAside& done) {
+  HFsObj fs;
+  for (auto it = done.moves.rbegin(); it != done.moves.rend(); ++it) fs.Rename(it->second.c_str(), it->first.c_str());
+  for (auto it = done.made.rbegin(); it != done.made.rend(); ++it) fs.RemoveDir(it->c_str());
+  done = SetAside{};
+}
+
+void HPatientArchives::Purge(SetAside& done) {
+  HFsObj fs;
+  if (!done.aside.empty()) DeleteFolderTree(done.aside.c_str());
+  // The exam's own folder, emptied, and its study's folder once empty.
+  if (DeleteFolderTree(done.folder.c_str())) {
+    const size_t cut = done.folder.find_last_of('\\');
+    const std::string study = cut == std::string::npos ? std::string() : done.folder.substr(0, cut);
+    if (!study.empty() && study.size() > m_folder.size() && IsFolderEmpty(study.c_str())) fs.RemoveDir(study.c_str());
+  }
+  done = SetAside{};
+}
+
+bool HPatientArchives::DeleteExam(const HPatientQueryRecord& asked) {
+  HPatientQueryRecord key = asked;
+  if (IsReadOnly() || !m_session->InTransaction()) return false;
+  bool ok = ResolveKey(key) && !HPatientArchivesManager::Instance()->IsSeriesInUse(this, key.seriesIndex);
+  std::string folder;
+  ok = ok && GetSeriesFolder(key, folder);
+  HDBSession& db = *m_session;
+  ok = ok && db.Execute("SAVEPOINT exam_delete");
+  if (ok) {
+    SetAside done;
+    done.folder = folder;
+    HFsObj fs;
+    ok = DeleteExamRows(key);
+    if (ok && fs.IsDirectory(folder.c_str())) {
+      // Beside the exam's folder under a name nobody holds.
+      for (int32_t n = 0; n < 1000 && done.aside.empty(); ++n) {
+        const std::string aside = folder + "_bak" + (n ? std::to_string(n) : "");
+        if (!fs.IsFileExist(aside.c_str()) && !fs.IsDirectory(aside.c_str())) done.aside = aside;
+      }
+      ok = !done.aside.empty() && MoveAside(folder, done.aside, done);
+    }
+    if (ok) {
+      ok = db.Execute("RELEASE exam_delete");
+    } else {
+      PutBack(done);
+      db.Execute("ROLLBACK TO exam_delete");
+      db.Execute("RELEASE exam_delete");
+    }
+    if (ok) m_setAside.push_back(std::move(done));
+  }
+  if (ok) return true;
+  // What was deleted before this exam is kept; the caller goes on in a new
+  // transaction.
+  if (EndTransaction(true)) BeginTransaction();
+  return false;
 }
 
 bool HPatientArchives::LoadRecord(int32_t patientIndex, int32_t studyIndex, int32_t seriesIndex,

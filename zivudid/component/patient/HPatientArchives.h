@@ -95,6 +95,20 @@ class HPatientArchives {
   // row, and the files before it stay deleted. Refused for an exam another
   // thread holds, and for paths that are not files of the exam's folder.
   bool DeleteExamFiles(const HPatientQueryRecord& key, const std::vector<std::string>& paths);
+
+  // The transaction around whole-exam deletions. The files of the exams
+  // deleted in it are only set aside until it ends: a commit deletes them,
+  // a rollback puts them back where they were.
+  bool BeginTransaction();
+  bool EndTransaction(bool commit);
+  // Deletes one exam inside that transaction under a savepoint of its own:
+  // its rows first, then its files are set aside one by one. An exam that
+  // cannot go entirely (another thread holds it, a file cannot be moved)
+  // stays as it was; the exams deleted before it are committed and a new
+  // transaction is begun, so the caller still holds one.
+  bool DeleteExam(const HPatientQueryRecord& key);
+  // The rows of the exam, and its study's and patient's rows once empty.
+  bool DeleteExamRows(const HPatientQueryRecord& key);
   bool LoadRecord(int32_t patientIndex, int32_t studyIndex, int32_t seriesIndex, HPatientRecord& record);
   bool LoadSeries(int32_t seriesIndex, HPatientRecord& record);
   // The patient's own row alone, into the record's basic part.
@@ -129,6 +143,17 @@ class HPatientArchives {
     int32_t patientIndex = 0, studyIndex = 0, seriesIndex = 0;
     std::vector<std::string> folders;  // in the order made
   };
+  // A deleted exam's folder, its files renamed into a folder beside it.
+  struct SetAside {
+    std::string folder, aside;
+    std::vector<std::pair<std::string, std::string>> moves;  // from, to
+    std::vector<std::string> made;                           // folders made in aside
+  };
+  bool ResolveKey(HPatientQueryRecord& key);
+  bool MoveAside(const std::string& from, const std::string& to, SetAside& done);
+  static void PutBack(SetAside& done);
+  void Purge(SetAside& done);
+  std::vector<SetAside> m_setAside;
   void RemoveFolders(const std::vector<std::string>& folders);
 
   std::string m_folder;

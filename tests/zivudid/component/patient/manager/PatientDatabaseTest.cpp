@@ -1,6 +1,10 @@
 #include <stdlib.h>
 #include <filesystem>
 #include <thread>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "PatientTestSupport.h"
@@ -381,3 +385,124 @@ TEST_F(PatientTest, ExamFilesAreDeletedWithTheirRowsUnlessAnotherThreadHoldsTheE
 }
 
 }  // namespace
+
+namespace {
+// A file nobody may delete or rename, not even the superuser: the inode's
+// immutable flag; a folder without write permission for anyone else. Undone
+// when the guard goes, so the temporary tree can be removed.
+class Undeletable {
+ public:
+  explicit Undeletable(const std::string& path) : m_path(path) {
+    const int fd = open(path.c_str(), O_RDONLY);
+    int flags = 0;
+    if (fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+      flags |= FS_IMMUTABLE_FL;
+      m_immutable = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    if (fd >= 0) close(fd);
+    if (!m_immutable && geteuid() != 0) m_folder = chmod(Parent().c_str(), 0555) == 0;
+  }
+  ~Undeletable() {
+    if (m_immutable) {
+      const int fd = open(m_path.c_str(), O_RDONLY);
+      int flags = 0;
+      if (fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+        flags &= ~FS_IMMUTABLE_FL;
+        ioctl(fd, FS_IOC_SETFLAGS, &flags);
+      }
+      if (fd >= 0) close(fd);
+    }
+    if (m_folder) chmod(Parent().c_str(), 0755);
+  }
+  bool Works() const { return m_immutable || m_folder; }
+
+ private:
+  std::string Parent() const { return m_path.substr(0, m_path.find_last_of('/')); }
+  std::string m_path;
+  bool m_immutable = false, m_folder = false;
+};
+}  // namespace
+
+// Whole exams go in the archive's transaction, each under a savepoint: one
+// that cannot go entirely stays as it was (rows and every file), those before
+// it are committed with their files gone, and a rollback brings the exams of
+// the open transaction back with their files.
+TEST_F(PatientTest, WholeExamsAreDeletedEntirelyOrNotAtAll) {
+  HPatientArchives* archives = HPatientArchivesManager::Instance()->GetDefaultArchives(&reporter);
+  ASSERT_NE(archives, nullptr);
+  struct Exam {
+    const char* patient;
+    const char* study;
+    HPatientQueryRecord key;
+    std::string folder;
+  } exams[] = {{"VET-1", "1.1", {}, {}}, {"VET-1", "1.2", {}, {}}, {"VET-2", "2.1", {}, {}}, {"VET-3", "3.1", {}, {}}};
+  for (Exam& e : exams) {
+    HPatientRecord record = Patient(e.patient);
+    record.study->TAG_StudyID = e.study;
+    record.series->TAG_SeriesID = std::string(e.study) + ".1";
+    ASSERT_TRUE(archives->AddExam(record, &reporter));
+    e.key = MakeQueryRecord(record);
+    ASSERT_TRUE(archives->GetSeriesFolder(e.key, e.folder));
+    for (const char* name : {"A.SFR", "B.SFR", "C.MFR"}) {
+      HExamFileRecord file;
+      file.TAG_PatientIndex = e.key.patientIndex;
+      file.TAG_StudyIndex = e.key.studyIndex;
+      file.TAG_SeriesIndex = e.key.seriesIndex;
+      file.TAG_ExamFiles = name;
+      file.TAG_ImgType = 1;
+      ASSERT_TRUE(archives->AddExamFile(file));
+      root.WriteFile(e.folder + "\\" + name, "frame");
+    }
+  }
+  const std::string rows =
+      "SELECT p.TAG_PatientID || ':' || group_concat(s.TAG_SeriesID) FROM PatientBasicInfo p JOIN PatientSeriesInfo s "
+      "USING (TAG_PatientIndex) GROUP BY p.TAG_PatientIndex ORDER BY 1; SELECT count(*) FROM ExamFiles;"
+      "SELECT count(*) FROM PatientStudyInfo;";
+  auto files = [&](const Exam& e) {
+    std::string names;
+    if (std::filesystem::is_directory(root.Host(e.folder)))
+      for (const char* n : {"A.SFR", "B.SFR", "C.MFR"})
+        names += std::filesystem::exists(root.Host(e.folder + "\\" + n)) ? n : "";
+    return names;
+  };
+  ASSERT_EQ(Sql(rows), "VET-1:1.1.1,1.2.1\nVET-2:2.1.1\nVET-3:3.1.1\n12\n4\n");
+  {
+    const Undeletable stuck(root.Host(exams[2].folder + "\\B.SFR"));
+    if (!stuck.Works()) GTEST_SKIP() << "no way to make a file undeletable here";
+    ASSERT_TRUE(archives->BeginTransaction());
+    EXPECT_TRUE(archives->DeleteExam(exams[0].key));
+    // VET-2's exam has a file that cannot go: it stays whole, and the first
+    // deletion is committed.
+    EXPECT_FALSE(archives->DeleteExam(exams[2].key));
+    EXPECT_EQ(Sql(rows), "VET-1:1.2.1\nVET-2:2.1.1\nVET-3:3.1.1\n9\n3\n");
+    EXPECT_EQ(files(exams[0]), "");
+    EXPECT_EQ(files(exams[2]), "A.SFRB.SFRC.MFR");
+    EXPECT_FALSE(std::filesystem::exists(root.Host(exams[0].folder)));
+    // Deleted, then rolled back: rows and files are back.
+    EXPECT_TRUE(archives->DeleteExam(exams[3].key));
+    EXPECT_EQ(files(exams[3]), "");
+    EXPECT_TRUE(archives->EndTransaction(false) == false);
+  }
+  EXPECT_EQ(Sql(rows), "VET-1:1.2.1\nVET-2:2.1.1\nVET-3:3.1.1\n9\n3\n");
+  EXPECT_EQ(files(exams[3]), "A.SFRB.SFRC.MFR");
+  EXPECT_FALSE(std::filesystem::exists(root.Host(exams[3].folder + "_bak")));
+
+  // Held by another thread: refused. The last exams of a patient take the
+  // study and patient rows with them and leave no folder behind.
+  std::thread([&] {
+    HPatientArchives* other = HPatientArchivesManager::Instance()->GetArchivesByPath(kFolder, &reporter);
+    int32_t p = 0, st = 0, se = 0;
+    EXPECT_TRUE(HPatientArchivesManager::Instance()->LockExam(other, "VET-3", "3.1", "3.1.1", p, st, se));
+    HPatientArchivesManager::Instance()->ReleaseArchives(other);
+  }).join();
+  ASSERT_TRUE(archives->BeginTransaction());
+  EXPECT_FALSE(archives->DeleteExam(exams[3].key));
+  EXPECT_TRUE(archives->DeleteExam(exams[1].key));
+  EXPECT_TRUE(archives->DeleteExam(exams[2].key));
+  EXPECT_TRUE(archives->EndTransaction(true));
+  HPatientArchivesManager::Instance()->UnlockExam(kFolder, exams[3].key.seriesIndex);
+  EXPECT_EQ(Sql(rows + "PRAGMA integrity_check;"), "VET-3:3.1.1\n3\n1\nok\n");
+  for (int i : {1, 2}) EXPECT_FALSE(std::filesystem::exists(root.Host(exams[i].folder))) << i;
+  EXPECT_EQ(files(exams[3]), "A.SFRB.SFRC.MFR");
+  HPatientArchivesManager::Instance()->ReleaseArchives(archives);
+}
