@@ -93,6 +93,8 @@ def write(version, path):
     c.execute("CREATE TABLE PatientSeriesInfo (%s)" % SERIES.format(time=names["series"]))
     c.execute("CREATE TABLE ExamFiles (%s)" % FILES.format(time=names["files"]))
     c.execute("CREATE TABLE HistMeasTable (%s)" % HIST)
+    # A recycle table of an older layout, which the upgrade drops.
+    c.execute("CREATE TABLE PatientBasicInfoBak (%s)" % BASE)
     if not old:
         c.execute("CREATE TABLE PatientStudyInfoEx (TAG_TreeID,TAG_UID,TAG_ParentUID,TAG_Tag,TAG_Value)")
         c.execute("CREATE TABLE PatientSeriesInfoEx (TAG_TreeID,TAG_UID,TAG_ParentUID,TAG_Tag,TAG_Value)")

@@ -7,9 +7,11 @@
 #include <set>
 
 #include "src/kernel/HEnvironmentConfig.h"
+#include "src/kernel/HInterrupt.h"
 #include "zivudid/component/patient/HPatientArchivesCheck.h"
 #include "zivudid/component/patient/database/HDBEventNotify.h"
 #include "zivudid/component/patient/database/HDBHost.h"
+#include "zivudid/framework/commontool/pictures/HToolkitValues.h"
 #include "zivudid/framework/commontool/tasks/HFileTool.h"
 #include "zivudid/framework/commontool/HStringUtil.h"
 #include "zivudid/framework/commontool/HToolkit.h"
@@ -220,6 +222,10 @@ bool HPatientDBInit::OnUpgradeTable(int32_t v, int32_t, const HDBTableDef& table
           ok = session->RenameColumns("HistMeasTable", &oldNames[i], &newNames[i], 1);
     }
   }
+  if (m_default) {
+    HRecycleArchives::DropTables(session);
+    m_default = false;
+  }
   return ok;
 }
 
@@ -310,6 +316,7 @@ bool HPatientArchives::Open(HInfoHandlerStrategy* reporter) {
     if (!m_session->IsOpen()) return false;
     if (PatientDataSettings::Instance().sqlFunctions) PatientDataSettings::Instance().sqlFunctions(m_session.get());
     HPatientDBInit init(m_session.get());
+    init.SetDefault(IsDefault());
     // While a backup may still take its place, a refusal is not told yet.
     if (init.Open(mayRestore ? nullptr : reporter)) break;
     m_session.reset();
@@ -479,6 +486,8 @@ bool HPatientArchives::DeleteExamFiles(const HPatientQueryRecord& key, const std
   if (HPatientArchivesManager::Instance()->IsSeriesInUse(this, key.seriesIndex)) return false;
   std::string folder;
   if (!GetSeriesFolder(key, folder)) return false;
+  HPatientQueryRecord resolved = key;
+  if (HasRecycleBin() && !ResolveKey(resolved)) return false;
   HDBSession& db = *m_session;
   HFsObj fs;
   for (const std::string& path : paths) {
@@ -491,7 +500,11 @@ bool HPatientArchives::DeleteExamFiles(const HPatientQueryRecord& key, const std
     where.AddAnd(MakeCharEqual("TAG_ExamFiles", UpperText(name).c_str()));
     int32_t type = -1;
     if (!db.BeginTransaction()) return false;
-    bool ok = db.SelectValue(&type, DB_TYPE_INT, ExamFiles.name, "TAG_ImgType", &where) &&
+    // With the bin on the file stays; its row goes into the bin first.
+    const bool bin = HasRecycleBin();
+    bool ok = (!bin || m_recycle->MoveFileToBin(resolved.patientIndex, resolved.studyIndex, resolved.seriesIndex,
+                                                DateTimeToMs(CurrentDateTime()), path)) &&
+              db.SelectValue(&type, DB_TYPE_INT, ExamFiles.name, "TAG_ImgType", &where) &&
               db.DeleteRecords(ExamFiles.name, &where);
     if (ok && (IsStillImageFileType(type) || type == 2 || type == 23)) {
       const bool picture = IsStillImageFileType(type);
@@ -501,7 +514,7 @@ bool HPatientArchives::DeleteExamFiles(const HPatientQueryRecord& key, const std
       ok = db.UpdateRecords(PatientSeriesInfo.name, &counter, 1, &bySeries);
     }
     // The row goes with its file: a file that cannot be deleted keeps it.
-    if (ok && fs.IsFileExist(path.c_str())) ok = fs.DeleteFile(path.c_str());
+    if (ok && !bin && fs.IsFileExist(path.c_str())) ok = fs.DeleteFile(path.c_str());
     if (!ok || !db.Commit()) {
       db.Rollback();
       return false;
@@ -511,6 +524,12 @@ bool HPatientArchives::DeleteExamFiles(const HPatientQueryRecord& key, const std
 }
 
 // ------------------------------------------------------ exam deletion
+
+bool HPatientArchives::EnableRecycleBin(bool on) {
+  if (!on) return true;
+  if (!m_recycle) m_recycle = std::make_unique<HRecycleArchives>(this);
+  return m_recycle->SetEnabled(true);
+}
 
 bool HPatientArchives::BeginTransaction() { return m_session && !IsReadOnly() && m_session->BeginTransaction(); }
 
@@ -610,8 +629,11 @@ bool HPatientArchives::DeleteExam(const HPatientQueryRecord& asked) {
     SetAside done;
     done.folder = folder;
     HFsObj fs;
-    ok = DeleteExamRows(key);
-    if (ok && fs.IsDirectory(folder.c_str())) {
+    const bool bin = HasRecycleBin();
+    ok = (!bin || m_recycle->MoveSeriesToBin(key.patientIndex, key.studyIndex, key.seriesIndex,
+                                             DateTimeToMs(CurrentDateTime()))) &&
+         DeleteExamRows(key);
+    if (ok && !bin && fs.IsDirectory(folder.c_str())) {
       // Beside the exam's folder under a name nobody holds.
       for (int32_t n = 0; n < 1000 && done.aside.empty(); ++n) {
         const std::string aside = folder + "_bak" + (n ? std::to_string(n) : "");
@@ -626,7 +648,8 @@ bool HPatientArchives::DeleteExam(const HPatientQueryRecord& asked) {
       db.Execute("ROLLBACK TO exam_delete");
       db.Execute("RELEASE exam_delete");
     }
-    if (ok) m_setAside.push_back(std::move(done));
+    // Files in the bin stay where they are.
+    if (ok && !bin) m_setAside.push_back(std::move(done));
   }
   if (ok) return true;
   // What was deleted before this exam is kept; the caller goes on in a new

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "zivudid/component/patient/HPatientRecord.h"
+#include "zivudid/component/patient/HRecycleArchives.h"
 #include "zivudid/component/patient/database/HDBMaintenance.h"
 
 class HInfoHandlerStrategy;
@@ -30,9 +31,12 @@ class HPatientDBInit : public HDBMaintenance {
   // The steps older layouts need before a table is rebuilt: renamed
   // columns, date-times moved to their 64-bit form, copied values.
   bool OnUpgradeTable(int32_t oldDatabaseVersion, int32_t storedVersion, const HDBTableDef& table) override;
+  // The configured archive's recycle tables go at its first upgrade step.
+  void SetDefault(bool isDefault) { m_default = isDefault; }
 
  private:
   int32_t m_openCode = 0;
+  bool m_default = false;
 };
 
 // The archive's own SQL functions on a session: "ConvertTime" (an older
@@ -107,6 +111,11 @@ class HPatientArchives {
   // stays as it was; the exams deleted before it are committed and a new
   // transaction is begun, so the caller still holds one.
   bool DeleteExam(const HPatientQueryRecord& key);
+  // With the recycle bin on, a deleted exam's or file's rows go into the
+  // bin and its files stay where they are.
+  bool HasRecycleBin() const { return m_recycle && m_recycle->IsEnabled(); }
+  bool EnableRecycleBin(bool on);
+  HRecycleArchives* GetRecycleBin() const { return m_recycle.get(); }
   // The rows of the exam, and its study's and patient's rows once empty.
   bool DeleteExamRows(const HPatientQueryRecord& key);
   bool LoadRecord(int32_t patientIndex, int32_t studyIndex, int32_t seriesIndex, HPatientRecord& record);
@@ -154,6 +163,7 @@ class HPatientArchives {
   static void PutBack(SetAside& done);
   void Purge(SetAside& done);
   std::vector<SetAside> m_setAside;
+  std::unique_ptr<HRecycleArchives> m_recycle;
   void RemoveFolders(const std::vector<std::string>& folders);
 
   std::string m_folder;

@@ -1,4 +1,5 @@
 #include "zivudid/component/patient/HPatientArchivesCheck.h"
+#include "zivudid/component/patient/HRecycleArchives.h"
 
 #include <cctype>
 #include <filesystem>
@@ -283,6 +284,8 @@ bool CheckPatientDatabaseFile(const char* path, bool integrity, std::string* fau
                                  &PatientSeriesInfo, &PatientSeriesInfoEx, &ExamFiles,        &HistMeasTable};
   for (const HDBTableDef* table : tables)
     if (!session.CheckTableColumns(*table)) return refuse(std::string("table ") + table->name);
+  // The recycle bin's tables: all as they should be, or none.
+  if (!HRecycleArchives::TablesConsistent(&session)) return refuse("recycle tables");
   if (!CheckChildRowsHaveParents(session, PatientStudyInfo, PatientBasicInfo))
     return refuse("a study without its patient");
   if (!CheckChildRowsHaveParents(session, PatientSeriesInfo, PatientStudyInfo))

@@ -128,6 +128,7 @@ TEST_F(DatabaseBackup, TheFileCheckFindsOrphansAndMissingTablesAndOnlyReportsThe
        "a series without its study"},
       {"DROP TABLE HistMeasTable;", "table HistMeasTable"},
       {"ALTER TABLE ExamFiles ADD COLUMN Extra INTEGER;", "table ExamFiles"},
+      {"CREATE TABLE ExamFilesBak (TAG_ExamFileIndex INTEGER PRIMARY KEY);", "recycle tables"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sql);

@@ -159,8 +159,9 @@ TEST_F(PatientTest, PythonWrittenOlderDatabasesUpgradeTheirTimesAndUsers) {
     EXPECT_EQ(Sql("SELECT count(*) FROM pragma_table_info('PatientStudyInfo') WHERE name = 'StudyTimeStruct';"
                   "SELECT DataId, Value FROM HistMeasTable;"
                   "SELECT count(*) FROM PatientDBVersion;"
+                  "SELECT count(*) FROM sqlite_master WHERE name LIKE '%Bak';"
                   "PRAGMA integrity_check;"),
-              "0\nBPD|4.5\n8\nok\n");
+              "0\nBPD|4.5\n8\n0\nok\n");
   }
 }
 
@@ -421,6 +422,28 @@ class Undeletable {
   std::string m_path;
   bool m_immutable = false, m_folder = false;
 };
+
+// An exam of the patient with image files of those names in its folder.
+HPatientQueryRecord AddExamWithFiles(TempRoot& root, HInfoHandlerStrategy* reporter, HPatientArchives* archives,
+                                     HPatientRecord record, const char* study, const std::vector<std::string>& names,
+                                     std::string& folder) {
+  record.study->TAG_StudyID = study;
+  record.series->TAG_SeriesID = std::string(study) + ".1";
+  EXPECT_TRUE(archives->AddExam(record, reporter));
+  const HPatientQueryRecord key = MakeQueryRecord(record);
+  EXPECT_TRUE(archives->GetSeriesFolder(key, folder));
+  for (const std::string& name : names) {
+    HExamFileRecord file;
+    file.TAG_PatientIndex = key.patientIndex;
+    file.TAG_StudyIndex = key.studyIndex;
+    file.TAG_SeriesIndex = key.seriesIndex;
+    file.TAG_ExamFiles = name;
+    file.TAG_ImgType = 1;
+    EXPECT_TRUE(archives->AddExamFile(file));
+    root.WriteFile(folder + "\\" + name, "frame");
+  }
+  return key;
+}
 }  // namespace
 
 // Whole exams go in the archive's transaction, each under a savepoint: one
@@ -436,24 +459,7 @@ TEST_F(PatientTest, WholeExamsAreDeletedEntirelyOrNotAtAll) {
     HPatientQueryRecord key;
     std::string folder;
   } exams[] = {{"VET-1", "1.1", {}, {}}, {"VET-1", "1.2", {}, {}}, {"VET-2", "2.1", {}, {}}, {"VET-3", "3.1", {}, {}}};
-  for (Exam& e : exams) {
-    HPatientRecord record = Patient(e.patient);
-    record.study->TAG_StudyID = e.study;
-    record.series->TAG_SeriesID = std::string(e.study) + ".1";
-    ASSERT_TRUE(archives->AddExam(record, &reporter));
-    e.key = MakeQueryRecord(record);
-    ASSERT_TRUE(archives->GetSeriesFolder(e.key, e.folder));
-    for (const char* name : {"A.SFR", "B.SFR", "C.MFR"}) {
-      HExamFileRecord file;
-      file.TAG_PatientIndex = e.key.patientIndex;
-      file.TAG_StudyIndex = e.key.studyIndex;
-      file.TAG_SeriesIndex = e.key.seriesIndex;
-      file.TAG_ExamFiles = name;
-      file.TAG_ImgType = 1;
-      ASSERT_TRUE(archives->AddExamFile(file));
-      root.WriteFile(e.folder + "\\" + name, "frame");
-    }
-  }
+  for (Exam& e : exams) e.key = AddExamWithFiles(root, &reporter, archives, Patient(e.patient), e.study, {"A.SFR", "B.SFR", "C.MFR"}, e.folder);
   const std::string rows =
       "SELECT p.TAG_PatientID || ':' || group_concat(s.TAG_SeriesID) FROM PatientBasicInfo p JOIN PatientSeriesInfo s "
       "USING (TAG_PatientIndex) GROUP BY p.TAG_PatientIndex ORDER BY 1; SELECT count(*) FROM ExamFiles;"
@@ -504,5 +510,81 @@ TEST_F(PatientTest, WholeExamsAreDeletedEntirelyOrNotAtAll) {
   EXPECT_EQ(Sql(rows + "PRAGMA integrity_check;"), "VET-3:3.1.1\n3\n1\nok\n");
   for (int i : {1, 2}) EXPECT_FALSE(std::filesystem::exists(root.Host(exams[i].folder))) << i;
   EXPECT_EQ(files(exams[3]), "A.SFRB.SFRC.MFR");
+  HPatientArchivesManager::Instance()->ReleaseArchives(archives);
+}
+
+// With the recycle bin on, deleted exams and files keep their files and move
+// their rows into the bin, one item each with rows of its own; deleting items
+// for good removes the files, then the rows, and stops at a file that cannot
+// go with the items before it gone.
+TEST_F(PatientTest, TheRecycleBinKeepsDeletedExamsAndFilesUntilEmptied) {
+  HPatientArchives* archives = HPatientArchivesManager::Instance()->GetDefaultArchives(&reporter);
+  ASSERT_NE(archives, nullptr);
+  HDBSession* session = archives->GetSession();
+  // An older layout of the bin's tables: made anew when the bin is switched on.
+  ASSERT_TRUE(session->Execute("CREATE TABLE PatientSeriesInfoBak (TAG_SeriesIndex INTEGER PRIMARY KEY)"));
+  EXPECT_FALSE(HRecycleArchives::TablesConsistent(session));
+  EXPECT_FALSE(archives->HasRecycleBin());
+  ASSERT_TRUE(archives->EnableRecycleBin(true));
+  EXPECT_TRUE(HRecycleArchives::TablesConsistent(session));
+  EXPECT_EQ(Sql("SELECT name FROM pragma_table_info('PatientSeriesInfoBak') ORDER BY cid DESC LIMIT 1;"
+                "SELECT name FROM pragma_table_info('ExamFilesBak') ORDER BY cid DESC LIMIT 1;"
+                "SELECT count(*) FROM sqlite_master WHERE name LIKE '%Bak' AND type = 'table';"),
+            "SeDeleteDateTime\nFileDeleteDateTime\n7\n");
+
+  struct Exam {
+    const char* patient;
+    const char* study;
+    int files;
+    HPatientQueryRecord key;
+    std::string folder;
+  } exams[] = {{"BIN-1", "1.1", 2, {}, {}}, {"BIN-1", "1.2", 0, {}, {}}, {"BIN-2", "2.1", 3, {}, {}}};
+  for (Exam& e : exams) {
+    std::vector<std::string> names;
+    for (int i = 0; i < e.files; ++i) names.push_back("F" + std::to_string(i) + ".SFR");
+    e.key = AddExamWithFiles(root, &reporter, archives, Patient(e.patient), e.study, names, e.folder);
+  }
+  ASSERT_TRUE(archives->BeginTransaction());
+  EXPECT_TRUE(archives->DeleteExam(exams[0].key));
+  EXPECT_TRUE(archives->DeleteExam(exams[1].key));
+  ASSERT_TRUE(archives->EndTransaction(true));
+  EXPECT_TRUE(archives->DeleteExamFiles(exams[2].key, {exams[2].folder + "\\F0.SFR", exams[2].folder + "\\F2.SFR"}));
+
+  const std::string state =
+      "SELECT group_concat(TAG_PatientID) FROM PatientBasicInfo; SELECT group_concat(TAG_ExamFiles) FROM ExamFiles;"
+      "SELECT TAG_ImageNumber FROM PatientSeriesInfo;"
+      "SELECT count(*) FROM PatientBasicInfoBak; SELECT count(*) FROM PatientStudyInfoBak;"
+      "SELECT s.TAG_SeriesID || ':' || (IFNULL(s.SeDeleteDateTime, 0) > 0) || ':' || IFNULL(f.TAG_ExamFiles, '') || ':' || "
+      "(IFNULL(f.FileDeleteDateTime, 0) > 0) FROM PatientSeriesInfoBak s JOIN ExamFilesBak f USING (TAG_SeriesIndex) "
+      "ORDER BY f.ROWID;";
+  EXPECT_EQ(Sql(state), "BIN-2\nF1.SFR\n1\n4\n4\n1.1.1:1:F0.SFR:0\n1.1.1:1:F1.SFR:0\n1.2.1:1::0\n2.1.1:0:F0.SFR:1\n"
+                        "2.1.1:0:F2.SFR:1\n");
+  for (const std::string& kept : {exams[0].folder + "\\F0.SFR", exams[2].folder + "\\F0.SFR"})
+    EXPECT_TRUE(std::filesystem::exists(root.Host(kept))) << kept;
+
+  // Newest first: the two files, then the exam without files, then the exam.
+  std::vector<PatientElement> items;
+  archives->GetRecycleBin()->ListItems(items);
+  std::string listed;
+  for (const PatientElement& e : items)
+    listed += e.patientId + "/" + e.seriesId + "/" + (e.fileNames.empty() ? "" : e.fileNames[0]) + " ";
+  EXPECT_EQ(listed, "BIN-2/2.1.1/F2.SFR BIN-2/2.1.1/F0.SFR BIN-1/1.2.1/ BIN-1/1.1.1/ ");
+  ASSERT_EQ(items.size(), 4u);
+
+  {
+    const Undeletable stuck(root.Host(exams[0].folder + "\\F1.SFR"));
+    if (!stuck.Works()) GTEST_SKIP() << "no way to make a file undeletable here";
+    EXPECT_FALSE(archives->GetRecycleBin()->DeleteItems(items));
+    EXPECT_EQ(Sql("SELECT group_concat(TAG_SeriesID) FROM PatientSeriesInfoBak;"), "1.1.1\n");
+    EXPECT_FALSE(std::filesystem::exists(root.Host(exams[2].folder + "\\F0.SFR")));
+    EXPECT_TRUE(std::filesystem::exists(root.Host(exams[0].folder + "\\F1.SFR")));
+  }
+  // Switched off: emptied first, files and folders included.
+  EXPECT_TRUE(archives->GetRecycleBin()->SetEnabled(false));
+  EXPECT_FALSE(archives->HasRecycleBin());
+  EXPECT_FALSE(archives->GetRecycleBin()->HasItems());
+  EXPECT_FALSE(std::filesystem::exists(root.Host(exams[0].folder)));
+  EXPECT_TRUE(std::filesystem::exists(root.Host(exams[2].folder + "\\F1.SFR")));
+  EXPECT_EQ(Sql("SELECT count(*) FROM ExamFilesBak; PRAGMA integrity_check;"), "0\nok\n");
   HPatientArchivesManager::Instance()->ReleaseArchives(archives);
 }
