@@ -1,5 +1,7 @@
 #include "zivudid/application/HPatientAppStartup.h"
 
+#include "zivudid/component/patient/HPatientArchivesCheck.h"
+
 #include "src/kernel/HEnvironmentConfig.h"
 #include "zivudid/application/periapp/player/HFileManager.h"
 #include "zivudid/component/imaging/cine/HOwnFile.h"
@@ -106,6 +108,8 @@ bool ReadOwnFileCover(const char* path, HDIB& picture, HLargeBuffer& pixels) {
   return true;
 }
 
+constexpr int32_t kBackupPagesPerStep = 250, kBackupIntervalSeconds = 60;
+
 const char* ConfigOr(const char* key, const char* fallback) {
   const char* value = HEnvironmentConfig::Instance().GetValue(key);
   return value && *value ? value : fallback;
@@ -125,6 +129,13 @@ void StartPatientApplication() {
   InstallOwnFileSaving();
   HPatientManager::Instance();
   HPatientArchivesManager::Instance()->GetDefaultArchives(nullptr);
+  // The default database is copied in the background while it changes.
+  if (!settings.backupFolder.empty()) {
+    HHostPatientArchivesCheck* check = HHostPatientArchivesCheck::GetInstance();
+    check->Start(nullptr);
+    check->SetPagesPerStep(kBackupPagesPerStep);
+    check->SetInterval(kBackupIntervalSeconds);
+  }
 }
 
 void InstallOwnFileSaving() {
@@ -148,6 +159,8 @@ bool SaveIntoCurrentExam(int32_t fileType, int32_t value, HInfoHandlerStrategy* 
 }
 
 void StopPatientApplication() {
+  // The copy in progress ends before the archives close.
+  HHostPatientArchivesCheck::DestroyInstance();
   RemoveOwnFileSaving();
   HPatientManager::ReleaseInstance();
   SetPatientManagerInterface(nullptr);

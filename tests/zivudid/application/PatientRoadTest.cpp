@@ -14,10 +14,14 @@
 #include "AppFixture.h"
 #include "support/RunProgram.h"
 #include "zivudid/application/patient/HPatientApp.h"
+#include "zivudid/component/patient/HExamInfoPages.h"
 #include "zivudid/component/patient/HPatientInputWidgets.h"
 #include "zivudid/component/patient/HPatientInterfaces.h"
 #include "zivudid/component/patient/HPatientManager.h"
+#include "zivudid/framework/widgets/HComboBox.h"
+#include "zivudid/framework/widgets/HDateEditCtrl.h"
 #include "zivudid/framework/widgets/HEditText.h"
+#include "zivudid/framework/widgets/HPageCtrl.h"
 
 namespace {
 
@@ -245,6 +249,65 @@ TEST_F(PatientRoad, TheAutomaticIdSettingGivesANewAnimalAnIdFromTheClock) {
   EXPECT_EQ(shown.find_first_not_of("0123456789"), std::string::npos) << shown;
   EXPECT_TRUE(nameFocused);
   EXPECT_EQ(CurrentId(), shown);
+}
+
+// The OB page's dating and the CARD page's height and weight, entered in
+// the running program, are what the archive keeps for each exam.
+TEST_F(PatientRoad, TheObDatingAndTheCardBodyValuesReachTheArchive) {
+  RunFor(1000);
+  HDate today;
+  GetCurrentDate(today);
+  const HDate lmp = today.AddDays(-20);
+  const int32_t packed = (lmp.GetYear() << 16) | (lmp.GetMonth() << 8) | lmp.GetDay();
+  std::string ga;
+  Register({[](HPatientInfoInputDialog* d) {
+              d->GetForm().animalId->SetText("VET-OB1");
+              d->GetForm().species->SetCurSel(0);
+              d->GetPageCtrl()->SetCurrentPageById(HExamInfoPageOB::kPageId);
+            },
+            [&](HPatientInfoInputDialog* d) {
+              auto* ob = dynamic_cast<HExamInfoPageOB*>(d->GetPageCtrl()->GetCurrentPage());
+              ASSERT_NE(ob, nullptr);
+              // The method chosen from its list, the date from the calendar.
+              auto* method = ob->Control<HComboBox>(HExamInfoPageOB::kMethodId);
+              method->SetCurSel(OB_KIND_LMP);
+              method->NotifyParentAsync2(COMBO_MAIL_CHOSEN, OB_KIND_LMP);
+            },
+            [&](HPatientInfoInputDialog* d) {
+              auto* ob = dynamic_cast<HExamInfoPageOB*>(d->GetPageCtrl()->GetCurrentPage());
+              ASSERT_NE(ob, nullptr);
+              auto* date = ob->Control<HDateEditCtrl>(HExamInfoPageOB::kDateId);
+              date->SetDateValue(packed);
+              date->NotifyParentAsync(WN_TEXT_CHANGED, 0, 0);
+            },
+            [&](HPatientInfoInputDialog* d) {
+              ga = d->GetExamPage(EXAM_TYPE_OB)->GetControl(HExamInfoPageOB::kGaResultId)->GetText();
+              Accept();
+            }});
+  EXPECT_EQ(ga, "2w6d");
+  EXPECT_EQ(Sql("SELECT TAG_ExamType, TAG_EDDInputType, TAG_EDDInputdate, TAG_LMP FROM PatientSeriesInfo;"),
+            "0|0|" + std::to_string(packed) + "|" + std::to_string(packed) + "\n");
+
+  Key(SDLK_n, kCtrl);
+  ASSERT_TRUE(Eventually([] { return CurrentId() != "VET-OB1"; }));
+  Register({[](HPatientInfoInputDialog* d) {
+              d->GetForm().animalId->SetText("VET-CARD1");
+              d->GetPageCtrl()->SetCurrentPageById(HExamInfoPageCARD::kPageId);
+            },
+            [](HPatientInfoInputDialog* d) {
+              auto* card = dynamic_cast<HExamInfoPageCARD*>(d->GetPageCtrl()->GetCurrentPage());
+              ASSERT_NE(card, nullptr);
+              card->Control<HHeightControl>(HExamInfoPageCARD::kMetricId)->GetEdit()->SetText("61.5");
+              card->Control<HWeightControl>(HExamInfoPageCARD::kWeightId)->GetEdit()->SetText("28.25");
+              card->Control<HEditText>(HExamInfoPageCARD::kBpHighId)->SetText("140");
+              card->Control<HEditText>(HExamInfoPageCARD::kBpLowId)->SetText("90");
+            },
+            [](HPatientInfoInputDialog*) { Accept(); }});
+  EXPECT_EQ(Sql("SELECT s.TAG_Height, s.TAG_HeightUnit, s.TAG_Weight, s.TAG_WeightUnit, e.TAG_ExamType, e.TAG_BPHigh, "
+                "e.TAG_BPLow FROM PatientStudyInfo s JOIN PatientSeriesInfo e USING (TAG_StudyIndex) JOIN "
+                "PatientBasicInfo p ON p.TAG_PatientIndex = s.TAG_PatientIndex WHERE p.TAG_PatientID = 'VET-CARD1';"),
+            "61.5|3001|28.25|8000|2|140|90\n");
+  EXPECT_EQ(boxes.shown, std::vector<std::string>{});
 }
 
 }  // namespace

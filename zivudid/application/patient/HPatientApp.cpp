@@ -13,6 +13,7 @@
 
 #include "zivudid/component/patient/HExamInfoPages.h"
 #include "zivudid/component/patient/HPatientArchives.h"
+#include "zivudid/component/patient/HPatientArchivesCheck.h"
 #include "zivudid/component/patient/HPatientDataUtil.h"
 #include "zivudid/component/patient/HPatientInputWidgets.h"
 #include "zivudid/component/patient/HPatientVerifiers.h"
@@ -41,7 +42,7 @@ constexpr int32_t kBodyMarksToImage = 8;
 // Server kinds of the DICOM application: storage and print.
 constexpr int32_t kDicomStorage = 3, kDicomPrint = 11;
 constexpr uint16_t kSettingQuery = 9;
-constexpr int32_t kAutoIdSettingMail = 23575;
+constexpr int32_t kAutoIdSettingMail = 23575, kUnitSystemSettingMail = 23567, kBsaFormulaSettingMail = 23568;
 
 // The function buttons the patient side puts on the system tool bar.
 const struct {
@@ -92,19 +93,24 @@ HPatientInfoInputDialog::HPatientInfoInputDialog(const HPatientRecord* record, c
   const int32_t keep = HPatientApp::kPatientInfoItem;
   SetModalMailFilter(&keep, 1, true);
   m_form.Build(this, LanguageCode(this));
+  m_form.SetPageRecord(&m_record);
+  m_form.unitSystem = SendMail(GENERAL_STORE_ID, kUnitSystemSettingMail, kSettingQuery, 0) == 1 ? 1 : 0;
+  m_form.bsaFormula = SendMail(GENERAL_STORE_ID, kBsaFormulaSettingMail, kSettingQuery, 0) == 1 ? 1 : 0;
   // The dialog base takes presses of these ids as OK and Cancel.
   m_form.ok->SetObjectId(DIALOG_OK_ID);
   m_form.cancel->SetObjectId(DIALOG_CANCEL_ID);
   HDate today;
   GetCurrentDate(today);
-  m_form.birth->SetFormat(static_cast<int32_t>(SendMail(LOCALE_STORE_ID, MAIL_LOCALE_DATE_FORMAT, 24, 0)) & 3);
+  const int32_t dateFormat = static_cast<int32_t>(SendMail(LOCALE_STORE_ID, MAIL_LOCALE_DATE_FORMAT, 24, 0));
+  m_form.dateFormat = dateFormat >= 0 && dateFormat <= 3 ? dateFormat : 0;
+  m_form.birth->SetFormat(m_form.dateFormat);
   m_form.birth->SetYearRange(today.GetYear() - 120, today.GetYear());
   HExamInfoPageBase* const pages[] = {new HExamInfoPageABD, new HExamInfoPageOB,  new HExamInfoPageGYN,
                                       new HExamInfoPageCARD, new HExamInfoPageVAS, new HExamInfoPageURO,
                                       new HExamInfoPageSMP, new HExamInfoPagePED};
   const char* const captions[] = {"ABD", "OB", "GYN", "CARD", "VAS", "URO", "SMP", "PED"};
   for (size_t i = 0; i < std::size(pages); ++i) {
-    pages[i]->SetForm(&m_form);
+    pages[i]->SetHost(&m_form);
     m_form.pages->AddPage(Translate(captions[i]), pages[i]);
   }
   if (m_record.study->TAG_StudyDateTime <= 0) StampNow();
@@ -154,6 +160,15 @@ void HPatientInfoInputDialog::Show() {
   // stays the detail view; Pause Exam is reached by mail only).
   m_form.dataInBox->Hide();
   m_form.pauseExam->Hide();
+  if (auto* page = dynamic_cast<HExamInfoPageBase*>(m_form.pages->GetCurrentPage())) page->ApplyVisibility();
+}
+
+void HPatientInfoInputDialog::ShowActivePage() {
+  auto* page = dynamic_cast<HExamInfoPageBase*>(m_form.pages->GetCurrentPage());
+  if (!page) return;
+  page->Recompute();
+  page->Load();
+  page->ApplyVisibility();
 }
 
 HExamInfoPageBase* HPatientInfoInputDialog::GetExamPage(int32_t examType) const {
@@ -279,6 +294,7 @@ void HPatientInfoInputDialog::SetFieldsEnabled(bool on) {
   for (int32_t i = 0; i < m_form.pages->GetPageCount(); ++i)
     if (auto* page = dynamic_cast<HExamInfoPageBase*>(m_form.pages->GetEntry(i)->GetPage())) page->SetEditable(on);
   m_editable = on;
+  if (auto* page = dynamic_cast<HExamInfoPageBase*>(m_form.pages->GetCurrentPage())) page->ApplyEditable();
   UpdateButtons();
 }
 
@@ -308,6 +324,7 @@ void HPatientInfoInputDialog::LoadRecord(bool editable) {
   const HPatientRecord kept = m_record;
   SelectExamPage(m_record.series->TAG_ExamType);
   m_record = kept;
+  ShowActivePage();
 }
 
 void HPatientInfoInputDialog::StartFromAnonymous() {
@@ -323,6 +340,7 @@ void HPatientInfoInputDialog::StartFromAnonymous() {
   const HPatientRecord kept = m_record;
   SelectExamPage(m_record.series->TAG_ExamType);
   m_record = kept;
+  ShowActivePage();
 }
 
 void HPatientInfoInputDialog::PrepareNewExam() {
@@ -437,6 +455,7 @@ HPatientApp::HPatientApp(HObject* parent) : HObject(parent, kObjectId) {
   SubscribeMail(HPatientInfoInputDialog::kAcceptMail, ANY_SENDER);
   SubscribeMail(kSaveCineMail, ANY_SENDER);
   SubscribeMail(kSaveStillMail, ANY_SENDER);
+  SubscribeMail(kAppExitMail, ANY_SENDER);
   if (!GetFuncItemCatalog().Exists(kEndExamItem)) {
     HFuncItem item;
     item.Set(kEndExamItem, kItemKind, 0, kObjectId, kEndExamMail, 0, 0, 0, "End Exam", 0, "", 0);
@@ -483,6 +502,7 @@ HPatientApp::~HPatientApp() {
   UnsubscribeMail(HPatientInfoInputDialog::kAcceptMail, ANY_SENDER);
   UnsubscribeMail(kSaveCineMail, ANY_SENDER);
   UnsubscribeMail(kSaveStillMail, ANY_SENDER);
+  UnsubscribeMail(kAppExitMail, ANY_SENDER);
   GetFuncItemCatalog().RemoveItem(kPatientInfoItem);
   GetFuncItemCatalog().RemoveItem(kEndExamItem);
 }
@@ -615,7 +635,20 @@ bool HPatientApp::RunExamOperation(uint16_t operation, intptr_t data) {
   }
 }
 
+void HPatientApp::OnApplicationExit() {
+  if (m_exiting) return;
+  m_exiting = true;
+  HHostPatientArchivesCheck::DestroyInstance();
+  const PatientDataSettings& settings = PatientDataSettings::Instance();
+  if (!settings.backupFolder.empty())
+    DeleteBackupFolder(settings.backupFolder.c_str(), settings.patientDataFolder.c_str());
+}
+
 void HPatientApp::OnMail(HMessage& record) {
+  if (record.mailId == kAppExitMail) {
+    OnApplicationExit();
+    return;
+  }
   if (record.mailId == HPatientInfoInputDialog::kAcceptMail) {
     // A registration already open takes the key itself.
     if (!IsHandled(record)) ShowRegistration();

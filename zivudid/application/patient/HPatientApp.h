@@ -70,6 +70,8 @@ class HPatientInfoInputDialog : public HBaseDialog {
   void SetFieldsEnabled(bool on);
   void UpdateButtons();
   void SelectExamPage(int32_t examType);
+  // The current page shows the record.
+  void ShowActivePage();
   bool EndCurrentExam();
   void StampNow();
 
@@ -111,6 +113,10 @@ class HPatientApp : public HObject {
   static constexpr int32_t kPrintOnSaveMail = 23591, kDicomStoreOnSaveMail = 23592, kDicomPrintOnSaveMail = 23593,
                            kDicomStoreCineOnSaveMail = 23594;
   static constexpr const char* kNoDicomServer = "Please setup a default dicom server and try again.";
+  // Published by maintenance before the program exits: the background
+  // copy stops and the backup folder goes.
+  static constexpr int32_t kAppExitMail = 805;
+  bool IsExiting() const { return m_exiting; }
   // The imaging screen's parameter layer, which holds the thumbnail strip.
   static constexpr int32_t kParamLayerId = PARAM_LAYER_ID;
   // Without the imaging screen's layer (a program without a screen) there
@@ -136,4 +142,6 @@ class HPatientApp : public HObject {
   void AutoSendToDicom(const HPatientQueryRecord& saved, int32_t type);
   void SendSavedFile(int32_t kind, intptr_t data);
   bool Setting(int32_t mail);
+  void OnApplicationExit();
+  bool m_exiting = false;
 };

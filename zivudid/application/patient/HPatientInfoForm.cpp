@@ -1,6 +1,8 @@
 #include "zivudid/application/patient/HPatientInfoForm.h"
 
+#include "zivudid/component/measure/model/HGestation.h"
 #include "zivudid/component/patient/HPatientInputWidgets.h"
+#include "zivudid/component/patient/HPatientRecord.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/widgets/HBaseDialog.h"
 #include "zivudid/framework/widgets/HButton.h"
@@ -69,6 +71,12 @@ const ButtonRow kButtons[] = {
 }  // namespace
 
 HPatientInfoForm::HPatientInfoForm() : m_factory(GetDialogFactory(0)) {}
+
+int32_t HPatientInfoForm::GetGestationDays() const {
+  int32_t code = species ? species->GetCurSel() : -1;
+  if (code < 0 && m_record) code = m_record->basic->TAG_AnimalSpecies;
+  return GestationDaysForSpecies(code);
+}
 
 void HPatientInfoForm::Build(HBaseDialog* dialog, int32_t language) {
   m_dialog = dialog;

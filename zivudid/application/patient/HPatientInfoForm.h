@@ -4,6 +4,9 @@
 // application page control. Layout B serves the Chinese user interface
 // (language code 13) and has a single name field; layout A every other.
 #include <cstdint>
+#include <functional>
+
+#include "zivudid/component/patient/HExamInfoPages.h"
 
 class HAgeInputPanel;
 class HBaseDialog;
@@ -17,7 +20,7 @@ class HLabel;
 class HPageCtrl;
 class HVetSpeciesComboBox;
 
-class HPatientInfoForm {
+class HPatientInfoForm : public HExamPageHost {
  public:
   static constexpr int32_t kChineseLanguage = 13;
   enum Id : int32_t {
@@ -34,9 +37,25 @@ class HPatientInfoForm {
   // Creates the widgets of the language's layout into the dialog, which it
   // makes 1024 x 768 first.
   void Build(HBaseDialog* dialog, int32_t language);
-  bool IsLayoutB() const { return m_language == kChineseLanguage; }
+  bool IsLayoutB() const override { return m_language == kChineseLanguage; }
   int32_t GetLanguage() const { return m_language; }
   HBaseDialog* GetDialog() const { return m_dialog; }
+
+  // What the application pages take: the dialog's record and settings.
+  void SetPageRecord(HPatientRecord* record) { m_record = record; }
+  HPatientRecord& GetPageRecord() override { return *m_record; }
+  int32_t GetUnitSystem() const override { return unitSystem; }
+  int32_t GetDefaultBsaFormula() const override { return bsaFormula; }
+  int32_t GetDateFormat() const override { return dateFormat; }
+  // The species chosen in the dialog.
+  int32_t GetGestationDays() const override;
+  void LoadPreviousObData() override {
+    if (previousObData) previousObData();
+  }
+  int32_t unitSystem = 0;
+  int32_t bsaFormula = 0;
+  int32_t dateFormat = 0;
+  std::function<void()> previousObData;
 
   HGroupBox* patientBox = nullptr;
   HLabel* firstNameLabel = nullptr;  // layout A only
@@ -75,5 +94,6 @@ class HPatientInfoForm {
 
   HCtrlAbstractFactory* m_factory;
   HBaseDialog* m_dialog = nullptr;
+  HPatientRecord* m_record = nullptr;
   int32_t m_language = 0;
 };

@@ -2,16 +2,21 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <set>
 
 #include "src/kernel/HEnvironmentConfig.h"
+#include "src/kernel/HInterrupt.h"
+#include "zivudid/component/patient/HPatientArchivesCheck.h"
 #include "zivudid/component/patient/database/HDBEventNotify.h"
 #include "zivudid/component/patient/database/HDBHost.h"
+#include "zivudid/framework/commontool/pictures/HToolkitValues.h"
 #include "zivudid/framework/commontool/tasks/HFileTool.h"
 #include "zivudid/framework/commontool/HStringUtil.h"
 #include "zivudid/framework/commontool/HToolkit.h"
 #include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/framework/widgets/ime/HPinYinTool.h"
 #include "zivudid/peripheral/file/HFileError.h"
 #include "zivudid/peripheral/file/HFileFind.h"
 
@@ -112,6 +117,7 @@ bool HPatientDBInit::Open(HInfoHandlerStrategy* reporter) {
     // The engine could not even read the header: held by another program,
     // or no database at all.
     const bool busy = code == 5 || code == 6;
+    m_openCode = code;
     Refuse(reporter, path, busy ? "held by another program" : IsDamageCode(code) ? "damaged" : "unreadable", detail,
            busy ? kInUse : kDamaged);
     return false;
@@ -134,6 +140,93 @@ bool HPatientDBInit::Open(HInfoHandlerStrategy* reporter) {
   }
   session->ReportError();
   return false;
+}
+
+namespace {
+bool HasColumn(HDBSession* session, const char* table, const char* column) {
+  std::vector<std::string> names;
+  if (!session->GetEngine()) return false;
+  session->GetEngine()->GetColumnNames(table, names);
+  return std::find(names.begin(), names.end(), column) != names.end();
+}
+
+// An older date-time column under its new name, in its new form. A table
+// that never had the old column has nothing to convert.
+bool RenameAndConvertTime(HDBSession* session, const char* table, const char* oldName, const char* newName) {
+  if (!HasColumn(session, table, oldName)) return true;
+  if (!session->RenameColumns(table, &oldName, &newName, 1)) return false;
+  const std::string sql = std::string("UPDATE ") + table + " SET " + newName + " = ConvertTime(" + newName + ")";
+  return session->Execute(sql.c_str());
+}
+
+const HDBColumnDef* FindColumn(const HDBTableDef& table, const char* name) {
+  for (int32_t i = 0; i < table.columnCount; ++i)
+    if (std::strcmp(table.columns[i].name, name) == 0) return &table.columns[i];
+  return nullptr;
+}
+
+uint32_t BigEndian32(const uint8_t* b) {
+  return (uint32_t{b[0]} << 24) | (uint32_t{b[1]} << 16) | (uint32_t{b[2]} << 8) | uint32_t{b[3]};
+}
+
+void ConvertTimeFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
+  int32_t length = 0;
+  const auto* bytes = argc == 1 ? static_cast<const uint8_t*>(DBArgBlob(argv[0], length)) : nullptr;
+  // Nothing is read past what the value holds.
+  if (!bytes || length < 8) {
+    DBResultNull(context);
+    return;
+  }
+  const auto day = static_cast<int32_t>(BigEndian32(bytes));
+  const auto ms = static_cast<int32_t>(BigEndian32(bytes + 4));
+  DBResultInt64(context, int64_t{day} * 86400000 + ms);
+}
+}  // namespace
+
+bool RegisterPatientSqlFunctions(HDBSession* session) {
+  if (!session) return false;
+  session->CreateFunction("ConvertTime", nullptr, &ConvertTimeFunction, 1);
+  return session->CreateFunction("CmpHzToPy", nullptr, &HPinYinTool::CmpHzToPy, 2);
+}
+
+bool HPatientDBInit::OnUpgradeTable(int32_t v, int32_t, const HDBTableDef& table) {
+  HDBSession* session = GetSession();
+  const std::string name = table.name;
+  bool ok = true;
+  if (name == "PatientStudyInfo") {
+    // The image counter of exams that predate it starts past their files.
+    if (v < 10010 && HasColumn(session, "PatientStudyInfo", "TAG_MaxImgInstanceNumber") &&
+        session->TableExists("ExamFiles"))
+      ok = session->Execute(
+          "UPDATE PatientStudyInfo SET TAG_MaxImgInstanceNumber = (SELECT COUNT(*)+1 FROM ExamFiles WHERE "
+          "PatientStudyInfo.TAG_PatientIndex = ExamFiles.TAG_PatientIndex AND "
+          "PatientStudyInfo.TAG_StudyIndex = ExamFiles.TAG_StudyIndex)");
+    if (v < 10020) ok = RenameAndConvertTime(session, "PatientStudyInfo", "StudyTimeStruct", "TAG_StudyDateTime");
+  } else if (name == "PatientSeriesInfo") {
+    if (v < 10020) ok = RenameAndConvertTime(session, "PatientSeriesInfo", "SeriesTimeStruct", "TAG_SeriesDateTime");
+    if (ok && v < 10200) {
+      // The user of an older exam is the operator it names.
+      const HDBColumnDef* user = FindColumn(table, "TAG_User");
+      ok = HasColumn(session, "PatientSeriesInfo", "TAG_User") || (user && session->AddColumn(table, *user));
+      if (ok && HasColumn(session, "PatientSeriesInfo", "TAG_Operator"))
+        ok = session->Execute("UPDATE PatientSeriesInfo SET TAG_User = TAG_Operator");
+    }
+  } else if (name == "ExamFiles") {
+    if (v < 10020) ok = RenameAndConvertTime(session, "ExamFiles", "TAG_SavedTimeStruct", "TAG_ImgSavedDateTime");
+  } else if (name == "HistMeasTable") {
+    if (v < 10012) {
+      const char* oldNames[] = {"PatientIndex", "StudyIndex", "SeriesIndex"};
+      const char* newNames[] = {"TAG_PatientIndex", "TAG_StudyIndex", "TAG_SeriesIndex"};
+      for (int32_t i = 0; ok && i < 3; ++i)
+        if (HasColumn(session, "HistMeasTable", oldNames[i]))
+          ok = session->RenameColumns("HistMeasTable", &oldNames[i], &newNames[i], 1);
+    }
+  }
+  if (m_default) {
+    HRecycleArchives::DropTables(session);
+    m_default = false;
+  }
+  return ok;
 }
 
 // ---------------------------------------------------------- exam table
@@ -186,16 +279,56 @@ HPatientArchives::HPatientArchives(const std::string& folder) : m_folder(folder)
   while (!m_folder.empty() && m_folder.back() == '\\') m_folder.pop_back();
 }
 
-HPatientArchives::~HPatientArchives() = default;
+HPatientArchives::~HPatientArchives() {
+  // A deletion left open is not done.
+  for (SetAside& done : m_setAside) PutBack(done);
+}
+
+namespace {
+// Marks the default archive's backup due after each commit.
+class HPatientArchivesEventNotify : public HDBEventNotify {
+ public:
+  explicit HPatientArchivesEventNotify(bool isDefault) : m_default(isDefault) {}
+  void OnCommitted() override {
+    if (m_default) HHostPatientArchivesCheck::GetInstance()->SetBackupDue(true);
+  }
+
+ private:
+  bool m_default;
+};
+
+// A file the engine cannot take as a database, or a corrupt one.
+bool IsRestorableCode(int32_t code) { return code == 11 || code == 26; }
+}  // namespace
+
+bool HPatientArchives::IsDefault() const {
+  std::string folder = PatientDataSettings::Instance().patientDataFolder;
+  while (!folder.empty() && folder.back() == '\\') folder.pop_back();
+  return EqualsNoCase(folder.c_str(), m_folder.c_str()) == 0;
+}
 
 bool HPatientArchives::Open(HInfoHandlerStrategy* reporter) {
-  m_session = std::make_unique<HDBSession>(GetDatabasePath().c_str());
-  if (!m_session->IsOpen()) return false;
-  if (PatientDataSettings::Instance().sqlFunctions) PatientDataSettings::Instance().sqlFunctions(m_session.get());
-  HPatientDBInit init(m_session.get());
-  if (!init.Open(reporter)) {
+  std::vector<std::string> backups;
+  bool mayRestore = IsDefault() && HHostPatientArchivesCheck::ListPatientDatabaseBackups(backups) > 0;
+  for (;;) {
+    // The engine owns its notifier.
+    m_session = std::make_unique<HDBSession>(GetDatabasePath().c_str(), new HPatientArchivesEventNotify(IsDefault()));
+    if (!m_session->IsOpen()) return false;
+    if (PatientDataSettings::Instance().sqlFunctions) PatientDataSettings::Instance().sqlFunctions(m_session.get());
+    HPatientDBInit init(m_session.get());
+    init.SetDefault(IsDefault());
+    // While a backup may still take its place, a refusal is not told yet.
+    if (init.Open(mayRestore ? nullptr : reporter)) break;
     m_session.reset();
-    return false;
+    if (!mayRestore) return false;
+    mayRestore = false;
+    // Only a damaged default database is put back from a backup, once; a
+    // refused one (too new, another machine's) stays as it is.
+    std::string aside;
+    if (IsRestorableCode(init.GetOpenCode()) && RestorePatientDatabase(GetDatabasePath().c_str(), &aside) &&
+        reporter)
+      reporter->ShowMessage(Translate("The damaged patient database was replaced by its latest backup."),
+                            Translate("Information"));
   }
   m_exam = std::make_unique<HExamDataBase>(this);
   return true;
@@ -353,6 +486,8 @@ bool HPatientArchives::DeleteExamFiles(const HPatientQueryRecord& key, const std
   if (HPatientArchivesManager::Instance()->IsSeriesInUse(this, key.seriesIndex)) return false;
   std::string folder;
   if (!GetSeriesFolder(key, folder)) return false;
+  HPatientQueryRecord resolved = key;
+  if (HasRecycleBin() && !ResolveKey(resolved)) return false;
   HDBSession& db = *m_session;
   HFsObj fs;
   for (const std::string& path : paths) {
@@ -365,7 +500,11 @@ bool HPatientArchives::DeleteExamFiles(const HPatientQueryRecord& key, const std
     where.AddAnd(MakeCharEqual("TAG_ExamFiles", UpperText(name).c_str()));
     int32_t type = -1;
     if (!db.BeginTransaction()) return false;
-    bool ok = db.SelectValue(&type, DB_TYPE_INT, ExamFiles.name, "TAG_ImgType", &where) &&
+    // With the bin on the file stays; its row goes into the bin first.
+    const bool bin = HasRecycleBin();
+    bool ok = (!bin || m_recycle->MoveFileToBin(resolved.patientIndex, resolved.studyIndex, resolved.seriesIndex,
+                                                DateTimeToMs(CurrentDateTime()), path)) &&
+              db.SelectValue(&type, DB_TYPE_INT, ExamFiles.name, "TAG_ImgType", &where) &&
               db.DeleteRecords(ExamFiles.name, &where);
     if (ok && (IsStillImageFileType(type) || type == 2 || type == 23)) {
       const bool picture = IsStillImageFileType(type);
@@ -375,13 +514,148 @@ bool HPatientArchives::DeleteExamFiles(const HPatientQueryRecord& key, const std
       ok = db.UpdateRecords(PatientSeriesInfo.name, &counter, 1, &bySeries);
     }
     // The row goes with its file: a file that cannot be deleted keeps it.
-    if (ok && fs.IsFileExist(path.c_str())) ok = fs.DeleteFile(path.c_str());
+    if (ok && !bin && fs.IsFileExist(path.c_str())) ok = fs.DeleteFile(path.c_str());
     if (!ok || !db.Commit()) {
       db.Rollback();
       return false;
     }
   }
   return true;
+}
+
+// ------------------------------------------------------ exam deletion
+
+bool HPatientArchives::EnableRecycleBin(bool on) {
+  if (!on) return true;
+  if (!m_recycle) m_recycle = std::make_unique<HRecycleArchives>(this);
+  return m_recycle->SetEnabled(true);
+}
+
+bool HPatientArchives::BeginTransaction() { return m_session && !IsReadOnly() && m_session->BeginTransaction(); }
+
+bool HPatientArchives::EndTransaction(bool commit) {
+  if (!m_session) return false;
+  bool ok = commit && m_session->Commit();
+  if (!ok) m_session->Rollback();
+  // Files follow the rows: gone with a commit, back with a rollback.
+  for (SetAside& done : m_setAside) ok ? Purge(done) : PutBack(done);
+  m_setAside.clear();
+  return ok;
+}
+
+bool HPatientArchives::ResolveKey(HPatientQueryRecord& key) {
+  if (key.seriesIndex <= 0) return false;
+  if (key.patientIndex > 0 && key.studyIndex > 0) return true;
+  ByIndex bySeries("TAG_SeriesIndex", key.seriesIndex);
+  int32_t patient = 0, study = 0;
+  if (!m_session->SelectValue(&patient, DB_TYPE_INT, PatientSeriesInfo.name, "TAG_PatientIndex", &bySeries) ||
+      !m_session->SelectValue(&study, DB_TYPE_INT, PatientSeriesInfo.name, "TAG_StudyIndex", &bySeries))
+    return false;
+  key.patientIndex = patient;
+  key.studyIndex = study;
+  return patient > 0 && study > 0;
+}
+
+bool HPatientArchives::DeleteExamRows(const HPatientQueryRecord& asked) {
+  HPatientQueryRecord key = asked;
+  if (!m_session || !ResolveKey(key)) return false;
+  HDBSession& db = *m_session;
+  ByIndex bySeries("TAG_SeriesIndex", key.seriesIndex), byStudy("TAG_StudyIndex", key.studyIndex),
+      byPatient("TAG_PatientIndex", key.patientIndex), seriesTree("TAG_TreeID", key.seriesIndex),
+      studyTree("TAG_TreeID", key.studyIndex);
+  if (!db.DeleteRecords(PatientSeriesInfo.name, &bySeries) || !db.DeleteRecords(ExamFiles.name, &bySeries) ||
+      !db.DeleteRecords(HistMeasTable.name, &bySeries) || !db.DeleteRecords(PatientSeriesInfoEx.name, &seriesTree))
+    return false;
+  int32_t left = 0;
+  if (!db.SelectValue(&left, DB_TYPE_INT, PatientSeriesInfo.name, "COUNT(*)", &byStudy)) return false;
+  if (left > 0) return true;
+  if (!db.DeleteRecords(PatientStudyInfo.name, &byStudy) || !db.DeleteRecords(PatientStudyInfoEx.name, &studyTree))
+    return false;
+  if (!db.SelectValue(&left, DB_TYPE_INT, PatientStudyInfo.name, "COUNT(*)", &byPatient)) return false;
+  return left > 0 || db.DeleteRecords(PatientBasicInfo.name, &byPatient);
+}
+
+// Each file is renamed on its own: a rename needs what a deletion needs, so
+// a file that moves can be deleted later, and one that does not stops the
+// exam while every earlier move can still be undone.
+bool HPatientArchives::MoveAside(const std::string& from, const std::string& to, SetAside& done) {
+  HFsObj fs;
+  if (!fs.MakeDir(to.c_str())) return false;
+  done.made.push_back(to);
+  std::vector<std::pair<std::string, bool>> entries;
+  ForEachFoundEntry((from + "\\*.*").c_str(), [&](const HFindRecord& r) {
+    if (!IsDotEntry(r.name)) entries.emplace_back(r.name, (r.attribute & FILE_ATTR_DIRECTORY) != 0);
+  });
+  for (const auto& [name, folder] : entries) {
+    const std::string source = from + "\\" + name, target = to + "\\" + name;
+    if (folder) {
+      if (!MoveAside(source, target, done)) return false;
+      continue;
+    }
+    if (!fs.Rename(source.c_str(), target.c_str())) return false;
+    done.moves.emplace_back(source, target);
+  }
+  return true;
+}
+
+void HPatientArchives::PutBack(SetAside& done) {
+  HFsObj fs;
+  for (auto it = done.moves.rbegin(); it != done.moves.rend(); ++it) fs.Rename(it->second.c_str(), it->first.c_str());
+  for (auto it = done.made.rbegin(); it != done.made.rend(); ++it) fs.RemoveDir(it->c_str());
+  done = SetAside{};
+}
+
+void HPatientArchives::Purge(SetAside& done) {
+  HFsObj fs;
+  if (!done.aside.empty()) DeleteFolderTree(done.aside.c_str());
+  // The exam's own folder, emptied, and its study's folder once empty.
+  if (DeleteFolderTree(done.folder.c_str())) {
+    const size_t cut = done.folder.find_last_of('\\');
+    const std::string study = cut == std::string::npos ? std::string() : done.folder.substr(0, cut);
+    if (!study.empty() && study.size() > m_folder.size() && IsFolderEmpty(study.c_str())) fs.RemoveDir(study.c_str());
+  }
+  done = SetAside{};
+}
+
+bool HPatientArchives::DeleteExam(const HPatientQueryRecord& asked) {
+  HPatientQueryRecord key = asked;
+  if (IsReadOnly() || !m_session->InTransaction()) return false;
+  bool ok = ResolveKey(key) && !HPatientArchivesManager::Instance()->IsSeriesInUse(this, key.seriesIndex);
+  std::string folder;
+  ok = ok && GetSeriesFolder(key, folder);
+  HDBSession& db = *m_session;
+  ok = ok && db.Execute("SAVEPOINT exam_delete");
+  if (ok) {
+    SetAside done;
+    done.folder = folder;
+    HFsObj fs;
+    const bool bin = HasRecycleBin();
+    ok = (!bin || m_recycle->MoveSeriesToBin(key.patientIndex, key.studyIndex, key.seriesIndex,
+                                             DateTimeToMs(CurrentDateTime()))) &&
+         DeleteExamRows(key);
+    if (ok && !bin && fs.IsDirectory(folder.c_str())) {
+      // Beside the exam's folder under a name nobody holds.
+      for (int32_t n = 0; n < 1000 && done.aside.empty(); ++n) {
+        const std::string aside = folder + "_bak" + (n ? std::to_string(n) : "");
+        if (!fs.IsFileExist(aside.c_str()) && !fs.IsDirectory(aside.c_str())) done.aside = aside;
+      }
+      ok = !done.aside.empty() && MoveAside(folder, done.aside, done);
+    }
+    if (ok) {
+      ok = db.Execute("RELEASE exam_delete");
+    } else {
+      PutBack(done);
+      db.Execute("ROLLBACK TO exam_delete");
+      db.Execute("RELEASE exam_delete");
+    }
+    // Files in the bin stay where they are.
+    if (ok && !bin) m_setAside.push_back(std::move(done));
+  }
+  if (ok) return true;
+  // What was deleted before this exam is kept; the caller goes on in a new
+  // transaction.
+  if (EndTransaction(true)) BeginTransaction();
+  return false;
 }
 
 bool HPatientArchives::LoadRecord(int32_t patientIndex, int32_t studyIndex, int32_t seriesIndex,

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "zivudid/component/patient/HPatientRecord.h"
+#include "zivudid/component/patient/HRecycleArchives.h"
 #include "zivudid/component/patient/database/HDBMaintenance.h"
 
 class HInfoHandlerStrategy;
@@ -25,7 +26,23 @@ class HPatientDBInit : public HDBMaintenance {
   // Creates, checks or upgrades the database by its version; false (with
   // the reason shown) when it cannot be used.
   bool Open(HInfoHandlerStrategy* reporter);
+  // The engine's code of the failure that made Open refuse; 0 for none.
+  int32_t GetOpenCode() const { return m_openCode; }
+  // The steps older layouts need before a table is rebuilt: renamed
+  // columns, date-times moved to their 64-bit form, copied values.
+  bool OnUpgradeTable(int32_t oldDatabaseVersion, int32_t storedVersion, const HDBTableDef& table) override;
+  // The configured archive's recycle tables go at its first upgrade step.
+  void SetDefault(bool isDefault) { m_default = isDefault; }
+
+ private:
+  int32_t m_openCode = 0;
+  bool m_default = false;
 };
+
+// The archive's own SQL functions on a session: "ConvertTime" (an older
+// eight-byte date-time to the 64-bit millisecond count, NULL for NULL or
+// short input) and "CmpHzToPy". True when both are there.
+bool RegisterPatientSqlFunctions(HDBSession* session);
 
 // Moves an exam's measurements between its in-memory database and the
 // archive's history table (attached as "Hist_DB"). Loading always reads the
@@ -47,7 +64,11 @@ class HPatientArchives {
 
   explicit HPatientArchives(const std::string& folder);
   ~HPatientArchives();
+  // A default database refused as damaged is restored from its newest
+  // sound backup (the damaged file kept aside) and opened again.
   bool Open(HInfoHandlerStrategy* reporter);
+  // The archive of the configured patient-data folder.
+  bool IsDefault() const;
 
   const std::string& GetFolder() const { return m_folder; }
   std::string GetDatabasePath() const { return m_folder + "\\" + kDatabaseName; }
@@ -78,6 +99,25 @@ class HPatientArchives {
   // row, and the files before it stay deleted. Refused for an exam another
   // thread holds, and for paths that are not files of the exam's folder.
   bool DeleteExamFiles(const HPatientQueryRecord& key, const std::vector<std::string>& paths);
+
+  // The transaction around whole-exam deletions. The files of the exams
+  // deleted in it are only set aside until it ends: a commit deletes them,
+  // a rollback puts them back where they were.
+  bool BeginTransaction();
+  bool EndTransaction(bool commit);
+  // Deletes one exam inside that transaction under a savepoint of its own:
+  // its rows first, then its files are set aside one by one. An exam that
+  // cannot go entirely (another thread holds it, a file cannot be moved)
+  // stays as it was; the exams deleted before it are committed and a new
+  // transaction is begun, so the caller still holds one.
+  bool DeleteExam(const HPatientQueryRecord& key);
+  // With the recycle bin on, a deleted exam's or file's rows go into the
+  // bin and its files stay where they are.
+  bool HasRecycleBin() const { return m_recycle && m_recycle->IsEnabled(); }
+  bool EnableRecycleBin(bool on);
+  HRecycleArchives* GetRecycleBin() const { return m_recycle.get(); }
+  // The rows of the exam, and its study's and patient's rows once empty.
+  bool DeleteExamRows(const HPatientQueryRecord& key);
   bool LoadRecord(int32_t patientIndex, int32_t studyIndex, int32_t seriesIndex, HPatientRecord& record);
   bool LoadSeries(int32_t seriesIndex, HPatientRecord& record);
   // The patient's own row alone, into the record's basic part.
@@ -112,6 +152,18 @@ class HPatientArchives {
     int32_t patientIndex = 0, studyIndex = 0, seriesIndex = 0;
     std::vector<std::string> folders;  // in the order made
   };
+  // A deleted exam's folder, its files renamed into a folder beside it.
+  struct SetAside {
+    std::string folder, aside;
+    std::vector<std::pair<std::string, std::string>> moves;  // from, to
+    std::vector<std::string> made;                           // folders made in aside
+  };
+  bool ResolveKey(HPatientQueryRecord& key);
+  bool MoveAside(const std::string& from, const std::string& to, SetAside& done);
+  static void PutBack(SetAside& done);
+  void Purge(SetAside& done);
+  std::vector<SetAside> m_setAside;
+  std::unique_ptr<HRecycleArchives> m_recycle;
   void RemoveFolders(const std::vector<std::string>& folders);
 
   std::string m_folder;

@@ -1,13 +1,16 @@
 #include "zivudid/component/patient/HPatientInputWidgets.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
 #include <string>
 
 #include "src/kernel/HInterrupt.h"
+#include "zivudid/framework/commontool/HToolkit.h"
 #include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/framework/commontool/HUnits.h"
 #include "zivudid/framework/widgets/HEditCtrlVerifier.h"
 #include "zivudid/framework/widgets/HEditText.h"
 
@@ -171,4 +174,272 @@ void HAgeInputPanel::SetEnabled(bool enabled) {
   HPanelCtrl::SetEnabled(enabled);
   m_value->SetEnabled(enabled);
   m_unit->SetEnabled(enabled);
+}
+
+// ---------------------------------------------------------------- body values
+
+namespace {
+constexpr int32_t kValueId = 0x7000, kUnitLabelId = 0x7001, kSecondEditId = 0x7002, kSecondLabelId = 0x7003;
+
+HEditText* MakeEdit(HObject* parent, int32_t id, int32_t x, int32_t width, int32_t height, uint16_t longest,
+                    HEditCtrlVerifier* check) {
+  auto* edit = new HEditText(parent, id, x, 0, width, height, check);
+  edit->SetMaxLength(longest);
+  edit->Show();
+  return edit;
+}
+HLabel* MakeLabel(HObject* parent, int32_t id, int32_t x, int32_t width, int32_t height, const char* text) {
+  auto* label = new HLabel(parent, id, x, 0, width, height);
+  label->SetText(text);
+  label->Show();
+  return label;
+}
+// A float edit's number; false for text its check refuses.
+bool ReadNumber(HEditText* edit, float& value) {
+  if (!edit->VerifyText()) return false;
+  value = std::strtof(edit->GetText(), nullptr);
+  return true;
+}
+void Highlight(HEditText* edit, bool on) {
+  if (on) edit->SelectAll();
+  else edit->SetSelectionActive(false);
+}
+bool ForwardsToParent(int32_t mailId) {
+  return mailId == WN_FOCUS_LOST || mailId == WN_FOCUS_GAINED || mailId == WN_TEXT_CHANGED;
+}
+bool InBodyRange(float value) { return value >= 0 && value <= kBodyValueLimit; }
+}  // namespace
+
+HHeightControl::HHeightControl(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height,
+                               bool emptyIsValid)
+    : HPanelCtrl(parent, id, x, y, width, height), m_emptyIsValid(emptyIsValid) {
+  SetFocusable();
+  CreateChildMailQueue(8);
+}
+
+bool HHeightControl::Validate() {
+  const bool ok = IsValid();
+  if (!ok) SetHighlight(true);
+  return ok;
+}
+
+void HHeightControl::OnChildMail(HChildMessage& record) {
+  if (ForwardsToParent(record.mailId)) {
+    NotifyParentAsync(record.mailId, record.param, record.data);
+    if (record.mailId == WN_FOCUS_LOST) SetHighlight(!IsValid());
+    return;
+  }
+  HPanelCtrl::OnChildMail(record);
+}
+
+void HHeightControl::TakeFocus(int32_t code) {
+  HPanelCtrl::TakeFocus(code);
+  HEditText* edit = GetEdit();
+  if (!edit->IsFocused() && (!dynamic_cast<HBritishHeightControl*>(this) ||
+                             !static_cast<HBritishHeightControl*>(this)->GetInchEdit()->IsFocused()))
+    edit->SetFocus();
+}
+
+HMetricHeightControl::HMetricHeightControl(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width,
+                                           int32_t height, bool emptyIsValid)
+    : HHeightControl(parent, id, x, y, width, height, emptyIsValid) {
+  m_value = MakeEdit(this, kValueId, 0, width - 35, height, 5, new HFloatVerifier(0, kBodyValueLimit));
+  MakeLabel(this, kUnitLabelId, width - 30, 32, height, GetUnitName(kUnitCm));
+}
+
+void HMetricHeightControl::SetHeight(float value, int32_t unit) {
+  const float cm = ConvertUnit(unit, value, kUnitCm);
+  m_value->SetText(value < 0 || cm > kBodyValueLimit ? "" : FormatFloatString(cm, 2).c_str());
+}
+
+bool HMetricHeightControl::GetHeight(float& value, int32_t& unit) {
+  unit = kUnitCm;
+  value = -1;
+  if (*m_value->GetText() == '\0') return m_emptyIsValid;
+  return ReadNumber(m_value, value);
+}
+
+void HMetricHeightControl::SetHighlight(bool on) { Highlight(m_value, on); }
+bool HMetricHeightControl::IsValid() { return m_value->VerifyText(); }
+void HMetricHeightControl::SetEnabled(bool enabled) {
+  HHeightControl::SetEnabled(enabled);
+  m_value->SetEnabled(enabled);
+}
+
+HBritishHeightControl::HBritishHeightControl(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width,
+                                             int32_t height, bool emptyIsValid)
+    : HHeightControl(parent, id, x, y, width, height, emptyIsValid) {
+  const int32_t w = width / 2 - 31;
+  m_feet = MakeEdit(this, kValueId, 0, w, height, 4, new HIntVerifier(0, INT32_MAX));
+  MakeLabel(this, kUnitLabelId, w, 31, height, GetUnitName(kUnitFoot));
+  m_inches = MakeEdit(this, kSecondEditId, width / 2, w, height, 2, new HIntVerifier(0, INT32_MAX));
+  MakeLabel(this, kSecondLabelId, width / 2 + w, 31, height, GetUnitName(kUnitInch));
+}
+
+void HBritishHeightControl::SetHeight(float value, int32_t unit) {
+  m_feet->SetText("");
+  m_inches->SetText("");
+  const float cm = ConvertUnit(unit, value, kUnitCm);
+  if (value < 0 || cm > kBodyValueLimit) return;
+  int32_t feet = 0;
+  float inches = 0;
+  SplitUnits(kUnitCm, cm, kUnitFoot, feet, kUnitInch, inches);
+  // 11.5 inches and more read as the next foot.
+  if (inches > 11.499999f) inches = 0, ++feet;
+  if (feet > 0) m_feet->SetText(std::to_string(feet).c_str());
+  if (std::fabs(inches) > 1e-6f) m_inches->SetText(FormatFloatString(inches, 0).c_str());
+}
+
+bool HBritishHeightControl::GetHeight(float& value, int32_t& unit) {
+  unit = kUnitCm;
+  value = -1;
+  const bool feetEmpty = *m_feet->GetText() == '\0', inchesEmpty = *m_inches->GetText() == '\0';
+  if (feetEmpty && inchesEmpty) return m_emptyIsValid;
+  auto read = [](HEditText* edit, bool empty) -> int32_t {
+    if (empty) return 0;
+    return edit->VerifyText() ? static_cast<int32_t>(std::strtol(edit->GetText(), nullptr, 10)) : -1;
+  };
+  const int32_t feet = read(m_feet, feetEmpty), inches = read(m_inches, inchesEmpty);
+  if (feet < 0 || inches < 0 || inches > 11) return false;
+  value = ConvertUnit(kUnitFoot, static_cast<float>(feet), kUnitCm) +
+          ConvertUnit(kUnitInch, static_cast<float>(inches), kUnitCm);
+  return InBodyRange(value);
+}
+
+void HBritishHeightControl::SetHighlight(bool on) {
+  Highlight(m_feet, on);
+  Highlight(m_inches, on);
+}
+
+bool HBritishHeightControl::IsValid() {
+  float value = 0;
+  int32_t unit = 0;
+  return m_feet->VerifyText() && m_inches->VerifyText() && GetHeight(value, unit);
+}
+
+void HBritishHeightControl::SetEnabled(bool enabled) {
+  HHeightControl::SetEnabled(enabled);
+  m_feet->SetEnabled(enabled);
+  m_inches->SetEnabled(enabled);
+}
+
+HWeightControl::HWeightControl(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height,
+                               bool emptyIsValid)
+    : HPanelCtrl(parent, id, x, y, width, height), m_emptyIsValid(emptyIsValid) {
+  m_value = MakeEdit(this, kValueId, 0, width - 35, height, 5, new HFloatVerifier(0, kBodyValueLimit));
+  m_unitLabel = MakeLabel(this, kUnitLabelId, width - 30, 32, height, GetUnitName(m_unit));
+  SetFocusable();
+  CreateChildMailQueue(8);
+}
+
+void HWeightControl::SetUnit(int32_t unit) {
+  if (unit == m_unit) return;
+  const std::string shown = m_value->GetText();
+  const int32_t old = m_unit;
+  m_unit = unit;
+  if (!shown.empty()) SetWeight(std::strtof(shown.c_str(), nullptr), old);
+  m_unitLabel->SetText(GetUnitName(unit));
+}
+
+void HWeightControl::SetWeight(float value, int32_t unit) {
+  if (!InBodyRange(value)) {
+    m_value->SetText("");
+    return;
+  }
+  m_value->SetText(FormatFloatString(ConvertUnit(unit, value, m_unit), GetUnitDecimals(m_unit)).c_str());
+}
+
+bool HWeightControl::GetWeight(float& value, int32_t& unit) {
+  unit = m_unit;
+  value = -1;
+  if (*m_value->GetText() == '\0') return m_emptyIsValid;
+  return ReadNumber(m_value, value);
+}
+
+bool HWeightControl::IsValid() { return *m_value->GetText() == '\0' ? m_emptyIsValid : m_value->VerifyText(); }
+void HWeightControl::SetHighlight(bool on) { Highlight(m_value, on); }
+
+void HWeightControl::OnChildMail(HChildMessage& record) {
+  if (ForwardsToParent(record.mailId)) {
+    NotifyParentAsync(record.mailId, record.param, record.data);
+    if (record.mailId == WN_FOCUS_LOST) SetHighlight(!m_value->VerifyText());
+    return;
+  }
+  HPanelCtrl::OnChildMail(record);
+}
+
+void HWeightControl::TakeFocus(int32_t code) {
+  HPanelCtrl::TakeFocus(code);
+  if (!m_value->IsFocused()) m_value->SetFocus();
+}
+
+void HWeightControl::SetEnabled(bool enabled) {
+  HPanelCtrl::SetEnabled(enabled);
+  m_value->SetEnabled(enabled);
+}
+
+HValueInputPanel::HValueInputPanel(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height,
+                                   bool emptyIsValid, int32_t editWidth, int32_t unit)
+    : HPanelCtrl(parent, id, x, y, width, height), m_emptyIsValid(emptyIsValid) {
+  const int32_t w = editWidth > 0 ? editWidth : width / 2;
+  m_value = MakeEdit(this, kValueId, 0, w, height, 16, nullptr);
+  m_unitLabel = MakeLabel(this, kUnitLabelId, w + 5, std::max(1, width - w - 3), height, "");
+  SetFocusable();
+  CreateChildMailQueue(8);
+  SetUnit(unit);
+}
+
+bool HValueInputPanel::GetValue(float& value, int32_t& unit) {
+  value = -1;
+  unit = m_unit;
+  if (*m_value->GetText() == '\0') return m_emptyIsValid;
+  return ReadNumber(m_value, value);
+}
+
+void HValueInputPanel::SetIntValue(int32_t value, int32_t unit) {
+  SetUnit(unit);
+  m_value->SetText(std::to_string(value).c_str());
+  if (!m_value->VerifyText()) m_value->SetText("");
+}
+
+void HValueInputPanel::SetFloatValue(float value, int32_t unit) {
+  m_value->SetText(FormatFloatString(ConvertUnit(unit, value, m_unit), GetUnitDecimals(m_unit)).c_str());
+  if (!m_value->VerifyText()) m_value->SetText("");
+}
+
+void HValueInputPanel::SetUnit(int32_t unit) {
+  m_unit = unit;
+  const char* name = unit == 0 ? "" : GetUnitName(unit);
+  m_unitLabel->SetText(name);
+  // The edit takes what the name leaves.
+  const int32_t w = HWidget::TextWidth(m_unitLabel->GetFont(), name);
+  if (GetWidth() > w + 20) {
+    const int32_t edit = GetWidth() - (w + 10) - 5;
+    m_value->SetWidth(edit);
+    m_unitLabel->SetPosition(edit + 5, 0);
+    m_unitLabel->SetWidth(std::max(1, GetWidth() - edit - 5));
+  }
+}
+
+void HValueInputPanel::SetVerifier(HEditCtrlVerifier* check) { m_value->SetVerifier(check); }
+void HValueInputPanel::SelectAll() {
+  if (!m_value->IsDisabled()) m_value->SelectAll();
+}
+
+void HValueInputPanel::OnChildMail(HChildMessage& record) {
+  if (record.senderId == kValueId && ForwardsToParent(record.mailId)) {
+    NotifyParentAsync(record.mailId, record.param, record.data);
+    return;
+  }
+  HPanelCtrl::OnChildMail(record);
+}
+
+void HValueInputPanel::TakeFocus(int32_t code) {
+  HPanelCtrl::TakeFocus(code);
+  if (!m_value->IsFocused()) m_value->SetFocus();
+}
+
+void HValueInputPanel::SetEnabled(bool enabled) {
+  HPanelCtrl::SetEnabled(enabled);
+  m_value->SetEnabled(enabled);
 }

@@ -10,6 +10,7 @@
 #include "zivudid/framework/widgets/HStaticCtrls.h"
 
 class HEditText;
+class HEditCtrlVerifier;
 
 // Age units of the unit table.
 constexpr int32_t kAgeUnitDays = 21000, kAgeUnitMonths = 21002, kAgeUnitYears = 21003;
@@ -70,3 +71,115 @@ class HAgeInputPanel : public HPanelCtrl {
 // The age at today of a packed birth date in the unit that suits it; false
 // for no date or one after today.
 bool AgeFromBirthDate(int32_t packedDate, HDate today, int32_t& value, int32_t& unit);
+
+class HLabel;
+
+// Length and weight units of the unit table.
+constexpr int32_t kUnitCm = 3001, kUnitInch = 3003, kUnitFoot = 3004, kUnitKg = 8000, kUnitLbs = 8003;
+// The largest height or weight the inputs take, in their unit.
+constexpr float kBodyValueLimit = 999.901f;
+
+// A height entered in one system of units; answers centimetres. Child mails
+// 16 to 18 of the edits go on to the parent under the control's own id.
+class HHeightControl : public HPanelCtrl {
+ public:
+  HHeightControl(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height, bool emptyIsValid);
+  using HPanelCtrl::SetHeight;
+  virtual void SetHeight(float value, int32_t unit) = 0;
+  // Value -1 for an empty input, which answers the empty flag.
+  virtual bool GetHeight(float& value, int32_t& unit) = 0;
+  void SetHighlight(bool on) override = 0;
+  virtual bool IsValid() = 0;
+  bool Validate();
+  virtual HEditText* GetEdit() = 0;
+  void OnChildMail(HChildMessage& record) override;
+  void TakeFocus(int32_t code) override;
+
+ protected:
+  bool m_emptyIsValid;
+};
+
+class HMetricHeightControl : public HHeightControl {
+ public:
+  HMetricHeightControl(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height,
+                       bool emptyIsValid);
+  const char* GetClassName() const override { return "HMetricHeightControl"; }
+  void SetHeight(float value, int32_t unit) override;
+  bool GetHeight(float& value, int32_t& unit) override;
+  void SetHighlight(bool on) override;
+  bool IsValid() override;
+  HEditText* GetEdit() override { return m_value; }
+  void SetEnabled(bool enabled) override;
+
+ private:
+  HEditText* m_value;
+};
+
+class HBritishHeightControl : public HHeightControl {
+ public:
+  HBritishHeightControl(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height,
+                        bool emptyIsValid);
+  const char* GetClassName() const override { return "HBritishHeightControl"; }
+  void SetHeight(float value, int32_t unit) override;
+  bool GetHeight(float& value, int32_t& unit) override;
+  void SetHighlight(bool on) override;
+  bool IsValid() override;
+  HEditText* GetEdit() override { return m_feet; }
+  HEditText* GetInchEdit() const { return m_inches; }
+  void SetEnabled(bool enabled) override;
+
+ private:
+  HEditText* m_feet;
+  HEditText* m_inches;
+};
+
+// A weight in the control's unit (kg at first); a change of unit converts
+// what is shown.
+class HWeightControl : public HPanelCtrl {
+ public:
+  HWeightControl(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height, bool emptyIsValid);
+  const char* GetClassName() const override { return "HWeightControl"; }
+  virtual void SetUnit(int32_t unit);
+  virtual void SetWeight(float value, int32_t unit);
+  virtual bool GetWeight(float& value, int32_t& unit);
+  void SetHighlight(bool on) override;
+  virtual HEditText* GetEdit() { return m_value; }
+  bool IsValid();
+  int32_t GetUnit() const { return m_unit; }
+  void OnChildMail(HChildMessage& record) override;
+  void TakeFocus(int32_t code) override;
+  void SetEnabled(bool enabled) override;
+
+ private:
+  HEditText* m_value;
+  int32_t m_unit = kUnitKg;
+  bool m_emptyIsValid;
+  HLabel* m_unitLabel;
+};
+
+// A number with its unit's name after it (unit 0: no name).
+class HValueInputPanel : public HPanelCtrl {
+ public:
+  // editWidth 0: half the panel.
+  HValueInputPanel(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height,
+                   bool emptyIsValid, int32_t editWidth, int32_t unit);
+  const char* GetClassName() const override { return "HValueInputPanel"; }
+  bool GetValue(float& value, int32_t& unit);
+  void SetIntValue(int32_t value, int32_t unit);
+  void SetFloatValue(float value, int32_t unit);
+  void SetUnit(int32_t unit);
+  int32_t GetUnit() const { return m_unit; }
+  void SetVerifier(HEditCtrlVerifier* check);
+  void SelectAll();
+  HEditText* GetEdit() const { return m_value; }
+  HLabel* GetUnitLabel() const { return m_unitLabel; }
+  void OnChildMail(HChildMessage& record) override;
+  void TakeFocus(int32_t code) override;
+  void SetEnabled(bool enabled) override;
+
+ private:
+  bool m_emptyIsValid;
+  int32_t m_unit = 0;
+  HEditText* m_value;
+  HLabel* m_unitLabel;
+};

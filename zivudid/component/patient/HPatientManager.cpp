@@ -11,9 +11,9 @@
 namespace {
 HPatientManager* g_manager = nullptr;
 
-// The archive's SQL functions on every connection it opens: the layer's
-// "CharLike" is there already; the archive adds its own later.
-void InstallPatientSqlFunctions(HDBSession*) {}
+// The archive's SQL functions on every connection it opens ("CharLike" is
+// the database layer's own).
+void InstallPatientSqlFunctions(HDBSession* session) { RegisterPatientSqlFunctions(session); }
 }  // namespace
 
 HPatientStartupSettings& HPatientManager::StartupSettings() {

@@ -29,15 +29,15 @@ class HInfoHandlerStrategy;
   X(int32_t, TAG_PatientIndex, 0) X(int32_t, TAG_StudyIndex, 0) X(int32_t, TAG_SeriesIndex, 0)                      \
   X(int64_t, TAG_SeriesDateTime, 0) X(std::string, TAG_SeriesInstanceUID, ) X(std::string, TAG_SeriesNumber, )      \
   X(std::string, TAG_SeriesProtocolName, ) X(std::string, TAG_Comment, ) X(int32_t, TAG_LMP, -1)                    \
-  X(int32_t, TAG_EDDInputdate, -1) X(int32_t, TAG_EDDInputType, 0) X(int32_t, TAG_InputGA, 0)                       \
-  X(int32_t, TAG_Gestation, 1) X(int32_t, TAG_GRAVIDA, 0) X(int32_t, TAG_PARA, 0) X(int32_t, TAG_Ectopic, 0)        \
-  X(int32_t, TAG_ABORTA, 0) X(int32_t, TAG_RAPress, 0) X(int32_t, TAG_RAPressUnit, 0) X(int32_t, TAG_BPLow, 0)      \
-  X(int32_t, TAG_BPLowUnit, 0) X(int32_t, TAG_BPHigh, 0) X(int32_t, TAG_BPHighUnit, 0) X(int32_t, TAG_HR, 0)        \
-  X(int32_t, TAG_HRUnit, 0) X(int32_t, TAG_BPLeftLow, 0) X(int32_t, TAG_BPLeftLowUnit, 0)                           \
-  X(int32_t, TAG_BPLeftHigh, 0) X(int32_t, TAG_BPLeftHighUnit, 0) X(int32_t, TAG_BPRightLow, 0)                     \
-  X(int32_t, TAG_BPRightLowUnit, 0) X(int32_t, TAG_BPRightHigh, 0) X(int32_t, TAG_BPRightHighUnit, 0)               \
-  X(float, TAG_SerumPSA, 0.0f) X(int32_t, TAG_SerumPSAUnit, 0) X(float, TAG_PPSACoef, 0.0f)                         \
-  X(int32_t, TAG_PPSACoefUnit, 0) X(std::string, TAG_ReportDiagnose, ) X(std::string, TAG_ReportSymp, )             \
+  X(int32_t, TAG_EDDInputdate, -1) X(int32_t, TAG_EDDInputType, 5) X(int32_t, TAG_InputGA, -1)                       \
+  X(int32_t, TAG_Gestation, 1) X(int32_t, TAG_GRAVIDA, -1) X(int32_t, TAG_PARA, -1) X(int32_t, TAG_Ectopic, -1)        \
+  X(int32_t, TAG_ABORTA, -1) X(int32_t, TAG_RAPress, -1) X(int32_t, TAG_RAPressUnit, 4002) X(int32_t, TAG_BPLow, -1)      \
+  X(int32_t, TAG_BPLowUnit, 4002) X(int32_t, TAG_BPHigh, -1) X(int32_t, TAG_BPHighUnit, 4002) X(int32_t, TAG_HR, -1)        \
+  X(int32_t, TAG_HRUnit, 11000) X(int32_t, TAG_BPLeftLow, -1) X(int32_t, TAG_BPLeftLowUnit, 4002)                           \
+  X(int32_t, TAG_BPLeftHigh, -1) X(int32_t, TAG_BPLeftHighUnit, 4002) X(int32_t, TAG_BPRightLow, -1)                     \
+  X(int32_t, TAG_BPRightLowUnit, 4002) X(int32_t, TAG_BPRightHigh, -1) X(int32_t, TAG_BPRightHighUnit, 4002)               \
+  X(float, TAG_SerumPSA, -1.0f) X(int32_t, TAG_SerumPSAUnit, 1002) X(float, TAG_PPSACoef, 0.12f)                         \
+  X(int32_t, TAG_PPSACoefUnit, 22000) X(std::string, TAG_ReportDiagnose, ) X(std::string, TAG_ReportSymp, )             \
   X(std::string, TAG_ReportComment, ) X(std::string, TAG_MedicalAlerts, ) X(std::string, TAG_ContrastAllergies, )   \
   X(std::string, TAG_PregnancyStatus, ) X(std::string, TAG_AdditionalPatientsHistorys, )                            \
   X(std::string, TAG_AdmissionID, ) X(std::string, TAG_CurPatLocation, )                                            \

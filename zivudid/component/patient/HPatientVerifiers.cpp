@@ -70,6 +70,27 @@ bool HPatientNameVerifier::VerifyInput(const char* inserted) {
   return EachChar(inserted, [this](unsigned char c) { return Accepts(c); });
 }
 
+bool HQueryPatientNameVerifier::VerifyInput(const char* inserted) {
+  return EachChar(inserted, [](unsigned char c) { return Accepts(c); });
+}
+
+bool HStrictIntVerifier::VerifyInput(const char* text) {
+  if (!text || !HIntVerifier::VerifyInput(text)) return false;
+  if (!*text) return true;
+  // The leading digits, judged as soon as they pass the maximum, so that a
+  // long run cannot wrap round.
+  const char* p = text;
+  const bool negative = *p == '-';
+  if (negative) ++p;
+  int64_t value = 0;
+  for (; *p >= '0' && *p <= '9'; ++p) {
+    value = value * 10 + (*p - '0');
+    if (!negative && value > m_max) return false;
+    if (value > int64_t{INT32_MAX} + 1) break;
+  }
+  return negative || value <= m_max;
+}
+
 void SetValidationLanguage(int32_t languageCode) { g_language = languageCode; }
 int32_t GetLastValidationError() { return g_lastError; }
 

@@ -60,6 +60,42 @@ class HPatientNameVerifier : public HEditCtrlVerifier {
   bool m_wildcards;
 };
 
+// The patient name of a query: everything but the archive's path separator;
+// double-byte characters pass whole.
+class HQueryPatientNameVerifier : public HEditCtrlVerifier {
+ public:
+  bool IsValidChar(char c) override { return Accepts(static_cast<unsigned char>(c)); }
+  static bool Accepts(unsigned char c) { return c != '\\'; }
+  bool VerifyInput(const char* inserted) override;
+  HEditCtrlVerifier* Clone() const override { return new HQueryPatientNameVerifier; }
+};
+
+// A folder path of a drive: letters, digits, ":", "\\" and "_".
+class HPathVerifier : public HEditCtrlVerifier {
+ public:
+  bool IsValidChar(char c) override { return Accepts(static_cast<unsigned char>(c)); }
+  static bool Accepts(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == ':' || c == '\\' ||
+           c == '_';
+  }
+  bool VerifyInput(const char* inserted) override { return !inserted || AllValid(inserted); }
+  HEditCtrlVerifier* Clone() const override { return new HPathVerifier; }
+};
+
+// A whole number from the minimum to the maximum, both included, while it is
+// typed as when it is finished; the empty text is not a value.
+class HStrictIntVerifier : public HIntVerifier {
+ public:
+  HStrictIntVerifier(int32_t min, int32_t max) : HIntVerifier(min, max), m_min(min), m_max(max) {
+    SetAllowEmpty(false);
+  }
+  bool VerifyInput(const char* text) override;
+  HEditCtrlVerifier* Clone() const override { return new HStrictIntVerifier(m_min, m_max); }
+
+ private:
+  int32_t m_min, m_max;
+};
+
 // The accession number: control bytes 14 to 23 and the archive's path
 // separator are refused.
 class HAccessionNumberVerifier : public HEditCtrlVerifier {

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "WidgetHarness.h"
+#include "support/TempRoot.h"
+#include "zivudid/component/patient/HPatientRecord.h"
 #include "src/kernel/HInputQueues.h"
 #include "zivudid/application/patient/HPatientApp.h"
 #include "zivudid/component/patient/HExamInfoPages.h"
@@ -79,6 +82,25 @@ TEST_F(PatientRegistration, CancelClosesTheDialogAndTheKeyOpensItAgain) {
     EXPECT_EQ(Dialog(), nullptr);
   }
   EXPECT_EQ(DialogsShown(), 2);
+}
+
+// Maintenance's exit mail: the backup folder goes with all it holds; the
+// patient data stays.
+TEST_F(PatientRegistration, TheExitMailRemovesTheBackupFolderButNotThePatientData) {
+  TempRoot root;
+  PatientDataSettings& settings = PatientDataSettings::Instance();
+  const PatientDataSettings saved = settings;
+  settings.patientDataFolder = "D:\\T7\\PATIENTDATA";
+  settings.backupFolder = "D:\\T7\\BACKUP";
+  root.WriteFile("D:\\T7\\BACKUP\\3\\PATIENTINFO_BAK.UDB", "copy");
+  root.WriteFile("D:\\T7\\PATIENTDATA\\PATIENTINFO.UDB", "data");
+  EXPECT_FALSE(patients->IsExiting());
+  patients->PublishMail(HPatientApp::kAppExitMail, 0, 0);
+  Settle();
+  EXPECT_TRUE(patients->IsExiting());
+  EXPECT_FALSE(std::filesystem::exists(root.Host("D:\\T7\\BACKUP")));
+  EXPECT_EQ(root.ReadFile("D:\\T7\\PATIENTDATA\\PATIENTINFO.UDB"), "data");
+  settings = saved;
 }
 
 }  // namespace

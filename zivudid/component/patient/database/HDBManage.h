@@ -212,6 +212,7 @@ double DBArgDouble(sqlite3_value* value);
 const char* DBArgText(sqlite3_value* value);
 const void* DBArgBlob(sqlite3_value* value, int32_t& length);
 void* DBUserData(sqlite3_context* context);
+void DBResultNull(sqlite3_context* context);
 void DBResultInt(sqlite3_context* context, int32_t value);
 void DBResultInt64(sqlite3_context* context, int64_t value);
 void DBResultDouble(sqlite3_context* context, double value);

@@ -511,6 +511,7 @@ const void* DBArgBlob(sqlite3_value* value, int32_t& length) {
 void* DBUserData(sqlite3_context* context) {
   return static_cast<FunctionBinding*>(sqlite3_user_data(context))->userData;
 }
+void DBResultNull(sqlite3_context* context) { sqlite3_result_null(context); }
 void DBResultInt(sqlite3_context* context, int32_t value) { sqlite3_result_int(context, value); }
 void DBResultInt64(sqlite3_context* context, int64_t value) { sqlite3_result_int64(context, value); }
 void DBResultDouble(sqlite3_context* context, double value) { sqlite3_result_double(context, value); }

@@ -145,6 +145,32 @@ TEST(PatientVerifiers, CharactersAndRecords) {
   EXPECT_TRUE(wildcards.VerifyInput("AB*"));
   std::unique_ptr<HEditCtrlVerifier> copy(wildcards.Clone());
   EXPECT_TRUE(copy->VerifyInput("A?"));
+  // Typed text (VerifyInput) and finished text (Verify) of the other
+  // verifiers; "\xD5\x5C" is one double-byte character whose second byte
+  // is the path separator's.
+  HQueryPatientNameVerifier query;
+  HPathVerifier path;
+  HStrictIntVerifier percent(0, 100), signed10(-10, 10);
+  struct Text {
+    HEditCtrlVerifier* verifier;
+    const char* text;
+    bool typed, finished;
+  } texts[] = {
+      {&query, "Rex*?,=^", true, true},      {&query, "Rex\\", false, true},
+      {&query, "\xD5\x5C\xC8\xFD", true, true}, {&path, "D:\\T7_BACKUP\\2", true, true},
+      {&path, "D:/T7", false, true},          {&path, "", true, true},
+      {&percent, "99", true, true},           {&percent, "100", true, true},
+      {&percent, "101", false, false},        {&percent, "-1", false, false},
+      {&percent, "", true, false},            {&percent, "99999999999999999999", false, false},
+      {&signed10, "-10", true, true},         {&signed10, "-11", true, false},
+      {&signed10, "1-", false, false},
+  };
+  for (const Text& t : texts) {
+    EXPECT_EQ(t.verifier->VerifyInput(t.text), t.typed) << t.text;
+    EXPECT_EQ(t.verifier->Verify(t.text), t.finished) << t.text;
+    std::unique_ptr<HEditCtrlVerifier> clone(t.verifier->Clone());
+    EXPECT_EQ(clone->VerifyInput(t.text), t.typed) << t.text;
+  }
 
   CurrentDateTime() = HDateTime(HDate::HDateYMD(2012, 6, 1), HTime());
   struct Case {

@@ -1,6 +1,10 @@
 #include <stdlib.h>
 #include <filesystem>
 #include <thread>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "PatientTestSupport.h"
@@ -131,12 +135,68 @@ TEST_F(PatientTest, OlderDatabasesAreUpgradedKeepingTheirRows) {
   }
 }
 
+// Files written by Python's sqlite3 module as two older versions left them:
+// date-times in the eight-byte form under their old names (10015) or
+// already 64-bit (10120); the tool prints what the upgrade must leave.
+TEST_F(PatientTest, PythonWrittenOlderDatabasesUpgradeTheirTimesAndUsers) {
+  const std::string tool = std::string(HALCYRA_SOURCE_DIR) + "/tests/tools/patient_old_databases.py";
+  for (const char* version : {"10015", "10120"}) {
+    SCOPED_TRACE(version);
+    HPatientManager::ReleaseInstance();
+    unlink(DatabaseFile().c_str());
+    const ProgramResult made = RunProgram({"/usr/bin/python3", tool, version, DatabaseFile()});
+    ASSERT_EQ(made.status, 0) << made.out;
+    // 1 January 2000, 12:34:56.000.
+    ASSERT_NE(made.out.find("PatientStudyInfo|1|211813533296000\n"), std::string::npos);
+    manager = HPatientManager::Instance();
+    ASSERT_NE(HPatientArchivesManager::Instance()->GetDefaultArchives(&reporter), nullptr);
+    EXPECT_EQ(Sql("PRAGMA user_version;"), "10200\n");
+    EXPECT_EQ(Sql("SELECT 'PatientStudyInfo', TAG_StudyIndex, TAG_StudyDateTime FROM PatientStudyInfo ORDER BY 2;"
+                  "SELECT 'PatientSeriesInfo', TAG_SeriesIndex, TAG_SeriesDateTime FROM PatientSeriesInfo ORDER BY 2;"
+                  "SELECT 'ExamFiles', TAG_ExamFileIndex, TAG_ImgSavedDateTime FROM ExamFiles ORDER BY 2;"
+                  "SELECT 'User', TAG_SeriesIndex, TAG_User FROM PatientSeriesInfo ORDER BY 2;"),
+              made.out);
+    EXPECT_EQ(Sql("SELECT count(*) FROM pragma_table_info('PatientStudyInfo') WHERE name = 'StudyTimeStruct';"
+                  "SELECT DataId, Value FROM HistMeasTable;"
+                  "SELECT count(*) FROM PatientDBVersion;"
+                  "SELECT count(*) FROM sqlite_master WHERE name LIKE '%Bak';"
+                  "PRAGMA integrity_check;"),
+              "0\nBPD|4.5\n8\n0\nok\n");
+  }
+}
+
+// What the archive's session computes itself, beside the upgrade.
+TEST_F(PatientTest, ConvertTimeTakesTheFirstEightBytesAndGivesNullForLess) {
+  HPatientArchives* archives = HPatientArchivesManager::Instance()->GetDefaultArchives(&reporter);
+  ASSERT_NE(archives, nullptr);
+  struct Case {
+    const char* argument;
+    const char* expected;
+  } cases[] = {
+      {"x'0025685902B32980'", "211813533296000"}, {"x'0000000000000000'", "0"},
+      {"x'0025685902B329807F'", "211813533296000"}, {"x'FFFFFFFFFFFFFFFF'", "-86400001"},
+      {"x'00256859'", ""},                         {"NULL", ""},
+  };
+  for (const Case& c : cases) {
+    std::string result;
+    auto keep = [](void* out, int count, char** values, char**) {
+      *static_cast<std::string*>(out) = count > 0 && values[0] ? values[0] : "";
+      return 0;
+    };
+    ASSERT_TRUE(archives->GetSession()->Execute(("SELECT ConvertTime(" + std::string(c.argument) + ");").c_str(),
+                                                keep, &result))
+        << c.argument;
+    EXPECT_EQ(result, c.expected) << c.argument;
+  }
+}
+
 TEST_F(PatientTest, NewerAndForeignDatabasesAreRefused) {
   struct Case {
     const char* sql;
     const char* shown;
   } cases[] = {
       {"CREATE TABLE x(a); PRAGMA user_version = 10300;", "Patient Database is Too New,The System Can't Use It!"},
+      {"CREATE TABLE x(a); INSERT INTO x VALUES (1); PRAGMA user_version = 25000;", nullptr},
       {"CREATE TABLE PatientDBVersion (MachineType,FileType,FileStrType,FileDescription,PatientDBVersion);"
        "INSERT INTO PatientDBVersion VALUES ('T9',21,'.PID','PatientDBVersion',10020); PRAGMA user_version = 10200;",
        nullptr},
@@ -326,3 +386,205 @@ TEST_F(PatientTest, ExamFilesAreDeletedWithTheirRowsUnlessAnotherThreadHoldsTheE
 }
 
 }  // namespace
+
+namespace {
+// A file nobody may delete or rename, not even the superuser: the inode's
+// immutable flag; a folder without write permission for anyone else. Undone
+// when the guard goes, so the temporary tree can be removed.
+class Undeletable {
+ public:
+  explicit Undeletable(const std::string& path) : m_path(path) {
+    const int fd = open(path.c_str(), O_RDONLY);
+    int flags = 0;
+    if (fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+      flags |= FS_IMMUTABLE_FL;
+      m_immutable = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    if (fd >= 0) close(fd);
+    if (!m_immutable && geteuid() != 0) m_folder = chmod(Parent().c_str(), 0555) == 0;
+  }
+  ~Undeletable() {
+    if (m_immutable) {
+      const int fd = open(m_path.c_str(), O_RDONLY);
+      int flags = 0;
+      if (fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+        flags &= ~FS_IMMUTABLE_FL;
+        ioctl(fd, FS_IOC_SETFLAGS, &flags);
+      }
+      if (fd >= 0) close(fd);
+    }
+    if (m_folder) chmod(Parent().c_str(), 0755);
+  }
+  bool Works() const { return m_immutable || m_folder; }
+
+ private:
+  std::string Parent() const { return m_path.substr(0, m_path.find_last_of('/')); }
+  std::string m_path;
+  bool m_immutable = false, m_folder = false;
+};
+
+// An exam of the patient with image files of those names in its folder.
+HPatientQueryRecord AddExamWithFiles(TempRoot& root, HInfoHandlerStrategy* reporter, HPatientArchives* archives,
+                                     HPatientRecord record, const char* study, const std::vector<std::string>& names,
+                                     std::string& folder) {
+  record.study->TAG_StudyID = study;
+  record.series->TAG_SeriesID = std::string(study) + ".1";
+  EXPECT_TRUE(archives->AddExam(record, reporter));
+  const HPatientQueryRecord key = MakeQueryRecord(record);
+  EXPECT_TRUE(archives->GetSeriesFolder(key, folder));
+  for (const std::string& name : names) {
+    HExamFileRecord file;
+    file.TAG_PatientIndex = key.patientIndex;
+    file.TAG_StudyIndex = key.studyIndex;
+    file.TAG_SeriesIndex = key.seriesIndex;
+    file.TAG_ExamFiles = name;
+    file.TAG_ImgType = 1;
+    EXPECT_TRUE(archives->AddExamFile(file));
+    root.WriteFile(folder + "\\" + name, "frame");
+  }
+  return key;
+}
+}  // namespace
+
+// Whole exams go in the archive's transaction, each under a savepoint: one
+// that cannot go entirely stays as it was (rows and every file), those before
+// it are committed with their files gone, and a rollback brings the exams of
+// the open transaction back with their files.
+TEST_F(PatientTest, WholeExamsAreDeletedEntirelyOrNotAtAll) {
+  HPatientArchives* archives = HPatientArchivesManager::Instance()->GetDefaultArchives(&reporter);
+  ASSERT_NE(archives, nullptr);
+  struct Exam {
+    const char* patient;
+    const char* study;
+    HPatientQueryRecord key;
+    std::string folder;
+  } exams[] = {{"VET-1", "1.1", {}, {}}, {"VET-1", "1.2", {}, {}}, {"VET-2", "2.1", {}, {}}, {"VET-3", "3.1", {}, {}}};
+  for (Exam& e : exams) e.key = AddExamWithFiles(root, &reporter, archives, Patient(e.patient), e.study, {"A.SFR", "B.SFR", "C.MFR"}, e.folder);
+  const std::string rows =
+      "SELECT p.TAG_PatientID || ':' || group_concat(s.TAG_SeriesID) FROM PatientBasicInfo p JOIN PatientSeriesInfo s "
+      "USING (TAG_PatientIndex) GROUP BY p.TAG_PatientIndex ORDER BY 1; SELECT count(*) FROM ExamFiles;"
+      "SELECT count(*) FROM PatientStudyInfo;";
+  auto files = [&](const Exam& e) {
+    std::string names;
+    if (std::filesystem::is_directory(root.Host(e.folder)))
+      for (const char* n : {"A.SFR", "B.SFR", "C.MFR"})
+        names += std::filesystem::exists(root.Host(e.folder + "\\" + n)) ? n : "";
+    return names;
+  };
+  ASSERT_EQ(Sql(rows), "VET-1:1.1.1,1.2.1\nVET-2:2.1.1\nVET-3:3.1.1\n12\n4\n");
+  {
+    const Undeletable stuck(root.Host(exams[2].folder + "\\B.SFR"));
+    if (!stuck.Works()) GTEST_SKIP() << "no way to make a file undeletable here";
+    ASSERT_TRUE(archives->BeginTransaction());
+    EXPECT_TRUE(archives->DeleteExam(exams[0].key));
+    // VET-2's exam has a file that cannot go: it stays whole, and the first
+    // deletion is committed.
+    EXPECT_FALSE(archives->DeleteExam(exams[2].key));
+    EXPECT_EQ(Sql(rows), "VET-1:1.2.1\nVET-2:2.1.1\nVET-3:3.1.1\n9\n3\n");
+    EXPECT_EQ(files(exams[0]), "");
+    EXPECT_EQ(files(exams[2]), "A.SFRB.SFRC.MFR");
+    EXPECT_FALSE(std::filesystem::exists(root.Host(exams[0].folder)));
+    // Deleted, then rolled back: rows and files are back.
+    EXPECT_TRUE(archives->DeleteExam(exams[3].key));
+    EXPECT_EQ(files(exams[3]), "");
+    EXPECT_TRUE(archives->EndTransaction(false) == false);
+  }
+  EXPECT_EQ(Sql(rows), "VET-1:1.2.1\nVET-2:2.1.1\nVET-3:3.1.1\n9\n3\n");
+  EXPECT_EQ(files(exams[3]), "A.SFRB.SFRC.MFR");
+  EXPECT_FALSE(std::filesystem::exists(root.Host(exams[3].folder + "_bak")));
+
+  // Held by another thread: refused. The last exams of a patient take the
+  // study and patient rows with them and leave no folder behind.
+  std::thread([&] {
+    HPatientArchives* other = HPatientArchivesManager::Instance()->GetArchivesByPath(kFolder, &reporter);
+    int32_t p = 0, st = 0, se = 0;
+    EXPECT_TRUE(HPatientArchivesManager::Instance()->LockExam(other, "VET-3", "3.1", "3.1.1", p, st, se));
+    HPatientArchivesManager::Instance()->ReleaseArchives(other);
+  }).join();
+  ASSERT_TRUE(archives->BeginTransaction());
+  EXPECT_FALSE(archives->DeleteExam(exams[3].key));
+  EXPECT_TRUE(archives->DeleteExam(exams[1].key));
+  EXPECT_TRUE(archives->DeleteExam(exams[2].key));
+  EXPECT_TRUE(archives->EndTransaction(true));
+  HPatientArchivesManager::Instance()->UnlockExam(kFolder, exams[3].key.seriesIndex);
+  EXPECT_EQ(Sql(rows + "PRAGMA integrity_check;"), "VET-3:3.1.1\n3\n1\nok\n");
+  for (int i : {1, 2}) EXPECT_FALSE(std::filesystem::exists(root.Host(exams[i].folder))) << i;
+  EXPECT_EQ(files(exams[3]), "A.SFRB.SFRC.MFR");
+  HPatientArchivesManager::Instance()->ReleaseArchives(archives);
+}
+
+// With the recycle bin on, deleted exams and files keep their files and move
+// their rows into the bin, one item each with rows of its own; deleting items
+// for good removes the files, then the rows, and stops at a file that cannot
+// go with the items before it gone.
+TEST_F(PatientTest, TheRecycleBinKeepsDeletedExamsAndFilesUntilEmptied) {
+  HPatientArchives* archives = HPatientArchivesManager::Instance()->GetDefaultArchives(&reporter);
+  ASSERT_NE(archives, nullptr);
+  HDBSession* session = archives->GetSession();
+  // An older layout of the bin's tables: made anew when the bin is switched on.
+  ASSERT_TRUE(session->Execute("CREATE TABLE PatientSeriesInfoBak (TAG_SeriesIndex INTEGER PRIMARY KEY)"));
+  EXPECT_FALSE(HRecycleArchives::TablesConsistent(session));
+  EXPECT_FALSE(archives->HasRecycleBin());
+  ASSERT_TRUE(archives->EnableRecycleBin(true));
+  EXPECT_TRUE(HRecycleArchives::TablesConsistent(session));
+  EXPECT_EQ(Sql("SELECT name FROM pragma_table_info('PatientSeriesInfoBak') ORDER BY cid DESC LIMIT 1;"
+                "SELECT name FROM pragma_table_info('ExamFilesBak') ORDER BY cid DESC LIMIT 1;"
+                "SELECT count(*) FROM sqlite_master WHERE name LIKE '%Bak' AND type = 'table';"),
+            "SeDeleteDateTime\nFileDeleteDateTime\n7\n");
+
+  struct Exam {
+    const char* patient;
+    const char* study;
+    int files;
+    HPatientQueryRecord key;
+    std::string folder;
+  } exams[] = {{"BIN-1", "1.1", 2, {}, {}}, {"BIN-1", "1.2", 0, {}, {}}, {"BIN-2", "2.1", 3, {}, {}}};
+  for (Exam& e : exams) {
+    std::vector<std::string> names;
+    for (int i = 0; i < e.files; ++i) names.push_back("F" + std::to_string(i) + ".SFR");
+    e.key = AddExamWithFiles(root, &reporter, archives, Patient(e.patient), e.study, names, e.folder);
+  }
+  ASSERT_TRUE(archives->BeginTransaction());
+  EXPECT_TRUE(archives->DeleteExam(exams[0].key));
+  EXPECT_TRUE(archives->DeleteExam(exams[1].key));
+  ASSERT_TRUE(archives->EndTransaction(true));
+  EXPECT_TRUE(archives->DeleteExamFiles(exams[2].key, {exams[2].folder + "\\F0.SFR", exams[2].folder + "\\F2.SFR"}));
+
+  const std::string state =
+      "SELECT group_concat(TAG_PatientID) FROM PatientBasicInfo; SELECT group_concat(TAG_ExamFiles) FROM ExamFiles;"
+      "SELECT TAG_ImageNumber FROM PatientSeriesInfo;"
+      "SELECT count(*) FROM PatientBasicInfoBak; SELECT count(*) FROM PatientStudyInfoBak;"
+      "SELECT s.TAG_SeriesID || ':' || (IFNULL(s.SeDeleteDateTime, 0) > 0) || ':' || IFNULL(f.TAG_ExamFiles, '') || ':' || "
+      "(IFNULL(f.FileDeleteDateTime, 0) > 0) FROM PatientSeriesInfoBak s JOIN ExamFilesBak f USING (TAG_SeriesIndex) "
+      "ORDER BY f.ROWID;";
+  EXPECT_EQ(Sql(state), "BIN-2\nF1.SFR\n1\n4\n4\n1.1.1:1:F0.SFR:0\n1.1.1:1:F1.SFR:0\n1.2.1:1::0\n2.1.1:0:F0.SFR:1\n"
+                        "2.1.1:0:F2.SFR:1\n");
+  for (const std::string& kept : {exams[0].folder + "\\F0.SFR", exams[2].folder + "\\F0.SFR"})
+    EXPECT_TRUE(std::filesystem::exists(root.Host(kept))) << kept;
+
+  // Newest first: the two files, then the exam without files, then the exam.
+  std::vector<PatientElement> items;
+  archives->GetRecycleBin()->ListItems(items);
+  std::string listed;
+  for (const PatientElement& e : items)
+    listed += e.patientId + "/" + e.seriesId + "/" + (e.fileNames.empty() ? "" : e.fileNames[0]) + " ";
+  EXPECT_EQ(listed, "BIN-2/2.1.1/F2.SFR BIN-2/2.1.1/F0.SFR BIN-1/1.2.1/ BIN-1/1.1.1/ ");
+  ASSERT_EQ(items.size(), 4u);
+
+  {
+    const Undeletable stuck(root.Host(exams[0].folder + "\\F1.SFR"));
+    if (!stuck.Works()) GTEST_SKIP() << "no way to make a file undeletable here";
+    EXPECT_FALSE(archives->GetRecycleBin()->DeleteItems(items));
+    EXPECT_EQ(Sql("SELECT group_concat(TAG_SeriesID) FROM PatientSeriesInfoBak;"), "1.1.1\n");
+    EXPECT_FALSE(std::filesystem::exists(root.Host(exams[2].folder + "\\F0.SFR")));
+    EXPECT_TRUE(std::filesystem::exists(root.Host(exams[0].folder + "\\F1.SFR")));
+  }
+  // Switched off: emptied first, files and folders included.
+  EXPECT_TRUE(archives->GetRecycleBin()->SetEnabled(false));
+  EXPECT_FALSE(archives->HasRecycleBin());
+  EXPECT_FALSE(archives->GetRecycleBin()->HasItems());
+  EXPECT_FALSE(std::filesystem::exists(root.Host(exams[0].folder)));
+  EXPECT_TRUE(std::filesystem::exists(root.Host(exams[2].folder + "\\F1.SFR")));
+  EXPECT_EQ(Sql("SELECT count(*) FROM ExamFilesBak; PRAGMA integrity_check;"), "0\nok\n");
+  HPatientArchivesManager::Instance()->ReleaseArchives(archives);
+}

@@ -1,0 +1,208 @@
+// The background copy of the patient database and what rests on it: a
+// read-only copy per weekday that sqlite3 finds whole and equal to the
+// database, the file check that finds orphans and missing tables, the
+// restore of a dd-damaged database from its copy, and the exit's removal
+// of the backup folder.
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "PatientTestSupport.h"
+#include "zivudid/component/patient/HPatientArchivesCheck.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+constexpr const char* kBackup = "D:\\T7\\BACKUP";
+
+class DatabaseBackup : public PatientTest {
+ public:
+  void SetUp() override {
+    HPatientManager::StartupSettings().backupFolder = kBackup;
+    PatientTest::SetUp();
+  }
+  void TearDown() override {
+    HHostPatientArchivesCheck::DestroyInstance();
+    PatientTest::TearDown();
+    HPatientManager::StartupSettings().backupFolder.clear();
+    PatientDataSettings::Instance().backupFolder.clear();
+  }
+
+ protected:
+  // A committed exam of a new patient: the default database changed.
+  void AddPatient(const char* id) {
+    HPatientArchives* archives = HPatientArchivesManager::Instance()->GetDefaultArchives(&reporter);
+    ASSERT_NE(archives, nullptr);
+    HPatientRecord record = Patient(id, "Rex");
+    record.study->TAG_StudyID = GenerateDicomUid();
+    record.series->TAG_SeriesID = GenerateDicomUid();
+    ASSERT_TRUE(archives->AddExam(record, &reporter));
+    HPatientArchivesManager::Instance()->ReleaseArchives(archives);
+  }
+  std::string Copy(int weekday) const {
+    return root.Host(std::string(kBackup) + "\\" + std::to_string(weekday) + "\\PATIENTINFO_BAK.UDB");
+  }
+  static std::string Shell(const std::string& file, const std::string& command) {
+    return RunProgram({"sqlite3", file, command}).out;
+  }
+  static void SetDay(int32_t year, int32_t month, int32_t day) {
+    CurrentDateTime() = HDateTime(HDate::HDateYMD(year, month, day), HTime::HTimeHMS(12, 0, 0, 0));
+  }
+};
+
+TEST_F(DatabaseBackup, EachWeekdayGetsAReadOnlyCopyThatSqliteFindsWholeAndEqual) {
+  HHostPatientArchivesCheck* check = HHostPatientArchivesCheck::GetInstance();
+  EXPECT_FALSE(check->BackupPatientDatabase()) << "nothing changed yet";
+  AddPatient("VET-1");
+  EXPECT_TRUE(check->IsBackupDue()) << "a commit of the default database";
+  // Friday 1 June 2012.
+  ASSERT_TRUE(check->BackupPatientDatabase());
+  EXPECT_FALSE(check->IsBackupDue());
+  ASSERT_TRUE(fs::exists(Copy(5)));
+  EXPECT_EQ(fs::status(Copy(5)).permissions() &
+                (fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write),
+            fs::perms::none);
+  EXPECT_EQ(Shell(Copy(5), "PRAGMA integrity_check;"), "ok\n");
+  EXPECT_EQ(Shell(Copy(5), ".dump"), Shell(DatabaseFile(), ".dump"));
+  EXPECT_FALSE(fs::exists(root.Host(std::string(kBackup) + "\\5\\temporary.UDB")));
+  const auto written = fs::last_write_time(Copy(5));
+  EXPECT_FALSE(check->BackupPatientDatabase()) << "no change since";
+  EXPECT_EQ(fs::last_write_time(Copy(5)), written);
+
+  // The read-only copy of the same day is replaced by the newer one.
+  AddPatient("VET-2");
+  ASSERT_TRUE(check->BackupPatientDatabase());
+  EXPECT_EQ(Shell(Copy(5), "SELECT TAG_PatientID FROM PatientBasicInfo ORDER BY 1;"), "VET-1\nVET-2\n");
+
+  // Sunday's folder is 7, Monday's 1; the list starts at today's weekday
+  // and goes back.
+  for (auto [day, weekday] : {std::pair{3, 7}, std::pair{4, 1}}) {
+    SetDay(2012, 6, day);
+    AddPatient(("VET-" + std::to_string(day * 10)).c_str());
+    ASSERT_TRUE(check->BackupPatientDatabase());
+    EXPECT_TRUE(fs::exists(Copy(weekday))) << weekday;
+  }
+  std::vector<std::string> copies;
+  ASSERT_EQ(HHostPatientArchivesCheck::ListPatientDatabaseBackups(copies), 3);
+  EXPECT_EQ(copies, (std::vector<std::string>{std::string(kBackup) + "\\1\\PATIENTINFO_BAK.UDB",
+                                              std::string(kBackup) + "\\7\\PATIENTINFO_BAK.UDB",
+                                              std::string(kBackup) + "\\5\\PATIENTINFO_BAK.UDB"}));
+}
+
+TEST_F(DatabaseBackup, TheWorkerCopiesOnRequestAndStopsWhenAsked) {
+  AddPatient("VET-1");
+  HHostPatientArchivesCheck* check = HHostPatientArchivesCheck::GetInstance();
+  check->SetPagesPerStep(1);
+  check->Start(nullptr);
+  check->RequestBackup();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!fs::exists(Copy(5)) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_TRUE(fs::exists(Copy(5)));
+  while (check->IsBackupBusy() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(Shell(Copy(5), "SELECT TAG_PatientID FROM PatientBasicInfo;"), "VET-1\n");
+  bool ended = check->Stop();
+  while (!ended && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ended = check->Stop();  // asking again adds no second stop
+  }
+  EXPECT_TRUE(ended);
+  check->Shutdown();
+}
+
+TEST_F(DatabaseBackup, TheFileCheckFindsOrphansAndMissingTablesAndOnlyReportsThem) {
+  AddPatient("VET-1");
+  HPatientArchivesManager::ReleaseInstance();
+  const std::string before = Shell(DatabaseFile(), ".dump");
+  std::string fault;
+  EXPECT_TRUE(CheckPatientDatabaseFile("D:\\T7\\PATIENTDATA\\PATIENTINFO.UDB", true, &fault)) << fault;
+  struct Case {
+    const char* sql;
+    const char* fault;
+  } cases[] = {
+      {"INSERT INTO PatientStudyInfo (TAG_PatientIndex, TAG_StudyID) VALUES (99, 'orphan');",
+       "a study without its patient"},
+      {"INSERT INTO PatientSeriesInfo (TAG_PatientIndex, TAG_StudyIndex, TAG_SeriesID) VALUES (1, 98, 'orphan');",
+       "a series without its study"},
+      {"DROP TABLE HistMeasTable;", "table HistMeasTable"},
+      {"ALTER TABLE ExamFiles ADD COLUMN Extra INTEGER;", "table ExamFiles"},
+      {"CREATE TABLE ExamFilesBak (TAG_ExamFileIndex INTEGER PRIMARY KEY);", "recycle tables"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sql);
+    const std::string file = root.Host("D:\\T7\\CHECK.UDB");
+    fs::copy_file(DatabaseFile(), file, fs::copy_options::overwrite_existing);
+    ASSERT_EQ(RunProgram({"sqlite3", file, c.sql}).status, 0);
+    const std::string damaged = Shell(file, ".dump");
+    EXPECT_FALSE(CheckPatientDatabaseFile("D:\\T7\\CHECK.UDB", true, &fault));
+    EXPECT_EQ(fault, c.fault);
+    EXPECT_EQ(Shell(file, ".dump"), damaged) << "the check changes nothing";
+  }
+  EXPECT_EQ(Shell(DatabaseFile(), ".dump"), before);
+}
+
+TEST_F(DatabaseBackup, ADdDamagedDatabaseIsRestoredFromItsCopyAndTheDamagedFileKept) {
+  AddPatient("VET-1");
+  ASSERT_TRUE(HHostPatientArchivesCheck::GetInstance()->BackupPatientDatabase());
+  AddPatient("VET-2");  // after the copy: lost with the damage
+  HPatientManager::ReleaseInstance();
+  ASSERT_EQ(RunProgram({"dd", "if=/dev/zero", "of=" + DatabaseFile(), "bs=64", "count=1", "conv=notrunc"}).status, 0);
+  const std::string damaged = RunProgram({"md5sum", DatabaseFile()}).out.substr(0, 32);
+  manager = HPatientManager::Instance();
+  HPatientArchives* archives = HPatientArchivesManager::Instance()->GetDefaultArchives(&reporter);
+  ASSERT_NE(archives, nullptr);
+  EXPECT_GT(archives->FindPatientIndex("VET-1"), 0);
+  EXPECT_EQ(archives->FindPatientIndex("VET-2"), 0);
+  HPatientArchivesManager::Instance()->ReleaseArchives(archives);
+  EXPECT_EQ(reporter.messages,
+            std::vector<std::string>{"The damaged patient database was replaced by its latest backup."});
+  EXPECT_TRUE(reporter.errors.empty());
+  ASSERT_TRUE(fs::exists(DatabaseFile() + ".damaged"));
+  EXPECT_EQ(RunProgram({"md5sum", DatabaseFile() + ".damaged"}).out.substr(0, 32), damaged);
+  EXPECT_EQ(Shell(DatabaseFile(), "PRAGMA integrity_check;"), "ok\n");
+  EXPECT_TRUE(fs::exists(Copy(5))) << "the copy stays";
+}
+
+TEST_F(DatabaseBackup, WithoutACopyADamagedDatabaseIsRefusedAndLeftAsItIs) {
+  AddPatient("VET-1");
+  HPatientManager::ReleaseInstance();
+  ASSERT_EQ(RunProgram({"dd", "if=/dev/zero", "of=" + DatabaseFile(), "bs=64", "count=1", "conv=notrunc"}).status, 0);
+  const std::string damaged = RunProgram({"md5sum", DatabaseFile()}).out;
+  manager = HPatientManager::Instance();
+  EXPECT_EQ(HPatientArchivesManager::Instance()->GetDefaultArchives(&reporter), nullptr);
+  EXPECT_FALSE(reporter.errors.empty());
+  EXPECT_EQ(RunProgram({"md5sum", DatabaseFile()}).out, damaged);
+}
+
+TEST_F(DatabaseBackup, TheBackupFolderGoesAtExitOnlyWhenItIsSafelyApart) {
+  const std::string inside = root.Host(std::string(kBackup) + "\\5\\PATIENTINFO_BAK.UDB");
+  fs::create_directories(fs::path(inside).parent_path());
+  { std::ofstream(inside) << "copy"; }
+  const std::string data = root.Host(std::string(kFolder) + "\\keep.txt");
+  fs::create_directories(fs::path(data).parent_path());
+  { std::ofstream(data) << "keep"; }
+  // A link named as the backup folder, to a folder outside.
+  const std::string outside = root.Host("E:\\ELSEWHERE\\keep.txt");
+  fs::create_directories(fs::path(outside).parent_path());
+  { std::ofstream(outside) << "keep"; }
+  fs::create_directories(root.Host("D:\\LINKS"));
+  fs::create_directory_symlink(fs::path(outside).parent_path(), root.Host("D:\\LINKS\\BACKUP"));
+  struct Case {
+    const char* folder;
+    bool removed;
+  } cases[] = {{"", false},           {"D:", false},         {"D:\\", false},
+               {"T7\\BACKUP", false}, {kFolder, false},      {"D:\\T7", false},
+               {"D:\\T7\\PATIENTDATA\\..\\BACKUP", false},   {"D:\\LINKS\\BACKUP", false},
+               {kBackup, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    EXPECT_EQ(DeleteBackupFolder(c.folder, kFolder), c.removed);
+  }
+  EXPECT_FALSE(fs::exists(inside));
+  EXPECT_TRUE(fs::exists(data));
+  EXPECT_TRUE(fs::exists(outside));
+}
+
+}  // namespace

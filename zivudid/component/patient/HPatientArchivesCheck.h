@@ -1,0 +1,142 @@
+#pragma once
+// Keeps a copy of the default patient database: a worker of lowest priority
+// copies PATIENTINFO.UDB with the engine's online backup into a folder per
+// weekday ("1" Monday .. "7" Sunday) under the backup path, through a
+// temporary file that replaces the day's copy only after it passed the file
+// check. An idle listener asks for a copy at an interval; a copy is made
+// only when the database changed since the last one. The same module holds
+// the file check and the restore from a copy.
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pal/HLock.h"
+#include "pal/HSemaphore.h"
+#include "src/kernel/HObject.h"
+#include "zivudid/framework/commontool/HDateTime.h"
+
+class HDBSession;
+struct HDBTableDef;
+
+// A queue of integers for one consumer thread.
+template <class T>
+class HThreadData {
+ public:
+  HThreadData() : m_ready(0, 32768) {}
+  virtual ~HThreadData() = default;
+  void Push(T value) {
+    {
+      HOperationSystem::HLockGuard hold(m_lock);
+      m_values.push_back(value);
+    }
+    m_ready.Post();
+  }
+  void PushFront(T value) {
+    {
+      HOperationSystem::HLockGuard hold(m_lock);
+      m_values.insert(m_values.begin(), value);
+    }
+    m_ready.Post();
+  }
+  // Waits for a value; an empty queue leaves the value as it was.
+  void WaitPop(T& value) {
+    m_ready.Wait(-1);
+    HOperationSystem::HLockGuard hold(m_lock);
+    if (m_values.empty()) return;
+    value = m_values.front();
+    m_values.erase(m_values.begin());
+  }
+
+ private:
+  HOperationSystem::HSemaphore m_ready;
+  HOperationSystem::HLock m_lock;
+  std::vector<T> m_values;
+};
+
+// The idle mail's listener: asks for a copy every interval seconds.
+class HArchivesCheckListener : public HObject {
+ public:
+  explicit HArchivesCheckListener(HObject* parent);
+  ~HArchivesCheckListener() override;
+  const char* GetClassName() const override { return "HArchivesCheckListener"; }
+  void OnMail(HMessage& record) override;
+  void SetInterval(int32_t seconds);
+  int32_t GetInterval() const { return m_interval; }
+
+ private:
+  HDateTime m_last;
+  int32_t m_interval = -1;
+};
+
+class HHostPatientArchivesCheck {
+ public:
+  static constexpr const char* kTemporaryName = "temporary.UDB";
+  // The engine's own name of the temporary copy's rollback journal.
+  static constexpr const char* kJournalName = "temporary.UDB-journal";
+  static constexpr const char* kBackupName = "PATIENTINFO_BAK.UDB";
+
+  static HHostPatientArchivesCheck* GetInstance();
+  static void DestroyInstance();
+
+  // The database of the patient-data folder; the listener is a child of
+  // the given object (none: no interval requests).
+  void Start(HObject* listenerParent);
+  void SetInterval(int32_t seconds);
+  void RequestBackup();
+  // Asks the worker to stop; true once it has left its loop.
+  bool Stop();
+  // Joins the worker and drops the listener and the queue.
+  void Shutdown();
+
+  bool IsBackupPaused();
+  void SetBackupPaused(bool on);
+  bool IsBackupDue();
+  void SetBackupDue(bool on);
+  bool IsBackupBusy();
+  void SetPagesPerStep(int32_t pages) { m_pagesPerStep = pages; }
+  const std::string& GetMainPath() const { return m_mainPath; }
+
+  // The copy, on the worker; also callable directly. True when a new copy
+  // replaced the day's.
+  bool BackupPatientDatabase();
+  // The backup path + "\" + today's weekday digit; empty without a path.
+  static std::string GetBackupFolder();
+  // The copies there are, newest first.
+  static int32_t ListPatientDatabaseBackups(std::vector<std::string>& paths);
+
+ private:
+  class Worker;
+  HHostPatientArchivesCheck() = default;
+  ~HHostPatientArchivesCheck();
+  bool Flag(const bool& flag);
+  void SetFlag(bool& flag, bool on);
+
+  HArchivesCheckListener* m_listener = nullptr;
+  std::unique_ptr<Worker> m_worker;
+  std::unique_ptr<HThreadData<int32_t>> m_queue;
+  std::string m_mainPath;
+  HOperationSystem::HLock m_flagLock;
+  bool m_busy = false, m_paused = false, m_due = false, m_ended = false;
+  std::atomic<bool> m_stopRequested{false};
+  std::atomic<int32_t> m_pagesPerStep{-1};
+};
+
+// Whether a file is a sound patient database: every table with exactly its
+// columns, every study with its patient and every series with its study,
+// and, when asked, the engine's integrity check. The first fault is told.
+bool CheckPatientDatabaseFile(const char* path, bool integrity, std::string* fault = nullptr);
+// Every row of the child table has its row in the parent table.
+bool CheckChildRowsHaveParents(HDBSession& session, const HDBTableDef& child, const HDBTableDef& parent);
+// Puts a copy of the source in place of the target; a copy that fails the
+// check is removed again. The source stays read-only.
+bool CopyPatientDatabaseFile(const char* source, const char* target);
+// The damaged database moves aside (to the next free name with ".damaged")
+// and the newest copy that passes the check takes its place. False, with
+// the file as it was, when no copy passes.
+bool RestorePatientDatabase(const char* databasePath, std::string* keptAside = nullptr);
+// The backup folder and all in it, as the program exits: only a folder
+// that is set, absolute ("X:\..."), not a drive's root, neither the data
+// folder nor one above it, and no link. False when refused or not removed.
+bool DeleteBackupFolder(const char* folder, const char* dataFolder);

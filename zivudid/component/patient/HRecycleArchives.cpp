@@ -1,0 +1,387 @@
+#include "zivudid/component/patient/HRecycleArchives.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "zivudid/component/patient/HPatientArchives.h"
+#include "zivudid/component/patient/database/HPatientTables.h"
+#include "zivudid/framework/commontool/HStringUtil.h"
+#include "zivudid/framework/commontool/tasks/HFileTool.h"
+#include "zivudid/peripheral/file/HFileFind.h"
+
+namespace {
+struct BinTable {
+  const HDBTableDef* table;
+  const char* indexed;
+  const char* added;  // the column the bin adds, last
+};
+
+// In the order they are dropped and cleared.
+const BinTable kBinTables[] = {
+    {&PatientBasicInfo, "TAG_PatientIndex", nullptr},  {&PatientStudyInfo, "TAG_StudyIndex", nullptr},
+    {&PatientStudyInfoEx, "TAG_TreeID", nullptr},      {&PatientSeriesInfo, "TAG_SeriesIndex", "SeDeleteDateTime"},
+    {&PatientSeriesInfoEx, "TAG_TreeID", nullptr},     {&ExamFiles, "TAG_SeriesIndex", "FileDeleteDateTime"},
+    {&HistMeasTable, "TAG_SeriesIndex", nullptr},
+};
+
+std::string Bak(const char* table) { return std::string(table) + "Bak"; }
+
+// The table's columns, without its integer key when asked.
+std::string ColumnList(const HDBTableDef& table, bool withKey) {
+  std::string list;
+  for (int32_t i = 0; i < table.columnCount; ++i) {
+    if (!withKey && table.columns[i].primaryKey) continue;
+    if (!list.empty()) list += ",";
+    list += table.columns[i].name;
+  }
+  return list;
+}
+
+int64_t QueryInt(HDBSession* db, const std::string& sql) {
+  int64_t value = 0;
+  db->Execute(sql.c_str(),
+              [](void* out, int, char** values, char**) {
+                if (values[0]) *static_cast<int64_t*>(out) = std::strtoll(values[0], nullptr, 10);
+                return 0;
+              },
+              &value);
+  return value;
+}
+
+std::string QueryText(HDBSession* db, const std::string& sql) {
+  std::string value;
+  db->Execute(sql.c_str(),
+              [](void* out, int, char** values, char**) {
+                *static_cast<std::string*>(out) = values[0] ? values[0] : "";
+                return 0;
+              },
+              &value);
+  return value;
+}
+
+std::string Where(const char* column, int64_t value) { return std::string(" WHERE ") + column + "=" + std::to_string(value); }
+
+std::string UpperName(const std::string& path) {
+  const size_t cut = path.find_last_of('\\');
+  std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
+  ToUpperInPlace(name.data());
+  return name;
+}
+}  // namespace
+
+HRecycleArchives::HRecycleArchives(HPatientArchives* archives)
+    : m_archives(archives), m_session(archives ? archives->GetSession() : nullptr) {}
+
+bool HRecycleArchives::TablesCurrent(HDBSession* session) {
+  if (!session || !session->GetEngine()) return false;
+  for (const BinTable& t : kBinTables)
+    if (!session->TableExists(Bak(t.table->name).c_str())) return false;
+  for (const BinTable& t : kBinTables) {
+    std::vector<std::string> names, expected;
+    session->GetEngine()->GetColumnNames(Bak(t.table->name).c_str(), names);
+    for (int32_t i = 0; i < t.table->columnCount; ++i) expected.emplace_back(t.table->columns[i].name);
+    if (t.added) expected.emplace_back(t.added);
+    if (names != expected) return false;
+  }
+  return true;
+}
+
+bool HRecycleArchives::TablesConsistent(HDBSession* session) {
+  if (TablesCurrent(session)) return true;
+  return session && std::none_of(std::begin(kBinTables), std::end(kBinTables), [&](const BinTable& t) {
+           return session->TableExists(Bak(t.table->name).c_str());
+         });
+}
+
+bool HRecycleArchives::DropTables(HDBSession* session) {
+  if (!session) return false;
+  for (const BinTable& t : kBinTables)
+    if (!session->DropTable(Bak(t.table->name).c_str())) return false;
+  return true;
+}
+
+bool HRecycleArchives::CreateTables(HDBSession* session) {
+  if (TablesCurrent(session)) return true;
+  if (!session || !session->BeginTransaction()) return false;
+  bool ok = DropTables(session);
+  for (const BinTable& t : kBinTables) {
+    if (!ok) break;
+    const std::string name = Bak(t.table->name);
+    HDBTableDef bin = *t.table;
+    bin.name = name.c_str();
+    bin.indexCount = 0;
+    bin.indexCounts = nullptr;
+    bin.indexColumns = nullptr;
+    bin.triggerCount = 0;
+    ok = session->CreateTable(bin, false, nullptr, false, false);
+    if (ok && t.added) {
+      const HDBColumnDef added = DbColumn(t.added, DB_TYPE_INT64);
+      ok = session->AddColumn(bin, added);
+    }
+    const std::string index = "CREATE INDEX IF NOT EXISTS " + name + "_INDEX ON " + name + "(" + t.indexed + ")";
+    ok = ok && session->Execute(index.c_str());
+  }
+  if (ok) return session->Commit();
+  session->Rollback();
+  return false;
+}
+
+bool HRecycleArchives::SetEnabled(bool on) {
+  if (on == m_enabled) return true;
+  if (!on) {
+    if (!EmptyAll()) return false;
+    m_enabled = false;
+    return true;
+  }
+  if (!m_session || m_session->IsReadOnly() || !CreateTables(m_session)) return false;
+  m_enabled = true;
+  return true;
+}
+
+bool HRecycleArchives::ClearTables() {
+  bool any = false;
+  for (const BinTable& t : kBinTables)
+    if (QueryInt(m_session, "SELECT COUNT(*) FROM " + Bak(t.table->name)) > 0) any = true;
+  if (!any) return true;
+  if (!m_session->BeginTransaction()) return false;
+  for (const BinTable& t : kBinTables)
+    if (!m_session->DeleteRecords(Bak(t.table->name).c_str(), nullptr)) {
+      m_session->Rollback();
+      return false;
+    }
+  return m_session->Commit();
+}
+
+bool HRecycleArchives::HasItems() { return QueryInt(m_session, "SELECT COUNT(*) FROM PatientBasicInfoBak") > 0; }
+
+// A copy of one keyed row into the bin under a new key; 0 when none.
+int64_t HRecycleArchives::CopyRow(const char* table, const char* key, int64_t value) {
+  const HDBTableDef* def = nullptr;
+  for (const BinTable& t : kBinTables)
+    if (std::strcmp(t.table->name, table) == 0) def = t.table;
+  const std::string columns = ColumnList(*def, false);
+  const std::string sql = "INSERT INTO " + Bak(table) + " (" + columns + ") SELECT " + columns + " FROM " + table +
+                          Where(key, value);
+  if (QueryInt(m_session, std::string("SELECT COUNT(*) FROM ") + table + Where(key, value)) != 1 ||
+      !m_session->Execute(sql.c_str()))
+    return 0;
+  return m_session->LastInsertRowId();
+}
+
+// The item's own patient, study and series rows, and the SET text of its
+// three new keys.
+bool HRecycleArchives::CopyExamRows(int32_t patient, int32_t study, int32_t series, int64_t& p, int64_t& s,
+                                    int64_t& se, std::string& keys) {
+  p = CopyRow("PatientBasicInfo", "TAG_PatientIndex", patient);
+  s = p ? CopyRow("PatientStudyInfo", "TAG_StudyIndex", study) : 0;
+  se = s ? CopyRow("PatientSeriesInfo", "TAG_SeriesIndex", series) : 0;
+  keys = "TAG_PatientIndex=" + std::to_string(p) + ",TAG_StudyIndex=" + std::to_string(s) +
+         ",TAG_SeriesIndex=" + std::to_string(se);
+  return se > 0;
+}
+
+bool HRecycleArchives::CopyTree(const char* table, int32_t from, int32_t to) {
+  const std::string bin = Bak(table);
+  const int64_t last = QueryInt(m_session, "SELECT IFNULL(MAX(ROWID),0) FROM " + bin);
+  return m_session->Execute(("DELETE FROM " + bin + Where("TAG_TreeID", to)).c_str()) &&
+         m_session->Execute(("INSERT INTO " + bin + " (TAG_TreeID,TAG_UID,TAG_ParentUID,TAG_Tag,TAG_Value) SELECT "
+                             "TAG_TreeID,TAG_UID,TAG_ParentUID,TAG_Tag,TAG_Value FROM " + table + Where("TAG_TreeID", from))
+                                .c_str()) &&
+         m_session->Execute(("UPDATE " + bin + " SET TAG_TreeID=" + std::to_string(to) +
+                             " WHERE ROWID>" + std::to_string(last)).c_str());
+}
+
+bool HRecycleArchives::MoveSeriesToBin(int32_t patient, int32_t study, int32_t series, int64_t deleteTimeMs) {
+  if (!m_session) return false;
+  int64_t p = 0, s = 0, se = 0;
+  std::string keys;
+  if (!CopyExamRows(patient, study, series, p, s, se, keys)) return false;
+  bool ok = m_session->Execute(("UPDATE PatientStudyInfoBak SET TAG_PatientIndex=" + std::to_string(p) +
+                                Where("TAG_StudyIndex", s)).c_str()) &&
+            m_session->Execute(("UPDATE PatientSeriesInfoBak SET " + keys +
+                                ",TAG_IsBackedUp=0,TAG_StoreClientStatus=0,SeDeleteDateTime=" +
+                                std::to_string(deleteTimeMs) + Where("TAG_SeriesIndex", se)).c_str()) &&
+            CopyTree("PatientStudyInfoEx", study, static_cast<int32_t>(s)) &&
+            CopyTree("PatientSeriesInfoEx", series, static_cast<int32_t>(se));
+  if (!ok) return false;
+  // An exam without files keeps a marker row, so that it is still listed.
+  const std::string filesSql = "SELECT COUNT(*) FROM ExamFiles" + Where("TAG_SeriesIndex", series);
+  const int64_t lastFile = QueryInt(m_session, "SELECT IFNULL(MAX(ROWID),0) FROM ExamFilesBak");
+  if (QueryInt(m_session, filesSql) == 0) {
+    ok = m_session->Execute(("INSERT INTO ExamFilesBak (TAG_PatientIndex,TAG_StudyIndex,TAG_SeriesIndex) VALUES (" +
+                             std::to_string(p) + "," + std::to_string(s) + "," + std::to_string(se) + ")").c_str());
+  } else {
+    const std::string columns = ColumnList(ExamFiles, false);
+    ok = m_session->Execute(("INSERT INTO ExamFilesBak (" + columns + ") SELECT " + columns + " FROM ExamFiles" +
+                             Where("TAG_SeriesIndex", series)).c_str()) &&
+         m_session->Execute(("UPDATE ExamFilesBak SET " + keys + " WHERE ROWID>" + std::to_string(lastFile)).c_str());
+  }
+  const int64_t lastMeas = QueryInt(m_session, "SELECT IFNULL(MAX(ROWID),0) FROM HistMeasTableBak");
+  return ok &&
+         m_session->Execute(("INSERT INTO HistMeasTableBak SELECT * FROM HistMeasTable" + Where("TAG_SeriesIndex", series))
+                                .c_str()) &&
+         m_session->Execute(("UPDATE HistMeasTableBak SET " + keys + " WHERE ROWID>" + std::to_string(lastMeas)).c_str());
+}
+
+bool HRecycleArchives::MoveFileToBin(int32_t patient, int32_t study, int32_t series, int64_t deleteTimeMs,
+                                     const std::string& path) {
+  if (!m_session) return false;
+  const std::string name = UpperName(path);
+  if (!IsPlainArchiveName(name)) return false;
+  int64_t p = 0, s = 0, se = 0;
+  std::string keys;
+  if (!CopyExamRows(patient, study, series, p, s, se, keys)) return false;
+  // The name is bound: it came from a path.
+  HQueryExpression byName(2);
+  byName.AddAnd(MakeIntEqual("TAG_SeriesIndex", series));
+  byName.AddAnd(MakeCharEqual("TAG_ExamFiles", name.c_str()));
+  int32_t row = 0;
+  if (!m_session->SelectValue(&row, DB_TYPE_INT, ExamFiles.name, "TAG_ExamFileIndex", &byName) || row <= 0)
+    return false;
+  const int64_t lastFile = QueryInt(m_session, "SELECT IFNULL(MAX(ROWID),0) FROM ExamFilesBak");
+  const std::string columns = ColumnList(ExamFiles, false);
+  return m_session->Execute(("UPDATE PatientStudyInfoBak SET TAG_PatientIndex=" + std::to_string(p) +
+                             Where("TAG_StudyIndex", s)).c_str()) &&
+         m_session->Execute(("UPDATE PatientSeriesInfoBak SET " + keys + Where("TAG_SeriesIndex", se)).c_str()) &&
+         m_session->Execute(("INSERT INTO ExamFilesBak (" + columns + ") SELECT " + columns + " FROM ExamFiles" +
+                             Where("TAG_ExamFileIndex", row)).c_str()) &&
+         m_session->Execute(("UPDATE ExamFilesBak SET " + keys + ",FileDeleteDateTime=" + std::to_string(deleteTimeMs) +
+                             " WHERE ROWID>" + std::to_string(lastFile)).c_str());
+}
+
+void HRecycleArchives::ListItems(std::vector<PatientElement>& items) {
+  if (!m_session) return;
+  struct Row {
+    std::vector<PatientElement>* items;
+  } out{&items};
+  m_session->Execute(
+      "SELECT f.TAG_ExamFiles, f.FileDeleteDateTime, se.SeDeleteDateTime, se.TAG_SeriesID, se.TAG_SeriesIndex, "
+      "st.TAG_StudyID, st.TAG_StudyIndex, p.TAG_PatientID, p.TAG_PatientIndex FROM ExamFilesBak f "
+      "JOIN PatientSeriesInfoBak se ON se.TAG_SeriesIndex = f.TAG_SeriesIndex "
+      "JOIN PatientStudyInfoBak st ON st.TAG_StudyIndex = se.TAG_StudyIndex "
+      "JOIN PatientBasicInfoBak p ON p.TAG_PatientIndex = st.TAG_PatientIndex "
+      "GROUP BY se.TAG_SeriesIndex ORDER BY se.TAG_SeriesIndex DESC",
+      [](void* argument, int, char** v, char**) {
+        auto text = [&](int i) { return std::string(v[i] ? v[i] : ""); };
+        auto number = [&](int i) { return v[i] ? static_cast<int32_t>(std::strtol(v[i], nullptr, 10)) : 0; };
+        PatientElement e;
+        e.seriesId = text(3);
+        e.seriesKey = number(4);
+        e.studyId = text(5);
+        e.studyKey = number(6);
+        e.patientId = text(7);
+        e.patientKey = number(8);
+        // A file item carries its file's delete time, an exam its own.
+        if (v[1]) e.fileNames.push_back(text(0));
+        static_cast<Row*>(argument)->items->push_back(std::move(e));
+        return 0;
+      },
+      &out);
+}
+
+bool HRecycleArchives::GetBakSeriesFolder(int32_t patient, int32_t study, int32_t series, std::string& folder) {
+  if (!m_session || !m_archives) return false;
+  const std::string p = QueryText(m_session, "SELECT TAG_PatientPath FROM PatientBasicInfoBak" +
+                                                 Where("TAG_PatientIndex", patient));
+  const std::string s = QueryText(m_session, "SELECT TAG_StudyPath FROM PatientStudyInfoBak" +
+                                                 Where("TAG_StudyIndex", study));
+  const std::string se = QueryText(m_session, "SELECT TAG_SeriesPath FROM PatientSeriesInfoBak" +
+                                                  Where("TAG_SeriesIndex", series));
+  if (p.empty() || s.empty() || se.empty()) return false;
+  // The study path holds the patient's folder before its own; rows that
+  // name anything but plain folders under the archive are not followed.
+  const size_t cut = s.find('\\');
+  const std::string studyName = cut == std::string::npos ? s : s.substr(cut + 1);
+  if (!IsPlainArchiveName(p) || !IsPlainArchiveName(studyName) || !IsPlainArchiveName(se) ||
+      (cut != std::string::npos && s.substr(0, cut) != p))
+    return false;
+  folder = m_archives->GetFolder() + "\\" + p + "\\" + studyName + "\\" + se;
+  return true;
+}
+
+bool HRecycleArchives::RemoveEmptyFolders(const std::string& folder) {
+  HFsObj fs;
+  if (folder.empty() || !fs.IsDirectory(folder.c_str()) || !IsFolderEmpty(folder.c_str())) return true;
+  if (!fs.RemoveDir(folder.c_str())) return false;
+  const std::string parent = folder.substr(0, folder.find_last_of('\\'));
+  return !IsFolderEmpty(parent.c_str()) || fs.RemoveDir(parent.c_str());
+}
+
+bool HRecycleArchives::DeleteSeriesItem(const PatientElement& item) {
+  std::string folder;
+  bool ok = GetBakSeriesFolder(item.patientKey, item.studyKey, item.seriesKey, folder);
+  HFsObj fs;
+  if (ok && fs.IsDirectory(folder.c_str())) {
+    std::vector<std::string> names;
+    m_session->Execute(("SELECT TAG_ExamFiles FROM ExamFilesBak" + Where("TAG_SeriesIndex", item.seriesKey)).c_str(),
+                       [](void* out, int, char** v, char**) {
+                         if (v[0] && *v[0]) static_cast<std::vector<std::string>*>(out)->emplace_back(v[0]);
+                         return 0;
+                       },
+                       &names);
+    for (const std::string& name : names) {
+      const std::string path = folder + "\\" + name;
+      if (!IsPlainArchiveName(name) || (fs.IsFileExist(path.c_str()) && !fs.DeleteFile(path.c_str()))) {
+        ok = false;
+        break;
+      }
+    }
+    ok = ok && RemoveEmptyFolders(folder);
+  }
+  const std::string p = std::to_string(item.patientKey), s = std::to_string(item.studyKey),
+                    se = std::to_string(item.seriesKey);
+  ok = ok && m_session->Execute(("DELETE FROM PatientBasicInfoBak WHERE TAG_PatientIndex=" + p +
+                                 "; DELETE FROM PatientStudyInfoBak WHERE TAG_StudyIndex=" + s +
+                                 "; DELETE FROM PatientSeriesInfoBak WHERE TAG_SeriesIndex=" + se +
+                                 "; DELETE FROM ExamFilesBak WHERE TAG_SeriesIndex=" + se +
+                                 "; DELETE FROM HistMeasTableBak WHERE TAG_SeriesIndex=" + se +
+                                 "; DELETE FROM PatientStudyInfoExBak WHERE TAG_TreeID=" + s +
+                                 "; DELETE FROM PatientSeriesInfoExBak WHERE TAG_TreeID=" + se)
+                                    .c_str());
+  // The items before this one lost their files already: their rows go too.
+  if (!ok) m_session->Commit();
+  return ok;
+}
+
+bool HRecycleArchives::DeleteFileItem(const PatientElement& item, const std::string& name) {
+  std::string folder;
+  HFsObj fs;
+  bool ok = IsPlainArchiveName(name) && GetBakSeriesFolder(item.patientKey, item.studyKey, item.seriesKey, folder);
+  const std::string path = folder + "\\" + name;
+  ok = ok && (!fs.IsFileExist(path.c_str()) || fs.DeleteFile(path.c_str())) && RemoveEmptyFolders(folder);
+  const std::string p = std::to_string(item.patientKey), s = std::to_string(item.studyKey),
+                    se = std::to_string(item.seriesKey);
+  ok = ok && m_session->Execute(("DELETE FROM PatientBasicInfoBak WHERE TAG_PatientIndex=" + p +
+                                 "; DELETE FROM PatientStudyInfoBak WHERE TAG_StudyIndex=" + s +
+                                 "; DELETE FROM PatientSeriesInfoBak WHERE TAG_SeriesIndex=" + se +
+                                 "; DELETE FROM ExamFilesBak WHERE TAG_SeriesIndex=" + se)
+                                    .c_str());
+  if (!ok) m_session->Commit();
+  return ok;
+}
+
+bool HRecycleArchives::DeleteItems(const std::vector<PatientElement>& items) {
+  if (!m_session || !m_session->BeginTransaction()) return false;
+  for (size_t i = 0; i < items.size(); ++i) {
+    const PatientElement& item = items[i];
+    bool ok = true;
+    if (item.fileNames.empty()) {
+      ok = DeleteSeriesItem(item);
+    } else {
+      for (const std::string& name : item.fileNames)
+        if (!(ok = DeleteFileItem(item, name))) break;
+    }
+    if (!ok) {
+      m_session->Rollback();
+      return false;
+    }
+    if (i > 0 && i % 100 == 0 && (!m_session->Commit() || !m_session->BeginTransaction())) return false;
+  }
+  return m_session->Commit();
+}
+
+bool HRecycleArchives::EmptyAll() {
+  std::vector<PatientElement> items;
+  ListItems(items);
+  return items.empty() || DeleteItems(items);
+}
