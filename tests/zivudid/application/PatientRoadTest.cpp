@@ -6,14 +6,23 @@
 #include <SDL2/SDL_keycode.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "../component/dicom/dcmnet/NetTestSupport.h"
 #include "AppFixture.h"
 #include "support/RunProgram.h"
 #include "zivudid/application/patient/HPatientApp.h"
+#include "zivudid/application/preset/HDicomPresets.h"
+#include "zivudid/component/dicom/dicomapp/src/HDcmMng.h"
+#include "zivudid/component/dicom/dicomapp/src/sender/HBackgroundDicomSender.h"
+#include "zivudid/component/dicom/dicomapp/src/sender/HDicomExamObjects.h"
+#include "zivudid/component/imaging/cine/HOwnFile.h"
 #include "zivudid/component/patient/HPatientInputWidgets.h"
 #include "zivudid/component/patient/HPatientInterfaces.h"
 #include "zivudid/component/patient/HPatientManager.h"
@@ -49,6 +58,8 @@ class InDialog : public HObject {
 
 class PatientRoad : public AppFixture {
  protected:
+  PatientRoad() = default;
+  explicit PatientRoad(void (*prepare)(const TempRoot& root)) : AppFixture(prepare) {}
   std::string Sql(const std::string& command) const {
     const std::string db = root.Host(std::string(kPatientData) + "\\PATIENTINFO.UDB");
     if (!fs::exists(db)) return "";
@@ -76,6 +87,16 @@ class PatientRoad : public AppFixture {
     ASSERT_TRUE(Eventually([&] { return user.Done() && !FindObjectById(HPatientInfoInputDialog::kObjectId); }));
   }
   static void Accept() { WindowInputCapture().KeyDown(SDLK_i, kCtrl, false, false); }
+  // The background sender's tasks, for a failure's message.
+  static std::string SendTasks() {
+    std::string out;
+    for (const HDicomSendTask& t : HBackgroundDicomSender::GetInstance().GetTasks()) {
+      out += "task " + std::to_string(t.id) + " state " + std::to_string(t.state) + " " + t.text;
+      for (const HDicomSendLeaf& l : t.leaves) out += " [" + l.server + " " + std::to_string(l.state) + " " + l.text + "]";
+      out += "\n";
+    }
+    return out;
+  }
 };
 
 TEST_F(PatientRoad, AnAnimalRegisteredScannedSavedAndEndedIsKnownAfterARestart) {
@@ -245,6 +266,109 @@ TEST_F(PatientRoad, TheAutomaticIdSettingGivesANewAnimalAnIdFromTheClock) {
   EXPECT_EQ(shown.find_first_not_of("0123456789"), std::string::npos) << shown;
   EXPECT_TRUE(nameFocused);
   EXPECT_EQ(CurrentId(), shown);
+}
+
+// The road with the shipped drive C and its display, so that each save
+// carries the picture of the screen it was saved from.
+class DicomRoad : public PatientRoad {
+ protected:
+  DicomRoad() : PatientRoad(&WithShippedDriveC) {}
+};
+
+// The program's own DICOM application against DCMTK's storescp: with
+// DICOM storage on save set, each F10 save reaches the server at once; with
+// the send at End Exam set, Ctrl+N sends the whole exam as one task. Each
+// still arrives as an Ultrasound Image that dciodvfy finds clean, with the
+// animal's non-ASCII name and the pixels of the saved screen area.
+TEST_F(DicomRoad, SavesAndTheEndedExamReachDicomStorage) {
+  if (!ProgramAvailable("storescp") || !ProgramAvailable("dciodvfy")) GTEST_SKIP() << "DCMTK or dicom3tools missing";
+  const uint16_t port = nettest::FreePort();
+  const std::string received = root.Path() + "/received";
+  fs::create_directories(received);
+  // Unique names: End Exam sends the saved instances again under their UIDs.
+  nettest::Peer peer({"storescp", "+uf", "-aet", "ARCHIVE", "-od", received, std::to_string(port)}, port);
+  ASSERT_TRUE(peer.Ready());
+  RunFor(1000);
+  DcmFrmDataStruct::DcmLocalConfig local = HDicomPresetCache::GetInstance().GetLocalConfig();
+  std::snprintf(local.associate.aeTitle, 17, "HALCYRA");
+  HDicomPresetCache::GetInstance().ChangeLocalConfig(local);
+  AppDcmRemoteConfig pacs;
+  std::snprintf(pacs.associate.aeTitle, 17, "ARCHIVE");
+  std::snprintf(pacs.associate.host, 64, "127.0.0.1");
+  pacs.associate.port = port;
+  std::snprintf(pacs.service.serviceName, sizeof(pacs.service.serviceName), "PACS");
+  pacs.service.serviceType = 3;
+  HDicomPresetCache::GetInstance().ChangeServerListAndDefaults({pacs}, {"PACS"});
+  HObject asker;
+  asker.SendMail(272, HPatientApp::kDicomStoreOnSaveMail, 4, 1);
+  asker.SendMail(272, HPatientApp::kEndExamDicomSendMail, 4, 1);
+  ASSERT_EQ(asker.SendMail(272, HPatientApp::kEndExamDicomSendMail, 9, 0), 1);
+  Register({[](HPatientInfoInputDialog* d) {
+    const HPatientInfoForm& f = d->GetForm();
+    f.animalId->SetText("VET-0061");
+    f.lastName->SetText("M\xFCller");
+    Accept();
+  }});
+  ASSERT_EQ(CurrentId(), "VET-0061");
+  const auto count = [&] { return std::distance(fs::directory_iterator(received), fs::directory_iterator{}); };
+  for (long saved = 1; saved <= 2; ++saved) {
+    SCOPED_TRACE(saved);
+    WindowInputCapture().KeyDown(SDLK_F10, 0, false, false);
+    ASSERT_TRUE(Eventually([&] { return count() == saved; })) << "the save reached storage on its own\n" << SendTasks();
+    PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
+    ASSERT_TRUE(Eventually([] { return !Frozen(); }));
+    const int32_t frames = HImagingStarter::Instance().FramesStored2d();
+    ASSERT_TRUE(Eventually([&] { return HImagingStarter::Instance().FramesStored2d() > frames + 2; }));
+  }
+  EXPECT_EQ(boxes.errors, std::vector<std::string>{});
+  Key(SDLK_n, kCtrl);
+  ASSERT_TRUE(Eventually([&] { return count() == 4; })) << "End Exam sent both stills again\n" << SendTasks();
+  ASSERT_TRUE(Eventually([] { return HBackgroundDicomSender::GetInstance().PendingCount() == 0; }));
+  const std::vector<HDicomSendTask> tasks = HBackgroundDicomSender::GetInstance().GetTasks();
+  ASSERT_EQ(tasks.size(), 3u) << "one task per save and one for the exam";
+  EXPECT_EQ(tasks[2].instances, 2);
+  for (const HDicomSendTask& t : tasks) EXPECT_EQ(t.state, HDicomSendTask::Done) << t.text;
+
+  // Each instance against the still it came from: the exam's files in save
+  // order are the covers the instances' pixels must equal.
+  std::vector<std::vector<uint8_t>> covers;
+  for (const fs::path& file : NamedFiles()) {
+    std::string system = "D:\\" + fs::relative(file, root.Host("D:\\")).string();
+    std::replace(system.begin(), system.end(), '/', '\\');
+    HOwnFileInfo info;
+    ASSERT_TRUE(HOwnFile::Load(system, info)) << file;
+    std::vector<uint8_t> rgb;
+    ASSERT_TRUE(HDicomExamObjects::ToRgb(info.cover.pixels.data(), info.cover.pixels.size(), info.cover.width,
+                                         info.cover.height, 3, rgb));
+    covers.push_back(rgb);
+  }
+  ASSERT_EQ(covers.size(), 2u);
+  int matched = 0;
+  std::set<std::string> uids;
+  for (const auto& e : fs::directory_iterator(received)) {
+    SCOPED_TRACE(e.path().string());
+    const ProgramResult check = RunProgram({"dciodvfy", e.path().string()});
+    EXPECT_EQ(check.out.find("Error"), std::string::npos) << check.out;
+    const std::string pixels = e.path().string() + ".rgb";
+    const ProgramResult read = RunProgram(
+        {Python3(), "-c",
+         "import sys, pydicom\n"
+         "d = pydicom.dcmread(sys.argv[1])\n"
+         "open(sys.argv[2], 'wb').write(d.pixel_array.tobytes())\n"
+         "print(d.SOPInstanceUID)\n"
+         "print(d.SOPClassUID, str(d.PatientName), d.PatientID, d.Modality)\n",
+         e.path().string(), pixels});
+    ASSERT_EQ(read.status, 0) << read.out;
+    const size_t uidEnd = read.out.find('\n');
+    uids.insert(read.out.substr(0, uidEnd));
+    EXPECT_EQ(read.out.substr(uidEnd + 1), "1.2.840.10008.5.1.4.1.1.6.1 M\xC3\xBCller VET-0061 US\n");
+    std::ifstream in(pixels, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    fs::remove(pixels);
+    matched += bytes == covers[0] || bytes == covers[1];
+  }
+  EXPECT_EQ(matched, 4) << "every instance carries the pixels of its still";
+  EXPECT_EQ(uids.size(), 2u) << "a still is the same instance whenever it is sent";
 }
 
 }  // namespace

@@ -110,6 +110,8 @@ class HPatientApp : public HObject {
   // The general settings that send a saved file on (queried with 9).
   static constexpr int32_t kPrintOnSaveMail = 23591, kDicomStoreOnSaveMail = 23592, kDicomPrintOnSaveMail = 23593,
                            kDicomStoreCineOnSaveMail = 23594;
+  // The general setting that sends an exam to storage when it ends.
+  static constexpr int32_t kEndExamDicomSendMail = 23574;
   static constexpr const char* kNoDicomServer = "Please setup a default dicom server and try again.";
   // The imaging screen's parameter layer, which holds the thumbnail strip.
   static constexpr int32_t kParamLayerId = PARAM_LAYER_ID;
@@ -136,4 +138,6 @@ class HPatientApp : public HObject {
   void AutoSendToDicom(const HPatientQueryRecord& saved, int32_t type);
   void SendSavedFile(int32_t kind, intptr_t data);
   bool Setting(int32_t mail);
+  // Ends the current exam with the end-of-exam settings read afresh.
+  bool EndExamWithSettings(int32_t operation);
 };

@@ -1,4 +1,6 @@
 #include "zivudid/component/dicom/dicomapp/src/HDcmMng.h"
+#include "zivudid/component/dicom/dicomapp/src/sender/HBackgroundDicomSender.h"
+#include "zivudid/component/dicom/dicomapp/src/sender/HDicomTaskTreeAppProvider.h"
 
 #include <dirent.h>
 
@@ -111,9 +113,13 @@ HDcmMng::HDcmMng(HObject* parent) : HFixedIdObject(parent) {
   StartFramework();
   StartLocalService();
   StartQueryRetrieveScp();
+  // From now on the patient screens' sends reach the framework.
+  if (m_frameworkStarted) HDicomTaskTreeAppProvider::Install();
 }
 
 HDcmMng::~HDcmMng() {
+  // The sender's thread ends before the framework it uses.
+  HDicomTaskTreeAppProvider::Uninstall();
   UnsubscribeMail(POWER_MAIL_OFF, ANY_SENDER);
   UnsubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER);
   m_serviceTransaction.Clear();
@@ -443,6 +449,7 @@ void HDcmMng::OnMail(HMessage& record) {
     case LOOP_MAIL_IDLE_TICKS:
       if (m_listenerDue) StartListener();
       CommitAcceptedConnections();
+      HBackgroundDicomSender::GetInstance().ApplyCommitments();
       break;
     case POWER_MAIL_OFF:
       m_listenerDue = false;
