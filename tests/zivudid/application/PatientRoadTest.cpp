@@ -19,7 +19,6 @@
 #include "support/RunProgram.h"
 #include "zivudid/application/patient/HPatientApp.h"
 #include "zivudid/application/preset/HDicomPresets.h"
-#include "zivudid/component/dicom/dicomapp/src/HDcmMng.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HBackgroundDicomSender.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomExamObjects.h"
 #include "zivudid/component/imaging/cine/HOwnFile.h"
@@ -291,7 +290,7 @@ TEST_F(DicomRoad, SavesAndTheEndedExamReachDicomStorage) {
   RunFor(1000);
   DcmFrmDataStruct::DcmLocalConfig local = HDicomPresetCache::GetInstance().GetLocalConfig();
   std::snprintf(local.associate.aeTitle, 17, "HALCYRA");
-  HDicomPresetCache::GetInstance().ChangeLocalConfig(local);
+  HDicomPresetCache::GetInstance().SetLocalConfig(local);
   AppDcmRemoteConfig pacs;
   std::snprintf(pacs.associate.aeTitle, 17, "ARCHIVE");
   std::snprintf(pacs.associate.host, 64, "127.0.0.1");
