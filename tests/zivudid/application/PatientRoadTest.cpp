@@ -10,15 +10,18 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "../component/dicom/dcmnet/NetTestSupport.h"
 #include "AppFixture.h"
+#include "src/kernel/KernelGlue.h"
 #include "support/RunProgram.h"
 #include "zivudid/application/patient/HPatientApp.h"
 #include "zivudid/application/preset/HDicomPresets.h"
+#include "zivudid/component/dicom/dicomapp/src/HDcmMng.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HBackgroundDicomSender.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomExamObjects.h"
 #include "zivudid/component/imaging/cine/HOwnFile.h"
@@ -269,10 +272,48 @@ TEST_F(PatientRoad, TheAutomaticIdSettingGivesANewAnimalAnIdFromTheClock) {
 
 // The road with the shipped drive C and its display, so that each save
 // carries the picture of the screen it was saved from.
+// The 10-ms tick runs as the program's main starts it: the DICOM listener
+// opens, and the connections it accepted are taken, on the loop's tick mails.
 class DicomRoad : public PatientRoad {
  protected:
-  DicomRoad() : PatientRoad(&WithShippedDriveC) {}
+  DicomRoad() : PatientRoad(&WithShippedDriveC) { KernelStartDisplayTimer(); }
+  ~DicomRoad() override { KernelStopDisplayTimer(); }
 };
+
+// The program's DICOM listener against DCMTK's echoscu: it answers once the
+// program is up, still answers after the power-off mail is published by
+// something other than the power switch (a probe that opens publishes it
+// for the wireless side), closes only on the switch's own question and
+// opens again on the patient manager's notice.
+TEST_F(DicomRoad, TheListenerClosesOnlyForTheSwitchsPowerOffQuestionAndReopens) {
+  if (!ProgramAvailable("echoscu")) GTEST_SKIP() << "DCMTK missing";
+  auto* dicom = dynamic_cast<HDcmMng*>(FindObjectById(HDcmMng::kId));
+  ASSERT_NE(dicom, nullptr);
+  ASSERT_TRUE(Eventually([&] { return dicom->IsListening(); }));
+  const std::string port = std::to_string(dicom->GetListenPort());
+  const std::string title = HDicomPresetCache::GetInstance().GetLocalConfig().associate.aeTitle;
+  // echoscu runs beside the program's loop, which takes the association.
+  const auto echo = [&] {
+    auto done = std::async(std::launch::async, [&] { return RunProgram({"echoscu", "-to", "5", "-aec", title, "127.0.0.1", port}); });
+    EXPECT_TRUE(Eventually([&] { return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    return done.get().status;
+  };
+  EXPECT_EQ(echo(), 0) << "the listener answers once the program is up";
+  PostToAppThread(POWER_MAIL_OFF, 0, 0);
+  RunFor(300);
+  EXPECT_TRUE(dicom->IsListening());
+  EXPECT_EQ(echo(), 0) << "a published power-off mail from elsewhere leaves the listener open";
+  auto* power = FindObjectById(POWER_SWITCH_ID);
+  ASSERT_NE(power, nullptr);
+  // The switch's question with no power-off behind it: only its sender matters.
+  EXPECT_EQ(power->PublishMail(POWER_MAIL_OFF, 0, 0), 0) << "the DICOM manager is ready at once";
+  EXPECT_FALSE(dicom->IsListening());
+  // The patient manager's notice gives a closed listener its next chance.
+  HObject patients;
+  patients.PublishMail(PATIENT_MAIL_FORMATS_CHANGED, 0, 0);
+  EXPECT_TRUE(dicom->IsListening());
+  EXPECT_EQ(echo(), 0) << "the listener answers again after the patient manager's notice";
+}
 
 // The program's own DICOM application against DCMTK's storescp: with
 // DICOM storage on save set, each F10 save reaches the server at once; with
@@ -346,7 +387,7 @@ TEST_F(DicomRoad, SavesAndTheEndedExamReachDicomStorage) {
   std::set<std::string> uids;
   for (const auto& e : fs::directory_iterator(received)) {
     SCOPED_TRACE(e.path().string());
-    const ProgramResult check = RunProgram({"dciodvfy", e.path().string()});
+    const ProgramResult check = RunProgram({"dciodvfy", e.path().string()}, "", {}, true);
     EXPECT_EQ(check.out.find("Error"), std::string::npos) << check.out;
     const std::string pixels = e.path().string() + ".rgb";
     const ProgramResult read = RunProgram(

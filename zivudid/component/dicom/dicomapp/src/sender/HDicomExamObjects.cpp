@@ -237,7 +237,7 @@ DcmDataset* MakeImageDataset(const HDicomExamContext& c, const char* sopClass, c
   ds->PutUint16(0x0028, 0x0101, 8);
   ds->PutUint16(0x0028, 0x0102, 7);
   ds->PutUint16(0x0028, 0x0103, 0);
-  if (us) ds->PutUint32(0x0028, 0x0014, 1);
+  if (us) ds->PutUint16(0x0028, 0x0014, 1);
   if (!us) {
     ds->PutString(0x0008, 0x0064, "WSD");
     ds->PutString(0x0018, 0x1010, c.device.modelName.c_str());
