@@ -411,4 +411,90 @@ TEST_F(DicomRoad, SavesAndTheEndedExamReachDicomStorage) {
   EXPECT_EQ(uids.size(), 2u) << "a still is the same instance whenever it is sent";
 }
 
+// Storage commitment at End Exam against Orthanc: the exam stored there and
+// committed marks its series committed (TAG_StoreClientStatus 1); stored
+// elsewhere, Orthanc knows none of its instances and the series stays 0.
+TEST_F(DicomRoad, ACommittedExamIsMarkedAndAnUnknownOneIsNot) {
+  if (!ProgramAvailable("Orthanc") || !ProgramAvailable("storescp")) GTEST_SKIP() << "Orthanc or DCMTK missing";
+  RunFor(1000);
+  DcmFrmDataStruct::DcmLocalConfig local = HDicomPresetCache::GetInstance().GetLocalConfig();
+  std::snprintf(local.associate.aeTitle, 17, "HALCYRA");
+  // In memory only, as the fixture gives the port: the stored node is not
+  // this test's.
+  HDicomPresetCache::GetInstance().SetLocalConfig(local);
+  // Orthanc reports to the port the program listens on.
+  auto* dicom = dynamic_cast<HDcmMng*>(FindObjectById(HDcmMng::kId));
+  ASSERT_NE(dicom, nullptr);
+  ASSERT_TRUE(Eventually([&] { return dicom->IsListening(); }));
+  const uint16_t listening = dicom->GetListenPort();
+  const uint16_t orthancPort = nettest::FreePort(), otherPort = nettest::FreePort();
+  const std::string store = root.Path() + "/orthanc", other = root.Path() + "/other";
+  fs::create_directories(store);
+  fs::create_directories(other);
+  const std::string cfg = root.Path() + "/orthanc.json";
+  std::ofstream(cfg) << "{ \"Name\" : \"commitment\", \"StorageDirectory\" : \"" << store << "\", \"IndexDirectory\" : \""
+                     << store << "\", \"HttpServerEnabled\" : false, \"HttpPort\" : " << nettest::FreePort()
+                     << ", \"RemoteAccessAllowed\" : false, \"DicomServerEnabled\" : true, \"DicomAet\" : \"ARCHIVE\","
+                     << " \"DicomPort\" : " << orthancPort << ", \"DicomModalities\" : { \"hal\" : { \"AET\" : "
+                     << "\"HALCYRA\", \"Host\" : \"127.0.0.1\", \"Port\" : " << listening
+                     << ", \"AllowStorageCommitment\" : true } } }\n";
+  nettest::Peer orthanc({"Orthanc", cfg}, orthancPort, 6000);
+  nettest::Peer elsewhere({"storescp", "-aet", "ARCHIVE", "-od", other, std::to_string(otherPort)}, otherPort);
+  ASSERT_TRUE(orthanc.Ready());
+  ASSERT_TRUE(elsewhere.Ready());
+  const auto server = [](const char* name, int32_t type, uint16_t port, const char* storage) {
+    AppDcmRemoteConfig c;
+    std::snprintf(c.associate.aeTitle, 17, "ARCHIVE");
+    std::snprintf(c.associate.host, 64, "127.0.0.1");
+    c.associate.port = port;
+    std::snprintf(c.service.serviceName, sizeof(c.service.serviceName), "%s", name);
+    c.service.serviceType = type;
+    std::snprintf(c.service.associatedStorage, sizeof(c.service.associatedStorage), "%s", storage);
+    c.service.fourthTiming = 5;
+    return c;
+  };
+  HObject asker;
+  asker.SendMail(272, HPatientApp::kEndExamDicomSendMail, 4, 1);
+  struct Case {
+    const char* storage;
+    const char* status;
+    int32_t commitment;  // the commitment leaf's final state and text
+    const char* text;
+  };
+  int exam = 0;
+  for (const Case& c : {Case{"Orthanc", "1\n", HDicomSendLeaf::Success, ""},
+                        Case{"Elsewhere", "0\n", HDicomSendLeaf::Failed, "Not every instance was committed"}}) {
+    SCOPED_TRACE(c.storage);
+    // The commitment server is Orthanc in both; only the storage differs.
+    HDicomPresetCache::GetInstance().ChangeServerListAndDefaults(
+        {server("Orthanc", 3, orthancPort, ""), server("Elsewhere", 3, otherPort, ""),
+         server("Commit", 5, orthancPort, c.storage)},
+        {c.storage});
+    const std::string id = "VET-C" + std::to_string(++exam);
+    Register({[&](HPatientInfoInputDialog* d) {
+      d->GetForm().animalId->SetText(id.c_str());
+      d->GetForm().lastName->SetText("Rex");
+      Accept();
+    }});
+    ASSERT_EQ(CurrentId(), id);
+    const size_t before = NamedFiles().size();
+    WindowInputCapture().KeyDown(SDLK_F10, 0, false, false);
+    ASSERT_TRUE(Eventually([&] { return NamedFiles().size() == before + 1; }));
+    Key(SDLK_n, kCtrl);
+    ASSERT_TRUE(Eventually([&] { return CurrentId() != id; }));
+    ASSERT_TRUE(Eventually([] { return HBackgroundDicomSender::GetInstance().PendingCount() == 0; }, 90)) << SendTasks();
+    const std::vector<HDicomSendTask> tasks = HBackgroundDicomSender::GetInstance().GetTasks();
+    ASSERT_FALSE(tasks.empty());
+    ASSERT_EQ(tasks.back().leaves.size(), 2u);
+    EXPECT_EQ(tasks.back().leaves[0].state, HDicomSendLeaf::Success) << SendTasks();
+    EXPECT_EQ(tasks.back().leaves[1].state, c.commitment) << SendTasks();
+    EXPECT_EQ(tasks.back().leaves[1].text, c.text);
+    // The mark is made on the loop's tick once the report has come.
+    const std::string status = "SELECT s.TAG_StoreClientStatus FROM PatientSeriesInfo s JOIN PatientBasicInfo p USING "
+                               "(TAG_PatientIndex) WHERE p.TAG_PatientID = '" + id + "';";
+    Eventually([&] { return Sql(status) == c.status; }, 10);
+    EXPECT_EQ(Sql(status), c.status);
+  }
+}
+
 }  // namespace
