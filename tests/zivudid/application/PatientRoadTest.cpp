@@ -277,7 +277,14 @@ TEST_F(PatientRoad, TheAutomaticIdSettingGivesANewAnimalAnIdFromTheClock) {
 class DicomRoad : public PatientRoad {
  protected:
   DicomRoad() : PatientRoad(&WithShippedDriveC) { KernelStartDisplayTimer(); }
-  ~DicomRoad() override { KernelStopDisplayTimer(); }
+  // The display the shipped drive opened ends with the program, so that the
+  // next test of this program starts its own.
+  ~DicomRoad() override {
+    KernelStopDisplayTimer();
+    app->ReleaseUiSources();
+    StopDisplay();
+    ResourcePackInstance().Unload();
+  }
 };
 
 // The program's DICOM listener against DCMTK's echoscu: it answers once the
@@ -291,7 +298,11 @@ TEST_F(DicomRoad, TheListenerClosesOnlyForTheSwitchsPowerOffQuestionAndReopens) 
   ASSERT_NE(dicom, nullptr);
   ASSERT_TRUE(Eventually([&] { return dicom->IsListening(); }));
   const std::string port = std::to_string(dicom->GetListenPort());
-  const std::string title = HDicomPresetCache::GetInstance().GetLocalConfig().associate.aeTitle;
+  // The node's title in memory only, as the fixture gives its port.
+  DcmFrmDataStruct::DcmLocalConfig local = HDicomPresetCache::GetInstance().GetLocalConfig();
+  std::snprintf(local.associate.aeTitle, 17, "HALCYRA");
+  HDicomPresetCache::GetInstance().SetLocalConfig(local);
+  const std::string title = "HALCYRA";
   // echoscu runs beside the program's loop, which takes the association.
   const auto echo = [&] {
     auto done = std::async(std::launch::async, [&] { return RunProgram({"echoscu", "-to", "5", "-aec", title, "127.0.0.1", port}); });
