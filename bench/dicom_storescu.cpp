@@ -9,7 +9,10 @@
 // (the file storescu sends) is removed when it ends. A second pair sends 200
 // images as one transaction through the job framework (its storage job on
 // its queue's thread) beside storescu sending 200 files, with 16 and 64 KiB
-// PDUs on both sides.
+// PDUs on both sides. A third pair times an exam's send as End Exam queues
+// it: 200 pictures (640 x 480) made into Secondary Capture instances and
+// sent by the background sender, from the queue to the last response,
+// beside storescu sending those 200 instances to the same storescp.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <dirent.h>
@@ -43,6 +46,10 @@
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmNet/DcmParam.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmULService/DcmSCU.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmFramework.h"
+#include "zivudid/component/dicom/dicomapp/src/sender/HBackgroundDicomSender.h"
+#include "zivudid/framework/commontool/pictures/HPhotoFile.h"
+#include "zivudid/framework/commontool/pictures/HToolkitValues.h"
+#include "zivudid/peripheral/file/HHostPath.h"
 
 extern char** environ;
 
@@ -290,6 +297,17 @@ class JobEnd : public DcmFrmDataStruct::DcmInfoNotify {
   int32_t m_state = -1;
 };
 
+// The loopback storescp as a storage server of the framework.
+DcmFrmDataStruct::DcmRemoteConfig StoreRemote(uint16_t port) {
+  DcmFrmDataStruct::DcmRemoteConfig remote;
+  remote.service.serviceType = DcmFrmDataStruct::StorageSCP;
+  std::snprintf(remote.service.serviceName, sizeof(remote.service.serviceName), "%s", "Store");
+  std::snprintf(remote.associate.aeTitle, 17, "%s", "ANY-SCP");
+  std::snprintf(remote.associate.host, 64, "%s", "127.0.0.1");
+  remote.associate.port = port;
+  return remote;
+}
+
 bool SendThroughFramework(uint16_t port, uint32_t pdu) {
   IDcmTransactionCtrl* ctrl = DcmInterfaceFactory::GetInstance().GetTransactionCtrl();
   DcmFrmDataStruct::DcmID id;
@@ -297,12 +315,7 @@ bool SendThroughFramework(uint16_t port, uint32_t pdu) {
   DcmFrmDataStruct::DcmLocalConfig local;
   std::snprintf(local.associate.aeTitle, 17, "%s", "HALSCU");
   local.associate.maxPDU = pdu;
-  DcmFrmDataStruct::DcmRemoteConfig remote;
-  remote.service.serviceType = DcmFrmDataStruct::StorageSCP;
-  std::snprintf(remote.service.serviceName, sizeof(remote.service.serviceName), "%s", "Store");
-  std::snprintf(remote.associate.aeTitle, 17, "%s", "ANY-SCP");
-  std::snprintf(remote.associate.host, 64, "%s", "127.0.0.1");
-  remote.associate.port = port;
+  DcmFrmDataStruct::DcmRemoteConfig remote = StoreRemote(port);
   remote.associate.maxPDU = pdu;
   JobEnd end;
   struct Many : Images {
@@ -348,8 +361,86 @@ void BM_FrameworkBesideStorescu(benchmark::State& state) {
 }
 
 BENCHMARK(BM_FrameworkBesideStorescu)->Arg(16384)->Arg(65536)->Unit(benchmark::kMillisecond)->Iterations(5);
+constexpr int kExamImages = 200;
+constexpr int32_t kExamWidth = 640, kExamHeight = 480;
+
+// The exam: one picture on a drive of the benchmark's own root, listed 200
+// times; and the instance it makes, written once, for storescu.
+struct ExamFiles {
+  OwnFolder root{"dicom-exam-send-"};
+  std::string picture = "D:\\exam\\P.BMP";
+  std::string instance;
+  HDicomExamContext exam;
+  ExamFiles() {
+    HHostPath::SetRoot(root.dir);
+    Wait(Spawn({"mkdir", "-p", root.dir + "/D/exam"}));
+    std::vector<uint8_t> bgr(size_t(kExamWidth) * kExamHeight * 3);
+    for (size_t i = 0; i < bgr.size(); ++i) bgr[i] = static_cast<uint8_t>(i * 13 + i / 4099);
+    HBmpFile bmp;
+    exam.record.basic->TAG_PatientID = "BENCH";
+    exam.record.study->TAG_StudyDateTime = DateTimeToMs(LocalDateTimeNow());
+    HDicomInstanceRequest r;
+    r.sourcePath = picture;
+    r.fileType = 0;
+    r.targetPath = "D:\\exam\\P.dcm";
+    std::string error;
+    if (bmp.SetPixels(kExamWidth, kExamHeight, 24, bgr.data()) && bmp.Save(picture.c_str()) &&
+        HDicomExamObjects::WriteInstance(exam, r, error))
+      instance = root.dir + "/D/exam/P.dcm";
+  }
+};
+
+bool SendExam(const ExamFiles& files, uint16_t port) {
+  HDicomSendRequest request;
+  request.exam = files.exam;
+  request.files.assign(kExamImages, files.picture);
+  request.types.assign(kExamImages, 0);
+  std::snprintf(request.local.associate.aeTitle, 17, "%s", "HALSCU");
+  request.servers = {StoreRemote(port)};
+  HBackgroundDicomSender& sender = HBackgroundDicomSender::GetInstance();
+  const int32_t id = sender.Queue(std::move(request));
+  HDicomSendTask task;
+  for (int i = 0; id != 0 && i < 120000; ++i) {
+    if (sender.GetTask(id, task) && (task.state == HDicomSendTask::Done || task.state == HDicomSendTask::Failed)) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  sender.ClearEndedTasks();
+  return id != 0 && task.state == HDicomSendTask::Done && task.instances == kExamImages;
+}
+
+void BM_ExamSendBesideStorescu(benchmark::State& state) {
+  MyDcmPALFactory::Install();
+  DcmDict::Instance().Load(true);
+  static ExamFiles files;
+  DcmFrameworkManager* framework = DcmFrameworkManager::GetInstance();
+  if (files.instance.empty() || !framework) {
+    state.SkipWithError("no exam files or no framework");
+    return;
+  }
+  if (!framework->IsInitialized()) {
+    framework->SetProcessMode(0);
+    framework->Init();
+  }
+  HBackgroundDicomSender::GetInstance().Start();
+  Archive& a = TheArchive();
+  std::vector<std::string> args = {"storescu", "-xe", "127.0.0.1", std::to_string(a.port)};
+  for (int i = 0; i < kExamImages; ++i) args.push_back(files.instance);
+  benchratio::Alternate(
+      state, "exam send", "exam storescu",
+      [&] {
+        if (!SendExam(files, a.port)) state.SkipWithError("exam send failed");
+      },
+      [&] {
+        if (Wait(Spawn(args)) != 0) state.SkipWithError("storescu failed");
+      });
+  HBackgroundDicomSender::GetInstance().Stop();
+  state.counters["images"] = kExamImages;
+}
+
+BENCHMARK(BM_ExamSendBesideStorescu)->Unit(benchmark::kMillisecond)->Iterations(5);
 }  // namespace
 
 BENCH_RATIO_MAIN({"ours", "storescu", "100 images: our storage SCU / storescu", 0.5},
                  {"framework 16K", "storescu 16K", "200 images, 16 KiB PDU: job framework / storescu", 0},
-                 {"framework 64K", "storescu 64K", "200 images, 64 KiB PDU: job framework / storescu", 0})
+                 {"framework 64K", "storescu 64K", "200 images, 64 KiB PDU: job framework / storescu", 0},
+                 {"exam send", "exam storescu", "End Exam, 200 pictures: background sender / storescu", 0})

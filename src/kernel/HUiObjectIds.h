@@ -23,6 +23,9 @@ constexpr int32_t SYS_TOOL_BAR_ID = 24;
 // raises it. Dialogs, the input methods and the cine saver in the lower
 // layers answer it.
 constexpr int32_t POWER_MAIL_OFF = 77;
+// The switch itself: the sender of the question while a power-off is under
+// way, which tells it from the same mail published for other reasons.
+constexpr int32_t POWER_SWITCH_ID = 351;
 constexpr int32_t IMAGE_CLOCK_ID = 26;
 constexpr int32_t IMAGE_BAR_ID = 28;
 constexpr int32_t OPERATION_LOGGER_ID = 42;

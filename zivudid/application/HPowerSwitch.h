@@ -14,7 +14,6 @@
 #include "src/kernel/HObject.h"
 #include "src/kernel/HUiObjectIds.h"
 
-constexpr int32_t POWER_SWITCH_ID = 351;
 constexpr uint32_t POWER_INTERRUPT_LINE = 0x80000000u;
 constexpr int32_t POWER_MAIL_SAVE_STATE = 109;
 // The query is asked again this often while a component is not ready.

@@ -6,15 +6,26 @@
 #include <SDL2/SDL_keycode.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <future>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "../component/dicom/dcmnet/NetTestSupport.h"
 #include "AppFixture.h"
+#include "src/kernel/KernelGlue.h"
 #include "support/RunProgram.h"
 #include "zivudid/application/patient/HPatientApp.h"
 #include "zivudid/component/patient/HExamInfoPages.h"
+#include "zivudid/application/preset/HDicomPresets.h"
+#include "zivudid/component/dicom/dicomapp/src/HDcmMng.h"
+#include "zivudid/component/dicom/dicomapp/src/sender/HBackgroundDicomSender.h"
+#include "zivudid/component/dicom/dicomapp/src/sender/HDicomExamObjects.h"
+#include "zivudid/component/imaging/cine/HOwnFile.h"
 #include "zivudid/component/patient/HPatientInputWidgets.h"
 #include "zivudid/component/patient/HPatientInterfaces.h"
 #include "zivudid/component/patient/HPatientManager.h"
@@ -53,6 +64,8 @@ class InDialog : public HObject {
 
 class PatientRoad : public AppFixture {
  protected:
+  PatientRoad() = default;
+  explicit PatientRoad(void (*prepare)(const TempRoot& root)) : AppFixture(prepare) {}
   std::string Sql(const std::string& command) const {
     const std::string db = root.Host(std::string(kPatientData) + "\\PATIENTINFO.UDB");
     if (!fs::exists(db)) return "";
@@ -80,6 +93,16 @@ class PatientRoad : public AppFixture {
     ASSERT_TRUE(Eventually([&] { return user.Done() && !FindObjectById(HPatientInfoInputDialog::kObjectId); }));
   }
   static void Accept() { WindowInputCapture().KeyDown(SDLK_i, kCtrl, false, false); }
+  // The background sender's tasks, for a failure's message.
+  static std::string SendTasks() {
+    std::string out;
+    for (const HDicomSendTask& t : HBackgroundDicomSender::GetInstance().GetTasks()) {
+      out += "task " + std::to_string(t.id) + " state " + std::to_string(t.state) + " " + t.text;
+      for (const HDicomSendLeaf& l : t.leaves) out += " [" + l.server + " " + std::to_string(l.state) + " " + l.text + "]";
+      out += "\n";
+    }
+    return out;
+  }
 };
 
 TEST_F(PatientRoad, AnAnimalRegisteredScannedSavedAndEndedIsKnownAfterARestart) {
@@ -308,6 +331,244 @@ TEST_F(PatientRoad, TheObDatingAndTheCardBodyValuesReachTheArchive) {
                 "PatientBasicInfo p ON p.TAG_PatientIndex = s.TAG_PatientIndex WHERE p.TAG_PatientID = 'VET-CARD1';"),
             "61.5|3001|28.25|8000|2|140|90\n");
   EXPECT_EQ(boxes.shown, std::vector<std::string>{});
+}
+
+// The road with the shipped drive C and its display, so that each save
+// carries the picture of the screen it was saved from.
+// The 10-ms tick runs as the program's main starts it: the DICOM listener
+// opens, and the connections it accepted are taken, on the loop's tick mails.
+class DicomRoad : public PatientRoad {
+ protected:
+  DicomRoad() : PatientRoad(&WithShippedDriveC) { KernelStartDisplayTimer(); }
+  // The display the shipped drive opened ends with the program, so that the
+  // next test of this program starts its own.
+  ~DicomRoad() override {
+    KernelStopDisplayTimer();
+    app->ReleaseUiSources();
+    StopDisplay();
+    ResourcePackInstance().Unload();
+  }
+};
+
+// The program's DICOM listener against DCMTK's echoscu: it answers once the
+// program is up, still answers after the power-off mail is published by
+// something other than the power switch (a probe that opens publishes it
+// for the wireless side), closes only on the switch's own question and
+// opens again on the patient manager's notice.
+TEST_F(DicomRoad, TheListenerClosesOnlyForTheSwitchsPowerOffQuestionAndReopens) {
+  if (!ProgramAvailable("echoscu")) GTEST_SKIP() << "DCMTK missing";
+  auto* dicom = dynamic_cast<HDcmMng*>(FindObjectById(HDcmMng::kId));
+  ASSERT_NE(dicom, nullptr);
+  ASSERT_TRUE(Eventually([&] { return dicom->IsListening(); }));
+  const std::string port = std::to_string(dicom->GetListenPort());
+  // The node's title in memory only, as the fixture gives its port.
+  DcmFrmDataStruct::DcmLocalConfig local = HDicomPresetCache::GetInstance().GetLocalConfig();
+  std::snprintf(local.associate.aeTitle, 17, "HALCYRA");
+  HDicomPresetCache::GetInstance().SetLocalConfig(local);
+  const std::string title = "HALCYRA";
+  // echoscu runs beside the program's loop, which takes the association.
+  const auto echo = [&] {
+    auto done = std::async(std::launch::async, [&] { return RunProgram({"echoscu", "-to", "5", "-aec", title, "127.0.0.1", port}); });
+    EXPECT_TRUE(Eventually([&] { return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    return done.get().status;
+  };
+  EXPECT_EQ(echo(), 0) << "the listener answers once the program is up";
+  PostToAppThread(POWER_MAIL_OFF, 0, 0);
+  RunFor(300);
+  EXPECT_TRUE(dicom->IsListening());
+  EXPECT_EQ(echo(), 0) << "a published power-off mail from elsewhere leaves the listener open";
+  auto* power = FindObjectById(POWER_SWITCH_ID);
+  ASSERT_NE(power, nullptr);
+  // The switch's question with no power-off behind it: only its sender matters.
+  EXPECT_EQ(power->PublishMail(POWER_MAIL_OFF, 0, 0), 0) << "the DICOM manager is ready at once";
+  EXPECT_FALSE(dicom->IsListening());
+  // The patient manager's notice gives a closed listener its next chance.
+  HObject patients;
+  patients.PublishMail(PATIENT_MAIL_FORMATS_CHANGED, 0, 0);
+  EXPECT_TRUE(dicom->IsListening());
+  EXPECT_EQ(echo(), 0) << "the listener answers again after the patient manager's notice";
+}
+
+// The program's own DICOM application against DCMTK's storescp: with
+// DICOM storage on save set, each F10 save reaches the server at once; with
+// the send at End Exam set, Ctrl+N sends the whole exam as one task. Each
+// still arrives as an Ultrasound Image that dciodvfy finds clean, with the
+// animal's non-ASCII name and the pixels of the saved screen area.
+TEST_F(DicomRoad, SavesAndTheEndedExamReachDicomStorage) {
+  if (!ProgramAvailable("storescp") || !ProgramAvailable("dciodvfy")) GTEST_SKIP() << "DCMTK or dicom3tools missing";
+  const uint16_t port = nettest::FreePort();
+  const std::string received = root.Path() + "/received";
+  fs::create_directories(received);
+  // Unique names: End Exam sends the saved instances again under their UIDs.
+  nettest::Peer peer({"storescp", "+uf", "-aet", "ARCHIVE", "-od", received, std::to_string(port)}, port);
+  ASSERT_TRUE(peer.Ready());
+  RunFor(1000);
+  DcmFrmDataStruct::DcmLocalConfig local = HDicomPresetCache::GetInstance().GetLocalConfig();
+  std::snprintf(local.associate.aeTitle, 17, "HALCYRA");
+  HDicomPresetCache::GetInstance().SetLocalConfig(local);
+  AppDcmRemoteConfig pacs;
+  std::snprintf(pacs.associate.aeTitle, 17, "ARCHIVE");
+  std::snprintf(pacs.associate.host, 64, "127.0.0.1");
+  pacs.associate.port = port;
+  std::snprintf(pacs.service.serviceName, sizeof(pacs.service.serviceName), "PACS");
+  pacs.service.serviceType = 3;
+  HDicomPresetCache::GetInstance().ChangeServerListAndDefaults({pacs}, {"PACS"});
+  HObject asker;
+  asker.SendMail(272, HPatientApp::kDicomStoreOnSaveMail, 4, 1);
+  asker.SendMail(272, HPatientApp::kEndExamDicomSendMail, 4, 1);
+  ASSERT_EQ(asker.SendMail(272, HPatientApp::kEndExamDicomSendMail, 9, 0), 1);
+  Register({[](HPatientInfoInputDialog* d) {
+    const HPatientInfoForm& f = d->GetForm();
+    f.animalId->SetText("VET-0061");
+    f.lastName->SetText("M\xFCller");
+    Accept();
+  }});
+  ASSERT_EQ(CurrentId(), "VET-0061");
+  const auto count = [&] { return std::distance(fs::directory_iterator(received), fs::directory_iterator{}); };
+  for (long saved = 1; saved <= 2; ++saved) {
+    SCOPED_TRACE(saved);
+    WindowInputCapture().KeyDown(SDLK_F10, 0, false, false);
+    ASSERT_TRUE(Eventually([&] { return count() == saved; })) << "the save reached storage on its own\n" << SendTasks();
+    PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
+    ASSERT_TRUE(Eventually([] { return !Frozen(); }));
+    const int32_t frames = HImagingStarter::Instance().FramesStored2d();
+    ASSERT_TRUE(Eventually([&] { return HImagingStarter::Instance().FramesStored2d() > frames + 2; }));
+  }
+  EXPECT_EQ(boxes.errors, std::vector<std::string>{});
+  Key(SDLK_n, kCtrl);
+  ASSERT_TRUE(Eventually([&] { return count() == 4; })) << "End Exam sent both stills again\n" << SendTasks();
+  ASSERT_TRUE(Eventually([] { return HBackgroundDicomSender::GetInstance().PendingCount() == 0; }));
+  const std::vector<HDicomSendTask> tasks = HBackgroundDicomSender::GetInstance().GetTasks();
+  ASSERT_EQ(tasks.size(), 3u) << "one task per save and one for the exam";
+  EXPECT_EQ(tasks[2].instances, 2);
+  for (const HDicomSendTask& t : tasks) EXPECT_EQ(t.state, HDicomSendTask::Done) << t.text;
+
+  // Each instance against the still it came from: the exam's files in save
+  // order are the covers the instances' pixels must equal.
+  std::vector<std::vector<uint8_t>> covers;
+  for (const fs::path& file : NamedFiles()) {
+    std::string system = "D:\\" + fs::relative(file, root.Host("D:\\")).string();
+    std::replace(system.begin(), system.end(), '/', '\\');
+    HOwnFileInfo info;
+    ASSERT_TRUE(HOwnFile::Load(system, info)) << file;
+    std::vector<uint8_t> rgb;
+    ASSERT_TRUE(HDicomExamObjects::ToRgb(info.cover.pixels.data(), info.cover.pixels.size(), info.cover.width,
+                                         info.cover.height, 3, rgb));
+    covers.push_back(rgb);
+  }
+  ASSERT_EQ(covers.size(), 2u);
+  int matched = 0;
+  std::set<std::string> uids;
+  for (const auto& e : fs::directory_iterator(received)) {
+    SCOPED_TRACE(e.path().string());
+    const ProgramResult check = RunProgram({"dciodvfy", e.path().string()}, "", {}, true);
+    EXPECT_EQ(check.out.find("Error"), std::string::npos) << check.out;
+    const std::string pixels = e.path().string() + ".rgb";
+    const ProgramResult read = RunProgram(
+        {Python3(), "-c",
+         "import sys, pydicom\n"
+         "d = pydicom.dcmread(sys.argv[1])\n"
+         "open(sys.argv[2], 'wb').write(d.pixel_array.tobytes())\n"
+         "print(d.SOPInstanceUID)\n"
+         "print(d.SOPClassUID, str(d.PatientName), d.PatientID, d.Modality)\n",
+         e.path().string(), pixels});
+    ASSERT_EQ(read.status, 0) << read.out;
+    const size_t uidEnd = read.out.find('\n');
+    uids.insert(read.out.substr(0, uidEnd));
+    EXPECT_EQ(read.out.substr(uidEnd + 1), "1.2.840.10008.5.1.4.1.1.6.1 M\xC3\xBCller VET-0061 US\n");
+    std::ifstream in(pixels, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    fs::remove(pixels);
+    matched += bytes == covers[0] || bytes == covers[1];
+  }
+  EXPECT_EQ(matched, 4) << "every instance carries the pixels of its still";
+  EXPECT_EQ(uids.size(), 2u) << "a still is the same instance whenever it is sent";
+}
+
+// Storage commitment at End Exam against Orthanc: the exam stored there and
+// committed marks its series committed (TAG_StoreClientStatus 1); stored
+// elsewhere, Orthanc knows none of its instances and the series stays 0.
+TEST_F(DicomRoad, ACommittedExamIsMarkedAndAnUnknownOneIsNot) {
+  if (!ProgramAvailable("Orthanc") || !ProgramAvailable("storescp")) GTEST_SKIP() << "Orthanc or DCMTK missing";
+  RunFor(1000);
+  DcmFrmDataStruct::DcmLocalConfig local = HDicomPresetCache::GetInstance().GetLocalConfig();
+  std::snprintf(local.associate.aeTitle, 17, "HALCYRA");
+  // In memory only, as the fixture gives the port: the stored node is not
+  // this test's.
+  HDicomPresetCache::GetInstance().SetLocalConfig(local);
+  // Orthanc reports to the port the program listens on.
+  auto* dicom = dynamic_cast<HDcmMng*>(FindObjectById(HDcmMng::kId));
+  ASSERT_NE(dicom, nullptr);
+  ASSERT_TRUE(Eventually([&] { return dicom->IsListening(); }));
+  const uint16_t listening = dicom->GetListenPort();
+  const uint16_t orthancPort = nettest::FreePort(), otherPort = nettest::FreePort();
+  const std::string store = root.Path() + "/orthanc", other = root.Path() + "/other";
+  fs::create_directories(store);
+  fs::create_directories(other);
+  const std::string cfg = root.Path() + "/orthanc.json";
+  std::ofstream(cfg) << "{ \"Name\" : \"commitment\", \"StorageDirectory\" : \"" << store << "\", \"IndexDirectory\" : \""
+                     << store << "\", \"HttpServerEnabled\" : false, \"HttpPort\" : " << nettest::FreePort()
+                     << ", \"RemoteAccessAllowed\" : false, \"DicomServerEnabled\" : true, \"DicomAet\" : \"ARCHIVE\","
+                     << " \"DicomPort\" : " << orthancPort << ", \"DicomModalities\" : { \"hal\" : { \"AET\" : "
+                     << "\"HALCYRA\", \"Host\" : \"127.0.0.1\", \"Port\" : " << listening
+                     << ", \"AllowStorageCommitment\" : true } } }\n";
+  nettest::Peer orthanc({"Orthanc", cfg}, orthancPort, 6000);
+  nettest::Peer elsewhere({"storescp", "-aet", "ARCHIVE", "-od", other, std::to_string(otherPort)}, otherPort);
+  ASSERT_TRUE(orthanc.Ready());
+  ASSERT_TRUE(elsewhere.Ready());
+  const auto server = [](const char* name, int32_t type, uint16_t port, const char* storage) {
+    AppDcmRemoteConfig c;
+    std::snprintf(c.associate.aeTitle, 17, "ARCHIVE");
+    std::snprintf(c.associate.host, 64, "127.0.0.1");
+    c.associate.port = port;
+    std::snprintf(c.service.serviceName, sizeof(c.service.serviceName), "%s", name);
+    c.service.serviceType = type;
+    std::snprintf(c.service.associatedStorage, sizeof(c.service.associatedStorage), "%s", storage);
+    c.service.fourthTiming = 5;
+    return c;
+  };
+  HObject asker;
+  asker.SendMail(272, HPatientApp::kEndExamDicomSendMail, 4, 1);
+  struct Case {
+    const char* storage;
+    const char* status;
+    int32_t commitment;  // the commitment leaf's final state and text
+    const char* text;
+  };
+  int exam = 0;
+  for (const Case& c : {Case{"Orthanc", "1\n", HDicomSendLeaf::Success, ""},
+                        Case{"Elsewhere", "0\n", HDicomSendLeaf::Failed, "Not every instance was committed"}}) {
+    SCOPED_TRACE(c.storage);
+    // The commitment server is Orthanc in both; only the storage differs.
+    HDicomPresetCache::GetInstance().ChangeServerListAndDefaults(
+        {server("Orthanc", 3, orthancPort, ""), server("Elsewhere", 3, otherPort, ""),
+         server("Commit", 5, orthancPort, c.storage)},
+        {c.storage});
+    const std::string id = "VET-C" + std::to_string(++exam);
+    Register({[&](HPatientInfoInputDialog* d) {
+      d->GetForm().animalId->SetText(id.c_str());
+      d->GetForm().lastName->SetText("Rex");
+      Accept();
+    }});
+    ASSERT_EQ(CurrentId(), id);
+    const size_t before = NamedFiles().size();
+    WindowInputCapture().KeyDown(SDLK_F10, 0, false, false);
+    ASSERT_TRUE(Eventually([&] { return NamedFiles().size() == before + 1; }));
+    Key(SDLK_n, kCtrl);
+    ASSERT_TRUE(Eventually([&] { return CurrentId() != id; }));
+    ASSERT_TRUE(Eventually([] { return HBackgroundDicomSender::GetInstance().PendingCount() == 0; }, 90)) << SendTasks();
+    const std::vector<HDicomSendTask> tasks = HBackgroundDicomSender::GetInstance().GetTasks();
+    ASSERT_FALSE(tasks.empty());
+    ASSERT_EQ(tasks.back().leaves.size(), 2u);
+    EXPECT_EQ(tasks.back().leaves[0].state, HDicomSendLeaf::Success) << SendTasks();
+    EXPECT_EQ(tasks.back().leaves[1].state, c.commitment) << SendTasks();
+    EXPECT_EQ(tasks.back().leaves[1].text, c.text);
+    // The mark is made on the loop's tick once the report has come.
+    const std::string status = "SELECT s.TAG_StoreClientStatus FROM PatientSeriesInfo s JOIN PatientBasicInfo p USING "
+                               "(TAG_PatientIndex) WHERE p.TAG_PatientID = '" + id + "';";
+    Eventually([&] { return Sql(status) == c.status; }, 10);
+    EXPECT_EQ(Sql(status), c.status);
+  }
 }
 
 }  // namespace

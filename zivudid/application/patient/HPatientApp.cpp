@@ -530,7 +530,7 @@ intptr_t HPatientApp::ShowRegistration() {
       // The exam shown until now gives way first.
       if (current.series->TAG_ExamStatus == EXAM_IN_PROGRESS &&
           !IsAnonymousPatientId(current.basic->TAG_PatientID.c_str()))
-        manager->EndExam(&GetInfoHandlerBox(), EXAM_OP_END_QUIET);
+        EndExamWithSettings(EXAM_OP_END_QUIET);
       edited.series->TAG_ExamStatus = EXAM_IN_PROGRESS;
       manager->NewExam(&edited, &GetInfoHandlerBox(), nullptr, EXAM_OP_NEW);
     } else {
@@ -542,6 +542,13 @@ intptr_t HPatientApp::ShowRegistration() {
 }
 
 bool HPatientApp::Setting(int32_t mail) { return SendMail(GENERAL_STORE_ID, mail, kSettingQuery, 0) == 1; }
+
+bool HPatientApp::EndExamWithSettings(int32_t operation) {
+  // The send-at-end setting as it is now: Setup may have changed it since
+  // the last exam ended.
+  GetExamSettings().sendAtEnd = Setting(kEndExamDicomSendMail);
+  return HPatientManager::Instance()->EndExam(&GetInfoHandlerBox(), operation);
+}
 
 namespace {
 // The files of the current exam, in the order saved.
@@ -629,7 +636,7 @@ bool HPatientApp::RunExamOperation(uint16_t operation, intptr_t data) {
       return manager->NewExam(&fresh, &GetInfoHandlerBox(), nullptr, operation == kOpNew ? int32_t{EXAM_OP_NEW} : int32_t{operation});
     }
     case kOpEnd:
-      return manager->EndExam(&GetInfoHandlerBox(), EXAM_OP_END_ASKED);
+      return EndExamWithSettings(EXAM_OP_END_ASKED);
     default:
       return false;
   }
@@ -663,7 +670,7 @@ void HPatientApp::OnMail(HMessage& record) {
     // registers an animal.
     HPatientRecord ended;
     HPatientManager::Instance()->GetCurrentRecord(ended);
-    if (HPatientManager::Instance()->EndExam(&GetInfoHandlerBox(), EXAM_OP_END_ASKED)) {
+    if (EndExamWithSettings(EXAM_OP_END_ASKED)) {
       PostMail(kObjectId, kExamOperationMail, kOpNew, 0);
       if (HImageListWindow* strip = GetImageList()) strip->Refresh(nullptr);
     }

@@ -112,6 +112,8 @@ class HPatientApp : public HObject {
   // The general settings that send a saved file on (queried with 9).
   static constexpr int32_t kPrintOnSaveMail = 23591, kDicomStoreOnSaveMail = 23592, kDicomPrintOnSaveMail = 23593,
                            kDicomStoreCineOnSaveMail = 23594;
+  // The general setting that sends an exam to storage when it ends.
+  static constexpr int32_t kEndExamDicomSendMail = 23574;
   static constexpr const char* kNoDicomServer = "Please setup a default dicom server and try again.";
   // Published by maintenance before the program exits: the background
   // copy stops and the backup folder goes.
@@ -144,4 +146,6 @@ class HPatientApp : public HObject {
   bool Setting(int32_t mail);
   void OnApplicationExit();
   bool m_exiting = false;
+  // Ends the current exam with the end-of-exam settings read afresh.
+  bool EndExamWithSettings(int32_t operation);
 };

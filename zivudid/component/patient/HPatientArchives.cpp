@@ -718,6 +718,13 @@ bool HPatientArchives::SetSeriesMppsUid(int32_t seriesIndex, const char* uid) {
   return m_session->UpdateRecords(PatientSeriesInfo.name, &value, 1, &bySeries);
 }
 
+bool HPatientArchives::SetSeriesStoreClientStatus(int32_t seriesIndex, int32_t status) {
+  if (IsReadOnly() || seriesIndex <= 0) return false;
+  const HDBColumnValue value("TAG_StoreClientStatus", status);
+  ByIndex bySeries("TAG_SeriesIndex", seriesIndex);
+  return m_session->UpdateRecords(PatientSeriesInfo.name, &value, 1, &bySeries);
+}
+
 bool IsPlainArchiveName(const std::string& name) {
   if (name.empty() || name == "." || name == "..") return false;
   return name.find_first_of("\\/:") == std::string::npos;

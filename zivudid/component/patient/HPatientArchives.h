@@ -128,6 +128,8 @@ class HPatientArchives {
   void SetActiveSeries(const HPatientRecord& record);
   int32_t GetActiveSeries() const { return m_activeSeries; }
   bool SetSeriesMppsUid(int32_t seriesIndex, const char* uid);
+  // 1 once a storage commitment server reported every instance committed.
+  bool SetSeriesStoreClientStatus(int32_t seriesIndex, int32_t status);
   bool GetSeriesFolder(const HPatientQueryRecord& key, std::string& folder);
   // File names are kept upper-case; the look-up upper-cases the name asked for.
   bool GetExamFileRecord(const HPatientQueryRecord& key, const char* fileName, HExamFileRecord& file);

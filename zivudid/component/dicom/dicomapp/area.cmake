@@ -3,5 +3,6 @@
 # DICOM library's platform interfaces (files, media, threads, events, locks,
 # clock, pixel coding) over the file layer and the platform layer; pixel
 # coding goes through the picture coders, JPEG copies through the common
-# tools' picture files.
-hal_library(hal_dicomapp DIRS zivudid/component/dicom/dicomapp DEPS hal_dicombase hal_database hal_commonpictures hal_pal hal_file hal_picture hal_commontool hal_opticaldisc hal_preset hal_arch hal_commonui)
+# tools' picture files. Its senders make the patient archive's exams into
+# DICOM instances and send them in the background.
+hal_library(hal_dicomapp DIRS zivudid/component/dicom/dicomapp DEPS hal_dicombase hal_database hal_commonpictures hal_pal hal_file hal_picture hal_commontool hal_opticaldisc hal_preset hal_arch hal_commonui hal_patient hal_imgcine)

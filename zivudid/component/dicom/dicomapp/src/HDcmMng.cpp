@@ -1,4 +1,6 @@
 #include "zivudid/component/dicom/dicomapp/src/HDcmMng.h"
+#include "zivudid/component/dicom/dicomapp/src/sender/HBackgroundDicomSender.h"
+#include "zivudid/component/dicom/dicomapp/src/sender/HDicomTaskTreeAppProvider.h"
 
 #include <dirent.h>
 
@@ -17,6 +19,7 @@
 #include "zivudid/component/dicom/dicombase/src/DcmPAL/IDcmPAL.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmLog/DcmAssert.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmFrameworkLog.h"
+#include "zivudid/component/patient/HPatientInterfaces.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/commontool/ui/HInfoHandlerBox.h"
@@ -108,14 +111,20 @@ HDcmMng::HDcmMng(HObject* parent) : HFixedIdObject(parent) {
   m_lock.Create();
   SubscribeMail(POWER_MAIL_OFF, ANY_SENDER);
   SubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER);
+  SubscribeMail(PATIENT_MAIL_FORMATS_CHANGED, ANY_SENDER);
   StartFramework();
   StartLocalService();
   StartQueryRetrieveScp();
+  // From now on the patient screens' sends reach the framework.
+  if (m_frameworkStarted) HDicomTaskTreeAppProvider::Install();
 }
 
 HDcmMng::~HDcmMng() {
+  // The sender's thread ends before the framework it uses.
+  HDicomTaskTreeAppProvider::Uninstall();
   UnsubscribeMail(POWER_MAIL_OFF, ANY_SENDER);
   UnsubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER);
+  UnsubscribeMail(PATIENT_MAIL_FORMATS_CHANGED, ANY_SENDER);
   m_serviceTransaction.Clear();
   m_qrTransaction.Clear();
   StopListener();
@@ -443,10 +452,21 @@ void HDcmMng::OnMail(HMessage& record) {
     case LOOP_MAIL_IDLE_TICKS:
       if (m_listenerDue) StartListener();
       CommitAcceptedConnections();
+      HBackgroundDicomSender::GetInstance().ApplyCommitments();
       break;
     case POWER_MAIL_OFF:
-      m_listenerDue = false;
-      StopListener();
+      // Only the power switch's own question means the program is going
+      // down; the same mail published by others (a probe telling the
+      // wireless side it opened) leaves the listener open. The manager is
+      // ready at once, so the answer stays untouched.
+      if (record.sender && record.sender->GetObjectId() == POWER_SWITCH_ID) {
+        m_listenerDue = false;
+        StopListener();
+      }
+      break;
+    case PATIENT_MAIL_FORMATS_CHANGED:
+      // A listener that could not open (or was closed) gets its next chance.
+      StartListener();
       break;
     case DCM_MAIL_COMMIT: {
       const auto* commit = reinterpret_cast<const HDcmCommitRecord*>(record.data);

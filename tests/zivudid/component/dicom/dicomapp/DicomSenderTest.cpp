@@ -1,0 +1,249 @@
+// The background sender against DCMTK's storescp: an exam's pictures become
+// Secondary Capture instances that dciodvfy finds clean and pydicom reads
+// back with the picture's pixels and the animal's non-ASCII name; two
+// servers, one of them stopped, give a Success and a Failed leaf with its
+// text; a peer that aborts every association is tried Maximum Retries
+// times more; and the task state follows.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "../dcmnet/NetTestSupport.h"
+#include "zivudid/application/preset/HDicomPresets.h"
+#include "zivudid/application/preset/PresetFixture.h"
+#include "zivudid/component/dicom/dicomapp/src/HDcmMng.h"
+#include "zivudid/component/dicom/dicomapp/src/sender/HBackgroundDicomSender.h"
+#include "zivudid/component/dicom/dicomapp/src/sender/HDicomExamObjects.h"
+#include "zivudid/component/dicom/dicomapp/src/sender/HDicomTaskTreeAppProvider.h"
+#include "zivudid/framework/commontool/pictures/HPhotoFile.h"
+#include "zivudid/framework/commontool/pictures/HToolkitValues.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nettest::FreePort;
+using nettest::Peer;
+
+TEST(DicomExamAttributes, TextFormsFollowTheirRules) {
+  struct Age {
+    int32_t value, unit;
+    const char* text;
+  };
+  for (const Age& a : {Age{5, 21001, "005W"}, Age{0, 21003, "000Y"}, Age{-5, 21003, "000Y"}, Age{1234, 21000, "1234D"},
+                       Age{7, 21002, "007M"}, Age{3, 99, "003Y"}}) {
+    std::string text;
+    ASSERT_TRUE(HDicomExamAttributes::FormatAge(a.value, a.unit, text)) << a.value;
+    EXPECT_EQ(text, a.text);
+  }
+  std::string age;
+  EXPECT_FALSE(HDicomExamAttributes::FormatAge(1234, 21000, age, 4)) << "an Age String holds four characters";
+  EXPECT_EQ(HDicomExamAttributes::FormatDecimal(-1.0f), "");
+  EXPECT_EQ(HDicomExamAttributes::FormatDecimal(12.25f), "12.2");
+  EXPECT_EQ(HDicomExamAttributes::PersonName("", "Rex", ""), "Rex");
+  EXPECT_EQ(HDicomExamAttributes::PersonName("Smith", "", "Lee"), "Smith^Lee");
+  EXPECT_EQ(HDicomExamAttributes::PersonName(std::string(70, 'a'), "b", "").size(), 64u);
+  EXPECT_EQ(HDicomExamAttributes::StripLineBreaks("North\r\nClinic"), "NorthClinic");
+  const char* letters[] = {"M", "F", "O", "O", "O"};
+  const char* neutered[] = {"UNALTERED", "UNALTERED", "ALTERED", "ALTERED", ""};
+  for (int32_t sex = 0; sex < 5; ++sex) {
+    EXPECT_STREQ(HDicomExamAttributes::SexLetter(sex), letters[sex]);
+    EXPECT_STREQ(HDicomExamAttributes::SexNeutered(sex), neutered[sex]);
+  }
+  std::string date, time;
+  EXPECT_FALSE(HDicomExamAttributes::FormatDate(0, date, time));
+  // The same exam row names the same study on every send.
+  HDicomExamContext a, b;
+  a.record.study->TAG_StudyDateTime = b.record.study->TAG_StudyDateTime = 123456789;
+  a.record.study->TAG_StudyIndex = b.record.study->TAG_StudyIndex = 4;
+  HDicomExamAttributes::MakeExamUids(a);
+  HDicomExamAttributes::MakeExamUids(b);
+  EXPECT_EQ(a.studyUid, b.studyUid);
+  EXPECT_NE(a.studyUid, a.seriesUid);
+  EXPECT_LE(a.studyUid.size(), 64u);
+}
+
+TEST(DicomExamObjects, PixelsBecomeTopDownRgbAndBadSizesAreRefused) {
+  const uint8_t bgr[] = {1, 2, 3, 4, 5, 6};
+  std::vector<uint8_t> rgb;
+  ASSERT_TRUE(HDicomExamObjects::ToRgb(bgr, sizeof(bgr), 2, 1, 3, rgb));
+  EXPECT_EQ(rgb, (std::vector<uint8_t>{3, 2, 1, 6, 5, 4}));
+  const uint8_t bgra[] = {1, 2, 3, 9, 4, 5, 6, 9};
+  ASSERT_TRUE(HDicomExamObjects::ToRgb(bgra, sizeof(bgra), 2, 1, 4, rgb));
+  EXPECT_EQ(rgb, (std::vector<uint8_t>{3, 2, 1, 6, 5, 4}));
+  EXPECT_FALSE(HDicomExamObjects::ToRgb(bgr, sizeof(bgr) - 1, 2, 1, 3, rgb)) << "a short buffer";
+  EXPECT_FALSE(HDicomExamObjects::ToRgb(bgr, sizeof(bgr), 0, 1, 3, rgb)) << "an image of no size";
+  EXPECT_FALSE(HDicomExamObjects::ToRgb(bgr, sizeof(bgr), 2, 1, 1, rgb)) << "8-bit pictures are not made here";
+  HDicomExamContext c;
+  c.record.study->TAG_StudyDateTime = DateTimeToMs(LocalDateTimeNow());
+  EXPECT_EQ(HDicomExamObjects::MakeImageDataset(c, "1.2.840.10008.5.1.4.1.1.7", HDicomInstanceRequest{}, 2, 2, rgb), nullptr)
+      << "fewer pixel bytes than rows x columns x 3";
+}
+
+class DicomSender : public PresetFixture {
+ protected:
+  void SetUp() override {
+    if (!dicomtest::ToolAvailable("storescp") || !dicomtest::ToolAvailable("dciodvfy"))
+      GTEST_SKIP() << "DCMTK tools or dicom3tools are not installed";
+    dicomtest::InstallPlatform();
+    Start();
+    DcmFrmDataStruct::DcmLocalConfig local = HDicomPresetCache::GetInstance().GetLocalConfig();
+    std::snprintf(local.associate.aeTitle, 17, "HALCYRA");
+    local.associate.port = FreePort();
+    HDicomPresetCache::GetInstance().ChangeLocalConfig(local);
+    m_mng = std::make_unique<HDcmMng>(nullptr);
+    ASSERT_TRUE(HBackgroundDicomSender::GetInstance().IsRunning());
+    ASSERT_EQ(HDicomAppInterface::GetInstance(), HDicomTaskTreeAppProvider::Installed());
+  }
+  void TearDown() override {
+    m_mng.reset();
+    EXPECT_FALSE(HBackgroundDicomSender::GetInstance().IsRunning());
+    EXPECT_NE(HDicomAppInterface::GetInstance(), HDicomTaskTreeAppProvider::Installed());
+  }
+  static DcmFrmDataStruct::DcmRemoteConfig Server(const char* name, uint16_t port, int32_t retries = 0) {
+    DcmFrmDataStruct::DcmRemoteConfig c;
+    std::snprintf(c.associate.aeTitle, 17, "ARCHIVE");
+    std::snprintf(c.associate.host, 64, "127.0.0.1");
+    c.associate.port = port;
+    std::snprintf(c.service.serviceName, sizeof(c.service.serviceName), "%s", name);
+    c.service.serviceType = 3;
+    c.service.maxRetries = retries;
+    c.service.intervalSeconds = 0;
+    c.service.timeoutSeconds = 5;
+    return c;
+  }
+  // A 24-bit picture of the exam, with a pattern no two pixels share.
+  std::string Picture(const char* name, int32_t width, int32_t height) {
+    std::vector<uint8_t> bgr(size_t(width) * height * 3);
+    for (size_t i = 0; i < bgr.size(); ++i) bgr[i] = static_cast<uint8_t>(i * 7 + i / 251);
+    HBmpFile bmp;
+    EXPECT_TRUE(bmp.SetPixels(width, height, 24, bgr.data()));
+    const std::string path = std::string("D:\\exam\\") + name;
+    fs::create_directories(root.Host("D:\\exam"));
+    EXPECT_TRUE(bmp.Save(path.c_str()));
+    return path;
+  }
+  HDicomSendRequest Request(std::vector<DcmFrmDataStruct::DcmRemoteConfig> servers) {
+    HDicomSendRequest r;
+    r.exam.record.basic->TAG_PatientID = "VET-7";
+    // "Rex Müller" in the program's code page.
+    r.exam.record.basic->TAG_PatientsLastName = "M\xFCller";
+    r.exam.record.basic->TAG_PatientsFirstName = "Rex";
+    r.exam.record.basic->TAG_PatientsSex = 2;
+    r.exam.record.study->TAG_StudyDateTime = DateTimeToMs(LocalDateTimeNow());
+    r.exam.record.study->TAG_Accession = "ACC-5";
+    r.exam.record.study->TAG_PatientsAgeValue = 4;
+    r.local = HDicomPresetCache::GetInstance().GetLocalConfig();
+    r.servers = std::move(servers);
+    return r;
+  }
+  static HDicomSendTask Ended(int32_t id) {
+    HDicomSendTask t;
+    for (int i = 0; i < 12000; ++i) {
+      if (HBackgroundDicomSender::GetInstance().GetTask(id, t) &&
+          (t.state == HDicomSendTask::Done || t.state == HDicomSendTask::Failed))
+        return t;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ADD_FAILURE() << "the send did not end";
+    return t;
+  }
+  static std::vector<fs::path> Received(const std::string& folder) {
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(folder)) files.push_back(e.path());
+    return files;
+  }
+
+  std::unique_ptr<HDcmMng> m_mng;
+};
+
+TEST_F(DicomSender, PicturesArriveAsCleanSecondaryCapturesWithTheirPixelsAndName) {
+  const uint16_t port = FreePort();
+  const std::string out = root.Path() + "/received";
+  fs::create_directories(out);
+  Peer peer({"storescp", "-aet", "ARCHIVE", "-od", out, std::to_string(port)}, port);
+  ASSERT_TRUE(peer.Ready());
+  HDicomSendRequest r = Request({Server("PACS", port)});
+  r.files = {Picture("A.BMP", 33, 20), "D:\\exam\\REPORT.RPT", Picture("B.BMP", 8, 8)};
+  r.types = {0, 3, 0};
+  const int32_t id = HBackgroundDicomSender::GetInstance().Queue(std::move(r));
+  ASSERT_NE(id, 0);
+  const HDicomSendTask task = Ended(id);
+  EXPECT_EQ(task.state, HDicomSendTask::Done) << task.text;
+  EXPECT_EQ(task.instances, 2) << "the report is skipped";
+  ASSERT_EQ(task.leaves.size(), 1u);
+  EXPECT_EQ(task.leaves[0].state, HDicomSendLeaf::Success);
+  EXPECT_EQ(HBackgroundDicomSender::GetInstance().GetOverallState(), HBackgroundDicomSender::Idle);
+  const std::vector<fs::path> files = Received(out);
+  ASSERT_EQ(files.size(), 2u);
+  for (const fs::path& f : files) {
+    SCOPED_TRACE(f.string());
+    std::string report;
+    dicomtest::RunTool({"dciodvfy", f.string()}, &report);
+    EXPECT_EQ(report.find("Error"), std::string::npos) << report;
+    // pydicom: the class, the name in its character set, and the pixels
+    // equal to the picture's, red first.
+    const char* script =
+        "import sys, pydicom, numpy\n"
+        "d = pydicom.dcmread(sys.argv[1])\n"
+        "w, h = d.Columns, d.Rows\n"
+        "i = numpy.arange(w * h * 3)\n"
+        "bgr = ((i * 7 + i // 251) % 256).astype(numpy.uint8).reshape(h, w, 3)\n"
+        "same = (d.pixel_array == bgr[:, :, ::-1]).all()\n"
+        "print(d.SOPClassUID, str(d.PatientName), d.PatientSex, d.PatientSexNeutered, d.AccessionNumber, same)\n";
+    std::string text;
+    ASSERT_EQ(dicomtest::RunTool({"/usr/bin/python3", "-c", script, f.string()}, &text), 0) << text;
+    EXPECT_EQ(text, "1.2.840.10008.5.1.4.1.1.7 M\xC3\xBCller^Rex O ALTERED ACC-5 True\n");
+  }
+  // Nothing of the send is left in the work folder.
+  EXPECT_FALSE(fs::exists(root.Host(HBackgroundDicomSender::WorkFolder(id))));
+}
+
+TEST_F(DicomSender, AStoppedServerFailsItsLeafAndAnAbortingPeerIsRetried) {
+  const uint16_t good = FreePort(), stopped = FreePort(), aborting = FreePort();
+  const std::string out = root.Path() + "/received", aborted = root.Path() + "/aborted";
+  fs::create_directories(out);
+  fs::create_directories(aborted);
+  Peer peer({"storescp", "-aet", "ARCHIVE", "-od", out, std::to_string(good)}, good);
+  Peer abort({"storescp", "-aet", "ARCHIVE", "--abort-after", "-od", aborted, std::to_string(aborting)}, aborting);
+  ASSERT_TRUE(peer.Ready());
+  ASSERT_TRUE(abort.Ready());
+  HDicomSendRequest r = Request({Server("PACS", good), Server("Down", stopped), Server("Flaky", aborting, 2)});
+  r.files = {Picture("A.BMP", 16, 12)};
+  r.types = {0};
+  const int32_t id = HBackgroundDicomSender::GetInstance().Queue(std::move(r));
+  ASSERT_NE(id, 0);
+  const HDicomSendTask task = Ended(id);
+  EXPECT_EQ(task.state, HDicomSendTask::Failed);
+  ASSERT_EQ(task.leaves.size(), 3u);
+  EXPECT_EQ(task.leaves[0].server, "PACS");
+  EXPECT_EQ(task.leaves[0].state, HDicomSendLeaf::Success);
+  EXPECT_EQ(task.leaves[1].state, HDicomSendLeaf::Failed);
+  EXPECT_FALSE(task.leaves[1].text.empty());
+  EXPECT_EQ(task.leaves[1].tries, 0) << "no retries asked for";
+  EXPECT_EQ(task.leaves[2].state, HDicomSendLeaf::Failed);
+  EXPECT_EQ(task.leaves[2].tries, 2) << "tried again up to Maximum Retries";
+  EXPECT_EQ(Received(out).size(), 1u);
+  EXPECT_EQ(HBackgroundDicomSender::GetInstance().GetOverallState(), HBackgroundDicomSender::Abnormal);
+  HBackgroundDicomSender::GetInstance().ClearEndedTasks();
+  EXPECT_EQ(HBackgroundDicomSender::GetInstance().GetOverallState(), HBackgroundDicomSender::Idle);
+}
+
+TEST_F(DicomSender, ASendWithoutServersOrSendableFilesIsRefused) {
+  HDicomSendRequest none = Request({});
+  none.files = {Picture("A.BMP", 4, 4)};
+  none.types = {0};
+  EXPECT_EQ(HBackgroundDicomSender::GetInstance().Queue(std::move(none)), 0);
+  HDicomSendRequest reports = Request({Server("PACS", FreePort())});
+  reports.files = {"D:\\exam\\REPORT.RPT"};
+  reports.types = {3};
+  EXPECT_EQ(HBackgroundDicomSender::GetInstance().Queue(std::move(reports)), 0);
+  // The provider names the default servers of the presets.
+  HDicomPresetCache::GetInstance().ChangeServerListAndDefaults({}, {});
+  std::vector<std::string> names = {"stale"};
+  EXPECT_FALSE(HDicomAppInterface::GetInstance()->GetDefaultServers(3, names));
+  EXPECT_TRUE(names.empty());
+}
+
+}  // namespace

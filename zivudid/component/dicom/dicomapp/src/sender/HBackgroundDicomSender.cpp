@@ -1,0 +1,406 @@
+#include "zivudid/component/dicom/dicomapp/src/sender/HBackgroundDicomSender.h"
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmItem.h"
+#include "zivudid/component/dicom/dicombase/src/Framework/DcmFileShareData.h"
+#include "zivudid/component/patient/HPatientArchives.h"
+#include "zivudid/peripheral/file/HFileUtil.h"
+
+namespace {
+
+using DcmFrmDataStruct::DcmID;
+using DcmFrmDataStruct::DcmJobInfo;
+using DcmFrmDataStruct::DcmRemoteConfig;
+
+// Ticks of the platform layer are 10 ms.
+constexpr int32_t kTicksPerSecond = 100;
+// A send whose jobs report nothing for this long is given up: the peer
+// neither answers nor closes, and the framework's own time-outs have passed.
+constexpr int32_t kSilentLimitSeconds = 300;
+
+std::string FailureText(const DcmJobInfo& info) {
+  if (info.state == DcmFrmDataStruct::JobCancelled) return "Cancelled";
+  if (info.statusCode == 0) return "Connection failed or association aborted";
+  char text[64];
+  std::snprintf(text, sizeof(text), "Storage refused (status 0x%04X)", info.statusCode);
+  return text;
+}
+
+}  // namespace
+
+class HBackgroundDicomSender::Worker : public HOperationSystem::HTask {
+ public:
+  explicit Worker(HBackgroundDicomSender& owner) : HTask(1 << 20), m_owner(owner) {}
+  ~Worker() override { Terminate(); }
+  int32_t Run() override { return m_owner.RunWorker(); }
+  void OnStopRequested() override { m_owner.m_wake.Set(); }
+
+ private:
+  HBackgroundDicomSender& m_owner;
+};
+
+HBackgroundDicomSender& HBackgroundDicomSender::GetInstance() {
+  static HBackgroundDicomSender instance;
+  return instance;
+}
+
+HBackgroundDicomSender::HBackgroundDicomSender() = default;
+
+HBackgroundDicomSender::~HBackgroundDicomSender() { Stop(); }
+
+std::string HBackgroundDicomSender::WorkFolder(int32_t taskId) {
+  IDcmFrameworkModule* module = DcmInterfaceFactory::GetInstance().GetFrameworkModule();
+  const char* temp = module && module->IsInitialized() ? module->GetTempPath() : nullptr;
+  return std::string(temp && *temp ? temp : "C:\\DICOM\\Temp") + "\\Send\\" + std::to_string(taskId);
+}
+
+void HBackgroundDicomSender::Start() {
+  if (m_running.exchange(true)) return;
+  m_worker = std::make_unique<Worker>(*this);
+  // The sends are background work: the imaging threads go first.
+  m_worker->SetPriority(HOperationSystem::PAL_PRIORITY_BELOW_NORMAL);
+  m_worker->Resume();
+}
+
+bool HBackgroundDicomSender::Stop() {
+  if (!m_running.exchange(false)) return true;
+  m_wake.Set();
+  const bool ended = m_worker->Terminate() == 0 || m_worker->IsFinished();
+  m_worker.reset();
+  HOperationSystem::HLockGuard hold(m_lock);
+  // What was still queued is not sent: its tasks say so.
+  for (auto& queued : m_queue)
+    for (HDicomSendTask& t : m_tasks)
+      if (t.id == queued.first) {
+        t.state = HDicomSendTask::Failed;
+        t.text = "Cancelled";
+      }
+  m_queue.clear();
+  return ended;
+}
+
+int32_t HBackgroundDicomSender::Queue(HDicomSendRequest request) {
+  if (!m_running.load() || request.servers.empty()) return 0;
+  bool any = false;
+  for (int32_t type : request.types) any = any || HDicomExamObjects::HasInstanceKind(type);
+  if (!any) return 0;
+  HDicomSendTask task;
+  task.name = request.exam.record.basic->TAG_PatientID;
+  for (const auto* list : {&request.servers, &request.commitments})
+    for (const DcmRemoteConfig& server : *list) {
+      HDicomSendLeaf leaf;
+      leaf.server = server.service.serviceName;
+      task.leaves.push_back(leaf);
+    }
+  int32_t id;
+  {
+    HOperationSystem::HLockGuard hold(m_lock);
+    id = task.id = m_nextId++;
+    m_tasks.push_back(std::move(task));
+    m_queue.emplace_back(id, std::move(request));
+  }
+  RecomputeOverall();
+  m_wake.Set();
+  return id;
+}
+
+std::vector<HDicomSendTask> HBackgroundDicomSender::GetTasks() {
+  HOperationSystem::HLockGuard hold(m_lock);
+  return m_tasks;
+}
+
+bool HBackgroundDicomSender::GetTask(int32_t id, HDicomSendTask& task) {
+  HOperationSystem::HLockGuard hold(m_lock);
+  for (const HDicomSendTask& t : m_tasks)
+    if (t.id == id) {
+      task = t;
+      return true;
+    }
+  return false;
+}
+
+int32_t HBackgroundDicomSender::PendingCount() {
+  HOperationSystem::HLockGuard hold(m_lock);
+  int32_t count = 0;
+  for (const HDicomSendTask& t : m_tasks) count += t.state == HDicomSendTask::Queued || t.state == HDicomSendTask::Running;
+  return count;
+}
+
+void HBackgroundDicomSender::ClearEndedTasks() {
+  {
+    HOperationSystem::HLockGuard hold(m_lock);
+    std::vector<HDicomSendTask> kept;
+    for (HDicomSendTask& t : m_tasks)
+      if (t.state == HDicomSendTask::Queued || t.state == HDicomSendTask::Running) kept.push_back(std::move(t));
+    m_tasks = std::move(kept);
+  }
+  RecomputeOverall();
+}
+
+void HBackgroundDicomSender::RecomputeOverall() {
+  HOperationSystem::HLockGuard hold(m_lock);
+  int32_t state = Idle;
+  for (const HDicomSendTask& t : m_tasks) {
+    if (t.state == HDicomSendTask::Failed) {
+      state = Abnormal;
+      break;
+    }
+    if (t.state == HDicomSendTask::Queued || t.state == HDicomSendTask::Running) state = Busy;
+  }
+  m_overall = state;
+}
+
+void HBackgroundDicomSender::UpdateTask(int32_t taskId, const std::function<void(HDicomSendTask&)>& change) {
+  {
+    HOperationSystem::HLockGuard hold(m_lock);
+    for (HDicomSendTask& t : m_tasks)
+      if (t.id == taskId) change(t);
+  }
+  RecomputeOverall();
+}
+
+void HBackgroundDicomSender::OnJobInfo(const DcmJobInfo& info) {
+  if (info.interest != DcmFrmDataStruct::JobInfoState) return;
+  HOperationSystem::HLockGuard hold(m_lock);
+  if (m_awaited != info.transactionId.c_str()) return;
+  // Every report is kept: a final state is never dropped for a full queue.
+  m_reports.push_back(info);
+  m_wake.Set();
+}
+
+int32_t HBackgroundDicomSender::ApplyCommitments() {
+  std::vector<std::pair<std::string, int32_t>> committed;
+  {
+    HOperationSystem::HLockGuard hold(m_lock);
+    committed.swap(m_committed);
+  }
+  int32_t marked = 0;
+  HPatientArchivesManager* manager = HPatientArchivesManager::Instance();
+  for (const auto& [folder, series] : committed) {
+    HPatientArchives* archives =
+        folder.empty() ? manager->GetCurrentArchives(nullptr) : manager->GetArchivesByPath(folder.c_str(), nullptr);
+    if (!archives) continue;
+    marked += archives->SetSeriesStoreClientStatus(series, 1);
+    manager->ReleaseArchives(archives);
+  }
+  return marked;
+}
+
+int32_t HBackgroundDicomSender::RunWorker() {
+  while (m_running.load()) {
+    std::pair<int32_t, HDicomSendRequest> next;
+    bool have = false;
+    {
+      HOperationSystem::HLockGuard hold(m_lock);
+      if (!m_queue.empty()) {
+        next = std::move(m_queue.front());
+        m_queue.pop_front();
+        have = true;
+      }
+    }
+    if (!have) {
+      if (m_wake.Wait(kTicksPerSecond) == 1 && !m_running.load()) break;
+      continue;
+    }
+    RunSend(next.first, next.second);
+  }
+  return 0;
+}
+
+void HBackgroundDicomSender::RunSend(int32_t taskId, HDicomSendRequest& request) {
+  UpdateTask(taskId, [](HDicomSendTask& t) { t.state = HDicomSendTask::Running; });
+  const auto fail = [&](const std::string& text) {
+    UpdateTask(taskId, [&](HDicomSendTask& t) {
+      t.state = HDicomSendTask::Failed;
+      t.text = text;
+      for (HDicomSendLeaf& leaf : t.leaves)
+        if (leaf.state != HDicomSendLeaf::Success) {
+          leaf.state = HDicomSendLeaf::Failed;
+          if (leaf.text.empty()) leaf.text = text;
+        }
+    });
+  };
+  IDcmFrameworkModule* module = DcmInterfaceFactory::GetInstance().GetFrameworkModule();
+  IDcmTransactionCtrl* ctrl = DcmInterfaceFactory::GetInstance().GetTransactionCtrl();
+  IDcmJobCtrl* jobs = DcmInterfaceFactory::GetInstance().GetJobCtrl();
+  if (!module || !module->IsInitialized() || !ctrl || !jobs) {
+    fail("DICOM service not started");
+    return;
+  }
+
+  // The instances, each a file of the task's own folder.
+  HDicomExamAttributes::MakeExamUids(request.exam);
+  const std::string folder = WorkFolder(taskId);
+  HFileUtil::DeleteFolder(folder.c_str(), nullptr, nullptr);
+  std::vector<std::string> paths;
+  int32_t number = request.exam.record.series->TAG_MaxImgInstanceNumber;
+  for (size_t i = 0; i < request.files.size() && m_running.load(); ++i) {
+    const int32_t type = i < request.types.size() ? request.types[i] : -1;
+    if (!HDicomExamObjects::HasInstanceKind(type)) continue;
+    if (type == 16 || type == 17) {
+      paths.push_back(request.files[i]);
+      continue;
+    }
+    HDicomInstanceRequest r;
+    r.sourcePath = request.files[i];
+    r.fileType = type;
+    r.instanceNumber = ++number;
+    if (i < request.sopUids.size()) r.sopInstanceUid = request.sopUids[i];
+    r.targetPath = folder + "\\" + std::to_string(i + 1) + ".dcm";
+    std::string error;
+    if (!HDicomExamObjects::WriteInstance(request.exam, r, error)) {
+      HFileUtil::DeleteFolder(folder.c_str(), nullptr, nullptr);
+      fail(error);
+      return;
+    }
+    paths.push_back(r.targetPath);
+  }
+  if (!m_running.load()) {
+    HFileUtil::DeleteFolder(folder.c_str(), nullptr, nullptr);
+    fail("Cancelled");
+    return;
+  }
+  auto* images = new DcmFileParameterShareData(paths);
+  const int32_t count = images->GetImageCount();
+  UpdateTask(taskId, [&](HDicomSendTask& t) { t.instances = count; });
+
+  // One transaction, a storage job per server.
+  DcmID id;
+  ctrl->CreateTransaction(id);
+  ctrl->SetLocalConfig(id, request.local);
+  // The framework holds a commitment job back until the transaction's
+  // storage jobs have ended.
+  std::vector<DcmRemoteConfig> all = request.servers;
+  all.insert(all.end(), request.commitments.begin(), request.commitments.end());
+  for (const DcmRemoteConfig& server : all) ctrl->AddRemoteConfig(id, server);
+  {
+    HOperationSystem::HLockGuard hold(m_lock);
+    m_awaited = id.c_str();
+    m_reports.clear();
+  }
+  ctrl->RegisterNotify(id, DcmFrmDataStruct::JobInfoState, this);
+  if (count == 0 || !ctrl->Commit(id, images)) {
+    if (count == 0) delete images;
+    ctrl->UnregisterNotify(id, this);
+    ctrl->ReleaseTransaction(id);
+    HFileUtil::DeleteFolder(folder.c_str(), nullptr, nullptr);
+    fail(count == 0 ? "Prepare image data fail" : "Commit failed");
+    return;
+  }
+
+  // Each server's job: its final state, or a retry while tries are left.
+  struct JobSlot {
+    DcmID job;
+    int32_t state = HDicomSendLeaf::Waiting;
+    int32_t tries = 0;
+    int32_t retryAtTick = -1;
+  };
+  std::vector<JobSlot> slots(all.size());
+  int32_t tick = 0, quietTicks = 0;
+  const auto open = [&] {
+    for (const JobSlot& s : slots)
+      if (s.state != HDicomSendLeaf::Success && s.state != HDicomSendLeaf::Failed) return true;
+    return false;
+  };
+  const auto slotOf = [&](const DcmJobInfo& info) -> int32_t {
+    for (size_t i = 0; i < slots.size(); ++i)
+      if (!slots[i].job.IsEmpty() && slots[i].job == info.jobId) return static_cast<int32_t>(i);
+    // A job seen for the first time takes the first free server of its name.
+    for (size_t i = 0; i < slots.size(); ++i)
+      if (slots[i].job.IsEmpty() && std::strcmp(all[i].service.serviceName, info.serviceName) == 0 &&
+          all[i].service.serviceType == info.remoteServiceType) {
+        slots[i].job = info.jobId;
+        return static_cast<int32_t>(i);
+      }
+    return -1;
+  };
+  while (open() && m_running.load()) {
+    std::deque<DcmJobInfo> reports;
+    {
+      HOperationSystem::HLockGuard hold(m_lock);
+      reports.swap(m_reports);
+    }
+    for (const DcmJobInfo& info : reports) {
+      const int32_t i = slotOf(info);
+      if (i < 0) continue;
+      JobSlot& s = slots[size_t(i)];
+      const DcmRemoteConfig& server = all[size_t(i)];
+      const bool commitment = server.service.serviceType == DcmFrmDataStruct::StorageCommitmentSCP;
+      std::string text;
+      int32_t state = HDicomSendLeaf::Running;
+      if (info.state == DcmFrmDataStruct::JobSucceeded && commitment) {
+        // Event type 1: every instance committed; 2: some failed.
+        std::unique_ptr<DcmDataset> report = DcmInterfaceFactory::GetInstance().GetJobQuery()->GetJobReport(info.jobId);
+        uint16_t eventType = 0;
+        if (report && report->FindUint16(0x0000, 0x1002, eventType) && eventType == 1) {
+          state = HDicomSendLeaf::Success;
+          HOperationSystem::HLockGuard hold(m_lock);
+          m_committed.emplace_back(request.archiveFolder, request.seriesIndex);
+        } else {
+          state = HDicomSendLeaf::Failed;
+          text = "Not every instance was committed";
+        }
+      } else if (info.state == DcmFrmDataStruct::JobSucceeded) {
+        state = HDicomSendLeaf::Success;
+      } else if (commitment && info.state == DcmFrmDataStruct::JobPaused) {
+        // Parked until the server's report comes.
+        state = HDicomSendLeaf::Running;
+      } else if (DcmFrmDataStruct::IsFinalJobState(info.state)) {
+        if (info.state != DcmFrmDataStruct::JobCancelled && s.tries < server.service.maxRetries) {
+          ++s.tries;
+          s.retryAtTick = tick + std::max(0, server.service.intervalSeconds) * kTicksPerSecond;
+          state = HDicomSendLeaf::Waiting;
+        } else {
+          state = HDicomSendLeaf::Failed;
+          text = FailureText(info);
+        }
+      }
+      s.state = state;
+      UpdateTask(taskId, [&](HDicomSendTask& t) {
+        if (size_t(i) >= t.leaves.size()) return;
+        t.leaves[size_t(i)].state = state;
+        t.leaves[size_t(i)].text = text;
+        t.leaves[size_t(i)].tries = s.tries;
+      });
+    }
+    for (JobSlot& s : slots)
+      if (s.retryAtTick >= 0 && tick >= s.retryAtTick) {
+        s.retryAtTick = -1;
+        if (!jobs->RetryJob(s.job)) s.state = HDicomSendLeaf::Failed;
+      }
+    if (!open()) break;
+    quietTicks = reports.empty() ? quietTicks + 10 : 0;
+    if (quietTicks >= kSilentLimitSeconds * kTicksPerSecond) break;
+    // Reports wake the wait; a retry's interval is counted in its steps.
+    if (m_wake.Wait(10) == 0) {
+      // Woken: the tick count is only a rough clock for the intervals.
+    }
+    tick += 10;
+  }
+
+  // Whatever did not end here is ended: cancelled, and the task says why.
+  const bool stopped = !m_running.load();
+  for (size_t i = 0; i < slots.size(); ++i) {
+    if (slots[i].state == HDicomSendLeaf::Success || slots[i].state == HDicomSendLeaf::Failed) continue;
+    if (!slots[i].job.IsEmpty()) jobs->CancelJob(slots[i].job);
+    slots[i].state = HDicomSendLeaf::Failed;
+    UpdateTask(taskId, [&](HDicomSendTask& t) {
+      t.leaves[i].state = HDicomSendLeaf::Failed;
+      t.leaves[i].text = stopped ? "Cancelled" : "Time out";
+    });
+  }
+  ctrl->UnregisterNotify(id, this);
+  {
+    HOperationSystem::HLockGuard hold(m_lock);
+    m_awaited.clear();
+    m_reports.clear();
+  }
+  ctrl->ReleaseTransaction(id);
+  HFileUtil::DeleteFolder(folder.c_str(), nullptr, nullptr);
+  bool allOk = true;
+  for (const JobSlot& s : slots) allOk = allOk && s.state == HDicomSendLeaf::Success;
+  UpdateTask(taskId, [&](HDicomSendTask& t) { t.state = allOk ? HDicomSendTask::Done : HDicomSendTask::Failed; });
+}

@@ -1,0 +1,118 @@
+#pragma once
+// Sends exams and saved files to DICOM storage servers in the background:
+// one worker thread takes the queued sends in order, makes each file's
+// instance, commits one framework transaction with a storage job per
+// server, waits until every job has ended (a failed job is tried again up
+// to the server's Maximum Retries) and keeps the outcome as a task with one
+// leaf per server. The task list is what the task screen shows; a task
+// whose leaf failed makes the task state abnormal until it is cleared.
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pal/HEvent.h"
+#include "pal/HLock.h"
+#include "pal/HTask.h"
+#include "zivudid/component/dicom/dicomapp/src/sender/HDicomExamObjects.h"
+#include "zivudid/component/dicom/dicombase/src/Framework/DcmFrmConfig.h"
+#include "zivudid/component/dicom/dicombase/src/Framework/DcmFramework.h"
+
+// One server's part of a task.
+struct HDicomSendLeaf {
+  enum State : int32_t { Waiting = 0, Running = 1, Success = 2, Failed = 3 };
+  std::string server;
+  int32_t state = Waiting;
+  std::string text;  // why it failed; empty otherwise
+  int32_t tries = 0;
+};
+
+struct HDicomSendTask {
+  enum State : int32_t { Queued = 0, Running = 1, Done = 2, Failed = 3 };
+  int32_t id = 0;
+  std::string name;  // the patient's ID and name
+  int32_t state = Queued;
+  int32_t instances = 0;
+  std::string text;  // why nothing was sent
+  std::vector<HDicomSendLeaf> leaves;
+};
+
+// What one send needs, taken on the thread that asks for it.
+struct HDicomSendRequest {
+  HDicomExamContext exam;
+  // System paths of the files, with their archive type codes.
+  std::vector<std::string> files;
+  std::vector<int32_t> types;
+  std::vector<std::string> sopUids;  // as the archive lists them (may be shorter)
+  DcmFrmDataStruct::DcmLocalConfig local;
+  std::vector<DcmFrmDataStruct::DcmRemoteConfig> servers;
+  // Storage commitment servers asked once the storage jobs have ended, and
+  // the archive's series they mark committed.
+  std::vector<DcmFrmDataStruct::DcmRemoteConfig> commitments;
+  std::string archiveFolder;
+  int32_t seriesIndex = 0;
+};
+
+class HBackgroundDicomSender : public DcmFrmDataStruct::DcmInfoNotify {
+ public:
+  // Task state as the task button shows it.
+  enum Overall : int32_t { Idle = 0, Busy = 1, Abnormal = 2 };
+
+  static HBackgroundDicomSender& GetInstance();
+
+  // Starts the worker (once). Stop asks it to end, wakes it and waits for
+  // it; a send under way is cancelled at its next step. Both on the
+  // application thread.
+  void Start();
+  bool Stop();
+  bool IsRunning() const { return m_running.load(); }
+
+  // Queues the send; its task id, or 0 when it was refused (no server, no
+  // file of a kind that is sent, or the worker is not running).
+  int32_t Queue(HDicomSendRequest request);
+
+  std::vector<HDicomSendTask> GetTasks();
+  bool GetTask(int32_t id, HDicomSendTask& task);
+  // Sends queued or running.
+  int32_t PendingCount();
+  int32_t GetOverallState() const { return m_overall.load(); }
+  // Forgets the ended tasks; the state goes back to idle or busy.
+  void ClearEndedTasks();
+
+  // The framework's job reports (any thread).
+  void OnJobInfo(const DcmFrmDataStruct::DcmJobInfo& info) override;
+
+  // Marks the series whose commitment was reported whole in their
+  // archives; on the application thread, which owns the archives.
+  int32_t ApplyCommitments();
+
+  // Where the instances of a task are made.
+  static std::string WorkFolder(int32_t taskId);
+
+ private:
+  class Worker;
+  HBackgroundDicomSender();
+  ~HBackgroundDicomSender() override;
+  int32_t RunWorker();
+  void RunSend(int32_t taskId, HDicomSendRequest& request);
+  void UpdateTask(int32_t taskId, const std::function<void(HDicomSendTask&)>& change);
+  void RecomputeOverall();
+
+  HOperationSystem::HLock m_lock;
+  HOperationSystem::HEvent m_wake{false, true};
+  std::unique_ptr<Worker> m_worker;
+  std::atomic<bool> m_running{false};
+  std::atomic<int32_t> m_overall{Idle};
+  std::deque<std::pair<int32_t, HDicomSendRequest>> m_queue;
+  std::vector<HDicomSendTask> m_tasks;
+  int32_t m_nextId = 1;
+  // Job reports of the transaction being waited for.
+  std::string m_awaited;
+  std::deque<DcmFrmDataStruct::DcmJobInfo> m_reports;
+  // (archive folder, series index) committed and not yet marked.
+  std::vector<std::pair<std::string, int32_t>> m_committed;
+};

@@ -1,0 +1,313 @@
+#include "zivudid/component/dicom/dicomapp/src/sender/HDicomExamObjects.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmFile.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmIOBuffer.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmItem.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmPixelData.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmTransferSyntax.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmUID.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmLog/DcmStatus.h"
+#include "zivudid/component/dicom/dicombase/src/Framework/DcmToolkit.h"
+#include "zivudid/component/imaging/cine/HOwnFile.h"
+#include "zivudid/framework/commontool/HDateTime.h"
+#include "zivudid/framework/commontool/pictures/HPhotoFile.h"
+#include "zivudid/framework/commontool/pictures/HToolkitValues.h"
+
+namespace HDicomExamAttributes {
+
+std::string PersonName(const std::string& family, const std::string& given, const std::string& middle) {
+  std::string name;
+  for (const std::string* part : {&family, &given, &middle}) {
+    if (part->empty()) continue;
+    if (!name.empty()) name += '^';
+    name += *part;
+  }
+  if (name.size() > 64) name.resize(64);
+  return name;
+}
+
+bool FormatAge(int32_t value, int32_t unit, std::string& text, size_t capacity) {
+  const char letter = unit == 21000 ? 'D' : unit == 21001 ? 'W' : unit == 21002 ? 'M' : 'Y';
+  char buffer[16];
+  std::snprintf(buffer, sizeof(buffer), "%.3d%c", value < 1 ? 0 : value, letter);
+  if (std::strlen(buffer) > capacity) return false;
+  text = buffer;
+  return true;
+}
+
+std::string FormatDecimal(float value) {
+  if (value < 0) return {};
+  char buffer[32];
+  std::snprintf(buffer, sizeof(buffer), "%.1f", static_cast<double>(value));
+  // A decimal string holds at most 16 characters.
+  return std::strlen(buffer) <= 16 ? buffer : "";
+}
+
+const char* SexLetter(int32_t sex) { return sex == 0 ? "M" : sex == 1 ? "F" : "O"; }
+const char* SexNeutered(int32_t sex) { return sex == 2 || sex == 3 ? "ALTERED" : sex == 0 || sex == 1 ? "UNALTERED" : ""; }
+
+bool FormatDate(int64_t ms, std::string& date, std::string& time) {
+  if (ms <= 0) return false;
+  HDateTime dt;
+  MsToDateTime(ms, dt);
+  const int32_t y = dt.GetYear(), mo = dt.GetMonth(), d = dt.GetDay();
+  if (y < 1 || y > 9999 || mo < 1 || mo > 12 || d < 1 || d > 31) return false;
+  char buffer[32];
+  std::snprintf(buffer, sizeof(buffer), "%.4d%.2d%.2d", y, mo, d);
+  date = buffer;
+  std::snprintf(buffer, sizeof(buffer), "%.2d%.2d%.2d", dt.GetHour(), dt.GetMinute(), dt.GetSecond());
+  time = buffer;
+  return true;
+}
+
+std::string StripLineBreaks(const std::string& text) {
+  std::string out;
+  for (char c : text)
+    if (c != '\r' && c != '\n') out += c;
+  return out;
+}
+
+namespace {
+// root.<kind>.<date-time>.<index>: the same exam row always gives the same
+// UID; a root too long for it gets a fresh one.
+std::string RowUid(int32_t kind, int64_t ms, int32_t index) {
+  const std::string uid = DcmUID::GetRoot() + "." + std::to_string(kind) + "." + std::to_string(ms < 0 ? 0 : ms) +
+                          "." + std::to_string(index < 0 ? 0 : index);
+  if (uid.size() <= 64 && DcmCodeToolkit::IsUIDText(uid)) return uid;
+  char buffer[65];
+  return DcmUID::GenerateUID(buffer);
+}
+}  // namespace
+
+void MakeExamUids(HDicomExamContext& c) {
+  const HPatientRecord& r = c.record;
+  if (c.studyUid.empty()) c.studyUid = RowUid(71, r.study->TAG_StudyDateTime, r.study->TAG_StudyIndex);
+  if (c.seriesUid.empty())
+    c.seriesUid = DcmCodeToolkit::IsUIDText(r.series->TAG_SeriesInstanceUID)
+                      ? r.series->TAG_SeriesInstanceUID
+                      : RowUid(72, r.series->TAG_SeriesDateTime, r.series->TAG_SeriesIndex);
+}
+
+bool BuildPatient(DcmDataset& ds, const HDicomExamContext& c) {
+  const HPatientBasicRecord& b = c.record.basic.fields;
+  std::string birth;
+  if (b.TAG_Birth >= 1) {
+    const int32_t y = (b.TAG_Birth >> 16) & 0xFFFF, m = (b.TAG_Birth >> 8) & 0xFF, d = b.TAG_Birth & 0xFF;
+    if (y < 1 || m < 1 || m > 12 || d < 1 || d > 31) return false;
+    char buffer[16];
+    std::snprintf(buffer, sizeof(buffer), "%.4d%.2d%.2d", y, m, d);
+    birth = buffer;
+  }
+  ds.PutString(0x0010, 0x0010, PersonName(b.TAG_PatientsLastName, b.TAG_PatientsFirstName, b.TAG_PatientsMiName).c_str());
+  ds.PutString(0x0010, 0x0020, b.TAG_PatientID.c_str());
+  ds.PutString(0x0010, 0x0030, birth.c_str());
+  ds.PutString(0x0010, 0x0040, SexLetter(b.TAG_PatientsSex));
+  if (*SexNeutered(b.TAG_PatientsSex)) ds.PutString(0x0010, 0x2203, SexNeutered(b.TAG_PatientsSex));
+  // Other Patient IDs is retired: written only when the record has one.
+  if (!b.TAG_OtherPatientID.empty()) ds.PutString(0x0010, 0x1000, b.TAG_OtherPatientID.c_str());
+  // Veterinary patients: the responsible person is the animal's host.
+  if (!b.TAG_AnimalHost.empty()) ds.PutString(0x0010, 0x2297, b.TAG_AnimalHost.c_str());
+  return true;
+}
+
+bool BuildStudy(DcmDataset& ds, const HDicomExamContext& c) {
+  const HPatientStudyRecord& s = c.record.study.fields;
+  std::string date, time;
+  if (!FormatDate(s.TAG_StudyDateTime, date, time)) return false;
+  std::string age;
+  if (s.TAG_PatientsAgeValue != -1 && !FormatAge(s.TAG_PatientsAgeValue, s.TAG_PatientsAgeUnit, age, 4)) return false;
+  ds.PutString(0x0008, 0x0020, date.c_str());
+  ds.PutString(0x0008, 0x0030, time.c_str());
+  ds.PutString(0x0008, 0x0050, s.TAG_Accession.c_str());
+  ds.PutString(0x0020, 0x000D, c.studyUid.c_str());
+  // The study ID is at most 16 characters: the date and time without the century.
+  ds.PutString(0x0020, 0x0010, (date.substr(2) + time).substr(0, 16).c_str());
+  if (s.TAG_PatientsAgeValue != -1) ds.PutString(0x0010, 0x1010, age.c_str());
+  ds.PutString(0x0008, 0x1030, s.TAG_Discription.c_str());
+  // Patient's Size is in metres; the record keeps centimetres (unit 3001).
+  ds.PutString(0x0010, 0x1020, s.TAG_Height < 0 ? "" : FormatDecimal(s.TAG_Height / 100.0f).c_str());
+  ds.PutString(0x0010, 0x1030, FormatDecimal(s.TAG_Weight).c_str());
+  ds.PutString(0x0008, 0x0090, s.TAG_RefPhy.c_str());
+  ds.PutString(0x0008, 0x0070, c.device.manufacturer.c_str());
+  ds.PutString(0x0008, 0x0080, StripLineBreaks(c.device.institution).c_str());
+  ds.PutString(0x0008, 0x1010, c.device.stationName.c_str());
+  ds.PutString(0x0008, 0x1040, c.device.department.c_str());
+  ds.PutString(0x0018, 0x1020, c.device.softwareVersion.c_str());
+  ds.PutString(0x0008, 0x1090, c.device.modelName.c_str());
+  ds.PutString(0x0018, 0x1000, c.device.serialNumber.c_str());
+  return true;
+}
+
+bool BuildSeries(DcmDataset& ds, const HDicomExamContext& c) {
+  const HPatientSeriesRecord& s = c.record.series.fields;
+  std::string date, time;
+  if (!FormatDate(s.TAG_SeriesDateTime > 0 ? s.TAG_SeriesDateTime : c.record.study->TAG_StudyDateTime, date, time))
+    return false;
+  ds.PutString(0x0010, 0x4000, s.TAG_Comment.c_str());
+  ds.PutString(0x0020, 0x000E, c.seriesUid.c_str());
+  ds.PutString(0x0008, 0x0021, date.c_str());
+  ds.PutString(0x0008, 0x0031, time.c_str());
+  ds.PutString(0x0008, 0x1070, s.TAG_Operator.c_str());
+  const std::string number = s.TAG_SeriesNumber.empty() ? "1" : s.TAG_SeriesNumber;
+  ds.PutString(0x0020, 0x0011, number.c_str());
+  ds.PutString(0x0008, 0x0060, "US");
+  ds.PutString(0x0008, 0x1050, s.TAG_PerfPhy.c_str());
+  ds.PutString(0x0008, 0x103E, c.record.study->TAG_Discription.c_str());
+  ds.PutString(0x0008, 0x1080, s.TAG_AdmDiagnosisDescription.c_str());
+  ds.PutString(0x0010, 0x21B0, s.TAG_AdditionalPatientsHistorys.c_str());
+  static const char* const kProtocols[] = {"OB", "GYN", "CARD", "VAS", "ABD", "URO", "SMP", "PED"};
+  if (s.TAG_ExamType >= 0 && s.TAG_ExamType < 8) ds.PutString(0x0018, 0x1030, kProtocols[s.TAG_ExamType]);
+  return true;
+}
+
+}  // namespace HDicomExamAttributes
+
+namespace HDicomExamObjects {
+
+namespace {
+constexpr const char* kUltrasoundImage = "1.2.840.10008.5.1.4.1.1.6.1";
+constexpr const char* kSecondaryCapture = "1.2.840.10008.5.1.4.1.1.7";
+// The largest picture an instance is made of (the screen is 1368 x 768).
+constexpr int32_t kMaxSide = 4096;
+
+bool WriteFile(DcmDataset* ds, const std::string& path) {
+  DcmFile file;
+  file.SetDataset(ds, true);
+  DcmToolkit::MakeFoldersOfPath(path.c_str());
+  DcmFileBuffer stream(path.c_str(), false);
+  if (!stream.OpenNew()) return false;
+  file.TransferInit();
+  const bool written = file.Write(stream, EXS_LittleEndianExplicit, EET_ExplicitLength).IsGood();
+  return stream.Close() && written;
+}
+}  // namespace
+
+bool HasInstanceKind(int32_t t) { return t == 0 || t == 1 || t == 14 || t == 16 || t == 17; }
+
+bool ToRgb(const uint8_t* pixels, size_t bytes, int32_t width, int32_t height, int32_t bpp, std::vector<uint8_t>& rgb) {
+  if (!pixels || width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide || (bpp != 3 && bpp != 4))
+    return false;
+  const size_t count = size_t(width) * size_t(height);
+  if (bytes < count * size_t(bpp)) return false;
+  rgb.resize(count * 3);
+  for (size_t i = 0; i < count; ++i) {
+    const uint8_t* p = pixels + i * size_t(bpp);
+    rgb[3 * i] = p[2];
+    rgb[3 * i + 1] = p[1];
+    rgb[3 * i + 2] = p[0];
+  }
+  return true;
+}
+
+DcmDataset* MakeImageDataset(const HDicomExamContext& c, const char* sopClass, const HDicomInstanceRequest& r,
+                             int32_t width, int32_t height, const std::vector<uint8_t>& rgb) {
+  if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide ||
+      rgb.size() != size_t(width) * size_t(height) * 3)
+    return nullptr;
+  auto ds = std::make_unique<DcmDataset>();
+  ds->PutString(0x0008, 0x0005, c.device.language == 13 ? "GB18030" : "ISO_IR 100");
+  if (!HDicomExamAttributes::BuildPatient(*ds, c) || !HDicomExamAttributes::BuildStudy(*ds, c) ||
+      !HDicomExamAttributes::BuildSeries(*ds, c))
+    return nullptr;
+  char uid[65];
+  ds->PutString(0x0008, 0x0016, sopClass);
+  ds->PutString(0x0008, 0x0018, DcmCodeToolkit::IsUIDText(r.sopInstanceUid) ? r.sopInstanceUid.c_str() : DcmUID::GenerateUID(uid));
+  const bool us = std::strcmp(sopClass, kUltrasoundImage) == 0;
+  ds->PutString(0x0008, 0x0008, us ? "ORIGINAL\\PRIMARY" : "DERIVED\\SECONDARY");
+  std::string date, time;
+  HDicomExamAttributes::FormatDate(DateTimeToMs(LocalDateTimeNow()), date, time);
+  ds->PutString(0x0008, 0x0012, date.c_str());
+  ds->PutString(0x0008, 0x0013, time.c_str());
+  ds->PutString(0x0008, 0x0023, date.c_str());
+  ds->PutString(0x0008, 0x0033, time.c_str());
+  ds->PutString(0x0020, 0x0013, std::to_string(r.instanceNumber).c_str());
+  ds->PutString(0x0020, 0x0020, "");
+  ds->PutString(0x0020, 0x0060, "");
+  ds->PutString(0x0028, 0x0301, "YES");
+  ds->PutUint16(0x0028, 0x0002, 3);
+  ds->PutString(0x0028, 0x0004, "RGB");
+  ds->PutUint16(0x0028, 0x0006, 0);
+  ds->PutUint16(0x0028, 0x0010, static_cast<uint16_t>(height));
+  ds->PutUint16(0x0028, 0x0011, static_cast<uint16_t>(width));
+  ds->PutUint16(0x0028, 0x0100, 8);
+  ds->PutUint16(0x0028, 0x0101, 8);
+  ds->PutUint16(0x0028, 0x0102, 7);
+  ds->PutUint16(0x0028, 0x0103, 0);
+  if (us) ds->PutUint16(0x0028, 0x0014, 1);
+  if (!us) {
+    ds->PutString(0x0008, 0x0064, "WSD");
+    ds->PutString(0x0018, 0x1010, c.device.modelName.c_str());
+    ds->PutString(0x0018, 0x1016, c.device.manufacturer.c_str());
+    ds->PutString(0x0018, 0x1018, c.device.modelName.c_str());
+    ds->PutString(0x0018, 0x1019, c.device.softwareVersion.c_str());
+    ds->PutString(0x0018, 0x1012, date.c_str());
+    ds->PutString(0x0018, 0x1014, time.c_str());
+  }
+  auto* pixels = new DcmPixelData(DcmTag(0x7FE0, 0x0010, EVR_OB), 0);
+  if (!pixels->PutUint8Array(rgb.data(), static_cast<uint32_t>(rgb.size())).IsGood()) {
+    delete pixels;
+    return nullptr;
+  }
+  ds->Insert(pixels, true);
+  return ds.release();
+}
+
+bool WriteInstance(const HDicomExamContext& c, const HDicomInstanceRequest& r, std::string& error) {
+  int32_t width = 0, height = 0;
+  std::vector<uint8_t> rgb;
+  const char* sopClass = nullptr;
+  if (r.fileType == 1) {
+    // A still: the picture of the screen area it was saved from.
+    HOwnFileInfo info;
+    if (!HOwnFile::Load(r.sourcePath, info)) {
+      error = "File read error";
+      return false;
+    }
+    if (!info.hasCover) {
+      error = "Image size error";
+      return false;
+    }
+    width = info.cover.width;
+    height = info.cover.height;
+    if (!ToRgb(info.cover.pixels.data(), info.cover.pixels.size(), width, height, 3, rgb)) {
+      error = "Image size error";
+      return false;
+    }
+    sopClass = kUltrasoundImage;
+  } else if (r.fileType == 0 || r.fileType == 14) {
+    std::unique_ptr<HPhotoFile> picture(r.fileType == 0 ? static_cast<HPhotoFile*>(new HBmpFile) : new HJpgFile);
+    if (!picture->Load(r.sourcePath.c_str())) {
+      error = "File read error";
+      return false;
+    }
+    HDIB dib;
+    picture->GetDib(dib);
+    width = dib.GetWidth();
+    height = dib.GetHeight();
+    const int32_t bpp = dib.GetBitCount() / 8;
+    if (!ToRgb(dib.GetBits(), size_t(dib.ImageSize() > 0 ? dib.ImageSize() : 0), width, height, bpp, rgb)) {
+      error = "Image size error";
+      return false;
+    }
+    sopClass = kSecondaryCapture;
+  } else {
+    error = "File type not supported";
+    return false;
+  }
+  DcmDataset* ds = MakeImageDataset(c, sopClass, r, width, height, rgb);
+  if (!ds) {
+    error = "Prepare image data fail";
+    return false;
+  }
+  if (!WriteFile(ds, r.targetPath)) {
+    error = "File write error";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace HDicomExamObjects

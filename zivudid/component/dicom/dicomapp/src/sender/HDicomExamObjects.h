@@ -1,0 +1,89 @@
+#pragma once
+// An exam's saved files as DICOM instances: the patient, study and series
+// attributes every instance of the exam carries, and one instance per file
+// of a kind that has one: an own still image (".SFR") becomes an
+// Ultrasound Image, a picture (".BMP", ".JPG") a Secondary Capture Image,
+// an existing DICOM file goes as it is. Each instance is written as a Part
+// 10 file for the storage jobs to send. Texts are kept as the program's
+// code-page bytes; the character set attribute names them.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "zivudid/component/patient/HPatientRecord.h"
+
+class DcmDataset;
+
+// What a send knows about the device, read once when the send is asked for
+// so that a change of the settings during a send does not mix two sets.
+struct HDicomDeviceInfo {
+  std::string institution;
+  std::string serialNumber;
+  std::string manufacturer = "Varne";
+  std::string modelName = "T7";
+  std::string stationName;
+  std::string department;
+  std::string softwareVersion = "1.0";
+  int32_t language = 0;  // 13: simplified Chinese
+};
+
+// The instance-independent part of an exam's objects.
+struct HDicomExamContext {
+  HPatientRecord record;
+  HDicomDeviceInfo device;
+  std::string studyUid;
+  std::string seriesUid;
+};
+
+namespace HDicomExamAttributes {
+// Family, given and middle name joined by '^', empty parts left out with
+// their separator; at most 64 bytes.
+std::string PersonName(const std::string& family, const std::string& given, const std::string& middle);
+// "%.3d" of the value (0 below 1) and the unit's letter; false when the
+// text would not fit in `capacity` characters.
+bool FormatAge(int32_t value, int32_t unit, std::string& text, size_t capacity = 9);
+// One decimal; empty for a negative value.
+std::string FormatDecimal(float value);
+// The sex code's letter ("M", "F", "O") and its neutered state.
+const char* SexLetter(int32_t sex);
+const char* SexNeutered(int32_t sex);
+// The record's date-time (milliseconds of the program's clock) as DICOM
+// date and time texts; false when the value is no valid date.
+bool FormatDate(int64_t ms, std::string& date, std::string& time);
+// Institution texts lose their line breaks.
+std::string StripLineBreaks(const std::string& text);
+// The study and series UIDs of an exam: the stored series UID when there
+// is one; otherwise made from the root and the exam's rows, so that every
+// send of one exam names the same study and series.
+void MakeExamUids(HDicomExamContext& context);
+
+bool BuildPatient(DcmDataset& ds, const HDicomExamContext& context);
+bool BuildStudy(DcmDataset& ds, const HDicomExamContext& context);
+bool BuildSeries(DcmDataset& ds, const HDicomExamContext& context);
+}  // namespace HDicomExamAttributes
+
+// One exam file's instance.
+struct HDicomInstanceRequest {
+  std::string sourcePath;  // system path of the saved file
+  int32_t fileType = 0;    // the archive's type code: 0 BMP, 1 SFR, 2 MFR, 14 JPG, 16/17 DICOM
+  int32_t instanceNumber = 1;
+  std::string sopInstanceUid;  // the one the archive gave the file; empty: a new one
+  std::string targetPath;  // system path of the Part 10 file to write
+};
+
+namespace HDicomExamObjects {
+// Whether the file type becomes an instance here.
+bool HasInstanceKind(int32_t fileType);
+// Pixels of a picture given as rows of 3 bytes blue-green-red (or 4 with a
+// fourth byte dropped) as top-down red-green-blue rows without padding;
+// false when the sizes do not agree.
+bool ToRgb(const uint8_t* pixels, size_t bytes, int32_t width, int32_t height, int32_t bytesPerPixel,
+           std::vector<uint8_t>& rgb);
+// Builds the instance and writes it; error takes a short text for the task
+// list when it fails.
+bool WriteInstance(const HDicomExamContext& context, const HDicomInstanceRequest& request, std::string& error);
+// The data set of an image: exam attributes, the image pixel module for
+// width x height RGB and the SOP class given.
+DcmDataset* MakeImageDataset(const HDicomExamContext& context, const char* sopClass, const HDicomInstanceRequest& request,
+                             int32_t width, int32_t height, const std::vector<uint8_t>& rgb);
+}  // namespace HDicomExamObjects

@@ -1,0 +1,124 @@
+#include "zivudid/component/dicom/dicomapp/src/sender/HDicomTaskTreeAppProvider.h"
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+
+#include "zivudid/application/preset/HDicomPresets.h"
+#include "zivudid/component/dicom/dicomapp/src/sender/HBackgroundDicomSender.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmItem.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmLog/DcmStatus.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmULService/DcmFileService.h"
+#include "zivudid/component/patient/HPatientArchives.h"
+#include "zivudid/component/patient/HPatientRecord.h"
+
+namespace {
+
+constexpr int32_t kStorage = 3;
+
+std::unique_ptr<HDicomTaskTreeAppProvider> g_provider;
+
+std::string UpperExtension(const std::string& path) {
+  const size_t dot = path.find_last_of('.');
+  const size_t slash = path.find_last_of("\\/");
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+  std::string ext = path.substr(dot + 1);
+  for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return ext;
+}
+
+}  // namespace
+
+void HDicomTaskTreeAppProvider::Install() {
+  if (g_provider) return;
+  g_provider = std::make_unique<HDicomTaskTreeAppProvider>();
+  HBackgroundDicomSender::GetInstance().Start();
+  HDicomAppInterface::SetInstance(g_provider.get());
+}
+
+void HDicomTaskTreeAppProvider::Uninstall() {
+  if (!g_provider) return;
+  if (HDicomAppInterface::GetInstance() == g_provider.get()) HDicomAppInterface::SetInstance(nullptr);
+  HBackgroundDicomSender::GetInstance().Stop();
+  g_provider.reset();
+}
+
+HDicomTaskTreeAppProvider* HDicomTaskTreeAppProvider::Installed() { return g_provider.get(); }
+
+bool HDicomTaskTreeAppProvider::ReportExamEvent(const HPatientRecord&, int32_t) { return true; }
+
+bool HDicomTaskTreeAppProvider::GetDefaultServers(int32_t kind, std::vector<std::string>& servers) {
+  servers.clear();
+  for (const DcmFrmDataStruct::DcmRemoteConfig& c : HDicomPresetCache::GetInstance().GetDefaultServices(kind))
+    servers.push_back(c.service.serviceName);
+  return !servers.empty();
+}
+
+bool HDicomTaskTreeAppProvider::IsMultiFrameDicomFile(const char* path) {
+  if (!path || !*path) return false;
+  DcmMRead reader(path);
+  DcmDataset* read = nullptr;
+  if (!(reader.Read(read) == DCM_NORMAL) || !read) return false;
+  std::string frames;
+  return read->FindString(0x0028, 0x0008, frames) && !frames.empty();
+}
+
+bool HDicomTaskTreeAppProvider::PrepareRequest(const HPatientQueryRecord& query, const std::string& archiveFolder,
+                                               HDicomSendRequest& request) {
+  HPatientArchivesManager* manager = HPatientArchivesManager::Instance();
+  HPatientArchives* archives = archiveFolder.empty() ? manager->GetCurrentArchives(nullptr)
+                                                     : manager->GetArchivesByPath(archiveFolder.c_str(), nullptr);
+  if (!archives) return false;
+  const bool loaded = LoadPatientRecord(archives, query, request.exam.record);
+  if (loaded && request.files.empty()) archives->GetStudyImageFiles(query, request.files, &request.types);
+  // The instances keep the UIDs the archive gave the files when they were saved.
+  for (const std::string& path : request.files) {
+    HExamFileRecord file;
+    const size_t slash = path.find_last_of('\\');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    request.sopUids.push_back(loaded && archives->GetExamFileRecord(query, name.c_str(), file) ? file.TAG_SOPInstanceUID : "");
+  }
+  manager->ReleaseArchives(archives);
+  request.local = HDicomPresetCache::GetInstance().GetLocalConfig();
+  request.archiveFolder = archiveFolder;
+  request.seriesIndex = query.seriesIndex;
+  // Each storage server's commitment servers: those that name it.
+  for (const DcmFrmDataStruct::DcmRemoteConfig& c :
+       HDicomPresetCache::GetInstance().GetServicesOfType(DcmFrmDataStruct::StorageCommitmentSCP))
+    for (const DcmFrmDataStruct::DcmRemoteConfig& store : request.servers)
+      if (c.service.associatedStorage[0] &&
+          std::string(c.service.associatedStorage) == store.service.serviceName) {
+        request.commitments.push_back(c);
+        break;
+      }
+  return loaded;
+}
+
+bool HDicomTaskTreeAppProvider::SendExam(const HPatientQueryRecord& query, const char* archiveFolder) {
+  m_lastTask = 0;
+  HDicomSendRequest request;
+  request.servers = HDicomPresetCache::GetInstance().GetDefaultServices(kStorage);
+  if (request.servers.empty() || !PrepareRequest(query, archiveFolder ? archiveFolder : "", request)) return false;
+  m_lastTask = HBackgroundDicomSender::GetInstance().Queue(std::move(request));
+  return m_lastTask != 0;
+}
+
+bool HDicomTaskTreeAppProvider::SendFilesToServers(int32_t kind, const HPatientQueryRecord& files,
+                                                   const std::vector<std::string>& servers) {
+  m_lastTask = 0;
+  // Only storage is sent from here; printing has no product yet.
+  if (kind != kStorage || files.files.empty()) return false;
+  HDicomSendRequest request;
+  request.servers = HDicomPresetCache::GetInstance().GetServicesByName(servers, kind);
+  if (request.servers.empty()) return false;
+  for (const std::string& path : files.files) {
+    const std::string ext = UpperExtension(path);
+    const int32_t type = ext == "SFR" ? 1 : ext == "MFR" ? 2 : ext == "BMP" ? 0 : ext == "JPG" ? 14
+                       : ext == "DCM" ? (IsMultiFrameDicomFile(path.c_str()) ? 17 : 16) : -1;
+    request.files.push_back(path);
+    request.types.push_back(type);
+  }
+  if (!PrepareRequest(files, files.archiveFolder, request)) return false;
+  m_lastTask = HBackgroundDicomSender::GetInstance().Queue(std::move(request));
+  return m_lastTask != 0;
+}

@@ -1,0 +1,38 @@
+#pragma once
+// The DICOM application as the patient screens reach it: the default and
+// named servers of the DICOM presets, an exam or saved files queued to the
+// background sender, and the questions about DICOM files. Installed as
+// the patient manager's DICOM interface while the DICOM manager lives.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "zivudid/component/patient/HPatientInterfaces.h"
+
+struct HDicomSendRequest;
+
+class HDicomTaskTreeAppProvider : public HDicomAppInterface {
+ public:
+  // Starts the background sender and installs the provider; Uninstall
+  // stops the sender (joined, before the framework ends) and takes the
+  // provider away again.
+  static void Install();
+  static void Uninstall();
+  static HDicomTaskTreeAppProvider* Installed();
+
+  bool ReportExamEvent(const HPatientRecord& record, int32_t event) override;
+  bool SendExam(const HPatientQueryRecord& query, const char* archiveFolder) override;
+  bool GetDefaultServers(int32_t kind, std::vector<std::string>& servers) override;
+  bool SendFilesToServers(int32_t kind, const HPatientQueryRecord& files,
+                          const std::vector<std::string>& servers) override;
+  bool IsMultiFrameDicomFile(const char* path) override;
+
+  // The task id of the last send queued (0 when the last ask queued none).
+  int32_t LastTaskId() const { return m_lastTask; }
+
+ private:
+  // The exam's record and the request's local part, read on the asking
+  // thread; false when the exam is not in the archive.
+  bool PrepareRequest(const HPatientQueryRecord& query, const std::string& archiveFolder, HDicomSendRequest& request);
+  int32_t m_lastTask = 0;
+};
