@@ -315,6 +315,15 @@ TEST_F(ScreenFrames, TheFreezeKeyFreezesAndShowsWhatItWillDo) {
   for (int32_t i = 0; i < HMultiButtonResManager::kVisibleKeyRects; ++i)
     EXPECT_FALSE(Overlap(at, keys->GetKeyRect(i))) << Text(keys->GetKeyRect(i));
   EXPECT_EQ(freeze->GetSkinBitmapNameString(), "single_freeze");
+  // The key's pixels on the screen, as the program itself repaints them.
+  const auto keyPixels = [&] {
+    const std::vector<uint32_t> frame = Frame();
+    std::vector<uint32_t> out;
+    for (int32_t y = onScreen.top; y < onScreen.bottom; ++y)
+      for (int32_t x = onScreen.left; x < onScreen.right; ++x)
+        out.push_back(frame[size_t(y) * size_t(kScreenWidth) + size_t(x)]);
+    return out;
+  };
   const int32_t x = (at.left + at.right) / 2, y = (at.top + at.bottom) / 2;
   WindowInputCapture().MouseMove(x, y);
   WindowInputCapture().ButtonDown(HInputCapture::BUTTON_LEFT, x, y, 0, false);
@@ -325,6 +334,18 @@ TEST_F(ScreenFrames, TheFreezeKeyFreezesAndShowsWhatItWillDo) {
   ToggleFreeze();
   EXPECT_TRUE(Eventually([] { return !Frozen(); }));
   EXPECT_EQ(freeze->GetSkinBitmapNameString(), "single_freeze");
+  // Frozen and run again from the keyboard, away from the key, the screen
+  // shows the key's new picture too, not only the name its next drawing
+  // would take.
+  WindowInputCapture().MouseMove(x, 300);
+  const std::vector<uint32_t> live = keyPixels();
+  ToggleFreeze();
+  ASSERT_TRUE(Eventually(&Frozen));
+  const std::vector<uint32_t> frozen = keyPixels();
+  EXPECT_NE(frozen, live) << "the freeze key still shows its live picture";
+  ToggleFreeze();
+  ASSERT_TRUE(Eventually([] { return !Frozen(); }));
+  EXPECT_EQ(keyPixels(), live) << "the freeze key still shows its frozen picture";
 }
 
 TEST_F(ScreenFrames, EveryRowOfTheMainMenuHasACaption) {

@@ -117,6 +117,9 @@ HMultiButtonResManager::HMultiButtonResManager(HObject* screen) : HResManager(sc
   m_freezeKey->MoveTo(Layout("FREEZEBUTTON_POSI_X"), Layout("FREEZEBUTTON_POSI_Y"));
   Relayout();
   SubscribeMail(PROBE_MAIL_CONNECTION, SOFTKEY_ANY_SENDER);
+  // The freeze key's picture says what a press will do: it is drawn anew
+  // when the image freezes or runs again.
+  SubscribeMail(FREEZE_MAIL_ANNOUNCE, SOFTKEY_ANY_SENDER);
   m_bar->Show();
 }
 
@@ -885,6 +888,9 @@ void HMultiButtonResManager::OnMail(HMessage& record) {
     case PROBE_MAIL_CONNECTION:
     case DEPTH_MAIL_LEVEL:
       m_freezeKey->SetRingPercent(static_cast<int32_t>(record.data));
+      return;
+    case FREEZE_MAIL_ANNOUNCE:
+      m_freezeKey->RepaintWidget();
       return;
     case SK_MAIL_CURRENT_FUNCTION:
       record.result = CurrentFunction();
