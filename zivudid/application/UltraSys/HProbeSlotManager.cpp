@@ -31,7 +31,6 @@ using namespace UltraSysIds;
 constexpr int32_t kSlotCount = 3;
 constexpr int32_t kVolumeProbeAngle = 3730;
 constexpr int32_t kVolumeProbeAngleMail = 24525;
-constexpr int32_t kProbeWidgetShown = 3469;
 constexpr int32_t kWarnNoProbe = 24435;
 constexpr int32_t kWarnUnsupportedSlot = 24436;
 constexpr int32_t kProbeEventA = 1941;
@@ -223,7 +222,7 @@ void HProbeSlotManager::ApplyProbe(const Choice& c) {
   SendMail(kMenuManagerId, MENU_RES_FORGET_POSITIONS, 0, 0);
   SetCurrent(c.slot, c.probe, c.exam);
   m_cacheValid = 0;
-  PublishMail(kProbeWidgetShown, 0, c.probe >= 49 && c.probe <= 63 ? 0 : 1);
+  PublishMail(MITI_PANEL_MAIL_SHOWN, 0, c.probe >= 49 && c.probe <= 63 ? 0 : 1);
 }
 
 void HProbeSlotManager::SelectSlot(int32_t slot, int32_t probe) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 
@@ -58,4 +59,39 @@ FeAcousticIndices CombineAcousticBM(const FeAcousticIndices& b, const FeAcoustic
 void ReportAcousticOutput(const FeAcousticIndices& indices) {
   auto atLeast = [](double v) { return static_cast<float>(std::max(0.1, v)); };
   SendAcousticOutput(atLeast(indices.mi), atLeast(indices.tis), atLeast(indices.tib), 0.1f);
+}
+
+FeAcousticReference AcousticReferenceOf(const uint8_t record[30]) {
+  auto f32 = [&](int at) {
+    float v;
+    std::memcpy(&v, record + at, sizeof v);
+    return std::isfinite(v) ? static_cast<double>(v) : 0.0;
+  };
+  FeAcousticReference r;
+  r.indices = {f32(4), f32(26), f32(22)};
+  r.sumFlag = record[17];
+  return r;
+}
+
+bool AcousticIndicesOfMode(int32_t scanMode, FeAcousticReference (*group)(int32_t), FeAcousticIndices& out) {
+  const FeAcousticSetup unknown;
+  auto part = [&](int32_t g, int32_t* sumFlag = nullptr) {
+    const FeAcousticReference ref = group(g);
+    if (sumFlag) *sumFlag = ref.sumFlag;
+    return ScaleAcousticReference(ref.indices, unknown, unknown);
+  };
+  switch (scanMode) {
+    case 0: out = part(0); return true;
+    case 1: out = part(1); return true;
+    case 5: out = part(6); return true;
+    case 8: out = CombineAcousticBColour(part(4), part(5)); return true;
+    case 9: {
+      int32_t sumFlag = 0;
+      const FeAcousticIndices b = part(2, &sumFlag);
+      out = CombineAcousticBM(b, part(3), sumFlag);
+      return true;
+    }
+    default:
+      return false;
+  }
 }

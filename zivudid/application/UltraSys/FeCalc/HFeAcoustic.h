@@ -36,3 +36,17 @@ FeAcousticIndices CombineAcousticBColour(const FeAcousticIndices& b, const FeAco
 FeAcousticIndices CombineAcousticBM(const FeAcousticIndices& b, const FeAcousticIndices& m, int32_t sumFlag);
 // Each index at least 0.1, sent with a TIC of 0.1.
 void ReportAcousticOutput(const FeAcousticIndices& indices);
+
+// One group of the probe's acoustic references (0 to 6): the reference MI,
+// TIS and TIB as the probe's MI/TI record holds them (floats at 4, 26, 22)
+// and the table's sum flag (byte 17).
+struct FeAcousticReference {
+  FeAcousticIndices indices;
+  int32_t sumFlag = 0;
+};
+FeAcousticReference AcousticReferenceOf(const uint8_t record[30]);
+// The indices of a scan mode from its groups' references (B 0, M 1, PW 6,
+// B with colour 4 and 5, B with M 2 and 3); false for a mode that defines
+// none. Each part is its reference scaled by the two ratios; the probe data
+// holds no pressure entries or focal values, so the ratios stand at 1.
+bool AcousticIndicesOfMode(int32_t scanMode, FeAcousticReference (*group)(int32_t), FeAcousticIndices& out);

@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <new>
 
+#include "zivudid/application/UltraSys/FeCalc/HFeAcoustic.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeImgFacade.h"
+#include "zivudid/application/UltraSys/probedata/HPodAccess.h"
 #include "zivudid/application/UltraSys/FeCtrl/HFeCtrlParams.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeRegImage.h"
@@ -98,7 +100,18 @@ void HFeParamCalc::ReconfigureAndDownload() {
   // Scanning starts again here: the engineering tools' snapshot follows it.
   HMemSimIO::GetInstance().ClearParaInfo();
   WriteParaInfo();
+  ReportAcousticIndices();
   if (AfterDownload()) AfterDownload()();
+}
+
+void HFeParamCalc::ReportAcousticIndices() {
+  FeAcousticIndices indices;
+  auto group = [](int32_t g) {
+    uint8_t record[30] = {};
+    PodFillMiTiRecord(g, record);
+    return AcousticReferenceOf(record);
+  };
+  if (AcousticIndicesOfMode(m_info->CurScanMode, group, indices)) ReportAcousticOutput(indices);
 }
 
 std::function<void()>& HFeParamCalc::AfterDownload() {

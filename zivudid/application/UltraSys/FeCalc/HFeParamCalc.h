@@ -319,6 +319,8 @@ class HFeParamCalc {
   // stops the probe; the end of a reconfiguration writes the whole
   // register image.
   void ReconfigureAndDownload();
+  // The safety indices of the new set-up, to the screen.
+  void ReportAcousticIndices();
   // The end-of-bracket control fields, at every level.
   void SetEndOfChangeFields();
   bool Deferred(UpdateFn fn, const char* name) { return m_updates.Intercept(fn, name); }

@@ -3,6 +3,7 @@
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/framework/arch/HParamToStr.h"
 #include "zivudid/application/UltraSys/Para/HDepth.h"
+#include "zivudid/application/UltraSys/Para/HMiti.h"
 #include "zivudid/application/UltraSys/Para/HScanModePara.h"
 
 namespace {
@@ -51,7 +52,7 @@ HBScanPara::HBScanPara(HObject* parent, int32_t id) : HObject(parent, id) {
   new HBDispPointRange(this);
   MakeSwitch(this, 3667, 24452, 1989, false, {HDepth::kObjectId, 3594, kScanMode, 3610});  // scan zoom
   // The acoustic indices: a record the front end sends, shown as text.
-  (new HParameter(this, 3685))->SetMailIds(24342, 1962);
+  new HMiti(this);
   MakeSwitch(this, 3707, 24545, 2050, true, {kScanMode});  // contrast switch
   MakePlain(this, {3709, 24481, 2010, 3, 0, 1, true, 0, {kScanMode}});              // contrast frame rate
   MakePlain(this, {3715, 24492, 2016, 1, 0, 1, true, 0, {kScanMode, 3691}});        // frame interpolation

@@ -53,7 +53,13 @@ float OneDecimal(float v) { return static_cast<float>(std::floor(static_cast<dou
 }  // namespace
 
 void SendAcousticOutput(float mi, float tis, float tib, float tic) {
-  FeAcousticOutput out{OneDecimal(mi), OneDecimal(tis), OneDecimal(tib), OneDecimal(tic)};
+  FeAcousticOutput out;
+  out.mi = OneDecimal(mi);
+  out.tis = OneDecimal(tis);
+  out.tib = OneDecimal(tib);
+  out.tic = OneDecimal(tic);
+  // Op 4: the display takes the values as its own and shows them.
+  constexpr uint16_t kOpSet = 4;
   HObject sender;
-  sender.SendMail(FeMail::kAcousticDisplay, FeMail::kAcousticOutput, 0, reinterpret_cast<intptr_t>(&out));
+  sender.SendMail(FeMail::kAcousticDisplay, FeMail::kAcousticOutput, kOpSet, reinterpret_cast<intptr_t>(&out));
 }

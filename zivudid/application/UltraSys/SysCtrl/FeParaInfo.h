@@ -215,8 +215,12 @@ namespace FeMail {
 constexpr int32_t kAcousticDisplay = 3685;
 constexpr int32_t kAcousticOutput = 24342;
 }  // namespace FeMail
-// The record the mail's data points at: MI, TIS, TIB, TIC.
+// The record the mail's data points at (op 4): MI, TIS, TIB, TIC, then
+// words the display keeps without reading; 17 words in all.
 struct FeAcousticOutput {
-  float mi, tis, tib, tic;
+  float mi = 0, tis = 0, tib = 0, tic = 0;
+  int32_t further[12] = {};
+  int32_t last = 0;
 };
+static_assert(sizeof(FeAcousticOutput) == 17 * 4);
 void SendAcousticOutput(float mi, float tis, float tib, float tic);

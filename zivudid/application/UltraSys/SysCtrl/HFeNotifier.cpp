@@ -40,7 +40,7 @@ void HFeNotifier::SetCProbeFrq(const void* value) { Send(kCProbeFrq, 24401, 5, P
 void HFeNotifier::SetPwProbeFrq(const void* value) { Send(kPwProbeFrq, 24403, 5, Ptr(value)); }
 void HFeNotifier::SetModeProbeFrq(const void* value) { Send(kModeProbeFrq, 24437, 5, Ptr(value)); }
 void HFeNotifier::SetFrameRate(float value) { Send(kFrameRate, 24397, kOpSet, Ptr(&value)); }
-void HFeNotifier::SetMiti(const float indices[4]) { Send(kMiti, 24342, kOpSet, Ptr(indices)); }
+void HFeNotifier::SetMiti(const FeAcousticOutput& record) { Send(kMiti, 24342, kOpSet, Ptr(&record)); }
 void HFeNotifier::SetVolumeCaptureRate(float value) { Send(kVolumeCaptureRate, 24916, kOpSet, Ptr(&value)); }
 void HFeNotifier::SendProbeSlotRequest(uint16_t param, intptr_t data) { Send(kProbeSlotManager, 24339, param, data); }
 void HFeNotifier::SendProbeSlotNotice() { Send(kProbeSlotManager, 24436, 0, 0); }

@@ -7,6 +7,8 @@
 // subscribers that filter on that sender take them. Holds nothing.
 #include <cstdint>
 
+struct FeAcousticOutput;
+
 
 
 namespace FeNotice {
@@ -50,8 +52,9 @@ class HFeNotifier {
   void SetModeProbeFrq(const void* value);
   // Frames per second; the parameter reads the float the data points to.
   void SetFrameRate(float value);
-  // MI, TIS, TIB and the fourth index.
-  void SetMiti(const float indices[4]);
+  // The whole index record: MI, TIS, TIB, the fourth index and the words
+  // after them.
+  void SetMiti(const FeAcousticOutput& record);
   // Volumes a second; the capture rate parameter reads the float the data
   // points to.
   void SetVolumeCaptureRate(float value);

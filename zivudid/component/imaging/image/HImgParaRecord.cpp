@@ -335,7 +335,7 @@ bool StoreGrayMap(intptr_t value, int32_t& selection, uint8_t* curve, int32_t& s
 
 void StoreMiti(intptr_t value, int32_t* values, char* text, int32_t textBytes) {
   if (!value) return;
-  const auto* m = reinterpret_cast<const HMiti*>(value);
+  const auto* m = reinterpret_cast<const HMitiRecord*>(value);
   std::memcpy(values, m->values, sizeof m->values);
   const size_t n = strnlen(m->text, sizeof m->text);
   const size_t keep = std::min(n, static_cast<size_t>(textBytes - 1));
@@ -345,7 +345,7 @@ void StoreMiti(intptr_t value, int32_t* values, char* text, int32_t textBytes) {
 
 void CopyMitiTo(intptr_t out, const int32_t* values, const char* text) {
   if (!out) return;
-  auto* m = reinterpret_cast<HMiti*>(out);
+  auto* m = reinterpret_cast<HMitiRecord*>(out);
   std::memcpy(m->values, values, sizeof m->values);
   std::memset(m->text, 0, sizeof m->text);
   std::memcpy(m->text, text, strnlen(text, sizeof m->text - 1));

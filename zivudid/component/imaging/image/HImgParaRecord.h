@@ -13,6 +13,9 @@
 #include <functional>
 #include <span>
 
+// HMitiRecord: the safety indices (1962) the records keep.
+#include "zivudid/application/UltraSys/Para/HMiti.h"
+
 class HElement;
 class HFile;
 
@@ -47,12 +50,6 @@ struct HGrayMapValue {
   HGrayMapEntry entries[kColumns];
 };
 
-// The safety indices (1962): four values and their text.
-struct HMiti {
-  static constexpr int32_t kTextBytes = 50;
-  int32_t values[4] = {};
-  char text[kTextBytes] = {};
-};
 
 constexpr float kImgParaFloatTolerance = 0.0001f;
 
@@ -178,8 +175,8 @@ int StoreDisplayValue(DisplayFields& d, int32_t grayParaId, int32_t paraId, intp
   return 1;
 }
 
-constexpr int32_t kMitiParaId = 1962;
-constexpr int32_t kMitiQueryId = 24342;
+constexpr int32_t kMitiParaId = HMiti::kChangeId;
+constexpr int32_t kMitiQueryId = HMiti::kMailId;
 // The safety indices of a record with fields mitiValues and mitiText; -1
 // for any other parameter or query.
 template <typename Fields>

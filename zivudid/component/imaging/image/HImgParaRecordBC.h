@@ -100,7 +100,7 @@ struct HBCImgParaFields {
   int32_t cFrameInterp = 0;
   uint8_t flag2044 = 0;
   float scanLineDepth = 0;
-  char mitiText[HMiti::kTextBytes] = {};
+  char mitiText[HMitiRecord::kTextBytes] = {};
   int32_t teeProbeAngle = 0;
   // Held but not written.
   int32_t mitiValues[4] = {};

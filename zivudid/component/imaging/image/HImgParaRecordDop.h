@@ -54,7 +54,7 @@ struct HPwImgParaFields {
   int32_t mode = 0;
   int32_t resolution = 0;
   int32_t hrs = 0;
-  char mitiText[HMiti::kTextBytes] = {};
+  char mitiText[HMitiRecord::kTextBytes] = {};
   int32_t mitiValues[4] = {};  // held, not written
 };
 
@@ -87,7 +87,7 @@ struct HCwImgParaFields {
   float gatePosition = 0;
   int32_t scale = 0;
   int32_t resolution = 0;
-  char mitiText[HMiti::kTextBytes] = {};
+  char mitiText[HMitiRecord::kTextBytes] = {};
   int32_t mitiValues[4] = {};  // held, not written
 };
 

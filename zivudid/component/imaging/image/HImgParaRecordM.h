@@ -43,7 +43,7 @@ struct HAMImgParaFields {
   float bLineRange[2] = {};
   int32_t bPointRange[2] = {};
   uint8_t trapezia = 0;
-  char mitiText[HMiti::kTextBytes] = {};
+  char mitiText[HMitiRecord::kTextBytes] = {};
   int32_t colorMode = 0;
   int32_t cSteer = 0;
   int32_t cDispDensity = 0;
@@ -177,7 +177,7 @@ struct HMImgParaFields {
   int32_t cBloodStatus = 0;
   int32_t cFrameInterp = 0;
   int32_t value2015 = 0;
-  char mitiText[HMiti::kTextBytes] = {};
+  char mitiText[HMitiRecord::kTextBytes] = {};
   // Held, not written.
   int32_t mitiValues[4] = {};
   int32_t value1903 = 0;

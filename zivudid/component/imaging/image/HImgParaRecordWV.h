@@ -62,7 +62,7 @@ struct HWVImgParaFields {
   int32_t pan[2] = {};
   float displayScale = 0;
   uint8_t scaleDisplay = 0;
-  char mitiText[HMiti::kTextBytes] = {};
+  char mitiText[HMitiRecord::kTextBytes] = {};
   int32_t mitiValues[4] = {};  // held, not written
 };
 

@@ -34,6 +34,16 @@ int32_t HBCImgQueryProxy::GetAcousticPower() const {
   return m_bcImage->GetParaRec().acousticPower;
 }
 
+namespace {
+template <class Record>
+bool QueryMiti(const Record& record, HMitiRecord& out) {
+  intptr_t address = reinterpret_cast<intptr_t>(&out);
+  return record.Query(HImgParaRecord::kMitiQueryId, address);
+}
+}  // namespace
+
+bool HBCImgQueryProxy::GetMiTi(HMitiRecord& out) const { return QueryMiti(m_bcImage->GetParaRec(), out); }
+
 bool HBCImgQueryProxy::QueryPara(int32_t queryId, intptr_t& out) const {
   if (m_bcImage->GetParaRec().Query(queryId, out)) return true;
   return m_bcImage->GetDispParaRec().Query(queryId, out);
@@ -176,6 +186,7 @@ T BySet(const Image* image, T normal, T tissue, T other) {
 int32_t HMImgQueryProxy::GetProbeId() const { return Rec(m_mImage).probeId; }
 uint8_t HMImgQueryProxy::GetProbeType() const { return Rec(m_mImage).probeType; }
 int32_t HMImgQueryProxy::GetAcousticPower() const { return Rec(m_mImage).acousticPower; }
+bool HMImgQueryProxy::GetMiTi(HMitiRecord& out) const { return QueryMiti(Rec(m_mImage), out); }
 int32_t HMImgQueryProxy::GetSweepSpeed() const { return Rec(m_mImage).sweepSpeed; }
 float HMImgQueryProxy::GetSweepTime() const { return static_cast<float>(Rec(m_mImage).SweepTime()); }
 float HMImgQueryProxy::GetDepthValue() const { return Rec(m_mImage).depthValue; }
@@ -203,6 +214,10 @@ template <class Image>
 uint8_t HDopImgQueryProxy<Image>::GetProbeType() const { return Rec(m_dopImage).probeType; }
 template <class Image>
 int32_t HDopImgQueryProxy<Image>::GetAcousticPower() const { return Rec(m_dopImage).acousticPower; }
+template <class Image>
+bool HDopImgQueryProxy<Image>::GetMiTi(HMitiRecord& out) const {
+  return QueryMiti(Rec(m_dopImage), out);
+}
 template <class Image>
 int32_t HDopImgQueryProxy<Image>::GetPrf() const { return Rec(m_dopImage).prf; }
 template <class Image>

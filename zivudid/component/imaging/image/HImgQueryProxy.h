@@ -7,6 +7,7 @@
 
 class HImg;
 class HBCImg;
+struct HMitiRecord;
 class HMImg;
 class HPwImg;
 
@@ -28,6 +29,9 @@ class HImgQueryProxy {
   virtual int32_t GetProbeId() const = 0;
   virtual uint8_t GetProbeType() const = 0;
   virtual int32_t GetAcousticPower() const = 0;
+  // The safety indices and their text as the image last heard them; false
+  // (out untouched) for an image that keeps none.
+  virtual bool GetMiTi(HMitiRecord& /*out*/) const { return false; }
   virtual int32_t GetImgId() const;
   virtual int32_t GetImgType() const;
   // The engine's index of the image (its scan-conversion settings).
@@ -50,6 +54,7 @@ class HBCImgQueryProxy : public HImgQueryProxy {
   int32_t GetProbeId() const override;
   uint8_t GetProbeType() const override;
   int32_t GetAcousticPower() const override;
+  bool GetMiTi(HMitiRecord& out) const override;
 
   // Asks the image record's query table, then the display record's; false
   // and -1 when neither knows the id.
@@ -125,6 +130,7 @@ class HMImgQueryProxy : public HImgQueryProxy {
   int32_t GetProbeId() const override;
   uint8_t GetProbeType() const override;
   int32_t GetAcousticPower() const override;
+  bool GetMiTi(HMitiRecord& out) const override;
 
   int32_t GetSweepSpeed() const;
   // Milliseconds per column of the sweep.
@@ -158,6 +164,7 @@ class HDopImgQueryProxy : public HImgQueryProxy {
   int32_t GetProbeId() const override;
   uint8_t GetProbeType() const override;
   int32_t GetAcousticPower() const override;
+  bool GetMiTi(HMitiRecord& out) const override;
 
   int32_t GetPrf() const;
   float GetSweepTime() const;

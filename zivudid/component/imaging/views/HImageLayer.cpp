@@ -1,13 +1,25 @@
 #include "zivudid/component/imaging/views/HImageLayer.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "src/kernel/HMail.h"
 #include "zivudid/component/imaging/dispmode/HDispModeContext.h"
+#include "zivudid/component/imaging/image/HImgParaRecord.h"
 #include "zivudid/component/imaging/views/HImageViews.h"
+#include "zivudid/framework/simulator/HLayoutInfoFile.h"
+#include "zivudid/framework/widgets/HWidget.h"
 
 HImageLayer::HImageLayer(HObject* parent, int32_t id) : HChangeInterested<HLayer>(parent, id) {
+  m_mitiPanel = new HMITIPanelCtrl(this, Layout("MITI_POSI_X"), Layout("MITI_POSI_Y"), Layout("MITI_WIDTH"),
+                                   Layout("MITI_HEIGHT"));
+  m_mitiPanel->SetTextAlign(0, 1);
+  m_mitiPanel->SetTextColor(static_cast<uint32_t>(Layout("PARAM_LAYER_FONT_COLOR")));
+  m_mitiPanel->SetFontGroup("Top");
+  m_mitiPanel->SetBackColor(0);
+  m_mitiPanel->Show();
   SubscribeMail(DISP_FORMAT_MAIL, ANY_SENDER);
+  SubscribeMail(MITI_PANEL_MAIL_SHOWN, ANY_SENDER);
   // Imaging starts before the screen: the format it put up meanwhile is the
   // one to show.
   const auto* modes = dynamic_cast<const HDispModeContext*>(FindObjectById(HDispModeContext::kObjectId));
@@ -18,6 +30,15 @@ void HImageLayer::OnMail(HMessage& record) {
   if (record.mailId == CHANGE_SET_MAIL) {
     const auto* changes = reinterpret_cast<const HChangeSet*>(record.data);
     if (!changes || changes->empty()) return;
+  }
+  if (record.mailId == MITI_PANEL_MAIL_SHOWN) {
+    // Hidden, the panel still takes every new text, so it shows the present
+    // indices the moment it comes back.
+    if (record.data != 0)
+      m_mitiPanel->Show();
+    else
+      m_mitiPanel->Hide();
+    return;
   }
   if (record.mailId == DISP_FORMAT_MAIL) {
     if (const auto* info = reinterpret_cast<const HDispFormatInfo*>(record.data)) ChangeFormat(*info);
@@ -31,13 +52,19 @@ void HImageLayer::OnChildNotify(HChildMessage& record) {
     record.result = m_hasBImage ? 1 : 0;
     return;
   }
+  if (record.mailId == VIEW_NOTIFY_MITI) {
+    if (const auto* miti = reinterpret_cast<const HMitiRecord*>(record.data)) {
+      char text[HMitiRecord::kTextBytes + 1] = {};
+      std::memcpy(text, miti->text, HMitiRecord::kTextBytes);
+      m_mitiPanel->SetText(text);
+    }
+    return;
+  }
   HChangeInterested<HLayer>::OnChildNotify(record);
 }
 
 void HImageLayer::ChangeFormat(const HDispFormatInfo& info) {
-  // The layer has no fixed pictures of its own yet: every child is a view,
-  // a zoom view or the parameter column of the format before.
-  DeleteChildren();
+  DeleteViews();
   m_layouting = CreateDispModeLayouting(info);
   m_hasBImage = false;
   if (m_layouting) {
@@ -52,4 +79,15 @@ void HImageLayer::ChangeFormat(const HDispFormatInfo& info) {
   }
   (new HPostZoomImageView(this))->Show();
   (new HScanZoomImageView(this))->Show();
+}
+
+void HImageLayer::DeleteViews() {
+  // Every child but the index panel is a view, a zoom view or the parameter
+  // column of the format before.
+  HObject* child = GetLastChild();
+  while (child) {
+    HObject* before = child == GetFirstChild() ? nullptr : child->PrevSibling();
+    if (child != m_mitiPanel) delete child;
+    child = before;
+  }
 }

@@ -8,11 +8,23 @@
 
 #include "zivudid/application/UltraSys/SysCtrl/HChangeInterested.h"
 #include "zivudid/component/imaging/views/HDispModeLayouting.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/framework/simulator/HLayer.h"
+#include "zivudid/framework/widgets/HStaticCtrls.h"
 
 constexpr int32_t IMAGE_LAYER_ID = CHANGE_IMAGE_LAYER_ID;
 // Child question: does the present format show a B image?
 constexpr int32_t IMAGE_LAYER_NOTIFY_HAS_B = 4096;
+
+// The one-line text of the mechanical and thermal indices at the top of the
+// screen; it keeps its text across layouts.
+class HMITIPanelCtrl : public HColorChangableWidget {
+ public:
+  static constexpr int32_t kObjectId = 3937;
+  HMITIPanelCtrl(HObject* parent, int32_t x, int32_t y, int32_t width, int32_t height)
+      : HColorChangableWidget(parent, kObjectId, x, y, width, height) {}
+  const char* GetClassName() const override { return "HMITIPanelCtrl"; }
+};
 
 class HImageLayer : public HChangeInterested<HLayer> {
  public:
@@ -25,9 +37,13 @@ class HImageLayer : public HChangeInterested<HLayer> {
   bool HasBImage() const { return m_hasBImage; }
   // Format codes refused so far (no layouting for them).
   int32_t GetRefusedFormats() const { return m_refused; }
+  HMITIPanelCtrl* GetMitiPanel() const { return m_mitiPanel; }
 
  private:
+  void DeleteViews();
+
   std::unique_ptr<HDispModeLayouting> m_layouting;
+  HMITIPanelCtrl* m_mitiPanel = nullptr;
   bool m_hasBImage = false;
   int32_t m_refused = 0;
 };

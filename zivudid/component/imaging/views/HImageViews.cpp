@@ -186,8 +186,12 @@ void HImageView::OnMail(HMessage& record) {
     case IMG_CHANGE_OPTIMIZE:
       UpdateOptimizeKey();
       return;
+    case IMG_CHANGE_MI_TI:
+      ReportMiTi();
+      return;
     case IMG_CHANGE_CURRENT:
     case IMG_CHANGE_SHOWN:
+      ReportMiTi();
       UpdateOptimizeKey();
       HChangeInterestedGraphGroup::OnMail(record);
       return;
@@ -223,7 +227,23 @@ void HImageView::Update() {
   if (m_area) m_area->RefreshOverlay();
   RefreshDecorations();
   if (m_cineProgress) m_cineProgress->RefreshProgress();
+  ReportMiTi();
   UpdateOptimizeKey();
+}
+
+void HImageView::ReportMiTi() {
+  if (!m_proxy || !m_proxy->IsCurrent()) return;
+  switch (m_proxy->GetImgType()) {
+    case IMG_PROXY_BC: case IMG_PROXY_M: case IMG_PROXY_PW: case IMG_PROXY_CW:
+    case IMG_PROXY_VOLUME: case IMG_PROXY_PANORAMIC: case IMG_PROXY_AM:
+      break;
+    default:
+      return;  // an ECG trace or a volume preview has no indices of its own
+  }
+  const HImgQueryProxy* image = ImgQueryProxyOf(m_proxy);
+  HMitiRecord record;
+  if (image) image->GetMiTi(record);
+  NotifyParent(VIEW_NOTIFY_MITI, 0, reinterpret_cast<intptr_t>(&record));
 }
 
 bool HImageView::PwOptimising() {

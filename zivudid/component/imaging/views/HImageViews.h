@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "zivudid/application/UltraSys/Para/HMiti.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/component/imaging/image/HBackendControllers.h"
@@ -27,7 +28,7 @@
 // Changes of an image that the views follow (the image's id is the object).
 enum HImageChange : int32_t {
   IMG_CHANGE_ACOUSTIC_POWER = 1955,
-  IMG_CHANGE_MI_TI = 1962,
+  IMG_CHANGE_MI_TI = HMiti::kChangeId,
   IMG_CHANGE_OPTIMIZE = 2030,
   IMG_CHANGE_CINE_CURSOR = 2247,
   IMG_CHANGE_CURRENT = 2315,
@@ -37,6 +38,9 @@ enum HImageChange : int32_t {
 
 // Child notifications inside a view.
 constexpr int32_t VIEW_NOTIFY_CLOSING = 4121;
+// Told to a view's parent: the current image's safety indices (data: an
+// HMitiRecord, the four values and their text).
+constexpr int32_t VIEW_NOTIFY_MITI = 4089;
 // Asked of a time-line or anatomical M view's parent: non-zero when the
 // parent looks after the optimisation key itself.
 constexpr int32_t VIEW_NOTIFY_OPTIMIZE_KEY = 4096;
@@ -112,6 +116,9 @@ class HImageView : public HChangeInterestedGraphGroup {
   static constexpr int32_t kPwOptimiseParameter = PW_OPTIMISE_PARAMETER_ID, kPwOptimiseMail = PW_OPTIMISE_MAIL;
   void UpdateOptimizeKey();
   bool PwOptimising();
+  // Tells the parent the image's safety indices, for the kinds that show
+  // them and only while the image is current.
+  void ReportMiTi();
   // The player whose review the view's progress graph shows: its image's own.
   virtual const HViewCinePlayer* GetShownCinePlayer() const;
 

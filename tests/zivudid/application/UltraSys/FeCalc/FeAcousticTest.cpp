@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "src/kernel/HObject.h"
@@ -95,6 +96,48 @@ TEST(FeAcoustic, TheDisplayGetsOneDecimalAndAtLeastATenth) {
     EXPECT_FLOAT_EQ(display.got[i].tis, want[i][1]) << i;
     EXPECT_FLOAT_EQ(display.got[i].tib, want[i][2]) << i;
     EXPECT_FLOAT_EQ(display.got[i].tic, want[i][3]) << i;
+  }
+}
+
+// The probe's MI/TI record of a group as the modes read it: MI at 4, TIS at
+// 26, TIB at 22 and the sum flag at 17.
+uint8_t g_records[7][30];
+FeAcousticReference GroupFromRecords(int32_t g) { return AcousticReferenceOf(g_records[g]); }
+
+TEST(FeAcoustic, EachScanModeTakesItsOwnGroupsAndModesWithoutGroupsReportNothing) {
+  auto put = [](int32_t g, int at, float v) { std::memcpy(g_records[g] + at, &v, sizeof v); };
+  std::memset(g_records, 0, sizeof g_records);
+  for (int32_t g = 0; g < 7; ++g) {
+    put(g, 4, 0.1f * static_cast<float>(g + 1));   // MI
+    put(g, 26, 0.2f * static_cast<float>(g + 1));  // TIS
+    put(g, 22, 0.3f * static_cast<float>(g + 1));  // TIB
+  }
+  g_records[2][17] = 1;  // B with M: the larger TIS, not the sum
+  struct Case {
+    int32_t mode;
+    double mi, tis, tib;
+  } cases[] = {
+      {0, 0.1, 0.2, 0.3},
+      {1, 0.2, 0.4, 0.6},
+      {5, 0.7, 1.4, 2.1},
+      {8, 0.6, 1.0 + 1.2, 1.5 + 1.8},  // groups 4 and 5: larger MI, indices add
+      {9, 0.4, 0.8, 1.2},              // groups 2 and 3 with the flag
+  };
+  for (const Case& c : cases) {
+    FeAcousticIndices got;
+    ASSERT_TRUE(AcousticIndicesOfMode(c.mode, &GroupFromRecords, got)) << c.mode;
+    EXPECT_NEAR(got.mi, c.mi, 1e-6) << c.mode;
+    EXPECT_NEAR(got.tis, c.tis, 1e-6) << c.mode;
+    EXPECT_NEAR(got.tib, c.tib, 1e-6) << c.mode;
+  }
+  g_records[2][17] = 0;
+  FeAcousticIndices summed;
+  ASSERT_TRUE(AcousticIndicesOfMode(9, &GroupFromRecords, summed));
+  EXPECT_NEAR(summed.tis, 0.6 + 0.8, 1e-6);
+  for (int32_t mode : {2, 4, 7, 16}) {
+    FeAcousticIndices none{9, 9, 9};
+    EXPECT_FALSE(AcousticIndicesOfMode(mode, &GroupFromRecords, none)) << mode;
+    EXPECT_EQ(none.mi, 9) << mode;
   }
 }
 

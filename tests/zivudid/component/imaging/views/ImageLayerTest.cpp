@@ -3,11 +3,13 @@
 // and the two zoom views.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "FakeViewImage.h"
 #include "src/kernel/HObject.h"
+#include "zivudid/component/imaging/image/HImgParaRecord.h"
 #include "zivudid/component/imaging/views/HImageLayer.h"
 #include "zivudid/component/imaging/views/HImageViews.h"
 #include "zivudid/component/imaging/views/HTimeLineViews.h"
@@ -46,11 +48,13 @@ class ImageLayerTest : public ::testing::Test {
     for (int32_t i = 1; i < HDispFormatInfo::kSlots; ++i) info.slots[i] = 7000 + i;
     return info;
   }
-  // The layer's children with fixed ids, in creation order.
+  // The layer's children with fixed ids that the format made, in creation
+  // order (the index panel stays through every format; its own test checks
+  // it).
   std::vector<int32_t> ChildIds() const {
     std::vector<int32_t> ids;
     for (HObject* c : Children(layer.get()))
-      if (c->GetObjectId() > 0) ids.push_back(c->GetObjectId());
+      if (c->GetObjectId() > 0 && c->GetObjectId() != HMITIPanelCtrl::kObjectId) ids.push_back(c->GetObjectId());
     return ids;
   }
   HDockGraphGroup* Column() const {
@@ -126,7 +130,9 @@ TEST_F(ImageLayerTest, AFormatWithoutLayoutingLeavesNoViewsAndIsLogged) {
     Publish(Record(code));
     EXPECT_NE(testing::internal::GetCapturedStderr().find("display format " + std::to_string(code)),
               std::string::npos);
-    EXPECT_EQ(layer->GetFirstChild(), nullptr);
+    // Only the index panel stays.
+    EXPECT_EQ(layer->GetFirstChild(), layer->GetMitiPanel());
+    EXPECT_TRUE(layer->GetMitiPanel()->IsOnlyChild());
     EXPECT_EQ(FindObjectById(3762), nullptr);
     EXPECT_FALSE(AskHasB());
   }
@@ -275,6 +281,49 @@ TEST_F(ImageLayerTest, AnUnknownMBVariantKeepsTheDefaultLayouts) {
   EXPECT_EQ(ViewAt<HBImageView>(3769)->GetLayout().depthAxis.rightOffset, -18);
   EXPECT_FALSE(ViewAt<HMImageView>(3771)->GetLayout().mParams.visible);
   EXPECT_EQ(defaults.depthAxis.rightOffset, 0);
+}
+
+// The index panel at its layout keys shows the text a view tells it, keeps
+// it through a new format, and hides and shows by the published mail while
+// still taking new texts.
+TEST_F(ImageLayerTest, TheIndexPanelShowsTheViewsTextAndOutlivesEveryFormat) {
+  layer.reset();
+  HLayoutInfoFile::Instance().SetValue("MITI_POSI_X", 560);
+  HLayoutInfoFile::Instance().SetValue("MITI_POSI_Y", 5);
+  HLayoutInfoFile::Instance().SetValue("MITI_WIDTH", 220);
+  HLayoutInfoFile::Instance().SetValue("MITI_HEIGHT", 20);
+  layer = std::make_unique<HImageLayer>(nullptr, IMAGE_LAYER_ID);
+  HMITIPanelCtrl* panel = layer->GetMitiPanel();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(FindObjectById(HMITIPanelCtrl::kObjectId), panel);
+  EXPECT_EQ(panel->GetX(), 560);
+  EXPECT_EQ(panel->GetY(), 5);
+  EXPECT_EQ(panel->GetWidth(), 220);
+  EXPECT_EQ(panel->GetHeight(), 20);
+
+  auto tell = [&](const char* text) {
+    HMitiRecord record;
+    std::strncpy(record.text, text, sizeof record.text - 1);
+    HChildMessage notice{0, VIEW_NOTIFY_MITI, 0, reinterpret_cast<intptr_t>(&record), 0};
+    layer->OnChildNotify(notice);
+  };
+  tell("MI 1.1 TIS 0.4 TIB 0.2 ");
+  EXPECT_STREQ(panel->GetText(), "MI 1.1 TIS 0.4 TIB 0.2 ");
+  Publish(Record(1));
+  Publish(Record(3));
+  EXPECT_EQ(layer->GetMitiPanel(), panel);
+  EXPECT_EQ(FindObjectById(HMITIPanelCtrl::kObjectId), panel);
+  EXPECT_STREQ(panel->GetText(), "MI 1.1 TIS 0.4 TIB 0.2 ");
+
+  // On a screen, so that showing and hiding take effect.
+  layer->SetShownFlag(true);
+  HObject sender;
+  sender.PublishMail(MITI_PANEL_MAIL_SHOWN, 0, 0);
+  EXPECT_FALSE(panel->IsShown());
+  tell("MI 0.9 ");
+  EXPECT_STREQ(panel->GetText(), "MI 0.9 ");
+  sender.PublishMail(MITI_PANEL_MAIL_SHOWN, 0, 1);
+  EXPECT_TRUE(panel->IsShown());
 }
 
 }  // namespace

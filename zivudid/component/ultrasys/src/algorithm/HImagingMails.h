@@ -15,6 +15,9 @@ constexpr int32_t MEDIA_MAIL_DEMO_START = 1548;
 // Freeze (data not 0; param: how) or run again, published or sent to the
 // imaging system: a lost probe sends it so that live imaging halts.
 constexpr int32_t IMAGING_MAIL_FREEZE_REQUEST = 116;
+// Published with the probe: non-zero shows the screen's index panel, zero
+// hides it (a probe that reports no indices).
+constexpr int32_t MITI_PANEL_MAIL_SHOWN = 3469;
 constexpr int32_t SAVE_MAIL_CINE = 1554;
 constexpr int32_t SAVE_MAIL_STILL = 1555;
 constexpr int32_t PROBE_EXAM_MAIL_APPLIED = 1999;

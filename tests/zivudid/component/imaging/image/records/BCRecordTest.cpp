@@ -146,7 +146,7 @@ TEST(BCImgRecord, CopiesOwnTheirBracketAndSnapshot) {
 TEST(BCImgRecord, StoresByParameterId) {
   HBCImgParaRec r;
   const float rate = 23.5f;
-  HMiti miti{{1, 2, 3, 4}, "MI 1.2 TIS 0.4"};
+  HMitiRecord miti{{1, 2, 3, 4}, "MI 1.2 TIS 0.4"};
   struct Case {
     int32_t paraId;
     intptr_t value;
@@ -231,8 +231,8 @@ TEST(BCImgRecord, Queries) {
   ASSERT_TRUE(r.Query(24375, out));
   EXPECT_EQ(out, 32);
 
-  HMiti copy;
-  r.SetByParaId(1962, reinterpret_cast<intptr_t>(&(const HMiti&)HMiti{{9, 8, 7, 6}, "TIB 0.1"}));
+  HMitiRecord copy;
+  r.SetByParaId(1962, reinterpret_cast<intptr_t>(&(const HMitiRecord&)HMitiRecord{{9, 8, 7, 6}, "TIB 0.1"}));
   ASSERT_TRUE(r.Query(24342, out = reinterpret_cast<intptr_t>(&copy)));
   EXPECT_EQ(copy.values[0], 9);
   EXPECT_STREQ(copy.text, "TIB 0.1");

@@ -74,9 +74,9 @@ TEST(ZivudidImgRecords, QueriesOutsideTheirIdsLeaveOutAlone) {
   EXPECT_EQ(out, -1);
   EXPECT_FALSE(ecg.SetByParaId(1981 + 1, 1));
 
-  HMiti miti{{4, 3, 2, 1}, "MI 0.9"};
+  HMitiRecord miti{{4, 3, 2, 1}, "MI 0.9"};
   ASSERT_TRUE(cw.SetByParaId(1962, reinterpret_cast<intptr_t>(&miti)));
-  HMiti copy;
+  HMitiRecord copy;
   out = reinterpret_cast<intptr_t>(&copy);
   ASSERT_TRUE(cw.Query(24342, out));
   EXPECT_EQ(copy.values[0], 4);
