@@ -6,6 +6,7 @@
 
 #include "src/kernel/HObject.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/component/imaging/image/HImgParaRecord.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
 #include "zivudid/component/imaging/views/HViewImgQuery.h"
 
@@ -34,6 +35,12 @@ struct FakeFaceBase : HImgQueryProxy, Face {
   int32_t GetImgId() const override { return id; }
   int32_t GetImgType() const override { return type; }
   const HViewCinePlayer* GetCinePlayer() const override { return player; }
+  // The safety indices the image keeps.
+  HMitiRecord miti;
+  bool GetMiTi(HMitiRecord& out) const override {
+    out = miti;
+    return true;
+  }
 };
 
 struct FakeImageFace : FakeFaceBase<HViewImgQuery> {

@@ -3,6 +3,7 @@
 // often it was rebuilt.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -259,6 +260,45 @@ TEST_F(ImageViewTest, TheOptimizeKeyShowsWhetherTheCurrentImagesOptimisationIsOn
     delete view;
   }
   GetFuncItemCatalog().RemoveItem(HImageView::kOptimizeFunction);
+}
+
+// The parent hears the safety indices of the current image whenever they
+// change, the image updates or it becomes current; an image that is not
+// current and an ECG strip tell nothing.
+TEST_F(ImageViewTest, TheCurrentImageTellsItsParentItsSafetyIndices) {
+  struct MitiParent : HGraphGroup {
+    MitiParent() : HGraphGroup(nullptr, -1, 0, 0) {}
+    void OnChildNotify(HChildMessage& r) override {
+      if (r.mailId == VIEW_NOTIFY_MITI)
+        texts.emplace_back(reinterpret_cast<const HMitiRecord*>(r.data)->text);
+      else
+        HGraphGroup::OnChildNotify(r);
+    }
+    std::vector<std::string> texts;
+  };
+  std::strcpy(image.face.miti.text, "MI 1.1 TIS 0.3 ");
+  const struct {
+    int32_t type;
+    bool current;
+    size_t told;
+  } cases[] = {
+      {IMG_PROXY_BC, true, 3}, {IMG_PROXY_M, true, 3},  {IMG_PROXY_PW, true, 3},  {IMG_PROXY_CW, true, 3},
+      {IMG_PROXY_AM, true, 3}, {IMG_PROXY_BC, false, 0}, {IMG_PROXY_ECG, true, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.type) + (c.current ? " current" : " not current"));
+    image.face.type = c.type;
+    image.face.current = c.current;
+    MitiParent parent;
+    auto* view = new PlainView(&parent, kViewId, kImageId);
+    for (int32_t mail : {int32_t{IMG_CHANGE_MI_TI}, int32_t{HImgIds::kUpdate}, int32_t{IMG_CHANGE_CURRENT}}) {
+      HMessage changed(nullptr, kImageId, mail, 0, 0);
+      view->OnMail(changed);
+    }
+    EXPECT_EQ(parent.texts.size(), c.told);
+    for (const std::string& t : parent.texts) EXPECT_EQ(t, "MI 1.1 TIS 0.3 ");
+    delete view;
+  }
 }
 
 // Every picture update asks for the lamp; the UI centre (and through it
