@@ -357,6 +357,55 @@ void PrbImg(Bytes& b, const HProbeModel& p) {
     }
 }
 
+// The measured acoustic references, one row per group (0 B, 1 M, 2 and 3
+// B with M, 4 and 5 B with colour, 6 PW) and per probe type (linear,
+// convex, phased): MI, TIS, TIB. Authored to lie where such probes lie:
+// MI highest on the linear probe's short focus, the thermal indices highest
+// in PW, the bone index above the soft-tissue index where the beam stands
+// still (M, PW) and below it where it sweeps.
+struct AcousticRow {
+  float mi, tis, tib;
+};
+constexpr AcousticRow kAcousticRefs[3][7] = {
+    {{1.2f, 0.5f, 0.4f}, {1.1f, 0.2f, 0.6f}, {1.2f, 0.5f, 0.4f}, {1.1f, 0.2f, 0.6f},
+     {1.2f, 0.5f, 0.4f}, {0.9f, 0.7f, 0.6f}, {0.8f, 1.0f, 1.9f}},
+    {{1.0f, 0.6f, 0.5f}, {0.9f, 0.3f, 0.8f}, {1.0f, 0.6f, 0.5f}, {0.9f, 0.3f, 0.8f},
+     {1.0f, 0.6f, 0.5f}, {0.8f, 0.9f, 0.8f}, {0.7f, 1.3f, 2.4f}},
+    {{0.9f, 0.8f, 0.7f}, {0.8f, 0.4f, 1.0f}, {0.9f, 0.8f, 0.7f}, {0.8f, 0.4f, 1.0f},
+     {0.9f, 0.8f, 0.7f}, {0.7f, 1.1f, 1.0f}, {0.6f, 1.6f, 2.9f}},
+};
+
+// The set-up a group was measured in, as both blocks store it: frequency,
+// depth and voltage levels and a fourth level, each plus one.
+void AcousticSetup(Bytes& b, uint32_t g) {
+  b.U8(0 + g, 1);
+  b.U8(7 + g, 4);
+  b.U8(42 + g, 16);
+  b.U8(49 + g, 1);
+}
+
+// MIPara: per group the set-up and the reference MI at 14.
+void MiPara(Bytes& b, const HProbeModel& p) {
+  for (uint32_t g = 0; g < 7; ++g) {
+    AcousticSetup(b, g);
+    b.F32(14 + 4 * g, kAcousticRefs[p.type % 3][g].mi);
+    b.F32(56 + 4 * g, 0.0f);
+  }
+}
+
+// TIPara: the same set-up bytes, TIS at 14, the gate depth (cm) at 63, TIB
+// at 91, and the switch that takes the larger TIS in B with M.
+void TiPara(Bytes& b, const HProbeModel& p) {
+  for (uint32_t g = 0; g < 7; ++g) {
+    const AcousticRow& r = kAcousticRefs[p.type % 3][g];
+    AcousticSetup(b, g);
+    b.F32(14 + 4 * g, r.tis);
+    b.F32(63 + 4 * g, g == 6 ? 3.0f : 0.0f);
+    b.F32(91 + 4 * g, r.tib);
+  }
+  b.U32(119, 0);
+}
+
 }  // namespace
 
 const std::vector<HProbeModel>& ShippedProbes() { return kProbes; }
@@ -417,6 +466,8 @@ std::vector<uint8_t> MakeBlockBytes(uint16_t blockId, uint32_t size, const HProb
     case 2053: PriorityTables(b); break;
     case 4096: case 65286: b = Bytes(size); BScanCtrl(b, p); break;
     case 4098: b = Bytes(size); CScanCtrl(b); break;
+    case 65282: b = Bytes(size); MiPara(b, p); break;
+    case 65283: b = Bytes(size); TiPara(b, p); break;
     case 4100: b = Bytes(size); b.U16(0, 100); b.U16(2, 200); b.U16(4, 300); b.U16(6, 400); b.U16(8, 500); break;
     default: break;
   }

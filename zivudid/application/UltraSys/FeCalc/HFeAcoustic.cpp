@@ -62,10 +62,13 @@ void ReportAcousticOutput(const FeAcousticIndices& indices) {
 }
 
 FeAcousticReference AcousticReferenceOf(const uint8_t record[30]) {
+  // A value no measured index can have (not a number, negative, or beyond
+  // any transducer's output) is a block the probe does not really carry:
+  // it counts as no reference rather than reaching the screen.
   auto f32 = [&](int at) {
     float v;
     std::memcpy(&v, record + at, sizeof v);
-    return std::isfinite(v) ? static_cast<double>(v) : 0.0;
+    return std::isfinite(v) && v >= 0.0f && v <= kAcousticIndexLimit ? static_cast<double>(v) : 0.0;
   };
   FeAcousticReference r;
   r.indices = {f32(4), f32(26), f32(22)};
@@ -80,11 +83,15 @@ bool AcousticIndicesOfMode(int32_t scanMode, FeAcousticReference (*group)(int32_
     if (sumFlag) *sumFlag = ref.sumFlag;
     return ScaleAcousticReference(ref.indices, unknown, unknown);
   };
+  // The modes the references do not name take the group of the transmit
+  // that dominates them, so the screen never keeps the last mode's indices:
+  // a PW gate's modes the PW group, colour M the M group, the colour modes
+  // the colour pair, the other B modes the B group. CW has no reference.
   switch (scanMode) {
-    case 0: out = part(0); return true;
-    case 1: out = part(1); return true;
-    case 5: out = part(6); return true;
-    case 8: out = CombineAcousticBColour(part(4), part(5)); return true;
+    case 0: case 14: case 15: case 16: case 17: out = part(0); return true;
+    case 1: case 3: case 19: case 20: out = part(1); return true;
+    case 5: case 7: case 10: case 11: case 12: out = part(6); return true;
+    case 2: case 8: case 18: out = CombineAcousticBColour(part(4), part(5)); return true;
     case 9: {
       int32_t sumFlag = 0;
       const FeAcousticIndices b = part(2, &sumFlag);

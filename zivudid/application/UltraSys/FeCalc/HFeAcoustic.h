@@ -44,9 +44,11 @@ struct FeAcousticReference {
   FeAcousticIndices indices;
   int32_t sumFlag = 0;
 };
+// References above this (or negative, or not numbers) count as absent.
+constexpr float kAcousticIndexLimit = 10.0f;
 FeAcousticReference AcousticReferenceOf(const uint8_t record[30]);
 // The indices of a scan mode from its groups' references (B 0, M 1, PW 6,
-// B with colour 4 and 5, B with M 2 and 3); false for a mode that defines
-// none. Each part is its reference scaled by the two ratios; the probe data
+// B with colour 4 and 5, B with M 2 and 3; the other modes the group of
+// their main transmit); false for CW and codes without a transmit. Each part is its reference scaled by the two ratios; the probe data
 // holds no pressure entries or focal values, so the ratios stand at 1.
 bool AcousticIndicesOfMode(int32_t scanMode, FeAcousticReference (*group)(int32_t), FeAcousticIndices& out);

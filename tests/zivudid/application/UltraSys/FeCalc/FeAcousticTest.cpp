@@ -104,7 +104,7 @@ TEST(FeAcoustic, TheDisplayGetsOneDecimalAndAtLeastATenth) {
 uint8_t g_records[7][30];
 FeAcousticReference GroupFromRecords(int32_t g) { return AcousticReferenceOf(g_records[g]); }
 
-TEST(FeAcoustic, EachScanModeTakesItsOwnGroupsAndModesWithoutGroupsReportNothing) {
+TEST(FeAcoustic, EachScanModeTakesItsOwnGroupsAndCwReportsNothing) {
   auto put = [](int32_t g, int at, float v) { std::memcpy(g_records[g] + at, &v, sizeof v); };
   std::memset(g_records, 0, sizeof g_records);
   for (int32_t g = 0; g < 7; ++g) {
@@ -134,7 +134,21 @@ TEST(FeAcoustic, EachScanModeTakesItsOwnGroupsAndModesWithoutGroupsReportNothing
   FeAcousticIndices summed;
   ASSERT_TRUE(AcousticIndicesOfMode(9, &GroupFromRecords, summed));
   EXPECT_NEAR(summed.tis, 0.6 + 0.8, 1e-6);
-  for (int32_t mode : {2, 4, 7, 16}) {
+  // A block of bytes that are no indices counts as no reference at all.
+  for (float junk : {4.456e22f, -0.5f, std::nanf("")}) {
+    put(0, 4, junk);
+    put(0, 26, junk);
+    FeAcousticIndices b;
+    ASSERT_TRUE(AcousticIndicesOfMode(0, &GroupFromRecords, b));
+    EXPECT_EQ(b.mi, 0.0) << junk;
+    EXPECT_EQ(b.tis, 0.0) << junk;
+    EXPECT_NEAR(b.tib, 0.3, 1e-6) << junk;
+  }
+  // PW beside B reads the PW group; CW and unknown codes report nothing.
+  FeAcousticIndices pwb;
+  ASSERT_TRUE(AcousticIndicesOfMode(7, &GroupFromRecords, pwb));
+  EXPECT_NEAR(pwb.mi, 0.7, 1e-6);
+  for (int32_t mode : {4, 6, 13, 21}) {
     FeAcousticIndices none{9, 9, 9};
     EXPECT_FALSE(AcousticIndicesOfMode(mode, &GroupFromRecords, none)) << mode;
     EXPECT_EQ(none.mi, 9) << mode;
