@@ -169,6 +169,8 @@ TEST_F(MeasureMode, MeasureKeyOpensTheExamsObPackageAndItsSwitchTheOther) {
   ASSERT_NE(Study(), nullptr);
   EXPECT_STREQ(defs.FindStudyDef(Study()->GetKey())->GetIdText(), "SOPID.DOG.OB.2D");
   EXPECT_FALSE(Off(MEAS_TRACE_INDICATOR_ITEM));
+  ASSERT_TRUE(Menus()->IsMenuShown());
+  EXPECT_EQ(MenuRows().front(), "OB") << "the menu's title bar names the application";
 
   const int32_t toCat = SlotFor(MEAS_MAIL_SELECT_PACKAGE, kCatObPackage);
   ASSERT_GE(toCat, 0) << "the title offers the cat's OB study";
