@@ -17,6 +17,14 @@
 #include "support/RunProgram.h"
 #include "zivudid/component/measure/HMeasLayer.h"
 #include "zivudid/component/measure/HMeasResultGroup.h"
+#include "zivudid/component/measure/model/HGestation.h"
+#include "zivudid/component/measure/HMeasParamMng.h"
+#include "zivudid/component/measure/results/HResultMails.h"
+#include "zivudid/component/measure/results/HResultView.h"
+#include "zivudid/component/measure/results/HResultWindow.h"
+#include "support/GoldenFrame.h"
+#include "zivudid/framework/simulator/HFrameDevice.h"
+#include "zivudid/framework/commontool/HDateTime.h"
 #include "zivudid/component/measure/runtime/HMeasController.h"
 #include "zivudid/component/patient/HPatientManager.h"
 #include "zivudid/application/Gui/HMeasGUIMsgProcessor.h"
@@ -40,6 +48,7 @@ namespace {
 constexpr uint8_t kMeasKeyCtrl = 4;
 constexpr int32_t kDogObPackage = 10, kCatObPackage = 11;
 constexpr int32_t kVolumeOperation = 100001, kVolumeItem = 100349;  // B.COPID.GEN.Vol3Dist, its Vol
+constexpr int32_t kDogHdOperation = 108966;                        // MOPID.DOG.OB.Dog.HD
 
 class MeasureMode : public AppFixture {
  protected:
@@ -160,6 +169,8 @@ TEST_F(MeasureMode, MeasureKeyOpensTheExamsObPackageAndItsSwitchTheOther) {
   ASSERT_NE(Study(), nullptr);
   EXPECT_STREQ(defs.FindStudyDef(Study()->GetKey())->GetIdText(), "SOPID.DOG.OB.2D");
   EXPECT_FALSE(Off(MEAS_TRACE_INDICATOR_ITEM));
+  ASSERT_TRUE(Menus()->IsMenuShown());
+  EXPECT_EQ(MenuRows().front(), "OB") << "the menu's title bar names the application";
 
   const int32_t toCat = SlotFor(MEAS_MAIL_SELECT_PACKAGE, kCatObPackage);
   ASSERT_GE(toCat, 0) << "the title offers the cat's OB study";
@@ -192,11 +203,12 @@ class ResultWatcher : public HObject {
     for (const HMeasResultItem& item : group->items) {
       float v = 0;
       item.value->GetFloat(&v);
-      rows.push_back({*item.label, *item.key, item.kind, v});
+      rows.push_back({*item.label, *item.key, item.properties.size(), item.kind, v});
     }
   }
   struct Row {
-    std::string label, qualifier;
+    std::string label, key;
+    size_t qualifiers;
     int32_t range;
     float value;
   };
@@ -236,7 +248,8 @@ TEST_F(MeasureMode, DistanceStepsPublishTheirLengthsAndWriteThemIntoTheExam) {
   EXPECT_EQ(watcher.rows[1].value, 3.5f);
   EXPECT_EQ(watcher.rows[0].range, 0);
   EXPECT_EQ(watcher.rows[2].range, 1) << "past the item's 999.9";
-  EXPECT_EQ(watcher.rows[0].qualifier, "") << "no qualifier for a General distance";
+  EXPECT_EQ(watcher.rows[0].key, "100010_100005") << "the row's operation and item";
+  EXPECT_EQ(watcher.rows[0].qualifiers, 0u) << "no qualifier for a General distance";
 
   HDBMeasManage* meas = HPatientManager::Instance()->GetMeasDatabase();
   ASSERT_NE(meas, nullptr);
@@ -338,6 +351,116 @@ TEST_F(MeasureModeWithReports, ThreeDistancesOfTheVolumeGiveTheEllipsoidsVolumeI
   };
   EXPECT_GE(has("Vol"), 1) << ::testing::PrintToString(names);
   EXPECT_GE(has("Dist"), 3) << ::testing::PrintToString(names);
+}
+
+// The result window while measuring: its rows follow the published values.
+// A Volume's three distances and the volume stand in one panel; the window
+// is where the run's default puts it, inside the image area, and its frame
+// matches the committed picture. Moved, it stands in the same place after
+// the program starts again.
+std::vector<std::string> WindowRows(int32_t group = -1) {
+  std::vector<std::string> rows;
+  auto* window = dynamic_cast<HResultWindow*>(FindObjectById(MEAS_RESULT_WINDOW_ID));
+  if (!window) return rows;
+  for (HDockWidget* p : window->Docked()) {
+    auto* panel = dynamic_cast<HResultGroupPanel*>(p);
+    if (!panel || (group >= 0 && panel->GetKey() != group)) continue;
+    for (HResultRow* row : panel->DockedRows())
+      if (row->IsDockVisible()) rows.push_back(std::string(row->GetLabelText()) + "=" + row->GetValueText());
+  }
+  return rows;
+}
+
+TEST_F(MeasureMode, TheResultWindowShowsTheVolumeWithItsDistancesAndKeepsItsPlace) {
+  ASSERT_TRUE(FreezeByKey());
+  auto* layer = dynamic_cast<HMeasLayer*>(FindObjectById(MEAS_LAYER_ID));
+  ASSERT_NE(layer, nullptr);
+  EXPECT_EQ(FindObjectById(MEAS_RESULT_WINDOW_ID), nullptr) << "no window before measuring";
+  Key(SDLK_c, kMeasKeyCtrl);
+  ASSERT_TRUE(Eventually([&] { return Study() && Study()->GetController(); }));
+  auto* window = dynamic_cast<HResultWindow*>(FindObjectById(MEAS_RESULT_WINDOW_ID));
+  ASSERT_NE(window, nullptr) << "measuring makes the result window";
+  EXPECT_EQ(window->GetHeight(), 0) << "nothing measured yet";
+  PostUiInput(SlotFor(MEAS_MAIL_SELECT_ITEM, kVolumeOperation), UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([&] { return Study()->GetStepController() && Study()->GetController(); }));
+
+  layer->ScriptLengths({2.0f, 3.5f, 4.25f});
+  HObject trackball;
+  trackball.PublishMail(WN_LEFT_RELEASE, 0, 0);
+  ASSERT_TRUE(Eventually([&] { return WindowRows().size() == 1; })) << "the first distance has its row";
+  EXPECT_EQ(WindowRows(), std::vector<std::string>{"Dist=2.00 cm"});
+  for (int32_t step = 1; step < 3; ++step) {
+    ASSERT_TRUE(Eventually([&] { return Study()->GetStepController() && Study()->GetStepController()->GetStepIndex() == static_cast<size_t>(step); }));
+    trackball.PublishMail(WN_LEFT_RELEASE, 0, 0);
+  }
+  ASSERT_TRUE(Eventually([&] { return WindowRows().size() == 4; })) << ::testing::PrintToString(WindowRows());
+  const std::vector<std::string> rows = WindowRows();
+  EXPECT_EQ(rows[0], "Dist=2.00 cm");
+  EXPECT_EQ(rows[1], "Dist=3.50 cm");
+  EXPECT_EQ(rows[2], "Dist=4.25 cm");
+  EXPECT_EQ(rows[3].substr(0, 4), "Vol=");
+  EXPECT_EQ(window->Docked().size(), 1u) << "one measurement, one panel";
+  Pump();
+  const HRect at = window->GetRect();
+  EXPECT_EQ(at.Height(), 15 + 4 * 21 + 2);
+  EXPECT_EQ(at.right, 800) << "the default pulled into the image area";
+  EXPECT_EQ(at.bottom, 600);
+  std::vector<uint32_t> frame(size_t(kScreenWidth) * size_t(kScreenHeight));
+  HFrameDevice* device = GetFrameDeviceRegistry().Get(0);
+  ASSERT_NE(device, nullptr);
+  device->ReadBlockEx(0, 0, kScreenWidth, kScreenHeight, frame.data(), kScreenWidth);
+  std::vector<uint32_t> inside;
+  for (int32_t y = at.top; y < at.bottom; ++y)
+    for (int32_t x = at.left; x < at.right; ++x) inside.push_back(frame[size_t(y) * size_t(kScreenWidth) + size_t(x)]);
+  ExpectGoldenFrame(std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/application/golden/result_window_volume.png",
+                    inside, at.Width(), at.Height());
+
+  // Dragged elsewhere, the window tells the view; the placement outlives the run.
+  window->MoveTo(120, 200);
+  Pump();
+  auto* view = dynamic_cast<HResultView*>(FindObjectById(MEAS_RESULT_VIEW_ID));
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->GetPlacement(), (HResultWindowPos{0, 120, 200, 0, 0}));
+  Key(SDLK_c, kMeasKeyCtrl);
+  // Switched off: the power-off notice keeps the placement.
+  trackball.PublishMail(POWER_MAIL_OFF, 0, 0);
+  Restart();
+  ASSERT_TRUE(FreezeByKey());
+  Key(SDLK_c, kMeasKeyCtrl);
+  ASSERT_TRUE(Eventually([&] { return FindObjectById(MEAS_RESULT_WINDOW_ID) != nullptr; }));
+  window = dynamic_cast<HResultWindow*>(FindObjectById(MEAS_RESULT_WINDOW_ID));
+  EXPECT_EQ(window->GetX(), 120);
+  EXPECT_EQ(window->GetY(), 200);
+}
+
+// A dog's head diameter of 2.0 cm in its OB study: the value, the age it
+// gives (50 days) and the due date, 64 - 50 days from today as Python's
+// calendar counts.
+TEST_F(MeasureMode, TheDogsHeadDiameterShowsItsAgeAndDueDate) {
+  ASSERT_TRUE(FreezeByKey());
+  HMeasDefManagerEx& defs = HMeasDefManagerEx::Instance();
+  const int32_t mode = MeasCurrentExamMode();
+  ASSERT_GE(mode, 0);
+  defs.AddRow(mode, defs.FindPackDef(kDogObPackage), true);
+  Key(SDLK_m, kMeasKeyCtrl);
+  ASSERT_TRUE(Eventually([&] { return Study() && ActivePackage() == kDogObPackage; }));
+  const int32_t hd = SlotFor(MEAS_MAIL_SELECT_ITEM, kDogHdOperation);
+  ASSERT_GE(hd, 0) << "the dog's OB menu offers HD";
+  PostUiInput(hd, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([&] { return Study()->GetCurrentItem() == kDogHdOperation && Study()->GetController(); }));
+  auto* layer = dynamic_cast<HMeasLayer*>(FindObjectById(MEAS_LAYER_ID));
+  layer->ScriptLengths({2.0f});
+  HObject trackball;
+  trackball.PublishMail(WN_LEFT_RELEASE, 0, 0);
+  ASSERT_TRUE(Eventually([&] { return WindowRows().size() >= 3; })) << ::testing::PrintToString(WindowRows());
+  ASSERT_EQ(HMeasParamMng::GetInstance()->GetGestationDays(), 64) << "a dog's";
+  const ProgramResult python = RunProgram(
+      {"/usr/bin/python3", "-c", "import datetime as t;d=t.date.today()+t.timedelta(64-50);print(d.year,d.month,d.day)"});
+  int y = 0, m = 0, d = 0;
+  ASSERT_EQ(std::sscanf(python.out.c_str(), "%d %d %d", &y, &m, &d), 3) << python.out;
+  char due[64] = {};
+  FormatPackedDate(PackDate(y, m, d), due, sizeof due, 4, 0);
+  EXPECT_EQ(WindowRows(), (std::vector<std::string>{"OB Dog HD=2.00 cm", "GA=7w1d", std::string("EDD=") + due}));
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include "zivudid/component/imaging/image/HBackendControllers.h"
 #include "zivudid/component/imaging/views/HImageLayer.h"
 #include "zivudid/component/measure/HMeasLayer.h"
+#include "zivudid/component/measure/results/HResultView.h"
+#include "zivudid/component/measure/runtime/HMeasRuntimeMails.h"
 #include "zivudid/component/patient/annotation/HBodyMarkLayer.h"
 #include "zivudid/component/patient/annotation/HCommentBoard.h"
 #include "zivudid/framework/arch/HInputResManager.h"
@@ -54,6 +56,11 @@ void HAppLayer::CreateLayers() {
   m_bodyMarkLayer->SetDefaultArea(HBackendControllers::kFirstBImageId);
   new HBodyMarkLayerMng(m_bodyMarkLayer, BODY_MARK_LAYER_MNG_ID, m_bodyMarkLayer);
   m_measLayer = new HMeasLayer(this, MEAS_LAYER_ID);
+  // A new run reads the result window's placements anew.
+  ResetResultWindowPlacements();
+  SetMeasResultViewMaker([](HMeasLayer* layer) -> HObject* {
+    return new HResultView(layer, MEAS_RESULT_VIEW_ID, 0, 0, false);
+  });
   m_layers[2] = m_measLayer;
   new HImg2MeasLayerMsgProcessor(m_measLayer, IMG_TO_MEAS_PROCESSOR_ID, m_measLayer);
   m_paramLayer = new HParamLayer(this, PARAM_LAYER_ID);

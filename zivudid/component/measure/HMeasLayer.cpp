@@ -2,9 +2,25 @@
 
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
 
+namespace {
+HMeasResultViewMaker g_resultViewMaker = nullptr;
+}  // namespace
+
+void SetMeasResultViewMaker(HMeasResultViewMaker maker) { g_resultViewMaker = maker; }
+
+HObject* HMeasLayer::EnsureResultView() {
+  if (!m_resultView && g_resultViewMaker) m_resultView = g_resultViewMaker(this);
+  if (m_resultView) m_resultView->MoveToFront();
+  return m_resultView;
+}
+
 void HMeasLayer::OnMail(HMessage& record) {
   HMeasImgInterface* image = GetMeasImgInterfaceHolder().Get();
   switch (record.mailId) {
+    case MEAS_MAIL_KIND:
+    case MEAS_MAIL_RESUMED:
+      EnsureResultView();
+      return;
     case MEAS_LAYER_MAIL_PAD_MOVE:
     case MEAS_LAYER_MAIL_PAD_MOVE_FINE:
     case MEAS_LAYER_MAIL_PAD_CONFIRM:

@@ -15,6 +15,10 @@
 constexpr int32_t IMG_TO_MEAS_PROCESSOR_ID = 2140;
 
 enum HMeasLayerMail : int32_t {
+  // From the measurement manager: measuring resumes with the menu, or
+  // starts in the kind of the data.
+  MEAS_MAIL_RESUMED = 3462,
+  MEAS_MAIL_KIND = 3463,
   MEAS_LAYER_MAIL_PAD_MOVE = 26619,
   MEAS_LAYER_MAIL_PAD_MOVE_FINE = 26620,
   MEAS_LAYER_MAIL_PAD_CONFIRM = 26622,
@@ -31,6 +35,12 @@ enum HMeasLayerMail : int32_t {
   MEAS_MAIL_RULER_CONFIRM = 26393,
 };
 
+class HMeasLayer;
+// Makes the layer's result view (object 2148) as its child; the application
+// installs it, the view living in an area above the layer's.
+using HMeasResultViewMaker = HObject* (*)(HMeasLayer* layer);
+void SetMeasResultViewMaker(HMeasResultViewMaker maker);
+
 class HMeasLayer : public HLayer {
  public:
   HMeasLayer(HObject* parent, int32_t id) : HLayer(parent, id) {}
@@ -43,6 +53,9 @@ class HMeasLayer : public HLayer {
   const HScriptedRuler* GetRuler() const { return m_ruler.get(); }
   // The method of the last ruler request, empty ones included; -1 before any.
   int32_t GetLastRequestedMethod() const { return m_lastMethod; }
+  // The result view, made once when measuring first starts and kept.
+  HObject* EnsureResultView();
+  HObject* GetResultView() const { return m_resultView; }
 
  private:
   intptr_t StartRuler(const HRulerRequest* request);
@@ -50,6 +63,7 @@ class HMeasLayer : public HLayer {
   std::deque<float> m_script;
   std::unique_ptr<HScriptedRuler> m_ruler;
   int32_t m_lastMethod = -1;
+  HObject* m_resultView = nullptr;  // a child
 };
 
 class HImg2MeasLayerMsgProcessor : public HObject {

@@ -1,5 +1,7 @@
 #include "zivudid/component/measure/HMeasResultGroup.h"
 
+#include <cstdlib>
+
 #include "zivudid/framework/commontool/HStringUtil.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 
@@ -145,4 +147,13 @@ int32_t GetTextItemId(int32_t code) {
   for (int32_t c : {1, 2, 3, 4, 6, 5, 7, 8})
     if (c == code) return 19999;
   return -1;
+}
+
+std::string MakeResultKey(int32_t operationId, int32_t itemId) {
+  return std::to_string(operationId) + "_" + std::to_string(itemId);
+}
+int32_t ResultKeyOperation(const std::string* key) { return key ? std::atoi(key->c_str()) : 0; }
+int32_t ResultKeyItem(const std::string* key) {
+  const size_t at = key ? key->find('_') : std::string::npos;
+  return at == std::string::npos ? 0 : std::atoi(key->c_str() + at + 1);
 }

@@ -62,6 +62,12 @@ class HMeasResultGroup {
   std::vector<int32_t> operationIds;
 };
 
+// A result item's key: its operation and item ids joined by "_"; a key
+// without an underscore is all operation id (item 0).
+std::string MakeResultKey(int32_t operationId, int32_t itemId);
+int32_t ResultKeyOperation(const std::string* key);
+int32_t ResultKeyItem(const std::string* key);
+
 struct MeasValueSlot {
   MeasValueSlot() = default;
   MeasValueSlot(const MeasValueSlot& other);

@@ -102,7 +102,7 @@ HSystemServer::HSystemServer(HObject* parent, int32_t objectId, int32_t serverId
   m_panel = new HPanelCfgPresetServer(this, PANEL_CFG_STORE_ID, 1029);
   new HMeasOptionPresetSvr(this, MEAS_OPTION_STORE_ID, 2128);
   m_admin = new HAdminPresetServer(this, 894, 2056);
-  new HResultWindowPositionSvr(this, 2156, 2134);
+  new HResultWindowPositionSvr(this, RESULT_WINDOW_POS_SERVER_ID, 2134);
   m_law = new HLawCfgPresetServer(this, LAW_STORE_ID, 1411);
   // The GA calculator stands before the OB table store, which hands it the
   // user's tables as it reads them.

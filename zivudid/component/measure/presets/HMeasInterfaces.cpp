@@ -127,3 +127,12 @@ void HMeasPresetInfoAccessor::UpdateCustomObTable(const HCustomObTable* table) {
 void HMeasPresetInfoAccessor::DeleteCustomObTable(const HObTablePartRemoval* key) {
   Send(kObTableStoreId, OB_MAIL_EDIT_TABLE, OB_EDIT_REMOVE_PART, reinterpret_cast<intptr_t>(key));
 }
+
+HMeasImgInterface::DisplayLayout HMeasImgInterface::GetDisplayLayout() {
+  DisplayLayout layout;
+  const uint32_t kinds = GetAreaKindMask();
+  if (kinds & 1u) layout.images2D = GetImageAreaCount();
+  layout.m = (kinds & (1u << 1)) != 0;
+  layout.pw = (kinds & (1u << 3)) != 0;
+  return layout;
+}

@@ -36,6 +36,17 @@ class HMeasImgInterface {
   // Bit k set for each image area of measurement kind k (0 B, 1 M, 2 color,
   // 3 Doppler).
   virtual uint32_t GetAreaKindMask() { return 0; }
+  // What the display layout shows: 2-D images, an M image, a PW or CW
+  // spectrum. Without more to go on, the areas' kinds tell it.
+  struct DisplayLayout {
+    int32_t images2D = 0;
+    bool m = false;
+    bool pw = false;
+    bool cw = false;
+  };
+  virtual DisplayLayout GetDisplayLayout();
+  // The display format of the M+B (pw false) or PW+B layout.
+  virtual int32_t GetDisplayFormat(bool pw) { return 0; }
 };
 class HShapeDrawerInterface {
  public:
@@ -84,6 +95,9 @@ class HMeasPresetInfoAccessor {
   // The unit the user shows a family in (the family's base unit id); any
   // other id comes back as it is.
   virtual int32_t GetPreferredUnit(int32_t baseUnit);
+  // The room the result window may stand in on this screen; left as it is
+  // when the layout does not say.
+  virtual void GetResultWindowArea(int32_t& left, int32_t& top, int32_t& right, int32_t& bottom) {}
   virtual void CopyMeasOptions(HMeasOptionRecord* out);
   virtual void SaveMeasOptions(const HMeasOptionRecord* in);
   // The OB formula selections: lists of at most 100 entries.

@@ -6,6 +6,7 @@
 #include "zivudid/component/measure/presets/HMeasPoolPresetServers.h"
 #include "zivudid/component/report/presets/HReportTemplatePresetServer.h"
 #include "zivudid/framework/commontool/HUnits.h"
+#include "zivudid/peripheral/file/HByteOrder.h"
 
 namespace {
 // The reset mails go to the children in order (the map before the data).
@@ -135,3 +136,67 @@ HMeasExportModeDataSvr::HMeasExportModeDataSvr(HObject* parent, int32_t objectId
 }
 
 
+
+// ------------------------------------------------- result window placements
+
+namespace {
+constexpr uint32_t kResultWindowPosTag = 0x805001;
+
+int32_t GetWordLE(const uint8_t* p) { return static_cast<int32_t>(GetLE32(p)); }
+void PutWordLE(uint8_t* p, int32_t value) { PutLE32(p, static_cast<uint32_t>(value)); }
+// A placement the file may hold: a layout key the window knows and a corner
+// that is set; anything else is dropped on reading.
+bool IsUsablePosition(const HResultWindowPos& p) {
+  return p.key >= 0 && p.key < kResultWindowLayoutKeys && p.x >= 0 && p.y >= 0;
+}
+}  // namespace
+
+HResultWindowPositionSvr::HResultWindowPositionSvr(HObject* parent, int32_t objectId, int32_t serverId)
+    : HPlainDataServer(parent, objectId, serverId, "MeasRstWndPos", nullptr, "ResultWndPos.PSD") {
+  Load();
+}
+
+void HResultWindowPositionSvr::OnMail(HMessage& record) {
+  auto* list = reinterpret_cast<std::vector<HResultWindowPos>*>(record.data);
+  switch (record.mailId) {
+    case MEAS_MAIL_LOAD_RESULT_POSITIONS:
+      if (list) *list = m_positions;
+      record.result = list ? 1 : 0;
+      return;
+    case MEAS_MAIL_SAVE_RESULT_POSITIONS:
+      if (!list) return;
+      m_positions.clear();
+      for (const HResultWindowPos& p : *list)
+        if (IsUsablePosition(p) && std::none_of(m_positions.begin(), m_positions.end(),
+                                                [&p](const HResultWindowPos& q) { return q.key == p.key; }))
+          m_positions.push_back(p);
+      record.result = Save() ? 1 : 0;
+      return;
+    default: HPlainDataServer::OnMail(record);
+  }
+}
+
+bool HResultWindowPositionSvr::ReadRecord(HIOBuffer& s, uint32_t tag, uint32_t length) {
+  if (tag != kResultWindowPosTag) return HPlainDataServer::ReadRecord(s, tag, length);
+  if (length != kResultWindowPosBytes) return SkipPresetRecord(s, length);
+  uint8_t bytes[kResultWindowPosBytes];
+  if (!ReadPresetBytes(s, length, bytes)) return false;
+  const HResultWindowPos p{GetWordLE(bytes), GetWordLE(bytes + 4), GetWordLE(bytes + 8), GetWordLE(bytes + 12),
+                           GetWordLE(bytes + 16)};
+  auto same = std::find_if(m_positions.begin(), m_positions.end(), [&p](const HResultWindowPos& q) { return q.key == p.key; });
+  if (IsUsablePosition(p) && same == m_positions.end()) m_positions.push_back(p);
+  return true;
+}
+
+bool HResultWindowPositionSvr::WriteOwnRecords(HIOBuffer& s) {
+  for (const HResultWindowPos& p : m_positions) {
+    uint8_t bytes[kResultWindowPosBytes];
+    PutWordLE(bytes, p.key);
+    PutWordLE(bytes + 4, p.x);
+    PutWordLE(bytes + 8, p.y);
+    PutWordLE(bytes + 12, p.width);
+    PutWordLE(bytes + 16, p.height);
+    if (!WritePresetRecord(s, kResultWindowPosTag, kResultWindowPosBytes, bytes)) return false;
+  }
+  return true;
+}

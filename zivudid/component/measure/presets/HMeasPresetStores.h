@@ -102,12 +102,40 @@ class HMeasPresetSvr : public HDataServerBase {
 
 // Stores of the system folder that the measurement side owns: the options
 // (HMeasOptionPresetSvr.h) and the result window positions.
+// Where the result window stood in each image layout: the layout key, the
+// window's top-left corner on the screen (-1: not set), width and height.
+struct HResultWindowPos {
+  int32_t key = 0;
+  int32_t x = -1;
+  int32_t y = -1;
+  int32_t width = 0;
+  int32_t height = 0;
+  bool operator==(const HResultWindowPos&) const = default;
+};
+// A placement on file: its five words, little-endian, in that order.
+constexpr uint32_t kResultWindowPosBytes = 20;
+constexpr int32_t kResultWindowLayoutKeys = 9;
+constexpr int32_t RESULT_WINDOW_POS_SERVER_ID = 2156;
+
+enum HResultWindowPosMail : int32_t {
+  // Data: a std::vector<HResultWindowPos>, filled from the store.
+  MEAS_MAIL_LOAD_RESULT_POSITIONS = 26401,
+  // Data: the same, kept and written to the store's file.
+  MEAS_MAIL_SAVE_RESULT_POSITIONS = 26402,
+};
+
 class HResultWindowPositionSvr : public HPlainDataServer {
  public:
-  HResultWindowPositionSvr(HObject* parent, int32_t objectId, int32_t serverId)
-      : HPlainDataServer(parent, objectId, serverId, "MeasRstWndPos", nullptr, "ResultWndPos.PSD") {
-    Load();
-  }
+  HResultWindowPositionSvr(HObject* parent, int32_t objectId, int32_t serverId);
+  void OnMail(HMessage& record) override;
+  bool ReadRecord(HIOBuffer& s, uint32_t tag, uint32_t length) override;
+  bool WriteOwnRecords(HIOBuffer& s) override;
+  void SetDefaults() override { m_positions.clear(); }
+  const std::vector<HResultWindowPos>& Positions() const { return m_positions; }
+
+ private:
+  // One entry per layout key at most, in the order the keys were stored.
+  std::vector<HResultWindowPos> m_positions;
 };
 // ----------------------------------------------------------- OB tables
 

@@ -7,6 +7,9 @@
 #include "zivudid/component/measure/HDBMeasManage.h"
 #include "zivudid/component/measure/HMeasResultGroup.h"
 #include "zivudid/component/measure/HMeasRowData.h"
+#include "zivudid/component/measure/HObDating.h"
+#include "zivudid/component/measure/model/HGACalculator.h"
+#include "zivudid/component/measure/model/HGestation.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasDefs.h"
 #include "zivudid/component/measure/model/HMeasQualifier.h"
@@ -59,27 +62,57 @@ void HRulerController::OnRulerValues(const std::vector<float>& values) {
   PublishMeasResults(*this, m_number, m_name, GetKey(), m_results);
 }
 
+std::unique_ptr<HMeasValue> MakeObValue(const HBaseMeasItemDefEx* def, float value) {
+  const int32_t table = def && def->GetIdText() ? SpeciesObTableOfItem(def->GetIdText()) : kNoObTable;
+  if (table == kNoObTable) return nullptr;
+  HObGaRequest request;
+  request.itemId = def->GetId();
+  request.tableId = table;
+  request.value = value;
+  request.unit = def->GetUnit();
+  HGACalculator* calculator = GetGACalculator();
+  // The exam's species gives the length of the gestation.
+  const int32_t gestation = HMeasParamMng::GetInstance()->GetGestationDays();
+  const bool dated = calculator && calculator->LookUpRowGa(request) && request.gaDays >= 1 && request.gaDays <= gestation;
+  OBGaPair ga{dated ? request.gaDays : 0, dated ? 0 : 1};
+  OBDateState due;
+  due.state = 1;
+  if (dated) {
+    const int32_t edd = DayToPackedDate(PackedDateToDay(TodayPacked()) + gestation - request.gaDays);
+    if (edd != kPackedNoDate && edd != 0) {
+      due.date = HDate::HDateYMD(edd >> 16, (edd >> 8) & 0xFF, edd & 0xFF);
+      due.state = due.date.IsValid() ? 0 : 1;
+    }
+  }
+  const HFloatMeasValue measured(value);
+  // No deviation records: the weight tables give them, not the age.
+  OBDerivedValue none;
+  none.state = 2;
+  return std::make_unique<HOBDataValue>(&measured, ga, due, none, none);
+}
+
 void PublishMeasResults(HObject& sender, int32_t number, const std::string& name, int32_t operationId,
                         const std::vector<HMeasControllerResult>& results) {
-  HMeasQualifier qualifier;
   HMeasResultGroup group;
   group.id = number;
   group.valid = 1;
   group.owner = &sender;
   group.name = std::make_unique<std::string>(name);
-  group.operationIds.push_back(operationId);
+  group.word1 = operationId;
   const HMeasDefManagerEx& defs = HMeasDefManagerEx::Instance();
   for (const HMeasControllerResult& r : results) {
     if (!r.has) continue;
     HMeasResultItem item;
     const HBaseMeasItemDefEx* def = defs.FindItemDef(r.itemId);
-    item.key = std::make_unique<std::string>(qualifier.GetText());
+    item.key = std::make_unique<std::string>(MakeResultKey(operationId, r.itemId));
     item.shown = 1;
     item.label = std::make_unique<std::string>(def && def->GetName() ? def->GetName() : "");
     // Range state: 0 inside the item's limits, 1 outside.
     const bool inside = !def || (r.value >= def->GetMinValue().value && r.value <= def->GetMaxValue().value);
     item.kind = inside ? 0 : 1;
-    item.value = std::make_unique<HFloatMeasValue>(r.value);
+    // A species GA item shows its age and due date with its value.
+    item.value = MakeObValue(def, r.value);
+    if (!item.value) item.value = std::make_unique<HFloatMeasValue>(r.value);
     item.unit = def ? def->GetUnit() : 0;
     item.order = r.itemId;
     group.items.push_back(std::move(item));

@@ -5,6 +5,7 @@
 // into the exam's measurement database. Application thread only.
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,12 @@ struct HMeasControllerResult {
   float value;
   bool has;
 };
+
+class HBaseMeasItemDefEx;
+class HMeasValue;
+// The value of a species' GA item with the age it gives and the due date;
+// null for any other item.
+std::unique_ptr<HMeasValue> MakeObValue(const HBaseMeasItemDefEx* def, float value);
 
 // Publishes the results that have a value as one result group (mail 3460):
 // each row with its item's name, the qualifier text and whether the value

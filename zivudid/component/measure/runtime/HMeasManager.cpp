@@ -3,6 +3,7 @@
 #include "src/kernel/HInputMails.h"
 #include "src/kernel/HMail.h"
 #include "zivudid/component/measure/HMeasMenuFuncPackage.h"
+#include "zivudid/component/measure/HMeasParamMng.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasPoolDefEx.h"
 #include "zivudid/component/measure/runtime/HMeasRuntimeMails.h"
@@ -364,6 +365,11 @@ intptr_t HMeasManager::Dispatch(HMessage& mail) {
   return PassToState(mail);
 }
 
+namespace {
+// The operation code of a settings mail that asks for the value.
+constexpr uint16_t kParamQuery = 9;
+}  // namespace
+
 void HMeasManager::OnMail(HMessage& record) {
   switch (record.mailId) {
     case MEAS_MAIL_IGNORED:
@@ -372,12 +378,18 @@ void HMeasManager::OnMail(HMessage& record) {
     case MEAS_MAIL_CLEAR_LAYER:
       SendMail(MEAS_LAYER_ID, MEAS_MAIL_LAYER_CLEAR, 0, 0);
       return;
-    default: {
-      const intptr_t result = Dispatch(record);
-      // Handlers that answer through the record keep their answer.
-      if (result != 0) record.result = result;
-    }
+    case MEAS_MAIL_PARAM_QUERY:
+      // The "Result" switch: whether the result window shows its groups.
+      if ((record.param & 0xFF) == kParamQuery) {
+        record.result = HMeasParamMng::GetInstance()->IsResultShown() ? 1 : 0;
+        return;
+      }
+      break;
+    default: break;
   }
+  const intptr_t result = Dispatch(record);
+  // Handlers that answer through the record keep their answer.
+  if (result != 0) record.result = result;
 }
 
 void HMeasManager::OnChildNotify(HChildMessage& record) {

@@ -1,0 +1,392 @@
+// The result window on a headless desktop: dock lists, the layout of the
+// groups (heights, columns, the six newest), the rows' texts, and the
+// result view's placements per image layout, kept in the position store's
+// file (read back by Python) across a restart.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "WidgetHarness.h"
+#include "support/RunProgram.h"
+#include "support/TempRoot.h"
+#include "zivudid/component/measure/HMeasResultGroup.h"
+#include "zivudid/component/measure/HMeasValue.h"
+#include "zivudid/component/measure/presets/HMeasPresetStores.h"
+#include "zivudid/component/measure/results/HResultMails.h"
+#include "zivudid/component/measure/results/HResultView.h"
+#include "zivudid/component/measure/results/HResultWindow.h"
+#include "zivudid/component/measure/runtime/HMeasRuntimeMails.h"
+#include "zivudid/component/presetframework/HPlainDataServer.h"
+
+namespace {
+
+HMeasResultItem FloatItem(int32_t op, int32_t item, float value, const char* label = "Dist", int32_t unit = 3002) {
+  HMeasResultItem i;
+  i.key = std::make_unique<std::string>(MakeResultKey(op, item));
+  i.shown = 1;
+  i.label = std::make_unique<std::string>(label);
+  i.value = std::make_unique<HFloatMeasValue>(value);
+  i.unit = unit;
+  return i;
+}
+
+// A group whose height is rows * 21 + 2.
+HMeasResultGroup Group(int32_t id, int32_t rows) {
+  HMeasResultGroup g;
+  g.id = id;
+  g.valid = 1;
+  g.count = id;
+  for (int32_t r = 0; r < rows; ++r) g.items.push_back(FloatItem(100 + id, 1000 + r, 1.5f + static_cast<float>(r)));
+  return g;
+}
+
+class ResultWindowTest : public WidgetHarness {
+ protected:
+  ResultWindowTest() {
+    window = new HResultWindow(SystemLayer(), MEAS_RESULT_WINDOW_ID, 100, 100);
+    window->SetBounds(HRect(0, 55, 800, 600));
+    window->Show();
+  }
+  ~ResultWindowTest() override { delete window; }
+  void Publish(const HMeasResultGroup& g) {
+    HObject sender;
+    sender.PublishMail(MEAS_MAIL_RESULTS, 0, reinterpret_cast<intptr_t>(&g));
+  }
+  std::vector<int16_t> EntryHeights() const {
+    std::vector<int16_t> h;
+    for (const HResultWindow::LayoutData& e : window->LayoutEntries()) h.push_back(e.height);
+    return h;
+  }
+  size_t Panels() const { return window->Docked().size(); }
+  HResultWindow* window;
+};
+
+TEST_F(ResultWindowTest, DockListsOrderStackAndForgetTheirWidgets) {
+  HDockWidget dock(SystemLayer(), -1, 10, 20, 200, 0);
+  dock.Relayout();
+  EXPECT_EQ(dock.GetHeight(), 0);
+  dock.SetHeight(30);
+  dock.SetKeepHeight(true);
+  dock.Relayout();
+  EXPECT_EQ(dock.GetHeight(), 30) << "keep height with an empty list";
+
+  auto* a = new HResultRow(&dock, -1, 0, 0, "1_1");
+  auto* b = new HResultRow(&dock, -1, 0, 0, "1_2");
+  dock.AddDockWidget(a, true);
+  dock.AddDockWidget(b, false);
+  dock.AddDockWidget(a, true);
+  ASSERT_EQ(dock.Docked(), (std::vector<HDockWidget*>{b, a}));
+  EXPECT_EQ(a->GetDockParent(), &dock);
+  b->SetDockVisible(false);
+  dock.Relayout();
+  EXPECT_EQ(dock.GetHeight(), 21) << "a hidden widget takes no place";
+  EXPECT_EQ(a->GetY(), 20);
+  EXPECT_EQ(a->GetWidth(), 200);
+  b->SetDockVisible(true);
+  dock.Relayout();
+  EXPECT_EQ(dock.GetHeight(), 42);
+  EXPECT_EQ(a->GetY(), 41) << "the shown widget takes its slot again";
+
+  delete b;
+  EXPECT_EQ(dock.Docked(), std::vector<HDockWidget*>{a}) << "a destroyed widget leaves the list";
+  dock.DeleteDockedExcept({a});
+  EXPECT_EQ(dock.Docked().size(), 1u);
+  dock.DeleteDockedExcept({});
+  EXPECT_TRUE(dock.Docked().empty());
+
+  auto* parent = new HDockWidget(SystemLayer(), -1, 0, 0, 10, 10);
+  HResultRow orphan(SystemLayer(), -1, 0, 0, "2_1");
+  parent->AddDockWidget(&orphan, true);
+  delete parent;
+  EXPECT_EQ(orphan.GetDockParent(), nullptr);
+}
+
+// Heights 44, 65, 86 from the newest to the oldest: the oldest placed first,
+// two to a column, the window as tall as its taller column.
+TEST_F(ResultWindowTest, GroupsAreLaidOutFromTheNewestInColumnsOfTwo) {
+  for (auto [id, rows] : {std::pair{1, 4}, {2, 3}, {3, 2}}) Publish(Group(id, rows));
+  EXPECT_TRUE(window->IsRelayoutPending()) << "updates only mark a relayout";
+  EXPECT_EQ(window->FitGroups(545, 15), 124);
+  EXPECT_EQ(EntryHeights(), (std::vector<int16_t>{86, 65, 44}));
+  Settle();
+  EXPECT_FALSE(window->IsRelayoutPending()) << "the idle mail ran it";
+  EXPECT_EQ(window->GetHeight(), 124);
+  EXPECT_GT(window->GetColumnWidth(0), 0);
+  EXPECT_GT(window->GetColumnWidth(1), 0);
+  EXPECT_EQ(window->GetWidth(), window->GetColumnWidth(0) + window->GetColumnWidth(1));
+  HResultGroupPanel* newest = window->FindPanel(3);
+  ASSERT_NE(newest, nullptr);
+  EXPECT_EQ(newest->GetHeight(), 44);
+  EXPECT_EQ(newest->DockedRows().front()->GetY(), newest->GetY() + 1) << "rows of 42 in a panel of 44 start at 1";
+}
+
+TEST_F(ResultWindowTest, OnlyTheSixNewestGroupsGetPanelsAndATallOneIsCut) {
+  for (int32_t id = 1; id <= 7; ++id) Publish(Group(id, 1));
+  Settle();
+  EXPECT_EQ(window->Groups().size(), 7u);
+  EXPECT_EQ(Panels(), 6u);
+  EXPECT_EQ(window->FindPanel(1), nullptr) << "the oldest keeps no panel";
+  HMeasResultGroup gone = Group(7, 1);
+  gone.valid = 0;
+  Publish(gone);
+  EXPECT_EQ(window->Groups().size(), 6u) << "a known group not present goes";
+  EXPECT_NE(window->FindPanel(1), nullptr) << "the window relayouts at once";
+  HMeasResultGroup unknown = Group(42, 1);
+  unknown.valid = 0;
+  Publish(unknown);
+  EXPECT_EQ(window->Groups().size(), 6u);
+
+  window->ClearResults();
+  Publish(Group(9, 5));  // 107 high
+  EXPECT_EQ(window->FitGroups(100, 15), 80);
+  EXPECT_EQ(EntryHeights(), std::vector<int16_t>{65});
+}
+
+// Items by key: a later update adds and replaces rows, a hidden item drops
+// its row, and a window whose groups have no values has no height.
+TEST_F(ResultWindowTest, RowsFollowTheirGroupsItems) {
+  HMeasResultGroup g = Group(1, 1);
+  Publish(g);
+  HMeasResultGroup more;
+  more.id = 1;
+  more.valid = 1;
+  more.items.push_back(FloatItem(101, 1000, 7.5f));
+  more.items.push_back(FloatItem(101, 2000, 3.0f, "Vol", 6001));
+  Publish(more);
+  Settle();
+  HResultGroupPanel* panel = window->FindPanel(1);
+  ASSERT_NE(panel, nullptr);
+  ASSERT_EQ(panel->DockedRows().size(), 2u);
+  EXPECT_STREQ(panel->DockedRows()[0]->GetLabelText(), "Dist");
+  EXPECT_STREQ(panel->DockedRows()[0]->GetValueText(), "7.5 mm");
+  EXPECT_STREQ(panel->DockedRows()[1]->GetLabelText(), "Vol");
+  HMeasResultGroup hide;
+  hide.id = 1;
+  hide.valid = 1;
+  hide.items.push_back(FloatItem(101, 1000, 7.25f));
+  hide.items.back().shown = 0;
+  Publish(hide);
+  Settle();
+  ASSERT_EQ(panel->DockedRows().size(), 1u);
+  EXPECT_STREQ(panel->DockedRows()[0]->GetLabelText(), "Vol");
+
+  window->ClearResults();
+  HMeasResultGroup empty;
+  empty.id = 2;
+  empty.valid = 1;
+  Publish(empty);
+  Settle();
+  EXPECT_EQ(window->GetHeight(), 0);
+}
+
+TEST(ResultRowTexts, LabelsCarryTheirQualifiersAndValuesTheirMarks) {
+  HMeasResultItem item = FloatItem(1, 2, 12.5f, "HD");
+  item.properties = {{1, 2}, {2, 3}, {0, 1}};
+  EXPECT_EQ(HResultGroupPanel::LabelText(item), "Rt Prox HD(A)");
+  item.properties = {{4, 4}};
+  EXPECT_EQ(HResultGroupPanel::LabelText(item), "150\x0C HD");
+
+  HResultGroupPanel panel(nullptr, -1, 0, 0, 1);
+  HResultGroupPanel::Rows rows{};
+  struct Case {
+    int32_t mark;
+    float value;
+    const char* text;
+  };
+  for (const Case& c : {Case{0, 12.5f, "12.5 mm"}, Case{1, 12.5f, "12.5 mm*"}, Case{2, 12.5f, "?"},
+                        Case{3, 12.5f, ""}, Case{0, 1e16f, " mm"}}) {
+    HMeasResultItem i = FloatItem(1, 2, c.value);
+    i.kind = c.mark;
+    EXPECT_EQ(panel.ValueText(i, rows), c.text) << c.mark << " " << c.value;
+  }
+}
+
+TEST(ResultRowTexts, MarkedNumbersAreReadWithoutTheirMark) {
+  const std::pair<const char*, float> cases[] = {{"12.5*", 12.5f}, {"12.5", 12.5f}, {"*", 0.0f},
+                                                 {"", 0.0f},       {"1*2", 1.0f},   {" 3.25 mm", 3.25f}};
+  for (auto [text, value] : cases) EXPECT_EQ(ParseMarkedNumber(text), value) << text;
+  EXPECT_EQ(ParseMarkedNumber(nullptr), 0.0f);
+  const std::string longText = std::string(300, '7') + "*";
+  EXPECT_GT(ParseMarkedNumber(longText.c_str()), 1e29f) << "a long text is read in place, not cut";
+}
+
+TEST_F(ResultWindowTest, RowsSortByTheGroupsOrderThenHighestIdFirst) {
+  HMeasResultGroup g;
+  g.id = 1;
+  g.valid = 1;
+  for (int32_t id : {3, 7, 12, 5}) g.items.push_back(FloatItem(1, id, 1.0f));
+  g.operationIds = {12, 7};
+  Publish(g);
+  Settle();
+  std::vector<int32_t> ids;
+  for (HResultRow* row : window->FindPanel(1)->DockedRows()) ids.push_back(ResultKeyItem(&row->GetKey()));
+  EXPECT_EQ(ids, (std::vector<int32_t>{12, 7, 5, 3}));
+}
+
+// An OB value's rows: GA and due date shown, the SD row only for a
+// deviation within (0.0001, 70], "Error!" for an age that failed.
+TEST_F(ResultWindowTest, ObValuesShowTheirAgeDeviationAndDueDate) {
+  struct Case {
+    float sd;
+    int32_t gaState;
+    int32_t rows;
+    const char* ga;
+  };
+  int32_t id = 1;
+  for (const Case& c : {Case{0.00005f, 0, 3, "7w1d"}, Case{70.0f, 0, 4, "7w1d"}, Case{70.1f, 0, 3, "7w1d"},
+                        Case{5.0f, 1, 4, "Error!"}}) {
+    SCOPED_TRACE(c.sd);
+    const HFloatMeasValue hd(2.0f);
+    OBDerivedValue sd;
+    sd.value = c.sd;
+    sd.code = 4;
+    OBDateState due;
+    due.date = HDate::HDateYMD(2027, 2, 3);
+    HMeasResultItem item = FloatItem(2, 3, 0, "HD", 3001);
+    OBDerivedValue noWeight;
+    noWeight.state = 2;
+    item.value = std::make_unique<HOBDataValue>(&hd, OBGaPair{50, c.gaState}, due, sd, noWeight);
+    EXPECT_EQ(ResultItemHeight(item), 21 * c.rows);
+    HMeasResultGroup g;
+    g.id = id++;
+    g.valid = 1;
+    g.items.push_back(std::move(item));
+    Publish(g);
+    Settle();
+    HResultGroupPanel* panel = window->FindPanel(g.id);
+    ASSERT_NE(panel, nullptr);
+    std::vector<std::string> shown;
+    for (HResultRow* row : panel->DockedRows())
+      if (row->IsDockVisible()) shown.push_back(std::string(row->GetLabelText()) + "=" + row->GetValueText());
+    ASSERT_EQ(shown.size(), static_cast<size_t>(c.rows));
+    EXPECT_EQ(shown[0], "HD=2.00 cm");
+    EXPECT_EQ(shown[1], std::string("GA=") + c.ga);
+    EXPECT_EQ(shown.back().substr(0, 4), "EDD=");
+    EXPECT_EQ(panel->GetContentHeight(), 21 * c.rows + 2);
+  }
+}
+
+TEST_F(ResultWindowTest, TheWindowStaysInsideItsBoundsTopAndLeftFirst) {
+  Publish(Group(1, 2));
+  Settle();
+  window->MoveTo(700, 590);
+  Settle();
+  EXPECT_LE(window->GetRect().right, 800);
+  EXPECT_LE(window->GetRect().bottom, 600);
+  window->SetBounds(HRect(50, 55, 60, 100));
+  window->Relayout();
+  EXPECT_GT(window->GetWidth(), 10);
+  EXPECT_EQ(window->GetX(), 50) << "wider than its bounds: the left edge holds";
+  EXPECT_EQ(window->GetRect().bottom, 100);
+  EXPECT_EQ(window->GetHeight(), 38) << "the group cut to the row that fits";
+}
+
+// ------------------------------------------------------------ placements
+
+TEST(ResultPlacementKeys, EachImageLayoutHasItsKey) {
+  using L = HMeasImgInterface::DisplayLayout;
+  struct Format : HMeasImgInterface {
+    int32_t pwFormat = 0, mFormat = 0;
+    int32_t GetDisplayFormat(bool pw) override { return pw ? pwFormat : mFormat; }
+  } image;
+  image.pwFormat = 2;
+  image.mFormat = 1;
+  struct Case {
+    L layout;
+    int32_t key;
+  };
+  const Case cases[] = {{{1, false, false}, 0}, {{0, true, false}, 1}, {{0, false, true}, 2}, {{2, false, false}, 3},
+                        {{1, true, false}, 5},  {{1, false, true}, 6}, {{0, true, true}, 7},  {{3, false, false}, 7},
+                        {{4, false, false}, 8}, {{0, false, false}, 8}};
+  for (const Case& c : cases) EXPECT_EQ(ResultPlacementKey(c.layout, &image), c.key) << c.layout.images2D;
+  image.pwFormat = 7;
+  EXPECT_EQ(ResultPlacementKey({1, false, true}, &image), 4);
+  EXPECT_EQ(ResultPlacementKey({1, true, false}, nullptr), 4);
+}
+
+// The position store in a drive tree of its own, as the program has it.
+class ResultPlacements : public WidgetHarness {
+ protected:
+  ResultPlacements() { Restart(); }
+  ~ResultPlacements() override {
+    ResetResultWindowPlacements();
+    GetMeasImgInterfaceHolder().Set(nullptr);
+  }
+  // The store read again from its file, and the process-wide lists anew.
+  void Restart() {
+    ResetResultWindowPlacements();
+    root = std::make_unique<HPresetRootServer>(0x100, "D:\\T7\\Preset\\");
+    store = new HResultWindowPositionSvr(root.get(), RESULT_WINDOW_POS_SERVER_ID, 2134);
+  }
+  // The manager's "Result" switch is on.
+  struct ResultSwitch : HObject {
+    ResultSwitch() : HObject(nullptr, MEAS_MANAGER_OBJECT_ID) {}
+    void OnMail(HMessage& r) override {
+      if (r.mailId == MEAS_MAIL_PARAM_QUERY) r.result = 1;
+    }
+  } manager;
+  std::string StoreFile() const {
+    char path[kPresetPathBuffer] = {};
+    store->GetDataFilePath(path, sizeof path);
+    return temp.Host(path);
+  }
+  struct Layout : HMeasImgInterface {
+    HMeasImgInterface::DisplayLayout layout{1, false, false, false};
+    DisplayLayout GetDisplayLayout() override { return layout; }
+  };
+  TempRoot temp;
+  std::unique_ptr<HPresetRootServer> root;
+  HResultWindowPositionSvr* store = nullptr;
+};
+
+TEST_F(ResultPlacements, StoredPlacementsAreOnePerKeyAndNeverUnset) {
+  HResultWindowPosList& list = GetResultWindowPosList();
+  EXPECT_FALSE(list.StorePosition({2, -1, 300, 0, 0}));
+  EXPECT_TRUE(list.Entries().empty());
+  EXPECT_TRUE(list.StorePosition({2, 10, 20, 0, 0}));
+  EXPECT_TRUE(list.StorePosition({2, 10, 20, 0, 0}));
+  EXPECT_EQ(list.Entries().size(), 1u);
+  std::vector<HResultWindowPos> all;
+  list.GetPositions(all, 4);
+  EXPECT_EQ(all, (std::vector<HResultWindowPos>{{0, -1, -1, 0, 0}, {1, -1, -1, 0, 0}, {2, 10, 20, 0, 0}, {3, -1, -1, 0, 0}}));
+}
+
+// The window moved under one layout and then the layout changed: back in the
+// first layout after a restart, the window stands where it was moved to.
+TEST_F(ResultPlacements, APlacementSurvivesALayoutChangeAndARestart) {
+  auto* image = new Layout;
+  GetMeasImgInterfaceHolder().Set(image);
+  auto view = std::make_unique<HResultView>(SystemLayer(), MEAS_RESULT_VIEW_ID, 0, 0, false);
+  ASSERT_NE(view->GetResultWindow(), nullptr);
+  EXPECT_EQ(view->GetPlacement(), (HResultWindowPos{0, 1060, 800, 0, 0})) << "the run's default";
+  HObject sender;
+  HMeasResultGroup g = Group(1, 2);
+  sender.PublishMail(MEAS_MAIL_RESULTS, 0, reinterpret_cast<intptr_t>(&g));
+  Settle();
+  const HRect inside = view->GetResultWindow()->GetRect();
+  EXPECT_LE(inside.right, 800) << "the bounds pull the default in";
+  EXPECT_LE(inside.bottom, 600);
+  view->GetResultWindow()->MoveTo(210, 150);
+  Settle();
+  EXPECT_EQ(view->GetPlacement().x, 210) << "the window tells the view its anchor";
+  image->layout = {2, false, false, false};
+  view->OnImageLayoutChanged();
+  EXPECT_EQ(view->GetPlacement().key, 3);
+  view.reset();
+
+  const ProgramResult file = RunProgram({"/usr/bin/python3", std::string(HALCYRA_SOURCE_DIR) + "/tests/tools/result_positions_reader.py",
+                                         StoreFile()});
+  ASSERT_EQ(file.status, 0) << file.out << RunProgram({"xxd", "-l", "96", StoreFile()}).out;
+  EXPECT_EQ(file.out.substr(0, 15), "0 210 150 0 0\n3") << file.out;
+
+  Restart();
+  image->layout = {1, false, false, false};
+  view = std::make_unique<HResultView>(SystemLayer(), MEAS_RESULT_VIEW_ID, 0, 0, false);
+  EXPECT_EQ(view->GetPlacement(), (HResultWindowPos{0, 210, 150, 0, 0}));
+  EXPECT_EQ(view->GetResultWindow()->GetX(), 210);
+}
+
+}  // namespace

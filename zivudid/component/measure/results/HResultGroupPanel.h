@@ -1,0 +1,113 @@
+#pragma once
+// The block of one result group inside the result window: a title column at
+// its left and one row per shown result item, stacked from the top; a row
+// shows the item's label with its qualifiers on the left and its value
+// text on the right. Application thread only.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "zivudid/component/measure/HMeasResultGroup.h"
+#include "zivudid/component/measure/results/HDockWidget.h"
+
+// The text colours of the result windows, process-wide.
+uint32_t ResultNormalTextColour();
+uint32_t ResultActiveTextColour();
+void SetResultTextColours(uint32_t normal, uint32_t active);
+
+constexpr int32_t kResultTitleHeight = 15;
+constexpr int32_t kResultRowHeight = 21;
+constexpr int32_t kResultPanelFrame = 2;
+constexpr int32_t kResultTitleColumn = 18;
+// An OB value has its value row and four more: EFW_SD, GA, SD and EDD.
+constexpr int32_t kObRowCount = 5;
+
+// The number a value text holds, its trailing "*" mark left out (a mark in
+// the first place is not looked for); 0 when no number starts the text.
+float ParseMarkedNumber(const char* text);
+
+class HResultRow : public HDockWidget {
+ public:
+  HResultRow(HObject* parent, int32_t id, int32_t x, int32_t y, const char* key);
+  const char* GetClassName() const override { return "HResultRow"; }
+  int32_t GetKind() const override { return 75; }
+  void SetBackColor(uint32_t colour) override;
+  void Relayout() override;
+  int32_t GetContentWidth() override;
+  int32_t GetContentHeight() override { return GetHeight(); }
+  void SetActiveColorTree() override;
+  void SetNormalColorTree() override;
+
+  const std::string& GetKey() const { return m_key; }
+  // Texts change only when they differ, letter case aside, so that repeated
+  // updates do not repaint.
+  void SetLabelText(const char* text);
+  void SetValueText(const char* text);
+  const char* GetLabelText() const;
+  const char* GetValueText() const;
+  HColorChangableWidget* GetLabelWidget() const { return m_label; }
+  HColorChangableWidget* GetValueWidget() const { return m_value; }
+
+ private:
+  HColorChangableWidget* m_label;
+  HColorChangableWidget* m_value;
+  std::string m_key;
+  int16_t m_labelWidth = 0;
+  int16_t m_valueWidth = 0;
+};
+
+class HResultGroupPanel : public HDockWidget {
+ public:
+  using Rows = std::array<HResultRow*, kObRowCount>;
+
+  HResultGroupPanel(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t key);
+  const char* GetClassName() const override { return "HResultGroupPanel"; }
+  int32_t GetKind() const override { return 76; }
+  void Relayout() override;
+  int32_t GetContentWidth() override;
+  int32_t GetContentHeight() override;
+  void SetActiveColorTree() override;
+  void SetNormalColorTree() override;
+
+  // Rows follow the group's items: new ones for new shown items, updated
+  // texts for known ones, and rows whose key no item has any more go.
+  void SyncRows(const std::vector<HMeasResultItem>& items);
+  // A stable sort by the order of item ids; ids not in the order follow,
+  // highest first.
+  void SortRows(const std::vector<int32_t>& order);
+  void UpdateGroup(const HMeasResultGroup& group);
+  void SetTitle(int32_t kind, int32_t number, const std::string* text);
+
+  int32_t GetKey() const { return m_key; }
+  int32_t GetTitleNumber() const { return m_titleNumber; }
+  void SetTitleNumber(int32_t n) { m_titleNumber = n; }
+  bool NeedsUpdate() const { return m_needsUpdate; }
+  void SetNeedsUpdate(bool on) { m_needsUpdate = on; }
+  bool IsActive() const { return m_active; }
+  void SetActive(bool on) { m_active = on; }
+  bool RowsTransparent() const { return m_rowsTransparent; }
+  std::vector<HResultRow*> DockedRows() const;
+
+  // The value text of an item (the value row's for an OB value, whose other
+  // rows it fills), the mark applied.
+  std::string ValueText(const HMeasResultItem& item, Rows& rows);
+  static std::string LabelText(const HMeasResultItem& item);
+
+ protected:
+  virtual void CreateRows(Rows& rows, const HMeasResultItem& item);
+  virtual void UpdateRow(Rows& rows, const HMeasResultItem& item);
+  virtual std::string FormatValue(float value, int32_t unit);
+
+ private:
+  void FillObRows(const HMeasResultItem& item, Rows& rows, std::string& text);
+  HColorChangableWidget* m_title;
+  int32_t m_key;
+  int32_t m_titleNumber = -1;
+  bool m_needsUpdate = false;
+  bool m_active = false;
+  bool m_rowsTransparent = true;
+};
+
+// The height an item takes in its panel: a row, or an OB value's shown rows.
+int32_t ResultItemHeight(const HMeasResultItem& item);
