@@ -1,12 +1,18 @@
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeRenderImage.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "src/kernel/HInputMails.h"
 #include "src/kernel/HLoopMails.h"
+#include "zivudid/component/imaging/marks/HMarkControls.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 
 namespace {
 using namespace VolumeRenderMail;
+// Above the box finders: the volume is what the trackball turns here.
+constexpr int32_t kTrackballPriority = 2;
+constexpr float kDegreesPerStep = 1.0F;
 
 // The turn of the volume under each view direction (degrees about x, y,
 // z). Opposite directions pair up: 0 and 1 look along x, 2 and 3 along z
@@ -244,12 +250,33 @@ void HVolumeRenderImage::ApplyImageRect(int32_t x, int32_t y, int32_t width, int
 }
 
 void HVolumeRenderImage::ApplyActive(bool active) {
-  if (!active) m_settle.Stop();
+  if (active) {
+    if (!m_trackball) m_trackball = std::make_unique<HMouseResApplicant>(this, MOUSE_MANAGER_ID);
+    m_trackball->Apply(false, false, 0, kTrackballPriority, false, nullptr, true, nullptr, 0);
+    return;
+  }
+  if (m_trackball) m_trackball->Release(RES_TAG_ANY);
+  m_trackball.reset();
+  // The last turn still gets its full render.
+  if (m_settle.IsRunning()) {
+    m_settle.Stop();
+    OnSceneSettled();
+  }
+}
+
+bool HVolumeRenderImage::HoldsTrackball() { return m_trackball && m_trackball->Query(0) == 2; }
+
+intptr_t HVolumeRenderImage::RouteMailA(HMessage& record) {
+  if (record.mailId != INPUT_MAIL_MOVE) return HImg::RouteMailA(record);
+  const float turn[3] = {static_cast<float>(StepY(record.data)) * kDegreesPerStep,
+                         static_cast<float>(StepX(record.data)) * kDegreesPerStep, 0.0F};
+  if (m_rendering && (turn[0] != 0.0F || turn[1] != 0.0F)) RotateView(turn);
+  return 2;
 }
 
 void HVolumeRenderImage::SetZoom(float factor) {
   HVolumeScene s = m_model.Scene();
-  s.zoom = factor;
+  s.zoom = factor * m_fitScale;
   m_model.SetScene(s);
   PushScene(false);
 }
@@ -305,6 +332,11 @@ void HVolumeRenderImage::OnIdle() { m_settle.OnIdle(); }
 void HVolumeRenderImage::StartRendering() {
   if (m_rendering) return;
   m_rendering = true;
+  if (m_fitOnStart) {
+    const HRect& r = m_views[0]->Rect().Value();
+    const int32_t side = std::min(r.right - r.left, r.bottom - r.top);
+    m_fitScale = side > 0 ? static_cast<float>(side) / static_cast<float>(HVolumeGrid::kMaxSide) : 1.0F;
+  }
   m_facade.StartVolume();
   m_facade.BeginUpdate();
   m_facade.SetArgument(&HVolumeRenderArgumentSet::CutParameter, 1.0F);
@@ -375,8 +407,8 @@ bool HVolumeRenderImage::Route(HMessage& record) {
     case VolumeControls::kViewDirection.paraMail: to = m_direction; break;
     case VolumeControls::kViewRotation.paraMail: to = &m_direction->Rotation(); break;
     case VolumeControls::kInitialRotation.paraMail: to = m_views[0]->InitialRotation(); break;
-    case 24898: if (channel < 4) to = &m_views[channel]->Valid(); break;
-    case 24899: if (channel < 4) to = &m_views[channel]->Rect(); break;
+    case kViewValid: if (channel < 4) to = &m_views[channel]->Valid(); break;
+    case kViewRect: if (channel < 4) to = &m_views[channel]->Rect(); break;
     case 24850: to = m_sceneSize; break;
     default:
       if (m_texture->IsOwnMail(record.mailId)) to = m_texture;
@@ -389,19 +421,35 @@ bool HVolumeRenderImage::Route(HMessage& record) {
   return true;
 }
 
-void HVolumeRenderImage::OnMail(HMessage& record) {
+bool HVolumeRenderImage::Handle(HMessage& record) {
   switch (record.mailId) {
-    case LOOP_MAIL_LONG_IDLE: OnIdle(); return;
-    case kStartRendering: StartRendering(); return;
-    case kStopRendering: StopRendering(); return;
-    case kFitOnStart: m_fitOnStart = record.data != 0; return;
+    case LOOP_MAIL_LONG_IDLE: OnIdle(); return true;
+    case kStartRendering: StartRendering(); return true;
+    case kStopRendering: StopRendering(); return true;
+    case kFitOnStart: m_fitOnStart = record.data != 0; return true;
     case kRotateView:
       if (((record.param >> 8) & 0xFF) <= 3 && record.data) RotateView(reinterpret_cast<const float*>(record.data));
-      return;
+      return true;
     // The query side is not built: every asker gets none.
-    case IMG_MAIL_QUERY_PROXY: record.result = 0; return;
-    default: break;
+    case IMG_MAIL_QUERY_PROXY: record.result = 0; return true;
+    default: return Route(record);
   }
-  if (Route(record)) return;
-  HImg::OnMail(record);
+}
+
+void HVolumeRenderImage::OnMail(HMessage& record) {
+  if (!Handle(record)) HImg::OnMail(record);
+}
+
+void HVolumeRenderImage::QueryPara(HImgParaQuery* query) {
+  if (!query) return;
+  HMessage record(this, GetObjectId(), query->mailId, query->param, query->data);
+  Handle(record);
+  query->result = record.result;
+}
+
+void HVolumeRenderImage::GetParaValue(HImgParaValue* value) {
+  if (!value) return;
+  HMessage record(this, GetObjectId(), value->paraId,
+                  static_cast<uint16_t>((value->subCode & 0xFF) << 8 | VolumeParaOp::kQuery), value->value);
+  if (Handle(record)) value->value = record.result;
 }

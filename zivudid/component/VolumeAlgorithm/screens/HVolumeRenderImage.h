@@ -12,8 +12,10 @@
 #include <memory>
 
 #include "pal/HMonotonicClock.h"
+#include "src/kernel/HResManager.h"
 #include "zivudid/component/VolumeImaging/HVolumeCapture.h"
 #include "zivudid/component/VolumeImaging/HVolumeParameter.h"
+#include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
 #include "zivudid/component/VolumeImaging/IVolumeRenderInterface.h"
 #include "zivudid/component/imaging/image/HImg.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
@@ -21,10 +23,6 @@
 class HVolumeRenderImage;
 
 namespace VolumeRenderMail {
-// To the image: start (after the geometry), stop, fit on start, rotate the
-// render view by the float[3] the data points to (channel: the render
-// selection, 0 to 3).
-constexpr int32_t kStartRendering = 24866, kStopRendering = 24867, kFitOnStart = 24863, kRotateView = 24870;
 // The texture's settings: mode, set, the texture value and levels M, A, B
 // and C of the current group, the whole record.
 constexpr int32_t kTextureMode = 24881, kTextureSet = 24945, kTextureValue = 24888, kLevelM = 24886,
@@ -136,7 +134,7 @@ class HVolume3DTexture : public HObject {
 
 class HVolumeRenderImage : public HImg {
  public:
-  static constexpr int32_t kRenderImageId = 3472;
+  static constexpr int32_t kRenderImageId = VolumeRenderMail::kRenderImageId;
   static constexpr int32_t kZoomId = 3531, kViewDirectionId = 3542, kSceneSizeId = 3550;
   static constexpr int32_t kSettleMs = 500;
   // facade and clock: the process-wide ones unless a test gives its own.
@@ -146,6 +144,13 @@ class HVolumeRenderImage : public HImg {
   const char* GetClassName() const override { return "HVolumeRenderImage"; }
   void OnMail(HMessage& record) override;
   void OnChildNotify(HChildMessage& record) override;
+  // What the parameter transmitter hands on: a command, a value query.
+  void QueryPara(HImgParaQuery* query) override;
+  void GetParaValue(HImgParaValue* value) override;
+  // The trackball's steps while the image holds it: across turns the volume
+  // about its vertical axis, up and down about its horizontal one.
+  intptr_t RouteMailA(HMessage& record) override;
+  bool HoldsTrackball();
 
   int32_t GetImgType() const override { return 6; }
   void ClearDisplay() override {}
@@ -185,6 +190,7 @@ class HVolumeRenderImage : public HImg {
   void PushScene(bool quick);
   void OnSceneSettled();
   bool Route(HMessage& record);
+  bool Handle(HMessage& record);
   void Store(const HVolumeParaNotice& notice);
 
   IVolumeRenderInterface& m_facade;
@@ -196,10 +202,15 @@ class HVolumeRenderImage : public HImg {
   HVolumeSceneRenderWidesweep* m_sceneSize;
   std::array<HVolumeImageRender*, 4> m_views{};
   HOperationStopMonitor m_settle;
+  // While active.
+  std::unique_ptr<HMouseResApplicant> m_trackball;
   // The base turn of the view direction and rotation, and the user's turn on
   // top of it (degrees about x, y, z).
   float m_base[3] = {0.0F, 0.0F, 0.0F};
   float m_turn[3] = {0.0F, 0.0F, 0.0F};
   bool m_rendering = false;
   bool m_fitOnStart = false;
+  // The fitted scene's scale, which the zoom multiplies: the 3D view's
+  // shorter side over the grid's longest (1 until a start fits the scene).
+  float m_fitScale = 1.0F;
 };
