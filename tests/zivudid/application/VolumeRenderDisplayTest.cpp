@@ -11,6 +11,7 @@
 
 #include "AppFixture.h"
 #include "VolumeProbeFixture.h"
+#include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
 #include "src/kernel/HInputMails.h"
 #include "support/GoldenFrame.h"
 #include "zivudid/component/imaging/marks/HMarkControls.h"
@@ -52,6 +53,27 @@ class VolumeRenderDisplay : public AppFixture {
     for (uint32_t p : area) n += (p & 0xFF) > 40;
     return n;
   }
+  // The frame, the clock blanked (it moves on by itself).
+  std::vector<uint32_t> Kept() {
+    std::vector<uint32_t> frame = Frame();
+    for (int32_t y = 0; y < kAreaTop; ++y)
+      for (int32_t x = 0; x < kWidth; ++x) frame[size_t(y) * kWidth + size_t(x)] = 0x808080;
+    return frame;
+  }
+  // Renders land on their own thread: the frame is compared once it has
+  // become the committed one (or the deadline passed).
+  void ExpectGoldenScreen(const char* name) {
+    const std::string golden = std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/application/golden/" + name;
+    std::vector<uint32_t> frame, committed;
+    int32_t w = 0, h = 0;
+    if (std::getenv("HALCYRA_UPDATE_GOLDEN")) {
+      RunFor(1500);
+      frame = Kept();
+    } else if (ReadPngFile(golden, committed, w, h)) {
+      Eventually([&] { frame = Kept(); return frame == committed; }, 60);
+    }
+    ExpectGoldenFrame(golden, frame, kWidth, kHeight);
+  }
   int32_t m_dumps = 0;
 };
 
@@ -68,13 +90,17 @@ TEST_F(VolumeRenderDisplay, TheKeyShowsTheVolumeAndTheTrackballTurnsIt) {
   asker.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_MOVE, 0, PackStep(40, 0));
   std::vector<uint32_t> turned;
   ASSERT_TRUE(Eventually([&] { turned = Area(Frame()); return turned != volume; }, 60)) << "the trackball turned nothing";
-  // The full picture once the turn has rested.
-  RunFor(1500);
-  std::vector<uint32_t> frame = Frame();
-  for (int32_t y = 0; y < kAreaTop; ++y)
-    for (int32_t x = 0; x < kWidth; ++x) frame[size_t(y) * kWidth + size_t(x)] = 0x808080;  // the clock
-  ExpectGoldenFrame(std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/application/golden/volume_render_single.png",
-                    frame, kWidth, kHeight);
+  // The full picture once the turn has rested, in each arrangement: the
+  // 3D view alone, section C left of it, the three sections round it.
+  struct Layout {
+    int32_t select;
+    const char* golden;
+  } layouts[] = {{0, "volume_render_single.png"}, {1, "volume_render_dual.png"}, {2, "volume_render_quad.png"}};
+  for (const Layout& l : layouts) {
+    asker.SendMail(VolumeRenderMail::kRenderTransmitterId, 24920, 4, l.select);
+    if (l.select == 1) asker.SendMail(VolumeRenderMail::kRenderTransmitterId, 24906, 4, 3);
+    ExpectGoldenScreen(l.golden);
+  }
   Key(SDLK_F12);
   EXPECT_EQ(Mode(), HDispModeContext::kB1) << "back in B";
   ASSERT_TRUE(Eventually([&] { return Area(Frame()) != turned; }, 60)) << "the B scan did not come back";

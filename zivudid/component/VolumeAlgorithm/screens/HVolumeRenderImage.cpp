@@ -234,6 +234,7 @@ HVolumeRenderImage::HVolumeRenderImage(HObject* parent, IVolumeRenderInterface& 
   m_sceneSize = new HVolumeSceneRenderWidesweep(*this, kSceneSizeId);
   for (int32_t v = 1; v <= 3; ++v) m_views[static_cast<size_t>(v)] = new HVolumeImageRender(*this, v);
   m_views[0] = new HVolumeImageRender(*this, 0);
+  m_layoutting = new HVolumeRenderLayoutting(this, facade, 0, 0);
   m_settle.StoppedEvent().Subscribe(this, &HVolumeRenderImage::OnSceneSettled);
   SubscribeMail(LOOP_MAIL_LONG_IDLE, ANY_SENDER);
 }
@@ -246,7 +247,10 @@ HVolumeRenderImage::~HVolumeRenderImage() {
 }
 
 void HVolumeRenderImage::ApplyImageRect(int32_t x, int32_t y, int32_t width, int32_t height) {
+  m_facade.BeginUpdate();
   m_facade.SetMainPort(x, y, width, height);
+  m_layoutting->SetAreaSize(width, height);
+  m_facade.EndUpdate();
 }
 
 void HVolumeRenderImage::ApplyActive(bool active) {
@@ -332,11 +336,6 @@ void HVolumeRenderImage::OnIdle() { m_settle.OnIdle(); }
 void HVolumeRenderImage::StartRendering() {
   if (m_rendering) return;
   m_rendering = true;
-  if (m_fitOnStart) {
-    const HRect& r = m_views[0]->Rect().Value();
-    const int32_t side = std::min(r.right - r.left, r.bottom - r.top);
-    m_fitScale = side > 0 ? static_cast<float>(side) / static_cast<float>(HVolumeGrid::kMaxSide) : 1.0F;
-  }
   m_facade.StartVolume();
   m_facade.BeginUpdate();
   m_facade.SetArgument(&HVolumeRenderArgumentSet::CutParameter, 1.0F);
@@ -362,6 +361,7 @@ void HVolumeRenderImage::RefreshParameters() {
   }
   m_texture->Resend();
   m_sceneSize->Resend();
+  ApplyArrangement(m_layoutting->Value());
   m_facade.EndUpdate();
 }
 
@@ -386,9 +386,28 @@ void HVolumeRenderImage::Store(const HVolumeParaNotice& n) {
     case 2165:
       m_rec.sceneSize = *reinterpret_cast<const IVolumeSceneModelInterface::HSceneRenderWidesweep*>(n.value);
       break;
+    case VolumeLayoutControls::kArrangeChanged: ApplyArrangement(*reinterpret_cast<const HArrange*>(n.value)); break;
+    case 2216: m_rec.layoutSelect = static_cast<int32_t>(n.value); break;
+    case 2208: m_rec.renderSelect = static_cast<int32_t>(n.value); break;
     case 2183: m_rec.texture = *reinterpret_cast<const HVolumeTextureRecord*>(n.value); break;
     default: break;
   }
+}
+
+void HVolumeRenderImage::ApplyArrangement(const HArrange& arrange) {
+  m_facade.BeginUpdate();
+  for (size_t i = 0; i < 4; ++i) {
+    m_views[i]->Rect().SetValue(arrange.entries[i].rect);
+    m_views[i]->Valid().Set(arrange.entries[i].shown);
+  }
+  // A fitted scene fills the 3D view whatever its size.
+  if (m_fitOnStart) {
+    const HRect& r = arrange.entries[0].rect;
+    const int32_t side = std::min(r.right - r.left, r.bottom - r.top);
+    m_fitScale = side > 0 ? static_cast<float>(side) / static_cast<float>(HVolumeGrid::kMaxSide) : 1.0F;
+    SetZoom(static_cast<float>(m_zoom->Value()) / 100.0F);
+  }
+  m_facade.EndUpdate();
 }
 
 void HVolumeRenderImage::OnChildNotify(HChildMessage& record) {
@@ -410,6 +429,8 @@ bool HVolumeRenderImage::Route(HMessage& record) {
     case kViewValid: if (channel < 4) to = &m_views[channel]->Valid(); break;
     case kViewRect: if (channel < 4) to = &m_views[channel]->Rect(); break;
     case 24850: to = m_sceneSize; break;
+    case VolumeLayoutControls::kLayoutSelect.paraMail: to = &m_layoutting->LayoutSelect(); break;
+    case VolumeLayoutControls::kRenderSelect.paraMail: to = &m_layoutting->RenderSelect(); break;
     default:
       if (m_texture->IsOwnMail(record.mailId)) to = m_texture;
       break;

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "pal/HMonotonicClock.h"
+#include "zivudid/component/VolumeAlgorithm/screens/HVolumeRenderLayouts.h"
 #include "src/kernel/HResManager.h"
 #include "zivudid/component/VolumeImaging/HVolumeCapture.h"
 #include "zivudid/component/VolumeImaging/HVolumeParameter.h"
@@ -56,6 +57,8 @@ struct HVolumeRenderParaRec {
   IVolumeSceneModelInterface::HSceneRenderWidesweep sceneSize;
   std::array<bool, 4> valid{};
   std::array<HRect, 4> rects{};
+  int32_t layoutSelect = 2;
+  int32_t renderSelect = 0;
 };
 
 class H3DZoomScaling : public I3DZoomScaling {
@@ -180,6 +183,7 @@ class HVolumeRenderImage : public HImg {
   HVolumeRenderViewDirection& ViewDirection() { return *m_direction; }
   HVolume3DTexture& Texture() { return *m_texture; }
   HVolumeImageRender& View(int32_t i) { return *m_views[static_cast<size_t>(i & 3)]; }
+  HVolumeRenderLayoutting& Layoutting() { return *m_layoutting; }
 
   // The scene side of the controls (what the engine renders).
   void SetZoom(float factor);
@@ -192,6 +196,8 @@ class HVolumeRenderImage : public HImg {
   bool Route(HMessage& record);
   bool Handle(HMessage& record);
   void Store(const HVolumeParaNotice& notice);
+  // The arrangement's shown areas and rectangles to the views.
+  void ApplyArrangement(const HArrange& arrange);
 
   IVolumeRenderInterface& m_facade;
   HVolumeSceneModel m_model;
@@ -201,6 +207,7 @@ class HVolumeRenderImage : public HImg {
   HVolume3DTexture* m_texture;
   HVolumeSceneRenderWidesweep* m_sceneSize;
   std::array<HVolumeImageRender*, 4> m_views{};
+  HVolumeRenderLayoutting* m_layoutting;
   HOperationStopMonitor m_settle;
   // While active.
   std::unique_ptr<HMouseResApplicant> m_trackball;
