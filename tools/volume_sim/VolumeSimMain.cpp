@@ -302,7 +302,7 @@ int main(int argc, char** argv) {
     vr.BuildPseudoColorTable(table, warm, pseudo[0], pseudo[1]);
     vr.SetArgument(&HVolumeRenderArgumentSet::RenderColourTable, table);
   }
-  if (way == 0) vr.SetRayCastWay0(0, 0, 110.0F, 100.0F, 70.0F);
+  if (way == 0) vr.SetRayCastWay0(0, 0, 110.0F / 255.0F, 1.0F, 0.7F);
   else if (way == 1) vr.SetRayCastWay1(0, 0, 0.0F, 0.0F);
   else if (way == 2) vr.SetRayCastWay2(0, 0, 0.0F);
   else vr.SetRayCastWay3(0, 0, 0.0F);

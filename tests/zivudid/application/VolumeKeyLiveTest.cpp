@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "AppFixture.h"
+#include "VolumeProbeFixture.h"
 #include "zivudid/application/UltraSys/Image/Volume/HVolumeFrameCollector.h"
 #include "zivudid/application/periapp/driver/HBackboneDev.h"
 #include "zivudid/component/VolumeImaging/HVolumeRenderEngineAdapter.h"
@@ -31,11 +32,7 @@ class VolumeKeyLive : public AppFixture {
   ~VolumeKeyLive() override { unsetenv("HALCYRA_SIM_PROBE"); }
   static void Prepare(const TempRoot& root) {
     WithProbeData(root);
-    setenv("HALCYRA_SIM_PROBE", "216", 1);
-    HProbeDataEntry probe;
-    probe.id = 216;
-    probe.model = "VV-216 3D4D";
-    HPodProbeDirectory::GetInstance().SetProbeData({probe});
+    WithSimulatedVolumeProbe();
   }
   // What the probe's register holds, read over the probe link.
   static uint32_t ProbeRegister(int32_t r) {

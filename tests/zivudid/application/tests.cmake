@@ -18,4 +18,4 @@ endif()
 # On their own: the unity batches of the other program tests stay as they
 # were (the scale knob's test and the patient road's share a key constant's
 # name).
-hal_compile_alone(test_application VolumeKeyLiveTest.cpp ScaleKeyLiveTest.cpp)
+hal_compile_alone(test_application VolumeKeyLiveTest.cpp VolumeRenderDisplayTest.cpp ScaleKeyLiveTest.cpp)

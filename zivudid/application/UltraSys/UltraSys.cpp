@@ -37,6 +37,8 @@
 #include "zivudid/component/imaging/cine/HReviewFileState.h"
 #include "zivudid/component/imaging/cine/HSysFileHandler.h"
 #include "zivudid/component/imaging/dispmode/HDispModeContext.h"
+#include "zivudid/application/UltraSys/HScreenVolumeSurface.h"
+#include "zivudid/component/VolumeAlgorithm/screens/HVolumeRenderImage.h"
 #include "zivudid/component/imaging/dispmode/HDispModeRes.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HBackendControllers.h"
@@ -170,6 +172,12 @@ UltraSys::UltraSys(HObject* parent, HParaAdjustSwitch* adjustSwitch, UltraSysEng
   m_dispMode->GetRes()->TakeMImage(m_backend->GetSecondMImage(), 1);
   m_dispMode->GetRes()->TakePwImage(m_backend->GetPwImage());
   m_dispMode->GetRes()->TakeCwImage(m_backend->GetCwImage());
+  // The rendered volume shows on the imaging layer, in the render display's
+  // slot.
+  m_volumeSurface = std::make_unique<HScreenVolumeSurface>();
+  InstallVolumeSurface(m_volumeSurface.get());
+  m_volumeRender = new HVolumeRenderImage(this, IVolumeRenderInterface::GetInstance(), m_clock);
+  m_dispMode->GetRes()->GetVolumeRenderImg()->BindImage(m_volumeRender);
   // Live, the "CW Mode" key asks for a probe that can do CW.
   m_dispMode->SetProbeTypeSource([] { return HFeParamFacade::GetProbeType(); });
   m_dispMode->GetRes()->TakeAMImage(0, m_backend->GetAMImage());
@@ -249,6 +257,7 @@ UltraSys::~UltraSys() {
   m_dispMode->GetRes()->TakeMImage(nullptr);
   m_dispMode->GetRes()->TakeMImage(nullptr, 1);
   m_dispMode->GetRes()->TakePwImage(nullptr);
+  m_dispMode->GetRes()->GetVolumeRenderImg()->BindImage(nullptr);
   m_dispMode->GetRes()->TakeAMImage(0, nullptr);
   m_dispMode->SetZoomNaviFrames(nullptr);
   m_dispMode->GetRes()->GetCinePlayerCtrl()->BindCtrl(nullptr);
@@ -256,6 +265,7 @@ UltraSys::~UltraSys() {
   m_dispMode->GetRes()->GetCineLinkTable()->BindSyncTable(nullptr);
   m_cineSave->SetLiveRecorder(nullptr);
   DeleteChildren();
+  if (VolumeSurface() == m_volumeSurface.get()) InstallVolumeSurface(nullptr);
 }
 
 // ------------------------------------------------------------- start-up

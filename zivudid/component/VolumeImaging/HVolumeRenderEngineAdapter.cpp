@@ -51,10 +51,12 @@ HVolumeScene HVolumeRenderEngineAdapter::ComposeScene(const HVolumeSceneModel& m
   HVolumeScene scene = model.Scene();
   if (m_parametersSet) {
     scene.way = m_way;
+    // The levels come as fractions: A of the voxel range (the surface's
+    // threshold), B and C of the whole opacity and shading.
     if (m_way == HVolumeScene::kSurface) {
-      scene.levelA = m_block.Param[0];
-      scene.levelB = m_block.Param[1];
-      scene.levelC = m_block.Param[2];
+      scene.levelA = m_block.Param[0] * 255.0F;
+      scene.levelB = m_block.Param[1] * 100.0F;
+      scene.levelC = m_block.Param[2] * 100.0F;
     }
   }
   return scene;

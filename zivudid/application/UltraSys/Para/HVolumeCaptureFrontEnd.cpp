@@ -18,7 +18,58 @@ namespace {
 constexpr int32_t kRegisterSelector = 0x12;
 void WriteProbeRegister(int32_t reg, uint32_t value) { HBackboneDev::Instance().WriteCtrlReg(kRegisterSelector, reg, value); }
 bool IsVolumeScanMode(int32_t mode) { return mode == 14 || mode == 15; }
+
+// The mechanical volume probe's sweep geometry: a fan of lines 0.5 degrees
+// apart from a virtual apex 40 mm behind the face, samples 0.15 mm apart,
+// the motor axis 25 mm behind the face and the plane straight down at motor
+// count 0x2000 of 0.01 degrees.
+struct HVolumeProbeGeometry {
+  int32_t fan = 1;
+  float lineSpacing = 0.5F;
+  float sampleMm = 0.15F;
+  float apexRadiusMm = 40.0F;
+  float motorRadiusMm = 25.0F;
+  int32_t centreHundredths = 0x2000;
+};
+constexpr HVolumeProbeGeometry kVolumeProbeGeometry{};
+
+void LogClosed(const HImgDef::VolumeInfo& v) {
+  char line[96];
+  std::snprintf(line, sizeof line, "Volume closed: %d slices from %d\n", v.frameCount, v.firstFrame);
+  HLogLine(HLogLevel::Debug, line);
+}
 }  // namespace
+
+HVolumeCaptureFrontEnd::~HVolumeCaptureFrontEnd() { ProgramVolumeCollector().SetListener(LogClosed); }
+
+void HVolumeCaptureFrontEnd::DescribeVolume() {
+  const int32_t mode = m_scanMode == 15 ? 1 : 0;
+  const int32_t splay = m_state.splayDeg;
+  // The volume cine starts anew: a volume shown from frames it held is
+  // given up, and the next closed volume is the one to show.
+  m_volume.ResetVolume();
+  m_volume.CurrentData().ResetFrameStatus();
+  m_volume.CurrentData().Change([mode, splay](HVolumeDescription& d) {
+    const HVolumeProbeGeometry& g = kVolumeProbeGeometry;
+    d.captureMode = mode;
+    d.setting1 = g.fan;
+    d.angle = g.lineSpacing;
+    d.factor1 = g.sampleMm;
+    d.factor2 = g.apexRadiusMm;
+    d.setting6 = static_cast<float>(splay);
+    d.setting8 = g.centreHundredths;
+    d.setting9 = g.motorRadiusMm;
+  });
+  // Called on the read thread: the facade takes its own lock.
+  IVolumeRenderInterface* volume = &m_volume;
+  ProgramVolumeCollector().SetListener([volume](const HImgDef::VolumeInfo& v) {
+    LogClosed(v);
+    HVolumeFrameStatus status;
+    status.index = v.firstFrame;
+    status.count = v.frameCount;
+    volume->SetFrameStatus(status);
+  });
+}
 
 void HVolumeCaptureFrontEnd::SetScanMode(int32_t mode) {
   m_scanMode = mode;
@@ -52,6 +103,7 @@ void HVolumeCaptureFrontEnd::PlanSweep() {
                                  static_cast<int32_t>((m_lineRange >> 16) / 16),
                                  static_cast<int32_t>(m_pointRange & 0xFFFF), static_cast<int32_t>(m_pointRange >> 16)};
   const bool ready = ProgramVolumeCollector().Reset(window, m_scanMode == 15);
+  DescribeVolume();
   char line[160];
   std::snprintf(line, sizeof line, "Volume sweep: %s, splay %d, quality %d, lines %d-%d, samples %d-%d%s\n",
                 m_scanMode == 15 ? "4D" : "static 3D", m_state.splayDeg, m_state.quality, window.firstLine,

@@ -37,6 +37,8 @@ class HVolumeCaptureFrontEnd : public IVolumeCaptureFrontEnd {
   static constexpr int32_t kLastSample = 479;
 
   explicit HVolumeCaptureFrontEnd(IVolumeRenderInterface& volume) : m_volume(volume) {}
+  // The program's collector no longer reports to this front end's volume.
+  ~HVolumeCaptureFrontEnd() override;
 
   // The parameter controller brackets the capture's batches on its child
   // notifications.
@@ -71,6 +73,9 @@ class HVolumeCaptureFrontEnd : public IVolumeCaptureFrontEnd {
   void ReportSweep();
   // The motor word to the probe, and the collector set up for the window.
   void PlanSweep();
+  // The probe's sweep geometry into the volume's description, and each
+  // volume the collector closes to the volume as its frame status.
+  void DescribeVolume();
 
   IVolumeRenderInterface& m_volume;
   HVolumeAcquisitionState m_state;

@@ -3,6 +3,7 @@
 
 #include "src/kernel/HInputQueues.h"
 #include "src/kernel/KernelGlue.h"
+#include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/application/preset/HPresetIds.h"
@@ -11,7 +12,6 @@
 
 namespace {
 namespace tool {
-constexpr int32_t kVolumeTransmitter = 3481, kVolumeQuery = 24892;
 constexpr uint16_t kQueryOp = 9;
 constexpr int32_t kVolumeMode = 0x7000;
 }  // namespace tool
@@ -51,8 +51,10 @@ bool HCinSaveTool::Request(const char* path, int32_t fileType, int32_t liveKind)
   const auto data = reinterpret_cast<intptr_t>(path);
   // In the volume display with its cine shown, a single frame is saved as
   // a frozen cine too.
-  const bool volumeCine = SendMail(DISP_MODE_CONTEXT_ID, DISP_MODE_MAIL_CODE, 0, 0) == tool::kVolumeMode &&
-                          SendMail(tool::kVolumeTransmitter, tool::kVolumeQuery, tool::kQueryOp, 0) == 2;
+  const bool volumeCine =
+      SendMail(DISP_MODE_CONTEXT_ID, DISP_MODE_MAIL_CODE, 0, 0) == tool::kVolumeMode &&
+      SendMail(VolumeRenderMail::kRenderTransmitterId, VolumeRenderMail::kCaptureModeMail, tool::kQueryOp, 0) ==
+          VolumeRenderMail::kFreehandCapture;
   if (fileType != kSingleFrame && fileType != kMultiFrame) return false;
   if (!volumeCine && fileType == kSingleFrame)
     return SendMail(HAsyncCineSaveCtrl::kObjectId, HAsyncCineSaveCtrl::kSaveImage, 0, data) != 0;

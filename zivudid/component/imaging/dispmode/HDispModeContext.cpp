@@ -21,6 +21,9 @@
 #include "zivudid/component/imaging/cine/HAsyncCineSaveCtrl.h"
 #include "zivudid/component/imaging/cine/HCinePartition.h"
 #include "zivudid/component/imaging/dispmode/HDispModeIds.h"
+#include "zivudid/component/VolumeImaging/HVolumeCapture.h"
+#include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
+#include "zivudid/component/imaging/dispmode/HVolumeModeStates.h"
 #include "zivudid/component/imaging/dispmode/HDispModeRes.h"
 #include "zivudid/component/imaging/dispmode/HDispModeState.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
@@ -75,6 +78,7 @@ HDispModeContext::HDispModeContext(HObject* parent) : HObject(parent, kObjectId)
   SubscribeMail(2347, 3860);
   SubscribeMail(2386, 3908);
   SubscribeMail(2446, ANY_SENDER);
+  SubscribeMail(VolumeCaptureMail::kVolumeOnOffChanged, VolumeCaptureMail::kVolumeOnOffId);
   if (UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance()) chief->AddListener(kObjectId, kZoomListener);
 }
 
@@ -798,6 +802,17 @@ void HDispModeContext::OnMail(HMessage& record) {
       return;
     case 2455: record.result = DispatchChanged(1) ? 1 : 0; return;
     case 2466: DispatchModeEvent(32, 0, 0); return;
+    case VolumeCaptureMail::kVolumeOnOffChanged:
+      // A volume capture shows on the render display; the freehand sweep
+      // goes on over the B scan, and a frozen system stays as it is.
+      if (d != 0 && !IsFrozen() && IsModeBuilt(HVolumeRenderMode::kId) &&
+          m_modeInfo.modeId != HVolumeRenderMode::kId &&
+          SendMail(VolumeRenderMail::kCaptureModeId, VolumeRenderMail::kCaptureModeMail, kQueryOp, 0) !=
+              VolumeRenderMail::kFreehandCapture)
+        ChangeMode(HVolumeRenderMode::kId);
+      else
+        DispatchModeEvent(ModeEvent::kVolumeOnOff, 0, d);
+      return;
     case 1314: record.result = DispatchChanged(5) ? 1 : 0; return;
     case 16450: record.result = ClaimRunMode(); return;
     case 24875: DispatchModeEvent(28, p, d); return;

@@ -10,6 +10,7 @@
 #include "zivudid/component/imaging/dispmode/HMBModeStates.h"
 #include "zivudid/component/imaging/dispmode/HPwBModeStates.h"
 #include "zivudid/component/imaging/dispmode/HSingleModeStates.h"
+#include "zivudid/component/imaging/dispmode/HVolumeModeStates.h"
 
 namespace {
 using namespace DispModeIds;
@@ -186,6 +187,8 @@ HDispModeStateRoot* BuildStateTree(HDispModeContext& context, HDispModeRes& res)
       new HDualMBModeRoot(parent, context, res, e.id - HDualMBModeRoot::kFirstId);
     else if (e.id >= HDualMBModeBase::kFirstId && e.id <= HDualMBModeBase::kLastId)
       new HDualMBModeBase(parent, e.id, context, res);
+    else if (e.id == HVolumeRenderMode::kId)
+      new HVolumeRenderMode(parent, context, res);
     else if (e.id == HAMBFrmMode::kId)
       new HAMBFrmMode(parent, context, res);
     else

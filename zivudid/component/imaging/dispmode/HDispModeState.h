@@ -24,7 +24,9 @@ constexpr int32_t kReevaluate = 1, kDualKey = 2, kQuadKey = 3, kMKey = 4, kResta
                   kResetRoi = 8, kWideView = 9, kFrozen = 10, kLive = 11, kBCSync = 12, kPwBCSync = 13,
                   kMBFormat = 14, kPwBFormat = 15, kCwBFormat = 16, kSingleB = 17, kContrastKey = 20, kAMSwitch = 21,
                   kAMBFormat = 22,
-                  kCineCompare = 27, kVolumeSwitch = 28, kCineKey = 29, kBiplane = 32;
+                  kCineCompare = 27, kVolumeSwitch = 28, kCineKey = 29, kBiplane = 32,
+                  // 3D/4D on or off (data).
+                  kVolumeOnOff = 33;
 }
 
 class HDispModeState : public HNestedState {

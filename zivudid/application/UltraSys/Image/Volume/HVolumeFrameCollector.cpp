@@ -192,15 +192,7 @@ bool HVolumeFrameCollector::GetVolume(int32_t n, HImgDef::VolumeInfo& out) {
 }
 
 HVolumeFrameCollector& ProgramVolumeCollector() {
-  static auto* collector = [] {
-    auto* c = new HVolumeFrameCollector;
-    c->SetListener([](const HImgDef::VolumeInfo& v) {
-      char line[96];
-      std::snprintf(line, sizeof line, "Volume closed: %d slices from %d\n", v.frameCount, v.firstFrame);
-      HLogLine(HLogLevel::Debug, line);
-    });
-    return c;
-  }();
+  static auto* collector = new HVolumeFrameCollector;
   return *collector;
 }
 

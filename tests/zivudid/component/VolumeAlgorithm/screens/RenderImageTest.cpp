@@ -1,0 +1,215 @@
+// The rendered volume image: its parameter mails change what the engine
+// renders (zoom factor, view turn, ray-cast way and levels), a burst of
+// changes is one render at the engine, and the trackball renders a quick
+// working copy until it has rested 500 ms, then the full scene once.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "support/FakeClock.h"
+#include "zivudid/component/VolumeAlgorithm/screens/HVolumeRenderImage.h"
+
+namespace {
+
+// Takes what each render is handed, as the engine does.
+struct TakingVolume : HIdleActiveVolume {
+  struct Taken {
+    bool sceneSet = false, waySet = false, p1 = false, p2 = false, p3 = false, p5 = false;
+    HVolumeScene scene;
+    int32_t way = -1;
+    float level1 = 0, level2 = 0, level3 = 0, level5 = 0;
+  };
+  std::vector<Taken> renders;
+  void ApplyArguments(HVolumeRenderArguments* holder) override {
+    std::vector<HArgument*> registry;
+    HVolumeRenderArgumentSet set(registry);
+    holder->TakeChanged(set);
+    Taken t;
+    t.sceneSet = set.SceneModel.IsSet;
+    t.scene = set.SceneModel.Value.Scene();
+    t.waySet = set.RayCastWay.IsSet;
+    t.way = set.RayCastWay.Value;
+    t.p1 = set.RenderParam1.IsSet;
+    t.p2 = set.RenderParam2.IsSet;
+    t.p3 = set.RenderParam3.IsSet;
+    t.p5 = set.RenderParam5.IsSet;
+    t.level1 = set.RenderParam1.Value;
+    t.level2 = set.RenderParam2.Value;
+    t.level3 = set.RenderParam3.Value;
+    t.level5 = set.RenderParam5.Value;
+    renders.push_back(t);
+  }
+};
+
+struct RenderImage : ::testing::Test {
+  FakeClock clock;
+  HVolumeRenderArguments args;
+  TakingVolume* engine = new TakingVolume;
+  IVolumeRenderInterface vr{std::unique_ptr<IActiveVolume>(engine), &args};
+  HVolumeRenderImage image{nullptr, vr, clock};
+  HObject sender{nullptr, HObject::AutoId{}};
+
+  void SetUp() override {
+    vr.CurrentData().Change([](HVolumeDescription& d) { d.captureMode = 1; });
+    HVolumeFrameStatus s;
+    s.count = 5;
+    vr.CurrentData().SetFrameStatus(s);
+    image.StartRendering();
+  }
+  intptr_t Mail(int32_t mail, uint8_t op, intptr_t data = 0, uint8_t channel = 0) {
+    return sender.SendMail(HVolumeRenderImage::kRenderImageId, mail, static_cast<uint16_t>(channel * 256 + op), data);
+  }
+  size_t Renders() const { return engine->renders.size(); }
+  const TakingVolume::Taken& Last() const { return engine->renders.back(); }
+  void Idle(int64_t ms) {
+    clock.Advance(ms);
+    sender.SendMail(HVolumeRenderImage::kRenderImageId, 62, 0, 0);
+  }
+};
+
+TEST_F(RenderImage, StartingRendersOnceWithEveryParameter) {
+  ASSERT_EQ(Renders(), 1U) << "the whole start is one burst";
+  EXPECT_TRUE(Last().sceneSet);
+  EXPECT_TRUE(Last().waySet);
+  EXPECT_FLOAT_EQ(Last().scene.zoom, 1.0F);
+  image.StartRendering();
+  EXPECT_EQ(Renders(), 1U) << "a second start changes nothing";
+}
+
+TEST_F(RenderImage, TheZoomReachesTheEngineAsAFactorAndStopsAtItsEnds) {
+  struct Case {
+    uint8_t op;
+    intptr_t data;
+    int32_t held;
+    float factor;
+  } cases[] = {{VolumeParaOp::kSet, 150, 150, 1.5F},       {VolumeParaOp::kSet, 400, 400, 4.0F},
+               {VolumeParaOp::kStepUp, 0, 400, 4.0F},      {VolumeParaOp::kSet, 20, 20, 0.2F},
+               {VolumeParaOp::kStepDown, 0, 20, 0.2F},     {VolumeParaOp::kStepUp, 0, 40, 0.4F}};
+  for (const Case& c : cases) {
+    const size_t before = Renders();
+    Mail(24891, c.op, c.data);
+    EXPECT_EQ(image.Zoom().Value(), c.held);
+    EXPECT_EQ(image.Record().zoom, c.held);
+    EXPECT_FLOAT_EQ(image.Scene().zoom, c.factor);
+    if (Renders() != before) EXPECT_FLOAT_EQ(Last().scene.zoom, c.factor);
+    EXPECT_LE(Renders() - before, 1U) << "one render per mail";
+  }
+}
+
+TEST_F(RenderImage, DirectionAndRotationWrapAndTurnTheRenderedVolume) {
+  struct Case {
+    int32_t mail;
+    uint8_t op;
+    intptr_t data;
+    int32_t direction, rotation;
+    float turn[3];
+  } cases[] = {
+      {24901, VolumeParaOp::kSet, 5, 5, 0, {-90, 0, 0}},
+      {24901, VolumeParaOp::kStepUp, 0, 0, 0, {0, 90, 0}},
+      {24901, VolumeParaOp::kStepDown, 0, 5, 0, {-90, 0, 0}},
+      {24924, VolumeParaOp::kSet, 270, 5, 270, {-90, 0, 270}},
+      {24924, VolumeParaOp::kStepUp, 0, 5, 0, {-90, 0, 0}},
+      {24924, VolumeParaOp::kStepDown, 0, 5, 270, {-90, 0, 270}},
+      {24901, VolumeParaOp::kSet, 3, 3, 270, {0, 0, 270}},
+  };
+  for (const Case& c : cases) {
+    const size_t before = Renders();
+    Mail(c.mail, c.op, c.data);
+    EXPECT_EQ(image.ViewDirection().Value(), c.direction);
+    EXPECT_EQ(image.ViewDirection().Rotation().Value(), c.rotation);
+    EXPECT_EQ(image.Record().viewDirection, c.direction);
+    EXPECT_EQ(image.Record().viewRotation, c.rotation);
+    ASSERT_EQ(Renders(), before + 1);
+    for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(Last().scene.rotationDeg[i], c.turn[i]) << c.mail << " axis " << i;
+  }
+  const size_t before = Renders();
+  Mail(24901, VolumeParaOp::kSet, 3);
+  EXPECT_EQ(Renders(), before) << "setting the held value renders nothing";
+}
+
+TEST_F(RenderImage, TheTextureModeHandsItsWayAndOnlyItsLevels) {
+  Mail(24887, VolumeParaOp::kSet, 35);  // level A of the current (surface) group
+  ASSERT_TRUE(Last().p1);
+  EXPECT_FLOAT_EQ(Last().level1, 0.35F);
+  Mail(24881, VolumeParaOp::kSet, 2);
+  EXPECT_EQ(Last().way, 2);
+  EXPECT_TRUE(Last().p1) << "level A alone";
+  EXPECT_FALSE(Last().p2);
+  EXPECT_FALSE(Last().p3);
+  EXPECT_FALSE(Last().p5);
+  EXPECT_EQ(image.Record().texture.mode, 2);
+
+  const size_t before = Renders();
+  Mail(24882, VolumeParaOp::kStepUp);  // level B outside the surface way
+  EXPECT_EQ(Renders(), before + 1);
+  EXPECT_FALSE(Last().p2) << "level B belongs to the surface way only";
+  Mail(24881, VolumeParaOp::kSet, 1);
+  Mail(24886, VolumeParaOp::kSet, 35);
+  EXPECT_TRUE(Last().p5);
+  EXPECT_FLOAT_EQ(Last().level5, 0.35F);
+  Mail(24881, VolumeParaOp::kStepDown);
+  Mail(24881, VolumeParaOp::kStepDown);
+  EXPECT_EQ(image.Texture().Record().mode, 3) << "the mode wraps";
+}
+
+TEST_F(RenderImage, TheTextureRecordIs296LittleEndianBytesAndReadsBack) {
+  HVolumeTextureRecord r = image.Texture().Record();
+  r.mode = 3;
+  r.set = 1;
+  r.groups[7][8] = -2;
+  uint8_t bytes[HVolumeTextureRecord::kBytes];
+  r.Encode(bytes);
+  EXPECT_EQ(bytes[0], 3);
+  EXPECT_EQ(bytes[292], 1);
+  EXPECT_EQ(bytes[288], 0xFE);
+  EXPECT_EQ(bytes[291], 0xFF);
+  HVolumeTextureRecord back;
+  back.Decode(bytes);
+  EXPECT_EQ(back, r);
+}
+
+TEST_F(RenderImage, TrackballStepsRenderAQuickCopyThenTheFullSceneOnceAfter500Ms) {
+  const size_t before = Renders();
+  const float step[3] = {0.0F, 5.0F, 0.0F};
+  for (int i = 0; i < 3; ++i) {
+    sender.SendMail(HVolumeRenderImage::kRenderImageId, 24870, 0, reinterpret_cast<intptr_t>(step));
+    EXPECT_TRUE(Last().scene.quick);
+    Idle(400);
+  }
+  EXPECT_EQ(Renders(), before + 3) << "one quick render per step";
+  EXPECT_FLOAT_EQ(Last().scene.rotationDeg[1], 15.0F);
+  EXPECT_TRUE(image.IsSettling());
+  Idle(100);
+  EXPECT_EQ(Renders(), before + 3) << "500 ms after the last step is not past";
+  Idle(1);
+  ASSERT_EQ(Renders(), before + 4);
+  EXPECT_FALSE(Last().scene.quick) << "the full scene";
+  EXPECT_FLOAT_EQ(Last().scene.rotationDeg[1], 15.0F);
+  Idle(1000);
+  EXPECT_EQ(Renders(), before + 4) << "once";
+  const float wrap[3] = {0.0F, 350.0F, 0.0F};
+  sender.SendMail(HVolumeRenderImage::kRenderImageId, 24870, 0, reinterpret_cast<intptr_t>(wrap));
+  EXPECT_FLOAT_EQ(Last().scene.rotationDeg[1], 5.0F) << "turns wrap at 360";
+  sender.SendMail(HVolumeRenderImage::kRenderImageId, 24870, 4 * 256, reinterpret_cast<intptr_t>(step));
+  EXPECT_EQ(Renders(), before + 5) << "a selection past 3 turns nothing";
+}
+
+TEST_F(RenderImage, ViewRectanglesAndValidFlagsReachThePortLayout) {
+  const HRect r(10, 20, 110, 220);
+  Mail(24899, VolumeParaOp::kSet, reinterpret_cast<intptr_t>(&r), 2);
+  Mail(24898, VolumeParaOp::kSetOn, 0, 2);
+  const HVolumeRenderPort& p = vr.PortLayout().Ports[2];
+  EXPECT_EQ(p.Left, 10);
+  EXPECT_EQ(p.Top, 20);
+  EXPECT_EQ(p.Right, 110);
+  EXPECT_EQ(p.Bottom, 220);
+  EXPECT_TRUE(p.Enabled);
+  EXPECT_TRUE(image.Record().valid[2]);
+  EXPECT_EQ(image.Record().rects[2], r);
+  image.StopRendering();
+  const size_t before = Renders();
+  Mail(24891, VolumeParaOp::kStepUp);
+  EXPECT_EQ(Renders(), before) << "nothing renders once stopped";
+}
+
+}  // namespace

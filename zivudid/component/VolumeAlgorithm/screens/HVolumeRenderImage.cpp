@@ -1,0 +1,476 @@
+#include "zivudid/component/VolumeAlgorithm/screens/HVolumeRenderImage.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "src/kernel/HInputMails.h"
+#include "src/kernel/HLoopMails.h"
+#include "zivudid/component/imaging/marks/HMarkControls.h"
+#include "zivudid/peripheral/file/HByteOrder.h"
+
+namespace {
+using namespace VolumeRenderMail;
+// Above the box finders: the volume is what the trackball turns here.
+constexpr int32_t kTrackballPriority = 2;
+constexpr float kDegreesPerStep = 1.0F;
+
+// The turn of the volume under each view direction (degrees about x, y,
+// z). Opposite directions pair up: 0 and 1 look along x, 2 and 3 along z
+// (3, the first direction, looks at the volume as it was captured), 4 and
+// 5 along y.
+constexpr float kDirections[6][3] = {{0, 90, 0}, {0, -90, 0}, {0, 180, 0}, {0, 0, 0}, {90, 0, 0}, {-90, 0, 0}};
+
+// The texture's first settings for every set and mode: word 2 the texture
+// value, 5 level M, 6 level A, 7 level B, 8 level C (percent).
+HVolumeTextureRecord DefaultTexture() {
+  HVolumeTextureRecord r;
+  for (auto& g : r.groups) {
+    g[0] = 50;
+    g[1] = 50;
+    g[2] = 10;
+    g[5] = 50;
+    g[6] = 43;
+    g[7] = 100;
+    g[8] = 70;
+  }
+  return r;
+}
+
+int32_t Wrap(int64_t v, int32_t lo, int32_t hi) {
+  if (v > hi) return lo;
+  if (v < lo) return hi;
+  return static_cast<int32_t>(v);
+}
+}  // namespace
+
+void HVolumeTextureRecord::Encode(uint8_t out[kBytes]) const {
+  uint8_t* p = out;
+  PutLE32(p, static_cast<uint32_t>(mode));
+  p += 4;
+  for (const auto& g : groups)
+    for (int32_t w : g) {
+      PutLE32(p, static_cast<uint32_t>(w));
+      p += 4;
+    }
+  PutLE32(p, static_cast<uint32_t>(set));
+}
+
+void HVolumeTextureRecord::Decode(const uint8_t in[kBytes]) {
+  const uint8_t* p = in;
+  mode = static_cast<int32_t>(GetLE32(p));
+  p += 4;
+  for (auto& g : groups)
+    for (int32_t& w : g) {
+      w = static_cast<int32_t>(GetLE32(p));
+      p += 4;
+    }
+  set = static_cast<int32_t>(GetLE32(p));
+}
+
+H3DZoomScaling::H3DZoomScaling(HVolumeRenderImage& image, int32_t id) : I3DZoomScaling(&image, id), m_image(image) {}
+
+void H3DZoomScaling::Apply() { m_image.SetZoom(static_cast<float>(Value()) / 100.0F); }
+
+HVolumeRenderViewDirection::HVolumeRenderViewDirection(HVolumeRenderImage& image, int32_t id)
+    : IVolumeRenderViewDirection(&image, id), m_image(image), m_rotation(new IVolumeRenderViewRotation(this)) {}
+
+void HVolumeRenderViewDirection::Apply() { m_image.SetViewDirection(Value(), m_rotation->Value()); }
+
+void HVolumeRenderViewDirection::OnChildNotify(HChildMessage& record) {
+  if (record.mailId == kVolumeParaPeers.changed && record.senderId == m_rotation->GetObjectId())
+    m_image.SetViewDirection(Value(), m_rotation->Value());
+  // The notice goes on to the image, which keeps the value.
+  record.result = NotifyParent(record.mailId, record.param, record.data);
+}
+
+namespace {
+// A view's rectangle and valid flag reach the facade's view record.
+class HViewRect : public IVolumeImageRenderRect {
+ public:
+  HViewRect(HObject* parent, IVolumeRenderInterface& facade, uint8_t view)
+      : IVolumeImageRenderRect(parent, view), m_facade(facade) {}
+  void Apply() override {
+    const HRect& r = Value();
+    m_facade.SetViewRect(Channel(), r.left, r.top, r.right - r.left, r.bottom - r.top);
+  }
+
+ private:
+  IVolumeRenderInterface& m_facade;
+};
+class HViewValid : public IVolumeImageRenderValid {
+ public:
+  HViewValid(HObject* parent, IVolumeRenderInterface& facade, uint8_t view)
+      : IVolumeImageRenderValid(parent, view), m_facade(facade) {}
+  void Apply() override { m_facade.SetViewValid(Channel(), Value()); }
+
+ private:
+  IVolumeRenderInterface& m_facade;
+};
+}  // namespace
+
+HVolumeImageRender::HVolumeImageRender(HVolumeRenderImage& image, int32_t view)
+    : HObject(&image, HObject::AutoId{}),
+      m_view(view),
+      m_valid(new HViewValid(this, image.Facade(), static_cast<uint8_t>(view))),
+      m_rect(new HViewRect(this, image.Facade(), static_cast<uint8_t>(view))) {
+  if (view == 0) m_initial = new IVolumeInitialRotation(this);
+}
+
+HVolumeSceneRenderWidesweep::HVolumeSceneRenderWidesweep(HVolumeRenderImage& image, int32_t id)
+    : IVolumeSceneRenderWidesweep(&image, id), m_image(image) {}
+
+void HVolumeSceneRenderWidesweep::Apply() { m_image.SetSceneSize(Value().width, Value().height); }
+
+HVolume3DTexture::HVolume3DTexture(HVolumeRenderImage& image, int32_t id)
+    : HObject(&image, id), m_image(image), m_record(DefaultTexture()) {}
+
+bool HVolume3DTexture::IsOwnMail(int32_t mail) const {
+  switch (mail) {
+    case kTextureMode: case kTextureSet: case kTextureValue: case kLevelM: case kLevelA: case kLevelB:
+    case kLevelC: case kTextureRecord:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void HVolume3DTexture::Change(int32_t word, int32_t value, uint32_t flag, int32_t lo, int32_t hi, int32_t step,
+                              uint8_t op, intptr_t data, intptr_t& result) {
+  int64_t next = value;
+  switch (op) {
+    case VolumeParaOp::kStepUp: next += step; break;
+    case VolumeParaOp::kStepDown: next -= step; break;
+    case VolumeParaOp::kStepUpBy: next += static_cast<int64_t>(static_cast<int32_t>(data)) * step; break;
+    case VolumeParaOp::kStepDownBy: next -= static_cast<int64_t>(static_cast<int32_t>(data)) * step; break;
+    case VolumeParaOp::kSet: next = std::clamp<int64_t>(static_cast<int32_t>(data), lo, hi); break;
+    case VolumeParaOp::kQuery: result = value; return;
+    default: return;
+  }
+  const int32_t v = Wrap(next, lo, hi);
+  result = v;
+  if (v == value) return;
+  if (word == -1) m_record.mode = v;
+  else if (word == -2) m_record.set = v;
+  else m_record.Group()[word] = v;
+  m_changed |= flag;
+  // A new mode or set hands the whole group over.
+  if (flag == kMode || flag == kSet) m_changed = ~0U;
+  Apply();
+  m_changed = 0;
+  HVolumeParaNotice notice{2183, 0, reinterpret_cast<intptr_t>(&m_record)};
+  NotifyParent(kVolumeParaPeers.changed, 0, reinterpret_cast<intptr_t>(&notice));
+}
+
+void HVolume3DTexture::OnMail(HMessage& record) {
+  const auto op = static_cast<uint8_t>(record.param & 0xFF);
+  int32_t* g = m_record.Group();
+  switch (record.mailId) {
+    case kTextureMode: Change(-1, m_record.mode, kMode, 0, 3, 1, op, record.data, record.result); return;
+    case kTextureSet: Change(-2, m_record.set, kSet, 0, 1, 1, op, record.data, record.result); return;
+    case kTextureValue: Change(2, g[2], kValue, 0, 20, 1, op, record.data, record.result); return;
+    case kLevelM: Change(5, g[5], kM, 0, 100, 1, op, record.data, record.result); return;
+    case kLevelA: Change(6, g[6], kA, 0, 100, 1, op, record.data, record.result); return;
+    case kLevelB: Change(7, g[7], kB, 0, 100, 5, op, record.data, record.result); return;
+    case kLevelC: Change(8, g[8], kC, 0, 100, 5, op, record.data, record.result); return;
+    case kTextureRecord:
+      if (op == VolumeParaOp::kQuery) {
+        record.result = reinterpret_cast<intptr_t>(&m_record);
+      } else if (op == VolumeParaOp::kSet && record.data) {
+        HVolumeTextureRecord loaded;
+        std::memcpy(&loaded, reinterpret_cast<const void*>(record.data), sizeof loaded);
+        Load(loaded);
+      }
+      return;
+    default: return;
+  }
+}
+
+void HVolume3DTexture::Load(const HVolumeTextureRecord& record) {
+  m_record = record;
+  m_record.mode &= 3;
+  m_record.set &= 1;
+  Resend();
+}
+
+void HVolume3DTexture::Resend() {
+  m_changed = ~0U;
+  Apply();
+  m_changed = 0;
+}
+
+void HVolume3DTexture::Apply() {
+  const int32_t* g = m_record.Group();
+  const float a = static_cast<float>(g[6]) / 100.0F, b = static_cast<float>(g[7]) / 100.0F,
+              c = static_cast<float>(g[8]) / 100.0F, m = static_cast<float>(g[5]) / 100.0F;
+  const int32_t set = m_record.set, value = g[2];
+  IVolumeRenderInterface& vr = m_image.Facade();
+  vr.BeginUpdate();
+  if (m_changed & (kMode | kSet)) {
+    switch (m_record.mode) {
+      case 0: vr.SetRayCastWay0(set, value, a, b, c); break;
+      case 1: vr.SetRayCastWay1(set, value, a, m); break;
+      case 2: vr.SetRayCastWay2(set, value, a); break;
+      default: vr.SetRayCastWay3(set, value, a); break;
+    }
+  } else {
+    using S = HVolumeRenderArgumentSet;
+    if (m_changed & kValue) vr.SetArgument(&S::EngineOption, value);
+    if ((m_changed & kM) && m_record.mode == 1) vr.SetArgument(&S::RenderParam5, m);
+    if (m_changed & kA) vr.SetArgument(&S::RenderParam1, a);
+    if ((m_changed & kB) && m_record.mode == 0) vr.SetArgument(&S::RenderParam2, b);
+    if ((m_changed & kC) && m_record.mode == 0) vr.SetArgument(&S::RenderParam3, c);
+    // The engine takes the levels with the way they belong to.
+    if (m_changed & (kA | kB | kC | kM)) vr.SetArgument(&S::RayCastWay, static_cast<HVolumeRenderMode::HRayCastWay>(m_record.mode));
+  }
+  vr.EndUpdate();
+}
+
+HVolumeRenderImage::HVolumeRenderImage(HObject* parent, IVolumeRenderInterface& facade,
+                                       HOperationSystem::HMonotonicClock& clock, int32_t id)
+    : HImg(parent, id), m_facade(facade), m_settle(clock, kSettleMs) {
+  m_zoom = new H3DZoomScaling(*this, kZoomId);
+  m_direction = new HVolumeRenderViewDirection(*this, kViewDirectionId);
+  m_texture = new HVolume3DTexture(*this, -1);
+  m_sceneSize = new HVolumeSceneRenderWidesweep(*this, kSceneSizeId);
+  for (int32_t v = 1; v <= 3; ++v) m_views[static_cast<size_t>(v)] = new HVolumeImageRender(*this, v);
+  m_views[0] = new HVolumeImageRender(*this, 0);
+  m_layoutting = new HVolumeRenderLayoutting(this, facade, 0, 0);
+  m_settle.StoppedEvent().Subscribe(this, &HVolumeRenderImage::OnSceneSettled);
+  SubscribeMail(LOOP_MAIL_LONG_IDLE, ANY_SENDER);
+}
+
+HVolumeRenderImage::~HVolumeRenderImage() {
+  UnsubscribeMail(LOOP_MAIL_LONG_IDLE, ANY_SENDER);
+  m_settle.StoppedEvent().Unsubscribe(this, &HVolumeRenderImage::OnSceneSettled);
+  StopRendering();
+  DeleteChildren();
+}
+
+void HVolumeRenderImage::ApplyImageRect(int32_t x, int32_t y, int32_t width, int32_t height) {
+  m_facade.BeginUpdate();
+  m_facade.SetMainPort(x, y, width, height);
+  m_layoutting->SetAreaSize(width, height);
+  m_facade.EndUpdate();
+}
+
+void HVolumeRenderImage::ApplyActive(bool active) {
+  if (active) {
+    if (!m_trackball) m_trackball = std::make_unique<HMouseResApplicant>(this, MOUSE_MANAGER_ID);
+    m_trackball->Apply(false, false, 0, kTrackballPriority, false, nullptr, true, nullptr, 0);
+    return;
+  }
+  if (m_trackball) m_trackball->Release(RES_TAG_ANY);
+  m_trackball.reset();
+  // The last turn still gets its full render.
+  if (m_settle.IsRunning()) {
+    m_settle.Stop();
+    OnSceneSettled();
+  }
+}
+
+bool HVolumeRenderImage::HoldsTrackball() { return m_trackball && m_trackball->Query(0) == 2; }
+
+intptr_t HVolumeRenderImage::RouteMailA(HMessage& record) {
+  if (record.mailId != INPUT_MAIL_MOVE) return HImg::RouteMailA(record);
+  const float turn[3] = {static_cast<float>(StepY(record.data)) * kDegreesPerStep,
+                         static_cast<float>(StepX(record.data)) * kDegreesPerStep, 0.0F};
+  if (m_rendering && (turn[0] != 0.0F || turn[1] != 0.0F)) RotateView(turn);
+  return 2;
+}
+
+void HVolumeRenderImage::SetZoom(float factor) {
+  HVolumeScene s = m_model.Scene();
+  s.zoom = factor * m_fitScale;
+  m_model.SetScene(s);
+  PushScene(false);
+}
+
+void HVolumeRenderImage::SetViewDirection(int32_t direction, int32_t rotation) {
+  const float* base = kDirections[direction >= 0 && direction < 6 ? direction : 3];
+  m_base[0] = base[0];
+  m_base[1] = base[1];
+  m_base[2] = base[2] + static_cast<float>(rotation);
+  // A new direction is a fresh look from there.
+  m_turn[0] = m_turn[1] = m_turn[2] = 0.0F;
+  PushScene(false);
+}
+
+void HVolumeRenderImage::SetSceneSize(int32_t width, int32_t height) {
+  (void)width;
+  (void)height;
+  // The ray-caster renders every port at its own size; the scene size only
+  // changes what the scene is, so the scene goes again.
+  PushScene(false);
+}
+
+void HVolumeRenderImage::PushScene(bool quick) {
+  HVolumeScene s = m_model.Scene();
+  for (int i = 0; i < 3; ++i) s.rotationDeg[i] = m_base[i] + m_turn[i];
+  s.quick = quick;
+  m_model.SetScene(s);
+  m_facade.SetScene(s);
+}
+
+void HVolumeRenderImage::RotateView(const float degrees[3]) {
+  m_facade.BeginUpdate();
+  for (int i = 0; i < 3; ++i) {
+    float t = m_turn[i] + degrees[i];
+    while (t >= 360.0F) t -= 360.0F;
+    while (t < 0.0F) t += 360.0F;
+    m_turn[i] = t;
+  }
+  PushScene(true);
+  m_facade.EndUpdate();
+  if (m_settle.IsRunning())
+    m_settle.Touch();
+  else
+    m_settle.Start();
+}
+
+void HVolumeRenderImage::OnSceneSettled() {
+  if (m_rendering) PushScene(false);
+}
+
+void HVolumeRenderImage::OnIdle() { m_settle.OnIdle(); }
+
+void HVolumeRenderImage::StartRendering() {
+  if (m_rendering) return;
+  m_rendering = true;
+  m_facade.StartVolume();
+  m_facade.BeginUpdate();
+  m_facade.SetArgument(&HVolumeRenderArgumentSet::CutParameter, 1.0F);
+  RefreshParameters();
+  m_facade.EndUpdate();
+}
+
+void HVolumeRenderImage::StopRendering() {
+  if (!m_rendering) return;
+  m_rendering = false;
+  m_settle.Stop();
+  m_facade.StopVolume();
+}
+
+void HVolumeRenderImage::RefreshParameters() {
+  m_facade.BeginUpdate();
+  m_zoom->Resend();
+  m_direction->Resend();
+  m_direction->Rotation().Resend();
+  for (HVolumeImageRender* v : m_views) {
+    v->Valid().Resend();
+    v->Rect().Resend();
+  }
+  m_texture->Resend();
+  m_sceneSize->Resend();
+  ApplyArrangement(m_layoutting->Value());
+  m_facade.EndUpdate();
+}
+
+void HVolumeRenderImage::ResetParameters() {
+  m_facade.BeginUpdate();
+  m_zoom->Set(VolumeControls::kZoom.range.initial);
+  m_direction->Set(VolumeControls::kViewDirection.range.initial);
+  m_direction->Rotation().Set(VolumeControls::kViewRotation.range.initial);
+  m_texture->Load(DefaultTexture());
+  m_facade.EndUpdate();
+}
+
+void HVolumeRenderImage::Store(const HVolumeParaNotice& n) {
+  const auto view = static_cast<size_t>(n.channel & 3);
+  switch (n.publishMail) {
+    case 2195: m_rec.zoom = static_cast<int32_t>(n.value); break;
+    case 2202: m_rec.viewDirection = static_cast<int32_t>(n.value); break;
+    case 2223: m_rec.viewRotation = static_cast<int32_t>(n.value); break;
+    case 2176: m_rec.initialRotation = static_cast<int32_t>(n.value); break;
+    case 2151: m_rec.valid[view] = n.value != 0; break;
+    case 2152: m_rec.rects[view] = *reinterpret_cast<const HRect*>(n.value); break;
+    case 2165:
+      m_rec.sceneSize = *reinterpret_cast<const IVolumeSceneModelInterface::HSceneRenderWidesweep*>(n.value);
+      break;
+    case VolumeLayoutControls::kArrangeChanged: ApplyArrangement(*reinterpret_cast<const HArrange*>(n.value)); break;
+    case 2216: m_rec.layoutSelect = static_cast<int32_t>(n.value); break;
+    case 2208: m_rec.renderSelect = static_cast<int32_t>(n.value); break;
+    case 2183: m_rec.texture = *reinterpret_cast<const HVolumeTextureRecord*>(n.value); break;
+    default: break;
+  }
+}
+
+void HVolumeRenderImage::ApplyArrangement(const HArrange& arrange) {
+  m_facade.BeginUpdate();
+  for (size_t i = 0; i < 4; ++i) {
+    m_views[i]->Rect().SetValue(arrange.entries[i].rect);
+    m_views[i]->Valid().Set(arrange.entries[i].shown);
+  }
+  // A fitted scene fills the 3D view whatever its size.
+  if (m_fitOnStart) {
+    const HRect& r = arrange.entries[0].rect;
+    const int32_t side = std::min(r.right - r.left, r.bottom - r.top);
+    m_fitScale = side > 0 ? static_cast<float>(side) / static_cast<float>(HVolumeGrid::kMaxSide) : 1.0F;
+    SetZoom(static_cast<float>(m_zoom->Value()) / 100.0F);
+  }
+  m_facade.EndUpdate();
+}
+
+void HVolumeRenderImage::OnChildNotify(HChildMessage& record) {
+  if (record.mailId == kVolumeParaPeers.changed || record.mailId == kVolumeParaPeers.stored) {
+    if (record.data) Store(*reinterpret_cast<const HVolumeParaNotice*>(record.data));
+    return;
+  }
+  HImg::OnChildNotify(record);
+}
+
+bool HVolumeRenderImage::Route(HMessage& record) {
+  const auto channel = static_cast<size_t>((record.param >> 8) & 0xFF);
+  HObject* to = nullptr;
+  switch (record.mailId) {
+    case VolumeControls::kZoom.paraMail: to = m_zoom; break;
+    case VolumeControls::kViewDirection.paraMail: to = m_direction; break;
+    case VolumeControls::kViewRotation.paraMail: to = &m_direction->Rotation(); break;
+    case VolumeControls::kInitialRotation.paraMail: to = m_views[0]->InitialRotation(); break;
+    case kViewValid: if (channel < 4) to = &m_views[channel]->Valid(); break;
+    case kViewRect: if (channel < 4) to = &m_views[channel]->Rect(); break;
+    case 24850: to = m_sceneSize; break;
+    case VolumeLayoutControls::kLayoutSelect.paraMail: to = &m_layoutting->LayoutSelect(); break;
+    case VolumeLayoutControls::kRenderSelect.paraMail: to = &m_layoutting->RenderSelect(); break;
+    default:
+      if (m_texture->IsOwnMail(record.mailId)) to = m_texture;
+      break;
+  }
+  if (!to) return false;
+  m_facade.BeginUpdate();
+  to->OnMail(record);
+  m_facade.EndUpdate();
+  return true;
+}
+
+bool HVolumeRenderImage::Handle(HMessage& record) {
+  switch (record.mailId) {
+    case LOOP_MAIL_LONG_IDLE: OnIdle(); return true;
+    case kStartRendering: StartRendering(); return true;
+    case kStopRendering: StopRendering(); return true;
+    case kFitOnStart: m_fitOnStart = record.data != 0; return true;
+    case kRotateView:
+      if (((record.param >> 8) & 0xFF) <= 3 && record.data) RotateView(reinterpret_cast<const float*>(record.data));
+      return true;
+    // The query side is not built: every asker gets none.
+    case IMG_MAIL_QUERY_PROXY: record.result = 0; return true;
+    default: return Route(record);
+  }
+}
+
+void HVolumeRenderImage::OnMail(HMessage& record) {
+  if (!Handle(record)) HImg::OnMail(record);
+}
+
+void HVolumeRenderImage::QueryPara(HImgParaQuery* query) {
+  if (!query) return;
+  HMessage record(this, GetObjectId(), query->mailId, query->param, query->data);
+  Handle(record);
+  query->result = record.result;
+}
+
+void HVolumeRenderImage::GetParaValue(HImgParaValue* value) {
+  if (!value) return;
+  HMessage record(this, GetObjectId(), value->paraId,
+                  static_cast<uint16_t>((value->subCode & 0xFF) << 8 | VolumeParaOp::kQuery), value->value);
+  if (Handle(record)) value->value = record.result;
+}

@@ -1,0 +1,223 @@
+#pragma once
+// The rendered volume image (object 3472, reached through its parameter
+// transmitter 3481): it owns the render parameters as child objects, keeps
+// their values in its render record, owns the scene and is the one object
+// that tells the volume facade when to start, feed, re-render and stop.
+// Every parameter mail runs inside one facade update, so a burst of changes
+// renders once when it closes. Turning the volume (the trackball) renders a
+// working copy quickly and the full scene once the turning has rested for
+// 500 ms. Application thread only.
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "pal/HMonotonicClock.h"
+#include "zivudid/component/VolumeAlgorithm/screens/HVolumeRenderLayouts.h"
+#include "src/kernel/HResManager.h"
+#include "zivudid/component/VolumeImaging/HVolumeCapture.h"
+#include "zivudid/component/VolumeImaging/HVolumeParameter.h"
+#include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
+#include "zivudid/component/VolumeImaging/IVolumeRenderInterface.h"
+#include "zivudid/component/imaging/image/HImg.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+
+class HVolumeRenderImage;
+
+namespace VolumeRenderMail {
+// The texture's settings: mode, set, the texture value and levels M, A, B
+// and C of the current group, the whole record.
+constexpr int32_t kTextureMode = 24881, kTextureSet = 24945, kTextureValue = 24888, kLevelM = 24886,
+                  kLevelA = 24887, kLevelB = 24882, kLevelC = 24889, kTextureRecord = 24890;
+}  // namespace VolumeRenderMail
+
+// The texture settings: the mode (0 "Surface", 1 "Min", 2 "Max", 3
+// "X-Ray"), eight groups of nine words (set x 4 + mode) and the set; 296
+// bytes when stored.
+struct HVolumeTextureRecord {
+  static constexpr int32_t kWords = 9, kGroups = 8, kBytes = 4 * (2 + kWords * kGroups);
+  int32_t mode = 0;
+  int32_t groups[kGroups][kWords] = {};
+  int32_t set = 0;
+  int32_t* Group() { return groups[(set & 1) * 4 + (mode & 3)]; }
+  const int32_t* Group() const { return groups[(set & 1) * 4 + (mode & 3)]; }
+  bool operator==(const HVolumeTextureRecord&) const = default;
+  // Every word little-endian, mode, groups, set.
+  void Encode(uint8_t out[kBytes]) const;
+  void Decode(const uint8_t in[kBytes]);
+};
+static_assert(HVolumeTextureRecord::kBytes == 296);
+
+// The current value of every render parameter the image owns.
+struct HVolumeRenderParaRec {
+  int32_t zoom = 100;
+  int32_t viewDirection = 3;
+  int32_t viewRotation = 0;
+  int32_t initialRotation = 0;
+  HVolumeTextureRecord texture;
+  IVolumeSceneModelInterface::HSceneRenderWidesweep sceneSize;
+  std::array<bool, 4> valid{};
+  std::array<HRect, 4> rects{};
+  int32_t layoutSelect = 2;
+  int32_t renderSelect = 0;
+};
+
+class H3DZoomScaling : public I3DZoomScaling {
+ public:
+  H3DZoomScaling(HVolumeRenderImage& image, int32_t id);
+  void Apply() override;
+
+ private:
+  HVolumeRenderImage& m_image;
+};
+
+// Its rotation is a child; the rotation's change notice turns the view.
+class HVolumeRenderViewDirection : public IVolumeRenderViewDirection {
+ public:
+  HVolumeRenderViewDirection(HVolumeRenderImage& image, int32_t id);
+  void Apply() override;
+  void OnChildNotify(HChildMessage& record) override;
+  IVolumeRenderViewRotation& Rotation() { return *m_rotation; }
+
+ private:
+  HVolumeRenderImage& m_image;
+  IVolumeRenderViewRotation* m_rotation;
+};
+
+// The 3D view's render object: its valid flag, rectangle and initial
+// rotation; views 1 to 3 (the sections) have the first two only.
+class HVolumeImageRender : public HObject {
+ public:
+  HVolumeImageRender(HVolumeRenderImage& image, int32_t view);
+  const char* GetClassName() const override { return "HVolumeImageRender"; }
+  int32_t View() const { return m_view; }
+  HVolumeBoolParameter& Valid() { return *m_valid; }
+  HVolumeBeParameter<HRect>& Rect() { return *m_rect; }
+  IVolumeInitialRotation* InitialRotation() { return m_initial; }
+
+ private:
+  int32_t m_view;
+  HVolumeBoolParameter* m_valid;
+  HVolumeBeParameter<HRect>* m_rect;
+  IVolumeInitialRotation* m_initial = nullptr;
+};
+
+// The scene's render size and level: sets the working size of the scene.
+class HVolumeSceneRenderWidesweep : public IVolumeSceneRenderWidesweep {
+ public:
+  HVolumeSceneRenderWidesweep(HVolumeRenderImage& image, int32_t id);
+  void Apply() override;
+
+ private:
+  HVolumeRenderImage& m_image;
+};
+
+// The 3D texture: the settings record with a changed flag per setting;
+// Apply hands the current group to the facade by texture mode (a whole
+// group after a mode or set change, else the settings that changed).
+class HVolume3DTexture : public HObject {
+ public:
+  HVolume3DTexture(HVolumeRenderImage& image, int32_t id);
+  const char* GetClassName() const override { return "HVolume3DTexture"; }
+  void OnMail(HMessage& record) override;
+  bool IsOwnMail(int32_t mail) const;
+  const HVolumeTextureRecord& Record() const { return m_record; }
+  void Load(const HVolumeTextureRecord& record);
+  // Every setting changed, applied, the flags cleared.
+  void Resend();
+  void Apply();
+
+ private:
+  enum Flag : uint32_t { kMode = 1, kSet = 2, kValue = 4, kM = 8, kA = 16, kB = 32, kC = 64 };
+  void Change(int32_t word, int32_t value, uint32_t flag, int32_t lo, int32_t hi, int32_t step, uint8_t op,
+              intptr_t data, intptr_t& result);
+  HVolumeRenderImage& m_image;
+  HVolumeTextureRecord m_record;
+  uint32_t m_changed = 0;
+};
+
+class HVolumeRenderImage : public HImg {
+ public:
+  static constexpr int32_t kRenderImageId = VolumeRenderMail::kRenderImageId;
+  static constexpr int32_t kZoomId = 3531, kViewDirectionId = 3542, kSceneSizeId = 3550;
+  static constexpr int32_t kSettleMs = 500;
+  // facade and clock: the process-wide ones unless a test gives its own.
+  HVolumeRenderImage(HObject* parent, IVolumeRenderInterface& facade, HOperationSystem::HMonotonicClock& clock,
+                     int32_t id = kRenderImageId);
+  ~HVolumeRenderImage() override;
+  const char* GetClassName() const override { return "HVolumeRenderImage"; }
+  void OnMail(HMessage& record) override;
+  void OnChildNotify(HChildMessage& record) override;
+  // What the parameter transmitter hands on: a command, a value query.
+  void QueryPara(HImgParaQuery* query) override;
+  void GetParaValue(HImgParaValue* value) override;
+  // The trackball's steps while the image holds it: across turns the volume
+  // about its vertical axis, up and down about its horizontal one.
+  intptr_t RouteMailA(HMessage& record) override;
+  bool HoldsTrackball();
+
+  int32_t GetImgType() const override { return 6; }
+  void ClearDisplay() override {}
+  // The volume area on the screen.
+  void ApplyImageRect(int32_t x, int32_t y, int32_t width, int32_t height) override;
+  void ApplyActive(bool active) override;
+  void ApplyChildParameters() override { RefreshParameters(); }
+
+  void StartRendering();
+  void StopRendering();
+  bool IsRendering() const { return m_rendering; }
+  // Every parameter stores and applies its value again.
+  void RefreshParameters();
+  // Every parameter to its default.
+  void ResetParameters();
+  // The trackball: turns the scene by the vector (degrees), a working copy
+  // at once and the full scene once turning rests.
+  void RotateView(const float degrees[3]);
+  // The application's idle notice (mail 62).
+  void OnIdle();
+
+  const HVolumeRenderParaRec& Record() const { return m_rec; }
+  const HVolumeScene& Scene() const { return m_model.Scene(); }
+  bool IsSettling() const { return m_settle.IsRunning(); }
+  IVolumeRenderInterface& Facade() { return m_facade; }
+  H3DZoomScaling& Zoom() { return *m_zoom; }
+  HVolumeRenderViewDirection& ViewDirection() { return *m_direction; }
+  HVolume3DTexture& Texture() { return *m_texture; }
+  HVolumeImageRender& View(int32_t i) { return *m_views[static_cast<size_t>(i & 3)]; }
+  HVolumeRenderLayoutting& Layoutting() { return *m_layoutting; }
+
+  // The scene side of the controls (what the engine renders).
+  void SetZoom(float factor);
+  void SetViewDirection(int32_t direction, int32_t rotation);
+  void SetSceneSize(int32_t width, int32_t height);
+
+ private:
+  void PushScene(bool quick);
+  void OnSceneSettled();
+  bool Route(HMessage& record);
+  bool Handle(HMessage& record);
+  void Store(const HVolumeParaNotice& notice);
+  // The arrangement's shown areas and rectangles to the views.
+  void ApplyArrangement(const HArrange& arrange);
+
+  IVolumeRenderInterface& m_facade;
+  HVolumeSceneModel m_model;
+  HVolumeRenderParaRec m_rec;
+  H3DZoomScaling* m_zoom;
+  HVolumeRenderViewDirection* m_direction;
+  HVolume3DTexture* m_texture;
+  HVolumeSceneRenderWidesweep* m_sceneSize;
+  std::array<HVolumeImageRender*, 4> m_views{};
+  HVolumeRenderLayoutting* m_layoutting;
+  HOperationStopMonitor m_settle;
+  // While active.
+  std::unique_ptr<HMouseResApplicant> m_trackball;
+  // The base turn of the view direction and rotation, and the user's turn on
+  // top of it (degrees about x, y, z).
+  float m_base[3] = {0.0F, 0.0F, 0.0F};
+  float m_turn[3] = {0.0F, 0.0F, 0.0F};
+  bool m_rendering = false;
+  bool m_fitOnStart = false;
+  // The fitted scene's scale, which the zoom multiplies: the 3D view's
+  // shorter side over the grid's longest (1 until a start fits the scene).
+  float m_fitScale = 1.0F;
+};

@@ -1,0 +1,107 @@
+#pragma once
+// The arrangements of the rendered volume's four pictures inside the image
+// area: area 0 is the 3D render, 1 to 3 the sections A, B and C. Single
+// shows one picture over the whole area, dual a section on the left half
+// and the 3D render on the right, quad the sections in three quarters and
+// the 3D render bottom right. The layouting parameter holds the
+// arrangement in force and publishes it (2153) only when it changes.
+#include <array>
+#include <cstdint>
+
+#include <memory>
+
+#include "zivudid/component/VolumeImaging/HVolumeParameter.h"
+#include "zivudid/component/VolumeImaging/IVolumeRenderInterface.h"
+
+struct HArrangeEntry {
+  bool shown = false;
+  HRect rect;
+};
+
+struct HArrange {
+  std::array<HArrangeEntry, 4> entries{};
+  int32_t cellWidth = 0, cellHeight = 0;
+  int32_t kind = 0;  // 0 quad, 1 dual, 2 single
+  // Rectangles count as equal when both are empty.
+  bool operator==(const HArrange& o) const;
+};
+
+// The rectangles of the area w x h (halves truncate).
+HRect GetVolumeSingleRect(int32_t w, int32_t h);
+HRect GetVolumeDualRect(int32_t index, int32_t w, int32_t h);
+HRect GetVolumeQuadRect(int32_t index, int32_t w, int32_t h);
+
+class HVolumeRenderLayout {
+ public:
+  virtual ~HVolumeRenderLayout() = default;
+  // Shows the area; true when anything changed.
+  virtual bool Select(int32_t index) = 0;
+  const HArrange& Arrange() const { return m_arrange; }
+
+ protected:
+  void Show(int32_t index, bool on) { m_arrange.entries[static_cast<size_t>(index & 3)].shown = on; }
+  HArrange m_arrange;
+  int32_t m_renderIndex = 0;
+};
+
+class HVolumeRenderSingle : public HVolumeRenderLayout {
+ public:
+  HVolumeRenderSingle(int32_t w, int32_t h, int32_t renderIndex = 0);
+  bool Select(int32_t index) override;
+};
+
+class HVolumeRenderDual : public HVolumeRenderLayout {
+ public:
+  HVolumeRenderDual(int32_t w, int32_t h, int32_t renderIndex = 0, int32_t sectionIndex = 1);
+  bool Select(int32_t index) override;
+
+ private:
+  int32_t m_sectionIndex;
+};
+
+class HVolumeRenderQuad : public HVolumeRenderLayout {
+ public:
+  HVolumeRenderQuad(int32_t w, int32_t h, int32_t renderIndex = 0, int32_t sectionIndex = 0);
+  bool Select(int32_t index) override;
+
+ private:
+  int32_t m_sectionIndex;
+};
+
+template <>
+struct HVolumeSameValue<HArrange> {
+  static bool Same(const HArrange& a, const HArrange& b) { return a == b; }
+};
+
+namespace VolumeLayoutControls {
+// Layout select: 0 single, 1 dual, 2 quad (first), wrapping; render
+// select: the area to work on, wrapping.
+inline constexpr HVolumeIntControl kLayoutSelect{24920, 2216, {2, 0, 2, 1, true}};
+inline constexpr HVolumeIntControl kRenderSelect{24906, 2208, {0, 0, 3, 1, true}};
+constexpr int32_t kLayoutSelectId = 3475, kRenderSelectId = 3484, kArrangeChanged = 2153;
+}  // namespace VolumeLayoutControls
+
+// The arrangement in force. Its two selects are children: a change of the
+// render select moves every layout, a change of the layout select picks
+// which one is published; a burst of them is one facade update.
+class HVolumeRenderLayoutting : public HVolumeBeParameter<HArrange> {
+ public:
+  HVolumeRenderLayoutting(HObject* parent, IVolumeRenderInterface& facade, int32_t w, int32_t h);
+  void OnChildNotify(HChildMessage& record) override;
+  // The image area changed size: the layouts are made anew for it, keeping
+  // the selections.
+  void SetAreaSize(int32_t w, int32_t h);
+  void ResetSelections();
+  HVolumeRenderLayout& CurrentLayout();
+  HVolumeIntControlParameter& LayoutSelect() { return *m_layoutSelect; }
+  HVolumeIntControlParameter& RenderSelect() { return *m_renderSelect; }
+
+ private:
+  void Build(int32_t w, int32_t h);
+  void Publish();
+  IVolumeRenderInterface& m_facade;
+  std::array<std::unique_ptr<HVolumeRenderLayout>, 3> m_layouts;
+  HVolumeIntControlParameter* m_layoutSelect;
+  HVolumeIntControlParameter* m_renderSelect;
+  int32_t m_depth = 0;
+};

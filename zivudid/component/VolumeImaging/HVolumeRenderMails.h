@@ -1,0 +1,19 @@
+#pragma once
+// The addresses of the rendered volume image that the display modes, the
+// cine tools and the image itself share: the image, its parameter
+// transmitter, the mails that start and stop its rendering, and the capture
+// mode the capture parameters answer.
+#include <cstdint>
+
+namespace VolumeRenderMail {
+constexpr int32_t kRenderImageId = 3472;
+constexpr int32_t kRenderTransmitterId = 3481;
+// Start (after the geometry), stop, fit on start, rotate the render view by
+// the float[3] the data points to (channel: the render selection, 0 to 3).
+constexpr int32_t kStartRendering = 24866, kStopRendering = 24867, kFitOnStart = 24863, kRotateView = 24870;
+// A view's valid flag and rectangle (channel: the view, 0 the 3D view, 1 to
+// 3 the sections).
+constexpr int32_t kViewValid = 24898, kViewRect = 24899;
+// The capture parameters' object and their mode mail (2: freehand).
+constexpr int32_t kCaptureModeId = 3526, kCaptureModeMail = 24892, kFreehandCapture = 2;
+}  // namespace VolumeRenderMail
