@@ -5,6 +5,7 @@
 #include "zivudid/application/Gui/HBodyMarkPresetParamImp.h"
 #include "zivudid/application/Gui/HGuiObjectIds.h"
 #include "zivudid/application/Gui/HMeasGUIMsgProcessor.h"
+#include "zivudid/application/Gui/HMeasRulerView.h"
 #include "zivudid/application/Gui/HParamLayer.h"
 #include "src/kernel/HProjectOption.h"
 #include "zivudid/application/preset/HLocalePresetServer.h"
@@ -54,6 +55,7 @@ void HAppLayer::CreateLayers() {
   m_bodyMarkLayer->SetDefaultArea(HBackendControllers::kFirstBImageId);
   new HBodyMarkLayerMng(m_bodyMarkLayer, BODY_MARK_LAYER_MNG_ID, m_bodyMarkLayer);
   m_measLayer = new HMeasLayer(this, MEAS_LAYER_ID);
+  m_measLayer->SetRulerView(new HBImageRulerView);
   m_layers[2] = m_measLayer;
   new HImg2MeasLayerMsgProcessor(m_measLayer, IMG_TO_MEAS_PROCESSOR_ID, m_measLayer);
   m_paramLayer = new HParamLayer(this, PARAM_LAYER_ID);

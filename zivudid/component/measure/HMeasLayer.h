@@ -10,6 +10,7 @@
 
 #include "src/kernel/HObject.h"
 #include "zivudid/component/measure/HMeasRuler.h"
+#include "zivudid/component/measure/calipers/HRuler.h"
 #include "zivudid/framework/simulator/HLayer.h"
 
 constexpr int32_t IMG_TO_MEAS_PROCESSOR_ID = 2140;
@@ -33,7 +34,8 @@ enum HMeasLayerMail : int32_t {
 
 class HMeasLayer : public HLayer {
  public:
-  HMeasLayer(HObject* parent, int32_t id) : HLayer(parent, id) {}
+  HMeasLayer(HObject* parent, int32_t id);
+  ~HMeasLayer() override;
   const char* GetClassName() const override { return "HMeasLayer"; }
   void OnMail(HMessage& record) override;
   // The pad mails taken so far, {mail, data}.
@@ -43,6 +45,16 @@ class HMeasLayer : public HLayer {
   const HScriptedRuler* GetRuler() const { return m_ruler.get(); }
   // The method of the last ruler request, empty ones included; -1 before any.
   int32_t GetLastRequestedMethod() const { return m_lastMethod; }
+  // The view the calipers measure on; the layer owns it.
+  void SetRulerView(HRulerView* view);
+  // A new ruler of the request's method on the view; null when the method
+  // has none. The caller owns it.
+  static HRuler* CreateRuler(HObject* parent, HRulerView* view, const HRulerRequest& request);
+  // The ruler being drawn, and the finished ones that stay on the image.
+  HRuler* GetCaliper() const { return m_caliper.get(); }
+  const std::vector<std::unique_ptr<HRuler>>& GetFinishedRulers() const { return m_finished; }
+  // Drops every ruler from the image.
+  void ClearRulers();
 
  private:
   intptr_t StartRuler(const HRulerRequest* request);
@@ -50,6 +62,11 @@ class HMeasLayer : public HLayer {
   std::deque<float> m_script;
   std::unique_ptr<HScriptedRuler> m_ruler;
   int32_t m_lastMethod = -1;
+  class Keeper;
+  std::unique_ptr<HRulerView> m_view;
+  std::unique_ptr<Keeper> m_keeper;
+  std::unique_ptr<HRuler> m_caliper;
+  std::vector<std::unique_ptr<HRuler>> m_finished;
 };
 
 class HImg2MeasLayerMsgProcessor : public HObject {

@@ -37,9 +37,16 @@ class HMeasImgInterface {
   // 3 Doppler).
   virtual uint32_t GetAreaKindMask() { return 0; }
 };
+// What the calipers' drawers ask of the application: the knob they apply
+// for and the prompts of their states by key (null: the state keeps its own).
 class HShapeDrawerInterface {
  public:
   virtual ~HShapeDrawerInterface() = default;
+  virtual int32_t GetDrawerEncoderId() { return 11; }
+  virtual const char* GetDrawerPrompt(const char* key) {
+    (void)key;
+    return nullptr;
+  }
 };
 class HMeasPatientInfoAccessor {
  public:
