@@ -5,6 +5,7 @@
 
 #include "src/kernel/HInputMails.h"
 #include "src/kernel/HResManager.h"
+#include "zivudid/component/measure/calipers/HEllipseDrawer.h"
 #include "zivudid/component/measure/calipers/HRulerListener.h"
 #include "zivudid/component/measure/calipers/HTwoAnchorDrawer.h"
 #include "zivudid/framework/simulator/HBitPattern.h"
@@ -142,6 +143,8 @@ void HRuler::MoveTo(int32_t x, int32_t y) {
   m_drawer->AdjustPoint(x, y);
   m_cursor = HPoint(x, y);
   m_drawer->OnMouseMove(x, y);
+  // The drawer may have parked the cursor elsewhere; it remembers where.
+  m_drawer->SetLastPosition(m_cursor.x, m_cursor.y);
   DrawCursor();
 }
 
@@ -285,4 +288,34 @@ void HRulerLine::FillResults(std::vector<HRulerValue>& set) {
   }
   const float mm = d->Line().Length() * GetMmPerPixel();
   if (Asks(kDistanceMeaning)) set.push_back({kDistanceMeaning, kMillimetreUnit, mm});
+}
+
+HRulerEllipse::HRulerEllipse(HObject* parent, HRulerView* view, const HRulerRequest& request)
+    : HSingleShapeDrawerRuler(parent, view, request) {
+  auto* drawer = new HEllipseDrawer(this, Marks());
+  drawer->SetLineStep(0);
+  Install(drawer);
+}
+
+void HRulerEllipse::EllipseValues(float l1, float l2, float s, std::vector<HRulerValue>& out) {
+  constexpr float kPi = 3.1415926f;
+  const float d1 = l1 * s, d2 = l2 * s;
+  out.push_back({10, 2003, d1 * kPi * d2 * 0.25f});
+  out.push_back({9, 3002, std::sqrt((l2 * l2 + l1 * l1) * 0.5f) * kPi * s});
+  out.push_back({7, 3002, std::max(d1, d2)});
+  out.push_back({8, 3002, std::min(d1, d2)});
+  out.push_back({0, 3002, d1});
+  out.push_back({1, 3002, d2});
+  out.push_back({11, 6000, std::max(d1, d2) * kPi * std::min(d1, d2) * std::min(d1, d2) / 6000.0f});
+}
+
+void HRulerEllipse::FillResults(std::vector<HRulerValue>& set) {
+  auto* drawer = static_cast<HEllipseDrawer*>(GetDrawer());
+  const HEllipse* shape = drawer ? drawer->GetCurrentShape() : nullptr;
+  if (!shape || shape->IsEmpty()) return;
+  const HEllipse copy(shape->Axis1(), shape->Axis2());
+  std::vector<HRulerValue> all;
+  EllipseValues(copy.Axis1().Length(), copy.Axis2().Length(), GetMmPerPixel(), all);
+  for (const HRulerValue& v : all)
+    if (Asks(v.meaning)) set.push_back(v);
 }

@@ -150,3 +150,13 @@ class HRulerLine : public HSingleShapeDrawerRuler {
   HPoint GetStartPoint() const;
   HPoint GetEndPoint() const;
 };
+
+// The ellipse: area, circumference and the axes by the image's scale.
+class HRulerEllipse : public HSingleShapeDrawerRuler {
+ public:
+  HRulerEllipse(HObject* parent, HRulerView* view, const HRulerRequest& request);
+  const char* GetClassName() const override { return "HRulerEllipse"; }
+  void FillResults(std::vector<HRulerValue>& set) override;
+  // The values of axes L1 and L2 pixels long at s millimetres a pixel.
+  static void EllipseValues(float l1, float l2, float s, std::vector<HRulerValue>& out);
+};

@@ -4,7 +4,7 @@
 
 namespace {
 
-enum RulerKind : int32_t { RULER_LINE };
+enum RulerKind : int32_t { RULER_LINE, RULER_ELLIPSE };
 
 struct RulerRow {
   int32_t code;
@@ -19,6 +19,7 @@ constexpr RulerRow kRulers[] = {
     {1, RULER_LINE, "HRulerLine"},   // Dist(B)
     {29, RULER_LINE, "HRulerLine"},  // Dist
     {64, RULER_LINE, "HRulerLine"},  // Line#2
+    {5, RULER_ELLIPSE, "HRulerEllipse"},  // Ellipse
 };
 
 const RulerRow* Find(int32_t code) {
@@ -40,6 +41,8 @@ HRuler* CreateCaliperRuler(HObject* parent, HRulerView* view, const HRulerReques
   switch (row->kind) {
     case RULER_LINE:
       return new (std::nothrow) HRulerLine(parent, view, request);
+    case RULER_ELLIPSE:
+      return new (std::nothrow) HRulerEllipse(parent, view, request);
   }
   return nullptr;
 }

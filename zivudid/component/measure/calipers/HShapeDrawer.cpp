@@ -198,6 +198,10 @@ void HShapeDrawer::GoBackToState(HShapeDrawerState* state) {
   if (state == m_first) m_handler->OnDrawerBackAtStart(false);
 }
 
+void HShapeDrawer::OnSetKey(int32_t x, int32_t y) {
+  if (m_current) m_current->OnSet(*this, x, y);
+}
+
 void HShapeDrawer::OnSetKeyUp(int32_t x, int32_t y) {
   if (m_current) m_current->OnSetUp(*this, x, y);
 }

@@ -108,13 +108,17 @@ class HShapeDrawer {
   void ResumeAtLastState();
   void GoToState(HShapeDrawerState* state);
   void GoBackToState(HShapeDrawerState* state);
-  void OnSetKey(int32_t x, int32_t y) { OnSet(x, y); }
+  // The [Set] key: the current state alone takes it.
+  void OnSetKey(int32_t x, int32_t y);
   void OnSetKeyUp(int32_t x, int32_t y);
   void OnBack(int32_t x, int32_t y);
   void OnKnob(int32_t delta);
   void OnChange();
   void OnMove(int32_t x, int32_t y);
-  void OnMouseMove(int32_t x, int32_t y) { OnMove(x, y); }
+  // A trackball move: afterwards the owner records where its cursor is.
+  void OnMouseMove(int32_t x, int32_t y) {
+    if (m_current) m_current->OnMove(*this, x, y);
+  }
   void SetLastPosition(int32_t x, int32_t y) { m_last = HPoint(x, y); }
   HPoint GetLastPosition() const { return m_last; }
   void ExitAllStates();

@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "src/kernel/HInputMails.h"
 #include "src/kernel/HInputQueues.h"
 #include "src/kernel/HObject.h"
+#include "support/RunProgram.h"
 #include "zivudid/component/measure/calipers/HCrossCursor.h"
+#include "zivudid/component/measure/calipers/HEllipseDrawer.h"
 #include "zivudid/component/measure/calipers/HRuler.h"
 #include "zivudid/component/measure/calipers/HRulerFactory.h"
 #include "zivudid/component/measure/calipers/HRulerListener.h"
@@ -152,9 +155,11 @@ TEST_F(Calipers, StatesChainInCreationOrderAndTellTheOwnerWhereTheyEnd) {
 
   Steps passing(&rec, group, 4, true);
   passing.Start();
+  passing.OnSet(2, 2);
+  EXPECT_EQ(passing.sets, (std::vector<int>{0, 1})) << "the pass-through state takes the same point at once";
+  passing.Start();
   passing.OnSetKey(2, 2);
-  passing.OnSetKey(2, 2);
-  EXPECT_EQ(passing.sets, (std::vector<int>{0, 1, 2})) << "the pass-through state hands the same point on";
+  EXPECT_EQ(passing.sets, (std::vector<int>{0, 1, 0})) << "the [Set] key stops at each state";
 }
 
 TEST_F(Calipers, TheFixedMarkGrowsOnlyBeyondFifteenPixelsAndLabelsKeepInsideTheGroup) {
@@ -258,12 +263,74 @@ TEST_F(Calipers, TheCursorStepsAwayFromAPointJustSetTowardsWhereThereIsRoom) {
   for (const Case& c : cases) EXPECT_EQ(HRuler::NudgedPosition(c.at, r), c.to) << c.at.x << "," << c.at.y;
 }
 
+// Two points fix the long axis, the trackball narrows the ellipse from a
+// circle, [Set] confirms: 100 by 50 pixels at 0.1 mm.
+TEST_F(Calipers, TheEllipseIsAFixedAxisAndAWidthConfirmed) {
+  std::unique_ptr<HRuler> ruler(CreateCaliperRuler(screen, &view, Request(5)));
+  ASSERT_NE(ruler, nullptr);
+  EXPECT_STREQ(ruler->GetClassName(), "HRulerEllipse");
+  auto* drawer = static_cast<HEllipseDrawer*>(ruler->GetDrawer());
+  EXPECT_EQ(ruler->GetHelpText(), "[Set] Start point of fixed axis");
+  ruler->SetPoint(40, 70);
+  ruler->SetPoint(41, 71);
+  EXPECT_EQ(drawer->CurrentState(), drawer->State(1)) << "an axis under 3 pixels is not taken";
+  ruler->MoveTo(140, 70);
+  EXPECT_EQ(drawer->Ellipse().Axis2().Length(), 100.0f) << "a circle while the end point moves";
+  ruler->SetPoint(140, 70);
+  EXPECT_EQ(ruler->GetHelpText(), "[Set] Confirm;[Change] Switch");
+  EXPECT_EQ(ruler->GetCursor(), HPoint(140, 70)) << "no nudge: the cursor stays on the end point";
+  ruler->MoveTo(140, 95);  // down narrows
+  EXPECT_EQ(ruler->GetCursor(), HPoint(140, 70)) << "parked on the end point";
+  EXPECT_EQ(drawer->Ellipse().Axis2().Length(), 50.0f);
+  ruler->MoveTo(150, 70);  // right widens
+  ruler->MoveTo(140, 80);  // and down narrows back
+  EXPECT_EQ(drawer->Ellipse().Axis2().Length(), 50.0f);
+  EXPECT_FALSE(drawer->ShapePoints(0).empty()) << "the outline is drawn";
+  EXPECT_FALSE(drawer->ShapePoints(2).empty()) << "the width axis is drawn dotted";
+  ruler->SetPoint(140, 70);
+  ASSERT_TRUE(ruler->IsFinished());
+  ASSERT_EQ(listener.values.back().size(), 5u) << "Area, Circ, Axis1, Axis2, B-Hist";
+  EXPECT_NEAR(listener.values.back()[0], 39.27f, 0.005f) << "mm2";
+  EXPECT_NEAR(listener.values.back()[1], 24.84f, 0.005f) << "mm";
+  EXPECT_FLOAT_EQ(listener.values.back()[2], 10.0f);
+  EXPECT_FLOAT_EQ(listener.values.back()[3], 5.0f);
+  EXPECT_TRUE(std::isnan(listener.values.back()[4])) << "no histogram asked of the view";
+  EXPECT_EQ(Px(HPoint(40, 70)), kInactive);
+}
+
+// The circumference is the quadratic-mean approximation; Python's complete
+// elliptic integral gives the true perimeter, and the gap stays what that
+// approximation is known to give for a 2:1 ellipse.
+TEST(EllipseValues, AreaAndCircumferenceAgainstPython) {
+  std::vector<HRulerValue> v;
+  HRulerEllipse::EllipseValues(100, 50, 0.1f, v);
+  auto get = [&](int32_t meaning) {
+    for (const HRulerValue& r : v)
+      if (r.meaning == meaning) return r.value;
+    return NAN;
+  };
+  const ProgramResult py = RunProgram(
+      {"/usr/bin/python3", "-c",
+       "import math; from scipy.special import ellipe; a, b = 5.0, 2.5;"
+       "print(repr(math.pi / 4 * 10 * 5), repr(math.pi * math.sqrt((10**2 + 5**2) / 2)),"
+       " repr(4 * a * ellipe(1 - (b / a) ** 2)))"});
+  ASSERT_EQ(py.status, 0) << py.out;
+  double area = 0, circ = 0, perimeter = 0;
+  ASSERT_EQ(std::sscanf(py.out.c_str(), "%lf %lf %lf", &area, &circ, &perimeter), 3) << py.out;
+  EXPECT_NEAR(get(10), area, 1e-4);
+  EXPECT_NEAR(get(9), circ, 1e-4);
+  const double gap = (get(9) - perimeter) / perimeter;
+  EXPECT_NEAR(gap, 0.0254, 0.001) << "the approximation lies about 2.5 % above the true perimeter " << perimeter;
+  EXPECT_FLOAT_EQ(get(7), 10.0f);
+  EXPECT_FLOAT_EQ(get(8), 5.0f);
+}
+
 TEST(RulerFactory, CodesGiveTheirRulerClassOrNone) {
   for (int32_t code = -1; code <= 300; ++code) {
     const char* name = RulerClassForCode(code);
-    const bool line = code == 1 || code == 29 || code == 64;
-    if (line)
-      EXPECT_STREQ(name, "HRulerLine") << code;
+    const char* expected = code == 1 || code == 29 || code == 64 ? "HRulerLine" : code == 5 ? "HRulerEllipse" : nullptr;
+    if (expected)
+      EXPECT_STREQ(name, expected) << code;
     else
       EXPECT_EQ(name, nullptr) << code << " " << (name ? name : "");
   }
