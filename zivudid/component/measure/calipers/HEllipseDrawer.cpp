@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "zivudid/component/measure/calipers/HPersistShapes.h"
+
 namespace {
 
 HEllipseDrawer& Of(HShapeDrawer& d) { return static_cast<HEllipseDrawer&>(d); }
@@ -188,4 +190,14 @@ void HEllipseDrawer::RestoreAxes(HPoint p1, HPoint p2, HPoint q1, HPoint q2) {
     DrawAxis(m_ellipse.Axis2(), 2);
   }
   DrawLabel(0);
+}
+
+std::unique_ptr<HShapePersistObject> HEllipseDrawer::CreatePersistShape() const {
+  return std::make_unique<HPersistEllipse>(m_ellipse.Axis1().Start(), m_ellipse.Axis1().End(),
+                                           m_ellipse.Axis2().Start(), m_ellipse.Axis2().End());
+}
+
+void HEllipseDrawer::RestoreShape(const HShapePersistObject& shape) {
+  if (const auto* e = dynamic_cast<const HPersistEllipse*>(&shape))
+    RestoreAxes(e->points[0], e->points[1], e->points[2], e->points[3]);
 }

@@ -9,6 +9,8 @@ class HEllipseDrawer : public HShapeDrawer {
   HEllipseDrawer(IShapeDrawerEventHandler* handler, HBitPtnGroup* marks);
   void DrawLabel(int32_t index) override;
   void RedrawMarks(bool inactive) override;
+  std::unique_ptr<HShapePersistObject> CreatePersistShape() const override;
+  void RestoreShape(const HShapePersistObject& shape) override;
   // Takes stored axes over and draws the ellipse as finished.
   void RestoreAxes(HPoint p1, HPoint p2, HPoint q1, HPoint q2);
 

@@ -6,6 +6,7 @@
 #include "src/kernel/HInputMails.h"
 #include "src/kernel/HResManager.h"
 #include "zivudid/component/measure/calipers/HEllipseDrawer.h"
+#include "zivudid/component/measure/calipers/HPersistShapes.h"
 #include "zivudid/component/measure/calipers/HRulerListener.h"
 #include "zivudid/component/measure/calipers/HTwoAnchorDrawer.h"
 #include "zivudid/framework/simulator/HBitPattern.h"
@@ -234,6 +235,21 @@ void HRuler::GoIdle() {
 
 void HRuler::ShowInactive() {
   if (m_marks) m_marks->SetColor(InactiveColour());
+}
+
+std::vector<std::unique_ptr<HShapePersistObject>> HRuler::CreatePersistShapes() const {
+  std::vector<std::unique_ptr<HShapePersistObject>> shapes;
+  if (m_drawer)
+    if (auto shape = m_drawer->CreatePersistShape()) shapes.push_back(std::move(shape));
+  return shapes;
+}
+
+void HRuler::RestoreShapes(const std::vector<const HShapePersistObject*>& shapes) {
+  if (!shapes.empty() && shapes.front() && m_drawer) m_drawer->RestoreShape(*shapes.front());
+  m_inputEnabled = false;
+  m_finished = true;
+  ReleaseTrackball();
+  ShowInactive();
 }
 
 void HRuler::FinishMeasurement() {

@@ -67,6 +67,10 @@ class HRuler : public HObject, public IShapeDrawerEventHandler {
   virtual void FillResults(std::vector<HRulerValue>& set) { (void)set; }
   virtual void FillFinalResults(std::vector<HRulerValue>& set) { FillResults(set); }
   virtual void ShowInactive();
+  // The drawers' shapes as an image file keeps them, in drawer order.
+  virtual std::vector<std::unique_ptr<HShapePersistObject>> CreatePersistShapes() const;
+  // Draws kept shapes again as a finished measurement that takes no input.
+  virtual void RestoreShapes(const std::vector<const HShapePersistObject*>& shapes);
   bool IsInsideImage(int32_t x, int32_t y) const;
   // Where the cursor goes after a point is set near (x, y).
   static HPoint NudgedPosition(HPoint p, const HRect& region);

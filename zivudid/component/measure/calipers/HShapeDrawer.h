@@ -15,6 +15,7 @@
 class HBitPtnGroup;
 class HInGroupPtn;
 class HShapeDrawer;
+class HShapePersistObject;
 
 class IShapeDrawerEventHandler {
  public:
@@ -84,6 +85,10 @@ class HShapeDrawer {
   virtual void OnSet(int32_t x, int32_t y);
   virtual void AdjustPoint(int32_t& x, int32_t& y);
   virtual bool IsInside(const HRect& rect) const;
+  // The shape as an image file keeps it; null for drawers that keep none.
+  virtual std::unique_ptr<HShapePersistObject> CreatePersistShape() const { return nullptr; }
+  // Draws a kept shape again; a record of another kind is ignored.
+  virtual void RestoreShape(const HShapePersistObject& shape) { (void)shape; }
   virtual void SetAnchor(int32_t, HPoint) {}
   virtual const HPoint* GetAnchor(int32_t) const { return nullptr; }
   virtual void DrawCursorMark(int32_t index, int32_t x, int32_t y, bool active);

@@ -1,5 +1,7 @@
 #include "zivudid/component/measure/calipers/HTwoAnchorDrawer.h"
 
+#include "zivudid/component/measure/calipers/HPersistShapes.h"
+
 void HTwoAnchorDrawer::DrawLabel(int32_t index) { DrawLabelAt(index, m_line.Start().x, m_line.Start().y); }
 
 bool HTwoAnchorDrawer::IsInside(const HRect& rect) const {
@@ -31,6 +33,14 @@ void HTwoAnchorDrawer::RestoreLine(HPoint start, HPoint end) {
   if (m_keepLine && ShapePatternCount() > 0) DrawShape(m_line, 0, true);
   RedrawMarks(false);
   DrawLabel(0);
+}
+
+std::unique_ptr<HShapePersistObject> HTwoAnchorDrawer::CreatePersistShape() const {
+  return std::make_unique<HPersistLine>(m_line.Start(), m_line.End());
+}
+
+void HTwoAnchorDrawer::RestoreShape(const HShapePersistObject& shape) {
+  if (const auto* line = dynamic_cast<const HPersistLine*>(&shape)) RestoreLine(line->points[0], line->points[1]);
 }
 
 void HTwoAnchorDrawerState0::OnBack(HShapeDrawer& drawer, int32_t, int32_t) {

@@ -11,6 +11,8 @@ class HTwoAnchorDrawer : public HShapeDrawer {
   void SetAnchor(int32_t index, HPoint p) override;
   const HPoint* GetAnchor(int32_t index) const override;
   void RedrawMarks(bool inactive) override;
+  std::unique_ptr<HShapePersistObject> CreatePersistShape() const override;
+  void RestoreShape(const HShapePersistObject& shape) override;
   // Takes a stored line over and draws it with its marks and label.
   void RestoreLine(HPoint start, HPoint end);
   HLine& Line() { return m_line; }
