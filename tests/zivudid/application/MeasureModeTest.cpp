@@ -416,6 +416,10 @@ TEST_F(MeasureModeWithProbe, TheTrackballPlacesADistanceMeasuredByTheImagesPixel
   EXPECT_EQ(frame->GetPixel(end.x, end.y) & 0xFFFFFF, inactive) << "the end mark";
   ASSERT_TRUE(Eventually([&] { return layer->GetCaliper() && layer->GetCaliper() != ruler; }))
       << "the next distance starts by itself";
+
+  Key(SDLK_f, kMeasKeyCtrl);
+  ASSERT_TRUE(Eventually([] { return !Frozen(); }));
+  EXPECT_TRUE(layer->GetFinishedRulers().empty()) << "the marks leave the image that runs again";
 }
 
 }  // namespace

@@ -56,6 +56,7 @@ void HAppLayer::CreateLayers() {
   new HBodyMarkLayerMng(m_bodyMarkLayer, BODY_MARK_LAYER_MNG_ID, m_bodyMarkLayer);
   m_measLayer = new HMeasLayer(this, MEAS_LAYER_ID);
   m_measLayer->SetRulerView(new HBImageRulerView);
+  new HMeasLiveWatcher(m_measLayer);
   m_layers[2] = m_measLayer;
   new HImg2MeasLayerMsgProcessor(m_measLayer, IMG_TO_MEAS_PROCESSOR_ID, m_measLayer);
   m_paramLayer = new HParamLayer(this, PARAM_LAYER_ID);

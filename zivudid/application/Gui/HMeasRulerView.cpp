@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "zivudid/component/imaging/dispmode/HCoordiConvert.h"
+#include "zivudid/component/measure/HMeasLayer.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
 #include "zivudid/component/imaging/views/HBImageArea.h"
 #include "zivudid/component/imaging/views/HDispModeLayouting.h"
@@ -36,4 +38,18 @@ float HBImageRulerView::GetMmPerPixel() {
   auto* converter = reinterpret_cast<HCoordiConvert*>(ask.result);
   const double s = converter ? converter->PixelsToDistance(1.0) : 0.0;
   return Usable(s) ? static_cast<float>(s) : 0.0f;
+}
+
+HMeasLiveWatcher::HMeasLiveWatcher(HMeasLayer* layer) : HObject(layer, HObject::AutoId{}), m_layer(layer) {
+  SubscribeMail(FREEZE_MAIL_ANNOUNCE, ANY_SENDER);
+}
+
+HMeasLiveWatcher::~HMeasLiveWatcher() { UnsubscribeAllMails(); }
+
+void HMeasLiveWatcher::OnMail(HMessage& record) {
+  if (record.mailId == FREEZE_MAIL_ANNOUNCE && record.data == 0 && m_layer) {
+    m_layer->ClearRulers();
+    return;
+  }
+  HObject::OnMail(record);
 }

@@ -20,7 +20,10 @@ class HMeasLayer::Keeper : public HRulerView {
 
 HMeasLayer::HMeasLayer(HObject* parent, int32_t id) : HLayer(parent, id), m_keeper(std::make_unique<Keeper>(*this)) {}
 
-HMeasLayer::~HMeasLayer() { ClearRulers(); }
+HMeasLayer::~HMeasLayer() {
+  m_caliper.reset();
+  ClearRulers();
+}
 
 void HMeasLayer::SetRulerView(HRulerView* view) { m_view.reset(view); }
 
@@ -28,10 +31,7 @@ HRuler* HMeasLayer::CreateRuler(HObject* parent, HRulerView* view, const HRulerR
   return CreateCaliperRuler(parent, view, request);
 }
 
-void HMeasLayer::ClearRulers() {
-  m_caliper.reset();
-  m_finished.clear();
-}
+void HMeasLayer::ClearRulers() { m_finished.clear(); }
 
 void HMeasLayer::OnMail(HMessage& record) {
   HMeasImgInterface* image = GetMeasImgInterfaceHolder().Get();

@@ -53,7 +53,7 @@ class HMeasLayer : public HLayer {
   // The ruler being drawn, and the finished ones that stay on the image.
   HRuler* GetCaliper() const { return m_caliper.get(); }
   const std::vector<std::unique_ptr<HRuler>>& GetFinishedRulers() const { return m_finished; }
-  // Drops every ruler from the image.
+  // Drops the finished rulers from the image.
   void ClearRulers();
 
  private:

@@ -1,22 +1,11 @@
 #pragma once
-// The calipers' shapes as an image file stores them: one group under the
-// tag its ruler gives, its values under integer tags 0, 1, ...; a point is
+// The calipers' records: the values under integer tags 0, 1, ...; a point is
 // four bytes, x then y, each a signed 16-bit little-endian number.
 #include <array>
 #include <cstdint>
 
+#include "zivudid/component/measure/calipers/HShapePersistObject.h"
 #include "zivudid/framework/commontool/HShape.h"
-
-class HElement;
-
-class HShapePersistObject {
- public:
-  virtual ~HShapePersistObject() = default;
-  virtual bool WriteTo(HElement* parent, int32_t tag) const = 0;
-  // No group under the tag: true, the shape unchanged. A value missing or
-  // of another length fails the read and leaves the whole shape as it was.
-  virtual bool ReadFrom(HElement* parent, int32_t tag) = 0;
-};
 
 // The bytes of a stored point.
 std::array<uint8_t, 4> EncodePersistPoint(HPoint p);

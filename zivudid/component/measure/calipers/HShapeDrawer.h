@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "zivudid/component/measure/calipers/HShapePersistObject.h"
 #include "zivudid/framework/commontool/HShape.h"
 #include "zivudid/framework/simulator/HRegion.h"
 
 class HBitPtnGroup;
 class HInGroupPtn;
 class HShapeDrawer;
-class HShapePersistObject;
 
 class IShapeDrawerEventHandler {
  public:
