@@ -15,7 +15,12 @@
 #include "DialogStepDriver.h"
 #include "support/ExamDatabaseCopy.h"
 #include "support/RunProgram.h"
+#include "src/kernel/HInputMails.h"
+#include "zivudid/application/Gui/HMeasRulerView.h"
 #include "zivudid/component/measure/HMeasLayer.h"
+#include "zivudid/framework/simulator/HFrameDevice.h"
+#include "zivudid/framework/arch/HMsgManager.h"
+#include "zivudid/framework/simulator/HScreen.h"
 #include "zivudid/component/measure/HMeasResultGroup.h"
 #include "zivudid/component/measure/model/HGestation.h"
 #include "zivudid/component/measure/HMeasParamMng.h"
@@ -23,7 +28,6 @@
 #include "zivudid/component/measure/results/HResultView.h"
 #include "zivudid/component/measure/results/HResultWindow.h"
 #include "support/GoldenFrame.h"
-#include "zivudid/framework/simulator/HFrameDevice.h"
 #include "zivudid/framework/commontool/HDateTime.h"
 #include "zivudid/component/measure/runtime/HMeasController.h"
 #include "zivudid/component/patient/HPatientManager.h"
@@ -461,6 +465,81 @@ TEST_F(MeasureMode, TheDogsHeadDiameterShowsItsAgeAndDueDate) {
   char due[64] = {};
   FormatPackedDate(PackDate(y, m, d), due, sizeof due, 4, 0);
   EXPECT_EQ(WindowRows(), (std::vector<std::string>{"OB Dog HD=2.00 cm", "GA=7w1d", std::string("EDD=") + due}));
+// The simulated probe's data gives the B image its scale.
+class MeasureModeWithProbe : public MeasureMode {
+ protected:
+  MeasureModeWithProbe() : MeasureMode(&WithProbeData) {}
+};
+
+// The trackball moves the caliper's cursor and its left button sets the
+// points: the distance is the line's length by the B image's pixel spacing,
+// as numpy's hypot gives it; the finished marks stay in the inactive colour.
+TEST_F(MeasureModeWithProbe, TheTrackballPlacesADistanceMeasuredByTheImagesPixelSpacing) {
+  ASSERT_TRUE(FreezeByKey());
+  auto* layer = dynamic_cast<HMeasLayer*>(FindObjectById(MEAS_LAYER_ID));
+  ASSERT_NE(layer, nullptr);
+  Key(SDLK_c, kMeasKeyCtrl);
+  ASSERT_TRUE(Eventually([&] { return Study() && Study()->GetController() && layer->GetCaliper(); }));
+  HRuler* ruler = layer->GetCaliper();
+  EXPECT_STREQ(ruler->GetClassName(), "HRulerLine");
+  EXPECT_EQ(ruler->GetHelpText(), "[Set] Start point");
+  const float spacing = HBImageRulerView().GetMmPerPixel();
+  ASSERT_GT(spacing, 0.0f) << "the frozen B image has a scale";
+  EXPECT_EQ(ruler->GetMmPerPixel(), spacing);
+
+  ResultWatcher watcher;
+  HObject panel;
+  auto trackball = [&](int32_t dx, int32_t dy) {
+    for (int i = 0; i < 4; ++i) {
+      panel.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_MOVE, 0,
+                     static_cast<intptr_t>(static_cast<uint32_t>(static_cast<uint16_t>(dy)) << 16 |
+                                           static_cast<uint16_t>(dx)));
+      app->RunPass();
+    }
+  };
+  auto set = [&] {
+    panel.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_LEFT_BUTTON, 0, 0);
+    panel.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_LEFT_BUTTON + 1, 0, 0);
+    app->RunPass();
+  };
+  EXPECT_EQ(ruler->TrackballState(), 2) << "the calipers hold the trackball";
+  const HPoint centre = ruler->GetCursor();
+  trackball(-5, -5);
+  const HPoint start = ruler->GetCursor();
+  ASSERT_NE(start, centre) << "the trackball moves the caliper's cursor";
+  set();
+  ASSERT_TRUE(ruler->IsStarted());
+  EXPECT_EQ(ruler->GetHelpText(), "[Set] End point;[Update] Switch") << "the machine's prompt for the state";
+  trackball(9, 6);
+  const HPoint end = ruler->GetCursor();
+  set();
+  ASSERT_TRUE(Eventually([&] { return layer->GetFinishedRulers().size() == 1; }));
+  ASSERT_FALSE(watcher.rows.empty());
+  const float value = watcher.rows.back().value;
+  EXPECT_EQ(watcher.rows.back().label, "Dist");
+
+  char program[256];
+  std::snprintf(program, sizeof program, "import numpy;print(repr(float(numpy.hypot(%d, %d) * %.9g)))",
+                end.x - start.x, end.y - start.y, static_cast<double>(spacing));
+  const ProgramResult python = RunProgram({"/usr/bin/python3", "-c", program});
+  ASSERT_EQ(python.status, 0) << python.out;
+  EXPECT_NEAR(value, std::stof(python.out), 1e-4f) << python.out;
+  EXPECT_GT(value, 0.0f);
+
+  const uint32_t inactive = HRuler::InactiveColour();
+  EXPECT_NE(inactive, HRuler::ActiveColour());
+  EXPECT_EQ(layer->GetFinishedRulers().front()->GetMarkColor(), inactive);
+  HFrameDevice* frame = GetFrameDeviceRegistry().Get(0);
+  ASSERT_NE(frame, nullptr);
+  HMsgManager::Instance()->GetScreen()->Repaint();
+  EXPECT_EQ(frame->GetPixel(start.x, start.y) & 0xFFFFFF, inactive) << "the start mark";
+  EXPECT_EQ(frame->GetPixel(end.x, end.y) & 0xFFFFFF, inactive) << "the end mark";
+  ASSERT_TRUE(Eventually([&] { return layer->GetCaliper() && layer->GetCaliper() != ruler; }))
+      << "the next distance starts by itself";
+
+  Key(SDLK_f, kMeasKeyCtrl);
+  ASSERT_TRUE(Eventually([] { return !Frozen(); }));
+  EXPECT_TRUE(layer->GetFinishedRulers().empty()) << "the marks leave the image that runs again";
 }
 
 }  // namespace

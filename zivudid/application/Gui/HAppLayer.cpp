@@ -5,6 +5,7 @@
 #include "zivudid/application/Gui/HBodyMarkPresetParamImp.h"
 #include "zivudid/application/Gui/HGuiObjectIds.h"
 #include "zivudid/application/Gui/HMeasGUIMsgProcessor.h"
+#include "zivudid/application/Gui/HMeasRulerView.h"
 #include "zivudid/application/Gui/HParamLayer.h"
 #include "src/kernel/HProjectOption.h"
 #include "zivudid/application/preset/HLocalePresetServer.h"
@@ -61,6 +62,8 @@ void HAppLayer::CreateLayers() {
   SetMeasResultViewMaker([](HMeasLayer* layer) -> HObject* {
     return new HResultView(layer, MEAS_RESULT_VIEW_ID, 0, 0, false);
   });
+  m_measLayer->SetRulerView(new HBImageRulerView);
+  new HMeasLiveWatcher(m_measLayer);
   m_layers[2] = m_measLayer;
   new HImg2MeasLayerMsgProcessor(m_measLayer, IMG_TO_MEAS_PROCESSOR_ID, m_measLayer);
   m_paramLayer = new HParamLayer(this, PARAM_LAYER_ID);

@@ -61,7 +61,35 @@ class HMeasImgInterfaceImp : public HMeasImgInterface {
     return asker.SendMail(DISP_MODE_CONTEXT_ID, DISP_MODE_MAIL_CODE, 0, 0);
   }
 };
-class HShapeDrawerInterfaceImp : public HShapeDrawerInterface {};
+// The drawers' knob and the prompts of their states whose [Change] key
+// switches the moving point on this machine.
+class HShapeDrawerInterfaceImp : public HShapeDrawerInterface {
+ public:
+  int32_t GetDrawerEncoderId() override { return 11; }
+  const char* GetDrawerPrompt(const char* key) override {
+    static const struct {
+      const char* key;
+      const char* prompt;
+    } kPrompts[] = {
+        {"HCrossDrawerState1 Switch", "[Set] End point of the first line;[Update] Switch"},
+        {"HDistCrossDrawerState2 Switch", "[Set] Start point of the second line;[Update] Switch"},
+        {"HDistCrossDrawerState3 Switch", "[Set] End point of the second line;[Update] Switch"},
+        {"HAreaCrossDrawerState2 Switch", "[Set] Start point of the second line;[Update] Switch"},
+        {"HAreaCrossDrawerState3 Switch", "[Set] End point of the second line;[Update] Switch"},
+        {"HEllipseDrawerState1 Switch", "[Set] End point of fixed axis;[Update] Switch"},
+        {"HEllipseDrawerState2 Switch", "[Set] Confirm;[Update] Switch"},
+        {"HMVDctDrawerState1 Switch", "[Set] End point;[Update] Switch"},
+        {"HParallelDrawerState Switch", "[Set] Next point;[Update] Switch"},
+        {"HParallelDrawerState1 Switch", "[Set] Next point;[Update] Switch"},
+        {"HTwoAnchorDrawerState1 Switch", "[Set] End point;[Update] Switch"},
+        {"HDrawerSegmentState0 cancel", "[Set] finished;short press [Clear] cancel last operation"},
+    };
+    if (!key) return nullptr;
+    for (const auto& p : kPrompts)
+      if (std::strcmp(p.key, key) == 0) return p.prompt;
+    return nullptr;
+  }
+};
 class HMeasPatientInfoAccessorImp : public HMeasPatientInfoAccessor {};
 // Until the exam's measurement data carries its dates, every exam dates with
 // the GA tables.

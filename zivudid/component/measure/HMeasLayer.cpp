@@ -1,5 +1,6 @@
 #include "zivudid/component/measure/HMeasLayer.h"
 
+#include "zivudid/component/measure/calipers/HRulerFactory.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
 
 namespace {
@@ -13,6 +14,36 @@ HObject* HMeasLayer::EnsureResultView() {
   if (m_resultView) m_resultView->MoveToFront();
   return m_resultView;
 }
+
+// Answers the rulers' questions through the installed view and keeps a
+// finished ruler on the image when it tells so.
+class HMeasLayer::Keeper : public HRulerView {
+ public:
+  explicit Keeper(HMeasLayer& layer) : m_layer(layer) {}
+  HRect GetImageRegion() override { return m_layer.m_view ? m_layer.m_view->GetImageRegion() : HRect(); }
+  float GetMmPerPixel() override { return m_layer.m_view ? m_layer.m_view->GetMmPerPixel() : 0.0f; }
+  void OnRulerFinished(HRuler* ruler) override {
+    if (m_layer.m_caliper.get() == ruler) m_layer.m_finished.push_back(std::move(m_layer.m_caliper));
+  }
+
+ private:
+  HMeasLayer& m_layer;
+};
+
+HMeasLayer::HMeasLayer(HObject* parent, int32_t id) : HLayer(parent, id), m_keeper(std::make_unique<Keeper>(*this)) {}
+
+HMeasLayer::~HMeasLayer() {
+  m_caliper.reset();
+  ClearRulers();
+}
+
+void HMeasLayer::SetRulerView(HRulerView* view) { m_view.reset(view); }
+
+HRuler* HMeasLayer::CreateRuler(HObject* parent, HRulerView* view, const HRulerRequest& request) {
+  return CreateCaliperRuler(parent, view, request);
+}
+
+void HMeasLayer::ClearRulers() { m_finished.clear(); }
 
 void HMeasLayer::OnMail(HMessage& record) {
   HMeasImgInterface* image = GetMeasImgInterfaceHolder().Get();
@@ -31,9 +62,12 @@ void HMeasLayer::OnMail(HMessage& record) {
       return;
     case MEAS_MAIL_END_RULER:
       if (m_ruler && m_ruler->GetKey() == record.data) m_ruler.reset();
+      if (m_caliper && m_caliper->GetKey() == record.data) m_caliper.reset();
       return;
     case MEAS_MAIL_RULER_CONFIRM:
-      if (m_ruler) m_ruler->Confirm(m_script);
+      // A scripted length stands in for the calipers while one is queued;
+      // otherwise the calipers take the [Set] key from the trackball.
+      if (m_ruler && (!m_script.empty() || !m_caliper)) m_ruler->Confirm(m_script);
       return;
     case MEAS_MAIL_CAN_MEASURE:
       // Without the image interface nothing can be measured.
@@ -52,10 +86,16 @@ intptr_t HMeasLayer::StartRuler(const HRulerRequest* request) {
   m_lastMethod = request->methodCode;
   // Every view's current ruler ends first.
   m_ruler.reset();
+  m_caliper.reset();
   HMeasImgInterface* image = GetMeasImgInterfaceHolder().Get();
   // Without an image area there is no view to draw in: nothing starts.
   if (!image || image->GetImageAreaCount() <= 0) return 0;
   if (request->methodCode == 0 || request->methodCode == kNoMeasMethodCode) return 1;
   m_ruler = std::make_unique<HScriptedRuler>(*request);
+  // On a view with a scale the method's calipers draw as well.
+  if (m_view) {
+    m_caliper.reset(CreateRuler(this, m_keeper.get(), *request));
+    if (m_caliper) m_caliper->AcquireTrackball();
+  }
   return 1;
 }

@@ -10,6 +10,7 @@
 
 #include "src/kernel/HObject.h"
 #include "zivudid/component/measure/HMeasRuler.h"
+#include "zivudid/component/measure/calipers/HRuler.h"
 #include "zivudid/framework/simulator/HLayer.h"
 
 constexpr int32_t IMG_TO_MEAS_PROCESSOR_ID = 2140;
@@ -43,7 +44,8 @@ void SetMeasResultViewMaker(HMeasResultViewMaker maker);
 
 class HMeasLayer : public HLayer {
  public:
-  HMeasLayer(HObject* parent, int32_t id) : HLayer(parent, id) {}
+  HMeasLayer(HObject* parent, int32_t id);
+  ~HMeasLayer() override;
   const char* GetClassName() const override { return "HMeasLayer"; }
   void OnMail(HMessage& record) override;
   // The pad mails taken so far, {mail, data}.
@@ -56,6 +58,16 @@ class HMeasLayer : public HLayer {
   // The result view, made once when measuring first starts and kept.
   HObject* EnsureResultView();
   HObject* GetResultView() const { return m_resultView; }
+  // The view the calipers measure on; the layer owns it.
+  void SetRulerView(HRulerView* view);
+  // A new ruler of the request's method on the view; null when the method
+  // has none. The caller owns it.
+  static HRuler* CreateRuler(HObject* parent, HRulerView* view, const HRulerRequest& request);
+  // The ruler being drawn, and the finished ones that stay on the image.
+  HRuler* GetCaliper() const { return m_caliper.get(); }
+  const std::vector<std::unique_ptr<HRuler>>& GetFinishedRulers() const { return m_finished; }
+  // Drops the finished rulers from the image.
+  void ClearRulers();
 
  private:
   intptr_t StartRuler(const HRulerRequest* request);
@@ -64,6 +76,11 @@ class HMeasLayer : public HLayer {
   std::unique_ptr<HScriptedRuler> m_ruler;
   int32_t m_lastMethod = -1;
   HObject* m_resultView = nullptr;  // a child
+  class Keeper;
+  std::unique_ptr<HRulerView> m_view;
+  std::unique_ptr<Keeper> m_keeper;
+  std::unique_ptr<HRuler> m_caliper;
+  std::vector<std::unique_ptr<HRuler>> m_finished;
 };
 
 class HImg2MeasLayerMsgProcessor : public HObject {

@@ -1,21 +1,12 @@
 #pragma once
-// What a ruler tells the controller that asked for it, and the scripted
-// ruler that stands in for the on-image calipers: its values come from a
+// The scripted ruler that stands in for the on-image calipers: its values come from a
 // script of lengths, one per step, taken when the user confirms the step.
 #include <cstdint>
 #include <deque>
 #include <vector>
 
+#include "zivudid/component/measure/calipers/HRulerListener.h"
 #include "zivudid/component/measure/model/HMeasMethods.h"
-
-class HMeasRulerListener {
- public:
-  virtual ~HMeasRulerListener() = default;
-  // The ruler's values, one per result of its method, in the method's order.
-  virtual void OnRulerValues(const std::vector<float>& values) = 0;
-  // The step is drawn: the values stand.
-  virtual void OnRulerComplete() = 0;
-};
 
 class HScriptedRuler {
  public:

@@ -48,9 +48,16 @@ class HMeasImgInterface {
   // The display format of the M+B (pw false) or PW+B layout.
   virtual int32_t GetDisplayFormat(bool pw) { return 0; }
 };
+// What the calipers' drawers ask of the application: the knob they apply
+// for and the prompts of their states by key (null: the state keeps its own).
 class HShapeDrawerInterface {
  public:
   virtual ~HShapeDrawerInterface() = default;
+  virtual int32_t GetDrawerEncoderId() { return 11; }
+  virtual const char* GetDrawerPrompt(const char* key) {
+    (void)key;
+    return nullptr;
+  }
 };
 class HMeasPatientInfoAccessor {
  public:

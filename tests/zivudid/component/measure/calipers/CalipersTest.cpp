@@ -1,0 +1,387 @@
+// The calipers on a 200 x 150 headless screen: drawers step through their
+// states, the line ruler draws its marks and reports its length by the
+// image's scale, the factory makes rulers only for the codes that have one.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "src/kernel/HInputMails.h"
+#include "src/kernel/HInputQueues.h"
+#include "src/kernel/HObject.h"
+#include "support/RunProgram.h"
+#include "zivudid/component/measure/calipers/HCrossCursor.h"
+#include "zivudid/component/measure/calipers/HEllipseDrawer.h"
+#include "zivudid/component/measure/calipers/HRuler.h"
+#include "zivudid/component/measure/calipers/HRulerFactory.h"
+#include "zivudid/component/measure/calipers/HRulerListener.h"
+#include "zivudid/component/measure/calipers/HTwoAnchorDrawer.h"
+#include "zivudid/component/measure/presets/HMeasInterfaces.h"
+#include "zivudid/framework/arch/HInputResManager.h"
+#include "zivudid/framework/simulator/HAbstractScreen.h"
+#include "zivudid/framework/simulator/HBitPattern.h"
+#include "zivudid/framework/simulator/HFrameDevice.h"
+#include "zivudid/framework/simulator/HLayoutInfoFile.h"
+
+namespace {
+
+constexpr uint32_t kActive = 0x00ff00, kInactive = 0xffff00;
+
+class FixedView : public HRulerView {
+ public:
+  HRect region{20, 10, 180, 140};
+  float scale = 0.1f;
+  int finished = 0;
+  HRect GetImageRegion() override { return region; }
+  float GetMmPerPixel() override { return scale; }
+  void OnRulerFinished(HRuler*) override { ++finished; }
+};
+
+class Listener : public HMeasRulerListener {
+ public:
+  std::vector<std::vector<float>> values;
+  int complete = 0;
+  void OnRulerValues(const std::vector<float>& v) override { values.push_back(v); }
+  void OnRulerComplete() override { ++complete; }
+};
+
+class Calipers : public ::testing::Test {
+ protected:
+  Calipers() {
+    ResetObjectIds();
+    HLayoutInfoFile::Instance().SetValue("RULER_ACTIVE_RULER_COLOR", static_cast<int32_t>(kActive));
+    HLayoutInfoFile::Instance().SetValue("RULER_INACTIVE_RULER_COLOR", static_cast<int32_t>(kInactive));
+    root = new HObject(nullptr, 1);
+    screen = new HAbstractScreen(root, SCREEN_OBJECT_ID, 0, 0, 200, 150);
+    frame = new HFrameDevice(7);
+    screen->AttachDevice(frame);
+    new HMouseResManager(screen, screen);
+    screen->Show();
+    screen->Repaint();
+  }
+  ~Calipers() override {
+    delete root;
+    delete frame;
+    KernelMailQueue().Clear();
+    ResetObjectIds();
+  }
+  HRulerRequest Request(int32_t method) {
+    HRulerRequest r;
+    r.reference = 7;
+    r.methodCode = method;
+    r.listener = &listener;
+    return r;
+  }
+  uint32_t Px(HPoint p) {
+    screen->Repaint();
+    return frame->GetPixel(p.x, p.y) & 0xFFFFFF;
+  }
+  HObject* root;
+  HAbstractScreen* screen;
+  HFrameDevice* frame;
+  FixedView view;
+  Listener listener;
+};
+
+// A drawer of n plain states that records what its handler hears.
+class Recorder : public IShapeDrawerEventHandler {
+ public:
+  std::vector<std::string> events;
+  void OnDrawerFinished() override { events.push_back("finished"); }
+  void OnDrawerBackAtStart(bool beyond) override { events.push_back(beyond ? "beyond" : "at start"); }
+  void OnShapeChanged() override { events.push_back("changed"); }
+};
+
+class Steps : public HShapeDrawer {
+ public:
+  // passThrough: state 1 passes the [Set] on to the state after it.
+  Steps(IShapeDrawerEventHandler* h, HBitPtnGroup* g, int n, bool passThrough = false)
+      : HShapeDrawer(h, g), m_n(n), m_pass(passThrough) {
+    Build();
+  }
+  std::vector<int> sets;
+
+ protected:
+  class Step : public HShapeDrawerState {
+   public:
+    Step(Steps& owner, int index, bool pass) : m_owner(owner), m_index(index), m_pass(pass) {}
+    void OnSet(HShapeDrawer& d, int32_t, int32_t) override {
+      m_owner.sets.push_back(m_index);
+      d.GoToState(Next());
+    }
+    void OnBack(HShapeDrawer& d, int32_t, int32_t) override { d.GoBackToState(Previous()); }
+    bool IsPassThrough() const override { return m_pass; }
+
+   private:
+    Steps& m_owner;
+    int m_index;
+    bool m_pass;
+  };
+  void CreatePatterns() override { AllocCursorPatterns(1); }
+  void CreateStates() override {
+    for (int i = 0; i < m_n; ++i) AddState(new Step(*this, i, m_pass && i == 1));
+  }
+
+ private:
+  int m_n;
+  bool m_pass;
+};
+
+TEST_F(Calipers, StatesChainInCreationOrderAndTellTheOwnerWhereTheyEnd) {
+  auto* group = new HBitPtnGroup(screen, -1, 0, 0, 200, 150);
+  Recorder rec;
+  Steps one(&rec, group, 1);
+  EXPECT_EQ(one.FirstState(), one.LastState()) << "one state is first and last";
+  one.Start();
+  one.OnSetKey(5, 5);
+  EXPECT_EQ(rec.events, std::vector<std::string>{"finished"}) << "its next (none) finishes the drawer";
+
+  Steps nine(&rec, group, 9);
+  EXPECT_EQ(nine.StateCount(), HShapeDrawer::kMaxStates) << "a ninth state is not taken";
+
+  rec.events.clear();
+  Steps three(&rec, group, 3);
+  three.Start();
+  three.OnSetKey(1, 1);
+  three.OnBack(1, 1);
+  EXPECT_EQ(rec.events, (std::vector<std::string>{"changed", "at start"})) << "back to the first state";
+  three.OnBack(1, 1);
+  EXPECT_EQ(rec.events.back(), "beyond") << "back out of the first state";
+  EXPECT_EQ(three.CurrentState(), nullptr);
+  three.OnSetKey(1, 1);  // no state: nothing happens
+  EXPECT_EQ(three.sets, std::vector<int>{0});
+
+  Steps passing(&rec, group, 4, true);
+  passing.Start();
+  passing.OnSet(2, 2);
+  EXPECT_EQ(passing.sets, (std::vector<int>{0, 1})) << "the pass-through state takes the same point at once";
+  passing.Start();
+  passing.OnSetKey(2, 2);
+  EXPECT_EQ(passing.sets, (std::vector<int>{0, 1, 0})) << "the [Set] key stops at each state";
+}
+
+TEST_F(Calipers, TheFixedMarkGrowsOnlyBeyondFifteenPixelsAndLabelsKeepInsideTheGroup) {
+  auto* group = new HBitPtnGroup(screen, -1, 10, 10, 100, 60);
+  Steps d(nullptr, group, 2);
+  d.UpdateNearIndex(HPoint(50, 50), HPoint(65, 35), 0);
+  EXPECT_EQ(d.GetDistanceIndex(), 0) << "15 pixels away is near";
+  d.UpdateNearIndex(HPoint(50, 50), HPoint(50, 66), 0);
+  EXPECT_EQ(d.GetDistanceIndex(), 1) << "16 pixels away is far";
+
+  const HRect g(10, 10, 110, 70);
+  struct Case {
+    int x, y, lx, ly;
+  } cases[] = {
+      {10 + 19, 40, 19 + 14, 24},  // too near the left edge: right of the point
+      {10 + 20, 40, 0, 24},        // just room on the left
+      {60, 11, 30, 2},             // not above the group's top
+      {60, 69, 30, 60 - 12},       // not below its bottom
+  };
+  for (const Case& c : cases) {
+    const HPoint p = HShapeDrawer::LabelPosition(g, c.x, c.y);
+    EXPECT_EQ(p.x, c.lx) << c.x << "," << c.y;
+    EXPECT_EQ(p.y, c.ly) << c.x << "," << c.y;
+  }
+}
+
+// Two [Set]s draw a line whose length by the scale is the value; the
+// finished marks stay on the screen in the inactive colour.
+TEST_F(Calipers, TheLineRulerMeasuresTheLineByTheImagesScaleAndLeavesItsMarksInactive) {
+  std::unique_ptr<HRuler> ruler(CreateCaliperRuler(screen, &view, Request(1)));
+  ASSERT_NE(ruler, nullptr);
+  EXPECT_STREQ(ruler->GetClassName(), "HRulerLine");
+  EXPECT_EQ(ruler->GetHelpText(), "[Set] Start point");
+  ruler->MoveTo(40, 30);
+  ruler->SetPoint(40, 30);
+  EXPECT_TRUE(ruler->IsStarted());
+  EXPECT_EQ(ruler->GetCursor(), HPoint(44, 34)) << "the cursor steps off the point just set";
+  EXPECT_EQ(ruler->GetHelpText(), "[Set] End point;[Change] Switch");
+  ruler->MoveTo(100, 110);
+  ASSERT_FALSE(listener.values.empty()) << "values follow the moving end";
+  EXPECT_FLOAT_EQ(listener.values.back()[0], std::hypot(60.0f, 80.0f) * 0.1f);
+  EXPECT_EQ(Px(HPoint(40, 30)), kActive) << "the start mark";
+  ruler->SetPoint(100, 110);
+  ASSERT_TRUE(ruler->IsFinished());
+  EXPECT_EQ(listener.complete, 1);
+  EXPECT_EQ(view.finished, 1);
+  EXPECT_FLOAT_EQ(listener.values.back()[0], 10.0f) << "a 60 by 80 pixel line at 0.1 mm";
+  EXPECT_EQ(ruler->GetMarkColor(), kInactive);
+  EXPECT_EQ(Px(HPoint(40, 30)), kInactive) << "start mark";
+  EXPECT_EQ(Px(HPoint(100, 110)), kInactive) << "end mark";
+  EXPECT_EQ(Px(HPoint(43, 34)), kInactive) << "the dashed line's first dash";
+  const size_t reported = listener.values.size();
+  ruler->MoveTo(120, 120);
+  ruler->SetPoint(120, 120);
+  EXPECT_EQ(listener.values.size(), reported) << "a finished ruler takes no input";
+}
+
+TEST_F(Calipers, ChangeSwapsTheEndsAndBackStepsOutToIdle) {
+  std::unique_ptr<HRuler> ruler(CreateCaliperRuler(screen, &view, Request(29)));
+  ASSERT_NE(ruler, nullptr);
+  auto* drawer = static_cast<HTwoAnchorDrawer*>(ruler->GetDrawer());
+  ruler->SetPoint(50, 50);
+  ruler->MoveTo(90, 60);
+  ruler->Change();
+  EXPECT_EQ(drawer->Line().Start(), HPoint(90, 60));
+  EXPECT_EQ(ruler->GetCursor(), HPoint(50, 50)) << "the cursor takes the other end";
+  ruler->Change();
+  EXPECT_EQ(drawer->Line().Start(), HPoint(50, 50)) << "twice: the first order again";
+  ruler->Back();
+  EXPECT_FALSE(ruler->IsStarted()) << "back at the start point: idle until a new first [Set]";
+  EXPECT_TRUE(drawer->ShapePoints(0).empty()) << "the line is gone";
+  EXPECT_EQ(drawer->CurrentState(), drawer->FirstState());
+  ruler->SetPoint(30, 30);
+  EXPECT_TRUE(ruler->IsStarted());
+  EXPECT_EQ(drawer->Line().Start(), HPoint(30, 30)) << "a new start";
+  EXPECT_EQ(listener.complete, 0);
+}
+
+TEST_F(Calipers, AnEmptyLineIsZeroAndAnImageWithoutScaleMeasuresZero) {
+  view.scale = 0;
+  std::unique_ptr<HRuler> ruler(CreateCaliperRuler(screen, &view, Request(64)));
+  ASSERT_NE(ruler, nullptr);
+  ruler->SetPoint(60, 60);
+  ruler->SetPoint(60, 60);
+  ASSERT_TRUE(ruler->IsFinished());
+  ASSERT_FALSE(listener.values.empty());
+  EXPECT_EQ(listener.values.back()[0], 0.0f);
+}
+
+TEST_F(Calipers, TheCursorStepsAwayFromAPointJustSetTowardsWhereThereIsRoom) {
+  const HRect r(0, 0, 100, 80);
+  struct Case {
+    HPoint at, to;
+  } cases[] = {
+      {{50, 40}, {54, 44}},   // room below right
+      {{97, 40}, {92, 45}},   // at the right edge: below left
+      {{97, 77}, {92, 72}},   // in the bottom right corner: above left
+      {{2, 77}, {7, 72}},     // in the bottom left corner: above right
+      {{150, 90}, {94, 74}},  // a point outside is first clamped in
+  };
+  for (const Case& c : cases) EXPECT_EQ(HRuler::NudgedPosition(c.at, r), c.to) << c.at.x << "," << c.at.y;
+}
+
+// Two points fix the long axis, the trackball narrows the ellipse from a
+// circle, [Set] confirms: 100 by 50 pixels at 0.1 mm.
+TEST_F(Calipers, TheEllipseIsAFixedAxisAndAWidthConfirmed) {
+  std::unique_ptr<HRuler> ruler(CreateCaliperRuler(screen, &view, Request(5)));
+  ASSERT_NE(ruler, nullptr);
+  EXPECT_STREQ(ruler->GetClassName(), "HRulerEllipse");
+  auto* drawer = static_cast<HEllipseDrawer*>(ruler->GetDrawer());
+  EXPECT_EQ(ruler->GetHelpText(), "[Set] Start point of fixed axis");
+  ruler->SetPoint(40, 70);
+  ruler->SetPoint(41, 71);
+  EXPECT_EQ(drawer->CurrentState(), drawer->State(1)) << "an axis under 3 pixels is not taken";
+  ruler->MoveTo(140, 70);
+  EXPECT_EQ(drawer->Ellipse().Axis2().Length(), 100.0f) << "a circle while the end point moves";
+  ruler->SetPoint(140, 70);
+  EXPECT_EQ(ruler->GetHelpText(), "[Set] Confirm;[Change] Switch");
+  EXPECT_EQ(ruler->GetCursor(), HPoint(140, 70)) << "no nudge: the cursor stays on the end point";
+  ruler->MoveTo(140, 95);  // down narrows
+  EXPECT_EQ(ruler->GetCursor(), HPoint(140, 70)) << "parked on the end point";
+  EXPECT_EQ(drawer->Ellipse().Axis2().Length(), 50.0f);
+  ruler->MoveTo(150, 70);  // right widens
+  ruler->MoveTo(140, 80);  // and down narrows back
+  EXPECT_EQ(drawer->Ellipse().Axis2().Length(), 50.0f);
+  EXPECT_FALSE(drawer->ShapePoints(0).empty()) << "the outline is drawn";
+  EXPECT_FALSE(drawer->ShapePoints(2).empty()) << "the width axis is drawn dotted";
+  ruler->SetPoint(140, 70);
+  ASSERT_TRUE(ruler->IsFinished());
+  ASSERT_EQ(listener.values.back().size(), 5u) << "Area, Circ, Axis1, Axis2, B-Hist";
+  EXPECT_NEAR(listener.values.back()[0], 39.27f, 0.005f) << "mm2";
+  EXPECT_NEAR(listener.values.back()[1], 24.84f, 0.005f) << "mm";
+  EXPECT_FLOAT_EQ(listener.values.back()[2], 10.0f);
+  EXPECT_FLOAT_EQ(listener.values.back()[3], 5.0f);
+  EXPECT_TRUE(std::isnan(listener.values.back()[4])) << "no histogram asked of the view";
+  EXPECT_EQ(Px(HPoint(40, 70)), kInactive);
+}
+
+// The circumference is the quadratic-mean approximation; Python's complete
+// elliptic integral gives the true perimeter, and the gap stays what that
+// approximation is known to give for a 2:1 ellipse.
+TEST(EllipseValues, AreaAndCircumferenceAgainstPython) {
+  std::vector<HRulerValue> v;
+  HRulerEllipse::EllipseValues(100, 50, 0.1f, v);
+  auto get = [&](int32_t meaning) {
+    for (const HRulerValue& r : v)
+      if (r.meaning == meaning) return r.value;
+    return NAN;
+  };
+  const ProgramResult py = RunProgram(
+      {"/usr/bin/python3", "-c",
+       "import math; from scipy.special import ellipe; a, b = 5.0, 2.5;"
+       "print(repr(math.pi / 4 * 10 * 5), repr(math.pi * math.sqrt((10**2 + 5**2) / 2)),"
+       " repr(4 * a * ellipe(1 - (b / a) ** 2)))"});
+  ASSERT_EQ(py.status, 0) << py.out;
+  double area = 0, circ = 0, perimeter = 0;
+  ASSERT_EQ(std::sscanf(py.out.c_str(), "%lf %lf %lf", &area, &circ, &perimeter), 3) << py.out;
+  EXPECT_NEAR(get(10), area, 1e-4);
+  EXPECT_NEAR(get(9), circ, 1e-4);
+  const double gap = (get(9) - perimeter) / perimeter;
+  EXPECT_NEAR(gap, 0.0254, 0.001) << "the approximation lies about 2.5 % above the true perimeter " << perimeter;
+  EXPECT_FLOAT_EQ(get(7), 10.0f);
+  EXPECT_FLOAT_EQ(get(8), 5.0f);
+}
+
+TEST(RulerFactory, CodesGiveTheirRulerClassOrNone) {
+  for (int32_t code = -1; code <= 300; ++code) {
+    const char* name = RulerClassForCode(code);
+    const char* expected = code == 1 || code == 29 || code == 64 ? "HRulerLine" : code == 5 ? "HRulerEllipse" : nullptr;
+    if (expected)
+      EXPECT_STREQ(name, expected) << code;
+    else
+      EXPECT_EQ(name, nullptr) << code << " " << (name ? name : "");
+  }
+  HRulerRequest spall;
+  spall.methodCode = 90;  // named "Dist(B)" too, but not a line
+  EXPECT_EQ(CreateCaliperRuler(nullptr, nullptr, spall), nullptr);
+}
+
+TEST(CrossCursor, AnglesWrapAndRaysEndOnTheBorder) {
+  const HRect r(0, 0, 100, 80);
+  HCrossCursor cross(r);
+  for (auto [in, out] : {std::pair{-90, 270}, {725, 5}, {360, 0}, {-1, 359}}) {
+    cross.SetAngle(in);
+    EXPECT_EQ(cross.GetAngle(), out) << in;
+  }
+  EXPECT_EQ(HCrossCursor::BorderPoint(HPoint(50, 40), 0, r), HPoint(99, 40));
+  EXPECT_EQ(HCrossCursor::BorderPoint(HPoint(50, 40), 90, r), HPoint(50, 79));
+  EXPECT_EQ(HCrossCursor::BorderPoint(HPoint(50, 40), 180, r), HPoint(0, 40));
+  EXPECT_EQ(HCrossCursor::BorderPoint(HPoint(50, 40), 270, r), HPoint(50, 0));
+  const HPoint diag = HCrossCursor::BorderPoint(HPoint(50, 40), 45, r);
+  EXPECT_EQ(diag.y, 79) << "a 45 degree ray from the middle meets the bottom first";
+}
+
+TEST(CrossCursor, TheGraduationMarksEveryCentimetreAndNothingWithoutAScale) {
+  const HImtGraduation mm = ImtGraduation(1.0f);
+  EXPECT_EQ(mm.longTicks.size(), 9u);
+  EXPECT_EQ(mm.shortTicks.size(), 9u);
+  EXPECT_FLOAT_EQ(mm.longTicks.front(), 10.0f);
+  EXPECT_FLOAT_EQ(mm.shortTicks.front(), 5.0f);
+  for (float scale : {0.0f, -1.0f, NAN, INFINITY, 1e30f}) {
+    const HImtGraduation none = ImtGraduation(scale);
+    EXPECT_TRUE(none.longTicks.empty() && none.shortTicks.empty()) << scale;
+  }
+}
+
+class PromptSource : public HShapeDrawerInterface {
+ public:
+  const char* GetDrawerPrompt(const char* key) override {
+    return std::string(key) == "HTwoAnchorDrawerState1 Switch" ? "[Set] End point;[Update] Switch" : nullptr;
+  }
+};
+
+TEST(ShapeDrawerInterface, AStateTakesTheInstalledPromptForItsKeyElseItsOwn) {
+  HTwoAnchorDrawerState1 plain;
+  EXPECT_EQ(plain.GetHelpText(), "[Set] End point;[Change] Switch");
+  GetShapeDrawerInterfaceHolder().Set(new PromptSource);
+  HTwoAnchorDrawerState1 custom;
+  HTwoAnchorDrawerState0 unknown;
+  GetShapeDrawerInterfaceHolder().DeleteHeld();
+  EXPECT_EQ(custom.GetHelpText(), "[Set] End point;[Update] Switch");
+  EXPECT_EQ(unknown.GetHelpText(), "[Set] Start point");
+}
+
+}  // namespace

@@ -1,0 +1,195 @@
+// The calipers' shapes in an image file's data set: written field by field
+// (xxd reads the bytes), read back whole or not at all, and drawn again as
+// finished measurements by new rulers of the stored methods.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "src/kernel/HInputQueues.h"
+#include "src/kernel/HObject.h"
+#include "support/RunProgram.h"
+#include "support/TempRoot.h"
+#include "zivudid/component/measure/calipers/HEllipseDrawer.h"
+#include "zivudid/component/measure/calipers/HPersistShapes.h"
+#include "zivudid/component/measure/calipers/HRulerFactory.h"
+#include "zivudid/component/measure/calipers/HRulerStore.h"
+#include "zivudid/component/measure/calipers/HTwoAnchorDrawer.h"
+#include "zivudid/framework/arch/HInputResManager.h"
+#include "zivudid/framework/simulator/HAbstractScreen.h"
+#include "zivudid/framework/simulator/HFrameDevice.h"
+#include "zivudid/peripheral/file/HDataSet.h"
+#include "zivudid/peripheral/file/HDrvSymbol.h"
+#include "zivudid/peripheral/file/HFile.h"
+
+namespace {
+
+class View : public HRulerView {
+ public:
+  HRect GetImageRegion() override { return HRect(0, 0, 200, 150); }
+  float GetMmPerPixel() override { return 0.1f; }
+};
+
+class PersistShapes : public ::testing::Test {
+ protected:
+  PersistShapes() {
+    HDrvSymbol::Instance().ResetToHostDefaults();
+    ResetObjectIds();
+    owner = new HObject(nullptr, 1);
+    screen = new HAbstractScreen(owner, SCREEN_OBJECT_ID, 0, 0, 200, 150);
+    frame = new HFrameDevice(7);
+    screen->AttachDevice(frame);
+    new HMouseResManager(screen, screen);
+    screen->Show();
+  }
+  ~PersistShapes() override {
+    delete owner;
+    delete frame;
+    KernelMailQueue().Clear();
+    ResetObjectIds();
+  }
+  void Save(HDataSet& set, const char* path) {
+    HFile f;
+    ASSERT_TRUE(f.Open(path, HFile::MODE_CREATE_TRUNCATE));
+    ASSERT_TRUE(set.Write(f));
+    ASSERT_TRUE(f.Close());
+  }
+  bool Load(HDataSet& set, const char* path) {
+    HFile f;
+    return f.Open(path, HFile::MODE_READ) && set.Read(f) && f.Close();
+  }
+  std::unique_ptr<HRuler> Measured(int32_t method, const std::vector<HPoint>& sets) {
+    HRulerRequest r;
+    r.methodCode = method;
+    std::unique_ptr<HRuler> ruler(CreateCaliperRuler(screen, &view, r));
+    for (HPoint p : sets) {
+      ruler->MoveTo(p.x, p.y);
+      ruler->SetPoint(p.x, p.y);
+    }
+    return ruler;
+  }
+  TempRoot root;
+  View view;
+  HObject* owner;
+  HAbstractScreen* screen;
+  HFrameDevice* frame;
+};
+
+TEST_F(PersistShapes, APointIsTwoSigned16BitLittleEndianNumbers) {
+  const std::array<uint8_t, 4> b = EncodePersistPoint(HPoint(-3, 300));
+  EXPECT_EQ(b, (std::array<uint8_t, 4>{0xfd, 0xff, 0x2c, 0x01}));
+  EXPECT_EQ(DecodePersistPoint(b.data()), HPoint(-3, 300));
+
+  HDataSet set(TAG_KIND_INT);
+  ASSERT_TRUE(HPersistLine(HPoint(-3, 300), HPoint(32767, -32768)).WriteTo(&set, 10));
+  Save(set, "D:\\line.bin");
+  const ProgramResult xxd = RunProgram({"xxd", "-p", root.Host("D:\\line.bin")});
+  ASSERT_EQ(xxd.status, 0) << xxd.out;
+  std::string hex;
+  for (char c : xxd.out)
+    if (c != '\n') hex += c;
+  // Group 10 of nested length, value 0 of 4 bytes, value 1 of 4 bytes.
+  EXPECT_NE(hex.find("0000000000000004fdff2c01"), std::string::npos) << hex;
+  EXPECT_NE(hex.find("0000000100000004ff7f0080"), std::string::npos) << hex;
+
+  HDataSet back(TAG_KIND_INT);
+  ASSERT_TRUE(Load(back, "D:\\line.bin"));
+  HPersistLine line;
+  ASSERT_TRUE(line.ReadFrom(&back, 10));
+  EXPECT_EQ(line.points[0], HPoint(-3, 300));
+  EXPECT_EQ(line.points[1], HPoint(32767, -32768));
+}
+
+TEST_F(PersistShapes, AShapeReadsWholeOrLeavesItselfAsItWas) {
+  const HPoint kept[2] = {HPoint(7, 8), HPoint(9, 10)};
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int32_t, std::string>> values;  // tag, bytes
+    bool ok;
+  } cases[] = {
+      {"both points", {{0, std::string("\x01\x00\x02\x00", 4)}, {1, std::string("\x03\x00\x04\x00", 4)}}, true},
+      {"a short point", {{0, std::string("\x01\x00", 2)}, {1, std::string("\x03\x00\x04\x00", 4)}}, false},
+      {"a long point", {{0, std::string("\x01\x00\x02\x00\x05", 5)}, {1, std::string("\x03\x00\x04\x00", 4)}}, false},
+      {"the end missing", {{0, std::string("\x01\x00\x02\x00", 4)}}, false},
+  };
+  for (const Case& c : cases) {
+    HDataSet set(TAG_KIND_INT);
+    const HIntIDTag id(10);
+    auto* group = new HGroupElement(TAG_KIND_INT, &id);
+    set.AddChild(group);
+    for (const auto& [tag, bytes] : c.values)
+      AddIntTagValue(bytes.data(), static_cast<int32_t>(bytes.size()), tag, group);
+    HPersistLine line(kept[0], kept[1]);
+    EXPECT_EQ(line.ReadFrom(&set, 10), c.ok) << c.name;
+    if (c.ok) {
+      EXPECT_EQ(line.points[0], HPoint(1, 2)) << c.name;
+    } else {
+      EXPECT_EQ(line.points[0], kept[0]) << c.name << ": nothing half-filled";
+      EXPECT_EQ(line.points[1], kept[1]) << c.name;
+    }
+  }
+  HDataSet none(TAG_KIND_INT);
+  HPersistEllipse ellipse;
+  EXPECT_TRUE(ellipse.ReadFrom(&none, 10)) << "no group: nothing was stored";
+}
+
+// A line and an ellipse measured, written with their methods, read back by
+// new rulers that draw them finished where they were.
+TEST_F(PersistShapes, StoredRulersComeBackFinishedWhereTheyWere) {
+  auto line = Measured(1, {HPoint(30, 40), HPoint(90, 120)});
+  auto ellipse = Measured(5, {HPoint(100, 60), HPoint(160, 60), HPoint(160, 60)});
+  ASSERT_TRUE(line->IsFinished() && ellipse->IsFinished());
+  HDataSet set(TAG_KIND_INT);
+  ASSERT_TRUE(WriteRulers({line.get(), ellipse.get()}, &set));
+  Save(set, "D:\\rulers.bin");
+  const auto* firstEllipse = static_cast<HEllipseDrawer*>(ellipse->GetDrawer());
+  const HLine axis2 = firstEllipse->Ellipse().Axis2();
+  line.reset();
+  ellipse.reset();
+
+  HDataSet back(TAG_KIND_INT);
+  ASSERT_TRUE(Load(back, "D:\\rulers.bin"));
+  std::vector<std::unique_ptr<HRuler>> rulers = RestoreRulers(screen, &view, &back);
+  ASSERT_EQ(rulers.size(), 2u);
+  EXPECT_STREQ(rulers[0]->GetClassName(), "HRulerLine");
+  const auto* l = static_cast<HTwoAnchorDrawer*>(rulers[0]->GetDrawer());
+  EXPECT_EQ(l->Line().Start(), HPoint(30, 40));
+  EXPECT_EQ(l->Line().End(), HPoint(90, 120));
+  const auto* e = static_cast<HEllipseDrawer*>(rulers[1]->GetDrawer());
+  EXPECT_EQ(e->Ellipse().Axis1(), HLine(HPoint(100, 60), HPoint(160, 60)));
+  EXPECT_EQ(e->Ellipse().Axis2(), axis2);
+  for (const auto& r : rulers) {
+    EXPECT_TRUE(r->IsFinished());
+    EXPECT_EQ(r->GetMarkColor(), HRuler::InactiveColour());
+  }
+  screen->Repaint();
+  EXPECT_EQ(frame->GetPixel(30, 40) & 0xFFFFFF, HRuler::InactiveColour()) << "the line's start mark";
+  rulers[0]->MoveTo(50, 50);
+  rulers[0]->SetPoint(50, 50);
+  EXPECT_EQ(l->Line().Start(), HPoint(30, 40)) << "a restored ruler takes no input";
+}
+
+TEST_F(PersistShapes, GroupsOfMethodsWithoutARulerOrWithDamagedShapesArePassedOver) {
+  HDataSet set(TAG_KIND_INT);
+  auto group = [&](int32_t tag, int32_t method) {
+    const HIntIDTag id(tag);
+    auto* g = new HGroupElement(TAG_KIND_INT, &id);
+    set.AddChild(g);
+    const uint8_t m[4] = {static_cast<uint8_t>(method), 0, 0, 0};
+    AddIntTagValue(m, 4, 0, g);
+    return g;
+  };
+  group(0, 2);                                              // Angle: no ruler here
+  HGroupElement* damaged = group(1, 1);                     // a line whose end is cut short
+  HPersistLine(HPoint(1, 1), HPoint(2, 2)).WriteTo(damaged, 10);
+  static_cast<HGroupElement*>(damaged->FindChild(HIntIDTag(10)))->RemoveChild(HIntIDTag(1));
+  AddIntTagValue("\x01\x00", 2, 1, damaged->FindChild(HIntIDTag(10)));
+  HGroupElement* whole = group(2, 29);
+  HPersistLine(HPoint(5, 6), HPoint(70, 80)).WriteTo(whole, 10);
+  std::vector<std::unique_ptr<HRuler>> rulers = RestoreRulers(screen, &view, &set);
+  ASSERT_EQ(rulers.size(), 1u);
+  EXPECT_EQ(static_cast<HTwoAnchorDrawer*>(rulers[0]->GetDrawer())->Line().End(), HPoint(70, 80));
+}
+
+}  // namespace

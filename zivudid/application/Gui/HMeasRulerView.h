@@ -1,0 +1,26 @@
+#pragma once
+// The rulers' view of the B image on screen: the image area's rectangle and
+// the millimetres one screen pixel spans on it.
+#include "src/kernel/HObject.h"
+#include "zivudid/component/measure/calipers/HRuler.h"
+
+class HMeasLayer;
+
+class HBImageRulerView : public HRulerView {
+ public:
+  HRect GetImageRegion() override;
+  float GetMmPerPixel() override;
+};
+
+// The calipers belong to the frozen image they measure: when the image runs
+// again they leave the screen.
+class HMeasLiveWatcher : public HObject {
+ public:
+  explicit HMeasLiveWatcher(HMeasLayer* layer);
+  ~HMeasLiveWatcher() override;
+  const char* GetClassName() const override { return "HMeasLiveWatcher"; }
+  void OnMail(HMessage& record) override;
+
+ private:
+  HMeasLayer* m_layer;  // the parent; not owned
+};

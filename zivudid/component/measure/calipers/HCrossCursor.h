@@ -1,0 +1,43 @@
+#pragma once
+// The rotatable cross cursors some drawers draw as guide lines or gauges,
+// and the centimetre graduation of the intima-media gauge.
+#include <cstdint>
+#include <vector>
+
+#include "zivudid/framework/commontool/HShape.h"
+#include "zivudid/framework/simulator/HRegion.h"
+
+class HCrossCursor {
+ public:
+  explicit HCrossCursor(const HRect& region) : m_region(region) {}
+  virtual ~HCrossCursor() = default;
+  // Degrees clockwise on the screen, kept within 0..359.
+  virtual void SetAngle(int32_t angle);
+  void Rotate(int32_t delta) {
+    if (delta != 0) SetAngle(m_angle + delta);
+  }
+  void SetCentre(int32_t x, int32_t y);
+  virtual void ComputeLines();
+  int16_t GetAngle() const { return m_angle; }
+  HPoint GetCentre() const { return m_centre; }
+  const HLine& GetFirstLine() const { return m_first; }
+  const HLine& GetSecondLine() const { return m_second; }
+  // Where the ray from the centre at the angle leaves the region.
+  static HPoint BorderPoint(HPoint centre, int32_t angle, const HRect& region);
+
+ protected:
+  HRect m_region;
+  HLine m_first, m_second;
+  HPoint m_centre;
+  int16_t m_angle = 0;
+};
+
+// Positions along the gauge's first line, in pixels from the centre on
+// either side: the long ticks every centimetre, the short ones between.
+struct HImtGraduation {
+  std::vector<float> longTicks;
+  std::vector<float> shortTicks;
+};
+// No ticks for a scale that is 0 or no number: there is no centimetre to
+// mark, and dividing by it would run away.
+HImtGraduation ImtGraduation(float mmPerPixel);

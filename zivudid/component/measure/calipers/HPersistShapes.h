@@ -1,0 +1,38 @@
+#pragma once
+// The calipers' records: the values under integer tags 0, 1, ...; a point is
+// four bytes, x then y, each a signed 16-bit little-endian number.
+#include <array>
+#include <cstdint>
+
+#include "zivudid/component/measure/calipers/HShapePersistObject.h"
+#include "zivudid/framework/commontool/HShape.h"
+
+// The bytes of a stored point.
+std::array<uint8_t, 4> EncodePersistPoint(HPoint p);
+HPoint DecodePersistPoint(const uint8_t* bytes);
+
+// A fixed number of points, tags 0 to N-1.
+template <int N>
+class HPersistPoints : public HShapePersistObject {
+ public:
+  bool WriteTo(HElement* parent, int32_t tag) const override;
+  bool ReadFrom(HElement* parent, int32_t tag) override;
+  std::array<HPoint, N> points{};
+};
+
+// The two ends of a line.
+class HPersistLine : public HPersistPoints<2> {
+ public:
+  HPersistLine() = default;
+  HPersistLine(HPoint start, HPoint end) { points = {start, end}; }
+};
+
+// The first axis's ends, then the second axis's.
+class HPersistEllipse : public HPersistPoints<4> {
+ public:
+  HPersistEllipse() = default;
+  HPersistEllipse(HPoint p1, HPoint p2, HPoint q1, HPoint q2) { points = {p1, p2, q1, q2}; }
+};
+
+extern template class HPersistPoints<2>;
+extern template class HPersistPoints<4>;

@@ -1,0 +1,337 @@
+#include "zivudid/component/measure/calipers/HRuler.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "src/kernel/HInputMails.h"
+#include "src/kernel/HResManager.h"
+#include "zivudid/component/measure/calipers/HEllipseDrawer.h"
+#include "zivudid/component/measure/calipers/HPersistShapes.h"
+#include "zivudid/component/measure/calipers/HRulerListener.h"
+#include "zivudid/component/measure/calipers/HTwoAnchorDrawer.h"
+#include "zivudid/framework/simulator/HBitPattern.h"
+#include "zivudid/framework/simulator/HLayoutInfoFile.h"
+
+namespace {
+
+constexpr uint16_t kTrackballTag = 0;
+constexpr int32_t kTrackballPriority = 2;
+constexpr int32_t kDistanceMeaning = 15;
+constexpr int32_t kMillimetreUnit = 3002;
+
+int32_t StepX(intptr_t data) { return static_cast<int16_t>(static_cast<uint32_t>(data) & 0xFFFF); }
+int32_t StepY(intptr_t data) { return static_cast<int16_t>(static_cast<uint32_t>(data) >> 16); }
+
+uint32_t RulerColour(const char* key, uint32_t fallback) {
+  const HLayoutInfoFile& layout = HLayoutInfoFile::Instance();
+  return layout.HasValue(key) ? static_cast<uint32_t>(layout.GetValue(key)) : fallback;
+}
+
+}  // namespace
+
+HRuler::HRuler(HObject* parent, HRulerView* view, const HRulerRequest& request)
+    : HObject(parent, HObject::AutoId{}), m_view(view), m_request(request) {
+  m_label = request.label ? request.label : "";
+  if (m_view) {
+    m_region = m_view->GetImageRegion();
+    m_mmPerPixel = m_view->GetMmPerPixel();
+  }
+  m_cursor = HPoint((m_region.left + m_region.right) / 2, (m_region.top + m_region.bottom) / 2);
+  m_trackball = std::make_unique<HMouseResApplicant>(this, MOUSE_MANAGER_ID);
+  m_marks = new HBitPtnGroup(parent, -1, m_region.left, m_region.top, std::max(m_region.Width(), 1),
+                             std::max(m_region.Height(), 1));
+  m_marks->SetColor(ActiveColour());
+  m_cursorMark = m_marks->CreateMember(-1, 0, 0);
+  m_marks->Show();
+}
+
+HRuler::~HRuler() {
+  if (m_started && !m_finished) ReleaseTrackball();
+  m_trackball.reset();
+  delete m_marks;
+}
+
+bool HRuler::AcquireTrackball() {
+  if (!m_trackball) return false;
+  m_trackball->Apply(false, false, kTrackballTag, kTrackballPriority, false, nullptr, false, nullptr, 0);
+  DrawCursor();
+  return m_trackball->Query(RES_TAG_ANY) == 2;
+}
+
+int32_t HRuler::TrackballState() const { return m_trackball ? m_trackball->Query(RES_TAG_ANY) : 0; }
+
+void HRuler::ReleaseTrackball() {
+  if (m_trackball && m_trackball->Query(RES_TAG_ANY) != 0) m_trackball->Release(RES_TAG_ANY);
+  if (m_cursorMark) m_cursorMark->ClearPoints();
+}
+
+void HRuler::OnMail(HMessage& record) {
+  if (!HandleInput(record)) HObject::OnMail(record);
+}
+
+intptr_t HRuler::HandleMailA(HMessage& record, uint8_t phase) {
+  return HandleInput(record) ? 1 : HObject::HandleMailA(record, phase);
+}
+
+bool HRuler::HandleInput(HMessage& record) {
+  switch (record.mailId) {
+    case INPUT_MAIL_MOVE: {
+      if (m_finished) return false;
+      const int32_t x = std::clamp<int32_t>(m_cursor.x + StepX(record.data), m_region.left, m_region.right - 1);
+      const int32_t y = std::clamp<int32_t>(m_cursor.y + StepY(record.data), m_region.top, m_region.bottom - 1);
+      MoveTo(x, y);
+      record.result = 1;
+      return true;
+    }
+    case INPUT_MAIL_LEFT_BUTTON:
+      SetPoint(m_cursor.x, m_cursor.y);
+      record.result = 1;
+      return true;
+    case INPUT_MAIL_RIGHT_BUTTON:
+      Back();
+      record.result = 1;
+      return true;
+    case INPUT_MAIL_LEFT_BUTTON + 1:
+    case INPUT_MAIL_RIGHT_BUTTON + 1:
+      record.result = 1;
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool HRuler::IsInsideImage(int32_t x, int32_t y) const {
+  return x >= m_region.left && x < m_region.right && y >= m_region.top && y < m_region.bottom;
+}
+
+HPoint HRuler::NudgedPosition(HPoint p, const HRect& r) {
+  const int32_t x = std::clamp<int32_t>(p.x, r.left, r.right - 1);
+  const int32_t y = std::clamp<int32_t>(p.y, r.top, r.bottom - 1);
+  if (x + 4 < r.right && y + 4 < r.bottom) return HPoint(x + 4, y + 4);
+  if (x - 5 >= r.left && y + 5 < r.bottom) return HPoint(x - 5, y + 5);
+  if (x - 5 >= r.left && y - 5 >= r.top) return HPoint(x - 5, y - 5);
+  return HPoint(x + 5, y - 5);
+}
+
+void HRuler::SetPointQuietly(int32_t x, int32_t y) {
+  if (!m_inputEnabled || !m_drawer) return;
+  if (!m_started) {
+    m_started = true;
+    SendResults({});
+  }
+  m_drawer->OnSetKey(x, y);
+}
+
+void HRuler::SetPoint(int32_t x, int32_t y) {
+  if (!m_inputEnabled || !m_drawer) return;
+  if (!m_started) {
+    m_started = true;
+    AcquireTrackball();
+    SendResults({});
+  }
+  m_drawer->OnSetKey(x, y);
+  const bool nudge = m_nudgeOnce;
+  m_nudgeOnce = true;
+  if (nudge && !m_finished) {
+    const HPoint to = NudgedPosition(m_cursor, m_region);
+    MoveTo(to.x, to.y);
+  }
+}
+
+void HRuler::MoveTo(int32_t x, int32_t y) {
+  if (!m_inputEnabled || !IsInsideImage(x, y) || !m_drawer) return;
+  if (HPoint(x, y) == m_cursor && m_started) return;
+  m_drawer->AdjustPoint(x, y);
+  m_cursor = HPoint(x, y);
+  m_drawer->OnMouseMove(x, y);
+  // The drawer may have parked the cursor elsewhere; it remembers where.
+  m_drawer->SetLastPosition(m_cursor.x, m_cursor.y);
+  DrawCursor();
+}
+
+void HRuler::Back() {
+  if (m_inputEnabled && m_started && m_drawer) m_drawer->OnBack(m_cursor.x, m_cursor.y);
+}
+
+void HRuler::Change() {
+  if (m_inputEnabled && m_started && m_drawer) m_drawer->OnChange();
+}
+
+void HRuler::MoveCursorTo(int32_t x, int32_t y) {
+  m_cursor = HPoint(x, y);
+  DrawCursor();
+}
+
+// The trackball cursor while the ruler holds it: a small open cross.
+void HRuler::DrawCursor() {
+  if (!m_cursorMark) return;
+  m_cursorMark->ClearPoints();
+  if (m_finished) return;
+  for (int32_t k = 2; k <= 5; ++k) {
+    m_cursorMark->AppendPoint(m_cursor.x - k, m_cursor.y);
+    m_cursorMark->AppendPoint(m_cursor.x + k, m_cursor.y);
+    m_cursorMark->AppendPoint(m_cursor.x, m_cursor.y - k);
+    m_cursorMark->AppendPoint(m_cursor.x, m_cursor.y + k);
+  }
+}
+
+void HRuler::SetDrawer(HShapeDrawer* drawer) {
+  m_drawer = drawer;
+  if (!drawer) return;
+  drawer->SetImageRegion(m_region);
+  drawer->Start();
+}
+
+bool HRuler::Asks(int32_t meaning) const {
+  // A request without a list asks for what the method yields.
+  if (m_request.meanings.empty()) {
+    const MeasMethodRow* row = FindMeasMethod(m_request.methodCode);
+    for (int32_t k = 0; row && k < row->resultCount; ++k)
+      if (row->results[k].meaning == meaning) return true;
+    return false;
+  }
+  return std::find(m_request.meanings.begin(), m_request.meanings.end(), meaning) != m_request.meanings.end();
+}
+
+// Without the layout's values, those the machine ships with.
+uint32_t HRuler::ActiveColour() { return RulerColour("RULER_ACTIVE_RULER_COLOR", 0x00ff00); }
+uint32_t HRuler::InactiveColour() { return RulerColour("RULER_INACTIVE_RULER_COLOR", 0xffff00); }
+
+uint32_t HRuler::GetMarkColor() const { return m_marks ? m_marks->GetColor() : 0; }
+
+std::vector<float> HRuler::MethodValues(const std::vector<HRulerValue>& set) const {
+  std::vector<float> values;
+  const MeasMethodRow* row = FindMeasMethod(m_request.methodCode);
+  for (int32_t k = 0; row && k < row->resultCount; ++k) {
+    float v = std::numeric_limits<float>::quiet_NaN();
+    for (const HRulerValue& r : set)
+      if (r.meaning == row->results[k].meaning && r.value != kNoValue) v = r.value;
+    values.push_back(v);
+  }
+  return values;
+}
+
+void HRuler::SendResults(const std::vector<HRulerValue>& set) {
+  if (m_request.listener && !set.empty()) m_request.listener->OnRulerValues(MethodValues(set));
+}
+
+void HRuler::OnShapeChanged() {
+  if (!m_started) return;
+  std::vector<HRulerValue> set;
+  FillResults(set);
+  SendResults(set);
+}
+
+void HRuler::OnDrawerFinished() {}
+
+void HRuler::OnDrawerBackAtStart(bool) { GoIdle(); }
+
+void HRuler::GoIdle() {
+  ReleaseTrackball();
+  m_started = false;
+  // The cursor stays with the ruler: it waits for a new first [Set].
+  AcquireTrackball();
+}
+
+void HRuler::ShowInactive() {
+  if (m_marks) m_marks->SetColor(InactiveColour());
+}
+
+std::vector<std::unique_ptr<HShapePersistObject>> HRuler::CreatePersistShapes() const {
+  std::vector<std::unique_ptr<HShapePersistObject>> shapes;
+  if (m_drawer)
+    if (auto shape = m_drawer->CreatePersistShape()) shapes.push_back(std::move(shape));
+  return shapes;
+}
+
+void HRuler::RestoreShapes(const std::vector<const HShapePersistObject*>& shapes) {
+  if (!shapes.empty() && shapes.front() && m_drawer) m_drawer->RestoreShape(*shapes.front());
+  m_inputEnabled = false;
+  m_finished = true;
+  ReleaseTrackball();
+  ShowInactive();
+}
+
+void HRuler::FinishMeasurement() {
+  m_inputEnabled = false;
+  m_finished = true;
+  ReleaseTrackball();
+  std::vector<HRulerValue> set;
+  FillFinalResults(set);
+  SendResults(set);
+  ShowInactive();
+  // The listener's completion may end the controller; the view keeps the ruler.
+  HMeasRulerListener* listener = m_request.listener;
+  if (m_view) m_view->OnRulerFinished(this);
+  if (listener) listener->OnRulerComplete();
+}
+
+HSingleShapeDrawerRuler::~HSingleShapeDrawerRuler() = default;
+
+void HSingleShapeDrawerRuler::Install(HShapeDrawer* drawer) {
+  m_owned.reset(drawer);
+  SetDrawer(drawer);
+}
+
+void HSingleShapeDrawerRuler::OnDrawerFinished() {
+  if (GetDrawer()) GetDrawer()->ShowFinished(false);
+  FinishMeasurement();
+}
+
+HRulerLine::HRulerLine(HObject* parent, HRulerView* view, const HRulerRequest& request)
+    : HSingleShapeDrawerRuler(parent, view, request) {
+  auto* drawer = new HBLineDrawer(this, Marks());
+  // The line rulers draw their line dashed: eight on, eight off.
+  drawer->SetDashPattern(8, 8, 1);
+  Install(drawer);
+}
+
+HPoint HRulerLine::GetStartPoint() const {
+  auto* d = static_cast<HTwoAnchorDrawer*>(GetDrawer());
+  return d ? d->Line().Start() : HPoint(480, 300);
+}
+
+HPoint HRulerLine::GetEndPoint() const {
+  auto* d = static_cast<HTwoAnchorDrawer*>(GetDrawer());
+  return d ? d->Line().End() : HPoint(480, 300);
+}
+
+void HRulerLine::FillResults(std::vector<HRulerValue>& set) {
+  auto* d = static_cast<HTwoAnchorDrawer*>(GetDrawer());
+  if (!d || d->Line().IsEmpty()) {
+    set.push_back({kDistanceMeaning, kMillimetreUnit, 0.0f});
+    return;
+  }
+  const float mm = d->Line().Length() * GetMmPerPixel();
+  if (Asks(kDistanceMeaning)) set.push_back({kDistanceMeaning, kMillimetreUnit, mm});
+}
+
+HRulerEllipse::HRulerEllipse(HObject* parent, HRulerView* view, const HRulerRequest& request)
+    : HSingleShapeDrawerRuler(parent, view, request) {
+  auto* drawer = new HEllipseDrawer(this, Marks());
+  drawer->SetLineStep(0);
+  Install(drawer);
+}
+
+void HRulerEllipse::EllipseValues(float l1, float l2, float s, std::vector<HRulerValue>& out) {
+  constexpr float kPi = 3.1415926f;
+  const float d1 = l1 * s, d2 = l2 * s;
+  out.push_back({10, 2003, d1 * kPi * d2 * 0.25f});
+  out.push_back({9, 3002, std::sqrt((l2 * l2 + l1 * l1) * 0.5f) * kPi * s});
+  out.push_back({7, 3002, std::max(d1, d2)});
+  out.push_back({8, 3002, std::min(d1, d2)});
+  out.push_back({0, 3002, d1});
+  out.push_back({1, 3002, d2});
+  out.push_back({11, 6000, std::max(d1, d2) * kPi * std::min(d1, d2) * std::min(d1, d2) / 6000.0f});
+}
+
+void HRulerEllipse::FillResults(std::vector<HRulerValue>& set) {
+  auto* drawer = static_cast<HEllipseDrawer*>(GetDrawer());
+  const HEllipse* shape = drawer ? drawer->GetCurrentShape() : nullptr;
+  if (!shape || shape->IsEmpty()) return;
+  const HEllipse copy(shape->Axis1(), shape->Axis2());
+  std::vector<HRulerValue> all;
+  EllipseValues(copy.Axis1().Length(), copy.Axis2().Length(), GetMmPerPixel(), all);
+  for (const HRulerValue& v : all)
+    if (Asks(v.meaning)) set.push_back(v);
+}

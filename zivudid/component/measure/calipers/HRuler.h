@@ -1,0 +1,166 @@
+#pragma once
+// A ruler is the on-image object of one running measurement: it owns the
+// drawers that turn the trackball and the keys into caliper marks, turns
+// their shapes into values by the image's scale and hands them to the
+// controller that asked for it. A finished ruler stays on the image in the
+// inactive colour until its view drops it.
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "src/kernel/HObject.h"
+#include "zivudid/component/measure/calipers/HShapeDrawer.h"
+#include "zivudid/component/measure/model/HMeasMethods.h"
+#include "zivudid/framework/simulator/HRegion.h"
+
+class HBitPtnGroup;
+class HInGroupPtn;
+class HMouseResApplicant;
+class HRuler;
+
+// What a ruler asks of the view of the image it measures on.
+class HRulerView {
+ public:
+  virtual ~HRulerView() = default;
+  // Right and bottom exclusive, screen pixels.
+  virtual HRect GetImageRegion() = 0;
+  // 0 when the image has no scale.
+  virtual float GetMmPerPixel() = 0;
+  // The ruler finished: the view keeps it as a mark.
+  virtual void OnRulerFinished(HRuler* ruler) { (void)ruler; }
+};
+
+// One value of a ruler: its meaning, unit code and value.
+struct HRulerValue {
+  int32_t meaning;
+  int32_t unit;
+  float value;
+};
+
+class HRuler : public HObject, public IShapeDrawerEventHandler {
+ public:
+  // The value that stands for "no value".
+  static constexpr float kNoValue = 1e16f;
+
+  HRuler(HObject* parent, HRulerView* view, const HRulerRequest& request);
+  ~HRuler() override;
+  const char* GetClassName() const override { return "HRuler"; }
+  void OnMail(HMessage& record) override;
+  // The trackball's moves and buttons as the pointer manager hands them on.
+  intptr_t HandleMailA(HMessage& record, uint8_t phase) override;
+
+  virtual bool AcquireTrackball();
+  void ReleaseTrackball();
+  // 0 no claim, 1 waiting, 2 holding the trackball.
+  int32_t TrackballState() const;
+  // The [Set] key at (x, y): takes the trackball with the first point.
+  void SetPoint(int32_t x, int32_t y);
+  // As SetPoint without taking the trackball or nudging the cursor.
+  void SetPointQuietly(int32_t x, int32_t y);
+  // A trackball move to (x, y); ignored outside the image.
+  void MoveTo(int32_t x, int32_t y);
+  void Back();
+  void Change();
+
+  virtual void FillResults(std::vector<HRulerValue>& set) { (void)set; }
+  virtual void FillFinalResults(std::vector<HRulerValue>& set) { FillResults(set); }
+  virtual void ShowInactive();
+  // The drawers' shapes as an image file keeps them, in drawer order.
+  virtual std::vector<std::unique_ptr<HShapePersistObject>> CreatePersistShapes() const;
+  // Draws kept shapes again as a finished measurement that takes no input.
+  virtual void RestoreShapes(const std::vector<const HShapePersistObject*>& shapes);
+  bool IsInsideImage(int32_t x, int32_t y) const;
+  // Where the cursor goes after a point is set near (x, y).
+  static HPoint NudgedPosition(HPoint p, const HRect& region);
+
+  bool IsStarted() const { return m_started; }
+  bool IsFinished() const { return m_finished; }
+  int32_t GetMethod() const { return m_request.methodCode; }
+  int32_t GetKey() const { return m_request.reference; }
+  HPoint GetCursor() const { return m_cursor; }
+  const HRect& GetRegion() const { return m_region; }
+  float GetMmPerPixel() const { return m_mmPerPixel; }
+  HShapeDrawer* GetDrawer() const { return m_drawer; }
+  uint32_t GetMarkColor() const;
+  // The layout's colours of marks being drawn and finished marks.
+  static uint32_t ActiveColour();
+  static uint32_t InactiveColour();
+  // The values the method asks for, in its order (no value: NaN).
+  std::vector<float> MethodValues(const std::vector<HRulerValue>& set) const;
+  const std::string& GetHelpText() const { return m_help; }
+
+  // IShapeDrawerEventHandler
+  void OnDrawerFinished() override;
+  void OnDrawerBackAtStart(bool beyond) override;
+  void OnShapeChanged() override;
+  void ShowHelpText(const std::string& text) override { m_help = text; }
+  std::string GetLabel() override { return m_label; }
+  void MoveCursorTo(int32_t x, int32_t y) override;
+  void SetNudgeCursor(bool nudge) override { m_nudgeOnce = nudge; }
+
+ protected:
+  // The drawer becomes the current one and starts.
+  void SetDrawer(HShapeDrawer* drawer);
+  HBitPtnGroup* Marks() const { return m_marks; }
+  bool Asks(int32_t meaning) const;
+  void FinishMeasurement();
+
+ private:
+  bool HandleInput(HMessage& record);
+  void GoIdle();
+  void SendResults(const std::vector<HRulerValue>& set);
+  void DrawCursor();
+
+  HRulerView* m_view;
+  HRulerRequest m_request;
+  std::string m_label;
+  HShapeDrawer* m_drawer = nullptr;
+  std::unique_ptr<HMouseResApplicant> m_trackball;
+  HBitPtnGroup* m_marks = nullptr;  // a child of the parent; owned
+  HInGroupPtn* m_cursorMark = nullptr;
+  HRect m_region;
+  float m_mmPerPixel = 0;
+  HPoint m_cursor;
+  std::string m_help;
+  bool m_started = false;
+  bool m_finished = false;
+  bool m_inputEnabled = true;
+  bool m_nudgeOnce = true;
+};
+
+// A ruler with one drawer.
+class HSingleShapeDrawerRuler : public HRuler {
+ public:
+  using HRuler::HRuler;
+  ~HSingleShapeDrawerRuler() override;
+  const char* GetClassName() const override { return "HSingleShapeDrawerRuler"; }
+  void OnDrawerFinished() override;
+
+ protected:
+  void Install(HShapeDrawer* drawer);
+
+ private:
+  std::unique_ptr<HShapeDrawer> m_owned;
+};
+
+// The straight line between two points: its length in millimetres.
+class HRulerLine : public HSingleShapeDrawerRuler {
+ public:
+  HRulerLine(HObject* parent, HRulerView* view, const HRulerRequest& request);
+  const char* GetClassName() const override { return "HRulerLine"; }
+  void FillResults(std::vector<HRulerValue>& set) override;
+  HPoint GetStartPoint() const;
+  HPoint GetEndPoint() const;
+};
+
+// The ellipse: area, circumference and the axes by the image's scale.
+class HRulerEllipse : public HSingleShapeDrawerRuler {
+ public:
+  HRulerEllipse(HObject* parent, HRulerView* view, const HRulerRequest& request);
+  const char* GetClassName() const override { return "HRulerEllipse"; }
+  void FillResults(std::vector<HRulerValue>& set) override;
+  // The values of axes L1 and L2 pixels long at s millimetres a pixel.
+  static void EllipseValues(float l1, float l2, float s, std::vector<HRulerValue>& out);
+};

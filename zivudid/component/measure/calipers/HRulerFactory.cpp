@@ -1,0 +1,48 @@
+#include "zivudid/component/measure/calipers/HRulerFactory.h"
+
+#include <new>
+
+namespace {
+
+enum RulerKind : int32_t { RULER_LINE, RULER_ELLIPSE };
+
+struct RulerRow {
+  int32_t code;
+  RulerKind kind;
+  const char* className;
+};
+
+// The methods with a ruler of their own. A code of a family whose ruler
+// cannot draw yet stays out of the table, so it starts nothing rather than a
+// ruler that would measure wrongly.
+constexpr RulerRow kRulers[] = {
+    {1, RULER_LINE, "HRulerLine"},   // Dist(B)
+    {29, RULER_LINE, "HRulerLine"},  // Dist
+    {64, RULER_LINE, "HRulerLine"},  // Line#2
+    {5, RULER_ELLIPSE, "HRulerEllipse"},  // Ellipse
+};
+
+const RulerRow* Find(int32_t code) {
+  for (const RulerRow& r : kRulers)
+    if (r.code == code) return &r;
+  return nullptr;
+}
+
+}  // namespace
+
+const char* RulerClassForCode(int32_t code) {
+  const RulerRow* row = Find(code);
+  return row ? row->className : nullptr;
+}
+
+HRuler* CreateCaliperRuler(HObject* parent, HRulerView* view, const HRulerRequest& request) {
+  const RulerRow* row = Find(request.methodCode);
+  if (!row) return nullptr;
+  switch (row->kind) {
+    case RULER_LINE:
+      return new (std::nothrow) HRulerLine(parent, view, request);
+    case RULER_ELLIPSE:
+      return new (std::nothrow) HRulerEllipse(parent, view, request);
+  }
+  return nullptr;
+}

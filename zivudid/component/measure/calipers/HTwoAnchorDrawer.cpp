@@ -1,0 +1,140 @@
+#include "zivudid/component/measure/calipers/HTwoAnchorDrawer.h"
+
+#include "zivudid/component/measure/calipers/HPersistShapes.h"
+
+void HTwoAnchorDrawer::DrawLabel(int32_t index) { DrawLabelAt(index, m_line.Start().x, m_line.Start().y); }
+
+bool HTwoAnchorDrawer::IsInside(const HRect& rect) const {
+  if (!CurrentState()) return false;
+  auto in = [&rect](HPoint p) { return p.x >= rect.left && p.x < rect.right && p.y >= rect.top && p.y < rect.bottom; };
+  return in(m_line.Start()) && in(m_line.End());
+}
+
+void HTwoAnchorDrawer::SetAnchor(int32_t index, HPoint p) {
+  if (index == 0) m_line.SetStart(p);
+  if (index == 1) m_line.SetEnd(p);
+}
+
+const HPoint* HTwoAnchorDrawer::GetAnchor(int32_t index) const {
+  if (index < 0 || index > 1) return nullptr;
+  auto* self = const_cast<HTwoAnchorDrawer*>(this);
+  self->m_anchors[index] = index == 0 ? m_line.Start() : m_line.End();
+  return &m_anchors[index];
+}
+
+void HTwoAnchorDrawer::RedrawMarks(bool inactive) {
+  DrawCursorMark(0, m_line.Start().x, m_line.Start().y, !inactive);
+  DrawCursorMark(1, m_line.End().x, m_line.End().y, !inactive);
+}
+
+void HTwoAnchorDrawer::RestoreLine(HPoint start, HPoint end) {
+  m_line.SetStart(start);
+  m_line.SetEnd(end);
+  if (m_keepLine && ShapePatternCount() > 0) DrawShape(m_line, 0, true);
+  RedrawMarks(false);
+  DrawLabel(0);
+}
+
+std::unique_ptr<HShapePersistObject> HTwoAnchorDrawer::CreatePersistShape() const {
+  return std::make_unique<HPersistLine>(m_line.Start(), m_line.End());
+}
+
+void HTwoAnchorDrawer::RestoreShape(const HShapePersistObject& shape) {
+  if (const auto* line = dynamic_cast<const HPersistLine*>(&shape)) RestoreLine(line->points[0], line->points[1]);
+}
+
+void HTwoAnchorDrawerState0::OnBack(HShapeDrawer& drawer, int32_t, int32_t) {
+  HShapeDrawerState* previous = Previous();
+  drawer.GoBackToState(previous);
+}
+
+void HTwoAnchorDrawerState2::Enter(HShapeDrawer& drawer) {
+  auto& d = static_cast<HTwoAnchorDrawer&>(drawer);
+  d.DrawLabel(0);
+  if (!d.KeepsLine()) d.ClearShapePattern(0);
+  HShapeDrawerState::Enter(drawer);
+}
+
+void HTwoAnchorDrawerState2::EnterWithUpdate(HShapeDrawer& drawer) {
+  HShapeDrawerState::EnterWithUpdate(drawer);
+  drawer.GoBackToState(Previous());
+}
+
+namespace {
+
+HLine& LineOf(HShapeDrawer& d) { return static_cast<HTwoAnchorDrawer&>(d).Line(); }
+
+class HBLineDrawerState0 : public HTwoAnchorDrawerState0 {
+ public:
+  void OnSet(HShapeDrawer& d, int32_t x, int32_t y) override {
+    LineOf(d).SetStart(HPoint(x, y));
+    LineOf(d).SetEnd(HPoint(x, y));
+    d.DrawCursorMark(0, x, y, true);
+    d.GoToState(Next());
+  }
+};
+
+class HBLineDrawerState1 : public HTwoAnchorDrawerState1 {
+ public:
+  void EnterWithUpdate(HShapeDrawer& d) override {
+    d.ClearCursorPattern(1);
+    d.ClearTextPattern(-1);
+    d.MoveCursorTo(LineOf(d).End().x, LineOf(d).End().y);
+    HTwoAnchorDrawerState1::EnterWithUpdate(d);
+  }
+  void OnMove(HShapeDrawer& d, int32_t x, int32_t y) override {
+    d.UpdateNearIndex(LineOf(d).Start(), HPoint(x, y), 0);
+    LineOf(d).SetEnd(HPoint(x, y));
+    d.DrawShape(LineOf(d), 0, true);
+    d.NotifyShapeChanged();
+  }
+  void OnSet(HShapeDrawer& d, int32_t x, int32_t y) override {
+    LineOf(d).SetEnd(HPoint(x, y));
+    d.ResetDistanceIndex();
+    d.DrawCursorMark(0, LineOf(d).Start().x, LineOf(d).Start().y, true);
+    d.DrawCursorMark(1, x, y, true);
+    d.GoToState(d.LastState());
+  }
+  void OnChange(HShapeDrawer& d) override {
+    if (m_switches > 0) {
+      m_switches = 0;
+      if (d.HandleRepeatedChange()) {
+        d.DrawCursorMark(1, LineOf(d).End().x, LineOf(d).End().y, true);
+        d.DrawLabel(0);
+        return;
+      }
+    }
+    const HPoint start = LineOf(d).Start(), end = LineOf(d).End();
+    LineOf(d).SetStart(end);
+    LineOf(d).SetEnd(start);
+    d.DrawCursorMark(0, end.x, end.y, true);
+    d.MoveCursorTo(start.x, start.y);
+    ++m_switches;
+  }
+  void OnBack(HShapeDrawer& d, int32_t, int32_t) override {
+    d.ClearShapePattern(-1);
+    d.MoveCursorTo(LineOf(d).Start().x, LineOf(d).Start().y);
+    d.GoBackToState(Previous());
+  }
+
+ private:
+  int32_t m_switches = 0;
+};
+
+}  // namespace
+
+HBLineDrawer::HBLineDrawer(IShapeDrawerEventHandler* handler, HBitPtnGroup* marks) : HTwoAnchorDrawer(handler, marks) {
+  Build();
+}
+
+void HBLineDrawer::CreatePatterns() {
+  AllocShapePatterns(1);
+  AllocCursorPatterns(2);
+  AllocTextPatterns(1);
+}
+
+void HBLineDrawer::CreateStates() {
+  AddState(new HBLineDrawerState0);
+  AddState(new HBLineDrawerState1);
+  AddState(new HTwoAnchorDrawerState2);
+}

@@ -1,0 +1,56 @@
+#pragma once
+// Drawers of a caliper given by two points, start and end: the straight line
+// of the B image and the bases of the drawers made of two anchors.
+#include "zivudid/component/measure/calipers/HShapeDrawer.h"
+
+class HTwoAnchorDrawer : public HShapeDrawer {
+ public:
+  using HShapeDrawer::HShapeDrawer;
+  void DrawLabel(int32_t index) override;
+  bool IsInside(const HRect& rect) const override;
+  void SetAnchor(int32_t index, HPoint p) override;
+  const HPoint* GetAnchor(int32_t index) const override;
+  void RedrawMarks(bool inactive) override;
+  std::unique_ptr<HShapePersistObject> CreatePersistShape() const override;
+  void RestoreShape(const HShapePersistObject& shape) override;
+  // Takes a stored line over and draws it with its marks and label.
+  void RestoreLine(HPoint start, HPoint end);
+  HLine& Line() { return m_line; }
+  const HLine& Line() const { return m_line; }
+  bool KeepsLine() const { return m_keepLine; }
+  void SetKeepLine(bool keep) { m_keepLine = keep; }
+
+ private:
+  HLine m_line;
+  HPoint m_anchors[2];
+  bool m_keepLine = true;
+};
+
+class HTwoAnchorDrawerState0 : public HShapeDrawerState {
+ public:
+  HTwoAnchorDrawerState0() { SetHelpText("[Set] Start point"); }
+  void OnBack(HShapeDrawer& drawer, int32_t x, int32_t y) override;
+};
+
+class HTwoAnchorDrawerState1 : public HShapeDrawerState {
+ public:
+  HTwoAnchorDrawerState1() { SetHelpTextKey("HTwoAnchorDrawerState1 Switch", "[Set] End point;[Change] Switch"); }
+};
+
+// The finished state.
+class HTwoAnchorDrawerState2 : public HShapeDrawerState {
+ public:
+  void Enter(HShapeDrawer& drawer) override;
+  // Stepping back into a finished drawer continues at its end point.
+  void EnterWithUpdate(HShapeDrawer& drawer) override;
+};
+
+// The line of the line rulers: start, end, [Change] swaps the moving end.
+class HBLineDrawer : public HTwoAnchorDrawer {
+ public:
+  HBLineDrawer(IShapeDrawerEventHandler* handler, HBitPtnGroup* marks);
+
+ protected:
+  void CreatePatterns() override;
+  void CreateStates() override;
+};
