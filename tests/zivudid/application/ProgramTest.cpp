@@ -322,7 +322,10 @@ class WindowRound : public ProgramTest, public ::testing::WithParamInterface<boo
   void Round(bool throughSetup) {
     ASSERT_TRUE(Within([&] { return !Grab().empty(); })) << "no window on the screen";
     RunTied({"xdotool", "search", "--sync", "--name", "^Zivudid$", "windowfocus", "--sync"}, true);
-    ASSERT_TRUE(Within([&] { return Runs(); })) << "live B does not run";
+    // On a loaded machine the first paint of the parameter column can still
+    // be under way when the picture already runs: B is the screen once that
+    // column stands still.
+    ASSERT_TRUE(Within([&] { return Runs() && !Moves(kColumn, 0); })) << "live B does not run";
     const std::vector<uint32_t> b = Grab();
     if (throughSetup) {
       Key("ctrl+g");
@@ -334,7 +337,9 @@ class WindowRound : public ProgramTest, public ::testing::WithParamInterface<boo
       Key("ctrl+d");
     }
     EXPECT_TRUE(Within([&] { return Runs(); })) << (throughSetup ? "after Setup" : "after Dual") << ": not live";
-    EXPECT_EQ(Changed(b, Grab(), kColumn), 0) << "not back in B";
+    // The column is repainted after the picture runs again.
+    EXPECT_TRUE(Within([&] { return Changed(b, Grab(), kColumn) == 0; }))
+        << "not back in B: " << Changed(b, Grab(), kColumn) << " pixels of the parameter column differ";
     Key("F2");
     EXPECT_TRUE(Within([&] { return Changed(b, Grab(), kColumn) > 100; })) << "B&M: no M block";
     EXPECT_TRUE(Within([&] { return Runs(); })) << "B&M: not live";
