@@ -465,6 +465,8 @@ TEST_F(MeasureMode, TheDogsHeadDiameterShowsItsAgeAndDueDate) {
   char due[64] = {};
   FormatPackedDate(PackDate(y, m, d), due, sizeof due, 4, 0);
   EXPECT_EQ(WindowRows(), (std::vector<std::string>{"OB Dog HD=2.00 cm", "GA=7w1d", std::string("EDD=") + due}));
+}
+
 // The simulated probe's data gives the B image its scale.
 class MeasureModeWithProbe : public MeasureMode {
  protected:
