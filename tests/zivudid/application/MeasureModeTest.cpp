@@ -14,10 +14,12 @@
 #include "AppFixture.h"
 #include "DialogStepDriver.h"
 #include "support/ExamDatabaseCopy.h"
+#include "support/PolygonReference.h"
 #include "support/RunProgram.h"
 #include "src/kernel/HInputMails.h"
 #include "zivudid/application/Gui/HMeasRulerView.h"
 #include "zivudid/component/measure/HMeasLayer.h"
+#include "zivudid/component/measure/calipers/HDrawerTrace.h"
 #include "zivudid/component/measure/calipers/HEllipseDrawer.h"
 #include "zivudid/framework/simulator/HFrameDevice.h"
 #include "zivudid/framework/arch/HMsgManager.h"
@@ -47,6 +49,7 @@ constexpr uint8_t kMeasKeyCtrl = 4;
 constexpr int32_t kDogObPackage = 10, kCatObPackage = 11;
 constexpr int32_t kVolumeOperation = 100001, kVolumeItem = 100349;  // B.COPID.GEN.Vol3Dist, its Vol
 constexpr int32_t kAreaOperation = 100368, kAreaItem = 100043, kCircItem = 100041;  // B.MOPID.GEN.Area
+constexpr int32_t kTraceOperation = 100391, kTraceLengthItem = 100081;  // B.MOPID.GEN.Trace.Len, its TLength
 
 class MeasureMode : public AppFixture {
  protected:
@@ -369,6 +372,14 @@ class MeasureModeWithProbe : public MeasureMode {
     Key(SDLK_c, kMeasKeyCtrl);
     return Eventually([&] { return Study() && Study()->GetController() && layer->GetCaliper(); }) ? layer : nullptr;
   }
+  // Chooses the menu's item and waits for the calipers of method.
+  bool Choose(HMeasLayer& layer, int32_t operation, int32_t method) {
+    const int32_t slot = SlotFor(MEAS_MAIL_SELECT_ITEM, operation);
+    if (slot < 0) return false;
+    PostUiInput(slot, UI_CLICK, 0);
+    return Eventually([&] { return Study()->GetCurrentItem() == operation; }) &&
+           Eventually([&] { return layer.GetCaliper() && layer.GetLastRequestedMethod() == method; });
+  }
   // The trackball's left button: [Set].
   void Set() {
     m_panel.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_LEFT_BUTTON, 0, 0);
@@ -443,12 +454,7 @@ TEST_F(MeasureModeWithProbe, TheTrackballPlacesADistanceMeasuredByTheImagesPixel
 TEST_F(MeasureModeWithProbe, TheAreaItemPlacesAnEllipseWhoseAreaAndCircumferenceAreStored) {
   HMeasLayer* layer = StartCalipers();
   ASSERT_NE(layer, nullptr);
-  const int32_t area = SlotFor(MEAS_MAIL_SELECT_ITEM, kAreaOperation);
-  ASSERT_GE(area, 0) << "the menu offers the Area";
-  PostUiInput(area, UI_CLICK, 0);
-  ASSERT_TRUE(Eventually([&] { return Study()->GetCurrentItem() == kAreaOperation; }));
-  ASSERT_TRUE(Eventually([&] { return layer->GetCaliper() && layer->GetLastRequestedMethod() == 5; }))
-      << "the Area's chosen tool: " << layer->GetLastRequestedMethod();
+  ASSERT_TRUE(Choose(*layer, kAreaOperation, 5)) << "the Area's chosen tool: " << layer->GetLastRequestedMethod();
   HRuler* ruler = layer->GetCaliper();
   ASSERT_STREQ(ruler->GetClassName(), "HRulerEllipse");
   EXPECT_EQ(ruler->GetHelpText(), "[Set] Start point of fixed axis");
@@ -501,6 +507,60 @@ TEST_F(MeasureModeWithProbe, TheAreaItemPlacesAnEllipseWhoseAreaAndCircumference
   char want[128];
   std::snprintf(want, sizeof want, "%d|%.3f\n%d|%.3f\n", kCircItem, static_cast<double>(circValue), kAreaItem,
                 static_cast<double>(areaValue));
+  EXPECT_EQ(rows.out, want);
+}
+
+// Trace Len draws a closed outline with the trackball, point by point, and
+// [Set] joins it to its start: its length is the sum of its sides, as Python
+// adds them, and is in the exam's database; the area it encloses is what
+// skimage's polygon fill counts, up to a part of the border.
+TEST_F(MeasureModeWithProbe, TraceLenDrawsAClosedOutlineWhoseLengthIsStored) {
+  HMeasLayer* layer = StartCalipers();
+  ASSERT_NE(layer, nullptr);
+  ASSERT_TRUE(Choose(*layer, kTraceOperation, 6));
+  HRuler* ruler = layer->GetCaliper();
+  ASSERT_STREQ(ruler->GetClassName(), "HRulerTrace");
+  const float spacing = HBImageRulerView().GetMmPerPixel();
+  ASSERT_GT(spacing, 0.0f);
+  ResultWatcher watcher;
+  Set();
+  EXPECT_EQ(ruler->GetHelpText(), "[Set] Finish;[Knob] Cancel or redraw");
+  Trackball(8, 0);
+  Trackball(0, 8);
+  Trackball(-8, 0);
+  Set();
+  ASSERT_TRUE(Eventually([&] { return layer->GetFinishedRulers().size() == 1; }));
+  const HErose& outline = static_cast<const HDrawerTrace*>(ruler->GetDrawer())->Trace();
+  ASSERT_GE(outline.Count(), 5);
+  EXPECT_EQ(outline.GetLastPoint(), outline.Points()[0]) << "joined back to its start";
+  // The closing point repeats the first: Python closes the outline itself.
+  const std::vector<HPoint> corners(outline.Points(), outline.Points() + outline.Count() - 1);
+  const PolygonReference python = PythonPolygon(corners);
+  ASSERT_TRUE(python.ok) << python.out;
+  const int32_t pixels = python.pixels, perimeter = python.perimeter;
+  ASSERT_GT(perimeter, 20) << python.out;
+  ASSERT_FALSE(watcher.rows.empty());
+  EXPECT_EQ(watcher.rows.back().label, "TLength");
+  EXPECT_FLOAT_EQ(watcher.rows.back().value, static_cast<float>(perimeter) * spacing) << python.out;
+  std::vector<HRulerValue> values;
+  ruler->FillResults(values);
+  ASSERT_FALSE(values.empty());
+  EXPECT_EQ(values[0].meaning, 10);
+  EXPECT_NEAR(values[0].value / (spacing * spacing), static_cast<float>(pixels),
+              0.3f * static_cast<float>(perimeter) + 2.0f)
+      << python.out;
+
+  HDBMeasManage* meas = HPatientManager::Instance()->GetMeasDatabase();
+  ASSERT_NE(meas, nullptr);
+  const std::string copy = root.Host("trace-copy.db");
+  ASSERT_TRUE(CopyExamMeasDatabase(*meas, copy));
+  const ProgramResult rows = RunProgram(
+      {"sqlite3", copy,
+       "SELECT printf('%.4f', Value) FROM TempHistTable WHERE ResultNo = 0 AND DataId = " +
+           std::to_string(kTraceLengthItem) + ";"});
+  ASSERT_EQ(rows.status, 0) << rows.out;
+  char want[32];
+  std::snprintf(want, sizeof want, "%.4f\n", static_cast<double>(static_cast<float>(perimeter) * spacing));
   EXPECT_EQ(rows.out, want);
 }
 
