@@ -14,10 +14,13 @@
 #include "AppFixture.h"
 #include "DialogStepDriver.h"
 #include "support/ExamDatabaseCopy.h"
+#include "support/PolygonReference.h"
 #include "support/RunProgram.h"
 #include "src/kernel/HInputMails.h"
 #include "zivudid/application/Gui/HMeasRulerView.h"
 #include "zivudid/component/measure/HMeasLayer.h"
+#include "zivudid/component/measure/calipers/HDrawerTrace.h"
+#include "zivudid/component/measure/calipers/HEllipseDrawer.h"
 #include "zivudid/framework/simulator/HFrameDevice.h"
 #include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/framework/simulator/HScreen.h"
@@ -53,6 +56,8 @@ constexpr uint8_t kMeasKeyCtrl = 4;
 constexpr int32_t kDogObPackage = 10, kCatObPackage = 11;
 constexpr int32_t kVolumeOperation = 100001, kVolumeItem = 100349;  // B.COPID.GEN.Vol3Dist, its Vol
 constexpr int32_t kDogHdOperation = 108966;                        // MOPID.DOG.OB.Dog.HD
+constexpr int32_t kAreaOperation = 100368, kAreaItem = 100043, kCircItem = 100041;  // B.MOPID.GEN.Area
+constexpr int32_t kTraceOperation = 100391, kTraceLengthItem = 100081;  // B.MOPID.GEN.Trace.Len, its TLength
 
 class MeasureMode : public AppFixture {
  protected:
@@ -471,17 +476,49 @@ TEST_F(MeasureMode, TheDogsHeadDiameterShowsItsAgeAndDueDate) {
 class MeasureModeWithProbe : public MeasureMode {
  protected:
   MeasureModeWithProbe() : MeasureMode(&WithProbeData) {}
+  // Four steps of the trackball (dx, dy) through the pointer manager.
+  void Trackball(int32_t dx, int32_t dy) {
+    for (int i = 0; i < 4; ++i) {
+      m_panel.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_MOVE, 0,
+                       static_cast<intptr_t>(static_cast<uint32_t>(static_cast<uint16_t>(dy)) << 16 |
+                                             static_cast<uint16_t>(dx)));
+      app->RunPass();
+    }
+  }
+  // Ctrl+F, Ctrl+C: the measurement layer once the calipers are out, or
+  // null.
+  HMeasLayer* StartCalipers() {
+    if (!FreezeByKey()) return nullptr;
+    auto* layer = dynamic_cast<HMeasLayer*>(FindObjectById(MEAS_LAYER_ID));
+    if (!layer) return nullptr;
+    Key(SDLK_c, kMeasKeyCtrl);
+    return Eventually([&] { return Study() && Study()->GetController() && layer->GetCaliper(); }) ? layer : nullptr;
+  }
+  // Chooses the menu's item and waits for the calipers of method.
+  bool Choose(HMeasLayer& layer, int32_t operation, int32_t method) {
+    const int32_t slot = SlotFor(MEAS_MAIL_SELECT_ITEM, operation);
+    if (slot < 0) return false;
+    PostUiInput(slot, UI_CLICK, 0);
+    return Eventually([&] { return Study()->GetCurrentItem() == operation; }) &&
+           Eventually([&] { return layer.GetCaliper() && layer.GetLastRequestedMethod() == method; });
+  }
+  // The trackball's left button: [Set].
+  void Set() {
+    m_panel.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_LEFT_BUTTON, 0, 0);
+    m_panel.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_LEFT_BUTTON + 1, 0, 0);
+    app->RunPass();
+  }
+
+ private:
+  HObject m_panel;
 };
 
 // The trackball moves the caliper's cursor and its left button sets the
 // points: the distance is the line's length by the B image's pixel spacing,
 // as numpy's hypot gives it; the finished marks stay in the inactive colour.
 TEST_F(MeasureModeWithProbe, TheTrackballPlacesADistanceMeasuredByTheImagesPixelSpacing) {
-  ASSERT_TRUE(FreezeByKey());
-  auto* layer = dynamic_cast<HMeasLayer*>(FindObjectById(MEAS_LAYER_ID));
+  HMeasLayer* layer = StartCalipers();
   ASSERT_NE(layer, nullptr);
-  Key(SDLK_c, kMeasKeyCtrl);
-  ASSERT_TRUE(Eventually([&] { return Study() && Study()->GetController() && layer->GetCaliper(); }));
   HRuler* ruler = layer->GetCaliper();
   EXPECT_STREQ(ruler->GetClassName(), "HRulerLine");
   EXPECT_EQ(ruler->GetHelpText(), "[Set] Start point");
@@ -490,20 +527,8 @@ TEST_F(MeasureModeWithProbe, TheTrackballPlacesADistanceMeasuredByTheImagesPixel
   EXPECT_EQ(ruler->GetMmPerPixel(), spacing);
 
   ResultWatcher watcher;
-  HObject panel;
-  auto trackball = [&](int32_t dx, int32_t dy) {
-    for (int i = 0; i < 4; ++i) {
-      panel.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_MOVE, 0,
-                     static_cast<intptr_t>(static_cast<uint32_t>(static_cast<uint16_t>(dy)) << 16 |
-                                           static_cast<uint16_t>(dx)));
-      app->RunPass();
-    }
-  };
-  auto set = [&] {
-    panel.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_LEFT_BUTTON, 0, 0);
-    panel.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_LEFT_BUTTON + 1, 0, 0);
-    app->RunPass();
-  };
+  auto trackball = [&](int32_t dx, int32_t dy) { Trackball(dx, dy); };
+  auto set = [&] { Set(); };
   EXPECT_EQ(ruler->TrackballState(), 2) << "the calipers hold the trackball";
   const HPoint centre = ruler->GetCursor();
   trackball(-5, -5);
@@ -542,6 +567,123 @@ TEST_F(MeasureModeWithProbe, TheTrackballPlacesADistanceMeasuredByTheImagesPixel
   Key(SDLK_f, kMeasKeyCtrl);
   ASSERT_TRUE(Eventually([] { return !Frozen(); }));
   EXPECT_TRUE(layer->GetFinishedRulers().empty()) << "the marks leave the image that runs again";
+}
+
+// The Area item measures with its tool, the ellipse: the fixed axis's two
+// points and a narrower width confirmed give area pi/4 * d1 * d2 and
+// circumference pi * sqrt((d1^2 + d2^2) / 2) by the image's pixel spacing, as
+// Python gives them, and both are in the exam's database.
+TEST_F(MeasureModeWithProbe, TheAreaItemPlacesAnEllipseWhoseAreaAndCircumferenceAreStored) {
+  HMeasLayer* layer = StartCalipers();
+  ASSERT_NE(layer, nullptr);
+  ASSERT_TRUE(Choose(*layer, kAreaOperation, 5)) << "the Area's chosen tool: " << layer->GetLastRequestedMethod();
+  HRuler* ruler = layer->GetCaliper();
+  ASSERT_STREQ(ruler->GetClassName(), "HRulerEllipse");
+  EXPECT_EQ(ruler->GetHelpText(), "[Set] Start point of fixed axis");
+  const float spacing = HBImageRulerView().GetMmPerPixel();
+  ASSERT_GT(spacing, 0.0f);
+
+  ResultWatcher watcher;
+  Trackball(-10, 0);
+  const HPoint start = ruler->GetCursor();
+  Set();
+  Trackball(12, 3);
+  const HPoint end = ruler->GetCursor();
+  Set();
+  EXPECT_EQ(ruler->GetHelpText(), "[Set] Confirm;[Update] Switch") << "the machine's prompt for the state";
+  Trackball(0, 2);  // down narrows the width
+  const auto* drawer = static_cast<const HEllipseDrawer*>(ruler->GetDrawer());
+  const float d1 = drawer->Ellipse().Axis1().Length(), d2 = drawer->Ellipse().Axis2().Length();
+  ASSERT_GT(d2, 0.0f);
+  ASSERT_LT(d2, d1) << "the width narrowed";
+  Set();
+  ASSERT_TRUE(Eventually([&] { return layer->GetFinishedRulers().size() == 1; }));
+  ASSERT_FALSE(watcher.rows.empty());
+  float areaValue = NAN, circValue = NAN;
+  for (const auto& row : watcher.rows) {
+    if (row.label == "Area") areaValue = row.value;
+    if (row.label == "Circ") circValue = row.value;
+  }
+
+  char program[512];
+  std::snprintf(program, sizeof program,
+                "import numpy,math;s=%.9g;d1=float(numpy.hypot(%d,%d))*s;d2=%.9g*s;"
+                "print(repr(d1/s), repr(math.pi/4*d1*d2), repr(math.pi*math.sqrt((d1*d1+d2*d2)/2)))",
+                static_cast<double>(spacing), end.x - start.x, end.y - start.y, static_cast<double>(d2));
+  const ProgramResult python = RunProgram({"/usr/bin/python3", "-c", program});
+  ASSERT_EQ(python.status, 0) << python.out;
+  float axisPx = 0, wantArea = 0, wantCirc = 0;
+  ASSERT_EQ(std::sscanf(python.out.c_str(), "%f %f %f", &axisPx, &wantArea, &wantCirc), 3) << python.out;
+  EXPECT_NEAR(d1, axisPx, 1e-3f) << "the fixed axis runs between the two set points";
+  EXPECT_NEAR(areaValue, wantArea, 1e-3f * wantArea) << python.out;
+  EXPECT_NEAR(circValue, wantCirc, 1e-4f * wantCirc) << python.out;
+
+  HDBMeasManage* meas = HPatientManager::Instance()->GetMeasDatabase();
+  ASSERT_NE(meas, nullptr);
+  const std::string copy = root.Host("area-copy.db");
+  ASSERT_TRUE(CopyExamMeasDatabase(*meas, copy));
+  const std::string query = "SELECT DataId, printf('%.3f', Value) FROM TempHistTable WHERE ResultNo = 0 AND DataId IN (" +
+                            std::to_string(kCircItem) + ", " + std::to_string(kAreaItem) + ") ORDER BY DataId;";
+  const ProgramResult rows = RunProgram({"sqlite3", copy, query});
+  ASSERT_EQ(rows.status, 0) << rows.out;
+  char want[128];
+  std::snprintf(want, sizeof want, "%d|%.3f\n%d|%.3f\n", kCircItem, static_cast<double>(circValue), kAreaItem,
+                static_cast<double>(areaValue));
+  EXPECT_EQ(rows.out, want);
+}
+
+// Trace Len draws a closed outline with the trackball, point by point, and
+// [Set] joins it to its start: its length is the sum of its sides, as Python
+// adds them, and is in the exam's database; the area it encloses is what
+// skimage's polygon fill counts, up to a part of the border.
+TEST_F(MeasureModeWithProbe, TraceLenDrawsAClosedOutlineWhoseLengthIsStored) {
+  HMeasLayer* layer = StartCalipers();
+  ASSERT_NE(layer, nullptr);
+  ASSERT_TRUE(Choose(*layer, kTraceOperation, 6));
+  HRuler* ruler = layer->GetCaliper();
+  ASSERT_STREQ(ruler->GetClassName(), "HRulerTrace");
+  const float spacing = HBImageRulerView().GetMmPerPixel();
+  ASSERT_GT(spacing, 0.0f);
+  ResultWatcher watcher;
+  Set();
+  EXPECT_EQ(ruler->GetHelpText(), "[Set] Finish;[Knob] Cancel or redraw");
+  Trackball(8, 0);
+  Trackball(0, 8);
+  Trackball(-8, 0);
+  Set();
+  ASSERT_TRUE(Eventually([&] { return layer->GetFinishedRulers().size() == 1; }));
+  const HErose& outline = static_cast<const HDrawerTrace*>(ruler->GetDrawer())->Trace();
+  ASSERT_GE(outline.Count(), 5);
+  EXPECT_EQ(outline.GetLastPoint(), outline.Points()[0]) << "joined back to its start";
+  // The closing point repeats the first: Python closes the outline itself.
+  const std::vector<HPoint> corners(outline.Points(), outline.Points() + outline.Count() - 1);
+  const PolygonReference python = PythonPolygon(corners);
+  ASSERT_TRUE(python.ok) << python.out;
+  const int32_t pixels = python.pixels, perimeter = python.perimeter;
+  ASSERT_GT(perimeter, 20) << python.out;
+  ASSERT_FALSE(watcher.rows.empty());
+  EXPECT_EQ(watcher.rows.back().label, "TLength");
+  EXPECT_FLOAT_EQ(watcher.rows.back().value, static_cast<float>(perimeter) * spacing) << python.out;
+  std::vector<HRulerValue> values;
+  ruler->FillResults(values);
+  ASSERT_FALSE(values.empty());
+  EXPECT_EQ(values[0].meaning, 10);
+  EXPECT_NEAR(values[0].value / (spacing * spacing), static_cast<float>(pixels),
+              0.3f * static_cast<float>(perimeter) + 2.0f)
+      << python.out;
+
+  HDBMeasManage* meas = HPatientManager::Instance()->GetMeasDatabase();
+  ASSERT_NE(meas, nullptr);
+  const std::string copy = root.Host("trace-copy.db");
+  ASSERT_TRUE(CopyExamMeasDatabase(*meas, copy));
+  const ProgramResult rows = RunProgram(
+      {"sqlite3", copy,
+       "SELECT printf('%.4f', Value) FROM TempHistTable WHERE ResultNo = 0 AND DataId = " +
+           std::to_string(kTraceLengthItem) + ";"});
+  ASSERT_EQ(rows.status, 0) << rows.out;
+  char want[32];
+  std::snprintf(want, sizeof want, "%.4f\n", static_cast<double>(static_cast<float>(perimeter) * spacing));
+  EXPECT_EQ(rows.out, want);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // four bytes, x then y, each a signed 16-bit little-endian number.
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "zivudid/component/measure/calipers/HShapePersistObject.h"
 #include "zivudid/framework/commontool/HShape.h"
@@ -32,6 +33,19 @@ class HPersistEllipse : public HPersistPoints<4> {
  public:
   HPersistEllipse() = default;
   HPersistEllipse(HPoint p1, HPoint p2, HPoint q1, HPoint q2) { points = {p1, p2, q1, q2}; }
+};
+
+// A hand-drawn outline: tag 0 its point count (a signed 32-bit
+// little-endian number), tag 1 the points one after the other.
+class HPersistErose : public HShapePersistObject {
+ public:
+  // More points than an outline can hold: the record is damaged.
+  static constexpr int32_t kMaxPoints = 8000;
+  bool WriteTo(HElement* parent, int32_t tag) const override;
+  // A count of 0 keeps the outline; a count out of range or points of
+  // another length refuse the record.
+  bool ReadFrom(HElement* parent, int32_t tag) override;
+  std::vector<HPoint> points;
 };
 
 extern template class HPersistPoints<2>;

@@ -5,6 +5,7 @@
 
 #include "src/kernel/HInputMails.h"
 #include "src/kernel/HResManager.h"
+#include "zivudid/component/measure/calipers/HDrawerTrace.h"
 #include "zivudid/component/measure/calipers/HEllipseDrawer.h"
 #include "zivudid/component/measure/calipers/HPersistShapes.h"
 #include "zivudid/component/measure/calipers/HRulerListener.h"
@@ -334,4 +335,41 @@ void HRulerEllipse::FillResults(std::vector<HRulerValue>& set) {
   EllipseValues(copy.Axis1().Length(), copy.Axis2().Length(), GetMmPerPixel(), all);
   for (const HRulerValue& v : all)
     if (Asks(v.meaning)) set.push_back(v);
+}
+
+HRulerTrace::HRulerTrace(HObject* parent, HRulerView* view, const HRulerRequest& request)
+    : HSingleShapeDrawerRuler(parent, view, request) {
+  auto* drawer = new HDrawerTrace(this, Marks());
+  // Area, histogram and circumference need an outline joined to its start.
+  drawer->SetClosed(Asks(10) || Asks(12) || Asks(9));
+  drawer->SetLineStep(0);
+  SetNudgeCursor(false);
+  Install(drawer);
+}
+
+HPoint HRulerTrace::GetStartPoint() const {
+  auto* d = static_cast<HDrawerTrace*>(GetDrawer());
+  return d && d->Trace().Count() > 0 ? d->Trace().Points()[0] : HPoint(480, 300);
+}
+
+HPoint HRulerTrace::GetEndPoint() const {
+  auto* d = static_cast<HDrawerTrace*>(GetDrawer());
+  return d && d->Trace().Count() > 0 ? d->Trace().GetLastPoint() : HPoint(480, 300);
+}
+
+bool HRulerTrace::IsInProgress() const {
+  auto* d = static_cast<HDrawerTrace*>(GetDrawer());
+  return d && d->IsClosed() ? IsFinished() : IsStarted();
+}
+
+void HRulerTrace::FillResults(std::vector<HRulerValue>& set) {
+  auto* drawer = static_cast<HDrawerTrace*>(GetDrawer());
+  const HErose* shape = drawer ? drawer->GetCurrentShape() : nullptr;
+  if (!shape || shape->Count() == 0) return;
+  HErose copy(*shape);
+  const float s = GetMmPerPixel();
+  const float perimeter = static_cast<float>(copy.Perimeter()) * s;
+  if (Asks(10)) set.push_back({10, 2003, static_cast<float>(copy.Area()) * s * s});
+  if (Asks(9)) set.push_back({9, 3002, perimeter});
+  if (Asks(15)) set.push_back({15, 3002, perimeter});
 }

@@ -164,3 +164,16 @@ class HRulerEllipse : public HSingleShapeDrawerRuler {
   // The values of axes L1 and L2 pixels long at s millimetres a pixel.
   static void EllipseValues(float l1, float l2, float s, std::vector<HRulerValue>& out);
 };
+
+// The hand-drawn outline: closed when its area or circumference is asked
+// for, then its area by the pixels it encloses and its perimeter; open, its
+// length alone.
+class HRulerTrace : public HSingleShapeDrawerRuler {
+ public:
+  HRulerTrace(HObject* parent, HRulerView* view, const HRulerRequest& request);
+  const char* GetClassName() const override { return "HRulerTrace"; }
+  void FillResults(std::vector<HRulerValue>& set) override;
+  HPoint GetStartPoint() const;
+  HPoint GetEndPoint() const;
+  bool IsInProgress() const;
+};

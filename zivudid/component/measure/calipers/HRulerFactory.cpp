@@ -4,7 +4,7 @@
 
 namespace {
 
-enum RulerKind : int32_t { RULER_LINE, RULER_ELLIPSE };
+enum RulerKind : int32_t { RULER_LINE, RULER_ELLIPSE, RULER_TRACE };
 
 struct RulerRow {
   int32_t code;
@@ -20,6 +20,7 @@ constexpr RulerRow kRulers[] = {
     {29, RULER_LINE, "HRulerLine"},  // Dist
     {64, RULER_LINE, "HRulerLine"},  // Line#2
     {5, RULER_ELLIPSE, "HRulerEllipse"},  // Ellipse
+    {6, RULER_TRACE, "HRulerTrace"},      // Trace#02
 };
 
 const RulerRow* Find(int32_t code) {
@@ -43,6 +44,8 @@ HRuler* CreateCaliperRuler(HObject* parent, HRulerView* view, const HRulerReques
       return new (std::nothrow) HRulerLine(parent, view, request);
     case RULER_ELLIPSE:
       return new (std::nothrow) HRulerEllipse(parent, view, request);
+    case RULER_TRACE:
+      return new (std::nothrow) HRulerTrace(parent, view, request);
   }
   return nullptr;
 }

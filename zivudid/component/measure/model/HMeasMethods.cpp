@@ -218,6 +218,15 @@ void GetCompositeFormulaId(int32_t code, int32_t& id) {
 
 bool HasMethodExtraMeanings(int32_t code) { return FindExtra(code) != nullptr; }
 
+bool IsCompositeMethodCode(int32_t code) { return HasMethodExtraMeanings(code); }
+
+int32_t GetEffectiveMethod(int32_t code, int32_t chosenTool) {
+  if (code != kNoMeasMethodCode && !IsCompositeMethodCode(code)) return code;
+  if (chosenTool != -1) return chosenTool;
+  const ExtraMeanings* e = FindExtra(code);
+  return e && e->count > 0 ? e->meanings[0] : kNoMeasMethodCode;
+}
+
 void GetMethodExtraMeanings(int32_t code, std::vector<int32_t>& meanings) {
   meanings.clear();
   if (const ExtraMeanings* e = FindExtra(code)) meanings.assign(e->meanings, e->meanings + e->count);

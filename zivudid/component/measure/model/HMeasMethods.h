@@ -38,6 +38,13 @@ bool IsPlainBMethod(int32_t code);
 bool IsKeyInMethod(int32_t code);
 inline bool IsNoMethod(int32_t code) { return code == -1; }
 bool IsCompositeMethod(int32_t code);
+// The family codes: methods measured with one of several caliper tools (an
+// "Area" is an ellipse or a trace), listed by GetMethodExtraMeanings.
+bool IsCompositeMethodCode(int32_t code);
+// The method a ruler measures for an operation of method code whose chosen
+// tool is chosenTool (-1 for none): a family or unset method takes the
+// chosen tool, else the family's first tool, else none (255).
+int32_t GetEffectiveMethod(int32_t code, int32_t chosenTool);
 // Writes the formula of a composite method into id; other codes leave it.
 void GetCompositeFormulaId(int32_t code, int32_t& id);
 bool HasMethodExtraMeanings(int32_t code);

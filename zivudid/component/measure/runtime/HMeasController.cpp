@@ -26,7 +26,8 @@ HDBMeasManage* MeasExamDatabase() { return g_examDatabase ? g_examDatabase() : n
 bool IsMeasValue(float value) { return std::isfinite(value) && value > -1e15f; }
 
 HRulerController::HRulerController(HMeasControlBaseElement* parent, const HMeasOpDef& op, int32_t number)
-    : HMeasControlBaseElement(parent, op.GetId()), m_method(op.GetMethod()), m_number(number),
+    : HMeasControlBaseElement(parent, op.GetId()), m_method(GetEffectiveMethod(op.GetMethod(), op.GetProperty(MEAS_PROP_SECOND_METHOD))),
+      m_number(number),
       m_name(op.GetName() ? op.GetName() : "") {
   for (int32_t i = 0; i < op.GetEntryCount(); ++i)
     if (const HMeasResultEntry* e = op.GetEntry(i); e && e->enabled) m_results.push_back({e->itemId, e->code, 0, false});

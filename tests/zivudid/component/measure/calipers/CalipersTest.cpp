@@ -11,8 +11,10 @@
 #include "src/kernel/HInputMails.h"
 #include "src/kernel/HInputQueues.h"
 #include "src/kernel/HObject.h"
+#include "support/PolygonReference.h"
 #include "support/RunProgram.h"
 #include "zivudid/component/measure/calipers/HCrossCursor.h"
+#include "zivudid/component/measure/calipers/HDrawerTrace.h"
 #include "zivudid/component/measure/calipers/HEllipseDrawer.h"
 #include "zivudid/component/measure/calipers/HRuler.h"
 #include "zivudid/component/measure/calipers/HRulerFactory.h"
@@ -325,10 +327,124 @@ TEST(EllipseValues, AreaAndCircumferenceAgainstPython) {
   EXPECT_FLOAT_EQ(get(8), 5.0f);
 }
 
+// A closed trace drawn through the corners of a polygon and finished with
+// [Set]: its area is the pixels it encloses, as skimage's polygon fill counts
+// them (up to a part of the border pixels, which the outline counts with its
+// horizontal runs), and its
+// perimeter the sum of its sides, as Python adds them.
+TEST_F(Calipers, TheClosedTraceMeasuresTheRegionItEncloses) {
+  const std::vector<std::vector<HPoint>> polygons = {
+      {{40, 30}, {120, 30}, {120, 100}, {40, 100}},
+      {{50, 20}, {160, 60}, {70, 130}},
+      {{30, 20}, {150, 20}, {150, 60}, {80, 60}, {80, 120}, {30, 120}},  // concave
+  };
+  for (const std::vector<HPoint>& corners : polygons) {
+    std::unique_ptr<HRuler> ruler(CreateCaliperRuler(screen, &view, Request(6)));
+    ASSERT_STREQ(ruler->GetClassName(), "HRulerTrace");
+    auto* drawer = static_cast<HDrawerTrace*>(ruler->GetDrawer());
+    EXPECT_TRUE(drawer->IsClosed()) << "area and circumference ask for a closed outline";
+    EXPECT_EQ(ruler->GetHelpText(), "[Set] Start point");
+    ruler->MoveTo(corners[0].x, corners[0].y);
+    ruler->SetPoint(corners[0].x, corners[0].y);
+    EXPECT_EQ(ruler->GetCursor(), corners[0]) << "the trace's first point is not nudged away";
+    EXPECT_EQ(ruler->GetHelpText(), "[Set] Finish;[Knob] Cancel or redraw");
+    for (const HPoint& c : corners) ruler->MoveTo(c.x, c.y);
+    ruler->SetPoint(corners.back().x, corners.back().y);
+    ASSERT_TRUE(ruler->IsFinished());
+    EXPECT_EQ(drawer->Trace().GetLastPoint(), corners[0]) << "joined back to its start";
+    const std::vector<float>& v = listener.values.back();
+    ASSERT_EQ(v.size(), 4u) << "Area, Circ, Distance, B-Hist";
+
+    const PolygonReference py = PythonPolygon(corners);
+    ASSERT_TRUE(py.ok) << py.out;
+    const int32_t pixels = py.pixels, perimeter = py.perimeter;
+    const float s = view.scale;
+    EXPECT_FLOAT_EQ(v[1], static_cast<float>(perimeter) * s) << "circumference";
+    EXPECT_FLOAT_EQ(v[2], static_cast<float>(perimeter) * s) << "distance";
+    const float area = v[0] / (s * s);
+    EXPECT_NEAR(area, static_cast<float>(pixels), 0.3f * static_cast<float>(perimeter) + 2.0f)
+        << py.out << " area in pixels " << area;
+    EXPECT_TRUE(std::isnan(v[3])) << "no histogram asked of the view";
+  }
+}
+
+// The drawer's own rules: an outline closes by itself only once it is 16
+// pixels long; one point cannot be finished; the knob takes points back,
+// drops the whole outline when it runs out, and draws again only what no
+// new stroke has replaced; an outline asked only for its length stays open.
+TEST_F(Calipers, TheTraceClosesNearItsStartAndTheKnobTakesItBack) {
+  auto start = [&](std::vector<int32_t> meanings) {
+    HRulerRequest r = Request(6);
+    r.meanings = meanings;
+    r.meaningCount = static_cast<int16_t>(meanings.size());
+    std::unique_ptr<HRuler> ruler(CreateCaliperRuler(screen, &view, r));
+    ruler->MoveTo(100, 70);
+    ruler->SetPoint(100, 70);
+    return ruler;
+  };
+  {
+    auto ruler = start({});
+    auto* d = static_cast<HDrawerTrace*>(ruler->GetDrawer());
+    ruler->SetPoint(100, 70);
+    EXPECT_FALSE(ruler->IsFinished()) << "[Set] on a single point does nothing";
+    ruler->MoveTo(104, 70);
+    ruler->MoveTo(101, 72);
+    EXPECT_FALSE(ruler->IsFinished()) << "a short outline passes its start without closing";
+    ruler->MoveTo(101, 90);
+    ruler->MoveTo(120, 90);
+    ruler->MoveTo(103, 73);
+    EXPECT_TRUE(ruler->IsFinished()) << "16 pixels long and back within 6: closed and finished";
+    EXPECT_EQ(d->Trace().GetLastPoint(), HPoint(100, 70));
+  }
+  {
+    auto ruler = start({});
+    auto* d = static_cast<HDrawerTrace*>(ruler->GetDrawer());
+    for (HPoint p : {HPoint(130, 70), HPoint(130, 100), HPoint(150, 100)}) ruler->MoveTo(p.x, p.y);
+    ASSERT_EQ(d->Trace().Count(), 4);
+    d->OnKnob(-1);
+    EXPECT_EQ(d->Trace().Count(), 3);
+    EXPECT_EQ(ruler->GetCursor(), HPoint(130, 100)) << "the cursor follows the outline's end";
+    d->OnKnob(1);
+    EXPECT_EQ(d->Trace().GetLastPoint(), HPoint(150, 100)) << "drawn again";
+    d->OnKnob(-1);
+    ruler->MoveTo(140, 120);
+    d->OnKnob(1);
+    EXPECT_EQ(d->Trace().GetLastPoint(), HPoint(140, 120)) << "a new stroke leaves nothing to draw again";
+    d->OnKnob(-5);
+    EXPECT_EQ(d->Trace().Count(), 0) << "down past two points the outline goes";
+    EXPECT_EQ(d->CurrentState(), d->FirstState());
+    EXPECT_EQ(ruler->GetCursor(), HPoint(100, 70));
+  }
+  {
+    auto ruler = start({15});
+    auto* d = static_cast<HDrawerTrace*>(ruler->GetDrawer());
+    EXPECT_FALSE(d->IsClosed());
+    ruler->MoveTo(130, 70);
+    ruler->MoveTo(130, 110);
+    ruler->SetPoint(130, 110);
+    ASSERT_TRUE(ruler->IsFinished());
+    EXPECT_EQ(d->Trace().GetLastPoint(), HPoint(130, 110)) << "an open outline is not joined";
+    EXPECT_FLOAT_EQ(listener.values.back()[2], 70 * view.scale) << "its length";
+    EXPECT_TRUE(std::isnan(listener.values.back()[0])) << "no area asked";
+  }
+  {
+    auto ruler = start({});
+    auto* d = static_cast<HDrawerTrace*>(ruler->GetDrawer());
+    int32_t moves = 0;
+    for (int32_t x = 170; !ruler->IsFinished() && moves < 40; ++moves, x = x == 170 ? 30 : 170)
+      ruler->MoveTo(x, 20 + moves);
+    EXPECT_TRUE(ruler->IsFinished());
+    EXPECT_GE(d->Trace().Perimeter(), HDrawerTrace::kLongestTrace) << "a 2000-pixel outline finishes";
+  }
+}
+
 TEST(RulerFactory, CodesGiveTheirRulerClassOrNone) {
   for (int32_t code = -1; code <= 300; ++code) {
     const char* name = RulerClassForCode(code);
-    const char* expected = code == 1 || code == 29 || code == 64 ? "HRulerLine" : code == 5 ? "HRulerEllipse" : nullptr;
+    const char* expected = code == 1 || code == 29 || code == 64 ? "HRulerLine"
+                           : code == 5                           ? "HRulerEllipse"
+                           : code == 6                           ? "HRulerTrace"
+                                                                 : nullptr;
     if (expected)
       EXPECT_STREQ(name, expected) << code;
     else

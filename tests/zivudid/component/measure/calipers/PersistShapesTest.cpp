@@ -11,6 +11,7 @@
 #include "src/kernel/HObject.h"
 #include "support/RunProgram.h"
 #include "support/TempRoot.h"
+#include "zivudid/component/measure/calipers/HDrawerTrace.h"
 #include "zivudid/component/measure/calipers/HEllipseDrawer.h"
 #include "zivudid/component/measure/calipers/HPersistShapes.h"
 #include "zivudid/component/measure/calipers/HRulerFactory.h"
@@ -168,6 +169,64 @@ TEST_F(PersistShapes, StoredRulersComeBackFinishedWhereTheyWere) {
   rulers[0]->MoveTo(50, 50);
   rulers[0]->SetPoint(50, 50);
   EXPECT_EQ(l->Line().Start(), HPoint(30, 40)) << "a restored ruler takes no input";
+}
+
+// A traced outline keeps its count and points; a record whose count is out
+// of range or does not match its points is refused and changes nothing.
+TEST_F(PersistShapes, ATracedOutlineKeepsItsCountAndRefusesADamagedOne) {
+  auto trace = Measured(6, {HPoint(40, 30)});
+  for (HPoint p : {HPoint(120, 30), HPoint(120, 100), HPoint(40, 100)}) trace->MoveTo(p.x, p.y);
+  trace->SetPoint(40, 100);
+  ASSERT_TRUE(trace->IsFinished());
+  HDataSet set(TAG_KIND_INT);
+  ASSERT_TRUE(WriteRulers({trace.get()}, &set));
+  Save(set, "D:\\trace.bin");
+  HDataSet back(TAG_KIND_INT);
+  ASSERT_TRUE(Load(back, "D:\\trace.bin"));
+  std::vector<std::unique_ptr<HRuler>> rulers = RestoreRulers(screen, &view, &back);
+  ASSERT_EQ(rulers.size(), 1u);
+  ASSERT_STREQ(rulers[0]->GetClassName(), "HRulerTrace");
+  const HErose& outline = static_cast<HDrawerTrace*>(rulers[0]->GetDrawer())->Trace();
+  ASSERT_EQ(outline.Count(), 5) << "the four corners and the start again";
+  EXPECT_EQ(outline.Points()[2], HPoint(120, 100));
+  EXPECT_EQ(outline.GetLastPoint(), HPoint(40, 30));
+  EXPECT_TRUE(rulers[0]->IsFinished());
+
+  auto le32 = [](int64_t v) {
+    const auto u = static_cast<uint32_t>(v);
+    return std::string{static_cast<char>(u), static_cast<char>(u >> 8), static_cast<char>(u >> 16),
+                       static_cast<char>(u >> 24)};
+  };
+  const std::string twoPoints("\x01\x00\x02\x00\x03\x00\x04\x00", 8);
+  struct Case {
+    const char* name;
+    std::string count, points;
+    bool ok;
+  } cases[] = {
+      {"two points", le32(2), twoPoints, true},
+      {"count 0 keeps the outline", le32(0), "", true},
+      {"count -1", le32(-1), twoPoints, false},
+      {"count 2^31-1", le32(0x7FFFFFFF), twoPoints, false},
+      {"more points than counted", le32(1), twoPoints, false},
+      {"fewer points than counted", le32(3), twoPoints, false},
+      {"a short count", std::string("\x02\x00", 2), twoPoints, false},
+  };
+  for (const Case& c : cases) {
+    HDataSet data(TAG_KIND_INT);
+    const HIntIDTag id(10);
+    auto* group = new HGroupElement(TAG_KIND_INT, &id);
+    data.AddChild(group);
+    AddIntTagValue(c.count.data(), static_cast<int32_t>(c.count.size()), 0, group);
+    if (!c.points.empty()) AddIntTagValue(c.points.data(), static_cast<int32_t>(c.points.size()), 1, group);
+    HPersistErose record;
+    record.points = {HPoint(7, 8)};
+    EXPECT_EQ(record.ReadFrom(&data, 10), c.ok) << c.name;
+    if (c.ok && c.count == le32(2)) {
+      EXPECT_EQ(record.points, (std::vector<HPoint>{HPoint(1, 2), HPoint(3, 4)})) << c.name;
+    } else {
+      EXPECT_EQ(record.points, std::vector<HPoint>{HPoint(7, 8)}) << c.name << ": nothing half-filled";
+    }
+  }
 }
 
 TEST_F(PersistShapes, GroupsOfMethodsWithoutARulerOrWithDamagedShapesArePassedOver) {

@@ -65,6 +65,22 @@ TEST(MeasMethods, ClassificationHelpers) {
   EXPECT_FALSE(HasMethodExtraMeanings(1));
 }
 
+// The family codes are exactly 44 to 50, 63, 65 to 70, 80 and 84 to 86;
+// an operation of a family measures with its chosen tool or the first one.
+TEST(MeasMethods, FamilyMethodsMeasureWithTheirChosenOrFirstTool) {
+  for (int32_t code = -1; code <= 300; ++code) {
+    const bool family = (code >= 44 && code <= 50) || code == 63 || (code >= 65 && code <= 70) || code == 80 ||
+                        (code >= 84 && code <= 86);
+    EXPECT_EQ(IsCompositeMethodCode(code), family) << code;
+  }
+  struct Case {
+    int32_t code, chosen, want;
+  };
+  const Case cases[] = {{44, -1, 5}, {44, 6, 6}, {44, 30, 30}, {65, -1, 18}, {85, -1, 87},
+                        {1, 6, 1},   {5, -1, 5}, {255, -1, 255}, {255, 6, 6}};
+  for (const Case& c : cases) EXPECT_EQ(GetEffectiveMethod(c.code, c.chosen), c.want) << c.code << " " << c.chosen;
+}
+
 TEST(MeasMethods, IteratorVisitsOnlyMethodsWithResults) {
   MeasMethodIterator it;
   ASSERT_TRUE(it.Next());
