@@ -28,6 +28,7 @@
 #include "zivudid/component/imaging/views/HMultiFuncLib.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
+#include "zivudid/component/imaging/views/HImageAxes.h"
 #include "zivudid/component/imaging/views/HImageLayer.h"
 #include "zivudid/component/imaging/views/HTimeLineViews.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
@@ -99,6 +100,10 @@ TEST_F(ModeKeysLive, PwThenUpdateRunsTheSpectrumBesideTheLiveBAndBReturns) {
   Key(SDLK_F5);
   ASSERT_EQ(Mode(), 0x4008) << "PW: the B side of PW+B";
   EXPECT_EQ(LivePicture(), LayoutWindow("DB_BWin")) << "the picture moves into its window";
+  // The B picture's depth numbers stand left of the spectrum's strip.
+  const HBImageAxis* axis = FindFirstOf<HBImageAxis>(FindObjectById(IMAGE_LAYER_ID));
+  ASSERT_TRUE(axis && axis->GetVerticalAxis() && axis->GetVerticalAxis()->IsShownFlag());
+  EXPECT_LE(axis->GetVerticalAxis()->GetAxisRect().right, LayoutWindow("DB_DWin").left);
   // The B side scans on.
   const int32_t frames = HImagingStarter::Instance().FramesStored2d();
   EXPECT_TRUE(Eventually([&] { return HImagingStarter::Instance().FramesStored2d() > frames + 2; }))

@@ -41,6 +41,7 @@
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeRenderImage.h"
 #include "zivudid/component/imaging/dispmode/HDispModeRes.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
+#include "zivudid/component/imaging/image/HBeGeomTransPara.h"
 #include "zivudid/component/imaging/image/HBackendControllers.h"
 #include "zivudid/component/imaging/image/HBeImgExamMode.h"
 #include "zivudid/component/imaging/marks/HAnatomicMMarkCtrl.h"
@@ -101,6 +102,11 @@ constexpr MailKey kMailKeys[] = {
     // The depth keys step the depth parameter one level, as its knob does.
     {45141, DEPTH_PARAMETER_ID, DEPTH_MAIL_LEVEL, "Depth Inc", 1, ParaOp::kStepUpBy},
     {45142, DEPTH_PARAMETER_ID, DEPTH_MAIL_LEVEL, "Depth Dec", 1, ParaOp::kStepDownBy},
+    // The flip keys turn the current B image's flips over, the zoom key its
+    // display zoom on and off.
+    {53317, B_TRANSMITTER_ID, HBeGeomTransPara::kFlipHMail, "HReverse", 0, ParaOp::kToggle},
+    {53318, B_TRANSMITTER_ID, HBeGeomTransPara::kFlipVMail, "VReverse", 0, ParaOp::kToggle},
+    {53276, B_TRANSMITTER_ID, HBeGeomTransPara::kToggleZoomMail, "zoom"},
 };
 constexpr int32_t kFreezeDisplayMail = 24555;
 constexpr int32_t kDirectMarkSetting = 4082, kDirectMarkPreset = 31145;

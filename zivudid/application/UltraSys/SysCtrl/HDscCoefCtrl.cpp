@@ -243,8 +243,11 @@ void HDscCoefCtrl::ApplyViewTransform(int32_t area) {
     const float zy = p.m_ZoomY > 0 ? p.m_ZoomY : 1.0f;
     const float hx = 400.0f / zx;
     const float hy = 240.0f / zy;
-    const int32_t left = static_cast<int32_t>(400.0f - hx);
-    const int32_t top = static_cast<int32_t>(240.0f - hy);
+    // The pans move the window's middle; the window stays on the picture.
+    const int32_t left = std::clamp(static_cast<int32_t>(400.0f - hx) + p.m_TransValue1, 0,
+                                    std::max(0, static_cast<int32_t>(800.0f - 2 * hx)));
+    const int32_t top = std::clamp(static_cast<int32_t>(240.0f - hy) + p.m_TransValue2, 0,
+                                   std::max(0, static_cast<int32_t>(480.0f - 2 * hy)));
     r->zoomWindow[0] = left;
     r->zoomWindow[1] = top;
     r->zoomWindow[2] = static_cast<int32_t>(static_cast<float>(left) + 2 * hx);

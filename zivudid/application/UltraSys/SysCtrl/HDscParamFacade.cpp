@@ -9,6 +9,7 @@
 #include <string>
 #include <type_traits>
 
+#include "zivudid/application/UltraSys/SysCtrl/HDscCoefCtrl.h"
 #include "zivudid/application/UltraSys/SysCtrl/HDscCoefParam.h"
 #include "zivudid/application/UltraSys/SysCtrl/HZivudidProcTable.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
@@ -263,6 +264,32 @@ void HDscParamFacade::SetScale(int32_t area, float value) {
 }
 void HDscParamFacade::SetStartCircleShift(int32_t area, float value) {
   StoreExact(area, &DscAreaParam::m_StartCircleShift, value);
+}
+
+void HDscParamFacade::SetGeomTransform(int32_t area, float zoom, int32_t panX, int32_t panY, int32_t quarterTurns,
+                                       bool flipH, bool flipV) {
+  if (area < 0 || area >= HDscCoefParam::kAreas) return;
+  DscAreaParam& p = HDscCoefParam::GetInstance()->Area(area);
+  const float z = zoom > 0 ? zoom : 1.0f;
+  const float turn = static_cast<float>(((quarterTurns % 4) + 4) % 4) * 3.1415926f / 2.0f;
+  const auto h = static_cast<uint8_t>(flipH ? 1 : 0), v = static_cast<uint8_t>(flipV ? 1 : 0);
+  if (std::fabs(p.m_ZoomX - z) < 0.0001f && std::fabs(p.m_ZoomY - z) < 0.0001f && p.m_TransValue1 == panX &&
+      p.m_TransValue2 == panY && p.m_Rotation == turn && p.m_bMirrorH == h && p.m_bMirrorV == v)
+    return;
+  {
+    HBeImgParamLock lock(HBeImgParam::GetInstance());
+    p.m_ZoomX = p.m_ZoomY = z;
+    p.m_TransValue1 = panX;
+    p.m_TransValue2 = panY;
+    p.m_Rotation = turn;
+    p.m_bMirrorH = h;
+    p.m_bMirrorV = v;
+  }
+  MarkChanged(area);
+  Trace("SetGeomTransform", area, z, panX, panY, quarterTurns, static_cast<int32_t>(h), static_cast<int32_t>(v));
+  // The next picture is drawn through the new window and flips; the scan
+  // tables stay, as nothing they are made from moved.
+  HDscCoefCtrl::GetInstance()->UpdateArea(area);
 }
 
 void HDscParamFacade::SetBSampleCount(int32_t area, int32_t count) {

@@ -117,6 +117,11 @@ class HDscParamFacade {
   void SetScale(int32_t area, float value);
   // The B samples each line of the area holds.
   void SetBSampleCount(int32_t area, int32_t count);
+  // How the area's picture is shown: zoomed by zoom (1 whole) about its
+  // middle moved by the pans (picture pixels), turned by quarter turns and
+  // mirrored; the engine takes only what differs from what it holds.
+  void SetGeomTransform(int32_t area, float zoom, int32_t panX, int32_t panY, int32_t quarterTurns, bool flipH,
+                        bool flipV);
 
   // --- the spectra's display values (PW and CW alike), kept in the
   // engine's record of the kind; each one that changed asks the time-line

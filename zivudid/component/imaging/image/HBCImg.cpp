@@ -11,6 +11,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "zivudid/component/imaging/image/HBCImgBiopsyParams.h"
+#include "zivudid/component/imaging/image/HBeGeomTransPara.h"
 #include "zivudid/component/imaging/image/HFeParaValues.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
@@ -87,6 +88,8 @@ HBCImg::HBCImg(HObject* parent, int32_t id) : HImg(parent, id) {
   m_queryProxy = std::make_unique<HBCImgQueryProxy>(this);
   m_puncturePilot = new HPuncturePilot(this);
   m_punctureShelf = new HBePunctureShelfParam(this);
+  m_geomTrans = new HBeGeomTransPara(this);
+  m_geomTrans->SetArea(GetImgIndex());
 }
 
 HBCImg::~HBCImg() {
@@ -394,6 +397,8 @@ void HBCImg::QueryPara(HImgParaQuery* query) {
       break;
     }
     default:
+      // The flip, rotate and zoom keys go to the image's transform.
+      if (HBeGeomTransPara::Takes(query->mailId)) m_geomTrans->OnMail(mail);
       break;
   }
   query->result = mail.result;

@@ -96,6 +96,7 @@ class HBCImg : public HImg, public HFeParaReceiver {
 
   HPuncturePilot* m_puncturePilot = nullptr;
   HBePunctureShelfParam* m_punctureShelf = nullptr;
+  class HBeGeomTransPara* m_geomTrans = nullptr;
   HBCImgParaRec m_paraRec;
   HBCDispParaRec m_dispRec;
   std::unique_ptr<HBCImgQueryProxy> m_queryProxy;

@@ -99,17 +99,22 @@ TEST_F(DscCtrlTest, ViewTransformFollowsZoomMirrorAndRotation) {
   struct Case {
     float zoomX, zoomY, rotation;
     uint8_t mirrorH, keep;
+    int32_t panX, panY;
     int32_t window[4];
     uint8_t needed;
   };
   const Case cases[] = {
-      {1.0f, 1.0f, 0.0f, 0, 0, {0, 0, 800, 480}, 0},
-      {2.0f, 1.0f, 0.0f, 0, 0, {200, 0, 600, 480}, 0},
-      {1.0f, 2.0f, 0.0f, 0, 0, {0, 120, 800, 360}, 0},
-      {1.0f, 1.0f, 1.5708f, 0, 0, {0, 0, 800, 480}, 1},
-      {1.0f, 1.0f, 1.4137f, 0, 0, {0, 0, 800, 480}, 0},
-      {1.0f, 1.0f, 0.0f, 1, 0, {0, 0, 800, 480}, 1},
-      {0.0f, -1.0f, 0.0f, 0, 0, {0, 0, 800, 480}, 0},
+      {1.0f, 1.0f, 0.0f, 0, 0, 0, 0, {0, 0, 800, 480}, 0},
+      {2.0f, 1.0f, 0.0f, 0, 0, 0, 0, {200, 0, 600, 480}, 0},
+      {1.0f, 2.0f, 0.0f, 0, 0, 0, 0, {0, 120, 800, 360}, 0},
+      {1.0f, 1.0f, 1.5708f, 0, 0, 0, 0, {0, 0, 800, 480}, 1},
+      {1.0f, 1.0f, 1.4137f, 0, 0, 0, 0, {0, 0, 800, 480}, 0},
+      {1.0f, 1.0f, 0.0f, 1, 0, 0, 0, {0, 0, 800, 480}, 1},
+      {0.0f, -1.0f, 0.0f, 0, 0, 0, 0, {0, 0, 800, 480}, 0},
+      // Pans move a zoomed window, which stays on the picture.
+      {2.0f, 2.0f, 0.0f, 0, 0, 100, -50, {300, 70, 700, 310}, 0},
+      {2.0f, 2.0f, 0.0f, 0, 0, 1000, -1000, {400, 0, 800, 240}, 0},
+      {1.0f, 1.0f, 0.0f, 0, 0, 30, 30, {0, 0, 800, 480}, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.zoomX * 100 + c.zoomY * 10 + c.rotation);
@@ -117,6 +122,8 @@ TEST_F(DscCtrlTest, ViewTransformFollowsZoomMirrorAndRotation) {
     Area().m_ZoomY = c.zoomY;
     Area().m_Rotation = c.rotation;
     Area().m_bMirrorH = c.mirrorH;
+    Area().m_TransValue1 = c.panX;
+    Area().m_TransValue2 = c.panY;
     Area().m_bChanged = 1;
     Ctrl().UpdateArea(0);
     HBeImgRecord* r = Record();

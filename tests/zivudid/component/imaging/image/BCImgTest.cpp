@@ -13,6 +13,7 @@
 #include "zivudid/component/imaging/image/HBCImgBiopsyParams.h"
 #include "zivudid/component/imaging/image/HBackendControllers.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 
 namespace {
@@ -306,6 +307,54 @@ TEST(BackendControllers, MakeTheFirstBImageAndTheBracketParameter) {
     EXPECT_EQ(list.result, 0);
   }
   ResetObjectIds();
+}
+
+// The flip, rotate and zoom commands the transmitter hands the image reach
+// the engine's area as one transform each, and the image then answers the
+// new values from its own record; commands that change nothing send
+// nothing.
+TEST_F(BCImage, TransformCommandsReachTheEngineAndTheImagesRecord) {
+  const struct {
+    int32_t mail;
+    uint16_t op;
+    intptr_t data;
+    intptr_t result;
+    Log engine;
+  } steps[] = {
+      {24990, 8, 0, 1, {"SetGeomTransform(0,1,0,0,0,1,0)"}},
+      {24991, 7, 0, 1, {"SetGeomTransform(0,1,0,0,0,1,1)"}},
+      {24991, 7, 0, 1, {}},
+      {24990, 6, 0, 0, {"SetGeomTransform(0,1,0,0,0,0,1)"}},
+      {24992, 1, 0, 270, {"SetGeomTransform(0,1,0,0,3,0,1)"}},
+      {24992, 0, 0, 0, {"SetGeomTransform(0,1,0,0,0,0,1)"}},
+      {24992, 16, 270, 0, {}},
+      // Zoom steps while the zoom is off change nothing.
+      {2249, 2, 3, 0, {}},
+      {2248, 0, 0, 1, {"SetGeomTransform(0,1.2,0,0,0,0,1)"}},
+      {2249, 2, 3, 4, {"SetGeomTransform(0,1.8,0,0,0,0,1)"}},
+      {2249, 2, 30, 19, {"SetGeomTransform(0,10,0,0,0,0,1)"}},
+      {2249, 0, 0, 19, {}},
+      {2249, 76, 0, 19, {}},
+      // Zoom off again: back to none, the flips kept.
+      {2248, 0, 0, 0, {"SetGeomTransform(0,1,0,0,0,0,1)"}},
+  };
+  HObject asker;
+  for (const auto& step : steps) {
+    SCOPED_TRACE(::testing::Message() << step.mail << " op " << step.op << " data " << step.data);
+    HImgParaQuery command{step.op, step.mail, step.data, -5};
+    asker.SendMail(3737, 25018, 0, reinterpret_cast<intptr_t>(&command));
+    EXPECT_EQ(command.result, step.result);
+    Log engine;
+    for (const std::string& line : TakeLog())
+      if (line.rfind("SetGeomTransform", 0) == 0) engine.push_back(line);
+    EXPECT_EQ(engine, step.engine);
+  }
+  // The image's record answers what the commands left.
+  for (const auto& [mail, value] : {std::pair{24990, 0}, std::pair{24991, 1}, std::pair{24992, 0}, std::pair{2249, 0}}) {
+    HImgParaValue query{mail, 0, -5};
+    asker.SendMail(3737, IMG_MAIL_GET_VALUE, 0, reinterpret_cast<intptr_t>(&query));
+    EXPECT_EQ(query.value, value) << mail;
+  }
 }
 
 }  // namespace

@@ -68,6 +68,27 @@ TEST_F(DisplayRendererTest, ZoomWindowFillsTheScreenRectangle) {
   EXPECT_EQ(At(10, 500), 0xDEADu);
 }
 
+// A mirrored picture reads its zoom window from the far edge, each way on
+// its own.
+TEST_F(DisplayRendererTest, FlipsMirrorTheZoomWindow) {
+  struct Case {
+    bool h, v;
+  };
+  for (const Case c : {Case{true, false}, Case{false, true}, Case{true, true}}) {
+    SCOPED_TRACE(::testing::Message() << c.h << c.v);
+    renderer->Render(picture.data(), HViewRect{200, 120, 600, 360}, HViewRect{10, 20, 810, 500}, palette.data(), 800,
+                     c.h, c.v, 1.0f, false, false);
+    const auto x = [&](int32_t at) { return c.h ? 599 - at : 200 + at; };
+    const auto y = [&](int32_t at) { return c.v ? 359 - at : 120 + at; };
+    EXPECT_EQ(At(10, 20), Source(x(0), y(0)));
+    EXPECT_EQ(At(12, 20), Source(x(1), y(0)));
+    EXPECT_EQ(At(10, 22), Source(x(0), y(1)));
+    EXPECT_EQ(At(809, 499), Source(x(399), y(239)));
+    EXPECT_EQ(At(410, 260), Source(x(200), y(120)));
+    EXPECT_EQ(At(9, 20), 0xDEADu);
+  }
+}
+
 TEST_F(DisplayRendererTest, DrawsNothingWhenDisabledAndStaysInTheFrame) {
   const int64_t before = renderer->RenderedCount();
   renderer->SetEnabled(false);

@@ -112,8 +112,8 @@ void HImgPostProcAbstract::Render(const HBeImgRecord& R, int32_t area, bool area
   const uint32_t* palette = R.colourOn ? R.colourPalette.data() : R.grayPalette.data();
   HImgDisplayRenderer* renderer = HImgDisplayRenderer::GetInstance();
   // One picture, one way to the screen: the frame's renderer when the screen
-  // lent it one, else surface 1 of the image tool, upright (the display has
-  // no flip or turn settings yet).
+  // lent it one (mirrored as the image's transform says), else surface 1 of
+  // the image tool.
   const HImgRect source{m_zoom.left, m_zoom.top, m_zoom.right, m_zoom.bottom};
   const HImgRect destination{R.imageRect.left, R.imageRect.top, R.imageRect.right, R.imageRect.bottom};
   if (renderer->DrawWithoutTarget([&] {
@@ -122,7 +122,8 @@ void HImgPostProcAbstract::Render(const HBeImgRecord& R, int32_t area, bool area
       }))
     return;
   const HViewRect zoom{m_zoom.left, m_zoom.top, m_zoom.right, m_zoom.bottom};
-  renderer->Render(m_dsc.Picture(), zoom, R.imageRect, palette, 800, false, false, 1.0f, false, area4);
+  renderer->Render(m_dsc.Picture(), zoom, R.imageRect, palette, 800, R.mirrorH != 0, R.mirrorV != 0, 1.0f, false,
+                   area4);
 }
 
 void HImgPostProcAbstract::Redisplay(int32_t area) {

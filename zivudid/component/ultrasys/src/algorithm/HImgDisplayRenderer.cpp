@@ -52,7 +52,8 @@ void HImgDisplayRenderer::Clear(const HViewRect& rect, const HViewRect& keep) {
 }
 
 void HImgDisplayRenderer::Render(const uint8_t* picture, const HViewRect& zoom, const HViewRect& screen,
-                                 const uint32_t* palette, int32_t pitch, bool, bool, float, bool, bool) {
+                                 const uint32_t* palette, int32_t pitch, bool flipH, bool flipV, float, bool,
+                                 bool) {
   if (!m_enabled || !picture || !palette || pitch < DSC_WIDTH) return;
   HOperationSystem::HLockGuard guard(m_lock);
   if (!m_target) return;
@@ -72,11 +73,16 @@ void HImgDisplayRenderer::Render(const uint8_t* picture, const HViewRect& zoom, 
   // division per pixel.
   const int32_t width = drawn.Width();
   m_columns.resize(static_cast<size_t>(width));
-  for (int32_t x = drawn.left; x < drawn.right; ++x)
-    m_columns[static_cast<size_t>(x - drawn.left)] = zl + static_cast<int32_t>(static_cast<int64_t>(x - screen.left) * zw / sw);
+  // A flipped picture reads its window from the other edge: the screen's
+  // first column (row) shows the window's last one.
+  for (int32_t x = drawn.left; x < drawn.right; ++x) {
+    const auto at = static_cast<int32_t>(static_cast<int64_t>(x - screen.left) * zw / sw);
+    m_columns[static_cast<size_t>(x - drawn.left)] = zl + (flipH ? zw - 1 - at : at);
+  }
   const int32_t* columns = m_columns.data();
   for (int32_t y = drawn.top; y < drawn.bottom; ++y) {
-    const uint8_t* row = picture + static_cast<size_t>(zt + static_cast<int64_t>(y - screen.top) * zh / sh) * pitch;
+    const auto at = static_cast<int32_t>(static_cast<int64_t>(y - screen.top) * zh / sh);
+    const uint8_t* row = picture + static_cast<size_t>(zt + (flipV ? zh - 1 - at : at)) * pitch;
     uint32_t* out = pixels + static_cast<size_t>(y - drawn.top) * framePitch;
     for (int32_t i = 0; i < width; ++i) out[i] = palette[row[columns[i]]];
   }

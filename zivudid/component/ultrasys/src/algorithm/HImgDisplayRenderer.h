@@ -51,10 +51,11 @@ class HImgDisplayRenderer {
 
   // picture holds 480 rows of pitch bytes. The zoom window is cut to the
   // picture and the screen rectangle to the frame; each screen pixel takes
-  // the nearest picture pixel. The flags, factor and mode values are the
+  // the nearest picture pixel, mirrored left to right (flipH) or top to
+  // bottom (flipV) within the window. The factor and mode values are the
   // display's options that this renderer does not use yet.
   void Render(const uint8_t* picture, const HViewRect& zoom, const HViewRect& screen, const uint32_t* palette,
-              int32_t pitch, bool flag1, bool flag2, float factor, bool mMode, bool area4);
+              int32_t pitch, bool flipH, bool flipV, float factor, bool mMode, bool area4);
   // Blackens the pixels of rect that lie outside keep (both cut to the
   // frame): where a picture was before its window moved.
   void Clear(const HViewRect& rect, const HViewRect& keep);

@@ -408,6 +408,57 @@ TEST_P(LiveDepthStep, MovesTheTargetsByTheDepthRatio) {
   }
 }
 
+// The image's transform reaches the picture: a flip mirrors the whole
+// phantom pixel for pixel, a zoom spreads the targets about the middle row
+// by its factor; back to none, the picture is the plain one again.
+using LiveTransform = LivePicture;
+
+TEST_P(LiveTransform, FlipsMirrorAndZoomSpreadsThePhantom) {
+  HImagingStarter& starter = HImagingStarter::Instance();
+  ASSERT_TRUE(starter.GoLive(&area, HViewRect{0, 0, DSC_WIDTH, DSC_HEIGHT}));
+  const std::vector<uint32_t> plain = area.Next(4);
+  ASSERT_FALSE(plain.empty());
+  HDscParamFacade* facade = HDscParamFacade::GetInstance();
+  const auto shown = [&](float zoom, bool h, bool v) {
+    facade->SetGeomTransform(0, zoom, 0, 0, 0, h, v);
+    // The picture after the change: drawn with the new window and flips.
+    area.Next(2);
+    return area.Next(2);
+  };
+  struct Flip {
+    bool h, v;
+    const char* golden;
+  };
+  for (const Flip f : {Flip{true, false, "_flip_h"}, Flip{false, true, "_flip_v"}}) {
+    SCOPED_TRACE(f.golden);
+    const std::vector<uint32_t> flipped = shown(1.0f, f.h, f.v);
+    ASSERT_EQ(flipped.size(), plain.size());
+    int64_t differ = 0;
+    for (int32_t y = 0; y < DSC_HEIGHT; ++y)
+      for (int32_t x = 0; x < DSC_WIDTH; ++x) {
+        const int32_t sx = f.h ? DSC_WIDTH - 1 - x : x, sy = f.v ? DSC_HEIGHT - 1 - y : y;
+        differ += flipped[static_cast<size_t>(y) * DSC_WIDTH + x] != plain[static_cast<size_t>(sy) * DSC_WIDTH + sx];
+      }
+    EXPECT_EQ(differ, 0);
+    ExpectGoldenFrame(Golden(std::string(GetParam().name) + f.golden), flipped, DSC_WIDTH, DSC_HEIGHT);
+  }
+  // Zoomed twice about the middle: a target r rows from the middle row lies
+  // 2r rows from it; those that leave the window are gone.
+  const std::vector<uint32_t> zoomed = shown(2.0f, false, false);
+  const std::vector<int32_t> before = PointRows(plain), after = PointRows(zoomed);
+  std::vector<int32_t> expected;
+  for (int32_t row : before) {
+    const int32_t want = DSC_HEIGHT / 2 + 2 * (row - DSC_HEIGHT / 2);
+    if (want >= kFirstRow + 2 && want < kLastRow - 2) expected.push_back(want);
+  }
+  ASSERT_GE(expected.size(), 1u) << ::testing::PrintToString(before);
+  ASSERT_EQ(after.size(), expected.size()) << ::testing::PrintToString(after) << " " << ::testing::PrintToString(expected);
+  for (size_t i = 0; i < after.size(); ++i) EXPECT_NEAR(after[i], expected[i], 3) << "target " << i;
+  ExpectGoldenFrame(Golden(std::string(GetParam().name) + "_zoom"), zoomed, DSC_WIDTH, DSC_HEIGHT);
+  EXPECT_EQ(shown(1.0f, false, false), plain);
+  starter.Freeze();
+}
+
 // The gain and the dynamic range reach the probe's receive path and so the
 // picture: more gain brightens the tissue, less darkens it; a narrower range
 // spreads the greys apart, a wider one draws them together about the middle
@@ -810,6 +861,8 @@ INSTANTIATE_TEST_SUITE_P(Probes, LiveGeometry, ::testing::Values(ProbeCase{5, 0,
 INSTANTIATE_TEST_SUITE_P(Convex, LiveColour, ::testing::Values(ProbeCase{33, 0, "convex"}),
                          [](const ::testing::TestParamInfo<ProbeCase>& info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(Probes, LiveColourDepth, ::testing::Values(ProbeCase{5, 0, "linear"}, ProbeCase{33, 0, "convex"}),
+                         [](const ::testing::TestParamInfo<ProbeCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Convex, LiveTransform, ::testing::Values(ProbeCase{33, 0, "convex"}),
                          [](const ::testing::TestParamInfo<ProbeCase>& info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(Phased, LiveDepthStep, ::testing::Values(ProbeCase{115, 7350, "phased"}),
                          [](const ::testing::TestParamInfo<ProbeCase>& info) { return std::string(info.param.name); });
