@@ -14,5 +14,5 @@ add_custom_command(OUTPUT ${_color_dir}/Tintmap.bin ${_color_dir}/Dmap.bin ${_gr
   COMMAND ${Python3_EXECUTABLE} ${_maps_tool} ${_color_dir} ${_gray_dir}
   DEPENDS ${_maps_tool}
   COMMENT "Writing the shipped colour spectra and gray maps")
-add_custom_target(hal_color_maps ALL DEPENDS ${_color_dir}/Tintmap.bin ${_gray_dir}/BGrayMap.bin)
+add_custom_target(hal_color_maps ALL DEPENDS ${_color_dir}/Tintmap.bin ${_color_dir}/Dmap.bin ${_gray_dir}/BGrayMap.bin)
 hal_compile_alone(hal_colormap HGrayMapStore.cpp)
