@@ -4,7 +4,7 @@ authored descriptions below, in the byte layouts the program reads.
 
   make_color_maps.py COLOR_FOLDER GRAY_FOLDER
 
-COLOR_FOLDER gets Tintmap.bin, Pmap.bin, dPmap.bin, Vmap.bin, VVmap.bin, the
+COLOR_FOLDER gets Tintmap.bin, Dmap.bin, Pmap.bin, dPmap.bin, Vmap.bin, VVmap.bin, the
 three selection tables and Colormapindex.bin; GRAY_FOLDER gets the gray maps,
 their group index and x-node files for rows B and D.
 """
@@ -87,6 +87,18 @@ VELOCITY = [
     ([(0, (0, 32, 0)), (255, (255, 255, 0))], [(0, (0, 32, 0)), (255, (0, 255, 160))]),
     ([(0, (0, 0, 0)), (96, (128, 0, 64)), (255, (255, 160, 160))], [(0, (0, 0, 0)), (96, (64, 0, 128)), (255, (160, 160, 255))]),
 ]
+
+
+def section_maps():
+    """The volume's section colours: names starting with D, one line each,
+    dark to light so that the echoes keep their order of brightness."""
+    shapes = [
+        [(0, (0, 0, 0)), (128, (150, 110, 70)), (255, (255, 240, 210))],
+        [(0, (0, 0, 0)), (128, (90, 120, 150)), (255, (220, 240, 255))],
+        [(0, (0, 0, 0)), (128, (150, 90, 60)), (255, (255, 220, 160))],
+        [(0, (0, 0, 0)), (128, (110, 140, 100)), (255, (230, 255, 220))],
+    ]
+    return [record("DSect%d" % (k + 1), [[gradient(s, i) for i in range(256)]]) for k, s in enumerate(shapes)]
 
 
 def velocity_maps():
@@ -215,6 +227,7 @@ def main(argv):
         return 2
     color, gray = argv[1], argv[2]
     write(color, "Tintmap.bin", b"".join(tint_maps()))
+    write(color, "Dmap.bin", b"".join(section_maps()))
     write(color, "Pmap.bin", b"".join(power_maps()))
     write(color, "dPmap.bin", b"".join(directional_power_maps()))
     write(color, "Vmap.bin", b"".join(velocity_maps()))

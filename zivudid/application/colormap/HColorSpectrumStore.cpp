@@ -22,7 +22,7 @@ struct SpectrumFile {
   int32_t lines;
 };
 constexpr SpectrumFile kSpectrumFiles[] = {
-    {"Tintmap.bin", 1}, {"Pmap.bin", 1}, {"dPmap.bin", 1}, {"Vmap.bin", 1}, {"VVmap.bin", 16},
+    {"Tintmap.bin", 1}, {"Dmap.bin", 1}, {"Pmap.bin", 1}, {"dPmap.bin", 1}, {"Vmap.bin", 1}, {"VVmap.bin", 16},
 };
 
 struct SelectionFile {
@@ -197,6 +197,26 @@ int32_t HColorSpectrumStore::GetMapCount() const {
   uint8_t key = m_probeKeys[static_cast<size_t>(m_type)];
   if (key >= kKeys) return 0;
   return static_cast<int32_t>(m_tables[kTypeTable[m_type]].enabled[key].size());
+}
+
+int32_t HColorSpectrumStore::CountOfKind(int32_t kind) const {
+  return static_cast<int32_t>(std::count_if(m_spectra.begin(), m_spectra.end(), [&](const HSpectrum& s) {
+    return SpectrumColorMode(s.name, -1) == kind;
+  }));
+}
+
+bool HColorSpectrumStore::BuildKindTable(int32_t kind, int32_t map, bool on, std::vector<int32_t>& out) const {
+  int32_t wanted = map < 1 ? 1 : map;
+  for (const HSpectrum& s : m_spectra) {
+    if (SpectrumColorMode(s.name, -1) != kind || --wanted > 0) continue;
+    if (s.red.size() < kEntries || s.green.size() < kEntries || s.blue.size() < kEntries) return false;
+    out.resize(kEntries);
+    for (size_t i = 0; i < static_cast<size_t>(kEntries); ++i)
+      out[i] = on ? static_cast<int32_t>(uint32_t(s.red[i]) << 16 | uint32_t(s.green[i]) << 8 | s.blue[i])
+                  : static_cast<int32_t>(i * 0x010101U);
+    return true;
+  }
+  return false;
 }
 
 bool HColorSpectrumStore::LoadSpectrum() {

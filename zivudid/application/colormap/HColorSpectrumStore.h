@@ -57,6 +57,13 @@ class HColorSpectrumStore {
   // The current name, 10 characters (zero-padded).
   void GetName(char* destination);
   int32_t GetMapCount() const;
+  // The spectra of one kind as their names give it (SpectrumColorMode), in
+  // the order they were read, whatever the selection tables enable.
+  int32_t CountOfKind(int32_t kind) const;
+  // 256 colours (0x00RRGGBB) from the first line of the kind's map'th
+  // spectrum (0 counts as 1); with on clear, the grey ramp. False, and out
+  // untouched, when the kind has no such map.
+  bool BuildKindTable(int32_t kind, int32_t map, bool on, std::vector<int32_t>& out) const;
   // Hands the back-end palette to the back-end image parameters: kind 0 the
   // colour-flow slot, 1 the second colour slot, 9 the ninth slot of target.
   void Upload(int32_t target, int32_t kind, int32_t extra);

@@ -38,6 +38,9 @@ struct HVolumeScene {
   // Coordinate system C: the sections pass through this voxel; -1 takes the
   // grid's middle.
   int32_t origin[3] = {-1, -1, -1};
+  // Where the origin is unset: the sections' place from the grid's middle
+  // as a share of each side, -0.5 (the first face) to 0.5 (the last).
+  float sectionOffset[3] = {0.0F, 0.0F, 0.0F};
   // Quick render: half the pixels, each shown twice each way.
   bool quick = false;
   // Trilinear samples in place of the nearest voxel.

@@ -196,6 +196,34 @@ TEST_F(SpectrumStore, SixteenLineSpectrumGivesSixteenLinePalettes) {
   EXPECT_EQ(store.GetColorMode(), 4);
 }
 
+TEST_F(SpectrumStore, KindTablesCountAndColourByTheNamesKind) {
+  // A section map read before the directional power maps: kind 3 holds
+  // D1, dP1, dP2 in that order.
+  Write("Dmap.bin", SpectrumRecord("D1", 1, [](int32_t l, int32_t i) { return Ramp(50, l, i); }));
+  HColorSpectrumStore store(kFolder, false);
+  EXPECT_EQ(store.CountOfKind(3), 3);
+  EXPECT_EQ(store.CountOfKind(4), 1);
+  EXPECT_EQ(store.CountOfKind(2), 3);
+  struct Case {
+    int32_t map;
+    bool on;
+    int32_t ramp;  // -1: the grey ramp
+  } cases[] = {{0, true, 50}, {1, true, 50}, {2, true, 31}, {3, true, 32}, {2, false, -1}};
+  for (const Case& c : cases) {
+    std::vector<int32_t> table;
+    ASSERT_TRUE(store.BuildKindTable(3, c.map, c.on, table)) << c.map;
+    ASSERT_EQ(table.size(), 256u);
+    for (int32_t i : {0, 77, 255})
+      EXPECT_EQ(uint32_t(table[size_t(i)]), c.ramp < 0 ? uint32_t(i) * 0x010101U : Ramp(c.ramp, 0, i) & 0xFFFFFF)
+          << c.map << " " << i;
+  }
+  // Beyond the kind's maps nothing is built and the table stays as it was.
+  std::vector<int32_t> kept(3, 7);
+  EXPECT_FALSE(store.BuildKindTable(3, 4, true, kept));
+  EXPECT_FALSE(store.BuildKindTable(6, 1, true, kept));
+  EXPECT_EQ(kept, std::vector<int32_t>(3, 7));
+}
+
 TEST(SpectrumColorMode, FollowsTheFirstLettersOfTheName) {
   struct Case {
     const char* name;
@@ -310,4 +338,23 @@ TEST(ShippedSpectra, ReadAsTheIndependentReaderReadsThem) {
     }
   }
   EXPECT_EQ(checked, 4) << "the velocity table lists four velocity-variance maps";
+  // The section maps are read before the directional power maps, so kind
+  // 3's first maps are the reader's lines of the section file.
+  std::vector<std::string> sections = ReaderLines({"spectra", root.Host("C:\\res\\ColorMap\\Dmap.bin"), "1"});
+  ASSERT_EQ(sections.size(), 4u);
+  EXPECT_EQ(store.CountOfKind(3), 8);
+  for (int32_t map = 1; map <= 4; ++map) {
+    std::istringstream in(sections[size_t(map - 1)]);
+    std::string n, first;
+    in >> n >> first;
+    std::vector<int32_t> table;
+    ASSERT_TRUE(store.BuildKindTable(3, map, true, table));
+    std::ostringstream a;
+    for (int32_t i = 0; i < 256; ++i) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "%s%06x", i ? "," : "", uint32_t(table[size_t(i)]));
+      a << buf;
+    }
+    EXPECT_EQ(a.str(), first) << n;
+  }
 }

@@ -42,6 +42,26 @@ TEST(RayCaster, SectionsOfAnAxisAlignedGridAreItsSlices) {
     for (int32_t x = 0; x < 12; ++x) ASSERT_EQ(c[z * 12 + x], g.At(x, 4, z));
 }
 
+TEST(RayCaster, UnsetOriginsPlaceTheSectionsBySharesOfEachSide) {
+  HVolumeRayCaster caster;
+  caster.SetGrid(Ramp(12, 10, 8));
+  const HVolumeGrid& g = caster.Grid();
+  // Section A is the slice at z: the middle, a quarter on, the last face,
+  // and beyond the face kept on it.
+  struct Case {
+    float share;
+    int32_t z;
+  } cases[] = {{0.0F, 4}, {0.25F, 6}, {-0.5F, 0}, {0.5F, 7}, {3.0F, 7}};
+  for (const Case& c : cases) {
+    HVolumeScene scene;
+    scene.sectionOffset[2] = c.share;
+    std::vector<uint8_t> a(12 * 10);
+    ASSERT_TRUE(caster.RenderPort(scene, 1, a.data(), 12, 10));
+    for (int32_t y = 0; y < 10; ++y)
+      for (int32_t x = 0; x < 12; ++x) ASSERT_EQ(a[y * 12 + x], g.At(x, y, c.z)) << c.share;
+  }
+}
+
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::ofstream f(path, std::ios::binary);
   f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

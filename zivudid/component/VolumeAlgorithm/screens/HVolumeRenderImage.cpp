@@ -5,6 +5,7 @@
 
 #include "src/kernel/HInputMails.h"
 #include "src/kernel/HLoopMails.h"
+#include "zivudid/application/colormap/HColorSpectrumStore.h"
 #include "zivudid/component/imaging/marks/HMarkControls.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 
@@ -41,7 +42,41 @@ int32_t Wrap(int64_t v, int32_t lo, int32_t hi) {
   if (v < lo) return hi;
   return static_cast<int32_t>(v);
 }
+
+// A stepping or setting op on a wrapping value: the result answers the
+// sender; true with next when the op was one that sets (a query answers
+// the value and sets nothing).
+bool StepValue(uint8_t op, intptr_t data, int32_t value, int32_t lo, int32_t hi, int32_t step, intptr_t& result,
+               int32_t& next) {
+  int64_t v = value;
+  switch (op) {
+    case VolumeParaOp::kStepUp: v += step; break;
+    case VolumeParaOp::kStepDown: v -= step; break;
+    case VolumeParaOp::kStepUpBy: v += static_cast<int64_t>(static_cast<int32_t>(data)) * step; break;
+    case VolumeParaOp::kStepDownBy: v -= static_cast<int64_t>(static_cast<int32_t>(data)) * step; break;
+    case VolumeParaOp::kSet: v = std::clamp<int64_t>(static_cast<int32_t>(data), lo, hi); break;
+    case VolumeParaOp::kQuery: result = value; return false;
+    default: return false;
+  }
+  next = Wrap(v, lo, hi);
+  result = next;
+  return true;
+}
+
+class HShippedSectionPalette : public HSectionPalette {
+ public:
+  static constexpr int32_t kKind = 3;
+  int32_t CountMaps() override { return HColorSpectrumStore::Instance().CountOfKind(kKind); }
+  bool BuildTable(int32_t map, bool on, std::vector<int32_t>& out) override {
+    return HColorSpectrumStore::Instance().BuildKindTable(kKind, map, on, out);
+  }
+};
 }  // namespace
+
+HSectionPalette& ProgramSectionPalette() {
+  static HShippedSectionPalette palette;
+  return palette;
+}
 
 void HVolumeTextureRecord::Encode(uint8_t out[kBytes]) const {
   uint8_t* p = out;
@@ -136,19 +171,8 @@ bool HVolume3DTexture::IsOwnMail(int32_t mail) const {
 
 void HVolume3DTexture::Change(int32_t word, int32_t value, uint32_t flag, int32_t lo, int32_t hi, int32_t step,
                               uint8_t op, intptr_t data, intptr_t& result) {
-  int64_t next = value;
-  switch (op) {
-    case VolumeParaOp::kStepUp: next += step; break;
-    case VolumeParaOp::kStepDown: next -= step; break;
-    case VolumeParaOp::kStepUpBy: next += static_cast<int64_t>(static_cast<int32_t>(data)) * step; break;
-    case VolumeParaOp::kStepDownBy: next -= static_cast<int64_t>(static_cast<int32_t>(data)) * step; break;
-    case VolumeParaOp::kSet: next = std::clamp<int64_t>(static_cast<int32_t>(data), lo, hi); break;
-    case VolumeParaOp::kQuery: result = value; return;
-    default: return;
-  }
-  const int32_t v = Wrap(next, lo, hi);
-  result = v;
-  if (v == value) return;
+  int32_t v = value;
+  if (!StepValue(op, data, value, lo, hi, step, result, v) || v == value) return;
   if (word == -1) m_record.mode = v;
   else if (word == -2) m_record.set = v;
   else m_record.Group()[word] = v;
@@ -225,9 +249,74 @@ void HVolume3DTexture::Apply() {
   vr.EndUpdate();
 }
 
+HVolumeSectionPseudoColor::HVolumeSectionPseudoColor(HVolumeRenderImage& image, HSectionPalette& palette)
+    : HObject(&image, kObjectId), m_image(image), m_palette(palette) {}
+
+void HVolumeSectionPseudoColor::OnMail(HMessage& record) {
+  const auto op = static_cast<uint8_t>(record.param & 0xFF);
+  HVolumeParaNotice notice{};
+  if (record.mailId == kSectionMap) {
+    int32_t next = m_map;
+    if (!StepValue(op, record.data, m_map, 0, std::max(m_palette.CountMaps(), 0), 1, record.result, next) ||
+        next == m_map)
+      return;
+    m_map = next;
+    notice = {kSectionMapChanged, 0, m_map};
+  } else if (record.mailId == kSectionColourOn) {
+    bool next = m_on;
+    switch (op) {
+      case VolumeParaOp::kSet: next = record.data != 0; break;
+      case VolumeParaOp::kClear: next = false; break;
+      case VolumeParaOp::kSetOn: next = true; break;
+      case VolumeParaOp::kToggle: next = !m_on; break;
+      case VolumeParaOp::kQuery: record.result = m_on; return;
+      default: return;
+    }
+    record.result = next;
+    if (next == m_on) return;
+    m_on = next;
+    notice = {kSectionColourOnChanged, 0, m_on};
+  } else {
+    return;
+  }
+  Apply();
+  NotifyParent(kVolumeParaPeers.changed, 0, reinterpret_cast<intptr_t>(&notice));
+}
+
+void HVolumeSectionPseudoColor::Apply() {
+  std::vector<int32_t> table;
+  // No map to build from leaves the sections as they are.
+  if (!m_palette.BuildTable(m_map, m_on, table)) return;
+  m_image.Facade().SetArgument(&HVolumeRenderArgumentSet::SectionColourTable, table);
+}
+
+float HVolumeSectionFrame::ViewUnit(const HVolumeScene& scene, int32_t view) {
+  // The sections are drawn at the scene's zoom (pixels per voxel); a share
+  // of the volume is one of its longest side.
+  if (view < 0 || view > 3 || !(scene.zoom > 0.0F)) return 0.0F;
+  return 1.0F / (scene.zoom * static_cast<float>(HVolumeGrid::kMaxSide));
+}
+
+bool HVolumeSectionFrame::MoveBy(const HVolumeScene& scene, int32_t section, const int32_t delta[3],
+                                 float offset[3]) {
+  if (section < 0 || section > 2) return false;
+  const float unit = ViewUnit(scene, ViewOf(section));
+  // The view's across and down scales are equal; the third delta takes
+  // the down scale.
+  const float scale[3] = {unit, unit, unit};
+  bool changed = false;
+  for (int i = 0; i < 3; ++i) {
+    const float v = std::clamp(scene.sectionOffset[i] + static_cast<float>(delta[i]) * scale[i], -0.5F, 0.5F);
+    changed |= v != scene.sectionOffset[i];
+    offset[i] = v;
+  }
+  return changed;
+}
+
 HVolumeRenderImage::HVolumeRenderImage(HObject* parent, IVolumeRenderInterface& facade,
-                                       HOperationSystem::HMonotonicClock& clock, int32_t id)
+                                       HOperationSystem::HMonotonicClock& clock, int32_t id, HSectionPalette& palette)
     : HImg(parent, id), m_facade(facade), m_settle(clock, kSettleMs) {
+  m_sectionColour = new HVolumeSectionPseudoColor(*this, palette);
   m_zoom = new H3DZoomScaling(*this, kZoomId);
   m_direction = new HVolumeRenderViewDirection(*this, kViewDirectionId);
   m_texture = new HVolume3DTexture(*this, -1);
@@ -311,6 +400,15 @@ void HVolumeRenderImage::PushScene(bool quick) {
   m_facade.SetScene(s);
 }
 
+void HVolumeRenderImage::MoveSection(int32_t section, const int32_t delta[3]) {
+  HVolumeScene s = m_model.Scene();
+  float offset[3];
+  if (!HVolumeSectionFrame::MoveBy(s, section, delta, offset)) return;
+  std::copy(offset, offset + 3, s.sectionOffset);
+  m_model.SetScene(s);
+  PushScene(false);
+}
+
 void HVolumeRenderImage::RotateView(const float degrees[3]) {
   m_facade.BeginUpdate();
   for (int i = 0; i < 3; ++i) {
@@ -360,6 +458,7 @@ void HVolumeRenderImage::RefreshParameters() {
     v->Rect().Resend();
   }
   m_texture->Resend();
+  m_sectionColour->Apply();
   m_sceneSize->Resend();
   ApplyArrangement(m_layoutting->Value());
   m_facade.EndUpdate();
@@ -390,6 +489,8 @@ void HVolumeRenderImage::Store(const HVolumeParaNotice& n) {
     case 2216: m_rec.layoutSelect = static_cast<int32_t>(n.value); break;
     case 2208: m_rec.renderSelect = static_cast<int32_t>(n.value); break;
     case 2183: m_rec.texture = *reinterpret_cast<const HVolumeTextureRecord*>(n.value); break;
+    case kSectionMapChanged: m_rec.sectionMap = static_cast<int32_t>(n.value); break;
+    case kSectionColourOnChanged: m_rec.sectionColourOn = n.value != 0; break;
     default: break;
   }
 }
@@ -431,6 +532,7 @@ bool HVolumeRenderImage::Route(HMessage& record) {
     case 24850: to = m_sceneSize; break;
     case VolumeLayoutControls::kLayoutSelect.paraMail: to = &m_layoutting->LayoutSelect(); break;
     case VolumeLayoutControls::kRenderSelect.paraMail: to = &m_layoutting->RenderSelect(); break;
+    case kSectionMap: case kSectionColourOn: to = m_sectionColour; break;
     default:
       if (m_texture->IsOwnMail(record.mailId)) to = m_texture;
       break;
@@ -448,6 +550,12 @@ bool HVolumeRenderImage::Handle(HMessage& record) {
     case kStartRendering: StartRendering(); return true;
     case kStopRendering: StopRendering(); return true;
     case kFitOnStart: m_fitOnStart = record.data != 0; return true;
+    case kSectionMove: {
+      // Sections 1 to 3 of this frame; the VOI's own sections are not here.
+      const int32_t which = (record.param >> 8) & 0xFF;
+      if (which >= 1 && which <= 3 && record.data) MoveSection(which - 1, reinterpret_cast<const int32_t*>(record.data));
+      return true;
+    }
     case kRotateView:
       if (((record.param >> 8) & 0xFF) <= 3 && record.data) RotateView(reinterpret_cast<const float*>(record.data));
       return true;

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "pal/HMonotonicClock.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeRenderLayouts.h"
@@ -47,6 +48,26 @@ struct HVolumeTextureRecord {
 };
 static_assert(HVolumeTextureRecord::kBytes == 296);
 
+namespace VolumeRenderMail {
+// The section colours: the colour map (0 to the number of section maps,
+// wrapping) and its on flag; a section move (high parameter byte 1 to 3,
+// the data the three 32-bit pixel deltas).
+constexpr int32_t kSectionMap = 24918, kSectionMapChanged = 2214, kSectionColourOn = 24917,
+                  kSectionColourOnChanged = 2213, kSectionMove = 24845;
+}  // namespace VolumeRenderMail
+
+// The colour maps the sections are coloured with, from the palette store.
+class HSectionPalette {
+ public:
+  virtual ~HSectionPalette() = default;
+  virtual int32_t CountMaps() = 0;
+  // 256 colours of the map (0 counts as 1); off: the grey ramp. False when
+  // there is no such map.
+  virtual bool BuildTable(int32_t map, bool on, std::vector<int32_t>& out) = 0;
+};
+// The program's: the section maps of the shipped colour spectra.
+HSectionPalette& ProgramSectionPalette();
+
 // The current value of every render parameter the image owns.
 struct HVolumeRenderParaRec {
   int32_t zoom = 100;
@@ -59,6 +80,8 @@ struct HVolumeRenderParaRec {
   std::array<HRect, 4> rects{};
   int32_t layoutSelect = 2;
   int32_t renderSelect = 0;
+  int32_t sectionMap = 1;
+  bool sectionColourOn = true;
 };
 
 class H3DZoomScaling : public I3DZoomScaling {
@@ -135,6 +158,40 @@ class HVolume3DTexture : public HObject {
   uint32_t m_changed = 0;
 };
 
+// The section colour (object 3548): the map and its on flag; each change
+// builds the 256-entry table the engine colours the sections with.
+class HVolumeSectionPseudoColor : public HObject {
+ public:
+  static constexpr int32_t kObjectId = 3548;
+  HVolumeSectionPseudoColor(HVolumeRenderImage& image, HSectionPalette& palette);
+  const char* GetClassName() const override { return "HVolumeSectionPseudoColor"; }
+  void OnMail(HMessage& record) override;
+  int32_t Map() const { return m_map; }
+  bool On() const { return m_on; }
+  // The table to the engine again.
+  void Apply();
+
+ private:
+  HVolumeRenderImage& m_image;
+  HSectionPalette& m_palette;
+  int32_t m_map = 1;
+  bool m_on = true;
+};
+
+// The three sections A, B and C: a move shifts one section through the
+// volume, its pixel deltas scaled by the unit of the view that shows it.
+class HVolumeSectionFrame {
+ public:
+  // Section index 0 to 2 is shown in render view index + 1.
+  static int32_t ViewOf(int32_t section) { return section + 1; }
+  // Share of the volume one pixel of the view moves (0 for a view outside
+  // 0 to 3 or an unfitted scene).
+  static float ViewUnit(const HVolumeScene& scene, int32_t view);
+  // The offsets moved by the deltas, each kept in [-0.5, 0.5]; false when
+  // nothing changed.
+  static bool MoveBy(const HVolumeScene& scene, int32_t section, const int32_t delta[3], float offset[3]);
+};
+
 class HVolumeRenderImage : public HImg {
  public:
   static constexpr int32_t kRenderImageId = VolumeRenderMail::kRenderImageId;
@@ -142,7 +199,7 @@ class HVolumeRenderImage : public HImg {
   static constexpr int32_t kSettleMs = 500;
   // facade and clock: the process-wide ones unless a test gives its own.
   HVolumeRenderImage(HObject* parent, IVolumeRenderInterface& facade, HOperationSystem::HMonotonicClock& clock,
-                     int32_t id = kRenderImageId);
+                     int32_t id = kRenderImageId, HSectionPalette& palette = ProgramSectionPalette());
   ~HVolumeRenderImage() override;
   const char* GetClassName() const override { return "HVolumeRenderImage"; }
   void OnMail(HMessage& record) override;
@@ -184,6 +241,9 @@ class HVolumeRenderImage : public HImg {
   HVolume3DTexture& Texture() { return *m_texture; }
   HVolumeImageRender& View(int32_t i) { return *m_views[static_cast<size_t>(i & 3)]; }
   HVolumeRenderLayoutting& Layoutting() { return *m_layoutting; }
+  HVolumeSectionPseudoColor& SectionColour() { return *m_sectionColour; }
+  // Section 0 to 2 moved by pixel deltas of its view.
+  void MoveSection(int32_t section, const int32_t delta[3]);
 
   // The scene side of the controls (what the engine renders).
   void SetZoom(float factor);
@@ -208,6 +268,7 @@ class HVolumeRenderImage : public HImg {
   HVolumeSceneRenderWidesweep* m_sceneSize;
   std::array<HVolumeImageRender*, 4> m_views{};
   HVolumeRenderLayoutting* m_layoutting;
+  HVolumeSectionPseudoColor* m_sectionColour;
   HOperationStopMonitor m_settle;
   // While active.
   std::unique_ptr<HMouseResApplicant> m_trackball;

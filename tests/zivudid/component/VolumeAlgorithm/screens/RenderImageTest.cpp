@@ -4,6 +4,7 @@
 // working copy until it has rested 500 ms, then the full scene once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "support/FakeClock.h"
@@ -14,7 +15,8 @@ namespace {
 // Takes what each render is handed, as the engine does.
 struct TakingVolume : HIdleActiveVolume {
   struct Taken {
-    bool sceneSet = false, waySet = false, p1 = false, p2 = false, p3 = false, p5 = false;
+    bool sceneSet = false, waySet = false, p1 = false, p2 = false, p3 = false, p5 = false, sectionSet = false;
+    std::vector<int32_t> sectionTable;
     HVolumeScene scene;
     int32_t way = -1;
     float level1 = 0, level2 = 0, level3 = 0, level5 = 0;
@@ -37,7 +39,21 @@ struct TakingVolume : HIdleActiveVolume {
     t.level2 = set.RenderParam2.Value;
     t.level3 = set.RenderParam3.Value;
     t.level5 = set.RenderParam5.Value;
+    t.sectionSet = set.SectionColourTable.IsSet;
+    t.sectionTable = set.SectionColourTable.Value;
     renders.push_back(t);
+  }
+};
+
+// Three section maps; entry i of map m is m << 16 | i, the grey ramp when
+// off.
+struct ThreeMaps : HSectionPalette {
+  int32_t CountMaps() override { return 3; }
+  bool BuildTable(int32_t map, bool on, std::vector<int32_t>& out) override {
+    if (map > 3) return false;
+    out.resize(256);
+    for (int32_t i = 0; i < 256; ++i) out[size_t(i)] = on ? std::max(map, 1) << 16 | i : i * 0x010101;
+    return true;
   }
 };
 
@@ -46,7 +62,8 @@ struct RenderImage : ::testing::Test {
   HVolumeRenderArguments args;
   TakingVolume* engine = new TakingVolume;
   IVolumeRenderInterface vr{std::unique_ptr<IActiveVolume>(engine), &args};
-  HVolumeRenderImage image{nullptr, vr, clock};
+  ThreeMaps palette;
+  HVolumeRenderImage image{nullptr, vr, clock, HVolumeRenderImage::kRenderImageId, palette};
   HObject sender{nullptr, HObject::AutoId{}};
 
   void SetUp() override {
@@ -213,3 +230,72 @@ TEST_F(RenderImage, ViewRectanglesAndValidFlagsReachThePortLayout) {
 }
 
 }  // namespace
+
+TEST_F(RenderImage, SectionColoursFollowTheMapAndItsOnFlag) {
+  ASSERT_TRUE(Last().sectionSet) << "the start hands the sections their colours";
+  EXPECT_EQ(Last().sectionTable[7], 1 << 16 | 7);
+  // Map steps wrap over 0..3 (0 colours as map 1); off gives the grey ramp.
+  struct Case {
+    int32_t mail;
+    uint8_t op;
+    intptr_t data;
+    int32_t map;
+    bool on;
+    int32_t entry7;
+  } cases[] = {
+      {24918, VolumeParaOp::kStepUp, 0, 2, true, 2 << 16 | 7},
+      {24918, VolumeParaOp::kSet, 3, 3, true, 3 << 16 | 7},
+      {24918, VolumeParaOp::kStepUp, 0, 0, true, 1 << 16 | 7},
+      {24918, VolumeParaOp::kStepDown, 0, 3, true, 3 << 16 | 7},
+      {24917, VolumeParaOp::kToggle, 0, 3, false, 0x070707},
+      {24917, VolumeParaOp::kSet, 1, 3, true, 3 << 16 | 7},
+  };
+  for (const Case& c : cases) {
+    const size_t before = Renders();
+    Mail(c.mail, c.op, c.data);
+    ASSERT_EQ(Renders(), before + 1) << c.mail << " " << int(c.op) << ": one re-colour";
+    ASSERT_TRUE(Last().sectionSet);
+    EXPECT_EQ(Last().sectionTable[7], c.entry7) << c.map;
+    EXPECT_EQ(image.Record().sectionMap, c.map);
+    EXPECT_EQ(image.Record().sectionColourOn, c.on);
+  }
+  const size_t before = Renders();
+  Mail(24918, VolumeParaOp::kSet, 3);
+  EXPECT_EQ(Renders(), before) << "the held map changes nothing";
+  EXPECT_EQ(Mail(24918, VolumeParaOp::kQuery), 3);
+}
+
+TEST_F(RenderImage, ASectionMovesThroughItsOwnViewsUnitAndStopsAtTheFaces) {
+  // Views 1 to 3 show sections A, B and C; nothing maps a section to 7-9.
+  for (int32_t s = 0; s < 3; ++s) EXPECT_EQ(HVolumeSectionFrame::ViewOf(s), s + 1);
+  HVolumeScene scene;
+  scene.zoom = 2.0F;
+  const float unit = 1.0F / (2.0F * HVolumeGrid::kMaxSide);
+  EXPECT_FLOAT_EQ(HVolumeSectionFrame::ViewUnit(scene, 2), unit);
+  EXPECT_EQ(HVolumeSectionFrame::ViewUnit(scene, 7), 0.0F) << "no view 7";
+  struct Case {
+    float start[3];
+    int32_t delta[3];
+    bool changed;
+    float end[3];
+  } cases[] = {
+      {{0, 0, 0}, {10, -20, 30}, true, {10 * unit, -20 * unit, 30 * unit}},
+      {{0.5F, 0, -0.5F}, {1000, 0, -5}, false, {0.5F, 0, -0.5F}},
+      {{0.1F, 0.2F, 0.3F}, {0, 0, 0}, false, {0.1F, 0.2F, 0.3F}},
+      {{0.49F, 0, 0}, {1000000, 0, 0}, true, {0.5F, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    std::copy(c.start, c.start + 3, scene.sectionOffset);
+    float out[3] = {9, 9, 9};
+    EXPECT_EQ(HVolumeSectionFrame::MoveBy(scene, 1, c.delta, out), c.changed);
+    for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(out[i], c.end[i]) << i;
+  }
+  // Through the image: the section's place reaches the engine with one render.
+  const int32_t delta[3] = {0, 0, 8};
+  const size_t before = Renders();
+  Mail(24845, VolumeParaOp::kSet, reinterpret_cast<intptr_t>(delta), 3);
+  ASSERT_EQ(Renders(), before + 1);
+  EXPECT_GT(Last().scene.sectionOffset[2], 0.0F);
+  Mail(24845, VolumeParaOp::kSet, reinterpret_cast<intptr_t>(delta), 7);
+  EXPECT_EQ(Renders(), before + 1) << "high byte 7 is not a section of this frame";
+}

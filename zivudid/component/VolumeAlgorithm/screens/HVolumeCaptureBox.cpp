@@ -1,0 +1,219 @@
+#include "zivudid/component/VolumeAlgorithm/screens/HVolumeCaptureBox.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "zivudid/component/VolumeImaging/HVolumeParameter.h"
+
+namespace {
+using namespace VolumeCaptureBoxMail;
+
+// Half away from zero, then cut.
+int32_t Round(float v) { return static_cast<int32_t>(v > 0.0F ? v + 0.5F : v - 0.5F); }
+
+int16_t Low(intptr_t data) { return static_cast<int16_t>(static_cast<uint32_t>(data) & 0xFFFF); }
+int16_t High(intptr_t data) { return static_cast<int16_t>((static_cast<uint32_t>(data) >> 16) & 0xFFFF); }
+
+// One axis of a move of [a, b] by d within [begin, end].
+int32_t MoveStep(int32_t d, int32_t a, int32_t b, int32_t begin, int32_t end) {
+  if (d == 0) return 0;
+  if (a + d < begin) return begin - a;
+  if (b + d > end) return end - b;
+  return d;
+}
+
+// One axis of a resize by d: false (nothing changed) when refused.
+bool SizeAxis(int32_t d, int32_t& a, int32_t& b, int32_t begin, int32_t end, int32_t minimum) {
+  if (d == 0) return false;
+  const int32_t nb = std::min(end, b + d), na = std::max(begin, a - d);
+  if (nb - na < std::min(minimum, end - begin)) return false;
+  a = na;
+  b = nb;
+  return true;
+}
+
+// One axis of a refit: the frame [a, b] against the extent [lo, hi].
+void FitAxis(float& a, float& b, float lo, float hi) {
+  const float w = b - a;
+  if (a < lo) {
+    a = lo;
+    b = lo + w;
+  }
+  if (hi - lo < w) {
+    a = lo;
+    b = hi;
+  } else if (b > hi) {
+    b = hi;
+    a = hi - w;
+  }
+}
+
+// A frame narrower than the minimum share of the extent grows to it.
+void KeepMinimum(float& f0, float& f1, float extent, float minimum) {
+  if (!(extent > 0.0F) || (f1 - f0) * extent >= minimum) return;
+  const float a = minimum / extent;
+  f1 = f0 + a;
+  if (f1 > 1.0F) {
+    f1 = 1.0F;
+    f0 = std::max(0.0F, 1.0F - a);
+  }
+}
+}  // namespace
+
+HRoiAdjuster::HRoiAdjuster(HObject* parent, int32_t id) : HObject(parent, id) {}
+
+HCaptureWindow HRoiAdjuster::Window() const {
+  const float w = static_cast<float>(m_bounds.lineEnd - m_bounds.lineBegin);
+  const float h = static_cast<float>(m_bounds.sampleEnd - m_bounds.sampleBegin);
+  const HVolumeRectF& f = m_roi.box;
+  return {m_bounds.lineBegin + Round(f.left * w), m_bounds.sampleBegin + Round(f.top * h),
+          m_bounds.lineBegin + Round(f.right * w), m_bounds.sampleBegin + Round(f.bottom * h)};
+}
+
+void HRoiAdjuster::StoreWindow(const HCaptureWindow& win) {
+  const float w = static_cast<float>(m_bounds.lineEnd - m_bounds.lineBegin);
+  const float h = static_cast<float>(m_bounds.sampleEnd - m_bounds.sampleBegin);
+  if (!(w > 0.0F) || !(h > 0.0F)) return;
+  HVolumeRoi next = m_roi;
+  next.box = {static_cast<float>(win.left - m_bounds.lineBegin) / w, static_cast<float>(win.top - m_bounds.sampleBegin) / h,
+              static_cast<float>(win.right - m_bounds.lineBegin) / w,
+              static_cast<float>(win.bottom - m_bounds.sampleBegin) / h};
+  SetRoiValue(next);
+}
+
+void HRoiAdjuster::SetRoiValue(const HVolumeRoi& value) {
+  if (value == m_roi) return;
+  m_roi = value;
+  HVolumeParaNotice notice{kRoiChanged, 0, reinterpret_cast<intptr_t>(&m_roi)};
+  NotifyParent(kVolumeParaPeers.changed, 0, reinterpret_cast<intptr_t>(&notice));
+  if (m_listener) m_listener();
+}
+
+bool HRoiAdjuster::MoveFrame(int32_t dx, int32_t dy) {
+  HCaptureWindow f = Window();
+  // At a bound the frame slides up to it and stops; it never shrinks.
+  const int32_t sx = MoveStep(dx, f.left, f.right, m_bounds.lineBegin, m_bounds.lineEnd);
+  const int32_t sy = MoveStep(dy, f.top, f.bottom, m_bounds.sampleBegin, m_bounds.sampleEnd);
+  if (sx == 0 && sy == 0) return false;
+  f.left += sx;
+  f.right += sx;
+  f.top += sy;
+  f.bottom += sy;
+  const HVolumeRoi before = m_roi;
+  StoreWindow(f);
+  return !(before == m_roi);
+}
+
+bool HRoiAdjuster::SizeFrame(int32_t dx, int32_t dy) {
+  HCaptureWindow f = Window();
+  // Symmetric about the centre; a step below the minimum size is refused
+  // in that direction as a whole.
+  bool accepted = SizeAxis(dx, f.left, f.right, m_bounds.lineBegin, m_bounds.lineEnd, kMinLines);
+  accepted |= SizeAxis(dy, f.top, f.bottom, m_bounds.sampleBegin, m_bounds.sampleEnd, kMinSamples);
+  if (!accepted) return false;
+  const HVolumeRoi before = m_roi;
+  StoreWindow(f);
+  return !(before == m_roi);
+}
+
+void HRoiAdjuster::SetLineRange(int32_t first, int32_t last) {
+  m_bounds.lineBegin = first;
+  m_bounds.lineEnd = last + 1;
+  RefitIfUsable();
+}
+
+void HRoiAdjuster::SetSampleRange(int32_t first, int32_t last) {
+  m_bounds.sampleBegin = first;
+  m_bounds.sampleEnd = last + 1;
+  RefitIfUsable();
+}
+
+void HRoiAdjuster::SetRanges(int32_t firstLine, int32_t lastLine, int32_t firstSample, int32_t lastSample) {
+  m_bounds = {firstLine, firstSample, lastLine + 1, lastSample + 1};
+  RefitIfUsable();
+}
+
+void HRoiAdjuster::RefitIfUsable() {
+  const HVolumeRectF& f = m_roi.box;
+  if (m_bounds.lineEnd > m_bounds.lineBegin && m_bounds.sampleEnd > m_bounds.sampleBegin && f.right - f.left > 0.0F &&
+      f.bottom - f.top > 0.0F)
+    RefitToBounds();
+}
+
+void HRoiAdjuster::RefitToBounds() {
+  const HCaptureBounds& b = m_bounds;
+  const float lambda = m_scale.lateral, s = m_scale.spacing, z0 = m_scale.startDepth;
+  const HVolumeRectF e2{static_cast<float>(b.lineBegin) * lambda, z0 + static_cast<float>(b.sampleBegin) * s,
+                        static_cast<float>(b.lineEnd) * lambda, z0 + static_cast<float>(b.sampleEnd) * s};
+  const float w2 = e2.right - e2.left, h2 = e2.bottom - e2.top;
+  const HVolumeRectF& e = m_roi.scan;
+  const float w = e.right - e.left, h = e.bottom - e.top;
+  HVolumeRectF f = m_roi.box;
+  if (w > 1e-5F && h > 1e-5F && w2 > 0.0F && h2 > 0.0F) {
+    // Laterally the frame keeps its width and its offset from the centre;
+    // axially it keeps its depths.
+    const float c = (e.left + e.right) / 2.0F, c2 = (e2.left + e2.right) / 2.0F;
+    float l = e.left + f.left * w - c + c2, r = e.left + f.right * w - c + c2;
+    float t = e.top + f.top * h, bt = e.top + f.bottom * h;
+    FitAxis(l, r, e2.left, e2.right);
+    FitAxis(t, bt, e2.top, e2.bottom);
+    f = {(l - e2.left) / w2, (t - e2.top) / h2, (r - e2.left) / w2, (bt - e2.top) / h2};
+  }
+  KeepMinimum(f.left, f.right, w2, static_cast<float>(std::min(kMinLines, b.lineEnd - b.lineBegin)) * lambda);
+  KeepMinimum(f.top, f.bottom, h2, static_cast<float>(std::min(kMinSamples, b.sampleEnd - b.sampleBegin)) * s);
+  SetRoiValue({e2, f});
+}
+
+void HRoiAdjuster::OnMail(HMessage& record) {
+  switch (record.mailId) {
+    case kMoveFrame: MoveFrame(Low(record.data), High(record.data)); return;
+    case kSizeFrame: SizeFrame(Low(record.data), High(record.data)); return;
+    case kRoiMail:
+      if ((record.param & 0xFF) == kWindowParam) {
+        // The record is filled whole, so a caller's leftovers never show.
+        if (record.data) {
+          const HCaptureWindow w = Window();
+          std::memcpy(reinterpret_cast<void*>(record.data), &w, sizeof w);
+        }
+      } else if ((record.param & 0xFF) == VolumeParaOp::kQuery) {
+        record.result = reinterpret_cast<intptr_t>(&m_roi);
+      } else if ((record.param & 0xFF) == VolumeParaOp::kSet && record.data) {
+        SetRoiValue(*reinterpret_cast<const HVolumeRoi*>(record.data));
+      }
+      return;
+    default: HObject::OnMail(record);
+  }
+}
+
+HCaptureDepthFollower::HCaptureDepthFollower(const HRoiAdjuster& adjuster, HOperationSystem::HMonotonicClock& clock,
+                                             std::function<bool()> frozen)
+    : m_adjuster(adjuster), m_monitor(clock, kSettleMs), m_frozen(std::move(frozen)), m_sender(nullptr, HObject::AutoId{}) {
+  m_monitor.StoppedEvent().Subscribe(this, &HCaptureDepthFollower::PushSampleRange);
+}
+
+HCaptureDepthFollower::~HCaptureDepthFollower() {
+  m_monitor.StoppedEvent().Unsubscribe(this, &HCaptureDepthFollower::PushSampleRange);
+}
+
+void HCaptureDepthFollower::OnFrameChanged() {
+  if (m_monitor.IsRunning())
+    m_monitor.Touch();
+  else
+    m_monitor.Start();
+}
+
+void HCaptureDepthFollower::Deactivate() {
+  if (!m_monitor.IsRunning()) return;
+  m_monitor.Stop();
+  PushSampleRange();
+}
+
+void HCaptureDepthFollower::PushSampleRange() {
+  // A live image focuses by its own rules; the frame decides only a
+  // frozen one's.
+  if (!m_frozen || !m_frozen()) return;
+  const HCaptureWindow w = m_adjuster.Window();
+  m_range[0] = w.top;
+  m_range[1] = w.bottom;
+  m_sender.SendMail(kFocusObjectId, kFocusRangeMail, VolumeParaOp::kSet, reinterpret_cast<intptr_t>(m_range));
+}

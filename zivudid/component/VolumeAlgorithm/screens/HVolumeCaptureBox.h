@@ -1,0 +1,110 @@
+#pragma once
+// The capture box on the live B image: the sample frame that marks which
+// lines and samples the volume probe will sweep. The adjuster (object 3503)
+// keeps the frame as fractions of the scan's line and sample bounds and
+// turns trackball steps into moves and resizes; the depth follower hands
+// the frame's depth range to the B focus once the frame has rested for
+// 500 ms, and only while the B image is frozen. Application thread only.
+#include <cstdint>
+#include <functional>
+
+#include "pal/HMonotonicClock.h"
+#include "src/kernel/HObject.h"
+#include "zivudid/component/VolumeImaging/HVolumeCapture.h"
+#include "zivudid/component/VolumeImaging/HVolumeRoi.h"
+
+namespace VolumeCaptureBoxMail {
+// Trackball steps: low 16 bits lateral, high 16 bits axial (signed).
+constexpr int32_t kMoveFrame = 24833, kSizeFrame = 24834;
+// With parameter 79 the frame as a capture window record.
+constexpr int32_t kRoiMail = 24885;
+constexpr uint16_t kWindowParam = 79;
+constexpr int32_t kRoiChanged = 2189;
+// The B focus takes the depth range {top, bottom} to focus on.
+constexpr int32_t kFocusRangeMail = 24532;
+constexpr int32_t kFocusObjectId = 3636;
+}  // namespace VolumeCaptureBoxMail
+
+// The frame in scan lines and samples, all four inclusive.
+struct HCaptureWindow {
+  int32_t left = 0, top = 0, right = 0, bottom = 0;
+  bool operator==(const HCaptureWindow&) const = default;
+};
+
+// Lines and samples of the B image: begin inclusive, end exclusive.
+struct HCaptureBounds {
+  int32_t lineBegin = 0, sampleBegin = 0, lineEnd = 0, sampleEnd = 0;
+};
+
+// What a line and a sample measure on the image: the lateral scale of a
+// line, the spacing of samples and the depth of the first one.
+struct HCaptureScale {
+  float lateral = 1.0F, spacing = 1.0F, startDepth = 0.0F;
+};
+
+class HRoiAdjuster : public HObject {
+ public:
+  static constexpr int32_t kObjectId = 3503;
+  static constexpr int32_t kMinLines = 20, kMinSamples = 60;
+  explicit HRoiAdjuster(HObject* parent, int32_t id = kObjectId);
+  const char* GetClassName() const override { return "HRoiAdjuster"; }
+  void OnMail(HMessage& record) override;
+
+  // The steps, as the trackball gives them; false when nothing moved.
+  bool MoveFrame(int32_t dx, int32_t dy);
+  bool SizeFrame(int32_t dx, int32_t dy);
+  HCaptureWindow Window() const;
+
+  // A new line or sample range refits the frame to it (when both ranges
+  // and the frame are not empty).
+  void SetScale(const HCaptureScale& scale) { m_scale = scale; }
+  void SetLineRange(int32_t first, int32_t last);
+  void SetSampleRange(int32_t first, int32_t last);
+  void SetRanges(int32_t firstLine, int32_t lastLine, int32_t firstSample, int32_t lastSample);
+  const HCaptureBounds& Bounds() const { return m_bounds; }
+
+  const HVolumeRoi& GetRoiValue() const { return m_roi; }
+  // Publishes the change when it differs.
+  void SetRoiValue(const HVolumeRoi& value);
+  // Called after every change of the frame.
+  void SetChangeListener(std::function<void()> listener) { m_listener = std::move(listener); }
+
+ private:
+  void RefitIfUsable();
+  void RefitToBounds();
+  // The frame as fractions again.
+  void StoreWindow(const HCaptureWindow& w);
+
+  HCaptureBounds m_bounds;
+  HCaptureScale m_scale;
+  HVolumeRoi m_roi;
+  std::function<void()> m_listener;
+};
+
+// Hands the frame's depth range to the B focus once the frame has rested:
+// every change within 500 ms of the last one moves the moment on, so a
+// burst sends once.
+class HCaptureDepthFollower {
+ public:
+  static constexpr int32_t kSettleMs = 500;
+  // frozen: whether the B image is frozen now.
+  HCaptureDepthFollower(const HRoiAdjuster& adjuster, HOperationSystem::HMonotonicClock& clock,
+                        std::function<bool()> frozen);
+  ~HCaptureDepthFollower();
+  void OnFrameChanged();
+  // The application's idle notice.
+  void OnIdle() { m_monitor.OnIdle(); }
+  // Leaving the box sends what is pending at once.
+  void Deactivate();
+  bool IsSettling() const { return m_monitor.IsRunning(); }
+  // The range last sent {top, bottom}.
+  const int32_t* LastRange() const { return m_range; }
+
+ private:
+  void PushSampleRange();
+  const HRoiAdjuster& m_adjuster;
+  HOperationStopMonitor m_monitor;
+  std::function<bool()> m_frozen;
+  HObject m_sender;
+  int32_t m_range[2] = {0, 0};
+};
