@@ -507,7 +507,7 @@ TEST_F(MeasureMode, TheResultWindowShowsTheVolumeWithItsDistancesAndKeepsItsPlac
   EXPECT_EQ(rows[0], "Dist=2.00 cm");
   EXPECT_EQ(rows[1], "Dist=3.50 cm");
   EXPECT_EQ(rows[2], "Dist=4.25 cm");
-  EXPECT_EQ(rows[3].substr(0, 4), "Vol=");
+  EXPECT_EQ(rows[3], "Vol=15.58 cm\x1B") << "the cube mark the font shows as such";
   EXPECT_EQ(window->Docked().size(), 1u) << "one measurement, one panel";
   Pump();
   const HRect at = window->GetRect();
