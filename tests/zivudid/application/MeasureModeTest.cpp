@@ -540,6 +540,18 @@ TEST_F(MeasureMode, TheResultWindowShowsTheVolumeWithItsDistancesAndKeepsItsPlac
   window = dynamic_cast<HResultWindow*>(FindObjectById(MEAS_RESULT_WINDOW_ID));
   EXPECT_EQ(window->GetX(), 120);
   EXPECT_EQ(window->GetY(), 200);
+
+  // Moved again and the program ends while it measures, without the
+  // power-off notice: the placement survives an ordinary exit too.
+  window->MoveTo(300, 150);
+  Pump();
+  Restart();
+  ASSERT_TRUE(FreezeByKey());
+  Key(SDLK_c, kMeasKeyCtrl);
+  ASSERT_TRUE(Eventually([&] { return FindObjectById(MEAS_RESULT_WINDOW_ID) != nullptr; }));
+  window = dynamic_cast<HResultWindow*>(FindObjectById(MEAS_RESULT_WINDOW_ID));
+  EXPECT_EQ(window->GetX(), 300);
+  EXPECT_EQ(window->GetY(), 150);
 }
 
 // A dog's head diameter of 2.0 cm in its OB study: the value, the age it
