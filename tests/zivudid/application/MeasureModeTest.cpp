@@ -531,13 +531,18 @@ TEST_F(MeasureMode, TheResultWindowShowsTheVolumeWithItsDistancesAndKeepsItsPlac
   ASSERT_NE(view, nullptr);
   EXPECT_EQ(view->GetPlacement(), (HResultWindowPos{0, 120, 200, 0, 0}));
   Key(SDLK_c, kMeasKeyCtrl);
+  // After a restart, the calipers' result window stands where it was left.
+  const auto windowAfterRestart = [&]() -> HResultWindow* {
+    Restart();
+    if (!FreezeByKey()) return nullptr;
+    Key(SDLK_c, kMeasKeyCtrl);
+    if (!Eventually([&] { return FindObjectById(MEAS_RESULT_WINDOW_ID) != nullptr; })) return nullptr;
+    return dynamic_cast<HResultWindow*>(FindObjectById(MEAS_RESULT_WINDOW_ID));
+  };
   // Switched off: the power-off notice keeps the placement.
   trackball.PublishMail(POWER_MAIL_OFF, 0, 0);
-  Restart();
-  ASSERT_TRUE(FreezeByKey());
-  Key(SDLK_c, kMeasKeyCtrl);
-  ASSERT_TRUE(Eventually([&] { return FindObjectById(MEAS_RESULT_WINDOW_ID) != nullptr; }));
-  window = dynamic_cast<HResultWindow*>(FindObjectById(MEAS_RESULT_WINDOW_ID));
+  window = windowAfterRestart();
+  ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->GetX(), 120);
   EXPECT_EQ(window->GetY(), 200);
 
@@ -545,11 +550,8 @@ TEST_F(MeasureMode, TheResultWindowShowsTheVolumeWithItsDistancesAndKeepsItsPlac
   // power-off notice: the placement survives an ordinary exit too.
   window->MoveTo(300, 150);
   Pump();
-  Restart();
-  ASSERT_TRUE(FreezeByKey());
-  Key(SDLK_c, kMeasKeyCtrl);
-  ASSERT_TRUE(Eventually([&] { return FindObjectById(MEAS_RESULT_WINDOW_ID) != nullptr; }));
-  window = dynamic_cast<HResultWindow*>(FindObjectById(MEAS_RESULT_WINDOW_ID));
+  window = windowAfterRestart();
+  ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->GetX(), 300);
   EXPECT_EQ(window->GetY(), 150);
 }
