@@ -21,6 +21,7 @@ add_custom_command(OUTPUT ${_gfx_gen}/HCharsetTables.inc
 
 add_executable(hal_make_grid_fonts ${CMAKE_SOURCE_DIR}/graphics/tools/make_grid_fonts.cpp)
 target_link_libraries(hal_make_grid_fonts PRIVATE Freetype::Freetype)
+target_include_directories(hal_make_grid_fonts PRIVATE ${CMAKE_SOURCE_DIR})
 add_custom_command(OUTPUT ${_gfx_gen}/HGridFontData.inc ${CMAKE_BINARY_DIR}/generated/graphics/GridChinese14.fnt
   COMMAND ${CMAKE_COMMAND} -E make_directory ${_gfx_gen}
   COMMAND hal_make_grid_fonts ${HAL_GRID_FONT_LATIN_BOLD} ${HAL_GRID_FONT_LATIN} ${HAL_GRID_FONT_CHINESE}

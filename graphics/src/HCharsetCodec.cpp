@@ -2,19 +2,10 @@
 
 #include <iterator>
 
+#include "graphics/src/HTextSymbols.h"
+
 namespace {
 #include "graphics/src/HCharsetTables.inc"
-
-struct SymbolPair {
-  uint16_t code;
-  uint32_t shown;
-};
-constexpr SymbolPair kSymbols[] = {
-    {2, 0x25CF},  {3, 0x25CB},  {4, 0x03B8},  {5, 0x03C3},  {6, 0x00B1},  {7, 0x2264},  {8, 0x2265},
-    {11, 0xFF5E}, {12, 0x00B0}, {14, 0x2642}, {15, 0x2640}, {16, 0x2191}, {17, 0x2193}, {18, 0x2190},
-    {19, 0x2192}, {20, 0x2199}, {21, 0x2198}, {22, 0x2196}, {23, 0x2197}, {24, 0x00D7}, {25, 0x221A},
-    {26, 0x00B2}, {27, 0x00B3}, {28, 0x03B1}, {29, 0x03B2}, {30, 0x03B3}, {31, 0x03C1},
-};
 
 constexpr uint16_t kGbkOpening[] = {0xA1AE, 0xA1B0, 0xA1B6, 0xA3A8};
 constexpr uint16_t kGbkClosing[] = {0xA1A2, 0xA1A3, 0xA1AD, 0xA1AF, 0xA1B1, 0xA1B7,
@@ -87,14 +78,10 @@ int32_t HCharsetCodec::CountChars(const char* p, int32_t length) const {
   return n;
 }
 
-uint32_t HCharsetCodec::MapSymbol(uint32_t u) {
-  for (const auto& s : kSymbols)
-    if (s.code == u) return s.shown;
-  return u;
-}
+uint32_t HCharsetCodec::MapSymbol(uint32_t u) { return ShownTextSymbol(u); }
 
 uint32_t HCharsetCodec::UnmapSymbol(uint32_t u) {
-  for (const auto& s : kSymbols)
+  for (const auto& s : kTextSymbols)
     if (s.shown == u) return s.code;
   return u;
 }

@@ -15,6 +15,8 @@
 #include <cstring>
 #include <vector>
 
+#include "graphics/src/HTextSymbols.h"
+
 namespace {
 
 uint32_t ToUnicode(const char* charset, const unsigned char* bytes, size_t n) {
@@ -87,8 +89,9 @@ void WriteSet(FILE* f, const char* name, Renderer& r, const char* charset) {
   std::fprintf(f, "static const uint8_t %s[255 * 14] = {\n", name);
   for (int code = 1; code <= 255; ++code) {
     unsigned char b = static_cast<unsigned char>(code);
-    uint32_t u = ToUnicode(charset, &b, 1);
-    if (u < 0x20 || (u >= 0x7F && u < 0xA0)) u = 0;  // control codes draw blank
+    // The symbol codes draw their symbols; other control codes draw blank.
+    uint32_t u = ShownTextSymbol(ToUnicode(charset, &b, 1));
+    if (u < 0x20 || (u >= 0x7F && u < 0xA0)) u = 0;
     uint8_t cell[14];
     r.Render(u, 7, 14, cell, -1);
     for (uint8_t v : cell) std::fprintf(f, "0x%02X,", v);

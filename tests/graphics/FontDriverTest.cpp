@@ -10,6 +10,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <vector>
 #include <string>
 
 #include "graphics/src/HFreeTypeFontDriver.h"
@@ -278,6 +279,29 @@ TEST(GridFontDriver, EnglishCellsAndReplacement) {
   RecordingExport r2;
   full.DrawGlyph(&r2, 0, 0, none, 0, 0, 0, 0);
   EXPECT_TRUE(r2.points.empty());
+}
+
+// The unit marks the texts hold as control codes (square, cube, degree)
+// draw in the English grid set as the Latin-1 characters they stand for,
+// not as blank cells: a volume's "cm" shows its cube sign.
+TEST(GridFontDriver, SymbolCodesDrawTheirSymbols) {
+  std::unique_ptr<HGridFontDriver> d(HGridFontManager::Instance().CreateGridDriver(0, 1));
+  ASSERT_TRUE(d);
+  const auto cell = [&](uint16_t code) {
+    HFontGlyphGrids g;
+    d->GetGlyph(g, d->GetGlyphIndex(code));
+    return std::vector<uint8_t>(g.bitmap, g.bitmap + 14);
+  };
+  const std::vector<uint8_t> blank(14, 0);
+  const struct {
+    uint16_t code, latin1;
+  } marks[] = {{0x1A, 0xB2}, {0x1B, 0xB3}, {0x0C, 0xB0}, {0x06, 0xB1}, {0x18, 0xD7}};
+  for (const auto& m : marks) {
+    SCOPED_TRACE(m.code);
+    EXPECT_NE(cell(m.code), blank);
+    EXPECT_EQ(cell(m.code), cell(m.latin1));
+  }
+  EXPECT_EQ(cell(0x01), blank) << "a control code that is no symbol stays blank";
 }
 
 // A sink that batches points (the bit-pattern export) holds every pixel of a

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,13 @@
 #include "zivudid/component/measure/runtime/HMeasController.h"
 #include "zivudid/component/patient/HPatientManager.h"
 #include "zivudid/application/Gui/HMeasGUIMsgProcessor.h"
+#include "zivudid/application/Gui/TouchScreen/HImgParamTouchPanel.h"
+#include "zivudid/application/Gui/TouchScreen/HTouchManager.h"
+#include "zivudid/application/HProjectOptionStore.h"
+#include "src/kernel/HProjectOption.h"
+#include "zivudid/component/measure/HTouchMeasButtons.h"
+#include "zivudid/framework/simulator/HInputCapture.h"
+#include "zivudid/framework/widgets/HTouchPadButton.h"
 #include "zivudid/application/report/HCurPatientReportDlg.h"
 #include "zivudid/component/measure/model/HMeasDefs.h"
 #include "zivudid/component/measure/runtime/HStepController.h"
@@ -199,6 +207,107 @@ TEST_F(MeasureMode, MeasureKeyOpensTheExamsObPackageAndItsSwitchTheOther) {
   Key(SDLK_ESCAPE);
   EXPECT_EQ(manager->CurrentStateIndex(), HMeasManager::STATE_OFF);
   EXPECT_EQ(manager->Query(), 0);
+}
+
+// A unit with a touch screen: its touch pad, opened by the "Pad" switch at
+// the bottom right, has a measurement page.
+class MeasureModeOnTouchScreen : public MeasureMode {
+ protected:
+  MeasureModeOnTouchScreen() : MeasureMode(&FitTouchScreen) {}
+  ~MeasureModeOnTouchScreen() override { SetProjectOptionNumber(PROJECT_OPTION_TOUCH_SCREEN, 0); }
+  static void FitTouchScreen(const TempRoot&) {
+    LoadProjectOptions();
+    SetProjectOptionNumber(PROJECT_OPTION_TOUCH_SCREEN, 1);
+  }
+  // A finger on the screen at the widget's middle (widgets keep screen
+  // positions) and off again, as the
+  // window hands the contact over.
+  void Tap(HWidget* w) {
+    const int32_t x = w->GetX() + w->GetWidth() / 2, y = w->GetY() + w->GetHeight() / 2;
+    m_tapMs += 1000;  // never a double tap
+    WindowInputCapture().Touch(HInputCapture::TOUCH_MOVE, x, y, m_tapMs);
+    WindowInputCapture().Touch(HInputCapture::TOUCH_DOWN, x, y, m_tapMs);
+    Pump();
+    WindowInputCapture().Touch(HInputCapture::TOUCH_UP, x, y, m_tapMs);
+    Pump();
+  }
+  template <typename Widget>
+  static Widget* Named(HWidget* page, const char* name) {
+    HObject* found = page->FindChildIfForward(
+        [](HObject* child, intptr_t text) {
+          auto* w = dynamic_cast<Widget*>(child);
+          return w && w->IsShown() && w->GetText() && std::strcmp(w->GetText(), reinterpret_cast<const char*>(text)) == 0;
+        },
+        reinterpret_cast<intptr_t>(name));
+    return dynamic_cast<Widget*>(found);
+  }
+  uint32_t m_tapMs = 0;
+};
+
+// Pad, Next Page, Distance on a frozen picture: the calipers come up with
+// the General menu's Distance, its row marked, as the menu starts it; with
+// another item running, the pad's Distance takes the menu's place again.
+TEST_F(MeasureModeOnTouchScreen, ThePadsDistanceStartsTheMenusDistance) {
+  // The pad opened and turned to its measurement page by touch while the
+  // picture runs; frozen, the review holds the pointer, so the page's
+  // button takes its press and release from the test itself.
+  ASSERT_TRUE(Eventually([] { return StoredFrames(CINE_KIND_2D) > 0; }));
+  auto* touch = dynamic_cast<HTouchManager*>(FindObjectById(TOUCH_KEYBOARD_MANAGER_ID));
+  ASSERT_NE(touch, nullptr);
+  auto* pad = dynamic_cast<HImgParamTouchPanel*>(touch->GetImgParamPanel());
+  ASSERT_NE(pad, nullptr);
+  HWidget* padSwitch = touch->GetTouchPadSwitch();
+  ASSERT_NE(padSwitch, nullptr) << "a touch screen offers the pad";
+  Tap(padSwitch);
+  ASSERT_TRUE(pad->IsPanelShown());
+  auto* next = Named<HNextTouchPadButton>(pad->GetPage(0), "Next");
+  ASSERT_NE(next, nullptr);
+  Tap(next);
+  ASSERT_EQ(pad->GetShownPage(), 1);
+  ASSERT_TRUE(FreezeByKey());
+  ASSERT_TRUE(pad->IsPanelShown());
+  auto* distance = Named<HMeasCmdButton>(pad->GetPage(1), "Distance");
+  ASSERT_NE(distance, nullptr);
+  const auto press = [&] {
+    HMessage down, up;
+    distance->OnLButtonDown(down);
+    distance->OnLButtonUp(up);
+    Pump();
+  };
+
+  HMeasManager* manager = Manager();
+  ASSERT_EQ(manager->CurrentStateIndex(), HMeasManager::STATE_OFF);
+  auto* layer = dynamic_cast<HMeasLayer*>(FindObjectById(MEAS_LAYER_ID));
+  ASSERT_NE(layer, nullptr);
+  const HBaseMeasOpDef* dist = HMeasDefManagerEx::Instance().FindDefByName("B.MOPID.GEN.Distance");
+  const HBaseMeasOpDef* volume = HMeasDefManagerEx::Instance().FindDefByName("B.COPID.GEN.Vol3Dist");
+  ASSERT_TRUE(dist && volume);
+  press();
+  ASSERT_TRUE(Eventually([&] { return Study() && Study()->GetController(); }));
+  EXPECT_EQ(manager->CurrentStateIndex(), HMeasManager::STATE_CALIPER);
+  EXPECT_EQ(Study()->GetKey(), 112276) << "B.SOPID.GEN.2D";
+  EXPECT_EQ(Study()->GetCurrentItem(), dist->GetId());
+  EXPECT_EQ(layer->GetLastRequestedMethod(), 1) << "Dist(B)";
+  EXPECT_FALSE(Off(MEAS_CALIPER_INDICATOR_ITEM)) << "45001 marked";
+  const std::vector<std::string> rows = MenuRows();
+  ASSERT_GE(rows.size(), 2u);
+  EXPECT_EQ(rows[1], "*Distance");
+
+  // The menu's Volume, then the pad's Distance: the Distance row is marked
+  // again and its item runs, not a second Volume step.
+  const int32_t volumeRow = SlotFor(MEAS_MAIL_SELECT_ITEM, volume->GetId());
+  ASSERT_GT(volumeRow, 0);
+  PostUiInput(volumeRow, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([&] { return Study()->GetCurrentItem() == volume->GetId(); }));
+  EXPECT_EQ(MenuRows()[7], "*Volume");
+  press();
+  ASSERT_TRUE(Eventually([&] { return Study()->GetCurrentItem() == dist->GetId(); }));
+  EXPECT_EQ(MenuRows()[1], "*Distance");
+  EXPECT_EQ(MenuRows()[7], "Volume");
+  EXPECT_EQ(layer->GetLastRequestedMethod(), 1);
+
+  Key(SDLK_c, kMeasKeyCtrl);
+  EXPECT_EQ(manager->CurrentStateIndex(), HMeasManager::STATE_OFF);
 }
 
 // Notes every result group published, as the result windows get them.
@@ -407,7 +516,7 @@ TEST_F(MeasureMode, TheResultWindowShowsTheVolumeWithItsDistancesAndKeepsItsPlac
   EXPECT_EQ(rows[0], "Dist=2.00 cm");
   EXPECT_EQ(rows[1], "Dist=3.50 cm");
   EXPECT_EQ(rows[2], "Dist=4.25 cm");
-  EXPECT_EQ(rows[3].substr(0, 4), "Vol=");
+  EXPECT_EQ(rows[3], "Vol=15.58 cm\x1B") << "the cube mark the font shows as such";
   EXPECT_EQ(window->Docked().size(), 1u) << "one measurement, one panel";
   Pump();
   const HRect at = window->GetRect();
@@ -431,15 +540,29 @@ TEST_F(MeasureMode, TheResultWindowShowsTheVolumeWithItsDistancesAndKeepsItsPlac
   ASSERT_NE(view, nullptr);
   EXPECT_EQ(view->GetPlacement(), (HResultWindowPos{0, 120, 200, 0, 0}));
   Key(SDLK_c, kMeasKeyCtrl);
+  // After a restart, the calipers' result window stands where it was left.
+  const auto windowAfterRestart = [&]() -> HResultWindow* {
+    Restart();
+    if (!FreezeByKey()) return nullptr;
+    Key(SDLK_c, kMeasKeyCtrl);
+    if (!Eventually([&] { return FindObjectById(MEAS_RESULT_WINDOW_ID) != nullptr; })) return nullptr;
+    return dynamic_cast<HResultWindow*>(FindObjectById(MEAS_RESULT_WINDOW_ID));
+  };
   // Switched off: the power-off notice keeps the placement.
   trackball.PublishMail(POWER_MAIL_OFF, 0, 0);
-  Restart();
-  ASSERT_TRUE(FreezeByKey());
-  Key(SDLK_c, kMeasKeyCtrl);
-  ASSERT_TRUE(Eventually([&] { return FindObjectById(MEAS_RESULT_WINDOW_ID) != nullptr; }));
-  window = dynamic_cast<HResultWindow*>(FindObjectById(MEAS_RESULT_WINDOW_ID));
+  window = windowAfterRestart();
+  ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->GetX(), 120);
   EXPECT_EQ(window->GetY(), 200);
+
+  // Moved again and the program ends while it measures, without the
+  // power-off notice: the placement survives an ordinary exit too.
+  window->MoveTo(300, 150);
+  Pump();
+  window = windowAfterRestart();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->GetX(), 300);
+  EXPECT_EQ(window->GetY(), 150);
 }
 
 // A dog's head diameter of 2.0 cm in its OB study: the value, the age it

@@ -9,7 +9,11 @@
 #include "zivudid/application/preset/keypresets/HImgKPMPreset.h"
 #include "zivudid/application/preset/keypresets/HKeyPresetContexts.h"
 #include "zivudid/component/imaging/views/HImgParamTouchPadSpec.h"
+#include "zivudid/component/measure/HMeasMenuFuncPackage.h"
 #include "zivudid/component/measure/HTouchMeasButtons.h"
+#include "zivudid/component/measure/model/HMeasDefManagerEx.h"
+#include "zivudid/component/measure/model/HMeasDefs.h"
+#include "zivudid/component/measure/runtime/HMeasRuntimeMails.h"
 #include "zivudid/framework/arch/HUICenter.h"
 #include "src/kernel/HUiObjectIds.h"
 #include "zivudid/framework/commontool/HTranslate.h"
@@ -22,8 +26,9 @@ namespace {
 constexpr int32_t kPadTitleHeight = 40;
 constexpr int32_t kImgTouchPage = 0;
 constexpr uint32_t kPageColour = 0x202428;
-// The measurement layer takes the measurement functions.
-constexpr int32_t kMailMeasFunction = 26630;
+// A measurement button is a command to the measurement manager, like the
+// menu's row of the same item.
+constexpr int32_t kMeasCommandKind = 21;
 
 // A page turns the pad when its paging button is released.
 class HTouchPadPage : public HColorChangableWidget {
@@ -97,23 +102,42 @@ std::vector<HTouchSlotPreset> LiveTouchSlots(HObject& asker) {
   return ToSlots(ServedBTouchPage(asker));
 }
 
+// Each measurement button selects the General item the measurement menu
+// offers under that name, with the same mail, item and method, so that the
+// pad and the menu start one and the same measurement. The pad is made
+// before the catalogue is read: the items follow the catalogue each time
+// the pad is shown.
 void RegisterMeasFunctionItems() {
   const struct {
     int32_t id;
     const char* name;
+    const char* definition;
   } functions[] = {
-      {TOUCH_MEAS_DISTANCE, "Distance"},          {TOUCH_MEAS_AREA, "Area"},
-      {TOUCH_MEAS_VOLUME, "Volume"},              {TOUCH_MEAS_VOLUME_LENGTH, "Length"},
-      {TOUCH_MEAS_VOLUME_WIDTH, "Width"},         {TOUCH_MEAS_VOLUME_HEIGHT, "Height"},
-      {TOUCH_MEAS_TRACE, "Trace"},                {TOUCH_MEAS_TRACE_AUTO, "Auto Trace"},
-      {TOUCH_MEAS_TRACE_MANUAL, "Manual Trace"},
+      {TOUCH_MEAS_DISTANCE, "Distance", "B.MOPID.GEN.Distance"},
+      {TOUCH_MEAS_AREA, "Area", "B.MOPID.GEN.Area"},
+      {TOUCH_MEAS_VOLUME, "Volume", "B.COPID.GEN.Vol3Dist"},
+      {TOUCH_MEAS_VOLUME_LENGTH, "Length", "B.COPID.GEN.Vol3Dist"},
+      {TOUCH_MEAS_VOLUME_WIDTH, "Width", "B.COPID.GEN.Vol3Dist"},
+      {TOUCH_MEAS_VOLUME_HEIGHT, "Height", "B.COPID.GEN.Vol3Dist"},
+      {TOUCH_MEAS_TRACE, "Trace", "B.MOPID.GEN.Trace.Len"},
+      {TOUCH_MEAS_TRACE_AUTO, "Auto Trace", "B.MOPID.GEN.Trace.Len"},
+      {TOUCH_MEAS_TRACE_MANUAL, "Manual Trace", "B.MOPID.GEN.Trace.Len"},
   };
   std::vector<HFuncItem> items;
   for (const auto& f : functions) {
-    if (GetFuncItemCatalog().Exists(f.id)) continue;
+    const HBaseMeasOpDef* def = HMeasDefManagerEx::Instance().FindDefByName(f.definition);
+    const auto* op = dynamic_cast<const HMeasOpDef*>(def);
+    const int32_t defId = def ? def->GetId() : -1;
+    // A measured item carries its method, as its menu row does.
+    const uint16_t method = op && op->GetMethod() > 0 ? static_cast<uint16_t>(op->GetMethod() & 0xFF) : 0;
+    if (def)
+      HMeasMenuFuncPackage::Instance().Bind(f.id, defId);
+    else
+      HMeasMenuFuncPackage::Instance().Unbind(f.id);
     HFuncItem item;
     // Flag 1: not switched on yet.
-    item.Set(f.id, 1, 0, MEAS_LAYER_ID, kMailMeasFunction, 0, f.id, 0, Translate(f.name), 1, "", 0);
+    item.Set(f.id, kMeasCommandKind, 0, MEAS_MANAGER_OBJECT_ID, MEAS_MAIL_SELECT_ITEM, 0, defId, method,
+             Translate(f.name), 1, "", 0);
     items.push_back(item);
   }
   GetFuncItemCatalog().AddItems(items);
@@ -206,6 +230,7 @@ void HImgParamTouchPanel::ShowPage(int32_t index) {
 
 void HImgParamTouchPanel::ShowPanel() {
   m_title->SetText(Translate("Image Touch Pad"));
+  RegisterMeasFunctionItems();
   FollowImagingSituation();
   SetVisibleFlag(true);
   MoveToBack();  // the last sibling draws on top

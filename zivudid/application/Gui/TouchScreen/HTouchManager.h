@@ -82,6 +82,8 @@ class HTouchManager : public HObject {
   HWidget* GetMeasPanel() const { return m_measPanel; }
   HWidget* GetImgParamPanel() const { return m_imgParamPanel; }
   HTouchKBButton* GetSwitchButton() const { return m_switchButton; }
+  // The touch pad's switch; none without a touch screen.
+  HButton* GetTouchPadSwitch() const { return m_touchPadSwitch; }
   bool IsKeyboardEnabled() const { return m_keyboardEnabled; }
 
  private:

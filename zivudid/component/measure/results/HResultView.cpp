@@ -235,8 +235,13 @@ void HResultView::OnMail(HMessage& record) {
       return;
     case RESULT_MAIL_ANCHOR:
       if (const auto* xy = reinterpret_cast<const int16_t*>(record.data)) {
+        if (m_placement.x == xy[0] && m_placement.y == xy[1]) return;
         m_placement.x = xy[0];
         m_placement.y = xy[1];
+        // Kept as soon as the window has settled at its new place: at an
+        // ordinary exit the position store may be gone before this view,
+        // and the save of the destructor would reach nobody.
+        GetResultWindowPosList().StorePosition(m_placement);
       }
       return;
     case MEAS_MAIL_LAYER_PRESETS:

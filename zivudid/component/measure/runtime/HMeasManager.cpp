@@ -39,6 +39,15 @@ class HMeasStateOFF final : public HMeasState {
   using HMeasState::HMeasState;
   intptr_t OnMail(HMessage& mail) override {
     if (mail.mailId == MEAS_MAIL_FINISHED) return 0;
+    // An item chosen outside the menu (the touch pad's measurement page)
+    // first brings the calipers up, as the Caliper key does; the item then
+    // follows the calipers' own start, as its menu row would.
+    if (mail.mailId == MEAS_MAIL_SELECT_ITEM) {
+      OnCaliperKey();
+      if (m_manager->IsMeasuring())
+        m_manager->PostMail(HMeasManager::kObjectId, MEAS_MAIL_SELECT_ITEM, mail.param, mail.data);
+      return 0;
+    }
     return HMeasState::OnMail(mail);
   }
   void OnTraceKey() override { Start(HMeasManager::STATE_TRACE, 1); }
