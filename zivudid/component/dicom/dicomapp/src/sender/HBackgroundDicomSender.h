@@ -48,6 +48,9 @@ struct HDicomSendRequest {
   std::vector<std::string> files;
   std::vector<int32_t> types;
   std::vector<std::string> sopUids;  // as the archive lists them (may be shorter)
+  // A cine file's frames, replayed when the send was asked for (by file
+  // index; may be shorter). A cine without them is not sent.
+  std::vector<std::shared_ptr<const HDicomCineFrames>> cines;
   DcmFrmDataStruct::DcmLocalConfig local;
   std::vector<DcmFrmDataStruct::DcmRemoteConfig> servers;
   // Storage commitment servers asked once the storage jobs have ended, and
