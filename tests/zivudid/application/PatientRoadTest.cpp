@@ -35,6 +35,9 @@
 #include "zivudid/framework/widgets/HDateEditCtrl.h"
 #include "zivudid/framework/widgets/HEditText.h"
 #include "zivudid/framework/widgets/HPageCtrl.h"
+#include "src/kernel/HUiObjectIds.h"
+#include "zivudid/framework/simulator/HDisplayDevice.h"
+#include "zivudid/framework/widgets/HToolBar.h"
 
 namespace {
 
@@ -588,6 +591,44 @@ TEST_F(DicomRoad, ASavedCineReachesDicomStorageAsTheProgramShowsIt) {
       differ += !std::equal(&saved[at], &saved[at] + 3, &cover[at]);
     }
   EXPECT_LE(differ, kPointerPixels) << "the saved position's frame is the picture the save took";
+}
+
+// The Task Management button on the screen: a save sent on to a storage
+// server that is not there turns it to the failure icon (its red badge on
+// the screen), and clearing the ended sends gives back the plain icon.
+TEST_F(DicomRoad, TheTaskButtonShowsAFailedSendUntilItIsCleared) {
+  RunFor(1000);
+  UseDefaultStorage(nettest::FreePort());
+  HObject asker;
+  asker.SendMail(272, HPatientApp::kDicomStoreOnSaveMail, 4, 1);
+  HBackgroundDicomSender::GetInstance().ClearEndedTasks();
+  auto* bar = dynamic_cast<HToolBar*>(FindObjectById(SYS_TOOL_BAR_ID));
+  ASSERT_NE(bar, nullptr);
+  HToolButton* button = nullptr;
+  for (HToolButton* b : bar->Buttons())
+    if (b->GetKey() == HTaskMngStateNotifyImp::kTaskManagementItem) button = b;
+  ASSERT_NE(button, nullptr);
+  // The red of the badge on the button's place on the screen.
+  const auto red = [&] {
+    const HRect area(button->GetX(), button->GetY(), button->GetX() + button->GetWidth(),
+                     button->GetY() + button->GetHeight());
+    std::vector<uint32_t> pixels(size_t(button->GetWidth()) * size_t(button->GetHeight()));
+    if (!GetDisplayDevice(0)->CaptureScreen(false, pixels.data(), button->GetWidth(), &area)) return -1L;
+    return static_cast<long>(std::count(pixels.begin(), pixels.end(), 0xD83030u));
+  };
+  EXPECT_STREQ(button->GetPictureName(), "IconTaskManager");
+  EXPECT_EQ(red(), 0);
+  Register({[](HPatientInfoInputDialog* d) {
+    d->GetForm().animalId->SetText("VET-0063");
+    Accept();
+  }});
+  WindowInputCapture().KeyDown(SDLK_F10, 0, false, false);
+  ASSERT_TRUE(Eventually([&] { return std::string(button->GetPictureName()) == "IconTaskManagerAbnormal"; }))
+      << SendTasks();
+  EXPECT_TRUE(Eventually([&] { return red() > 10; })) << "the red badge is drawn";
+  HBackgroundDicomSender::GetInstance().ClearEndedTasks();
+  ASSERT_TRUE(Eventually([&] { return std::string(button->GetPictureName()) == "IconTaskManager"; }));
+  EXPECT_TRUE(Eventually([&] { return red() == 0; }));
 }
 
 // Storage commitment at End Exam against Orthanc: the exam stored there and

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <thread>
+#include <tuple>
 
 #include "../dcmnet/NetTestSupport.h"
 #include "zivudid/application/preset/HDicomPresets.h"
@@ -327,6 +328,55 @@ TEST_F(DicomSender, AStoppedServerFailsItsLeafAndAnAbortingPeerIsRetried) {
   EXPECT_EQ(HBackgroundDicomSender::GetInstance().GetOverallState(), HBackgroundDicomSender::Abnormal);
   HBackgroundDicomSender::GetInstance().ClearEndedTasks();
   EXPECT_EQ(HBackgroundDicomSender::GetInstance().GetOverallState(), HBackgroundDicomSender::Idle);
+}
+
+// What the task button is handed: busy from the moment a send is queued,
+// also over a failure left from before, until no send is left; then
+// abnormal while an ended send failed, idle once those are cleared.
+TEST_F(DicomSender, TheStateShownFollowsTheSendsAndTheFailuresLeft) {
+  struct Shown : HTaskMngStateNotify {
+    void Execute() override { states.push_back(GetWorkerState()); }
+    std::vector<int32_t> states;
+  } shown;
+  // The application thread's request queue, served by hand here.
+  HTaskMsgManager requests(nullptr, HTaskMsgManager::kDefaultCapacity);
+  HBackgroundDicomSender& sender = HBackgroundDicomSender::GetInstance();
+  sender.ClearEndedTasks();
+  sender.SetStateNotify(&shown);
+  const auto last = [&] {
+    while (HTaskMsgManager::ExecuteNext()) {
+    }
+    return shown.states.empty() ? -1 : shown.states.back();
+  };
+  const auto until = [&](int32_t state) {
+    for (int i = 0; i < 12000 && last() != state; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return last();
+  };
+  const uint16_t good = FreePort();
+  const std::string out = root.Path() + "/received";
+  fs::create_directories(out);
+  Peer peer({"storescp", "-aet", "ARCHIVE", "-od", out, std::to_string(good)}, good);
+  ASSERT_TRUE(peer.Ready());
+  // A stopped server tried again a second later keeps its send running.
+  DcmFrmDataStruct::DcmRemoteConfig down = Server("Down", FreePort(), 1);
+  down.service.intervalSeconds = 1;
+  for (const auto& [server, busy, after] : {std::tuple(down, HBackgroundDicomSender::Busy, HBackgroundDicomSender::Abnormal),
+                                            std::tuple(Server("PACS", good), HBackgroundDicomSender::Busy,
+                                                       HBackgroundDicomSender::Abnormal)}) {
+    SCOPED_TRACE(server.service.serviceName);
+    HDicomSendRequest r = Request({server});
+    r.files = {Picture("A.BMP", 4, 4)};
+    r.types = {0};
+    const int32_t id = sender.Queue(std::move(r));
+    ASSERT_NE(id, 0);
+    EXPECT_EQ(until(busy), busy) << "a send under way shows busy, a failure left or not";
+    Ended(id);
+    EXPECT_EQ(until(after), after) << "no send left, the failed one shows";
+  }
+  sender.ClearEndedTasks();
+  EXPECT_EQ(until(HBackgroundDicomSender::Idle), HBackgroundDicomSender::Idle);
+  sender.SetStateNotify(nullptr);
+  HTaskMsgManager::Withdraw(&shown);
 }
 
 TEST_F(DicomSender, ASendWithoutServersOrSendableFilesIsRefused) {

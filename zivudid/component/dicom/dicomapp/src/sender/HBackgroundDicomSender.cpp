@@ -151,14 +151,24 @@ void HBackgroundDicomSender::ClearEndedTasks() {
 void HBackgroundDicomSender::RecomputeOverall() {
   HOperationSystem::HLockGuard hold(m_lock);
   int32_t state = Idle;
+  bool failed = false;
   for (const HDicomSendTask& t : m_tasks) {
-    if (t.state == HDicomSendTask::Failed) {
-      state = Abnormal;
-      break;
-    }
     if (t.state == HDicomSendTask::Queued || t.state == HDicomSendTask::Running) state = Busy;
+    failed = failed || t.state == HDicomSendTask::Failed;
   }
-  m_overall = state;
+  if (state == Idle && failed) state = Abnormal;
+  if (m_overall.exchange(state) == state || !m_notify) return;
+  // Written and handed on under the lock: the last change is what the
+  // application thread shows whichever submission it runs, and a notifier
+  // taken away is never handed on after.
+  m_notify->SetWorkerState(state);
+  HTaskMsgManager::Submit(m_notify, false);
+}
+
+void HBackgroundDicomSender::SetStateNotify(HTaskMngStateNotify* notify) {
+  HOperationSystem::HLockGuard hold(m_lock);
+  m_notify = notify;
+  if (notify) notify->SetWorkerState(m_overall.load());
 }
 
 void HBackgroundDicomSender::UpdateTask(int32_t taskId, const std::function<void(HDicomSendTask&)>& change) {
