@@ -15,13 +15,15 @@
 
 namespace {
 // The screen area as the save took it: 24-bit in the screen's byte order,
-// then top-down RGB, as the still's cover picture goes.
+// then top-down RGB, as the still's cover picture goes. It is composed from
+// the layers at once: the frame just drawn reaches the presented picture
+// only at the next present.
 bool CaptureArea(const HRect& area, std::vector<uint8_t>& rgb) {
   HDisplayDevice* screen = GetDisplayDevice(0);
   const int32_t w = area.right - area.left, h = area.bottom - area.top;
   if (!screen || w < 1 || h < 1 || w > HOwnFileCover::kMaxSide || h > HOwnFileCover::kMaxSide) return false;
   std::vector<uint32_t> pixels(size_t(w) * size_t(h));
-  if (!screen->CaptureScreen(false, pixels.data(), w, &area)) return false;
+  if (!screen->ComposeScreen(pixels.data(), w, &area)) return false;
   const HOwnFileCover cover = HOwnFileCover::FromScreen(pixels.data(), w, h);
   return HDicomExamObjects::ToRgb(cover.pixels.data(), cover.pixels.size(), w, h, 3, rgb);
 }

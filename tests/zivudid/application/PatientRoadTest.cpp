@@ -353,8 +353,13 @@ class DicomRoad : public PatientRoad {
     StopDisplay();
     ResourcePackInstance().Unload();
   }
-  // The one default storage server "PACS": ARCHIVE on the loopback port.
+  // The program's node HALCYRA (a fresh drive names none, and peers refuse
+  // an association without a calling title) and the one default storage
+  // server "PACS": ARCHIVE on the loopback port.
   static void UseDefaultStorage(uint16_t port) {
+    DcmFrmDataStruct::DcmLocalConfig local = HDicomPresetCache::GetInstance().GetLocalConfig();
+    std::snprintf(local.associate.aeTitle, 17, "HALCYRA");
+    HDicomPresetCache::GetInstance().SetLocalConfig(local);
     AppDcmRemoteConfig pacs;
     std::snprintf(pacs.associate.aeTitle, 17, "ARCHIVE");
     std::snprintf(pacs.associate.host, 64, "127.0.0.1");
@@ -418,9 +423,6 @@ TEST_F(DicomRoad, SavesAndTheEndedExamReachDicomStorage) {
   nettest::Peer peer({"storescp", "+uf", "-aet", "ARCHIVE", "-od", received, std::to_string(port)}, port);
   ASSERT_TRUE(peer.Ready());
   RunFor(1000);
-  DcmFrmDataStruct::DcmLocalConfig local = HDicomPresetCache::GetInstance().GetLocalConfig();
-  std::snprintf(local.associate.aeTitle, 17, "HALCYRA");
-  HDicomPresetCache::GetInstance().SetLocalConfig(local);
   UseDefaultStorage(port);
   HObject asker;
   asker.SendMail(272, HPatientApp::kDicomStoreOnSaveMail, 4, 1);

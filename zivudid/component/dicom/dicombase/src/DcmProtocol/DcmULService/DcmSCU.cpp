@@ -63,7 +63,12 @@ const DcmStatus& DcmSCU::InitAssocParam(DcmConfigParam* config) {
   char classUID[65] = {};
   DcmUID::GetImplementationClassUID(classUID);
   rq->SetUserInfo(m_assoc.localMaxLength, classUID, DcmUID::kImplementationVersionName, nullptr);
-  rq->SetAETitles(config->m_remote.aeTitle, config->m_local.aeTitle);
+  const DcmStatus& titles = rq->SetAETitles(config->m_remote.aeTitle, config->m_local.aeTitle);
+  if (titles.IsError()) {
+    DcmFrameworkLog::Instance().WriteLine(DcmFrameworkLog::LEVEL_ERROR,
+                                          "DcmSCU::InitAssocParam, the local or the remote AE title is empty\n");
+    return titles;
+  }
   m_presContextCounter = 0;
   m_messageID = 0;
   return DCM_NORMAL;
