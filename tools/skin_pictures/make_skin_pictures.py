@@ -460,8 +460,22 @@ def tool_icon(parts):
             for state, ink in TOOL_STATES.items()}
 
 
+def badge_at(r):
+    """A disc of radius r in the icon's lower right corner."""
+    return lambda u, v: (u - 5) ** 2 + (v - 5) ** 2 <= r * r
+
+
+def badge_mark(u, v):
+    # An exclamation mark in the badge.
+    return abs(u - 5) <= 0.8 and (1.5 <= v <= 5.5 or 6.8 <= v <= 8)
+
+
 TOOL_ICON_PARTS = {
     "IconTaskManager": [(task_list, None)],
+    # Sends under way: a green badge; an ended send failed: a red one.
+    "IconTaskManagerNormal": [(badge_at(4.8), (0x38, 0xC0, 0x58)), (task_list, None)],
+    "IconTaskManagerAbnormal": [(badge_mark, (0xFF, 0xFF, 0xFF)), (badge_at(4.8), (0xD8, 0x30, 0x30)),
+                                (task_list, None)],
     "Preset": [(sliders, None)],
     "help": [(question, (0x20, 0x30, 0x48)), (lambda u, v: u * u + v * v <= 9.5 ** 2, None)],
     "usb": [(usb_plug, None)],

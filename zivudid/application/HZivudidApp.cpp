@@ -1,5 +1,7 @@
 #include "zivudid/application/HZivudidApp.h"
 
+#include "zivudid/application/HDicomCineReplay.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -469,6 +471,7 @@ void HZivudidPeripheral::ExitPC() { HPeriPortManager::Instance().ReleasePortTabl
 
 void HZivudidPeripheral::InitUltrasound() {
   m_dicom = new HDcmMng(this);
+  InstallDicomCineReplay();
   m_batteries = new HBatMonitor(this);
   m_board = new HKT30Monitor(this);
   m_display = new HLCDMonitor(this);
@@ -500,6 +503,7 @@ void HZivudidPeripheral::ExitUltrasound() {
   DeleteMember(m_batteries);
   DeleteMember(m_board);
   DeleteMember(m_display);
+  RemoveDicomCineReplay();
   DeleteMember(m_dicom);
 }
 

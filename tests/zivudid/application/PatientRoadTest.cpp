@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -25,6 +26,7 @@
 #include "zivudid/component/dicom/dicomapp/src/HDcmMng.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HBackgroundDicomSender.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomExamObjects.h"
+#include "zivudid/component/imaging/cine/HCineFileContent.h"
 #include "zivudid/component/imaging/cine/HOwnFile.h"
 #include "zivudid/component/patient/HPatientInputWidgets.h"
 #include "zivudid/component/patient/HPatientInterfaces.h"
@@ -33,6 +35,9 @@
 #include "zivudid/framework/widgets/HDateEditCtrl.h"
 #include "zivudid/framework/widgets/HEditText.h"
 #include "zivudid/framework/widgets/HPageCtrl.h"
+#include "src/kernel/HUiObjectIds.h"
+#include "zivudid/framework/simulator/HDisplayDevice.h"
+#include "zivudid/framework/widgets/HToolBar.h"
 
 namespace {
 
@@ -348,6 +353,21 @@ class DicomRoad : public PatientRoad {
     StopDisplay();
     ResourcePackInstance().Unload();
   }
+  // The program's node HALCYRA (a fresh drive names none, and peers refuse
+  // an association without a calling title) and the one default storage
+  // server "PACS": ARCHIVE on the loopback port.
+  static void UseDefaultStorage(uint16_t port) {
+    DcmFrmDataStruct::DcmLocalConfig local = HDicomPresetCache::GetInstance().GetLocalConfig();
+    std::snprintf(local.associate.aeTitle, 17, "HALCYRA");
+    HDicomPresetCache::GetInstance().SetLocalConfig(local);
+    AppDcmRemoteConfig pacs;
+    std::snprintf(pacs.associate.aeTitle, 17, "ARCHIVE");
+    std::snprintf(pacs.associate.host, 64, "127.0.0.1");
+    pacs.associate.port = port;
+    std::snprintf(pacs.service.serviceName, sizeof(pacs.service.serviceName), "PACS");
+    pacs.service.serviceType = 3;
+    HDicomPresetCache::GetInstance().ChangeServerListAndDefaults({pacs}, {"PACS"});
+  }
 };
 
 // The program's DICOM listener against DCMTK's echoscu: it answers once the
@@ -403,16 +423,7 @@ TEST_F(DicomRoad, SavesAndTheEndedExamReachDicomStorage) {
   nettest::Peer peer({"storescp", "+uf", "-aet", "ARCHIVE", "-od", received, std::to_string(port)}, port);
   ASSERT_TRUE(peer.Ready());
   RunFor(1000);
-  DcmFrmDataStruct::DcmLocalConfig local = HDicomPresetCache::GetInstance().GetLocalConfig();
-  std::snprintf(local.associate.aeTitle, 17, "HALCYRA");
-  HDicomPresetCache::GetInstance().SetLocalConfig(local);
-  AppDcmRemoteConfig pacs;
-  std::snprintf(pacs.associate.aeTitle, 17, "ARCHIVE");
-  std::snprintf(pacs.associate.host, 64, "127.0.0.1");
-  pacs.associate.port = port;
-  std::snprintf(pacs.service.serviceName, sizeof(pacs.service.serviceName), "PACS");
-  pacs.service.serviceType = 3;
-  HDicomPresetCache::GetInstance().ChangeServerListAndDefaults({pacs}, {"PACS"});
+  UseDefaultStorage(port);
   HObject asker;
   asker.SendMail(272, HPatientApp::kDicomStoreOnSaveMail, 4, 1);
   asker.SendMail(272, HPatientApp::kEndExamDicomSendMail, 4, 1);
@@ -483,6 +494,143 @@ TEST_F(DicomRoad, SavesAndTheEndedExamReachDicomStorage) {
   }
   EXPECT_EQ(matched, 4) << "every instance carries the pixels of its still";
   EXPECT_EQ(uids.size(), 2u) << "a still is the same instance whenever it is sent";
+}
+
+// A cine saved with Ctrl+S goes at End Exam as one Ultrasound Multi-frame
+// instance that dciodvfy finds clean: every frame the file holds (as its
+// own reader counts them), each as the program draws it when the file is
+// replayed, the saved position's frame the picture the save took, and the
+// cine's rate as its Frame Time; live imaging runs again after the replay.
+constexpr HRect kImageArea{160, 60, 800, 540};
+constexpr int32_t kPointerPixels = 400;
+TEST_F(DicomRoad, ASavedCineReachesDicomStorageAsTheProgramShowsIt) {
+  if (!ProgramAvailable("storescp") || !ProgramAvailable("dciodvfy")) GTEST_SKIP() << "DCMTK or dicom3tools missing";
+  const uint16_t port = nettest::FreePort();
+  const std::string received = root.Path() + "/received";
+  fs::create_directories(received);
+  nettest::Peer peer({"storescp", "-aet", "ARCHIVE", "-od", received, std::to_string(port)}, port);
+  ASSERT_TRUE(peer.Ready());
+  RunFor(1000);
+  UseDefaultStorage(port);
+  HObject asker;
+  asker.SendMail(272, HPatientApp::kEndExamDicomSendMail, 4, 1);
+  // The sender outlives each program of this process: its earlier tasks go.
+  HBackgroundDicomSender::GetInstance().ClearEndedTasks();
+  Register({[](HPatientInfoInputDialog* d) {
+    d->GetForm().animalId->SetText("VET-0062");
+    d->GetForm().lastName->SetText("Rex");
+    Accept();
+  }});
+  ASSERT_EQ(CurrentId(), "VET-0062");
+  PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return Frozen(); }));
+  WindowInputCapture().KeyDown(SDLK_s, kCtrl, false, false);
+  ASSERT_TRUE(Eventually([&] { return NamedFiles().size() == 1; }));
+  const fs::path cine = NamedFiles()[0];
+  ASSERT_EQ(cine.extension(), ".MFR");
+  PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return !Frozen(); }));
+
+  Key(SDLK_n, kCtrl);
+  ASSERT_TRUE(Eventually([] { return CurrentId() != "VET-0062"; }));
+  ASSERT_TRUE(Eventually([] { return HBackgroundDicomSender::GetInstance().PendingCount() == 0; })) << SendTasks();
+  const std::vector<HDicomSendTask> tasks = HBackgroundDicomSender::GetInstance().GetTasks();
+  ASSERT_EQ(tasks.size(), 1u);
+  EXPECT_EQ(tasks[0].state, HDicomSendTask::Done) << SendTasks();
+  EXPECT_EQ(tasks[0].instances, 1);
+  EXPECT_TRUE(Eventually([] { return !Frozen(); })) << "the replay left the screen live again";
+
+  // The file's own reader: its B part's frames and saved position.
+  const ProgramResult described = RunProgram(
+      {Python3(), std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/component/imaging/cine/own_file_reader.py",
+       cine.string()});
+  ASSERT_EQ(described.status, 0) << described.out;
+  int position = 0, frames = 0;
+  const size_t part = described.out.find("bc-part 0 ");
+  ASSERT_NE(part, std::string::npos) << described.out;
+  ASSERT_EQ(std::sscanf(described.out.c_str() + part, "bc-part 0 position=%d frames=%d", &position, &frames), 2);
+  ASSERT_GT(frames, 1);
+  std::string system = "D:\\" + fs::relative(cine, root.Host("D:\\")).string();
+  std::replace(system.begin(), system.end(), '/', '\\');
+  HOwnFileInfo info;
+  ASSERT_TRUE(HOwnFile::Load(system, info));
+  std::vector<uint8_t> cover;
+  ASSERT_TRUE(HDicomExamObjects::ToRgb(info.cover.pixels.data(), info.cover.pixels.size(), info.cover.width,
+                                       info.cover.height, 3, cover));
+
+  const std::vector<fs::path> files{fs::directory_iterator(received), fs::directory_iterator{}};
+  ASSERT_EQ(files.size(), 1u);
+  const ProgramResult check = RunProgram({"dciodvfy", files[0].string()}, "", {}, true);
+  EXPECT_EQ(check.out.find("Error"), std::string::npos) << check.out;
+  const std::string pixels = root.Path() + "/saved.rgb";
+  const ProgramResult read = RunProgram(
+      {Python3(), "-c",
+       "import sys, pydicom\n"
+       "d = pydicom.dcmread(sys.argv[1])\n"
+       "a = d.pixel_array\n"
+       "open(sys.argv[2], 'wb').write(a[int(sys.argv[3]) - 1].tobytes())\n"
+       "print(d.SOPClassUID, d.NumberOfFrames, d.FrameTime, d.Columns, d.Rows, a.shape[0])\n",
+       files[0].string(), pixels, std::to_string(position)});
+  ASSERT_EQ(read.status, 0) << read.out;
+  HCineFileContent content;
+  ASSERT_TRUE(content.Load(system, nullptr));
+  char frameTime[32];
+  std::snprintf(frameTime, sizeof(frameTime), "%f", 1000.0 / std::lround(content.parts.bc[0].record.frameRate));
+  EXPECT_EQ(read.out, "1.2.840.10008.5.1.4.1.1.3.1 " + std::to_string(frames) + " " + frameTime + " " +
+                          std::to_string(info.cover.width) + " " + std::to_string(info.cover.height) + " " +
+                          std::to_string(frames) + "\n");
+  std::ifstream in(pixels, std::ios::binary);
+  const std::vector<uint8_t> saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // The saved position shows the picture the save took: the image area
+  // alike but for the pointer the program draws over it (the clock, the
+  // thumbnails and the cine bar outside it move on).
+  ASSERT_EQ(saved.size(), cover.size());
+  const int32_t w = info.cover.width;
+  int32_t differ = 0;
+  for (int32_t y = kImageArea.top; y < kImageArea.bottom; ++y)
+    for (int32_t x = kImageArea.left; x < kImageArea.right; ++x) {
+      const size_t at = (size_t(y) * size_t(w) + size_t(x)) * 3;
+      differ += !std::equal(&saved[at], &saved[at] + 3, &cover[at]);
+    }
+  EXPECT_LE(differ, kPointerPixels) << "the saved position's frame is the picture the save took";
+}
+
+// The Task Management button on the screen: a save sent on to a storage
+// server that is not there turns it to the failure icon (its red badge on
+// the screen), and clearing the ended sends gives back the plain icon.
+TEST_F(DicomRoad, TheTaskButtonShowsAFailedSendUntilItIsCleared) {
+  RunFor(1000);
+  UseDefaultStorage(nettest::FreePort());
+  HObject asker;
+  asker.SendMail(272, HPatientApp::kDicomStoreOnSaveMail, 4, 1);
+  HBackgroundDicomSender::GetInstance().ClearEndedTasks();
+  auto* bar = dynamic_cast<HToolBar*>(FindObjectById(SYS_TOOL_BAR_ID));
+  ASSERT_NE(bar, nullptr);
+  HToolButton* button = nullptr;
+  for (HToolButton* b : bar->Buttons())
+    if (b->GetKey() == HTaskMngStateNotifyImp::kTaskManagementItem) button = b;
+  ASSERT_NE(button, nullptr);
+  // The red of the badge on the button's place on the screen.
+  const auto red = [&] {
+    const HRect area(button->GetX(), button->GetY(), button->GetX() + button->GetWidth(),
+                     button->GetY() + button->GetHeight());
+    std::vector<uint32_t> pixels(size_t(button->GetWidth()) * size_t(button->GetHeight()));
+    if (!GetDisplayDevice(0)->CaptureScreen(false, pixels.data(), button->GetWidth(), &area)) return -1L;
+    return static_cast<long>(std::count(pixels.begin(), pixels.end(), 0xD83030u));
+  };
+  EXPECT_STREQ(button->GetPictureName(), "IconTaskManager");
+  EXPECT_EQ(red(), 0);
+  Register({[](HPatientInfoInputDialog* d) {
+    d->GetForm().animalId->SetText("VET-0063");
+    Accept();
+  }});
+  WindowInputCapture().KeyDown(SDLK_F10, 0, false, false);
+  ASSERT_TRUE(Eventually([&] { return std::string(button->GetPictureName()) == "IconTaskManagerAbnormal"; }))
+      << SendTasks();
+  EXPECT_TRUE(Eventually([&] { return red() > 10; })) << "the red badge is drawn";
+  HBackgroundDicomSender::GetInstance().ClearEndedTasks();
+  ASSERT_TRUE(Eventually([&] { return std::string(button->GetPictureName()) == "IconTaskManager"; }));
+  EXPECT_TRUE(Eventually([&] { return red() == 0; }));
 }
 
 // Storage commitment at End Exam against Orthanc: the exam stored there and

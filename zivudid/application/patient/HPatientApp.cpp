@@ -7,6 +7,7 @@
 
 #include "zivudid/application/HPatientAppStartup.h"
 #include "zivudid/application/patient/HImageListWindow.h"
+#include "zivudid/component/dicom/dicomapp/src/sender/HBackgroundDicomSender.h"
 #include "zivudid/component/patient/HPatientManager.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/commontool/ui/HInfoHandlerBox.h"
@@ -37,6 +38,8 @@
 namespace {
 // Kind 6 items carry their own mail; this one is published.
 constexpr int32_t kItemKind = 6;
+// An item whose button posts nothing.
+constexpr int32_t kNoMailKind = 9;
 constexpr int32_t kPublish = -10;
 constexpr int32_t kBodyMarksToImage = 8;
 // Server kinds of the DICOM application: storage and print.
@@ -49,9 +52,27 @@ const struct {
   int32_t function;
   const char* icon;
   const char* caption;
-} kToolButtons[] = {{45131, "IconTaskManager", "Task Management"}, {36881, "Preset", "Preset"}, {36912, "help", "help"}};
+} kToolButtons[] = {{HTaskMngStateNotifyImp::kTaskManagementItem, "IconTaskManager", "Task Management"}, {36881, "Preset", "Preset"}, {36912, "help", "help"}};
 
 }  // namespace
+
+// ------------------------------------------------------------ task state
+
+const char* HTaskMngStateNotifyImp::IconOf(int32_t state) {
+  switch (state) {
+    case WORKER_IDLE: return "IconTaskManager";
+    case WORKER_WORKING: return "IconTaskManagerNormal";
+    case WORKER_IDLE_WITH_FAILURES: return "IconTaskManagerAbnormal";
+    default: return "";
+  }
+}
+
+void HTaskMngStateNotifyImp::Execute() {
+  HToolButtonValue value;
+  value.pictureName = IconOf(GetWorkerState());
+  value.tipText = Translate("Task Management");
+  m_sender.PublishMail(kTaskStateMail, kPictureParam, reinterpret_cast<intptr_t>(&value));
+}
 
 // ---------------------------------------------------------------- dialog
 
@@ -467,6 +488,15 @@ HPatientApp::HPatientApp(HObject* parent) : HObject(parent, kObjectId) {
              0);
     GetFuncItemCatalog().AddItem(item);
   }
+  // The button follows its item's state mail; pressing it opens nothing yet.
+  if (!GetFuncItemCatalog().Exists(HTaskMngStateNotifyImp::kTaskManagementItem)) {
+    HFuncItem item;
+    item.Set(HTaskMngStateNotifyImp::kTaskManagementItem, kNoMailKind, 0, 0, 0, HTaskMngStateNotifyImp::kTaskStateMail,
+             0, 0, "Patient Task Management", 0, "", 0);
+    GetFuncItemCatalog().AddItem(item);
+  }
+  m_taskState = std::make_unique<HTaskMngStateNotifyImp>();
+  HBackgroundDicomSender::GetInstance().SetStateNotify(m_taskState.get());
   for (const auto& b : kToolButtons) {
     HFuncToolButtonSpec spec(b.function, b.icon, nullptr, Translate(b.caption), -1);
     SendMail(SYS_TOOL_BAR_ID, TOOLBAR_ADD_SPEC, 0, reinterpret_cast<intptr_t>(&spec));
@@ -499,6 +529,9 @@ HImageListWindow* HPatientApp::GetImageList() const {
 HPatientApp::~HPatientApp() {
   delete GetImageList();
   for (const auto& b : kToolButtons) SendMail(SYS_TOOL_BAR_ID, TOOLBAR_REMOVE_KEY, 0, b.function);
+  HBackgroundDicomSender::GetInstance().SetStateNotify(nullptr);
+  HTaskMsgManager::Withdraw(m_taskState.get());
+  GetFuncItemCatalog().RemoveItem(HTaskMngStateNotifyImp::kTaskManagementItem);
   UnsubscribeMail(HPatientInfoInputDialog::kAcceptMail, ANY_SENDER);
   UnsubscribeMail(kSaveCineMail, ANY_SENDER);
   UnsubscribeMail(kSaveStillMail, ANY_SENDER);

@@ -7,6 +7,7 @@
 // actions and the taking over of the edited record come with the rest of the
 // patient screens.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "src/kernel/HObject.h"
@@ -17,6 +18,7 @@
 #include "zivudid/application/patient/HPatientInfoForm.h"
 #include "zivudid/component/patient/HPatientRecord.h"
 #include "zivudid/component/patient/HPatientFileSaveStrategy.h"
+#include "zivudid/framework/commontool/tasks/HTaskMngStateNotify.h"
 #include "zivudid/framework/widgets/HBaseDialog.h"
 
 class HButton;
@@ -84,6 +86,22 @@ class HPatientInfoInputDialog : public HBaseDialog {
   bool m_autoId = false;
 };
 
+// The "Task Management" tool button shows what the background DICOM sends
+// are doing: on the application thread, each state the sender handed on
+// becomes the button's icon (state mail 648 of its item, parameter 4).
+class HTaskMngStateNotifyImp : public HTaskMngStateNotify {
+ public:
+  static constexpr int32_t kTaskManagementItem = 45131;
+  static constexpr int32_t kTaskStateMail = 648;
+  static constexpr uint16_t kPictureParam = 4;
+  // The icon of a state; "" for a state that has none.
+  static const char* IconOf(int32_t state);
+  void Execute() override;
+
+ private:
+  HObject m_sender;
+};
+
 class HPatientApp : public HObject {
  public:
   static constexpr int32_t kObjectId = kPatientAppObjectId;
@@ -146,6 +164,7 @@ class HPatientApp : public HObject {
   bool Setting(int32_t mail);
   void OnApplicationExit();
   bool m_exiting = false;
+  std::unique_ptr<HTaskMngStateNotifyImp> m_taskState;
   // Ends the current exam with the end-of-exam settings read afresh.
   bool EndExamWithSettings(int32_t operation);
 };

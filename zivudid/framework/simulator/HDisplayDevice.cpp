@@ -753,15 +753,28 @@ bool HDisplayDevice::CaptureScreen(bool lowerLayersOnly, uint32_t* dst, int32_t 
   HLockGuard g(&m_renderLock);
   if (lowerLayersOnly) {
     HASSERT_TEXT(m_index == 0, "m_DevIdx == 0");
-    HZeroedPixels tmp = AllocateZeroedPixels(static_cast<size_t>(m_width) * static_cast<size_t>(m_height));
-    if (!tmp) return false;
-    ComposeInto(tmp.get(), &r, 1, 0, 1);
-    CopyRows(dst, dstPitch, tmp.get() + r.left + static_cast<intptr_t>(r.top) * m_width, m_width, r.Width(),
-             r.Height());
-  } else {
-    CopyRows(dst, dstPitch, m_backBuffer.get() + r.left + static_cast<intptr_t>(r.top) * m_width, m_width,
-             r.Width(), r.Height());
+    return ComposeArea(r, 1, dst, dstPitch);
   }
+  CopyRows(dst, dstPitch, m_backBuffer.get() + r.left + static_cast<intptr_t>(r.top) * m_width, m_width, r.Width(),
+           r.Height());
+  return true;
+}
+
+bool HDisplayDevice::ComposeScreen(uint32_t* dst, int32_t dstPitch, const HRect* rect) {
+  if (!m_inited || !dst) return false;
+  HRect r = rect ? *rect : HRect(0, 0, m_width, m_height);
+  if (!IsRectValid(&r)) return false;
+  if (dstPitch < 1) dstPitch = r.Width();
+  HLockGuard g(&m_renderLock);
+  return ComposeArea(r, m_layerCount - 1, dst, dstPitch);
+}
+
+bool HDisplayDevice::ComposeArea(const HRect& r, int32_t lastLayer, uint32_t* dst, int32_t dstPitch) {
+  HZeroedPixels tmp = AllocateZeroedPixels(static_cast<size_t>(m_width) * static_cast<size_t>(m_height));
+  if (!tmp) return false;
+  ComposeInto(tmp.get(), &r, 1, 0, lastLayer);
+  CopyRows(dst, dstPitch, tmp.get() + r.left + static_cast<intptr_t>(r.top) * m_width, m_width, r.Width(),
+           r.Height());
   return true;
 }
 

@@ -150,6 +150,10 @@ class HDisplayDevice {
   // Reads the composed frame (the back buffer), or with lowerLayersOnly the
   // first two layers composed alone.
   bool CaptureScreen(bool lowerLayersOnly, uint32_t* dst, int32_t dstPitch, const HRect* rect);
+  // Composes every layer of the area as it stands now, so that what was
+  // drawn since the last present is in it (the back buffer waits for the
+  // next present).
+  bool ComposeScreen(uint32_t* dst, int32_t dstPitch, const HRect* rect);
 
   int32_t GetWidth() const { return m_width; }
   int32_t GetHeight() const { return m_height; }
@@ -165,6 +169,9 @@ class HDisplayDevice {
   // Composes the layers firstLayer..lastLayer, bottom to top, into target
   // (device-sized) over the rectangles, each pixel once however they overlap.
   void ComposeInto(uint32_t* target, const HRect* rects, int32_t count, int32_t firstLayer, int32_t lastLayer);
+  // The area composed from the layers up to lastLayer into dst; under the
+  // render lock.
+  bool ComposeArea(const HRect& r, int32_t lastLayer, uint32_t* dst, int32_t dstPitch);
   // The back buffer is written only under this guard (the presenter's frame
   // lock: it shows the buffer in place); empty without a presenter.
   std::unique_lock<std::mutex> LockBackBuffer();

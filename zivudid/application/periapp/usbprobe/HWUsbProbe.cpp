@@ -9,6 +9,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
 #include "src/kernel/HUiObjectIds.h"
 #include "zivudid/framework/arch/HMsgManager.h"
+#include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 
 using HOperationSystem::HLockGuard;
@@ -37,6 +38,26 @@ void HWUsbProbe::CloseDevice() {
   m_closed = true;
 }
 
+namespace {
+// Mail 77 for the WLAN monitor alone, which drops an established wireless
+// link; published, the same mail is the power switch's question and closes
+// every open dialog. Objects of the tree take mails on the application
+// thread only.
+class HWlanDisconnectRequest : public HTaskMessage {
+ public:
+  void Execute() override {
+    HObject sender;
+    sender.SendMail(WLAN_MONITOR_ID, POWER_MAIL_OFF, 0, 0);
+  }
+};
+}  // namespace
+
+void HWUsbProbe::DisconnectWireless() {
+  // One request serves every opening: it holds nothing of its own.
+  static HWlanDisconnectRequest request;
+  HTaskMsgManager::Submit(&request, false);
+}
+
 void HWUsbProbe::SetOpen(bool open) {
   if (open) {
     if (m_closed && m_device->Open() == 0) m_closed = false;
@@ -44,8 +65,7 @@ void HWUsbProbe::SetOpen(bool open) {
     // A probe command that comes back to this probe through SendCommand.
     static uint8_t command = 0x81;
     PostToAppThread(MAIL_PROBE_PARAMETER, 3, reinterpret_cast<intptr_t>(&command));
-    // Published, so whatever answers the power switch's question hears it too.
-    PostToAppThread(POWER_MAIL_OFF, 0, 0);
+    DisconnectWireless();
   } else {
     HProbeLink::GetInstance().SetLinkType(0);
     CloseDevice();
@@ -170,8 +190,7 @@ void HRTLUsbProbe::SetOpen(bool open) {
   if (open) {
     if (Closed() && m_device->Open() == 0) m_closed = false;
     HProbeLink::GetInstance().SetLinkType(4);
-    // Published, so whatever answers the power switch's question hears it too.
-    PostToAppThread(POWER_MAIL_OFF, 0, 0);
+    DisconnectWireless();
   } else {
     HProbeLink::GetInstance().SetLinkType(0);
     CloseDevice();

@@ -37,6 +37,8 @@ class HWUsbProbe : public HUsbProbe {
   char DriveLetter() const { return m_letter; }
 
  protected:
+  // Tells the WLAN monitor that a wired probe opened.
+  static void DisconnectWireless();
   struct Status {
     bool firstAvailable = false;
     bool secondAvailable = false;

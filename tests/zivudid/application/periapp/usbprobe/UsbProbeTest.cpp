@@ -5,8 +5,10 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "support/AppMailQueue.h"
 #include "support/FakeClock.h"
 #include "support/TempRoot.h"
 #include "zivudid/application/periapp/usbprobe/HFeStamp.h"
@@ -17,6 +19,9 @@
 #include "zivudid/application/periapp/usbprobe/HWUsbProbe.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgGlobals.h"
 #include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
+#include "zivudid/framework/arch/HTaskMsgManager.h"
+#include "src/kernel/HObject.h"
+#include "src/kernel/HUiObjectIds.h"
 #include "zivudid/peripheral/usb/libusb/HCyUsbAdapter.h"
 #include "zivudid/peripheral/usb/simprobe/HSimProbe.h"
 
@@ -397,6 +402,56 @@ TEST(StorageProbes, SectorProtocolOfBothFamilies) {
   drive.failReads = true;
   EXPECT_EQ(r.ReadMem(0x1234, data, 1000), -1) << "a failed sector read is reported";
   InstallProbeDriveSource(nullptr);
+}
+
+// Notes the mail 77 that reaches it: by its id, or as a subscriber (an open
+// dialog takes the published mail as the power switch's question).
+class MailNote : public HObject {
+ public:
+  MailNote(int32_t id, bool subscribe) : HObject(nullptr, id), m_subscribed(subscribe) {
+    if (subscribe) SubscribeMail(POWER_MAIL_OFF, ANY_SENDER);
+  }
+  ~MailNote() override {
+    if (m_subscribed) UnsubscribeMail(POWER_MAIL_OFF, ANY_SENDER);
+  }
+  void OnMail(HMessage& r) override { mails += r.mailId == POWER_MAIL_OFF; }
+  int32_t mails = 0;
+
+ private:
+  bool m_subscribed;
+};
+
+// A storage probe that opens tells the WLAN monitor alone: at once on the
+// application thread, and from another thread when the application thread
+// next takes its requests; nothing is published for open dialogs to take.
+TEST(StorageProbes, OpeningTellsTheWlanMonitorAlone) {
+  ResetObjectIds();
+  ScopedFakeClock clock;
+  clock->SetAutoAdvance(true);
+  MemoryDrive drive;
+  InstallProbeDriveSource(&drive);
+  RecordApplicationThread();
+  AppMailQueue published;
+  {
+    HTaskMsgManager requests(nullptr, HTaskMsgManager::kDefaultCapacity);
+    MailNote monitor(WLAN_MONITOR_ID, false);
+    MailNote dialog(0, true);
+    HWUsbProbe first('E');
+    first.SetOpen(true);
+    EXPECT_EQ(monitor.mails, 1);
+    std::thread([] {
+      HRTLUsbProbe second('E');
+      second.SetOpen(true);
+    }).join();
+    EXPECT_EQ(monitor.mails, 1) << "never sent on the probe's own thread";
+    EXPECT_TRUE(HTaskMsgManager::ExecuteNext());
+    EXPECT_EQ(monitor.mails, 2);
+    EXPECT_EQ(dialog.mails, 0);
+    EXPECT_EQ(published.Count(POWER_MAIL_OFF), 0);
+  }
+  SetApplicationThreadId(0);
+  InstallProbeDriveSource(nullptr);
+  ResetObjectIds();
 }
 
 }  // namespace

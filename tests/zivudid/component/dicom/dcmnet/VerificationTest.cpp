@@ -172,6 +172,31 @@ TEST_F(VerificationTest, EchoAnswersAndTheirComments) {
   }
 }
 
+// An association request must name both sides: a blank title is refused
+// before anything is sent (storescp, given one, keeps silent until our
+// time-out ends the send).
+TEST_F(VerificationTest, AnAssociationWithABlankTitleIsRefusedBeforeItIsSent) {
+  const struct {
+    const char* local;
+    const char* remote;
+    bool accepted;
+  } cases[] = {
+      {"HALSCU", "HALSCP", true}, {" HALSCU", "HALSCP", true}, {"", "HALSCP", false},
+      {"                ", "HALSCP", false}, {"HALSCU", "", false}, {"HALSCU", "  ", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("[") + c.local + "] [" + c.remote + "]");
+    DcmConfigParam cfg;
+    FillRemote(cfg, c.remote, 104);
+    std::snprintf(cfg.m_local.aeTitle, 17, "%s", c.local);
+    DcmVerifySCU scu;
+    scu.UseOwnPDUBuffer(0x4000 + 128);
+    scu.SetConfig(&cfg);
+    EXPECT_EQ(scu.InitAssocParam(&cfg), c.accepted ? DCM_NORMAL : DCM_ERR_ILLEGAL_PARAMETER);
+    scu.CloseConnection();
+  }
+}
+
 TEST_F(VerificationTest, ScpLogsEchoAndRefusesStoreOfUnknownClass) {
   DcmFrameworkLog& log = DcmFrameworkLog::Instance();
   log.Init();

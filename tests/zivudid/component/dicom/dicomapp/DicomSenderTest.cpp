@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <thread>
+#include <tuple>
 
 #include "../dcmnet/NetTestSupport.h"
 #include "zivudid/application/preset/HDicomPresets.h"
@@ -17,6 +18,8 @@
 #include "zivudid/component/dicom/dicomapp/src/sender/HBackgroundDicomSender.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomExamObjects.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomTaskTreeAppProvider.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmDict.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmItem.h"
 #include "zivudid/framework/commontool/pictures/HPhotoFile.h"
 #include "zivudid/framework/commontool/pictures/HToolkitValues.h"
 
@@ -79,6 +82,60 @@ TEST(DicomExamObjects, PixelsBecomeTopDownRgbAndBadSizesAreRefused) {
   c.record.study->TAG_StudyDateTime = DateTimeToMs(LocalDateTimeNow());
   EXPECT_EQ(HDicomExamObjects::MakeImageDataset(c, "1.2.840.10008.5.1.4.1.1.7", HDicomInstanceRequest{}, 2, 2, rgb), nullptr)
       << "fewer pixel bytes than rows x columns x 3";
+}
+
+// The multi-frame timing of a cine follows its frame count and rate; a rate
+// or count of none writes nothing, and a cine whose RGB frames would reach
+// 4 GiB is refused.
+TEST(DicomExamObjects, CineTimingFollowsItsRateAndImpossibleCinesAreRefused) {
+  ASSERT_TRUE(DcmDict::Instance().Load(true));
+  struct Case {
+    int32_t frames, rate;
+    const char *frameTime, *duration, *effective;
+  };
+  for (const Case& c : {Case{50, 25, "40.000000", "40", "2.000000"}, Case{100, 25, "40.000000", "40", "4.000000"},
+                        Case{10, 30, "33.333333", "33", "0.333333"}}) {
+    SCOPED_TRACE(c.rate);
+    DcmDataset ds;
+    ASSERT_TRUE(HDicomExamObjects::PutCineAttributes(ds, c.frames, c.rate));
+    const auto text = [&](uint16_t g, uint16_t e) {
+      std::string v;
+      ds.FindString(g, e, v);
+      return v;
+    };
+    EXPECT_EQ(text(0x0028, 0x0008), std::to_string(c.frames));
+    EXPECT_EQ(text(0x0018, 0x1063), c.frameTime);
+    EXPECT_EQ(text(0x0018, 0x1242), c.duration);
+    EXPECT_EQ(text(0x0018, 0x0072), c.effective);
+    EXPECT_EQ(text(0x0008, 0x2143), std::to_string(c.frames));
+    EXPECT_EQ(text(0x0008, 0x2144), std::to_string(c.rate));
+    EXPECT_EQ(text(0x0018, 0x0040), std::to_string(c.rate));
+    EXPECT_EQ(text(0x0008, 0x2142), "1");
+    EXPECT_EQ(text(0x0018, 0x1066), "0");
+    EXPECT_EQ(text(0x0008, 0x0016), "1.2.840.10008.5.1.4.1.1.3.1");
+  }
+  for (auto [frames, rate] : {std::pair(10, 0), std::pair(0, 25), std::pair(10, -5)}) {
+    DcmDataset ds;
+    EXPECT_FALSE(HDicomExamObjects::PutCineAttributes(ds, frames, rate)) << frames << " at " << rate;
+    std::string v;
+    EXPECT_FALSE(ds.FindString(0x0018, 0x1063, v)) << "no timing for an impossible cine";
+  }
+  // 800 x 600 RGB is 1406 KiB a frame.
+  EXPECT_TRUE(HDicomExamObjects::CineFitsLimit(2983, 800, 600));
+  EXPECT_FALSE(HDicomExamObjects::CineFitsLimit(2984, 800, 600));
+  HDicomExamContext c;
+  c.record.study->TAG_StudyDateTime = DateTimeToMs(LocalDateTimeNow());
+  HDicomCineFrames cine;
+  cine.rate = 25;
+  cine.width = 4;
+  cine.height = 2;
+  cine.frames = {std::vector<uint8_t>(24), std::vector<uint8_t>(23)};
+  std::string error;
+  EXPECT_FALSE(HDicomExamObjects::WriteCineInstance(c, HDicomInstanceRequest{}, cine, error)) << "a short frame";
+  EXPECT_EQ(error, "Image size error");
+  cine.frames.pop_back();
+  cine.rate = 0;
+  EXPECT_FALSE(HDicomExamObjects::WriteCineInstance(c, HDicomInstanceRequest{}, cine, error)) << "rate 0";
 }
 
 class DicomSender : public PresetFixture {
@@ -200,6 +257,49 @@ TEST_F(DicomSender, PicturesArriveAsCleanSecondaryCapturesWithTheirPixelsAndName
   EXPECT_FALSE(fs::exists(root.Host(HBackgroundDicomSender::WorkFolder(id))));
 }
 
+// A replayed cine arrives as one Ultrasound Multi-frame instance that
+// dciodvfy finds clean, its frames in order with their pixels and 25 frames
+// a second as a Frame Time of 40 ms that the frame increment names. Its
+// frames are of odd length, which the stream hands on byte by byte.
+TEST_F(DicomSender, AReplayedCineArrivesAsACleanMultiFrameWithEveryFrame) {
+  const uint16_t port = FreePort();
+  const std::string out = root.Path() + "/received";
+  fs::create_directories(out);
+  Peer peer({"storescp", "-aet", "ARCHIVE", "-od", out, std::to_string(port)}, port);
+  ASSERT_TRUE(peer.Ready());
+  auto cine = std::make_shared<HDicomCineFrames>();
+  cine->rate = 25;
+  cine->width = 17;
+  cine->height = 9;
+  for (int f = 0; f < 3; ++f) {
+    std::vector<uint8_t> rgb(17 * 9 * 3);
+    for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<uint8_t>(i * 5 + f * 71);
+    cine->frames.push_back(rgb);
+  }
+  HDicomSendRequest r = Request({Server("PACS", port)});
+  r.files = {"D:\\exam\\C.MFR"};
+  r.types = {2};
+  r.cines = {cine};
+  const HDicomSendTask task = Ended(HBackgroundDicomSender::GetInstance().Queue(std::move(r)));
+  ASSERT_EQ(task.leaves.size(), 1u);
+  EXPECT_EQ(task.state, HDicomSendTask::Done) << task.text << task.leaves[0].text;
+  const std::vector<fs::path> files = Received(out);
+  ASSERT_EQ(files.size(), 1u);
+  std::string report;
+  dicomtest::RunTool({"dciodvfy", files[0].string()}, &report);
+  EXPECT_EQ(report.find("Error"), std::string::npos) << report;
+  const char* script =
+      "import sys, pydicom, numpy\n"
+      "d = pydicom.dcmread(sys.argv[1])\n"
+      "i = numpy.arange(17 * 9 * 3)\n"
+      "want = numpy.stack([((i * 5 + f * 71) % 256).astype(numpy.uint8).reshape(9, 17, 3) for f in range(3)])\n"
+      "print(d.SOPClassUID, d.NumberOfFrames, d.FrameTime, d.FrameIncrementPointer, d.CineRate,\n"
+      "      (d.pixel_array == want).all())\n";
+  std::string text;
+  ASSERT_EQ(dicomtest::RunTool({"/usr/bin/python3", "-c", script, files[0].string()}, &text), 0) << text;
+  EXPECT_EQ(text, "1.2.840.10008.5.1.4.1.1.3.1 3 40.000000 (0018, 1063) 25 True\n");
+}
+
 TEST_F(DicomSender, AStoppedServerFailsItsLeafAndAnAbortingPeerIsRetried) {
   const uint16_t good = FreePort(), stopped = FreePort(), aborting = FreePort();
   const std::string out = root.Path() + "/received", aborted = root.Path() + "/aborted";
@@ -230,6 +330,55 @@ TEST_F(DicomSender, AStoppedServerFailsItsLeafAndAnAbortingPeerIsRetried) {
   EXPECT_EQ(HBackgroundDicomSender::GetInstance().GetOverallState(), HBackgroundDicomSender::Idle);
 }
 
+// What the task button is handed: busy from the moment a send is queued,
+// also over a failure left from before, until no send is left; then
+// abnormal while an ended send failed, idle once those are cleared.
+TEST_F(DicomSender, TheStateShownFollowsTheSendsAndTheFailuresLeft) {
+  struct Shown : HTaskMngStateNotify {
+    void Execute() override { states.push_back(GetWorkerState()); }
+    std::vector<int32_t> states;
+  } shown;
+  // The application thread's request queue, served by hand here.
+  HTaskMsgManager requests(nullptr, HTaskMsgManager::kDefaultCapacity);
+  HBackgroundDicomSender& sender = HBackgroundDicomSender::GetInstance();
+  sender.ClearEndedTasks();
+  sender.SetStateNotify(&shown);
+  const auto last = [&] {
+    while (HTaskMsgManager::ExecuteNext()) {
+    }
+    return shown.states.empty() ? -1 : shown.states.back();
+  };
+  const auto until = [&](int32_t state) {
+    for (int i = 0; i < 12000 && last() != state; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return last();
+  };
+  const uint16_t good = FreePort();
+  const std::string out = root.Path() + "/received";
+  fs::create_directories(out);
+  Peer peer({"storescp", "-aet", "ARCHIVE", "-od", out, std::to_string(good)}, good);
+  ASSERT_TRUE(peer.Ready());
+  // A stopped server tried again a second later keeps its send running.
+  DcmFrmDataStruct::DcmRemoteConfig down = Server("Down", FreePort(), 1);
+  down.service.intervalSeconds = 1;
+  for (const auto& [server, busy, after] : {std::tuple(down, HBackgroundDicomSender::Busy, HBackgroundDicomSender::Abnormal),
+                                            std::tuple(Server("PACS", good), HBackgroundDicomSender::Busy,
+                                                       HBackgroundDicomSender::Abnormal)}) {
+    SCOPED_TRACE(server.service.serviceName);
+    HDicomSendRequest r = Request({server});
+    r.files = {Picture("A.BMP", 4, 4)};
+    r.types = {0};
+    const int32_t id = sender.Queue(std::move(r));
+    ASSERT_NE(id, 0);
+    EXPECT_EQ(until(busy), busy) << "a send under way shows busy, a failure left or not";
+    Ended(id);
+    EXPECT_EQ(until(after), after) << "no send left, the failed one shows";
+  }
+  sender.ClearEndedTasks();
+  EXPECT_EQ(until(HBackgroundDicomSender::Idle), HBackgroundDicomSender::Idle);
+  sender.SetStateNotify(nullptr);
+  HTaskMsgManager::Withdraw(&shown);
+}
+
 TEST_F(DicomSender, ASendWithoutServersOrSendableFilesIsRefused) {
   HDicomSendRequest none = Request({});
   none.files = {Picture("A.BMP", 4, 4)};
@@ -239,6 +388,12 @@ TEST_F(DicomSender, ASendWithoutServersOrSendableFilesIsRefused) {
   reports.files = {"D:\\exam\\REPORT.RPT"};
   reports.types = {3};
   EXPECT_EQ(HBackgroundDicomSender::GetInstance().Queue(std::move(reports)), 0);
+  // A cine that gave no frames when it was replayed has nothing to send.
+  HDicomSendRequest cines = Request({Server("PACS", FreePort())});
+  cines.files = {"D:\\exam\\C.MFR", "D:\\exam\\D.MFR"};
+  cines.types = {2, 2};
+  cines.cines = {nullptr, std::make_shared<HDicomCineFrames>()};
+  EXPECT_EQ(HBackgroundDicomSender::GetInstance().Queue(std::move(cines)), 0);
   // The provider names the default servers of the presets.
   HDicomPresetCache::GetInstance().ChangeServerListAndDefaults({}, {});
   std::vector<std::string> names = {"stale"};

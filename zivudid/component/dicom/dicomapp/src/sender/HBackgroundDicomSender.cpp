@@ -15,6 +15,14 @@ using DcmFrmDataStruct::DcmID;
 using DcmFrmDataStruct::DcmJobInfo;
 using DcmFrmDataStruct::DcmRemoteConfig;
 
+// Whether the request's file i becomes an instance: a cine only with the
+// frames its replay gave.
+bool Sendable(const HDicomSendRequest& r, size_t i) {
+  const int32_t type = i < r.types.size() ? r.types[i] : -1;
+  if (type == 2) return i < r.cines.size() && r.cines[i] && !r.cines[i]->frames.empty();
+  return HDicomExamObjects::HasInstanceKind(type);
+}
+
 // Ticks of the platform layer are 10 ms.
 constexpr int32_t kTicksPerSecond = 100;
 // A send whose jobs report nothing for this long is given up: the peer
@@ -85,7 +93,7 @@ bool HBackgroundDicomSender::Stop() {
 int32_t HBackgroundDicomSender::Queue(HDicomSendRequest request) {
   if (!m_running.load() || request.servers.empty()) return 0;
   bool any = false;
-  for (int32_t type : request.types) any = any || HDicomExamObjects::HasInstanceKind(type);
+  for (size_t i = 0; i < request.types.size(); ++i) any = any || Sendable(request, i);
   if (!any) return 0;
   HDicomSendTask task;
   task.name = request.exam.record.basic->TAG_PatientID;
@@ -143,14 +151,24 @@ void HBackgroundDicomSender::ClearEndedTasks() {
 void HBackgroundDicomSender::RecomputeOverall() {
   HOperationSystem::HLockGuard hold(m_lock);
   int32_t state = Idle;
+  bool failed = false;
   for (const HDicomSendTask& t : m_tasks) {
-    if (t.state == HDicomSendTask::Failed) {
-      state = Abnormal;
-      break;
-    }
     if (t.state == HDicomSendTask::Queued || t.state == HDicomSendTask::Running) state = Busy;
+    failed = failed || t.state == HDicomSendTask::Failed;
   }
-  m_overall = state;
+  if (state == Idle && failed) state = Abnormal;
+  if (m_overall.exchange(state) == state || !m_notify) return;
+  // Written and handed on under the lock: the last change is what the
+  // application thread shows whichever submission it runs, and a notifier
+  // taken away is never handed on after.
+  m_notify->SetWorkerState(state);
+  HTaskMsgManager::Submit(m_notify, false);
+}
+
+void HBackgroundDicomSender::SetStateNotify(HTaskMngStateNotify* notify) {
+  HOperationSystem::HLockGuard hold(m_lock);
+  m_notify = notify;
+  if (notify) notify->SetWorkerState(m_overall.load());
 }
 
 void HBackgroundDicomSender::UpdateTask(int32_t taskId, const std::function<void(HDicomSendTask&)>& change) {
@@ -239,7 +257,7 @@ void HBackgroundDicomSender::RunSend(int32_t taskId, HDicomSendRequest& request)
   int32_t number = request.exam.record.series->TAG_MaxImgInstanceNumber;
   for (size_t i = 0; i < request.files.size() && m_running.load(); ++i) {
     const int32_t type = i < request.types.size() ? request.types[i] : -1;
-    if (!HDicomExamObjects::HasInstanceKind(type)) continue;
+    if (!Sendable(request, i)) continue;
     if (type == 16 || type == 17) {
       paths.push_back(request.files[i]);
       continue;
@@ -251,7 +269,8 @@ void HBackgroundDicomSender::RunSend(int32_t taskId, HDicomSendRequest& request)
     if (i < request.sopUids.size()) r.sopInstanceUid = request.sopUids[i];
     r.targetPath = folder + "\\" + std::to_string(i + 1) + ".dcm";
     std::string error;
-    if (!HDicomExamObjects::WriteInstance(request.exam, r, error)) {
+    if (!(type == 2 ? HDicomExamObjects::WriteCineInstance(request.exam, r, *request.cines[i], error)
+                    : HDicomExamObjects::WriteInstance(request.exam, r, error))) {
       HFileUtil::DeleteFolder(folder.c_str(), nullptr, nullptr);
       fail(error);
       return;

@@ -18,6 +18,7 @@
 #include "pal/HEvent.h"
 #include "pal/HLock.h"
 #include "pal/HTask.h"
+#include "zivudid/framework/commontool/tasks/HTaskMngStateNotify.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomExamObjects.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmFrmConfig.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmFramework.h"
@@ -48,6 +49,9 @@ struct HDicomSendRequest {
   std::vector<std::string> files;
   std::vector<int32_t> types;
   std::vector<std::string> sopUids;  // as the archive lists them (may be shorter)
+  // A cine file's frames, replayed when the send was asked for (by file
+  // index; may be shorter). A cine without them is not sent.
+  std::vector<std::shared_ptr<const HDicomCineFrames>> cines;
   DcmFrmDataStruct::DcmLocalConfig local;
   std::vector<DcmFrmDataStruct::DcmRemoteConfig> servers;
   // Storage commitment servers asked once the storage jobs have ended, and
@@ -80,6 +84,12 @@ class HBackgroundDicomSender : public DcmFrmDataStruct::DcmInfoNotify {
   // Sends queued or running.
   int32_t PendingCount();
   int32_t GetOverallState() const { return m_overall.load(); }
+  // Who shows the overall state on the application thread: handed each
+  // change (busy once a send is queued until none is left, then abnormal
+  // while an ended one failed, else idle) without waiting. Not owned;
+  // whoever takes it away withdraws what is still queued of it before
+  // freeing it.
+  void SetStateNotify(HTaskMngStateNotify* notify);
   // Forgets the ended tasks; the state goes back to idle or busy.
   void ClearEndedTasks();
 
@@ -107,6 +117,7 @@ class HBackgroundDicomSender : public DcmFrmDataStruct::DcmInfoNotify {
   std::unique_ptr<Worker> m_worker;
   std::atomic<bool> m_running{false};
   std::atomic<int32_t> m_overall{Idle};
+  HTaskMngStateNotify* m_notify = nullptr;  // under m_lock
   std::deque<std::pair<int32_t, HDicomSendRequest>> m_queue;
   std::vector<HDicomSendTask> m_tasks;
   int32_t m_nextId = 1;

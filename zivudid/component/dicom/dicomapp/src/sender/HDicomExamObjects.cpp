@@ -1,5 +1,6 @@
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomExamObjects.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -7,6 +8,7 @@
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmFile.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmIOBuffer.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmItem.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmNumber.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmPixelData.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmTransferSyntax.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmUID.h"
@@ -171,6 +173,8 @@ namespace HDicomExamObjects {
 namespace {
 constexpr const char* kUltrasoundImage = "1.2.840.10008.5.1.4.1.1.6.1";
 constexpr const char* kSecondaryCapture = "1.2.840.10008.5.1.4.1.1.7";
+constexpr const char* kUltrasoundMultiFrame = "1.2.840.10008.5.1.4.1.1.3.1";
+std::atomic<HDicomCineReplayer> g_replayer{nullptr};
 // The largest picture an instance is made of (the screen is 1368 x 768).
 constexpr int32_t kMaxSide = 4096;
 
@@ -185,6 +189,66 @@ bool WriteFile(DcmDataset* ds, const std::string& path) {
   return stream.Close() && written;
 }
 }  // namespace
+
+void SetCineReplayer(HDicomCineReplayer replayer) { g_replayer.store(replayer); }
+HDicomCineReplayer GetCineReplayer() { return g_replayer.load(); }
+
+bool PutCineAttributes(DcmDataset& ds, int32_t n, int32_t rate) {
+  if (n < 1 || rate < 1) return false;
+  char text[64];
+  const auto put = [&](uint16_t g, uint16_t e, const char* format, auto value) {
+    std::snprintf(text, sizeof(text), format, value);
+    return ds.PutString(g, e, text).IsGood();
+  };
+  put(0x0028, 0x0008, "%d", n);
+  auto* pointer = new DcmAttributeTag(DcmTag(0x0028, 0x0009, EVR_AT), 0);
+  pointer->PutTagVal(0x0018, 0x1063);
+  return put(0x0018, 0x1063, "%f", 1000.0 / rate) && ds.Insert(pointer, true).IsGood() &&
+         put(0x0008, 0x2142, "%d", 1) && put(0x0008, 0x2143, "%d", n) && put(0x0008, 0x2144, "%d", rate) &&
+         put(0x0018, 0x0040, "%d", rate) && put(0x0018, 0x1066, "%d", 0) &&
+         put(0x0018, 0x1242, "%d", static_cast<int32_t>(1000.0 / rate)) &&
+         put(0x0018, 0x0072, "%f", static_cast<double>(n) / rate) && ds.PutUint16(0x0018, 0x1244, 0).IsGood() &&
+         ds.PutString(0x0008, 0x0016, kUltrasoundMultiFrame).IsGood();
+}
+
+bool CineFitsLimit(int32_t frames, int32_t width, int32_t height) {
+  if (frames < 1 || width < 1 || height < 1) return false;
+  const int64_t kib = int64_t(width) * height * 3 / 1024;
+  return kib < 1 || frames <= 0x400000 / kib;
+}
+
+bool WriteCineInstance(const HDicomExamContext& c, const HDicomInstanceRequest& r, const HDicomCineFrames& cine,
+                       std::string& error) {
+  const auto n = static_cast<int32_t>(cine.frames.size());
+  const size_t frameBytes = size_t(cine.width > 0 ? cine.width : 0) * size_t(cine.height > 0 ? cine.height : 0) * 3;
+  if (n < 1 || frameBytes == 0 || cine.rate < 1) {
+    error = "Prepare image data fail";
+    return false;
+  }
+  if (!CineFitsLimit(n, cine.width, cine.height)) {
+    error = "File is too large";
+    return false;
+  }
+  std::vector<uint8_t> rgb;
+  rgb.reserve(frameBytes * size_t(n));
+  for (const std::vector<uint8_t>& f : cine.frames) {
+    if (f.size() != frameBytes) {
+      error = "Image size error";
+      return false;
+    }
+    rgb.insert(rgb.end(), f.begin(), f.end());
+  }
+  std::unique_ptr<DcmDataset> ds(MakeImageDataset(c, kUltrasoundMultiFrame, r, cine.width, cine.height, rgb, n));
+  if (!ds || !PutCineAttributes(*ds, n, cine.rate)) {
+    error = "Prepare image data fail";
+    return false;
+  }
+  if (!WriteFile(ds.release(), r.targetPath)) {
+    error = "File write error";
+    return false;
+  }
+  return true;
+}
 
 bool HasInstanceKind(int32_t t) { return t == 0 || t == 1 || t == 14 || t == 16 || t == 17; }
 
@@ -204,9 +268,9 @@ bool ToRgb(const uint8_t* pixels, size_t bytes, int32_t width, int32_t height, i
 }
 
 DcmDataset* MakeImageDataset(const HDicomExamContext& c, const char* sopClass, const HDicomInstanceRequest& r,
-                             int32_t width, int32_t height, const std::vector<uint8_t>& rgb) {
-  if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide ||
-      rgb.size() != size_t(width) * size_t(height) * 3)
+                             int32_t width, int32_t height, const std::vector<uint8_t>& rgb, int32_t frames) {
+  if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide || frames < 1 ||
+      rgb.size() != size_t(width) * size_t(height) * 3 * size_t(frames))
     return nullptr;
   auto ds = std::make_unique<DcmDataset>();
   ds->PutString(0x0008, 0x0005, c.device.language == 13 ? "GB18030" : "ISO_IR 100");
@@ -216,7 +280,7 @@ DcmDataset* MakeImageDataset(const HDicomExamContext& c, const char* sopClass, c
   char uid[65];
   ds->PutString(0x0008, 0x0016, sopClass);
   ds->PutString(0x0008, 0x0018, DcmCodeToolkit::IsUIDText(r.sopInstanceUid) ? r.sopInstanceUid.c_str() : DcmUID::GenerateUID(uid));
-  const bool us = std::strcmp(sopClass, kUltrasoundImage) == 0;
+  const bool us = std::strcmp(sopClass, kUltrasoundImage) == 0 || std::strcmp(sopClass, kUltrasoundMultiFrame) == 0;
   ds->PutString(0x0008, 0x0008, us ? "ORIGINAL\\PRIMARY" : "DERIVED\\SECONDARY");
   std::string date, time;
   HDicomExamAttributes::FormatDate(DateTimeToMs(LocalDateTimeNow()), date, time);

@@ -71,7 +71,33 @@ struct HDicomInstanceRequest {
   std::string targetPath;  // system path of the Part 10 file to write
 };
 
+// A cine file's frames as the program shows them when it replays the file:
+// each a top-down RGB picture of the screen area the cine was saved from,
+// and the rate the cine was recorded at.
+struct HDicomCineFrames {
+  int32_t rate = 0;  // frames per second
+  int32_t width = 0;
+  int32_t height = 0;
+  std::vector<std::vector<uint8_t>> frames;
+};
+// Replays a saved cine (system path) and takes its frames. Only the
+// application can show a file, so it installs the replayer; it runs on the
+// application thread. False when the file could not be shown; true with no
+// frames when its picture has no save area (nothing to send).
+using HDicomCineReplayer = bool (*)(const std::string& path, HDicomCineFrames& cine);
+
 namespace HDicomExamObjects {
+void SetCineReplayer(HDicomCineReplayer replayer);
+HDicomCineReplayer GetCineReplayer();
+// The multi-frame timing attributes of frames frames at rate frames per
+// second; false (nothing written) for a rate or count below 1.
+bool PutCineAttributes(DcmDataset& ds, int32_t frames, int32_t rate);
+// Largest cine sent: its RGB frames stay below 4 GiB.
+bool CineFitsLimit(int32_t frames, int32_t width, int32_t height);
+// The Ultrasound Multi-frame instance of a replayed cine, written as the
+// request's target.
+bool WriteCineInstance(const HDicomExamContext& context, const HDicomInstanceRequest& request,
+                       const HDicomCineFrames& cine, std::string& error);
 // Whether the file type becomes an instance here.
 bool HasInstanceKind(int32_t fileType);
 // Pixels of a picture given as rows of 3 bytes blue-green-red (or 4 with a
@@ -83,7 +109,7 @@ bool ToRgb(const uint8_t* pixels, size_t bytes, int32_t width, int32_t height, i
 // list when it fails.
 bool WriteInstance(const HDicomExamContext& context, const HDicomInstanceRequest& request, std::string& error);
 // The data set of an image: exam attributes, the image pixel module for
-// width x height RGB and the SOP class given.
+// width x height RGB (frames pictures back to back) and the SOP class given.
 DcmDataset* MakeImageDataset(const HDicomExamContext& context, const char* sopClass, const HDicomInstanceRequest& request,
-                             int32_t width, int32_t height, const std::vector<uint8_t>& rgb);
+                             int32_t width, int32_t height, const std::vector<uint8_t>& rgb, int32_t frames = 1);
 }  // namespace HDicomExamObjects

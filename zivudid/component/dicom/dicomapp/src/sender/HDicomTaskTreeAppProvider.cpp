@@ -79,6 +79,18 @@ bool HDicomTaskTreeAppProvider::PrepareRequest(const HPatientQueryRecord& query,
     request.sopUids.push_back(loaded && archives->GetExamFileRecord(query, name.c_str(), file) ? file.TAG_SOPInstanceUID : "");
   }
   manager->ReleaseArchives(archives);
+  if (!loaded) return false;
+  // A cine goes as the program shows it: replayed here, on the application
+  // thread, before the send leaves for the worker. A cine that cannot be
+  // shown fails the send; one without a save area is left out.
+  request.cines.assign(request.files.size(), nullptr);
+  const HDicomCineReplayer replay = HDicomExamObjects::GetCineReplayer();
+  for (size_t i = 0; i < request.files.size() && replay; ++i) {
+    if (i >= request.types.size() || request.types[i] != 2) continue;
+    auto cine = std::make_shared<HDicomCineFrames>();
+    if (!replay(request.files[i], *cine)) return false;
+    request.cines[i] = std::move(cine);
+  }
   request.local = HDicomPresetCache::GetInstance().GetLocalConfig();
   request.archiveFolder = archiveFolder;
   request.seriesIndex = query.seriesIndex;
@@ -91,7 +103,7 @@ bool HDicomTaskTreeAppProvider::PrepareRequest(const HPatientQueryRecord& query,
         request.commitments.push_back(c);
         break;
       }
-  return loaded;
+  return true;
 }
 
 bool HDicomTaskTreeAppProvider::SendExam(const HPatientQueryRecord& query, const char* archiveFolder) {

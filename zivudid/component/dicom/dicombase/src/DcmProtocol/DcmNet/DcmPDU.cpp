@@ -147,8 +147,16 @@ DcmAssocRQPDU::DcmAssocRQPDU() : DcmPDU(1) {
   m_calling[16] = 0;
 }
 
+// A title of spaces alone names nobody: a peer refuses the association,
+// and some only by keeping silent until our time-out.
+static bool IsBlankTitle(const char* title) {
+  for (size_t i = 0; i < 16 && title[i]; ++i)
+    if (title[i] != ' ') return false;
+  return true;
+}
+
 const DcmStatus& DcmAssocRQPDU::SetAETitles(const char* called, const char* calling) {
-  if (!called || !calling) return DCM_ERR_ILLEGAL_PARAMETER;
+  if (!called || !calling || IsBlankTitle(called) || IsBlankTitle(calling)) return DCM_ERR_ILLEGAL_PARAMETER;
   std::memset(m_called, ' ', 16);
   std::memcpy(m_called, called, std::min<size_t>(16, std::strlen(called)));
   std::memset(m_calling, ' ', 16);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "zivudid/component/dicom/dicombase/src/DcmPAL/IDcmPAL.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmIOBuffer.h"
@@ -62,7 +63,12 @@ const DcmStatus& DcmSCU::InitAssocParam(DcmConfigParam* config) {
   char classUID[65] = {};
   DcmUID::GetImplementationClassUID(classUID);
   rq->SetUserInfo(m_assoc.localMaxLength, classUID, DcmUID::kImplementationVersionName, nullptr);
-  rq->SetAETitles(config->m_remote.aeTitle, config->m_local.aeTitle);
+  const DcmStatus& titles = rq->SetAETitles(config->m_remote.aeTitle, config->m_local.aeTitle);
+  if (titles.IsError()) {
+    DcmFrameworkLog::Instance().WriteLine(DcmFrameworkLog::LEVEL_ERROR,
+                                          "DcmSCU::InitAssocParam, the local or the remote AE title is empty\n");
+    return titles;
+  }
   m_presContextCounter = 0;
   m_messageID = 0;
   return DCM_NORMAL;
@@ -547,6 +553,11 @@ const DcmStatus& DcmStorageSCU::SendImage(DcmShareData& images, double share, Dc
     delete trailing;
     return *s;
   }
+  // Every fragment but the last must be of even length: a frame of odd
+  // length hands its last byte on to the next one.
+  std::vector<uint8_t> joined;
+  bool carried = false;
+  uint8_t carry = 0;
   for (int32_t k = 0; streamFrames && k < frames; ++k) {
     DcmNetLog::Trace("DcmStorageSCU::SendImage, process image index: %d, frame num: %d\n", index, k);
     m_progress = share / frames;
@@ -562,7 +573,21 @@ const DcmStatus& DcmStorageSCU::SendImage(DcmShareData& images, double share, Dc
     if (xfer.GetByteOrder() == EBO_BigEndian && bitsAllocated == 16) {
       for (uint32_t i = m_frameLength & ~1u; i >= 2; i -= 2) std::swap(m_frame[i - 2], m_frame[i - 1]);
     }
-    DcmMemBuffer frame(true, m_frame, m_frameLength);
+    uint8_t* bytes = m_frame;
+    uint64_t length = m_frameLength;
+    if (carried || ((length & 1) && !lastFrame)) {
+      joined.clear();
+      if (carried) joined.push_back(carry);
+      joined.insert(joined.end(), m_frame, m_frame + m_frameLength);
+      carried = !lastFrame && (joined.size() & 1);
+      if (carried) {
+        carry = joined.back();
+        joined.pop_back();
+      }
+      bytes = joined.data();
+      length = joined.size();
+    }
+    DcmMemBuffer frame(true, bytes, length);
     s = &SendPData(&frame, sopClass.c_str(), ts, lastFrame && !trailing, lastFrame);
     if (!(*s == DCM_NORMAL)) {
       delete trailing;
