@@ -27,13 +27,7 @@ HVolumeRenderSingle::HVolumeRenderSingle(int32_t w, int32_t h, int32_t renderInd
   Show(m_renderIndex, true);
 }
 
-bool HVolumeRenderSingle::Select(int32_t index) {
-  if (index == m_renderIndex) return false;
-  Show(m_renderIndex, false);
-  m_renderIndex = index & 3;
-  Show(m_renderIndex, true);
-  return true;
-}
+bool HVolumeRenderSingle::Select(int32_t index) { return MoveShown(m_renderIndex, index); }
 
 HVolumeRenderDual::HVolumeRenderDual(int32_t w, int32_t h, int32_t renderIndex, int32_t sectionIndex)
     : m_sectionIndex(sectionIndex) {
@@ -55,11 +49,7 @@ bool HVolumeRenderDual::Select(int32_t index) {
     Show(0, true);
     return true;
   }
-  if (m_sectionIndex == index) return false;
-  Show(m_sectionIndex, false);
-  m_sectionIndex = index & 3;
-  Show(m_sectionIndex, true);
-  return true;
+  return MoveShown(m_sectionIndex, index);
 }
 
 HVolumeRenderQuad::HVolumeRenderQuad(int32_t w, int32_t h, int32_t renderIndex, int32_t sectionIndex)
