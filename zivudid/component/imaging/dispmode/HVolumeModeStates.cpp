@@ -9,7 +9,6 @@
 namespace {
 using namespace VolumeRenderMail;
 constexpr int32_t kRenderZoomMail = 24891;
-constexpr int32_t kCaptureBoxId = 3503, kBoxRoiMail = 24885;
 constexpr uint16_t kPreviewSetOp = 4, kQueryRoiOp = 9;
 }  // namespace
 
@@ -74,7 +73,7 @@ void HVolumePreviewMode::StartCapture(HDispModeContext& c) {
   // The box's window goes to the capture only once the box knows the scan
   // it lies on; until then the sweep takes the whole scan.
   const auto* roi = FindObjectById(kCaptureBoxId)
-                        ? reinterpret_cast<const HVolumeRoi*>(c.SendMail(kCaptureBoxId, kBoxRoiMail, kQueryRoiOp, 0))
+                        ? reinterpret_cast<const HVolumeRoi*>(c.SendMail(kCaptureBoxId, kCaptureBoxRoiMail, kQueryRoiOp, 0))
                         : nullptr;
   if (roi && roi->scan.right > roi->scan.left && roi->scan.bottom > roi->scan.top) {
     float window[4];
