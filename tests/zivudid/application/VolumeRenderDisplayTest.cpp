@@ -1,6 +1,6 @@
 // The render display in the whole program on the simulated mechanical
-// volume probe: the 3D/4D key (F12) starts the capture and shows the
-// rendered volume in the imaging area, the trackball turns it (a quick
+// volume probe: the 3D/4D key (F12) shows the live preview, [Update] (F6)
+// starts the capture and shows the rendered volume in the imaging area, the trackball turns it (a quick
 // working copy, then the full picture once it rests), and the key again
 // goes back to B with the area given back to the scan.
 #include <gtest/gtest.h>
@@ -82,6 +82,8 @@ TEST_F(VolumeRenderDisplay, TheKeyShowsTheVolumeAndTheTrackballTurnsIt) {
   ASSERT_TRUE(Eventually([&] { return Lit(Area(Frame())) > 5000; }, 60)) << "no B scan before";
   const std::vector<uint32_t> scan = Area(Frame());
   Key(SDLK_F12);
+  EXPECT_EQ(Mode(), 0x7002) << "the preview";
+  Key(SDLK_F6);  // [Update] starts the capture
   EXPECT_EQ(Mode(), 0x7000) << "the render display";
   std::vector<uint32_t> volume;
   ASSERT_TRUE(Eventually([&] { volume = Area(Frame()); return volume != scan; }, 120)) << "no volume shown";
