@@ -212,7 +212,7 @@ class ResultWatcher : public HObject {
     for (const HMeasResultItem& item : group->items) {
       float v = 0;
       item.value->GetFloat(&v);
-      rows.push_back({*item.label, *item.key, item.properties.size(), item.kind, v});
+      rows.push_back({*item.label, *item.key, item.properties.size(), item.kind, v, item.unit});
     }
   }
   struct Row {
@@ -220,6 +220,7 @@ class ResultWatcher : public HObject {
     size_t qualifiers;
     int32_t range;
     float value;
+    int32_t unit;
   };
   std::vector<Row> rows;
 };
@@ -472,6 +473,10 @@ TEST_F(MeasureMode, TheDogsHeadDiameterShowsItsAgeAndDueDate) {
   EXPECT_EQ(WindowRows(), (std::vector<std::string>{"OB Dog HD=2.00 cm", "GA=7w1d", std::string("EDD=") + due}));
 }
 
+// Python's own table of the item units a caliper's millimetres are stored
+// in: millimetres per unit, square millimetres per square unit.
+constexpr const char* kPythonUnits = "u={3002:1.0,3001:10.0,3000:1000.0,2003:1.0,2002:100.0,2001:10000.0};";
+
 // The simulated probe's data gives the B image its scale.
 class MeasureModeWithProbe : public MeasureMode {
  protected:
@@ -544,14 +549,24 @@ TEST_F(MeasureModeWithProbe, TheTrackballPlacesADistanceMeasuredByTheImagesPixel
   ASSERT_FALSE(watcher.rows.empty());
   const float value = watcher.rows.back().value;
   EXPECT_EQ(watcher.rows.back().label, "Dist");
+  const int32_t unit = watcher.rows.back().unit;
+  EXPECT_EQ(unit, 3001) << "the distance item keeps centimetres";
 
-  char program[256];
-  std::snprintf(program, sizeof program, "import numpy;print(repr(float(numpy.hypot(%d, %d) * %.9g)))",
-                end.x - start.x, end.y - start.y, static_cast<double>(spacing));
+  // The caliper measures millimetres; the item shows and keeps its unit.
+  char program[384];
+  std::snprintf(program, sizeof program, "import numpy;%sv=float(numpy.hypot(%d, %d) * %.9g)/u[%d];print(repr(v), '%%.2f' %% v)",
+                kPythonUnits, end.x - start.x, end.y - start.y, static_cast<double>(spacing), unit);
   const ProgramResult python = RunProgram({"/usr/bin/python3", "-c", program});
   ASSERT_EQ(python.status, 0) << python.out;
-  EXPECT_NEAR(value, std::stof(python.out), 1e-4f) << python.out;
+  char shown[32] = {};
+  ASSERT_EQ(std::sscanf(python.out.c_str(), "%*s %31s", shown), 1) << python.out;
+  EXPECT_NEAR(value, std::stof(python.out), 1e-5f) << python.out;
   EXPECT_GT(value, 0.0f);
+  const std::string row = std::string("Dist=") + shown + " cm";
+  EXPECT_TRUE(Eventually([&] {
+    const std::vector<std::string> rows = WindowRows();
+    return std::find(rows.begin(), rows.end(), row) != rows.end();
+  })) << row << " in the result window: " << ::testing::PrintToString(WindowRows());
 
   const uint32_t inactive = HRuler::InactiveColour();
   EXPECT_NE(inactive, HRuler::ActiveColour());
@@ -600,16 +615,20 @@ TEST_F(MeasureModeWithProbe, TheAreaItemPlacesAnEllipseWhoseAreaAndCircumference
   ASSERT_TRUE(Eventually([&] { return layer->GetFinishedRulers().size() == 1; }));
   ASSERT_FALSE(watcher.rows.empty());
   float areaValue = NAN, circValue = NAN;
+  int32_t areaUnit = 0, circUnit = 0;
   for (const auto& row : watcher.rows) {
-    if (row.label == "Area") areaValue = row.value;
-    if (row.label == "Circ") circValue = row.value;
+    if (row.label == "Area") areaValue = row.value, areaUnit = row.unit;
+    if (row.label == "Circ") circValue = row.value, circUnit = row.unit;
   }
+  EXPECT_EQ(areaUnit, 2002) << "square centimetres";
+  EXPECT_EQ(circUnit, 3001) << "centimetres";
 
   char program[512];
   std::snprintf(program, sizeof program,
-                "import numpy,math;s=%.9g;d1=float(numpy.hypot(%d,%d))*s;d2=%.9g*s;"
-                "print(repr(d1/s), repr(math.pi/4*d1*d2), repr(math.pi*math.sqrt((d1*d1+d2*d2)/2)))",
-                static_cast<double>(spacing), end.x - start.x, end.y - start.y, static_cast<double>(d2));
+                "import numpy,math;%ss=%.9g;d1=float(numpy.hypot(%d,%d))*s;d2=%.9g*s;"
+                "print(repr(d1/s), repr(math.pi/4*d1*d2/u[%d]), repr(math.pi*math.sqrt((d1*d1+d2*d2)/2)/u[%d]))",
+                kPythonUnits, static_cast<double>(spacing), end.x - start.x, end.y - start.y, static_cast<double>(d2),
+                areaUnit, circUnit);
   const ProgramResult python = RunProgram({"/usr/bin/python3", "-c", program});
   ASSERT_EQ(python.status, 0) << python.out;
   float axisPx = 0, wantArea = 0, wantCirc = 0;
@@ -663,7 +682,15 @@ TEST_F(MeasureModeWithProbe, TraceLenDrawsAClosedOutlineWhoseLengthIsStored) {
   ASSERT_GT(perimeter, 20) << python.out;
   ASSERT_FALSE(watcher.rows.empty());
   EXPECT_EQ(watcher.rows.back().label, "TLength");
-  EXPECT_FLOAT_EQ(watcher.rows.back().value, static_cast<float>(perimeter) * spacing) << python.out;
+  const int32_t unit = watcher.rows.back().unit;
+  EXPECT_EQ(unit, 3001) << "centimetres";
+  char program[160];
+  std::snprintf(program, sizeof program, "%sprint(repr(%d*%.9g/u[%d]))", kPythonUnits, perimeter,
+                static_cast<double>(spacing), unit);
+  const ProgramResult inUnit = RunProgram({"/usr/bin/python3", "-c", program});
+  ASSERT_EQ(inUnit.status, 0) << inUnit.out;
+  const float length = std::stof(inUnit.out);
+  EXPECT_NEAR(watcher.rows.back().value, length, 1e-6f * length) << inUnit.out;
   std::vector<HRulerValue> values;
   ruler->FillResults(values);
   ASSERT_FALSE(values.empty());
@@ -682,7 +709,7 @@ TEST_F(MeasureModeWithProbe, TraceLenDrawsAClosedOutlineWhoseLengthIsStored) {
            std::to_string(kTraceLengthItem) + ";"});
   ASSERT_EQ(rows.status, 0) << rows.out;
   char want[32];
-  std::snprintf(want, sizeof want, "%.4f\n", static_cast<double>(static_cast<float>(perimeter) * spacing));
+  std::snprintf(want, sizeof want, "%.4f\n", static_cast<double>(length));
   EXPECT_EQ(rows.out, want);
 }
 
