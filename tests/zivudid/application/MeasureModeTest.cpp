@@ -481,9 +481,9 @@ constexpr const char* kPythonUnits = "u={3002:1.0,3001:10.0,3000:1000.0,2003:1.0
 class MeasureModeWithProbe : public MeasureMode {
  protected:
   MeasureModeWithProbe() : MeasureMode(&WithProbeData) {}
-  // Four steps of the trackball (dx, dy) through the pointer manager.
-  void Trackball(int32_t dx, int32_t dy) {
-    for (int i = 0; i < 4; ++i) {
+  // Steps of the trackball (dx, dy) through the pointer manager.
+  void Trackball(int32_t dx, int32_t dy, int steps = 4) {
+    for (int i = 0; i < steps; ++i) {
       m_panel.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_MOVE, 0,
                        static_cast<intptr_t>(static_cast<uint32_t>(static_cast<uint16_t>(dy)) << 16 |
                                              static_cast<uint16_t>(dx)));
@@ -711,6 +711,63 @@ TEST_F(MeasureModeWithProbe, TraceLenDrawsAClosedOutlineWhoseLengthIsStored) {
   char want[32];
   std::snprintf(want, sizeof want, "%.4f\n", static_cast<double>(length));
   EXPECT_EQ(rows.out, want);
+}
+
+// The dog's head diameter placed with the calipers over 2.0 cm: the result
+// window shows it in centimetres with the age the catalogue's formula gives
+// (50 days) and the due date, as Python evaluates the formula's text for the
+// line's length and counts the calendar.
+TEST_F(MeasureModeWithProbe, TheDogsHeadDiameterPlacedWithTheCalipersShowsItsAgeAndDueDate) {
+  ASSERT_TRUE(FreezeByKey());
+  HMeasDefManagerEx& defs = HMeasDefManagerEx::Instance();
+  const int32_t mode = MeasCurrentExamMode();
+  ASSERT_GE(mode, 0);
+  defs.AddRow(mode, defs.FindPackDef(kDogObPackage), true);
+  Key(SDLK_m, kMeasKeyCtrl);
+  ASSERT_TRUE(Eventually([&] { return Study() && ActivePackage() == kDogObPackage; }));
+  auto* layer = dynamic_cast<HMeasLayer*>(FindObjectById(MEAS_LAYER_ID));
+  ASSERT_NE(layer, nullptr);
+  ASSERT_TRUE(Choose(*layer, kDogHdOperation, 1)) << layer->GetLastRequestedMethod();
+  HRuler* ruler = layer->GetCaliper();
+  ASSERT_STREQ(ruler->GetClassName(), "HRulerLine");
+  const float spacing = HBImageRulerView().GetMmPerPixel();
+  ASSERT_GT(spacing, 0.0f);
+  // Some 20 mm across, straddling the image's centre, two pixels a step.
+  const int32_t across = static_cast<int32_t>(std::ceil(20.0f / spacing));
+  const HPoint centre = ruler->GetCursor();
+  for (int i = 0; i < 2000 && ruler->GetCursor().x > centre.x - across / 2; ++i) Trackball(-2, 0, 1);
+  const HPoint start = ruler->GetCursor();
+  Set();
+  ASSERT_TRUE(ruler->IsStarted());
+  for (int i = 0; i < 2000 && ruler->GetCursor().x < start.x + across; ++i) Trackball(2, 0, 1);
+  const HPoint end = ruler->GetCursor();
+  ASSERT_LE(end.x - start.x, across + 2);
+  Set();
+
+  const int32_t table = SpeciesObTableOfItem("DOG.OB.Dog.HD");
+  const HGAFormulaRow* formula = nullptr;
+  for (const HGAFormulaRow& row : BuiltinGAFormulas())
+    if (row.tableId == table) formula = &row;
+  ASSERT_NE(formula, nullptr);
+  ASSERT_EQ(formula->unit, 3001) << "the formula takes centimetres";
+  char program[512];
+  std::snprintf(program, sizeof program,
+                "import datetime as t,math;M=math.hypot(%d,%d)*%.9g/10;ga=int(eval(%s.replace('LN(','math.log(')));"
+                "d=t.date.today()+t.timedelta(%d-ga);print(ga,'%%.2f'%%M,d.year,d.month,d.day)",
+                end.x - start.x, end.y - start.y, static_cast<double>(spacing),
+                ("'" + std::string(formula->formula) + "'").c_str(), static_cast<int>(formula->days));
+  const ProgramResult python = RunProgram({"/usr/bin/python3", "-c", program});
+  ASSERT_EQ(python.status, 0) << python.out;
+  int ga = 0, y = 0, m = 0, d = 0;
+  char length[32] = {};
+  ASSERT_EQ(std::sscanf(python.out.c_str(), "%d %31s %d %d %d", &ga, length, &y, &m, &d), 5) << python.out;
+  EXPECT_EQ(ga, 50) << python.out;
+  char due[64] = {};
+  FormatPackedDate(PackDate(y, m, d), due, sizeof due, 4, 0);
+  const std::vector<std::string> want{std::string("OB Dog HD=") + length + " cm", "GA=7w1d", std::string("EDD=") + due};
+  // The window takes the finished values at its next repaint.
+  EXPECT_TRUE(Eventually([&] { return WindowRows() == want; }))
+      << ::testing::PrintToString(WindowRows()) << " want " << ::testing::PrintToString(want);
 }
 
 }  // namespace
