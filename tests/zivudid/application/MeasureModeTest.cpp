@@ -120,6 +120,16 @@ class MeasureMode : public AppFixture {
     Key(SDLK_f, kMeasKeyCtrl);
     return Eventually(Frozen);
   }
+  // Ctrl+F, then Ctrl+M with the dog's OB package offered first.
+  bool MeasureDogOb() {
+    if (!FreezeByKey()) return false;
+    HMeasDefManagerEx& defs = HMeasDefManagerEx::Instance();
+    const int32_t mode = MeasCurrentExamMode();
+    if (mode < 0) return false;
+    defs.AddRow(mode, defs.FindPackDef(kDogObPackage), true);
+    Key(SDLK_m, kMeasKeyCtrl);
+    return Eventually([&] { return Study() && ActivePackage() == kDogObPackage; });
+  }
 };
 
 // Ctrl+F then Ctrl+C: the calipers measure with the General 2-D menu, its
@@ -447,13 +457,7 @@ TEST_F(MeasureMode, TheResultWindowShowsTheVolumeWithItsDistancesAndKeepsItsPlac
 // gives (50 days) and the due date, 64 - 50 days from today as Python's
 // calendar counts.
 TEST_F(MeasureMode, TheDogsHeadDiameterShowsItsAgeAndDueDate) {
-  ASSERT_TRUE(FreezeByKey());
-  HMeasDefManagerEx& defs = HMeasDefManagerEx::Instance();
-  const int32_t mode = MeasCurrentExamMode();
-  ASSERT_GE(mode, 0);
-  defs.AddRow(mode, defs.FindPackDef(kDogObPackage), true);
-  Key(SDLK_m, kMeasKeyCtrl);
-  ASSERT_TRUE(Eventually([&] { return Study() && ActivePackage() == kDogObPackage; }));
+  ASSERT_TRUE(MeasureDogOb());
   const int32_t hd = SlotFor(MEAS_MAIL_SELECT_ITEM, kDogHdOperation);
   ASSERT_GE(hd, 0) << "the dog's OB menu offers HD";
   PostUiInput(hd, UI_CLICK, 0);
@@ -718,13 +722,7 @@ TEST_F(MeasureModeWithProbe, TraceLenDrawsAClosedOutlineWhoseLengthIsStored) {
 // (50 days) and the due date, as Python evaluates the formula's text for the
 // line's length and counts the calendar.
 TEST_F(MeasureModeWithProbe, TheDogsHeadDiameterPlacedWithTheCalipersShowsItsAgeAndDueDate) {
-  ASSERT_TRUE(FreezeByKey());
-  HMeasDefManagerEx& defs = HMeasDefManagerEx::Instance();
-  const int32_t mode = MeasCurrentExamMode();
-  ASSERT_GE(mode, 0);
-  defs.AddRow(mode, defs.FindPackDef(kDogObPackage), true);
-  Key(SDLK_m, kMeasKeyCtrl);
-  ASSERT_TRUE(Eventually([&] { return Study() && ActivePackage() == kDogObPackage; }));
+  ASSERT_TRUE(MeasureDogOb());
   auto* layer = dynamic_cast<HMeasLayer*>(FindObjectById(MEAS_LAYER_ID));
   ASSERT_NE(layer, nullptr);
   ASSERT_TRUE(Choose(*layer, kDogHdOperation, 1)) << layer->GetLastRequestedMethod();
