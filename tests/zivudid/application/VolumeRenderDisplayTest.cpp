@@ -3,6 +3,7 @@
 // starts the capture and shows the rendered volume in the imaging area, the trackball turns it (a quick
 // working copy, then the full picture once it rests), and the key again
 // goes back to B with the area given back to the scan.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL_keycode.h>
@@ -71,6 +72,16 @@ class VolumeRenderDisplay : public AppFixture {
       frame = Kept();
     } else if (ReadPngFile(golden, committed, w, h)) {
       Eventually([&] { frame = Kept(); return frame == committed; }, 60);
+      if (frame.size() == committed.size() && frame != committed) {
+        // Where they differ says what did not settle.
+        int32_t left = kWidth, top = kHeight, right = -1, bottom = -1;
+        for (int32_t y = 0; y < kHeight; ++y)
+          for (int32_t x = 0; x < kWidth; ++x)
+            if (frame[size_t(y) * kWidth + size_t(x)] != committed[size_t(y) * kWidth + size_t(x)]) {
+              left = std::min(left, x), top = std::min(top, y), right = std::max(right, x), bottom = std::max(bottom, y);
+            }
+        ADD_FAILURE() << name << " differs within (" << left << ", " << top << ")-(" << right << ", " << bottom << ")";
+      }
     }
     ExpectGoldenFrame(golden, frame, kWidth, kHeight);
   }
