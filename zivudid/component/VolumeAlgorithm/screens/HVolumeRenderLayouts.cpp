@@ -42,13 +42,7 @@ HVolumeRenderDual::HVolumeRenderDual(int32_t w, int32_t h, int32_t renderIndex, 
 }
 
 bool HVolumeRenderDual::Select(int32_t index) {
-  if (index == 0) {
-    if (m_renderIndex == 0) return false;
-    Show(m_renderIndex, false);
-    m_renderIndex = 0;
-    Show(0, true);
-    return true;
-  }
+  if (index == 0) return MoveShown(m_renderIndex, 0);
   return MoveShown(m_sectionIndex, index);
 }
 
@@ -66,13 +60,7 @@ HVolumeRenderQuad::HVolumeRenderQuad(int32_t w, int32_t h, int32_t renderIndex, 
 }
 
 bool HVolumeRenderQuad::Select(int32_t index) {
-  if (index == 0) {
-    if (m_renderIndex == 0) return false;
-    Show(m_renderIndex, false);
-    m_renderIndex = 0;
-    Show(0, true);
-    return true;
-  }
+  if (index == 0) return MoveShown(m_renderIndex, 0);
   const int32_t group = (index - 1) / 3;
   if (group == m_sectionIndex) return false;
   for (int32_t i = 1; i <= 3; ++i) Show(3 * m_sectionIndex + i, false);
