@@ -9,10 +9,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "AppFixture.h"
+#include "SavedStills.h"
 #include "DialogStepDriver.h"
 #include "support/ExamDatabaseCopy.h"
 #include "support/PolygonReference.h"
@@ -22,6 +24,7 @@
 #include "zivudid/component/measure/HMeasLayer.h"
 #include "zivudid/component/measure/calipers/HDrawerTrace.h"
 #include "zivudid/component/measure/calipers/HEllipseDrawer.h"
+#include "zivudid/component/measure/calipers/HTwoAnchorDrawer.h"
 #include "zivudid/framework/simulator/HFrameDevice.h"
 #include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/framework/simulator/HScreen.h"
@@ -838,6 +841,98 @@ TEST_F(MeasureModeWithProbe, TraceLenDrawsAClosedOutlineWhoseLengthIsStored) {
   char want[32];
   std::snprintf(want, sizeof want, "%.4f\n", static_cast<double>(length));
   EXPECT_EQ(rows.out, want);
+}
+
+// F10 keeps a still's calipers with it: a distance and an ellipse measured
+// on the frozen image are in the file, as our reader outside the program
+// reads them (the points and the values shown), and the strip's thumbnail
+// opens the still with both drawn finished where they were and the result
+// window showing their values again.
+TEST_F(MeasureModeWithProbe, F10KeepsTheCalipersAndTheStripsThumbnailDrawsThemAgain) {
+  HMeasLayer* layer = StartCalipers();
+  ASSERT_NE(layer, nullptr);
+  Trackball(-6, -4);
+  Set();
+  Trackball(10, 5);
+  Set();
+  ASSERT_TRUE(Eventually([&] { return layer->GetFinishedRulers().size() == 1; }));
+  ASSERT_TRUE(Choose(*layer, kAreaOperation, 5));
+  Trackball(-10, 6);
+  Set();
+  Trackball(12, 2);
+  Set();
+  Trackball(0, 2);
+  Set();
+  ASSERT_TRUE(Eventually([&] { return layer->GetFinishedRulers().size() == 2; }));
+  const auto* line = static_cast<const HTwoAnchorDrawer*>(layer->GetFinishedRulers()[0]->GetDrawer());
+  const auto* oval = static_cast<const HEllipseDrawer*>(layer->GetFinishedRulers()[1]->GetDrawer());
+  const HLine distance = line->Line(), axis1 = oval->Ellipse().Axis1(), axis2 = oval->Ellipse().Axis2();
+  // The window's rows follow at its next relayout.
+  auto* window = dynamic_cast<HResultWindow*>(FindObjectById(MEAS_RESULT_WINDOW_ID));
+  ASSERT_NE(window, nullptr);
+  std::vector<std::string> shown;
+  ASSERT_TRUE(Eventually([&] {
+    Pump();
+    shown = WindowRows();
+    return !window->IsRelayoutPending() && shown.size() == 5;
+  })) << ::testing::PrintToString(shown);
+
+  Key(SDLK_F10);
+  std::vector<std::filesystem::path> stills;
+  ASSERT_TRUE(Eventually([&] {
+    stills = SavedStills(root.Path());
+    return !stills.empty();
+  }));
+  ASSERT_EQ(stills.size(), 1u);
+  const ProgramResult read = RunProgram(
+      {"/usr/bin/python3", std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/component/imaging/cine/own_file_reader.py",
+       stills[0].string()});
+  ASSERT_EQ(read.status, 0) << read.out;
+  auto at = [](HPoint p) { return std::to_string(p.x) + "," + std::to_string(p.y); };
+  const std::string lineRow = "meas-ruler method=1 area=-1 shapes=" + at(distance.Start()) + " " + at(distance.End()) + "\n";
+  const std::string ovalRow = "meas-ruler method=5 area=-1 shapes=" + at(axis1.Start()) + " " + at(axis1.End()) + " " +
+                              at(axis2.Start()) + " " + at(axis2.End()) + "\n";
+  EXPECT_NE(read.out.find(lineRow + ovalRow), std::string::npos) << lineRow << ovalRow << read.out;
+  for (const char* label : {"Dist", "Area", "Circ"})
+    EXPECT_NE(read.out.find(std::string(" label=") + label + " unit="), std::string::npos) << label << "\n" << read.out;
+
+  // Running again drops the marks; the thumbnail brings them back.
+  Key(SDLK_f, kMeasKeyCtrl);
+  ASSERT_TRUE(Eventually([] { return !Frozen(); }));
+  ASSERT_TRUE(layer->GetFinishedRulers().empty());
+  // The window keeps the values of the last measurement; emptied, as on a
+  // program just started, what it shows next comes from the file.
+  window->ClearResults();
+  Pump();
+  ASSERT_TRUE(WindowRows().empty());
+  HImageListWindow* strip = ImageStrip();
+  ASSERT_NE(strip, nullptr);
+  ASSERT_EQ(strip->GetThumbCtrl()->GetRowCount(), 1);
+  ActivateStripThumbnail(*strip);
+  Pump();
+  ASSERT_EQ(layer->GetFinishedRulers().size(), 2u);
+  const HRuler& backLine = *layer->GetFinishedRulers()[0];
+  const HRuler& backOval = *layer->GetFinishedRulers()[1];
+  ASSERT_STREQ(backLine.GetClassName(), "HRulerLine");
+  ASSERT_STREQ(backOval.GetClassName(), "HRulerEllipse");
+  EXPECT_EQ(static_cast<const HTwoAnchorDrawer*>(backLine.GetDrawer())->Line(), distance);
+  EXPECT_EQ(static_cast<const HEllipseDrawer*>(backOval.GetDrawer())->Ellipse().Axis1(), axis1);
+  EXPECT_EQ(static_cast<const HEllipseDrawer*>(backOval.GetDrawer())->Ellipse().Axis2(), axis2);
+  HFrameDevice* frame = GetFrameDeviceRegistry().Get(0);
+  ASSERT_NE(frame, nullptr);
+  HMsgManager::Instance()->GetScreen()->Repaint();
+  for (HPoint p : {distance.Start(), distance.End(), axis1.Start(), axis1.End()})
+    EXPECT_EQ(frame->GetPixel(p.x, p.y) & 0xFFFFFF, HRuler::InactiveColour()) << "a finished mark at " << at(p);
+  // The same rows; the panels stand in the order the groups were measured,
+  // where the live window had put the one being measured on top.
+  std::sort(shown.begin(), shown.end());
+  auto sorted = [] {
+    std::vector<std::string> rows = WindowRows();
+    std::sort(rows.begin(), rows.end());
+    return rows;
+  };
+  EXPECT_TRUE(Eventually([&] { return sorted() == shown; }))
+      << ::testing::PrintToString(WindowRows()) << " want " << ::testing::PrintToString(shown);
 }
 
 // The dog's head diameter placed with the calipers over 2.0 cm: the result
