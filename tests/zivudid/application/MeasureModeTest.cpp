@@ -67,6 +67,7 @@ constexpr uint8_t kMeasKeyCtrl = 4;
 constexpr int32_t kDogObPackage = 10, kCatObPackage = 11;
 constexpr int32_t kVolumeOperation = 100001, kVolumeItem = 100349;  // B.COPID.GEN.Vol3Dist, its Vol
 constexpr int32_t kDogHdOperation = 108966;                        // MOPID.DOG.OB.Dog.HD
+constexpr int32_t kCatBdOperation = 108978;                        // MOPID.CAT.OB.Cat.BD
 constexpr int32_t kAreaOperation = 100368, kAreaItem = 100043, kCircItem = 100041;  // B.MOPID.GEN.Area
 constexpr int32_t kTraceOperation = 100391, kTraceLengthItem = 100081;  // B.MOPID.GEN.Trace.Len, its TLength
 
@@ -131,16 +132,17 @@ class MeasureMode : public AppFixture {
     Key(SDLK_f, kMeasKeyCtrl);
     return Eventually(Frozen);
   }
-  // Ctrl+F, then Ctrl+M with the dog's OB package offered first.
-  bool MeasureDogOb() {
+  // Ctrl+F, then Ctrl+M with the package offered first.
+  bool MeasureOb(int32_t package) {
     if (!FreezeByKey()) return false;
     HMeasDefManagerEx& defs = HMeasDefManagerEx::Instance();
     const int32_t mode = MeasCurrentExamMode();
     if (mode < 0) return false;
-    defs.AddRow(mode, defs.FindPackDef(kDogObPackage), true);
+    defs.AddRow(mode, defs.FindPackDef(package), true);
     Key(SDLK_m, kMeasKeyCtrl);
-    return Eventually([&] { return Study() && ActivePackage() == kDogObPackage; });
+    return Eventually([&] { return Study() && ActivePackage() == package; });
   }
+  bool MeasureDogOb() { return MeasureOb(kDogObPackage); }
 };
 
 // Ctrl+F then Ctrl+C: the calipers measure with the General 2-D menu, its
@@ -935,55 +937,79 @@ TEST_F(MeasureModeWithProbe, F10KeepsTheCalipersAndTheStripsThumbnailDrawsThemAg
       << ::testing::PrintToString(WindowRows()) << " want " << ::testing::PrintToString(shown);
 }
 
-// The dog's head diameter placed with the calipers over 2.0 cm: the result
+// A species' OB item placed with the calipers over some 2.0 cm: the result
 // window shows it in centimetres with the age the catalogue's formula gives
-// (50 days) and the due date, as Python evaluates the formula's text for the
-// line's length and counts the calendar.
-TEST_F(MeasureModeWithProbe, TheDogsHeadDiameterPlacedWithTheCalipersShowsItsAgeAndDueDate) {
-  ASSERT_TRUE(MeasureDogOb());
-  auto* layer = dynamic_cast<HMeasLayer*>(FindObjectById(MEAS_LAYER_ID));
-  ASSERT_NE(layer, nullptr);
-  ASSERT_TRUE(Choose(*layer, kDogHdOperation, 1)) << layer->GetLastRequestedMethod();
-  HRuler* ruler = layer->GetCaliper();
-  ASSERT_STREQ(ruler->GetClassName(), "HRulerLine");
-  const float spacing = HBImageRulerView().GetMmPerPixel();
-  ASSERT_GT(spacing, 0.0f);
-  // Some 20 mm across, straddling the image's centre, two pixels a step.
-  const int32_t across = static_cast<int32_t>(std::ceil(20.0f / spacing));
-  const HPoint centre = ruler->GetCursor();
-  for (int i = 0; i < 2000 && ruler->GetCursor().x > centre.x - across / 2; ++i) Trackball(-2, 0, 1);
-  const HPoint start = ruler->GetCursor();
-  Set();
-  ASSERT_TRUE(ruler->IsStarted());
-  for (int i = 0; i < 2000 && ruler->GetCursor().x < start.x + across; ++i) Trackball(2, 0, 1);
-  const HPoint end = ruler->GetCursor();
-  ASSERT_LE(end.x - start.x, across + 2);
-  Set();
+// and the due date, as Python evaluates the formula's text for the line's
+// length and counts the calendar from the species' gestation.
+struct ObLineCase {
+  int32_t package, operation;
+  const char* item;
+  const char* label;
+  int32_t ga, gestation;
+  const char* gaText;
+};
 
-  const int32_t table = SpeciesObTableOfItem("DOG.OB.Dog.HD");
-  const HGAFormulaRow* formula = nullptr;
-  for (const HGAFormulaRow& row : BuiltinGAFormulas())
-    if (row.tableId == table) formula = &row;
-  ASSERT_NE(formula, nullptr);
-  ASSERT_EQ(formula->unit, 3001) << "the formula takes centimetres";
-  char program[512];
-  std::snprintf(program, sizeof program,
-                "import datetime as t,math;M=math.hypot(%d,%d)*%.9g/10;ga=int(eval(%s.replace('LN(','math.log(')));"
-                "d=t.date.today()+t.timedelta(%d-ga);print(ga,'%%.2f'%%M,d.year,d.month,d.day)",
-                end.x - start.x, end.y - start.y, static_cast<double>(spacing),
-                ("'" + std::string(formula->formula) + "'").c_str(), static_cast<int>(formula->days));
-  const ProgramResult python = RunProgram({"/usr/bin/python3", "-c", program});
-  ASSERT_EQ(python.status, 0) << python.out;
-  int ga = 0, y = 0, m = 0, d = 0;
-  char length[32] = {};
-  ASSERT_EQ(std::sscanf(python.out.c_str(), "%d %31s %d %d %d", &ga, length, &y, &m, &d), 5) << python.out;
-  EXPECT_EQ(ga, 50) << python.out;
-  char due[64] = {};
-  FormatPackedDate(PackDate(y, m, d), due, sizeof due, 4, 0);
-  const std::vector<std::string> want{std::string("OB Dog HD=") + length + " cm", "GA=7w1d", std::string("EDD=") + due};
-  // The window takes the finished values at its next repaint.
-  EXPECT_TRUE(Eventually([&] { return WindowRows() == want; }))
-      << ::testing::PrintToString(WindowRows()) << " want " << ::testing::PrintToString(want);
+class MeasureObWithProbe : public MeasureModeWithProbe {
+ protected:
+  void PlaceOverTwoCentimetres(const ObLineCase& c) {
+    ASSERT_TRUE(MeasureOb(c.package));
+    auto* layer = dynamic_cast<HMeasLayer*>(FindObjectById(MEAS_LAYER_ID));
+    ASSERT_NE(layer, nullptr);
+    ASSERT_TRUE(Choose(*layer, c.operation, 1)) << layer->GetLastRequestedMethod();
+    HRuler* ruler = layer->GetCaliper();
+    ASSERT_STREQ(ruler->GetClassName(), "HRulerLine");
+    const float spacing = HBImageRulerView().GetMmPerPixel();
+    ASSERT_GT(spacing, 0.0f);
+    // Some 20 mm across, straddling the image's centre, two pixels a step.
+    const int32_t across = static_cast<int32_t>(std::ceil(20.0f / spacing));
+    const HPoint centre = ruler->GetCursor();
+    for (int i = 0; i < 2000 && ruler->GetCursor().x > centre.x - across / 2; ++i) Trackball(-2, 0, 1);
+    const HPoint start = ruler->GetCursor();
+    Set();
+    ASSERT_TRUE(ruler->IsStarted());
+    for (int i = 0; i < 2000 && ruler->GetCursor().x < start.x + across; ++i) Trackball(2, 0, 1);
+    const HPoint end = ruler->GetCursor();
+    ASSERT_LE(end.x - start.x, across + 2);
+    Set();
+
+    const int32_t table = SpeciesObTableOfItem(c.item);
+    const HGAFormulaRow* formula = nullptr;
+    for (const HGAFormulaRow& row : BuiltinGAFormulas())
+      if (row.tableId == table) formula = &row;
+    ASSERT_NE(formula, nullptr);
+    ASSERT_EQ(formula->unit, 3001) << "the formula takes centimetres";
+    ASSERT_EQ(formula->days, c.gestation) << "the species' gestation";
+    char program[512];
+    std::snprintf(program, sizeof program,
+                  "import datetime as t,math;M=math.hypot(%d,%d)*%.9g/10;ga=int(eval(%s.replace('LN(','math.log(')));"
+                  "d=t.date.today()+t.timedelta(%d-ga);print(ga,'%%.2f'%%M,d.year,d.month,d.day)",
+                  end.x - start.x, end.y - start.y, static_cast<double>(spacing),
+                  ("'" + std::string(formula->formula) + "'").c_str(), c.gestation);
+    const ProgramResult python = RunProgram({"/usr/bin/python3", "-c", program});
+    ASSERT_EQ(python.status, 0) << python.out;
+    int ga = 0, y = 0, m = 0, d = 0;
+    char length[32] = {};
+    ASSERT_EQ(std::sscanf(python.out.c_str(), "%d %31s %d %d %d", &ga, length, &y, &m, &d), 5) << python.out;
+    EXPECT_EQ(ga, c.ga) << python.out;
+    char due[64] = {};
+    FormatPackedDate(PackDate(y, m, d), due, sizeof due, 4, 0);
+    const std::vector<std::string> want{std::string(c.label) + "=" + length + " cm", std::string("GA=") + c.gaText,
+                                        std::string("EDD=") + due};
+    // The window takes the finished values at its next repaint.
+    EXPECT_TRUE(Eventually([&] { return WindowRows() == want; }))
+        << ::testing::PrintToString(WindowRows()) << " want " << ::testing::PrintToString(want);
+  }
+};
+
+TEST_F(MeasureObWithProbe, TheDogsHeadDiameterPlacedWithTheCalipersShowsItsAgeAndDueDate) {
+  PlaceOverTwoCentimetres({kDogObPackage, kDogHdOperation, "DOG.OB.Dog.HD", "OB Dog HD", 50, 64, "7w1d"});
+}
+
+// The cat's by its own gestation, 58 days, though the exam's species is
+// left at its default, the dog.
+TEST_F(MeasureObWithProbe, TheCatsBodyDiameterPlacedWithTheCalipersShowsItsAgeAndDueDate) {
+  ASSERT_EQ(HMeasParamMng::GetInstance()->GetGestationDays(), 64);
+  PlaceOverTwoCentimetres({kCatObPackage, kCatBdOperation, "CAT.OB.Cat.BD", "OB Cat BD", 43, 58, "6w1d"});
 }
 
 }  // namespace
