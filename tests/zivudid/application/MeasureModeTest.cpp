@@ -845,11 +845,11 @@ TEST_F(MeasureModeWithProbe, TraceLenDrawsAClosedOutlineWhoseLengthIsStored) {
   EXPECT_EQ(rows.out, want);
 }
 
-// F10 keeps a still's calipers with it: a distance and an ellipse measured
-// on the frozen image are in the file, as our reader outside the program
-// reads them (the points and the values shown), and the strip's thumbnail
-// opens the still with both drawn finished where they were and the result
-// window showing their values again.
+// F10 keeps a still's calipers with it: a distance, an ellipse and a closed
+// trace measured on the frozen image are in the file, as our reader outside
+// the program reads them (the points and the values shown), and the strip's
+// thumbnail opens the still with all three drawn finished where they were
+// and the result window showing their values again.
 TEST_F(MeasureModeWithProbe, F10KeepsTheCalipersAndTheStripsThumbnailDrawsThemAgain) {
   HMeasLayer* layer = StartCalipers();
   ASSERT_NE(layer, nullptr);
@@ -866,8 +866,20 @@ TEST_F(MeasureModeWithProbe, F10KeepsTheCalipersAndTheStripsThumbnailDrawsThemAg
   Trackball(0, 2);
   Set();
   ASSERT_TRUE(Eventually([&] { return layer->GetFinishedRulers().size() == 2; }));
+  // A closed outline long enough that its points stay on file when the
+  // still's groups are read.
+  ASSERT_TRUE(Choose(*layer, kTraceOperation, 6));
+  Set();
+  Trackball(2, 0, 24);
+  Trackball(0, 2, 24);
+  Trackball(-2, 0, 24);
+  Set();
+  ASSERT_TRUE(Eventually([&] { return layer->GetFinishedRulers().size() == 3; }));
   const auto* line = static_cast<const HTwoAnchorDrawer*>(layer->GetFinishedRulers()[0]->GetDrawer());
   const auto* oval = static_cast<const HEllipseDrawer*>(layer->GetFinishedRulers()[1]->GetDrawer());
+  const HErose& traced = static_cast<const HDrawerTrace*>(layer->GetFinishedRulers()[2]->GetDrawer())->Trace();
+  const std::vector<HPoint> outline(traced.Points(), traced.Points() + traced.Count());
+  ASSERT_GT(outline.size(), 64u) << "more than 256 bytes of points";
   const HLine distance = line->Line(), axis1 = oval->Ellipse().Axis1(), axis2 = oval->Ellipse().Axis2();
   // The window's rows follow at its next relayout.
   auto* window = dynamic_cast<HResultWindow*>(FindObjectById(MEAS_RESULT_WINDOW_ID));
@@ -876,7 +888,7 @@ TEST_F(MeasureModeWithProbe, F10KeepsTheCalipersAndTheStripsThumbnailDrawsThemAg
   ASSERT_TRUE(Eventually([&] {
     Pump();
     shown = WindowRows();
-    return !window->IsRelayoutPending() && shown.size() == 5;
+    return !window->IsRelayoutPending() && shown.size() == 6;
   })) << ::testing::PrintToString(shown);
 
   Key(SDLK_F10);
@@ -894,8 +906,10 @@ TEST_F(MeasureModeWithProbe, F10KeepsTheCalipersAndTheStripsThumbnailDrawsThemAg
   const std::string lineRow = "meas-ruler method=1 area=-1 shapes=" + at(distance.Start()) + " " + at(distance.End()) + "\n";
   const std::string ovalRow = "meas-ruler method=5 area=-1 shapes=" + at(axis1.Start()) + " " + at(axis1.End()) + " " +
                               at(axis2.Start()) + " " + at(axis2.End()) + "\n";
-  EXPECT_NE(read.out.find(lineRow + ovalRow), std::string::npos) << lineRow << ovalRow << read.out;
-  for (const char* label : {"Dist", "Area", "Circ"})
+  std::string traceRow = "meas-ruler method=6 area=-1 shapes=outline " + std::to_string(outline.size());
+  for (HPoint p : outline) traceRow += " " + at(p);
+  EXPECT_NE(read.out.find(lineRow + ovalRow + traceRow + "\n"), std::string::npos) << read.out;
+  for (const char* label : {"Dist", "Area", "Circ", "TLength"})
     EXPECT_NE(read.out.find(std::string(" label=") + label + " unit="), std::string::npos) << label << "\n" << read.out;
 
   // Running again drops the marks; the thumbnail brings them back.
@@ -912,7 +926,7 @@ TEST_F(MeasureModeWithProbe, F10KeepsTheCalipersAndTheStripsThumbnailDrawsThemAg
   ASSERT_EQ(strip->GetThumbCtrl()->GetRowCount(), 1);
   ActivateStripThumbnail(*strip);
   Pump();
-  ASSERT_EQ(layer->GetFinishedRulers().size(), 2u);
+  ASSERT_EQ(layer->GetFinishedRulers().size(), 3u);
   const HRuler& backLine = *layer->GetFinishedRulers()[0];
   const HRuler& backOval = *layer->GetFinishedRulers()[1];
   ASSERT_STREQ(backLine.GetClassName(), "HRulerLine");
@@ -920,6 +934,9 @@ TEST_F(MeasureModeWithProbe, F10KeepsTheCalipersAndTheStripsThumbnailDrawsThemAg
   EXPECT_EQ(static_cast<const HTwoAnchorDrawer*>(backLine.GetDrawer())->Line(), distance);
   EXPECT_EQ(static_cast<const HEllipseDrawer*>(backOval.GetDrawer())->Ellipse().Axis1(), axis1);
   EXPECT_EQ(static_cast<const HEllipseDrawer*>(backOval.GetDrawer())->Ellipse().Axis2(), axis2);
+  ASSERT_STREQ(layer->GetFinishedRulers()[2]->GetClassName(), "HRulerTrace");
+  const HErose& back = static_cast<const HDrawerTrace*>(layer->GetFinishedRulers()[2]->GetDrawer())->Trace();
+  EXPECT_EQ(std::vector<HPoint>(back.Points(), back.Points() + back.Count()), outline);
   HFrameDevice* frame = GetFrameDeviceRegistry().Get(0);
   ASSERT_NE(frame, nullptr);
   HMsgManager::Instance()->GetScreen()->Repaint();
