@@ -5,6 +5,7 @@
 
 #include "zivudid/application/report/HReportDataManager.h"
 #include "zivudid/application/report/HReportDataProvider.h"
+#include "zivudid/application/report/HReportPrintPageCreateProxy.h"
 #include "zivudid/component/measure/HDBInterface.h"
 #include "zivudid/component/measure/HDBMeasManage.h"
 #include "zivudid/component/measure/model/HMeasQualifier.h"
@@ -210,51 +211,8 @@ class HExamValueProvider : public HReportDataProviderInterface {
   std::vector<std::string> m_studyNames;
 };
 
-// Puts the template's rows into one values table: a study's title row in
-// bold across the table, its value rows with their cells' widths.
-class HExamTableLayout : public HReportLayoutInterface {
- public:
-  HExamTableLayout(HReportDataProviderInterface* provider, HTableGlyph* table) : HReportLayoutInterface(0, 0), m_table(table) {
-    m_provider = provider;
-    m_printParser = true;
-  }
-
-  void AddRow(HRowNodeList* row) override {
-    std::vector<HReportDataPair> requests;
-    std::vector<double> widths;
-    for (int32_t i = 0; i < row->GetCellList()->GetCount(); ++i) {
-      HXMLNode* cell = row->GetCellList()->GetNode(i);
-      if (cell->GetNodeType() != "TextNode") continue;
-      auto* text = static_cast<HTextNode*>(cell);
-      HReportDataPair pair;
-      pair.key = text->text;
-      requests.push_back(pair);
-      widths.push_back(text->width > 0 ? text->width : 0);
-    }
-    if (requests.empty()) return;
-    FetchValue(requests);
-    std::vector<std::pair<double, std::string>> cells;
-    for (size_t i = 0; i < requests.size(); ++i)
-      cells.push_back({widths[i] > 0 ? widths[i] : 100.0 / static_cast<double>(requests.size()),
-                       requests[i].value.empty() && row->type == "data_row" ? "-" : requests[i].value});
-    ::AddRow(m_table, cells, row->type == "group_row" || row->type == "title_row");
-    ++rows;
-  }
-  // A group or format block is laid out by walking what it holds.
-  void AddGroup(HGroupNode* group) override { Walk(group->GetChildList()); }
-  void AddFormat(HFormatNode* format) override { Walk(format->GetChildList()); }
-
-  int32_t rows = 0;
-
- private:
-  void Walk(HXMLNodeList* list) {
-    for (int32_t i = 0; i < list->GetCount() && !GetParser()->IsStopped(); ++i) GetParser()->HandleNode(list->GetNode(i));
-  }
-  HTableGlyph* m_table;
-};
-
-// The values table from the exam type's template; false (and nothing added)
-// when the template lays out no row.
+// The values laid out by the exam type's template through the print pages;
+// false (and nothing added) when the template lays out no row.
 bool AddTemplateValues(HGlyphDocument* doc, const HCurExamReportData& data) {
   const std::string path = data.templatePath.empty() ? ExamReportTemplatePath(data.examTypeCode) : data.templatePath;
   HExamValueProvider standIn(data);
@@ -267,20 +225,11 @@ bool AddTemplateValues(HGlyphDocument* doc, const HCurExamReportData& data) {
         manager.GetDataSource(), manager.GetCurrentFetus(), manager.GetSeriesIndex());
     provider = ob.get();
   }
-  HTableGlyph* table = AddTable(doc);
-  HExamTableLayout layout(provider, table);
-  HReportParser* parser = layout.CreateParser(&layout, path.c_str());
-  // The title row repeats on every sheet the table runs onto.
-  if (HRowNodeList* title = parser->FindTitleRow(1)) {
-    table->newTitle = true;
-    layout.AddRow(title);
-  }
-  const int32_t titleRows = layout.rows;
-  parser->Parse();
-  if (layout.rows == titleRows) {
-    delete table->parent;  // unlinks itself from the document
-    return false;
-  }
+  HReportPrintPageCreateProxy pages(provider, path);
+  pages.BuildDocument();
+  HGlyphDocument* built = pages.GetDocument();
+  if (!built || !HasRows(*built)) return false;
+  MoveContent(*built, *doc);
   return true;
 }
 
