@@ -211,6 +211,36 @@ class HExamValueProvider : public HReportDataProviderInterface {
   std::vector<std::string> m_studyNames;
 };
 
+constexpr int32_t kObExamType = 0;
+
+// The report's own texts (findings and prompt) over the answers of the
+// exam's provider.
+class HReportTextsProvider : public HReportDataProviderInterface {
+ public:
+  HReportTextsProvider(HReportDataProviderInterface* inner, const HCurExamReportData& data)
+      : m_inner(inner), m_data(data) {}
+  void GetItemTree(std::vector<ReportItemNode>& tree) override { m_inner->GetItemTree(tree); }
+  void GetTagData(int32_t itemId, const std::string& qualifier, std::vector<HReportDataPair>& tags) override {
+    m_inner->GetTagData(itemId, qualifier, tags);
+    for (HReportDataPair& tag : tags)
+      if (const std::string* text = Text(tag.key)) tag.value = *text;
+  }
+  bool CheckCondition(int32_t itemId, const std::string& condition) override {
+    if (condition == "HasFindings()") return !m_data.findings.empty();
+    if (condition == "HasPrompts()") return !m_data.prompt.empty();
+    return m_inner->CheckCondition(itemId, condition);
+  }
+
+ private:
+  const std::string* Text(const std::string& key) const {
+    if (key == "Findings") return &m_data.findings;
+    if (key == "Prompts") return &m_data.prompt;
+    return nullptr;
+  }
+  HReportDataProviderInterface* m_inner;
+  const HCurExamReportData& m_data;
+};
+
 // The values laid out by the exam type's template through the print pages;
 // false (and nothing added) when the template lays out no row.
 bool AddTemplateValues(HGlyphDocument* doc, const HCurExamReportData& data) {
@@ -218,14 +248,15 @@ bool AddTemplateValues(HGlyphDocument* doc, const HCurExamReportData& data) {
   HExamValueProvider standIn(data);
   std::unique_ptr<HOBReportDataProvider> ob;
   HReportDataProviderInterface* provider = &standIn;
-  if (data.reportData && data.reportData->GetDataSource()) {
+  if (data.examTypeCode == kObExamType && data.reportData && data.reportData->GetDataSource()) {
     HReportDataManager& manager = *data.reportData;
     ob = std::make_unique<HOBReportDataProvider>(
         manager.GetTemplate(), BuildReportPageData(manager.GetTemplate(), manager.GetDataStore()),
         manager.GetDataSource(), manager.GetCurrentFetus(), manager.GetSeriesIndex());
     provider = ob.get();
   }
-  HReportPrintPageCreateProxy pages(provider, path);
+  HReportTextsProvider texts(provider, data);
+  HReportPrintPageCreateProxy pages(&texts, path);
   pages.BuildDocument();
   HGlyphDocument* built = pages.GetDocument();
   if (!built || !HasRows(*built)) return false;
@@ -236,7 +267,6 @@ bool AddTemplateValues(HGlyphDocument* doc, const HCurExamReportData& data) {
 }  // namespace
 
 namespace {
-constexpr int32_t kObExamType = 0;
 constexpr const char* kTemplateFolder = "C:\\Corbanite\\app\\exe\\Template\\";
 }  // namespace
 
@@ -344,13 +374,13 @@ HCurExamReportData ReadCurrentExamReport(HPatientManager& patients) {
   ReadHeaderValues(record, data);
   if (HDBMeasManage* meas = patients.GetMeasDatabase()) {
     ReadMeasuredValues(*meas, data.values);
-    if (data.examTypeCode == kObExamType) {
-      auto manager = std::make_shared<HReportDataManager>(nullptr, record.basic->TAG_PatientIndex, record.study->TAG_StudyIndex,
-                                                          record.series->TAG_SeriesIndex);
-      manager->SetTemplate(std::move(chosen));
-      manager->OpenCurrentExam(meas);
-      data.reportData = std::move(manager);
-    }
+    // Every exam's report reads and writes inside the report's own
+    // transaction, which only the report's OK keeps.
+    auto manager = std::make_shared<HReportDataManager>(nullptr, record.basic->TAG_PatientIndex,
+                                                        record.study->TAG_StudyIndex, record.series->TAG_SeriesIndex);
+    manager->SetTemplate(std::move(chosen));
+    manager->OpenCurrentExam(meas);
+    data.reportData = std::move(manager);
   }
   data.coverPicture = FirstSavedStill(record);
   return data;

@@ -1,0 +1,199 @@
+// The report of a dog's OB exam in the whole program: Ctrl+R opens it (its
+// frame as committed), "Edit" opens the "Diagnostic" dialog, whose prompt
+// takes typed characters; the report's OK keeps the text in the exam's
+// measurement rows, which End Exam stores in the patient database (read by
+// the sqlite3 shell, again after a restart), and its Close keeps nothing.
+#include <SDL2/SDL_keycode.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "AppFixture.h"
+#include "DialogStepDriver.h"
+#include "support/GoldenFrame.h"
+#include "support/MessageBoxes.h"
+#include "support/RunProgram.h"
+#include "zivudid/application/report/HCurPatientReportDlg.h"
+#include "zivudid/application/report/HDiagnosEditDlg.h"
+#include "zivudid/application/report/HDiagnosTemplateTreeView.h"
+#include "zivudid/component/measure/HDBInterface.h"
+#include "zivudid/component/measure/HDBMeasManage.h"
+#include "zivudid/component/measure/model/HMeasQualifier.h"
+#include "zivudid/component/patient/HPatientArchives.h"
+#include "zivudid/component/patient/HPatientManager.h"
+#include "zivudid/component/patient/HPatientRecord.h"
+#include "zivudid/component/report/print/HPrintViewWidget.h"
+#include "zivudid/framework/simulator/HDisplayStartup.h"
+#include "zivudid/framework/simulator/HFrameDevice.h"
+#include "zivudid/framework/simulator/HPresenter.h"
+#include "zivudid/framework/widgets/HEditBox.h"
+#include "zivudid/peripheral/Print/localprint/HLocalPrintDC.h"
+#include "src/kernel/HLoopMails.h"
+
+namespace {
+
+constexpr uint8_t kCommitCtrl = 4;
+constexpr int32_t kCommitScreenWidth = 1368, kCommitScreenHeight = 768;
+constexpr int32_t kReportWidth = 1024, kReportHeight = 768;
+constexpr int32_t kCommitDogHd = 108947;
+
+// Runs an action at the first idle pass of a modal loop at which a
+// condition holds: after the loop has handled the input queued before it.
+class CommitIdleStep : public HObject {
+ public:
+  explicit CommitIdleStep(HObject* parent) : HObject(parent, HObject::AutoId{}) { SubscribeMail(LOOP_MAIL_IDLE, ANY_SENDER); }
+  ~CommitIdleStep() override { UnsubscribeMail(LOOP_MAIL_IDLE, ANY_SENDER); }
+  void When(std::function<bool()> ready, std::function<void()> action) {
+    m_ready = std::move(ready);
+    m_action = std::move(action);
+  }
+  void OnMail(HMessage& mail) override {
+    if (mail.mailId != LOOP_MAIL_IDLE || !m_ready || !m_ready()) return;
+    std::function<void()> action = std::move(m_action);
+    m_ready = nullptr;
+    m_action = nullptr;
+    action();
+  }
+
+ private:
+  std::function<bool()> m_ready;
+  std::function<void()> m_action;
+};
+
+class ReportCommit : public AppFixture {
+ protected:
+  ReportCommit() : AppFixture(&WithShippedProgramFolder) {
+    GetPageDeviceSettings().resolution = 50;
+    started = StartDisplay(&presenter);
+    driver = new DialogStepDriver(app, {CURRENT_REPORT_DIALOG_ID});
+    idle = new CommitIdleStep(app);
+  }
+  ~ReportCommit() override {
+    GetPageDeviceSettings() = HPageDeviceSettings{};
+    app->ReleaseUiSources();
+    if (started) StopDisplay();
+  }
+  void SetUp() override { ASSERT_TRUE(started); }
+
+  // A dog's OB exam with a head diameter of 2.0 cm, as a measurement writes it.
+  void NewDogObExam(const char* id) {
+    HPatientRecord record;
+    record.basic->TAG_PatientID = id;
+    record.basic->TAG_AnimalSpecies = 0;
+    record.series->TAG_ExamType = 0;
+    record.series->TAG_ExamMode = 4;
+    MessageBoxes boxes;
+    ASSERT_TRUE(patients->EndExam(&boxes, EXAM_OP_END_QUIET));
+    ASSERT_TRUE(patients->NewExam(&record, &boxes, nullptr, EXAM_OP_NEW));
+    HDBMeasManage* meas = patients->GetMeasDatabase();
+    ASSERT_NE(meas, nullptr);
+    HDBInterface db(meas, -1);
+    HMeasQualifier fetus;
+    fetus.SetFetus(1);
+    HDBFloatData hd;
+    hd.state = 2;
+    hd.unit = 3001;
+    hd.value = 2.0f;
+    ASSERT_TRUE(db.SetFloatData(&hd, kCommitDogHd, MEAS_RESULT_NEXT, &fetus));
+  }
+  static HCurPatientReportDlg* Report() {
+    return dynamic_cast<HCurPatientReportDlg*>(FindObjectById(CURRENT_REPORT_DIALOG_ID));
+  }
+  static void Click(HObject* dialog, int32_t control) {
+    HChildMessage click{control, WN_CLICK, 0, 0, 0};
+    dialog->OnChildMail(click);
+  }
+  std::vector<uint32_t> Frame() {
+    std::vector<uint32_t> frame(size_t(kCommitScreenWidth) * size_t(kCommitScreenHeight));
+    HFrameDevice* device = GetFrameDeviceRegistry().Get(0);
+    EXPECT_NE(device, nullptr);
+    if (device) device->ReadBlockEx(0, 0, kCommitScreenWidth, kCommitScreenHeight, frame.data(), kCommitScreenWidth);
+    return frame;
+  }
+  static std::vector<uint32_t> Crop(const std::vector<uint32_t>& frame, int32_t x, int32_t y, int32_t w, int32_t h) {
+    std::vector<uint32_t> out;
+    for (int32_t r = y; r < y + h; ++r)
+      for (int32_t c = x; c < x + w; ++c)
+        out.push_back(r >= 0 && r < kCommitScreenHeight && c >= 0 && c < kCommitScreenWidth ? frame[size_t(r) * kCommitScreenWidth + c] : 0);
+    return out;
+  }
+  // The report's comment texts of the exam the patient database holds.
+  std::string StoredTexts(const char* patientId) {
+    HPatientArchives* archives = HPatientArchivesManager::Instance()->GetCurrentArchives(nullptr);
+    EXPECT_NE(archives, nullptr);
+    if (!archives) return {};
+    const std::string file = root.Host(archives->GetDatabasePath());
+    HPatientArchivesManager::Instance()->ReleaseArchives(archives);
+    const ProgramResult out = RunProgram(
+        {"sqlite3", file,
+         std::string("SELECT m.DataId || '=' || m.Value FROM HistMeasTable m JOIN PatientBasicInfo b "
+                     "ON b.TAG_PatientIndex = m.TAG_PatientIndex WHERE b.TAG_PatientID = '") +
+             patientId + "' AND m.DataItemId = 31 ORDER BY m.DataId;"});
+    EXPECT_EQ(out.status, 0) << out.out;
+    return out.out;
+  }
+
+  HPatientManager* patients = HPatientManager::Instance();
+  HHeadlessPresenter presenter;
+  bool started = false;
+  DialogStepDriver* driver = nullptr;
+  CommitIdleStep* idle = nullptr;
+};
+
+TEST_F(ReportCommit, TypedReportTextsAreKeptByOkAndAcrossARestartButNotByClose) {
+  if (!ProgramAvailable("sqlite3")) GTEST_SKIP() << "the sqlite3 shell is not installed";
+  const struct {
+    const char* patient;
+    int32_t closeWith;
+    const char* stored;
+  } cases[] = {{"DOG-OK", CUR_REPORT_OK, "8053=Two sacs\n8055=\n"}, {"DOG-CLOSE", CUR_REPORT_CLOSE, ""}};
+  bool framed = false;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.patient);
+    ASSERT_NO_FATAL_FAILURE(NewDogObExam(c.patient));
+    std::string promptShown, previewPrompt;
+    bool editShown = false;
+    driver->OnNextDialog([&] {
+      HCurPatientReportDlg* report = Report();
+      ASSERT_NE(report, nullptr);
+      ASSERT_NE(report->GetPreview(), nullptr);
+      if (!framed) {
+        framed = true;
+        ExpectGoldenFrame(std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/application/golden/report_dog_ob.png",
+                          Crop(Frame(), report->GetX(), report->GetY(), kReportWidth, kReportHeight), kReportWidth,
+                          kReportHeight);
+      }
+      // The "Diagnostic" dialog takes the typed prompt, then its OK.
+      driver->OnNextDialog([&] {
+        editShown = true;
+        for (char ch : std::string("Two sacs")) WindowInputCapture().Character(static_cast<uint8_t>(ch), 0, false);
+        HDiagnosEditDlg* dialog = Report()->GetDiagnosisPanel()->GetEditDialog();
+        ASSERT_NE(dialog, nullptr);
+        idle->When([dialog] { return std::string(dialog->GetPromptEditor()->GetText()) == "Two sacs"; },
+                   [dialog, &promptShown] {
+                     promptShown = dialog->GetPromptEditor()->GetText();
+                     Click(dialog, DIAG_EDIT_OK);
+                   });
+      });
+      Click(report, CUR_REPORT_EDIT);
+      previewPrompt = report->GetReportData().prompt;
+      EXPECT_NE(report->GetPreview(), nullptr) << "the preview is laid out again";
+      Click(report, c.closeWith);
+    });
+    Key(SDLK_r, kCommitCtrl);
+    ASSERT_TRUE(driver->ran);
+    EXPECT_TRUE(editShown);
+    EXPECT_EQ(promptShown, "Two sacs");
+    EXPECT_EQ(previewPrompt, "Two sacs") << "the report shows the typed prompt";
+    EXPECT_EQ(Report(), nullptr);
+    MessageBoxes boxes;
+    ASSERT_TRUE(patients->EndExam(&boxes, EXAM_OP_END_QUIET));
+    EXPECT_EQ(StoredTexts(c.patient), c.stored);
+  }
+  Restart();
+  EXPECT_EQ(StoredTexts("DOG-OK"), cases[0].stored);
+  EXPECT_EQ(StoredTexts("DOG-CLOSE"), "");
+}
+
+}  // namespace
