@@ -196,4 +196,40 @@ TEST_F(ReportCommit, TypedReportTextsAreKeptByOkAndAcrossARestartButNotByClose) 
   EXPECT_EQ(StoredTexts("DOG-CLOSE"), "");
 }
 
+// "Print" prints the report through the page device into a PDF on A4:
+// poppler reads one page holding the patient block and the measured row, and
+// its first page drawn at 50 dpi is the committed picture.
+TEST_F(ReportCommit, ThePrintButtonPrintsTheReportIntoAnA4Pdf) {
+  for (const char* tool : {"pdfinfo", "pdftotext", "pdftoppm"})
+    if (!ProgramAvailable(tool)) GTEST_SKIP() << tool << " (poppler-utils) is not installed";
+  ASSERT_NO_FATAL_FAILURE(NewDogObExam("DOG-PRINT"));
+  driver->OnNextDialog([&] {
+    HCurPatientReportDlg* report = Report();
+    ASSERT_NE(report, nullptr);
+    Click(report, CUR_REPORT_PRINT);
+    Click(report, CUR_REPORT_CLOSE);
+  });
+  Key(SDLK_r, kCommitCtrl);
+  ASSERT_TRUE(driver->ran);
+  const std::string pdf = root.Host(GetLastPrintJob().pdf);
+  const ProgramResult info = RunProgram({"pdfinfo", pdf});
+  ASSERT_EQ(info.status, 0) << info.out;
+  EXPECT_NE(info.out.find("Pages:           1\n"), std::string::npos) << info.out;
+  EXPECT_NE(info.out.find("(A4)"), std::string::npos) << info.out;
+
+  const ProgramResult text = RunProgram({"pdftotext", "-layout", pdf, "-"});
+  ASSERT_EQ(text.status, 0);
+  for (const char* shown : {"DOG-PRINT", "Species", "Dog", "Meas Item", "Fetal Growth", "OB Dog HD (Fetus=A)", "2.00"})
+    EXPECT_NE(text.out.find(shown), std::string::npos) << shown << " in\n" << text.out;
+
+  const std::string drawn = root.Path() + "/page1";
+  const ProgramResult ppm = RunProgram({"pdftoppm", "-png", "-r", "50", "-f", "1", "-l", "1", "-singlefile", pdf, drawn});
+  ASSERT_EQ(ppm.status, 0) << ppm.out;
+  std::vector<uint32_t> page;
+  int32_t w = 0, h = 0;
+  ASSERT_TRUE(ReadPngFile(drawn + ".png", page, w, h));
+  ExpectGoldenFrame(std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/application/golden/report_dog_ob_page1.png", page,
+                    w, h);
+}
+
 }  // namespace
