@@ -5,18 +5,11 @@
 #include <cstdint>
 #include <string>
 
+#include "zivudid/application/report/DigTemplateStore.h"
 #include "zivudid/framework/widgets/HBaseDialog.h"
 
 class HEditBox;
 class HEditText;
-
-// A diagnosis template: its type, its name and its two texts.
-struct DigTemplateElem {
-  std::string name;
-  std::string typeName;
-  std::string findings;
-  std::string prompt;
-};
 
 enum HDiagnosEditControl : int32_t {
   DIAG_EDIT_PROMPT = 32769,
