@@ -83,6 +83,10 @@ void HCurPatientReportDlg::CreateButtons() {
     b->SetText(Translate(caption));
     if (id == CUR_REPORT_EXPORT) m_exportButton = b;
   }
+  // The side panel's two faces: the pictures and the diagnosis templates.
+  f->CreateButton(this, CUR_REPORT_IMAGE, 760, 650, 80, 45)->SetText(Translate("Image"));
+  m_diagnosisButton = f->CreateButton(this, CUR_REPORT_DIAGNOSIS, 841, 650, 80, 45);
+  m_diagnosisButton->SetText(Translate("Diagnos Template"));
   BuildReportView();
   // The report key stays enabled while the report runs: it closes it.
   const int32_t reportKey = 44983;
@@ -92,7 +96,10 @@ void HCurPatientReportDlg::CreateButtons() {
 void HCurPatientReportDlg::BuildReportView() {
   BuildPreview();
   m_diagnosis = new HDiagnosTemplateTreeView(this, 0, 755, 30, 260, 620, m_handler.get());
+  m_diagnosis->SetBorder(1, 1);
   m_diagnosis->Hide();
+  constexpr int32_t kChineseLanguage = 13;
+  if (m_diagnosisButton && CurrentLanguage() != kChineseLanguage) m_diagnosisButton->SetWidth(160);
   m_status = HCtrlAbstractFactory::GetFactory(0)->CreateLabel(m_buttonRow, -1, 960, 0, 400, 50);
   // Export is reached by the keys, never by this button.
   if (m_exportButton) m_exportButton->SetEnabled(false);
@@ -194,6 +201,12 @@ void HCurPatientReportDlg::OnButton(int32_t id) {
     case CUR_REPORT_PRINT: return PrintReport();
     case CUR_REPORT_CLOSE: return OnCancel();
     case CUR_REPORT_OK: return OnOK();
+    case CUR_REPORT_IMAGE:
+      if (m_diagnosis) m_diagnosis->Hide();
+      return;
+    case CUR_REPORT_DIAGNOSIS:
+      if (m_diagnosis) m_diagnosis->Show();
+      return;
     case CUR_REPORT_EDIT:
       if (m_diagnosis) m_diagnosis->EditDiagnosis();
       return;

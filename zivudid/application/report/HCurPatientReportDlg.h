@@ -15,6 +15,7 @@
 class GlyphFormatBase;
 class HDiagnosTemplateTreeView;
 class HReportDataHandler;
+class HButton;
 class HGroupBox;
 class HLabel;
 class HPatientArchives;
@@ -37,6 +38,8 @@ enum HCurReportControl : int32_t {
   CUR_REPORT_CLOSE = 32770,
   CUR_REPORT_OK = 32771,
   CUR_REPORT_PRINT = 32773,
+  CUR_REPORT_IMAGE = 32784,
+  CUR_REPORT_DIAGNOSIS = 32785,
   CUR_REPORT_EDIT = 32787,
   CUR_REPORT_EXPORT = 32788,
   CUR_REPORT_PRINTER = 32789,
@@ -94,6 +97,7 @@ class HCurPatientReportDlg : public HWorkSheetDlg {
   HGroupBox* m_buttonRow = nullptr;
   HLabel* m_status = nullptr;
   HWidget* m_exportButton = nullptr;
+  HButton* m_diagnosisButton = nullptr;
   bool m_printOnly = false;
   std::string m_exportPath;
   int32_t m_exportResult = 0;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "AppFixture.h"
@@ -14,6 +15,7 @@
 #include "support/GoldenFrame.h"
 #include "support/MessageBoxes.h"
 #include "support/RunProgram.h"
+#include "zivudid/application/report/DigTemplateStore.h"
 #include "zivudid/application/report/HCurPatientReportDlg.h"
 #include "zivudid/application/report/HDiagnosEditDlg.h"
 #include "zivudid/application/report/HDiagnosTemplateTreeView.h"
@@ -28,6 +30,9 @@
 #include "zivudid/framework/simulator/HFrameDevice.h"
 #include "zivudid/framework/simulator/HPresenter.h"
 #include "zivudid/framework/widgets/HEditBox.h"
+#include "zivudid/framework/widgets/HTreeNode.h"
+#include "zivudid/framework/widgets/HTreeView.h"
+#include "zivudid/framework/widgets/HTreeViewMail.h"
 #include "zivudid/peripheral/Print/localprint/HLocalPrintDC.h"
 #include "src/kernel/HLoopMails.h"
 
@@ -36,6 +41,9 @@ namespace {
 constexpr uint8_t kCommitCtrl = 4;
 constexpr int32_t kCommitScreenWidth = 1368, kCommitScreenHeight = 768;
 constexpr int32_t kReportWidth = 1024, kReportHeight = 768;
+constexpr int32_t kTitleProbeX = 500, kTitleProbeY = 5;
+constexpr int64_t kMaxSettlePasses = 1000000;
+constexpr uint32_t kDrawnBrightness = 150;  // the imaging screen under the report is darker
 constexpr int32_t kCommitDogHd = 108947;
 
 // Runs an action at the first idle pass of a modal loop at which a
@@ -100,6 +108,36 @@ class ReportCommit : public AppFixture {
   static HCurPatientReportDlg* Report() {
     return dynamic_cast<HCurPatientReportDlg*>(FindObjectById(CURRENT_REPORT_DIALOG_ID));
   }
+  // The display composes on its own thread: the report's frame once the
+  // probed places (its title bar, and a control that shows last) are drawn
+  // and two reads in a row agree (a pass cap keeps a frame that never
+  // settles from holding the test; it then fails on it).
+  std::function<bool()> ReportDrawn(std::vector<uint32_t>& frame, std::vector<std::pair<int32_t, int32_t>> probes) {
+    auto passes = std::make_shared<int64_t>(0);
+    probes.push_back({kTitleProbeX, kTitleProbeY});
+    return [this, &frame, passes, probes] {
+      HCurPatientReportDlg* report = Report();
+      std::vector<uint32_t> now = Crop(Frame(), report->GetX(), report->GetY(), kReportWidth, kReportHeight);
+      bool drawn = true;
+      for (const auto& [x, y] : probes) {
+        const uint32_t p = now[size_t(y) * kReportWidth + size_t(x)];
+        drawn = drawn && ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) > kDrawnBrightness;
+      }
+      const bool settled = drawn && now == frame;
+      frame = std::move(now);
+      return settled || ++*passes > kMaxSettlePasses;
+    };
+  }
+  // A node's children in order (the child ring ends where it began).
+  static std::vector<HTreeNode*> Children(HTreeNode* node) {
+    std::vector<HTreeNode*> out;
+    HObject* first = node->GetFirstChild();
+    for (HObject* c = first; c; c = c->NextSibling()) {
+      if (auto* child = dynamic_cast<HTreeNode*>(c)) out.push_back(child);
+      if (c->NextSibling() == first) break;
+    }
+    return out;
+  }
   static void Click(HObject* dialog, int32_t control) {
     HChildMessage click{control, WN_CLICK, 0, 0, 0};
     dialog->OnChildMail(click);
@@ -149,6 +187,7 @@ TEST_F(ReportCommit, TypedReportTextsAreKeptByOkAndAcrossARestartButNotByClose) 
     const char* stored;
   } cases[] = {{"DOG-OK", CUR_REPORT_OK, "8053=Two sacs\n8055=\n"}, {"DOG-CLOSE", CUR_REPORT_CLOSE, ""}};
   bool framed = false;
+  std::vector<uint32_t> frame;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.patient);
     ASSERT_NO_FATAL_FAILURE(NewDogObExam(c.patient));
@@ -158,12 +197,6 @@ TEST_F(ReportCommit, TypedReportTextsAreKeptByOkAndAcrossARestartButNotByClose) 
       HCurPatientReportDlg* report = Report();
       ASSERT_NE(report, nullptr);
       ASSERT_NE(report->GetPreview(), nullptr);
-      if (!framed) {
-        framed = true;
-        ExpectGoldenFrame(std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/application/golden/report_dog_ob.png",
-                          Crop(Frame(), report->GetX(), report->GetY(), kReportWidth, kReportHeight), kReportWidth,
-                          kReportHeight);
-      }
       // The "Diagnostic" dialog takes the typed prompt, then its OK.
       driver->OnNextDialog([&] {
         editShown = true;
@@ -176,10 +209,19 @@ TEST_F(ReportCommit, TypedReportTextsAreKeptByOkAndAcrossARestartButNotByClose) 
                      Click(dialog, DIAG_EDIT_OK);
                    });
       });
-      Click(report, CUR_REPORT_EDIT);
-      previewPrompt = report->GetReportData().prompt;
-      EXPECT_NE(report->GetPreview(), nullptr) << "the preview is laid out again";
-      Click(report, c.closeWith);
+      auto edit = [&, report] {
+        Click(report, CUR_REPORT_EDIT);
+        previewPrompt = report->GetReportData().prompt;
+        EXPECT_NE(report->GetPreview(), nullptr) << "the preview is laid out again";
+        Click(report, c.closeWith);
+      };
+      if (framed) return edit();
+      framed = true;
+      idle->When(ReportDrawn(frame, {{900, 672}}), [&, edit] {
+        ExpectGoldenFrame(std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/application/golden/report_dog_ob.png",
+                          frame, kReportWidth, kReportHeight);
+        edit();
+      });
     });
     Key(SDLK_r, kCommitCtrl);
     ASSERT_TRUE(driver->ran);
@@ -194,6 +236,52 @@ TEST_F(ReportCommit, TypedReportTextsAreKeptByOkAndAcrossARestartButNotByClose) 
   Restart();
   EXPECT_EQ(StoredTexts("DOG-OK"), cases[0].stored);
   EXPECT_EQ(StoredTexts("DOG-CLOSE"), "");
+}
+
+// A diagnosis type file beside the program: "Diagnos Template" shows its
+// tree, choosing its template puts the template's findings and prompt into
+// the report, and OK keeps them in the exam's rows.
+TEST_F(ReportCommit, AChosenDiagnosisTemplateFillsTheReportsFindingsAndPrompt) {
+  if (!ProgramAvailable("sqlite3")) GTEST_SKIP() << "the sqlite3 shell is not installed";
+  root.WriteFile(DigTemplateStore::FolderFor(0) + "Abdomen.txt",
+                 "<name>Normal liver</name>\r\n<find>Homogeneous echo texture.</find>\r\n<prom>Normal.</prom>\r\n");
+  DigTemplateStore::Instance().Load(0);
+  ASSERT_NO_FATAL_FAILURE(NewDogObExam("DOG-DIAG"));
+  std::string findingsShown;
+  std::vector<std::string> tree;
+  std::vector<uint32_t> frame;
+  driver->OnNextDialog([&] {
+    HCurPatientReportDlg* report = Report();
+    ASSERT_NE(report, nullptr);
+    Click(report, CUR_REPORT_DIAGNOSIS);
+    HDiagnosTemplateTreeView* panel = report->GetDiagnosisPanel();
+    ASSERT_TRUE(panel->IsShown());
+    HTreeNode* root = panel->GetTree()->GetRootNode();
+    ASSERT_NE(root, nullptr);
+    HTreeNode* chosen = nullptr;
+    for (HTreeNode* type : Children(root))
+      for (HTreeNode* elem : Children(type)) {
+        tree.push_back(std::string(type->GetText()) + "/" + elem->GetText());
+        chosen = elem;
+      }
+    ASSERT_NE(chosen, nullptr);
+    idle->When(ReportDrawn(frame, {{780, 630}}), [&, report, panel, chosen] {
+      ExpectGoldenFrame(std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/application/golden/report_dog_ob_diagnosis.png",
+                        frame, kReportWidth, kReportHeight);
+      panel->GetTree()->SetNodeSelected(chosen, true);
+      HChildMessage selected{HDiagnosTemplateTreeView::TREE, TV_NODE_SELECTED, 0, 0, 0};
+      panel->OnChildMail(selected);
+      findingsShown = report->GetReportData().findings;
+      Click(report, CUR_REPORT_OK);
+    });
+  });
+  Key(SDLK_r, kCommitCtrl);
+  ASSERT_TRUE(driver->ran);
+  EXPECT_EQ(tree, std::vector<std::string>{"Abdomen/Normal liver"});
+  EXPECT_EQ(findingsShown, "Homogeneous echo texture.");
+  MessageBoxes boxes;
+  ASSERT_TRUE(patients->EndExam(&boxes, EXAM_OP_END_QUIET));
+  EXPECT_EQ(StoredTexts("DOG-DIAG"), "8053=Normal.\n8055=Homogeneous echo texture.\n");
 }
 
 // "Print" prints the report through the page device into a PDF on A4:
