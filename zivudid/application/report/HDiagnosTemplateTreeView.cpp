@@ -3,7 +3,7 @@
 #include "zivudid/application/report/HReportDataHandler.h"
 #include "zivudid/application/report/HReportDataManager.h"
 #include "zivudid/component/report/presets/HReportTemplate.h"
-#include "zivudid/framework/arch/HTaskMsgManager.h"
+#include "zivudid/framework/commontool/ui/HInfoHandlerBox.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HCheckBox.h"
@@ -82,7 +82,7 @@ void HDiagnosTemplateTreeView::ApplySelected() {
   if (m_add->GetCheck()) {
     if (m_findings.size() + 2 + chosen->findings.size() >= kMaxAppendedText ||
         m_prompt.size() + 2 + chosen->prompt.size() >= kMaxAppendedText) {
-      ShowMessageBox(Translate("String is too long!"), Translate("Warning"));
+      GetInfoHandlerBox().ShowMessage(Translate("String is too long!"), Translate("Warning"));
       return;
     }
     m_findings += "\r\n" + chosen->findings;

@@ -29,6 +29,7 @@
 #include "zivudid/framework/simulator/HDisplayStartup.h"
 #include "zivudid/framework/simulator/HFrameDevice.h"
 #include "zivudid/framework/simulator/HPresenter.h"
+#include "zivudid/framework/widgets/HCheckBox.h"
 #include "zivudid/framework/widgets/HEditBox.h"
 #include "zivudid/framework/widgets/HTreeNode.h"
 #include "zivudid/framework/widgets/HTreeView.h"
@@ -282,6 +283,52 @@ TEST_F(ReportCommit, AChosenDiagnosisTemplateFillsTheReportsFindingsAndPrompt) {
   MessageBoxes boxes;
   ASSERT_TRUE(patients->EndExam(&boxes, EXAM_OP_END_QUIET));
   EXPECT_EQ(StoredTexts("DOG-DIAG"), "8053=Normal.\n8055=Homogeneous echo texture.\n");
+}
+
+// With "Add" ticked templates are appended after CR LF, and one that would
+// make a text 1024 bytes long is refused with a warning; "Save" then
+// "Cancel" in the Diagnostic dialog saves the report's texts into the
+// template applied last, written when the report closes.
+TEST_F(ReportCommit, AppendedTemplatesStopAtTheLimitAndSaveThenCancelKeepsTheReportsTexts) {
+  const std::string thousand(1000, 'f');
+  root.WriteFile(DigTemplateStore::FolderFor(0) + "Abdomen.txt",
+                 "<name>Short</name>\r\n<find>a</find>\r\n<prom>b</prom>\r\n<name>Long</name>\r\n<find>" + thousand +
+                     "</find>\r\n<prom>p</prom>\r\n");
+  DigTemplateStore::Instance().Load(0);
+  ASSERT_NO_FATAL_FAILURE(NewDogObExam("DOG-ADD"));
+  std::vector<std::string> findings;
+  std::string warnings;
+  driver->OnNextDialog([&] {
+    HCurPatientReportDlg* report = Report();
+    ASSERT_NE(report, nullptr);
+    Click(report, CUR_REPORT_DIAGNOSIS);
+    HDiagnosTemplateTreeView* panel = report->GetDiagnosisPanel();
+    std::vector<HTreeNode*> elems = Children(Children(panel->GetTree()->GetRootNode()).at(0));
+    ASSERT_EQ(elems.size(), 2u);
+    panel->GetAddCheck()->SetCheck(true);
+    for (HTreeNode* chosen : {elems[0], elems[1], elems[1]}) {
+      panel->GetTree()->SetNodeSelected(chosen, true);
+      panel->ApplySelected();
+      findings.push_back(panel->GetFindings());
+    }
+    for (const std::string& box : boxes.shown) warnings += box + "\n";
+    driver->OnNextDialog([&] {
+      HDiagnosEditDlg* dialog = Report()->GetDiagnosisPanel()->GetEditDialog();
+      ASSERT_NE(dialog, nullptr);
+      Click(dialog, DIAG_EDIT_SAVE);
+      Click(dialog, DIAG_EDIT_CANCEL);
+    });
+    Click(report, CUR_REPORT_EDIT);
+    Click(report, CUR_REPORT_CLOSE);
+  });
+  Key(SDLK_r, kCommitCtrl);
+  ASSERT_TRUE(driver->ran);
+  const std::string both = "\r\na\r\n" + thousand;
+  EXPECT_EQ(findings, (std::vector<std::string>{"\r\na", both, both}));
+  EXPECT_EQ(warnings, "Warning: String is too long!\n");
+  EXPECT_EQ(root.ReadFile(DigTemplateStore::FolderFor(0) + "Abdomen.txt"),
+            "<name>Short</name>\r\n<find>a</find>\r\n<prom>b</prom>\r\n<name>Long</name>\r\n<find>" + both +
+                "</find>\r\n<prom>\r\nb\r\np</prom>\r\n");
 }
 
 // "Print" prints the report through the page device into a PDF on A4:
