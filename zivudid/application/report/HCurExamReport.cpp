@@ -5,6 +5,7 @@
 
 #include "zivudid/application/report/HReportDataManager.h"
 #include "zivudid/application/report/HReportDataProvider.h"
+#include "zivudid/application/report/HReportPrintPageCreateProxy.h"
 #include "zivudid/component/measure/HDBInterface.h"
 #include "zivudid/component/measure/HDBMeasManage.h"
 #include "zivudid/component/measure/model/HMeasQualifier.h"
@@ -210,84 +211,62 @@ class HExamValueProvider : public HReportDataProviderInterface {
   std::vector<std::string> m_studyNames;
 };
 
-// Puts the template's rows into one values table: a study's title row in
-// bold across the table, its value rows with their cells' widths.
-class HExamTableLayout : public HReportLayoutInterface {
+constexpr int32_t kObExamType = 0;
+
+// The report's own texts (findings and prompt) over the answers of the
+// exam's provider.
+class HReportTextsProvider : public HReportDataProviderInterface {
  public:
-  HExamTableLayout(HReportDataProviderInterface* provider, HTableGlyph* table) : HReportLayoutInterface(0, 0), m_table(table) {
-    m_provider = provider;
-    m_printParser = true;
+  HReportTextsProvider(HReportDataProviderInterface* inner, const HCurExamReportData& data)
+      : m_inner(inner), m_data(data) {}
+  void GetItemTree(std::vector<ReportItemNode>& tree) override { m_inner->GetItemTree(tree); }
+  void GetTagData(int32_t itemId, const std::string& qualifier, std::vector<HReportDataPair>& tags) override {
+    m_inner->GetTagData(itemId, qualifier, tags);
+    for (HReportDataPair& tag : tags)
+      if (const std::string* text = Text(tag.key)) tag.value = *text;
   }
-
-  void AddRow(HRowNodeList* row) override {
-    std::vector<HReportDataPair> requests;
-    std::vector<double> widths;
-    for (int32_t i = 0; i < row->GetCellList()->GetCount(); ++i) {
-      HXMLNode* cell = row->GetCellList()->GetNode(i);
-      if (cell->GetNodeType() != "TextNode") continue;
-      auto* text = static_cast<HTextNode*>(cell);
-      HReportDataPair pair;
-      pair.key = text->text;
-      requests.push_back(pair);
-      widths.push_back(text->width > 0 ? text->width : 0);
-    }
-    if (requests.empty()) return;
-    FetchValue(requests);
-    std::vector<std::pair<double, std::string>> cells;
-    for (size_t i = 0; i < requests.size(); ++i)
-      cells.push_back({widths[i] > 0 ? widths[i] : 100.0 / static_cast<double>(requests.size()),
-                       requests[i].value.empty() && row->type == "data_row" ? "-" : requests[i].value});
-    ::AddRow(m_table, cells, row->type == "group_row" || row->type == "title_row");
-    ++rows;
+  bool CheckCondition(int32_t itemId, const std::string& condition) override {
+    if (condition == "HasFindings()") return !m_data.findings.empty();
+    if (condition == "HasPrompts()") return !m_data.prompt.empty();
+    return m_inner->CheckCondition(itemId, condition);
   }
-  // A group or format block is laid out by walking what it holds.
-  void AddGroup(HGroupNode* group) override { Walk(group->GetChildList()); }
-  void AddFormat(HFormatNode* format) override { Walk(format->GetChildList()); }
-
-  int32_t rows = 0;
 
  private:
-  void Walk(HXMLNodeList* list) {
-    for (int32_t i = 0; i < list->GetCount() && !GetParser()->IsStopped(); ++i) GetParser()->HandleNode(list->GetNode(i));
+  const std::string* Text(const std::string& key) const {
+    if (key == "Findings") return &m_data.findings;
+    if (key == "Prompts") return &m_data.prompt;
+    return nullptr;
   }
-  HTableGlyph* m_table;
+  HReportDataProviderInterface* m_inner;
+  const HCurExamReportData& m_data;
 };
 
-// The values table from the exam type's template; false (and nothing added)
-// when the template lays out no row.
+// The values laid out by the exam type's template through the print pages;
+// false (and nothing added) when the template lays out no row.
 bool AddTemplateValues(HGlyphDocument* doc, const HCurExamReportData& data) {
   const std::string path = data.templatePath.empty() ? ExamReportTemplatePath(data.examTypeCode) : data.templatePath;
   HExamValueProvider standIn(data);
   std::unique_ptr<HOBReportDataProvider> ob;
   HReportDataProviderInterface* provider = &standIn;
-  if (data.reportData && data.reportData->GetDataSource()) {
+  if (data.examTypeCode == kObExamType && data.reportData && data.reportData->GetDataSource()) {
     HReportDataManager& manager = *data.reportData;
     ob = std::make_unique<HOBReportDataProvider>(
         manager.GetTemplate(), BuildReportPageData(manager.GetTemplate(), manager.GetDataStore()),
         manager.GetDataSource(), manager.GetCurrentFetus(), manager.GetSeriesIndex());
     provider = ob.get();
   }
-  HTableGlyph* table = AddTable(doc);
-  HExamTableLayout layout(provider, table);
-  HReportParser* parser = layout.CreateParser(&layout, path.c_str());
-  // The title row repeats on every sheet the table runs onto.
-  if (HRowNodeList* title = parser->FindTitleRow(1)) {
-    table->newTitle = true;
-    layout.AddRow(title);
-  }
-  const int32_t titleRows = layout.rows;
-  parser->Parse();
-  if (layout.rows == titleRows) {
-    delete table->parent;  // unlinks itself from the document
-    return false;
-  }
+  HReportTextsProvider texts(provider, data);
+  HReportPrintPageCreateProxy pages(&texts, path);
+  pages.BuildDocument();
+  HGlyphDocument* built = pages.GetDocument();
+  if (!built || !HasRows(*built)) return false;
+  MoveContent(*built, *doc);
   return true;
 }
 
 }  // namespace
 
 namespace {
-constexpr int32_t kObExamType = 0;
 constexpr const char* kTemplateFolder = "C:\\Corbanite\\app\\exe\\Template\\";
 }  // namespace
 
@@ -395,13 +374,13 @@ HCurExamReportData ReadCurrentExamReport(HPatientManager& patients) {
   ReadHeaderValues(record, data);
   if (HDBMeasManage* meas = patients.GetMeasDatabase()) {
     ReadMeasuredValues(*meas, data.values);
-    if (data.examTypeCode == kObExamType) {
-      auto manager = std::make_shared<HReportDataManager>(nullptr, record.basic->TAG_PatientIndex, record.study->TAG_StudyIndex,
-                                                          record.series->TAG_SeriesIndex);
-      manager->SetTemplate(std::move(chosen));
-      manager->OpenCurrentExam(meas);
-      data.reportData = std::move(manager);
-    }
+    // Every exam's report reads and writes inside the report's own
+    // transaction, which only the report's OK keeps.
+    auto manager = std::make_shared<HReportDataManager>(nullptr, record.basic->TAG_PatientIndex,
+                                                        record.study->TAG_StudyIndex, record.series->TAG_SeriesIndex);
+    manager->SetTemplate(std::move(chosen));
+    manager->OpenCurrentExam(meas);
+    data.reportData = std::move(manager);
   }
   data.coverPicture = FirstSavedStill(record);
   return data;

@@ -47,10 +47,13 @@ struct HCurExamReportData {
   // of its field keys.
   PatientInfoHeaderGrid header;
   std::map<std::string, std::string> headerValues;
-  // An obstetric exam's report data (the running exam's values inside the
-  // report's own transaction, and its template), which the OB provider
-  // answers the template from.
+  // The exam's report data (the running exam's values inside the report's
+  // own transaction, and its template); an obstetric exam's report is
+  // answered from it by the OB provider.
   std::shared_ptr<HReportDataManager> reportData;
+  // The report's findings and prompt, as the report's data holds them.
+  std::string findings;
+  std::string prompt;
   // System path of the cover picture; empty for none.
   std::string coverPicture;
 };

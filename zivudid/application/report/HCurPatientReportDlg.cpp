@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include "src/kernel/HEnvironmentConfig.h"
+#include "zivudid/application/report/HDiagnosTemplateTreeView.h"
+#include "zivudid/application/report/HReportDataHandler.h"
 #include "zivudid/application/periapp/media/HPrintServiceMng.h"
 #include "zivudid/component/patient/HPatientManager.h"
 #include "zivudid/component/report/print/HGlyph.h"
@@ -57,6 +59,9 @@ HCurPatientReportDlg::~HCurPatientReportDlg() { UnsubscribeMail(CUR_REPORT_MAIL_
 
 void HCurPatientReportDlg::LoadReportData() {
   m_data = ReadCurrentExamReport(*HPatientManager::Instance());
+  m_handler = std::make_unique<HReportDataHandler>(m_data.reportData.get());
+  m_handler->GetData(REPORT_ITEM_FINDINGS, REPORT_DATA_COMMENT, 0, m_data.findings);
+  m_handler->GetData(REPORT_ITEM_PROMPT, REPORT_DATA_COMMENT, 0, m_data.prompt);
   m_document = BuildExamReportDocument(m_data);
 }
 
@@ -68,15 +73,20 @@ void HCurPatientReportDlg::CreateButtons() {
   const std::pair<int32_t, const char*> buttons[] = {{CUR_REPORT_PRINT, "Print"},
                                                      {CUR_REPORT_CLOSE, "Close"},
                                                      {CUR_REPORT_OK, "OK"},
+                                                     {CUR_REPORT_EDIT, "Edit"},
                                                      {CUR_REPORT_EXPORT, "Export"},
                                                      {CUR_REPORT_PRINTER, "Printer Attribute"}};
-  const int32_t x[] = {0, 125, 250, 500, 625};
+  const int32_t x[] = {0, 125, 250, 375, 500, 625};
   int32_t i = 0;
   for (const auto& [id, caption] : buttons) {
     HButton* b = f->CreateButton(m_buttonRow, id, x[i++], 0, 110, 45);
     b->SetText(Translate(caption));
     if (id == CUR_REPORT_EXPORT) m_exportButton = b;
   }
+  // The side panel's two faces: the pictures and the diagnosis templates.
+  f->CreateButton(this, CUR_REPORT_IMAGE, 760, 650, 80, 45)->SetText(Translate("Image"));
+  m_diagnosisButton = f->CreateButton(this, CUR_REPORT_DIAGNOSIS, 841, 650, 80, 45);
+  m_diagnosisButton->SetText(Translate("Diagnos Template"));
   BuildReportView();
   // The report key stays enabled while the report runs: it closes it.
   const int32_t reportKey = 44983;
@@ -85,6 +95,11 @@ void HCurPatientReportDlg::CreateButtons() {
 
 void HCurPatientReportDlg::BuildReportView() {
   BuildPreview();
+  m_diagnosis = new HDiagnosTemplateTreeView(this, 0, 755, 30, 260, 620, m_handler.get());
+  m_diagnosis->SetBorder(1, 1);
+  m_diagnosis->Hide();
+  constexpr int32_t kChineseLanguage = 13;
+  if (m_diagnosisButton && CurrentLanguage() != kChineseLanguage) m_diagnosisButton->SetWidth(160);
   m_status = HCtrlAbstractFactory::GetFactory(0)->CreateLabel(m_buttonRow, -1, 960, 0, 400, 50);
   // Export is reached by the keys, never by this button.
   if (m_exportButton) m_exportButton->SetEnabled(false);
@@ -108,6 +123,7 @@ void HCurPatientReportDlg::BuildPreview() {
   if (!m_previewVisitor) return;
   HCtrlAbstractFactory* f = HCtrlAbstractFactory::GetFactory(0);
   auto* scroll = new HScrollView(m_previewArea, 0, 0, 0, kPreviewWidth, kPreviewHeight, f);
+  m_previewScroll = scroll;
   scroll->SetBorder(0, 0);
   m_preview = new HPrintViewWidget(scroll->GetViewPort(), 0, 0, 0, kPreviewWidth, kPreviewHeight, kPreviewPageWidth,
                                    kPreviewPageHeight, m_previewVisitor->GetFormat(), new HFilterZoomStrategy);
@@ -115,6 +131,31 @@ void HCurPatientReportDlg::BuildPreview() {
   scroll->SetVScrollBarMode(1);
   scroll->SetHScrollBarMode(0);
   m_preview->SetZoomMode(ZOOM_PAGE_WIDE);
+}
+
+void HCurPatientReportDlg::RebuildPreview() {
+  m_data.findings = m_diagnosis ? m_diagnosis->GetFindings() : m_data.findings;
+  m_data.prompt = m_diagnosis ? m_diagnosis->GetPrompt() : m_data.prompt;
+  // The old preview shows the old document's pages: both go first.
+  if (m_previewScroll) {
+    delete m_previewScroll;
+    m_previewScroll = nullptr;
+    m_preview = nullptr;
+  }
+  m_previewVisitor.reset();
+  m_document = BuildExamReportDocument(m_data);
+  BuildPreview();
+  if (m_previewScroll) m_previewScroll->Show();
+}
+
+void HCurPatientReportDlg::OnChildNotify(HChildMessage& record) {
+  if (record.mailId == REPORT_NOTIFY_CONTENT_CHANGED) return RebuildPreview();
+  HWorkSheetDlg::OnChildNotify(record);
+}
+
+void HCurPatientReportDlg::OnOK() {
+  if (m_handler) m_handler->Commit();
+  HWorkSheetDlg::OnOK();
 }
 
 void HCurPatientReportDlg::ShowPrintView() {
@@ -160,6 +201,15 @@ void HCurPatientReportDlg::OnButton(int32_t id) {
     case CUR_REPORT_PRINT: return PrintReport();
     case CUR_REPORT_CLOSE: return OnCancel();
     case CUR_REPORT_OK: return OnOK();
+    case CUR_REPORT_IMAGE:
+      if (m_diagnosis) m_diagnosis->Hide();
+      return;
+    case CUR_REPORT_DIAGNOSIS:
+      if (m_diagnosis) m_diagnosis->Show();
+      return;
+    case CUR_REPORT_EDIT:
+      if (m_diagnosis) m_diagnosis->EditDiagnosis();
+      return;
     case CUR_REPORT_PRINTER: SendMail(PRINT_SERVICE_ID, MAIL_PRINTER_SETTINGS_DIALOG, 0, 0); return;
     default: return;
   }

@@ -1,7 +1,8 @@
 #pragma once
 // The report screen of the exam in progress: a 1024 x 768 dialog with the
 // report's pages in a scrollable preview and a row of buttons to print the
-// report, close it or confirm it. The report keys reach it as the base
+// report, edit its findings and prompt, close it or confirm it; only a
+// confirmed report keeps what was changed in it. The report keys reach it as the base
 // dialog's mails; the "Print View" key, pressed while no report is open,
 // makes a dialog that shows nothing itself and opens the print preview.
 #include <cstdint>
@@ -12,6 +13,9 @@
 #include "zivudid/component/report/print/HPrintViewDialog.h"
 
 class GlyphFormatBase;
+class HDiagnosTemplateTreeView;
+class HReportDataHandler;
+class HButton;
 class HGroupBox;
 class HLabel;
 class HPatientArchives;
@@ -34,6 +38,9 @@ enum HCurReportControl : int32_t {
   CUR_REPORT_CLOSE = 32770,
   CUR_REPORT_OK = 32771,
   CUR_REPORT_PRINT = 32773,
+  CUR_REPORT_IMAGE = 32784,
+  CUR_REPORT_DIAGNOSIS = 32785,
+  CUR_REPORT_EDIT = 32787,
   CUR_REPORT_EXPORT = 32788,
   CUR_REPORT_PRINTER = 32789,
 };
@@ -47,6 +54,9 @@ class HCurPatientReportDlg : public HWorkSheetDlg {
   const char* GetClassName() const override { return "HCurPatientReportDlg"; }
   void OnMail(HMessage& mail) override;
   void OnChildMail(HChildMessage& record) override;
+  void OnChildNotify(HChildMessage& record) override;
+  // Keeps what the report changed in the exam's data, then closes.
+  void OnOK() override;
   void PrintReport() override;
   void ExportReport() override;
   void HandleExtraCommand() override {}
@@ -57,6 +67,8 @@ class HCurPatientReportDlg : public HWorkSheetDlg {
   void ShowPrintView();
   HPrintViewWidget* GetPreview() const { return m_preview; }
   HLabel* GetStatusLabel() const { return m_status; }
+  HDiagnosTemplateTreeView* GetDiagnosisPanel() const { return m_diagnosis; }
+  HReportDataHandler* GetReportDataHandler() const { return m_handler.get(); }
   const HCurExamReportData& GetReportData() const { return m_data; }
   // The last RTF export's file (system path) and result code.
   const std::string& GetExportPath() const { return m_exportPath; }
@@ -66,6 +78,8 @@ class HCurPatientReportDlg : public HWorkSheetDlg {
   void LoadReportData();
   void CreateButtons();
   void BuildPreview();
+  // The report's content changed: the document is laid out again.
+  void RebuildPreview();
   void OnButton(int32_t id);
   // Formats the report on the report printer's page; null without one.
   std::unique_ptr<HPrintViewVisitor> FormatForPreview(HGlyphDocument* document);
@@ -76,10 +90,14 @@ class HCurPatientReportDlg : public HWorkSheetDlg {
   std::unique_ptr<HGlyphDocument> m_document;
   std::unique_ptr<HPrintViewVisitor> m_previewVisitor;
   HPrintViewWidget* m_preview = nullptr;
+  HScrollView* m_previewScroll = nullptr;
+  std::unique_ptr<HReportDataHandler> m_handler;
+  HDiagnosTemplateTreeView* m_diagnosis = nullptr;
   HGroupBox* m_previewArea = nullptr;
   HGroupBox* m_buttonRow = nullptr;
   HLabel* m_status = nullptr;
   HWidget* m_exportButton = nullptr;
+  HButton* m_diagnosisButton = nullptr;
   bool m_printOnly = false;
   std::string m_exportPath;
   int32_t m_exportResult = 0;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+class HPictureGlyph;
+
 // One tag request of a walk and the provider's answer.
 struct HReportDataPair {
   std::string key;
@@ -16,6 +18,11 @@ struct HReportDataPair {
   int32_t dataRow = -1;
   int32_t dataColumn = -1;
   std::string qualifier;
+  // Points added to the value's font in a column list.
+  int32_t fontSizeChange = 0;
+  // A picture the provider made for a picture tag; the provider keeps it
+  // until a page takes it over.
+  HPictureGlyph* picture = nullptr;
 };
 
 // An item id with its ordered sub items; negative ids are the special nodes

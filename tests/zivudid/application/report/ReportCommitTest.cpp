@@ -1,0 +1,370 @@
+// The report of a dog's OB exam in the whole program: Ctrl+R opens it (its
+// frame as committed), "Edit" opens the "Diagnostic" dialog, whose prompt
+// takes typed characters; the report's OK keeps the text in the exam's
+// measurement rows, which End Exam stores in the patient database (read by
+// the sqlite3 shell, again after a restart), and its Close keeps nothing.
+#include <SDL2/SDL_keycode.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "AppFixture.h"
+#include "DialogStepDriver.h"
+#include "support/GoldenFrame.h"
+#include "support/MessageBoxes.h"
+#include "support/RunProgram.h"
+#include "zivudid/application/report/DigTemplateStore.h"
+#include "zivudid/application/report/HCurPatientReportDlg.h"
+#include "zivudid/application/report/HDiagnosEditDlg.h"
+#include "zivudid/application/report/HDiagnosTemplateTreeView.h"
+#include "zivudid/component/measure/HDBInterface.h"
+#include "zivudid/component/measure/HDBMeasManage.h"
+#include "zivudid/component/measure/model/HMeasQualifier.h"
+#include "zivudid/component/patient/HPatientArchives.h"
+#include "zivudid/component/patient/HPatientManager.h"
+#include "zivudid/component/patient/HPatientRecord.h"
+#include "zivudid/component/report/print/HPrintViewWidget.h"
+#include "zivudid/framework/simulator/HDisplayStartup.h"
+#include "zivudid/framework/simulator/HFrameDevice.h"
+#include "zivudid/framework/simulator/HPresenter.h"
+#include "zivudid/framework/widgets/HCheckBox.h"
+#include "zivudid/framework/widgets/HEditBox.h"
+#include "zivudid/framework/widgets/HTreeNode.h"
+#include "zivudid/framework/widgets/HTreeView.h"
+#include "zivudid/framework/widgets/HTreeViewMail.h"
+#include "zivudid/peripheral/Print/localprint/HLocalPrintDC.h"
+#include "src/kernel/HLoopMails.h"
+
+namespace {
+
+constexpr uint8_t kCommitCtrl = 4;
+constexpr int32_t kCommitScreenWidth = 1368, kCommitScreenHeight = 768;
+constexpr int32_t kReportWidth = 1024, kReportHeight = 768;
+constexpr int32_t kTitleProbeX = 500, kTitleProbeY = 5;
+constexpr int64_t kMaxSettlePasses = 1000000;
+constexpr uint32_t kDrawnBrightness = 150;  // the imaging screen under the report is darker
+constexpr int32_t kCommitDogHd = 108947;
+
+// Runs an action at the first idle pass of a modal loop at which a
+// condition holds: after the loop has handled the input queued before it.
+class CommitIdleStep : public HObject {
+ public:
+  explicit CommitIdleStep(HObject* parent) : HObject(parent, HObject::AutoId{}) { SubscribeMail(LOOP_MAIL_IDLE, ANY_SENDER); }
+  ~CommitIdleStep() override { UnsubscribeMail(LOOP_MAIL_IDLE, ANY_SENDER); }
+  void When(std::function<bool()> ready, std::function<void()> action) {
+    m_ready = std::move(ready);
+    m_action = std::move(action);
+  }
+  void OnMail(HMessage& mail) override {
+    if (mail.mailId != LOOP_MAIL_IDLE || !m_ready || !m_ready()) return;
+    std::function<void()> action = std::move(m_action);
+    m_ready = nullptr;
+    m_action = nullptr;
+    action();
+  }
+
+ private:
+  std::function<bool()> m_ready;
+  std::function<void()> m_action;
+};
+
+class ReportCommit : public AppFixture {
+ protected:
+  ReportCommit() : AppFixture(&WithShippedProgramFolder) {
+    GetPageDeviceSettings().resolution = 50;
+    started = StartDisplay(&presenter);
+    driver = new DialogStepDriver(app, {CURRENT_REPORT_DIALOG_ID});
+    idle = new CommitIdleStep(app);
+  }
+  ~ReportCommit() override {
+    GetPageDeviceSettings() = HPageDeviceSettings{};
+    app->ReleaseUiSources();
+    if (started) StopDisplay();
+  }
+  void SetUp() override { ASSERT_TRUE(started); }
+
+  // A dog's OB exam with a head diameter of 2.0 cm, as a measurement writes it.
+  void NewDogObExam(const char* id) {
+    HPatientRecord record;
+    record.basic->TAG_PatientID = id;
+    record.basic->TAG_AnimalSpecies = 0;
+    record.series->TAG_ExamType = 0;
+    record.series->TAG_ExamMode = 4;
+    MessageBoxes boxes;
+    ASSERT_TRUE(patients->EndExam(&boxes, EXAM_OP_END_QUIET));
+    ASSERT_TRUE(patients->NewExam(&record, &boxes, nullptr, EXAM_OP_NEW));
+    HDBMeasManage* meas = patients->GetMeasDatabase();
+    ASSERT_NE(meas, nullptr);
+    HDBInterface db(meas, -1);
+    HMeasQualifier fetus;
+    fetus.SetFetus(1);
+    HDBFloatData hd;
+    hd.state = 2;
+    hd.unit = 3001;
+    hd.value = 2.0f;
+    ASSERT_TRUE(db.SetFloatData(&hd, kCommitDogHd, MEAS_RESULT_NEXT, &fetus));
+  }
+  static HCurPatientReportDlg* Report() {
+    return dynamic_cast<HCurPatientReportDlg*>(FindObjectById(CURRENT_REPORT_DIALOG_ID));
+  }
+  // The display composes on its own thread: the report's frame once the
+  // probed places (its title bar, and a control that shows last) are drawn
+  // and two reads in a row agree (a pass cap keeps a frame that never
+  // settles from holding the test; it then fails on it).
+  std::function<bool()> ReportDrawn(std::vector<uint32_t>& frame, std::vector<std::pair<int32_t, int32_t>> probes) {
+    auto passes = std::make_shared<int64_t>(0);
+    probes.push_back({kTitleProbeX, kTitleProbeY});
+    return [this, &frame, passes, probes] {
+      HCurPatientReportDlg* report = Report();
+      std::vector<uint32_t> now = Crop(Frame(), report->GetX(), report->GetY(), kReportWidth, kReportHeight);
+      bool drawn = true;
+      for (const auto& [x, y] : probes) {
+        const uint32_t p = now[size_t(y) * kReportWidth + size_t(x)];
+        drawn = drawn && ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) > kDrawnBrightness;
+      }
+      const bool settled = drawn && now == frame;
+      frame = std::move(now);
+      return settled || ++*passes > kMaxSettlePasses;
+    };
+  }
+  // A node's children in order (the child ring ends where it began).
+  static std::vector<HTreeNode*> Children(HTreeNode* node) {
+    std::vector<HTreeNode*> out;
+    HObject* first = node->GetFirstChild();
+    for (HObject* c = first; c; c = c->NextSibling()) {
+      if (auto* child = dynamic_cast<HTreeNode*>(c)) out.push_back(child);
+      if (c->NextSibling() == first) break;
+    }
+    return out;
+  }
+  static void Click(HObject* dialog, int32_t control) {
+    HChildMessage click{control, WN_CLICK, 0, 0, 0};
+    dialog->OnChildMail(click);
+  }
+  std::vector<uint32_t> Frame() {
+    std::vector<uint32_t> frame(size_t(kCommitScreenWidth) * size_t(kCommitScreenHeight));
+    HFrameDevice* device = GetFrameDeviceRegistry().Get(0);
+    EXPECT_NE(device, nullptr);
+    if (device) device->ReadBlockEx(0, 0, kCommitScreenWidth, kCommitScreenHeight, frame.data(), kCommitScreenWidth);
+    return frame;
+  }
+  static std::vector<uint32_t> Crop(const std::vector<uint32_t>& frame, int32_t x, int32_t y, int32_t w, int32_t h) {
+    std::vector<uint32_t> out;
+    for (int32_t r = y; r < y + h; ++r)
+      for (int32_t c = x; c < x + w; ++c)
+        out.push_back(r >= 0 && r < kCommitScreenHeight && c >= 0 && c < kCommitScreenWidth ? frame[size_t(r) * kCommitScreenWidth + c] : 0);
+    return out;
+  }
+  // The report's comment texts of the exam the patient database holds.
+  std::string StoredTexts(const char* patientId) {
+    HPatientArchives* archives = HPatientArchivesManager::Instance()->GetCurrentArchives(nullptr);
+    EXPECT_NE(archives, nullptr);
+    if (!archives) return {};
+    const std::string file = root.Host(archives->GetDatabasePath());
+    HPatientArchivesManager::Instance()->ReleaseArchives(archives);
+    const ProgramResult out = RunProgram(
+        {"sqlite3", file,
+         std::string("SELECT m.DataId || '=' || m.Value FROM HistMeasTable m JOIN PatientBasicInfo b "
+                     "ON b.TAG_PatientIndex = m.TAG_PatientIndex WHERE b.TAG_PatientID = '") +
+             patientId + "' AND m.DataItemId = 31 ORDER BY m.DataId;"});
+    EXPECT_EQ(out.status, 0) << out.out;
+    return out.out;
+  }
+
+  HPatientManager* patients = HPatientManager::Instance();
+  HHeadlessPresenter presenter;
+  bool started = false;
+  DialogStepDriver* driver = nullptr;
+  CommitIdleStep* idle = nullptr;
+};
+
+TEST_F(ReportCommit, TypedReportTextsAreKeptByOkAndAcrossARestartButNotByClose) {
+  if (!ProgramAvailable("sqlite3")) GTEST_SKIP() << "the sqlite3 shell is not installed";
+  const struct {
+    const char* patient;
+    int32_t closeWith;
+    const char* stored;
+  } cases[] = {{"DOG-OK", CUR_REPORT_OK, "8053=Two sacs\n8055=\n"}, {"DOG-CLOSE", CUR_REPORT_CLOSE, ""}};
+  bool framed = false;
+  std::vector<uint32_t> frame;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.patient);
+    ASSERT_NO_FATAL_FAILURE(NewDogObExam(c.patient));
+    std::string promptShown, previewPrompt;
+    bool editShown = false;
+    driver->OnNextDialog([&] {
+      HCurPatientReportDlg* report = Report();
+      ASSERT_NE(report, nullptr);
+      ASSERT_NE(report->GetPreview(), nullptr);
+      // The "Diagnostic" dialog takes the typed prompt, then its OK.
+      driver->OnNextDialog([&] {
+        editShown = true;
+        for (char ch : std::string("Two sacs")) WindowInputCapture().Character(static_cast<uint8_t>(ch), 0, false);
+        HDiagnosEditDlg* dialog = Report()->GetDiagnosisPanel()->GetEditDialog();
+        ASSERT_NE(dialog, nullptr);
+        idle->When([dialog] { return std::string(dialog->GetPromptEditor()->GetText()) == "Two sacs"; },
+                   [dialog, &promptShown] {
+                     promptShown = dialog->GetPromptEditor()->GetText();
+                     Click(dialog, DIAG_EDIT_OK);
+                   });
+      });
+      auto edit = [&, report] {
+        Click(report, CUR_REPORT_EDIT);
+        previewPrompt = report->GetReportData().prompt;
+        EXPECT_NE(report->GetPreview(), nullptr) << "the preview is laid out again";
+        Click(report, c.closeWith);
+      };
+      if (framed) return edit();
+      framed = true;
+      idle->When(ReportDrawn(frame, {{900, 672}}), [&, edit] {
+        ExpectGoldenFrame(std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/application/golden/report_dog_ob.png",
+                          frame, kReportWidth, kReportHeight);
+        edit();
+      });
+    });
+    Key(SDLK_r, kCommitCtrl);
+    ASSERT_TRUE(driver->ran);
+    EXPECT_TRUE(editShown);
+    EXPECT_EQ(promptShown, "Two sacs");
+    EXPECT_EQ(previewPrompt, "Two sacs") << "the report shows the typed prompt";
+    EXPECT_EQ(Report(), nullptr);
+    MessageBoxes boxes;
+    ASSERT_TRUE(patients->EndExam(&boxes, EXAM_OP_END_QUIET));
+    EXPECT_EQ(StoredTexts(c.patient), c.stored);
+  }
+  Restart();
+  EXPECT_EQ(StoredTexts("DOG-OK"), cases[0].stored);
+  EXPECT_EQ(StoredTexts("DOG-CLOSE"), "");
+}
+
+// A diagnosis type file beside the program: "Diagnos Template" shows its
+// tree, choosing its template puts the template's findings and prompt into
+// the report, and OK keeps them in the exam's rows.
+TEST_F(ReportCommit, AChosenDiagnosisTemplateFillsTheReportsFindingsAndPrompt) {
+  if (!ProgramAvailable("sqlite3")) GTEST_SKIP() << "the sqlite3 shell is not installed";
+  root.WriteFile(DigTemplateStore::FolderFor(0) + "Abdomen.txt",
+                 "<name>Normal liver</name>\r\n<find>Homogeneous echo texture.</find>\r\n<prom>Normal.</prom>\r\n");
+  DigTemplateStore::Instance().Load(0);
+  ASSERT_NO_FATAL_FAILURE(NewDogObExam("DOG-DIAG"));
+  std::string findingsShown;
+  std::vector<std::string> tree;
+  std::vector<uint32_t> frame;
+  driver->OnNextDialog([&] {
+    HCurPatientReportDlg* report = Report();
+    ASSERT_NE(report, nullptr);
+    Click(report, CUR_REPORT_DIAGNOSIS);
+    HDiagnosTemplateTreeView* panel = report->GetDiagnosisPanel();
+    ASSERT_TRUE(panel->IsShown());
+    HTreeNode* root = panel->GetTree()->GetRootNode();
+    ASSERT_NE(root, nullptr);
+    HTreeNode* chosen = nullptr;
+    for (HTreeNode* type : Children(root))
+      for (HTreeNode* elem : Children(type)) {
+        tree.push_back(std::string(type->GetText()) + "/" + elem->GetText());
+        chosen = elem;
+      }
+    ASSERT_NE(chosen, nullptr);
+    idle->When(ReportDrawn(frame, {{780, 630}}), [&, report, panel, chosen] {
+      ExpectGoldenFrame(std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/application/golden/report_dog_ob_diagnosis.png",
+                        frame, kReportWidth, kReportHeight);
+      panel->GetTree()->SetNodeSelected(chosen, true);
+      HChildMessage selected{HDiagnosTemplateTreeView::TREE, TV_NODE_SELECTED, 0, 0, 0};
+      panel->OnChildMail(selected);
+      findingsShown = report->GetReportData().findings;
+      Click(report, CUR_REPORT_OK);
+    });
+  });
+  Key(SDLK_r, kCommitCtrl);
+  ASSERT_TRUE(driver->ran);
+  EXPECT_EQ(tree, std::vector<std::string>{"Abdomen/Normal liver"});
+  EXPECT_EQ(findingsShown, "Homogeneous echo texture.");
+  MessageBoxes boxes;
+  ASSERT_TRUE(patients->EndExam(&boxes, EXAM_OP_END_QUIET));
+  EXPECT_EQ(StoredTexts("DOG-DIAG"), "8053=Normal.\n8055=Homogeneous echo texture.\n");
+}
+
+// With "Add" ticked templates are appended after CR LF, and one that would
+// make a text 1024 bytes long is refused with a warning; "Save" then
+// "Cancel" in the Diagnostic dialog saves the report's texts into the
+// template applied last, written when the report closes.
+TEST_F(ReportCommit, AppendedTemplatesStopAtTheLimitAndSaveThenCancelKeepsTheReportsTexts) {
+  const std::string thousand(1000, 'f');
+  root.WriteFile(DigTemplateStore::FolderFor(0) + "Abdomen.txt",
+                 "<name>Short</name>\r\n<find>a</find>\r\n<prom>b</prom>\r\n<name>Long</name>\r\n<find>" + thousand +
+                     "</find>\r\n<prom>p</prom>\r\n");
+  DigTemplateStore::Instance().Load(0);
+  ASSERT_NO_FATAL_FAILURE(NewDogObExam("DOG-ADD"));
+  std::vector<std::string> findings;
+  std::string warnings;
+  driver->OnNextDialog([&] {
+    HCurPatientReportDlg* report = Report();
+    ASSERT_NE(report, nullptr);
+    Click(report, CUR_REPORT_DIAGNOSIS);
+    HDiagnosTemplateTreeView* panel = report->GetDiagnosisPanel();
+    std::vector<HTreeNode*> elems = Children(Children(panel->GetTree()->GetRootNode()).at(0));
+    ASSERT_EQ(elems.size(), 2u);
+    panel->GetAddCheck()->SetCheck(true);
+    for (HTreeNode* chosen : {elems[0], elems[1], elems[1]}) {
+      panel->GetTree()->SetNodeSelected(chosen, true);
+      panel->ApplySelected();
+      findings.push_back(panel->GetFindings());
+    }
+    for (const std::string& box : boxes.shown) warnings += box + "\n";
+    driver->OnNextDialog([&] {
+      HDiagnosEditDlg* dialog = Report()->GetDiagnosisPanel()->GetEditDialog();
+      ASSERT_NE(dialog, nullptr);
+      Click(dialog, DIAG_EDIT_SAVE);
+      Click(dialog, DIAG_EDIT_CANCEL);
+    });
+    Click(report, CUR_REPORT_EDIT);
+    Click(report, CUR_REPORT_CLOSE);
+  });
+  Key(SDLK_r, kCommitCtrl);
+  ASSERT_TRUE(driver->ran);
+  const std::string both = "\r\na\r\n" + thousand;
+  EXPECT_EQ(findings, (std::vector<std::string>{"\r\na", both, both}));
+  EXPECT_EQ(warnings, "Warning: String is too long!\n");
+  EXPECT_EQ(root.ReadFile(DigTemplateStore::FolderFor(0) + "Abdomen.txt"),
+            "<name>Short</name>\r\n<find>a</find>\r\n<prom>b</prom>\r\n<name>Long</name>\r\n<find>" + both +
+                "</find>\r\n<prom>\r\nb\r\np</prom>\r\n");
+}
+
+// "Print" prints the report through the page device into a PDF on A4:
+// poppler reads one page holding the patient block and the measured row, and
+// its first page drawn at 50 dpi is the committed picture.
+TEST_F(ReportCommit, ThePrintButtonPrintsTheReportIntoAnA4Pdf) {
+  for (const char* tool : {"pdfinfo", "pdftotext", "pdftoppm"})
+    if (!ProgramAvailable(tool)) GTEST_SKIP() << tool << " (poppler-utils) is not installed";
+  ASSERT_NO_FATAL_FAILURE(NewDogObExam("DOG-PRINT"));
+  driver->OnNextDialog([&] {
+    HCurPatientReportDlg* report = Report();
+    ASSERT_NE(report, nullptr);
+    Click(report, CUR_REPORT_PRINT);
+    Click(report, CUR_REPORT_CLOSE);
+  });
+  Key(SDLK_r, kCommitCtrl);
+  ASSERT_TRUE(driver->ran);
+  const std::string pdf = root.Host(GetLastPrintJob().pdf);
+  const ProgramResult info = RunProgram({"pdfinfo", pdf});
+  ASSERT_EQ(info.status, 0) << info.out;
+  EXPECT_NE(info.out.find("Pages:           1\n"), std::string::npos) << info.out;
+  EXPECT_NE(info.out.find("(A4)"), std::string::npos) << info.out;
+
+  const ProgramResult text = RunProgram({"pdftotext", "-layout", pdf, "-"});
+  ASSERT_EQ(text.status, 0);
+  for (const char* shown : {"DOG-PRINT", "Species", "Dog", "Meas Item", "Fetal Growth", "OB Dog HD (Fetus=A)", "2.00"})
+    EXPECT_NE(text.out.find(shown), std::string::npos) << shown << " in\n" << text.out;
+
+  const std::string drawn = root.Path() + "/page1";
+  const ProgramResult ppm = RunProgram({"pdftoppm", "-png", "-r", "50", "-f", "1", "-l", "1", "-singlefile", pdf, drawn});
+  ASSERT_EQ(ppm.status, 0) << ppm.out;
+  std::vector<uint32_t> page;
+  int32_t w = 0, h = 0;
+  ASSERT_TRUE(ReadPngFile(drawn + ".png", page, w, h));
+  ExpectGoldenFrame(std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/application/golden/report_dog_ob_page1.png", page,
+                    w, h);
+}
+
+}  // namespace

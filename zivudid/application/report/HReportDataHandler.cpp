@@ -1,0 +1,58 @@
+#include "zivudid/application/report/HReportDataHandler.h"
+
+#include <vector>
+
+#include "zivudid/application/report/HReportDataManager.h"
+#include "zivudid/component/measure/HDBMeasManage.h"
+#include "zivudid/component/report/presets/HReportTemplate.h"
+
+namespace {
+bool IsCommentItem(int32_t item) {
+  return item == REPORT_ITEM_PROMPT || item == REPORT_ITEM_COMMENTS || item == REPORT_ITEM_FINDINGS;
+}
+}  // namespace
+
+std::string HReportDataHandler::ReportName() const {
+  const HReportTemplate* current = m_manager ? m_manager->GetTemplate() : nullptr;
+  return current ? current->id : std::string();
+}
+
+bool HReportDataHandler::GetData(int32_t item, int32_t dataType, int32_t index, std::string& out) const {
+  out.clear();
+  HDBMeasManage* store = m_manager ? m_manager->GetDataStore() : nullptr;
+  if (!store || dataType != REPORT_DATA_COMMENT || index != 0 || !IsCommentItem(item)) return false;
+  std::vector<HMeasRowData> rows;
+  if (!store->ReadAllRows(rows)) return false;
+  const std::string name = ReportName();
+  for (const HMeasRowData& row : rows)
+    if (row.dataId == item && row.dataItemId == REPORT_DATA_COMMENT && row.qualifier == name &&
+        row.resultNo == MEAS_RESULT_SETTING) {
+      out = row.value;
+      return true;
+    }
+  return true;
+}
+
+bool HReportDataHandler::SetData(int32_t item, int32_t dataType, int32_t index, const std::string& text) {
+  HDBMeasManage* store = m_manager ? m_manager->GetDataStore() : nullptr;
+  if (!store || dataType != REPORT_DATA_COMMENT || index != 0 || !IsCommentItem(item)) return false;
+  HMeasResultRecord record;
+  record.dataId = item;
+  record.qualifier = ReportName();
+  record.resultNo = MEAS_RESULT_SETTING;
+  record.store = true;
+  HResultDataItem value;
+  value.dataItemId = REPORT_DATA_COMMENT;
+  value.dataType = MEAS_TYPE_TEXT;
+  value.valid = 1;
+  value.text = text;
+  record.items.push_back(value);
+  return store->WriteRow(record, false);
+}
+
+bool HReportDataHandler::Commit() {
+  HDBMeasManage* store = m_manager ? m_manager->GetDataStore() : nullptr;
+  // An earlier exam's copy is the report's own: there is nothing to keep.
+  if (!store || store == m_manager->GetHistoryStore() || !store->IsInTransaction()) return false;
+  return store->Commit();
+}
