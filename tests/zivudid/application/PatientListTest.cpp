@@ -1,0 +1,190 @@
+// The Patient List in the whole running program: exams saved before a
+// restart are reached again through Ctrl+O, newest first, as the archive
+// (read with sqlite3) orders them; Review opens an exam's images, whose
+// Open shows the file in frozen review; Ctrl+V reviews the current exam; a
+// header sorts by its column; Delete removes the exams' rows and folders.
+#include <SDL2/SDL_keycode.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "AppFixture.h"
+#include "src/kernel/HLoopMails.h"
+#include "support/GoldenFrame.h"
+#include "support/RunProgram.h"
+#include "zivudid/application/patient/HAmbreloDialog.h"
+#include "zivudid/application/patient/HImgReviewDialog.h"
+#include "zivudid/application/patient/HPatientApp.h"
+#include "zivudid/component/patient/HPatientInputWidgets.h"
+#include "zivudid/component/patient/HPatientManager.h"
+#include "zivudid/framework/commontool/pictures/HToolkitValues.h"
+#include "zivudid/framework/commontool/ui/HThumbCtrl.h"
+#include "zivudid/application/UltraSys/Image/HImagingStarter.h"
+#include "zivudid/framework/simulator/HFrameDevice.h"
+#include "zivudid/framework/simulator/HOutputDevice.h"
+#include "zivudid/framework/widgets/HButton.h"
+#include "zivudid/framework/widgets/HEditText.h"
+#include "zivudid/framework/widgets/HNewTreeView.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+constexpr uint8_t kListCtrl = 4;
+constexpr const char* kListPatientData = "D:\\T7\\PATIENTDATA";
+
+// Steps run inside the modal loops of the patient dialogs, one per idle
+// pass, each once the dialog it names runs.
+class DialogSteps : public HObject {
+ public:
+  struct Step {
+    int32_t dialog;
+    std::function<void()> act;
+  };
+  DialogSteps(HObject* parent, std::vector<Step> steps) : HObject(parent, HObject::AutoId{}), m_steps(std::move(steps)) {
+    SubscribeMail(LOOP_MAIL_IDLE, ANY_SENDER);
+  }
+  ~DialogSteps() override { UnsubscribeMail(LOOP_MAIL_IDLE, ANY_SENDER); }
+  void OnMail(HMessage& r) override {
+    if (r.mailId != LOOP_MAIL_IDLE || Done()) return;
+    auto* d = dynamic_cast<HBaseDialog*>(FindObjectById(m_steps[m_next].dialog));
+    if (!d || !d->IsRunning()) return;
+    m_steps[m_next++].act();
+    // A failed step leaves no loop running.
+    if (::testing::Test::HasFatalFailure() || ::testing::Test::HasFailure())
+      for (int32_t id : {HImgReviewDialog::kObjectId, HAmbreloDialog::kObjectId})
+        if (auto* open = dynamic_cast<HBaseDialog*>(FindObjectById(id)); open && open->IsRunning()) open->OnCancel();
+  }
+  bool Done() const { return m_next == m_steps.size(); }
+
+ private:
+  std::vector<Step> m_steps;
+  size_t m_next = 0;
+};
+
+HAmbreloDialog* Browser() { return dynamic_cast<HAmbreloDialog*>(FindObjectById(HAmbreloDialog::kObjectId)); }
+
+
+void Click(HBaseDialog* dialog, int32_t id) {
+  HChildMessage click{id, WN_CLICK, 0, 0, 0};
+  dialog->OnChildMail(click);
+}
+
+// The exams of the list, one "ID|Name|Images" per row.
+std::vector<std::string> ListedRows() {
+  std::vector<std::string> rows;
+  HPatientExamPanel* panel = Browser()->GetExamPanel();
+  for (int32_t r = 0; r < panel->RowCount(); ++r)
+    rows.push_back(panel->CellText(r, kExamColumnIdent) + "|" + panel->CellText(r, kExamColumnName) + "|" +
+                   panel->CellText(r, kExamColumnImages));
+  return rows;
+}
+
+// The dialogs' area of the user interface's layer.
+std::vector<uint32_t> DialogFrame() {
+  HFrameDevice* device = GetFrameDeviceRegistry().Get(0);
+  std::vector<uint32_t> frame(size_t(HAmbreloDialog::kWidth) * HAmbreloDialog::kHeight);
+  if (device) device->ReadBlockEx(0, 0, HAmbreloDialog::kWidth, HAmbreloDialog::kHeight, frame.data(),
+                                  HAmbreloDialog::kWidth);
+  return frame;
+}
+
+std::string Golden(const char* name) {
+  return std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/application/golden/" + name;
+}
+
+class PatientList : public AppFixture {
+ protected:
+  PatientList() : AppFixture(&WithShippedDriveC) {
+    // The used capacity shown is the disk's own: a fixed one here.
+    HDriverPanel::SetCapacityQuery([](char, uint32_t& total, uint32_t& available) {
+      total = 1000000;
+      available = 750000;
+      return true;
+    });
+  }
+  ~PatientList() override {
+    HDriverPanel::SetCapacityQuery(nullptr);
+    // The views leave the display before it stops.
+    app->ReleaseUiSources();
+    StopDisplay();
+    ResourcePackInstance().Unload();
+  }
+
+  std::string Sql(const std::string& command) const {
+    const std::string db = root.Host(std::string(kListPatientData) + "\\PATIENTINFO.UDB");
+    return fs::exists(db) ? RunProgram({"sqlite3", db, command}).out : "";
+  }
+  // The Info key with a new animal, then one still saved into its exam.
+  void RegisterAndSave(const char* id, const char* name, size_t filesAfter) {
+    DialogSteps user(app, {{HPatientInfoInputDialog::kObjectId, [&] {
+                              auto* d = dynamic_cast<HPatientInfoInputDialog*>(
+                                  FindObjectById(HPatientInfoInputDialog::kObjectId));
+                              d->GetForm().animalId->SetText(id);
+                              d->GetForm().lastName->SetText(name);
+                              WindowInputCapture().KeyDown(SDLK_i, kListCtrl, false, false);
+                            }}});
+    Key(SDLK_i, kListCtrl);
+    ASSERT_TRUE(Eventually([&] { return user.Done() && !FindObjectById(HPatientInfoInputDialog::kObjectId); }));
+    if (Frozen()) {
+      PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
+      ASSERT_TRUE(Eventually([] { return !Frozen(); }));
+    }
+    const int32_t frames = HImagingStarter::Instance().FramesStored2d();
+    ASSERT_TRUE(Eventually([&] { return HImagingStarter::Instance().FramesStored2d() > frames + 2; }));
+    WindowInputCapture().KeyDown(SDLK_F10, 0, false, false);
+    ASSERT_TRUE(Eventually([&] { return Sql("SELECT count(*) FROM ExamFiles;") == std::to_string(filesAfter) + "\n"; }));
+  }
+  // Two animals' exams saved, their dates fixed (so that the frames do not
+  // follow the clock), and the program started again.
+  void TwoExamsThenRestart() {
+    RunFor(1000);
+    RegisterAndSave("VET-0001", "Rex", 1);
+    // End Exam: the next animal gets an exam of its own.
+    Key(SDLK_n, kListCtrl);
+    ASSERT_TRUE(Eventually([&] { return Sql("SELECT TAG_ExamStatus FROM PatientSeriesInfo;") == "0\n"; }));
+    RegisterAndSave("VET-0002", "Bella", 2);
+    const std::string older = std::to_string(DateTimeToMs(HDateTime(HDate::HDateYMD(2026, 3, 1), HTime::HTimeHMS(9, 15, 0, 0))));
+    const std::string newer = std::to_string(DateTimeToMs(HDateTime(HDate::HDateYMD(2026, 3, 2), HTime::HTimeHMS(14, 40, 0, 0))));
+    Sql("UPDATE PatientSeriesInfo SET TAG_SeriesDateTime = CASE TAG_SeriesIndex WHEN 1 THEN " + older + " ELSE " +
+        newer + " END;");
+    // The display goes with the program and starts again with it.
+    app->ReleaseUiSources();
+    StopDisplay();
+    Restart();
+    RunFor(500);
+  }
+  // The archive's own order, newest first.
+  std::vector<std::string> ArchiveOrder() const {
+    const std::string out = Sql(
+        "SELECT TAG_PatientID || '|' || TAG_PatientsLastName || '|' || TAG_ImageNumber FROM PatientSeriesInfo JOIN "
+        "PatientBasicInfo USING (TAG_PatientIndex) ORDER BY TAG_SeriesDateTime DESC;");
+    std::vector<std::string> rows;
+    for (size_t at = 0, end; (end = out.find('\n', at)) != std::string::npos; at = end + 1)
+      rows.push_back(out.substr(at, end - at));
+    return rows;
+  }
+};
+
+TEST_F(PatientList, CtrlOShowsTheExamsSavedBeforeARestartNewestFirst) {
+  TwoExamsThenRestart();
+  ASSERT_EQ(ArchiveOrder(), (std::vector<std::string>{"VET-0002|Bella|1", "VET-0001|Rex|1"}));
+  std::vector<std::string> listed;
+  std::string newest;
+  DialogSteps user(app, {{HAmbreloDialog::kObjectId, [&] {
+                            listed = ListedRows();
+                            newest = Browser()->GetExamPanel()->CellText(0, kExamColumnDateTime);
+                            ExpectGoldenFrame(Golden("patient_list.png"), DialogFrame(), HAmbreloDialog::kWidth,
+                                              HAmbreloDialog::kHeight);
+                            Click(Browser(), HAmbreloDialog::kExitId);
+                          }}});
+  Key(SDLK_o, kListCtrl);
+  ASSERT_TRUE(Eventually([&] { return user.Done() && !Browser(); }));
+  EXPECT_EQ(listed, ArchiveOrder());
+  EXPECT_EQ(newest, "2026/03/02 14:40:00");
+  EXPECT_EQ(boxes.shown, std::vector<std::string>{});
+}
+
+}  // namespace
