@@ -6,6 +6,8 @@
 #include <SDL2/SDL_keycode.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -36,12 +38,13 @@ constexpr uint8_t kListCtrl = 4;
 constexpr const char* kListPatientData = "D:\\T7\\PATIENTDATA";
 
 // Steps run inside the modal loops of the patient dialogs, one per idle
-// pass, each once the dialog it names runs.
+// pass, each once the dialog it names runs and what it waits for is there.
 class DialogSteps : public HObject {
  public:
   struct Step {
     int32_t dialog;
     std::function<void()> act;
+    std::function<bool()> ready = [] { return true; };
   };
   DialogSteps(HObject* parent, std::vector<Step> steps) : HObject(parent, HObject::AutoId{}), m_steps(std::move(steps)) {
     SubscribeMail(LOOP_MAIL_IDLE, ANY_SENDER);
@@ -51,6 +54,13 @@ class DialogSteps : public HObject {
     if (r.mailId != LOOP_MAIL_IDLE || Done()) return;
     auto* d = dynamic_cast<HBaseDialog*>(FindObjectById(m_steps[m_next].dialog));
     if (!d || !d->IsRunning()) return;
+    // The deadline is a safety net only: a step whose wait is not met by
+    // then runs anyway, and fails, instead of holding the loop for ever.
+    if (m_waitingSince == std::chrono::steady_clock::time_point()) m_waitingSince = std::chrono::steady_clock::now();
+    const bool late = std::chrono::steady_clock::now() - m_waitingSince > std::chrono::seconds(20);
+    if (!m_steps[m_next].ready() && !late) return;
+    EXPECT_FALSE(late) << "step " << m_next << " waited in vain";
+    m_waitingSince = {};
     m_steps[m_next++].act();
     // A failed step leaves no loop running.
     if (::testing::Test::HasFatalFailure() || ::testing::Test::HasFailure())
@@ -62,8 +72,10 @@ class DialogSteps : public HObject {
  private:
   std::vector<Step> m_steps;
   size_t m_next = 0;
+  std::chrono::steady_clock::time_point m_waitingSince;
 };
 
+HImgReviewDialog* Review() { return dynamic_cast<HImgReviewDialog*>(FindObjectById(HImgReviewDialog::kObjectId)); }
 HAmbreloDialog* Browser() { return dynamic_cast<HAmbreloDialog*>(FindObjectById(HAmbreloDialog::kObjectId)); }
 
 
@@ -88,6 +100,23 @@ std::vector<uint32_t> DialogFrame() {
   std::vector<uint32_t> frame(size_t(HAmbreloDialog::kWidth) * HAmbreloDialog::kHeight);
   if (device) device->ReadBlockEx(0, 0, HAmbreloDialog::kWidth, HAmbreloDialog::kHeight, frame.data(),
                                   HAmbreloDialog::kWidth);
+  return frame;
+}
+
+// The inside of the first grid cell of the review, where the saved
+// picture's thumbnail goes.
+HRect FirstCell(int32_t cells) {
+  constexpr int32_t kLeft = 20, kTop = 60, kWidth = 722, kHeight = 581, kInset = 8;
+  return HRect(kLeft + kInset, kTop + kInset, kLeft + kWidth / cells - kInset, kTop + kHeight / cells - kInset);
+}
+
+// The review's frame with that cell blanked: what the saved picture shows
+// is the run's own.
+std::vector<uint32_t> ReviewFrame(int32_t cells) {
+  std::vector<uint32_t> frame = DialogFrame();
+  const HRect r = FirstCell(cells);
+  for (int32_t y = r.top; y < r.bottom; ++y)
+    for (int32_t x = r.left; x < r.right; ++x) frame[size_t(y) * HAmbreloDialog::kWidth + size_t(x)] = 0x808080;
   return frame;
 }
 
@@ -184,6 +213,57 @@ TEST_F(PatientList, CtrlOShowsTheExamsSavedBeforeARestartNewestFirst) {
   ASSERT_TRUE(Eventually([&] { return user.Done() && !Browser(); }));
   EXPECT_EQ(listed, ArchiveOrder());
   EXPECT_EQ(newest, "2026/03/02 14:40:00");
+  EXPECT_EQ(boxes.shown, std::vector<std::string>{});
+}
+
+// Review on the older exam: its one still in the grid, 2 x 2 and 1 x 1;
+// Open ends both screens and the patient application shows the file in
+// frozen review.
+TEST_F(PatientList, ReviewShowsTheChosenExamsFileAndOpenShowsItFrozen) {
+  TwoExamsThenRestart();
+  const std::string stored = Sql(
+      "SELECT f.TAG_ExamFiles FROM ExamFiles f JOIN PatientBasicInfo p USING (TAG_PatientIndex) WHERE "
+      "p.TAG_PatientID = 'VET-0001';");
+  ASSERT_FALSE(stored.empty());
+  std::string chosen, title;
+  int32_t shown = -1;
+  DialogSteps user(app, {{HAmbreloDialog::kObjectId,
+                          [&] {
+                            Browser()->GetExamPanel()->SelectAll(false);
+                            Browser()->GetExamPanel()->SelectRow(1);
+                          }},
+                         // The user clicks after the list has shown the choice.
+                         {HAmbreloDialog::kObjectId,
+                          [&] {
+                            ASSERT_TRUE(Browser()->GetButton(HAmbreloDialog::kReviewId)->IsOwnEnabled());
+                            Click(Browser(), HAmbreloDialog::kReviewId);
+                          }},
+                         {HImgReviewDialog::kObjectId,
+                          [&] {
+                            shown = Review()->GetThumbCtrl()->GetRowCount();
+                            title = Review()->GetTitleLabel()->GetText();
+                            EXPECT_EQ(Review()->GetGridLayout(), HImgReviewDialog::kGrid2x2);
+                            ExpectGoldenFrame(Golden("image_review_2x2.png"), ReviewFrame(2), HAmbreloDialog::kWidth,
+                                              HAmbreloDialog::kHeight);
+                            Review()->SetGridLayout(HImgReviewDialog::kGrid1x1);
+                          }},
+                         {HImgReviewDialog::kObjectId,
+                          [&] {
+                            ExpectGoldenFrame(Golden("image_review_1x1.png"), ReviewFrame(1), HAmbreloDialog::kWidth,
+                                              HAmbreloDialog::kHeight);
+                            Review()->GetThumbCtrl()->SetCurrentRow(0);
+                            Review()->GetThumbCtrl()->SelectRows({0}, true);
+                            Review()->UpdateButtons();
+                            EXPECT_TRUE(Review()->GetButton(HImgReviewDialog::kOpenId)->IsOwnEnabled());
+                            Click(Review(), HImgReviewDialog::kOpenId);
+                            chosen = Review()->GetChosenFile();
+                          }}});
+  Key(SDLK_o, kListCtrl);
+  ASSERT_TRUE(Eventually([&] { return user.Done() && !Browser() && !Review(); }));
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(title, "Rex   VET-0001   ABD");
+  EXPECT_EQ(chosen.substr(chosen.rfind('\\') + 1) + "\n", stored);
+  EXPECT_TRUE(Eventually(Frozen)) << "the file is shown in review";
   EXPECT_EQ(boxes.shown, std::vector<std::string>{});
 }
 

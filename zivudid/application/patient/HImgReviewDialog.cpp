@@ -81,7 +81,10 @@ void HImgReviewDialog::Build() {
   SetHeight(kHeight);
   SetTitle(Translate("Review#01"));
   HCtrlAbstractFactory* f = GetDialogFactory(0);
-  HPanelCtrl* images = f->CreatePanelCtrl(this, kImagePanelId, 20, 60, 984, 601);
+  // The panel paints its ground: a screen hidden for this one leaves its
+  // pixels behind it.
+  auto* images = new HColorChangableWidget(this, kImagePanelId, 20, 60, 984, 601);
+  images->SetBackColor(0x000000);
   m_thumbList = dynamic_cast<HNewListView*>(f->CreateByKind(images, kThumbListId, 0, 0, 722, 581, kReviewListKind));
   if (m_thumbList) {
     m_thumbList->SetFocusIndex(3);
@@ -131,13 +134,18 @@ void HImgReviewDialog::Build() {
     button->SetText(Translate(b.text));
     m_buttons.push_back(button);
   }
+  images->MoveToFront();
+  history->MoveToBack();
+  SetGridLayout(kGrid2x2);
+}
+
+void HImgReviewDialog::Show() {
+  HPatientBaseDialog::Show();
+  // Activate Exam is reached through its soft key only.
   if (HButton* activate = GetButton(kActivateId)) {
     activate->SetShownFlag(false);
     activate->Hide();
   }
-  images->MoveToFront();
-  history->MoveToBack();
-  SetGridLayout(kGrid2x2);
 }
 
 HButton* HImgReviewDialog::GetButton(int32_t id) const {

@@ -49,6 +49,7 @@ class HImgReviewDialog : public HPatientBaseDialog {
   const char* GetClassName() const override { return "HImgReviewDialog"; }
   void OnMail(HMessage& record) override;
   void OnChildMail(HChildMessage& record) override;
+  void Show() override;
 
   void SetGridLayout(int32_t choice);
   int32_t GetGridLayout() const { return m_grid; }
