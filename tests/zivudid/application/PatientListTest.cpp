@@ -267,4 +267,61 @@ TEST_F(PatientList, ReviewShowsTheChosenExamsFileAndOpenShowsItFrozen) {
   EXPECT_EQ(boxes.shown, std::vector<std::string>{});
 }
 
+// Ctrl+V reviews the exam that runs: its files, under its animal's line.
+TEST_F(PatientList, CtrlVReviewsTheCurrentExam) {
+  RunFor(1000);
+  RegisterAndSave("VET-0003", "Milo", 1);
+  std::string title;
+  int32_t shown = -1;
+  DialogSteps user(app, {{HImgReviewDialog::kObjectId, [&] {
+                            shown = Review()->GetThumbCtrl()->GetRowCount();
+                            title = Review()->GetTitleLabel()->GetText();
+                            Click(Review(), HImgReviewDialog::kExitId);
+                          }}});
+  Key(SDLK_v, kListCtrl);
+  ASSERT_TRUE(Eventually([&] { return user.Done() && !Review(); }));
+  EXPECT_EQ(std::to_string(shown) + "\n", Sql("SELECT count(*) FROM ExamFiles;"));
+  EXPECT_EQ(title, "Milo   VET-0003   ABD");
+}
+
+// A header click lists again in its column's order, either way; Delete
+// asks, then the exam's rows and folder go and the list follows.
+TEST_F(PatientList, HeadersSortByTheirColumnAndDeleteRemovesTheExamsRowsAndFolder) {
+  TwoExamsThenRestart();
+  const std::string folderRow = Sql(
+      "SELECT s.TAG_StudyPath || '\\' || e.TAG_SeriesPath FROM PatientSeriesInfo e JOIN PatientStudyInfo s "
+      "USING (TAG_StudyIndex) JOIN PatientBasicInfo p ON p.TAG_PatientIndex = e.TAG_PatientIndex WHERE "
+      "p.TAG_PatientID = 'VET-0001';");
+  ASSERT_FALSE(folderRow.empty());
+  const fs::path folder = root.Host(std::string(kListPatientData) + "\\" + folderRow.substr(0, folderRow.size() - 1));
+  ASSERT_TRUE(fs::is_directory(folder)) << folder;
+  std::vector<std::string> byIdUp, byIdDown, afterDelete;
+  DialogSteps user(app, {{HAmbreloDialog::kObjectId, [&] {
+                            HNewTreeView* list = Browser()->GetExamPanel()->GetList();
+                            list->SortByColumn(kExamColumnIdent, 0, 0);
+                            byIdUp = ListedRows();
+                            list->SortByColumn(kExamColumnIdent, 0, 0);
+                            byIdDown = ListedRows();
+                            Browser()->GetExamPanel()->SelectAll(false);
+                            Browser()->GetExamPanel()->SelectRow(1);
+                          }},
+                         {HAmbreloDialog::kObjectId, [&] {
+                            ASSERT_TRUE(Browser()->GetButton(HAmbreloDialog::kDeleteId)->IsOwnEnabled());
+                            Click(Browser(), HAmbreloDialog::kDeleteId);
+                            afterDelete = ListedRows();
+                            Click(Browser(), HAmbreloDialog::kExitId);
+                          }}});
+  Key(SDLK_o, kListCtrl);
+  ASSERT_TRUE(Eventually([&] { return user.Done() && !Browser(); }));
+  EXPECT_EQ(byIdUp, (std::vector<std::string>{"VET-0001|Rex|1", "VET-0002|Bella|1"}));
+  EXPECT_EQ(byIdDown, (std::vector<std::string>{"VET-0002|Bella|1", "VET-0001|Rex|1"}));
+  EXPECT_EQ(boxes.questions, std::vector<std::string>{"Confirm: Are you sure you want to delete selected items?"});
+  EXPECT_EQ(afterDelete, (std::vector<std::string>{"VET-0002|Bella|1"}));
+  EXPECT_EQ(ArchiveOrder(), afterDelete);
+  EXPECT_EQ(Sql("SELECT count(*) FROM ExamFiles;"), "1\n");
+  EXPECT_FALSE(fs::exists(folder)) << "the exam's folder went with its rows";
+  const std::string ls = RunProgram({"ls", folder.parent_path().string()}).out;
+  EXPECT_EQ(ls.find(folder.filename().string()), std::string::npos) << ls;
+}
+
 }  // namespace
