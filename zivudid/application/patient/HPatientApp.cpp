@@ -6,7 +6,9 @@
 #include <string>
 
 #include "zivudid/application/HPatientAppStartup.h"
+#include "zivudid/application/patient/HAmbreloDialog.h"
 #include "zivudid/application/patient/HImageListWindow.h"
+#include "zivudid/application/patient/HImgReviewDialog.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HBackgroundDicomSender.h"
 #include "zivudid/component/patient/HPatientManager.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
@@ -477,6 +479,22 @@ HPatientApp::HPatientApp(HObject* parent) : HObject(parent, kObjectId) {
   SubscribeMail(kSaveCineMail, ANY_SENDER);
   SubscribeMail(kSaveStillMail, ANY_SENDER);
   SubscribeMail(kAppExitMail, ANY_SENDER);
+  SubscribeMail(HAmbreloDialog::kPatientListMail, ANY_SENDER);
+  SubscribeMail(HAmbreloDialog::kReviewMail, ANY_SENDER);
+  new HPatientSessionManager(this);
+  // The Patient List (Ctrl+O) and the review of the current exam (Ctrl+V)
+  // are published for whichever patient screen is open to take first.
+  struct Opener {
+    int32_t item, mail;
+    const char* caption;
+  };
+  for (const Opener& o : {Opener{HAmbreloDialog::kOwnItem, HAmbreloDialog::kPatientListMail, "Patient List"},
+                          Opener{HImgReviewDialog::kOwnItem, HAmbreloDialog::kReviewMail, "Review#01"}}) {
+    if (GetFuncItemCatalog().Exists(o.item)) continue;
+    HFuncItem item;
+    item.Set(o.item, kItemKind, 0, kPublish, o.mail, 0, 0, 0, o.caption, 0, "", 0);
+    GetFuncItemCatalog().AddItem(item);
+  }
   if (!GetFuncItemCatalog().Exists(kEndExamItem)) {
     HFuncItem item;
     item.Set(kEndExamItem, kItemKind, 0, kObjectId, kEndExamMail, 0, 0, 0, "End Exam", 0, "", 0);
@@ -536,6 +554,10 @@ HPatientApp::~HPatientApp() {
   UnsubscribeMail(kSaveCineMail, ANY_SENDER);
   UnsubscribeMail(kSaveStillMail, ANY_SENDER);
   UnsubscribeMail(kAppExitMail, ANY_SENDER);
+  UnsubscribeMail(HAmbreloDialog::kPatientListMail, ANY_SENDER);
+  UnsubscribeMail(HAmbreloDialog::kReviewMail, ANY_SENDER);
+  GetFuncItemCatalog().RemoveItem(HAmbreloDialog::kOwnItem);
+  GetFuncItemCatalog().RemoveItem(HImgReviewDialog::kOwnItem);
   GetFuncItemCatalog().RemoveItem(kPatientInfoItem);
   GetFuncItemCatalog().RemoveItem(kEndExamItem);
 }
@@ -571,6 +593,65 @@ intptr_t HPatientApp::ShowRegistration() {
     }
     if (HImageListWindow* strip = GetImageList()) strip->Refresh(nullptr);
   }
+  return result;
+}
+
+bool HPatientApp::LoginAllows() const {
+  return !HPatientSessionManager::LoginInForce() || !HPatientSessionManager::CurrentUser().empty();
+}
+
+bool HPatientApp::OpenArchivedFile(int32_t patient, int32_t study, int32_t series, const std::string& path) {
+  HPatientArchives* archives = HPatientArchivesManager::Instance()->GetCurrentArchives(nullptr);
+  HPatientQueryRecord file;
+  file.patientIndex = patient;
+  file.studyIndex = study;
+  file.seriesIndex = series;
+  if (archives) file.archiveFolder = archives->GetFolder();
+  HPatientArchivesManager::Instance()->ReleaseArchives(archives);
+  const size_t cut = path.find_last_of('\\');
+  file.fileName = cut == std::string::npos ? path : path.substr(cut + 1);
+  const bool opened = HPatientManager::Instance()->OpenExamFile(file, &GetInfoHandlerBox());
+  if (HImageListWindow* strip = GetImageList()) strip->Refresh(file.fileName.c_str());
+  return opened;
+}
+
+intptr_t HPatientApp::ShowPatientBrowser() {
+  if (!LoginAllows()) return 0;
+  HAmbreloDialog dialog(0, 0, HAmbreloDialog::kWidth, HAmbreloDialog::kHeight);
+  dialog.OpenDataSource();
+  const intptr_t result = dialog.DoModal();
+  std::vector<std::string> texts;
+  dialog.GetResultTexts(texts);
+  if (result == DIALOG_OK && texts.size() == 4)
+    OpenArchivedFile(std::atoi(texts[0].c_str()), std::atoi(texts[1].c_str()), std::atoi(texts[2].c_str()), texts[3]);
+  return result;
+}
+
+intptr_t HPatientApp::ShowImageReview() {
+  if (!LoginAllows()) return 0;
+  HPatientRecord current;
+  HPatientManager::Instance()->GetCurrentRecord(current);
+  HArchivesHandle handle;
+  handle.Take(HPatientArchivesManager::Instance()->GetCurrentArchives(nullptr));
+  HReviewRequest request;
+  if (!current.basic->TAG_PatientID.empty() && current.series->TAG_SeriesIndex > 0) {
+    HExamListSource source(handle.archives);
+    const HExamNodeData& exam = source.GetExam(current.series->TAG_SeriesIndex);
+    if (exam.TAG_SeriesIndex > 0) request.exams.push_back(exam);
+  }
+  intptr_t result = DIALOG_CANCEL;
+  std::string chosen;
+  HExamNodeData exam;
+  {
+    HImgReviewDialog review(request, &handle);
+    result = review.DoModal();
+    chosen = review.GetChosenFile();
+    if (review.GetChosenExam()) exam = *review.GetChosenExam();
+  }
+  if (result == HImgReviewDialog::kOpenResult && !chosen.empty())
+    OpenArchivedFile(exam.TAG_PatientIndex, exam.TAG_StudyIndex, exam.TAG_SeriesIndex, chosen);
+  else if (result == HImgReviewDialog::kPatientListResult)
+    ShowPatientBrowser();
   return result;
 }
 
@@ -692,6 +773,15 @@ void HPatientApp::OnMail(HMessage& record) {
   if (record.mailId == HPatientInfoInputDialog::kAcceptMail) {
     // A registration already open takes the key itself.
     if (!IsHandled(record)) ShowRegistration();
+    return;
+  }
+  if (record.mailId == HAmbreloDialog::kPatientListMail) {
+    // An open patient screen takes the key itself.
+    if (!IsHandled(record)) ShowPatientBrowser();
+    return;
+  }
+  if (record.mailId == HAmbreloDialog::kReviewMail) {
+    if (!IsHandled(record)) ShowImageReview();
     return;
   }
   if (record.mailId == kExamOperationMail) {

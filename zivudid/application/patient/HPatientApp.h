@@ -153,6 +153,13 @@ class HPatientApp : public HObject {
   // The strip is a child of the screen's layer and goes with whichever of
   // the two goes first.
   HImageListWindow* GetImageList() const;
+  // "Patient List" (Ctrl+O): the archive's exams; a review there may end
+  // by opening one file, which is then shown here.
+  intptr_t ShowPatientBrowser();
+  // The current exam's images (Ctrl+V).
+  intptr_t ShowImageReview();
+  // Shows a stored file of an exam of the machine's own archive in review.
+  bool OpenArchivedFile(int32_t patient, int32_t study, int32_t series, const std::string& path);
 
  private:
   bool RunExamOperation(uint16_t operation, intptr_t data);
@@ -165,6 +172,7 @@ class HPatientApp : public HObject {
   void OnApplicationExit();
   bool m_exiting = false;
   std::unique_ptr<HTaskMngStateNotifyImp> m_taskState;
+  bool LoginAllows() const;
   // Ends the current exam with the end-of-exam settings read afresh.
   bool EndExamWithSettings(int32_t operation);
 };

@@ -384,8 +384,12 @@ HGraphObject::~HGraphObject() {
   if (m_focused) NotifyParent(GN_FOCUS_PREV, 0, reinterpret_cast<intptr_t>(this));
   if (HGraphObject* p = AsGraphObject(GetParent()))
     if (p->m_focusedChild == this) p->m_focusedChild = nullptr;
-  if (HGraphObject* s = GetScreen())
+  if (HGraphObject* s = GetScreen()) {
     if (s != this && s->GetHoverObject() == this) s->SetHoverObject(nullptr);
+    // A dialog that goes while the pointer is over one of its controls
+    // leaves no pointer target behind for the next drag's end to touch.
+    if (s != this && s->GetPointerTarget() == this) s->SetPointerTarget(nullptr);
+  }
   // Detached first: a state that gives back an input resource as it goes
   // must not find itself installed in an object that is going away.
   HGraphObjectState* state = m_state;

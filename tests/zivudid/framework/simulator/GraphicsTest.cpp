@@ -361,6 +361,20 @@ TEST_F(TreeFixture, PointerMailsReachOnlyTheUpperObjectUnderThePointer) {
   EXPECT_NE(screen->GetHoverObject(), glass);
 }
 
+// An object the pointer is over goes (its dialog ended): the screen keeps
+// neither it as the hovered object nor as the pointer's target.
+TEST_F(TreeFixture, AnObjectUnderThePointerThatGoesLeavesNoTargetBehind) {
+  auto* view = new SolidView(screen, 0, 0, 30, 30, 1);
+  screen->Show();
+  HMessage move(nullptr, 0, INPUT_MAIL_MOVE, 0, PackData(15, 15));
+  screen->RouteMailA(move);
+  ASSERT_EQ(screen->GetHoverObject(), view);
+  ASSERT_EQ(screen->GetPointerTarget(), view);
+  delete view;
+  EXPECT_EQ(screen->GetHoverObject(), nullptr);
+  EXPECT_EQ(screen->GetPointerTarget(), nullptr);
+}
+
 TEST_F(TreeFixture, FocusRequestsClimbAndComeBackDown) {
   auto* group = new HGraphGroup(screen, 0, 0, 0, 64, 48);
   group->SetFocusable();

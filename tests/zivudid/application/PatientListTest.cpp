@@ -1,0 +1,327 @@
+// The Patient List in the whole running program: exams saved before a
+// restart are reached again through Ctrl+O, newest first, as the archive
+// (read with sqlite3) orders them; Review opens an exam's images, whose
+// Open shows the file in frozen review; Ctrl+V reviews the current exam; a
+// header sorts by its column; Delete removes the exams' rows and folders.
+#include <SDL2/SDL_keycode.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "AppFixture.h"
+#include "src/kernel/HLoopMails.h"
+#include "support/GoldenFrame.h"
+#include "support/RunProgram.h"
+#include "zivudid/application/patient/HAmbreloDialog.h"
+#include "zivudid/application/patient/HImgReviewDialog.h"
+#include "zivudid/application/patient/HPatientApp.h"
+#include "zivudid/component/patient/HPatientInputWidgets.h"
+#include "zivudid/component/patient/HPatientManager.h"
+#include "zivudid/framework/commontool/pictures/HToolkitValues.h"
+#include "zivudid/framework/commontool/ui/HThumbCtrl.h"
+#include "zivudid/application/UltraSys/Image/HImagingStarter.h"
+#include "zivudid/framework/simulator/HFrameDevice.h"
+#include "zivudid/framework/simulator/HOutputDevice.h"
+#include "zivudid/framework/widgets/HButton.h"
+#include "zivudid/framework/widgets/HEditText.h"
+#include "zivudid/framework/widgets/HNewTreeView.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+constexpr uint8_t kListCtrl = 4;
+constexpr const char* kListPatientData = "D:\\T7\\PATIENTDATA";
+
+// Steps run inside the modal loops of the patient dialogs, one per idle
+// pass, each once the dialog it names runs and what it waits for is there.
+class DialogSteps : public HObject {
+ public:
+  struct Step {
+    int32_t dialog;
+    std::function<void()> act;
+    std::function<bool()> ready = [] { return true; };
+  };
+  DialogSteps(HObject* parent, std::vector<Step> steps) : HObject(parent, HObject::AutoId{}), m_steps(std::move(steps)) {
+    SubscribeMail(LOOP_MAIL_IDLE, ANY_SENDER);
+  }
+  ~DialogSteps() override { UnsubscribeMail(LOOP_MAIL_IDLE, ANY_SENDER); }
+  void OnMail(HMessage& r) override {
+    if (r.mailId != LOOP_MAIL_IDLE || Done()) return;
+    auto* d = dynamic_cast<HBaseDialog*>(FindObjectById(m_steps[m_next].dialog));
+    if (!d || !d->IsRunning()) return;
+    // The deadline is a safety net only: a step whose wait is not met by
+    // then runs anyway, and fails, instead of holding the loop for ever.
+    if (m_waitingSince == std::chrono::steady_clock::time_point()) m_waitingSince = std::chrono::steady_clock::now();
+    const bool late = std::chrono::steady_clock::now() - m_waitingSince > std::chrono::seconds(20);
+    if (!m_steps[m_next].ready() && !late) return;
+    EXPECT_FALSE(late) << "step " << m_next << " waited in vain";
+    m_waitingSince = {};
+    m_steps[m_next++].act();
+    // A failed step leaves no loop running.
+    if (::testing::Test::HasFatalFailure() || ::testing::Test::HasFailure())
+      for (int32_t id : {HImgReviewDialog::kObjectId, HAmbreloDialog::kObjectId})
+        if (auto* open = dynamic_cast<HBaseDialog*>(FindObjectById(id)); open && open->IsRunning()) open->OnCancel();
+  }
+  bool Done() const { return m_next == m_steps.size(); }
+
+ private:
+  std::vector<Step> m_steps;
+  size_t m_next = 0;
+  std::chrono::steady_clock::time_point m_waitingSince;
+};
+
+HImgReviewDialog* Review() { return dynamic_cast<HImgReviewDialog*>(FindObjectById(HImgReviewDialog::kObjectId)); }
+HAmbreloDialog* Browser() { return dynamic_cast<HAmbreloDialog*>(FindObjectById(HAmbreloDialog::kObjectId)); }
+
+
+void Click(HBaseDialog* dialog, int32_t id) {
+  HChildMessage click{id, WN_CLICK, 0, 0, 0};
+  dialog->OnChildMail(click);
+}
+
+// The exams of the list, one "ID|Name|Images" per row.
+std::vector<std::string> ListedRows() {
+  std::vector<std::string> rows;
+  HPatientExamPanel* panel = Browser()->GetExamPanel();
+  for (int32_t r = 0; r < panel->RowCount(); ++r)
+    rows.push_back(panel->CellText(r, kExamColumnIdent) + "|" + panel->CellText(r, kExamColumnName) + "|" +
+                   panel->CellText(r, kExamColumnImages));
+  return rows;
+}
+
+// The dialogs' area of the user interface's layer.
+std::vector<uint32_t> DialogFrame() {
+  HFrameDevice* device = GetFrameDeviceRegistry().Get(0);
+  std::vector<uint32_t> frame(size_t(HAmbreloDialog::kWidth) * HAmbreloDialog::kHeight);
+  if (device) device->ReadBlockEx(0, 0, HAmbreloDialog::kWidth, HAmbreloDialog::kHeight, frame.data(),
+                                  HAmbreloDialog::kWidth);
+  return frame;
+}
+
+// The inside of the first grid cell of the review, where the saved
+// picture's thumbnail goes.
+HRect FirstCell(int32_t cells) {
+  constexpr int32_t kLeft = 20, kTop = 60, kWidth = 722, kHeight = 581, kInset = 8;
+  return HRect(kLeft + kInset, kTop + kInset, kLeft + kWidth / cells - kInset, kTop + kHeight / cells - kInset);
+}
+
+// The review's frame with that cell blanked: what the saved picture shows
+// is the run's own.
+std::vector<uint32_t> ReviewFrame(int32_t cells) {
+  std::vector<uint32_t> frame = DialogFrame();
+  const HRect r = FirstCell(cells);
+  for (int32_t y = r.top; y < r.bottom; ++y)
+    for (int32_t x = r.left; x < r.right; ++x) frame[size_t(y) * HAmbreloDialog::kWidth + size_t(x)] = 0x808080;
+  return frame;
+}
+
+std::string Golden(const char* name) {
+  return std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/application/golden/" + name;
+}
+
+class PatientList : public AppFixture {
+ protected:
+  PatientList() : AppFixture(&WithShippedDriveC) {
+    // The used capacity shown is the disk's own: a fixed one here.
+    HDriverPanel::SetCapacityQuery([](char, uint32_t& total, uint32_t& available) {
+      total = 1000000;
+      available = 750000;
+      return true;
+    });
+  }
+  ~PatientList() override {
+    HDriverPanel::SetCapacityQuery(nullptr);
+    // The views leave the display before it stops.
+    app->ReleaseUiSources();
+    StopDisplay();
+    ResourcePackInstance().Unload();
+  }
+
+  std::string Sql(const std::string& command) const {
+    const std::string db = root.Host(std::string(kListPatientData) + "\\PATIENTINFO.UDB");
+    return fs::exists(db) ? RunProgram({"sqlite3", db, command}).out : "";
+  }
+  // The Info key with a new animal, then one still saved into its exam.
+  void RegisterAndSave(const char* id, const char* name, size_t filesAfter) {
+    DialogSteps user(app, {{HPatientInfoInputDialog::kObjectId, [&] {
+                              auto* d = dynamic_cast<HPatientInfoInputDialog*>(
+                                  FindObjectById(HPatientInfoInputDialog::kObjectId));
+                              d->GetForm().animalId->SetText(id);
+                              d->GetForm().lastName->SetText(name);
+                              WindowInputCapture().KeyDown(SDLK_i, kListCtrl, false, false);
+                            }}});
+    Key(SDLK_i, kListCtrl);
+    ASSERT_TRUE(Eventually([&] { return user.Done() && !FindObjectById(HPatientInfoInputDialog::kObjectId); }));
+    if (Frozen()) {
+      PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
+      ASSERT_TRUE(Eventually([] { return !Frozen(); }));
+    }
+    const int32_t frames = HImagingStarter::Instance().FramesStored2d();
+    ASSERT_TRUE(Eventually([&] { return HImagingStarter::Instance().FramesStored2d() > frames + 2; }));
+    WindowInputCapture().KeyDown(SDLK_F10, 0, false, false);
+    ASSERT_TRUE(Eventually([&] { return Sql("SELECT count(*) FROM ExamFiles;") == std::to_string(filesAfter) + "\n"; }));
+  }
+  // Two animals' exams saved, their dates fixed (so that the frames do not
+  // follow the clock), and the program started again.
+  void TwoExamsThenRestart() {
+    RunFor(1000);
+    RegisterAndSave("VET-0001", "Rex", 1);
+    // End Exam: the next animal gets an exam of its own.
+    Key(SDLK_n, kListCtrl);
+    ASSERT_TRUE(Eventually([&] { return Sql("SELECT TAG_ExamStatus FROM PatientSeriesInfo;") == "0\n"; }));
+    RegisterAndSave("VET-0002", "Bella", 2);
+    const std::string older = std::to_string(DateTimeToMs(HDateTime(HDate::HDateYMD(2026, 3, 1), HTime::HTimeHMS(9, 15, 0, 0))));
+    const std::string newer = std::to_string(DateTimeToMs(HDateTime(HDate::HDateYMD(2026, 3, 2), HTime::HTimeHMS(14, 40, 0, 0))));
+    Sql("UPDATE PatientSeriesInfo SET TAG_SeriesDateTime = CASE TAG_SeriesIndex WHEN 1 THEN " + older + " ELSE " +
+        newer + " END;");
+    // The display goes with the program and starts again with it.
+    app->ReleaseUiSources();
+    StopDisplay();
+    Restart();
+    RunFor(500);
+  }
+  // The archive's own order, newest first.
+  std::vector<std::string> ArchiveOrder() const {
+    const std::string out = Sql(
+        "SELECT TAG_PatientID || '|' || TAG_PatientsLastName || '|' || TAG_ImageNumber FROM PatientSeriesInfo JOIN "
+        "PatientBasicInfo USING (TAG_PatientIndex) ORDER BY TAG_SeriesDateTime DESC;");
+    std::vector<std::string> rows;
+    for (size_t at = 0, end; (end = out.find('\n', at)) != std::string::npos; at = end + 1)
+      rows.push_back(out.substr(at, end - at));
+    return rows;
+  }
+};
+
+TEST_F(PatientList, CtrlOShowsTheExamsSavedBeforeARestartNewestFirst) {
+  TwoExamsThenRestart();
+  ASSERT_EQ(ArchiveOrder(), (std::vector<std::string>{"VET-0002|Bella|1", "VET-0001|Rex|1"}));
+  std::vector<std::string> listed;
+  std::string newest;
+  DialogSteps user(app, {{HAmbreloDialog::kObjectId, [&] {
+                            listed = ListedRows();
+                            newest = Browser()->GetExamPanel()->CellText(0, kExamColumnDateTime);
+                            ExpectGoldenFrame(Golden("patient_list.png"), DialogFrame(), HAmbreloDialog::kWidth,
+                                              HAmbreloDialog::kHeight);
+                            Click(Browser(), HAmbreloDialog::kExitId);
+                          }}});
+  Key(SDLK_o, kListCtrl);
+  ASSERT_TRUE(Eventually([&] { return user.Done() && !Browser(); }));
+  EXPECT_EQ(listed, ArchiveOrder());
+  EXPECT_EQ(newest, "2026/03/02 14:40:00");
+  EXPECT_EQ(boxes.shown, std::vector<std::string>{});
+}
+
+// Review on the older exam: its one still in the grid, 2 x 2 and 1 x 1;
+// Open ends both screens and the patient application shows the file in
+// frozen review.
+TEST_F(PatientList, ReviewShowsTheChosenExamsFileAndOpenShowsItFrozen) {
+  TwoExamsThenRestart();
+  const std::string stored = Sql(
+      "SELECT f.TAG_ExamFiles FROM ExamFiles f JOIN PatientBasicInfo p USING (TAG_PatientIndex) WHERE "
+      "p.TAG_PatientID = 'VET-0001';");
+  ASSERT_FALSE(stored.empty());
+  std::string chosen, title;
+  int32_t shown = -1;
+  DialogSteps user(app, {{HAmbreloDialog::kObjectId,
+                          [&] {
+                            Browser()->GetExamPanel()->SelectAll(false);
+                            Browser()->GetExamPanel()->SelectRow(1);
+                          }},
+                         // The user clicks after the list has shown the choice.
+                         {HAmbreloDialog::kObjectId,
+                          [&] {
+                            ASSERT_TRUE(Browser()->GetButton(HAmbreloDialog::kReviewId)->IsOwnEnabled());
+                            Click(Browser(), HAmbreloDialog::kReviewId);
+                          }},
+                         {HImgReviewDialog::kObjectId,
+                          [&] {
+                            shown = Review()->GetThumbCtrl()->GetRowCount();
+                            title = Review()->GetTitleLabel()->GetText();
+                            EXPECT_EQ(Review()->GetGridLayout(), HImgReviewDialog::kGrid2x2);
+                            ExpectGoldenFrame(Golden("image_review_2x2.png"), ReviewFrame(2), HAmbreloDialog::kWidth,
+                                              HAmbreloDialog::kHeight);
+                            Review()->SetGridLayout(HImgReviewDialog::kGrid1x1);
+                          }},
+                         {HImgReviewDialog::kObjectId,
+                          [&] {
+                            ExpectGoldenFrame(Golden("image_review_1x1.png"), ReviewFrame(1), HAmbreloDialog::kWidth,
+                                              HAmbreloDialog::kHeight);
+                            Review()->GetThumbCtrl()->SetCurrentRow(0);
+                            Review()->GetThumbCtrl()->SelectRows({0}, true);
+                            Review()->UpdateButtons();
+                            EXPECT_TRUE(Review()->GetButton(HImgReviewDialog::kOpenId)->IsOwnEnabled());
+                            Click(Review(), HImgReviewDialog::kOpenId);
+                            chosen = Review()->GetChosenFile();
+                          }}});
+  Key(SDLK_o, kListCtrl);
+  ASSERT_TRUE(Eventually([&] { return user.Done() && !Browser() && !Review(); }));
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(title, "Rex   VET-0001   ABD");
+  EXPECT_EQ(chosen.substr(chosen.rfind('\\') + 1) + "\n", stored);
+  EXPECT_TRUE(Eventually(Frozen)) << "the file is shown in review";
+  EXPECT_EQ(boxes.shown, std::vector<std::string>{});
+}
+
+// Ctrl+V reviews the exam that runs: its files, under its animal's line.
+TEST_F(PatientList, CtrlVReviewsTheCurrentExam) {
+  RunFor(1000);
+  RegisterAndSave("VET-0003", "Milo", 1);
+  std::string title;
+  int32_t shown = -1;
+  DialogSteps user(app, {{HImgReviewDialog::kObjectId, [&] {
+                            shown = Review()->GetThumbCtrl()->GetRowCount();
+                            title = Review()->GetTitleLabel()->GetText();
+                            Click(Review(), HImgReviewDialog::kExitId);
+                          }}});
+  Key(SDLK_v, kListCtrl);
+  ASSERT_TRUE(Eventually([&] { return user.Done() && !Review(); }));
+  EXPECT_EQ(std::to_string(shown) + "\n", Sql("SELECT count(*) FROM ExamFiles;"));
+  EXPECT_EQ(title, "Milo   VET-0003   ABD");
+}
+
+// A header click lists again in its column's order, either way; Delete
+// asks, then the exam's rows and folder go and the list follows.
+TEST_F(PatientList, HeadersSortByTheirColumnAndDeleteRemovesTheExamsRowsAndFolder) {
+  TwoExamsThenRestart();
+  const std::string folderRow = Sql(
+      "SELECT s.TAG_StudyPath || '\\' || e.TAG_SeriesPath FROM PatientSeriesInfo e JOIN PatientStudyInfo s "
+      "USING (TAG_StudyIndex) JOIN PatientBasicInfo p ON p.TAG_PatientIndex = e.TAG_PatientIndex WHERE "
+      "p.TAG_PatientID = 'VET-0001';");
+  ASSERT_FALSE(folderRow.empty());
+  const fs::path folder = root.Host(std::string(kListPatientData) + "\\" + folderRow.substr(0, folderRow.size() - 1));
+  ASSERT_TRUE(fs::is_directory(folder)) << folder;
+  std::vector<std::string> byIdUp, byIdDown, afterDelete;
+  DialogSteps user(app, {{HAmbreloDialog::kObjectId, [&] {
+                            HNewTreeView* list = Browser()->GetExamPanel()->GetList();
+                            list->SortByColumn(kExamColumnIdent, 0, 0);
+                            byIdUp = ListedRows();
+                            list->SortByColumn(kExamColumnIdent, 0, 0);
+                            byIdDown = ListedRows();
+                            Browser()->GetExamPanel()->SelectAll(false);
+                            Browser()->GetExamPanel()->SelectRow(1);
+                          }},
+                         {HAmbreloDialog::kObjectId, [&] {
+                            ASSERT_TRUE(Browser()->GetButton(HAmbreloDialog::kDeleteId)->IsOwnEnabled());
+                            Click(Browser(), HAmbreloDialog::kDeleteId);
+                            afterDelete = ListedRows();
+                            Click(Browser(), HAmbreloDialog::kExitId);
+                          }}});
+  Key(SDLK_o, kListCtrl);
+  ASSERT_TRUE(Eventually([&] { return user.Done() && !Browser(); }));
+  EXPECT_EQ(byIdUp, (std::vector<std::string>{"VET-0001|Rex|1", "VET-0002|Bella|1"}));
+  EXPECT_EQ(byIdDown, (std::vector<std::string>{"VET-0002|Bella|1", "VET-0001|Rex|1"}));
+  EXPECT_EQ(boxes.questions, std::vector<std::string>{"Confirm: Are you sure you want to delete selected items?"});
+  EXPECT_EQ(afterDelete, (std::vector<std::string>{"VET-0002|Bella|1"}));
+  EXPECT_EQ(ArchiveOrder(), afterDelete);
+  EXPECT_EQ(Sql("SELECT count(*) FROM ExamFiles;"), "1\n");
+  EXPECT_FALSE(fs::exists(folder)) << "the exam's folder went with its rows";
+  const std::string ls = RunProgram({"ls", folder.parent_path().string()}).out;
+  EXPECT_EQ(ls.find(folder.filename().string()), std::string::npos) << ls;
+}
+
+}  // namespace

@@ -1,0 +1,524 @@
+#include "zivudid/application/patient/HAmbreloDialog.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "zivudid/application/HShellObjects.h"
+#include "zivudid/application/patient/HImgReviewDialog.h"
+#include "zivudid/application/patient/HPatientApp.h"
+#include "zivudid/component/measure/runtime/HMeasRuntimeMails.h"
+#include "zivudid/component/patient/HPatientArchives.h"
+#include "zivudid/component/patient/HPatientFileSaveStrategy.h"
+#include "zivudid/component/patient/HPatientManager.h"
+#include "zivudid/framework/arch/HUICenter.h"
+#include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/framework/commontool/ui/HInfoHandlerBox.h"
+#include "zivudid/framework/widgets/HButton.h"
+#include "zivudid/framework/widgets/HCheckBox.h"
+#include "zivudid/framework/widgets/HComboBox.h"
+#include "zivudid/framework/widgets/HCtrlFactory.h"
+#include "zivudid/framework/widgets/HItemSelectionModel.h"
+#include "zivudid/framework/widgets/HNewTreeView.h"
+#include "zivudid/framework/widgets/HTypedListCells.h"
+#include "zivudid/peripheral/file/HFileFind.h"
+
+// ------------------------------------------------------------ dialog base
+
+HPatientBaseDialog::HPatientBaseDialog(int32_t objectId, int32_t x, int32_t y, int32_t w, int32_t h, int32_t ownItem)
+    : HMultiButtonResDialog(objectId, x, y, w, h, GetDialogFactory(0)), m_ownItem(ownItem) {
+  HObject announcer;
+  announcer.SendMail(POWER_SAVE_CONTROLLER_ID, kPowerSaveDialogMail, 0, 1);
+}
+
+HPatientBaseDialog::~HPatientBaseDialog() {
+  HObject announcer;
+  announcer.SendMail(POWER_SAVE_CONTROLLER_ID, kPowerSaveDialogMail, 0, 0);
+}
+
+void HPatientBaseDialog::Show() {
+  if (m_ownItem > 0) SendMail(UI_CENTER_ID, UI_MAIL_SET_OFF, kClearFlag, reinterpret_cast<intptr_t>(&m_ownItem));
+  HMultiButtonResDialog::Show();
+}
+
+void HPatientBaseDialog::Hide() {
+  if (m_ownItem > 0) SendMail(UI_CENTER_ID, UI_MAIL_SET_OFF, kSetFlag, reinterpret_cast<intptr_t>(&m_ownItem));
+  HMultiButtonResDialog::Hide();
+}
+
+void HPatientBaseDialog::HideDialog() {
+  SetShownFlag(false);
+  Hide();
+}
+
+void HPatientBaseDialog::ShowDialog() {
+  SetShownFlag(true);
+  Show();
+}
+
+// ------------------------------------------------------------ handle
+
+HArchivesHandle::~HArchivesHandle() { Take(nullptr); }
+
+void HArchivesHandle::Take(HPatientArchives* other) {
+  if (other == archives) {
+    // The manager counts every hand-out; the second one goes back.
+    if (other) HPatientArchivesManager::Instance()->ReleaseArchives(other);
+    return;
+  }
+  if (archives) HPatientArchivesManager::Instance()->ReleaseArchives(archives);
+  archives = other;
+  systemArchive = other && other->IsDefault();
+}
+
+// ------------------------------------------------------------ model
+
+bool HPatientExamModel::Sort(int32_t column, int32_t order) {
+  if (!m_sort) return HTreeModel::Sort(column, order);
+  m_sort(column, order);
+  return true;
+}
+
+// ------------------------------------------------------------ exam panel
+
+namespace {
+constexpr int32_t kNewTreeViewKind = 47;
+// Multiple rows may be chosen.
+constexpr int32_t kMultipleSelection = 2;
+}  // namespace
+
+HPatientExamPanel::HPatientExamPanel(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t w, int32_t h)
+    : HPanelCtrl(parent, id, x, y, w, h) {
+  CreateChildMailQueue(8);
+  SetFocusable();
+  LoadCurrentExams();
+}
+
+HPatientExamPanel::~HPatientExamPanel() {
+  if (m_list) m_list->SetModel(nullptr);
+  delete m_model;
+}
+
+void HPatientExamPanel::Setup(HNewTreeView* list, HArchivesHandle* handle) {
+  m_list = list;
+  m_handle = handle;
+  m_source = std::make_unique<HExamListSource>(handle ? handle->archives : nullptr);
+  if (!m_list) return;
+  m_model = new HPatientExamModel(nullptr);
+  m_model->SetColumnCount(kExamListColumnCount);
+  int16_t widths[kExamListColumnCount];
+  for (int32_t c = 0; c < kExamListColumnCount; ++c) {
+    m_model->SetHeaderData(c, 0, HVariant(Translate(ExamListColumns()[c].header)), ROLE_DISPLAY);
+    widths[c] = ExamListColumns()[c].width;
+  }
+  m_model->SetSortRequest([this](int32_t column, int32_t order) { SortBy(column, order); });
+  m_list->SetRootDecorated(false);
+  m_list->SetSelectionMode(kMultipleSelection);
+  m_list->SetModel(m_model);
+  m_list->SetRootIndex(HModelIndex());
+  m_list->CreateHeader(kExamListColumnCount, widths);
+}
+
+void HPatientExamPanel::LoadCurrentExams() {
+  m_activeSeries = m_pausedSeries = 0;
+  HPatientRecord current;
+  if (SendMail(kPatientAppObjectId, PATIENT_MAIL_CURRENT_RECORD, 9, reinterpret_cast<intptr_t>(&current)) == 0)
+    HPatientManager::Instance()->GetCurrentRecord(current);
+  if (current.series->TAG_SeriesIndex <= 0) return;
+  if (current.series->TAG_ExamStatus == EXAM_IN_PROGRESS) m_activeSeries = current.series->TAG_SeriesIndex;
+  else m_pausedSeries = current.series->TAG_SeriesIndex;
+}
+
+int32_t HPatientExamPanel::RunQuery(HPatientFilter* filter) {
+  if (!m_source) return 0;
+  m_source->SetArchives(m_handle ? m_handle->archives : nullptr);
+  SetBrowsingSystemArchive(m_handle && m_handle->systemArchive);
+  // Without a filter of the caller's, the listing still keeps to the login.
+  Fill(m_source->QueryByDate(filter ? filter : &m_filter));
+  return RowCount();
+}
+
+void HPatientExamPanel::SortBy(int32_t column, int32_t order) {
+  if (!m_source) return;
+  const std::vector<int32_t> chosen = SelectedSeries();
+  Fill(m_source->QuerySorted(&m_filter, ExamListSortKind(column), order));
+  for (int32_t row = 0; row < RowCount(); ++row)
+    if (std::find(chosen.begin(), chosen.end(), m_rows[static_cast<size_t>(row)]) != chosen.end())
+      m_list->SetIndexSelected(m_model->Index(row, 0, HModelIndex()), true);
+}
+
+void HPatientExamPanel::Fill(const std::vector<int32_t>& series) {
+  m_rows = series;
+  if (!m_model) return;
+  m_model->Clear();
+  m_model->SetColumnCount(kExamListColumnCount);
+  if (m_rows.empty()) return;
+  m_model->InsertRows(0, static_cast<int32_t>(m_rows.size()), HModelIndex());
+  for (size_t row = 0; row < m_rows.size(); ++row) {
+    const HExamNodeData& exam = m_source->GetExam(m_rows[row]);
+    for (int32_t c = 0; c < kExamListColumnCount; ++c) {
+      HExamListCell cell = ExamListCells()[c];
+      FillExamListCell(cell, exam);
+      HVariant value;
+      if (cell.kind == HExamListCell::kNumber) value.SetInt(cell.number);
+      else value = HVariant(ExamListCellText(cell).c_str());
+      m_model->SetData(m_model->Index(static_cast<int32_t>(row), c, HModelIndex()), value, ROLE_DISPLAY, false);
+    }
+  }
+  if (m_list) m_list->Invalidate();
+}
+
+int32_t HPatientExamPanel::RowCount() const { return static_cast<int32_t>(m_rows.size()); }
+
+int32_t HPatientExamPanel::SelectedCount() const { return static_cast<int32_t>(SelectedSeries().size()); }
+
+std::vector<int32_t> HPatientExamPanel::SelectedSeries() const {
+  std::vector<int32_t> out;
+  if (!m_list) return out;
+  std::vector<int32_t> rows;
+  for (const HModelIndex& index : m_list->SelectedRows(true)) rows.push_back(index.Row());
+  std::sort(rows.begin(), rows.end());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  for (int32_t row : rows)
+    if (row >= 0 && row < RowCount()) out.push_back(m_rows[static_cast<size_t>(row)]);
+  return out;
+}
+
+int32_t HPatientExamPanel::SeriesOfRow(int32_t row) const {
+  return row >= 0 && row < RowCount() ? m_rows[static_cast<size_t>(row)] : 0;
+}
+
+std::string HPatientExamPanel::CellText(int32_t row, int32_t column) const {
+  if (!m_model || row < 0 || row >= RowCount()) return "";
+  HVariant value;
+  m_model->Data(m_model->Index(row, column, HModelIndex()), value, ROLE_DISPLAY);
+  return value.IsEmpty() ? "" : value.ToString();
+}
+
+void HPatientExamPanel::SelectAll(bool on) {
+  if (m_list) m_list->SelectAll(on);
+  NotifyParentAsync(kSelectionNotify, 0, 0);
+}
+
+void HPatientExamPanel::SelectRow(int32_t row) {
+  if (!m_list || row < 0 || row >= RowCount()) return;
+  m_list->SetCurrentRow(row, true, false, true);
+  NotifyParentAsync(kSelectionNotify, 0, 0);
+}
+
+bool HPatientExamPanel::CanDelete() const {
+  HPatientArchives* archives = m_handle ? m_handle->archives : nullptr;
+  if (!archives || archives->IsReadOnly()) return false;
+  const std::vector<int32_t> chosen = SelectedSeries();
+  if (chosen.empty()) return false;
+  // The exam that runs on the machine cannot go from under it.
+  const bool activeChosen = std::find(chosen.begin(), chosen.end(), m_activeSeries) != chosen.end();
+  return !(m_handle->systemArchive && activeChosen);
+}
+
+bool HPatientExamPanel::DeleteExams() {
+  if (!CanDelete()) return false;
+  HInfoHandlerBox& box = GetInfoHandlerBox();
+  if (!box.Confirm(Translate(kDeleteQuestion), Translate("Confirm"), Translate("OK"), Translate("Cancel"))) return true;
+  HPatientArchives* archives = m_handle->archives;
+  bool ok = archives->BeginTransaction();
+  for (int32_t series : SelectedSeries()) {
+    if (!ok) break;
+    ok = archives->DeleteExam(MakeQueryRecord(m_source->GetExam(series), archives->GetFolder()));
+  }
+  // What went before a refusal stays gone.
+  archives->EndTransaction(true);
+  RunQuery(nullptr);
+  if (!ok) {
+    NotifyParentAsync(kDeleteFailedNotify, 0, 0);
+    box.ShowError(Translate("Exam In Use"));
+  }
+  NotifyParentAsync(kSelectionNotify, 0, 0);
+  return ok;
+}
+
+void HPatientExamPanel::OnChildMail(HChildMessage& record) {
+  // The list's notices: a row opened again, another row, no row.
+  const int32_t notice = record.mailId;
+  if (notice == TV_ACTIVATED) {
+    NotifyParentAsync(kReviewNotify, 0, 0);
+    return;
+  }
+  if (notice == TV_ROW_SELECTED || notice == TV_CLICK_BELOW_ROWS) {
+    NotifyParentAsync(kSelectionNotify, 0, 0);
+    return;
+  }
+  HPanelCtrl::OnChildMail(record);
+}
+
+// ------------------------------------------------------------ data source
+
+namespace {
+HDriverPanel::CapacityQuery& CapacityOverride() {
+  static HDriverPanel::CapacityQuery query;
+  return query;
+}
+
+bool DiskCapacity(char drive, uint32_t& total, uint32_t& available) {
+  if (CapacityOverride()) return CapacityOverride()(drive, total, available);
+  const std::string root = std::string(1, drive) + ":\\";
+  HFsObj fs;
+  return fs.GetDiskTotalSpace(root.c_str(), total) && fs.GetDiskFreeSpace(root.c_str(), available);
+}
+}  // namespace
+
+HDriverPanel::HDriverPanel(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t w, int32_t h)
+    : HPanelCtrl(parent, id, x, y, w, h) {
+  CreateChildMailQueue(8);
+  SetFocusable();
+}
+
+void HDriverPanel::SetCapacityQuery(CapacityQuery query) { CapacityOverride() = std::move(query); }
+
+void HDriverPanel::Setup(HComboBox* drives, HLabel* percent, HProgressCtrl* bar) {
+  m_drives = drives;
+  m_percent = percent;
+  m_bar = bar;
+  // The machine's own patient data drive.
+  const PatientDataSettings& settings = PatientDataSettings::Instance();
+  if (!settings.patientDataFolder.empty()) m_source = settings.patientDataFolder.substr(0, 1);
+  if (m_drives) {
+    m_drives->InsertItem((m_source + ":").c_str(), 0, m_source[0], nullptr, 0);
+    m_drives->SetCurSel(0);
+  }
+}
+
+bool HDriverPanel::UpdateCapacity(const std::string& source) {
+  if (source.empty()) return false;
+  uint32_t total = 0, available = 0;
+  const bool ok = DiskCapacity(source[0], total, available);
+  if (!ok || total == 0) return ok;
+  const float used = static_cast<float>(total - std::min(available, total)) / static_cast<float>(total);
+  if (m_bar) {
+    m_bar->Reset(100);
+    m_bar->SetRange(100);
+    m_bar->StepBy(static_cast<int32_t>(used * 100));
+    m_bar->SetProgressText(nullptr);
+  }
+  if (m_percent) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%.0f%%", static_cast<double>(used * 100));
+    m_percent->SetText(text);
+  }
+  return ok;
+}
+
+// ------------------------------------------------------------ the dialog
+
+namespace {
+struct ButtonPlace {
+  int32_t id;
+  int32_t x, y, w, h;
+  const char* text;
+  int32_t focus;
+};
+// The dialog's own buttons.
+const ButtonPlace kBrowserButtons[] = {
+    {HAmbreloDialog::kReviewId, 775, 690, 103, 38, "Review#01", 27},
+    {HAmbreloDialog::kExitId, 900, 690, 103, 38, "Exit", 30},
+    {HAmbreloDialog::kInfoId, 20, 690, 103, 38, "Info#01", 16},
+    {HAmbreloDialog::kDeleteId, 522, 690, 103, 38, "Delete", 21},
+    {HAmbreloDialog::kReportButtonId, 144, 690, 103, 38, "Report", 17},
+    {HAmbreloDialog::kBackupId, 269, 690, 103, 38, "Backup", 18},
+    {HAmbreloDialog::kRestoreId, 395, 690, 103, 38, "Restore", 19},
+    {HAmbreloDialog::kActivateId, 760, 60, 125, 38, "Activate Exam", 26},
+    {HAmbreloDialog::kNewExamId, 460, 60, 125, 38, "New Exam", 25},
+    {HAmbreloDialog::kContinueId, 610, 60, 125, 38, "Continue Exam", 28},
+};
+// The keys the list takes while it is open: itself, Info, Review, Report.
+const int32_t kBrowserKeyMails[] = {HAmbreloDialog::kPatientListMail, HPatientInfoInputDialog::kAcceptMail,
+                                    HAmbreloDialog::kReviewMail, REPORT_MAIL_KEY};
+}  // namespace
+
+HAmbreloDialog::HAmbreloDialog(int32_t x, int32_t y, int32_t w, int32_t h)
+    : HPatientBaseDialog(kObjectId, x, y, w, h, kOwnItem) {
+  for (int32_t mail : kBrowserKeyMails) SubscribeMail(mail, ANY_SENDER);
+  // The keys that open the patient screens stay usable while the list runs.
+  const int32_t keep[] = {45062, 45059, 45066, 44983, 53305, 53752};
+  SetModalMailFilter(keep, static_cast<int32_t>(std::size(keep)), true);
+  BuildLayout();
+}
+
+HAmbreloDialog::~HAmbreloDialog() {
+  for (int32_t mail : kBrowserKeyMails) UnsubscribeMail(mail, ANY_SENDER);
+}
+
+void HAmbreloDialog::BuildLayout() {
+  SetWidth(kWidth);
+  SetHeight(kHeight);
+  SetTitle(Translate("Patient List"));
+  HCtrlAbstractFactory* f = GetDialogFactory(0);
+  m_examPanel = new HPatientExamPanel(this, kExamPanelId, 10, 110, 1001, 561);
+  m_examPanel->SetFocusIndex(11);
+  auto* list = dynamic_cast<HNewTreeView*>(f->CreateByKind(m_examPanel, kExamListId, 0, 10, 991, 551, kNewTreeViewKind));
+  if (list) {
+    list->SetBorder(3, 1);
+    list->SetFocusIndex(12);
+  }
+  // The search and the image list exist but are never shown here.
+  m_queryPanel = f->CreatePanelCtrl(this, kQueryPanelId, 500, 86, 20, 20);
+  m_imagePanel = f->CreatePanelCtrl(this, kImagePanelId, 0, 750, 21, 20);
+  m_driverPanel = new HDriverPanel(this, kDriverPanelId, 10, 30, 391, 81);
+  m_driverPanel->SetFocusIndex(8);
+  HGroupBox* source = f->CreateGroupBox(m_driverPanel, kDataSourceBoxId, 0, 0, 391, 81);
+  source->SetText(Translate("Data Source"));
+  HComboBox* drives = f->CreateComboBox(source, kDriveComboId, 20, 30, 150, 40);
+  drives->SetFocusIndex(10);
+  HLabel* percent = f->CreateLabel(source, kPercentId, 330, 50, 55, 21);
+  HLabel* used = f->CreateLabel(source, kUsedCapacityId, 200, 25, 120, 20);
+  used->SetText(Translate("Used Capacity"));
+  HProgressCtrl* bar = f->CreateProgressCtrl(source, kCapacityBarId, 200, 50, 130, 20);
+  m_driverPanel->Setup(drives, percent, bar);
+
+  auto* selectAll = new HBoolButton(this, kSelectAllId, 650, 690, 103, 38);
+  selectAll->SetStateText(Translate("Select All"), true);
+  selectAll->SetStateText(Translate("Deselect All"), false);
+  selectAll->SetState(true);
+  selectAll->SetFocusIndex(22);
+  selectAll->SetEdgeVisible(4, true);
+  m_buttons.push_back(selectAll);
+  for (const ButtonPlace& b : kBrowserButtons) {
+    HButton* button = f->CreateButton(this, b.id, b.x, b.y, b.w, b.h);
+    button->SetText(Translate(b.text));
+    button->SetFocusIndex(b.focus);
+    m_buttons.push_back(button);
+  }
+  for (HGraphObject* hidden : {static_cast<HGraphObject*>(m_queryPanel), static_cast<HGraphObject*>(m_imagePanel)}) {
+    if (!hidden) continue;
+    hidden->SetShownFlag(false);
+    hidden->Hide();
+  }
+  m_examPanel->MoveToFront();
+  m_examPanel->Setup(list, &m_handle);
+}
+
+HButton* HAmbreloDialog::GetButton(int32_t id) const {
+  for (HButton* b : m_buttons)
+    if (b->GetObjectId() == id) return b;
+  return nullptr;
+}
+
+void HAmbreloDialog::OpenDataSource() {
+  HPatientArchivesManager* manager = HPatientArchivesManager::Instance();
+  m_handle.Take(manager->GetCurrentArchives(nullptr));
+  m_examPanel->LoadCurrentExams();
+  m_examPanel->RunQuery(nullptr);
+  if (m_examPanel->RowCount() > 0) m_examPanel->SelectRow(0);
+  m_driverPanel->UpdateCapacity(m_driverPanel->GetSource());
+  UpdateButtons();
+}
+
+void HAmbreloDialog::UpdateButtons() {
+  const int32_t s = m_examPanel->SelectedCount(), n = m_examPanel->RowCount();
+  auto set = [this](int32_t id, bool on) {
+    if (HButton* b = GetButton(id); b && b->IsOwnEnabled() != on) b->SetEnabled(on);
+  };
+  set(kSelectAllId, n > 0);
+  if (n == 0)
+    if (auto* all = dynamic_cast<HBoolButton*>(GetButton(kSelectAllId))) all->SetState(true);
+  set(kReviewId, s > 0);
+  set(kDeleteId, m_examPanel->CanDelete());
+  // Not here yet: what these open comes with their own screens.
+  for (int32_t id : {kInfoId, kReportButtonId, kBackupId, kRestoreId, kActivateId, kNewExamId, kContinueId})
+    set(id, false);
+}
+
+void HAmbreloDialog::GetResultTexts(std::vector<std::string>& out) const {
+  out.insert(out.end(), m_resultTexts.begin(), m_resultTexts.end());
+}
+
+void HAmbreloDialog::ReviewExams() {
+  const std::vector<int32_t> chosen = m_examPanel->SelectedSeries();
+  if (chosen.empty()) return;
+  HReviewRequest request;
+  HExamListSource source(m_handle.archives);
+  for (int32_t series : chosen) request.exams.push_back(source.GetExam(series));
+  HideDialog();
+  HImgReviewDialog review(request, &m_handle);
+  m_review = &review;
+  const intptr_t result = review.DoModal();
+  m_review = nullptr;
+  if (result == HImgReviewDialog::kOpenResult && m_handle.systemArchive && review.GetChosenExam()) {
+    const HExamNodeData& exam = *review.GetChosenExam();
+    m_resultTexts = {std::to_string(exam.TAG_PatientIndex), std::to_string(exam.TAG_StudyIndex),
+                     std::to_string(exam.TAG_SeriesIndex), review.GetChosenFile()};
+    OnOK();
+    return;
+  }
+  if (result == DIALOG_CANCEL) {
+    OnCancel();
+    return;
+  }
+  // Back to the list: what the review deleted is gone from it.
+  if (review.FilesChanged()) {
+    m_examPanel->RunQuery(nullptr);
+    if (m_examPanel->RowCount() > 0) m_examPanel->SelectRow(0);
+  }
+  UpdateButtons();
+  ShowDialog();
+}
+
+void HAmbreloDialog::OnButtonClick(int32_t id) {
+  switch (id) {
+    case kReviewId: ReviewExams(); return;
+    case kExitId: OnCancel(); return;
+    case kSelectAllId: {
+      auto* all = dynamic_cast<HBoolButton*>(GetButton(kSelectAllId));
+      // The button has flipped already: showing "Deselect All" now means
+      // everything was chosen.
+      m_examPanel->SelectAll(all && !all->GetState());
+      UpdateButtons();
+      return;
+    }
+    case kDeleteId:
+      m_examPanel->DeleteExams();
+      UpdateButtons();
+      return;
+    default: break;
+  }
+}
+
+void HAmbreloDialog::OnMail(HMessage& record) {
+  switch (record.mailId) {
+    case kReviewMail:
+      if (HButton* review = GetButton(kReviewId); review && !review->IsDisabled()) ReviewExams();
+      MarkHandled(record);
+      return;
+    case HPatientInfoInputDialog::kAcceptMail:
+    case REPORT_MAIL_KEY:
+      // Their screens come later; the key does nothing else meanwhile.
+      MarkHandled(record);
+      return;
+    case kPatientListMail:
+      OnCancel();
+      MarkHandled(record);
+      return;
+    default: break;
+  }
+  HPatientBaseDialog::OnMail(record);
+}
+
+void HAmbreloDialog::OnChildMail(HChildMessage& record) {
+  switch (record.mailId) {
+    case WN_CLICK:
+      if (GetButton(record.senderId)) {
+        OnButtonClick(record.senderId);
+        return;
+      }
+      break;
+    case HPatientExamPanel::kDeleteFailedNotify:
+    case HPatientExamPanel::kSelectionNotify:
+      m_driverPanel->UpdateCapacity(m_driverPanel->GetSource());
+      UpdateButtons();
+      return;
+    case HPatientExamPanel::kReviewNotify:
+      ReviewExams();
+      return;
+    default: break;
+  }
+  HPatientBaseDialog::OnChildMail(record);
+}

@@ -1,0 +1,179 @@
+#pragma once
+// "Patient List": the exams of the patient archive, newest first, in ten
+// columns, with what the user does with the chosen ones: review their
+// images, delete them, select them all. The dialog holds the buttons; the
+// exam list panel owns the list and the archive it shows; the data source
+// panel shows the drive and how full it is.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "zivudid/application/Gui/HMultiButtonResApplicant.h"
+#include "zivudid/application/patient/HExamListColumns.h"
+#include "zivudid/component/patient/HExamListSource.h"
+#include "zivudid/framework/widgets/HStaticCtrls.h"
+#include "zivudid/framework/widgets/HTreeModel.h"
+
+class HBoolButton;
+class HButton;
+class HComboBox;
+class HLabel;
+class HNewTreeView;
+class HPatientArchives;
+class HProgressCtrl;
+
+// The base of the full-screen patient dialogs: the key that opens one stays
+// in step with whether it is shown, and the power-save controller knows a
+// patient dialog is open for as long as it exists.
+class HPatientBaseDialog : public HMultiButtonResDialog {
+ public:
+  static constexpr int32_t kPowerSaveDialogMail = 20838;
+  static constexpr uint16_t kClearFlag = 1, kSetFlag = 257;
+  HPatientBaseDialog(int32_t objectId, int32_t x, int32_t y, int32_t w, int32_t h, int32_t ownItem);
+  ~HPatientBaseDialog() override;
+  const char* GetClassName() const override { return "HPatientBaseDialog"; }
+  void Show() override;
+  void Hide() override;
+  // Hidden and shown again around the dialogs opened from here.
+  void HideDialog();
+  void ShowDialog();
+
+ private:
+  int32_t m_ownItem;
+};
+
+// The archive the screens browse, and whether it is the machine's own.
+struct HArchivesHandle {
+  HPatientArchives* archives = nullptr;
+  bool systemArchive = false;
+  ~HArchivesHandle();
+  void Take(HPatientArchives* other);
+};
+
+// The list's model: a row per exam, its series key kept with it; a header
+// sorts by asking its owner to list again in that column's order.
+class HPatientExamModel : public HTreeModel {
+ public:
+  using SortRequest = std::function<void(int32_t column, int32_t order)>;
+  explicit HPatientExamModel(HObject* parent) : HTreeModel(parent) {}
+  bool Sort(int32_t column, int32_t order) override;
+  void SetSortRequest(SortRequest request) { m_sort = std::move(request); }
+
+ private:
+  SortRequest m_sort;
+};
+
+class HPatientExamPanel : public HPanelCtrl {
+ public:
+  // To the browser.
+  static constexpr int32_t kDeleteFailedNotify = 2395, kReviewNotify = 2396, kSelectionNotify = 2397;
+  static constexpr const char* kDeleteQuestion = "Are you sure you want to delete selected items?";
+  HPatientExamPanel(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t w, int32_t h);
+  ~HPatientExamPanel() override;
+  const char* GetClassName() const override { return "HPatientExamPanel"; }
+  void OnChildMail(HChildMessage& record) override;
+
+  void Setup(HNewTreeView* list, HArchivesHandle* handle);
+  // Lists the archive through the filter (none: every exam), newest first.
+  int32_t RunQuery(HPatientFilter* filter);
+  // Lists again in a column's order (-1 descending, 1 ascending).
+  void SortBy(int32_t column, int32_t order);
+  int32_t RowCount() const;
+  int32_t SelectedCount() const;
+  // Series keys of the selected rows, in list order.
+  std::vector<int32_t> SelectedSeries() const;
+  int32_t SeriesOfRow(int32_t row) const;
+  // The text a cell shows.
+  std::string CellText(int32_t row, int32_t column) const;
+  void SelectAll(bool on);
+  void SelectRow(int32_t row);
+  // Asks, then deletes the selected exams with their files; false when
+  // one of them could not go.
+  bool DeleteExams();
+  bool CanDelete() const;
+  void LoadCurrentExams();
+  int32_t GetActiveSeries() const { return m_activeSeries; }
+  HNewTreeView* GetList() const { return m_list; }
+
+ private:
+  void Fill(const std::vector<int32_t>& series);
+  HNewTreeView* m_list = nullptr;
+  HArchivesHandle* m_handle = nullptr;
+  HPatientExamModel* m_model = nullptr;
+  std::unique_ptr<HExamListSource> m_source;
+  HPatientExamComboFilter m_filter;
+  std::vector<int32_t> m_rows;
+  int32_t m_activeSeries = 0, m_pausedSeries = 0;
+};
+
+// The chosen drive and its used capacity.
+class HDriverPanel : public HPanelCtrl {
+ public:
+  // Total and available kilobytes of a drive; false when unknown.
+  using CapacityQuery = std::function<bool(char drive, uint32_t& total, uint32_t& available)>;
+  HDriverPanel(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t w, int32_t h);
+  const char* GetClassName() const override { return "HDriverPanel"; }
+  void Setup(HComboBox* drives, HLabel* percent, HProgressCtrl* bar);
+  bool UpdateCapacity(const std::string& source);
+  const std::string& GetSource() const { return m_source; }
+  // Tests answer for the disk.
+  static void SetCapacityQuery(CapacityQuery query);
+
+ private:
+  HComboBox* m_drives = nullptr;
+  HLabel* m_percent = nullptr;
+  HProgressCtrl* m_bar = nullptr;
+  std::string m_source = "D";
+};
+
+class HImgReviewDialog;
+
+class HAmbreloDialog : public HPatientBaseDialog {
+ public:
+  static constexpr int32_t kObjectId = 1348;
+  static constexpr int32_t kOwnItem = 45062;
+  static constexpr int32_t kWidth = 1024, kHeight = 768;
+  // The keys that work while the list is open.
+  static constexpr int32_t kPatientListMail = 3171, kReviewMail = 1538;
+  enum Id : int32_t {
+    kReviewId = 32768, kExitId = 32769, kExamPanelId = 32770, kExamListId = 32771, kPanelSendToId = 32772,
+    kQueryRetrieveId = 32773, kQueryPanelId = 32774, kImagePanelId = 32784, kDriverPanelId = 32788,
+    kDataSourceBoxId = 32789, kDriveComboId = 32790, kPercentId = 32791, kUsedCapacityId = 32792,
+    kCapacityBarId = 32793, kSelectAllId = 32794, kInfoId = 32795, kDeleteId = 32796, kReportButtonId = 32797,
+    kBackupId = 32798, kRestoreId = 32799, kActivateId = 32800, kNewExamId = 32801, kContinueId = 32802,
+  };
+  // How the dialog ended, for the patient application.
+  static constexpr intptr_t kActivateResult = 32800, kNewExamResult = 32801, kContinueResult = 32802;
+
+  HAmbreloDialog(int32_t x, int32_t y, int32_t w, int32_t h);
+  ~HAmbreloDialog() override;
+  const char* GetClassName() const override { return "HAmbreloDialog"; }
+  void OnMail(HMessage& record) override;
+  void OnChildMail(HChildMessage& record) override;
+
+  // Opens the data source and lists it; run before the dialog shows.
+  void OpenDataSource();
+  void ReviewExams();
+  void UpdateButtons();
+  // Patient, study and series key and the file path, when a review ended
+  // by opening one file.
+  void GetResultTexts(std::vector<std::string>& out) const;
+
+  HPatientExamPanel* GetExamPanel() const { return m_examPanel; }
+  HButton* GetButton(int32_t id) const;
+  HImgReviewDialog* GetReview() const { return m_review; }
+
+ private:
+  void OnButtonClick(int32_t id);
+  void BuildLayout();
+  HPatientExamPanel* m_examPanel = nullptr;
+  HDriverPanel* m_driverPanel = nullptr;
+  HPanelCtrl* m_queryPanel = nullptr;
+  HPanelCtrl* m_imagePanel = nullptr;
+  std::vector<HButton*> m_buttons;
+  HArchivesHandle m_handle;
+  std::vector<std::string> m_resultTexts;
+  HImgReviewDialog* m_review = nullptr;
+};

@@ -1,0 +1,83 @@
+#pragma once
+// The exam list of the Patient List: its ten columns, the text or value each
+// cell shows of an exam, and the filter every listing runs through, which
+// keeps a user who may not modify patient data to the own exams.
+#include <cstdint>
+
+#include "src/kernel/HObject.h"
+#include "zivudid/application/setup/HSessionManager.h"
+#include "zivudid/component/patient/HExamListSource.h"
+#include "zivudid/framework/commontool/HDateTime.h"
+
+// The login facts the patient screens read: whether login is in force, who
+// is logged in and whether that user may modify patient data. They follow
+// the login and logout mails for as long as one of these objects lives.
+class HPatientSessionManager : public HObject {
+ public:
+  static constexpr int32_t kObjectId = 17252;
+    // The right that allows modifying patient data.
+  static constexpr int32_t kModifyRight = 5;
+  explicit HPatientSessionManager(HObject* parent);
+  ~HPatientSessionManager() override;
+  const char* GetClassName() const override { return "HPatientSessionManager"; }
+  void OnMail(HMessage& record) override;
+  void RefreshLoginInForce();
+
+  // Empty when nobody is logged in.
+  static const std::string& CurrentUser();
+  static bool UserMayModify();
+  static bool LoginInForce();
+  // Tests and start-up set the facts directly.
+  static void SetFacts(const char* user, bool mayModify, bool loginInForce);
+};
+
+class HPatientExamComboFilter : public HPatientFilter {
+ public:
+  // The slot of the login condition.
+  static constexpr int32_t kUserSlot = 3, kSearchSlot = 1;
+  HQueryExpression* BuildExpression() override;
+};
+
+// One cell of the exam list: which column, and the text, number or date and
+// time it shows.
+struct HExamListCell {
+  enum Kind : int32_t { kNumber = 0, kText = 1, kDateTime = 3 };
+  int32_t infoType = 0;
+  char text[256] = {};
+  int32_t number = 0;
+  HDate date;
+  HTime time;
+  int32_t valid = 1;
+  int32_t kind = kText;
+  uint8_t patientLevel = 0, studyLevel = 0, seriesLevel = 0, grouped = 0;
+
+  HExamListCell() = default;
+  HExamListCell(int32_t type, int32_t valueKind, uint8_t patient, uint8_t study, uint8_t series, uint8_t group)
+      : infoType(type), kind(valueKind), patientLevel(patient), studyLevel(study), seriesLevel(series),
+        grouped(group) {}
+};
+
+struct HExamListColumn {
+  const char* header;
+  int16_t width;
+};
+constexpr int32_t kExamListColumnCount = 10;
+enum HExamListColumnType : int32_t {
+  kExamColumnName = 0, kExamColumnIdent = 1, kExamColumnGender = 2, kExamColumnAge = 3, kExamColumnImages = 4,
+  kExamColumnClips = 5, kExamColumnState = 6, kExamColumnType = 7, kExamColumnDateTime = 8, kExamColumnBackup = 9,
+};
+// The descriptors and the headers with their widths, in column order.
+const HExamListCell* ExamListCells();
+const HExamListColumn* ExamListColumns();
+// The source order that sorts a column as its cells mean it.
+int32_t ExamListSortKind(int32_t column);
+
+// Exam state and backup only mean something on the machine's own archive.
+void SetBrowsingSystemArchive(bool on);
+bool IsBrowsingSystemArchive();
+// Fills the cell of its column from the exam; another type leaves it.
+void FillExamListCell(HExamListCell& cell, const HExamNodeData& row);
+// The translated name of an exam type; empty for none.
+const char* ExamTypeName(int32_t type);
+// What a cell shows, as the list draws it.
+std::string ExamListCellText(const HExamListCell& cell);

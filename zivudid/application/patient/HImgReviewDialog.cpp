@@ -1,0 +1,330 @@
+#include "zivudid/application/patient/HImgReviewDialog.h"
+
+#include <algorithm>
+
+#include "zivudid/application/patient/HImageListWindow.h"
+#include "zivudid/component/patient/HPatientArchives.h"
+#include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/framework/commontool/ui/HInfoHandlerBox.h"
+#include "zivudid/framework/commontool/ui/HThumbCtrl.h"
+#include "zivudid/framework/commontool/tasks/HFileTool.h"
+#include "zivudid/framework/widgets/HButton.h"
+#include "zivudid/framework/widgets/HCtrlFactory.h"
+#include "zivudid/framework/widgets/HNewListView.h"
+#include "zivudid/framework/widgets/HNewTreeView.h"
+#include "zivudid/framework/widgets/HTreeModel.h"
+#include "zivudid/framework/widgets/HTypedListCells.h"
+
+namespace {
+constexpr int32_t kReviewTreeKind = 47, kReviewListKind = 48;
+constexpr int16_t kGridIndent = 2;
+
+struct ReviewButton {
+  int32_t id;
+  int32_t x, y, w, h;
+  const char* text;
+};
+const ReviewButton kReviewButtons[] = {
+    {HImgReviewDialog::kNewExamId, 30, 670, 110, 45, "New Exam"},
+    {HImgReviewDialog::kActivateId, 0, 700, 21, 21, "Activate Exam"},
+    {HImgReviewDialog::kOpenId, 170, 670, 110, 45, "Open"},
+    {HImgReviewDialog::kPatientListId, 310, 670, 110, 45, "Patient List"},
+    {HImgReviewDialog::kExitId, 880, 670, 110, 50, "Exit"},
+    {HImgReviewDialog::kDeleteId, 600, 670, 110, 45, "Delete"},
+    {HImgReviewDialog::kSendToId, 740, 670, 110, 45, "Send To"},
+};
+
+std::string JoinedName(const HExamNodeData& exam) {
+  std::string name;
+  for (const std::string* part : {&exam.TAG_PatientsLastName, &exam.TAG_PatientsFirstName, &exam.TAG_PatientsMiName}) {
+    if (part->empty()) continue;
+    if (!name.empty()) name += ' ';
+    name += *part;
+  }
+  return name.substr(0, 44);
+}
+
+// An exam's node: its date, then its type in parentheses when it has one.
+std::string ExamNodeText(const HExamNodeData& exam) {
+  std::string text = FormatDateString(exam.date);
+  const char* type = ExamTypeName(exam.TAG_ExamType);
+  if (*type) text += std::string("(") + type + ")";
+  return text;
+}
+}  // namespace
+
+HImgReviewDialog::HImgReviewDialog(const HReviewRequest& request, HArchivesHandle* handle)
+    : HPatientBaseDialog(kObjectId, 0, 0, 1368, 768, kOwnItem), m_request(request), m_handle(handle) {
+  for (int32_t mail : {HAmbreloDialog::kReviewMail, HAmbreloDialog::kPatientListMail})
+    SubscribeMail(mail, ANY_SENDER);
+  const int32_t keep[] = {45066, 45062};
+  SetModalMailFilter(keep, static_cast<int32_t>(std::size(keep)), true);
+  Build();
+  if (!m_request.exams.empty()) SelectExam(0);
+  if (m_thumbs && !m_request.filePath.empty()) {
+    const size_t cut = m_request.filePath.find_last_of('\\');
+    m_thumbs->SelectByName(m_request.filePath.substr(cut == std::string::npos ? 0 : cut + 1).c_str());
+  }
+  UpdateButtons();
+}
+
+HImgReviewDialog::~HImgReviewDialog() {
+  for (int32_t mail : {HAmbreloDialog::kReviewMail, HAmbreloDialog::kPatientListMail})
+    UnsubscribeMail(mail, ANY_SENDER);
+  m_thumbs.reset();
+  if (m_tree) m_tree->SetModel(nullptr);
+  delete m_treeModel;
+}
+
+void HImgReviewDialog::Build() {
+  SetWidth(kWidth);
+  SetHeight(kHeight);
+  SetTitle(Translate("Review#01"));
+  HCtrlAbstractFactory* f = GetDialogFactory(0);
+  // The panel paints its ground: a screen hidden for this one leaves its
+  // pixels behind it.
+  auto* images = new HColorChangableWidget(this, kImagePanelId, 20, 60, 984, 601);
+  images->SetBackColor(0x000000);
+  m_thumbList = dynamic_cast<HNewListView*>(f->CreateByKind(images, kThumbListId, 0, 0, 722, 581, kReviewListKind));
+  if (m_thumbList) {
+    m_thumbList->SetFocusIndex(3);
+    m_thumbs = std::make_unique<HThumbCtrl>(m_thumbList);
+    m_thumbs->SetSelectionMode(2);
+    if (auto* area = dynamic_cast<HGraphObject*>(m_thumbList->GetParent() ? m_thumbList->GetParent()->GetParent() : nullptr))
+      area->Show();
+  }
+  HPanelCtrl* history = f->CreatePanelCtrl(images, kHistoryPanelId, 730, 10, 251, 581);
+  m_tree = dynamic_cast<HNewTreeView*>(f->CreateByKind(history, kExamTreeId, 0, 0, 251, 511, kReviewTreeKind));
+  m_treeModel = new HTreeModel(nullptr);
+  m_treeModel->SetColumnCount(1);
+  int32_t patientRow = -1, lastPatient = 0;
+  for (const HExamNodeData& exam : m_request.exams) {
+    if (patientRow < 0 || exam.TAG_PatientIndex != lastPatient) {
+      patientRow = m_treeModel->RowCount(HModelIndex());
+      lastPatient = exam.TAG_PatientIndex;
+      m_treeModel->InsertRows(patientRow, 1, HModelIndex());
+      m_treeModel->SetData(m_treeModel->Index(patientRow, 0, HModelIndex()), HVariant(JoinedName(exam).c_str()),
+                           ROLE_DISPLAY, false);
+    }
+    const HModelIndex patient = m_treeModel->Index(patientRow, 0, HModelIndex());
+    const int32_t row = m_treeModel->RowCount(patient);
+    m_treeModel->InsertRows(row, 1, patient);
+    m_treeModel->SetData(m_treeModel->Index(row, 0, patient), HVariant(ExamNodeText(exam).c_str()), ROLE_DISPLAY, false);
+  }
+  if (m_tree) {
+    m_tree->SetFocusIndex(1);
+    m_tree->SetModel(m_treeModel);
+    m_tree->SetRootIndex(HModelIndex());
+    for (int32_t r = 0; r < m_tree->RowCount(); ++r) m_tree->Expand(r);
+  }
+  for (const auto& [id, x, y, w, h, text] :
+       {ReviewButton{kInfoId, 0, 530, 110, 44, "Info#01"}, ReviewButton{kReportId, 130, 530, 110, 44, "Report"}}) {
+    HButton* b = f->CreateButton(history, id, x, y, w, h);
+    b->SetText(Translate(text));
+    m_buttons.push_back(b);
+  }
+  m_title = f->CreateLabel(this, kTitleId, 290, 25, 400, 30);
+  m_selectAll = new HBoolButton(this, kSelectAllId, 450, 670, 110, 45);
+  m_selectAll->SetStateText(Translate("Select All"), true);
+  m_selectAll->SetStateText(Translate("Deselect All"), false);
+  m_selectAll->SetState(true);
+  m_buttons.push_back(m_selectAll);
+  for (const ReviewButton& b : kReviewButtons) {
+    HButton* button = f->CreateButton(this, b.id, b.x, b.y, b.w, b.h);
+    button->SetText(Translate(b.text));
+    m_buttons.push_back(button);
+  }
+  images->MoveToFront();
+  history->MoveToBack();
+  SetGridLayout(kGrid2x2);
+}
+
+void HImgReviewDialog::Show() {
+  HPatientBaseDialog::Show();
+  // Activate Exam is reached through its soft key only.
+  if (HButton* activate = GetButton(kActivateId)) {
+    activate->SetShownFlag(false);
+    activate->Hide();
+  }
+}
+
+HButton* HImgReviewDialog::GetButton(int32_t id) const {
+  for (HButton* b : m_buttons)
+    if (b->GetObjectId() == id) return b;
+  return nullptr;
+}
+
+const HExamNodeData* HImgReviewDialog::GetChosenExam() const {
+  return m_exam >= 0 && m_exam < static_cast<int32_t>(m_request.exams.size()) ? &m_request.exams[static_cast<size_t>(m_exam)]
+                                                                               : nullptr;
+}
+
+void HImgReviewDialog::SetGridLayout(int32_t choice) {
+  if (!m_thumbs || choice < kGrid1x1 || choice > kGrid4x4) return;
+  const int32_t cells = choice == kGrid1x1 ? 1 : choice == kGrid2x2 ? 2 : 4;
+  m_thumbs->Layout(cells, cells, kGridIndent, kGridIndent);
+  m_grid = choice;
+}
+
+void HImgReviewDialog::SelectExam(int32_t index) {
+  if (index < 0 || index >= static_cast<int32_t>(m_request.exams.size())) return;
+  m_exam = index;
+  Reload();
+  UpdateTitle();
+  UpdateButtons();
+}
+
+void HImgReviewDialog::Reload() {
+  if (!m_thumbs) return;
+  const HExamNodeData* exam = GetChosenExam();
+  HPatientArchives* archives = m_handle ? m_handle->archives : nullptr;
+  std::vector<std::string> paths;
+  std::vector<int32_t> types;
+  if (exam && archives) {
+    archives->GetStudyImageFiles(MakeQueryRecord(*exam, archives->GetFolder()), paths, &types);
+  }
+  if (paths.empty()) {
+    m_thumbs->LoadFileList(nullptr, {});
+    return;
+  }
+  const std::string folder = GetFolderPart(paths.front().c_str());
+  std::vector<std::string> names;
+  for (const std::string& p : paths) names.push_back(GetFileName(p.c_str()));
+  m_thumbs->LoadFileListWithTypes(folder.c_str(), names, types);
+}
+
+void HImgReviewDialog::UpdateTitle() {
+  const HExamNodeData* exam = GetChosenExam();
+  if (!m_title) return;
+  if (!exam) {
+    m_title->SetText("");
+    return;
+  }
+  std::string text = JoinedName(*exam);
+  if (!text.empty()) text += "   ";
+  text += exam->TAG_PatientID;
+  if (const char* type = ExamTypeName(exam->TAG_ExamType); *type) text += std::string("   ") + type;
+  m_title->SetText(text.c_str());
+}
+
+void HImgReviewDialog::UpdateButtons() {
+  const bool system = m_handle && m_handle->systemArchive;
+  const int32_t chosen = m_thumbs ? m_thumbs->GetSelectedCount() : 0;
+  const int32_t shown = m_thumbs ? m_thumbs->GetRowCount() : 0;
+  HPatientArchives* archives = m_handle ? m_handle->archives : nullptr;
+  auto set = [this](int32_t id, bool on) {
+    if (HButton* b = GetButton(id); b && b->IsOwnEnabled() != on) b->SetEnabled(on);
+  };
+  set(kOpenId, system && chosen == 1);
+  set(kDeleteId, archives && !archives->IsReadOnly() && chosen > 0);
+  set(kSelectAllId, shown > 0);
+  if (shown == 0 && m_selectAll) m_selectAll->SetState(true);
+  // Their screens come later.
+  for (int32_t id : {kNewExamId, kSendToId, kInfoId, kReportId}) set(id, false);
+}
+
+void HImgReviewDialog::OpenImage(int32_t index) {
+  if (!m_handle || !m_handle->systemArchive || index < 0 || !m_thumbs) return;
+  m_chosen.clear();
+  if (!m_thumbs->GetPath(index, m_chosen)) return;
+  EndDialog(kOpenResult);
+}
+
+bool HImgReviewDialog::DeleteSelected() {
+  const HExamNodeData* exam = GetChosenExam();
+  HPatientArchives* archives = m_handle ? m_handle->archives : nullptr;
+  if (!exam || !archives || !m_thumbs || !m_thumbs->HasSelection()) return false;
+  HInfoHandlerBox& box = GetInfoHandlerBox();
+  if (!box.Confirm(Translate(kDeleteQuestion), Translate("Confirm"), Translate("OK"), Translate("Cancel"))) return false;
+  std::vector<HModelIndex> rows;
+  m_thumbs->GetSelectedIndexes(rows);
+  std::vector<std::string> paths;
+  for (const HModelIndex& row : rows) {
+    std::string path;
+    if (m_thumbs->GetPath(row.Row(), path)) paths.push_back(path);
+  }
+  HPatientQueryRecord key = MakeQueryRecord(*exam, archives->GetFolder());
+  const bool deleted = archives->DeleteExamFiles(key, paths);
+  if (deleted) {
+    m_thumbs->RemoveSelected();
+  } else {
+    box.ShowError(Translate(kFilesInUse));
+    Reload();
+  }
+  m_filesChanged = true;
+  // The strip of the running exam follows.
+  PublishMail(HImageListWindow::kFilesChangedMail, m_handle->systemArchive ? 1 : 0, reinterpret_cast<intptr_t>(&key));
+  UpdateButtons();
+  return deleted;
+}
+
+void HImgReviewDialog::OnMail(HMessage& record) {
+  if (record.mailId == HAmbreloDialog::kReviewMail) {
+    MarkHandled(record);
+    OnCancel();
+    return;
+  }
+  if (record.mailId == HAmbreloDialog::kPatientListMail) {
+    MarkHandled(record);
+    if (HButton* list = GetButton(kPatientListId); list && !list->IsDisabled()) EndDialog(kPatientListResult);
+    return;
+  }
+  HPatientBaseDialog::OnMail(record);
+}
+
+bool HImgReviewDialog::OnButtonClick(int32_t id) {
+  switch (id) {
+    case kOpenId: {
+      std::vector<HModelIndex> rows;
+      if (m_thumbs) m_thumbs->GetSelectedIndexes(rows);
+      if (!rows.empty()) OpenImage(rows.front().Row());
+      return true;
+    }
+    case kPatientListId: EndDialog(kPatientListResult); return true;
+    case kExitId: OnCancel(); return true;
+    case kSelectAllId:
+      if (m_thumbs && m_selectAll) {
+        std::vector<int32_t> all(static_cast<size_t>(m_thumbs->GetRowCount()));
+        for (size_t i = 0; i < all.size(); ++i) all[i] = static_cast<int32_t>(i);
+        m_thumbs->SelectRows(all, !m_selectAll->GetState());
+      }
+      UpdateButtons();
+      return true;
+    case kDeleteId: DeleteSelected(); return true;
+    default: return false;
+  }
+}
+
+void HImgReviewDialog::OnChildMail(HChildMessage& record) {
+  switch (record.mailId) {
+    case WN_CLICK:
+      if (OnButtonClick(record.senderId)) return;
+      break;
+    case IV_ACTIVATED:
+      if (record.senderId == kThumbListId) {
+        OpenImage(static_cast<int32_t>(record.data));
+        return;
+      }
+      break;
+    case IV_CURRENT_ROW:
+    case IV_CLICK_ON_NOTHING:
+      UpdateButtons();
+      return;
+    case TV_ROW_SELECTED:
+      if (record.senderId == kExamTreeId && m_tree && m_treeModel) {
+        const HModelIndex current = m_tree->CurrentIndex();
+        const HModelIndex parent = current.IsValid() ? m_treeModel->Parent(current) : HModelIndex();
+        if (parent.IsValid()) {
+          // Exams follow one another under their patients in request order.
+          int32_t index = current.Row();
+          for (int32_t p = 0; p < parent.Row(); ++p)
+            index += m_treeModel->RowCount(m_treeModel->Index(p, 0, HModelIndex()));
+          SelectExam(index);
+        }
+        return;
+      }
+      break;
+    default: break;
+  }
+  HPatientBaseDialog::OnChildMail(record);
+}

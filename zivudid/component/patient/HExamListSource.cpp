@@ -1,0 +1,93 @@
+#include "zivudid/component/patient/HExamListSource.h"
+
+#include "zivudid/component/patient/HPatientArchives.h"
+#include "zivudid/component/patient/database/HDBPropertyExp.h"
+#include "zivudid/component/patient/database/HDBSession.h"
+#include "zivudid/component/patient/database/HPersistObject.h"
+#include "zivudid/framework/commontool/pictures/HToolkitValues.h"
+
+void HExamNodeData::Clear() {
+  static_cast<HPatientBrowserRow&>(*this) = HPatientBrowserRow{};
+  TAG_ExamType = kNoExamType;
+  TAG_ExamMode = -1;
+  TAG_PatientsAgeValue = -1;
+  TAG_PatientsAgeUnit = kAgeUnitYear;
+  date = HDate();
+  time = HTime();
+}
+
+void HExamNodeData::UpdateDateFromMs() {
+  HDateTime at;
+  MsToDateTime(TAG_SeriesDateTime, at);
+  date = at.date;
+  time = at.time;
+}
+
+HPatientQueryRecord MakeQueryRecord(const HExamNodeData& exam, const std::string& folder) {
+  HPatientQueryRecord key;
+  key.patientIndex = exam.TAG_PatientIndex;
+  key.studyIndex = exam.TAG_StudyIndex;
+  key.seriesIndex = exam.TAG_SeriesIndex;
+  key.archiveFolder = folder;
+  return key;
+}
+
+namespace {
+// The columns of each order; the age orders by unit, then value.
+const char* const kExamOrderColumns[][2] = {
+    {"TAG_PatientID", nullptr},      {"TAG_PatientsLastName", nullptr}, {"TAG_ExamType", nullptr},
+    {"TAG_SeriesDateTime", nullptr}, {"TAG_ImageNumber", nullptr},      {"TAG_ClipNumber", nullptr},
+    {"TAG_ExamStatus", nullptr},     {"TAG_PatientsSex", nullptr},      {"TAG_PatientsAgeUnit", "TAG_PatientsAgeValue"},
+    {"TAG_IsBackedUp", nullptr},
+};
+}  // namespace
+
+const std::vector<int32_t>& HExamListSource::QueryByDate(HPatientFilter* filter) {
+  return List(filter, kByDate, -1);
+}
+
+const std::vector<int32_t>& HExamListSource::QuerySorted(HPatientFilter* filter, int32_t kind, int32_t direction) {
+  return List(filter, kind, direction);
+}
+
+const std::vector<int32_t>& HExamListSource::List(HPatientFilter* filter, int32_t kind, int32_t direction) {
+  m_list.clear();
+  HDBSession* db = m_archives ? m_archives->GetSession() : nullptr;
+  if (!db) return m_list;
+  HDBPropertyExp tail(5);
+  if (kind >= 0 && kind < static_cast<int32_t>(std::size(kExamOrderColumns)) && (direction == 1 || direction == -1)) {
+    // Exams of unknown age come last whichever way the ages run.
+    if (kind == kByAge) tail.AddOrderByAsc("TAG_PatientsAgeValue < 0");
+    for (const char* column : kExamOrderColumns[kind]) {
+      if (!column) continue;
+      if (direction < 0) tail.AddOrderByDesc(column);
+      else tail.AddOrderByAsc(column);
+    }
+  }
+  HExamNodeData row;
+  HObjectReader reader(PatientBrowserColumns(), kPatientBrowserColumnCount, &row);
+  reader.SetOwnCursor(true);
+  reader.SetCachedSelect(&PatientBrowserKind().select);
+  HQueryExpression all(1);
+  HQueryExpression* where = filter ? filter->BuildExpression() : &all;
+  for (bool more = db->QueryJoined(where ? where : &all, &reader, &tail); more; more = db->QueryJoined(nullptr, &reader))
+    m_list.push_back(row.TAG_SeriesIndex);
+  return m_list;
+}
+
+const HExamNodeData& HExamListSource::GetExam(int32_t seriesIndex) {
+  m_record.Clear();
+  HDBSession* db = m_archives ? m_archives->GetSession() : nullptr;
+  if (!db || seriesIndex < 1) return m_record;
+  HExamNodeData row;
+  HObjectReader reader(PatientBrowserColumns(), kPatientBrowserColumnCount, &row);
+  reader.SetOwnCursor(true);
+  reader.SetCachedSelect(&PatientBrowserKind().select);
+  HQueryExpression where(1);
+  where.AddAnd(MakeIntEqual("TAG_SeriesIndex", seriesIndex));
+  if (db->QueryJoined(&where, &reader)) {
+    m_record = row;
+    m_record.UpdateDateFromMs();
+  }
+  return m_record;
+}

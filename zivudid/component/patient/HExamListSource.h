@@ -1,0 +1,73 @@
+#pragma once
+// The exams of a patient archive as the lists of the patient screens show
+// them: one record per exam, read across the three patient tables, and the
+// source that lists the exams a filter selects in the order asked for.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "zivudid/component/patient/HPatientRecord.h"
+#include "zivudid/component/patient/database/HPatientTables.h"
+#include "zivudid/component/patient/database/HQueryExpression.h"
+#include "zivudid/framework/commontool/HDateTime.h"
+
+class HPatientArchives;
+
+// One exam of a list: its keys, the patient's names, the exam's kind,
+// counts and states, and its date and time split from the stored
+// milliseconds.
+struct HExamNodeData : HPatientBrowserRow {
+  static constexpr int32_t kNoExamType = 9;
+  static constexpr int32_t kAgeUnitYear = 21003;
+  HDate date;
+  HTime time;
+
+  HExamNodeData() { Clear(); }
+  void Clear();
+  void UpdateDateFromMs();
+};
+
+// The query record of a listed exam's three keys, in the archive folder.
+HPatientQueryRecord MakeQueryRecord(const HExamNodeData& exam, const std::string& folder);
+
+// What a listing selects: the condition the source asks for each time it
+// lists, so that a changed login is followed without building a new one.
+class HPatientFilter {
+ public:
+  static constexpr int32_t kSlots = 10;
+  HPatientFilter() : m_expression(kSlots) {}
+  virtual ~HPatientFilter() = default;
+  HPatientFilter(const HPatientFilter&) = delete;
+  HPatientFilter& operator=(const HPatientFilter&) = delete;
+  virtual HQueryExpression* BuildExpression() { return &m_expression; }
+
+ protected:
+  HQueryExpression m_expression;
+};
+
+// Lists the exams of one archive (none: every list is empty).
+class HExamListSource {
+ public:
+  // Orders of QuerySorted; direction -1 descending, 1 ascending, any other
+  // value the database's own order.
+  enum SortKind : int32_t {
+    kById = 0, kByName = 1, kByType = 2, kByDate = 3, kByImages = 4, kByClips = 5, kByStatus = 6, kBySex = 7,
+    kByAge = 8, kByBackup = 9,
+  };
+  explicit HExamListSource(HPatientArchives* archives) : m_archives(archives) {}
+  void SetArchives(HPatientArchives* archives) { m_archives = archives; }
+  HPatientArchives* GetArchives() const { return m_archives; }
+
+  // The series keys the filter selects (every exam without one), newest
+  // exam first.
+  const std::vector<int32_t>& QueryByDate(HPatientFilter* filter);
+  const std::vector<int32_t>& QuerySorted(HPatientFilter* filter, int32_t kind, int32_t direction);
+  // The exam of a series key; a cleared record when there is none.
+  const HExamNodeData& GetExam(int32_t seriesIndex);
+
+ private:
+  const std::vector<int32_t>& List(HPatientFilter* filter, int32_t kind, int32_t direction);
+  HPatientArchives* m_archives;
+  std::vector<int32_t> m_list;
+  HExamNodeData m_record;
+};
