@@ -634,16 +634,14 @@ class MeasureModeWithProbe : public MeasureMode {
   // Chooses the menu's item and waits for the calipers of method that the
   // click starts. A package may have started its first item already, and a
   // click on that item starts it again: the calipers standing before the
-  // click are not the ones to move.
+  // click has been taken are not the ones to move.
   bool Choose(HMeasLayer& layer, int32_t operation, int32_t method) {
     const int32_t slot = SlotFor(MEAS_MAIL_SELECT_ITEM, operation);
     if (slot < 0) return false;
-    const HRuler* before = layer.GetCaliper();
     PostUiInput(slot, UI_CLICK, 0);
-    return Eventually([&] { return Study()->GetCurrentItem() == operation; }) &&
-           Eventually([&] {
-             return layer.GetCaliper() && layer.GetCaliper() != before && layer.GetLastRequestedMethod() == method;
-           });
+    return Eventually([] { return UiInputCount(1) == 0; }) &&
+           Eventually([&] { return Study()->GetCurrentItem() == operation; }) &&
+           Eventually([&] { return layer.GetCaliper() && layer.GetLastRequestedMethod() == method; });
   }
   // The trackball's left button: [Set].
   void Set() {

@@ -120,6 +120,16 @@ std::vector<uint32_t> ReviewFrame(int32_t cells) {
   return frame;
 }
 
+// The dialogs' title bar, which names the screen shown.
+std::vector<uint32_t> TitleBar(const std::vector<uint32_t>& frame) {
+  constexpr int32_t kRows = 14, kColumns = 160;
+  std::vector<uint32_t> bar;
+  if (frame.size() < size_t(kRows) * HAmbreloDialog::kWidth) return bar;
+  for (int32_t y = 0; y < kRows; ++y)
+    bar.insert(bar.end(), frame.begin() + y * HAmbreloDialog::kWidth, frame.begin() + y * HAmbreloDialog::kWidth + kColumns);
+  return bar;
+}
+
 std::string Golden(const char* name) {
   return std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/application/golden/" + name;
 }
@@ -227,6 +237,7 @@ TEST_F(PatientList, ReviewShowsTheChosenExamsFileAndOpenShowsItFrozen) {
   ASSERT_FALSE(stored.empty());
   std::string chosen, title;
   int32_t shown = -1;
+  std::vector<uint32_t> listFrame, lastFrame;
   DialogSteps user(app, {{HAmbreloDialog::kObjectId,
                           [&] {
                             Browser()->GetExamPanel()->SelectAll(false);
@@ -236,6 +247,7 @@ TEST_F(PatientList, ReviewShowsTheChosenExamsFileAndOpenShowsItFrozen) {
                          {HAmbreloDialog::kObjectId,
                           [&] {
                             ASSERT_TRUE(Browser()->GetButton(HAmbreloDialog::kReviewId)->IsOwnEnabled());
+                            listFrame = DialogFrame();
                             Click(Browser(), HAmbreloDialog::kReviewId);
                           }},
                          {HImgReviewDialog::kObjectId,
@@ -246,6 +258,15 @@ TEST_F(PatientList, ReviewShowsTheChosenExamsFileAndOpenShowsItFrozen) {
                             ExpectGoldenFrame(Golden("image_review_2x2.png"), ReviewFrame(2), HAmbreloDialog::kWidth,
                                               HAmbreloDialog::kHeight);
                             Review()->SetGridLayout(HImgReviewDialog::kGrid1x1);
+                          },
+                          // The screen is composed on the display's tick, not
+                          // in the loop's pass: the review is on it once its
+                          // title bar has replaced the list's and stands.
+                          [&] {
+                            std::vector<uint32_t> now = DialogFrame();
+                            const bool shown = TitleBar(now) != TitleBar(listFrame) && now == lastFrame;
+                            lastFrame = std::move(now);
+                            return shown;
                           }},
                          {HImgReviewDialog::kObjectId,
                           [&] {
