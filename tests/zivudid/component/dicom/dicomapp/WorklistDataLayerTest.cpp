@@ -1,0 +1,202 @@
+// The worklist query: the dialog's keys as the C-FIND identifier, and the
+// answers DCMTK's wlmscpfs gives for worklist files made by dump2dcm, as the
+// data layer collects them through the job framework.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "../dcmnet/NetTestSupport.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmSequenceOfItems.h"
+#include "zivudid/component/dicom/dicomapp/src/worklist/HWorkListDataLayer.h"
+
+namespace {
+
+struct KeyCase {
+  WorkListQueryKeys keys;
+  bool refused;
+  const char* range;  // null: no start date key
+  const char* requestedProcedure;  // null: no such key
+};
+
+TEST(WorklistQueryKeys, KeysBecomeTheirAttributesAndUnsendableOnesAreRefused) {
+  dicomtest::InstallPlatform();
+  const KeyCase cases[] = {
+      {{}, false, nullptr, nullptr},
+      {{"", "", "", "20240101", "", "", ""}, false, "20240101-", nullptr},
+      {{"", "", "", "", "20240131", "", ""}, false, "-20240131", nullptr},
+      {{"", "", "", "20240101", "20240131", "", ""}, false, "20240101-20240131", nullptr},
+      {{"", "", "", "", "", "Requested Procedure ID", "RP7"}, false, nullptr, "RP7"},
+      {{"", "", "", "", "", "Accession", "RP7"}, false, nullptr, nullptr},
+      // What the user typed stays one value: no second value, no new range.
+      {{"", "DOE\\SMITH", "", "", "", "", ""}, true, nullptr, nullptr},
+      {{"P1\\P2", "", "", "", "", "", ""}, true, nullptr, nullptr},
+      {{"", "", "", "20240101-20250101", "", "", ""}, true, nullptr, nullptr},
+      {{"", "", "", "", "2024013", "", ""}, true, nullptr, nullptr},
+      {{"", "", "ACCESSION-NUMBER-17", "", "", "", ""}, true, nullptr, nullptr},
+      {{std::string(65, 'A'), "", "", "", "", "", ""}, true, nullptr, nullptr},
+  };
+  for (const KeyCase& c : cases) {
+    SCOPED_TRACE(c.keys.patientName + "|" + c.keys.animalId + "|" + c.keys.dateFrom + "|" + c.keys.dateTo);
+    std::unique_ptr<DcmDataset> ds(BuildWorklistQueryKeys(c.keys, "STATION"));
+    if (c.refused) {
+      EXPECT_EQ(ds, nullptr);
+      continue;
+    }
+    ASSERT_NE(ds, nullptr);
+    for (auto [g, e] : {std::pair<uint16_t, uint16_t>{0x0010, 0x0020}, {0x0010, 0x0010}, {0x0008, 0x0050}}) {
+      DcmElement* key = ds->FindElement(g, e);
+      ASSERT_NE(key, nullptr) << std::hex << g << "," << e;
+      EXPECT_EQ(key->GetLengthField(), 0u);
+    }
+    auto* steps = dynamic_cast<DcmSequenceOfItems*>(ds->FindElement(0x0040, 0x0100));
+    ASSERT_NE(steps, nullptr);
+    ASSERT_EQ(steps->Card(), 1u);
+    DcmItem* step = steps->GetItem(0);
+    std::string text;
+    EXPECT_TRUE(step->FindString(0x0040, 0x0001, text));
+    EXPECT_EQ(text, "STATION");
+    EXPECT_TRUE(step->FindString(0x0008, 0x0060, text));
+    EXPECT_EQ(text, "US");
+    if (c.range) {
+      EXPECT_TRUE(step->FindString(0x0040, 0x0002, text));
+      EXPECT_EQ(text, c.range);
+    } else {
+      EXPECT_EQ(step->FindElement(0x0040, 0x0002), nullptr);
+    }
+    if (c.requestedProcedure) {
+      EXPECT_TRUE(ds->FindString(0x0040, 0x1001, text));
+      EXPECT_EQ(text, c.requestedProcedure);
+    } else {
+      EXPECT_EQ(ds->FindElement(0x0040, 0x1001), nullptr);
+    }
+  }
+}
+
+std::set<std::string> Names(const std::vector<std::unique_ptr<DcmDataset>>& results) {
+  std::set<std::string> names;
+  for (const auto& ds : results) {
+    std::string name;
+    ds->FindString(0x0010, 0x0010, name);
+    names.insert(name);
+  }
+  return names;
+}
+
+class WorklistDataLayerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dicomtest::InstallPlatform();
+    if (!dicomtest::ToolAvailable("wlmscpfs") || !dicomtest::ToolAvailable("dump2dcm"))
+      GTEST_SKIP() << "DCMTK tools are not installed";
+    m_peer = nettest::StartWorklistPeer(m_root.Path(),
+                                        {{1, "DOE^JOHN", "US", "20240102"},
+                                         {2, "DOE^JANE", "US", "20240105", "O'NEIL\"; --"},
+                                         {3, "SMITH^ANN", "MR"},
+                                         {4, "", "US", "20240102", ""}},
+                                        m_port);
+    ASSERT_NE(m_peer, nullptr);
+    m_framework = DcmFrameworkManager::GetInstance();
+    m_framework->Init();
+    ASSERT_TRUE(m_framework->IsInitialized());
+    std::snprintf(m_local.associate.aeTitle, 17, "%s", "HALSCU");
+  }
+  void TearDown() override {
+    m_layer.reset();
+    if (m_framework && m_framework->IsInitialized()) m_framework->Uninit();
+  }
+  DcmFrmDataStruct::DcmRemoteConfig Server(uint16_t port) {
+    DcmFrmDataStruct::DcmRemoteConfig r;
+    std::snprintf(r.service.serviceName, sizeof(r.service.serviceName), "%s", "Worklist");
+    std::snprintf(r.service.scheduledStationAE, 17, "%s", "HALSCU");
+    r.service.fourthTiming = 1;
+    std::snprintf(r.associate.aeTitle, 17, "%s", "WLM");
+    std::snprintf(r.associate.host, 64, "%s", "127.0.0.1");
+    r.associate.port = port;
+    r.associate.maxPDU = 0x4000;
+    return r;
+  }
+  HWorkListDataLayer& Layer(int32_t limit) {
+    m_layer = std::make_unique<HWorkListDataLayer>(limit, [this] { ++m_ends; });
+    m_layer->SetServers({Server(m_port), Server(nettest::FreePort())});
+    return *m_layer;
+  }
+
+  TempRoot m_root;
+  uint16_t m_port = 0;
+  std::unique_ptr<nettest::Peer> m_peer;
+  DcmFrameworkManager* m_framework = nullptr;
+  DcmFrmDataStruct::DcmLocalConfig m_local;
+  std::unique_ptr<HWorkListDataLayer> m_layer;
+  std::atomic<int> m_ends{0};
+};
+
+TEST_F(WorklistDataLayerTest, TheServersAnswersToTheKeysAreCollected) {
+  struct Case {
+    WorkListQueryKeys keys;
+    std::set<std::string> names;
+  };
+  const Case cases[] = {
+      // The entry naming no animal and the MR entry never arrive.
+      {{}, {"DOE^JOHN", "DOE^JANE"}},
+      {{"", "DOE^JA*", "", "", "", "", ""}, {"DOE^JANE"}},
+      {{"", "", "", "20240103", "", "", ""}, {"DOE^JANE"}},
+      {{"", "", "", "", "20240102", "", ""}, {"DOE^JOHN"}},
+      {{"", "", "", "", "", "Requested Procedure ID", "RP1"}, {"DOE^JOHN"}},
+      // Quotes and wildcards the user typed are matched as the ID's text.
+      {{"O'NEIL\"; --", "", "", "", "", "", ""}, {"DOE^JANE"}},
+      {{"P1' OR '1'='1", "", "", "", "", "", ""}, {}},
+  };
+  HWorkListDataLayer& layer = Layer(10000);
+  int ends = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys.animalId + "|" + c.keys.patientName + "|" + c.keys.dateFrom + "|" + c.keys.dateTo);
+    ASSERT_TRUE(layer.Query(c.keys, m_local, 0));
+    ASSERT_TRUE(layer.WaitEnded(60));
+    std::vector<std::unique_ptr<DcmDataset>> results;
+    int32_t state = 0;
+    EXPECT_TRUE(layer.TakeQueryResult(results, &state));
+    EXPECT_EQ(state, HWorkListDataLayer::kSucceeded);
+    EXPECT_EQ(Names(results), c.names);
+    ++ends;
+  }
+  // One end reported per query.
+  m_layer.reset();
+  EXPECT_EQ(m_ends.load(), ends);
+}
+
+TEST_F(WorklistDataLayerTest, ALimitAFailureAndAReplacedQueryEndAsTheySay) {
+  std::vector<std::unique_ptr<DcmDataset>> results;
+  int32_t state = 0;
+  // The limit: exactly that many, the query cancelled, and still a success.
+  HWorkListDataLayer& limited = Layer(1);
+  ASSERT_TRUE(limited.Query({}, m_local, 0));
+  ASSERT_TRUE(limited.WaitEnded(60));
+  EXPECT_TRUE(limited.TakeQueryResult(results, &state));
+  EXPECT_EQ(state, HWorkListDataLayer::kSucceeded);
+  EXPECT_EQ(results.size(), 1u);
+
+  // A server that is not there fails the query.
+  HWorkListDataLayer& layer = Layer(10000);
+  ASSERT_TRUE(layer.Query({}, m_local, 1));
+  ASSERT_TRUE(layer.WaitEnded(60));
+  EXPECT_FALSE(layer.TakeQueryResult(results, &state));
+  EXPECT_EQ(state, HWorkListDataLayer::kFailed);
+  EXPECT_TRUE(results.empty());
+
+  // A query replaced before its end delivers nothing; the new one its own.
+  ASSERT_TRUE(layer.Query({}, m_local, 0));
+  ASSERT_TRUE(layer.Query({"", "SMITH*", "", "", "", "", ""}, m_local, 0));
+  ASSERT_TRUE(layer.WaitEnded(60));
+  EXPECT_TRUE(layer.TakeQueryResult(results, &state));
+  EXPECT_TRUE(Names(results).empty());
+  ASSERT_TRUE(layer.Query({"", "DOE^JO*", "", "", "", "", ""}, m_local, 0));
+  ASSERT_TRUE(layer.WaitEnded(60));
+  EXPECT_TRUE(layer.TakeQueryResult(results, &state));
+  EXPECT_EQ(Names(results), (std::set<std::string>{"DOE^JOHN"}));
+
+  // Keys that cannot be sent start nothing; no server at that index either.
+  EXPECT_FALSE(layer.Query({"", "A\\B", "", "", "", "", ""}, m_local, 0));
+  EXPECT_FALSE(layer.Query({}, m_local, 2));
+}
+
+}  // namespace
