@@ -128,6 +128,16 @@ class MeasureMode : public AppFixture {
     Key(SDLK_f, kMeasKeyCtrl);
     return Eventually(Frozen);
   }
+  // Ctrl+F, then Ctrl+M with the dog's OB package offered first.
+  bool MeasureDogOb() {
+    if (!FreezeByKey()) return false;
+    HMeasDefManagerEx& defs = HMeasDefManagerEx::Instance();
+    const int32_t mode = MeasCurrentExamMode();
+    if (mode < 0) return false;
+    defs.AddRow(mode, defs.FindPackDef(kDogObPackage), true);
+    Key(SDLK_m, kMeasKeyCtrl);
+    return Eventually([&] { return Study() && ActivePackage() == kDogObPackage; });
+  }
 };
 
 // Ctrl+F then Ctrl+C: the calipers measure with the General 2-D menu, its
@@ -321,7 +331,7 @@ class ResultWatcher : public HObject {
     for (const HMeasResultItem& item : group->items) {
       float v = 0;
       item.value->GetFloat(&v);
-      rows.push_back({*item.label, *item.key, item.properties.size(), item.kind, v});
+      rows.push_back({*item.label, *item.key, item.properties.size(), item.kind, v, item.unit});
     }
   }
   struct Row {
@@ -329,6 +339,7 @@ class ResultWatcher : public HObject {
     size_t qualifiers;
     int32_t range;
     float value;
+    int32_t unit;
   };
   std::vector<Row> rows;
 };
@@ -569,13 +580,7 @@ TEST_F(MeasureMode, TheResultWindowShowsTheVolumeWithItsDistancesAndKeepsItsPlac
 // gives (50 days) and the due date, 64 - 50 days from today as Python's
 // calendar counts.
 TEST_F(MeasureMode, TheDogsHeadDiameterShowsItsAgeAndDueDate) {
-  ASSERT_TRUE(FreezeByKey());
-  HMeasDefManagerEx& defs = HMeasDefManagerEx::Instance();
-  const int32_t mode = MeasCurrentExamMode();
-  ASSERT_GE(mode, 0);
-  defs.AddRow(mode, defs.FindPackDef(kDogObPackage), true);
-  Key(SDLK_m, kMeasKeyCtrl);
-  ASSERT_TRUE(Eventually([&] { return Study() && ActivePackage() == kDogObPackage; }));
+  ASSERT_TRUE(MeasureDogOb());
   const int32_t hd = SlotFor(MEAS_MAIL_SELECT_ITEM, kDogHdOperation);
   ASSERT_GE(hd, 0) << "the dog's OB menu offers HD";
   PostUiInput(hd, UI_CLICK, 0);
@@ -595,13 +600,17 @@ TEST_F(MeasureMode, TheDogsHeadDiameterShowsItsAgeAndDueDate) {
   EXPECT_EQ(WindowRows(), (std::vector<std::string>{"OB Dog HD=2.00 cm", "GA=7w1d", std::string("EDD=") + due}));
 }
 
+// Python's own table of the item units a caliper's millimetres are stored
+// in: millimetres per unit, square millimetres per square unit.
+constexpr const char* kPythonUnits = "u={3002:1.0,3001:10.0,3000:1000.0,2003:1.0,2002:100.0,2001:10000.0};";
+
 // The simulated probe's data gives the B image its scale.
 class MeasureModeWithProbe : public MeasureMode {
  protected:
   MeasureModeWithProbe() : MeasureMode(&WithProbeData) {}
-  // Four steps of the trackball (dx, dy) through the pointer manager.
-  void Trackball(int32_t dx, int32_t dy) {
-    for (int i = 0; i < 4; ++i) {
+  // Steps of the trackball (dx, dy) through the pointer manager.
+  void Trackball(int32_t dx, int32_t dy, int steps = 4) {
+    for (int i = 0; i < steps; ++i) {
       m_panel.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_MOVE, 0,
                        static_cast<intptr_t>(static_cast<uint32_t>(static_cast<uint16_t>(dy)) << 16 |
                                              static_cast<uint16_t>(dx)));
@@ -667,14 +676,24 @@ TEST_F(MeasureModeWithProbe, TheTrackballPlacesADistanceMeasuredByTheImagesPixel
   ASSERT_FALSE(watcher.rows.empty());
   const float value = watcher.rows.back().value;
   EXPECT_EQ(watcher.rows.back().label, "Dist");
+  const int32_t unit = watcher.rows.back().unit;
+  EXPECT_EQ(unit, 3001) << "the distance item keeps centimetres";
 
-  char program[256];
-  std::snprintf(program, sizeof program, "import numpy;print(repr(float(numpy.hypot(%d, %d) * %.9g)))",
-                end.x - start.x, end.y - start.y, static_cast<double>(spacing));
+  // The caliper measures millimetres; the item shows and keeps its unit.
+  char program[384];
+  std::snprintf(program, sizeof program, "import numpy;%sv=float(numpy.hypot(%d, %d) * %.9g)/u[%d];print(repr(v), '%%.2f' %% v)",
+                kPythonUnits, end.x - start.x, end.y - start.y, static_cast<double>(spacing), unit);
   const ProgramResult python = RunProgram({"/usr/bin/python3", "-c", program});
   ASSERT_EQ(python.status, 0) << python.out;
-  EXPECT_NEAR(value, std::stof(python.out), 1e-4f) << python.out;
+  char shown[32] = {};
+  ASSERT_EQ(std::sscanf(python.out.c_str(), "%*s %31s", shown), 1) << python.out;
+  EXPECT_NEAR(value, std::stof(python.out), 1e-5f) << python.out;
   EXPECT_GT(value, 0.0f);
+  const std::string row = std::string("Dist=") + shown + " cm";
+  EXPECT_TRUE(Eventually([&] {
+    const std::vector<std::string> rows = WindowRows();
+    return std::find(rows.begin(), rows.end(), row) != rows.end();
+  })) << row << " in the result window: " << ::testing::PrintToString(WindowRows());
 
   const uint32_t inactive = HRuler::InactiveColour();
   EXPECT_NE(inactive, HRuler::ActiveColour());
@@ -723,16 +742,20 @@ TEST_F(MeasureModeWithProbe, TheAreaItemPlacesAnEllipseWhoseAreaAndCircumference
   ASSERT_TRUE(Eventually([&] { return layer->GetFinishedRulers().size() == 1; }));
   ASSERT_FALSE(watcher.rows.empty());
   float areaValue = NAN, circValue = NAN;
+  int32_t areaUnit = 0, circUnit = 0;
   for (const auto& row : watcher.rows) {
-    if (row.label == "Area") areaValue = row.value;
-    if (row.label == "Circ") circValue = row.value;
+    if (row.label == "Area") areaValue = row.value, areaUnit = row.unit;
+    if (row.label == "Circ") circValue = row.value, circUnit = row.unit;
   }
+  EXPECT_EQ(areaUnit, 2002) << "square centimetres";
+  EXPECT_EQ(circUnit, 3001) << "centimetres";
 
   char program[512];
   std::snprintf(program, sizeof program,
-                "import numpy,math;s=%.9g;d1=float(numpy.hypot(%d,%d))*s;d2=%.9g*s;"
-                "print(repr(d1/s), repr(math.pi/4*d1*d2), repr(math.pi*math.sqrt((d1*d1+d2*d2)/2)))",
-                static_cast<double>(spacing), end.x - start.x, end.y - start.y, static_cast<double>(d2));
+                "import numpy,math;%ss=%.9g;d1=float(numpy.hypot(%d,%d))*s;d2=%.9g*s;"
+                "print(repr(d1/s), repr(math.pi/4*d1*d2/u[%d]), repr(math.pi*math.sqrt((d1*d1+d2*d2)/2)/u[%d]))",
+                kPythonUnits, static_cast<double>(spacing), end.x - start.x, end.y - start.y, static_cast<double>(d2),
+                areaUnit, circUnit);
   const ProgramResult python = RunProgram({"/usr/bin/python3", "-c", program});
   ASSERT_EQ(python.status, 0) << python.out;
   float axisPx = 0, wantArea = 0, wantCirc = 0;
@@ -786,7 +809,15 @@ TEST_F(MeasureModeWithProbe, TraceLenDrawsAClosedOutlineWhoseLengthIsStored) {
   ASSERT_GT(perimeter, 20) << python.out;
   ASSERT_FALSE(watcher.rows.empty());
   EXPECT_EQ(watcher.rows.back().label, "TLength");
-  EXPECT_FLOAT_EQ(watcher.rows.back().value, static_cast<float>(perimeter) * spacing) << python.out;
+  const int32_t unit = watcher.rows.back().unit;
+  EXPECT_EQ(unit, 3001) << "centimetres";
+  char program[160];
+  std::snprintf(program, sizeof program, "%sprint(repr(%d*%.9g/u[%d]))", kPythonUnits, perimeter,
+                static_cast<double>(spacing), unit);
+  const ProgramResult inUnit = RunProgram({"/usr/bin/python3", "-c", program});
+  ASSERT_EQ(inUnit.status, 0) << inUnit.out;
+  const float length = std::stof(inUnit.out);
+  EXPECT_NEAR(watcher.rows.back().value, length, 1e-6f * length) << inUnit.out;
   std::vector<HRulerValue> values;
   ruler->FillResults(values);
   ASSERT_FALSE(values.empty());
@@ -805,8 +836,59 @@ TEST_F(MeasureModeWithProbe, TraceLenDrawsAClosedOutlineWhoseLengthIsStored) {
            std::to_string(kTraceLengthItem) + ";"});
   ASSERT_EQ(rows.status, 0) << rows.out;
   char want[32];
-  std::snprintf(want, sizeof want, "%.4f\n", static_cast<double>(static_cast<float>(perimeter) * spacing));
+  std::snprintf(want, sizeof want, "%.4f\n", static_cast<double>(length));
   EXPECT_EQ(rows.out, want);
+}
+
+// The dog's head diameter placed with the calipers over 2.0 cm: the result
+// window shows it in centimetres with the age the catalogue's formula gives
+// (50 days) and the due date, as Python evaluates the formula's text for the
+// line's length and counts the calendar.
+TEST_F(MeasureModeWithProbe, TheDogsHeadDiameterPlacedWithTheCalipersShowsItsAgeAndDueDate) {
+  ASSERT_TRUE(MeasureDogOb());
+  auto* layer = dynamic_cast<HMeasLayer*>(FindObjectById(MEAS_LAYER_ID));
+  ASSERT_NE(layer, nullptr);
+  ASSERT_TRUE(Choose(*layer, kDogHdOperation, 1)) << layer->GetLastRequestedMethod();
+  HRuler* ruler = layer->GetCaliper();
+  ASSERT_STREQ(ruler->GetClassName(), "HRulerLine");
+  const float spacing = HBImageRulerView().GetMmPerPixel();
+  ASSERT_GT(spacing, 0.0f);
+  // Some 20 mm across, straddling the image's centre, two pixels a step.
+  const int32_t across = static_cast<int32_t>(std::ceil(20.0f / spacing));
+  const HPoint centre = ruler->GetCursor();
+  for (int i = 0; i < 2000 && ruler->GetCursor().x > centre.x - across / 2; ++i) Trackball(-2, 0, 1);
+  const HPoint start = ruler->GetCursor();
+  Set();
+  ASSERT_TRUE(ruler->IsStarted());
+  for (int i = 0; i < 2000 && ruler->GetCursor().x < start.x + across; ++i) Trackball(2, 0, 1);
+  const HPoint end = ruler->GetCursor();
+  ASSERT_LE(end.x - start.x, across + 2);
+  Set();
+
+  const int32_t table = SpeciesObTableOfItem("DOG.OB.Dog.HD");
+  const HGAFormulaRow* formula = nullptr;
+  for (const HGAFormulaRow& row : BuiltinGAFormulas())
+    if (row.tableId == table) formula = &row;
+  ASSERT_NE(formula, nullptr);
+  ASSERT_EQ(formula->unit, 3001) << "the formula takes centimetres";
+  char program[512];
+  std::snprintf(program, sizeof program,
+                "import datetime as t,math;M=math.hypot(%d,%d)*%.9g/10;ga=int(eval(%s.replace('LN(','math.log(')));"
+                "d=t.date.today()+t.timedelta(%d-ga);print(ga,'%%.2f'%%M,d.year,d.month,d.day)",
+                end.x - start.x, end.y - start.y, static_cast<double>(spacing),
+                ("'" + std::string(formula->formula) + "'").c_str(), static_cast<int>(formula->days));
+  const ProgramResult python = RunProgram({"/usr/bin/python3", "-c", program});
+  ASSERT_EQ(python.status, 0) << python.out;
+  int ga = 0, y = 0, m = 0, d = 0;
+  char length[32] = {};
+  ASSERT_EQ(std::sscanf(python.out.c_str(), "%d %31s %d %d %d", &ga, length, &y, &m, &d), 5) << python.out;
+  EXPECT_EQ(ga, 50) << python.out;
+  char due[64] = {};
+  FormatPackedDate(PackDate(y, m, d), due, sizeof due, 4, 0);
+  const std::vector<std::string> want{std::string("OB Dog HD=") + length + " cm", "GA=7w1d", std::string("EDD=") + due};
+  // The window takes the finished values at its next repaint.
+  EXPECT_TRUE(Eventually([&] { return WindowRows() == want; }))
+      << ::testing::PrintToString(WindowRows()) << " want " << ::testing::PrintToString(want);
 }
 
 }  // namespace

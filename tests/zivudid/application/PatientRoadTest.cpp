@@ -533,7 +533,12 @@ TEST_F(DicomRoad, ASavedCineReachesDicomStorageAsTheProgramShowsIt) {
 
   Key(SDLK_n, kCtrl);
   ASSERT_TRUE(Eventually([] { return CurrentId() != "VET-0062"; }));
-  ASSERT_TRUE(Eventually([] { return HBackgroundDicomSender::GetInstance().PendingCount() == 0; })) << SendTasks();
+  // The cine is replayed before its send is queued, so nothing pending does
+  // not yet mean sent: the task must be there too.
+  ASSERT_TRUE(Eventually([] {
+    HBackgroundDicomSender& sender = HBackgroundDicomSender::GetInstance();
+    return !sender.GetTasks().empty() && sender.PendingCount() == 0;
+  }, 180)) << SendTasks();
   const std::vector<HDicomSendTask> tasks = HBackgroundDicomSender::GetInstance().GetTasks();
   ASSERT_EQ(tasks.size(), 1u);
   EXPECT_EQ(tasks[0].state, HDicomSendTask::Done) << SendTasks();

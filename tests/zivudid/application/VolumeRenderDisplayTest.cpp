@@ -1,8 +1,9 @@
 // The render display in the whole program on the simulated mechanical
-// volume probe: the 3D/4D key (F12) starts the capture and shows the
-// rendered volume in the imaging area, the trackball turns it (a quick
+// volume probe: the 3D/4D key (F12) shows the live preview, [Update] (F6)
+// starts the capture and shows the rendered volume in the imaging area, the trackball turns it (a quick
 // working copy, then the full picture once it rests), and the key again
 // goes back to B with the area given back to the scan.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL_keycode.h>
@@ -71,6 +72,16 @@ class VolumeRenderDisplay : public AppFixture {
       frame = Kept();
     } else if (ReadPngFile(golden, committed, w, h)) {
       Eventually([&] { frame = Kept(); return frame == committed; }, 60);
+      if (frame.size() == committed.size() && frame != committed) {
+        // Where they differ says what did not settle.
+        int32_t left = kWidth, top = kHeight, right = -1, bottom = -1;
+        for (int32_t y = 0; y < kHeight; ++y)
+          for (int32_t x = 0; x < kWidth; ++x)
+            if (frame[size_t(y) * kWidth + size_t(x)] != committed[size_t(y) * kWidth + size_t(x)]) {
+              left = std::min(left, x), top = std::min(top, y), right = std::max(right, x), bottom = std::max(bottom, y);
+            }
+        ADD_FAILURE() << name << " differs within (" << left << ", " << top << ")-(" << right << ", " << bottom << ")";
+      }
     }
     ExpectGoldenFrame(golden, frame, kWidth, kHeight);
   }
@@ -82,6 +93,8 @@ TEST_F(VolumeRenderDisplay, TheKeyShowsTheVolumeAndTheTrackballTurnsIt) {
   ASSERT_TRUE(Eventually([&] { return Lit(Area(Frame())) > 5000; }, 60)) << "no B scan before";
   const std::vector<uint32_t> scan = Area(Frame());
   Key(SDLK_F12);
+  EXPECT_EQ(Mode(), 0x7002) << "the preview";
+  Key(SDLK_F6);  // [Update] starts the capture
   EXPECT_EQ(Mode(), 0x7000) << "the render display";
   std::vector<uint32_t> volume;
   ASSERT_TRUE(Eventually([&] { volume = Area(Frame()); return volume != scan; }, 120)) << "no volume shown";

@@ -2,7 +2,21 @@
 # turn, and with twelve shards one drew four of the longest live-imaging
 # cases and ran three times as long as the others, the last of both halves'
 # runs. Two dozen spread them; each shard is started among the first.
-hal_test(test_application DIR zivudid/application LIBS hal_application SHARDS 24)
+set(hal_app_shards 24)
+hal_test(test_application DIR zivudid/application LIBS hal_application SHARDS ${hal_app_shards})
+# The rendered volume is compared with its committed frames, and the
+# simulated volume probe sweeps on the wall clock: beside a loaded machine's
+# other runs its sections came out otherwise than alone, so that case runs
+# on its own. The saved cine's road to DICOM storage got no send task after
+# some other cases of its shard (alone it does; the cause is not found yet).
+set(hal_serial_app_cases "VolumeRenderDisplay.*:DicomRoad.ASavedCineReachesDicomStorageAsTheProgramShowsIt")
+math(EXPR hal_last_shard "${hal_app_shards} - 1")
+foreach(i RANGE ${hal_last_shard})
+  set_property(TEST test_application:${i} APPEND PROPERTY ENVIRONMENT "GTEST_FILTER=-${hal_serial_app_cases}")
+endforeach()
+add_test(NAME test_application:serial COMMAND test_application --gtest_filter=${hal_serial_app_cases}
+         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+set_tests_properties(test_application:serial PROPERTIES RUN_SERIAL TRUE TIMEOUT 900)
 # The skin test reads the pack and the drive tree the build lays out.
 if(TARGET halcyra_resources)
   add_dependencies(test_application halcyra_resources halcyra_root)

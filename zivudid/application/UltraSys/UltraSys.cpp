@@ -38,6 +38,7 @@
 #include "zivudid/component/imaging/cine/HSysFileHandler.h"
 #include "zivudid/component/imaging/dispmode/HDispModeContext.h"
 #include "zivudid/application/UltraSys/HScreenVolumeSurface.h"
+#include "zivudid/component/VolumeAlgorithm/screens/HVolumeCaptureBox.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeRenderImage.h"
 #include "zivudid/component/imaging/dispmode/HDispModeRes.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
@@ -184,6 +185,8 @@ UltraSys::UltraSys(HObject* parent, HParaAdjustSwitch* adjustSwitch, UltraSysEng
   InstallVolumeSurface(m_volumeSurface.get());
   m_volumeRender = new HVolumeRenderImage(this, IVolumeRenderInterface::GetInstance(), m_clock);
   m_dispMode->GetRes()->GetVolumeRenderImg()->BindImage(m_volumeRender);
+  // The capture box the preview frames the sweep with.
+  new HRoiAdjuster(this);
   // Live, the "CW Mode" key asks for a probe that can do CW.
   m_dispMode->SetProbeTypeSource([] { return HFeParamFacade::GetProbeType(); });
   m_dispMode->GetRes()->TakeAMImage(0, m_backend->GetAMImage());

@@ -16,4 +16,6 @@ constexpr int32_t kStartRendering = 24866, kStopRendering = 24867, kFitOnStart =
 constexpr int32_t kViewValid = 24898, kViewRect = 24899;
 // The capture parameters' object and their mode mail (2: freehand).
 constexpr int32_t kCaptureModeId = 3526, kCaptureModeMail = 24892, kFreehandCapture = 2;
+// The capture box on the preview and its region mail.
+constexpr int32_t kCaptureBoxId = 3503, kCaptureBoxRoiMail = 24885;
 }  // namespace VolumeRenderMail

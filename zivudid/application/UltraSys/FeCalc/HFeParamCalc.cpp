@@ -85,6 +85,7 @@ void HFeParamCalc::EndParaChange() {
 }
 
 void HFeParamCalc::ReconfigureAndDownload() {
+  ++m_downloads;
   CalcScanSequence();
   // The pulses and the element table of what the new sequence fires.
   UpdateBTxWave();

@@ -162,7 +162,10 @@ class HFeParamCalc {
   // The PW focus of the gate and what follows from it.
   void SetPwFocus(int32_t index);
   // The PW gate's centre depth and its length (cm): the gate's receive
-  // samples and time, the focus at its depth and the PRF it leaves.
+  // samples and time, the focus at its depth and the PRF it leaves. Outside
+  // a change bracket only the gate's registers go to the probe at once; a
+  // step that changes the PRF or the focus changes the sequence, which then
+  // goes out whole.
   void SetPwGatePos(float cm);
   void SetPwGateSize(float cm);
   // The M and the Zivudid transmit line from a line of the B picture (in
@@ -319,6 +322,9 @@ class HFeParamCalc {
   // stops the probe; the end of a reconfiguration writes the whole
   // register image.
   void ReconfigureAndDownload();
+  // What a gate step leaves to send: the PRF it gives, then the control
+  // block alone, or the whole sequence when it needs one.
+  void SendGateChange(int32_t focusBefore);
   // The safety indices of the new set-up, to the screen.
   void ReportAcousticIndices();
   // The end-of-bracket control fields, at every level.
@@ -377,6 +383,7 @@ class HFeParamCalc {
   FeParaInfo* m_info;
   UpdateList m_updates;
   int32_t m_scanStopLevel = 1;
+  uint64_t m_downloads = 0;  // whole register images sent
   bool m_starting = false;
   std::string m_curPodDir;
   std::unique_ptr<HScanSequence> m_sequence;

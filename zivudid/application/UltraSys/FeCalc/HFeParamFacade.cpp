@@ -91,11 +91,12 @@ void CursorChange(Fn fn) {
 }
 }  // namespace
 
+// The gate sends what it changed by itself.
 void HFeParamFacade::SetPwGatePos(float cm) {
-  CursorChange([cm](HFeParamCalc& c) { c.SetPwGatePos(cm); });
+  if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetPwGatePos(cm);
 }
 void HFeParamFacade::SetPwGateSize(float cm) {
-  CursorChange([cm](HFeParamCalc& c) { c.SetPwGateSize(cm); });
+  if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetPwGateSize(cm);
 }
 void HFeParamFacade::SetPwSteer(int32_t code) {
   CursorChange([code](HFeParamCalc& c) { c.SetPwSteer(code); });

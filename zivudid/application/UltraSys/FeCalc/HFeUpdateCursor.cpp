@@ -5,8 +5,10 @@
 #include <cmath>
 
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
+#include "zivudid/application/UltraSys/FeCtrl/HFeCtrlParams.h"
 #include "zivudid/application/UltraSys/FeKernel/HFeKernels.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
+#include "zivudid/application/UltraSys/SysCtrl/HMemSimIO.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 
 namespace {
@@ -14,19 +16,43 @@ constexpr int32_t kHprfGates = 6;
 }  // namespace
 
 void HFeParamCalc::SetPwGatePos(float cm) {
+  const int32_t focus = m_info->PW_FocusNo;
   m_info->PW_GatePos = cm;
   UpdatePWScaleLimit();
   UpdatePWGate();
   UpdateZivudidATGC();
-  UpdateDPrf();
+  SendGateChange(focus);
 }
 
 void HFeParamCalc::SetPwGateSize(float cm) {
+  const int32_t focus = m_info->PW_FocusNo;
   m_info->PW_GateSize = cm;
   UpdatePWScaleLimit();
   UpdatePWGate();
   UpdatePwGateSize();
+  SendGateChange(focus);
+}
+
+void HFeParamCalc::SendGateChange(int32_t focusBefore) {
+  // A deeper gate may leave a lower PRF: the retimed sequence then goes
+  // out whole from here.
+  const uint64_t downloads = m_downloads;
   UpdateDPrf();
+  // Inside a bracket its end sends everything.
+  if (m_scanStopLevel > 0 || m_downloads != downloads) return;
+  if (m_info->PW_FocusNo != focusBefore) {
+    // Another focus fires another pulse from another aperture: a change
+    // of the sequence, not of the gate alone.
+    BeginParaChange();
+    EndParaChange();
+    return;
+  }
+  // The gate's time and samples are control words: the trackball step
+  // does not stop the probe nor rewrite its tables.
+  HFeCtrlParams::GetInstance().WriteControlBlock();
+  if (IsPwMode(m_info->CurScanMode)) ReportAcousticIndices();
+  HMemSimIO::GetInstance().ClearParaInfo();
+  WriteParaInfo();
 }
 
 int32_t HFeParamCalc::TxLineOfPictureLine(float position) const {

@@ -11,13 +11,14 @@
 #include "pal/HMonotonicClock.h"
 #include "src/kernel/HObject.h"
 #include "zivudid/component/VolumeImaging/HVolumeCapture.h"
+#include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
 #include "zivudid/component/VolumeImaging/HVolumeRoi.h"
 
 namespace VolumeCaptureBoxMail {
 // Trackball steps: low 16 bits lateral, high 16 bits axial (signed).
 constexpr int32_t kMoveFrame = 24833, kSizeFrame = 24834;
 // With parameter 79 the frame as a capture window record.
-constexpr int32_t kRoiMail = 24885;
+constexpr int32_t kRoiMail = VolumeRenderMail::kCaptureBoxRoiMail;
 constexpr uint16_t kWindowParam = 79;
 constexpr int32_t kRoiChanged = 2189;
 // The B focus takes the depth range {top, bottom} to focus on.
@@ -44,7 +45,7 @@ struct HCaptureScale {
 
 class HRoiAdjuster : public HObject {
  public:
-  static constexpr int32_t kObjectId = 3503;
+  static constexpr int32_t kObjectId = VolumeRenderMail::kCaptureBoxId;
   static constexpr int32_t kMinLines = 20, kMinSamples = 60;
   explicit HRoiAdjuster(HObject* parent, int32_t id = kObjectId);
   const char* GetClassName() const override { return "HRoiAdjuster"; }

@@ -27,13 +27,7 @@ HVolumeRenderSingle::HVolumeRenderSingle(int32_t w, int32_t h, int32_t renderInd
   Show(m_renderIndex, true);
 }
 
-bool HVolumeRenderSingle::Select(int32_t index) {
-  if (index == m_renderIndex) return false;
-  Show(m_renderIndex, false);
-  m_renderIndex = index & 3;
-  Show(m_renderIndex, true);
-  return true;
-}
+bool HVolumeRenderSingle::Select(int32_t index) { return MoveShown(m_renderIndex, index); }
 
 HVolumeRenderDual::HVolumeRenderDual(int32_t w, int32_t h, int32_t renderIndex, int32_t sectionIndex)
     : m_sectionIndex(sectionIndex) {
@@ -48,18 +42,8 @@ HVolumeRenderDual::HVolumeRenderDual(int32_t w, int32_t h, int32_t renderIndex, 
 }
 
 bool HVolumeRenderDual::Select(int32_t index) {
-  if (index == 0) {
-    if (m_renderIndex == 0) return false;
-    Show(m_renderIndex, false);
-    m_renderIndex = 0;
-    Show(0, true);
-    return true;
-  }
-  if (m_sectionIndex == index) return false;
-  Show(m_sectionIndex, false);
-  m_sectionIndex = index & 3;
-  Show(m_sectionIndex, true);
-  return true;
+  if (index == 0) return MoveShown(m_renderIndex, 0);
+  return MoveShown(m_sectionIndex, index);
 }
 
 HVolumeRenderQuad::HVolumeRenderQuad(int32_t w, int32_t h, int32_t renderIndex, int32_t sectionIndex)
@@ -76,13 +60,7 @@ HVolumeRenderQuad::HVolumeRenderQuad(int32_t w, int32_t h, int32_t renderIndex, 
 }
 
 bool HVolumeRenderQuad::Select(int32_t index) {
-  if (index == 0) {
-    if (m_renderIndex == 0) return false;
-    Show(m_renderIndex, false);
-    m_renderIndex = 0;
-    Show(0, true);
-    return true;
-  }
+  if (index == 0) return MoveShown(m_renderIndex, 0);
   const int32_t group = (index - 1) / 3;
   if (group == m_sectionIndex) return false;
   for (int32_t i = 1; i <= 3; ++i) Show(3 * m_sectionIndex + i, false);

@@ -40,6 +40,14 @@ class HVolumeRenderLayout {
 
  protected:
   void Show(int32_t index, bool on) { m_arrange.entries[static_cast<size_t>(index & 3)].shown = on; }
+  // Moves the one shown area kept in shown to index; false when it is there.
+  bool MoveShown(int32_t& shown, int32_t index) {
+    if (shown == index) return false;
+    Show(shown, false);
+    shown = index & 3;
+    Show(shown, true);
+    return true;
+  }
   HArrange m_arrange;
   int32_t m_renderIndex = 0;
 };

@@ -803,13 +803,13 @@ void HDispModeContext::OnMail(HMessage& record) {
     case 2455: record.result = DispatchChanged(1) ? 1 : 0; return;
     case 2466: DispatchModeEvent(32, 0, 0); return;
     case VolumeCaptureMail::kVolumeOnOffChanged:
-      // A volume capture shows on the render display; the freehand sweep
-      // goes on over the B scan, and a frozen system stays as it is.
-      if (d != 0 && !IsFrozen() && IsModeBuilt(HVolumeRenderMode::kId) &&
-          m_modeInfo.modeId != HVolumeRenderMode::kId &&
+      // A volume capture is framed on the preview first; the freehand
+      // sweep goes on over the B scan, and a frozen system stays as it is.
+      if (d != 0 && !IsFrozen() && IsModeBuilt(HVolumePreviewMode::kId) &&
+          m_modeInfo.modeId != HVolumeRenderMode::kId && m_modeInfo.modeId != HVolumePreviewMode::kId &&
           SendMail(VolumeRenderMail::kCaptureModeId, VolumeRenderMail::kCaptureModeMail, kQueryOp, 0) !=
               VolumeRenderMail::kFreehandCapture)
-        ChangeMode(HVolumeRenderMode::kId);
+        ChangeMode(HVolumePreviewMode::kId);
       else
         DispatchModeEvent(ModeEvent::kVolumeOnOff, 0, d);
       return;

@@ -189,6 +189,8 @@ HDispModeStateRoot* BuildStateTree(HDispModeContext& context, HDispModeRes& res)
       new HDualMBModeBase(parent, e.id, context, res);
     else if (e.id == HVolumeRenderMode::kId)
       new HVolumeRenderMode(parent, context, res);
+    else if (e.id == HVolumePreviewMode::kId)
+      new HVolumePreviewMode(parent, context, res);
     else if (e.id == HAMBFrmMode::kId)
       new HAMBFrmMode(parent, context, res);
     else

@@ -1,12 +1,15 @@
 #include "zivudid/component/imaging/dispmode/HVolumeModeStates.h"
 
 #include "zivudid/component/imaging/dispmode/HDispModeContext.h"
+#include "zivudid/component/VolumeImaging/HVolumeCapture.h"
 #include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
 #include "zivudid/component/imaging/dispmode/HDispModeRes.h"
 #include "zivudid/component/imaging/dispmode/HModeSteps.h"
 
 namespace {
 using namespace VolumeRenderMail;
+constexpr int32_t kRenderZoomMail = 24891;
+constexpr uint16_t kPreviewSetOp = 4, kQueryRoiOp = 9;
 }  // namespace
 
 bool HVolumeRenderMode::HandleEvent(HDispModeContext& c, const HModeEvent& event) {
@@ -41,4 +44,52 @@ void HVolumeRenderMode::OnExit(HNestedStateContext&) {
   HDispModeContext& c = Context();
   c.SendMail(kRenderTransmitterId, kStopRendering, 0, 0);
   Res().GetVolumeRenderImg()->SetActive(false);
+}
+
+bool HVolumePreviewMode::HandleEvent(HDispModeContext& c, const HModeEvent& event) {
+  switch (event.code) {
+    case ModeEvent::kReevaluate:
+    case ModeEvent::kVolumeSwitch:
+      c.ChangeMode(HDispModeContext::kB1);
+      return true;
+    case ModeEvent::kVolumeOnOff:
+      if (event.data == 0) c.ChangeMode(HDispModeContext::kB1);
+      return true;
+    case ModeEvent::kRestart:
+      StartCapture(c);
+      return true;
+    case ModeEvent::kFrozen:
+    case ModeEvent::kLive:
+      return HSingleBState::HandleEvent(c, event);
+    default:
+      return false;
+  }
+}
+
+void HVolumePreviewMode::StartCapture(HDispModeContext& c) {
+  // A frozen preview has nothing live to sweep.
+  if (c.IsFrozen()) return;
+  c.SendMail(kRenderTransmitterId, kRenderZoomMail, kPreviewSetOp, 100);
+  // The box's window goes to the capture only once the box knows the scan
+  // it lies on; until then the sweep takes the whole scan.
+  const auto* roi = FindObjectById(kCaptureBoxId)
+                        ? reinterpret_cast<const HVolumeRoi*>(c.SendMail(kCaptureBoxId, kCaptureBoxRoiMail, kQueryRoiOp, 0))
+                        : nullptr;
+  if (roi && roi->scan.right > roi->scan.left && roi->scan.bottom > roi->scan.top) {
+    float window[4];
+    CaptureWindow(*roi, 0, 0.0F, window);
+    c.SendMail(HVolumeCapture::kObjectId, VolumeCaptureMail::kScanRegion, kPreviewSetOp, reinterpret_cast<intptr_t>(window));
+  }
+  c.SendMail(HVolumeCapture::kObjectId, VolumeCaptureMail::kStart, 0, 0);
+  c.ChangeMode(HVolumeRenderMode::kId);
+}
+
+void HVolumePreviewMode::CaptureWindow(const HVolumeRoi& roi, int32_t lineCount, float lineSpacing, float (&out)[4]) {
+  const HVolumeRectF& s = roi.scan;
+  const HVolumeRectF& f = roi.box;
+  const float half = static_cast<float>(lineCount - 1) * lineSpacing * 0.5F;
+  out[0] = s.left + (s.right - s.left) * f.left - half;
+  out[1] = s.top + (s.bottom - s.top) * f.top;
+  out[2] = s.left + (s.right - s.left) * f.right - half;
+  out[3] = s.top + (s.bottom - s.top) * f.bottom;
 }

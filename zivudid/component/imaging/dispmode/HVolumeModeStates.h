@@ -4,7 +4,9 @@
 // while the display lasts; leaving it stops the engine and blanks the area.
 // 3D/4D on enters it from any scanning display; off goes back to B.
 #include "zivudid/component/imaging/dispmode/HDispFormatInfo.h"
+#include "zivudid/component/imaging/dispmode/HBModeStates.h"
 #include "zivudid/component/imaging/dispmode/HDispModeState.h"
+#include "zivudid/component/VolumeImaging/HVolumeRoi.h"
 
 class HVolumeRenderMode : public HDispModeState {
  public:
@@ -19,4 +21,23 @@ class HVolumeRenderMode : public HDispModeState {
   // The volume's own screen: the rendered image with its grey scale, no
   // scan parameters or depth axis.
   HDispFormatInfo m_format;
+};
+
+// The preview of the volume (state 0x7002): the live B image alone, on
+// which the user frames what the sweep takes; [Update] hands the frame to
+// the capture and goes on to the render display. 3D/4D off, or the volume
+// key again, goes back to B.
+class HVolumePreviewMode : public HSingleBState {
+ public:
+  static constexpr int32_t kId = 0x7002;
+  HVolumePreviewMode(HNestedState* parent, HDispModeContext& context, HDispModeRes& res)
+      : HSingleBState(parent, kId, context, res, 0) {}
+  bool HandleEvent(HDispModeContext& context, const HModeEvent& event) override;
+  // The capture window {left, top, right, bottom} in the scan's own
+  // measure from the box (fractions of the scan rectangle), the lateral
+  // origin moved to the middle of the lines (count and spacing).
+  static void CaptureWindow(const HVolumeRoi& roi, int32_t lineCount, float lineSpacing, float (&out)[4]);
+
+ private:
+  void StartCapture(HDispModeContext& context);
 };

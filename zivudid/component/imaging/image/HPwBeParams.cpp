@@ -550,24 +550,24 @@ void HDAngle::ResetToDefault() {
 // ---------------------------------------------------------------- time mark
 
 void HDTimeMark::OnMail(HMessage& record) {
-  if (record.mailId != kMailId) {
+  if (!IsOwnMail(record.mailId)) {
     HObject::OnMail(record);
     return;
   }
   uint8_t on = m_on;
-  HParaSwitchField(kMailId, kTargetMailId).Handle(record, on);
+  HParaSwitchField(m_ids.mailId, m_ids.targetMailId).Handle(record, on);
   SetOn(on != 0);
 }
 
 void HDTimeMark::SetOn(bool on) {
   if (on == (m_on != 0)) return;
   m_on = on ? 1 : 0;
-  ReportTo(*this, HImgIds::kNoteDispValue, kTargetMailId, m_on);
+  ReportTo(*this, HImgIds::kNoteDispValue, m_ids.targetMailId, m_on);
 }
 
 void HDTimeMark::ResetToDefault() {
   int32_t found = 0;
-  const intptr_t v = PresetOf(*this, kMailId, m_kind, found);
+  const intptr_t v = PresetOf(*this, m_ids.mailId, m_kind, found);
   m_on = found && v != 0 ? 1 : 0;
-  ReportTo(*this, HImgIds::kNoteStoreDispValue, kTargetMailId, m_on);
+  ReportTo(*this, HImgIds::kNoteStoreDispValue, m_ids.targetMailId, m_on);
 }

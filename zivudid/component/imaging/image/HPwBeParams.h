@@ -189,19 +189,29 @@ class HDAngle : public HObject {
   int32_t m_kind;
 };
 
-// The time marks over the spectrum: on or off, only announced.
+// The time marks over a time-line strip (the spectrum's, the M trace's):
+// on or off, only announced; the strip's axis draws them.
 class HDTimeMark : public HObject {
  public:
-  static constexpr int32_t kLocalId = 16434;
-  static constexpr int32_t kMailId = 25003, kTargetMailId = 2278;
-  explicit HDTimeMark(HObject* image, int32_t kind = 2) : HObject(image, kLocalId), m_kind(kind) {}
-  const char* GetClassName() const override { return "HDTimeMark"; }
+  struct Ids {
+    int32_t localId, mailId, targetMailId;
+    const char* className;
+  };
+  static constexpr Ids kSpectral{16434, 25003, 2278, "HDTimeMark"};
+  static constexpr Ids kM{16425, 24977, 2246, "HMTimeMark"};
+  static constexpr int32_t kLocalId = kSpectral.localId;
+  static constexpr int32_t kMailId = kSpectral.mailId, kTargetMailId = kSpectral.targetMailId;
+  explicit HDTimeMark(HObject* image, int32_t kind = 2, const Ids& ids = kSpectral)
+      : HObject(image, ids.localId), m_ids(ids), m_kind(kind) {}
+  const char* GetClassName() const override { return m_ids.className; }
   void OnMail(HMessage& record) override;
+  bool IsOwnMail(int32_t mailId) const { return mailId == m_ids.mailId; }
   void ResetToDefault();
   void SetOn(bool on);
   bool IsOn() const { return m_on != 0; }
 
  private:
+  Ids m_ids;
   uint8_t m_on = 0;
   int32_t m_kind;
 };

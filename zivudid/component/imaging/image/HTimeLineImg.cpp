@@ -181,8 +181,10 @@ void HTimeLineImg::PublishParaValue(const HImgParaValue* value) {
 }
 
 HMImg::HMImg(HObject* parent, int32_t id)
-    : HTimeLineRecImg(parent, id, id == kSecondObjectId ? kSecondMRecord : kMRecord) {
+    : HTimeLineRecImg(parent, id, id == kSecondObjectId ? kSecondMRecord : kMRecord),
+      m_timeMark(new HDTimeMark(this, kMKindValue, HDTimeMark::kM)) {
   m_proxy = std::make_unique<HMImgQueryProxy>(this);
+  m_timeMark->ResetToDefault();
   MakeName();
 }
 
@@ -193,7 +195,16 @@ void HMImg::OnMail(HMessage& record) {
     record.result = ProxyAnswer(record, kMKindValue, m_proxy.get());
     return;
   }
+  if (m_timeMark->IsOwnMail(record.mailId)) {
+    m_timeMark->OnMail(record);
+    return;
+  }
   HTimeLineRecImg::OnMail(record);
+}
+
+void HMImg::ApplyDispParaRec(const HMDispParaRec& record) {
+  HTimeLineRecImg::ApplyDispParaRec(record);
+  m_timeMark->SetOn(record.timeMark != 0);
 }
 
 void HMImg::AfterValue(int32_t paraId) {

@@ -91,6 +91,8 @@ class HTimeLineRecImg : public HTimeLineImg, public HFeParaReceiver {
   DispRec m_dispRec;
 };
 
+class HDTimeMark;
+
 class HMImg : public HTimeLineRecImg<HMImgParaRec, HMDispParaRec> {
  public:
   static constexpr int32_t kObjectId = M_IMAGE_ID;
@@ -106,6 +108,9 @@ class HMImg : public HTimeLineRecImg<HMImgParaRec, HMDispParaRec> {
   float GetZoomFactor() const { return m_zoomFactor; }
   void SetZoomFactor(float factor) { m_zoomFactor = factor; }
   const HMImgQueryProxy* GetQueryProxy() const { return m_proxy.get(); }
+  // A display record (a cine's, a display mode's) brings its time marks.
+  void ApplyDispParaRec(const HMDispParaRec& record);
+  HDTimeMark* GetTimeMark() const { return m_timeMark; }
 
  protected:
   int32_t RoleTransmitter() const override { return 3795; }
@@ -115,6 +120,7 @@ class HMImg : public HTimeLineRecImg<HMImgParaRec, HMDispParaRec> {
 
  private:
   std::unique_ptr<HMImgQueryProxy> m_proxy;
+  HDTimeMark* m_timeMark;
   float m_zoomFactor = 1.0f;
 };
 

@@ -200,20 +200,28 @@ uint32_t HRuler::InactiveColour() { return RulerColour("RULER_INACTIVE_RULER_COL
 
 uint32_t HRuler::GetMarkColor() const { return m_marks ? m_marks->GetColor() : 0; }
 
-std::vector<float> HRuler::MethodValues(const std::vector<HRulerValue>& set) const {
+std::vector<float> HRuler::MethodValues(const std::vector<HRulerValue>& set, std::vector<int32_t>* units) const {
   std::vector<float> values;
   const MeasMethodRow* row = FindMeasMethod(m_request.methodCode);
   for (int32_t k = 0; row && k < row->resultCount; ++k) {
     float v = std::numeric_limits<float>::quiet_NaN();
+    int32_t unit = row->results[k].unit;
     for (const HRulerValue& r : set)
-      if (r.meaning == row->results[k].meaning && r.value != kNoValue) v = r.value;
+      if (r.meaning == row->results[k].meaning && r.value != kNoValue) {
+        v = r.value;
+        unit = r.unit;
+      }
     values.push_back(v);
+    if (units) units->push_back(unit);
   }
   return values;
 }
 
 void HRuler::SendResults(const std::vector<HRulerValue>& set) {
-  if (m_request.listener && !set.empty()) m_request.listener->OnRulerValues(MethodValues(set));
+  if (!m_request.listener || set.empty()) return;
+  std::vector<int32_t> units;
+  const std::vector<float> values = MethodValues(set, &units);
+  m_request.listener->OnRulerValuesInUnits(values, units);
 }
 
 void HRuler::OnShapeChanged() {

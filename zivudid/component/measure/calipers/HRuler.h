@@ -88,7 +88,7 @@ class HRuler : public HObject, public IShapeDrawerEventHandler {
   static uint32_t ActiveColour();
   static uint32_t InactiveColour();
   // The values the method asks for, in its order (no value: NaN).
-  std::vector<float> MethodValues(const std::vector<HRulerValue>& set) const;
+  std::vector<float> MethodValues(const std::vector<HRulerValue>& set, std::vector<int32_t>* units = nullptr) const;
   const std::string& GetHelpText() const { return m_help; }
 
   // IShapeDrawerEventHandler

@@ -14,6 +14,7 @@
 #include "zivudid/component/measure/model/HMeasDefs.h"
 #include "zivudid/component/measure/model/HMeasQualifier.h"
 #include "zivudid/component/measure/runtime/HMeasRuntimeMails.h"
+#include "zivudid/framework/commontool/HUnits.h"
 
 namespace {
 HMeasExamDatabaseSource g_examDatabase = nullptr;
@@ -48,17 +49,28 @@ bool HRulerController::Start() {
   return m_live;
 }
 
+// A value without units (a scripted ruler's) stands in its item's unit.
+void HRulerController::OnRulerValues(const std::vector<float>& values) { OnRulerValuesInUnits(values, {}); }
+
 // The method's results in order; each result entry of the operation whose
-// code is one of them takes that value.
-void HRulerController::OnRulerValues(const std::vector<float>& values) {
+// code is one of them takes that value, in the item's unit: a caliper
+// measures in millimetres, an item may keep centimetres.
+void HRulerController::OnRulerValuesInUnits(const std::vector<float>& values, const std::vector<int32_t>& units) {
   const MeasMethodRow* row = FindMeasMethod(m_method);
+  const HMeasDefManagerEx& defs = HMeasDefManagerEx::Instance();
   for (Result& r : m_results) {
     r.has = false;
-    for (int32_t k = 0; row && k < row->resultCount && static_cast<size_t>(k) < values.size(); ++k)
-      if (row->results[k].meaning == r.code && IsMeasValue(values[static_cast<size_t>(k)])) {
-        r.value = values[static_cast<size_t>(k)];
-        r.has = true;
-      }
+    const HBaseMeasItemDefEx* def = defs.FindItemDef(r.itemId);
+    const int32_t itemUnit = def ? def->GetUnit() : 0;
+    for (int32_t k = 0; row && k < row->resultCount && static_cast<size_t>(k) < values.size(); ++k) {
+      const size_t i = static_cast<size_t>(k);
+      if (row->results[k].meaning != r.code || !IsMeasValue(values[i])) continue;
+      const int32_t from = i < units.size() ? units[i] : 0;
+      // A unit of another kind than the item's is left as measured.
+      const bool converts = from > 0 && itemUnit > 0 && GetUnitBase(from) == GetUnitBase(itemUnit);
+      r.value = converts ? ConvertUnit(from, values[i], itemUnit) : values[i];
+      r.has = true;
+    }
   }
   PublishMeasResults(*this, m_number, m_name, GetKey(), m_results);
 }

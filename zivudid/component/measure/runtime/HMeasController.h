@@ -60,6 +60,8 @@ class HRulerController : public HMeasControlBaseElement, public HMeasRulerListen
   // Asks the layer for the ruler; false when it refuses.
   bool Start();
   void OnRulerValues(const std::vector<float>& values) override;
+  // Each value converted from its unit to its item's.
+  void OnRulerValuesInUnits(const std::vector<float>& values, const std::vector<int32_t>& units) override;
   void OnRulerComplete() override;
 
   bool IsLive() const { return m_live; }

@@ -1,7 +1,9 @@
 // The context's mail table, its mode changes and the state tree.
 #include <algorithm>
+#include <cstring>
 
 #include "tests/zivudid/component/imaging/dispmode/DispModeFixture.h"
+#include "zivudid/component/imaging/dispmode/HVolumeModeStates.h"
 
 
 TEST_F(DispModeTest, LiveChangeModeHoldsImagingAroundTheTransition) {
@@ -255,4 +257,89 @@ TEST_F(DispModeTest, MailsDuringATransitionHaveNoEffect) {
   StartLive();
   EXPECT_EQ(echo.mode, 0);
   EXPECT_EQ(echo.busy, 1);
+}
+
+// The capture box and the capture as the preview sees them: the box answers
+// its rectangle, the capture keeps the window it was given and counts starts.
+class CaptureBoxAndCapture {
+ public:
+  struct Box : HObject {
+    Box() : HObject(nullptr, 3503) {}
+    void OnMail(HMessage& r) override {
+      if (r.mailId == 24885 && r.param == 9) r.result = reinterpret_cast<intptr_t>(&roi);
+    }
+    HVolumeRoi roi;
+  };
+  struct Capture : HObject {
+    Capture() : HObject(nullptr, 3476) {}
+    void OnMail(HMessage& r) override {
+      if (r.mailId == 24949 && r.param == 4) {
+        std::memcpy(window, reinterpret_cast<const void*>(r.data), sizeof window);
+        ++windows;
+      }
+      if (r.mailId == 24877) ++starts;
+    }
+    float window[4] = {};
+    int32_t windows = 0, starts = 0;
+  };
+  Box box;
+  Capture capture;
+};
+
+// 3D/4D on frames the sweep on the live B preview; [Update] hands the box's
+// window to the capture, starts it and shows the render display; off, or the
+// volume key, goes back to B.
+TEST_F(DispModeTest, TheVolumeIsFramedOnItsPreviewBeforeItIsRendered) {
+  StartLive();
+  CaptureBoxAndCapture peers;
+  peers.box.roi.scan = {-20.0F, 10.0F, 20.0F, 110.0F};
+  peers.box.roi.box = {0.25F, 0.5F, 0.75F, 1.0F};
+  Mail(2230, 0, 1);
+  ASSERT_EQ(Mode(), 0x7002);
+  EXPECT_EQ(reinterpret_cast<const HDispModeInfo*>(Mail(25047))->modeId, 0x7002);
+  EXPECT_EQ(peers.capture.starts, 0) << "framing starts nothing";
+  // A frozen preview has nothing to sweep.
+  root.frozen = 1;
+  Mail(1314);
+  EXPECT_EQ(Mode(), 0x7002);
+  EXPECT_EQ(peers.capture.starts, 0);
+  root.frozen = 0;
+  Mail(1314);
+  EXPECT_EQ(Mode(), 0x7000);
+  EXPECT_EQ(peers.capture.windows, 1);
+  EXPECT_EQ(peers.capture.starts, 1);
+  const float expected[4] = {-10.0F, 60.0F, 10.0F, 110.0F};
+  for (int32_t i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(peers.capture.window[i], expected[i]) << i;
+  Mail(2230, 0, 0);
+  EXPECT_EQ(Mode(), 0x1101);
+  // A box that knows no scan yet sends no window: the sweep takes it whole.
+  peers.box.roi = {};
+  Mail(2230, 0, 1);
+  Mail(24875);
+  EXPECT_EQ(Mode(), 0x1101) << "the volume key leaves the preview";
+  Mail(2230, 0, 1);
+  Mail(1314);
+  EXPECT_EQ(Mode(), 0x7000);
+  EXPECT_EQ(peers.capture.windows, 1);
+  EXPECT_EQ(peers.capture.starts, 2);
+}
+
+TEST(VolumePreviewWindow, TheLateralOriginMovesToTheMiddleOfTheLines) {
+  struct Case {
+    int32_t lines;
+    float spacing;
+    float left, right;
+  } cases[] = {{1, 0.5F, 5.0F, 15.0F}, {0, 0.0F, 5.0F, 15.0F}, {81, 0.25F, -5.0F, 5.0F}, {128, 0.3F, -14.05F, -4.05F}};
+  HVolumeRoi roi;
+  roi.scan = {0.0F, 0.0F, 20.0F, 40.0F};
+  roi.box = {0.25F, 0.25F, 0.75F, 0.5F};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines);
+    float w[4];
+    HVolumePreviewMode::CaptureWindow(roi, c.lines, c.spacing, w);
+    EXPECT_FLOAT_EQ(w[0], c.left);
+    EXPECT_FLOAT_EQ(w[1], 10.0F);
+    EXPECT_FLOAT_EQ(w[2], c.right);
+    EXPECT_FLOAT_EQ(w[3], 20.0F);
+  }
 }

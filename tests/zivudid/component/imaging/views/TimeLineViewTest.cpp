@@ -5,12 +5,15 @@
 // spectrum, and its rows follow the image (angle warning, tissue caption).
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "WidgetHarness.h"
 #include "graphics/src/HPainterFontAdapter.h"
+#include "zivudid/application/UltraSys/Para/HParameter.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
+#include "zivudid/component/imaging/image/HPwBeParams.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
 #include "zivudid/component/imaging/views/HBImageDecorations.h"
 #include "zivudid/component/imaging/views/HImageViews.h"
@@ -150,6 +153,46 @@ TEST_F(TimeLineViewTest, MTimeAxisFollowsTheSweepAndTheTimeMarksTheGrid) {
   m.SetDispParaValue(&off);
   Change(MView(), 2246);
   EXPECT_EQ(axis->GetGrid()->GetPattern(), nullptr);
+}
+
+// The M image's time-mark switch (the touch cell's mail, a stored display
+// record) puts the grid over the trace and takes it away.
+TEST_F(TimeLineViewTest, TheMTimeMarkSwitchDrawsTheGrid) {
+  MakeM(2, 8.0f);
+  HMImageAxis* axis = MView()->GetAxis();
+  ASSERT_NE(axis, nullptr);
+  EXPECT_EQ(axis->GetGrid()->GetPattern(), nullptr) << "off until switched on";
+  auto toggle = [&] {
+    HMessage r(nullptr, HMImg::kObjectId, HDTimeMark::kM.mailId, ParaOp::kToggle, 0);
+    m.OnMail(r);
+  };
+  auto stored = [&](uint8_t on) {
+    HMDispParaRec record = m.GetDispParaRec();
+    record.timeMark = on;
+    m.ApplyDispParaRec(record);
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> step;
+    bool on;
+  };
+  const Case cases[] = {{"toggled on", toggle, true},
+                        {"toggled off", toggle, false},
+                        {"a record with marks", [&] { stored(1); }, true},
+                        {"a record without", [&] { stored(0); }, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.step();
+    Change(MView(), HDTimeMark::kM.targetMailId);
+    EXPECT_EQ(m.GetTimeMark()->IsOn(), c.on);
+    EXPECT_EQ(m.GetDispParaRec().timeMark != 0, c.on);
+    if (c.on) {
+      ASSERT_NE(axis->GetGrid()->GetPattern(), nullptr);
+      EXPECT_GT(axis->GetGrid()->GetPattern()->GetPointCount(), 0);
+    } else {
+      EXPECT_EQ(axis->GetGrid()->GetPattern(), nullptr);
+    }
+  }
 }
 
 TEST_F(TimeLineViewTest, MRowsFollowTheImage) {

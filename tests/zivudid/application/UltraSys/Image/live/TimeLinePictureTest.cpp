@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <thread>
@@ -382,6 +383,74 @@ TEST_F(TimeLinePicture, MGainBrightensTheTrace) {
   const double high = traceMean(std::min(unity + 20, 53));
   EXPECT_GT(low, 0.0) << "the low trace was drawn";
   EXPECT_GT(high, low + 15.0) << "low " << low << " high " << high;
+}
+
+// The M line chooses the line the trace comes from: across the phantom's
+// moving wall its echo climbs and falls with the beat; beside the wall the
+// same depths hold only still tissue.
+TEST_F(TimeLinePicture, TheMTraceFollowsTheMLineAcrossTheMovingWall) {
+  constexpr int32_t kStripBottom = kStripTop + 400;
+  const int32_t sn = HBaseImgParam::GetInstance()->GetCurMSn();
+  HMImg m(nullptr);
+  const float depthMm = HFeParamCalc::GetInstance()->DisplayDepthMm();
+  PlaceMStrip(m, kStripBottom);
+  ASSERT_NO_FATAL_FAILURE(BThenScanMode(9, true));
+  // A whole beat and a little more, in blocks of 16 M lines.
+  const double beatUs = HSimHeart{}.periodMs * 1000.0;
+  const auto blocks = static_cast<int32_t>(std::ceil(beatUs / (16.0 * imaging.sim->MLinePeriodUs()))) + 16;
+  ASSERT_LT(blocks + 16, kStripRight - kStripLeft) << "one beat fits the strip";
+  // The wall's way, from contracted to relaxed, with a margin each side.
+  const HSimPhantom phantom(1);
+  double nearMm = 1e9, farMm = 0;
+  for (double t = 0; t < HSimHeart{}.periodMs; t += 5) {
+    nearMm = std::min(nearMm, phantom.WallDepthMm(t));
+    farMm = std::max(farMm, phantom.WallDepthMm(t));
+  }
+  auto rowOf = [&](double mm) { return static_cast<int32_t>(kStripTop + mm / depthMm * 400.0); };
+  const int32_t top = rowOf(nearMm - 3), bottom = rowOf(farMm + 3);
+  // How far the brightest row of the wall's band moves over the columns
+  // one beat draws.
+  auto travel = [&](float line) {
+    HImagingStarter::Instance().Freeze();
+    HFeParamFacade::SetMLine(line);
+    HRealImgCmd::GetInstance().ResetTimeLineStrip(3, sn);
+    HImagingStarter::Instance().Unfreeze();
+    const int32_t kept = LinesKept(CINE_KIND_M, sn);
+    const auto made = imaging.sim->TimeLineBlocksMade();
+    clock.AdvanceUs(static_cast<int64_t>(blocks) * 16 * imaging.sim->MLinePeriodUs());
+    EXPECT_TRUE(Eventually([&] { return imaging.sim->TimeLineBlocksMade() >= made + blocks; }));
+    EXPECT_TRUE(Eventually([&] { return LinesKept(CINE_KIND_M, sn) >= kept + blocks - 1; }));
+    HImagingStarter::Instance().Freeze();
+    const std::vector<uint32_t> frame = ScreenArea::Layer();
+    int32_t lo = bottom, hi = top;
+    for (int32_t x = 4; x < blocks - 12; ++x) {
+      int32_t best = top;
+      for (int32_t y = top; y < bottom; ++y)
+        if ((frame[static_cast<size_t>(y) * kScreenWidth + kStripLeft + x] & 0xFF) >
+            (frame[static_cast<size_t>(best) * kScreenWidth + kStripLeft + x] & 0xFF))
+          best = y;
+      lo = std::min(lo, best);
+      hi = std::max(hi, best);
+    }
+    return hi - lo;
+  };
+  // The wall's travel in rows of the strip.
+  const double wallRows = (farMm - nearMm) / depthMm * 400.0;
+  struct Case {
+    const char* name;
+    float line;
+    bool onWall;
+  };
+  for (const Case& c : {Case{"across the wall", 136.0f, true}, Case{"beside the wall", 40.0f, false},
+                        Case{"back across it", 136.0f, true}}) {
+    SCOPED_TRACE(c.name);
+    const int32_t rows = travel(c.line);
+    std::printf("M line %.1f (%s): brightest row moves %d rows, the wall %.1f\n", c.line, c.name, rows, wallRows);
+    if (c.onWall)
+      EXPECT_GT(rows, wallRows * 0.7);
+    else
+      EXPECT_LT(rows, wallRows * 0.3);
+  }
 }
 
 // The PW resolution lengthens the spectrum's analysis window: finer in

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 
 #include "support/FakeClock.h"
 #include "support/SimImaging.h"
@@ -66,6 +67,48 @@ TEST_P(ZivudidAim, TheGateAndTheZivudidLineGoWhereTheyAreSet) {
     EXPECT_NEAR(b.gateLengthMm, c.sizeCm * 10.0, 0.16);
     EXPECT_DOUBLE_EQ(b.transmitHz, PwTransmitHz(GetParam().id));
   }
+}
+
+// A trackball step of the gate is no new set-up: the probe gets the
+// control block with the gate's words and keeps scanning. Only a step into
+// another focus zone (another pulse and aperture) sends the sequence whole.
+TEST_P(ZivudidAim, AGateStepWritesOnlyTheGatesControlWords) {
+  Mode(5);
+  HFeParamFacade::SetPwScale(0);
+  HFeParamFacade::SetPwGateSize(0.3f);
+  HFeParamFacade::SetPwGatePos(2.1f);
+  const float prf = GetFeParaInfo().D_Prf;
+  imaging.sim->TakeWriteLog();
+  int32_t zonesCrossed = 0;
+  float gate = 2.1f;
+  for (int32_t step = 0; step < 10; ++step) {
+    const int32_t focus = GetFeParaInfo().PW_FocusNo;
+    gate += 0.02f;
+    HFeParamFacade::SetPwGatePos(gate);
+    zonesCrossed += GetFeParaInfo().PW_FocusNo != focus ? 1 : 0;
+    EXPECT_NEAR(imaging.sim->ZivudidBeam().gateMm, gate * 10.0, 0.02) << "the probe listens where the gate is";
+  }
+  ASSERT_FLOAT_EQ(GetFeParaInfo().D_Prf, prf) << "the lowest scale's PRF does not depend on these depths";
+  int32_t images = 0, outsideControl = 0;
+  const std::vector<HSimProbe::RegisterWrite> log = imaging.sim->TakeWriteLog();
+  for (const HSimProbe::RegisterWrite& w : log) {
+    images += w.address == 0 ? 1 : 0;
+    outsideControl += w.address >= HSimProbe::kCtrlBase && w.address < HSimProbe::kCtrlBase + 4 * 256 ? 0 : 1;
+  }
+  EXPECT_EQ(images, zonesCrossed) << "whole downloads";
+  std::printf("%d of ten gate steps changed the focus\n", zonesCrossed);
+  if (zonesCrossed == 0) {
+    EXPECT_EQ(outsideControl, 0) << "no table, no scan memory";
+    EXPECT_EQ(log.size(), 10u * 256u) << "one control block a step";
+  }
+  // A centimetre shallower the gate is in another focus zone.
+  const int32_t focus = GetFeParaInfo().PW_FocusNo;
+  HFeParamFacade::SetPwGatePos(1.0f);
+  ASSERT_NE(GetFeParaInfo().PW_FocusNo, focus);
+  images = 0;
+  for (const HSimProbe::RegisterWrite& w : imaging.sim->TakeWriteLog()) images += w.address == 0 ? 1 : 0;
+  EXPECT_EQ(images, 1) << "the new focus's sequence goes out once";
+  EXPECT_NEAR(imaging.sim->ZivudidBeam().gateMm, 10.0, 0.02);
 }
 
 TEST_P(ZivudidAim, TheMLineGoesWhereItIsSetInMAloneAndBesideB) {
