@@ -8,6 +8,8 @@
 #include "../dcmnet/NetTestSupport.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmSequenceOfItems.h"
 #include "zivudid/component/dicom/dicomapp/src/worklist/HWorkListDataLayer.h"
+#include "zivudid/component/dicom/dicomapp/src/worklist/HWorkListPatient.h"
+#include "zivudid/component/patient/HPatientRecord.h"
 
 namespace {
 
@@ -197,6 +199,78 @@ TEST_F(WorklistDataLayerTest, ALimitAFailureAndAReplacedQueryEndAsTheySay) {
   // Keys that cannot be sent start nothing; no server at that index either.
   EXPECT_FALSE(layer.Query({"", "A\\B", "", "", "", "", ""}, m_local, 0));
   EXPECT_FALSE(layer.Query({}, m_local, 2));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WorklistPatient, NamesSplitByTheirGroupsAndComponents) {
+  struct Case {
+    const char* text;
+    const char* last;
+    const char* first;
+    const char* middle;
+  };
+  const std::string longFamily(40, 'F');
+  const Case cases[] = {
+      {"DOE^JOHN^Q", "DOE", "JOHN", "Q"},
+      {"=DOE^JANE", "DOE", "JANE", ""},
+      {"==YAMADA^TARO", "YAMADA", "TARO", ""},
+      {"A^B^CDE^PREFIX", "A", "B", "C"},
+      {longFamily.c_str(), "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFF", "", ""},
+      {"", "", "", ""},
+  };
+  for (const Case& c : cases) {
+    std::string last, first, middle;
+    SplitWorklistPersonName(c.text, last, first, middle);
+    EXPECT_EQ(last + "|" + first + "|" + middle, std::string(c.last) + "|" + c.first + "|" + c.middle) << c.text;
+  }
+}
+
+TEST(WorklistPatient, AnAnswerBecomesANewPatientOfTheWorklist) {
+  dicomtest::InstallPlatform();
+  struct Case {
+    const char* sex;
+    const char* birth;
+    const char* size;
+    int32_t sexCode;
+    int32_t packedBirth;
+    float heightCm;
+  };
+  const Case cases[] = {
+      {"F", "20200229", "1.75", 1, (2020 << 16) | (2 << 8) | 29, 175.0f},
+      {"M", "20210230", "", 0, -1, -1.0f},  // no such day: no birth date
+      {"O", "2021", "0.5", 4, -1, 50.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sex);
+    DcmDataset answer;
+    answer.PutString(0x0010, 0x0010, "DOE^JANE");
+    answer.PutString(0x0010, 0x0020, "VET-9");
+    answer.PutString(0x0010, 0x0040, c.sex);
+    answer.PutString(0x0010, 0x0030, c.birth);
+    if (*c.size) answer.PutString(0x0010, 0x1020, c.size);
+    answer.PutString(0x0008, 0x0050, "ACC9");
+    answer.PutString(0x0020, 0x000D, "1.2.3.9");
+    HPatientRecord record;
+    ASSERT_TRUE(FillPatientFromWorklist(answer, record));
+    EXPECT_EQ(record.basic->TAG_PatientIndex, 0);
+    EXPECT_EQ(record.basic->TAG_PatientID, "VET-9");
+    EXPECT_EQ(record.basic->TAG_PatientsLastName, "DOE");
+    EXPECT_EQ(record.basic->TAG_PatientsFirstName, "JANE");
+    EXPECT_EQ(record.basic->TAG_PatientsSex, c.sexCode);
+    EXPECT_EQ(record.basic->TAG_Birth, c.packedBirth);
+    EXPECT_FLOAT_EQ(record.study->TAG_Height, c.heightCm);
+    EXPECT_EQ(record.study->TAG_Accession, "ACC9");
+    EXPECT_EQ(record.study->TAG_StudyID, "1.2.3.9");
+    EXPECT_EQ(record.series->TAG_IsFromWorklist, 1);
+  }
+  // An answer naming no animal gives no patient.
+  DcmDataset nameless;
+  nameless.PutString(0x0008, 0x0050, "ACC9");
+  HPatientRecord record;
+  EXPECT_FALSE(FillPatientFromWorklist(nameless, record));
 }
 
 }  // namespace
