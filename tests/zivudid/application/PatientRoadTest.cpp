@@ -868,6 +868,12 @@ TEST_F(DicomRoad, TheWorkListButtonFillsTheRegistrationFromTheServersAnswers) {
                     HWorkListDlg::kWidth, HWorkListDlg::kHeight);
   EXPECT_EQ(filled, "VET-WL2|DOE|JANE|" + std::to_string((2020 << 16) | (1 << 8) | 1) + "|4");
   ASSERT_EQ(CurrentId(), "VET-WL2");
+  // What the server answered was kept for the next time.
+  EXPECT_EQ(RunProgram({"sqlite3", root.Host("D:\\T7\\temporary\\PatientInfo\\Worklist.UDB"),
+                        "SELECT TAG_PatientID, TAG_Accession FROM WorkListPatientInfo ORDER BY "
+                        "TAG_ScheduledProcedureStepStartDate;"})
+                .out,
+            "VET-WL2|ACC2\nVET-WL1|ACC1\n");
   EXPECT_EQ(Sql("SELECT s.TAG_Accession, s.TAG_StudyID, e.TAG_IsFromWorklist FROM PatientStudyInfo s JOIN "
                 "PatientSeriesInfo e USING (TAG_StudyIndex) JOIN PatientBasicInfo p ON p.TAG_PatientIndex = "
                 "s.TAG_PatientIndex WHERE p.TAG_PatientID = 'VET-WL2';"),

@@ -3,13 +3,18 @@
 // data layer collects them through the job framework.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 
 #include "../dcmnet/NetTestSupport.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmSequenceOfItems.h"
+#include "support/RunProgram.h"
+#include "zivudid/component/dicom/dicomapp/src/worklist/HWorkListArchives.h"
 #include "zivudid/component/dicom/dicomapp/src/worklist/HWorkListDataLayer.h"
 #include "zivudid/component/dicom/dicomapp/src/worklist/HWorkListPatient.h"
+#include "zivudid/component/patient/HDBHostImp.h"
 #include "zivudid/component/patient/HPatientRecord.h"
+#include "zivudid/component/patient/database/HDBHost.h"
 
 namespace {
 
@@ -271,6 +276,92 @@ TEST(WorklistPatient, AnAnswerBecomesANewPatientOfTheWorklist) {
   nameless.PutString(0x0008, 0x0050, "ACC9");
   HPatientRecord record;
   EXPECT_FALSE(FillPatientFromWorklist(nameless, record));
+}
+
+}  // namespace
+
+namespace {
+
+// The store against DCMTK's own answers: findscu asks wlmscpfs for the same
+// keys, and Worklist.UDB, read by sqlite3, holds the same entries; a new
+// store reads the saved copy back.
+TEST_F(WorklistDataLayerTest, TheStoredWorklistIsWhatFindscuIsAnswered) {
+  if (!dicomtest::ToolAvailable("findscu") || !dicomtest::ToolAvailable("sqlite3")) GTEST_SKIP() << "tools missing";
+  HWorkListDataLayer& layer = Layer(10000);
+  ASSERT_TRUE(layer.Query({}, m_local, 0));
+  ASSERT_TRUE(layer.WaitEnded(60));
+  std::vector<std::unique_ptr<DcmDataset>> results;
+  ASSERT_TRUE(layer.TakeQueryResult(results));
+  const std::string answers = m_root.Path() + "/answers";
+  mkdir(answers.c_str(), 0755);
+  std::string log;
+  ASSERT_EQ(dicomtest::RunTool({"findscu", "-W", "-aet", "HALSCU", "-aec", "WLM", "-X", "-od", answers, "-k",
+                                "PatientName", "-k", "PatientID", "-k", "AccessionNumber", "-k", "PatientSex", "-k",
+                                "PatientBirthDate", "-k", "RequestedProcedureID", "-k",
+                                "ScheduledProcedureStepSequence[0].Modality=US", "-k",
+                                "ScheduledProcedureStepSequence[0].ScheduledStationAETitle=HALSCU", "-k",
+                                "ScheduledProcedureStepSequence[0].ScheduledProcedureStepStartDate", "-k",
+                                "ScheduledProcedureStepSequence[0].ScheduledProcedureStepDescription", "127.0.0.1",
+                                std::to_string(m_port)},
+                               &log),
+            0)
+      << log;
+  // Each answer as the row it should be: ID, family and given names, sex,
+  // birth packed, accession, start date, description, requested procedure.
+  const ProgramResult expected = RunProgram(
+      {"/usr/bin/python3", "-c",
+       "import sys, glob, pydicom\n"
+       "rows = []\n"
+       "for f in glob.glob(sys.argv[1] + '/rsp*.dcm'):\n"
+       "    d = pydicom.dcmread(f)\n"
+       "    if not d.get('PatientID') and not str(d.get('PatientName', '')): continue\n"
+       "    n = str(d.PatientName).split('^') + ['', '']\n"
+       "    b = d.PatientBirthDate\n"
+       "    s = d.ScheduledProcedureStepSequence[0]\n"
+       "    sex = {'F': 1, 'M': 0}.get(str(d.PatientSex)[:1], 4)\n"
+       "    rows.append('|'.join([d.PatientID, n[0], n[1], str(sex), str(int(b[:4]) * 65536 + int(b[4:6]) * 256 + "
+       "int(b[6:])), d.AccessionNumber, s.ScheduledProcedureStepStartDate, s.ScheduledProcedureStepDescription, "
+       "d.RequestedProcedureID]))\n"
+       "print('\\n'.join(sorted(rows)))\n",
+       answers});
+  ASSERT_EQ(expected.status, 0) << expected.out;
+  // The ID with quotes is stored as its text.
+  ASSERT_NE(expected.out.find("O'NEIL\"; --|DOE|JANE"), std::string::npos) << expected.out;
+
+  // The program's database host maps its drives to the test's root.
+  struct HostGuard {
+    HDBHost* previous = SetDBHost(nullptr);
+    HostGuard() { InstallDatabaseHost(); }
+    ~HostGuard() { SetDBHost(previous); }
+  } host;
+  const std::string folder = "D:\\T7\\temporary\\PatientInfo";
+  const std::string file = m_root.Host(folder + "\\Worklist.UDB");
+  const std::string rows = "SELECT TAG_PatientID, TAG_PatientsLastName, TAG_PatientsFirstName, TAG_PatientsSex, "
+                           "TAG_Birth, TAG_Accession, TAG_ScheduledProcedureStepStartDate, "
+                           "TAG_ScheduledProcedureStepDescription, TAG_RequestedProcedureID FROM WorkListPatientInfo "
+                           "ORDER BY 1, 2;";
+  // Attributes without a column are the entry's nodes: the scheduled study
+  // at the top, the station inside the one step item.
+  const std::string nodes = "SELECT w.TAG_PatientID, n.TAG_Value FROM MultiWorklist n JOIN WorkListPatientInfo w ON "
+                            "w.TAG_PatientIndex = n.TAG_TreeID WHERE n.TAG_Tag IN (2097165, 4194305) ORDER BY 1, 2;";
+  const std::string wantedNodes =
+      "O'NEIL\"; --|1.2.826.0.1.98.1.2\nO'NEIL\"; --|HALSCU\nP1|1.2.826.0.1.98.1.1\nP1|HALSCU\n";
+  {
+    HWorkListArchives store(folder);
+    ASSERT_TRUE(store.IsOpen());
+    ASSERT_TRUE(store.StoreWorklist(results));
+    ASSERT_TRUE(store.Save());
+  }
+  EXPECT_EQ(RunProgram({"sqlite3", file, rows}).out, expected.out);
+  EXPECT_EQ(RunProgram({"sqlite3", file, nodes}).out, wantedNodes);
+  // The saved copy comes back into a new store, which saves it again.
+  {
+    HWorkListArchives store(folder);
+    std::filesystem::remove(file);
+    ASSERT_TRUE(store.Save());
+  }
+  EXPECT_EQ(RunProgram({"sqlite3", file, rows}).out, expected.out);
+  EXPECT_EQ(RunProgram({"sqlite3", file, nodes}).out, wantedNodes);
 }
 
 }  // namespace

@@ -191,6 +191,8 @@ void HWorkListDlg::QueryEnded() {
   m_busy = false;
   m_queryBox->SetEnabled(true);
   m_answers = std::move(answers);
+  // What the server answered is kept, also after a failure.
+  if (!m_answers.empty()) m_store.StoreWorklist(m_answers);
   ShowResults();
   if (!ok) GetInfoHandlerBox().ShowError(Translate("Worklist server error"));
   else if (m_list->GetItemCount() >= kRecordLimit)
@@ -256,11 +258,17 @@ bool HWorkListDlg::AcceptSelected() {
     GetInfoHandlerBox().ShowError(Translate("Patient ID is invalid. "));
     return false;
   }
+  m_store.Save();
   return true;
 }
 
 void HWorkListDlg::OnOK() {
   if (AcceptSelected()) EndDialog(DIALOG_OK_ID);
+}
+
+void HWorkListDlg::OnCancel() {
+  m_store.Save();
+  HBaseDialog::OnCancel();
 }
 
 void HWorkListDlg::OnChildMail(HChildMessage& record) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "zivudid/component/dicom/dicomapp/src/worklist/HWorkListArchives.h"
 #include "zivudid/component/dicom/dicomapp/src/worklist/HWorkListDataLayer.h"
 #include "zivudid/framework/widgets/HBaseDialog.h"
 
@@ -47,6 +48,7 @@ class HWorkListDlg : public HBaseDialog {
   void OnMail(HMessage& record) override;
   void OnChildMail(HChildMessage& record) override;
   void OnOK() override;
+  void OnCancel() override;
 
   // After Transfer or Start Exam: the chosen exam as a new patient record
   // marked as coming from the worklist; false when no row is chosen.
@@ -77,6 +79,7 @@ class HWorkListDlg : public HBaseDialog {
   const DcmDataset* SelectedAnswer() const;
 
   std::unique_ptr<HWorkListDataLayer> m_layer;
+  HWorkListArchives m_store;
   std::vector<std::unique_ptr<DcmDataset>> m_answers;
   std::vector<DcmFrmDataStruct::DcmRemoteConfig> m_servers;
   bool m_busy = false;
