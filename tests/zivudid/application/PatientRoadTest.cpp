@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -745,6 +746,9 @@ class Waiter : public HObject {
     m_inStep = true;
     if (m_steps[m_next]()) ++m_next;
     m_inStep = false;
+    // A step that waits inside a dialog's loop is bounded here: the test's
+    // own wait only runs again once the dialogs have ended.
+    if (!Done() && std::chrono::steady_clock::now() > m_deadline) ADD_FAILURE() << "step " << m_next << " never came";
     // A failed step leaves the dialogs, so that the test never stays in a
     // modal loop.
     if (::testing::Test::HasFatalFailure() || ::testing::Test::HasFailure()) {
@@ -759,6 +763,7 @@ class Waiter : public HObject {
   std::vector<Step> m_steps;
   size_t m_next = 0;
   bool m_inStep = false;
+  std::chrono::steady_clock::time_point m_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
 };
 
 // A real press and release of the left button on the middle of a widget.

@@ -365,3 +365,59 @@ TEST_F(WorklistDataLayerTest, TheStoredWorklistIsWhatFindscuIsAnswered) {
 }
 
 }  // namespace
+
+namespace {
+
+// The store's search over what the server answered: each key restricts as
+// its text, quotes and wildcard signs the user typed included, and the entry
+// found becomes the patient the registration takes.
+TEST_F(WorklistDataLayerTest, TheStoreFindsItsEntriesByTheKeysAsTyped) {
+  HWorkListDataLayer& layer = Layer(10000);
+  ASSERT_TRUE(layer.Query({}, m_local, 0));
+  ASSERT_TRUE(layer.WaitEnded(60));
+  std::vector<std::unique_ptr<DcmDataset>> results;
+  ASSERT_TRUE(layer.TakeQueryResult(results));
+  TempRoot folder;
+  HWorkListArchives store(folder.Path() + "/store");
+  ASSERT_TRUE(store.StoreWorklist(results));
+  struct Case {
+    WorkListQueryKeys keys;
+    std::vector<std::string> names;  // in the order of their start date
+  };
+  const Case cases[] = {
+      {{}, {"JOHN", "JANE"}},
+      {{"", "JANE", "", "", "", "", ""}, {"JANE"}},
+      {{"", "D*E", "", "", "", "", ""}, {"JOHN", "JANE"}},
+      {{"O'NEIL\"; --", "", "", "", "", "", ""}, {"JANE"}},
+      {{"P1' OR '1'='1", "", "", "", "", "", ""}, {}},
+      {{"", "%", "", "", "", "", ""}, {}},
+      {{"", "", "ACC1", "", "", "", ""}, {"JOHN"}},
+      {{"", "", "", "20240103", "", "", ""}, {"JANE"}},
+      {{"", "", "", "", "20240102", "", ""}, {"JOHN"}},
+      {{"", "", "", "", "", "Requested Procedure ID", "RP2"}, {"JANE"}},
+  };
+  int32_t jane = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys.animalId + "|" + c.keys.patientName + "|" + c.keys.accession + "|" + c.keys.dateFrom + "|" +
+                 c.keys.dateTo + "|" + c.keys.searchKeyValue);
+    std::vector<HWorkListPatientRecord> rows;
+    ASSERT_TRUE(store.QueryWorklist(c.keys, rows));
+    std::vector<std::string> names;
+    for (const auto& r : rows) {
+      names.push_back(r.TAG_PatientsFirstName);
+      if (r.TAG_PatientsFirstName == "JANE") jane = r.TAG_PatientIndex;
+    }
+    EXPECT_EQ(names, c.names);
+  }
+  HPatientRecord record;
+  ASSERT_TRUE(store.LoadWorklistItem(jane, record));
+  EXPECT_EQ(record.basic->TAG_PatientID, "O'NEIL\"; --");
+  EXPECT_EQ(record.basic->TAG_PatientsLastName, "DOE");
+  EXPECT_EQ(record.study->TAG_Accession, "ACC2");
+  EXPECT_EQ(record.study->TAG_Discription, "Scan");
+  EXPECT_EQ(record.study->TAG_StudyID, "1.2.826.0.1.98.1.2");
+  EXPECT_EQ(record.series->TAG_IsFromWorklist, 1);
+  EXPECT_FALSE(store.LoadWorklistItem(jane + 100, record));
+}
+
+}  // namespace

@@ -2,7 +2,10 @@
 
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmItem.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmSequenceOfItems.h"
+#include "zivudid/component/dicom/dicomapp/src/worklist/HWorkListDataLayer.h"
 #include "zivudid/component/dicom/dicomapp/src/worklist/HWorkListPatient.h"
+#include "zivudid/component/patient/database/HDBPropertyExp.h"
+#include "zivudid/component/patient/database/HQueryExpression.h"
 #include "zivudid/component/patient/HPatientRecord.h"
 #include "zivudid/component/patient/database/HDBSession.h"
 #include "zivudid/framework/commontool/tasks/HFileTool.h"
@@ -131,4 +134,58 @@ bool HWorkListArchives::StoreWorklist(const std::vector<std::unique_ptr<DcmDatas
   if (ok && m_session->Commit()) return true;
   m_session->Rollback();
   return false;
+}
+
+void BuildWorklistFilter(const WorkListQueryKeys& keys, HQueryExpression& where) {
+  if (!keys.animalId.empty()) where.AddAnd(MakeLike("TAG_PatientID", keys.animalId.c_str(), true));
+  if (!keys.patientName.empty()) {
+    HQueryExpression* name = MakeQueryExpression(3);
+    for (const char* column : {"TAG_PatientsLastName", "TAG_PatientsFirstName", "TAG_PatientsMiName"})
+      name->AddOr(MakeLike(column, keys.patientName.c_str(), true));
+    where.AddAnd(name);
+  }
+  if (!keys.accession.empty()) where.AddAnd(MakeLike("TAG_Accession", keys.accession.c_str(), true));
+  if (!keys.searchKeyValue.empty())
+    where.AddAnd(MakeLike("TAG_RequestedProcedureID", keys.searchKeyValue.c_str(), true));
+  if (!keys.dateFrom.empty())
+    where.AddAnd(MakeCharGreaterEqual("TAG_ScheduledProcedureStepStartDate", keys.dateFrom.c_str()));
+  if (!keys.dateTo.empty())
+    where.AddAnd(MakeCharLessEqual("TAG_ScheduledProcedureStepStartDate", keys.dateTo.c_str()));
+}
+
+bool HWorkListArchives::QueryWorklist(const WorkListQueryKeys& keys, std::vector<HWorkListPatientRecord>& rows) {
+  rows.clear();
+  if (!IsOpen()) return false;
+  HQueryExpression where(10);
+  BuildWorklistFilter(keys, where);
+  HDBPropertyExp order(5);
+  order.AddOrderByAsc("TAG_ScheduledProcedureStepStartDate");
+  HWorkListPatientRecord row;
+  HPersistObject object(WorkListPatientColumns(), kWorkListPatientColumnCount, &row);
+  for (bool more = m_session->Query(&where, &object, &order); more; more = m_session->Query(nullptr, &object)) {
+    rows.push_back(row);
+    row = HWorkListPatientRecord();
+  }
+  return true;
+}
+
+bool HWorkListArchives::LoadWorklistItem(int32_t index, HPatientRecord& record) {
+  if (!IsOpen()) return false;
+  HWorkListPatientRecord row;
+  HPersistObject object(WorkListPatientColumns(), kWorkListPatientColumnCount, &row);
+  HQueryExpression where(1);
+  where.AddAnd(MakeIntEqual("TAG_PatientIndex", index));
+  if (!m_session->Query(&where, &object)) return false;
+  const HWorkListPatientRecord found = row;
+  HSimplePersistTree tree(&MultiWorklist);
+  HQueryExpression nodes(1);
+  nodes.AddAnd(MakeIntEqual("TAG_TreeID", index));
+  m_session->LoadTree(&nodes, &tree);
+  return FillPatientFromWorklistRow(
+      found,
+      [&](uint32_t tag) -> std::string {
+        const char* text = tree.GetString(tag, nullptr, 0);
+        return text ? text : "";
+      },
+      record);
 }

@@ -12,6 +12,15 @@
 
 class DcmDataset;
 class HDBSession;
+class HPatientRecord;
+class HQueryExpression;
+struct WorkListQueryKeys;
+
+// The keys as the store's search: each non-empty key restricts the rows
+// (ID, a name part, accession and requested procedure containing the text
+// typed, "*" and "?" its wildcards; the start date within the dates); the
+// texts are bound values, never statement text. Joined into where.
+void BuildWorklistFilter(const WorkListQueryKeys& keys, HQueryExpression& where);
 
 class HWorkListArchives {
  public:
@@ -31,6 +40,10 @@ class HWorkListArchives {
   bool Save();
   // All entries replaced by the answers, in their order.
   bool StoreWorklist(const std::vector<std::unique_ptr<DcmDataset>>& answers);
+  // The rows the keys match, ascending by the scheduled start date.
+  bool QueryWorklist(const WorkListQueryKeys& keys, std::vector<HWorkListPatientRecord>& rows);
+  // The entry of that index as a new patient of the worklist.
+  bool LoadWorklistItem(int32_t index, HPatientRecord& record);
   std::string FilePath() const;
 
  private:

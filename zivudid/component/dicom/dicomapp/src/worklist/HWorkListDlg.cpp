@@ -169,18 +169,17 @@ WorkListQueryKeys HWorkListDlg::ReadKeys() const {
 void HWorkListDlg::Query() {
   const int16_t chosen = m_server->GetCurSel();
   if (m_busy || chosen < 0 || m_server->GetCount() == 0 || static_cast<size_t>(chosen) >= m_servers.size()) return;
-  m_status->SetText(Translate(kQueryingText));
-  m_answers.clear();
+  m_busy = true;
   ShowResults();
   m_status->SetText(Translate(kQueryingText));
   const DcmFrmDataStruct::DcmLocalConfig local = HDicomPresetCache::GetInstance().GetLocalConfig();
   if (!m_layer->Query(ReadKeys(), local, static_cast<size_t>(chosen))) {
     // Keys that cannot be sent as typed, or no framework to send them.
-    GetInfoHandlerBox().ShowError(Translate("Worklist server error"));
+    m_busy = false;
     ShowResults();
+    GetInfoHandlerBox().ShowError(Translate("Worklist server error"));
     return;
   }
-  m_busy = true;
   m_queryBox->SetEnabled(false);
 }
 
@@ -190,9 +189,9 @@ void HWorkListDlg::QueryEnded() {
   const bool ok = m_layer->TakeQueryResult(answers);
   m_busy = false;
   m_queryBox->SetEnabled(true);
-  m_answers = std::move(answers);
-  // What the server answered is kept, also after a failure.
-  if (!m_answers.empty()) m_store.StoreWorklist(m_answers);
+  // What the server answered replaces the store's entries, also after a
+  // failure; no answer leaves them as they were.
+  if (!answers.empty()) m_store.StoreWorklist(answers);
   ShowResults();
   if (!ok) GetInfoHandlerBox().ShowError(Translate("Worklist server error"));
   else if (m_list->GetItemCount() >= kRecordLimit)
@@ -201,13 +200,10 @@ void HWorkListDlg::QueryEnded() {
 
 void HWorkListDlg::ShowResults() {
   m_list->DeleteAllItems();
-  // The answers in the order of their scheduled start.
-  std::vector<std::pair<HWorkListPatientRecord, size_t>> rows;
-  for (size_t i = 0; i < m_answers.size(); ++i) rows.emplace_back(WorklistRowOf(*m_answers[i]), i);
-  std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
-    return a.first.TAG_ScheduledProcedureStepStartDate < b.first.TAG_ScheduledProcedureStepStartDate;
-  });
-  for (const auto& [row, index] : rows) {
+  // The stored entries the keys match, in the order of their scheduled start.
+  std::vector<HWorkListPatientRecord> rows;
+  if (!m_busy) m_store.QueryWorklist(ReadKeys(), rows);
+  for (const HWorkListPatientRecord& row : rows) {
     std::string name = JoinNames(row.TAG_PatientsLastName.c_str(), row.TAG_PatientsFirstName.c_str(),
                                  row.TAG_PatientsMiName.c_str(), ' ');
     if (name.size() > 44) name.resize(44);
@@ -216,7 +212,7 @@ void HWorkListDlg::ShowResults() {
     const char* texts[] = {row.TAG_PatientID.c_str(),  name.c_str(), row.TAG_ScheduledProcedureStepDescription.c_str(),
                            examDate.c_str(), Translate(SexCodeToText(row.TAG_PatientsSex)), birth.c_str()};
     auto* item = new HListItem(6, texts);
-    item->SetUserData(static_cast<intptr_t>(index));
+    item->SetUserData(static_cast<intptr_t>(row.TAG_PatientIndex));
     m_list->InsertItem(item, -1);
   }
   m_list->NotifyContentChanged();
@@ -230,25 +226,24 @@ void HWorkListDlg::Clear() {
   m_id->SetText("");
   m_from->SetToday();
   m_to->SetToday();
+  ShowResults();
 }
 
 void HWorkListDlg::UpdateButtons() {
-  const bool chosen = SelectedAnswer() != nullptr;
+  const bool chosen = SelectedIndex() > 0;
   m_startExam->SetEnabled(chosen);
   m_transfer->SetEnabled(chosen);
 }
 
-const DcmDataset* HWorkListDlg::SelectedAnswer() const {
+int32_t HWorkListDlg::SelectedIndex() const {
   const int32_t row = m_list->GetFirstSelectedIndex();
-  if (row < 0 || row >= m_list->GetItemCount()) return nullptr;
-  const intptr_t index = m_list->GetItemData(row);
-  return index >= 0 && static_cast<size_t>(index) < m_answers.size() ? m_answers[static_cast<size_t>(index)].get()
-                                                                      : nullptr;
+  if (row < 0 || row >= m_list->GetItemCount()) return 0;
+  return static_cast<int32_t>(m_list->GetItemData(row));
 }
 
-bool HWorkListDlg::GetSelectedPatient(HPatientRecord& record) const {
-  const DcmDataset* answer = SelectedAnswer();
-  return answer && FillPatientFromWorklist(*answer, record);
+bool HWorkListDlg::GetSelectedPatient(HPatientRecord& record) {
+  const int32_t index = SelectedIndex();
+  return index > 0 && m_store.LoadWorklistItem(index, record);
 }
 
 bool HWorkListDlg::AcceptSelected() {
@@ -285,7 +280,14 @@ void HWorkListDlg::OnChildMail(HChildMessage& record) {
   if (record.senderId == kListId) {
     if (record.mailId == LV_MAIL_SELECTION) UpdateButtons();
     // A double click takes the row like Transfer.
-    if (record.mailId == IV_ACTIVATED && SelectedAnswer()) OnOK();
+    if (record.mailId == IV_ACTIVATED && SelectedIndex() > 0) OnOK();
+  }
+  // The list follows the keys over the stored entries, without a query.
+  if (record.mailId == WN_TEXT_CHANGED &&
+      (record.senderId == kNameId || record.senderId == kIdId || record.senderId == kDateFromId ||
+       record.senderId == kDateToId)) {
+    ShowResults();
+    return;
   }
   HBaseDialog::OnChildMail(record);
 }

@@ -52,7 +52,7 @@ class HWorkListDlg : public HBaseDialog {
 
   // After Transfer or Start Exam: the chosen exam as a new patient record
   // marked as coming from the worklist; false when no row is chosen.
-  bool GetSelectedPatient(HPatientRecord& record) const;
+  bool GetSelectedPatient(HPatientRecord& record);
 
   // What the tests and the registration look at.
   HEditText* NameEdit() const { return m_name; }
@@ -76,11 +76,11 @@ class HWorkListDlg : public HBaseDialog {
   void Clear();
   void UpdateButtons();
   bool AcceptSelected();
-  const DcmDataset* SelectedAnswer() const;
+  // The store's index of the chosen row; 0 for none.
+  int32_t SelectedIndex() const;
 
   std::unique_ptr<HWorkListDataLayer> m_layer;
   HWorkListArchives m_store;
-  std::vector<std::unique_ptr<DcmDataset>> m_answers;
   std::vector<DcmFrmDataStruct::DcmRemoteConfig> m_servers;
   bool m_busy = false;
   HGroupBox* m_queryBox = nullptr;

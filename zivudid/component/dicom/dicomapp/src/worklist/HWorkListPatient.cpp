@@ -31,6 +31,11 @@ bool ReadDate(const std::string& text, int32_t& packed) {
   return true;
 }
 
+std::string Cut(std::string text, size_t longest) {
+  if (text.size() > longest) text.resize(longest);
+  return text;
+}
+
 const DcmItem* FirstStep(const DcmDataset& answer) {
   auto* steps = dynamic_cast<const DcmSequenceOfItems*>(answer.FindElement(0x0040, 0x0100));
   return steps && steps->Card() > 0 ? steps->GetItem(0) : nullptr;
@@ -84,8 +89,7 @@ HWorkListPatientRecord WorklistRowOf(const DcmDataset& answer) {
   return row;
 }
 
-bool FillPatientFromWorklist(const DcmDataset& answer, HPatientRecord& record) {
-  const HWorkListPatientRecord row = WorklistRowOf(answer);
+bool FillPatientFromWorklistRow(const HWorkListPatientRecord& row, const WorklistTextOf& text, HPatientRecord& record) {
   if (row.TAG_PatientID.empty() && row.TAG_PatientsLastName.empty() && row.TAG_PatientsFirstName.empty()) return false;
   record.Clear();
   HPatientBasicRecord& basic = record.basic.fields;
@@ -96,8 +100,8 @@ bool FillPatientFromWorklist(const DcmDataset& answer, HPatientRecord& record) {
   basic.TAG_PatientsMiName = row.TAG_PatientsMiName;
   basic.TAG_PatientsSex = row.TAG_PatientsSex;
   basic.TAG_Birth = row.TAG_Birth;
-  basic.TAG_OtherPatientID = Text(answer, 0x0010, 0x1000, 64);
-  basic.TAG_PatientEthnicGroup = Text(answer, 0x0010, 0x2160, 16);
+  basic.TAG_OtherPatientID = Cut(text(0x00101000), 64);
+  basic.TAG_PatientEthnicGroup = Cut(text(0x00102160), 16);
   HDate today;
   GetCurrentDate(today);
   int32_t value = 0, unit = 0;
@@ -107,11 +111,11 @@ bool FillPatientFromWorklist(const DcmDataset& answer, HPatientRecord& record) {
   }
   record.study->TAG_Accession = row.TAG_Accession;
   record.study->TAG_Discription = row.TAG_ScheduledProcedureStepDescription;
-  record.study->TAG_RefPhy = Text(answer, 0x0008, 0x0090, 64);
+  record.study->TAG_RefPhy = Cut(text(0x00080090), 64);
   // The study the server scheduled is the one the images belong to.
-  record.study->TAG_StudyID = Text(answer, 0x0020, 0x000D, 64);
+  record.study->TAG_StudyID = Cut(text(0x0020000D), 64);
   // Patient's Size comes in metres; the exam keeps centimetres.
-  const std::string size = Text(answer, 0x0010, 0x1020, 16), weight = Text(answer, 0x0010, 0x1030, 16);
+  const std::string size = Cut(text(0x00101020), 16), weight = Cut(text(0x00101030), 16);
   if (!size.empty()) {
     record.study->TAG_Height = static_cast<float>(std::strtod(size.c_str(), nullptr) * 100.0);
     record.study->TAG_HeightUnit = kUnitCm;
@@ -124,14 +128,23 @@ bool FillPatientFromWorklist(const DcmDataset& answer, HPatientRecord& record) {
   series.TAG_PerfPhy = row.TAG_ScheduledPerformingPhysicianName;
   series.TAG_SeriesNumber = "1";
   series.TAG_IsFromWorklist = 1;
-  series.TAG_AdmDiagnosisDescription = Text(answer, 0x0008, 0x1080, 64);
-  series.TAG_MedicalAlerts = Text(answer, 0x0010, 0x2000, 64);
-  series.TAG_ContrastAllergies = Text(answer, 0x0010, 0x2110, 64);
-  series.TAG_AdditionalPatientsHistorys = Text(answer, 0x0010, 0x21B0, 1024);
-  series.TAG_Comment = Text(answer, 0x0010, 0x4000, 1024);
-  series.TAG_RequestingPhysicianName = Text(answer, 0x0032, 0x1032, 64);
-  series.TAG_RequestingService = Text(answer, 0x0032, 0x1033, 64);
-  series.TAG_AdmissionID = Text(answer, 0x0038, 0x0010, 64);
-  series.TAG_CurPatLocation = Text(answer, 0x0038, 0x0300, 64);
+  series.TAG_AdmDiagnosisDescription = Cut(text(0x00081080), 64);
+  series.TAG_MedicalAlerts = Cut(text(0x00102000), 64);
+  series.TAG_ContrastAllergies = Cut(text(0x00102110), 64);
+  series.TAG_AdditionalPatientsHistorys = Cut(text(0x001021B0), 1024);
+  series.TAG_Comment = Cut(text(0x00104000), 1024);
+  series.TAG_RequestingPhysicianName = Cut(text(0x00321032), 64);
+  series.TAG_RequestingService = Cut(text(0x00321033), 64);
+  series.TAG_AdmissionID = Cut(text(0x00380010), 64);
+  series.TAG_CurPatLocation = Cut(text(0x00380300), 64);
   return true;
+}
+
+bool FillPatientFromWorklist(const DcmDataset& answer, HPatientRecord& record) {
+  return FillPatientFromWorklistRow(
+      WorklistRowOf(answer),
+      [&](uint32_t tag) {
+        return Text(answer, static_cast<uint16_t>(tag >> 16), static_cast<uint16_t>(tag & 0xFFFF), 1024);
+      },
+      record);
 }
