@@ -823,6 +823,7 @@ TEST_F(DicomRoad, TheWorkListButtonFillsTheRegistrationFromTheServersAnswers) {
   std::vector<uint32_t> frame(size_t(HWorkListDlg::kWidth) * HWorkListDlg::kHeight);
   std::vector<std::string> rows;
   std::string status, filled;
+  bool pointerAway = false;
   Waiter user(app, {
       [] {
         auto* d = Running<HPatientInfoInputDialog>(HPatientInfoInputDialog::kObjectId);
@@ -843,11 +844,25 @@ TEST_F(DicomRoad, TheWorkListButtonFillsTheRegistrationFromTheServersAnswers) {
       [&] {
         auto* w = Running<HWorkListDlg>(HWorkListDlg::kObjectId);
         if (!w || w->IsQuerying() || w->List()->GetItemCount() == 0) return false;
+        // The pointer leaves the Query button, whose hover look (and tip)
+        // would follow the time it rests there.
+        if (!pointerAway) {
+          WindowInputCapture().MouseMove(980, 236);
+          pointerAway = true;
+          return false;
+        }
+        // The frame once two passes of the loop compose the same: what the
+        // answers and the click changed has been drawn.
+        const HRect area(0, 0, HWorkListDlg::kWidth, HWorkListDlg::kHeight);
+        std::vector<uint32_t> now(frame.size());
+        EXPECT_TRUE(GetDisplayDevice(0)->ComposeScreen(now.data(), HWorkListDlg::kWidth, &area));
+        if (now != frame) {
+          frame = std::move(now);
+          return false;
+        }
         for (int32_t i = 0; i < w->List()->GetItemCount(); ++i)
           rows.push_back(std::string(w->List()->GetItemText(0, i)) + " " + w->List()->GetItemText(3, i));
         status = w->Status()->GetText();
-        const HRect area(0, 0, HWorkListDlg::kWidth, HWorkListDlg::kHeight);
-        EXPECT_TRUE(GetDisplayDevice(0)->ComposeScreen(frame.data(), HWorkListDlg::kWidth, &area));
         ClickOn(w->TransferButton());
         return true;
       },
