@@ -820,7 +820,8 @@ TEST_F(DicomRoad, TheWorkListButtonFillsTheRegistrationFromTheServersAnswers) {
   HObject asker;
   asker.SendMail(272, HPatientApp::kDicomStoreOnSaveMail, 4, 1);
 
-  std::vector<uint32_t> frame(size_t(HWorkListDlg::kWidth) * HWorkListDlg::kHeight);
+  constexpr int32_t kAnswersTop = 222;
+  std::vector<uint32_t> frame(size_t(HWorkListDlg::kWidth) * (HWorkListDlg::kHeight - kAnswersTop));
   std::vector<std::string> rows;
   std::string status, filled;
   bool pointerAway = false;
@@ -853,7 +854,9 @@ TEST_F(DicomRoad, TheWorkListButtonFillsTheRegistrationFromTheServersAnswers) {
         }
         // The frame once two passes of the loop compose the same: what the
         // answers and the click changed has been drawn.
-        const HRect area(0, 0, HWorkListDlg::kWidth, HWorkListDlg::kHeight);
+        // The answers' part of the dialog: the Query button's own look after
+        // the click (its text colour follows focus) is not the answers'.
+        const HRect area(0, kAnswersTop, HWorkListDlg::kWidth, HWorkListDlg::kHeight);
         std::vector<uint32_t> now(frame.size());
         EXPECT_TRUE(GetDisplayDevice(0)->ComposeScreen(now.data(), HWorkListDlg::kWidth, &area));
         if (now != frame) {
@@ -885,7 +888,7 @@ TEST_F(DicomRoad, TheWorkListButtonFillsTheRegistrationFromTheServersAnswers) {
   EXPECT_EQ(rows, (std::vector<std::string>{"VET-WL2 2024/01/02", "VET-WL1 2024/01/05"}));
   EXPECT_EQ(status, "2 records are listed");
   ExpectGoldenFrame(std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/application/golden/worklist_answers.png", frame,
-                    HWorkListDlg::kWidth, HWorkListDlg::kHeight);
+                    HWorkListDlg::kWidth, HWorkListDlg::kHeight - kAnswersTop);
   EXPECT_EQ(filled, "VET-WL2|DOE|JANE|" + std::to_string((2020 << 16) | (1 << 8) | 1) + "|4");
   ASSERT_EQ(CurrentId(), "VET-WL2");
   // What the server answered was kept for the next time.
