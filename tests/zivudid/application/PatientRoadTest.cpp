@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,7 @@
 #include "../component/dicom/dcmnet/NetTestSupport.h"
 #include "AppFixture.h"
 #include "src/kernel/KernelGlue.h"
+#include "support/GoldenFrame.h"
 #include "support/RunProgram.h"
 #include "zivudid/application/patient/HPatientApp.h"
 #include "zivudid/component/patient/HExamInfoPages.h"
@@ -26,6 +28,7 @@
 #include "zivudid/component/dicom/dicomapp/src/HDcmMng.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HBackgroundDicomSender.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomExamObjects.h"
+#include "zivudid/component/dicom/dicomapp/src/worklist/HWorkListDlg.h"
 #include "zivudid/component/imaging/cine/HCineFileContent.h"
 #include "zivudid/component/imaging/cine/HOwnFile.h"
 #include "zivudid/component/patient/HPatientInputWidgets.h"
@@ -34,6 +37,8 @@
 #include "zivudid/framework/widgets/HComboBox.h"
 #include "zivudid/framework/widgets/HDateEditCtrl.h"
 #include "zivudid/framework/widgets/HEditText.h"
+#include "zivudid/framework/widgets/HListView.h"
+#include "zivudid/framework/widgets/HStaticCtrls.h"
 #include "zivudid/framework/widgets/HPageCtrl.h"
 #include "src/kernel/HUiObjectIds.h"
 #include "zivudid/framework/simulator/HDisplayDevice.h"
@@ -725,3 +730,185 @@ TEST_F(DicomRoad, ACommittedExamIsMarkedAndAnUnknownOneIsNot) {
 }
 
 }  // namespace
+
+namespace {
+// Acts on every idle pass of whatever loop runs: each step says whether it
+// is done, so that one can wait for a dialog opening over another.
+class Waiter : public HObject {
+ public:
+  using Step = std::function<bool()>;
+  Waiter(HObject* parent, std::vector<Step> steps) : HObject(parent, HObject::AutoId{}), m_steps(std::move(steps)) {
+    SubscribeMail(LOOP_MAIL_IDLE, ANY_SENDER);
+  }
+  ~Waiter() override { UnsubscribeMail(LOOP_MAIL_IDLE, ANY_SENDER); }
+  void OnMail(HMessage& r) override {
+    if (r.mailId != LOOP_MAIL_IDLE || Done() || m_inStep) return;
+    m_inStep = true;
+    if (m_steps[m_next]()) ++m_next;
+    m_inStep = false;
+    // A step that waits inside a dialog's loop is bounded here: the test's
+    // own wait only runs again once the dialogs have ended.
+    if (!Done() && std::chrono::steady_clock::now() > m_deadline) ADD_FAILURE() << "step " << m_next << " never came";
+    // A failed step leaves the dialogs, so that the test never stays in a
+    // modal loop.
+    if (::testing::Test::HasFatalFailure() || ::testing::Test::HasFailure()) {
+      for (int32_t id : {HWorkListDlg::kObjectId, HPatientInfoInputDialog::kObjectId})
+        if (auto* d = dynamic_cast<HBaseDialog*>(FindObjectById(id)); d && d->IsRunning()) d->OnCancel();
+      m_next = m_steps.size();
+    }
+  }
+  bool Done() const { return m_next == m_steps.size(); }
+
+ private:
+  std::vector<Step> m_steps;
+  size_t m_next = 0;
+  bool m_inStep = false;
+  std::chrono::steady_clock::time_point m_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+};
+
+// A real press and release of the left button on the middle of a widget.
+void ClickOn(const HWidget* w) {
+  const int32_t x = w->GetX() + w->GetWidth() / 2, y = w->GetY() + w->GetHeight() / 2;
+  WindowInputCapture().MouseMove(x, y);
+  WindowInputCapture().ButtonDown(HInputCapture::BUTTON_LEFT, x, y, 0, false);
+  WindowInputCapture().ButtonUp(HInputCapture::BUTTON_LEFT, x, y, 0);
+}
+
+template <typename T>
+T* Running(int32_t id) {
+  auto* d = dynamic_cast<T*>(FindObjectById(id));
+  return d && d->IsRunning() ? d : nullptr;
+}
+}  // namespace
+
+// The registration's WorkList button against DCMTK's wlmscpfs serving
+// entries made by dump2dcm: the worklist dialog asks the server of the
+// settings for the dates typed, lists the answers by their scheduled start
+// (the golden frame), Transfer fills the registration's fields with the
+// first, and the exam registered from them carries the accession number and
+// the scheduled study into the image storescp receives.
+TEST_F(DicomRoad, TheWorkListButtonFillsTheRegistrationFromTheServersAnswers) {
+  for (const char* tool : {"wlmscpfs", "dump2dcm", "storescp", "dcmdump"})
+    if (!ProgramAvailable(tool)) GTEST_SKIP() << tool << " missing";
+  uint16_t wlPort = 0;
+  auto worklist = nettest::StartWorklistPeer(root.Path(),
+                                             {{1, "DOE^JOHN", "US", "20240105", "VET-WL1"},
+                                              {2, "DOE^JANE", "US", "20240102", "VET-WL2"},
+                                              {3, "SMITH^ANN", "MR", "20240103", "VET-WL3"},
+                                              {4, "LATE^LUCY", "US", "20250301", "VET-WL4"}},
+                                             wlPort);
+  ASSERT_NE(worklist, nullptr);
+  const uint16_t port = nettest::FreePort();
+  const std::string received = root.Path() + "/received";
+  fs::create_directories(received);
+  nettest::Peer storage({"storescp", "+uf", "-aet", "ARCHIVE", "-od", received, std::to_string(port)}, port);
+  ASSERT_TRUE(storage.Ready());
+  RunFor(1000);
+  UseDefaultStorage(port);
+  // The worklist server of the settings: not a default, so the dialog waits
+  // for the keys before it asks.
+  HDicomServiceList services = HDicomPresetCache::GetInstance().GetServerList();
+  AppDcmRemoteConfig ris;
+  std::snprintf(ris.associate.aeTitle, 17, "WLM");
+  std::snprintf(ris.associate.host, 64, "127.0.0.1");
+  ris.associate.port = wlPort;
+  std::snprintf(ris.service.serviceName, sizeof(ris.service.serviceName), "RIS");
+  std::snprintf(ris.service.scheduledStationAE, 17, "HALSCU");
+  ris.service.serviceType = 9;
+  services.push_back(ris);
+  HDicomPresetCache::GetInstance().ChangeServerListAndDefaults(services, {"PACS"});
+  HObject asker;
+  asker.SendMail(272, HPatientApp::kDicomStoreOnSaveMail, 4, 1);
+
+  constexpr int32_t kAnswersTop = 222;
+  std::vector<uint32_t> frame(size_t(HWorkListDlg::kWidth) * (HWorkListDlg::kHeight - kAnswersTop));
+  std::vector<std::string> rows;
+  std::string status, filled;
+  bool pointerAway = false;
+  Waiter user(app, {
+      [] {
+        auto* d = Running<HPatientInfoInputDialog>(HPatientInfoInputDialog::kObjectId);
+        if (d) ClickOn(d->GetForm().workList);
+        return d != nullptr;
+      },
+      [] {
+        auto* w = Running<HWorkListDlg>(HWorkListDlg::kObjectId);
+        if (!w) return false;
+        EXPECT_STREQ(w->GetTitle()->GetText(), "WorkList");
+        EXPECT_EQ(w->ServerBox()->GetCount(), 1);
+        EXPECT_FALSE(w->IsQuerying()) << "no default worklist server: nothing asked yet";
+        w->DateFrom()->SetDateValue((2024 << 16) | (1 << 8) | 1);
+        w->DateTo()->SetDateValue((2024 << 16) | (12 << 8) | 31);
+        ClickOn(w->QueryButton());
+        return true;
+      },
+      [&] {
+        auto* w = Running<HWorkListDlg>(HWorkListDlg::kObjectId);
+        if (!w || w->IsQuerying() || w->List()->GetItemCount() == 0) return false;
+        // The pointer leaves the Query button, whose hover look (and tip)
+        // would follow the time it rests there.
+        if (!pointerAway) {
+          WindowInputCapture().MouseMove(980, 236);
+          pointerAway = true;
+          return false;
+        }
+        // The frame once two passes of the loop compose the same: what the
+        // answers and the click changed has been drawn.
+        // The answers' part of the dialog: the Query button's own look after
+        // the click (its text colour follows focus) is not the answers'.
+        const HRect area(0, kAnswersTop, HWorkListDlg::kWidth, HWorkListDlg::kHeight);
+        std::vector<uint32_t> now(frame.size());
+        EXPECT_TRUE(GetDisplayDevice(0)->ComposeScreen(now.data(), HWorkListDlg::kWidth, &area));
+        if (now != frame) {
+          frame = std::move(now);
+          return false;
+        }
+        for (int32_t i = 0; i < w->List()->GetItemCount(); ++i)
+          rows.push_back(std::string(w->List()->GetItemText(0, i)) + " " + w->List()->GetItemText(3, i));
+        status = w->Status()->GetText();
+        ClickOn(w->TransferButton());
+        return true;
+      },
+      [&] {
+        auto* d = Running<HPatientInfoInputDialog>(HPatientInfoInputDialog::kObjectId);
+        if (!d || FindObjectById(HWorkListDlg::kObjectId)) return false;
+        const HPatientInfoForm& f = d->GetForm();
+        int32_t birth = 0;
+        f.birth->GetDateValue(birth);
+        filled = std::string(f.animalId->GetText()) + "|" + f.lastName->GetText() + "|" +
+                 (f.firstName ? f.firstName->GetText() : "") + "|" + std::to_string(birth) + "|" +
+                 std::to_string(f.sex->GetCurSel());
+        Accept();
+        return true;
+      },
+  });
+  Key(SDLK_i, kCtrl);
+  ASSERT_TRUE(Eventually([&] { return user.Done() && !FindObjectById(HPatientInfoInputDialog::kObjectId); }));
+  // The MR entry is not asked for, the entry of 2025 is outside the dates.
+  EXPECT_EQ(rows, (std::vector<std::string>{"VET-WL2 2024/01/02", "VET-WL1 2024/01/05"}));
+  EXPECT_EQ(status, "2 records are listed");
+  ExpectGoldenFrame(std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/application/golden/worklist_answers.png", frame,
+                    HWorkListDlg::kWidth, HWorkListDlg::kHeight - kAnswersTop);
+  EXPECT_EQ(filled, "VET-WL2|DOE|JANE|" + std::to_string((2020 << 16) | (1 << 8) | 1) + "|4");
+  ASSERT_EQ(CurrentId(), "VET-WL2");
+  // What the server answered was kept for the next time.
+  EXPECT_EQ(RunProgram({"sqlite3", root.Host("D:\\T7\\temporary\\PatientInfo\\Worklist.UDB"),
+                        "SELECT TAG_PatientID, TAG_Accession FROM WorkListPatientInfo ORDER BY "
+                        "TAG_ScheduledProcedureStepStartDate;"})
+                .out,
+            "VET-WL2|ACC2\nVET-WL1|ACC1\n");
+  EXPECT_EQ(Sql("SELECT s.TAG_Accession, s.TAG_StudyID, e.TAG_IsFromWorklist FROM PatientStudyInfo s JOIN "
+                "PatientSeriesInfo e USING (TAG_StudyIndex) JOIN PatientBasicInfo p ON p.TAG_PatientIndex = "
+                "s.TAG_PatientIndex WHERE p.TAG_PatientID = 'VET-WL2';"),
+            "ACC2|1.2.826.0.1.98.1.2|1\n");
+  // A save reaches storage with what the worklist scheduled.
+  WindowInputCapture().KeyDown(SDLK_F10, 0, false, false);
+  ASSERT_TRUE(Eventually([&] { return !fs::is_empty(received); })) << SendTasks();
+  ASSERT_TRUE(Eventually([] { return HBackgroundDicomSender::GetInstance().PendingCount() == 0; }));
+  const fs::path image = fs::directory_iterator(received)->path();
+  const ProgramResult dump = RunProgram({"dcmdump", "+P", "0008,0050", "+P", "0020,000d", "+P", "0010,0020",
+                                         image.string()});
+  EXPECT_NE(dump.out.find("[ACC2]"), std::string::npos) << dump.out;
+  EXPECT_NE(dump.out.find("[1.2.826.0.1.98.1.2]"), std::string::npos) << dump.out;
+  EXPECT_NE(dump.out.find("[VET-WL2]"), std::string::npos) << dump.out;
+}

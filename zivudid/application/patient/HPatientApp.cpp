@@ -10,6 +10,7 @@
 #include "zivudid/application/patient/HImageListWindow.h"
 #include "zivudid/application/patient/HImgReviewDialog.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HBackgroundDicomSender.h"
+#include "zivudid/component/dicom/dicomapp/src/worklist/HWorkListDlg.h"
 #include "zivudid/component/patient/HPatientManager.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/commontool/ui/HInfoHandlerBox.h"
@@ -438,6 +439,9 @@ void HPatientInfoInputDialog::OnChildMail(HChildMessage& record) {
       case HPatientInfoForm::kPatientListId:
         EndDialog(kPatientListResult);
         return;
+      case HPatientInfoForm::kWorkListId:
+        RunWorkList();
+        return;
       default:
         break;
     }
@@ -447,6 +451,34 @@ void HPatientInfoInputDialog::OnChildMail(HChildMessage& record) {
     return;
   }
   HBaseDialog::OnChildMail(record);
+}
+
+void HPatientInfoInputDialog::RunWorkList() {
+  // The patient key must not accept this dialog under the worklist.
+  UnsubscribeMail(kAcceptMail, ANY_SENDER);
+  auto worklist = std::make_unique<HWorkListDlg>(nullptr, HWorkListDlg::kObjectId, 0, 0);
+  const intptr_t result = worklist->DoModal();
+  SubscribeMail(kAcceptMail, ANY_SENDER);
+  HPatientRecord chosen;
+  if ((result != DIALOG_OK_ID && result != HWorkListDlg::kStartExamResult) || !worklist->GetSelectedPatient(chosen))
+    return;
+  worklist.reset();
+  // An animal the archive knows keeps its record; the exam is new.
+  HPatientArchives* archives = HPatientArchivesManager::Instance()->GetCurrentArchives(nullptr);
+  const int32_t known = archives ? archives->FindPatientIndex(chosen.basic->TAG_PatientID.c_str()) : 0;
+  HPatientArchivesManager::Instance()->ReleaseArchives(archives);
+  if (known > 0) chosen.basic->TAG_PatientIndex = known;
+  m_record = chosen;
+  StampNow();
+  SetFieldsEnabled(true);
+  ShowRecord();
+  m_form.animalId->SetEnabled(known <= 0);
+  const HPatientRecord kept = m_record;
+  SelectExamPage(m_record.series->TAG_ExamType);
+  m_record = kept;
+  ShowActivePage();
+  m_changed = true;
+  if (result == HWorkListDlg::kStartExamResult) OnOK();
 }
 
 void HPatientInfoInputDialog::OnOK() {

@@ -65,6 +65,8 @@ class HPatientInfoInputDialog : public HBaseDialog {
   bool CheckBirthDate();
   bool CheckAge();
   void CheckId();
+  // The worklist dialog; its chosen exam fills the fields.
+  void RunWorkList();
   void LoadRecord(bool editable);
   void StartFromAnonymous();
   void PrepareNewExam();

@@ -9,12 +9,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/RunProgram.h"
@@ -57,6 +59,18 @@ inline int ThreadCount() {
     while (dirent* e = readdir(d))
       if (e->d_name[0] != '.') ++n;
     closedir(d);
+  }
+  return n;
+}
+
+// The thread count once it has come down to expected, or what it is after
+// a bounded wait: a thread already joined stays listed for a moment, until
+// the kernel has let go of it.
+inline int SettledThreadCount(int expected) {
+  int n = ThreadCount();
+  for (int i = 0; i < 2000 && n > expected; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    n = ThreadCount();
   }
   return n;
 }

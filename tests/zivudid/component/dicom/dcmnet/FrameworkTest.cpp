@@ -235,7 +235,7 @@ TEST_P(FrameworkTest, EndingWithWorkQueuedLeavesNoThread) {
   m_framework->Uninit();
   EXPECT_FALSE(m_framework->IsInitialized());
   EXPECT_EQ(DcmInterfaceFactory::GetInstance().GetTransactionCtrl(), nullptr);
-  EXPECT_EQ(dicomtest::ThreadCount(), m_threadsBefore);
+  EXPECT_EQ(dicomtest::SettledThreadCount(m_threadsBefore), m_threadsBefore);
 }
 
 TEST_P(FrameworkTest, AProviderWaitsParkedAndGoesWithItsTransaction) {

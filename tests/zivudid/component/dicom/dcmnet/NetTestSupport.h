@@ -8,6 +8,7 @@
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -283,6 +285,64 @@ inline ::testing::AssertionResult Associate(DcmSCU& scu, DcmConfigParam& cfg, co
   const DcmStatus& a = scu.Associate();
   if (!(a == DCM_NORMAL)) return ::testing::AssertionFailure() << "association refused, code " << a.GetCode();
   return ::testing::AssertionSuccess();
+}
+
+// A worklist folder for wlmscpfs under dir ("WLM" is the called title):
+// each entry is written as a dump and made a worklist file by dump2dcm.
+struct WorklistEntry {
+  int number;
+  const char* name;  // empty: the entry names no animal
+  const char* modality;
+  const char* date = "20240102";
+  const char* id = nullptr;  // default "P<number>"; empty: none
+};
+
+inline ::testing::AssertionResult WriteWorklist(const std::string& dir, const std::vector<WorklistEntry>& entries) {
+  mkdir(dir.c_str(), 0755);
+  mkdir((dir + "/WLM").c_str(), 0755);
+  { std::ofstream lock(dir + "/WLM/lockfile"); }
+  for (const WorklistEntry& e : entries) {
+    std::string n = std::to_string(e.number), dump = dir + "/e" + n + ".dump";
+    std::string id = e.id ? e.id : "P" + n;
+    {
+      std::ofstream out(dump);
+      out << "(0008,0005) CS [ISO_IR 100]\n(0008,0050) SH [ACC" << n << "]\n";
+      if (*e.name) out << "(0010,0010) PN [" << e.name << "]\n";
+      if (!id.empty()) out << "(0010,0020) LO [" << id << "]\n";
+      out << "(0010,0030) DA [20200101]\n(0010,0040) CS [O]\n"
+          << "(0020,000d) UI [1.2.826.0.1.98.1." << n << "]\n(0032,1060) LO [Abdomen]\n"
+          << "(0040,0100) SQ (Sequence with undefined length #=1)\n"
+          << "(fffe,e000) na (Item with undefined length #=1)\n"
+          << "(0008,0060) CS [" << e.modality << "]\n(0040,0001) AE [HALSCU]\n"
+          << "(0040,0002) DA [" << e.date << "]\n(0040,0003) TM [0900]\n"
+          << "(0040,0007) LO [Scan]\n(0040,0009) SH [SPS" << n << "]\n"
+          << "(fffe,e00d) na (ItemDelimitationItem)\n(fffe,e0dd) na (SequenceDelimitationItem)\n"
+          << "(0040,1001) SH [RP" << n << "]\n";
+    }
+    std::string log;
+    if (dicomtest::RunTool({"dump2dcm", "-g", dump, dir + "/WLM/e" + n + ".wl"}, &log) != 0)
+      return ::testing::AssertionFailure() << "dump2dcm: " << log;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// wlmscpfs serving the entries from a folder under root, on a free port;
+// null (with the failure recorded) when it could not start.
+inline std::unique_ptr<Peer> StartWorklistPeer(const std::string& root, const std::vector<WorklistEntry>& entries,
+                                               uint16_t& port) {
+  std::string dir = root + "/wl";
+  ::testing::AssertionResult written = WriteWorklist(dir, entries);
+  if (!written) {
+    ADD_FAILURE() << written.message();
+    return nullptr;
+  }
+  port = FreePort();
+  auto peer = std::make_unique<Peer>(std::vector<std::string>{"wlmscpfs", "-dfp", dir, std::to_string(port)}, port);
+  if (!peer->Ready()) {
+    ADD_FAILURE() << "wlmscpfs did not start";
+    return nullptr;
+  }
+  return peer;
 }
 
 }  // namespace nettest

@@ -149,34 +149,9 @@ class WorklistPeerTest : public ::testing::Test {
     dicomtest::InstallPlatform();
     if (!dicomtest::ToolAvailable("wlmscpfs") || !dicomtest::ToolAvailable("dump2dcm"))
       GTEST_SKIP() << "DCMTK tools are not installed";
-    std::string dir = m_root.Path() + "/wl";
-    mkdir(dir.c_str(), 0755);
-    mkdir((dir + "/WLM").c_str(), 0755);
-    std::ofstream(dir + "/WLM/lockfile");
-    Entry(dir, 1, "DOE^JOHN", "US");
-    Entry(dir, 2, "DOE^JANE", "US");
-    Entry(dir, 3, "SMITH^ANN", "MR");
-    m_port = FreePort();
-    m_peer = std::make_unique<Peer>(std::vector<std::string>{"wlmscpfs", "-dfp", dir, std::to_string(m_port)},
-                                    m_port);
-    ASSERT_TRUE(m_peer->Ready());
-  }
-
-  void Entry(const std::string& dir, int i, const char* name, const char* modality) {
-    std::string n = std::to_string(i), dump = dir + "/e" + n + ".dump";
-    std::ofstream(dump) << "(0008,0005) CS [ISO_IR 100]\n(0008,0050) SH [ACC" << i << "]\n"
-                        << "(0010,0010) PN [" << name << "]\n(0010,0020) LO [P" << i << "]\n"
-                        << "(0010,0030) DA [20200101]\n(0010,0040) CS [O]\n"
-                        << "(0020,000d) UI [1.2.826.0.1.98.1." << i << "]\n(0032,1060) LO [Abdomen]\n"
-                        << "(0040,0100) SQ (Sequence with undefined length #=1)\n"
-                        << "(fffe,e000) na (Item with undefined length #=1)\n"
-                        << "(0008,0060) CS [" << modality << "]\n(0040,0001) AE [HALSCU]\n"
-                        << "(0040,0002) DA [20240102]\n(0040,0003) TM [0900]\n"
-                        << "(0040,0007) LO [Scan]\n(0040,0009) SH [SPS" << i << "]\n"
-                        << "(fffe,e00d) na (ItemDelimitationItem)\n(fffe,e0dd) na (SequenceDelimitationItem)\n"
-                        << "(0040,1001) SH [RP" << i << "]\n";
-    std::string out;
-    ASSERT_EQ(dicomtest::RunTool({"dump2dcm", "-g", dump, dir + "/WLM/e" + n + ".wl"}, &out), 0) << out;
+    m_peer = nettest::StartWorklistPeer(
+        m_root.Path(), {{1, "DOE^JOHN", "US"}, {2, "DOE^JANE", "US"}, {3, "SMITH^ANN", "MR"}}, m_port);
+    ASSERT_NE(m_peer, nullptr);
   }
 
   const DcmStatus& Query(DcmDataset* keys, Matches& seen) {

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "../dcmnet/NetTestSupport.h"
@@ -83,6 +84,16 @@ class DcmMngTest : public PresetFixture {
     if (out) *out = text;
     return status;
   }
+  // Idle turns of the application loop until done holds (bounded).
+  bool IdleUntil(const std::function<bool()>& done) {
+    HMessage idle;
+    idle.mailId = LOOP_MAIL_IDLE_TICKS;
+    for (int i = 0; i < 6000 && !done(); ++i) {
+      m_mng->OnMail(idle);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return done();
+  }
   int Echo(const char* calledAE, uint16_t port, std::string* out = nullptr) {
     return RunWithIdle({"echoscu", "-aec", calledAE, "127.0.0.1", std::to_string(port)}, out);
   }
@@ -115,7 +126,9 @@ TEST_F(DcmMngTest, EchoscuAndStorescuReachTheListenerWhoseChecksStay) {
   const auto files = ListFiles(folder);
   ASSERT_EQ(files.size(), 1u);
   EXPECT_EQ(dicomtest::RunTool({"dcmftest", files[0]}, &out), 0) << out;
-  EXPECT_TRUE(m_mng->AreAllJobsFinished());
+  // The served association's job ends by message after the peer has had
+  // its release answer and gone.
+  EXPECT_TRUE(IdleUntil([&] { return m_mng->AreAllJobsFinished(); }));
 }
 
 TEST_F(DcmMngTest, ANewPortAppliesWithoutRestart) {
@@ -200,7 +213,7 @@ TEST_F(DcmMngTest, LogsKeepThreeAndTheEndLeavesNoThreadOrReceivedFile) {
   ASSERT_EQ(RunWithIdle({"storescu", "-aec", "HALCYRA", "127.0.0.1", std::to_string(Port()), m_image}), 0);
   EXPECT_EQ(ListFiles(root.Host("D:\\DcmFramework\\StorageSCP")).size(), 1u);
   m_mng.reset();
-  EXPECT_EQ(dicomtest::ThreadCount(), before);
+  EXPECT_EQ(dicomtest::SettledThreadCount(before), before);
   EXPECT_FALSE(PortAccepts(Port()));
   DIR* d = opendir(root.Host("D:\\DcmFramework\\StorageSCP").c_str());
   EXPECT_EQ(d, nullptr);

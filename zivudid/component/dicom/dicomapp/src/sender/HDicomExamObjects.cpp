@@ -87,6 +87,10 @@ std::string RowUid(int32_t kind, int64_t ms, int32_t index) {
 
 void MakeExamUids(HDicomExamContext& c) {
   const HPatientRecord& r = c.record;
+  // An exam taken from the worklist belongs to the study the server
+  // scheduled, so that its images join that study there.
+  if (c.studyUid.empty() && r.series->TAG_IsFromWorklist == 1 && DcmCodeToolkit::IsUIDText(r.study->TAG_StudyID))
+    c.studyUid = r.study->TAG_StudyID;
   if (c.studyUid.empty()) c.studyUid = RowUid(71, r.study->TAG_StudyDateTime, r.study->TAG_StudyIndex);
   if (c.seriesUid.empty())
     c.seriesUid = DcmCodeToolkit::IsUIDText(r.series->TAG_SeriesInstanceUID)

@@ -19,6 +19,7 @@
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmNet/DcmParam.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmULService/DcmSCP.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmULService/DcmSCU.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmULService/DcmWorkListSCU.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmFrameworkLog.h"
 
 using namespace DcmFrmDataStruct;
@@ -188,10 +189,13 @@ void DcmJob::FillJobInfo(DcmJobInfo& info) const {
   info.progress = m_mutual->GetProgress();
 }
 
-void DcmJob::Announce(int32_t interest) {
+void DcmJob::AnnounceResult(const DcmDataset& result) { Announce(JobInfoResult, &result); }
+
+void DcmJob::Announce(int32_t interest, const DcmDataset* result) {
   DcmJobInfo info;
   FillJobInfo(info);
   info.interest = interest;
+  info.result = result;
   if (m_owner) m_owner->OnJobInfo(info);
 }
 
@@ -417,6 +421,12 @@ const DcmStatus& DcmJobQueue::Notify(DcmULService* service) {
   }
   if (m_kind == SCP) return DCM_NORMAL;
   if (m_kind == STORAGE) job->SetProgress(static_cast<DcmStorageSCU*>(service)->GetProgress());
+  if (job->Config().m_serviceType == WorklistSCP) {
+    if (const DcmDataset* match = static_cast<DcmWorkListSCU*>(service)->GetResultDataset())
+      job->AnnounceResult(*match);
+    // A listener may have cancelled the query on this answer.
+    if (job->IsCancelRequested()) return DCM_ERR_USER_REJECTION;
+  }
   if (IsCommitmentJob(job)) {
     auto* scu = static_cast<DcmStorageCommitmentSCU*>(service);
     if (scu->GetNotifyKind() == DcmStorageCommitmentSCU::kNotifyActionSending)
@@ -474,6 +484,22 @@ const DcmStatus& DcmJobQueue::Process(DcmJob& job) {
       s = &scu.DIMSE_echoUser();
       if (s->IsGood()) s = &scu.Release();
       else scu.Abort();
+    }
+  } else if (cfg.m_serviceType == WorklistSCP) {
+    const DcmDataset* keys = job.GetTransaction() ? job.GetTransaction()->GetQueryKeys() : nullptr;
+    if (keys) {
+      // The identifier asks for every attribute the registration takes; the
+      // keys only give values to the ones that restrict the matches.
+      DcmWorklistAttribute attribute;
+      attribute.SetDataset(new DcmDataset(*keys));
+      std::unique_ptr<DcmDataset> identifier(DcmWorkListAttrProcessor().BuildIdentifier(attribute));
+      DcmWorkListSCU scu;
+      s = &RunSCU(job, scu, {DcmWorkListSCU::kSOPClass}, buffer);
+      if (s->IsGood()) {
+        s = &scu.ProcessWorkList(*identifier);
+        if (s->IsGood() && !job.IsCancelRequested()) s = &scu.Release();
+        else scu.Abort();
+      }
     }
   } else if (cfg.m_serviceType == StorageCommitmentSCP) {
     DcmShareData* images = job.GetTransaction() ? job.GetTransaction()->GetShareData() : nullptr;
@@ -634,6 +660,18 @@ bool DcmTransaction::Commit(DcmShareData* images) {
   }
   for (DcmJob* j : made) m_framework->Post(MSG_NEW_JOB, j);
   return !made.empty();
+}
+
+bool DcmTransaction::SetQueryKeys(std::unique_ptr<DcmDataset> keys) {
+  Locked l(m_lock);
+  if (m_queryKeys || !m_jobs.empty() || !keys) return false;
+  m_queryKeys = std::move(keys);
+  return true;
+}
+
+const DcmDataset* DcmTransaction::GetQueryKeys() const {
+  Locked l(m_lock);
+  return m_queryKeys.get();
 }
 
 std::vector<DcmJob*> DcmTransaction::Jobs() const {
@@ -845,7 +883,8 @@ DcmJobQueue* DcmFrameworkManager::QueueOf(DcmJob* job) {
   DcmJobQueue::Kind kind;
   if (c.m_serviceKind == IncomingAssociation) kind = DcmJobQueue::SCP;
   else if (c.m_serviceType == StorageSCP) kind = DcmJobQueue::STORAGE;
-  else if (c.m_serviceType == VerifySCP || c.m_serviceType == StorageCommitmentSCP) kind = DcmJobQueue::SCU;
+  else if (c.m_serviceType == VerifySCP || c.m_serviceType == StorageCommitmentSCP || c.m_serviceType == WorklistSCP)
+    kind = DcmJobQueue::SCU;
   else return nullptr;
   for (auto& q : m_queues)
     if (q->GetKind() == kind) return q.get();
@@ -888,8 +927,11 @@ void DcmFrameworkManager::Handle(const DcmMessage& msg) {
       }
       case MSG_CANCEL:
         if (job->GetState() == JobWaiting || job->GetState() == JobIdle) {
-          if (DcmJobQueue* q = QueueOf(job)) q->Remove(job);
-          job->SetState(JobCancelled);
+          DcmJobQueue* q = QueueOf(job);
+          // A job its queue has already taken, but not yet claimed, runs:
+          // it ends when its processor lets go of it, never before.
+          if (q && !q->Remove(job) && job->GetState() == JobWaiting) job->SetState(JobCancelling);
+          else job->SetState(JobCancelled);
         } else if (job->GetState() == JobRunning) {
           job->SetState(JobCancelling);
           if (DcmJobQueue* q = QueueOf(job)) q->InterruptIfRunning(job);
@@ -1135,6 +1177,19 @@ bool DcmFrameworkManager::CommitTree(const DcmID& id, const DcmID& rootNode) {
     if (!images) return false;
   }
   return Commit(id, images);
+}
+
+bool DcmFrameworkManager::CommitQuery(const DcmID& id, DcmDataset* keys) {
+  std::unique_ptr<DcmDataset> owned(keys);
+  if (!m_initialized || !keys) return false;
+  DcmTransaction* t;
+  {
+    Locked l(m_lock);
+    t = FindTransaction(id);
+    if (!t || t->IsReleased()) return false;
+  }
+  if (!t->SetQueryKeys(std::move(owned))) return false;
+  return t->Commit(nullptr);
 }
 
 bool DcmFrameworkManager::Exists(const DcmID& id) {

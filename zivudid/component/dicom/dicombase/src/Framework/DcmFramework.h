@@ -48,7 +48,7 @@ enum ENUM_JOB_STATE : int32_t {
 };
 
 enum SERVICE_TYPE_ENUM : int32_t {
-  VerifySCP = 1, StorageSCP = 3, StorageCommitmentSCU = 4, StorageCommitmentSCP = 5, NoService = 12,
+  VerifySCP = 1, StorageSCP = 3, StorageCommitmentSCU = 4, StorageCommitmentSCP = 5, WorklistSCP = 9, NoService = 12,
   IncomingAssociation = 21,
 };
 
@@ -69,6 +69,8 @@ struct DcmJobInfo {
   int32_t localServiceType = NoService;
   uint16_t statusCode = 0;
   double progress = 0;
+  // A result report's data set (a worklist match); it lives for the call.
+  const DcmDataset* result = nullptr;
 };
 
 // Job information reaches the application through this callback, on the
@@ -139,6 +141,8 @@ class DcmJob {
   // Only the job process manager changes states; every change is announced.
   void SetState(int32_t state);
   void SetProgress(double progress);
+  // Hands one answer of a query to the listeners of results.
+  void AnnounceResult(const DcmDataset& result);
   // Forgets what an earlier run left: progress, status, error and results.
   void ClearResult();
   void FillJobInfo(DcmFrmDataStruct::DcmJobInfo& info) const;
@@ -167,7 +171,7 @@ class DcmJob {
   void HoldShareData(DcmShareData* images);
 
  private:
-  void Announce(int32_t interest);
+  void Announce(int32_t interest, const DcmDataset* result = nullptr);
   Commitment m_commitment;
   DcmFrmDataStruct::DcmID m_jobId;
   DcmTransaction* m_owner;
@@ -210,6 +214,10 @@ class DcmTransaction {
   bool IsReleased() const { return m_released; }
   void MarkReleased() { m_released = true; }
   DcmShareData* GetShareData() const { return m_images; }
+  // The search keys a query job sends: set once, before the commit, so
+  // that no job ever reads keys that change under it.
+  bool SetQueryKeys(std::unique_ptr<DcmDataset> keys);
+  const DcmDataset* GetQueryKeys() const;
 
  private:
   std::unique_ptr<DcmConfigParam> MakeLocalJobConfig() const;
@@ -220,6 +228,7 @@ class DcmTransaction {
   DcmFrmDataStruct::DcmLocalConfig m_local;
   std::vector<DcmFrmDataStruct::DcmRemoteConfig> m_remotes;
   DcmShareData* m_images = nullptr;  // one reference held
+  std::unique_ptr<DcmDataset> m_queryKeys;
   std::vector<std::unique_ptr<DcmJob>> m_jobs;
   IDcmCriticalSection* m_lock;
   std::vector<std::pair<DcmFrmDataStruct::DcmInfoNotify*, int32_t>> m_listeners;
@@ -330,6 +339,9 @@ class DcmFrameworkManager : public IDcmFrameworkModule,
   // Commits the tree under rootNode of the application data trees: it
   // leaves them and becomes the transaction's images.
   bool CommitTree(const DcmFrmDataStruct::DcmID& id, const DcmFrmDataStruct::DcmID& rootNode);
+  // Commits a query transaction with its search keys (owned from here, also
+  // when the commit fails): its jobs send them and report every answer.
+  bool CommitQuery(const DcmFrmDataStruct::DcmID& id, DcmDataset* keys);
   bool Exists(const DcmFrmDataStruct::DcmID& id) override;
   bool ReleaseTransaction(const DcmFrmDataStruct::DcmID& id) override;
   using IDcmTransactionCtrl::RegisterNotify;

@@ -1,0 +1,423 @@
+// The worklist query: the dialog's keys as the C-FIND identifier, and the
+// answers DCMTK's wlmscpfs gives for worklist files made by dump2dcm, as the
+// data layer collects them through the job framework.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+#include "../dcmnet/NetTestSupport.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmSequenceOfItems.h"
+#include "support/RunProgram.h"
+#include "zivudid/component/dicom/dicomapp/src/worklist/HWorkListArchives.h"
+#include "zivudid/component/dicom/dicomapp/src/worklist/HWorkListDataLayer.h"
+#include "zivudid/component/dicom/dicomapp/src/worklist/HWorkListPatient.h"
+#include "zivudid/component/patient/HDBHostImp.h"
+#include "zivudid/component/patient/HPatientRecord.h"
+#include "zivudid/component/patient/database/HDBHost.h"
+
+namespace {
+
+struct KeyCase {
+  WorkListQueryKeys keys;
+  bool refused;
+  const char* range;  // null: no start date key
+  const char* requestedProcedure;  // null: no such key
+};
+
+TEST(WorklistQueryKeys, KeysBecomeTheirAttributesAndUnsendableOnesAreRefused) {
+  dicomtest::InstallPlatform();
+  const KeyCase cases[] = {
+      {{}, false, nullptr, nullptr},
+      {{"", "", "", "20240101", "", "", ""}, false, "20240101-", nullptr},
+      {{"", "", "", "", "20240131", "", ""}, false, "-20240131", nullptr},
+      {{"", "", "", "20240101", "20240131", "", ""}, false, "20240101-20240131", nullptr},
+      {{"", "", "", "", "", "Requested Procedure ID", "RP7"}, false, nullptr, "RP7"},
+      {{"", "", "", "", "", "Accession", "RP7"}, false, nullptr, nullptr},
+      // What the user typed stays one value: no second value, no new range.
+      {{"", "DOE\\SMITH", "", "", "", "", ""}, true, nullptr, nullptr},
+      {{"P1\\P2", "", "", "", "", "", ""}, true, nullptr, nullptr},
+      {{"", "", "", "20240101-20250101", "", "", ""}, true, nullptr, nullptr},
+      {{"", "", "", "", "2024013", "", ""}, true, nullptr, nullptr},
+      {{"", "", "ACCESSION-NUMBER-17", "", "", "", ""}, true, nullptr, nullptr},
+      {{std::string(65, 'A'), "", "", "", "", "", ""}, true, nullptr, nullptr},
+  };
+  for (const KeyCase& c : cases) {
+    SCOPED_TRACE(c.keys.patientName + "|" + c.keys.animalId + "|" + c.keys.dateFrom + "|" + c.keys.dateTo);
+    std::unique_ptr<DcmDataset> ds(BuildWorklistQueryKeys(c.keys, "STATION"));
+    if (c.refused) {
+      EXPECT_EQ(ds, nullptr);
+      continue;
+    }
+    ASSERT_NE(ds, nullptr);
+    for (auto [g, e] : {std::pair<uint16_t, uint16_t>{0x0010, 0x0020}, {0x0010, 0x0010}, {0x0008, 0x0050}}) {
+      DcmElement* key = ds->FindElement(g, e);
+      ASSERT_NE(key, nullptr) << std::hex << g << "," << e;
+      EXPECT_EQ(key->GetLengthField(), 0u);
+    }
+    auto* steps = dynamic_cast<DcmSequenceOfItems*>(ds->FindElement(0x0040, 0x0100));
+    ASSERT_NE(steps, nullptr);
+    ASSERT_EQ(steps->Card(), 1u);
+    DcmItem* step = steps->GetItem(0);
+    std::string text;
+    EXPECT_TRUE(step->FindString(0x0040, 0x0001, text));
+    EXPECT_EQ(text, "STATION");
+    EXPECT_TRUE(step->FindString(0x0008, 0x0060, text));
+    EXPECT_EQ(text, "US");
+    if (c.range) {
+      EXPECT_TRUE(step->FindString(0x0040, 0x0002, text));
+      EXPECT_EQ(text, c.range);
+    } else {
+      EXPECT_EQ(step->FindElement(0x0040, 0x0002), nullptr);
+    }
+    if (c.requestedProcedure) {
+      EXPECT_TRUE(ds->FindString(0x0040, 0x1001, text));
+      EXPECT_EQ(text, c.requestedProcedure);
+    } else {
+      EXPECT_EQ(ds->FindElement(0x0040, 0x1001), nullptr);
+    }
+  }
+}
+
+std::set<std::string> Names(const std::vector<std::unique_ptr<DcmDataset>>& results) {
+  std::set<std::string> names;
+  for (const auto& ds : results) {
+    std::string name;
+    ds->FindString(0x0010, 0x0010, name);
+    names.insert(name);
+  }
+  return names;
+}
+
+class WorklistDataLayerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dicomtest::InstallPlatform();
+    if (!dicomtest::ToolAvailable("wlmscpfs") || !dicomtest::ToolAvailable("dump2dcm"))
+      GTEST_SKIP() << "DCMTK tools are not installed";
+    m_peer = nettest::StartWorklistPeer(m_root.Path(),
+                                        {{1, "DOE^JOHN", "US", "20240102"},
+                                         {2, "DOE^JANE", "US", "20240105", "O'NEIL\"; --"},
+                                         {3, "SMITH^ANN", "MR"},
+                                         {4, "", "US", "20240102", ""}},
+                                        m_port);
+    ASSERT_NE(m_peer, nullptr);
+    m_framework = DcmFrameworkManager::GetInstance();
+    m_framework->Init();
+    ASSERT_TRUE(m_framework->IsInitialized());
+    std::snprintf(m_local.associate.aeTitle, 17, "%s", "HALSCU");
+  }
+  void TearDown() override {
+    m_layer.reset();
+    if (m_framework && m_framework->IsInitialized()) m_framework->Uninit();
+  }
+  DcmFrmDataStruct::DcmRemoteConfig Server(uint16_t port) {
+    DcmFrmDataStruct::DcmRemoteConfig r;
+    std::snprintf(r.service.serviceName, sizeof(r.service.serviceName), "%s", "Worklist");
+    std::snprintf(r.service.scheduledStationAE, 17, "%s", "HALSCU");
+    r.service.fourthTiming = 1;
+    std::snprintf(r.associate.aeTitle, 17, "%s", "WLM");
+    std::snprintf(r.associate.host, 64, "%s", "127.0.0.1");
+    r.associate.port = port;
+    r.associate.maxPDU = 0x4000;
+    return r;
+  }
+  HWorkListDataLayer& Layer(int32_t limit) {
+    m_layer = std::make_unique<HWorkListDataLayer>(limit, [this] { ++m_ends; });
+    m_layer->SetServers({Server(m_port), Server(nettest::FreePort())});
+    return *m_layer;
+  }
+
+  TempRoot m_root;
+  uint16_t m_port = 0;
+  std::unique_ptr<nettest::Peer> m_peer;
+  DcmFrameworkManager* m_framework = nullptr;
+  DcmFrmDataStruct::DcmLocalConfig m_local;
+  std::unique_ptr<HWorkListDataLayer> m_layer;
+  std::atomic<int> m_ends{0};
+};
+
+TEST_F(WorklistDataLayerTest, TheServersAnswersToTheKeysAreCollected) {
+  struct Case {
+    WorkListQueryKeys keys;
+    std::set<std::string> names;
+  };
+  const Case cases[] = {
+      // The entry naming no animal and the MR entry never arrive.
+      {{}, {"DOE^JOHN", "DOE^JANE"}},
+      {{"", "DOE^JA*", "", "", "", "", ""}, {"DOE^JANE"}},
+      {{"", "", "", "20240103", "", "", ""}, {"DOE^JANE"}},
+      {{"", "", "", "", "20240102", "", ""}, {"DOE^JOHN"}},
+      {{"", "", "", "", "", "Requested Procedure ID", "RP1"}, {"DOE^JOHN"}},
+      // Quotes and wildcards the user typed are matched as the ID's text.
+      {{"O'NEIL\"; --", "", "", "", "", "", ""}, {"DOE^JANE"}},
+      {{"P1' OR '1'='1", "", "", "", "", "", ""}, {}},
+  };
+  HWorkListDataLayer& layer = Layer(10000);
+  int ends = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys.animalId + "|" + c.keys.patientName + "|" + c.keys.dateFrom + "|" + c.keys.dateTo);
+    ASSERT_TRUE(layer.Query(c.keys, m_local, 0));
+    ASSERT_TRUE(layer.WaitEnded(60));
+    std::vector<std::unique_ptr<DcmDataset>> results;
+    int32_t state = 0;
+    EXPECT_TRUE(layer.TakeQueryResult(results, &state));
+    EXPECT_EQ(state, HWorkListDataLayer::kSucceeded);
+    EXPECT_EQ(Names(results), c.names);
+    ++ends;
+  }
+  // One end reported per query.
+  m_layer.reset();
+  EXPECT_EQ(m_ends.load(), ends);
+}
+
+TEST_F(WorklistDataLayerTest, ALimitAFailureAndAReplacedQueryEndAsTheySay) {
+  std::vector<std::unique_ptr<DcmDataset>> results;
+  int32_t state = 0;
+  // The limit: exactly that many, the query cancelled, and still a success.
+  HWorkListDataLayer& limited = Layer(1);
+  ASSERT_TRUE(limited.Query({}, m_local, 0));
+  ASSERT_TRUE(limited.WaitEnded(60));
+  EXPECT_TRUE(limited.TakeQueryResult(results, &state));
+  EXPECT_EQ(state, HWorkListDataLayer::kSucceeded);
+  EXPECT_EQ(results.size(), 1u);
+
+  // A server that is not there fails the query.
+  HWorkListDataLayer& layer = Layer(10000);
+  ASSERT_TRUE(layer.Query({}, m_local, 1));
+  ASSERT_TRUE(layer.WaitEnded(60));
+  EXPECT_FALSE(layer.TakeQueryResult(results, &state));
+  EXPECT_EQ(state, HWorkListDataLayer::kFailed);
+  EXPECT_TRUE(results.empty());
+
+  // A query replaced before its end delivers nothing; the new one its own.
+  ASSERT_TRUE(layer.Query({}, m_local, 0));
+  ASSERT_TRUE(layer.Query({"", "SMITH*", "", "", "", "", ""}, m_local, 0));
+  ASSERT_TRUE(layer.WaitEnded(60));
+  EXPECT_TRUE(layer.TakeQueryResult(results, &state));
+  EXPECT_TRUE(Names(results).empty());
+  ASSERT_TRUE(layer.Query({"", "DOE^JO*", "", "", "", "", ""}, m_local, 0));
+  ASSERT_TRUE(layer.WaitEnded(60));
+  EXPECT_TRUE(layer.TakeQueryResult(results, &state));
+  EXPECT_EQ(Names(results), (std::set<std::string>{"DOE^JOHN"}));
+
+  // Keys that cannot be sent start nothing; no server at that index either.
+  EXPECT_FALSE(layer.Query({"", "A\\B", "", "", "", "", ""}, m_local, 0));
+  EXPECT_FALSE(layer.Query({}, m_local, 2));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WorklistPatient, NamesSplitByTheirGroupsAndComponents) {
+  struct Case {
+    const char* text;
+    const char* last;
+    const char* first;
+    const char* middle;
+  };
+  const std::string longFamily(40, 'F');
+  const Case cases[] = {
+      {"DOE^JOHN^Q", "DOE", "JOHN", "Q"},
+      {"=DOE^JANE", "DOE", "JANE", ""},
+      {"==YAMADA^TARO", "YAMADA", "TARO", ""},
+      {"A^B^CDE^PREFIX", "A", "B", "C"},
+      {longFamily.c_str(), "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFF", "", ""},
+      {"", "", "", ""},
+  };
+  for (const Case& c : cases) {
+    std::string last, first, middle;
+    SplitWorklistPersonName(c.text, last, first, middle);
+    EXPECT_EQ(last + "|" + first + "|" + middle, std::string(c.last) + "|" + c.first + "|" + c.middle) << c.text;
+  }
+}
+
+TEST(WorklistPatient, AnAnswerBecomesANewPatientOfTheWorklist) {
+  dicomtest::InstallPlatform();
+  struct Case {
+    const char* sex;
+    const char* birth;
+    const char* size;
+    int32_t sexCode;
+    int32_t packedBirth;
+    float heightCm;
+  };
+  const Case cases[] = {
+      {"F", "20200229", "1.75", 1, (2020 << 16) | (2 << 8) | 29, 175.0f},
+      {"M", "20210230", "", 0, -1, -1.0f},  // no such day: no birth date
+      {"O", "2021", "0.5", 4, -1, 50.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sex);
+    DcmDataset answer;
+    answer.PutString(0x0010, 0x0010, "DOE^JANE");
+    answer.PutString(0x0010, 0x0020, "VET-9");
+    answer.PutString(0x0010, 0x0040, c.sex);
+    answer.PutString(0x0010, 0x0030, c.birth);
+    if (*c.size) answer.PutString(0x0010, 0x1020, c.size);
+    answer.PutString(0x0008, 0x0050, "ACC9");
+    answer.PutString(0x0020, 0x000D, "1.2.3.9");
+    HPatientRecord record;
+    ASSERT_TRUE(FillPatientFromWorklist(answer, record));
+    EXPECT_EQ(record.basic->TAG_PatientIndex, 0);
+    EXPECT_EQ(record.basic->TAG_PatientID, "VET-9");
+    EXPECT_EQ(record.basic->TAG_PatientsLastName, "DOE");
+    EXPECT_EQ(record.basic->TAG_PatientsFirstName, "JANE");
+    EXPECT_EQ(record.basic->TAG_PatientsSex, c.sexCode);
+    EXPECT_EQ(record.basic->TAG_Birth, c.packedBirth);
+    EXPECT_FLOAT_EQ(record.study->TAG_Height, c.heightCm);
+    EXPECT_EQ(record.study->TAG_Accession, "ACC9");
+    EXPECT_EQ(record.study->TAG_StudyID, "1.2.3.9");
+    EXPECT_EQ(record.series->TAG_IsFromWorklist, 1);
+  }
+  // An answer naming no animal gives no patient.
+  DcmDataset nameless;
+  nameless.PutString(0x0008, 0x0050, "ACC9");
+  HPatientRecord record;
+  EXPECT_FALSE(FillPatientFromWorklist(nameless, record));
+}
+
+}  // namespace
+
+namespace {
+
+// The store against DCMTK's own answers: findscu asks wlmscpfs for the same
+// keys, and Worklist.UDB, read by sqlite3, holds the same entries; a new
+// store reads the saved copy back.
+TEST_F(WorklistDataLayerTest, TheStoredWorklistIsWhatFindscuIsAnswered) {
+  if (!dicomtest::ToolAvailable("findscu") || !dicomtest::ToolAvailable("sqlite3")) GTEST_SKIP() << "tools missing";
+  HWorkListDataLayer& layer = Layer(10000);
+  ASSERT_TRUE(layer.Query({}, m_local, 0));
+  ASSERT_TRUE(layer.WaitEnded(60));
+  std::vector<std::unique_ptr<DcmDataset>> results;
+  ASSERT_TRUE(layer.TakeQueryResult(results));
+  const std::string answers = m_root.Path() + "/answers";
+  mkdir(answers.c_str(), 0755);
+  std::string log;
+  ASSERT_EQ(dicomtest::RunTool({"findscu", "-W", "-aet", "HALSCU", "-aec", "WLM", "-X", "-od", answers, "-k",
+                                "PatientName", "-k", "PatientID", "-k", "AccessionNumber", "-k", "PatientSex", "-k",
+                                "PatientBirthDate", "-k", "RequestedProcedureID", "-k",
+                                "ScheduledProcedureStepSequence[0].Modality=US", "-k",
+                                "ScheduledProcedureStepSequence[0].ScheduledStationAETitle=HALSCU", "-k",
+                                "ScheduledProcedureStepSequence[0].ScheduledProcedureStepStartDate", "-k",
+                                "ScheduledProcedureStepSequence[0].ScheduledProcedureStepDescription", "127.0.0.1",
+                                std::to_string(m_port)},
+                               &log),
+            0)
+      << log;
+  // Each answer as the row it should be: ID, family and given names, sex,
+  // birth packed, accession, start date, description, requested procedure.
+  const ProgramResult expected = RunProgram(
+      {"/usr/bin/python3", "-c",
+       "import sys, glob, pydicom\n"
+       "rows = []\n"
+       "for f in glob.glob(sys.argv[1] + '/rsp*.dcm'):\n"
+       "    d = pydicom.dcmread(f)\n"
+       "    if not d.get('PatientID') and not str(d.get('PatientName', '')): continue\n"
+       "    n = str(d.PatientName).split('^') + ['', '']\n"
+       "    b = d.PatientBirthDate\n"
+       "    s = d.ScheduledProcedureStepSequence[0]\n"
+       "    sex = {'F': 1, 'M': 0}.get(str(d.PatientSex)[:1], 4)\n"
+       "    rows.append('|'.join([d.PatientID, n[0], n[1], str(sex), str(int(b[:4]) * 65536 + int(b[4:6]) * 256 + "
+       "int(b[6:])), d.AccessionNumber, s.ScheduledProcedureStepStartDate, s.ScheduledProcedureStepDescription, "
+       "d.RequestedProcedureID]))\n"
+       "print('\\n'.join(sorted(rows)))\n",
+       answers});
+  ASSERT_EQ(expected.status, 0) << expected.out;
+  // The ID with quotes is stored as its text.
+  ASSERT_NE(expected.out.find("O'NEIL\"; --|DOE|JANE"), std::string::npos) << expected.out;
+
+  // The program's database host maps its drives to the test's root.
+  struct HostGuard {
+    HDBHost* previous = SetDBHost(nullptr);
+    HostGuard() { InstallDatabaseHost(); }
+    ~HostGuard() { SetDBHost(previous); }
+  } host;
+  const std::string folder = "D:\\T7\\temporary\\PatientInfo";
+  const std::string file = m_root.Host(folder + "\\Worklist.UDB");
+  const std::string rows = "SELECT TAG_PatientID, TAG_PatientsLastName, TAG_PatientsFirstName, TAG_PatientsSex, "
+                           "TAG_Birth, TAG_Accession, TAG_ScheduledProcedureStepStartDate, "
+                           "TAG_ScheduledProcedureStepDescription, TAG_RequestedProcedureID FROM WorkListPatientInfo "
+                           "ORDER BY 1, 2;";
+  // Attributes without a column are the entry's nodes: the scheduled study
+  // at the top, the station inside the one step item.
+  const std::string nodes = "SELECT w.TAG_PatientID, n.TAG_Value FROM MultiWorklist n JOIN WorkListPatientInfo w ON "
+                            "w.TAG_PatientIndex = n.TAG_TreeID WHERE n.TAG_Tag IN (2097165, 4194305) ORDER BY 1, 2;";
+  const std::string wantedNodes =
+      "O'NEIL\"; --|1.2.826.0.1.98.1.2\nO'NEIL\"; --|HALSCU\nP1|1.2.826.0.1.98.1.1\nP1|HALSCU\n";
+  {
+    HWorkListArchives store(folder);
+    ASSERT_TRUE(store.IsOpen());
+    ASSERT_TRUE(store.StoreWorklist(results));
+    ASSERT_TRUE(store.Save());
+  }
+  EXPECT_EQ(RunProgram({"sqlite3", file, rows}).out, expected.out);
+  EXPECT_EQ(RunProgram({"sqlite3", file, nodes}).out, wantedNodes);
+  // The saved copy comes back into a new store, which saves it again.
+  {
+    HWorkListArchives store(folder);
+    std::filesystem::remove(file);
+    ASSERT_TRUE(store.Save());
+  }
+  EXPECT_EQ(RunProgram({"sqlite3", file, rows}).out, expected.out);
+  EXPECT_EQ(RunProgram({"sqlite3", file, nodes}).out, wantedNodes);
+}
+
+}  // namespace
+
+namespace {
+
+// The store's search over what the server answered: each key restricts as
+// its text, quotes and wildcard signs the user typed included, and the entry
+// found becomes the patient the registration takes.
+TEST_F(WorklistDataLayerTest, TheStoreFindsItsEntriesByTheKeysAsTyped) {
+  HWorkListDataLayer& layer = Layer(10000);
+  ASSERT_TRUE(layer.Query({}, m_local, 0));
+  ASSERT_TRUE(layer.WaitEnded(60));
+  std::vector<std::unique_ptr<DcmDataset>> results;
+  ASSERT_TRUE(layer.TakeQueryResult(results));
+  TempRoot folder;
+  HWorkListArchives store(folder.Path() + "/store");
+  ASSERT_TRUE(store.StoreWorklist(results));
+  struct Case {
+    WorkListQueryKeys keys;
+    std::vector<std::string> names;  // in the order of their start date
+  };
+  const Case cases[] = {
+      {{}, {"JOHN", "JANE"}},
+      {{"", "JANE", "", "", "", "", ""}, {"JANE"}},
+      {{"", "D*E", "", "", "", "", ""}, {"JOHN", "JANE"}},
+      {{"O'NEIL\"; --", "", "", "", "", "", ""}, {"JANE"}},
+      {{"P1' OR '1'='1", "", "", "", "", "", ""}, {}},
+      {{"", "%", "", "", "", "", ""}, {}},
+      {{"", "", "ACC1", "", "", "", ""}, {"JOHN"}},
+      {{"", "", "", "20240103", "", "", ""}, {"JANE"}},
+      {{"", "", "", "", "20240102", "", ""}, {"JOHN"}},
+      {{"", "", "", "", "", "Requested Procedure ID", "RP2"}, {"JANE"}},
+  };
+  int32_t jane = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys.animalId + "|" + c.keys.patientName + "|" + c.keys.accession + "|" + c.keys.dateFrom + "|" +
+                 c.keys.dateTo + "|" + c.keys.searchKeyValue);
+    std::vector<HWorkListPatientRecord> rows;
+    ASSERT_TRUE(store.QueryWorklist(c.keys, rows));
+    std::vector<std::string> names;
+    for (const auto& r : rows) {
+      names.push_back(r.TAG_PatientsFirstName);
+      if (r.TAG_PatientsFirstName == "JANE") jane = r.TAG_PatientIndex;
+    }
+    EXPECT_EQ(names, c.names);
+  }
+  HPatientRecord record;
+  ASSERT_TRUE(store.LoadWorklistItem(jane, record));
+  EXPECT_EQ(record.basic->TAG_PatientID, "O'NEIL\"; --");
+  EXPECT_EQ(record.basic->TAG_PatientsLastName, "DOE");
+  EXPECT_EQ(record.study->TAG_Accession, "ACC2");
+  EXPECT_EQ(record.study->TAG_Discription, "Scan");
+  EXPECT_EQ(record.study->TAG_StudyID, "1.2.826.0.1.98.1.2");
+  EXPECT_EQ(record.series->TAG_IsFromWorklist, 1);
+  EXPECT_FALSE(store.LoadWorklistItem(jane + 100, record));
+}
+
+}  // namespace

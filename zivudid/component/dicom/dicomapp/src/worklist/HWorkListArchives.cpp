@@ -1,0 +1,191 @@
+#include "zivudid/component/dicom/dicomapp/src/worklist/HWorkListArchives.h"
+
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmItem.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmSequenceOfItems.h"
+#include "zivudid/component/dicom/dicomapp/src/worklist/HWorkListDataLayer.h"
+#include "zivudid/component/dicom/dicomapp/src/worklist/HWorkListPatient.h"
+#include "zivudid/component/patient/database/HDBPropertyExp.h"
+#include "zivudid/component/patient/database/HQueryExpression.h"
+#include "zivudid/component/patient/HPatientRecord.h"
+#include "zivudid/component/patient/database/HDBSession.h"
+#include "zivudid/framework/commontool/tasks/HFileTool.h"
+#include "zivudid/peripheral/file/HFileFind.h"
+
+namespace {
+
+constexpr const char* kSchema = "Worklist";
+const HDBTableDef* const kTables[] = {&WorkListPatientInfo, &MultiWorklist};
+
+int64_t TagNumber(const DcmObject& e) { return static_cast<int64_t>(e.GetGTag()) * 65536 + e.GetETag(); }
+
+// The attributes the row takes are not kept again as nodes.
+bool TakenByRow(int64_t tag) {
+  switch (tag) {
+    case 0x00080050: case 0x00100010: case 0x00100020: case 0x00100030: case 0x00100040: case 0x00400006:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Every element of the item as a node under parent; a sequence of exactly
+// one item is walked into, others stay one node.
+void StoreItem(const DcmItem& item, HSimplePersistTree& tree, HPersistTreeNode* parent) {
+  for (uint32_t i = 0; i < item.Card(); ++i) {
+    const DcmElement* e = item.GetElement(i);
+    if (!e) continue;
+    const int64_t tag = TagNumber(*e);
+    if (!parent && TakenByRow(tag)) continue;
+    HPersistTreeNode* node = tree.AddNode(tag, parent);
+    if (!node) continue;
+    if (auto* seq = dynamic_cast<const DcmSequenceOfItems*>(e)) {
+      node->SetString("", 0);
+      if (seq->Card() == 1 && seq->GetItem(0)) StoreItem(*seq->GetItem(0), tree, node);
+      continue;
+    }
+    std::string text;
+    uint16_t number = 0;
+    if (!item.FindString(e->GetGTag(), e->GetETag(), text) && item.FindUint16(e->GetGTag(), e->GetETag(), number))
+      text = std::to_string(number);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.pop_back();
+    node->SetString(text.c_str(), 0);
+  }
+}
+
+}  // namespace
+
+HWorkListArchives::HWorkListArchives(std::string folder)
+    : m_session(std::make_unique<HDBSession>(":memory:")), m_folder(std::move(folder)) {
+  bool made = m_session->IsOpen();
+  for (const HDBTableDef* t : kTables) made = made && m_session->CreateTable(*t);
+  if (!made) return;
+  // The patient SQL functions serve the searches here as well.
+  if (PatientDataSettings::Instance().sqlFunctions) PatientDataSettings::Instance().sqlFunctions(m_session.get());
+  Load();
+}
+
+HWorkListArchives::~HWorkListArchives() = default;
+
+bool HWorkListArchives::IsOpen() const { return m_session && m_session->IsOpen(); }
+
+std::string HWorkListArchives::FilePath() const { return JoinPath(m_folder, kFileName); }
+
+bool HWorkListArchives::Load() {
+  if (!IsOpen()) return false;
+  const std::string file = FilePath();
+  HFsObj fs;
+  if (!fs.IsFileExist(file.c_str())) return true;
+  if (!m_session->Attach(file.c_str(), kSchema)) {
+    m_session->Detach(kSchema);
+    return false;
+  }
+  bool ok = m_session->BeginDeferred();
+  for (const HDBTableDef* t : kTables) {
+    const std::string source = std::string(kSchema) + "." + t->name;
+    ok = ok && m_session->TableExists(t->name, kSchema) &&
+         m_session->CopyTableColumns(t->name, t->columns, t->columnCount, source.c_str());
+  }
+  ok = ok ? m_session->Commit() : (m_session->Rollback(), false);
+  m_session->Detach(kSchema);
+  return ok;
+}
+
+bool HWorkListArchives::Save() {
+  if (!IsOpen() || !CreateFolderPath(m_folder.c_str())) return false;
+  const std::string file = FilePath();
+  if (!m_session->Attach(file.c_str(), kSchema)) {
+    m_session->Detach(kSchema);
+    return false;
+  }
+  bool ok = m_session->BeginTransaction();
+  for (const HDBTableDef* t : kTables) {
+    const std::string target = std::string(kSchema) + "." + t->name;
+    if (!ok) break;
+    if (m_session->TableExists(t->name, kSchema)) ok = m_session->DeleteRecords(target.c_str(), nullptr);
+    else ok = m_session->CreateTable(*t, false, kSchema);
+    ok = ok && m_session->CopyTableColumns(target.c_str(), t->columns, t->columnCount, t->name);
+  }
+  ok = ok ? m_session->Commit() : (m_session->Rollback(), false);
+  m_session->Detach(kSchema);
+  return ok;
+}
+
+bool HWorkListArchives::StoreAnswer(const DcmDataset& answer) {
+  HWorkListPatientRecord row = WorklistRowOf(answer);
+  row.TAG_PatientIndex = 0;
+  HPersistObject object(WorkListPatientColumns(), kWorkListPatientColumnCount, &row);
+  object.SetStatementSlots(&WorkListPatientKind().insertId, &WorkListPatientKind().updateId);
+  if (!m_session->SaveObject(&object, true)) return false;
+  HSimplePersistTree tree(&MultiWorklist);
+  // The entry's row id names its tree.
+  tree.SetTreeId(static_cast<int32_t>(m_session->LastInsertRowId()));
+  StoreItem(answer, tree, nullptr);
+  return tree.Nodes().empty() || m_session->SaveObjects(&tree, true);
+}
+
+bool HWorkListArchives::StoreWorklist(const std::vector<std::unique_ptr<DcmDataset>>& answers) {
+  if (!IsOpen() || !m_session->BeginTransaction()) return false;
+  bool ok = m_session->DeleteRecords(WorkListPatientInfo.name, nullptr) &&
+            m_session->DeleteRecords(MultiWorklist.name, nullptr);
+  for (const auto& answer : answers) {
+    if (!ok) break;
+    if (answer) ok = StoreAnswer(*answer);
+  }
+  if (ok && m_session->Commit()) return true;
+  m_session->Rollback();
+  return false;
+}
+
+void BuildWorklistFilter(const WorkListQueryKeys& keys, HQueryExpression& where) {
+  if (!keys.animalId.empty()) where.AddAnd(MakeLike("TAG_PatientID", keys.animalId.c_str(), true));
+  if (!keys.patientName.empty()) {
+    HQueryExpression* name = MakeQueryExpression(3);
+    for (const char* column : {"TAG_PatientsLastName", "TAG_PatientsFirstName", "TAG_PatientsMiName"})
+      name->AddOr(MakeLike(column, keys.patientName.c_str(), true));
+    where.AddAnd(name);
+  }
+  if (!keys.accession.empty()) where.AddAnd(MakeLike("TAG_Accession", keys.accession.c_str(), true));
+  if (!keys.searchKeyValue.empty())
+    where.AddAnd(MakeLike("TAG_RequestedProcedureID", keys.searchKeyValue.c_str(), true));
+  if (!keys.dateFrom.empty())
+    where.AddAnd(MakeCharGreaterEqual("TAG_ScheduledProcedureStepStartDate", keys.dateFrom.c_str()));
+  if (!keys.dateTo.empty())
+    where.AddAnd(MakeCharLessEqual("TAG_ScheduledProcedureStepStartDate", keys.dateTo.c_str()));
+}
+
+bool HWorkListArchives::QueryWorklist(const WorkListQueryKeys& keys, std::vector<HWorkListPatientRecord>& rows) {
+  rows.clear();
+  if (!IsOpen()) return false;
+  HQueryExpression where(10);
+  BuildWorklistFilter(keys, where);
+  HDBPropertyExp order(5);
+  order.AddOrderByAsc("TAG_ScheduledProcedureStepStartDate");
+  HWorkListPatientRecord row;
+  HPersistObject object(WorkListPatientColumns(), kWorkListPatientColumnCount, &row);
+  for (bool more = m_session->Query(&where, &object, &order); more; more = m_session->Query(nullptr, &object)) {
+    rows.push_back(row);
+    row = HWorkListPatientRecord();
+  }
+  return true;
+}
+
+bool HWorkListArchives::LoadWorklistItem(int32_t index, HPatientRecord& record) {
+  if (!IsOpen()) return false;
+  HWorkListPatientRecord row;
+  HPersistObject object(WorkListPatientColumns(), kWorkListPatientColumnCount, &row);
+  HQueryExpression where(1);
+  where.AddAnd(MakeIntEqual("TAG_PatientIndex", index));
+  if (!m_session->Query(&where, &object)) return false;
+  const HWorkListPatientRecord found = row;
+  HSimplePersistTree tree(&MultiWorklist);
+  HQueryExpression nodes(1);
+  nodes.AddAnd(MakeIntEqual("TAG_TreeID", index));
+  m_session->LoadTree(&nodes, &tree);
+  return FillPatientFromWorklistRow(
+      found,
+      [&](uint32_t tag) -> std::string {
+        const char* text = tree.GetString(tag, nullptr, 0);
+        return text ? text : "";
+      },
+      record);
+}

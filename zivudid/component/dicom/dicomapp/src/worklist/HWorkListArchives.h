@@ -1,0 +1,53 @@
+#pragma once
+// The worklist store: the answers of the latest worklist query as rows of
+// WorkListPatientInfo (what the list shows and searches) and every further
+// attribute as a node of the entry's MultiWorklist tree, held in an
+// in-memory database, written to "Worklist.UDB" in the patient side's
+// temporary folder and read back when the store is made.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "zivudid/component/patient/database/HPatientTables.h"
+
+class DcmDataset;
+class HDBSession;
+class HPatientRecord;
+class HQueryExpression;
+struct WorkListQueryKeys;
+
+// The keys as the store's search: each non-empty key restricts the rows
+// (ID, a name part, accession and requested procedure containing the text
+// typed, "*" and "?" its wildcards; the start date within the dates); the
+// texts are bound values, never statement text. Joined into where.
+void BuildWorklistFilter(const WorkListQueryKeys& keys, HQueryExpression& where);
+
+class HWorkListArchives {
+ public:
+  static constexpr const char* kDefaultFolder = "D:\\T7\\temporary\\PatientInfo";
+  static constexpr const char* kFileName = "Worklist.UDB";
+  static constexpr int32_t kTablesVersion = kWorklistTablesVersion;
+
+  explicit HWorkListArchives(std::string folder = kDefaultFolder);
+  ~HWorkListArchives();
+  HWorkListArchives(const HWorkListArchives&) = delete;
+  HWorkListArchives& operator=(const HWorkListArchives&) = delete;
+
+  bool IsOpen() const;
+  // The saved copy into the working database (none saved: true).
+  bool Load();
+  // The working database into the saved copy, replacing what it held.
+  bool Save();
+  // All entries replaced by the answers, in their order.
+  bool StoreWorklist(const std::vector<std::unique_ptr<DcmDataset>>& answers);
+  // The rows the keys match, ascending by the scheduled start date.
+  bool QueryWorklist(const WorkListQueryKeys& keys, std::vector<HWorkListPatientRecord>& rows);
+  // The entry of that index as a new patient of the worklist.
+  bool LoadWorklistItem(int32_t index, HPatientRecord& record);
+  std::string FilePath() const;
+
+ private:
+  bool StoreAnswer(const DcmDataset& answer);
+  std::unique_ptr<HDBSession> m_session;
+  std::string m_folder;
+};

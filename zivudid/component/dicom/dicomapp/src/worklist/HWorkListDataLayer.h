@@ -1,0 +1,77 @@
+#pragma once
+// The worklist dialog's query: its search keys become the identifier of a
+// modality worklist C-FIND run by the job framework, and the answers that
+// name an animal are collected, up to a limit, for the worklist store.
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "zivudid/component/dicom/dicombase/src/Framework/DcmFramework.h"
+
+class DcmDataset;
+
+// The search keys as the user typed them; an empty key does not restrict.
+// Dates are eight digits (year, month, day).
+struct WorkListQueryKeys {
+  std::string animalId;
+  std::string patientName;
+  std::string accession;
+  std::string dateFrom;
+  std::string dateTo;
+  std::string searchKeyName;
+  std::string searchKeyValue;
+};
+
+// The keys as a C-FIND identifier owned by the caller, or null when a key
+// could not be sent as the value it is: too long for its attribute, a
+// backslash (it would split the value in two), or a date that is not eight
+// digits (it would change the range asked for).
+DcmDataset* BuildWorklistQueryKeys(const WorkListQueryKeys& keys, const char* scheduledStationAE);
+
+class HWorkListDataLayer : public DcmFrmDataStruct::DcmInfoNotify {
+ public:
+  // Final states handed over with the results.
+  static constexpr int32_t kSucceeded = 2, kFailed = 3, kNoFinalState = 8;
+  // ended runs on a framework thread once the latest query has ended;
+  // a limit of 0 or less keeps every answer.
+  HWorkListDataLayer(int32_t limit, std::function<void()> ended);
+  ~HWorkListDataLayer() override;
+  HWorkListDataLayer(const HWorkListDataLayer&) = delete;
+  HWorkListDataLayer& operator=(const HWorkListDataLayer&) = delete;
+
+  void SetServers(std::vector<DcmFrmDataStruct::DcmRemoteConfig> servers);
+  const std::vector<DcmFrmDataStruct::DcmRemoteConfig>& Servers() const { return m_servers; }
+  // Starts a query of the server at index in the held list (its scheduled
+  // station AE title goes into the keys); an earlier query still running is
+  // cancelled and its answers are never delivered.
+  bool Query(const WorkListQueryKeys& keys, const DcmFrmDataStruct::DcmLocalConfig& local, size_t serverIndex);
+  bool HasEnded();
+  // Waits, bounded, for the latest query's end; for callers without a
+  // message loop of their own.
+  bool WaitEnded(int32_t seconds);
+  // Moves the answers of the ended latest query out; false when it failed.
+  // Answers gathered before a failure are handed over all the same.
+  bool TakeQueryResult(std::vector<std::unique_ptr<DcmDataset>>& results, int32_t* finalState = nullptr);
+
+  void OnJobInfo(const DcmFrmDataStruct::DcmJobInfo& info) override;
+
+ private:
+  void EndLatest();
+  int32_t m_limit;
+  std::function<void()> m_ended;
+  std::vector<DcmFrmDataStruct::DcmRemoteConfig> m_servers;
+  std::mutex m_lock;
+  std::condition_variable m_changed;
+  // All below under m_lock.
+  DcmFrmDataStruct::DcmID m_transaction;
+  DcmFrmDataStruct::DcmID m_job;
+  std::vector<std::unique_ptr<DcmDataset>> m_results;
+  bool m_running = false;  // a query's notifications may still come
+  bool m_done = false;     // the latest query's final state is known
+  bool m_limitReached = false;
+  int32_t m_finalState = kNoFinalState;
+};

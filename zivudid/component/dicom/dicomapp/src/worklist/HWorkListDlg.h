@@ -1,0 +1,99 @@
+#pragma once
+// The worklist dialog: the search keys and the worklist server chosen in the
+// DICOM settings, Query, the list of the scheduled exams the server answered
+// (ordered by their scheduled start date), and the buttons that take the
+// chosen exam into the registration (Transfer, Start Exam) or leave (Exit).
+// The query runs on the job framework's threads; its end comes back to the
+// application thread as a mail, and the list follows it there.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "zivudid/component/dicom/dicomapp/src/worklist/HWorkListArchives.h"
+#include "zivudid/component/dicom/dicomapp/src/worklist/HWorkListDataLayer.h"
+#include "zivudid/framework/widgets/HBaseDialog.h"
+
+class DcmDataset;
+class HButton;
+class HComboBox;
+class HDateEditCtrl;
+class HEditText;
+class HGroupBox;
+class HLabel;
+class HListView;
+class HPatientRecord;
+
+class HWorkListDlg : public HBaseDialog {
+ public:
+  static constexpr int32_t kObjectId = 1402;
+  static constexpr int32_t kWidth = 1024, kHeight = 768;
+  // The data layer's query has ended (published on the application thread).
+  static constexpr int32_t kQueryEndedMail = 4240;
+  static constexpr uint16_t kQueryEndedParam = 9;
+  // Results of DoModal besides OK (Transfer) and Cancel (Exit).
+  static constexpr intptr_t kStartExamResult = 0x4100;
+  static constexpr int32_t kRecordLimit = 10000;
+  enum Id : int32_t {
+    kQueryBoxId = 30560, kNameLabelId, kNameId, kIdLabelId, kIdId, kDateLabelId, kDateFromId, kToLabelId, kDateToId,
+    kServerLabelId, kServerId, kQueryId, kClearId, kStatusId, kListId, kStartExamId,
+  };
+  static constexpr const char* kListedText = "records are listed";
+  static constexpr const char* kQueryingText = "Querying,please wait";
+
+  HWorkListDlg(HObject* parent, int32_t objectId, int32_t x, int32_t y);
+  ~HWorkListDlg() override;
+  const char* GetClassName() const override { return "HWorkListDlg"; }
+  void Show() override;
+  void OnMail(HMessage& record) override;
+  void OnChildMail(HChildMessage& record) override;
+  void OnOK() override;
+  void OnCancel() override;
+
+  // After Transfer or Start Exam: the chosen exam as a new patient record
+  // marked as coming from the worklist; false when no row is chosen.
+  bool GetSelectedPatient(HPatientRecord& record);
+
+  // What the tests and the registration look at.
+  HEditText* NameEdit() const { return m_name; }
+  HEditText* IdEdit() const { return m_id; }
+  HDateEditCtrl* DateFrom() const { return m_from; }
+  HDateEditCtrl* DateTo() const { return m_to; }
+  HComboBox* ServerBox() const { return m_server; }
+  HListView* List() const { return m_list; }
+  HLabel* Status() const { return m_status; }
+  HButton* QueryButton() const { return m_query; }
+  HButton* TransferButton() const { return m_transfer; }
+  bool IsQuerying() const { return m_busy; }
+
+ private:
+  void Build();
+  void LoadServers();
+  void Query();
+  void QueryEnded();
+  WorkListQueryKeys ReadKeys() const;
+  void ShowResults();
+  void Clear();
+  void UpdateButtons();
+  bool AcceptSelected();
+  // The store's index of the chosen row; 0 for none.
+  int32_t SelectedIndex() const;
+
+  std::unique_ptr<HWorkListDataLayer> m_layer;
+  HWorkListArchives m_store;
+  std::vector<DcmFrmDataStruct::DcmRemoteConfig> m_servers;
+  bool m_busy = false;
+  HGroupBox* m_queryBox = nullptr;
+  HEditText* m_name = nullptr;
+  HEditText* m_id = nullptr;
+  HDateEditCtrl* m_from = nullptr;
+  HDateEditCtrl* m_to = nullptr;
+  HComboBox* m_server = nullptr;
+  HButton* m_query = nullptr;
+  HButton* m_clear = nullptr;
+  HLabel* m_status = nullptr;
+  HListView* m_list = nullptr;
+  HButton* m_startExam = nullptr;
+  HButton* m_transfer = nullptr;
+  HButton* m_exit = nullptr;
+};

@@ -1,0 +1,33 @@
+#pragma once
+// A worklist answer as the row the worklist list shows and as the patient
+// record the registration continues with.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "zivudid/component/patient/database/HPatientTables.h"
+
+class DcmDataset;
+class HPatientRecord;
+
+// The first non-empty group of a person name ("=" separates the groups), cut
+// at 64 characters, split at "^" into family (30), given (30) and middle
+// (1) names; the rest is ignored.
+void SplitWorklistPersonName(const std::string& text, std::string& last, std::string& first, std::string& middle);
+
+// The answer's attributes the list shows and searches; what is missing keeps
+// the row's defaults (sex 4, birth -1, texts empty).
+HWorkListPatientRecord WorklistRowOf(const DcmDataset& answer);
+
+// The text of a top-level attribute by its tag number (group x 65536 +
+// element); empty when there is none.
+using WorklistTextOf = std::function<std::string(uint32_t tag)>;
+
+// A new patient (index 0) and an exam marked as coming from the worklist,
+// from an entry's row and its further attributes; false when the row names
+// no animal.
+bool FillPatientFromWorklistRow(const HWorkListPatientRecord& row, const WorklistTextOf& text, HPatientRecord& record);
+
+// A new patient (index 0) and an exam marked as coming from the worklist,
+// filled from the answer; false when the answer names no animal.
+bool FillPatientFromWorklist(const DcmDataset& answer, HPatientRecord& record);
