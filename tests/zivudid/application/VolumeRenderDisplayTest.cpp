@@ -151,6 +151,16 @@ TEST_F(VolumeRenderDisplay, TheKeyShowsTheVolumeAndTheTrackballTurnsIt) {
   const std::vector<uint32_t> scan = Area(Frame());
   Key(SDLK_F12);
   EXPECT_EQ(Mode(), 0x7002) << "the preview";
+  {
+    // The box over the whole scan: the sweep takes every line and sample.
+    HObject asker;
+    auto* roi = reinterpret_cast<const HVolumeRoi*>(
+        asker.SendMail(VolumeRenderMail::kCaptureBoxId, VolumeRenderMail::kCaptureBoxRoiMail, 9, 0));
+    ASSERT_NE(roi, nullptr);
+    HVolumeRoi whole = *roi;
+    whole.box = {0.0F, 0.0F, 1.0F, 1.0F};
+    asker.SendMail(VolumeRenderMail::kCaptureBoxId, VolumeRenderMail::kCaptureBoxRoiMail, 4, reinterpret_cast<intptr_t>(&whole));
+  }
   Key(SDLK_F6);  // [Update] starts the capture
   EXPECT_EQ(Mode(), 0x7000) << "the render display";
   std::vector<uint32_t> volume;
