@@ -13,9 +13,13 @@
 #include "AppFixture.h"
 #include "VolumeProbeFixture.h"
 #include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
+#include "zivudid/component/VolumeImaging/HVolumeRoi.h"
 #include "src/kernel/HInputMails.h"
 #include "support/GoldenFrame.h"
+#include "zivudid/application/periapp/driver/HBackboneDev.h"
 #include "zivudid/component/imaging/marks/HMarkControls.h"
+#include "zivudid/component/imaging/views/HMultiFuncLib.h"
+#include "zivudid/framework/simulator/HLayoutInfoFile.h"
 
 namespace {
 
@@ -61,17 +65,31 @@ class VolumeRenderDisplay : public AppFixture {
       for (int32_t x = 0; x < kWidth; ++x) frame[size_t(y) * kWidth + size_t(x)] = 0x808080;
     return frame;
   }
+  // The frame with only what is drawn over the live scan kept in the
+  // imaging area: the scan's grey speckle changes from frame to frame, and
+  // so do the scan values left of it (the frame rate).
+  std::vector<uint32_t> KeptOverlay() {
+    std::vector<uint32_t> frame = Kept();
+    for (int32_t y = kAreaTop; y < kAreaTop + kAreaHeight; ++y)
+      for (int32_t x = 0; x < kAreaLeft + kAreaWidth; ++x) {
+        uint32_t& p = frame[size_t(y) * kWidth + size_t(x)];
+        const uint32_t r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
+        if (r == g && g == b) p = 0;
+      }
+    return frame;
+  }
   // Renders land on their own thread: the frame is compared once it has
   // become the committed one (or the deadline passed).
-  void ExpectGoldenScreen(const char* name) {
+  void ExpectGoldenScreen(const char* name, bool overlayOnly = false) {
+    auto take = [&] { return overlayOnly ? KeptOverlay() : Kept(); };
     const std::string golden = std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/application/golden/" + name;
     std::vector<uint32_t> frame, committed;
     int32_t w = 0, h = 0;
     if (std::getenv("HALCYRA_UPDATE_GOLDEN")) {
       RunFor(1500);
-      frame = Kept();
+      frame = take();
     } else if (ReadPngFile(golden, committed, w, h)) {
-      Eventually([&] { frame = Kept(); return frame == committed; }, 60);
+      Eventually([&] { frame = take(); return frame == committed; }, 60);
       if (frame.size() == committed.size() && frame != committed) {
         // Where they differ says what did not settle.
         int32_t left = kWidth, top = kHeight, right = -1, bottom = -1;
@@ -88,12 +106,61 @@ class VolumeRenderDisplay : public AppFixture {
   int32_t m_dumps = 0;
 };
 
+// Where the capture box is drawn on the screen: the bounds of the pixels in
+// the box's moving colour (empty when none is).
+struct HDrawnBox {
+  int32_t left = kWidth, top = kHeight, right = -1, bottom = -1, pixels = 0;
+};
+HDrawnBox DrawnBox(const std::vector<uint32_t>& frame) {
+  const auto colour = static_cast<uint32_t>(::Layout("Kavrin_MOVE_LINE_COLOR")) & 0xFFFFFF;
+  HDrawnBox b;
+  for (int32_t y = kAreaTop; y < kAreaTop + kAreaHeight; ++y)
+    for (int32_t x = kAreaLeft; x < kAreaLeft + kAreaWidth; ++x)
+      if ((frame[size_t(y) * kWidth + size_t(x)] & 0xFFFFFF) == colour) {
+        b.left = std::min(b.left, x), b.top = std::min(b.top, y);
+        b.right = std::max(b.right, x), b.bottom = std::max(b.bottom, y);
+        ++b.pixels;
+      }
+  return b;
+}
+
+// The box as its adjuster holds it: first and last line, first and last
+// sample.
+struct HBoxWindow {
+  int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
+HBoxWindow BoxWindow() {
+  HBoxWindow w;
+  HObject asker;
+  asker.SendMail(VolumeRenderMail::kCaptureBoxId, VolumeRenderMail::kCaptureBoxRoiMail, 79, reinterpret_cast<intptr_t>(&w));
+  return w;
+}
+
+uint32_t ProbeRegister(int32_t r) {
+  uint32_t value = 0;
+  EXPECT_TRUE(HBackboneDev::Instance().ReadCtrlReg(0, r, &value, 32));
+  return value;
+}
+
+// The committed frames of the rendered volume come first in the run: the
+// simulated sweep restarts on the wall clock, and a capture before it would
+// change which slices the first volume holds.
 TEST_F(VolumeRenderDisplay, TheKeyShowsTheVolumeAndTheTrackballTurnsIt) {
   Pump();
   ASSERT_TRUE(Eventually([&] { return Lit(Area(Frame())) > 5000; }, 60)) << "no B scan before";
   const std::vector<uint32_t> scan = Area(Frame());
   Key(SDLK_F12);
   EXPECT_EQ(Mode(), 0x7002) << "the preview";
+  {
+    // The box over the whole scan: the sweep takes every line and sample.
+    HObject asker;
+    auto* roi = reinterpret_cast<const HVolumeRoi*>(
+        asker.SendMail(VolumeRenderMail::kCaptureBoxId, VolumeRenderMail::kCaptureBoxRoiMail, 9, 0));
+    ASSERT_NE(roi, nullptr);
+    HVolumeRoi whole = *roi;
+    whole.box = {0.0F, 0.0F, 1.0F, 1.0F};
+    asker.SendMail(VolumeRenderMail::kCaptureBoxId, VolumeRenderMail::kCaptureBoxRoiMail, 4, reinterpret_cast<intptr_t>(&whole));
+  }
   Key(SDLK_F6);  // [Update] starts the capture
   EXPECT_EQ(Mode(), 0x7000) << "the render display";
   std::vector<uint32_t> volume;
@@ -117,6 +184,85 @@ TEST_F(VolumeRenderDisplay, TheKeyShowsTheVolumeAndTheTrackballTurnsIt) {
   Key(SDLK_F12);
   EXPECT_EQ(Mode(), HDispModeContext::kB1) << "back in B";
   ASSERT_TRUE(Eventually([&] { return Area(Frame()) != turned; }, 60)) << "the B scan did not come back";
+}
+
+TEST_F(VolumeRenderDisplay, TheTrackballFramesTheSweepWithTheBoxOnThePreview) {
+  Pump();
+  ASSERT_TRUE(Eventually([&] { return Lit(Area(Frame())) > 5000; }, 60)) << "no B scan before";
+  EXPECT_EQ(DrawnBox(Frame()).pixels, 0) << "no box on plain B";
+  Key(SDLK_F12);
+  ASSERT_EQ(Mode(), 0x7002) << "the preview";
+  HDrawnBox first;
+  ASSERT_TRUE(Eventually([&] { first = DrawnBox(Frame()); return first.pixels > 50; }, 30)) << "no box drawn";
+  const HBoxWindow placed = BoxWindow();
+  EXPECT_LT(placed.left, placed.right);
+  EXPECT_LT(placed.top, placed.bottom);
+  ExpectGoldenScreen("volume_preview_box.png", true);
+
+  HObject asker;
+  // Moving: the box and its outline go right, the same size.
+  asker.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_MOVE, 0, PackStep(12, 0));
+  const HBoxWindow moved = BoxWindow();
+  EXPECT_GT(moved.left, placed.left);
+  EXPECT_EQ(moved.right - moved.left, placed.right - placed.left);
+  EXPECT_EQ(moved.top, placed.top);
+  HDrawnBox right;
+  ASSERT_TRUE(Eventually([&] { right = DrawnBox(Frame()); return right.left != first.left; }, 30)) << "the outline stayed";
+  EXPECT_GT(right.left, first.left);
+  // The trackball's key swaps to sizing: a step up shrinks the box about
+  // its middle, shallower at the bottom and deeper at the top.
+  asker.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_LEFT_BUTTON, 0, 0);
+  asker.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_LEFT_BUTTON + 1, 0, 0);
+  asker.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_MOVE, 0, PackStep(0, -20));
+  const HBoxWindow sized = BoxWindow();
+  EXPECT_EQ(sized.left, moved.left);
+  EXPECT_GT(sized.top, moved.top);
+  EXPECT_LT(sized.bottom, moved.bottom);
+  HDrawnBox smaller;
+  ASSERT_TRUE(Eventually([&] { smaller = DrawnBox(Frame()); return smaller.bottom < right.bottom; }, 30))
+      << "the outline kept its size";
+
+  // [Update]: the sweep takes the box's lines and samples, not the whole
+  // scan, and the volume it closes is rendered.
+  Key(SDLK_F6);
+  EXPECT_EQ(Mode(), 0x7000) << "the render display";
+  // The box's share of the B scan is its share of the sweep's slice.
+  const auto* roi = reinterpret_cast<const HVolumeRoi*>(
+      asker.SendMail(VolumeRenderMail::kCaptureBoxId, VolumeRenderMail::kCaptureBoxRoiMail, 9, 0));
+  ASSERT_NE(roi, nullptr);
+  auto index = [](float fraction, int32_t count) {
+    return std::min(uint32_t(fraction * float(count) + 0.5F), uint32_t(count - 1));
+  };
+  const uint32_t lines[2] = {index(roi->box.left, 128), index(roi->box.right, 128)};
+  const uint32_t samples[2] = {index(roi->box.top, 480), index(roi->box.bottom, 480)};
+  EXPECT_GT(lines[0], 0u);
+  EXPECT_LT(samples[1], 479u) << "shallower than the whole slice";
+  EXPECT_EQ(ProbeRegister(11), lines[1] * 16 << 16 | lines[0] * 16) << "the box's lines";
+  EXPECT_EQ(ProbeRegister(13), samples[1] << 16 | samples[0]) << "the box's samples";
+  ASSERT_TRUE(Eventually([&] { return Lit(Area(Frame())) > 2000; }, 120)) << "no volume shown";
+  EXPECT_EQ(DrawnBox(Frame()).pixels, 0) << "the box left with the preview";
+}
+
+}  // namespace
+
+namespace {
+
+// The image touch pad's B page offers 3D/4D; its press (what the pad's
+// command button posts) frames the volume on the preview as the panel's key
+// does, and a second press goes back to B.
+TEST_F(VolumeRenderDisplay, ThePadsKeyEntersThePreviewAsThePanelsKeyDoes) {
+  const std::vector<HTouchPresetInfo> page = DefaultBTouchPage();
+  EXPECT_TRUE(std::any_of(page.begin(), page.end(), [](const HTouchPresetInfo& c) {
+    return c.funcId == IMG_TOUCH_VOLUME && c.type == TOUCH_CELL_COMMAND;
+  })) << "no 3D/4D cell on the B page";
+  EXPECT_NE(HMultiFuncLib::Instance().FindTouchItem(IMG_TOUCH_VOLUME, 0), nullptr);
+  Pump();
+  ASSERT_TRUE(Eventually([&] { return Lit(Area(Frame())) > 5000; }, 60)) << "no B scan before";
+  PostUiInput(IMG_TOUCH_VOLUME, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([&] { return Mode() == 0x7002; }, 30)) << "the pad's 3D/4D did not frame the volume";
+  EXPECT_TRUE(Eventually([&] { return DrawnBox(Frame()).pixels > 50; }, 30)) << "no box on the preview";
+  PostUiInput(IMG_TOUCH_VOLUME, UI_CLICK, 0);
+  EXPECT_TRUE(Eventually([&] { return Mode() == HDispModeContext::kB1; }, 30)) << "the second press stayed";
 }
 
 }  // namespace

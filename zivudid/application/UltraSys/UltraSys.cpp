@@ -186,7 +186,8 @@ UltraSys::UltraSys(HObject* parent, HParaAdjustSwitch* adjustSwitch, UltraSysEng
   m_volumeRender = new HVolumeRenderImage(this, IVolumeRenderInterface::GetInstance(), m_clock);
   m_dispMode->GetRes()->GetVolumeRenderImg()->BindImage(m_volumeRender);
   // The capture box the preview frames the sweep with.
-  new HRoiAdjuster(this);
+  auto* captureBox = new HRoiAdjuster(this);
+  new HVolumeScanViewFind(this, *captureBox, m_clock);
   // Live, the "CW Mode" key asks for a probe that can do CW.
   m_dispMode->SetProbeTypeSource([] { return HFeParamFacade::GetProbeType(); });
   m_dispMode->GetRes()->TakeAMImage(0, m_backend->GetAMImage());

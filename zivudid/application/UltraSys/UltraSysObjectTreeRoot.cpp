@@ -6,7 +6,9 @@
 #include "zivudid/application/UltraSys/HKeyArbiter.h"
 #include "zivudid/application/UltraSys/HProbeSlotManager.h"
 #include "zivudid/application/UltraSys/UltraSys.h"
+#include "zivudid/application/UltraSys/HImgMenuCtrl.h"
 #include "zivudid/application/UltraSys/Para/HVolumeAppOnOff.h"
+#include "zivudid/component/imaging/views/HMultiFuncLib.h"
 #include "zivudid/application/preset/keypresets/HInstallPresetServer.h"
 #include "zivudid/application/UltraSys/probedata/HPodAccess.h"
 #include "zivudid/component/VolumeImaging/HVolumeCapture.h"
@@ -32,6 +34,7 @@ UltraSysObjectTreeRoot::UltraSysObjectTreeRoot(HObject* parent, UltraSysEngine e
   m_ultraSys = new UltraSys(this, new HParaAdjustSwitch, std::move(engine), clock);
   new HKeyArbiter(this);
   new HVolumeAppOnOff(this);
+  new HImgMenuCtrl(this);
   AddVolumeFunctionItems();
   // The volume parameters' record changes join the chief's change batch,
   // each with a copy of its value: the parameter may go before the batch is
@@ -62,6 +65,17 @@ void UltraSysObjectTreeRoot::AddVolumeFunctionItems() {
   item.flags = 1;
   item.name = option ? "3D/4D" : "Volumo";
   GetFuncItemCatalog().AddItem(item);
+  // The touch pad's 3D/4D asks the menu controller for the volume's menu
+  // kind; same name.
+  HFuncItem pad;
+  pad.id = IMG_TOUCH_VOLUME;
+  pad.kind = 21;
+  pad.receiver = UltraImgSysChiefCtrl::kObjectId;
+  pad.mail = HImgMenuCtrl::kMenuKindMail;
+  pad.data = HImgMenuCtrl::kVolumeKind;
+  pad.flags = 1;
+  pad.name = item.name;
+  GetFuncItemCatalog().AddItem(pad);
 }
 
 void UltraSysObjectTreeRoot::OnChildNotify(HChildMessage& record) {

@@ -91,6 +91,13 @@ class HVolumeCaptureValue : public HObject {
   Which m_which;
 };
 
+// The lines and samples of one slice of the volume probe's sweep: the
+// window the capture is given counts in them.
+struct HVolumeSweepSlice {
+  static constexpr int32_t kLines = 128;
+  static constexpr int32_t kSamples = 480;
+};
+
 // The mails the capture answers.
 namespace VolumeCaptureMail {
 constexpr int32_t kStart = 24877;

@@ -31,10 +31,10 @@ class HVolumeCaptureFrontEnd : public IVolumeCaptureFrontEnd {
   // one line of the volume probe's sweep.
   static constexpr int32_t kSlicesByQuality[5] = {41, 51, 61, 71, 81};
   static constexpr int32_t kLinePeriodUs = 50;
-  static constexpr int32_t kSweepLines = 128;
+  static constexpr int32_t kSweepLines = HVolumeSweepSlice::kLines;
   // The lines and samples of one slice of the sweep.
   static constexpr int32_t kLastLine = kSweepLines - 1;
-  static constexpr int32_t kLastSample = 479;
+  static constexpr int32_t kLastSample = HVolumeSweepSlice::kSamples - 1;
 
   explicit HVolumeCaptureFrontEnd(IVolumeRenderInterface& volume) : m_volume(volume) {}
   // The program's collector no longer reports to this front end's volume.

@@ -1,9 +1,17 @@
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeCaptureBox.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
+#include "src/kernel/HInputMails.h"
+#include "src/kernel/HLoopMails.h"
+#include "zivudid/application/UltraSys/SysCtrl/HChangeCollector.h"
 #include "zivudid/component/VolumeImaging/HVolumeParameter.h"
+#include "zivudid/component/imaging/dispmode/HScanGeometryFill.h"
+#include "zivudid/component/imaging/image/HBCImg.h"
+#include "zivudid/component/imaging/views/HViewImgQuery.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 
 namespace {
 using namespace VolumeCaptureBoxMail;
@@ -86,6 +94,8 @@ void HRoiAdjuster::SetRoiValue(const HVolumeRoi& value) {
   m_roi = value;
   HVolumeParaNotice notice{kRoiChanged, 0, reinterpret_cast<intptr_t>(&m_roi)};
   NotifyParent(kVolumeParaPeers.changed, 0, reinterpret_cast<intptr_t>(&notice));
+  // What draws the box follows the change.
+  HChangeCollector::Record(HIdentifiableVariant(GetObjectId(), kRoiChanged, 0, 0));
   if (m_listener) m_listener();
 }
 
@@ -216,4 +226,90 @@ void HCaptureDepthFollower::PushSampleRange() {
   m_range[0] = w.top;
   m_range[1] = w.bottom;
   m_sender.SendMail(kFocusObjectId, kFocusRangeMail, VolumeParaOp::kSet, reinterpret_cast<intptr_t>(m_range));
+}
+
+namespace {
+// The finding of the capture box: the trackball's key (its left button)
+// swaps moving and sizing; the curve row is chosen by mail only.
+class HCaptureBoxFinding : public HImageViewFinding {
+ public:
+  using HImageViewFinding::HImageViewFinding;
+  const char* GetClassName() const override { return "HCaptureBoxFinding"; }
+  intptr_t RouteMailA(HMessage& record) override {
+    if (record.mailId == INPUT_MAIL_LEFT_BUTTON) return 1;
+    if (record.mailId == INPUT_MAIL_LEFT_BUTTON + 1) {
+      if (IsActive()) SelectFactor(GetFactorIndex() == 0 ? 1 : 0);
+      return 1;
+    }
+    return HImageViewFinding::RouteMailA(record);
+  }
+};
+
+bool BImageFrozen() {
+  const HViewImgQuery* face = QueryViewImage(B_TRANSMITTER_ID, IMG_PROXY_OWN);
+  return face && !face->IsLive();
+}
+}  // namespace
+
+HVolumeScanViewFind::HVolumeScanViewFind(HObject* parent, HRoiAdjuster& adjuster,
+                                         HOperationSystem::HMonotonicClock& clock, int32_t id)
+    : HObject(parent, id),
+      m_adjuster(adjuster),
+      m_finding(new HCaptureBoxFinding(this, kFindingId, B_TRANSMITTER_ID)),
+      m_follower(adjuster, clock, BImageFrozen) {
+  HFindingFactor factors[3];
+  factors[0] = {HRoiAdjuster::kObjectId, kMoveFrame, "SampleFramePosi", 1, nullptr, {}};
+  factors[1] = {HRoiAdjuster::kObjectId, kSizeFrame, "SampleFrameSize", 2, nullptr, {}};
+  factors[2] = {HRoiAdjuster::kObjectId, kBendCurve, "SampleFrameCurve", 4, nullptr, {}};
+  ReadFindingSpeeds(factors[0], "MA_ViewFindingDrag_Param");
+  ReadFindingSpeeds(factors[1], "MA_ViewFindingSize_Param");
+  ReadFindingSpeeds(factors[2], "MA_ViewFindingDrag_Param");
+  m_finding->SetFindingFactors(factors, 3);
+  m_adjuster.SetChangeListener([this] { m_follower.OnFrameChanged(); });
+  SubscribeMail(LOOP_MAIL_LONG_IDLE, ANY_SENDER);
+}
+
+HVolumeScanViewFind::~HVolumeScanViewFind() {
+  UnsubscribeMail(LOOP_MAIL_LONG_IDLE, ANY_SENDER);
+  m_adjuster.SetChangeListener(nullptr);
+}
+
+void HVolumeScanViewFind::FeedBounds() {
+  const auto* proxy = dynamic_cast<const HBCImgQueryProxy*>(ImgQueryProxyOf(QueryViewImage(B_TRANSMITTER_ID, IMG_PROXY_OWN)));
+  if (!proxy) return;
+  HScanGeometry g;
+  FillScanGeometry(proxy, &g);
+  // The box is kept in the scan's lines and samples, the measure the
+  // sweep's window is given in.
+  m_adjuster.SetScale({1.0F, 1.0F, 0.0F});
+  m_adjuster.SetRanges(static_cast<int32_t>(std::lround(g.LineFirst)), static_cast<int32_t>(std::lround(g.LineLast)),
+                       g.SampleFirst, g.SampleLast);
+}
+
+void HVolumeScanViewFind::Activate() {
+  FeedBounds();
+  m_finding->Activate(B_TRANSMITTER_ID);
+  HChangeCollector::Record(HIdentifiableVariant(GetObjectId(), CH_VOLUME_BOX_ON, 0, 0));
+}
+
+void HVolumeScanViewFind::Deactivate() {
+  m_finding->Deactivate();
+  m_follower.Deactivate();
+  HChangeCollector::Record(HIdentifiableVariant(GetObjectId(), CH_VOLUME_BOX_OFF, 0, 0));
+}
+
+void HVolumeScanViewFind::OnMail(HMessage& record) {
+  switch (record.mailId) {
+    case kSwitchMail:
+      if (record.data == 0)
+        Activate();
+      else
+        Deactivate();
+      return;
+    case kCurveRowMail:
+      if (IsActive()) m_finding->SelectFactor(2);
+      return;
+    case LOOP_MAIL_LONG_IDLE: m_follower.OnIdle(); return;
+    default: HObject::OnMail(record);
+  }
 }

@@ -13,10 +13,11 @@
 #include "zivudid/component/VolumeImaging/HVolumeCapture.h"
 #include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
 #include "zivudid/component/VolumeImaging/HVolumeRoi.h"
+#include "zivudid/component/imaging/marks/HViewFinding.h"
 
 namespace VolumeCaptureBoxMail {
 // Trackball steps: low 16 bits lateral, high 16 bits axial (signed).
-constexpr int32_t kMoveFrame = 24833, kSizeFrame = 24834;
+constexpr int32_t kMoveFrame = 24833, kSizeFrame = 24834, kBendCurve = 24872;
 // With parameter 79 the frame as a capture window record.
 constexpr int32_t kRoiMail = VolumeRenderMail::kCaptureBoxRoiMail;
 constexpr uint16_t kWindowParam = 79;
@@ -108,4 +109,36 @@ class HCaptureDepthFollower {
   std::function<bool()> m_frozen;
   HObject m_sender;
   int32_t m_range[2] = {0, 0};
+};
+
+// The trackball on the capture box while the preview lasts: the finding
+// (object 3538) turns steps into moves, resizes and curve bends of the
+// adjuster's frame, the trackball's key swaps moving and sizing, and the
+// depth follower hands a rested frame's depths to the focus. Taking the
+// trackball gives the adjuster the B scan's lines and samples first, so the
+// box lies on the scan the user sees.
+class HVolumeScanViewFind : public HObject {
+ public:
+  static constexpr int32_t kObjectId = VolumeRenderMail::kCaptureBoxFindId;
+  static constexpr int32_t kFindingId = VOLUME_BOX_FINDING_ID;
+  // Data 0 takes the trackball, anything else gives it up.
+  static constexpr int32_t kSwitchMail = VolumeRenderMail::kCaptureBoxFindMail;
+  static constexpr int32_t kCurveRowMail = 2181;
+  HVolumeScanViewFind(HObject* parent, HRoiAdjuster& adjuster, HOperationSystem::HMonotonicClock& clock,
+                      int32_t id = kObjectId);
+  ~HVolumeScanViewFind() override;
+  const char* GetClassName() const override { return "HVolumeScanViewFind"; }
+  void OnMail(HMessage& record) override;
+
+  void Activate();
+  void Deactivate();
+  bool IsActive() const { return m_finding->IsActive(); }
+  HViewFindingBase& Finding() const { return *m_finding; }
+  const HCaptureDepthFollower& Follower() const { return m_follower; }
+
+ private:
+  void FeedBounds();
+  HRoiAdjuster& m_adjuster;
+  HViewFindingBase* m_finding;  // a child
+  HCaptureDepthFollower m_follower;
 };

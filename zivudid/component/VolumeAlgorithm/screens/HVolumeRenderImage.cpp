@@ -120,9 +120,9 @@ void HVolumeRenderViewDirection::OnChildNotify(HChildMessage& record) {
 
 namespace {
 // A view's rectangle and valid flag reach the facade's view record.
-class HViewRect : public IVolumeImageRenderRect {
+class HRenderViewRect : public IVolumeImageRenderRect {
  public:
-  HViewRect(HObject* parent, IVolumeRenderInterface& facade, uint8_t view)
+  HRenderViewRect(HObject* parent, IVolumeRenderInterface& facade, uint8_t view)
       : IVolumeImageRenderRect(parent, view), m_facade(facade) {}
   void Apply() override {
     const HRect& r = Value();
@@ -147,7 +147,7 @@ HVolumeImageRender::HVolumeImageRender(HVolumeRenderImage& image, int32_t view)
     : HObject(&image, HObject::AutoId{}),
       m_view(view),
       m_valid(new HViewValid(this, image.Facade(), static_cast<uint8_t>(view))),
-      m_rect(new HViewRect(this, image.Facade(), static_cast<uint8_t>(view))) {
+      m_rect(new HRenderViewRect(this, image.Facade(), static_cast<uint8_t>(view))) {
   if (view == 0) m_initial = new IVolumeInitialRotation(this);
 }
 

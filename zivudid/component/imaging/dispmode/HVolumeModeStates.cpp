@@ -66,6 +66,16 @@ bool HVolumePreviewMode::HandleEvent(HDispModeContext& c, const HModeEvent& even
   }
 }
 
+void HVolumePreviewMode::OnEnter(HNestedStateContext& context) {
+  HSingleBState::OnEnter(context);
+  Context().SendMail(kCaptureBoxFindId, kCaptureBoxFindMail, 0, 0);
+}
+
+void HVolumePreviewMode::OnExit(HNestedStateContext& context) {
+  Context().SendMail(kCaptureBoxFindId, kCaptureBoxFindMail, 0, 1);
+  HSingleBState::OnExit(context);
+}
+
 void HVolumePreviewMode::StartCapture(HDispModeContext& c) {
   // A frozen preview has nothing live to sweep.
   if (c.IsFrozen()) return;
@@ -76,8 +86,11 @@ void HVolumePreviewMode::StartCapture(HDispModeContext& c) {
                         ? reinterpret_cast<const HVolumeRoi*>(c.SendMail(kCaptureBoxId, kCaptureBoxRoiMail, kQueryRoiOp, 0))
                         : nullptr;
   if (roi && roi->scan.right > roi->scan.left && roi->scan.bottom > roi->scan.top) {
+    // The box takes the same share of the sweep's slice as of the B scan.
+    HVolumeRoi slice = *roi;
+    slice.scan = {0.0F, 0.0F, static_cast<float>(HVolumeSweepSlice::kLines), static_cast<float>(HVolumeSweepSlice::kSamples)};
     float window[4];
-    CaptureWindow(*roi, 0, 0.0F, window);
+    CaptureWindow(slice, 0, 0.0F, window);
     c.SendMail(HVolumeCapture::kObjectId, VolumeCaptureMail::kScanRegion, kPreviewSetOp, reinterpret_cast<intptr_t>(window));
   }
   c.SendMail(HVolumeCapture::kObjectId, VolumeCaptureMail::kStart, 0, 0);

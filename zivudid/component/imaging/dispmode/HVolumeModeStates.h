@@ -33,6 +33,9 @@ class HVolumePreviewMode : public HSingleBState {
   HVolumePreviewMode(HNestedState* parent, HDispModeContext& context, HDispModeRes& res)
       : HSingleBState(parent, kId, context, res, 0) {}
   bool HandleEvent(HDispModeContext& context, const HModeEvent& event) override;
+  // The trackball frames the box on the B image while the preview lasts.
+  void OnEnter(HNestedStateContext& context) override;
+  void OnExit(HNestedStateContext& context) override;
   // The capture window {left, top, right, bottom} in the scan's own
   // measure from the box (fractions of the scan rectangle), the lateral
   // origin moved to the middle of the lines (count and spacing).

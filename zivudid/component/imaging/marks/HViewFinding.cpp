@@ -198,18 +198,18 @@ bool HImageViewFinding::SameTarget(int32_t a, int32_t b) const {
   return first && second && first->GetImgId() == second->GetImgId();
 }
 
+void ReadFindingSpeeds(HFindingFactor& factor, const char* stem) {
+  for (int32_t i = 0; i < 3; ++i) factor.speed[i] = ::Layout((std::string(stem) + std::to_string(i + 1)).c_str());
+}
+
 HImageViewFinding* CreateBoxFinder(HObject* parent, int32_t finderId) {
   const bool colour = finderId == COLOR_BOX_FINDER_ID;
   const int32_t owner = colour ? CD_DISP_RANGE_ID : 3667;
-  auto speeds = [](HFindingFactor& f, const char* stem) {
-    for (int32_t i = 0; i < 3; ++i)
-      f.speed[i] = ::Layout((std::string(stem) + std::to_string(i + 1)).c_str());
-  };
   HFindingFactor factors[2];
   factors[0] = {owner, colour ? 24411 : 24439, "SampleFramePosi", 1, nullptr, {}};
   factors[1] = {owner, colour ? 24412 : 24438, "SampleFrameSize", 2, nullptr, {}};
-  speeds(factors[0], "MA_ViewFindingDrag_Param");
-  speeds(factors[1], "MA_ViewFindingSize_Param");
+  ReadFindingSpeeds(factors[0], "MA_ViewFindingDrag_Param");
+  ReadFindingSpeeds(factors[1], "MA_ViewFindingSize_Param");
   auto* finder = new HImageViewFinding(parent, finderId, B_TRANSMITTER_ID);
   finder->SetFindingFactors(factors, 2);
   return finder;

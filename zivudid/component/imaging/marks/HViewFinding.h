@@ -90,6 +90,9 @@ class HImageViewFinding : public HViewFindingBase {
   void Drag(int32_t& x, int32_t& y) const;
 };
 
+// A factor's three trackball speeds, from the layout keys stem1 to stem3.
+void ReadFindingSpeeds(HFindingFactor& factor, const char* stem);
+
 // The colour box (owner 3646) and the zoom box (owner 3667) finders on the
 // current B image, with their position and size factors.
 HImageViewFinding* CreateBoxFinder(HObject* parent, int32_t finderId);

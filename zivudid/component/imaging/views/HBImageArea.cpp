@@ -23,9 +23,7 @@ enum : int32_t {
   CH_ZOOM_BOX_MOVED = 1991,
   CH_BIOPSY_1 = 2039,
   CH_TEE_ANGLE = 2063,
-  CH_VOLUME_ROI_OFF = 2158,
   CH_VOLUME_VOI_CURVE = 2178,
-  CH_VOLUME_ROI_ON = 2180,
   CH_VOLUME_ROI = 2189,
   CH_VOLUME_CAPTURE = 2202,
   CH_BIOPSY_2 = 2281,
@@ -42,7 +40,7 @@ constexpr int32_t kImageChanges[] = {HImgIds::kLiveChanged, HDepth::kTargetMailI
                                      CH_TRAPEZIA, CH_C_STEER, CH_C_DENSITY, CH_C_LINE_RANGE, CH_C_POINT_RANGE,
                                      CH_BIOPSY_1, CH_GEOMETRY, CPARA_CHANGE_IMAGE_SET, CH_BIOPSY_2, CH_BIOPSY_3,
                                      IMG_CHANGE_CURRENT, HBCImg::kZoomBoxMail, CH_ZOOM_BOX_MOVED, CH_COLOR_KIND};
-constexpr int32_t kAnySenderChanges[] = {CH_VOLUME_ROI_OFF, CH_VOLUME_ROI_ON, CH_VOLUME_ROI, CH_VOLUME_VOI_CURVE};
+constexpr int32_t kAnySenderChanges[] = {CH_VOLUME_BOX_OFF, CH_VOLUME_BOX_ON, CH_VOLUME_ROI, CH_VOLUME_VOI_CURVE};
 constexpr int32_t kVolumePreviewId = 3482;
 
 }  // namespace
@@ -78,6 +76,7 @@ HBImageArea::~HBImageArea() {
   delete m_validIcon;
   DeleteColorBoxFinder();
   DeleteZoomBoxFinder();
+  DeleteVolumeBoxFinder();
   delete m_teeChart;
   delete m_amLines;
 }
@@ -115,6 +114,23 @@ void HBImageArea::EnsureZoomBoxFinder() {
   m_zoomBoxFinder->Update();
 }
 
+void HBImageArea::DeleteVolumeBoxFinder() {
+  delete m_volumeBoxFinder;
+  m_volumeBoxFinder = nullptr;
+}
+
+void HBImageArea::EnsureVolumeBoxFinder() {
+  // Only the image the box's finding is on shows the box.
+  if (!m_proxy || !FindObjectById(VOLUME_BOX_FINDING_ID) ||
+      SendMail(VOLUME_BOX_FINDING_ID, FINDER_STATE_QUERY, 0, m_proxy->GetImgId()) == 0) {
+    DeleteVolumeBoxFinder();
+    return;
+  }
+  if (!m_volumeBoxFinder)
+    m_volumeBoxFinder = new HVolumeBoxFinder(this, -1, this, m_proxy, m_convert, VOLUME_BOX_FINDING_ID);
+  m_volumeBoxFinder->Update();
+}
+
 void HBImageArea::UpdateTeeChart() {
   if (!m_proxy || !FrontEndReportsTeeProbe(m_proxy->GetProbeCode())) {
     delete m_teeChart;
@@ -132,6 +148,8 @@ void HBImageArea::UpdateTeeChart() {
 void HBImageArea::UpdateFinders(bool colourBox, bool zoomBox) {
   if (colourBox && m_colorBoxFinder) m_colorBoxFinder->Update();
   if (zoomBox && m_zoomBoxFinder) m_zoomBoxFinder->Update();
+  // The capture box lies on the B scan's lines and samples as the zoom box.
+  if (zoomBox && m_volumeBoxFinder) m_volumeBoxFinder->Update();
 }
 
 void HBImageArea::MarkUpdate() {
@@ -148,6 +166,7 @@ void HBImageArea::RefreshOverlay() {
   if (m_proxy && m_proxy->IsColorOn()) EnsureColorBoxFinder();
   m_markLines->Refresh();
   UpdateFinders(false, true);
+  EnsureVolumeBoxFinder();
   UpdateAmLines();
   UpdateTeeChart();
 }
@@ -227,15 +246,21 @@ void HBImageArea::OnMail(HMessage& record) {
         m_amLines = nullptr;
       }
       return;
-    // The biopsy guide and the volume box have no overlay here yet; their
+    case CH_VOLUME_BOX_ON:
+      EnsureVolumeBoxFinder();
+      return;
+    case CH_VOLUME_BOX_OFF:
+      DeleteVolumeBoxFinder();
+      return;
+    case CH_VOLUME_ROI:
+      if (m_volumeBoxFinder) m_volumeBoxFinder->Update();
+      return;
+    // The biopsy guide and the VOI's curve have no overlay here yet; their
     // changes are taken so they reach nothing else.
     case CH_BIOPSY_1:
     case CH_BIOPSY_2:
     case CH_BIOPSY_3:
-    case CH_VOLUME_ROI_OFF:
     case CH_VOLUME_VOI_CURVE:
-    case CH_VOLUME_ROI_ON:
-    case CH_VOLUME_ROI:
     case CH_VOLUME_CAPTURE:
       return;
     default:

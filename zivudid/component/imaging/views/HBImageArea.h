@@ -1,8 +1,9 @@
 #pragma once
 // The area over a B/colour image and the overlays drawn on it: the valid
-// icon, the mark line of the M, PW or CW cursor, the colour-box and zoom-box
-// outlines and the transesophageal angle chart. It follows the imaging
-// changes that move any of them and passes each to the overlays it concerns.
+// icon, the mark line of the M, PW or CW cursor, the colour-box, zoom-box and
+// volume capture box outlines and the transesophageal angle chart. It follows
+// the imaging changes that move any of them and passes each to the overlays
+// it concerns.
 #include <cstdint>
 
 #include "zivudid/component/imaging/views/HAnatomicMMarkLines.h"
@@ -31,6 +32,8 @@ class HBImageArea : public HImageArea {
 
   void EnsureColorBoxFinder();
   void EnsureZoomBoxFinder();
+  // The volume's capture box, while its finding is on this image.
+  void EnsureVolumeBoxFinder();
   void UpdateTeeChart();
   // Draws the anatomical M lines while the anatomical M switch is on.
   void UpdateAmLines();
@@ -39,6 +42,7 @@ class HBImageArea : public HImageArea {
   HBTEEAngleChart* GetTeeChart() const { return m_teeChart; }
   HColorBoxFinder* GetColorBoxFinder() const { return m_colorBoxFinder; }
   HZoomBoxFinder* GetZoomBoxFinder() const { return m_zoomBoxFinder; }
+  HVolumeBoxFinder* GetVolumeBoxFinder() const { return m_volumeBoxFinder; }
   HMarkLineShowing* GetMarkLines() const { return m_markLines; }
   HAnatomicMMarkLineGroup* GetAmLines() const { return m_amLines; }
   HCoordiConvert* GetConverter() const { return m_convert; }
@@ -46,6 +50,7 @@ class HBImageArea : public HImageArea {
  private:
   void DeleteColorBoxFinder();
   void DeleteZoomBoxFinder();
+  void DeleteVolumeBoxFinder();
   void EnsureAmLines();
   void UpdateFinders(bool colourBox, bool zoomBox);
   void MarkUpdate();
@@ -56,6 +61,7 @@ class HBImageArea : public HImageArea {
   HBTEEAngleChart* m_teeChart = nullptr;
   HColorBoxFinder* m_colorBoxFinder = nullptr;
   HZoomBoxFinder* m_zoomBoxFinder = nullptr;
+  HVolumeBoxFinder* m_volumeBoxFinder = nullptr;
   HMarkLineShowing* m_markLines = nullptr;
   HAnatomicMMarkLineGroup* m_amLines = nullptr;
   HCoordiConvert* m_convert = nullptr;

@@ -84,6 +84,8 @@ void FillBPage(HMultiFuncLib& lib) {
   for (const ParamFunction& f : kParamFunctions) cell(f);
   for (const ParamFunction& f : kSpectralFunctions)
     if (std::find(std::begin(kSpectralCells), std::end(kSpectralCells), f.funcId) != std::end(kSpectralCells)) cell(f);
+  // 3D/4D is a command: the catalogue's item carries the menu kind.
+  lib.AddTouchItem(0, std::make_unique<HTouchFuncItem>(IMG_TOUCH_VOLUME, TOUCH_CELL_COMMAND, nullptr, kItemReceiver, true));
   // Steps that are often taken together, folded into one cell.
   auto group = std::make_unique<HTouchGroupFuncItem>("Image");
   group->AddChild(std::make_unique<HTouchFuncItem>(IMG_TOUCH_TSI, TOUCH_CELL_CYCLE, IntText(), kItemReceiver, true));
@@ -136,6 +138,7 @@ std::vector<HTouchPresetInfo> DefaultBTouchPage() {
   put(1, 0, IMG_TOUCH_DEPTH, TOUCH_CELL_BOTH_SIDES, 1);
   put(2, 0, IMG_TOUCH_THI, TOUCH_CELL_ON_OFF);
   put(3, 0, TOUCH_GROUP_FUNC_ID, TOUCH_CELL_GROUP);
+  put(4, 0, IMG_TOUCH_VOLUME, TOUCH_CELL_COMMAND);
   put(0, 4, IMG_TOUCH_FREQUENCY, TOUCH_CELL_PROGRESS);
   put(1, 4, IMG_TOUCH_ANGLE, TOUCH_CELL_PROGRESS);
   put(2, 4, 0, TOUCH_CELL_EMPTY_BOTTOM);

@@ -80,6 +80,8 @@ enum HImgTouchFuncId : int32_t {
   IMG_TOUCH_TSI = 53298,
   IMG_TOUCH_ANGLE = 53426,
   IMG_TOUCH_THI = 53634,
+  // 3D/4D: the volume preview from B, as the panel's key.
+  IMG_TOUCH_VOLUME = 53432,
   // Stepped by the panel's knobs and the B parameter area; no cell yet.
   IMG_FUNC_GAIN = 53285,
   IMG_FUNC_DYNAMIC = 53291,

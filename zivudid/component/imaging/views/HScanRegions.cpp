@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include "src/kernel/HObject.h"
+#include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -67,4 +70,20 @@ void HQuadScanRegion::Build(HCoordiConvert& convert, const HScanRange& range) {
   m_end = HLine(c.p[1], c.p[3]);
   m_far = HLine(c.p[3], c.p[2]);
   m_start = HLine(c.p[2], c.p[0]);
+}
+
+H3dCaptureWindow::HWindow H3dCaptureWindow::Window() {
+  // The record goes zeroed, so an adjuster that fills nothing shows nothing.
+  int32_t record[4] = {0, 0, 0, 0};
+  HWindow w;
+  if (!FindObjectById(VolumeRenderMail::kCaptureBoxId)) return w;
+  HObject asker(nullptr, HObject::AutoId{});
+  constexpr uint16_t kWindowParam = 79;
+  asker.SendMail(VolumeRenderMail::kCaptureBoxId, VolumeRenderMail::kCaptureBoxRoiMail, kWindowParam,
+                 reinterpret_cast<intptr_t>(record));
+  w.left = record[0];
+  w.top = record[1];
+  w.right = record[2];
+  w.bottom = record[3];
+  return w;
 }

@@ -49,6 +49,23 @@ class HZoomScanRange : public HScanRange {
   const HMarkImgQuery* m_proxy;
 };
 
+// The capture box of a volume sweep, as its adjuster (object 3503) answers
+// it at every question: never kept, so the outline follows each step.
+class H3dCaptureWindow : public HScanRange {
+ public:
+  explicit H3dCaptureWindow(const HMarkImgQuery* = nullptr) {}
+  int32_t GetNearDepth() const override { return Window().top; }
+  int32_t GetFarDepth() const override { return Window().bottom; }
+  float GetStartLine() const override { return static_cast<float>(Window().left); }
+  float GetEndLine() const override { return static_cast<float>(Window().right); }
+  // {left, top, right, bottom}: first and last line, first and last sample.
+  struct HWindow {
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+  };
+  // Zero when there is no adjuster.
+  static HWindow Window();
+};
+
 // The four corners of a range on the screen: near start, near end, far
 // start, far end.
 struct HRangeCorners {

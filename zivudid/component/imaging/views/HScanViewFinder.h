@@ -20,6 +20,11 @@ constexpr int32_t FINDER_CHANGE_STATE = 2328;
 constexpr int32_t COLOR_BOX_FINDER_ID = 3846;
 constexpr int32_t ZOOM_BOX_FINDER_ID = 3847;
 constexpr uint32_t FINDER_IDLE_COLOR = 0xFFFFF7;
+// The finding of the volume's capture box, and the changes its trackball
+// binding publishes when it takes the trackball for the box and gives it up.
+constexpr int32_t VOLUME_BOX_FINDING_ID = 3538;
+constexpr int32_t CH_VOLUME_BOX_ON = 2180;
+constexpr int32_t CH_VOLUME_BOX_OFF = 2158;
 
 // Draws the outline of range over the pattern; returns whether it drew
 // (a scan shape it has no region for, or a state that draws nothing, does
@@ -91,3 +96,4 @@ class HScanViewFinder : public HChangeInterestedObject {
 
 using HColorBoxFinder = HScanViewFinder<HCScanRange>;
 using HZoomBoxFinder = HScanViewFinder<HZoomScanRange>;
+using HVolumeBoxFinder = HScanViewFinder<H3dCaptureWindow>;

@@ -4,6 +4,7 @@
 
 #include "tests/zivudid/component/imaging/dispmode/DispModeFixture.h"
 #include "zivudid/component/imaging/dispmode/HVolumeModeStates.h"
+#include "zivudid/component/VolumeImaging/HVolumeCapture.h"
 
 
 TEST_F(DispModeTest, LiveChangeModeHoldsImagingAroundTheTransition) {
@@ -308,7 +309,10 @@ TEST_F(DispModeTest, TheVolumeIsFramedOnItsPreviewBeforeItIsRendered) {
   EXPECT_EQ(Mode(), 0x7000);
   EXPECT_EQ(peers.capture.windows, 1);
   EXPECT_EQ(peers.capture.starts, 1);
-  const float expected[4] = {-10.0F, 60.0F, 10.0F, 110.0F};
+  // The box's share of the scan, as the same share of the sweep's slice.
+  constexpr auto kLines = static_cast<float>(HVolumeSweepSlice::kLines);
+  constexpr auto kSamples = static_cast<float>(HVolumeSweepSlice::kSamples);
+  const float expected[4] = {0.25F * kLines, 0.5F * kSamples, 0.75F * kLines, kSamples};
   for (int32_t i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(peers.capture.window[i], expected[i]) << i;
   Mail(2230, 0, 0);
   EXPECT_EQ(Mode(), 0x1101);
