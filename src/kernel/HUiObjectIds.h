@@ -48,3 +48,8 @@ enum HSessionMail : int32_t {
 constexpr int32_t DELIVER_MANAGER_ID = 929;
 constexpr int32_t WIRELESS_PROBE_ID = 930;
 constexpr int32_t MEAS_LAYER_ID = 2139;
+// To the measurement layer from the image file handler, data an HElement*:
+// a still's save adds the image's measurement group to that data set; its
+// load hands over the groups read from the file, every value in memory.
+constexpr int32_t MEAS_MAIL_SAVE_GRAPHICS = 26476;
+constexpr int32_t MEAS_MAIL_RESTORE_GRAPHICS = 26477;

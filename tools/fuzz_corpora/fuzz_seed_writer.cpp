@@ -10,6 +10,8 @@
 #include "zivudid/component/patient/annotation/HAnnotationFile.h"
 #include "zivudid/component/patient/annotation/HAnnotationPresets.h"
 #include "zivudid/component/patient/annotation/HBodyMark.h"
+#include "zivudid/component/measure/HMeasGraphicsFile.h"
+#include "zivudid/component/measure/calipers/HRulerFactory.h"
 #include <sys/stat.h>
 
 #include <cstdint>
@@ -23,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/FuzzCaliperScreen.h"
 #include "fuzz/FuzzMeasPool.h"
 #include "fuzz/FuzzMetaStore.h"
 #include "fuzz/FuzzPeer.h"
@@ -937,6 +940,49 @@ void AnnotationRecords() {
   }
 }
 
+// A still's measurement group: a line, an ellipse and a closed outline
+// measured on the small screen with a result group of a float and one of an
+// OB value; and the rulers alone.
+void MeasGraphics() {
+  FuzzCaliperScreen& screen = FuzzCaliperScreen::Get();
+  auto measured = [&](int32_t method, std::initializer_list<HPoint> sets) {
+    HRulerRequest r;
+    r.methodCode = method;
+    std::unique_ptr<HRuler> ruler(CreateCaliperRuler(screen.screen, &screen.view, r));
+    for (HPoint p : sets) {
+      ruler->MoveTo(p.x, p.y);
+      ruler->SetPoint(p.x, p.y);
+    }
+    return ruler;
+  };
+  auto line = measured(1, {HPoint(30, 40), HPoint(90, 120)});
+  auto oval = measured(5, {HPoint(100, 60), HPoint(160, 60), HPoint(160, 60)});
+  auto trace = measured(6, {HPoint(40, 30)});
+  for (HPoint p : {HPoint(120, 30), HPoint(120, 100), HPoint(40, 100)}) trace->MoveTo(p.x, p.y);
+  trace->SetPoint(40, 100);
+  std::vector<HMeasResultGroup> groups(2);
+  for (size_t i = 0; i < groups.size(); ++i) {
+    groups[i].id = static_cast<int32_t>(i + 1);
+    groups[i].valid = 1;
+    groups[i].operationIds = {7};
+    HMeasResultItem item;
+    item.key = std::make_unique<std::string>("100368_100043");
+    item.label = std::make_unique<std::string>(i == 0 ? "Area" : "OB Cat BD");
+    item.unit = 3001;
+    item.properties = {{3, 4}};
+    const HFloatMeasValue bd(2.0f);
+    if (i == 0) item.value = std::make_unique<HFloatMeasValue>(0.14f);
+    else item.value = std::make_unique<HOBDataValue>(&bd, OBGaPair{43, 0}, OBDateState{}, OBDerivedValue{}, OBDerivedValue{});
+    groups[i].items.push_back(std::move(item));
+  }
+  HDataSet set(TAG_KIND_INT);
+  HMeasGraphicsFile::Write({line.get(), oval.get(), trace.get()}, groups, &set);
+  Put("meas_graphics", "calipers_and_results", DataSetBytes(set));
+  HDataSet rulers(TAG_KIND_INT);
+  HMeasGraphicsFile::Write({line.get(), trace.get()}, {}, &rulers);
+  Put("meas_graphics", "rulers", DataSetBytes(rulers));
+}
+
 // Body-mark export files: the common store's block as an export holds it
 // (a user mark in the user library), and one of another store.
 // The simulated volume probe's packages (16 lines of 32 samples) over a
@@ -1036,6 +1082,7 @@ int main(int argc, char** argv) {
   MeasPoolPresets();
   ReportTemplateStore();
   AnnotationRecords();
+  MeasGraphics();
   BodyMarkExports();
   VolumeSlices();
   VolumeRawData();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "AppFixture.h"
+#include "SavedStills.h"
 #include "support/GoldenFrame.h"
 #include "zivudid/application/Gui/TouchScreen/HBodyMarkPanel.h"
 #include "zivudid/application/Gui/TouchScreen/HTouchManager.h"
@@ -224,9 +225,7 @@ TEST_F(AnnotationRoad, F10KeepsTheBodyMarksAndCommentsAndTheStripsThumbnailBring
   Key(SDLK_F10);
   std::vector<fs::path> stills;
   ASSERT_TRUE(Eventually([&] {
-    stills.clear();
-    for (const auto& e : fs::recursive_directory_iterator(root.Path()))
-      if (e.path().extension() == ".SFR") stills.push_back(e.path());
+    stills = SavedStills(root.Path());
     return !stills.empty();
   }));
   ASSERT_EQ(stills.size(), 1u);
@@ -276,11 +275,10 @@ TEST_F(AnnotationRoad, F10KeepsTheBodyMarksAndCommentsAndTheStripsThumbnailBring
   // The strip's thumbnail opens the still: the comments of the image now
   // shown are the ones it was saved with.
   ToggleFreeze();
-  auto* strip = dynamic_cast<HImageListWindow*>(FindObjectById(HImageListWindow::kObjectId));
+  HImageListWindow* strip = ImageStrip();
   ASSERT_NE(strip, nullptr);
   ASSERT_EQ(strip->GetThumbCtrl()->GetRowCount(), 1);
-  HChildMessage activated{HImageListWindow::kListId, IV_ACTIVATED, 0, 0, 0};
-  strip->OnChildMail(activated);
+  ActivateStripThumbnail(*strip);
   Pump();
   EXPECT_TRUE(board->Collect() == comments) << "the comments are back";
   EXPECT_EQ(Layer()->MarkCount(), 0) << "the marks of the live image went with it";

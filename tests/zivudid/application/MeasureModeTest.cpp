@@ -9,10 +9,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "AppFixture.h"
+#include "SavedStills.h"
 #include "DialogStepDriver.h"
 #include "support/ExamDatabaseCopy.h"
 #include "support/PolygonReference.h"
@@ -22,6 +24,7 @@
 #include "zivudid/component/measure/HMeasLayer.h"
 #include "zivudid/component/measure/calipers/HDrawerTrace.h"
 #include "zivudid/component/measure/calipers/HEllipseDrawer.h"
+#include "zivudid/component/measure/calipers/HTwoAnchorDrawer.h"
 #include "zivudid/framework/simulator/HFrameDevice.h"
 #include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/framework/simulator/HScreen.h"
@@ -64,6 +67,7 @@ constexpr uint8_t kMeasKeyCtrl = 4;
 constexpr int32_t kDogObPackage = 10, kCatObPackage = 11;
 constexpr int32_t kVolumeOperation = 100001, kVolumeItem = 100349;  // B.COPID.GEN.Vol3Dist, its Vol
 constexpr int32_t kDogHdOperation = 108966;                        // MOPID.DOG.OB.Dog.HD
+constexpr int32_t kCatBdOperation = 108978;                        // MOPID.CAT.OB.Cat.BD
 constexpr int32_t kAreaOperation = 100368, kAreaItem = 100043, kCircItem = 100041;  // B.MOPID.GEN.Area
 constexpr int32_t kTraceOperation = 100391, kTraceLengthItem = 100081;  // B.MOPID.GEN.Trace.Len, its TLength
 
@@ -128,16 +132,17 @@ class MeasureMode : public AppFixture {
     Key(SDLK_f, kMeasKeyCtrl);
     return Eventually(Frozen);
   }
-  // Ctrl+F, then Ctrl+M with the dog's OB package offered first.
-  bool MeasureDogOb() {
+  // Ctrl+F, then Ctrl+M with the package offered first.
+  bool MeasureOb(int32_t package) {
     if (!FreezeByKey()) return false;
     HMeasDefManagerEx& defs = HMeasDefManagerEx::Instance();
     const int32_t mode = MeasCurrentExamMode();
     if (mode < 0) return false;
-    defs.AddRow(mode, defs.FindPackDef(kDogObPackage), true);
+    defs.AddRow(mode, defs.FindPackDef(package), true);
     Key(SDLK_m, kMeasKeyCtrl);
-    return Eventually([&] { return Study() && ActivePackage() == kDogObPackage; });
+    return Eventually([&] { return Study() && ActivePackage() == package; });
   }
+  bool MeasureDogOb() { return MeasureOb(kDogObPackage); }
 };
 
 // Ctrl+F then Ctrl+C: the calipers measure with the General 2-D menu, its
@@ -840,55 +845,188 @@ TEST_F(MeasureModeWithProbe, TraceLenDrawsAClosedOutlineWhoseLengthIsStored) {
   EXPECT_EQ(rows.out, want);
 }
 
-// The dog's head diameter placed with the calipers over 2.0 cm: the result
-// window shows it in centimetres with the age the catalogue's formula gives
-// (50 days) and the due date, as Python evaluates the formula's text for the
-// line's length and counts the calendar.
-TEST_F(MeasureModeWithProbe, TheDogsHeadDiameterPlacedWithTheCalipersShowsItsAgeAndDueDate) {
-  ASSERT_TRUE(MeasureDogOb());
-  auto* layer = dynamic_cast<HMeasLayer*>(FindObjectById(MEAS_LAYER_ID));
+// F10 keeps a still's calipers with it: a distance, an ellipse and a closed
+// trace measured on the frozen image are in the file, as our reader outside
+// the program reads them (the points and the values shown), and the strip's
+// thumbnail opens the still with all three drawn finished where they were
+// and the result window showing their values again.
+TEST_F(MeasureModeWithProbe, F10KeepsTheCalipersAndTheStripsThumbnailDrawsThemAgain) {
+  HMeasLayer* layer = StartCalipers();
   ASSERT_NE(layer, nullptr);
-  ASSERT_TRUE(Choose(*layer, kDogHdOperation, 1)) << layer->GetLastRequestedMethod();
-  HRuler* ruler = layer->GetCaliper();
-  ASSERT_STREQ(ruler->GetClassName(), "HRulerLine");
-  const float spacing = HBImageRulerView().GetMmPerPixel();
-  ASSERT_GT(spacing, 0.0f);
-  // Some 20 mm across, straddling the image's centre, two pixels a step.
-  const int32_t across = static_cast<int32_t>(std::ceil(20.0f / spacing));
-  const HPoint centre = ruler->GetCursor();
-  for (int i = 0; i < 2000 && ruler->GetCursor().x > centre.x - across / 2; ++i) Trackball(-2, 0, 1);
-  const HPoint start = ruler->GetCursor();
+  Trackball(-6, -4);
   Set();
-  ASSERT_TRUE(ruler->IsStarted());
-  for (int i = 0; i < 2000 && ruler->GetCursor().x < start.x + across; ++i) Trackball(2, 0, 1);
-  const HPoint end = ruler->GetCursor();
-  ASSERT_LE(end.x - start.x, across + 2);
+  Trackball(10, 5);
   Set();
+  ASSERT_TRUE(Eventually([&] { return layer->GetFinishedRulers().size() == 1; }));
+  ASSERT_TRUE(Choose(*layer, kAreaOperation, 5));
+  Trackball(-10, 6);
+  Set();
+  Trackball(12, 2);
+  Set();
+  Trackball(0, 2);
+  Set();
+  ASSERT_TRUE(Eventually([&] { return layer->GetFinishedRulers().size() == 2; }));
+  // A closed outline long enough that its points stay on file when the
+  // still's groups are read.
+  ASSERT_TRUE(Choose(*layer, kTraceOperation, 6));
+  Set();
+  Trackball(2, 0, 24);
+  Trackball(0, 2, 24);
+  Trackball(-2, 0, 24);
+  Set();
+  ASSERT_TRUE(Eventually([&] { return layer->GetFinishedRulers().size() == 3; }));
+  const auto* line = static_cast<const HTwoAnchorDrawer*>(layer->GetFinishedRulers()[0]->GetDrawer());
+  const auto* oval = static_cast<const HEllipseDrawer*>(layer->GetFinishedRulers()[1]->GetDrawer());
+  const HErose& traced = static_cast<const HDrawerTrace*>(layer->GetFinishedRulers()[2]->GetDrawer())->Trace();
+  const std::vector<HPoint> outline(traced.Points(), traced.Points() + traced.Count());
+  ASSERT_GT(outline.size(), 64u) << "more than 256 bytes of points";
+  const HLine distance = line->Line(), axis1 = oval->Ellipse().Axis1(), axis2 = oval->Ellipse().Axis2();
+  // The window's rows follow at its next relayout.
+  auto* window = dynamic_cast<HResultWindow*>(FindObjectById(MEAS_RESULT_WINDOW_ID));
+  ASSERT_NE(window, nullptr);
+  std::vector<std::string> shown;
+  ASSERT_TRUE(Eventually([&] {
+    Pump();
+    shown = WindowRows();
+    return !window->IsRelayoutPending() && shown.size() == 6;
+  })) << ::testing::PrintToString(shown);
 
-  const int32_t table = SpeciesObTableOfItem("DOG.OB.Dog.HD");
-  const HGAFormulaRow* formula = nullptr;
-  for (const HGAFormulaRow& row : BuiltinGAFormulas())
-    if (row.tableId == table) formula = &row;
-  ASSERT_NE(formula, nullptr);
-  ASSERT_EQ(formula->unit, 3001) << "the formula takes centimetres";
-  char program[512];
-  std::snprintf(program, sizeof program,
-                "import datetime as t,math;M=math.hypot(%d,%d)*%.9g/10;ga=int(eval(%s.replace('LN(','math.log(')));"
-                "d=t.date.today()+t.timedelta(%d-ga);print(ga,'%%.2f'%%M,d.year,d.month,d.day)",
-                end.x - start.x, end.y - start.y, static_cast<double>(spacing),
-                ("'" + std::string(formula->formula) + "'").c_str(), static_cast<int>(formula->days));
-  const ProgramResult python = RunProgram({"/usr/bin/python3", "-c", program});
-  ASSERT_EQ(python.status, 0) << python.out;
-  int ga = 0, y = 0, m = 0, d = 0;
-  char length[32] = {};
-  ASSERT_EQ(std::sscanf(python.out.c_str(), "%d %31s %d %d %d", &ga, length, &y, &m, &d), 5) << python.out;
-  EXPECT_EQ(ga, 50) << python.out;
-  char due[64] = {};
-  FormatPackedDate(PackDate(y, m, d), due, sizeof due, 4, 0);
-  const std::vector<std::string> want{std::string("OB Dog HD=") + length + " cm", "GA=7w1d", std::string("EDD=") + due};
-  // The window takes the finished values at its next repaint.
-  EXPECT_TRUE(Eventually([&] { return WindowRows() == want; }))
-      << ::testing::PrintToString(WindowRows()) << " want " << ::testing::PrintToString(want);
+  Key(SDLK_F10);
+  std::vector<std::filesystem::path> stills;
+  ASSERT_TRUE(Eventually([&] {
+    stills = SavedStills(root.Path());
+    return !stills.empty();
+  }));
+  ASSERT_EQ(stills.size(), 1u);
+  const ProgramResult read = RunProgram(
+      {"/usr/bin/python3", std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/component/imaging/cine/own_file_reader.py",
+       stills[0].string()});
+  ASSERT_EQ(read.status, 0) << read.out;
+  auto at = [](HPoint p) { return std::to_string(p.x) + "," + std::to_string(p.y); };
+  const std::string lineRow = "meas-ruler method=1 area=-1 shapes=" + at(distance.Start()) + " " + at(distance.End()) + "\n";
+  const std::string ovalRow = "meas-ruler method=5 area=-1 shapes=" + at(axis1.Start()) + " " + at(axis1.End()) + " " +
+                              at(axis2.Start()) + " " + at(axis2.End()) + "\n";
+  std::string traceRow = "meas-ruler method=6 area=-1 shapes=outline " + std::to_string(outline.size());
+  for (HPoint p : outline) traceRow += " " + at(p);
+  EXPECT_NE(read.out.find(lineRow + ovalRow + traceRow + "\n"), std::string::npos) << read.out;
+  for (const char* label : {"Dist", "Area", "Circ", "TLength"})
+    EXPECT_NE(read.out.find(std::string(" label=") + label + " unit="), std::string::npos) << label << "\n" << read.out;
+
+  // Running again drops the marks; the thumbnail brings them back.
+  Key(SDLK_f, kMeasKeyCtrl);
+  ASSERT_TRUE(Eventually([] { return !Frozen(); }));
+  ASSERT_TRUE(layer->GetFinishedRulers().empty());
+  // The window keeps the values of the last measurement; emptied, as on a
+  // program just started, what it shows next comes from the file.
+  window->ClearResults();
+  Pump();
+  ASSERT_TRUE(WindowRows().empty());
+  HImageListWindow* strip = ImageStrip();
+  ASSERT_NE(strip, nullptr);
+  ASSERT_EQ(strip->GetThumbCtrl()->GetRowCount(), 1);
+  ActivateStripThumbnail(*strip);
+  Pump();
+  ASSERT_EQ(layer->GetFinishedRulers().size(), 3u);
+  const HRuler& backLine = *layer->GetFinishedRulers()[0];
+  const HRuler& backOval = *layer->GetFinishedRulers()[1];
+  ASSERT_STREQ(backLine.GetClassName(), "HRulerLine");
+  ASSERT_STREQ(backOval.GetClassName(), "HRulerEllipse");
+  EXPECT_EQ(static_cast<const HTwoAnchorDrawer*>(backLine.GetDrawer())->Line(), distance);
+  EXPECT_EQ(static_cast<const HEllipseDrawer*>(backOval.GetDrawer())->Ellipse().Axis1(), axis1);
+  EXPECT_EQ(static_cast<const HEllipseDrawer*>(backOval.GetDrawer())->Ellipse().Axis2(), axis2);
+  ASSERT_STREQ(layer->GetFinishedRulers()[2]->GetClassName(), "HRulerTrace");
+  const HErose& back = static_cast<const HDrawerTrace*>(layer->GetFinishedRulers()[2]->GetDrawer())->Trace();
+  EXPECT_EQ(std::vector<HPoint>(back.Points(), back.Points() + back.Count()), outline);
+  HFrameDevice* frame = GetFrameDeviceRegistry().Get(0);
+  ASSERT_NE(frame, nullptr);
+  HMsgManager::Instance()->GetScreen()->Repaint();
+  for (HPoint p : {distance.Start(), distance.End(), axis1.Start(), axis1.End()})
+    EXPECT_EQ(frame->GetPixel(p.x, p.y) & 0xFFFFFF, HRuler::InactiveColour()) << "a finished mark at " << at(p);
+  // The same rows; the panels stand in the order the groups were measured,
+  // where the live window had put the one being measured on top.
+  std::sort(shown.begin(), shown.end());
+  auto sorted = [] {
+    std::vector<std::string> rows = WindowRows();
+    std::sort(rows.begin(), rows.end());
+    return rows;
+  };
+  EXPECT_TRUE(Eventually([&] { return sorted() == shown; }))
+      << ::testing::PrintToString(WindowRows()) << " want " << ::testing::PrintToString(shown);
+}
+
+// A species' OB item placed with the calipers over some 2.0 cm: the result
+// window shows it in centimetres with the age the catalogue's formula gives
+// and the due date, as Python evaluates the formula's text for the line's
+// length and counts the calendar from the species' gestation.
+struct ObLineCase {
+  int32_t package, operation;
+  const char* item;
+  const char* label;
+  int32_t ga, gestation;
+  const char* gaText;
+};
+
+class MeasureObWithProbe : public MeasureModeWithProbe {
+ protected:
+  void PlaceOverTwoCentimetres(const ObLineCase& c) {
+    ASSERT_TRUE(MeasureOb(c.package));
+    auto* layer = dynamic_cast<HMeasLayer*>(FindObjectById(MEAS_LAYER_ID));
+    ASSERT_NE(layer, nullptr);
+    ASSERT_TRUE(Choose(*layer, c.operation, 1)) << layer->GetLastRequestedMethod();
+    HRuler* ruler = layer->GetCaliper();
+    ASSERT_STREQ(ruler->GetClassName(), "HRulerLine");
+    const float spacing = HBImageRulerView().GetMmPerPixel();
+    ASSERT_GT(spacing, 0.0f);
+    // Some 20 mm across, straddling the image's centre, two pixels a step.
+    const int32_t across = static_cast<int32_t>(std::ceil(20.0f / spacing));
+    const HPoint centre = ruler->GetCursor();
+    for (int i = 0; i < 2000 && ruler->GetCursor().x > centre.x - across / 2; ++i) Trackball(-2, 0, 1);
+    const HPoint start = ruler->GetCursor();
+    Set();
+    ASSERT_TRUE(ruler->IsStarted());
+    for (int i = 0; i < 2000 && ruler->GetCursor().x < start.x + across; ++i) Trackball(2, 0, 1);
+    const HPoint end = ruler->GetCursor();
+    ASSERT_LE(end.x - start.x, across + 2);
+    Set();
+
+    const int32_t table = SpeciesObTableOfItem(c.item);
+    const HGAFormulaRow* formula = nullptr;
+    for (const HGAFormulaRow& row : BuiltinGAFormulas())
+      if (row.tableId == table) formula = &row;
+    ASSERT_NE(formula, nullptr);
+    ASSERT_EQ(formula->unit, 3001) << "the formula takes centimetres";
+    ASSERT_EQ(formula->days, c.gestation) << "the species' gestation";
+    char program[512];
+    std::snprintf(program, sizeof program,
+                  "import datetime as t,math;M=math.hypot(%d,%d)*%.9g/10;ga=int(eval(%s.replace('LN(','math.log(')));"
+                  "d=t.date.today()+t.timedelta(%d-ga);print(ga,'%%.2f'%%M,d.year,d.month,d.day)",
+                  end.x - start.x, end.y - start.y, static_cast<double>(spacing),
+                  ("'" + std::string(formula->formula) + "'").c_str(), c.gestation);
+    const ProgramResult python = RunProgram({"/usr/bin/python3", "-c", program});
+    ASSERT_EQ(python.status, 0) << python.out;
+    int ga = 0, y = 0, m = 0, d = 0;
+    char length[32] = {};
+    ASSERT_EQ(std::sscanf(python.out.c_str(), "%d %31s %d %d %d", &ga, length, &y, &m, &d), 5) << python.out;
+    EXPECT_EQ(ga, c.ga) << python.out;
+    char due[64] = {};
+    FormatPackedDate(PackDate(y, m, d), due, sizeof due, 4, 0);
+    const std::vector<std::string> want{std::string(c.label) + "=" + length + " cm", std::string("GA=") + c.gaText,
+                                        std::string("EDD=") + due};
+    // The window takes the finished values at its next repaint.
+    EXPECT_TRUE(Eventually([&] { return WindowRows() == want; }))
+        << ::testing::PrintToString(WindowRows()) << " want " << ::testing::PrintToString(want);
+  }
+};
+
+TEST_F(MeasureObWithProbe, TheDogsHeadDiameterPlacedWithTheCalipersShowsItsAgeAndDueDate) {
+  PlaceOverTwoCentimetres({kDogObPackage, kDogHdOperation, "DOG.OB.Dog.HD", "OB Dog HD", 50, 64, "7w1d"});
+}
+
+// The cat's by its own gestation, 58 days, though the exam's species is
+// left at its default, the dog.
+TEST_F(MeasureObWithProbe, TheCatsBodyDiameterPlacedWithTheCalipersShowsItsAgeAndDueDate) {
+  ASSERT_EQ(HMeasParamMng::GetInstance()->GetGestationDays(), 64);
+  PlaceOverTwoCentimetres({kCatObPackage, kCatBdOperation, "CAT.OB.Cat.BD", "OB Cat BD", 43, 58, "6w1d"});
 }
 
 }  // namespace

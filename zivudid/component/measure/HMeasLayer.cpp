@@ -1,5 +1,8 @@
 #include "zivudid/component/measure/HMeasLayer.h"
 
+#include "src/kernel/HUiObjectIds.h"
+#include "zivudid/component/measure/HMeasGraphicsFile.h"
+#include "zivudid/component/measure/HTouchMeasButtons.h"
 #include "zivudid/component/measure/calipers/HRulerFactory.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
 
@@ -69,6 +72,12 @@ void HMeasLayer::OnMail(HMessage& record) {
       // otherwise the calipers take the [Set] key from the trackball.
       if (m_ruler && (!m_script.empty() || !m_caliper)) m_ruler->Confirm(m_script);
       return;
+    case MEAS_MAIL_SAVE_GRAPHICS:
+      record.result = SaveGraphics(reinterpret_cast<HElement*>(record.data)) ? 1 : 0;
+      return;
+    case MEAS_MAIL_RESTORE_GRAPHICS:
+      record.result = RestoreGraphics(reinterpret_cast<HElement*>(record.data)) ? 1 : 0;
+      return;
     case MEAS_MAIL_CAN_MEASURE:
       // Without the image interface nothing can be measured.
       record.result = image && image->GetImageAreaCount() > 0 ? 1 : 0;
@@ -98,4 +107,26 @@ intptr_t HMeasLayer::StartRuler(const HRulerRequest* request) {
     if (m_caliper) m_caliper->AcquireTrackball();
   }
   return 1;
+}
+
+// The finished calipers and the groups the result window shows.
+bool HMeasLayer::SaveGraphics(HElement* dataSet) {
+  std::vector<const HRuler*> rulers;
+  for (const auto& r : m_finished) rulers.push_back(r.get());
+  std::vector<HMeasResultGroup> groups;
+  SendMail(MEAS_RESULT_WINDOW_ID, MEAS_MAIL_RESULT_GROUPS, 0, reinterpret_cast<intptr_t>(&groups));
+  return HMeasGraphicsFile::Write(rulers, groups, dataSet);
+}
+
+// A still reviewed: its calipers stand finished where they were measured,
+// and the result window shows the values it was saved with.
+bool HMeasLayer::RestoreGraphics(HElement* dataSet) {
+  HMeasGraphicsFile::Contents stored;
+  if (!HMeasGraphicsFile::Read(dataSet, this, m_keeper.get(), stored)) return false;
+  ClearRulers();
+  for (auto& r : stored.rulers) m_finished.push_back(std::move(r));
+  // The window is the result view's, made with it.
+  if (!stored.groups.empty() && EnsureResultView())
+    SendMail(MEAS_RESULT_WINDOW_ID, MEAS_MAIL_RESULT_GROUPS, 1, reinterpret_cast<intptr_t>(&stored.groups));
+  return true;
 }

@@ -34,8 +34,12 @@ enum HMeasLayerMail : int32_t {
   MEAS_MAIL_END_RULER = 26584,
   // The user confirms the step being drawn.
   MEAS_MAIL_RULER_CONFIRM = 26393,
+  // To the result window, data a std::vector<HMeasResultGroup>*: with
+  // parameter 0 it takes a copy of the groups shown, with 1 they are shown.
+  MEAS_MAIL_RESULT_GROUPS = 26485,
 };
 
+class HElement;
 class HMeasLayer;
 // Makes the layer's result view (object 2148) as its child; the application
 // installs it, the view living in an area above the layer's.
@@ -71,6 +75,8 @@ class HMeasLayer : public HLayer {
 
  private:
   intptr_t StartRuler(const HRulerRequest* request);
+  bool SaveGraphics(HElement* dataSet);
+  bool RestoreGraphics(HElement* dataSet);
   std::vector<std::pair<int32_t, intptr_t>> m_padMails;
   std::deque<float> m_script;
   std::unique_ptr<HScriptedRuler> m_ruler;

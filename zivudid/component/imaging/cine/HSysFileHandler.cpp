@@ -4,7 +4,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <thread>
+#include <vector>
 
 #include "src/kernel/HResManager.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
@@ -78,6 +80,23 @@ void AwaitFirstLiveFrame() {
   }
 }
 
+// Every value of the group and the groups below it that a read left on
+// file is replaced by its bytes.
+void LoadValuesLeftOnFile(HGroupElement& group, HFile& file) {
+  std::vector<std::unique_ptr<HIDTag>> onFile;
+  for (size_t i = 0; i < group.GetChildCount(); ++i) {
+    HElement* child = group.GetChild(i);
+    if (child->IsGroup()) LoadValuesLeftOnFile(*static_cast<HGroupElement*>(child), file);
+    else if (child->IsIndex()) onFile.push_back(HElement::CloneTag(child->GetTagKind(), child->GetTag()));
+  }
+  for (const auto& tag : onFile) {
+    auto* index = tag ? dynamic_cast<HIndexElement*>(group.FindChild(*tag)) : nullptr;
+    std::unique_ptr<HSingleElement> loaded = index ? index->LoadValue(file) : nullptr;
+    if (!loaded || !group.RemoveChild(*tag)) continue;
+    if (group.AddChild(loaded.get())) loaded.release();
+  }
+}
+
 }  // namespace
 
 void SetOwnFilePatientSource(HOwnFilePatientSource source) { g_patientSource.store(source); }
@@ -114,14 +133,19 @@ bool HSysFileHandler::BuildApplicationData(HOwnFileAppData& data, int32_t fileTy
   HDataSet collected(TAG_KIND_INT);
   SendMail(BODY_MARK_LAYER_MNG_ID, BODYMARK_MAIL_STORE_DEFS, 0, reinterpret_cast<intptr_t>(&collected));
   SendMail(COMMENT_BOARD_ID, COMMENT_MAIL_WRITE_FILE, 0, reinterpret_cast<intptr_t>(&collected));
-  for (int32_t tag : {HAnnotationTags::kBodyMarkBlock, HAnnotationTags::kComments})
-    if (HElement* g = collected.DetachChild(HIntIDTag(tag)); g && g->IsGroup())
+  // A still keeps the calipers on it and the values they gave; a layer
+  // that is not there gives none.
+  if (fileType == HCinSaveTool::kSingleFrame)
+    SendMail(MEAS_LAYER_ID, MEAS_MAIL_SAVE_GRAPHICS, 0, reinterpret_cast<intptr_t>(&collected));
+  while (!collected.IsEmpty()) {
+    const std::unique_ptr<HIDTag> tag = HElement::CloneTag(collected.GetChild(0)->GetTagKind(), collected.GetChild(0)->GetTag());
+    HElement* g = tag ? collected.DetachChild(*tag) : nullptr;
+    if (!g) break;
+    if (g->IsGroup())
       data.annotations.emplace_back(static_cast<HGroupElement*>(g));
     else
       delete g;
-  // The shapes of a single frame and the result window of a cine come from
-  // the measurement layer, which keeps neither yet.
-  (void)fileType;
+  }
   return true;
 }
 
@@ -224,6 +248,11 @@ void HSysFileHandler::RestoreAnnotations(const char* path, uint64_t appStart) {
   HAnnotationSource source{&groups, &file};
   SendMail(BODY_MARK_LAYER_MNG_ID, BODYMARK_MAIL_RESTORE_DEFS, 0, reinterpret_cast<intptr_t>(&source));
   SendMail(COMMENT_BOARD_ID, COMMENT_MAIL_READ_FILE, 0, reinterpret_cast<intptr_t>(&source));
+  // The measurement layer reads from memory alone: a trace's points may
+  // have stayed on file. A value that cannot be read stays there, and the
+  // shape it belongs to is not drawn.
+  LoadValuesLeftOnFile(groups, file);
+  SendMail(MEAS_LAYER_ID, MEAS_MAIL_RESTORE_GRAPHICS, 0, reinterpret_cast<intptr_t>(&groups));
 }
 
 bool HSysFileHandler::ReadCoverPicture(const char* path, HDIB& picture, HDibPixelHolder& holder, int32_t capacity) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "src/kernel/HLoopMails.h"
+#include "zivudid/component/measure/HMeasLayer.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/component/measure/results/HResultMails.h"
 #include "zivudid/component/measure/runtime/HMeasRuntimeMails.h"
@@ -49,6 +50,15 @@ void HResultWindow::OnMail(HMessage& record) {
       return;
     case MEAS_MAIL_RESULTS:
       if (record.data) UpdateGroup(*reinterpret_cast<const HMeasResultGroup*>(record.data));
+      return;
+    case MEAS_MAIL_RESULT_GROUPS:
+      if (auto* groups = reinterpret_cast<std::vector<HMeasResultGroup>*>(record.data); groups && record.param == 0) {
+        CopyGroups(*groups);
+      } else if (groups) {
+        for (const HMeasResultGroup& g : *groups) UpdateGroup(g);
+        SetActivePanel(nullptr);
+        SetRelayoutPending();
+      }
       return;
     case RESULT_MAIL_ASSIGNED:
       SetActivePanel(nullptr);

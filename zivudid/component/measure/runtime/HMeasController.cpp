@@ -84,8 +84,12 @@ std::unique_ptr<HMeasValue> MakeObValue(const HBaseMeasItemDefEx* def, float val
   request.value = value;
   request.unit = def->GetUnit();
   HGACalculator* calculator = GetGACalculator();
-  // The exam's species gives the length of the gestation.
-  const int32_t gestation = HMeasParamMng::GetInstance()->GetGestationDays();
+  // A species' item dates by the gestation of that species (a cat's by 58
+  // days, whatever species the exam was left at); an item of a table
+  // without one by the exam's.
+  int32_t gestation = HMeasParamMng::GetInstance()->GetGestationDays();
+  for (const HGAFormulaRow& row : BuiltinGAFormulas())
+    if (row.tableId == table && row.days > 0) gestation = row.days;
   const bool dated = calculator && calculator->LookUpRowGa(request) && request.gaDays >= 1 && request.gaDays <= gestation;
   OBGaPair ga{dated ? request.gaDays : 0, dated ? 0 : 1};
   OBDateState due;

@@ -8,7 +8,9 @@ alone, and prints what it holds, one fact a line:
   then the application groups: 2 patient, 6 date, 5 cover picture (24-bit),
   0x56012D result window, 0x5B0000 body marks (definitions of the shown
   marks and the stored placements), 0x520000 comments (texts, arrows,
-  traces).
+  traces), 0x560000 a still's calipers (controllers 0x560065, each with
+  its rulers under 10: method code at 1, shapes under 10 to 17) and results
+  (0x56012D: groups of items, the value's type at 6, its bytes at 8).
   A container that describes a saved screen holds file info (group 2),
   display state (3), cine parts (4), image records (5), the sync table (6),
   marks (7) and item 1, the byte sum of every value of at most four bytes
@@ -279,6 +281,8 @@ def main(path):
             describe_body_marks(value)
         elif tag == 0x520000:
             describe_comments(value)
+        elif tag == 0x560000:
+            describe_measurements(value)
         else:
             print("group %#x" % tag)
 
@@ -337,6 +341,70 @@ def describe_body_marks(block):
     for j in range(k):
         mode, slot, x, y = struct.unpack("<iihh", item(find(places, 0x5E1000 + j, True) or [], 0x5E0002, 12))
         print("body-mark-place key=%d slot=%d at=%d,%d" % (mode, slot, x, y))
+
+
+TRACE_METHODS = (6, 32, 58)
+
+
+def points(raw):
+    return " ".join("%d,%d" % struct.unpack_from("<hh", raw, k) for k in range(0, len(raw), 4))
+
+
+def describe_measurements(group):
+    """A still's calipers and results: a line per ruler with its shapes' points
+    (a hand-drawn outline: its count, then its points), a line per result."""
+    version, mode = number(item(group, 0x560064)), number(item(group, 0x560063))
+    if version != 1:
+        raise Bad("measurement group version %d" % version)
+    controllers = find(group, 0x560065, True) or []
+    for i in range(1, count(controllers, 0, 256) + 1 if controllers else 1):
+        c = find(controllers, i, True)
+        rulers = find(c, 10, True) if c is not None else None
+        if rulers is None:
+            continue
+        for j in range(1, count(rulers, 0, 256) + 1):
+            r = find(rulers, j, True)
+            if r is None:
+                continue
+            method = number(item(r, 1))
+            if len(item(r, 3, None)) != 2:
+                raise Bad("ruler %d.%d: its 16-bit value is not 2 bytes" % (i, j))
+            shapes = []
+            for k in range(8):
+                s = find(r, 10 + k, True)
+                if s is None:
+                    continue
+                if method in TRACE_METHODS:
+                    n = number(item(s, 0))
+                    raw = item(s, 1, 4 * n)
+                    shapes.append("outline %d %s" % (n, points(raw)))
+                else:
+                    raws = [v for t, v in sorted(s, key=lambda e: e[0]) if not isinstance(v, list)]
+                    if any(len(v) != 4 for v in raws):
+                        raise Bad("ruler %d.%d: a point is not 4 bytes" % (i, j))
+                    shapes.append(points(b"".join(raws)))
+            print("meas-ruler method=%d area=%d shapes=%s" % (method, number(item(r, 2)), "|".join(shapes)))
+    results = find(group, 0x56012D, True) or []
+    for i in range(1, count(results, 0, 256) + 1 if results else 1):
+        g = find(results, i, True)
+        if g is None:
+            continue
+        for k in range(count(g, 10, 256)):
+            it = find(g, 11 + k, True) or []
+            label = field(find(it, 2, False) or b"")
+            unit = number(find(it, 5, False)) if find(it, 5, False) is not None else 0
+            kind = number(item(it, 6))
+            raw = find(it, 8, False) or b""
+            if len(raw) != number(item(it, 7)):
+                raise Bad("result %d.%d: %d value bytes" % (i, k, len(raw)))
+            extra = ""
+            if kind == 17:
+                if len(raw) < 48:
+                    raise Bad("result %d.%d: an OB value of %d bytes" % (i, k, len(raw)))
+                extra = " ga=%d" % struct.unpack_from("<i", raw, 0)
+                raw = raw[48:]
+            value = "%.6g" % struct.unpack("<f", raw)[0] if len(raw) == 4 else raw.hex()
+            print("meas-result group=%d label=%s unit=%d value=%s%s" % (number(item(g, 0)), label, unit, value, extra))
 
 
 def describe_comments(group):

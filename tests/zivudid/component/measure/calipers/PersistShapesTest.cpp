@@ -9,6 +9,7 @@
 
 #include "src/kernel/HInputQueues.h"
 #include "src/kernel/HObject.h"
+#include "support/CaliperScreen.h"
 #include "support/RunProgram.h"
 #include "support/TempRoot.h"
 #include "zivudid/component/measure/calipers/HDrawerTrace.h"
@@ -26,30 +27,8 @@
 
 namespace {
 
-class View : public HRulerView {
- public:
-  HRect GetImageRegion() override { return HRect(0, 0, 200, 150); }
-  float GetMmPerPixel() override { return 0.1f; }
-};
-
-class PersistShapes : public ::testing::Test {
+class PersistShapes : public CaliperScreen {
  protected:
-  PersistShapes() {
-    HDrvSymbol::Instance().ResetToHostDefaults();
-    ResetObjectIds();
-    owner = new HObject(nullptr, 1);
-    screen = new HAbstractScreen(owner, SCREEN_OBJECT_ID, 0, 0, 200, 150);
-    frame = new HFrameDevice(7);
-    screen->AttachDevice(frame);
-    new HMouseResManager(screen, screen);
-    screen->Show();
-  }
-  ~PersistShapes() override {
-    delete owner;
-    delete frame;
-    KernelMailQueue().Clear();
-    ResetObjectIds();
-  }
   void Save(HDataSet& set, const char* path) {
     HFile f;
     ASSERT_TRUE(f.Open(path, HFile::MODE_CREATE_TRUNCATE));
@@ -60,21 +39,6 @@ class PersistShapes : public ::testing::Test {
     HFile f;
     return f.Open(path, HFile::MODE_READ) && set.Read(f) && f.Close();
   }
-  std::unique_ptr<HRuler> Measured(int32_t method, const std::vector<HPoint>& sets) {
-    HRulerRequest r;
-    r.methodCode = method;
-    std::unique_ptr<HRuler> ruler(CreateCaliperRuler(screen, &view, r));
-    for (HPoint p : sets) {
-      ruler->MoveTo(p.x, p.y);
-      ruler->SetPoint(p.x, p.y);
-    }
-    return ruler;
-  }
-  TempRoot root;
-  View view;
-  HObject* owner;
-  HAbstractScreen* screen;
-  HFrameDevice* frame;
 };
 
 TEST_F(PersistShapes, APointIsTwoSigned16BitLittleEndianNumbers) {

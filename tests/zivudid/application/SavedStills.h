@@ -1,0 +1,28 @@
+#pragma once
+// The stills a whole-program test saved, and the strip's thumbnail that
+// opens one again, as the user's press on it does.
+#include <filesystem>
+#include <vector>
+
+#include "zivudid/application/patient/HImageListWindow.h"
+#include "zivudid/framework/commontool/ui/HThumbCtrl.h"
+#include "zivudid/framework/widgets/HAbstractItemView.h"
+
+// The still images (".SFR") anywhere under the folder.
+inline std::vector<std::filesystem::path> SavedStills(const std::filesystem::path& folder) {
+  std::vector<std::filesystem::path> stills;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(folder))
+    if (e.path().extension() == ".SFR") stills.push_back(e.path());
+  return stills;
+}
+
+// The strip of the exam's images, or null.
+inline HImageListWindow* ImageStrip() {
+  return dynamic_cast<HImageListWindow*>(FindObjectById(HImageListWindow::kObjectId));
+}
+
+// The strip's current thumbnail activated: its file opens for review.
+inline void ActivateStripThumbnail(HImageListWindow& strip) {
+  HChildMessage activated{HImageListWindow::kListId, IV_ACTIVATED, 0, 0, 0};
+  strip.OnChildMail(activated);
+}

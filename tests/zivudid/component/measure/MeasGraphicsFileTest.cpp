@@ -1,0 +1,191 @@
+// A still's measurement group: the calipers and the result groups written
+// into a data set, through a real file and back; what is damaged is passed
+// over or refuses the group, never half read.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "src/kernel/HInputQueues.h"
+#include "src/kernel/HObject.h"
+#include "support/CaliperScreen.h"
+#include "zivudid/component/measure/HMeasGraphicsFile.h"
+#include "zivudid/component/measure/calipers/HDrawerTrace.h"
+#include "zivudid/component/measure/calipers/HEllipseDrawer.h"
+#include "zivudid/component/measure/calipers/HRulerFactory.h"
+#include "zivudid/component/measure/calipers/HTwoAnchorDrawer.h"
+#include "zivudid/framework/arch/HInputResManager.h"
+#include "zivudid/framework/simulator/HAbstractScreen.h"
+#include "zivudid/framework/simulator/HFrameDevice.h"
+#include "zivudid/peripheral/file/HDataSet.h"
+#include "zivudid/peripheral/file/HDrvSymbol.h"
+#include "zivudid/peripheral/file/HFile.h"
+
+namespace {
+
+namespace file = HMeasGraphicsFile;
+
+class MeasGraphicsFile : public CaliperScreen {
+ protected:
+  // Written to a file and read back, as a still's groups are.
+  void ThroughFile(HDataSet& set, HDataSet& back) {
+    HFile out;
+    ASSERT_TRUE(out.Open("D:\\graphics.bin", HFile::MODE_CREATE_TRUNCATE));
+    ASSERT_TRUE(set.Write(out));
+    ASSERT_TRUE(out.Close());
+    HFile in;
+    ASSERT_TRUE(in.Open("D:\\graphics.bin", HFile::MODE_READ));
+    ASSERT_TRUE(back.Read(in));
+  }
+  static HMeasResultGroup Group(int32_t id, const char* label, std::unique_ptr<HMeasValue> value, int32_t unit) {
+    HMeasResultGroup g;
+    g.id = id;
+    g.valid = 1;
+    g.word1 = 100368;
+    g.operationIds = {7, 9};
+    // A still keeps no group name: it comes back empty.
+    g.name = std::make_unique<std::string>();
+    HMeasResultItem item;
+    item.key = std::make_unique<std::string>(MakeResultKey(100368, 100043));
+    item.shown = 1;
+    item.label = std::make_unique<std::string>(label);
+    item.kind = 1;
+    item.unit = unit;
+    item.value = std::move(value);
+    item.properties = {{3, 4}};
+    g.items.push_back(std::move(item));
+    return g;
+  }
+  static HGroupElement* Child(HElement* parent, std::initializer_list<int32_t> path) {
+    HElement* at = parent;
+    for (int32_t tag : path) at = at ? FindIntTagGroup(at, tag) : nullptr;
+    return static_cast<HGroupElement*>(at);
+  }
+};
+
+TEST_F(MeasGraphicsFile, CalipersAndResultsComeBackAsTheyWereSaved) {
+  auto line = Measured(1, {HPoint(30, 40), HPoint(90, 120)}, 41);
+  auto oval = Measured(5, {HPoint(100, 60), HPoint(160, 60), HPoint(160, 60)}, 45);
+  auto trace = Measured(6, {HPoint(40, 30)});
+  for (HPoint p : {HPoint(120, 30), HPoint(120, 100), HPoint(40, 100)}) trace->MoveTo(p.x, p.y);
+  trace->SetPoint(40, 100);
+  ASSERT_TRUE(line->IsFinished() && oval->IsFinished() && trace->IsFinished());
+  std::vector<HMeasResultGroup> groups;
+  groups.push_back(Group(1, "Area", std::make_unique<HFloatMeasValue>(0.14f), 2002));
+  const HFloatMeasValue hd(2.0f);
+  OBDateState due;
+  due.date = HDate::HDateYMD(2027, 1, 3);
+  groups.push_back(Group(2, "OB Dog HD", std::make_unique<HOBDataValue>(&hd, OBGaPair{50, 0}, due, OBDerivedValue{},
+                                                                       OBDerivedValue{}),
+                         3001));
+
+  HDataSet set(TAG_KIND_INT);
+  ASSERT_TRUE(file::Write({line.get(), oval.get(), trace.get()}, groups, &set));
+  // Layout: one ruler a controller, the controller's key at 3, the ruler's
+  // method at 1, no image area and its 16-bit value in two bytes.
+  HGroupElement* ruler = Child(&set, {file::kGroup, file::kControllers, 2, 10, 1});
+  ASSERT_NE(ruler, nullptr);
+  uint8_t four[4], two[2];
+  ASSERT_TRUE(GetIntTagValue(four, 4, 1, ruler));
+  EXPECT_EQ(std::memcmp(four, "\x05\x00\x00\x00", 4), 0);
+  ASSERT_TRUE(GetIntTagValue(four, 4, 2, ruler));
+  EXPECT_EQ(std::memcmp(four, "\xff\xff\xff\xff", 4), 0);
+  EXPECT_TRUE(GetIntTagValue(two, 2, 3, ruler));
+  EXPECT_EQ(ruler->FindChild(HIntIDTag(99)), nullptr) << "no image area, no name";
+  ASSERT_TRUE(GetIntTagValue(four, 4, 3, Child(&set, {file::kGroup, file::kControllers, 2})));
+  EXPECT_EQ(std::memcmp(four, "\x2d\x00\x00\x00", 4), 0);
+
+  const auto* firstOval = static_cast<HEllipseDrawer*>(oval->GetDrawer());
+  const HLine axis2 = firstOval->Ellipse().Axis2();
+  line.reset();
+  oval.reset();
+  trace.reset();
+  HDataSet back(TAG_KIND_INT);
+  ThroughFile(set, back);
+  file::Contents read;
+  ASSERT_TRUE(file::Read(&back, screen, &view, read));
+  ASSERT_EQ(read.rulers.size(), 3u);
+  EXPECT_EQ(static_cast<HTwoAnchorDrawer*>(read.rulers[0]->GetDrawer())->Line(), HLine(HPoint(30, 40), HPoint(90, 120)));
+  const auto* o = static_cast<HEllipseDrawer*>(read.rulers[1]->GetDrawer());
+  EXPECT_EQ(o->Ellipse().Axis1(), HLine(HPoint(100, 60), HPoint(160, 60)));
+  EXPECT_EQ(o->Ellipse().Axis2(), axis2);
+  const HErose& outline = static_cast<HDrawerTrace*>(read.rulers[2]->GetDrawer())->Trace();
+  ASSERT_EQ(outline.Count(), 5);
+  EXPECT_EQ(outline.Points()[2], HPoint(120, 100));
+  for (const auto& r : read.rulers) EXPECT_TRUE(r->IsFinished());
+  ASSERT_EQ(read.groups.size(), 2u);
+  for (size_t i = 0; i < 2; ++i) {
+    EXPECT_TRUE(read.groups[i] == groups[i]) << i;
+    EXPECT_EQ(read.groups[i].operationIds, groups[i].operationIds);
+    EXPECT_EQ(read.groups[i].word1, 100368);
+  }
+  std::unique_ptr<HMeasValue> inner;
+  OBGaPair ga;
+  OBDateState date;
+  OBDerivedValue d1, d2;
+  read.groups[1].items[0].value->GetOBData(&inner, &ga, &date, &d1, &d2);
+  EXPECT_EQ(ga.gaDays, 50);
+
+  HDataSet none(TAG_KIND_INT);
+  ASSERT_TRUE(file::Write({}, {}, &none));
+  EXPECT_TRUE(none.IsEmpty()) << "nothing measured: no group";
+  EXPECT_FALSE(file::Read(&none, screen, &view, read));
+}
+
+// Each damage of a written group: whether the group still reads, and how
+// many rulers and result groups it gives.
+TEST_F(MeasGraphicsFile, DamageIsPassedOverOrRefusesTheGroup) {
+  auto le32 = [](int32_t v) {
+    const auto u = static_cast<uint32_t>(v);
+    return std::string{static_cast<char>(u), static_cast<char>(u >> 8), static_cast<char>(u >> 16),
+                       static_cast<char>(u >> 24)};
+  };
+  auto replace = [](HElement* group, int32_t tag, const std::string& bytes) {
+    group->RemoveChild(HIntIDTag(tag));
+    if (!bytes.empty()) AddIntTagValue(bytes.data(), static_cast<int32_t>(bytes.size()), tag, group);
+  };
+  struct Case {
+    const char* name;
+    std::initializer_list<int32_t> path;
+    int32_t tag;
+    std::string bytes;  // empty: the element removed
+    bool reads;
+    size_t rulers, groups;
+  } cases[] = {
+      {"whole", {}, -1, "", true, 2, 1},
+      {"no version", {}, file::kVersion, "", false, 0, 0},
+      {"no mode", {}, file::kMode, "", false, 0, 0},
+      {"controller count -1", {file::kControllers}, 0, le32(-1), false, 0, 0},
+      {"controller count 2^31-1", {file::kControllers}, 0, le32(0x7FFFFFFF), false, 0, 0},
+      {"result group count cut short", {file::kResultGroups}, 0, std::string("\x01\x00", 2), false, 0, 0},
+      {"a controller without its A", {file::kControllers, 1}, 3, "", true, 1, 1},
+      {"a ruler count past the limit", {file::kControllers, 1, 10}, 0, le32(100000), true, 1, 1},
+      {"a ruler without its 16-bit value", {file::kControllers, 2, 10, 1}, 3, "", true, 1, 1},
+      {"a method without a ruler", {file::kControllers, 2, 10, 1}, 1, le32(90), true, 1, 1},
+      {"a line's end cut short", {file::kControllers, 1, 10, 1, 10}, 1, std::string("\x01\x00", 2), true, 1, 1},
+      {"an item without its value", {file::kResultGroups, 1, 11}, 8, "", true, 2, 0},
+      {"an item whose size is not its bytes", {file::kResultGroups, 1, 11}, 7, le32(8), true, 2, 0},
+      {"an item of an unknown type", {file::kResultGroups, 1, 11}, 6, le32(18), true, 2, 0},
+  };
+  for (const Case& c : cases) {
+    auto line = Measured(1, {HPoint(30, 40), HPoint(90, 120)}, 41);
+    auto oval = Measured(5, {HPoint(100, 60), HPoint(160, 60), HPoint(160, 60)}, 45);
+    std::vector<HMeasResultGroup> groups;
+    groups.push_back(Group(1, "Area", std::make_unique<HFloatMeasValue>(0.14f), 2002));
+    HDataSet set(TAG_KIND_INT);
+    ASSERT_TRUE(file::Write({line.get(), oval.get()}, groups, &set)) << c.name;
+    HElement* at = Child(FindIntTagGroup(&set, file::kGroup), c.path);
+    ASSERT_NE(at, nullptr) << c.name;
+    if (c.tag >= 0) replace(at, c.tag, c.bytes);
+    HDataSet back(TAG_KIND_INT);
+    ThroughFile(set, back);
+    file::Contents read;
+    EXPECT_EQ(file::Read(&back, screen, &view, read), c.reads) << c.name;
+    EXPECT_EQ(read.rulers.size(), c.rulers) << c.name;
+    EXPECT_EQ(read.groups.size(), c.groups) << c.name;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,62 @@
+#pragma once
+// The measurement group of a saved still (tag 0x560000 among the file's
+// groups): the calipers drawn on the image and the result groups the result
+// window shows, so that reviewing the file draws them again. Its elements:
+// 0x560064 the version (1), 0x560063 the mode value, 0x560065 the
+// controllers and 0x56012D the result groups. Tags and lengths as every
+// data set keeps them; the numbers inside are 32-bit little-endian.
+//
+// Controllers group: element 0 their count; controller i (from 1) a group
+// holding 0 its name (one NUL), 1, 2, 3 three values, 10 its rulers: element
+// 0 their count, ruler j (from 1) a group holding 0 a value, 1 the method
+// code, 2 the image area (-1 none), 3 a 16-bit value, 4 a value, and the
+// ruler's shapes under 10 to 17.
+//
+// Result groups: element 0 their count; group i (from 1) holding 0 its id,
+// 1 a flag byte, 2 and 3 two values (3 is the group's state), 4 the count
+// of operation ids and 5 the ids, 6 a value, 10 the count of items and 11 on
+// the items: 0 the key text with its NUL, 1 the shown byte, 2 the label
+// with its NUL (texts only when present), 4 the range state and 5 the unit
+// (only when not 0), 6 the value's type, 7 its size and 8 its bytes, 9 the
+// count of properties and 10 the properties, 8 bytes each.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "zivudid/component/measure/HMeasResultGroup.h"
+#include "zivudid/component/measure/calipers/HRuler.h"
+
+class HElement;
+
+namespace HMeasGraphicsFile {
+constexpr int32_t kGroup = 0x560000;
+constexpr int32_t kVersion = 0x560064;
+constexpr int32_t kMode = 0x560063;
+constexpr int32_t kControllers = 0x560065;
+constexpr int32_t kResultGroups = 0x56012D;
+constexpr int32_t kVersionValue = 1;
+// More controllers, rulers, groups or items than this are not read back.
+constexpr int32_t kMaxRecords = 256;
+// Longest text a result item may keep.
+constexpr int32_t kMaxText = 1024;
+// Longest measured value a result item may keep.
+constexpr int32_t kMaxValueBytes = 1 << 16;
+
+// What a still keeps of its measurements.
+struct Contents {
+  std::vector<std::unique_ptr<HRuler>> rulers;
+  std::vector<HMeasResultGroup> groups;
+};
+
+// Adds the group to the data set; nothing when there is neither a ruler
+// nor a result group. False when a value could not be written (the group
+// is still added with what was written).
+bool Write(const std::vector<const HRuler*>& rulers, const std::vector<HMeasResultGroup>& groups, HElement* dataSet);
+
+// Reads the group of the data set (its values in memory): rulers drawn
+// finished on the view, made as children of owner, and the result groups.
+// False, nothing taken, when the group is missing or its version, mode or
+// a count is not there; rulers whose shapes do not read whole and items
+// without a value are passed over.
+bool Read(HElement* dataSet, HObject* owner, HRulerView* view, Contents& out);
+}  // namespace HMeasGraphicsFile
