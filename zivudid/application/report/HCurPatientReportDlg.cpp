@@ -6,7 +6,10 @@
 #include "src/kernel/HEnvironmentConfig.h"
 #include "zivudid/application/report/HDiagnosTemplateTreeView.h"
 #include "zivudid/application/report/HReportDataHandler.h"
+#include "zivudid/application/report/HReportDataManager.h"
+#include "zivudid/application/report/HReportImgSelectWidget.h"
 #include "zivudid/application/periapp/media/HPrintServiceMng.h"
+#include "zivudid/component/patient/HPatientArchives.h"
 #include "zivudid/component/patient/HPatientManager.h"
 #include "zivudid/component/report/print/HGlyph.h"
 #include "zivudid/component/report/print/HPrintViewDialog.h"
@@ -55,7 +58,12 @@ HCurPatientReportDlg::HCurPatientReportDlg(HObject* parent, int32_t id, int32_t 
   SubscribeMail(CUR_REPORT_MAIL_STATUS, ANY_SENDER);
 }
 
-HCurPatientReportDlg::~HCurPatientReportDlg() { UnsubscribeMail(CUR_REPORT_MAIL_STATUS, ANY_SENDER); }
+HCurPatientReportDlg::~HCurPatientReportDlg() {
+  UnsubscribeMail(CUR_REPORT_MAIL_STATUS, ANY_SENDER);
+  // The panel (deleted with the other children) reads the archive only
+  // while it is built.
+  if (m_archive) HPatientArchivesManager::Instance()->ReleaseArchives(m_archive);
+}
 
 void HCurPatientReportDlg::LoadReportData() {
   m_data = ReadCurrentExamReport(*HPatientManager::Instance());
@@ -98,6 +106,13 @@ void HCurPatientReportDlg::BuildReportView() {
   m_diagnosis = new HDiagnosTemplateTreeView(this, 0, 755, 30, 260, 620, m_handler.get());
   m_diagnosis->SetBorder(1, 1);
   m_diagnosis->Hide();
+  m_archive = HPatientArchivesManager::Instance()->GetCurrentArchives(nullptr);
+  m_templateKey = m_handler ? m_handler->ReportName() : std::string();
+  HDBMeasManage* store = m_handler && m_handler->GetManager() ? m_handler->GetManager()->GetDataStore() : nullptr;
+  m_pictures = new HReportImgSelectWidget(this, 0, 755, 30, 260, 620, m_data.patientKey, m_data.studyKey,
+                                          m_data.seriesKey, &m_templateKey, &m_data.pictures, store, m_archive);
+  m_pictures->SetBorder(1, 1);
+  m_pictures->Show();
   constexpr int32_t kChineseLanguage = 13;
   if (m_diagnosisButton && CurrentLanguage() != kChineseLanguage) m_diagnosisButton->SetWidth(160);
   m_status = HCtrlAbstractFactory::GetFactory(0)->CreateLabel(m_buttonRow, -1, 960, 0, 400, 50);
@@ -203,8 +218,10 @@ void HCurPatientReportDlg::OnButton(int32_t id) {
     case CUR_REPORT_OK: return OnOK();
     case CUR_REPORT_IMAGE:
       if (m_diagnosis) m_diagnosis->Hide();
+      if (m_pictures) m_pictures->Show();
       return;
     case CUR_REPORT_DIAGNOSIS:
+      if (m_pictures) m_pictures->Hide();
       if (m_diagnosis) m_diagnosis->Show();
       return;
     case CUR_REPORT_EDIT:

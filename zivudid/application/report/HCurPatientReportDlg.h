@@ -14,6 +14,7 @@
 
 class GlyphFormatBase;
 class HDiagnosTemplateTreeView;
+class HReportImgSelectWidget;
 class HReportDataHandler;
 class HButton;
 class HGroupBox;
@@ -68,6 +69,7 @@ class HCurPatientReportDlg : public HWorkSheetDlg {
   HPrintViewWidget* GetPreview() const { return m_preview; }
   HLabel* GetStatusLabel() const { return m_status; }
   HDiagnosTemplateTreeView* GetDiagnosisPanel() const { return m_diagnosis; }
+  HReportImgSelectWidget* GetPicturePanel() const { return m_pictures; }
   HReportDataHandler* GetReportDataHandler() const { return m_handler.get(); }
   const HCurExamReportData& GetReportData() const { return m_data; }
   // The last RTF export's file (system path) and result code.
@@ -93,6 +95,10 @@ class HCurPatientReportDlg : public HWorkSheetDlg {
   HScrollView* m_previewScroll = nullptr;
   std::unique_ptr<HReportDataHandler> m_handler;
   HDiagnosTemplateTreeView* m_diagnosis = nullptr;
+  HReportImgSelectWidget* m_pictures = nullptr;
+  // The archive the picture panel reads the exam's pictures from.
+  HPatientArchives* m_archive = nullptr;
+  std::string m_templateKey;
   HGroupBox* m_previewArea = nullptr;
   HGroupBox* m_buttonRow = nullptr;
   HLabel* m_status = nullptr;
