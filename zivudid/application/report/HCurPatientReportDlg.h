@@ -6,7 +6,9 @@
 // dialog's mails; the "Print View" key, pressed while no report is open,
 // makes a dialog that shows nothing itself and opens the print preview.
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "zivudid/application/report/HCurExamReport.h"
 #include "zivudid/application/report/HWorkSheetDlg.h"
@@ -45,6 +47,12 @@ enum HCurReportControl : int32_t {
   CUR_REPORT_EXPORT = 32788,
   CUR_REPORT_PRINTER = 32789,
 };
+
+// Where the RTF export goes: the user's choice of a file, starting in a
+// folder with a suggested name; empty when cancelled. The program offers
+// the file manager's file dialog; without a chooser nothing is exported.
+using HReportExportChooser = std::function<std::string(const std::string& folder, const std::string& name)>;
+void SetReportExportChooser(HReportExportChooser chooser);
 
 class HCurPatientReportDlg : public HWorkSheetDlg {
  public:
@@ -85,8 +93,8 @@ class HCurPatientReportDlg : public HWorkSheetDlg {
   void OnButton(int32_t id);
   // Formats the report on the report printer's page; null without one.
   std::unique_ptr<HPrintViewVisitor> FormatForPreview(HGlyphDocument* document);
-  // The next free export file, made empty and exclusively; empty when none.
-  std::string ReserveExportFile();
+  // The first name of the patient's report that the folder does not hold.
+  std::string SuggestExportName(const std::string& folder) const;
 
   HCurExamReportData m_data;
   std::unique_ptr<HGlyphDocument> m_document;
