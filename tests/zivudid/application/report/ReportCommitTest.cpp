@@ -22,6 +22,7 @@
 #include "zivudid/application/report/HDiagnosTemplateTreeView.h"
 #include "zivudid/application/report/HReportImgSelectWidget.h"
 #include "zivudid/application/patient/HPatientApp.h"
+#include "zivudid/application/periapp/player/HFileManager.h"
 #include "zivudid/framework/widgets/HListView.h"
 #include "zivudid/component/measure/HDBInterface.h"
 #include "zivudid/component/measure/HDBMeasManage.h"
@@ -50,6 +51,16 @@ constexpr int32_t kTitleProbeX = 500, kTitleProbeY = 5;
 constexpr int64_t kMaxSettlePasses = 1000000;
 constexpr uint32_t kDrawnBrightness = 150;  // the imaging screen under the report is darker
 constexpr int32_t kCommitDogHd = 108947;
+// Decodes every JPEG picture group of an RTF file with PIL: "format WxH" lines.
+constexpr const char* kDecodeRtfJpegs =
+    "import io, re, sys\n"
+    "from PIL import Image\n"
+    "text = open(sys.argv[1], 'rb').read().decode('latin-1')\n"
+    "for group in text.split('\\\\jpegblip')[1:]:\n"
+    "    body = group.split('}')[0].split('\\r\\n', 1)[1]\n"
+    "    picture = Image.open(io.BytesIO(bytes.fromhex(re.sub(r'\\s', '', body))))\n"
+    "    picture.load()\n"
+    "    print('%s %dx%d' % (picture.format, picture.size[0], picture.size[1]))\n";
 
 // Runs an action at the first idle pass of a modal loop at which a
 // condition holds: after the loop has handled the input queued before it.
@@ -424,7 +435,7 @@ TEST_F(ReportCommit, PickedPicturesArePrintedAndKeptAsTheReportsRowsByOkOnly) {
     std::vector<std::vector<std::string>> shown;
     std::vector<std::string> opened, available;
     int32_t items = 0;
-    std::string printed;
+    std::string printed, exported;
     driver->OnNextDialog([&] {
       HCurPatientReportDlg* report = Report();
       ASSERT_NE(report, nullptr);
@@ -454,6 +465,11 @@ TEST_F(ReportCommit, PickedPicturesArePrintedAndKeptAsTheReportsRowsByOkOnly) {
       if (c.closeWith == CUR_REPORT_OK) {
         Click(report, CUR_REPORT_PRINT);
         printed = root.Host(GetLastPrintJob().pdf);
+        driver->OnNextDialog([] {
+          if (auto* files = dynamic_cast<HBaseDialog*>(FindObjectById(HFileManager::kDialogId))) files->OnOK();
+        });
+        report->ExportReport();
+        exported = report->GetExportPath();
       }
       Click(report, c.closeWith);
     });
@@ -468,6 +484,11 @@ TEST_F(ReportCommit, PickedPicturesArePrintedAndKeptAsTheReportsRowsByOkOnly) {
       ASSERT_EQ(images.status, 0) << images.out;
       // A heading line and a rule, then one line per picture.
       EXPECT_EQ(std::count(images.out.begin(), images.out.end(), '\n'), 2 + 2) << images.out;
+      // The RTF embeds each picture as a JPEG that an outside decoder reads.
+      ASSERT_FALSE(exported.empty());
+      const ProgramResult jpegs = RunProgram({"/usr/bin/python3", "-c", kDecodeRtfJpegs, root.Host(exported)});
+      ASSERT_EQ(jpegs.status, 0) << jpegs.out;
+      EXPECT_EQ(jpegs.out, "JPEG 1368x768\nJPEG 1368x768\n") << "the saved screens, whole";
     }
     MessageBoxes boxes;
     ASSERT_TRUE(patients->EndExam(&boxes, EXAM_OP_END_QUIET));
