@@ -15,6 +15,8 @@
 #include "zivudid/application/preset/HBodyMarkPresetDlg.h"
 #include "zivudid/application/preset/HBodyMarkLibDlgs.h"
 #include "zivudid/application/periapp/player/HFileDialog.h"
+#include "zivudid/application/periapp/player/HFileManager.h"
+#include "zivudid/framework/widgets/HEditBox.h"
 #include "zivudid/application/preset/HCommentPresetDlg.h"
 #include "zivudid/application/preset/HPresetEditorPages.h"
 #include "zivudid/application/preset/HPresetServerMng.h"
@@ -98,6 +100,7 @@
 #include "zivudid/framework/commontool/HStopwatch.h"
 #include "zivudid/framework/commontool/ui/HThumbCtrl.h"
 #include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/application/report/HCurPatientReportDlg.h"
 #include "zivudid/application/report/HMeasRptMsgProcessor.h"
 #include "zivudid/component/measure/runtime/HMeasController.h"
 #include "zivudid/component/measure/runtime/HMeasManager.h"
@@ -444,6 +447,14 @@ void HZivudidArchitecture::InitPC() {
     dialog.SetTitle(Translate(title));
     if (dialog.DoModal() != DIALOG_OK) return std::string();
     return dialog.GetFilePathName().substr(0, HFileDialog::kMaxPath);
+  });
+  // The report's RTF export is saved where the user chooses in the file dialog.
+  SetReportExportChooser([](const std::string& folder, const std::string& name) {
+    HFileDialog dialog(HFileManager::kDialogId, 0, 0, false, "rtf", folder.c_str(), nullptr);
+    dialog.SetTitle(Translate("Export"));
+    dialog.GetNameBox()->SetText(name.c_str());
+    if (dialog.DoModal() != DIALOG_OK) return std::string();
+    return dialog.GetFilePathName();
   });
   RegisterCommentPresetPage();
   RegisterSystemPresetPage();

@@ -14,6 +14,7 @@
 #include "zivudid/component/patient/HPatientArchives.h"
 #include "zivudid/component/patient/HPatientManager.h"
 #include "zivudid/component/patient/HPatientRecord.h"
+#include "zivudid/component/patient/database/HDBSession.h"
 #include "zivudid/component/report/print/HGlyph.h"
 #include "zivudid/component/report/print/HPictureGlyph.h"
 #include "zivudid/component/report/template/HReportParser.h"
@@ -78,6 +79,8 @@ void ReadMeasuredValues(HDBMeasManage& meas, std::vector<HReportValueRow>& out) 
   std::vector<std::pair<int32_t, std::string>> seen;
   HDBInterface db(&meas, -1);
   for (const HMeasRowData& first : rows) {
+    // The report's own rows (its pictures) are no measured item.
+    if (first.dataId < 0) continue;
     const std::pair<int32_t, std::string> key(first.dataId, first.qualifier);
     if (std::find(seen.begin(), seen.end(), key) != seen.end()) continue;
     seen.push_back(key);
@@ -382,8 +385,25 @@ HCurExamReportData ReadCurrentExamReport(HPatientManager& patients) {
     manager->OpenCurrentExam(meas);
     data.reportData = std::move(manager);
   }
-  data.coverPicture = FirstSavedStill(record);
+  data.patientKey = record.basic->TAG_PatientIndex;
+  data.studyKey = record.study->TAG_StudyIndex;
+  data.seriesKey = record.series->TAG_SeriesIndex;
+  const HReportTemplate* chosenTemplate = data.reportData ? data.reportData->GetTemplate() : nullptr;
+  if (!data.reportData ||
+      !ReadChosenPictures(data.reportData->GetDataStore(), data.seriesKey,
+                          chosenTemplate ? chosenTemplate->id : std::string(), data.pictures)) {
+    const std::string still = FirstSavedStill(record);
+    if (!still.empty()) data.pictures.push_back(still);
+  }
   return data;
+}
+
+bool ReadChosenPictures(HDBMeasManage* store, int32_t seriesKey, const std::string& templateKey,
+                        std::vector<std::string>& pictures) {
+  pictures.clear();
+  if (!store || !store->GetEngine()) return false;
+  HDBSession session(store->GetEngine(), nullptr);
+  return HMeasTableAccess(&session).ReadPictureRows(seriesKey, templateKey, pictures) && !pictures.empty();
 }
 
 std::unique_ptr<HGlyphDocument> BuildExamReportDocument(const HCurExamReportData& data) {
@@ -405,9 +425,8 @@ std::unique_ptr<HGlyphDocument> BuildExamReportDocument(const HCurExamReportData
     AddRow(values, {{50, Translate("Item")}, {30, Translate("Value")}, {20, Translate("Unit")}}, true);
     for (const HReportValueRow& v : data.values) AddRow(values, {{50, v.item}, {30, v.value}, {20, v.unit}}, false);
   }
-  if (!data.coverPicture.empty()) {
-    // Nominal size until the picture is loaded for drawing.
-    new HFrmPictureGlyph(AddParagraph(doc.get(), GLYPH_ALIGN_CENTRE, 4, 1), data.coverPicture, 1024, 768, 24, 60, 1, 0);
-  }
+  // Nominal size until the picture is loaded for drawing.
+  for (const std::string& picture : data.pictures)
+    NewReportPictureGlyph(AddParagraph(doc.get(), GLYPH_ALIGN_CENTRE, 4, 1), picture, 60);
   return doc;
 }

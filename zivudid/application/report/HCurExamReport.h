@@ -11,6 +11,7 @@
 
 #include "zivudid/component/report/presets/HReportTemplate.h"
 
+class HDBMeasManage;
 class HGlyphDocument;
 class HPatientManager;
 class HReportDataManager;
@@ -54,9 +55,18 @@ struct HCurExamReportData {
   // The report's findings and prompt, as the report's data holds them.
   std::string findings;
   std::string prompt;
-  // System path of the cover picture; empty for none.
-  std::string coverPicture;
+  // The exam's keys in the patient database.
+  int32_t patientKey = 0, studyKey = 0, seriesKey = 0;
+  // The report's pictures (system paths, in report order): those chosen for
+  // the exam's series under the report template, or, while none were ever
+  // chosen, the first still saved into the exam.
+  std::vector<std::string> pictures;
 };
+
+// The pictures chosen for a series under a report template; false when the
+// store holds none (or could not be read).
+bool ReadChosenPictures(HDBMeasManage* store, int32_t seriesKey, const std::string& templateKey,
+                        std::vector<std::string>& pictures);
 
 // Reads the current exam; a manager without an exam gives empty fields.
 HCurExamReportData ReadCurrentExamReport(HPatientManager& patients);
@@ -72,7 +82,7 @@ bool ReadExamModeReportTemplate(int32_t examMode, std::string& path, std::vector
 // Title, the patient table, the values table (laid out by the exam type's
 // report template: its study groups and rows in its order; in a plain table
 // when the template lays out nothing) (its title row repeated on every
-// sheet it runs onto) and the cover picture; when there is more than one
+// sheet it runs onto) and the report's pictures; when there is more than one
 // sheet, each carries its number (the first under the title, the others in
 // the header).
 std::unique_ptr<HGlyphDocument> BuildExamReportDocument(const HCurExamReportData& data);

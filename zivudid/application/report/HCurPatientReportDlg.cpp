@@ -6,7 +6,10 @@
 #include "src/kernel/HEnvironmentConfig.h"
 #include "zivudid/application/report/HDiagnosTemplateTreeView.h"
 #include "zivudid/application/report/HReportDataHandler.h"
+#include "zivudid/application/report/HReportDataManager.h"
+#include "zivudid/application/report/HReportImgSelectWidget.h"
 #include "zivudid/application/periapp/media/HPrintServiceMng.h"
+#include "zivudid/component/patient/HPatientArchives.h"
 #include "zivudid/component/patient/HPatientManager.h"
 #include "zivudid/component/report/print/HGlyph.h"
 #include "zivudid/component/report/print/HPrintViewDialog.h"
@@ -38,7 +41,13 @@ std::string ExportBaseName(const std::string& patientId) {
     if (std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_') name += c;
   return name.empty() ? std::string("Report") : name;
 }
+HReportExportChooser& ExportChooser() {
+  static HReportExportChooser chooser;
+  return chooser;
+}
 }  // namespace
+
+void SetReportExportChooser(HReportExportChooser chooser) { ExportChooser() = std::move(chooser); }
 
 HCurPatientReportDlg::HCurPatientReportDlg(HObject* parent, int32_t id, int32_t patient, int32_t study,
                                            int32_t series, intptr_t /*templateArgument*/,
@@ -55,7 +64,12 @@ HCurPatientReportDlg::HCurPatientReportDlg(HObject* parent, int32_t id, int32_t 
   SubscribeMail(CUR_REPORT_MAIL_STATUS, ANY_SENDER);
 }
 
-HCurPatientReportDlg::~HCurPatientReportDlg() { UnsubscribeMail(CUR_REPORT_MAIL_STATUS, ANY_SENDER); }
+HCurPatientReportDlg::~HCurPatientReportDlg() {
+  UnsubscribeMail(CUR_REPORT_MAIL_STATUS, ANY_SENDER);
+  // The panel (deleted with the other children) reads the archive only
+  // while it is built.
+  if (m_archive) HPatientArchivesManager::Instance()->ReleaseArchives(m_archive);
+}
 
 void HCurPatientReportDlg::LoadReportData() {
   m_data = ReadCurrentExamReport(*HPatientManager::Instance());
@@ -98,6 +112,13 @@ void HCurPatientReportDlg::BuildReportView() {
   m_diagnosis = new HDiagnosTemplateTreeView(this, 0, 755, 30, 260, 620, m_handler.get());
   m_diagnosis->SetBorder(1, 1);
   m_diagnosis->Hide();
+  m_archive = HPatientArchivesManager::Instance()->GetCurrentArchives(nullptr);
+  m_templateKey = m_handler ? m_handler->ReportName() : std::string();
+  HDBMeasManage* store = m_handler && m_handler->GetManager() ? m_handler->GetManager()->GetDataStore() : nullptr;
+  m_pictures = new HReportImgSelectWidget(this, 0, 755, 30, 260, 620, m_data.patientKey, m_data.studyKey,
+                                          m_data.seriesKey, &m_templateKey, &m_data.pictures, store, m_archive);
+  m_pictures->SetBorder(1, 1);
+  m_pictures->Show();
   constexpr int32_t kChineseLanguage = 13;
   if (m_diagnosisButton && CurrentLanguage() != kChineseLanguage) m_diagnosisButton->SetWidth(160);
   m_status = HCtrlAbstractFactory::GetFactory(0)->CreateLabel(m_buttonRow, -1, 960, 0, 400, 50);
@@ -203,8 +224,10 @@ void HCurPatientReportDlg::OnButton(int32_t id) {
     case CUR_REPORT_OK: return OnOK();
     case CUR_REPORT_IMAGE:
       if (m_diagnosis) m_diagnosis->Hide();
+      if (m_pictures) m_pictures->Show();
       return;
     case CUR_REPORT_DIAGNOSIS:
+      if (m_pictures) m_pictures->Hide();
       if (m_diagnosis) m_diagnosis->Show();
       return;
     case CUR_REPORT_EDIT:
@@ -221,38 +244,40 @@ void HCurPatientReportDlg::PrintReport() {
   PrintDocument(document.get());
 }
 
-std::string HCurPatientReportDlg::ReserveExportFile() {
-  const char* configured = HEnvironmentConfig::Instance().GetValue("REPORT_EXPORT_DIR");
-  std::string folder = configured && *configured ? configured : kDefaultExportFolder;
-  while (!folder.empty() && folder.back() == '\\') folder.pop_back();
-  if (!CreateFolderPath(folder.c_str())) return std::string();
-  const std::string base = folder + "\\" + ExportBaseName(m_data.patientId);
+std::string HCurPatientReportDlg::SuggestExportName(const std::string& folder) const {
+  const std::string base = ExportBaseName(m_data.patientId);
+  HFsObj fs;
   for (int32_t n = 0; n < kExportNames; ++n) {
-    const std::string path = base + (n ? "_" + std::to_string(n) : std::string()) + ".rtf";
-    HFile file;
-    // Made exclusively: two exports never share a file.
-    if (file.Open(path.c_str(), HFile::MODE_WRITE | HFile::MODE_CREATE_ALWAYS | HFile::MODE_CREATE_NEW)) {
-      file.Close();
-      return path;
-    }
-    if (file.GetError() != FILE_ERR_EXISTS) return std::string();
+    const std::string name = base + (n ? "_" + std::to_string(n) : std::string()) + ".rtf";
+    if (!fs.IsFileExist((folder + "\\" + name).c_str())) return name;
   }
-  return std::string();
+  return base + ".rtf";
 }
 
 void HCurPatientReportDlg::ExportReport() {
-  // Until the file dialog exists the report goes to the export folder under
-  // the patient ID.
-  m_exportPath = ReserveExportFile();
-  if (m_exportPath.empty()) {
-    m_exportResult = FILE_ERR_NOT_OPEN;
-    ShowErrorBox(HFileErrInfo::GetErrorText(m_exportResult));
+  // The user names the file, starting in the folder of the last export (for
+  // the first one, and after the export folder setting changed, in the
+  // configured export folder).
+  static std::string lastFolder, lastConfigured;
+  const char* setting = HEnvironmentConfig::Instance().GetValue("REPORT_EXPORT_DIR");
+  const std::string configured = setting && *setting ? setting : kDefaultExportFolder;
+  if (configured != lastConfigured) lastFolder.clear();
+  lastConfigured = configured;
+  std::string folder = lastFolder.empty() ? configured : lastFolder;
+  while (!folder.empty() && folder.back() == '\\') folder.pop_back();
+  CreateFolderPath(folder.c_str());
+  m_exportPath.clear();
+  if (!ExportChooser()) return;
+  const std::string path = ExportChooser()(folder, SuggestExportName(folder));
+  if (path.empty()) return;
+  lastFolder = path.substr(0, path.rfind('\\'));
+  std::unique_ptr<HGlyphDocument> document = BuildExamReportDocument(m_data);
+  // The file is written whole or not at all: a failed export leaves what
+  // the path held before.
+  m_exportResult = ExportDocument(document.get(), path.c_str());
+  if (m_exportResult == FILE_ERR_NONE) {
+    m_exportPath = path;
     return;
   }
-  std::unique_ptr<HGlyphDocument> document = BuildExamReportDocument(m_data);
-  m_exportResult = ExportDocument(document.get(), m_exportPath.c_str());
-  if (m_exportResult == FILE_ERR_NONE) return;
   ShowErrorBox(HFileErrInfo::GetErrorText(m_exportResult));
-  HFsObj().DeleteFile(m_exportPath.c_str());
-  m_exportPath.clear();
 }

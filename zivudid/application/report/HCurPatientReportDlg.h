@@ -6,7 +6,9 @@
 // dialog's mails; the "Print View" key, pressed while no report is open,
 // makes a dialog that shows nothing itself and opens the print preview.
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "zivudid/application/report/HCurExamReport.h"
 #include "zivudid/application/report/HWorkSheetDlg.h"
@@ -14,6 +16,7 @@
 
 class GlyphFormatBase;
 class HDiagnosTemplateTreeView;
+class HReportImgSelectWidget;
 class HReportDataHandler;
 class HButton;
 class HGroupBox;
@@ -45,6 +48,12 @@ enum HCurReportControl : int32_t {
   CUR_REPORT_PRINTER = 32789,
 };
 
+// Where the RTF export goes: the user's choice of a file, starting in a
+// folder with a suggested name; empty when cancelled. The program offers
+// the file manager's file dialog; without a chooser nothing is exported.
+using HReportExportChooser = std::function<std::string(const std::string& folder, const std::string& name)>;
+void SetReportExportChooser(HReportExportChooser chooser);
+
 class HCurPatientReportDlg : public HWorkSheetDlg {
  public:
   // The opener passes no parent, CURRENT_REPORT_DIALOG_ID and 0, 0.
@@ -68,6 +77,7 @@ class HCurPatientReportDlg : public HWorkSheetDlg {
   HPrintViewWidget* GetPreview() const { return m_preview; }
   HLabel* GetStatusLabel() const { return m_status; }
   HDiagnosTemplateTreeView* GetDiagnosisPanel() const { return m_diagnosis; }
+  HReportImgSelectWidget* GetPicturePanel() const { return m_pictures; }
   HReportDataHandler* GetReportDataHandler() const { return m_handler.get(); }
   const HCurExamReportData& GetReportData() const { return m_data; }
   // The last RTF export's file (system path) and result code.
@@ -83,8 +93,8 @@ class HCurPatientReportDlg : public HWorkSheetDlg {
   void OnButton(int32_t id);
   // Formats the report on the report printer's page; null without one.
   std::unique_ptr<HPrintViewVisitor> FormatForPreview(HGlyphDocument* document);
-  // The next free export file, made empty and exclusively; empty when none.
-  std::string ReserveExportFile();
+  // The first name of the patient's report that the folder does not hold.
+  std::string SuggestExportName(const std::string& folder) const;
 
   HCurExamReportData m_data;
   std::unique_ptr<HGlyphDocument> m_document;
@@ -93,6 +103,10 @@ class HCurPatientReportDlg : public HWorkSheetDlg {
   HScrollView* m_previewScroll = nullptr;
   std::unique_ptr<HReportDataHandler> m_handler;
   HDiagnosTemplateTreeView* m_diagnosis = nullptr;
+  HReportImgSelectWidget* m_pictures = nullptr;
+  // The archive the picture panel reads the exam's pictures from.
+  HPatientArchives* m_archive = nullptr;
+  std::string m_templateKey;
   HGroupBox* m_previewArea = nullptr;
   HGroupBox* m_buttonRow = nullptr;
   HLabel* m_status = nullptr;

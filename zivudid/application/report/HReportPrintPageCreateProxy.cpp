@@ -463,14 +463,19 @@ void HReportPrintPageCreateProxy::AddPicture(const HPictureNode* node, Row& row)
       ready->SetParent(paragraph);
     }
   } else if (name == "USPicture") {
-    const std::string ext = UpperExtension(value);
-    const double width = cell->widthPercent;
-    if (ext == ".BMP" || ext == ".JPG" || ext == ".TIF")
-      new HBmpPictureGlyph(paragraph, value, kPictureWidth, kPictureHeight, kPictureBits, width, 1.0, 0.0);
-    else if (ext == ".SFR" || ext == ".MFR")
-      new HFrmPictureGlyph(paragraph, value, kPictureWidth, kPictureHeight, kPictureBits, width, 1.0, 0.0);
-    else if (ext == ".DCM")
-      new HDcmPictureGlyph(paragraph, value, kPictureWidth, kPictureHeight, kPictureBits, width, 1.0, 0.0);
+    NewReportPictureGlyph(paragraph, value, cell->widthPercent);
   }
   row.push_back(cell);
+}
+
+HPictureGlyph* NewReportPictureGlyph(HGlyphContainer* parent, const std::string& path, double widthPercent) {
+  // Nominal size until the picture is loaded for drawing.
+  const std::string ext = UpperExtension(path);
+  if (ext == ".BMP" || ext == ".JPG" || ext == ".TIF")
+    return new HBmpPictureGlyph(parent, path, kPictureWidth, kPictureHeight, kPictureBits, widthPercent, 1.0, 0.0);
+  if (ext == ".SFR" || ext == ".MFR")
+    return new HFrmPictureGlyph(parent, path, kPictureWidth, kPictureHeight, kPictureBits, widthPercent, 1.0, 0.0);
+  if (ext == ".DCM")
+    return new HDcmPictureGlyph(parent, path, kPictureWidth, kPictureHeight, kPictureBits, widthPercent, 1.0, 0.0);
+  return nullptr;
 }

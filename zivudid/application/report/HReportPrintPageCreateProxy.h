@@ -14,11 +14,17 @@
 
 struct CSSItemProperty;
 class HCellGlyph;
+class HGlyphContainer;
 class HGlyphDocument;
+class HPictureGlyph;
 class HParagraphGlyph;
 class HTableGlyph;
 class HXMLNode;
 class HXMLNodeList;
+
+// A report picture of a saved file under parent, drawn by its file type
+// (bitmap, the program's own frames, DICOM); null for another type.
+HPictureGlyph* NewReportPictureGlyph(HGlyphContainer* parent, const std::string& path, double widthPercent);
 
 // The report's print scale on paper of that size (millimetres): small paper
 // 0.75, B5 0.95, anything else 1.0.

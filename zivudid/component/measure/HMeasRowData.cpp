@@ -207,6 +207,47 @@ bool HMeasTableAccess::SaveRow(const HMeasRowData& r) {
               Int(r.valid), Int(r.scanMode), Text(r.measGuid), Int(r.measId)});
 }
 
+namespace {
+constexpr int32_t kPictureDataType = MEAS_TYPE_TEXT, kPictureDataItem = 8, kPictureDataId = -1;
+constexpr const char* kPictureRowsWhere = "TAG_SeriesIndex=? AND MeasGUId=? AND MeasId<>0 AND DataId=?";
+}  // namespace
+
+bool HMeasTableAccess::ReplacePictureRows(int32_t seriesIndex, const std::string& templateKey,
+                                          const std::vector<std::string>& paths) {
+  if (!IsUsable() || !m_session->GetEngine()) return false;
+  HDBManage* engine = m_session->GetEngine();
+  if (engine->Execute("SAVEPOINT report_pictures;") != 0) return false;
+  bool ok = Run(std::string("DELETE FROM ") + m_table + " WHERE " + kPictureRowsWhere + ";",
+                {Int(seriesIndex), Text(templateKey), Int(kPictureDataId)});
+  for (size_t i = 0; ok && i < paths.size(); ++i) {
+    HMeasRowData row;
+    row.seriesIndex = seriesIndex;
+    row.measGuid = templateKey;
+    row.measId = static_cast<int32_t>(i + 1);
+    row.value = paths[i];
+    row.dataType = kPictureDataType;
+    row.dataItemId = kPictureDataItem;
+    row.dataId = kPictureDataId;
+    ok = SaveRow(row);
+  }
+  if (!ok) engine->Execute("ROLLBACK TO report_pictures;");
+  return engine->Execute("RELEASE report_pictures;") == 0 && ok;
+}
+
+bool HMeasTableAccess::ReadPictureRows(int32_t seriesIndex, const std::string& templateKey,
+                                       std::vector<std::string>& paths) {
+  paths.clear();
+  std::vector<HMeasRowData> rows;
+  if (!Select(std::string(kPictureRowsWhere) + " AND DataType=? AND DataItemId=?",
+              {Int(seriesIndex), Text(templateKey), Int(kPictureDataId), Int(kPictureDataType), Int(kPictureDataItem)},
+              rows))
+    return false;
+  std::stable_sort(rows.begin(), rows.end(),
+                   [](const HMeasRowData& a, const HMeasRowData& b) { return a.measId < b.measId; });
+  for (const HMeasRowData& row : rows) paths.push_back(row.value);
+  return true;
+}
+
 std::vector<int32_t> HMeasTableAccess::ReadResultNumbers(int32_t dataId, const std::string& qualifier) {
   std::vector<HMeasRowData> rows;
   Select("DataId=? AND DataItemId=0 AND Qualifier=?", {Int(dataId), Text(qualifier)}, rows);

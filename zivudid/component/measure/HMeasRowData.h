@@ -147,6 +147,13 @@ class HMeasTableAccess {
   bool UpdateItemIdByGuid(const std::string& guid, int32_t newId);
   bool SaveRow(const HMeasRowData& row);
   bool DeleteGuidTextRow(int32_t dataId, const std::string& measGuid);
+  // The report's chosen pictures of a series under one report template:
+  // rows of data type 12, item 8, DataId -1, numbered from 1 in report order.
+  // Replacing them is all or nothing (a savepoint inside the caller's
+  // transaction); false when any statement failed, the old rows then kept.
+  bool ReplacePictureRows(int32_t seriesIndex, const std::string& templateKey, const std::vector<std::string>& paths);
+  // False when there are none (or they could not be read).
+  bool ReadPictureRows(int32_t seriesIndex, const std::string& templateKey, std::vector<std::string>& paths);
   // Whether a statement of this access failed.
   bool Failed() const { return m_failed; }
 

@@ -6,6 +6,7 @@
 #include <SDL2/SDL_keycode.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,6 +20,10 @@
 #include "zivudid/application/report/HCurPatientReportDlg.h"
 #include "zivudid/application/report/HDiagnosEditDlg.h"
 #include "zivudid/application/report/HDiagnosTemplateTreeView.h"
+#include "zivudid/application/report/HReportImgSelectWidget.h"
+#include "zivudid/application/patient/HPatientApp.h"
+#include "zivudid/application/periapp/player/HFileManager.h"
+#include "zivudid/framework/widgets/HListView.h"
 #include "zivudid/component/measure/HDBInterface.h"
 #include "zivudid/component/measure/HDBMeasManage.h"
 #include "zivudid/component/measure/model/HMeasQualifier.h"
@@ -46,6 +51,16 @@ constexpr int32_t kTitleProbeX = 500, kTitleProbeY = 5;
 constexpr int64_t kMaxSettlePasses = 1000000;
 constexpr uint32_t kDrawnBrightness = 150;  // the imaging screen under the report is darker
 constexpr int32_t kCommitDogHd = 108947;
+// Decodes every JPEG picture group of an RTF file with PIL: "format WxH" lines.
+constexpr const char* kDecodeRtfJpegs =
+    "import io, re, sys\n"
+    "from PIL import Image\n"
+    "text = open(sys.argv[1], 'rb').read().decode('latin-1')\n"
+    "for group in text.split('\\\\jpegblip')[1:]:\n"
+    "    body = group.split('}')[0].split('\\r\\n', 1)[1]\n"
+    "    picture = Image.open(io.BytesIO(bytes.fromhex(re.sub(r'\\s', '', body))))\n"
+    "    picture.load()\n"
+    "    print('%s %dx%d' % (picture.format, picture.size[0], picture.size[1]))\n";
 
 // Runs an action at the first idle pass of a modal loop at which a
 // condition holds: after the loop has handled the input queued before it.
@@ -157,8 +172,9 @@ class ReportCommit : public AppFixture {
         out.push_back(r >= 0 && r < kCommitScreenHeight && c >= 0 && c < kCommitScreenWidth ? frame[size_t(r) * kCommitScreenWidth + c] : 0);
     return out;
   }
-  // The report's comment texts of the exam the patient database holds.
-  std::string StoredTexts(const char* patientId) {
+  // Lines of one column expression over the patient's measurement rows in
+  // the patient database, as the sqlite3 shell reads them.
+  std::string StoredRows(const char* patientId, const std::string& column, const std::string& where) {
     HPatientArchives* archives = HPatientArchivesManager::Instance()->GetCurrentArchives(nullptr);
     EXPECT_NE(archives, nullptr);
     if (!archives) return {};
@@ -166,11 +182,42 @@ class ReportCommit : public AppFixture {
     HPatientArchivesManager::Instance()->ReleaseArchives(archives);
     const ProgramResult out = RunProgram(
         {"sqlite3", file,
-         std::string("SELECT m.DataId || '=' || m.Value FROM HistMeasTable m JOIN PatientBasicInfo b "
-                     "ON b.TAG_PatientIndex = m.TAG_PatientIndex WHERE b.TAG_PatientID = '") +
-             patientId + "' AND m.DataItemId = 31 ORDER BY m.DataId;"});
+         "SELECT " + column + " FROM HistMeasTable m JOIN PatientBasicInfo b ON b.TAG_PatientIndex = "
+         "m.TAG_PatientIndex WHERE b.TAG_PatientID = '" + patientId + "' AND " + where + ";"});
     EXPECT_EQ(out.status, 0) << out.out;
     return out.out;
+  }
+  // The report's comment texts of the exam the patient database holds.
+  std::string StoredTexts(const char* patientId) {
+    return StoredRows(patientId, "m.DataId || '=' || m.Value", "m.DataItemId = 31 ORDER BY m.DataId");
+  }
+  // Saves stills from the frozen live picture into the current exam: the
+  // exam's files (full paths) once the archive lists that many.
+  std::vector<std::string> SaveStills(int32_t count) {
+    std::vector<std::string> files;
+    EXPECT_TRUE(Eventually([] { return StoredFrames(CINE_KIND_2D) > 0; }));
+    ToggleFreeze();
+    EXPECT_TRUE(Eventually(Frozen));
+    HObject keys;
+    HPatientRecord exam;
+    patients->GetCurrentRecord(exam);
+    for (int32_t i = 1; i <= count; ++i) {
+      EXPECT_EQ(keys.PublishMail(HPatientApp::kSaveStillMail, 0, 0), 1);
+      EXPECT_TRUE(Eventually([&] {
+        HPatientArchives* archives = HPatientArchivesManager::Instance()->GetCurrentArchives(nullptr);
+        const int32_t n = archives ? archives->GetStudyImageFiles(MakeQueryRecord(exam), files, nullptr) : 0;
+        HPatientArchivesManager::Instance()->ReleaseArchives(archives);
+        return n >= i;
+      })) << "still " << i << " was not saved";
+    }
+    ToggleFreeze();
+    return files;
+  }
+  // The report's picture rows of the patient's exams as the patient database
+  // holds them: "number=path" lines.
+  std::string StoredPictures(const char* patientId) {
+    return StoredRows(patientId, "m.MeasId || '=' || m.Value",
+                      "m.DataType = 12 AND m.DataItemId = 8 AND m.DataId = -1 ORDER BY m.MeasId");
   }
 
   HPatientManager* patients = HPatientManager::Instance();
@@ -365,6 +412,94 @@ TEST_F(ReportCommit, ThePrintButtonPrintsTheReportIntoAnA4Pdf) {
   ASSERT_TRUE(ReadPngFile(drawn + ".png", page, w, h));
   ExpectGoldenFrame(std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/application/golden/report_dog_ob_page1.png", page,
                     w, h);
+}
+
+// Two stills saved into the exam: the report opens with the first (no
+// choice made yet), its picture panel lists both; Clear, Select (twice on
+// the same thumbnail) and Select All change the report's pictures and its
+// rows, the printout carries the chosen pictures, OK keeps the rows through
+// End Exam and a restart, and Close keeps none.
+TEST_F(ReportCommit, PickedPicturesArePrintedAndKeptAsTheReportsRowsByOkOnly) {
+  for (const char* tool : {"sqlite3", "pdfimages"})
+    if (!ProgramAvailable(tool)) GTEST_SKIP() << tool << " is not installed";
+  const struct {
+    const char* patient;
+    int32_t closeWith;
+  } cases[] = {{"DOG-PICS-OK", CUR_REPORT_OK}, {"DOG-PICS-CLOSE", CUR_REPORT_CLOSE}};
+  std::string kept;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.patient);
+    ASSERT_NO_FATAL_FAILURE(NewDogObExam(c.patient));
+    const std::vector<std::string> files = SaveStills(2);
+    ASSERT_EQ(files.size(), 2u);
+    std::vector<std::vector<std::string>> shown;
+    std::vector<std::string> opened, available;
+    int32_t items = 0;
+    std::string printed, exported;
+    driver->OnNextDialog([&] {
+      HCurPatientReportDlg* report = Report();
+      ASSERT_NE(report, nullptr);
+      HReportImgSelectWidget* panel = report->GetPicturePanel();
+      ASSERT_NE(panel, nullptr);
+      EXPECT_TRUE(panel->IsShown()) << "the report opens on its pictures";
+      opened = report->GetReportData().pictures;
+      available = panel->GetAvailableFiles();
+      items = panel->GetList()->GetItemCount();
+      auto pick = [panel](int32_t index) {
+        panel->GetList()->SelectAllItems(false);
+        panel->GetList()->SetItemSelected(index, true);
+      };
+      const struct {
+        int32_t button;
+        int32_t item;
+      } steps[] = {{HReportImgSelectWidget::CLEAR_BUTTON, -1},
+                   {HReportImgSelectWidget::SELECT_BUTTON, 1},
+                   {HReportImgSelectWidget::SELECT_BUTTON, 1},
+                   {HReportImgSelectWidget::SELECT_ALL_BUTTON, -1}};
+      for (const auto& step : steps) {
+        if (step.item >= 0) pick(step.item);
+        Click(panel, step.button);
+        EXPECT_TRUE(panel->LastStoreSucceeded());
+        shown.push_back(report->GetReportData().pictures);
+      }
+      if (c.closeWith == CUR_REPORT_OK) {
+        Click(report, CUR_REPORT_PRINT);
+        printed = root.Host(GetLastPrintJob().pdf);
+        driver->OnNextDialog([] {
+          if (auto* files = dynamic_cast<HBaseDialog*>(FindObjectById(HFileManager::kDialogId))) files->OnOK();
+        });
+        report->ExportReport();
+        exported = report->GetExportPath();
+      }
+      Click(report, c.closeWith);
+    });
+    Key(SDLK_r, kCommitCtrl);
+    ASSERT_TRUE(driver->ran);
+    EXPECT_EQ(opened, std::vector<std::string>{files[0]});
+    EXPECT_EQ(available, files);
+    EXPECT_EQ(items, 2);
+    EXPECT_EQ(shown, (std::vector<std::vector<std::string>>{{}, {files[1]}, {files[1]}, files}));
+    if (!printed.empty()) {
+      const ProgramResult images = RunProgram({"pdfimages", "-list", printed});
+      ASSERT_EQ(images.status, 0) << images.out;
+      // A heading line and a rule, then one line per picture.
+      EXPECT_EQ(std::count(images.out.begin(), images.out.end(), '\n'), 2 + 2) << images.out;
+      // The RTF embeds each picture as a JPEG that an outside decoder reads.
+      ASSERT_FALSE(exported.empty());
+      const ProgramResult jpegs = RunProgram({"/usr/bin/python3", "-c", kDecodeRtfJpegs, root.Host(exported)});
+      ASSERT_EQ(jpegs.status, 0) << jpegs.out;
+      EXPECT_EQ(jpegs.out, "JPEG 1368x768\nJPEG 1368x768\n") << "the saved screens, whole";
+    }
+    MessageBoxes boxes;
+    ASSERT_TRUE(patients->EndExam(&boxes, EXAM_OP_END_QUIET));
+    const std::string expected =
+        c.closeWith == CUR_REPORT_OK ? "1=" + files[0] + "\n2=" + files[1] + "\n" : std::string();
+    EXPECT_EQ(StoredPictures(c.patient), expected);
+    if (c.closeWith == CUR_REPORT_OK) kept = expected;
+  }
+  Restart();
+  EXPECT_EQ(StoredPictures("DOG-PICS-OK"), kept);
+  EXPECT_EQ(StoredPictures("DOG-PICS-CLOSE"), "");
 }
 
 }  // namespace

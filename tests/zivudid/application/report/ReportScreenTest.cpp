@@ -19,7 +19,10 @@
 #include "support/MessageBoxes.h"
 #include "support/PdfFonts.h"
 #include "support/RunProgram.h"
+#include "zivudid/application/periapp/player/HFileDialog.h"
+#include "zivudid/application/periapp/player/HFileManager.h"
 #include "zivudid/application/report/HCurPatientReportDlg.h"
+#include "zivudid/framework/widgets/HEditBox.h"
 #include "zivudid/application/report/HMeasRptMsgProcessor.h"
 #include "zivudid/component/measure/HDBInterface.h"
 #include "zivudid/component/measure/HDBMeasManage.h"
@@ -51,7 +54,7 @@ constexpr uint16_t kObExamMode = 4;
 // Steps inside the report's modal loop (and the preview's).
 class Driver : public DialogStepDriver {
  public:
-  explicit Driver(HObject* parent) : DialogStepDriver(parent, {kPrintViewDialogId, CURRENT_REPORT_DIALOG_ID}) {}
+  explicit Driver(HObject* parent) : DialogStepDriver(parent, {HFileManager::kDialogId, kPrintViewDialogId, CURRENT_REPORT_DIALOG_ID}) {}
 };
 
 class ReportScreenTest : public AppFixture {
@@ -97,11 +100,14 @@ class ReportScreenTest : public AppFixture {
   }
 
   HPatientManager* patients = HPatientManager::Instance();
+  // The file dialog the export runs.
+  static HFileDialog* ExportDialog() { return dynamic_cast<HFileDialog*>(FindObjectById(HFileManager::kDialogId)); }
   Driver* driver = nullptr;
 };
 
 TEST_F(ReportScreenTest, TheReportKeyOpensTheExamsReportWhichTurnsPagesPrintsExportsAndCloses) {
   int32_t pagesShownFirst = 0, pagesShownAfterTurn = 0, pageCount = 0;
+  std::string exportName;
   bool running = false;
   driver->OnNextDialog([&] {
     ReadOpenReport(running, pageCount);
@@ -111,10 +117,16 @@ TEST_F(ReportScreenTest, TheReportKeyOpensTheExamsReportWhichTurnsPagesPrintsExp
     driver->SendMail(CURRENT_REPORT_DIALOG_ID, MAIL_PREVIEW_NEXT, 0, 0);
     pagesShownAfterTurn = report->GetPreview()->FirstPageShown();
     driver->SendMail(CURRENT_REPORT_DIALOG_ID, REPORT_MAIL_PRINT, 0, 0);
-    // "Print View" exports while the report is open; the report key again
-    // closes it.
+    // "Print View" exports while the report is open, into the file the file
+    // dialog names; the report key again closes the report.
+    driver->OnNextDialog([&] {
+      HFileDialog* files = ExportDialog();
+      ASSERT_NE(files, nullptr);
+      exportName = files->GetNameBox()->GetText();
+      files->OnOK();
+      PostUiInput(REPORT_FUNC_ITEM, UI_CLICK, 0);
+    });
     PostUiInput(PRINT_VIEW_FUNC_ITEM, UI_CLICK, 0);
-    PostUiInput(REPORT_FUNC_ITEM, UI_CLICK, 0);
   });
   PostUiInput(REPORT_FUNC_ITEM, UI_CLICK, 0);
   Pump();
@@ -145,6 +157,7 @@ TEST_F(ReportScreenTest, TheReportKeyOpensTheExamsReportWhichTurnsPagesPrintsExp
     EXPECT_NE(pages[1].find("Value"), std::string::npos) << pages[1];
     EXPECT_NE(pages.back().find(std::to_string(10 + kValues - 1) + ".5"), std::string::npos);
   }
+  EXPECT_EQ(exportName, "REX-7.rtf") << "the patient's name is suggested";
   const std::string rtf = root.ReadFile("D:\\T7\\USERDATA\\Report\\REX-7.rtf");
   EXPECT_EQ(rtf.rfind("{\\rtf1", 0), 0u);
   EXPECT_NE(rtf.find("REX-7"), std::string::npos);
@@ -401,20 +414,58 @@ TEST_F(ReportScreenTest, WithNoReportOpenThePrintViewKeyOpensThePreviewWhosePrin
 }
 
 TEST_F(ReportScreenTest, WithoutAReportPrinterThePreviewStaysEmptyAndTheRtfKeepsItsA4Page) {
-  root.WriteFile("C:\\report.ini", "[CONFIG]\nREPORT_PRINTER=not a printer\n");
+  root.WriteFile("C:\\report.ini", "[CONFIG]\nREPORT_PRINTER=not a printer\nREPORT_EXPORT_DIR=D:\\Exports\\RTF\n");
   HEnvironmentConfig::Instance().SetFile("C:\\report.ini");
   HEnvironmentConfig::Instance().Load();
   HCurPatientReportDlg report(nullptr, CURRENT_REPORT_DIALOG_ID, 0, 0, 0, 0, nullptr, 0, 0, false);
   EXPECT_EQ(report.GetPreview(), nullptr);
-  report.ExportReport();
-  ASSERT_EQ(report.GetExportResult(), 60);
-  const std::string rtf = root.ReadFile(report.GetExportPath());
+  // The file dialog saves RTF files, from the configured export folder (made
+  // when missing) under the first free name of the patient's report; its
+  // OK exports, its Cancel does not.
+  const struct {
+    bool ok;
+    const char* suggested;
+  } cases[] = {{true, "REX-7.rtf"}, {false, "REX-7_1.rtf"}, {true, "REX-7_1.rtf"}};
+  std::vector<std::string> written;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.suggested);
+    std::string folder, name, filter;
+    driver->OnNextDialog([&] {
+      HFileDialog* files = ExportDialog();
+      ASSERT_NE(files, nullptr);
+      folder = files->GetCurrentFolder();
+      name = files->GetNameBox()->GetText();
+      filter = files->GetFilter();
+      if (c.ok)
+        files->OnOK();
+      else
+        files->OnCancel();
+    });
+    report.ExportReport();
+    ASSERT_TRUE(driver->ran);
+    driver->ran = false;
+    EXPECT_EQ(folder, "D:\\Exports\\RTF");
+    EXPECT_EQ(name, c.suggested);
+    EXPECT_EQ(filter, "RTF");
+    EXPECT_EQ(report.GetExportPath().empty(), !c.ok) << report.GetExportPath();
+    if (c.ok) {
+      ASSERT_EQ(report.GetExportResult(), 60);
+      written.push_back(report.GetExportPath());
+    }
+  }
+  EXPECT_EQ(written, (std::vector<std::string>{"D:\\Exports\\RTF\\REX-7.rtf", "D:\\Exports\\RTF\\REX-7_1.rtf"}));
+  const std::string rtf = root.ReadFile(written.at(0));
   EXPECT_NE(rtf.find("\\paperw11907\\paperh16839"), std::string::npos) << rtf.substr(0, 400);
-  // A second export takes the next free name.
-  const std::string first = report.GetExportPath();
-  report.ExportReport();
-  EXPECT_NE(report.GetExportPath(), first);
-  EXPECT_NE(report.GetExportPath().find("REX-7_1.rtf"), std::string::npos) << report.GetExportPath();
+  EXPECT_EQ(rtf.find('$'), std::string::npos) << "a tag was left unresolved";
+  // An office suite opens the file, on A4.
+  if (!ProgramAvailable("soffice") || !ProgramAvailable("pdfinfo")) GTEST_SKIP() << "soffice or pdfinfo is not installed";
+  const std::string out = root.Path() + "/converted";
+  const ProgramResult converted = RunProgram({"soffice", "--headless", "-env:UserInstallation=file://" + out + "/profile",
+                                              "--convert-to", "pdf", "--outdir", out, root.Host(written[0])});
+  ASSERT_EQ(converted.status, 0) << converted.out;
+  const ProgramResult info = RunProgram({"pdfinfo", out + "/REX-7.pdf"});
+  ASSERT_EQ(info.status, 0) << info.out;
+  EXPECT_NE(info.out.find("(A4)"), std::string::npos) << info.out;
 }
 
 TEST(ReportPaper, MarginsAndExportScaleFollowThePaper) {

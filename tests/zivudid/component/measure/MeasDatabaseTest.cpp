@@ -201,6 +201,48 @@ TEST_F(MeasDatabaseTest, AFailedStatementIsReportedByWriteRow) {
   EXPECT_FALSE(db.WriteRow(Result(kDogHD, 0, 1.0f), false));
 }
 
+// ------------------------------------------------------ report pictures
+
+// A report's pictures replace only its own rows (series and template key,
+// bound as values: a key with quotes is just a key), numbered from 1.
+TEST_F(MeasDatabaseTest, ReportPictureRowsAreReplacedPerSeriesAndTemplateKey) {
+  HDBSession s(db.GetEngine(), nullptr);
+  HMeasTableAccess access(&s);
+  const std::string quoted = "OB' OR '1'='1";
+  ASSERT_TRUE(access.ReplacePictureRows(7, "OB", {"D:\\a.SFR", "D:\\b.SFR"}));
+  ASSERT_TRUE(access.ReplacePictureRows(7, quoted, {"D:\\q.SFR"}));
+  ASSERT_TRUE(access.ReplacePictureRows(8, "OB", {"D:\\c.SFR"}));
+  ASSERT_TRUE(access.ReplacePictureRows(7, "OB", {"D:\\b.SFR", "D:\\d.SFR", "D:\\a.SFR"}));
+  const struct {
+    int32_t series;
+    std::string key;
+    std::vector<std::string> pictures;
+  } cases[] = {{7, "OB", {"D:\\b.SFR", "D:\\d.SFR", "D:\\a.SFR"}}, {7, quoted, {"D:\\q.SFR"}}, {8, "OB", {"D:\\c.SFR"}}, {9, "OB", {}}};
+  for (const auto& c : cases) {
+    std::vector<std::string> read;
+    EXPECT_EQ(access.ReadPictureRows(c.series, c.key, read), !c.pictures.empty());
+    EXPECT_EQ(read, c.pictures) << c.series << " " << c.key;
+  }
+  ASSERT_TRUE(access.ReplacePictureRows(7, "OB", {}));
+  std::vector<std::string> read;
+  EXPECT_FALSE(access.ReadPictureRows(7, "OB", read));
+  EXPECT_TRUE(read.empty());
+  EXPECT_EQ(db.CountValues(), 0) << "picture rows are no measured values";
+}
+
+// A failing insert in the middle leaves the rows as they were.
+TEST_F(MeasDatabaseTest, AFailedPictureRowLeavesTheOldChoice) {
+  HDBSession s(db.GetEngine(), nullptr);
+  HMeasTableAccess access(&s);
+  ASSERT_TRUE(access.ReplacePictureRows(7, "OB", {"D:\\a.SFR"}));
+  ASSERT_TRUE(s.Execute("CREATE TRIGGER refuse BEFORE INSERT ON TempHistTable WHEN NEW.Value = 'D:\\bad.SFR' "
+                        "BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
+  EXPECT_FALSE(access.ReplacePictureRows(7, "OB", {"D:\\b.SFR", "D:\\bad.SFR"}));
+  std::vector<std::string> read;
+  EXPECT_TRUE(HMeasTableAccess(&s).ReadPictureRows(7, "OB", read));
+  EXPECT_EQ(read, std::vector<std::string>{"D:\\a.SFR"});
+}
+
 // --------------------------------------------------------------- deletes
 
 TEST_F(MeasDatabaseTest, DeletingAFetusKeepsItsSettingsAndTheOtherFetusesRows) {
