@@ -360,7 +360,9 @@ TEST_F(BatchUpdate, AFolderUpdateSwapsTheFolderWholeAndPutsTheOldBackOnFailure) 
     std::unique_ptr<HUpdate> u(FindUpdateSettingData(61610, "C:\\T7\\in\\manual.DOC"));
     ASSERT_NE(u, nullptr);
     EXPECT_EQ(u->CheckFile(), c.check);
-    if (c.check == 0) EXPECT_EQ(u->Update(), c.update);
+    if (c.check == 0) {
+      EXPECT_EQ(u->Update(), c.update);
+    }
     EXPECT_EQ(DiffD(), 0);
     EXPECT_FALSE(leftovers());
   }

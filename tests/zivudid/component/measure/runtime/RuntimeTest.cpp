@@ -256,7 +256,9 @@ TEST_F(Runtime, AFormulasVariablesAreTheMeasuredItemsLabels) {
   for (const auto& c : cases) {
     const float v = EvaluateMeasFormula(formula, c.measured);
     EXPECT_EQ(!IsNoValue(v), c.has) << c.measured.size() << " " << v;
-    if (c.has) EXPECT_FLOAT_EQ(v, c.value);
+    if (c.has) {
+      EXPECT_FLOAT_EQ(v, c.value);
+    }
   }
   EXPECT_TRUE(IsNoValue(EvaluateMeasFormula("", {})));
 }

@@ -178,7 +178,9 @@ TEST_F(AnnotationPresets, UserMarkRowsThatCannotBeShownAreSkipped) {
     for (int32_t i = 0; i < HBodyMarkDefPool::Instance().Count(); ++i)
       user += HBodyMarkDefPool::Instance().At(i)->GetKind() == 1;
     EXPECT_EQ(user, c.taken || clash ? 1 : 0);
-    if (clash) EXPECT_EQ(HBodyMarkDefPool::Instance().Find(10002)->Angle(), 3);
+    if (clash) {
+      EXPECT_EQ(HBodyMarkDefPool::Instance().Find(10002)->Angle(), 3);
+    }
   }
 }
 

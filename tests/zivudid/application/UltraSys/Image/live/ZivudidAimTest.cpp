@@ -136,7 +136,9 @@ TEST_P(ZivudidAim, PwSteeringTurnsTheBeamTheWayOfItsCode) {
     const HSimZivudidBeam b = imaging.sim->ZivudidBeam();
     const double steer = code / 2 * turn;
     // The linear probe's lines run straight down unsteered.
-    if (GetParam().id == 5) EXPECT_NEAR(b.angle, steer, 0.002);
+    if (GetParam().id == 5) {
+      EXPECT_NEAR(b.angle, steer, 0.002);
+    }
     EXPECT_NEAR(LineOf(b, steer), 100.0, LineTolerance());
   }
 }
