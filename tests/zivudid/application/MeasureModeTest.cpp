@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -70,6 +72,8 @@ constexpr int32_t kDogHdOperation = 108966;                        // MOPID.DOG.
 constexpr int32_t kCatBdOperation = 108978;                        // MOPID.CAT.OB.Cat.BD
 constexpr int32_t kAreaOperation = 100368, kAreaItem = 100043, kCircItem = 100041;  // B.MOPID.GEN.Area
 constexpr int32_t kTraceOperation = 100391, kTraceLengthItem = 100081;  // B.MOPID.GEN.Trace.Len, its TLength
+constexpr int32_t kAngleOperation = 100377;                              // B.MOPID.GEN.Angle
+constexpr int32_t kAngleDist1Item = 100062, kAngleDist2Item = 100066, kAngleItem = 100067;
 
 class MeasureMode : public AppFixture {
  protected:
@@ -639,6 +643,14 @@ class MeasureModeWithProbe : public MeasureMode {
     return Eventually([&] { return Study()->GetCurrentItem() == operation; }) &&
            Eventually([&] { return layer.GetCaliper() && layer.GetLastRequestedMethod() == method; });
   }
+  // sqlite3's answer to query over a copy of the exam's measurement
+  // database.
+  ProgramResult StoredRows(const char* copyName, const std::string& query) {
+    HDBMeasManage* meas = HPatientManager::Instance()->GetMeasDatabase();
+    const std::string copy = root.Host(copyName);
+    if (!meas || !CopyExamMeasDatabase(*meas, copy)) return {-1, "no copy of the exam's database"};
+    return RunProgram({"sqlite3", copy, query});
+  }
   // The trackball's left button: [Set].
   void Set() {
     m_panel.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_LEFT_BUTTON, 0, 0);
@@ -831,17 +843,83 @@ TEST_F(MeasureModeWithProbe, TraceLenDrawsAClosedOutlineWhoseLengthIsStored) {
               0.3f * static_cast<float>(perimeter) + 2.0f)
       << python.out;
 
-  HDBMeasManage* meas = HPatientManager::Instance()->GetMeasDatabase();
-  ASSERT_NE(meas, nullptr);
-  const std::string copy = root.Host("trace-copy.db");
-  ASSERT_TRUE(CopyExamMeasDatabase(*meas, copy));
-  const ProgramResult rows = RunProgram(
-      {"sqlite3", copy,
-       "SELECT printf('%.4f', Value) FROM TempHistTable WHERE ResultNo = 0 AND DataId = " +
-           std::to_string(kTraceLengthItem) + ";"});
+  const ProgramResult rows =
+      StoredRows("trace-copy.db", "SELECT printf('%.4f', Value) FROM TempHistTable WHERE ResultNo = 0 AND DataId = " +
+                                      std::to_string(kTraceLengthItem) + ";");
   ASSERT_EQ(rows.status, 0) << rows.out;
   char want[32];
   std::snprintf(want, sizeof want, "%.4f\n", static_cast<double>(length));
+  EXPECT_EQ(rows.out, want);
+}
+
+// The Angle item draws two lines with the trackball, one after the other:
+// the angle between them in whole degrees and both lengths, as Python gets
+// them from the points placed, are shown and in the exam's database.
+TEST_F(MeasureModeWithProbe, TheAngleItemDrawsTwoLinesAndStoresTheAngleBetweenThem) {
+  HMeasLayer* layer = StartCalipers();
+  ASSERT_NE(layer, nullptr);
+  ASSERT_TRUE(Choose(*layer, kAngleOperation, 2)) << layer->GetLastRequestedMethod();
+  HRuler* ruler = layer->GetCaliper();
+  ASSERT_STREQ(ruler->GetClassName(), "HRulerBiLine");
+  const float spacing = HBImageRulerView().GetMmPerPixel();
+  ASSERT_GT(spacing, 0.0f);
+  ResultWatcher watcher;
+  HPoint placed[4];
+  const int32_t moves[4][2] = {{-8, -4}, {12, 0}, {-9, 2}, {2, 8}};
+  for (int i = 0; i < 4; ++i) {
+    Trackball(moves[i][0], moves[i][1]);
+    placed[i] = ruler->GetCursor();
+    Set();
+    if (i == 1) EXPECT_EQ(ruler->GetHelpText(), "[Set] Start point") << "the second line starts";
+  }
+  ASSERT_TRUE(Eventually([&] { return layer->GetFinishedRulers().size() == 1; }));
+  auto* biLine = static_cast<HRulerBiLine*>(ruler);
+  EXPECT_EQ(static_cast<HTwoAnchorDrawer*>(biLine->Drawer(0))->Line(), HLine(placed[0], placed[1]));
+  EXPECT_EQ(static_cast<HTwoAnchorDrawer*>(biLine->Drawer(1))->Line(), HLine(placed[2], placed[3]));
+
+  std::map<std::string, ResultWatcher::Row> last;
+  for (const auto& row : watcher.rows) last[row.label] = row;
+  ASSERT_EQ(last.count("Angle"), 1u) << watcher.rows.size();
+  ASSERT_EQ(last.count("Dist1"), 1u);
+  ASSERT_EQ(last.count("Dist2"), 1u);
+  EXPECT_EQ(last["Angle"].unit, 12000) << "degrees";
+  const int32_t unit = last["Dist1"].unit;
+  EXPECT_EQ(unit, 3001) << "centimetres";
+  char program[512];
+  std::snprintf(program, sizeof program,
+                "import math;%sa=(%d,%d);b=(%d,%d);s=%.9g;"
+                "c=(a[0]*b[0]+a[1]*b[1])/(math.hypot(*a)*math.hypot(*b));"
+                "print(int(math.degrees(math.acos(max(-1,min(1,c))))+0.5), repr(math.hypot(*a)*s/u[%d]),"
+                " repr(math.hypot(*b)*s/u[%d]))",
+                kPythonUnits, placed[1].x - placed[0].x, placed[1].y - placed[0].y, placed[3].x - placed[2].x,
+                placed[3].y - placed[2].y, static_cast<double>(spacing), unit, unit);
+  const ProgramResult python = RunProgram({"/usr/bin/python3", "-c", program});
+  ASSERT_EQ(python.status, 0) << python.out;
+  int angle = -1;
+  float d1 = 0, d2 = 0;
+  ASSERT_EQ(std::sscanf(python.out.c_str(), "%d %f %f", &angle, &d1, &d2), 3) << python.out;
+  ASSERT_GT(angle, 5) << "the lines are not parallel: " << python.out;
+  EXPECT_EQ(last["Angle"].value, static_cast<float>(angle)) << python.out;
+  EXPECT_NEAR(last["Dist1"].value, d1, 1e-5f * d1) << python.out;
+  EXPECT_NEAR(last["Dist2"].value, d2, 1e-5f * d2) << python.out;
+  const std::string shown = "Angle=" + std::to_string(angle);
+  EXPECT_TRUE(Eventually([&] {
+    for (const std::string& row : WindowRows())
+      if (row.rfind(shown, 0) == 0 &&
+          (row.size() == shown.size() || !std::isdigit(static_cast<unsigned char>(row[shown.size()]))))
+        return true;
+    return false;
+  })) << shown << " in the result window: " << ::testing::PrintToString(WindowRows());
+
+  const ProgramResult rows =
+      StoredRows("angle-copy.db", "SELECT DataId, printf('%.4f', Value) FROM TempHistTable WHERE ResultNo = 0 AND "
+                                  "DataId IN (" + std::to_string(kAngleDist1Item) + ", " +
+                                      std::to_string(kAngleDist2Item) + ", " + std::to_string(kAngleItem) +
+                                      ") ORDER BY DataId;");
+  ASSERT_EQ(rows.status, 0) << rows.out;
+  char want[160];
+  std::snprintf(want, sizeof want, "%d|%.4f\n%d|%.4f\n%d|%.4f\n", kAngleDist1Item, static_cast<double>(d1),
+                kAngleDist2Item, static_cast<double>(d2), kAngleItem, static_cast<double>(angle));
   EXPECT_EQ(rows.out, want);
 }
 
