@@ -110,12 +110,13 @@ class MeasureMode : public AppFixture {
     }
     return rows;
   }
-  // The slot of the shown menu that mails the manager this mail and data.
-  static int32_t SlotFor(int32_t mail, intptr_t data) {
+  // The slot of the shown menu that mails the manager this mail and data
+  // (and this parameter, when one is given).
+  static int32_t SlotFor(int32_t mail, intptr_t data, int32_t param = -1) {
     for (int32_t i = 0; i < HMeasMenuFuncPackage::Instance().UsedSlots(); ++i) {
       HFuncItem f;
       GetFuncItemCatalog().Find(f, HMeasMenuFuncPackage::kFirstItem + i);
-      if (f.mail == mail && f.data == data) return f.id;
+      if (f.mail == mail && f.data == data && (param < 0 || f.param == param)) return f.id;
     }
     return -1;
   }
@@ -850,6 +851,64 @@ TEST_F(MeasureModeWithProbe, TraceLenDrawsAClosedOutlineWhoseLengthIsStored) {
   char want[32];
   std::snprintf(want, sizeof want, "%.4f\n", static_cast<double>(length));
   EXPECT_EQ(rows.out, want);
+}
+
+// The Area's row offers its tools; choosing the trace measures the area by
+// a hand-drawn outline: the area of the closed outline is what skimage's
+// polygon fill counts (up to a part of the border) and is in the exam; the
+// row keeps the trace for the next Area.
+TEST_F(MeasureModeWithProbe, TheAreaItemMeasuresByTraceWhenTheTraceIsChosen) {
+  HMeasLayer* layer = StartCalipers();
+  ASSERT_NE(layer, nullptr);
+  const int32_t ellipse = SlotFor(MEAS_MAIL_ITEM_CHOICE, kAreaOperation, 5);
+  const int32_t trace = SlotFor(MEAS_MAIL_ITEM_CHOICE, kAreaOperation, 6);
+  ASSERT_GE(ellipse, 0) << "the Area offers the ellipse";
+  ASSERT_GE(trace, 0) << "and the trace";
+  PostUiInput(trace, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([&] { return Study()->GetCurrentItem() == kAreaOperation; }));
+  ASSERT_TRUE(Eventually([&] { return layer->GetCaliper() && layer->GetLastRequestedMethod() == 6; }))
+      << layer->GetLastRequestedMethod();
+  HRuler* ruler = layer->GetCaliper();
+  ASSERT_STREQ(ruler->GetClassName(), "HRulerTrace");
+  const float spacing = HBImageRulerView().GetMmPerPixel();
+  ASSERT_GT(spacing, 0.0f);
+  ResultWatcher watcher;
+  Set();
+  Trackball(8, 0);
+  Trackball(0, 8);
+  Trackball(-8, 0);
+  Set();
+  ASSERT_TRUE(Eventually([&] { return layer->GetFinishedRulers().size() == 1; }));
+  const HErose& outline = static_cast<const HDrawerTrace*>(ruler->GetDrawer())->Trace();
+  ASSERT_GE(outline.Count(), 5);
+  EXPECT_EQ(outline.GetLastPoint(), outline.Points()[0]) << "an area's outline is closed";
+  const std::vector<HPoint> corners(outline.Points(), outline.Points() + outline.Count() - 1);
+  const PolygonReference python = PythonPolygon(corners);
+  ASSERT_TRUE(python.ok) << python.out;
+  float area = NAN;
+  int32_t unit = 0;
+  for (const auto& row : watcher.rows)
+    if (row.label == "Area") area = row.value, unit = row.unit;
+  ASSERT_EQ(unit, 2002) << "square centimetres";
+  const float pixels = area * 100.0f / (spacing * spacing);
+  EXPECT_NEAR(pixels, static_cast<float>(python.pixels), 0.3f * static_cast<float>(python.perimeter) + 2.0f)
+      << python.out;
+  const ProgramResult rows = StoredRows(
+      "area-trace-copy.db", "SELECT printf('%.5f', Value) FROM TempHistTable WHERE ResultNo = 0 AND DataId = " +
+                                std::to_string(kAreaItem) + ";");
+  ASSERT_EQ(rows.status, 0) << rows.out;
+  char want[32];
+  std::snprintf(want, sizeof want, "%.5f\n", static_cast<double>(area));
+  EXPECT_EQ(rows.out, want);
+
+  // The row itself now measures with the trace.
+  ASSERT_TRUE(Eventually([&] { return SlotFor(MEAS_MAIL_SELECT_ITEM, kAreaOperation, 6) >= 0; }))
+      << "the Area's row keeps the trace";
+  PostUiInput(SlotFor(MEAS_MAIL_SELECT_ITEM, kAreaOperation, 6), UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([&] {
+    return layer->GetCaliper() && layer->GetCaliper() != ruler && layer->GetLastRequestedMethod() == 6;
+  }));
+  EXPECT_STREQ(layer->GetCaliper()->GetClassName(), "HRulerTrace");
 }
 
 // The Angle item draws two lines with the trackball, one after the other:
