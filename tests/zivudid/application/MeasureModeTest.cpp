@@ -644,6 +644,22 @@ class MeasureModeWithProbe : public MeasureMode {
     return Eventually([&] { return Study()->GetCurrentItem() == operation; }) &&
            Eventually([&] { return layer.GetCaliper() && layer.GetLastRequestedMethod() == method; });
   }
+  // From a trace's first point: right, down, left, and [Set] joins the
+  // outline to its start. Python's fill of its corners; not ok when the
+  // trace did not finish closed.
+  PolygonReference CloseASquareTrace(HMeasLayer& layer, HRuler& ruler) {
+    Trackball(8, 0);
+    Trackball(0, 8);
+    Trackball(-8, 0);
+    Set();
+    PolygonReference failed;
+    if (!Eventually([&] { return layer.GetFinishedRulers().size() == 1; })) return failed.out = "not finished", failed;
+    const HErose& outline = static_cast<const HDrawerTrace*>(ruler.GetDrawer())->Trace();
+    if (outline.Count() < 5 || !(outline.GetLastPoint() == outline.Points()[0]))
+      return failed.out = "not joined back to its start", failed;
+    // The closing point repeats the first: Python closes the outline itself.
+    return PythonPolygon(std::vector<HPoint>(outline.Points(), outline.Points() + outline.Count() - 1));
+  }
   // sqlite3's answer to query over a copy of the exam's measurement
   // database.
   ProgramResult StoredRows(const char* copyName, const std::string& query) {
@@ -811,17 +827,7 @@ TEST_F(MeasureModeWithProbe, TraceLenDrawsAClosedOutlineWhoseLengthIsStored) {
   ResultWatcher watcher;
   Set();
   EXPECT_EQ(ruler->GetHelpText(), "[Set] Finish;[Knob] Cancel or redraw");
-  Trackball(8, 0);
-  Trackball(0, 8);
-  Trackball(-8, 0);
-  Set();
-  ASSERT_TRUE(Eventually([&] { return layer->GetFinishedRulers().size() == 1; }));
-  const HErose& outline = static_cast<const HDrawerTrace*>(ruler->GetDrawer())->Trace();
-  ASSERT_GE(outline.Count(), 5);
-  EXPECT_EQ(outline.GetLastPoint(), outline.Points()[0]) << "joined back to its start";
-  // The closing point repeats the first: Python closes the outline itself.
-  const std::vector<HPoint> corners(outline.Points(), outline.Points() + outline.Count() - 1);
-  const PolygonReference python = PythonPolygon(corners);
+  const PolygonReference python = CloseASquareTrace(*layer, *ruler);
   ASSERT_TRUE(python.ok) << python.out;
   const int32_t pixels = python.pixels, perimeter = python.perimeter;
   ASSERT_GT(perimeter, 20) << python.out;
@@ -874,16 +880,7 @@ TEST_F(MeasureModeWithProbe, TheAreaItemMeasuresByTraceWhenTheTraceIsChosen) {
   ASSERT_GT(spacing, 0.0f);
   ResultWatcher watcher;
   Set();
-  Trackball(8, 0);
-  Trackball(0, 8);
-  Trackball(-8, 0);
-  Set();
-  ASSERT_TRUE(Eventually([&] { return layer->GetFinishedRulers().size() == 1; }));
-  const HErose& outline = static_cast<const HDrawerTrace*>(ruler->GetDrawer())->Trace();
-  ASSERT_GE(outline.Count(), 5);
-  EXPECT_EQ(outline.GetLastPoint(), outline.Points()[0]) << "an area's outline is closed";
-  const std::vector<HPoint> corners(outline.Points(), outline.Points() + outline.Count() - 1);
-  const PolygonReference python = PythonPolygon(corners);
+  const PolygonReference python = CloseASquareTrace(*layer, *ruler);
   ASSERT_TRUE(python.ok) << python.out;
   float area = NAN;
   int32_t unit = 0;
