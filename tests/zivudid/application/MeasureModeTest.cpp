@@ -926,7 +926,9 @@ TEST_F(MeasureModeWithProbe, TheAngleItemDrawsTwoLinesAndStoresTheAngleBetweenTh
     Trackball(moves[i][0], moves[i][1]);
     placed[i] = ruler->GetCursor();
     Set();
-    if (i == 1) EXPECT_EQ(ruler->GetHelpText(), "[Set] Start point") << "the second line starts";
+    if (i == 1) {
+      EXPECT_EQ(ruler->GetHelpText(), "[Set] Start point") << "the second line starts";
+    }
   }
   ASSERT_TRUE(Eventually([&] { return layer->GetFinishedRulers().size() == 1; }));
   auto* biLine = static_cast<HRulerBiLine*>(ruler);
