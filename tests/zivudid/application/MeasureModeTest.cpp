@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -70,6 +72,8 @@ constexpr int32_t kDogHdOperation = 108966;                        // MOPID.DOG.
 constexpr int32_t kCatBdOperation = 108978;                        // MOPID.CAT.OB.Cat.BD
 constexpr int32_t kAreaOperation = 100368, kAreaItem = 100043, kCircItem = 100041;  // B.MOPID.GEN.Area
 constexpr int32_t kTraceOperation = 100391, kTraceLengthItem = 100081;  // B.MOPID.GEN.Trace.Len, its TLength
+constexpr int32_t kAngleOperation = 100377;                              // B.MOPID.GEN.Angle
+constexpr int32_t kAngleDist1Item = 100062, kAngleDist2Item = 100066, kAngleItem = 100067;
 
 class MeasureMode : public AppFixture {
  protected:
@@ -106,12 +110,13 @@ class MeasureMode : public AppFixture {
     }
     return rows;
   }
-  // The slot of the shown menu that mails the manager this mail and data.
-  static int32_t SlotFor(int32_t mail, intptr_t data) {
+  // The slot of the shown menu that mails the manager this mail and data
+  // (and this parameter, when one is given).
+  static int32_t SlotFor(int32_t mail, intptr_t data, int32_t param = -1) {
     for (int32_t i = 0; i < HMeasMenuFuncPackage::Instance().UsedSlots(); ++i) {
       HFuncItem f;
       GetFuncItemCatalog().Find(f, HMeasMenuFuncPackage::kFirstItem + i);
-      if (f.mail == mail && f.data == data) return f.id;
+      if (f.mail == mail && f.data == data && (param < 0 || f.param == param)) return f.id;
     }
     return -1;
   }
@@ -643,6 +648,30 @@ class MeasureModeWithProbe : public MeasureMode {
            Eventually([&] { return Study()->GetCurrentItem() == operation; }) &&
            Eventually([&] { return layer.GetCaliper() && layer.GetLastRequestedMethod() == method; });
   }
+  // From a trace's first point: right, down, left, and [Set] joins the
+  // outline to its start. Python's fill of its corners; not ok when the
+  // trace did not finish closed.
+  PolygonReference CloseASquareTrace(HMeasLayer& layer, HRuler& ruler) {
+    Trackball(8, 0);
+    Trackball(0, 8);
+    Trackball(-8, 0);
+    Set();
+    PolygonReference failed;
+    if (!Eventually([&] { return layer.GetFinishedRulers().size() == 1; })) return failed.out = "not finished", failed;
+    const HErose& outline = static_cast<const HDrawerTrace*>(ruler.GetDrawer())->Trace();
+    if (outline.Count() < 5 || !(outline.GetLastPoint() == outline.Points()[0]))
+      return failed.out = "not joined back to its start", failed;
+    // The closing point repeats the first: Python closes the outline itself.
+    return PythonPolygon(std::vector<HPoint>(outline.Points(), outline.Points() + outline.Count() - 1));
+  }
+  // sqlite3's answer to query over a copy of the exam's measurement
+  // database.
+  ProgramResult StoredRows(const char* copyName, const std::string& query) {
+    HDBMeasManage* meas = HPatientManager::Instance()->GetMeasDatabase();
+    const std::string copy = root.Host(copyName);
+    if (!meas || !CopyExamMeasDatabase(*meas, copy)) return {-1, "no copy of the exam's database"};
+    return RunProgram({"sqlite3", copy, query});
+  }
   // The trackball's left button: [Set].
   void Set() {
     m_panel.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_LEFT_BUTTON, 0, 0);
@@ -802,17 +831,7 @@ TEST_F(MeasureModeWithProbe, TraceLenDrawsAClosedOutlineWhoseLengthIsStored) {
   ResultWatcher watcher;
   Set();
   EXPECT_EQ(ruler->GetHelpText(), "[Set] Finish;[Knob] Cancel or redraw");
-  Trackball(8, 0);
-  Trackball(0, 8);
-  Trackball(-8, 0);
-  Set();
-  ASSERT_TRUE(Eventually([&] { return layer->GetFinishedRulers().size() == 1; }));
-  const HErose& outline = static_cast<const HDrawerTrace*>(ruler->GetDrawer())->Trace();
-  ASSERT_GE(outline.Count(), 5);
-  EXPECT_EQ(outline.GetLastPoint(), outline.Points()[0]) << "joined back to its start";
-  // The closing point repeats the first: Python closes the outline itself.
-  const std::vector<HPoint> corners(outline.Points(), outline.Points() + outline.Count() - 1);
-  const PolygonReference python = PythonPolygon(corners);
+  const PolygonReference python = CloseASquareTrace(*layer, *ruler);
   ASSERT_TRUE(python.ok) << python.out;
   const int32_t pixels = python.pixels, perimeter = python.perimeter;
   ASSERT_GT(perimeter, 20) << python.out;
@@ -835,17 +854,134 @@ TEST_F(MeasureModeWithProbe, TraceLenDrawsAClosedOutlineWhoseLengthIsStored) {
               0.3f * static_cast<float>(perimeter) + 2.0f)
       << python.out;
 
-  HDBMeasManage* meas = HPatientManager::Instance()->GetMeasDatabase();
-  ASSERT_NE(meas, nullptr);
-  const std::string copy = root.Host("trace-copy.db");
-  ASSERT_TRUE(CopyExamMeasDatabase(*meas, copy));
-  const ProgramResult rows = RunProgram(
-      {"sqlite3", copy,
-       "SELECT printf('%.4f', Value) FROM TempHistTable WHERE ResultNo = 0 AND DataId = " +
-           std::to_string(kTraceLengthItem) + ";"});
+  const ProgramResult rows =
+      StoredRows("trace-copy.db", "SELECT printf('%.4f', Value) FROM TempHistTable WHERE ResultNo = 0 AND DataId = " +
+                                      std::to_string(kTraceLengthItem) + ";");
   ASSERT_EQ(rows.status, 0) << rows.out;
   char want[32];
   std::snprintf(want, sizeof want, "%.4f\n", static_cast<double>(length));
+  EXPECT_EQ(rows.out, want);
+}
+
+// The Area's row offers its tools; choosing the trace measures the area by
+// a hand-drawn outline: the area of the closed outline is what skimage's
+// polygon fill counts (up to a part of the border) and is in the exam; the
+// row keeps the trace for the next Area.
+TEST_F(MeasureModeWithProbe, TheAreaItemMeasuresByTraceWhenTheTraceIsChosen) {
+  HMeasLayer* layer = StartCalipers();
+  ASSERT_NE(layer, nullptr);
+  const int32_t ellipse = SlotFor(MEAS_MAIL_ITEM_CHOICE, kAreaOperation, 5);
+  const int32_t trace = SlotFor(MEAS_MAIL_ITEM_CHOICE, kAreaOperation, 6);
+  ASSERT_GE(ellipse, 0) << "the Area offers the ellipse";
+  ASSERT_GE(trace, 0) << "and the trace";
+  PostUiInput(trace, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([&] { return Study()->GetCurrentItem() == kAreaOperation; }));
+  ASSERT_TRUE(Eventually([&] { return layer->GetCaliper() && layer->GetLastRequestedMethod() == 6; }))
+      << layer->GetLastRequestedMethod();
+  HRuler* ruler = layer->GetCaliper();
+  ASSERT_STREQ(ruler->GetClassName(), "HRulerTrace");
+  const float spacing = HBImageRulerView().GetMmPerPixel();
+  ASSERT_GT(spacing, 0.0f);
+  ResultWatcher watcher;
+  Set();
+  const PolygonReference python = CloseASquareTrace(*layer, *ruler);
+  ASSERT_TRUE(python.ok) << python.out;
+  float area = NAN;
+  int32_t unit = 0;
+  for (const auto& row : watcher.rows)
+    if (row.label == "Area") area = row.value, unit = row.unit;
+  ASSERT_EQ(unit, 2002) << "square centimetres";
+  const float pixels = area * 100.0f / (spacing * spacing);
+  EXPECT_NEAR(pixels, static_cast<float>(python.pixels), 0.3f * static_cast<float>(python.perimeter) + 2.0f)
+      << python.out;
+  const ProgramResult rows = StoredRows(
+      "area-trace-copy.db", "SELECT printf('%.5f', Value) FROM TempHistTable WHERE ResultNo = 0 AND DataId = " +
+                                std::to_string(kAreaItem) + ";");
+  ASSERT_EQ(rows.status, 0) << rows.out;
+  char want[32];
+  std::snprintf(want, sizeof want, "%.5f\n", static_cast<double>(area));
+  EXPECT_EQ(rows.out, want);
+
+  // The row itself now measures with the trace.
+  ASSERT_TRUE(Eventually([&] { return SlotFor(MEAS_MAIL_SELECT_ITEM, kAreaOperation, 6) >= 0; }))
+      << "the Area's row keeps the trace";
+  PostUiInput(SlotFor(MEAS_MAIL_SELECT_ITEM, kAreaOperation, 6), UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([&] {
+    return layer->GetCaliper() && layer->GetCaliper() != ruler && layer->GetLastRequestedMethod() == 6;
+  }));
+  EXPECT_STREQ(layer->GetCaliper()->GetClassName(), "HRulerTrace");
+}
+
+// The Angle item draws two lines with the trackball, one after the other:
+// the angle between them in whole degrees and both lengths, as Python gets
+// them from the points placed, are shown and in the exam's database.
+TEST_F(MeasureModeWithProbe, TheAngleItemDrawsTwoLinesAndStoresTheAngleBetweenThem) {
+  HMeasLayer* layer = StartCalipers();
+  ASSERT_NE(layer, nullptr);
+  ASSERT_TRUE(Choose(*layer, kAngleOperation, 2)) << layer->GetLastRequestedMethod();
+  HRuler* ruler = layer->GetCaliper();
+  ASSERT_STREQ(ruler->GetClassName(), "HRulerBiLine");
+  const float spacing = HBImageRulerView().GetMmPerPixel();
+  ASSERT_GT(spacing, 0.0f);
+  ResultWatcher watcher;
+  HPoint placed[4];
+  const int32_t moves[4][2] = {{-8, -4}, {12, 0}, {-9, 2}, {2, 8}};
+  for (int i = 0; i < 4; ++i) {
+    Trackball(moves[i][0], moves[i][1]);
+    placed[i] = ruler->GetCursor();
+    Set();
+    if (i == 1) {
+      EXPECT_EQ(ruler->GetHelpText(), "[Set] Start point") << "the second line starts";
+    }
+  }
+  ASSERT_TRUE(Eventually([&] { return layer->GetFinishedRulers().size() == 1; }));
+  auto* biLine = static_cast<HRulerBiLine*>(ruler);
+  EXPECT_EQ(static_cast<HTwoAnchorDrawer*>(biLine->Drawer(0))->Line(), HLine(placed[0], placed[1]));
+  EXPECT_EQ(static_cast<HTwoAnchorDrawer*>(biLine->Drawer(1))->Line(), HLine(placed[2], placed[3]));
+
+  std::map<std::string, ResultWatcher::Row> last;
+  for (const auto& row : watcher.rows) last[row.label] = row;
+  ASSERT_EQ(last.count("Angle"), 1u) << watcher.rows.size();
+  ASSERT_EQ(last.count("Dist1"), 1u);
+  ASSERT_EQ(last.count("Dist2"), 1u);
+  EXPECT_EQ(last["Angle"].unit, 12000) << "degrees";
+  const int32_t unit = last["Dist1"].unit;
+  EXPECT_EQ(unit, 3001) << "centimetres";
+  char program[512];
+  std::snprintf(program, sizeof program,
+                "import math;%sa=(%d,%d);b=(%d,%d);s=%.9g;"
+                "c=(a[0]*b[0]+a[1]*b[1])/(math.hypot(*a)*math.hypot(*b));"
+                "print(int(math.degrees(math.acos(max(-1,min(1,c))))+0.5), repr(math.hypot(*a)*s/u[%d]),"
+                " repr(math.hypot(*b)*s/u[%d]))",
+                kPythonUnits, placed[1].x - placed[0].x, placed[1].y - placed[0].y, placed[3].x - placed[2].x,
+                placed[3].y - placed[2].y, static_cast<double>(spacing), unit, unit);
+  const ProgramResult python = RunProgram({"/usr/bin/python3", "-c", program});
+  ASSERT_EQ(python.status, 0) << python.out;
+  int angle = -1;
+  float d1 = 0, d2 = 0;
+  ASSERT_EQ(std::sscanf(python.out.c_str(), "%d %f %f", &angle, &d1, &d2), 3) << python.out;
+  ASSERT_GT(angle, 5) << "the lines are not parallel: " << python.out;
+  EXPECT_EQ(last["Angle"].value, static_cast<float>(angle)) << python.out;
+  EXPECT_NEAR(last["Dist1"].value, d1, 1e-5f * d1) << python.out;
+  EXPECT_NEAR(last["Dist2"].value, d2, 1e-5f * d2) << python.out;
+  const std::string shown = "Angle=" + std::to_string(angle);
+  EXPECT_TRUE(Eventually([&] {
+    for (const std::string& row : WindowRows())
+      if (row.rfind(shown, 0) == 0 &&
+          (row.size() == shown.size() || !std::isdigit(static_cast<unsigned char>(row[shown.size()]))))
+        return true;
+    return false;
+  })) << shown << " in the result window: " << ::testing::PrintToString(WindowRows());
+
+  const ProgramResult rows =
+      StoredRows("angle-copy.db", "SELECT DataId, printf('%.4f', Value) FROM TempHistTable WHERE ResultNo = 0 AND "
+                                  "DataId IN (" + std::to_string(kAngleDist1Item) + ", " +
+                                      std::to_string(kAngleDist2Item) + ", " + std::to_string(kAngleItem) +
+                                      ") ORDER BY DataId;");
+  ASSERT_EQ(rows.status, 0) << rows.out;
+  char want[160];
+  std::snprintf(want, sizeof want, "%d|%.4f\n%d|%.4f\n%d|%.4f\n", kAngleDist1Item, static_cast<double>(d1),
+                kAngleDist2Item, static_cast<double>(d2), kAngleItem, static_cast<double>(angle));
   EXPECT_EQ(rows.out, want);
 }
 

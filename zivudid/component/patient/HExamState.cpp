@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "zivudid/component/measure/HMeasParamMng.h"
+#include "zivudid/component/measure/model/HGestation.h"
 #include "zivudid/component/patient/HPatientArchives.h"
 #include "zivudid/component/patient/HPatientDataUtil.h"
 #include "zivudid/component/patient/HPatientInterfaces.h"
@@ -376,7 +378,22 @@ bool HStateAnonymous::UpdateExam(HExamContext& context, HPatientRecord& record, 
 
 HExamContext::HExamContext() : m_state(HStateEmpty::Instance()) {
   if (m_record.basic->TAG_AnimalSpecies == -1) m_record.basic->TAG_AnimalSpecies = GetExamSettings().defaultSpecies;
+  ShareSpecies();
   OpenMeasDatabase();
+}
+
+void HExamContext::SetRecord(const HPatientRecord& record) {
+  m_record = record;
+  ShareSpecies();
+}
+
+// The measurement parameters and the gestational-age helpers follow the
+// current exam's animal: a cat's OB dates by the cat's gestation length and
+// its body surface area by the cat's factor.
+void HExamContext::ShareSpecies() {
+  HMeasParamMng* params = HMeasParamMng::GetInstance();
+  params->SetSpecies(m_record.basic->TAG_AnimalSpecies);
+  SetGestationDays(params->GetGestationDays());
 }
 
 HExamContext::~HExamContext() = default;

@@ -165,12 +165,14 @@ class HExamContext {
 
   // For the states.
   void SetState(HExamState* state) { m_state = state; }
-  void SetRecord(const HPatientRecord& record) { m_record = record; }
+  // The current exam's record; its species reaches the measurement side.
+  void SetRecord(const HPatientRecord& record);
   // A new exam starts: its history table empty, nothing changed yet.
   void OpenExam();
 
  private:
   void OpenMeasDatabase();
+  void ShareSpecies();
   template <class Operation>
   bool Run(int32_t code, bool tellArchive, Operation operation);
 

@@ -381,3 +381,128 @@ void HRulerTrace::FillResults(std::vector<HRulerValue>& set) {
   if (Asks(9)) set.push_back({9, 3002, perimeter});
   if (Asks(15)) set.push_back({15, 3002, perimeter});
 }
+
+HMultipleShapeDrawerRuler::~HMultipleShapeDrawerRuler() = default;
+
+void HMultipleShapeDrawerRuler::SetDrawers(HShapeDrawer* d0, HShapeDrawer* d1, HShapeDrawer* d2, HShapeDrawer* d3) {
+  HShapeDrawer* given[kMaxDrawers] = {d0, d1, d2, d3};
+  for (int32_t i = 0; i < kMaxDrawers; ++i) {
+    m_drawers[static_cast<size_t>(i)].reset(given[i]);
+    if (given[i]) given[i]->SetImageRegion(GetRegion());
+  }
+  SetDrawer(d0);
+}
+
+int32_t HMultipleShapeDrawerRuler::IndexOf(const HShapeDrawer* drawer) const {
+  for (int32_t i = 0; drawer && i < kMaxDrawers; ++i)
+    if (m_drawers[static_cast<size_t>(i)].get() == drawer) return i;
+  return -1;
+}
+
+void HMultipleShapeDrawerRuler::OnDrawerFinished() {
+  const int32_t at = IndexOf(GetDrawer());
+  HShapeDrawer* next = at >= 0 && at + 1 < kMaxDrawers ? Drawer(at + 1) : nullptr;
+  if (next) {
+    SetDrawer(next);
+    return;
+  }
+  SetCurrentDrawer(nullptr);
+  for (auto& d : m_drawers)
+    if (d) d->ShowFinished(false);
+  FinishMeasurement();
+}
+
+void HMultipleShapeDrawerRuler::OnDrawerBackAtStart(bool beyond) {
+  const int32_t at = IndexOf(GetDrawer());
+  HShapeDrawer* previous = at > 0 ? Drawer(at - 1) : nullptr;
+  if (previous && beyond) {
+    SetCurrentDrawer(previous);
+    previous->ResumeAtLastState();
+  } else if (!previous) {
+    GoIdle();
+  }
+}
+
+std::vector<std::unique_ptr<HShapePersistObject>> HMultipleShapeDrawerRuler::CreatePersistShapes() const {
+  std::vector<std::unique_ptr<HShapePersistObject>> shapes;
+  for (const auto& d : m_drawers)
+    if (d)
+      if (auto shape = d->CreatePersistShape()) shapes.push_back(std::move(shape));
+  return shapes;
+}
+
+void HMultipleShapeDrawerRuler::RestoreShapes(const std::vector<const HShapePersistObject*>& shapes) {
+  size_t k = 0;
+  for (auto& d : m_drawers)
+    if (d && k < shapes.size()) {
+      if (shapes[k]) d->RestoreShape(*shapes[k]);
+      ++k;
+    }
+  SetCurrentDrawer(nullptr);
+  HRuler::RestoreShapes({});
+}
+
+bool HMultipleShapeDrawerRuler::IsInProgress() const {
+  HShapeDrawer* current = GetDrawer();
+  if (!current || !IsStarted() || IsFinished()) return false;
+  int32_t last = -1;
+  for (int32_t i = 0; i < kMaxDrawers; ++i)
+    if (m_drawers[static_cast<size_t>(i)]) last = i;
+  return IndexOf(current) == last && current->CurrentState() != current->FirstState();
+}
+
+HRulerBiLine::HRulerBiLine(HObject* parent, HRulerView* view, const HRulerRequest& request)
+    : HMultipleShapeDrawerRuler(parent, view, request) {
+  HBLineDrawer* lines[2] = {new HBLineDrawer(this, Marks()), new HBLineDrawer(this, Marks())};
+  for (HBLineDrawer* line : lines) {
+    line->SetDashPattern(8, 8, 1);
+    // Both lines stay drawn: the angle is between them.
+    line->SetKeepLine(true);
+  }
+  SetDrawers(lines[0], lines[1], nullptr, nullptr);
+}
+
+namespace {
+const HLine* LineOfDrawer(HShapeDrawer* d) {
+  // A drawer that has not taken its first point has no line yet.
+  if (!d || !d->CurrentState() || d->CurrentState() == d->FirstState()) return nullptr;
+  return &static_cast<HTwoAnchorDrawer*>(d)->Line();
+}
+}  // namespace
+
+void HRulerBiLine::BiLineValues(const HLine* l1, const HLine* l2, float s, const std::function<bool(int32_t)>& asks,
+                                std::vector<HRulerValue>& out) {
+  if (!l1) return;
+  const float a = l1->Length();
+  if (asks(0)) out.push_back({0, kMillimetreUnit, a * s});
+  if (!l2) return;
+  const float b = l2->Length();
+  if (asks(1)) out.push_back({1, kMillimetreUnit, b * s});
+  if (asks(4)) {
+    out.push_back({4, 12000, std::trunc(l2->AngleTo(*l1) + 0.5f)});
+  } else if (asks(5)) {
+    out.push_back({5, 13000, b < 0.001f ? kNoValue : a / b});
+  }
+  const float longer = std::max(a, b);
+  if (asks(6)) out.push_back({6, 14000, longer > 0 ? std::fabs(a - b) / longer * 100.0f : kNoValue});
+}
+
+void HRulerBiLine::FillResults(std::vector<HRulerValue>& set) {
+  const HLine* l1 = LineOfDrawer(Drawer(0));
+  const HLine* l2 = l1 ? LineOfDrawer(Drawer(1)) : nullptr;
+  BiLineValues(l1, l2, GetMmPerPixel(), [this](int32_t m) { return Asks(m); }, set);
+}
+
+bool HRulerBiLine::HandleRepeatedChange(HShapeDrawer* drawer) {
+  if (IndexOf(drawer) != 1) return false;
+  SwapDrawers(0, 1);
+  HShapeDrawer* first = Drawer(1);
+  SetCurrentDrawer(first);
+  first->ResumeAtLastState();
+  OnShapeChanged();
+  return true;
+}
+
+bool HRulerBiLine::IsShapeInside(const HRect& rect) const {
+  return Drawer(0) && Drawer(1) && Drawer(0)->IsInside(rect) && Drawer(1)->IsInside(rect);
+}

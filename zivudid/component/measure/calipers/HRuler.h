@@ -6,8 +6,10 @@
 // inactive colour until its view drops it.
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "src/kernel/HObject.h"
@@ -103,13 +105,17 @@ class HRuler : public HObject, public IShapeDrawerEventHandler {
  protected:
   // The drawer becomes the current one and starts.
   void SetDrawer(HShapeDrawer* drawer);
+  // The drawer takes the input from now on, in whatever state it is.
+  void SetCurrentDrawer(HShapeDrawer* drawer) { m_drawer = drawer; }
+  // Back before the first [Set]: the ruler waits for a new start.
+  void GoIdle();
+  const HRulerRequest& Request() const { return m_request; }
   HBitPtnGroup* Marks() const { return m_marks; }
   bool Asks(int32_t meaning) const;
   void FinishMeasurement();
 
  private:
   bool HandleInput(HMessage& record);
-  void GoIdle();
   void SendResults(const std::vector<HRulerValue>& set);
   void DrawCursor();
 
@@ -176,4 +182,49 @@ class HRulerTrace : public HSingleShapeDrawerRuler {
   HPoint GetStartPoint() const;
   HPoint GetEndPoint() const;
   bool IsInProgress() const;
+};
+
+// A ruler made of up to four shapes drawn one after the other: each finished
+// shape hands the input to the next; backing out of a shape's first point
+// goes back to the end point of the one before.
+class HMultipleShapeDrawerRuler : public HRuler {
+ public:
+  static constexpr int32_t kMaxDrawers = 4;
+  using HRuler::HRuler;
+  ~HMultipleShapeDrawerRuler() override;
+  const char* GetClassName() const override { return "HMultipleShapeDrawerRuler"; }
+  void OnDrawerFinished() override;
+  void OnDrawerBackAtStart(bool beyond) override;
+  std::vector<std::unique_ptr<HShapePersistObject>> CreatePersistShapes() const override;
+  void RestoreShapes(const std::vector<const HShapePersistObject*>& shapes) override;
+  // Drawing the last shape, past its first point.
+  bool IsInProgress() const;
+  HShapeDrawer* Drawer(int32_t i) const {
+    return i >= 0 && i < kMaxDrawers ? m_drawers[static_cast<size_t>(i)].get() : nullptr;
+  }
+  int32_t IndexOf(const HShapeDrawer* drawer) const;
+
+ protected:
+  // Takes the drawers over (the last ones may be null); the first starts.
+  void SetDrawers(HShapeDrawer* d0, HShapeDrawer* d1, HShapeDrawer* d2, HShapeDrawer* d3);
+  void SwapDrawers(int32_t a, int32_t b) { std::swap(m_drawers[static_cast<size_t>(a)], m_drawers[static_cast<size_t>(b)]); }
+
+ private:
+  std::unique_ptr<HShapeDrawer> m_drawers[kMaxDrawers];
+};
+
+// Two straight lines: their lengths and the angle between them, or the
+// ratio of their lengths, and their difference as a share of the longer.
+class HRulerBiLine : public HMultipleShapeDrawerRuler {
+ public:
+  HRulerBiLine(HObject* parent, HRulerView* view, const HRulerRequest& request);
+  const char* GetClassName() const override { return "HRulerBiLine"; }
+  void FillResults(std::vector<HRulerValue>& set) override;
+  // [Change] twice on the second line goes back to edit the first.
+  bool HandleRepeatedChange(HShapeDrawer* drawer) override;
+  bool IsShapeInside(const HRect& rect) const;
+  // The values of lines l1 and l2 (null: not drawn yet) at s millimetres a
+  // pixel, for the meanings asks accepts.
+  static void BiLineValues(const HLine* l1, const HLine* l2, float s, const std::function<bool(int32_t)>& asks,
+                           std::vector<HRulerValue>& out);
 };

@@ -4,7 +4,7 @@
 
 namespace {
 
-enum RulerKind : int32_t { RULER_LINE, RULER_ELLIPSE, RULER_TRACE };
+enum RulerKind : int32_t { RULER_LINE, RULER_ELLIPSE, RULER_TRACE, RULER_BILINE };
 
 struct RulerRow {
   int32_t code;
@@ -19,6 +19,9 @@ constexpr RulerRow kRulers[] = {
     {1, RULER_LINE, "HRulerLine"},   // Dist(B)
     {29, RULER_LINE, "HRulerLine"},  // Dist
     {64, RULER_LINE, "HRulerLine"},  // Line#2
+    {2, RULER_BILINE, "HRulerBiLine"},  // Angle
+    {3, RULER_BILINE, "HRulerBiLine"},  // Ratio#2
+    {4, RULER_BILINE, "HRulerBiLine"},  // DSR
     {5, RULER_ELLIPSE, "HRulerEllipse"},  // Ellipse
     {6, RULER_TRACE, "HRulerTrace"},      // Trace#02
 };
@@ -46,6 +49,8 @@ HRuler* CreateCaliperRuler(HObject* parent, HRulerView* view, const HRulerReques
       return new (std::nothrow) HRulerEllipse(parent, view, request);
     case RULER_TRACE:
       return new (std::nothrow) HRulerTrace(parent, view, request);
+    case RULER_BILINE:
+      return new (std::nothrow) HRulerBiLine(parent, view, request);
   }
   return nullptr;
 }

@@ -53,7 +53,9 @@ class HRulerController : public HMeasControlBaseElement, public HMeasRulerListen
   using Result = HMeasControllerResult;
 
   // The parent is the study, or the step controller whose step this is.
-  HRulerController(HMeasControlBaseElement* parent, const HMeasOpDef& op, int32_t number);
+  // chosen: the tool the menu's entry chose for an operation of a family of
+  // tools; any other value leaves the operation's own or preferred tool.
+  HRulerController(HMeasControlBaseElement* parent, const HMeasOpDef& op, int32_t number, int32_t chosen = 255);
   ~HRulerController() override;
   const char* GetClassName() const override { return "MeasController"; }
 

@@ -1,12 +1,15 @@
 #include "zivudid/component/measure/runtime/HMeasMenus.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "src/kernel/HObject.h"
 #include "zivudid/component/measure/HMeasMenuFuncPackage.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasDefs.h"
+#include "zivudid/component/measure/model/HMeasMethods.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/component/measure/runtime/HMeasRuntimeMails.h"
 #include "zivudid/component/measure/runtime/HMeasTree.h"
@@ -50,6 +53,31 @@ const char* TopTitle(const HMeasStudyDefEx* study) {
   return "";
 }
 
+// An operation of a family of tools (Area: ellipse or trace) offers its
+// tools on its row: choosing one measures with it, and the row keeps it.
+bool AddToolChoices(HMenuElemPackageSpec& page, const HMeasMenuItem& e, const std::string& text, int32_t row) {
+  const auto* op = dynamic_cast<const HMeasOpDef*>(HMeasDefManagerEx::Instance().FindDef(e.itemId));
+  std::vector<int32_t> tools;
+  if (op) GetMethodExtraMeanings(op->GetMethod(), tools);
+  if (tools.size() < 2) return false;
+  const int32_t current = GetEffectiveMethod(op->GetMethod(), op->GetProperty(MEAS_PROP_SECOND_METHOD));
+  std::vector<int32_t> slots;
+  int32_t selection = 0;
+  for (int32_t tool : tools) {
+    const int32_t slot = AddCommand(GetMeasMethodName(tool), MEAS_MAIL_ITEM_CHOICE, e.itemId,
+                                    static_cast<uint16_t>(tool), EntryFlags(e));
+    if (slot < 0) return false;
+    if (tool == (std::find(tools.begin(), tools.end(), e.param) != tools.end() ? e.param : current))
+      selection = static_cast<int32_t>(slots.size());
+    slots.push_back(slot);
+  }
+  auto* choices = new HMenuCmdSelectableItemSpec(slots.data(), static_cast<int32_t>(slots.size()), text.c_str(), row,
+                                                 nullptr, 0);
+  choices->SetSelection(selection);
+  page.AddElement(choices);
+  return true;
+}
+
 // The entries of the list's current page.
 void AddEntries(HMenuElemPackageSpec& page, const HMeasMenuItemList& list) {
   for (int32_t i = list.PageFirst(); i <= list.PageLast(); ++i) {
@@ -61,6 +89,7 @@ void AddEntries(HMenuElemPackageSpec& page, const HMeasMenuItemList& list) {
     const uint16_t param = opens ? 257 : static_cast<uint16_t>(e.param);
     const int32_t slot = AddCommand(text.c_str(), mail, opens ? e.defId : e.itemId, param, EntryFlags(e));
     if (slot < 0) return;
+    if (e.kind == 5 && AddToolChoices(page, e, text, slot)) continue;
     page.AddElement(new HMenuCmdItemSpec(slot));
   }
 }

@@ -57,6 +57,8 @@ enum HMeasRuntimeMail : int32_t {
   MEAS_MAIL_ACTIVE_PACKAGE = 26421,
   MEAS_MAIL_LAYER_PRESETS = 26430,
   MEAS_MAIL_SELECT_ITEM = 26435,
+  // A menu entry's choice (data the item, parameter the chosen value).
+  MEAS_MAIL_ITEM_CHOICE = 26375,
   MEAS_MAIL_PARAM_QUERY = 26436,
   MEAS_MAIL_SELECT_KIND = 26437,
   MEAS_MAIL_FETUS_COUNT = 26439,

@@ -242,7 +242,7 @@ bool HMeasStudy::SelectItem(int32_t itemId, int32_t param) {
     SendMail(MEAS_LAYER_ID, MEAS_MAIL_LAYER_ALLOW_RULER, 0, 0);
     return true;
   }
-  m_controller = new HRulerController(this, *op, m_nextNumber);
+  m_controller = new HRulerController(this, *op, m_nextNumber, param);
   // A refused ruler keeps the controller: the next selection replaces it.
   return m_controller->Start();
 }
@@ -331,6 +331,14 @@ intptr_t HMeasStudy::OnMeasMail(HMessage& mail) {
     case MEAS_MAIL_SELECT_ITEM:
       SendMail(MEAS_MANAGER_OBJECT_ID, MEAS_MAIL_FINISH_ALL, 0, 0);
       return SelectItem(static_cast<int32_t>(mail.data), mail.param) ? 1 : 0;
+    case MEAS_MAIL_ITEM_CHOICE:
+      // The entry keeps the choice; selecting it again measures with it.
+      if (m_list)
+        if (const int32_t at = m_list->FindEntry(static_cast<int32_t>(mail.data)); at >= 0)
+          m_list->entries[static_cast<size_t>(at)].param = mail.param;
+      PostMail(MEAS_MANAGER_OBJECT_ID, MEAS_MAIL_SELECT_ITEM, mail.param, mail.data);
+      ShowMenu();
+      return 0;
     case MEAS_MAIL_FINISHED:
       OnMeasureFinished();
       return 0;

@@ -3,6 +3,7 @@
 // image's scale, the factory makes rulers only for the codes that have one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -438,12 +439,126 @@ TEST_F(Calipers, TheTraceClosesNearItsStartAndTheKnobTakesItBack) {
   }
 }
 
+// The angle: a first line, then a second one; each [Set] of the first line
+// leaves it drawn and hands the input to the second; the values follow both
+// and the angle between them is whole degrees, rounded.
+TEST_F(Calipers, TheAngleIsTwoLinesDrawnOneAfterTheOther) {
+  std::unique_ptr<HRuler> ruler(CreateCaliperRuler(screen, &view, Request(2)));
+  ASSERT_NE(ruler, nullptr);
+  ASSERT_STREQ(ruler->GetClassName(), "HRulerBiLine");
+  auto* biLine = static_cast<HRulerBiLine*>(ruler.get());
+  auto* first = static_cast<HTwoAnchorDrawer*>(biLine->Drawer(0));
+  auto* second = static_cast<HTwoAnchorDrawer*>(biLine->Drawer(1));
+  ruler->MoveTo(40, 30);
+  ruler->SetPoint(40, 30);
+  ruler->MoveTo(100, 30);
+  ruler->SetPoint(100, 30);
+  EXPECT_FALSE(ruler->IsFinished()) << "the second line is still to draw";
+  EXPECT_EQ(ruler->GetDrawer(), second);
+  EXPECT_EQ(ruler->GetHelpText(), "[Set] Start point");
+  ASSERT_FALSE(listener.values.empty());
+  EXPECT_FLOAT_EQ(listener.values.back()[0], 6.0f);
+  EXPECT_TRUE(std::isnan(listener.values.back()[1])) << "no second line yet";
+  EXPECT_FALSE(first->ShapePoints(0).empty()) << "the first line stays drawn";
+
+  EXPECT_FALSE(biLine->IsInProgress()) << "before the second line's first point";
+  ruler->MoveTo(40, 30);
+  ruler->SetPoint(40, 30);
+  ruler->MoveTo(70, 70);
+  EXPECT_TRUE(biLine->IsInProgress());
+  EXPECT_FLOAT_EQ(listener.values.back()[1], 5.0f);
+  EXPECT_EQ(listener.values.back()[2], 53.0f) << "atan(40/30) = 53.13 degrees";
+  ruler->SetPoint(70, 70);
+  ASSERT_TRUE(ruler->IsFinished());
+  EXPECT_EQ(listener.complete, 1);
+  EXPECT_EQ(view.finished, 1);
+  EXPECT_EQ((std::vector<float>{6.0f, 5.0f, 53.0f}), listener.values.back());
+  EXPECT_EQ(ruler->GetMarkColor(), kInactive);
+  EXPECT_EQ(Px(HPoint(100, 30)), kInactive) << "the first line's end mark";
+  EXPECT_EQ(Px(HPoint(70, 70)), kInactive) << "the second line's end mark";
+  EXPECT_TRUE(biLine->IsShapeInside(HRect(30, 20, 110, 80)));
+  EXPECT_FALSE(biLine->IsShapeInside(HRect(30, 20, 110, 60)));
+}
+
+// Backing out of the second line's first point returns to the first line's
+// end point; [Change] twice on the second line goes to edit the first one.
+TEST_F(Calipers, TheAngleGoesBackFromTheSecondLineToTheFirst) {
+  std::unique_ptr<HRuler> ruler(CreateCaliperRuler(screen, &view, Request(2)));
+  ASSERT_NE(ruler, nullptr);
+  auto* biLine = static_cast<HRulerBiLine*>(ruler.get());
+  HShapeDrawer* first = biLine->Drawer(0);
+  HShapeDrawer* second = biLine->Drawer(1);
+  ruler->SetPoint(40, 30);
+  ruler->MoveTo(100, 30);
+  ruler->SetPoint(100, 30);
+  ASSERT_EQ(ruler->GetDrawer(), second);
+  ruler->Back();
+  EXPECT_EQ(ruler->GetDrawer(), first) << "back on the first line";
+  EXPECT_EQ(ruler->GetCursor(), HPoint(100, 30)) << "at its end point";
+  EXPECT_EQ(first->CurrentState(), first->State(1));
+  EXPECT_TRUE(ruler->IsStarted());
+  ruler->MoveTo(100, 60);
+  ruler->SetPoint(100, 60);
+  ASSERT_EQ(ruler->GetDrawer(), second) << "the first line's new end";
+  EXPECT_FLOAT_EQ(listener.values.back()[0], std::hypot(60.0f, 30.0f) * 0.1f);
+
+  ruler->SetPoint(40, 30);
+  ruler->MoveTo(40, 90);
+  ruler->Change();
+  ruler->Change();
+  EXPECT_EQ(biLine->Drawer(0), second) << "the lines changed places";
+  EXPECT_EQ(biLine->Drawer(1), first);
+  EXPECT_EQ(ruler->GetDrawer(), first) << "the first line is edited";
+  EXPECT_EQ(ruler->GetCursor(), HPoint(100, 60));
+  ruler->MoveTo(100, 30);
+  ruler->SetPoint(100, 30);
+  ASSERT_TRUE(ruler->IsFinished());
+  EXPECT_EQ(listener.complete, 1);
+  ruler->Back();
+  EXPECT_TRUE(ruler->IsFinished()) << "a finished ruler takes no input";
+}
+
+// The two lines' values: lengths by the scale, then the angle when asked,
+// else the ratio, and the difference as a share of the longer line.
+TEST(BiLineValues, LengthsAngleRatioAndDifference) {
+  const HLine l30(HPoint(0, 0), HPoint(30, 0)), l20(HPoint(0, 0), HPoint(0, 20)), dot(HPoint(5, 5), HPoint(5, 5));
+  const HLine l20diag(HPoint(10, 10), HPoint(22, 26));  // 20 px at atan(16/12)
+  struct Case {
+    const HLine* l1;
+    const HLine* l2;
+    std::vector<int32_t> asked;
+    std::vector<HRulerValue> want;
+  } cases[] = {
+      {&l30, &l20, {0, 1, 4}, {{0, 3002, 3.0f}, {1, 3002, 2.0f}, {4, 12000, 90.0f}}},
+      {&l30, &l20diag, {4}, {{4, 12000, 53.0f}}},
+      {&l30, &l20, {0, 1, 5}, {{0, 3002, 3.0f}, {1, 3002, 2.0f}, {5, 13000, 1.5f}}},
+      {&l30, &l20, {4, 5}, {{4, 12000, 90.0f}}},  // the angle wins over the ratio
+      {&l30, &l20, {6}, {{6, 14000, 100.0f / 3.0f}}},
+      {&l30, &dot, {5}, {{5, 13000, HRuler::kNoValue}}},
+      {&l30, nullptr, {0, 1, 4}, {{0, 3002, 3.0f}}},
+      {nullptr, &l20, {0, 1, 4}, {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<HRulerValue> got;
+    HRulerBiLine::BiLineValues(c.l1, c.l2, 0.1f, [&](int32_t m) {
+      return std::find(c.asked.begin(), c.asked.end(), m) != c.asked.end();
+    }, got);
+    ASSERT_EQ(got.size(), c.want.size()) << &c - cases;
+    for (size_t k = 0; k < got.size(); ++k) {
+      EXPECT_EQ(got[k].meaning, c.want[k].meaning) << &c - cases;
+      EXPECT_EQ(got[k].unit, c.want[k].unit) << &c - cases;
+      EXPECT_NEAR(got[k].value, c.want[k].value, 1e-4f * std::fabs(c.want[k].value)) << &c - cases;
+    }
+  }
+}
+
 TEST(RulerFactory, CodesGiveTheirRulerClassOrNone) {
   for (int32_t code = -1; code <= 300; ++code) {
     const char* name = RulerClassForCode(code);
     const char* expected = code == 1 || code == 29 || code == 64 ? "HRulerLine"
                            : code == 5                           ? "HRulerEllipse"
                            : code == 6                           ? "HRulerTrace"
+                           : code >= 2 && code <= 4              ? "HRulerBiLine"
                                                                  : nullptr;
     if (expected)
       EXPECT_STREQ(name, expected) << code;

@@ -135,6 +135,31 @@ TEST_F(PersistShapes, StoredRulersComeBackFinishedWhereTheyWere) {
   EXPECT_EQ(l->Line().Start(), HPoint(30, 40)) << "a restored ruler takes no input";
 }
 
+// The angle's two lines are two line records; they come back as both lines.
+TEST_F(PersistShapes, TheAnglesTwoLinesComeBackBoth) {
+  auto angle = Measured(2, {HPoint(40, 30), HPoint(100, 30), HPoint(40, 30), HPoint(70, 70)});
+  ASSERT_TRUE(angle->IsFinished());
+  HDataSet set(TAG_KIND_INT);
+  ASSERT_TRUE(WriteRulers({angle.get()}, &set));
+  Save(set, "D:\\angle.bin");
+  angle.reset();
+
+  HDataSet back(TAG_KIND_INT);
+  ASSERT_TRUE(Load(back, "D:\\angle.bin"));
+  std::vector<std::unique_ptr<HRuler>> rulers = RestoreRulers(screen, &view, &back);
+  ASSERT_EQ(rulers.size(), 1u);
+  ASSERT_STREQ(rulers[0]->GetClassName(), "HRulerBiLine");
+  auto* biLine = static_cast<HRulerBiLine*>(rulers[0].get());
+  const auto* l1 = static_cast<HTwoAnchorDrawer*>(biLine->Drawer(0));
+  const auto* l2 = static_cast<HTwoAnchorDrawer*>(biLine->Drawer(1));
+  EXPECT_EQ(l1->Line(), HLine(HPoint(40, 30), HPoint(100, 30)));
+  EXPECT_EQ(l2->Line(), HLine(HPoint(40, 30), HPoint(70, 70)));
+  EXPECT_TRUE(biLine->IsFinished());
+  EXPECT_EQ(biLine->GetDrawer(), nullptr) << "no line takes input";
+  screen->Repaint();
+  EXPECT_EQ(frame->GetPixel(70, 70) & 0xFFFFFF, HRuler::InactiveColour()) << "the second line's end mark";
+}
+
 // A traced outline keeps its count and points; a record whose count is out
 // of range or does not match its points is refused and changes nothing.
 TEST_F(PersistShapes, ATracedOutlineKeepsItsCountAndRefusesADamagedOne) {

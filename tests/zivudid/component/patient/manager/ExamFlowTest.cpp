@@ -3,6 +3,8 @@
 
 #include "PatientTestSupport.h"
 #include "support/SqliteShell.h"
+#include "zivudid/component/measure/HMeasParamMng.h"
+#include "zivudid/component/measure/model/HGestation.h"
 #include "zivudid/component/patient/HPatientFileAgent.h"
 #include "zivudid/component/patient/HPatientFileSaveStrategy.h"
 #include "zivudid/framework/commontool/HStringUtil.h"
@@ -168,6 +170,48 @@ TEST_F(PatientTest, AnonymousExamsRegisterAndQuickStart) {
   EXPECT_FALSE(manager->NewAnonymousExam(&reporter));
   EXPECT_EQ(face.registrations, 1);
   EXPECT_EQ(manager->GetStateId(), 1);
+}
+
+// The measurement side follows the registered animal: its parameters name
+// the exam's species and OB dates use that species' gestation length, through
+// a new exam, a registration that changes the anonymous exam's species, and a
+// reopened exam.
+TEST_F(PatientTest, TheExamsSpeciesReachesTheMeasurementParameters) {
+  struct Case {
+    int32_t species, days;
+  } cases[] = {{1, 58}, {0, 64}, {2, 330}, {4, 145}, {5, 64}};
+  HMeasParamMng* params = HMeasParamMng::GetInstance();
+  for (const Case& c : cases) {
+    HPatientRecord exam = Patient(("S-" + std::to_string(c.species)).c_str());
+    exam.basic->TAG_AnimalSpecies = c.species;
+    ASSERT_TRUE(manager->NewExam(&exam, &reporter, nullptr, EXAM_OP_NEW));
+    EXPECT_EQ(params->GetSpecies(), c.species);
+    EXPECT_EQ(params->GetGestationDays(), c.days);
+    EXPECT_EQ(GetGestationDays(), c.days) << c.species;
+    ASSERT_TRUE(manager->EndExam(&reporter, EXAM_OP_END_QUIET));
+  }
+
+  HPatientRecord anonymous = Patient("");
+  anonymous.basic->TAG_AnimalSpecies = 0;
+  ASSERT_TRUE(manager->NewExam(&anonymous, &reporter, nullptr, EXAM_OP_NEW));
+  anonymous.basic->TAG_AnimalSpecies = 1;
+  ASSERT_TRUE(manager->UpdateExam(&anonymous, &reporter));
+  EXPECT_EQ(params->GetSpecies(), 1);
+  EXPECT_EQ(GetGestationDays(), 58);
+  ASSERT_TRUE(manager->EndExam(&reporter, EXAM_OP_END_QUIET));
+
+  // The first (cat) exam, continued after a dog's, dates as a cat again.
+  HPatientRecord cat;
+  HPatientArchives* archives = HPatientArchivesManager::Instance()->GetDefaultArchives(&reporter);
+  HPatientQueryRecord key;
+  key.patientIndex = key.studyIndex = key.seriesIndex = 1;
+  ASSERT_TRUE(LoadPatientRecord(archives, key, cat));
+  HPatientArchivesManager::Instance()->ReleaseArchives(archives);
+  ASSERT_EQ(cat.basic->TAG_AnimalSpecies, 1);
+  ASSERT_TRUE(manager->ContinueExam(&cat, &reporter));
+  EXPECT_EQ(params->GetSpecies(), 1);
+  EXPECT_EQ(GetGestationDays(), 58);
+  ASSERT_TRUE(manager->EndExam(&reporter, EXAM_OP_END_QUIET));
 }
 
 TEST_F(PatientTest, ReopeningChecksTheExamStatus) {
