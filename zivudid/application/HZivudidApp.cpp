@@ -253,6 +253,11 @@ void HZivudidPlatform::OnMail(HMessage& record) {
 
 void HZivudidPlatform::Start() {
   MountUsbDriveFolders();
+  // The host folder that stands for a plugged-in USB drive until the host's
+  // own device events are followed.
+  if (const char* usb = HEnvironmentConfig::Instance().GetValue("UsbDriveFolder"); usb && *usb) {
+    if (!MountHostFolderAsUsb(usb)) HLogFormat(HLogLevel::Warning, "USB folder %s not mounted", usb);
+  }
   // The login dialog comes once the loop runs.
   // The manager is looked up: whoever holds its id answers for it.
   auto* sessions = dynamic_cast<HSessionManager*>(FindObjectById(LOGIN_MANAGER_ID));

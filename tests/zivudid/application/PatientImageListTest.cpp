@@ -111,11 +111,11 @@ TEST_F(ImageListTest, FileChangesOfAnotherExamLeaveTheStripAndNoneReloadsIt) {
 TEST_F(ImageListTest, DeleteAndSendToWaitForASelection) {
   ASSERT_NE(thumbs, nullptr);
   SaveTwoStills();
-  // The patient side deletes exam files; Send To is not its yet.
+  // The patient side deletes exam files and sends them.
   thumbs->SelectRows({0}, true);
   strip->UpdateButtons();
   EXPECT_TRUE(Enabled(HImageListWindow::kDeleteId));
-  EXPECT_FALSE(Enabled(HImageListWindow::kSendToId));
+  EXPECT_TRUE(Enabled(HImageListWindow::kSendToId));
   std::vector<std::string> sent;
   strip->SetDeleteAction([](const std::vector<std::string>&) { return true; });
   strip->SetSendAction([&](const std::vector<std::string>& paths) {

@@ -274,6 +274,10 @@ HDriverPanel::HDriverPanel(HObject* parent, int32_t id, int32_t x, int32_t y, in
 
 void HDriverPanel::SetCapacityQuery(CapacityQuery query) { CapacityOverride() = std::move(query); }
 
+bool QueryDriveCapacity(char drive, uint32_t& total, uint32_t& available) {
+  return DiskCapacity(drive, total, available);
+}
+
 void HDriverPanel::Setup(HComboBox* drives, HLabel* percent, HProgressCtrl* bar) {
   m_drives = drives;
   m_percent = percent;

@@ -108,6 +108,10 @@ class HPatientExamPanel : public HPanelCtrl {
   int32_t m_activeSeries = 0, m_pausedSeries = 0;
 };
 
+// Total and available kilobytes of a drive (the tests' answer when they set
+// one); false when unknown.
+bool QueryDriveCapacity(char drive, uint32_t& total, uint32_t& available);
+
 // The chosen drive and its used capacity.
 class HDriverPanel : public HPanelCtrl {
  public:

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "zivudid/application/patient/HImageListWindow.h"
+#include "zivudid/application/patient/HSendToDialog.h"
 #include "zivudid/component/patient/HPatientArchives.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/commontool/ui/HInfoHandlerBox.h"
@@ -219,8 +220,9 @@ void HImgReviewDialog::UpdateButtons() {
   set(kDeleteId, archives && !archives->IsReadOnly() && chosen > 0);
   set(kSelectAllId, shown > 0);
   if (shown == 0 && m_selectAll) m_selectAll->SetState(true);
+  set(kSendToId, GetChosenExam() && chosen > 0);
   // Their screens come later.
-  for (int32_t id : {kNewExamId, kSendToId, kInfoId, kReportId}) set(id, false);
+  for (int32_t id : {kNewExamId, kInfoId, kReportId}) set(id, false);
 }
 
 void HImgReviewDialog::OpenImage(int32_t index) {
@@ -230,19 +232,33 @@ void HImgReviewDialog::OpenImage(int32_t index) {
   EndDialog(kOpenResult);
 }
 
+std::vector<std::string> HImgReviewDialog::SelectedPaths() const {
+  std::vector<HModelIndex> rows;
+  if (m_thumbs) m_thumbs->GetSelectedIndexes(rows);
+  std::vector<std::string> paths;
+  for (const HModelIndex& row : rows) {
+    std::string path;
+    if (m_thumbs->GetPath(row.Row(), path)) paths.push_back(path);
+  }
+  return paths;
+}
+
+// The chosen files of the exam go where the user says; the review stays.
+bool HImgReviewDialog::SendSelected() {
+  const HExamNodeData* exam = GetChosenExam();
+  HPatientArchives* archives = m_handle ? m_handle->archives : nullptr;
+  if (!exam || !archives || !m_thumbs || !m_thumbs->HasSelection()) return false;
+  const std::vector<std::string> paths = SelectedPaths();
+  return m_sendRequest.SendSelectedFiles({ExamInfoOf(*exam, archives->GetFolder(), paths)}, &GetInfoHandlerBox());
+}
+
 bool HImgReviewDialog::DeleteSelected() {
   const HExamNodeData* exam = GetChosenExam();
   HPatientArchives* archives = m_handle ? m_handle->archives : nullptr;
   if (!exam || !archives || !m_thumbs || !m_thumbs->HasSelection()) return false;
   HInfoHandlerBox& box = GetInfoHandlerBox();
   if (!box.Confirm(Translate(kDeleteQuestion), Translate("Confirm"), Translate("OK"), Translate("Cancel"))) return false;
-  std::vector<HModelIndex> rows;
-  m_thumbs->GetSelectedIndexes(rows);
-  std::vector<std::string> paths;
-  for (const HModelIndex& row : rows) {
-    std::string path;
-    if (m_thumbs->GetPath(row.Row(), path)) paths.push_back(path);
-  }
+  const std::vector<std::string> paths = SelectedPaths();
   HPatientQueryRecord key = MakeQueryRecord(*exam, archives->GetFolder());
   const bool deleted = archives->DeleteExamFiles(key, paths);
   if (deleted) {
@@ -291,6 +307,7 @@ bool HImgReviewDialog::OnButtonClick(int32_t id) {
       UpdateButtons();
       return true;
     case kDeleteId: DeleteSelected(); return true;
+    case kSendToId: SendSelected(); return true;
     default: return false;
   }
 }

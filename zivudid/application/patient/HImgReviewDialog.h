@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "zivudid/application/patient/HAmbreloDialog.h"
+#include "zivudid/application/patient/HSendToDialog.h"
 #include "zivudid/component/patient/HExamListSource.h"
 
 class HBoolButton;
@@ -59,6 +60,9 @@ class HImgReviewDialog : public HPatientBaseDialog {
   int32_t GetSelectedExam() const { return m_exam; }
   void OpenImage(int32_t index);
   bool DeleteSelected();
+  bool SendSelected();
+  // The full paths of the chosen thumbnails' files.
+  std::vector<std::string> SelectedPaths() const;
   void UpdateButtons();
   const std::string& GetChosenFile() const { return m_chosen; }
   const HExamNodeData* GetChosenExam() const;
@@ -81,6 +85,7 @@ class HImgReviewDialog : public HPatientBaseDialog {
   HBoolButton* m_selectAll = nullptr;
   std::vector<HButton*> m_buttons;
   std::string m_chosen;
+  HSendRequest m_sendRequest;
   int32_t m_exam = -1;
   int32_t m_grid = kGrid2x2;
   bool m_filesChanged = false;

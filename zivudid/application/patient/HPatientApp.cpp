@@ -9,6 +9,7 @@
 #include "zivudid/application/patient/HAmbreloDialog.h"
 #include "zivudid/application/patient/HImageListWindow.h"
 #include "zivudid/application/patient/HImgReviewDialog.h"
+#include "zivudid/application/patient/HSendToDialog.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HBackgroundDicomSender.h"
 #include "zivudid/component/dicom/dicomapp/src/worklist/HWorkListDlg.h"
 #include "zivudid/component/patient/HPatientManager.h"
@@ -547,6 +548,9 @@ HPatientApp::HPatientApp(HObject* parent) : HObject(parent, kObjectId) {
   }
   m_taskState = std::make_unique<HTaskMngStateNotifyImp>();
   HBackgroundDicomSender::GetInstance().SetStateNotify(m_taskState.get());
+  // Send To tasks run on the common worker, one after the other, while the
+  // screens stay usable; the worker serves the whole process.
+  HSendToManagerEx::StartWorker();
   for (const auto& b : kToolButtons) {
     HFuncToolButtonSpec spec(b.function, b.icon, nullptr, Translate(b.caption), -1);
     SendMail(SYS_TOOL_BAR_ID, TOOLBAR_ADD_SPEC, 0, reinterpret_cast<intptr_t>(&spec));
@@ -566,6 +570,23 @@ HPatientApp::HPatientApp(HObject* parent) : HObject(parent, kObjectId) {
       const bool deleted = archives && archives->DeleteExamFiles(MakeQueryRecord(current), paths);
       HPatientArchivesManager::Instance()->ReleaseArchives(archives);
       return deleted;
+    });
+    // Its Send To sends the chosen files of the current exam.
+    strip->SetSendAction([](const std::vector<std::string>& paths) {
+      HPatientRecord current;
+      HPatientManager::Instance()->GetCurrentRecord(current);
+      HPatientArchives* archives = HPatientArchivesManager::Instance()->GetCurrentArchives(nullptr);
+      if (!archives) return false;
+      HExamNodeData exam;
+      exam.TAG_PatientIndex = current.basic->TAG_PatientIndex;
+      exam.TAG_StudyIndex = current.study->TAG_StudyIndex;
+      exam.TAG_SeriesIndex = current.series->TAG_SeriesIndex;
+      exam.TAG_PatientID = current.basic->TAG_PatientID;
+      exam.TAG_PatientsLastName = current.basic->TAG_PatientsLastName;
+      const std::string folder = archives->GetFolder();
+      HPatientArchivesManager::Instance()->ReleaseArchives(archives);
+      static HSendRequest request;
+      return request.SendSelectedFiles({ExamInfoOf(exam, folder, paths)}, &GetInfoHandlerBox());
     });
     strip->Show();
     strip->Refresh(nullptr);

@@ -77,3 +77,21 @@ void MountUsbDriveFolders() {
     table.SetMounted(d.letter, true);
   }
 }
+
+char MountHostFolderAsUsb(const char* hostFolder) {
+  struct stat st{};
+  if (!hostFolder || !*hostFolder || stat(hostFolder, &st) != 0 || !S_ISDIR(st.st_mode)) return 0;
+  HDrvSymbol& table = HDrvSymbol::Instance();
+  table.RegisterCreator(&CreateWin32MediumFile, Fs_Win32);
+  for (char letter = 'E'; letter <= 'Z'; ++letter) {
+    if (table.GetDriveKind(letter) != DRIVE_NONE) continue;
+    struct stat own{};
+    if (lstat(HHostPath::DriveFolder(letter).c_str(), &own) == 0) continue;
+    HHostPath::SetDriveFolder(letter, hostFolder);
+    table.SetFsType(letter, Fs_Win32);
+    table.SetDriveKind(letter, DRIVE_USB);
+    table.SetMounted(letter, true);
+    return letter;
+  }
+  return 0;
+}

@@ -36,3 +36,8 @@ void ScanLogicalDrives();
 // disc writer holds its letter) are the USB drives the user plugs in: each
 // becomes a mounted USB drive, so that file dialogs and the USB tool offer it.
 void MountUsbDriveFolders();
+
+// Mounts a host folder (the USB folder named in the configuration) as a
+// mounted USB drive on the first letter from E: that no drive holds; the
+// letter, or 0 when the folder is no directory or no letter is free.
+char MountHostFolderAsUsb(const char* hostFolder);

@@ -16,6 +16,8 @@ namespace {
 
 std::mutex g_rootLock;
 std::string g_root;
+// Host folders mounted on letters, by letter index (guarded by the root lock).
+std::string g_mounted[26];
 
 std::string DefaultRoot() {
   if (const char* env = std::getenv("HALCYRA_ROOT"); env && *env) return env;
@@ -57,7 +59,21 @@ void SetRoot(const std::string& hostFolder) {
 }
 
 std::string DriveFolder(char driveLetter) {
-  return Root() + "/" + static_cast<char>(std::toupper(static_cast<unsigned char>(driveLetter)));
+  const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(driveLetter)));
+  if (letter >= 'A' && letter <= 'Z') {
+    std::lock_guard<std::mutex> g(g_rootLock);
+    if (!g_mounted[letter - 'A'].empty()) return g_mounted[letter - 'A'];
+  }
+  return Root() + "/" + letter;
+}
+
+void SetDriveFolder(char driveLetter, const std::string& hostFolder) {
+  const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(driveLetter)));
+  if (letter < 'A' || letter > 'Z') return;
+  std::string folder = hostFolder;
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  std::lock_guard<std::mutex> g(g_rootLock);
+  g_mounted[letter - 'A'] = folder;
 }
 
 bool HasDriveLetter(const std::string& path) {

@@ -19,8 +19,12 @@ void SetRoot(const std::string& hostFolder);
 // link below the drive's folder (the drive folders themselves may be links).
 bool ToHost(const std::string& systemPath, std::string& hostPath);
 
-// The host folder of one drive letter (no check that it exists).
+// The host folder of one drive letter (no check that it exists): the folder
+// the letter was mounted on, else the letter's folder under the root.
 std::string DriveFolder(char driveLetter);
+// Mounts a host folder as a drive letter (a USB folder outside the root);
+// an empty folder gives the letter back to the root's folder.
+void SetDriveFolder(char driveLetter, const std::string& hostFolder);
 
 // True for a text that starts with a drive letter and a colon.
 bool HasDriveLetter(const std::string& path);

@@ -1,0 +1,398 @@
+#include "zivudid/component/patient/HSendToManagerEx.h"
+
+#include <memory>
+#include <utility>
+
+#include "pal/HLog.h"
+#include "zivudid/component/imaging/cine/HSysFileHandler.h"
+#include "zivudid/component/patient/HPatientArchives.h"
+#include "zivudid/component/patient/HPatientDataUtil.h"
+#include "zivudid/component/patient/HPatientRecord.h"
+#include "zivudid/component/patient/HPatientVerifiers.h"
+#include "zivudid/framework/arch/HTaskMsgManager.h"
+#include "zivudid/framework/commontool/HToolkit.h"
+#include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/framework/commontool/pictures/HPhotoFile.h"
+#include "zivudid/framework/commontool/tasks/HFileTool.h"
+#include "zivudid/framework/commontool/tasks/HTaskMng.h"
+#include "zivudid/framework/simulator/HDIB.h"
+#include "zivudid/peripheral/file/HFileError.h"
+#include "zivudid/peripheral/file/HFileFind.h"
+#include "zivudid/peripheral/file/HFileUtil.h"
+
+namespace {
+
+constexpr size_t kMaxPath = 256;
+constexpr const char* kNotAvailable = "not available";
+
+std::mutex g_hookLock;
+HSendToConflictResolver::Asker g_asker;
+HSendToManagerEx::DicomSend g_dicomSend;
+
+std::string FileNamePart(const std::string& path) {
+  const size_t cut = path.find_last_of('\\');
+  return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+// The name with its extension replaced by the type's.
+std::string WithType(const std::string& name, int32_t type) {
+  const size_t dot = name.find_last_of('.');
+  return (dot == std::string::npos ? name : name.substr(0, dot)) + GetFileTypeExtension(type);
+}
+
+// A name from the archive may hold anything: only its last component, and
+// never one that climbs, goes below the exam folder.
+bool IsSafeComponent(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find_first_of("\\/:") == std::string::npos;
+}
+
+// The picture writer of a file type; none for types that are not pictures.
+std::unique_ptr<HPhotoFile> PictureWriter(int32_t type) {
+  switch (type) {
+    case SEND_TYPE_BMP: return std::make_unique<HBmpFile>();
+    case SEND_TYPE_JPG: return std::make_unique<HJpgFile>();
+    case SEND_TYPE_TIF: return std::make_unique<HTiffFile>();
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- conflicts
+
+HSendToConflictResolver::HSendToConflictResolver(HFileConflictPrompt* prompt, int32_t preset)
+    : m_prompt(prompt), m_ask(preset < 0 && prompt != nullptr),
+      m_answer(preset >= 0 ? preset : HFileConflictPrompt::LEAVE) {}
+
+void HSendToConflictResolver::SetAsker(Asker asker) {
+  std::lock_guard<std::mutex> g(g_hookLock);
+  g_asker = std::move(asker);
+}
+
+int32_t HSendToConflictResolver::Ask(const std::string& path) {
+  {
+    std::lock_guard<std::mutex> g(g_hookLock);
+    if (g_asker) return g_asker(m_prompt, path);
+  }
+  m_prompt->SetPath(path.c_str());
+  // A question that cannot reach the user stops the send: nothing is
+  // overwritten that nobody allowed.
+  if (!HTaskMsgManager::Submit(m_prompt, true)) return HFileConflictPrompt::CANCEL;
+  return m_prompt->GetAnswer();
+}
+
+HSendToConflictResolver::Result HSendToConflictResolver::Resolve(std::vector<std::string>& conflicts) {
+  std::lock_guard<std::mutex> g(m_lock);
+  for (size_t i = 0; i < conflicts.size(); ++i) {
+    if (m_ask) m_answer = Ask(conflicts[i]);
+    switch (m_answer) {
+      case HFileConflictPrompt::OVERWRITE: conflicts[i].clear(); break;
+      case HFileConflictPrompt::LEAVE_ALL: m_ask = false; return kContinue;
+      case HFileConflictPrompt::OVERWRITE_ALL:
+        m_ask = false;
+        for (size_t j = i; j < conflicts.size(); ++j) conflicts[j].clear();
+        return kContinue;
+      case HFileConflictPrompt::CANCEL: m_ask = false; return kStop;
+      default: break;  // leave this one
+    }
+  }
+  return kContinue;
+}
+
+// ---------------------------------------------------------------- texts
+
+const char* SendCopyErrorText(int32_t code) {
+  switch (code) {
+    case FILE_ERR_NO_DRIVE: return "There is no disk";
+    case FILE_ERR_BAD_NAME: return "The directory or file name is invalid";
+    case FILE_ERR_NO_SPACE: return "Destination has not enough space";
+    case FILE_ERR_NOT_FOUND: return "There is no file";
+    case FILE_ERR_WRITE_PROTECT: return "Destination is write-protecte";
+    default: return "There is an unspecified problem.";
+  }
+}
+
+const char* SendConvertErrorText(int32_t code) {
+  switch (code) {
+    case 3:
+    case 7: return "Destination has not enough space";
+    case 8: return "There is no disk";
+    case 9: return "There is no file";
+    case 10: return "Data corrupted";
+    case 11: return "Failed to open file";
+    case 12: return "Illegal Parameters";
+    case 13: return "Destination is write-protecte";
+    default: return "There is an unspecified problem.";
+  }
+}
+
+// ---------------------------------------------------------------- one exam
+
+HSendToDiskImpTaskObject::HSendToDiskImpTaskObject(HTaskObject* parent, const HSendToExamItem& item)
+    : HTaskObject(parent, nullptr), m_item(item) {}
+
+void HSendToDiskImpTaskObject::Configure(HSendToConflictResolver* resolver, int32_t singleType, int32_t multiType) {
+  m_resolver = resolver;
+  m_singleType = singleType;
+  m_multiType = multiType;
+}
+
+bool HSendToDiskImpTaskObject::Fail(const char* text) {
+  SetState(TASK_FAILED, Translate(text), -1.0, nullptr, false);
+  return false;
+}
+
+bool HSendToDiskImpTaskObject::CancelIfAsked() {
+  if (GetState() != TASK_CANCELING && !IsTaskAbortRequested()) return false;
+  SetState(TASK_CANCEL, nullptr, -1.0, nullptr, false);
+  return true;
+}
+
+bool HSendToDiskImpTaskObject::PrepareLists() {
+  m_sources.clear();
+  m_destinations.clear();
+  if (m_singleType == SEND_TYPE_NONE) return true;  // reports only: none here yet
+  m_sources = m_item.files;
+  if (m_sources.empty()) {
+    HPatientArchives* archives = HPatientArchivesManager::Instance()->GetArchivesByPath(m_item.archiveFolder.c_str(),
+                                                                                       nullptr);
+    if (archives) {
+      HPatientQueryRecord key;
+      key.patientIndex = m_item.patientIndex;
+      key.studyIndex = m_item.studyIndex;
+      key.seriesIndex = m_item.examIndex;
+      key.archiveFolder = m_item.archiveFolder;
+      archives->GetStudyImageFiles(key, m_sources, nullptr);
+      HPatientArchivesManager::Instance()->ReleaseArchives(archives);
+    }
+    if (m_sources.empty()) return Fail("The Study does not exist");
+  }
+  char folder[kMaxPath * 2];
+  int32_t length = static_cast<int32_t>(sizeof folder);
+  if (!GetExportExamFolder(m_item.archiveFolder.c_str(), m_item.examIndex, m_item.destination.c_str(), folder, length,
+                           nullptr)) {
+    if (length < 0) return Fail("The Study does not exist");
+    return Fail("The destination file full name includes more than 256 characters");
+  }
+  m_examFolder = folder;
+  if (m_examFolder.size() >= kMaxPath) return Fail("The destination file full name includes more than 256 characters");
+  std::vector<std::string> sources;
+  for (const std::string& source : m_sources) {
+    const int32_t type = GetFileTypeByExtension(source.c_str());
+    int32_t target = type;
+    if (type == SEND_TYPE_BMP || type == SEND_TYPE_SFR || type == SEND_TYPE_JPG)
+      target = m_singleType;
+    else if (type == SEND_TYPE_MFR)
+      target = m_multiType;
+    if (target == 27 || target == SEND_TYPE_NONE) continue;
+    const std::string name = FileNamePart(source);
+    if (!IsSafeComponent(name)) return Fail("The directory or file name is invalid");
+    const std::string destination = m_examFolder + "\\" + WithType(name, target);
+    if (destination.size() >= kMaxPath)
+      return Fail("The destination file full name includes more than 256 characters");
+    sources.push_back(source);
+    m_destinations.push_back(destination);
+  }
+  m_sources = std::move(sources);
+  // The questions come before anything is written.
+  std::vector<std::string> conflicts;
+  std::vector<size_t> at;
+  HFsObj fs;
+  for (size_t i = 0; i < m_destinations.size(); ++i)
+    if (fs.IsFileExist(m_destinations[i].c_str())) {
+      conflicts.push_back(m_destinations[i]);
+      at.push_back(i);
+    }
+  // Without a resolver every existing file is left.
+  if (!conflicts.empty() && m_resolver && m_resolver->Resolve(conflicts) == HSendToConflictResolver::kStop) {
+    SetState(TASK_CANCEL, nullptr, -1.0, nullptr, false);
+    return false;
+  }
+  for (size_t i = conflicts.size(); i-- > 0;) {
+    if (conflicts[i].empty()) continue;
+    m_sources.erase(m_sources.begin() + static_cast<ptrdiff_t>(at[i]));
+    m_destinations.erase(m_destinations.begin() + static_cast<ptrdiff_t>(at[i]));
+  }
+  SetStepsTotal(static_cast<int32_t>(m_sources.size()));
+  if (!m_sources.empty() && !FolderExists(m_examFolder.c_str()) && !CreateFolderPath(m_examFolder.c_str()))
+    return Fail(SendCopyErrorText(LastFileError.load()));
+  return true;
+}
+
+bool HSendToDiskImpTaskObject::SendOne(const std::string& source, const std::string& destination, std::string& error) {
+  const int32_t from = GetFileTypeByExtension(source.c_str());
+  const int32_t to = GetFileTypeByExtension(destination.c_str());
+  if (from == to) {
+    // A copy goes to a temporary name first, so that a failure or a cancel
+    // never leaves a partial file under the final name.
+    const std::string temporary = destination + ".PART";
+    HFileUtil copier;
+    HFsObj fs;
+    if (!copier.CopyOneFile(temporary.c_str(), source.c_str())) {
+      fs.DeleteFile(temporary.c_str());
+      error = SendCopyErrorText(copier.GetError());
+      return false;
+    }
+    if (!fs.ReplaceFile(temporary.c_str(), destination.c_str())) {
+      fs.DeleteFile(temporary.c_str());
+      error = SendCopyErrorText(fs.GetError());
+      return false;
+    }
+    return true;
+  }
+  if (from != SEND_TYPE_SFR && from != SEND_TYPE_MFR) {
+    error = SendConvertErrorText(12);
+    return false;
+  }
+  std::unique_ptr<HPhotoFile> writer = PictureWriter(to);
+  if (!writer || from == SEND_TYPE_MFR) {
+    error = kNotAvailable;
+    return false;
+  }
+  // Own pictures go out as their cover picture; the writer replaces the
+  // destination only once the whole file is written.
+  HDIB picture;
+  HDibPixelHolder holder;
+  if (!HSysFileHandler::ReadCoverPicture(source.c_str(), picture, holder, 0)) {
+    error = SendConvertErrorText(10);
+    return false;
+  }
+  if (!writer->SetDib(picture) || !writer->Save(destination.c_str())) {
+    HFsObj().DeleteFile(destination.c_str());
+    error = SendConvertErrorText(11);
+    return false;
+  }
+  return true;
+}
+
+bool HSendToDiskImpTaskObject::OnStart() {
+  const int32_t state = GetState();
+  if (state == TASK_FAILED || state == TASK_CANCEL) return false;
+  if (CancelIfAsked()) return false;
+  HTaskObject::OnStart();
+  if (!PrepareLists()) return false;
+  HPatientArchivesManager* manager = HPatientArchivesManager::Instance();
+  HPatientArchives* archives = manager->GetArchivesByPath(m_item.archiveFolder.c_str(), nullptr);
+  const bool inUse = !archives || manager->IsSeriesInUse(archives, m_item.examIndex);
+  manager->ReleaseArchives(archives);
+  if (inUse) return Fail("Exam is not exist or in use");
+  for (size_t i = 0; i < m_sources.size(); ++i) {
+    std::string error;
+    if (!SendOne(m_sources[i], m_destinations[i], error)) return Fail(error.c_str());
+    if (CancelIfAsked()) return false;
+    SetState(TASK_ACTIVE, nullptr, double(i + 1) / double(m_sources.size()), nullptr, true);
+  }
+  return false;
+}
+
+void HSendToDiskImpTaskObject::OnFinish() {
+  const int32_t state = GetState();
+  if (state == TASK_ACTIVE)
+    SetState(TASK_SUCCESS, nullptr, 1.0, nullptr, false);
+  else if (state == TASK_CANCELING)
+    SetState(TASK_CANCEL, nullptr, -1.0, nullptr, false);
+}
+
+// ---------------------------------------------------------------- the send
+
+HSendToDiskTaskObject::HSendToDiskTaskObject(const std::vector<HSendToExamItem>& items, HFileConflictPrompt* prompt,
+                                             int32_t preset, HInfoHandlerStrategy* reporter)
+    : HTaskObject(nullptr, reporter), m_resolver(prompt, preset) {
+  if (!items.empty()) m_folder = items.front().archiveFolder;
+  for (const HSendToExamItem& item : items) {
+    if (!item.Counts()) continue;
+    auto* child = new HSendToDiskImpTaskObject(this, item);
+    m_exams.push_back(child);
+    AddChild(child, static_cast<int32_t>(items.size()), 0.0);
+  }
+}
+
+HSendToDiskTaskObject::~HSendToDiskTaskObject() {
+  if (m_archives) HPatientArchivesManager::Instance()->ReleaseArchives(m_archives);
+}
+
+void HSendToDiskTaskObject::SetFileTypes(int32_t singleType, int32_t multiType) {
+  m_singleType = singleType;
+  m_multiType = multiType;
+}
+
+bool HSendToDiskTaskObject::OnStart() {
+  m_archives = HPatientArchivesManager::Instance()->GetArchivesByPath(m_folder.c_str(), nullptr);
+  if (!m_archives) {
+    HTaskObject::OnStart();
+    SetState(TASK_FAILED, Translate("Patient database can't open"), -1.0, nullptr, false);
+    return false;
+  }
+  HTaskObject::OnStart();
+  for (HSendToDiskImpTaskObject* exam : m_exams) exam->Configure(&m_resolver, m_singleType, m_multiType);
+  return true;
+}
+
+void HSendToDiskTaskObject::OnFinish() {
+  if (m_archives) HPatientArchivesManager::Instance()->ReleaseArchives(m_archives);
+  m_archives = nullptr;
+}
+
+// ---------------------------------------------------------------- manager
+
+HSendToManagerEx::HSendToManagerEx(int32_t medium) : m_medium(medium) {}
+
+void HSendToManagerEx::SetDicomSend(DicomSend send) {
+  std::lock_guard<std::mutex> g(g_hookLock);
+  g_dicomSend = std::move(send);
+}
+
+void HSendToManagerEx::StartWorker() {
+  static std::once_flag started;
+  std::call_once(started, [] { GetTaskMng()->StartWorker(true, nullptr); });
+}
+
+bool HSendToManagerEx::HasData(const std::vector<HSendToExamItem>& items) const {
+  if (items.empty()) return false;
+  if (m_medium == SEND_MEDIUM_DICOM || m_medium == SEND_MEDIUM_PRINTER) return true;
+  for (const HSendToExamItem& item : items)
+    if (item.imageCount > 0 || item.clipCount >= 1) return true;
+  if (m_reportType != SEND_TYPE_NONE)
+    for (const HSendToExamItem& item : items)
+      if (!item.reportFiles.empty()) return true;
+  return false;
+}
+
+bool HSendToManagerEx::Send(const std::vector<HSendToExamItem>& items, HInfoHandlerStrategy* reporter) {
+  HLOG_INFO("HSendToManagerEx::Send m_mediumType:%d", m_medium);
+  switch (m_medium) {
+    case SEND_MEDIUM_DISK:
+    case SEND_MEDIUM_USB: {
+      if (!HasData(items)) {
+        if (reporter) reporter->ShowError(Translate("No data for creating the task"));
+        return true;
+      }
+      if (m_singleType == SEND_TYPE_DCM) {
+        // DICOM files come from the DICOM application's image preparation.
+        if (reporter) reporter->ShowError(Translate(kNotAvailable));
+        return false;
+      }
+      if (m_singleType != SEND_TYPE_BMP && m_singleType != SEND_TYPE_JPG && m_singleType != SEND_TYPE_TIF &&
+          m_singleType != SEND_TYPE_NONE)
+        return false;
+      auto* task = new HSendToDiskTaskObject(items, m_prompt, m_preset, reporter);
+      task->SetFileTypes(m_singleType, m_multiType);
+      return GetTaskMng()->AddTask(task, reporter);
+    }
+    case SEND_MEDIUM_DICOM: {
+      DicomSend send;
+      {
+        std::lock_guard<std::mutex> g(g_hookLock);
+        send = g_dicomSend;
+      }
+      if (!send) {
+        if (reporter) reporter->ShowError(Translate(kNotAvailable));
+        return false;
+      }
+      return send(items, m_storageServers, m_printServers, reporter);
+    }
+    default:
+      if (reporter) reporter->ShowError(Translate(kNotAvailable));
+      return false;
+  }
+}

@@ -1,0 +1,176 @@
+#pragma once
+// Send To: exams and chosen files leave the machine as background tasks of
+// the common task worker. A send to a folder (hard disk or USB drive) is one
+// parent task with a child per exam; the child names the exam's folder under
+// the destination ("<last name><ID>\<exam type><date-time>"), asks about
+// destination files that exist already, then copies or converts file by
+// file, each to a temporary name that takes the final name only when whole.
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "zivudid/framework/commontool/tasks/HTaskObject.h"
+
+class HFileConflictPrompt;
+class HInfoHandlerStrategy;
+class HPatientArchives;
+
+// File type codes of the archive that a send uses.
+enum HSendFileType : int32_t {
+  SEND_TYPE_BMP = 0,
+  SEND_TYPE_SFR = 1,
+  SEND_TYPE_MFR = 2,
+  SEND_TYPE_JPG = 14,
+  SEND_TYPE_DCM = 16,
+  SEND_TYPE_DCM_CINE = 17,
+  SEND_TYPE_AVI = 23,
+  SEND_TYPE_NONE = 28,
+  SEND_TYPE_RTF = 41,
+  SEND_TYPE_TIF = 42,
+};
+
+// Send media: 0 and 1 a folder, 2 a disc, 3 DICOM servers, 4 a printer,
+// 5 network storage.
+enum HSendMedium : int32_t {
+  SEND_MEDIUM_DISK = 0,
+  SEND_MEDIUM_USB = 1,
+  SEND_MEDIUM_DISC = 2,
+  SEND_MEDIUM_DICOM = 3,
+  SEND_MEDIUM_PRINTER = 4,
+  SEND_MEDIUM_NETWORK = 5,
+};
+
+// One exam of a send; an empty file list means the whole exam.
+struct HSendToExamItem {
+  std::string destination;
+  std::string archiveFolder;
+  std::string patientId;
+  std::string studyId;
+  std::string seriesId;
+  std::string displayText;
+  std::string stagingFolder;
+  int32_t patientIndex = 0;
+  int32_t studyIndex = 0;
+  int32_t examIndex = 0;  // the exam's series index
+  int32_t imageCount = 0;
+  int32_t clipCount = 0;
+  int64_t examDateTime = 0;
+  std::vector<std::string> files;
+  std::vector<std::string> reportFiles;
+  std::string extra[6];
+
+  bool Counts() const { return imageCount + clipCount + static_cast<int32_t>(reportFiles.size()) != 0; }
+};
+
+// The answers about existing destination files, shared by the exams of one
+// send: asked through the prompt until an All answer or Cancel, which stay.
+class HSendToConflictResolver {
+ public:
+  enum Result : int32_t { kContinue = 0, kStop = 1 };
+  // preset: an answer used without asking (-1: none). Without a prompt and
+  // without a preset, existing files are left.
+  HSendToConflictResolver(HFileConflictPrompt* prompt, int32_t preset);
+  // conflicts: the existing destinations; afterwards the entries still
+  // non-empty are the files to leave alone.
+  Result Resolve(std::vector<std::string>& conflicts);
+  // The prompt is asked on the application thread; tests answer it here.
+  using Asker = std::function<int32_t(HFileConflictPrompt* prompt, const std::string& path)>;
+  static void SetAsker(Asker asker);
+
+ private:
+  int32_t Ask(const std::string& path);
+
+  std::mutex m_lock;
+  HFileConflictPrompt* m_prompt;
+  bool m_ask;
+  int32_t m_answer;
+};
+
+// The texts of the file layer's copy errors and of the converters' codes.
+const char* SendCopyErrorText(int32_t code);
+const char* SendConvertErrorText(int32_t code);
+
+// One exam's part of a send to a folder.
+class HSendToDiskImpTaskObject : public HTaskObject {
+ public:
+  HSendToDiskImpTaskObject(HTaskObject* parent, const HSendToExamItem& item);
+  void Configure(HSendToConflictResolver* resolver, int32_t singleType, int32_t multiType);
+  bool OnStart() override;
+  void OnFinish() override;
+
+  // The lists, after a successful PrepareLists.
+  const std::string& GetExamFolder() const { return m_examFolder; }
+  const std::vector<std::string>& GetDestinations() const { return m_destinations; }
+
+ protected:
+  bool PrepareLists();
+  // Copies or converts one pair; false with the failure's text.
+  bool SendOne(const std::string& source, const std::string& destination, std::string& error);
+  bool Fail(const char* text);
+  bool CancelIfAsked();
+
+  HSendToExamItem m_item;
+  HSendToConflictResolver* m_resolver = nullptr;
+  int32_t m_singleType = SEND_TYPE_NONE;
+  int32_t m_multiType = SEND_TYPE_NONE;
+  std::string m_examFolder;
+  std::vector<std::string> m_sources, m_destinations;
+};
+
+// The parent task of one send to a folder.
+class HSendToDiskTaskObject : public HTaskObject {
+ public:
+  HSendToDiskTaskObject(const std::vector<HSendToExamItem>& items, HFileConflictPrompt* prompt, int32_t preset,
+                        HInfoHandlerStrategy* reporter);
+  ~HSendToDiskTaskObject() override;
+  void SetFileTypes(int32_t singleType, int32_t multiType);
+  bool OnStart() override;
+  void OnFinish() override;
+
+ private:
+  std::string m_folder;
+  HSendToConflictResolver m_resolver;
+  HPatientArchives* m_archives = nullptr;
+  int32_t m_singleType = SEND_TYPE_NONE, m_multiType = SEND_TYPE_NONE;
+  std::vector<HSendToDiskImpTaskObject*> m_exams;
+};
+
+class HSendToManagerEx {
+ public:
+  explicit HSendToManagerEx(int32_t medium);
+
+  void SetFileTypes(int32_t singleType, int32_t multiType, int32_t reportType) {
+    m_singleType = singleType;
+    m_multiType = multiType;
+    m_reportType = reportType;
+  }
+  void SetConflictPrompt(HFileConflictPrompt* prompt) { m_prompt = prompt; }
+  void SetPresetAnswer(int32_t answer) { m_preset = answer; }
+  void SetDicomServers(const std::vector<std::string>& storage, const std::vector<std::string>& print) {
+    m_storageServers = storage;
+    m_printServers = print;
+  }
+
+  // True when a task was queued (or, with nothing to send, after telling
+  // the reporter so).
+  bool Send(const std::vector<HSendToExamItem>& items, HInfoHandlerStrategy* reporter);
+  bool HasData(const std::vector<HSendToExamItem>& items) const;
+
+  // The DICOM servers are reached through the DICOM application, which
+  // installs this; without it a DICOM send is not available.
+  using DicomSend = std::function<bool(const std::vector<HSendToExamItem>& items,
+                                       const std::vector<std::string>& storage, const std::vector<std::string>& print,
+                                       HInfoHandlerStrategy* reporter)>;
+  static void SetDicomSend(DicomSend send);
+  // Starts the common task worker once for the process.
+  static void StartWorker();
+
+ private:
+  int32_t m_medium;
+  int32_t m_singleType = SEND_TYPE_NONE, m_multiType = SEND_TYPE_NONE, m_reportType = SEND_TYPE_NONE;
+  HFileConflictPrompt* m_prompt = nullptr;
+  int32_t m_preset = -1;
+  std::vector<std::string> m_storageServers, m_printServers;
+};
