@@ -241,9 +241,8 @@ TEST_F(SendTo, TheStripSendsItsChosenStillsToTheUsbFolderAsJpegPictures) {
             "1\n" + std::string(1, UsbLetter()) + ":\n14\n");
 }
 
-// Off until a second Send To dialog in one run stops crashing while it is
-// built (its members read as uninitialised); each answer's path is sound
-// when reached by hand.
+// Off: a later send in the same run reaches no file-conflict question (the
+// files already there keep their bytes, but the test's task never ends).
 TEST_F(SendTo, DISABLED_ExistingFilesAreAskedAboutUntilAnAllAnswerOrCancel) {
   SaveTwoStills();
   {

@@ -163,8 +163,8 @@ bool LoadSendToChoices(HSendToChoices& c) {
   if (!store.Begin()) return false;
   store.GetInt("TAG_SendMediumType", c.mediumType);
   char text[256] = {};
-  c.mediumName = store.GetString("TAG_SendMediumName", text, sizeof text) ? text : "";
-  if (store.GetString("TAG_SendInitPath", text, sizeof text)) c.initPath = text;
+  c.mediumName = store.GetString("TAG_SendMediumName", text, sizeof text - 1) ? text : "";
+  if (store.GetString("TAG_SendInitPath", text, sizeof text - 1)) c.initPath = text;
   store.GetInt("TAG_SendSingleFrameFileType", c.singleType);
   store.GetInt("TAG_SendMultiFrameFileType", c.multiType);
   store.GetInt("TAG_SendReportFileType", c.reportType);
