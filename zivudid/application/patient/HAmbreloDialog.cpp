@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "zivudid/application/HShellObjects.h"
+#include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/application/patient/HImgReviewDialog.h"
 #include "zivudid/application/patient/HPatientApp.h"
 #include "zivudid/component/measure/runtime/HMeasRuntimeMails.h"
@@ -426,8 +427,9 @@ void HAmbreloDialog::UpdateButtons() {
     if (auto* all = dynamic_cast<HBoolButton*>(GetButton(kSelectAllId))) all->SetState(true);
   set(kReviewId, s > 0);
   set(kDeleteId, m_examPanel->CanDelete());
+  set(kReportButtonId, s == 1);
   // Not here yet: what these open comes with their own screens.
-  for (int32_t id : {kInfoId, kReportButtonId, kBackupId, kRestoreId, kActivateId, kNewExamId, kContinueId})
+  for (int32_t id : {kInfoId, kBackupId, kRestoreId, kActivateId, kNewExamId, kContinueId})
     set(id, false);
 }
 
@@ -466,9 +468,33 @@ void HAmbreloDialog::ReviewExams() {
   ShowDialog();
 }
 
+void HAmbreloDialog::ShowReport() {
+  const std::vector<int32_t> chosen = m_examPanel->SelectedSeries();
+  HPatientArchives* archives = m_handle.archives;
+  if (chosen.size() != 1 || !archives || m_reportRunning) return;
+  const int32_t series = chosen.front();
+  // The machine's own exam has its report in its running data, stored or not.
+  const bool current = series == m_examPanel->GetActiveSeries() || series == m_examPanel->GetPausedSeries();
+  if (!current && !(archives->GetExamTable() && archives->GetExamTable()->HasSeriesMeasurements(series))) {
+    GetInfoHandlerBox().ShowMessage(Translate(HPatientExamPanel::kNoReport), Translate("Warning"));
+    return;
+  }
+  HExamListSource source(archives);
+  const HExamNodeData& exam = source.GetExam(series);
+  const std::string texts[] = {std::to_string(exam.TAG_PatientIndex), std::to_string(exam.TAG_StudyIndex),
+                               std::to_string(exam.TAG_SeriesIndex), archives->GetFolder(),
+                               std::to_string(exam.TAG_ExamMode)};
+  const char* request[REPORT_ARCHIVED_TEXTS];
+  for (int32_t i = 0; i < REPORT_ARCHIVED_TEXTS; ++i) request[i] = texts[i].c_str();
+  m_reportRunning = true;
+  SendMail(MEAS_MANAGER_OBJECT_ID, REPORT_MAIL_ARCHIVED, REPORT_ARCHIVED_TEXTS, reinterpret_cast<intptr_t>(request));
+  m_reportRunning = false;
+}
+
 void HAmbreloDialog::OnButtonClick(int32_t id) {
   switch (id) {
     case kReviewId: ReviewExams(); return;
+    case kReportButtonId: ShowReport(); return;
     case kExitId: OnCancel(); return;
     case kSelectAllId: {
       auto* all = dynamic_cast<HBoolButton*>(GetButton(kSelectAllId));
@@ -492,9 +518,14 @@ void HAmbreloDialog::OnMail(HMessage& record) {
       if (HButton* review = GetButton(kReviewId); review && !review->IsDisabled()) ReviewExams();
       MarkHandled(record);
       return;
-    case HPatientInfoInputDialog::kAcceptMail:
     case REPORT_MAIL_KEY:
-      // Their screens come later; the key does nothing else meanwhile.
+      // The open report closes on its own key.
+      if (m_reportRunning) break;
+      if (HButton* report = GetButton(kReportButtonId); report && !report->IsDisabled()) ShowReport();
+      MarkHandled(record);
+      return;
+    case HPatientInfoInputDialog::kAcceptMail:
+      // Its screen comes later; the key does nothing else meanwhile.
       MarkHandled(record);
       return;
     case kPatientListMail:

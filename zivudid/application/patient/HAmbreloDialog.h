@@ -69,6 +69,7 @@ class HPatientExamPanel : public HPanelCtrl {
  public:
   // To the browser.
   static constexpr int32_t kDeleteFailedNotify = 2395, kReviewNotify = 2396, kSelectionNotify = 2397;
+  static constexpr const char* kNoReport = "There is no report belongs to the exam.";
   static constexpr const char* kDeleteQuestion = "Are you sure you want to delete selected items?";
   HPatientExamPanel(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t w, int32_t h);
   ~HPatientExamPanel() override;
@@ -95,6 +96,7 @@ class HPatientExamPanel : public HPanelCtrl {
   bool CanDelete() const;
   void LoadCurrentExams();
   int32_t GetActiveSeries() const { return m_activeSeries; }
+  int32_t GetPausedSeries() const { return m_pausedSeries; }
   HNewTreeView* GetList() const { return m_list; }
 
  private:
@@ -172,6 +174,8 @@ class HAmbreloDialog : public HPatientBaseDialog {
  private:
   void OnButtonClick(int32_t id);
   void BuildLayout();
+  // The report of the one selected exam, through the measurement manager.
+  void ShowReport();
   HPatientExamPanel* m_examPanel = nullptr;
   HDriverPanel* m_driverPanel = nullptr;
   HPanelCtrl* m_queryPanel = nullptr;
@@ -180,4 +184,6 @@ class HAmbreloDialog : public HPatientBaseDialog {
   HArchivesHandle m_handle;
   std::vector<std::string> m_resultTexts;
   HImgReviewDialog* m_review = nullptr;
+  // While the report runs, its own keys reach it.
+  bool m_reportRunning = false;
 };

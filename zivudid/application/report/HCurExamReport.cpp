@@ -116,14 +116,15 @@ void ReadMeasuredValues(HDBMeasManage& meas, std::vector<HReportValueRow>& out) 
 // The first still saved into the exam is the report's cover picture; the
 // archive knows the exam's files, wherever and under whatever names they were
 // saved.
-std::string FirstSavedStill(const HPatientRecord& exam) {
+// The exam's first still, in the given archive (none: the current one).
+std::string FirstSavedStill(const HPatientRecord& exam, HPatientArchives* archive) {
   HPatientArchivesManager* manager = HPatientArchivesManager::Instance();
-  HPatientArchives* archives = manager->GetCurrentArchives(nullptr);
+  HPatientArchives* archives = archive ? archive : manager->GetCurrentArchives(nullptr);
   if (!archives) return {};
   std::vector<std::string> paths;
   std::vector<int32_t> types;
   archives->GetStudyImageFiles(MakeQueryRecord(exam), paths, &types);
-  manager->ReleaseArchives(archives);
+  if (!archive) manager->ReleaseArchives(archives);
   HFsObj fs;
   for (size_t i = 0; i < paths.size(); ++i)
     if (types[i] == kOwnStillFileType && fs.IsFileExist(paths[i].c_str())) return paths[i];
@@ -352,10 +353,13 @@ void AddHeaderGrid(HGlyphDocument* doc, const HCurExamReportData& data) {
 
 }  // namespace
 
-HCurExamReportData ReadCurrentExamReport(HPatientManager& patients) {
+namespace {
+
+// The exam's record and report data: the running exam's live store, or an
+// earlier exam's rows copied from its archive (archive given).
+HCurExamReportData ReadExamReport(const HPatientRecord& record, HDBMeasManage* running, HPatientArchives* archive,
+                                  HPatientArchives* pictureArchive) {
   HCurExamReportData data;
-  HPatientRecord record;
-  patients.GetCurrentRecord(record);
   data.patientId = record.basic->TAG_PatientID;
   std::string name = record.basic->TAG_PatientsLastName;
   if (!record.basic->TAG_PatientsFirstName.empty())
@@ -375,27 +379,55 @@ HCurExamReportData ReadCurrentExamReport(HPatientManager& patients) {
   FillHeaderGridFrom(PatientInfoHeaderLayout(chosen ? chosen->application : HImpReportTemplate().application),
                      data.header);
   ReadHeaderValues(record, data);
-  if (HDBMeasManage* meas = patients.GetMeasDatabase()) {
-    ReadMeasuredValues(*meas, data.values);
+  const int32_t patient = record.basic->TAG_PatientIndex, study = record.study->TAG_StudyIndex,
+                series = record.series->TAG_SeriesIndex;
+  if (archive) {
+    // An earlier exam's report works on a copy that only the report's OK
+    // writes back.
+    auto manager = std::make_shared<HReportDataManager>(archive, patient, study, series);
+    manager->SetTemplate(std::move(chosen));
+    if (manager->OpenHistoryExam(series)) {
+      ReadMeasuredValues(*manager->GetHistoryStore(), data.values);
+      data.reportData = std::move(manager);
+    }
+  } else if (running) {
+    ReadMeasuredValues(*running, data.values);
     // Every exam's report reads and writes inside the report's own
     // transaction, which only the report's OK keeps.
-    auto manager = std::make_shared<HReportDataManager>(nullptr, record.basic->TAG_PatientIndex,
-                                                        record.study->TAG_StudyIndex, record.series->TAG_SeriesIndex);
+    auto manager = std::make_shared<HReportDataManager>(nullptr, patient, study, series);
     manager->SetTemplate(std::move(chosen));
-    manager->OpenCurrentExam(meas);
+    manager->OpenCurrentExam(running);
     data.reportData = std::move(manager);
   }
-  data.patientKey = record.basic->TAG_PatientIndex;
-  data.studyKey = record.study->TAG_StudyIndex;
-  data.seriesKey = record.series->TAG_SeriesIndex;
+  data.patientKey = patient;
+  data.studyKey = study;
+  data.seriesKey = series;
   const HReportTemplate* chosenTemplate = data.reportData ? data.reportData->GetTemplate() : nullptr;
   if (!data.reportData ||
       !ReadChosenPictures(data.reportData->GetDataStore(), data.seriesKey,
                           chosenTemplate ? chosenTemplate->id : std::string(), data.pictures)) {
-    const std::string still = FirstSavedStill(record);
+    const std::string still = FirstSavedStill(record, pictureArchive);
     if (!still.empty()) data.pictures.push_back(still);
   }
   return data;
+}
+
+}  // namespace
+
+HCurExamReportData ReadCurrentExamReport(HPatientManager& patients) {
+  HPatientRecord record;
+  patients.GetCurrentRecord(record);
+  return ReadExamReport(record, patients.GetMeasDatabase(), nullptr, nullptr);
+}
+
+bool ReadStoredExamReport(HPatientArchives& archive, int32_t patientKey, int32_t studyKey, int32_t seriesKey,
+                          HCurExamReportData& out) {
+  HPatientRecord record;
+  if (patientKey <= 0 || studyKey <= 0 || seriesKey <= 0 || !archive.LoadRecord(patientKey, studyKey, seriesKey, record) ||
+      record.series->TAG_SeriesIndex != seriesKey || record.basic->TAG_PatientIndex != patientKey)
+    return false;
+  out = ReadExamReport(record, nullptr, &archive, &archive);
+  return out.reportData != nullptr;
 }
 
 bool ReadChosenPictures(HDBMeasManage* store, int32_t seriesKey, const std::string& templateKey,

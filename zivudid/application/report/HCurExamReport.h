@@ -13,6 +13,7 @@
 
 class HDBMeasManage;
 class HGlyphDocument;
+class HPatientArchives;
 class HPatientManager;
 class HReportDataManager;
 
@@ -70,6 +71,10 @@ bool ReadChosenPictures(HDBMeasManage* store, int32_t seriesKey, const std::stri
 
 // Reads the current exam; a manager without an exam gives empty fields.
 HCurExamReportData ReadCurrentExamReport(HPatientManager& patients);
+// Reads an earlier exam of an archive (which must outlive the report):
+// false when the archive does not hold that exam or its rows cannot be read.
+bool ReadStoredExamReport(HPatientArchives& archive, int32_t patientKey, int32_t studyKey, int32_t seriesKey,
+                          HCurExamReportData& out);
 
 // The system path of the report template of an exam type.
 std::string ExamReportTemplatePath(int32_t examType);

@@ -11,6 +11,7 @@
 #include "zivudid/application/periapp/media/HPrintServiceMng.h"
 #include "zivudid/component/patient/HPatientArchives.h"
 #include "zivudid/component/patient/HPatientManager.h"
+#include "zivudid/component/patient/HPatientRecord.h"
 #include "zivudid/component/report/print/HGlyph.h"
 #include "zivudid/component/report/print/HPrintViewDialog.h"
 #include "zivudid/component/report/print/HPrintViewVisitor.h"
@@ -51,14 +52,19 @@ void SetReportExportChooser(HReportExportChooser chooser) { ExportChooser() = st
 
 HCurPatientReportDlg::HCurPatientReportDlg(HObject* parent, int32_t id, int32_t patient, int32_t study,
                                            int32_t series, intptr_t /*templateArgument*/,
-                                           HPatientArchives* /*archive*/, int32_t x, int32_t y, bool printOnly)
-    // The template and the archive are taken once report templates and the
-    // report data handler exist; the report is built from the current exam.
+                                           HPatientArchives* archive, int32_t x, int32_t y, bool printOnly)
+    // The template comes from the exam mode's presets.
     : HWorkSheetDlg(parent, id, x, y, 1024, 768), m_printOnly(printOnly) {
   SetTitle(Translate("Report"));
   patientKey = patient;
   studyKey = study;
   seriesKey = series;
+  // The exam in progress is read live even when an archive names it: its
+  // rows in the archive are behind its running store.
+  HPatientRecord current;
+  HPatientManager::Instance()->GetCurrentRecord(current);
+  const bool inProgress = current.basic->TAG_PatientIndex == patient && current.series->TAG_SeriesIndex == series;
+  if (archive && !inProgress) m_storedArchive = archive;
   LoadReportData();
   if (!m_printOnly) CreateButtons();
   SubscribeMail(CUR_REPORT_MAIL_STATUS, ANY_SENDER);
@@ -72,7 +78,11 @@ HCurPatientReportDlg::~HCurPatientReportDlg() {
 }
 
 void HCurPatientReportDlg::LoadReportData() {
-  m_data = ReadCurrentExamReport(*HPatientManager::Instance());
+  if (m_storedArchive) {
+    if (!ReadStoredExamReport(*m_storedArchive, patientKey, studyKey, seriesKey, m_data)) m_data = HCurExamReportData{};
+  } else {
+    m_data = ReadCurrentExamReport(*HPatientManager::Instance());
+  }
   m_handler = std::make_unique<HReportDataHandler>(m_data.reportData.get());
   m_handler->GetData(REPORT_ITEM_FINDINGS, REPORT_DATA_COMMENT, 0, m_data.findings);
   m_handler->GetData(REPORT_ITEM_PROMPT, REPORT_DATA_COMMENT, 0, m_data.prompt);
@@ -112,11 +122,12 @@ void HCurPatientReportDlg::BuildReportView() {
   m_diagnosis = new HDiagnosTemplateTreeView(this, 0, 755, 30, 260, 620, m_handler.get());
   m_diagnosis->SetBorder(1, 1);
   m_diagnosis->Hide();
-  m_archive = HPatientArchivesManager::Instance()->GetCurrentArchives(nullptr);
+  if (!m_storedArchive) m_archive = HPatientArchivesManager::Instance()->GetCurrentArchives(nullptr);
   m_templateKey = m_handler ? m_handler->ReportName() : std::string();
   HDBMeasManage* store = m_handler && m_handler->GetManager() ? m_handler->GetManager()->GetDataStore() : nullptr;
   m_pictures = new HReportImgSelectWidget(this, 0, 755, 30, 260, 620, m_data.patientKey, m_data.studyKey,
-                                          m_data.seriesKey, &m_templateKey, &m_data.pictures, store, m_archive);
+                                          m_data.seriesKey, &m_templateKey, &m_data.pictures, store,
+                                          m_storedArchive ? m_storedArchive : m_archive);
   m_pictures->SetBorder(1, 1);
   m_pictures->Show();
   constexpr int32_t kChineseLanguage = 13;

@@ -56,7 +56,9 @@ void SetReportExportChooser(HReportExportChooser chooser);
 
 class HCurPatientReportDlg : public HWorkSheetDlg {
  public:
-  // The opener passes no parent, CURRENT_REPORT_DIALOG_ID and 0, 0.
+  // The opener passes no parent, CURRENT_REPORT_DIALOG_ID and 0, 0. With an
+  // archive (not owned; it outlives the dialog) the keys name an earlier
+  // exam of it, unless they are the exam in progress.
   HCurPatientReportDlg(HObject* parent, int32_t id, int32_t patientKey, int32_t studyKey, int32_t seriesKey,
                        intptr_t templateArgument, HPatientArchives* archive, int32_t x, int32_t y, bool printOnly);
   ~HCurPatientReportDlg() override;
@@ -80,6 +82,8 @@ class HCurPatientReportDlg : public HWorkSheetDlg {
   HReportImgSelectWidget* GetPicturePanel() const { return m_pictures; }
   HReportDataHandler* GetReportDataHandler() const { return m_handler.get(); }
   const HCurExamReportData& GetReportData() const { return m_data; }
+  // False when the exam's report data could not be read.
+  bool HasReportData() const { return m_data.reportData != nullptr; }
   // The last RTF export's file (system path) and result code.
   const std::string& GetExportPath() const { return m_exportPath; }
   int32_t GetExportResult() const { return m_exportResult; }
@@ -106,6 +110,9 @@ class HCurPatientReportDlg : public HWorkSheetDlg {
   HReportImgSelectWidget* m_pictures = nullptr;
   // The archive the picture panel reads the exam's pictures from.
   HPatientArchives* m_archive = nullptr;
+  // The opener's archive of an earlier exam (not owned); none for the exam
+  // in progress.
+  HPatientArchives* m_storedArchive = nullptr;
   std::string m_templateKey;
   HGroupBox* m_previewArea = nullptr;
   HGroupBox* m_buttonRow = nullptr;

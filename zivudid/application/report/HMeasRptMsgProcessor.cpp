@@ -1,5 +1,8 @@
 #include "zivudid/application/report/HMeasRptMsgProcessor.h"
 
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <memory>
 
 #include "src/kernel/HMail.h"
@@ -7,14 +10,29 @@
 #include "zivudid/component/patient/HPatientManager.h"
 #include "zivudid/component/patient/HPatientRecord.h"
 #include "zivudid/component/report/print/HPrintViewDialog.h"
+#include "zivudid/component/patient/HPatientArchives.h"
 #include "zivudid/framework/arch/HUICenter.h"
+#include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/framework/commontool/ui/HInfoHandlerBox.h"
+#include "zivudid/peripheral/file/HFileFind.h"
 
 namespace {
-constexpr int32_t kArchivedReportMail = 26518;
 constexpr int32_t kClaimedMail = 26517;
 // Mail 16420's parameter: one item, its flag cleared (1) or set again (257).
 constexpr uint16_t kOneItemClear = 1;
 constexpr uint16_t kOneItemSet = 257;
+constexpr const char* kNoReportData = "Can not access the report data.";
+
+// A whole decimal number in the 32-bit range, nothing around it.
+bool ParseKey(const char* text, int32_t& out) {
+  if (!text || !*text) return false;
+  errno = 0;
+  char* end = nullptr;
+  const long long value = std::strtoll(text, &end, 10);
+  if (errno || *end || value < INT32_MIN || value > INT32_MAX) return false;
+  out = static_cast<int32_t>(value);
+  return true;
+}
 }  // namespace
 
 HMeasRptMsgProcessor::HMeasRptMsgProcessor(HObject* parent) : HObject(parent, HObject::AutoId{}) {}
@@ -49,7 +67,7 @@ void HMeasRptMsgProcessor::RegisterFunctionItems() {
 
 bool HMeasRptMsgProcessor::CanHandle(int32_t id) const {
   return id == REPORT_MAIL_KEY || id == REPORT_MAIL_PRINT_VIEW || id == MEAS_MAIL_GROWTH ||
-         id == kArchivedReportMail || id == kClaimedMail;
+         id == REPORT_MAIL_ARCHIVED || id == kClaimedMail;
 }
 
 void HMeasRptMsgProcessor::OnMail(HMessage& mail) {
@@ -70,8 +88,15 @@ intptr_t HMeasRptMsgProcessor::Handle(HMessage& mail) {
       if (!m_reportOpen) OpenCurrentExamReport();
       m_directReport = false;
       return 0;
+    case REPORT_MAIL_ARCHIVED:
+      if (m_reportOpen) return 0;
+      return OpenArchivedExamReport(mail.param == REPORT_ARCHIVED_TEXTS
+                                        ? reinterpret_cast<const char* const*>(mail.data)
+                                        : nullptr)
+                 ? 1
+                 : 0;
     default:
-      // The growth curves and archived exams' reports wait for their screens.
+      // The growth curves wait for their screen.
       return 0;
   }
 }
@@ -79,12 +104,43 @@ intptr_t HMeasRptMsgProcessor::Handle(HMessage& mail) {
 bool HMeasRptMsgProcessor::OpenCurrentExamReport() {
   HPatientRecord record;
   HPatientManager::Instance()->GetCurrentRecord(record);
+  auto dialog = std::make_unique<HCurPatientReportDlg>(
+      nullptr, CURRENT_REPORT_DIALOG_ID, record.basic->TAG_PatientIndex, record.study->TAG_StudyIndex,
+      record.series->TAG_SeriesIndex, record.series->TAG_ExamMode, nullptr, 0, 0, m_directReport);
+  RunReport(std::move(dialog));
+  return true;
+}
+
+bool HMeasRptMsgProcessor::OpenArchivedExamReport(const char* const* texts) {
+  int32_t patient = 0, study = 0, series = 0, mode = -1;
+  HPatientArchivesManager* archives = HPatientArchivesManager::Instance();
+  HPatientArchives* archive = nullptr;
+  if (texts && ParseKey(texts[0], patient) && ParseKey(texts[1], study) && ParseKey(texts[2], series) && texts[3] &&
+      *texts[3] && ParseKey(texts[4], mode)) {
+    // Only a folder that holds an archive: a report never makes one.
+    HFsObj fs;
+    const std::string database = std::string(texts[3]) + "\\" + HPatientArchives::kDatabaseName;
+    if (fs.IsFileExist(database.c_str())) archive = archives->GetArchivesByPath(texts[3], nullptr);
+  }
+  std::unique_ptr<HCurPatientReportDlg> dialog;
+  if (archive)
+    dialog = std::make_unique<HCurPatientReportDlg>(nullptr, CURRENT_REPORT_DIALOG_ID, patient, study, series, mode,
+                                                    archive, 0, 0, m_directReport);
+  if (!dialog || !dialog->HasReportData()) {
+    dialog.reset();
+    if (archive) archives->ReleaseArchives(archive);
+    GetInfoHandlerBox().ShowMessage(Translate(kNoReportData), Translate("Warning"));
+    return false;
+  }
+  RunReport(std::move(dialog));
+  archives->ReleaseArchives(archive);
+  return true;
+}
+
+void HMeasRptMsgProcessor::RunReport(std::unique_ptr<HCurPatientReportDlg> dialog) {
   const bool direct = m_directReport;
   int32_t key = direct ? PRINT_VIEW_FUNC_ITEM : REPORT_FUNC_ITEM;
   m_reportOpen = true;
-  auto dialog = std::make_unique<HCurPatientReportDlg>(
-      nullptr, CURRENT_REPORT_DIALOG_ID, record.basic->TAG_PatientIndex, record.study->TAG_StudyIndex,
-      record.series->TAG_SeriesIndex, record.series->TAG_ExamMode, nullptr, 0, 0, direct);
   SendMail(UI_CENTER_ID, UI_MAIL_SET_OFF, kOneItemClear, reinterpret_cast<intptr_t>(&key));
   if (direct)
     SendMail(CURRENT_REPORT_DIALOG_ID, CUR_REPORT_MAIL_DIRECT, 0, 0);
@@ -93,5 +149,4 @@ bool HMeasRptMsgProcessor::OpenCurrentExamReport() {
   dialog.reset();
   m_reportOpen = false;
   SendMail(UI_CENTER_ID, UI_MAIL_SET_OFF, kOneItemSet, reinterpret_cast<intptr_t>(&key));
-  return true;
 }

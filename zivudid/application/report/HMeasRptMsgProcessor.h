@@ -5,9 +5,12 @@
 // The measurement manager hears these mails and hands them to the processor
 // through its chain. One report is open at a time.
 #include <cstdint>
+#include <memory>
 
 #include "src/kernel/HObject.h"
 #include "zivudid/component/measure/runtime/HMeasManager.h"
+
+class HCurPatientReportDlg;
 
 constexpr int32_t REPORT_FUNC_ITEM = 44983;
 constexpr int32_t PRINT_VIEW_FUNC_ITEM = 45167;
@@ -27,6 +30,12 @@ class HMeasRptMsgProcessor : public HObject {
 
  private:
   bool OpenCurrentExamReport();
+  // The report of an exam of the archive in a folder; false (and the
+  // warning box) when the texts name no exam it holds.
+  bool OpenArchivedExamReport(const char* const* texts);
+  // Runs the dialog (or, print-only, its print view) with the report key
+  // off meanwhile, and deletes it.
+  void RunReport(std::unique_ptr<HCurPatientReportDlg> dialog);
 
   bool m_reportOpen = false;
   bool m_directReport = false;

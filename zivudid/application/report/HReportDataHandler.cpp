@@ -21,8 +21,11 @@ bool HReportDataHandler::GetData(int32_t item, int32_t dataType, int32_t index, 
   out.clear();
   HDBMeasManage* store = m_manager ? m_manager->GetDataStore() : nullptr;
   if (!store || dataType != REPORT_DATA_COMMENT || index != 0 || !IsCommentItem(item)) return false;
-  std::vector<HMeasRowData> rows;
-  if (!store->ReadAllRows(rows)) return false;
+  // The texts are no measured values: they are read by their item, which
+  // the reading of measured rows leaves out.
+  std::vector<HMeasRowData> rows(1);
+  rows.front().dataId = item;
+  if (!store->ReadRowsById(rows)) return false;
   const std::string name = ReportName();
   for (const HMeasRowData& row : rows)
     if (row.dataId == item && row.dataItemId == REPORT_DATA_COMMENT && row.qualifier == name &&
@@ -52,7 +55,8 @@ bool HReportDataHandler::SetData(int32_t item, int32_t dataType, int32_t index, 
 
 bool HReportDataHandler::Commit() {
   HDBMeasManage* store = m_manager ? m_manager->GetDataStore() : nullptr;
-  // An earlier exam's copy is the report's own: there is nothing to keep.
-  if (!store || store == m_manager->GetHistoryStore() || !store->IsInTransaction()) return false;
+  // An earlier exam's copy goes back over its rows in the archive.
+  if (store && store == m_manager->GetHistoryStore()) return m_manager->SaveHistoryExam();
+  if (!store || !store->IsInTransaction()) return false;
   return store->Commit();
 }

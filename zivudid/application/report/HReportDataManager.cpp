@@ -63,7 +63,17 @@ bool HReportDataManager::OpenHistoryExam(int32_t seriesIndex) {
   if (!m_archives->GetExamTable()->OpenHistoryDatabase(record, store->GetEngine(), HDBMeasManage::kHistoryTable,
                                                        true))
     return false;
+  m_historyStatus = record.series->TAG_ExamStatus;
   m_history = std::move(store);
   m_source = std::make_unique<HDBInterface>(m_history.get(), -1);
   return true;
+}
+
+bool HReportDataManager::SaveHistoryExam() {
+  if (!m_history || !m_archives || !m_archives->GetExamTable() || m_archives->IsReadOnly()) return false;
+  HDBSession* session = m_archives->GetSession();
+  if (session && session->IsReadOnly()) return false;
+  return m_archives->GetExamTable()->SaveSeriesMeasurements(m_history->GetEngine(), HDBMeasManage::kHistoryTable,
+                                                            m_patientIndex, m_studyIndex, m_seriesIndex,
+                                                            m_historyStatus, true, nullptr);
 }

@@ -31,6 +31,10 @@ class HReportDataManager {
   // store of its own, which becomes the data source. False (and no data
   // source) without an archive or when its rows cannot be read.
   bool OpenHistoryExam(int32_t seriesIndex);
+  // Writes the earlier exam's copy back over that series' rows in its
+  // archive, in one transaction; false (and the archive as it was) without
+  // a copy, for a read-only archive, or when the write fails.
+  bool SaveHistoryExam();
   // Each call leaves an empty backup store.
   HDBManage* PrepareBackupStore();
 
@@ -56,6 +60,8 @@ class HReportDataManager {
   bool m_backupPending = true;
   HPatientArchives* m_archives;
   int32_t m_fetus = 1;
+  // The earlier exam's status, which its write-back keeps.
+  int32_t m_historyStatus = 0;
   int32_t m_patientIndex;
   int32_t m_studyIndex;
   int32_t m_seriesIndex;

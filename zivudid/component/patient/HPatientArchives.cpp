@@ -245,6 +245,20 @@ bool HExamDataBase::OpenHistoryDatabase(const HPatientRecord& record, HDBManage*
   return ok;
 }
 
+bool HExamDataBase::HasSeriesMeasurements(int32_t seriesIndex) {
+  HDBSession* db = m_archives->GetSession();
+  if (seriesIndex <= 0 || !db) return false;
+  // The key is a number formatted here, never text from outside.
+  const std::string sql =
+      "SELECT 1 FROM HistMeasTable WHERE TAG_SeriesIndex = " + std::to_string(seriesIndex) + " LIMIT 1;";
+  bool found = false;
+  auto seen = [](void* flag, int, char**, char**) {
+    *static_cast<bool*>(flag) = true;
+    return 0;
+  };
+  return db->Execute(sql.c_str(), seen, &found) && found;
+}
+
 bool HExamDataBase::SaveSeriesMeasurements(HDBManage* engine, const char* table, int32_t patientIndex,
                                            int32_t studyIndex, int32_t seriesIndex, int32_t examStatus, bool changed,
                                            HInfoHandlerStrategy* reporter) {

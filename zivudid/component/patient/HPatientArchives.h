@@ -53,6 +53,8 @@ class HExamDataBase {
   bool OpenHistoryDatabase(const HPatientRecord& record, HDBManage* engine, const char* table, bool notify);
   bool SaveSeriesMeasurements(HDBManage* engine, const char* table, int32_t patientIndex, int32_t studyIndex,
                               int32_t seriesIndex, int32_t examStatus, bool changed, HInfoHandlerStrategy* reporter);
+  // Whether the archive keeps measurement rows (a report) of the series.
+  bool HasSeriesMeasurements(int32_t seriesIndex);
 
  private:
   HPatientArchives* m_archives;

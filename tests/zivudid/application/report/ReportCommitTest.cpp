@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -21,7 +22,11 @@
 #include "zivudid/application/report/HDiagnosEditDlg.h"
 #include "zivudid/application/report/HDiagnosTemplateTreeView.h"
 #include "zivudid/application/report/HReportImgSelectWidget.h"
+#include "zivudid/application/patient/HAmbreloDialog.h"
+#include "zivudid/application/patient/HExamListColumns.h"
 #include "zivudid/application/patient/HPatientApp.h"
+#include "zivudid/application/preset/HPresetIds.h"
+#include "zivudid/component/measure/runtime/HMeasRuntimeMails.h"
 #include "zivudid/application/periapp/player/HFileManager.h"
 #include "zivudid/framework/widgets/HListView.h"
 #include "zivudid/component/measure/HDBInterface.h"
@@ -500,6 +505,116 @@ TEST_F(ReportCommit, PickedPicturesArePrintedAndKeptAsTheReportsRowsByOkOnly) {
   Restart();
   EXPECT_EQ(StoredPictures("DOG-PICS-OK"), kept);
   EXPECT_EQ(StoredPictures("DOG-PICS-CLOSE"), "");
+}
+
+// A stored exam's report from the Patient List: Ctrl+O, the exam's row, then
+// the Report key, which the list's Report button answers. The report shows
+// that exam's own values and texts; Close keeps nothing, OK writes the
+// typed prompt into that exam's rows of the patient database (sqlite3),
+// which a restart keeps.
+TEST_F(ReportCommit, TheListsReportOpensAStoredExamAndOnlyItsOkWritesTheExamsRows) {
+  if (!ProgramAvailable("sqlite3")) GTEST_SKIP() << "the sqlite3 shell is not installed";
+  ASSERT_NO_FATAL_FAILURE(NewDogObExam("DOG-STORED"));
+  MessageBoxes ended;
+  ASSERT_TRUE(patients->EndExam(&ended, EXAM_OP_END_QUIET));
+  ASSERT_EQ(StoredTexts("DOG-STORED"), "");
+  const std::string typedStored = "8053=Two sacs\n8055=\n";
+  const struct {
+    int32_t closeWith;
+    bool type;
+    const char* promptOnOpen;
+    std::string stored;
+  } cases[] = {{CUR_REPORT_CLOSE, true, "", ""},
+               {CUR_REPORT_OK, true, "", typedStored},
+               {CUR_REPORT_CLOSE, false, "Two sacs", typedStored}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "close with " << c.closeWith << ", prompt on open '" << c.promptOnOpen << "'");
+    bool reportEnabled = false, reportShown = false;
+    std::string patientShown, promptShown;
+    std::vector<std::string> valuesShown;
+    driver->OnNextDialog([&] {
+      HAmbreloDialog* list = dynamic_cast<HAmbreloDialog*>(FindObjectById(HAmbreloDialog::kObjectId));
+      ASSERT_NE(list, nullptr);
+      HPatientExamPanel* rows = list->GetExamPanel();
+      int32_t row = -1;
+      for (int32_t r = 0; r < rows->RowCount(); ++r)
+        if (rows->CellText(r, kExamColumnIdent) == "DOG-STORED") row = r;
+      ASSERT_GE(row, 0);
+      rows->SelectRow(row);
+      list->UpdateButtons();
+      reportEnabled = !list->GetButton(HAmbreloDialog::kReportButtonId)->IsDisabled();
+      driver->OnNextDialog([&, list] {
+        HCurPatientReportDlg* report = Report();
+        ASSERT_NE(report, nullptr);
+        reportShown = true;
+        patientShown = report->GetReportData().patientId;
+        promptShown = report->GetReportData().prompt;
+        for (const HReportValueRow& v : report->GetReportData().values) valuesShown.push_back(v.value);
+        if (c.type) {
+          driver->OnNextDialog([&] {
+            for (char ch : std::string("Two sacs")) WindowInputCapture().Character(static_cast<uint8_t>(ch), 0, false);
+            HDiagnosEditDlg* dialog = Report()->GetDiagnosisPanel()->GetEditDialog();
+            ASSERT_NE(dialog, nullptr);
+            idle->When([dialog] { return std::string(dialog->GetPromptEditor()->GetText()) == "Two sacs"; },
+                       [dialog] { Click(dialog, DIAG_EDIT_OK); });
+          });
+          Click(report, CUR_REPORT_EDIT);
+        }
+        // Back in the list once the report is gone: Exit.
+        idle->When([] { return Report() == nullptr; }, [list] { Click(list, HAmbreloDialog::kExitId); });
+        Click(report, c.closeWith);
+      });
+      // The Report key, pressed while the list runs.
+      WindowInputCapture().KeyDown(SDLK_r, kCommitCtrl, false, false);
+    });
+    Key(SDLK_o, kCommitCtrl);
+    ASSERT_TRUE(Eventually([] { return FindObjectById(HAmbreloDialog::kObjectId) == nullptr; }));
+    EXPECT_TRUE(reportEnabled);
+    ASSERT_TRUE(reportShown);
+    EXPECT_EQ(patientShown, "DOG-STORED");
+    EXPECT_EQ(promptShown, c.promptOnOpen);
+    EXPECT_NE(std::find(valuesShown.begin(), valuesShown.end(), "2.00"), valuesShown.end())
+        << "the stored exam's head diameter";
+    EXPECT_EQ(StoredTexts("DOG-STORED"), c.stored);
+  }
+  Restart();
+  EXPECT_EQ(StoredTexts("DOG-STORED"), typedStored);
+}
+
+// A stored exam's report that cannot be read: the warning box, no dialog,
+// and the answer 0.
+TEST_F(ReportCommit, AStoredExamsReportThatCannotBeReadWarnsAndOpensNothing) {
+  HPatientArchives* archives = HPatientArchivesManager::Instance()->GetCurrentArchives(nullptr);
+  ASSERT_NE(archives, nullptr);
+  const std::string folder = archives->GetFolder();
+  HPatientArchivesManager::Instance()->ReleaseArchives(archives);
+  root.WriteFile("D:\\T7\\EMPTY\\note.txt", "no archive here");
+  const struct {
+    const char* what;
+    std::vector<std::string> texts;
+  } cases[] = {{"a folder without an archive", {"1", "1", "1", "D:\\T7\\EMPTY", "-1"}},
+               {"a key that is no number", {"1", "1x", "1", folder, "-1"}},
+               {"an exam the archive does not hold", {"7", "7", "99", folder, "-1"}},
+               {"no folder", {"1", "1", "1", "", "-1"}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    BoxStandIn boxes;
+    const char* texts[REPORT_ARCHIVED_TEXTS];
+    for (int32_t i = 0; i < REPORT_ARCHIVED_TEXTS; ++i) texts[i] = c.texts[size_t(i)].c_str();
+    bool opened = false;
+    driver->OnNextDialog([&] {
+      opened = Report() != nullptr;
+      if (auto* report = Report()) report->OnCancel();
+    });
+    HObject sender;
+    EXPECT_EQ(sender.SendMail(MEAS_MANAGER_OBJECT_ID, REPORT_MAIL_ARCHIVED, REPORT_ARCHIVED_TEXTS,
+                              reinterpret_cast<intptr_t>(texts)),
+              0);
+    EXPECT_FALSE(opened);
+    driver->OnNextDialog(nullptr);
+    EXPECT_EQ(boxes.shown, std::vector<std::string>{"Warning: Can not access the report data."});
+  }
+  EXPECT_FALSE(std::filesystem::exists(root.Host("D:\\T7\\EMPTY\\PATIENTINFO.UDB"))) << "a report makes no archive";
 }
 
 }  // namespace

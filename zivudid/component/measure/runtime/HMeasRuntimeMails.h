@@ -93,7 +93,13 @@ enum HMeasRuntimeMail : int32_t {
 enum HReportKeyMail : int32_t {
   REPORT_MAIL_KEY = 3441,
   REPORT_MAIL_PRINT_VIEW = 3467,
+  // Parameter 5: the report of a stored exam. The data points to five
+  // texts: the patient, study and series keys (decimal), the archive folder
+  // and the exam mode (decimal, -1 the current one). Answers 1 when the
+  // report ran.
+  REPORT_MAIL_ARCHIVED = 26518,
 };
+constexpr int32_t REPORT_ARCHIVED_TEXTS = 5;
 
 // Child queries of the tree.
 enum HMeasTreeQuery : int32_t {
