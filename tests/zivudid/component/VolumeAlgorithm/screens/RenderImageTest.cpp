@@ -108,7 +108,9 @@ TEST_F(RenderImage, TheZoomReachesTheEngineAsAFactorAndStopsAtItsEnds) {
     EXPECT_EQ(image.Zoom().Value(), c.held);
     EXPECT_EQ(image.Record().zoom, c.held);
     EXPECT_FLOAT_EQ(image.Scene().zoom, c.factor);
-    if (Renders() != before) EXPECT_FLOAT_EQ(Last().scene.zoom, c.factor);
+    if (Renders() != before) {
+      EXPECT_FLOAT_EQ(Last().scene.zoom, c.factor);
+    }
     EXPECT_LE(Renders() - before, 1U) << "one render per mail";
   }
 }
