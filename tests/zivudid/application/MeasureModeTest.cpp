@@ -24,9 +24,13 @@
 #include "src/kernel/HInputMails.h"
 #include "zivudid/application/Gui/HMeasRulerView.h"
 #include "zivudid/component/measure/HMeasLayer.h"
+#include "zivudid/component/measure/calipers/HDrawerDepth.h"
 #include "zivudid/component/measure/calipers/HDrawerTrace.h"
 #include "zivudid/component/measure/calipers/HEllipseDrawer.h"
 #include "zivudid/component/measure/calipers/HTwoAnchorDrawer.h"
+#include "zivudid/component/imaging/dispmode/HCoordiConvert.h"
+#include "zivudid/component/imaging/views/HDispModeLayouting.h"
+#include "zivudid/component/imaging/views/HImageViews.h"
 #include "zivudid/framework/simulator/HFrameDevice.h"
 #include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/framework/simulator/HScreen.h"
@@ -73,6 +77,7 @@ constexpr int32_t kCatBdOperation = 108978;                        // MOPID.CAT.
 constexpr int32_t kAreaOperation = 100368, kAreaItem = 100043, kCircItem = 100041;  // B.MOPID.GEN.Area
 constexpr int32_t kTraceOperation = 100391, kTraceLengthItem = 100081;  // B.MOPID.GEN.Trace.Len, its TLength
 constexpr int32_t kAngleOperation = 100377;                              // B.MOPID.GEN.Angle
+constexpr int32_t kDepthOperation = 100380, kDepthItem = 100094;           // B.MOPID.GEN.Depth, its Depth
 constexpr int32_t kAngleDist1Item = 100062, kAngleDist2Item = 100066, kAngleItem = 100067;
 
 class MeasureMode : public AppFixture {
@@ -672,6 +677,18 @@ class MeasureModeWithProbe : public MeasureMode {
     if (!meas || !CopyExamMeasDatabase(*meas, copy)) return {-1, "no copy of the exam's database"};
     return RunProgram({"sqlite3", copy, query});
   }
+  // The value the exam keeps for item, as sqlite3 prints it with the
+  // decimals given, against the one expected.
+  void ExpectStoredValue(const char* copyName, int32_t item, float expected, int decimals) {
+    const std::string format = "%." + std::to_string(decimals) + "f";
+    const ProgramResult rows = StoredRows(copyName, "SELECT printf('" + format +
+                                                         "', Value) FROM TempHistTable WHERE ResultNo = 0 AND DataId = " +
+                                                         std::to_string(item) + ";");
+    ASSERT_EQ(rows.status, 0) << rows.out;
+    char want[48];
+    std::snprintf(want, sizeof want, "%.*f\n", decimals, static_cast<double>(expected));
+    EXPECT_EQ(rows.out, want) << "item " << item;
+  }
   // The trackball's left button: [Set].
   void Set() {
     m_panel.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_LEFT_BUTTON, 0, 0);
@@ -854,13 +871,7 @@ TEST_F(MeasureModeWithProbe, TraceLenDrawsAClosedOutlineWhoseLengthIsStored) {
               0.3f * static_cast<float>(perimeter) + 2.0f)
       << python.out;
 
-  const ProgramResult rows =
-      StoredRows("trace-copy.db", "SELECT printf('%.4f', Value) FROM TempHistTable WHERE ResultNo = 0 AND DataId = " +
-                                      std::to_string(kTraceLengthItem) + ";");
-  ASSERT_EQ(rows.status, 0) << rows.out;
-  char want[32];
-  std::snprintf(want, sizeof want, "%.4f\n", static_cast<double>(length));
-  EXPECT_EQ(rows.out, want);
+  ExpectStoredValue("trace-copy.db", kTraceLengthItem, length, 4);
 }
 
 // The Area's row offers its tools; choosing the trace measures the area by
@@ -894,13 +905,7 @@ TEST_F(MeasureModeWithProbe, TheAreaItemMeasuresByTraceWhenTheTraceIsChosen) {
   const float pixels = area * 100.0f / (spacing * spacing);
   EXPECT_NEAR(pixels, static_cast<float>(python.pixels), 0.3f * static_cast<float>(python.perimeter) + 2.0f)
       << python.out;
-  const ProgramResult rows = StoredRows(
-      "area-trace-copy.db", "SELECT printf('%.5f', Value) FROM TempHistTable WHERE ResultNo = 0 AND DataId = " +
-                                std::to_string(kAreaItem) + ";");
-  ASSERT_EQ(rows.status, 0) << rows.out;
-  char want[32];
-  std::snprintf(want, sizeof want, "%.5f\n", static_cast<double>(area));
-  EXPECT_EQ(rows.out, want);
+  ExpectStoredValue("area-trace-copy.db", kAreaItem, area, 5);
 
   // The row itself now measures with the trace.
   ASSERT_TRUE(Eventually([&] { return SlotFor(MEAS_MAIL_SELECT_ITEM, kAreaOperation, 6) >= 0; }))
@@ -983,6 +988,67 @@ TEST_F(MeasureModeWithProbe, TheAngleItemDrawsTwoLinesAndStoresTheAngleBetweenTh
   std::snprintf(want, sizeof want, "%d|%.4f\n%d|%.4f\n%d|%.4f\n", kAngleDist1Item, static_cast<double>(d1),
                 kAngleDist2Item, static_cast<double>(d2), kAngleItem, static_cast<double>(angle));
   EXPECT_EQ(rows.out, want);
+}
+
+// The Depth item: the cursor's depth below the skin line follows the
+// trackball before any [Set] and one [Set] measures it. The value is what
+// Python gets from the point placed, the skin-line point above it and the
+// image's pixel spacing; the scan geometry puts the point at that depth and
+// the skin-line point at none; sqlite3 reads it from the exam.
+TEST_F(MeasureModeWithProbe, TheDepthItemMeasuresTheCursorsDepthBelowTheSkinLine) {
+  HMeasLayer* layer = StartCalipers();
+  ASSERT_NE(layer, nullptr);
+  ASSERT_TRUE(Choose(*layer, kDepthOperation, 21)) << layer->GetLastRequestedMethod();
+  HRuler* ruler = layer->GetCaliper();
+  ASSERT_STREQ(ruler->GetClassName(), "HRulerDepth");
+  EXPECT_EQ(ruler->GetHelpText(), "Move cursor to decide the position to be measured");
+  const float spacing = HBImageRulerView().GetMmPerPixel();
+  ASSERT_GT(spacing, 0.0f);
+  ResultWatcher watcher;
+  Trackball(5, 12);
+  ASSERT_FALSE(ruler->IsStarted());
+  const auto depthRow = [&] {
+    float v = NAN;
+    for (const auto& row : watcher.rows)
+      if (row.label == "Depth") v = row.value;
+    return v;
+  };
+  const float before = depthRow();
+  EXPECT_TRUE(std::isfinite(before) && before > 0) << "shown before the first [Set]: " << watcher.rows.size();
+  Trackball(-3, 6);
+  const HPoint placed = ruler->GetCursor();
+  Set();
+  ASSERT_TRUE(Eventually([&] { return layer->GetFinishedRulers().size() == 1; }));
+  const auto* drawer = static_cast<const HDrawerDepth*>(ruler->GetDrawer());
+  ASSERT_TRUE(drawer->IsPointOnImage());
+  const HPoint origin = drawer->DepthLine().Start();
+  EXPECT_EQ(drawer->DepthLine().End(), placed);
+
+  int32_t unit = 0;
+  for (const auto& row : watcher.rows)
+    if (row.label == "Depth") unit = row.unit;
+  EXPECT_EQ(unit, 3001) << "centimetres";
+  char program[256];
+  std::snprintf(program, sizeof program, "import math;%sprint(repr(math.hypot(%d,%d)*%.9g/u[%d]))", kPythonUnits,
+                placed.x - origin.x, placed.y - origin.y, static_cast<double>(spacing), unit);
+  const ProgramResult python = RunProgram({"/usr/bin/python3", "-c", program});
+  ASSERT_EQ(python.status, 0) << python.out;
+  const float want = std::stof(python.out);
+  const float depth = depthRow();
+  EXPECT_NEAR(depth, want, 1e-5f * want) << python.out;
+  EXPECT_GT(depth, before) << "the cursor went deeper";
+
+  // The scan's own geometry puts the placed point at the depth measured,
+  // within a pixel.
+  auto* view = dynamic_cast<HBImageView*>(FindObjectById(VIEW_ID_SINGLE_B));
+  HCoordiConvert* scan = view ? view->GetConverter(HBImageView::CONV_B) : nullptr;
+  ASSERT_NE(scan, nullptr);
+  double line = 0, sample = 0;
+  scan->ScreenToScan(placed, &line, &sample);
+  ASSERT_GE(sample, 0.0) << "on the scan";
+  EXPECT_NEAR(scan->SampleToDepth(sample), depth * 10.0f, spacing + scan->GetGeometry()->SampleSpacing);
+
+  ExpectStoredValue("depth-copy.db", kDepthItem, want, 4);
 }
 
 // F10 keeps a still's calipers with it: a distance, an ellipse and a closed

@@ -40,6 +40,21 @@ float HBImageRulerView::GetMmPerPixel() {
   return Usable(s) ? static_cast<float>(s) : 0.0f;
 }
 
+// The scan geometry of the image on the view: it says which screen points
+// were scanned and where on the skin line each one's depth counts from.
+int32_t HBImageRulerView::QueryPointOnImage(HPoint* point) {
+  HBImageView* view = BView();
+  if (!view || !point) return -1;
+  HChildMessage ask;
+  ask.mailId = VIEW_NOTIFY_B_CONVERT;
+  view->OnChildNotify(ask);
+  auto* converter = reinterpret_cast<HCoordiConvert*>(ask.result);
+  if (!converter) return -1;
+  const bool inside = converter->IsInsideScan(*point);
+  *point = converter->GetLineStartPoint(*point);
+  return inside ? 1 : 0;
+}
+
 HMeasLiveWatcher::HMeasLiveWatcher(HMeasLayer* layer) : HObject(layer, HObject::AutoId{}), m_layer(layer) {
   SubscribeMail(FREEZE_MAIL_ANNOUNCE, ANY_SENDER);
 }

@@ -10,6 +10,7 @@ class HBImageRulerView : public HRulerView {
  public:
   HRect GetImageRegion() override;
   float GetMmPerPixel() override;
+  int32_t QueryPointOnImage(HPoint* point) override;
 };
 
 // The calipers belong to the frozen image they measure: when the image runs

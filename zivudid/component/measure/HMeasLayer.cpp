@@ -25,6 +25,9 @@ class HMeasLayer::Keeper : public HRulerView {
   explicit Keeper(HMeasLayer& layer) : m_layer(layer) {}
   HRect GetImageRegion() override { return m_layer.m_view ? m_layer.m_view->GetImageRegion() : HRect(); }
   float GetMmPerPixel() override { return m_layer.m_view ? m_layer.m_view->GetMmPerPixel() : 0.0f; }
+  int32_t QueryPointOnImage(HPoint* point) override {
+    return m_layer.m_view ? m_layer.m_view->QueryPointOnImage(point) : -1;
+  }
   void OnRulerFinished(HRuler* ruler) override {
     if (m_layer.m_caliper.get() == ruler) m_layer.m_finished.push_back(std::move(m_layer.m_caliper));
   }

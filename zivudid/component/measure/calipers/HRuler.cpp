@@ -5,6 +5,7 @@
 
 #include "src/kernel/HInputMails.h"
 #include "src/kernel/HResManager.h"
+#include "zivudid/component/measure/calipers/HDrawerDepth.h"
 #include "zivudid/component/measure/calipers/HDrawerTrace.h"
 #include "zivudid/component/measure/calipers/HEllipseDrawer.h"
 #include "zivudid/component/measure/calipers/HPersistShapes.h"
@@ -18,6 +19,7 @@ namespace {
 constexpr uint16_t kTrackballTag = 0;
 constexpr int32_t kTrackballPriority = 2;
 constexpr int32_t kDistanceMeaning = 15;
+constexpr int32_t kDepthMeaning = 31;
 constexpr int32_t kMillimetreUnit = 3002;
 
 int32_t StepX(intptr_t data) { return static_cast<int16_t>(static_cast<uint32_t>(data) & 0xFFFF); }
@@ -207,7 +209,7 @@ std::vector<float> HRuler::MethodValues(const std::vector<HRulerValue>& set, std
     float v = std::numeric_limits<float>::quiet_NaN();
     int32_t unit = row->results[k].unit;
     for (const HRulerValue& r : set)
-      if (r.meaning == row->results[k].meaning && r.value != kNoValue) {
+      if (r.meaning == row->results[k].meaning && r.value != kNoValue && r.value != kOffImage) {
         v = r.value;
         unit = r.unit;
       }
@@ -225,7 +227,7 @@ void HRuler::SendResults(const std::vector<HRulerValue>& set) {
 }
 
 void HRuler::OnShapeChanged() {
-  if (!m_started) return;
+  if (!m_started && !IsReadyAtStart()) return;
   std::vector<HRulerValue> set;
   FillResults(set);
   SendResults(set);
@@ -313,6 +315,20 @@ void HRulerLine::FillResults(std::vector<HRulerValue>& set) {
   }
   const float mm = d->Line().Length() * GetMmPerPixel();
   if (Asks(kDistanceMeaning)) set.push_back({kDistanceMeaning, kMillimetreUnit, mm});
+}
+
+HRulerDepth::HRulerDepth(HObject* parent, HRulerView* view, const HRulerRequest& request)
+    : HSingleShapeDrawerRuler(parent, view, request) {
+  auto* drawer = new HDrawerDepth(this, Marks());
+  drawer->SetDashPattern(8, 7, 1);
+  Install(drawer);
+}
+
+void HRulerDepth::FillResults(std::vector<HRulerValue>& set) {
+  auto* drawer = static_cast<HDrawerDepth*>(GetDrawer());
+  float value = kOffImage;
+  if (drawer && drawer->IsPointOnImage()) value = drawer->DepthLine().Length() * GetMmPerPixel();
+  set.push_back({kDepthMeaning, kMillimetreUnit, value});
 }
 
 HRulerEllipse::HRulerEllipse(HObject* parent, HRulerView* view, const HRulerRequest& request)

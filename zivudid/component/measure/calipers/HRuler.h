@@ -32,6 +32,12 @@ class HRulerView {
   virtual float GetMmPerPixel() = 0;
   // The ruler finished: the view keeps it as a mark.
   virtual void OnRulerFinished(HRuler* ruler) { (void)ruler; }
+  // 1 when the screen point lies on the scanned image, 0 when not, and the
+  // point becomes the depth origin the scan gives it; -1 without a scan.
+  virtual int32_t QueryPointOnImage(HPoint* point) {
+    (void)point;
+    return -1;
+  }
 };
 
 // One value of a ruler: its meaning, unit code and value.
@@ -45,6 +51,9 @@ class HRuler : public HObject, public IShapeDrawerEventHandler {
  public:
   // The value that stands for "no value".
   static constexpr float kNoValue = 1e16f;
+  // A point's value where the point is off the scanned image: no value
+  // either, never a number to show or keep.
+  static constexpr float kOffImage = -9999.0f;
 
   HRuler(HObject* parent, HRulerView* view, const HRulerRequest& request);
   ~HRuler() override;
@@ -66,6 +75,8 @@ class HRuler : public HObject, public IShapeDrawerEventHandler {
   void Back();
   void Change();
 
+  // A ruler whose values stand before its first [Set] reports every move.
+  virtual bool IsReadyAtStart() const { return false; }
   virtual void FillResults(std::vector<HRulerValue>& set) { (void)set; }
   virtual void FillFinalResults(std::vector<HRulerValue>& set) { FillResults(set); }
   virtual void ShowInactive();
@@ -101,6 +112,7 @@ class HRuler : public HObject, public IShapeDrawerEventHandler {
   std::string GetLabel() override { return m_label; }
   void MoveCursorTo(int32_t x, int32_t y) override;
   void SetNudgeCursor(bool nudge) override { m_nudgeOnce = nudge; }
+  int32_t QueryPointOnImage(HPoint* point) override { return m_view ? m_view->QueryPointOnImage(point) : -1; }
 
  protected:
   // The drawer becomes the current one and starts.
@@ -159,6 +171,16 @@ class HRulerLine : public HSingleShapeDrawerRuler {
   void FillResults(std::vector<HRulerValue>& set) override;
   HPoint GetStartPoint() const;
   HPoint GetEndPoint() const;
+};
+
+// The depth of the point under the cursor below the skin line, in
+// millimetres; no value while the point is off the scanned image.
+class HRulerDepth : public HSingleShapeDrawerRuler {
+ public:
+  HRulerDepth(HObject* parent, HRulerView* view, const HRulerRequest& request);
+  const char* GetClassName() const override { return "HRulerDepth"; }
+  bool IsReadyAtStart() const override { return true; }
+  void FillResults(std::vector<HRulerValue>& set) override;
 };
 
 // The ellipse: area, circumference and the axes by the image's scale.

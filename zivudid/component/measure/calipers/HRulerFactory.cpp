@@ -4,7 +4,7 @@
 
 namespace {
 
-enum RulerKind : int32_t { RULER_LINE, RULER_ELLIPSE, RULER_TRACE, RULER_BILINE };
+enum RulerKind : int32_t { RULER_LINE, RULER_ELLIPSE, RULER_TRACE, RULER_BILINE, RULER_DEPTH };
 
 struct RulerRow {
   int32_t code;
@@ -24,6 +24,7 @@ constexpr RulerRow kRulers[] = {
     {4, RULER_BILINE, "HRulerBiLine"},  // DSR
     {5, RULER_ELLIPSE, "HRulerEllipse"},  // Ellipse
     {6, RULER_TRACE, "HRulerTrace"},      // Trace#02
+    {21, RULER_DEPTH, "HRulerDepth"},     // Depth Measure#2
 };
 
 const RulerRow* Find(int32_t code) {
@@ -51,6 +52,8 @@ HRuler* CreateCaliperRuler(HObject* parent, HRulerView* view, const HRulerReques
       return new (std::nothrow) HRulerTrace(parent, view, request);
     case RULER_BILINE:
       return new (std::nothrow) HRulerBiLine(parent, view, request);
+    case RULER_DEPTH:
+      return new (std::nothrow) HRulerDepth(parent, view, request);
   }
   return nullptr;
 }

@@ -35,6 +35,12 @@ class IShapeDrawerEventHandler {
     (void)y;
   }
   virtual void SetNudgeCursor(bool nudge) { (void)nudge; }
+  // Whether the point lies on the scanned image (1) or not (0), rewriting it
+  // to where the scan counts its depth from; -1 when nobody can tell.
+  virtual int32_t QueryPointOnImage(HPoint* point) {
+    (void)point;
+    return -1;
+  }
 };
 
 class HShapeDrawerState {

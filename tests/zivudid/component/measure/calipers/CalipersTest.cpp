@@ -15,6 +15,7 @@
 #include "support/PolygonReference.h"
 #include "support/RunProgram.h"
 #include "zivudid/component/measure/calipers/HCrossCursor.h"
+#include "zivudid/component/measure/calipers/HDrawerDepth.h"
 #include "zivudid/component/measure/calipers/HDrawerTrace.h"
 #include "zivudid/component/measure/calipers/HEllipseDrawer.h"
 #include "zivudid/component/measure/calipers/HRuler.h"
@@ -518,6 +519,88 @@ TEST_F(Calipers, TheAngleGoesBackFromTheSecondLineToTheFirst) {
   EXPECT_TRUE(ruler->IsFinished()) << "a finished ruler takes no input";
 }
 
+// A view whose scan starts at the row y = 20 and covers the columns 40 to
+// 159 of the image region: a point's depth counts from the skin line
+// straight above it.
+class SkinLineView : public FixedView {
+ public:
+  int32_t answers = 0;
+  bool answering = true;
+  int32_t QueryPointOnImage(HPoint* p) override {
+    if (!answering) return -1;
+    ++answers;
+    const bool on = p->x >= 40 && p->x < 160 && p->y >= 20;
+    *p = HPoint(p->x, 20);
+    return on ? 1 : 0;
+  }
+};
+
+// The depth follows the cursor before the first [Set], which ends it; off
+// the scanned image it has no value; a view that cannot tell leaves the
+// last answer and measures from the point itself.
+TEST_F(Calipers, TheDepthFollowsTheCursorFromTheSkinLineAndSetEndsIt) {
+  SkinLineView skin;
+  std::unique_ptr<HRuler> ruler(CreateCaliperRuler(screen, &skin, Request(21)));
+  ASSERT_NE(ruler, nullptr);
+  ASSERT_STREQ(ruler->GetClassName(), "HRulerDepth");
+  auto* drawer = static_cast<HDrawerDepth*>(ruler->GetDrawer());
+  EXPECT_EQ(ruler->GetHelpText(), "Move cursor to decide the position to be measured");
+  struct Step {
+    HPoint to;
+    float want;  // the value reported; off the image, none
+  } steps[] = {
+      {{60, 80}, 6.0f},                      // 60 pixels below the skin line
+      {{150, 35}, 1.5f},
+      {{30, 90}, HRulerDepth::kOffImage},    // left of the scan
+      {{100, 120}, 10.0f},
+  };
+  for (const Step& s : steps) {
+    ruler->MoveTo(s.to.x, s.to.y);
+    ASSERT_FALSE(listener.values.empty()) << "shown before any [Set]";
+    const float got = listener.values.back()[0];
+    if (s.want == HRulerDepth::kOffImage) {
+      EXPECT_TRUE(std::isnan(got)) << got;
+      std::vector<HRulerValue> set;
+      ruler->FillResults(set);
+      ASSERT_EQ(set.size(), 1u);
+      EXPECT_EQ(set[0].value, HRulerDepth::kOffImage);
+      EXPECT_EQ(set[0].meaning, 31);
+    } else {
+      EXPECT_NEAR(got, s.want, 1e-4f) << s.to.x << "," << s.to.y;
+    }
+    EXPECT_EQ(drawer->DepthLine(), HLine(HPoint(s.to.x, 20), s.to));
+  }
+  EXPECT_FALSE(ruler->IsStarted());
+  ruler->SetPoint(70, 50);
+  ASSERT_TRUE(ruler->IsFinished()) << "one [Set] measures";
+  EXPECT_EQ(listener.complete, 1);
+  EXPECT_FLOAT_EQ(listener.values.back()[0], 3.0f);
+  EXPECT_FALSE(drawer->CursorPoints(0).empty()) << "the mark at the point";
+  EXPECT_EQ(Px(HPoint(70, 50)), kInactive);
+  const int32_t asked = skin.answers;
+  ruler->MoveTo(90, 90);
+  EXPECT_EQ(skin.answers, asked) << "a finished depth takes no moves";
+
+  // The record keeps both ends; drawn again it takes no input.
+  auto shapes = ruler->CreatePersistShapes();
+  ASSERT_EQ(shapes.size(), 1u);
+  std::unique_ptr<HRuler> again(CreateCaliperRuler(screen, &skin, Request(21)));
+  again->RestoreShapes({shapes[0].get()});
+  EXPECT_EQ(static_cast<HDrawerDepth*>(again->GetDrawer())->DepthLine(), HLine(HPoint(70, 20), HPoint(70, 50)));
+  EXPECT_TRUE(again->IsFinished());
+
+  SkinLineView silent;
+  silent.answering = false;
+  std::unique_ptr<HRuler> blind(CreateCaliperRuler(screen, &silent, Request(21)));
+  listener.values.clear();
+  blind->MoveTo(60, 80);
+  auto* blindDrawer = static_cast<HDrawerDepth*>(blind->GetDrawer());
+  EXPECT_FALSE(blindDrawer->IsPointOnImage()) << "never told it is on the image";
+  EXPECT_EQ(blindDrawer->DepthLine(), HLine(HPoint(60, 80), HPoint(60, 80)));
+  ASSERT_FALSE(listener.values.empty());
+  EXPECT_TRUE(std::isnan(listener.values.back()[0]));
+}
+
 // The two lines' values: lengths by the scale, then the angle when asked,
 // else the ratio, and the difference as a share of the longer line.
 TEST(BiLineValues, LengthsAngleRatioAndDifference) {
@@ -559,6 +642,7 @@ TEST(RulerFactory, CodesGiveTheirRulerClassOrNone) {
                            : code == 5                           ? "HRulerEllipse"
                            : code == 6                           ? "HRulerTrace"
                            : code >= 2 && code <= 4              ? "HRulerBiLine"
+                           : code == 21                          ? "HRulerDepth"
                                                                  : nullptr;
     if (expected)
       EXPECT_STREQ(name, expected) << code;
