@@ -20,6 +20,7 @@
 #include "graphics/src/HFontLibrary.h"
 #include "zivudid/application/HZivudidApp.h"
 #include "zivudid/application/HZivudidImage.h"
+#include "zivudid/application/patient/HPatientApp.h"
 #include "zivudid/application/preset/HDicomPresets.h"
 #include "zivudid/application/Gui/HSoftKeyIds.h"
 #include "zivudid/application/UltraSys/probedata/HPodFileSys.h"
@@ -235,6 +236,19 @@ class AppFixture : public ::testing::Test {
   static int32_t StoredFrames(int32_t kind, int32_t index = 0) {
     HCineMemoryAccess cine(kind, index);
     return cine ? cine->GetFrameCount() : 0;
+  }
+  // The live picture frozen once it has frames, then count stills of it
+  // saved as the Save key saves them. (Cines are saved by the engine's save
+  // thread, which a test's own loop does not bring to an end.)
+  void SaveStillsOfTheFrozenPicture(int32_t count) {
+    ASSERT_TRUE(Eventually([] { return StoredFrames(CINE_KIND_2D) > 0; }));
+    PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
+    ASSERT_TRUE(Eventually(Frozen));
+    HObject keys;
+    for (int32_t i = 0; i < count; ++i) {
+      ASSERT_EQ(keys.PublishMail(HPatientApp::kSaveStillMail, 0, 0), 1) << i;
+      Pump();
+    }
   }
   // The display mode now shown.
   static intptr_t Mode() {

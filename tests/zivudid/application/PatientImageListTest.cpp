@@ -46,21 +46,10 @@ class ImageListTest : public AppFixture {
     for (int32_t r = 0; r < thumbs->GetRowCount(); ++r) out.push_back(thumbs->GetName(r, name, sizeof name) ? name : "?");
     return out;
   }
-  // Two stills of the frozen image. (Cines are saved by the engine's save
-  // thread, which this fixture's loop does not bring to an end; the cine's
-  // place in the strip is checked where the save thread runs.)
-  void SaveTwoStills() {
-    // A freeze before the first picture arrived leaves nothing to save; the
-    // freeze reaches the pictures through the imaging threads.
-    ASSERT_TRUE(Eventually([] { return StoredFrames(CINE_KIND_2D) > 0; }));
-    PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
-    ASSERT_TRUE(Eventually(Frozen));
-    HObject keys;
-    for (int i = 0; i < 2; ++i) {
-      ASSERT_EQ(keys.PublishMail(HPatientApp::kSaveStillMail, 0, 0), 1) << i;
-      Pump();
-    }
-  }
+  // Two stills of the frozen image (the cine's place in the strip is
+  // checked where the save thread runs). A freeze before the first picture
+  // arrived would leave nothing to save.
+  void SaveTwoStills() { SaveStillsOfTheFrozenPicture(2); }
   bool Enabled(int32_t id) const { return strip->GetButton(id)->IsOwnEnabled(); }
 
   HImageListWindow* strip = nullptr;

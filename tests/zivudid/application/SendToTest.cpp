@@ -136,14 +136,7 @@ class SendTo : public AppFixture {
     return RunProgram({"sqlite3", db, command}).out;
   }
   void SaveTwoStills() {
-    ASSERT_TRUE(Eventually([] { return StoredFrames(CINE_KIND_2D) > 0; }));
-    PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
-    ASSERT_TRUE(Eventually(Frozen));
-    HObject keys;
-    for (int i = 0; i < 2; ++i) {
-      ASSERT_EQ(keys.PublishMail(HPatientApp::kSaveStillMail, 0, 0), 1) << i;
-      Pump();
-    }
+    SaveStillsOfTheFrozenPicture(2);
     ASSERT_TRUE(Eventually([&] { return thumbs->GetRowCount() == 2; }));
   }
   // The letter the USB folder was mounted on.
