@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include <future>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../component/dicom/dcmnet/NetTestSupport.h"
@@ -23,6 +25,7 @@
 #include "src/kernel/KernelGlue.h"
 #include "support/GoldenFrame.h"
 #include "support/RunProgram.h"
+#include "zivudid/application/HDicomCineReplay.h"
 #include "zivudid/application/patient/HPatientApp.h"
 #include "zivudid/component/patient/HExamInfoPages.h"
 #include "zivudid/application/preset/HDicomPresets.h"
@@ -45,6 +48,8 @@
 #include "src/kernel/HUiObjectIds.h"
 #include "zivudid/framework/simulator/HDisplayDevice.h"
 #include "zivudid/framework/widgets/HToolBar.h"
+#include "zivudid/framework/widgets/HHelpBarResManager.h"
+#include "zivudid/framework/commontool/tasks/HTaskMng.h"
 
 namespace {
 
@@ -524,6 +529,14 @@ TEST_F(DicomRoad, SavesAndTheEndedExamReachDicomStorage) {
 // cine's rate as its Frame Time; live imaging runs again after the replay.
 constexpr HRect kImageArea{160, 60, 800, 540};
 constexpr int32_t kPointerPixels = 400;
+// What the help bar showed while the cine was replayed for its send.
+std::string g_helpBarDuringReplay;
+bool ReplayWatchingTheHelpBar(const std::string& path, HDicomCineFrames& cine) {
+  auto* manager = dynamic_cast<HHelpBarResManager*>(FindObjectById(HELP_BAR_MANAGER_ID));
+  HHelpBar* bar = manager ? manager->GetHelpBar() : nullptr;
+  g_helpBarDuringReplay = bar && bar->IsShown() && bar->GetText() ? bar->GetText() : "(not shown)";
+  return ReplayCineForDicom(path, cine);
+}
 TEST_F(DicomRoad, ASavedCineReachesDicomStorageAsTheProgramShowsIt) {
   if (!ProgramAvailable("storescp") || !ProgramAvailable("dciodvfy")) GTEST_SKIP() << "DCMTK or dicom3tools missing";
   const uint16_t port = nettest::FreePort();
@@ -537,6 +550,10 @@ TEST_F(DicomRoad, ASavedCineReachesDicomStorageAsTheProgramShowsIt) {
   asker.SendMail(272, HPatientApp::kEndExamDicomSendMail, 4, 1);
   // The sender outlives each program of this process: its earlier tasks go.
   HBackgroundDicomSender::GetInstance().ClearEndedTasks();
+  HDicomExamObjects::SetCineReplayer(&ReplayWatchingTheHelpBar);
+  struct PutBack {
+    ~PutBack() { InstallDicomCineReplay(); }
+  } putBack;
   Register({[](HPatientInfoInputDialog* d) {
     d->GetForm().animalId->SetText("VET-0062");
     d->GetForm().lastName->SetText("Rex");
@@ -565,6 +582,11 @@ TEST_F(DicomRoad, ASavedCineReachesDicomStorageAsTheProgramShowsIt) {
   EXPECT_EQ(tasks[0].state, HDicomSendTask::Done) << SendTasks();
   EXPECT_EQ(tasks[0].instances, 1);
   EXPECT_TRUE(Eventually([] { return !Frozen(); })) << "the replay left the screen live again";
+  // The help bar said what held the screen, and says nothing after.
+  EXPECT_EQ(g_helpBarDuringReplay, "Preparing DCM File... ");
+  auto* help = dynamic_cast<HHelpBarResManager*>(FindObjectById(HELP_BAR_MANAGER_ID));
+  ASSERT_NE(help, nullptr);
+  EXPECT_FALSE(help->GetHelpBar()->IsShown());
 
   // The file's own reader: its B part's frames and saved position.
   const ProgramResult described = RunProgram(
@@ -1080,4 +1102,42 @@ TEST_F(DicomRoad, TheWorklistShowsAnEntryInFullAndRefusesAStudyTakenBefore) {
   EXPECT_EQ(Sql("SELECT p.TAG_PatientID FROM PatientStudyInfo s JOIN PatientBasicInfo p USING (TAG_PatientIndex) "
                 "WHERE s.TAG_StudyID = '1.2.826.0.1.98.1.2';"),
             "VET-WL2\n");
+}
+
+namespace {
+
+// A background job that notes the thread it ran on.
+class ThreadNotingJob : public HTaskObject {
+ public:
+  explicit ThreadNotingJob(std::atomic<std::thread::id>* ranOn) : HTaskObject(nullptr, nullptr), m_ranOn(ranOn) {}
+  bool OnStart() override {
+    HTaskObject::OnStart();
+    m_ranOn->store(std::this_thread::get_id());
+    SetState(TASK_SUCCESS, nullptr, -1.0, nullptr, false);
+    return true;
+  }
+
+ private:
+  std::atomic<std::thread::id>* m_ranOn;
+};
+
+}  // namespace
+
+// The program starts the background-task worker with the patient side's
+// state listener: a job runs on that worker, not on the thread that added
+// it, and a restarted program has its own worker again.
+TEST_F(PatientRoad, BackgroundJobsRunOnTheTaskWorkerOfTheRunningProgram) {
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    if (run == 1) Restart();
+    RunFor(300);
+    HTaskMng* tasks = GetTaskMng();
+    ASSERT_FALSE(tasks->IsWorkerEnded());
+    EXPECT_NE(tasks->GetStateNotify(), nullptr);
+    EXPECT_NE(dynamic_cast<HTaskMngStateNotifyImp*>(tasks->GetStateNotify()), nullptr);
+    std::atomic<std::thread::id> ranOn{};
+    ASSERT_TRUE(tasks->AddTask(new ThreadNotingJob(&ranOn), nullptr));
+    ASSERT_TRUE(Eventually([&] { return ranOn.load() != std::thread::id{}; }));
+    EXPECT_NE(ranOn.load(), std::this_thread::get_id());
+  }
 }
