@@ -7,14 +7,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <future>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../component/dicom/dcmnet/NetTestSupport.h"
@@ -22,12 +25,14 @@
 #include "src/kernel/KernelGlue.h"
 #include "support/GoldenFrame.h"
 #include "support/RunProgram.h"
+#include "zivudid/application/HDicomCineReplay.h"
 #include "zivudid/application/patient/HPatientApp.h"
 #include "zivudid/component/patient/HExamInfoPages.h"
 #include "zivudid/application/preset/HDicomPresets.h"
 #include "zivudid/component/dicom/dicomapp/src/HDcmMng.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HBackgroundDicomSender.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomExamObjects.h"
+#include "zivudid/component/dicom/dicomapp/src/worklist/HDicomDetailDialog.h"
 #include "zivudid/component/dicom/dicomapp/src/worklist/HWorkListDlg.h"
 #include "zivudid/component/imaging/cine/HCineFileContent.h"
 #include "zivudid/component/imaging/cine/HOwnFile.h"
@@ -43,6 +48,8 @@
 #include "src/kernel/HUiObjectIds.h"
 #include "zivudid/framework/simulator/HDisplayDevice.h"
 #include "zivudid/framework/widgets/HToolBar.h"
+#include "zivudid/framework/widgets/HHelpBarResManager.h"
+#include "zivudid/framework/commontool/tasks/HTaskMng.h"
 
 namespace {
 
@@ -361,10 +368,24 @@ class DicomRoad : public PatientRoad {
   // The program's node HALCYRA (a fresh drive names none, and peers refuse
   // an association without a calling title) and the one default storage
   // server "PACS": ARCHIVE on the loopback port.
-  static void UseDefaultStorage(uint16_t port) {
+  static void UseLocalTitle() {
     DcmFrmDataStruct::DcmLocalConfig local = HDicomPresetCache::GetInstance().GetLocalConfig();
     std::snprintf(local.associate.aeTitle, 17, "HALCYRA");
     HDicomPresetCache::GetInstance().SetLocalConfig(local);
+  }
+  // The worklist service "RIS": WLM on the loopback port, for this station.
+  static AppDcmRemoteConfig WorklistServer(uint16_t port) {
+    AppDcmRemoteConfig ris;
+    std::snprintf(ris.associate.aeTitle, 17, "WLM");
+    std::snprintf(ris.associate.host, 64, "127.0.0.1");
+    ris.associate.port = port;
+    std::snprintf(ris.service.serviceName, sizeof(ris.service.serviceName), "RIS");
+    std::snprintf(ris.service.scheduledStationAE, 17, "HALSCU");
+    ris.service.serviceType = 9;
+    return ris;
+  }
+  static void UseDefaultStorage(uint16_t port) {
+    UseLocalTitle();
     AppDcmRemoteConfig pacs;
     std::snprintf(pacs.associate.aeTitle, 17, "ARCHIVE");
     std::snprintf(pacs.associate.host, 64, "127.0.0.1");
@@ -508,6 +529,14 @@ TEST_F(DicomRoad, SavesAndTheEndedExamReachDicomStorage) {
 // cine's rate as its Frame Time; live imaging runs again after the replay.
 constexpr HRect kImageArea{160, 60, 800, 540};
 constexpr int32_t kPointerPixels = 400;
+// What the help bar showed while the cine was replayed for its send.
+std::string g_helpBarDuringReplay;
+bool ReplayWatchingTheHelpBar(const std::string& path, HDicomCineFrames& cine) {
+  auto* manager = dynamic_cast<HHelpBarResManager*>(FindObjectById(HELP_BAR_MANAGER_ID));
+  HHelpBar* bar = manager ? manager->GetHelpBar() : nullptr;
+  g_helpBarDuringReplay = bar && bar->IsShown() && bar->GetText() ? bar->GetText() : "(not shown)";
+  return ReplayCineForDicom(path, cine);
+}
 TEST_F(DicomRoad, ASavedCineReachesDicomStorageAsTheProgramShowsIt) {
   if (!ProgramAvailable("storescp") || !ProgramAvailable("dciodvfy")) GTEST_SKIP() << "DCMTK or dicom3tools missing";
   const uint16_t port = nettest::FreePort();
@@ -521,6 +550,10 @@ TEST_F(DicomRoad, ASavedCineReachesDicomStorageAsTheProgramShowsIt) {
   asker.SendMail(272, HPatientApp::kEndExamDicomSendMail, 4, 1);
   // The sender outlives each program of this process: its earlier tasks go.
   HBackgroundDicomSender::GetInstance().ClearEndedTasks();
+  HDicomExamObjects::SetCineReplayer(&ReplayWatchingTheHelpBar);
+  struct PutBack {
+    ~PutBack() { InstallDicomCineReplay(); }
+  } putBack;
   Register({[](HPatientInfoInputDialog* d) {
     d->GetForm().animalId->SetText("VET-0062");
     d->GetForm().lastName->SetText("Rex");
@@ -549,6 +582,11 @@ TEST_F(DicomRoad, ASavedCineReachesDicomStorageAsTheProgramShowsIt) {
   EXPECT_EQ(tasks[0].state, HDicomSendTask::Done) << SendTasks();
   EXPECT_EQ(tasks[0].instances, 1);
   EXPECT_TRUE(Eventually([] { return !Frozen(); })) << "the replay left the screen live again";
+  // The help bar said what held the screen, and says nothing after.
+  EXPECT_EQ(g_helpBarDuringReplay, "Preparing DCM File... ");
+  auto* help = dynamic_cast<HHelpBarResManager*>(FindObjectById(HELP_BAR_MANAGER_ID));
+  ASSERT_NE(help, nullptr);
+  EXPECT_FALSE(help->GetHelpBar()->IsShown());
 
   // The file's own reader: its B part's frames and saved position.
   const ProgramResult described = RunProgram(
@@ -752,6 +790,8 @@ class Waiter : public HObject {
     // A failed step leaves the dialogs, so that the test never stays in a
     // modal loop.
     if (::testing::Test::HasFatalFailure() || ::testing::Test::HasFailure()) {
+      if (auto* w = dynamic_cast<HWorkListDlg*>(FindObjectById(HWorkListDlg::kObjectId)); w && w->Detail())
+        w->Detail()->OnCancel();
       for (int32_t id : {HWorkListDlg::kObjectId, HPatientInfoInputDialog::kObjectId})
         if (auto* d = dynamic_cast<HBaseDialog*>(FindObjectById(id)); d && d->IsRunning()) d->OnCancel();
       m_next = m_steps.size();
@@ -808,14 +848,7 @@ TEST_F(DicomRoad, TheWorkListButtonFillsTheRegistrationFromTheServersAnswers) {
   // The worklist server of the settings: not a default, so the dialog waits
   // for the keys before it asks.
   HDicomServiceList services = HDicomPresetCache::GetInstance().GetServerList();
-  AppDcmRemoteConfig ris;
-  std::snprintf(ris.associate.aeTitle, 17, "WLM");
-  std::snprintf(ris.associate.host, 64, "127.0.0.1");
-  ris.associate.port = wlPort;
-  std::snprintf(ris.service.serviceName, sizeof(ris.service.serviceName), "RIS");
-  std::snprintf(ris.service.scheduledStationAE, 17, "HALSCU");
-  ris.service.serviceType = 9;
-  services.push_back(ris);
+  services.push_back(WorklistServer(wlPort));
   HDicomPresetCache::GetInstance().ChangeServerListAndDefaults(services, {"PACS"});
   HObject asker;
   asker.SendMail(272, HPatientApp::kDicomStoreOnSaveMail, 4, 1);
@@ -911,4 +944,200 @@ TEST_F(DicomRoad, TheWorkListButtonFillsTheRegistrationFromTheServersAnswers) {
   EXPECT_NE(dump.out.find("[ACC2]"), std::string::npos) << dump.out;
   EXPECT_NE(dump.out.find("[1.2.826.0.1.98.1.2]"), std::string::npos) << dump.out;
   EXPECT_NE(dump.out.find("[VET-WL2]"), std::string::npos) << dump.out;
+}
+
+namespace {
+
+// The worklist row showing that animal ID, chosen as a click would; false
+// when the list has none.
+bool ChooseRow(HWorkListDlg* w, const char* id) {
+  for (int32_t i = 0; i < w->List()->GetItemCount(); ++i)
+    if (std::string(w->List()->GetItemText(0, i)) == id) {
+      w->List()->SetCurSel(i, true);
+      return w->TransferButton()->IsOwnEnabled();
+    }
+  return false;
+}
+
+}  // namespace
+
+// The worklist's Show Detail opens the chosen entry in full over the list,
+// which stays; an entry whose scheduled study was taken into an exam
+// before, or whose study is filed under another animal, is refused with its
+// message and the list stays open for another choice.
+TEST_F(DicomRoad, TheWorklistShowsAnEntryInFullAndRefusesAStudyTakenBefore) {
+  for (const char* tool : {"wlmscpfs", "dump2dcm"})
+    if (!ProgramAvailable(tool)) GTEST_SKIP() << tool << " missing";
+  uint16_t wlPort = 0;
+  auto worklist = nettest::StartWorklistPeer(root.Path(),
+                                             {{1, "DOE^JOHN", "US", "20240105", "VET-WL1"},
+                                              {2, "DOE^JANE", "US", "20240102", "VET-WL2"},
+                                              {3, "OTHER^OLLY", "US", "20240103", "VET-WL3", "1.2.826.0.1.98.1.2"}},
+                                             wlPort);
+  ASSERT_NE(worklist, nullptr);
+  RunFor(1000);
+  UseLocalTitle();
+  HDicomPresetCache::GetInstance().ChangeServerListAndDefaults({WorklistServer(wlPort)}, {});
+
+  const auto openAndQuery = [] {
+    return std::vector<Waiter::Step>{
+        [] {
+          auto* d = Running<HPatientInfoInputDialog>(HPatientInfoInputDialog::kObjectId);
+          if (d) ClickOn(d->GetForm().workList);
+          return d != nullptr;
+        },
+        [] {
+          auto* w = Running<HWorkListDlg>(HWorkListDlg::kObjectId);
+          if (!w) return false;
+          w->DateFrom()->SetDateValue((2024 << 16) | (1 << 8) | 1);
+          w->DateTo()->SetDateValue((2024 << 16) | (12 << 8) | 31);
+          ClickOn(w->QueryButton());
+          return true;
+        },
+    };
+  };
+  const auto answered = [] {
+    auto* w = Running<HWorkListDlg>(HWorkListDlg::kObjectId);
+    return w && !w->IsQuerying() && w->List()->GetItemCount() == 3 ? w : nullptr;
+  };
+  std::vector<std::pair<std::string, std::string>> detail;
+  std::string detailTitle;
+  std::vector<Waiter::Step> first = openAndQuery();
+  first.push_back([&] {
+    auto* w = answered();
+    if (!w || !ChooseRow(w, "VET-WL2")) return false;
+    EXPECT_TRUE(w->ShowDetailButton()->IsOwnEnabled());
+    ClickOn(w->ShowDetailButton());
+    return true;
+  });
+  first.push_back([&] {
+    auto* w = Running<HWorkListDlg>(HWorkListDlg::kObjectId);
+    HDicomDetailDialog* d = w ? w->Detail() : nullptr;
+    if (!d || !d->IsRunning()) return false;
+    detailTitle = d->GetTitle()->GetText();
+    for (int32_t i = 0; i < d->List()->GetItemCount(); ++i)
+      detail.emplace_back(d->List()->GetItemText(0, i), d->List()->GetItemText(1, i));
+    ClickOn(d->OkButton());
+    return true;
+  });
+  first.push_back([&] {
+    // The worklist is back, with its choice.
+    auto* w = Running<HWorkListDlg>(HWorkListDlg::kObjectId);
+    if (!w || w->Detail()) return false;
+    EXPECT_STREQ(w->List()->GetItemText(0, w->List()->GetFirstSelectedIndex()), "VET-WL2");
+    ClickOn(w->TransferButton());
+    return true;
+  });
+  first.push_back([] {
+    auto* d = Running<HPatientInfoInputDialog>(HPatientInfoInputDialog::kObjectId);
+    if (!d || FindObjectById(HWorkListDlg::kObjectId)) return false;
+    Accept();
+    return true;
+  });
+  {
+    Waiter user(app, first);
+    Key(SDLK_i, kCtrl);
+    ASSERT_TRUE(Eventually([&] { return user.Done() && !FindObjectById(HPatientInfoInputDialog::kObjectId); }));
+  }
+  EXPECT_EQ(detailTitle, "WorkList  Information");
+  ASSERT_EQ(detail.size(), size_t(HDicomDetailDialog::kRowCount));
+  const std::map<std::string, std::string> wanted = {
+      {"Animal Name", "DOE JANE"},           {"Animal ID", "VET-WL2"},
+      {"Animal's Birth Date", "2020/01/01"}, {"Animal's Weight", ""},
+      {">Modality", "US"},                   {">Scheduled Procedure Step Start Date", "2024/01/02"},
+      {">Scheduled Procedure Step ID", "SPS2"}, {"Study Instance HID", "1.2.826.0.1.98.1.2"},
+      {"Requested Procedure Description", "Abdomen"}, {"Requested Procedure ID", "RP2"},
+      {"Accession Number", "ACC2"},
+  };
+  for (const auto& want : wanted) {
+    const auto row = std::find_if(detail.begin(), detail.end(), [&](const auto& r) { return r.first == want.first; });
+    ASSERT_NE(row, detail.end()) << want.first;
+    EXPECT_EQ(row->second, want.second) << want.first;
+  }
+  ASSERT_EQ(CurrentId(), "VET-WL2");
+  Key(SDLK_n, kCtrl);
+  ASSERT_TRUE(Eventually([] { return CurrentId() != "VET-WL2"; }));
+
+  // Again: the entry taken, then the one naming its study for another
+  // animal, are refused; the third is taken.
+  std::vector<std::string> errorsAfterUsed, errorsAfterOther;
+  std::vector<Waiter::Step> second = openAndQuery();
+  second.push_back([&] {
+    auto* w = answered();
+    if (!w || !ChooseRow(w, "VET-WL2")) return false;
+    ClickOn(w->TransferButton());
+    return true;
+  });
+  second.push_back([&] {
+    auto* w = Running<HWorkListDlg>(HWorkListDlg::kObjectId);
+    if (!w || boxes.errors.empty()) return false;
+    errorsAfterUsed = boxes.errors;
+    if (!ChooseRow(w, "VET-WL3")) return false;
+    ClickOn(w->TransferButton());
+    return true;
+  });
+  second.push_back([&] {
+    auto* w = Running<HWorkListDlg>(HWorkListDlg::kObjectId);
+    if (!w || boxes.errors.size() < 2) return false;
+    errorsAfterOther = boxes.errors;
+    if (!ChooseRow(w, "VET-WL1")) return false;
+    ClickOn(w->TransferButton());
+    return true;
+  });
+  second.push_back([] {
+    auto* d = Running<HPatientInfoInputDialog>(HPatientInfoInputDialog::kObjectId);
+    if (!d || FindObjectById(HWorkListDlg::kObjectId)) return false;
+    EXPECT_STREQ(d->GetForm().animalId->GetText(), "VET-WL1");
+    Accept();
+    return true;
+  });
+  {
+    Waiter user(app, second);
+    Key(SDLK_i, kCtrl);
+    ASSERT_TRUE(Eventually([&] { return user.Done() && !FindObjectById(HPatientInfoInputDialog::kObjectId); }));
+  }
+  EXPECT_EQ(errorsAfterUsed, std::vector<std::string>{"The selected item was used."});
+  EXPECT_EQ(errorsAfterOther, (std::vector<std::string>{"The selected item was used.", "Study is invalid. "}));
+  EXPECT_EQ(CurrentId(), "VET-WL1");
+  EXPECT_EQ(Sql("SELECT p.TAG_PatientID FROM PatientStudyInfo s JOIN PatientBasicInfo p USING (TAG_PatientIndex) "
+                "WHERE s.TAG_StudyID = '1.2.826.0.1.98.1.2';"),
+            "VET-WL2\n");
+}
+
+namespace {
+
+// A background job that notes the thread it ran on.
+class ThreadNotingJob : public HTaskObject {
+ public:
+  explicit ThreadNotingJob(std::atomic<std::thread::id>* ranOn) : HTaskObject(nullptr, nullptr), m_ranOn(ranOn) {}
+  bool OnStart() override {
+    HTaskObject::OnStart();
+    m_ranOn->store(std::this_thread::get_id());
+    SetState(TASK_SUCCESS, nullptr, -1.0, nullptr, false);
+    return true;
+  }
+
+ private:
+  std::atomic<std::thread::id>* m_ranOn;
+};
+
+}  // namespace
+
+// The program starts the background-task worker with the patient side's
+// state listener: a job runs on that worker, not on the thread that added
+// it, and a restarted program has its own worker again.
+TEST_F(PatientRoad, BackgroundJobsRunOnTheTaskWorkerOfTheRunningProgram) {
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    if (run == 1) Restart();
+    RunFor(300);
+    HTaskMng* tasks = GetTaskMng();
+    ASSERT_FALSE(tasks->IsWorkerEnded());
+    EXPECT_NE(tasks->GetStateNotify(), nullptr);
+    EXPECT_NE(dynamic_cast<HTaskMngStateNotifyImp*>(tasks->GetStateNotify()), nullptr);
+    std::atomic<std::thread::id> ranOn{};
+    ASSERT_TRUE(tasks->AddTask(new ThreadNotingJob(&ranOn), nullptr));
+    ASSERT_TRUE(Eventually([&] { return ranOn.load() != std::thread::id{}; }));
+    EXPECT_NE(ranOn.load(), std::this_thread::get_id());
+  }
 }

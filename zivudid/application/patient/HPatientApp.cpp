@@ -15,6 +15,7 @@
 #include "zivudid/component/patient/HPatientManager.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/commontool/ui/HInfoHandlerBox.h"
+#include "zivudid/application/patient/HPatientTaskWorker.h"
 
 #include "zivudid/component/patient/HExamInfoPages.h"
 #include "zivudid/component/patient/HPatientArchives.h"
@@ -546,11 +547,11 @@ HPatientApp::HPatientApp(HObject* parent) : HObject(parent, kObjectId) {
              0, 0, "Patient Task Management", 0, "", 0);
     GetFuncItemCatalog().AddItem(item);
   }
-  m_taskState = std::make_unique<HTaskMngStateNotifyImp>();
-  HBackgroundDicomSender::GetInstance().SetStateNotify(m_taskState.get());
-  // Send To tasks run on the common worker, one after the other, while the
-  // screens stay usable; the worker serves the whole process.
-  HSendToManagerEx::StartWorker();
+  // Background tasks (Send To among them) run on the common worker, one
+  // after the other, while the screens stay usable.
+  m_taskState = new HTaskMngStateNotifyImp;
+  StartPatientTaskWorker(m_taskState);
+  HBackgroundDicomSender::GetInstance().SetStateNotify(m_taskState);
   for (const auto& b : kToolButtons) {
     HFuncToolButtonSpec spec(b.function, b.icon, nullptr, Translate(b.caption), -1);
     SendMail(SYS_TOOL_BAR_ID, TOOLBAR_ADD_SPEC, 0, reinterpret_cast<intptr_t>(&spec));
@@ -601,7 +602,8 @@ HPatientApp::~HPatientApp() {
   delete GetImageList();
   for (const auto& b : kToolButtons) SendMail(SYS_TOOL_BAR_ID, TOOLBAR_REMOVE_KEY, 0, b.function);
   HBackgroundDicomSender::GetInstance().SetStateNotify(nullptr);
-  HTaskMsgManager::Withdraw(m_taskState.get());
+  StopPatientTaskWorker();
+  m_taskState = nullptr;
   GetFuncItemCatalog().RemoveItem(HTaskMngStateNotifyImp::kTaskManagementItem);
   UnsubscribeMail(HPatientInfoInputDialog::kAcceptMail, ANY_SENDER);
   UnsubscribeMail(kSaveCineMail, ANY_SENDER);

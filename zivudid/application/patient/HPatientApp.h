@@ -173,7 +173,9 @@ class HPatientApp : public HObject {
   bool Setting(int32_t mail);
   void OnApplicationExit();
   bool m_exiting = false;
-  std::unique_ptr<HTaskMngStateNotifyImp> m_taskState;
+  // The background-task manager's state listener, which it owns once its
+  // worker has started; the DICOM sender reports to it as well.
+  HTaskMngStateNotifyImp* m_taskState = nullptr;
   bool LoginAllows() const;
   // Ends the current exam with the end-of-exam settings read afresh.
   bool EndExamWithSettings(int32_t operation);

@@ -342,11 +342,6 @@ void HSendToManagerEx::SetDicomSend(DicomSend send) {
   g_dicomSend = std::move(send);
 }
 
-void HSendToManagerEx::StartWorker() {
-  static std::once_flag started;
-  std::call_once(started, [] { GetTaskMng()->StartWorker(true, nullptr); });
-}
-
 bool HSendToManagerEx::HasData(const std::vector<HSendToExamItem>& items) const {
   if (items.empty()) return false;
   if (m_medium == SEND_MEDIUM_DICOM || m_medium == SEND_MEDIUM_PRINTER) return true;

@@ -164,8 +164,6 @@ class HSendToManagerEx {
                                        const std::vector<std::string>& storage, const std::vector<std::string>& print,
                                        HInfoHandlerStrategy* reporter)>;
   static void SetDicomSend(DicomSend send);
-  // Starts the common task worker once for the process.
-  static void StartWorker();
 
  private:
   int32_t m_medium;

@@ -15,7 +15,9 @@ namespace {
 
 constexpr const char* kStatusTexts[] = {"Saving Image. . .",         "Saving Cine Image. . .", "Freezed Cine Saving...",
                                         "Cine Save Succeed!",        "No Cine data to be saved!", "Buffer Error!",
-                                        "Loading DVD Disk. . ."};
+                                        "Loading DVD Disk. . .",
+                                        // A cine replayed for a DICOM send holds the screen meanwhile.
+                                        "Preparing DCM File... "};
 
 
 // Requests are told apart by the object that sent them; the record keeps

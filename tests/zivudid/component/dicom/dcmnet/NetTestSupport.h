@@ -295,6 +295,7 @@ struct WorklistEntry {
   const char* modality;
   const char* date = "20240102";
   const char* id = nullptr;  // default "P<number>"; empty: none
+  const char* study = nullptr;  // default "1.2.826.0.1.98.1.<number>"
 };
 
 inline ::testing::AssertionResult WriteWorklist(const std::string& dir, const std::vector<WorklistEntry>& entries) {
@@ -310,7 +311,8 @@ inline ::testing::AssertionResult WriteWorklist(const std::string& dir, const st
       if (*e.name) out << "(0010,0010) PN [" << e.name << "]\n";
       if (!id.empty()) out << "(0010,0020) LO [" << id << "]\n";
       out << "(0010,0030) DA [20200101]\n(0010,0040) CS [O]\n"
-          << "(0020,000d) UI [1.2.826.0.1.98.1." << n << "]\n(0032,1060) LO [Abdomen]\n"
+          << "(0020,000d) UI [" << (e.study ? std::string(e.study) : "1.2.826.0.1.98.1." + n)
+          << "]\n(0032,1060) LO [Abdomen]\n"
           << "(0040,0100) SQ (Sequence with undefined length #=1)\n"
           << "(fffe,e000) na (Item with undefined length #=1)\n"
           << "(0008,0060) CS [" << e.modality << "]\n(0040,0001) AE [HALSCU]\n"

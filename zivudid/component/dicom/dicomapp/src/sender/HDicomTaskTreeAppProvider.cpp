@@ -11,12 +11,31 @@
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmULService/DcmFileService.h"
 #include "zivudid/component/patient/HPatientArchives.h"
 #include "zivudid/component/patient/HPatientRecord.h"
+#include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/framework/simulator/HAbstractScreen.h"
+#include "zivudid/framework/widgets/HHelpBarResManager.h"
 
 namespace {
 
 constexpr int32_t kStorage = 3;
 
 std::unique_ptr<HDicomTaskTreeAppProvider> g_provider;
+
+// The help bar says a cine is being made into DICOM while the replay holds
+// the screen, drawn at once since the replay keeps the loop from painting.
+class HPreparingMessage {
+ public:
+  HPreparingMessage() {
+    if (ShowHelpBarText(&m_sender, Translate(HDicomTaskTreeAppProvider::kPreparingText)) != 0)
+      m_sender.SendMail(SCREEN_OBJECT_ID, SCREEN_MAIL_REPAINT_TICK, 0, 0);
+  }
+  ~HPreparingMessage() { ClearHelpBarText(&m_sender); }
+  HPreparingMessage(const HPreparingMessage&) = delete;
+  HPreparingMessage& operator=(const HPreparingMessage&) = delete;
+
+ private:
+  HObject m_sender;
+};
 
 std::string UpperExtension(const std::string& path) {
   const size_t dot = path.find_last_of('.');
@@ -88,6 +107,7 @@ bool HDicomTaskTreeAppProvider::PrepareRequest(const HPatientQueryRecord& query,
   for (size_t i = 0; i < request.files.size() && replay; ++i) {
     if (i >= request.types.size() || request.types[i] != 2) continue;
     auto cine = std::make_shared<HDicomCineFrames>();
+    const HPreparingMessage preparing;
     if (!replay(request.files[i], *cine)) return false;
     request.cines[i] = std::move(cine);
   }

@@ -13,6 +13,8 @@ struct HDicomSendRequest;
 
 class HDicomTaskTreeAppProvider : public HDicomAppInterface {
  public:
+  // The help bar's text while a cine is replayed for a send.
+  static constexpr const char* kPreparingText = "Preparing DCM File... ";
   // Starts the background sender and installs the provider; Uninstall
   // stops the sender (joined, before the framework ends) and takes the
   // provider away again.

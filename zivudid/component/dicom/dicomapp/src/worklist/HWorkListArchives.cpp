@@ -169,20 +169,28 @@ bool HWorkListArchives::QueryWorklist(const WorkListQueryKeys& keys, std::vector
   return true;
 }
 
-bool HWorkListArchives::LoadWorklistItem(int32_t index, HPatientRecord& record) {
+bool HWorkListArchives::LoadWorklistEntry(int32_t index, HWorkListPatientRecord& row,
+                                          HSimplePersistTree& attributes) {
   if (!IsOpen()) return false;
-  HWorkListPatientRecord row;
-  HPersistObject object(WorkListPatientColumns(), kWorkListPatientColumnCount, &row);
+  HWorkListPatientRecord found;
+  HPersistObject object(WorkListPatientColumns(), kWorkListPatientColumnCount, &found);
   HQueryExpression where(1);
   where.AddAnd(MakeIntEqual("TAG_PatientIndex", index));
   if (!m_session->Query(&where, &object)) return false;
-  const HWorkListPatientRecord found = row;
-  HSimplePersistTree tree(&MultiWorklist);
+  row = found;
+  attributes.Clear();
   HQueryExpression nodes(1);
   nodes.AddAnd(MakeIntEqual("TAG_TreeID", index));
-  m_session->LoadTree(&nodes, &tree);
+  m_session->LoadTree(&nodes, &attributes);
+  return true;
+}
+
+bool HWorkListArchives::LoadWorklistItem(int32_t index, HPatientRecord& record) {
+  HWorkListPatientRecord row;
+  HSimplePersistTree tree(&MultiWorklist);
+  if (!LoadWorklistEntry(index, row, tree)) return false;
   return FillPatientFromWorklistRow(
-      found,
+      row,
       [&](uint32_t tag) -> std::string {
         const char* text = tree.GetString(tag, nullptr, 0);
         return text ? text : "";

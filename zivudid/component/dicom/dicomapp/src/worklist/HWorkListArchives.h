@@ -14,6 +14,7 @@ class DcmDataset;
 class HDBSession;
 class HPatientRecord;
 class HQueryExpression;
+class HSimplePersistTree;
 struct WorkListQueryKeys;
 
 // The keys as the store's search: each non-empty key restricts the rows
@@ -44,6 +45,9 @@ class HWorkListArchives {
   bool QueryWorklist(const WorkListQueryKeys& keys, std::vector<HWorkListPatientRecord>& rows);
   // The entry of that index as a new patient of the worklist.
   bool LoadWorklistItem(int32_t index, HPatientRecord& record);
+  // The entry of that index as stored: its row and its further attributes
+  // (the tree of its MultiWorklist nodes); false when there is none.
+  bool LoadWorklistEntry(int32_t index, HWorkListPatientRecord& row, HSimplePersistTree& attributes);
   std::string FilePath() const;
 
  private:

@@ -5,6 +5,10 @@
 
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmItem.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmSequenceOfItems.h"
+#include "zivudid/component/patient/HPatientArchives.h"
+#include "zivudid/component/patient/database/HDBSession.h"
+#include "zivudid/component/patient/database/HPatientTables.h"
+#include "zivudid/component/patient/database/HQueryExpression.h"
 
 using namespace DcmFrmDataStruct;
 
@@ -170,4 +174,37 @@ bool HWorkListDataLayer::TakeQueryResult(std::vector<std::unique_ptr<DcmDataset>
   results = std::move(m_results);
   m_results.clear();
   return m_finalState != kFailed;
+}
+
+namespace {
+
+// The study rows with that study UID, of that animal or of any other one.
+bool StudyFiled(const std::string& patientId, const std::string& studyUid, bool ofOther) {
+  if (studyUid.empty()) return false;
+  HPatientArchivesManager* manager = HPatientArchivesManager::Instance();
+  HPatientArchives* archives = manager ? manager->GetCurrentArchives(nullptr) : nullptr;
+  if (!archives) return false;
+  bool found = false;
+  if (HDBSession* session = archives->GetSession()) {
+    const int32_t patient = archives->FindPatientIndex(patientId.c_str());
+    if (ofOther || patient > 0) {
+      HQueryExpression where(2);
+      where.AddAnd(MakeCharEqual("TAG_StudyID", studyUid.c_str()));
+      where.AddAnd(ofOther ? MakeIntNotEqual("TAG_PatientIndex", patient) : MakeIntEqual("TAG_PatientIndex", patient));
+      int32_t index = 0;
+      found = session->SelectValue(&index, DB_TYPE_INT, PatientStudyInfo.name, "TAG_StudyIndex", &where) && index > 0;
+    }
+  }
+  manager->ReleaseArchives(archives);
+  return found;
+}
+
+}  // namespace
+
+bool HWorkListDataLayer::ExamExists(const std::string& patientId, const std::string& studyUid) {
+  return StudyFiled(patientId, studyUid, false);
+}
+
+bool HWorkListDataLayer::StudyOfOtherAnimal(const std::string& patientId, const std::string& studyUid) {
+  return StudyFiled(patientId, studyUid, true);
 }

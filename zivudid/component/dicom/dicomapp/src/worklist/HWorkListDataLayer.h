@@ -59,6 +59,13 @@ class HWorkListDataLayer : public DcmFrmDataStruct::DcmInfoNotify {
 
   void OnJobInfo(const DcmFrmDataStruct::DcmJobInfo& info) override;
 
+  // What the current patient archive says of an entry before it is taken
+  // (no archive, or an entry without a scheduled study: nothing against it).
+  // The animal has the scheduled study already: the entry was taken before.
+  static bool ExamExists(const std::string& patientId, const std::string& studyUid);
+  // The scheduled study is filed under another animal.
+  static bool StudyOfOtherAnimal(const std::string& patientId, const std::string& studyUid);
+
  private:
   void EndLatest();
   int32_t m_limit;

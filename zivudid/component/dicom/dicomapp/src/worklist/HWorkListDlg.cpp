@@ -8,6 +8,7 @@
 #include "src/kernel/HLoopMails.h"
 #include "zivudid/application/preset/HDicomPresets.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmItem.h"
+#include "zivudid/component/dicom/dicomapp/src/worklist/HDicomDetailDialog.h"
 #include "zivudid/component/dicom/dicomapp/src/worklist/HWorkListPatient.h"
 #include "zivudid/component/patient/HPatientDataUtil.h"
 #include "zivudid/component/patient/HPatientRecord.h"
@@ -127,6 +128,8 @@ void HWorkListDlg::Build() {
   // Transfer acts as the dialog's OK, Exit as its Cancel.
   m_transfer = f->CreateButton(this, DIALOG_OK_ID, 330, 700, 130, 45);
   m_transfer->SetText(Translate("Transfer"));
+  m_showDetail = f->CreateButton(this, kShowDetailId, 560, 700, 130, 45);
+  m_showDetail->SetText(Translate("Show Detail"));
   m_exit = f->CreateButton(this, DIALOG_CANCEL_ID, 780, 700, 130, 45);
   m_exit->SetText(Translate("Exit"));
 }
@@ -204,9 +207,7 @@ void HWorkListDlg::ShowResults() {
   std::vector<HWorkListPatientRecord> rows;
   if (!m_busy) m_store.QueryWorklist(ReadKeys(), rows);
   for (const HWorkListPatientRecord& row : rows) {
-    std::string name = JoinNames(row.TAG_PatientsLastName.c_str(), row.TAG_PatientsFirstName.c_str(),
-                                 row.TAG_PatientsMiName.c_str(), ' ');
-    if (name.size() > 44) name.resize(44);
+    const std::string name = WorklistDisplayName(row);
     const std::string examDate = DateCell(PackedOfEightDigits(row.TAG_ScheduledProcedureStepStartDate));
     const std::string birth = DateCell(row.TAG_Birth);
     const char* texts[] = {row.TAG_PatientID.c_str(),  name.c_str(), row.TAG_ScheduledProcedureStepDescription.c_str(),
@@ -233,6 +234,7 @@ void HWorkListDlg::UpdateButtons() {
   const bool chosen = SelectedIndex() > 0;
   m_startExam->SetEnabled(chosen);
   m_transfer->SetEnabled(chosen);
+  m_showDetail->SetEnabled(chosen);
 }
 
 int32_t HWorkListDlg::SelectedIndex() const {
@@ -249,12 +251,38 @@ bool HWorkListDlg::GetSelectedPatient(HPatientRecord& record) {
 bool HWorkListDlg::AcceptSelected() {
   HPatientRecord record;
   if (!GetSelectedPatient(record)) return false;
-  if (record.basic->TAG_PatientID.empty()) {
+  const std::string& id = record.basic->TAG_PatientID;
+  const std::string& study = record.study->TAG_StudyID;
+  // An entry taken into an exam before would file a second exam under the
+  // study the server scheduled once.
+  if (HWorkListDataLayer::ExamExists(id, study)) {
+    GetInfoHandlerBox().ShowError(Translate("The selected item was used."));
+    return false;
+  }
+  if (id.empty()) {
     GetInfoHandlerBox().ShowError(Translate("Patient ID is invalid. "));
+    return false;
+  }
+  // The images would join another animal's study.
+  if (HWorkListDataLayer::StudyOfOtherAnimal(id, study)) {
+    GetInfoHandlerBox().ShowError(Translate("Study is invalid. "));
     return false;
   }
   m_store.Save();
   return true;
+}
+
+void HWorkListDlg::ShowDetail() {
+  const int32_t index = SelectedIndex();
+  HWorkListPatientRecord row;
+  HSimplePersistTree attributes(&MultiWorklist);
+  if (index <= 0 || !m_store.LoadWorklistEntry(index, row, attributes)) return;
+  // Centred on the screen; the worklist stays open under it.
+  HDicomDetailDialog detail(this, row, attributes, (kScreenWidth - HDicomDetailDialog::kWidth) / 2,
+                            (kScreenHeight - HDicomDetailDialog::kHeight) / 2);
+  m_detail = &detail;
+  detail.DoModal();
+  m_detail = nullptr;
 }
 
 void HWorkListDlg::OnOK() {
@@ -274,6 +302,7 @@ void HWorkListDlg::OnChildMail(HChildMessage& record) {
       case kStartExamId:
         if (AcceptSelected()) EndDialog(kStartExamResult);
         return;
+      case kShowDetailId: ShowDetail(); return;
       default: break;
     }
   }

@@ -17,6 +17,7 @@
 class DcmDataset;
 class HButton;
 class HComboBox;
+class HDicomDetailDialog;
 class HDateEditCtrl;
 class HEditText;
 class HGroupBox;
@@ -36,7 +37,7 @@ class HWorkListDlg : public HBaseDialog {
   static constexpr int32_t kRecordLimit = 10000;
   enum Id : int32_t {
     kQueryBoxId = 30560, kNameLabelId, kNameId, kIdLabelId, kIdId, kDateLabelId, kDateFromId, kToLabelId, kDateToId,
-    kServerLabelId, kServerId, kQueryId, kClearId, kStatusId, kListId, kStartExamId,
+    kServerLabelId, kServerId, kQueryId, kClearId, kStatusId, kListId, kStartExamId, kShowDetailId,
   };
   static constexpr const char* kListedText = "records are listed";
   static constexpr const char* kQueryingText = "Querying,please wait";
@@ -64,6 +65,11 @@ class HWorkListDlg : public HBaseDialog {
   HLabel* Status() const { return m_status; }
   HButton* QueryButton() const { return m_query; }
   HButton* TransferButton() const { return m_transfer; }
+  HButton* StartExamButton() const { return m_startExam; }
+  HButton* ShowDetailButton() const { return m_showDetail; }
+  // The detail dialog while it runs over this one (its id is beyond the
+  // fixed ids, so it cannot be found by it).
+  HDicomDetailDialog* Detail() const { return m_detail; }
   bool IsQuerying() const { return m_busy; }
 
  private:
@@ -76,6 +82,8 @@ class HWorkListDlg : public HBaseDialog {
   void Clear();
   void UpdateButtons();
   bool AcceptSelected();
+  // The chosen entry's attributes, as stored, in their own dialog.
+  void ShowDetail();
   // The store's index of the chosen row; 0 for none.
   int32_t SelectedIndex() const;
 
@@ -95,5 +103,7 @@ class HWorkListDlg : public HBaseDialog {
   HListView* m_list = nullptr;
   HButton* m_startExam = nullptr;
   HButton* m_transfer = nullptr;
+  HButton* m_showDetail = nullptr;
+  HDicomDetailDialog* m_detail = nullptr;
   HButton* m_exit = nullptr;
 };

@@ -7,6 +7,7 @@
 #include "zivudid/component/patient/HPatientInputWidgets.h"
 #include "zivudid/component/patient/HPatientRecord.h"
 #include "zivudid/framework/commontool/HDateTime.h"
+#include "zivudid/framework/commontool/pictures/HToolkitValues.h"
 
 namespace {
 
@@ -65,6 +66,14 @@ void SplitWorklistPersonName(const std::string& text, std::string& last, std::st
     *parts[i] = group.substr(at, std::min(end - at, longest[i]));
     at = end + 1;
   }
+}
+
+std::string WorklistDisplayName(const HWorkListPatientRecord& row) {
+  // The joiner puts its third part first.
+  std::string name = JoinNames(row.TAG_PatientsFirstName.c_str(), row.TAG_PatientsMiName.c_str(),
+                               row.TAG_PatientsLastName.c_str(), ' ');
+  if (name.size() > 44) name.resize(44);
+  return name;
 }
 
 HWorkListPatientRecord WorklistRowOf(const DcmDataset& answer) {

@@ -15,6 +15,10 @@ class HPatientRecord;
 // (1) names; the rest is ignored.
 void SplitWorklistPersonName(const std::string& text, std::string& last, std::string& first, std::string& middle);
 
+// The entry's name as the lists show it: family, given and middle names,
+// the empty ones left out, at most 44 characters.
+std::string WorklistDisplayName(const HWorkListPatientRecord& row);
+
 // The answer's attributes the list shows and searches; what is missing keeps
 // the row's defaults (sex 4, birth -1, texts empty).
 HWorkListPatientRecord WorklistRowOf(const DcmDataset& answer);
