@@ -24,6 +24,7 @@
 #include "src/kernel/HInputMails.h"
 #include "zivudid/application/Gui/HMeasRulerView.h"
 #include "zivudid/component/measure/HMeasLayer.h"
+#include "zivudid/component/measure/calipers/HCrossDrawer.h"
 #include "zivudid/component/measure/calipers/HDrawerDepth.h"
 #include "zivudid/component/measure/calipers/HDrawerTrace.h"
 #include "zivudid/component/measure/calipers/HEllipseDrawer.h"
@@ -79,6 +80,7 @@ constexpr int32_t kTraceOperation = 100391, kTraceLengthItem = 100081;  // B.MOP
 constexpr int32_t kAngleOperation = 100377;                              // B.MOPID.GEN.Angle
 constexpr int32_t kDepthOperation = 100380, kDepthItem = 100094;           // B.MOPID.GEN.Depth, its Depth
 constexpr int32_t kAngleDist1Item = 100062, kAngleDist2Item = 100066, kAngleItem = 100067;
+constexpr int32_t kCrossOperation = 100379, kCrossDist1Item = 100073, kCrossDist2Item = 100078;  // B.MOPID.GEN.Cross
 
 class MeasureMode : public AppFixture {
  protected:
@@ -987,6 +989,78 @@ TEST_F(MeasureModeWithProbe, TheAngleItemDrawsTwoLinesAndStoresTheAngleBetweenTh
   char want[160];
   std::snprintf(want, sizeof want, "%d|%.4f\n%d|%.4f\n%d|%.4f\n", kAngleDist1Item, static_cast<double>(d1),
                 kAngleDist2Item, static_cast<double>(d2), kAngleItem, static_cast<double>(angle));
+  EXPECT_EQ(rows.out, want);
+}
+
+// The Cross item: the first line with two [Set]s, the second line's start
+// with the third, the trackball slides its end and the fourth [Set] ends it.
+// Python works out both lengths from the points placed and finds the lines
+// perpendicular; the window shows them and sqlite3 reads them from the exam.
+TEST_F(MeasureModeWithProbe, TheCrossItemMeasuresTwoPerpendicularDistances) {
+  HMeasLayer* layer = StartCalipers();
+  ASSERT_NE(layer, nullptr);
+  ASSERT_TRUE(Choose(*layer, kCrossOperation, 15)) << layer->GetLastRequestedMethod();
+  HRuler* ruler = layer->GetCaliper();
+  ASSERT_STREQ(ruler->GetClassName(), "HRulerCrossDist");
+  EXPECT_EQ(ruler->GetHelpText(), "[Set] Start point of the first line");
+  const float spacing = HBImageRulerView().GetMmPerPixel();
+  ASSERT_GT(spacing, 0.0f);
+  ResultWatcher watcher;
+  Trackball(-8, -4);
+  const HPoint a = ruler->GetCursor();
+  Set();
+  Trackball(12, 2);
+  const HPoint b = ruler->GetCursor();
+  Set();
+  EXPECT_EQ(ruler->GetHelpText(), "[Set] Start point of the second line;[Update] Switch");
+  Trackball(2, 5);
+  const HPoint s = ruler->GetCursor();
+  Set();
+  Trackball(0, 3);
+  Set();
+  ASSERT_TRUE(Eventually([&] { return layer->GetFinishedRulers().size() == 1; }));
+  const auto* cross = static_cast<const HCrossDrawer*>(ruler->GetDrawer());
+  EXPECT_EQ(*cross->GetLine(0), HLine(a, b));
+  EXPECT_EQ(cross->GetLine(1)->Start(), s) << "the second line starts where it was set";
+  const HPoint e = cross->GetLine(1)->End();
+
+  std::map<std::string, ResultWatcher::Row> last;
+  for (const auto& row : watcher.rows) last[row.label] = row;
+  ASSERT_EQ(last.count("Dist1"), 1u) << watcher.rows.size();
+  ASSERT_EQ(last.count("Dist2"), 1u);
+  const int32_t unit = last["Dist1"].unit;
+  EXPECT_EQ(unit, 3001) << "centimetres";
+  char program[512];
+  std::snprintf(program, sizeof program,
+                "import math;%sp=(%d,%d);q=(%d,%d);s=%.9g;"
+                "c=abs(p[0]*q[0]+p[1]*q[1])/(math.hypot(*p)*math.hypot(*q));"
+                "d1=math.hypot(*p)*s/u[%d];d2=math.hypot(*q)*s/u[%d];"
+                "print(repr(d1), repr(d2), repr(c), '%%.2f' %% d1, '%%.2f' %% d2)",
+                kPythonUnits, b.x - a.x, b.y - a.y, e.x - s.x, e.y - s.y, static_cast<double>(spacing), unit, unit);
+  const ProgramResult python = RunProgram({"/usr/bin/python3", "-c", program});
+  ASSERT_EQ(python.status, 0) << python.out;
+  float d1 = 0, d2 = 0, cosine = 1;
+  char shown1[32] = {}, shown2[32] = {};
+  ASSERT_EQ(std::sscanf(python.out.c_str(), "%f %f %f %31s %31s", &d1, &d2, &cosine, shown1, shown2), 5)
+      << python.out;
+  EXPECT_LT(cosine, 0.04f) << "the lines are perpendicular: " << python.out;
+  ASSERT_GT(d2, 0.0f);
+  EXPECT_NEAR(last["Dist1"].value, d1, 1e-5f * d1) << python.out;
+  EXPECT_NEAR(last["Dist2"].value, d2, 1e-5f * d2) << python.out;
+  for (const std::string& want : {"Dist1=" + std::string(shown1) + " cm", "Dist2=" + std::string(shown2) + " cm"})
+    EXPECT_TRUE(Eventually([&] {
+      const std::vector<std::string> rows = WindowRows();
+      return std::find(rows.begin(), rows.end(), want) != rows.end();
+    })) << want << " in the result window: " << ::testing::PrintToString(WindowRows());
+
+  const ProgramResult rows =
+      StoredRows("cross-copy.db", "SELECT DataId, printf('%.4f', Value) FROM TempHistTable WHERE ResultNo = 0 AND "
+                                  "DataId IN (" + std::to_string(kCrossDist1Item) + ", " +
+                                      std::to_string(kCrossDist2Item) + ") ORDER BY DataId;");
+  ASSERT_EQ(rows.status, 0) << rows.out;
+  char want[120];
+  std::snprintf(want, sizeof want, "%d|%.4f\n%d|%.4f\n", kCrossDist1Item, static_cast<double>(d1), kCrossDist2Item,
+                static_cast<double>(d2));
   EXPECT_EQ(rows.out, want);
 }
 

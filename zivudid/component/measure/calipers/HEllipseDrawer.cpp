@@ -122,18 +122,6 @@ class HEllipseDrawerState2 : public HShapeDrawerState {
   }
 };
 
-class HEllipseDrawerState3 : public HShapeDrawerState {
- public:
-  void Enter(HShapeDrawer& d) override {
-    d.DrawLabel(0);
-    HShapeDrawerState::Enter(d);
-  }
-  void EnterWithUpdate(HShapeDrawer& d) override {
-    HShapeDrawerState::EnterWithUpdate(d);
-    d.GoBackToState(Previous());
-  }
-};
-
 }  // namespace
 
 HEllipseDrawer::HEllipseDrawer(IShapeDrawerEventHandler* handler, HBitPtnGroup* marks) : HShapeDrawer(handler, marks) {
@@ -150,7 +138,7 @@ void HEllipseDrawer::CreateStates() {
   AddState(new HEllipseDrawerState0);
   AddState(new HEllipseDrawerState1);
   AddState(new HEllipseDrawerState2);
-  AddState(new HEllipseDrawerState3);
+  AddState(new HLabelledEndState);
 }
 
 const HEllipse* HEllipseDrawer::GetCurrentShape() const {

@@ -5,6 +5,7 @@
 
 #include "src/kernel/HInputMails.h"
 #include "src/kernel/HResManager.h"
+#include "zivudid/component/measure/calipers/HCrossDrawer.h"
 #include "zivudid/component/measure/calipers/HDrawerDepth.h"
 #include "zivudid/component/measure/calipers/HDrawerTrace.h"
 #include "zivudid/component/measure/calipers/HEllipseDrawer.h"
@@ -396,6 +397,29 @@ void HRulerTrace::FillResults(std::vector<HRulerValue>& set) {
   if (Asks(10)) set.push_back({10, 2003, static_cast<float>(copy.Area()) * s * s});
   if (Asks(9)) set.push_back({9, 3002, perimeter});
   if (Asks(15)) set.push_back({15, 3002, perimeter});
+}
+
+bool HRulerCross::IsInProgress() const {
+  auto* drawer = static_cast<HCrossDrawer*>(GetDrawer());
+  return !IsFinished() && drawer && drawer->IsSecondLineStarted();
+}
+
+bool HRulerCross::IsShapeInside(const HRect& rect) const { return GetDrawer() && GetDrawer()->IsInside(rect); }
+
+HRulerCrossDist::HRulerCrossDist(HObject* parent, HRulerView* view, const HRulerRequest& request)
+    : HRulerCross(parent, view, request) {
+  auto* drawer = new HDistCrossDrawer(this, Marks());
+  drawer->SetLineStep(HCrossDrawer::kDottedStep);
+  Install(drawer);
+}
+
+void HRulerCrossDist::FillResults(std::vector<HRulerValue>& set) {
+  auto* drawer = static_cast<HCrossDrawer*>(GetDrawer());
+  if (!drawer) return;
+  for (int32_t i = 0; i < 2; ++i) {
+    const HLine* line = drawer->GetLine(i);
+    if (!line->IsEmpty() && Asks(i)) set.push_back({i, kMillimetreUnit, line->Length() * GetMmPerPixel()});
+  }
 }
 
 HMultipleShapeDrawerRuler::~HMultipleShapeDrawerRuler() = default;

@@ -206,6 +206,24 @@ class HRulerTrace : public HSingleShapeDrawerRuler {
   bool IsInProgress() const;
 };
 
+// Two perpendicular lines: the cross's rulers are in progress once the
+// first line is complete.
+class HRulerCross : public HSingleShapeDrawerRuler {
+ public:
+  using HSingleShapeDrawerRuler::HSingleShapeDrawerRuler;
+  const char* GetClassName() const override { return "HRulerCross"; }
+  bool IsInProgress() const;
+  bool IsShapeInside(const HRect& rect) const;
+};
+
+// The two perpendicular distances of the cross by the image's scale.
+class HRulerCrossDist : public HRulerCross {
+ public:
+  HRulerCrossDist(HObject* parent, HRulerView* view, const HRulerRequest& request);
+  const char* GetClassName() const override { return "HRulerCrossDist"; }
+  void FillResults(std::vector<HRulerValue>& set) override;
+};
+
 // A ruler made of up to four shapes drawn one after the other: each finished
 // shape hands the input to the next; backing out of a shape's first point
 // goes back to the end point of the one before.

@@ -4,7 +4,7 @@
 
 namespace {
 
-enum RulerKind : int32_t { RULER_LINE, RULER_ELLIPSE, RULER_TRACE, RULER_BILINE, RULER_DEPTH };
+enum RulerKind : int32_t { RULER_LINE, RULER_ELLIPSE, RULER_TRACE, RULER_BILINE, RULER_DEPTH, RULER_CROSS_DIST };
 
 struct RulerRow {
   int32_t code;
@@ -25,6 +25,7 @@ constexpr RulerRow kRulers[] = {
     {5, RULER_ELLIPSE, "HRulerEllipse"},  // Ellipse
     {6, RULER_TRACE, "HRulerTrace"},      // Trace#02
     {21, RULER_DEPTH, "HRulerDepth"},     // Depth Measure#2
+    {15, RULER_CROSS_DIST, "HRulerCrossDist"},  // Cross
 };
 
 const RulerRow* Find(int32_t code) {
@@ -54,6 +55,8 @@ HRuler* CreateCaliperRuler(HObject* parent, HRulerView* view, const HRulerReques
       return new (std::nothrow) HRulerBiLine(parent, view, request);
     case RULER_DEPTH:
       return new (std::nothrow) HRulerDepth(parent, view, request);
+    case RULER_CROSS_DIST:
+      return new (std::nothrow) HRulerCrossDist(parent, view, request);
   }
   return nullptr;
 }

@@ -30,6 +30,16 @@ void HShapeDrawerState::SetHelpTextKey(const char* key, const std::string& fallb
   m_help = text ? std::string(text) : fallback;
 }
 
+void HLabelledEndState::Enter(HShapeDrawer& drawer) {
+  drawer.DrawLabel(0);
+  HShapeDrawerState::Enter(drawer);
+}
+
+void HLabelledEndState::EnterWithUpdate(HShapeDrawer& drawer) {
+  HShapeDrawerState::EnterWithUpdate(drawer);
+  drawer.GoBackToState(Previous());
+}
+
 HShapeDrawer::HShapeDrawer(IShapeDrawerEventHandler* handler, HBitPtnGroup* marks)
     : m_handler(handler ? handler : &NullShapeDrawerEventHandler()), m_marks(marks) {}
 

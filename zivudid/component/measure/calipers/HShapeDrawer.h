@@ -73,6 +73,14 @@ class HShapeDrawerState {
   std::string m_help;
 };
 
+// The finished state of a drawer that labels its shape: entering it draws
+// the label; stepping back into it continues at the state before.
+class HLabelledEndState : public HShapeDrawerState {
+ public:
+  void Enter(HShapeDrawer& drawer) override;
+  void EnterWithUpdate(HShapeDrawer& drawer) override;
+};
+
 class HShapeDrawer {
  public:
   static constexpr int32_t kMaxStates = 8;

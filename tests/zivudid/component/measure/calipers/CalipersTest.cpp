@@ -15,6 +15,7 @@
 #include "support/PolygonReference.h"
 #include "support/RunProgram.h"
 #include "zivudid/component/measure/calipers/HCrossCursor.h"
+#include "zivudid/component/measure/calipers/HCrossDrawer.h"
 #include "zivudid/component/measure/calipers/HDrawerDepth.h"
 #include "zivudid/component/measure/calipers/HDrawerTrace.h"
 #include "zivudid/component/measure/calipers/HEllipseDrawer.h"
@@ -603,6 +604,112 @@ TEST_F(Calipers, TheDepthFollowsTheCursorFromTheSkinLineAndSetEndsIt) {
 
 // The two lines' values: lengths by the scale, then the angle when asked,
 // else the ratio, and the difference as a share of the longer line.
+// The cross: the first line with two [Set]s, then the second line across
+// it, placed where it starts and slid longer or shorter; both lengths by the
+// image's scale. The second line stays perpendicular whatever the first
+// line's direction.
+TEST_F(Calipers, TheCrossIsTwoPerpendicularLinesWhateverTheFirstLinesDirection) {
+  struct Case {
+    const char* name;
+    HPoint a, b, second;
+  };
+  const Case cases[] = {
+      {"horizontal", {40, 30}, {100, 30}, {80, 60}},  {"vertical", {60, 20}, {60, 100}, {90, 70}},
+      {"45 degrees", {40, 40}, {90, 90}, {80, 50}},   {"steep", {50, 120}, {70, 30}, {80, 90}},
+      {"shallow", {30, 60}, {150, 80}, {100, 95}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    listener.values.clear();
+    std::unique_ptr<HRuler> ruler(CreateCaliperRuler(screen, &view, Request(15)));
+    ASSERT_NE(ruler, nullptr);
+    auto* cross = static_cast<HCrossDrawer*>(ruler->GetDrawer());
+    auto* rc = static_cast<HRulerCross*>(ruler.get());
+    EXPECT_EQ(ruler->GetHelpText(), "[Set] Start point of the first line");
+    ruler->MoveTo(c.a.x, c.a.y);
+    ruler->SetPoint(c.a.x, c.a.y);
+    EXPECT_FALSE(cross->IsSecondLineStarted());
+    ruler->MoveTo(c.b.x, c.b.y);
+    ruler->SetPoint(c.b.x, c.b.y);
+    EXPECT_TRUE(cross->IsSecondLineStarted());
+    EXPECT_TRUE(rc->IsInProgress());
+    EXPECT_EQ(ruler->GetHelpText(), "[Set] Start point of the second line;[Change] Switch");
+    ruler->MoveTo(c.second.x, c.second.y);
+    ruler->SetPoint(c.second.x, c.second.y);
+    EXPECT_EQ(cross->GetLine(1)->Start(), c.second) << "the second line starts where [Set] put it";
+    const float before = cross->GetLine(1)->Length();
+    const HPoint at = ruler->GetCursor();
+    EXPECT_EQ(at, cross->GetLine(1)->End()) << "the cursor waits on the second line's end";
+    ruler->MoveTo(at.x + 3, at.y + 3);
+    EXPECT_FLOAT_EQ(cross->GetLine(1)->Length(), before) << "equal steps across and down slide nothing";
+    // Single steps one way, then the other: the line keeps its direction
+    // through its rounding, and shrinks and grows a pixel a step.
+    float lengths[2] = {};
+    for (int way = 0; way < 2; ++way) {
+      for (int step = 0; step < 5; ++step)
+        ruler->MoveTo(ruler->GetCursor().x, ruler->GetCursor().y + (way == 0 ? 1 : -1));
+      lengths[way] = cross->GetLine(1)->Length();
+    }
+    // On the pixel grid a diagonal step is up to the square root of two.
+    EXPECT_GE(std::fabs(lengths[0] - before), 3.5f);
+    EXPECT_LE(std::fabs(lengths[0] - before), 5.0f * std::sqrt(2.0f) + 0.5f);
+    EXPECT_NEAR(lengths[1], before, 1.5f) << "back again";
+    for (int step = 0; step < 5; ++step) ruler->MoveTo(ruler->GetCursor().x, ruler->GetCursor().y + 1);
+    const HPoint end = ruler->GetCursor();
+    ruler->SetPoint(end.x, end.y);
+    ASSERT_TRUE(ruler->IsFinished());
+    EXPECT_FALSE(rc->IsInProgress());
+    EXPECT_EQ(listener.complete, 1);
+    listener.complete = 0;
+
+    const HLine first = *cross->GetLine(0), second = *cross->GetLine(1);
+    EXPECT_EQ(first, HLine(c.a, c.b));
+    const float ux = static_cast<float>(c.b.x - c.a.x), uy = static_cast<float>(c.b.y - c.a.y);
+    const float vx = static_cast<float>(second.End().x - second.Start().x);
+    const float vy = static_cast<float>(second.End().y - second.Start().y);
+    EXPECT_LT(std::fabs(ux * vx + uy * vy) / (first.Length() * second.Length()), 0.04f) << "perpendicular";
+    // The second line reaches across the first: its ends lie either side.
+    const auto side = [&](HPoint p) { return ux * static_cast<float>(p.y - c.a.y) - uy * static_cast<float>(p.x - c.a.x); };
+    EXPECT_LT(side(second.Start()) * side(second.End()), 0.0f);
+    ASSERT_FALSE(listener.values.empty());
+    EXPECT_EQ(listener.values.back(), (std::vector<float>{first.Length() * 0.1f, second.Length() * 0.1f}));
+    EXPECT_EQ(Px(c.a), kInactive) << "the first line's start mark";
+    EXPECT_TRUE(rc->IsShapeInside(view.region));
+  }
+}
+
+// The first line ignores a move that stays near its start and a [Set] on it;
+// back from the second line's start collapses it, and the cross measures the
+// first line alone again.
+TEST_F(Calipers, TheCrossKeepsItsFirstLineUntilItIsMeantAndBackDropsTheSecond) {
+  std::unique_ptr<HRuler> ruler(CreateCaliperRuler(screen, &view, Request(15)));
+  auto* cross = static_cast<HCrossDrawer*>(ruler->GetDrawer());
+  ruler->MoveTo(40, 30);
+  ruler->SetPoint(40, 30);
+  ruler->MoveTo(44, 33);
+  EXPECT_EQ(*cross->GetLine(0), HLine(HPoint(40, 30), HPoint(40, 30))) << "under 6 pixels from the start";
+  ruler->SetPoint(40, 30);
+  EXPECT_FALSE(cross->IsSecondLineStarted()) << "a [Set] on the start places nothing";
+  ruler->MoveTo(100, 30);
+  EXPECT_FLOAT_EQ(listener.values.back()[0], 6.0f);
+  EXPECT_TRUE(std::isnan(listener.values.back()[1])) << "no second line yet";
+  EXPECT_EQ(Px(HPoint(40, 36)), kActive) << "a solid tick across the start";
+  ruler->SetPoint(100, 30);
+  // Centred on the middle, as long as the first line where the image has
+  // room: 20 pixels above the line, so 40 in all.
+  EXPECT_EQ(*cross->GetLine(1), HLine(HPoint(74, 54), HPoint(74, 11))) << "after the cursor's step off the point";
+  ruler->Back();
+  EXPECT_FALSE(cross->IsSecondLineStarted());
+  EXPECT_TRUE(cross->GetLine(1)->IsEmpty());
+  EXPECT_TRUE(std::isnan(listener.values.back()[1]));
+  EXPECT_EQ(ruler->GetCursor(), HPoint(100, 30)) << "back at the first line's end";
+  ruler->Change();
+  EXPECT_EQ(*cross->GetLine(0), HLine(HPoint(100, 30), HPoint(40, 30))) << "[Change] swaps the ends";
+  EXPECT_EQ(ruler->GetCursor(), HPoint(40, 30));
+  ruler->Back();
+  EXPECT_FALSE(ruler->IsStarted()) << "back beyond the first point: the ruler waits for a new start";
+}
+
 TEST(BiLineValues, LengthsAngleRatioAndDifference) {
   const HLine l30(HPoint(0, 0), HPoint(30, 0)), l20(HPoint(0, 0), HPoint(0, 20)), dot(HPoint(5, 5), HPoint(5, 5));
   const HLine l20diag(HPoint(10, 10), HPoint(22, 26));  // 20 px at atan(16/12)
@@ -643,6 +750,7 @@ TEST(RulerFactory, CodesGiveTheirRulerClassOrNone) {
                            : code == 6                           ? "HRulerTrace"
                            : code >= 2 && code <= 4              ? "HRulerBiLine"
                            : code == 21                          ? "HRulerDepth"
+                           : code == 15                          ? "HRulerCrossDist"
                                                                  : nullptr;
     if (expected)
       EXPECT_STREQ(name, expected) << code;

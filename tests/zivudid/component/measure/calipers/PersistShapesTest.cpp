@@ -12,6 +12,7 @@
 #include "support/CaliperScreen.h"
 #include "support/RunProgram.h"
 #include "support/TempRoot.h"
+#include "zivudid/component/measure/calipers/HCrossDrawer.h"
 #include "zivudid/component/measure/calipers/HDrawerTrace.h"
 #include "zivudid/component/measure/calipers/HEllipseDrawer.h"
 #include "zivudid/component/measure/calipers/HPersistShapes.h"
@@ -158,6 +159,39 @@ TEST_F(PersistShapes, TheAnglesTwoLinesComeBackBoth) {
   EXPECT_EQ(biLine->GetDrawer(), nullptr) << "no line takes input";
   screen->Repaint();
   EXPECT_EQ(frame->GetPixel(70, 70) & 0xFFFFFF, HRuler::InactiveColour()) << "the second line's end mark";
+}
+
+// The cross is one record of its two lines; it comes back finished, both
+// lines where they were, and a record too short for both is refused.
+TEST_F(PersistShapes, TheCrossComesBackWithBothLines) {
+  auto cross = Measured(15, {HPoint(40, 30), HPoint(100, 30), HPoint(80, 60)});
+  cross->SetPoint(cross->GetCursor().x, cross->GetCursor().y);
+  ASSERT_TRUE(cross->IsFinished());
+  const auto* drawn = static_cast<HCrossDrawer*>(cross->GetDrawer());
+  const HLine first = *drawn->GetLine(0), second = *drawn->GetLine(1);
+  HDataSet set(TAG_KIND_INT);
+  ASSERT_TRUE(WriteRulers({cross.get()}, &set));
+  Save(set, "D:\\cross.bin");
+  cross.reset();
+
+  HDataSet back(TAG_KIND_INT);
+  ASSERT_TRUE(Load(back, "D:\\cross.bin"));
+  std::vector<std::unique_ptr<HRuler>> rulers = RestoreRulers(screen, &view, &back);
+  ASSERT_EQ(rulers.size(), 1u);
+  ASSERT_STREQ(rulers[0]->GetClassName(), "HRulerCrossDist");
+  const auto* restored = static_cast<HCrossDrawer*>(rulers[0]->GetDrawer());
+  EXPECT_EQ(*restored->GetLine(0), first);
+  EXPECT_EQ(*restored->GetLine(1), second);
+  EXPECT_TRUE(rulers[0]->IsFinished());
+  screen->Repaint();
+  EXPECT_EQ(frame->GetPixel(second.End().x, second.End().y) & 0xFFFFFF, HRuler::InactiveColour());
+
+  HDataSet shortSet(TAG_KIND_INT);
+  const HPersistLine line(HPoint(1, 2), HPoint(3, 4));
+  ASSERT_TRUE(line.WriteTo(&shortSet, 7));
+  HPersistDistCross read(first, second);
+  EXPECT_FALSE(read.ReadFrom(&shortSet, 7));
+  EXPECT_EQ(read.points[3], second.End()) << "nothing half-read";
 }
 
 // A traced outline keeps its count and points; a record whose count is out

@@ -1,0 +1,90 @@
+#pragma once
+// Two line segments at right angles: the first line with two [Set] presses,
+// then the second line, always perpendicular to the first: [Set] where it
+// starts (it runs through the first line to the far side), then the
+// trackball lengthens or shortens it and [Set] ends it. Short solid ticks
+// mark the four ends; the lines themselves are dotted.
+#include "zivudid/component/measure/calipers/HPersistShapes.h"
+#include "zivudid/component/measure/calipers/HShapeDrawer.h"
+
+// The geometry of the cross in screen coordinates (y downwards); results
+// are truncated towards zero as the marks are drawn.
+namespace CrossGeometry {
+// A segment of length l across the reference line, centred on p; with keep
+// the segment's current start stays and only its end is worked out.
+void BuildPerpendicularSegment(HLine& out, const HLine& reference, HPoint p, float l, bool keep);
+// The same along the reference line.
+void BuildParallelSegment(HLine& out, const HLine& reference, HPoint p, float l, bool keep);
+// The foot of the perpendicular from p on the infinite line.
+HPoint ProjectOntoLine(const HLine& line, HPoint p);
+HPoint ClampInsideRect(HPoint p, const HRect& r);
+// The end of the second line pulled back onto the image, along the line.
+void ClampSecondLineEnd(HLine& second, const HLine& first, const HRect& r);
+// The point d + h from p along the perpendicular towards its foot f, d being
+// p's distance from the first line.
+HPoint PointBeyondFoot(const HLine& first, HPoint p, HPoint f, float h);
+// Twice the room from p along the perpendicular to the line a-b as far as
+// the image's border.
+float MaxPerpendicularLength(const HRect& r, HPoint a, HPoint b, HPoint p);
+// The end moved by a along the second line, the way its x goes down.
+void SlideSecondLineEnd(HLine& second, const HLine& first, float a);
+}  // namespace CrossGeometry
+
+// The two lines as an image file keeps them: first start, first end, second
+// start, second end.
+class HPersistDistCross : public HPersistPoints<4> {
+ public:
+  HPersistDistCross() = default;
+  HPersistDistCross(const HLine& first, const HLine& second) {
+    points = {first.Start(), first.End(), second.Start(), second.End()};
+  }
+};
+
+class HCrossDrawer : public HShapeDrawer {
+ public:
+  // Ticks are this long, drawn solid; the lines are dotted.
+  static constexpr float kTickLength = 16.0f;
+  static constexpr int32_t kDottedStep = 2;
+
+  using HShapeDrawer::HShapeDrawer;
+  void DrawLabel(int32_t index) override;
+  void RedrawMarks(bool inactive) override;
+  std::unique_ptr<HShapePersistObject> CreatePersistShape() const override;
+  void RestoreShape(const HShapePersistObject& shape) override;
+  void SetAnchor(int32_t index, HPoint p) override;
+  const HPoint* GetAnchor(int32_t index) const override;
+
+  // 0 the first line, 1 the second; null otherwise.
+  const HLine* GetLine(int32_t i) const;
+  HLine& FirstLine() { return m_first; }
+  HLine& SecondLine() { return m_second; }
+  // The first line is complete: the second is being placed or is done.
+  bool IsSecondLineStarted() const;
+  bool KeepsSecondStart() const { return m_keepSecondStart; }
+  void SetKeepSecondStart(bool keep) { m_keepSecondStart = keep; }
+
+  void DrawLine(const HLine& line, int32_t pattern);
+  // A solid tick across the first line at p, or along it; clamp keeps the
+  // tick's centre inside the image.
+  void DrawPerpendicularTick(int32_t pattern, HPoint p, bool clamp = false);
+  void DrawParallelTick(int32_t pattern, HPoint p, bool clamp = false);
+  void DrawFirstTicks(bool clampEnd);
+  void DrawSecondTicks(bool clampStart, bool clampEnd);
+
+ private:
+  void DrawTick(int32_t pattern, HPoint p, bool parallel, bool clamp);
+
+  HLine m_first, m_second;
+  HPoint m_anchors[4];
+  bool m_keepSecondStart = false;
+};
+
+// The cross of the two-distance ruler.
+class HDistCrossDrawer : public HCrossDrawer {
+ public:
+  HDistCrossDrawer(IShapeDrawerEventHandler* handler, HBitPtnGroup* marks);
+
+ protected:
+  void CreatePatterns() override;
+  void CreateStates() override;
+};
