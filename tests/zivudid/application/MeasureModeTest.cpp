@@ -919,6 +919,30 @@ TEST_F(MeasureModeWithProbe, TheAreaItemMeasuresByTraceWhenTheTraceIsChosen) {
   EXPECT_STREQ(layer->GetCaliper()->GetClassName(), "HRulerTrace");
 }
 
+// The study keeps the Area's tool: after the measurement tree is built anew
+// (its studies and their menus with it) and Ctrl+C starts the calipers
+// again, the Area row still measures with the trace chosen before; a preset
+// load forgets the choice.
+TEST_F(MeasureModeWithProbe, TheStudyKeepsTheAreasToolWhenItsMenuIsBuiltAgain) {
+  HMeasLayer* layer = StartCalipers();
+  ASSERT_NE(layer, nullptr);
+  PostUiInput(SlotFor(MEAS_MAIL_ITEM_CHOICE, kAreaOperation, 6), UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([&] { return layer->GetCaliper() && layer->GetLastRequestedMethod() == 6; }));
+  HObject sender;
+  sender.SendMail(MEAS_MANAGER_OBJECT_ID, MEAS_MAIL_REBUILD, 0, 0);
+  ASSERT_EQ(Manager()->CurrentStateIndex(), HMeasManager::STATE_OFF);
+  Key(SDLK_c, kMeasKeyCtrl);
+  ASSERT_TRUE(Eventually([&] { return Study() && Study()->GetController() && layer->GetCaliper(); }));
+  ASSERT_NE(layer->GetLastRequestedMethod(), 6) << "the calipers start with the Distance";
+  ASSERT_TRUE(Choose(*layer, kAreaOperation, 6)) << layer->GetLastRequestedMethod();
+  EXPECT_STREQ(layer->GetCaliper()->GetClassName(), "HRulerTrace");
+
+  sender.SendMail(MEAS_MANAGER_OBJECT_ID, MEAS_MAIL_PRESETS_CHANGED, 0, 0);
+  Key(SDLK_c, kMeasKeyCtrl);
+  ASSERT_TRUE(Eventually([&] { return Study() && Study()->GetController() && layer->GetCaliper(); }));
+  ASSERT_TRUE(Choose(*layer, kAreaOperation, 5)) << "the preset's own tool again: " << layer->GetLastRequestedMethod();
+}
+
 // The Angle item draws two lines with the trackball, one after the other:
 // the angle between them in whole degrees and both lengths, as Python gets
 // them from the points placed, are shown and in the exam's database.

@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "src/kernel/HObject.h"
+#include "zivudid/component/measure/model/HMeasDefManagerEx.h"
+#include "zivudid/component/measure/model/HMeasDefs.h"
+#include "zivudid/component/measure/model/HMeasMethods.h"
 #include "zivudid/component/measure/model/HMeasPoolDefEx.h"
 
 HMeasParamMng* HMeasParamMng::GetInstance() {
@@ -81,4 +84,68 @@ void HMeasParamMng::UndoAll(bool revert) {
   if (revert)
     for (auto it = m_undo.rbegin(); it != m_undo.rend(); ++it) (this->*(it->action))(it->item);
   m_undo.clear();
+}
+
+namespace {
+const HMeasOpDef* FindOperation(int32_t id) {
+  return dynamic_cast<const HMeasOpDef*>(HMeasDefManagerEx::Instance().FindDef(id));
+}
+}  // namespace
+
+HMeasParamMng::StudyRulerChoices* HMeasParamMng::FindStudyChoices(int32_t key, bool add) {
+  if (key == kDefaultChoicesKey) return &m_defaultChoices;
+  for (StudyRulerChoices& r : m_studyChoices)
+    if (r.key == key) return &r;
+  // Beyond the last record a study keeps no choices: each answer is then
+  // its operations' defaults.
+  if (!add || static_cast<int32_t>(m_studyChoices.size()) >= kMaxStudyChoices) return nullptr;
+  m_studyChoices.push_back({key, {}});
+  return &m_studyChoices.back();
+}
+
+bool HMeasParamMng::GetRulerMethod(int32_t studyKey, int32_t operationId, int32_t& method) {
+  const HMeasOpDef* op = FindOperation(operationId);
+  if (!op) return false;
+  if (!IsCompositeMethodCode(op->GetMethod())) {
+    method = op->GetMethod();
+    return true;
+  }
+  StudyRulerChoices* record = FindStudyChoices(studyKey, true);
+  for (const auto& [id, tool] : record ? record->entries : std::vector<std::pair<int32_t, int32_t>>{})
+    if (id == operationId) {
+      method = tool;
+      return true;
+    }
+  // The operation's preferred tool, else its family's first.
+  int32_t preferred = op->GetProperty(MEAS_PROP_SECOND_METHOD);
+  if (preferred == op->GetMethod()) preferred = -1;
+  method = GetEffectiveMethod(op->GetMethod(), preferred);
+  if (record) record->entries.emplace_back(operationId, method);
+  return false;
+}
+
+void HMeasParamMng::SetRulerMethod(int32_t studyKey, int32_t operationId, int32_t method) {
+  StudyRulerChoices* record = FindStudyChoices(studyKey, true);
+  if (!record) return;
+  for (auto& entry : record->entries)
+    if (entry.first == operationId) {
+      entry.second = method;
+      return;
+    }
+  record->entries.emplace_back(operationId, method);
+}
+
+bool HMeasParamMng::ForgetRulerMethod(int32_t studyKey, int32_t operationId) {
+  const HMeasOpDef* op = FindOperation(operationId);
+  if (!op || !IsCompositeMethodCode(op->GetMethod())) return true;
+  StudyRulerChoices* record = FindStudyChoices(studyKey, false);
+  if (!record) return false;
+  const auto had = record->entries.size();
+  std::erase_if(record->entries, [&](const auto& e) { return e.first == operationId; });
+  return record->entries.size() != had;
+}
+
+void HMeasParamMng::ClearRulerChoices() {
+  m_studyChoices.clear();
+  m_defaultChoices = {kDefaultChoicesKey, {}};
 }

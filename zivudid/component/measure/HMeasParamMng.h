@@ -2,8 +2,9 @@
 // The process-wide measurement settings that outlive one measurement: the
 // qualifiers new values get (fetus, side, location, wall, angle), the PW
 // trace scope, whether results show, the fetus count and the report's fetus,
-// the items chosen for the combined OB age with an undo list, and the
-// species gestation pair the preset gives.
+// the items chosen for the combined OB age with an undo list, the tool each
+// study's operations of a family of tools measure with, and the species
+// gestation pair the preset gives.
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -52,6 +53,25 @@ class HMeasParamMng {
   void ResetQualifiers();
   void ResetFetus() { m_fetus = 1; }
 
+  // ----- the tool an operation of a family of tools (an Area by ellipse
+  // or trace) measures with, kept per study; key 1 is the default record
+  static constexpr int32_t kMaxStudyChoices = 50;
+  static constexpr int32_t kDefaultChoicesKey = 1;
+  // The stored tool for the operation in the study (true), or its default,
+  // stored from now on (false). An operation of one tool answers its own
+  // method (true); a missing one answers false and leaves method as it was.
+  bool GetRulerMethod(int32_t studyKey, int32_t operationId, int32_t& method);
+  void SetRulerMethod(int32_t studyKey, int32_t operationId, int32_t method);
+  void SetDefaultRulerMethod(int32_t operationId, int32_t method) {
+    SetRulerMethod(kDefaultChoicesKey, operationId, method);
+  }
+  // Whether the study had a choice for the operation, now dropped; true at
+  // once for an operation of one tool.
+  bool ForgetRulerMethod(int32_t studyKey, int32_t operationId);
+  // Every study's choices go (a preset load).
+  void ClearRulerChoices();
+  int32_t StudyChoiceCount() const { return static_cast<int32_t>(m_studyChoices.size()); }
+
   // ----- the species gestation pair the preset gives
   void SetSpeciesGestation(int32_t species, int32_t days) { m_speciesGestation = {species, days}; }
   // The stored pair, as the preset set it.
@@ -69,6 +89,14 @@ class HMeasParamMng {
   const std::vector<int32_t>& SelectedItems() const { return m_selected; }
 
  private:
+  struct StudyRulerChoices {
+    int32_t key;
+    std::vector<std::pair<int32_t, int32_t>> entries;  // operation, tool
+  };
+  // The study's record; with add a new one when there is room.
+  StudyRulerChoices* FindStudyChoices(int32_t key, bool add);
+  std::vector<StudyRulerChoices> m_studyChoices;
+  StudyRulerChoices m_defaultChoices{kDefaultChoicesKey, {}};
   struct Undo {
     int32_t item;
     bool (HMeasParamMng::*action)(int32_t);

@@ -211,6 +211,8 @@ intptr_t HMeasState::OnMail(HMessage& mail) {
       m_manager->RebuildTree();
       return 0;
     case MEAS_MAIL_PRESETS_CHANGED:
+      // The studies' tools were chosen among the old preset's operations.
+      HMeasParamMng::GetInstance()->ClearRulerChoices();
       m_manager->ResetMeasurement();
       m_manager->SendMail(MEAS_LAYER_ID, MEAS_MAIL_LAYER_PRESETS, 0, 0);
       return 0;
@@ -271,6 +273,9 @@ HMeasManager::HMeasManager(HObject* parent, int32_t id)
   m_states[STATE_TRACE] = std::make_unique<HMeasStateKind>(this, true);
   m_states[STATE_CALIPER] = std::make_unique<HMeasStateKind>(this, false);
   SendMail(MEAS_OPTION_STORE_ID, MEAS_OPTION_MAIL_REGISTER_CONSTANTS, 0, 0);
+  // A new manager measures with the preset just loaded: no study has
+  // chosen a tool yet.
+  HMeasParamMng::GetInstance()->ClearRulerChoices();
   m_root = new HMeasControlRootElement(this);
   m_root->Reset(false);
   ChangeState(STATE_OFF);

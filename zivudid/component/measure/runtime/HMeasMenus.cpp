@@ -7,6 +7,7 @@
 
 #include "src/kernel/HObject.h"
 #include "zivudid/component/measure/HMeasMenuFuncPackage.h"
+#include "zivudid/component/measure/HMeasParamMng.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasDefs.h"
 #include "zivudid/component/measure/model/HMeasMethods.h"
@@ -54,13 +55,15 @@ const char* TopTitle(const HMeasStudyDefEx* study) {
 }
 
 // An operation of a family of tools (Area: ellipse or trace) offers its
-// tools on its row: choosing one measures with it, and the row keeps it.
-bool AddToolChoices(HMenuElemPackageSpec& page, const HMeasMenuItem& e, const std::string& text, int32_t row) {
+// tools on its row: choosing one measures with it, and the study keeps it.
+bool AddToolChoices(HMenuElemPackageSpec& page, int32_t studyId, const HMeasMenuItem& e, const std::string& text,
+                    int32_t row) {
   const auto* op = dynamic_cast<const HMeasOpDef*>(HMeasDefManagerEx::Instance().FindDef(e.itemId));
   std::vector<int32_t> tools;
   if (op) GetMethodExtraMeanings(op->GetMethod(), tools);
   if (tools.size() < 2) return false;
-  const int32_t current = GetEffectiveMethod(op->GetMethod(), op->GetProperty(MEAS_PROP_SECOND_METHOD));
+  int32_t current = -1;
+  HMeasParamMng::GetInstance()->GetRulerMethod(studyId, e.itemId, current);
   std::vector<int32_t> slots;
   int32_t selection = 0;
   for (int32_t tool : tools) {
@@ -79,7 +82,7 @@ bool AddToolChoices(HMenuElemPackageSpec& page, const HMeasMenuItem& e, const st
 }
 
 // The entries of the list's current page.
-void AddEntries(HMenuElemPackageSpec& page, const HMeasMenuItemList& list) {
+void AddEntries(HMenuElemPackageSpec& page, int32_t studyId, const HMeasMenuItemList& list) {
   for (int32_t i = list.PageFirst(); i <= list.PageLast(); ++i) {
     const HMeasMenuItem& e = list.entries[static_cast<size_t>(i)];
     if (e.kind < 1 || e.kind > 5) continue;
@@ -89,7 +92,7 @@ void AddEntries(HMenuElemPackageSpec& page, const HMeasMenuItemList& list) {
     const uint16_t param = opens ? 257 : static_cast<uint16_t>(e.param);
     const int32_t slot = AddCommand(text.c_str(), mail, opens ? e.defId : e.itemId, param, EntryFlags(e));
     if (slot < 0) return;
-    if (e.kind == 5 && AddToolChoices(page, e, text, slot)) continue;
+    if (e.kind == 5 && AddToolChoices(page, studyId, e, text, slot)) continue;
     page.AddElement(new HMenuCmdItemSpec(slot));
   }
 }
@@ -160,7 +163,7 @@ std::unique_ptr<HMenuElemSpec> BuildStudyMenu(int32_t studyId, const HMeasStudyD
     return spec;
   }
   if (list.Count() == 0) return spec;
-  AddEntries(*spec, list);
+  AddEntries(*spec, studyId, list);
   if (list.headerKind != 0) {
     const int32_t slot = AddCommand(Translate("Return"), MEAS_MAIL_LEAVE_SUBSTUDY, 0, 6, FUNC_FLAG_OFF);
     if (slot >= 0) spec->AddElement(new HMenuCmdItemSpec(slot));

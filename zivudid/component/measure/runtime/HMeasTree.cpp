@@ -8,6 +8,7 @@
 #include "src/kernel/HResManager.h"
 #include "src/kernel/HUiObjectIds.h"
 #include "zivudid/component/measure/HMeasMenuFuncPackage.h"
+#include "zivudid/component/measure/HMeasParamMng.h"
 #include "zivudid/component/measure/HMeasStartRecord.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasDefs.h"
@@ -242,7 +243,15 @@ bool HMeasStudy::SelectItem(int32_t itemId, int32_t param) {
     SendMail(MEAS_LAYER_ID, MEAS_MAIL_LAYER_ALLOW_RULER, 0, 0);
     return true;
   }
-  m_controller = new HRulerController(this, *op, m_nextNumber, param);
+  // An operation of several tools started without one measures with the
+  // tool this study chose last.
+  int32_t tool = param;
+  std::vector<int32_t> tools;
+  GetMethodExtraMeanings(op->GetMethod(), tools);
+  if (!tools.empty() && std::find(tools.begin(), tools.end(), static_cast<int32_t>(static_cast<uint16_t>(param))) ==
+                            tools.end())
+    HMeasParamMng::GetInstance()->GetRulerMethod(GetKey(), itemId, tool);
+  m_controller = new HRulerController(this, *op, m_nextNumber, tool);
   // A refused ruler keeps the controller: the next selection replaces it.
   return m_controller->Start();
 }
@@ -332,7 +341,9 @@ intptr_t HMeasStudy::OnMeasMail(HMessage& mail) {
       SendMail(MEAS_MANAGER_OBJECT_ID, MEAS_MAIL_FINISH_ALL, 0, 0);
       return SelectItem(static_cast<int32_t>(mail.data), mail.param) ? 1 : 0;
     case MEAS_MAIL_ITEM_CHOICE:
-      // The entry keeps the choice; selecting it again measures with it.
+      // The study keeps the choice (also once its menu is built again);
+      // selecting the entry again measures with it.
+      HMeasParamMng::GetInstance()->SetRulerMethod(GetKey(), static_cast<int32_t>(mail.data), mail.param);
       if (m_list)
         if (const int32_t at = m_list->FindEntry(static_cast<int32_t>(mail.data)); at >= 0)
           m_list->entries[static_cast<size_t>(at)].param = mail.param;

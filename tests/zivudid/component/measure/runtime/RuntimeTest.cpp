@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "src/kernel/HMail.h"
+#include "zivudid/component/measure/HMeasParamMng.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasPoolDefEx.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
@@ -261,4 +262,49 @@ TEST_F(Runtime, AFormulasVariablesAreTheMeasuredItemsLabels) {
     }
   }
   EXPECT_TRUE(IsNoValue(EvaluateMeasFormula("", {})));
+}
+
+// The tool of an operation of several tools, kept per study: the default
+// is the operation's preferred tool, a choice stays for its study alone, a
+// forgotten one gives the default again, and a preset load clears them all.
+TEST_F(Runtime, EachStudyKeepsTheToolItsOperationsMeasureWith) {
+  constexpr int32_t kGeneral2D = 112276, kArea = 100368, kDistance = 100010;
+  HMeasParamMng m;
+  int32_t tool = -1;
+  EXPECT_FALSE(m.GetRulerMethod(kGeneral2D, kArea, tool)) << "no choice yet";
+  EXPECT_EQ(tool, 5) << "the Area's preferred tool, the ellipse";
+  EXPECT_TRUE(m.GetRulerMethod(kGeneral2D, kArea, tool)) << "the default is kept from the first answer";
+  m.SetRulerMethod(kGeneral2D, kArea, 6);
+  EXPECT_TRUE(m.GetRulerMethod(kGeneral2D, kArea, tool));
+  EXPECT_EQ(tool, 6);
+  EXPECT_FALSE(m.GetRulerMethod(kGeneral2D + 1, kArea, tool)) << "another study chose nothing";
+  EXPECT_EQ(tool, 5);
+  EXPECT_TRUE(m.GetRulerMethod(kGeneral2D, kDistance, tool)) << "one tool: its own method";
+  EXPECT_EQ(tool, 1);
+  tool = 77;
+  EXPECT_FALSE(m.GetRulerMethod(kGeneral2D, 1, tool)) << "no such operation";
+  EXPECT_EQ(tool, 77);
+
+  EXPECT_TRUE(m.ForgetRulerMethod(kGeneral2D, kArea));
+  EXPECT_FALSE(m.ForgetRulerMethod(kGeneral2D, kArea)) << "nothing left to forget";
+  EXPECT_TRUE(m.ForgetRulerMethod(kGeneral2D, kDistance)) << "one tool: nothing to forget";
+  EXPECT_FALSE(m.GetRulerMethod(kGeneral2D, kArea, tool));
+  EXPECT_EQ(tool, 5);
+
+  // The studies' records are bounded; one more study keeps no choice.
+  for (int32_t k = m.StudyChoiceCount(); k < HMeasParamMng::kMaxStudyChoices; ++k)
+    m.GetRulerMethod(5000 + k, kArea, tool);
+  EXPECT_EQ(m.StudyChoiceCount(), HMeasParamMng::kMaxStudyChoices);
+  m.SetRulerMethod(9999, kArea, 6);
+  EXPECT_FALSE(m.GetRulerMethod(9999, kArea, tool));
+  EXPECT_EQ(tool, 5);
+  EXPECT_EQ(m.StudyChoiceCount(), HMeasParamMng::kMaxStudyChoices);
+  m.SetDefaultRulerMethod(kArea, 6);
+  EXPECT_TRUE(m.GetRulerMethod(HMeasParamMng::kDefaultChoicesKey, kArea, tool));
+  EXPECT_EQ(tool, 6);
+
+  m.ClearRulerChoices();
+  EXPECT_EQ(m.StudyChoiceCount(), 0);
+  EXPECT_FALSE(m.GetRulerMethod(HMeasParamMng::kDefaultChoicesKey, kArea, tool));
+  EXPECT_EQ(tool, 5);
 }
