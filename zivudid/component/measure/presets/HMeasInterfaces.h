@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "zivudid/component/measure/presets/HEnvelopeCurve.h"
 #include "zivudid/component/report/presets/HReportTemplate.h"
 
 template <class T>
@@ -54,6 +55,8 @@ class HShapeDrawerInterface {
  public:
   virtual ~HShapeDrawerInterface() = default;
   virtual int32_t GetDrawerEncoderId() { return 11; }
+  // The screen points of the curve through a spectral envelope.
+  virtual void BuildEnvelopeCurve(HEnvelopeCurveArgs& args) { BuildEnvelopeCurvePoints(args); }
   virtual const char* GetDrawerPrompt(const char* key) {
     (void)key;
     return nullptr;
