@@ -307,6 +307,49 @@ TEST_F(SRDocument, AnExamsMeasurementsBecomeAReportDcmtkReads) {
   EXPECT_EQ(read.out, "1.2.840.10008.5.1.4.1.1.88.33 SR 5000 11820-8 2.05 cm\n") << read.out;
 }
 
+// The cardiac report takes the left ventricle's dimension once per
+// identifier of its concept, each with the cycle point and image mode of
+// its property row; the vascular one a velocity with its vessel and side.
+TEST_F(SRDocument, CardiacAndVascularExamsGiveTheirTemplatesReports) {
+  if (!ProgramAvailable("dsrdump") || !ProgramAvailable("dciodvfy")) GTEST_SKIP() << "DCMTK or dicom3tools missing";
+  struct Case {
+    int32_t examType;
+    const char* templateId;
+    std::vector<HMeasRowData> rows;
+    std::vector<const char*> shown;
+  };
+  const Case cases[] = {
+      {2,
+       "5200",
+       {Row(102373, "", -1, "4.1", 3001), Row(102377, "", -1, "4.3", 3001)},
+       {"TID 5200 (DCMR)", "NUM:(29436-3,LN,\"Left Ventricle Internal End Diastolic Dimension\")=\"4.1\" (cm,UCUM",
+        "NUM:(29436-3,LN,\"Left Ventricle Internal End Diastolic Dimension\")=\"4.3\" (cm,UCUM",
+        "CODE:(R-4089A,SRT,\"Cardiac Cycle Point\")=(F-32011,SRT,\"End Diastole\")",
+        "has acq context CODE:(G-0373,SRT,\"Image Mode\")=(G-03A2,SRT,\"2D mode\")",
+        "has acq context CODE:(G-0373,SRT,\"Image Mode\")=(G-0394,SRT,\"M mode\")"}},
+      {3,
+       "5100",
+       {Row(105093, "Loc=Left", -1, "82.5", 5002)},
+       {"TID 5100 (DCMR)", "NUM:(11726-7,LN,\"Peak Systolic Velocity\")=\"82.5\" (cm/s,UCUM,\"centimeter/second\")",
+        "CODE:(G-C0E3,SRT,\"Finding Site\")=(T-45100,SRT,\"Common Carotid Artery\")",
+        "CODE:(G-C171,SRT,\"Laterality\")=(G-A101,SRT,\"Left\")"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.templateId);
+    request.templateId = c.templateId;
+    request.exam.record.series->TAG_ExamType = c.examType;
+    request.exam.measured = HDicomStructuredReport::MeasuredValues(c.rows);
+    std::string error;
+    ASSERT_TRUE(HDicomStructuredReport::WriteInstance(context, request, "D:\\sr.dcm", error)) << error;
+    const std::string path = root.Host("D:\\sr.dcm");
+    const std::string dump = Dump(path);
+    for (const char* shown : c.shown) EXPECT_NE(dump.find(shown), std::string::npos) << shown << "\n" << dump;
+    const ProgramResult check = RunProgram({"dciodvfy", path}, "", {}, true);
+    EXPECT_EQ(check.out.find("Error"), std::string::npos) << check.out;
+    fs::remove(path);
+  }
+}
+
 // Nothing measured leaves only the report's fixed items, which say nothing:
 // no report is made. Without the template list there is no root content.
 TEST_F(SRDocument, AnExamWithNothingToReportOrNoTemplatesMakesNoDocument) {
