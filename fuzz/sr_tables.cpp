@@ -14,8 +14,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool configured = [] {
     const std::string config = "[CONFIG]\nDICOMCONFIG=C:\\cfg\n";
-    FuzzWriteFile("C/envconfig.ini", reinterpret_cast<const uint8_t*>(config.data()), config.size());
-    HEnvironmentConfig::Instance().SetFile("C:\\envconfig.ini");
+    FuzzWriteFile("C/Corbanite/app/exe/envconfig.ini", reinterpret_cast<const uint8_t*>(config.data()), config.size());
+    HEnvironmentConfig::Instance().SetFile("C:\\Corbanite\\app\\exe\\envconfig.ini");
     HEnvironmentConfig::Instance().Load();
     return true;
   }();

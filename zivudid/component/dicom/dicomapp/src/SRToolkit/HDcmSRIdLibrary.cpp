@@ -65,21 +65,21 @@ void HDcmSRIdLibrary::LoadPropertyTable(const std::string& path) {
     std::string line = lines[number];
     NormalizeText(line);
     if (!line.empty() && line[0] == '/') continue;
-    const std::vector<std::string> fields = SplitFields(line, COLUMN_COUNT);
+    std::vector<std::string> fields = SplitFields(line, COLUMN_COUNT);
     if (number == 0) {
       for (size_t i = 0; i < fields.size(); ++i) m_mapPropertyIndex.emplace(fields[i], int32_t(i));
       continue;
     }
     Record record;
-    for (size_t i = 0; i < fields.size(); ++i) record[int32_t(i)] = fields[i];
+    for (size_t i = 0; i < fields.size(); ++i) record[i] = std::move(fields[i]);
+    m_firstOfId.emplace(record[SR_ID], m_vecRecords.size());
     m_vecRecords.push_back(std::move(record));
   }
 }
 
 const HDcmSRIdLibrary::Record* HDcmSRIdLibrary::FindExact(const std::string& key) const {
-  for (const Record& r : m_vecRecords)
-    if (r.at(SR_ID) == key) return &r;
-  return nullptr;
+  const auto it = m_firstOfId.find(key);
+  return it == m_firstOfId.end() ? nullptr : &m_vecRecords[it->second];
 }
 
 const HDcmSRIdLibrary::Record* HDcmSRIdLibrary::FindPropertyRecord(const std::string& id) const {

@@ -5,9 +5,11 @@
 // name code, 7 to 12 the cardiac modifiers), the first line naming the
 // columns. Each report reads it afresh, so that a changed table counts
 // from the next report and a report never sees half of an old one.
+#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "zivudid/component/dicom/dicomapp/src/SRToolkit/HDcmSRStructDefine.h"
@@ -38,7 +40,7 @@ class HDcmSRIdLibrary {
     MEASUREMENT_METHOD = 12,
     COLUMN_COUNT = 14,
   };
-  using Record = std::map<int32_t, std::string>;
+  using Record = std::array<std::string, COLUMN_COUNT>;
 
   HDcmSRIdLibrary() = default;
   virtual ~HDcmSRIdLibrary() = default;
@@ -58,4 +60,6 @@ class HDcmSRIdLibrary {
   const Record* FindExact(const std::string& key) const;
   std::map<std::string, int32_t> m_mapPropertyIndex;
   std::vector<Record> m_vecRecords;
+  // The first record of each identifier: a report looks every value up.
+  std::unordered_map<std::string, size_t> m_firstOfId;
 };

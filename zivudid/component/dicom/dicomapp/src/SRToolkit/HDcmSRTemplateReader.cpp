@@ -341,24 +341,28 @@ void HDcmSRTemplateReader::ExpandLine(const DcmSRTemplateLine& line, std::list<D
 
 void HDcmSRTemplateReader::ExpandIncludes() {
   for (DcmSRTemplate& t : m_vecTemplates) {
-    std::vector<DcmSRTemplateLine> rows(t.m_lstLines.begin(), t.m_lstLines.end());
+    // The rows are walked from the last; `done` holds the rows after the
+    // current one, already expanded, last row first, so that a row's
+    // children are the deeper rows at its end.
+    std::vector<DcmSRTemplateLine> rows(t.m_lstLines.begin(), t.m_lstLines.end()), done;
     for (size_t i = rows.size(); i-- > 0;) {
       std::list<DcmSRTemplateLine> r;
       ExpandLine(rows[i], r);
-      size_t end = i + 1;
-      while (end < rows.size() && Depth(rows[end]) > Depth(rows[i])) ++end;
-      std::vector<DcmSRTemplateLine> children(rows.begin() + std::ptrdiff_t(i + 1), rows.begin() + std::ptrdiff_t(end));
-      std::vector<DcmSRTemplateLine> in;
-      size_t k = 0;
-      for (const DcmSRTemplateLine& line : r) {
-        in.push_back(line);
-        if (++k < r.size()) in.insert(in.end(), children.begin(), children.end());
+      if (r.empty()) continue;
+      size_t children = 0;
+      while (children < done.size() && Depth(done[done.size() - 1 - children]) > Depth(rows[i])) ++children;
+      const std::vector<DcmSRTemplateLine> copy(done.end() - std::ptrdiff_t(children), done.end());
+      // Each expanded row but the last is followed by a copy of the
+      // children; the children themselves follow the last.
+      for (auto line = r.rbegin(); line != r.rend(); ++line) {
+        if (line != r.rbegin()) {
+          if (done.size() + copy.size() > kMaxTemplateRows) break;
+          done.insert(done.end(), copy.begin(), copy.end());
+        }
+        done.push_back(*line);
       }
-      if (rows.size() + in.size() > kMaxTemplateRows) in.resize(std::min(in.size(), size_t(1)));
-      rows.erase(rows.begin() + std::ptrdiff_t(i));
-      rows.insert(rows.begin() + std::ptrdiff_t(i), in.begin(), in.end());
     }
-    t.m_lstLines.assign(rows.begin(), rows.end());
+    t.m_lstLines.assign(done.rbegin(), done.rend());
   }
 }
 
