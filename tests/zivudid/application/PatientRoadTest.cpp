@@ -541,11 +541,11 @@ TEST_F(DicomRoad, SavesAndTheEndedExamReachDicomStorage) {
   EXPECT_EQ(uids.size(), 2u) << "a still is the same instance whenever it is sent";
 }
 
-// A caliper distance in an OB exam, then End Exam with the storage server
-// asking for structured reports: beside the exam's instances storescp
+// A still and a caliper distance in an OB exam, then End Exam with the
+// storage server asking for structured reports: beside the still storescp
 // receives a Comprehensive SR whose OB-GYN report (template 5000) holds the
 // distance with the value and unit of the exam's measurement row in the
-// archive, and which dciodvfy finds clean.
+// archive, which dciodvfy finds clean and dcentvfy consistent with the still.
 TEST_F(DicomRoad, TheEndedExamsMeasurementsReachStorageAsAStructuredReport) {
   for (const char* tool : {"storescp", "dsrdump", "dciodvfy"})
     if (!ProgramAvailable(tool)) GTEST_SKIP() << tool << " missing";
@@ -559,8 +559,9 @@ TEST_F(DicomRoad, TheEndedExamsMeasurementsReachStorageAsAStructuredReport) {
   ASSERT_EQ(CurrentId(), "VET-SR64");
   ASSERT_EQ(Sql("SELECT TAG_ExamType FROM PatientSeriesInfo;"), "0\n");
   ASSERT_TRUE(Eventually([] { return StoredFrames(CINE_KIND_2D) > 0; }));
-  Key(SDLK_f, kCtrl);
-  ASSERT_TRUE(Eventually(Frozen));
+  // The save leaves the image frozen, ready for the calipers.
+  WindowInputCapture().KeyDown(SDLK_F10, 0, false, false);
+  ASSERT_TRUE(Eventually([&] { return NamedFiles().size() == 1 && Frozen(); })) << "a still saved into the exam";
   Key(SDLK_c, kCtrl);
   auto* layer = dynamic_cast<HMeasLayer*>(FindObjectById(MEAS_LAYER_ID));
   ASSERT_NE(layer, nullptr);
@@ -575,12 +576,18 @@ TEST_F(DicomRoad, TheEndedExamsMeasurementsReachStorageAsAStructuredReport) {
   double value = 0;
   int unit = 0;
   ASSERT_EQ(std::sscanf(row.c_str(), "%lf|%d", &value, &unit), 2) << "the archive keeps the distance: " << row;
-  ASSERT_TRUE(Eventually([&] { return !fs::is_empty(received); })) << SendTasks();
+  const auto count = [&] { return std::distance(fs::directory_iterator(received), fs::directory_iterator{}); };
+  ASSERT_TRUE(Eventually([&] { return count() == 2; })) << "the still and the report\n" << SendTasks();
   ASSERT_TRUE(Eventually([] { return HBackgroundDicomSender::GetInstance().PendingCount() == 0; }));
-  std::string report;
+  std::string report, still;
   for (const auto& e : fs::directory_iterator(received))
-    if (e.path().filename().string().rfind("SR", 0) == 0) report = e.path().string();
+    (e.path().filename().string().rfind("SR", 0) == 0 ? report : still) = e.path().string();
   ASSERT_FALSE(report.empty()) << "storescp names an SR file SR.<uid>\n" << SendTasks();
+  // The report and the image name one patient, study and series equipment.
+  if (ProgramAvailable("dcentvfy")) {
+    const ProgramResult entities = RunProgram({"dcentvfy", report, still}, "", {}, true);
+    EXPECT_EQ(entities.out.find("Error"), std::string::npos) << entities.out;
+  }
   const ProgramResult dump = RunProgram({"dsrdump", "+Pt", "+Pc", report}, "", {}, true);
   ASSERT_EQ(dump.status, 0) << dump.out;
   EXPECT_NE(dump.out.find("TID 5000 (DCMR)"), std::string::npos) << dump.out;

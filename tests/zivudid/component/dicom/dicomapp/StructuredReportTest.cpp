@@ -366,4 +366,27 @@ TEST_F(SRDocument, AnExamWithNothingToReportOrNoTemplatesMakesNoDocument) {
   EXPECT_EQ(error, "Prepare patient dicom data fail") << "an identity without its series number";
 }
 
+// The report's working data name the patient: they are written only when
+// the debug setting names a folder, and then for the owner alone.
+TEST_F(SRDocument, TheWorkingDataAreDumpedOnlyUnderTheDebugSettingForTheOwner) {
+  request.exam.measured = HDicomStructuredReport::MeasuredValues({Row(100005, "", -1, "12.5", 3002)});
+  fs::create_directories(root.Host("E:\\Log"));
+  std::string error;
+  std::unique_ptr<DcmDataset> made(HDicomStructuredReport::MakeDataset(context, request, error));
+  ASSERT_NE(made, nullptr) << error;
+  EXPECT_TRUE(fs::is_empty(root.Host("E:\\Log"))) << "no dump without the setting";
+  root.WriteFile("C:\\Corbanite\\app\\exe\\envconfig.ini",
+                 "[CONFIG]\nDICOMCONFIG=C:\\Corbanite\\app\\DCM\nSR_DEBUG_DUMP_DIR=E:\\Log\n");
+  HEnvironmentConfig::Instance().Load();
+  made.reset(HDicomStructuredReport::MakeDataset(context, request, error));
+  ASSERT_NE(made, nullptr) << error;
+  for (const char* dump : {"E:\\Log\\SRAppInfo.txt", "E:\\Log\\TemplatePretreated.txt"}) {
+    SCOPED_TRACE(dump);
+    EXPECT_EQ(root.Mode(dump) & 0777, 0600u);
+  }
+  EXPECT_NE(root.ReadFile("E:\\Log\\SRAppInfo.txt").find("PatientID;DCM;121030;Subject ID;0;VET-SR1;"),
+            std::string::npos);
+  EXPECT_NE(root.ReadFile("E:\\Log\\TemplatePretreated.txt").find("Dist-U-U-U-U"), std::string::npos);
+}
+
 }  // namespace
