@@ -26,7 +26,9 @@
 #include "zivudid/application/patient/HAmbreloDialog.h"
 #include "zivudid/application/patient/HExamListColumns.h"
 #include "zivudid/application/patient/HPatientApp.h"
+#include "zivudid/application/preset/HPeripheralPresets.h"
 #include "zivudid/application/preset/HPresetIds.h"
+#include "zivudid/peripheral/file/HByteOrder.h"
 #include "zivudid/component/measure/runtime/HMeasRuntimeMails.h"
 #include "zivudid/application/periapp/player/HFileManager.h"
 #include "zivudid/framework/widgets/HListView.h"
@@ -310,6 +312,41 @@ TEST_F(ReportCommit, TypedReportTextsAreKeptByOkAndAcrossARestartButNotByClose) 
   Restart();
   EXPECT_EQ(StoredTexts("DOG-OK"), cases[0].stored);
   EXPECT_EQ(StoredTexts("DOG-CLOSE"), "");
+}
+
+// The report puts the printer into its report mode as it opens: a video
+// printer type of 0 to 2 becomes 2, one of 3 to 5 becomes 5, anything else
+// stays; the printer preset keeps the mode after the report closes.
+TEST_F(ReportCommit, OpeningTheReportPutsThePrinterIntoItsReportMode) {
+  ASSERT_NO_FATAL_FAILURE(NewDogObExam("DOG-PRINTER"));
+  HObject asker;
+  const auto setType = [&](int32_t type) {
+    std::vector<uint8_t> record(kPeriPresetSize);
+    asker.SendMail(PRINTER_STORE_ID, MAIL_PERI_GET, 15, reinterpret_cast<intptr_t>(record.data()));
+    PutLE32(record.data() + PERI_VIDEO_OUTPUT, static_cast<uint32_t>(type));
+    asker.SendMail(PRINTER_STORE_ID, MAIL_PERI_STORE, 15, reinterpret_cast<intptr_t>(record.data()));
+  };
+  const struct {
+    int32_t before, during;
+  } cases[] = {{4, 5}, {1, 2}, {0, 2}, {5, 5}, {7, 7}, {-1, -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.before);
+    setType(c.before);
+    int32_t during = -99, atStart = -99;
+    driver->OnNextDialog([&] {
+      HCurPatientReportDlg* report = Report();
+      ASSERT_NE(report, nullptr);
+      during = AskPeriPresetWord(&asker, PERI_VIDEO_OUTPUT);
+      atStart = report->printerTypeAtStart;
+      Click(report, CUR_REPORT_CLOSE);
+    });
+    Key(SDLK_r, kCommitCtrl);
+    ASSERT_TRUE(driver->ran);
+    driver->ran = false;
+    EXPECT_EQ(atStart, c.before);
+    EXPECT_EQ(during, c.during);
+    EXPECT_EQ(AskPeriPresetWord(&asker, PERI_VIDEO_OUTPUT), c.during) << "the mode stays after the report";
+  }
 }
 
 // A diagnosis type file beside the program: "Diagnos Template" shows its
