@@ -2,7 +2,6 @@
 #include "zivudid/application/report/HWorkSheetDlg.h"
 
 #include <cmath>
-#include <vector>
 
 #include "zivudid/application/periapp/media/HPrintServiceMng.h"
 #include "zivudid/application/preset/HLocalePresetServer.h"
@@ -12,13 +11,9 @@
 #include "zivudid/component/report/print/HPrintVisitor.h"
 #include "zivudid/component/report/print/HRTFVisitor.h"
 #include "zivudid/component/report/print/HRtfPicStrategy.h"
-#include "zivudid/peripheral/file/HByteOrder.h"
 
 namespace {
 constexpr uint16_t kLanguageIndex = 24;
-// The video-print service, told of the printer's report mode.
-constexpr int32_t kVideoPrintService = 366;
-constexpr int32_t kVideoPrintMode = 20482;
 // Function items that stay enabled while the report runs modally: Freeze,
 // "B" and "Print View".
 constexpr int32_t kKeptItems[] = {53256, 53280, 45167};
@@ -63,13 +58,7 @@ void HWorkSheetDlg::OnModalStart() {
   SendMail(PRINTER_STORE_ID, MAIL_PERI_VIDEO_OUTPUT, 0, reinterpret_cast<intptr_t>(&type));
   printerTypeAtStart = type;
   const int32_t mode = ReportPrinterType(type);
-  if (mode < 0) return;
-  // The store takes its record back whole, with the report mode in its first word.
-  std::vector<uint8_t> record(kPeriPresetSize);
-  SendMail(PRINTER_STORE_ID, MAIL_PERI_GET, 15, reinterpret_cast<intptr_t>(record.data()));
-  PutLE32(record.data() + PERI_VIDEO_OUTPUT, static_cast<uint32_t>(mode));
-  SendMail(PRINTER_STORE_ID, MAIL_PERI_STORE, 15, reinterpret_cast<intptr_t>(record.data()));
-  SendMail(kVideoPrintService, kVideoPrintMode, 0, mode);
+  if (mode >= 0) SetVideoPrintMode(this, mode);
 }
 void HWorkSheetDlg::OnCancel() { EndDialog(DIALOG_CANCEL); }
 
