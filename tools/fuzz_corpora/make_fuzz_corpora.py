@@ -319,7 +319,8 @@ def main():
                                ("wave_files", "make_wave_files.py"),
                                ("iso_volume", "make_iso_volumes.py"),
                                ("udf_volume", "make_udf_volumes.py"),
-                               ("accounts_and_updates", "make_accounts_and_updates.py")):
+                               ("accounts_and_updates", "make_accounts_and_updates.py"),
+                               ("sr_tables", "make_sr_tables.py")):
             run([sys.executable, os.path.join(HERE, script), os.path.join(fresh, target)])
         for target in os.listdir(fresh):
             shutil.rmtree(os.path.join(args.out, target), ignore_errors=True)

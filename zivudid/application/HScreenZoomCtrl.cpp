@@ -1,8 +1,5 @@
 #include "zivudid/application/HScreenZoomCtrl.h"
 
-#include <cstring>
-#include <vector>
-
 #include "src/kernel/HMail.h"
 #include "zivudid/application/Gui/HSoftKeyIds.h"
 #include "zivudid/application/preset/HPeripheralPresets.h"
@@ -13,13 +10,6 @@
 #include "zivudid/framework/simulator/HAbstractScreen.h"
 #include "zivudid/framework/simulator/HDisplayDevice.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
-
-namespace {
-constexpr int32_t kVideoPrint = 366;
-constexpr int32_t kVideoPrintArea = 20482;
-constexpr size_t kPrinterRecordBytes = 5468;
-
-}  // namespace
 
 void SetDisplaySourceRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
   if (HDisplayDevice* display = GetDisplayDevice(0)) {
@@ -125,10 +115,6 @@ void HScreenZoomCtrl::PreparePrinter() {
     area = 5;
   else
     return;
-  std::vector<uint8_t> record(kPrinterRecordBytes, 0);
-  SendMail(PRINTER_STORE_ID, MAIL_PERI_GET, 15, reinterpret_cast<intptr_t>(record.data()));
   // The record's first value is its print-area mode.
-  std::memcpy(record.data(), &area, sizeof area);
-  SendMail(PRINTER_STORE_ID, MAIL_PERI_STORE, 15, reinterpret_cast<intptr_t>(record.data()));
-  SendMail(kVideoPrint, kVideoPrintArea, 0, area);
+  SetVideoPrintMode(this, area);
 }

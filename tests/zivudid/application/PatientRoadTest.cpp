@@ -28,6 +28,8 @@
 #include "zivudid/application/HDicomCineReplay.h"
 #include "zivudid/application/patient/HPatientApp.h"
 #include "zivudid/component/patient/HExamInfoPages.h"
+#include "zivudid/component/measure/HMeasLayer.h"
+#include "src/kernel/HUiObjectIds.h"
 #include "zivudid/application/preset/HDicomPresets.h"
 #include "zivudid/component/dicom/dicomapp/src/HDcmMng.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HBackgroundDicomSender.h"
@@ -384,7 +386,7 @@ class DicomRoad : public PatientRoad {
     ris.service.serviceType = 9;
     return ris;
   }
-  static void UseDefaultStorage(uint16_t port) {
+  static void UseDefaultStorage(uint16_t port, bool structuredReports = false) {
     UseLocalTitle();
     AppDcmRemoteConfig pacs;
     std::snprintf(pacs.associate.aeTitle, 17, "ARCHIVE");
@@ -392,8 +394,25 @@ class DicomRoad : public PatientRoad {
     pacs.associate.port = port;
     std::snprintf(pacs.service.serviceName, sizeof(pacs.service.serviceName), "PACS");
     pacs.service.serviceType = 3;
+    pacs.service.structuredReporting = structuredReports;
     HDicomPresetCache::GetInstance().ChangeServerListAndDefaults({pacs}, {"PACS"});
   }
+  // storescp as the one default storage server PACS, writing into
+  // `received`, with End Exam sending the exam there.
+  std::unique_ptr<nettest::Peer> StartEndExamStorage(bool structuredReports = false) {
+    const uint16_t port = nettest::FreePort();
+    received = root.Path() + "/received";
+    fs::create_directories(received);
+    auto peer = std::make_unique<nettest::Peer>(
+        std::vector<std::string>{"storescp", "-aet", "ARCHIVE", "-od", received, std::to_string(port)}, port);
+    if (!peer->Ready()) return nullptr;
+    RunFor(1000);
+    UseDefaultStorage(port, structuredReports);
+    HObject asker;
+    asker.SendMail(272, HPatientApp::kEndExamDicomSendMail, 4, 1);
+    return peer;
+  }
+  std::string received;
 };
 
 // The program's DICOM listener against DCMTK's echoscu: it answers once the
@@ -522,6 +541,71 @@ TEST_F(DicomRoad, SavesAndTheEndedExamReachDicomStorage) {
   EXPECT_EQ(uids.size(), 2u) << "a still is the same instance whenever it is sent";
 }
 
+// A still and a caliper distance in an OB exam, then End Exam with the
+// storage server asking for structured reports: beside the still storescp
+// receives a Comprehensive SR whose OB-GYN report (template 5000) holds the
+// distance with the value and unit of the exam's measurement row in the
+// archive, which dciodvfy finds clean and dcentvfy consistent with the still.
+TEST_F(DicomRoad, TheEndedExamsMeasurementsReachStorageAsAStructuredReport) {
+  for (const char* tool : {"storescp", "dsrdump", "dciodvfy"})
+    if (!ProgramAvailable(tool)) GTEST_SKIP() << tool << " missing";
+  const std::unique_ptr<nettest::Peer> peer = StartEndExamStorage(true);
+  ASSERT_TRUE(peer);
+  Register({[](HPatientInfoInputDialog* d) {
+              d->GetForm().animalId->SetText("VET-SR64");
+              d->GetPageCtrl()->SetCurrentPageById(HExamInfoPageOB::kPageId);
+            },
+            [](HPatientInfoInputDialog*) { Accept(); }});
+  ASSERT_EQ(CurrentId(), "VET-SR64");
+  ASSERT_EQ(Sql("SELECT TAG_ExamType FROM PatientSeriesInfo;"), "0\n");
+  ASSERT_TRUE(Eventually([] { return StoredFrames(CINE_KIND_2D) > 0; }));
+  // The save leaves the image frozen, ready for the calipers.
+  WindowInputCapture().KeyDown(SDLK_F10, 0, false, false);
+  ASSERT_TRUE(Eventually([&] { return NamedFiles().size() == 1 && Frozen(); })) << "a still saved into the exam";
+  Key(SDLK_c, kCtrl);
+  auto* layer = dynamic_cast<HMeasLayer*>(FindObjectById(MEAS_LAYER_ID));
+  ASSERT_NE(layer, nullptr);
+  ASSERT_TRUE(Eventually([&] { return layer->GetRuler() != nullptr; })) << "the calipers' Distance";
+  layer->ScriptLengths({3.25f});
+  HObject trackball;
+  trackball.PublishMail(WN_LEFT_RELEASE, 0, 0);
+  RunFor(300);
+  Key(SDLK_n, kCtrl);
+  ASSERT_TRUE(Eventually([] { return CurrentId() != "VET-SR64"; }));
+  const std::string row = Sql("SELECT Value, Unit FROM HistMeasTable WHERE DataId = 100005 AND ResultNo = -1;");
+  double value = 0;
+  int unit = 0;
+  ASSERT_EQ(std::sscanf(row.c_str(), "%lf|%d", &value, &unit), 2) << "the archive keeps the distance: " << row;
+  const auto count = [&] { return std::distance(fs::directory_iterator(received), fs::directory_iterator{}); };
+  ASSERT_TRUE(Eventually([&] { return count() == 2; })) << "the still and the report\n" << SendTasks();
+  ASSERT_TRUE(Eventually([] { return HBackgroundDicomSender::GetInstance().PendingCount() == 0; }));
+  std::string report, still;
+  for (const auto& e : fs::directory_iterator(received))
+    (e.path().filename().string().rfind("SR", 0) == 0 ? report : still) = e.path().string();
+  ASSERT_FALSE(report.empty()) << "storescp names an SR file SR.<uid>\n" << SendTasks();
+  // The report and the image name one patient, study and series equipment.
+  if (ProgramAvailable("dcentvfy")) {
+    const ProgramResult entities = RunProgram({"dcentvfy", report, still}, "", {}, true);
+    EXPECT_EQ(entities.out.find("Error"), std::string::npos) << entities.out;
+  }
+  const ProgramResult dump = RunProgram({"dsrdump", "+Pt", "+Pc", report}, "", {}, true);
+  ASSERT_EQ(dump.status, 0) << dump.out;
+  EXPECT_NE(dump.out.find("TID 5000 (DCMR)"), std::string::npos) << dump.out;
+  const std::map<int, std::string> units{{3000, "m,UCUM,\"meter\""}, {3001, "cm,UCUM,\"centimeter\""},
+                                         {3002, "mm,UCUM,\"millimeter\""}};
+  ASSERT_TRUE(units.count(unit)) << unit;
+  const size_t at = dump.out.find("NUM:(121206,DCM,\"Distance\")=\"");
+  ASSERT_NE(at, std::string::npos) << dump.out;
+  double shown = 0;
+  char shownUnit[64] = {};
+  ASSERT_EQ(std::sscanf(dump.out.c_str() + at, "NUM:(121206,DCM,\"Distance\")=\"%lf\" (%63[^)])", &shown, shownUnit), 2)
+      << dump.out.substr(at, 120);
+  EXPECT_NEAR(shown, value, 1e-6) << "the value of the archive's row";
+  EXPECT_EQ(shownUnit, units.at(unit));
+  const ProgramResult check = RunProgram({"dciodvfy", report}, "", {}, true);
+  EXPECT_EQ(check.out.find("Error"), std::string::npos) << check.out;
+}
+
 // A cine saved with Ctrl+S goes at End Exam as one Ultrasound Multi-frame
 // instance that dciodvfy finds clean: every frame the file holds (as its
 // own reader counts them), each as the program draws it when the file is
@@ -539,15 +623,8 @@ bool ReplayWatchingTheHelpBar(const std::string& path, HDicomCineFrames& cine) {
 }
 TEST_F(DicomRoad, ASavedCineReachesDicomStorageAsTheProgramShowsIt) {
   if (!ProgramAvailable("storescp") || !ProgramAvailable("dciodvfy")) GTEST_SKIP() << "DCMTK or dicom3tools missing";
-  const uint16_t port = nettest::FreePort();
-  const std::string received = root.Path() + "/received";
-  fs::create_directories(received);
-  nettest::Peer peer({"storescp", "-aet", "ARCHIVE", "-od", received, std::to_string(port)}, port);
-  ASSERT_TRUE(peer.Ready());
-  RunFor(1000);
-  UseDefaultStorage(port);
-  HObject asker;
-  asker.SendMail(272, HPatientApp::kEndExamDicomSendMail, 4, 1);
+  const std::unique_ptr<nettest::Peer> peer = StartEndExamStorage();
+  ASSERT_TRUE(peer);
   // The sender outlives each program of this process: its earlier tasks go.
   HBackgroundDicomSender::GetInstance().ClearEndedTasks();
   HDicomExamObjects::SetCineReplayer(&ReplayWatchingTheHelpBar);

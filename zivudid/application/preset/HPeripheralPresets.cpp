@@ -31,6 +31,14 @@ int32_t AskPeriPresetWord(HObject* asker, uint32_t offset) {
   return offset + 4 <= kPeriPresetSize ? static_cast<int32_t>(GetLE32(record.data() + offset)) : 0;
 }
 
+void SetVideoPrintMode(HObject* asker, int32_t mode) {
+  std::vector<uint8_t> record(kPeriPresetSize);
+  asker->SendMail(PRINTER_STORE_ID, MAIL_PERI_GET, 15, reinterpret_cast<intptr_t>(record.data()));
+  PutLE32(record.data() + PERI_VIDEO_OUTPUT, static_cast<uint32_t>(mode));
+  asker->SendMail(PRINTER_STORE_ID, MAIL_PERI_STORE, 15, reinterpret_cast<intptr_t>(record.data()));
+  asker->SendMail(VIDEO_PRINT_SERVICE_ID, MAIL_VIDEO_PRINT_MODE, 0, mode);
+}
+
 int32_t HPrinterPresetServer::Word(uint32_t offset) const { return static_cast<int32_t>(GetLE32(m_data + offset)); }
 void HPrinterPresetServer::SetWord(uint32_t offset, int32_t value) { PutLE32(m_data + offset, static_cast<uint32_t>(value)); }
 

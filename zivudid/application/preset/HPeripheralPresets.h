@@ -46,6 +46,14 @@ enum HPeriField : uint32_t {
 // 0 when no store answers.
 int32_t AskPeriPresetWord(HObject* asker, uint32_t offset);
 
+// The video-print service (object 366) and its mail that takes the video
+// printer's mode.
+constexpr int32_t VIDEO_PRINT_SERVICE_ID = 366;
+constexpr int32_t MAIL_VIDEO_PRINT_MODE = 20482;
+// Stores the mode as the record's first word (the store takes the record
+// back whole) and tells the video-print service.
+void SetVideoPrintMode(HObject* asker, int32_t mode);
+
 class HPrinterPresetServer : public HDataServerBase {
  public:
   HPrinterPresetServer(HObject* parent, int32_t objectId, int32_t serverId);

@@ -9,6 +9,9 @@
 #include "zivudid/application/report/HReportDataManager.h"
 #include "zivudid/application/report/HReportImgSelectWidget.h"
 #include "zivudid/application/periapp/media/HPrintServiceMng.h"
+#include "zivudid/component/measure/HMeasParamMng.h"
+#include "zivudid/component/measure/runtime/HMeasManager.h"
+#include "zivudid/component/measure/runtime/HMeasRuntimeMails.h"
 #include "zivudid/component/patient/HPatientArchives.h"
 #include "zivudid/component/patient/HPatientManager.h"
 #include "zivudid/component/patient/HPatientRecord.h"
@@ -187,6 +190,12 @@ void HCurPatientReportDlg::OnChildNotify(HChildMessage& record) {
 
 void HCurPatientReportDlg::OnOK() {
   if (m_handler) m_handler->Commit();
+  // The runtime numbers its measurements again over what the report kept,
+  // the age choices made meanwhile stay (their undo list goes), and the
+  // studies mark their items anew.
+  SendMail(HMeasManager::kObjectId, MEAS_MAIL_RENUMBER, 0, 0);
+  HMeasParamMng::GetInstance()->UndoAll(false);
+  SendMail(HMeasManager::kObjectId, MEAS_MAIL_REFRESH_MARKS, 0, 0);
   HWorkSheetDlg::OnOK();
 }
 

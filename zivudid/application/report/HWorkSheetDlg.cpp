@@ -5,6 +5,7 @@
 
 #include "zivudid/application/periapp/media/HPrintServiceMng.h"
 #include "zivudid/application/preset/HLocalePresetServer.h"
+#include "zivudid/application/preset/HPeripheralPresets.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/component/report/print/HPrintViewDialog.h"
 #include "zivudid/component/report/print/HPrintVisitor.h"
@@ -48,6 +49,17 @@ void HWorkSheetDlg::OnMail(HMessage& mail) {
 }
 
 void HWorkSheetDlg::OnOK() { EndDialog(DIALOG_OK); }
+
+int32_t HWorkSheetDlg::ReportPrinterType(int32_t type) { return type < 0 || type > 5 ? -1 : type >= 3 ? 5 : 2; }
+
+void HWorkSheetDlg::OnModalStart() {
+  HBaseDialog::OnModalStart();
+  int32_t type = 0;
+  SendMail(PRINTER_STORE_ID, MAIL_PERI_VIDEO_OUTPUT, 0, reinterpret_cast<intptr_t>(&type));
+  printerTypeAtStart = type;
+  const int32_t mode = ReportPrinterType(type);
+  if (mode >= 0) SetVideoPrintMode(this, mode);
+}
 void HWorkSheetDlg::OnCancel() { EndDialog(DIALOG_CANCEL); }
 
 bool HWorkSheetDlg::QueryReportPrinter(HReportPrinterRecord& record) {

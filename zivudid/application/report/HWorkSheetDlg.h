@@ -32,6 +32,11 @@ class HWorkSheetDlg : public HBaseDialog {
   void OnMail(HMessage& mail) override;
   void OnOK() override;
   void OnCancel() override;
+  // The printer goes into its report mode as the report starts running.
+  void OnModalStart() override;
+  // The report mode of a printer type (2 or 5), or -1 for a type outside 0
+  // to 5, which is left alone.
+  static int32_t ReportPrinterType(int32_t type);
 
   virtual void PrintReport() = 0;
   virtual void ExportReport() = 0;
@@ -52,6 +57,8 @@ class HWorkSheetDlg : public HBaseDialog {
   // The user-interface language index of the locale presets (0 when none answers).
   int32_t CurrentLanguage();
 
+  // The printer type when the report last started running.
+  int32_t printerTypeAtStart = 0;
   int32_t patientKey = -1;
   int32_t studyKey = -1;
   int32_t seriesKey = -1;

@@ -197,7 +197,7 @@ intptr_t HBaseDialog::DoModal() {
 
 intptr_t HBaseDialog::RunModalLoop() {
   m_modalFlags |= 1u;
-  PlacePointer();
+  OnModalStart();
   if (m_title) LogOperation(kLogDialogOpened, reinterpret_cast<intptr_t>(m_title->GetText()));
   HDlgInnermsgLoopInfo info(this);
   SendMail(1, LOOP_MAIL_RUN_MODAL, 0, reinterpret_cast<intptr_t>(&info));

@@ -85,6 +85,8 @@ class HBaseDialog : public HWidget {
   virtual bool IsModalLoopDone() { return (m_modalFlags & 1) == 0; }
   virtual void OnModalLoopQuit() { OnCancel(); }
   virtual void PlacePointer();
+  // The modal loop's first step before it runs: the pointer to its place.
+  virtual void OnModalStart() { PlacePointer(); }
   virtual void InitModalMailFilter();
   virtual void CreateCompanion();
 

@@ -17,6 +17,7 @@
 #include "support/GoldenFrame.h"
 #include "support/MessageBoxes.h"
 #include "support/RunProgram.h"
+#include "zivudid/component/measure/HMeasParamMng.h"
 #include "zivudid/application/report/DigTemplateStore.h"
 #include "zivudid/application/report/HCurPatientReportDlg.h"
 #include "zivudid/application/report/HDiagnosEditDlg.h"
@@ -25,7 +26,9 @@
 #include "zivudid/application/patient/HAmbreloDialog.h"
 #include "zivudid/application/patient/HExamListColumns.h"
 #include "zivudid/application/patient/HPatientApp.h"
+#include "zivudid/application/preset/HPeripheralPresets.h"
 #include "zivudid/application/preset/HPresetIds.h"
+#include "zivudid/peripheral/file/HByteOrder.h"
 #include "zivudid/component/measure/runtime/HMeasRuntimeMails.h"
 #include "zivudid/application/periapp/player/HFileManager.h"
 #include "zivudid/framework/widgets/HListView.h"
@@ -56,16 +59,27 @@ constexpr int32_t kTitleProbeX = 500, kTitleProbeY = 5;
 constexpr int64_t kMaxSettlePasses = 1000000;
 constexpr uint32_t kDrawnBrightness = 150;  // the imaging screen under the report is darker
 constexpr int32_t kCommitDogHd = 108947;
-// Decodes every JPEG picture group of an RTF file with PIL: "format WxH" lines.
+// Decodes every JPEG picture group of an RTF file with PIL and with djpeg:
+// "format WxH quality djpeg <exit status>" lines, where "quality" says the
+// luminance table is libjpeg's for the quality given.
 constexpr const char* kDecodeRtfJpegs =
-    "import io, re, sys\n"
+    "import io, re, subprocess, sys\n"
     "from PIL import Image\n"
     "text = open(sys.argv[1], 'rb').read().decode('latin-1')\n"
+    "q = int(sys.argv[2])\n"
+    "base = [16,11,10,16,24,40,51,61,12,12,14,19,26,58,60,55,14,13,16,24,40,57,69,56,14,17,22,29,51,87,80,62,\n"
+    "        18,22,37,56,68,109,103,77,24,35,55,64,81,104,113,92,49,64,78,87,103,121,120,101,72,92,95,98,112,100,103,99]\n"
+    "scale = 5000 // q if q < 50 else 200 - 2 * q\n"
+    "want = sorted(max(1, min(255, (v * scale + 50) // 100)) for v in base)\n"
     "for group in text.split('\\\\jpegblip')[1:]:\n"
     "    body = group.split('}')[0].split('\\r\\n', 1)[1]\n"
-    "    picture = Image.open(io.BytesIO(bytes.fromhex(re.sub(r'\\s', '', body))))\n"
+    "    data = bytes.fromhex(re.sub(r'\\s', '', body))\n"
+    "    picture = Image.open(io.BytesIO(data))\n"
     "    picture.load()\n"
-    "    print('%s %dx%d' % (picture.format, picture.size[0], picture.size[1]))\n";
+    "    table = 'quality' if sorted(picture.quantization[0]) == want else 'table %s' % list(picture.quantization[0])[:8]\n"
+    "    decoded = subprocess.run(['djpeg', '-outfile', '/dev/null'], input=data).returncode\n"
+    "    print('%s %dx%d %s djpeg %d' % (picture.format, picture.size[0], picture.size[1], table, decoded))\n";
+constexpr int32_t kPictureQualityMail = 23578;
 
 // Runs an action at the first idle pass of a modal loop at which a
 // condition holds: after the loop has handled the input queued before it.
@@ -276,7 +290,16 @@ TEST_F(ReportCommit, TypedReportTextsAreKeptByOkAndAcrossARestartButNotByClose) 
         edit();
       });
     });
+    // An age choice still undoable when the report opens: OK keeps it for
+    // good (the undo list goes), Close leaves it to be undone.
+    HMeasParamMng* params = HMeasParamMng::GetInstance();
+    constexpr int32_t kChosenAge = 108947;
+    params->DeselectItem(kChosenAge);
+    ASSERT_TRUE(params->SelectItemWithUndo(kChosenAge));
     Key(SDLK_r, kCommitCtrl);
+    params->UndoAll(true);
+    EXPECT_EQ(params->IsInIdList(kChosenAge), c.closeWith == CUR_REPORT_OK);
+    params->DeselectItem(kChosenAge);
     ASSERT_TRUE(driver->ran);
     EXPECT_TRUE(editShown);
     EXPECT_EQ(promptShown, "Two sacs");
@@ -289,6 +312,41 @@ TEST_F(ReportCommit, TypedReportTextsAreKeptByOkAndAcrossARestartButNotByClose) 
   Restart();
   EXPECT_EQ(StoredTexts("DOG-OK"), cases[0].stored);
   EXPECT_EQ(StoredTexts("DOG-CLOSE"), "");
+}
+
+// The report puts the printer into its report mode as it opens: a video
+// printer type of 0 to 2 becomes 2, one of 3 to 5 becomes 5, anything else
+// stays; the printer preset keeps the mode after the report closes.
+TEST_F(ReportCommit, OpeningTheReportPutsThePrinterIntoItsReportMode) {
+  ASSERT_NO_FATAL_FAILURE(NewDogObExam("DOG-PRINTER"));
+  HObject asker;
+  const auto setType = [&](int32_t type) {
+    std::vector<uint8_t> record(kPeriPresetSize);
+    asker.SendMail(PRINTER_STORE_ID, MAIL_PERI_GET, 15, reinterpret_cast<intptr_t>(record.data()));
+    PutLE32(record.data() + PERI_VIDEO_OUTPUT, static_cast<uint32_t>(type));
+    asker.SendMail(PRINTER_STORE_ID, MAIL_PERI_STORE, 15, reinterpret_cast<intptr_t>(record.data()));
+  };
+  const struct {
+    int32_t before, during;
+  } cases[] = {{4, 5}, {1, 2}, {0, 2}, {5, 5}, {7, 7}, {-1, -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.before);
+    setType(c.before);
+    int32_t during = -99, atStart = -99;
+    driver->OnNextDialog([&] {
+      HCurPatientReportDlg* report = Report();
+      ASSERT_NE(report, nullptr);
+      during = AskPeriPresetWord(&asker, PERI_VIDEO_OUTPUT);
+      atStart = report->printerTypeAtStart;
+      Click(report, CUR_REPORT_CLOSE);
+    });
+    Key(SDLK_r, kCommitCtrl);
+    ASSERT_TRUE(driver->ran);
+    driver->ran = false;
+    EXPECT_EQ(atStart, c.before);
+    EXPECT_EQ(during, c.during);
+    EXPECT_EQ(AskPeriPresetWord(&asker, PERI_VIDEO_OUTPUT), c.during) << "the mode stays after the report";
+  }
 }
 
 // A diagnosis type file beside the program: "Diagnos Template" shows its
@@ -422,8 +480,10 @@ TEST_F(ReportCommit, ThePrintButtonPrintsTheReportIntoAnA4Pdf) {
 // Two stills saved into the exam: the report opens with the first (no
 // choice made yet), its picture panel lists both; Clear, Select (twice on
 // the same thumbnail) and Select All change the report's pictures and its
-// rows, the printout carries the chosen pictures, OK keeps the rows through
-// End Exam and a restart, and Close keeps none.
+// rows, the printout carries the chosen pictures, the RTF embeds them as
+// JPEGs of the picture quality setting's quality (1: 100, 2: 80, 3: 70) that
+// djpeg decodes, OK keeps the rows through End Exam and a restart, and Close
+// keeps none.
 TEST_F(ReportCommit, PickedPicturesArePrintedAndKeptAsTheReportsRowsByOkOnly) {
   for (const char* tool : {"sqlite3", "pdfimages"})
     if (!ProgramAvailable(tool)) GTEST_SKIP() << tool << " is not installed";
@@ -440,7 +500,9 @@ TEST_F(ReportCommit, PickedPicturesArePrintedAndKeptAsTheReportsRowsByOkOnly) {
     std::vector<std::vector<std::string>> shown;
     std::vector<std::string> opened, available;
     int32_t items = 0;
-    std::string printed, exported;
+    std::string printed;
+    // The RTF exported at each picture quality setting (1, 2, 3).
+    std::vector<std::string> exported;
     driver->OnNextDialog([&] {
       HCurPatientReportDlg* report = Report();
       ASSERT_NE(report, nullptr);
@@ -470,11 +532,15 @@ TEST_F(ReportCommit, PickedPicturesArePrintedAndKeptAsTheReportsRowsByOkOnly) {
       if (c.closeWith == CUR_REPORT_OK) {
         Click(report, CUR_REPORT_PRINT);
         printed = root.Host(GetLastPrintJob().pdf);
-        driver->OnNextDialog([] {
-          if (auto* files = dynamic_cast<HBaseDialog*>(FindObjectById(HFileManager::kDialogId))) files->OnOK();
-        });
-        report->ExportReport();
-        exported = report->GetExportPath();
+        for (int32_t level : {1, 2, 3}) {
+          // The general preset's picture quality, as its setup page sets it.
+          driver->SendMail(GENERAL_STORE_ID, kPictureQualityMail, 20, level);
+          driver->OnNextDialog([] {
+            if (auto* files = dynamic_cast<HBaseDialog*>(FindObjectById(HFileManager::kDialogId))) files->OnOK();
+          });
+          report->ExportReport();
+          exported.push_back(report->GetExportPath());
+        }
       }
       Click(report, c.closeWith);
     });
@@ -490,10 +556,17 @@ TEST_F(ReportCommit, PickedPicturesArePrintedAndKeptAsTheReportsRowsByOkOnly) {
       // A heading line and a rule, then one line per picture.
       EXPECT_EQ(std::count(images.out.begin(), images.out.end(), '\n'), 2 + 2) << images.out;
       // The RTF embeds each picture as a JPEG that an outside decoder reads.
-      ASSERT_FALSE(exported.empty());
-      const ProgramResult jpegs = RunProgram({"/usr/bin/python3", "-c", kDecodeRtfJpegs, root.Host(exported)});
-      ASSERT_EQ(jpegs.status, 0) << jpegs.out;
-      EXPECT_EQ(jpegs.out, "JPEG 1368x768\nJPEG 1368x768\n") << "the saved screens, whole";
+      // At the setting's JPEG quality: libjpeg's tables for 100, 80 and 70,
+      // and djpeg decodes each picture.
+      ASSERT_EQ(exported.size(), 3u);
+      for (size_t i = 0; i < exported.size(); ++i) {
+        const int quality = i == 0 ? 100 : i == 1 ? 80 : 70;
+        SCOPED_TRACE(quality);
+        const ProgramResult jpegs =
+            RunProgram({"/usr/bin/python3", "-c", kDecodeRtfJpegs, root.Host(exported[i]), std::to_string(quality)});
+        ASSERT_EQ(jpegs.status, 0) << jpegs.out;
+        EXPECT_EQ(jpegs.out, "JPEG 1368x768 quality djpeg 0\nJPEG 1368x768 quality djpeg 0\n") << "the saved screens, whole";
+      }
     }
     MessageBoxes boxes;
     ASSERT_TRUE(patients->EndExam(&boxes, EXAM_OP_END_QUIET));

@@ -4,5 +4,7 @@
 # clock, pixel coding) over the file layer and the platform layer; pixel
 # coding goes through the picture coders, JPEG copies through the common
 # tools' picture files. Its senders make the patient archive's exams into
-# DICOM instances and send them in the background.
-hal_library(hal_dicomapp DIRS zivudid/component/dicom/dicomapp DEPS hal_dicombase hal_database hal_commonpictures hal_pal hal_file hal_picture hal_commontool hal_opticaldisc hal_preset hal_arch hal_commonui hal_widgets hal_patient hal_imgcine)
+# DICOM instances and send them in the background, with the structured
+# report made of the exam's measurements (SRToolkit) for the servers that
+# ask for one.
+hal_library(hal_dicomapp DIRS zivudid/component/dicom/dicomapp DEPS hal_dicombase hal_database hal_measure hal_measmodel hal_commonpictures hal_pal hal_file hal_picture hal_commontool hal_opticaldisc hal_preset hal_arch hal_commonui hal_widgets hal_patient hal_imgcine)

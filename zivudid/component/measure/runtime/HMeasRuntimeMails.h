@@ -53,6 +53,8 @@ enum HMeasRuntimeMail : int32_t {
   MEAS_MAIL_GRAPH_LEAVE = 26416,
   MEAS_MAIL_LAYER_RESTART = 26418,
   MEAS_MAIL_RENUMBER = 26419,
+  // The studies mark their items again (a report closed with OK, a step done).
+  MEAS_MAIL_REFRESH_MARKS = 26450,
   MEAS_MAIL_FIND = 26420,
   MEAS_MAIL_ACTIVE_PACKAGE = 26421,
   MEAS_MAIL_LAYER_PRESETS = 26430,

@@ -96,6 +96,23 @@ TEST_F(DcmUidTest, PrefixesAndSettings) {
   DcmUID::SetDeviceCode("1");
 }
 
+// A long serial number leaves little room: two UIDs made one after the
+// other still differ, by the counter the length limit never cuts.
+TEST_F(DcmUidTest, ALongSerialNumberStillGivesDistinctUids) {
+  ASSERT_TRUE(DcmUID::SetSerialNumber("2252000000000001"));
+  DcmUID::SetDeviceCode("3701");
+  char a[65], b[65];
+  const std::string first = DcmUID::GenerateUID(a), second = DcmUID::GenerateUID(b);
+  EXPECT_NE(first, second);
+  for (const std::string& u : {first, second}) {
+    EXPECT_LE(u.size(), 64u) << u;
+    EXPECT_EQ(u.find(".."), std::string::npos) << u;
+    EXPECT_EQ(u.find(".0"), std::string::npos) << "no component starts with a zero: " << u;
+  }
+  DcmUID::SetSerialNumber("0");
+  DcmUID::SetDeviceCode("1");
+}
+
 TEST(DcmCodeToolkitTest, Checks) {
   using namespace DcmCodeToolkit;
   EXPECT_TRUE(IsValidFileID("DCMIMG\\0001_DCM", '\\'));

@@ -94,6 +94,7 @@ int32_t HBackgroundDicomSender::Queue(HDicomSendRequest request) {
   if (!m_running.load() || request.servers.empty()) return 0;
   bool any = false;
   for (size_t i = 0; i < request.types.size(); ++i) any = any || Sendable(request, i);
+  any = any || request.structuredReport != nullptr;
   if (!any) return 0;
   HDicomSendTask task;
   task.name = request.exam.record.basic->TAG_PatientID;
@@ -281,6 +282,16 @@ void HBackgroundDicomSender::RunSend(int32_t taskId, HDicomSendRequest& request)
     HFileUtil::DeleteFolder(folder.c_str(), nullptr, nullptr);
     fail("Cancelled");
     return;
+  }
+  // The report goes beside the images; without one they still go, and the
+  // task says why.
+  if (request.structuredReport) {
+    const std::string path = folder + "\\report.dcm";
+    std::string error;
+    if (HDicomStructuredReport::WriteInstance(request.exam, *request.structuredReport, path, error))
+      paths.push_back(path);
+    else
+      UpdateTask(taskId, [&](HDicomSendTask& t) { t.text = error; });
   }
   auto* images = new DcmFileParameterShareData(paths);
   const int32_t count = images->GetImageCount();

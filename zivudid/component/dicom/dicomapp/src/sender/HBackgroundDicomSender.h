@@ -20,6 +20,7 @@
 #include "pal/HTask.h"
 #include "zivudid/framework/commontool/tasks/HTaskMngStateNotify.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomExamObjects.h"
+#include "zivudid/component/dicom/dicomapp/src/sender/HDicomStructuredReport.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmFrmConfig.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmFramework.h"
 
@@ -52,6 +53,8 @@ struct HDicomSendRequest {
   // A cine file's frames, replayed when the send was asked for (by file
   // index; may be shorter). A cine without them is not sent.
   std::vector<std::shared_ptr<const HDicomCineFrames>> cines;
+  // The exam's structured report, for the servers that ask for one.
+  std::shared_ptr<const HDicomSRRequest> structuredReport;
   DcmFrmDataStruct::DcmLocalConfig local;
   std::vector<DcmFrmDataStruct::DcmRemoteConfig> servers;
   // Storage commitment servers asked once the storage jobs have ended, and

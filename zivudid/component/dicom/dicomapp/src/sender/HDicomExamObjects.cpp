@@ -181,6 +181,7 @@ constexpr const char* kUltrasoundMultiFrame = "1.2.840.10008.5.1.4.1.1.3.1";
 std::atomic<HDicomCineReplayer> g_replayer{nullptr};
 // The largest picture an instance is made of (the screen is 1368 x 768).
 constexpr int32_t kMaxSide = 4096;
+}  // namespace
 
 bool WriteFile(DcmDataset* ds, const std::string& path) {
   DcmFile file;
@@ -192,7 +193,6 @@ bool WriteFile(DcmDataset* ds, const std::string& path) {
   const bool written = file.Write(stream, EXS_LittleEndianExplicit, EET_ExplicitLength).IsGood();
   return stream.Close() && written;
 }
-}  // namespace
 
 void SetCineReplayer(HDicomCineReplayer replayer) { g_replayer.store(replayer); }
 HDicomCineReplayer GetCineReplayer() { return g_replayer.load(); }

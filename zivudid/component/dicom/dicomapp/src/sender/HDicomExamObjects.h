@@ -87,6 +87,8 @@ struct HDicomCineFrames {
 using HDicomCineReplayer = bool (*)(const std::string& path, HDicomCineFrames& cine);
 
 namespace HDicomExamObjects {
+// The data set (taken over) as a Part 10 file at the system path.
+bool WriteFile(DcmDataset* ds, const std::string& path);
 void SetCineReplayer(HDicomCineReplayer replayer);
 HDicomCineReplayer GetCineReplayer();
 // The multi-frame timing attributes of frames frames at rate frames per

@@ -97,6 +97,13 @@ bool HDicomTaskTreeAppProvider::PrepareRequest(const HPatientQueryRecord& query,
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     request.sopUids.push_back(loaded && archives->GetExamFileRecord(query, name.c_str(), file) ? file.TAG_SOPInstanceUID : "");
   }
+  // The structured report, when a server asks for one, is read here with
+  // the exam's measurements and made by the worker.
+  bool wantsReport = false;
+  for (const DcmFrmDataStruct::DcmRemoteConfig& c : request.servers) wantsReport |= c.service.structuredReporting;
+  if (loaded && wantsReport)
+    request.structuredReport =
+        HDicomStructuredReport::Prepare(*archives, query, request.exam.record, request.types, request.sopUids);
   manager->ReleaseArchives(archives);
   if (!loaded) return false;
   // A cine goes as the program shows it: replayed here, on the application

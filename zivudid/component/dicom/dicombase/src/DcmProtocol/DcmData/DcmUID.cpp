@@ -72,9 +72,23 @@ char* DcmUID::GenerateUID(char* buffer, const char* prefix) {
   char stamp[64];
   std::snprintf(stamp, sizeof(stamp), "%04u%02u%02u%02u%02u%02u%03u", t.year, t.month, t.day, t.hour, t.minute,
                 t.second, t.million_second);
-  Append(uid, std::string(stamp[0] == '0' ? "1" : "") + stamp);
-  Append(uid, std::to_string(RunRandom()));
-  Append(uid, std::to_string(NextCounter()));
+  // The counter tells two UIDs of one millisecond apart, so it is what a
+  // long prefix must never cut: the run's random number gives way first,
+  // then the stamp's leading digits.
+  const std::string counter = std::to_string(NextCounter());
+  std::string time = std::string(stamp[0] == '0' ? "1" : "") + stamp;
+  std::string random = std::to_string(RunRandom());
+  const auto length = [&] {
+    return uid.size() + time.size() + 1 + (random.empty() ? 0 : random.size() + 1) + counter.size() + 1;
+  };
+  if (length() > 64) random.clear();
+  while (length() > 64 && !time.empty()) {
+    time.erase(0, 1);
+    while (!time.empty() && time[0] == '0') time.erase(0, 1);
+  }
+  Append(uid, time);
+  Append(uid, random);
+  Append(uid, counter);
   std::memcpy(buffer, uid.c_str(), uid.size() + 1);
   return buffer;
 }

@@ -1,0 +1,392 @@
+// The structured report: its code tables and text forms, the identifier
+// table's lookups, the templates' context groups, includes, parameters and
+// key pretreatment, and the report of an exam made with the shipped tables,
+// which DCMTK's dsrdump and dciodvfy read and whose measured values, units
+// and modifiers are those of the exam.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "support/RunProgram.h"
+#include "support/TempRoot.h"
+#include "src/kernel/HEnvironmentConfig.h"
+#include "zivudid/component/dicom/dicomapp/src/SRToolkit/HDcmSRCreater.h"
+#include "zivudid/component/dicom/dicomapp/src/SRToolkit/HDcmSRIdLibrary.h"
+#include "zivudid/component/dicom/dicomapp/src/pal/MyDcmPALFactory.h"
+#include "zivudid/component/dicom/dicomapp/src/sender/HDicomStructuredReport.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmDict.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmItem.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmSequenceOfItems.h"
+#include "zivudid/component/measure/HMeasRowData.h"
+#include "zivudid/framework/commontool/HDateTime.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace SRToolkit;
+
+std::string Text(const DcmItem& item, uint16_t g, uint16_t e) {
+  std::string v;
+  item.FindString(g, e, v);
+  return v;
+}
+
+TEST(SRCodes, TextFormsAndTablesGiveTheirCodes) {
+  ASSERT_TRUE(DcmDict::Instance().Load(true));
+  struct Parse {
+    const char* text;
+    bool ok;
+    HDcmSRCode code;
+  };
+  for (const Parse& p : {Parse{"a,b", false, {"x", "x", "x"}}, Parse{"a,b,", true, {"a", "b", ""}},
+                         Parse{",,", true, {"", "", ""}},
+                         Parse{"F12013-31,KELD,CUA by BPD,HC, Hadlock 1984", true,
+                               {"F12013-31", "KELD", "CUA by BPD,HC, Hadlock 1984"}}}) {
+    HDcmSRCode code{"x", "x", "x"};
+    EXPECT_EQ(ParseCode(p.text, code), p.ok) << p.text;
+    EXPECT_EQ(code, p.code) << p.text;
+  }
+  struct Unit {
+    int32_t unit;
+    const char *value, *meaning;
+  };
+  for (const Unit& u : {Unit{13000, "1", "no units"}, Unit{3001, "cm", "centimeter"}, Unit{0, "1", "undef"},
+                        Unit{5004, "1", "undef"}, Unit{17002, "cm/s", "centimeter/second"}, Unit{21000, "d", "Day"}}) {
+    HDcmSRCode code;
+    ASSERT_TRUE(GetUnitCode(u.unit, code));
+    EXPECT_EQ(code, (HDcmSRCode{u.value, "UCUM", u.meaning})) << u.unit;
+  }
+  HDcmSRCode code;
+  EXPECT_TRUE(GetDerivationCode(6, code));
+  EXPECT_EQ(code.meaning, "Calculated");
+  code = {};
+  EXPECT_FALSE(GetDerivationCode(0, code));
+  EXPECT_FALSE(GetLateralityCode("l", code));
+  EXPECT_FALSE(GetLateralityCode("LR", code));
+  EXPECT_TRUE(GetLateralityCode("R", code));
+  EXPECT_EQ(code, (HDcmSRCode{"G-A100", "SRT", "Right"}));
+  EXPECT_FALSE(GetImageModeCode("2D mode ", code));
+  // Code meanings are cut at 64 characters, not before.
+  for (size_t length : {64u, 65u, 70u}) {
+    DcmItem item;
+    WriteCodeToItem(&item, "v", "s", std::string(length, 'm'));
+    EXPECT_EQ(Text(item, 0x0008, 0x0104).size(), 64u) << length;
+  }
+}
+
+TEST(SRCodes, TableTextsNormaliseAndSplitAsTheReadersDo) {
+  std::string t = " \"a , b,\tc, d\" ";
+  NormalizeText(t);
+  EXPECT_EQ(t, "a,b,c, d");
+  std::string name = "keep", value = "keep";
+  EXPECT_FALSE(ParseKeyValue("=x", name, value));
+  EXPECT_FALSE(ParseKeyValue(" n =", name, value));
+  EXPECT_EQ(name, "n");
+  std::map<std::string, std::string> pairs;
+  ParseKeyValueList("b=2;;a=1;b=3;c", pairs);
+  EXPECT_EQ(pairs, (std::map<std::string, std::string>{{"a", "1"}, {"b", "2"}}));
+  EXPECT_EQ(WriteKeyValueList(pairs), "a=1;b=2");
+  uint32_t n = 9;
+  EXPECT_TRUE(ParseUnsigned("ab-12cd34", n));
+  EXPECT_EQ(n, 12u);
+  EXPECT_FALSE(ParseUnsigned("none", n));
+  EXPECT_EQ(n, 0u);
+  EXPECT_TRUE(IsDigitOrUnderscoreText(" 12_3 "));
+  EXPECT_FALSE(IsDigitOrUnderscoreText("12a"));
+}
+
+// A drive tree with DICOMCONFIG naming C:\cfg and the tables given.
+class SRTables : public ::testing::Test {
+ protected:
+  SRTables() {
+    root.WriteFile("C:\\Corbanite\\app\\exe\\envconfig.ini", "[CONFIG]\nDICOMCONFIG=C:\\cfg\n");
+    HEnvironmentConfig::Instance().SetFile("C:\\Corbanite\\app\\exe\\envconfig.ini");
+    HEnvironmentConfig::Instance().Load();
+  }
+  ~SRTables() override { HEnvironmentConfig::Instance().Reset(); }
+  void Table(const char* name, const std::string& text) { root.WriteFile(std::string("C:\\cfg\\") + name, text); }
+  TempRoot root;
+};
+
+TEST_F(SRTables, IdentifiersAreFoundByTheirKeyRulesAndConceptFilters) {
+  Table("SRPropertyTable.txt",
+        "SRID\tConcept\tSide\tMode\r\n"
+        "// a comment line\r\n"
+        "GA\t\"18185-9 , LN, Gestational Age\"\r\n"
+        "GA.LMP\t11885-1,LN,Gestational Age by LMP\r\n"
+        "X-L\t1,99T,Left X\tL\r\n"
+        "X\t1,99T,X\tU\tB\r\n"
+        "Y\t1,99T,X\tR\tB\r\n"
+        "PS\t2,99T,Velocity\r\n"
+        "W\t3,99T,Wide\ta\tb\tc\td\te\tf\tg\th\ti\tj\tk\tl\tm\tcut off\r\n");
+  HDcmSRIdLibrary library;
+  library.LoadPropertyTable("C:\\cfg\\SRPropertyTable.txt");
+  struct Lookup {
+    const char *id, *found;
+  };
+  for (const Lookup& l : {Lookup{"GA.HD-U-U-U-U-1", "GA"}, Lookup{"GA.LMP-U", "GA.LMP"}, Lookup{"GA.", nullptr},
+                          Lookup{"A.PS", "PS"}, Lookup{"V.CCA.PS-R", "PS"}, Lookup{"Z-L", nullptr}, Lookup{"Z", nullptr}}) {
+    const HDcmSRIdLibrary::Record* r = library.FindPropertyRecord(l.id);
+    EXPECT_EQ(r ? r->at(0) : "(none)", l.found ? l.found : "(none)") << l.id;
+  }
+  HDcmSRCode code;
+  ASSERT_TRUE(library.GetConceptName("GA.HD", code));
+  EXPECT_EQ(code, (HDcmSRCode{"18185-9", "LN", "Gestational Age"})) << "parts trimmed, quotes gone";
+  std::string text;
+  EXPECT_FALSE(library.GetProperty("W", 14, text));
+  ASSERT_TRUE(library.GetProperty("W", 13, text));
+  EXPECT_EQ(text, "l") << "the 14th tab ends the line";
+  std::vector<std::string> ids;
+  library.FindIdsByConceptAndProperties({"1", "99T", "X"}, "", ids);
+  EXPECT_EQ(ids, (std::vector<std::string>{"X", "Y"}));
+  ids.clear();
+  library.FindIdsByConceptAndProperties({"1", "99T", "X"}, "Side=R;Side=U;Nothing=1", ids);
+  EXPECT_EQ(ids, std::vector<std::string>{"Y"}) << "a name's first value counts; unknown names are ignored";
+  EXPECT_EQ(library.RecordCount(), 8u) << "the final line break gives an empty record";
+}
+
+// Context groups name each other; a chain resolves at any depth, a cycle
+// stops and a missing group leaves nothing.
+TEST_F(SRTables, ContextGroupReferencesResolveAndCyclesStop) {
+  Table("CIDs.txt",
+        "//A\r\nx\t1\tone\r\n//B\r\nA\r\ny\t2\ttwo\r\nnowhere\r\n//C\r\nB\r\n//L1\r\nL2\r\nz\t3\tthree\r\n//L2\r\nL1\r\n");
+  HDcmSRIdLibrary library;
+  HDcmSRTemplateReader reader(library);
+  reader.ReadContextGroups("CIDs.txt");
+  reader.ResolveGroupReferences();
+  const auto entries = [&](const char* id) {
+    DcmSRContextGroup g;
+    std::vector<std::string> codes;
+    if (reader.FindContextGroup(id, g))
+      for (const HDcmSRCode& c : g.m_lstLines) codes.push_back(c.Text());
+    return codes;
+  };
+  EXPECT_EQ(entries("A"), std::vector<std::string>{"1,x,one"});
+  EXPECT_EQ(entries("B"), (std::vector<std::string>{"1,x,one", "2,y,two"}));
+  EXPECT_EQ(entries("C"), (std::vector<std::string>{"1,x,one", "2,y,two"}));
+  EXPECT_EQ(entries("L1"), std::vector<std::string>{"3,z,three"}) << "the cycle back to L1 is dropped";
+  EXPECT_EQ(entries("L2"), std::vector<std::string>{"3,z,three"});
+}
+
+// Templates: a parameter bound by an include, a context group that stands
+// for one row per code (each with its own copy of the rows below it), a
+// key filter that splits a row per identifier, a side patched into its
+// template's first row, and a template that includes itself (left out).
+TEST_F(SRTables, TemplatesInstantiateExpandAndPretreatTheirRows) {
+  Table("SRPropertyTable.txt",
+        "SRID\tConcept\tSide\r\nD1\t10,99T,Dist\tL\r\nD2\t10,99T,Dist\tR\r\nL\t20,99T,Side\tL\r\nN\t30,99T,Count\r\n");
+  Table("CIDs.txt", "//777\r\nS\tc1\tFirst\r\nS\tc2\tSecond\r\n");
+  Table("OB_TIDs.txt",
+        "//5000\r\n"
+        "1\t\t\tCONTAINER\t1,99T,Root\r\n"
+        "2\t>\tCONTAINS\tINCLUDE\t6000\t\t\t\t#Title=5,99T,Section\r\n"
+        "3\t>\tCONTAINS\tINCLUDE\t7000\r\n"
+        "4\t>\tCONTAINS\tINCLUDE\t8000\r\n"
+        "5\t>\tCONTAINS\tINCLUDE\t5000\r\n"
+        "//6000\r\n"
+        "1\t\t\tCONTAINER\t#Title\r\n"
+        "2\t>\tCONTAINS\tNUM\t10,99T,Dist\t\t\t\t\t30,99T,Count\r\n"
+        "//7000\r\n"
+        "1\t\t\tCODE\t777\r\n"
+        "2\t>\tHAS PROPERTIES\tTEXT\t9,99T,Note\r\n"
+        "//8000\r\n"
+        "1\t\t\tMEASNUM\t10,99T,Plain\t\t\t\t\t\tP-R\r\n"
+        "2\t>\tHAS CONCEPT MOD\tLATER\t20,99T,Side\r\n");
+  HDcmSRIdLibrary library;
+  library.LoadPropertyTable("C:\\cfg\\SRPropertyTable.txt");
+  HDcmSRTemplateReader reader(library);
+  ASSERT_TRUE(reader.LoadTables("5000"));
+  ASSERT_TRUE(reader.PretreatTemplates("5000"));
+  std::vector<std::string> dump;
+  std::istringstream lines(reader.DumpText());
+  for (std::string line; std::getline(lines, line);) dump.push_back(line);
+  EXPECT_EQ(dump, (std::vector<std::string>{
+                      "6000_1_1",
+                      "1\t\t\tCONTAINER\t5,99T,Section\t\t\t\t\t",
+                      "2\t>\tCONTAINS\tNUM\t10,99T,Dist\t\t\t\tN-U-U-U-U\tD1-U-U-U-U",
+                      "2\t>\tCONTAINS\tNUM\t10,99T,Dist\t\t\t\tN-U-U-U-U\tD2-U-U-U-U",
+                      "7000_1_1",
+                      "1\t\t\tCODE\tc1,S,First\t1\t\t\t\t",
+                      "2\t>\tHAS PROPERTIES\tTEXT\t9,99T,Note\t\t\t\t\t",
+                      "1\t\t\tCODE\tc2,S,Second\t1\t\t\t\t",
+                      "2\t>\tHAS PROPERTIES\tTEXT\t9,99T,Note\t\t\t\t\t",
+                      "8000_1_1",
+                      "1\t\t\tMEASNUM\t10,99T,Plain\t\t\t\t\tP-L-U-U-U",
+                      "5000",
+                      "1\t\t\tCONTAINER\t1,99T,Root\t\t\t\t\t",
+                      "2\t>\tCONTAINS\tINCLUDE\t6000_1_1\t\t\t\t\t",
+                      "3\t>\tCONTAINS\tINCLUDE\t7000_1_1\t\t\t\t\t",
+                      "4\t>\tCONTAINS\tINCLUDE\t8000_1_1\t\t\t\t\t",
+                  }))
+      << reader.DumpText();
+}
+
+// The shipped tables in a drive tree of their own.
+class SRDocument : public ::testing::Test {
+ protected:
+  SRDocument() {
+    DcmDict::Instance().Load(true);
+    MyDcmPALFactory::Install();
+    root.WriteFile("C:\\Corbanite\\app\\exe\\envconfig.ini", "[CONFIG]\nDICOMCONFIG=C:\\Corbanite\\app\\DCM\n");
+    HEnvironmentConfig::Instance().SetFile("C:\\Corbanite\\app\\exe\\envconfig.ini");
+    HEnvironmentConfig::Instance().Load();
+    fs::copy(std::string(HALCYRA_SOURCE_DIR) + "/data/root/C/Corbanite/app/DCM", root.Host("C:\\Corbanite\\app\\DCM"),
+             fs::copy_options::recursive);
+    HPatientRecord& r = context.record;
+    r.basic->TAG_PatientID = "VET-SR1";
+    r.basic->TAG_PatientsLastName = "Rex";
+    r.study->TAG_StudyDateTime = DateTimeToMs(LocalDateTimeNow());
+    r.series->TAG_ExamType = 0;
+    r.series->TAG_Gestation = 1;
+    HDicomExamAttributes::MakeExamUids(context);
+    request.templateId = "5000";
+    request.identity = {"20261220", "123000", context.seriesUid + ".9", context.seriesUid + ".9.1", "2"};
+    request.exam.record = r;
+  }
+  ~SRDocument() override { HEnvironmentConfig::Instance().Reset(); }
+  static HMeasRowData Row(int32_t item, const char* qualifier, int32_t resultNo, const char* value, int32_t unit) {
+    HMeasRowData row;
+    row.dataId = item;
+    row.dataItemId = item == 8055 ? 8 : 0;
+    row.qualifier = qualifier;
+    row.resultNo = resultNo;
+    row.value = value;
+    row.unit = unit;
+    row.valid = 2;
+    return row;
+  }
+  std::string Dump(const std::string& path) {
+    const ProgramResult dump = RunProgram({"dsrdump", "+Pt", "+Pc", path}, "", {}, true);
+    EXPECT_EQ(dump.status, 0) << dump.out;
+    return dump.out;
+  }
+  TempRoot root;
+  HDicomExamContext context;
+  HDicomSRRequest request;
+};
+
+// Two repetitions of the head diameter of fetus A, one distance and the
+// findings: the diameter is reported as their mean with both behind it, the
+// distance as measured, each in its unit; DCMTK reads the document as an
+// OB-GYN report of template 5000 and dciodvfy finds no error in it.
+TEST_F(SRDocument, AnExamsMeasurementsBecomeAReportDcmtkReads) {
+  if (!ProgramAvailable("dsrdump") || !ProgramAvailable("dciodvfy")) GTEST_SKIP() << "DCMTK or dicom3tools missing";
+  request.exam.measured = HDicomStructuredReport::MeasuredValues(
+      {Row(108947, "Fetus=A", -1, "2.0500000", 3001), Row(108947, "Fetus=A", 0, "2.0000000", 3001),
+       Row(108947, "Fetus=A", 1, "2.1000000", 3001), Row(100005, "", -1, "12.5000000", 3002),
+       Row(100005, "", 0, "12.5000000", 3002), Row(8055, "", -8, "Two sacs", 0)});
+  ASSERT_EQ(request.exam.measured.size(), 3u);
+  EXPECT_EQ(request.exam.measured[0].m_nFetus, 1);
+  std::string error;
+  ASSERT_TRUE(HDicomStructuredReport::WriteInstance(context, request, "D:\\sr.dcm", error)) << error;
+  const std::string path = root.Host("D:\\sr.dcm");
+  const std::string dump = Dump(path);
+  for (const char* shown : {"TID 5000 (DCMR)", "OB-GYN Ultrasound Procedure Report",
+                            "NUM:(11820-8,LN,\"Biparietal Diameter\")=\"2.05\" (cm,UCUM,\"centimeter\")",
+                            "NUM:(11820-8,LN,\"Biparietal Diameter\")=\"2\" (cm,UCUM,\"centimeter\")",
+                            "NUM:(11820-8,LN,\"Biparietal Diameter\")=\"2.1\" (cm,UCUM,\"centimeter\")",
+                            "CODE:(121401,DCM,\"Derivation\")=(R-00317,SRT,\"Mean\")",
+                            "(121411,DCM,\"Most recent value chosen\")",
+                            "NUM:(121206,DCM,\"Distance\")=\"12.5\" (mm,UCUM,\"millimeter\")",
+                            "TEXT:(121071,DCM,\"Finding\")=\"Two sacs\""})
+    EXPECT_NE(dump.find(shown), std::string::npos) << shown << "\n" << dump;
+  EXPECT_EQ(dump.find("Crown Rump Length"), std::string::npos) << "what was not measured is left out\n" << dump;
+  const ProgramResult check = RunProgram({"dciodvfy", path}, "", {}, true);
+  EXPECT_EQ(check.out.find("Error"), std::string::npos) << check.out;
+  // pydicom walks the same tree: the first group's first item is the mean.
+  const ProgramResult read = RunProgram(
+      {Python3(), "-c",
+       "import sys, pydicom\n"
+       "d = pydicom.dcmread(sys.argv[1])\n"
+       "n = d.ContentSequence[1].ContentSequence[0]\n"
+       "m = n.MeasuredValueSequence[0]\n"
+       "print(d.SOPClassUID, d.Modality, d.ContentTemplateSequence[0].TemplateIdentifier,\n"
+       "      n.ConceptNameCodeSequence[0].CodeValue, m.NumericValue, m.MeasurementUnitsCodeSequence[0].CodeValue)\n",
+       path});
+  EXPECT_EQ(read.out, "1.2.840.10008.5.1.4.1.1.88.33 SR 5000 11820-8 2.05 cm\n") << read.out;
+}
+
+// The cardiac report takes the left ventricle's dimension once per
+// identifier of its concept, each with the cycle point and image mode of
+// its property row; the vascular one a velocity with its vessel and side.
+TEST_F(SRDocument, CardiacAndVascularExamsGiveTheirTemplatesReports) {
+  if (!ProgramAvailable("dsrdump") || !ProgramAvailable("dciodvfy")) GTEST_SKIP() << "DCMTK or dicom3tools missing";
+  struct Case {
+    int32_t examType;
+    const char* templateId;
+    std::vector<HMeasRowData> rows;
+    std::vector<const char*> shown;
+  };
+  const Case cases[] = {
+      {2,
+       "5200",
+       {Row(102373, "", -1, "4.1", 3001), Row(102377, "", -1, "4.3", 3001)},
+       {"TID 5200 (DCMR)", "NUM:(29436-3,LN,\"Left Ventricle Internal End Diastolic Dimension\")=\"4.1\" (cm,UCUM",
+        "NUM:(29436-3,LN,\"Left Ventricle Internal End Diastolic Dimension\")=\"4.3\" (cm,UCUM",
+        "CODE:(R-4089A,SRT,\"Cardiac Cycle Point\")=(F-32011,SRT,\"End Diastole\")",
+        "has acq context CODE:(G-0373,SRT,\"Image Mode\")=(G-03A2,SRT,\"2D mode\")",
+        "has acq context CODE:(G-0373,SRT,\"Image Mode\")=(G-0394,SRT,\"M mode\")"}},
+      {3,
+       "5100",
+       {Row(105093, "Loc=Left", -1, "82.5", 5002)},
+       {"TID 5100 (DCMR)", "NUM:(11726-7,LN,\"Peak Systolic Velocity\")=\"82.5\" (cm/s,UCUM,\"centimeter/second\")",
+        "CODE:(G-C0E3,SRT,\"Finding Site\")=(T-45100,SRT,\"Common Carotid Artery\")",
+        "CODE:(G-C171,SRT,\"Laterality\")=(G-A101,SRT,\"Left\")"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.templateId);
+    request.templateId = c.templateId;
+    request.exam.record.series->TAG_ExamType = c.examType;
+    request.exam.measured = HDicomStructuredReport::MeasuredValues(c.rows);
+    std::string error;
+    ASSERT_TRUE(HDicomStructuredReport::WriteInstance(context, request, "D:\\sr.dcm", error)) << error;
+    const std::string path = root.Host("D:\\sr.dcm");
+    const std::string dump = Dump(path);
+    for (const char* shown : c.shown) EXPECT_NE(dump.find(shown), std::string::npos) << shown << "\n" << dump;
+    const ProgramResult check = RunProgram({"dciodvfy", path}, "", {}, true);
+    EXPECT_EQ(check.out.find("Error"), std::string::npos) << check.out;
+    fs::remove(path);
+  }
+}
+
+// Nothing measured leaves only the report's fixed items, which say nothing:
+// no report is made. Without the template list there is no root content.
+TEST_F(SRDocument, AnExamWithNothingToReportOrNoTemplatesMakesNoDocument) {
+  std::string error;
+  EXPECT_EQ(HDicomStructuredReport::MakeDataset(context, request, error), nullptr);
+  EXPECT_EQ(error, HDicomStructuredReport::kNotMadeText);
+  request.exam.measured = HDicomStructuredReport::MeasuredValues({Row(100005, "", -1, "12.5", 3002)});
+  fs::remove(root.Host("C:\\Corbanite\\app\\DCM\\OB_TIDs.txt"));
+  error.clear();
+  EXPECT_EQ(HDicomStructuredReport::MakeDataset(context, request, error), nullptr);
+  EXPECT_EQ(error, HDicomStructuredReport::kNotMadeText);
+  request.identity.seriesNumber.clear();
+  EXPECT_EQ(HDicomStructuredReport::MakeDataset(context, request, error), nullptr);
+  EXPECT_EQ(error, "Prepare patient dicom data fail") << "an identity without its series number";
+}
+
+// The report's working data name the patient: they are written only when
+// the debug setting names a folder, and then for the owner alone.
+TEST_F(SRDocument, TheWorkingDataAreDumpedOnlyUnderTheDebugSettingForTheOwner) {
+  request.exam.measured = HDicomStructuredReport::MeasuredValues({Row(100005, "", -1, "12.5", 3002)});
+  fs::create_directories(root.Host("E:\\Log"));
+  std::string error;
+  std::unique_ptr<DcmDataset> made(HDicomStructuredReport::MakeDataset(context, request, error));
+  ASSERT_NE(made, nullptr) << error;
+  EXPECT_TRUE(fs::is_empty(root.Host("E:\\Log"))) << "no dump without the setting";
+  root.WriteFile("C:\\Corbanite\\app\\exe\\envconfig.ini",
+                 "[CONFIG]\nDICOMCONFIG=C:\\Corbanite\\app\\DCM\nSR_DEBUG_DUMP_DIR=E:\\Log\n");
+  HEnvironmentConfig::Instance().Load();
+  made.reset(HDicomStructuredReport::MakeDataset(context, request, error));
+  ASSERT_NE(made, nullptr) << error;
+  for (const char* dump : {"E:\\Log\\SRAppInfo.txt", "E:\\Log\\TemplatePretreated.txt"}) {
+    SCOPED_TRACE(dump);
+    EXPECT_EQ(root.Mode(dump) & 0777, 0600u);
+  }
+  EXPECT_NE(root.ReadFile("E:\\Log\\SRAppInfo.txt").find("PatientID;DCM;121030;Subject ID;0;VET-SR1;"),
+            std::string::npos);
+  EXPECT_NE(root.ReadFile("E:\\Log\\TemplatePretreated.txt").find("Dist-U-U-U-U"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,44 @@
+#pragma once
+// The structured report that goes with an exam to the storage servers that
+// ask for one: its identity (kept by the archive when the exam's
+// measurements last changed), the exam data it is made of, read where the
+// archive is owned, and the Comprehensive SR instance written as a file.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "zivudid/component/dicom/dicomapp/src/SRToolkit/HDcmSRAppInfoProxy.h"
+#include "zivudid/component/dicom/dicomapp/src/sender/HDicomExamObjects.h"
+
+class HPatientArchives;
+struct HMeasRowData;
+struct HPatientQueryRecord;
+
+struct HDicomSRIdentity {
+  std::string creationDate, creationTime, seriesUid, sopInstanceUid, seriesNumber;
+};
+
+struct HDicomSRRequest {
+  std::string templateId;
+  HDicomSRIdentity identity;
+  HDcmSRExamData exam;
+};
+
+namespace HDicomStructuredReport {
+// The task's text when the exam has measurements but no report could be
+// made of them (no templates, or nothing in them the exam has).
+constexpr const char* kNotMadeText = "No structured report: no template fits the exam";
+// The exam's measured values as the report takes them: per item and
+// qualifier the average as the value and up to three repetitions behind it;
+// the report's text items as text values.
+std::vector<HDcmSRMeasInfo> MeasuredValues(const std::vector<HMeasRowData>& rows);
+// What the report of the exam needs, read from its archive; none when the
+// exam has no report (its kind has no template, it was never measured).
+std::unique_ptr<HDicomSRRequest> Prepare(HPatientArchives& archives, const HPatientQueryRecord& query,
+                                         const HPatientRecord& record, const std::vector<int32_t>& types,
+                                         const std::vector<std::string>& sopUids);
+// The SR instance; none (error says why) when no content came of it.
+DcmDataset* MakeDataset(const HDicomExamContext& context, const HDicomSRRequest& request, std::string& error);
+bool WriteInstance(const HDicomExamContext& context, const HDicomSRRequest& request, const std::string& path,
+                   std::string& error);
+}  // namespace HDicomStructuredReport
