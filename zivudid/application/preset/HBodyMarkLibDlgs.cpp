@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "zivudid/application/preset/HBodyMarkDrawingDlg.h"
 #include "zivudid/component/patient/annotation/HAnnotationPresets.h"
 #include "zivudid/component/patient/annotation/HBodyMark.h"
 #include "zivudid/component/patient/annotation/HBodyMarkDataExport.h"
@@ -23,6 +24,12 @@ constexpr intptr_t kDrawingDone = 16385;
 HBodyMarkCustomEditingDlg::Drawing& DrawingHook() {
   static HBodyMarkCustomEditingDlg::Drawing drawing;
   return drawing;
+}
+
+// The drawing dialog, unless another drawing was installed.
+intptr_t DrawMark(int32_t customLibrary, HBodyMarkDef* def, bool add) {
+  if (DrawingHook()) return DrawingHook()(customLibrary, def, add);
+  return HBodyMarkDrawingDlg::Run(customLibrary, def, add);
 }
 
 HBodyMarkFileChooser& ChooserHook() {
@@ -274,7 +281,7 @@ void HBodyMarkCustomEditingDlg::Add() {
       return;
     }
   }
-  if (DrawingHook() && DrawingHook()(m_customLibrary, templ, true) == kDrawingDone) {
+  if (DrawMark(m_customLibrary, templ, true) == kDrawingDone) {
     RebuildCustomPages();
     UpdateButtons();
   }
@@ -282,8 +289,8 @@ void HBodyMarkCustomEditingDlg::Add() {
 
 void HBodyMarkCustomEditingDlg::Edit() {
   HBodyMarkDef* def = SelectedCustomDef();
-  if (!def || !DrawingHook()) return;
-  if (DrawingHook()(m_customLibrary, def, false) == kDrawingDone) {
+  if (!def) return;
+  if (DrawMark(m_customLibrary, def, false) == kDrawingDone) {
     RebuildCustomPages();
     UpdateButtons();
   }
