@@ -26,7 +26,9 @@ constexpr intptr_t kDone = 16385;
 
 using Point = HBodyMarkDrawingCtrl::Point;
 
-bool Has(const std::vector<Point>& points, Point p) { return std::find(points.begin(), points.end(), p) != points.end(); }
+bool Has(const std::vector<Point>& points, Point p) {
+  return std::find(points.begin(), points.end(), p) != points.end();
+}
 
 // Small line pictures for the tool buttons, on a 32 x 32 canvas.
 struct Segment {
@@ -34,47 +36,25 @@ struct Segment {
 };
 struct Icon {
   int32_t id;
-  const char* caption;
   int32_t x, y;  // in the "Tool" group
   std::vector<Segment> lines;
 };
 const std::vector<Icon>& Icons() {
+  using D = HBodyMarkDrawingDlg;
   static const std::vector<Icon> icons = {
-      {HBodyMarkDrawingDlg::kPenButton, "Pen", 54, 30, {{4, 28, 24, 8}, {24, 8, 28, 12}, {28, 12, 8, 31}, {4, 28, 8, 31}}},
-      {HBodyMarkDrawingDlg::kEraserButton,
-       "Eraser",
-       172,
-       30,
+      {D::kPenButton, 54, 30, {{4, 28, 24, 8}, {24, 8, 28, 12}, {28, 12, 8, 31}, {4, 28, 8, 31}}},
+      {D::kEraserButton, 172, 30,
        {{4, 20, 16, 8}, {16, 8, 28, 20}, {28, 20, 16, 31}, {16, 31, 4, 20}, {10, 14, 22, 26}}},
-      {HBodyMarkDrawingDlg::kMirrorLeftRight,
-       "Mirror",
-       54,
-       120,
+      {D::kMirrorLeftRight, 54, 120,
        {{16, 2, 16, 30}, {2, 16, 12, 8}, {2, 16, 12, 24}, {30, 16, 20, 8}, {30, 16, 20, 24}}},
-      {HBodyMarkDrawingDlg::kMirrorUpDown,
-       "Flip",
-       172,
-       120,
+      {D::kMirrorUpDown, 172, 120,
        {{2, 16, 30, 16}, {16, 2, 8, 12}, {16, 2, 24, 12}, {16, 30, 8, 20}, {16, 30, 24, 20}}},
-      {HBodyMarkDrawingDlg::kZoomIn,
-       "Zoom In",
-       54,
-       210,
+      {D::kZoomIn, 54, 210,
        {{4, 4, 20, 4}, {20, 4, 20, 20}, {20, 20, 4, 20}, {4, 20, 4, 4}, {20, 20, 30, 30}, {12, 8, 12, 16}, {8, 12, 16, 12}}},
-      {HBodyMarkDrawingDlg::kZoomOut,
-       "Zoom Out",
-       172,
-       210,
+      {D::kZoomOut, 172, 210,
        {{4, 4, 20, 4}, {20, 4, 20, 20}, {20, 20, 4, 20}, {4, 20, 4, 4}, {20, 20, 30, 30}, {8, 12, 16, 12}}},
-      {HBodyMarkDrawingDlg::kRotate,
-       "Rotate",
-       54,
-       300,
-       {{6, 6, 26, 6}, {26, 6, 26, 26}, {26, 26, 6, 26}, {26, 6, 20, 2}, {26, 6, 20, 10}}},
-      {HBodyMarkDrawingDlg::kMoveButton,
-       "Move",
-       172,
-       300,
+      {D::kRotate, 54, 300, {{6, 6, 26, 6}, {26, 6, 26, 26}, {26, 26, 6, 26}, {26, 6, 20, 2}, {26, 6, 20, 10}}},
+      {D::kMoveButton, 172, 300,
        {{16, 2, 16, 30}, {2, 16, 30, 16}, {16, 2, 12, 6}, {16, 2, 20, 6}, {16, 30, 12, 26}, {16, 30, 20, 26},
         {2, 16, 6, 12}, {2, 16, 6, 20}, {30, 16, 26, 12}, {30, 16, 26, 20}}},
   };
