@@ -285,6 +285,17 @@ TEST_F(BodyMarkPresetPage, AddAndEditDrawTheUsersMarkCellByCell) {
         drawn = points();
         EXPECT_EQ(drawn, (Cells{{10, 20}, {11, 20}, {12, 21}})) << "the cell passed twice is set once";
         EXPECT_STREQ(drawing->CellText(), "( 12,21 )");
+        // The canvas fills the set cells, the preview shows the points at
+        // real size.
+        auto pixel = [&](int32_t x, int32_t y) { return Capture(HRect(x, y, x + 1, y + 1)).at(0) & 0xFFFFFF; };
+        int32_t x = 0, y = 0;
+        cell(10, 20, x, y);  // left of the pointer, which rests on (11, 20)
+        EXPECT_EQ(pixel(x, y), HBodyMarkDrawingCtrl::kPointColour);
+        cell(30, 40, x, y);
+        EXPECT_EQ(pixel(x, y), 0u);
+        drawing->PreviewCorner(x, y);
+        EXPECT_EQ(pixel(x + 11, y + 20), 0xFFFFFFu);
+        EXPECT_NE(pixel(x + 30, y + 40), 0xFFFFFFu);
         button(HBodyMarkDrawingDlg::kMirrorLeftRight);
       },
       [&] {
