@@ -72,6 +72,16 @@ void HBodyMarkLibPage::HBodyMarkCtrl::SetSelected(bool on) {
   if (m_picture) m_picture->SetColor(on ? 0xFFFF00 : 0xFFFFFF);
 }
 
+void HBodyMarkLibPage::HBodyMarkCtrl::OnMouseEnter(HMessage& mail) {
+  HWidget::OnMouseEnter(mail);
+  SetBorder(3, 1);
+}
+
+void HBodyMarkLibPage::HBodyMarkCtrl::OnMouseLeave() {
+  HWidget::OnMouseLeave();
+  if (!m_selected) SetBorder(0, 0);
+}
+
 void HBodyMarkLibPage::HBodyMarkCtrl::OnLButtonDown(HMessage& mail) {
   SetSelected(!m_selected);
   HWidget::OnLButtonDown(mail);
@@ -114,6 +124,12 @@ void HBodyMarkLibPage::OnCellClicked(HBodyMarkCtrl* cell) {
 }
 
 void HBodyMarkLibPage::OnPageLeaving() { Tell(BODYMARK_LIB_MAIL_LEFT, 0, 0); }
+
+void HBodyMarkLibPage::OnLButtonDown(HMessage&) {
+  for (HBodyMarkCtrl* c : m_cells)
+    if (c->IsSelected()) c->SetSelected(false);
+  Tell(BODYMARK_LIB_MAIL_CLEARED, 0, 0);
+}
 
 void HBodyMarkLibPage::Tell(int32_t mail, uint16_t param, intptr_t data) {
   HChildMessage record{GetObjectId(), mail, param, data, 0};

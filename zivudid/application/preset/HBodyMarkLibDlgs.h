@@ -38,6 +38,10 @@ class HBodyMarkLibPage : public HAbstractPage {
     HBodyMarkCtrl(HBodyMarkLibPage* page, int32_t id, int32_t x, int32_t y, HBodyMarkDef* def);
     const char* GetClassName() const override { return "HBodyMarkLibCell"; }
     void OnLButtonDown(HMessage& mail) override;
+    // The pointer over a cell draws its border; leaving takes it away
+    // unless the cell is selected.
+    void OnMouseEnter(HMessage& mail) override;
+    void OnMouseLeave() override;
     bool IsSelected() const { return m_selected; }
     void SetSelected(bool on);
 
@@ -52,6 +56,8 @@ class HBodyMarkLibPage : public HAbstractPage {
   void CreateContent() override;
   void ReleaseContent() override { m_cells.clear(); }
   void OnPageLeaving() override;
+  // A click beside the cells clears the selection.
+  void OnLButtonDown(HMessage& mail) override;
   HBodyMarkLibDef* Library() const { return m_library; }
   const std::vector<HBodyMarkCtrl*>& Cells() const { return m_cells; }
   // The cell box's height: rows of nine.

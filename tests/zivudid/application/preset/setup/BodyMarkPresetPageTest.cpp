@@ -366,6 +366,27 @@ TEST_F(BodyMarkPresetPage, AddAndEditDrawTheUsersMarkCellByCell) {
         ASSERT_EQ(dynamic_cast<HBodyMarkLibPage*>(editor->Pages()->GetCurrentPage())->Cells().size(), 1u);
         ClickCentre(dynamic_cast<HBodyMarkLibPage*>(editor->Pages()->GetCurrentPage())->Cells()[0]);
       },
+      [&] {
+        EXPECT_EQ(editor->SelectedIndex(), 0);
+        // A click beside the cells clears the selection.
+        HGraphObject* page = editor->Pages()->GetCurrentPage();
+        Click(page->GetX() + page->GetWidth() / 2, page->GetY() + page->GetHeight() - 20);
+      },
+      [&] {
+        auto* page = dynamic_cast<HBodyMarkLibPage*>(editor->Pages()->GetCurrentPage());
+        EXPECT_EQ(editor->SelectedIndex(), -1);
+        EXPECT_FALSE(page->Cells()[0]->IsSelected());
+        EXPECT_FALSE(editor->Button(HBodyMarkCustomEditingDlg::kEdit)->IsOwnEnabled());
+        EXPECT_EQ(page->Cells()[0]->GetBorderStyle(), 0) << "the pointer is not over it";
+        HGraphObject* c = page->Cells()[0];
+        MovePointer(c->GetX() + c->GetWidth() / 2, c->GetY() + c->GetHeight() / 2);
+      },
+      [&] {
+        auto* c = dynamic_cast<HBodyMarkLibPage*>(editor->Pages()->GetCurrentPage())->Cells()[0];
+        EXPECT_EQ(c->GetBorderStyle(), 3) << "the pointer over it draws its border";
+        EXPECT_FALSE(c->IsSelected());
+        ClickCentre(c);
+      },
       [&] { ClickCentre(editor->Button(HBodyMarkCustomEditingDlg::kEdit)); },
       [&] {
         drawing = HBodyMarkDrawingDlg::Open();
