@@ -18,6 +18,7 @@
 #include "zivudid/framework/widgets/HCheckBox.h"
 #include "zivudid/framework/widgets/HEditText.h"
 #include "zivudid/framework/widgets/HListView.h"
+#include "zivudid/framework/widgets/HScrollBar.h"
 
 namespace {
 
@@ -465,6 +466,78 @@ TEST_F(BodyMarkPresetPage, LoadFactoryBringsBackTheFactoryLibrary) {
         EXPECT_EQ(page->SelectedItems(), factory);
         EXPECT_TRUE(page->HasUnsavedChanges());
         ClickCentre(page->Button(HBodyMarkPresetDlg::kApply));
+      },
+      [&] { ClickEntry("Exit"); },
+  });
+  Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
+  ASSERT_TRUE(ScriptDone());
+  HBodyMarkLibPool::Destroy();
+  HBodyMarkDefPool::Destroy();
+}
+
+// A library of more marks than the tab holds scrolls: the scroll bar
+// brings the last row into view, where a click picks its mark.
+TEST_F(BodyMarkPresetPage, TheCustomEditorScrollsALibraryLongerThanItsTab) {
+  RegisterBodyMarkPresetPage();
+  HBodyMarkDefPool& defs = HBodyMarkDefPool::Instance();
+  HBodyMarkLibDef* custom = HBodyMarkLibPool::Instance().Find(HBodyMarkLibPool::kUserLibraryId);
+  ASSERT_NE(custom, nullptr);
+  constexpr int32_t kMarks = 50;
+  for (int16_t i = 0; i < kMarks; ++i) {
+    HPointList picture = HPointListPicture::Make(20, 30, 1, 255, -1);
+    HPointListPicture::AddPoint(picture, 10, 15);
+    defs.Add(std::make_unique<HBodyMarkDefCustom>(static_cast<int16_t>(10002 + i), false, 0, 0, 0, picture, nullptr));
+    custom->AddDef(defs.Find(10002 + i), -1, true);
+  }
+  HBodyMarkCustomEditingDlg* editor = nullptr;
+  HBodyMarkLibPage* page = nullptr;
+  HVScrollBar* bar = nullptr;
+  auto portRect = [&] { return AsGraphObject(page->Box()->GetParent())->GetRect(); };
+  auto lastInView = [&] {
+    const HRect cell = page->Cells().back()->GetRect(), port = portRect();
+    return cell.top >= port.top && cell.bottom <= port.bottom;
+  };
+  // The one point of the last mark's picture, on the screen.
+  auto lastPoint = [&] {
+    const HRect cell = page->Cells().back()->GetRect();
+    return Capture(HRect(cell.left + 10, cell.top + 15, cell.left + 11, cell.top + 16)).at(0) & 0xFFFFFF;
+  };
+  auto pageDown = [&] {
+    // On the track between the thumb and the bar's lower arrow.
+    if (!lastInView()) Click(bar->GetX() + bar->GetWidth() / 2, bar->GetY() + bar->GetHeight() - 60);
+  };
+  Script({
+      [&] { ClickEntry("BodyMark Preset"); },
+      [&] {
+        auto* presets = dynamic_cast<HBodyMarkPresetDlg*>(CurrentSetupPage);
+        ASSERT_NE(presets, nullptr);
+        ClickCentre(presets->Button(HBodyMarkPresetDlg::kUserDefined));
+      },
+      [&] {
+        editor = HBodyMarkCustomEditingDlg::Open();
+        ASSERT_NE(editor, nullptr);
+        page = dynamic_cast<HBodyMarkLibPage*>(editor->Pages()->GetCurrentPage());
+        ASSERT_NE(page, nullptr);
+        ASSERT_EQ(page->Cells().size(), static_cast<size_t>(kMarks));
+        auto* frame = dynamic_cast<HScrollView*>(AsGraphObject(page->Box()->GetParent())->GetParent());
+        ASSERT_NE(frame, nullptr);
+        bar = frame->GetVScrollBar();
+        ASSERT_NE(bar, nullptr) << "six rows need a scroll bar";
+        EXPECT_FALSE(lastInView()) << "the last row starts below the tab";
+        EXPECT_NE(lastPoint(), 0xFFFFFFu) << "and is not drawn there";
+        pageDown();
+      },
+      pageDown,
+      pageDown,
+      pageDown,
+      [&] {
+        ASSERT_TRUE(lastInView());
+        EXPECT_EQ(lastPoint(), 0xFFFFFFu) << "scrolled into view, it is drawn";
+        ClickCentre(page->Cells().back());
+      },
+      [&] {
+        EXPECT_EQ(editor->SelectedIndex(), kMarks - 1);
+        ClickCentre(editor->Button(DIALOG_CANCEL_ID));
       },
       [&] { ClickEntry("Exit"); },
   });
