@@ -97,6 +97,35 @@ class AnnotationRoad : public AppFixture {
   static std::string Golden(const char* name) {
     return std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/application/golden/" + name;
   }
+  // The free pointer put on a point of the screen and clicked there.
+  void ClickAt(int32_t x, int32_t y) {
+    WindowInputCapture().MouseMove(x, y);
+    Pump();
+    WindowInputCapture().ButtonDown(HInputCapture::BUTTON_LEFT, x, y, 0, false);
+    Pump();
+    WindowInputCapture().ButtonUp(HInputCapture::BUTTON_LEFT, x, y, 0);
+    Pump();
+  }
+  // The trackball (the window holding the mouse) rolled by (dx, dy) in
+  // small steps, and its button pressed.
+  void Roll(int32_t dx, int32_t dy, int32_t steps) {
+    WindowInputCapture().CaptureMouse();
+    for (int32_t i = 0; i < steps; ++i) {
+      WindowInputCapture().MouseMoveBy(dx, dy);
+      Pump();
+    }
+  }
+  void TrackballClick() {
+    WindowInputCapture().ButtonDown(HInputCapture::BUTTON_LEFT, 0, 0, 0, false);
+    Pump();
+    WindowInputCapture().ButtonUp(HInputCapture::BUTTON_LEFT, 0, 0, 0);
+    Pump();
+    WindowInputCapture().ReleaseMouse();
+  }
+  // No pixel of the user interface's layer is lit there.
+  static bool Blank(const std::vector<uint32_t>& block) {
+    return std::all_of(block.begin(), block.end(), [](uint32_t p) { return (p & 0xFFFFFF) == 0; });
+  }
 };
 
 TEST_F(AnnotationRoad, CtrlBLaysTheDogOnTheFrozenImageAndTheKnobTurnsItsMarker) {
@@ -139,6 +168,16 @@ class AnnotationRoadOwnDrive : public AnnotationRoad {
     std::error_code ec;
     if (std::filesystem::hard_link_count(stored, ec) > 1) std::filesystem::remove(stored);
   }
+  // The program ends and starts again; on a frozen picture Ctrl+B lays a
+  // mark.
+  bool LayAMarkAfterARestart() {
+    app->ReleaseUiSources();
+    StopDisplay();
+    Restart();
+    if (!FreezeAPicture()) return false;
+    Key(SDLK_b, kRoadCtrl);
+    return Mark() != nullptr;
+  }
 };
 
 TEST_F(AnnotationRoadOwnDrive, AMovedBodyMarkStandsWhereItWasLeftAfterARestart) {
@@ -152,15 +191,54 @@ TEST_F(AnnotationRoadOwnDrive, AMovedBodyMarkStandsWhereItWasLeftAfterARestart) 
   Key(SDLK_b, kRoadCtrl);
   EXPECT_FALSE(Layer()->IsActive());
 
-  app->ReleaseUiSources();
-  StopDisplay();
-  Restart();
-  ASSERT_TRUE(FreezeAPicture());
-  Key(SDLK_b, kRoadCtrl);
-  ASSERT_NE(Mark(), nullptr);
+  ASSERT_TRUE(LayAMarkAfterARestart());
   EXPECT_EQ(Mark()->BodyMarkId(), 6);
   EXPECT_EQ(Mark()->GetX(), x);
   EXPECT_EQ(Mark()->GetY(), y);
+}
+
+// In body-mark mode a click picks a laid mark up, the trackball carries it
+// and its button puts it down: the mark's picture stands at the new place,
+// the old one is empty, and the next program lays the mark where it was put.
+TEST_F(AnnotationRoadOwnDrive, TheTrackballCarriesAMarkAndTheNextProgramLaysItThere) {
+  ASSERT_TRUE(FreezeAPicture());
+  Key(SDLK_b, kRoadCtrl);
+  Key(SDLK_b, kRoadCtrl);
+  // Body-mark mode again: the mark laid before is not edited this time.
+  Key(SDLK_b, kRoadCtrl);
+  ASSERT_TRUE(Layer()->IsActive());
+  HBodyMarkCtrl* mark = Mark();
+  ASSERT_NE(mark, nullptr);
+  ASSERT_EQ(mark->GetStateId(), 0);
+  const int32_t x0 = mark->GetX(), y0 = mark->GetY();
+  const std::vector<uint32_t> picture = Crop(UiFrame(), x0, y0, 56, 70);
+  ASSERT_FALSE(Blank(picture));
+
+  ClickAt(x0 + 28, y0 + 35);
+  EXPECT_EQ(mark->GetStateId(), 1) << "a click selects the mark";
+  Roll(4, -3, 1);
+  EXPECT_EQ(mark->GetStateId(), 3) << "the pointer moved carries it";
+  Roll(10, -8, 12);
+  TrackballClick();
+  EXPECT_EQ(mark->GetStateId(), 0) << "the button puts it down";
+  EXPECT_TRUE(Layer()->IsActive());
+  const int32_t x1 = mark->GetX(), y1 = mark->GetY();
+  EXPECT_GE(x1, x0 + 60);
+  EXPECT_LE(y1, y0 - 40);
+  const std::vector<uint32_t> frame = UiFrame();
+  EXPECT_EQ(Crop(frame, x1, y1, 56, 70), picture) << "the mark is drawn at its new place";
+  EXPECT_TRUE(Blank(Crop(frame, x0, y0, 56, 70))) << "and no longer at the old one";
+  HBodyMarkDock* dock = Layer()->GetDock(0);
+  const std::vector<HBodyMarkPosiMng::PosiPara> kept = Layer()->Positions().List();
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept[0].xposi, x1 - dock->GetX());
+  EXPECT_EQ(kept[0].yposi, y1 - dock->GetY());
+  Key(SDLK_b, kRoadCtrl);
+  EXPECT_FALSE(Layer()->IsActive());
+
+  ASSERT_TRUE(LayAMarkAfterARestart());
+  EXPECT_EQ(Mark()->GetX(), x1);
+  EXPECT_EQ(Mark()->GetY(), y1);
 }
 
 TEST_F(AnnotationRoad, CtrlTTypesACommentCtrlADropsAnArrowAndCtrlSemicolonClearsInTurn) {
@@ -392,6 +470,50 @@ TEST_F(AnnotationRoad, EachExamModesStandardCommentLibraryFollowsItsCategory) {
     EXPECT_TRUE(std::any_of(library.modes.begin(), library.modes.end(),
                             [&](const ExamModeRecord* m) { return m->id == id; }))
         << id;
+}
+
+// Placed comments are carried the same way while their mode is on: the
+// text in text mode, the arrow in arrow mode, each by a click, the
+// trackball and its button; the picture and the image's records follow.
+TEST_F(AnnotationRoad, TheTrackballCarriesAPlacedTextAndArrowAndTheImageKeepsTheirPlaces) {
+  ASSERT_TRUE(FreezeAPicture());
+  auto* board = dynamic_cast<HCommentBoard*>(FindObjectById(COMMENT_BOARD_ID));
+  ASSERT_NE(board, nullptr);
+  // Drawn where it stands, carried by (dx, dy) steps, drawn the same there.
+  auto carry = [&](HGraphObject* comment, int32_t dx, int32_t dy) {
+    const HRect at = comment->GetRect();
+    const std::vector<uint32_t> picture = Crop(UiFrame(), at.left, at.top, at.Width(), at.Height());
+    ASSERT_FALSE(Blank(picture));
+    ClickAt(at.left + 3, at.top + at.Height() / 2);
+    Roll(dx, dy, 10);
+    TrackballClick();
+    const HRect now = comment->GetRect();
+    EXPECT_EQ(Crop(UiFrame(), now.left, now.top, now.Width(), now.Height()), picture) << comment->GetClassName();
+  };
+  Key(SDLK_t, kRoadCtrl);
+  Type("Liver\r");
+  const HCommentRecords typed = board->Collect();
+  ASSERT_EQ(typed.texts.size(), 1u);
+  carry(board->Comments()[0], 0, 9);
+  const HCommentRecords moved = board->Collect();
+  ASSERT_EQ(moved.texts.size(), 1u);
+  EXPECT_EQ(moved.texts[0].x, typed.texts[0].x);
+  EXPECT_GT(moved.texts[0].y, typed.texts[0].y) << "the text went down";
+  EXPECT_EQ(moved.texts[0].text, "Liver");
+
+  Key(SDLK_a, kRoadCtrl);
+  ASSERT_EQ(board->GetMode(), HCommentBoard::kArrow);
+  Type("\r");
+  const HCommentRecords dropped = board->Collect();
+  ASSERT_EQ(dropped.arrows.size(), 1u);
+  carry(board->Comments()[1], -9, 0);
+  Key(SDLK_a, kRoadCtrl);
+  ASSERT_EQ(board->GetMode(), HCommentBoard::kOff);
+  const HCommentRecords after = board->Collect();
+  ASSERT_EQ(after.arrows.size(), 1u);
+  EXPECT_LT(after.arrows[0].x, dropped.arrows[0].x) << "the arrow went left";
+  EXPECT_EQ(after.arrows[0].y, dropped.arrows[0].y);
+  EXPECT_EQ(after.texts, moved.texts) << "the text stayed where it was put";
 }
 
 // Clear All takes every comment; in a comment mode it stops there, so the

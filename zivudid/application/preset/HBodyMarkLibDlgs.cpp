@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "zivudid/application/preset/HBodyMarkDrawingDlg.h"
 #include "zivudid/component/patient/annotation/HAnnotationPresets.h"
 #include "zivudid/component/patient/annotation/HBodyMark.h"
 #include "zivudid/component/patient/annotation/HBodyMarkDataExport.h"
@@ -23,6 +24,12 @@ constexpr intptr_t kDrawingDone = 16385;
 HBodyMarkCustomEditingDlg::Drawing& DrawingHook() {
   static HBodyMarkCustomEditingDlg::Drawing drawing;
   return drawing;
+}
+
+// The drawing dialog, unless another drawing was installed.
+intptr_t DrawMark(int32_t customLibrary, HBodyMarkDef* def, bool add) {
+  if (DrawingHook()) return DrawingHook()(customLibrary, def, add);
+  return HBodyMarkDrawingDlg::Run(customLibrary, def, add);
 }
 
 HBodyMarkFileChooser& ChooserHook() {
@@ -48,9 +55,9 @@ void SetBodyMarkFileChooser(HBodyMarkFileChooser chooser) { ChooserHook() = std:
 
 // ------------------------------------------------------------------- cells
 
-HBodyMarkLibPage::HBodyMarkCtrl::HBodyMarkCtrl(HBodyMarkLibPage* page, int32_t id, int32_t x, int32_t y,
-                                               HBodyMarkDef* def)
-    : HWidget(page, id, x, y, def->PictureWidth(), def->PictureHeight()), m_page(page) {
+HBodyMarkLibPage::HBodyMarkCtrl::HBodyMarkCtrl(HBodyMarkLibPage* page, HObject* parent, int32_t id, int32_t x,
+                                               int32_t y, HBodyMarkDef* def)
+    : HWidget(parent, id, x, y, def->PictureWidth(), def->PictureHeight()), m_page(page) {
   const HPointList& p = def->GetPicture();
   m_picture = new HSinglePtn(this, -1, 0, 0, GetWidth(), GetHeight());
   // The cell takes the pointer, not its picture.
@@ -63,6 +70,16 @@ void HBodyMarkLibPage::HBodyMarkCtrl::SetSelected(bool on) {
   m_selected = on;
   SetBorder(on ? 3 : 0, on ? 1 : 0);
   if (m_picture) m_picture->SetColor(on ? 0xFFFF00 : 0xFFFFFF);
+}
+
+void HBodyMarkLibPage::HBodyMarkCtrl::OnMouseEnter(HMessage& mail) {
+  HWidget::OnMouseEnter(mail);
+  SetBorder(3, 1);
+}
+
+void HBodyMarkLibPage::HBodyMarkCtrl::OnMouseLeave() {
+  HWidget::OnMouseLeave();
+  if (!m_selected) SetBorder(0, 0);
 }
 
 void HBodyMarkLibPage::HBodyMarkCtrl::OnLButtonDown(HMessage& mail) {
@@ -81,18 +98,42 @@ void HBodyMarkLibPage::CellPlace(int32_t i, int32_t width, int32_t height, int32
   y = i / kPerRow * kCellHeight + (kCellHeight - height) / 2;
 }
 
+void HScrollableCtrlBox::SetScrollOffsets(int32_t x, int32_t y) {
+  const int32_t dx = x - GetHOffset(), dy = y - GetVOffset();
+  if (!dx && !dy) return;
+  for (HGraphObject* c : GraphChildren()) c->MoveBy(-dx, -dy);
+  SetHOffsetField(x);
+  SetVOffsetField(y);
+  Invalidate();
+}
+
+void HScrollableCtrlBox::OnLButtonDown(HMessage& mail) {
+  HScrollable::OnLButtonDown(mail);
+  if (m_onBackground) m_onBackground();
+}
+
 void HBodyMarkLibPage::CreateContent() {
   m_cells.clear();
+  m_box = nullptr;
   if (!m_library) return;
+  // A scroll view inset on every side, and in it the box of cells, rows of
+  // nine: more rows than fit scroll.
+  const int32_t w = GetWidth() - 2 * kInset, h = GetHeight() - 2 * kInset;
+  auto* frame = new HScrollView(this, -1, kInset, kInset, w, h, GetDialogFactory(0));
+  frame->SetHScrollBarMode(0);
+  frame->SetVScrollBarMode(2);
+  m_box = new HScrollableCtrlBox(frame->GetViewPort(), -1, 0, 0, w, h, [this] { ClearSelection(); });
+  m_box->SetContentHeight(BoxHeight(m_library->RefCount()));
   for (int32_t i = 0; i < m_library->RefCount(); ++i) {
     HBodyMarkDef* def = m_library->GetDef(i);
     if (!def) continue;
     int32_t x = 0, y = 0;
     CellPlace(i, def->PictureWidth(), def->PictureHeight(), x, y);
-    auto* cell = new HBodyMarkCtrl(this, kFirstCellId + i, kInset + x, kInset + y, def);
-    cell->Show();
-    m_cells.push_back(cell);
+    m_cells.push_back(new HBodyMarkCtrl(this, m_box, kFirstCellId + i, x, y, def));
   }
+  frame->GetViewPort()->SetView(m_box);
+  frame->Relayout();
+  frame->Show();
 }
 
 void HBodyMarkLibPage::OnCellClicked(HBodyMarkCtrl* cell) {
@@ -107,6 +148,14 @@ void HBodyMarkLibPage::OnCellClicked(HBodyMarkCtrl* cell) {
 }
 
 void HBodyMarkLibPage::OnPageLeaving() { Tell(BODYMARK_LIB_MAIL_LEFT, 0, 0); }
+
+void HBodyMarkLibPage::OnLButtonDown(HMessage&) { ClearSelection(); }
+
+void HBodyMarkLibPage::ClearSelection() {
+  for (HBodyMarkCtrl* c : m_cells)
+    if (c->IsSelected()) c->SetSelected(false);
+  Tell(BODYMARK_LIB_MAIL_CLEARED, 0, 0);
+}
 
 void HBodyMarkLibPage::Tell(int32_t mail, uint16_t param, intptr_t data) {
   HChildMessage record{GetObjectId(), mail, param, data, 0};
@@ -274,7 +323,7 @@ void HBodyMarkCustomEditingDlg::Add() {
       return;
     }
   }
-  if (DrawingHook() && DrawingHook()(m_customLibrary, templ, true) == kDrawingDone) {
+  if (DrawMark(m_customLibrary, templ, true) == kDrawingDone) {
     RebuildCustomPages();
     UpdateButtons();
   }
@@ -282,8 +331,8 @@ void HBodyMarkCustomEditingDlg::Add() {
 
 void HBodyMarkCustomEditingDlg::Edit() {
   HBodyMarkDef* def = SelectedCustomDef();
-  if (!def || !DrawingHook()) return;
-  if (DrawingHook()(m_customLibrary, def, false) == kDrawingDone) {
+  if (!def) return;
+  if (DrawMark(m_customLibrary, def, false) == kDrawingDone) {
     RebuildCustomPages();
     UpdateButtons();
   }

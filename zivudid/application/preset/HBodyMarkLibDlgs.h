@@ -12,6 +12,7 @@
 
 #include "zivudid/framework/widgets/HBaseDialog.h"
 #include "zivudid/framework/widgets/HPageCtrl.h"
+#include "zivudid/framework/widgets/HScrollView.h"
 
 class HBodyMarkDef;
 class HBodyMarkLibDef;
@@ -26,6 +27,29 @@ constexpr int32_t BODYMARK_LIB_MAIL_LEFT = 2464;
 
 class HBodyMarkBrowserDlg;
 
+// The cells of a page in a box that scrolls: its children move by the
+// negated offsets; a press beside them is the page's.
+class HScrollableCtrlBox : public HScrollable {
+ public:
+  HScrollableCtrlBox(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height,
+                     std::function<void()> onBackground)
+      : HScrollable(parent, id, x, y, width, height), m_onBackground(std::move(onBackground)) {}
+  const char* GetClassName() const override { return "HScrollableCtrlBox"; }
+  void SetContentHeight(int32_t h) { m_contentHeight = h; }
+  int32_t GetHLineStep() override { return 20; }
+  int32_t GetVLineStep() override { return 10; }
+  int32_t GetViewportWidth() override { return GetWidth(); }
+  int32_t GetViewportHeight() override { return GetHeight(); }
+  int32_t GetContentWidth() override { return GetWidth(); }
+  int32_t GetContentHeight() override { return m_contentHeight; }
+  void SetScrollOffsets(int32_t x, int32_t y) override;
+  void OnLButtonDown(HMessage& mail) override;
+
+ private:
+  std::function<void()> m_onBackground;
+  int32_t m_contentHeight = 0;
+};
+
 class HBodyMarkLibPage : public HAbstractPage {
  public:
   static constexpr int32_t kFirstPageId = 20480;
@@ -35,9 +59,13 @@ class HBodyMarkLibPage : public HAbstractPage {
   // One pictogram cell: a click toggles its selection.
   class HBodyMarkCtrl : public HWidget {
    public:
-    HBodyMarkCtrl(HBodyMarkLibPage* page, int32_t id, int32_t x, int32_t y, HBodyMarkDef* def);
+    HBodyMarkCtrl(HBodyMarkLibPage* page, HObject* parent, int32_t id, int32_t x, int32_t y, HBodyMarkDef* def);
     const char* GetClassName() const override { return "HBodyMarkLibCell"; }
     void OnLButtonDown(HMessage& mail) override;
+    // The pointer over a cell draws its border; leaving takes it away
+    // unless the cell is selected.
+    void OnMouseEnter(HMessage& mail) override;
+    void OnMouseLeave() override;
     bool IsSelected() const { return m_selected; }
     void SetSelected(bool on);
 
@@ -50,9 +78,16 @@ class HBodyMarkLibPage : public HAbstractPage {
   HBodyMarkLibPage(HBodyMarkBrowserDlg* dialog, int32_t id, HBodyMarkLibDef* library);
   const char* GetClassName() const override { return "HBodyMarkLibPage"; }
   void CreateContent() override;
-  void ReleaseContent() override { m_cells.clear(); }
+  void ReleaseContent() override {
+    m_cells.clear();
+    m_box = nullptr;
+  }
   void OnPageLeaving() override;
+  // A click beside the cells clears the selection.
+  void OnLButtonDown(HMessage& mail) override;
   HBodyMarkLibDef* Library() const { return m_library; }
+  // The box of cells in its scroll view (none before the content is made).
+  HScrollableCtrlBox* Box() const { return m_box; }
   const std::vector<HBodyMarkCtrl*>& Cells() const { return m_cells; }
   // The cell box's height: rows of nine.
   static int32_t BoxHeight(int32_t count) { return (count + kPerRow - 1) / kPerRow * kCellHeight; }
@@ -63,8 +98,10 @@ class HBodyMarkLibPage : public HAbstractPage {
  private:
   void Tell(int32_t mail, uint16_t param, intptr_t data);
   HBodyMarkBrowserDlg* m_dialog;
+  void ClearSelection();
   HBodyMarkLibDef* m_library;  // not owned
   std::vector<HBodyMarkCtrl*> m_cells;
+  HScrollableCtrlBox* m_box = nullptr;  // a descendant
 };
 
 class HBodyMarkBrowserDlg : public HBaseDialog {

@@ -264,19 +264,9 @@ void HBodyMarkPresetDlg::OnOtherClick(int32_t id) {
     }
     return;
   }
-  // Load Factory: only where the exam mode has factory data, and confirmed.
-  if (!FindObjectById(BODYMARK_PRESET_PROXY_ID) ||
-      !SendMail(BODYMARK_PRESET_PROXY_ID, MAIL_PRESET_HAS_FACTORY, static_cast<uint16_t>(CurrentExamMode()), 0)) {
-    ShowMessageBoxUi(Translate("No Factory Data!"), Translate("Confirm"));
-    return;
-  }
-  if (!ShowConfirmBoxUi(Translate("This option will cover current data,are you sure continue?"), Translate("Confirm"),
-                        Translate("OK"), Translate("Cancel")))
-    return;
-  SendMail(EXAM_MODE_MANAGER_ID, EXAM_MAIL_FACTORY_BODYMARK, static_cast<uint16_t>(CurrentExamMode()), 0);
-  m_modified = false;
-  SelectExamMode(m_examIndex);
-  m_modified = true;
+  if (id == kLoadFactory)
+    RestoreFactory(BODYMARK_PRESET_PROXY_ID, EXAM_MAIL_FACTORY_BODYMARK,
+                   "This option will cover current data,are you sure continue?");
 }
 
 void RegisterBodyMarkPresetPage() {

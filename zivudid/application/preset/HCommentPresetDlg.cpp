@@ -26,6 +26,8 @@ namespace {
 
 // The exam-mode store's mail that writes an exam mode's comment preset.
 constexpr int32_t EXAM_MAIL_SAVE_COMMENT = 27918;
+// ... and the one that puts its factory comment preset back.
+constexpr int32_t EXAM_MAIL_FACTORY_COMMENT = 27917;
 constexpr int32_t FUNC_COMMENT_PRESET_PAGE = 0xC0F3;
 constexpr int32_t COMMENT_PRESET_PAGE_ID = 0x5E13;
 constexpr size_t kNameTextBytes = 63;
@@ -78,6 +80,8 @@ HCommentPresetDlg::HCommentPresetDlg(HObject* parent, int32_t objectId, int32_t 
                                  {kAddComment, 665, 230, 100, 38, "Add  Comment"},
                                  {kMoveUp, 665, 350, 90, 38, "Up#01"},
                                  {kMoveDown, 665, 450, 90, 38, "Down"},
+                                 {kLoadFactory, 20, 664, 130, 45, "Load Factory"},
+                                 {kDelete, 364, 664, 130, 45, "Delete"},
                                  {kApply, 672, 664, 130, 45, "Apply"}},
                                 m_buttons);
 
@@ -152,6 +156,12 @@ void HCommentPresetDlg::UpdateButtons() {
   const int32_t first = m_selectedList->GetFirstSelectedIndex();
   enable(kAddSelected, !m_available.empty() && m_availableList->HasSelection());
   enable(kAddAll, !m_available.empty());
+  const int32_t picked = m_availableList->GetFirstSelectedIndex();
+  const HCommentDef* pickedDef =
+      picked >= 0 && picked < static_cast<int32_t>(m_available.size())
+          ? HCommentDefPool::GetInstance().FindById(m_available[static_cast<size_t>(picked)])
+          : nullptr;
+  enable(kDelete, pickedDef && pickedDef->IsCustom());
   enable(kRemoveSelected, first >= 0);
   enable(kRemoveAll, rows > 0);
   enable(kMoveUp, first > 0);
@@ -217,8 +227,39 @@ bool HCommentPresetDlg::Save() {
   return true;
 }
 
+void HCommentPresetDlg::DeleteTypedComment() {
+  const int32_t picked = m_availableList->GetFirstSelectedIndex();
+  if (picked < 0 || picked >= static_cast<int32_t>(m_available.size())) return;
+  const int32_t id = m_available[static_cast<size_t>(picked)];
+  HCommentDefPool& defs = HCommentDefPool::GetInstance();
+  const HCommentDef* def = defs.FindById(id);
+  if (!def || !def->IsCustom()) return;
+  m_selected.erase(std::remove(m_selected.begin(), m_selected.end(), id), m_selected.end());
+  // Out of every library that lists it first, so none keeps the text
+  // once it is gone.
+  for (int32_t i = 0; i < Libraries().GetCount(); ++i)
+    if (HCommentLibDef* lib = Libraries().GetAt(i))
+      while (lib->ContainsId(id)) lib->Remove(id);
+  defs.DeleteById(id);
+  Libraries().RefreshAvailability();
+  m_modified = true;
+  FillSelected(-1);
+  FillAvailable();
+  // The same place in the list, or its last row.
+  FillComments(m_availableList, m_available, std::min<int32_t>(picked, static_cast<int32_t>(m_available.size()) - 1));
+  UpdateButtons();
+}
+
 void HCommentPresetDlg::OnOtherClick(int32_t id) {
-  if (id == kAddComment) AddTypedComment();
+  switch (id) {
+    case kAddComment: AddTypedComment(); return;
+    case kDelete: DeleteTypedComment(); return;
+    case kLoadFactory:
+      RestoreFactory(COMMENT_PRESET_PROXY_ID, EXAM_MAIL_FACTORY_COMMENT,
+                     "This option will cover current data,do you sure continue?");
+      return;
+    default: return;
+  }
 }
 
 void RegisterCommentPresetPage() {

@@ -25,6 +25,8 @@ class HCommentPresetDlg : public HListPresetPage {
     kSelectedList = 32788,
     kNewCommentEdit = 32789,
     kAddComment = 32790,
+    kLoadFactory = 32771,
+    kDelete = 32782,
     kExamCombo = 17153,
     kLibraryCombo = 17239,
   };
@@ -45,6 +47,9 @@ class HCommentPresetDlg : public HListPresetPage {
   void RemoveItems(bool all) override;
   void OnOtherClick(int32_t id) override;
   void AddTypedComment();
+  // The picked available comment, when it is one the user typed, goes from
+  // the page and from every library.
+  void DeleteTypedComment();
 
   HEditText* m_newComment = nullptr;
 };

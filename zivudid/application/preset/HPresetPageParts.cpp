@@ -6,6 +6,9 @@
 #include "zivudid/application/preset/HExamModeConfigLib.h"
 #include "zivudid/application/preset/HExamModeConfigLibServer.h"
 #include "zivudid/application/preset/HPresetIds.h"
+#include "zivudid/component/presetframework/HDataServerBase.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
+#include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/widgets/HAbstractItemView.h"
 #include "zivudid/framework/widgets/HComboBox.h"
 
@@ -108,6 +111,26 @@ void HListPresetPage::AddItems(bool all) {
     m_availableList->SetItemSelected(firstPicked + 1, true);
   }
   FillSelected(-1);
+}
+
+bool HListPresetPage::RestoreFactory(int32_t proxyId, int32_t restoreMail, const char* question) {
+  const auto exam = static_cast<uint16_t>(CurrentExamMode());
+  if (!FindObjectById(proxyId) || !SendMail(proxyId, MAIL_PRESET_HAS_FACTORY, exam, 0)) {
+    ShowMessageBoxUi(Translate("No Factory Data!"), Translate("Confirm"));
+    return false;
+  }
+  if (!ShowConfirmBoxUi(Translate(question), Translate("Confirm"), Translate("OK"), Translate("Cancel"))) return false;
+  if (!SendMail(EXAM_MODE_MANAGER_ID, restoreMail, exam, 0)) return false;
+  const int32_t pick = m_libraryCombo ? m_libraryCombo->GetCurSel() : -1;
+  m_modified = false;
+  SelectExamMode(m_examIndex);
+  if (pick >= 0 && pick < m_libraryCombo->GetCount()) {
+    m_libraryCombo->SetCurSel(static_cast<int16_t>(pick));
+    FillAvailable();
+  }
+  // What came back still has to be applied.
+  m_modified = true;
+  return true;
 }
 
 void HListPresetPage::MoveItem(int32_t step) {

@@ -74,6 +74,12 @@ class HListPresetPage : public HPanelCtrl {
   virtual void UpdateButtons() = 0;
   virtual void OnOtherClick(int32_t) {}
   void MoveItem(int32_t step);
+  // Load Factory: when the exam mode's store behind `proxyId` has factory
+  // data and the user confirms `question`, `restoreMail` to the exam-mode
+  // manager puts it back; the exam mode is shown again (with the library
+  // picked before) and counts as changed until Apply. False when nothing
+  // was restored.
+  bool RestoreFactory(int32_t proxyId, int32_t restoreMail, const char* question);
 
   std::vector<int32_t> m_examModes;
   std::vector<std::string> m_examNames;

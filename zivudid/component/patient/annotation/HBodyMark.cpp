@@ -11,6 +11,7 @@
 #include "src/kernel/HResManager.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/commontool/tasks/HFileTool.h"
+#include "zivudid/framework/simulator/HAbstractScreen.h"
 #include "zivudid/framework/widgets/HWidget.h"
 
 namespace {
@@ -500,6 +501,7 @@ class HBodyMarkCtrlSelected : public HBodyMarkCtrlActive {
   int32_t GetStateId() const override { return 1; }
   void OnBroadcast(HBodyMarkCtrl& c, HMessage& m) override;
   void OnLButtonDown(HBodyMarkCtrl& c) override;
+  void OnMouseMove(HBodyMarkCtrl& c, HMessage& m) override;
 };
 
 class HBodyMarkCtrlEditing : public HBodyMarkCtrlActive {
@@ -528,6 +530,18 @@ class HBodyMarkCtrlEditing : public HBodyMarkCtrlActive {
 class HBodyMarkCtrlMoving : public HBodyMarkCtrlActive {
  public:
   int32_t GetStateId() const override { return 3; }
+  // The pointer takes hold of the mark's middle, and from then on every
+  // trackball step moves the mark, never out of its dock.
+  void OnEnter(HBodyMarkCtrl& c) override {
+    c.SendMail(SCREEN_OBJECT_ID, RES_MAIL_CURSOR_POS, 0,
+               PackData(c.GetY() + HBodyMarkGeometry::kHeight / 2, c.GetX() + HBodyMarkGeometry::kWidth / 2));
+    const auto* dock = reinterpret_cast<const HRect*>(c.NotifyParent(BODYMARK_NOTIFY_DOCK_RECT, 0, 0));
+    c.SetState(new HGraphObjectRealTimeMovingState(&c, dock ? *dock : c.GetRect(), false));
+  }
+  void OnExit(HBodyMarkCtrl& c) override { c.ResetState(); }
+  void OnDoubleClick(HBodyMarkCtrl& c) override {
+    if (c.HasProbe()) c.ChangeState(std::make_unique<HBodyMarkCtrlEditing>());
+  }
   void OnBroadcast(HBodyMarkCtrl& c, HMessage& m) override {
     if (m.mailId == INPUT_MAIL_KNOB_STEP) {
       c.RotateProbe(Steps(m));
@@ -568,6 +582,15 @@ void HBodyMarkCtrlSelected::OnLButtonDown(HBodyMarkCtrl& c) {
   if (c.HasProbe()) c.ChangeState(std::make_unique<HBodyMarkCtrlEditing>());
 }
 
+void HBodyMarkCtrlSelected::OnMouseMove(HBodyMarkCtrl& c, HMessage& m) {
+  // Resting on the mark where it was pressed is no drag yet.
+  if (PointerX(m) != c.PressX() || PointerY(m) != c.PressY()) {
+    c.ChangeState(std::make_unique<HBodyMarkCtrlMoving>());
+    return;
+  }
+  HBodyMarkCtrlActive::OnMouseMove(c, m);
+}
+
 void HBodyMarkCtrlEditing::OnChildNotify(HBodyMarkCtrl& c, HChildMessage& m) {
   if (m.mailId == BODYMARK_NOTIFY_STORE) {
     const int32_t id = c.GetObjectId();
@@ -591,6 +614,7 @@ void HBodyMarkCtrlEditing::OnLButtonDown(HBodyMarkCtrl& c) {
 void HBodyMarkCtrlState::OnBroadcast(HBodyMarkCtrl& c, HMessage& m) { c.HGraphGroup::OnBroadcast(m); }
 void HBodyMarkCtrlState::OnMail(HBodyMarkCtrl& c, HMessage& m) { c.HGraphGroup::OnMail(m); }
 void HBodyMarkCtrlState::OnChildNotify(HBodyMarkCtrl& c, HChildMessage& m) { c.HGraphGroup::OnChildNotify(m); }
+void HBodyMarkCtrlState::OnMouseMove(HBodyMarkCtrl& c, HMessage& m) { c.HGraphGroup::OnMouseMove(m); }
 
 // ---------------------------------------------------------------- control
 
@@ -619,6 +643,7 @@ HBodyMarkCtrl::HBodyMarkCtrl(HObject* parent, int32_t id, int32_t x, int32_t y, 
     }
     m_probe = new HBodyMarkProbeCtrl(this, -1, px, py, direction, false);
     m_probe->SetColor(HBodyMarkGeometry::kProbeColour);
+    m_probe->SetMouseTransparent(true);
   }
 }
 
@@ -634,6 +659,8 @@ void HBodyMarkCtrl::MakePicture(HBodyMarkDef* def) {
   m_picture = new HSinglePtn(this, -1, (HBodyMarkGeometry::kWidth - w) / 2, (HBodyMarkGeometry::kHeight - h) / 2, w, h);
   AppendPicturePoints(m_picture, p, m_picture->GetX(), m_picture->GetY());
   m_picture->SetColor(0xFFFFFF);
+  // The control itself takes the pointer over its whole rectangle.
+  m_picture->SetMouseTransparent(true);
 }
 
 void HBodyMarkCtrl::SetPictureColor(uint32_t colour) {
@@ -705,6 +732,28 @@ void HBodyMarkCtrl::RotateProbe(int32_t steps) {
 void HBodyMarkCtrl::SetProbePosition(int32_t x, int32_t y) {
   if (!m_probe) return;
   m_probe->MoveBy(GetX() + x - m_probe->GetX(), GetY() + y - m_probe->GetY());
+}
+
+void HBodyMarkCtrl::OnLButtonDown(HMessage& mail) {
+  m_pressX = PointerX(mail);
+  m_pressY = PointerY(mail);
+  m_state->OnLButtonDown(*this);
+}
+
+void HBodyMarkCtrl::OnLButtonExtra(HMessage&) { m_state->OnDoubleClick(*this); }
+
+void HBodyMarkCtrl::OnMouseMove(HMessage& mail) { m_state->OnMouseMove(*this, mail); }
+
+void HBodyMarkCtrl::DelegateCallA(intptr_t other, intptr_t ownTag, intptr_t otherTag) {
+  HGraphGroup::DelegateCallA(other, ownTag, otherTag);
+  const auto* to = reinterpret_cast<const HObject*>(other);
+  if (m_state->GetStateId() != 3 || to == this || to == m_probe) return;
+  // Whoever took the pointer ends the drag: the mark stays where it was
+  // carried to, and body-mark mode ends.
+  const int32_t id = GetObjectId();
+  Deactivate();
+  NotifyParent(BODYMARK_NOTIFY_STORE, 0, id);
+  PostMail(BODY_MARK_LAYER_ID, BODYMARK_MAIL_MODE_OFF, 0, 0);
 }
 
 void HBodyMarkCtrl::OnBroadcast(HMessage& record) { m_state->OnBroadcast(*this, record); }

@@ -27,6 +27,8 @@ constexpr int32_t BODYMARK_MAIL_MODE_OFF = 3766;
 constexpr int32_t BODYMARK_MAIL_INPUT_STARTS = 3760;
 constexpr int32_t BODYMARK_MAIL_LINKED_PROBE = 3763;
 constexpr int32_t BODYMARK_NOTIFY_STORE = 294;
+// A mark asks its dock's rectangle, the bounds it may be carried in.
+constexpr int32_t BODYMARK_NOTIFY_DOCK_RECT = 27475;
 
 namespace HBodyMarkGeometry {
 constexpr int32_t kWidth = 56, kHeight = 70;
@@ -340,11 +342,15 @@ class HBodyMarkCtrlState {
   virtual void OnMail(HBodyMarkCtrl& c, HMessage& m);
   virtual void OnChildNotify(HBodyMarkCtrl& c, HChildMessage& m);
   virtual void OnLButtonDown(HBodyMarkCtrl&) {}
+  virtual void OnMouseMove(HBodyMarkCtrl& c, HMessage& m);
+  virtual void OnDoubleClick(HBodyMarkCtrl&) {}
 };
 
 // One body mark on an image area: the pictogram of a definition and, when
 // the definition has one, the probe marker on top of it. The encoder turns
-// the marker in steps of 15 degrees.
+// the marker in steps of 15 degrees. A click selects the mark; the pointer
+// moved then carries it inside its dock until the next click puts it down
+// and the dock keeps its new place.
 class HBodyMarkCtrl : public HGraphGroup {
  public:
   // A face without a body mark of its own, for whoever only asks what a
@@ -379,6 +385,14 @@ class HBodyMarkCtrl : public HGraphGroup {
   void OnBroadcast(HMessage& record) override;
   void OnMail(HMessage& record) override;
   void OnChildNotify(HChildMessage& record) override;
+  void OnLButtonDown(HMessage& mail) override;
+  void OnLButtonExtra(HMessage& mail) override;
+  void OnMouseMove(HMessage& mail) override;
+  // The pointer passed from the carried mark to another object.
+  void DelegateCallA(intptr_t other, intptr_t ownTag, intptr_t otherTag) override;
+  // Where the last press on the mark was (screen coordinates).
+  int16_t PressX() const { return m_pressX; }
+  int16_t PressY() const { return m_pressY; }
 
   // The state machine's own steps.
   void ChangeState(std::unique_ptr<HBodyMarkCtrlState> next);
@@ -398,4 +412,5 @@ class HBodyMarkCtrl : public HGraphGroup {
   int16_t m_libraryId = 0;
   std::string m_name;
   std::unique_ptr<HMultiEncoderResApplicant> m_encoder;
+  int16_t m_pressX = 0, m_pressY = 0;
 };

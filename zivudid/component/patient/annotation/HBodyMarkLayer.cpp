@@ -9,13 +9,11 @@
 #include "zivudid/peripheral/file/HDataSet.h"
 #include "src/kernel/HMail.h"
 #include "src/kernel/HProjectOption.h"
+#include "src/kernel/HResManager.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/widgets/HWidget.h"
 
 namespace {
-
-// The notification a dock's marks ask its rectangle with.
-constexpr int32_t kDockRectNotify = 27475;
 
 void PutRecordLE32(uint8_t* p, int32_t v) {
   const auto u = static_cast<uint32_t>(v);
@@ -194,7 +192,7 @@ void HBodyMarkDock::OnChildNotify(HChildMessage& record) {
       if (HBodyMarkCtrl* m = m_marks[static_cast<size_t>(s)]; m && m->GetObjectId() == record.data) StoreSlot(s, m);
     return;
   }
-  if (record.mailId == kDockRectNotify) {
+  if (record.mailId == BODYMARK_NOTIFY_DOCK_RECT) {
     record.result = reinterpret_cast<intptr_t>(&GetRect());
     return;
   }
@@ -263,27 +261,27 @@ void HBodyMarkLayer::TurnOn() {
   for (HBodyMarkDock* d : m_docks)
     if (d && d->AnyMarkActive()) d->Deselect();
   m_active = true;
+  if (!m_pointer) m_pointer = std::make_unique<HMouseResApplicant>(this, MOUSE_MANAGER_ID);
+  m_pointer->Apply(true, true, 0, RES_DEFAULT_PRIORITY, true, nullptr, true, nullptr, 0);
   PublishMail(BODYMARK_MAIL_INPUT_STARTS, 0, 0);
   SubscribeMail(INPUT_MAIL_CLOSE, ANY_SENDER);
   HBodyMarkDock* dock = TargetDock();
   if (!dock) return;
-  // The mark of the exam mode's own library, else the default one; a dock
-  // that shows a mark already edits that one.
-  HBodyMarkCtrl* mark = dock->GetMark(0);
-  if (!mark) {
-    HBodyMarkLibPool& pool = HBodyMarkLibPool::Instance();
-    // The category's library, or the abdominal one where the category names
-    // a library the pool does not hold.
-    const HBodyMarkLibDef* shown = pool.FindShown(BodyMarkLibraryOfCategory(m_examCategory));
-    int32_t libraryId = shown ? shown->Id() : 1006, bodyMarkId = kDefaultBodyMark;
-    if (auto* own = dynamic_cast<HBodyMarkLibDefDefault*>(pool.Find(m_examMode + 1))) {
-      if (own->DefaultBodyMarkId() >= 0 && HBodyMarkDefPool::Instance().Find(own->DefaultBodyMarkId())) {
-        libraryId = own->Id();
-        bodyMarkId = own->DefaultBodyMarkId();
-      }
+  // The mark of the exam mode's own library, else the default one. A mark
+  // the dock shows already is left as it is: a click picks it up.
+  if (dock->GetMark(0)) return;
+  HBodyMarkLibPool& pool = HBodyMarkLibPool::Instance();
+  // The category's library, or the abdominal one where the category names
+  // a library the pool does not hold.
+  const HBodyMarkLibDef* shown = pool.FindShown(BodyMarkLibraryOfCategory(m_examCategory));
+  int32_t libraryId = shown ? shown->Id() : 1006, bodyMarkId = kDefaultBodyMark;
+  if (auto* own = dynamic_cast<HBodyMarkLibDefDefault*>(pool.Find(m_examMode + 1))) {
+    if (own->DefaultBodyMarkId() >= 0 && HBodyMarkDefPool::Instance().Find(own->DefaultBodyMarkId())) {
+      libraryId = own->Id();
+      bodyMarkId = own->DefaultBodyMarkId();
     }
-    mark = dock->PlaceMark(0, libraryId, bodyMarkId);
   }
+  HBodyMarkCtrl* mark = dock->PlaceMark(0, libraryId, bodyMarkId);
   // On a touch screen the panel turns and moves the marker; elsewhere the
   // encoder and the trackball do, while the mark is edited.
   if (mark && HProjectOption::GetInstance().GetValue(PROJECT_OPTION_TOUCH_SCREEN) == 0) mark->BeginEdit(false);
@@ -298,6 +296,7 @@ void HBodyMarkLayer::TurnOff() {
   DeselectAll();
   if (!m_active) return;
   m_active = false;
+  if (m_pointer) m_pointer->Release(RES_TAG_ANY);
   UnsubscribeMail(INPUT_MAIL_CLOSE, ANY_SENDER);
   // Every mark's place and probe are kept.
   for (HBodyMarkDock* d : m_docks)

@@ -39,6 +39,7 @@ struct BodyMarkRecord {
 };
 
 class HBodyMarkLayer;
+class HMouseResApplicant;
 
 class HBodyMarkDock : public HGraphGroup {
  public:
@@ -132,6 +133,9 @@ class HBodyMarkLayer : public HLayer {
   int32_t m_defaultArea = 0;
   std::vector<int32_t> m_order;
   HBodyMarkPosiMng m_positions;
+  // While body-mark mode is on the pointer is the layer's: the screen hands
+  // its presses and moves to the marks under it.
+  std::unique_ptr<HMouseResApplicant> m_pointer;
 };
 
 // The layer's mail front: the system's mails for body marks reach the layer

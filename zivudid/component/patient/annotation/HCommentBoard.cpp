@@ -6,6 +6,7 @@
 
 #include "src/kernel/HInputMails.h"
 #include "src/kernel/HMail.h"
+#include "src/kernel/HProjectOption.h"
 #include "src/kernel/HResManager.h"
 #include "zivudid/component/patient/annotation/HAnnotationFile.h"
 #include "zivudid/component/patient/annotation/HCommentLib.h"
@@ -24,11 +25,13 @@ HCommentBoard::HCommentBoard(HObject* parent, int32_t id, int32_t x, int32_t y, 
       m_menu(menu),
       m_kind(kind),
       m_encoder(std::make_unique<HMultiEncoderResApplicant>(this, 11)),
+      m_pointer(std::make_unique<HMouseResApplicant>(this, MOUSE_MANAGER_ID)),
       m_menuApplicant(std::make_unique<HMenuResApplicant>(this)) {
   // Clear comes to the board itself, first of all; see OnMail.
   for (int32_t mail : {COMMENT_MAIL_TEXT_KEY, COMMENT_MAIL_ARROW_KEY, COMMENT_MAIL_CLEAR_ALL, INPUT_MAIL_CLOSE})
     SubscribeMail(mail, ANY_SENDER);
   SetLibrary(HCommentLibDefPool::GetInstance().GetAt(0));
+  SetMouseTransparent(true);
 }
 
 HCommentLibDef* HCommentBoard::CurrentLibrary() const {
@@ -79,10 +82,19 @@ void HCommentBoard::NextPoint(int32_t& x, int32_t& y) const {
 void HCommentBoard::ChangeMode(Mode mode) {
   if (mode == m_mode) return;
   if (m_mode == kText) CommitTyped();
-  if (m_mode != kOff) m_encoder->Release(RES_TAG_ANY);
+  if (m_mode != kOff) {
+    m_encoder->Release(RES_TAG_ANY);
+    m_pointer->Release(RES_TAG_ANY);
+  }
+  // A comment being carried is put down where it stands.
+  for (HGraphObject* c : Comments())
+    if (IsCommentCarried(*c)) c->ResetState();
   m_walk.reset();
   m_walkCell = nullptr;
   m_mode = mode;
+  // Off, the board lets the pointer through to what lies below (the body
+  // marks); its comments still take it.
+  SetMouseTransparent(mode == kOff);
   if (mode == kOff) {
     HideMenu();
     return;
@@ -95,6 +107,8 @@ void HCommentBoard::ChangeMode(Mode mode) {
   }
   // The knob turns the next arrow, or walks the library's texts.
   m_encoder->Apply(0, 2, nullptr, nullptr);
+  if (HProjectOption::GetInstance().GetValue(PROJECT_OPTION_TOUCH_SCREEN) == 0)
+    m_pointer->Apply(true, true, 0, RES_DEFAULT_PRIORITY, true, nullptr, true, nullptr, 0);
   if (mode == kText)
     if (HCommentLibDef* lib = HCommentLibDefPool::GetInstance().GetLibraryForExamMode(m_examMode)) SetLibrary(lib);
   ShowMenu();
@@ -406,6 +420,15 @@ void HCommentBoard::OnChildNotify(HChildMessage& record) {
       return;
     case COMMENT_NOTIFY_REMOVED:
       if (m_count > 0) --m_count;
+      return;
+    case COMMENT_NOTIFY_MAY_TAKE:
+      // Off, any comment; arrow mode its arrows, text mode its texts; never
+      // the text being typed.
+      record.result = record.data != reinterpret_cast<intptr_t>(static_cast<HGraphObject*>(m_editing)) &&
+                              (m_mode == kOff || (m_mode == kArrow && record.param == COMMENT_KIND_ARROW) ||
+                               (m_mode == kText && record.param == COMMENT_KIND_TEXT))
+                          ? 1
+                          : 0;
       return;
     default:
       HGraphGroup::OnChildNotify(record);

@@ -18,6 +18,7 @@
 
 class HMultiEncoderResApplicant;
 class HMenuResApplicant;
+class HMouseResApplicant;
 
 constexpr int32_t COMMENT_BOARD_ID = 2900;
 constexpr int32_t COMMENT_MAIL_TEXT_KEY = 3936;
@@ -152,6 +153,9 @@ class HCommentBoard : public HGraphGroup {
   int32_t m_arrowAngle = kFirstArrowAngle;
   int32_t m_rememberedX = 0, m_rememberedY = 0;
   std::unique_ptr<HMultiEncoderResApplicant> m_encoder;
+  // The pointer, while a comment mode is on: the screen hands presses to
+  // the comment under it, which the trackball then carries.
+  std::unique_ptr<HMouseResApplicant> m_pointer;
   int32_t m_examMode = 0;
   // The library in the pool, found again by its id once the pool was
   // rebuilt or a library taken out of it (a preset load does both).

@@ -129,6 +129,25 @@ HArrowDef::HArrowDef(int32_t angle, int32_t size, bool frame) : m_angle(WrapComm
   m_hotY = -(h / 2) + RoundAway(half * c);
 }
 
+// --------------------------------------------------------------- carrying
+
+bool IsCommentCarried(const HGraphObject& comment) {
+  return dynamic_cast<const HGraphObjectMovingState*>(comment.GetState()) != nullptr;
+}
+
+bool CommentCarryOnPress(HGraphObject& comment, int32_t kind) {
+  if (IsCommentCarried(comment)) {
+    comment.ResetState();
+    return true;
+  }
+  auto* board = AsGraphObject(comment.GetParent());
+  if (!board || comment.NotifyParent(COMMENT_NOTIFY_MAY_TAKE, static_cast<uint16_t>(kind),
+                                     reinterpret_cast<intptr_t>(&comment)) != 1)
+    return false;
+  comment.SetState(new HGraphObjectRealTimeMovingState(&comment, board->GetRect(), false));
+  return true;
+}
+
 // ----------------------------------------------------------------- arrows
 
 HCommentArrowCell::HCommentArrowCell(HGraphObject* board, int32_t id, int32_t x, int32_t y, int32_t angle,
@@ -150,6 +169,8 @@ void HCommentArrowCell::Build() {
   if (!m_pattern) {
     m_pattern = new HSinglePtn(this, -1, 0, 0, glyph.GetWidth(), glyph.GetHeight());
     m_pattern->SetColor(kColour);
+    // The cell takes the pointer over its whole canvas.
+    m_pattern->SetMouseTransparent(true);
   }
   if (shown) m_pattern->Erase();
   m_pattern->ClearPoints();
@@ -169,6 +190,16 @@ void HCommentArrowCell::Turn(int32_t steps) {
   const HArrowDef glyph(m_angle, m_size);
   MoveBy(tipX + glyph.HotX() - GetX(), tipY + glyph.HotY() - GetY());
   Build();
+}
+
+void HCommentArrowCell::OnLButtonDown(HMessage&) {
+  if (CommentCarryOnPress(*this, COMMENT_KIND_ARROW) && IsCommentCarried(*this))
+    m_pattern->SetColor(COMMENT_CARRIED_COLOUR);
+}
+
+void HCommentArrowCell::ResetState() {
+  HGraphGroup::ResetState();
+  if (m_pattern) m_pattern->SetColor(kColour);
 }
 
 // ------------------------------------------------------------------ texts
@@ -208,8 +239,20 @@ void HCommentTextCell::Paint(HPainter& painter) {
   HPainterFontAdapter adapter(font);
   HPainterFont* saved = painter.GetFont();
   painter.SetFont(&adapter);
-  painter.SetColor(kColour);
+  painter.SetColor(m_colour);
   // The painter's origin is the cell's corner.
   painter.DrawText(1, 1, m_text.c_str(), static_cast<int32_t>(m_text.size()));
   painter.SetFont(saved);
+}
+
+void HCommentTextCell::OnLButtonDown(HMessage&) {
+  if (!CommentCarryOnPress(*this, COMMENT_KIND_TEXT) || !IsCommentCarried(*this)) return;
+  m_colour = COMMENT_CARRIED_COLOUR;
+  Invalidate();
+}
+
+void HCommentTextCell::ResetState() {
+  HRectView::ResetState();
+  m_colour = kColour;
+  Invalidate();
 }

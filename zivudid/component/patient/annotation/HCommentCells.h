@@ -15,7 +15,20 @@
 // Notifications of the comment objects to the board.
 constexpr int32_t COMMENT_NOTIFY_ADDED = 4029;
 constexpr int32_t COMMENT_NOTIFY_REMOVED = 4030;
+// May a comment of this kind (parameter; data = the comment) be picked up
+// now? The board's mode decides: 1 yes.
+constexpr int32_t COMMENT_NOTIFY_MAY_TAKE = 4035;
+constexpr int32_t COMMENT_KIND_ARROW = 8, COMMENT_KIND_TEXT = 9;
 constexpr int32_t COMMENT_MAX_OBJECTS = 32;
+// A comment being carried is drawn in this colour.
+constexpr uint32_t COMMENT_CARRIED_COLOUR = 0x00FFFF;
+
+// A placed comment is carried with the trackball: a press picks it up (it
+// then follows every pointer step, never leaving the board), the next press
+// puts it down where it stands. True when the press changed whether it is
+// carried.
+bool CommentCarryOnPress(HGraphObject& comment, int32_t kind);
+bool IsCommentCarried(const HGraphObject& comment);
 
 // The three comment fonts ("Small", "Mid", "Big"), made on first use.
 class HCommentFontTable {
@@ -73,6 +86,9 @@ class HCommentArrowCell : public HGraphGroup {
   // Turned by that many steps, the tip staying where it is.
   void Turn(int32_t steps);
   const HSinglePtn* GetPattern() const { return m_pattern; }
+  void OnLButtonDown(HMessage& mail) override;
+  // Put down (also when the pointer went elsewhere): yellow again.
+  void ResetState() override;
 
  private:
   void Build();
@@ -97,9 +113,12 @@ class HCommentTextCell : public HRectView {
   int32_t FontIndex() const { return m_font; }
   int32_t LineHeight() const;
   void Paint(HPainter& painter) override;
+  void OnLButtonDown(HMessage& mail) override;
+  void ResetState() override;
 
  private:
   void Measure();
   std::string m_text;
   int32_t m_font;
+  uint32_t m_colour = kColour;
 };

@@ -6,6 +6,7 @@
 
 #include "SetupFixture.h"
 #include "support/RunProgram.h"
+#include "zivudid/application/preset/HBodyMarkDrawingDlg.h"
 #include "zivudid/application/preset/HBodyMarkLibDlgs.h"
 #include "zivudid/application/preset/HBodyMarkPresetDlg.h"
 #include "zivudid/component/patient/annotation/HPointListPicture.h"
@@ -14,8 +15,10 @@
 #include "zivudid/component/patient/annotation/HBodyMark.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/framework/widgets/HButton.h"
+#include "zivudid/framework/widgets/HCheckBox.h"
 #include "zivudid/framework/widgets/HEditText.h"
 #include "zivudid/framework/widgets/HListView.h"
+#include "zivudid/framework/widgets/HScrollBar.h"
 
 namespace {
 
@@ -28,16 +31,25 @@ void RowPoint(HListView* list, int32_t row, int32_t& x, int32_t& y) {
   y = (r.top + r.bottom) / 2;
 }
 
-std::string ExamPresetPath(TempRoot& root, int32_t exam) {
+// The exam mode's body-mark preset file as the program names it, or its
+// factory copy.
+std::string ExamPresetFile(int32_t exam, bool factory = false) {
   auto* manager = dynamic_cast<HExamModeServerMng*>(FindObjectById(EXAM_MODE_MANAGER_ID));
   if (!manager) return "";
   for (int32_t i = 0; HExamModeServer* node = manager->GetNode(i); ++i)
     if (node->GetBodyMarkPresets()->GetExamModeId() == exam) {
       char path[kPresetPathBuffer] = {};
-      if (!node->GetBodyMarkPresets()->GetDataFilePath(path, sizeof path)) return "";
-      return root.Host(path);
+      HDataServerBase* store = node->GetBodyMarkPresets();
+      if (!(factory ? store->GetFactoryFilePath(path, sizeof path) : store->GetDataFilePath(path, sizeof path)))
+        return "";
+      return path;
     }
   return "";
+}
+
+std::string ExamPresetPath(TempRoot& root, int32_t exam) {
+  const std::string file = ExamPresetFile(exam);
+  return file.empty() ? "" : root.Host(file);
 }
 
 TEST_F(BodyMarkPresetPage, ApplyStoresTheComposedLibraryAsTheExamModesOwn) {
@@ -202,6 +214,335 @@ TEST_F(BodyMarkPresetPage, TheCustomEditorExportsDeletesAndLoadsTheUsersMarks) {
   ASSERT_EQ(head.status, 0) << head.out;
   EXPECT_EQ(head.out, "00000030" "42494e00" "5437" + std::string(36, '0') + "426f64794d61726b204578702e2046696c65" "0000")
       << "offset 48, \"BIN\", \"T7\" and the description, NUL-padded";
+  HBodyMarkLibPool::Destroy();
+  HBodyMarkDefPool::Destroy();
+}
+
+// Add in the custom editor, then New, draws a mark from nothing: a pen
+// stroke that passes one cell twice sets it once, two mirrorings and four
+// quarter turns give the same points back, the probe marker is carried by
+// the trackball and turned by the knob, and OK makes the first user mark,
+// 10002, which the common store writes. Edit draws on that mark again: the
+// eraser takes a point away.
+TEST_F(BodyMarkPresetPage, AddAndEditDrawTheUsersMarkCellByCell) {
+  RegisterBodyMarkPresetPage();
+  HBodyMarkPresetDlg* page = nullptr;
+  HBodyMarkCustomEditingDlg* editor = nullptr;
+  HBodyMarkDrawingDlg* drawing = nullptr;
+  using Cells = std::vector<std::pair<int32_t, int32_t>>;
+  auto points = [&] {
+    Cells out;
+    const HPointList& p = drawing->Canvas()->Result();
+    for (int32_t i = 0; i < HPointListPicture::Count(p); ++i)
+      out.push_back({HPointListPicture::X(p, i), HPointListPicture::Y(p, i)});
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  // The middle of a grid cell on the screen.
+  auto cell = [&](int32_t gx, int32_t gy, int32_t& x, int32_t& y) {
+    HBodyMarkDrawingCtrl* c = drawing->Canvas();
+    x = c->GetX() + (gx - c->ViewX()) * c->CellSize() + c->CellSize() / 2;
+    y = c->GetY() + (gy - c->ViewY()) * c->CellSize() + c->CellSize() / 2;
+  };
+  auto moveTo = [&](int32_t gx, int32_t gy) {
+    int32_t x, y;
+    cell(gx, gy, x, y);
+    MovePointer(x, y);
+  };
+  auto button = [&](int32_t id) { ClickCentre(drawing->Button(id)); };
+  int32_t markerX = 0, markerY = 0, previewX = 0, previewY = 0;
+  Cells drawn;
+  std::vector<std::function<void()>> steps = {
+      [&] { ClickEntry("BodyMark Preset"); },
+      [&] {
+        page = dynamic_cast<HBodyMarkPresetDlg*>(CurrentSetupPage);
+        ASSERT_NE(page, nullptr);
+        ClickCentre(page->Button(HBodyMarkPresetDlg::kUserDefined));
+      },
+      [&] {
+        editor = HBodyMarkCustomEditingDlg::Open();
+        ASSERT_NE(editor, nullptr);
+        ClickCentre(editor->Button(HBodyMarkCustomEditingDlg::kAdd));
+      },
+      [&] {
+        auto* view = ShownDialog<HBodyMarkLibViewDlg>();
+        ASSERT_NE(view, nullptr);
+        ClickCentre(view->Button(HBodyMarkLibViewDlg::kNew));
+      },
+      [&] {
+        drawing = HBodyMarkDrawingDlg::Open();
+        ASSERT_NE(drawing, nullptr);
+        EXPECT_EQ(drawing->Canvas()->CellSize(), 9);
+        EXPECT_TRUE(points().empty()) << "New starts blank";
+        EXPECT_EQ(drawing->IconColour(HBodyMarkDrawingDlg::kPenButton), HBodyMarkDrawingDlg::kCurrentIcon);
+        moveTo(10, 20);
+      },
+      [&] { LeftDown(); },
+      [&] { moveTo(11, 20); },
+      [&] { moveTo(12, 21); },
+      [&] { moveTo(11, 20); },
+      [&] { LeftUp(); },
+      [&] {
+        drawn = points();
+        EXPECT_EQ(drawn, (Cells{{10, 20}, {11, 20}, {12, 21}})) << "the cell passed twice is set once";
+        EXPECT_STREQ(drawing->CellText(), "( 12,21 )");
+        // The canvas fills the set cells, the preview shows the points at
+        // real size.
+        auto pixel = [&](int32_t x, int32_t y) { return Capture(HRect(x, y, x + 1, y + 1)).at(0) & 0xFFFFFF; };
+        int32_t x = 0, y = 0;
+        cell(10, 20, x, y);  // left of the pointer, which rests on (11, 20)
+        EXPECT_EQ(pixel(x, y), HBodyMarkDrawingCtrl::kPointColour);
+        cell(30, 40, x, y);
+        EXPECT_EQ(pixel(x, y), 0u);
+        drawing->PreviewCorner(x, y);
+        EXPECT_EQ(pixel(x + 11, y + 20), 0xFFFFFFu);
+        EXPECT_NE(pixel(x + 30, y + 40), 0xFFFFFFu);
+        button(HBodyMarkDrawingDlg::kMirrorLeftRight);
+      },
+      [&] {
+        EXPECT_EQ(points(), (Cells{{43, 21}, {44, 20}, {45, 20}}));
+        button(HBodyMarkDrawingDlg::kMirrorLeftRight);
+      },
+      [&] { button(HBodyMarkDrawingDlg::kRotate); },
+      [&] {
+        EXPECT_NE(points(), drawn);
+        button(HBodyMarkDrawingDlg::kRotate);
+      },
+      [&] { button(HBodyMarkDrawingDlg::kRotate); },
+      [&] { button(HBodyMarkDrawingDlg::kRotate); },
+      [&] {
+        EXPECT_EQ(points(), drawn) << "two mirrorings and four quarter turns";
+        button(HBodyMarkDrawingDlg::kZoomIn);
+      },
+      [&] {
+        EXPECT_EQ(drawing->Canvas()->CellSize(), 18);
+        EXPECT_EQ(drawing->Canvas()->ViewX(), 14);
+        EXPECT_EQ(drawing->Canvas()->ViewY(), 17);
+        EXPECT_FALSE(drawing->Button(HBodyMarkDrawingDlg::kZoomIn)->IsOwnEnabled());
+        EXPECT_EQ(drawing->IconColour(HBodyMarkDrawingDlg::kZoomIn), HBodyMarkDrawingDlg::kDisabledIcon);
+        ClickCentre(drawing->ProbeBox());
+      },
+      [&] {
+        ASSERT_NE(drawing->Marker(), nullptr);
+        EXPECT_TRUE(drawing->Marker()->IsShown());
+        ClickCentre(drawing->Marker());
+      },
+      [&] {
+        EXPECT_FALSE(drawing->Marker()->IsIdle());
+        // The trackball carries it; steps are relative while it follows.
+        markerX = drawing->Marker()->GetX();
+        markerY = drawing->Marker()->GetY();
+        App()->PostMail(MOUSE_MANAGER_ID, INPUT_MAIL_MOVE, 0, PackData(-6, 5));
+        App()->PostMail(KNOB_MANAGER_ID, INPUT_MAIL_KNOB_STEP, 2, 30);
+      },
+      [&] {
+        EXPECT_EQ(drawing->Marker()->GetDirection(), 6) << "30 steps on from 0";
+        EXPECT_NE(drawing->Marker()->GetX(), markerX);
+        markerX = drawing->Marker()->GetX();
+        markerY = drawing->Marker()->GetY();
+        PressButton(INPUT_MAIL_LEFT_BUTTON, GM_LBUTTON_UP);
+      },
+      [&] {
+        EXPECT_TRUE(drawing->Marker()->IsIdle());
+        App()->PostMail(KNOB_MANAGER_ID, INPUT_MAIL_KNOB_STEP, 2, 3);
+      },
+      [&] {
+        EXPECT_EQ(drawing->Marker()->GetDirection(), 6) << "a placed marker does not turn";
+        drawing->PreviewCorner(previewX, previewY);
+        ClickCentre(Descendant(drawing, DIALOG_OK_ID));
+      },
+      [&] {
+        HBodyMarkDef* made = HBodyMarkDefPool::Instance().Find(HBodyMarkDefPool::kFirstCustomId);
+        ASSERT_NE(made, nullptr) << "the first drawn mark";
+        EXPECT_TRUE(HBodyMarkLibPool::Instance().Find(HBodyMarkLibPool::kUserLibraryId)->Contains(made));
+        EXPECT_EQ(HPointListPicture::Count(made->GetPicture()), 3);
+        EXPECT_EQ(HPointListPicture::Width(made->GetPicture()), 56);
+        EXPECT_EQ(HPointListPicture::Height(made->GetPicture()), 70);
+        EXPECT_TRUE(made->HasProbe());
+        EXPECT_EQ(made->Angle(), 6);
+        int16_t px = 0, py = 0;
+        made->ProbePosition(px, py);
+        EXPECT_EQ(px, markerX - previewX) << "where the trackball left the marker on the preview";
+        EXPECT_EQ(py, markerY - previewY);
+        ASSERT_EQ(dynamic_cast<HBodyMarkLibPage*>(editor->Pages()->GetCurrentPage())->Cells().size(), 1u);
+        ClickCentre(dynamic_cast<HBodyMarkLibPage*>(editor->Pages()->GetCurrentPage())->Cells()[0]);
+      },
+      [&] {
+        EXPECT_EQ(editor->SelectedIndex(), 0);
+        // A click beside the cells clears the selection.
+        HGraphObject* page = editor->Pages()->GetCurrentPage();
+        Click(page->GetX() + page->GetWidth() / 2, page->GetY() + page->GetHeight() - 20);
+      },
+      [&] {
+        auto* page = dynamic_cast<HBodyMarkLibPage*>(editor->Pages()->GetCurrentPage());
+        EXPECT_EQ(editor->SelectedIndex(), -1);
+        EXPECT_FALSE(page->Cells()[0]->IsSelected());
+        EXPECT_FALSE(editor->Button(HBodyMarkCustomEditingDlg::kEdit)->IsOwnEnabled());
+        EXPECT_EQ(page->Cells()[0]->GetBorderStyle(), 0) << "the pointer is not over it";
+        HGraphObject* c = page->Cells()[0];
+        MovePointer(c->GetX() + c->GetWidth() / 2, c->GetY() + c->GetHeight() / 2);
+      },
+      [&] {
+        auto* c = dynamic_cast<HBodyMarkLibPage*>(editor->Pages()->GetCurrentPage())->Cells()[0];
+        EXPECT_EQ(c->GetBorderStyle(), 3) << "the pointer over it draws its border";
+        EXPECT_FALSE(c->IsSelected());
+        ClickCentre(c);
+      },
+      [&] { ClickCentre(editor->Button(HBodyMarkCustomEditingDlg::kEdit)); },
+      [&] {
+        drawing = HBodyMarkDrawingDlg::Open();
+        ASSERT_NE(drawing, nullptr);
+        EXPECT_EQ(points(), drawn) << "Edit draws on the mark's own picture";
+        EXPECT_TRUE(drawing->ProbeBox()->GetCheck());
+        button(HBodyMarkDrawingDlg::kEraserButton);
+      },
+      [&] {
+        EXPECT_EQ(drawing->IconColour(HBodyMarkDrawingDlg::kEraserButton), HBodyMarkDrawingDlg::kCurrentIcon);
+        EXPECT_EQ(drawing->IconColour(HBodyMarkDrawingDlg::kPenButton), HBodyMarkDrawingDlg::kIdleIcon);
+        moveTo(11, 20);
+      },
+      [&] { LeftDown(); },
+      [&] { LeftUp(); },
+      [&] {
+        EXPECT_EQ(points(), (Cells{{10, 20}, {12, 21}}));
+        ClickCentre(Descendant(drawing, DIALOG_OK_ID));
+      },
+      [&] {
+        EXPECT_EQ(HPointListPicture::Count(HBodyMarkDefPool::Instance().Find(10002)->GetPicture()), 2);
+        EXPECT_EQ(HBodyMarkDefPool::Instance().NextCustomId(), 10003) << "Edit makes no new mark";
+        ClickCentre(editor->Button(DIALOG_CANCEL_ID));
+      },
+      [&] { ClickEntry("Exit"); },
+  };
+  Script(steps);
+  Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
+  ASSERT_TRUE(ScriptDone());
+  EXPECT_EQ(boxes.boxes.size(), 0u);
+  HDataServerBase* store = reinterpret_cast<HDataServerBase*>(Mail(BODYMARK_COMMON_PRESET_ID, MAIL_PRESET_SERVER_ADDRESS, 0, 0));
+  ASSERT_NE(store, nullptr);
+  char path[kPresetPathBuffer] = {};
+  ASSERT_TRUE(store->GetDataFilePath(path, sizeof path));
+  ProgramResult rows = RunProgram(
+      {"/usr/bin/python3", HALCYRA_SOURCE_DIR "/tests/tools/meas_psd_reader.py", root.Host(path)}, "", {}, true);
+  ASSERT_EQ(rows.status, 0) << rows.out;
+  EXPECT_NE(rows.out.find("2053 BM 1=10002"), std::string::npos) << rows.out;
+  HBodyMarkLibPool::Destroy();
+  HBodyMarkDefPool::Destroy();
+}
+
+// Load Factory brings back the exam mode's library as its factory file
+// holds it; the page then counts as changed until Apply.
+TEST_F(BodyMarkPresetPage, LoadFactoryBringsBackTheFactoryLibrary) {
+  RegisterBodyMarkPresetPage();
+  HBodyMarkPresetDlg* page = nullptr;
+  std::vector<int32_t> factory;
+  auto addFirst = [&] {
+    const HRect r = page->AvailableList()->GetItemRect(0);
+    Click(page->AvailableList()->GetX() + 40, (r.top + r.bottom) / 2);
+  };
+  Script({
+      [&] { ClickEntry("BodyMark Preset"); },
+      [&] {
+        page = dynamic_cast<HBodyMarkPresetDlg*>(CurrentSetupPage);
+        ASSERT_NE(page, nullptr);
+        addFirst();
+      },
+      [&] { ClickCentre(page->Button(HBodyMarkPresetDlg::kAddSelected)); },
+      [&] { ClickCentre(page->Button(HBodyMarkPresetDlg::kApply)); },
+      [&] {
+        factory = page->SelectedItems();
+        ASSERT_EQ(factory.size(), 1u);
+        const std::string current = ExamPresetFile(page->CurrentExamMode());
+        ASSERT_FALSE(current.empty());
+        root.WriteFile(ExamPresetFile(page->CurrentExamMode(), true), root.ReadFile(current));
+        ClickCentre(page->Button(HBodyMarkPresetDlg::kAddAll));
+      },
+      [&] { ClickCentre(page->Button(HBodyMarkPresetDlg::kApply)); },
+      [&] {
+        ASSERT_GT(page->SelectedItems().size(), 1u);
+        ClickCentre(page->Button(HBodyMarkPresetDlg::kLoadFactory));
+      },
+      [&] {
+        EXPECT_EQ(page->SelectedItems(), factory);
+        EXPECT_TRUE(page->HasUnsavedChanges());
+        ClickCentre(page->Button(HBodyMarkPresetDlg::kApply));
+      },
+      [&] { ClickEntry("Exit"); },
+  });
+  Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
+  ASSERT_TRUE(ScriptDone());
+  HBodyMarkLibPool::Destroy();
+  HBodyMarkDefPool::Destroy();
+}
+
+// A library of more marks than the tab holds scrolls: the scroll bar
+// brings the last row into view, where a click picks its mark.
+TEST_F(BodyMarkPresetPage, TheCustomEditorScrollsALibraryLongerThanItsTab) {
+  RegisterBodyMarkPresetPage();
+  HBodyMarkDefPool& defs = HBodyMarkDefPool::Instance();
+  HBodyMarkLibDef* custom = HBodyMarkLibPool::Instance().Find(HBodyMarkLibPool::kUserLibraryId);
+  ASSERT_NE(custom, nullptr);
+  constexpr int32_t kMarks = 50;
+  for (int16_t i = 0; i < kMarks; ++i) {
+    HPointList picture = HPointListPicture::Make(20, 30, 1, 255, -1);
+    HPointListPicture::AddPoint(picture, 10, 15);
+    defs.Add(std::make_unique<HBodyMarkDefCustom>(static_cast<int16_t>(10002 + i), false, 0, 0, 0, picture, nullptr));
+    custom->AddDef(defs.Find(10002 + i), -1, true);
+  }
+  HBodyMarkCustomEditingDlg* editor = nullptr;
+  HBodyMarkLibPage* page = nullptr;
+  HVScrollBar* bar = nullptr;
+  auto portRect = [&] { return AsGraphObject(page->Box()->GetParent())->GetRect(); };
+  auto lastInView = [&] {
+    const HRect cell = page->Cells().back()->GetRect(), port = portRect();
+    return cell.top >= port.top && cell.bottom <= port.bottom;
+  };
+  // The one point of the last mark's picture, on the screen.
+  auto lastPoint = [&] {
+    const HRect cell = page->Cells().back()->GetRect();
+    return Capture(HRect(cell.left + 10, cell.top + 15, cell.left + 11, cell.top + 16)).at(0) & 0xFFFFFF;
+  };
+  auto pageDown = [&] {
+    // On the track between the thumb and the bar's lower arrow.
+    if (!lastInView()) Click(bar->GetX() + bar->GetWidth() / 2, bar->GetY() + bar->GetHeight() - 60);
+  };
+  Script({
+      [&] { ClickEntry("BodyMark Preset"); },
+      [&] {
+        auto* presets = dynamic_cast<HBodyMarkPresetDlg*>(CurrentSetupPage);
+        ASSERT_NE(presets, nullptr);
+        ClickCentre(presets->Button(HBodyMarkPresetDlg::kUserDefined));
+      },
+      [&] {
+        editor = HBodyMarkCustomEditingDlg::Open();
+        ASSERT_NE(editor, nullptr);
+        page = dynamic_cast<HBodyMarkLibPage*>(editor->Pages()->GetCurrentPage());
+        ASSERT_NE(page, nullptr);
+        ASSERT_EQ(page->Cells().size(), static_cast<size_t>(kMarks));
+        auto* frame = dynamic_cast<HScrollView*>(AsGraphObject(page->Box()->GetParent())->GetParent());
+        ASSERT_NE(frame, nullptr);
+        bar = frame->GetVScrollBar();
+        ASSERT_NE(bar, nullptr) << "six rows need a scroll bar";
+        EXPECT_FALSE(lastInView()) << "the last row starts below the tab";
+        EXPECT_NE(lastPoint(), 0xFFFFFFu) << "and is not drawn there";
+        pageDown();
+      },
+      pageDown,
+      pageDown,
+      pageDown,
+      [&] {
+        ASSERT_TRUE(lastInView());
+        EXPECT_EQ(lastPoint(), 0xFFFFFFu) << "scrolled into view, it is drawn";
+        ClickCentre(page->Cells().back());
+      },
+      [&] {
+        EXPECT_EQ(editor->SelectedIndex(), kMarks - 1);
+        ClickCentre(editor->Button(DIALOG_CANCEL_ID));
+      },
+      [&] { ClickEntry("Exit"); },
+  });
+  Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
+  ASSERT_TRUE(ScriptDone());
   HBodyMarkLibPool::Destroy();
   HBodyMarkDefPool::Destroy();
 }

@@ -101,4 +101,85 @@ TEST_F(CommentPresetPage, ApplyKeepsTheComposedLibraryAndWritesBothPresetFiles) 
   HCommentDefPool::DestroyInstance();
 }
 
+// Load Factory puts the exam mode's factory comment library back, which
+// then waits for Apply; Delete takes a typed comment out of the page, out of
+// every library and out of the comment pool.
+TEST_F(CommentPresetPage, LoadFactoryBringsBackTheFactoryLibraryAndDeleteForgetsATypedComment) {
+  RegisterCommentPresetPage();
+  HCommentPresetDlg* page = nullptr;
+  int32_t exam = -1, typed = -1;
+  std::vector<int32_t> factory;
+  auto rowOf = [&](int32_t id) {
+    HListView* list = page->AvailableList();
+    for (int32_t i = 0; i < list->GetItemCount(); ++i)
+      if (list->GetItem(i)->GetUserData() == id) return i;
+    return -1;
+  };
+  Script({
+      [&] { ClickEntry("Comment Preset"); },
+      [&] {
+        page = dynamic_cast<HCommentPresetDlg*>(CurrentSetupPage);
+        ASSERT_NE(page, nullptr);
+        exam = page->CurrentExamMode();
+        ClickCentre(page->Button(HCommentPresetDlg::kAddSelected));
+      },
+      [&] { ClickCentre(page->Button(HCommentPresetDlg::kApply)); },
+      [&] {
+        // What Apply wrote becomes the exam mode's factory file.
+        factory = page->SelectedItems();
+        ASSERT_EQ(factory.size(), 1u);
+        char current[kPresetPathBuffer] = {}, copy[kPresetPathBuffer] = {};
+        ASSERT_TRUE(ExamStore(exam)->GetDataFilePath(current, sizeof current));
+        ASSERT_TRUE(ExamStore(exam)->GetFactoryFilePath(copy, sizeof copy));
+        root.WriteFile(copy, root.ReadFile(current));
+        ClickCentre(page->Button(HCommentPresetDlg::kAddAll));
+      },
+      [&] { ClickCentre(page->Button(HCommentPresetDlg::kApply)); },
+      [&] {
+        ASSERT_GT(page->SelectedItems().size(), 1u);
+        EXPECT_FALSE(page->HasUnsavedChanges());
+        ClickCentre(page->Button(HCommentPresetDlg::kLoadFactory));
+      },
+      [&] {
+        EXPECT_EQ(page->SelectedItems(), factory) << "the factory library is back";
+        EXPECT_TRUE(page->HasUnsavedChanges()) << "and waits for Apply";
+        page->NewCommentEdit()->SetText("Paw pad");
+        ClickCentre(page->Button(HCommentPresetDlg::kAddComment));
+      },
+      [&] {
+        ASSERT_EQ(page->SelectedItems().size(), 2u);
+        typed = page->SelectedItems()[1];
+        ASSERT_NE(HCommentDefPool::GetInstance().FindById(typed), nullptr);
+        EXPECT_FALSE(page->Button(HCommentPresetDlg::kDelete)->IsOwnEnabled()) << "a standard comment stays";
+        // The typed comment comes last: the list is scrolled down to it.
+        page->AvailableList()->ScrollToEnd();
+      },
+      [&] {
+        const int32_t row = rowOf(typed);
+        ASSERT_GE(row, 0);
+        const HRect r = page->AvailableList()->GetItemRect(row);
+        Click(page->AvailableList()->GetX() + 40, (r.top + r.bottom) / 2);
+      },
+      [&] {
+        EXPECT_TRUE(page->Button(HCommentPresetDlg::kDelete)->IsOwnEnabled());
+        ClickCentre(page->Button(HCommentPresetDlg::kDelete));
+      },
+      [&] {
+        EXPECT_EQ(page->SelectedItems(), factory);
+        EXPECT_EQ(rowOf(typed), -1);
+        EXPECT_EQ(HCommentDefPool::GetInstance().FindById(typed), nullptr);
+        HCommentLibDefPool& libs = HCommentLibDefPool::GetInstance();
+        for (int32_t i = 0; i < libs.GetCount(); ++i) EXPECT_FALSE(libs.GetAt(i)->ContainsId(typed)) << i;
+        ClickCentre(page->Button(HCommentPresetDlg::kApply));
+      },
+      [&] { ClickEntry("Exit"); },
+  });
+  Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
+  ASSERT_TRUE(ScriptDone());
+  EXPECT_EQ(Rows(root, dynamic_cast<HDataServerBase*>(FindObjectById(COMMENT_COMMON_PRESET_ID))).find("Paw pad"),
+            std::string::npos);
+  HCommentLibDefPool::DestroyInstance();
+  HCommentDefPool::DestroyInstance();
+}
+
 }  // namespace
