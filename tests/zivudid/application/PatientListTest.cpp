@@ -2,17 +2,22 @@
 // restart are reached again through Ctrl+O, newest first, as the archive
 // (read with sqlite3) orders them; Review opens an exam's images, whose
 // Open shows the file in frozen review; Ctrl+V reviews the current exam; a
-// header sorts by its column; Delete removes the exams' rows and folders.
+// header sorts by its column; Delete removes the exams' rows and folders;
+// Send To sends the chosen exams to the DICOM servers chosen.
 #include <SDL2/SDL_keycode.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "../component/dicom/dcmnet/NetTestSupport.h"
 #include "AppFixture.h"
 #include "src/kernel/HLoopMails.h"
 #include "support/GoldenFrame.h"
@@ -20,6 +25,11 @@
 #include "zivudid/application/patient/HAmbreloDialog.h"
 #include "zivudid/application/patient/HImgReviewDialog.h"
 #include "zivudid/application/patient/HPatientApp.h"
+#include "zivudid/application/patient/HSendToDialog.h"
+#include "zivudid/application/preset/HDicomPresets.h"
+#include "zivudid/component/dicom/dicomapp/src/sender/HBackgroundDicomSender.h"
+#include "zivudid/component/dicom/dicomapp/src/sender/HDicomExamObjects.h"
+#include "zivudid/component/imaging/cine/HOwnFile.h"
 #include "zivudid/component/patient/HPatientInputWidgets.h"
 #include "zivudid/component/patient/HPatientManager.h"
 #include "zivudid/framework/commontool/pictures/HToolkitValues.h"
@@ -27,8 +37,11 @@
 #include "zivudid/application/UltraSys/Image/HImagingStarter.h"
 #include "zivudid/framework/simulator/HFrameDevice.h"
 #include "zivudid/framework/simulator/HOutputDevice.h"
+#include "zivudid/framework/commontool/tasks/HUserConvention.h"
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HEditText.h"
+#include "zivudid/framework/widgets/HListView.h"
+#include "zivudid/peripheral/file/HHostPath.h"
 #include "zivudid/framework/widgets/HNewTreeView.h"
 
 namespace {
@@ -64,7 +77,7 @@ class DialogSteps : public HObject {
     m_steps[m_next++].act();
     // A failed step leaves no loop running.
     if (::testing::Test::HasFatalFailure() || ::testing::Test::HasFailure())
-      for (int32_t id : {HImgReviewDialog::kObjectId, HAmbreloDialog::kObjectId})
+      for (int32_t id : {HSendToDialog::kObjectId, HImgReviewDialog::kObjectId, HAmbreloDialog::kObjectId})
         if (auto* open = dynamic_cast<HBaseDialog*>(FindObjectById(id)); open && open->IsRunning()) open->OnCancel();
   }
   bool Done() const { return m_next == m_steps.size(); }
@@ -343,6 +356,120 @@ TEST_F(PatientList, HeadersSortByTheirColumnAndDeleteRemovesTheExamsRowsAndFolde
   EXPECT_FALSE(fs::exists(folder)) << "the exam's folder went with its rows";
   const std::string ls = RunProgram({"ls", folder.parent_path().string()}).out;
   EXPECT_EQ(ls.find(folder.filename().string()), std::string::npos) << ls;
+}
+
+// The Patient List's Send To with both exams chosen: the dialog's DICOM
+// target with both storage servers ticked queues each exam, whole, to both
+// DCMTK storescp; every still arrives once at each as an instance that
+// dciodvfy finds clean and whose pixels are those its file's cover holds
+// (pydicom); the choice stays in the user's settings (sqlite3).
+TEST_F(PatientList, SendToSendsTheChosenExamsToTwoDicomServers) {
+  for (const char* tool : {"storescp", "dciodvfy"})
+    if (!ProgramAvailable(tool)) GTEST_SKIP() << tool << " missing";
+  const std::string received[2] = {root.Path() + "/first", root.Path() + "/second"};
+  const uint16_t ports[2] = {nettest::FreePort(), nettest::FreePort()};
+  fs::create_directories(received[0]);
+  fs::create_directories(received[1]);
+  nettest::Peer first({"storescp", "-aet", "FIRST", "-od", received[0], std::to_string(ports[0])}, ports[0]);
+  nettest::Peer second({"storescp", "-aet", "SECOND", "-od", received[1], std::to_string(ports[1])}, ports[1]);
+  ASSERT_TRUE(first.Ready() && second.Ready());
+  // The node's own title (peers refuse an association without one) and
+  // the two storage servers, neither a default.
+  DcmFrmDataStruct::DcmLocalConfig local = HDicomPresetCache::GetInstance().GetLocalConfig();
+  std::snprintf(local.associate.aeTitle, 17, "HALCYRA");
+  HDicomPresetCache::GetInstance().SetLocalConfig(local);
+  HDicomServiceList servers(2);
+  const char* titles[2] = {"FIRST", "SECOND"};
+  for (int i = 0; i < 2; ++i) {
+    std::snprintf(servers[i].associate.aeTitle, 17, "%s", titles[i]);
+    std::snprintf(servers[i].associate.host, 64, "127.0.0.1");
+    servers[i].associate.port = ports[i];
+    std::snprintf(servers[i].service.serviceName, sizeof(servers[i].service.serviceName), "PACS-%s", titles[i]);
+    servers[i].service.serviceType = 3;
+  }
+  HDicomPresetCache::GetInstance().ChangeServerListAndDefaults(servers, {});
+  RunFor(1000);
+  RegisterAndSave("VET-0001", "Rex", 1);
+  Key(SDLK_n, kListCtrl);
+  ASSERT_TRUE(Eventually([&] { return Sql("SELECT TAG_ExamStatus FROM PatientSeriesInfo;") == "0\n"; }));
+  RegisterAndSave("VET-0002", "Bella", 2);
+  // The pixels each still's cover holds, as top-down RGB rows.
+  std::vector<std::vector<uint8_t>> covers;
+  const std::string rows = Sql(
+      "SELECT s.TAG_StudyPath || '\\' || e.TAG_SeriesPath || '\\' || f.TAG_ExamFiles FROM ExamFiles f JOIN "
+      "PatientSeriesInfo e USING (TAG_SeriesIndex) JOIN PatientStudyInfo s ON s.TAG_StudyIndex = e.TAG_StudyIndex;");
+  for (size_t at = 0, end; (end = rows.find('\n', at)) != std::string::npos; at = end + 1) {
+    HOwnFileInfo info;
+    ASSERT_TRUE(HOwnFile::Load(std::string(kListPatientData) + "\\" + rows.substr(at, end - at), info));
+    covers.emplace_back();
+    ASSERT_TRUE(HDicomExamObjects::ToRgb(info.cover.pixels.data(), info.cover.pixels.size(), info.cover.width,
+                                         info.cover.height, 3, covers.back()));
+  }
+  ASSERT_EQ(covers.size(), 2u);
+  const size_t tasksBefore = HBackgroundDicomSender::GetInstance().GetTasks().size();
+  DialogSteps user(app, {{HAmbreloDialog::kObjectId,
+                          [&] {
+                            Browser()->GetExamPanel()->SelectAll(true);
+                            Browser()->SendMail(HAmbreloDialog::kObjectId, HAmbreloDialog::kSendToMail, 0, 0);
+                          }},
+                         {HSendToDialog::kObjectId,
+                          [&] {
+                            auto* send = dynamic_cast<HSendToDialog*>(FindObjectById(HSendToDialog::kObjectId));
+                            const int32_t row = send->FindTarget("DICOM", HSendToDialog::kDicomKind);
+                            ASSERT_GE(row, 0);
+                            send->SelectTarget(row);
+                            HListView* storage = send->GetStorageList();
+                            ASSERT_EQ(storage->GetItemCount(), 2);
+                            for (int32_t r = 0; r < 2; ++r) storage->SetItemSelected(r, true);
+                            ASSERT_TRUE(send->GetOkButton()->IsOwnEnabled());
+                            Click(send, DIALOG_OK_ID);
+                          }},
+                         {HAmbreloDialog::kObjectId, [&] { Click(Browser(), HAmbreloDialog::kExitId); }}});
+  Key(SDLK_o, kListCtrl);
+  ASSERT_TRUE(Eventually([&] { return user.Done() && !Browser(); }));
+  HBackgroundDicomSender& sender = HBackgroundDicomSender::GetInstance();
+  ASSERT_TRUE(Eventually([&] { return sender.PendingCount() == 0; }));
+  const std::vector<HDicomSendTask> tasks = sender.GetTasks();
+  ASSERT_EQ(tasks.size(), tasksBefore + 2) << "one task per exam";
+  for (size_t t = tasksBefore; t < tasks.size(); ++t) {
+    EXPECT_EQ(tasks[t].state, HDicomSendTask::Done) << tasks[t].text;
+    EXPECT_EQ(tasks[t].leaves.size(), 2u);
+  }
+  for (const std::string& folder : received) {
+    SCOPED_TRACE(folder);
+    std::vector<std::vector<uint8_t>> arrived;
+    std::set<std::string> ids;
+    for (const auto& e : fs::directory_iterator(folder)) {
+      SCOPED_TRACE(e.path().string());
+      const ProgramResult check = RunProgram({"dciodvfy", e.path().string()}, "", {}, true);
+      EXPECT_EQ(check.out.find("Error"), std::string::npos) << check.out;
+      const std::string pixels = e.path().string() + ".rgb";
+      const ProgramResult read = RunProgram({Python3(), "-c",
+                                             "import sys, pydicom\n"
+                                             "d = pydicom.dcmread(sys.argv[1])\n"
+                                             "open(sys.argv[2], 'wb').write(d.pixel_array.tobytes())\n"
+                                             "print(d.PatientID)\n",
+                                             e.path().string(), pixels});
+      ASSERT_EQ(read.status, 0) << read.out;
+      ids.insert(read.out);
+      std::ifstream in(pixels, std::ios::binary);
+      arrived.emplace_back((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    std::sort(arrived.begin(), arrived.end());
+    std::vector<std::vector<uint8_t>> expected = covers;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_TRUE(arrived == expected) << arrived.size() << " instances; every still once, with its pixels";
+    EXPECT_EQ(ids, (std::set<std::string>{"VET-0001\n", "VET-0002\n"}));
+  }
+  // The choice stays for the next Send To.
+  std::string db;
+  ASSERT_TRUE(HHostPath::ToHost(GetUserConvention().GetPath(), db));
+  EXPECT_EQ(RunProgram({"sqlite3", db,
+                        "SELECT TAG_UserInfoValue FROM UserInfo WHERE TAG_UserInfoID IN ('TAG_SendMediumName',"
+                        "'TAG_SendDcmStgServerList', 'TAG_SendIsDicomDataValid') ORDER BY TAG_UserInfoID;"})
+                .out,
+            "PACS-FIRST^PACS-SECOND^\n1\nDICOM\n");
+  EXPECT_EQ(boxes.shown, std::vector<std::string>{});
 }
 
 }  // namespace
