@@ -105,10 +105,7 @@ std::string Md5(const std::string& path) {
 
 class SendTo : public AppFixture {
  protected:
-  // The worker's questions reach the screen on the loop's tick mails, which
-  // the 10-ms timer drives as it does in the program.
   SendTo() : AppFixture(&WithShippedDriveC) {
-    KernelStartDisplayTimer();
     // A USB stick plugged in: a host folder outside the drive tree, mounted
     // as the program mounts the configured USB folder at start.
     fs::create_directories(Usb());
@@ -124,7 +121,6 @@ class SendTo : public AppFixture {
     thumbs = strip ? strip->GetThumbCtrl() : nullptr;
   }
   ~SendTo() override {
-    KernelStopDisplayTimer();
     HDriverPanel::SetCapacityQuery(nullptr);
     if (const char letter = UsbLetter()) {
       HHostPath::SetDriveFolder(letter, "");
@@ -247,6 +243,12 @@ TEST_F(SendTo, TheStripSendsItsChosenStillsToTheUsbFolderAsJpegPictures) {
 }
 
 TEST_F(SendTo, ExistingFilesAreAskedAboutUntilAnAllAnswerOrCancel) {
+  // The worker's questions reach the screen on the loop's tick mails, which
+  // the 10-ms timer drives as it does in the program.
+  struct Ticks {
+    Ticks() { KernelStartDisplayTimer(); }
+    ~Ticks() { KernelStopDisplayTimer(); }
+  } ticks;
   SaveTwoStills();
   {
     DialogQueue first(app);
