@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -20,6 +21,7 @@
 #include "../component/dicom/dcmnet/NetTestSupport.h"
 #include "AppFixture.h"
 #include "src/kernel/HLoopMails.h"
+#include "src/kernel/KernelGlue.h"
 #include "support/GoldenFrame.h"
 #include "support/RunProgram.h"
 #include "zivudid/application/patient/HAmbreloDialog.h"
@@ -116,21 +118,68 @@ std::vector<uint32_t> DialogFrame() {
   return frame;
 }
 
-// The inside of the first grid cell of the review, where the saved
-// picture's thumbnail goes.
-HRect FirstCell(int32_t cells) {
-  constexpr int32_t kLeft = 20, kTop = 60, kWidth = 722, kHeight = 581, kInset = 8;
-  return HRect(kLeft + kInset, kTop + kInset, kLeft + kWidth / cells - kInset, kTop + kHeight / cells - kInset);
+// Where the first grid cell of the review shows its file's picture: the
+// cell less its margins, beside the room kept for the scroll bar.
+HRect FirstPicture(int32_t cells) {
+  constexpr int32_t kLeft = 20, kTop = 60, kWidth = 722, kHeight = 581, kScrollBar = 26, kMargin = 3;
+  return HRect(kLeft + kMargin, kTop + kMargin, kLeft + (kWidth - kScrollBar) / cells - kMargin,
+               kTop + kHeight / cells - kMargin);
 }
 
-// The review's frame with that cell blanked: what the saved picture shows
-// is the run's own.
+// The review's frame with that picture blanked: what the saved picture
+// shows (the run's own imaging and clock) changes from run to run.
 std::vector<uint32_t> ReviewFrame(int32_t cells) {
   std::vector<uint32_t> frame = DialogFrame();
-  const HRect r = FirstCell(cells);
+  const HRect r = FirstPicture(cells);
   for (int32_t y = r.top; y < r.bottom; ++y)
     for (int32_t x = r.left; x < r.right; ++x) frame[size_t(y) * HAmbreloDialog::kWidth + size_t(x)] = 0x808080;
   return frame;
+}
+
+// The mean grey of each block of a grid laid over a picture.
+constexpr int32_t kGrid = 8;
+std::vector<int32_t> BlockGreys(int32_t width, int32_t height, const std::function<int32_t(int32_t, int32_t)>& grey) {
+  std::vector<int64_t> sums(kGrid * kGrid), counts(kGrid * kGrid);
+  for (int32_t y = 0; y < height; ++y)
+    for (int32_t x = 0; x < width; ++x) {
+      const size_t block = size_t(y * kGrid / height) * kGrid + size_t(x * kGrid / width);
+      sums[block] += grey(x, y);
+      ++counts[block];
+    }
+  std::vector<int32_t> means(sums.size());
+  for (size_t i = 0; i < sums.size(); ++i) means[i] = counts[i] ? int32_t(sums[i] / counts[i]) : 0;
+  return means;
+}
+
+// How far the first cell's picture is from its file's cover, shrunk: the
+// largest difference of the mean greys of the blocks (-1: no cover).
+constexpr int32_t kSameGreys = 16;
+int32_t FirstCellAgainstTheCover(int32_t cells, const std::string& file) {
+  HOwnFileInfo info;
+  if (!HOwnFile::Load(file, info)) return -1;
+  const HOwnFileCover& c = info.cover;
+  if (c.pixels.size() != size_t(c.width) * size_t(c.height) * 3 || c.pixels.empty()) return -1;
+  const std::vector<int32_t> cover = BlockGreys(c.width, c.height, [&](int32_t x, int32_t y) {
+    const uint8_t* p = &c.pixels[(size_t(y) * size_t(c.width) + size_t(x)) * 3];
+    return (p[0] + p[1] + p[2]) / 3;
+  });
+  const std::vector<uint32_t> frame = DialogFrame();
+  const HRect r = FirstPicture(cells);
+  const std::vector<int32_t> shown = BlockGreys(r.right - r.left, r.bottom - r.top, [&](int32_t x, int32_t y) {
+    const uint32_t p = frame[size_t(r.top + y) * HAmbreloDialog::kWidth + size_t(r.left + x)];
+    return int32_t(((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF)) / 3;
+  });
+  int32_t worst = 0;
+  for (size_t i = 0; i < cover.size(); ++i) worst = std::max(worst, std::abs(cover[i] - shown[i]));
+  return worst;
+}
+
+// The first cell shows its file's cover (not the error mark): block by
+// block the greys of the two agree.
+void ExpectFirstCellShowsTheCover(int32_t cells, const std::string& file) {
+  const int32_t worst = FirstCellAgainstTheCover(cells, file);
+  EXPECT_GE(worst, 0) << file;
+  EXPECT_LT(worst, kSameGreys) << cells << " x " << cells;
 }
 
 // The dialogs' title bar, which names the screen shown.
@@ -149,7 +198,10 @@ std::string Golden(const char* name) {
 
 class PatientList : public AppFixture {
  protected:
+  // Thumbnails load on the loop's tick mails, which the 10-ms timer drives
+  // as it does in the program.
   PatientList() : AppFixture(&WithShippedDriveC) {
+    KernelStartDisplayTimer();
     // The used capacity shown is the disk's own: a fixed one here.
     HDriverPanel::SetCapacityQuery([](char, uint32_t& total, uint32_t& available) {
       total = 1000000;
@@ -158,6 +210,7 @@ class PatientList : public AppFixture {
     });
   }
   ~PatientList() override {
+    KernelStopDisplayTimer();
     HDriverPanel::SetCapacityQuery(nullptr);
     // The views leave the display before it stops.
     app->ReleaseUiSources();
@@ -248,9 +301,23 @@ TEST_F(PatientList, ReviewShowsTheChosenExamsFileAndOpenShowsItFrozen) {
       "SELECT f.TAG_ExamFiles FROM ExamFiles f JOIN PatientBasicInfo p USING (TAG_PatientIndex) WHERE "
       "p.TAG_PatientID = 'VET-0001';");
   ASSERT_FALSE(stored.empty());
-  std::string chosen, title;
+  std::string chosen, title, file;
   int32_t shown = -1;
   std::vector<uint32_t> listFrame, lastFrame;
+  // The frame is the last one, and the first cell's picture is not one
+  // colour (the empty cell's background).
+  const auto Stands = [&](int32_t cells) {
+    std::vector<uint32_t> now = DialogFrame();
+    const HRect r = FirstPicture(cells);
+    const uint32_t corner = now[size_t(r.top) * HAmbreloDialog::kWidth + size_t(r.left)];
+    bool filled = false;
+    for (int32_t y = r.top; y < r.bottom && !filled; ++y)
+      for (int32_t x = r.left; x < r.right && !filled; ++x)
+        filled = now[size_t(y) * HAmbreloDialog::kWidth + size_t(x)] != corner;
+    const bool stands = filled && now == lastFrame;
+    lastFrame = std::move(now);
+    return stands;
+  };
   DialogSteps user(app, {{HAmbreloDialog::kObjectId,
                           [&] {
                             Browser()->GetExamPanel()->SelectAll(false);
@@ -268,21 +335,27 @@ TEST_F(PatientList, ReviewShowsTheChosenExamsFileAndOpenShowsItFrozen) {
                             shown = Review()->GetThumbCtrl()->GetRowCount();
                             title = Review()->GetTitleLabel()->GetText();
                             EXPECT_EQ(Review()->GetGridLayout(), HImgReviewDialog::kGrid2x2);
+                            ASSERT_TRUE(Review()->GetThumbCtrl()->GetPath(0, file));
+                            ExpectFirstCellShowsTheCover(2, file);
                             ExpectGoldenFrame(Golden("image_review_2x2.png"), ReviewFrame(2), HAmbreloDialog::kWidth,
                                               HAmbreloDialog::kHeight);
                             Review()->SetGridLayout(HImgReviewDialog::kGrid1x1);
                           },
                           // The screen is composed on the display's tick, not
-                          // in the loop's pass: the review is on it once its
-                          // title bar has replaced the list's and stands.
+                          // in the loop's pass, and thumbnails load on the
+                          // tick: the review is on it once its title bar has
+                          // replaced the list's, the picture is in its cell and
+                          // the screen stands.
                           [&] {
-                            std::vector<uint32_t> now = DialogFrame();
-                            const bool shown = TitleBar(now) != TitleBar(listFrame) && now == lastFrame;
-                            lastFrame = std::move(now);
-                            return shown;
+                            const bool stands = TitleBar(DialogFrame()) != TitleBar(listFrame) && Stands(2);
+                            std::string first;
+                            if (!stands || !Review() || !Review()->GetThumbCtrl()->GetPath(0, first)) return false;
+                            const int32_t worst = FirstCellAgainstTheCover(2, first);
+                            return worst >= 0 && worst < kSameGreys;
                           }},
                          {HImgReviewDialog::kObjectId,
                           [&] {
+                            ExpectFirstCellShowsTheCover(1, file);
                             ExpectGoldenFrame(Golden("image_review_1x1.png"), ReviewFrame(1), HAmbreloDialog::kWidth,
                                               HAmbreloDialog::kHeight);
                             Review()->GetThumbCtrl()->SetCurrentRow(0);
@@ -291,6 +364,12 @@ TEST_F(PatientList, ReviewShowsTheChosenExamsFileAndOpenShowsItFrozen) {
                             EXPECT_TRUE(Review()->GetButton(HImgReviewDialog::kOpenId)->IsOwnEnabled());
                             Click(Review(), HImgReviewDialog::kOpenId);
                             chosen = Review()->GetChosenFile();
+                          },
+                          // The thumbnail loads again at its new size.
+                          [&] {
+                            const bool stands = Stands(1);
+                            return stands && FirstCellAgainstTheCover(1, file) >= 0 &&
+                                   FirstCellAgainstTheCover(1, file) < kSameGreys;
                           }}});
   Key(SDLK_o, kListCtrl);
   ASSERT_TRUE(Eventually([&] { return user.Done() && !Browser() && !Review(); }));
