@@ -119,10 +119,11 @@ std::vector<uint32_t> DialogFrame() {
 }
 
 // Where the first grid cell of the review shows its file's picture: the
-// cell less its margins, beside the room kept for the scroll bar.
+// cell less its margins, beside the room kept for the scroll bar (its last
+// column reaches one pixel further in the single cell, so one more is taken).
 HRect FirstPicture(int32_t cells) {
   constexpr int32_t kLeft = 20, kTop = 60, kWidth = 722, kHeight = 581, kScrollBar = 26, kMargin = 3;
-  return HRect(kLeft + kMargin, kTop + kMargin, kLeft + (kWidth - kScrollBar) / cells - kMargin,
+  return HRect(kLeft + kMargin, kTop + kMargin, kLeft + (kWidth - kScrollBar) / cells - kMargin + 1,
                kTop + kHeight / cells - kMargin);
 }
 
