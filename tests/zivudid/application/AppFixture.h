@@ -36,6 +36,7 @@
 #include "zivudid/peripheral/file/HWinFile.h"
 #include "zivudid/framework/simulator/HDisplayStartup.h"
 #include "zivudid/framework/simulator/HPresenter.h"
+#include "zivudid/framework/commontool/tasks/HUserConvention.h"
 
 // Answers one mail with a fixed value and notes every mail it gets.
 class Stub : public HObject {
@@ -169,6 +170,8 @@ class AppFixture : public ::testing::Test {
     ResetInputCaptureGlobals();
     HMsgManager::ResetQuitFlagForTests();
     ResetMachineStepTrace();
+    // The user's settings are this drive tree's, not the first test's.
+    GetUserConvention().Reopen();
     app = new HZivudidApp;
     app->Init();
     if (auto* dialogs = dynamic_cast<HCommonDlgManager*>(FindObjectById(COMMON_DLG_MANAGER_ID)))

@@ -2,24 +2,36 @@
 // restart are reached again through Ctrl+O, newest first, as the archive
 // (read with sqlite3) orders them; Review opens an exam's images, whose
 // Open shows the file in frozen review; Ctrl+V reviews the current exam; a
-// header sorts by its column; Delete removes the exams' rows and folders.
+// header sorts by its column; Delete removes the exams' rows and folders;
+// Send To sends the chosen exams to the DICOM servers chosen.
 #include <SDL2/SDL_keycode.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "../component/dicom/dcmnet/NetTestSupport.h"
 #include "AppFixture.h"
 #include "src/kernel/HLoopMails.h"
+#include "src/kernel/KernelGlue.h"
 #include "support/GoldenFrame.h"
 #include "support/RunProgram.h"
 #include "zivudid/application/patient/HAmbreloDialog.h"
 #include "zivudid/application/patient/HImgReviewDialog.h"
 #include "zivudid/application/patient/HPatientApp.h"
+#include "zivudid/application/patient/HSendToDialog.h"
+#include "zivudid/application/preset/HDicomPresets.h"
+#include "zivudid/component/dicom/dicomapp/src/sender/HBackgroundDicomSender.h"
+#include "zivudid/component/dicom/dicomapp/src/sender/HDicomExamObjects.h"
+#include "zivudid/component/imaging/cine/HOwnFile.h"
 #include "zivudid/component/patient/HPatientInputWidgets.h"
 #include "zivudid/component/patient/HPatientManager.h"
 #include "zivudid/framework/commontool/pictures/HToolkitValues.h"
@@ -27,8 +39,11 @@
 #include "zivudid/application/UltraSys/Image/HImagingStarter.h"
 #include "zivudid/framework/simulator/HFrameDevice.h"
 #include "zivudid/framework/simulator/HOutputDevice.h"
+#include "zivudid/framework/commontool/tasks/HUserConvention.h"
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HEditText.h"
+#include "zivudid/framework/widgets/HListView.h"
+#include "zivudid/peripheral/file/HHostPath.h"
 #include "zivudid/framework/widgets/HNewTreeView.h"
 
 namespace {
@@ -64,7 +79,7 @@ class DialogSteps : public HObject {
     m_steps[m_next++].act();
     // A failed step leaves no loop running.
     if (::testing::Test::HasFatalFailure() || ::testing::Test::HasFailure())
-      for (int32_t id : {HImgReviewDialog::kObjectId, HAmbreloDialog::kObjectId})
+      for (int32_t id : {HSendToDialog::kObjectId, HImgReviewDialog::kObjectId, HAmbreloDialog::kObjectId})
         if (auto* open = dynamic_cast<HBaseDialog*>(FindObjectById(id)); open && open->IsRunning()) open->OnCancel();
   }
   bool Done() const { return m_next == m_steps.size(); }
@@ -103,21 +118,69 @@ std::vector<uint32_t> DialogFrame() {
   return frame;
 }
 
-// The inside of the first grid cell of the review, where the saved
-// picture's thumbnail goes.
-HRect FirstCell(int32_t cells) {
-  constexpr int32_t kLeft = 20, kTop = 60, kWidth = 722, kHeight = 581, kInset = 8;
-  return HRect(kLeft + kInset, kTop + kInset, kLeft + kWidth / cells - kInset, kTop + kHeight / cells - kInset);
+// Where the first grid cell of the review shows its file's picture: the
+// cell less its margins, beside the room kept for the scroll bar (its last
+// column reaches one pixel further in the single cell, so one more is taken).
+HRect FirstPicture(int32_t cells) {
+  constexpr int32_t kLeft = 20, kTop = 60, kWidth = 722, kHeight = 581, kScrollBar = 26, kMargin = 3;
+  return HRect(kLeft + kMargin, kTop + kMargin, kLeft + (kWidth - kScrollBar) / cells - kMargin + 1,
+               kTop + kHeight / cells - kMargin);
 }
 
-// The review's frame with that cell blanked: what the saved picture shows
-// is the run's own.
+// The review's frame with that picture blanked: what the saved picture
+// shows (the run's own imaging and clock) changes from run to run.
 std::vector<uint32_t> ReviewFrame(int32_t cells) {
   std::vector<uint32_t> frame = DialogFrame();
-  const HRect r = FirstCell(cells);
+  const HRect r = FirstPicture(cells);
   for (int32_t y = r.top; y < r.bottom; ++y)
     for (int32_t x = r.left; x < r.right; ++x) frame[size_t(y) * HAmbreloDialog::kWidth + size_t(x)] = 0x808080;
   return frame;
+}
+
+// The mean grey of each block of a grid laid over a picture.
+constexpr int32_t kGrid = 8;
+std::vector<int32_t> BlockGreys(int32_t width, int32_t height, const std::function<int32_t(int32_t, int32_t)>& grey) {
+  std::vector<int64_t> sums(kGrid * kGrid), counts(kGrid * kGrid);
+  for (int32_t y = 0; y < height; ++y)
+    for (int32_t x = 0; x < width; ++x) {
+      const size_t block = size_t(y * kGrid / height) * kGrid + size_t(x * kGrid / width);
+      sums[block] += grey(x, y);
+      ++counts[block];
+    }
+  std::vector<int32_t> means(sums.size());
+  for (size_t i = 0; i < sums.size(); ++i) means[i] = counts[i] ? int32_t(sums[i] / counts[i]) : 0;
+  return means;
+}
+
+// How far the first cell's picture is from its file's cover, shrunk: the
+// largest difference of the mean greys of the blocks (-1: no cover).
+constexpr int32_t kSameGreys = 16;
+int32_t FirstCellAgainstTheCover(int32_t cells, const std::string& file) {
+  HOwnFileInfo info;
+  if (!HOwnFile::Load(file, info)) return -1;
+  const HOwnFileCover& c = info.cover;
+  if (c.pixels.size() != size_t(c.width) * size_t(c.height) * 3 || c.pixels.empty()) return -1;
+  const std::vector<int32_t> cover = BlockGreys(c.width, c.height, [&](int32_t x, int32_t y) {
+    const uint8_t* p = &c.pixels[(size_t(y) * size_t(c.width) + size_t(x)) * 3];
+    return (p[0] + p[1] + p[2]) / 3;
+  });
+  const std::vector<uint32_t> frame = DialogFrame();
+  const HRect r = FirstPicture(cells);
+  const std::vector<int32_t> shown = BlockGreys(r.right - r.left, r.bottom - r.top, [&](int32_t x, int32_t y) {
+    const uint32_t p = frame[size_t(r.top + y) * HAmbreloDialog::kWidth + size_t(r.left + x)];
+    return int32_t(((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF)) / 3;
+  });
+  int32_t worst = 0;
+  for (size_t i = 0; i < cover.size(); ++i) worst = std::max(worst, std::abs(cover[i] - shown[i]));
+  return worst;
+}
+
+// The first cell shows its file's cover (not the error mark): block by
+// block the greys of the two agree.
+void ExpectFirstCellShowsTheCover(int32_t cells, const std::string& file) {
+  const int32_t worst = FirstCellAgainstTheCover(cells, file);
+  EXPECT_GE(worst, 0) << file;
+  EXPECT_LT(worst, kSameGreys) << cells << " x " << cells;
 }
 
 // The dialogs' title bar, which names the screen shown.
@@ -136,7 +199,10 @@ std::string Golden(const char* name) {
 
 class PatientList : public AppFixture {
  protected:
+  // Thumbnails load on the loop's tick mails, which the 10-ms timer drives
+  // as it does in the program.
   PatientList() : AppFixture(&WithShippedDriveC) {
+    KernelStartDisplayTimer();
     // The used capacity shown is the disk's own: a fixed one here.
     HDriverPanel::SetCapacityQuery([](char, uint32_t& total, uint32_t& available) {
       total = 1000000;
@@ -145,6 +211,7 @@ class PatientList : public AppFixture {
     });
   }
   ~PatientList() override {
+    KernelStopDisplayTimer();
     HDriverPanel::SetCapacityQuery(nullptr);
     // The views leave the display before it stops.
     app->ReleaseUiSources();
@@ -235,9 +302,23 @@ TEST_F(PatientList, ReviewShowsTheChosenExamsFileAndOpenShowsItFrozen) {
       "SELECT f.TAG_ExamFiles FROM ExamFiles f JOIN PatientBasicInfo p USING (TAG_PatientIndex) WHERE "
       "p.TAG_PatientID = 'VET-0001';");
   ASSERT_FALSE(stored.empty());
-  std::string chosen, title;
+  std::string chosen, title, file;
   int32_t shown = -1;
   std::vector<uint32_t> listFrame, lastFrame;
+  // The frame is the last one, and the first cell's picture is not one
+  // colour (the empty cell's background).
+  const auto Stands = [&](int32_t cells) {
+    std::vector<uint32_t> now = DialogFrame();
+    const HRect r = FirstPicture(cells);
+    const uint32_t corner = now[size_t(r.top) * HAmbreloDialog::kWidth + size_t(r.left)];
+    bool filled = false;
+    for (int32_t y = r.top; y < r.bottom && !filled; ++y)
+      for (int32_t x = r.left; x < r.right && !filled; ++x)
+        filled = now[size_t(y) * HAmbreloDialog::kWidth + size_t(x)] != corner;
+    const bool stands = filled && now == lastFrame;
+    lastFrame = std::move(now);
+    return stands;
+  };
   DialogSteps user(app, {{HAmbreloDialog::kObjectId,
                           [&] {
                             Browser()->GetExamPanel()->SelectAll(false);
@@ -255,21 +336,27 @@ TEST_F(PatientList, ReviewShowsTheChosenExamsFileAndOpenShowsItFrozen) {
                             shown = Review()->GetThumbCtrl()->GetRowCount();
                             title = Review()->GetTitleLabel()->GetText();
                             EXPECT_EQ(Review()->GetGridLayout(), HImgReviewDialog::kGrid2x2);
+                            ASSERT_TRUE(Review()->GetThumbCtrl()->GetPath(0, file));
+                            ExpectFirstCellShowsTheCover(2, file);
                             ExpectGoldenFrame(Golden("image_review_2x2.png"), ReviewFrame(2), HAmbreloDialog::kWidth,
                                               HAmbreloDialog::kHeight);
                             Review()->SetGridLayout(HImgReviewDialog::kGrid1x1);
                           },
                           // The screen is composed on the display's tick, not
-                          // in the loop's pass: the review is on it once its
-                          // title bar has replaced the list's and stands.
+                          // in the loop's pass, and thumbnails load on the
+                          // tick: the review is on it once its title bar has
+                          // replaced the list's, the picture is in its cell and
+                          // the screen stands.
                           [&] {
-                            std::vector<uint32_t> now = DialogFrame();
-                            const bool shown = TitleBar(now) != TitleBar(listFrame) && now == lastFrame;
-                            lastFrame = std::move(now);
-                            return shown;
+                            const bool stands = TitleBar(DialogFrame()) != TitleBar(listFrame) && Stands(2);
+                            std::string first;
+                            if (!stands || !Review() || !Review()->GetThumbCtrl()->GetPath(0, first)) return false;
+                            const int32_t worst = FirstCellAgainstTheCover(2, first);
+                            return worst >= 0 && worst < kSameGreys;
                           }},
                          {HImgReviewDialog::kObjectId,
                           [&] {
+                            ExpectFirstCellShowsTheCover(1, file);
                             ExpectGoldenFrame(Golden("image_review_1x1.png"), ReviewFrame(1), HAmbreloDialog::kWidth,
                                               HAmbreloDialog::kHeight);
                             Review()->GetThumbCtrl()->SetCurrentRow(0);
@@ -278,6 +365,12 @@ TEST_F(PatientList, ReviewShowsTheChosenExamsFileAndOpenShowsItFrozen) {
                             EXPECT_TRUE(Review()->GetButton(HImgReviewDialog::kOpenId)->IsOwnEnabled());
                             Click(Review(), HImgReviewDialog::kOpenId);
                             chosen = Review()->GetChosenFile();
+                          },
+                          // The thumbnail loads again at its new size.
+                          [&] {
+                            const bool stands = Stands(1);
+                            return stands && FirstCellAgainstTheCover(1, file) >= 0 &&
+                                   FirstCellAgainstTheCover(1, file) < kSameGreys;
                           }}});
   Key(SDLK_o, kListCtrl);
   ASSERT_TRUE(Eventually([&] { return user.Done() && !Browser() && !Review(); }));
@@ -343,6 +436,120 @@ TEST_F(PatientList, HeadersSortByTheirColumnAndDeleteRemovesTheExamsRowsAndFolde
   EXPECT_FALSE(fs::exists(folder)) << "the exam's folder went with its rows";
   const std::string ls = RunProgram({"ls", folder.parent_path().string()}).out;
   EXPECT_EQ(ls.find(folder.filename().string()), std::string::npos) << ls;
+}
+
+// The Patient List's Send To with both exams chosen: the dialog's DICOM
+// target with both storage servers ticked queues each exam, whole, to both
+// DCMTK storescp; every still arrives once at each as an instance that
+// dciodvfy finds clean and whose pixels are those its file's cover holds
+// (pydicom); the choice stays in the user's settings (sqlite3).
+TEST_F(PatientList, SendToSendsTheChosenExamsToTwoDicomServers) {
+  for (const char* tool : {"storescp", "dciodvfy"})
+    if (!ProgramAvailable(tool)) GTEST_SKIP() << tool << " missing";
+  const std::string received[2] = {root.Path() + "/first", root.Path() + "/second"};
+  const uint16_t ports[2] = {nettest::FreePort(), nettest::FreePort()};
+  fs::create_directories(received[0]);
+  fs::create_directories(received[1]);
+  nettest::Peer first({"storescp", "-aet", "FIRST", "-od", received[0], std::to_string(ports[0])}, ports[0]);
+  nettest::Peer second({"storescp", "-aet", "SECOND", "-od", received[1], std::to_string(ports[1])}, ports[1]);
+  ASSERT_TRUE(first.Ready() && second.Ready());
+  // The node's own title (peers refuse an association without one) and
+  // the two storage servers, neither a default.
+  DcmFrmDataStruct::DcmLocalConfig local = HDicomPresetCache::GetInstance().GetLocalConfig();
+  std::snprintf(local.associate.aeTitle, 17, "HALCYRA");
+  HDicomPresetCache::GetInstance().SetLocalConfig(local);
+  HDicomServiceList servers(2);
+  const char* titles[2] = {"FIRST", "SECOND"};
+  for (int i = 0; i < 2; ++i) {
+    std::snprintf(servers[i].associate.aeTitle, 17, "%s", titles[i]);
+    std::snprintf(servers[i].associate.host, 64, "127.0.0.1");
+    servers[i].associate.port = ports[i];
+    std::snprintf(servers[i].service.serviceName, sizeof(servers[i].service.serviceName), "PACS-%s", titles[i]);
+    servers[i].service.serviceType = 3;
+  }
+  HDicomPresetCache::GetInstance().ChangeServerListAndDefaults(servers, {});
+  RunFor(1000);
+  RegisterAndSave("VET-0001", "Rex", 1);
+  Key(SDLK_n, kListCtrl);
+  ASSERT_TRUE(Eventually([&] { return Sql("SELECT TAG_ExamStatus FROM PatientSeriesInfo;") == "0\n"; }));
+  RegisterAndSave("VET-0002", "Bella", 2);
+  // The pixels each still's cover holds, as top-down RGB rows.
+  std::vector<std::vector<uint8_t>> covers;
+  const std::string rows = Sql(
+      "SELECT s.TAG_StudyPath || '\\' || e.TAG_SeriesPath || '\\' || f.TAG_ExamFiles FROM ExamFiles f JOIN "
+      "PatientSeriesInfo e USING (TAG_SeriesIndex) JOIN PatientStudyInfo s ON s.TAG_StudyIndex = e.TAG_StudyIndex;");
+  for (size_t at = 0, end; (end = rows.find('\n', at)) != std::string::npos; at = end + 1) {
+    HOwnFileInfo info;
+    ASSERT_TRUE(HOwnFile::Load(std::string(kListPatientData) + "\\" + rows.substr(at, end - at), info));
+    covers.emplace_back();
+    ASSERT_TRUE(HDicomExamObjects::ToRgb(info.cover.pixels.data(), info.cover.pixels.size(), info.cover.width,
+                                         info.cover.height, 3, covers.back()));
+  }
+  ASSERT_EQ(covers.size(), 2u);
+  const size_t tasksBefore = HBackgroundDicomSender::GetInstance().GetTasks().size();
+  DialogSteps user(app, {{HAmbreloDialog::kObjectId,
+                          [&] {
+                            Browser()->GetExamPanel()->SelectAll(true);
+                            Browser()->SendMail(HAmbreloDialog::kObjectId, HAmbreloDialog::kSendToMail, 0, 0);
+                          }},
+                         {HSendToDialog::kObjectId,
+                          [&] {
+                            auto* send = dynamic_cast<HSendToDialog*>(FindObjectById(HSendToDialog::kObjectId));
+                            const int32_t row = send->FindTarget("DICOM", HSendToDialog::kDicomKind);
+                            ASSERT_GE(row, 0);
+                            send->SelectTarget(row);
+                            HListView* storage = send->GetStorageList();
+                            ASSERT_EQ(storage->GetItemCount(), 2);
+                            for (int32_t r = 0; r < 2; ++r) storage->SetItemSelected(r, true);
+                            ASSERT_TRUE(send->GetOkButton()->IsOwnEnabled());
+                            Click(send, DIALOG_OK_ID);
+                          }},
+                         {HAmbreloDialog::kObjectId, [&] { Click(Browser(), HAmbreloDialog::kExitId); }}});
+  Key(SDLK_o, kListCtrl);
+  ASSERT_TRUE(Eventually([&] { return user.Done() && !Browser(); }));
+  HBackgroundDicomSender& sender = HBackgroundDicomSender::GetInstance();
+  ASSERT_TRUE(Eventually([&] { return sender.PendingCount() == 0; }));
+  const std::vector<HDicomSendTask> tasks = sender.GetTasks();
+  ASSERT_EQ(tasks.size(), tasksBefore + 2) << "one task per exam";
+  for (size_t t = tasksBefore; t < tasks.size(); ++t) {
+    EXPECT_EQ(tasks[t].state, HDicomSendTask::Done) << tasks[t].text;
+    EXPECT_EQ(tasks[t].leaves.size(), 2u);
+  }
+  for (const std::string& folder : received) {
+    SCOPED_TRACE(folder);
+    std::vector<std::vector<uint8_t>> arrived;
+    std::set<std::string> ids;
+    for (const auto& e : fs::directory_iterator(folder)) {
+      SCOPED_TRACE(e.path().string());
+      const ProgramResult check = RunProgram({"dciodvfy", e.path().string()}, "", {}, true);
+      EXPECT_EQ(check.out.find("Error"), std::string::npos) << check.out;
+      const std::string pixels = e.path().string() + ".rgb";
+      const ProgramResult read = RunProgram({Python3(), "-c",
+                                             "import sys, pydicom\n"
+                                             "d = pydicom.dcmread(sys.argv[1])\n"
+                                             "open(sys.argv[2], 'wb').write(d.pixel_array.tobytes())\n"
+                                             "print(d.PatientID)\n",
+                                             e.path().string(), pixels});
+      ASSERT_EQ(read.status, 0) << read.out;
+      ids.insert(read.out);
+      std::ifstream in(pixels, std::ios::binary);
+      arrived.emplace_back((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    std::sort(arrived.begin(), arrived.end());
+    std::vector<std::vector<uint8_t>> expected = covers;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_TRUE(arrived == expected) << arrived.size() << " instances; every still once, with its pixels";
+    EXPECT_EQ(ids, (std::set<std::string>{"VET-0001\n", "VET-0002\n"}));
+  }
+  // The choice stays for the next Send To.
+  std::string db;
+  ASSERT_TRUE(HHostPath::ToHost(GetUserConvention().GetPath(), db));
+  EXPECT_EQ(RunProgram({"sqlite3", db,
+                        "SELECT TAG_UserInfoValue FROM UserInfo WHERE TAG_UserInfoID IN ('TAG_SendMediumName',"
+                        "'TAG_SendDcmStgServerList', 'TAG_SendIsDicomDataValid') ORDER BY TAG_UserInfoID;"})
+                .out,
+            "PACS-FIRST^PACS-SECOND^\n1\nDICOM\n");
+  EXPECT_EQ(boxes.shown, std::vector<std::string>{});
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "support/GoldenFrame.h"
 #include "support/RunProgram.h"
 #include "src/kernel/HLoopMails.h"
+#include "src/kernel/KernelGlue.h"
 #include "zivudid/application/patient/HAmbreloDialog.h"
 #include "zivudid/application/patient/HImageListWindow.h"
 #include "zivudid/application/patient/HPatientApp.h"
@@ -166,19 +167,26 @@ class SendTo : public AppFixture {
     thumbs->SelectRows({0, 1}, true);
     strip->UpdateButtons();
     ASSERT_TRUE(strip->GetButton(HImageListWindow::kSendToId)->IsOwnEnabled());
+    // The job is the one not listed before (it is made before a cancelled
+    // job leaves the list, so it never takes that one's place; counting
+    // them, or their creation times, proves nothing).
     std::vector<HTaskObject*> before;
-    const int32_t jobs = GetTaskMng()->GetTasks(before);
+    GetTaskMng()->GetTasks(before);
+    const auto added = [&]() -> HTaskObject* {
+      std::vector<HTaskObject*> now;
+      GetTaskMng()->GetTasks(now);
+      for (HTaskObject* t : now)
+        if (std::find(before.begin(), before.end(), t) == before.end()) return t;
+      return nullptr;
+    };
     HChildMessage click{HImageListWindow::kSendToId, WN_CLICK, 0, 0, 0};
     strip->OnChildMail(click);
-    // The newest job has ended.
+    // The new job has ended.
     ASSERT_TRUE(Eventually([&] {
-      std::vector<HTaskObject*> now;
-      return dialogs.Done() && GetTaskMng()->GetTasks(now) > jobs &&
-             (now.front()->PeekState() & (TASK_SUCCESS | TASK_FAILED | TASK_CANCEL)) != 0;
+      HTaskObject* job = dialogs.Done() ? added() : nullptr;
+      return job && (job->PeekState() & (TASK_SUCCESS | TASK_FAILED | TASK_CANCEL)) != 0;
     })) << "dialogs left: " << !dialogs.Done() << ", unexpected: " << dialogs.unexpected;
-    std::vector<HTaskObject*> now;
-    GetTaskMng()->GetTasks(now);
-    lastJob = now.front();
+    lastJob = added();
   }
   // What the job's exams reported ("" when all went well).
   std::string JobTexts() const {
@@ -234,9 +242,13 @@ TEST_F(SendTo, TheStripSendsItsChosenStillsToTheUsbFolderAsJpegPictures) {
             "1\n" + std::string(1, UsbLetter()) + ":\n14\n");
 }
 
-// Off: a later send in the same run reaches no file-conflict question (the
-// files already there keep their bytes, but the test's task never ends).
-TEST_F(SendTo, DISABLED_ExistingFilesAreAskedAboutUntilAnAllAnswerOrCancel) {
+TEST_F(SendTo, ExistingFilesAreAskedAboutUntilAnAllAnswerOrCancel) {
+  // The worker's questions reach the screen on the loop's tick mails, which
+  // the 10-ms timer drives as it does in the program.
+  struct Ticks {
+    Ticks() { KernelStartDisplayTimer(); }
+    ~Ticks() { KernelStopDisplayTimer(); }
+  } ticks;
   SaveTwoStills();
   {
     DialogQueue first(app);

@@ -7,6 +7,7 @@
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/application/patient/HImgReviewDialog.h"
 #include "zivudid/application/patient/HPatientApp.h"
+#include "zivudid/application/patient/HSendToDialog.h"
 #include "zivudid/component/measure/runtime/HMeasRuntimeMails.h"
 #include "zivudid/component/patient/HPatientArchives.h"
 #include "zivudid/component/patient/HPatientFileSaveStrategy.h"
@@ -235,6 +236,17 @@ bool HPatientExamPanel::DeleteExams() {
   }
   NotifyParentAsync(kSelectionNotify, 0, 0);
   return ok;
+}
+
+bool HPatientExamPanel::SendTo() {
+  HPatientArchives* archives = m_handle ? m_handle->archives : nullptr;
+  const std::vector<int32_t> chosen = SelectedSeries();
+  if (!archives || !m_source || chosen.empty()) return false;
+  // Whole exams: no file list, the counts of the archive's rows.
+  std::vector<HExamInfoData> exams;
+  for (int32_t series : chosen) exams.push_back(ExamInfoOf(m_source->GetExam(series), archives->GetFolder(), {}));
+  HSendRequest request;
+  return request.SendSelectedFiles(exams, &GetInfoHandlerBox());
 }
 
 void HPatientExamPanel::OnChildMail(HChildMessage& record) {
@@ -531,6 +543,9 @@ void HAmbreloDialog::OnMail(HMessage& record) {
     case kPatientListMail:
       OnCancel();
       MarkHandled(record);
+      return;
+    case kSendToMail:
+      m_examPanel->SendTo();
       return;
     default: break;
   }

@@ -94,6 +94,8 @@ class HPatientExamPanel : public HPanelCtrl {
   // one of them could not go.
   bool DeleteExams();
   bool CanDelete() const;
+  // The selected exams, whole, through Send To; true when a send was queued.
+  bool SendTo();
   void LoadCurrentExams();
   int32_t GetActiveSeries() const { return m_activeSeries; }
   int32_t GetPausedSeries() const { return m_pausedSeries; }
@@ -143,6 +145,8 @@ class HAmbreloDialog : public HPatientBaseDialog {
   static constexpr int32_t kWidth = 1024, kHeight = 768;
   // The keys that work while the list is open.
   static constexpr int32_t kPatientListMail = 3171, kReviewMail = 1538;
+  // The soft key's Send To of the selected exams.
+  static constexpr int32_t kSendToMail = 23845;
   enum Id : int32_t {
     kReviewId = 32768, kExitId = 32769, kExamPanelId = 32770, kExamListId = 32771, kPanelSendToId = 32772,
     kQueryRetrieveId = 32773, kQueryPanelId = 32774, kImagePanelId = 32784, kDriverPanelId = 32788,

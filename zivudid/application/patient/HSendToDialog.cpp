@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "zivudid/application/patient/HAmbreloDialog.h"
+#include "zivudid/component/patient/HPatientInterfaces.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/commontool/HToolkit.h"
 #include "zivudid/framework/commontool/HTranslate.h"
@@ -474,8 +475,13 @@ void HSendToDialog::ShowDicomPage() {
 void HSendToDialog::FillServerLists() {
   for (auto [list, kind] : {std::pair{m_storage, 3}, std::pair{m_print, 11}}) {
     list->DeleteAllItems();
-    if (!g_servers) continue;
-    for (const std::string& name : g_servers(kind)) {
+    // The DICOM application's configured servers, unless a source was set.
+    std::vector<std::string> names;
+    if (g_servers)
+      names = g_servers(kind);
+    else
+      HDicomAppInterface::GetInstance()->GetServerNames(kind, names);
+    for (const std::string& name : names) {
       const char* cells[] = {"", name.c_str()};
       list->InsertItem(new HListItem(2, cells), -1);
     }

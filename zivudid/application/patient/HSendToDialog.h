@@ -104,6 +104,7 @@ class HSendToDialog : public HBaseDialog {
   HListView* GetTargetList() const { return m_targets; }
   HFileTreeView* GetTree() const { return m_tree; }
   HButton* GetOkButton() const { return m_ok; }
+  HListView* GetStorageList() const { return m_storage; }
   // The DICOM servers offered (tests and the DICOM application fill them).
   using ServerSource = std::vector<std::string> (*)(int32_t serviceKind);
   static void SetServerSource(ServerSource source);

@@ -82,8 +82,22 @@ class HDicomAppInterface {
                                   const std::vector<std::string>& servers) {
     return false;
   }
+  // Queues, exam by exam, the exams (or their listed files) to the named
+  // storage (kind 3) and print (kind 11) servers; false when nothing was
+  // queued.
+  virtual bool SendExams(const std::vector<HPatientQueryRecord>& exams, const std::vector<std::string>& storage,
+                         const std::vector<std::string>& print) {
+    return false;
+  }
+  // The names of every configured server of the kind, for the user to choose.
+  virtual bool GetServerNames(int32_t kind, std::vector<std::string>& servers) {
+    servers.clear();
+    return false;
+  }
   // The DICOM file carries a Number of Frames attribute.
   virtual bool IsMultiFrameDicomFile(const char* path) { return false; }
+  // False while the DICOM application has not installed itself.
+  virtual bool IsAvailable() { return false; }
 
   static HDicomAppInterface* GetInstance();
   static void SetInstance(HDicomAppInterface* instance);

@@ -7,6 +7,7 @@
 #include "zivudid/component/imaging/cine/HSysFileHandler.h"
 #include "zivudid/component/patient/HPatientArchives.h"
 #include "zivudid/component/patient/HPatientDataUtil.h"
+#include "zivudid/component/patient/HPatientInterfaces.h"
 #include "zivudid/component/patient/HPatientRecord.h"
 #include "zivudid/component/patient/HPatientVerifiers.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
@@ -27,7 +28,6 @@ constexpr const char* kNotAvailable = "not available";
 
 std::mutex g_hookLock;
 HSendToConflictResolver::Asker g_asker;
-HSendToManagerEx::DicomSend g_dicomSend;
 
 std::string FileNamePart(const std::string& path) {
   const size_t cut = path.find_last_of('\\');
@@ -54,6 +54,23 @@ std::unique_ptr<HPhotoFile> PictureWriter(int32_t type) {
     case SEND_TYPE_TIF: return std::make_unique<HTiffFile>();
     default: return nullptr;
   }
+}
+
+// What the DICOM application is told of one exam of a send.
+HPatientQueryRecord QueryRecordOf(const HSendToExamItem& item) {
+  HPatientQueryRecord exam;
+  exam.patientIndex = item.patientIndex;
+  exam.studyIndex = item.studyIndex;
+  exam.seriesIndex = item.examIndex;
+  exam.archiveFolder = item.archiveFolder;
+  exam.fileName = item.patientId;
+  exam.text3 = item.studyId;
+  exam.text4 = item.seriesId;
+  exam.dateTime1 = item.examDateTime;
+  exam.picture = item.imageCount > 0;
+  exam.clip = item.clipCount > 0;
+  exam.files = item.files;
+  return exam;
 }
 
 }  // namespace
@@ -337,11 +354,6 @@ void HSendToDiskTaskObject::OnFinish() {
 
 HSendToManagerEx::HSendToManagerEx(int32_t medium) : m_medium(medium) {}
 
-void HSendToManagerEx::SetDicomSend(DicomSend send) {
-  std::lock_guard<std::mutex> g(g_hookLock);
-  g_dicomSend = std::move(send);
-}
-
 bool HSendToManagerEx::HasData(const std::vector<HSendToExamItem>& items) const {
   if (items.empty()) return false;
   if (m_medium == SEND_MEDIUM_DICOM || m_medium == SEND_MEDIUM_PRINTER) return true;
@@ -375,16 +387,15 @@ bool HSendToManagerEx::Send(const std::vector<HSendToExamItem>& items, HInfoHand
       return GetTaskMng()->AddTask(task, reporter);
     }
     case SEND_MEDIUM_DICOM: {
-      DicomSend send;
-      {
-        std::lock_guard<std::mutex> g(g_hookLock);
-        send = g_dicomSend;
-      }
-      if (!send) {
+      HDicomAppInterface* dicom = HDicomAppInterface::GetInstance();
+      if (!dicom->IsAvailable()) {
         if (reporter) reporter->ShowError(Translate(kNotAvailable));
         return false;
       }
-      return send(items, m_storageServers, m_printServers, reporter);
+      if (items.empty()) return false;
+      std::vector<HPatientQueryRecord> exams;
+      for (const HSendToExamItem& item : items) exams.push_back(QueryRecordOf(item));
+      return dicom->SendExams(exams, m_storageServers, m_printServers);
     }
     default:
       if (reporter) reporter->ShowError(Translate(kNotAvailable));

@@ -154,16 +154,10 @@ class HSendToManagerEx {
   }
 
   // True when a task was queued (or, with nothing to send, after telling
-  // the reporter so).
+  // the reporter so). The DICOM servers are reached through the DICOM
+  // application's interface; without it a DICOM send is not available.
   bool Send(const std::vector<HSendToExamItem>& items, HInfoHandlerStrategy* reporter);
   bool HasData(const std::vector<HSendToExamItem>& items) const;
-
-  // The DICOM servers are reached through the DICOM application, which
-  // installs this; without it a DICOM send is not available.
-  using DicomSend = std::function<bool(const std::vector<HSendToExamItem>& items,
-                                       const std::vector<std::string>& storage, const std::vector<std::string>& print,
-                                       HInfoHandlerStrategy* reporter)>;
-  static void SetDicomSend(DicomSend send);
 
  private:
   int32_t m_medium;

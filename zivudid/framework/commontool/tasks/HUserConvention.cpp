@@ -84,6 +84,13 @@ bool HUserConvention::OpenSession() {
   return ok;
 }
 
+void HUserConvention::Reopen() {
+  m_db.reset();
+  m_repairCode = 0;
+  m_ready = false;
+  Open();
+}
+
 void HUserConvention::Open() {
   const char* configured = HEnvironmentConfig::Instance().GetValue("UserConvention_PID");
   m_path = configured && *configured ? configured : kDefaultPath;

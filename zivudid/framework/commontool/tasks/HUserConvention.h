@@ -23,6 +23,9 @@ class HUserConvention {
   HUserConvention& operator=(const HUserConvention&) = delete;
 
   bool IsReady() const { return m_ready; }
+  // Lets go of the file and opens it again where the configuration and the
+  // drive table now put it (a program started again on another drive tree).
+  void Reopen();
   // The system path of the database file.
   const std::string& GetPath() const { return m_path; }
 

@@ -20,6 +20,8 @@
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomTaskTreeAppProvider.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmDict.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmItem.h"
+#include "zivudid/component/patient/HPatientInterfaces.h"
+#include "zivudid/component/patient/HPatientRecord.h"
 #include "zivudid/framework/commontool/pictures/HPhotoFile.h"
 #include "zivudid/framework/commontool/pictures/HToolkitValues.h"
 
@@ -399,6 +401,14 @@ TEST_F(DicomSender, ASendWithoutServersOrSendableFilesIsRefused) {
   std::vector<std::string> names = {"stale"};
   EXPECT_FALSE(HDicomAppInterface::GetInstance()->GetDefaultServers(3, names));
   EXPECT_TRUE(names.empty());
+  // Send To's exams go only to servers that are configured.
+  names = {"stale"};
+  EXPECT_FALSE(HDicomAppInterface::GetInstance()->GetServerNames(3, names));
+  EXPECT_TRUE(names.empty());
+  HPatientQueryRecord exam;
+  exam.files = {Picture("B.BMP", 4, 4)};
+  EXPECT_FALSE(HDicomAppInterface::GetInstance()->SendExams({exam}, {"PACS"}, {}));
+  EXPECT_EQ(HBackgroundDicomSender::GetInstance().PendingCount(), 0);
 }
 
 }  // namespace

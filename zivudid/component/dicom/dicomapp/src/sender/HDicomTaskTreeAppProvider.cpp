@@ -11,6 +11,7 @@
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmULService/DcmFileService.h"
 #include "zivudid/component/patient/HPatientArchives.h"
 #include "zivudid/component/patient/HPatientRecord.h"
+#include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/simulator/HAbstractScreen.h"
 #include "zivudid/framework/widgets/HHelpBarResManager.h"
@@ -142,6 +143,18 @@ bool HDicomTaskTreeAppProvider::SendExam(const HPatientQueryRecord& query, const
   return m_lastTask != 0;
 }
 
+// The files' archive types, read from their names (a DICOM file by its
+// frames).
+void HDicomTaskTreeAppProvider::AddFiles(const std::vector<std::string>& files, HDicomSendRequest& request) {
+  for (const std::string& path : files) {
+    const std::string ext = UpperExtension(path);
+    const int32_t type = ext == "SFR" ? 1 : ext == "MFR" ? 2 : ext == "BMP" ? 0 : ext == "JPG" ? 14
+                       : ext == "DCM" ? (IsMultiFrameDicomFile(path.c_str()) ? 17 : 16) : -1;
+    request.files.push_back(path);
+    request.types.push_back(type);
+  }
+}
+
 bool HDicomTaskTreeAppProvider::SendFilesToServers(int32_t kind, const HPatientQueryRecord& files,
                                                    const std::vector<std::string>& servers) {
   m_lastTask = 0;
@@ -150,14 +163,42 @@ bool HDicomTaskTreeAppProvider::SendFilesToServers(int32_t kind, const HPatientQ
   HDicomSendRequest request;
   request.servers = HDicomPresetCache::GetInstance().GetServicesByName(servers, kind);
   if (request.servers.empty()) return false;
-  for (const std::string& path : files.files) {
-    const std::string ext = UpperExtension(path);
-    const int32_t type = ext == "SFR" ? 1 : ext == "MFR" ? 2 : ext == "BMP" ? 0 : ext == "JPG" ? 14
-                       : ext == "DCM" ? (IsMultiFrameDicomFile(path.c_str()) ? 17 : 16) : -1;
-    request.files.push_back(path);
-    request.types.push_back(type);
-  }
+  AddFiles(files.files, request);
   if (!PrepareRequest(files, files.archiveFolder, request)) return false;
   m_lastTask = HBackgroundDicomSender::GetInstance().Queue(std::move(request));
   return m_lastTask != 0;
+}
+
+bool HDicomTaskTreeAppProvider::SendExams(const std::vector<HPatientQueryRecord>& exams,
+                                          const std::vector<std::string>& storage, const std::vector<std::string>&) {
+  m_lastTask = 0;
+  // Only storage is sent; printing has no product yet.
+  const std::vector<DcmFrmDataStruct::DcmRemoteConfig> servers =
+      HDicomPresetCache::GetInstance().GetServicesByName(storage, kStorage);
+  if (exams.empty() || servers.empty()) return false;
+  int32_t queued = 0, empty = 0;
+  for (const HPatientQueryRecord& exam : exams) {
+    HDicomSendRequest request;
+    request.servers = servers;
+    AddFiles(exam.files, request);
+    if (!PrepareRequest(exam, exam.archiveFolder, request)) continue;
+    if (request.files.empty()) {
+      ++empty;
+      continue;
+    }
+    if (const int32_t task = HBackgroundDicomSender::GetInstance().Queue(std::move(request))) {
+      m_lastTask = task;
+      ++queued;
+    }
+  }
+  if (empty > 0)
+    ShowMessageBox(Translate("The selected exams have no image file, please select again. "), Translate("Information"));
+  return queued > 0;
+}
+
+bool HDicomTaskTreeAppProvider::GetServerNames(int32_t kind, std::vector<std::string>& servers) {
+  servers.clear();
+  for (const DcmFrmDataStruct::DcmRemoteConfig& c : HDicomPresetCache::GetInstance().GetServicesOfType(kind))
+    servers.push_back(c.service.serviceName);
+  return !servers.empty();
 }

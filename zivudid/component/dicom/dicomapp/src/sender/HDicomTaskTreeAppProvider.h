@@ -27,7 +27,11 @@ class HDicomTaskTreeAppProvider : public HDicomAppInterface {
   bool GetDefaultServers(int32_t kind, std::vector<std::string>& servers) override;
   bool SendFilesToServers(int32_t kind, const HPatientQueryRecord& files,
                           const std::vector<std::string>& servers) override;
+  bool SendExams(const std::vector<HPatientQueryRecord>& exams, const std::vector<std::string>& storage,
+                 const std::vector<std::string>& print) override;
+  bool GetServerNames(int32_t kind, std::vector<std::string>& servers) override;
   bool IsMultiFrameDicomFile(const char* path) override;
+  bool IsAvailable() override { return true; }
 
   // The task id of the last send queued (0 when the last ask queued none).
   int32_t LastTaskId() const { return m_lastTask; }
@@ -35,6 +39,7 @@ class HDicomTaskTreeAppProvider : public HDicomAppInterface {
  private:
   // The exam's record and the request's local part, read on the asking
   // thread; false when the exam is not in the archive.
+  void AddFiles(const std::vector<std::string>& files, HDicomSendRequest& request);
   bool PrepareRequest(const HPatientQueryRecord& query, const std::string& archiveFolder, HDicomSendRequest& request);
   int32_t m_lastTask = 0;
 };
