@@ -117,7 +117,7 @@ TEST(KeyPresetModeTable, SubModesAndContextsFindEachOther) {
     t.FindSubModeByContext(c.context, mode, sub);
     EXPECT_EQ(mode, c.mode) << c.context;
     EXPECT_EQ(sub, c.sub) << c.context;
-    if (c.mode >= 0) EXPECT_EQ(t.FindContextBySubMode(c.mode, c.sub), c.context) << c.context;
+    if (c.mode >= 0) { EXPECT_EQ(t.FindContextBySubMode(c.mode, c.sub), c.context) << c.context; }
   }
   // One sub mode: its context whatever id is asked; unknown ids: -1.
   EXPECT_EQ(t.FindContextBySubMode(1, 999), 1);

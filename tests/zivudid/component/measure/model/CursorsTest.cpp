@@ -22,7 +22,7 @@ class CursorsTest : public ::testing::Test {
   std::vector<int32_t> Walk(Cursor c) {
     std::vector<int32_t> ids;
     while (c.Next()) {
-      if (!ids.empty()) EXPECT_LT(ids.back(), c.Current()->GetId());
+      if (!ids.empty()) { EXPECT_LT(ids.back(), c.Current()->GetId()); }
       ids.push_back(c.Current()->GetId());
     }
     return ids;

@@ -145,7 +145,7 @@ TEST(Qualifier, TextsRoundTrip) {
     EXPECT_EQ(q.GetFetus(), c.fetus);
     EXPECT_EQ(q.GetLoc(), c.loc);
     EXPECT_EQ(q.GetAngle(), c.angle);
-    if (c.back) EXPECT_EQ(q.GetText(), c.back);
+    if (c.back) { EXPECT_EQ(q.GetText(), c.back); }
     // Rebuilt from the slots, the text reads back to the same slots.
     q.SetWall(1);
     HMeasQualifier again;

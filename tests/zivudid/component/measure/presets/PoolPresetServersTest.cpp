@@ -240,7 +240,7 @@ TEST_F(PoolPresetServers, PoolRowsWithHostileCountsOrIdsAreRefused) {
     pool.ApplyRow(*study, *row, n);
     HMeasStudyDefEx* made = Manager().FindStudyDef(studyId + n);
     EXPECT_EQ(made != nullptr, c.made) << c.count;
-    if (made) EXPECT_EQ(made->SubOpIds().size(), c.subOps) << c.count;
+    if (made) { EXPECT_EQ(made->SubOpIds().size(), c.subOps) << c.count; }
     ++n;
   }
   // A study made of itself drops that entry.
