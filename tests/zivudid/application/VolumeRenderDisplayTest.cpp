@@ -18,6 +18,7 @@
 #include "support/GoldenFrame.h"
 #include "zivudid/application/periapp/driver/HBackboneDev.h"
 #include "zivudid/component/imaging/marks/HMarkControls.h"
+#include "zivudid/component/imaging/views/HBImageArea.h"
 #include "zivudid/component/imaging/views/HDispModeLayouting.h"
 #include "zivudid/component/imaging/views/HImageViews.h"
 #include "zivudid/component/imaging/views/HMultiFuncLib.h"
@@ -337,6 +338,19 @@ TEST_F(VolumePreviewValues, TheRowsAndTheBoxFollowThePreviewsFunctions) {
   EXPECT_NEAR(box.bottom, 0.90F, 1e-4F);
   HDrawnBox drawn;
   ASSERT_TRUE(Eventually([&] { drawn = DrawnBox(Frame()); return drawn.pixels > 50; }, 30)) << "no box drawn";
+  // The VOI's corners are marked inside the box, but on its curved side
+  // (the bottom, from the package's view direction).
+  const auto* view = dynamic_cast<const HBImageView*>(FindObjectById(VIEW_ID_SINGLE_B));
+  const auto* bArea = view ? dynamic_cast<const HBImageArea*>(view->GetImageArea()) : nullptr;
+  ASSERT_NE(bArea, nullptr);
+  ASSERT_NE(bArea->GetVoiEdge(), nullptr);
+  EXPECT_EQ(bArea->GetVoiEdge()->Ticks(), 6) << "two ticks on each straight side";
+  const HPoint upperLeft = bArea->GetVoiEdge()->Corners()[0];
+  const auto boxColour = static_cast<uint32_t>(::Layout("Kavrin_MOVE_LINE_COLOR")) & 0xFFFFFF;
+  EXPECT_TRUE(Eventually([&] {
+    const std::vector<uint32_t> f = Frame();
+    return (f[size_t(upperLeft.y) * kWidth + size_t(upperLeft.x)] & 0xFFFFFF) == boxColour;
+  }, 30)) << "no tick at the VOI's upper left corner (" << upperLeft.x << ", " << upperLeft.y << ")";
 
   // The splay angle one step up: its row and the row's pixels; the scan
   // quality one step up.

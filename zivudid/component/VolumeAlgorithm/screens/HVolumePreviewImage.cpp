@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
+#include "zivudid/application/colormap/HColorSpectrumStore.h"
 #include "zivudid/component/VolumeImaging/HVolumeCapture.h"
 #include "zivudid/component/VolumeImaging/HVolumeDataClip.h"
 #include "zivudid/component/VolumeImaging/HVolumeRenderPackages.h"
@@ -33,10 +34,12 @@ HVolumeIntParameter* MakeInt(HObject* parent, const PreviewInt& p) {
 struct TextureSetting {
   int32_t mail, word, change, lo, hi, step;
 };
+// The colour map's top (-1 here) is the number of the palette's 3D maps.
+constexpr int32_t kColourMapMail = 24948, kColourMapKind = 4;
 constexpr TextureSetting kTextureSettings[] = {
-    {24881, -1, 2183, 0, 3, 1},   {24945, -2, 2236, 0, 1, 1},  {kSurfaceA, 0, kSurfaceAChanged, 0, 100, 1},
-    {kSurfaceB, 1, kSurfaceBChanged, 0, 100, 1}, {24888, 2, 2192, 0, 20, 1}, {24883, 3, 2187, 0, 1, 1},
-    {24948, 4, 2188, 0, 100, 1},  {24886, 5, 2190, 0, 100, 1}, {24887, 6, 2191, 0, 100, 1},
+    {24881, -1, 2183, 0, 3, 1},   {24945, -2, 2236, 0, 1, 1},  {kSurfaceA, 0, kSurfaceAChanged, 0, 100, 2},
+    {kSurfaceB, 1, kSurfaceBChanged, 0, 100, 2}, {24888, 2, 2192, 0, 20, 1}, {24883, 3, 2187, 0, 1, 1},
+    {kColourMapMail, 4, 2188, 0, -1, 1},  {24886, 5, 2190, 0, 100, 1}, {24887, 6, 2191, 0, 100, 1},
     {24882, 7, 2184, 0, 100, 5},  {24889, 8, 2193, 0, 100, 5},
 };
 constexpr int32_t kTextureRecordMail = VolumeRenderMail::kTextureRecord, kTextureRecordChanged = 2194;
@@ -188,7 +191,8 @@ void HVolumePreviewTexture::OnMail(HMessage& record) {
     if (t.mail != record.mailId) continue;
     int32_t& word = t.word == -1 ? m_record.mode : t.word == -2 ? m_record.set : m_record.Group()[t.word];
     int32_t next = word;
-    if (!VolumeStepValue(op, record.data, word, t.lo, t.hi, t.step, record.result, next) || next == word) return;
+    const int32_t hi = t.hi >= 0 ? t.hi : std::max(HColorSpectrumStore::Instance().CountOfKind(kColourMapKind), 0);
+    if (!VolumeStepValue(op, record.data, word, t.lo, hi, t.step, record.result, next) || next == word) return;
     word = next;
     Tell(t.change, next, true);
     return;

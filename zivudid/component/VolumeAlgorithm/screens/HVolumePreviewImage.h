@@ -127,6 +127,8 @@ class HVolumePreviewImgQueryProxy {
   int32_t GetViewDirection() const { return m_preview.viewDirection; }
   int32_t GetViewRotation() const { return m_preview.viewRotation; }
   int32_t GetCaptureMode() const { return m_preview.captureMode; }
+  // How the volume on show was captured (2 freehand).
+  int32_t GetDataCaptureMode() const { return m_volume.dataCaptureMode; }
   int32_t GetImgId() const;
   bool QueryValue(int32_t mailId, int32_t* out) const;
 

@@ -128,7 +128,7 @@ void HBImageArea::EnsureVolumeBoxFinder() {
     return;
   }
   if (!m_volumeBoxFinder)
-    m_volumeBoxFinder = new HVolumeBoxFinder(this, -1, this, m_proxy, m_convert, VOLUME_BOX_FINDING_ID);
+    m_volumeBoxFinder = new HVolumeBoxFinder(this, -1, this, m_proxy, m_convert, VOLUME_BOX_FINDING_ID, &m_voiEdge);
   m_volumeBoxFinder->Update();
 }
 

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "src/kernel/HMail.h"
+#include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
 #include "zivudid/framework/arch/HParamToStr.h"
 #include "zivudid/framework/arch/HUICenter.h"
@@ -12,7 +13,8 @@ namespace {
 
 constexpr int32_t kItemReceiver = -20;
 // The imaging tree's chief controller and its command for the scale knob.
-constexpr int32_t kChiefController = 3562, kScaleKnobCommand = 25300;
+constexpr int32_t kChiefController = UltraImgSysChiefCtrl::kObjectId;
+constexpr int32_t kScaleKnobCommand = 25300;
 
 // The parameters the imaging core has so far: object id, mail, announcement.
 struct ParamFunction {
