@@ -345,6 +345,7 @@ TEST_F(VolumePreviewValues, TheRowsAndTheBoxFollowThePreviewsFunctions) {
   ASSERT_NE(bArea, nullptr);
   ASSERT_NE(bArea->GetVoiEdge(), nullptr);
   EXPECT_EQ(bArea->GetVoiEdge()->Ticks(), 6) << "two ticks on each straight side";
+  EXPECT_EQ(bArea->GetVoiEdge()->CurvedSideDrawn(), 2) << "the curved edge at the bottom";
   const HPoint upperLeft = bArea->GetVoiEdge()->Corners()[0];
   const auto boxColour = static_cast<uint32_t>(::Layout("Kavrin_MOVE_LINE_COLOR")) & 0xFFFFFF;
   EXPECT_TRUE(Eventually([&] {
@@ -375,6 +376,7 @@ TEST_F(VolumePreviewValues, TheRowsAndTheBoxFollowThePreviewsFunctions) {
   HDrawnBox moved;
   EXPECT_TRUE(Eventually([&] { moved = DrawnBox(Frame()); return moved.pixels > 50 && moved.top > drawn.top; }, 30))
       << "the drawn box did not follow the package";
+  EXPECT_EQ(bArea->GetVoiEdge()->CurvedSideDrawn(), 3) << "the package looks from above: the curved edge on top";
 
   // Freehand: the sweep's shape and angle take the rows.
   PostUiInput(IMG_FUNC_VOLUME_MODE, UI_CLICK, 0);

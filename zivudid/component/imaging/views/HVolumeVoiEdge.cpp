@@ -4,6 +4,7 @@
 
 #include "zivudid/component/VolumeImaging/HVolumeRenderEngineAdapter.h"
 #include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
+#include "zivudid/component/imaging/views/HGradualDashedCurve.h"
 #include "zivudid/framework/commontool/HShape.h"
 
 namespace {
@@ -31,6 +32,7 @@ int32_t HVolumeVoiUpEdge::CurvedSide(int32_t direction, bool mirrored) {
 void HVolumeVoiUpEdge::Decorate(HBitPattern& pattern, const H3dCaptureWindow& range, HCoordiConvert* convert,
                                 const HMarkImgQuery* proxy) {
   m_ticks = 0;
+  m_curved = -1;
   if (!convert || !proxy) return;
   const H3dCaptureWindow::HWindow w = range.Window();
   const auto plane = [&](double line, double sample) {
@@ -98,6 +100,19 @@ void HVolumeVoiUpEdge::Decorate(HBitPattern& pattern, const H3dCaptureWindow& ra
         line.ExportFiltered(&sink, 2, 2, 1);
       ++m_ticks;
     }
+  }
+  // The curved side's two ends, by side: left, right, bottom, top.
+  static constexpr int32_t kEnds[4][2] = {{0, 1}, {2, 3}, {1, 3}, {0, 2}};
+  if (curved >= 0) {
+    const HPoint a = m_corners[static_cast<size_t>(kEnds[curved][0])];
+    const HPoint b = m_corners[static_cast<size_t>(kEnds[curved][1])];
+    const HPoint middle((a.x + b.x) / 2, (a.y + b.y) / 2);
+    const HPoint curve[] = {a, middle, b};
+    if (solid)
+      DrawCurve(&sink, curve, 3);
+    else
+      DrawGradualDashedCurve(&sink, curve, 3, middle.x, middle.y);
+    m_curved = curved;
   }
   sink.End();
 }
