@@ -18,7 +18,12 @@
 #include "support/GoldenFrame.h"
 #include "zivudid/application/periapp/driver/HBackboneDev.h"
 #include "zivudid/component/imaging/marks/HMarkControls.h"
+#include "zivudid/component/imaging/views/HBImageArea.h"
+#include "zivudid/component/imaging/views/HDispModeLayouting.h"
+#include "zivudid/component/imaging/views/HImageViews.h"
 #include "zivudid/component/imaging/views/HMultiFuncLib.h"
+#include "zivudid/component/imaging/views/HParamViewItems.h"
+#include "zivudid/component/imaging/views/HVolumeParaAreas.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 
 namespace {
@@ -263,6 +268,144 @@ TEST_F(VolumeRenderDisplay, ThePadsKeyEntersThePreviewAsThePanelsKeyDoes) {
   EXPECT_TRUE(Eventually([&] { return DrawnBox(Frame()).pixels > 50; }, 30)) << "no box on the preview";
   PostUiInput(IMG_TOUCH_VOLUME, UI_CLICK, 0);
   EXPECT_TRUE(Eventually([&] { return Mode() == HDispModeContext::kB1; }, 30)) << "the second press stayed";
+}
+
+}  // namespace
+
+namespace {
+
+// The preview's values stand beside the live picture while it lasts: the
+// capture type's package chosen on entry frames the box by its share of
+// the scan, and the steps of the preview's functions change the values the
+// rows show, the box drawn and the pixels beside the picture.
+class VolumePreviewValues : public VolumeRenderDisplay {
+ protected:
+  static const HVolumePreviewParaArea* Area() {
+    const auto* view = dynamic_cast<const HBImageView*>(FindObjectById(VIEW_ID_SINGLE_B));
+    return view ? view->GetVolumePreviewParaArea() : nullptr;
+  }
+  static std::string Row(int32_t line) {
+    const HVolumePreviewParaArea* area = Area();
+    const HValueItem* row = area ? area->GetRow(line) : nullptr;
+    return row ? row->GetLabel() + "|" + row->GetValueText() + "|" + row->GetUnit() : "none";
+  }
+  // The pixels of the preview's rows.
+  std::vector<uint32_t> Rows() {
+    const std::vector<uint32_t> frame = Kept();
+    std::vector<uint32_t> out;
+    const HVolumePreviewParaArea* area = Area();
+    for (int32_t line = 0; area && line < 6; ++line)
+      if (const HValueItem* row = area->GetRow(line)) {
+        const HRect& r = row->GetRect();
+        for (int32_t y = std::max(r.top, 0); y < std::min(r.bottom, kHeight); ++y)
+          for (int32_t x = std::max(r.left, 0); x < std::min(r.right, kWidth); ++x)
+            out.push_back(frame[size_t(y) * kWidth + size_t(x)]);
+      }
+    return out;
+  }
+  static HVolumeRoi Roi() {
+    HObject asker;
+    const auto* roi = reinterpret_cast<const HVolumeRoi*>(
+        asker.SendMail(VolumeRenderMail::kCaptureBoxId, VolumeRenderMail::kCaptureBoxRoiMail, 9, 0));
+    return roi ? *roi : HVolumeRoi{};
+  }
+  static HVolumeRectF Box() {
+    HObject asker;
+    const auto* roi = reinterpret_cast<const HVolumeRoi*>(
+        asker.SendMail(VolumeRenderMail::kCaptureBoxId, VolumeRenderMail::kCaptureBoxRoiMail, 9, 0));
+    return roi ? roi->box : HVolumeRectF{};
+  }
+};
+
+TEST_F(VolumePreviewValues, TheRowsAndTheBoxFollowThePreviewsFunctions) {
+  const HVolumePreviewParaAreaSpec names;
+  Pump();
+  ASSERT_TRUE(Eventually([&] { return Lit(VolumeRenderDisplay::Area(Frame())) > 5000; }, 60)) << "no B scan before";
+  EXPECT_EQ(Area(), nullptr) << "no preview values on plain B";
+  Key(SDLK_F12);
+  ASSERT_EQ(Mode(), 0x7002) << "the preview";
+  ASSERT_TRUE(Eventually([&] { return Row(5) == "|Fetus|"; }, 30)) << Row(5) << ": the 4D package is not shown";
+  // The volume probe captures 4D with the package's mode-1 values.
+  EXPECT_EQ(Row(0), "|" + names.volumeKindNames[1] + "|");
+  EXPECT_EQ(Row(1), "C |60|%");
+  EXPECT_EQ(Row(2), "B |45|%");
+  EXPECT_EQ(Row(3), "Q |" + names.qualityNames[2] + "|");
+  EXPECT_EQ(Row(4), "A |45|\x0c");
+  HVolumeRectF box = Box();
+  EXPECT_NEAR(box.left, 0.15F, 1e-4F) << "70 % of the lines, centred";
+  EXPECT_NEAR(box.right, 0.85F, 1e-4F);
+  EXPECT_NEAR(box.top, 0.20F, 1e-4F) << "70 % of the depth about 55 %";
+  EXPECT_NEAR(box.bottom, 0.90F, 1e-4F);
+  HDrawnBox drawn;
+  ASSERT_TRUE(Eventually([&] { drawn = DrawnBox(Frame()); return drawn.pixels > 50; }, 30)) << "no box drawn";
+  // The VOI's corners are marked inside the box, but on its curved side
+  // (the bottom, from the package's view direction).
+  const auto* view = dynamic_cast<const HBImageView*>(FindObjectById(VIEW_ID_SINGLE_B));
+  const auto* bArea = view ? dynamic_cast<const HBImageArea*>(view->GetImageArea()) : nullptr;
+  ASSERT_NE(bArea, nullptr);
+  ASSERT_NE(bArea->GetVoiEdge(), nullptr);
+  EXPECT_EQ(bArea->GetVoiEdge()->Ticks(), 6) << "two ticks on each straight side";
+  EXPECT_EQ(bArea->GetVoiEdge()->CurvedSideDrawn(), 2) << "the curved edge at the bottom";
+  const HPoint upperLeft = bArea->GetVoiEdge()->Corners()[0];
+  const auto boxColour = static_cast<uint32_t>(::Layout("Kavrin_MOVE_LINE_COLOR")) & 0xFFFFFF;
+  EXPECT_TRUE(Eventually([&] {
+    const std::vector<uint32_t> f = Frame();
+    return (f[size_t(upperLeft.y) * kWidth + size_t(upperLeft.x)] & 0xFFFFFF) == boxColour;
+  }, 30)) << "no tick at the VOI's upper left corner (" << upperLeft.x << ", " << upperLeft.y << ")";
+
+  // The splay angle one step up: its row and the row's pixels; the scan
+  // quality one step up.
+  const std::vector<uint32_t> rows = Rows();
+  ASSERT_FALSE(rows.empty());
+  PostUiInput(IMG_FUNC_VOLUME_SPLAY, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([&] { return Row(4) == "A |50|\x0c"; }, 30)) << Row(4);
+  EXPECT_TRUE(Eventually([&] { return Rows() != rows; }, 30)) << "the angle row was not drawn again";
+  PostUiInput(IMG_FUNC_VOLUME_QUALITY, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([&] { return Row(3) == "Q |" + names.qualityNames[3] + "|"; }, 30)) << Row(3);
+
+  // The next package: its name, texture, and box share (60 % wide, 40 %
+  // deep about 70 %), drawn where the box now lies.
+  PostUiInput(IMG_FUNC_VOLUME_PACKAGE, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([&] { return Row(5) == "|Small Parts Deep|"; }, 30)) << Row(5);
+  EXPECT_EQ(Row(1), "C |35|%");
+  EXPECT_EQ(Row(2), "B |70|%");
+  EXPECT_EQ(Row(4), "A |25|\x0c") << "the package's mode-1 splay";
+  box = Box();
+  EXPECT_NEAR(box.left, 0.2F, 1e-4F);
+  EXPECT_NEAR(box.top, 0.5F, 1e-4F);
+  HDrawnBox moved;
+  EXPECT_TRUE(Eventually([&] { moved = DrawnBox(Frame()); return moved.pixels > 50 && moved.top > drawn.top; }, 30))
+      << "the drawn box did not follow the package";
+  EXPECT_EQ(bArea->GetVoiEdge()->CurvedSideDrawn(), 3) << "the package looks from above: the curved edge on top";
+
+  // Freehand: the sweep's shape and angle take the rows.
+  PostUiInput(IMG_FUNC_VOLUME_MODE, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([&] { return Row(0) == "|" + names.volumeKindNames[2] + "|"; }, 30)) << Row(0);
+  EXPECT_EQ(Row(3), "|" + names.scanShapeNames[1] + "|");
+  EXPECT_EQ(Row(4), "A |20|\x0c") << "the fan's angle";
+
+  // A deeper scan: the box stays over the same depths, a smaller share of
+  // the samples that now show.
+  const HVolumeRoi before = Roi();
+  PostUiInput(IMG_TOUCH_DEPTH, UI_CLICK, 0);  // the pad's Depth one step deeper
+  HVolumeRoi after;
+  ASSERT_TRUE(Eventually([&] { after = Roi(); return after.scan.bottom > before.scan.bottom; }, 30))
+      << "the box was not refitted to the deeper scan";
+  const auto mm = [](const HVolumeRoi& r, float f) { return r.scan.top + f * (r.scan.bottom - r.scan.top); };
+  EXPECT_NEAR(mm(after, after.box.top), mm(before, before.box.top), 0.05F);
+  EXPECT_NEAR(mm(after, after.box.bottom), mm(before, before.box.bottom), 0.05F);
+  EXPECT_LT(after.box.bottom, before.box.bottom);
+
+  // Static 3D takes the package's mode-0 values, and [Update] sweeps with
+  // them: the probe's motor word holds the splay angle and the quality.
+  PostUiInput(IMG_FUNC_VOLUME_MODE, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([&] { return Row(0) == "|" + names.volumeKindNames[0] + "|"; }, 30)) << Row(0);
+  EXPECT_EQ(Row(3), "Q |" + names.qualityNames[4] + "|");
+  EXPECT_EQ(Row(4), "A |25|\x0c");
+  Key(SDLK_F6);
+  EXPECT_EQ(Mode(), 0x7000) << "the render display";
+  EXPECT_TRUE(Eventually([&] { return Area() == nullptr; }, 30)) << "the values stayed after the preview";
+  EXPECT_EQ(ProbeRegister(10), 25u | 4u << 8) << "the sweep's splay and quality";
 }
 
 }  // namespace

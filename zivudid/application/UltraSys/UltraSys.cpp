@@ -39,6 +39,7 @@
 #include "zivudid/component/imaging/dispmode/HDispModeContext.h"
 #include "zivudid/application/UltraSys/HScreenVolumeSurface.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeCaptureBox.h"
+#include "zivudid/component/VolumeAlgorithm/screens/HVolumePreviewImage.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeRenderImage.h"
 #include "zivudid/component/imaging/dispmode/HDispModeRes.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
@@ -185,9 +186,11 @@ UltraSys::UltraSys(HObject* parent, HParaAdjustSwitch* adjustSwitch, UltraSysEng
   InstallVolumeSurface(m_volumeSurface.get());
   m_volumeRender = new HVolumeRenderImage(this, IVolumeRenderInterface::GetInstance(), m_clock);
   m_dispMode->GetRes()->GetVolumeRenderImg()->BindImage(m_volumeRender);
-  // The capture box the preview frames the sweep with.
-  auto* captureBox = new HRoiAdjuster(this);
-  new HVolumeScanViewFind(this, *captureBox, m_clock);
+  // The preview holds how a volume will be captured and first rendered,
+  // with the capture box it frames the sweep with.
+  m_volumePreview = new HVolumePreviewImage(this);
+  m_dispMode->GetRes()->GetVolumePreviewImg()->BindImage(m_volumePreview);
+  new HVolumeScanViewFind(this, m_volumePreview->RoiAdjuster(), m_clock);
   // Live, the "CW Mode" key asks for a probe that can do CW.
   m_dispMode->SetProbeTypeSource([] { return HFeParamFacade::GetProbeType(); });
   m_dispMode->GetRes()->TakeAMImage(0, m_backend->GetAMImage());
@@ -268,6 +271,7 @@ UltraSys::~UltraSys() {
   m_dispMode->GetRes()->TakeMImage(nullptr, 1);
   m_dispMode->GetRes()->TakePwImage(nullptr);
   m_dispMode->GetRes()->GetVolumeRenderImg()->BindImage(nullptr);
+  m_dispMode->GetRes()->GetVolumePreviewImg()->BindImage(nullptr);
   m_dispMode->GetRes()->TakeAMImage(0, nullptr);
   m_dispMode->SetZoomNaviFrames(nullptr);
   m_dispMode->GetRes()->GetCinePlayerCtrl()->BindCtrl(nullptr);

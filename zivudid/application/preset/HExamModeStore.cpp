@@ -18,6 +18,7 @@
 #include "zivudid/application/preset/HPresetTransfer.h"
 #include "zivudid/application/preset/HSiteStores.h"
 #include "zivudid/component/imaging/presets/HExamImgPresetServer.h"
+#include "zivudid/component/VolumeImaging/HVolumeRenderPackages.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/component/measure/presets/HMeasPresetStores.h"
 #include "zivudid/component/patient/annotation/HAnnotationPresets.h"
@@ -142,6 +143,18 @@ std::string DataPathOf(HDataServerBase& s) {
 // ------------------------------------------------------------------ proxies
 
 void HImgPresetProxy::OnMail(HMessage& r) {
+  // The volume preview's render packages are the shipped ones until the
+  // image presets store their own.
+  if (r.mailId == VolumePackageMail::kPackages && (r.param & 0xFF) == VolumePackageMail::kQueryOp) {
+    r.result = reinterpret_cast<intptr_t>(ShippedVolumeRenderPackages().data());
+    return;
+  }
+  if ((r.param & 0xFF) == VolumePackageMail::kDefaultOp) {
+    if (const int32_t slot = ShippedVolumeDefaultSlot(r.mailId); slot >= 0) {
+      r.result = slot;
+      return;
+    }
+  }
   if (SendMail(RESTORE_DATA_SET_ID, kRestoreActive, 24, 0) != 0) {
     r.result = SendMail(RESTORE_DATA_SET_ID, r.mailId, r.param, r.data);
     const auto* block = reinterpret_cast<const int32_t*>(r.data);

@@ -6,6 +6,7 @@
 
 #include "pal/HLog.h"
 #include "src/kernel/HLoopMails.h"
+#include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
 #include "zivudid/component/VolumeImaging/IVolumeRenderInterface.h"
 
 void HOperationStopMonitor::Start() {
@@ -30,7 +31,10 @@ namespace {
 struct ValueIds {
   int32_t object, key, change;
 };
-constexpr ValueIds kValueIds[4] = {{3526, 24892, 2196}, {3478, 24893, 2197}, {3479, 24894, 2198}, {3496, 24916, 2164}};
+constexpr ValueIds kValueIds[4] = {{VolumeRenderMail::kCaptureModeId, VolumeRenderMail::kCaptureModeMail, 2196},
+                                   {VolumeCaptureMail::kSplayId, VolumeCaptureMail::kSplayMail, 2197},
+                                   {VolumeCaptureMail::kQualityId, VolumeCaptureMail::kQualityMail, 2198},
+                                   {3496, 24916, 2164}};
 // The B-mode changes that restart a running capture, by their senders:
 // tissue, B frequency, harmonic.
 constexpr ValueIds kBModeChanges[3] = {{3581, 1902, 0}, {3633, 1951, 0}, {3634, 1965, 0}};

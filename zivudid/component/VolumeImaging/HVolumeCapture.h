@@ -105,6 +105,9 @@ constexpr int32_t kStop = 24878;
 constexpr int32_t kFinishOperation = 24855;
 constexpr int32_t kScanRegion = 24949;
 constexpr int32_t kSweepFrames = 2228;
+// The capture's splay angle and scan quality values (the mode's are
+// VolumeRenderMail's): their objects and mails.
+constexpr int32_t kSplayId = 3478, kSplayMail = 24893, kQualityId = 3479, kQualityMail = 24894;
 // The child query up the owner chain: is a mechanical volume probe the
 // current probe.
 constexpr int32_t kVolumeProbeActive = 4103;

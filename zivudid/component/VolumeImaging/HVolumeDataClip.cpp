@@ -19,9 +19,9 @@ struct SwingIds {
   int32_t object, paraMail, publishMail;
   HVolumeIntRange range;
 };
-constexpr SwingIds kSwings[3] = {{3485, 24902, 2203, {1, 0, 1, 1, true}},
-                                 {3486, 24903, 2204, {60, 10, 80, 2, false}},
-                                 {3487, 24904, 2205, {80, 10, 200, 10, false}}};
+constexpr SwingIds kSwings[3] = {{3485, 24902, 2203, VolumeSwingControls::kType},
+                                 {3486, 24903, 2204, VolumeSwingControls::kAngle},
+                                 {3487, 24904, 2205, VolumeSwingControls::kRange}};
 
 // Half away from zero for a positive product, toward the lower side for
 // one that is not.

@@ -15,6 +15,14 @@
 
 class IVolumeRenderInterface;
 
+// The freehand sweep's type (0 linear, 1 fan), angle (degrees) and range
+// (mm), wherever they are offered.
+namespace VolumeSwingControls {
+inline constexpr HVolumeIntRange kType{1, 0, 1, 1, true};
+inline constexpr HVolumeIntRange kAngle{60, 10, 80, 2, false};
+inline constexpr HVolumeIntRange kRange{80, 10, 200, 10, false};
+}  // namespace VolumeSwingControls
+
 class HRoi : public HVolumeBeParameter<HVolumeRoi> {
  public:
   static constexpr int32_t kObjectId = 3477;

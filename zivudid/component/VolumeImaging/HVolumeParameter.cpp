@@ -54,9 +54,10 @@ void HVolumeIntParameter::Set(int32_t value) {
   NotifyChange(m_value, m_publish);
 }
 
-void HVolumeIntParameter::RestoreDefault() {
-  const intptr_t stored = PresetDefault(m_range.minimum);
-  m_value = Clamp(static_cast<int32_t>(stored));
+void HVolumeIntParameter::RestoreDefault() { StoreValue(static_cast<int32_t>(PresetDefault(m_range.minimum))); }
+
+void HVolumeIntParameter::StoreValue(int32_t value) {
+  m_value = Clamp(value);
   SendValue(m_value);
   Apply();
 }

@@ -191,10 +191,15 @@ class HVolumeIntParameter : public HVolumeParaBase {
     SendValue(m_value);
     Apply();
   }
+  const HVolumeIntRange& Range() const { return m_range; }
 
  protected:
   // Op 37's list (a count, then the values); none unless a kind has one.
   virtual const int32_t* AllowedValues() const { return nullptr; }
+  // Kinds whose bounds follow the probe or the preset.
+  void SetRange(const HVolumeIntRange& range) { m_range = range; }
+  // Clamped, stored in the owner's record and applied, not published.
+  void StoreValue(int32_t value);
 
  private:
   int32_t m_value;

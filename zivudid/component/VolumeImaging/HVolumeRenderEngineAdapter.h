@@ -62,7 +62,8 @@ class HVolumeRenderEngineAdapter {
     (void)section;
     return -1;
   }
-  void GetVoiProportions(float out[2]) const {
+  void GetVoiProportions(float out[2]) const { Proportions(out); }
+  static void Proportions(float out[2]) {
     out[0] = 1.0F;
     out[1] = 1.0F;
   }

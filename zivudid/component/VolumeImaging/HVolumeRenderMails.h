@@ -20,4 +20,21 @@ constexpr int32_t kCaptureModeId = 3526, kCaptureModeMail = 24892, kFreehandCapt
 constexpr int32_t kCaptureBoxId = 3503, kCaptureBoxRoiMail = 24885;
 // The trackball's binding to the box: data 0 takes it, other data gives it up.
 constexpr int32_t kCaptureBoxFindId = 3488, kCaptureBoxFindMail = 2167;
+// The preview image and its parameter transmitter.
+constexpr int32_t kPreviewImageId = 3508, kPreviewTransmitterId = 3482;
 }  // namespace VolumeRenderMail
+
+// The preview's values through its transmitter.
+namespace VolumePreviewMail {
+// The parameters: package (its select, object 3483), capture mode, splay
+// angle, scan quality, and their changes.
+constexpr int32_t kPackageSelectId = 3483;
+constexpr int32_t kPackage = 24900, kCaptureMode = 24942, kSplayAngle = 24943, kScanQuality = 24944;
+constexpr int32_t kPackageChanged = 2200, kCaptureModeChanged = 2233, kSplayChanged = 2234, kQualityChanged = 2235;
+// The freehand sweep: type, angle, range, and their changes.
+constexpr int32_t kSwingType = 24902, kSwingAngle = 24903, kSwingRange = 24904;
+constexpr int32_t kSwingTypeChanged = 2203, kSwingAngleChanged = 2204, kSwingRangeChanged = 2205;
+// The texture's two surface settings the preview shows, and their changes.
+constexpr int32_t kSurfaceA = 24947, kSurfaceB = 24884;
+constexpr int32_t kSurfaceAChanged = 2185, kSurfaceBChanged = 2186;
+}  // namespace VolumePreviewMail

@@ -280,10 +280,21 @@ void HVolumeScanViewFind::FeedBounds() {
   HScanGeometry g;
   FillScanGeometry(proxy, &g);
   // The box is kept in the scan's lines and samples, the measure the
-  // sweep's window is given in.
-  m_adjuster.SetScale({1.0F, 1.0F, 0.0F});
-  m_adjuster.SetRanges(static_cast<int32_t>(std::lround(g.LineFirst)), static_cast<int32_t>(std::lround(g.LineLast)),
-                       g.SampleFirst, g.SampleLast);
+  // sweep's window is given in; axially it keeps its depths in mm, so a
+  // new depth leaves it over the same tissue.
+  const HCaptureScale scale{1.0F, g.SampleSpacing > 0.0 ? static_cast<float>(g.SampleSpacing) : 1.0F,
+                            static_cast<float>(g.StartDepth)};
+  const auto firstLine = static_cast<int32_t>(std::lround(g.LineFirst));
+  const auto lastLine = static_cast<int32_t>(std::lround(g.LineLast));
+  const HCaptureBounds& b = m_adjuster.Bounds();
+  const HCaptureScale& held = m_adjuster.Scale();
+  // Unchanged bounds leave the box as it is.
+  if (b.lineBegin == firstLine && b.lineEnd == lastLine + 1 && b.sampleBegin == g.SampleFirst &&
+      b.sampleEnd == g.SampleLast + 1 && held.lateral == scale.lateral && held.spacing == scale.spacing &&
+      held.startDepth == scale.startDepth)
+    return;
+  m_adjuster.SetScale(scale);
+  m_adjuster.SetRanges(firstLine, lastLine, g.SampleFirst, g.SampleLast);
 }
 
 void HVolumeScanViewFind::Activate() {
@@ -309,7 +320,12 @@ void HVolumeScanViewFind::OnMail(HMessage& record) {
     case kCurveRowMail:
       if (IsActive()) m_finding->SelectFactor(2);
       return;
-    case LOOP_MAIL_LONG_IDLE: m_follower.OnIdle(); return;
+    case LOOP_MAIL_LONG_IDLE:
+      m_follower.OnIdle();
+      // The scan takes a new depth's samples some frames after the depth
+      // itself changed: the box follows whenever they differ.
+      if (IsActive()) FeedBounds();
+      return;
     default: HObject::OnMail(record);
   }
 }

@@ -60,6 +60,7 @@ class HRoiAdjuster : public HObject {
   // A new line or sample range refits the frame to it (when both ranges
   // and the frame are not empty).
   void SetScale(const HCaptureScale& scale) { m_scale = scale; }
+  const HCaptureScale& Scale() const { return m_scale; }
   void SetLineRange(int32_t first, int32_t last);
   void SetSampleRange(int32_t first, int32_t last);
   void SetRanges(int32_t firstLine, int32_t lastLine, int32_t firstSample, int32_t lastSample);

@@ -37,17 +37,24 @@ HVolumeTextureRecord DefaultTexture() {
   return r;
 }
 
+class HShippedSectionPalette : public HSectionPalette {
+ public:
+  static constexpr int32_t kKind = 3;
+  int32_t CountMaps() override { return HColorSpectrumStore::Instance().CountOfKind(kKind); }
+  bool BuildTable(int32_t map, bool on, std::vector<int32_t>& out) override {
+    return HColorSpectrumStore::Instance().BuildKindTable(kKind, map, on, out);
+  }
+};
+
 int32_t Wrap(int64_t v, int32_t lo, int32_t hi) {
   if (v > hi) return lo;
   if (v < lo) return hi;
   return static_cast<int32_t>(v);
 }
+}  // namespace
 
-// A stepping or setting op on a wrapping value: the result answers the
-// sender; true with next when the op was one that sets (a query answers
-// the value and sets nothing).
-bool StepValue(uint8_t op, intptr_t data, int32_t value, int32_t lo, int32_t hi, int32_t step, intptr_t& result,
-               int32_t& next) {
+bool VolumeStepValue(uint8_t op, intptr_t data, int32_t value, int32_t lo, int32_t hi, int32_t step, intptr_t& result,
+                     int32_t& next) {
   int64_t v = value;
   switch (op) {
     case VolumeParaOp::kStepUp: v += step; break;
@@ -62,16 +69,6 @@ bool StepValue(uint8_t op, intptr_t data, int32_t value, int32_t lo, int32_t hi,
   result = next;
   return true;
 }
-
-class HShippedSectionPalette : public HSectionPalette {
- public:
-  static constexpr int32_t kKind = 3;
-  int32_t CountMaps() override { return HColorSpectrumStore::Instance().CountOfKind(kKind); }
-  bool BuildTable(int32_t map, bool on, std::vector<int32_t>& out) override {
-    return HColorSpectrumStore::Instance().BuildKindTable(kKind, map, on, out);
-  }
-};
-}  // namespace
 
 HSectionPalette& ProgramSectionPalette() {
   static HShippedSectionPalette palette;
@@ -100,6 +97,14 @@ void HVolumeTextureRecord::Decode(const uint8_t in[kBytes]) {
       p += 4;
     }
   set = static_cast<int32_t>(GetLE32(p));
+}
+
+bool TextureRecordMail(uint8_t op, intptr_t data, const HVolumeTextureRecord& held, intptr_t& result,
+                       HVolumeTextureRecord& loaded) {
+  if (op == VolumeParaOp::kQuery) result = reinterpret_cast<intptr_t>(&held);
+  if (op != VolumeParaOp::kSet || !data) return false;
+  std::memcpy(&loaded, reinterpret_cast<const void*>(data), sizeof loaded);
+  return true;
 }
 
 H3DZoomScaling::H3DZoomScaling(HVolumeRenderImage& image, int32_t id) : I3DZoomScaling(&image, id), m_image(image) {}
@@ -172,7 +177,7 @@ bool HVolume3DTexture::IsOwnMail(int32_t mail) const {
 void HVolume3DTexture::Change(int32_t word, int32_t value, uint32_t flag, int32_t lo, int32_t hi, int32_t step,
                               uint8_t op, intptr_t data, intptr_t& result) {
   int32_t v = value;
-  if (!StepValue(op, data, value, lo, hi, step, result, v) || v == value) return;
+  if (!VolumeStepValue(op, data, value, lo, hi, step, result, v) || v == value) return;
   if (word == -1) m_record.mode = v;
   else if (word == -2) m_record.set = v;
   else m_record.Group()[word] = v;
@@ -196,15 +201,11 @@ void HVolume3DTexture::OnMail(HMessage& record) {
     case kLevelA: Change(6, g[6], kA, 0, 100, 1, op, record.data, record.result); return;
     case kLevelB: Change(7, g[7], kB, 0, 100, 5, op, record.data, record.result); return;
     case kLevelC: Change(8, g[8], kC, 0, 100, 5, op, record.data, record.result); return;
-    case kTextureRecord:
-      if (op == VolumeParaOp::kQuery) {
-        record.result = reinterpret_cast<intptr_t>(&m_record);
-      } else if (op == VolumeParaOp::kSet && record.data) {
-        HVolumeTextureRecord loaded;
-        std::memcpy(&loaded, reinterpret_cast<const void*>(record.data), sizeof loaded);
-        Load(loaded);
-      }
+    case kTextureRecord: {
+      HVolumeTextureRecord loaded;
+      if (TextureRecordMail(op, record.data, m_record, record.result, loaded)) Load(loaded);
       return;
+    }
     default: return;
   }
 }
@@ -257,7 +258,7 @@ void HVolumeSectionPseudoColor::OnMail(HMessage& record) {
   HVolumeParaNotice notice{};
   if (record.mailId == kSectionMap) {
     int32_t next = m_map;
-    if (!StepValue(op, record.data, m_map, 0, std::max(m_palette.CountMaps(), 0), 1, record.result, next) ||
+    if (!VolumeStepValue(op, record.data, m_map, 0, std::max(m_palette.CountMaps(), 0), 1, record.result, next) ||
         next == m_map)
       return;
     m_map = next;

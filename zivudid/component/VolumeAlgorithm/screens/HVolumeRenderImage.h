@@ -47,6 +47,16 @@ struct HVolumeTextureRecord {
   void Decode(const uint8_t in[kBytes]);
 };
 static_assert(HVolumeTextureRecord::kBytes == 296);
+// The whole record's mail: a query answers the held record's address; a set
+// is true with the record the data points to.
+bool TextureRecordMail(uint8_t op, intptr_t data, const HVolumeTextureRecord& held, intptr_t& result,
+                       HVolumeTextureRecord& loaded);
+
+// A stepping or setting op on a wrapping value: the result answers the
+// sender; true with next when the op was one that sets (a query answers
+// the value and sets nothing).
+bool VolumeStepValue(uint8_t op, intptr_t data, int32_t value, int32_t lo, int32_t hi, int32_t step, intptr_t& result,
+                     int32_t& next);
 
 namespace VolumeRenderMail {
 // The section colours: the colour map (0 to the number of section maps,

@@ -68,11 +68,19 @@ bool HVolumePreviewMode::HandleEvent(HDispModeContext& c, const HModeEvent& even
 
 void HVolumePreviewMode::OnEnter(HNestedStateContext& context) {
   HSingleBState::OnEnter(context);
+  // The preview image stands beside the B picture with its values; active,
+  // it takes the capture type's render package.
+  HModeImage* preview = Res().GetVolumePreviewImg();
+  preview->SetInMode(true);
+  preview->SetActive(true);
   Context().SendMail(kCaptureBoxFindId, kCaptureBoxFindMail, 0, 0);
 }
 
 void HVolumePreviewMode::OnExit(HNestedStateContext& context) {
   Context().SendMail(kCaptureBoxFindId, kCaptureBoxFindMail, 0, 1);
+  HModeImage* preview = Res().GetVolumePreviewImg();
+  preview->SetActive(false);
+  preview->SetInMode(false);
   HSingleBState::OnExit(context);
 }
 
@@ -92,6 +100,18 @@ void HVolumePreviewMode::StartCapture(HDispModeContext& c) {
     float window[4];
     CaptureWindow(slice, 0, 0.0F, window);
     c.SendMail(HVolumeCapture::kObjectId, VolumeCaptureMail::kScanRegion, kPreviewSetOp, reinterpret_cast<intptr_t>(window));
+  }
+  // The capture sweeps in the mode, splay angle and scan quality chosen on
+  // the preview.
+  if (FindObjectById(kPreviewTransmitterId)) {
+    const struct {
+      int32_t object, mail, preview;
+    } values[] = {{kCaptureModeId, kCaptureModeMail, VolumePreviewMail::kCaptureMode},
+                  {VolumeCaptureMail::kSplayId, VolumeCaptureMail::kSplayMail, VolumePreviewMail::kSplayAngle},
+                  {VolumeCaptureMail::kQualityId, VolumeCaptureMail::kQualityMail, VolumePreviewMail::kScanQuality}};
+    for (const auto& v : values)
+      if (FindObjectById(v.object))
+        c.SendMail(v.object, v.mail, kPreviewSetOp, c.SendMail(kPreviewTransmitterId, v.preview, kQueryRoiOp, 0));
   }
   c.SendMail(HVolumeCapture::kObjectId, VolumeCaptureMail::kStart, 0, 0);
   c.ChangeMode(HVolumeRenderMode::kId);

@@ -6,6 +6,7 @@
 #include "zivudid/component/imaging/image/HPwBeParams.h"
 #include "zivudid/component/imaging/views/HBImageArea.h"
 #include "zivudid/component/imaging/views/HColorZoomParaAreas.h"
+#include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ constexpr int32_t kImageChanges[] = {HImgIds::kLiveChanged, HDepth::kTargetMailI
                                      CH_BIOPSY_1, CH_GEOMETRY, CPARA_CHANGE_IMAGE_SET, CH_BIOPSY_2, CH_BIOPSY_3,
                                      IMG_CHANGE_CURRENT, HBCImg::kZoomBoxMail, CH_ZOOM_BOX_MOVED, CH_COLOR_KIND};
 constexpr int32_t kAnySenderChanges[] = {CH_VOLUME_BOX_OFF, CH_VOLUME_BOX_ON, CH_VOLUME_ROI, CH_VOLUME_VOI_CURVE};
-constexpr int32_t kVolumePreviewId = 3482;
+constexpr int32_t kVolumePreviewId = VolumeRenderMail::kPreviewTransmitterId;
 
 }  // namespace
 
@@ -127,7 +128,7 @@ void HBImageArea::EnsureVolumeBoxFinder() {
     return;
   }
   if (!m_volumeBoxFinder)
-    m_volumeBoxFinder = new HVolumeBoxFinder(this, -1, this, m_proxy, m_convert, VOLUME_BOX_FINDING_ID);
+    m_volumeBoxFinder = new HVolumeBoxFinder(this, -1, this, m_proxy, m_convert, VOLUME_BOX_FINDING_ID, &m_voiEdge);
   m_volumeBoxFinder->Update();
 }
 

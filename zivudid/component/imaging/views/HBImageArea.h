@@ -12,6 +12,7 @@
 #include "zivudid/component/imaging/views/HImageViews.h"
 #include "zivudid/component/imaging/views/HMarkLineShowing.h"
 #include "zivudid/component/imaging/views/HScanViewFinder.h"
+#include "zivudid/component/imaging/views/HVolumeVoiEdge.h"
 
 // Asked of the view by the area's parts: the converters (colour box, B) and
 // the ids of the images whose marks the B image shows.
@@ -43,6 +44,8 @@ class HBImageArea : public HImageArea {
   HColorBoxFinder* GetColorBoxFinder() const { return m_colorBoxFinder; }
   HZoomBoxFinder* GetZoomBoxFinder() const { return m_zoomBoxFinder; }
   HVolumeBoxFinder* GetVolumeBoxFinder() const { return m_volumeBoxFinder; }
+  // The VOI's corners inside the capture box (with the box only).
+  const HVolumeVoiUpEdge* GetVoiEdge() const { return m_volumeBoxFinder ? &m_voiEdge : nullptr; }
   HMarkLineShowing* GetMarkLines() const { return m_markLines; }
   HAnatomicMMarkLineGroup* GetAmLines() const { return m_amLines; }
   HCoordiConvert* GetConverter() const { return m_convert; }
@@ -62,6 +65,7 @@ class HBImageArea : public HImageArea {
   HColorBoxFinder* m_colorBoxFinder = nullptr;
   HZoomBoxFinder* m_zoomBoxFinder = nullptr;
   HVolumeBoxFinder* m_volumeBoxFinder = nullptr;
+  HVolumeVoiUpEdge m_voiEdge;
   HMarkLineShowing* m_markLines = nullptr;
   HAnatomicMMarkLineGroup* m_amLines = nullptr;
   HCoordiConvert* m_convert = nullptr;

@@ -520,6 +520,7 @@ void HBImageView::ShowVolumePreview(bool on) {
   m_volumePreview = nullptr;
   if (!on) {
     RemoveInterest(VOLUME_CHANGE_PREVIEW_OFF, VOLUME_PREVIEW_ID);
+    RemoveInterest(VOLUME_CHANGE_PREVIEW_OFF, VOLUME_PREVIEW_IMAGE_ID);
     return;
   }
   // The layout's own block has no volume rows: the preview's description
@@ -528,6 +529,7 @@ void HBImageView::ShowVolumePreview(bool on) {
   m_volumePreview->RefreshValues();
   m_volumePreview->Show();
   AddInterest(VOLUME_CHANGE_PREVIEW_OFF, VOLUME_PREVIEW_ID);
+  AddInterest(VOLUME_CHANGE_PREVIEW_OFF, VOLUME_PREVIEW_IMAGE_ID);
 }
 
 HBImageView::~HBImageView() {
@@ -562,6 +564,7 @@ void HBImageView::RegisterBInterests() {
   add(kBViewMMarkChanges, l.markMImageId);
   constexpr int32_t kPreviewChanges[] = {VOLUME_CHANGE_PREVIEW_ON};
   add(kPreviewChanges, VOLUME_PREVIEW_PANEL_ID);
+  add(kPreviewChanges, VOLUME_PREVIEW_IMAGE_ID);
 }
 
 HCoordiConvert* HBImageView::GetConverter(Converter which) const {
@@ -870,7 +873,7 @@ void HBImageView::OnMail(HMessage& record) {
   switch (id) {
     case VOLUME_CHANGE_PREVIEW_ON:
     case VOLUME_CHANGE_PREVIEW_OFF:
-      if (record.data == VOLUME_PREVIEW_ID)
+      if (record.data == VOLUME_PREVIEW_ID || record.data == VOLUME_PREVIEW_IMAGE_ID)
         ShowVolumePreview(id == VOLUME_CHANGE_PREVIEW_ON);
       else
         HLayoutImageView<HBImageViewLayout>::OnMail(record);

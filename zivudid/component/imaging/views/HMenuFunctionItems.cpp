@@ -1,4 +1,5 @@
 #include "zivudid/application/preset/HPresetIds.h"
+#include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "zivudid/application/preset/HSetupPages.h"
 #include "zivudid/component/imaging/views/HMenuFunctionItems.h"
 #include "zivudid/component/VolumeImaging/HVolumeCapture.h"
@@ -11,7 +12,6 @@ namespace {
 
 // Addressees of the rows.
 constexpr int32_t kPresetManager = 870;
-constexpr int32_t kChiefController = 3562;
 constexpr int32_t kBiopsyMail = 2284;
 constexpr int32_t kOtherMenuManager = 1387;
 // Published: the demo player starts the demo folder.
@@ -43,9 +43,9 @@ std::vector<HFuncItem> MenuFunctionItems() {
       Item(MENU_SHOW_FUNCTION, kMenuManagerId, MENU_RES_SHOW, "Menu", kCommand),
       Item(MENU_FUNC_REPRISE, kPublish, MEDIA_MAIL_DEMO_START, "Reprise", kCommand),
       Item(SETUP_FUNC_ENTER, kPresetManager, MAIL_SETUP, "Setup", kCommand),
-      Item(MENU_FUNC_BIOPSY, kChiefController, kBiopsyMail, "Biopsy", kCommand),
+      Item(MENU_FUNC_BIOPSY, UltraImgSysChiefCtrl::kObjectId, kBiopsyMail, "Biopsy", kCommand),
       // 3D/4D toggles the imaging tree's volume on/off through the chief.
-      Item(MENU_FUNC_VOLUME, kChiefController, VolumeCaptureMail::kVolumeOnOffMail, "Volumo", kCommand),
+      Item(MENU_FUNC_VOLUME, UltraImgSysChiefCtrl::kObjectId, VolumeCaptureMail::kVolumeOnOffMail, "Volumo", kCommand),
       Item(MENU_FUNC_LORVEX, kNoReceiver, 0, "Lorvex", kCommand | kMasked),
       // The main menu's last row opens the "Other" menu.
       Item(MENU_FUNC_OTHER, kOtherMenuManager, OTHER_MENU_MAIL_SHOW, "Other", kCommand),

@@ -4,6 +4,8 @@
 #include <iterator>
 
 #include "src/kernel/HMail.h"
+#include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
+#include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
 #include "zivudid/framework/arch/HParamToStr.h"
 #include "zivudid/framework/arch/HUICenter.h"
 
@@ -11,7 +13,8 @@ namespace {
 
 constexpr int32_t kItemReceiver = -20;
 // The imaging tree's chief controller and its command for the scale knob.
-constexpr int32_t kChiefController = 3562, kScaleKnobCommand = 25300;
+constexpr int32_t kChiefController = UltraImgSysChiefCtrl::kObjectId;
+constexpr int32_t kScaleKnobCommand = 25300;
 
 // The parameters the imaging core has so far: object id, mail, announcement.
 struct ParamFunction {
@@ -40,6 +43,14 @@ constexpr ParamFunction kKnobFunctions[] = {
     {IMG_FUNC_AM_LINE_3, "Show C", 3891, 2368, 2368, TOUCH_CELL_ON_OFF},
     {IMG_FUNC_OPTIMIZE, "Optimize", 3652, 24422, 2030, TOUCH_CELL_ON_OFF},
     {IMG_FUNC_SCALE_KNOB, "Scale", kChiefController, kScaleKnobCommand, 0, TOUCH_CELL_BOTH_SIDES},
+    {IMG_FUNC_VOLUME_MODE, "Volume Mode", VolumeRenderMail::kPreviewTransmitterId, VolumePreviewMail::kCaptureMode,
+     VolumePreviewMail::kCaptureModeChanged, TOUCH_CELL_BOTH_SIDES},
+    {IMG_FUNC_VOLUME_QUALITY, "Volume Quality", VolumeRenderMail::kPreviewTransmitterId,
+     VolumePreviewMail::kScanQuality, VolumePreviewMail::kQualityChanged, TOUCH_CELL_BOTH_SIDES},
+    {IMG_FUNC_VOLUME_SPLAY, "Volume Angle", VolumeRenderMail::kPreviewTransmitterId, VolumePreviewMail::kSplayAngle,
+     VolumePreviewMail::kSplayChanged, TOUCH_CELL_BOTH_SIDES},
+    {IMG_FUNC_VOLUME_PACKAGE, "Volume Package", VolumeRenderMail::kPreviewTransmitterId, VolumePreviewMail::kPackage,
+     VolumePreviewMail::kPackageChanged, TOUCH_CELL_BOTH_SIDES},
 };
 
 // The spectral image's values: the angle through its controller, the

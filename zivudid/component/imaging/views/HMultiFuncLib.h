@@ -84,6 +84,12 @@ enum HImgTouchFuncId : int32_t {
   IMG_TOUCH_VOLUME = 53432,
   // Stepped by the panel's knobs and the B parameter area; no cell yet.
   IMG_FUNC_GAIN = 53285,
+  // The volume preview's capture mode, scan quality, splay angle and render
+  // package, each a step up through the preview's transmitter; no cell yet.
+  IMG_FUNC_VOLUME_MODE = 53440,
+  IMG_FUNC_VOLUME_QUALITY = 53441,
+  IMG_FUNC_VOLUME_SPLAY = 53442,
+  IMG_FUNC_VOLUME_PACKAGE = 53443,
   IMG_FUNC_DYNAMIC = 53291,
   // "Display Format#01" of M beside B, PW beside B and CW beside B: each
   // step takes the next split, the fourth gives the strip the whole area.

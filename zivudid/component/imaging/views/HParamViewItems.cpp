@@ -51,6 +51,13 @@ void HValueItem::SetText(const char* text) {
   SetValueText(Translate(text));
 }
 
+void HValueItem::SetLabel(const std::string& label, const std::string& unit) {
+  if (m_label == label && m_unit == unit) return;
+  m_label = label;
+  m_unit = unit;
+  if (IsShown()) Draw();
+}
+
 void HValueItem::SetValueInt(int32_t value) { SetValueText(std::to_string(value).c_str()); }
 
 void HValueItem::SetValueFloat(float value) {

@@ -41,6 +41,8 @@ class HValueItem : public HRectView {
   // A text value, translated; the probe's frequency modes read as their
   // mode names under the frequency caption.
   void SetText(const char* text);
+  // Rows whose caption follows a value (an unchanged one is not drawn again).
+  void SetLabel(const std::string& label, const std::string& unit);
   void SetFontColor(uint32_t color) { m_color = color; }
   uint32_t GetFontColor() const { return m_color; }
 

@@ -1,6 +1,17 @@
 #include "zivudid/component/imaging/views/HVolumeParaAreas.h"
 
+#include "zivudid/component/VolumeImaging/HVolumeRenderPackages.h"
 #include "zivudid/component/imaging/views/HImageParameterItem.h"
+
+namespace {
+using namespace VolumePreviewMail;
+constexpr int32_t kChanges[] = {kCaptureModeChanged, kPackageChanged,    kSurfaceAChanged,
+                                kSurfaceBChanged,    kSwingTypeChanged,  kSwingAngleChanged,
+                                kSwingRangeChanged,  kSplayChanged,      kQualityChanged};
+constexpr int32_t kFreehand = VolumeRenderMail::kFreehandCapture;
+// The degree sign of the font's code page.
+constexpr char kDegree[] = "\x0c";
+}  // namespace
 
 HVolumePreviewParaArea::HVolumePreviewParaArea(HObject* parent, int32_t id, const HViewImgQuery* proxy,
                                                const HVolumePreviewParaAreaSpec& spec, HDockGraphGroup* dock)
@@ -9,6 +20,7 @@ HVolumePreviewParaArea::HVolumePreviewParaArea(HObject* parent, int32_t id, cons
   const HValueItemLayout* layouts[] = {&m_volumeSpec.valueItem1, &m_volumeSpec.cItem,      &m_volumeSpec.bItem,
                                        &m_volumeSpec.mItem,      &m_volumeSpec.valueItem2, &m_volumeSpec.valueItem3};
   for (int32_t i = 0; i < 6; ++i) EnsureValueItem(this, m_rows[i], *layouts[i]);
+  for (int32_t change : kChanges) AddInterest(change, VolumeRenderMail::kPreviewTransmitterId);
 }
 
 HVolumePreviewParaArea::~HVolumePreviewParaArea() {
@@ -22,4 +34,77 @@ int32_t HVolumePreviewParaArea::GetRowCount() const {
   int32_t n = 0;
   for (const HValueItem* row : m_rows) n += row != nullptr;
   return n;
+}
+
+intptr_t HVolumePreviewParaArea::Ask(int32_t mail) const {
+  const int32_t to = mail == kPackage ? VolumePreviewMail::kPackageSelectId : VolumeRenderMail::kPreviewTransmitterId;
+  auto* self = const_cast<HVolumePreviewParaArea*>(this);
+  if (!FindObjectById(to)) return 0;
+  return self->SendMail(to, mail, 9, 0);
+}
+
+void HVolumePreviewParaArea::RefreshAll() {
+  for (int32_t line = 0; line < 6; ++line) RefreshLine(line);
+}
+
+void HVolumePreviewParaArea::RefreshLine(int32_t line) {
+  HValueItem* row = m_rows[line];
+  if (!row) return;
+  const auto name = [](const std::string* names, int32_t count, intptr_t v) {
+    return v >= 0 && v < count ? names[v].c_str() : "";
+  };
+  const intptr_t mode = Ask(kCaptureMode);
+  switch (line) {
+    case 0: row->SetValueText(name(m_volumeSpec.volumeKindNames, 3, mode)); return;
+    case 1: row->SetValueInt(static_cast<int32_t>(Ask(kSurfaceA))); return;
+    case 2: row->SetValueInt(static_cast<int32_t>(Ask(kSurfaceB))); return;
+    case 3:
+      if (mode != kFreehand) {
+        row->SetLabel("Q ", "");
+        row->SetValueText(name(m_volumeSpec.qualityNames, 5, Ask(kScanQuality)));
+      } else {
+        row->SetLabel("", "");
+        row->SetValueText(name(m_volumeSpec.scanShapeNames, 2, Ask(kSwingType)));
+      }
+      return;
+    case 4:
+      if (mode == 0 || mode == 1) {
+        row->SetLabel("A ", kDegree);
+        row->SetValueInt(static_cast<int32_t>(Ask(kSplayAngle)));
+      } else if (mode == kFreehand && Ask(kSwingType) == 1) {
+        row->SetLabel("A ", kDegree);
+        row->SetValueInt(static_cast<int32_t>(Ask(kSwingAngle)));
+      } else if (mode == kFreehand) {
+        row->SetLabel("L ", "mm");
+        row->SetValueInt(static_cast<int32_t>(Ask(kSwingRange)));
+      } else {
+        // An unknown mode keeps the caption.
+        row->SetValueInt(0);
+      }
+      return;
+    case 5:
+      row->SetValueText(HVolumePresetProxy::PackageName(static_cast<int32_t>(Ask(kPackage))).c_str());
+      return;
+    default: return;
+  }
+}
+
+void HVolumePreviewParaArea::OnMail(HMessage& record) {
+  static constexpr int32_t kModeLines[] = {0, 3, 4}, kShapeLines[] = {3, 4}, kAngleLines[] = {4},
+                           kSurfaceLines[] = {1, 2, 5}, kPackageLines[] = {5};
+  switch (record.mailId) {
+    case kCaptureModeChanged: for (int32_t l : kModeLines) RefreshLine(l); return;
+    case kSwingTypeChanged:
+    case kQualityChanged: for (int32_t l : kShapeLines) RefreshLine(l); return;
+    case kSwingAngleChanged:
+    case kSwingRangeChanged:
+    case kSplayChanged: for (int32_t l : kAngleLines) RefreshLine(l); return;
+    // The texture's settings, by their mails or their changes.
+    case kSurfaceA:
+    case kSurfaceB:
+    case kSurfaceAChanged:
+    case kSurfaceBChanged: for (int32_t l : kSurfaceLines) RefreshLine(l); return;
+    case kPackageChanged: for (int32_t l : kPackageLines) RefreshLine(l); return;
+    default: HParaArea::OnMail(record);
+  }
 }

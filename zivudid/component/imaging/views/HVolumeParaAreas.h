@@ -4,6 +4,8 @@
 // values come with the volume imaging.
 #include <cstdint>
 
+#include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
+
 #include "zivudid/component/imaging/views/HImageViews.h"
 #include "zivudid/component/imaging/views/HParaAreaSpecs.h"
 #include "zivudid/component/imaging/views/HParamViewItems.h"
@@ -14,17 +16,29 @@ constexpr int32_t VOLUME_PREVIEW_PANEL_ID = 3524;
 constexpr int32_t VOLUME_PREVIEW_ID = 3521;
 constexpr int32_t VOLUME_CHANGE_PREVIEW_ON = 2241;
 constexpr int32_t VOLUME_CHANGE_PREVIEW_OFF = 2408;
+// The preview image tells of its own coming and going with its id as data.
+constexpr int32_t VOLUME_PREVIEW_IMAGE_ID = VolumeRenderMail::kPreviewImageId;
 
+// Six lines: the capture mode, the texture's two surface settings, the
+// scan quality (the freehand sweep's shape in freehand), the splay angle
+// (the sweep's angle or range in freehand) and the render package. Every
+// value is asked afresh of the preview's transmitter.
 class HVolumePreviewParaArea : public HParaArea {
  public:
   HVolumePreviewParaArea(HObject* parent, int32_t id, const HViewImgQuery* proxy,
                          const HVolumePreviewParaAreaSpec& spec, HDockGraphGroup* dock);
   ~HVolumePreviewParaArea() override;
   const char* GetClassName() const override { return "HVolumePreviewParaArea"; }
-  void RefreshValues() override {}
+  void OnMail(HMessage& record) override;
+  void RefreshValues() override { RefreshAll(); }
+  void RefreshAll();
   int32_t GetRowCount() const;
+  // Line 0 to 5 (none where the layout gave none).
+  const HValueItem* GetRow(int32_t line) const { return line >= 0 && line < 6 ? m_rows[line] : nullptr; }
 
  private:
+  void RefreshLine(int32_t line);
+  intptr_t Ask(int32_t mail) const;
   HVolumePreviewParaAreaSpec m_volumeSpec;
   HValueItem* m_rows[6] = {};
 };

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -41,6 +42,7 @@
 #include "zivudid/component/imaging/views/HMarkLines.h"
 #include "zivudid/component/imaging/views/HMarkParaAreas.h"
 #include "zivudid/component/imaging/views/HVolumeParaAreas.h"
+#include "zivudid/component/imaging/views/HParamViewItems.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/framework/simulator/HBitPattern.h"
 #include "zivudid/framework/simulator/HDisplayStartup.h"
@@ -947,6 +949,49 @@ TEST_F(BImageViewTest, TheVolumePreviewAreaComesAndGoesWithThePreview) {
   Change(IMG_CHANGE_CINE_CURSOR);
   EXPECT_NE(View()->GetCineProgress(), nullptr);
   image.SetCinePlayerLink(nullptr);
+}
+
+// The preview's lines read each value afresh from the preview's
+// transmitter: in freehand the sweep's shape takes the quality's line, and
+// the angle or range line follows the shape, unit and all.
+TEST_F(BImageViewTest, ThePreviewsLinesFollowTheFreehandSweepsShape) {
+  struct PreviewValues : HObject {
+    std::map<int32_t, intptr_t> values{{VolumePreviewMail::kCaptureMode, 2},   {VolumePreviewMail::kSwingType, 0},
+                                       {VolumePreviewMail::kSwingRange, 120},  {VolumePreviewMail::kSwingAngle, 30},
+                                       {VolumePreviewMail::kSurfaceA, 55},     {VolumePreviewMail::kSurfaceB, 65}};
+    PreviewValues() : HObject(nullptr, VolumeRenderMail::kPreviewTransmitterId) {}
+    void OnMail(HMessage& r) override {
+      if ((r.param & 0xFF) == 9 && values.count(r.mailId)) r.result = values[r.mailId];
+    }
+  } preview;
+  HMessage on(nullptr, VOLUME_PREVIEW_IMAGE_ID, VOLUME_CHANGE_PREVIEW_ON, 65, VOLUME_PREVIEW_IMAGE_ID);
+  View()->OnMail(on);
+  HVolumePreviewParaArea* area = View()->GetVolumePreviewParaArea();
+  ASSERT_NE(area, nullptr) << "the preview image's own notice";
+  auto row = [&](int32_t line) {
+    const HValueItem* item = area->GetRow(line);
+    return item ? item->GetLabel() + item->GetValueText() + item->GetUnit() : std::string("none");
+  };
+  const HVolumePreviewParaAreaSpec names;
+  EXPECT_EQ(row(0), names.volumeKindNames[2]);
+  EXPECT_EQ(row(1), "C 55%");
+  EXPECT_EQ(row(3), names.scanShapeNames[0]) << "no quality caption in freehand";
+  EXPECT_EQ(row(4), "L 120mm");
+  EXPECT_EQ(row(5), "") << "no package without a preset";
+  preview.values[VolumePreviewMail::kSwingType] = 1;
+  HMessage shape(nullptr, VolumeRenderMail::kPreviewTransmitterId, VolumePreviewMail::kSwingTypeChanged, 65, 1);
+  area->OnMail(shape);
+  EXPECT_EQ(row(3), names.scanShapeNames[1]);
+  EXPECT_EQ(row(4), "A 30\x0c") << "the fan's angle";
+  preview.values[VolumePreviewMail::kCaptureMode] = 1;
+  preview.values[VolumePreviewMail::kSurfaceB] = 70;
+  HMessage surface(nullptr, VolumeRenderMail::kPreviewTransmitterId, VolumePreviewMail::kSurfaceBChanged, 65, 70);
+  area->OnMail(surface);
+  EXPECT_EQ(row(2), "B 70%");
+  EXPECT_EQ(row(0), names.volumeKindNames[2]) << "a texture change leaves the mode's line";
+  HMessage off(nullptr, VOLUME_PREVIEW_IMAGE_ID, VOLUME_CHANGE_PREVIEW_OFF, 65, VOLUME_PREVIEW_IMAGE_ID);
+  View()->OnMail(off);
+  EXPECT_EQ(View()->GetVolumePreviewParaArea(), nullptr);
 }
 
 // The TGC curve lies along the image's depth however the image is turned.

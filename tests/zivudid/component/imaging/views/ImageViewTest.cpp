@@ -82,8 +82,8 @@ TEST_F(ImageViewTest, BuildsWhileTheImageHasSomethingToShowAndFollowsItOnce) {
     EXPECT_EQ(view->GetImageArea()->GetWidth(), 640);
     Change(HImgIds::kUpdate);  // a second update builds nothing more
     // Every view's nine, the B image's own (its colour kind among them) and
-    // the volume preview's.
-    EXPECT_EQ(Entries(*view), 9 + 36 + 1);
+    // the volume preview's coming, from its panel and from its image.
+    EXPECT_EQ(Entries(*view), 9 + 36 + 2);
     Change(IMG_CHANGE_CURRENT);
     EXPECT_EQ(view->heard, round);
 

@@ -1,0 +1,454 @@
+#include "zivudid/component/VolumeAlgorithm/screens/HVolumePreviewImage.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
+#include "zivudid/application/colormap/HColorSpectrumStore.h"
+#include "zivudid/component/VolumeImaging/HVolumeCapture.h"
+#include "zivudid/component/VolumeImaging/HVolumeDataClip.h"
+#include "zivudid/component/VolumeImaging/HVolumeRenderPackages.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+
+namespace {
+using namespace VolumePreviewMail;
+
+// {object, value mail, change id, range} of the plain int parameters.
+struct PreviewInt {
+  int32_t object, mail, change;
+  HVolumeIntRange range;
+};
+constexpr PreviewInt kSplay{3527, kSplayAngle, kSplayChanged, {45, 10, 70, 5, false}};
+constexpr PreviewInt kQuality{3528, kScanQuality, kQualityChanged, {2, 0, 4, 1, true}};
+constexpr PreviewInt kSwingTypeInt{3532, kSwingType, kSwingTypeChanged, VolumeSwingControls::kType};
+constexpr PreviewInt kSwingAngleInt{3533, kSwingAngle, kSwingAngleChanged, VolumeSwingControls::kAngle};
+constexpr PreviewInt kSwingRangeInt{3534, kSwingRange, kSwingRangeChanged, VolumeSwingControls::kRange};
+
+HVolumeIntParameter* MakeInt(HObject* parent, const PreviewInt& p) {
+  // The image publishes its children's changes through its transmitter.
+  return new HVolumeIntParameter(parent, p.object, p.mail, p.change, p.range, false);
+}
+
+// The texture's settings by mail: the word of the current group (-1 the
+// mode, -2 the set), the change id, the bounds and the step.
+struct TextureSetting {
+  int32_t mail, word, change, lo, hi, step;
+};
+// The colour map's top (-1 here) is the number of the palette's 3D maps.
+constexpr int32_t kColourMapMail = 24948, kColourMapKind = 4;
+constexpr TextureSetting kTextureSettings[] = {
+    {24881, -1, 2183, 0, 3, 1},   {24945, -2, 2236, 0, 1, 1},  {kSurfaceA, 0, kSurfaceAChanged, 0, 100, 2},
+    {kSurfaceB, 1, kSurfaceBChanged, 0, 100, 2}, {24888, 2, 2192, 0, 20, 1}, {24883, 3, 2187, 0, 1, 1},
+    {kColourMapMail, 4, 2188, 0, -1, 1},  {24886, 5, 2190, 0, 100, 1}, {24887, 6, 2191, 0, 100, 1},
+    {24882, 7, 2184, 0, 100, 5},  {24889, 8, 2193, 0, 100, 5},
+};
+constexpr int32_t kTextureRecordMail = VolumeRenderMail::kTextureRecord, kTextureRecordChanged = 2194;
+
+bool IsTextureChange(int32_t id) {
+  if (id == kTextureRecordChanged) return true;
+  return std::any_of(std::begin(kTextureSettings), std::end(kTextureSettings),
+                     [id](const TextureSetting& t) { return t.change == id; });
+}
+
+int32_t Low16(intptr_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v) & 0xFFFF); }
+int32_t High16(intptr_t v) { return static_cast<int32_t>((static_cast<uint32_t>(v) >> 16) & 0xFFFF); }
+intptr_t Pack16(const int32_t (&pair)[2]) {
+  return static_cast<intptr_t>((static_cast<uint32_t>(pair[1]) & 0xFFFF) << 16 | (static_cast<uint32_t>(pair[0]) & 0xFFFF));
+}
+}  // namespace
+
+// ------------------------------------------------------------ the records
+
+bool HVolumeImgParaRec::Store(int32_t id, intptr_t value) {
+  switch (id) {
+    case 1967:
+      sampleRange[0] = Low16(value);
+      sampleRange[1] = High16(value);
+      return true;
+    case 2001:
+      pair2001[0] = Low16(value);
+      pair2001[1] = High16(value);
+      return true;
+    case 2155: value2155 = static_cast<int32_t>(value); return true;
+    case 2156: value2156 = static_cast<int32_t>(value); return true;
+    case 2164:
+      if (value) std::memcpy(&value2164, reinterpret_cast<const void*>(value), sizeof value2164);
+      return true;
+    case 2196: dataCaptureMode = static_cast<int32_t>(value); return true;
+    case 2197: capturedSplay = static_cast<int32_t>(value); return true;
+    case 2198:
+      // A freehand capture has no swept quality.
+      if (dataCaptureMode != VolumeRenderMail::kFreehandCapture) capturedQuality = static_cast<int32_t>(value);
+      return true;
+    default: return false;
+  }
+}
+
+bool HVolumeImgParaRec::Query(int32_t mailId, intptr_t& out) const {
+  switch (mailId) {
+    case 24846: out = value2155; return true;
+    case 24847: out = value2156; return true;
+    case 24892: out = dataCaptureMode; return true;
+    case 24893: out = capturedSplay; return true;
+    case 24894: out = capturedQuality; return true;
+    case 24916: out = reinterpret_cast<intptr_t>(&value2164); return true;
+    // Both halves as they were given.
+    case 1967: out = Pack16(sampleRange); return true;
+    case 2001: out = Pack16(pair2001); return true;
+    default: return false;
+  }
+}
+
+// ----------------------------------------------------------- capture mode
+
+HVolumePreviewCaptureMode::HVolumePreviewCaptureMode(HObject* parent)
+    : HVolumeIntParameter(parent, 3525, kCaptureMode, kCaptureModeChanged, {0, 0, 2, 1, false}, false) {}
+
+bool HVolumePreviewCaptureMode::VolumeProbe() {
+  return NotifyParent(VolumeCaptureMail::kVolumeProbeActive, 0, 0) != 0;
+}
+
+void HVolumePreviewCaptureMode::RestoreDefault() {
+  const bool probe = VolumeProbe();
+  static constexpr int32_t kWithProbe[] = {3, 0, 1, 2}, kFreehandOnly[] = {1, 2, 0, 0};
+  std::copy(std::begin(probe ? kWithProbe : kFreehandOnly), std::end(probe ? kWithProbe : kFreehandOnly), m_available);
+  SetRange({Value(), probe ? 0 : 2, 2, 1, true});
+  const int32_t fallback = probe ? 1 : 2;
+  // The first reset takes the default; later ones the last mode used while
+  // a volume probe stays connected.
+  const int32_t next = m_firstReset || !probe ? fallback : m_lastUsed;
+  m_firstReset = false;
+  StoreValue(next);
+}
+
+void HVolumePreviewCaptureMode::Apply() {
+  NotifyParent(kApplyModeFields, 0, Value());
+  if (VolumeProbe()) m_lastUsed = Value();
+}
+
+// ---------------------------------------------------------- package select
+
+HVolumeRenderSettingPackageSelect::HVolumeRenderSettingPackageSelect(HObject* parent)
+    : HVolumeIntParameter(parent, 3483, kPackage, kPackageChanged, {0, 0, 0, 1, false}, false) {}
+
+void HVolumeRenderSettingPackageSelect::RestoreDefault() {
+  const int32_t count = HVolumePresetProxy::CountPackages();
+  m_list.assign(1, count);
+  for (int32_t i = 0; i < count; ++i) m_list.push_back(i);
+  // Only a value outside the present packages moves, to the first.
+  const int32_t v = Value() >= 0 && Value() < count ? Value() : 0;
+  SetRange({0, 0, std::max(count - 1, 0), 1, false});
+  StoreValue(v);
+  // None present: the value stays 0 below a maximum of -1.
+  if (count == 0) SetRange({0, 0, -1, 1, false});
+}
+
+void HVolumeRenderSettingPackageSelect::Apply() { NotifyParent(kApplyPackage, 0, Value()); }
+
+std::string HVolumeRenderSettingPackageSelect::ToStr(int32_t value) { return HVolumePresetProxy::PackageName(value); }
+
+// ---------------------------------------------------------------- texture
+
+HVolumePreviewTexture::HVolumePreviewTexture(HObject* parent) : HObject(parent, kObjectId) {}
+
+bool HVolumePreviewTexture::IsOwnMail(int32_t mail) {
+  if (mail == kTextureRecordMail) return true;
+  return std::any_of(std::begin(kTextureSettings), std::end(kTextureSettings),
+                     [mail](const TextureSetting& t) { return t.mail == mail; });
+}
+
+void HVolumePreviewTexture::Tell(int32_t changeId, intptr_t value, bool publish) {
+  HVolumeParaNotice notice{changeId, 0, value};
+  NotifyParent(publish ? kVolumeParaPeers.changed : kVolumeParaPeers.stored, 0, reinterpret_cast<intptr_t>(&notice));
+}
+
+void HVolumePreviewTexture::Load(const HVolumeTextureRecord& record) {
+  HVolumeTextureRecord next = record;
+  next.mode &= 3;
+  next.set &= 1;
+  if (next == m_record) return;
+  const HVolumeTextureRecord before = m_record;
+  m_record = next;
+  Tell(kTextureRecordChanged, reinterpret_cast<intptr_t>(&m_record), false);
+  // Each setting of the shown group that differs is told as its own change.
+  const auto word = [](const HVolumeTextureRecord& r, int32_t w) {
+    return w == -1 ? r.mode : w == -2 ? r.set : r.Group()[w];
+  };
+  for (const TextureSetting& t : kTextureSettings)
+    if (word(before, t.word) != word(m_record, t.word)) Tell(t.change, word(m_record, t.word), true);
+}
+
+void HVolumePreviewTexture::Resend() { Tell(kTextureRecordChanged, reinterpret_cast<intptr_t>(&m_record), false); }
+
+void HVolumePreviewTexture::OnMail(HMessage& record) {
+  const auto op = static_cast<uint8_t>(record.param & 0xFF);
+  if (record.mailId == kTextureRecordMail) {
+    HVolumeTextureRecord loaded;
+    if (TextureRecordMail(op, record.data, m_record, record.result, loaded)) Load(loaded);
+    return;
+  }
+  for (const TextureSetting& t : kTextureSettings) {
+    if (t.mail != record.mailId) continue;
+    int32_t& word = t.word == -1 ? m_record.mode : t.word == -2 ? m_record.set : m_record.Group()[t.word];
+    int32_t next = word;
+    const int32_t hi = t.hi >= 0 ? t.hi : std::max(HColorSpectrumStore::Instance().CountOfKind(kColourMapKind), 0);
+    if (!VolumeStepValue(op, record.data, word, t.lo, hi, t.step, record.result, next) || next == word) return;
+    word = next;
+    Tell(t.change, next, true);
+    return;
+  }
+}
+
+// ------------------------------------------------------------------ proxy
+
+int32_t HVolumePreviewImgQueryProxy::GetImgId() const { return m_image.GetObjectId(); }
+
+bool HVolumePreviewImgQueryProxy::QueryValue(int32_t mailId, int32_t* out) const {
+  intptr_t v = 0;
+  if (!out || !m_image.QueryBePara(mailId, v)) return false;
+  *out = static_cast<int32_t>(v);
+  return true;
+}
+
+// ------------------------------------------------------------------ image
+
+HVolumePreviewImage::HVolumePreviewImage(HObject* parent, int32_t id) : HImg(parent, id) {
+  m_package = new HVolumeRenderSettingPackageSelect(this);
+  m_captureMode = new HVolumePreviewCaptureMode(this);
+  m_splay = MakeInt(this, kSplay);
+  m_quality = MakeInt(this, kQuality);
+  m_direction = new IVolumeRenderViewDirection(this, 3541);
+  m_rotation = new IVolumeRenderViewRotation(this, 3557);
+  m_texture = new HVolumePreviewTexture(this);
+  m_roi = new HRoiAdjuster(this);
+  m_swingType = MakeInt(this, kSwingTypeInt);
+  m_swingAngle = MakeInt(this, kSwingAngleInt);
+  m_swingRange = MakeInt(this, kSwingRangeInt);
+  m_freehandQuality = new IFreehand3DImagingQuality(this, 3551);
+  m_proxy = std::make_unique<HVolumePreviewImgQueryProxy>(*this, m_volume, m_rec);
+}
+
+HVolumePreviewImage::~HVolumePreviewImage() { DeleteChildren(); }
+
+void HVolumePreviewImage::ResetImage() {
+  HImg::ResetImage();
+  ResetParameters();
+}
+
+void HVolumePreviewImage::ApplyActive(bool active) {
+  if (active) {
+    if (!m_reset) ResetParameters();
+    SelectDefaultPackage(m_captureMode->Value());
+  }
+  const int32_t change = active ? kPreviewOn : kPreviewOff;
+  RecordChange(change, VolumeParaOp::kChanged, GetObjectId());
+}
+
+void HVolumePreviewImage::ResetParameters() {
+  m_reset = true;
+  HVolumeParaBase* children[] = {m_package,    m_direction,  m_rotation,  m_freehandQuality, m_swingType,
+                                 m_swingAngle, m_swingRange, m_splay,     m_quality,         m_captureMode};
+  for (HVolumeParaBase* p : children) p->RestoreDefault();
+  // The texture's default is the package's.
+  ApplyPackage(m_package->Value(), true);
+}
+
+void HVolumePreviewImage::RefreshParameters() {
+  m_package->Resend();
+  m_direction->Resend();
+  m_rotation->Resend();
+  m_freehandQuality->Resend();
+  m_texture->Resend();
+  m_swingType->Resend();
+  m_swingAngle->Resend();
+  m_swingRange->Resend();
+}
+
+HVolumeRectF HVolumePreviewImage::PackageBox(const HVolumeRectF& box, float w, float h, float c) {
+  HVolumeRectF out = box;
+  if (w > 1.0F) {
+    out.left = 0.0F;
+    out.right = 1.0F;
+  } else {
+    out.left = (1.0F - w) / 2.0F;
+    out.right = out.left + w;
+  }
+  if (h > 1.0F) {
+    out.top = 0.0F;
+    out.bottom = 1.0F;
+    return out;
+  }
+  out.top = std::max(c - h / 2.0F, 0.0F);
+  out.bottom = out.top + h;
+  if (out.bottom > 1.0F) {
+    out.bottom = 1.0F;
+    out.top = std::max(1.0F - h, 0.0F);
+  }
+  return out;
+}
+
+void HVolumePreviewImage::ApplyPackage(int32_t ordinal, bool withTextureAndRegion) {
+  const auto p = HVolumePresetProxy::Package(ordinal);
+  if (!p) return;
+  const int32_t mode = m_captureMode->Value();
+  if (mode == 0 || mode == 1) {
+    m_splay->Set(mode == 0 ? p->splay0 : p->splay1);
+    m_quality->Set(mode == 0 ? p->freehandQuality : p->quality1);
+  }
+  if (withTextureAndRegion) {
+    HVolumeRoi roi = m_roi->GetRoiValue();
+    roi.box = PackageBox(roi.box, 0.01F * p->roiWidth, 0.01F * p->roiHeight, 0.01F * p->roiCentre);
+    m_roi->SetRoiValue(roi);
+    int32_t words[2 + HVolumeRenderSettingPackage::kTextureWords];
+    if (HVolumePresetProxy::GetTextureSettings(ordinal, words)) {
+      HVolumeTextureRecord texture;
+      texture.mode = words[0];
+      std::memcpy(texture.groups, words + 1, sizeof texture.groups);
+      texture.set = words[1 + HVolumeRenderSettingPackage::kTextureWords];
+      m_texture->Load(texture);
+    }
+    m_direction->Set(p->viewDirection);
+    m_rotation->Set(p->viewRotation);
+  }
+  m_swingType->Set(p->swingType);
+  m_swingAngle->Set(p->swingAngle);
+  m_swingRange->Set(p->swingRange);
+  m_freehandQuality->Set(p->freehandQuality);
+}
+
+void HVolumePreviewImage::SelectDefaultPackage(int32_t captureType) {
+  const int32_t ordinal = HVolumePresetProxy::GetDefaultPackageOrdinal(captureType);
+  if (ordinal == m_package->Value())
+    ApplyPackage(ordinal, false);
+  else
+    m_package->Set(ordinal);
+}
+
+void HVolumePreviewImage::Store(const HVolumeParaNotice& n) {
+  const auto v = static_cast<int32_t>(n.value);
+  switch (n.publishMail) {
+    case kPackageChanged: m_rec.package = v; break;
+    case kCaptureModeChanged: m_rec.captureMode = v; break;
+    case kSplayChanged: m_rec.splayAngle = v; break;
+    case kQualityChanged: m_rec.scanQuality = v; break;
+    case 2202: m_rec.viewDirection = v; break;
+    case 2223: m_rec.viewRotation = v; break;
+    case 2215: m_rec.freehandQuality = v; break;
+    case kSwingTypeChanged: m_rec.sweepType = v; break;
+    case kSwingAngleChanged: m_rec.sweepAngle = v; break;
+    case kSwingRangeChanged: m_rec.sweepRange = v; break;
+    case VolumeCaptureBoxMail::kRoiChanged:
+      if (n.value) m_rec.roi = *reinterpret_cast<const HVolumeRoi*>(n.value);
+      break;
+    default:
+      if (IsTextureChange(static_cast<int32_t>(n.publishMail))) m_rec.texture = m_texture->Record();
+      break;
+  }
+}
+
+void HVolumePreviewImage::PublishParaChange(int32_t id, intptr_t value) {
+  if (!IsShown()) return;
+  HImgParaValue change{id, 0, value};
+  SendMail(kTransmitterId, IMG_MAIL_LINK_VALUE, 0, reinterpret_cast<intptr_t>(&change));
+  HImg::PublishParaValue(&change);
+}
+
+void HVolumePreviewImage::OnChildNotify(HChildMessage& record) {
+  switch (record.mailId) {
+    case kVolumeParaPeers.changed:
+    case kVolumeParaPeers.stored: {
+      if (!record.data) return;
+      const auto& notice = *reinterpret_cast<const HVolumeParaNotice*>(record.data);
+      Store(notice);
+      // The VOI's curve has no bend of its own yet, so a new direction has
+      // nothing to convert.
+      if (record.mailId == kVolumeParaPeers.changed)
+        PublishParaChange(static_cast<int32_t>(notice.publishMail), notice.value);
+      return;
+    }
+    case kApplyPackage: ApplyPackage(static_cast<int32_t>(record.data), true); return;
+    case kApplyModeFields: ApplyPackage(m_package->Value(), false); return;
+    default: HImg::OnChildNotify(record);
+  }
+}
+
+bool HVolumePreviewImage::Forward(HMessage& record) {
+  HObject* to = nullptr;
+  switch (record.mailId) {
+    case kPackage: to = m_package; break;
+    case kCaptureMode: to = m_captureMode; break;
+    case kSplayAngle: to = m_splay; break;
+    case kScanQuality: to = m_quality; break;
+    case VolumeControls::kViewDirection.paraMail: to = m_direction; break;
+    case VolumeControls::kViewRotation.paraMail: to = m_rotation; break;
+    case VolumeControls::kFreehandQuality.paraMail: to = m_freehandQuality; break;
+    case kSwingType: to = m_swingType; break;
+    case kSwingAngle: to = m_swingAngle; break;
+    case kSwingRange: to = m_swingRange; break;
+    case VolumeCaptureBoxMail::kRoiMail: case 24873: to = m_roi; break;
+    default:
+      if (HVolumePreviewTexture::IsOwnMail(record.mailId)) to = m_texture;
+      break;
+  }
+  if (!to) return false;
+  // A change made here is one batch: what shows the values hears of it
+  // when the batch closes.
+  UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance();
+  if (chief) chief->BeginChange();
+  to->OnMail(record);
+  if (chief) chief->EndChange();
+  return true;
+}
+
+bool HVolumePreviewImage::QueryBePara(int32_t mailId, intptr_t& out) const {
+  if (m_volume.Query(mailId, out)) return true;
+  const int32_t* g = m_rec.texture.Group();
+  switch (mailId) {
+    case 24881: out = m_rec.texture.mode; return true;
+    case 24945: out = m_rec.texture.set; return true;
+    case 24885: out = reinterpret_cast<intptr_t>(&m_rec.roi); return true;
+    case kTextureRecordMail: out = reinterpret_cast<intptr_t>(&m_rec.texture); return true;
+    case kPackage: out = m_rec.package; return true;
+    case VolumeControls::kViewDirection.paraMail: out = m_rec.viewDirection; return true;
+    case VolumeControls::kViewRotation.paraMail: out = m_rec.viewRotation; return true;
+    case VolumeControls::kFreehandQuality.paraMail: out = m_rec.freehandQuality; return true;
+    case kSwingType: out = m_rec.sweepType; return true;
+    case kSwingAngle: out = m_rec.sweepAngle; return true;
+    case kSwingRange: out = m_rec.sweepRange; return true;
+    case kCaptureMode: out = m_rec.captureMode; return true;
+    case kSplayAngle: out = m_rec.splayAngle; return true;
+    case kScanQuality: out = m_rec.scanQuality; return true;
+    default: break;
+  }
+  for (const TextureSetting& t : kTextureSettings)
+    if (t.mail == mailId && t.word >= 0) {
+      out = g[t.word];
+      return true;
+    }
+  return false;
+}
+
+void HVolumePreviewImage::OnMail(HMessage& record) {
+  if (record.mailId == kQueryProxy) {
+    const int32_t op = record.param & 0xFF;
+    record.result = op == 5 || op == 10 ? reinterpret_cast<intptr_t>(m_proxy.get()) : 0;
+    return;
+  }
+  if (!Forward(record)) HImg::OnMail(record);
+}
+
+void HVolumePreviewImage::QueryPara(HImgParaQuery* query) {
+  if (!query) return;
+  HMessage record(this, GetObjectId(), query->mailId, query->param, query->data);
+  if (Forward(record)) query->result = record.result;
+}
+
+void HVolumePreviewImage::GetParaValue(HImgParaValue* value) {
+  if (!value) return;
+  intptr_t out = 0;
+  if (QueryBePara(value->paraId, out)) value->value = out;
+}
+
+void HVolumePreviewImage::SetParaValue(HImgParaValue* value) {
+  if (value) m_volume.Store(value->paraId, value->value);
+}

@@ -1,0 +1,35 @@
+#pragma once
+// The volume of interest inside the capture box on the preview: short ticks
+// mark its corners, pointing inward along its sides, except on the side the
+// volume's curved edge lies on (which the view direction picks); that side
+// is drawn whole, as a curve through its middle (no bend is set yet). All
+// is drawn into the capture box's own pattern after its outline, in the
+// outline's colour: solid while the box rests or is sized, dashed while it
+// moves (the curve with dashes growing from its middle). Application thread
+// only.
+#include <array>
+#include <cstdint>
+
+#include "zivudid/component/imaging/views/HScanViewFinder.h"
+
+class HVolumeVoiUpEdge : public HVolumeBoxFinder::HDecorate {
+ public:
+  // How long a tick is, in mm.
+  static constexpr double kTickMm = 3.0;
+  void Decorate(HBitPattern& pattern, const H3dCaptureWindow& range, HCoordiConvert* convert,
+                const HMarkImgQuery* proxy) override;
+  // The corners last drawn on the screen: upper left, lower left, upper
+  // right, lower right; and the ticks drawn with them.
+  const std::array<HPoint, 4>& Corners() const { return m_corners; }
+  int32_t Ticks() const { return m_ticks; }
+  // The side last drawn as the curved edge (-1 none).
+  int32_t CurvedSideDrawn() const { return m_curved; }
+  // The side the curved edge lies on for a view direction (0 left, 1
+  // right, 2 bottom, 3 top, -1 none); mirrored swaps left and right.
+  static int32_t CurvedSide(int32_t direction, bool mirrored);
+
+ private:
+  std::array<HPoint, 4> m_corners{};
+  int32_t m_ticks = 0;
+  int32_t m_curved = -1;
+};
