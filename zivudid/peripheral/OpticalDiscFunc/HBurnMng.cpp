@@ -10,6 +10,7 @@
 #include "pal/HTask.h"
 #include "zivudid/peripheral/OpticalDiscFunc/Dvdrw/HSimMmcDrive.h"
 #include "zivudid/peripheral/OpticalDiscFunc/HCDRWRecorder.h"
+#include "zivudid/peripheral/OpticalDiscFunc/HDiscPresencePoller.h"
 #include "zivudid/peripheral/OpticalDiscFunc/HDiscStatusMng.h"
 #include "zivudid/peripheral/OpticalDiscFunc/discbackup/HISOWriter.h"
 #include "zivudid/peripheral/peripheral/common/src/HPeriPal.h"
@@ -135,6 +136,10 @@ class HBurnWriterTask : public HOperationSystem::HTask {
       sources.push_back({n.source, target});
     }
     HDiscStatusMng& status = HDiscStatusMng::GetInstance();
+    // The poller leaves the drive alone for the whole burn.
+    DiscPresencePoller& poller = DiscPresencePoller::Instance();
+    poller.Pause();
+    poller.SetBusy(true);
     status.SetExclusiveAccess(true);
     status.LockTray(m_recorder, true);
     char label[32] = "CDROM";
@@ -148,6 +153,8 @@ class HBurnWriterTask : public HOperationSystem::HTask {
     const bool ok = recorder.BurnImage(sources, &progress, label, true);
     status.LockTray(m_recorder, false);
     status.SetExclusiveAccess(false);
+    poller.SetBusy(false);
+    poller.Resume();
     status.SetDiscPresent(m_recorder, true);
     if (ok) {
       m_mng->Notify(BURN_NOTICE_PROGRESS, m_job, 100, FILE_ERR_NONE);

@@ -6,7 +6,9 @@
 
 #include "pal/HLog.h"
 #include "src/kernel/HEnvironmentConfig.h"
+#include "zivudid/peripheral/OpticalDiscFunc/Dvdrw/HDiscDevice.h"
 #include "zivudid/peripheral/OpticalDiscFunc/Dvdrw/HSimMmcDrive.h"
+#include "zivudid/peripheral/OpticalDiscFunc/HDiscPresencePoller.h"
 #include "zivudid/peripheral/OpticalDiscFunc/HDiscStatusMng.h"
 #include "zivudid/peripheral/OpticalDiscFunc/discbackup/HISOWriter.h"
 #include "zivudid/peripheral/file/HDrvSymbol.h"
@@ -34,6 +36,10 @@ bool UseSimulatedDisc(char letter, const std::string& hostImage, const std::stri
   if (!g_taken.letter) g_taken = {letter, drives.GetDriveKind(letter), drives.GetFsType(letter)};
   drives.SetDriveKind(letter, DRIVE_RECORDER);
   HDiscStatusMng::GetInstance().Init();
+  // A drive came, its disc mounted as it was found: the presence poller,
+  // paused while there was no drive to watch, watches it from now on.
+  DiscPresencePoller::Instance().Init();
+  DiscPresencePoller::Instance().Resume();
   return true;
 }
 
@@ -58,6 +64,7 @@ void StartOpticalPeripherals() {
 }
 
 void StopOpticalPeripherals() {
+  burnLogClose();
   if (!g_taken.letter) return;
   HSimMmcDrive::Instance().Unload();
   HDrvSymbol& drives = HDrvSymbol::Instance();

@@ -5,7 +5,7 @@
 #include <map>
 
 #include "pal/HLog.h"
-#include "zivudid/peripheral/OpticalDiscFunc/Dvdrw/HScsiCmd.h"
+#include "zivudid/peripheral/OpticalDiscFunc/Dvdrw/HDiscDevice.h"
 #include "zivudid/peripheral/OpticalDiscFunc/udffs/HUdfBlocks.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 
@@ -126,32 +126,30 @@ namespace {
 
 class MmcDevice : public HUdfDevice {
  public:
-  explicit MmcDevice(uint32_t packed) : m_address(UnpackScsiAddress(packed)) {}
-  int32_t Open() {
-    for (int i = 0; i < 20 && !scsiTestUnitReady(&m_address); ++i) {
-    }
-    if (!scsiGetConfiguration(&m_address, &m_profile) || m_profile == 0) return 7;
-    uint8_t cap[8] = {};
-    if (!scsiReadCapacity(&m_address, cap)) return 4;
-    if (GetBE32(cap + 4) != kBlock) return UDF_BAD_BLOCK_SIZE;
-    m_blocks = GetBE32(cap) + 1;
-    uint8_t fc[252] = {};
-    if (scsiReadFormatCapacity(&m_address, fc) && fc[3] >= 8) m_blocks = std::max(m_blocks, GetBE32(fc + 4));
+  ~MmcDevice() override {
+    if (m_open) closeDevice(&m_disc);
+  }
+  int32_t Open(uint32_t packed) {
+    const ScsiAddress a = UnpackScsiAddress(packed);
+    const int32_t code = initDevice(a.hostAdapter, a.target, &m_disc);
+    if (code) return code;
+    m_open = true;
+    // A write-once disc ends, for its reader, at its last recorded block.
+    m_blocks = m_disc.lastLba + 1;
+    if (m_disc.mediumClass == MEDIUM_REWRITABLE) m_blocks = std::max(m_blocks, m_disc.formattedBlocks);
     return UDF_OK;
   }
-  int32_t Read(uint32_t lba, uint32_t count, uint8_t* out) override {
-    return scsiRead10(&m_address, lba, count, kBlock, out) ? UDF_OK : UDF_WRITE_FAILED;
-  }
+  int32_t Read(uint32_t lba, uint32_t count, uint8_t* out) override { return readDisk(&m_disc, lba, count, out); }
   int32_t Write(uint32_t lba, uint32_t count, const uint8_t* data) override {
-    return scsiWrite10(&m_address, lba, count, kBlock, data) ? UDF_OK : UDF_WRITE_FAILED;
+    return writeDisk(&m_disc, lba, count, data);
   }
-  int32_t Flush() override { return scsiSynchronizeCache(&m_address) ? UDF_OK : UDF_WRITE_FAILED; }
+  int32_t Flush() override { return syncCache(&m_disc); }
   uint32_t Blocks() override { return m_blocks; }
-  uint16_t Profile() override { return m_profile; }
+  uint16_t Profile() override { return m_disc.profile; }
 
  private:
-  ScsiAddress m_address;
-  uint16_t m_profile = 0;
+  DiscDevice m_disc;
+  bool m_open = false;
   uint32_t m_blocks = 0;
 };
 
@@ -950,8 +948,8 @@ void WriteLvid(pcdvd_disc& d, uint32_t integrityType) {
 }  // namespace
 
 std::unique_ptr<HUdfDevice> OpenMmcUdfDevice(uint32_t packedAddress, int32_t& code) {
-  auto dev = std::make_unique<MmcDevice>(packedAddress);
-  code = dev->Open();
+  auto dev = std::make_unique<MmcDevice>();
+  code = dev->Open(packedAddress);
   if (code) return nullptr;
   return dev;
 }
