@@ -57,7 +57,9 @@ class IsoSessionTest : public DiscFixture {
       root.WriteFile(path.substr(0, path.rfind('\\')) + "\\.keep", "");
       HFile f;
       ASSERT_TRUE(f.Open(path.c_str(), HFile::MODE_CREATE_WRITE)) << path;
-      if (!bytes.empty()) ASSERT_EQ(f.Write(bytes.data(), static_cast<int32_t>(bytes.size())), static_cast<int32_t>(bytes.size()));
+      if (!bytes.empty()) {
+        ASSERT_EQ(f.Write(bytes.data(), static_cast<int32_t>(bytes.size())), static_cast<int32_t>(bytes.size()));
+      }
       f.Close();
       std::remove(root.Host(path.substr(0, path.rfind('\\')) + "\\.keep").c_str());
     }
@@ -106,7 +108,9 @@ TEST_F(IsoSessionTest, IdentifiersFollowTheMappingRules) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(IsoIdentifierOf(c.name, c.dir), c.iso) << c.name;
-    if (c.joliet) EXPECT_EQ(JolietNameOf(c.name), c.joliet) << c.name;
+    if (c.joliet) {
+      EXPECT_EQ(JolietNameOf(c.name), c.joliet) << c.name;
+    }
   }
   EXPECT_EQ(IsoClashPriorityOf("a~12~b.txt"), 12);
   EXPECT_EQ(IsoClashPriorityOf("x#y"), 1);
@@ -156,7 +160,9 @@ TEST_F(IsoSessionTest, BlankCdRTakesASessionThatOutsideReadersList) {
                                     "  [print(p+'/'+x) for x in f]\n",
                                     image},
                                    &ok);
-    if (ok) EXPECT_NE(py.find("/SRC/report.final.pdf"), std::string::npos) << py;
+    if (ok) {
+      EXPECT_NE(py.find("/SRC/report.final.pdf"), std::string::npos) << py;
+    }
   }
   const std::string probe = RunPeer({"blkid", "-p", image});
   EXPECT_NE(probe.find("TYPE=\"iso9660\""), std::string::npos) << probe;

@@ -147,7 +147,9 @@ TEST_F(UdfVolumeTest, VolumesAreReadByTheOutsideTools) {
     uint32_t blocks;
     bool extract;
   };
-  for (const Case& c : {Case{"DVD+RW", 2295104, false}, Case{"DVD-RAM", 2295104, true}}) {
+  // The DVD-RW becomes restricted overwrite when its volume is made.
+  for (const Case& c :
+       {Case{"DVD+RW", 2295104, false}, Case{"DVD-RW", 2295104, false}, Case{"DVD-RAM", 2295104, true}}) {
     SCOPED_TRACE(c.profile);
     FormatRewritable(c.profile, "HALBACKUP");
     WriteFixtureTree();
@@ -340,6 +342,48 @@ TEST_F(UdfVolumeTest, StatusServiceMountsTheVolumeAsTheRecorderDrive) {
   uint32_t total = 0, free = 0;
   ASSERT_TRUE(status.GetDiscCapacity('E', total, free));
   EXPECT_GT(total, 0u);
+}
+
+// Unmounting leaves a restricted-overwrite DVD-RW and a write-once disc
+// whose session holds data with that session closed; an empty session
+// stays open, and a drive without a disc is not waited for.
+TEST_F(UdfVolumeTest, UnmountingClosesTheSessionsThatHoldData) {
+  auto closes = [] {
+    int n = 0;
+    for (const auto& cdb : HSimMmcDrive::Instance().TakeCommandLog()) n += cdb[0] == 0x5B && cdb[2] == 2;
+    return n;
+  };
+  FormatRewritable("DVD-RW", "RW");
+  ASSERT_EQ(HSimMmcDrive::Instance().Profile(), PROFILE_DVD_RW_RO);
+  ASSERT_TRUE(WriteDiscFile("E:\\KEPT.TXT", "kept"));
+  closes();
+  ASSERT_TRUE(HUDFFile::UnmountVolume('E')) << HUDFFile::LastVolumeError();
+  EXPECT_EQ(closes(), 1);
+  ASSERT_TRUE(HUDFFile::MountVolume('E'));
+  EXPECT_EQ(ReadDiscFile("E:\\KEPT.TXT"), "kept");
+  ASSERT_TRUE(HUDFFile::UnmountVolume('E'));
+
+  HSimMmcDrive::Instance().Unload();
+  std::remove((Image() + ".state").c_str());
+  Insert("CD-R");
+  closes();
+  EXPECT_TRUE(HUDFFile::UnmountVolume('E'));
+  EXPECT_EQ(closes(), 0) << "a blank disc's empty session stays open";
+  std::vector<uint8_t> data(32 * 2048, 5);
+  ASSERT_TRUE(scsiWrite10(&address, 0, 32, 2048, data.data()));
+  EXPECT_TRUE(HUDFFile::UnmountVolume('E'));
+  EXPECT_EQ(closes(), 1);
+  const auto tracks = HSimMmcDrive::Instance().Tracks();
+  ASSERT_EQ(tracks.size(), 2u);
+  EXPECT_TRUE(tracks[0].closed);
+  EXPECT_EQ(tracks[0].size, 32u);
+  EXPECT_EQ(tracks[1].session, 2u) << "the next session is open";
+
+  HSimMmcDrive::Instance().SetRemoved(true);
+  VirtualSleptTicks() = 0;
+  EXPECT_FALSE(HUDFFile::UnmountVolume('E'));
+  EXPECT_EQ(HUDFFile::LastVolumeError(), 49);
+  EXPECT_EQ(VirtualSleptTicks(), 0u);
 }
 
 TEST_F(UdfVolumeTest, NotMountedDriveAnswers76) {

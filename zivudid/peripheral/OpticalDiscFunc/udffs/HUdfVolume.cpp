@@ -144,6 +144,7 @@ class MmcDevice : public HUdfDevice {
     return writeDisk(&m_disc, lba, count, data);
   }
   int32_t Flush() override { return syncCache(&m_disc); }
+  int32_t CloseSession() override { return closeSession(&m_disc); }
   uint32_t Blocks() override { return m_blocks; }
   uint16_t Profile() override { return m_disc.profile; }
 

@@ -50,6 +50,8 @@ class HUdfDevice {
   virtual int32_t Read(uint32_t lba, uint32_t count, uint8_t* out) = 0;
   virtual int32_t Write(uint32_t lba, uint32_t count, const uint8_t* data) = 0;
   virtual int32_t Flush() { return UDF_OK; }
+  // Closes the disc's open session (media that have sessions).
+  virtual int32_t CloseSession() { return UDF_OK; }
   // Blocks of the session (the whole medium on rewritable discs).
   virtual uint32_t Blocks() = 0;
   virtual uint16_t Profile() = 0;
