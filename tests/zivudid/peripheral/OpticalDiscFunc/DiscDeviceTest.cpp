@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <string>
 #include <sstream>
 #include <thread>
 #include <vector>
 
 #include "DiscFixture.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
+#include "zivudid/peripheral/OpticalDiscFunc/Dvdrw/HSgIoTransport.h"
 #include "zivudid/peripheral/OpticalDiscFunc/HDiscPresencePoller.h"
 
 namespace {
@@ -169,6 +171,21 @@ TEST_F(DiscDeviceTest, TheBurnLogStampsEachMessage) {
   ASSERT_NE(first, std::string::npos);
   EXPECT_NE(log.find("\nfirst 1\n", first), std::string::npos) << log;
   EXPECT_NE(log.find("\nab\n"), std::string::npos) << "a block shares one stamp: " << log;
+}
+
+// The host's writers through SCSI pass-through: a host without one keeps
+// the transport it had; a host with one sees an optical drive at target 0.
+TEST_F(DiscDeviceTest, HostWritersServeTheTransportWhenThereAreAny) {
+  Insert("CD-R");
+  uint8_t inquiry[96] = {};
+  if (!installSgIoTransport()) {
+    ASSERT_EQ(scsiInquiry(&address, inquiry), 1);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(inquiry + 16), 16), "SIMULATED WRITER");
+    return;
+  }
+  ASSERT_EQ(scsiInquiry(&address, inquiry), 1);
+  EXPECT_EQ(inquiry[0] & 0x1F, 5);
+  removeSgIoTransport();
 }
 
 class PresencePollerTest : public DiscFixture {

@@ -386,6 +386,58 @@ TEST_F(UdfVolumeTest, UnmountingClosesTheSessionsThatHoldData) {
   EXPECT_EQ(VirtualSleptTicks(), 0u);
 }
 
+// A blank write-once disc takes a volume whose file set and root are
+// reached through the virtual allocation table at the end of what was
+// written; the outside inspector reads it, and it mounts as E:.
+TEST_F(UdfVolumeTest, WriteOnceDiscsTakeAVolumeMappedThroughItsTable) {
+  if (!HavePeer("udfinfo") || !HavePeer("python3")) GTEST_SKIP() << "peers missing";
+  HDiscStatusMng& status = HDiscStatusMng::GetInstance();
+  for (const char* profile : {"CD-R", "DVD-R"}) {
+    SCOPED_TRACE(profile);
+    HSimMmcDrive::Instance().Unload();
+    RunPeer({"rm", "-f", Image(), Image() + ".state"});
+    Insert(profile);
+    ASSERT_TRUE(status.MakeUdfFileSystem('E', "WORM")) << status.GetError();
+    EXPECT_EQ(HDrvSymbol::Instance().GetFsType('E'), Fs_UDF);
+    std::string label;
+    ASSERT_TRUE(status.GetVolumeLabel('E', label));
+    EXPECT_EQ(label, "WORM");
+    HFileFind find;
+    HFindRecord r;
+    EXPECT_FALSE(find.FindFirst("E:\\*.*", r)) << "an empty root";
+    find.Close();
+    EXPECT_FALSE(WriteDiscFile("E:\\NEW.TXT", "x")) << "files are not written onto write-once volumes yet";
+    ASSERT_TRUE(status.SetDiscPresent('E', false));
+    EXPECT_EQ(status.GetFSType('E'), DISC_FS_UDF);
+    const auto tracks = HSimMmcDrive::Instance().Tracks();
+    ASSERT_FALSE(tracks.empty());
+    EXPECT_EQ(tracks.back().nwa % 32, 0u) << "written up to the end of the table's packet";
+
+    bool ok = false;
+    const std::string info = RunPeer({"udfinfo", Image()}, &ok);
+    ASSERT_TRUE(ok) << info;
+    EXPECT_NE(info.find("label=WORM"), std::string::npos) << info;
+    EXPECT_NE(info.find("udfrev=1.50"), std::string::npos) << info;
+    EXPECT_NE(info.find("accesstype=writeonce"), std::string::npos) << info;
+    EXPECT_NE(info.find("vatblock=" + std::to_string(tracks.back().nwa - 1)), std::string::npos) << info;
+    EXPECT_NE(info.find("numdirs=1"), std::string::npos) << info;
+    const std::string check =
+        "import binascii,sys\n"
+        "f=open(sys.argv[1],'rb')\n"
+        "n=0\n"
+        "for b in range(256,320):\n"
+        "  f.seek(b*2048); d=f.read(2048); t=d[:16]\n"
+        "  if len(t)<16 or t==bytes(16) or sum(t[:4]+t[5:16])%256!=t[4]: continue\n"
+        "  l=int.from_bytes(t[10:12],'little')\n"
+        "  assert binascii.crc_hqx(d[16:16+l],0)==int.from_bytes(t[8:10],'little'),b\n"
+        "  n+=1\n"
+        "print(n)\n";
+    const std::string tags = RunPeer({"python3", "-c", check, Image()}, &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_GE(std::stoi(tags), 40);
+  }
+}
+
 TEST_F(UdfVolumeTest, NotMountedDriveAnswers76) {
   Insert("DVD+RW");
   HUDFFile f;

@@ -54,6 +54,10 @@ class HUdfDevice {
   virtual int32_t CloseSession() { return UDF_OK; }
   // Blocks of the session (the whole medium on rewritable discs).
   virtual uint32_t Blocks() = 0;
+  // Blocks the medium can hold (write-once media: recorded and free).
+  virtual uint32_t Capacity() { return Blocks(); }
+  // Where a write-once disc takes its next block; 0xFFFFFFFF for none.
+  virtual uint32_t NextWritable() { return 0xFFFFFFFFu; }
   virtual uint16_t Profile() = 0;
   // Medium class: 1 rewritable in place, 2 read-only, 3 write-once.
   virtual int32_t MediumKind();
@@ -87,7 +91,9 @@ struct HUdfMount {
 };
 
 // Lays a new volume (revision 0x0150, 0x0200 or 0x0201) with the logical
-// volume identifier on the rewritable disc of the device.
+// volume identifier on the rewritable disc of the device; on a blank
+// write-once disc, a volume of revision 0x0150 whose blocks are mapped
+// through a virtual allocation table, written in one run from block 0.
 int32_t mkudffs(HUdfDevice& device, uint16_t revision, const std::string& label);
 
 int32_t initialise(HUdfMount& mount);
