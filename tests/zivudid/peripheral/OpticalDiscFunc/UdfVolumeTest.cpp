@@ -405,7 +405,6 @@ TEST_F(UdfVolumeTest, WriteOnceDiscsTakeAVolumeMappedThroughItsTable) {
     HFileFind find;
     HFindRecord r;
     EXPECT_FALSE(find.FindFirst("E:\\*.*", r)) << "an empty root";
-    find.Close();
     EXPECT_FALSE(WriteDiscFile("E:\\NEW.TXT", "x")) << "files are not written onto write-once volumes yet";
     ASSERT_TRUE(status.SetDiscPresent('E', false));
     EXPECT_EQ(status.GetFSType('E'), DISC_FS_UDF);
