@@ -411,6 +411,15 @@ TEST_F(UdfVolumeTest, WriteOnceDiscsTakeAVolumeMappedThroughItsTable) {
     const auto tracks = HSimMmcDrive::Instance().Tracks();
     ASSERT_FALSE(tracks.empty());
     EXPECT_EQ(tracks.back().nwa % 32, 0u) << "written up to the end of the table's packet";
+    // The session closed (as unmounting a disc not mounted does), the
+    // volume is found again in front of the open one.
+    ASSERT_TRUE(HUDFFile::UnmountVolume('E'));
+    ASSERT_GE(HSimMmcDrive::Instance().Tracks().size(), 2u);
+    ASSERT_TRUE(status.SetDiscPresent('E', true));
+    EXPECT_EQ(HDrvSymbol::Instance().GetFsType('E'), Fs_UDF);
+    ASSERT_TRUE(status.GetVolumeLabel('E', label));
+    EXPECT_EQ(label, "WORM");
+    ASSERT_TRUE(status.SetDiscPresent('E', false));
 
     bool ok = false;
     const std::string info = RunPeer({"udfinfo", Image()}, &ok);

@@ -135,9 +135,19 @@ class MmcDevice : public HUdfDevice {
     const int32_t code = initDevice(a.hostAdapter, a.target, &m_disc);
     if (code) return code;
     m_open = true;
-    // A write-once disc ends, for its reader, at its last recorded block.
     m_blocks = m_disc.lastLba + 1;
     if (m_disc.mediumClass == MEDIUM_REWRITABLE) m_blocks = std::max(m_blocks, m_disc.formattedBlocks);
+    if (m_disc.mediumClass == MEDIUM_WRITE_ONCE) {
+      // A write-once disc ends, for its reader, at its last recorded block,
+      // also when the session that holds it was closed and the next one
+      // lies open (and empty) behind the gap.
+      uint32_t end = 0;
+      for (const TrackInfo& t : m_disc.tracks) {
+        if (t.lraValid) end = std::max(end, t.lastRecorded + 1);
+        else if (t.nwaValid && t.nextWritable > t.start) end = std::max(end, t.nextWritable);
+      }
+      if (end) m_blocks = end;
+    }
     return UDF_OK;
   }
   int32_t Read(uint32_t lba, uint32_t count, uint8_t* out) override { return readDisk(&m_disc, lba, count, out); }
