@@ -117,12 +117,24 @@ TEST_F(IsoSessionTest, IdentifiersFollowTheMappingRules) {
   EXPECT_EQ(IsoClashPriorityOf("plain"), 32767);
 }
 
+// A blank write-once disc of each kind (DVD-R, sequential DVD-RW, CD-R)
+// takes a session that the outside readers list; the CD-R's, burned last,
+// is looked at in detail.
 TEST_F(IsoSessionTest, BlankCdRTakesASessionThatOutsideReadersList) {
   if (!HavePeer("isoinfo") || !HavePeer("xorriso") || !HavePeer("blkid")) GTEST_SKIP() << "peers missing";
-  Insert("CD-R");
   auto files = FixtureTree();
   WriteTree(files);
-  ASSERT_TRUE(Burn({{"D:\\SRC", ""}}));
+  for (const char* profile : {"DVD-R", "DVD-RW", "CD-R"}) {
+    SCOPED_TRACE(profile);
+    HSimMmcDrive::Instance().Unload();
+    RunPeer({"rm", "-f", Image(), Image() + ".state"});
+    Insert(profile);
+    ASSERT_TRUE(Burn({{"D:\\SRC", ""}}));
+    const std::string listed = RunPeer({"isoinfo", "-J", "-l", "-i", Image()});
+    EXPECT_NE(listed.find("report.final.pdf"), std::string::npos) << listed;
+    EXPECT_EQ(Md5(Extract("/SRC/DATA.TAR;1", Image())), Md5(files["D:\\SRC\\data.tar.bz2"]));
+    EXPECT_EQ(ReadOnDisc("E:\\SRC\\report.final.pdf"), files["D:\\SRC\\report.final.pdf"]);
+  }
   const std::string image = Image();
 
   const std::string iso = RunPeer({"isoinfo", "-l", "-i", image});
