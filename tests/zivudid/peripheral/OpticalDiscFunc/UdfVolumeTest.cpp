@@ -388,7 +388,9 @@ TEST_F(UdfVolumeTest, UnmountingClosesTheSessionsThatHoldData) {
 
 // A blank write-once disc takes a volume whose file set and root are
 // reached through the virtual allocation table at the end of what was
-// written; the outside inspector reads it, and it mounts as E:.
+// written; files and folders go behind it and a new table behind them at
+// unmount; the outside inspector reads it, and it mounts as E: again, also
+// after its session was closed (then read-only).
 TEST_F(UdfVolumeTest, WriteOnceDiscsTakeAVolumeMappedThroughItsTable) {
   if (!HavePeer("udfinfo") || !HavePeer("python3")) GTEST_SKIP() << "peers missing";
   HDiscStatusMng& status = HDiscStatusMng::GetInstance();
@@ -405,7 +407,25 @@ TEST_F(UdfVolumeTest, WriteOnceDiscsTakeAVolumeMappedThroughItsTable) {
     HFileFind find;
     HFindRecord r;
     EXPECT_FALSE(find.FindFirst("E:\\*.*", r)) << "an empty root";
-    EXPECT_FALSE(WriteDiscFile("E:\\NEW.TXT", "x")) << "files are not written onto write-once volumes yet";
+    WriteFixtureTree();
+    ASSERT_TRUE(WriteDiscFile("E:\\EMPTY.TXT", "replaced")) << "a file written again";
+    ASSERT_TRUE(status.SetDiscPresent('E', false));
+    ASSERT_TRUE(status.SetDiscPresent('E', true));
+    ASSERT_EQ(HDrvSymbol::Instance().GetFsType('E'), Fs_UDF);
+    for (const auto& [path, size] : files) {
+      if (path != "E:\\EMPTY.TXT") {
+        EXPECT_TRUE(ReadDiscFile(path) == Pattern(size, static_cast<int>(size))) << path;
+      }
+    }
+    EXPECT_EQ(ReadDiscFile("E:\\EMPTY.TXT"), "replaced");
+    // A table too long for its File Entry goes in blocks of its own.
+    HUDFFile folder;
+    ASSERT_TRUE(folder.MakeDir("E:\\MANY"));
+    for (int i = 0; i < 470; ++i) ASSERT_TRUE(WriteDiscFile("E:\\MANY\\F" + std::to_string(i), "")) << i;
+    ASSERT_TRUE(status.SetDiscPresent('E', false));
+    ASSERT_TRUE(status.SetDiscPresent('E', true));
+    EXPECT_EQ(ReadDiscFile("E:\\MANY\\F469"), "");
+    EXPECT_EQ(ReadDiscFile("E:\\EXAM\\ONE.BIN"), Pattern(2048, 2048));
     ASSERT_TRUE(status.SetDiscPresent('E', false));
     EXPECT_EQ(status.GetFSType('E'), DISC_FS_UDF);
     const auto tracks = HSimMmcDrive::Instance().Tracks();
@@ -419,6 +439,8 @@ TEST_F(UdfVolumeTest, WriteOnceDiscsTakeAVolumeMappedThroughItsTable) {
     EXPECT_EQ(HDrvSymbol::Instance().GetFsType('E'), Fs_UDF);
     ASSERT_TRUE(status.GetVolumeLabel('E', label));
     EXPECT_EQ(label, "WORM");
+    EXPECT_EQ(ReadDiscFile("E:\\EXAM\\two.bin"), Pattern(2049, 2049));
+    EXPECT_FALSE(WriteDiscFile("E:\\LATE.TXT", "x")) << "a closed session takes no more";
     ASSERT_TRUE(status.SetDiscPresent('E', false));
 
     bool ok = false;
@@ -428,7 +450,6 @@ TEST_F(UdfVolumeTest, WriteOnceDiscsTakeAVolumeMappedThroughItsTable) {
     EXPECT_NE(info.find("udfrev=1.50"), std::string::npos) << info;
     EXPECT_NE(info.find("accesstype=writeonce"), std::string::npos) << info;
     EXPECT_NE(info.find("vatblock=" + std::to_string(tracks.back().nwa - 1)), std::string::npos) << info;
-    EXPECT_NE(info.find("numdirs=1"), std::string::npos) << info;
     const std::string check =
         "import binascii,sys\n"
         "f=open(sys.argv[1],'rb')\n"

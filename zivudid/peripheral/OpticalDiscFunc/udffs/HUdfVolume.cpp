@@ -91,6 +91,14 @@ struct pcdvd_disc {
   bool sparing_dirty = false;
   std::vector<uint32_t> vat;
   bool haveVat = false;
+  // A write-once volume whose table closes the disc's open track takes
+  // files: every block goes at the next writable address, File Entries
+  // through new table entries in the virtual partition.
+  bool vatWritable = false;
+  uint8_t vatFileType = 0;
+  uint16_t vatRef = 0;
+  uint32_t nwa = 0;
+  uint16_t fePartition = 0;  // where new File Entries go
   std::vector<uint8_t> space_bitmap;  // whole SBD blocks
   uint32_t bitmapBlock = 0, bitmapBlocks = 0;
   bool bitmap_dirty = false;
@@ -167,6 +175,9 @@ class MmcDevice : public HUdfDevice {
     int32_t error = 0;
     const uint32_t nwa = getNextWritableAddress(&m_disc, &error);
     return error ? 0xFFFFFFFFu : nwa;
+  }
+  uint32_t OpenTrackStart() override {
+    return m_disc.tracks.empty() || !m_disc.tracks.back().nwaValid ? 0xFFFFFFFFu : m_disc.tracks.back().start;
   }
   uint16_t Profile() override { return m_disc.profile; }
 
@@ -356,6 +367,24 @@ void markBlock(pcdvd_disc& d, uint32_t block, bool release);
 // Writes count blocks from lbn; a block the drive refuses moves, with the
 // rest of its packet, to a spare packet of a sparable partition.
 int32_t writeBlocks(pcdvd_disc& d, uint32_t lbn, uint16_t ref, uint32_t count, const uint8_t* data) {
+  if (d.vatWritable && ref != kAbsolute) {
+    // Sequential: a block of the physical partition must be the next
+    // writable one; a virtual block is written there anew and its table
+    // entry follows it.
+    for (uint32_t i = 0; i < count; ++i) {
+      const bool virtualBlock = ref == d.vatRef;
+      if (!virtualBlock && d.partStart + lbn + i != d.nwa) return UDF_WRITE_FAILED;
+      if (d.nwa - d.partStart >= d.partLength) return UDF_NO_SPACE;
+      const int32_t code = d.device->Write(d.nwa, 1, data + static_cast<size_t>(i) * kBlock);
+      if (code) return code;
+      if (virtualBlock) {
+        if (lbn + i >= d.vat.size()) d.vat.resize(lbn + i + 1, 0xFFFFFFFFu);
+        d.vat[lbn + i] = d.nwa - d.partStart;
+      }
+      ++d.nwa;
+    }
+    return UDF_OK;
+  }
   for (uint32_t i = 0; i < count; ++i) {
     const uint32_t block = lbn + i;
     uint32_t p = 0;
@@ -444,6 +473,11 @@ void markBlock(pcdvd_disc& d, uint32_t block, bool release) {
 // the blocks wanted is taken whole.
 int32_t allocateBlocks(const pcdvd_disc& d, uint32_t hint, uint32_t blocks, std::vector<Extent>& out) {
   out.clear();
+  if (d.vatWritable) {
+    if (d.nwa - d.partStart + static_cast<uint64_t>(blocks) > d.partLength) return UDF_NO_SPACE;
+    out.push_back(Extent{blocks * kBlock, 0, d.nwa - d.partStart, 0});
+    return UDF_OK;
+  }
   if (d.space_bitmap.empty()) return UDF_READ_ONLY;
   const uint32_t bits = std::min<uint32_t>(d.partLength, GetLE32(d.space_bitmap.data() + 16));
   if (hint >= bits) hint = 0;
@@ -837,7 +871,7 @@ int32_t updateDirectory(pcdvd_disc& d, FileEntry& dir, const std::vector<DirEntr
   std::vector<Extent> fresh;
   int32_t code = allocateBlocks(d, d.meta_hint, blocks, fresh);
   if (code) return code;
-  for (Extent& e : fresh) e.partition = dir.partition;
+  for (Extent& e : fresh) e.partition = d.vatWritable ? 0 : dir.partition;
   // Re-tag every descriptor for its block.
   std::vector<uint32_t> blockOf;
   for (const Extent& e : fresh)
@@ -930,20 +964,80 @@ int32_t RemoveEntry(pcdvd_disc& d, uint32_t dirBlock, uint16_t dirRef, const std
 // entry is written.
 int32_t NewFileEntry(pcdvd_disc& d, uint8_t fileType, uint16_t links, FileEntry& fe, uint64_t& uniqueId) {
   std::vector<Extent> place;
-  int32_t code = allocateBlocks(d, d.meta_hint, 1, place);
-  if (code) return code;
+  if (d.vatWritable) {
+    place.push_back(Extent{kBlock, 0, static_cast<uint32_t>(d.vat.size()), 0});
+    d.vat.push_back(0xFFFFFFFFu);
+  } else if (int32_t code = allocateBlocks(d, d.meta_hint, 1, place)) {
+    return code;
+  }
   HUdfTime now;
   UdfTimeNow(now);
   uniqueId = NextUniqueId(d);
   fe = FileEntry{};
   fe.block = place[0].block;
-  fe.partition = 0;
+  fe.partition = d.fePartition;
   fe.extended = d.efe;
   fe.fileType = fileType;
   fe.icbFlags = 1;
   BuildFileEntry(d.udf_rev, d.efe, fileType, links, uniqueId, now, fe.raw);
   d.meta_hint = fe.block + 1;
   return UDF_OK;
+}
+
+// The table of a revision 1.50 volume: its entries, then the trailer.
+std::vector<uint8_t> VatData(uint16_t revision, const std::vector<uint32_t>& entries) {
+  std::vector<uint8_t> vat(4 * entries.size() + 36, 0);
+  for (size_t i = 0; i < entries.size(); ++i) PutLE32(vat.data() + 4 * i, entries[i]);
+  uint8_t* trailer = vat.data() + 4 * entries.size();
+  UdfPutRegid(trailer, "*UDF Virtual Alloc Tbl", nullptr, 0);
+  PutUdfSuffix(trailer, revision);
+  PutLE32(trailer + 32, 0xFFFFFFFFu);
+  return vat;
+}
+
+// The table's File Entry with the table in it (when it fits; the
+// descriptor's size in adEnd), or naming its blocks from dataBlock on.
+std::vector<uint8_t> VatFileEntry(uint16_t revision, const std::vector<uint8_t>& vat, uint32_t dataBlock,
+                                  size_t& adEnd) {
+  HUdfTime now;
+  UdfTimeNow(now);
+  std::vector<uint8_t> icb;
+  BuildFileEntry(revision, false, 0, 1, 0, now, icb);
+  UdfPut64(icb.data() + 56, vat.size());
+  if (kFeBase + vat.size() <= kBlock) {
+    PutLE16(icb.data() + 34, 3);
+    PutLE32(icb.data() + kFeBase - 4, static_cast<uint32_t>(vat.size()));
+    std::memcpy(icb.data() + kFeBase, vat.data(), vat.size());
+    adEnd = kFeBase + vat.size();
+  } else {
+    PutLE16(icb.data() + 34, 0);
+    PutLE32(icb.data() + kFeBase - 4, 8);
+    PutLE32(icb.data() + kFeBase, static_cast<uint32_t>(vat.size()));
+    PutLE32(icb.data() + kFeBase + 4, dataBlock);
+    UdfPut64(icb.data() + 64, (vat.size() + kBlock - 1) / kBlock);
+    adEnd = kFeBase + 8;
+  }
+  return icb;
+}
+
+// The table behind everything written, its entry repeated to the end of
+// the packet, where a reader of the disc looks for it.
+int32_t WriteVat(pcdvd_disc& d) {
+  std::vector<uint8_t> vat = VatData(d.udf_rev, d.vat);
+  const uint32_t dataBlock = d.nwa - d.partStart;
+  size_t adEnd = 0;
+  std::vector<uint8_t> icb = VatFileEntry(d.udf_rev, vat, dataBlock, adEnd);
+  if (adEnd == kFeBase + 8) {
+    const uint32_t blocks = static_cast<uint32_t>((vat.size() + kBlock - 1) / kBlock);
+    vat.resize(static_cast<size_t>(blocks) * kBlock, 0);
+    if (int32_t code = writeBlocks(d, dataBlock, 0, blocks, vat.data())) return code;
+  }
+  do {
+    UdfMakeTag(icb.data(), UDF_TAG_FE, TagVersion(d.udf_rev), d.nwa - d.partStart, adEnd);
+    if (int32_t code = d.device->Write(d.nwa, 1, icb.data())) return code;
+    ++d.nwa;
+  } while (d.nwa % 32 != 0);
+  return d.device->Flush();
 }
 
 int32_t RequireWritable(const pcdvd_disc& d) { return d.writable ? UDF_OK : UDF_READ_ONLY; }
@@ -1033,6 +1127,7 @@ int32_t readVAT(pcdvd_disc& d, uint32_t n) {
     d.vat.resize(entries);
     for (size_t i = 0; i < entries; ++i) d.vat[i] = GetLE32(data.data() + header + 4 * i);
     d.haveVat = true;
+    d.vatFileType = fe.fileType;
     return UDF_OK;
   }
   return UDF_CORRUPT;
@@ -1182,6 +1277,7 @@ int32_t initialise(HUdfMount& m) {
   }
   for (const PartitionMap& map : d.maps)
     if (map.kind == PARTITION_VIRTUAL) {
+      d.vatRef = static_cast<uint16_t>(&map - d.maps.data());
       const int32_t code = readVAT(d, n);
       if (code) return Fail(m, code, "read VAT table fail!");
       break;
@@ -1273,7 +1369,18 @@ int32_t initialise(HUdfMount& m) {
   // Write rule.
   const int32_t kind = d.device->MediumKind();
   d.writable = kind == 1 && !d.space_bitmap.empty() && d.accessType != 0 && d.accessType != 1 && d.partNumber == 0;
-  if (d.writable) {
+  // A write-once volume of revision 1.50 takes files while its table is the
+  // last block of the disc's open track: what is written goes behind it.
+  // (The open track must be the volume's own: a session closed behind it
+  // leaves the next one without recognition sequence and anchor.)
+  const uint32_t nwa = kind == 3 ? d.device->NextWritable() : 0xFFFFFFFFu;
+  if (kind == 3 && d.haveVat && d.vatFileType == 0 && d.udf_rev <= 0x0150 && d.accessType == 2 && nwa == n &&
+      d.device->OpenTrackStart() <= d.session_start && nwa >= d.partStart && nwa - d.partStart < d.partLength) {
+    d.vatWritable = d.writable = true;
+    d.nwa = nwa;
+    d.fePartition = d.vatRef;
+  }
+  if (d.writable && !d.vatWritable) {
     // New files go behind the first 50 MiB of free space.
     uint32_t freeSeen = 0;
     for (uint32_t blk = 0; blk < d.partLength && freeSeen < 0x3200000u / kBlock; ++blk)
@@ -1303,7 +1410,10 @@ int32_t finalise(HUdfMount& m) {
     const int32_t code = closefile(m, f);
     if (code) result = code;
   }
-  if (d.writable) {
+  if (d.vatWritable) {
+    const int32_t code = WriteVat(d);
+    if (code) result = code;
+  } else if (d.writable) {
     HUdfTime now;
     if (UdfTimeNow(now)) UdfPutTime(d.udf_fsd + 16, now);
     UdfMakeTag(d.udf_fsd, UDF_TAG_FSD, GetLE16(d.udf_fsd + 2), d.fsd_lbn, 512);
@@ -1410,7 +1520,7 @@ int32_t makeDir(HUdfMount& m, const std::string& path) {
   if ((code = NewFileEntry(d, 4, 1, fe, uid))) return code;
   markBlock(d, fe.block, false);
   code = updateDirectory(d, fe, {}, t.dirBlock, t.dirRef);
-  if (!code) code = AddEntry(d, t.dirBlock, t.dirRef, t.base, 0x02, fe.block, 0, static_cast<uint32_t>(uid));
+  if (!code) code = AddEntry(d, t.dirBlock, t.dirRef, t.base, 0x02, fe.block, fe.partition, static_cast<uint32_t>(uid));
   if (code) {
     MarkExtents(d, fe.extents, true);
     markBlock(d, fe.block, true);
@@ -1597,7 +1707,7 @@ int32_t closefile(HUdfMount& m, HUdfOpenFile* file) {
       if (!code) {
         markBlock(d, fe.block, false);
         code = WriteFileEntry(d, fe, file->written, file->size);
-        if (!code) code = AddEntry(d, file->parentBlock, file->parentPartition, file->name, 0, fe.block, 0,
+        if (!code) code = AddEntry(d, file->parentBlock, file->parentPartition, file->name, 0, fe.block, fe.partition,
                                    static_cast<uint32_t>(uid));
         if (code) markBlock(d, fe.block, true);
         else CountInLvid(d, false, 1);
@@ -1802,20 +1912,10 @@ int32_t MakeVatVolume(HUdfDevice& device, uint16_t revision, const std::string& 
   // File set.
   const std::vector<uint8_t> fsd = FileSetDescriptor(revision, now, name, kRoot, 1);
   place(kPart + kFsd, fsd, UDF_TAG_FSD, kFsd, 512);
-  // The table: the file set's and the root's blocks, then the trailer.
-  std::vector<uint8_t> vat(8 + 36, 0);
-  PutLE32(vat.data(), kFsd);
-  PutLE32(vat.data() + 4, kRoot);
-  UdfPutRegid(vat.data() + 8, "*UDF Virtual Alloc Tbl", nullptr, 0);
-  PutUdfSuffix(vat.data() + 8, revision);
-  PutLE32(vat.data() + 40, 0xFFFFFFFFu);
-  std::vector<uint8_t> icb;
-  BuildFileEntry(revision, false, 0, 1, 0, now, icb);
-  PutLE16(icb.data() + 34, 3);  // the table lies in the entry itself
-  UdfPut64(icb.data() + 56, vat.size());
-  PutLE32(icb.data() + kFeBase - 4, static_cast<uint32_t>(vat.size()));
-  std::memcpy(icb.data() + kFeBase, vat.data(), vat.size());
-  for (uint32_t lba = kPart + kVatIcb; lba < end; ++lba) place(lba, icb, UDF_TAG_FE, lba - kPart, kFeBase + vat.size());
+  // The table: the file set's and the root's blocks.
+  size_t adEnd = 0;
+  const std::vector<uint8_t> icb = VatFileEntry(revision, VatData(revision, {kFsd, kRoot}), 0, adEnd);
+  for (uint32_t lba = kPart + kVatIcb; lba < end; ++lba) place(lba, icb, UDF_TAG_FE, lba - kPart, adEnd);
   // Volume descriptors: a physical and a virtual partition map.
   VolumeDescriptors v = MakeVolumeDescriptors(revision, now, name, 2, kPart, partLength, kFsd, 1, kLvid, 4);
   uint8_t* maps = v.lvd.data() + 440;

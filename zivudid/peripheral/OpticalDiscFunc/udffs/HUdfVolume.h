@@ -56,8 +56,10 @@ class HUdfDevice {
   virtual uint32_t Blocks() = 0;
   // Blocks the medium can hold (write-once media: recorded and free).
   virtual uint32_t Capacity() { return Blocks(); }
-  // Where a write-once disc takes its next block; 0xFFFFFFFF for none.
+  // Where a write-once disc takes its next block, and where the track that
+  // takes it starts; 0xFFFFFFFF for none.
   virtual uint32_t NextWritable() { return 0xFFFFFFFFu; }
+  virtual uint32_t OpenTrackStart() { return 0xFFFFFFFFu; }
   virtual uint16_t Profile() = 0;
   // Medium class: 1 rewritable in place, 2 read-only, 3 write-once.
   virtual int32_t MediumKind();
