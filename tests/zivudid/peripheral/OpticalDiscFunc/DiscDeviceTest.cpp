@@ -3,6 +3,7 @@
 // erasing and formatting, the burn error log, and the presence poller.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <sstream>
@@ -13,6 +14,7 @@
 #include "zivudid/peripheral/file/HByteOrder.h"
 #include "zivudid/peripheral/OpticalDiscFunc/Dvdrw/HSgIoTransport.h"
 #include "zivudid/peripheral/OpticalDiscFunc/HDiscPresencePoller.h"
+#include "zivudid/peripheral/file/HFileText.h"
 
 namespace {
 
@@ -186,6 +188,51 @@ TEST_F(DiscDeviceTest, HostWritersServeTheTransportWhenThereAreAny) {
   ASSERT_EQ(scsiInquiry(&address, inquiry), 1);
   EXPECT_EQ(inquiry[0] & 0x1F, 5);
   removeSgIoTransport();
+}
+
+// Names in the two-byte code page: the platform table's text functions
+// turn them into big-endian UCS-2 as Python's own GBK codec does, back
+// again, and step over trail bytes that look like separators.
+TEST(PeriPalText, GbkNamesBecomeUcs2AndBack) {
+  InstallHostPeriPal();
+  SetDoubleByteCodePage(true);
+  const PeriPal& pal = GetPeriPal();
+  const std::string name = "\xD6\xD0\xCE\xC4 \x95\x5C.txt";
+  uint8_t ucs[64] = {};
+  int32_t written = 0;
+  pal.ToUnicodeString(name.c_str(), ucs, sizeof ucs, true, &written);
+  std::string hex, input;
+  char two[3];
+  for (int32_t i = 0; i < written; ++i) {
+    std::snprintf(two, sizeof two, "%02x", ucs[i]);
+    hex += two;
+  }
+  for (unsigned char c : name) {
+    std::snprintf(two, sizeof two, "%02x", c);
+    input += two;
+  }
+  bool ok = false;
+  const std::string python = RunPeer({"python3", "-c",
+                                      "import sys;print(bytes.fromhex(sys.argv[1]).decode('gbk').encode('utf-16-be')"
+                                      ".hex(),end='')",
+                                      input},
+                                     &ok);
+  if (ok) {
+    EXPECT_EQ(hex, python);
+  }
+  EXPECT_EQ(written, 2 * 8);
+  EXPECT_EQ(pal.LocalToUnicode(0xD6D0), 0x4E2D);
+  EXPECT_EQ(pal.UnicodeToLocal(0x6587), 0xCEC4);
+  EXPECT_EQ(pal.UnicodeToLocal('A'), 'A');
+  char back[32] = {};
+  pal.ToLocalString(ucs, written, true, back, sizeof back);
+  EXPECT_EQ(std::string(back), name);
+  const std::string path = "D\\" + name;
+  EXPECT_EQ(pal.StrRChrLocal(path.c_str(), '\\'), path.c_str() + 1) << "the trail byte 5C is no separator";
+  EXPECT_EQ(pal.CharSize(name.c_str()), 2);
+  SetDoubleByteCodePage(false);
+  EXPECT_EQ(pal.CharSize(name.c_str()), 1);
+  EXPECT_EQ(pal.UnicodeToLocal(0x6587), '_');
 }
 
 class PresencePollerTest : public DiscFixture {
