@@ -1,5 +1,5 @@
-// ISO sessions: imaging a tree of files beside xorriso's mkisofs imaging the
-// same tree, and reading a burned session's blocks through the sector cache
+// ISO sessions: imaging a tree of files (a small one and a full-size one of
+// about 1 GB) beside xorriso's mkisofs imaging the same tree, and reading a burned session's blocks through the sector cache
 // beside pread on the medium image.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -26,38 +26,53 @@ extern char** environ;
 
 namespace {
 
-constexpr int kFiles = 1000;
-constexpr size_t kFileBytes = 16 * 1024;
+// The trees imaged: a thousand files of 16 KiB, and the full-size one of
+// ten thousand files of 100 KiB (about 1 GB), made when first asked for.
+struct TreeSpec {
+  const char* folder;
+  int files;
+  size_t bytes;
+};
+constexpr TreeSpec kTrees[] = {{"TREE", 1000, 16 * 1024}, {"FULL", 10000, 100 * 1024}};
 // A run of blocks inside the burned session (its file data).
 constexpr uint32_t kFirstRead = 20;
 constexpr uint32_t kReadBlocks = 7000;
 
-struct Tree {
+struct Root {
   std::string root;
-  Tree() {
+  Root() {
     std::string t = (std::filesystem::temp_directory_path() / "halcyra-bench-XXXXXX").string();
     if (!mkdtemp(t.data())) std::abort();
     root = t;
     HHostPath::SetRoot(root);
     InstallHostPeriPal();
-    std::string bytes(kFileBytes, 'x');
-    for (int i = 0; i < kFiles; ++i) {
-      const std::string dir = root + "/D/TREE/dir" + std::to_string(i / 100);
-      std::filesystem::create_directories(dir);
-      bytes[0] = static_cast<char>(i);
-      std::ofstream(dir + "/file" + std::to_string(i) + ".dat", std::ios::binary) << bytes;
-    }
   }
-  ~Tree() {
+  ~Root() {
     std::error_code ec;
     std::filesystem::remove_all(root, ec);
   }
 };
 
-Tree& TheTree() {
-  static Tree tree;
-  return tree;
+Root& TheRoot() {
+  static Root root;
+  return root;
 }
+
+// The tree's host folder, its files written on the first call.
+std::string TreeFolder(const TreeSpec& spec) {
+  const std::string folder = TheRoot().root + "/D/" + spec.folder;
+  if (std::filesystem::exists(folder)) return folder;
+  std::string bytes(spec.bytes, 'x');
+  for (int i = 0; i < spec.files; ++i) {
+    const std::string dir = folder + "/dir" + std::to_string(i / 100);
+    std::filesystem::create_directories(dir);
+    bytes[0] = static_cast<char>(i);
+    std::ofstream(dir + "/file" + std::to_string(i) + ".dat", std::ios::binary) << bytes;
+  }
+  return folder;
+}
+
+int64_t TreeBytes(const TreeSpec& spec) { return static_cast<int64_t>(spec.files) * static_cast<int64_t>(spec.bytes); }
 
 class NullWriter : public HISOWriter {
  public:
@@ -70,22 +85,23 @@ class NullWriter : public HISOWriter {
 };
 
 void BM_ImageTree(benchmark::State& state) {
-  Tree& tree = TheTree();
-  (void)tree;
+  const TreeSpec& spec = kTrees[state.range(0)];
+  TreeFolder(spec);
+  const std::string source = std::string("D:\\") + spec.folder;
   for (auto _ : state) {
     NullWriter w;
-    if (buildIsoImage("BENCH", &w, {{"D:\\TREE", ""}}, 0, 0xFFFFFFFFu, nullptr) != 60) state.SkipWithError("build");
+    if (buildIsoImage("BENCH", &w, {{source, ""}}, 0, 0xFFFFFFFFu, nullptr) != 60) state.SkipWithError("build");
     benchmark::DoNotOptimize(w.written);
   }
-  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kFiles * kFileBytes));
+  state.SetBytesProcessed(state.iterations() * TreeBytes(spec));
 }
-BENCHMARK(BM_ImageTree)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ImageTree)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The reference: xorriso's mkisofs emulation imaging the same tree.
 void BM_XorrisoImageTree(benchmark::State& state) {
-  Tree& tree = TheTree();
-  const std::string out = tree.root + "/ref.iso";
-  const std::string src = tree.root + "/D/TREE";
+  const TreeSpec& spec = kTrees[state.range(0)];
+  const std::string src = TreeFolder(spec);
+  const std::string out = TheRoot().root + "/ref.iso";
   std::vector<std::string> argv = {"xorriso", "-as", "mkisofs", "-quiet", "-J", "-o", out, src};
   std::vector<char*> args;
   for (auto& a : argv) args.push_back(a.data());
@@ -105,15 +121,17 @@ void BM_XorrisoImageTree(benchmark::State& state) {
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("xorriso failed");
   }
   posix_spawn_file_actions_destroy(&actions);
-  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kFiles * kFileBytes));
+  std::error_code ec;
+  std::filesystem::remove(out, ec);
+  state.SetBytesProcessed(state.iterations() * TreeBytes(spec));
 }
-BENCHMARK(BM_XorrisoImageTree)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_XorrisoImageTree)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A burned session on the simulated CD-R, for the read benchmarks.
 std::string& BurnedImage() {
   static std::string image = [] {
-    Tree& tree = TheTree();
-    const std::string img = tree.root + "/D/disc.img";
+    TreeFolder(kTrees[0]);
+    const std::string img = TheRoot().root + "/D/disc.img";
     if (!UseSimulatedDisc('E', img, "CD-R")) std::abort();
     struct Quiet : BurnProgressNotice {
       bool Step(int32_t) override { return true; }

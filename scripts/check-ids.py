@@ -111,6 +111,8 @@ EXCEPTIONS = {
     ('mail', 63): ('MENU_MAIL_REPOSITION_SUBMENU SN_VIEWPORT_HEIGHT', 'the menu\'s; a scroll view\'s notice'),
     ('mail', 65): ('LAYER_MAIL_HIDE_BARS TV_NODE_SELECTED', 'the screen layers\'; a tree view\'s notice'),
     ('mail', 66): ('SK_MAIL_ZOOM LAYER_MAIL_SHOW_BARS', 'the soft-key bar\'s; the screen layers\''),
+    ('mail', 76): ('MAIL_DISC_MOUNTED SN_HEADER_SHIFTED', 'the disc side of the status area\'s; a scroll view\'s '
+                   'notice'),
     ('mail', 77): ('POWER_MAIL_OFF WN_DEFAULT_BUTTON', 'the power switch\'s question; a dialog\'s default button '
                    'notice'),
     ('mail', 79): ('DLG_MAIL_SHOWN ZOOM_MAIL_RESET', 'the dialogs\' broadcast; the screen zoom\'s'),
@@ -123,6 +125,8 @@ EXCEPTIONS = {
     ('mail', 90): ('MAIL_DATE_FORMAT SN_COLUMN_BORDER', 'the date edit\'s; a scroll view\'s notice'),
     ('mail', 91): ('VIEW_MAIL_MOUSE_REFRESH MAIL_SPIN_VALUE', 'the main view\'s; the spin box\'s'),
     ('mail', 93): ('DLG_MAIL_OK COMBO_NOTIFY_SELECTION', 'the dialogs\'; the combo box\'s notice'),
+    ('mail', 94): ('MAIL_DRIVE_CHANGE TREE_NOTIFY_ADDED', 'the USB device manager\'s drive change; a tree node\'s '
+                   'notice'),
     ('mail', 95): ('IV_HOVER_MOVED MENU_RES_STRATEGY', 'an item view\'s notice; the menu manager\'s'),
     ('mail', 99): ('MODEL_ROWS_REORDERED MENU_NOTIFY_CLOSE_POPUPS', 'an item model\'s notice; a menu\'s'),
     ('mail', 101): ('MODEL_RANGE_REMOVING MENU_NOTIFY_NO_DEFAULT', 'an item model\'s notice; a menu\'s'),

@@ -18,6 +18,9 @@ constexpr int32_t PROGRESS_BAR_MANAGER_ID = 21;
 constexpr int32_t PROGRESS_MAIL_STEP = 53;
 constexpr int32_t PROGRESS_MAIL_SHOW = 61;
 constexpr int32_t SYS_TOOL_BAR_ID = 24;
+// The USB device manager: the parameter layer's probe key reaches it, and
+// so do the disc presence poller's changes.
+constexpr int32_t USB_MANAGER_ID = 4322;
 // The power switch's question, published, whether everything may stop (a
 // nonzero answer means "not yet"), and the request sent to the switch that
 // raises it. Dialogs, the input methods and the cine saver in the lower

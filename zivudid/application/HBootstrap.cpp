@@ -11,6 +11,7 @@
 #include "zivudid/application/preset/HPeripheralPresets.h"
 #include "zivudid/component/Maintenance/HMaintObjects.h"
 #include "zivudid/component/Maintenance/HSystemDataRegistry.h"
+#include "zivudid/peripheral/OpticalDiscFunc/HBurnMng.h"
 #include "zivudid/peripheral/OpticalDiscFunc/HOpticalStartup.h"
 
 namespace {
@@ -79,6 +80,7 @@ void HZivudidSubPeripheral::InitUltrasoundSoftware() {
 }
 
 void HZivudidSubPeripheral::OnPresetsApplied(int32_t) {
+  HBurnMng::Instance()->SetDiscFormat(AskPeriPresetWord(this, PERI_DISC_OPTION));
   const int32_t recorder = AskPeriPresetWord(this, PERI_CURRENT_RECORDER);
   if (recorder == 2) {
     delete m_recorder;

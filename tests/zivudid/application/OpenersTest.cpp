@@ -8,6 +8,8 @@
 #include <SDL2/SDL_keycode.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -16,10 +18,12 @@
 #include "src/kernel/HInputQueues.h"
 #include "support/BmpFile.h"
 #include "support/BoxTexts.h"
+#include "support/RunProgram.h"
 #include "zivudid/application/Gui/HZoomScrnPic.h"
 #include "zivudid/application/HShellObjects.h"
 #include "zivudid/application/HZivudidView.h"
 #include "zivudid/application/patient/HPatientApp.h"
+#include "zivudid/application/periapp/media/HOpticalDiscUI.h"
 #include "zivudid/application/periapp/player/HFileDialog.h"
 #include "zivudid/application/periapp/player/HFileManager.h"
 #include "zivudid/application/periapp/player/HMediaPlayers.h"
@@ -35,6 +39,11 @@
 #include "zivudid/framework/widgets/HMenuSpecs.h"
 #include "zivudid/framework/widgets/HPageCtrl.h"
 #include "zivudid/framework/widgets/HSysToolBar.h"
+#include "zivudid/peripheral/OpticalDiscFunc/Dvdrw/HSimMmcDrive.h"
+#include "zivudid/peripheral/OpticalDiscFunc/HOpticalStartup.h"
+#include "zivudid/peripheral/OpticalDiscFunc/isofs/HISOFile.h"
+#include "zivudid/peripheral/file/HDrvSymbol.h"
+#include "zivudid/peripheral/file/HFileFind.h"
 
 namespace {
 
@@ -164,16 +173,19 @@ class FileChooser : public HObject {
     ++runs;
     d->GetDriveBox()->SetCurSel(static_cast<int16_t>(d->GetDrives().find(m_folder[0])));
     Notify(d, HFileDialog::kDriveBox, 12, 0);
+    rootFiles = d->GetFileRows();
     const auto& folders = d->GetFolderRows();
     const auto folder = std::find(folders.begin(), folders.end(), m_folder.substr(3));
     if (folder != folders.end()) Notify(d, HFileDialog::kFolderList, IV_ACTIVATED, folder - folders.begin());
-    const auto& files = d->GetFileRows();
+    files = d->GetFileRows();
     const auto file = std::find(files.begin(), files.end(), m_file);
     if (file != files.end()) Notify(d, HFileDialog::kFileList, IV_CURRENT_ROW, file - files.begin());
     d->OnOK();
     if (d->IsRunning()) d->EndDialog(DIALOG_CANCEL);
   }
   int runs = 0;
+  // The file rows of the drive's top folder and of the chosen folder.
+  std::vector<std::string> rootFiles, files;
 
  private:
   static void Notify(HFileDialog* d, int32_t control, int32_t mail, intptr_t row) {
@@ -249,6 +261,77 @@ TEST_F(OpenersTest, APictureChosenInTheFileManagerFillsTheReviewAreaUntilItsExit
   EXPECT_EQ(player->GetPictureCtrl(), nullptr);
   EXPECT_FALSE(GetFuncItemCatalog().IsItemMasked(MENU_FUNC_REPRISE));
   EXPECT_EQ(root.ReadFile("D:\\pics\\huge.bmp"), BmpFile(1369, 768));
+}
+
+// Hears what the disc side of the status area tells of the disc.
+class DiscChanges : public HObject {
+ public:
+  explicit DiscChanges(HObject* parent) : HObject(parent, HObject::AutoId{}) {
+    SubscribeMail(MAIL_DISC_MOUNTED, ANY_SENDER);
+  }
+  ~DiscChanges() override { UnsubscribeMail(MAIL_DISC_MOUNTED, ANY_SENDER); }
+  void OnMail(HMessage& r) override {
+    if (r.mailId == MAIL_DISC_MOUNTED) heard.push_back({r.param, r.data});
+  }
+  bool Heard(uint16_t mounted) const {
+    return std::any_of(heard.begin(), heard.end(), [&](const auto& h) { return h.first == mounted && h.second == 'E'; });
+  }
+  std::vector<std::pair<uint16_t, intptr_t>> heard;
+};
+
+// A disc with a picture, laid by the outside image maker, goes into the
+// recorder: the presence poller notices it leaving and coming back, the
+// disc is mounted as E: each time it comes, and the file manager browses
+// it and hands its picture to the review player.
+TEST_F(OpenersTest, ADiscInTheRecorderIsBrowsedInTheFileManager) {
+  const std::string tree = root.Path() + "/disc-tree";
+  std::filesystem::create_directories(tree + "/pics");
+  {
+    const std::string picture = BmpFile(64, 48);
+    std::ofstream(tree + "/pics/grey.bmp", std::ios::binary).write(picture.data(), picture.size());
+    std::ofstream(tree + "/notes.txt") << "exam notes";
+  }
+  const std::string image = root.Path() + "/exam.iso";
+  const ProgramResult made = RunProgram({"genisoimage", "-quiet", "-J", "-V", "EXAMDISC", "-o", image, tree});
+  if (made.status != 0) GTEST_SKIP() << "genisoimage missing";
+  std::ofstream(image + ".state") << "sim-mmc-medium 1\nprofile 8\n";  // a finished disc
+  auto* player = dynamic_cast<HUltraPlayer*>(FindObjectById(HUltraPlayer::kId));
+  ASSERT_NE(player, nullptr);
+
+  DiscChanges changes(app);
+  ASSERT_TRUE(UseSimulatedDisc('E', image, "CD-ROM"));
+  ASSERT_TRUE(Eventually([] { return HDrvSymbol::Instance().GetFsType('E') == Fs_ISO9660; }));
+  HSimMmcDrive::Instance().SetRemoved(true);
+  ASSERT_TRUE(Eventually([&] { return changes.Heard(0); }));
+  EXPECT_EQ(HDrvSymbol::Instance().GetFsType('E'), 0) << "a disc taken out is unmounted";
+  EXPECT_FALSE(HFsObj().IsFileExist("E:\\notes.txt"));
+  HSimMmcDrive::Instance().SetRemoved(false);
+  ASSERT_TRUE(Eventually([&] { return changes.Heard(1); }));
+  EXPECT_EQ(HDrvSymbol::Instance().GetFsType('E'), Fs_ISO9660);
+
+  HFrameDevice* frame = GetFrameDeviceRegistry().Get(0);
+  ASSERT_NE(frame, nullptr);
+  const int32_t x = HLayoutInfoFile::Instance().GetValue("REVIEW_POSI_X") + 400;
+  const int32_t y = HLayoutInfoFile::Instance().GetValue("REVIEW_POSI_Y") + 300;
+  ASSERT_NE(frame->GetPixel(x, y) & 0xFFFFFF, 0x404040u);
+  {
+    FileChooser chooser(app, "E:\\pics", "grey.bmp");
+    PostUiInput(HFileManager::kFileManager, UI_CLICK, 0);
+    Pump();
+    EXPECT_EQ(chooser.runs, 1);
+    EXPECT_NE(std::find(chooser.files.begin(), chooser.files.end(), "grey.bmp"), chooser.files.end());
+    EXPECT_NE(std::find(chooser.rootFiles.begin(), chooser.rootFiles.end(), "notes.txt"), chooser.rootFiles.end());
+  }
+  EXPECT_EQ(player->GetPath(), "E:\\pics\\grey.bmp");
+  HMsgManager::Instance()->GetScreen()->Repaint();
+  EXPECT_EQ(frame->GetPixel(x, y) & 0xFFFFFF, 0x404040u) << "the disc's picture is shown";
+
+  HChildMessage exit;
+  exit.senderId = ZOOMPIC_EXIT_BUTTON_ID;
+  exit.mailId = 4;
+  player->GetPictureCtrl()->OnChildMail(exit);
+  Pump();
+  HISOFile::ReleaseAll();
 }
 
 }  // namespace

@@ -32,7 +32,6 @@
 #include "zivudid/peripheral/file/HDrvSymbol.h"
 
 namespace {
-constexpr int32_t kUsbManagerId = 4322;
 constexpr int32_t kUsbFunction = 0xC00C, kPatientFunction = 0xB003;
 constexpr int32_t kProjectOptionManufacturer = 17;
 
@@ -392,7 +391,7 @@ void HParamLayer::OnChildMail(HChildMessage& record) {
     HLayer::OnChildMail(record);
     return;
   }
-  if (record.senderId == 359) SendMail(kUsbManagerId, 4502, 3, 0);
+  if (record.senderId == 359) SendMail(USB_MANAGER_ID, 4502, 3, 0);
   if (record.senderId == 1381) PostInputEvent(1, 0, 4, 0);
 }
 

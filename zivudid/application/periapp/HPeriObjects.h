@@ -2,6 +2,7 @@
 // The peripheral side's managers: control-panel setup, batteries, the power
 // board and the display, power save, USB, serial ports and the monitor test.
 #include "src/kernel/HFixedIdObject.h"
+#include "zivudid/application/periapp/HUsbMng.h"
 #include "zivudid/application/periapp/serial/HPeriPortManager.h"
 
 class HPanelSetup;
@@ -21,9 +22,6 @@ class HOtherUsbMng : public HFixedIdObject<341> {
   using HFixedIdObject::HFixedIdObject;
 };
 class HUsbIconShell : public HFixedIdObject<358> {
-  using HFixedIdObject::HFixedIdObject;
-};
-class HUsbMng : public HFixedIdObject<4322> {
   using HFixedIdObject::HFixedIdObject;
 };
 class HSwitchCom : public HFixedIdObject<4327> {

@@ -10,12 +10,15 @@
 #include "pal/HTask.h"
 #include "zivudid/peripheral/OpticalDiscFunc/Dvdrw/HSimMmcDrive.h"
 #include "zivudid/peripheral/OpticalDiscFunc/HCDRWRecorder.h"
+#include "zivudid/peripheral/OpticalDiscFunc/HDiscPresencePoller.h"
 #include "zivudid/peripheral/OpticalDiscFunc/HDiscStatusMng.h"
 #include "zivudid/peripheral/OpticalDiscFunc/discbackup/HISOWriter.h"
+#include "zivudid/peripheral/OpticalDiscFunc/udffs/HUDFFile.h"
 #include "zivudid/peripheral/peripheral/common/src/HPeriPal.h"
 #include "zivudid/peripheral/file/HDrvSymbol.h"
 #include "zivudid/peripheral/file/HFile.h"
 #include "zivudid/peripheral/file/HFileError.h"
+#include "zivudid/peripheral/file/HFileUtil.h"
 #include "zivudid/peripheral/file/HHostPath.h"
 #include "zivudid/peripheral/file/HWinFile.h"
 
@@ -39,6 +42,25 @@ bool DiscPath(char recorder, const std::string& target, std::string& out) {
   }
   out = std::string(1, recorder) + ":\\" + rest;
   return true;
+}
+
+// Copies one file to a path of any drive through the file layer, straight
+// into its place (a disc volume keeps no temporary copies).
+int32_t CopyOntoDrive(const std::string& source, const std::string& target) {
+  HFile in;
+  if (!in.Open(source.c_str(), HFile::MODE_READ)) return in.GetError();
+  HFile out;
+  if (!out.Open(target.c_str(), HFile::MODE_CREATE_TRUNCATE)) return out.GetError();
+  std::vector<uint8_t> buffer(1 << 18);
+  int32_t error = FILE_ERR_NONE;
+  while (error == FILE_ERR_NONE) {
+    const int32_t n = in.Read(buffer.data(), static_cast<int32_t>(buffer.size()));
+    if (n < 0) error = in.GetError();
+    if (n <= 0) break;
+    if (out.Write(buffer.data(), n) != n) error = out.GetError();
+  }
+  if (!out.Close() && error == FILE_ERR_NONE) error = out.GetError();
+  return error;
 }
 
 // Writes one file onto the simulated disc. The disc keeps names as the disc
@@ -135,6 +157,10 @@ class HBurnWriterTask : public HOperationSystem::HTask {
       sources.push_back({n.source, target});
     }
     HDiscStatusMng& status = HDiscStatusMng::GetInstance();
+    // The poller leaves the drive alone for the whole burn.
+    DiscPresencePoller& poller = DiscPresencePoller::Instance();
+    poller.Pause();
+    poller.SetBusy(true);
     status.SetExclusiveAccess(true);
     status.LockTray(m_recorder, true);
     char label[32] = "CDROM";
@@ -145,17 +171,47 @@ class HBurnWriterTask : public HOperationSystem::HTask {
                     t.tm_mday % 100, t.tm_hour % 100, t.tm_min % 100, t.tm_sec % 100);
     Progress progress(m_mng, m_job);
     HCDRWRecorder recorder(m_recorder);
-    const bool ok = recorder.BurnImage(sources, &progress, label, true);
+    int32_t udfError = FILE_ERR_NONE;
+    const bool ok = m_mng->m_format == BURN_FORMAT_UDF ? (udfError = CopyOntoUdf(sources, &progress, label)) == FILE_ERR_NONE
+                                                       : recorder.BurnImage(sources, &progress, label, true);
     status.LockTray(m_recorder, false);
     status.SetExclusiveAccess(false);
+    poller.SetBusy(false);
+    poller.Resume();
     status.SetDiscPresent(m_recorder, true);
     if (ok) {
       m_mng->Notify(BURN_NOTICE_PROGRESS, m_job, 100, FILE_ERR_NONE);
       return Finish(BURN_RESULT_DONE, FILE_ERR_NONE);
     }
-    if (m_mng->m_cancel || recorder.GetError() == FILE_ERR_CANCELLED)
-      return Finish(BURN_RESULT_CANCELLED, FILE_ERR_CANCELLED);
-    return Finish(BURN_RESULT_FAILED, recorder.GetError());
+    const int32_t error = m_mng->m_format == BURN_FORMAT_UDF ? udfError : recorder.GetError();
+    if (m_mng->m_cancel || error == FILE_ERR_CANCELLED) return Finish(BURN_RESULT_CANCELLED, FILE_ERR_CANCELLED);
+    return Finish(BURN_RESULT_FAILED, error);
+  }
+
+  // A UDF disc: the disc gets a UDF volume when it has none, the job's
+  // files and folders are copied onto it as onto any drive, and the volume
+  // is written back, so that the disc holds the job when the job ends.
+  int32_t CopyOntoUdf(const std::vector<BurnSource>& sources, BurnProgressNotice* progress, const char* label) {
+    HDiscStatusMng& status = HDiscStatusMng::GetInstance();
+    progress->Step(1);
+    const bool mounted = HDrvSymbol::Instance().GetFsType(m_recorder) == Fs_UDF;
+    if (mounted) status.PrepareDisc(m_recorder);
+    else if (!status.MakeUdfFileSystem(m_recorder, label)) return status.GetError();
+    progress->Step(2);
+    const int32_t share = sources.empty() ? 0 : 90 / static_cast<int32_t>(sources.size());
+    for (const BurnSource& s : sources) {
+      if (m_mng->m_cancel) return FILE_ERR_CANCELLED;
+      // Every target names a file of the disc (the job's paths are checked
+      // so); its folders are made first.
+      HFileUtil util;
+      const std::string parent = s.target.substr(0, s.target.rfind('\\'));
+      if (parent.size() > 2 && !util.MakeDirs(parent.c_str())) return util.GetError();
+      const int32_t error = CopyOntoDrive(s.source, s.target);
+      if (error != FILE_ERR_NONE) return error;
+      if (!progress->Step(share)) return FILE_ERR_CANCELLED;
+    }
+    if (!HUDFFile::UnmountVolume(m_recorder)) return HUDFFile::LastVolumeError();
+    return FILE_ERR_NONE;
   }
 
   // The manager takes new jobs before the finished notice goes out, so that
@@ -180,6 +236,10 @@ HBurnMng* HBurnMng::Instance() {
 }
 
 HBurnMng::HBurnMng() { SetRecorderDrive('E'); }
+
+void HBurnMng::SetDiscFormat(int32_t format) {
+  m_format = format == BURN_FORMAT_UDF ? BURN_FORMAT_UDF : BURN_FORMAT_ISO;
+}
 
 void HBurnMng::SetRecorderDrive(char letter) {
   std::lock_guard<std::recursive_mutex> g(m_stateLock);

@@ -26,6 +26,10 @@ constexpr int32_t BURN_BUSY = 61;
 constexpr int32_t BURN_NO_MANAGER = 37;
 constexpr int32_t BURN_BAD_LIST = 46;
 
+// The disc formats of the burns (the peripheral preset's disc option).
+constexpr int32_t BURN_FORMAT_ISO = 1;
+constexpr int32_t BURN_FORMAT_UDF = 2;
+
 // Notice kinds and the values of a finished notice.
 constexpr int32_t BURN_NOTICE_PROGRESS = 0;
 constexpr int32_t BURN_NOTICE_FINISHED = 1;
@@ -59,6 +63,11 @@ class HBurnMng {
   // Once this answers, the callback is not running and will not be called.
   bool UnregisterNotice(HBurnNoticeCallback callback);
 
+  // How a disc in the writer takes the jobs: a new ISO 9660 session each, or
+  // copied onto the disc's UDF volume.
+  void SetDiscFormat(int32_t format);
+  int32_t GetDiscFormat() const { return m_format; }
+
   // The drive the simulated writer writes to; marked as a mounted recorder
   // in the drive table.
   void SetRecorderDrive(char letter);
@@ -85,6 +94,7 @@ class HBurnMng {
   int32_t m_nextJobId = 1;
   char m_recorder = 'E';
   std::atomic<bool> m_cancel{false};
+  std::atomic<int32_t> m_format{BURN_FORMAT_ISO};
   std::atomic<bool> m_hold{false};
   HOperationSystem::HSemaphore m_steps{0, 1 << 20};
 

@@ -2,12 +2,13 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "pal/HLog.h"
-#include "zivudid/peripheral/OpticalDiscFunc/Dvdrw/HScsiCmd.h"
+#include "zivudid/peripheral/OpticalDiscFunc/Dvdrw/HDiscDevice.h"
 #include "zivudid/peripheral/OpticalDiscFunc/Dvdrw/HSimMmcDrive.h"
 #include "zivudid/peripheral/OpticalDiscFunc/isofs/HISOFile.h"
 #include "zivudid/peripheral/OpticalDiscFunc/udffs/HUDFFile.h"
@@ -115,6 +116,13 @@ bool HDiscStatusMng::Mount(char letter) {
   return false;
 }
 
+int32_t HDiscStatusMng::OpenDevice(char letter, DiscDevice& device) {
+  const ScsiAddress a = DriveAddress(letter);
+  const int32_t error = initDevice(a.hostAdapter, a.target, &device);
+  m_error = UdfErrorToFileError(error);
+  return error;
+}
+
 void HDiscStatusMng::Unmount(char letter) {
   HISOFile iso;
   const char root[4] = {letter, ':', '\\', 0};
@@ -194,35 +202,40 @@ int32_t HDiscStatusMng::GetDiscType(char letter) {
 }
 
 int32_t HDiscStatusMng::GetFSType(char letter) {
-  if (!Allowed()) return DISC_FS_NONE;
+  if (!Allowed()) {
+    HLOG_DEBUG("GetFSType \n");
+    return DISC_FS_NONE;
+  }
   std::lock_guard<std::recursive_mutex> g(m_lock);
-  const ScsiAddress a = DriveAddress(letter);
-  uint8_t info[32] = {};
-  uint8_t capacity[8] = {};
-  if (!scsiTestUnitReady(&a) || !scsiReadDiscInformation(&a, info)) {
-    m_error = ST_FAILED;
+  DiscDevice d;
+  const int32_t error = OpenDevice(letter, d);
+  if (error) {
+    HLOG_DEBUG("GetFSType initDevice error stat:%d\n", error);
     return DISC_FS_NONE;
   }
-  if (scsiReadCapacity(&a, capacity) && GetBE32(capacity + 4) != 2048) {
-    m_error = 22;  // the disc's block length is not 2048
-    return DISC_FS_NONE;
-  }
-  m_error = ST_OK;
-  if ((info[2] & 3) == 0) {
+  if (d.discStatus == 0) {
+    closeDevice(&d);
     HLOG_DEBUG("GetFSType disc_status error\n");
     return DISC_FS_NONE;
   }
-  const uint32_t tracks = static_cast<uint32_t>(info[11]) << 8 | info[6];
-  const int state = (info[2] >> 2) & 3;
-  const uint32_t track = state != 0 ? tracks : tracks - 1;
-  uint8_t ti[48] = {};
-  if (track == 0 || !scsiReadTrackInformation(&a, track, ti)) return DISC_FS_NONE;
-  const uint32_t start = GetBE32(ti + 8);
+  // The last session's data: the last track, or the one before the empty
+  // track an open disc ends with.
+  const size_t index = d.lastSessionState != 0 ? d.tracks.size() : d.tracks.size() - 1;
+  if (index == 0 || index > d.tracks.size()) {
+    closeDevice(&d);
+    return DISC_FS_NONE;
+  }
+  const uint32_t start = d.tracks[index - 1].start;
+  HLOG_DEBUG("GetFSType start_addr:%d, track_num:%d, last_session_state:%d\n", static_cast<int>(start),
+             static_cast<int>(index), d.lastSessionState);
   bool bea = false, primary = false, terminator = false, nsr = false, tea = false;
   std::vector<uint8_t> s(2048);
   for (uint32_t b = start + 16; b < start + 32 && !tea; ++b) {
-    if (!scsiRead(&a, b, 1, 2048, s.data())) {
-      m_error = ST_FAILED;
+    const int32_t read = readDisk(&d, b, 1, s.data());
+    if (read) {
+      m_error = UdfErrorToFileError(read);
+      HLOG_DEBUG("GetFSType readDisk error stat:%d\n", read);
+      closeDevice(&d);
       return DISC_FS_NONE;
     }
     if (std::memcmp(&s[1], "BEA01", 5) == 0) bea = true;
@@ -231,6 +244,7 @@ int32_t HDiscStatusMng::GetFSType(char letter) {
     if (std::memcmp(&s[1], "NSR02", 5) == 0 || std::memcmp(&s[1], "NSR03", 5) == 0) nsr = true;
     if (std::memcmp(&s[1], "TEA01", 5) == 0) tea = true;
   }
+  closeDevice(&d);
   if (bea && tea && nsr) return DISC_FS_UDF;
   if (primary && terminator) return DISC_FS_ISO9660;
   return DISC_FS_NONE;
@@ -241,21 +255,26 @@ bool HDiscStatusMng::GetDiscCapacity(char letter, uint32_t& totalKb, uint32_t& f
   std::lock_guard<std::recursive_mutex> g(m_lock);
   const ScsiAddress a = DriveAddress(letter);
   scsiSynchronizeCache(&a);
-  uint8_t info[32] = {}, ti[48] = {};
-  if (!WaitReady(letter, 3) || !scsiReadDiscInformation(&a, info)) {
-    m_error = ST_FAILED;
-    return false;
+  WaitReady(letter, 3);
+  DiscDevice d;
+  if (OpenDevice(letter, d)) return false;
+  uint64_t total = 0, free = 0;
+  if (d.sessions == 0) {
+    total = d.formattableBlocks;
+  } else if (d.mediumClass == MEDIUM_REWRITABLE) {
+    total = free = d.formattableBlocks;
+  } else if (!d.tracks.empty()) {
+    // The track of the open session; the last one when the drive counts
+    // more sessions than tracks.
+    const TrackInfo& t = d.sessions <= d.tracks.size() ? d.tracks[d.sessions - 1u] : d.tracks.back();
+    const uint64_t end = static_cast<uint64_t>(t.start) + t.freeBlocks;
+    const uint64_t usable = end > t.start && end <= 0xFFFFFFFFu ? t.freeBlocks : 0;
+    total = std::max<uint64_t>(t.start + usable, d.lastLba);
+    free = t.nwaValid ? usable : 0;
   }
-  const uint32_t last = static_cast<uint32_t>(info[11]) << 8 | info[6];
-  if (!scsiReadTrackInformation(&a, last, ti)) {
-    m_error = ST_FAILED;
-    return false;
-  }
-  const uint32_t start = GetBE32(ti + 8), free = GetBE32(ti + 16);
-  const uint64_t end = static_cast<uint64_t>(start) + free;
-  const uint32_t usable = end > start && end <= 0xFFFFFFFFu ? free : 0;
-  totalKb = static_cast<uint32_t>(std::min<uint64_t>(end, 0x7FFFFFFFu)) * 2u;
-  freeKb = (ti[7] & 1) ? usable * 2 : 0;
+  totalKb = static_cast<uint32_t>(std::min<uint64_t>(total * 2, 0xFFFFFFFFu));
+  freeKb = static_cast<uint32_t>(std::min<uint64_t>(free * 2, 0xFFFFFFFFu));
+  closeDevice(&d);
   m_error = ST_OK;
   return true;
 }
@@ -273,48 +292,42 @@ bool HDiscStatusMng::EraseDisc(char letter) {
   if (!Allowed()) return false;
   std::lock_guard<std::recursive_mutex> g(m_lock);
   const ScsiAddress a = DriveAddress(letter);
-  uint16_t profile = 0;
-  uint8_t info[32] = {};
-  if (!WaitReady(letter, 3) || !scsiGetConfiguration(&a, &profile) || !scsiReadDiscInformation(&a, info)) {
-    m_error = ST_FAILED;
-    return false;
-  }
-  if (!(info[2] & 0x10)) {
+  scsiSynchronizeCache(&a);
+  WaitReady(letter, 3);
+  DiscDevice d;
+  if (OpenDevice(letter, d)) return false;
+  if (!d.erasable) {
     m_error = ST_NOT_ERASABLE;
+    closeDevice(&d);
     return false;
   }
   Unmount(letter);
   if (!LockTray(letter, true)) {
     m_error = ST_FAILED;
+    closeDevice(&d);
     return false;
   }
-  bool ok = true;
-  if ((info[2] & 3) != 0) {
-    if (profile == 18 || profile == 26 || profile == 42) {
-      // Overwritable media are erased by zeroing their first 2 MiB.
-      std::vector<uint8_t> zero(32 * 2048, 0);
-      for (uint32_t lba = 0; lba < 1024 && ok; lba += 32) ok = scsiWrite10(&a, lba, 32, 2048, zero.data()) != 0;
-      scsiSynchronizeCache(&a);
-    } else {
-      ok = scsiBlankDisc(&a, 1, 0) != 0;
-    }
-    ok = ok && WaitReady(letter, 100);
+  if (d.discStatus == 0) {  // blank: nothing to erase
+    LockTray(letter, false);
+    closeDevice(&d);
+    m_error = ST_OK;
+    return true;
   }
+  const int32_t result = eraseDisc(&d);
+  WaitReady(letter, 100);
   LockTray(letter, false);
-  m_error = ok ? ST_OK : ST_FAILED;
-  return ok;
+  closeDevice(&d);
+  m_error = UdfErrorToFileError(result);
+  return result == DEV_OK;
 }
 
 bool HDiscStatusMng::PrepareDisc(char letter) {
   if (!Allowed()) return false;
   std::lock_guard<std::recursive_mutex> g(m_lock);
-  const ScsiAddress a = DriveAddress(letter);
-  uint16_t profile = 0;
-  if (!WaitReady(letter, 3) || !scsiGetConfiguration(&a, &profile)) {
-    m_error = ST_FAILED;
-    return false;
-  }
-  if (profile == 0x13 || profile == 0x14) scsiFormat(&a, 0x13, 0, 0);
+  DiscDevice d;
+  if (OpenDevice(letter, d)) return false;
+  if (d.profile == 19 || d.profile == 20) formatDisc(&d, true);
+  closeDevice(&d);
   m_error = ST_OK;
   return true;
 }

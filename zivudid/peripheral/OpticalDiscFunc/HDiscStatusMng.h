@@ -3,9 +3,12 @@
 // optical drive and its disc: state, kind, file system, room and label; it
 // also mounts the disc's file system as a drive of the file layer, erases,
 // locks the tray and ejects. Results in the last error are file-layer codes.
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
+
+struct DiscDevice;
 
 // Disc states of GetDiscStatus.
 constexpr int32_t DISC_NOT_READY = 1;
@@ -44,6 +47,8 @@ class HDiscStatusMng {
   bool LockTray(char letter, bool lock);
   int32_t GetError() const { return m_error; }
   bool IsDiscPresent() const { return m_present; }
+  // The presence poller's answer; mounts nothing.
+  void StoreDiscPresent(bool present) { m_present = present; }
 
   // Burn-job ownership of the drive: while another thread owns it every
   // operation refuses with 61.
@@ -56,11 +61,15 @@ class HDiscStatusMng {
   HDiscStatusMng() = default;
   bool Allowed();
   bool Mount(char letter);
+  // Opens the letter's drive; the device error, its file-layer number in
+  // the last error.
+  int32_t OpenDevice(char letter, DiscDevice& device);
   void Unmount(char letter);
 
   std::recursive_mutex m_lock;
-  int32_t m_error = 60;
-  bool m_present = false;
+  // Read by the presence poller's thread as well.
+  std::atomic<int32_t> m_error{60};
+  std::atomic<bool> m_present{false};
   bool m_driveFound = false;
   uint32_t m_pause = 100;
   std::mutex m_ownerLock;

@@ -2,7 +2,8 @@
 // The start-up step of the optical-disc functions: the platform table, the
 // drive behind the MMC transport (the simulated writer when the setting
 // "SimDiscImage" names its medium image, with "SimDiscProfile" the profile
-// of a blank disc), the disc status service and the ISO packet size.
+// of a blank disc; else a writer of the host found through SCSI
+// pass-through), the disc status service and the ISO packet size.
 #include <string>
 
 void StartOpticalPeripherals();

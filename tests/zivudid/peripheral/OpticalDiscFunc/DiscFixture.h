@@ -14,12 +14,30 @@
 #include <vector>
 
 #include "support/TempRoot.h"
+#include "zivudid/peripheral/OpticalDiscFunc/Dvdrw/HDiscDevice.h"
 #include "zivudid/peripheral/OpticalDiscFunc/Dvdrw/HScsiCmd.h"
 #include "zivudid/peripheral/OpticalDiscFunc/Dvdrw/HSimMmcDrive.h"
 #include "zivudid/peripheral/OpticalDiscFunc/HDiscStatusMng.h"
 #include "zivudid/peripheral/OpticalDiscFunc/HOpticalStartup.h"
 #include "zivudid/peripheral/OpticalDiscFunc/isofs/HISOFile.h"
 #include "zivudid/peripheral/file/HDrvSymbol.h"
+#include "zivudid/peripheral/peripheral/common/src/HPeriPal.h"
+
+// The peripheral platform table with a hand-run clock: a sleep only counts
+// the 10-ms units it was asked for.
+inline uint32_t& VirtualSleptTicks() {
+  static uint32_t ticks = 0;
+  return ticks;
+}
+inline void InstallVirtualSleep() {
+  static PeriPal table = [] {
+    PeriPal t = HostPeriPal();
+    t.Sleep = [](uint32_t tenMs) { VirtualSleptTicks() += tenMs; };
+    return t;
+  }();
+  InstallPeriPal(&table);
+  VirtualSleptTicks() = 0;
+}
 
 // Runs a program with an argument vector; its standard output, or "" with
 // ok false when it could not run or failed.
@@ -64,15 +82,18 @@ inline bool HavePeer(const std::string& name) {
 class DiscFixture : public ::testing::Test {
  protected:
   void SetUp() override {
+    InstallVirtualSleep();
     HDrvSymbol::Instance().ResetToHostDefaults();
     HDiscStatusMng::GetInstance().SetPollPause(0);
     HSimMmcDrive::Instance().SetFormatDuration(3);
   }
   void TearDown() override {
     HISOFile::ReleaseAll();
+    burnLogClose();
     HSimMmcDrive::Instance().Unload();
     resetScsiTransport();
     HDrvSymbol::Instance().ResetToHostDefaults();
+    InstallPeriPal(&HostPeriPal());
   }
   std::string Image() const { return root.Host("D:\\disc.img"); }
   void Insert(const std::string& profile) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "DiscFixture.h"
@@ -18,13 +19,20 @@ class DriveStatusTest : public DiscFixture {};
 
 TEST_F(DriveStatusTest, CommandsSendTheirCommandBlocks) {
   Insert("DVD+RW");
+  uint8_t* modeData = nullptr;
+  uint8_t* page = nullptr;
+  ASSERT_EQ(scsiModeSense10(&address, &modeData, &page, 5, 0), 1);
+  std::unique_ptr<uint8_t[]> keep(modeData);
   HSimMmcDrive::Instance().TakeCommandLog();
   uint8_t buffer[252] = {};
+  std::vector<uint8_t> block(2048, 9);
   uint16_t profile = 0;
+  uint8_t* performance = nullptr;
   const struct {
     const char* name;
     std::function<int()> run;
     std::vector<uint8_t> cdb;
+    int result = 1;
   } cases[] = {
       {"TEST UNIT READY", [&] { return scsiTestUnitReady(&address); }, {0x00, 0, 0, 0, 0, 0}},
       {"INQUIRY", [&] { return scsiInquiry(&address, buffer); }, {0x12, 0, 0, 0, 96, 0}},
@@ -43,14 +51,38 @@ TEST_F(DriveStatusTest, CommandsSendTheirCommandBlocks) {
       {"CLOSE SESSION", [&] { return scsiCloseTrackSession(&address, 2, 0); }, {0x5B, 0, 2, 0, 0, 0, 0, 0, 0, 0}},
       {"SET CD SPEED", [&] { return scsiSetCDSpeed(&address, 0, 0xFFFF, 11080); },
        {0xBB, 0, 0xFF, 0xFF, 0x2B, 0x48, 0, 0, 0, 0, 0, 0}},
+      {"FORMAT UNIT", [&] { return scsiFormat(&address, 0x26, 0, 0); }, {0x04, 0x11, 0, 0, 0, 0}},
+      {"WRITE(10)", [&] { return scsiWrite10(&address, 7, 1, 2048, block.data()); }, {0x2A, 0, 0, 0, 0, 7, 0, 0, 1, 0}},
+      {"READ(10)", [&] { return scsiRead10(&address, 7, 1, 2048, block.data()); }, {0x28, 0, 0, 0, 0, 7, 0, 0, 1, 0}},
+      {"READ CD", [&] { return scsiReadCD(&address, 7, 1, 2048, block.data()); },
+       {0xBE, 0, 0, 0, 0, 7, 0, 0, 1, 0x10, 0, 0}},
+      {"MODE SENSE(10)", [&] {
+         uint8_t* data = nullptr;
+         uint8_t* p = nullptr;
+         const int ok = scsiModeSense10(&address, &data, &p, 5, 0);
+         delete[] data;
+         return ok;
+       }, {0x5A, 0, 5, 0, 0, 0, 0, 0, 8, 0}},
+      {"MODE SELECT(10)", [&] { return scsiModeSelect10(&address, modeData); }, {0x55, 0x10, 0, 0, 0, 0, 0, 0, 60, 0}},
+      {"GET PERFORMANCE", [&] {
+         const int ok = scsiGetPerformance(&address, 3, &performance);
+         delete[] performance;
+         return ok;
+       }, {0xAC, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0}},
+      {"LOAD", [&] { return scsiLoadEject(&address, 1); }, {0x1B, 0, 0, 0, 3, 0}},
+      {"START STOP UNIT", [&] { return scsiStartStopUnit(&address, 1); }, {0x1B, 0, 0, 0, 1, 0}},
+      // An overwritable disc is not blanked; the command goes all the same.
+      {"BLANK", [&] { return scsiBlankDisc(&address, 1, 0); }, {0xA1, 0x11, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 0},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(c.run(), 1) << c.name;
+    EXPECT_EQ(c.run(), c.result) << c.name;
     auto log = HSimMmcDrive::Instance().TakeCommandLog();
     ASSERT_FALSE(log.empty()) << c.name;
     EXPECT_EQ(log.front(), c.cdb) << c.name;
   }
   EXPECT_EQ(profile, PROFILE_DVD_PLUS_RW);
+  EXPECT_EQ(block, std::vector<uint8_t>(2048, 9)) << "what WRITE(10) wrote, the reads read";
+  ASSERT_EQ(scsiTestUnitReady(&address), 1);
   ScsiStatus st;
   scsiGetLastError(&st);
   EXPECT_EQ(st.senseKey | st.asc | st.ascq | st.flags, 0) << "a success leaves an empty status";

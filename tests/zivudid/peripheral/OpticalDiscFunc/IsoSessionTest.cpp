@@ -57,7 +57,9 @@ class IsoSessionTest : public DiscFixture {
       root.WriteFile(path.substr(0, path.rfind('\\')) + "\\.keep", "");
       HFile f;
       ASSERT_TRUE(f.Open(path.c_str(), HFile::MODE_CREATE_WRITE)) << path;
-      if (!bytes.empty()) { ASSERT_EQ(f.Write(bytes.data(), static_cast<int32_t>(bytes.size())), static_cast<int32_t>(bytes.size())); }
+      if (!bytes.empty()) {
+        ASSERT_EQ(f.Write(bytes.data(), static_cast<int32_t>(bytes.size())), static_cast<int32_t>(bytes.size()));
+      }
       f.Close();
       std::remove(root.Host(path.substr(0, path.rfind('\\')) + "\\.keep").c_str());
     }
@@ -106,19 +108,33 @@ TEST_F(IsoSessionTest, IdentifiersFollowTheMappingRules) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(IsoIdentifierOf(c.name, c.dir), c.iso) << c.name;
-    if (c.joliet) { EXPECT_EQ(JolietNameOf(c.name), c.joliet) << c.name; }
+    if (c.joliet) {
+      EXPECT_EQ(JolietNameOf(c.name), c.joliet) << c.name;
+    }
   }
   EXPECT_EQ(IsoClashPriorityOf("a~12~b.txt"), 12);
   EXPECT_EQ(IsoClashPriorityOf("x#y"), 1);
   EXPECT_EQ(IsoClashPriorityOf("plain"), 32767);
 }
 
+// A blank write-once disc of each kind (DVD-R, sequential DVD-RW, CD-R)
+// takes a session that the outside readers list; the CD-R's, burned last,
+// is looked at in detail.
 TEST_F(IsoSessionTest, BlankCdRTakesASessionThatOutsideReadersList) {
   if (!HavePeer("isoinfo") || !HavePeer("xorriso") || !HavePeer("blkid")) GTEST_SKIP() << "peers missing";
-  Insert("CD-R");
   auto files = FixtureTree();
   WriteTree(files);
-  ASSERT_TRUE(Burn({{"D:\\SRC", ""}}));
+  for (const char* profile : {"DVD-R", "DVD-RW", "CD-R"}) {
+    SCOPED_TRACE(profile);
+    HSimMmcDrive::Instance().Unload();
+    RunPeer({"rm", "-f", Image(), Image() + ".state"});
+    Insert(profile);
+    ASSERT_TRUE(Burn({{"D:\\SRC", ""}}));
+    const std::string listed = RunPeer({"isoinfo", "-J", "-l", "-i", Image()});
+    EXPECT_NE(listed.find("report.final.pdf"), std::string::npos) << listed;
+    EXPECT_EQ(Md5(Extract("/SRC/DATA.TAR;1", Image())), Md5(files["D:\\SRC\\data.tar.bz2"]));
+    EXPECT_EQ(ReadOnDisc("E:\\SRC\\report.final.pdf"), files["D:\\SRC\\report.final.pdf"]);
+  }
   const std::string image = Image();
 
   const std::string iso = RunPeer({"isoinfo", "-l", "-i", image});
@@ -156,7 +172,9 @@ TEST_F(IsoSessionTest, BlankCdRTakesASessionThatOutsideReadersList) {
                                     "  [print(p+'/'+x) for x in f]\n",
                                     image},
                                    &ok);
-    if (ok) { EXPECT_NE(py.find("/SRC/report.final.pdf"), std::string::npos) << py; }
+    if (ok) {
+      EXPECT_NE(py.find("/SRC/report.final.pdf"), std::string::npos) << py;
+    }
   }
   const std::string probe = RunPeer({"blkid", "-p", image});
   EXPECT_NE(probe.find("TYPE=\"iso9660\""), std::string::npos) << probe;

@@ -147,7 +147,9 @@ TEST_F(UdfVolumeTest, VolumesAreReadByTheOutsideTools) {
     uint32_t blocks;
     bool extract;
   };
-  for (const Case& c : {Case{"DVD+RW", 2295104, false}, Case{"DVD-RAM", 2295104, true}}) {
+  // The DVD-RW becomes restricted overwrite when its volume is made.
+  for (const Case& c :
+       {Case{"DVD+RW", 2295104, false}, Case{"DVD-RW", 2295104, false}, Case{"DVD-RAM", 2295104, true}}) {
     SCOPED_TRACE(c.profile);
     FormatRewritable(c.profile, "HALBACKUP");
     WriteFixtureTree();
@@ -340,6 +342,129 @@ TEST_F(UdfVolumeTest, StatusServiceMountsTheVolumeAsTheRecorderDrive) {
   uint32_t total = 0, free = 0;
   ASSERT_TRUE(status.GetDiscCapacity('E', total, free));
   EXPECT_GT(total, 0u);
+}
+
+// Unmounting leaves a restricted-overwrite DVD-RW and a write-once disc
+// whose session holds data with that session closed; an empty session
+// stays open, and a drive without a disc is not waited for.
+TEST_F(UdfVolumeTest, UnmountingClosesTheSessionsThatHoldData) {
+  auto closes = [] {
+    int n = 0;
+    for (const auto& cdb : HSimMmcDrive::Instance().TakeCommandLog()) n += cdb[0] == 0x5B && cdb[2] == 2;
+    return n;
+  };
+  FormatRewritable("DVD-RW", "RW");
+  ASSERT_EQ(HSimMmcDrive::Instance().Profile(), PROFILE_DVD_RW_RO);
+  ASSERT_TRUE(WriteDiscFile("E:\\KEPT.TXT", "kept"));
+  closes();
+  ASSERT_TRUE(HUDFFile::UnmountVolume('E')) << HUDFFile::LastVolumeError();
+  EXPECT_EQ(closes(), 1);
+  ASSERT_TRUE(HUDFFile::MountVolume('E'));
+  EXPECT_EQ(ReadDiscFile("E:\\KEPT.TXT"), "kept");
+  ASSERT_TRUE(HUDFFile::UnmountVolume('E'));
+
+  HSimMmcDrive::Instance().Unload();
+  std::remove((Image() + ".state").c_str());
+  Insert("CD-R");
+  closes();
+  EXPECT_TRUE(HUDFFile::UnmountVolume('E'));
+  EXPECT_EQ(closes(), 0) << "a blank disc's empty session stays open";
+  std::vector<uint8_t> data(32 * 2048, 5);
+  ASSERT_TRUE(scsiWrite10(&address, 0, 32, 2048, data.data()));
+  EXPECT_TRUE(HUDFFile::UnmountVolume('E'));
+  EXPECT_EQ(closes(), 1);
+  const auto tracks = HSimMmcDrive::Instance().Tracks();
+  ASSERT_EQ(tracks.size(), 2u);
+  EXPECT_TRUE(tracks[0].closed);
+  EXPECT_EQ(tracks[0].size, 32u);
+  EXPECT_EQ(tracks[1].session, 2u) << "the next session is open";
+
+  HSimMmcDrive::Instance().SetRemoved(true);
+  VirtualSleptTicks() = 0;
+  EXPECT_FALSE(HUDFFile::UnmountVolume('E'));
+  EXPECT_EQ(HUDFFile::LastVolumeError(), 49);
+  EXPECT_EQ(VirtualSleptTicks(), 0u);
+}
+
+// A blank write-once disc takes a volume whose file set and root are
+// reached through the virtual allocation table at the end of what was
+// written; files and folders go behind it and a new table behind them at
+// unmount; the outside inspector reads it, and it mounts as E: again, also
+// after its session was closed (then read-only).
+TEST_F(UdfVolumeTest, WriteOnceDiscsTakeAVolumeMappedThroughItsTable) {
+  if (!HavePeer("udfinfo") || !HavePeer("python3")) GTEST_SKIP() << "peers missing";
+  HDiscStatusMng& status = HDiscStatusMng::GetInstance();
+  for (const char* profile : {"CD-R", "DVD-R"}) {
+    SCOPED_TRACE(profile);
+    HSimMmcDrive::Instance().Unload();
+    RunPeer({"rm", "-f", Image(), Image() + ".state"});
+    Insert(profile);
+    ASSERT_TRUE(status.MakeUdfFileSystem('E', "WORM")) << status.GetError();
+    EXPECT_EQ(HDrvSymbol::Instance().GetFsType('E'), Fs_UDF);
+    std::string label;
+    ASSERT_TRUE(status.GetVolumeLabel('E', label));
+    EXPECT_EQ(label, "WORM");
+    HFileFind find;
+    HFindRecord r;
+    EXPECT_FALSE(find.FindFirst("E:\\*.*", r)) << "an empty root";
+    WriteFixtureTree();
+    ASSERT_TRUE(WriteDiscFile("E:\\EMPTY.TXT", "replaced")) << "a file written again";
+    ASSERT_TRUE(status.SetDiscPresent('E', false));
+    ASSERT_TRUE(status.SetDiscPresent('E', true));
+    ASSERT_EQ(HDrvSymbol::Instance().GetFsType('E'), Fs_UDF);
+    for (const auto& [path, size] : files) {
+      if (path != "E:\\EMPTY.TXT") {
+        EXPECT_TRUE(ReadDiscFile(path) == Pattern(size, static_cast<int>(size))) << path;
+      }
+    }
+    EXPECT_EQ(ReadDiscFile("E:\\EMPTY.TXT"), "replaced");
+    // A table too long for its File Entry goes in blocks of its own.
+    HUDFFile folder;
+    ASSERT_TRUE(folder.MakeDir("E:\\MANY"));
+    for (int i = 0; i < 470; ++i) ASSERT_TRUE(WriteDiscFile("E:\\MANY\\F" + std::to_string(i), "")) << i;
+    ASSERT_TRUE(status.SetDiscPresent('E', false));
+    ASSERT_TRUE(status.SetDiscPresent('E', true));
+    EXPECT_EQ(ReadDiscFile("E:\\MANY\\F469"), "");
+    EXPECT_EQ(ReadDiscFile("E:\\EXAM\\ONE.BIN"), Pattern(2048, 2048));
+    ASSERT_TRUE(status.SetDiscPresent('E', false));
+    EXPECT_EQ(status.GetFSType('E'), DISC_FS_UDF);
+    const auto tracks = HSimMmcDrive::Instance().Tracks();
+    ASSERT_FALSE(tracks.empty());
+    EXPECT_EQ(tracks.back().nwa % 32, 0u) << "written up to the end of the table's packet";
+    // The session closed (as unmounting a disc not mounted does), the
+    // volume is found again in front of the open one.
+    ASSERT_TRUE(HUDFFile::UnmountVolume('E'));
+    ASSERT_GE(HSimMmcDrive::Instance().Tracks().size(), 2u);
+    ASSERT_TRUE(status.SetDiscPresent('E', true));
+    EXPECT_EQ(HDrvSymbol::Instance().GetFsType('E'), Fs_UDF);
+    ASSERT_TRUE(status.GetVolumeLabel('E', label));
+    EXPECT_EQ(label, "WORM");
+    EXPECT_EQ(ReadDiscFile("E:\\EXAM\\two.bin"), Pattern(2049, 2049));
+    EXPECT_FALSE(WriteDiscFile("E:\\LATE.TXT", "x")) << "a closed session takes no more";
+    ASSERT_TRUE(status.SetDiscPresent('E', false));
+
+    bool ok = false;
+    const std::string info = RunPeer({"udfinfo", Image()}, &ok);
+    ASSERT_TRUE(ok) << info;
+    EXPECT_NE(info.find("label=WORM"), std::string::npos) << info;
+    EXPECT_NE(info.find("udfrev=1.50"), std::string::npos) << info;
+    EXPECT_NE(info.find("accesstype=writeonce"), std::string::npos) << info;
+    EXPECT_NE(info.find("vatblock=" + std::to_string(tracks.back().nwa - 1)), std::string::npos) << info;
+    const std::string check =
+        "import binascii,sys\n"
+        "f=open(sys.argv[1],'rb')\n"
+        "n=0\n"
+        "for b in range(256,320):\n"
+        "  f.seek(b*2048); d=f.read(2048); t=d[:16]\n"
+        "  if len(t)<16 or t==bytes(16) or sum(t[:4]+t[5:16])%256!=t[4]: continue\n"
+        "  l=int.from_bytes(t[10:12],'little')\n"
+        "  assert binascii.crc_hqx(d[16:16+l],0)==int.from_bytes(t[8:10],'little'),b\n"
+        "  n+=1\n"
+        "print(n)\n";
+    const std::string tags = RunPeer({"python3", "-c", check, Image()}, &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_GE(std::stoi(tags), 40);
+  }
 }
 
 TEST_F(UdfVolumeTest, NotMountedDriveAnswers76) {

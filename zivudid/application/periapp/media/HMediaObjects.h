@@ -1,13 +1,11 @@
 #pragma once
 // Media output's managers that so far only hold their ids: printing service,
-// the disc UI, the video recorder and the viewers of DICOM, clip and text
+// the video recorder and the viewers of DICOM, clip and text
 // files.
 #include "src/kernel/HFixedIdObject.h"
+#include "zivudid/application/periapp/media/HOpticalDiscUI.h"
 #include "zivudid/application/periapp/media/HPrintServiceMng.h"
 
-class HOpticalDiscUI : public HFixedIdObject<4320> {
-  using HFixedIdObject::HFixedIdObject;
-};
 class Hdvr : public HFixedIdObject<367> {
   using HFixedIdObject::HFixedIdObject;
 };

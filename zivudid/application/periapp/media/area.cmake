@@ -1,5 +1,6 @@
 # Media output. So far the live-stream service only as the bitstream frame
 # service of the imaging frame source: it is made at start and delivers
 # nothing until the live stream is built; and the print service's answer
-# naming the report printer.
-hal_library(hal_media DIRS zivudid/application/periapp/media DEPS hal_localprint hal_kernel hal_pal)
+# naming the report printer; the disc side of the status area passing on
+# disc changes.
+hal_library(hal_media DIRS zivudid/application/periapp/media DEPS hal_localprint hal_opticaldisc hal_kernel hal_pal)

@@ -1,5 +1,6 @@
 #include "zivudid/peripheral/OpticalDiscFunc/Dvdrw/HScsiCmd.h"
 
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -22,8 +23,17 @@ const ScsiTransport kDefaultTransport = {NoOp, NoOpAddress, NoOpAddress, NoOpCou
                                          DefaultLastError};
 
 ScsiTransport g_transport = kDefaultTransport;
-ScsiStatus g_status;
-int g_readMethod = 0;  // 0 not learned, 1 READ(10), 2 READ CD
+// Each thread's own last status: the presence poller's checks run beside
+// the disc reads of the application thread and the burn job's writes.
+thread_local ScsiStatus g_status;
+std::atomic<int> g_readMethod{0};  // 0 not learned, 1 READ(10), 2 READ CD
+
+// A command and the sense read that follows it go to the drive together,
+// so that the sense is that command's.
+std::recursive_mutex& CommandLock() {
+  static std::recursive_mutex* lock = new std::recursive_mutex();
+  return *lock;
+}
 
 // Standard additional sense codes; the rows' texts are short English forms
 // (24 characters, blank padded). Ended by ASC = ASCQ = 255.
@@ -81,6 +91,7 @@ int Run(const ScsiAddress* a, const uint8_t* cdb, int cdbLength, int dataIn, uin
 // Runs a command that moves no data or reads in; reads the sense on failure.
 int Simple(const ScsiAddress* a, const uint8_t* cdb, int cdbLength, uint8_t* in = nullptr, int inLength = 0,
            int* transferred = nullptr) {
+  std::lock_guard<std::recursive_mutex> g(CommandLock());
   ClearStatus();
   if (Run(a, cdb, cdbLength, 1, in, inLength, transferred)) return 1;
   scsiRequestSense(a);
@@ -112,6 +123,7 @@ int ReadLoop(const ScsiAddress* a, uint32_t lba, uint32_t count, uint32_t sector
       PutBE32(cdb + 2, lba);
       PutBE16(cdb + 7, static_cast<uint16_t>(left));
     }
+    std::unique_lock<std::recursive_mutex> g(CommandLock());
     ClearStatus();
     int got = 0;
     if (Run(a, cdb, cdbLength, 1, buffer + done, static_cast<int>(total - done), &got)) {
@@ -148,6 +160,7 @@ const SenseMessage* findSenseMessage(uint8_t asc, uint8_t ascq) {
 }
 
 int scsiRequestSense(const ScsiAddress* a) {
+  std::lock_guard<std::recursive_mutex> g(CommandLock());
   g_status.flags = 7;
   if (!g_transport.lastError) return 0;
   g_status.transportError = static_cast<uint8_t>(g_transport.lastError());
@@ -169,6 +182,7 @@ int scsiRequestSense(const ScsiAddress* a) {
 }
 
 int scsiTestUnitReady(const ScsiAddress* a) {
+  std::lock_guard<std::recursive_mutex> g(CommandLock());
   ClearStatus();
   uint8_t cdb[6] = {0x00};
   if (!Run(a, cdb, 6, 1, nullptr, 0, nullptr)) {
@@ -195,11 +209,14 @@ int scsiFormat(const ScsiAddress* a, int formatType, uint32_t blocks, uint32_t p
   list[9] = static_cast<uint8_t>(parameter >> 16);
   list[10] = static_cast<uint8_t>(parameter >> 8);
   list[11] = static_cast<uint8_t>(parameter);
-  ClearStatus();
-  int got = 0;
-  if (!Run(a, cdb, 6, 0, list, 12, &got)) {
-    scsiRequestSense(a);
-    return 0;
+  {
+    std::lock_guard<std::recursive_mutex> g(CommandLock());
+    ClearStatus();
+    int got = 0;
+    if (!Run(a, cdb, 6, 0, list, 12, &got)) {
+      scsiRequestSense(a);
+      return 0;
+    }
   }
   for (int i = 0; i < 11; ++i)
     if (scsiTestUnitReady(a)) return 1;
@@ -270,6 +287,7 @@ int scsiRead(const ScsiAddress* a, uint32_t lba, uint32_t count, uint32_t sector
 
 int scsiCommand(const ScsiAddress* a, int cdbLength, const uint8_t* cdb, int outLength, const uint8_t* outBuffer,
                 int inLength, uint8_t* inBuffer, int* transferred) {
+  std::lock_guard<std::recursive_mutex> g(CommandLock());
   ClearStatus();
   int ok = outLength ? Run(a, cdb, cdbLength, 0, const_cast<uint8_t*>(outBuffer), outLength, transferred)
                      : Run(a, cdb, cdbLength, 1, inBuffer, inLength, transferred);

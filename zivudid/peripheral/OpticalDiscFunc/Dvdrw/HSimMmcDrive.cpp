@@ -86,6 +86,7 @@ bool HSimMmcDrive::Load(const std::string& hostImage, uint16_t blankProfile) {
   Unload();
   m_image = hostImage;
   m_busy = m_notReady = 0;
+  m_formatPolls = 0;  // a disc put in is not formatting
   m_writeFailLba = -1;
   m_blockLength = 2048;
   m_removed = false;

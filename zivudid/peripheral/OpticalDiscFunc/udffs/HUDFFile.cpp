@@ -5,7 +5,7 @@
 #include <memory>
 #include <mutex>
 
-#include "zivudid/peripheral/OpticalDiscFunc/Dvdrw/HScsiCmd.h"
+#include "zivudid/peripheral/OpticalDiscFunc/Dvdrw/HDiscDevice.h"
 #include "zivudid/peripheral/OpticalDiscFunc/udffs/HUdfBlocks.h"
 #include "zivudid/peripheral/file/HDrvSymbol.h"
 
@@ -21,6 +21,11 @@ std::map<char, std::unique_ptr<HUdfMount>>& Mounts() {
   return *mounts;
 }
 int32_t g_volumeError = 60;
+
+// The media the UDF writer works on.
+bool UdfProfile(uint16_t p) {
+  return p == 0x09 || p == 0x0A || p == 0x11 || p == 0x12 || p == 0x13 || p == 0x14 || p == 0x1A || p == 0x1B;
+}
 
 char Letter(const char* path) {
   if (!path || !path[0]) return 0;
@@ -101,9 +106,7 @@ bool HUDFFile::MountVolume(char letter) {
   int32_t code = 0;
   mount->device = OpenMmcUdfDevice(static_cast<uint32_t>(address), code);
   if (!code) {
-    const uint16_t p = mount->device->Profile();
-    if (p != 0x09 && p != 0x0A && p != 0x11 && p != 0x12 && p != 0x13 && p != 0x14 && p != 0x1A && p != 0x1B)
-      code = 8;
+    if (!UdfProfile(mount->device->Profile())) code = UDF_BAD_PROFILE;
   }
   if (!code) code = initialise(*mount);
   g_volumeError = UdfErrorToFileError(code);
@@ -115,9 +118,39 @@ bool HUDFFile::MountVolume(char letter) {
 bool HUDFFile::UnmountVolume(char letter) {
   std::lock_guard<std::recursive_mutex> g(UdfLock());
   auto it = Mounts().find(letter);
-  if (it == Mounts().end()) return true;
-  const int32_t code = finalise(*it->second);
-  Mounts().erase(it);
+  if (it != Mounts().end()) {
+    const int32_t code = finalise(*it->second);
+    // A restricted-overwrite DVD-RW is left with its session closed, so
+    // that other drives read what was written.
+    const int32_t closed = it->second->device->Profile() == 0x13 ? it->second->device->CloseSession() : UDF_OK;
+    Mounts().erase(it);
+    g_volumeError = UdfErrorToFileError(closed ? closed : code);
+    return code == 0 && closed == 0;
+  }
+  // Not mounted: a disc that has sessions is still left with what it holds
+  // closed. A drive without a disc has nothing to close and is not waited for.
+  int32_t address = -1;
+  HDrvSymbol::Instance().GetDeviceAddress(letter, address);
+  const ScsiAddress a = UnpackScsiAddress(static_cast<uint32_t>(address));
+  if (!scsiTestUnitReady(&a) && senseToError() == DEV_NO_MEDIUM) {
+    g_volumeError = UdfErrorToFileError(DEV_NO_MEDIUM);
+    return false;
+  }
+  DiscDevice d;
+  const int32_t opened = initDevice(a.hostAdapter, a.target, &d);
+  if (opened) {
+    g_volumeError = UdfErrorToFileError(opened);
+    return false;
+  }
+  if (!UdfProfile(d.profile)) {
+    closeDevice(&d);
+    g_volumeError = UdfErrorToFileError(UDF_BAD_PROFILE);
+    return false;
+  }
+  // Only a session that holds data is closed: an empty one stays open for
+  // the next writer.
+  if (d.profile == 0x13 || (d.mediumClass == MEDIUM_WRITE_ONCE && d.lastSessionState == 1)) closeSession(&d);
+  const int32_t code = closeDevice(&d);
   g_volumeError = UdfErrorToFileError(code);
   return code == 0;
 }

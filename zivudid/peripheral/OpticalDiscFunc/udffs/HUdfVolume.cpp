@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
 
 #include "pal/HLog.h"
-#include "zivudid/peripheral/OpticalDiscFunc/Dvdrw/HScsiCmd.h"
+#include "zivudid/peripheral/OpticalDiscFunc/Dvdrw/HDiscDevice.h"
 #include "zivudid/peripheral/OpticalDiscFunc/udffs/HUdfBlocks.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 
@@ -90,6 +91,14 @@ struct pcdvd_disc {
   bool sparing_dirty = false;
   std::vector<uint32_t> vat;
   bool haveVat = false;
+  // A write-once volume whose table closes the disc's open track takes
+  // files: every block goes at the next writable address, File Entries
+  // through new table entries in the virtual partition.
+  bool vatWritable = false;
+  uint8_t vatFileType = 0;
+  uint16_t vatRef = 0;
+  uint32_t nwa = 0;
+  uint16_t fePartition = 0;  // where new File Entries go
   std::vector<uint8_t> space_bitmap;  // whole SBD blocks
   uint32_t bitmapBlock = 0, bitmapBlocks = 0;
   bool bitmap_dirty = false;
@@ -126,32 +135,55 @@ namespace {
 
 class MmcDevice : public HUdfDevice {
  public:
-  explicit MmcDevice(uint32_t packed) : m_address(UnpackScsiAddress(packed)) {}
-  int32_t Open() {
-    for (int i = 0; i < 20 && !scsiTestUnitReady(&m_address); ++i) {
+  ~MmcDevice() override {
+    if (m_open) closeDevice(&m_disc);
+  }
+  int32_t Open(uint32_t packed) {
+    const ScsiAddress a = UnpackScsiAddress(packed);
+    const int32_t code = initDevice(a.hostAdapter, a.target, &m_disc);
+    if (code) return code;
+    m_open = true;
+    m_blocks = m_disc.lastLba + 1;
+    if (m_disc.mediumClass == MEDIUM_REWRITABLE) m_blocks = std::max(m_blocks, m_disc.formattedBlocks);
+    if (m_disc.mediumClass == MEDIUM_WRITE_ONCE) {
+      // A write-once disc ends, for its reader, at its last recorded block,
+      // also when the session that holds it was closed and the next one
+      // lies open (and empty) behind the gap.
+      uint32_t end = 0;
+      for (const TrackInfo& t : m_disc.tracks) {
+        if (t.lraValid) end = std::max(end, t.lastRecorded + 1);
+        else if (t.nwaValid && t.nextWritable > t.start) end = std::max(end, t.nextWritable);
+      }
+      if (end) m_blocks = end;
     }
-    if (!scsiGetConfiguration(&m_address, &m_profile) || m_profile == 0) return 7;
-    uint8_t cap[8] = {};
-    if (!scsiReadCapacity(&m_address, cap)) return 4;
-    if (GetBE32(cap + 4) != kBlock) return UDF_BAD_BLOCK_SIZE;
-    m_blocks = GetBE32(cap) + 1;
-    uint8_t fc[252] = {};
-    if (scsiReadFormatCapacity(&m_address, fc) && fc[3] >= 8) m_blocks = std::max(m_blocks, GetBE32(fc + 4));
     return UDF_OK;
   }
-  int32_t Read(uint32_t lba, uint32_t count, uint8_t* out) override {
-    return scsiRead10(&m_address, lba, count, kBlock, out) ? UDF_OK : UDF_WRITE_FAILED;
-  }
+  int32_t Read(uint32_t lba, uint32_t count, uint8_t* out) override { return readDisk(&m_disc, lba, count, out); }
   int32_t Write(uint32_t lba, uint32_t count, const uint8_t* data) override {
-    return scsiWrite10(&m_address, lba, count, kBlock, data) ? UDF_OK : UDF_WRITE_FAILED;
+    return writeDisk(&m_disc, lba, count, data);
   }
-  int32_t Flush() override { return scsiSynchronizeCache(&m_address) ? UDF_OK : UDF_WRITE_FAILED; }
+  int32_t Flush() override { return syncCache(&m_disc); }
+  int32_t CloseSession() override { return closeSession(&m_disc); }
   uint32_t Blocks() override { return m_blocks; }
-  uint16_t Profile() override { return m_profile; }
+  uint32_t Capacity() override {
+    if (m_disc.mediumClass != MEDIUM_WRITE_ONCE || m_disc.tracks.empty()) return m_blocks;
+    const TrackInfo& t = m_disc.tracks.back();
+    const uint64_t end = static_cast<uint64_t>(t.nextWritable) + t.freeBlocks;
+    return t.nwaValid && end <= 0xFFFFFFFFu ? static_cast<uint32_t>(end) : m_blocks;
+  }
+  uint32_t NextWritable() override {
+    int32_t error = 0;
+    const uint32_t nwa = getNextWritableAddress(&m_disc, &error);
+    return error ? 0xFFFFFFFFu : nwa;
+  }
+  uint32_t OpenTrackStart() override {
+    return m_disc.tracks.empty() || !m_disc.tracks.back().nwaValid ? 0xFFFFFFFFu : m_disc.tracks.back().start;
+  }
+  uint16_t Profile() override { return m_disc.profile; }
 
  private:
-  ScsiAddress m_address;
-  uint16_t m_profile = 0;
+  DiscDevice m_disc;
+  bool m_open = false;
   uint32_t m_blocks = 0;
 };
 
@@ -335,6 +367,24 @@ void markBlock(pcdvd_disc& d, uint32_t block, bool release);
 // Writes count blocks from lbn; a block the drive refuses moves, with the
 // rest of its packet, to a spare packet of a sparable partition.
 int32_t writeBlocks(pcdvd_disc& d, uint32_t lbn, uint16_t ref, uint32_t count, const uint8_t* data) {
+  if (d.vatWritable && ref != kAbsolute) {
+    // Sequential: a block of the physical partition must be the next
+    // writable one; a virtual block is written there anew and its table
+    // entry follows it.
+    for (uint32_t i = 0; i < count; ++i) {
+      const bool virtualBlock = ref == d.vatRef;
+      if (!virtualBlock && d.partStart + lbn + i != d.nwa) return UDF_WRITE_FAILED;
+      if (d.nwa - d.partStart >= d.partLength) return UDF_NO_SPACE;
+      const int32_t code = d.device->Write(d.nwa, 1, data + static_cast<size_t>(i) * kBlock);
+      if (code) return code;
+      if (virtualBlock) {
+        if (lbn + i >= d.vat.size()) d.vat.resize(lbn + i + 1, 0xFFFFFFFFu);
+        d.vat[lbn + i] = d.nwa - d.partStart;
+      }
+      ++d.nwa;
+    }
+    return UDF_OK;
+  }
   for (uint32_t i = 0; i < count; ++i) {
     const uint32_t block = lbn + i;
     uint32_t p = 0;
@@ -423,6 +473,11 @@ void markBlock(pcdvd_disc& d, uint32_t block, bool release) {
 // the blocks wanted is taken whole.
 int32_t allocateBlocks(const pcdvd_disc& d, uint32_t hint, uint32_t blocks, std::vector<Extent>& out) {
   out.clear();
+  if (d.vatWritable) {
+    if (d.nwa - d.partStart + static_cast<uint64_t>(blocks) > d.partLength) return UDF_NO_SPACE;
+    out.push_back(Extent{blocks * kBlock, 0, d.nwa - d.partStart, 0});
+    return UDF_OK;
+  }
   if (d.space_bitmap.empty()) return UDF_READ_ONLY;
   const uint32_t bits = std::min<uint32_t>(d.partLength, GetLE32(d.space_bitmap.data() + 16));
   if (hint >= bits) hint = 0;
@@ -816,7 +871,7 @@ int32_t updateDirectory(pcdvd_disc& d, FileEntry& dir, const std::vector<DirEntr
   std::vector<Extent> fresh;
   int32_t code = allocateBlocks(d, d.meta_hint, blocks, fresh);
   if (code) return code;
-  for (Extent& e : fresh) e.partition = dir.partition;
+  for (Extent& e : fresh) e.partition = d.vatWritable ? 0 : dir.partition;
   // Re-tag every descriptor for its block.
   std::vector<uint32_t> blockOf;
   for (const Extent& e : fresh)
@@ -909,20 +964,80 @@ int32_t RemoveEntry(pcdvd_disc& d, uint32_t dirBlock, uint16_t dirRef, const std
 // entry is written.
 int32_t NewFileEntry(pcdvd_disc& d, uint8_t fileType, uint16_t links, FileEntry& fe, uint64_t& uniqueId) {
   std::vector<Extent> place;
-  int32_t code = allocateBlocks(d, d.meta_hint, 1, place);
-  if (code) return code;
+  if (d.vatWritable) {
+    place.push_back(Extent{kBlock, 0, static_cast<uint32_t>(d.vat.size()), 0});
+    d.vat.push_back(0xFFFFFFFFu);
+  } else if (int32_t code = allocateBlocks(d, d.meta_hint, 1, place)) {
+    return code;
+  }
   HUdfTime now;
   UdfTimeNow(now);
   uniqueId = NextUniqueId(d);
   fe = FileEntry{};
   fe.block = place[0].block;
-  fe.partition = 0;
+  fe.partition = d.fePartition;
   fe.extended = d.efe;
   fe.fileType = fileType;
   fe.icbFlags = 1;
   BuildFileEntry(d.udf_rev, d.efe, fileType, links, uniqueId, now, fe.raw);
   d.meta_hint = fe.block + 1;
   return UDF_OK;
+}
+
+// The table of a revision 1.50 volume: its entries, then the trailer.
+std::vector<uint8_t> VatData(uint16_t revision, const std::vector<uint32_t>& entries) {
+  std::vector<uint8_t> vat(4 * entries.size() + 36, 0);
+  for (size_t i = 0; i < entries.size(); ++i) PutLE32(vat.data() + 4 * i, entries[i]);
+  uint8_t* trailer = vat.data() + 4 * entries.size();
+  UdfPutRegid(trailer, "*UDF Virtual Alloc Tbl", nullptr, 0);
+  PutUdfSuffix(trailer, revision);
+  PutLE32(trailer + 32, 0xFFFFFFFFu);
+  return vat;
+}
+
+// The table's File Entry with the table in it (when it fits; the
+// descriptor's size in adEnd), or naming its blocks from dataBlock on.
+std::vector<uint8_t> VatFileEntry(uint16_t revision, const std::vector<uint8_t>& vat, uint32_t dataBlock,
+                                  size_t& adEnd) {
+  HUdfTime now;
+  UdfTimeNow(now);
+  std::vector<uint8_t> icb;
+  BuildFileEntry(revision, false, 0, 1, 0, now, icb);
+  UdfPut64(icb.data() + 56, vat.size());
+  if (kFeBase + vat.size() <= kBlock) {
+    PutLE16(icb.data() + 34, 3);
+    PutLE32(icb.data() + kFeBase - 4, static_cast<uint32_t>(vat.size()));
+    std::memcpy(icb.data() + kFeBase, vat.data(), vat.size());
+    adEnd = kFeBase + vat.size();
+  } else {
+    PutLE16(icb.data() + 34, 0);
+    PutLE32(icb.data() + kFeBase - 4, 8);
+    PutLE32(icb.data() + kFeBase, static_cast<uint32_t>(vat.size()));
+    PutLE32(icb.data() + kFeBase + 4, dataBlock);
+    UdfPut64(icb.data() + 64, (vat.size() + kBlock - 1) / kBlock);
+    adEnd = kFeBase + 8;
+  }
+  return icb;
+}
+
+// The table behind everything written, its entry repeated to the end of
+// the packet, where a reader of the disc looks for it.
+int32_t WriteVat(pcdvd_disc& d) {
+  std::vector<uint8_t> vat = VatData(d.udf_rev, d.vat);
+  const uint32_t dataBlock = d.nwa - d.partStart;
+  size_t adEnd = 0;
+  std::vector<uint8_t> icb = VatFileEntry(d.udf_rev, vat, dataBlock, adEnd);
+  if (adEnd == kFeBase + 8) {
+    const uint32_t blocks = static_cast<uint32_t>((vat.size() + kBlock - 1) / kBlock);
+    vat.resize(static_cast<size_t>(blocks) * kBlock, 0);
+    if (int32_t code = writeBlocks(d, dataBlock, 0, blocks, vat.data())) return code;
+  }
+  do {
+    UdfMakeTag(icb.data(), UDF_TAG_FE, TagVersion(d.udf_rev), d.nwa - d.partStart, adEnd);
+    if (int32_t code = d.device->Write(d.nwa, 1, icb.data())) return code;
+    ++d.nwa;
+  } while (d.nwa % 32 != 0);
+  return d.device->Flush();
 }
 
 int32_t RequireWritable(const pcdvd_disc& d) { return d.writable ? UDF_OK : UDF_READ_ONLY; }
@@ -950,8 +1065,8 @@ void WriteLvid(pcdvd_disc& d, uint32_t integrityType) {
 }  // namespace
 
 std::unique_ptr<HUdfDevice> OpenMmcUdfDevice(uint32_t packedAddress, int32_t& code) {
-  auto dev = std::make_unique<MmcDevice>(packedAddress);
-  code = dev->Open();
+  auto dev = std::make_unique<MmcDevice>();
+  code = dev->Open(packedAddress);
   if (code) return nullptr;
   return dev;
 }
@@ -1012,6 +1127,7 @@ int32_t readVAT(pcdvd_disc& d, uint32_t n) {
     d.vat.resize(entries);
     for (size_t i = 0; i < entries; ++i) d.vat[i] = GetLE32(data.data() + header + 4 * i);
     d.haveVat = true;
+    d.vatFileType = fe.fileType;
     return UDF_OK;
   }
   return UDF_CORRUPT;
@@ -1161,6 +1277,7 @@ int32_t initialise(HUdfMount& m) {
   }
   for (const PartitionMap& map : d.maps)
     if (map.kind == PARTITION_VIRTUAL) {
+      d.vatRef = static_cast<uint16_t>(&map - d.maps.data());
       const int32_t code = readVAT(d, n);
       if (code) return Fail(m, code, "read VAT table fail!");
       break;
@@ -1252,7 +1369,18 @@ int32_t initialise(HUdfMount& m) {
   // Write rule.
   const int32_t kind = d.device->MediumKind();
   d.writable = kind == 1 && !d.space_bitmap.empty() && d.accessType != 0 && d.accessType != 1 && d.partNumber == 0;
-  if (d.writable) {
+  // A write-once volume of revision 1.50 takes files while its table is the
+  // last block of the disc's open track: what is written goes behind it.
+  // (The open track must be the volume's own: a session closed behind it
+  // leaves the next one without recognition sequence and anchor.)
+  const uint32_t nwa = kind == 3 ? d.device->NextWritable() : 0xFFFFFFFFu;
+  if (kind == 3 && d.haveVat && d.vatFileType == 0 && d.udf_rev <= 0x0150 && d.accessType == 2 && nwa == n &&
+      d.device->OpenTrackStart() <= d.session_start && nwa >= d.partStart && nwa - d.partStart < d.partLength) {
+    d.vatWritable = d.writable = true;
+    d.nwa = nwa;
+    d.fePartition = d.vatRef;
+  }
+  if (d.writable && !d.vatWritable) {
     // New files go behind the first 50 MiB of free space.
     uint32_t freeSeen = 0;
     for (uint32_t blk = 0; blk < d.partLength && freeSeen < 0x3200000u / kBlock; ++blk)
@@ -1282,7 +1410,10 @@ int32_t finalise(HUdfMount& m) {
     const int32_t code = closefile(m, f);
     if (code) result = code;
   }
-  if (d.writable) {
+  if (d.vatWritable) {
+    const int32_t code = WriteVat(d);
+    if (code) result = code;
+  } else if (d.writable) {
     HUdfTime now;
     if (UdfTimeNow(now)) UdfPutTime(d.udf_fsd + 16, now);
     UdfMakeTag(d.udf_fsd, UDF_TAG_FSD, GetLE16(d.udf_fsd + 2), d.fsd_lbn, 512);
@@ -1389,7 +1520,7 @@ int32_t makeDir(HUdfMount& m, const std::string& path) {
   if ((code = NewFileEntry(d, 4, 1, fe, uid))) return code;
   markBlock(d, fe.block, false);
   code = updateDirectory(d, fe, {}, t.dirBlock, t.dirRef);
-  if (!code) code = AddEntry(d, t.dirBlock, t.dirRef, t.base, 0x02, fe.block, 0, static_cast<uint32_t>(uid));
+  if (!code) code = AddEntry(d, t.dirBlock, t.dirRef, t.base, 0x02, fe.block, fe.partition, static_cast<uint32_t>(uid));
   if (code) {
     MarkExtents(d, fe.extents, true);
     markBlock(d, fe.block, true);
@@ -1576,7 +1707,7 @@ int32_t closefile(HUdfMount& m, HUdfOpenFile* file) {
       if (!code) {
         markBlock(d, fe.block, false);
         code = WriteFileEntry(d, fe, file->written, file->size);
-        if (!code) code = AddEntry(d, file->parentBlock, file->parentPartition, file->name, 0, fe.block, 0,
+        if (!code) code = AddEntry(d, file->parentBlock, file->parentPartition, file->name, 0, fe.block, fe.partition,
                                    static_cast<uint32_t>(uid));
         if (code) markBlock(d, fe.block, true);
         else CountInLvid(d, false, 1);
@@ -1608,6 +1739,223 @@ void PutDescriptor(std::map<uint32_t, std::vector<uint8_t>>& out, uint32_t lba, 
   out[lba] = std::move(d);
 }
 
+// The pieces both kinds of new volume share.
+
+// The recognition sequence at 16-18 of a session.
+void PutRecognition(uint16_t revision, const std::function<void(uint32_t, std::vector<uint8_t>)>& put) {
+  for (int i = 0; i < 3; ++i) {
+    std::vector<uint8_t> b(kBlock, 0);
+    const char* id = i == 0 ? "BEA01" : i == 2 ? "TEA01" : revision >= 0x0200 ? "NSR03" : "NSR02";
+    std::memcpy(b.data() + 1, id, 5);
+    b[6] = 1;
+    put(16 + static_cast<uint32_t>(i), std::move(b));
+  }
+}
+
+std::vector<uint8_t> FileSetDescriptor(uint16_t revision, const HUdfTime& now, const std::string& name,
+                                       uint32_t rootBlock, uint16_t rootPartition) {
+  std::vector<uint8_t> fsd(kBlock, 0);
+  UdfPutTime(fsd.data() + 16, now);
+  PutLE16(fsd.data() + 28, 3);
+  PutLE16(fsd.data() + 30, 3);
+  PutLE32(fsd.data() + 32, 1);
+  PutLE32(fsd.data() + 36, 1);
+  PutCharspec(fsd.data() + 48);
+  UdfPutDString(fsd.data() + 112, 128, name);
+  PutCharspec(fsd.data() + 240);
+  UdfPutDString(fsd.data() + 304, 32, "WindowsUDF");
+  UdfPutDString(fsd.data() + 336, 32, "Copyright");
+  UdfPutDString(fsd.data() + 368, 32, "Abstract");
+  PutLongAd(fsd.data() + 400, kBlock, rootBlock, rootPartition);
+  const uint8_t domainSuffix[8] = {static_cast<uint8_t>(revision), static_cast<uint8_t>(revision >> 8), 0, 0, 0, 0, 0, 0};
+  UdfPutRegid(fsd.data() + 416, "*OSTA UDF Compliant", domainSuffix, 8);
+  return fsd;
+}
+
+// The primary, implementation-use, partition and logical volume
+// descriptors (the logical volume's partition maps are the caller's).
+struct VolumeDescriptors {
+  std::vector<uint8_t> pvd, iuvd, pd, lvd;
+};
+VolumeDescriptors MakeVolumeDescriptors(uint16_t revision, const HUdfTime& now, const std::string& name,
+                                        uint32_t accessType, uint32_t partStart, uint32_t partLength,
+                                        uint32_t fsdBlock, uint16_t fsdPartition, uint32_t lvid, uint32_t lvidBlocks) {
+  VolumeDescriptors v{std::vector<uint8_t>(512, 0), std::vector<uint8_t>(512, 0), std::vector<uint8_t>(512, 0),
+                      std::vector<uint8_t>(kBlock, 0)};
+  uint8_t* pvd = v.pvd.data();
+  UdfPutDString(pvd + 24, 32, name);
+  PutLE16(pvd + 56, 1);
+  PutLE16(pvd + 58, 1);
+  PutLE16(pvd + 60, 2);
+  PutLE16(pvd + 62, 3);
+  PutLE32(pvd + 64, 1);
+  PutLE32(pvd + 68, 1);
+  char set[20];
+  std::snprintf(set, sizeof(set), "%08X%08X", static_cast<unsigned>(now.year * 372 + now.month * 31 + now.day),
+                static_cast<unsigned>(now.hour * 3600 + now.minute * 60 + now.second));
+  UdfPutDString(pvd + 72, 128, std::string(set) + "WindowsUDF");
+  PutCharspec(pvd + 200);
+  PutCharspec(pvd + 264);
+  PutImplementation(pvd + 344);
+  UdfPutTime(pvd + 376, now);
+  PutImplementation(pvd + 388);
+  uint8_t* iuvd = v.iuvd.data();
+  UdfPutRegid(iuvd + 20, "*UDF LV Info", nullptr, 0);
+  PutUdfSuffix(iuvd + 20, revision);
+  PutCharspec(iuvd + 52);
+  UdfPutDString(iuvd + 116, 128, name);
+  PutImplementation(iuvd + 352);
+  uint8_t* pd = v.pd.data();
+  PutLE16(pd + 20, 1);
+  UdfPutRegid(pd + 24, revision >= 0x0200 ? "+NSR03" : "+NSR02", nullptr, 0);
+  PutLE32(pd + 184, accessType);
+  PutLE32(pd + 188, partStart);
+  PutLE32(pd + 192, partLength);
+  PutImplementation(pd + 196);
+  uint8_t* lvd = v.lvd.data();
+  PutCharspec(lvd + 20);
+  UdfPutDString(lvd + 84, 128, name);
+  PutLE32(lvd + 212, kBlock);
+  const uint8_t domainSuffix[8] = {static_cast<uint8_t>(revision), static_cast<uint8_t>(revision >> 8), 0, 0, 0, 0, 0, 0};
+  UdfPutRegid(lvd + 216, "*OSTA UDF Compliant", domainSuffix, 8);
+  PutLongAd(lvd + 248, kBlock, fsdBlock, fsdPartition);
+  PutImplementation(lvd + 272);
+  PutLE32(lvd + 432, lvidBlocks * kBlock);
+  PutLE32(lvd + 436, lvid);
+  return v;
+}
+
+// Both descriptor sequences, each PVD, IUVD, PD, LVD, USD, TD.
+void PutSequences(const VolumeDescriptors& v, uint32_t mapLength, const uint32_t (&firsts)[2],
+                  const std::function<void(uint32_t, std::vector<uint8_t>, uint16_t, size_t)>& put) {
+  for (uint32_t first : firsts) {
+    uint32_t seq = 0;
+    auto one = [&](std::vector<uint8_t> d, uint16_t ident, size_t size, uint32_t lba) {
+      if (ident != UDF_TAG_TD) PutLE32(d.data() + 16, seq++);
+      put(lba, std::move(d), ident, size);
+    };
+    one(v.pvd, UDF_TAG_PVD, 512, first);
+    one(v.iuvd, UDF_TAG_IUVD, 512, first + 1);
+    one(v.pd, UDF_TAG_PD, 512, first + 2);
+    one(v.lvd, UDF_TAG_LVD, 440 + mapLength, first + 3);
+    one(std::vector<uint8_t>(24, 0), UDF_TAG_USD, 24, first + 4);
+    one(std::vector<uint8_t>(512, 0), UDF_TAG_TD, 512, first + 5);
+  }
+}
+
+// The integrity descriptor's fields after its partition tables: its
+// implementation, the file and folder counts and the revisions.
+void PutLvidImplementation(uint8_t* p, uint32_t files, uint32_t folders, uint16_t revision) {
+  PutImplementation(p);
+  PutLE32(p + 32, files);
+  PutLE32(p + 36, folders);
+  PutLE16(p + 40, revision);
+  PutLE16(p + 42, revision);
+  PutLE16(p + 44, revision);
+}
+
+std::vector<uint8_t> AnchorPointer(uint32_t mainVds, uint32_t reserveVds, uint32_t vdsBlocks) {
+  std::vector<uint8_t> avdp(512, 0);
+  PutLE32(avdp.data() + 16, vdsBlocks * kBlock);
+  PutLE32(avdp.data() + 20, mainVds);
+  PutLE32(avdp.data() + 24, vdsBlocks * kBlock);
+  PutLE32(avdp.data() + 28, reserveVds);
+  return avdp;
+}
+
+// A new volume on a blank write-once disc: recognition sequence, anchor,
+// both descriptor sequences and the open integrity descriptor before the
+// partition; in it the file set, the root and its entries, and the virtual
+// allocation table's entry repeated up to the end of its packet, where a
+// reader of the disc looks for it. The file set and the root lie in the
+// virtual partition (their blocks through the table), the root's data in
+// the physical one. Every block from 0 on is written in order, as the
+// medium takes them.
+int32_t MakeVatVolume(HUdfDevice& device, uint16_t revision, const std::string& label) {
+  if (revision != 0x0150) return UDF_BAD_REVISION;
+  if (device.NextWritable() != 0) return UDF_SESSION_NOT_EMPTY;
+  constexpr uint32_t kMainVds = 257, kReserveVds = 273, kVdsBlocks = 16, kLvid = 289, kPart = 293;
+  constexpr uint32_t kPacket = 32;
+  const uint32_t capacity = device.Capacity();
+  if (capacity < 4096) return UDF_NO_SPACE;
+  const uint32_t partLength = capacity - kPart;
+  const uint16_t ver = TagVersion(revision);
+  const std::string name = label.empty() ? "WindowsUDF" : label;
+  HUdfTime now;
+  UdfTimeNow(now);
+  // Partition blocks: the file set (virtual 0), the root (virtual 1), the
+  // root's entries, then the table's entry up to the end of the packet.
+  constexpr uint32_t kFsd = 0, kRoot = 1, kRootData = 2, kVatIcb = 3;
+  uint32_t end = kPart + kVatIcb + 1;
+  end = (end + kPacket - 1) / kPacket * kPacket;
+  std::vector<uint8_t> image(static_cast<size_t>(end) * kBlock, 0);
+  auto at = [&](uint32_t lba) { return image.data() + static_cast<size_t>(lba) * kBlock; };
+  auto place = [&](uint32_t lba, const std::vector<uint8_t>& d, uint16_t ident, uint32_t location, size_t size) {
+    std::vector<uint8_t> b = d;
+    b.resize(kBlock, 0);
+    UdfMakeTag(b.data(), ident, ver, location, size);
+    std::memcpy(at(lba), b.data(), kBlock);
+  };
+  PutRecognition(revision, [&](uint32_t lba, std::vector<uint8_t> d) { std::memcpy(at(lba), d.data(), kBlock); });
+  // Root: its parent entry only.
+  std::vector<uint8_t> rootFids;
+  BuildFid(revision, 0x0A, {}, kRoot, 1, 0, kRootData, rootFids);
+  std::vector<uint8_t> root;
+  BuildFileEntry(revision, false, 4, 1, 0, now, root);
+  PutLongAd(root.data() + kFeBase, static_cast<uint32_t>(rootFids.size()), kRootData, 0);
+  PutLE32(root.data() + kFeBase - 4, 16);
+  UdfPut64(root.data() + 56, rootFids.size());
+  UdfPut64(root.data() + 64, 1);
+  place(kPart + kRoot, root, UDF_TAG_FE, kRoot, kFeBase + 16);
+  rootFids.resize(kBlock, 0);
+  std::memcpy(at(kPart + kRootData), rootFids.data(), kBlock);
+  // File set.
+  const std::vector<uint8_t> fsd = FileSetDescriptor(revision, now, name, kRoot, 1);
+  place(kPart + kFsd, fsd, UDF_TAG_FSD, kFsd, 512);
+  // The table: the file set's and the root's blocks.
+  size_t adEnd = 0;
+  const std::vector<uint8_t> icb = VatFileEntry(revision, VatData(revision, {kFsd, kRoot}), 0, adEnd);
+  for (uint32_t lba = kPart + kVatIcb; lba < end; ++lba) place(lba, icb, UDF_TAG_FE, lba - kPart, adEnd);
+  // Volume descriptors: a physical and a virtual partition map.
+  VolumeDescriptors v = MakeVolumeDescriptors(revision, now, name, 2, kPart, partLength, kFsd, 1, kLvid, 4);
+  uint8_t* maps = v.lvd.data() + 440;
+  maps[0] = 1;
+  maps[1] = 6;
+  PutLE16(maps + 2, 1);
+  PutLE16(maps + 4, 0);
+  uint8_t* virt = maps + 6;
+  virt[0] = 2;
+  virt[1] = 64;
+  UdfPutRegid(virt + 4, "*UDF Virtual Partition", nullptr, 0);
+  PutUdfSuffix(virt + 4, revision);
+  PutLE16(virt + 36, 1);
+  PutLE16(virt + 38, 0);
+  PutLE32(v.lvd.data() + 264, 6 + 64);
+  PutLE32(v.lvd.data() + 268, 2);
+  PutSequences(v, 6 + 64, {kMainVds, kReserveVds},
+               [&](uint32_t lba, std::vector<uint8_t> d, uint16_t ident, size_t size) { place(lba, d, ident, lba, size); });
+  // Integrity: open, as a write-once volume stays until its session is
+  // closed; the virtual partition has no size of its own.
+  std::vector<uint8_t> lvid(kBlock, 0);
+  UdfPutTime(lvid.data() + 16, now);
+  PutLE32(lvid.data() + 28, 0);
+  UdfPut64(lvid.data() + 40, 16);
+  PutLE32(lvid.data() + 72, 2);
+  PutLE32(lvid.data() + 76, 46);
+  PutLE32(lvid.data() + 80, partLength - (end - kPart));
+  PutLE32(lvid.data() + 84, 0xFFFFFFFFu);
+  PutLE32(lvid.data() + 88, partLength);
+  PutLE32(lvid.data() + 92, 0xFFFFFFFFu);
+  PutLvidImplementation(lvid.data() + 96, 0, 1, revision);
+  place(kLvid, lvid, UDF_TAG_LVID, kLvid, 96 + 46);
+  place(kLvid + 1, std::vector<uint8_t>(512, 0), UDF_TAG_TD, kLvid + 1, 512);
+  place(256, AnchorPointer(kMainVds, kReserveVds, kVdsBlocks), UDF_TAG_AVDP, 256, 512);
+  int32_t code = UDF_OK;
+  for (uint32_t lba = 0; lba < end && !code; lba += kPacket) code = device.Write(lba, kPacket, at(lba));
+  if (!code) code = device.Flush();
+  return code;
+}
+
 }  // namespace
 
 int32_t mkudffs(HUdfDevice& device, uint16_t revision, const std::string& label) {
@@ -1626,22 +1974,20 @@ int32_t mkudffs(HUdfDevice& device, uint16_t revision, const std::string& label)
       if (n < 4096) return UDF_NO_SPACE;
       l = Layout{272, n - 256, 16, 288, 16, 2176, (n - 2433) / 16 * 16, true, {320, 336}, 352, 1824};
       break;
-    default: return UDF_BAD_PROFILE;  // write-once media are not formatted by this writer
+    case 0x09: case 0x0A: case 0x11: case 0x1B: {
+      const int32_t code = MakeVatVolume(device, revision, label);
+      HLogFormat(code ? HLogLevel::Warning : HLogLevel::Info, "%s\n",
+                 code ? "mkudffs, make udf file system fail!" : "mkudffs, make udf file system succeed!");
+      return code;
+    }
+    default: return UDF_BAD_PROFILE;
   }
   const uint16_t ver = TagVersion(revision);
   const bool efe = revision >= 0x0200;
   HUdfTime now;
   UdfTimeNow(now);
   std::map<uint32_t, std::vector<uint8_t>> blocks;
-  // Recognition sequence.
-  for (int i = 0; i < 3; ++i) {
-    std::vector<uint8_t> b(kBlock, 0);
-    const char* id = i == 0 ? "BEA01" : i == 2 ? "TEA01" : revision >= 0x0200 ? "NSR03" : "NSR02";
-    b[0] = 0;
-    std::memcpy(b.data() + 1, id, 5);
-    b[6] = 1;
-    blocks[16 + static_cast<uint32_t>(i)] = b;
-  }
+  PutRecognition(revision, [&](uint32_t lba, std::vector<uint8_t> d) { blocks[lba] = std::move(d); });
   // Partition contents: the bitmap, the file set, the root.
   const uint32_t bits = l.partLength, bytes = (bits + 7) / 8;
   const uint32_t sbdBlocks = (24 + bytes + kBlock - 1) / kBlock;
@@ -1693,71 +2039,20 @@ int32_t mkudffs(HUdfDevice& device, uint16_t revision, const std::string& label)
     UdfMakeTag(nasFe.data(), UDF_TAG_FE, ver, nasBlock, kFeBase);
   }
   // File set descriptor.
-  std::vector<uint8_t> fsd(kBlock, 0);
-  UdfPutTime(fsd.data() + 16, now);
-  PutLE16(fsd.data() + 28, 3);
-  PutLE16(fsd.data() + 30, 3);
-  PutLE32(fsd.data() + 32, 1);
-  PutLE32(fsd.data() + 36, 1);
-  PutCharspec(fsd.data() + 48);
-  UdfPutDString(fsd.data() + 112, 128, label.empty() ? "WindowsUDF" : label);
-  PutCharspec(fsd.data() + 240);
-  UdfPutDString(fsd.data() + 304, 32, "WindowsUDF");
-  UdfPutDString(fsd.data() + 336, 32, "Copyright");
-  UdfPutDString(fsd.data() + 368, 32, "Abstract");
-  PutLongAd(fsd.data() + 400, kBlock, rootBlock, 0);
-  const uint8_t domainSuffix[8] = {static_cast<uint8_t>(revision), static_cast<uint8_t>(revision >> 8), 0, 0, 0, 0, 0, 0};
-  UdfPutRegid(fsd.data() + 416, "*OSTA UDF Compliant", domainSuffix, 8);
+  std::vector<uint8_t> fsd = FileSetDescriptor(revision, now, label.empty() ? "WindowsUDF" : label, rootBlock, 0);
   UdfMakeTag(fsd.data(), UDF_TAG_FSD, ver, fsdBlock, 512);
   UdfMakeTag(sbd.data(), UDF_TAG_SBD, ver, 0, kSbdCrcEnd);
   const uint32_t freeBlocks = l.partLength - next;
   // Volume descriptors.
-  std::vector<uint8_t> pvd(512, 0), iuvd(512, 0), pd(512, 0), lvd(kBlock, 0), usd(24, 0), td(512, 0);
-  UdfPutDString(pvd.data() + 24, 32, label.empty() ? "WindowsUDF" : label);
-  PutLE16(pvd.data() + 56, 1);
-  PutLE16(pvd.data() + 58, 1);
-  PutLE16(pvd.data() + 60, 2);
-  PutLE16(pvd.data() + 62, 3);
-  PutLE32(pvd.data() + 64, 1);
-  PutLE32(pvd.data() + 68, 1);
-  {
-    char set[20];
-    std::snprintf(set, sizeof(set), "%08X%08X", static_cast<unsigned>(now.year * 372 + now.month * 31 + now.day),
-                  static_cast<unsigned>(now.hour * 3600 + now.minute * 60 + now.second));
-    UdfPutDString(pvd.data() + 72, 128, std::string(set) + "WindowsUDF");
-  }
-  PutCharspec(pvd.data() + 200);
-  PutCharspec(pvd.data() + 264);
-  PutImplementation(pvd.data() + 344);
-  UdfPutTime(pvd.data() + 376, now);
-  PutImplementation(pvd.data() + 388);
-  UdfPutRegid(iuvd.data() + 20, "*UDF LV Info", nullptr, 0);
-  PutUdfSuffix(iuvd.data() + 20, revision);
-  PutCharspec(iuvd.data() + 52);
-  UdfPutDString(iuvd.data() + 116, 128, label.empty() ? "WindowsUDF" : label);
-  PutImplementation(iuvd.data() + 352);
-  PutLE16(pd.data() + 20, 1);
-  PutLE16(pd.data() + 22, 0);
-  UdfPutRegid(pd.data() + 24, revision >= 0x0200 ? "+NSR03" : "+NSR02", nullptr, 0);
-  PutLE32(pd.data() + 56 + 8, sbdBlocks * kBlock);
-  PutLE32(pd.data() + 56 + 12, 0);
-  PutLE32(pd.data() + 184, 4);
-  PutLE32(pd.data() + 188, l.partStart);
-  PutLE32(pd.data() + 192, l.partLength);
-  PutImplementation(pd.data() + 196);
-  PutCharspec(lvd.data() + 20);
-  UdfPutDString(lvd.data() + 84, 128, label.empty() ? "WindowsUDF" : label);
-  PutLE32(lvd.data() + 212, kBlock);
-  UdfPutRegid(lvd.data() + 216, "*OSTA UDF Compliant", domainSuffix, 8);
-  PutLongAd(lvd.data() + 248, kBlock, fsdBlock, 0);
-  PutImplementation(lvd.data() + 272);
-  PutLE32(lvd.data() + 432, l.lvidBlocks * kBlock);
-  PutLE32(lvd.data() + 436, l.lvid);
+  VolumeDescriptors v = MakeVolumeDescriptors(revision, now, label.empty() ? "WindowsUDF" : label, 4, l.partStart,
+                                              l.partLength, fsdBlock, 0, l.lvid, l.lvidBlocks);
+  PutLE32(v.pd.data() + 56 + 8, sbdBlocks * kBlock);
+  uint8_t* lvd = v.lvd.data();
   uint32_t mapLength = 0;
   const uint32_t spares = l.spareBlocks / 16;
   const uint32_t tableSize = 56 + 8 * spares;
   if (l.sparable) {
-    uint8_t* p = lvd.data() + 440;
+    uint8_t* p = lvd + 440;
     p[0] = 2;
     p[1] = 64;
     UdfPutRegid(p + 4, "*UDF Sparable Partition", nullptr, 0);
@@ -1771,29 +2066,19 @@ int32_t mkudffs(HUdfDevice& device, uint16_t revision, const std::string& label)
     PutLE32(p + 52, l.tables[1]);
     mapLength = 64;
   } else {
-    uint8_t* p = lvd.data() + 440;
+    uint8_t* p = lvd + 440;
     p[0] = 1;
     p[1] = 6;
     PutLE16(p + 2, 1);
     PutLE16(p + 4, 0);
     mapLength = 6;
   }
-  PutLE32(lvd.data() + 264, mapLength);
-  PutLE32(lvd.data() + 268, 1);
-  for (int copy = 0; copy < 2; ++copy) {
-    const uint32_t at = copy == 0 ? l.mainVds : l.reserveVds;
-    uint32_t seq = 0;
-    auto put = [&](std::vector<uint8_t> d, uint16_t ident, size_t size, uint32_t lba) {
-      if (ident != UDF_TAG_TD) PutLE32(d.data() + 16, seq++);
-      PutDescriptor(blocks, lba, std::move(d), ident, ver, lba, size);
-    };
-    put(pvd, UDF_TAG_PVD, 512, at);
-    put(iuvd, UDF_TAG_IUVD, 512, at + 1);
-    put(pd, UDF_TAG_PD, 512, at + 2);
-    put(lvd, UDF_TAG_LVD, 440 + mapLength, at + 3);
-    put(usd, UDF_TAG_USD, 24, at + 4);
-    put(td, UDF_TAG_TD, 512, at + 5);
-  }
+  PutLE32(lvd + 264, mapLength);
+  PutLE32(lvd + 268, 1);
+  PutSequences(v, mapLength, {l.mainVds, l.reserveVds},
+               [&](uint32_t lba, std::vector<uint8_t> d, uint16_t ident, size_t size) {
+                 PutDescriptor(blocks, lba, std::move(d), ident, ver, lba, size);
+               });
   // Integrity: closed, with the free space and counts of the new volume.
   std::vector<uint8_t> lvid(kBlock, 0);
   UdfPutTime(lvid.data() + 16, now);
@@ -1803,20 +2088,11 @@ int32_t mkudffs(HUdfDevice& device, uint16_t revision, const std::string& label)
   PutLE32(lvid.data() + 76, 46);
   PutLE32(lvid.data() + 80, freeBlocks);
   PutLE32(lvid.data() + 84, l.partLength);
-  PutImplementation(lvid.data() + 88);
-  PutLE32(lvid.data() + 88 + 32, files);
-  PutLE32(lvid.data() + 88 + 36, 1);
-  PutLE16(lvid.data() + 88 + 40, revision);
-  PutLE16(lvid.data() + 88 + 42, revision);
-  PutLE16(lvid.data() + 88 + 44, revision);
+  PutLvidImplementation(lvid.data() + 88, files, 1, revision);
   PutDescriptor(blocks, l.lvid, lvid, UDF_TAG_LVID, ver, l.lvid, 80 + 8 + 46);
   PutDescriptor(blocks, l.lvid + 1, std::vector<uint8_t>(512, 0), UDF_TAG_TD, ver, l.lvid + 1, 512);
   // Anchor.
-  std::vector<uint8_t> avdp(512, 0);
-  PutLE32(avdp.data() + 16, l.vdsBlocks * kBlock);
-  PutLE32(avdp.data() + 20, l.mainVds);
-  PutLE32(avdp.data() + 24, l.vdsBlocks * kBlock);
-  PutLE32(avdp.data() + 28, l.reserveVds);
+  const std::vector<uint8_t> avdp = AnchorPointer(l.mainVds, l.reserveVds, l.vdsBlocks);
   // Readers look for two of the three anchor places; the reserve sequence
   // sits behind the partition, in the room kept clear at the end.
   for (uint32_t at : {256u, n - 257, n - 1}) PutDescriptor(blocks, at, avdp, UDF_TAG_AVDP, ver, at, 512);

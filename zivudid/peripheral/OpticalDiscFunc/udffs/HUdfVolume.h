@@ -50,8 +50,16 @@ class HUdfDevice {
   virtual int32_t Read(uint32_t lba, uint32_t count, uint8_t* out) = 0;
   virtual int32_t Write(uint32_t lba, uint32_t count, const uint8_t* data) = 0;
   virtual int32_t Flush() { return UDF_OK; }
+  // Closes the disc's open session (media that have sessions).
+  virtual int32_t CloseSession() { return UDF_OK; }
   // Blocks of the session (the whole medium on rewritable discs).
   virtual uint32_t Blocks() = 0;
+  // Blocks the medium can hold (write-once media: recorded and free).
+  virtual uint32_t Capacity() { return Blocks(); }
+  // Where a write-once disc takes its next block, and where the track that
+  // takes it starts; 0xFFFFFFFF for none.
+  virtual uint32_t NextWritable() { return 0xFFFFFFFFu; }
+  virtual uint32_t OpenTrackStart() { return 0xFFFFFFFFu; }
   virtual uint16_t Profile() = 0;
   // Medium class: 1 rewritable in place, 2 read-only, 3 write-once.
   virtual int32_t MediumKind();
@@ -85,7 +93,9 @@ struct HUdfMount {
 };
 
 // Lays a new volume (revision 0x0150, 0x0200 or 0x0201) with the logical
-// volume identifier on the rewritable disc of the device.
+// volume identifier on the rewritable disc of the device; on a blank
+// write-once disc, a volume of revision 0x0150 whose blocks are mapped
+// through a virtual allocation table, written in one run from block 0.
 int32_t mkudffs(HUdfDevice& device, uint16_t revision, const std::string& label);
 
 int32_t initialise(HUdfMount& mount);

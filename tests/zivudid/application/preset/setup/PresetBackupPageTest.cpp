@@ -18,6 +18,7 @@
 #include "zivudid/peripheral/file/HFileUtil.h"
 #include "zivudid/peripheral/OpticalDiscFunc/DiscFixture.h"
 #include "zivudid/peripheral/OpticalDiscFunc/HBurnMng.h"
+#include "zivudid/peripheral/OpticalDiscFunc/udffs/HUDFFile.h"
 #include "zivudid/peripheral/file/HFile.h"
 
 namespace {
@@ -305,6 +306,45 @@ TEST_F(BackupPage, ExportToTheDiscBurnsSessions) {
   EXPECT_TRUE(HFsObj().IsFileExist("E:\\second.PSD"));
 
   HISOFile::ReleaseAll();
+  HSimMmcDrive::Instance().Unload();
+  resetScsiTransport();
+  HDrvSymbol::Instance().ResetToHostDefaults();
+}
+
+// The same onto a blank CD-R when the discs take UDF: the job makes the
+// disc's write-once volume and copies the export onto it; the outside
+// inspector reads the volume, and a second export adds its file beside the
+// first.
+TEST_F(BackupPage, ExportToAUdfDiscCopiesOntoItsVolume) {
+  if (!HavePeer("udfinfo")) GTEST_SKIP() << "udfinfo missing";
+  root.WriteFile("C:\\Corbanite\\app\\exe\\envconfig.ini", "[CONFIG]\nPresetDataBackupDir=D:\\Stage\\\n");
+  HEnvironmentConfig::Instance().SetFile("C:\\Corbanite\\app\\exe\\envconfig.ini");
+  HEnvironmentConfig::Instance().Load();
+  ASSERT_TRUE(UseSimulatedDisc('E', root.Host("D:\\disc.img"), "CD-R"));
+  HBurnMng::Instance()->SetRecorderDrive('E');
+  HBurnMng::Instance()->SetDiscFormat(BURN_FORMAT_UDF);
+  HDiscStatusMng::GetInstance().SetPollPause(0);
+
+  page->GetCategoryBox(5)->SetCheck(true);  // "Peripheral"
+  for (const char* file : {"E:\\peripheral.PSD", "E:\\second.PSD"}) {
+    chooser.file = file;
+    Press(PDM_EXPORT);
+    EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes[0].text;
+    ASSERT_EQ(HBurnMng::Instance()->WaitForIdle(HOperationSystem::PAL_WAIT_FOREVER), HOperationSystem::PAL_OK);
+  }
+  EXPECT_EQ(HDrvSymbol::Instance().GetFsType('E'), Fs_UDF);
+  bool ok = false;
+  const std::string info = RunPeer({"udfinfo", root.Host("D:\\disc.img")}, &ok);
+  EXPECT_TRUE(ok) << info;
+  EXPECT_NE(info.find("accesstype=writeonce"), std::string::npos) << info;
+  HFile onDisc;
+  ASSERT_TRUE(onDisc.Open("E:\\peripheral.PSD", HFile::MODE_READ)) << onDisc.GetError();
+  EXPECT_GT(onDisc.GetSize(), 0);
+  onDisc.Close();
+  EXPECT_TRUE(HFsObj().IsFileExist("E:\\second.PSD"));
+
+  HBurnMng::Instance()->SetDiscFormat(BURN_FORMAT_ISO);
+  HUDFFile::UnmountVolume('E');
   HSimMmcDrive::Instance().Unload();
   resetScsiTransport();
   HDrvSymbol::Instance().ResetToHostDefaults();

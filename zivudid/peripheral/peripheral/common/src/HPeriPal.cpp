@@ -7,6 +7,10 @@
 #include <cstring>
 #include <mutex>
 
+#include <iconv.h>
+
+#include "zivudid/peripheral/file/HFileText.h"
+
 namespace {
 
 PeriPal g_peri_pal;
@@ -41,19 +45,63 @@ void HostSleep(uint32_t tenMs) {
   while (nanosleep(&ts, &ts) != 0) {
   }
 }
-int32_t HostCharSize(const char*) { return 1; }
-uint16_t HostLocalToUnicode(uint16_t code) { return code & 0xFF; }
-uint16_t HostUnicodeToLocal(uint16_t code) { return code < 0x100 ? code : '_'; }
+// The two-byte code page (GBK) through iconv; a code is its byte, or its
+// lead and trail bytes as one big-endian value.
+std::mutex g_gbkLock;
+
+uint16_t GbkConvert(const char* to, const char* from, const uint8_t* in, size_t inLength, uint8_t* out,
+                    size_t outLength, size_t& written) {
+  std::lock_guard<std::mutex> g(g_gbkLock);
+  written = 0;
+  iconv_t cd = iconv_open(to, from);
+  if (cd == reinterpret_cast<iconv_t>(-1)) return 0;
+  char* src = reinterpret_cast<char*>(const_cast<uint8_t*>(in));
+  char* dst = reinterpret_cast<char*>(out);
+  size_t left = inLength, room = outLength;
+  const size_t r = iconv(cd, &src, &left, &dst, &room);
+  iconv_close(cd);
+  if (r == static_cast<size_t>(-1) || left != 0) return 0;
+  written = outLength - room;
+  return 1;
+}
+
+int32_t HostCharSize(const char* text) {
+  if (!IsDoubleByteCodePage()) return 1;
+  const int n = CharSize(text);
+  return n ? n : 1;
+}
+uint16_t HostLocalToUnicode(uint16_t code) {
+  if (!IsDoubleByteCodePage() || code < 0x80) return code & 0xFF;
+  const uint8_t in[2] = {static_cast<uint8_t>(code >> 8), static_cast<uint8_t>(code)};
+  uint8_t out[4] = {};
+  size_t written = 0;
+  const bool two = code > 0xFF;
+  if (!GbkConvert("UCS-2BE", "GBK", two ? in : in + 1, two ? 2 : 1, out, sizeof out, written) || written != 2)
+    return '_';
+  return static_cast<uint16_t>(out[0] << 8 | out[1]);
+}
+uint16_t HostUnicodeToLocal(uint16_t code) {
+  if (!IsDoubleByteCodePage()) return code < 0x100 ? code : '_';
+  if (code < 0x80) return code;
+  const uint8_t in[2] = {static_cast<uint8_t>(code >> 8), static_cast<uint8_t>(code)};
+  uint8_t out[4] = {};
+  size_t written = 0;
+  if (!GbkConvert("GBK", "UCS-2BE", in, 2, out, sizeof out, written) || written == 0 || written > 2) return '_';
+  return written == 1 ? out[0] : static_cast<uint16_t>(out[0] << 8 | out[1]);
+}
 void HostToUnicode(const char* text, uint8_t* out, int32_t capacity, bool bigEndian, int32_t* written) {
   if (written) *written = 0;
   if (!out || capacity <= 0) return;
   std::memset(out, 0, static_cast<size_t>(capacity));
   if (!text) return;
   int32_t n = 0;
-  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p && n + 2 <= capacity - 2; ++p) {
-    out[n + (bigEndian ? 0 : 1)] = 0;
-    out[n + (bigEndian ? 1 : 0)] = *p;
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p && n + 2 <= capacity - 2;) {
+    const int32_t size = HostCharSize(reinterpret_cast<const char*>(p));
+    const uint16_t u = HostLocalToUnicode(size == 2 ? static_cast<uint16_t>(p[0] << 8 | p[1]) : p[0]);
+    out[n + (bigEndian ? 0 : 1)] = static_cast<uint8_t>(u >> 8);
+    out[n + (bigEndian ? 1 : 0)] = static_cast<uint8_t>(u);
     n += 2;
+    p += size;
   }
   if (written) *written = n;
 }
@@ -64,18 +112,37 @@ void HostToLocal(const uint8_t* ucs2, int32_t count, bool bigEndian, char* out, 
     const uint16_t c = bigEndian ? static_cast<uint16_t>(ucs2[i] << 8 | ucs2[i + 1])
                                  : static_cast<uint16_t>(ucs2[i + 1] << 8 | ucs2[i]);
     if (c == 0) break;
-    out[n++] = static_cast<char>(HostUnicodeToLocal(c));
+    const uint16_t local = HostUnicodeToLocal(c);
+    if (local > 0xFF) {
+      if (n + 2 >= capacity) break;
+      out[n++] = static_cast<char>(local >> 8);
+    }
+    out[n++] = static_cast<char>(local);
   }
   out[n] = 0;
 }
-const char* HostStrChr(const char* text, char c) { return text ? std::strchr(text, c) : nullptr; }
-const char* HostStrRChr(const char* text, char c) { return text ? std::strrchr(text, c) : nullptr; }
+// The searches step over two-byte characters, whose trail byte may look like
+// a separator.
+const char* HostStrChr(const char* text, char c) {
+  if (!text) return nullptr;
+  for (const char* p = text; *p; p += HostCharSize(p))
+    if (*p == c && HostCharSize(p) == 1) return p;
+  return c == 0 ? text + std::strlen(text) : nullptr;
+}
+const char* HostStrRChr(const char* text, char c) { return text ? StrRChrLocal(text, c) : nullptr; }
 bool HostStrLastCh(const char* text, char c) {
   const char* p = HostStrRChr(text, c);
   return p && p[1] == 0;
 }
-const char* HostStrStr(const char* text, const char* find) { return text && find ? std::strstr(text, find) : nullptr; }
-const char* HostStrPbrk(const char* text, const char* set) { return text && set ? std::strpbrk(text, set) : nullptr; }
+const char* HostStrStr(const char* text, const char* find) {
+  if (!text || !find) return nullptr;
+  const size_t n = std::strlen(find);
+  for (const char* p = text;; p += HostCharSize(p)) {
+    if (std::strncmp(p, find, n) == 0) return p;
+    if (!*p) return nullptr;
+  }
+}
+const char* HostStrPbrk(const char* text, const char* set) { return text && set ? StrPbrkLocal(text, set) : nullptr; }
 void HostTrim(char* text) {
   if (!text) return;
   size_t start = 0, len = std::strlen(text);
@@ -85,11 +152,11 @@ void HostTrim(char* text) {
   text[len - start] = 0;
 }
 void HostUpper(char* text) {
-  for (; text && *text; ++text)
+  for (; text && *text; text += HostCharSize(text))
     if (*text >= 'a' && *text <= 'z') *text = static_cast<char>(*text - 32);
 }
 void HostLower(char* text) {
-  for (; text && *text; ++text)
+  for (; text && *text; text += HostCharSize(text))
     if (*text >= 'A' && *text <= 'Z') *text = static_cast<char>(*text + 32);
 }
 
