@@ -26,6 +26,7 @@
 #include "zivudid/application/Gui/TouchScreen/HImgParamTouchPanel.h"
 #include "zivudid/application/periapp/serial/HPeriPortManager.h"
 #include "zivudid/application/maintenance/HMaintConfigServer.h"
+#include "zivudid/application/maintenance/HMaintenance.h"
 #include "zivudid/component/Maintenance/HLogSysStat.h"
 #include "zivudid/component/imaging/views/HMenuFunctionItems.h"
 #include "zivudid/component/imaging/views/HMultiFuncLib.h"
@@ -480,7 +481,8 @@ void HZivudidArchitecture::InitPC() {
   });
   RegisterCommentPresetPage();
   RegisterSystemPresetPage();
-  RegisterBatchUpdatePage();
+  RegisterMaintenancePage();
+  RegisterMaintenanceFunctionItems();
   InstallSystemInfoEntry();
   SetInputLanguageFromLocale(this);
   SendMail(SCREEN_OBJECT_ID, SCREEN_MAIL_STARTUP_STATUS, 1, 0);

@@ -11,6 +11,3 @@ class HSelfTestKT30 : public HFixedIdObject<873> {
 class HOperationLogger : public HFixedIdObject<42> {
   using HFixedIdObject::HFixedIdObject;
 };
-class HMaintenance : public HFixedIdObject<858> {
-  using HFixedIdObject::HFixedIdObject;
-};
