@@ -8,7 +8,7 @@
 #include <SDL2/SDL_keycode.h>
 
 #include "AppFixture.h"
-#include "support/RunProgram.h"
+#include "support/VersionCodeReference.h"
 #include "zivudid/application/maintenance/HInMaintenancePanel.h"
 #include "zivudid/application/maintenance/HMaintSysInfoDlg.h"
 #include "zivudid/application/maintenance/HMaintenance.h"
@@ -76,13 +76,7 @@ TEST_F(ShippedAbout, TheAboutLinesNameTheProductAndTheShippedPackagesWithTheirDi
   std::string source = "V2.3.30";
   for (const char* code : {"IMG", "FPGA", "VIDEO", "GUI", "APP", "EXE"}) source += std::string(code) + "-V2.3.30.1";
   source += "2.3.30.1";
-  const char* script =
-      "import hashlib,sys\n"
-      "h=hashlib.md5(sys.argv[1].encode('latin-1')).hexdigest().upper()\n"
-      "c=''.join('0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ'[int(h[i:i+4],16)%36] for i in range(0,32,4))\n"
-      "c=c.replace('0','8').replace('O','A')\n"
-      "print('.'.join(c[i:i+2] for i in range(0,8,2)),end='')\n";
-  EXPECT_EQ(lines["System Version"], RunProgram({Python3(), "-c", script, source}).out);
+  EXPECT_EQ(lines["System Version"], ReferenceVersionCode(source));
 }
 
 }  // namespace

@@ -6,25 +6,14 @@
 #include <string>
 
 #include "src/kernel/HEnvironmentConfig.h"
-#include "support/RunProgram.h"
 #include "support/TempRoot.h"
+#include "support/VersionCodeReference.h"
 #include "zivudid/application/maintenance/HSystemVersionCode.h"
 #include "zivudid/application/periapp/driver/HBoardDevices.h"
 #include "zivudid/application/periapp/driver/HMultiFunBoard.h"
 #include "zivudid/component/Maintenance/HVersionItems.h"
 
 namespace {
-
-// The code as a reader outside the program computes it from the text.
-std::string ReferenceCode(const std::string& source) {
-  const char* script =
-      "import hashlib,sys\n"
-      "h=hashlib.md5(sys.argv[1].encode('latin-1')).hexdigest().upper()\n"
-      "c=''.join('0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ'[int(h[i:i+4],16)%36] for i in range(0,32,4))\n"
-      "c=c.replace('0','8').replace('O','A')\n"
-      "print('.'.join(c[i:i+2] for i in range(0,8,2)),end='')\n";
-  return RunProgram({Python3(), "-c", script, source}).out;
-}
 
 class SystemVersionCode : public ::testing::Test {
  protected:
@@ -65,7 +54,7 @@ TEST_F(SystemVersionCode, DigestsTheSoftwareTheDataVersionsAndThePresetTailAsAnO
   HVersionRegistry::Instance().Register(0xF000, "UPG Version", &CreateVersionSource<HVersionFromSystemSoft>, nullptr, 1);
   const HSystemVersionCode code;
   const std::string text = code.GetText();
-  EXPECT_EQ(text, ReferenceCode("V2.3.30IMG-2.1\r\nAPP-1.03.2.10"));
+  EXPECT_EQ(text, ReferenceVersionCode("V2.3.30IMG-2.1\r\nAPP-1.03.2.10"));
   ASSERT_EQ(text.size(), 11u);
   EXPECT_EQ(text.find_first_of("0O"), std::string::npos);
 
