@@ -9,6 +9,10 @@
 #include "zivudid/application/maintenance/HInMaintenancePanel.h"
 #include "zivudid/application/maintenance/HMaintConfigServer.h"
 #include "zivudid/application/maintenance/HMaintenance.h"
+#include "zivudid/application/preset/HPresetIds.h"
+#include "zivudid/application/preset/keypresets/HPresetPackage.h"
+#include "zivudid/framework/widgets/HStaticCtrls.h"
+#include "zivudid/framework/widgets/HStockDialogs.h"
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/widgets/HListItem.h"
 #include "zivudid/framework/widgets/HListView.h"
@@ -109,6 +113,63 @@ TEST_F(BatchUpdatePage, ListsWhatTheScannerIsAndShiftF8ShowsTheMenuOfTheRightsHe
                                              "Export Log: Regular Log Operation Log",
                                              "Upload Log: Regular Log Operation Log", "Exit"};
   EXPECT_EQ(menu, expected);
+}
+
+// Stands in for the preset manager while the factory presets load: it
+// reports its progress in three thirds and answers as told.
+class FactoryLoader : public HObject {
+ public:
+  explicit FactoryLoader(intptr_t answer) : HObject(nullptr, 0), m_answer(answer) {
+    m_manager = FindObjectById(PRESET_MANAGER_ID);
+    if (m_manager) m_manager->SetObjectId(0);
+    SetObjectId(PRESET_MANAGER_ID);
+  }
+  ~FactoryLoader() override {
+    SetObjectId(0);
+    if (m_manager) m_manager->SetObjectId(PRESET_MANAGER_ID);
+  }
+  void OnMail(HMessage& r) override {
+    if (r.mailId == MAIL_SET_PROGRESS) callback = reinterpret_cast<const PresetProgressCallback*>(r.data);
+    if (r.mailId != MAIL_IMPORT_ALL) return;
+    path = reinterpret_cast<const char*>(r.data);
+    for (int i = 0; i < 3 && callback; ++i) {
+      callback->progress(1, 3, callback->user);
+      positions.push_back(panel->GetProgress()->GetBar()->GetPos());
+    }
+    r.result = m_answer;
+  }
+  const PresetProgressCallback* callback = nullptr;
+  HInMaintenancePanel* panel = nullptr;
+  std::string path;
+  std::vector<int32_t> positions;
+
+ private:
+  HObject* m_manager = nullptr;
+  intptr_t m_answer;
+};
+
+TEST_F(BatchUpdatePage, LoadFactoryCarriesItsProgressFractionsAndSaysHowTheLoadEnded) {
+  struct Case {
+    intptr_t answer;
+    bool loaded;
+    const char* error;
+  } cases[] = {{8, true, ""},
+               {0, false, "File is not exist ,Loading Failed!"},
+               {2, false, "File is not match, loading failed!"},
+               {3, false, "File is destoryed, loading failed!"}};
+  for (const Case& c : cases) {
+    HInMaintenancePanel::ResetFactoryProgressCarry();
+    boxes.boxes.clear();
+    HInMaintenancePanel panel(Screen()->GetTopmostLayer(), HInMaintenancePanel::kId, 200, 0, 800, 600);
+    FactoryLoader loader(c.answer);
+    loader.panel = &panel;
+    EXPECT_EQ(panel.RestoreFactorySettings(), c.loaded) << c.answer;
+    EXPECT_EQ(loader.path, "C:\\T7\\app\\Preset\\Factory\\Factory_VET.PSD");
+    // Thirds of 5000 steps: the fractions carry from call to call.
+    EXPECT_EQ(loader.positions, (std::vector<int32_t>{1666, 3333, 5000}));
+    EXPECT_EQ(panel.GetProgress(), nullptr);
+    EXPECT_EQ(boxes.boxes.empty() ? std::string() : boxes.boxes.back().text, c.error);
+  }
 }
 
 }  // namespace
