@@ -9,8 +9,10 @@
 #include "zivudid/application/periapp/player/HFileManager.h"
 #include "zivudid/application/periapp/player/HMediaPlayers.h"
 #include "zivudid/application/preset/HPeripheralPresets.h"
+#include "zivudid/application/maintenance/HMaintenance.h"
 #include "zivudid/component/Maintenance/HMaintObjects.h"
 #include "zivudid/component/Maintenance/HSystemDataRegistry.h"
+#include "zivudid/component/Maintenance/HVersionItems.h"
 #include "zivudid/peripheral/OpticalDiscFunc/HBurnMng.h"
 #include "zivudid/peripheral/OpticalDiscFunc/HOpticalStartup.h"
 
@@ -29,19 +31,21 @@ void SetPanelSetup(HPanelSetup* setup) { g_panelSetup = setup; }
 void RegisterVersionEntries() {
   struct Entry {
     int32_t id;
-    const char* label;
+    const char* name;
     const char* key;
   };
   static constexpr Entry kFolders[] = {
-      {61680, "Image Data Version", "HardDisk_IMAGE_Path"}, {61681, "Fpga Data Version", "HardDisk_FPGA_Path"},
-      {61682, "Video Data Version", "HardDisk_VIDEO_Path"}, {61683, "Gui Data Version", "HardDisk_GUI_Path"},
-      {61684, "App Data Version", "HardDisk_APP_Path"},     {61685, "Exe Data Version", "HardDisk_EXE_Path"},
-      {61686, "PreSet Data Version", "HardDisk_PRESET_Path"},
+      {0xF0F0, "Image Data Version", "HardDisk_IMAGE_Path"}, {0xF0F1, "Fpga Data Version", "HardDisk_FPGA_Path"},
+      {0xF0F2, "Video Data Version", "HardDisk_VIDEO_Path"}, {0xF0F3, "Gui Data Version", "HardDisk_GUI_Path"},
+      {0xF0F4, "App Data Version", "HardDisk_APP_Path"},     {0xF0F5, "Exe Data Version", "HardDisk_EXE_Path"},
+      {0xF0F6, "PreSet Data Version", "HardDisk_PRESET_Path"},
   };
   HVersionRegistry& registry = HVersionRegistry::Instance();
-  registry.Add(VERSION_ENTRY_UPGRADE, "UPG Version", "", 1);
+  registry.Register(VERSION_ENTRY_UPGRADE, "UPG Version", &CreateVersionSource<HVersionFromSystemSoft>, nullptr,
+                    HVersionRegistry::SHOW_DETAIL);
   for (const Entry& e : kFolders)
-    if (const char* folder = ConfigValue(e.key)) registry.Add(e.id, e.label, folder, 0);
+    if (const char* folder = ConfigValue(e.key))
+      registry.Register(e.id, e.name, &CreateVersionSource<HVersionFromDirFile>, folder, HVersionRegistry::SHOW_ABOUT);
 }
 
 void RegisterSystemDataFiles() {
@@ -49,8 +53,10 @@ void RegisterSystemDataFiles() {
     int32_t id;
     const char* key;
   };
-  static constexpr Entry kFiles[] = {
-      {61464, "FNTDATA_PATH"}, {61466, "OBDDATA_PATH"}, {kPinYinDictDataId, "CIMDATA_PY_PATH"}, {kWuBiDictDataId, "CIMDATA_WB_PATH"}};
+  static constexpr Entry kFiles[] = {{kFontDataId, "FNTDATA_PATH"},
+                                     {kMeasureDataId, "OBDDATA_PATH"},
+                                     {kPinYinDictDataId, "CIMDATA_PY_PATH"},
+                                     {kWuBiDictDataId, "CIMDATA_WB_PATH"}};
   for (const Entry& e : kFiles)
     if (const char* path = ConfigValue(e.key)) SystemDataRegistry::Instance().Register(e.id, &CreateFileDataLoader, path);
 }

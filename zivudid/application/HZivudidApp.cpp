@@ -25,6 +25,8 @@
 #include "zivudid/application/board4d/H4DBoard.h"
 #include "zivudid/application/Gui/TouchScreen/HImgParamTouchPanel.h"
 #include "zivudid/application/periapp/serial/HPeriPortManager.h"
+#include "zivudid/application/maintenance/HMaintConfigServer.h"
+#include "zivudid/application/maintenance/HMaintenance.h"
 #include "zivudid/component/Maintenance/HLogSysStat.h"
 #include "zivudid/component/imaging/views/HMenuFunctionItems.h"
 #include "zivudid/component/imaging/views/HMultiFuncLib.h"
@@ -200,6 +202,8 @@ void DeleteMember(T*& member) {
 
 constexpr int32_t kMailWlanNotice = 658, kWlanReady = 9;
 constexpr int32_t kMailTrackballSpeed = 23628;
+// Published, so below the published mails' limit.
+constexpr int32_t kMailClockWarning = 5601;
 constexpr uint16_t kPresetQuery = 9, kPresetAnswer = 24;
 
 // The locale presets choose the interface's language and the date format
@@ -223,7 +227,7 @@ constexpr const char* kPanelDeviceSetting = "PanelDevice";
 
 HZivudidPlatform::HZivudidPlatform(HObject* parent)
     : HMachinePart(parent, HObject::AutoId{}), m_sub(new HZivudidSubPlatform(this)) {
-  for (int32_t mail : {int32_t{LOOP_MAIL_IDLE_TICKS}, PATIENT_MAIL_FORMATS_CHANGED, kMailWlanNotice})
+  for (int32_t mail : {int32_t{LOOP_MAIL_IDLE_TICKS}, PATIENT_MAIL_FORMATS_CHANGED, kMailWlanNotice, kMailClockWarning})
     SubscribeMail(mail, ANY_SENDER);
 }
 
@@ -239,6 +243,9 @@ void HZivudidPlatform::OnMail(HMessage& record) {
       if (m_idleTickSeen) return;
       m_idleTickSeen = true;
       EnsureWlanMonitor();
+      return;
+    case kMailClockWarning:
+      ShowMessageBoxUi(Translate("System time may be incorrect, please check!"), Translate("Information"));
       return;
     case kMailWlanNotice:
       if (record.data == kWlanReady) EnsureWlanMonitor();
@@ -262,6 +269,13 @@ void HZivudidPlatform::Start() {
   // The manager is looked up: whoever holds its id answers for it.
   auto* sessions = dynamic_cast<HSessionManager*>(FindObjectById(LOGIN_MANAGER_ID));
   if (sessions && sessions->IsLoginRequired()) PostMail(HSessionManager::kId, SESSION_MAIL_STARTUP_LOGIN, 0, 0);
+  ResumeUnfinishedUpdate();
+  // The clock was compared with the last start before this start was
+  // logged; the warning waits for the running loop.
+  if (!m_clockPlausible) PostMail(MAIL_PUBLISH, kMailClockWarning, 0, 0);
+}
+
+void HZivudidPlatform::ResumeUnfinishedUpdate() {
   const char* strategy = HEnvironmentConfig::Instance().GetValue("UpdateStrategyFile");
   HIniProfile file;
   if (!strategy || !file.Load(strategy)) return;
@@ -306,6 +320,9 @@ void HZivudidPlatform::InitPC() {
   // The running-time statistics count from here (setting the clock moves
   // the start); a start with no shut-down before it is noted.
   SetLogRoot(m_logDir);
+  // Every start reads the log afresh.
+  HLastStartupTime::Instance().Reset();
+  m_clockPlausible = HLastStartupTime::Instance().IsClockPlausible(nullptr);
   HLogSysStat(false).OnStartup();
   // Questions and messages of the file layer and the preset stores become
   // boxes; the database layer reaches files, settings and boxes the same way.
@@ -321,6 +338,7 @@ void HZivudidPlatform::InitPC() {
   // volume board's and the physiological module's answers.
   SetVolumeHardwareQuery([] { return H4DBoardDevice::GetInstance().GetPort() != nullptr; });
   new HInstallPresetServer(maintenance, INSTALL_PRESET_SERVER_ID);
+  new HMaintConfigServer(maintenance);
   RegisterUpdateTypes();
   RegisterVersionEntries();
   RegisterSystemDataFiles();
@@ -463,7 +481,8 @@ void HZivudidArchitecture::InitPC() {
   });
   RegisterCommentPresetPage();
   RegisterSystemPresetPage();
-  RegisterBatchUpdatePage();
+  RegisterMaintenancePage();
+  RegisterMaintenanceFunctionItems();
   InstallSystemInfoEntry();
   SetInputLanguageFromLocale(this);
   SendMail(SCREEN_OBJECT_ID, SCREEN_MAIL_STARTUP_STATUS, 1, 0);

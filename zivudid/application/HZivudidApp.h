@@ -101,10 +101,13 @@ class HZivudidPlatform : public HMachinePart {
 
  private:
   void EnsureWlanMonitor();
+  void ResumeUnfinishedUpdate();
 
   const char* m_logDir = DEFAULT_LOG_DIR;
   bool m_resultServerStarted = false;
   bool m_idleTickSeen = false;
+  // The clock was not earlier than the last recorded start.
+  bool m_clockPlausible = true;
   HZivudidSubPlatform* m_sub;
   HWlanMonitor* m_wlanMonitor = nullptr;
   HOperationLogger* m_logger = nullptr;

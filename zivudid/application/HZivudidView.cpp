@@ -4,6 +4,7 @@
 #include "src/kernel/HResManager.h"
 #include "zivudid/application/Gui/HAppLayer.h"
 #include "zivudid/application/Gui/HStartupPictureUIDel.h"
+#include "zivudid/application/maintenance/HMaintConfigServer.h"
 #include "zivudid/application/Gui/HSysTimeFuncToolButton.h"
 #include "zivudid/application/Gui/HWlanUi.h"
 #include "zivudid/application/Gui/TouchScreen/HBodyMarkPanel.h"
@@ -40,7 +41,6 @@
 namespace {
 constexpr int32_t kViewWidth = 1368, kViewHeight = 768;
 constexpr int32_t kMailSetLanguage = 26;
-constexpr int32_t kMailStartupLogoPath = 623;
 constexpr int32_t kMailResourceLost = 89;
 constexpr int32_t kStartupSteps = 20, kStartupFirstStep = 7;
 constexpr uint16_t kAnyTag = 0xFFFF;
@@ -84,7 +84,7 @@ HZivudidView::~HZivudidView() {
 // ---------------------------------------------------------------- start-up
 
 void HZivudidView::LoadStartupImage() {
-  const auto* path = reinterpret_cast<const char*>(SendMail(MAINTENANCE_SERVER_ID, kMailStartupLogoPath, 9, 0));
+  const auto* path = reinterpret_cast<const char*>(SendMail(MAINTENANCE_SERVER_ID, HMaintConfigServer::MAIL_BOOT_LOGO_PATH, HMaintConfigServer::kQueryParam, 0));
   if (!path || !*path) return;
   std::unique_ptr<HPhotoFile> file(CreatePhotoFileByExtension(path));
   if (!file || !file->Load(path)) return;

@@ -41,8 +41,17 @@
 // Answers one mail with a fixed value and notes every mail it gets.
 class Stub : public HObject {
  public:
+  // The program's own holder of the id steps aside while the stub stands.
   Stub(HObject* parent, int32_t id, int32_t mail, intptr_t answer)
-      : HObject(parent, id), m_mail(mail), m_answer(answer) {}
+      : HObject(parent, 0), m_mail(mail), m_answer(answer), m_id(id) {
+    m_displaced = FindObjectById(id);
+    if (m_displaced) m_displaced->SetObjectId(0);
+    SetObjectId(id);
+  }
+  ~Stub() override {
+    SetObjectId(0);
+    if (m_displaced) m_displaced->SetObjectId(m_id);
+  }
   void OnMail(HMessage& r) override {
     mails.push_back({r.mailId, r.param, r.data});
     if (r.mailId == m_mail) r.result = m_answer;
@@ -58,6 +67,8 @@ class Stub : public HObject {
  private:
   int32_t m_mail;
   intptr_t m_answer;
+  int32_t m_id;
+  HObject* m_displaced = nullptr;
 };
 
 // A fresh drive tree holds no probe data: the probe data knows the

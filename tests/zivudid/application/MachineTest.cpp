@@ -18,6 +18,7 @@
 #include "zivudid/application/setup/HSetupObjects.h"
 #include "zivudid/component/Maintenance/HMaintObjects.h"
 #include "zivudid/component/Maintenance/HSystemDataRegistry.h"
+#include "zivudid/component/Maintenance/HVersionItems.h"
 #include "src/kernel/HInputQueues.h"
 #include "zivudid/application/HProjectOptionStore.h"
 #include "zivudid/application/HZivudidApp.h"
@@ -319,16 +320,21 @@ TEST_F(MachineTest, VersionAndDataEntriesComeOnlyForConfiguredFolders) {
   RegisterVersionEntries();
   RegisterSystemDataFiles();
 
-  const HVersionRegistry& versions = HVersionRegistry::Instance();
-  ASSERT_NE(versions.Find(VERSION_ENTRY_UPGRADE), nullptr);
-  EXPECT_EQ(versions.Find(VERSION_ENTRY_UPGRADE)->flag, 1);
-  ASSERT_NE(versions.Find(61680), nullptr);
-  EXPECT_EQ(versions.Find(61680)->label, "Image Data Version");
-  EXPECT_EQ(versions.Find(61680)->folder, HEnvironmentConfig::Instance().GetValue("HardDisk_IMAGE_Path"));
-  EXPECT_EQ(versions.Find(61680)->flag, 0);
-  EXPECT_NE(versions.Find(61686), nullptr);
-  EXPECT_EQ(versions.Find(61681), nullptr);  // configured empty
-  EXPECT_EQ(versions.Find(61682), nullptr);  // not configured
+  // The configuration's "D:" folders lie beside it.
+  root.WriteFile(std::string(HEnvironmentConfig::Instance().GetValue("HardDisk_IMAGE_Path")) + "\\Version.txt",
+                 "IMG 1.4\r\n");
+  HVersionRegistry& versions = HVersionRegistry::Instance();
+  EXPECT_EQ(versions.Ids(), (std::vector<int32_t>{VERSION_ENTRY_UPGRADE, 61680, 61686}));
+  EXPECT_STREQ(versions.GetName(VERSION_ENTRY_UPGRADE), "UPG Version");
+  EXPECT_EQ(versions.GetShowMode(VERSION_ENTRY_UPGRADE), 1);
+  EXPECT_EQ(versions.GetVersion(VERSION_ENTRY_UPGRADE), "V2.3.30");
+  EXPECT_STREQ(versions.GetName(61680), "Image Data Version");
+  EXPECT_EQ(versions.GetShowMode(61680), 0);
+  // The folder's version file, line end and all; a folder without one says "?".
+  EXPECT_EQ(versions.GetVersion(61680), "IMG 1.4\r\n");
+  EXPECT_EQ(versions.GetVersion(61686), "?");
+  EXPECT_EQ(versions.GetName(61681), nullptr);  // configured empty
+  EXPECT_EQ(versions.GetName(61682), nullptr);  // not configured
   EXPECT_NE(SystemDataRegistry::Instance().GetSize(61466), -1);
   EXPECT_EQ(SystemDataRegistry::Instance().GetSize(61464), -1);
   HVersionRegistry::Instance().Clear();

@@ -114,5 +114,3 @@ std::string CurrentSoftwareVersion();
 // Registers the update types and their updaters (the maintenance side does
 // this once at start-up).
 void RegisterUpdateTypes();
-// The Setup tree's "BatchUpdate" page with its "Local Update" button.
-void RegisterBatchUpdatePage();

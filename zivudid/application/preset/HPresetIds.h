@@ -45,6 +45,8 @@ enum HPresetObjectId : int32_t {
 
 enum HPresetMailId : int32_t {
   MAIL_INSTALL_FACTORY = 527,
+  // To the maintenance controller: Setup leaves the maintenance page.
+  MAIL_LEAVE_MAINTENANCE = 568,
   MAIL_SETUP = 1026,
   MAIL_COPY_EXAM_MODE = 1027,
   MAIL_FACTORY_DATA_VERSION = 1063,

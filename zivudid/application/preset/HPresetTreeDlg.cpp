@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr int32_t kLeaveBatchUpdateMail = 568;
 
 // Kept for the Setup screen while it is modal: the Setup and system menu
 // entries, maintenance, logs, updates, user data, logins, calibration, page
@@ -62,7 +61,7 @@ HPresetTreeDlg::HPresetTreeDlg(HObject* screen, int32_t id, int32_t x, int32_t y
 
 HPresetTreeDlg::~HPresetTreeDlg() {
   CloseSetupPage();
-  if (m_batchUpdate) SendMail(MAINTENANCE_ID, kLeaveBatchUpdateMail, 0, 0);
+  if (m_batchUpdate) SendMail(MAINTENANCE_ID, MAIL_LEAVE_MAINTENANCE, 0, 0);
   SendMail(PRESET_MANAGER_ID, MAIL_END_SETUP, 0, 0);
   // The dialog owns its entries; the view only shows them.
   m_tree->SetRootNode(nullptr);
@@ -145,7 +144,7 @@ void HPresetTreeDlg::OpenEntry(const HTreeNodeForPreset* entry) {
   }
   if (entry->GetValue() == CurrentSetupPageId) return;
   if (m_batchUpdate) {
-    SendMail(MAINTENANCE_ID, kLeaveBatchUpdateMail, 0, 0);
+    SendMail(MAINTENANCE_ID, MAIL_LEAVE_MAINTENANCE, 0, 0);
     m_batchUpdate = false;
   }
   CloseSetupPage();

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "src/kernel/HEnvironmentConfig.h"
 #include "src/kernel/HInterrupt.h"
 #include "zivudid/peripheral/file/HFileUtil.h"
 
@@ -147,4 +148,45 @@ void HLogSysStat::ShiftStartTime(int32_t days, int32_t seconds) {
   }
   g_start = HDateTime(HDate(static_cast<int32_t>(g_start.date.DayNumber() + carry + days)),
                       HTime(static_cast<int32_t>(ms)));
+}
+
+HLastStartupTime& HLastStartupTime::Instance() {
+  static HLastStartupTime instance;
+  return instance;
+}
+
+bool HLastStartupTime::Load() {
+  const char* dir = HEnvironmentConfig::Instance().GetValue("SystemLogDir");
+  std::string path = dir && *dir ? dir : "D:\\T7\\USERDATA\\Log\\";
+  if (path.back() != '\\') path += '\\';
+  path += "SystemStat\\SystemLog.txt";
+  HFile file;
+  if (!file.Open(path.c_str(), HFile::MODE_READ)) return false;
+  const int64_t size = file.GetSize();
+  if (size <= 0) return false;
+  const int32_t n = size > kLastLineBytes ? kLastLineBytes : static_cast<int32_t>(size);
+  file.Seek(size - n, 0);
+  std::string text(static_cast<size_t>(n), '\0');
+  if (file.Read(text.data(), n) != n) return false;
+  const size_t entry = text.rfind(kStartup);
+  if (entry == std::string::npos) return false;
+  // A start whose line the tail cut off has no date to trust; a whole log's
+  // first line is a whole line.
+  const size_t lineEnd = entry == 0 ? std::string::npos : text.rfind('\n', entry - 1);
+  if (lineEnd == std::string::npos && n < size) return false;
+  const size_t lineStart = lineEnd == std::string::npos ? 0 : lineEnd + 1;
+  int32_t year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+  if (std::sscanf(text.c_str() + lineStart, "%d-%d-%d %d:%d:%d", &year, &month, &day, &hour, &minute, &second) != 6)
+    return false;
+  const HDate date = HDate::HDateYMD(year, month, day);
+  if (date.IsNull() || !HTime::IsValidHMS(hour, minute, second, 0)) return false;
+  m_lastStart = HDateTime(date, HTime::HTimeHMS(hour, minute, second, 0));
+  m_loaded = true;
+  return true;
+}
+
+bool HLastStartupTime::IsClockPlausible(const HDateTime* when) {
+  if (!m_loaded && !Load()) return true;
+  const HDateTime now = when ? *when : CurrentDateTime();
+  return !(m_lastStart > now);
 }

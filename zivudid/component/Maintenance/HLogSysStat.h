@@ -46,3 +46,20 @@ class HLogSysStat {
   HFile m_log;
   HFile m_stat;
 };
+
+// The last start the statistics log recorded, read once it is found: a
+// clock earlier than that start cannot be right. Ask before this run's own
+// start is logged.
+class HLastStartupTime {
+ public:
+  static HLastStartupTime& Instance();
+  // Null asks about the present clock. True while no start is known.
+  bool IsClockPlausible(const HDateTime* when);
+  // Forgets what was read (tests).
+  void Reset() { m_loaded = false; }
+
+ private:
+  bool Load();
+  bool m_loaded = false;
+  HDateTime m_lastStart;
+};

@@ -12,31 +12,60 @@ constexpr int64_t kMaxDataFile = 256LL * 1024 * 1024;
 
 HSystemDataLoader* CreateFileDataLoader() { return new HSystemDataLoaderFromFile; }
 
-void HSystemDataLoaderFromFile::LoadOnce() {
-  if (m_loaded) return;
-  m_loaded = true;
+void HSystemDataLoaderFromFile::ReadOnce() {
+  if (m_held) return;
   HFile file;
   if (m_path.empty() || !file.Open(m_path.c_str(), HFile::MODE_READ)) return;
   const int64_t size = file.GetSize();
-  if (size <= 0 || size > kMaxDataFile) return;
-  m_file.resize(static_cast<size_t>(size));
-  const int32_t got = file.Read(m_file.data(), static_cast<int32_t>(size));
-  if (got != size) std::printf("file error!\n");
+  // A file too large to be one of ours is held empty: it has no payload.
+  m_file.resize(size > 0 && size <= kMaxDataFile ? static_cast<size_t>(size) : 0);
+  m_held = true;
+  if (m_file.empty()) return;
+  const int32_t got = file.Read(m_file.data(), static_cast<int32_t>(m_file.size()));
+  if (got != static_cast<int32_t>(m_file.size())) std::printf("file error!\n");
   m_file.resize(static_cast<size_t>(std::max(got, 0)));
+  m_size = static_cast<int32_t>(m_file.size());
+  // The check runs on the image itself, so the payload handed out is the one checked.
   HBufferUpdateFileChecker checker;
   if (checker.CheckBytes(m_file.data(), m_file.size()) != 0) return;
-  m_payload = m_file.data() + checker.GetInfo().payloadOffset;
-  m_payloadSize = static_cast<int32_t>(checker.GetInfo().payloadLength);
+  const UpdateItemInfo& info = checker.GetInfo();
+  m_payload = m_file.data() + info.payloadOffset;
+  m_size = static_cast<int32_t>(info.payloadLength);
+  m_version = info.version;
+  m_name = info.tag3Text;
+}
+
+bool HSystemDataLoaderFromFile::Load() {
+  ReadOnce();
+  return m_held;
+}
+
+bool HSystemDataLoaderFromFile::Unload() {
+  std::vector<uint8_t>().swap(m_file);
+  m_held = false;
+  m_payload = nullptr;
+  m_size = 0;
+  return true;
 }
 
 const void* HSystemDataLoaderFromFile::GetData() {
-  LoadOnce();
+  ReadOnce();
   return m_payload;
 }
 
+std::string HSystemDataLoaderFromFile::GetVersion() {
+  ReadOnce();
+  return m_version;
+}
+
+const char* HSystemDataLoaderFromFile::GetName() {
+  ReadOnce();
+  return m_name.c_str();
+}
+
 int32_t HSystemDataLoaderFromFile::GetSize() {
-  LoadOnce();
-  return m_payload ? m_payloadSize : static_cast<int32_t>(m_file.size());
+  ReadOnce();
+  return m_size;
 }
 
 SystemDataRegistry& SystemDataRegistry::Instance() {
@@ -51,12 +80,37 @@ void SystemDataRegistry::Register(int32_t id, HSystemDataLoaderFactory factory, 
   m_loaders[id] = std::move(loader);
 }
 
-const void* SystemDataRegistry::GetData(int32_t id) {
+HSystemDataLoader* SystemDataRegistry::Find(int32_t id) {
   auto it = m_loaders.find(id);
-  return it == m_loaders.end() ? nullptr : it->second->GetData();
+  return it == m_loaders.end() ? nullptr : it->second.get();
+}
+
+const void* SystemDataRegistry::GetData(int32_t id) {
+  HSystemDataLoader* loader = Find(id);
+  return loader ? loader->GetData() : nullptr;
 }
 
 int32_t SystemDataRegistry::GetSize(int32_t id) {
-  auto it = m_loaders.find(id);
-  return it == m_loaders.end() ? -1 : it->second->GetSize();
+  HSystemDataLoader* loader = Find(id);
+  return loader ? loader->GetSize() : -1;
+}
+
+const char* SystemDataRegistry::GetName(int32_t id) {
+  HSystemDataLoader* loader = Find(id);
+  return loader ? loader->GetName() : nullptr;
+}
+
+std::string SystemDataRegistry::GetVersion(int32_t id) {
+  HSystemDataLoader* loader = Find(id);
+  return loader ? loader->GetVersion() : std::string("NULL");
+}
+
+bool SystemDataRegistry::Load(int32_t id) {
+  HSystemDataLoader* loader = Find(id);
+  return loader && loader->Load();
+}
+
+bool SystemDataRegistry::Unload(int32_t id) {
+  HSystemDataLoader* loader = Find(id);
+  return loader && loader->Unload();
 }

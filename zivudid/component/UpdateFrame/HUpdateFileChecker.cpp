@@ -43,6 +43,8 @@ int32_t HBufferUpdateFileChecker::CheckBytes(const uint8_t* data, size_t size) {
       if (tag == 1 && length < kInMemoryBelow) {
         m_info.typeTag = 1;
         m_info.typeCode = TextOf(value, length);
+      } else if (tag == 3 && length < kInMemoryBelow) {
+        m_info.tag3Text = TextOf(value, length);
       } else if (tag == 4 && length < kInMemoryBelow) {
         m_info.versionTag = 4;
         m_info.version = TextOf(value, length);

@@ -12,6 +12,8 @@ struct UpdateItemInfo {
   std::string typeCode;
   int32_t versionTag = 0;
   std::string version;
+  // The item's name (tag 3), when the file gives one.
+  std::string tag3Text;
   int32_t checksumTag = 0;
   uint32_t checksum = 0;
   int32_t payloadTag = 0;

@@ -30,9 +30,14 @@ bool HLogicalPanel::LookupKey(int32_t key, int32_t& itemId) const {
   for (int32_t i = 0; i < m_keyCount; ++i) {
     if (m_keys[i].key != key) continue;
     itemId = m_keys[i].itemId;
-    return itemId != -10;
+    if (itemId != -10) return true;
+    break;
   }
-  return false;
+  // Keys a mode adds for its time (the maintenance menu's key among them).
+  const auto added = m_keyMap.find(key);
+  if (added == m_keyMap.end()) return false;
+  itemId = added->second;
+  return itemId != -10;
 }
 
 int32_t HLogicalPanel::KeysOfItem(int32_t itemId, int32_t* keys, int32_t maxKeys) const {

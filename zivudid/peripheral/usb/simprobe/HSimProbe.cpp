@@ -36,6 +36,8 @@ HSimProbe::HSimProbe(const HSimProbeConfig& config, HOperationSystem::HMonotonic
       m_cFrame(kFrameBytes),
       m_tlBlock(kMBlockBytes) {
   m_registers[15] = 4;
+  // The hardware version the board reports.
+  m_registers[18] = 0x00010002;
   // A convex probe's lines start on its face; the others take a few samples
   // before it, where the line's header goes.
   const HSimProbeModel* model = FindSimulatedProbe(config.probeId);

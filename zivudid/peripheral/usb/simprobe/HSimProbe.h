@@ -65,7 +65,8 @@ class HSimProbe : public HUsbTransport {
   static constexpr uint16_t kProductId = 0x1004;
   static constexpr uint32_t kRegisterBase = 0x1FC00;
   static constexpr uint32_t kCtrlBase = 0x8000;
-  static constexpr int32_t kRegisters = 17;
+  // The control registers 0 to 16 and register 18, the hardware version.
+  static constexpr int32_t kRegisters = 19;
   static constexpr uint32_t kFrameAddress = 0x20000;
   static constexpr uint32_t kTimeLineAddress = 0x60000;
   static constexpr int32_t kFrameBytes = 0x20000;

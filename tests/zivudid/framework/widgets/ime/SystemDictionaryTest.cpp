@@ -6,6 +6,7 @@
 #include <fstream>
 #include <memory>
 
+#include "support/TaggedElement.h"
 #include "support/TempRoot.h"
 #include "zivudid/component/Maintenance/HSystemDataRegistry.h"
 #include "zivudid/component/UpdateFrame/HUpdateFileChecker.h"
@@ -18,12 +19,7 @@
 #include "zivudid/peripheral/file/HByteOrder.h"
 
 namespace {
-std::string Element(uint32_t tag, const std::string& value) {
-  uint8_t head[8];
-  PutBE32(head, tag);
-  PutBE32(head + 4, static_cast<uint32_t>(value.size()));
-  return std::string(reinterpret_cast<char*>(head), 8) + value;
-}
+std::string Element(uint32_t tag, const std::string& value) { return TaggedElement(tag, value); }
 std::string Checksum(uint32_t sum) {
   uint8_t b[4];
   PutBE32(b, sum);

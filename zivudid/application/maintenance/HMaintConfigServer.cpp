@@ -1,0 +1,207 @@
+#include "zivudid/application/maintenance/HMaintConfigServer.h"
+
+#include <cstring>
+
+#include "src/kernel/HEnvironmentConfig.h"
+#include "src/kernel/HProjectOption.h"
+#include "zivudid/application/preset/keypresets/HScreenSaver.h"
+#include "zivudid/framework/commontool/pictures/HPhotoFile.h"
+#include "zivudid/peripheral/file/HByteOrder.h"
+#include "zivudid/peripheral/file/HFile.h"
+#include "zivudid/peripheral/file/HFileFind.h"
+
+namespace {
+constexpr HLogoGeometry kGeometry[] = {
+    {4, 100, 45, 24},   {5, 1024, 768, 24}, {6, 1024, 768, 24}, {7, 24, 24, 24},  {8, 640, 480, 4},
+    {10, 24, 24, 24},   {11, 24, 24, 24},   {12, 800, 600, 24}, {13, 2080, 1024, 24}, {14, 108, 97, 24},
+    {15, 24, 24, 24},   {17, 24, 24, 24},   {18, 24, 24, 24},   {19, 24, 24, 24}, {20, 400, 400, 24},
+};
+constexpr const char* kScreenSaverFile = "C:\\T7\\app\\config\\screenSave.bmp";
+// The secondary product name: nothing in this system sets one.
+const char* const kSecondaryProductName = "";
+
+bool Exists(const std::string& path) { return HFsObj().IsFileExist(path.c_str()); }
+}  // namespace
+
+const HLogoGeometry* FindLogoGeometry(int32_t key) {
+  for (const HLogoGeometry& g : kGeometry)
+    if (g.key == key) return &g;
+  return nullptr;
+}
+
+bool CheckBitmapFile(const char* path, int32_t key) {
+  const HLogoGeometry* g = FindLogoGeometry(key);
+  HFile file;
+  if (!g || !path || !file.Open(path, HFile::MODE_READ)) return false;
+  uint8_t head[14], info[40];
+  if (file.Read(head, 14) != 14 || GetLE16(head) != 0x4D42) return false;
+  if (file.Read(info, 40) != 40) return false;
+  const int32_t width = static_cast<int32_t>(GetLE32(info + 4));
+  const int32_t height = static_cast<int32_t>(GetLE32(info + 8));
+  // Both row orders: a negative height is a top-down picture.
+  const int64_t rows = height < 0 ? -int64_t{height} : height;
+  return GetLE32(info + 16) == 0 && GetLE16(info + 14) == g->bits && width == g->width && rows == g->height;
+}
+
+const char* MaintErrorText(int32_t code) {
+  static constexpr const char* kTexts[] = {"",
+                                           "Failed to parse config script\xEF\xBC\x81",
+                                           "Model verification failed!",
+                                           "Failure in verifying product logo bitmap file!",
+                                           "Failure in verifying screensave logo bitmap file!",
+                                           "Failure in verifying boot logo bitmap file!",
+                                           "Failure in verifying sys boot logo bitmap file!",
+                                           "Failure in verifying active logo bitmap file!",
+                                           "Failure in copying bitmap files!",
+                                           "Failure in verifying contrast active logo bitmap file!",
+                                           "Failure in verifying tissue active logo bitmap file!",
+                                           "Failure in verifying touchscr active logo bitmap file!",
+                                           "Failure in verifying twoscr active logo bitmap file!",
+                                           "Failure in verifying hospital logo bitmap file!",
+                                           "Failure in verifying inactive logo bitmap file!"};
+  return code > 0 && code < static_cast<int32_t>(std::size(kTexts)) ? kTexts[code] : "";
+}
+
+HMaintFileParser::HMaintFileParser() : manufacturer(kConfigManufacturer) {}
+
+bool HMaintFileParser::LoadDefaults(const char*) {
+  loaded = true;
+  modelMatches = true;
+  productLogo = true;
+  secondFlag = false;
+  thirdFlag = 0;
+  model = "T7";
+  manufacturer = "   ";
+  productLogoFile = "logo.bmp";
+  bootLogoFile = "Lumor_main_vet.bmp";
+  sysBootFile.clear();
+  const bool rux = std::strncmp(HProjectOption::GetInstance().GetString(PROJECT_OPTION_MANUFACTURER), "rux", 3) == 0;
+  probeFile = rux ? "Probe_Rux.bmp" : "Probe.bmp";
+  noProbeFile = rux ? "Non_Probe_Rux.bmp" : "Non_Probe.bmp";
+  contrastFile = "Constrst_Probe.bmp";
+  tissueFile = "Tissue_Probe.bmp";
+  smallHospitalFile.clear();
+  largeHospitalFile.clear();
+  return true;
+}
+
+bool HMaintResourceManager::Load(const char* folder) {
+  m_errors.clear();
+  if (!folder) return false;
+  m_sourceFolder = folder;
+  if (!m_config.LoadDefaults(nullptr)) {
+    m_errors.insert(m_config.modelMatches ? 1 : 2);
+    return false;
+  }
+  const std::string onDisk = "\\Hard Disk\\" + m_config.bootLogoFile;
+  m_bootLogoPath = Exists(onDisk) ? onDisk : m_sourceFolder + m_config.bootLogoFile;
+  if (!m_config.largeHospitalFile.empty()) m_largeHospitalPath = m_sourceFolder + m_config.largeHospitalFile;
+  if (!m_config.smallHospitalFile.empty()) m_smallHospitalPath = m_sourceFolder + m_config.smallHospitalFile;
+  return true;
+}
+
+bool HMaintResourceManager::LoadBitmap(const std::string& path, HLogoPack& out, int32_t key) {
+  const HLogoGeometry* g = FindLogoGeometry(key);
+  if (!m_config.loaded || !g) return false;
+  std::unique_ptr<HPhotoFile> file(CreatePhotoFileByExtension(path.c_str()));
+  if (!file || !file->Load(path.c_str())) return false;
+  HDIB picture;
+  file->GetDib(picture);
+  if (picture.GetWidth() != g->width || picture.GetHeight() != g->height || picture.GetBitCount() != g->bits ||
+      !picture.GetBits())
+    return false;
+  const size_t size = static_cast<size_t>(picture.ImageSize());
+  out.block.assign(size + 12, 0);
+  PutLE32(out.block.data(), static_cast<uint32_t>(g->width));
+  PutLE32(out.block.data() + 4, static_cast<uint32_t>(g->height));
+  PutLE32(out.block.data() + 8, static_cast<uint32_t>(g->bits));
+  std::memcpy(out.block.data() + 12, picture.GetBits(), size);
+  out.dib = std::make_unique<HDIB>(g->height, g->width, g->bits, out.block.data() + 12);
+  return true;
+}
+
+bool HMaintResourceManager::LoadProbeIcons() {
+  struct Icon {
+    int32_t index;
+    const std::string* file;
+    int32_t key;
+  } icons[] = {{ICON_ACTIVE, &m_config.probeFile, 7},
+               {ICON_TISSUE, &m_config.tissueFile, 11},
+               {ICON_CONTRAST, &m_config.contrastFile, 10},
+               {ICON_INACTIVE, &m_config.noProbeFile, 15}};
+  bool all = true;
+  for (const Icon& icon : icons)
+    all = LoadBitmap(m_sourceFolder + *icon.file, m_probeIcons[static_cast<size_t>(icon.index)], icon.key) && all;
+  return all;
+}
+
+bool HMaintResourceManager::LoadLogos() {
+  bool all = true;
+  if (m_config.productLogo) all = LoadBitmap(m_sourceFolder + m_config.productLogoFile, m_productLogo, 4);
+  return LoadProbeIcons() && all;
+}
+
+const HDIB* HMaintResourceManager::LoadScreenSaverLogo() {
+  m_screenSaver = HLogoPack{};
+  if (Exists(kScreenSaverFile)) LoadBitmap(kScreenSaverFile, m_screenSaver, 6);
+  return m_screenSaver.dib.get();
+}
+
+const HDIB* HMaintResourceManager::ProbeIconPicture(int32_t index) const {
+  return index >= 0 && index < 4 ? m_probeIcons[static_cast<size_t>(index)].dib.get() : nullptr;
+}
+
+HMaintConfigServer::HMaintConfigServer(HObject* parent) : HObject(parent, kId) {
+  if (m_resources.Load(HEnvironmentConfig::Instance().GetValue("CONFIG_SCRIPT_FILE_DIR"))) m_resources.LoadLogos();
+}
+
+void HMaintConfigServer::OnMail(HMessage& r) {
+  if (r.param != kQueryParam) {
+    HObject::OnMail(r);
+    return;
+  }
+  const HMaintFileParser& config = m_resources.Config();
+  auto answer = [&r](const void* p) { r.result = reinterpret_cast<intptr_t>(p); };
+  switch (r.mailId) {
+    case MAIL_SECOND_FLAG:
+      r.result = config.secondFlag ? 1 : 0;
+      return;
+    case MAIL_MANUFACTURER:
+      answer(kConfigManufacturer);
+      return;
+    case MAIL_PROBE_ICON:
+      answer(m_resources.ProbeIconPicture(static_cast<int32_t>(r.data)));
+      return;
+    case MAIL_PRODUCT_NAME:
+      if (r.data == 0) answer(kProductModelName);
+      if (r.data == 1) answer(kSecondaryProductName);
+      return;
+    case MAIL_PRODUCT_LOGO:
+      answer(m_resources.ProductLogo());
+      return;
+    case MAIL_PRODUCT_LOGO_ON:
+      r.result = config.productLogo ? 1 : 0;
+      return;
+    case MAINT_MAIL_SCREEN_SAVER_BITMAP:
+      answer(m_resources.LoadScreenSaverLogo());
+      return;
+    case MAIL_BOOT_LOGO_PATH:
+      answer(m_resources.BootLogoPath().empty() ? nullptr : m_resources.BootLogoPath().c_str());
+      return;
+    case 650:
+    case 651:
+      answer(nullptr);
+      return;
+    case MAIL_HOSPITAL_LOGO:
+      if (!m_resources.LargeHospitalPath().empty())
+        answer(m_resources.LargeHospitalPath().c_str());
+      else
+        answer(m_resources.SmallHospitalPath().empty() ? nullptr : m_resources.SmallHospitalPath().c_str());
+      return;
+    case MAIL_THIRD_FLAG:
+      r.result = config.thirdFlag;
+      return;
+    default:
+      HObject::OnMail(r);
+  }
+}

@@ -1,0 +1,206 @@
+#include "zivudid/application/maintenance/HMaintenance.h"
+
+#include "pal/HLog.h"
+#include "src/kernel/HInputMails.h"
+#include "src/kernel/HResManager.h"
+#include "src/kernel/HUiObjectIds.h"
+#include "zivudid/application/HShellObjects.h"
+#include "zivudid/application/maintenance/HBatchUpdate.h"
+#include "zivudid/application/maintenance/HInMaintenancePanel.h"
+#include "zivudid/application/maintenance/HMaintSysInfoDlg.h"
+#include "zivudid/application/preset/HPresetIds.h"
+#include "zivudid/application/preset/HSetupPages.h"
+#include "zivudid/framework/arch/HUICenter.h"
+#include "zivudid/framework/arch/HLogicalPanel.h"
+#include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/framework/simulator/HLayoutInfoFile.h"
+#include "zivudid/framework/widgets/HMenuSpecs.h"
+
+namespace {
+constexpr int32_t kScreenSaverOff = 530, kScreenSaverOn = 540;
+constexpr int32_t kSessionManageItem = 0xC0A5;
+constexpr int32_t kSelfTest = 873, kSelfTestMail = 526;
+constexpr int32_t kOperationLogger = 42, kRemoteDesktop = 918;
+constexpr int32_t kExportLogMail = 22576;
+// Shift+F8 while the maintenance page is open: the menu's function item.
+constexpr int32_t kMenuFunction = 0x900C, kShiftF8Key = 0x1F8;
+const HKeyPair kMenuKey[] = {{kShiftF8Key, kMenuFunction}};
+
+bool UserHolds(int32_t right) {
+  HObject asker;
+  return asker.SendMail(LOGIN_MANAGER_ID, SESSION_MAIL_HAS_RIGHT, 0, right) != 0;
+}
+
+struct MenuItem {
+  int32_t function;
+  const char* name;
+  int32_t receiver, mail, data;
+};
+// The function items of the menu's own rows; the file manager's, the EOD's
+// and the exam types' rows are their owners' items.
+constexpr MenuItem kItems[] = {
+    {0xC0AE, "Enter Windows", HMaintenance::kId, 20798, 0},
+    {0xC033, "BatchUpdate", HMaintenance::kId, HMaintenance::MAINT_MAIL_UPDATE, HMaintenance::kLocalBatchUpdate},
+    {0xB057, "NetUpdate", HMaintenance::kId, HMaintenance::MAINT_MAIL_UPDATE, HMaintenance::kRemoteBatchUpdate},
+    {0xC0CF, "Remote Desktop", kRemoteDesktop, 0, 0},
+    {0xC05A, "Config", HMaintenance::kId, 576, 0},
+    {0xC060, "LOG", HMaintenance::kId, 566, 0},
+    {0xC05E, "Main Screen", HMaintenance::kId, 567, 0},
+    {0xC071, "Manufactory Test", kSelfTest, kSelfTestMail, 0},
+    {0xC072, "Maintenance Test", kSelfTest, kSelfTestMail, 1},
+    {0xC073, "User Test", kSelfTest, kSelfTestMail, 2},
+    {0xC02A, "KUG", HMaintenance::kId, HMaintenance::MAINT_MAIL_UPDATE, 0xF022},
+    {0xC032, "ECG", HMaintenance::kId, HMaintenance::MAINT_MAIL_UPDATE, 0xF01E},
+    {0xC0B0, "IMD", HMaintenance::kId, HMaintenance::MAINT_MAIL_UPDATE, 0xF0F0},
+    {0xC0B1, "GPD", HMaintenance::kId, HMaintenance::MAINT_MAIL_UPDATE, 0xF0F1},
+    {0xC0B2, "VDD", HMaintenance::kId, HMaintenance::MAINT_MAIL_UPDATE, 0xF0F2},
+    {0xC0B3, "GUD", HMaintenance::kId, HMaintenance::MAINT_MAIL_UPDATE, 0xF0F3},
+    {0xC0B4, "APD", HMaintenance::kId, HMaintenance::MAINT_MAIL_UPDATE, 0xF0F4},
+    {0xC0B5, "EXD", HMaintenance::kId, HMaintenance::MAINT_MAIL_UPDATE, 0xF0F5},
+    {0xC0B7, "DRD", HMaintenance::kId, HMaintenance::MAINT_MAIL_UPDATE, 0xF0F7},
+    {0xC0B6, "PST", HMaintenance::kId, HMaintenance::MAINT_MAIL_UPDATE, 0xF0F6},
+    {0xC0C4, "ARM", HMaintenance::kId, HMaintenance::MAINT_MAIL_UPDATE, 0xF07F},
+    {0xC0C5, "Battery", HMaintenance::kId, HMaintenance::MAINT_MAIL_UPDATE, 0xF085},
+    {0xC0C6, "FPGA Flash", HMaintenance::kId, HMaintenance::MAINT_MAIL_UPDATE, 0xF089},
+    {0xC0C8, "Regular Log", HMaintenance::kId, kExportLogMail, 82},
+    {0xC0C7, "Operation Log", HMaintenance::kId, kExportLogMail, 79},
+    {0xC0C9, "Regular Log", kOperationLogger, 0, 82},
+    {0xC054, "Operation Log", kOperationLogger, 0, 79},
+    {0xC0AF, "Delete User Data", HMaintenance::kId, 22579, 0},
+    {0xC0B9, "Set Regulation Type", HMaintenance::kId, 20816, 0},
+    {0xC05C, "Exit", HMaintenance::kId, HMaintenance::MAINT_MAIL_LEAVE, 0},
+    {kMenuFunction, "Shift + F8", HMaintenance::kId, HMaintenance::MAINT_MAIL_MENU, 0},
+};
+
+// A row of the menu, or a sub-menu of rows, shown for a right (-1: always).
+struct MenuRow {
+  int32_t right;
+  int32_t function;  // 0: a sub-menu
+  const char* title;
+  std::vector<std::pair<int32_t, int32_t>> children;  // right, function
+};
+
+void AddRows(HMenuElemPackageSpec& menu, const std::vector<std::pair<int32_t, int32_t>>& rows) {
+  for (const auto& [right, function] : rows)
+    if (right < 0 || UserHolds(right)) menu.AddElement(new HMenuCmdItemSpec(function));
+}
+
+HWidget* MakeMaintenancePage(HObject* dialog, int32_t pageId, int32_t x, int32_t y) {
+  auto* page = new HInMaintenancePanel(dialog, pageId, x, y, 800, 600);
+  HObject sender;
+  sender.SendMail(HMaintenance::kId, HMaintenance::MAINT_MAIL_ENTER, 0, 0);
+  return page;
+}
+}  // namespace
+
+HMaintenance::HMaintenance(HObject* parent) : HObject(parent, kId), m_menu(std::make_unique<HMenuResApplicant>(this)) {}
+
+HMaintenance::~HMaintenance() {
+  if (m_menu->Query(0xFFFF) != 0) m_menu->Release(0xFFFF);
+}
+
+std::unique_ptr<HCascadingMenuSpec> HMaintenance::BuildMaintenanceMenu() {
+  auto spec = std::make_unique<HCascadingMenuSpec>(Translate("maintenance"), Layout("MUF_VisibleMenu_MaxNum"));
+  spec->SetSubMenu(new HMenuTitleSpec(Translate("maintenance")));
+  const std::vector<std::pair<int32_t, int32_t>> updates =
+      UserHolds(24) ? std::vector<std::pair<int32_t, int32_t>>{{-1, 0xC032}}
+                    : std::vector<std::pair<int32_t, int32_t>>{{-1, 0xC02A}, {-1, 0xC032}, {-1, 0xC0B0}, {-1, 0xC0B1},
+                                                               {-1, 0xC0B2}, {-1, 0xC0B3}, {-1, 0xC0B4}, {-1, 0xC0B5},
+                                                               {-1, 0xC0B7}, {-1, 0xC0B6}, {-1, 0xC0C4}, {-1, 0xC0C5},
+                                                               {-1, 0xC0C6}};
+  const MenuRow rows[] = {
+      {6, 0xB015, nullptr, {}},
+      {7, 0xC0AE, nullptr, {}},
+      {13, 0xC033, nullptr, {}},
+      {-1, 0xB057, nullptr, {}},
+      {-1, 0xC0CF, nullptr, {}},
+      {8, 0xC05A, nullptr, {}},
+      {17, 0xC060, nullptr, {}},
+      {15, 0xC05E, nullptr, {}},
+      {-1, 0, "System Test", {{11, 0xC071}, {10, 0xC072}, {-1, 0xC073}}},
+      {14, 0, "Update#01", updates},
+      {-1, 0, "Export Log", {{-1, 0xC0C8}, {-1, 0xC0C7}}},
+      {-1, 0, "Upload Log", {{-1, 0xC0C9}, {-1, 0xC054}}},
+      {21, 0xC0AD, nullptr, {}},
+      {25, 0xB059, nullptr, {}},
+      {22, 0xC0AF, nullptr, {}},
+      {23, 0xC0B9, nullptr, {}},
+      {-1, 0xC05C, nullptr, {}},
+  };
+  for (const MenuRow& row : rows) {
+    if (row.right >= 0 && !UserHolds(row.right)) continue;
+    if (row.function) {
+      spec->AddElement(new HMenuCmdItemSpec(row.function));
+      continue;
+    }
+    auto* sub = new HMenuPopupItemSpec(Translate(row.title));
+    AddRows(*sub, row.children);
+    spec->AddElement(sub);
+  }
+  return spec;
+}
+
+void HMaintenance::ShowMenu() {
+  m_spec = BuildMaintenanceMenu();
+  if (m_menu->Query(0xFFFF) == 2)
+    m_menu->ShowMenu(m_spec.get(), 0);
+  else
+    m_menu->ApplyAt(Layout("MUF_MENU_ITEM_WIDTH"), m_spec.get(), 0, 2);
+}
+
+void HMaintenance::EnterMaintenance() {
+  SendMail(POWER_SAVE_CONTROLLER_ID, kScreenSaverOff, 0, 0);
+  SendMail(UI_CENTER_ID, UI_MAIL_SET_MASKED, 1, kSessionManageItem);
+  SendMail(PANEL_OBJECT_ID, PANEL_MAIL_ADD_KEY_MAP, 1, reinterpret_cast<intptr_t>(kMenuKey));
+}
+
+void HMaintenance::LeaveMaintenance(HMessage& r) {
+  if (!IsHandled(r)) {
+    SendMail(PANEL_OBJECT_ID, PANEL_MAIL_REMOVE_KEY_MAP, 1, reinterpret_cast<intptr_t>(kMenuKey));
+    SendMail(POWER_SAVE_CONTROLLER_ID, kScreenSaverOn, 0, 0);
+    MarkHandled(r);
+  }
+  SendMail(UI_CENTER_ID, UI_MAIL_SET_MASKED, 0, kSessionManageItem);
+}
+
+void HMaintenance::RunLocalBatchUpdate() {
+  HLocalBatchUpdate update(CurrentSoftwareVersion(), "T7");
+  const int32_t result = update.Run(true);
+  HLogFormat(HLogLevel::Info, "The local update ended with %d.\n", result);
+}
+
+void HMaintenance::OnMail(HMessage& r) {
+  switch (r.mailId) {
+    case MAINT_MAIL_UPDATE:
+      if (r.data == kLocalBatchUpdate) RunLocalBatchUpdate();
+      r.result = 0;
+      return;
+    case MAINT_MAIL_ENTER:
+      EnterMaintenance();
+      return;
+    case MAINT_MAIL_LEAVE:
+      LeaveMaintenance(r);
+      return;
+    case MAINT_MAIL_SYSTEM_INFO:
+      OpenSystemInfoPanel();
+      return;
+    case MAINT_MAIL_MENU:
+      ShowMenu();
+      return;
+    default:
+      HObject::OnMail(r);
+  }
+}
+
+void RegisterMaintenanceFunctionItems() {
+  HFuncItemCatalog& catalog = GetFuncItemCatalog();
+  // Items other parts own (the file manager's among them) stay theirs.
+  for (const MenuItem& m : kItems) {
+    if (catalog.Exists(m.function)) continue;
+    HFuncItem item;
+    item.Set(m.function, 0, 0, m.receiver, m.mail, 0, m.data, 0, m.name, 1, "", 0);
+    catalog.AddItem(item);
+  }
+}
+
+void RegisterMaintenancePage() { RegisterSetupPage({SETUP_FUNC_BATCH_UPDATE, HInMaintenancePanel::kId, "", &MakeMaintenancePage}); }

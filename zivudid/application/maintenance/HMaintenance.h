@@ -1,0 +1,52 @@
+#pragma once
+// The object behind the service functions (object 858): the maintenance
+// page of Setup, the maintenance menu (Shift+F8 while the page is open),
+// the system information page and the batch update of the menu.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "src/kernel/HObject.h"
+#include "zivudid/application/preset/HPresetIds.h"
+
+class HCascadingMenuSpec;
+class HMenuResApplicant;
+
+class HMaintenance : public HObject {
+ public:
+  static constexpr int32_t kId = MAINTENANCE_ID;
+  enum Mail : int32_t {
+    // The same mail the preset manager hears to put its factory package in.
+    MAINT_MAIL_UPDATE = MAIL_INSTALL_FACTORY,
+    MAINT_MAIL_ENTER = 542,
+    MAINT_MAIL_LEAVE = MAIL_LEAVE_MAINTENANCE,
+    MAINT_MAIL_SYSTEM_INFO = 578,
+    MAINT_MAIL_MENU = 620,
+  };
+  // The update mail's data for the batch updates.
+  static constexpr int32_t kLocalBatchUpdate = 0xFFFE, kRemoteBatchUpdate = 0xFFFF;
+
+  explicit HMaintenance(HObject* parent);
+  ~HMaintenance() override;
+  void OnMail(HMessage& record) override;
+  void OnChildNotify(HChildMessage&) override {}
+
+  // The menu as the current user's rights give it.
+  static std::unique_ptr<HCascadingMenuSpec> BuildMaintenanceMenu();
+  const HCascadingMenuSpec* GetMenuSpec() const { return m_spec.get(); }
+
+ private:
+  void EnterMaintenance();
+  void LeaveMaintenance(HMessage& record);
+  void ShowMenu();
+  static void RunLocalBatchUpdate();
+
+  std::unique_ptr<HMenuResApplicant> m_menu;
+  std::unique_ptr<HCascadingMenuSpec> m_spec;
+};
+
+// The maintenance menu's function items, in the catalogue from start-up on.
+void RegisterMaintenanceFunctionItems();
+// Setup's "BatchUpdate" entry opens the maintenance page.
+void RegisterMaintenancePage();
