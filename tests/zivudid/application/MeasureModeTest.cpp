@@ -362,9 +362,10 @@ class ResultWatcher : public HObject {
 };
 
 // The Distance of the calipers asks the layer for a ruler of method 1; each
-// confirmed step of the scripted ruler publishes its length and writes it
-// into the exam's database, which sqlite3 reads from a copy: a General
-// distance keeps one value, the newest, beside its average.
+// step of the scripted ruler, ended by the [Change] key (Ctrl+Enter), publishes
+// its length and writes it into the exam's database, which sqlite3 reads
+// from a copy: a General distance keeps one value, the newest, beside its
+// average.
 TEST_F(MeasureMode, DistanceStepsPublishTheirLengthsAndWriteThemIntoTheExam) {
   ASSERT_TRUE(FreezeByKey());
   auto* layer = dynamic_cast<HMeasLayer*>(FindObjectById(MEAS_LAYER_ID));
@@ -377,10 +378,9 @@ TEST_F(MeasureMode, DistanceStepsPublishTheirLengthsAndWriteThemIntoTheExam) {
 
   ResultWatcher watcher;
   layer->ScriptLengths({2.0f, 3.5f, 1200.0f});
-  HObject trackball;
   for (size_t step = 0; step < 3; ++step) {
     ASSERT_NE(Study()->GetController(), nullptr);
-    trackball.PublishMail(WN_LEFT_RELEASE, 0, 0);  // the set key confirms the step
+    Key(SDLK_RETURN, kMeasKeyCtrl);  // [Change]: the step is done
     // A new controller may take the old one's place in memory: a fresh one is
     // one whose step is still open.
     ASSERT_TRUE(Eventually([&] {
@@ -405,6 +405,12 @@ TEST_F(MeasureMode, DistanceStepsPublishTheirLengthsAndWriteThemIntoTheExam) {
       RunProgram({"sqlite3", copy, "SELECT ResultNo, Value FROM TempHistTable WHERE DataId = 100005 ORDER BY ResultNo;"});
   ASSERT_EQ(rows.status, 0) << rows.out;
   EXPECT_EQ(rows.out, "-1|1200.0000000\n0|1200.0000000\n") << rows.out;
+
+  // Measuring ended, the key confirms nothing.
+  Key(SDLK_c, kMeasKeyCtrl);
+  ASSERT_EQ(Manager()->CurrentStateIndex(), HMeasManager::STATE_OFF);
+  Key(SDLK_RETURN, kMeasKeyCtrl);
+  EXPECT_EQ(watcher.rows.size(), 3u);
 }
 
 // Volume in the General 2-D menu measures three distances, one after the

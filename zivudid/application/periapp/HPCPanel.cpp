@@ -11,6 +11,7 @@
 #include "zivudid/application/preset/HPanelCfgPresetSpec.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/application/preset/keypresets/HKeyPresetStores.h"
+#include "zivudid/component/imaging/views/HMenuFunctionItems.h"
 #include "src/kernel/HInputMails.h"
 #include "zivudid/framework/arch/HInputResManager.h"
 #include "zivudid/framework/arch/HUICenter.h"
@@ -167,6 +168,9 @@ HPCPanel::HPCPanel(HObject* parent, HKeyHalInterface* hal, HKeyAppInterface* app
     m_keyTable = config->keyTable;
     // The PC keyboard's Menu key, which no panel has, opens the main menu.
     m_keyTable.push_back({WINDOW_MENU_KEY, HZivudidView::kMainMenuItem});
+    // So is its [Change] key: a step of the measurement or a switch of the
+    // calipers' ends.
+    m_keyTable.push_back({WINDOW_CHANGE_KEY, FUNC_CHANGE_KEY});
     m_functions = config->functions;
     for (const HScanRow& row : config->scanTable) {
       HKeyState state;

@@ -77,6 +77,7 @@ constexpr HostPanelKey kHostPanelKeys[] = {
     {SDLK_x, kCtrl, 21},    // Menu
     {SDLK_y, kCtrl, 99},    // Biopsy
     {SDLK_z, kCtrl, 63},    // Zoom
+    {SDLK_RETURN, kCtrl, WINDOW_CHANGE_KEY},
     // The digit row goes on with multi-key 7: Ctrl+9/Ctrl+0 are key 6.
     {SDLK_MINUS, kCtrl, 89},
     {SDLK_EQUALS, kCtrl, 90},

@@ -9,6 +9,9 @@
 // The key id the PC keyboard's Menu (application) key posts; the PC panel
 // binds it to the main menu.
 constexpr int32_t WINDOW_MENU_KEY = 4150;
+// The key id Ctrl+Enter posts: the [Change] key, which the panels offer
+// only as a key the user assigns; the PC panel binds it to "Change".
+constexpr int32_t WINDOW_CHANGE_KEY = 4151;
 
 class HInputCapture {
  public:

@@ -7,6 +7,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/framework/widgets/HMenuOperate.h"
 #include "zivudid/framework/widgets/HMenuResManager.h"
+#include "zivudid/framework/widgets/HWidget.h"
 
 namespace {
 
@@ -64,6 +65,7 @@ std::vector<HFuncItem> MenuFunctionItems() {
       // body marks when it has no comment to take.
       Item(kClearItem, COMMENT_BOARD_ID, COMMENT_MAIL_CLEAR, "Clear", kCommand),
       Item(kClearAllItem, kPublish, COMMENT_MAIL_CLEAR_ALL, "Clear All", kCommand),
+      Item(FUNC_CHANGE_KEY, kPublish, WN_LEFT_RELEASE, "Change", kCommand),
       // The comment menu's rows: a text to type, a library to show.
       Item(COMMENT_FUNC_INSERT_TEXT, COMMENT_BOARD_ID, COMMENT_MAIL_INSERT_LIBRARY_TEXT, "Comment Text", kCommand),
       Item(COMMENT_FUNC_PICK_LIBRARY, COMMENT_BOARD_ID, COMMENT_MAIL_SHOW_LIBRARY, "Comment Library", kCommand),

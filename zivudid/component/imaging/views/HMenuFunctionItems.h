@@ -15,6 +15,10 @@ enum HMenuFunctionId : int32_t {
   MENU_FUNC_VOLUME = 53428,
   MENU_FUNC_LORVEX = 53429,
   MENU_FUNC_OTHER = 45168,
+  // The [Change] key: publishes the mail of a released left button (78),
+  // which a measurement takes as the next step and the body marks as the
+  // next library.
+  FUNC_CHANGE_KEY = 45070,
 };
 
 // The "Other" row's mail to the Other menu's manager, which shows the menu.
