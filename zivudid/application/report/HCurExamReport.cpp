@@ -5,12 +5,14 @@
 
 #include "zivudid/application/report/HReportDataManager.h"
 #include "zivudid/application/report/HReportDataProvider.h"
+#include "zivudid/application/report/HPatientFieldTextMap.h"
 #include "zivudid/application/report/HReportPrintPageCreateProxy.h"
 #include "zivudid/component/measure/HDBInterface.h"
 #include "zivudid/component/measure/HDBMeasManage.h"
 #include "zivudid/component/measure/model/HMeasQualifier.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
+#include "zivudid/component/patient/HExamState.h"
 #include "zivudid/component/patient/HPatientArchives.h"
 #include "zivudid/component/patient/HPatientManager.h"
 #include "zivudid/component/patient/HPatientRecord.h"
@@ -306,25 +308,14 @@ bool ReadExamModeReportTemplate(int32_t examMode, std::string& path, std::vector
 
 namespace {
 
-// The exam's value of each field key a header may name.
+// The exam's text of each field its header names, as the report's fields
+// print them.
 void ReadHeaderValues(const HPatientRecord& record, HCurExamReportData& data) {
-  std::map<std::string, std::string>& v = data.headerValues;
-  auto positive = [](double value, int32_t decimals) {
-    return value > 0 ? FormatFloatString(value, decimals) : std::string();
-  };
-  v["Patient Name"] = data.patientName;
-  v["Patient ID"] = data.patientId;
-  v["Exam Date"] = data.examDate;
-  if (record.basic->TAG_AnimalSpecies >= 0)
-    if (const char* species = GetSpeciesName(record.basic->TAG_AnimalSpecies)) v["Species"] = species;
-  v["Owner"] = record.basic->TAG_AnimalHost;
-  v["Physician"] = record.study->TAG_RefPhy;
-  v["Age"] = positive(record.study->TAG_PatientsAgeValue, 0);
-  v["Weight"] = positive(record.study->TAG_Weight, 1);
-  v["HR"] = positive(record.series->TAG_HR, 0);
-  if (record.series->TAG_BPHigh > 0 && record.series->TAG_BPLow > 0)
-    v["BP"] = std::to_string(record.series->TAG_BPHigh) + "/" + std::to_string(record.series->TAG_BPLow);
-  v["Primary Indications"] = record.series->TAG_PrimaryIndications;
+  MeasPatientInfo info;
+  FillMeasPatientInfo(info, record);
+  const PatientFieldTextMap fields(info);
+  for (const PatientInfoHeaderCell& cell : data.header.cells)
+    if (cell.kind == kHeaderFieldCell) fields.GetText(cell.text, data.headerValues[cell.text]);
 }
 
 // The header grid row by row: labels translated, fields with the exam's

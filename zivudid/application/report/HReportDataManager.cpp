@@ -1,6 +1,7 @@
 #include "zivudid/application/report/HReportDataManager.h"
 
 #include "zivudid/component/measure/HDBInterface.h"
+#include "zivudid/component/patient/HExamState.h"
 #include "zivudid/component/patient/HPatientArchives.h"
 #include "zivudid/component/report/presets/HReportTemplate.h"
 
@@ -50,15 +51,19 @@ bool HReportDataManager::OpenHistoryExam(int32_t seriesIndex) {
   m_history.reset();
   m_seriesIndex = seriesIndex;
   if (!m_archives || !m_archives->GetSession()) return false;
+  // The exam's patient, study and series rows are the report's patient
+  // data; an archive that holds only the series gives what that holds.
   HPatientRecord record;
-  m_archives->LoadSeries(seriesIndex, record);
+  if (!m_archives->LoadRecord(m_patientIndex, m_studyIndex, seriesIndex, record)) {
+    record = HPatientRecord();
+    m_archives->LoadSeries(seriesIndex, record);
+  }
   record.series->TAG_SeriesIndex = seriesIndex;
   MeasPatientInfo info;
+  FillMeasPatientInfo(info, record);
   info.patientIndex = m_patientIndex;
   info.studyIndex = m_studyIndex;
   info.seriesIndex = seriesIndex;
-  info.examType = record.series->TAG_ExamType;
-  info.examMode = record.series->TAG_ExamMode;
   auto store = std::make_unique<HDBMeasManage>(info, HDBMeasManage::kHistoryTable, nullptr);
   if (!m_archives->GetExamTable()->OpenHistoryDatabase(record, store->GetEngine(), HDBMeasManage::kHistoryTable,
                                                        true))
