@@ -3,7 +3,11 @@
 #include "zivudid/component/measure/HDBInterface.h"
 #include "zivudid/component/patient/HExamState.h"
 #include "zivudid/component/patient/HPatientArchives.h"
+#include "zivudid/component/measure/presets/HMeasInterfaces.h"
+#include "zivudid/component/patient/HPatientManager.h"
 #include "zivudid/component/report/presets/HReportTemplate.h"
+#include "zivudid/component/report/presets/HReportTemplatePresetServer.h"
+#include "src/kernel/HObject.h"
 
 HReportDataManager::HReportDataManager(HPatientArchives* archives, int32_t patientIndex, int32_t studyIndex,
                                        int32_t seriesIndex)
@@ -19,6 +23,29 @@ HReportDataManager::~HReportDataManager() {
 }
 
 void HReportDataManager::SetTemplate(std::unique_ptr<HReportTemplate> current) { m_template = std::move(current); }
+
+bool HReportDataManager::SelectTemplateForExamMode(int32_t examMode) {
+  if (examMode == -1) {
+    HPatientRecord running;
+    HPatientManager::Instance()->GetCurrentRecord(running);
+    examMode = running.series->TAG_ExamMode;
+  }
+  const std::string key = ExamReportTemplateId(examMode);
+  HObject sender;
+  m_template.reset(reinterpret_cast<HReportTemplate*>(
+      sender.SendMail(REPORT_TEMPLATE_STORE_ID, RPT_TEMPLATE_MAIL_COPY_OF_KEY, 0, reinterpret_cast<intptr_t>(&key))));
+  if (!m_template) return false;
+  // The working list holds the edits not yet stored.
+  HReportTemplateList working;
+  sender.SendMail(REPORT_TEMPLATE_STORE_ID, RPT_TEMPLATE_MAIL_COPY_WORKING, 0, reinterpret_cast<intptr_t>(&working));
+  for (const HReportTemplate* t : working)
+    if (t->id == m_template->id) {
+      m_template = std::make_unique<HImpReportTemplate>(*t);
+      break;
+    }
+  DeleteReportTemplates(working);
+  return true;
+}
 
 HDBInterface* HReportDataManager::OpenCurrentExam(HDBMeasManage* running) {
   m_source.reset();
