@@ -561,6 +561,31 @@ bool HOBReportDataProvider::CheckCondition(int32_t itemId, const std::string& co
                     {"HasFarStudy()", 0, 1},   {"HasFarItem()", 0, 1},         {"HasFarValue()", 0, 1}};
   for (const auto& q : kQualified)
     if (condition == q.name) return HasQualifiedValue(itemId, q.side, q.position);
+  // The side and position a definition's values carry: study definitions
+  // first, then the item pool (which holds the report studies too).
+  static const struct {
+    const char* name;
+    bool study;
+    int32_t side, position;  // 1: the property is 1; 0: it is not; -1: either
+  } kShapes[] = {{"IsLeftRightAndNearMidFarStudy()", true, 1, 1}, {"IsLeftRightStudy()", true, 1, 0},
+                 {"IsNearMidFarStudy()", true, 0, 1},            {"IsSimpleStudy()", true, 0, 0},
+                 {"IsLeftRightAndNearMidFarItem()", false, 1, 1}, {"IsLeftRightItem()", false, 1, 0},
+                 {"IsNearMidFarItem()", false, 0, 1},            {"IsSimpleItem()", false, 0, 0}};
+  for (const auto& shape : kShapes) {
+    if (condition != shape.name) continue;
+    if (!shape.study && (itemId == 38040 || itemId == 38041)) return shape.side == 0 && shape.position == 0;
+    const HMeasDefManagerEx& defs = HMeasDefManagerEx::Instance();
+    const HMeasKeyedDef* def = nullptr;
+    if (shape.study) {
+      if (const HMeasStudyDefEx* study = defs.FindStudyDef(itemId)) def = study;
+    }
+    if (!def) def = defs.FindItemDef(itemId);
+    // A study of the template's own, with no definition, carries neither.
+    if (!def) return shape.study && item && item->kind == RPT_ITEM_STUDY && shape.side == 0 && shape.position == 0;
+    if (shape.study && !(item ? item->kind == RPT_ITEM_STUDY : defs.FindStudyDef(itemId) != nullptr)) return false;
+    const bool side = def->GetProperty(MEAS_PROP_LOC) == 1, position = def->GetProperty(MEAS_PROP_DIST) == 1;
+    return side == (shape.side == 1) && position == (shape.position == 1);
+  }
   if (condition == "IsFetalScoreGroup()") return itemId == 8074;
   if (condition == "IsTotalFetalScore()") return itemId == 8052;
   if (condition == "IsDiagnoseItem()") return itemId == 8053 || itemId == 8054 || itemId == 8055;
