@@ -20,6 +20,7 @@
 #include "zivudid/framework/commontool/HToolkit.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/commontool/HUnits.h"
+#include "zivudid/framework/commontool/pictures/HToolkitValues.h"
 
 std::string ReportValueText(const HMeasRowData& row) {
   if (row.value.empty()) return "-";
