@@ -6,6 +6,7 @@
 #include "zivudid/application/periapp/player/HFileManager.h"
 #include "zivudid/component/imaging/cine/HOwnFile.h"
 #include "zivudid/component/imaging/cine/HSysFileHandler.h"
+#include "zivudid/component/measure/runtime/HMeasMenus.h"
 #include "zivudid/component/patient/HPatientArchives.h"
 #include "zivudid/component/patient/HPatientFileSaveStrategy.h"
 #include "zivudid/component/patient/HPatientInterfaces.h"
@@ -32,6 +33,11 @@ class HPatientManagerInterfaceImp : public HPatientManagerInterface {
   void OpenRegistration() override { m_sender.SendMail(1660, 25888, 0, 0); }
   void PostPage(int32_t value) override { m_sender.PostMail(1660, 3177, 0, value); }
   bool IsBusy() override { return m_sender.SendMail(870, 23860, 0, 0) == 1; }
+  // A new exam records the exam mode it is scanned in, which picks its report.
+  void GetCurrentModeAndProbe(int32_t& examMode, int32_t& probeId) override {
+    const int32_t mode = MeasCurrentExamMode();
+    if (mode >= 0) examMode = mode;
+  }
 
  private:
   HObject m_sender;

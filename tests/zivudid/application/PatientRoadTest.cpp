@@ -22,6 +22,7 @@
 
 #include "../component/dicom/dcmnet/NetTestSupport.h"
 #include "AppFixture.h"
+#include "RegistrationSteps.h"
 #include "src/kernel/KernelGlue.h"
 #include "support/GoldenFrame.h"
 #include "support/RunProgram.h"
@@ -58,28 +59,6 @@ namespace {
 namespace fs = std::filesystem;
 constexpr uint8_t kCtrl = 4;
 constexpr const char* kPatientData = "D:\\T7\\PATIENTDATA";
-
-// Acts in the registration dialog's own loop once it runs: one step per
-// pass of the loop, so that what a step posted (a field's notices) has
-// been handled before the next.
-class InDialog : public HObject {
- public:
-  using Step = std::function<void(HPatientInfoInputDialog*)>;
-  InDialog(HObject* parent, std::vector<Step> steps) : HObject(parent, HObject::AutoId{}), m_steps(std::move(steps)) {
-    SubscribeMail(LOOP_MAIL_IDLE, ANY_SENDER);
-  }
-  ~InDialog() override { UnsubscribeMail(LOOP_MAIL_IDLE, ANY_SENDER); }
-  void OnMail(HMessage& r) override {
-    auto* d = dynamic_cast<HPatientInfoInputDialog*>(FindObjectById(HPatientInfoInputDialog::kObjectId));
-    if (r.mailId != LOOP_MAIL_IDLE || !d || !d->IsRunning() || Done()) return;
-    m_steps[m_next++](d);
-  }
-  bool Done() const { return m_next == m_steps.size(); }
-
- private:
-  std::vector<Step> m_steps;
-  size_t m_next = 0;
-};
 
 class PatientRoad : public AppFixture {
  protected:
@@ -302,30 +281,12 @@ TEST_F(PatientRoad, TheObDatingAndTheCardBodyValuesReachTheArchive) {
   const HDate lmp = today.AddDays(-20);
   const int32_t packed = (lmp.GetYear() << 16) | (lmp.GetMonth() << 8) | lmp.GetDay();
   std::string ga;
-  Register({[](HPatientInfoInputDialog* d) {
-              d->GetForm().animalId->SetText("VET-OB1");
-              d->GetForm().species->SetCurSel(0);
-              d->GetPageCtrl()->SetCurrentPageById(HExamInfoPageOB::kPageId);
-            },
-            [&](HPatientInfoInputDialog* d) {
-              auto* ob = dynamic_cast<HExamInfoPageOB*>(d->GetPageCtrl()->GetCurrentPage());
-              ASSERT_NE(ob, nullptr);
-              // The method chosen from its list, the date from the calendar.
-              auto* method = ob->Control<HComboBox>(HExamInfoPageOB::kMethodId);
-              method->SetCurSel(OB_KIND_LMP);
-              method->NotifyParentAsync2(COMBO_MAIL_CHOSEN, OB_KIND_LMP);
-            },
-            [&](HPatientInfoInputDialog* d) {
-              auto* ob = dynamic_cast<HExamInfoPageOB*>(d->GetPageCtrl()->GetCurrentPage());
-              ASSERT_NE(ob, nullptr);
-              auto* date = ob->Control<HDateEditCtrl>(HExamInfoPageOB::kDateId);
-              date->SetDateValue(packed);
-              date->NotifyParentAsync(WN_TEXT_CHANGED, 0, 0);
-            },
-            [&](HPatientInfoInputDialog* d) {
-              ga = d->GetExamPage(EXAM_TYPE_OB)->GetControl(HExamInfoPageOB::kGaResultId)->GetText();
-              Accept();
-            }});
+  std::vector<InDialog::Step> steps = DogWithLmpSteps("VET-OB1", packed);
+  steps.push_back([&](HPatientInfoInputDialog* d) {
+    ga = d->GetExamPage(EXAM_TYPE_OB)->GetControl(HExamInfoPageOB::kGaResultId)->GetText();
+    Accept();
+  });
+  Register(std::move(steps));
   EXPECT_EQ(ga, "2w6d");
   EXPECT_EQ(Sql("SELECT TAG_ExamType, TAG_EDDInputType, TAG_EDDInputdate, TAG_LMP FROM PatientSeriesInfo;"),
             "0|0|" + std::to_string(packed) + "|" + std::to_string(packed) + "\n");

@@ -5,12 +5,14 @@
 
 #include "zivudid/application/report/HReportDataManager.h"
 #include "zivudid/application/report/HReportDataProvider.h"
+#include "zivudid/application/report/HPatientFieldTextMap.h"
 #include "zivudid/application/report/HReportPrintPageCreateProxy.h"
 #include "zivudid/component/measure/HDBInterface.h"
 #include "zivudid/component/measure/HDBMeasManage.h"
 #include "zivudid/component/measure/model/HMeasQualifier.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
+#include "zivudid/component/patient/HExamState.h"
 #include "zivudid/component/patient/HPatientArchives.h"
 #include "zivudid/component/patient/HPatientManager.h"
 #include "zivudid/component/patient/HPatientRecord.h"
@@ -280,19 +282,12 @@ std::string ExamReportTemplatePath(int32_t examType) {
   return std::string(kTemplateFolder) + name;
 }
 
-bool ReadExamModeReportTemplate(int32_t examMode, std::string& path, std::vector<HReportStudyGroup>& studies,
-                                std::unique_ptr<HReportTemplate>* chosenOut) {
-  HMeasPresetInfoAccessor* presets = GetMeasPresetInfoAccessorHolder().Get();
-  if (!presets || examMode < 0) return false;
-  const std::string key = ExamReportTemplateId(examMode);
-  if (key.empty()) return false;
-  std::unique_ptr<HReportTemplate> chosen(presets->GetReportTemplate(key));
-  if (!chosen) return false;
-  const std::string file = SafeTemplateFileName(chosen->userPath);
+bool ReadTemplateLayout(const HReportTemplate& chosen, std::string& path, std::vector<HReportStudyGroup>& studies) {
+  const std::string file = SafeTemplateFileName(chosen.userPath);
   if (file.empty()) return false;
   path = kTemplateFolder + file;
   studies.clear();
-  if (const HReportItemDataDef* root = chosen->GetReportItemRoot())
+  if (const HReportItemDataDef* root = chosen.GetReportItemRoot())
     for (int32_t i = 0; i < root->GetChildCount(); ++i) {
       const HReportItemDataDef* study = root->GetChild(i);
       if (!study->IsGroup()) continue;
@@ -300,31 +295,29 @@ bool ReadExamModeReportTemplate(int32_t examMode, std::string& path, std::vector
       for (int32_t j = 0; j < study->GetChildCount(); ++j) group.itemIds.push_back(study->GetChild(j)->GetMeasId());
       studies.push_back(std::move(group));
     }
-  if (chosenOut) *chosenOut = std::move(chosen);
+  return true;
+}
+
+bool ReadExamModeReportTemplate(int32_t examMode, std::string& path, std::vector<HReportStudyGroup>& studies,
+                                std::unique_ptr<HReportTemplate>* chosenOut) {
+  if (examMode < 0) return false;
+  HReportDataManager manager(nullptr, 0, 0, 0);
+  if (!manager.SelectTemplateForExamMode(examMode) || !ReadTemplateLayout(*manager.GetTemplate(), path, studies))
+    return false;
+  if (chosenOut) *chosenOut = std::make_unique<HImpReportTemplate>(*manager.GetTemplate());
   return true;
 }
 
 namespace {
 
-// The exam's value of each field key a header may name.
+// The exam's text of each field its header names, as the report's fields
+// print them.
 void ReadHeaderValues(const HPatientRecord& record, HCurExamReportData& data) {
-  std::map<std::string, std::string>& v = data.headerValues;
-  auto positive = [](double value, int32_t decimals) {
-    return value > 0 ? FormatFloatString(value, decimals) : std::string();
-  };
-  v["Patient Name"] = data.patientName;
-  v["Patient ID"] = data.patientId;
-  v["Exam Date"] = data.examDate;
-  if (record.basic->TAG_AnimalSpecies >= 0)
-    if (const char* species = GetSpeciesName(record.basic->TAG_AnimalSpecies)) v["Species"] = species;
-  v["Owner"] = record.basic->TAG_AnimalHost;
-  v["Physician"] = record.study->TAG_RefPhy;
-  v["Age"] = positive(record.study->TAG_PatientsAgeValue, 0);
-  v["Weight"] = positive(record.study->TAG_Weight, 1);
-  v["HR"] = positive(record.series->TAG_HR, 0);
-  if (record.series->TAG_BPHigh > 0 && record.series->TAG_BPLow > 0)
-    v["BP"] = std::to_string(record.series->TAG_BPHigh) + "/" + std::to_string(record.series->TAG_BPLow);
-  v["Primary Indications"] = record.series->TAG_PrimaryIndications;
+  MeasPatientInfo info;
+  FillMeasPatientInfo(info, record);
+  const PatientFieldTextMap fields(info);
+  for (const PatientInfoHeaderCell& cell : data.header.cells)
+    if (cell.kind == kHeaderFieldCell) fields.GetText(cell.text, data.headerValues[cell.text]);
 }
 
 // The header grid row by row: labels translated, fields with the exam's
@@ -373,19 +366,20 @@ HCurExamReportData ReadExamReport(const HPatientRecord& record, HDBMeasManage* r
   data.examType = GetExamTypeAbbrev(record.series->TAG_ExamType);
   data.examTypeCode = record.series->TAG_ExamType;
   data.examMode = record.series->TAG_ExamMode;
-  std::unique_ptr<HReportTemplate> chosen;
-  ReadExamModeReportTemplate(data.examMode, data.templatePath, data.templateStudies, &chosen);
-  // Without a template of its own the exam takes the general header.
+  const int32_t patient = record.basic->TAG_PatientIndex, study = record.study->TAG_StudyIndex,
+                series = record.series->TAG_SeriesIndex;
+  auto manager = std::make_shared<HReportDataManager>(archive, patient, study, series);
+  // The report's data choose the exam mode's template; without one the
+  // exam takes the general header.
+  manager->SelectTemplateForExamMode(data.examMode);
+  const HReportTemplate* chosen = manager->GetTemplate();
+  if (chosen) ReadTemplateLayout(*chosen, data.templatePath, data.templateStudies);
   FillHeaderGridFrom(PatientInfoHeaderLayout(chosen ? chosen->application : HImpReportTemplate().application),
                      data.header);
   ReadHeaderValues(record, data);
-  const int32_t patient = record.basic->TAG_PatientIndex, study = record.study->TAG_StudyIndex,
-                series = record.series->TAG_SeriesIndex;
   if (archive) {
     // An earlier exam's report works on a copy that only the report's OK
     // writes back.
-    auto manager = std::make_shared<HReportDataManager>(archive, patient, study, series);
-    manager->SetTemplate(std::move(chosen));
     if (manager->OpenHistoryExam(series)) {
       ReadMeasuredValues(*manager->GetHistoryStore(), data.values);
       data.reportData = std::move(manager);
@@ -394,8 +388,6 @@ HCurExamReportData ReadExamReport(const HPatientRecord& record, HDBMeasManage* r
     ReadMeasuredValues(*running, data.values);
     // Every exam's report reads and writes inside the report's own
     // transaction, which only the report's OK keeps.
-    auto manager = std::make_shared<HReportDataManager>(nullptr, patient, study, series);
-    manager->SetTemplate(std::move(chosen));
     manager->OpenCurrentExam(running);
     data.reportData = std::move(manager);
   }

@@ -78,6 +78,9 @@ bool ReadStoredExamReport(HPatientArchives& archive, int32_t patientKey, int32_t
 
 // The system path of the report template of an exam type.
 std::string ExamReportTemplatePath(int32_t examType);
+// The layout (system path) and the studies of a template's item tree; false
+// when its file name leaves the template folder.
+bool ReadTemplateLayout(const HReportTemplate& chosen, std::string& path, std::vector<HReportStudyGroup>& studies);
 // The layout (system path) and the studies of the report template an exam
 // mode names in its presets; false when there is none or its file name
 // leaves the template folder.

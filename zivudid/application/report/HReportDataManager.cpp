@@ -1,8 +1,13 @@
 #include "zivudid/application/report/HReportDataManager.h"
 
 #include "zivudid/component/measure/HDBInterface.h"
+#include "zivudid/component/patient/HExamState.h"
 #include "zivudid/component/patient/HPatientArchives.h"
+#include "zivudid/component/measure/presets/HMeasInterfaces.h"
+#include "zivudid/component/patient/HPatientManager.h"
 #include "zivudid/component/report/presets/HReportTemplate.h"
+#include "zivudid/component/report/presets/HReportTemplatePresetServer.h"
+#include "src/kernel/HObject.h"
 
 HReportDataManager::HReportDataManager(HPatientArchives* archives, int32_t patientIndex, int32_t studyIndex,
                                        int32_t seriesIndex)
@@ -18,6 +23,29 @@ HReportDataManager::~HReportDataManager() {
 }
 
 void HReportDataManager::SetTemplate(std::unique_ptr<HReportTemplate> current) { m_template = std::move(current); }
+
+bool HReportDataManager::SelectTemplateForExamMode(int32_t examMode) {
+  if (examMode == -1) {
+    HPatientRecord running;
+    HPatientManager::Instance()->GetCurrentRecord(running);
+    examMode = running.series->TAG_ExamMode;
+  }
+  const std::string key = ExamReportTemplateId(examMode);
+  HObject sender;
+  m_template.reset(reinterpret_cast<HReportTemplate*>(
+      sender.SendMail(REPORT_TEMPLATE_STORE_ID, RPT_TEMPLATE_MAIL_COPY_OF_KEY, 0, reinterpret_cast<intptr_t>(&key))));
+  if (!m_template) return false;
+  // The working list holds the edits not yet stored.
+  HReportTemplateList working;
+  sender.SendMail(REPORT_TEMPLATE_STORE_ID, RPT_TEMPLATE_MAIL_COPY_WORKING, 0, reinterpret_cast<intptr_t>(&working));
+  for (const HReportTemplate* t : working)
+    if (t->id == m_template->id) {
+      m_template = std::make_unique<HImpReportTemplate>(*t);
+      break;
+    }
+  DeleteReportTemplates(working);
+  return true;
+}
 
 HDBInterface* HReportDataManager::OpenCurrentExam(HDBMeasManage* running) {
   m_source.reset();
@@ -50,15 +78,19 @@ bool HReportDataManager::OpenHistoryExam(int32_t seriesIndex) {
   m_history.reset();
   m_seriesIndex = seriesIndex;
   if (!m_archives || !m_archives->GetSession()) return false;
+  // The exam's patient, study and series rows are the report's patient
+  // data; an archive that holds only the series gives what that holds.
   HPatientRecord record;
-  m_archives->LoadSeries(seriesIndex, record);
+  if (!m_archives->LoadRecord(m_patientIndex, m_studyIndex, seriesIndex, record)) {
+    record = HPatientRecord();
+    m_archives->LoadSeries(seriesIndex, record);
+  }
   record.series->TAG_SeriesIndex = seriesIndex;
   MeasPatientInfo info;
+  FillMeasPatientInfo(info, record);
   info.patientIndex = m_patientIndex;
   info.studyIndex = m_studyIndex;
   info.seriesIndex = seriesIndex;
-  info.examType = record.series->TAG_ExamType;
-  info.examMode = record.series->TAG_ExamMode;
   auto store = std::make_unique<HDBMeasManage>(info, HDBMeasManage::kHistoryTable, nullptr);
   if (!m_archives->GetExamTable()->OpenHistoryDatabase(record, store->GetEngine(), HDBMeasManage::kHistoryTable,
                                                        true))

@@ -39,6 +39,12 @@ class HReportDataManager {
   HDBManage* PrepareBackupStore();
 
   void SetTemplate(std::unique_ptr<HReportTemplate> current);
+  // The template of an exam mode (-1: the running exam's) becomes the
+  // current one: the template store's copy of the key the exam mode names
+  // (else its shipped one, else the store's first), taken from the store's
+  // working list where that holds the key. False, and no template, when the
+  // store gives none.
+  bool SelectTemplateForExamMode(int32_t examMode);
   HReportTemplate* GetTemplate() const { return m_template.get(); }
   HDBInterface* GetDataSource() const { return m_source.get(); }
   // The store the data source reads.

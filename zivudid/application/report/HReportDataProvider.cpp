@@ -2,16 +2,25 @@
 
 #include <algorithm>
 
+#include "zivudid/application/report/HPatientFieldTextMap.h"
+#include "zivudid/application/preset/HLocalePresetServer.h"
+#include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/component/measure/HDBInterface.h"
 #include "zivudid/component/measure/HDBMeasManage.h"
+#include "zivudid/component/measure/model/HGestation.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasQualifier.h"
+#include "zivudid/component/patient/HExamState.h"
+#include "zivudid/component/patient/HPatientArchives.h"
 #include "zivudid/component/patient/HPatientRecord.h"
 #include "zivudid/component/report/presets/HReportTemplate.h"
+#include "src/kernel/HInterrupt.h"
+#include "src/kernel/HObject.h"
 #include "zivudid/framework/commontool/HDateTime.h"
 #include "zivudid/framework/commontool/HToolkit.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/commontool/HUnits.h"
+#include "zivudid/framework/commontool/pictures/HToolkitValues.h"
 
 std::string ReportValueText(const HMeasRowData& row) {
   if (row.value.empty()) return "-";
@@ -88,7 +97,7 @@ std::unique_ptr<HRptPageData> BuildReportPageData(const HReportTemplate* reportT
 
 // ----------------------------------------------------------------- base
 
-HReportDataProvider::HReportDataProvider(const HReportTemplate* reportTemplate, std::unique_ptr<HRptPageData> page,
+HReportDataProvider::HReportDataProvider(HReportTemplate* reportTemplate, std::unique_ptr<HRptPageData> page,
                                          HDBInterface* database, int32_t fetus)
     : m_template(reportTemplate), m_page(std::move(page)), m_database(database), m_fetus(fetus) {
   static const char* const kCaptions[][2] = {
@@ -260,55 +269,34 @@ std::string HReportDataProvider::GetCaption(const std::string& tag) const {
 }
 
 std::string HReportDataProvider::PatientField(const std::string& key) const {
-  if (!m_database) return {};
-  MeasPatientInfo info;
-  m_database->GetPatientData(&info);
-  auto number = [](int32_t v) { return v < 0 ? std::string() : std::to_string(v); };
-  if (key == "Patient Name") {
-    std::string name = info.lastName;
-    if (!info.firstName.empty()) name += (name.empty() ? "" : ", ") + info.firstName;
-    return name;
-  }
-  if (key == "Patient ID") return info.patientId;
-  if (key == "Patient ExamType") return GetExamTypeAbbrev(info.examType);
-  if (key == "Patient ExamDate" && info.studyDateTime > 0) {
-    HDateTime when;
-    MsToDateTime(info.studyDateTime, when);
-    return FormatDateTimeString(when);
-  }
-  if (key == "Patient Operator") return info.operatorName;
-  if (key == "Patient Physician") return info.refPhy;
-  if (key == "Patient AccessionNumber") return info.accession;
-  if (key == "Patient Description") return info.description;
-  if (key == "Patient PrimaryIndications") return info.primaryIndications;
-  if (key == "Patient SecondaryIndications") return info.secondaryIndications;
-  if (key == "Patient CPT4Code") return info.cpt4Code;
-  if (key == "Patient CPT4Description") return info.cpt4Description;
-  if (key == "Patient Comments") return info.comment;
-  if (key == "Patient Gestation") return number(info.gestation);
-  if (key == "Patient Gravidity") return info.gravida > 0 ? number(info.gravida) : "";
-  if (key == "Patient Parturition") return info.para > 0 ? number(info.para) : "";
-  if (key == "Patient Ectopic") return info.ectopic > 0 ? number(info.ectopic) : "";
-  if (key == "Patient Abortion") return info.aborta > 0 ? number(info.aborta) : "";
-  if (key == "Patient HR") return info.hr > 0 ? number(info.hr) : "";
-  return {};
+  std::string text;
+  PatientFieldTextMap(m_database).GetText(key, text);
+  return text;
 }
 
 bool HReportDataProvider::FillPatientField(HReportDataPair& tag, const std::string& key) const {
   tag.value = PatientField(key);
   tag.caption = GetCaption(tag.key);
+  if (tag.key == "LMP" || tag.key == "ClinicalGAMethod") {
+    // The date's label says what kind of date dated the pregnancy.
+    MeasPatientInfo info;
+    if (m_database) m_database->GetPatientData(&info);
+    const int32_t kind = m_examType == Translate("GYN") ? 0 : info.eddInputType;
+    tag.caption = kind == 1 ? "IVF" : kind == 3 ? "BBT" : std::string(Translate("LMP")) + (kind == 2 || kind == 4 ? "*" : "");
+  } else if (tag.key == "EDD_LMP" || tag.key == "ClinicalEDD") {
+    tag.caption = Translate("EDD#01");
+    PatientFieldTextMap(m_database).GetText("INPUT LMP EDD", tag.caption);
+  }
   tag.editable = true;
   return true;
 }
 
-bool HReportDataProvider::AnyTagHasValue(const std::vector<const char*>& tags) const {
-  for (const char* tag : tags) {
-    auto it = m_patientFields.find(tag);
-    if (it == m_patientFields.end()) continue;
-    const std::string value = PatientField(it->second);
-    // One gestation is the default of every exam: it counts only on an OB exam, as it prints.
-    if (std::string(tag) == "Gestations" && value == "1" && m_examType != Translate("OB")) continue;
-    if (!value.empty()) return true;
+bool HReportDataProvider::AnyTagHasValue(const std::vector<const char*>& tags) {
+  for (const char* name : tags) {
+    std::vector<HReportDataPair> tag(1);
+    tag[0].key = name;
+    GetTagData(-1, "", tag);
+    if (!tag[0].value.empty()) return true;
   }
   return false;
 }
@@ -379,7 +367,7 @@ bool HReportDataProvider::HasQualifiedValue(int32_t itemId, int32_t side, int32_
 
 // ----------------------------------------------------------------- OB
 
-HOBReportDataProvider::HOBReportDataProvider(const HReportTemplate* reportTemplate,
+HOBReportDataProvider::HOBReportDataProvider(HReportTemplate* reportTemplate,
                                              std::unique_ptr<HRptPageData> page, HDBInterface* database,
                                              int32_t fetus, int32_t examKey)
     : HReportDataProvider(reportTemplate, std::move(page), database, fetus), m_examKey(examKey) {
@@ -394,10 +382,105 @@ void HOBReportDataProvider::BuildItemTree() {
   AddStudyNodes();
 }
 
+namespace {
+
+// The query form of the site text mails; the date style of a signature.
+constexpr int32_t kSiteTextQuery = 9, kSignedDateStyle = 4;
+
+// A site text of the locale presets (or, for 572, the equipment's model
+// name from the maintenance configuration); empty when none answers.
+std::string SiteText(int32_t objectId, int32_t mail) {
+  HObject sender;
+  const auto* text = reinterpret_cast<const char*>(sender.SendMail(objectId, mail, kSiteTextQuery, 0));
+  return text ? std::string(text) : std::string();
+}
+
+// The PPSA coefficient an exam holds until one is entered, as printed.
+const std::string& DefaultPpsaText() {
+  static const std::string text = [] {
+    MeasPatientInfo info;
+    FillMeasPatientInfo(info, HPatientRecord());
+    std::string out;
+    PatientFieldTextMap(info).GetText("Patient PPSA", out);
+    return out;
+  }();
+  return text;
+}
+
+const char* const kReportTitles[] = {"ABD Report",     "GYN Report",    "OB Report",         "SMP Report",
+                                     "Kidney Report",  "Carotid Report", "CARD Report",      "Orthopedic Report",
+                                     "Urology Report", "VAS Report"};
+
+// The words of a study's side and position in its name tags.
+struct HSideStudyTag {
+  const char* tag;
+  const char* side;
+  const char* position;
+};
+const HSideStudyTag kSideStudyTags[] = {
+    {"RightNearStudyName", "Right", "Prox"}, {"RightMiddleStudyName", "Right", "Mid"},
+    {"RightFarStudyName", "Right", "Far"},   {"LeftNearStudyName", "Left", "Prox"},
+    {"LeftMiddleStudyName", "Left", "Mid"},  {"LeftFarStudyName", "Left", "Far"},
+    {"RightStudyName", "Right", nullptr},    {"LeftStudyName", "Left", nullptr},
+    {"NearStudyName", "Prox", nullptr},      {"MiddleStudyName", "Mid", nullptr},
+    {"FarStudyName", "Far", nullptr}};
+
+}  // namespace
+
+void HReportDataProvider::FillReportTitle(HReportDataPair& tag) {
+  if (!m_template) return;
+  const std::string name = GetReportTemplateDisplayName(*m_template);
+  for (const char* title : kReportTitles) {
+    if (name != title) continue;
+    if (m_template->GetDiagnosis().empty()) m_template->SetDiagnosis(Translate(title));
+    tag.value = m_template->GetDiagnosis();
+    return;
+  }
+}
+
+void HReportDataProvider::FillClinicComments(HReportDataPair& tag) const {
+  tag.value = PatientField("Patient Comments");
+  tag.caption = GetCaption("Clinic Comments");
+}
+
+void HReportDataProvider::FillAgeByLastExam(HReportDataPair& tag) const {
+  if (!m_database) return;
+  MeasPatientInfo exam;
+  m_database->GetPatientData(&exam);
+  HPatientArchivesManager* manager = HPatientArchivesManager::Instance();
+  HPatientArchives* archives = manager->GetCurrentArchives(nullptr);
+  if (!archives) return;
+  HPatientRecord current, last;
+  const int32_t series = exam.seriesIndex;
+  // The patient's ultrasound before this one, and the age it gave then.
+  const int32_t earlier = series > 0 && archives->LoadSeries(series, current)
+                              ? archives->GetLatestSeriesBefore(exam.patientIndex, current.series->TAG_SeriesDateTime)
+                              : 0;
+  const bool loaded = earlier > 0 && archives->LoadSeries(earlier, last) &&
+                      archives->LoadRecord(last.series->TAG_PatientIndex, last.series->TAG_StudyIndex, earlier, last);
+  manager->ReleaseArchives(archives);
+  if (!loaded) return;
+  MeasPatientInfo before;
+  FillMeasPatientInfo(before, last);
+  const HExamObDating dating = DateExamPregnancy(before);
+  HDateTime then;
+  MsToDateTime(before.studyDateTime, then);
+  const HDate today = CurrentDateTime().date;
+  if (dating.gaDays < 0 || !then.date.IsValid() || !today.IsValid()) return;
+  const int32_t age = dating.gaDays + (today.DayNumber() - then.date.DayNumber());
+  if (age < 0) return;
+  tag.value = FormatGAOrDate(age, 4);
+}
+
 void HOBReportDataProvider::GetTagData(int32_t itemId, const std::string& qualifier,
                                        std::vector<HReportDataPair>& tags) {
   for (HReportDataPair& tag : tags) {
     const std::string& key = tag.key;
+    if (key == "MainOfficeName") {
+      const std::string name = SiteText(LOCALE_STORE_ID, MAIL_LOCALE_HOSPITAL_NAME);
+      if (!name.empty()) tag.value = name;
+      continue;
+    }
     auto field = m_patientFields.find(key);
     if (field != m_patientFields.end()) {
       std::string fieldKey = field->second;
@@ -405,17 +488,52 @@ void HOBReportDataProvider::GetTagData(int32_t itemId, const std::string& qualif
       FillPatientField(tag, fieldKey);
       // An empty name keeps its line's height.
       if ((key == "PatientName" || key == "ID") && tag.value.empty()) tag.value = std::string(20, ' ');
+      // Defaults every exam holds print only where they mean something.
+      if (key == "PPSA" && tag.value == DefaultPpsaText() && m_examType != Translate("URO")) tag.value.clear();
       if (key == "Gestations" && tag.value == "1" && m_examType != Translate("OB")) tag.value.clear();
       continue;
     }
-    if (key == "Telephone" || key == "Fax" || key == "Website" || key == "Signature") {
+    static const struct {
+      const char* tag;
+      int32_t objectId, mail;
+      bool blankWhenEmpty;
+    } kSiteTags[] = {{"HospitalAddress", LOCALE_STORE_ID, 23611, false}, {"Telephone", LOCALE_STORE_ID, 23612, true},
+                     {"Fax", LOCALE_STORE_ID, 23613, true},               {"Website", LOCALE_STORE_ID, 23614, true},
+                     {"Medical Director", LOCALE_STORE_ID, 23616, false}, {"Associate", LOCALE_STORE_ID, 23617, false},
+                     {"Location", LOCALE_STORE_ID, 23615, false},         {"Equipment", MAINTENANCE_SERVER_ID, 572, false}};
+    const auto site = std::find_if(std::begin(kSiteTags), std::end(kSiteTags),
+                                   [&](const auto& s) { return key == s.tag; });
+    const auto sideStudy = std::find_if(std::begin(kSideStudyTags), std::end(kSideStudyTags),
+                                        [&](const HSideStudyTag& s) { return key == s.tag; });
+    if (site != std::end(kSiteTags)) {
+      const std::string text = SiteText(site->objectId, site->mail);
+      if (!text.empty()) tag.value = text;
+      else if (site->blankWhenEmpty) tag.value = std::string(10, ' ');
+      tag.caption = GetCaption(key);
+    } else if (key == "Age by Last Ultz") {
+      FillAgeByLastExam(tag);
+      tag.caption = GetCaption(key);
+    } else if (key == "Clinic Comments") {
+      FillClinicComments(tag);
+    } else if (key == "ReportTitle") {
+      FillReportTitle(tag);
+    } else if (key == "Signature") {
       tag.value = std::string(10, ' ');
       tag.caption = GetCaption(key);
+    } else if (key == "DateSigned") {
+      tag.value = FormatDateString(CurrentDateTime().date, kSignedDateStyle);
+      tag.caption = GetCaption("Exam Date");
     } else if (key == "PageNum1" || key == "PageNum2") {
       tag.value = "@" + key + "@";
     } else if (key == "Clinical Indications Data" || key == "Author" || key == "Value/Unit" || key == "GA" ||
                key == "SD" || key == "USPictureTitle" || key == "FetalGrowthTitle") {
       tag.value = GetCaption(key);
+    } else if (sideStudy != std::end(kSideStudyTags)) {
+      const std::string name = GetItemName(itemId);
+      if (name.empty()) continue;
+      tag.value = std::string(Translate(sideStudy->side)) + " ";
+      if (sideStudy->position) tag.value += std::string(Translate(sideStudy->position)) + " ";
+      tag.value += name;
     } else if (key == "StudyName") {
       const std::string name = GetItemName(itemId);
       if (!name.empty()) tag.value = name;
@@ -444,6 +562,31 @@ bool HOBReportDataProvider::CheckCondition(int32_t itemId, const std::string& co
                     {"HasFarStudy()", 0, 1},   {"HasFarItem()", 0, 1},         {"HasFarValue()", 0, 1}};
   for (const auto& q : kQualified)
     if (condition == q.name) return HasQualifiedValue(itemId, q.side, q.position);
+  // The side and position a definition's values carry: study definitions
+  // first, then the item pool (which holds the report studies too).
+  static const struct {
+    const char* name;
+    bool study;
+    int32_t side, position;  // 1: the property is 1; 0: it is not; -1: either
+  } kShapes[] = {{"IsLeftRightAndNearMidFarStudy()", true, 1, 1}, {"IsLeftRightStudy()", true, 1, 0},
+                 {"IsNearMidFarStudy()", true, 0, 1},            {"IsSimpleStudy()", true, 0, 0},
+                 {"IsLeftRightAndNearMidFarItem()", false, 1, 1}, {"IsLeftRightItem()", false, 1, 0},
+                 {"IsNearMidFarItem()", false, 0, 1},            {"IsSimpleItem()", false, 0, 0}};
+  for (const auto& shape : kShapes) {
+    if (condition != shape.name) continue;
+    if (!shape.study && (itemId == 38040 || itemId == 38041)) return shape.side == 0 && shape.position == 0;
+    const HMeasDefManagerEx& defs = HMeasDefManagerEx::Instance();
+    const HMeasKeyedDef* def = nullptr;
+    if (shape.study) {
+      if (const HMeasStudyDefEx* study = defs.FindStudyDef(itemId)) def = study;
+    }
+    if (!def) def = defs.FindItemDef(itemId);
+    // A study of the template's own, with no definition, carries neither.
+    if (!def) return shape.study && item && item->kind == RPT_ITEM_STUDY && shape.side == 0 && shape.position == 0;
+    if (shape.study && !(item ? item->kind == RPT_ITEM_STUDY : defs.FindStudyDef(itemId) != nullptr)) return false;
+    const bool side = def->GetProperty(MEAS_PROP_LOC) == 1, position = def->GetProperty(MEAS_PROP_DIST) == 1;
+    return side == (shape.side == 1) && position == (shape.position == 1);
+  }
   if (condition == "IsFetalScoreGroup()") return itemId == 8074;
   if (condition == "IsTotalFetalScore()") return itemId == 8052;
   if (condition == "IsDiagnoseItem()") return itemId == 8053 || itemId == 8054 || itemId == 8055;
@@ -465,6 +608,13 @@ bool HOBReportDataProvider::CheckCondition(int32_t itemId, const std::string& co
   if (condition == "HasOBInformation()")
     return AnyTagHasValue({"LMP", "Clinical GA", "EDD_LMP", "CUA/AUA", "EDD_CUA/AUA", "Age by Last Ultz",
                            "Gestations", "Gravida", "Para", "Ectopic", "Aborta"});
-  if (condition == "HasLessThanTwoLinesMainOfficeName()") return true;
+  if (condition == "HasGeneralInformation()")
+    return AnyTagHasValue({"Height", "Weight", "BSA", "HR", "BP", "RAP", "BPR", "BPL", "PSA", "PPSA"});
+  if (condition == "HasClinicComments()") return AnyTagHasValue({"Clinic Comments"});
+  if (condition == "HasTwoLinesMainOfficeName()" || condition == "HasLessThanTwoLinesMainOfficeName()") {
+    const std::string name = SiteText(LOCALE_STORE_ID, MAIL_LOCALE_HOSPITAL_NAME);
+    const bool twoLines = !name.empty() && name.find_first_of("\r\n") != std::string::npos;
+    return twoLines == (condition == "HasTwoLinesMainOfficeName()");
+  }
   return false;
 }

@@ -60,7 +60,7 @@ std::string ReportValueText(const HMeasRowData& row);
 
 class HReportDataProvider : public HReportDataProviderInterface {
  public:
-  HReportDataProvider(const HReportTemplate* reportTemplate, std::unique_ptr<HRptPageData> page,
+  HReportDataProvider(HReportTemplate* reportTemplate, std::unique_ptr<HRptPageData> page,
                       HDBInterface* database, int32_t fetus);
   ~HReportDataProvider() override;
 
@@ -87,12 +87,19 @@ class HReportDataProvider : public HReportDataProviderInterface {
   // The patient-data field a key names, as printed.
   std::string PatientField(const std::string& key) const;
   bool FillPatientField(HReportDataPair& tag, const std::string& key) const;
-  bool AnyTagHasValue(const std::vector<const char*>& tags) const;
+  // Whether any of the tags prints a value, as GetTagData answers it.
+  bool AnyTagHasValue(const std::vector<const char*>& tags);
+  // The report names' title: the template's diagnosis text, which a
+  // matching template without one takes from the translated name.
+  void FillReportTitle(HReportDataPair& tag);
+  void FillClinicComments(HReportDataPair& tag) const;
+  // The age today of the pregnancy the patient's previous exam dated.
+  void FillAgeByLastExam(HReportDataPair& tag) const;
   // The measurement row tags: item name, values, unit, age and due date.
   bool FillMeasurementTag(int32_t itemId, const std::string& qualifier, HReportDataPair& tag);
   bool HasQualifiedValue(int32_t itemId, int32_t side, int32_t position);
 
-  const HReportTemplate* m_template;
+  HReportTemplate* m_template;
   std::unique_ptr<HRptPageData> m_page;
   HDBInterface* m_database;
   int32_t m_fetus;
@@ -113,7 +120,7 @@ class HReportDataProvider : public HReportDataProviderInterface {
 // other exam report.
 class HOBReportDataProvider : public HReportDataProvider {
  public:
-  HOBReportDataProvider(const HReportTemplate* reportTemplate, std::unique_ptr<HRptPageData> page,
+  HOBReportDataProvider(HReportTemplate* reportTemplate, std::unique_ptr<HRptPageData> page,
                         HDBInterface* database, int32_t fetus, int32_t examKey);
 
   void GetTagData(int32_t itemId, const std::string& qualifier, std::vector<HReportDataPair>& tags) override;

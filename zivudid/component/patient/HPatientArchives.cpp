@@ -805,18 +805,30 @@ int32_t HPatientArchives::CountPatients() {
   return m_session && m_session->SelectValue(&n, DB_TYPE_INT, PatientBasicInfo.name, "count(*)", &all) ? n : 0;
 }
 
-int32_t HPatientArchives::GetLatestObExam(int32_t patientIndex) {
-  if (!m_session || patientIndex <= 0) return 0;
+namespace {
+// The patient's latest series that the condition admits; 0 for none.
+int32_t LatestSeries(HDBSession* session, int32_t patientIndex, HQueryExpression* condition) {
+  std::unique_ptr<HQueryExpression> owned(condition);
+  if (!session || patientIndex <= 0) return 0;
   HQueryExpression where(2);
   where.AddAnd(MakeIntEqual("TAG_PatientIndex", patientIndex));
-  where.AddAnd(MakeIntGreater("TAG_EDDInputdate", 0));
+  where.AddAnd(owned.release());
   HDBPropertyExp latest(1);
   latest.AddOrderByDesc("TAG_SeriesDateTime");
   latest.SetLimit(1);
   int32_t series = 0;
-  return m_session->SelectValue(&series, DB_TYPE_INT, PatientSeriesInfo.name, "TAG_SeriesIndex", &where, &latest)
+  return session->SelectValue(&series, DB_TYPE_INT, PatientSeriesInfo.name, "TAG_SeriesIndex", &where, &latest)
              ? series
              : 0;
+}
+}  // namespace
+
+int32_t HPatientArchives::GetLatestObExam(int32_t patientIndex) {
+  return LatestSeries(m_session.get(), patientIndex, MakeIntGreater("TAG_EDDInputdate", 0));
+}
+
+int32_t HPatientArchives::GetLatestSeriesBefore(int32_t patientIndex, int64_t seriesDateTime) {
+  return LatestSeries(m_session.get(), patientIndex, MakeInt64Less("TAG_SeriesDateTime", seriesDateTime));
 }
 
 namespace {

@@ -142,6 +142,8 @@ class HPatientArchives {
                              std::vector<int32_t>* types);
   int32_t CountPatients();
   int32_t GetLatestObExam(int32_t patientIndex);
+  // The patient's latest series dated before the given time; 0 for none.
+  int32_t GetLatestSeriesBefore(int32_t patientIndex, int64_t seriesDateTime);
 
   // The space checks around a save: an error when space is short (false),
   // an information when it is low; each box at most once at a time.

@@ -14,7 +14,9 @@
 
 #include "AppFixture.h"
 #include "DialogStepDriver.h"
+#include "RegistrationSteps.h"
 #include "src/kernel/HEnvironmentConfig.h"
+#include "src/kernel/HInterrupt.h"
 #include "src/kernel/HInputQueues.h"
 #include "support/MessageBoxes.h"
 #include "support/PdfFonts.h"
@@ -33,6 +35,14 @@
 #include "zivudid/component/patient/HPatientArchives.h"
 #include "zivudid/component/patient/HPatientManager.h"
 #include "zivudid/component/patient/HPatientRecord.h"
+#include "zivudid/application/patient/HPatientInfoForm.h"
+#include "zivudid/component/measure/model/HGestation.h"
+#include "zivudid/component/patient/HExamInfoPages.h"
+#include "zivudid/component/patient/HPatientDataUtil.h"
+#include "zivudid/component/patient/HPatientInputWidgets.h"
+#include "zivudid/framework/widgets/HComboBox.h"
+#include "zivudid/framework/widgets/HEditText.h"
+#include "zivudid/framework/widgets/HDateEditCtrl.h"
 #include "zivudid/component/report/print/HPictureGlyph.h"
 #include "zivudid/component/report/print/HPrintViewDialog.h"
 #include "zivudid/component/report/print/HPrintViewWidget.h"
@@ -201,6 +211,12 @@ class ReportWithStill : public ReportScreenTest {
     ASSERT_TRUE(driver->ran);
     if (!ProgramAvailable("pdftotext")) return;
     for (const std::string& page : PrintedPages()) text += page;
+  }
+  // The Info key registers an animal; the user's steps run in the dialog.
+  void Register(std::vector<InDialog::Step> steps) {
+    InDialog user(app, std::move(steps));
+    Key(SDLK_i, kCtrl);
+    ASSERT_TRUE(Eventually([&] { return user.Done() && !FindObjectById(HPatientInfoInputDialog::kObjectId); }));
   }
   HHeadlessPresenter presenter;
   bool started = false;
@@ -392,6 +408,76 @@ TEST_F(ReportWithStill, TheTemplateTheExamModeNamesDecidesTheStudies) {
   EXPECT_NE(text.find("CRL "), std::string::npos) << text;
   EXPECT_EQ(text.find("Gestational Sac"), std::string::npos) << text;
   EXPECT_EQ(text.find("Fetal Growth"), std::string::npos) << text;
+}
+
+void AcceptRegistration(HPatientInfoInputDialog*) { WindowInputCapture().KeyDown(SDLK_i, kCtrl, false, false); }
+
+// The line of the printout that holds the label, from the label on.
+std::string LineFrom(const std::string& text, const std::string& label) {
+  const size_t at = text.find(label);
+  return at == std::string::npos ? std::string() : text.substr(at, text.find('\n', at) - at);
+}
+
+// A dog registered through the Info key, once with its sex and (on the CARD
+// page) its weight, once with the LMP of 20 days ago on the OB page: the
+// report header of each exam's template prints the values the animal was
+// registered with, and those derived from them.
+TEST_F(ReportWithStill, TheHeaderPrintsWhatTheAnimalWasRegisteredWith) {
+  MessageBoxes boxes;
+  ASSERT_TRUE(patients->EndExam(&boxes, EXAM_OP_END_QUIET));
+  // The registered exam's mode lays its reports out by the template named.
+  auto useTemplate = [&](std::string key) {
+    HPatientRecord exam;
+    patients->GetCurrentRecord(exam);
+    driver->SendMail(EXAM_MODE_MANAGER_ID, MEAS_MAIL_SET_REPORT_TEMPLATE, exam.series->TAG_ExamMode,
+                     reinterpret_cast<intptr_t>(&key));
+  };
+  ASSERT_NO_FATAL_FAILURE(Register({[](HPatientInfoInputDialog* d) {
+                d->GetForm().animalId->SetText("VET-CARD");
+                d->GetForm().species->SetCurSel(0);
+                d->GetForm().sex->SetCurSel(3);
+                d->GetPageCtrl()->SetCurrentPageById(HExamInfoPageCARD::kPageId);
+              },
+              [](HPatientInfoInputDialog* d) {
+                auto* card = dynamic_cast<HExamInfoPageCARD*>(d->GetPageCtrl()->GetCurrentPage());
+                ASSERT_NE(card, nullptr);
+                card->Control<HWeightControl>(HExamInfoPageCARD::kWeightId)->GetEdit()->SetText("28.25");
+              },
+              AcceptRegistration}));
+  useTemplate("CARD");
+  std::string card;
+  ASSERT_NO_FATAL_FAILURE(PrintWithCtrlR(card));
+  if (card.empty()) GTEST_SKIP() << "poppler-utils is not installed";
+  EXPECT_NE(LineFrom(card, "Sex").find(SexCodeToText(3)), std::string::npos) << card;
+  EXPECT_NE(LineFrom(card, "Species").find("Dog"), std::string::npos) << card;
+  // A dog's surface area: 0.112 x 28.25^0.67 square metres.
+  EXPECT_TRUE(std::regex_search(LineFrom(card, "BSA"), std::regex("BSA +1\\.05"))) << card;
+  EXPECT_NE(LineFrom(card, "Weight").find("28.2"), std::string::npos) << card;
+
+  HDate today;
+  GetCurrentDate(today);
+  const HDate lmp = today.AddDays(-20);
+  const int32_t packed = (lmp.GetYear() << 16) | (lmp.GetMonth() << 8) | lmp.GetDay();
+  Key(SDLK_n, kCtrl);
+  ASSERT_TRUE(Eventually([&] {
+    HPatientRecord current;
+    patients->GetCurrentRecord(current);
+    return current.basic->TAG_PatientID != "VET-CARD";
+  }));
+  std::vector<InDialog::Step> steps = DogWithLmpSteps("VET-OB", packed);
+  steps.push_back(AcceptRegistration);
+  ASSERT_NO_FATAL_FAILURE(Register(std::move(steps)));
+  useTemplate("OB_DOG");
+  std::string ob;
+  ASSERT_NO_FATAL_FAILURE(PrintWithCtrlR(ob));
+  ASSERT_FALSE(ob.empty());
+  EXPECT_NE(ob.find("VET-OB"), std::string::npos) << ob;
+  // The LMP as entered, the age it gives today and the due date a dog's
+  // gestation length after it.
+  EXPECT_NE(LineFrom(ob, "LMP").find(FormatDateString(lmp)), std::string::npos) << ob;
+  EXPECT_TRUE(std::regex_search(LineFrom(ob, "GA(LMP)"), std::regex("GA\\(LMP\\) +2w6d"))) << ob;
+  const HDate due = lmp.AddDays(GestationDaysForSpecies(SPECIES_DOG));
+  EXPECT_NE(LineFrom(ob, "EDD(LMP)").find(FormatDateString(due)), std::string::npos) << ob;
 }
 
 TEST_F(ReportScreenTest, WithNoReportOpenThePrintViewKeyOpensThePreviewWhosePrintPrintsTheReport) {

@@ -93,24 +93,26 @@ Entries Layout(std::initializer_list<std::initializer_list<std::pair<const char*
   return out;
 }
 
+// Labels and the patient-data keys whose texts fill the field beside them.
 const std::pair<const char*, const char*> kName{"Name", "Patient Name"}, kId{"ID", "Patient ID"},
-    kSpecies{"Species", "Species"}, kBreed{"Breed", "Breed"}, kSex{"Sex", "Sex"}, kAge{"Age", "Age"},
-    kOwner{"Owner", "Owner"}, kDate{"Exam Date", "Exam Date"}, kDoctor{"Physician", "Physician"},
-    kWeight{"Weight", "Weight"}, kLmp{"LMP", "LMP"}, kGa{"GA(LMP)", "Clinical GA"}, kEdd{"EDD(LMP)", "EDD_LMP"},
-    kHr{"HR", "HR"}, kBp{"BP", "BP"}, kBsa{"BSA", "BSA"}, kIndication{"Indication", "Primary Indications"};
+    kSpecies{"Species", "Animal Spec"}, kNumber{"No.", "Animal Number"}, kSex{"Sex", "Patient Sex"},
+    kAge{"Age", "Patient Age"}, kOwner{"Owner", "Host Name"}, kDate{"Exam Date", "Patient ExamDate"},
+    kDoctor{"Physician", "Patient Physician"}, kWeight{"Weight", "Patient Weight"}, kLmp{"LMP", "Patient LMP"},
+    kGenLmp{"LMP", "Patient Gen LMP"}, kGa{"GA(LMP)", "LMP GA"}, kEdd{"EDD(LMP)", "LMP EDD"}, kHr{"HR", "Patient HR"},
+    kBp{"BP", "Patient BP"}, kBsa{"BSA", "Surface Area"}, kIndication{"Indication", "Patient PrimaryIndications"};
 
 }  // namespace
 
 const std::vector<PatientInfoHeaderEntry>& PatientInfoHeaderLayout(int32_t application) {
   // Cardiac; gynaecology; urology; the OB packages; vascular; small parts;
   // and the general list the other packages take.
-  static const Entries cardiac = Layout({{kName, kId}, {kSpecies, kBreed}, {kSex, kAge}, {kWeight, kBsa}, {kHr, kBp},
+  static const Entries cardiac = Layout({{kName, kId}, {kSpecies, kNumber}, {kSex, kAge}, {kWeight, kBsa}, {kHr, kBp},
                                          {kDate}, {kDoctor}, {kIndication}});
-  static const Entries gynaecology = Layout({{kName}, {kId}, {kSpecies}, {kAge}, {kLmp}, {kDate}});
-  static const Entries urology = Layout({{kName, kId}, {kSpecies, kBreed}, {kSex, kAge}, {kWeight, kDate}, {kDoctor, kOwner}});
+  static const Entries gynaecology = Layout({{kName}, {kId}, {kSpecies}, {kAge}, {kGenLmp}, {kDate}});
+  static const Entries urology = Layout({{kName, kId}, {kSpecies, kNumber}, {kSex, kAge}, {kWeight, kDate}, {kDoctor, kOwner}});
   static const Entries obstetric = Layout({{kName}, {kId}, {kSpecies}, {kLmp}, {kGa}, {kEdd}});
   static const Entries vascular = Layout({{kName, kId}, {kSpecies, kAge}, {kDate}, {kDoctor}, {kOwner}, {kWeight}, {kIndication}});
-  static const Entries smallParts = Layout({{kName, kId}, {kSpecies, kBreed}, {kSex, kAge}, {kDate}, {kDoctor}, {kOwner}, {kWeight}});
+  static const Entries smallParts = Layout({{kName, kId}, {kSpecies, kNumber}, {kSex, kAge}, {kDate}, {kDoctor}, {kOwner}, {kWeight}});
   static const Entries general = Layout({{kName}, {kId}, {kSpecies}, {kAge}, {kOwner}, {kDate}, {kDoctor}});
   switch (application) {
     case 2: return cardiac;

@@ -14,6 +14,7 @@
 #include "zivudid/application/report/HReportDataManager.h"
 #include "zivudid/application/report/HReportDataProvider.h"
 #include "zivudid/component/measure/HDBInterface.h"
+#include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasQualifier.h"
 #include "zivudid/component/patient/HDBHostImp.h"
 #include "zivudid/component/patient/HPatientArchives.h"
@@ -27,6 +28,7 @@ namespace {
 constexpr int32_t kSac = 900, kFetus = 901;
 constexpr int32_t kGs = 108950, kCrl = 108937, kBd = 108942, kLooseItem = 45001, kSideItem = 45002;
 constexpr int32_t kUnit = 3001;
+constexpr int32_t kOvaryLength = 101699, kDistance = 100005;
 
 std::string RightSide() {
   HMeasQualifier q;
@@ -202,6 +204,8 @@ TEST_F(ReportDataTest, TheObProviderAnswersItsTagTable) {
 }
 
 TEST_F(ReportDataTest, TheObProviderAnswersItsConditionTable) {
+  // The shapes of items come from the built-in definitions.
+  if (!HMeasDefManagerEx::Instance().FindItemDef(kDistance)) LoadBuiltinDefinitions();
   HReportDataManager manager(archives.get(), 3, 5, 7);
   auto provider = OpenProvider(manager);
   ASSERT_NE(provider, nullptr);
@@ -218,6 +222,12 @@ TEST_F(ReportDataTest, TheObProviderAnswersItsConditionTable) {
       {8074, "IsFetalScoreGroup()", true}, {8054, "IsComments()", true},
       {8053, "IsComments()", false},      {-1, "HasClinicalIndicationsData()", false},
       {-1, "HasNoClinicalIndicationsData()", true}, {kGs, "NoSuchCondition()", false},
+      // By the definitions: an ovary's length has a side, a distance neither.
+      {kOvaryLength, "IsLeftRightItem()", true}, {kOvaryLength, "IsSimpleItem()", false},
+      {kOvaryLength, "IsNearMidFarItem()", false}, {kDistance, "IsSimpleItem()", true},
+      {kDistance, "IsLeftRightItem()", false},    {38040, "IsSimpleItem()", true},
+      {kSac, "IsSimpleStudy()", true},            {kSac, "IsLeftRightStudy()", false},
+      {kGs, "IsSimpleStudy()", false},
   };
   for (const auto& c : cases) EXPECT_EQ(provider->CheckCondition(c.item, c.condition), c.holds) << c.condition;
 }
