@@ -15,6 +15,8 @@
 #include "AppFixture.h"
 #include "SavedStills.h"
 #include "support/GoldenFrame.h"
+#include "zivudid/application/Gui/HMultiButtonElem.h"
+#include "zivudid/application/Gui/HMultiButtonResManager.h"
 #include "zivudid/application/Gui/TouchScreen/HBodyMarkPanel.h"
 #include "zivudid/application/Gui/TouchScreen/HTouchManager.h"
 #include "zivudid/component/patient/annotation/HBodyMarkLayer.h"
@@ -121,6 +123,26 @@ class AnnotationRoad : public AppFixture {
     WindowInputCapture().ButtonUp(HInputCapture::BUTTON_LEFT, 0, 0, 0);
     Pump();
     WindowInputCapture().ReleaseMouse();
+  }
+  // The body-mark block and the comment group of a saved still as the
+  // image reader reads them.
+  static void ReadStill(const TempRoot& root, const fs::path& still, HBodyMarkFileBlock* marks,
+                        HCommentRecords& comments) {
+    HOwnFileInfo info;
+    std::string relative = fs::relative(still, root.Host("D:\\")).string();
+    std::replace(relative.begin(), relative.end(), '/', '\\');
+    const std::string path = "D:\\" + relative;
+    ASSERT_TRUE(HOwnFile::Load(path, info));
+    HFile file;
+    ASSERT_TRUE(file.Open(path.c_str(), HFile::MODE_READ));
+    ASSERT_EQ(file.Seek(static_cast<int64_t>(info.appStart), 0), static_cast<int64_t>(info.appStart));
+    HDataSet groups(TAG_KIND_INT);
+    groups.SetReadEnd(file.GetSize());
+    ASSERT_TRUE(groups.Read(file));
+    if (marks) {
+      ASSERT_EQ(HAnnotationFile::ReadBodyMarkBlock(&groups, file, *marks), HAnnotationRead::kRead);
+    }
+    ASSERT_EQ(HAnnotationFile::ReadCommentGroup(&groups, file, comments), HAnnotationRead::kRead);
   }
   // No pixel of the user interface's layer is lit there.
   static bool Blank(const std::vector<uint32_t>& block) {
@@ -309,25 +331,11 @@ TEST_F(AnnotationRoad, F10KeepsTheBodyMarksAndCommentsAndTheStripsThumbnailBring
   ASSERT_EQ(stills.size(), 1u);
 
   // The file's groups as the image reader reads them.
-  HOwnFileInfo info;
-  std::string relative = fs::relative(stills[0], root.Host("D:\\")).string();
-  std::replace(relative.begin(), relative.end(), '/', '\\');
-  const std::string path = "D:\\" + relative;
-  ASSERT_TRUE(HOwnFile::Load(path, info));
-  {
-    HFile file;
-    ASSERT_TRUE(file.Open(path.c_str(), HFile::MODE_READ));
-    ASSERT_EQ(file.Seek(static_cast<int64_t>(info.appStart), 0), static_cast<int64_t>(info.appStart));
-    HDataSet groups(TAG_KIND_INT);
-    groups.SetReadEnd(file.GetSize());
-    ASSERT_TRUE(groups.Read(file));
-    HBodyMarkFileBlock storedMarks;
-    HCommentRecords storedComments;
-    ASSERT_EQ(HAnnotationFile::ReadBodyMarkBlock(&groups, file, storedMarks), HAnnotationRead::kRead);
-    ASSERT_EQ(HAnnotationFile::ReadCommentGroup(&groups, file, storedComments), HAnnotationRead::kRead);
-    EXPECT_TRUE(storedMarks == marks) << "the body-mark block comes back equal";
-    EXPECT_TRUE(storedComments == comments) << "the comment group comes back equal";
-  }
+  HBodyMarkFileBlock storedMarks;
+  HCommentRecords storedComments;
+  ASSERT_NO_FATAL_FAILURE(ReadStill(root, stills[0], &storedMarks, storedComments));
+  EXPECT_TRUE(storedMarks == marks) << "the body-mark block comes back equal";
+  EXPECT_TRUE(storedComments == comments) << "the comment group comes back equal";
   // The reader of our own, outside the program, agrees.
   const ProgramResult read = RunProgram(
       {"/usr/bin/python3", std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/component/imaging/cine/own_file_reader.py",
@@ -539,6 +547,94 @@ TEST_F(AnnotationRoad, ClearAllStopsAtTheCommentsInCommentModeAndTakesTheMarksOt
   Pump();
   EXPECT_EQ(board->CommentCount(), 0);
   EXPECT_EQ(Mark(), nullptr) << "off, the key goes on to the body marks";
+}
+
+}  // namespace
+
+namespace {
+
+// In text mode the "Trace" soft key lets the trackball draw a line over the
+// image: a press starts it, each roll draws on, the next press ends it. The
+// line is drawn green where its points are; F10 keeps it with the still and
+// the strip's thumbnail brings it back.
+TEST_F(AnnotationRoad, TheTraceSoftKeyLetsTheTrackballDrawALineThatF10Keeps) {
+  ASSERT_TRUE(FreezeAPicture());
+  auto* board = dynamic_cast<HCommentBoard*>(FindObjectById(COMMENT_BOARD_ID));
+  ASSERT_NE(board, nullptr);
+  Key(SDLK_t, kRoadCtrl);
+  ASSERT_EQ(board->GetMode(), HCommentBoard::kText);
+  auto* bar = dynamic_cast<HMultiButtonResManager*>(FindObjectById(SOFTKEY_BAR_ID));
+  ASSERT_NE(bar, nullptr);
+  HMultiButtonElem* traceKey = nullptr;
+  for (int32_t r = 0; r < 2; ++r)
+    for (int32_t c = 0; c < SOFTKEY_COLUMNS; ++c)
+      if (HMultiButtonElem* k = bar->GetKey(r, c); k && k->IsShown() && k->GetFunctionId() == COMMENT_FUNC_TRACE)
+        traceKey = k;
+  ASSERT_NE(traceKey, nullptr) << "the soft keys offer the line";
+  const HRect keyAt = traceKey->GetRect();
+  ClickAt((keyAt.left + keyAt.right) / 2, (keyAt.top + keyAt.bottom) / 2);
+  ASSERT_EQ(board->GetMode(), HCommentBoard::kTextTrace);
+
+  const HRect area = board->GetRect();
+  ClickAt(area.left + 200, area.top + 150);
+  Roll(3, 0, 10);
+  Roll(0, 3, 10);
+  TrackballClick();
+  const HCommentRecords drawn = board->Collect();
+  ASSERT_EQ(drawn.traces.size(), 1u);
+  const std::vector<HPatternPoint>& line = drawn.traces[0].points;
+  ASSERT_GE(line.size(), 3u);
+  EXPECT_EQ(line.front().x, 200);
+  EXPECT_EQ(line.front().y, 150);
+  EXPECT_GT(line.back().x, 215) << "it went right";
+  EXPECT_GT(line.back().y, 165) << "then down";
+  auto expectDrawn = [&](const char* when) {
+    const std::vector<uint32_t> frame = UiFrame();
+    for (const HPatternPoint& p : line)
+      EXPECT_EQ(frame[size_t(area.top + p.y) * size_t(kRoadScreenWidth) + size_t(area.left + p.x)] & 0xFFFFFF,
+                HCommentTrace::kColour)
+          << when << " at " << p.x << "," << p.y;
+    // Inside the bend nothing is drawn.
+    EXPECT_TRUE(Blank(Crop(frame, area.left + 202, area.top + 152, line.back().x - 204, line.back().y - 154))) << when;
+  };
+  // The pointer, left where the line began, is moved off it first.
+  WindowInputCapture().MouseMove(area.left + 600, area.top + 400);
+  Pump();
+  expectDrawn("drawn");
+  // The next line waits; the text key ends comments.
+  ASSERT_NE(board->GetOpenTrace(), nullptr);
+  EXPECT_FALSE(board->GetOpenTrace()->IsStarted());
+  Key(SDLK_t, kRoadCtrl);
+  ASSERT_EQ(board->GetMode(), HCommentBoard::kOff);
+  EXPECT_TRUE(board->Collect() == drawn);
+
+  Key(SDLK_F10);
+  std::vector<fs::path> stills;
+  ASSERT_TRUE(Eventually([&] {
+    stills = SavedStills(root.Path());
+    return !stills.empty();
+  }));
+  HCommentRecords stored;
+  ASSERT_NO_FATAL_FAILURE(ReadStill(root, stills[0], nullptr, stored));
+  EXPECT_TRUE(stored == drawn) << "the file keeps the line";
+  int64_t sum = 0;
+  for (const HPatternPoint& p : line) sum += p.x + p.y;
+  const ProgramResult read = RunProgram(
+      {"/usr/bin/python3", std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/component/imaging/cine/own_file_reader.py",
+       stills[0].string()});
+  ASSERT_EQ(read.status, 0) << read.out;
+  EXPECT_NE(read.out.find("comment-trace points=" + std::to_string(line.size()) + " sum=" + std::to_string(sum) + "\n"),
+            std::string::npos)
+      << read.out;
+
+  ToggleFreeze();
+  board->ClearAll();
+  HImageListWindow* strip = ImageStrip();
+  ASSERT_NE(strip, nullptr);
+  ActivateStripThumbnail(*strip);
+  Pump();
+  EXPECT_TRUE(board->Collect() == drawn) << "the line is back";
+  expectDrawn("reopened");
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 #include "zivudid/application/Gui/HAppLayer.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "zivudid/application/Gui/HBodyMarkPresetParamImp.h"
 #include "zivudid/application/Gui/HGuiObjectIds.h"
 #include "zivudid/application/Gui/HMeasGUIMsgProcessor.h"
 #include "zivudid/application/Gui/HMeasRulerView.h"
+#include "zivudid/application/Gui/HMultiButtonResApplicant.h"
+#include "zivudid/application/Gui/HMultiButtonSpec.h"
 #include "zivudid/application/Gui/HParamLayer.h"
 #include "src/kernel/HProjectOption.h"
 #include "zivudid/application/preset/HLocalePresetServer.h"
@@ -18,6 +21,7 @@
 #include "zivudid/component/patient/annotation/HBodyMarkLayer.h"
 #include "zivudid/component/patient/annotation/HCommentBoard.h"
 #include "zivudid/framework/arch/HInputResManager.h"
+#include "zivudid/framework/commontool/HTranslate.h"
 #include "src/kernel/HUiObjectIds.h"
 #include "zivudid/framework/simulator/HDIB.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
@@ -155,10 +159,34 @@ void HAppLayer::OnMail(HMessage& record) {
 
 // ---------------------------------------------------------------- comment layer
 
+namespace {
+// The board of the image screen: while a comment mode is on the soft keys
+// offer the line key and Clear All.
+class HAppCommentBoard : public HCommentBoard {
+ public:
+  using HCommentBoard::HCommentBoard;
+  ~HAppCommentBoard() override { HAppCommentBoard::HideSoftKeys(); }
+  void ShowSoftKeys() override {
+    if (!m_keys) m_keys = std::make_unique<HMultiButtonResApplicant>(this);
+    if (m_keys->Query(0xFFFF)) return;
+    HMultiButtonPackageSpec package;
+    for (int32_t function : {COMMENT_FUNC_TRACE, kClearAllFunction}) package.AddButton(new HCmdMultiButtonSpec(function));
+    m_keys->Apply(&package, Translate("ABC"), 0, 2);
+  }
+  void HideSoftKeys() override {
+    if (m_keys && m_keys->Query(0xFFFF)) m_keys->Release(0xFFFF);
+  }
+
+ private:
+  static constexpr int32_t kClearAllFunction = 45129;
+  std::unique_ptr<HMultiButtonResApplicant> m_keys;
+};
+}  // namespace
+
 HCommentLayer::HCommentLayer(HObject* parent, int32_t id) : HLayer(parent, id) {
   SetFocusable();
   m_menu = new HCommentMenu(this);
-  m_board = new HCommentBoard(this, COMMENT_BOARD_ID, Layout("COMMENT_AREA_X"), Layout("COMMENT_AREA_Y"),
+  m_board = new HAppCommentBoard(this, COMMENT_BOARD_ID, Layout("COMMENT_AREA_X"), Layout("COMMENT_AREA_Y"),
                               Layout("COMMENT_AREA_WIDTH"), Layout("COMMENT_AREA_HEIGHT"), m_menu, 11);
   m_board->Show();
   SubscribeMail(SCREEN_MAIL_REDRAWN, ANY_SENDER);

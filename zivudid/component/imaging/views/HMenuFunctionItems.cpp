@@ -61,6 +61,7 @@ std::vector<HFuncItem> MenuFunctionItems() {
       Item(kBodyMarkItem, kPublish, BODYMARK_MAIL_TOGGLE, "Body Mark", kCommand),
       Item(kCommentItem, kPublish, COMMENT_MAIL_TEXT_KEY, "Comment", kCommand),
       Item(kArrowItem, kPublish, COMMENT_MAIL_ARROW_KEY, "arrow", kCommand),
+      Item(COMMENT_FUNC_TRACE, COMMENT_BOARD_ID, COMMENT_MAIL_TRACE_KEY, "Trace", kCommand),
       // Clear goes to the comment board first, which passes it on to the
       // body marks when it has no comment to take.
       Item(kClearItem, COMMENT_BOARD_ID, COMMENT_MAIL_CLEAR, "Clear", kCommand),

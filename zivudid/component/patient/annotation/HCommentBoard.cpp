@@ -14,7 +14,7 @@
 #include "zivudid/peripheral/file/HDataSet.h"
 
 namespace {
-constexpr int32_t kBackspace = 8, kEnter = 13;
+constexpr int32_t kBackspace = 8, kEnter = 13, kDelete = 127;
 // Ids of the comment objects: dynamic, never entered in the id map.
 constexpr int32_t kCellId = -1;
 }  // namespace
@@ -28,10 +28,12 @@ HCommentBoard::HCommentBoard(HObject* parent, int32_t id, int32_t x, int32_t y, 
       m_pointer(std::make_unique<HMouseResApplicant>(this, MOUSE_MANAGER_ID)),
       m_menuApplicant(std::make_unique<HMenuResApplicant>(this)) {
   // Clear comes to the board itself, first of all; see OnMail.
-  for (int32_t mail : {COMMENT_MAIL_TEXT_KEY, COMMENT_MAIL_ARROW_KEY, COMMENT_MAIL_CLEAR_ALL, INPUT_MAIL_CLOSE})
+  for (int32_t mail :
+       {COMMENT_MAIL_TEXT_KEY, COMMENT_MAIL_ARROW_KEY, COMMENT_MAIL_TRACE_KEY, COMMENT_MAIL_CLEAR_ALL, INPUT_MAIL_CLOSE})
     SubscribeMail(mail, ANY_SENDER);
   SetLibrary(HCommentLibDefPool::GetInstance().GetAt(0));
   SetMouseTransparent(true);
+  CreateChildMailQueue(COMMENT_MAX_OBJECTS);
 }
 
 HCommentLibDef* HCommentBoard::CurrentLibrary() const {
@@ -57,6 +59,7 @@ HCommentBoard::~HCommentBoard() {
   m_encoder->Release(RES_TAG_ANY);
   HideMenu();
   m_editing = nullptr;
+  m_trace = nullptr;
   // The board is the comment fonts' one user; they are bound to the font
   // manager of this run, which may go before the next board comes.
   HCommentFontTable::DestroyInstance();
@@ -65,7 +68,12 @@ HCommentBoard::~HCommentBoard() {
 std::vector<HGraphObject*> HCommentBoard::Comments() const {
   std::vector<HGraphObject*> out;
   for (HGraphObject* c : GraphChildren())
-    if (dynamic_cast<HCommentTextCell*>(c) || dynamic_cast<HCommentArrowCell*>(c)) out.push_back(c);
+    if (auto* t = dynamic_cast<HCommentTrace*>(c)) {
+      // A line counts once it holds two points.
+      if (t->Outline().size() >= 2) out.push_back(c);
+    } else if (dynamic_cast<HCommentTextCell*>(c) || dynamic_cast<HCommentArrowCell*>(c)) {
+      out.push_back(c);
+    }
   return out;
 }
 
@@ -82,6 +90,8 @@ void HCommentBoard::NextPoint(int32_t& x, int32_t& y) const {
 void HCommentBoard::ChangeMode(Mode mode) {
   if (mode == m_mode) return;
   if (m_mode == kText) CommitTyped();
+  const bool wasTrace = IsTraceMode(m_mode);
+  if (wasTrace) EndTrace();
   if (m_mode != kOff) {
     m_encoder->Release(RES_TAG_ANY);
     m_pointer->Release(RES_TAG_ANY);
@@ -92,11 +102,13 @@ void HCommentBoard::ChangeMode(Mode mode) {
   m_walk.reset();
   m_walkCell = nullptr;
   m_mode = mode;
+  if (wasTrace && !IsTraceMode(mode)) PublishMail(COMMENT_MAIL_TRACE_SHOWN, 65, 0);
   // Off, the board lets the pointer through to what lies below (the body
   // marks); its comments still take it.
   SetMouseTransparent(mode == kOff);
   if (mode == kOff) {
     HideMenu();
+    HideSoftKeys();
     return;
   }
   // Clear All and Exit reach the board before the body marks while a
@@ -112,14 +124,44 @@ void HCommentBoard::ChangeMode(Mode mode) {
   if (mode == kText)
     if (HCommentLibDef* lib = HCommentLibDefPool::GetInstance().GetLibraryForExamMode(m_examMode)) SetLibrary(lib);
   ShowMenu();
+  ShowSoftKeys();
+  if (IsTraceMode(mode)) {
+    NewTrace();
+    if (!wasTrace) PublishMail(COMMENT_MAIL_TRACE_SHOWN, 65, 1);
+  }
   // Typing goes to the board (through its layer, which holds the keyboard
   // for it) while a comment mode is on.
   if (HGraphObject* layer = AsGraphObject(GetParent()); layer && !layer->IsFocused()) layer->SetFocus();
   PublishMail(COMMENT_MAIL_MODE_ENTERED, static_cast<uint16_t>(mode), 0);
 }
 
-void HCommentBoard::OnTextKey() { ChangeMode(m_mode == kText ? kOff : kText); }
-void HCommentBoard::OnArrowKey() { ChangeMode(m_mode == kArrow ? kOff : kArrow); }
+void HCommentBoard::OnTextKey() {
+  ChangeMode(m_mode == kText || m_mode == kTextTrace ? kOff : kText);
+}
+void HCommentBoard::OnArrowKey() {
+  ChangeMode(m_mode == kArrow || m_mode == kArrowTrace ? kOff : kArrow);
+}
+void HCommentBoard::OnTraceKey() {
+  switch (m_mode) {
+    case kText: ChangeMode(kTextTrace); return;
+    case kArrow: ChangeMode(kArrowTrace); return;
+    case kTextTrace: ChangeMode(kText); return;
+    case kArrowTrace: ChangeMode(kArrow); return;
+    default: return;
+  }
+}
+
+void HCommentBoard::NewTrace() {
+  if (!m_trace) m_trace = new HCommentTrace(this);
+}
+
+void HCommentBoard::EndTrace() {
+  HCommentTrace* trace = m_trace;
+  m_trace = nullptr;
+  if (!trace) return;
+  trace->Finish();
+  if (trace->Outline().size() < 2) delete trace;
+}
 void HCommentBoard::TurnOff() { ChangeMode(kOff); }
 
 void HCommentBoard::ShowMenu() {
@@ -238,6 +280,26 @@ std::vector<std::string> HCommentBoard::GetComments() const {
 void HCommentBoard::OnKey(HMessage& key) {
   const int32_t code = key.param & 0xff, modifiers = key.param >> 8;
   const bool printable = (modifiers & ~1) == 0 && code >= 32 && code < 127;
+  if (IsTraceMode(m_mode)) {
+    // Backspace and Delete take the line being drawn away; a character ends
+    // it and is typed, upper-cased, as a new text.
+    if (code == kBackspace || code == kDelete) {
+      delete m_trace;
+      m_trace = nullptr;
+      NewTrace();
+      return;
+    }
+    if (!printable || code == ' ') return;
+    ChangeMode(kText);
+    if (!m_editing) {
+      int32_t x = 0, y = 0;
+      NextPoint(x, y);
+      m_editing = AddTextCell(x, y, 0, "");
+      if (!m_editing) return;
+    }
+    m_editing->AppendChar(static_cast<char>(code >= 'a' && code <= 'z' ? code - 'a' + 'A' : code));
+    return;
+  }
   if (m_mode == kArrow) {
     if (code == kEnter) {
       // The tip goes to the next point, kept a little inside the board.
@@ -297,14 +359,31 @@ bool HCommentBoard::DeleteNewest() {
   if (all.empty()) return false;
   if (all.back() == m_editing) m_editing = nullptr;
   if (all.back() == m_walkCell) m_walkCell = nullptr;
+  const bool open = all.back() == m_trace;
   delete all.back();
+  if (open) {
+    m_trace = nullptr;
+    if (IsTraceMode(m_mode)) NewTrace();
+  }
   return true;
 }
 
 void HCommentBoard::ClearAll() {
   m_editing = nullptr;
   m_walkCell = nullptr;
-  for (HGraphObject* c : Comments()) delete c;
+  for (HGraphObject* c : Comments()) {
+    if (c == m_trace) m_trace = nullptr;
+    delete c;
+  }
+  if (IsTraceMode(m_mode)) NewTrace();
+}
+
+HCommentTrace* HCommentBoard::AddTrace(const std::vector<HPatternPoint>& points) {
+  const HRect& r = GetRect();
+  if (points.size() < 2 || m_count >= COMMENT_MAX_OBJECTS || m_traceCount >= COMMENT_MAX_TRACES) return nullptr;
+  for (const HPatternPoint& p : points)
+    if (p.x < 0 || p.y < 0 || p.x >= r.Width() || p.y >= r.Height()) return nullptr;
+  return new HCommentTrace(this, points);
 }
 
 HCommentRecords HCommentBoard::Collect() const {
@@ -315,6 +394,11 @@ HCommentRecords HCommentBoard::Collect() const {
       out.texts.push_back({t->GetX() - GetX(), t->GetY() - GetY(), t->FontIndex(), t->GetText().substr(0, 255)});
     } else if (auto* a = dynamic_cast<HCommentArrowCell*>(c)) {
       out.arrows.push_back({a->GetX() - GetX(), a->GetY() - GetY(), a->Angle(), a->SizeIndex()});
+    } else if (auto* line = dynamic_cast<HCommentTrace*>(c)) {
+      std::vector<HPatternPoint> points = line->Outline();
+      if (points.size() > static_cast<size_t>(HCommentTraceRecord::kMaxPoints))
+        points.resize(HCommentTraceRecord::kMaxPoints);
+      out.traces.push_back({std::move(points)});
     }
   }
   return out;
@@ -325,8 +409,9 @@ bool HCommentBoard::Restore(const HCommentRecords& records) {
     if (!AddTextCell(t.x, t.y, t.font, t.text.c_str())) return false;
   for (const HCommentArrowRecord& a : records.arrows)
     if (!AddArrow(a.x, a.y, a.angle, a.size)) return false;
-  // Hand-drawn traces are not drawn on this board.
-  return records.traces.empty();
+  for (const HCommentTraceRecord& t : records.traces)
+    if (!AddTrace(t.points)) return false;
+  return true;
 }
 
 // ----------------------------------------------------------------- mails
@@ -338,6 +423,9 @@ void HCommentBoard::OnMail(HMessage& record) {
       return;
     case COMMENT_MAIL_ARROW_KEY:
       OnArrowKey();
+      return;
+    case COMMENT_MAIL_TRACE_KEY:
+      OnTraceKey();
       return;
     case INPUT_MAIL_CLOSE:
       if (m_mode != kOff) {
@@ -410,20 +498,48 @@ void HCommentBoard::OnBroadcast(HMessage& record) {
     StepLibraryText(record.param == 2 ? steps : -steps);
     return;
   }
+  if (record.mailId == INPUT_MAIL_KNOB_STEP && IsTraceMode(m_mode)) {
+    // The knob takes the line's points back, or draws them again.
+    const auto steps = static_cast<int32_t>(record.data);
+    if (m_trace) m_trace->Step(record.param == 2 ? steps : -steps);
+    return;
+  }
   HGraphGroup::OnBroadcast(record);
+}
+
+void HCommentBoard::OnChildMail(HChildMessage& record) {
+  if (record.mailId != COMMENT_NOTIFY_TRACE_DONE) {
+    HGraphGroup::OnChildMail(record);
+    return;
+  }
+  // The line drawn is done: the next one waits for the trackball.
+  if (m_trace && m_trace->IsFinished() && IsTraceMode(m_mode)) {
+    m_trace = nullptr;
+    NewTrace();
+  }
 }
 
 void HCommentBoard::OnChildNotify(HChildMessage& record) {
   switch (record.mailId) {
     case COMMENT_NOTIFY_ADDED:
+      if (record.data == COMMENT_ADDED_TRACE) {
+        if (m_traceCount >= COMMENT_MAX_TRACES || m_count >= COMMENT_MAX_OBJECTS) {
+          record.result = 0;
+          return;
+        }
+        ++m_traceCount;
+      }
       ++m_count;
+      record.result = 1;
       return;
     case COMMENT_NOTIFY_REMOVED:
+      if (record.data == COMMENT_ADDED_TRACE && m_traceCount > 0) --m_traceCount;
       if (m_count > 0) --m_count;
       return;
+
     case COMMENT_NOTIFY_MAY_TAKE:
       // Off, any comment; arrow mode its arrows, text mode its texts; never
-      // the text being typed.
+      // the text being typed, nor anything while lines are drawn over them.
       record.result = record.data != reinterpret_cast<intptr_t>(static_cast<HGraphObject*>(m_editing)) &&
                               (m_mode == kOff || (m_mode == kArrow && record.param == COMMENT_KIND_ARROW) ||
                                (m_mode == kText && record.param == COMMENT_KIND_TEXT))

@@ -26,6 +26,12 @@ constexpr int32_t COMMENT_MAIL_ARROW_KEY = 1552;
 constexpr int32_t COMMENT_MAIL_CLEAR = 1282;
 constexpr int32_t COMMENT_MAIL_CLEAR_ALL = 1312;
 constexpr int32_t COMMENT_MAIL_MODE_ENTERED = 3953;
+// The "Trace" key: from text or arrow mode the trackball draws lines by
+// hand, the key again goes back. Published with parameter 65 and 1 while a
+// line mode is on, 0 after it.
+constexpr int32_t COMMENT_MAIL_TRACE_KEY = 3965;
+constexpr int32_t COMMENT_MAIL_TRACE_SHOWN = 3967;
+constexpr int32_t COMMENT_FUNC_TRACE = 45109;
 // A library text picked (data: the text); the current library asked for
 // (parameter 9, answered as the result) or chosen (parameter 4, data).
 constexpr int32_t COMMENT_MAIL_INSERT_LIBRARY_TEXT = 3943;
@@ -68,7 +74,9 @@ struct HCommentRecords {
 // shows through wherever no comment stands.
 class HCommentBoard : public HGraphGroup {
  public:
-  enum Mode : int32_t { kOff = 1, kArrow = 2, kText = 3 };
+  // The two line modes return to the mode they were entered from.
+  enum Mode : int32_t { kOff = 1, kArrow = 2, kText = 3, kTextTrace = 4, kArrowTrace = 5 };
+  static bool IsTraceMode(Mode m) { return m == kTextTrace || m == kArrowTrace; }
   static constexpr int32_t kArrowSize = 2;
   static constexpr int32_t kFirstArrowAngle = 3;
   HCommentBoard(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height,
@@ -79,7 +87,10 @@ class HCommentBoard : public HGraphGroup {
   Mode GetMode() const { return m_mode; }
   void OnTextKey();
   void OnArrowKey();
+  void OnTraceKey();
   void TurnOff();
+  // The line being drawn in a line mode (none otherwise).
+  HCommentTrace* GetOpenTrace() const { return m_trace; }
 
   // The comment being typed (none when no comment is open).
   const std::string* GetTypedComment() const;
@@ -106,6 +117,10 @@ class HCommentBoard : public HGraphGroup {
   void OnMail(HMessage& record) override;
   void OnBroadcast(HMessage& record) override;
   void OnChildNotify(HChildMessage& record) override;
+  void OnChildMail(HChildMessage& record) override;
+  // The soft keys of the comment modes, shown while one is on.
+  virtual void ShowSoftKeys() {}
+  virtual void HideSoftKeys() {}
   HCommentMenu* GetMenu() const { return m_menu; }
   int32_t GetBoardKind() const { return m_kind; }
   int32_t GetNextArrowAngle() const { return m_arrowAngle; }
@@ -132,6 +147,8 @@ class HCommentBoard : public HGraphGroup {
   // board is full or the point lies outside it.
   HCommentTextCell* AddTextCell(int32_t x, int32_t y, int32_t font, const char* text);
   HCommentArrowCell* AddArrow(int32_t x, int32_t y, int32_t angle, int32_t size);
+  // A finished line of at least two points relative to the board.
+  HCommentTrace* AddTrace(const std::vector<HPatternPoint>& points);
   bool DeleteNewest();
   void ClearAll();
   // What an image file keeps of the board, and putting it back.
@@ -149,7 +166,11 @@ class HCommentBoard : public HGraphGroup {
   int32_t m_kind;
   Mode m_mode = kOff;
   HCommentTextCell* m_editing = nullptr;  // a child
-  int32_t m_count = 0;
+  int32_t m_count = 0, m_traceCount = 0;
+  HCommentTrace* m_trace = nullptr;  // a child
+  // Ends the line being drawn; one too short to be a line goes.
+  void EndTrace();
+  void NewTrace();
   int32_t m_arrowAngle = kFirstArrowAngle;
   int32_t m_rememberedX = 0, m_rememberedY = 0;
   std::unique_ptr<HMultiEncoderResApplicant> m_encoder;

@@ -8,6 +8,7 @@
 #include "graphics/src/HFontConfig.h"
 #include "graphics/src/HFontManager.h"
 #include "graphics/src/HPainterFontAdapter.h"
+#include "src/kernel/HInputMails.h"
 #include "zivudid/framework/simulator/HPainter.h"
 
 namespace {
@@ -255,4 +256,120 @@ void HCommentTextCell::ResetState() {
   HRectView::ResetState();
   m_colour = kColour;
   Invalidate();
+}
+
+// ----------------------------------------------------------------- traces
+
+HCommentTrace::HCommentTrace(HGraphObject* board)
+    : HBitPtnGroup(board, -1, 0, 0, std::max(board->GetRect().Width(), 1),
+                   std::max(board->GetRect().Height(), 1)),
+      m_drawer(std::make_unique<HDrawerTrace>(this, this)) {
+  // A drawn line stays open: coming back near its start does not close it.
+  m_drawer->SetLineStep(0);
+  SetColor(kColour);
+  // It takes the pointer over the whole board until it is finished; its
+  // drawn patterns let it through.
+  ComputeShape();
+  for (HInGroupPtn* member : Members()) member->SetMouseTransparent(true);
+  m_drawer->Start();
+  if (board->IsShown()) Show();
+}
+
+HCommentTrace::HCommentTrace(HGraphObject* board, const std::vector<HPatternPoint>& points) : HCommentTrace(board) {
+  if (points.size() < 2 || NotifyParent(COMMENT_NOTIFY_ADDED, 0, COMMENT_ADDED_TRACE) != 1) {
+    Complete();
+    return;
+  }
+  m_started = m_counted = true;
+  for (const HPatternPoint& p : points)
+    m_drawer->Trace().AddPoint(nullptr, static_cast<int16_t>(p.x + GetX()), static_cast<int16_t>(p.y + GetY()), false);
+  m_drawer->SetClosed(points.front().x == points.back().x && points.front().y == points.back().y);
+  Complete();
+}
+
+HCommentTrace::~HCommentTrace() {
+  // Only a line that was counted lowers the board's counts.
+  if (m_counted) NotifyParent(COMMENT_NOTIFY_REMOVED, 0, COMMENT_ADDED_TRACE);
+  m_pointer.reset();
+  m_drawer.reset();
+}
+
+std::vector<HPatternPoint> HCommentTrace::Outline() const {
+  std::vector<HPatternPoint> out;
+  const HErose& line = m_drawer->Trace();
+  if (line.Count() < 2) return out;
+  for (int32_t i = 0; i < line.Count(); ++i)
+    out.push_back({static_cast<int16_t>(line.Points()[i].x - GetX()), static_cast<int16_t>(line.Points()[i].y - GetY())});
+  return out;
+}
+
+void HCommentTrace::AddPoint(int32_t x, int32_t y) {
+  if (m_finished) return;
+  const HRect& r = GetRect();
+  x = std::clamp(x, r.left, r.right - 1);
+  y = std::clamp(y, r.top, r.bottom - 1);
+  if (m_started) {
+    m_cursor = HPoint(x, y);
+    m_drawer->OnMove(x, y);
+    return;
+  }
+  // A full board (comments or lines) takes no new line.
+  if (NotifyParent(COMMENT_NOTIFY_ADDED, 0, COMMENT_ADDED_TRACE) != 1) return;
+  m_started = m_counted = true;
+  m_cursor = HPoint(x, y);
+  m_pointer = std::make_unique<HMouseResApplicant>(this, MOUSE_MANAGER_ID);
+  m_pointer->Apply(false, false, 0, RES_DEFAULT_PRIORITY, false, nullptr, false, nullptr, 0);
+  m_drawer->OnSetKey(x, y);
+}
+
+void HCommentTrace::Press(int32_t x, int32_t y) {
+  if (m_finished) return;
+  if (!m_started) {
+    AddPoint(x, y);
+    return;
+  }
+  // The second press ends the line where it stands.
+  m_drawer->OnSetKey(x, y);
+}
+
+intptr_t HCommentTrace::HandleMailA(HMessage& record, uint8_t phase) {
+  if (phase == 0 || m_finished || !m_pointer || m_pointer->Query(RES_TAG_ANY) == 0)
+    return HBitPtnGroup::HandleMailA(record, phase);
+  switch (record.mailId) {
+    case INPUT_MAIL_MOVE: {
+      const auto step = static_cast<uint32_t>(record.data);
+      AddPoint(m_cursor.x + static_cast<int16_t>(step & 0xFFFF), m_cursor.y + static_cast<int16_t>(step >> 16));
+      return 1;
+    }
+    case INPUT_MAIL_LEFT_BUTTON:
+      Press(m_cursor.x, m_cursor.y);
+      return 1;
+    default:
+      return HBitPtnGroup::HandleMailA(record, phase);
+  }
+}
+
+void HCommentTrace::Finish() {
+  if (m_finished) return;
+  if (m_drawer->Trace().Count() >= 2) {
+    const HPoint last = m_drawer->Trace().GetLastPoint();
+    m_drawer->OnSetKey(last.x, last.y);
+  }
+  // Ended by its drawer, or too short to be a line.
+  Complete();
+}
+
+void HCommentTrace::Complete() {
+  if (m_finished) return;
+  m_finished = true;
+  // Drawn solid, without the drawer's start and end marks.
+  m_drawer->ClearCursorPattern(-1);
+  m_drawer->ClearTextPattern(-1);
+  m_drawer->DrawTrace(false);
+  if (m_pointer) m_pointer->Release(RES_TAG_ANY);
+  SetMouseTransparent(true);
+  if (IsShown()) Show();
+  // Later: the board must not add its next line while this one is still
+  // handling the pointer.
+  NotifyParentAsync(COMMENT_NOTIFY_TRACE_DONE, 0, 0);
 }

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "graphics/src/Hfontdesc.h"
+#include "src/kernel/HResManager.h"
+#include "zivudid/component/measure/calipers/HDrawerTrace.h"
 #include "zivudid/framework/simulator/HBitPattern.h"
 #include "zivudid/framework/simulator/HGraphObject.h"
 #include "zivudid/framework/simulator/HRectView.h"
@@ -18,8 +20,13 @@ constexpr int32_t COMMENT_NOTIFY_REMOVED = 4030;
 // May a comment of this kind (parameter; data = the comment) be picked up
 // now? The board's mode decides: 1 yes.
 constexpr int32_t COMMENT_NOTIFY_MAY_TAKE = 4035;
-constexpr int32_t COMMENT_KIND_ARROW = 8, COMMENT_KIND_TEXT = 9;
-constexpr int32_t COMMENT_MAX_OBJECTS = 32;
+constexpr int32_t COMMENT_KIND_ARROW = 8, COMMENT_KIND_TEXT = 9, COMMENT_KIND_TRACE = 10;
+constexpr int32_t COMMENT_MAX_OBJECTS = 32, COMMENT_MAX_TRACES = 16;
+// Data of COMMENT_NOTIFY_ADDED for a trace; the board answers 0 when it
+// holds no more.
+constexpr int32_t COMMENT_ADDED_TRACE = 1;
+// A line ended; the board starts the next one while a line mode is on.
+constexpr int32_t COMMENT_NOTIFY_TRACE_DONE = 27929;
 // A comment being carried is drawn in this colour.
 constexpr uint32_t COMMENT_CARRIED_COLOUR = 0x00FFFF;
 
@@ -121,4 +128,46 @@ class HCommentTextCell : public HRectView {
   std::string m_text;
   int32_t m_font;
   uint32_t m_colour = kColour;
+};
+
+// A line drawn by hand over the whole board: the first press starts it,
+// every pointer step adds a point, the knob takes points back or draws them
+// again, and a press (or any finish) ends it. It counts as a comment once it
+// holds two points; a finished line ignores further input.
+class HCommentTrace : public HBitPtnGroup, public IShapeDrawerEventHandler {
+ public:
+  static constexpr uint32_t kColour = 0x00FF00;
+  explicit HCommentTrace(HGraphObject* board);
+  // A stored line, its points relative to the board, drawn finished.
+  HCommentTrace(HGraphObject* board, const std::vector<HPatternPoint>& points);
+  ~HCommentTrace() override;
+  const char* GetClassName() const override { return "HCommentTrace"; }
+  bool IsStarted() const { return m_started; }
+  bool IsFinished() const { return m_finished; }
+  // The drawn points relative to the board; empty below two points.
+  std::vector<HPatternPoint> Outline() const;
+  void Finish();
+  // A pointer position on the screen; the first one starts the line.
+  void AddPoint(int32_t x, int32_t y);
+  void Step(int32_t steps) {
+    if (!m_finished && m_started) m_drawer->OnKnob(steps);
+  }
+  // A press: the first starts the line, the next ends it.
+  void Press(int32_t x, int32_t y);
+  void OnLButtonDown(HMessage& mail) override { Press(PointerX(mail), PointerY(mail)); }
+  void OnMouseMove(HMessage& mail) override {
+    if (m_started) AddPoint(PointerX(mail), PointerY(mail));
+  }
+  void OnDrawerFinished() override { Complete(); }
+  // Held by the line, the trackball's steps and button come here.
+  intptr_t HandleMailA(HMessage& record, uint8_t phase) override;
+
+ private:
+  void Complete();
+  HPoint m_cursor;
+  std::unique_ptr<HDrawerTrace> m_drawer;
+  // The trackball, held from the first point to the end: every step goes
+  // to the line, wherever the pointer stands.
+  std::unique_ptr<HMouseResApplicant> m_pointer;
+  bool m_finished = false, m_started = false, m_counted = false;
 };

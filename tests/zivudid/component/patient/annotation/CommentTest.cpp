@@ -187,6 +187,77 @@ TEST_F(Board, InACommentModeClearAllStopsAtTheBoardOtherwiseItGoesOn) {
   EXPECT_FALSE(IsHandled(empty)) << "with no comment the key goes on to the body marks";
 }
 
+// The trace key turns a comment mode into drawing lines by hand: points are
+// screen positions, records keep them relative to the board (at 0, 60).
+TEST_F(Board, TheTraceKeyDrawsLinesThatCountOnceTheyHoldTwoPoints) {
+  Mail(COMMENT_MAIL_TRACE_KEY);
+  EXPECT_EQ(board.GetMode(), HCommentBoard::kOff) << "the key does nothing while comments are off";
+  Mail(COMMENT_MAIL_TEXT_KEY);
+  Mail(COMMENT_MAIL_TRACE_KEY);
+  ASSERT_EQ(board.GetMode(), HCommentBoard::kTextTrace);
+  ASSERT_NE(board.GetOpenTrace(), nullptr);
+  board.GetOpenTrace()->AddPoint(100, 160);
+  board.GetOpenTrace()->AddPoint(110, 160);
+  board.GetOpenTrace()->AddPoint(120, 165);
+  Mail(COMMENT_MAIL_TRACE_KEY);
+  EXPECT_EQ(board.GetMode(), HCommentBoard::kText);
+  const std::vector<HPatternPoint> line = {{100, 100}, {110, 100}, {120, 105}};
+  ASSERT_EQ(board.Collect().traces.size(), 1u);
+  EXPECT_TRUE(board.Collect().traces[0] == HCommentTraceRecord{line});
+
+  // A line of one point is no comment and goes with its mode.
+  Mail(COMMENT_MAIL_TRACE_KEY);
+  board.GetOpenTrace()->AddPoint(50, 100);
+  Mail(COMMENT_MAIL_TRACE_KEY);
+  EXPECT_EQ(board.CommentCount(), 1);
+  EXPECT_EQ(board.Collect().traces.size(), 1u);
+
+  // A character ends the line and starts a text with it, upper-cased.
+  Mail(COMMENT_MAIL_TRACE_KEY);
+  board.GetOpenTrace()->AddPoint(300, 300);
+  board.GetOpenTrace()->AddPoint(310, 320);
+  Type("s");
+  EXPECT_EQ(board.GetMode(), HCommentBoard::kText);
+  ASSERT_NE(board.GetTypedComment(), nullptr);
+  EXPECT_EQ(*board.GetTypedComment(), "S");
+  EXPECT_EQ(board.Collect().traces.size(), 2u);
+  // Clear takes the newest comment first, the text, then the line.
+  Press(13);
+  Mail(COMMENT_MAIL_CLEAR);
+  Mail(COMMENT_MAIL_CLEAR);
+  EXPECT_EQ(board.Collect().traces.size(), 1u);
+  EXPECT_EQ(board.CommentCount(), 1);
+}
+
+TEST_F(Board, StoredLinesComeBackAsTheyWereAndASeventeenthLineDoesNotStart) {
+  HCommentRecords stored;
+  // Closed (ending where it began), open, then fifteen more.
+  stored.traces.push_back({{{10, 10}, {40, 10}, {40, 40}, {10, 10}}});
+  stored.traces.push_back({{{5, 5}, {6, 7}}});
+  ASSERT_TRUE(board.Restore(stored));
+  EXPECT_TRUE(board.Collect() == stored);
+  HCommentRecords refused;
+  refused.traces.push_back({{{5, 5}, {900, 7}}});
+  EXPECT_FALSE(board.Restore(refused)) << "a point outside the board";
+  for (int32_t i = 0; i < 14; ++i) stored.traces.push_back({{{int16_t(i), 1}, {int16_t(i), 2}}});
+  board.ClearAll();
+  ASSERT_TRUE(board.Restore(stored));
+  EXPECT_EQ(board.CommentCount(), 16);
+  HCommentRecords more;
+  more.traces.push_back({{{1, 1}, {2, 2}}});
+  EXPECT_FALSE(board.Restore(more)) << "a seventeenth stored line";
+  Mail(COMMENT_MAIL_ARROW_KEY);
+  Mail(COMMENT_MAIL_TRACE_KEY);
+  ASSERT_EQ(board.GetMode(), HCommentBoard::kArrowTrace);
+  board.GetOpenTrace()->AddPoint(100, 100);
+  EXPECT_FALSE(board.GetOpenTrace()->IsStarted()) << "the seventeenth line";
+  // Text and arrows still have room.
+  EXPECT_NE(board.AddTextCell(10, 10, 0, "x"), nullptr);
+  Mail(COMMENT_MAIL_TRACE_KEY);
+  EXPECT_EQ(board.GetMode(), HCommentBoard::kArrow);
+  EXPECT_EQ(board.CommentCount(), 17);
+}
+
 class LibraryBoard : public Board {
  protected:
   ~LibraryBoard() override {
