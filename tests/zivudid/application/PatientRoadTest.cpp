@@ -1142,6 +1142,123 @@ TEST_F(DicomRoad, TheWorklistShowsAnEntryInFullAndRefusesAStudyTakenBefore) {
             "VET-WL2\n");
 }
 
+// The worklist takes an entry only when what the server sent would pass as
+// typed data (the first refused field named in a "Warning" box), and only
+// once the patient application lets the running exam go: refused, the list
+// stays open and that exam runs on; allowed, it is ended before the entry's
+// exam starts. The query and the last Transfer come as the keys' requests;
+// a service stored meanwhile is offered at once.
+TEST_F(DicomRoad, TheWorklistTakesOnlySoundEntriesOnceTheRunningExamGivesWay) {
+  for (const char* tool : {"wlmscpfs", "dump2dcm"})
+    if (!ProgramAvailable(tool)) GTEST_SKIP() << tool << " missing";
+  struct Refused {
+    const char* id;
+    const char* warning;
+  };
+  const std::vector<Refused> refused = {
+      {"VET-BD", "Warning: Birthday is invalid. "},
+      {"VET-HT", "Warning: Height is invalid. "},
+      {"VET-WT", "Warning: Weight is invalid."},
+  };
+  uint16_t wlPort = 0;
+  auto worklist = nettest::StartWorklistPeer(
+      root.Path(),
+      {{1, "GOOD^GUS", "US", "20240102", "VET-OK"},
+       {2, "FUTURE^FIDO", "US", "20240102", "VET-BD", nullptr, "20991231"},
+       {3, "TALL^TOM", "US", "20240102", "VET-HT", nullptr, "20200101", "(0010,1020) DS [12.5]\n"},
+       {4, "HEAVY^HAL", "US", "20240102", "VET-WT", nullptr, "20200101", "(0010,1030) DS [1500]\n"}},
+      wlPort);
+  ASSERT_NE(worklist, nullptr);
+  RunFor(1000);
+  UseLocalTitle();
+  HDicomPresetCache::GetInstance().ChangeServerListAndDefaults({WorklistServer(wlPort)}, {});
+  Register({[&](HPatientInfoInputDialog* d) {
+    d->GetForm().animalId->SetText("VET-RUN");
+    d->GetForm().lastName->SetText("Runner");
+    Accept();
+  }});
+  ASSERT_EQ(CurrentId(), "VET-RUN");
+  // Ending an exam asks first; the first answer keeps it.
+  GetExamSettings().confirmEndExam = true;
+  boxes.answer = false;
+  HObject keys;
+
+  std::vector<std::string> warnings, questionsAfterRefusal;
+  bool openAfterRefusal = false;
+  std::vector<Waiter::Step> steps = {
+      [] {
+        auto* d = Running<HPatientInfoInputDialog>(HPatientInfoInputDialog::kObjectId);
+        if (d) ClickOn(d->GetForm().workList);
+        return d != nullptr;
+      },
+      [&] {
+        auto* w = Running<HWorkListDlg>(HWorkListDlg::kObjectId);
+        if (!w) return false;
+        w->DateFrom()->SetDateValue((2024 << 16) | (1 << 8) | 1);
+        w->DateTo()->SetDateValue((2024 << 16) | (12 << 8) | 31);
+        keys.SendMail(HWorkListDlg::kObjectId, HWorkListDlg::kQueryMail, 0, 0);
+        return true;
+      },
+  };
+  for (size_t i = 0; i < refused.size(); ++i)
+    steps.push_back([&, i] {
+      auto* w = Running<HWorkListDlg>(HWorkListDlg::kObjectId);
+      if (!w || w->IsQuerying() || w->List()->GetItemCount() != 4 || boxes.shown.size() != i) return false;
+      if (!ChooseRow(w, refused[i].id)) return false;
+      ClickOn(w->TransferButton());
+      return true;
+    });
+  // A service stored while the list is open joins its servers.
+  AppDcmRemoteConfig second = WorklistServer(wlPort);
+  std::snprintf(second.service.serviceName, sizeof(second.service.serviceName), "RIS 2");
+  steps.push_back([&] {
+    if (boxes.shown.size() != refused.size()) return false;
+    HDicomPresetCache::GetInstance().ChangeServerListAndDefaults({WorklistServer(wlPort), second}, {});
+    return true;
+  });
+  steps.push_back([&] {
+    auto* w = Running<HWorkListDlg>(HWorkListDlg::kObjectId);
+    if (!w || w->ServerBox()->GetCount() != 2) return false;
+    warnings = boxes.shown;
+    if (!ChooseRow(w, "VET-OK")) return false;
+    ClickOn(w->TransferButton());
+    return true;
+  });
+  steps.push_back([&] {
+    if (boxes.questions.empty()) return false;
+    questionsAfterRefusal = boxes.questions;
+    openAfterRefusal = Running<HWorkListDlg>(HWorkListDlg::kObjectId) != nullptr;
+    boxes.answer = true;
+    keys.SendMail(HWorkListDlg::kObjectId, DLG_MAIL_CONFIRM, 0, 0);
+    return true;
+  });
+  steps.push_back([] {
+    auto* d = Running<HPatientInfoInputDialog>(HPatientInfoInputDialog::kObjectId);
+    if (!d || FindObjectById(HWorkListDlg::kObjectId)) return false;
+    EXPECT_STREQ(d->GetForm().animalId->GetText(), "VET-OK");
+    Accept();
+    return true;
+  });
+  {
+    Waiter user(app, steps);
+    Key(SDLK_i, kCtrl);
+    ASSERT_TRUE(Eventually([&] { return user.Done() && !FindObjectById(HPatientInfoInputDialog::kObjectId); }));
+  }
+  GetExamSettings().confirmEndExam = false;
+  std::vector<std::string> wanted;
+  for (const Refused& r : refused) wanted.push_back(r.warning);
+  EXPECT_EQ(warnings, wanted);
+  EXPECT_EQ(boxes.errors, std::vector<std::string>{});
+  EXPECT_EQ(questionsAfterRefusal, std::vector<std::string>{"Confirm: Do you want to end the current/active exam?"});
+  EXPECT_TRUE(openAfterRefusal) << "a refused go-ahead leaves the list open";
+  EXPECT_EQ(CurrentId(), "VET-OK");
+  // The running exam was ended by the go-ahead, once; the refused entries
+  // left no rows.
+  EXPECT_EQ(Sql("SELECT p.TAG_PatientID, e.TAG_ExamStatus FROM PatientSeriesInfo e JOIN PatientBasicInfo p USING "
+                "(TAG_PatientIndex) ORDER BY p.TAG_PatientID;"),
+            "VET-OK|3\nVET-RUN|0\n");
+}
+
 namespace {
 
 // A background job that notes the thread it ran on.

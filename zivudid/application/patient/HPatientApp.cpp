@@ -465,6 +465,11 @@ void HPatientInfoInputDialog::RunWorkList() {
   if ((result != DIALOG_OK_ID && result != HWorkListDlg::kStartExamResult) || !worklist->GetSelectedPatient(chosen))
     return;
   worklist.reset();
+  // Starting at once an exam the archive holds already would file it twice.
+  if (result == HWorkListDlg::kStartExamResult && ExamExists(chosen, &GetInfoHandlerBox(), false)) {
+    GetInfoHandlerBox().ShowMessage(Translate(kExamExistedText), Translate("Information"));
+    return;
+  }
   // An animal the archive knows keeps its record; the exam is new.
   HPatientArchives* archives = HPatientArchivesManager::Instance()->GetCurrentArchives(nullptr);
   const int32_t known = archives ? archives->FindPatientIndex(chosen.basic->TAG_PatientID.c_str()) : 0;

@@ -35,6 +35,7 @@ class HPatientInfoInputDialog : public HBaseDialog {
   static constexpr int32_t kAcceptMail = 11;
   static constexpr int32_t kPatientListResult = HPatientInfoForm::kPatientListId;
   static constexpr const char* kIdExistsQuestion = "The ID existed, load data?";
+  static constexpr const char* kExamExistedText = "The exam of the patient has already existed!";
 
   // Edits a copy of the record, which comes from the patient database of
   // the folder (none: the current one). The dialog is always 1024 x 768,
@@ -112,9 +113,9 @@ class HPatientApp : public HObject {
   static constexpr int32_t kEndExamItem = 45058;
   static constexpr int32_t kEndExamMail = 23813;
   // The exam operations; parameter the operation, data its record.
-  static constexpr int32_t kExamOperationMail = 23055;
-  static constexpr uint16_t kOpPause = 1, kOpCancel = 2, kOpContinue = 3, kOpResume = 4, kOpNew = 5, kOpEnd = 7,
-                            kOpStart = 9;
+  static constexpr int32_t kExamOperationMail = kPatientExamOperationMail;
+  static constexpr uint16_t kOpPause = 1, kOpCancel = 2, kOpContinue = 3, kOpResume = 4, kOpNew = 5,
+                            kOpEnd = kPatientOpEndExam, kOpStart = 9;
   // A still (1555) or a cine (1554, data the live kind) saved into the
   // current exam; the Save keys publish them.
   static constexpr int32_t kSaveCineMail = SAVE_MAIL_CINE, kSaveStillMail = SAVE_MAIL_STILL;

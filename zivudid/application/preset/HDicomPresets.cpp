@@ -5,6 +5,7 @@
 
 #include "zivudid/application/preset/HPeripheralPresets.h"
 #include "zivudid/application/preset/HPresetIds.h"
+#include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 
 using DcmFrmDataStruct::DcmLocalConfig;
@@ -542,17 +543,29 @@ void HDicomPresetCache::WriteServices() {
 }
 
 void HDicomPresetCache::ChangeServerList(const HDicomServiceList& list) {
-  KernelLockGuard guard(m_lock);
-  m_services = list;
-  PruneDefaultServiceNames();
-  WriteServices();
+  {
+    KernelLockGuard guard(m_lock);
+    m_services = list;
+    PruneDefaultServiceNames();
+    WriteServices();
+  }
+  PublishServicesChanged();
 }
 
 void HDicomPresetCache::ChangeServerListAndDefaults(const HDicomServiceList& list, const HDicomTextList& names) {
-  KernelLockGuard guard(m_lock);
-  m_services = list;
-  m_defaults = names;
-  WriteServices();
+  {
+    KernelLockGuard guard(m_lock);
+    m_services = list;
+    m_defaults = names;
+    WriteServices();
+  }
+  PublishServicesChanged();
+}
+
+void HDicomPresetCache::PublishServicesChanged() {
+  // Told on the application thread, where the screens that list servers
+  // live, whichever thread stored them; a listener reads them back then.
+  PostToAppThread(MAIL_DICOM_SERVICES_CHANGED, 0, 0);
 }
 
 void HDicomPresetCache::RefreshPrinterPresetValue() {

@@ -28,6 +28,9 @@ enum HDicomMail : int32_t {
   MAIL_DICOM_LOCAL = 0x7900,
   MAIL_DICOM_DEVICES = 0x7901,
   MAIL_DICOM_SERVICES = 0x7902,
+  // Published once the services or their defaults were stored: screens
+  // that list servers read them again.
+  MAIL_DICOM_SERVICES_CHANGED = 4241,
 };
 
 // The nine print value lists; files store a text by its index in its list.
@@ -111,6 +114,7 @@ class HDicomPresetCache {
   bool LocalConfigDiffers(const DcmFrmDataStruct::DcmLocalConfig& config) const;
   void PruneDefaultServiceNames();
   void WriteServices();
+  static void PublishServicesChanged();
 
   HDicomServiceList m_services;
   DcmFrmDataStruct::DcmLocalConfig m_local;

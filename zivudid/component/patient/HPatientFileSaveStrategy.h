@@ -73,3 +73,8 @@ class HNetworkStorageSaveStrategy : public HPatientFileSaveStrategy {
 
 // The patient application's object, which takes the queued sends.
 constexpr int32_t kPatientAppObjectId = 1660;
+// Its exam operations: the parameter names the operation, the data its
+// record. Ending the current exam (7) is also the go-ahead screens ask
+// before they register another animal (answer 1 = go on).
+constexpr int32_t kPatientExamOperationMail = 23055;
+constexpr uint16_t kPatientOpEndExam = 7;

@@ -31,6 +31,10 @@ enum HDialogMail : int32_t {
   DLG_MAIL_CLOSE_6 = 6,
   DLG_MAIL_CLOSE_7 = 7,
   DLG_MAIL_COMPANION = 0x408b,
+  // The confirm and cancel requests of the screens' own keys: the dialog
+  // open takes them as its OK or its leaving.
+  DLG_MAIL_CONFIRM = 23838,
+  DLG_MAIL_CANCEL = 23839,
 };
 
 class HDlgInnermsgLoopInfo : public HInnerMsgLoopInfo {

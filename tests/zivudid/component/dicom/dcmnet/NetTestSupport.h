@@ -296,6 +296,8 @@ struct WorklistEntry {
   const char* date = "20240102";
   const char* id = nullptr;  // default "P<number>"; empty: none
   const char* study = nullptr;  // default "1.2.826.0.1.98.1.<number>"
+  const char* birth = "20200101";
+  const char* extra = "";  // further dump lines, each ending in a newline
 };
 
 inline ::testing::AssertionResult WriteWorklist(const std::string& dir, const std::vector<WorklistEntry>& entries) {
@@ -310,7 +312,7 @@ inline ::testing::AssertionResult WriteWorklist(const std::string& dir, const st
       out << "(0008,0005) CS [ISO_IR 100]\n(0008,0050) SH [ACC" << n << "]\n";
       if (*e.name) out << "(0010,0010) PN [" << e.name << "]\n";
       if (!id.empty()) out << "(0010,0020) LO [" << id << "]\n";
-      out << "(0010,0030) DA [20200101]\n(0010,0040) CS [O]\n"
+      out << "(0010,0030) DA [" << e.birth << "]\n(0010,0040) CS [O]\n" << e.extra
           << "(0020,000d) UI [" << (e.study ? std::string(e.study) : "1.2.826.0.1.98.1." + n)
           << "]\n(0032,1060) LO [Abdomen]\n"
           << "(0040,0100) SQ (Sequence with undefined length #=1)\n"

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 
 #include "../dcmnet/NetTestSupport.h"
@@ -421,3 +423,61 @@ TEST_F(WorklistDataLayerTest, TheStoreFindsItsEntriesByTheKeysAsTyped) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+// A saved worklist the store cannot read (its first pages overwritten, an
+// older layout, a table gone) is kept whole beside under another name and
+// the store starts empty; its next save is a sound file again.
+TEST_F(WorklistDataLayerTest, AnUnreadableSavedCopyIsKeptAsideAndAFreshOneSaved) {
+  struct HostGuard {
+    HDBHost* previous = SetDBHost(nullptr);
+    HostGuard() { InstallDatabaseHost(); }
+    ~HostGuard() { SetDBHost(previous); }
+  } host;
+  const std::string dir = "D:\\T7\\temporary\\PatientInfo", file = m_root.Host(dir + "\\Worklist.UDB");
+  struct Case {
+    const char* what;
+    std::vector<std::string> spoil;  // run on the saved file, appended last
+  };
+  const Case cases[] = {
+      {"pages overwritten", {"dd", "if=/dev/urandom", "bs=512", "count=2", "conv=notrunc", "status=none"}},
+      {"an older layout",
+       {"sqlite3", "DROP TABLE WorkListPatientInfo; CREATE TABLE WorkListPatientInfo(TAG_PatientIndex INTEGER "
+                   "PRIMARY KEY, TAG_PatientID TEXT); INSERT INTO WorkListPatientInfo VALUES (1, 'OLD');"}},
+      {"a table gone", {"sqlite3", "DROP TABLE MultiWorklist;"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    {
+      HWorkListArchives store(dir);
+      std::vector<std::unique_ptr<DcmDataset>> answers;
+      answers.push_back(std::make_unique<DcmDataset>());
+      answers.back()->PutString(0x0010, 0x0020, "P1");
+      ASSERT_TRUE(store.StoreWorklist(answers));
+      ASSERT_TRUE(store.Save());
+    }
+    std::vector<std::string> spoil = c.spoil;
+    if (spoil[0] == "dd") spoil.push_back("of=" + file);
+    else spoil.insert(spoil.begin() + 1, file);
+    ASSERT_EQ(RunProgram(spoil).status, 0);
+    const std::string spoilt = FileBytes(file);
+    HWorkListArchives store(dir);
+    ASSERT_TRUE(store.IsOpen());
+    EXPECT_TRUE(store.SavedCopySetAside());
+    std::vector<HWorkListPatientRecord> found;
+    ASSERT_TRUE(store.QueryWorklist({}, found));
+    EXPECT_TRUE(found.empty());
+    EXPECT_EQ(FileBytes(file + HWorkListArchives::kSetAsideSuffix), spoilt);
+    ASSERT_TRUE(store.Save());
+    EXPECT_EQ(RunProgram({"sqlite3", file, "PRAGMA integrity_check; SELECT count(*) FROM MultiWorklist;"}).out,
+              "ok\n0\n");
+  }
+}

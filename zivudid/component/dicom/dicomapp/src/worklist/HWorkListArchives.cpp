@@ -70,11 +70,20 @@ bool HWorkListArchives::IsOpen() const { return m_session && m_session->IsOpen()
 
 std::string HWorkListArchives::FilePath() const { return JoinPath(m_folder, kFileName); }
 
-bool HWorkListArchives::Load() {
-  if (!IsOpen()) return false;
-  const std::string file = FilePath();
-  HFsObj fs;
-  if (!fs.IsFileExist(file.c_str())) return true;
+namespace {
+
+// A saved copy the engine finds whole, holding both tables.
+bool SavedCopySound(const std::string& file) {
+  HDBSession saved(file.c_str());
+  if (!saved.IsOpen() || !saved.IntegrityCheck()) return false;
+  for (const HDBTableDef* t : kTables)
+    if (!saved.TableExists(t->name)) return false;
+  return true;
+}
+
+}  // namespace
+
+bool HWorkListArchives::CopyFromSaved(const std::string& file) {
   if (!m_session->Attach(file.c_str(), kSchema)) {
     m_session->Detach(kSchema);
     return false;
@@ -88,6 +97,21 @@ bool HWorkListArchives::Load() {
   ok = ok ? m_session->Commit() : (m_session->Rollback(), false);
   m_session->Detach(kSchema);
   return ok;
+}
+
+bool HWorkListArchives::Load() {
+  m_setAside = false;
+  if (!IsOpen()) return false;
+  const std::string file = FilePath();
+  HFsObj fs;
+  if (!fs.IsFileExist(file.c_str())) return true;
+  if (SavedCopySound(file) && CopyFromSaved(file)) return true;
+  // Kept whole beside, never overwritten by the next save: what it holds
+  // can still be read by hand.
+  const std::string aside = file + kSetAsideSuffix;
+  fs.DeleteFile(aside.c_str());
+  m_setAside = fs.Rename(file.c_str(), aside.c_str());
+  return false;
 }
 
 bool HWorkListArchives::Save() {

@@ -35,8 +35,13 @@ class HWorkListArchives {
   HWorkListArchives& operator=(const HWorkListArchives&) = delete;
 
   bool IsOpen() const;
-  // The saved copy into the working database (none saved: true).
+  // The saved copy into the working database (none saved: true). A copy
+  // that is damaged, or whose tables this store cannot read, is set aside
+  // whole under kSetAsideSuffix and the store starts empty: false.
   bool Load();
+  // Whether the last Load set the saved copy aside.
+  bool SavedCopySetAside() const { return m_setAside; }
+  static constexpr const char* kSetAsideSuffix = ".damaged";
   // The working database into the saved copy, replacing what it held.
   bool Save();
   // All entries replaced by the answers, in their order.
@@ -52,6 +57,8 @@ class HWorkListArchives {
 
  private:
   bool StoreAnswer(const DcmDataset& answer);
+  bool CopyFromSaved(const std::string& file);
   std::unique_ptr<HDBSession> m_session;
   std::string m_folder;
+  bool m_setAside = false;
 };

@@ -11,7 +11,9 @@
 #include "zivudid/component/dicom/dicomapp/src/worklist/HDicomDetailDialog.h"
 #include "zivudid/component/dicom/dicomapp/src/worklist/HWorkListPatient.h"
 #include "zivudid/component/patient/HPatientDataUtil.h"
+#include "zivudid/component/patient/HPatientFileSaveStrategy.h"
 #include "zivudid/component/patient/HPatientRecord.h"
+#include "zivudid/component/patient/HPatientVerifiers.h"
 #include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/framework/commontool/HDateTime.h"
 #include "zivudid/framework/commontool/HTranslate.h"
@@ -32,16 +34,6 @@ namespace {
 
 // Worklist services in the DICOM settings.
 constexpr int32_t kWorklistService = 9;
-
-// A name search takes every character but the backslash, which would split
-// the value the server matches in two.
-class HQueryPatientNameVerifier : public HEditCtrlVerifier {
- public:
-  bool IsValidChar(char c) override { return c != '\\'; }
-  bool Verify(const char* text) override { return text && AllValid(text); }
-  bool VerifyInput(const char* text) override { return text && AllValid(text); }
-  HEditCtrlVerifier* Clone() const override { return new HQueryPatientNameVerifier; }
-};
 
 std::string EightDigits(const HDateEditCtrl* field) {
   HDate date;
@@ -68,10 +60,14 @@ int32_t PackedOfEightDigits(const std::string& text) {
 
 }  // namespace
 
+// The query's end and a change of the servers; the keys' requests are sent
+// to the dialog itself.
+const int32_t HWorkListDlg::kHeardMails[] = {kQueryEndedMail, MAIL_DICOM_SERVICES_CHANGED};
+
 HWorkListDlg::HWorkListDlg(HObject* parent, int32_t objectId, int32_t x, int32_t y)
     : HBaseDialog(parent, objectId, x, y, kWidth, kHeight, GetDialogFactory(0)) {
   Build();
-  SubscribeMail(kQueryEndedMail, ANY_SENDER);
+  for (int32_t mail : kHeardMails) SubscribeMail(mail, ANY_SENDER);
   // A wake-up lost at a full application queue: the next idle turn sees
   // the end.
   SubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER);
@@ -81,7 +77,7 @@ HWorkListDlg::HWorkListDlg(HObject* parent, int32_t objectId, int32_t x, int32_t
 }
 
 HWorkListDlg::~HWorkListDlg() {
-  UnsubscribeMail(kQueryEndedMail, ANY_SENDER);
+  for (int32_t mail : kHeardMails) UnsubscribeMail(mail, ANY_SENDER);
   UnsubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER);
   // A query still running is cancelled and waited for here.
   m_layer.reset();
@@ -140,6 +136,7 @@ void HWorkListDlg::Show() {
   m_from->SetToday();
   m_to->SetToday();
   ShowResults();
+  if (m_store.SavedCopySetAside()) GetInfoHandlerBox().ShowError(Translate(kSavedCopySetAsideText));
   LoadServers();
 }
 
@@ -248,6 +245,19 @@ bool HWorkListDlg::GetSelectedPatient(HPatientRecord& record) {
   return index > 0 && m_store.LoadWorklistItem(index, record);
 }
 
+const char* HWorkListDlg::InvalidFieldText(int32_t code) {
+  switch (code) {
+    case VALIDATE_BAD_NAME: return "Name is invalid. ";
+    case VALIDATE_BAD_BIRTH_DATE: return "Birthday is invalid. ";
+    case VALIDATE_BAD_STUDY_ID: return "Study is invalid. ";
+    case VALIDATE_BAD_AGE: return "Age is invalid. ";
+    case VALIDATE_BAD_HEIGHT: return "Height is invalid. ";
+    case VALIDATE_BAD_WEIGHT: return "Weight is invalid.";
+    case VALIDATE_FUTURE_LMP: return "GYN LMP date is invalid.";
+    default: return code > VALIDATE_FUTURE_LMP ? "The selected item has invalid data." : "Patient ID is invalid. ";
+  }
+}
+
 bool HWorkListDlg::AcceptSelected() {
   HPatientRecord record;
   if (!GetSelectedPatient(record)) return false;
@@ -259,8 +269,9 @@ bool HWorkListDlg::AcceptSelected() {
     GetInfoHandlerBox().ShowError(Translate("The selected item was used."));
     return false;
   }
-  if (id.empty()) {
-    GetInfoHandlerBox().ShowError(Translate("Patient ID is invalid. "));
+  // What the server sent must hold as if it had been typed.
+  if (!ValidatePatientRecord(record)) {
+    GetInfoHandlerBox().ShowMessage(Translate(InvalidFieldText(GetLastValidationError())), Translate("Warning"));
     return false;
   }
   // The images would join another animal's study.
@@ -268,6 +279,8 @@ bool HWorkListDlg::AcceptSelected() {
     GetInfoHandlerBox().ShowError(Translate("Study is invalid. "));
     return false;
   }
+  // The exam running now must give way; the patient application may refuse.
+  if (SendMail(kPatientAppObjectId, kPatientExamOperationMail, kPatientOpEndExam, 0) != 1) return false;
   m_store.Save();
   return true;
 }
@@ -326,6 +339,22 @@ void HWorkListDlg::OnMail(HMessage& record) {
     if (record.mailId == kQueryEndedMail) MarkHandled(record);
     QueryEnded();
     if (record.mailId == kQueryEndedMail) return;
+  }
+  // Under the detail dialog the keys are that dialog's.
+  if (IsRunning() && !m_detail) {
+    switch (record.mailId) {
+      case MAIL_DICOM_SERVICES_CHANGED: LoadServers(); return;
+      case kClearMail: MarkHandled(record), Clear(); return;
+      case kQueryMail: MarkHandled(record), Query(); return;
+      case kStartExamMail:
+        MarkHandled(record);
+        if (SelectedIndex() > 0 && AcceptSelected()) EndDialog(kStartExamResult);
+        return;
+      case kShowDetailMail: MarkHandled(record), ShowDetail(); return;
+      case DLG_MAIL_CONFIRM: MarkHandled(record), OnOK(); return;
+      case DLG_MAIL_CANCEL: MarkHandled(record), OnCancel(); return;
+      default: break;
+    }
   }
   HBaseDialog::OnMail(record);
 }

@@ -35,12 +35,17 @@ class HWorkListDlg : public HBaseDialog {
   // Results of DoModal besides OK (Transfer) and Cancel (Exit).
   static constexpr intptr_t kStartExamResult = 0x4100;
   static constexpr int32_t kRecordLimit = 10000;
+  // Requests of the screens' own keys, sent to the dialog, each as its
+  // button.
+  static constexpr int32_t kClearMail = 30474, kQueryMail = 30475, kStartExamMail = 30476, kShowDetailMail = 30477;
   enum Id : int32_t {
     kQueryBoxId = 30560, kNameLabelId, kNameId, kIdLabelId, kIdId, kDateLabelId, kDateFromId, kToLabelId, kDateToId,
     kServerLabelId, kServerId, kQueryId, kClearId, kStatusId, kListId, kStartExamId, kShowDetailId,
   };
   static constexpr const char* kListedText = "records are listed";
   static constexpr const char* kQueryingText = "Querying,please wait";
+  static constexpr const char* kSavedCopySetAsideText =
+      "The saved worklist could not be read; it was kept as Worklist.UDB.damaged and the list starts empty.";
 
   HWorkListDlg(HObject* parent, int32_t objectId, int32_t x, int32_t y);
   ~HWorkListDlg() override;
@@ -73,6 +78,7 @@ class HWorkListDlg : public HBaseDialog {
   bool IsQuerying() const { return m_busy; }
 
  private:
+  static const int32_t kHeardMails[2];
   void Build();
   void LoadServers();
   void Query();
@@ -82,6 +88,9 @@ class HWorkListDlg : public HBaseDialog {
   void Clear();
   void UpdateButtons();
   bool AcceptSelected();
+  // The field of the entry that the record validation refused, as the
+  // user is told it.
+  static const char* InvalidFieldText(int32_t code);
   // The chosen entry's attributes, as stored, in their own dialog.
   void ShowDetail();
   // The store's index of the chosen row; 0 for none.
