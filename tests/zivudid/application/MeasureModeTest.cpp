@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AppFixture.h"
@@ -697,6 +698,23 @@ class MeasureModeWithProbe : public MeasureMode {
     std::snprintf(want, sizeof want, "%.*f\n", decimals, static_cast<double>(expected));
     EXPECT_EQ(rows.out, want) << "item " << item;
   }
+  // The values the exam keeps for several items (given by rising item id),
+  // as sqlite3 lists them with the decimals given: exactly these rows.
+  void ExpectStoredValues(const char* copyName, const std::vector<std::pair<int32_t, float>>& expected, int decimals) {
+    std::string ids, want;
+    for (const auto& [item, value] : expected) {
+      ids += (ids.empty() ? "" : ", ") + std::to_string(item);
+      char row[64];
+      std::snprintf(row, sizeof row, "%d|%.*f\n", item, decimals, static_cast<double>(value));
+      want += row;
+    }
+    const ProgramResult rows =
+        StoredRows(copyName, "SELECT DataId, printf('%." + std::to_string(decimals) +
+                                 "f', Value) FROM TempHistTable WHERE ResultNo = 0 AND DataId IN (" + ids +
+                                 ") ORDER BY DataId;");
+    ASSERT_EQ(rows.status, 0) << rows.out;
+    EXPECT_EQ(rows.out, want);
+  }
   // The trackball's left button: [Set].
   void Set() {
     m_panel.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_LEFT_BUTTON, 0, 0);
@@ -827,18 +845,7 @@ TEST_F(MeasureModeWithProbe, TheAreaItemPlacesAnEllipseWhoseAreaAndCircumference
   EXPECT_NEAR(areaValue, wantArea, 1e-3f * wantArea) << python.out;
   EXPECT_NEAR(circValue, wantCirc, 1e-4f * wantCirc) << python.out;
 
-  HDBMeasManage* meas = HPatientManager::Instance()->GetMeasDatabase();
-  ASSERT_NE(meas, nullptr);
-  const std::string copy = root.Host("area-copy.db");
-  ASSERT_TRUE(CopyExamMeasDatabase(*meas, copy));
-  const std::string query = "SELECT DataId, printf('%.3f', Value) FROM TempHistTable WHERE ResultNo = 0 AND DataId IN (" +
-                            std::to_string(kCircItem) + ", " + std::to_string(kAreaItem) + ") ORDER BY DataId;";
-  const ProgramResult rows = RunProgram({"sqlite3", copy, query});
-  ASSERT_EQ(rows.status, 0) << rows.out;
-  char want[128];
-  std::snprintf(want, sizeof want, "%d|%.3f\n%d|%.3f\n", kCircItem, static_cast<double>(circValue), kAreaItem,
-                static_cast<double>(areaValue));
-  EXPECT_EQ(rows.out, want);
+  ExpectStoredValues("area-copy.db", {{kCircItem, circValue}, {kAreaItem, areaValue}}, 3);
 }
 
 // Trace Len draws a closed outline with the trackball, point by point, and
@@ -1010,16 +1017,7 @@ TEST_F(MeasureModeWithProbe, TheAngleItemDrawsTwoLinesAndStoresTheAngleBetweenTh
     return false;
   })) << shown << " in the result window: " << ::testing::PrintToString(WindowRows());
 
-  const ProgramResult rows =
-      StoredRows("angle-copy.db", "SELECT DataId, printf('%.4f', Value) FROM TempHistTable WHERE ResultNo = 0 AND "
-                                  "DataId IN (" + std::to_string(kAngleDist1Item) + ", " +
-                                      std::to_string(kAngleDist2Item) + ", " + std::to_string(kAngleItem) +
-                                      ") ORDER BY DataId;");
-  ASSERT_EQ(rows.status, 0) << rows.out;
-  char want[160];
-  std::snprintf(want, sizeof want, "%d|%.4f\n%d|%.4f\n%d|%.4f\n", kAngleDist1Item, static_cast<double>(d1),
-                kAngleDist2Item, static_cast<double>(d2), kAngleItem, static_cast<double>(angle));
-  EXPECT_EQ(rows.out, want);
+  ExpectStoredValues("angle-copy.db", {{kAngleDist1Item, d1}, {kAngleDist2Item, d2}, {kAngleItem, angle}}, 4);
 }
 
 // The Cross item: the first line with two [Set]s, the second line's start
@@ -1083,15 +1081,7 @@ TEST_F(MeasureModeWithProbe, TheCrossItemMeasuresTwoPerpendicularDistances) {
       return std::find(rows.begin(), rows.end(), want) != rows.end();
     })) << want << " in the result window: " << ::testing::PrintToString(WindowRows());
 
-  const ProgramResult rows =
-      StoredRows("cross-copy.db", "SELECT DataId, printf('%.4f', Value) FROM TempHistTable WHERE ResultNo = 0 AND "
-                                  "DataId IN (" + std::to_string(kCrossDist1Item) + ", " +
-                                      std::to_string(kCrossDist2Item) + ") ORDER BY DataId;");
-  ASSERT_EQ(rows.status, 0) << rows.out;
-  char want[120];
-  std::snprintf(want, sizeof want, "%d|%.4f\n%d|%.4f\n", kCrossDist1Item, static_cast<double>(d1), kCrossDist2Item,
-                static_cast<double>(d2));
-  EXPECT_EQ(rows.out, want);
+  ExpectStoredValues("cross-copy.db", {{kCrossDist1Item, d1}, {kCrossDist2Item, d2}}, 4);
 }
 
 // The Depth item: the cursor's depth below the skin line follows the
