@@ -11,6 +11,9 @@ constexpr int32_t APPLICATION_OBJECT_ID = 1;
 // read what the start-up writes.
 constexpr int32_t APP_MAIL_IS_PRESENT = 1326;
 constexpr int32_t HELP_BAR_MANAGER_ID = 17;
+// The one modal choice dialog up at a time (the file dialog, the probe and
+// exam choice) takes this id while it exists.
+constexpr int32_t MODAL_CHOICE_DIALOG_ID = 8;
 constexpr int32_t SYSTEM_TIMER_ID = 19;
 // The progress bar manager and the two mails its senders in the lower
 // layers (file copies, picture saves) use, so that a step reaches it.

@@ -40,7 +40,30 @@ std::unique_ptr<HUsbTransport> MakeProbeTransport() {
       std::fprintf(stderr, "HALCYRA_SIM_PROBE=%s is not a simulated probe; the convex one is used\n", wanted);
     }
   }
+  // HALCYRA_SIM_PROBES fills the sockets, one generated probe id each
+  // ("33,5,115"); the probe scans as the one the imaging opens.
+  if (const char* sockets = std::getenv("HALCYRA_SIM_PROBES")) {
+    config.socketProbes = ParseSimulatedSockets(sockets);
+    if (config.socketProbes.empty())
+      std::fprintf(stderr, "HALCYRA_SIM_PROBES=%s names no simulated probe; one probe is used\n", sockets);
+  }
   return std::make_unique<HSimProbe>(config, HOperationSystem::GetMonotonicClock());
+}
+
+std::vector<int32_t> ParseSimulatedSockets(const char* text) {
+  std::vector<int32_t> ids;
+  const char* p = text ? text : "";
+  while (*p) {
+    char* end = nullptr;
+    const long id = std::strtol(p, &end, 10);
+    // Anything but a list of known ids gives none: a typing error must not
+    // leave a socket to a probe that was not asked for.
+    if (end == p || !FindSimulatedProbe(static_cast<int32_t>(id)) || (*end != ',' && *end != 0)) return {};
+    ids.push_back(static_cast<int32_t>(id));
+    p = *end == ',' ? end + 1 : end;
+  }
+  if (ids.size() > 3) return {};
+  return ids;
 }
 
 namespace {

@@ -5,6 +5,7 @@
 // live; its exit takes both down again before the device goes.
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "zivudid/application/HZivudidApp.h"
 #include "zivudid/application/UltraSys/Image/HScreenImageTarget.h"
@@ -36,3 +37,6 @@ constexpr uint8_t kSimulatedProbeId = 33;
 // The USB link to use: libusb when a probe is plugged (or HALCYRA_PROBE=usb
 // asks for it), the simulated probe otherwise (or with HALCYRA_PROBE=sim).
 std::unique_ptr<HUsbTransport> MakeProbeTransport();
+// The simulated probes of the sockets from their ids, "33,5,115": at most
+// three known ids, else none.
+std::vector<int32_t> ParseSimulatedSockets(const char* text);

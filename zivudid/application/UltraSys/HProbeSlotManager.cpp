@@ -12,6 +12,7 @@
 #include "zivudid/application/UltraSys/UltraSysIds.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
+#include "zivudid/application/UltraSys/probedata/HPodAccess.h"
 #include "zivudid/application/UltraSys/probedata/HPodFileSys.h"
 #include "zivudid/application/UltraSys/probedata/HProbeData.h"
 #include "zivudid/application/periapp/usbprobe/HUsbProbeMng.h"
@@ -33,7 +34,7 @@ constexpr int32_t kVolumeProbeAngle = 3730;
 constexpr int32_t kVolumeProbeAngleMail = 24525;
 constexpr int32_t kWarnNoProbe = 24435;
 constexpr int32_t kWarnUnsupportedSlot = 24436;
-constexpr int32_t kProbeEventA = 1941;
+constexpr int32_t kProbeEventA = PROBE_MAIL_KEY_EVENT;
 constexpr int32_t kProbeEventB = 2036;
 // A post is handled after the mail that made it returns; no mail makes this
 // many, so the oldest record is long read when it goes.
@@ -52,6 +53,15 @@ void UsbSlots(HProbeSlotWords& words) {
   const auto rows = static_cast<int32_t>(mng->GetProbeList().size());
   for (int32_t i = 0; i < std::min(rows, kSlotCount); ++i) words[static_cast<size_t>(i)] = mng->GetEntryProbeId(i);
   words[3] = mng->IsOpened();
+}
+// The USB probe of the slot (its row of the link's list) is the one the
+// imaging talks to from now on; another link's slots choose their own.
+void OpenUsbSlot(int32_t slot) {
+  HUsbProbeMng* mng = HUsbProbeMng::Existing();
+  if (Source() || !mng) return;
+  const auto rows = static_cast<int32_t>(mng->GetProbeList().size());
+  if (slot < 0 || slot >= std::min(rows, kSlotCount) || mng->IsEntryOpen(slot)) return;
+  mng->SelectProbe(mng->GetProbeList()[static_cast<size_t>(slot)].descriptor->GetNumber(), "", 1);
 }
 }  // namespace
 
@@ -211,6 +221,7 @@ void HProbeSlotManager::ApplyCommon(int32_t slot) {
   ShowAbnormalConnection(false);
   if (m_currentProbe > 0) SendMail(kVolumeProbeAngle, kVolumeProbeAngleMail, 4, 0);
   HFeParamFacade::SetProbeSlot(slot);
+  OpenUsbSlot(slot);
 }
 
 void HProbeSlotManager::ApplyProbe(const Choice& c) {
@@ -274,29 +285,18 @@ void HProbeSlotManager::Warn(int32_t which) {
 // The probe-selection dialog is the parent chain's; a refusal, or a slot
 // whose probe changed meanwhile, chooses nothing.
 bool HProbeSlotManager::ChooseProbe(int32_t& slot, int32_t& exam, bool filter, bool flag) {
-  struct Entry {
-    uint8_t current = 0;
-    char name[80] = {};
-    int32_t probe = 0;
-    std::vector<int32_t> exams;
-  };
-  std::array<Entry, kSlotCount> entries;
+  std::array<HProbeChoiceEntry, kSlotCount> entries;
   for (int32_t i = 0; i < kSlotCount; ++i) {
     const int32_t probe = m_slots[static_cast<size_t>(i)];
     if (probe == 0 || !IsProbeKnown(probe)) continue;
-    Entry& e = entries[static_cast<size_t>(i)];
+    HProbeChoiceEntry& e = entries[static_cast<size_t>(i)];
     e.current = i == m_currentSlot;
     std::snprintf(e.name, sizeof e.name, "%s", GetProbeModelName(probe).c_str());
     e.probe = probe;
-    ExamNames(probe, e.exams);
+    e.elements = PodGetElementCount(probe);
+    SendMail(EXAM_LIBRARY_ID, MAIL_EXAM_PROBE_MODES, static_cast<uint16_t>(probe), reinterpret_cast<intptr_t>(&e.exams));
   }
-  struct Request {
-    void* entries;
-    int32_t count;
-    int32_t flag;
-    int32_t slot;
-    int32_t exam;
-  } request{entries.data(), kSlotCount, flag ? 1 : 0, -1, 0};
+  HProbeChoiceRequest request{entries.data(), kSlotCount, flag ? 1 : 0, -1, 0};
   const intptr_t answer = NotifyParent(filter ? kChooseFiltered : kChooseAll, 3, reinterpret_cast<intptr_t>(&request));
   if (answer != kConfirmed || request.slot < 0 || request.slot >= kSlotCount) return false;
   if (entries[static_cast<size_t>(request.slot)].probe != m_slots[static_cast<size_t>(request.slot)]) return false;

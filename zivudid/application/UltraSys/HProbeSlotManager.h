@@ -17,6 +17,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/application/preset/HPresetIds.h"
+#include "zivudid/application/preset/HExamModeConfigLib.h"
 
 // The parameter (3662, below the parameter controller) that carries the
 // current probe to the front-end computation.
@@ -32,6 +33,27 @@ class KavrinProbe : public HDataParameter {
 
 // Slots 0..2 and the connected flag, as the probe link reports them.
 using HProbeSlotWords = std::array<int32_t, 4>;
+
+// A slot's probe as the probe choice shows it: empty (probe 0) for a slot
+// without a known probe.
+struct HProbeChoiceEntry {
+  uint8_t current = 0;  // the slot in use
+  char name[80] = {};
+  int32_t probe = 0;
+  int32_t elements = 0;  // the probe data's element count
+  std::vector<HExamModeDesc> exams;
+};
+
+// The probe choice asked up the imaging tree (child notifications 4058 and
+// 4085): the entries of the three slots; on confirmation (16385) the
+// answer's slot and exam id.
+struct HProbeChoiceRequest {
+  HProbeChoiceEntry* entries = nullptr;
+  int32_t count = 0;
+  int32_t flag = 0;
+  int32_t slot = -1;
+  int32_t exam = 0;
+};
 
 class HProbeSlotManager : public HObject {
  public:

@@ -4,7 +4,9 @@
 
 #include "src/kernel/HMail.h"
 #include "zivudid/application/UltraSys/HKeyArbiter.h"
+#include "zivudid/application/UltraSys/HProbeSelectDlg.h"
 #include "zivudid/application/UltraSys/HProbeSlotManager.h"
+#include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
 #include "zivudid/application/UltraSys/UltraSys.h"
 #include "zivudid/application/UltraSys/HImgMenuCtrl.h"
 #include "zivudid/application/UltraSys/Para/HVolumeAppOnOff.h"
@@ -78,6 +80,20 @@ void UltraSysObjectTreeRoot::AddVolumeFunctionItems() {
   GetFuncItemCatalog().AddItem(pad);
 }
 
+intptr_t UltraSysObjectTreeRoot::RunProbeChoice(HProbeChoiceRequest& request, bool examMode) {
+  // The opener's place and size; the dialog's layout for the port count
+  // gives the final size, and it stands centred at the top.
+  HProbeSelectDlg dialog(100, 0, 415, 480, examMode, HProbeLink::GetInstance().GetSocketCount());
+  dialog.MoveTo((kScreenWidth - dialog.GetWidth()) / 2, 0);
+  // The columns from the right: slot 2 first.
+  for (int32_t slot = 2; slot >= 0; --slot)
+    if (slot < request.count) dialog.AddPort(slot, request.entries[slot]);
+  const intptr_t result = dialog.DoModal();
+  request.slot = result == DIALOG_OK ? dialog.ChosenSlot() : 0;
+  request.exam = result == DIALOG_OK ? dialog.ChosenExam() : 0;
+  return result;
+}
+
 void UltraSysObjectTreeRoot::OnChildNotify(HChildMessage& record) {
   if (record.mailId == kCineSaveItems || record.mailId == kImageSaveItem) {
     // "Save Cine", its prospective and retrospective forms; "Save".
@@ -101,7 +117,8 @@ void UltraSysObjectTreeRoot::OnChildNotify(HChildMessage& record) {
     return;
   }
   if (record.mailId == kChooseAll || record.mailId == kChooseFiltered) {
-    record.result = 0;
+    auto* request = reinterpret_cast<HProbeChoiceRequest*>(record.data);
+    record.result = request ? RunProbeChoice(*request, record.mailId == kChooseFiltered) : 0;
     return;
   }
   // Colour flow and its power form come with every system, and this front

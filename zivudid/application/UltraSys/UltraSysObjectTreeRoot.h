@@ -3,8 +3,7 @@
 // the chief controller, the parameter-adjust switch, the imaging root
 // object and the key arbiter below itself, and answers what the imaging tree
 // asks of its top:
-// the probe-selection dialog (no dialog here yet: nothing is confirmed) and
-// the imaging function queries (none of those functions is offered yet).
+// the probe and exam dialog and the imaging function queries.
 #include <cstdint>
 
 #include "src/kernel/HObject.h"
@@ -12,6 +11,7 @@
 #include "zivudid/application/UltraSys/UltraSys.h"
 
 class UltraImgSysChiefCtrl;
+struct HProbeChoiceRequest;
 
 class UltraSysObjectTreeRoot : public HObject {
  public:
@@ -34,6 +34,9 @@ class UltraSysObjectTreeRoot : public HObject {
  private:
   // The 3D/4D key's function item (named for the volume option).
   void AddVolumeFunctionItems();
+  // The "Probe & Exam" dialog over the slots' probes, run until the user
+  // chooses or leaves: the dialog's result, the choice in the request.
+  intptr_t RunProbeChoice(HProbeChoiceRequest& request, bool examMode);
 
   UltraImgSysChiefCtrl* m_chief = nullptr;
   UltraSys* m_ultraSys = nullptr;

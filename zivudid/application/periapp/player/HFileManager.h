@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "src/kernel/HObject.h"
+#include "src/kernel/HUiObjectIds.h"
 #include "zivudid/framework/arch/HUICenter.h"
 
 // The code of an extension (without the dot, any case; "JPEG" reads as JPG,
@@ -33,7 +34,7 @@ enum HFileManagerMail : int32_t {
 class HFileManager : public HObject {
  public:
   static constexpr int32_t kId = 334;
-  static constexpr int32_t kDialogId = 8;
+  static constexpr int32_t kDialogId = MODAL_CHOICE_DIALOG_ID;
   // The catalogue items that drive it.
   enum Item : int32_t {
     kSaveBmp = 0xB011,

@@ -56,7 +56,8 @@ std::vector<HFuncItem> MenuFunctionItems() {
       // their captions, and a press is posted as before.
       Item(kQuadDisplayItem, kNoReceiver, 0, "4B", kCommand),
       Item(kPowerModeItem, kNoReceiver, 0, "Power", kCommand),
-      Item(kExamItem, kNoReceiver, 0, "Exam", kCommand),
+      // The Exam key: the probe slots run the probe and exam choice on it.
+      Item(kExamItem, kPublish, PROBE_MAIL_KEY_EVENT, "Exam", kCommand),
       // The body-mark layer turns body-mark mode on and off on this mail.
       Item(kBodyMarkItem, kPublish, BODYMARK_MAIL_TOGGLE, "Body Mark", kCommand),
       Item(kCommentItem, kPublish, COMMENT_MAIL_TEXT_KEY, "Comment", kCommand),

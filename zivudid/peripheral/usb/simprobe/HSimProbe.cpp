@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
 namespace {
 
+// Socket k's device is "sim:probe<k>", its handle kHandle + k.
 constexpr intptr_t kHandle = 1;
-constexpr const char* kPath = "sim:probe0";
+constexpr const char* kPathStem = "sim:probe";
 constexpr size_t kMaxLog = 65536;
 constexpr int32_t kMLinesPerBlock = 16;
 constexpr int32_t kPwSamplesPerBlock = 256;
@@ -38,12 +41,7 @@ HSimProbe::HSimProbe(const HSimProbeConfig& config, HOperationSystem::HMonotonic
   m_registers[15] = 4;
   // The hardware version the board reports.
   m_registers[18] = 0x00010002;
-  // A convex probe's lines start on its face; the others take a few samples
-  // before it, where the line's header goes.
-  const HSimProbeModel* model = FindSimulatedProbe(config.probeId);
-  m_volumeModel = model && std::string_view(model->kind) == "volume";
-  if (model && (std::string_view(model->kind) == "convex" || m_volumeModel)) m_phantom.SetLeadBytes(0);
-  m_phantom.SetHead(ScanHeadOf(model));
+  ScanAsLocked(0);
   // Until the front end sets its gate the probe listens straight down the
   // middle with a small gate in the lumen's lower part (0.6 to 0.8 of the
   // radius from the axis), where the systolic flow stays within its own
@@ -63,25 +61,71 @@ bool HSimProbe::Take(std::atomic<int32_t>& counter) {
 
 // ------------------------------------------------------------- transport
 
-int32_t HSimProbe::Enumerate(uint16_t vendorId, uint16_t productId, std::vector<CyUsbDev_t>& records) {
-  if (!m_plugged || vendorId != kVendorId || productId != kProductId) return 0;
-  CyUsbDev_t r;
-  r.vendorId = vendorId;
-  r.productId = productId;
-  std::strncpy(r.name, "Simulated probe", sizeof r.name - 1);
-  r.deviceIndex = 0;
-  std::strncpy(r.path, kPath, sizeof r.path - 1);
-  records.push_back(r);
-  return 1;
+int32_t HSimProbe::DeviceCount() const {
+  return m_config.socketProbes.empty() ? 1 : static_cast<int32_t>(m_config.socketProbes.size());
 }
 
-bool HSimProbe::IsPresent(const char* path) { return m_plugged && path && std::strcmp(path, kPath) == 0; }
+int32_t HSimProbe::SocketOf(intptr_t device) const {
+  const intptr_t socket = device - kHandle;
+  return socket >= 0 && socket < DeviceCount() ? static_cast<int32_t>(socket) : -1;
+}
+
+const HSimProbeModel* HSimProbe::ModelAt(int32_t socket) const {
+  if (m_config.socketProbes.empty()) return FindSimulatedProbe(m_config.probeId);
+  return FindSimulatedProbe(m_config.socketProbes[static_cast<size_t>(socket)]);
+}
+
+void HSimProbe::ScanAsLocked(int32_t socket) {
+  m_activeSocket = socket;
+  // A convex probe's lines start on its face; the others take a few samples
+  // before it, where the line's header goes.
+  const HSimProbeModel* model = ModelAt(socket);
+  const bool volumeModel = model && std::string_view(model->kind) == "volume";
+  if (m_volume && !volumeModel) m_volume.reset();
+  m_volumeModel = volumeModel;
+  m_phantom.SetLeadBytes(model && (std::string_view(model->kind) == "convex" || m_volumeModel)
+                             ? 0
+                             : HSimPhantom::kHeaderBytes);
+  m_phantom.SetHead(ScanHeadOf(model));
+}
+
+void HSimProbe::FollowHandleLocked(intptr_t device) {
+  const int32_t socket = SocketOf(device);
+  if (socket >= 0 && socket != m_activeSocket) ScanAsLocked(socket);
+}
+
+int32_t HSimProbe::ActiveSocket() {
+  std::lock_guard<std::mutex> guard(m_lock);
+  return m_activeSocket;
+}
+
+int32_t HSimProbe::Enumerate(uint16_t vendorId, uint16_t productId, std::vector<CyUsbDev_t>& records) {
+  if (!m_plugged || vendorId != kVendorId || productId != kProductId) return 0;
+  for (int32_t i = 0; i < DeviceCount(); ++i) {
+    CyUsbDev_t r;
+    r.vendorId = vendorId;
+    r.productId = productId;
+    std::strncpy(r.name, "Simulated probe", sizeof r.name - 1);
+    r.deviceIndex = i;
+    std::snprintf(r.path, sizeof r.path, "%s%d", kPathStem, i);
+    records.push_back(r);
+  }
+  return DeviceCount();
+}
+
+bool HSimProbe::IsPresent(const char* path) {
+  if (!m_plugged || !path || std::strncmp(path, kPathStem, std::strlen(kPathStem)) != 0) return false;
+  const char* digits = path + std::strlen(kPathStem);
+  char* end = nullptr;
+  const long socket = std::strtol(digits, &end, 10);
+  return end != digits && *end == 0 && socket >= 0 && socket < DeviceCount();
+}
 
 intptr_t HSimProbe::Open(int32_t index) {
-  if (!m_plugged || index != 0) return 0;
+  if (!m_plugged || index < 0 || index >= DeviceCount()) return 0;
   std::lock_guard<std::mutex> guard(m_lock);
   m_open = true;
-  return kHandle;
+  return kHandle + index;
 }
 
 void HSimProbe::Close(intptr_t) {
@@ -105,7 +149,8 @@ int32_t HSimProbe::ControlOut(intptr_t device, uint8_t request, uint16_t value, 
 
 int32_t HSimProbe::ControlIn(intptr_t device, uint8_t request, uint16_t value, uint16_t, uint8_t* data, int32_t length,
                              int32_t) {
-  if (device != kHandle || !m_plugged || !data || length < 0) return USB_FAILED;
+  const int32_t socket = SocketOf(device);
+  if (socket < 0 || !m_plugged || !data || length < 0) return USB_FAILED;
   std::lock_guard<std::mutex> guard(m_lock);
   uint8_t answer[64] = {};
   int32_t n = 0;
@@ -156,16 +201,20 @@ int32_t HSimProbe::ControlIn(intptr_t device, uint8_t request, uint16_t value, u
         n = 64;
         break;
       }
-      case 64:
-        if (m_config.probeCode) {
-          answer[0] = static_cast<uint8_t>(m_config.probeCode & 0xFF);
-          answer[1] = static_cast<uint8_t>((m_config.probeCode >> 8) & 0x7F);
+      case 64: {
+        // Each socket's device names its own probe.
+        const HSimProbeModel* model = m_config.socketProbes.empty() ? nullptr : ModelAt(socket);
+        const uint16_t code = model ? model->code : m_config.probeCode;
+        if (code) {
+          answer[0] = static_cast<uint8_t>(code & 0xFF);
+          answer[1] = static_cast<uint8_t>((code >> 8) & 0x7F);
           n = 2;
         } else {
-          answer[0] = m_config.probeId;
+          answer[0] = model ? model->id : m_config.probeId;
           n = 1;
         }
         break;
+      }
       case 65:
         answer[0] = m_config.fpgaVariant;
         n = 1;
@@ -183,8 +232,9 @@ int32_t HSimProbe::ControlIn(intptr_t device, uint8_t request, uint16_t value, u
 }
 
 int32_t HSimProbe::BulkWrite(intptr_t device, uint8_t endpoint, const uint8_t* data, int32_t length, int32_t) {
-  if (device != kHandle || !m_plugged || endpoint != 0x02 || !data || length < 0) return USB_FAILED;
+  if (SocketOf(device) < 0 || !m_plugged || endpoint != 0x02 || !data || length < 0) return USB_FAILED;
   std::lock_guard<std::mutex> guard(m_lock);
+  FollowHandleLocked(device);
   if (m_downloading) {
     m_fpgaBytes += length;
     return length;
@@ -204,9 +254,10 @@ int32_t HSimProbe::BulkWrite(intptr_t device, uint8_t endpoint, const uint8_t* d
 }
 
 int32_t HSimProbe::BulkRead(intptr_t device, uint8_t endpoint, uint8_t* data, int32_t length, int32_t) {
-  if (device != kHandle || !m_plugged || m_lost || endpoint != 0x86 || !data || length < kPreambleBytes)
+  if (SocketOf(device) < 0 || !m_plugged || m_lost || endpoint != 0x86 || !data || length < kPreambleBytes)
     return USB_FAILED;
   std::lock_guard<std::mutex> guard(m_lock);
+  FollowHandleLocked(device);
   if (m_phase != Phase::Data) return USB_FAILED;
   m_phase = Phase::Idle;
   if (Take(m_timeouts)) return USB_TIMED_OUT;

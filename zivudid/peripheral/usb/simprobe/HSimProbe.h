@@ -31,6 +31,10 @@ struct HSimProbeConfig {
   uint8_t probeId = 5;           // answered to the probe-code request
   // Probes past the one-byte ids answer a two-byte model code instead.
   uint16_t probeCode = 0;
+  // More than one probe: the simulated models (by id) in the sockets, one
+  // device each, in socket order; the probe scans as the one the host
+  // talks to. Empty: the one probe above.
+  std::vector<int32_t> socketProbes;
   uint8_t fpgaVariant = 1;
   // The frame counter starts here (near its 25-bit wrap by default).
   uint32_t counterStart = 0x1FFFFFF - 64;
@@ -141,6 +145,8 @@ class HSimProbe : public HUsbTransport {
   bool NeedsWritePauses() const override { return false; }
 
   // --- what the probe holds ---
+  // The socket whose probe scans now (0 with a single probe).
+  int32_t ActiveSocket();
   uint32_t Register(int32_t r);
   std::vector<RegisterWrite> WriteLog();
   // The log so far, which starts again empty.
@@ -237,6 +243,17 @@ class HSimProbe : public HUsbTransport {
   void WriteMemoryLocked(uint32_t address, const uint8_t* data, int32_t length);
   void StampFrameLocked(uint8_t* frame, uint32_t counter);
   static bool Take(std::atomic<int32_t>& counter);
+  // The devices the probe shows (one a socket) and the socket of a handle
+  // (-1: not one of ours).
+  int32_t DeviceCount() const;
+  int32_t SocketOf(intptr_t device) const;
+  // The model in a socket and its id and code as the probe-code request
+  // answers them.
+  const HSimProbeModel* ModelAt(int32_t socket) const;
+  // The head, lead and volume mechanics of the socket's model; a transfer
+  // through another socket's handle makes that probe the scanning one.
+  void ScanAsLocked(int32_t socket);
+  void FollowHandleLocked(intptr_t device);
 
   HSimProbeConfig m_config;
   HOperationSystem::HMonotonicClock& m_clock;
@@ -264,6 +281,7 @@ class HSimProbe : public HUsbTransport {
   uint8_t m_switch = 0;
   bool m_open = false;
   int32_t m_resets = 0;
+  int32_t m_activeSocket = 0;
 
   // Scanning state.
   bool m_wasRunning = false;

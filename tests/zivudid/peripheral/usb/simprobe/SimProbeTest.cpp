@@ -673,3 +673,64 @@ TEST_F(VolumeSimProbeTest, SweepsAsItsMotorSaysOneSliceAFrame) {
   Register(1, 0);
   EXPECT_FALSE(probe.IsSweeping());
 }
+
+// Three sockets: a device each, answering its own probe; the probe scans as
+// the one the host talks to, frame for frame as that probe alone would.
+TEST(SimProbeSockets, EachDeviceNamesItsProbeAndTheOneTalkedToScans) {
+  FakeClock clock, aloneClock;
+  HSimProbeConfig config;
+  config.seed = 11;
+  config.socketProbes = {33, 5, 115};
+  HSimProbe probe(config, clock);
+  std::vector<CyUsbDev_t> found;
+  ASSERT_EQ(probe.Enumerate(HSimProbe::kVendorId, HSimProbe::kProductId, found), 3);
+  ASSERT_EQ(found.size(), 3u);
+  EXPECT_TRUE(probe.IsPresent(found[2].path));
+  EXPECT_FALSE(probe.IsPresent("sim:probe3"));
+  EXPECT_FALSE(probe.IsPresent("sim:probe1x"));
+  EXPECT_EQ(probe.Open(3), 0) << "no fourth socket";
+  const struct {
+    int32_t answered;  // the bytes of the probe-code answer
+    int32_t code;
+  } expected[] = {{1, 33}, {1, 5}, {2, 7350}};
+  std::vector<intptr_t> devices;
+  for (int32_t i = 0; i < 3; ++i) {
+    devices.push_back(probe.Open(found[static_cast<size_t>(i)].deviceIndex));
+    uint8_t answer[64] = {};
+    ASSERT_EQ(probe.ControlIn(devices.back(), 64, 0, 0, answer, 64, 500), expected[i].answered) << i;
+    EXPECT_EQ(expected[i].answered == 1 ? answer[0] : answer[0] | (answer[1] & 0x7F) << 8, expected[i].code) << i;
+  }
+  EXPECT_EQ(probe.ActiveSocket(), 0) << "asking for the probe code chooses nothing";
+
+  HSimProbeConfig aloneConfig;
+  aloneConfig.seed = 11;
+  aloneConfig.probeId = 5;
+  HSimProbe alone(aloneConfig, aloneClock);
+  // The same writes and reads through the linear probe's device and through
+  // the linear probe alone.
+  const auto frame = [](HSimProbe& p, FakeClock& c, intptr_t dev) {
+    const auto word = [&](uint32_t address, uint32_t value) {
+      uint8_t a[4], v[4];
+      for (int32_t i = 0; i < 4; ++i) a[i] = uint8_t(address >> (8 * i)), v[i] = uint8_t(value >> (8 * i));
+      p.ControlIn(dev, 48, 0, 0, a, 0, 500);
+      p.BulkWrite(dev, 0x02, a, 4, 1000);
+      p.ControlIn(dev, 49, 0, 0, a, 0, 500);
+      p.BulkWrite(dev, 0x02, v, 4, 1000);
+    };
+    word(HSimProbe::kRegisterBase + 4 * 1, 0);
+    word(HSimProbe::kRegisterBase + 4 * 15, 5);
+    c.AdvanceUs(40000);
+    uint8_t a[4];
+    for (int32_t i = 0; i < 4; ++i) a[i] = uint8_t(HSimProbe::kFrameAddress >> (8 * i));
+    p.ControlIn(dev, 48, 0, 0, a, 0, 500);
+    p.BulkWrite(dev, 0x02, a, 4, 1000);
+    p.ControlIn(dev, 49, 0, 0, a, 0, 500);
+    std::vector<uint8_t> out(HSimProbe::kFrameBytes + HSimProbe::kPreambleBytes);
+    EXPECT_EQ(p.BulkRead(dev, 0x86, out.data(), int32_t(out.size()), 1000), int32_t(out.size()));
+    return out;
+  };
+  const std::vector<uint8_t> linear = frame(probe, clock, devices[1]);
+  EXPECT_EQ(probe.ActiveSocket(), 1);
+  const std::vector<uint8_t> reference = frame(alone, aloneClock, alone.Open(0));
+  EXPECT_TRUE(linear == reference) << "the frame is not the linear probe's";
+}

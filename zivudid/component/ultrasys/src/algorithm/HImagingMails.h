@@ -41,6 +41,10 @@ constexpr int32_t DEPTH_MAIL_LEVEL = 24343;
 constexpr int32_t GAIN_MAIL_LEVEL = 24348;
 constexpr int32_t ECG_MAIL_TRIGGER = 24365;
 constexpr int32_t PROBE_MAIL_CURRENT = 24434;
+// The Exam key's notice, published: the probe slots run the probe and exam
+// choice on it (data 255: the USB probe's patient form), and the choice's
+// dialog closes on it again.
+constexpr int32_t PROBE_MAIL_KEY_EVENT = 1941;
 constexpr int32_t CW_SCALE_MAIL = 24444;
 constexpr int32_t COLOUR_SCALE_MAIL_LIMITS = 24465;
 constexpr int32_t PW_OPTIMISE_MAIL = 24477;

@@ -1,0 +1,166 @@
+// The Exam key (Ctrl+E) with the simulated probe in three sockets: the
+// "Probe & Exam" dialog shows the three probes with their exams, and the
+// user's click on the linear probe's exam takes live imaging over to that
+// probe and exam: the probe scans as the linear one, the front end computes
+// for it and frames come.
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL_keycode.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "AppFixture.h"
+#include "DialogStepDriver.h"
+#include "support/GoldenFrame.h"
+#include "zivudid/application/UltraSys/HProbeSelectDlg.h"
+#include "zivudid/application/UltraSys/HProbeSlotManager.h"
+#include "zivudid/application/UltraSys/Image/HImagingStarter.h"
+#include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
+#include "zivudid/application/preset/HPresetIds.h"
+#include "zivudid/application/preset/HSettingsPresetServers.h"
+#include "zivudid/framework/simulator/HInputCapture.h"
+#include "zivudid/framework/widgets/HButton.h"
+#include "zivudid/framework/widgets/HListView.h"
+#include "zivudid/framework/widgets/HStaticCtrls.h"
+#include "zivudid/peripheral/usb/libusb/HUsbTransport.h"
+#include "zivudid/peripheral/usb/simprobe/HSimProbe.h"
+#include "zivudid/framework/simulator/HOutputDevice.h"
+
+namespace {
+
+constexpr uint8_t kExamKeyCtrl = 4;
+constexpr int32_t kConvexProbe = 33, kLinearProbe = 5, kPhasedProbe = 115;
+
+class ProbeExam : public AppFixture {
+ protected:
+  // The build's drive C with its skin and the generated probes' data as
+  // its store holds it (not the one convex probe of the fixture), and three
+  // of the probes in the sockets.
+  static void ThreeSockets(const TempRoot& root) {
+    setenv("HALCYRA_SIM_PROBES", "33,5,115", 1);
+    WithShippedDriveC(root);
+    HPodProbeDirectory::GetInstance().UseStore();
+  }
+  // The start takes the preset's default probe, the lowest id installed
+  // (the linear one): the convex probe in slot 0 is made the default and
+  // the machine started again.
+  ProbeExam() : AppFixture(&ThreeSockets) {
+    HObject asker;
+    asker.SendMail(SYSTEM_STORE_ID, MAIL_SYSTEM_DEFAULT_PROBE, 4, kConvexProbe);
+    // The display goes with the program and starts again with it.
+    app->ReleaseUiSources();
+    StopDisplay();
+    Restart();
+  }
+  ~ProbeExam() override {
+    unsetenv("HALCYRA_SIM_PROBES");
+    app->ReleaseUiSources();
+    StopDisplay();
+    ResourcePackInstance().Unload();
+  }
+
+  static HProbeSelectDlg* Dialog() {
+    return dynamic_cast<HProbeSelectDlg*>(FindObjectById(HProbeSelectDlg::kObjectId));
+  }
+  static HProbeSlotManager* Slots() {
+    return dynamic_cast<HProbeSlotManager*>(FindObjectById(HProbeSlotManager::kObjectId));
+  }
+  static HSimProbe* Probe() { return dynamic_cast<HSimProbe*>(GetUsbTransport()); }
+  // The dialog as the screen shows it.
+  static std::vector<uint32_t> DialogFrame(const HProbeSelectDlg* d) {
+    std::vector<uint32_t> frame(size_t(d->GetWidth()) * size_t(d->GetHeight()));
+    if (HFrameDevice* device = GetFrameDeviceRegistry().Get(0))
+      device->ReadBlockEx(d->GetX(), d->GetY(), d->GetWidth(), d->GetHeight(), frame.data(), d->GetWidth());
+    return frame;
+  }
+  static std::string Golden(const char* name) {
+    return std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/application/golden/" + name;
+  }
+  // The user's click with the pointer, in the middle of a screen rectangle.
+  static void ClickAt(const HRect& r) {
+    const int32_t x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+    HInputCapture& mouse = WindowInputCapture();
+    mouse.MouseMove(x, y);
+    mouse.ButtonDown(HInputCapture::BUTTON_LEFT, x, y, 0, false);
+    mouse.ButtonUp(HInputCapture::BUTTON_LEFT, x, y, 0);
+  }
+};
+
+TEST_F(ProbeExam, CtrlEShowsTheThreeProbesAndTheLinearProbesExamGoesLiveOnIt) {
+  Pump();
+  ASSERT_NE(Probe(), nullptr);
+  ASSERT_EQ(Slots()->CurrentProbe(), kConvexProbe);
+  ASSERT_EQ(Probe()->ActiveSocket(), 0);
+  ASSERT_FALSE(Frozen());
+
+  DialogStepDriver user(app, {HProbeSelectDlg::kObjectId});
+  struct Column {
+    int32_t slot;
+    std::string name;
+    int32_t rows;
+  };
+  std::vector<Column> columns;
+  int32_t selected = -1, chosenExam = -1;
+  user.OnNextDialog([&] {
+    HProbeSelectDlg* d = Dialog();
+    ASSERT_NE(d, nullptr);
+    for (int32_t c = 0; c < d->FilledColumns(); ++c) {
+      const char* name = d->GetNameLabel(c)->GetText();
+      columns.push_back({d->ColumnSlot(c), name ? name : "", d->GetList(c)->GetItemCount()});
+    }
+    selected = d->SelectedColumn();
+    ExpectGoldenFrame(Golden("probe_exam.png"), DialogFrame(d), d->GetWidth(), d->GetHeight());
+    // The linear probe stands in the middle column; the user clicks its
+    // second exam.
+    HListView* linear = d->GetList(1);
+    ASSERT_GE(linear->GetItemCount(), 2);
+    chosenExam = static_cast<int32_t>(linear->GetItemData(1));
+    ClickAt(linear->GetItemRect(1));
+  });
+  Key(SDLK_e, kExamKeyCtrl);
+  ASSERT_TRUE(user.ran) << "no Probe & Exam";
+  ASSERT_TRUE(Eventually([] { return Dialog() == nullptr; })) << "the dialog stays";
+
+  // Columns from the right: slot 2, 1, 0; the probe in use (slot 0) is the
+  // selected column.
+  ASSERT_EQ(columns.size(), 3u);
+  EXPECT_EQ(columns[0].slot, 2);
+  EXPECT_EQ(columns[1].slot, 1);
+  EXPECT_EQ(columns[2].slot, 0);
+  EXPECT_EQ(columns[1].name, GetProbeModelName(kLinearProbe));
+  EXPECT_EQ(columns[0].name, GetProbeModelName(kPhasedProbe));
+  for (const Column& c : columns) EXPECT_GT(c.rows, 0) << c.name << " offers no exam";
+  EXPECT_EQ(selected, 2);
+
+  // Live on the linear probe with the chosen exam: the probe scans as the
+  // linear one and its frames reach the picture.
+  ASSERT_TRUE(Eventually([&] { return Slots()->CurrentProbe() == kLinearProbe && !Frozen(); }))
+      << "still on probe " << Slots()->CurrentProbe();
+  EXPECT_EQ(Slots()->CurrentSlot(), 1);
+  EXPECT_EQ(Slots()->CurrentExam(), chosenExam);
+  EXPECT_EQ(GetFeParaInfo().ProbeCode, kLinearProbe);
+  EXPECT_EQ(GetFeParaInfo().ExamMode, chosenExam);
+  const int32_t frames = HImagingStarter::Instance().FramesStored2d();
+  EXPECT_TRUE(Eventually([&] { return HImagingStarter::Instance().FramesStored2d() > frames + 2; }))
+      << "the picture stands still";
+  EXPECT_EQ(Probe()->ActiveSocket(), 1) << "the frames are not the linear probe's";
+  EXPECT_EQ(boxes.shown, std::vector<std::string>{});
+}
+
+// The key that opened the dialog closes it again and the probe stays.
+TEST_F(ProbeExam, CtrlEAgainLeavesTheDialogAndTheProbeStays) {
+  Pump();
+  ASSERT_EQ(Slots()->CurrentProbe(), kConvexProbe);
+  DialogStepDriver user(app, {HProbeSelectDlg::kObjectId});
+  user.OnNextDialog([] { WindowInputCapture().KeyDown(SDLK_e, kExamKeyCtrl, false, false); });
+  Key(SDLK_e, kExamKeyCtrl);
+  ASSERT_TRUE(user.ran);
+  ASSERT_TRUE(Eventually([] { return Dialog() == nullptr; }));
+  RunFor(200);
+  EXPECT_EQ(Slots()->CurrentProbe(), kConvexProbe);
+  EXPECT_EQ(Probe()->ActiveSocket(), 0);
+}
+
+}  // namespace
