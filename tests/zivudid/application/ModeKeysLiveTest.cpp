@@ -445,3 +445,70 @@ INSTANTIATE_TEST_SUITE_P(All, RoundsFromB,
                          [](const ::testing::TestParamInfo<RoundStart>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// The items the UI centre announces lit (the panel's key lights and the
+// parameter rows follow its announcements).
+class LitItems : public HObject {
+ public:
+  LitItems() : HObject(nullptr, HObject::AutoId{}) { SubscribeMail(UI_MAIL_OFF_STATES, ANY_SENDER); }
+  ~LitItems() override { UnsubscribeMail(UI_MAIL_OFF_STATES, ANY_SENDER); }
+  void OnMail(HMessage& r) override {
+    const auto* ids = reinterpret_cast<const int32_t*>(r.data);
+    for (int32_t i = 0; ids && i < (r.param & 0xFF); ++i) {
+      if (r.param >> 8) lit.push_back(ids[i]);
+      else lit.erase(std::remove(lit.begin(), lit.end(), ids[i]), lit.end());
+    }
+  }
+  bool Lit(int32_t item) const { return std::find(lit.begin(), lit.end(), item) != lit.end(); }
+  std::vector<int32_t> lit;
+};
+
+intptr_t Query(int32_t object, int32_t mail) {
+  HObject asker;
+  return asker.SendMail(object, mail, 9, 0);
+}
+
+// The gain knob follows the mode: in B it steps the B gain with the B
+// column's gain row lit; on the spectrum side of PW+B the PW gain with the
+// PW row lit and the B gain left as it is (the gain key has no other gain
+// to give there: the B picture stands); back in B the B gain again.
+TEST_F(ModeKeysLive, TheGainKnobStepsTheGainOfTheModeAndLightsItsRow) {
+  constexpr int32_t kPwImage = 3811, kPwGainMail = 25206;
+  const auto bGain = [] { return GetFeParaInfo().B_GainIndex; };
+  LitItems items;
+  const auto Lit = [&](int32_t item) { return items.Lit(item); };
+  Pump();
+  ASSERT_EQ(Mode(), 0x1101);
+  int32_t b = bGain();
+  PostUiInput(IMG_FUNC_GAIN, UI_INC_DEC, 2);
+  Pump();
+  EXPECT_NE(bGain(), b) << "the knob left the B gain";
+  EXPECT_TRUE(Lit(IMG_FUNC_GAIN));
+
+  Key(SDLK_F5);
+  Key(SDLK_F6);
+  ASSERT_EQ(Mode(), 0x4004) << "the spectrum side of PW+B";
+  b = bGain();
+  const intptr_t pw = Query(kPwImage, kPwGainMail);
+  PostUiInput(IMG_FUNC_GAIN, UI_INC_DEC, -2);
+  Pump();
+  EXPECT_NE(Query(kPwImage, kPwGainMail), pw) << "the knob left the PW gain";
+  EXPECT_EQ(bGain(), b);
+  EXPECT_TRUE(Lit(IMG_FUNC_GAIN_PW));
+  EXPECT_FALSE(Lit(IMG_FUNC_GAIN));
+  PostUiInput(IMG_FUNC_GAIN_KEY, UI_CLICK, 0);
+  Pump();
+  EXPECT_TRUE(Lit(IMG_FUNC_GAIN_PW)) << "the gain key gave away the PW gain";
+
+  Key(SDLK_F1);
+  ASSERT_EQ(Mode(), 0x1101);
+  PostUiInput(IMG_FUNC_GAIN, UI_INC_DEC, 2);
+  Pump();
+  EXPECT_EQ(bGain(), b + 2) << "back in B the knob steps the B gain";
+  EXPECT_TRUE(Lit(IMG_FUNC_GAIN));
+  EXPECT_FALSE(Lit(IMG_FUNC_GAIN_PW));
+}
+
+}  // namespace

@@ -6,11 +6,9 @@
 #include <cstdint>
 
 #include "zivudid/application/preset/keypresets/HKeyPresetContexts.h"
+#include "zivudid/component/imaging/views/HMarkActivation.h"
 
 class HObject;
-
-// The image menu's state (1 to 36); 0 when no image menu answers.
-constexpr int32_t MAIL_IMG_MENU_STATE = 25216;
 
 // What the installation offers the key presets; the CW board is taken as
 // present, as the simulated front end serves CW on its phased probe.

@@ -4,6 +4,8 @@
 // Kind 27 is 3D/4D, which the touch pad's key shares with the panel's:
 // both toggle the imaging tree's volume on/off, which frames the volume on
 // the preview first. Kinds this program does not build yet are dropped.
+// Asked for the menu's kind it names the scan mode's main image: B 1, M 2,
+// PW 3, CW 5, colour 7.
 #include <cstdint>
 
 #include "src/kernel/HObject.h"
@@ -17,4 +19,6 @@ class HImgMenuCtrl : public HObject {
   explicit HImgMenuCtrl(HObject* parent) : HObject(parent, kObjectId) {}
   const char* GetClassName() const override { return "HImgMenuCtrl"; }
   void OnMail(HMessage& record) override;
+  // The menu kind of a scan mode.
+  static int32_t KindOfScanMode(int32_t scanMode);
 };

@@ -1,11 +1,15 @@
 #include "zivudid/application/UltraSys/HKeyArbiter.h"
 
+#include "zivudid/application/UltraSys/HGainKeyArbiter.h"
 #include "zivudid/application/UltraSys/HGlimtap.h"
 #include "zivudid/application/UltraSys/Para/HParameter.h"
 #include "zivudid/application/UltraSys/Para/HScanModePara.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 
-HKeyArbiter::HKeyArbiter(HObject* parent) : HObject(parent, kObjectId) { new HGlimtap(this); }
+HKeyArbiter::HKeyArbiter(HObject* parent) : HObject(parent, kObjectId) {
+  new HGlimtap(this);
+  new HGainKeyArbiter(this);
+}
 
 uint16_t HKeyArbiter::ReverseDirection(uint16_t param) {
   const uint8_t op = static_cast<uint8_t>(param & 0xFF);

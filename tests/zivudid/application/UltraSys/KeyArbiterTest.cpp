@@ -5,10 +5,15 @@
 // question and record what the scales receive.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
+#include "zivudid/application/UltraSys/HGainKeyArbiter.h"
 #include "zivudid/application/UltraSys/HKeyArbiter.h"
+#include "zivudid/component/imaging/views/HMarkActivation.h"
+#include "zivudid/framework/arch/HUICenter.h"
+#include "src/kernel/HUiObjectIds.h"
 #include "zivudid/application/UltraSys/Para/HScanModePara.h"
 
 namespace {
@@ -116,6 +121,118 @@ TEST_F(KeyArbiterTest, OtherMailsReachNoScale) {
       Send(mail, 2, 1);
     }
   EXPECT_TRUE(log.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The image menu: its kind as a case sets it.
+class MenuKind : public HObject {
+ public:
+  MenuKind() : HObject(nullptr, IMG_MENU_CTRL_ID) {}
+  void OnMail(HMessage& record) override {
+    if (record.mailId == MAIL_IMG_MENU_STATE) record.result = kind;
+  }
+  int32_t kind = 0;
+};
+
+// The UI centre: the items the arbiter lit last (the dark ones go).
+class Lights : public HObject {
+ public:
+  Lights() : HObject(nullptr, UI_CENTER_ID) {}
+  void OnMail(HMessage& record) override {
+    if (record.mailId != UI_MAIL_SET_OFF) return;
+    const auto* ids = reinterpret_cast<const int32_t*>(record.data);
+    for (int32_t i = 0; i < (record.param & 0xFF); ++i) {
+      if (record.param >> 8) lit.push_back(ids[i]);
+      else lit.erase(std::remove(lit.begin(), lit.end(), ids[i]), lit.end());
+    }
+  }
+  std::vector<int32_t> lit;
+};
+
+class GainArbiterTest : public KeyArbiterTest {
+ protected:
+  static void ToGain(int32_t mail, uint16_t param, intptr_t data) {
+    HObject sender;
+    sender.SendMail(HGainKeyArbiter::kObjectId, mail, param, data);
+  }
+  static void Knob(uint16_t param, intptr_t amount) { ToGain(HGainKeyArbiter::kKnobMail, param, amount); }
+  static void Key() { ToGain(HGainKeyArbiter::kKeyMail, 2, 1); }
+  MenuKind menu;
+  Lights lights;
+  Scale bGain{3569, log}, mGain{3570, log}, pwGain{3811, log}, cwGain{3812, log}, colourGain{3599, log};
+};
+
+// The knob steps the gain of the image the menu and scan mode name, and
+// lights that gain's item.
+TEST_F(GainArbiterTest, TheKnobStepsTheGainOfTheScanModesImage) {
+  const struct {
+    int32_t scanMode, kind;
+    Received expected;
+    std::vector<int32_t> lit;
+  } cases[] = {
+      {0, 1, {3569, 24348, 2, 3}, {53285}},
+      {8, 7, {3599, 24383, 2, 3}, {53284}},
+      {7, 3, {3811, 25206, 2, 3}, {53286}},
+      {9, 2, {3570, 24349, 2, 3}, {53288}},
+      {4, 5, {3812, 25206, 2, 3}, {53287}},
+      // A kind whose image the scan mode lacks: the scan mode's own gain.
+      {8, 3, {3599, 24383, 2, 3}, {53284}},
+  };
+  for (const auto& c : cases) {
+    scanMode.mode = c.scanMode;
+    menu.kind = c.kind;
+    log.clear();
+    Knob(2, 3);
+    EXPECT_EQ(log, std::vector<Received>{c.expected}) << c.scanMode << "/" << c.kind;
+    EXPECT_EQ(lights.lit, c.lit) << c.scanMode << "/" << c.kind;
+  }
+  log.clear();
+  Knob(2, 0);
+  EXPECT_TRUE(log.empty()) << "no amount, no step";
+}
+
+// In PW beside B the gain key hands the knob from the PW gain to the B gain
+// and back; the choice holds over the knob's turns until the mode changes.
+TEST_F(GainArbiterTest, TheGainKeyInPwBesideBSwitchesTheKnobBetweenPwAndB) {
+  scanMode.mode = 7;
+  menu.kind = 3;
+  Knob(2, 1);
+  EXPECT_EQ(lights.lit, std::vector<int32_t>{53286});
+  const std::vector<int32_t> order = {53285, 3569, 53286, 3811, 53285, 3569};
+  for (size_t i = 0; i < order.size(); i += 2) {
+    Key();
+    EXPECT_EQ(lights.lit, std::vector<int32_t>{order[i]}) << i;
+    log.clear();
+    Knob(3, 1);
+    ASSERT_EQ(log.size(), 1u) << i;
+    EXPECT_EQ(log[0].receiver, order[i + 1]) << i;
+  }
+  // Back in B the knob steps the B gain whatever the key chose before.
+  scanMode.mode = 0;
+  menu.kind = 1;
+  Key();
+  log.clear();
+  Knob(2, 1);
+  EXPECT_EQ(log, (std::vector<Received>{{3569, 24348, 2, 1}}));
+}
+
+TEST(GainArbiterKey, NextTargetByScanMode) {
+  const struct {
+    int32_t scanMode, target, triplexIn, next, triplexOut;
+  } cases[] = {
+      {7, 3, 0, 1, 0}, {7, 1, 0, 3, 0}, {8, 7, 0, 1, 0}, {8, 1, 0, 7, 0}, {9, 1, 0, 2, 0}, {9, 2, 0, 1, 0},
+      {10, 3, 0, 3, 3}, {10, 3, 3, 7, 3}, {10, 7, 3, 1, 3}, {10, 1, 3, 3, 3},
+      // A single image: its own gain; CW has no other.
+      {0, 2, 0, 1, 0}, {1, 1, 0, 2, 0}, {2, 1, 0, 7, 0}, {5, 1, 0, 3, 0}, {4, 5, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    int32_t triplex = c.triplexIn;
+    EXPECT_EQ(HGainKeyArbiter::NextTarget(c.scanMode, c.target, triplex), c.next) << c.scanMode << "/" << c.target;
+    EXPECT_EQ(triplex, c.triplexOut) << c.scanMode << "/" << c.target;
+  }
 }
 
 }  // namespace

@@ -31,6 +31,10 @@ const ChiefRouteRow kChiefRouteRows[] = {
     // The scale knob, to the key arbiter: which scale it steps depends on
     // the scan mode. No notification: the scale announces its own change.
     {25300, 0, 3672, 0, 2268, 0},
+    // The gain knob and the gain key, to the gain arbiter: the gain the
+    // knob steps depends on the scan mode. The gain announces its change.
+    {25301, 0, 3695, 0, 24451, 0},
+    {25302, 0, 3695, 0, 24475, 0},
     {25541, 2678, 3790, 3794, 24539, 2043},
 };
 

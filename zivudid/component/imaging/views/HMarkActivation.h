@@ -17,6 +17,8 @@ constexpr int32_t CURRENT_MARK_CONTROL_ID = 3825;
 constexpr int32_t M_MARK_CONTROL_ID = 3826;
 constexpr int32_t CD_DISP_RANGE_ID = 3646;
 constexpr int32_t IMG_MENU_CTRL_ID = 3796;
+// The image menu's kind (1 to 36); 0 when no image menu answers.
+constexpr int32_t MAIL_IMG_MENU_STATE = 25216;
 constexpr int32_t MARK_QUERY_IS_ACTIVE_MAIL = 25068;  // param kind, data B image id
 constexpr int32_t MARK_QUERY_KIND_MAIL = 25089;
 constexpr int32_t MARK_QUERY_ACTIVATED_MAIL = 25090;

@@ -15,6 +15,7 @@ constexpr int32_t kItemReceiver = -20;
 // The imaging tree's chief controller and its command for the scale knob.
 constexpr int32_t kChiefController = UltraImgSysChiefCtrl::kObjectId;
 constexpr int32_t kScaleKnobCommand = 25300;
+constexpr int32_t kGainKnobCommand = 25301, kGainKeyCommand = 25302;
 
 // The parameters the imaging core has so far: object id, mail, announcement.
 struct ParamFunction {
@@ -33,7 +34,10 @@ constexpr ParamFunction kParamFunctions[] = {
 };
 // Functions of parameters that the touch page shows no cell of yet.
 constexpr ParamFunction kKnobFunctions[] = {
-    {IMG_FUNC_GAIN, "Gain", 3569, 24348, 1892, TOUCH_CELL_BOTH_SIDES},
+    // The gain knob and the gain key reach the gain arbiter through the
+    // chief: which gain the knob steps follows the scan mode.
+    {IMG_FUNC_GAIN, "Gain", kChiefController, kGainKnobCommand, 1892, TOUCH_CELL_BOTH_SIDES},
+    {IMG_FUNC_GAIN_KEY, "Gain", kChiefController, kGainKeyCommand, 0, TOUCH_CELL_COMMAND},
     {IMG_FUNC_DYNAMIC, "Dynamic Range", 3566, 24344, 1888, TOUCH_CELL_BOTH_SIDES},
     {IMG_FUNC_MB_FORMAT, "Display Format#01", 3836, 25059, 2326, TOUCH_CELL_CHOOSE_ONE},
     {IMG_FUNC_PWB_FORMAT, "Display Format#01", 3834, 25057, 2324, TOUCH_CELL_CHOOSE_ONE},

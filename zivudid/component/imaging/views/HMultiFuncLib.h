@@ -83,7 +83,11 @@ enum HImgTouchFuncId : int32_t {
   // 3D/4D: the volume preview from B, as the panel's key.
   IMG_TOUCH_VOLUME = 53432,
   // Stepped by the panel's knobs and the B parameter area; no cell yet.
+  // The gain knob steps the gain of the image the gain key chose.
   IMG_FUNC_GAIN = 53285,
+  IMG_FUNC_GAIN_KEY = 53538,
+  // The PW gain's item, lit while the gain knob steps the PW gain.
+  IMG_FUNC_GAIN_PW = 53286,
   // The volume preview's capture mode, scan quality, splay angle and render
   // package, each a step up through the preview's transmitter; no cell yet.
   IMG_FUNC_VOLUME_MODE = 53440,

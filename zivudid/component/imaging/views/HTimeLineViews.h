@@ -210,7 +210,7 @@ class HSpecAutoCalcView : public HGraphGroup {
 // only while the image is live.
 class HPwParaArea : public HParaArea {
  public:
-  static constexpr int32_t kGainFunction = 53286;
+  static constexpr int32_t kGainFunction = IMG_FUNC_GAIN_PW;
   static constexpr int32_t kFrequencyFunction = 53484;
   static constexpr int32_t kVelocityFunction = 53465;
   static constexpr int32_t kGateSizeFunction = FUNC_PW_SAMPLE_VOLUME;
