@@ -199,6 +199,8 @@ void HProbeSelectDlg::AddPort(int32_t slot, const HProbeChoiceEntry& probe) {
   if (m_filled >= m_ports || m_filled >= kMaxColumns) return;
   const int32_t column = m_filled;
   Column& c = m_columns[Index(column)];
+  // A port count without a layout has no columns to fill.
+  if (!c.list) return;
   m_quiet = true;
   if (probe.probe == 0) EmptyColumn(c, !m_examMode);
   else if (m_examMode) FillExamModeColumn(c, column, probe);

@@ -205,6 +205,18 @@ TEST_F(ProbeSelect, AClickChoosesTheSlotAndTheExamOfItsColumn) {
   }
 }
 
+// A link that reports a socket count no layout is made for: no columns,
+// and the probes handed in are left alone.
+TEST_F(ProbeSelect, APortCountWithoutALayoutFillsNothing) {
+  m_exam = std::make_unique<ExamParameter>(nullptr, 0);
+  for (const int32_t ports : {0, 5}) {
+    HProbeSelectDlg d(100, 0, 415, 480, false, ports);
+    d.AddPort(2, Probe(33, "C5-2a", true, kAbdomen));
+    EXPECT_EQ(d.FilledColumns(), 0) << ports;
+    EXPECT_EQ(d.ChosenSlot(), -1) << ports;
+  }
+}
+
 // The key that opened the dialog (its published notice) closes it as
 // cancelled, and the subscribers after it do not see that press.
 TEST_F(ProbeSelect, TheOpeningKeysNoticeClosesItForNobodyElse) {
