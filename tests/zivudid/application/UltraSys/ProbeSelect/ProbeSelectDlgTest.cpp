@@ -13,6 +13,9 @@
 #include "src/kernel/HMail.h"
 #include "zivudid/application/UltraSys/HProbeSelectDlg.h"
 #include "zivudid/application/UltraSys/SysCtrl/HFeNotifier.h"
+#include "zivudid/application/preset/HPresetIds.h"
+#include "zivudid/application/preset/HSetupPages.h"
+#include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HListView.h"
@@ -203,6 +206,30 @@ TEST_F(ProbeSelect, AClickChoosesTheSlotAndTheExamOfItsColumn) {
     EXPECT_EQ(d->ChosenSlot(), c.slot);
     EXPECT_EQ(d->ChosenExam(), c.exam);
   }
+}
+
+// Exam Preset leaves the dialog for the exam preset screen: the preset
+// manager is asked for Setup and the exam page's item is pressed.
+TEST_F(ProbeSelect, ExamPresetLeavesForTheExamPresetScreen) {
+  class Presets : public HObject {
+   public:
+    Presets() : HObject(nullptr, PRESET_MANAGER_ID) {}
+    void OnMail(HMessage& r) override { mails.push_back(r.mailId); }
+    std::vector<int32_t> mails;
+  } presets;
+  constexpr int32_t kExamPageMail = 4242;
+  HFuncItem page;
+  page.Set(SETUP_FUNC_EXAM, 0, 0, PRESET_MANAGER_ID, kExamPageMail, 0, 0, 0, "Exam", 0, "", 0);
+  GetFuncItemCatalog().AddItem(page);
+  auto d = Open(false, {Probe(33, "C5-2a", true, kAbdomen), Probe(0, "", false, {}), Probe(0, "", false, {})}, 0);
+  Script({[&] {
+    HChildMessage click{HProbeSelectDlg::kExamPresetId, WN_CLICK, 0, 0, 0};
+    d->OnChildMail(click);
+    LeaveIfStillOpen(*d);
+  }});
+  EXPECT_EQ(d->DoModal(), DIALOG_CANCEL);
+  Settle();
+  EXPECT_EQ(presets.mails, (std::vector<int32_t>{MAIL_SETUP, kExamPageMail}));
 }
 
 // A link that reports a socket count no layout is made for: no columns,
