@@ -193,6 +193,65 @@ TEST_F(BImageViewTest, ATurnedImageGetsAHorizontalDepthScale) {
   }
 }
 
+// Another image beside the picture (a time-line strip) keeps the depth
+// axis out: the labels take the side of the line where fewer would stand in
+// it, one side for the whole scale, those still in it are left out, and no
+// tick stands in it.
+TEST_F(BImageViewTest, TheDepthAxisKeepsClearOfAStripBesideThePicture) {
+  HVerticalAxis* axis = Depth();
+  const int32_t line = axis->GetLine();
+  std::vector<HAxisTick> labelled;
+  for (const HAxisTick& t : axis->GetScale().ticks)
+    if (t.major) labelled.push_back(t);
+  ASSERT_GE(labelled.size(), 3u);
+  const int32_t lastY = labelled.back().pixel;
+  // Label points right and left of the line, and those near the last labelled tick.
+  struct Seen {
+    int32_t right = 0, left = 0, nearLast = 0;
+  };
+  auto look = [&] {
+    axis->DrawTicks();
+    Seen seen;
+    const HSinglePtn* labels = axis->GetLabelPattern();
+    for (int32_t i = 0; i < labels->GetPointCount(); ++i) {
+      const HPatternPoint p = labels->GetPoint(i);
+      (p.x > line ? seen.right : seen.left)++;
+      if (std::abs(p.y - lastY) < 6) ++seen.nearLast;
+    }
+    return seen;
+  };
+  struct Case {
+    const char* name;
+    std::vector<HRect> strips;
+    bool right, left, last;
+  };
+  const Case cases[] = {
+      {"nothing beside", {}, true, false, true},
+      {"a strip right of the line", {HRect(line + 1, 0, 1368, 768)}, false, true, true},
+      // A strip below the last label reaches it on both sides: it alone goes.
+      {"a strip across below", {HRect(0, lastY + 1, 1368, 768)}, true, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    axis->SetKeepClear(c.strips);
+    const Seen seen = look();
+    EXPECT_EQ(seen.right > 0, c.right);
+    EXPECT_EQ(seen.left > 0, c.left);
+    EXPECT_EQ(seen.nearLast > 0, c.last);
+  }
+  // A strip over the line itself: no tick there either.
+  const HRect overLine(line - 1, labelled[1].pixel - 2, line + 40, labelled[1].pixel + 3);
+  axis->SetKeepClear({overLine});
+  axis->DrawTicks();
+  const HSinglePtn* ticks = axis->GetTickPattern();
+  ASSERT_GT(ticks->GetPointCount(), 0);
+  for (int32_t i = 0; i < ticks->GetPointCount(); ++i) {
+    const HPatternPoint p = ticks->GetPoint(i);
+    EXPECT_FALSE(overLine.Overlaps(HRect(p.x, p.y, p.x + 1, p.y + 1))) << p.x << "," << p.y;
+  }
+  axis->SetKeepClear({});
+}
+
 TEST_F(BImageViewTest, ClippedRunsKeepTheirDirection) {
   struct Case {
     double zero, end;
