@@ -157,6 +157,11 @@ TEST_F(ModeKeysLive, TheBDepthNumbersStayOutOfTheStripAtEveryDepth) {
     const HViewRect w = LayoutWindow(c.strip);
     const HRect strip(w.left, w.top, w.right, w.bottom);
     std::vector<float> depths;
+    auto depth = [&c] {
+      auto* view = dynamic_cast<HBImageView*>(FindObjectById(c.view));
+      return view && view->GetBProxy() ? view->GetBProxy()->GetDepthValue() : -1.0f;
+    };
+    const float preset = depth();
     // As shallow as it goes, five steps deeper, eight more.
     for (int32_t steps : {-12, 5, 8}) {
       for (int32_t i = 0; i < std::abs(steps); ++i) Key(steps > 0 ? SDLK_PERIOD : SDLK_COMMA, kCtrl);
@@ -182,6 +187,9 @@ TEST_F(ModeKeysLive, TheBDepthNumbersStayOutOfTheStripAtEveryDepth) {
     EXPECT_LT(depths[0], depths[1]);
     EXPECT_LT(depths[1], depths[2]);
     EXPECT_GE(depths[2], 10) << "no two-digit depths";
+    // The depth outlives the program's run in the process: back to the preset's.
+    for (int32_t i = 0; i < 30 && depth() > preset; ++i) Key(SDLK_COMMA, kCtrl);
+    EXPECT_EQ(depth(), preset);
     asker.SendMail(c.formatParameter, c.formatMail, kSet, 0);
     Key(SDLK_F1);
   }

@@ -7,6 +7,7 @@
 
 #include "zivudid/application/UltraSys/Para/HDepth.h"
 #include "zivudid/component/imaging/dispmode/HCoordiConvert.h"
+#include "zivudid/component/imaging/image/HAMImg.h"
 #include "zivudid/component/imaging/image/HImg.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
 #include "zivudid/framework/simulator/HBitPattern.h"
@@ -341,7 +342,10 @@ std::vector<HRect> HBImageAxis::StripRects() const {
   const ImageRect b = RectOf(m_converter);
   const HRect own(b.x, b.y, b.x + b.width, b.y + b.height);
   std::vector<HRect> strips;
-  for (int32_t id : {m_layout.markMImageId, m_layout.markPwImageId, m_layout.markCwImageId}) {
+  // The time-line images the layout pairs with this picture, and the
+  // anatomical M images, which stand beside a B picture without marking it.
+  const int32_t am = HAMImg::kObjectId;
+  for (int32_t id : {m_layout.markMImageId, m_layout.markPwImageId, m_layout.markCwImageId, am, am + 1, am + 2, am + 3}) {
     const auto* image = id != 0 ? dynamic_cast<const HImg*>(FindObjectById(id)) : nullptr;
     if (!image || !image->IsShown()) continue;
     const HRect r(image->GetRectX(), image->GetRectY(), image->GetRectX() + image->GetRectWidth(),

@@ -160,7 +160,8 @@ class HBImageAxis : public HImageAxis {
 
  private:
   void RebuildAxes();
-  // The shown strips of the images the layout pairs with this B image.
+  // The shown strips beside this B image: of the images the layout pairs
+  // with it and of the anatomical M images.
   std::vector<HRect> StripRects() const;
   HRect VerticalAxisRect() const;
   HRect HorizontalAxisRect() const;

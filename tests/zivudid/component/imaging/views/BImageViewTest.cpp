@@ -31,6 +31,7 @@
 #include "zivudid/component/imaging/views/HMultiFuncLib.h"
 #include "zivudid/framework/arch/HInputResManager.h"
 #include "zivudid/component/imaging/dispmode/HCoordiConvert.h"
+#include "zivudid/component/imaging/image/HAMImg.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
 #include "zivudid/component/imaging/views/HBImageArea.h"
@@ -250,6 +251,50 @@ TEST_F(BImageViewTest, TheDepthAxisKeepsClearOfAStripBesideThePicture) {
     EXPECT_FALSE(overLine.Overlaps(HRect(p.x, p.y, p.x + 1, p.y + 1))) << p.x << "," << p.y;
   }
   axis->SetKeepClear({});
+}
+
+// The strips the depth axis keeps clear of: the images of the layout's
+// marks and the anatomical M images, while they are shown beside the
+// picture (the picture is at (160, 60), 640 x 480).
+TEST_F(BImageViewTest, TheDepthAxisKeepsClearOfTheShownStripsBesideIt) {
+  struct Case {
+    const char* name;
+    int32_t x, y, width, height;
+    bool shown;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"shown beside", 805, 60, 275, 480, true, true},
+      {"shown below", 160, 545, 640, 200, true, true},
+      {"not shown", 805, 60, 275, 480, false, false},
+      {"over the picture (a stale place)", 485, 60, 275, 480, true, false},
+      {"no place", 0, 0, 0, 0, true, false},
+  };
+  for (const int32_t id : {HAMImg::kObjectId + 1, 3741}) {
+    layout.markMImageId = id == 3741 ? 3741 : 0;
+    View()->GetDepthAxis()->SetLayout(layout);
+    // An image that only has a place and a shown flag.
+    struct Strip : HImg {
+      using HImg::HImg;
+      int32_t GetImgType() const override { return 1; }
+      void ClearDisplay() override {}
+      void ApplyImageRect(int32_t, int32_t, int32_t, int32_t) override {}
+      void ApplyActive(bool) override {}
+      void ApplyChildParameters() override {}
+    } strip(nullptr, id);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << id << " " << c.name);
+      strip.SetImageRect(static_cast<int16_t>(c.x), static_cast<int16_t>(c.y), static_cast<int16_t>(c.width),
+                         static_cast<int16_t>(c.height));
+      strip.SetShown(c.shown);
+      View()->GetDepthAxis()->RefreshScale();
+      ASSERT_EQ(Depth()->GetKeepClear().size(), c.kept ? 1u : 0u);
+      if (!c.kept) continue;
+      const HRect& r = Depth()->GetKeepClear()[0];
+      EXPECT_EQ(std::vector<int32_t>({r.left, r.top, r.right, r.bottom}),
+                std::vector<int32_t>({c.x, c.y, c.x + c.width, c.y + c.height}));
+    }
+  }
 }
 
 TEST_F(BImageViewTest, ClippedRunsKeepTheirDirection) {
