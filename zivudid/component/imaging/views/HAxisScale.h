@@ -34,8 +34,7 @@ struct HAxisTick {
 
 // One scale: values from startValue at firstPixel, pixelsPerUnit (signed)
 // apart; a tick every interval counted from originValue, every period-th one
-// major. The ticks are those on the
-// pixels, by value.
+// major. The list holds the ticks on the pixels, by value.
 struct HAxisScale {
   // No scale puts more ticks on an axis than a screen has pixels.
   static constexpr int32_t kMaxTicks = 4096;

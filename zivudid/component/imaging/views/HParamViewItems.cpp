@@ -41,9 +41,8 @@ void HValueItem::SetText(const char* text) {
     const char* caption;
   } kModes[] = {{"Gen", "Gen MD", "Freq"},    {"Pen", "Pen MD", "Freq"},    {"Res", "Res MD", "Freq"},
                 {"HGen", "HGen MD", "HFreq"}, {"HPen", "HPen MD", "HFreq"}, {"HRes", "HRes MD", "HFreq"}};
-  // A row shows at most 31 characters of a text; what lies beyond is cut
-  // before the text is looked up, so a long one neither matches a mode
-  // name nor reaches the translation whole.
+  // A row takes at most 31 characters of a text: the rest is cut before the
+  // mode names and the translation see it.
   char kept[kMaxTextLength + 1] = {};
   if (text) std::strncpy(kept, text, kMaxTextLength);
   text = kept;
