@@ -9,6 +9,7 @@
 #include <SDL2/SDL_keycode.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -28,8 +29,10 @@
 #include "zivudid/component/imaging/views/HMultiFuncLib.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
+#include "zivudid/component/imaging/image/HImgQueryProxy.h"
 #include "zivudid/component/imaging/views/HImageAxes.h"
 #include "zivudid/component/imaging/views/HImageLayer.h"
+#include "zivudid/component/imaging/views/HImageViews.h"
 #include "zivudid/component/imaging/views/HTimeLineViews.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
 #include "zivudid/framework/arch/HUICenter.h"
@@ -42,6 +45,7 @@
 #include "zivudid/application/patient/HImageListWindow.h"
 #include "zivudid/component/imaging/views/HCineProgressGraph.h"
 #include "zivudid/framework/commontool/ui/HThumbCtrl.h"
+#include "zivudid/framework/simulator/HBitPattern.h"
 #include "zivudid/framework/simulator/HInputCapture.h"
 #include "zivudid/framework/widgets/HAbstractItemView.h"
 
@@ -116,6 +120,79 @@ TEST_F(ModeKeysLive, PwThenUpdateRunsTheSpectrumBesideTheLiveBAndBReturns) {
   Key(SDLK_F1);
   EXPECT_EQ(Mode(), 0x1101) << "B: back to the single B picture";
   EXPECT_EQ(LivePicture(), whole);
+}
+
+// In M/B and PW+B, side by side and stacked, the B picture's depth numbers
+// never stand in the strip beside it, whatever the depth makes of their
+// widths and places: at three depths (two-digit ones among them), not a
+// point of the axis's ticks or labels that the screen shows falls inside
+// the strip, and the axis still labels its depths.
+TEST_F(ModeKeysLive, TheBDepthNumbersStayOutOfTheStripAtEveryDepth) {
+  struct Case {
+    const char* name;
+    int32_t key;
+    intptr_t mode;
+    int32_t formatParameter, formatMail, format;
+    int32_t view;
+    const char* picture;
+    const char* strip;
+  };
+  // PW+B on its B side, where the depth keys reach the B picture.
+  const Case cases[] = {
+      {"M/B side by side", SDLK_F2, 0x2001, 3836, 25059, 0, VIEW_ID_MB_B, "MB_BWin", "MB_MWin"},
+      {"M/B stacked", SDLK_F2, 0x2001, 3836, 25059, 1, VIEW_ID_MB_B, "MBUp11Win", "MBDown11Win"},
+      {"PW+B side by side", SDLK_F5, 0x4008, 3834, 25057, 0, VIEW_ID_TRACE_B, "DB_BWin", "DB_DWin"},
+      {"PW+B stacked", SDLK_F5, 0x4008, 3834, 25057, 1, VIEW_ID_TRACE_B, "MBUp11Win", "DBDown11Win"},
+  };
+  constexpr uint8_t kCtrl = 4;
+  constexpr uint16_t kSet = 4;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Key(c.key);
+    ASSERT_EQ(Mode(), c.mode);
+    HObject asker;
+    asker.SendMail(c.formatParameter, c.formatMail, kSet, c.format);
+    Pump();
+    ASSERT_EQ(LivePicture(), LayoutWindow(c.picture));
+    const HViewRect w = LayoutWindow(c.strip);
+    const HRect strip(w.left, w.top, w.right, w.bottom);
+    std::vector<float> depths;
+    auto depth = [&c] {
+      auto* view = dynamic_cast<HBImageView*>(FindObjectById(c.view));
+      return view && view->GetBProxy() ? view->GetBProxy()->GetDepthValue() : -1.0f;
+    };
+    const float preset = depth();
+    // As shallow as it goes, five steps deeper, eight more.
+    for (int32_t steps : {-12, 5, 8}) {
+      for (int32_t i = 0; i < std::abs(steps); ++i) Key(steps > 0 ? SDLK_PERIOD : SDLK_COMMA, kCtrl);
+      auto* view = dynamic_cast<HBImageView*>(FindObjectById(c.view));
+      ASSERT_TRUE(view && view->GetDepthAxis() && view->GetBProxy());
+      depths.push_back(view->GetBProxy()->GetDepthValue());
+      SCOPED_TRACE(depths.back());
+      const HVerticalAxis* axis = view->GetDepthAxis()->GetVerticalAxis();
+      ASSERT_TRUE(axis->IsShownFlag());
+      for (const HSinglePtn* pattern : {axis->GetTickPattern(), axis->GetLabelPattern()}) {
+        ASSERT_NE(pattern, nullptr);
+        const HRect drawn = axis->GetAxisRect();
+        int32_t inside = 0;
+        for (int32_t i = 0; i < pattern->GetPointCount(); ++i) {
+          const HPatternPoint p = pattern->GetPoint(i);
+          const HRect dot(p.x, p.y, p.x + 1, p.y + 1);
+          if (drawn.Overlaps(dot) && strip.Overlaps(dot)) ++inside;
+        }
+        EXPECT_EQ(inside, 0) << "points of the B axis inside the strip";
+      }
+      EXPECT_GT(axis->GetLabelPattern()->GetPointCount(), 0) << "the depth numbers are gone";
+    }
+    EXPECT_LT(depths[0], depths[1]);
+    EXPECT_LT(depths[1], depths[2]);
+    EXPECT_GE(depths[2], 10) << "no two-digit depths";
+    // The depth outlives the program's run in the process: back to the preset's.
+    for (int32_t i = 0; i < 30 && depth() > preset; ++i) Key(SDLK_COMMA, kCtrl);
+    EXPECT_EQ(depth(), preset);
+    asker.SendMail(c.formatParameter, c.formatMail, kSet, 0);
+    Key(SDLK_F1);
+  }
 }
 
 // F2 gives M/B, "2B" the two M/B pairs: the left B picture scans in its

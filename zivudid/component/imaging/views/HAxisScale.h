@@ -34,7 +34,7 @@ struct HAxisTick {
 
 // One scale: values from startValue at firstPixel, pixelsPerUnit (signed)
 // apart; a tick every interval counted from originValue, every period-th one
-// major.
+// major. The list holds the ticks on the pixels, by value.
 struct HAxisScale {
   // No scale puts more ticks on an axis than a screen has pixels.
   static constexpr int32_t kMaxTicks = 4096;
@@ -50,6 +50,9 @@ struct HAxisScale {
 
   void Set(int32_t first, int32_t last, float start, float origin, float perUnit, float step, int32_t every);
 };
+
+// Nearest integer, halves away from zero.
+int32_t NearestPixel(double v);
 
 struct HTickSpacing {
   float interval;

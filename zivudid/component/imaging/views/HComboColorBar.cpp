@@ -1,5 +1,6 @@
 #include "zivudid/component/imaging/views/HComboColorBar.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -57,10 +58,17 @@ void HMapBar::Paint(HPainter& painter) {
   // The painter's origin is the bar's top-left corner.
   const int32_t width = GetWidth(), height = GetHeight();
   for (int32_t row = 0; row < height; ++row) {
-    const uint32_t entry = m_map[255 - row * 256 / height];
+    const uint32_t entry = m_map[MapBarEntry(row, height, 256)];
     painter.SetColor(entry == 0 ? kBlackDrawn : entry);
     painter.DrawHLine(0, width - 1, row);
   }
+}
+
+int32_t MapBarEntry(int32_t row, int32_t height, int32_t entries) {
+  if (height <= 0 || entries <= 0) return 0;
+  const float perRow = static_cast<float>(entries) / static_cast<float>(height);
+  const auto index = static_cast<int32_t>(static_cast<float>(entries - 1) - static_cast<float>(row) * perRow);
+  return std::clamp(index, 0, entries - 1);
 }
 
 std::optional<HBarRect> MergedBarRect(const HBarRect& g, const HBarRect& c) {

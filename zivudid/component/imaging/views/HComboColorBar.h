@@ -39,6 +39,10 @@ class HMapBar : public HRectView {
   bool m_hasMap = false;
 };
 
+// The map entry a bar's pixel row shows: the top row the last entry, the
+// bottom one the first, entries / height of them per row.
+int32_t MapBarEntry(int32_t row, int32_t height, int32_t entries);
+
 struct HBarRect {
   int32_t x, y, width, height;
   bool operator==(const HBarRect&) const = default;

@@ -7,6 +7,8 @@
 
 #include "zivudid/application/UltraSys/Para/HDepth.h"
 #include "zivudid/component/imaging/dispmode/HCoordiConvert.h"
+#include "zivudid/component/imaging/image/HAMImg.h"
+#include "zivudid/component/imaging/image/HImg.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
 #include "zivudid/framework/simulator/HBitPattern.h"
 #include "zivudid/framework/simulator/HPainter.h"
@@ -116,25 +118,38 @@ void HAxis::TickGlyph(HSinglePtn& pattern, const HAxisTick& tick) const {
   }
 }
 
-void HAxis::DrawLabel(HSinglePtn& pattern, const HAxisTick& tick) const {
+bool HAxis::IsKeptClear(const HRect& r) const {
+  return std::none_of(m_keepClear.begin(), m_keepClear.end(), [&r](const HRect& k) { return k.Overlaps(r); });
+}
+
+bool HAxis::LabelFor(const HAxisTick& tick, bool towardsLow, std::string& text, HRect& rect) const {
   HPainterFont* font = HPainter::GetDefaultFont();
-  if (!font) return;
-  if (!(tick.major ? m_style.LabelsMajor() : m_style.LabelsMinor()) || m_style.IsExcluded(tick.pixel)) return;
-  const std::string label = FormatAxisLabel(tick.value, m_style.labelFormat);
-  const int32_t width = font->GetTextWidth(label.c_str(), static_cast<int32_t>(label.size()));
+  if (!font) return false;
+  if (!(tick.major ? m_style.LabelsMajor() : m_style.LabelsMinor()) || m_style.IsExcluded(tick.pixel)) return false;
+  text = FormatAxisLabel(tick.value, m_style.labelFormat);
+  const int32_t width = font->GetTextWidth(text.c_str(), static_cast<int32_t>(text.size()));
   const int32_t height = font->GetLineHeight();
   constexpr int32_t kVerticalLabelGap = 17;
   const int32_t gap = m_vertical ? kVerticalLabelGap : m_style.labelGap;
   int32_t x = 0, y = 0;
   TickPoint(tick, x, y);
   if (m_vertical) {
-    x = TowardsLow() ? x - gap - width : x + gap;
+    x = towardsLow ? x - gap - width : x + gap;
     y -= height / 2;
   } else {
     x -= width / 2;
-    y = TowardsLow() ? y - gap - height : y + gap;
+    y = towardsLow ? y - gap - height : y + gap;
   }
-  AppendAxisText(pattern, *font, x, y, label);
+  rect = HRect(x, y, x + width, y + height);
+  return true;
+}
+
+void HAxis::DrawLabel(HSinglePtn& pattern, const HAxisTick& tick, bool towardsLow) const {
+  std::string text;
+  HRect r;
+  // A label that would stand in another image even on this side is left out.
+  if (!LabelFor(tick, towardsLow, text, r) || !IsKeptClear(r)) return;
+  AppendAxisText(pattern, *HPainter::GetDefaultFont(), r.left, r.top, text);
 }
 
 void HAxis::DrawTicks() {
@@ -146,9 +161,24 @@ void HAxis::DrawTicks() {
   const int32_t ox = GetRect().left, oy = GetRect().top;
   m_ticks = new HSinglePtn(this, -1, r.left - ox, r.top - oy, r.Width(), r.Height());
   m_labels = new HSinglePtn(this, -1, r.left - ox, r.top - oy, r.Width(), r.Height());
+  // Labels that would stand in another image send all of them to the other
+  // side of the line when fewer stand in one there: one side for the scale.
+  auto blocked = [this](bool towardsLow) {
+    int32_t count = 0;
+    std::string text;
+    HRect label;
+    for (const HAxisTick& tick : m_scale.ticks)
+      if (LabelFor(tick, towardsLow, text, label) && !IsKeptClear(label)) ++count;
+    return count;
+  };
+  bool towardsLow = TowardsLow();
+  if (DrawsLabels() && !m_keepClear.empty() && blocked(!towardsLow) < blocked(towardsLow)) towardsLow = !towardsLow;
   for (const HAxisTick& tick : m_scale.ticks) {
+    int32_t x = 0, y = 0;
+    TickPoint(tick, x, y);
+    if (!IsKeptClear(HRect(x, y, x + 1, y + 1))) continue;
     TickGlyph(*m_ticks, tick);
-    if (DrawsLabels()) DrawLabel(*m_labels, tick);
+    if (DrawsLabels()) DrawLabel(*m_labels, tick, towardsLow);
   }
   m_ticks->SetColor(m_color);
   m_labels->SetColor(m_color);
@@ -308,6 +338,24 @@ HRect HBImageAxis::HorizontalAxisRect() const {
   return HRect(left, r.y, left + r.width + 29, r.y + m_layout.depthAxis.sizeA + m_layout.depthAxis.reserved + 22);
 }
 
+std::vector<HRect> HBImageAxis::StripRects() const {
+  const ImageRect b = RectOf(m_converter);
+  const HRect own(b.x, b.y, b.x + b.width, b.y + b.height);
+  std::vector<HRect> strips;
+  // The time-line images the layout pairs with this picture, and the
+  // anatomical M images, which stand beside a B picture without marking it.
+  const int32_t am = HAMImg::kObjectId;
+  for (int32_t id : {m_layout.markMImageId, m_layout.markPwImageId, m_layout.markCwImageId, am, am + 1, am + 2, am + 3}) {
+    const auto* image = id != 0 ? dynamic_cast<const HImg*>(FindObjectById(id)) : nullptr;
+    if (!image || !image->IsShown()) continue;
+    const HRect r(image->GetRectX(), image->GetRectY(), image->GetRectX() + image->GetRectWidth(),
+                  image->GetRectY() + image->GetRectHeight());
+    // A strip lies beside the picture, never over it.
+    if (r.Width() > 0 && r.Height() > 0 && !r.Overlaps(own)) strips.push_back(r);
+  }
+  return strips;
+}
+
 void HBImageAxis::UpdateVerticalAxis() {
   const HImageAxisLayout& a = m_layout.depthAxis;
   const ImageRect r = RectOf(m_converter);
@@ -317,6 +365,7 @@ void HBImageAxis::UpdateVerticalAxis() {
     m_vertical->Hide();
     return;
   }
+  m_vertical->SetKeepClear(StripRects());
   PlaceAndDraw(m_vertical, VerticalAxisRect());
   if (!m_vertical->IsShownFlag()) m_vertical->Show();
 }
@@ -347,6 +396,7 @@ void HBImageAxis::UpdateHorizontalAxis() {
   HAxisScale scale;
   scale.Set(first, last, start, 0.0f, perCm, spacing.interval, spacing.period);
   m_horizontal->SetScale(scale);
+  m_horizontal->SetKeepClear(StripRects());
   PlaceAndDraw(m_horizontal, HorizontalAxisRect());
   if (!m_horizontal->IsShownFlag()) m_horizontal->Show();
 }

@@ -6,6 +6,8 @@
 // flips and zoom move the scale with the picture. Labels are centimetres.
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "zivudid/component/imaging/views/HAxisScale.h"
 #include "zivudid/component/imaging/views/HChangeInterestedViews.h"
@@ -49,6 +51,11 @@ class HAxis : public HGraphGroup {
   // Screen rectangle the ticks and labels may cover.
   const HRect& GetAxisRect() const { return m_axisRect; }
   void SetAxisRect(const HRect& rect) { m_axisRect = rect; }
+  // Screen rectangles of other images beside this one (the strips of a
+  // time-line display): no tick stands in them; the labels go to the side
+  // of the line where fewer would stand in them, and those are left out.
+  void SetKeepClear(std::vector<HRect> rects) { m_keepClear = std::move(rects); }
+  const std::vector<HRect>& GetKeepClear() const { return m_keepClear; }
   // Lays the present scale's ticks and labels into the patterns.
   virtual void DrawTicks();
   void SetTickColor(uint32_t color);
@@ -66,7 +73,11 @@ class HAxis : public HGraphGroup {
   bool TowardsLow() const { return (m_side != 0) != m_style.sideFlip; }
 
  private:
-  void DrawLabel(HSinglePtn& pattern, const HAxisTick& tick) const;
+  // A tick's label text and where it stands on the given side; false when
+  // the tick gets none.
+  bool LabelFor(const HAxisTick& tick, bool towardsLow, std::string& text, HRect& rect) const;
+  void DrawLabel(HSinglePtn& pattern, const HAxisTick& tick, bool towardsLow) const;
+  bool IsKeptClear(const HRect& r) const;
 
   bool m_vertical;
   bool m_visible = false;
@@ -76,6 +87,7 @@ class HAxis : public HGraphGroup {
   HAxisStyle m_style;
   HAxisScale m_scale;
   HRect m_axisRect;
+  std::vector<HRect> m_keepClear;
   HSinglePtn* m_ticks = nullptr;
   HSinglePtn* m_labels = nullptr;
 };
@@ -148,6 +160,9 @@ class HBImageAxis : public HImageAxis {
 
  private:
   void RebuildAxes();
+  // The shown strips beside this B image: of the images the layout pairs
+  // with it and of the anatomical M images.
+  std::vector<HRect> StripRects() const;
   HRect VerticalAxisRect() const;
   HRect HorizontalAxisRect() const;
 

@@ -41,7 +41,11 @@ void HValueItem::SetText(const char* text) {
     const char* caption;
   } kModes[] = {{"Gen", "Gen MD", "Freq"},    {"Pen", "Pen MD", "Freq"},    {"Res", "Res MD", "Freq"},
                 {"HGen", "HGen MD", "HFreq"}, {"HPen", "HPen MD", "HFreq"}, {"HRes", "HRes MD", "HFreq"}};
-  if (!text) text = "";
+  // A row takes at most 31 characters of a text: the rest is cut before the
+  // mode names and the translation see it.
+  char kept[kMaxTextLength + 1] = {};
+  if (text) std::strncpy(kept, text, kMaxTextLength);
+  text = kept;
   for (const auto& m : kModes) {
     if (std::strcmp(text, m.mode) != 0) continue;
     m_label = Translate(m.caption);

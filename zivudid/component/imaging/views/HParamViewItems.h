@@ -3,6 +3,7 @@
 // value and unit (the deliver panel, the mode parameter panels, the image
 // views' parameter areas and legend labels). So far the group and the rows,
 // drawn in the painter's default font.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -24,6 +25,8 @@ struct HValueRowLayout {
 class HValueItem : public HRectView {
  public:
   static constexpr int32_t kRowHeight = 22;
+  // The longest text value a row takes.
+  static constexpr size_t kMaxTextLength = 31;
 
   // The label and unit are shown as given (the caller translates).
   HValueItem(HObject* parent, int32_t id, const HValueRowLayout& row);
@@ -39,7 +42,7 @@ class HValueItem : public HRectView {
   // none, rounded half up.
   void SetValueFloat(float value);
   // A text value, translated; the probe's frequency modes read as their
-  // mode names under the frequency caption.
+  // mode names under the frequency caption. Longer texts are cut.
   void SetText(const char* text);
   // Rows whose caption follows a value (an unchanged one is not drawn again).
   void SetLabel(const std::string& label, const std::string& unit);

@@ -10,8 +10,6 @@ constexpr int32_t kTimePeriod = 5;
 constexpr int32_t kFullRunPixels = 480;
 }  // namespace
 
-int32_t NearestPixel(double v) { return static_cast<int32_t>(v > 0 ? v + 0.5 : v - 0.5); }
-
 float TimeColumnsPerSecond(float msPerColumn) {
   if (!(msPerColumn > 0) || !std::isfinite(msPerColumn)) return 0;
   return 1000.0f / msPerColumn;

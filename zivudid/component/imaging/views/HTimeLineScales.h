@@ -52,5 +52,3 @@ int32_t VelocityBaselineY(const HStripRect& image, const HVelocityRun& run, floa
 // value at the bottom.
 std::array<float, 3> VelocityLabels(float upper, float lower, float step, bool inverted);
 
-// Nearest integer, halves away from zero.
-int32_t NearestPixel(double v);

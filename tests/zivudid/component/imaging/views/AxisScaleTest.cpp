@@ -4,8 +4,12 @@
 
 #include <cmath>
 #include <limits>
+#include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "support/RunProgram.h"
 #include "zivudid/component/imaging/views/HAxisScale.h"
 
 namespace {
@@ -55,6 +59,89 @@ TEST(AxisScale, TicksCountFromTheOriginAcrossThePixels) {
   // Values that fall along the pixels as well as against them.
   scale.Set(100, 0, 0, 0, -10, 1, 5);
   EXPECT_EQ(scale.ticks.size(), 11u);
+}
+
+// The tick lists and labels of a table of scales against the Python model,
+// which walks them in single precision as the axes do.
+TEST(AxisScale, TicksAndLabelsFollowTheReferenceModel) {
+  struct Case {
+    int32_t first, last;
+    float start, origin, perUnit, step;
+    int32_t period;
+  };
+  const Case cases[] = {
+      {100, 739, 0, 0, 40, 1, 5},       // 0 to 16 cm: the 16 lands one pixel past the pixels
+      {100, 339, 60, 0, -2, 10, 5},     // velocity +60 to -60, origin in the middle
+      {339, 100, -60, 0, -2, 10, 5},    // the same upside down
+      {0, 100, 2.3f, 0, 10, 1, 5},      // origin before the start
+      {60, 539, 1.7f, 0, 50, 0.2f, 5},  // a zoomed depth, fifths of a centimetre
+      {100, 355, 0, 0, 125, 0.1f, 5},   // a sweep's time scale
+      {0, 300, 0, 8, 30, 0.5f, 0},      // origin beyond the end, no major ticks
+      {0, 300, 0, 0, 30, 0.5f, 1},      // every tick major
+  };
+  std::vector<std::string> args = {Python3(), std::string(HALCYRA_SOURCE_DIR) + "/tests/tools/axis_reference.py"};
+  for (const Case& c : cases) {
+    std::ostringstream line;
+    line << c.first << ' ' << c.last << ' ' << c.start << ' ' << c.origin << ' ' << c.perUnit << ' ' << c.step << ' '
+         << c.period;
+    args.push_back(line.str());
+  }
+  const ProgramResult run = RunProgram(args);
+  ASSERT_EQ(run.status, 0) << run.out;
+  std::istringstream answer(run.out);
+  std::string word;
+  std::vector<std::vector<HAxisTick>> model;
+  std::vector<std::vector<std::string>> labels;
+  std::vector<std::pair<int32_t, int32_t>> walks;  // ticks walked, pixel of the last
+  while (answer >> word) {
+    if (word == "scale") {
+      answer >> word;
+      model.emplace_back();
+      labels.emplace_back();
+      continue;
+    }
+    if (word == "walk") {
+      walks.emplace_back();
+      answer >> walks.back().first >> walks.back().second;
+      continue;
+    }
+    HAxisTick t{};
+    int major = 0;
+    std::string label;
+    t.value = std::stof(word);
+    answer >> t.pixel >> major >> label;
+    t.major = major != 0;
+    model.back().push_back(t);
+    labels.back().push_back(label);
+  }
+  ASSERT_EQ(model.size(), std::size(cases));
+  for (size_t i = 0; i < model.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(testing::Message() << "scale " << i);
+    HAxisScale scale;
+    scale.Set(c.first, c.last, c.start, c.origin, c.perUnit, c.step, c.period);
+    ASSERT_EQ(scale.ticks.size(), model[i].size());
+    for (size_t k = 0; k < model[i].size(); ++k) {
+      SCOPED_TRACE(k);
+      EXPECT_NEAR(scale.ticks[k].value, model[i][k].value, 1e-4);
+      EXPECT_EQ(scale.ticks[k].pixel, model[i][k].pixel);
+      EXPECT_EQ(scale.ticks[k].major, model[i][k].major);
+      EXPECT_EQ(FormatAxisLabel(scale.ticks[k].value, "%0.1f"), labels[i][k]);
+    }
+  }
+  // The depth scale: the walk reaches 16 cm on pixel 740, one past the
+  // last; the axis keeps 0 to 15 on its pixels, 0, 5, 10 and 15 major.
+  ASSERT_EQ(walks.size(), std::size(cases));
+  EXPECT_EQ(walks[0], std::make_pair(17, 740));
+  ASSERT_EQ(model[0].size(), 16u);
+  EXPECT_EQ(model[0].back().pixel, 700);
+  EXPECT_EQ(labels[0].back(), "15");
+  for (size_t k = 0; k < model[0].size(); ++k) EXPECT_EQ(model[0][k].major, k % 5 == 0) << k;
+  // Velocities: majors at 0 and +-50 only, on both sides of the origin.
+  std::vector<std::string> majors;
+  for (size_t k = 0; k < model[1].size(); ++k)
+    if (model[1][k].major) majors.push_back(labels[1][k]);
+  EXPECT_EQ(majors, (std::vector<std::string>{"-50", "0", "50"}));
 }
 
 TEST(AxisScale, ADegenerateScaleHasNoTicks) {

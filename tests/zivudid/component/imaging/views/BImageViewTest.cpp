@@ -31,6 +31,7 @@
 #include "zivudid/component/imaging/views/HMultiFuncLib.h"
 #include "zivudid/framework/arch/HInputResManager.h"
 #include "zivudid/component/imaging/dispmode/HCoordiConvert.h"
+#include "zivudid/component/imaging/image/HAMImg.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
 #include "zivudid/component/imaging/views/HBImageArea.h"
@@ -190,6 +191,109 @@ TEST_F(BImageViewTest, ATurnedImageGetsAHorizontalDepthScale) {
     const bool across = rotation % 180 != 0;
     EXPECT_EQ(View()->GetDepthAxis()->GetHorizontalAxis()->IsShownFlag(), across) << rotation;
     EXPECT_EQ(Depth()->IsShownFlag(), !across) << rotation;
+  }
+}
+
+// Another image beside the picture (a time-line strip) keeps the depth
+// axis out: the labels take the side of the line where fewer would stand in
+// it, one side for the whole scale, those still in it are left out, and no
+// tick stands in it.
+TEST_F(BImageViewTest, TheDepthAxisKeepsClearOfAStripBesideThePicture) {
+  HVerticalAxis* axis = Depth();
+  const int32_t line = axis->GetLine();
+  std::vector<HAxisTick> labelled;
+  for (const HAxisTick& t : axis->GetScale().ticks)
+    if (t.major) labelled.push_back(t);
+  ASSERT_GE(labelled.size(), 3u);
+  const int32_t lastY = labelled.back().pixel;
+  // Label points right and left of the line, and those near the last labelled tick.
+  struct Seen {
+    int32_t right = 0, left = 0, nearLast = 0;
+  };
+  auto look = [&] {
+    axis->DrawTicks();
+    Seen seen;
+    const HSinglePtn* labels = axis->GetLabelPattern();
+    for (int32_t i = 0; i < labels->GetPointCount(); ++i) {
+      const HPatternPoint p = labels->GetPoint(i);
+      (p.x > line ? seen.right : seen.left)++;
+      if (std::abs(p.y - lastY) < 6) ++seen.nearLast;
+    }
+    return seen;
+  };
+  struct Case {
+    const char* name;
+    std::vector<HRect> strips;
+    bool right, left, last;
+  };
+  const Case cases[] = {
+      {"nothing beside", {}, true, false, true},
+      {"a strip right of the line", {HRect(line + 1, 0, 1368, 768)}, false, true, true},
+      // A strip below the last label reaches it on both sides: it alone goes.
+      {"a strip across below", {HRect(0, lastY + 1, 1368, 768)}, true, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    axis->SetKeepClear(c.strips);
+    const Seen seen = look();
+    EXPECT_EQ(seen.right > 0, c.right);
+    EXPECT_EQ(seen.left > 0, c.left);
+    EXPECT_EQ(seen.nearLast > 0, c.last);
+  }
+  // A strip over the line itself: no tick there either.
+  const HRect overLine(line - 1, labelled[1].pixel - 2, line + 40, labelled[1].pixel + 3);
+  axis->SetKeepClear({overLine});
+  axis->DrawTicks();
+  const HSinglePtn* ticks = axis->GetTickPattern();
+  ASSERT_GT(ticks->GetPointCount(), 0);
+  for (int32_t i = 0; i < ticks->GetPointCount(); ++i) {
+    const HPatternPoint p = ticks->GetPoint(i);
+    EXPECT_FALSE(overLine.Overlaps(HRect(p.x, p.y, p.x + 1, p.y + 1))) << p.x << "," << p.y;
+  }
+  axis->SetKeepClear({});
+}
+
+// The strips the depth axis keeps clear of: the images of the layout's
+// marks and the anatomical M images, while they are shown beside the
+// picture (the picture is at (160, 60), 640 x 480).
+TEST_F(BImageViewTest, TheDepthAxisKeepsClearOfTheShownStripsBesideIt) {
+  struct Case {
+    const char* name;
+    int32_t x, y, width, height;
+    bool shown;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"shown beside", 805, 60, 275, 480, true, true},
+      {"shown below", 160, 545, 640, 200, true, true},
+      {"not shown", 805, 60, 275, 480, false, false},
+      {"over the picture (a stale place)", 485, 60, 275, 480, true, false},
+      {"no place", 0, 0, 0, 0, true, false},
+  };
+  for (const int32_t id : {HAMImg::kObjectId + 1, 3741}) {
+    layout.markMImageId = id == 3741 ? 3741 : 0;
+    View()->GetDepthAxis()->SetLayout(layout);
+    // An image that only has a place and a shown flag.
+    struct Strip : HImg {
+      using HImg::HImg;
+      int32_t GetImgType() const override { return 1; }
+      void ClearDisplay() override {}
+      void ApplyImageRect(int32_t, int32_t, int32_t, int32_t) override {}
+      void ApplyActive(bool) override {}
+      void ApplyChildParameters() override {}
+    } strip(nullptr, id);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << id << " " << c.name);
+      strip.SetImageRect(static_cast<int16_t>(c.x), static_cast<int16_t>(c.y), static_cast<int16_t>(c.width),
+                         static_cast<int16_t>(c.height));
+      strip.SetShown(c.shown);
+      View()->GetDepthAxis()->RefreshScale();
+      ASSERT_EQ(Depth()->GetKeepClear().size(), c.kept ? 1u : 0u);
+      if (!c.kept) continue;
+      const HRect& r = Depth()->GetKeepClear()[0];
+      EXPECT_EQ(std::vector<int32_t>({r.left, r.top, r.right, r.bottom}),
+                std::vector<int32_t>({c.x, c.y, c.x + c.width, c.y + c.height}));
+    }
   }
 }
 

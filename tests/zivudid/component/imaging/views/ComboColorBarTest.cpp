@@ -36,6 +36,22 @@ TEST(MergedBarRect, BarsThatTouchInAColumnOrARowJoin) {
   }
 }
 
+TEST(MapBarEntry, RowsSpreadTheMapFromItsLastEntryDown) {
+  struct Case {
+    int32_t row, height, entries, entry;
+  };
+  const Case cases[] = {
+      {0, 128, 256, 255}, {127, 128, 256, 1},  // two entries a row
+      {199, 200, 64, 0},                       // 63 - 63.68 stops at the first entry
+      {1, 200, 256, 253},                      // 255 - 1.28, truncated
+      {0, 1, 256, 255},   {5, 0, 256, 0},      // no rows to spread over
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.row << " of " << c.height << ", " << c.entries << " entries");
+    EXPECT_EQ(MapBarEntry(c.row, c.height, c.entries), c.entry);
+  }
+}
+
 TEST(ColorMapKind, NamesClassifyByTheirFirstLetters) {
   struct Case {
     const char* name;

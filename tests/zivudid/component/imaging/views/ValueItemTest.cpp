@@ -17,6 +17,7 @@ TEST(ValueItem, RealValuesUseTheRowsDecimals) {
   };
   const Case cases[] = {
       {1, 3.14f, "3.1"}, {2, 3.14159f, "3.14"}, {0, 12.5f, "13"}, {0, 12.4f, "12"},
+      {1, 4.26f, "4.3"}, {0, 4.26f, "4"}, {2, 4.26f, "4.26"},
       {0, -2.7f, "-2"},  // half up, then truncated toward zero
       {0, std::numeric_limits<float>::max(), "2147483647"},
   };
@@ -39,6 +40,8 @@ TEST(ValueItem, FrequencyModesReadAsModeNamesUnderTheirCaption) {
   const Case cases[] = {
       {"Gen", "Gen MD", "Freq"},   {"Res", "Res MD", "Freq"}, {"HPen", "HPen MD", "HFreq"},
       {"5.0M", "5.0M", "Gain"},  // any other text keeps the row's caption
+      // A row takes 31 characters of a text, the rest is cut.
+      {"0123456789012345678901234567890123", "0123456789012345678901234567890", "Gain"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
