@@ -126,12 +126,14 @@ void HPatientExamPanel::Setup(HNewTreeView* list, HArchivesHandle* handle) {
 
 void HPatientExamPanel::LoadCurrentExams() {
   m_activeSeries = m_pausedSeries = 0;
+  m_activeSeriesId.clear();
   HPatientRecord current;
   if (SendMail(kPatientAppObjectId, PATIENT_MAIL_CURRENT_RECORD, 9, reinterpret_cast<intptr_t>(&current)) == 0)
     HPatientManager::Instance()->GetCurrentRecord(current);
   if (current.series->TAG_SeriesIndex <= 0) return;
   if (current.series->TAG_ExamStatus == EXAM_IN_PROGRESS) m_activeSeries = current.series->TAG_SeriesIndex;
   else m_pausedSeries = current.series->TAG_SeriesIndex;
+  m_activeSeriesId = current.series->TAG_ExamStatus == EXAM_IN_PROGRESS ? current.series->TAG_SeriesID : "";
 }
 
 int32_t HPatientExamPanel::RunQuery(HPatientFilter* filter) {
@@ -260,7 +262,11 @@ bool HPatientExamPanel::CanBackup() const {
 }
 
 bool HPatientExamPanel::CanRestore() const {
-  return m_handle && !m_handle->systemArchive && CanBackup();
+  if (!m_handle || m_handle->systemArchive || !CanBackup()) return false;
+  // Another archive's copy of the exam that runs on the machine stays there.
+  for (int32_t series : SelectedSeries())
+    if (!m_activeSeriesId.empty() && m_source->GetExam(series).TAG_SeriesID == m_activeSeriesId) return false;
+  return true;
 }
 
 bool HPatientExamPanel::QueueTransfer(const std::string& destination, bool move) {

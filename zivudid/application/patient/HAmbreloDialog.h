@@ -118,6 +118,7 @@ class HPatientExamPanel : public HPanelCtrl {
   HPatientExamComboFilter m_filter;
   std::vector<int32_t> m_rows;
   int32_t m_activeSeries = 0, m_pausedSeries = 0;
+  std::string m_activeSeriesId;
 };
 
 // Total and available kilobytes of a drive (the tests' answer when they set
