@@ -7,6 +7,7 @@
 #include <SDL2/SDL_keycode.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "AppFixture.h"
+#include "src/kernel/HLoopMails.h"
 #include "src/kernel/KernelGlue.h"
 #include "DialogStepDriver.h"
 #include "UsbStick.h"
@@ -24,6 +26,7 @@
 #include "zivudid/application/patient/HPatientBackupDialogs.h"
 #include "zivudid/component/patient/HPatientArchives.h"
 #include "zivudid/framework/commontool/pictures/HToolkitValues.h"
+#include "zivudid/framework/commontool/tasks/HTaskMng.h"
 #include "zivudid/framework/simulator/HFrameDevice.h"
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HComboBox.h"
@@ -33,6 +36,9 @@ namespace patient_backup_test {
 namespace fs = std::filesystem;
 constexpr const char* kOwnFolder = "D:\\T7\\PATIENTDATA";
 constexpr uint8_t kCtrl = 4;
+// The worker runs at the lowest priority: on a loaded machine (and under
+// the sanitizers) a copy may wait long for its turn. A safety net only.
+constexpr int32_t kCopyLimit = 180;
 
 HAmbreloDialog* Browser() { return dynamic_cast<HAmbreloDialog*>(FindObjectById(HAmbreloDialog::kObjectId)); }
 
@@ -51,6 +57,34 @@ std::vector<uint32_t> Area(int32_t x, int32_t y, int32_t w, int32_t h) {
 std::string Golden(const char* name) {
   return std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/application/golden/" + name;
 }
+
+// Runs an action once, on the first loop tick at which a condition holds
+// (inside whatever modal loop runs then). The deadline is a safety net
+// only: past it the action runs anyway, and the test fails, instead of
+// holding the loop for ever.
+class IdleStep : public HObject {
+ public:
+  IdleStep(HObject* parent, std::function<bool()> ready, std::function<void()> act)
+      : HObject(parent, HObject::AutoId{}), m_ready(std::move(ready)), m_act(std::move(act)),
+        m_deadline(std::chrono::steady_clock::now() + std::chrono::seconds(kCopyLimit)) {
+    SubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER);
+  }
+  ~IdleStep() override { UnsubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER); }
+  void OnMail(HMessage& mail) override {
+    if (mail.mailId != LOOP_MAIL_IDLE_TICKS || !m_act) return;
+    const bool late = std::chrono::steady_clock::now() > m_deadline;
+    if (!m_ready() && !late) return;
+    EXPECT_FALSE(late) << "waited in vain";
+    std::function<void()> act = std::move(m_act);
+    m_act = nullptr;
+    act();
+  }
+
+ private:
+  std::function<bool()> m_ready;
+  std::function<void()> m_act;
+  std::chrono::steady_clock::time_point m_deadline;
+};
 
 class PatientBackup : public AppFixture {
  protected:
@@ -129,8 +163,8 @@ class PatientBackup : public AppFixture {
     return Sql(db, "SELECT " + columns.substr(0, columns.size() - 1) + " FROM " + table + " ORDER BY " + order + ";");
   }
   // The list opened by its key, every exam chosen, Backup pressed, the USB
-  // drive chosen in the dialog and its Backup pressed, the list left while
-  // the worker copies.
+  // drive chosen in the dialog and its Backup pressed; the list is left
+  // once the worker's copy has ended.
   void BackUpEverythingToUsb(std::function<void()> onConflict) {
     if (!driver)
       driver = std::make_unique<DialogStepDriver>(
@@ -138,6 +172,9 @@ class PatientBackup : public AppFixture {
                                               HCopyConflictDialog::kObjectId});
     DialogStepDriver& user = *driver;
     user.ran = false;
+    std::vector<HTaskObject*> jobs;
+    GetTaskMng()->GetTasks(jobs);
+    jobsBefore = jobs.size();
     user.OnNextDialog([this, &user, onConflict] {
       HAmbreloDialog* list = Browser();
       ASSERT_NE(list, nullptr);
@@ -162,14 +199,26 @@ class PatientBackup : public AppFixture {
         Click(d, HPatientArchiveDlg::kBackupId);
       });
       Click(list, HAmbreloDialog::kBackupId);
-      // The copy runs on the worker; a question it asks comes later.
+      // The copy runs on the worker while the list stays open; a question
+      // it asks comes later. The list is left once the copy has ended.
       if (onConflict) user.OnNextDialog(onConflict);
-      Click(list, HAmbreloDialog::kExitId);
+      leaveWhenDone = std::make_unique<IdleStep>(app, [this] { return JobEnded(); },
+                                                 [] { Click(Browser(), HAmbreloDialog::kExitId); });
     });
     Key(SDLK_o, kCtrl);
-    ASSERT_TRUE(Eventually([&] { return user.ran && Browser() == nullptr; }));
+    ASSERT_TRUE(Eventually([&] { return user.ran && Browser() == nullptr; }, kCopyLimit));
+    leaveWhenDone.reset();
   }
-  // The task list holds no running job.
+  // The transfer queued last has ended. (Polling the databases with sqlite3
+  // meanwhile would take locks the copy waits for.)
+  bool JobEnded() {
+    std::vector<HTaskObject*> jobs;
+    GetTaskMng()->GetTasks(jobs);
+    if (jobs.size() <= jobsBefore) return false;
+    // Newest first.
+    return (jobs.front()->PeekState() & (TASK_SUCCESS | TASK_FAILED | TASK_CANCEL)) != 0;
+  }
+  // What both archives say once it ended.
   bool TransfersDone() {
     return Sql(OwnDb(), "SELECT count(*) FROM PatientSeriesInfo WHERE TAG_IsBackedUp = 1;") == "3\n" &&
            Sql(UsbDb(), "SELECT count(*) FROM PatientSeriesInfo;") == "3\n";
@@ -178,6 +227,8 @@ class PatientBackup : public AppFixture {
   UsbStick stick;
   char letter = 0;
   std::vector<std::vector<uint32_t>> frames;
+  size_t jobsBefore = 0;
+  std::unique_ptr<IdleStep> leaveWhenDone;
   // Lives on after the list's steps: the conflict question comes later.
   std::unique_ptr<DialogStepDriver> driver;
 };
@@ -185,7 +236,8 @@ class PatientBackup : public AppFixture {
 TEST_F(PatientBackup, BackupCopiesTheChosenExamsToTheUsbDriveAndAsksAboutThoseThere) {
   ThreeExams();
   BackUpEverythingToUsb(nullptr);
-  ASSERT_TRUE(Eventually([&] { return TransfersDone(); }));
+  ASSERT_TRUE(JobEnded());
+  ASSERT_TRUE(TransfersDone());
   ASSERT_EQ(frames.size(), 1u);
   ExpectGoldenFrame(Golden("backup_patient_record.png"), frames[0], HPatientArchiveDlg::kWidth,
                     HPatientArchiveDlg::kHeight);
@@ -213,16 +265,15 @@ TEST_F(PatientBackup, BackupCopiesTheChosenExamsToTheUsbDriveAndAsksAboutThoseTh
     ++asked;
     auto* d = dynamic_cast<HCopyConflictDialog*>(FindObjectById(HCopyConflictDialog::kObjectId));
     ASSERT_NE(d, nullptr);
-    for (int i = 0; i < 3; ++i) d->Refresh();
+    d->RepaintNow();
     ExpectGoldenFrame(Golden("copy_conflict.png"),
                       Area((1368 - HCopyConflictDialog::kWidth) / 2, (768 - HCopyConflictDialog::kHeight) / 2,
                            HCopyConflictDialog::kWidth, HCopyConflictDialog::kHeight),
                       HCopyConflictDialog::kWidth, HCopyConflictDialog::kHeight);
     Click(d, HCopyConflictDialog::kOverwriteAllId);
   });
-  ASSERT_TRUE(Eventually([&] {
-    return Sql(UsbDb(), "SELECT count(*) FROM PatientSeriesInfo WHERE TAG_Operator = 'changed';") == "3\n";
-  }));
+  ASSERT_TRUE(JobEnded());
+  EXPECT_EQ(Sql(UsbDb(), "SELECT count(*) FROM PatientSeriesInfo WHERE TAG_Operator = 'changed';"), "3\n");
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(Sql(UsbDb(), "SELECT TAG_SeriesID, TAG_SeriesIndex FROM PatientSeriesInfo ORDER BY 1;"), keys);
   EXPECT_EQ(Stills(Usb()), own);
