@@ -54,6 +54,7 @@
 #include "zivudid/component/patient/HPatientInterfaces.h"
 #include "zivudid/component/patient/HPatientManager.h"
 #include "zivudid/component/patient/HPatientRecord.h"
+#include "zivudid/component/patient/HPatientVerifiers.h"
 #include "zivudid/framework/commontool/ui/HInfoHandlerBox.h"
 #include "src/kernel/HInputQueues.h"
 #include "zivudid/application/HPowerSwitch.h"
@@ -210,6 +211,8 @@ constexpr uint16_t kPresetQuery = 9, kPresetAnswer = 24;
 // of the date fields.
 void ApplyLanguageAndDateFormat(HObject& sender) {
   SetLanguage(static_cast<int32_t>(sender.SendMail(LOCALE_STORE_ID, MAIL_LOCALE_LANGUAGE_FIELD, kPresetAnswer, 0)));
+  // The patient code checks names and names export folders by it.
+  SetValidationLanguage(CurrentLanguageCode());
   SetSystemDateFormat(static_cast<int32_t>(sender.SendMail(LOCALE_STORE_ID, MAIL_LOCALE_DATE_FORMAT, kPresetQuery, 0)));
 }
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "AppFixture.h"
+#include "UsbStick.h"
 #include "support/GoldenFrame.h"
 #include "support/RunProgram.h"
 #include "src/kernel/HLoopMails.h"
@@ -105,13 +106,9 @@ std::string Md5(const std::string& path) {
 
 class SendTo : public AppFixture {
  protected:
-  SendTo() : AppFixture(&WithShippedDriveC) {
-    // A USB stick plugged in: a host folder outside the drive tree, mounted
-    // as the program mounts the configured USB folder at start.
-    fs::create_directories(Usb());
-    const char letter = MountHostFolderAsUsb(Usb().c_str());
-    EXPECT_NE(letter, 0);
-    PublishDriveChange(letter, true);
+  // A USB stick plugged in: a host folder outside the drive tree, mounted
+  // as the program mounts the configured USB folder at start.
+  SendTo() : AppFixture(&WithShippedDriveC), stick(Usb()) {
     HDriverPanel::SetCapacityQuery([](char, uint32_t& total, uint32_t& available) {
       total = 10 * 1024 * 1024;
       available = 2621440;
@@ -122,11 +119,6 @@ class SendTo : public AppFixture {
   }
   ~SendTo() override {
     HDriverPanel::SetCapacityQuery(nullptr);
-    if (const char letter = UsbLetter()) {
-      HHostPath::SetDriveFolder(letter, "");
-      HDrvSymbol::Instance().SetDriveKind(letter, DRIVE_NONE);
-      HDrvSymbol::Instance().SetMounted(letter, false);
-    }
     app->ReleaseUiSources();
     StopDisplay();
     ResourcePackInstance().Unload();
@@ -205,6 +197,7 @@ class SendTo : public AppFixture {
     return files;
   }
 
+  UsbStick stick;
   HImageListWindow* strip = nullptr;
   HThumbCtrl* thumbs = nullptr;
 };

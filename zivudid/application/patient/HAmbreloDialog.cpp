@@ -1,18 +1,22 @@
 #include "zivudid/application/patient/HAmbreloDialog.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 
 #include "zivudid/application/HShellObjects.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/application/patient/HImgReviewDialog.h"
+#include "zivudid/application/patient/HPatientBackupDialogs.h"
 #include "zivudid/application/patient/HPatientApp.h"
 #include "zivudid/application/patient/HSendToDialog.h"
 #include "zivudid/component/measure/runtime/HMeasRuntimeMails.h"
 #include "zivudid/component/patient/HPatientArchives.h"
 #include "zivudid/component/patient/HPatientFileSaveStrategy.h"
 #include "zivudid/component/patient/HPatientManager.h"
+#include "zivudid/component/patient/HPatientTransfer.h"
 #include "zivudid/framework/arch/HUICenter.h"
+#include "zivudid/framework/commontool/HStringUtil.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/commontool/ui/HInfoHandlerBox.h"
 #include "zivudid/framework/widgets/HButton.h"
@@ -122,12 +126,14 @@ void HPatientExamPanel::Setup(HNewTreeView* list, HArchivesHandle* handle) {
 
 void HPatientExamPanel::LoadCurrentExams() {
   m_activeSeries = m_pausedSeries = 0;
+  m_activeSeriesId.clear();
   HPatientRecord current;
   if (SendMail(kPatientAppObjectId, PATIENT_MAIL_CURRENT_RECORD, 9, reinterpret_cast<intptr_t>(&current)) == 0)
     HPatientManager::Instance()->GetCurrentRecord(current);
   if (current.series->TAG_SeriesIndex <= 0) return;
   if (current.series->TAG_ExamStatus == EXAM_IN_PROGRESS) m_activeSeries = current.series->TAG_SeriesIndex;
   else m_pausedSeries = current.series->TAG_SeriesIndex;
+  m_activeSeriesId = current.series->TAG_ExamStatus == EXAM_IN_PROGRESS ? current.series->TAG_SeriesID : "";
 }
 
 int32_t HPatientExamPanel::RunQuery(HPatientFilter* filter) {
@@ -249,6 +255,48 @@ bool HPatientExamPanel::SendTo() {
   return request.SendSelectedFiles(exams, &GetInfoHandlerBox());
 }
 
+bool HPatientExamPanel::CanBackup() const {
+  const std::vector<int32_t> chosen = SelectedSeries();
+  const bool activeChosen = std::find(chosen.begin(), chosen.end(), m_activeSeries) != chosen.end();
+  return m_handle && m_handle->archives && !chosen.empty() && !(m_handle->systemArchive && activeChosen);
+}
+
+bool HPatientExamPanel::CanRestore() const {
+  if (!m_handle || m_handle->systemArchive || !CanBackup()) return false;
+  // Another archive's copy of the exam that runs on the machine stays there.
+  for (int32_t series : SelectedSeries())
+    if (!m_activeSeriesId.empty() && m_source->GetExam(series).TAG_SeriesID == m_activeSeriesId) return false;
+  return true;
+}
+
+bool HPatientExamPanel::QueueTransfer(const std::string& destination, bool move) {
+  HPatientArchives* archives = m_handle->archives;
+  HPatientTransRequest request;
+  request.folder = archives->GetFolder();
+  for (int32_t series : SelectedSeries()) request.exams.push_back(m_source->GetExam(series));
+  HInfoHandlerBox& box = GetInfoHandlerBox();
+  return StartPatientTransfer(request, destination, move, &box);
+}
+
+bool HPatientExamPanel::Backup() {
+  if (!CanBackup()) return false;
+  const std::string& own = PatientDataSettings::Instance().patientDataFolder;
+  const std::string& folder = m_handle->archives->GetFolder();
+  // Neither the machine's own drive nor the records' drive is offered.
+  std::string excluded = own.substr(0, 1);
+  if (!folder.empty() && std::toupper(static_cast<unsigned char>(folder[0])) !=
+                             std::toupper(static_cast<unsigned char>(excluded.empty() ? 0 : excluded[0])))
+    excluded += folder[0];
+  HPatientArchiveDlg dialog(folder, excluded);
+  if (dialog.DoModal() != HPatientArchiveDlg::kBackupResult || dialog.GetDestination().empty()) return false;
+  HPatientArchiveDlg::SetLastDestination(dialog.GetDestination());
+  return QueueTransfer(ArchiveFolderOfDrive(dialog.GetDestination()[0]), HPatientArchiveDlg::GetRemoveFromFormer());
+}
+
+bool HPatientExamPanel::Restore() {
+  return CanRestore() && QueueTransfer(PatientDataSettings::Instance().patientDataFolder, false);
+}
+
 void HPatientExamPanel::OnChildMail(HChildMessage& record) {
   // The list's notices: a row opened again, another row, no row.
   const int32_t notice = record.mailId;
@@ -349,11 +397,14 @@ const ButtonPlace kBrowserButtons[] = {
 // The keys the list takes while it is open: itself, Info, Review, Report.
 const int32_t kBrowserKeyMails[] = {HAmbreloDialog::kPatientListMail, HPatientInfoInputDialog::kAcceptMail,
                                     HAmbreloDialog::kReviewMail, REPORT_MAIL_KEY};
+// What a backup, restore or move changed in an archive.
+const int32_t kTransferMails[] = {PATIENT_MAIL_EXAMS_CHANGED, PATIENT_MAIL_EXAMS_DELETED, PATIENT_MAIL_EXAM_ADDED};
 }  // namespace
 
 HAmbreloDialog::HAmbreloDialog(int32_t x, int32_t y, int32_t w, int32_t h)
     : HPatientBaseDialog(kObjectId, x, y, w, h, kOwnItem) {
   for (int32_t mail : kBrowserKeyMails) SubscribeMail(mail, ANY_SENDER);
+  for (int32_t mail : kTransferMails) SubscribeMail(mail, ANY_SENDER);
   // The keys that open the patient screens stay usable while the list runs.
   const int32_t keep[] = {45062, 45059, 45066, 44983, 53305, 53752};
   SetModalMailFilter(keep, static_cast<int32_t>(std::size(keep)), true);
@@ -362,6 +413,7 @@ HAmbreloDialog::HAmbreloDialog(int32_t x, int32_t y, int32_t w, int32_t h)
 
 HAmbreloDialog::~HAmbreloDialog() {
   for (int32_t mail : kBrowserKeyMails) UnsubscribeMail(mail, ANY_SENDER);
+  for (int32_t mail : kTransferMails) UnsubscribeMail(mail, ANY_SENDER);
 }
 
 void HAmbreloDialog::BuildLayout() {
@@ -440,8 +492,10 @@ void HAmbreloDialog::UpdateButtons() {
   set(kReviewId, s > 0);
   set(kDeleteId, m_examPanel->CanDelete());
   set(kReportButtonId, s == 1);
+  set(kBackupId, m_examPanel->CanBackup());
+  set(kRestoreId, m_examPanel->CanRestore());
   // Not here yet: what these open comes with their own screens.
-  for (int32_t id : {kInfoId, kBackupId, kRestoreId, kActivateId, kNewExamId, kContinueId})
+  for (int32_t id : {kInfoId, kActivateId, kNewExamId, kContinueId})
     set(id, false);
 }
 
@@ -520,6 +574,8 @@ void HAmbreloDialog::OnButtonClick(int32_t id) {
       m_examPanel->DeleteExams();
       UpdateButtons();
       return;
+    case kBackupId: m_examPanel->Backup(); return;
+    case kRestoreId: m_examPanel->Restore(); return;
     default: break;
   }
 }
@@ -547,6 +603,17 @@ void HAmbreloDialog::OnMail(HMessage& record) {
     case kSendToMail:
       m_examPanel->SendTo();
       return;
+    case PATIENT_MAIL_EXAMS_CHANGED:
+    case PATIENT_MAIL_EXAMS_DELETED:
+    case PATIENT_MAIL_EXAM_ADDED: {
+      // The list follows what a transfer did to the archive it shows.
+      const auto* request = reinterpret_cast<const HPatientTransRequest*>(record.data);
+      if (request && m_handle.archives && CompareNoCase(request->folder.c_str(), m_handle.archives->GetFolder().c_str()) == 0) {
+        m_examPanel->RunQuery(nullptr);
+        UpdateButtons();
+      }
+      return;
+    }
     default: break;
   }
   HPatientBaseDialog::OnMail(record);

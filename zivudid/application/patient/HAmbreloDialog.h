@@ -96,6 +96,13 @@ class HPatientExamPanel : public HPanelCtrl {
   bool CanDelete() const;
   // The selected exams, whole, through Send To; true when a send was queued.
   bool SendTo();
+  // The selected exams copied to the drive chosen in "Backup Patient
+  // Record" (moved when asked), or into the machine's own archive; true
+  // when the transfer was queued.
+  bool Backup();
+  bool Restore();
+  bool CanBackup() const;
+  bool CanRestore() const;
   void LoadCurrentExams();
   int32_t GetActiveSeries() const { return m_activeSeries; }
   int32_t GetPausedSeries() const { return m_pausedSeries; }
@@ -103,6 +110,7 @@ class HPatientExamPanel : public HPanelCtrl {
 
  private:
   void Fill(const std::vector<int32_t>& series);
+  bool QueueTransfer(const std::string& destination, bool move);
   HNewTreeView* m_list = nullptr;
   HArchivesHandle* m_handle = nullptr;
   HPatientExamModel* m_model = nullptr;
@@ -110,6 +118,7 @@ class HPatientExamPanel : public HPanelCtrl {
   HPatientExamComboFilter m_filter;
   std::vector<int32_t> m_rows;
   int32_t m_activeSeries = 0, m_pausedSeries = 0;
+  std::string m_activeSeriesId;
 };
 
 // Total and available kilobytes of a drive (the tests' answer when they set

@@ -8,6 +8,7 @@
 #include "zivudid/application/HPatientAppStartup.h"
 #include "zivudid/application/patient/HAmbreloDialog.h"
 #include "zivudid/application/patient/HImageListWindow.h"
+#include "zivudid/application/patient/HPatientBackupDialogs.h"
 #include "zivudid/application/patient/HImgReviewDialog.h"
 #include "zivudid/application/patient/HSendToDialog.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HBackgroundDicomSender.h"
@@ -556,6 +557,8 @@ HPatientApp::HPatientApp(HObject* parent) : HObject(parent, kObjectId) {
   // after the other, while the screens stay usable.
   m_taskState = new HTaskMngStateNotifyImp;
   StartPatientTaskWorker(m_taskState);
+  // Backup and restore ask here about exams the destination holds already.
+  PatientDataSettings::Instance().copyConflict = &AskCopyConflict;
   HBackgroundDicomSender::GetInstance().SetStateNotify(m_taskState);
   for (const auto& b : kToolButtons) {
     HFuncToolButtonSpec spec(b.function, b.icon, nullptr, Translate(b.caption), -1);
@@ -572,10 +575,7 @@ HPatientApp::HPatientApp(HObject* parent) : HObject(parent, kObjectId) {
     strip->SetDeleteAction([](const std::vector<std::string>& paths) {
       HPatientRecord current;
       HPatientManager::Instance()->GetCurrentRecord(current);
-      HPatientArchives* archives = HPatientArchivesManager::Instance()->GetCurrentArchives(nullptr);
-      const bool deleted = archives && archives->DeleteExamFiles(MakeQueryRecord(current), paths);
-      HPatientArchivesManager::Instance()->ReleaseArchives(archives);
-      return deleted;
+      return DeleteExamFiles(MakeQueryRecord(current), paths);
     });
     // Its Send To sends the chosen files of the current exam.
     strip->SetSendAction([](const std::vector<std::string>& paths) {

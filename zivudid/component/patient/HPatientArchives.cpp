@@ -753,6 +753,12 @@ bool IsStudyPath(const std::string& path) {
 }
 }  // namespace
 
+bool IsArchiveStudyPath(const std::string& path) { return IsStudyPath(path); }
+
+bool ClaimArchiveFolder(const std::string& parent, std::string& name, std::vector<std::string>& made) {
+  return ClaimFolder(parent, name, made);
+}
+
 bool HPatientArchives::GetSeriesFolder(const HPatientQueryRecord& key, std::string& folder) {
   const std::string study = SelectText(PatientStudyInfo.name, "TAG_StudyPath", "TAG_StudyIndex", key.studyIndex);
   const std::string series =

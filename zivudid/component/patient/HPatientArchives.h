@@ -211,6 +211,11 @@ class HPatientArchivesManager {
 // A name the archive's rows may give a folder or a file: one path step,
 // not "." or "..", without a drive or a separator.
 bool IsPlainArchiveName(const std::string& name);
+// A study's path in the rows: the patient's folder "\" the study's, each plain.
+bool IsArchiveStudyPath(const std::string& path);
+// A fresh folder under parent (made when missing), made exclusively under a
+// name no other writer holds; its path is appended to made.
+bool ClaimArchiveFolder(const std::string& parent, std::string& name, std::vector<std::string>& made);
 
 // Reads the key's patient, study and series rows into the record.
 bool LoadPatientRecord(HPatientArchives* archives, const HPatientQueryRecord& key, HPatientRecord& record);

@@ -4,15 +4,21 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
+#include "zivudid/component/measure/HDBMeasManage.h"
 #include "zivudid/component/measure/HObDating.h"
+#include "zivudid/component/patient/HExamState.h"
 #include "zivudid/component/patient/HPatientArchives.h"
 #include "zivudid/component/patient/HPatientInterfaces.h"
+#include "zivudid/component/patient/HPatientManager.h"
+#include "zivudid/component/patient/HPatientVerifiers.h"
 #include "zivudid/framework/commontool/tasks/HFileTool.h"
 #include "zivudid/framework/commontool/HToolkit.h"
 #include "zivudid/framework/commontool/pictures/HToolkitValues.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/commontool/HUnits.h"
+#include "zivudid/framework/widgets/ime/HPinYinTool.h"
 #include "zivudid/peripheral/OpticalDiscFunc/HBurnMng.h"
 #include "zivudid/peripheral/file/HPathTool.h"
 
@@ -279,11 +285,18 @@ bool WriteOut(const std::string& text, char* out, int32_t& length) {
   length = needed;
   return fits;
 }
+
+// The patient's part of an export folder name; language 13 spells it by its
+// pinyin, which every medium's file system takes.
+std::string PatientNamePart(const std::string& text) {
+  const std::string safe = SafeName(text, 254);
+  return GetValidationLanguage() == 13 ? PinYinFolderName(safe.c_str(), 254) : safe;
+}
 }  // namespace
 
 bool MakeExportExamFolder(const HPatientRecord& record, const char* destination, char* out, int32_t& length) {
-  const std::string last = SafeName(record.basic->TAG_PatientsLastName, 254);
-  const std::string id = SafeName(record.basic->TAG_PatientID, 254);
+  const std::string last = PatientNamePart(record.basic->TAG_PatientsLastName);
+  const std::string id = PatientNamePart(record.basic->TAG_PatientID);
   const std::string patient = std::string(destination ? destination : "") + "\\" + last + id;
   if (patient.size() > 256) return false;
   HPatientManagerInterface& face = GetPatientManagerInterface();
@@ -331,6 +344,66 @@ bool GetExportFilePath(HPatientArchives* archives, int32_t seriesIndex, int32_t 
     return false;
   }
   return WriteOut(std::string(folder) + "\\" + name, out, length);
+}
+
+bool ExportReports(const HPatientRecord& record, const char* folder, int32_t reportType,
+                   std::vector<std::string>& files, HPatientArchives* archives) {
+  const std::string target = folder ? folder : "";
+  if (target.empty() || target.size() > 254 || reportType == 27 || reportType == 28) return false;
+  HPatientManager* manager = HPatientManager::Instance();
+  HPatientRecord current;
+  manager->GetCurrentRecord(current);
+  const std::string& series = record.series->TAG_SeriesID;
+  HDBMeasManage* measurements = manager->GetMeasDatabase();
+  std::unique_ptr<HDBMeasManage> stored;
+  if (series.empty() || series != current.series->TAG_SeriesID) {
+    // Another exam: its stored measurements, in a database of their own.
+    MeasPatientInfo info;
+    FillMeasPatientInfo(info, record);
+    stored = std::make_unique<HDBMeasManage>(info, HDBMeasManage::kHistoryTable, nullptr);
+    HPatientArchivesManager* archivesManager = HPatientArchivesManager::Instance();
+    HPatientArchives* from = archives ? archives : archivesManager->GetCurrentArchives(nullptr);
+    const bool loaded = from && from->GetExamTable() &&
+                        from->GetExamTable()->OpenHistoryDatabase(record, stored->GetEngine(),
+                                                                  HDBMeasManage::kHistoryTable, false);
+    if (!archives) archivesManager->ReleaseArchives(from);
+    if (!loaded) return false;
+    measurements = stored.get();
+  }
+  if (!FolderExists(target.c_str()) && !CreateFolderPath(target.c_str())) return false;
+  const int32_t reports = record.series->TAG_ExamType == 0 ? std::max(1, record.series->TAG_Gestation) : 1;
+  HPatientManagerInterface& face = GetPatientManagerInterface();
+  for (int32_t fetus = 1; fetus <= reports; ++fetus) {
+    char name[512];
+    int32_t length = sizeof name;
+    if (!MakeExportFileName(record, fetus, reportType, name, length)) return false;
+    const std::string path = target + "\\" + name;
+    if (!face.WriteReportFile(path.c_str(), fetus, measurements)) return false;
+    files.push_back(path);
+  }
+  return true;
+}
+
+bool DeleteExamFiles(HPatientArchives* archives, const HPatientQueryRecord& key,
+                     const std::vector<std::string>& paths) {
+  return archives && archives->DeleteExamFiles(key, paths);
+}
+
+bool DeleteExamFiles(const char* archiveFolder, const HPatientQueryRecord& key,
+                     const std::vector<std::string>& paths) {
+  HPatientArchivesManager* manager = HPatientArchivesManager::Instance();
+  HPatientArchives* archives = manager->GetArchivesByPath(archiveFolder, nullptr);
+  const bool deleted = DeleteExamFiles(archives, key, paths);
+  manager->ReleaseArchives(archives);
+  return deleted;
+}
+
+bool DeleteExamFiles(const HPatientQueryRecord& key, const std::vector<std::string>& paths) {
+  HPatientArchivesManager* manager = HPatientArchivesManager::Instance();
+  HPatientArchives* archives = manager->GetCurrentArchives(nullptr);
+  const bool deleted = DeleteExamFiles(archives, key, paths);
+  manager->ReleaseArchives(archives);
+  return deleted;
 }
 
 int32_t BurnArchiveFiles(const char* discRoot, const std::vector<std::string>& files, int32_t job) {

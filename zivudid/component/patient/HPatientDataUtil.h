@@ -10,9 +10,11 @@
 
 #include "zivudid/framework/commontool/HDateTime.h"
 
+class HDBMeasManage;
 class HInfoHandlerStrategy;
 class HPatientArchives;
 class HPatientRecord;
+struct HPatientQueryRecord;
 
 // "%Y%m%d%H%M%S" and a four-digit counter (modulo 10000), cut to size - 1;
 // false for no buffer or an empty result.
@@ -64,7 +66,8 @@ void CarryOverObDate(HPatientArchives* archives, HPatientRecord& record);
 void AddRecentEntry(std::vector<std::vector<std::string>>& lists, const char* text, int32_t index);
 
 // destination + "\" + last name + ID, then + "\" + exam type + date-time,
-// every part made file-name safe. false (and the needed length in length)
+// every part made file-name safe; in language 13 the name and ID are spelt
+// by their pinyin. false (and the needed length in length)
 // when it does not fit, or when the patient folder would be longer than
 // 256 characters.
 bool MakeExportExamFolder(const HPatientRecord& record, const char* destination, char* out, int32_t& length);
@@ -76,6 +79,25 @@ bool GetExportExamFolder(const char* archiveFolder, int32_t seriesIndex, const c
                          int32_t& length, HInfoHandlerStrategy* reporter);
 bool GetExportFilePath(HPatientArchives* archives, int32_t seriesIndex, int32_t number, int32_t fileType,
                        const char* destination, char* out, int32_t& length);
+
+// The exam's reports into the folder (made when missing), one per fetus of
+// an OB exam, named by MakeExportFileName with the numbers 1, 2, ...; the
+// paths written are appended to files. The current exam's reports come from
+// its running measurements, another exam's from its stored ones in the
+// archives (none: the current archives). False for report types 27 and 28,
+// an empty folder or one longer than 254 characters, and at the first
+// report that could not be written.
+bool ExportReports(const HPatientRecord& record, const char* folder, int32_t reportType,
+                   std::vector<std::string>& files, HPatientArchives* archives = nullptr);
+
+// Deletes the listed files of the key's exam with their rows (into the
+// recycle bin when it is on), in the given archives, the archives of a
+// folder, or the current archives.
+bool DeleteExamFiles(HPatientArchives* archives, const HPatientQueryRecord& key,
+                     const std::vector<std::string>& paths);
+bool DeleteExamFiles(const char* archiveFolder, const HPatientQueryRecord& key,
+                     const std::vector<std::string>& paths);
+bool DeleteExamFiles(const HPatientQueryRecord& key, const std::vector<std::string>& paths);
 
 // The disc-burn call-back of the archive: the files staged below
 // "TempCDROMArchives" go to the same places below the disc root. 0 when the

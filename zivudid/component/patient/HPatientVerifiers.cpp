@@ -92,6 +92,7 @@ bool HStrictIntVerifier::VerifyInput(const char* text) {
 }
 
 void SetValidationLanguage(int32_t languageCode) { g_language = languageCode; }
+int32_t GetValidationLanguage() { return g_language; }
 int32_t GetLastValidationError() { return g_lastError; }
 
 bool ValidatePatientId(const char* text) {

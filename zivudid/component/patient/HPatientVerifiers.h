@@ -119,8 +119,10 @@ enum HValidationError : int32_t {
   VALIDATE_FUTURE_LMP = 8,
 };
 
-// The interface language (13 allows long last names).
+// The interface language as the patient code knows it: 13 allows long last
+// names and names export folders by the pinyin of the patient's name.
 void SetValidationLanguage(int32_t languageCode);
+int32_t GetValidationLanguage();
 // The code of the last failed check; a later success does not reset it.
 int32_t GetLastValidationError();
 

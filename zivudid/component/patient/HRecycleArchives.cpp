@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "zivudid/component/patient/HArchiveSql.h"
 #include "zivudid/component/patient/HPatientArchives.h"
 #include "zivudid/component/patient/database/HPatientTables.h"
 #include "zivudid/framework/commontool/HStringUtil.h"
@@ -26,40 +27,11 @@ const BinTable kBinTables[] = {
 
 std::string Bak(const char* table) { return std::string(table) + "Bak"; }
 
-// The table's columns, without its integer key when asked.
-std::string ColumnList(const HDBTableDef& table, bool withKey) {
-  std::string list;
-  for (int32_t i = 0; i < table.columnCount; ++i) {
-    if (!withKey && table.columns[i].primaryKey) continue;
-    if (!list.empty()) list += ",";
-    list += table.columns[i].name;
-  }
-  return list;
-}
-
-int64_t QueryInt(HDBSession* db, const std::string& sql) {
-  int64_t value = 0;
-  db->Execute(sql.c_str(),
-              [](void* out, int, char** values, char**) {
-                if (values[0]) *static_cast<int64_t*>(out) = std::strtoll(values[0], nullptr, 10);
-                return 0;
-              },
-              &value);
-  return value;
-}
-
-std::string QueryText(HDBSession* db, const std::string& sql) {
-  std::string value;
-  db->Execute(sql.c_str(),
-              [](void* out, int, char** values, char**) {
-                *static_cast<std::string*>(out) = values[0] ? values[0] : "";
-                return 0;
-              },
-              &value);
-  return value;
-}
-
-std::string Where(const char* column, int64_t value) { return std::string(" WHERE ") + column + "=" + std::to_string(value); }
+// The shared pieces under the names used here.
+std::string ColumnList(const HDBTableDef& table, bool withKey) { return ArchiveColumnList(table, withKey); }
+int64_t QueryInt(HDBSession* db, const std::string& sql) { return ArchiveQueryInt(db, sql); }
+std::string QueryText(HDBSession* db, const std::string& sql) { return ArchiveQueryText(db, sql); }
+std::string Where(const char* column, int64_t value) { return ArchiveWhere(column, value); }
 
 std::string UpperName(const std::string& path) {
   const size_t cut = path.find_last_of('\\');

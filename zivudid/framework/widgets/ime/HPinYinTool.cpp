@@ -217,7 +217,14 @@ bool AddPinYinSearchCondition(const char* column, const char* text, int32_t& nex
 
 std::string PinYinFolderName(const char* name, size_t maxLength) {
   std::string out;
-  for (const char* p = name; p && *p && out.size() < maxLength; ++p) {
+  if (!name) return out;
+  // Each double-byte character by its first reading (no syllable is longer
+  // than six letters); the map stays loaded only while it is needed here.
+  std::vector<char> spelled(std::strlen(name) * 4 + 1);
+  HPinYinTool::Load();
+  HPinYinTool::ToFirstPinyin(name, spelled.data(), static_cast<int32_t>(spelled.size()));
+  HPinYinTool::Unload();
+  for (const char* p = spelled.data(); *p && out.size() < maxLength; ++p) {
     const char c = *p;
     const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
     out += plain ? c : '_';

@@ -48,6 +48,7 @@ class HPinYinTool {
 // added) for a column that is not a plain name.
 bool AddPinYinSearchCondition(const char* column, const char* text, int32_t& nextSlot, std::string& condition,
                               std::vector<std::string>& params);
-// A folder name made from a name's pinyin: only letters, digits, '-' and
-// '_' are kept (others become '_'), so it never leaves its parent folder.
+// A folder name made from a name's pinyin: Chinese characters become their
+// first reading, then only letters, digits, '-' and '_' are kept (others
+// become '_'), so it never leaves its parent folder.
 std::string PinYinFolderName(const char* name, size_t maxLength = 64);

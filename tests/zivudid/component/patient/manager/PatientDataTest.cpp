@@ -78,6 +78,97 @@ TEST_F(PatientTest, ExportNamesAreFileNameSafe) {
   EXPECT_EQ(length, -1);
 }
 
+TEST_F(PatientTest, ExportFoldersSpellChineseNamesByPinyinInChinese) {
+  // GBK: 张 D5C5 zhang, 三 C8FD san.
+  root.WriteFile("C:\\res\\map.txt", "san\t\xC8\xFD\r\nzhang\t\xD5\xC5\r\n");
+  root.WriteFile("C:\\Corbanite\\app\\exe\\envconfig.ini", "[CONFIG]\npinyinmap=C:\\res\\map.txt\n");
+  HEnvironmentConfig::Instance().Reset();
+  HEnvironmentConfig::Instance().SetFile("C:\\Corbanite\\app\\exe\\envconfig.ini");
+  HEnvironmentConfig::Instance().Load();
+  HPatientRecord record = Patient("\xD5\xC5 7.1", " \xD5\xC5\xC8\xFD");
+  record.series->TAG_ExamType = 1;
+  record.study->TAG_StudyDateTime = DateTimeToMs(HDateTime(HDate::HDateYMD(2012, 5, 6), HTime::HTimeHMS(7, 8, 9, 0)));
+  const struct {
+    int32_t language;
+    const char* folder;
+  } kCases[] = {
+      {13, "F:\\export\\zhangsanzhang_7_1\\GYN20120506070809"},
+      // Other languages keep the double-byte characters.
+      {1, "F:\\export\\\xD5\xC5\xC8\xFD\xD5\xC5_7_1\\GYN20120506070809"},
+  };
+  for (const auto& c : kCases) {
+    SetValidationLanguage(c.language);
+    char out[300];
+    int32_t length = sizeof out;
+    ASSERT_TRUE(MakeExportExamFolder(record, "F:\\export", out, length)) << c.language;
+    EXPECT_STREQ(out, c.folder) << c.language;
+  }
+  SetValidationLanguage(1);
+  HEnvironmentConfig::Instance().Reset();
+}
+
+// Writes each report as the number of measurement rows it was given.
+class ReportWriter : public RecordingFace {
+ public:
+  bool WriteReportFile(const char* path, int32_t fetus, HDBMeasManage* measurements) override {
+    if (fetus == failAt || !measurements) return false;
+    given.push_back(measurements);
+    std::vector<HMeasRowData> rows;
+    measurements->ReadAllRows(rows);
+    return TestFileHandlers::WriteBytes(path, std::to_string(rows.size()) + " rows");
+  }
+  int32_t failAt = 0;
+  std::vector<HDBMeasManage*> given;
+};
+
+TEST_F(PatientTest, ReportsExportOnePerFetusFromTheExamsMeasurements) {
+  ReportWriter writer;
+  SetPatientManagerInterface(&writer);
+  HPatientRecord twins = Patient("OB-2", "Bella");
+  twins.series->TAG_ExamType = 0;
+  twins.series->TAG_Gestation = 2;
+  twins.study->TAG_StudyDateTime = DateTimeToMs(HDateTime(HDate::HDateYMD(2012, 5, 6), HTime::HTimeHMS(7, 8, 9, 0)));
+  ASSERT_TRUE(manager->NewExam(&twins, &reporter, nullptr, EXAM_OP_NEW));
+  const HPatientRecord running = Current();
+
+  // The running exam reports from its own measurements.
+  std::vector<std::string> files;
+  ASSERT_TRUE(ExportReports(running, "D:\\out\\Bella", 41, files));
+  HDateTime studied;
+  MsToDateTime(running.study->TAG_StudyDateTime, studied);
+  const std::string name = "D:\\out\\Bella\\" + FormatDateTime(studied, "OB%Y%m%d%H%M%S");
+  EXPECT_EQ(files, (std::vector<std::string>{name + "_1.RTF", name + "_2.RTF"}));
+  EXPECT_EQ(writer.given, (std::vector<HDBMeasManage*>{manager->GetMeasDatabase(), manager->GetMeasDatabase()}));
+  ASSERT_TRUE(manager->EndExam(&reporter, EXAM_OP_END_QUIET));
+
+  // An ended exam reports from what the archive stored of it.
+  const int32_t series = running.series->TAG_SeriesIndex;
+  Sql("DELETE FROM HistMeasTable; INSERT INTO HistMeasTable(TAG_PatientIndex, TAG_StudyIndex, TAG_SeriesIndex, "
+      "Category, DataId, DataItemId, Value) VALUES (1, 1, " + std::to_string(series) + ", 10, 1, 0, '3'), (1, 1, " +
+      std::to_string(series) + ", 10, 2, 0, '4'), (1, 1, 99, 10, 3, 0, '5');");
+  files.clear();
+  writer.given.clear();
+  ASSERT_TRUE(ExportReports(running, "D:\\out\\Bella", 41, files));
+  ASSERT_EQ(files.size(), 2u);
+  ASSERT_EQ(writer.given.size(), 2u);
+  EXPECT_NE(writer.given[0], manager->GetMeasDatabase());
+  for (const std::string& file : files) EXPECT_EQ(root.ReadFile(file), "2 rows") << file;
+
+  // The first report that cannot be written ends the export; refused
+  // types and folders write nothing.
+  writer.failAt = 2;
+  files.clear();
+  EXPECT_FALSE(ExportReports(running, "D:\\out\\Bella", 41, files));
+  EXPECT_EQ(files.size(), 1u);
+  writer.failAt = 0;
+  for (const auto& [folder, type] : {std::pair<std::string, int32_t>{"D:\\out", 27}, {"D:\\out", 28}, {"", 41},
+                                     {"D:\\" + std::string(252, 'x'), 41}}) {
+    files.clear();
+    EXPECT_FALSE(ExportReports(running, folder.c_str(), type, files)) << folder.size() << " " << type;
+    EXPECT_TRUE(files.empty());
+  }
+}
+
 TEST_F(PatientTest, ObstetricDating) {
   SetGestationDays(63);
   const int32_t today = Day(2012, 6, 1);

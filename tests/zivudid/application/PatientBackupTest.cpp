@@ -1,0 +1,283 @@
+// Backup in the whole running program: the Patient List's Backup opens
+// "Backup Patient Record", whose Backup copies the chosen exams to the USB
+// drive as a task of the worker; there sqlite3 reads the same rows but for
+// their keys and folders, md5sum the same files, and the machine's own
+// exams are marked as backed up. A second backup asks "Copy Conflict",
+// whose Overwrite All replaces the drive's exams under their keys.
+#include <SDL2/SDL_keycode.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "AppFixture.h"
+#include "src/kernel/HLoopMails.h"
+#include "src/kernel/KernelGlue.h"
+#include "DialogStepDriver.h"
+#include "UsbStick.h"
+#include "support/GoldenFrame.h"
+#include "support/RunProgram.h"
+#include "zivudid/application/patient/HAmbreloDialog.h"
+#include "zivudid/application/patient/HPatientBackupDialogs.h"
+#include "zivudid/component/patient/HPatientArchives.h"
+#include "zivudid/framework/commontool/pictures/HToolkitValues.h"
+#include "zivudid/framework/commontool/tasks/HTaskMng.h"
+#include "zivudid/framework/simulator/HFrameDevice.h"
+#include "zivudid/framework/widgets/HButton.h"
+#include "zivudid/framework/widgets/HComboBox.h"
+
+namespace patient_backup_test {
+
+namespace fs = std::filesystem;
+constexpr const char* kOwnFolder = "D:\\T7\\PATIENTDATA";
+constexpr uint8_t kCtrl = 4;
+// The worker runs at the lowest priority: on a loaded machine (and under
+// the sanitizers) a copy may wait long for its turn. A safety net only.
+constexpr int32_t kCopyLimit = 180;
+
+HAmbreloDialog* Browser() { return dynamic_cast<HAmbreloDialog*>(FindObjectById(HAmbreloDialog::kObjectId)); }
+
+void Click(HBaseDialog* d, int32_t id) {
+  HChildMessage click{id, WN_CLICK, 0, 0, 0};
+  d->OnChildMail(click);
+}
+
+// The part of the screen a dialog covers.
+std::vector<uint32_t> Area(int32_t x, int32_t y, int32_t w, int32_t h) {
+  std::vector<uint32_t> frame(size_t(w) * size_t(h));
+  if (HFrameDevice* device = GetFrameDeviceRegistry().Get(0)) device->ReadBlockEx(x, y, w, h, frame.data(), w);
+  return frame;
+}
+
+std::string Golden(const char* name) {
+  return std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/application/golden/" + name;
+}
+
+// Runs an action once, on the first loop tick at which a condition holds
+// (inside whatever modal loop runs then). The deadline is a safety net
+// only: past it the action runs anyway, and the test fails, instead of
+// holding the loop for ever.
+class IdleStep : public HObject {
+ public:
+  IdleStep(HObject* parent, std::function<bool()> ready, std::function<void()> act)
+      : HObject(parent, HObject::AutoId{}), m_ready(std::move(ready)), m_act(std::move(act)),
+        m_deadline(std::chrono::steady_clock::now() + std::chrono::seconds(kCopyLimit)) {
+    SubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER);
+  }
+  ~IdleStep() override { UnsubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER); }
+  void OnMail(HMessage& mail) override {
+    if (mail.mailId != LOOP_MAIL_IDLE_TICKS || !m_act) return;
+    const bool late = std::chrono::steady_clock::now() > m_deadline;
+    if (!m_ready() && !late) return;
+    EXPECT_FALSE(late) << "waited in vain";
+    std::function<void()> act = std::move(m_act);
+    m_act = nullptr;
+    act();
+  }
+
+ private:
+  std::function<bool()> m_ready;
+  std::function<void()> m_act;
+  std::chrono::steady_clock::time_point m_deadline;
+};
+
+class PatientBackup : public AppFixture {
+ protected:
+  // The worker's questions and notices are carried out on the loop's tick
+  // mails, which the 10-ms timer drives as it does in the program.
+  PatientBackup() : AppFixture(&WithShippedDriveC), stick(Usb()), letter(stick.letter) {
+    KernelStartDisplayTimer();
+    HDriverPanel::SetCapacityQuery([](char, uint32_t& total, uint32_t& available) {
+      total = 1000000;
+      available = 750000;
+      return true;
+    });
+  }
+  ~PatientBackup() override {
+    KernelStopDisplayTimer();
+    HDriverPanel::SetCapacityQuery(nullptr);
+    app->ReleaseUiSources();
+    StopDisplay();
+    ResourcePackInstance().Unload();
+  }
+
+  std::string Usb() const { return root.Path() + "/usbstick"; }
+  std::string OwnDb() const { return root.Host(std::string(kOwnFolder) + "\\PATIENTINFO.UDB"); }
+  std::string UsbDb() const { return Usb() + "/T7/PATIENTDATA/PATIENTINFO.UDB"; }
+  static std::string Sql(const std::string& db, const std::string& command) {
+    return fs::exists(db) ? RunProgram({"sqlite3", db, command}).out : "";
+  }
+
+  // Three exams of two animals in the machine's archive, each with stills.
+  void ThreeExams() {
+    HPatientArchives* own = HPatientArchivesManager::Instance()->GetDefaultArchives(nullptr);
+    ASSERT_NE(own, nullptr);
+    for (int i = 0; i < 3; ++i) {
+      const std::string n = std::to_string(i);
+      HPatientRecord record;
+      record.basic->TAG_PatientID = i < 2 ? "VET-0001" : "VET-0002";
+      record.basic->TAG_PatientsLastName = i < 2 ? "Rex" : "Bella";
+      record.study->TAG_StudyID = "1.2.826.0.1." + n;
+      record.series->TAG_SeriesID = "1.2.826.0.1." + n + ".1";
+      record.series->TAG_ExamStatus = 0;
+      // Fixed dates: the conflict question shows them.
+      const int64_t when = DateTimeToMs(HDateTime(HDate::HDateYMD(2026, 3, 1 + i), HTime::HTimeHMS(9, 15, 0, 0)));
+      record.study->TAG_StudyDateTime = when;
+      record.series->TAG_SeriesDateTime = when;
+      ASSERT_TRUE(own->AddExam(record, nullptr));
+      const HPatientQueryRecord key = MakeQueryRecord(record);
+      std::string folder;
+      ASSERT_TRUE(own->GetSeriesFolder(key, folder));
+      for (int f = 0; f < 2; ++f) {
+        HExamFileRecord file;
+        file.TAG_PatientIndex = key.patientIndex;
+        file.TAG_StudyIndex = key.studyIndex;
+        file.TAG_SeriesIndex = key.seriesIndex;
+        file.TAG_ExamFiles = "IMG" + n + std::to_string(f) + ".SFR";
+        file.TAG_ImgType = 1;
+        ASSERT_TRUE(own->AddExamFile(file));
+        root.WriteFile(folder + "\\" + file.TAG_ExamFiles, "still " + n + std::string(4096 * (f + 1), char('k' + i)));
+      }
+    }
+  }
+  // Every still below a host folder by its name, with its md5sum.
+  static std::map<std::string, std::string> Stills(const std::string& folder) {
+    std::map<std::string, std::string> out;
+    if (!fs::exists(folder)) return out;
+    for (const auto& e : fs::recursive_directory_iterator(folder))
+      if (e.is_regular_file() && e.path().extension() == ".SFR")
+        out[e.path().filename()] = RunProgram({"md5sum", e.path().string()}).out.substr(0, 32);
+    return out;
+  }
+  // What a table's rows say, without their keys and folders.
+  static std::string Content(const std::string& db, const char* table, const char* order) {
+    const std::string columns = Sql(db, std::string("SELECT group_concat(name) FROM pragma_table_info('") + table +
+                                            "') WHERE name NOT IN ('TAG_PatientIndex','TAG_StudyIndex',"
+                                            "'TAG_SeriesIndex','TAG_ExamFileIndex','TAG_PatientPath','TAG_StudyPath',"
+                                            "'TAG_SeriesPath','TAG_IsBackedUp','TAG_StoreClientStatus');");
+    return Sql(db, "SELECT " + columns.substr(0, columns.size() - 1) + " FROM " + table + " ORDER BY " + order + ";");
+  }
+  // The list opened by its key, every exam chosen, Backup pressed, the USB
+  // drive chosen in the dialog and its Backup pressed; the list is left
+  // once the worker's copy has ended.
+  void BackUpEverythingToUsb(std::function<void()> onConflict) {
+    if (!driver)
+      driver = std::make_unique<DialogStepDriver>(
+          app, std::initializer_list<int32_t>{HAmbreloDialog::kObjectId, HPatientArchiveDlg::kObjectId,
+                                              HCopyConflictDialog::kObjectId});
+    DialogStepDriver& user = *driver;
+    user.ran = false;
+    std::vector<HTaskObject*> jobs;
+    GetTaskMng()->GetTasks(jobs);
+    jobsBefore = jobs.size();
+    user.OnNextDialog([this, &user, onConflict] {
+      HAmbreloDialog* list = Browser();
+      ASSERT_NE(list, nullptr);
+      ASSERT_EQ(list->GetExamPanel()->RowCount(), 3);
+      list->GetExamPanel()->SelectAll(true);
+      list->UpdateButtons();
+      ASSERT_TRUE(list->GetButton(HAmbreloDialog::kBackupId)->IsOwnEnabled());
+      EXPECT_FALSE(list->GetButton(HAmbreloDialog::kRestoreId)->IsOwnEnabled()) << "already the machine's own";
+      user.OnNextDialog([this] {
+        auto* d = dynamic_cast<HPatientArchiveDlg*>(FindObjectById(HPatientArchiveDlg::kObjectId));
+        ASSERT_NE(d, nullptr);
+        HComboBox* drives = d->GetDrives();
+        int16_t usb = -1;
+        for (int16_t i = 0; i < drives->GetCount(); ++i)
+          if (drives->GetItemData(i) == letter) usb = i;
+        ASSERT_GE(usb, 0);
+        drives->SetCurSel(usb);
+        HChildMessage changed{HPatientArchiveDlg::kDriveComboId, 12, 0, usb, 0};
+        d->OnChildMail(changed);
+        d->RepaintNow();
+        frames.push_back(Area(488, 274, HPatientArchiveDlg::kWidth, HPatientArchiveDlg::kHeight));
+        Click(d, HPatientArchiveDlg::kBackupId);
+      });
+      Click(list, HAmbreloDialog::kBackupId);
+      // The copy runs on the worker while the list stays open; a question
+      // it asks comes later. The list is left once the copy has ended.
+      if (onConflict) user.OnNextDialog(onConflict);
+      leaveWhenDone = std::make_unique<IdleStep>(app, [this] { return JobEnded(); },
+                                                 [] { Click(Browser(), HAmbreloDialog::kExitId); });
+    });
+    Key(SDLK_o, kCtrl);
+    ASSERT_TRUE(Eventually([&] { return user.ran && Browser() == nullptr; }, kCopyLimit));
+    leaveWhenDone.reset();
+  }
+  // The transfer queued last has ended. (Polling the databases with sqlite3
+  // meanwhile would take locks the copy waits for.)
+  bool JobEnded() {
+    std::vector<HTaskObject*> jobs;
+    GetTaskMng()->GetTasks(jobs);
+    if (jobs.size() <= jobsBefore) return false;
+    // Newest first.
+    return (jobs.front()->PeekState() & (TASK_SUCCESS | TASK_FAILED | TASK_CANCEL)) != 0;
+  }
+  // What both archives say once it ended.
+  bool TransfersDone() {
+    return Sql(OwnDb(), "SELECT count(*) FROM PatientSeriesInfo WHERE TAG_IsBackedUp = 1;") == "3\n" &&
+           Sql(UsbDb(), "SELECT count(*) FROM PatientSeriesInfo;") == "3\n";
+  }
+
+  UsbStick stick;
+  char letter = 0;
+  std::vector<std::vector<uint32_t>> frames;
+  size_t jobsBefore = 0;
+  std::unique_ptr<IdleStep> leaveWhenDone;
+  // Lives on after the list's steps: the conflict question comes later.
+  std::unique_ptr<DialogStepDriver> driver;
+};
+
+TEST_F(PatientBackup, BackupCopiesTheChosenExamsToTheUsbDriveAndAsksAboutThoseThere) {
+  ThreeExams();
+  BackUpEverythingToUsb(nullptr);
+  ASSERT_TRUE(JobEnded());
+  ASSERT_TRUE(TransfersDone());
+  ASSERT_EQ(frames.size(), 1u);
+  ExpectGoldenFrame(Golden("backup_patient_record.png"), frames[0], HPatientArchiveDlg::kWidth,
+                    HPatientArchiveDlg::kHeight);
+  const struct {
+    const char* table;
+    const char* order;
+  } kTables[] = {{"PatientBasicInfo", "TAG_PatientID"}, {"PatientStudyInfo", "TAG_StudyID"},
+                 {"PatientSeriesInfo", "TAG_SeriesID"}, {"ExamFiles", "TAG_ExamFiles"}};
+  for (const auto& t : kTables) {
+    EXPECT_FALSE(Content(UsbDb(), t.table, t.order).empty()) << t.table;
+    EXPECT_EQ(Content(UsbDb(), t.table, t.order), Content(OwnDb(), t.table, t.order)) << t.table;
+  }
+  const auto own = Stills(root.Host(kOwnFolder));
+  EXPECT_EQ(own.size(), 6u);
+  EXPECT_EQ(Stills(Usb()), own);
+
+  // Again, with the machine's exams changed since (through the program's
+  // own connection, which holds the database): Overwrite All is asked once
+  // and brings the new values under the drive's keys.
+  const std::string keys = Sql(UsbDb(), "SELECT TAG_SeriesID, TAG_SeriesIndex FROM PatientSeriesInfo ORDER BY 1;");
+  ASSERT_TRUE(HPatientArchivesManager::Instance()->GetDefaultArchives(nullptr)->GetSession()->Execute(
+      "UPDATE PatientSeriesInfo SET TAG_Operator = 'changed';"));
+  int32_t asked = 0;
+  BackUpEverythingToUsb([&] {
+    ++asked;
+    auto* d = dynamic_cast<HCopyConflictDialog*>(FindObjectById(HCopyConflictDialog::kObjectId));
+    ASSERT_NE(d, nullptr);
+    d->RepaintNow();
+    ExpectGoldenFrame(Golden("copy_conflict.png"),
+                      Area((1368 - HCopyConflictDialog::kWidth) / 2, (768 - HCopyConflictDialog::kHeight) / 2,
+                           HCopyConflictDialog::kWidth, HCopyConflictDialog::kHeight),
+                      HCopyConflictDialog::kWidth, HCopyConflictDialog::kHeight);
+    Click(d, HCopyConflictDialog::kOverwriteAllId);
+  });
+  ASSERT_TRUE(JobEnded());
+  EXPECT_EQ(Sql(UsbDb(), "SELECT count(*) FROM PatientSeriesInfo WHERE TAG_Operator = 'changed';"), "3\n");
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(Sql(UsbDb(), "SELECT TAG_SeriesID, TAG_SeriesIndex FROM PatientSeriesInfo ORDER BY 1;"), keys);
+  EXPECT_EQ(Stills(Usb()), own);
+  EXPECT_EQ(boxes.shown, std::vector<std::string>{});
+}
+
+}  // namespace patient_backup_test

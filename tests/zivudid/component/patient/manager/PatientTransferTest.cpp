@@ -1,0 +1,248 @@
+// Backup, restore and move of exams between patient archives, as sqlite3
+// and md5sum see the two trees: the copied rows equal their sources but
+// for their keys and folders, the files are byte for byte the same, and an
+// exam the destination holds already is overwritten, left or the transfer
+// cancelled as the user answers.
+#include <deque>
+#include <filesystem>
+
+#include "PatientTestSupport.h"
+#include "zivudid/component/patient/HPatientTransfer.h"
+#include "zivudid/framework/arch/HTaskMsgManager.h"
+#include "zivudid/peripheral/file/HDrvSymbol.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+constexpr const char* kUsbFolder = "F:\\T7\\PATIENTDATA";
+
+std::deque<int32_t> g_answers;
+std::vector<std::string> g_asked;
+int32_t Answer(const char* patientId, const char*) {
+  g_asked.emplace_back(patientId ? patientId : "");
+  if (g_answers.empty()) return TRANS_CANCEL;
+  const int32_t answer = g_answers.front();
+  g_answers.pop_front();
+  return answer;
+}
+
+// Columns that name where a row lives, not what it says.
+constexpr const char* kPlaceColumns =
+    "'TAG_PatientIndex','TAG_StudyIndex','TAG_SeriesIndex','TAG_ExamFileIndex','TAG_PatientPath','TAG_StudyPath',"
+    "'TAG_SeriesPath','TAG_IsBackedUp','TAG_StoreClientStatus','TAG_TreeID'";
+
+class PatientTransfer : public PatientTest {
+ protected:
+  void SetUp() override {
+    PatientTest::SetUp();
+    RecordApplicationThread();
+    fs::create_directories(root.Host("F:\\"));
+    HDrvSymbol::Instance().SetDriveKind('F', DRIVE_USB);
+    HDrvSymbol::Instance().SetMounted('F', true);
+    PatientDataSettings::Instance().copyConflict = &Answer;
+    g_answers.clear();
+    g_asked.clear();
+    own = HPatientArchivesManager::Instance()->GetDefaultArchives(&reporter);
+    ASSERT_NE(own, nullptr);
+    for (int i = 0; i < 3; ++i) exams.push_back(AddExam(i));
+  }
+  void TearDown() override {
+    PatientDataSettings::Instance().copyConflict = nullptr;
+    HDrvSymbol::Instance().ResetToHostDefaults();
+    PatientTest::TearDown();
+  }
+
+  // An exam of the machine's archive with files, measurements and
+  // key/value rows of its own.
+  HExamNodeData AddExam(int i) {
+    const std::string n = std::to_string(i);
+    HPatientRecord record = Patient(i < 2 ? "DOG-1" : "CAT-2", i < 2 ? "Rex" : "Tom");
+    record.study->TAG_StudyID = "1.2." + n;
+    record.series->TAG_SeriesID = "1.2." + n + ".1";
+    record.series->TAG_Operator = "Dr A";
+    EXPECT_TRUE(own->AddExam(record, &reporter));
+    const HPatientQueryRecord key = MakeQueryRecord(record);
+    std::string folder;
+    EXPECT_TRUE(own->GetSeriesFolder(key, folder));
+    for (int f = 0; f <= i; ++f) {
+      HExamFileRecord file;
+      file.TAG_PatientIndex = key.patientIndex;
+      file.TAG_StudyIndex = key.studyIndex;
+      file.TAG_SeriesIndex = key.seriesIndex;
+      file.TAG_ExamFiles = "F" + n + std::to_string(f) + ".SFR";
+      file.TAG_ImgType = 1;
+      EXPECT_TRUE(own->AddExamFile(file));
+      root.WriteFile(folder + "\\" + file.TAG_ExamFiles, "frame " + n + std::string(1000 * (f + 1), char('a' + f)));
+    }
+    const std::string s = std::to_string(key.seriesIndex), st = std::to_string(key.studyIndex);
+    Sql("INSERT INTO HistMeasTable(TAG_PatientIndex,TAG_StudyIndex,TAG_SeriesIndex,DataId,Value) VALUES (" +
+        std::to_string(key.patientIndex) + "," + st + "," + s + ",7,'v" + n + "');"
+        "INSERT INTO PatientSeriesInfoEx(TAG_TreeID,TAG_UID,TAG_ParentUID,TAG_Tag,TAG_Value) VALUES (" + s +
+        ",1,0,5,'series " + n + "');"
+        "INSERT INTO PatientStudyInfoEx(TAG_TreeID,TAG_UID,TAG_ParentUID,TAG_Tag,TAG_Value) VALUES (" + st +
+        ",1,0,6,'study " + n + "');");
+    HExamListSource source(own);
+    return source.GetExam(key.seriesIndex);
+  }
+
+  HTaskObject* Transfer(const std::vector<HExamNodeData>& chosen, const std::string& from, const std::string& to,
+                        bool move) {
+    HTaskObject* task = nullptr;
+    EXPECT_TRUE(StartPatientTransfer({from, chosen}, to, move, &reporter, &task));
+    return task;
+  }
+
+  std::string UsbFile() const { return root.Host(std::string(kUsbFolder) + "\\PATIENTINFO.UDB"); }
+  // What the rows of a table say, in a stable order, without their places.
+  std::string Content(const std::string& db, const std::string& table, const std::string& order) {
+    const std::string columns =
+        RunProgram({"sqlite3", db,
+                    "SELECT group_concat(name) FROM pragma_table_info('" + table + "') WHERE name NOT IN (" +
+                        kPlaceColumns + ");"})
+            .out;
+    return RunProgram({"sqlite3", db, "SELECT " + columns.substr(0, columns.size() - 1) + " FROM " + table +
+                                          " ORDER BY " + order + ";"})
+        .out;
+  }
+  static std::string Md5(const std::string& path) {
+    const ProgramResult r = RunProgram({"md5sum", path});
+    return r.status == 0 ? r.out.substr(0, 32) : "";
+  }
+  // Every file below the folder by its name, with its md5sum.
+  static std::map<std::string, std::string> Files(const std::string& hostFolder) {
+    std::map<std::string, std::string> out;
+    if (!fs::exists(hostFolder)) return out;
+    for (const auto& e : fs::recursive_directory_iterator(hostFolder))
+      if (e.is_regular_file() && e.path().extension() == ".SFR") out[e.path().filename()] = Md5(e.path());
+    return out;
+  }
+
+  HPatientArchives* own = nullptr;
+  std::vector<HExamNodeData> exams;
+};
+
+const struct {
+  const char* table;
+  const char* order;
+} kTables[] = {{"PatientBasicInfo", "TAG_PatientID"},    {"PatientStudyInfo", "TAG_StudyID"},
+               {"PatientSeriesInfo", "TAG_SeriesID"},    {"ExamFiles", "TAG_ExamFiles"},
+               {"HistMeasTable", "Value"},               {"PatientStudyInfoEx", "TAG_Value"},
+               {"PatientSeriesInfoEx", "TAG_Value"}};
+
+TEST_F(PatientTransfer, ABackupCopiesRowsAndFilesAndMarksTheSource) {
+  HTaskObject* task = Transfer(exams, kFolder, kUsbFolder, false);
+  EXPECT_EQ(task->GetState(), TASK_SUCCESS) << task->GetMessageText();
+  EXPECT_EQ(task->GetType(), TRANS_KIND_BACKUP);
+  EXPECT_TRUE(g_asked.empty());
+  for (const auto& t : kTables) {
+    const std::string copied = Content(UsbFile(), t.table, t.order);
+    EXPECT_FALSE(copied.empty()) << t.table;
+    EXPECT_EQ(copied, Content(DatabaseFile(), t.table, t.order)) << t.table;
+  }
+  // Every row points at its own exam's keys in the copy.
+  EXPECT_EQ(Sql("SELECT TAG_IsBackedUp FROM PatientSeriesInfo;"), "1\n1\n1\n");
+  EXPECT_EQ(RunProgram({"sqlite3", UsbFile(),
+                        "SELECT count(*) FROM ExamFiles f JOIN PatientSeriesInfo se USING (TAG_SeriesIndex) "
+                        "WHERE se.TAG_StudyIndex = f.TAG_StudyIndex AND se.TAG_PatientIndex = f.TAG_PatientIndex;"
+                        "SELECT count(*) FROM PatientBasicInfo; SELECT TAG_IsBackedUp FROM PatientSeriesInfo;"})
+                .out,
+            "6\n2\n0\n0\n0\n");
+  const auto sources = Files(root.Host(kFolder));
+  EXPECT_EQ(sources.size(), 6u);
+  EXPECT_EQ(Files(root.Host(kUsbFolder)), sources);
+  // Restoring the drive's exams into an emptied machine archive brings the
+  // same back; the drive's exams stay.
+  for (const HExamNodeData& exam : exams) {
+    ASSERT_TRUE(own->BeginTransaction());
+    ASSERT_TRUE(own->DeleteExam(MakeQueryRecord(exam, kFolder)));
+    ASSERT_TRUE(own->EndTransaction(true));
+  }
+  HPatientArchives* usb = HPatientArchivesManager::Instance()->GetArchivesByPath(kUsbFolder, &reporter);
+  ASSERT_NE(usb, nullptr);
+  HExamListSource onUsb(usb);
+  std::vector<HExamNodeData> back;
+  for (int32_t series = 1; series <= 3; ++series) back.push_back(onUsb.GetExam(series));
+  HTaskObject* restore = Transfer(back, kUsbFolder, kFolder, false);
+  EXPECT_EQ(restore->GetState(), TASK_SUCCESS) << restore->GetMessageText();
+  EXPECT_EQ(restore->GetType(), TRANS_KIND_RESTORE);
+  EXPECT_EQ(Files(root.Host(kFolder)), sources);
+  EXPECT_EQ(Content(DatabaseFile(), "ExamFiles", "TAG_ExamFiles"), Content(UsbFile(), "ExamFiles", "TAG_ExamFiles"));
+}
+
+TEST_F(PatientTransfer, AMoveLeavesNothingBehind) {
+  HTaskObject* task = Transfer({exams[0], exams[2]}, kFolder, kUsbFolder, true);
+  EXPECT_EQ(task->GetState(), TASK_SUCCESS) << task->GetMessageText();
+  EXPECT_EQ(Sql("SELECT TAG_SeriesID, TAG_IsBackedUp FROM PatientSeriesInfo; SELECT count(*) FROM ExamFiles;"),
+            "1.2.1.1|0\n2\n");
+  EXPECT_EQ(Files(root.Host(kFolder)).size(), 2u);
+  EXPECT_EQ(Files(root.Host(kUsbFolder)).size(), 4u);
+}
+
+TEST_F(PatientTransfer, AnExamTheDestinationHoldsIsOverwrittenLeftOrTheTransferCancelled) {
+  ASSERT_EQ(Transfer(exams, kFolder, kUsbFolder, false)->GetState(), TASK_SUCCESS);
+  const std::string keys = "SELECT TAG_SeriesID, TAG_SeriesIndex, TAG_StudyIndex, TAG_PatientIndex FROM "
+                           "PatientSeriesInfo ORDER BY TAG_SeriesID;";
+  const std::string before = RunProgram({"sqlite3", UsbFile(), keys}).out;
+  Sql("UPDATE PatientSeriesInfo SET TAG_Operator = 'Dr B';");
+  const std::string operators = "SELECT TAG_Operator FROM PatientSeriesInfo ORDER BY TAG_SeriesID;";
+  const struct {
+    std::deque<int32_t> answers;
+    size_t asked;
+    const char* operators;
+    int32_t cancelledFrom;  // the first exam task that ends cancelled
+  } kCases[] = {
+      {{TRANS_LEAVE, TRANS_OVERWRITE, TRANS_LEAVE}, 3, "Dr A\nDr B\nDr A\n", 3},
+      {{TRANS_OVERWRITE_ALL}, 1, "Dr B\nDr B\nDr B\n", 3},
+      {{TRANS_LEAVE_ALL}, 1, "Dr A\nDr A\nDr A\n", 3},
+      // Cancel ends this exam and every later one; the first stays copied.
+      {{TRANS_OVERWRITE, TRANS_CANCEL}, 2, "Dr B\nDr A\nDr A\n", 1},
+      // A question nobody answers overwrites nothing.
+      {{}, 1, "Dr A\nDr A\nDr A\n", 0},
+  };
+  for (const auto& c : kCases) {
+    RunProgram({"sqlite3", UsbFile(), "UPDATE PatientSeriesInfo SET TAG_Operator = 'Dr A';"});
+    g_answers = c.answers;
+    g_asked.clear();
+    HTaskObject* task = Transfer(exams, kFolder, kUsbFolder, false);
+    // Cancelled exams leave the task list (a wholly cancelled transfer
+    // goes with them, so it is not looked at).
+    if (c.cancelledFrom > 0) {
+      ASSERT_EQ(task->GetChildCount(), c.cancelledFrom) << c.operators;
+      for (int32_t i = 0; i < c.cancelledFrom; ++i) EXPECT_EQ(task->GetChildEntry(i).state, TASK_SUCCESS) << i;
+    }
+    EXPECT_EQ(g_asked.size(), c.asked) << c.operators;
+    EXPECT_EQ(RunProgram({"sqlite3", UsbFile(), operators}).out, c.operators);
+    // Replaced exams keep their keys; no file is left twice.
+    EXPECT_EQ(RunProgram({"sqlite3", UsbFile(), keys}).out, before);
+    EXPECT_EQ(Files(root.Host(kUsbFolder)), Files(root.Host(kFolder)));
+    EXPECT_EQ(RunProgram({"sqlite3", UsbFile(), "SELECT count(*) FROM ExamFiles; SELECT count(*) FROM HistMeasTable;"
+                                                "SELECT count(*) FROM PatientSeriesInfoEx;"})
+                  .out,
+              "6\n3\n3\n");
+  }
+  // Without a question registered nothing is overwritten either.
+  PatientDataSettings::Instance().copyConflict = nullptr;
+  Sql("UPDATE PatientSeriesInfo SET TAG_Operator = 'Dr C';");
+  EXPECT_EQ(Transfer(exams, kFolder, kUsbFolder, false)->GetState(), TASK_SUCCESS);
+  EXPECT_EQ(RunProgram({"sqlite3", UsbFile(), operators}).out, "Dr A\nDr A\nDr A\n");
+}
+
+TEST_F(PatientTransfer, AnExamThatCannotBeCopiedFailsAloneAndLeavesNoFolder) {
+  // The exam's source file is missing: that exam fails, the others copy.
+  std::string folder;
+  ASSERT_TRUE(own->GetSeriesFolder(MakeQueryRecord(exams[1], kFolder), folder));
+  fs::remove(root.Host(folder + "\\F10.SFR"));
+  HTaskObject* task = Transfer(exams, kFolder, kUsbFolder, false);
+  EXPECT_EQ(task->GetState(), TASK_FAILED);
+  EXPECT_EQ(task->GetChildEntry(1).state, TASK_FAILED);
+  EXPECT_EQ(task->GetChildEntry(2).state, TASK_SUCCESS);
+  EXPECT_EQ(RunProgram({"sqlite3", UsbFile(), "SELECT TAG_SeriesID FROM PatientSeriesInfo ORDER BY 1;"}).out,
+            "1.2.0.1\n1.2.2.1\n");
+  EXPECT_EQ(Files(root.Host(kUsbFolder)).size(), 4u);
+  size_t folders = 0;
+  for (const auto& e : fs::recursive_directory_iterator(root.Host(kUsbFolder))) folders += e.is_directory();
+  // Two patients, two studies, two series.
+  EXPECT_EQ(folders, 6u);
+}
+
+}  // namespace

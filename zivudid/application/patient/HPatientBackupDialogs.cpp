@@ -1,0 +1,175 @@
+#include "zivudid/application/patient/HPatientBackupDialogs.h"
+
+#include <cctype>
+#include <cstring>
+
+#include "zivudid/application/patient/HAmbreloDialog.h"
+#include "zivudid/component/patient/HPatientTransfer.h"
+#include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/framework/widgets/HButton.h"
+#include "zivudid/framework/widgets/HCheckBox.h"
+#include "zivudid/framework/widgets/HComboBox.h"
+#include "zivudid/framework/widgets/HCtrlFactory.h"
+#include "zivudid/framework/widgets/HStaticCtrls.h"
+#include "zivudid/peripheral/file/HDrvSymbol.h"
+
+namespace {
+constexpr int32_t kScreenW = 1368, kScreenH = 768;
+
+// Kept between openings (application thread).
+std::string g_lastDestination;
+bool g_removeFromFormer = false;
+bool g_dicomFormat = false;
+
+HWidget* ShownText(HWidget* w, const char* text) {
+  if (w && text) w->SetText(Translate(text));
+  if (w) w->Show();
+  return w;
+}
+
+char Upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+}  // namespace
+
+// ------------------------------------------------------------ backup
+
+HPatientArchiveDlg::HPatientArchiveDlg(const std::string& source, const std::string& excluded)
+    : HBaseDialog(nullptr, kObjectId, 488, 274, kWidth, kHeight, GetDialogFactory(0)), m_source(source),
+      m_excluded(excluded) {
+  CreateChildMailQueue(16);
+  SetTitle(Translate("Backup Patient Record"));
+  HCtrlAbstractFactory* f = GetDialogFactory(0);
+  ShownText(f->CreateLabel(this, kLabelId, 20, 48, 101, 23), "Destination#02");
+  m_drives = f->CreateComboBox(this, kDriveComboId, 130, 40, 220, 40);
+  m_drives->SetFocusIndex(1);
+  m_drives->Show();
+  m_remove = f->CreateCheckBox(this, kRemoveId, 20, 95, 331, 40);
+  ShownText(m_remove, "Remove From Former Location");
+  m_remove->SetFocusIndex(2);
+  m_dicom = f->CreateCheckBox(this, kDicomId, 20, 128, 150, 23);
+  ShownText(m_dicom, "DICOM Format");
+  m_dicom->SetFocusIndex(3);
+  m_viewer = f->CreateCheckBox(this, kViewerId, 170, 128, 220, 23);
+  m_viewer->SetText(Translate("Attach DICOM Viewer"));
+  m_backup = f->CreateButton(this, kBackupId, 50, 157, 113, 40);
+  ShownText(m_backup, "Backup");
+  m_backup->SetFocusIndex(5);
+  HButton* cancel = f->CreateButton(this, kCancelId, 200, 157, 113, 40);
+  ShownText(cancel, "Cancel");
+  cancel->SetFocusIndex(6);
+  FillDrives();
+  // Records on a disc cannot leave it.
+  const bool onDisc = !m_source.empty() && HDrvSymbol::Instance().GetDriveKind(m_source[0]) == DRIVE_RECORDER;
+  m_remove->SetEnabled(!onDisc);
+  m_remove->SetCheck(!onDisc && g_removeFromFormer);
+  // DICOM media come with the DICOM application's media export.
+  m_dicom->SetCheck(false);
+  m_dicom->SetEnabled(false);
+  m_viewer->SetCheck(false);
+  m_viewer->SetEnabled(false);
+  m_viewer->Hide();
+}
+
+void HPatientArchiveDlg::FillDrives() {
+  m_drives->DeleteAllItems();
+  char letters[32];
+  int32_t count = sizeof letters;
+  HDrvSymbol::Instance().GetMountedDrives(letters, count);
+  int16_t preselect = -1;
+  for (int32_t i = 0; i < count; ++i) {
+    const char letter = Upper(letters[i]);
+    const int32_t kind = HDrvSymbol::Instance().GetDriveKind(letter);
+    if (kind != DRIVE_HARD_DISK && kind != DRIVE_USB) continue;
+    bool excluded = false;
+    for (char c : m_excluded) excluded = excluded || Upper(c) == letter;
+    if (excluded) continue;
+    const std::string text = DescribeDrive(std::string(1, letter) + ":");
+    const int16_t at = m_drives->InsertItem(text.c_str(), -1, letter, nullptr, 0);
+    if (!g_lastDestination.empty() && Upper(g_lastDestination[0]) == letter) preselect = at;
+  }
+  if (m_drives->GetCount() > 0) m_drives->SetCurSel(preselect >= 0 ? preselect : 0);
+  ReadDestination();
+}
+
+void HPatientArchiveDlg::ReadDestination() {
+  const int16_t at = m_drives->GetCurSel();
+  m_destination.clear();
+  if (at >= 0 && at < m_drives->GetCount())
+    m_destination = std::string(1, static_cast<char>(m_drives->GetItemData(at))) + ":";
+  UpdateBackupButton();
+}
+
+void HPatientArchiveDlg::UpdateBackupButton() {
+  uint32_t total = 0, available = 0;
+  const bool on = !m_destination.empty() && QueryDriveCapacity(m_destination[0], total, available);
+  if (m_backup->IsOwnEnabled() != on) m_backup->SetEnabled(on);
+}
+
+void HPatientArchiveDlg::OnChildMail(HChildMessage& record) {
+  if (record.senderId == kDriveComboId && (record.mailId == 12 || record.mailId == 2658)) {
+    ReadDestination();
+    return;
+  }
+  if (record.mailId == WN_CLICK && record.senderId == kCancelId) {
+    EndDialog(kCancelResult);
+    return;
+  }
+  if (record.mailId == WN_CLICK && record.senderId == kBackupId) {
+    if (m_backup->IsOwnEnabled()) OnOK();
+    return;
+  }
+  HBaseDialog::OnChildMail(record);
+}
+
+void HPatientArchiveDlg::OnOK() {
+  g_removeFromFormer = m_remove->GetCheck();
+  g_dicomFormat = m_dicom->GetCheck();
+  EndDialog(kBackupResult);
+}
+
+bool HPatientArchiveDlg::GetRemoveFromFormer() { return g_removeFromFormer; }
+bool HPatientArchiveDlg::GetDicomFormat() { return g_dicomFormat; }
+void HPatientArchiveDlg::SetLastDestination(const std::string& destination) { g_lastDestination = destination; }
+
+// ------------------------------------------------------------ conflict
+
+HCopyConflictDialog::HCopyConflictDialog(const char* patientId, const char* examDate)
+    : HBaseDialog(nullptr, kObjectId, (kScreenW - kWidth) / 2, (kScreenH - kHeight) / 2, kWidth, kHeight,
+                  GetDialogFactory(0)) {
+  CreateChildMailQueue(16);
+  SetTitle(Translate("Copy Conflict"));
+  HCtrlAbstractFactory* f = GetDialogFactory(0);
+  ShownText(f->CreateLabel(this, kQuestionId, 20, 40, 661, 23), "Patient&Exam already exists.");
+  ShownText(f->CreateLabel(this, kIdLabelId, 20, 80, 101, 23), "Patient ID:");
+  ShownText(f->CreateLabel(this, kDateLabelId, 20, 120, 101, 23), "Exam Date:");
+  // The values as they are, untranslated.
+  HLabel* date = f->CreateLabel(this, kDateId, 123, 120, 551, 23);
+  date->SetText(examDate ? examDate : "");
+  date->Show();
+  HLabel* id = f->CreateLabel(this, kPatientId, 123, 80, 551, 23);
+  id->SetText(patientId ? patientId : "");
+  id->Show();
+  const struct {
+    int32_t id, x;
+    const char* text;
+  } buttons[] = {{kOverwriteId, 20, "Overwrite"},
+                 {kLeaveId, 157, "Leave"},
+                 {kOverwriteAllId, 294, "Overwrite All"},
+                 {kLeaveAllId, 431, "Leave All"},
+                 {kCancelId, 568, "Cancel"}};
+  for (const auto& b : buttons) ShownText(f->CreateButton(this, b.id, b.x, 170, 113, 38), b.text);
+}
+
+void HCopyConflictDialog::OnChildMail(HChildMessage& record) {
+  if (record.mailId == WN_CLICK && record.senderId >= kOverwriteId && record.senderId <= kCancelId) {
+    m_result = record.senderId - kOverwriteId;
+    EndDialog(record.senderId);
+    return;
+  }
+  HBaseDialog::OnChildMail(record);
+}
+
+int32_t AskCopyConflict(const char* patientId, const char* examDate) {
+  HCopyConflictDialog dialog(patientId, examDate);
+  dialog.DoModal();
+  return dialog.GetResult();
+}

@@ -1,0 +1,495 @@
+#include "zivudid/component/patient/HPatientTransfer.h"
+
+#include <cctype>
+
+#include "zivudid/component/patient/HArchiveSql.h"
+#include "zivudid/component/patient/HPatientArchives.h"
+#include "zivudid/component/patient/HPatientManager.h"
+#include "zivudid/component/patient/HPatientRecord.h"
+#include "zivudid/component/patient/database/HDBSession.h"
+#include "zivudid/component/patient/database/HPatientTables.h"
+#include "zivudid/framework/arch/HTaskMsgManager.h"
+#include "zivudid/framework/commontool/HToolkit.h"
+#include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/framework/commontool/pictures/HToolkitValues.h"
+#include "zivudid/framework/commontool/tasks/HFileTool.h"
+#include "zivudid/framework/commontool/tasks/HTaskMng.h"
+#include "zivudid/peripheral/file/HDrvSymbol.h"
+#include "zivudid/peripheral/file/HFileFind.h"
+#include "zivudid/peripheral/file/HFileUtil.h"
+
+namespace {
+constexpr const char* kTransSourceSchema = "source_db";
+constexpr const char* kTransDiskFailed = "Disk file operation failed!";
+constexpr const char* kTransDatabaseFailed = "Operate database fail";
+constexpr const char* kTransNotInArchive = "Exam is not exist or in use";
+constexpr const char* kTransActiveExam = "Can't access active exam";
+constexpr const char* kTransCannotOpen = "Patient database can't open";
+
+std::string SourceTable(const char* table) { return std::string(kTransSourceSchema) + "." + table; }
+
+char TransDriveOf(const std::string& path) {
+  return path.empty() ? '\0' : static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])));
+}
+
+HPatientQueryRecord TransKeyOf(const HExamRowCopy::Keys& keys, const std::string& folder) {
+  HPatientQueryRecord key;
+  key.patientIndex = keys.patient;
+  key.studyIndex = keys.study;
+  key.seriesIndex = keys.series;
+  key.archiveFolder = folder;
+  return key;
+}
+
+// Runs on the application thread: the conflict question registered by the
+// patient screens. Without one nothing is overwritten that nobody allowed.
+class HPatientTransConflictMsg : public HTaskMessage {
+ public:
+  HPatientTransConflictMsg(const std::string& patientId, int64_t examDateTime)
+      : m_patientId(patientId), m_dateTime(examDateTime) {}
+  void Execute() override {
+    PatientDataSettings::ConflictQuestion question = PatientDataSettings::Instance().copyConflict;
+    if (!question) return;
+    HDateTime when;
+    MsToDateTime(m_dateTime, when);
+    char text[256] = {};
+    FormatDateTimeText(when, text, sizeof text);
+    answer = question(m_patientId.c_str(), text);
+  }
+  int32_t answer = TRANS_LEAVE;
+
+ private:
+  std::string m_patientId;
+  int64_t m_dateTime;
+};
+
+// Runs on the application thread: what the screens are told after an exam.
+class HPatientTransNotifyMsg : public HTaskMessage {
+ public:
+  HPatientTransNotifyMsg(int32_t mail, const std::string& folder, const HExamNodeData& exam) : m_mail(mail) {
+    m_request.folder = folder;
+    m_request.exams.push_back(exam);
+  }
+  void Execute() override {
+    if (HPatientManager* manager = HPatientManager::Instance())
+      manager->PublishMail(m_mail, 0, reinterpret_cast<intptr_t>(&m_request));
+  }
+
+ private:
+  int32_t m_mail;
+  HPatientTransRequest m_request;
+};
+
+// Runs on the application thread: a moved exam leaves its source.
+class HPatientTransDeleteMsg : public HTaskMessage {
+ public:
+  HPatientTransDeleteMsg(const std::string& folder, const HExamNodeData& exam, HInfoHandlerStrategy* owner)
+      : m_folder(folder), m_exam(exam), m_owner(owner) {}
+  void Execute() override {
+    HPatientArchivesManager* manager = HPatientArchivesManager::Instance();
+    HPatientArchives* archives = manager->GetArchivesByPath(m_folder.c_str(), nullptr);
+    if (!archives) return;
+    bool deleted = false;
+    if (!archives->IsReadOnly() && archives->BeginTransaction()) {
+      deleted = archives->DeleteExam(MakeQueryRecord(m_exam, m_folder));
+      deleted = archives->EndTransaction(deleted) && deleted;
+    }
+    manager->ReleaseArchives(archives);
+    if (deleted) {
+      HPatientTransNotifyMsg(PATIENT_MAIL_EXAMS_DELETED, m_folder, m_exam).Execute();
+    } else if (m_owner) {
+      m_owner->ShowError(Translate("Exam In Use"));
+    }
+  }
+
+ private:
+  std::string m_folder;
+  HExamNodeData m_exam;
+  HInfoHandlerStrategy* m_owner;
+};
+}  // namespace
+
+std::string DescribeDrive(const std::string& path) {
+  if (path.empty()) return {};
+  const char letter = TransDriveOf(path);
+  const char* kind = nullptr;
+  switch (HDrvSymbol::Instance().GetDriveKind(letter)) {
+    case DRIVE_HARD_DISK: kind = "HD"; break;
+    case DRIVE_USB: kind = "USB"; break;
+    case DRIVE_RECORDER: kind = "Disc Drive"; break;
+    default: return {};
+  }
+  return std::string(Translate(kind)) + "(" + letter + ":)";
+}
+
+std::string ArchiveFolderOfDrive(char letter) {
+  const std::string& own = PatientDataSettings::Instance().patientDataFolder;
+  if (own.empty()) return {};
+  return std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(letter)))) + own.substr(1);
+}
+
+bool StartPatientTransfer(const HPatientTransRequest& request, const std::string& destination, bool deleteSource,
+                          HInfoHandlerStrategy* owner, HTaskObject** queued) {
+  auto* task = new HPatientTransObject(request, destination, deleteSource, owner);
+  if (queued) *queued = task;
+  return GetTaskMng()->AddTask(task, owner);
+}
+
+void NotifyTransfer(int32_t mail, const std::string& folder, const HExamNodeData& exam) {
+  HPatientTransNotifyMsg message(mail, folder, exam);
+  HTaskMsgManager::Submit(&message, true);
+}
+
+// ------------------------------------------------------------ row copy
+
+bool HExamRowCopy::CopyKeyedRow(const HDBTableDef& def, const char* key, int32_t source, int32_t& destination,
+                                const std::string& assignments) {
+  const std::string table = def.name;
+  const std::string columns = ArchiveColumnList(def, false);
+  if (ArchiveQueryInt(m_db, "SELECT COUNT(*) FROM " + SourceTable(def.name) + ArchiveWhere(key, source)) != 1 ||
+      !m_db->Execute(("INSERT INTO " + table + " (" + columns + ") SELECT " + columns + " FROM " +
+                      SourceTable(def.name) + ArchiveWhere(key, source))
+                         .c_str()))
+    return false;
+  const int64_t added = m_db->LastInsertRowId();
+  if (destination < 1) {
+    destination = static_cast<int32_t>(added);
+    return m_db->Execute(("UPDATE " + table + " SET " + assignments + ArchiveWhere(key, added)).c_str());
+  }
+  // The exam's old row gives its key to the copy.
+  return m_db->Execute(("DELETE FROM " + table + ArchiveWhere(key, destination)).c_str()) &&
+         m_db->Execute(("UPDATE " + table + " SET " + key + "=" + std::to_string(destination) + "," + assignments +
+                        ArchiveWhere(key, added))
+                           .c_str());
+}
+
+bool HExamRowCopy::CopyTreeRows(const HDBTableDef& def, int32_t source, int32_t oldDestination, int32_t destination) {
+  const std::string table = def.name;
+  const std::string columns = ArchiveColumnList(def, true);
+  const std::string last = std::to_string(ArchiveQueryInt(m_db, "SELECT IFNULL(MAX(ROWID),0) FROM " + table));
+  return m_db->Execute(("INSERT INTO " + table + " (" + columns + ") SELECT " + columns + " FROM " +
+                        SourceTable(def.name) + ArchiveWhere("TAG_TreeID", source))
+                           .c_str()) &&
+         (oldDestination < 1 ||
+          m_db->Execute(
+              ("DELETE FROM " + table + ArchiveWhere("TAG_TreeID", oldDestination) + " AND ROWID<=" + last).c_str())) &&
+         m_db->Execute(
+             ("UPDATE " + table + " SET TAG_TreeID=" + std::to_string(destination) + " WHERE ROWID>" + last).c_str());
+}
+
+bool HExamRowCopy::CopyPatientRow(const std::string& patientPath) {
+  return CopyKeyedRow(PatientBasicInfo, "TAG_PatientIndex", m_s.patient, m_d.patient,
+                      "TAG_PatientPath=" + ArchiveQuote(patientPath));
+}
+
+bool HExamRowCopy::CopyStudyRows(const std::string& studyPath) {
+  const int32_t old = m_d.study;
+  return CopyKeyedRow(PatientStudyInfo, "TAG_StudyIndex", m_s.study, m_d.study,
+                      "TAG_PatientIndex=" + std::to_string(m_d.patient) + ",TAG_StudyPath=" + ArchiveQuote(studyPath)) &&
+         CopyTreeRows(PatientStudyInfoEx, m_s.study, old, m_d.study);
+}
+
+bool HExamRowCopy::CopySeriesRows(const std::string& seriesName) {
+  const int32_t old = m_d.series;
+  return CopyKeyedRow(PatientSeriesInfo, "TAG_SeriesIndex", m_s.series, m_d.series,
+                      "TAG_PatientIndex=" + std::to_string(m_d.patient) + ",TAG_StudyIndex=" +
+                          std::to_string(m_d.study) + ",TAG_IsBackedUp=0,TAG_StoreClientStatus=0,TAG_SeriesPath=" +
+                          ArchiveQuote(seriesName)) &&
+         CopyTreeRows(PatientSeriesInfoEx, m_s.series, old, m_d.series);
+}
+
+bool HExamRowCopy::CopySeriesLevelRows(const HDBTableDef& def, bool withKey, bool existed) {
+  const std::string table = def.name;
+  const std::string columns = ArchiveColumnList(def, withKey);
+  if (existed && !m_db->Execute(("DELETE FROM " + table + ArchiveWhere("TAG_SeriesIndex", m_d.series)).c_str()))
+    return false;
+  const std::string last = std::to_string(ArchiveQueryInt(m_db, "SELECT IFNULL(MAX(ROWID),0) FROM " + table));
+  return m_db->Execute(("INSERT INTO " + table + " (" + columns + ") SELECT " + columns + " FROM " +
+                        SourceTable(def.name) + ArchiveWhere("TAG_SeriesIndex", m_s.series))
+                           .c_str()) &&
+         m_db->Execute(("UPDATE " + table + " SET TAG_PatientIndex=" + std::to_string(m_d.patient) +
+                        ",TAG_StudyIndex=" + std::to_string(m_d.study) + ",TAG_SeriesIndex=" +
+                        std::to_string(m_d.series) + " WHERE ROWID>" + last)
+                           .c_str());
+}
+
+bool HExamRowCopy::CopyHistMeasRows(bool existed) { return CopySeriesLevelRows(HistMeasTable, true, existed); }
+
+bool HExamRowCopy::CopyExamFileRows(bool existed) { return CopySeriesLevelRows(ExamFiles, false, existed); }
+
+bool HExamRowCopy::MarkSourceBackedUp() {
+  return m_db->Execute(
+      ("UPDATE " + SourceTable(PatientSeriesInfo.name) + " SET TAG_IsBackedUp=1" + ArchiveWhere("TAG_SeriesIndex", m_s.series))
+          .c_str());
+}
+
+// ------------------------------------------------------------ one exam
+
+HPatientTransDiskObject::HPatientTransDiskObject(HPatientTransObject* transfer, const HExamNodeData& exam)
+    : HTaskObject(transfer, transfer->GetInfoHandler()), m_transfer(transfer), m_exam(exam) {
+  auto* info = new HPatientTaskInfo(this, GetCreationTime());
+  info->patientId = exam.TAG_PatientID;
+  info->patientName = exam.TAG_PatientsLastName;
+  info->destination = DescribeDrive(transfer->GetDestinationFolder());
+  info->value = exam.TAG_ImageNumber + exam.TAG_ClipNumber;
+  SetTaskInfo(info);
+  SetStepsTotal(exam.TAG_ImageNumber + exam.TAG_ClipNumber + 1);
+}
+
+HPatientTransDiskObject::~HPatientTransDiskObject() { Unlock(); }
+
+bool HPatientTransDiskObject::Fail(const char* text) {
+  // A task that ended already keeps its end.
+  const int32_t state = GetState();
+  if (state != TASK_SUCCESS && state != TASK_CANCEL && state != TASK_FAILED)
+    SetState(TASK_FAILED, Translate(text), -1.0, nullptr, false);
+  return false;
+}
+
+bool HPatientTransDiskObject::CancelIfAsked() {
+  if (GetState() != TASK_CANCELING && !IsTaskAbortRequested()) return false;
+  SetState(TASK_CANCEL, nullptr, -1.0, nullptr, false);
+  return true;
+}
+
+void HPatientTransDiskObject::Unlock() {
+  HPatientArchivesManager* manager = HPatientArchivesManager::Instance();
+  if (m_sourceLocked) manager->UnlockExam(m_transfer->GetSourceFolder().c_str(), m_source.series);
+  if (m_destinationLocked) manager->UnlockExam(m_transfer->GetDestinationFolder().c_str(), m_destination.series);
+  m_sourceLocked = m_destinationLocked = false;
+}
+
+void HPatientTransDiskObject::RemoveMadeFolders() {
+  HFsObj fs;
+  // Deepest first; a folder that holds anything stays.
+  for (auto it = m_made.rbegin(); it != m_made.rend(); ++it) fs.RemoveDir(it->c_str());
+  m_made.clear();
+}
+
+bool HPatientTransDiskObject::PrepareExam() {
+  HPatientArchivesManager* manager = HPatientArchivesManager::Instance();
+  HPatientArchives* source = m_transfer->GetSourceArchives();
+  HPatientArchives* destination = m_transfer->GetDestinationArchives();
+  const char* patientId = m_exam.TAG_PatientID.c_str();
+  const char* studyId = m_exam.TAG_StudyID.c_str();
+  const char* seriesId = m_exam.TAG_SeriesID.c_str();
+  if (!manager->LockExam(source, patientId, studyId, seriesId, m_source.patient, m_source.study, m_source.series))
+    return Fail(kTransNotInArchive);
+  m_sourceLocked = true;
+  HPatientRecord record;
+  if (source->LoadSeries(m_source.series, record) && record.series->TAG_ExamStatus == 3) return Fail(kTransActiveExam);
+  // The destination's keys of what exists there already.
+  m_destination.patient = destination->FindPatientIndex(patientId);
+  m_destination.study = destination->FindStudyIndex(m_destination.patient, studyId);
+  m_destination.series = destination->FindSeriesIndex(m_destination.study, seriesId);
+  m_existed = m_destination.series > 0;
+  if (m_existed) {
+    int32_t p = 0, st = 0, se = 0;
+    // Someone working on it there keeps it.
+    if (!manager->LockExam(destination, patientId, studyId, seriesId, p, st, se)) return Fail(kTransNotInArchive);
+    m_destinationLocked = true;
+  }
+  switch (m_transfer->AskConflict(m_existed, m_exam.TAG_PatientID, m_exam.TAG_SeriesDateTime)) {
+    case TRANS_LEAVE:
+      Unlock();
+      SetState(TASK_SUCCESS, nullptr, 1.0, nullptr, false);
+      return false;
+    case TRANS_CANCEL:
+      Unlock();
+      SetState(TASK_CANCEL, nullptr, -1.0, nullptr, false);
+      return false;
+    default: return true;
+  }
+}
+
+bool HPatientTransDiskObject::MakeExamFolders() {
+  HPatientArchives* source = m_transfer->GetSourceArchives();
+  HPatientArchives* destination = m_transfer->GetDestinationArchives();
+  if (!source->GetSeriesFolder(TransKeyOf(m_source, source->GetFolder()), m_sourceFolder)) return Fail(kTransNotInArchive);
+  HDBSession* db = destination->GetSession();
+  const std::string root = destination->GetFolder();
+  // Folders the destination's rows name already are used only when they
+  // are plain names inside it; new ones are made exclusively.
+  std::string name;
+  if (m_destination.patient > 0) {
+    m_patientPath = ArchiveQueryText(db, "SELECT TAG_PatientPath FROM PatientBasicInfo" +
+                                             ArchiveWhere("TAG_PatientIndex", m_destination.patient));
+    if (!IsPlainArchiveName(m_patientPath)) return Fail(kTransDatabaseFailed);
+  } else {
+    if (!ClaimArchiveFolder(root, name, m_made)) return Fail(kTransDiskFailed);
+    m_patientPath = name;
+  }
+  if (m_destination.study > 0) {
+    m_studyPath = ArchiveQueryText(
+        db, "SELECT TAG_StudyPath FROM PatientStudyInfo" + ArchiveWhere("TAG_StudyIndex", m_destination.study));
+    if (!IsArchiveStudyPath(m_studyPath)) return Fail(kTransDatabaseFailed);
+  } else {
+    if (!ClaimArchiveFolder(root + "\\" + m_patientPath, name, m_made)) return Fail(kTransDiskFailed);
+    m_studyPath = m_patientPath + "\\" + name;
+  }
+  if (!ClaimArchiveFolder(root + "\\" + m_studyPath, m_seriesName, m_made)) return Fail(kTransDiskFailed);
+  m_destinationFolder = root + "\\" + m_studyPath + "\\" + m_seriesName;
+  if (m_existed) {
+    // The replaced exam's files go once the copy is committed.
+    destination->GetSeriesFolder(TransKeyOf(m_destination, root), m_oldFolder);
+    destination->GetStudyImageFiles(TransKeyOf(m_destination, root), m_oldFiles, nullptr);
+  }
+  return true;
+}
+
+bool HPatientTransDiskObject::CopyExamFiles() {
+  std::vector<std::string> files;
+  HPatientArchives* source = m_transfer->GetSourceArchives();
+  source->GetStudyImageFiles(TransKeyOf(m_source, source->GetFolder()), files, nullptr);
+  HFsObj fs;
+  for (const std::string& file : files) {
+    const size_t cut = file.find_last_of('\\');
+    const std::string name = cut == std::string::npos ? file : file.substr(cut + 1);
+    if (!IsPlainArchiveName(name)) return Fail(kTransDiskFailed);
+    HFileUtil copier;
+    if (!copier.CopyOneFile((m_destinationFolder + "\\" + name).c_str(), file.c_str())) {
+      if (CancelIfAsked()) return false;
+      return Fail(kTransDiskFailed);
+    }
+    int32_t bits = 0;
+    const std::string target = m_destinationFolder + "\\" + name;
+    if (fs.GetAttributes(target.c_str(), bits) && (bits & 1)) fs.SetAttributes(target.c_str(), bits & ~1);
+    // One step per file; a cancel asked meanwhile is answered here.
+    if (SetState(TASK_ACTIVE, nullptr, -1.0, nullptr, true) == TASK_CANCELING || CancelIfAsked()) {
+      SetState(TASK_CANCEL, nullptr, -1.0, nullptr, false);
+      return false;
+    }
+  }
+  return true;
+}
+
+bool HPatientTransDiskObject::CopyRows() {
+  HPatientArchives* source = m_transfer->GetSourceArchives();
+  HPatientArchives* destination = m_transfer->GetDestinationArchives();
+  HDBSession* db = destination->GetSession();
+  if (!db->Attach(source->GetDatabasePath().c_str(), kTransSourceSchema)) return Fail(kTransDatabaseFailed);
+  bool ok = db->BeginTransaction();
+  if (ok) {
+    HExamRowCopy copy(db, m_source, m_destination);
+    ok = copy.CopyPatientRow(m_patientPath) && copy.CopyStudyRows(m_studyPath) &&
+         copy.CopySeriesRows(m_seriesName) && copy.CopyHistMeasRows(m_existed) && copy.CopyExamFileRows(m_existed) &&
+         (m_transfer->DeletesSource() || !source->IsDefault() || copy.MarkSourceBackedUp());
+    ok = ok && db->Commit();
+    if (!ok) db->Rollback();
+  }
+  db->Detach(kTransSourceSchema);
+  if (!ok) return Fail(kTransDatabaseFailed);
+  // The replaced exam's own files and, once empty, its folder.
+  HFsObj fs;
+  for (const std::string& old : m_oldFiles) fs.DeleteFile(old.c_str());
+  if (!m_oldFolder.empty()) fs.RemoveDir(m_oldFolder.c_str());
+  m_made.clear();
+  return true;
+}
+
+bool HPatientTransDiskObject::OnStart() {
+  const int32_t state = GetState();
+  if (state == TASK_FAILED || state == TASK_CANCEL || state == TASK_SUCCESS) return false;
+  HTaskObject::OnStart();
+  if (m_transfer->IsCancelAll()) {
+    SetState(TASK_CANCEL, nullptr, -1.0, nullptr, false);
+    return false;
+  }
+  if (!m_transfer->GetSourceArchives() || !m_transfer->GetDestinationArchives()) return Fail(kTransDatabaseFailed);
+  if (!PrepareExam()) {
+    Unlock();
+    return false;
+  }
+  const bool copied = MakeExamFolders() && CopyExamFiles() && CopyRows();
+  // Both exams go free before the screens hear of them: a move deletes the
+  // source on the application thread, which must not find it held.
+  Unlock();
+  if (!copied) {
+    if (!m_destinationFolder.empty()) DeleteFolderTree(m_destinationFolder.c_str());
+    RemoveMadeFolders();
+    return Fail(kTransDatabaseFailed);
+  }
+  // A cancel that came after the commit ends the task so; the exam stays.
+  if (SetState(TASK_SUCCESS, nullptr, 1.0, nullptr, true) == TASK_CANCELING) {
+    SetState(TASK_CANCEL, nullptr, -1.0, nullptr, false);
+    return false;
+  }
+  const std::string& from = m_transfer->GetSourceFolder();
+  HExamNodeData copiedExam = m_exam;
+  copiedExam.TAG_PatientIndex = m_destination.patient;
+  copiedExam.TAG_StudyIndex = m_destination.study;
+  copiedExam.TAG_SeriesIndex = m_destination.series;
+  HExamNodeData sourceExam = m_exam;
+  sourceExam.TAG_PatientIndex = m_source.patient;
+  sourceExam.TAG_StudyIndex = m_source.study;
+  sourceExam.TAG_SeriesIndex = m_source.series;
+  if (m_transfer->DeletesSource()) {
+    HPatientTransDeleteMsg remove(from, sourceExam, GetInfoHandler());
+    HTaskMsgManager::Submit(&remove, true);
+  } else if (m_transfer->GetSourceArchives()->IsDefault()) {
+    NotifyTransfer(PATIENT_MAIL_EXAMS_CHANGED, from, sourceExam);
+  }
+  NotifyTransfer(m_existed ? PATIENT_MAIL_EXAMS_CHANGED : PATIENT_MAIL_EXAM_ADDED,
+                 m_transfer->GetDestinationFolder(), copiedExam);
+  return false;
+}
+
+// ------------------------------------------------------------ the transfer
+
+HPatientTransObject::HPatientTransObject(const HPatientTransRequest& request, const std::string& destination,
+                                         bool deleteSource, HInfoHandlerStrategy* owner)
+    : HTaskObject(nullptr, owner), m_source(request.folder), m_destination(destination),
+      m_deleteSource(deleteSource) {
+  const std::string& own = PatientDataSettings::Instance().patientDataFolder;
+  SetType(TransDriveOf(destination) != '\0' && TransDriveOf(destination) == TransDriveOf(own) ? TRANS_KIND_RESTORE
+                                                                              : TRANS_KIND_BACKUP);
+  const auto count = static_cast<int32_t>(request.exams.size());
+  for (const HExamNodeData& exam : request.exams) AddChild(new HPatientTransDiskObject(this, exam), count, 0.0);
+  SetPermissionsAndPropagate(true, false, true);
+}
+
+HPatientTransObject::~HPatientTransObject() { ReleaseArchives(); }
+
+void HPatientTransObject::ReleaseArchives() {
+  HPatientArchivesManager* manager = HPatientArchivesManager::Instance();
+  if (m_sourceArchives) manager->ReleaseArchives(m_sourceArchives);
+  if (m_destinationArchives) manager->ReleaseArchives(m_destinationArchives);
+  m_sourceArchives = m_destinationArchives = nullptr;
+}
+
+bool HPatientTransObject::OnStart() {
+  HTaskObject::OnStart();
+  HPatientArchivesManager* manager = HPatientArchivesManager::Instance();
+  m_sourceArchives = manager->GetArchivesByPath(m_source.c_str(), nullptr);
+  if (!m_sourceArchives) {
+    SetState(TASK_FAILED, Translate(kTransCannotOpen), -1.0, nullptr, false);
+    return false;
+  }
+  // The destination's database is made when the drive has none yet.
+  if (!FolderExists(m_destination.c_str())) CreateFolderPath(m_destination.c_str());
+  m_destinationArchives = manager->GetArchivesByPath(m_destination.c_str(), nullptr);
+  if (!m_destinationArchives || m_destinationArchives->IsReadOnly() || m_destinationArchives == m_sourceArchives) {
+    ReleaseArchives();
+    SetState(TASK_FAILED, Translate(kTransDiskFailed), -1.0, nullptr, false);
+    return false;
+  }
+  return true;
+}
+
+void HPatientTransObject::OnFinish() { ReleaseArchives(); }
+
+int32_t HPatientTransObject::AskConflict(bool exists, const std::string& patientId, int64_t examDateTime) {
+  if (m_cancelAll) return TRANS_LEAVE;
+  if (!exists || m_overwriteAll) return TRANS_OVERWRITE;
+  if (m_leaveAll) return TRANS_LEAVE;
+  HPatientTransConflictMsg question(patientId, examDateTime);
+  // A question that cannot reach the user stops the transfer.
+  const int32_t answer = HTaskMsgManager::Submit(&question, true) ? question.answer : TRANS_CANCEL;
+  switch (answer) {
+    case TRANS_LEAVE: return TRANS_LEAVE;
+    case TRANS_OVERWRITE_ALL: m_overwriteAll = true; return TRANS_OVERWRITE;
+    case TRANS_LEAVE_ALL: m_leaveAll = true; return TRANS_LEAVE;
+    case TRANS_CANCEL: m_cancelAll = true; return TRANS_CANCEL;
+    default: return TRANS_OVERWRITE;
+  }
+}

@@ -1,0 +1,159 @@
+#pragma once
+// Backup and restore: chosen exams are copied from one patient archive into
+// another (a hard disk or a USB drive) as one background task with a child
+// per exam. Each exam's files go into a new series folder of the
+// destination, made exclusively, and its rows (patient, study, series, their
+// key/value rows, measurements and files) are copied inside one transaction
+// of the destination, re-keyed to the destination's keys; an exam that is
+// there already is replaced under its keys, or left, as the user answers.
+// Afterwards the source exams are deleted (a move) or, from the machine's
+// own archive, marked as backed up.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "zivudid/component/patient/HExamListSource.h"
+#include "zivudid/framework/commontool/tasks/HTaskObject.h"
+
+class HDBSession;
+struct HDBTableDef;
+class HInfoHandlerStrategy;
+class HPatientArchives;
+
+// Mails published on the application thread with an HPatientTransRequest
+// naming the archive folder and the exams concerned.
+constexpr int32_t PATIENT_MAIL_EXAMS_CHANGED = 2950;
+constexpr int32_t PATIENT_MAIL_EXAMS_DELETED = 2954;
+constexpr int32_t PATIENT_MAIL_EXAM_ADDED = 2956;
+
+// Task kinds of the task list.
+enum HPatientTransKind : int32_t { TRANS_KIND_BACKUP = 0, TRANS_KIND_DISC = 1, TRANS_KIND_RESTORE = 2 };
+
+// The answers to "Patient&Exam already exists.".
+enum HTransConflictAnswer : int32_t {
+  TRANS_OVERWRITE = 0,
+  TRANS_LEAVE = 1,
+  TRANS_OVERWRITE_ALL = 2,
+  TRANS_LEAVE_ALL = 3,
+  TRANS_CANCEL = 4,
+};
+
+struct HPatientTransRequest {
+  std::string folder;
+  std::vector<HExamNodeData> exams;
+};
+
+// The task list's row of a patient task.
+class HPatientTaskInfo : public HTaskInfo {
+ public:
+  HPatientTaskInfo(HTaskObject* task, const HDateTime& start) : HTaskInfo(task, start) {}
+  std::string patientId, patientName;
+  int32_t typeCode = 9;
+  HDate date;
+  HTime time;
+  std::string text, destination, extra;
+};
+
+// "HD(D:)", "USB(F:)" or "Disc Drive(E:)" by the kind of the path's drive;
+// empty for an empty path or another kind.
+std::string DescribeDrive(const std::string& path);
+
+// The patient-data folder of the archive on a drive.
+std::string ArchiveFolderOfDrive(char letter);
+
+// The rows of one exam copied from the attached "source_db" into the
+// session's own database, re-keyed. The destination keys below 1 are
+// created and written back. Each step answers false at its first failed
+// statement; the caller rolls the exam back.
+class HExamRowCopy {
+ public:
+  struct Keys {
+    int32_t patient = 0, study = 0, series = 0;
+  };
+  HExamRowCopy(HDBSession* db, const Keys& source, Keys& destination) : m_db(db), m_s(source), m_d(destination) {}
+  // The paths are those the destination's rows name: the patient's folder,
+  // the study's (patient folder "\" study folder) and the series folder name.
+  bool CopyPatientRow(const std::string& patientPath);
+  bool CopyStudyRows(const std::string& studyPath);
+  bool CopySeriesRows(const std::string& seriesName);
+  bool CopyHistMeasRows(bool existed);
+  bool CopyExamFileRows(bool existed);
+  bool MarkSourceBackedUp();
+
+ private:
+  // Inserts the keyed source row under a new key, then puts it in place of
+  // the old destination row (same key) or gives the new key out.
+  bool CopyKeyedRow(const HDBTableDef& def, const char* key, int32_t source, int32_t& destination,
+                    const std::string& assignments);
+  bool CopyTreeRows(const HDBTableDef& def, int32_t source, int32_t oldDestination, int32_t destination);
+  bool CopySeriesLevelRows(const HDBTableDef& def, bool withKey, bool existed);
+  HDBSession* m_db;
+  Keys m_s;
+  Keys& m_d;
+};
+
+class HPatientTransObject;
+
+// One exam of a transfer to a disk.
+class HPatientTransDiskObject : public HTaskObject {
+ public:
+  HPatientTransDiskObject(HPatientTransObject* transfer, const HExamNodeData& exam);
+  ~HPatientTransDiskObject() override;
+  bool OnStart() override;
+
+ private:
+  bool Fail(const char* text);
+  bool CancelIfAsked();
+  bool PrepareExam();
+  bool MakeExamFolders();
+  bool CopyExamFiles();
+  bool CopyRows();
+  void Unlock();
+  void RemoveMadeFolders();
+
+  HPatientTransObject* m_transfer;
+  HExamNodeData m_exam;
+  HExamRowCopy::Keys m_source, m_destination;
+  bool m_existed = false, m_sourceLocked = false, m_destinationLocked = false;
+  std::string m_sourceFolder, m_destinationFolder, m_patientPath, m_studyPath, m_seriesName;
+  std::vector<std::string> m_made;
+  std::vector<std::string> m_oldFiles;
+  std::string m_oldFolder;
+};
+
+// The whole transfer.
+class HPatientTransObject : public HTaskObject {
+ public:
+  HPatientTransObject(const HPatientTransRequest& request, const std::string& destination, bool deleteSource,
+                      HInfoHandlerStrategy* owner);
+  ~HPatientTransObject() override;
+  bool OnStart() override;
+  void OnFinish() override;
+
+  // Copy (0), Leave (1) or Cancel (4) for an exam that exists or not in the
+  // destination; asks the user unless an All answer or Cancel was given.
+  int32_t AskConflict(bool exists, const std::string& patientId, int64_t examDateTime);
+  bool IsCancelAll() const { return m_cancelAll; }
+
+  const std::string& GetSourceFolder() const { return m_source; }
+  const std::string& GetDestinationFolder() const { return m_destination; }
+  bool DeletesSource() const { return m_deleteSource; }
+  HPatientArchives* GetSourceArchives() const { return m_sourceArchives; }
+  HPatientArchives* GetDestinationArchives() const { return m_destinationArchives; }
+
+ private:
+  void ReleaseArchives();
+  std::string m_source, m_destination;
+  bool m_deleteSource;
+  bool m_cancelAll = false, m_overwriteAll = false, m_leaveAll = false;
+  HPatientArchives* m_sourceArchives = nullptr;
+  HPatientArchives* m_destinationArchives = nullptr;
+};
+
+// Queues the transfer on the common task worker; the owner hears of what
+// cannot wait (a move refused by an exam in use). False when not queued.
+bool StartPatientTransfer(const HPatientTransRequest& request, const std::string& destination, bool deleteSource,
+                          HInfoHandlerStrategy* owner, HTaskObject** queued = nullptr);
+
+// Publishes the mail on the application thread (waiting for it there).
+void NotifyTransfer(int32_t mail, const std::string& folder, const HExamNodeData& exam);
