@@ -11,12 +11,14 @@
 
 #include "AppFixture.h"
 #include "DialogStepDriver.h"
+#include "support/GoldenFrame.h"
 #include "zivudid/application/HPowerSwitch.h"
 #include "zivudid/application/periapp/BatMonitor/HBatMonitor.h"
 #include "zivudid/application/periapp/BatMonitor/HKT30MonitorCtr.h"
 #include "zivudid/application/periapp/BatMonitor/HPowerBoardWire.h"
 #include "zivudid/application/periapp/BatMonitor/HSimPowerBoard.h"
 #include "zivudid/application/periapp/driver/HBoardDevices.h"
+#include "zivudid/framework/simulator/HFrameDevice.h"
 #include "zivudid/framework/widgets/HToolBar.h"
 
 namespace {
@@ -31,6 +33,23 @@ HFuncToolButton* BatteryIcon() {
 std::string IconPicture() {
   HFuncToolButton* icon = BatteryIcon();
   return icon ? icon->GetPictureName() : "";
+}
+
+// The icon's pixels as the screen shows them.
+std::vector<uint32_t> IconPixels(int32_t& width, int32_t& height) {
+  HGraphObject* g = BatteryIcon();
+  if (!g) return {};
+  // A tool button keeps its place on the screen.
+  const int32_t x = g->GetX(), y = g->GetY();
+  width = g->GetWidth();
+  height = g->GetHeight();
+  std::vector<uint32_t> pixels(size_t(width) * size_t(height));
+  GetFrameDeviceRegistry().Get(0)->ReadBlockEx(x, y, width, height, pixels.data(), width);
+  return pixels;
+}
+
+std::string Golden(const char* name) {
+  return std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/application/golden/" + name;
 }
 
 bool SawFrame(uint8_t code) {
@@ -73,11 +92,19 @@ TEST_F(BatteryRoad, TheIconFollowsTheBoardsReports) {
   HFuncToolButton* icon = BatteryIcon();
   ASSERT_NE(icon, nullptr);
   EXPECT_STREQ(icon->GetToolTipText(), "100%");
+  int32_t w = 0, h = 0;
+  Pump();
+  const std::vector<uint32_t> full = IconPixels(w, h);
+  ExpectGoldenFrame(Golden("battery_icon_100.png"), full, w, h);
 
   sim.ClearReceived();
   ASSERT_TRUE(sim.ReportLevel(35));
   ASSERT_TRUE(Eventually([] { return IconPicture() == "Battery_40"; }));
   EXPECT_STREQ(BatteryIcon()->GetToolTipText(), "35%");
+  Pump();
+  const std::vector<uint32_t> lower = IconPixels(w, h);
+  EXPECT_NE(lower, full) << "the screen still shows the full battery";
+  ExpectGoldenFrame(Golden("battery_icon_40.png"), lower, w, h);
   EXPECT_TRUE(Eventually([] { return SawFrame(PB_REPORT_LEVEL); })) << "the report is echoed";
 }
 
