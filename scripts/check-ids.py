@@ -70,6 +70,8 @@ EXCEPTIONS = {
                    'a display-mode event'),
     ('mail', 18): ('PANEL_MAIL_ADD_KEY_MAP WN_TEXT_CHANGED', 'the logical panel\'s; a control\'s notice'),
     ('mail', 19): ('PANEL_MAIL_REMOVE_KEY_MAP WN_SCROLL_POS', 'the logical panel\'s; a scroll bar\'s notice'),
+    ('mail', 20): ('IV_CLICK_ON_NOTHING PSC_MAIL_BOX_OPENED', 'an item view\'s notice; the message box\'s '
+                   'broadcast to the power-save controller'),
     ('mail', 21): ('MENU_MAIL_FOCUS WN_LEFT_RIGHT kMenu', 'the menu\'s; a control\'s notice; a cine state\'s event'),
     ('mail', 22): ('MEAS_TOUCH_MAIL_CHECKED UI_MAIL_MARK_STATE MENU_MAIL_CHECK_SIGN PAGE_SWITCHED',
                    'the measurement buttons\', the UI centre\'s, the menu\'s and the page control\'s own'),
@@ -94,8 +96,8 @@ EXCEPTIONS = {
     ('mail', 42): ('ITEM_MAIL_CLICK_ON MAIL_SORT_TREE', 'an item\'s notice; the tree view\'s own'),
     ('mail', 43): ('MAIL_KNOB_ACTIVATE MENU_MAIL_EXECUTED', 'the knob\'s activate broadcast to the scrolling '
                    'views; a menu row\'s notice to its menu'),
-    ('mail', 44): ('PARAM_MAIL_USB_ARRIVED WN_SCROLL_STATE', 'the parameter layer\'s; a control\'s notice'),
-    ('mail', 45): ('PARAM_MAIL_USB_REMOVED WN_CONTENT_SIZE', 'the parameter layer\'s; a control\'s notice'),
+    ('mail', 44): ('DEVICE_MAIL_ARRIVAL WN_SCROLL_STATE', 'a device came; a control\'s notice'),
+    ('mail', 45): ('DEVICE_MAIL_REMOVAL WN_CONTENT_SIZE', 'a device went; a control\'s notice'),
     ('mail', 50): ('CLOCK_MAIL_SET_DATE_TIME WN_SLIDE_RANGE', 'the system clock\'s; a control\'s notice'),
     ('mail', 53): ('SCREEN_MAIL_STARTUP_STATUS PROGRESS_MAIL_STEP', 'the start-up\'s progress to the screen; the '
                    'progress bar manager\'s step'),
@@ -132,8 +134,9 @@ EXCEPTIONS = {
     ('mail', 101): ('MODEL_RANGE_REMOVING MENU_NOTIFY_NO_DEFAULT', 'an item model\'s notice; a menu\'s'),
     ('mail', 102): ('MODEL_INDEXES_CHANGED MENU_NOTIFY_MOVE_BACK', 'an item model\'s notice; a menu\'s'),
     ('mail', 103): ('MODEL_RESET MENU_NOTIFY_MOVE_FORWARD', 'an item model\'s notice; a menu\'s'),
-    ('mail', 107): ('SN_VERTICAL_OFFSET kStandbyQuery', 'a scroll view\'s notice; the cine saver\'s question'),
-    ('mail', 108): ('SN_FIT_COLUMN kMailUserPortGone', 'a scroll view\'s notice; the serial port manager\'s'),
+    ('mail', 107): ('SN_VERTICAL_OFFSET POWER_SAVE_MAIL_VETO', 'a scroll view\'s notice; the power-save veto question'),
+    ('mail', 108): ('SN_FIT_COLUMN kMailUserPortGone POWER_SAVE_MAIL_BACKGROUND', 'a scroll view\'s notice; the serial port '
+                    'manager\'s; the power-save background question'),
     ('mail', 109): ('POWER_MAIL_SAVE_STATE KEY_APP_MAIL_REENABLE WN_BACK_COLOR kMailUserPortCame',
                     'the power switch\'s, the key application\'s, a control\'s and the serial port manager\'s'),
     ('mail', 112): ('INPUT_MAIL_CLOSE2 MENU_NOTIFY_REPOSITION WLAN_MAIL_HIDE', 'a second close broadcast; a menu '
@@ -145,6 +148,7 @@ EXCEPTIONS = {
     ('mail', 116): ('IMAGING_MAIL_FREEZE_REQUEST WN_TOUCH_RELEASE', 'the imaging system\'s freeze request; a '
                     'control\'s touch release notice'),
     ('mail', 118): ('HELP_BAR_MAIL_TRANSIENT WN_SLIDER_STEP', 'the help bar\'s; a slider\'s notice'),
+    ('mail', 517): ('PANEL_MAIL_STARTED BATTERY_ICON_MAIL', 'the panel\'s start; the battery icon\'s picture'),
     ('mail', 565): ('DELIVER_MAIL_RECEIVED KEY_APP_MAIL_DATA', 'the deliver panel\'s; the key application\'s'),
     ('mail', 1301): ('PARAM_MAIL_PATIENT_RECORD_COPY PATIENT_MAIL_FORMATS_CHANGED', 'the parameter layer\'s own, '
                      'with a record it deletes; the patient side\'s formats broadcast'),

@@ -310,6 +310,7 @@ def main():
                                ("color_maps", "make_color_maps.py"),
                                ("deliver_reports", "make_deliver_reports.py"),
                                ("panel_frames", "make_panel_frames.py"),
+                               ("power_board_frames", "make_power_board_frames.py"),
                                ("four_d_frames", "make_four_d_frames.py"),
                                ("own_files", "make_own_files.py"),
                                ("cine_saves", "make_cine_saves.py"),

@@ -328,6 +328,23 @@ def usb_plug(u, v):
     return shell or windows or grip or cable
 
 
+def battery_shell(u, v):
+    # A battery on its side: the case's outline and the nub on the right.
+    case = abs(u) <= 8 and abs(v) <= 5 and not (abs(u) <= 7 and abs(v) <= 4)
+    nub = 8 < u <= 9.5 and abs(v) <= 2
+    return case or nub
+
+
+def battery_fill(percent):
+    # The charge from the left, inside the case with a pixel of air.
+    right = -6 + 12 * percent / 100.0
+    return lambda u, v: -6 <= u <= right and abs(v) <= 3 and percent > 0
+
+
+BATTERY_RED = (0xE0, 0x40, 0x38)
+BATTERY_GREEN = (0x48, 0xC8, 0x60)
+
+
 def chevron(up):
     def inside(u, v):
         w = v if up else -v
@@ -480,6 +497,14 @@ TOOL_ICON_PARTS = {
     "help": [(question, (0x20, 0x30, 0x48)), (lambda u, v: u * u + v * v <= 9.5 ** 2, None)],
     "usb": [(usb_plug, None)],
     "Expand_SysToolBar": [(chevron(True), None)],
+    # The battery icon by level; a pack it cannot tell about shows a mark.
+    "Battery_100": [(battery_shell, None), (battery_fill(100), BATTERY_GREEN)],
+    "Battery_80": [(battery_shell, None), (battery_fill(80), BATTERY_GREEN)],
+    "Battery_60": [(battery_shell, None), (battery_fill(60), BATTERY_GREEN)],
+    "Battery_40": [(battery_shell, None), (battery_fill(40), BATTERY_GREEN)],
+    "Battery_20": [(battery_shell, None), (battery_fill(20), BATTERY_RED)],
+    "Battery_0": [(battery_shell, None)],
+    "Battery_warn": [(battery_shell, None), (badge_mark, BATTERY_RED)],
     "Retract_SysToolBar": [(chevron(False), None)],
 }
 TOOL_ICONS = {}

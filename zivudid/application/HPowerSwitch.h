@@ -12,10 +12,10 @@
 
 #include "src/kernel/HInterrupt.h"
 #include "src/kernel/HObject.h"
+#include "src/kernel/HPowerIds.h"
 #include "src/kernel/HUiObjectIds.h"
 
 constexpr uint32_t POWER_INTERRUPT_LINE = 0x80000000u;
-constexpr int32_t POWER_MAIL_SAVE_STATE = 109;
 // The query is asked again this often while a component is not ready.
 constexpr uint32_t POWER_POLL_US = 500000;
 // At least this long passes between the request and the exit.

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "src/kernel/HPowerIds.h"
 #include "src/kernel/HInputMails.h"
 #include "src/kernel/HMail.h"
 #include "src/kernel/HResManager.h"
@@ -20,9 +21,9 @@
 #include "zivudid/framework/widgets/HMenuSpecs.h"
 
 namespace {
-constexpr int32_t kPowerSaveInput = 590;
-constexpr int32_t kPowerSaveIdle = 600;
-constexpr int32_t kPowerSaveAwake = 601;
+constexpr int32_t kPowerSaveInput = POWER_SAVE_MAIL_INPUT;
+constexpr int32_t kPowerSaveIdle = PANEL_MONITOR_MAIL_WATCH;
+constexpr int32_t kPowerSaveAwake = PANEL_MONITOR_MAIL_STOP;
 constexpr int32_t kConsoleNotice = 1995;
 constexpr int32_t kOtherMenuShown = 24970;
 constexpr int32_t kAddImagingCommands = 22588;

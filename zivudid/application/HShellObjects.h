@@ -7,13 +7,12 @@
 #include <memory>
 
 #include "src/kernel/HObject.h"
+#include "src/kernel/HPowerIds.h"
 
 struct KernelMsgQueue;
 class HMenuResApplicant;
 class HCascadingMenuSpec;
 
-constexpr int32_t PANEL_MONITOR_ID = 342;
-constexpr int32_t POWER_SAVE_CONTROLLER_ID = 871;
 constexpr int32_t DEBUG_CMD_ID = 3665;
 constexpr int32_t OTHER_MENU_MANAGER_ID = 1387;
 constexpr int32_t DEBUG_MAIL_RULER_QUERY = 2454;

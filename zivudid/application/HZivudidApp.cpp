@@ -90,7 +90,9 @@
 #include "zivudid/application/look/HLanguageFiles.h"
 #include "zivudid/application/HImeStartup.h"
 #include "zivudid/application/HBootstrap.h"
+#include "zivudid/application/periapp/BatMonitor/HKT30MonitorCtr.h"
 #include "zivudid/application/periapp/HPeriObjects.h"
+#include "zivudid/application/periapp/powersave/HPowerSaveMode.h"
 #include "zivudid/application/periapp/media/HMediaObjects.h"
 #include "zivudid/application/setup/HSetupObjects.h"
 #include "zivudid/application/setup/HSystemPresetDlg.h"
@@ -510,24 +512,20 @@ void HZivudidPeripheral::ExitPC() { HPeriPortManager::Instance().ReleasePortTabl
 void HZivudidPeripheral::InitUltrasound() {
   m_dicom = new HDcmMng(this);
   InstallDicomCineReplay();
+  InstallBoardBrightness();
+  HKT30MonitorCtr::Instance();
   m_batteries = new HBatMonitor(this);
   m_board = new HKT30Monitor(this);
+  HKT30MonitorCtr::Instance().Reset();
   m_display = new HLCDMonitor(this);
   new HPrintServiceMng(this);
   m_sub->InitUltrasoundSoftware();
 }
 
 void HZivudidPeripheral::Start() {
-  // The level saved last time, as four bytes; -1 means none was saved.
-  if (const char* path = HEnvironmentConfig::Instance().GetValue("BRIGHTNESS_PATH")) {
-    HFile file;
-    uint8_t bytes[4];
-    if (file.Open(path, HFile::MODE_READ) && file.Read(bytes, 4) == 4) {
-      const auto level = static_cast<int32_t>(uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
-                                              uint32_t(bytes[3]) << 24);
-      if (level != -1) GetBrightnessSetting().SetLevel(level);
-    }
-  }
+  // The level saved last time; -1 means none was saved.
+  int32_t level = -1;
+  if (GetBrightnessSetting().LoadLevel(level) && level != -1) GetBrightnessSetting().SetLevel(level);
   SendMail(PANEL_OBJECT_ID, PANEL_MAIL_STARTED, 0, 0);
 }
 
@@ -538,8 +536,10 @@ void HZivudidPeripheral::Reconfigure(int32_t flag) {
 void HZivudidPeripheral::ExitUltrasound() {
   DeleteMember(m_sub);
   StopOpticalPeripherals();
+  if (HKT30MonitorCtr::Exists()) HKT30MonitorCtr::Instance().ShutDown();
   DeleteMember(m_batteries);
   DeleteMember(m_board);
+  HKT30MonitorCtr::Release();
   DeleteMember(m_display);
   RemoveDicomCineReplay();
   DeleteMember(m_dicom);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "src/kernel/HDeviceMails.h"
 #include "zivudid/application/preset/HLocalePresetServer.h"
 #include "zivudid/framework/simulator/HLayer.h"
 #include "zivudid/framework/widgets/HDateTimeCtrl.h"
@@ -20,8 +21,8 @@ class HPatientRecord;
 constexpr int32_t PARAM_LAYER_ID = 867;
 
 enum HParamLayerMail : int32_t {
-  PARAM_MAIL_USB_ARRIVED = 44,
-  PARAM_MAIL_USB_REMOVED = 45,
+  PARAM_MAIL_USB_ARRIVED = DEVICE_MAIL_ARRIVAL,
+  PARAM_MAIL_USB_REMOVED = DEVICE_MAIL_REMOVAL,
   PARAM_MAIL_PATIENT_RECORD_COPY = 1301,
   PARAM_MAIL_PATIENT_TEXT = 1315,
   PARAM_MAIL_OPERATOR_TEXT = 1316,

@@ -1,5 +1,6 @@
 #include "zivudid/application/maintenance/HMaintenance.h"
 
+#include "src/kernel/HPowerIds.h"
 #include "pal/HLog.h"
 #include "src/kernel/HInputMails.h"
 #include "src/kernel/HResManager.h"
@@ -17,7 +18,7 @@
 #include "zivudid/framework/widgets/HMenuSpecs.h"
 
 namespace {
-constexpr int32_t kScreenSaverOff = 530, kScreenSaverOn = 540;
+constexpr int32_t kScreenSaverOff = POWER_SAVE_MAIL_DISABLE_SAVER, kScreenSaverOn = POWER_SAVE_MAIL_ENABLE_SAVER;
 constexpr int32_t kSessionManageItem = 0xC0A5;
 constexpr int32_t kSelfTest = 873, kSelfTestMail = 526;
 constexpr int32_t kOperationLogger = 42, kRemoteDesktop = 918;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "src/kernel/HPowerIds.h"
 #include "zivudid/application/Gui/HMultiButtonResApplicant.h"
 #include "zivudid/application/patient/HExamListColumns.h"
 #include "zivudid/component/patient/HExamListSource.h"
@@ -29,7 +30,7 @@ class HProgressCtrl;
 // patient dialog is open for as long as it exists.
 class HPatientBaseDialog : public HMultiButtonResDialog {
  public:
-  static constexpr int32_t kPowerSaveDialogMail = 20838;
+  static constexpr int32_t kPowerSaveDialogMail = POWER_SAVE_MAIL_ACTIVITY;
   static constexpr uint16_t kClearFlag = 1, kSetFlag = 257;
   HPatientBaseDialog(int32_t objectId, int32_t x, int32_t y, int32_t w, int32_t h, int32_t ownItem);
   ~HPatientBaseDialog() override;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "src/kernel/HPowerIds.h"
 #include "src/kernel/HInterrupt.h"
 #include "zivudid/application/Gui/HSoftKeyIds.h"
 #include "zivudid/application/HZivudidView.h"
@@ -29,7 +30,7 @@ constexpr uint16_t kPresetQuery = 24;
 constexpr int32_t kMailPanelSwitchCode = 23624;
 constexpr int32_t kMailKeyLightLevel = 23626;
 constexpr int32_t kMailTrackballColour = 23627;
-constexpr int32_t kMailPresetsChanged = 599;
+constexpr int32_t kMailPresetsChanged = PANEL_MAIL_LIGHTS_RESTORED;
 constexpr int32_t kMailAddFunction = 612;
 constexpr int32_t kMailRemoveFunction = 629;
 constexpr int32_t kMailFunctionActive = 611;

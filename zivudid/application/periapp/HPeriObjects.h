@@ -2,20 +2,13 @@
 // The peripheral side's managers: control-panel setup, batteries, the power
 // board and the display, power save, USB, serial ports and the monitor test.
 #include "src/kernel/HFixedIdObject.h"
+#include "zivudid/application/periapp/BatMonitor/HBatMonitor.h"
 #include "zivudid/application/periapp/HUsbMng.h"
+#include "zivudid/application/periapp/powersave/HPowerSaveCtrl.h"
 #include "zivudid/application/periapp/serial/HPeriPortManager.h"
 
 class HPanelSetup;
-class HBatMonitor : public HFixedIdObject<380> {
-  using HFixedIdObject::HFixedIdObject;
-};
-class HKT30Monitor : public HFixedIdObject<381> {
-  using HFixedIdObject::HFixedIdObject;
-};
 class HLCDMonitor : public HFixedIdObject<337> {
-  using HFixedIdObject::HFixedIdObject;
-};
-class HPowerSaveCtrlContext : public HFixedIdObject<871> {
   using HFixedIdObject::HFixedIdObject;
 };
 class HOtherUsbMng : public HFixedIdObject<341> {

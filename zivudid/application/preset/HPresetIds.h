@@ -2,6 +2,7 @@
 // Object ids and mail ids of the preset stores.
 #include <cstdint>
 
+#include "src/kernel/HPowerIds.h"
 #include "src/kernel/HLoopMails.h"
 #include "zivudid/framework/arch/HUICenter.h"
 
@@ -9,8 +10,6 @@
 enum HPresetObjectId : int32_t {
   NET_ADAPTER_STORE_ID = 257,
   LOCALE_STORE_ID = 268,
-  MAINTENANCE_SERVER_ID = 270,
-  GENERAL_STORE_ID = 272,
   EXAM_LIBRARY_ID = 273,
   PERI_AND_NET_STORE_ID = 346,
   APP_LAYER_OBJECT = 833,

@@ -24,3 +24,13 @@ target_include_directories(test_standby PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/zivu
 hal_test(test_mediaplayers DIR zivudid/application/periapp/player LIBS hal_application)
 target_sources(test_mediaplayers PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/zivudid/framework/widgets/WidgetHarness.cpp)
 target_include_directories(test_mediaplayers PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/zivudid/framework/widgets)
+# The power board: its frame cutter on byte tables, the controller against a
+# pseudo-terminal standing in for the board (answers cut or back to back,
+# silence), the report intake and the board monitor's battery icon.
+hal_test(test_powerboard DIR zivudid/application/periapp/power LIBS hal_powerboard)
+# Power saving on the test's clock: the controller's states from idle to the
+# screen saver and back, the adapter's road towards standby, the board's
+# power modes with what each change writes to the board.
+hal_test(test_powersave DIR zivudid/application/periapp/powersave LIBS hal_powersave)
+# The host's device events as the program's device records.
+hal_test(test_usbwatch DIR zivudid/application/periapp/usbwatch LIBS hal_usbwatch)

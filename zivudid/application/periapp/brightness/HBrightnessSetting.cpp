@@ -1,12 +1,62 @@
 #include "zivudid/application/periapp/brightness/HBrightnessSetting.h"
 
-#include "src/kernel/HObject.h"
+#include <string>
 
-void HBrightnessSetting::SetLevel(int32_t level) {
+#include "src/kernel/HEnvironmentConfig.h"
+#include "src/kernel/HObject.h"
+#include "zivudid/peripheral/file/HFile.h"
+#include "zivudid/peripheral/file/HFileFind.h"
+
+namespace {
+const char* LevelPath() {
+  const char* path = HEnvironmentConfig::Instance().GetValue("BRIGHTNESS_PATH");
+  return path && *path ? path : nullptr;
+}
+}  // namespace
+
+bool HBrightnessSetting::SetLevel(int32_t level) {
   HObject sender;
-  sender.SendMail(kPanelObject, kMailLevel, 0, level);
+  sender.SendMail(kPanelObject, kMailLevel, 0, level & 0xFF);
+  // The board refuses what it cannot show; the file keeps the last it took.
+  if ((level & 0xFF) > kMaxLevel) return false;
   m_level = level;
   if (m_driver) m_driver->SetDisplayBrightness(level);
+  return SaveLevel(level & 0xFF);
+}
+
+bool HBrightnessSetting::LoadLevel(int32_t& level) {
+  const char* path = LevelPath();
+  if (!path) return false;
+  HFile file;
+  uint8_t b[4];
+  if (!file.Open(path, HFile::MODE_READ)) return false;
+  const bool whole = file.Read(b, 4) == 4;
+  if (!file.Close() || !whole) return false;
+  level = static_cast<int32_t>(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
+  return true;
+}
+
+bool HBrightnessSetting::SaveLevel(int32_t level) {
+  const char* path = LevelPath();
+  if (!path) return false;
+  const std::string temp = std::string(path) + ".new";
+  const auto v = static_cast<uint32_t>(level);
+  const uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+  HFsObj fs;
+  fs.MakeParentFolders(path);
+  HFile file;
+  if (!file.Open(temp.c_str(), HFile::MODE_CREATE_TRUNCATE)) return false;
+  const bool written = file.Write(b, 4) == 4;
+  if (!file.Close() || !written || !fs.ReplaceFile(temp.c_str(), path)) {
+    fs.DeleteFile(temp.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool HBrightnessSetting::RestoreSavedLevel() {
+  int32_t level = 0;
+  return LoadLevel(level) && SetLevel(level);
 }
 
 HBrightnessSetting& GetBrightnessSetting() {

@@ -1,11 +1,13 @@
 #pragma once
 // The display brightness: the level setter tells the panel (object 10) first
-// and then drives the display. The display itself is reached through a
-// driver that the board layer installs; without one only the level is kept.
+// and then drives the display, and keeps a level the display took in the
+// level file ("BRIGHTNESS_PATH": four bytes, little-endian), so that it
+// survives a restart. The display itself is reached through a driver that
+// the board layer installs; without one only the level is kept. The board
+// takes levels 0 to 20.
 #include <cstdint>
 
 #include "src/kernel/HInputMails.h"
-
 
 class HBrightnessDriver {
  public:
@@ -17,9 +19,15 @@ class HBrightnessSetting {
  public:
   static constexpr int32_t kPanelObject = PANEL_OBJECT_ID;
   static constexpr int32_t kMailLevel = PANEL_MAIL_LEVEL;
-  void SetLevel(int32_t level);
+  static constexpr int32_t kMaxLevel = 20;
+  // True when the level was taken and saved.
+  bool SetLevel(int32_t level);
   int32_t GetLevel() const { return m_level; }
   void SetDriver(HBrightnessDriver* driver) { m_driver = driver; }  // not owned
+  bool LoadLevel(int32_t& level);
+  // Replaces the file in one step: a failed save leaves the old level.
+  bool SaveLevel(int32_t level);
+  bool RestoreSavedLevel();
 
  private:
   int32_t m_level = 0;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "src/kernel/HPowerIds.h"
 #include "pal/HLog.h"
 #include "pal/HMonotonicClock.h"
 #include "pal/HTask.h"
@@ -17,7 +18,7 @@
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 
 namespace {
-constexpr int32_t kBoardReportMail = 20817;
+constexpr int32_t kBoardReportMail = BOARD_MAIL_REPORT;
 constexpr uint16_t kBoardReportParam = 166;
 constexpr int32_t kAnswerWaitMs = 500;
 constexpr int32_t kWaitStepMs = 100;

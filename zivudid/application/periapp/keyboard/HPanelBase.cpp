@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "src/kernel/HPowerIds.h"
 #include "pal/HMonotonicClock.h"
 #include "src/kernel/HInputQueues.h"
 #include "zivudid/framework/arch/HLogicalPanel.h"
@@ -16,7 +17,7 @@ namespace {
 constexpr uint16_t kLogSliders = 7;
 constexpr uint16_t kLogLight = 8;
 constexpr int32_t kMailModifiers = 546;
-constexpr int32_t kMailLightsOff = 598;
+constexpr int32_t kMailLightsOff = PANEL_MAIL_LIGHTS_OFF;
 constexpr int32_t kMailPublishSliders = 16384;
 constexpr int32_t kMailDepthDown = 20490;
 constexpr int32_t kMailDepthUp = 20491;
@@ -92,7 +93,10 @@ void HStcBuilder::Flush() {
 
 void HStcBuilder::SetAll(const uint8_t* positions, size_t count) {
   if (!positions) return;
-  std::copy_n(positions, std::min(count, m_positions.size()), m_positions.begin());
+  const size_t n = std::min(count, m_positions.size());
+  // A frame that repeats the positions moved no slider: it is no input.
+  if (std::equal(positions, positions + n, m_positions.begin())) return;
+  std::copy_n(positions, n, m_positions.begin());
   m_dirty = true;
 }
 

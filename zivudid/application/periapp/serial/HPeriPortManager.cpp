@@ -53,9 +53,10 @@ void HPeriPortManager::ResetSlots() {
 bool HPeriPortManager::CreateChannel(int32_t slot, int32_t comNumber, const std::string& devicePath) {
   if (slot < 0 || slot >= kSlots) return false;
   HPortSlot& s = m_slots[static_cast<size_t>(slot)];
-  // Only the roles that talk through a tty of their own get a channel here;
-  // the power board's goes through the multi-function board.
-  if (!s.unassigned || slot < PORT_SLOT_4D_BOARD || slot > PORT_SLOT_USER || comNumber <= 0) return false;
+  // Only the roles that talk through a tty of their own get a channel here
+  // (the power board's is a tty of its own on this host).
+  const bool tty = (slot >= PORT_SLOT_4D_BOARD && slot <= PORT_SLOT_USER) || slot == PORT_SLOT_POWER_BOARD;
+  if (!s.unassigned || !tty || comNumber <= 0) return false;
   auto port = std::make_unique<CComPort>(0, 0, comNumber, devicePath);
   // The reader thread only raises the slot's line; it reads nothing that
   // the application thread changes.

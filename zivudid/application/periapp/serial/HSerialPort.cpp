@@ -164,7 +164,12 @@ bool CComPort::Configure(const HSerialConfig& config, bool baudOnly) {
   }
   speed_t speed = TtySpeed(config.baudRate);
   if (speed == 0 || cfsetispeed(&t, speed) != 0 || cfsetospeed(&t, speed) != 0) return false;
-  return tcsetattr(m_fd, TCSANOW, &t) == 0;
+  if (tcsetattr(m_fd, TCSANOW, &t) == 0) return true;
+  // The C library reports a failure when none of the changes took, also for
+  // a line that already runs as asked but for what it cannot do (a
+  // pseudo-terminal has no parity): such a line is set up all the same.
+  termios now{};
+  return tcgetattr(m_fd, &now) == 0 && cfgetospeed(&now) == speed && (now.c_cflag & CSIZE) == (t.c_cflag & CSIZE);
 }
 
 bool CComPort::Open(const HSerialConfig& config) {
@@ -200,6 +205,15 @@ bool CComPort::ReadModemStatus(uint32_t& status) const {
   if (m_fd < 0 || ioctl(m_fd, TIOCMGET, &bits) != 0) return false;
   status = static_cast<uint32_t>(bits);
   return true;
+}
+
+void CComPort::WaitSent(int32_t boundMs) {
+  for (int32_t waited = 0; m_fd >= 0 && waited < boundMs; waited += 5) {
+    int queued = 0;
+    if (ioctl(m_fd, TIOCOUTQ, &queued) != 0 || queued <= 0) return;
+    pollfd none = {-1, 0, 0};
+    poll(&none, 0, 5);
+  }
 }
 
 bool CComPort::Close() {

@@ -101,6 +101,8 @@ class CComPort : public HGeneralPort {
   bool IsOpen() override { return m_open; }
   // The modem lines last seen; false where the tty has none.
   bool ReadModemStatus(uint32_t& status) const;
+  // Waits, at most the bound, until the line took what was sent.
+  void WaitSent(int32_t boundMs);
 
   void SetDataNotice(DataNotice notice) { m_notice = std::move(notice); }
   // Set after every chunk the reader put into the receive ring.

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "src/kernel/HPowerIds.h"
 #include "src/kernel/HObject.h"
 
 constexpr int32_t INSTALL_PRESET_SERVER_ID = 269;
 constexpr int32_t MAIL_INSTALL_HARDWARE_ADDRESS = 559;
 constexpr int32_t MAIL_INSTALL_VOLUME = 20773;
 constexpr int32_t MAIL_INSTALL_PHYSIO = 20795;
-constexpr int32_t PHYSIO_FUNC_MONITOR_ID = 333;
 constexpr int32_t MAIL_PHYSIO_MODULE_PRESENT = 2053;
 
 using HHardwareAddress = std::array<uint8_t, 6>;

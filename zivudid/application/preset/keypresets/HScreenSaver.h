@@ -8,10 +8,10 @@
 #include <random>
 
 #include "src/kernel/HInterrupt.h"
+#include "src/kernel/HPowerIds.h"
 #include "zivudid/framework/simulator/HImage.h"
 #include "zivudid/framework/simulator/HRectView.h"
 
-constexpr int32_t MAINT_MAIL_SCREEN_SAVER_BITMAP = 575;
 
 class HScreenSaver;
 

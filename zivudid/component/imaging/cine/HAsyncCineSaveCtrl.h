@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "src/kernel/HPowerIds.h"
 #include "src/kernel/HInterrupt.h"
 #include "src/kernel/HObject.h"
 #include "src/kernel/HUiObjectIds.h"
@@ -73,7 +74,7 @@ class HAsyncCineSaveCtrl : public HObject {
   // (MAIL_SAVE_STATUS), from the engine or posted to itself.
   static constexpr int32_t kSaveDone = 2424, kDopplerRange = 2029;
   static constexpr int32_t kDisplayChanged = 2037, kModeAnnounce = FREEZE_MAIL_ANNOUNCE, kModeChanging = DISP_MODE_MAIL_CHANGING, kModeChanged = 2317;
-  static constexpr int32_t kScanStopped = 24527, kImageInactive = 24560, kStandbyQuery = 107;
+  static constexpr int32_t kScanStopped = 24527, kImageInactive = 24560, kStandbyQuery = POWER_SAVE_MAIL_VETO;
   // Lengths when none are stored.
   static constexpr int32_t kDefaultRetrospectiveMs = 5000, kDefaultProspectiveMs = 60000;
   // Where a save key puts its file when no caller names one.

@@ -56,6 +56,19 @@ TEST(ComPort, AMissingDeviceLeavesThePortClosed) {
   EXPECT_FALSE(port.IsOpen());
 }
 
+// A pseudo-terminal takes no parity: opened again with the settings it
+// already runs with (as after a restart), the line still opens.
+TEST(ComPort, ALineOpenedAgainWithItsOwnSettingsOpens) {
+  PtyLine device;
+  ASSERT_TRUE(device.IsReady());
+  const HSerialConfig odd{115200, 8, 1, 0};
+  for (int run = 0; run < 2; ++run) {
+    CComPort port(0, 0, 5, device.SlavePath());
+    EXPECT_TRUE(port.Open(odd)) << run;
+    EXPECT_TRUE(port.Close());
+  }
+}
+
 TEST(ComPort, ModemChangesAreToldByTheirOwnBit) {
   struct Case {
     int32_t event;

@@ -1,0 +1,185 @@
+// The power board as the running program meets it: the simulated board at
+// the far end of the power channel's pseudo-terminal answers the start-up's
+// reset and battery status, its reports move the battery icon on the tool
+// bar, a low pack voltage on battery opens the shut-down countdown, which
+// ends in the program's own power-off, and a stopped fan is reported once.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "AppFixture.h"
+#include "DialogStepDriver.h"
+#include "support/GoldenFrame.h"
+#include "zivudid/application/HPowerSwitch.h"
+#include "zivudid/application/periapp/BatMonitor/HBatMonitor.h"
+#include "zivudid/application/periapp/BatMonitor/HKT30MonitorCtr.h"
+#include "zivudid/application/periapp/BatMonitor/HPowerBoardWire.h"
+#include "zivudid/application/periapp/BatMonitor/HSimPowerBoard.h"
+#include "zivudid/application/periapp/driver/HBoardDevices.h"
+#include "zivudid/framework/simulator/HFrameDevice.h"
+#include "zivudid/framework/widgets/HToolBar.h"
+
+namespace {
+
+HFuncToolButton* BatteryIcon() {
+  HObject* bar = FindObjectById(SYS_TOOL_BAR_ID);
+  for (HObject* c = bar ? bar->GetFirstChild() : nullptr; c; c = c->NextSibling() == bar->GetFirstChild() ? nullptr : c->NextSibling())
+    if (auto* b = dynamic_cast<HFuncToolButton*>(c); b && b->GetFuncId() == BATTERY_ICON_ITEM) return b;
+  return nullptr;
+}
+
+std::string IconPicture() {
+  HFuncToolButton* icon = BatteryIcon();
+  return icon ? icon->GetPictureName() : "";
+}
+
+// The icon's pixels as the screen shows them.
+std::vector<uint32_t> IconPixels(int32_t& width, int32_t& height) {
+  HGraphObject* g = BatteryIcon();
+  if (!g) return {};
+  // A tool button keeps its place on the screen.
+  const int32_t x = g->GetX(), y = g->GetY();
+  width = g->GetWidth();
+  height = g->GetHeight();
+  std::vector<uint32_t> pixels(size_t(width) * size_t(height));
+  GetFrameDeviceRegistry().Get(0)->ReadBlockEx(x, y, width, height, pixels.data(), width);
+  return pixels;
+}
+
+std::string Golden(const char* name) {
+  return std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/application/golden/" + name;
+}
+
+bool SawFrame(uint8_t code) {
+  for (const std::vector<uint8_t>& f : HSimPowerBoard::Instance().Received())
+    if (!f.empty() && f[0] == code) return true;
+  return false;
+}
+
+class BatteryRoad : public AppFixture {
+ protected:
+  BatteryRoad() : AppFixture(&WithShippedDriveC) { ResetShuttingDownForTests(); }
+  ~BatteryRoad() override {
+    if (HasFailure())
+      for (const std::string& line : PowerTraceLines()) std::printf("trace: %s\n", line.c_str());
+    // The next program finds the board on external power with full packs,
+    // without an event of this one left over.
+    HMultiFunDev::Instance().SimulatedBoard().SetRegister(7, 0);
+    HSimPowerBoard::Instance().SetPacks(HSimPowerBoard::Packs{});
+    ResetShuttingDownForTests();
+    // The display the shipped drive started goes with the program.
+    app->ReleaseUiSources();
+    StopDisplay();
+    ResourcePackInstance().Unload();
+  }
+  bool Boxed(const std::string& text) {
+    for (const auto* list : {&boxes.shown, &boxes.questions})
+      if (std::find(list->begin(), list->end(), text) != list->end()) return true;
+    return false;
+  }
+};
+
+TEST_F(BatteryRoad, TheIconFollowsTheBoardsReports) {
+  HSimPowerBoard& sim = HSimPowerBoard::Instance();
+  ASSERT_TRUE(sim.IsRunning()) << "no board is named: the simulated one stands in";
+  // The start-up's reset, then the battery status on the first idle pass.
+  ASSERT_TRUE(Eventually([] { return IconPicture() == "Battery_100"; }));
+  EXPECT_FALSE(HKT30MonitorCtr::Instance().IsNotReset());
+  EXPECT_TRUE(SawFrame(PB_RESET));
+  EXPECT_TRUE(SawFrame(PB_SHAKE_HAND));
+  HFuncToolButton* icon = BatteryIcon();
+  ASSERT_NE(icon, nullptr);
+  EXPECT_STREQ(icon->GetToolTipText(), "100%");
+  int32_t w = 0, h = 0;
+  Pump();
+  const std::vector<uint32_t> full = IconPixels(w, h);
+  ExpectGoldenFrame(Golden("battery_icon_100.png"), full, w, h);
+
+  sim.ClearReceived();
+  ASSERT_TRUE(sim.ReportLevel(35));
+  ASSERT_TRUE(Eventually([] { return IconPicture() == "Battery_40"; }));
+  EXPECT_STREQ(BatteryIcon()->GetToolTipText(), "35%");
+  Pump();
+  const std::vector<uint32_t> lower = IconPixels(w, h);
+  EXPECT_NE(lower, full) << "the screen still shows the full battery";
+  ExpectGoldenFrame(Golden("battery_icon_40.png"), lower, w, h);
+  EXPECT_TRUE(Eventually([] { return SawFrame(PB_REPORT_LEVEL); })) << "the report is echoed";
+}
+
+TEST_F(BatteryRoad, ALowPackOnBatteryCountsDownToTheProgramsOwnPowerOff) {
+  HSimPowerBoard& sim = HSimPowerBoard::Instance();
+  ASSERT_TRUE(Eventually([] { return IconPicture() == "Battery_100"; }));
+  sim.SetOnBattery(true);
+  auto* monitor = dynamic_cast<HKT30Monitor*>(FindObjectById(BOARD_MONITOR_ID));
+  ASSERT_NE(monitor, nullptr);
+  ASSERT_TRUE(Eventually([monitor] { return !monitor->IsOnExternalPower(); }));
+
+  {
+    DialogStepDriver driver(app, {HBatteryWarnDlg::kId});
+    std::string firstBody;
+    driver.OnNextDialog([&] {
+      auto* dialog = dynamic_cast<HBatteryWarnDlg*>(FindObjectById(HBatteryWarnDlg::kId));
+      ASSERT_NE(dialog, nullptr);
+      firstBody = dialog->GetBody();
+      EXPECT_EQ(IconPicture(), "Battery_warn");
+      // A minute and a second of idle passes, each a little over a second.
+      HObject clock;
+      for (int s = 0; s < 60; ++s) clock.PublishMail(LOOP_MAIL_IDLE_TICKS, 0, 101);
+      EXPECT_TRUE(dialog->IsRunning()) << "ended before its countdown ran out";
+      EXPECT_EQ(dialog->GetCountdown(), 0);
+      EXPECT_FALSE(IsShuttingDown());
+      clock.PublishMail(LOOP_MAIL_IDLE_TICKS, 0, 101);
+    });
+    ASSERT_TRUE(sim.ReportLowVoltage(true, 10500));
+    ASSERT_TRUE(Eventually([&] { return driver.ran; }));
+    EXPECT_EQ(firstBody, "The battery voltage is low,Please connect the power adapter or shutdown!");
+    // The program's own exit, on its own thread, after the dialog is gone.
+    ASSERT_TRUE(Eventually(&IsShuttingDown));
+    EXPECT_EQ(FindObjectById(HBatteryWarnDlg::kId), nullptr);
+    EXPECT_TRUE(HMsgManager::IsQuitting());
+  }
+  sim.ClearReceived();
+  ResetShuttingDownForTests();
+  Restart();
+  EXPECT_TRUE(Eventually([] { return SawFrame(PB_SHUT_DOWN); })) << "the board was told at the peripherals' shut-down";
+}
+
+TEST_F(BatteryRoad, ExternalPowerClosesTheCountdown) {
+  HSimPowerBoard& sim = HSimPowerBoard::Instance();
+  ASSERT_TRUE(Eventually([] { return IconPicture() == "Battery_100"; }));
+  sim.SetOnBattery(true);
+  DialogStepDriver driver(app, {HBatteryWarnDlg::kId});
+  bool ended = false;
+  driver.OnNextDialog([&] {
+    auto* dialog = dynamic_cast<HBatteryWarnDlg*>(FindObjectById(HBatteryWarnDlg::kId));
+    ASSERT_NE(dialog, nullptr);
+    HObject clock;
+    clock.PublishMail(LOOP_MAIL_IDLE_TICKS, 0, 101);
+    EXPECT_EQ(dialog->GetCountdown(), HBatteryWarnDlg::kCountdown - 1);
+    sim.SetOnBattery(false);
+    clock.PublishMail(LOOP_MAIL_IDLE_TICKS, 0, 101);
+    ended = !dialog->IsRunning();
+  });
+  ASSERT_TRUE(sim.ReportLowVoltage(false, 10400));
+  ASSERT_TRUE(Eventually([&] { return driver.ran; }));
+  EXPECT_TRUE(ended);
+  Pump();
+  EXPECT_FALSE(IsShuttingDown());
+}
+
+TEST_F(BatteryRoad, AStoppedFanIsReportedOnce) {
+  const std::string text = "Warning: CPU fan requires maintenance, please contact the service!";
+  HKT30MonitorCtr::SignalAlertEvents(0x800);
+  ASSERT_TRUE(Eventually([&] { return Boxed(text); }));
+  boxes.shown.clear();
+  boxes.questions.clear();
+  HKT30MonitorCtr::SignalAlertEvents(0x800);
+  Pump();
+  EXPECT_FALSE(Boxed(text)) << "a second alert of the same fan";
+  HKT30MonitorCtr::SignalAlertEvents(0x2000);
+  EXPECT_TRUE(Eventually([&] { return Boxed("Warning: Ventilator requires maintenance, please contact the service!"); }));
+}
+
+}  // namespace

@@ -1,0 +1,110 @@
+// Power saving in the running program on the test's clock: the preset idle
+// time brings up the screen saver, and the first key of the PC keyboard
+// wakes the screen without doing what it otherwise does; the next one does.
+// The display brightness the user set survives a restart.
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL_keycode.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "AppFixture.h"
+#include "zivudid/application/periapp/BatMonitor/HKT30MonitorCtr.h"
+#include "zivudid/application/periapp/brightness/HBrightnessSetting.h"
+#include "zivudid/application/periapp/driver/HBoardDevices.h"
+#include "zivudid/application/periapp/powersave/HPowerSaveCtrl.h"
+#include "zivudid/application/periapp/powersave/HPowerSaveMode.h"
+#include "zivudid/framework/commontool/HStopwatch.h"
+
+namespace {
+
+uint32_t g_nowMs = 0;
+uint32_t TestMs() { return g_nowMs; }
+
+class PowerSaveRoad : public AppFixture {
+ protected:
+  PowerSaveRoad() : AppFixture(&WithShippedDriveC) {}
+  ~PowerSaveRoad() override {
+    HPowerSaveCtrlContext::SetClock(nullptr);
+    if (HasFailure())
+      for (const std::string& line : PowerTraceLines()) std::printf("trace: %s\n", line.c_str());
+    // The display the shipped drive started goes with the program.
+    app->ReleaseUiSources();
+    StopDisplay();
+    ResourcePackInstance().Unload();
+  }
+  static int32_t State() {
+    auto* c = dynamic_cast<HPowerSaveCtrlContext*>(FindObjectById(HPowerSaveCtrlContext::kId));
+    return c ? c->CurrentStateId() : -1;
+  }
+  // The idle time passes on the test's clock, and the loop's idle pass
+  // tells of it (the loop's own tick count follows the host's clock).
+  void Idle(uint32_t ms) {
+    g_nowMs += ms;
+    HObject loop;
+    loop.PublishMail(LOOP_MAIL_IDLE_TICKS, 0, 2);
+    Pump();
+  }
+};
+
+bool Traced(const char* line) {
+  const std::vector<std::string> lines = PowerTraceLines();
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+TEST_F(PowerSaveRoad, TheIdleTimeBringsTheScreenSaverAndAnInputEndsIt) {
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x1101; }));
+  ASSERT_EQ(State(), PSC_IDLE);
+  // From here the power-save controller's clock is the test's; the presets
+  // are read again as after a change (screen saver on after 15 minutes, the
+  // factory's).
+  g_nowMs = 0;
+  HPowerSaveCtrlContext::SetClock(&TestMs);
+  // What the panel reported at start (its sliders' places) goes first.
+  RunFor(300);
+  HObject presets;
+  presets.SendMail(HPowerSaveCtrlContext::kId, PSC_MAIL_RELOAD_PRESETS, 0, 0);
+  ClearPowerTrace();
+  Idle(15 * 60000 - 1000);
+  EXPECT_EQ(State(), PSC_IDLE);
+  Idle(2000);
+  EXPECT_EQ(State(), PSC_SCREEN_SAVER_PRE);
+  Idle(0);
+  EXPECT_TRUE(Traced("PSM Ctrl: Enter Screensaver mode")) << "nobody objected";
+  EXPECT_TRUE(Traced("Enter ScreenSaver Power-Save Mode"));
+  EXPECT_TRUE(Frozen()) << "the live picture stops under the saver";
+  // An input ends it (the simulated panel's own key report does so at once).
+  ASSERT_TRUE(Eventually([] { return State() == PSC_IDLE; }, 5));
+  EXPECT_EQ(HPowerSaveModeContext::Instance().CurrentMode(), POWER_MODE_FREEZE);
+  // Awake, the keys do what they do.
+  ToggleFreeze();
+  EXPECT_FALSE(Frozen());
+  Key(SDLK_F2);
+  EXPECT_EQ(Mode(), 0x2001);
+}
+
+// The level file lies in the program's folder: a drive C of the test's own.
+class BrightnessRoad : public AppFixture {
+ protected:
+  BrightnessRoad() : AppFixture(&WithOwnShippedDriveC) {}
+  ~BrightnessRoad() override {
+    app->ReleaseUiSources();
+    StopDisplay();
+    ResourcePackInstance().Unload();
+  }
+};
+
+TEST_F(BrightnessRoad, TheLevelSetLastComesBackAfterARestart) {
+  EXPECT_TRUE(GetBrightnessSetting().SetLevel(12));
+  EXPECT_FALSE(GetBrightnessSetting().SetLevel(21)) << "the board shows 0 to 20";
+  EXPECT_EQ(HMultiFunDev::Instance().SimulatedBoard().Register(75), 12);
+  // Off and on: the board forgot its level.
+  HMultiFunDev::Instance().SimulatedBoard().SetRegister(75, 0);
+  Restart();
+  EXPECT_EQ(HMultiFunDev::Instance().SimulatedBoard().Register(75), 12) << "the board got it at start";
+  EXPECT_EQ(root.ReadFile("C:\\Corbanite\\app\\exe\\T7\\USERDATA\\LcdLevel.bin"), std::string("\x0c\x00\x00\x00", 4));
+}
+
+}  // namespace

@@ -1,0 +1,222 @@
+// The power board's controller and its report intake against a
+// pseudo-terminal standing in for the board: what goes on the line byte for
+// byte, answers that come cut in pieces or behind other frames, silence,
+// and the reports the board sends on its own reaching the battery icon.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "src/kernel/HInterrupt.h"
+#include "src/kernel/HObject.h"
+#include "zivudid/application/periapp/BatMonitor/HBatMonitor.h"
+#include "zivudid/application/periapp/BatMonitor/HKT30MonitorCtr.h"
+#include "zivudid/application/periapp/BatMonitor/HPowerBoardWire.h"
+#include "zivudid/application/periapp/BatMonitor/HSimPowerBoard.h"
+#include "zivudid/application/periapp/PtyLine.h"
+#include "zivudid/application/periapp/driver/HBoardDevices.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+uint32_t g_now = 1000;
+int32_t g_slept = 0;
+uint32_t FakeTicks() { return g_now; }
+void FakeSleep(int32_t ticks) {
+  g_slept += ticks;
+  g_now += static_cast<uint32_t>(ticks);
+}
+
+bool Traced(const std::string& text) {
+  const std::vector<std::string> lines = PowerTraceLines();
+  return std::find(lines.begin(), lines.end(), text) != lines.end();
+}
+
+class PowerLink : public ::testing::Test {
+ protected:
+  PowerLink() {
+    ResetObjectIds();
+    InitInterrupts();
+    ClearPowerTrace();
+    HPeriPortManager& manager = HPeriPortManager::Instance();
+    manager.ReleasePortTables();
+    EXPECT_TRUE(board.IsReady());
+    EXPECT_TRUE(manager.CreateChannel(PORT_SLOT_POWER_BOARD, 15, board.SlavePath()));
+    g_now = 1000;
+    g_slept = 0;
+    ctr().SetClock(&FakeTicks, &FakeSleep);
+    ctr().SetAnswerTimeoutUs(300000);
+  }
+  ~PowerLink() override {
+    HKT30MonitorCtr::Release();
+    HPeriPortManager::Instance().ReleasePortTables();
+    InitInterrupts();
+    ResetObjectIds();
+  }
+  static HKT30MonitorCtr& ctr() { return HKT30MonitorCtr::Instance(); }
+  // The board answers a reset, as the program's start-up asks for.
+  void ResetBoard() {
+    ASSERT_TRUE(board.Write({134, 0, 0, 1}));
+    ASSERT_TRUE(ctr().Reset());
+    EXPECT_EQ(board.Read(2), (Bytes{134, 1}));
+  }
+  PtyLine board;
+};
+
+TEST_F(PowerLink, ARequestGoesOutByteForByteAndItsAnswerIsTakenWhenWhole) {
+  ResetBoard();
+  // The answer comes cut in two, behind a report the board sent on its own.
+  std::thread feeder([this] {
+    board.Read(2);
+    board.Write({181, 0, 40, 128, 3, 80, 75});
+    board.Write({0, 0, 0, 0, 12, 0, 0, 14, 2});
+  });
+  uint8_t status[13] = {};
+  EXPECT_TRUE(ctr().ShakeHand(status));
+  feeder.join();
+  EXPECT_EQ(Bytes(status, status + 13), (Bytes{128, 3, 80, 75, 0, 0, 0, 0, 12, 0, 0, 14, 2}));
+  ctr().Port().ParseReceived();
+  EXPECT_EQ(Bytes(ctr().Port().Queue().begin(), ctr().Port().Queue().end()), (Bytes{181, 0, 40}))
+      << "the report stays for the intake";
+}
+
+TEST_F(PowerLink, SilenceEndsTheWaitAtItsTimeOut) {
+  ResetBoard();
+  int32_t version = 0;
+  EXPECT_FALSE(ctr().GetFirmwareVer(version));
+  EXPECT_TRUE(Traced("HKT30MonitorCtr::GetFirmwareVer failed!"));
+  EXPECT_EQ(board.Read(2), (Bytes{131, 2})) << "the request went out";
+}
+
+TEST_F(PowerLink, CommandsWaitForTheResetAndItsSettleTime) {
+  uint8_t status[13];
+  EXPECT_FALSE(ctr().ShakeHand(status)) << "refused before a reset";
+  EXPECT_TRUE(Traced("HKT30MonitorCtr::ARM is not reset!"));
+  EXPECT_FALSE(board.HasInput());
+
+  ResetBoard();
+  // 300 ms later the next command starts 200 ms later still.
+  g_now += 30;
+  board.Write({131, 0, 21, 2});
+  int32_t version = 0;
+  EXPECT_TRUE(ctr().GetFirmwareVer(version));
+  EXPECT_EQ(version, 21);
+  EXPECT_EQ(g_slept, 20);
+}
+
+TEST_F(PowerLink, RefusedValuesAndRepeatedSettingsSendNothing) {
+  ResetBoard();
+  EXPECT_FALSE(ctr().SetArmValue(101));
+  EXPECT_FALSE(board.HasInput());
+
+  const int32_t set[4] = {3000, 3000, 2500, 2500}, limits[4] = {4000, 4000, 3000, 3000};
+  const uint8_t mode[3] = {0, 1, 0};
+  // Not answered: still remembered, so that the same values again send nothing.
+  EXPECT_FALSE(ctr().SetPhvVolt(set, limits, mode));
+  const Bytes request = board.Read(19);
+  ASSERT_EQ(request.size(), 19u);
+  EXPECT_EQ(request[0], PB_SET_PHV_VOLT);
+  EXPECT_EQ(Bytes(request.begin() + 1, request.begin() + 3), (Bytes{23, 56})) << "3000 in 7-bit pieces";
+  EXPECT_EQ(request[17], 1) << "the flag byte";
+  EXPECT_TRUE(ctr().SetPhvVolt(set, limits, mode));
+  EXPECT_FALSE(board.HasInput());
+}
+
+TEST_F(PowerLink, ToldCommandsWaitInThePendingQueueUntilAnsweredOrOld) {
+  ResetBoard();
+  ctr().NotifyScanStart();
+  ctr().NotifyScanStop();
+  EXPECT_EQ(board.Read(4), (Bytes{146, 2, 144, 3}));
+  EXPECT_EQ(ctr().PendingCount(), 2);
+  ctr().CheckPending(PB_SCAN_STOP, false);
+  EXPECT_EQ(ctr().PendingCount(), 1);
+  g_now += 1001;
+  ctr().CheckPending(0, true);
+  EXPECT_EQ(ctr().PendingCount(), 0);
+  EXPECT_TRUE(Traced("HKT30MonitorCtr::92 is time out"));
+}
+
+// The reports through the protocol port's mail, as the reader's line
+// delivers it, to the intake and the board monitor.
+class PowerReports : public PowerLink {
+ protected:
+  PowerReports() : intake(new HBatMonitor(&root)), monitor(new HKT30Monitor(&root)) {}
+  // The bytes from the board, once the reader put them all into the
+  // channel's ring, as the reader's line delivers them.
+  void Deliver(const Bytes& bytes) {
+    ASSERT_TRUE(board.Write(bytes));
+    auto* tty = dynamic_cast<CComPort*>(HPeriPortManager::Instance().GetPort(PORT_SLOT_POWER_BOARD));
+    ASSERT_NE(tty, nullptr);
+    while (tty->ReceiveRing().Count() < static_cast<int32_t>(bytes.size()))
+      ASSERT_TRUE(WaitChunks(tty->ReceivedEvent())) << "the reader got nothing";
+    root.SendMail(BATTERY_PORT_ID, POWER_PORT_MAIL_DATA, 0, 0);
+  }
+  HObject root;
+  HBatMonitor* intake;
+  HKT30Monitor* monitor;
+};
+
+TEST_F(PowerReports, TheLevelReportSetsTheIconAndIsEchoed) {
+  ResetBoard();
+  struct Case {
+    uint8_t level;
+    const char* picture;
+  };
+  const Case cases[] = {{95, "Battery_100"}, {90, "Battery_100"}, {70, "Battery_80"}, {55, "Battery_60"},
+                        {30, "Battery_40"},  {10, "Battery_20"},  {9, "Battery_0"}};
+  for (const Case& c : cases) {
+    Bytes frame{PB_REPORT_LEVEL};
+    PutValue8(frame, c.level);
+    Deliver(frame);
+    EXPECT_EQ(monitor->IconPicture(), c.picture) << int(c.level);
+    EXPECT_EQ(monitor->IconText(), std::to_string(c.level) + "%");
+    EXPECT_EQ(board.Read(1), (Bytes{PB_REPORT_LEVEL})) << "the echo";
+  }
+  EXPECT_EQ(ctr().BatteryCache().shownLevel, 9);
+}
+
+TEST_F(PowerReports, BeforeTheResetPackReportsAreTakenWithoutEchoOrEffect) {
+  Deliver({PB_REPORT_LEFT_PACK, 1, 0, 0, 0, 0, 0, 0, 0, 0});
+  EXPECT_TRUE(ctr().Port().Queue().empty());
+  EXPECT_FALSE(board.HasInput());
+  EXPECT_FALSE(Traced("HKT30MonitorCtr:Left Battery Hot Plug"));
+}
+
+TEST_F(PowerReports, ABatteryStatusReadShowsTheLeftLevelOfBothPacks) {
+  ResetBoard();
+  std::thread feeder([this] {
+    board.Read(2);
+    board.Write({128, 3, 55, 20, 0x04, 0, 0, 2, 44, 0, 0, 9, 2});
+  });
+  root.SendMail(BOARD_MONITOR_ID, BOARD_MAIL_READ_STATUS, PB_SHAKE_HAND, 0);
+  feeder.join();
+  EXPECT_EQ(monitor->GetBattery().shown, 55);
+  EXPECT_TRUE(monitor->GetBattery().both);
+  EXPECT_EQ(monitor->IconPicture(), "Battery_60");
+  EXPECT_TRUE(Traced("HKT30Monitor:Left Battery I2C Exception, Shutdown State"));
+}
+
+}  // namespace
+
+// The simulated board stands in where no board is named, and answers again
+// after the program closed its channel and opened it anew (a restart).
+TEST(SimulatedPowerBoard, AnswersEveryProgramThatOpensItsLine) {
+  ResetObjectIds();
+  InitInterrupts();
+  HSimPowerBoard& sim = HSimPowerBoard::Instance();
+  for (int run = 0; run < 2; ++run) {
+    HPeriPortManager::Instance().ReleasePortTables();
+    HKT30MonitorCtr& ctr = HKT30MonitorCtr::Instance();
+    ASSERT_TRUE(ctr.IsPortOpen()) << run;
+    EXPECT_TRUE(ctr.Reset()) << run;
+    uint8_t status[13] = {};
+    ASSERT_TRUE(ctr.ShakeHand(status)) << run;
+    EXPECT_EQ(status[2], sim.GetPacks().left);
+    HKT30MonitorCtr::Release();
+  }
+  HPeriPortManager::Instance().ReleasePortTables();
+  InitInterrupts();
+}

@@ -1,0 +1,196 @@
+// The power-save controller and the board's power modes on the test's
+// clock: idle time by preset, vetoes, the screen saver's wake-up that
+// swallows its input, the adapter's road towards standby, and the mode
+// changes with the states they leave and enter and what reaches the board.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "src/kernel/HInterrupt.h"
+#include "src/kernel/HLoopMails.h"
+#include "src/kernel/HObject.h"
+#include "zivudid/application/periapp/BatMonitor/HKT30MonitorCtr.h"
+#include "zivudid/application/periapp/driver/HBoardDevices.h"
+#include "zivudid/application/periapp/powersave/HPowerSaveCtrl.h"
+#include "zivudid/application/periapp/powersave/HPowerSaveMode.h"
+#include "zivudid/framework/commontool/HStopwatch.h"
+
+namespace {
+
+// Answers mails by a table and notes every mail it gets.
+class Peer : public HObject {
+ public:
+  Peer(HObject* parent, int32_t id, std::map<int32_t, intptr_t> answers = {})
+      : HObject(parent, id), m_answers(std::move(answers)) {}
+  void OnMail(HMessage& r) override {
+    mails.push_back({r.mailId, r.data});
+    if (auto it = m_answers.find(r.mailId); it != m_answers.end()) r.result = it->second;
+  }
+  bool Got(int32_t mail, intptr_t data) const {
+    return std::find(mails.begin(), mails.end(), std::pair<int32_t, intptr_t>(mail, data)) != mails.end();
+  }
+  std::vector<std::pair<int32_t, intptr_t>> mails;
+  std::map<int32_t, intptr_t> m_answers;
+};
+
+// Objects that object to going dark while they say so.
+class Objector : public HObject {
+ public:
+  Objector() : HObject(nullptr, HObject::AutoId{}) { SubscribeMail(PSC_MAIL_VETO, ANY_SENDER); }
+  ~Objector() override { UnsubscribeMail(PSC_MAIL_VETO, ANY_SENDER); }
+  void OnMail(HMessage& r) override {
+    if (r.mailId == PSC_MAIL_VETO) r.result = objects ? 1 : 0;
+  }
+  bool objects = true;
+};
+
+uint32_t BoardWrite(uint32_t reg) {
+  uint32_t n = 0;
+  for (const auto& w : HMultiFunDev::Instance().SimulatedBoard().RegisterWrites()) n = w.first == reg ? w.second : n;
+  return n;
+}
+
+class PowerSave : public ::testing::Test {
+ protected:
+  PowerSave() {
+    ResetObjectIds();
+    InstallCommonTimer(&clock);
+    InitInterrupts();
+    ClearPowerTrace();
+    HPowerSaveModeContext::Instance().ResetForTests();
+    HPowerSaveToolkits::Instance().SetSleep([](int32_t) {});
+    presets = new Peer(&root, 272, {{23585, 1}, {23586, 1}, {23587, 2}, {23588, 30}});
+    panelMonitor = new Peer(&root, 342);
+    imaging = new Peer(&root, 3761, {{24973, 0}});  // live
+    panel = new Peer(&root, 10);
+    controller = new HPowerSaveCtrlContext(&root);
+  }
+  ~PowerSave() override {
+    delete controller;
+    InitInterrupts();
+    InstallCommonTimer(nullptr);
+    ResetObjectIds();
+  }
+  void Tick(uint64_t advanceMs = 0) {
+    clock.Advance(advanceMs * 1000);
+    root.SendMail(HPowerSaveCtrlContext::kId, LOOP_MAIL_IDLE_TICKS, 0, 2);
+  }
+  intptr_t Mail(int32_t mail, uint16_t param = 0, intptr_t data = 0) {
+    return root.SendMail(HPowerSaveCtrlContext::kId, mail, param, data);
+  }
+  int32_t State() const { return controller->CurrentStateId(); }
+
+  HManualCommonTimerImp clock;
+  HObject root;
+  Peer* presets;
+  Peer* panelMonitor;
+  Peer* imaging;
+  Peer* panel;
+  HPowerSaveCtrlContext* controller;
+};
+
+TEST_F(PowerSave, AfterThePresetIdleTimeTheScreenSaverShowsAndTheWakingKeyIsSwallowed) {
+  ASSERT_EQ(State(), PSC_IDLE);
+  EXPECT_TRUE(panelMonitor->Got(600, 0)) << "idle watches the panel";
+  Tick(2 * 60000);
+  EXPECT_EQ(State(), PSC_IDLE) << "two minutes exactly have not run out";
+  EXPECT_EQ(Mail(PSC_MAIL_INPUT), 0) << "an input while idle is delivered";
+  Tick(2 * 60000);
+  EXPECT_EQ(State(), PSC_IDLE) << "the input re-armed the time";
+  Tick(1);
+  ASSERT_EQ(State(), PSC_SCREEN_SAVER_PRE);
+  {
+    Objector review;
+    Tick();
+    Tick();
+    EXPECT_EQ(State(), PSC_SCREEN_SAVER_PRE) << "a veto only delays";
+  }
+  Tick();
+  ASSERT_EQ(State(), PSC_SCREEN_SAVER);
+  EXPECT_EQ(HPowerSaveModeContext::Instance().CurrentMode(), POWER_MODE_SCREEN_SAVER);
+  EXPECT_EQ(BoardWrite(46), 1u) << "the board's screen saver";
+  EXPECT_TRUE(imaging->Got(24972, 1)) << "live imaging froze";
+  EXPECT_TRUE(panel->Got(20718, 0xFE));
+
+  EXPECT_EQ(Mail(PSC_MAIL_INPUT), 1) << "the key that wakes the screen does nothing else";
+  EXPECT_EQ(State(), PSC_IDLE);
+  EXPECT_EQ(HPowerSaveModeContext::Instance().CurrentMode(), POWER_MODE_FREEZE);
+  EXPECT_EQ(BoardWrite(46), 0u);
+  EXPECT_TRUE(panel->Got(20718, 0xFF));
+  EXPECT_EQ(Mail(PSC_MAIL_INPUT), 0);
+}
+
+TEST_F(PowerSave, OpenDisableRequestsKeepTheScreenOn) {
+  Mail(PSC_MAIL_DISABLE_SAVER);
+  Mail(PSC_MAIL_DISABLE_SAVER);
+  Mail(PSC_MAIL_ENABLE_SAVER);
+  Tick(10 * 60000);
+  EXPECT_EQ(State(), PSC_IDLE);
+  EXPECT_TRUE(controller->IsScreenSaverDisabled());
+  Mail(PSC_MAIL_ENABLE_SAVER);
+  EXPECT_FALSE(controller->IsScreenSaverDisabled());
+  Tick();
+  EXPECT_EQ(State(), PSC_IDLE) << "the last enable re-armed the time";
+  Mail(PSC_MAIL_ENABLE_SAVER);
+  EXPECT_EQ(HPowerSaveCtrlContext::DisableCount(), 0) << "an enable without a disable";
+}
+
+TEST_F(PowerSave, TheAdaptersRoadTowardsStandbyAndBack) {
+  struct Step {
+    int32_t mail;
+    uint16_t param;
+    intptr_t data;
+    int32_t state;
+  };
+  const Step steps[] = {
+      {PSC_MAIL_ADAPTER, 1, 0, PSC_IDLE},  // the adapter came: nothing changes
+      {PSC_MAIL_ADAPTER, 0, 0, PSC_IDLE_TO_WAIT_PRE},
+      {LOOP_MAIL_IDLE_TICKS, 0, 2, PSC_STANDBY_WAIT},
+      {PSC_MAIL_ADAPTER, 1, 0, PSC_IDLE},
+      {PSC_MAIL_ACTIVITY, 0, 1, PSC_STOP_SCAN_PRE},
+      {PSC_MAIL_ADAPTER, 0, 0, PSC_STOP_SCAN_TO_WAIT_PRE},
+      {PSC_MAIL_ADAPTER, 1, 0, PSC_STOP_SCAN_PRE},
+      {LOOP_MAIL_IDLE_TICKS, 0, 2, PSC_STOP_SCAN},
+      {PSC_MAIL_POWER_KEY, 0, 0, PSC_IDLE},
+  };
+  for (const Step& s : steps) {
+    Mail(s.mail, s.param, s.data);
+    EXPECT_EQ(State(), s.state) << s.mail << " " << s.param;
+  }
+  EXPECT_TRUE(imaging->Got(24565, 0)) << "the acquisition stopped";
+  EXPECT_TRUE(imaging->Got(24565, 1)) << "and resumed";
+  EXPECT_EQ(HPowerSaveModeContext::Instance().CurrentMode(), POWER_MODE_NORMAL) << "the power key's mode";
+}
+
+TEST_F(PowerSave, ModeChangesLeaveAndEnterTheStatesBetween) {
+  HPowerSaveModeContext& modes = HPowerSaveModeContext::Instance();
+  struct Step {
+    int32_t mode;
+    std::vector<std::string> traces;
+  };
+  const Step steps[] = {
+      {POWER_MODE_CW, {"Enter Normal Power-Save Mode", "Enter CW Power-Save Mode"}},
+      {POWER_MODE_NORMAL, {"Change to Normal Mode Denied, current mode = 2"}},
+      {POWER_MODE_CW, {}},
+      {POWER_MODE_FREEZE, {"Exit CW Power-Save Mode", "Exit Normal Power-Save Mode", "Enter Freeze Power-Save Mode"}},
+      {POWER_MODE_STANDBY, {"Enter ScreenSaver Power-Save Mode", "Enter Standby Power-Save Mode"}},
+      {POWER_MODE_FREEZE, {"Exit Standby Power-Save Mode", "Exit ScreenSaver Power-Save Mode"}},
+      {POWER_MODE_NORMAL, {"Exit Freeze Power-Save Mode", "Enter Normal Power-Save Mode"}},
+  };
+  for (const Step& s : steps) {
+    ClearPowerTrace();
+    modes.RequestMode(s.mode);
+    std::vector<std::string> modeLines;
+    for (const std::string& l : PowerTraceLines())
+      if (l.find("Power-Save Mode") != std::string::npos || l.find("Denied") != std::string::npos)
+        modeLines.push_back(l);
+    EXPECT_EQ(modeLines, s.traces) << s.mode;
+  }
+  EXPECT_EQ(modes.CurrentMode(), POWER_MODE_NORMAL);
+  EXPECT_EQ(BoardWrite(8), 1u) << "normal mode's audio is on";
+}
+
+}  // namespace

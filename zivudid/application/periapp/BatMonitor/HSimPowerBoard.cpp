@@ -1,0 +1,250 @@
+#include "zivudid/application/periapp/BatMonitor/HSimPowerBoard.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "pal/HTask.h"
+#include "zivudid/application/periapp/BatMonitor/HKT30MonitorCtr.h"
+#include "zivudid/application/periapp/BatMonitor/HPowerBoardWire.h"
+#include "zivudid/application/periapp/driver/HBoardDevices.h"
+
+namespace {
+
+// Register 7 bit 2: the adapter bit, which reads 1 while the board runs on
+// its batteries.
+constexpr uint32_t kAdapterRegister = 7;
+constexpr uint8_t kAdapterBit = 0x04;
+
+// How many bytes a request of the code has, code and sequence included.
+size_t RequestLength(uint8_t code) {
+  switch (code) {
+    case PB_SET_PHV_VOLT:
+    case 174:
+    case 175:
+      return 19;
+    case PB_SET_ARM_VALUE:
+    case PB_CHARGE:
+      return 3;
+    case PB_SET_TEMP_THRESHOLD:
+      return 2;
+    default:
+      // The PC's echo of a report is the report's code alone.
+      return code >= PB_REPORT_PHV ? 1 : 2;
+  }
+}
+
+}  // namespace
+
+class HSimPowerBoard::Thread : public HOperationSystem::HTask {
+ public:
+  explicit Thread(HSimPowerBoard& board) : m_board(board) {}
+  ~Thread() override { Terminate(); }
+  int32_t Run() override {
+    uint8_t buffer[512];
+    while (!IsStopRequested()) {
+      pollfd fds[2] = {{m_board.m_master, POLLIN, 0}, {m_board.m_wake[0], POLLIN, 0}};
+      if (poll(fds, 2, -1) < 0) {
+        if (errno == EINTR) continue;
+        break;
+      }
+      if (fds[1].revents) break;
+      const ssize_t n = read(m_board.m_master, buffer, sizeof buffer);
+      if (n > 0) {
+        m_board.OnBytes(buffer, static_cast<size_t>(n));
+        continue;
+      }
+      if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+      // No program at the other end yet (or any more): look again shortly.
+      pollfd wake = {m_board.m_wake[0], POLLIN, 0};
+      poll(&wake, 1, 50);
+    }
+    return 0;
+  }
+  void OnStopRequested() override {
+    uint8_t b = 1;
+    [[maybe_unused]] ssize_t w = write(m_board.m_wake[1], &b, 1);
+  }
+
+ private:
+  HSimPowerBoard& m_board;
+};
+
+HSimPowerBoard& HSimPowerBoard::Instance() {
+  static HSimPowerBoard board;
+  return board;
+}
+
+HSimPowerBoard::~HSimPowerBoard() { Stop(); }
+
+bool HSimPowerBoard::IsRunning() const { return m_thread != nullptr; }
+
+bool HSimPowerBoard::Start() {
+  if (m_thread) return true;
+  m_master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (m_master < 0 || grantpt(m_master) != 0 || unlockpt(m_master) != 0 || !ptsname(m_master) ||
+      pipe2(m_wake, O_CLOEXEC | O_NONBLOCK) != 0) {
+    Stop();
+    return false;
+  }
+  m_slavePath = ptsname(m_master);
+  termios t{};
+  if (tcgetattr(m_master, &t) == 0) {
+    cfmakeraw(&t);
+    tcsetattr(m_master, TCSANOW, &t);
+  }
+  fcntl(m_master, F_SETFL, fcntl(m_master, F_GETFL) | O_NONBLOCK);
+  m_thread = std::make_unique<Thread>(*this);
+  if (!m_thread->GetWaitable()) {
+    Stop();
+    return false;
+  }
+  m_thread->Resume();
+  return true;
+}
+
+void HSimPowerBoard::Stop() {
+  m_thread.reset();
+  for (int* fd : {&m_master, &m_wake[0], &m_wake[1]})
+    if (*fd >= 0) {
+      close(*fd);
+      *fd = -1;
+    }
+  m_slavePath.clear();
+  std::lock_guard<std::mutex> g(m_lock);
+  m_partial.clear();
+}
+
+void HSimPowerBoard::SetPacks(const Packs& packs) {
+  std::lock_guard<std::mutex> g(m_lock);
+  m_packs = packs;
+}
+
+HSimPowerBoard::Packs HSimPowerBoard::GetPacks() {
+  std::lock_guard<std::mutex> g(m_lock);
+  return m_packs;
+}
+
+void HSimPowerBoard::SetSilent(bool silent) {
+  std::lock_guard<std::mutex> g(m_lock);
+  m_silent = silent;
+}
+
+bool HSimPowerBoard::Send(const std::vector<uint8_t>& bytes) {
+  std::lock_guard<std::mutex> g(m_writeLock);
+  if (m_master < 0) return false;
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(m_master, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+    } else if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
+      pollfd out = {m_master, POLLOUT, 0};
+      if (poll(&out, 1, 1000) <= 0) return false;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool HSimPowerBoard::ReportLevel(uint8_t level) {
+  std::vector<uint8_t> frame{PB_REPORT_LEVEL};
+  PutValue8(frame, level);
+  return Send(frame);
+}
+
+bool HSimPowerBoard::ReportPack(bool left, uint8_t flags, uint8_t level, uint16_t leftCycles, uint16_t rightCycles) {
+  std::vector<uint8_t> frame{left ? PB_REPORT_LEFT_PACK : PB_REPORT_RIGHT_PACK, static_cast<uint8_t>(flags & 0x7F),
+                             static_cast<uint8_t>(level & 0x7F), 0};
+  PutValue16(frame, leftCycles);
+  PutValue16(frame, rightCycles);
+  return Send(frame);
+}
+
+bool HSimPowerBoard::ReportLowVoltage(bool left, uint16_t millivolts) {
+  std::vector<uint8_t> frame{left ? PB_REPORT_LEFT_VOLT : PB_REPORT_RIGHT_VOLT};
+  PutValue16(frame, millivolts);
+  return Send(frame);
+}
+
+void HSimPowerBoard::SetOnBattery(bool onBattery) {
+  HSimMultiFunBoard& board = HMultiFunDev::Instance().SimulatedBoard();
+  const uint8_t value = board.Register(kAdapterRegister);
+  board.SetRegister(kAdapterRegister,
+                    static_cast<uint8_t>(onBattery ? (value | kAdapterBit) : (value & ~kAdapterBit)));
+  HKT30MonitorCtr::SignalPowerEvents(onBattery ? POWER_EVENT_ON_BATTERY : POWER_EVENT_ON_MAINS);
+}
+
+std::vector<std::vector<uint8_t>> HSimPowerBoard::Received() {
+  std::lock_guard<std::mutex> g(m_lock);
+  return m_received;
+}
+
+void HSimPowerBoard::ClearReceived() {
+  std::lock_guard<std::mutex> g(m_lock);
+  m_received.clear();
+}
+
+void HSimPowerBoard::OnBytes(const uint8_t* bytes, size_t count) {
+  std::vector<std::vector<uint8_t>> requests;
+  {
+    std::lock_guard<std::mutex> g(m_lock);
+    m_partial.insert(m_partial.end(), bytes, bytes + count);
+    size_t at = 0;
+    while (at < m_partial.size()) {
+      const uint8_t code = m_partial[at];
+      // Bytes below 0x80 outside a request (the service words) are noted
+      // one by one.
+      const size_t length = code & 0x80 ? RequestLength(code) : 1;
+      if (at + length > m_partial.size()) break;
+      requests.emplace_back(m_partial.begin() + static_cast<std::ptrdiff_t>(at),
+                            m_partial.begin() + static_cast<std::ptrdiff_t>(at + length));
+      at += length;
+    }
+    m_partial.erase(m_partial.begin(), m_partial.begin() + static_cast<std::ptrdiff_t>(at));
+    m_received.insert(m_received.end(), requests.begin(), requests.end());
+    if (m_silent) return;
+  }
+  for (const std::vector<uint8_t>& r : requests) Answer(r);
+}
+
+void HSimPowerBoard::Answer(const std::vector<uint8_t>& request) {
+  const uint8_t code = request[0];
+  if (!(code & 0x80) || code >= PB_REPORT_PHV) return;
+  const int32_t length = PowerFrameLength(code);
+  if (length <= 0) return;
+  std::vector<uint8_t> a(static_cast<size_t>(length), 0);
+  a[0] = code;
+  if (length >= 2 && request.size() >= 2) a.back() = request.back();
+  const Packs p = GetPacks();
+  switch (code) {
+    case PB_SHAKE_HAND: {
+      std::vector<uint8_t> body{p.presence, p.left, p.right, p.leftFlags, p.rightFlags};
+      PutValue16(body, p.leftCycles);
+      PutValue16(body, p.rightCycles);
+      for (size_t i = 0; i < body.size(); ++i) a[1 + i] = static_cast<uint8_t>(body[i] & 0x7F);
+      break;
+    }
+    case PB_GET_CARD_VER:
+      a[1] = 2;  // a valid card version
+      a[2] = 3;
+      break;
+    case PB_GET_FIRMWARE_VER:
+      a[2] = 21;
+      break;
+    case PB_SET_PHV_VOLT:
+      a[1] = 1;
+      break;
+    case PB_GET_BOARD_TEMP:
+      a[3] = 38;
+      break;
+    default:
+      break;
+  }
+  Send(a);
+}

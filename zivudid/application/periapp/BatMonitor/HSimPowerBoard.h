@@ -1,0 +1,71 @@
+#pragma once
+// The simulated power board: where no board is connected it stands at the
+// far end of a pseudo-terminal, whose other end the program opens as the
+// power channel's tty. Its thread answers the PC's requests as the board's
+// controller does (battery status, versions, reset, the told commands) and
+// notes every request; what the board sends on its own (level, pack and
+// supply reports) and the adapter coming and going are asked of it by the
+// service screen and by tests.
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class HSimPowerBoard {
+ public:
+  static HSimPowerBoard& Instance();
+  ~HSimPowerBoard();
+
+  // Opens the pseudo-terminal and starts the thread; true when it runs.
+  bool Start();
+  void Stop();
+  bool IsRunning() const;
+  const std::string& SlavePath() const { return m_slavePath; }
+
+  // The packs: levels in %, presence (bit 0 left, bit 1 right), exception
+  // flags and cycle counts, as the battery-status answer tells them.
+  struct Packs {
+    uint8_t presence = 3;
+    uint8_t left = 100, right = 100;
+    uint8_t leftFlags = 0, rightFlags = 0;
+    uint16_t leftCycles = 12, rightCycles = 14;
+  };
+  void SetPacks(const Packs& packs);
+  Packs GetPacks();
+  // No answers at all, as a board whose controller hangs.
+  void SetSilent(bool silent);
+
+  // Sends bytes as they are (reports, cut frames, noise).
+  bool Send(const std::vector<uint8_t>& bytes);
+  // The level report (181) with the shown level.
+  bool ReportLevel(uint8_t level);
+  // A pack report (178 left, 180 right): flags bit 0 pulled out, bit 1 put in.
+  bool ReportPack(bool left, uint8_t flags, uint8_t level, uint16_t leftCycles, uint16_t rightCycles);
+  // A low pack voltage (182 left, 183 right) in millivolts.
+  bool ReportLowVoltage(bool left, uint16_t millivolts);
+  // The adapter came (false) or went (true): the board's adapter bit and
+  // its power event.
+  void SetOnBattery(bool onBattery);
+
+  // Every frame the PC sent, in order (requests, echoes and single bytes).
+  std::vector<std::vector<uint8_t>> Received();
+  void ClearReceived();
+
+ private:
+  class Thread;
+  HSimPowerBoard() = default;
+  void OnBytes(const uint8_t* bytes, size_t count);
+  void Answer(const std::vector<uint8_t>& request);
+
+  int m_master = -1;
+  int m_wake[2] = {-1, -1};
+  std::string m_slavePath;
+  std::unique_ptr<Thread> m_thread;
+  std::mutex m_lock;
+  std::mutex m_writeLock;
+  Packs m_packs;
+  bool m_silent = false;
+  std::vector<uint8_t> m_partial;
+  std::vector<std::vector<uint8_t>> m_received;
+};

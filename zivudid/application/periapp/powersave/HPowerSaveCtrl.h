@@ -1,0 +1,95 @@
+#pragma once
+// The power-save controller (object 871): after the preset idle time it
+// shows the screen saver, it stops the acquisition while a review or
+// playback owns the screen, heads for standby while the machine runs on
+// battery, and restores everything on the first input, which it swallows.
+// A state machine of thirteen states; every state traces its entry and exit.
+#include <cstdint>
+#include <memory>
+
+#include "src/kernel/HObject.h"
+#include "src/kernel/HPowerIds.h"
+#include "src/kernel/HUiObjectIds.h"
+#include "zivudid/framework/arch/HNestedState.h"
+#include "zivudid/framework/commontool/HStopwatch.h"
+
+enum HPowerSaveState : int32_t {
+  PSC_IDLE = 0,
+  PSC_PREPARE = 1,
+  PSC_STOP_SCAN_PRE = 2,
+  PSC_SCREEN_SAVER_PRE = 3,
+  PSC_STOP_SCAN_TO_WAIT_PRE = 4,
+  PSC_IDLE_TO_WAIT_PRE = 5,
+  PSC_STANDBY_PRE = 6,
+  PSC_POWER_SAVE = 7,
+  PSC_STOP_SCAN = 8,
+  PSC_SLEEP = 9,
+  PSC_SCREEN_SAVER = 10,
+  PSC_STANDBY_WAIT = 11,
+  PSC_STANDBY = 12,
+};
+
+enum HPowerSaveMail : int32_t {
+  PSC_MAIL_BOX_OPENED = 20,
+  PSC_MAIL_POWER_KEY = POWER_MAIL_OFF,
+  PSC_MAIL_VETO = POWER_SAVE_MAIL_VETO,
+  PSC_MAIL_BACKGROUND = POWER_SAVE_MAIL_BACKGROUND,
+  PSC_MAIL_WAKE = POWER_MAIL_SAVE_STATE,
+  PSC_MAIL_DISABLE_SAVER = POWER_SAVE_MAIL_DISABLE_SAVER,
+  PSC_MAIL_ENABLE_SAVER = POWER_SAVE_MAIL_ENABLE_SAVER,
+  PSC_MAIL_INPUT = POWER_SAVE_MAIL_INPUT,
+  PSC_MAIL_RELOAD_PRESETS = POWER_SAVE_MAIL_RELOAD_PRESETS,
+  PSC_MAIL_ADAPTER = POWER_SAVE_MAIL_ADAPTER,
+  PSC_MAIL_ALERT = POWER_SAVE_MAIL_ALERT,
+  PSC_MAIL_IGNORED = POWER_SAVE_MAIL_IGNORED,
+  PSC_MAIL_ACTIVITY = POWER_SAVE_MAIL_ACTIVITY,
+};
+
+class HPowerSaveCtrlContext : public HNestedStateContext, public HObject {
+ public:
+  static constexpr int32_t kId = POWER_SAVE_CONTROLLER_ID;
+  explicit HPowerSaveCtrlContext(HObject* parent);
+  ~HPowerSaveCtrlContext() override;
+  const char* GetClassName() const override { return "HPowerSaveCtrlContext"; }
+  void OnMail(HMessage& record) override;
+
+  int32_t CurrentStateId() const;
+  bool IsScreenSaverDisabled() const { return m_saverDisabled; }
+  static int32_t DisableCount();
+
+  // The states' side, through their ids.
+  bool Handle(int32_t state, HMessage& mail);
+  void Enter(int32_t state);
+  void Exit(int32_t state);
+
+  // Tests and the installation: the host's suspend (true when it slept and
+  // woke). By default the host is not suspended here.
+  using SuspendAction = bool (*)(bool forced);
+  static void SetSuspendAction(SuspendAction action);
+  // Tests: the milliseconds the idle time is measured in; null puts the
+  // controller's stopwatch back.
+  using Clock = uint32_t (*)();
+  static void SetClock(Clock clock);
+
+ private:
+  void LoadPresets();
+  void Arm(int32_t timeoutMs);
+  uint32_t NowMs() const;
+  bool SaverDue() const;
+  bool Veto(intptr_t data);
+  void Change(int32_t state);
+  void HoldInput();
+  void ReleaseInput();
+
+  std::unique_ptr<HNestedRootState> m_root;
+  HStopwatch m_stopwatch;
+  bool m_saverEnabled = false;
+  bool m_standbyEnabled = false;
+  bool m_saverDisabled = false;
+  int32_t m_saverMs = 0;
+  int32_t m_standbyMs = 0;
+  int32_t m_timeoutMs = 0;
+  uint32_t m_lastActivityMs = 0;
+  bool m_inputBlocked = false;
+  bool m_standbyFailed = false;
+};

@@ -1,0 +1,312 @@
+#include "zivudid/application/periapp/powersave/HPowerSaveMode.h"
+
+#include <chrono>
+#include <thread>
+
+#include "src/kernel/HObject.h"
+#include "src/kernel/HPowerIds.h"
+#include "src/kernel/HInputMails.h"
+#include "src/kernel/HUiObjectIds.h"
+#include "zivudid/framework/simulator/HAbstractScreen.h"
+#include "zivudid/application/periapp/BatMonitor/HKT30MonitorCtr.h"
+#include "zivudid/application/periapp/brightness/HBrightnessSetting.h"
+#include "zivudid/application/periapp/driver/HBackboneDev.h"
+#include "zivudid/application/periapp/driver/HBoardDevices.h"
+
+namespace {
+
+constexpr uint32_t kScreenSaverItem = 46;
+constexpr uint32_t kEcgRegister = 55;
+
+void HostSleepMs(int32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+struct Actions {
+  const char* name;
+  void (*enter)(HPowerSaveToolkits&);
+  void (*exit)(HPowerSaveToolkits&);
+};
+
+const Actions kModes[] = {
+    {"Normal", [](HPowerSaveToolkits& t) { t.OpenAudio(); }, nullptr},
+    {"BC",
+     [](HPowerSaveToolkits& t) {
+       t.StopProbe();
+       t.Close4D();
+     },
+     nullptr},
+    {"CW",
+     [](HPowerSaveToolkits& t) {
+       t.StopProbe();
+       t.Close4D();
+       t.CloseAfe5805(0);
+     },
+     [](HPowerSaveToolkits& t) {
+       t.OpenAfe5805();
+       t.InitAfe5805();
+     }},
+    {"4D",
+     [](HPowerSaveToolkits& t) {
+       t.StopProbe();
+       t.Open4D();
+     },
+     nullptr},
+    {"Freeze",
+     [](HPowerSaveToolkits& t) {
+       t.Close4D();
+       t.CloseAfe5805(2);
+       t.EnterDdrLowPower();
+     },
+     [](HPowerSaveToolkits& t) {
+       t.ExitDdrLowPower();
+       t.OpenAfe5805();
+       t.InitAfe5805();
+     }},
+    {"ScreenSaver",
+     [](HPowerSaveToolkits& t) {
+       t.EnterDdrLowPower();
+       t.EnterBoardPowerSave();
+       t.EnterScreenSaver();
+     },
+     [](HPowerSaveToolkits& t) {
+       t.ExitScreenSaver();
+       t.LeaveBoardPowerSave();
+       t.SetBrightness();
+     }},
+    {"Standby", [](HPowerSaveToolkits& t) { t.SetPhv(); },
+     [](HPowerSaveToolkits& t) {
+       t.ResetArm();
+       t.OpenAudio();
+       t.InitAdt7462();
+     }},
+};
+
+class ModeState : public HNestedState {
+ public:
+  ModeState(HNestedState* parent, int32_t id) : HNestedState(parent, id) {}
+  bool OnMessage(HNestedStateContext&, HMessage&) override { return false; }
+  void OnEnter(HNestedStateContext&) override {
+    const Actions& a = kModes[GetId()];
+    PowerTrace("Enter %s Power-Save Mode", a.name);
+    if (a.enter) a.enter(HPowerSaveToolkits::Instance());
+  }
+  void OnExit(HNestedStateContext&) override {
+    const Actions& a = kModes[GetId()];
+    PowerTrace("Exit %s Power-Save Mode", a.name);
+    if (a.exit) a.exit(HPowerSaveToolkits::Instance());
+  }
+};
+
+constexpr int32_t kRootId = -1;
+
+}  // namespace
+
+HPowerSaveModeContext& HPowerSaveModeContext::Instance() {
+  static HPowerSaveModeContext context;
+  return context;
+}
+
+HPowerSaveModeContext::HPowerSaveModeContext() {
+  // What the last change at exit reaches is made first, so that it is
+  // still there when this context goes.
+  HMultiFunDev::Instance();
+  HBackboneDev::Instance();
+  GetBrightnessSetting();
+  HPowerSaveToolkits::Instance();
+  Build();
+}
+
+void HPowerSaveModeContext::Build() {
+  m_root = std::make_unique<HNestedRootState>(kRootId);
+  auto* normal = new ModeState(m_root.get(), POWER_MODE_NORMAL);
+  for (int32_t id : {POWER_MODE_BC, POWER_MODE_CW, POWER_MODE_4D}) new ModeState(normal, id);
+  auto* freeze = new ModeState(m_root.get(), POWER_MODE_FREEZE);
+  auto* saver = new ModeState(freeze, POWER_MODE_SCREEN_SAVER);
+  new ModeState(saver, POWER_MODE_STANDBY);
+  SetCurrentState(m_root.get());
+}
+
+HPowerSaveModeContext::~HPowerSaveModeContext() {
+  // The process ends in normal mode, with its consumers on.
+  RequestMode(POWER_MODE_NORMAL);
+  SetCurrentState(nullptr);
+}
+
+int32_t HPowerSaveModeContext::CurrentMode() const {
+  HNestedState* s = GetCurrentState();
+  return s ? s->GetId() : kRootId;
+}
+
+void HPowerSaveModeContext::ResetForTests() {
+  SetCurrentState(nullptr);
+  Build();
+}
+
+void HPowerSaveModeContext::RequestMode(int32_t mode) {
+  const int32_t current = CurrentMode();
+  if (current == mode || mode < POWER_MODE_NORMAL || mode > POWER_MODE_STANDBY) return;
+  if (mode == POWER_MODE_NORMAL && current >= POWER_MODE_BC && current <= POWER_MODE_4D) {
+    PowerTrace("Change to Normal Mode Denied, current mode = %d", current);
+    return;
+  }
+  GetCurrentState()->ChangeTo(*this, mode);
+}
+
+// ---------------------------------------------------------------- toolkit
+
+HPowerSaveToolkits& HPowerSaveToolkits::Instance() {
+  static HPowerSaveToolkits toolkit;
+  return toolkit;
+}
+
+void HPowerSaveToolkits::SetSleep(void (*sleepMs)(int32_t)) { m_sleepMs = sleepMs; }
+
+bool HPowerSaveToolkits::Backbone(uint32_t address, std::initializer_list<uint32_t> values, const char* failure) {
+  HBackboneDev& board = HBackboneDev::Instance();
+  if (!board.IsOpen() && !board.Open()) return false;
+  for (uint32_t v : values)
+    if (!board.WriteRegs(address, &v, 1)) {
+      if (failure) PowerTrace("%s", failure);
+      return false;
+    }
+  return true;
+}
+
+bool HPowerSaveToolkits::Close4D() { return Backbone(0x5000050, {2}, "PowerSaveToolkits : Close 4D Failed"); }
+bool HPowerSaveToolkits::Open4D() { return Backbone(0x5000050, {1}, "PowerSaveToolkits : Open 4D Failed"); }
+bool HPowerSaveToolkits::StopProbe() { return Backbone(0x5000004, {2, 0}, "PowerSaveToolkits : Stop Probe Failed"); }
+
+bool HPowerSaveToolkits::CloseAfe5805(int32_t kind) {
+  const uint32_t value = kind == 0 ? 0xA3 : kind == 1 ? 0xE3 : 0xF3;
+  return Backbone(0x2400164, {value}, "PowerSaveToolkits : Close AFE5805 Failed");
+}
+
+bool HPowerSaveToolkits::OpenAfe5805() { return Backbone(0x2400164, {3}, nullptr); }
+
+bool HPowerSaveToolkits::InitAfe5805() {
+  if (!Backbone(0x2400144, {1, 0}, "PowerSaveToolkits : AFE5805 Initial Failed")) return false;
+  HBackboneDev& board = HBackboneDev::Instance();
+  for (int i = 0; i < 2; ++i) {
+    (m_sleepMs ? m_sleepMs : &HostSleepMs)(1);
+    uint32_t status = 0;
+    if (board.ReadRegs(0x2400148, &status, 1) && (status & 1)) break;
+  }
+  return true;
+}
+
+bool HPowerSaveToolkits::EnterDdrLowPower() {
+  return Backbone(0x40080C8, {3}, "PowerSaveToolkits : Enter DDR LowPower Failed");
+}
+bool HPowerSaveToolkits::ExitDdrLowPower() {
+  return Backbone(0x40080C8, {0}, "PowerSaveToolkits : Exit DDR LowPower Failed");
+}
+
+bool HPowerSaveToolkits::EnterBoardPowerSave() {
+  HBackboneDev& board = HBackboneDev::Instance();
+  return (board.IsOpen() || board.Open()) && board.EnterPowerSave();
+}
+
+bool HPowerSaveToolkits::LeaveBoardPowerSave() {
+  HBackboneDev& board = HBackboneDev::Instance();
+  return (board.IsOpen() || board.Open()) && board.LeavePowerSave();
+}
+
+namespace {
+bool BoardStep(bool ok, const char* failure) {
+  if (!ok) PowerTrace("%s", failure);
+  return ok;
+}
+}  // namespace
+
+bool HPowerSaveToolkits::OpenAudio() {
+  HMultiFunDev& board = HMultiFunDev::Instance();
+  return board.Open() && BoardStep(board.SetAudio(true), "PowerSaveToolkits : Open Audio Failed");
+}
+
+bool HPowerSaveToolkits::CloseAudio() {
+  HMultiFunDev& board = HMultiFunDev::Instance();
+  return board.Open() && BoardStep(board.SetAudio(false), "PowerSaveToolkits : Close Audio Failed");
+}
+
+bool HPowerSaveToolkits::OpenEcg() {
+  HMultiFunDev& board = HMultiFunDev::Instance();
+  return board.Open() && BoardStep(board.WriteReg(kEcgRegister, 1), "PowerSaveToolkits : Open ECG Failed");
+}
+
+bool HPowerSaveToolkits::CloseEcg() {
+  HMultiFunDev& board = HMultiFunDev::Instance();
+  return board.Open() && BoardStep(board.WriteReg(kEcgRegister, 0), "PowerSaveToolkits : Close ECG Failed");
+}
+
+bool HPowerSaveToolkits::EnterScreenSaver() {
+  HObject sender;
+  // A picture of the maintenance presets selects the program's own saver.
+  if (sender.SendMail(MAINTENANCE_SERVER_ID, MAINT_MAIL_SCREEN_SAVER_BITMAP, 9, 0) != 0) {
+    sender.SendMail(SCREEN_OBJECT_ID, SCREEN_MAIL_SAVER_ON, 0, 0);
+    return true;
+  }
+  HMultiFunDev& board = HMultiFunDev::Instance();
+  return board.Open() &&
+         BoardStep(board.WriteReg(kScreenSaverItem, 1), "PowerSaveToolkits : Enter ScreenSaver Failed");
+}
+
+bool HPowerSaveToolkits::ExitScreenSaver() {
+  HObject sender;
+  sender.SendMail(SCREEN_OBJECT_ID, SCREEN_MAIL_SAVER_OFF, 0, 0);
+  HMultiFunDev& board = HMultiFunDev::Instance();
+  if (!board.Open()) return false;
+  if (!board.WriteReg(kScreenSaverItem, 0)) {
+    PowerTrace("PowerSaveToolkits : IoCtlWriteRegister ScreenSaver_Ctrl Error");
+    return false;
+  }
+  void (*sleepMs)(int32_t) = m_sleepMs ? m_sleepMs : &HostSleepMs;
+  sleepMs(82);
+  for (int i = 0; i < 30; ++i) {
+    uint8_t value = 0;
+    if (!board.ReadReg(kScreenSaverItem, &value)) {
+      PowerTrace("PowerSaveToolkits : IoCtlReadRegister ScreenSaver_Ctrl Error");
+      return false;
+    }
+    if (!(value & 0x10)) return true;
+    sleepMs(4);
+  }
+  PowerTrace("PowerSaveToolkits : Exit ScreenSaver Failed");
+  return false;
+}
+
+bool HPowerSaveToolkits::SetBrightness() {
+  if (!HMultiFunDev::Instance().Open()) return false;
+  return BoardStep(GetBrightnessSetting().RestoreSavedLevel(), "PowerSaveToolkits :SetBrightness Failed");
+}
+
+bool HPowerSaveToolkits::SetPhv() {
+  const int32_t set[4] = {2, 2, 2, 2}, limits[4] = {4, 4, 4, 4};
+  // The mode word 0x10100, byte by byte.
+  const uint8_t mode[3] = {0x00, 0x01, 0x01};
+  return BoardStep(HKT30MonitorCtr::Exists() && HKT30MonitorCtr::Instance().SetPhvVolt(set, limits, mode),
+                   "PowerSaveToolkits : Set Phv Failed");
+}
+
+bool HPowerSaveToolkits::ResetArm() {
+  return BoardStep(HKT30MonitorCtr::Exists() && HKT30MonitorCtr::Instance().Reset(),
+                   "PowerSaveToolkits :Reset Arm Failed");
+}
+
+bool HPowerSaveToolkits::InitAdt7462() {
+  // The simulated monitor chip needs no set-up; the copies of its alerts go.
+  if (HKT30MonitorCtr::Exists()) HKT30MonitorCtr::Instance().AlertFlags() = 0;
+  return true;
+}
+
+namespace {
+class BoardBrightness : public HBrightnessDriver {
+ public:
+  bool SetDisplayBrightness(int32_t level) override {
+    return HMultiFunDev::Instance().SetLevel75(static_cast<uint32_t>(level));
+  }
+};
+}  // namespace
+
+void InstallBoardBrightness() {
+  static BoardBrightness driver;
+  GetBrightnessSetting().SetDriver(&driver);
+}

@@ -1,0 +1,121 @@
+#include "zivudid/application/periapp/usbwatch/HDeviceChange.h"
+
+#include <libudev.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fcntl.h>
+
+#include "pal/HTask.h"
+#include "zivudid/framework/arch/HMsgManager.h"
+
+const HGuid kProbeInterfaceClass = {0x20343A29, 0x6DA1, 0x4DB8, {0, 0, 0, 0, 0, 0, 0, 0}};
+const HGuid kCypressInterfaceClass = {0xAE18AA60, 0x7F6A, 0x11D4, {0, 0, 0, 0, 0, 0, 0, 0}};
+
+namespace {
+// The probes' USB vendor and product as the host lists them.
+constexpr const char* kProbeVendor = "04b4";
+constexpr const char* kProbeProduct = "8613";
+}  // namespace
+
+bool PostDeviceChange(bool arrived, const HDeviceRecord& record) {
+  auto* copy = new HDeviceRecord(record);
+  if (PostToAppThread(arrived ? DEVICE_MAIL_ARRIVAL : DEVICE_MAIL_REMOVAL, 0, reinterpret_cast<intptr_t>(copy)))
+    return true;
+  delete copy;
+  return false;
+}
+
+bool RecordFromHostEvent(const std::string& subsystem, const std::string& devtype, const std::string& vendor,
+                         const std::string& product, const std::string& serial, HDeviceRecord& record) {
+  if (subsystem != "usb" || devtype != "usb_device") return false;
+  record = HDeviceRecord{};
+  record.type = DEVICE_RECORD_INTERFACE;
+  if (vendor == kProbeVendor && product == kProbeProduct) record.interfaceClass = kProbeInterfaceClass;
+  record.name = "\\\\?\\USB#VID_" + vendor + "&PID_" + product + "#" + serial;
+  for (char& c : record.name)
+    if (c >= 'a' && c <= 'f') c = static_cast<char>(c - 'a' + 'A');
+  return true;
+}
+
+class HDeviceMonitor::Thread : public HOperationSystem::HTask {
+ public:
+  Thread() {
+    m_udev = udev_new();
+    if (m_udev) m_monitor = udev_monitor_new_from_netlink(m_udev, "udev");
+    if (m_monitor) {
+      udev_monitor_filter_add_match_subsystem_devtype(m_monitor, "usb", "usb_device");
+      if (udev_monitor_enable_receiving(m_monitor) < 0) {
+        udev_monitor_unref(m_monitor);
+        m_monitor = nullptr;
+      }
+    }
+    if (pipe2(m_wake, O_CLOEXEC | O_NONBLOCK) != 0) m_wake[0] = m_wake[1] = -1;
+  }
+  ~Thread() override {
+    Terminate();
+    if (m_monitor) udev_monitor_unref(m_monitor);
+    if (m_udev) udev_unref(m_udev);
+    for (int fd : m_wake)
+      if (fd >= 0) close(fd);
+  }
+  bool IsReady() const { return m_monitor && m_wake[0] >= 0; }
+  int32_t Run() override {
+    while (!IsStopRequested()) {
+      pollfd fds[2] = {{udev_monitor_get_fd(m_monitor), POLLIN, 0}, {m_wake[0], POLLIN, 0}};
+      if (poll(fds, 2, -1) < 0) {
+        if (errno == EINTR) continue;
+        break;
+      }
+      if (fds[1].revents) break;
+      udev_device* device = udev_monitor_receive_device(m_monitor);
+      if (!device) continue;
+      Hand(device);
+      udev_device_unref(device);
+    }
+    return 0;
+  }
+  void OnStopRequested() override {
+    uint8_t b = 1;
+    [[maybe_unused]] ssize_t w = write(m_wake[1], &b, 1);
+  }
+
+ private:
+  static std::string Text(const char* s) { return s ? s : ""; }
+  static void Hand(udev_device* device) {
+    const std::string action = Text(udev_device_get_action(device));
+    if (action != "add" && action != "remove") return;
+    HDeviceRecord record;
+    if (RecordFromHostEvent(Text(udev_device_get_subsystem(device)), Text(udev_device_get_devtype(device)),
+                            Text(udev_device_get_property_value(device, "ID_VENDOR_ID")),
+                            Text(udev_device_get_property_value(device, "ID_MODEL_ID")),
+                            Text(udev_device_get_property_value(device, "ID_SERIAL_SHORT")), record))
+      PostDeviceChange(action == "add", record);
+  }
+
+  udev* m_udev = nullptr;
+  udev_monitor* m_monitor = nullptr;
+  int m_wake[2] = {-1, -1};
+};
+
+HDeviceMonitor& HDeviceMonitor::Instance() {
+  static HDeviceMonitor monitor;
+  return monitor;
+}
+
+HDeviceMonitor::~HDeviceMonitor() { Stop(); }
+
+bool HDeviceMonitor::IsRunning() const { return m_thread != nullptr; }
+
+bool HDeviceMonitor::Start() {
+  if (m_thread) return true;
+  auto thread = std::make_unique<Thread>();
+  // Without the host's monitor (no udev in a container) nothing comes.
+  if (!thread->IsReady() || !thread->GetWaitable()) return false;
+  thread->Resume();
+  m_thread = std::move(thread);
+  return true;
+}
+
+void HDeviceMonitor::Stop() { m_thread.reset(); }
