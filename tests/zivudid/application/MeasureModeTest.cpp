@@ -1360,7 +1360,7 @@ class MeasureZivudid : public MeasureModeWithProbe {
     const float vs = spectrum.GetVelocityPerPixel(), ts = spectrum.GetMsPerPixel();
     const int32_t baseline = spectrum.GetBaselineRow();
     if (ruler.GetRegion() != strip || strip.Width() < 200 || !(vs > 0) || !(ts > 0))
-      return ::testing::AssertionFailure() << "not on the spectrum " << strip.left << "," << strip.top << " " << strip.Width() << "x" << strip.Height() << " " << vs << " " << ts;
+      return ::testing::AssertionFailure() << "not on the spectrum: " << strip.Width() << " by " << strip.Height();
     const int32_t zero = std::clamp(baseline, strip.top + 2, strip.bottom - 3);
     const bool up = !spectrum.IsDisplayInverted();
     const int32_t room = up ? zero - strip.top - 2 : strip.bottom - 3 - zero;
@@ -1419,6 +1419,7 @@ class MeasureZivudid : public MeasureModeWithProbe {
 };
 
 constexpr int32_t kDTraceOperation = 100418, kDTracePsItem = 100136, kDTraceEdItem = 100137, kDTraceHrItem = 100144;
+constexpr int32_t kAccelerationOperation = 100420;
 constexpr int32_t kDogUmbilicalArtery = 115611, kDogUmbilicalRi = 115607, kDogUmbilicalPi = 115608;
 
 // Ctrl+C on the frozen spectrum: the General Zivudid menu, its velocity
@@ -1442,7 +1443,7 @@ TEST_F(MeasureZivudid, TheHandTraceOfACycleShowsWhatNumpyGivesOnItsEnvelope) {
   const struct {
     const char* label;
     double want;
-  } expected[] = {{"PS", numpy.ps}, {"ED", numpy.ed}, {"TAMAX", numpy.mean}, {"VTI", numpy.vti}, {"HR", numpy.hr}};
+  } expected[] = {{"PS", numpy.ps}, {"ED", numpy.ed}, {"TAMAX", numpy.mean}, {"VTI", numpy.vti}, {"HR", static_cast<double>(numpy.hr)}};
   for (const auto& e : expected) {
     ASSERT_EQ(last.count(e.label), 1u) << e.label << " of " << watcher.rows.size();
     EXPECT_NEAR(last[e.label].value, e.want, 1e-5 * std::fabs(e.want) + 1e-6) << e.label << " " << numpy.out;
@@ -1456,6 +1457,61 @@ TEST_F(MeasureZivudid, TheHandTraceOfACycleShowsWhatNumpyGivesOnItsEnvelope) {
   ExpectStoredValues("zivudid-trace-copy.db",
                      {{kDTracePsItem, last["PS"].value}, {kDTraceEdItem, last["ED"].value}, {kDTraceHrItem, numpy.hr}},
                      2);
+}
+
+// The General menu's velocity and acceleration: each point's velocity is its
+// row's distance from the zero line by the spectrum's velocity scale, the
+// time between the two points that of their columns, as Python works them
+// out from the points placed.
+TEST_F(MeasureZivudid, TheVelocityAndTheAccelerationReadTheSpectrumsScales) {
+  ASSERT_TRUE(ScanPw());
+  HMeasLayer* layer = StartCalipers();
+  ASSERT_NE(layer, nullptr);
+  HRuler* ruler = layer->GetCaliper();
+  ASSERT_STREQ(ruler->GetClassName(), "HRulerVelo");
+  HSpectrumRulerView spectrum;
+  const double vs = spectrum.GetVelocityPerPixel(), ts = spectrum.GetMsPerPixel();
+  const int32_t b = spectrum.GetBaselineRow(), sign = spectrum.IsDisplayInverted() ? -1 : 1;
+  ResultWatcher watcher;
+  Trackball(0, -12);
+  const HPoint at = ruler->GetCursor();
+  Set();
+  ASSERT_TRUE(Eventually([&] { return layer->GetFinishedRulers().size() == 1; }));
+  // The velocity stands as the [Set] left it; it followed the cursor before.
+  ResultWatcher::Row velocity{};
+  for (const auto& row : watcher.rows)
+    if (row.label == "Vel") velocity = row;
+  ASSERT_EQ(velocity.label, "Vel");
+  ASSERT_TRUE(Choose(*layer, kAccelerationOperation, 19)) << layer->GetLastRequestedMethod();
+  HRuler* accel = layer->GetCaliper();
+  ASSERT_STREQ(accel->GetClassName(), "HRulerAcceleration");
+  EXPECT_EQ(accel->GetHelpText(), "[Set] First measure position");
+  Trackball(-6, 5);
+  const HPoint p1 = accel->GetCursor();
+  Set();
+  Trackball(8, -6);
+  const HPoint p2 = accel->GetCursor();
+  Set();
+  ASSERT_TRUE(Eventually([&] { return layer->GetFinishedRulers().size() == 2; }));
+  char program[320];
+  std::snprintf(program, sizeof program,
+                "vs,ts,b,s=%.9g,%.9g,%d,%d\nv=lambda y:s*(b-y)*vs\nv0,v1,v2=v(%d),v(%d),v(%d)\nt=abs(%d-%d)*ts\n"
+                "print(repr(v0),repr(v1),repr(v2),repr(t),repr(abs(v2-v1)/t*1000),'%%.2f'%%v0)",
+                vs, ts, b, sign, at.y, p1.y, p2.y, p2.x, p1.x);
+  const ProgramResult python = RunProgram({"/usr/bin/python3", "-c", program});
+  ASSERT_EQ(python.status, 0) << python.out;
+  double v0 = 0, v1 = 0, v2 = 0, t = 0, a = 0;
+  char shown[32] = {};
+  ASSERT_EQ(std::sscanf(python.out.c_str(), "%lf %lf %lf %lf %lf %31s", &v0, &v1, &v2, &t, &a, shown), 6)
+      << python.out;
+  std::map<std::string, ResultWatcher::Row> last;
+  for (const auto& row : watcher.rows) last[row.label] = row;
+  EXPECT_NEAR(velocity.value, v0, 1e-5 * std::fabs(v0) + 1e-6) << python.out;
+  EXPECT_NEAR(last["Vel1"].value, v1, 1e-5 * std::fabs(v1) + 1e-6) << python.out;
+  EXPECT_NEAR(last["Vel2"].value, v2, 1e-5 * std::fabs(v2) + 1e-6) << python.out;
+  EXPECT_NEAR(last["Time"].value, t, 1e-6 * t) << python.out;
+  EXPECT_NEAR(last["Accel"].value, a, 1e-5 * a) << python.out;
+  ExpectWindowRows({std::string("Vel=") + shown + " cm/s"});
 }
 
 // A dog's OB package on the frozen spectrum (Ctrl+M): its umbilical artery
