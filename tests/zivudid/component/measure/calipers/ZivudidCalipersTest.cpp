@@ -16,6 +16,9 @@
 #include "zivudid/component/measure/calipers/HPersistShapes.h"
 #include "zivudid/component/measure/calipers/HRulerListener.h"
 #include "zivudid/component/measure/calipers/HZivudidRulers.h"
+#include "zivudid/component/measure/model/HMeasDefManagerEx.h"
+#include "zivudid/component/measure/model/HMeasMethods.h"
+#include "zivudid/component/measure/model/HMeasPoolDefEx.h"
 
 namespace {
 
@@ -430,6 +433,39 @@ TEST_F(ZivudidCalipers, ThePressureHalfTimeHoldsTheCursorOnTheHalfRow) {
   edge->MoveTo(197, 40);
   edge->SetPoint(197, 40);
   EXPECT_EQ(edge->GetCursor().x, 192) << "no room to the right: five columns back";
+}
+
+// The catalogue's spectral items measure with these rulers, and every value
+// an item takes is one its ruler's method reports.
+TEST(ZivudidCatalogue, TheSpectralItemsMeasureWithTheirRulers) {
+  HMeasPoolDefEx::GetInstance()->Clear();
+  LoadBuiltinDefinitions();
+  BuildStandardMeasDefinitions({1, 2, 3});
+  const struct {
+    const char* key;
+    const char* ruler;
+  } cases[] = {
+      {"D.MOPID.GEN.D.Vel", "HRulerVelo"},         {"D.MOPID.GEN.D.Trace", "HRulerPWTrace"},
+      {"D.MOPID.GEN.Acceleration", "HRulerAcceleration"},
+      {"MOPID.DOG.OB.Dog.UmbA", "HRulerPWTrace"},  {"MOPID.DOG.OB.Dog.UmbV", "HRulerVelo"},
+      {"MOPID.CAT.OB.Cat.UmbA", "HRulerPWTrace"},  {"MOPID.CAT.OB.Cat.UmbV", "HRulerVelo"},
+      {"MOPID.CAR.MV.PHT", "HRulerMVPht"},         {"MOPID.CAR.MV.DecT", "HRulerMVDct"},
+      {"MOPID.CAR.MR.dP.dt", "HRulerMRIntegral"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    const auto* op = dynamic_cast<const HMeasOpDef*>(HMeasDefManagerEx::Instance().FindDefByName(c.key));
+    ASSERT_NE(op, nullptr);
+    const int32_t method = GetEffectiveMethod(op->GetMethod(), op->GetProperty(MEAS_PROP_SECOND_METHOD));
+    EXPECT_STREQ(RulerClassForCode(method), c.ruler);
+    const MeasMethodRow* row = FindMeasMethod(method);
+    ASSERT_NE(row, nullptr);
+    for (int32_t i = 0; i < op->GetEntryCount(); ++i) {
+      bool offered = false;
+      for (int32_t k = 0; k < row->resultCount; ++k) offered = offered || row->results[k].meaning == op->GetEntry(i)->code;
+      EXPECT_TRUE(offered) << "value " << op->GetEntry(i)->code;
+    }
+  }
 }
 
 }  // namespace
