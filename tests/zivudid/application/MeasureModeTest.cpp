@@ -1419,7 +1419,7 @@ class MeasureZivudid : public MeasureModeWithProbe {
 };
 
 constexpr int32_t kDTraceOperation = 100418, kDTracePsItem = 100136, kDTraceEdItem = 100137, kDTraceHrItem = 100144;
-constexpr int32_t kAccelerationOperation = 100420;
+constexpr int32_t kAccelerationOperation = 100420, kPsEdOperation = 100427, kPsEdRiItem = 100221, kTimeOperation = 100421;
 constexpr int32_t kDogUmbilicalArtery = 115611, kDogUmbilicalRi = 115607, kDogUmbilicalPi = 115608;
 
 // Ctrl+C on the frozen spectrum: the General Zivudid menu, its velocity
@@ -1512,6 +1512,56 @@ TEST_F(MeasureZivudid, TheVelocityAndTheAccelerationReadTheSpectrumsScales) {
   EXPECT_NEAR(last["Time"].value, t, 1e-6 * t) << python.out;
   EXPECT_NEAR(last["Accel"].value, a, 1e-5 * a) << python.out;
   ExpectWindowRows({std::string("Vel=") + shown + " cm/s"});
+}
+
+// The General menu's PS ED: the peak and the end-diastolic point give RI
+// and S/D as Python works them out from the points placed, and the exam
+// keeps them; Time between two instants gives the time of their columns.
+TEST_F(MeasureZivudid, PsEdGivesTheResistanceIndexAndTimeTheColumnsTime) {
+  ASSERT_TRUE(ScanPw());
+  HMeasLayer* layer = StartCalipers();
+  ASSERT_NE(layer, nullptr);
+  ASSERT_TRUE(Choose(*layer, kPsEdOperation, 24)) << layer->GetLastRequestedMethod();
+  HRuler* ruler = layer->GetCaliper();
+  ASSERT_STREQ(ruler->GetClassName(), "HRulerRI");
+  HSpectrumRulerView spectrum;
+  const double vs = spectrum.GetVelocityPerPixel(), ts = spectrum.GetMsPerPixel();
+  const int32_t b = spectrum.GetBaselineRow(), sign = spectrum.IsDisplayInverted() ? -1 : 1;
+  ResultWatcher watcher;
+  Trackball(-5, -10);
+  const HPoint peak = ruler->GetCursor();
+  Set();
+  Trackball(6, 6);
+  const HPoint end = ruler->GetCursor();
+  Set();
+  ASSERT_TRUE(Eventually([&] { return layer->GetFinishedRulers().size() == 1; }));
+  ASSERT_TRUE(Choose(*layer, kTimeOperation, 9)) << layer->GetLastRequestedMethod();
+  HRuler* time = layer->GetCaliper();
+  ASSERT_STREQ(time->GetClassName(), "HRulerTime");
+  const HPoint t0 = time->GetCursor();
+  Set();
+  Trackball(7, 3);
+  const HPoint t1 = time->GetCursor();
+  EXPECT_EQ(t1.y, t0.y) << "the second instant on the first one's row";
+  Set();
+  ASSERT_TRUE(Eventually([&] { return layer->GetFinishedRulers().size() == 2; }));
+  char program[320];
+  std::snprintf(program, sizeof program,
+                "vs,ts,b,s=%.9g,%.9g,%d,%d\nv=lambda y:s*(b-y)*vs\nc,t=v(%d),v(%d)\n"
+                "print(repr(c),repr(t),repr(abs(c-t)/abs(c)),repr(abs(c/t)),repr(abs(%d-%d)*ts))",
+                vs, ts, b, sign, peak.y, end.y, t1.x, t0.x);
+  const ProgramResult python = RunProgram({"/usr/bin/python3", "-c", program});
+  ASSERT_EQ(python.status, 0) << python.out;
+  double c = 0, t = 0, ri = 0, sd = 0, ms = 0;
+  ASSERT_EQ(std::sscanf(python.out.c_str(), "%lf %lf %lf %lf %lf", &c, &t, &ri, &sd, &ms), 5) << python.out;
+  std::map<std::string, ResultWatcher::Row> last;
+  for (const auto& row : watcher.rows) last[row.label] = row;
+  EXPECT_NEAR(last["PS"].value, c, 1e-5 * std::fabs(c) + 1e-6) << python.out;
+  EXPECT_NEAR(last["ED"].value, t, 1e-5 * std::fabs(t) + 1e-6) << python.out;
+  EXPECT_NEAR(last["RI"].value, ri, 1e-5 * ri) << python.out;
+  EXPECT_NEAR(last["S/D"].value, sd, 1e-5 * sd) << python.out;
+  EXPECT_NEAR(last["Time"].value, ms, 1e-6 * ms) << python.out;
+  ExpectStoredValues("ps-ed-copy.db", {{kPsEdRiItem, last["RI"].value}}, 4);
 }
 
 // A dog's OB package on the frozen spectrum (Ctrl+M): its umbilical artery

@@ -18,7 +18,9 @@ enum RulerKind : int32_t {
   RULER_PW_TRACE,
   RULER_MR_INTEGRAL,
   RULER_MV_DCT,
-  RULER_MV_PHT
+  RULER_MV_PHT,
+  RULER_TIME,
+  RULER_RI
 };
 
 struct RulerRow {
@@ -47,6 +49,11 @@ constexpr RulerRow kRulers[] = {
     {35, RULER_MR_INTEGRAL, "HRulerMRIntegral"},      // MR-dt#2
     {36, RULER_MV_DCT, "HRulerMVDct"},                // Slope(D)
     {37, RULER_MV_PHT, "HRulerMVPht"},                // PHT#2
+    {9, RULER_TIME, "HRulerTime"},                    // Time
+    {11, RULER_TIME, "HRulerTime"},                   // Heart Rate
+    {87, RULER_TIME, "HRulerTime"},                   // Manual#01
+    {24, RULER_RI, "HRulerRI"},                       // PS/ED
+    {43, RULER_RI, "HRulerRI"},                       // 2 PT
 };
 
 const RulerRow* Find(int32_t code) {
@@ -91,6 +98,12 @@ HRuler* CreateCaliperRuler(HObject* parent, HRulerView* view, const HRulerReques
       return new (std::nothrow) HRulerMVDct(parent, view, request);
     case RULER_MV_PHT:
       return new (std::nothrow) HRulerMVPht(parent, view, request);
+    case RULER_TIME:
+      // On a view without a time scale (the M strip's is not reached yet) it
+      // would measure every time as none.
+      return view && view->GetMsPerPixel() > 0 ? new (std::nothrow) HRulerTime(parent, view, request) : nullptr;
+    case RULER_RI:
+      return new (std::nothrow) HRulerRI(parent, view, request);
   }
   return nullptr;
 }

@@ -11,6 +11,14 @@ namespace {
 
 bool InRect(const HRect& r, HPoint p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
 
+// The guide over the region's height at column x into pattern i.
+void DrawRegionGuide(HShapeDrawer& d, int32_t x, int32_t i) {
+  const HRect& r = d.GetImageRegion();
+  HLine guide(HPoint(x, r.top), HPoint(x, r.bottom));
+  d.ClearShapePattern(i);
+  d.DrawShape(guide, i, true);
+}
+
 // The finished state: nothing more to take.
 class HZivudidLastState : public HShapeDrawerState {};
 
@@ -364,12 +372,7 @@ void HDrawerAcceleration::DrawLabel(int32_t index) {
   DrawLabelAt(index, GetLastPosition().x, GetImageRegion().top);
 }
 
-void HDrawerAcceleration::DrawGuide(int32_t x, int32_t i) {
-  const HRect& r = GetImageRegion();
-  HLine guide(HPoint(x, r.top), HPoint(x, r.bottom));
-  ClearShapePattern(i);
-  DrawShape(guide, i, true);
-}
+void HDrawerAcceleration::DrawGuide(int32_t x, int32_t i) { DrawRegionGuide(*this, x, i); }
 
 void HDrawerAcceleration::DrawJoin() {
   ClearShapePattern(2);
@@ -546,12 +549,7 @@ void HMRIntegralDrawer::DrawLevelLine(float v, int32_t i) {
 
 void HMRIntegralDrawer::DrawLevel1Line() { DrawLevelLine(kLevel1, 4); }
 
-void HMRIntegralDrawer::DrawVertical(int32_t x, int32_t i) {
-  const HRect& r = GetImageRegion();
-  HLine guide(HPoint(x, r.top), HPoint(x, r.bottom));
-  ClearShapePattern(i);
-  DrawShape(guide, i, true);
-}
+void HMRIntegralDrawer::DrawVertical(int32_t x, int32_t i) { DrawRegionGuide(*this, x, i); }
 
 std::unique_ptr<HShapePersistObject> HMRIntegralDrawer::CreatePersistShape() const {
   return std::make_unique<HPersistMRIntegral>(m_p1, m_p2);
@@ -794,4 +792,193 @@ void HMVPhtDrawer::RestoreShape(const HShapePersistObject& shape) {
   DrawCursorMark(1, record->points[1].x, record->points[1].y, false);
   DrawShape(m_extended, 0, true);
   ExitAllStates();
+}
+
+// ------------------------------------------------------------------- time
+
+namespace {
+
+// A stored pair of instants: both guides, labels at the region's top, marks.
+void RestoreGuides(HTwoAnchorDrawer& d, const HShapePersistObject& shape) {
+  const auto* line = dynamic_cast<const HPersistLine*>(&shape);
+  if (!line) return;
+  d.Line().SetStart(line->points[0]);
+  d.Line().SetEnd(line->points[1]);
+  DrawRegionGuide(d, line->points[0].x, 0);
+  DrawRegionGuide(d, line->points[1].x, 1);
+  d.DrawLabelAt(0, line->points[0].x, d.GetImageRegion().top);
+  d.DrawLabelAt(1, line->points[1].x, d.GetImageRegion().top);
+  d.RedrawMarks(false);
+  d.ExitAllStates();
+}
+
+class HTimeDrawerState0 : public HTwoAnchorDrawerState0 {
+ public:
+  void OnSet(HShapeDrawer& d, int32_t x, int32_t y) override {
+    d.SetAnchor(0, HPoint(x, y));
+    d.SetAnchor(1, HPoint(x, y));
+    d.DrawCursorMark(0, x, y, true);
+    DrawRegionGuide(d, x, 0);
+    d.DrawLabelAt(0, x, d.GetImageRegion().top);
+    d.GoToState(Next());
+  }
+};
+
+class HTimeDrawerState1 : public HTwoAnchorDrawerState1 {
+ public:
+  void Enter(HShapeDrawer& d) override {
+    d.SetNudgeCursor(false);
+    const HPoint a0 = *d.GetAnchor(0);
+    const int32_t x = d.GetImageRegion().right < a0.x + 5 ? a0.x - 5 : a0.x + 5;
+    d.MoveCursorTo(x, a0.y);
+    d.SetLastPosition(x, a0.y);
+    HTwoAnchorDrawerState1::Enter(d);
+  }
+  // The second instant stays on the first one's row.
+  void AdjustPoint(HShapeDrawer& d, int32_t&, int32_t& y) override { y = d.GetAnchor(0)->y; }
+  void OnMove(HShapeDrawer& d, int32_t x, int32_t y) override {
+    const int32_t row = d.GetAnchor(0)->y;
+    if (y != row) d.MoveCursorTo(x, row);
+    d.SetAnchor(1, HPoint(x, row));
+    d.NotifyShapeChanged();
+  }
+  void OnSet(HShapeDrawer& d, int32_t x, int32_t y) override {
+    d.SetAnchor(1, HPoint(x, y));
+    DrawRegionGuide(d, x, 1);
+    DrawRegionGuide(d, x, 2);
+    d.DrawCursorMark(1, x, y, true);
+    d.DrawLabelAt(1, x, d.GetImageRegion().top);
+    d.GoToState(Next());
+  }
+  void OnChange(HShapeDrawer& d) override {
+    const HPoint a0 = *d.GetAnchor(0), a1 = *d.GetAnchor(1);
+    if (a0 == a1) return;
+    d.SetAnchor(0, a1);
+    d.SetAnchor(1, a0);
+    d.MoveCursorTo(a0.x, a0.y);
+    d.SetLastPosition(a0.x, a0.y);
+    d.ClearShapePattern(0);
+    d.ClearTextPattern(0);
+    d.ClearCursorPattern(-1);
+    DrawRegionGuide(d, a1.x, 0);
+    d.DrawCursorMark(0, a1.x, a1.y, true);
+    d.DrawLabelAt(0, a1.x, d.GetImageRegion().top);
+  }
+  void OnBack(HShapeDrawer& d, int32_t, int32_t) override {
+    d.ClearShapePattern(-1);
+    const HPoint a0 = *d.GetAnchor(0);
+    d.MoveCursorTo(a0.x, a0.y);
+    d.GoBackToState(Previous());
+  }
+};
+
+// ------------------------------------------------------ resistance index
+
+HRIDrawer& RiOf(HShapeDrawer& d) { return static_cast<HRIDrawer&>(d); }
+
+class HRIDrawerState0 : public HTwoAnchorDrawerState0 {
+ public:
+  void OnMove(HShapeDrawer& d, int32_t x, int32_t y) override {
+    if (RiOf(d).RiPoint(0) == HPoint(x, y)) return;
+    RiOf(d).RiPoint(0) = HPoint(x, y);
+    d.NotifyShapeChanged();
+  }
+  void OnSet(HShapeDrawer& d, int32_t x, int32_t y) override {
+    d.SetAnchor(0, HPoint(x, y));
+    RiOf(d).RiPoint(0) = HPoint(x, y);
+    DrawRegionGuide(d, x, 0);
+    d.DrawCursorMark(0, x, y, true);
+    d.DrawLabelAt(0, x, d.GetImageRegion().top);
+    d.GoToState(Next());
+  }
+};
+
+class HRIDrawerState1 : public HTwoAnchorDrawerState1 {
+ public:
+  void Enter(HShapeDrawer& d) override {
+    HTwoAnchorDrawerState1::Enter(d);
+    m_moving = 1;
+  }
+  void OnMove(HShapeDrawer& d, int32_t x, int32_t y) override {
+    RiOf(d).RiPoint(m_moving) = HPoint(x, y);
+    d.NotifyShapeChanged();
+  }
+  void OnSet(HShapeDrawer& d, int32_t x, int32_t y) override {
+    d.SetAnchor(1, HPoint(x, y));
+    RiOf(d).RiPoint(m_moving) = HPoint(x, y);
+    DrawRegionGuide(d, x, 2);
+    d.DrawCursorMark(1, x, y, true);
+    d.DrawLabelAt(1, x, d.GetImageRegion().top);
+    d.GoToState(Next());
+  }
+  void OnChange(HShapeDrawer& d) override {
+    m_moving = (m_moving + 1) % 2;
+    const HPoint c = RiOf(d).RiPoint(m_moving), fixed = RiOf(d).RiPoint(m_moving + 1);
+    if (c != fixed) {
+      d.ClearShapePattern(0);
+      d.ClearTextPattern(0);
+      DrawRegionGuide(d, fixed.x, 0);
+      d.DrawCursorMark(0, fixed.x, fixed.y, true);
+      d.DrawLabelAt(0, fixed.x, d.GetImageRegion().top);
+      d.MoveCursorTo(c.x, c.y);
+      d.SetLastPosition(c.x, c.y);
+      d.SetAnchor(0, fixed);
+    }
+    d.NotifyShapeChanged();
+  }
+  void OnBack(HShapeDrawer& d, int32_t, int32_t) override {
+    d.ClearShapePattern(-1);
+    const HPoint fixed = RiOf(d).RiPoint(m_moving + 1);
+    d.MoveCursorTo(fixed.x, fixed.y);
+    d.GoBackToState(Previous());
+  }
+
+ private:
+  int32_t m_moving = 1;
+};
+
+}  // namespace
+
+HTimeDrawer::HTimeDrawer(IShapeDrawerEventHandler* handler, HBitPtnGroup* marks) : HTwoAnchorDrawer(handler, marks) {
+  Build();
+}
+
+void HTimeDrawer::CreatePatterns() {
+  AllocShapePatterns(3);
+  AllocTextPatterns(2);
+  AllocCursorPatterns(2);
+}
+
+void HTimeDrawer::CreateStates() {
+  AddState(new HTimeDrawerState0);
+  AddState(new HTimeDrawerState1);
+  AddState(new HZivudidLastState);
+}
+
+void HTimeDrawer::DrawGuide(int32_t x, int32_t i) { DrawRegionGuide(*this, x, i); }
+
+void HTimeDrawer::RestoreShape(const HShapePersistObject& shape) { RestoreGuides(*this, shape); }
+
+HRIDrawer::HRIDrawer(IShapeDrawerEventHandler* handler, HBitPtnGroup* marks) : HTwoAnchorDrawer(handler, marks) {
+  Build();
+}
+
+void HRIDrawer::CreatePatterns() {
+  AllocShapePatterns(4);
+  AllocTextPatterns(2);
+  AllocCursorPatterns(2);
+}
+
+void HRIDrawer::CreateStates() {
+  AddState(new HRIDrawerState0);
+  AddState(new HRIDrawerState1);
+  AddState(new HZivudidLastState);
+}
+
+void HRIDrawer::DrawGuide(int32_t x, int32_t i) { DrawRegionGuide(*this, x, i); }
+
+void HRIDrawer::RestoreShape(const HShapePersistObject& shape) {
+  RestoreGuides(*this, shape);
+  m_ri[0] = Line().Start();
+  m_ri[1] = Line().End();
 }

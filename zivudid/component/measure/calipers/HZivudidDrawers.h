@@ -181,3 +181,38 @@ class HMVPhtDrawer : public HShapeDrawer {
 
 // Rounding of the half-time drawer: half up, in double precision.
 int32_t RoundHalfUp(double v);
+
+// Two instants of a time-line image: full-height guides at both, the
+// second point held on the first one's row.
+class HTimeDrawer : public HTwoAnchorDrawer {
+ public:
+  HTimeDrawer(IShapeDrawerEventHandler* handler, HBitPtnGroup* marks);
+  int32_t GetCursorKind() const override { return 13; }
+  // The states draw the labels themselves.
+  void DrawLabel(int32_t) override {}
+  void RestoreShape(const HShapePersistObject& shape) override;
+  void DrawGuide(int32_t x, int32_t i);
+
+ protected:
+  void CreatePatterns() override;
+  void CreateStates() override;
+};
+
+// The systolic peak and the end-diastolic point, each with its guide; the
+// ruler reads both points live, the first before its [Set] too.
+class HRIDrawer : public HTwoAnchorDrawer {
+ public:
+  HRIDrawer(IShapeDrawerEventHandler* handler, HBitPtnGroup* marks);
+  int32_t GetCursorKind() const override { return 13; }
+  void RestoreShape(const HShapePersistObject& shape) override;
+  void DrawGuide(int32_t x, int32_t i);
+  HPoint& RiPoint(int32_t i) { return m_ri[i & 1]; }
+  HPoint RiPoint(int32_t i) const { return m_ri[i & 1]; }
+
+ protected:
+  void CreatePatterns() override;
+  void CreateStates() override;
+
+ private:
+  HPoint m_ri[2] = {HPoint(0, 0), HPoint(0, 0)};
+};

@@ -223,3 +223,76 @@ void HRulerMVPht::FillResults(std::vector<HRulerValue>& set) {
   const float slope = dv == kNoValue || dt == kNoValue || dt < 0.001f ? kNoValue : dv / dt;
   if (Asks(40)) set.push_back({40, ZIVUDID_UNIT_CM_PER_S2, slope});
 }
+
+// ------------------------------------------------------- time and RI
+
+HRulerTime::HRulerTime(HObject* parent, HRulerView* view, const HRulerRequest& request)
+    : HZivudidRuler(parent, view, request) {
+  auto* drawer = new HTimeDrawer(this, Marks());
+  drawer->SetDashPattern(8, 7, 1);
+  Install(drawer);
+}
+
+float HRulerTime::HeartRate(int32_t cycles, float t) {
+  if (!(t >= 1e-5f && t < 1e15f)) return kNoRate;
+  return static_cast<float>(static_cast<int32_t>(static_cast<float>(cycles) * 60000.0f / t));
+}
+
+void HRulerTime::FillResults(std::vector<HRulerValue>& set) {
+  const auto* drawer = static_cast<const HTimeDrawer*>(GetDrawer());
+  if (!drawer) return;
+  const int32_t x1 = drawer->Line().Start().x, x2 = drawer->Line().End().x;
+  const bool spectrum = Scales().velocityPerPixel > 0;
+  const float t = spectrum && !(IsInSpectralRegion(x1) && IsInSpectralRegion(x2))
+                      ? kNoValue
+                      : static_cast<float>(std::abs(x1 - x2)) * Scales().msPerPixel;
+  const auto add = [&](int32_t meaning, int32_t unit, float value) {
+    if (Asks(meaning)) set.push_back({meaning, unit, value});
+  };
+  add(19, ZIVUDID_UNIT_MS, t);
+  // One cycle: the preset's count of heart cycles is not kept yet.
+  add(21, ZIVUDID_UNIT_BPM, HeartRate(1, t));
+  add(48, ZIVUDID_UNIT_MS, t);
+  add(49, ZIVUDID_UNIT_MS, t);
+  add(69, ZIVUDID_UNIT_DEGREE, static_cast<float>(Scales().angle));
+}
+
+HRulerRI::HRulerRI(HObject* parent, HRulerView* view, const HRulerRequest& request)
+    : HZivudidRuler(parent, view, request) {
+  auto* drawer = new HRIDrawer(this, Marks());
+  drawer->SetLineStep(1);
+  Install(drawer);
+}
+
+void HRulerRI::FillResults(std::vector<HRulerValue>& set) {
+  const auto* drawer = static_cast<const HRIDrawer*>(GetDrawer());
+  if (!drawer) return;
+  const auto add = [&](int32_t meaning, int32_t unit, float value) {
+    if (Asks(meaning)) set.push_back({meaning, unit, value});
+  };
+  const HPoint s = drawer->RiPoint(0), d = drawer->RiPoint(1);
+  const bool hasS = s != HPoint(0, 0), hasD = d != HPoint(0, 0);
+  add(69, ZIVUDID_UNIT_DEGREE, static_cast<float>(Scales().angle));
+  float c = 0;
+  if (hasS) {
+    c = VelocityAt(s);
+    add(33, ZIVUDID_UNIT_CM_PER_S, c);
+    add(41, ZIVUDID_UNIT_CM_PER_S, c);
+  }
+  if (!hasS || !hasD) return;
+  const float t = VelocityAt(d);
+  add(34, ZIVUDID_UNIT_CM_PER_S, t);
+  float ri = kNoValue, sd = kNoValue;
+  if (std::fabs(c) <= 1e15f && std::fabs(t) <= 1e15f) {
+    if (std::fabs(c) > 0.01f) ri = std::fabs(c - t) / std::fabs(c);
+    if (std::fabs(t) > 0.01f) sd = std::fabs(c / t);
+  }
+  const bool peak = std::fabs(c) > 0.01f, end = std::fabs(t) > 0.01f;
+  if (peak) add(29, ZIVUDID_UNIT_RATIO, ri);
+  if (end) add(30, ZIVUDID_UNIT_RATIO, sd);
+  add(42, ZIVUDID_UNIT_CM_PER_S, t);
+  if (peak) add(53, ZIVUDID_UNIT_RATIO, ri);
+  if (end) add(50, ZIVUDID_UNIT_RATIO, sd);
+  if (peak) add(51, ZIVUDID_UNIT_RATIO, sd == kNoValue ? kNoValue : 1.0f / sd);
+  add(45, ZIVUDID_UNIT_MMHG, sd == kNoValue ? kNoValue : Gradient(c));
+}

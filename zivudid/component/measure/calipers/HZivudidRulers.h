@@ -105,3 +105,24 @@ class HRulerMVPht : public HZivudidRuler {
   const char* GetClassName() const override { return "HRulerMVPht"; }
   void FillResults(std::vector<HRulerValue>& set) override;
 };
+
+// The time between two instants and the heart rate of the cycles in it.
+class HRulerTime : public HZivudidRuler {
+ public:
+  HRulerTime(HObject* parent, HRulerView* view, const HRulerRequest& request);
+  const char* GetClassName() const override { return "HRulerTime"; }
+  void FillResults(std::vector<HRulerValue>& set) override;
+  // The smallest 32-bit integer: a heart rate without a rate.
+  static constexpr float kNoRate = -2147483648.0f;
+  // The rate of cycles in t ms, truncated; no rate for no time.
+  static float HeartRate(int32_t cycles, float t);
+};
+
+// The systolic peak and the end-diastolic velocity: resistance index and
+// the systolic/diastolic ratios.
+class HRulerRI : public HZivudidRuler {
+ public:
+  HRulerRI(HObject* parent, HRulerView* view, const HRulerRequest& request);
+  const char* GetClassName() const override { return "HRulerRI"; }
+  void FillResults(std::vector<HRulerValue>& set) override;
+};

@@ -757,6 +757,8 @@ TEST(RulerFactory, CodesGiveTheirRulerClassOrNone) {
                            : code == 35                          ? "HRulerMRIntegral"
                            : code == 36                          ? "HRulerMVDct"
                            : code == 37                          ? "HRulerMVPht"
+                           : code == 9 || code == 11 || code == 87 ? "HRulerTime"
+                           : code == 24 || code == 43            ? "HRulerRI"
                                                                  : nullptr;
     if (expected)
       EXPECT_STREQ(name, expected) << code;

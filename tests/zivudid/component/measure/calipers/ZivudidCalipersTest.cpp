@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <limits>
 #include <string>
@@ -435,6 +436,62 @@ TEST_F(ZivudidCalipers, ThePressureHalfTimeHoldsTheCursorOnTheHalfRow) {
   EXPECT_EQ(edge->GetCursor().x, 192) << "no room to the right: five columns back";
 }
 
+// The time: one cycle over 800 ms is 75 beats a minute, no time no rate; a
+// view without a time scale starts no time ruler.
+TEST_F(ZivudidCalipers, TheTimeBetweenTwoInstantsGivesTheHeartRate) {
+  EXPECT_EQ(HRulerTime::HeartRate(1, 800.0f), 75.0f);
+  EXPECT_EQ(HRulerTime::HeartRate(1, 0.0f), HRulerTime::kNoRate);
+  EXPECT_EQ(HRulerTime::kNoRate, static_cast<float>(INT32_MIN));
+  std::unique_ptr<HRuler> ruler = Started(11);
+  ASSERT_STREQ(ruler->GetClassName(), "HRulerTime");
+  ruler->MoveTo(30, 80);
+  ruler->SetPoint(30, 80);
+  EXPECT_EQ(ruler->GetCursor(), HPoint(35, 80)) << "five columns on, on the first point's row";
+  ruler->MoveTo(60, 20);
+  EXPECT_EQ(ruler->GetCursor(), HPoint(60, 80)) << "the row stays";
+  ruler->MoveTo(199, 20);
+  ruler->SetPoint(ruler->GetCursor().x, ruler->GetCursor().y);
+  ASSERT_TRUE(ruler->IsFinished());
+  const std::vector<HRulerValue> set = Results(*ruler);
+  EXPECT_EQ(Value(set, 19), 169 * 4.0f) << "to the spectrum's last column";
+  EXPECT_EQ(Value(set, 21), std::trunc(60000.0f / (169 * 4.0f)));
+  EXPECT_EQ(CreateCaliperRuler(screen, &view, HRulerRequest{}), nullptr);
+  HRulerRequest onB;
+  onB.methodCode = 9;
+  EXPECT_EQ(CreateCaliperRuler(screen, &view, onB), nullptr) << "no time scale";
+}
+
+// PS and ED: with 100 and 25 cm/s RI 0.75, S/D 4, D/S 0.25 and the peak's
+// gradient 4 mmHg; an end-diastolic point on the zero line gives RI but no
+// S/D, and D/S and the gradient have no value.
+TEST_F(ZivudidCalipers, TheResistanceIndexOfPeakAndEndDiastole) {
+  const struct {
+    int32_t endRow;
+    float ri, sd, ds, pg;
+  } cases[] = {{75, 0.75f, 4.0f, 0.25f, 4.0f}, {100, 1.0f, NAN, HRuler::kNoValue, HRuler::kNoValue}};
+  spectrum.baseline = 120;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.endRow);
+    std::unique_ptr<HRuler> ruler = Started(24, {29, 30, 33, 34, 45, 51});
+    ASSERT_STREQ(ruler->GetClassName(), "HRulerRI");
+    ruler->MoveTo(40, 20);
+    ruler->SetPoint(40, 20);
+    ruler->MoveTo(70, c.endRow + 20);
+    ruler->SetPoint(70, c.endRow + 20);
+    ASSERT_TRUE(ruler->IsFinished());
+    const std::vector<HRulerValue> set = Results(*ruler);
+    EXPECT_EQ(Value(set, 33), 100.0f);
+    EXPECT_EQ(Value(set, 29), c.ri);
+    if (std::isnan(c.sd)) {
+      EXPECT_FALSE(Has(set, 30));
+    } else {
+      EXPECT_EQ(Value(set, 30), c.sd);
+    }
+    EXPECT_EQ(Value(set, 51), c.ds);
+    EXPECT_EQ(Value(set, 45), c.pg);
+  }
+}
+
 // The catalogue's spectral items measure with these rulers, and every value
 // an item takes is one its ruler's method reports.
 TEST(ZivudidCatalogue, TheSpectralItemsMeasureWithTheirRulers) {
@@ -450,7 +507,8 @@ TEST(ZivudidCatalogue, TheSpectralItemsMeasureWithTheirRulers) {
       {"MOPID.DOG.OB.Dog.UmbA", "HRulerPWTrace"},  {"MOPID.DOG.OB.Dog.UmbV", "HRulerVelo"},
       {"MOPID.CAT.OB.Cat.UmbA", "HRulerPWTrace"},  {"MOPID.CAT.OB.Cat.UmbV", "HRulerVelo"},
       {"MOPID.CAR.MV.PHT", "HRulerMVPht"},         {"MOPID.CAR.MV.DecT", "HRulerMVDct"},
-      {"MOPID.CAR.MR.dP.dt", "HRulerMRIntegral"},
+      {"MOPID.CAR.MR.dP.dt", "HRulerMRIntegral"},  {"D.MOPID.GEN.PS.ED", "HRulerRI"},
+      {"D.MOPID.GEN.Time", "HRulerTime"},          {"D.MOPID.GEN.Heart.Rate", "HRulerTime"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.key);
