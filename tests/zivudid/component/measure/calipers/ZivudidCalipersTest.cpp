@@ -492,6 +492,36 @@ TEST_F(ZivudidCalipers, TheResistanceIndexOfPeakAndEndDiastole) {
   }
 }
 
+// [Change] on the second point: the time's instants swap and the cursor
+// takes the first; the RI's moving point becomes the other one.
+TEST_F(ZivudidCalipers, ChangeSwapsTheMovingPointOfTheTimeAndTheResistanceIndex) {
+  std::unique_ptr<HRuler> time = Started(9);
+  auto* instants = static_cast<HTimeDrawer*>(time->GetDrawer());
+  time->MoveTo(40, 60);
+  time->SetPoint(40, 60);
+  time->MoveTo(80, 60);
+  time->Change();
+  EXPECT_EQ(instants->Line().Start(), HPoint(80, 60));
+  EXPECT_EQ(time->GetCursor(), HPoint(40, 60)) << "the cursor takes the first instant";
+  time->MoveTo(20, 60);
+  time->SetPoint(20, 60);
+  EXPECT_EQ(Value(Results(*time), 19), 60 * 4.0f);
+
+  std::unique_ptr<HRuler> ri = Started(24, {33, 34});
+  auto* points = static_cast<HRIDrawer*>(ri->GetDrawer());
+  ri->MoveTo(40, 20);
+  ri->SetPoint(40, 20);
+  ri->MoveTo(70, 80);
+  ri->Change();
+  EXPECT_EQ(ri->GetCursor(), HPoint(40, 20)) << "the peak moves now";
+  ri->MoveTo(45, 10);
+  EXPECT_EQ(points->RiPoint(0), HPoint(45, 10));
+  EXPECT_EQ(points->RiPoint(1), HPoint(70, 80)) << "the end-diastolic point stays";
+  const std::vector<HRulerValue> set = Results(*ri);
+  EXPECT_EQ(Value(set, 33), 90.0f);
+  EXPECT_EQ(Value(set, 34), 20.0f);
+}
+
 // The catalogue's spectral items measure with these rulers, and every value
 // an item takes is one its ruler's method reports.
 TEST(ZivudidCatalogue, TheSpectralItemsMeasureWithTheirRulers) {
