@@ -45,7 +45,7 @@ class CaliperScreen : public ::testing::Test {
     HRulerRequest r;
     r.methodCode = method;
     r.reference = reference;
-    std::unique_ptr<HRuler> ruler(CreateCaliperRuler(screen, &view, r));
+    std::unique_ptr<HRuler> ruler(CreateCaliperRuler(screen, measuredOn, r));
     for (HPoint p : sets) {
       ruler->MoveTo(p.x, p.y);
       ruler->SetPoint(p.x, p.y);
@@ -54,6 +54,8 @@ class CaliperScreen : public ::testing::Test {
   }
   TempRoot root;
   CaliperScreenView view;
+  // The view the rulers of Measured measure on.
+  HRulerView* measuredOn = &view;
   HObject* owner;
   HAbstractScreen* screen;
   HFrameDevice* frame;

@@ -981,6 +981,17 @@ void MeasGraphics() {
   HDataSet rulers(TAG_KIND_INT);
   HMeasGraphicsFile::Write({line.get(), trace.get()}, {}, &rulers);
   Put("meas_graphics", "rulers", DataSetBytes(rulers));
+  // The spectral rulers: a velocity, a hand-traced envelope, a deceleration
+  // slope and a pressure half-time.
+  auto velocity = measured(18, {HPoint(50, 60)});
+  auto envelope = measured(32, {HPoint(20, 80)});
+  for (HPoint p : {HPoint(30, 50), HPoint(45, 70), HPoint(70, 90)}) envelope->MoveTo(p.x, p.y);
+  envelope->SetPoint(70, 90);
+  auto slope = measured(36, {HPoint(30, 40), HPoint(60, 50)});
+  auto halfTime = measured(37, {HPoint(30, 40), HPoint(50, 40)});
+  HDataSet spectral(TAG_KIND_INT);
+  HMeasGraphicsFile::Write({velocity.get(), envelope.get(), slope.get(), halfTime.get()}, {}, &spectral);
+  Put("meas_graphics", "spectral_rulers", DataSetBytes(spectral));
 }
 
 // Body-mark export files: the common store's block as an export holds it

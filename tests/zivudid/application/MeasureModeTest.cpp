@@ -30,6 +30,7 @@
 #include "zivudid/component/measure/calipers/HDrawerTrace.h"
 #include "zivudid/component/measure/calipers/HEllipseDrawer.h"
 #include "zivudid/component/measure/calipers/HTwoAnchorDrawer.h"
+#include "zivudid/component/measure/calipers/HZivudidDrawers.h"
 #include "zivudid/component/imaging/dispmode/HCoordiConvert.h"
 #include "zivudid/component/imaging/views/HDispModeLayouting.h"
 #include "zivudid/component/imaging/views/HImageViews.h"
@@ -1327,6 +1328,263 @@ TEST_F(MeasureObWithProbe, TheDogsHeadDiameterPlacedWithTheCalipersShowsItsAgeAn
 TEST_F(MeasureObWithProbe, TheCatsBodyDiameterPlacedWithTheCalipersShowsItsAgeAndDueDate) {
   ASSERT_EQ(HMeasParamMng::GetInstance()->GetGestationDays(), 64);
   PlaceOverTwoCentimetres({kCatObPackage, kCatBdOperation, "CAT.OB.Cat.BD", "OB Cat BD", 43, 58, "6w1d"});
+}
+
+// Frozen PW+B of the simulated vessel: the calipers measure on the
+// spectrum. A cycle traced by hand with the trackball gives the values numpy
+// gives on the same envelope (the pixels of the drawn trace) by the
+// spectrum's own scales.
+class MeasureZivudid : public MeasureModeWithProbe {
+ protected:
+  // F5, F6: PW+B, scanning until the strip shows a good part of a sweep.
+  bool ScanPw() {
+    Key(SDLK_F5);
+    Key(SDLK_F6);
+    return Eventually([] { return Mode() == 0x4004; }) &&
+           Eventually([] { return StoredFrames(CINE_KIND_PW) > 200; }, 120);
+  }
+  // What numpy makes of an envelope.
+  struct Numpy {
+    double ps = 0, ed = 0, mean = 0, vti = 0, pi = 0, ri = 0;
+    int hr = 0;
+    // As the window shows them: two decimals.
+    std::string text[6];
+    std::string out;
+  };
+  // The trace ruler draws a cycle from the zero line with the trackball: a
+  // steep rise, a slow fall with a notch, the end of the cycle; numpy's
+  // values of the envelope drawn, once it is finished.
+  ::testing::AssertionResult TraceACycle(HMeasLayer& layer, HRuler& ruler, Numpy& numpy) {
+    HSpectrumRulerView spectrum;
+    const HRect strip = spectrum.GetImageRegion();
+    const float vs = spectrum.GetVelocityPerPixel(), ts = spectrum.GetMsPerPixel();
+    const int32_t baseline = spectrum.GetBaselineRow();
+    if (ruler.GetRegion() != strip || strip.Width() < 200 || !(vs > 0) || !(ts > 0))
+      return ::testing::AssertionFailure() << "not on the spectrum: " << strip.Width() << " by " << strip.Height();
+    const int32_t zero = std::clamp(baseline, strip.top + 2, strip.bottom - 3);
+    const bool up = !spectrum.IsDisplayInverted();
+    const int32_t room = up ? zero - strip.top - 2 : strip.bottom - 3 - zero;
+    if (room < 40) return ::testing::AssertionFailure() << "no room for flow towards the probe";
+    const size_t finished = layer.GetFinishedRulers().size();
+    Trackball(-strip.Width() / 12, (zero - ruler.GetCursor().y) / 4);
+    Set();
+    if (ruler.GetHelpText() != "[Set] Finish tracing") return ::testing::AssertionFailure() << ruler.GetHelpText();
+    const int32_t rise = (up ? -1 : 1) * room / 8, fall = -rise / 2;
+    Trackball(4, rise, 4);
+    Trackball(10, fall, 5);
+    Trackball(8, -fall / 2, 2);
+    Trackball(12, fall / 3, 6);
+    Set();
+    if (!Eventually([&] { return layer.GetFinishedRulers().size() == finished + 1; }))
+      return ::testing::AssertionFailure() << "the trace did not finish";
+    const auto* drawer = static_cast<const HDrawerPWTrace*>(ruler.GetDrawer());
+    const int32_t n = drawer->GetTracePointCount();
+    std::vector<int16_t> xs(static_cast<size_t>(n)), ys(static_cast<size_t>(n));
+    drawer->GetTracePoints(xs.data(), ys.data());
+    std::string x = "[", y = "[";
+    for (int32_t i = 0; i < n; ++i) {
+      x += std::to_string(xs[static_cast<size_t>(i)]) + ",";
+      y += std::to_string(ys[static_cast<size_t>(i)]) + ",";
+    }
+    char scales[160];
+    std::snprintf(scales, sizeof scales, "vs,ts,b,inv=%.9g,%.9g,%d,%d\n", static_cast<double>(vs),
+                  static_cast<double>(ts), baseline, up ? 0 : 1);
+    const std::string program =
+        std::string("import numpy as np\n") + scales + "x=np.array(" + x + "],float)\nv=(b-np.array(" + y +
+        "],float))*(-1 if inv else 1)\nk=int(np.argmax(np.abs(v)))\nps=v[k]*vs;ed=v[-1]*vs\n"
+        "area=np.trapz(v,x)\nmean=vs*area/(x[-1]-x[0]);vti=vs*area*ts/1000\n"
+        "pi=abs((ps-ed)/mean);ri=abs((ps-ed)/ps)\n"
+        "print(repr(ps),repr(ed),repr(mean),repr(vti),repr(pi),repr(ri),int(60000/((x[-1]-x[0])*ts)+0.5),"
+        "' '.join('%.2f'%t for t in (ps,ed,mean,vti,pi,ri)))";
+    const ProgramResult python = RunProgram({"/usr/bin/python3", "-c", program});
+    numpy.out = python.out;
+    char t[6][32] = {};
+    if (python.status != 0 ||
+        std::sscanf(python.out.c_str(), "%lf %lf %lf %lf %lf %lf %d %31s %31s %31s %31s %31s %31s", &numpy.ps,
+                    &numpy.ed, &numpy.mean, &numpy.vti, &numpy.pi, &numpy.ri, &numpy.hr, t[0], t[1], t[2], t[3], t[4],
+                    t[5]) != 13)
+      return ::testing::AssertionFailure() << python.out;
+    for (int i = 0; i < 6; ++i) numpy.text[i] = t[i];
+    if (n < 40 || numpy.ps < 10) return ::testing::AssertionFailure() << "too small a cycle: " << python.out;
+    return ::testing::AssertionSuccess();
+  }
+  // Each row is in the result window, sooner or later.
+  void ExpectWindowRows(const std::vector<std::string>& want) {
+    for (const std::string& row : want)
+      EXPECT_TRUE(Eventually([&] {
+        const std::vector<std::string> rows = WindowRows();
+        return std::find(rows.begin(), rows.end(), row) != rows.end();
+      })) << row << " in the result window: " << ::testing::PrintToString(WindowRows());
+  }
+};
+
+constexpr int32_t kDTraceOperation = 100418, kDTracePsItem = 100136, kDTraceEdItem = 100137, kDTraceHrItem = 100144;
+constexpr int32_t kAccelerationOperation = 100420, kPsEdOperation = 100427, kPsEdRiItem = 100221, kTimeOperation = 100421;
+constexpr int32_t kDogUmbilicalArtery = 115611, kDogUmbilicalRi = 115607, kDogUmbilicalPi = 115608;
+
+// Ctrl+C on the frozen spectrum: the General Zivudid menu, its velocity
+// first; its D Trace draws the envelope by hand. Its values are shown and
+// kept in the exam.
+TEST_F(MeasureZivudid, TheHandTraceOfACycleShowsWhatNumpyGivesOnItsEnvelope) {
+  ASSERT_TRUE(ScanPw());
+  HMeasLayer* layer = StartCalipers();
+  ASSERT_NE(layer, nullptr);
+  EXPECT_STREQ(layer->GetCaliper()->GetClassName(), "HRulerVelo") << "the Zivudid menu starts with its velocity";
+  ASSERT_TRUE(Choose(*layer, kDTraceOperation, 32)) << layer->GetLastRequestedMethod();
+  HRuler* ruler = layer->GetCaliper();
+  ASSERT_STREQ(ruler->GetClassName(), "HRulerPWTrace");
+  EXPECT_EQ(ruler->GetHelpText(), "[Set] Start measure position");
+  ResultWatcher watcher;
+  Numpy numpy;
+  ASSERT_TRUE(TraceACycle(*layer, *ruler, numpy));
+
+  std::map<std::string, ResultWatcher::Row> last;
+  for (const auto& row : watcher.rows) last[row.label] = row;
+  const struct {
+    const char* label;
+    double want;
+  } expected[] = {{"PS", numpy.ps}, {"ED", numpy.ed}, {"TAMAX", numpy.mean}, {"VTI", numpy.vti}, {"HR", static_cast<double>(numpy.hr)}};
+  for (const auto& e : expected) {
+    ASSERT_EQ(last.count(e.label), 1u) << e.label << " of " << watcher.rows.size();
+    EXPECT_NEAR(last[e.label].value, e.want, 1e-5 * std::fabs(e.want) + 1e-6) << e.label << " " << numpy.out;
+  }
+  // In the items' units, the heart rate that of the cycle's span.
+  ExpectWindowRows({"PS=" + numpy.text[0] + " cm/s", "ED=" + numpy.text[1] + " cm/s",
+                    "TAMAX=" + numpy.text[2] + " cm/s", "VTI=" + numpy.text[3] + " cm",
+                    "HR=" + std::to_string(numpy.hr) + " Bpm"});
+  EXPECT_GT(numpy.hr, 40);
+  EXPECT_LT(numpy.hr, 240) << "a heart's cycle";
+  ExpectStoredValues("zivudid-trace-copy.db",
+                     {{kDTracePsItem, last["PS"].value}, {kDTraceEdItem, last["ED"].value}, {kDTraceHrItem, numpy.hr}},
+                     2);
+}
+
+// The General menu's velocity and acceleration: each point's velocity is its
+// row's distance from the zero line by the spectrum's velocity scale, the
+// time between the two points that of their columns, as Python works them
+// out from the points placed.
+TEST_F(MeasureZivudid, TheVelocityAndTheAccelerationReadTheSpectrumsScales) {
+  ASSERT_TRUE(ScanPw());
+  HMeasLayer* layer = StartCalipers();
+  ASSERT_NE(layer, nullptr);
+  HRuler* ruler = layer->GetCaliper();
+  ASSERT_STREQ(ruler->GetClassName(), "HRulerVelo");
+  HSpectrumRulerView spectrum;
+  const double vs = spectrum.GetVelocityPerPixel(), ts = spectrum.GetMsPerPixel();
+  const int32_t b = spectrum.GetBaselineRow(), sign = spectrum.IsDisplayInverted() ? -1 : 1;
+  ResultWatcher watcher;
+  Trackball(0, -12);
+  const HPoint at = ruler->GetCursor();
+  Set();
+  ASSERT_TRUE(Eventually([&] { return layer->GetFinishedRulers().size() == 1; }));
+  // The velocity stands as the [Set] left it; it followed the cursor before.
+  ResultWatcher::Row velocity{};
+  for (const auto& row : watcher.rows)
+    if (row.label == "Vel") velocity = row;
+  ASSERT_EQ(velocity.label, "Vel");
+  ASSERT_TRUE(Choose(*layer, kAccelerationOperation, 19)) << layer->GetLastRequestedMethod();
+  HRuler* accel = layer->GetCaliper();
+  ASSERT_STREQ(accel->GetClassName(), "HRulerAcceleration");
+  EXPECT_EQ(accel->GetHelpText(), "[Set] First measure position");
+  Trackball(-6, 5);
+  const HPoint p1 = accel->GetCursor();
+  Set();
+  Trackball(8, -6);
+  const HPoint p2 = accel->GetCursor();
+  Set();
+  ASSERT_TRUE(Eventually([&] { return layer->GetFinishedRulers().size() == 2; }));
+  char program[320];
+  std::snprintf(program, sizeof program,
+                "vs,ts,b,s=%.9g,%.9g,%d,%d\nv=lambda y:s*(b-y)*vs\nv0,v1,v2=v(%d),v(%d),v(%d)\nt=abs(%d-%d)*ts\n"
+                "print(repr(v0),repr(v1),repr(v2),repr(t),repr(abs(v2-v1)/t*1000),'%%.2f'%%v0)",
+                vs, ts, b, sign, at.y, p1.y, p2.y, p2.x, p1.x);
+  const ProgramResult python = RunProgram({"/usr/bin/python3", "-c", program});
+  ASSERT_EQ(python.status, 0) << python.out;
+  double v0 = 0, v1 = 0, v2 = 0, t = 0, a = 0;
+  char shown[32] = {};
+  ASSERT_EQ(std::sscanf(python.out.c_str(), "%lf %lf %lf %lf %lf %31s", &v0, &v1, &v2, &t, &a, shown), 6)
+      << python.out;
+  std::map<std::string, ResultWatcher::Row> last;
+  for (const auto& row : watcher.rows) last[row.label] = row;
+  EXPECT_NEAR(velocity.value, v0, 1e-5 * std::fabs(v0) + 1e-6) << python.out;
+  EXPECT_NEAR(last["Vel1"].value, v1, 1e-5 * std::fabs(v1) + 1e-6) << python.out;
+  EXPECT_NEAR(last["Vel2"].value, v2, 1e-5 * std::fabs(v2) + 1e-6) << python.out;
+  EXPECT_NEAR(last["Time"].value, t, 1e-6 * t) << python.out;
+  EXPECT_NEAR(last["Accel"].value, a, 1e-5 * a) << python.out;
+  ExpectWindowRows({std::string("Vel=") + shown + " cm/s"});
+}
+
+// The General menu's PS ED: the peak and the end-diastolic point give RI
+// and S/D as Python works them out from the points placed, and the exam
+// keeps them; Time between two instants gives the time of their columns.
+TEST_F(MeasureZivudid, PsEdGivesTheResistanceIndexAndTimeTheColumnsTime) {
+  ASSERT_TRUE(ScanPw());
+  HMeasLayer* layer = StartCalipers();
+  ASSERT_NE(layer, nullptr);
+  ASSERT_TRUE(Choose(*layer, kPsEdOperation, 24)) << layer->GetLastRequestedMethod();
+  HRuler* ruler = layer->GetCaliper();
+  ASSERT_STREQ(ruler->GetClassName(), "HRulerRI");
+  HSpectrumRulerView spectrum;
+  const double vs = spectrum.GetVelocityPerPixel(), ts = spectrum.GetMsPerPixel();
+  const int32_t b = spectrum.GetBaselineRow(), sign = spectrum.IsDisplayInverted() ? -1 : 1;
+  ResultWatcher watcher;
+  Trackball(-5, -10);
+  const HPoint peak = ruler->GetCursor();
+  Set();
+  Trackball(6, 6);
+  const HPoint end = ruler->GetCursor();
+  Set();
+  ASSERT_TRUE(Eventually([&] { return layer->GetFinishedRulers().size() == 1; }));
+  ASSERT_TRUE(Choose(*layer, kTimeOperation, 9)) << layer->GetLastRequestedMethod();
+  HRuler* time = layer->GetCaliper();
+  ASSERT_STREQ(time->GetClassName(), "HRulerTime");
+  const HPoint t0 = time->GetCursor();
+  Set();
+  Trackball(7, 3);
+  const HPoint t1 = time->GetCursor();
+  EXPECT_EQ(t1.y, t0.y) << "the second instant on the first one's row";
+  Set();
+  ASSERT_TRUE(Eventually([&] { return layer->GetFinishedRulers().size() == 2; }));
+  char program[320];
+  std::snprintf(program, sizeof program,
+                "vs,ts,b,s=%.9g,%.9g,%d,%d\nv=lambda y:s*(b-y)*vs\nc,t=v(%d),v(%d)\n"
+                "print(repr(c),repr(t),repr(abs(c-t)/abs(c)),repr(abs(c/t)),repr(abs(%d-%d)*ts))",
+                vs, ts, b, sign, peak.y, end.y, t1.x, t0.x);
+  const ProgramResult python = RunProgram({"/usr/bin/python3", "-c", program});
+  ASSERT_EQ(python.status, 0) << python.out;
+  double c = 0, t = 0, ri = 0, sd = 0, ms = 0;
+  ASSERT_EQ(std::sscanf(python.out.c_str(), "%lf %lf %lf %lf %lf", &c, &t, &ri, &sd, &ms), 5) << python.out;
+  std::map<std::string, ResultWatcher::Row> last;
+  for (const auto& row : watcher.rows) last[row.label] = row;
+  EXPECT_NEAR(last["PS"].value, c, 1e-5 * std::fabs(c) + 1e-6) << python.out;
+  EXPECT_NEAR(last["ED"].value, t, 1e-5 * std::fabs(t) + 1e-6) << python.out;
+  EXPECT_NEAR(last["RI"].value, ri, 1e-5 * ri) << python.out;
+  EXPECT_NEAR(last["S/D"].value, sd, 1e-5 * sd) << python.out;
+  EXPECT_NEAR(last["Time"].value, ms, 1e-6 * ms) << python.out;
+  ExpectStoredValues("ps-ed-copy.db", {{kPsEdRiItem, last["RI"].value}}, 4);
+}
+
+// A dog's OB package on the frozen spectrum (Ctrl+M): its umbilical artery
+// traces the cycle by hand and its calculation gives RI and PI from the
+// traced PS, ED and TAMAX, as numpy does.
+TEST_F(MeasureZivudid, TheDogsUmbilicalArteryGivesItsResistanceAndPulsatility) {
+  ASSERT_TRUE(ScanPw());
+  ASSERT_TRUE(MeasureDogOb());
+  auto* layer = dynamic_cast<HMeasLayer*>(FindObjectById(MEAS_LAYER_ID));
+  ASSERT_NE(layer, nullptr);
+  const int32_t slot = SlotFor(MEAS_MAIL_SELECT_ITEM, kDogUmbilicalArtery);
+  ASSERT_GE(slot, 0) << "the dog's Zivudid menu: " << ::testing::PrintToString(MenuRows());
+  PostUiInput(slot, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([&] { return layer->GetCaliper() && layer->GetLastRequestedMethod() == 32; }))
+      << layer->GetLastRequestedMethod();
+  HRuler* ruler = layer->GetCaliper();
+  ASSERT_STREQ(ruler->GetClassName(), "HRulerPWTrace");
+  Numpy numpy;
+  ASSERT_TRUE(TraceACycle(*layer, *ruler, numpy));
+  ExpectWindowRows({"OB Dog PS=" + numpy.text[0] + " cm/s", "RI=" + numpy.text[5], "PI=" + numpy.text[4]});
+  ExpectStoredValues("dog-umbilical-copy.db",
+                     {{kDogUmbilicalRi, static_cast<float>(numpy.ri)}, {kDogUmbilicalPi, static_cast<float>(numpy.pi)}},
+                     4);
 }
 
 }  // namespace

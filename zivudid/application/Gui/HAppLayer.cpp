@@ -67,6 +67,7 @@ void HAppLayer::CreateLayers() {
     return new HResultView(layer, MEAS_RESULT_VIEW_ID, 0, 0, false);
   });
   m_measLayer->SetRulerView(new HBImageRulerView);
+  m_measLayer->SetSpectrumRulerView(new HSpectrumRulerView);
   new HMeasLiveWatcher(m_measLayer);
   m_layers[2] = m_measLayer;
   new HImg2MeasLayerMsgProcessor(m_measLayer, IMG_TO_MEAS_PROCESSOR_ID, m_measLayer);

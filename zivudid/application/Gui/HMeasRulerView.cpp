@@ -9,6 +9,8 @@
 #include "zivudid/component/imaging/views/HBImageArea.h"
 #include "zivudid/component/imaging/views/HDispModeLayouting.h"
 #include "zivudid/component/imaging/views/HImageViews.h"
+#include "zivudid/component/imaging/views/HTimeLineScales.h"
+#include "zivudid/component/imaging/views/HTimeLineViews.h"
 
 namespace {
 
@@ -16,7 +18,73 @@ HBImageView* BView() { return dynamic_cast<HBImageView*>(FindObjectById(VIEW_ID_
 
 bool Usable(double s) { return std::isfinite(s) && s > 0; }
 
+// The spectrum on the screen: its strip and the proxy of its image.
+struct Spectrum {
+  HStripRect strip;
+  float upper = 0, lower = 0, msPerColumn = 0;
+  bool inverted = false;
+  int32_t angle = 0;
+  bool valid = false;
+};
+
+template <class Proxy>
+Spectrum SpectrumOf(const HViewImgQuery* face, const Proxy* proxy) {
+  Spectrum s;
+  if (!face || !proxy) return s;
+  s.strip = {face->GetRectX(), face->GetRectY(), face->GetRectWidth(), face->GetRectHeight()};
+  s.upper = proxy->GetVelocityMax();
+  s.lower = proxy->GetVelocityMin();
+  s.inverted = proxy->IsReversed();
+  s.msPerColumn = proxy->GetSweepTime();
+  s.angle = proxy->GetAngle();
+  s.valid = s.strip.width > 0 && s.strip.height > 1;
+  return s;
+}
+
+Spectrum FindSpectrum() {
+  for (int32_t id : {VIEW_ID_TRACE, VIEW_ID_SINGLE_PW, VIEW_ID_SINGLE_CW}) {
+    HObject* view = FindObjectById(id);
+    if (auto* pw = dynamic_cast<HPwImageView*>(view)) return SpectrumOf(pw->GetProxy(), pw->GetPwProxy());
+    if (auto* cw = dynamic_cast<HCwImageView*>(view)) return SpectrumOf(cw->GetProxy(), cw->GetCwProxy());
+  }
+  return {};
+}
+
 }  // namespace
+
+HRect HSpectrumRulerView::GetImageRegion() {
+  const Spectrum s = FindSpectrum();
+  if (!s.valid) return HRect();
+  return HRect(s.strip.x, s.strip.y, s.strip.x + s.strip.width, s.strip.y + s.strip.height);
+}
+
+// The axis runs the range over the strip's rows, top to bottom.
+float HSpectrumRulerView::GetVelocityPerPixel() {
+  const Spectrum s = FindSpectrum();
+  if (!s.valid || !(s.upper > s.lower)) return 0.0f;
+  return (s.upper - s.lower) / static_cast<float>(s.strip.height - 1);
+}
+
+int32_t HSpectrumRulerView::GetBaselineRow() {
+  const Spectrum s = FindSpectrum();
+  if (!s.valid) return 0;
+  const HVelocityRun run = VelocityRun(s.strip, s.upper, s.lower, s.inverted);
+  if (!run.valid) return 0;
+  const int32_t shown = VelocityBaselineY(s.strip, run, s.upper, s.lower);
+  if (shown >= 0) return shown;
+  // A range without zero: the row zero would stand on, beyond the strip.
+  const double share = static_cast<double>(s.upper) / (static_cast<double>(s.upper) - s.lower);
+  return NearestPixel(run.start + share * (run.end - run.start));
+}
+
+bool HSpectrumRulerView::IsDisplayInverted() { return FindSpectrum().inverted; }
+
+float HSpectrumRulerView::GetMsPerPixel() {
+  const Spectrum s = FindSpectrum();
+  return s.valid && Usable(s.msPerColumn) ? s.msPerColumn : 0.0f;
+}
+
+int32_t HSpectrumRulerView::GetZivudidAngle() { return FindSpectrum().angle; }
 
 HRect HBImageRulerView::GetImageRegion() {
   HBImageView* view = BView();

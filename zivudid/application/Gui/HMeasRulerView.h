@@ -13,6 +13,20 @@ class HBImageRulerView : public HRulerView {
   int32_t QueryPointOnImage(HPoint* point) override;
 };
 
+// The rulers' view of the spectrum of a spectral display (PW or CW, alone
+// or beside B): the strip's rectangle and its velocity and time scales as
+// the axes beside it show them.
+class HSpectrumRulerView : public HRulerView {
+ public:
+  HRect GetImageRegion() override;
+  float GetMmPerPixel() override { return 0.0f; }
+  float GetVelocityPerPixel() override;
+  int32_t GetBaselineRow() override;
+  bool IsDisplayInverted() override;
+  float GetMsPerPixel() override;
+  int32_t GetZivudidAngle() override;
+};
+
 // The calipers belong to the frozen image they measure: when the image runs
 // again they leave the screen.
 class HMeasLiveWatcher : public HObject {

@@ -4,6 +4,7 @@
 #include "zivudid/component/measure/HMeasGraphicsFile.h"
 #include "zivudid/component/measure/HTouchMeasButtons.h"
 #include "zivudid/component/measure/calipers/HRulerFactory.h"
+#include "zivudid/component/measure/model/HMeasDefs.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
 
 namespace {
@@ -18,21 +19,31 @@ HObject* HMeasLayer::EnsureResultView() {
   return m_resultView;
 }
 
-// Answers the rulers' questions through the installed view and keeps a
-// finished ruler on the image when it tells so.
+// Answers the rulers' questions through the installed view of the image on
+// the screen (the spectrum's on a spectral display) and keeps a finished
+// ruler on the image when it tells so.
 class HMeasLayer::Keeper : public HRulerView {
  public:
   explicit Keeper(HMeasLayer& layer) : m_layer(layer) {}
-  HRect GetImageRegion() override { return m_layer.m_view ? m_layer.m_view->GetImageRegion() : HRect(); }
-  float GetMmPerPixel() override { return m_layer.m_view ? m_layer.m_view->GetMmPerPixel() : 0.0f; }
-  int32_t QueryPointOnImage(HPoint* point) override {
-    return m_layer.m_view ? m_layer.m_view->QueryPointOnImage(point) : -1;
-  }
+  HRect GetImageRegion() override { return View() ? View()->GetImageRegion() : HRect(); }
+  float GetMmPerPixel() override { return View() ? View()->GetMmPerPixel() : 0.0f; }
+  int32_t QueryPointOnImage(HPoint* point) override { return View() ? View()->QueryPointOnImage(point) : -1; }
+  float GetVelocityPerPixel() override { return View() ? View()->GetVelocityPerPixel() : 0.0f; }
+  int32_t GetBaselineRow() override { return View() ? View()->GetBaselineRow() : 0; }
+  bool IsDisplayInverted() override { return View() && View()->IsDisplayInverted(); }
+  float GetMsPerPixel() override { return View() ? View()->GetMsPerPixel() : 0.0f; }
+  int32_t GetZivudidAngle() override { return View() ? View()->GetZivudidAngle() : 0; }
+  bool IsInSpectralRegion(int32_t x) override { return View() && View()->IsInSpectralRegion(x); }
   void OnRulerFinished(HRuler* ruler) override {
     if (m_layer.m_caliper.get() == ruler) m_layer.m_finished.push_back(std::move(m_layer.m_caliper));
   }
 
  private:
+  HRulerView* View() const {
+    HMeasImgInterface* image = GetMeasImgInterfaceHolder().Get();
+    const bool spectrum = image && (image->GetAreaKindMask() & (1u << MEAS_MODE_ZIVUDID)) != 0;
+    return spectrum && m_layer.m_spectrumView ? m_layer.m_spectrumView.get() : m_layer.m_view.get();
+  }
   HMeasLayer& m_layer;
 };
 
@@ -44,6 +55,8 @@ HMeasLayer::~HMeasLayer() {
 }
 
 void HMeasLayer::SetRulerView(HRulerView* view) { m_view.reset(view); }
+
+void HMeasLayer::SetSpectrumRulerView(HRulerView* view) { m_spectrumView.reset(view); }
 
 HRuler* HMeasLayer::CreateRuler(HObject* parent, HRulerView* view, const HRulerRequest& request) {
   return CreateCaliperRuler(parent, view, request);

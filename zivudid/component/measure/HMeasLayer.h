@@ -64,6 +64,9 @@ class HMeasLayer : public HLayer {
   HObject* GetResultView() const { return m_resultView; }
   // The view the calipers measure on; the layer owns it.
   void SetRulerView(HRulerView* view);
+  // The view of the spectrum the calipers measure on while a spectral
+  // display is on the screen; the layer owns it.
+  void SetSpectrumRulerView(HRulerView* view);
   // A new ruler of the request's method on the view; null when the method
   // has none. The caller owns it.
   static HRuler* CreateRuler(HObject* parent, HRulerView* view, const HRulerRequest& request);
@@ -84,6 +87,7 @@ class HMeasLayer : public HLayer {
   HObject* m_resultView = nullptr;  // a child
   class Keeper;
   std::unique_ptr<HRulerView> m_view;
+  std::unique_ptr<HRulerView> m_spectrumView;
   std::unique_ptr<Keeper> m_keeper;
   std::unique_ptr<HRuler> m_caliper;
   std::vector<std::unique_ptr<HRuler>> m_finished;

@@ -35,6 +35,21 @@ class HPersistEllipse : public HPersistPoints<4> {
   HPersistEllipse(HPoint p1, HPoint p2, HPoint q1, HPoint q2) { points = {p1, p2, q1, q2}; }
 };
 
+// The two points of the regurgitation time, the fixed one first.
+class HPersistMRIntegral : public HPersistPoints<2> {
+ public:
+  HPersistMRIntegral() = default;
+  HPersistMRIntegral(HPoint first, HPoint second) { points = {first, second}; }
+};
+
+// The pressure half-time: the peak, the half-pressure point, then the line
+// extended from the peak to the zero line.
+class HPersistMVPHT : public HPersistPoints<4> {
+ public:
+  HPersistMVPHT() = default;
+  HPersistMVPHT(HPoint peak, HPoint half, HPoint start, HPoint end) { points = {peak, half, start, end}; }
+};
+
 // A hand-drawn outline: tag 0 its point count (a signed 32-bit
 // little-endian number), tag 1 the points one after the other.
 class HPersistErose : public HShapePersistObject {

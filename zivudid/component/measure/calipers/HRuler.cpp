@@ -135,7 +135,7 @@ void HRuler::SetPoint(int32_t x, int32_t y) {
   }
   m_drawer->OnSetKey(x, y);
   const bool nudge = m_nudgeOnce;
-  m_nudgeOnce = true;
+  m_nudgeOnce = m_nudgeDefault;
   if (nudge && !m_finished) {
     const HPoint to = NudgedPosition(m_cursor, m_region);
     MoveTo(to.x, to.y);
@@ -151,6 +151,7 @@ void HRuler::MoveTo(int32_t x, int32_t y) {
   // The drawer may have parked the cursor elsewhere; it remembers where.
   m_drawer->SetLastPosition(m_cursor.x, m_cursor.y);
   DrawCursor();
+  OnCursorMoved();
 }
 
 void HRuler::Back() {
@@ -169,7 +170,11 @@ void HRuler::MoveCursorTo(int32_t x, int32_t y) {
 // The trackball cursor while the ruler holds it: a small open cross.
 void HRuler::DrawCursor() {
   if (!m_cursorMark) return;
+  // Drawn again where it stands it would only ask the screen to look at the
+  // pointer once more, which moves it by nothing, and so on without end.
+  if (!m_finished && m_cursorMark->GetPointCount() > 0 && m_drawnCursor == m_cursor) return;
   m_cursorMark->ClearPoints();
+  m_drawnCursor = m_cursor;
   if (m_finished) return;
   for (int32_t k = 2; k <= 5; ++k) {
     m_cursorMark->AppendPoint(m_cursor.x - k, m_cursor.y);

@@ -38,6 +38,20 @@ class HRulerView {
     (void)point;
     return -1;
   }
+  // The spectrum's scales where the view shows one: cm/s one pixel spans
+  // (0 on a view without a spectrum), the row of zero velocity, whether
+  // the display is turned over, the ms one column spans and the spectrum's
+  // correction angle in degrees.
+  virtual float GetVelocityPerPixel() { return 0.0f; }
+  virtual int32_t GetBaselineRow() { return 0; }
+  virtual bool IsDisplayInverted() { return false; }
+  virtual float GetMsPerPixel() { return 0.0f; }
+  virtual int32_t GetZivudidAngle() { return 0; }
+  // Whether column x shows the spectrum.
+  virtual bool IsInSpectralRegion(int32_t x) {
+    const HRect r = GetImageRegion();
+    return x >= r.left && x < r.right;
+  }
 };
 
 // One value of a ruler: its meaning, unit code and value.
@@ -85,6 +99,7 @@ class HRuler : public HObject, public IShapeDrawerEventHandler {
   // Draws kept shapes again as a finished measurement that takes no input.
   virtual void RestoreShapes(const std::vector<const HShapePersistObject*>& shapes);
   bool IsInsideImage(int32_t x, int32_t y) const;
+  bool IsInSpectralRegion(int32_t x) const { return m_view ? m_view->IsInSpectralRegion(x) : false; }
   // Where the cursor goes after a point is set near (x, y).
   static HPoint NudgedPosition(HPoint p, const HRect& region);
 
@@ -125,6 +140,11 @@ class HRuler : public HObject, public IShapeDrawerEventHandler {
   HBitPtnGroup* Marks() const { return m_marks; }
   bool Asks(int32_t meaning) const;
   void FinishMeasurement();
+  HRulerView* View() const { return m_view; }
+  // Whether the cursor steps off each point set unless a drawer says.
+  void SetNudgeDefault(bool nudge) { m_nudgeDefault = m_nudgeOnce = nudge; }
+  // After every trackball move, the cursor standing where it was put.
+  virtual void OnCursorMoved() {}
 
  private:
   bool HandleInput(HMessage& record);
@@ -141,11 +161,13 @@ class HRuler : public HObject, public IShapeDrawerEventHandler {
   HRect m_region;
   float m_mmPerPixel = 0;
   HPoint m_cursor;
+  HPoint m_drawnCursor;
   std::string m_help;
   bool m_started = false;
   bool m_finished = false;
   bool m_inputEnabled = true;
   bool m_nudgeOnce = true;
+  bool m_nudgeDefault = true;
 };
 
 // A ruler with one drawer.

@@ -2,9 +2,26 @@
 
 #include <new>
 
+#include "zivudid/component/measure/calipers/HZivudidRulers.h"
+
 namespace {
 
-enum RulerKind : int32_t { RULER_LINE, RULER_ELLIPSE, RULER_TRACE, RULER_BILINE, RULER_DEPTH, RULER_CROSS_DIST };
+enum RulerKind : int32_t {
+  RULER_LINE,
+  RULER_ELLIPSE,
+  RULER_TRACE,
+  RULER_BILINE,
+  RULER_DEPTH,
+  RULER_CROSS_DIST,
+  RULER_VELO,
+  RULER_ACCELERATION,
+  RULER_PW_TRACE,
+  RULER_MR_INTEGRAL,
+  RULER_MV_DCT,
+  RULER_MV_PHT,
+  RULER_TIME,
+  RULER_RI
+};
 
 struct RulerRow {
   int32_t code;
@@ -26,6 +43,17 @@ constexpr RulerRow kRulers[] = {
     {6, RULER_TRACE, "HRulerTrace"},      // Trace#02
     {21, RULER_DEPTH, "HRulerDepth"},     // Depth Measure#2
     {15, RULER_CROSS_DIST, "HRulerCrossDist"},  // Cross
+    {18, RULER_VELO, "HRulerVelo"},                   // Vel
+    {19, RULER_ACCELERATION, "HRulerAcceleration"},   // Accel
+    {32, RULER_PW_TRACE, "HRulerPWTrace"},            // Manual
+    {35, RULER_MR_INTEGRAL, "HRulerMRIntegral"},      // MR-dt#2
+    {36, RULER_MV_DCT, "HRulerMVDct"},                // Slope(D)
+    {37, RULER_MV_PHT, "HRulerMVPht"},                // PHT#2
+    {9, RULER_TIME, "HRulerTime"},                    // Time
+    {11, RULER_TIME, "HRulerTime"},                   // Heart Rate
+    {87, RULER_TIME, "HRulerTime"},                   // Manual#01
+    {24, RULER_RI, "HRulerRI"},                       // PS/ED
+    {43, RULER_RI, "HRulerRI"},                       // 2 PT
 };
 
 const RulerRow* Find(int32_t code) {
@@ -57,6 +85,25 @@ HRuler* CreateCaliperRuler(HObject* parent, HRulerView* view, const HRulerReques
       return new (std::nothrow) HRulerDepth(parent, view, request);
     case RULER_CROSS_DIST:
       return new (std::nothrow) HRulerCrossDist(parent, view, request);
+    case RULER_VELO:
+      return new (std::nothrow) HRulerVelo(parent, view, request);
+    case RULER_ACCELERATION:
+      return new (std::nothrow) HRulerAcceleration(parent, view, request);
+    case RULER_PW_TRACE:
+      return new (std::nothrow) HRulerPWTrace(parent, view, request);
+    case RULER_MR_INTEGRAL:
+      // Without both levels on the spectrum there is nothing to measure.
+      return CanMeasureMRIntegral(view) ? new (std::nothrow) HRulerMRIntegral(parent, view, request) : nullptr;
+    case RULER_MV_DCT:
+      return new (std::nothrow) HRulerMVDct(parent, view, request);
+    case RULER_MV_PHT:
+      return new (std::nothrow) HRulerMVPht(parent, view, request);
+    case RULER_TIME:
+      // On a view without a time scale (the M strip's is not reached yet) it
+      // would measure every time as none.
+      return view && view->GetMsPerPixel() > 0 ? new (std::nothrow) HRulerTime(parent, view, request) : nullptr;
+    case RULER_RI:
+      return new (std::nothrow) HRulerRI(parent, view, request);
   }
   return nullptr;
 }

@@ -12,7 +12,9 @@ float EvaluateMeasFormula(const char* formula, const std::vector<HMeasController
   HVarTable table;
   for (const HMeasControllerResult& r : measured) {
     const HBaseMeasItemDefEx* def = defs.FindItemDef(r.itemId);
-    const char* label = def ? def->GetLabel() : nullptr;
+    // A formula names an item by its own label; the label shown carries the
+    // item's group before it ("OB Dog PS").
+    const char* label = def ? def->GetShortLabel() : nullptr;
     if (r.has && label && *label && table.SetValue(label, r.value) < 0) return kNoValue;
   }
   HCalculator calculator;

@@ -751,6 +751,14 @@ TEST(RulerFactory, CodesGiveTheirRulerClassOrNone) {
                            : code >= 2 && code <= 4              ? "HRulerBiLine"
                            : code == 21                          ? "HRulerDepth"
                            : code == 15                          ? "HRulerCrossDist"
+                           : code == 18                          ? "HRulerVelo"
+                           : code == 19                          ? "HRulerAcceleration"
+                           : code == 32                          ? "HRulerPWTrace"
+                           : code == 35                          ? "HRulerMRIntegral"
+                           : code == 36                          ? "HRulerMVDct"
+                           : code == 37                          ? "HRulerMVPht"
+                           : code == 9 || code == 11 || code == 87 ? "HRulerTime"
+                           : code == 24 || code == 43            ? "HRulerRI"
                                                                  : nullptr;
     if (expected)
       EXPECT_STREQ(name, expected) << code;

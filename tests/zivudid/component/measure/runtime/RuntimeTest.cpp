@@ -239,8 +239,8 @@ TEST_F(Runtime, PackagesStayAndTheLastApplicationPackageIsResumed) {
 
 }  // namespace
 
-// A calculation's formula reads the measured values by their items' labels:
-// the volume's three distances are L, H and W; a value missing or without a
+// A calculation's formula reads the measured values by their items' own
+// labels: the volume's three distances are L, H and W; a value missing or without a
 // value leaves the calculation without one.
 TEST_F(Runtime, AFormulasVariablesAreTheMeasuredItemsLabels) {
   constexpr int32_t kL = 100231, kH = 100240, kW = 100245;
@@ -262,6 +262,9 @@ TEST_F(Runtime, AFormulasVariablesAreTheMeasuredItemsLabels) {
     }
   }
   EXPECT_TRUE(IsNoValue(EvaluateMeasFormula("", {})));
+  // An item of a group is shown as "OB Dog HD" and named HD by the formula.
+  constexpr int32_t kDogHd = 108947, kDogBd = 108950;
+  EXPECT_FLOAT_EQ(EvaluateMeasFormula("6*HD+3*BD", {{kDogHd, 15, 2.0f, true}, {kDogBd, 15, 1.0f, true}}), 15.0f);
 }
 
 // The tool of an operation of several tools, kept per study: the default

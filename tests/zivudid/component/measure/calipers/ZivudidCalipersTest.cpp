@@ -1,0 +1,559 @@
+// The spectral calipers: the envelope computation on a known cycle and
+// against numpy, and the velocity, acceleration and hand-trace rulers on a
+// spectrum whose zero line, velocity and time scales are known.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/CaliperScreen.h"
+#include "support/RunProgram.h"
+#include "zivudid/component/measure/calipers/HPersistShapes.h"
+#include "zivudid/component/measure/calipers/HRulerListener.h"
+#include "zivudid/component/measure/calipers/HZivudidRulers.h"
+#include "zivudid/component/measure/model/HMeasDefManagerEx.h"
+#include "zivudid/component/measure/model/HMeasMethods.h"
+#include "zivudid/component/measure/model/HMeasPoolDefEx.h"
+
+namespace {
+
+float Value(const std::vector<HRulerValue>& set, int32_t meaning) {
+  for (const HRulerValue& v : set)
+    if (v.meaning == meaning) return v.value;
+  return std::numeric_limits<float>::quiet_NaN();
+}
+bool Has(const std::vector<HRulerValue>& set, int32_t meaning) { return !std::isnan(Value(set, meaning)); }
+bool AskAll(int32_t) { return true; }
+
+// The cycle worked through by hand: rows at x = 0 to 6 over a zero line at
+// row 300, 1 cm/s a pixel and 10 ms a column.
+TEST(ZivudidTrace, TheSevenPointCycleGivesItsValues) {
+  const int16_t xs[7] = {0, 1, 2, 3, 4, 5, 6};
+  int16_t ys[7] = {300, 290, 260, 270, 280, 275, 285};
+  HPWTraceValues r;
+  ComputePWTraceResults(xs, ys, 7, r, 300, 1.0f, 10.0f, false);
+  EXPECT_EQ(std::vector<int16_t>(ys, ys + 7), (std::vector<int16_t>{0, 10, 40, 30, 20, 25, 15}));
+  EXPECT_EQ(r.peakIndex, 2);
+  EXPECT_EQ(r.minIndex, 6) << "of the turning points 4, 5 and the end, the end lies farthest from the peak";
+  EXPECT_EQ(r.peakVelocity, 40.0f);
+  EXPECT_EQ(r.minVelocity, 15.0f);
+  EXPECT_EQ(r.endVelocity, 15.0f);
+  EXPECT_EQ(r.area, 132.5f);
+  EXPECT_FLOAT_EQ(r.meanVelocity, 132.5f / 6.0f);
+  EXPECT_EQ(r.accelerationTime, 20.0f);
+  EXPECT_EQ(r.decelerationTime, 40.0f);
+
+  const int16_t rows[7] = {300, 290, 260, 270, 280, 275, 285};
+  HZivudidScales s;
+  s.baseline = 300;
+  s.velocityPerPixel = 1.0f;
+  s.msPerPixel = 10.0f;
+  std::vector<HRulerValue> set;
+  FillPWTraceResults(xs, rows, 7, s, AskAll, set);
+  EXPECT_EQ(Value(set, 41), 40.0f);
+  EXPECT_EQ(Value(set, 42), 15.0f);
+  EXPECT_EQ(Value(set, 43), 15.0f);
+  EXPECT_NEAR(Value(set, 44), 22.08f, 0.005f);
+  EXPECT_NEAR(Value(set, 50), 2.667f, 0.0005f) << "S/D";
+  EXPECT_NEAR(Value(set, 53), 0.625f, 1e-6f) << "RI";
+  EXPECT_NEAR(Value(set, 52), 1.132f, 0.0005f) << "PI";
+  EXPECT_NEAR(Value(set, 47), 1.325f, 1e-6f) << "VTI, cm";
+  EXPECT_EQ(Value(set, 21), 1000.0f) << "one cycle in 60 ms";
+  EXPECT_EQ(Value(set, 48), 20.0f);
+  EXPECT_EQ(Value(set, 49), 40.0f);
+  EXPECT_EQ(Value(set, 45), 4.0f * 40 * 40 / 10000) << "the peak's gradient";
+}
+
+// What the edges of an envelope do to the values.
+TEST(ZivudidTrace, EdgesOfTheEnvelope) {
+  struct Case {
+    const char* name;
+    std::vector<int16_t> xs, ys;
+    bool inverted;
+    // Expected: PS, ED, TAMAX (NaN: not reported), whether PI and S/D are.
+    float ps, ed, mean;
+    bool pi, sd;
+  };
+  const float none = std::numeric_limits<float>::quiet_NaN();
+  const Case cases[] = {
+      // Columns without envelope count as 0 but the mean's span starts at
+      // the first column with one: area 5 + 15 + 15 over columns 2 to 4.
+      {"leading columns without envelope", {0, 1, 2, 3, 4}, {-1, -1, 90, 80, 90}, false, 20, 10, 35.0f / 2, true, true},
+      // Flow away from the probe: the peak by its size, the ratios by theirs.
+      {"flow away", {0, 1, 2}, {110, 140, 120}, false, -40, -20, -27.5f, true, true},
+      {"turned over", {0, 1, 2}, {90, 60, 80}, true, -40, -20, -27.5f, true, true},
+      // Nothing to measure: every column below the envelope data.
+      {"no envelope", {0, 1, 2}, {-1, -1, -1}, false, none, none, none, false, false},
+      // The first column with envelope is the last: a cleared record.
+      {"no span", {0, 1, 1}, {-1, -1, 80}, false, 0, 0, 0, false, false},
+  };
+  HZivudidScales s;
+  s.baseline = 100;
+  s.velocityPerPixel = 1.0f;
+  s.msPerPixel = 4.0f;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    s.inverted = c.inverted;
+    std::vector<HRulerValue> set;
+    FillPWTraceResults(c.xs.data(), c.ys.data(), static_cast<int32_t>(c.xs.size()), s, AskAll, set);
+    if (std::isnan(c.ps)) {
+      EXPECT_TRUE(set.empty());
+      continue;
+    }
+    EXPECT_EQ(Value(set, 41), c.ps);
+    EXPECT_EQ(Value(set, 42), c.ed);
+    EXPECT_FLOAT_EQ(Value(set, 44), c.mean);
+    EXPECT_EQ(Has(set, 52), c.pi);
+    EXPECT_EQ(Has(set, 50), c.sd);
+    if (c.sd) {
+      EXPECT_FLOAT_EQ(Value(set, 50), std::fabs(c.ps / c.ed));
+    }
+  }
+}
+
+// One point: its velocity and gradient, RI 0, no mean to divide by and no
+// heart rate.
+TEST(ZivudidTrace, OnePointIsItsVelocity) {
+  HZivudidScales s;
+  s.baseline = 100;
+  s.velocityPerPixel = 0.5f;
+  s.msPerPixel = 4.0f;
+  std::vector<HRulerValue> set;
+  FillPWSinglePointResults(HPoint(30, 60), s, AskAll, set);
+  EXPECT_EQ(Value(set, 41), 20.0f);
+  EXPECT_EQ(Value(set, 42), 20.0f);
+  EXPECT_EQ(Value(set, 45), 4.0f * 20 * 20 / 10000);
+  EXPECT_EQ(Value(set, 46), 4.0f * 20 * 20 / 10000) << "not divided by the count";
+  EXPECT_EQ(Value(set, 53), 0.0f);
+  EXPECT_EQ(Value(set, 44), HRuler::kNoValue);
+  EXPECT_FALSE(Has(set, 52));
+  EXPECT_FALSE(Has(set, 21));
+}
+
+// A long envelope, as a hand or the imaging side gives it: the values are
+// what numpy gives on the same velocities (np.trapz for the integral).
+TEST(ZivudidTrace, AnEnvelopeGivesWhatNumpyGives) {
+  std::vector<int16_t> xs, ys;
+  for (int i = 0; i < 240; ++i) {
+    xs.push_back(static_cast<int16_t>(40 + i + i / 7));
+    const double t = i / 240.0;
+    const double v = 70 * std::exp(-std::pow((t - 0.18) / 0.07, 2)) + 14 * (1 - t) + 3 * std::sin(i * 0.9);
+    ys.push_back(static_cast<int16_t>(200 - std::lround(v)));
+  }
+  HZivudidScales s;
+  s.baseline = 200;
+  s.velocityPerPixel = 0.75f;
+  s.msPerPixel = 4.0f;
+  std::vector<HRulerValue> set;
+  FillPWTraceResults(xs.data(), ys.data(), static_cast<int32_t>(xs.size()), s, AskAll, set);
+  std::string x = "[", y = "[";
+  for (size_t i = 0; i < xs.size(); ++i) {
+    x += std::to_string(xs[i]) + ",";
+    y += std::to_string(ys[i]) + ",";
+  }
+  const std::string program =
+      "import numpy as np\nx=np.array(" + x + "],float)\nv=200-np.array(" + y +
+      "],float)\nvs,ts=0.75,4.0\nk=int(np.argmax(np.abs(v)))\nps=v[k]*vs;ed=v[-1]*vs\n"
+      "area=np.trapz(v,x)\nmean=vs*area/(x[-1]-x[0])\n"
+      "print(repr(ps),repr(ed),repr(mean),repr(vs*area*ts/1000),repr((ps-ed)/mean),repr((ps-ed)/ps),repr(ps/ed),"
+      "int(60000/((x[-1]-x[0])*ts)+0.5),repr(4*np.sum(v*v)*vs*vs/len(v)/10000))";
+  const ProgramResult python = RunProgram({"/usr/bin/python3", "-c", program});
+  ASSERT_EQ(python.status, 0) << python.out;
+  double ps, ed, mean, vti, pi, ri, sd, mpg;
+  int hr;
+  ASSERT_EQ(std::sscanf(python.out.c_str(), "%lf %lf %lf %lf %lf %lf %lf %d %lf", &ps, &ed, &mean, &vti, &pi, &ri,
+                        &sd, &hr, &mpg),
+            9)
+      << python.out;
+  EXPECT_FLOAT_EQ(Value(set, 41), static_cast<float>(ps));
+  EXPECT_FLOAT_EQ(Value(set, 42), static_cast<float>(ed));
+  EXPECT_NEAR(Value(set, 44), mean, 1e-5 * std::fabs(mean)) << "TAMAX";
+  EXPECT_NEAR(Value(set, 47), vti, 1e-5 * vti) << "VTI";
+  EXPECT_NEAR(Value(set, 52), pi, 1e-5 * pi) << "PI";
+  EXPECT_NEAR(Value(set, 53), ri, 1e-6) << "RI";
+  EXPECT_NEAR(Value(set, 50), sd, 1e-5 * sd) << "S/D";
+  EXPECT_EQ(Value(set, 21), static_cast<float>(hr)) << "HR";
+  EXPECT_NEAR(Value(set, 46), mpg, 1e-5 * mpg) << "mean gradient";
+}
+
+// A spectrum on the caliper screen: zero velocity on row 100, 1 cm/s a
+// pixel, 4 ms a column.
+class SpectrumView : public CaliperScreenView {
+ public:
+  bool inverted = false;
+  float velocity = 1.0f;
+  int32_t baseline = 100;
+  float GetVelocityPerPixel() override { return velocity; }
+  int32_t GetBaselineRow() override { return baseline; }
+  bool IsDisplayInverted() override { return inverted; }
+  float GetMsPerPixel() override { return 4.0f; }
+  int32_t GetZivudidAngle() override { return 30; }
+};
+
+class SpectrumListener : public HMeasRulerListener {
+ public:
+  int calls = 0;
+  void OnRulerValues(const std::vector<float>&) override { ++calls; }
+  void OnRulerComplete() override {}
+};
+
+class ZivudidCalipers : public CaliperScreen {
+ protected:
+  ZivudidCalipers() { measuredOn = &spectrum; }
+  std::unique_ptr<HRuler> Started(int32_t method, std::vector<int32_t> meanings = {}) {
+    HRulerRequest r;
+    r.methodCode = method;
+    r.meanings = std::move(meanings);
+    r.listener = &listener;
+    return std::unique_ptr<HRuler>(CreateCaliperRuler(screen, &spectrum, r));
+  }
+  static std::vector<HRulerValue> Results(HRuler& ruler) {
+    std::vector<HRulerValue> set;
+    ruler.FillResults(set);
+    return set;
+  }
+  SpectrumView spectrum;
+  SpectrumListener listener;
+};
+
+// The velocity follows the cursor before the [Set] that fixes it; turning
+// the display over turns its sign.
+TEST_F(ZivudidCalipers, TheVelocityIsTheRowsDistanceFromTheZeroLine) {
+  for (bool inverted : {false, true}) {
+    SCOPED_TRACE(inverted ? "turned over" : "upright");
+    spectrum.inverted = inverted;
+    std::unique_ptr<HRuler> ruler = Started(18);
+    ASSERT_STREQ(ruler->GetClassName(), "HRulerVelo");
+    EXPECT_EQ(ruler->GetHelpText(), "[Set] Measure position");
+    ruler->MoveTo(50, 60);
+    EXPECT_GT(listener.calls, 0) << "values before the [Set]";
+    ruler->MoveTo(52, 20);
+    ruler->SetPoint(52, 20);
+    ASSERT_TRUE(ruler->IsFinished()) << "one [Set] measures";
+    const std::vector<HRulerValue> set = Results(*ruler);
+    const float v = inverted ? -80.0f : 80.0f;
+    EXPECT_EQ(Value(set, 32), v);
+    EXPECT_EQ(Value(set, 35), 4.0f * 80 * 80 / 10000);
+  }
+}
+
+// 20 cm/s, then 80 cm/s 25 columns (100 ms) later: 60 cm/s more, 600 cm/s².
+TEST_F(ZivudidCalipers, TheAccelerationIsTheVelocityGainedOverTheTimeBetween) {
+  std::unique_ptr<HRuler> ruler = Started(19);
+  ASSERT_STREQ(ruler->GetClassName(), "HRulerAcceleration");
+  auto* drawer = static_cast<HDrawerAcceleration*>(ruler->GetDrawer());
+  ruler->MoveTo(40, 80);
+  ruler->SetPoint(40, 80);
+  EXPECT_EQ(ruler->GetHelpText(), "[Set] Second measure position");
+  ASSERT_FALSE(drawer->ShapePoints(0).empty());
+  EXPECT_EQ(drawer->ShapePoints(0).front(), HPoint(40, 0)) << "the first guide from the spectrum's top";
+  ruler->MoveTo(65, 20);
+  ruler->SetPoint(65, 20);
+  ASSERT_TRUE(ruler->IsFinished());
+  ASSERT_FALSE(drawer->ShapePoints(3).empty());
+  EXPECT_EQ(drawer->ShapePoints(3).front().x, 65) << "the second guide";
+  const std::vector<HRulerValue> set = Results(*ruler);
+  EXPECT_EQ(Value(set, 36), 20.0f);
+  EXPECT_EQ(Value(set, 37), 80.0f);
+  EXPECT_EQ(Value(set, 39), 100.0f);
+  EXPECT_FLOAT_EQ(Value(set, 40), 600.0f);
+}
+
+// The hand trace: [Set] its start, the trackball runs it to the right (never
+// left of its start), left takes the last point back, in one column it runs
+// on in the direction it took there; the second [Set] ends it and the values
+// are those of the pixels drawn. Its record draws it again with them.
+TEST_F(ZivudidCalipers, TheHandTraceRunsRightwardsAndLeftTakesItBack) {
+  std::unique_ptr<HRuler> ruler = Started(32);
+  ASSERT_STREQ(ruler->GetClassName(), "HRulerPWTrace");
+  auto* drawer = static_cast<HDrawerPWTrace*>(ruler->GetDrawer());
+  EXPECT_EQ(ruler->GetHelpText(), "[Set] Start measure position");
+  ruler->MoveTo(30, 90);
+  ruler->SetPoint(30, 90);
+  EXPECT_EQ(ruler->GetHelpText(), "[Set] Finish tracing");
+  EXPECT_EQ(ruler->GetCursor(), HPoint(30, 90)) << "the trace goes on from its start";
+  ruler->MoveTo(25, 95);
+  EXPECT_EQ(ruler->GetCursor(), HPoint(30, 95)) << "not left of the start";
+  for (HPoint p : {HPoint(31, 85), HPoint(40, 70), HPoint(50, 80)}) ruler->MoveTo(p.x, p.y);
+  ASSERT_EQ(drawer->Trace().Count(), 5);
+  ruler->MoveTo(45, 80);
+  EXPECT_EQ(drawer->Trace().Count(), 4) << "left takes the last point back";
+  EXPECT_EQ(ruler->GetCursor(), HPoint(40, 70)) << "the cursor stays at the trace's end";
+  ruler->MoveTo(40, 75);
+  ruler->MoveTo(40, 78);
+  EXPECT_EQ(drawer->Trace().GetLastPoint(), HPoint(40, 78)) << "down the column it started down";
+  ruler->MoveTo(40, 72);
+  EXPECT_EQ(drawer->Trace().GetLastPoint(), HPoint(40, 75)) << "back up erases";
+  for (int i = 0; i < 4; ++i) ruler->MoveTo(20, 90);
+  EXPECT_EQ(drawer->Trace().Count(), 1) << "the start stays";
+  for (HPoint p : {HPoint(31, 85), HPoint(40, 70), HPoint(52, 82), HPoint(60, 85)}) ruler->MoveTo(p.x, p.y);
+  ruler->SetPoint(60, 85);
+  ASSERT_TRUE(ruler->IsFinished());
+
+  const int32_t n = drawer->GetTracePointCount();
+  ASSERT_GT(n, drawer->Trace().Count()) << "the pixels of the lines between the points";
+  std::vector<int16_t> xs(static_cast<size_t>(n)), ys(static_cast<size_t>(n));
+  drawer->GetTracePoints(xs.data(), ys.data());
+  EXPECT_EQ(HPoint(xs.front(), ys.front()), HPoint(30, 90)) << "from the start";
+  EXPECT_EQ(HPoint(xs.back(), ys.back()), HPoint(60, 85)) << "to the end";
+  EXPECT_TRUE(std::is_sorted(xs.begin(), xs.end())) << "in column order";
+  std::vector<HRulerValue> want;
+  HZivudidScales scales;
+  scales.velocityPerPixel = 1.0f;
+  scales.baseline = 100;
+  scales.msPerPixel = 4.0f;
+  scales.angle = 30;
+  FillPWTraceResults(xs.data(), ys.data(), n, scales, [](int32_t m) { return m != 69; }, want);
+  const std::vector<HRulerValue> got = Results(*ruler);
+  ASSERT_EQ(got.size(), want.size());
+  EXPECT_EQ(Value(got, 41), 30.0f) << "the peak at row 70";
+  EXPECT_EQ(Value(got, 21), static_cast<float>(static_cast<int32_t>(60000.0f / 120.0f + 0.5f)));
+  for (size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(got[i].meaning, want[i].meaning);
+    EXPECT_EQ(got[i].value, want[i].value) << got[i].meaning;
+  }
+
+  auto shapes = ruler->CreatePersistShapes();
+  ASSERT_EQ(shapes.size(), 1u);
+  std::unique_ptr<HRuler> again = Started(32);
+  again->RestoreShapes({shapes.front().get()});
+  EXPECT_TRUE(again->IsFinished());
+  const std::vector<HRulerValue> restored = Results(*again);
+  ASSERT_EQ(restored.size(), got.size());
+  for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(restored[i].value, got[i].value) << got[i].meaning;
+}
+
+// Back while tracing drops the trace: the ruler waits for a new start.
+TEST_F(ZivudidCalipers, BackWhileTracingDropsTheTrace) {
+  std::unique_ptr<HRuler> ruler = Started(32);
+  auto* drawer = static_cast<HDrawerPWTrace*>(ruler->GetDrawer());
+  ruler->SetPoint(30, 90);
+  ruler->MoveTo(40, 80);
+  ruler->MoveTo(50, 70);
+  ruler->Back();
+  EXPECT_EQ(drawer->Trace().Count(), 0);
+  EXPECT_TRUE(drawer->ShapePoints(0).empty());
+  EXPECT_FALSE(ruler->IsStarted());
+  EXPECT_EQ(ruler->GetCursor(), HPoint(30, 90)) << "back at the start";
+  EXPECT_EQ(ruler->GetHelpText(), "[Set] Start measure position");
+  ruler->SetPoint(35, 95);
+  EXPECT_EQ(drawer->Trace().Points()[0], HPoint(35, 95)) << "a new start";
+}
+
+// The regurgitation time: the points stay on the -1 and -3 m/s levels
+// whatever the trackball's vertical moves, the time is their columns'
+// distance; a scale that cannot show both levels starts no ruler.
+TEST_F(ZivudidCalipers, TheRegurgitationTimeRunsBetweenItsTwoLevels) {
+  spectrum.baseline = 10;
+  spectrum.velocity = 2.0f;
+  EXPECT_EQ(Started(35), nullptr) << "-3 m/s would lie below the spectrum";
+  EXPECT_FALSE(CanMeasureMRIntegral(&spectrum));
+  spectrum.velocity = 3.0f;
+  ASSERT_TRUE(CanMeasureMRIntegral(&spectrum));
+  std::unique_ptr<HRuler> ruler = Started(35, {19, 62});
+  ASSERT_NE(ruler, nullptr);
+  ASSERT_STREQ(ruler->GetClassName(), "HRulerMRIntegral");
+  auto* drawer = static_cast<HMRIntegralDrawer*>(ruler->GetDrawer());
+  EXPECT_EQ(drawer->LevelRow(100), 10 + 33);
+  EXPECT_EQ(drawer->LevelRow(300), 10 + 100);
+  EXPECT_EQ(ruler->GetHelpText(), "Select the first point on the -1 (m/s) level");
+  ruler->MoveTo(40, 120);
+  EXPECT_EQ(ruler->GetCursor(), HPoint(40, 43)) << "held on the -1 m/s level";
+  ruler->SetPoint(40, 43);
+  EXPECT_EQ(ruler->GetHelpText(), "Select the second point on the -3 (m/s) level");
+  ruler->MoveTo(70, 5);
+  EXPECT_EQ(drawer->Point2(), HPoint(70, 110)) << "the other level, whatever the row";
+  ruler->SetPoint(70, 110);
+  ASSERT_TRUE(ruler->IsFinished());
+  const std::vector<HRulerValue> set = Results(*ruler);
+  EXPECT_EQ(Value(set, 19), 30 * 4.0f);
+  EXPECT_EQ(Value(set, 62), 30 * 4.0f);
+
+  spectrum.inverted = true;
+  spectrum.baseline = 140;
+  std::unique_ptr<HRuler> turned = Started(35);
+  ASSERT_NE(turned, nullptr);
+  EXPECT_EQ(static_cast<HMRIntegralDrawer*>(turned->GetDrawer())->LevelRow(300), 140 - 100) << "turned over: above";
+}
+
+// The deceleration: 80 cm/s lost over 200 ms is 0.4 cm/s each ms; its end
+// may not cross the zero line unless it starts on it.
+TEST_F(ZivudidCalipers, TheDecelerationSlopeStaysOnItsSideOfTheZeroLine) {
+  std::unique_ptr<HRuler> ruler = Started(36, {19, 40});
+  ASSERT_STREQ(ruler->GetClassName(), "HRulerMVDct");
+  auto* drawer = static_cast<HMVDctDrawer*>(ruler->GetDrawer());
+  ruler->MoveTo(20, 10);
+  ruler->SetPoint(20, 10);
+  ruler->MoveTo(60, 120);
+  EXPECT_EQ(drawer->GetMeasureLine().End(), HPoint(24, 14)) << "below the zero line: the end stays";
+  ruler->MoveTo(70, 90);
+  ruler->SetPoint(70, 90);
+  ASSERT_TRUE(ruler->IsFinished());
+  const std::vector<HRulerValue> set = Results(*ruler);
+  EXPECT_EQ(Value(set, 19), 200.0f);
+  EXPECT_FLOAT_EQ(Value(set, 40), 0.4f);
+
+  std::unique_ptr<HRuler> onLine = Started(36);
+  auto* free = static_cast<HMVDctDrawer*>(onLine->GetDrawer());
+  onLine->MoveTo(20, 100);
+  onLine->SetPoint(20, 100);
+  onLine->MoveTo(60, 130);
+  EXPECT_EQ(free->GetMeasureLine().End(), HPoint(60, 130)) << "from the zero line every end goes";
+}
+
+// The pressure half-time: a peak 100 rows above the zero line puts the
+// half row 70.7 rows above it, the extended line meets the zero line 3.414
+// times as far from the peak's column as the cursor.
+TEST_F(ZivudidCalipers, ThePressureHalfTimeHoldsTheCursorOnTheHalfRow) {
+  spectrum.baseline = 140;
+  std::unique_ptr<HRuler> ruler = Started(37, {19, 32, 40});
+  ASSERT_STREQ(ruler->GetClassName(), "HRulerMVPht");
+  auto* drawer = static_cast<HMVPhtDrawer*>(ruler->GetDrawer());
+  ruler->MoveTo(30, 40);
+  ruler->SetPoint(30, 40);
+  EXPECT_EQ(drawer->HalfRow(), 140 - 71);
+  EXPECT_EQ(ruler->GetCursor(), HPoint(35, 69)) << "five columns on, on the half row";
+  ruler->MoveTo(50, 120);
+  EXPECT_EQ(ruler->GetCursor(), HPoint(50, 69));
+  EXPECT_EQ(drawer->ExtendedLine().End(), HPoint(RoundHalfUp(20 * 3.414214 + 30), 140));
+  ruler->SetPoint(50, 69);
+  ASSERT_TRUE(ruler->IsFinished());
+  const std::vector<HRulerValue> set = Results(*ruler);
+  EXPECT_EQ(Value(set, 19), 80.0f);
+  EXPECT_EQ(Value(set, 32), 100.0f);
+  EXPECT_FLOAT_EQ(Value(set, 40), 29.0f / 80.0f) << "the 29 rows to the half row over 80 ms";
+
+  spectrum.baseline = 140;
+  std::unique_ptr<HRuler> edge = Started(37);
+  edge->MoveTo(197, 40);
+  edge->SetPoint(197, 40);
+  EXPECT_EQ(edge->GetCursor().x, 192) << "no room to the right: five columns back";
+}
+
+// The time: one cycle over 800 ms is 75 beats a minute, no time no rate; a
+// view without a time scale starts no time ruler.
+TEST_F(ZivudidCalipers, TheTimeBetweenTwoInstantsGivesTheHeartRate) {
+  EXPECT_EQ(HRulerTime::HeartRate(1, 800.0f), 75.0f);
+  EXPECT_EQ(HRulerTime::HeartRate(1, 0.0f), HRulerTime::kNoRate);
+  EXPECT_EQ(HRulerTime::kNoRate, static_cast<float>(INT32_MIN));
+  std::unique_ptr<HRuler> ruler = Started(11);
+  ASSERT_STREQ(ruler->GetClassName(), "HRulerTime");
+  ruler->MoveTo(30, 80);
+  ruler->SetPoint(30, 80);
+  EXPECT_EQ(ruler->GetCursor(), HPoint(35, 80)) << "five columns on, on the first point's row";
+  ruler->MoveTo(60, 20);
+  EXPECT_EQ(ruler->GetCursor(), HPoint(60, 80)) << "the row stays";
+  ruler->MoveTo(199, 20);
+  ruler->SetPoint(ruler->GetCursor().x, ruler->GetCursor().y);
+  ASSERT_TRUE(ruler->IsFinished());
+  const std::vector<HRulerValue> set = Results(*ruler);
+  EXPECT_EQ(Value(set, 19), 169 * 4.0f) << "to the spectrum's last column";
+  EXPECT_EQ(Value(set, 21), std::trunc(60000.0f / (169 * 4.0f)));
+  EXPECT_EQ(CreateCaliperRuler(screen, &view, HRulerRequest{}), nullptr);
+  HRulerRequest onB;
+  onB.methodCode = 9;
+  EXPECT_EQ(CreateCaliperRuler(screen, &view, onB), nullptr) << "no time scale";
+}
+
+// PS and ED: with 100 and 25 cm/s RI 0.75, S/D 4, D/S 0.25 and the peak's
+// gradient 4 mmHg; an end-diastolic point on the zero line gives RI but no
+// S/D, and D/S and the gradient have no value.
+TEST_F(ZivudidCalipers, TheResistanceIndexOfPeakAndEndDiastole) {
+  const struct {
+    int32_t endRow;
+    float ri, sd, ds, pg;
+  } cases[] = {{75, 0.75f, 4.0f, 0.25f, 4.0f}, {100, 1.0f, NAN, HRuler::kNoValue, HRuler::kNoValue}};
+  spectrum.baseline = 120;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.endRow);
+    std::unique_ptr<HRuler> ruler = Started(24, {29, 30, 33, 34, 45, 51});
+    ASSERT_STREQ(ruler->GetClassName(), "HRulerRI");
+    ruler->MoveTo(40, 20);
+    ruler->SetPoint(40, 20);
+    ruler->MoveTo(70, c.endRow + 20);
+    ruler->SetPoint(70, c.endRow + 20);
+    ASSERT_TRUE(ruler->IsFinished());
+    const std::vector<HRulerValue> set = Results(*ruler);
+    EXPECT_EQ(Value(set, 33), 100.0f);
+    EXPECT_EQ(Value(set, 29), c.ri);
+    if (std::isnan(c.sd)) {
+      EXPECT_FALSE(Has(set, 30));
+    } else {
+      EXPECT_EQ(Value(set, 30), c.sd);
+    }
+    EXPECT_EQ(Value(set, 51), c.ds);
+    EXPECT_EQ(Value(set, 45), c.pg);
+  }
+}
+
+// [Change] on the second point: the time's instants swap and the cursor
+// takes the first; the RI's moving point becomes the other one.
+TEST_F(ZivudidCalipers, ChangeSwapsTheMovingPointOfTheTimeAndTheResistanceIndex) {
+  std::unique_ptr<HRuler> time = Started(9);
+  auto* instants = static_cast<HTimeDrawer*>(time->GetDrawer());
+  time->MoveTo(40, 60);
+  time->SetPoint(40, 60);
+  time->MoveTo(80, 60);
+  time->Change();
+  EXPECT_EQ(instants->Line().Start(), HPoint(80, 60));
+  EXPECT_EQ(time->GetCursor(), HPoint(40, 60)) << "the cursor takes the first instant";
+  time->MoveTo(20, 60);
+  time->SetPoint(20, 60);
+  EXPECT_EQ(Value(Results(*time), 19), 60 * 4.0f);
+
+  std::unique_ptr<HRuler> ri = Started(24, {33, 34});
+  auto* points = static_cast<HRIDrawer*>(ri->GetDrawer());
+  ri->MoveTo(40, 20);
+  ri->SetPoint(40, 20);
+  ri->MoveTo(70, 80);
+  ri->Change();
+  EXPECT_EQ(ri->GetCursor(), HPoint(40, 20)) << "the peak moves now";
+  ri->MoveTo(45, 10);
+  EXPECT_EQ(points->RiPoint(0), HPoint(45, 10));
+  EXPECT_EQ(points->RiPoint(1), HPoint(70, 80)) << "the end-diastolic point stays";
+  const std::vector<HRulerValue> set = Results(*ri);
+  EXPECT_EQ(Value(set, 33), 90.0f);
+  EXPECT_EQ(Value(set, 34), 20.0f);
+}
+
+// The catalogue's spectral items measure with these rulers, and every value
+// an item takes is one its ruler's method reports.
+TEST(ZivudidCatalogue, TheSpectralItemsMeasureWithTheirRulers) {
+  HMeasPoolDefEx::GetInstance()->Clear();
+  LoadBuiltinDefinitions();
+  BuildStandardMeasDefinitions({1, 2, 3});
+  const struct {
+    const char* key;
+    const char* ruler;
+  } cases[] = {
+      {"D.MOPID.GEN.D.Vel", "HRulerVelo"},         {"D.MOPID.GEN.D.Trace", "HRulerPWTrace"},
+      {"D.MOPID.GEN.Acceleration", "HRulerAcceleration"},
+      {"MOPID.DOG.OB.Dog.UmbA", "HRulerPWTrace"},  {"MOPID.DOG.OB.Dog.UmbV", "HRulerVelo"},
+      {"MOPID.CAT.OB.Cat.UmbA", "HRulerPWTrace"},  {"MOPID.CAT.OB.Cat.UmbV", "HRulerVelo"},
+      {"MOPID.CAR.MV.PHT", "HRulerMVPht"},         {"MOPID.CAR.MV.DecT", "HRulerMVDct"},
+      {"MOPID.CAR.MR.dP.dt", "HRulerMRIntegral"},  {"D.MOPID.GEN.PS.ED", "HRulerRI"},
+      {"D.MOPID.GEN.Time", "HRulerTime"},          {"D.MOPID.GEN.Heart.Rate", "HRulerTime"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    const auto* op = dynamic_cast<const HMeasOpDef*>(HMeasDefManagerEx::Instance().FindDefByName(c.key));
+    ASSERT_NE(op, nullptr);
+    const int32_t method = GetEffectiveMethod(op->GetMethod(), op->GetProperty(MEAS_PROP_SECOND_METHOD));
+    EXPECT_STREQ(RulerClassForCode(method), c.ruler);
+    const MeasMethodRow* row = FindMeasMethod(method);
+    ASSERT_NE(row, nullptr);
+    for (int32_t i = 0; i < op->GetEntryCount(); ++i) {
+      bool offered = false;
+      for (int32_t k = 0; k < row->resultCount; ++k) offered = offered || row->results[k].meaning == op->GetEntry(i)->code;
+      EXPECT_TRUE(offered) << "value " << op->GetEntry(i)->code;
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,128 @@
+#pragma once
+// The rulers of the spectral display: a velocity and its gradient, two
+// velocities with the time and acceleration between them, and the envelope
+// of one cycle traced by hand with its standard set of values.
+#include <string>
+#include <vector>
+
+#include "zivudid/component/measure/calipers/HRuler.h"
+#include "zivudid/component/measure/calipers/HZivudidDrawers.h"
+#include "zivudid/component/measure/calipers/HZivudidTrace.h"
+
+// What the spectral rulers share: the view's scales, read once when the
+// ruler is made, and the prompt that asks for the spectrum while the cursor
+// stands beside it.
+class HZivudidRuler : public HSingleShapeDrawerRuler {
+ public:
+  static constexpr const char* kRegionPrompt = "Please place the cursor in the spectral region";
+  HZivudidRuler(HObject* parent, HRulerView* view, const HRulerRequest& request);
+  const char* GetClassName() const override { return "HZivudidRuler"; }
+  const HZivudidScales& Scales() const { return m_scales; }
+  // The velocity of a screen point, cm/s; no value beside the spectrum.
+  float VelocityAt(HPoint p) const;
+  // The peak pressure gradient of a velocity, mmHg.
+  static float Gradient(float v);
+  void ShowHelpText(const std::string& text) override;
+
+ protected:
+  void OnCursorMoved() override;
+
+ private:
+  HZivudidScales m_scales;
+  std::string m_prompt;
+  bool m_inRegion = true;
+};
+
+class HRulerVelo : public HZivudidRuler {
+ public:
+  HRulerVelo(HObject* parent, HRulerView* view, const HRulerRequest& request);
+  const char* GetClassName() const override { return "HRulerVelo"; }
+  bool IsReadyAtStart() const override;
+  void FillResults(std::vector<HRulerValue>& set) override;
+};
+
+class HRulerAcceleration : public HZivudidRuler {
+ public:
+  HRulerAcceleration(HObject* parent, HRulerView* view, const HRulerRequest& request);
+  const char* GetClassName() const override { return "HRulerAcceleration"; }
+  void FillResults(std::vector<HRulerValue>& set) override;
+};
+
+// The base of the trace rulers: the envelope of its curve drawer turns into
+// the standard values.
+class HRulerPWMark : public HZivudidRuler {
+ public:
+  // The trace runs on from each point set: the cursor stays where it is.
+  HRulerPWMark(HObject* parent, HRulerView* view, const HRulerRequest& request)
+      : HZivudidRuler(parent, view, request) {
+    SetNudgeDefault(false);
+  }
+  const char* GetClassName() const override { return "HRulerPWMark"; }
+  void FillResults(std::vector<HRulerValue>& set) override;
+
+ protected:
+  virtual void PrepareTraceValues(int16_t* ys, int32_t count) {
+    (void)ys;
+    (void)count;
+  }
+  virtual void FillSinglePointResults(std::vector<HRulerValue>& set) { (void)set; }
+};
+
+class HRulerPWTrace : public HRulerPWMark {
+ public:
+  HRulerPWTrace(HObject* parent, HRulerView* view, const HRulerRequest& request);
+  const char* GetClassName() const override { return "HRulerPWTrace"; }
+
+ protected:
+  void FillSinglePointResults(std::vector<HRulerValue>& set) override;
+};
+
+// The time between the instants the regurgitant jet passes -1 m/s and
+// -3 m/s, from which its dP/dt follows.
+class HRulerMRIntegral : public HZivudidRuler {
+ public:
+  HRulerMRIntegral(HObject* parent, HRulerView* view, const HRulerRequest& request);
+  const char* GetClassName() const override { return "HRulerMRIntegral"; }
+  void FillResults(std::vector<HRulerValue>& set) override;
+};
+
+// Whether the view's scale shows both levels the regurgitation time needs.
+bool CanMeasureMRIntegral(HRulerView* view);
+
+// The mitral deceleration: the time of the slope and the velocity it loses
+// each millisecond.
+class HRulerMVDct : public HZivudidRuler {
+ public:
+  HRulerMVDct(HObject* parent, HRulerView* view, const HRulerRequest& request);
+  const char* GetClassName() const override { return "HRulerMVDct"; }
+  void FillResults(std::vector<HRulerValue>& set) override;
+};
+
+// The mitral pressure half-time: from the peak to half its pressure.
+class HRulerMVPht : public HZivudidRuler {
+ public:
+  HRulerMVPht(HObject* parent, HRulerView* view, const HRulerRequest& request);
+  const char* GetClassName() const override { return "HRulerMVPht"; }
+  void FillResults(std::vector<HRulerValue>& set) override;
+};
+
+// The time between two instants and the heart rate of the cycles in it.
+class HRulerTime : public HZivudidRuler {
+ public:
+  HRulerTime(HObject* parent, HRulerView* view, const HRulerRequest& request);
+  const char* GetClassName() const override { return "HRulerTime"; }
+  void FillResults(std::vector<HRulerValue>& set) override;
+  // The smallest 32-bit integer: a heart rate without a rate.
+  static constexpr float kNoRate = -2147483648.0f;
+  // The rate of cycles in t ms, truncated; no rate for no time.
+  static float HeartRate(int32_t cycles, float t);
+};
+
+// The systolic peak and the end-diastolic velocity: resistance index and
+// the systolic/diastolic ratios.
+class HRulerRI : public HZivudidRuler {
+ public:
+  HRulerRI(HObject* parent, HRulerView* view, const HRulerRequest& request);
+  const char* GetClassName() const override { return "HRulerRI"; }
+  void FillResults(std::vector<HRulerValue>& set) override;
+};
