@@ -166,6 +166,52 @@ TEST_F(ModeKeysLive, DualMBScansEachPairsBPictureInItsOwnWindow) {
 
 // The "CW Mode" key is offered: the front end here has its CW board, so
 // Ctrl+W reaches the display modes (with a phased probe it enters CW+B).
+// The dual key splits the screen: the active image scans in its half and
+// the key moves the scan to the other half, the first picture standing
+// beside it; the quad key (Fn+Q) shows the four quadrants, the first one
+// scanning, and B gives the whole window back.
+TEST_F(ModeKeysLive, DualAndQuadKeysScanTheActiveImageInItsWindow) {
+  constexpr uint8_t kCtrl = 4;
+  auto window = [](const std::string& start, const std::string& size) {
+    const HLayoutInfoFile& l = HLayoutInfoFile::Instance();
+    const int32_t x = l.GetValue((start + "StartX").c_str()), y = l.GetValue((start + "StartY").c_str());
+    return HViewRect{x, y, x + l.GetValue((size + "Width").c_str()), y + l.GetValue((size + "Height").c_str())};
+  };
+  auto scans = [this](int32_t area) {
+    const int32_t frames = AreaFrames(area);
+    return Eventually([&] { return AreaFrames(area) > frames + 3; });
+  };
+  Pump();
+  ASSERT_EQ(Mode(), 0x1101);
+  ASSERT_TRUE(scans(0));
+
+  Key(SDLK_d, kCtrl);
+  ASSERT_EQ(Mode(), 0x1211) << "2B: the left image active";
+  EXPECT_EQ(LivePicture(0), window("BBLWin", "BBWin"));
+  EXPECT_TRUE(scans(0)) << "the left picture stands still";
+
+  Key(SDLK_d, kCtrl);
+  ASSERT_EQ(Mode(), 0x1212) << "2B again: the right image active";
+  EXPECT_EQ(LivePicture(1), window("BBRWin", "BBWin"));
+  EXPECT_TRUE(scans(1)) << "the right picture stands still";
+  EXPECT_TRUE(AreaShown(0)) << "the left picture leaves the screen";
+  const int32_t standing = AreaFrames(0);
+  EXPECT_TRUE(scans(1));
+  EXPECT_EQ(AreaFrames(0), standing) << "the partner scans on";
+
+  SetPanelSecondFunctionHeld(true);
+  Key(SDLK_q);
+  SetPanelSecondFunctionHeld(false);
+  ASSERT_EQ(Mode(), 0x1301) << "4B: the first quadrant active";
+  EXPECT_EQ(LivePicture(0), window("FourB_B1_Win", "FourB_Win"));
+  EXPECT_TRUE(scans(0)) << "the first quadrant stands still";
+
+  Key(SDLK_F1);
+  EXPECT_EQ(Mode(), 0x1101) << "B: back to the single B picture";
+  EXPECT_EQ(LivePicture(0), window("SingleBWin", "SingleBWin"));
+  EXPECT_TRUE(scans(0));
+}
+
 TEST_F(ModeKeysLive, TheCwModeKeyIsOffered) {
   Pump();
   EXPECT_FALSE(GetFuncItemCatalog().IsItemMasked(53274));
@@ -280,14 +326,13 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<PwBKeyOrder>& info) { return std::string(info.param.name); });
 
 // A user's round from live B: first Setup and back, or the Dual key in
-// single B (whose display is not built, so it is refused), and a freeze
-// there; then M/B, the spectrum, Freeze with its cine bar, Cine on both
+// single B and B again, and a freeze there; then M/B, the spectrum, Freeze with its cine bar, Cine on both
 // sides of PW+B, Save, and the saved cine opened from its thumbnail and
 // played. Each step is judged by what the picture, the engine or the cine
 // bar does.
 struct RoundStart {
   const char* name;
-  bool throughSetup;  // else the Dual key
+  bool throughSetup;  // else the Dual key and back
 };
 void PrintTo(const RoundStart& start, std::ostream* out) { *out << start.name; }
 
@@ -508,6 +553,8 @@ TEST_P(RoundsFromB, EveryStepAnswersOnTheScreen) {
     ASSERT_EQ(FindObjectById(SETUP_TREE_DIALOG_ID), nullptr) << "Setup is still open";
   } else {
     Press(SDLK_d, kCtrl);
+    EXPECT_EQ(StateShown(), 0x1211) << "2B";
+    Key(SDLK_F1);
   }
   EXPECT_EQ(StateShown(), 0x1101) << "not back in B";
   EXPECT_FALSE(Frozen()) << "a still picture";
@@ -554,7 +601,7 @@ TEST_P(RoundsFromB, EveryStepAnswersOnTheScreen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(All, RoundsFromB,
-                         ::testing::Values(RoundStart{"SetupAndBack", true}, RoundStart{"DualRefused", false}),
+                         ::testing::Values(RoundStart{"SetupAndBack", true}, RoundStart{"DualAndBack", false}),
                          [](const ::testing::TestParamInfo<RoundStart>& info) { return std::string(info.param.name); });
 
 }  // namespace
