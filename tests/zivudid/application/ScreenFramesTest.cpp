@@ -373,4 +373,39 @@ TEST_F(ScreenFrames, TheMainScreenAndADialogOverItMatchTheCommittedFrames) {
   delete dialog;
 }
 
+// The dual display with the left image scanning beside its frozen partner,
+// and the quad display with each quadrant active in turn: the views, titles,
+// axes and value areas each layout puts over its pictures.
+TEST_F(ScreenFrames, TheDualAndQuadLayoutsMatchTheCommittedFrames) {
+  constexpr uint8_t kCtrl = 4;
+  auto settled = [&] {
+    std::vector<uint32_t> last;
+    EXPECT_TRUE(Eventually([&] {
+      std::vector<uint32_t> now = UiFrame();
+      const bool same = now == last;
+      last = std::move(now);
+      return same;
+    }));
+    return last;
+  };
+  // 2B twice hands the scan to the right and back: the right picture stays.
+  for (int32_t i = 0; i < 3; ++i) Key(SDLK_d, kCtrl);
+  ExpectGoldenFrame(Golden("twob1_partner.png"), settled(), kScreenWidth, kScreenHeight);
+  auto quadKey = [&] {
+    SetPanelSecondFunctionHeld(true);
+    Key(SDLK_q);
+    SetPanelSecondFunctionHeld(false);
+  };
+  quadKey();
+  ASSERT_EQ(Mode(), 0x1301);
+  const std::vector<uint32_t> quad = settled();
+  ExpectGoldenFrame(Golden("fourb1.png"), quad, kScreenWidth, kScreenHeight);
+  // Moving the active quadrant keeps the layout as it stands.
+  for (const int32_t next : {0x1302, 0x1303, 0x1304}) {
+    quadKey();
+    ASSERT_EQ(Mode(), next);
+    EXPECT_EQ(settled(), quad) << std::hex << next;
+  }
+}
+
 }  // namespace
