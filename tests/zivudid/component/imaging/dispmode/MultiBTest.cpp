@@ -165,6 +165,57 @@ TEST_F(MultiBTest, MovingTheLiveQuadrantMakesNoNewAnnouncement) {
   EXPECT_EQ(context->ActiveAreaIndex(), 1);
 }
 
+// Entered from single B, each display puts its layout up once: frozen the
+// pair or the quad parent does, live the active image's state does.
+TEST_F(MultiBTest, EnteredFromSingleBTheLayoutIsPutUpOnce) {
+  struct Case {
+    int32_t mode;
+    bool frozen;
+    int32_t kind;
+  };
+  for (const Case& k : {Case{0x1211, false, 1}, Case{0x1211, true, 1}, Case{0x1224, true, 1},
+                        Case{0x1301, false, 2}, Case{0x1303, true, 2}}) {
+    SCOPED_TRACE(std::to_string(k.mode) + (k.frozen ? " frozen" : " live"));
+    StartLive();
+    if (k.frozen) FreezeWithData(4, {0, 1, 2, 3});
+    context->ChangeMode(0x1101);
+    trace.clear();
+    context->ChangeMode(k.mode);
+    ASSERT_EQ(Mode(), k.mode);
+    EXPECT_EQ(Announcements(), 1);
+    ASSERT_NE(context->GetAnnouncedFormat(), nullptr);
+    EXPECT_EQ(context->GetAnnouncedFormat()->Code(), k.kind);
+    EXPECT_EQ(context->LayoutClass(), k.kind);
+    root.frozen = 0;
+    context->ChangeMode(0x1101);
+  }
+}
+
+// A quadrant without a partition keeps its image detached and takes no
+// frozen record; live, only a quadrant whose picture holds data shows its
+// ECG strip.
+TEST_F(MultiBTest, QuadrantsWithoutDataStayEmpty) {
+  StartLive();
+  FreezeWithData(2, {0, 1});
+  for (int32_t i = 0; i < 2; ++i) res->GetEcgImg(i)->SetEcgOn(1);
+  context->ChangeMode(0x1101);
+  trace.clear();
+  context->ChangeMode(0x1301);
+  ASSERT_EQ(Mode(), 0x1301);
+  EXPECT_EQ(res->GetBImg(2)->GetCineObject(), nullptr);
+  EXPECT_EQ(res->GetBImg(3)->GetCineObject(), nullptr);
+  EXPECT_TRUE(Contains(trace, "B1.ApplyCineParaRec Bpart1"));
+  EXPECT_FALSE(Contains(trace, "B2.ApplyCineParaRec Bpart2"));
+
+  root.frozen = 0;
+  context->ChangeMode(0x1101);
+  res->GetEcgImg(0)->SetEcgOn(1);
+  res->GetEcgImg(1)->SetEcgOn(1);
+  context->ChangeMode(0x1301);
+  ASSERT_EQ(Mode(), 0x1301);
+  EXPECT_FALSE(res->GetEcgImg(1)->IsActive()) << "an empty live quadrant shows no strip";
+}
+
 TEST_F(MultiBTest, UnfreezingWithAnotherSplitStartsOverInB1) {
   struct Case {
     int32_t mode, split;
