@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "AppFixture.h"
+#include "UltraSys/ImagingTreeSupport.h"
 #include "support/GoldenFrame.h"
 #include "zivudid/application/Gui/HMultiButtonElem.h"
 #include "zivudid/application/Gui/HMultiButtonResManager.h"
@@ -405,6 +406,47 @@ TEST_F(ScreenFrames, TheDualAndQuadLayoutsMatchTheCommittedFrames) {
     quadKey();
     ASSERT_EQ(Mode(), next);
     EXPECT_EQ(settled(), quad) << std::hex << next;
+  }
+}
+
+// The M trace alone and the PW spectrum alone, each reached from its pair
+// with B by the display-format key: the strip's view, its axes and scale
+// fill the image area.
+TEST_F(ScreenFrames, TheSingleTraceDisplaysMatchTheCommittedFrames) {
+  struct Case {
+    const char* golden;
+    std::vector<int32_t> keys;
+    int32_t format;
+    int32_t pairMode, singleMode;
+  };
+  const Case cases[] = {
+      {"single_m.png", {SDLK_F2}, IMG_FUNC_MB_FORMAT, 0x2001, 0x3000},
+      {"single_pw.png", {SDLK_F5, SDLK_F6}, IMG_FUNC_PWB_FORMAT, 0x4004, 0x400D},
+  };
+  // Between the value column and the thumbnails, under the top bar.
+  constexpr int32_t kAreaLeft = 140, kAreaTop = 60, kAreaRight = 845, kAreaBottom = 640;
+  HObject sender;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.golden);
+    for (const int32_t key : c.keys) Key(key);
+    ASSERT_EQ(Mode(), c.pairMode);
+    for (int32_t step = 0; step < 3; ++step) PressFunctionKey(sender, c.format);
+    ASSERT_EQ(Mode(), c.singleMode);
+    std::vector<uint32_t> last;
+    EXPECT_TRUE(Eventually([&] {
+      std::vector<uint32_t> now = UiFrame();
+      const bool same = now == last;
+      last = std::move(now);
+      return same;
+    }));
+    // The image area only: the value column left of it shows the PW gate
+    // wherever an earlier program left it.
+    std::vector<uint32_t> area;
+    for (int32_t y = kAreaTop; y < kAreaBottom; ++y)
+      for (int32_t x = kAreaLeft; x < kAreaRight; ++x) area.push_back(last[size_t(y) * size_t(kScreenWidth) + size_t(x)]);
+    ExpectGoldenFrame(Golden(c.golden), area, kAreaRight - kAreaLeft, kAreaBottom - kAreaTop);
+    Key(SDLK_F1);
+    ASSERT_EQ(Mode(), 0x1101);
   }
 }
 
