@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -143,12 +144,18 @@ class ScreenFrames : public AppFixture {
     ToggleFreeze();
     ASSERT_TRUE(Eventually(&Frozen));
     std::vector<uint32_t> last;
-    ASSERT_TRUE(Eventually([&] {
-      std::vector<uint32_t> now = Frame();
+    ASSERT_TRUE(Settle([this] { return Frame(); }, last));
+  }
+
+  // Takes frames until two in a row agree; false when they never do.
+  bool Settle(const std::function<std::vector<uint32_t>()>& take, std::vector<uint32_t>& last) {
+    last.clear();
+    return Eventually([&] {
+      std::vector<uint32_t> now = take();
       const bool same = now == last;
       last = std::move(now);
       return same;
-    }));
+    });
   }
 
   int m_dumps = 0;
@@ -381,12 +388,7 @@ TEST_F(ScreenFrames, TheDualAndQuadLayoutsMatchTheCommittedFrames) {
   constexpr uint8_t kCtrl = 4;
   auto settled = [&] {
     std::vector<uint32_t> last;
-    EXPECT_TRUE(Eventually([&] {
-      std::vector<uint32_t> now = UiFrame();
-      const bool same = now == last;
-      last = std::move(now);
-      return same;
-    }));
+    EXPECT_TRUE(Settle([this] { return UiFrame(); }, last));
     return last;
   };
   // 2B twice hands the scan to the right and back: the right picture stays.
@@ -433,12 +435,7 @@ TEST_F(ScreenFrames, TheSingleTraceDisplaysMatchTheCommittedFrames) {
     for (int32_t step = 0; step < 3; ++step) PressFunctionKey(sender, c.format);
     ASSERT_EQ(Mode(), c.singleMode);
     std::vector<uint32_t> last;
-    EXPECT_TRUE(Eventually([&] {
-      std::vector<uint32_t> now = UiFrame();
-      const bool same = now == last;
-      last = std::move(now);
-      return same;
-    }));
+    EXPECT_TRUE(Settle([this] { return UiFrame(); }, last));
     // The image area only: the value column left of it shows the PW gate
     // wherever an earlier program left it.
     std::vector<uint32_t> area;
