@@ -159,7 +159,7 @@ void HMultiBState::StopModeReview(const int32_t* images, int32_t count) {
   Res().GetCinePlayerCtrl()->SetPlayer(nullptr);
 }
 
-void HMultiBState::FreezeModeImages(int32_t x) {
+void HMultiBState::FreezeModeImages(int32_t x, const int32_t* reviewed, int32_t count) {
   HDispModeContext& c = Context();
   HFeParaTransmitterManager::Instance().ResetAll();
   c.BackupImageParams();
@@ -167,7 +167,7 @@ void HMultiBState::FreezeModeImages(int32_t x) {
   c.LinkImages({Ecg(x), AM(x), B(x)});
   c.SyncCineRanges({Ecg(x), AM(x), B(x)});
   ConnectCinePlayer(x);
-  StartModeReview(&x, 1, true);
+  StartModeReview(reviewed, count, true);
 }
 
 void HMultiBState::ResetEcgCines(int32_t n) {
@@ -247,7 +247,7 @@ void HActiveBState::OnEnter(HNestedStateContext&) {
 
 bool HActiveBState::HandleShared(HDispModeContext& c, const HModeEvent& event) {
   switch (event.code) {
-    case ModeEvent::kFrozen: FreezeModeImages(m_x); return true;
+    case ModeEvent::kFrozen: FreezeModeImages(m_x, m_reviewed, m_reviewedCount); return true;
     case ModeEvent::kLive: UnfreezeModeImages(); return true;
     case ModeEvent::kBCSync: c.ChangeMode(0x1401 + m_x); return true;
     case ModeEvent::kContrastKey:
@@ -258,11 +258,17 @@ bool HActiveBState::HandleShared(HDispModeContext& c, const HModeEvent& event) {
   }
 }
 
-void HActiveBState::EnterReview(const int32_t* reviewed, int32_t count, int32_t activeShown, int32_t first) {
+void HActiveBState::SetReviewed(std::initializer_list<int32_t> images) {
+  m_reviewedCount = 0;
+  for (const int32_t i : images)
+    if (m_reviewedCount < 4) m_reviewed[m_reviewedCount++] = i;
+}
+
+void HActiveBState::EnterReview(int32_t activeShown, int32_t first) {
   AttachLinkedTimeLines(m_x);
   ConnectCinePlayer(m_x);
-  StartModeReview(reviewed, count, true);
-  FillModeInfo(activeShown, first, count, m_x);
+  StartModeReview(m_reviewed, m_reviewedCount, true);
+  FillModeInfo(activeShown, first, m_reviewedCount, m_x);
 }
 
 // ------------------------------------------------------------ dual-B pair
@@ -325,7 +331,9 @@ void HTwoBPairState::OnEnter(HNestedStateContext&) {
 
 HTwoBState::HTwoBState(HNestedState* parent, int32_t id, HDispModeContext& context, HDispModeRes& res, int32_t a,
                        int32_t b)
-    : HActiveBState(parent, id, context, res, a), m_a(a), m_b(b) {}
+    : HActiveBState(parent, id, context, res, a), m_a(a), m_b(b) {
+  SetReviewed({a, b});
+}
 
 void HTwoBState::EnterFrozen() {
   ZN()->SetTriggerChannel(ReviewEcgValue(m_a));
@@ -333,8 +341,7 @@ void HTwoBState::EnterFrozen() {
   MarkActive(m_a);
   AM(m_a)->SetInMode(true);
   AM(m_a)->SetControlled(true);
-  const int32_t both[] = {m_a, m_b};
-  EnterReview(both, 2, m_a == Left() ? 0 : 1, Left());
+  EnterReview(m_a == Left() ? 0 : 1, Left());
 }
 
 void HTwoBState::ApplyPartnerCineParams() {
@@ -515,13 +522,15 @@ void HFourBMode::OnEnter(HNestedStateContext&) {
 // ------------------------------------------------------------ quad-B states
 
 HFourBState::HFourBState(HNestedState* parent, int32_t id, HDispModeContext& context, HDispModeRes& res, int32_t k)
-    : HActiveBState(parent, id, context, res, k), m_k(k) {}
+    : HActiveBState(parent, id, context, res, k), m_k(k) {
+  SetReviewed({0, 1, 2, 3});
+}
 
 void HFourBState::EnterFrozen() {
   ZN()->SetTriggerChannel(ReviewEcgValue(m_k));
   PointZoomNavi(m_k);
   MarkActive(m_k);
-  EnterReview(kQuad, 4, m_k, 0);
+  EnterReview(m_k, 0);
 }
 
 void HFourBState::EnterLive() {

@@ -6,6 +6,7 @@
 // entered from elsewhere; the child of the active image does the rest, so
 // moving the active side or quadrant runs only the child's entry.
 #include <cstdint>
+#include <initializer_list>
 
 #include "zivudid/component/imaging/dispmode/HDispFormatInfo.h"
 #include "zivudid/component/imaging/dispmode/HDispModeState.h"
@@ -44,7 +45,8 @@ class HMultiBState : public HDispModeState {
   void ConnectCinePlayer(int32_t x);
   void StartModeReview(const int32_t* images, int32_t count, bool play);
   void StopModeReview(const int32_t* images, int32_t count);
-  void FreezeModeImages(int32_t x);
+  // Frozen with x controlling the review of the images given.
+  void FreezeModeImages(int32_t x, const int32_t* reviewed, int32_t count);
   // The ECG memory back to n partitions, ECG(i) on partition i.
   void ResetEcgCines(int32_t n);
   // Unfreezing: the display stays live with n B partitions, else it starts
@@ -75,12 +77,16 @@ class HActiveBState : public HMultiBState {
   virtual void UnfreezeModeImages() = 0;
   // Freeze, unfreeze, B/colour sync and the contrast key; false for others.
   bool HandleShared(HDispModeContext& c, const HModeEvent& event);
-  // The frozen entry: x reviewed with the shown images (count from first).
-  void EnterReview(const int32_t* reviewed, int32_t count, int32_t activeShown, int32_t first);
+  // The images whose review starts with x's: the pair, or all four.
+  void SetReviewed(std::initializer_list<int32_t> images);
+  // The frozen entry: x reviewed with the shown images (from first).
+  void EnterReview(int32_t activeShown, int32_t first);
   HDispFormatInfo m_layout;
 
  private:
   int32_t m_x;
+  int32_t m_reviewed[4] = {};
+  int32_t m_reviewedCount = 0;
 };
 
 // "TWOB12" (0x1210) and "TWOB34" (0x1220): the pair of images left and right.
