@@ -3,7 +3,7 @@
 // into its B window and still scanning, Update starts the spectrum, whose
 // lines keep coming, and the B key gives the whole B window back; "2B" in
 // M/B splits the screen into two pairs, each with its B picture in its own
-// window.
+// window; a saved cine opened from its thumbnail plays with its marker.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL_keycode.h>
@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,9 @@
 #include "zivudid/framework/commontool/ui/HThumbCtrl.h"
 #include "zivudid/framework/simulator/HBitPattern.h"
 #include "zivudid/framework/simulator/HInputCapture.h"
+#include "zivudid/framework/simulator/HFrameDevice.h"
+#include "zivudid/framework/simulator/HGraphObject.h"
+#include "zivudid/framework/widgets/HStaticCtrls.h"
 #include "zivudid/framework/widgets/HAbstractItemView.h"
 
 namespace {
@@ -239,6 +243,52 @@ TEST_F(ModeKeysLive, DualMBScansEachPairsBPictureInItsOwnWindow) {
 
 // The "CW Mode" key is offered: the front end here has its CW board, so
 // Ctrl+W reaches the display modes (with a phased probe it enters CW+B).
+// The dual key splits the screen: the active image scans in its half and
+// the key moves the scan to the other half, the first picture standing
+// beside it; the quad key (Fn+Q) shows the four quadrants, the first one
+// scanning, and B gives the whole window back.
+TEST_F(ModeKeysLive, DualAndQuadKeysScanTheActiveImageInItsWindow) {
+  constexpr uint8_t kCtrl = 4;
+  auto window = [](const std::string& start, const std::string& size) {
+    const HLayoutInfoFile& l = HLayoutInfoFile::Instance();
+    const int32_t x = l.GetValue((start + "StartX").c_str()), y = l.GetValue((start + "StartY").c_str());
+    return HViewRect{x, y, x + l.GetValue((size + "Width").c_str()), y + l.GetValue((size + "Height").c_str())};
+  };
+  auto scans = [this](int32_t area) {
+    const int32_t frames = AreaFrames(area);
+    return Eventually([&] { return AreaFrames(area) > frames + 3; });
+  };
+  Pump();
+  ASSERT_EQ(Mode(), 0x1101);
+  ASSERT_TRUE(scans(0));
+
+  Key(SDLK_d, kCtrl);
+  ASSERT_EQ(Mode(), 0x1211) << "2B: the left image active";
+  EXPECT_EQ(LivePicture(0), window("BBLWin", "BBWin"));
+  EXPECT_TRUE(scans(0)) << "the left picture stands still";
+
+  Key(SDLK_d, kCtrl);
+  ASSERT_EQ(Mode(), 0x1212) << "2B again: the right image active";
+  EXPECT_EQ(LivePicture(1), window("BBRWin", "BBWin"));
+  EXPECT_TRUE(scans(1)) << "the right picture stands still";
+  EXPECT_TRUE(AreaShown(0)) << "the left picture leaves the screen";
+  const int32_t standing = AreaFrames(0);
+  EXPECT_TRUE(scans(1));
+  EXPECT_EQ(AreaFrames(0), standing) << "the partner scans on";
+
+  SetPanelSecondFunctionHeld(true);
+  Key(SDLK_q);
+  SetPanelSecondFunctionHeld(false);
+  ASSERT_EQ(Mode(), 0x1301) << "4B: the first quadrant active";
+  EXPECT_EQ(LivePicture(0), window("FourB_B1_Win", "FourB_Win"));
+  EXPECT_TRUE(scans(0)) << "the first quadrant stands still";
+
+  Key(SDLK_F1);
+  EXPECT_EQ(Mode(), 0x1101) << "B: back to the single B picture";
+  EXPECT_EQ(LivePicture(0), window("SingleBWin", "SingleBWin"));
+  EXPECT_TRUE(scans(0));
+}
+
 TEST_F(ModeKeysLive, TheCwModeKeyIsOffered) {
   Pump();
   EXPECT_FALSE(GetFuncItemCatalog().IsItemMasked(53274));
@@ -353,14 +403,13 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<PwBKeyOrder>& info) { return std::string(info.param.name); });
 
 // A user's round from live B: first Setup and back, or the Dual key in
-// single B (whose display is not built, so it is refused), and a freeze
-// there; then M/B, the spectrum, Freeze with its cine bar, Cine on both
+// single B and B again, and a freeze there; then M/B, the spectrum, Freeze with its cine bar, Cine on both
 // sides of PW+B, Save, and the saved cine opened from its thumbnail and
 // played. Each step is judged by what the picture, the engine or the cine
 // bar does.
 struct RoundStart {
   const char* name;
-  bool throughSetup;  // else the Dual key
+  bool throughSetup;  // else the Dual key and back
 };
 void PrintTo(const RoundStart& start, std::ostream* out) { *out << start.name; }
 
@@ -390,13 +439,14 @@ class SetupExitClicker : public HObject {
   bool clicked = false;
 };
 
-class RoundsFromB : public ModeKeysLive, public ::testing::WithParamInterface<RoundStart> {
+// The keys of a round through the modes with the 10-ms timer running.
+class CineRounds : public ModeKeysLive {
  protected:
   static constexpr uint8_t kShift = 1, kCtrl = 4;
   // Playback steps on the loop's tick mails, which the 10-ms timer drives
   // as it does in the program.
-  RoundsFromB() { KernelStartDisplayTimer(); }
-  ~RoundsFromB() override { KernelStopDisplayTimer(); }
+  CineRounds() { KernelStartDisplayTimer(); }
+  ~CineRounds() override { KernelStopDisplayTimer(); }
   void Press(int32_t key, uint8_t mods) {
     WindowInputCapture().KeyDown(key, mods, false, false);
     Pump();
@@ -454,7 +504,125 @@ class RoundsFromB : public ModeKeysLive, public ::testing::WithParamInterface<Ro
       n += e.path().extension() == ".MFR";
     return n;
   }
+  // The first saved cine, opened from its thumbnail as the user does.
+  void OpenFirstThumbnail() {
+    auto* strip = dynamic_cast<HImageListWindow*>(FindObjectById(HImageListWindow::kObjectId));
+    ASSERT_NE(strip, nullptr);
+    HThumbCtrl* thumbs = strip->GetThumbCtrl();
+    ASSERT_TRUE(Eventually([&] { return thumbs->GetRowCount() == 1; }));
+    HChildMessage activated{HImageListWindow::kListId, IV_ACTIVATED, 0, 0, 0};
+    strip->OnChildMail(activated);
+    Pump();
+  }
 };
+
+class RoundsFromB : public CineRounds, public ::testing::WithParamInterface<RoundStart> {};
+
+// The column the frame on show is drawn at, read from the screen: the
+// marker stands above the line it moves along, alone in the row just over
+// the line. -1 when no pixel of its colour is there.
+int32_t PaintedMarkerColumn(HCineProgressGraph* bar) {
+  HFrameDevice* device = GetFrameDeviceRegistry().Get(0);
+  if (!device) return -1;
+  const HRect line = bar->GetLine()->GetWidget()->GetRect();
+  const uint32_t colour = bar->GetBar()->GetWidget()->GetOwnBackColor();
+  const int32_t width = line.Width() + 8;
+  std::vector<uint32_t> row(static_cast<size_t>(width));
+  device->ReadBlockEx(line.left - 4, line.top - 3, width, 1, row.data(), width);
+  int32_t first = -1, last = -1;
+  for (int32_t i = 0; i < width; ++i) {
+    if ((row[static_cast<size_t>(i)] & 0xFFFFFF) != (colour & 0xFFFFFF)) continue;
+    if (first < 0) first = i;
+    last = i;
+  }
+  return first < 0 ? -1 : line.left - 4 + (first + last) / 2;
+}
+
+// What the bar's counter counts: the frame on show ("12/40"), or the time
+// into the cine ("1.2/3.4" seconds), here in milliseconds.
+int32_t CounterValue(const HCineProgressGraph* bar) {
+  const HViewCinePlayer* player = bar->GetPlayer();
+  return player->CountsInFrames() ? player->GetCurrentFrame() : player->GetCurrentTimeMs();
+}
+
+// A saved cine of one display, opened from its thumbnail after the system
+// scanned on (so its frames come from the file), and played.
+struct SavedCineKind {
+  const char* name;
+  std::vector<int32_t> modeKeys;  // pressed live before the freeze
+};
+
+class SavedCineReview : public CineRounds, public ::testing::WithParamInterface<SavedCineKind> {};
+
+// Every bar whose counter runs paints its marker further along the line for
+// every later count, and the marker leaves the line's start.
+TEST_P(SavedCineReview, ThePaintedMarkerFollowsTheCounter) {
+  Pump();
+  ASSERT_EQ(Mode(), 0x1101);
+  // Pictures and trace lines acquired so far.
+  auto scanned = [] { return HImagingStarter::Instance().FramesStored2d() + MLines() + PwLines(); };
+  const int32_t start = scanned();
+  ASSERT_TRUE(Eventually([&] { return scanned() > start + 20; }));
+  for (const int32_t key : GetParam().modeKeys) Key(key);
+  const int32_t shown = scanned();
+  ASSERT_TRUE(Eventually([&] { return scanned() > shown + 40; })) << "the display does not scan";
+  Press(SDLK_f, kCtrl);
+  ASSERT_TRUE(Eventually(Frozen)) << "Freeze";
+  Press(SDLK_s, kCtrl);
+  ASSERT_TRUE(Eventually([&] { return SavedCines() == 1; })) << "Save stored no cine";
+  Press(SDLK_f, kCtrl);
+  ASSERT_TRUE(Eventually([] { return !Frozen(); })) << "Freeze does not answer";
+  const int32_t more = scanned();
+  ASSERT_TRUE(Eventually([&] { return scanned() > more + 20; })) << "no scan after the save";
+  OpenFirstThumbnail();
+  ASSERT_TRUE(Eventually([] { return !ShownCineBars().empty(); })) << "the file's review has no cine bar";
+  Pump();
+
+  const std::vector<HCineProgressGraph*> bars = ShownCineBars();
+  std::vector<std::map<int32_t, int32_t>> columnOf(bars.size());  // count -> painted column
+  Press(SDLK_F4, kShift);
+  Eventually([&] {
+    Pump();
+    bool enough = false;
+    for (size_t i = 0; i < bars.size(); ++i) {
+      const int32_t count = CounterValue(bars[i]);
+      const int32_t column = PaintedMarkerColumn(bars[i]);
+      if (count >= 0 && column >= 0) columnOf[i].emplace(count, column);
+      enough = enough || columnOf[i].size() >= 8;
+    }
+    return enough;
+  });
+  Press(SDLK_F4, kShift);
+  size_t ran = 0;
+  for (size_t i = 0; i < bars.size(); ++i) {
+    if (columnOf[i].size() < 4) continue;
+    ++ran;
+    SCOPED_TRACE(testing::Message() << "bar " << i << " of " << bars.size());
+    const HRect line = bars[i]->GetLine()->GetWidget()->GetRect();
+    // On a slow machine the screen may still show the frame before the
+    // count: one frame's step back is that, not the marker going back.
+    const int32_t frames = std::max(bars[i]->GetPlayer()->GetCapacity() - 1, 1);
+    const int32_t step = line.Width() / frames + 1;
+    int32_t previous = -1;
+    for (const auto& [count, column] : columnOf[i]) {
+      SCOPED_TRACE(testing::Message() << "count " << count << " at column " << column);
+      EXPECT_GE(column, line.left - 1);
+      EXPECT_LE(column, line.right);
+      EXPECT_GE(column + step, previous) << "the marker goes back while the counter goes on";
+      previous = std::max(previous, column);
+    }
+    EXPECT_GT(columnOf[i].rbegin()->second - columnOf[i].begin()->second, line.Width() / 10)
+        << "the marker stays near the line's start while the counter runs";
+  }
+  EXPECT_GT(ran, 0u) << "no counter runs";
+}
+
+INSTANTIATE_TEST_SUITE_P(All, SavedCineReview,
+                         ::testing::Values(SavedCineKind{"B", {}}, SavedCineKind{"MB", {SDLK_F2}},
+                                           SavedCineKind{"PwSpectrum", {SDLK_F5, SDLK_F6}}),
+                         [](const ::testing::TestParamInfo<SavedCineKind>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST_P(RoundsFromB, EveryStepAnswersOnTheScreen) {
   Pump();
@@ -466,6 +634,8 @@ TEST_P(RoundsFromB, EveryStepAnswersOnTheScreen) {
     ASSERT_EQ(FindObjectById(SETUP_TREE_DIALOG_ID), nullptr) << "Setup is still open";
   } else {
     Press(SDLK_d, kCtrl);
+    EXPECT_EQ(StateShown(), 0x1211) << "2B";
+    Key(SDLK_F1);
   }
   EXPECT_EQ(StateShown(), 0x1101) << "not back in B";
   EXPECT_FALSE(Frozen()) << "a still picture";
@@ -506,19 +676,13 @@ TEST_P(RoundsFromB, EveryStepAnswersOnTheScreen) {
   ASSERT_TRUE(Eventually([&] { return SavedCines() == 1; })) << "Save stored no cine";
 
   // The saved cine, opened from its thumbnail, plays with its bar.
-  auto* strip = dynamic_cast<HImageListWindow*>(FindObjectById(HImageListWindow::kObjectId));
-  ASSERT_NE(strip, nullptr);
-  HThumbCtrl* thumbs = strip->GetThumbCtrl();
-  ASSERT_TRUE(Eventually([&] { return thumbs->GetRowCount() == 1; }));
-  HChildMessage activated{HImageListWindow::kListId, IV_ACTIVATED, 0, 0, 0};
-  strip->OnChildMail(activated);
-  Pump();
+  OpenFirstThumbnail();
   ASSERT_TRUE(Eventually([] { return !ShownCineBars().empty(); })) << "the file's review has no cine bar";
   EXPECT_TRUE(PlaysWithTheMarker()) << "the saved cine does not play";
 }
 
 INSTANTIATE_TEST_SUITE_P(All, RoundsFromB,
-                         ::testing::Values(RoundStart{"SetupAndBack", true}, RoundStart{"DualRefused", false}),
+                         ::testing::Values(RoundStart{"SetupAndBack", true}, RoundStart{"DualAndBack", false}),
                          [](const ::testing::TestParamInfo<RoundStart>& info) { return std::string(info.param.name); });
 
 }  // namespace

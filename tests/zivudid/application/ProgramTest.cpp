@@ -249,7 +249,7 @@ TEST_F(ProgramTest, TheWindowsCloseAndTheExitButtonEndItCleanly) {
 
 // The user's round in the window under a real X server, with real key
 // presses and the screen read back from the server after each: Setup and
-// back (or the Dual key, refused), then B&M, PW, Freeze, Cine and Save. Each
+// back (or the Dual key and B again), then B&M, PW, Freeze, Cine and Save. Each
 // step must show on the screen: the picture runs while live and stands while
 // frozen, Setup covers the screen, Cine runs the frozen picture again, and
 // the save leaves a cine file in the exam's folder.
@@ -335,6 +335,9 @@ class WindowRound : public ProgramTest, public ::testing::WithParamInterface<boo
       RunTied({"xdotool", "mousemove", "684", "384"}, true);
     } else {
       Key("ctrl+d");
+      // The picture moves into the left half of the screen.
+      EXPECT_TRUE(Within([&] { return Changed(b, Grab(), kPicture) > 1368 * 100; })) << "2B: no dual display";
+      Key("F1");
     }
     EXPECT_TRUE(Within([&] { return Runs(); })) << (throughSetup ? "after Setup" : "after Dual") << ": not live";
     // The column is repainted after the picture runs again.
@@ -404,7 +407,7 @@ TEST_P(WindowRound, EveryStepShowsOnTheScreen) {
 
 INSTANTIATE_TEST_SUITE_P(Keys, WindowRound, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
-                           return std::string(info.param ? "SetupAndBack" : "DualRefused");
+                           return std::string(info.param ? "SetupAndBack" : "DualAndBack");
                          });
 
 TEST_F(ProgramTest, TheConsoleShowsTheUserItsLinesAndTheLogKeepsTheDebugLines) {

@@ -8,11 +8,13 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "AppFixture.h"
+#include "UltraSys/ImagingTreeSupport.h"
 #include "support/GoldenFrame.h"
 #include "zivudid/application/Gui/HMultiButtonElem.h"
 #include "zivudid/application/Gui/HMultiButtonResManager.h"
@@ -142,12 +144,18 @@ class ScreenFrames : public AppFixture {
     ToggleFreeze();
     ASSERT_TRUE(Eventually(&Frozen));
     std::vector<uint32_t> last;
-    ASSERT_TRUE(Eventually([&] {
-      std::vector<uint32_t> now = Frame();
+    ASSERT_TRUE(Settle([this] { return Frame(); }, last));
+  }
+
+  // Takes frames until two in a row agree; false when they never do.
+  bool Settle(const std::function<std::vector<uint32_t>()>& take, std::vector<uint32_t>& last) {
+    last.clear();
+    return Eventually([&] {
+      std::vector<uint32_t> now = take();
       const bool same = now == last;
       last = std::move(now);
       return same;
-    }));
+    });
   }
 
   int m_dumps = 0;
@@ -371,6 +379,72 @@ TEST_F(ScreenFrames, TheMainScreenAndADialogOverItMatchTheCommittedFrames) {
   dialog->Show();
   ExpectGoldenFrame(Golden("main_screen_dialog.png"), UiFrame(), kScreenWidth, kScreenHeight);
   delete dialog;
+}
+
+// The dual display with the left image scanning beside its frozen partner,
+// and the quad display with each quadrant active in turn: the views, titles,
+// axes and value areas each layout puts over its pictures.
+TEST_F(ScreenFrames, TheDualAndQuadLayoutsMatchTheCommittedFrames) {
+  constexpr uint8_t kCtrl = 4;
+  auto settled = [&] {
+    std::vector<uint32_t> last;
+    EXPECT_TRUE(Settle([this] { return UiFrame(); }, last));
+    return last;
+  };
+  // 2B twice hands the scan to the right and back: the right picture stays.
+  for (int32_t i = 0; i < 3; ++i) Key(SDLK_d, kCtrl);
+  ExpectGoldenFrame(Golden("twob1_partner.png"), settled(), kScreenWidth, kScreenHeight);
+  auto quadKey = [&] {
+    SetPanelSecondFunctionHeld(true);
+    Key(SDLK_q);
+    SetPanelSecondFunctionHeld(false);
+  };
+  quadKey();
+  ASSERT_EQ(Mode(), 0x1301);
+  const std::vector<uint32_t> quad = settled();
+  ExpectGoldenFrame(Golden("fourb1.png"), quad, kScreenWidth, kScreenHeight);
+  // Moving the active quadrant keeps the layout as it stands.
+  for (const int32_t next : {0x1302, 0x1303, 0x1304}) {
+    quadKey();
+    ASSERT_EQ(Mode(), next);
+    EXPECT_EQ(settled(), quad) << std::hex << next;
+  }
+}
+
+// The M trace alone and the PW spectrum alone, each reached from its pair
+// with B by the display-format key: the strip's view, its axes and scale
+// fill the image area.
+TEST_F(ScreenFrames, TheSingleTraceDisplaysMatchTheCommittedFrames) {
+  struct Case {
+    const char* golden;
+    std::vector<int32_t> keys;
+    int32_t format;
+    int32_t pairMode, singleMode;
+  };
+  const Case cases[] = {
+      {"single_m.png", {SDLK_F2}, IMG_FUNC_MB_FORMAT, 0x2001, 0x3000},
+      {"single_pw.png", {SDLK_F5, SDLK_F6}, IMG_FUNC_PWB_FORMAT, 0x4004, 0x400D},
+  };
+  // Between the value column and the thumbnails, under the top bar.
+  constexpr int32_t kAreaLeft = 140, kAreaTop = 60, kAreaRight = 845, kAreaBottom = 640;
+  HObject sender;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.golden);
+    for (const int32_t key : c.keys) Key(key);
+    ASSERT_EQ(Mode(), c.pairMode);
+    for (int32_t step = 0; step < 3; ++step) PressFunctionKey(sender, c.format);
+    ASSERT_EQ(Mode(), c.singleMode);
+    std::vector<uint32_t> last;
+    EXPECT_TRUE(Settle([this] { return UiFrame(); }, last));
+    // The image area only: the value column left of it shows the PW gate
+    // wherever an earlier program left it.
+    std::vector<uint32_t> area;
+    for (int32_t y = kAreaTop; y < kAreaBottom; ++y)
+      for (int32_t x = kAreaLeft; x < kAreaRight; ++x) area.push_back(last[size_t(y) * size_t(kScreenWidth) + size_t(x)]);
+    ExpectGoldenFrame(Golden(c.golden), area, kAreaRight - kAreaLeft, kAreaBottom - kAreaTop);
+    Key(SDLK_F1);
+    ASSERT_EQ(Mode(), 0x1101);
+  }
 }
 
 }  // namespace

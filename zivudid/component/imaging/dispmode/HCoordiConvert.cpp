@@ -289,7 +289,19 @@ double HCoordiConvert::ClampToRange(double v, double first, double last) {
   return v;
 }
 
+bool HCoordiConvert::CanConvert() const {
+  const HScanGeometry& g = *m_geometry;
+  return g.LineCount >= 2 && g.SampleSpacing != 0 && g.PixelsPerSample != 0 && g.Zoom != 0 && g.ImageScale != 0;
+}
+
 void HCoordiConvert::ClampScan(double* line, double* sample) const {
+  // A record not filled from an image (no line pitch, no sample or pixel
+  // size) would give infinities that look like scan indexes to a caller.
+  if (!CanConvert()) {
+    *line = -1.0;
+    *sample = -1.0;
+    return;
+  }
   *line = ClampToRange(*line, m_geometry->LineFirst, m_geometry->LineLast);
   *sample = ClampToRange(*sample, m_geometry->SampleFirst, m_geometry->SampleLast);
 }
@@ -386,16 +398,19 @@ HPoint HCoordiConvert::GetLineStartPoint(HPoint point) {
 
 double HCoordiConvert::PixelsToDistance(double pixels) {
   EnsureCore();
+  if (!CanConvert()) return -1.0;
   return pixels * m_geometry->SampleSpacing / m_geometry->PixelsPerSample / m_geometry->Zoom;
 }
 
 double HCoordiConvert::DistanceToSamples(double mm) {
   EnsureCore();
+  if (!CanConvert()) return -1.0;
   return mm / m_geometry->SampleSpacing;
 }
 
 double HCoordiConvert::DepthToSample(double depth) {
   EnsureCore();
+  if (!CanConvert()) return -1.0;
   return (depth - m_geometry->StartDepth) / m_geometry->SampleSpacing - 0.5;
 }
 

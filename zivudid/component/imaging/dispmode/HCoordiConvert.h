@@ -141,7 +141,8 @@ class HCoordiConvert {
 
   virtual void ScanToPhysical(int32_t line, int32_t sample, double* x, double* y);
   virtual void ScanToPhysical(double line, double sample, double* x, double* y);
-  // Clamped: -1 for a line or sample outside the scan.
+  // Clamped: -1 for a line or sample outside the scan, and for both when
+  // the record cannot be converted (see CanConvert).
   virtual void PhysicalToScan(double x, double y, double* line, double* sample);
   // Converts with parallel lines steered by steerDeg; the steered core stays
   // in use until the geometry's kind changes.
@@ -177,6 +178,9 @@ class HCoordiConvert {
   static int32_t CoreTypeOf(const HScanGeometry& geometry);
   static std::unique_ptr<HCoordiConvertCore> CreateCore(int32_t type, const HScanGeometry* geometry);
   void EnsureCore();
+  // False for a record that has fewer than two lines or a zero sample
+  // spacing, pixel size, zoom or image scale: its scan results are -1.
+  bool CanConvert() const;
   void ClampScan(double* line, double* sample) const;
 
   HScanGeometry* m_geometry;

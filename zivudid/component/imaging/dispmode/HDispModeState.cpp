@@ -8,6 +8,7 @@
 #include "zivudid/component/imaging/dispmode/HDispModeIds.h"
 #include "zivudid/component/imaging/dispmode/HDualMBModeStates.h"
 #include "zivudid/component/imaging/dispmode/HMBModeStates.h"
+#include "zivudid/component/imaging/dispmode/HMultiBModeStates.h"
 #include "zivudid/component/imaging/dispmode/HPwBModeStates.h"
 #include "zivudid/component/imaging/dispmode/HSingleModeStates.h"
 #include "zivudid/component/imaging/dispmode/HVolumeModeStates.h"
@@ -67,8 +68,6 @@ struct PendingEntry {
 };
 
 constexpr PendingEntry kAfterSingleB[] = {
-    {0x1211, 0x1210, 0}, {0x1212, 0x1210, 0}, {0x1223, 0x1220, 0}, {0x1224, 0x1220, 0},
-    {0x1301, 0x1300, 0}, {0x1302, 0x1300, 0}, {0x1303, 0x1300, 0}, {0x1304, 0x1300, 0},
     {0x1401, 0x1000, 3806}, {0x1402, 0x1000, 3807}, {0x1403, 0x1000, 3808}, {0x1404, 0x1000, 3809},
     {0x2000, 0, 0}, {0x2001, 0x2000, 0}, {0x2002, 0x2000, 0}, {0x2003, 0x2000, 0}, {0x3000, 0, 0},
     {0x2004, 0, 0}, {0x2005, 0x2004, 0}, {0x2006, 0x2004, 0}, {0x2007, 0x2004, 0}, {0x3001, 0, 0},
@@ -145,14 +144,22 @@ HDispModeStateRoot* BuildStateTree(HDispModeContext& context, HDispModeRes& res)
   new HBModeBase(root, context, res);
   HNestedState* bBase = root->FindState(0x1000);
   auto* single = new HSingleBMode(bBase, context, res);
-  new HTwoBMode(bBase, context, res);
-  pending(0x1300, 0x1000, 0);
-  pending(0x1210, 0x1200, 0);
-  pending(0x1220, 0x1200, 0);
+  HNestedState* twoB = new HTwoBMode(bBase, context, res);
+  HNestedState* fourB = new HFourBMode(bBase, context, res);
+  HNestedState* firstPair = new HTwoBxxMode<0, 1>(twoB, context, res);
+  HNestedState* secondPair = new HTwoBxxMode<2, 3>(twoB, context, res);
   new HBModeT<0>(single, context, res);
   new HBModeT<1>(single, context, res);
   new HBModeT<2>(single, context, res);
   new HBModeT<3>(single, context, res);
+  new HTwoBxMode<0, 1>(firstPair, context, res);
+  new HTwoBxMode<1, 0>(firstPair, context, res);
+  new HTwoBxMode<2, 3>(secondPair, context, res);
+  new HTwoBxMode<3, 2>(secondPair, context, res);
+  new HFourBxMode<0>(fourB, context, res);
+  new HFourBxMode<1>(fourB, context, res);
+  new HFourBxMode<2>(fourB, context, res);
+  new HFourBxMode<3>(fourB, context, res);
   for (const PendingEntry& e : kAfterSingleB) {
     HNestedState* parent = root->FindState(e.parent);
     if (e.id >= 0x2000 && e.id <= 0x2007) {

@@ -5,6 +5,7 @@
 #include "zivudid/component/VolumeImaging/HVolumeCapture.h"
 #include "zivudid/component/patient/annotation/HBodyMarkLayer.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/framework/widgets/HMenuOperate.h"
 #include "zivudid/framework/widgets/HMenuResManager.h"
 #include "zivudid/framework/widgets/HWidget.h"
@@ -20,6 +21,8 @@ constexpr int32_t kPublish = -10;
 // The comment keys: text comments, arrows; Clear, which the comments and
 // then the body marks take in that order, and Clear All for both.
 constexpr int32_t kCommentItem = 45060, kArrowItem = 45064, kClearItem = 45061, kClearAllItem = 45129;
+// The display-mode context takes the quad key as this mail.
+constexpr int32_t kQuadKeyMail = 25039;
 constexpr int32_t kQuadDisplayItem = 53253, kPowerModeItem = 53281, kExamItem = 53305, kBodyMarkItem = 45065;
 // Nobody in this program answers the row yet: it shows, and its press goes
 // nowhere.
@@ -54,10 +57,11 @@ std::vector<HFuncItem> MenuFunctionItems() {
   // it). Main-menu rows whose functions take their input from the UI queue
       // themselves (or are not in this program): the catalogue gives them
       // their captions, and a press is posted as before.
-      Item(kQuadDisplayItem, kNoReceiver, 0, "4B", kCommand),
       Item(kPowerModeItem, kNoReceiver, 0, "Power", kCommand),
       // The Exam key: the probe slots run the probe and exam choice on it.
       Item(kExamItem, kPublish, PROBE_MAIL_KEY_EVENT, "Exam", kCommand),
+      // The quad display: the next quadrant, or the quad display from another.
+      Item(kQuadDisplayItem, DISP_MODE_CONTEXT_ID, kQuadKeyMail, "4B", kCommand),
       // The body-mark layer turns body-mark mode on and off on this mail.
       Item(kBodyMarkItem, kPublish, BODYMARK_MAIL_TOGGLE, "Body Mark", kCommand),
       Item(kCommentItem, kPublish, COMMENT_MAIL_TEXT_KEY, "Comment", kCommand),

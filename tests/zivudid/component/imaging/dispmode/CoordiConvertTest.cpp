@@ -3,13 +3,19 @@
 // trapezium lines one virtual apex, parallel lines keep their steer, and the
 // screen side zooms, flips and rotates about the area's centre.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <limits>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "src/kernel/HObject.h"
+#include "support/RunProgram.h"
 #include "zivudid/application/UltraSys/SysCtrl/HDscCoefParam.h"
 #include "zivudid/component/imaging/dispmode/HCoordiConvert.h"
 #include "zivudid/component/imaging/dispmode/HScanGeometryFill.h"
@@ -378,6 +384,128 @@ TEST(CoordiConvert, DepthAndSampleAreInverse) {
   bool flag = false;
   EXPECT_EQ(SetFlagTrue(&flag), &flag);
   EXPECT_TRUE(flag);
+}
+
+// A record no image filled: no scan index comes out of it, only -1.
+TEST(CoordiConvert, ARecordWithoutLinesSpacingOrZoomGivesMinusOne) {
+  struct Case {
+    const char* name;
+    void (*spoil)(HScanGeometry&);
+  };
+  const Case cases[] = {
+      {"one line", [](HScanGeometry& g) { g.LineCount = 1; }},
+      {"no lines", [](HScanGeometry& g) { g.LineCount = 0; }},
+      {"no sample spacing", [](HScanGeometry& g) { g.SampleSpacing = 0; }},
+      {"no zoom", [](HScanGeometry& g) { g.Zoom = 0; }},
+      {"no pixel size", [](HScanGeometry& g) { g.PixelsPerSample = 0; }},
+  };
+  for (const Kind& kind : kKinds) {
+    for (const Case& k : cases) {
+      SCOPED_TRACE(std::string(kind.name) + ", " + k.name);
+      HScanGeometry g = kind.make();
+      k.spoil(g);
+      HCoordiConvert c(&g);
+      double line = 0, sample = 0;
+      c.PhysicalToScan(40, 30, &line, &sample);
+      EXPECT_EQ(line, -1);
+      EXPECT_EQ(sample, -1);
+      c.ScreenToScan(HPoint(300, 200), &line, &sample);
+      EXPECT_EQ(line, -1);
+      EXPECT_EQ(sample, -1);
+      int32_t index = 0, sampleIndex = 0;
+      c.ScreenToScanIndex(HPoint(300, 200), &index, &sampleIndex);
+      EXPECT_EQ(index, -1);
+      EXPECT_EQ(sampleIndex, -1);
+      EXPECT_FALSE(c.IsInsideScan(HPoint(300, 200)));
+      EXPECT_EQ(c.DepthToSample(10), -1);
+      EXPECT_EQ(c.DistanceToSamples(10), -1);
+      EXPECT_EQ(c.PixelsToDistance(10), -1);
+    }
+  }
+}
+
+// The conversions against a numpy model of the three cores, written from
+// their description alone, over seeded geometries of every kind.
+class CoordiReference : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (RunProgram({"/usr/bin/python3", "-c", "import numpy"}).status != 0)
+      GTEST_SKIP() << "python3 with numpy is not installed";
+    file = std::filesystem::temp_directory_path() / ("coordi_ref_" + std::to_string(getpid()) + ".txt");
+  }
+  void TearDown() override { std::filesystem::remove(file); }
+
+  // The reference's geometry line: the record's fields in their order.
+  static HScanGeometry Parse(std::istringstream& in) {
+    HScanGeometry g;
+    in >> g.LinearWidth >> g.SectorAngle >> g.ProbeType >> g.RadiusOffset >> g.ArcHeight >> g.AreaLeft >>
+        g.AreaTop >> g.AreaHeight >> g.AreaWidth >> g.Zoom >> g.PanX >> g.PanY;
+    int32_t flipX = 0, flipY = 0, trapezium = 0;
+    in >> flipX >> flipY >> g.RotationDeg >> g.PixelsPerSample >> g.ImageScale >> g.WidthExpansion >>
+        g.StartDepth >> g.TrapeziumAngle >> g.SampleSpacing >> g.LineCount >> g.SteerDeg >> g.LineFirst >>
+        g.LineLast >> g.SampleFirst >> g.SampleLast >> trapezium;
+    g.FlipX = static_cast<uint8_t>(flipX);
+    g.FlipY = static_cast<uint8_t>(flipY);
+    g.Trapezium = static_cast<uint8_t>(trapezium);
+    return g;
+  }
+  std::filesystem::path file;
+};
+
+TEST_F(CoordiReference, EveryCoreMatchesTheModelAndRoundTripsWithinAMillionthOfAMillimetre) {
+  constexpr int32_t kGeometries = 24, kPoints = 40;
+  const std::string script =
+      std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/component/imaging/dispmode/coordi_reference.py";
+  ASSERT_EQ(RunProgram({"/usr/bin/python3", script, "11", std::to_string(kGeometries), std::to_string(kPoints),
+                        file.string()})
+                .status,
+            0);
+  std::ifstream in(file);
+  std::string text;
+  HScanGeometry g;
+  std::unique_ptr<HCoordiConvert> c;
+  int32_t geometries = 0, points = 0, snapped = 0, outside = 0;
+  while (std::getline(in, text)) {
+    std::istringstream row(text);
+    std::string tag;
+    row >> tag;
+    if (tag == "G") {
+      c.reset();
+      g = Parse(row);
+      c = std::make_unique<HCoordiConvert>(&g);
+      ++geometries;
+      continue;
+    }
+    ASSERT_EQ(tag, "P");
+    ASSERT_TRUE(c);
+    double line = 0, sample = 0, wantX = 0, wantY = 0, wantSx = 0, wantSy = 0, wantLine = 0, wantSample = 0;
+    row >> line >> sample >> wantX >> wantY >> wantSx >> wantSy >> wantLine >> wantSample;
+    SCOPED_TRACE(testing::Message() << "geometry " << geometries << " (kind " << c->GetCoreType() << "), scan ("
+                                    << line << ", " << sample << ")");
+    double x = 0, y = 0, sx = 0, sy = 0, backX = 0, backY = 0, backLine = 0, backSample = 0;
+    c->ScanToPhysical(line, sample, &x, &y);
+    EXPECT_NEAR(x, wantX, 1e-6);
+    EXPECT_NEAR(y, wantY, 1e-6);
+    c->ScanToScreen(line, sample, &sx, &sy);
+    EXPECT_NEAR(sx, wantSx, 1e-6);
+    EXPECT_NEAR(sy, wantSy, 1e-6);
+    // Screen and back lands on the same millimetre.
+    c->ScreenToPhysical(sx, sy, &backX, &backY);
+    EXPECT_NEAR(backX, x, 1e-6);
+    EXPECT_NEAR(backY, y, 1e-6);
+    // Read back, the scan point snaps to an end within half a step and is
+    // -1 beyond it, as the model's.
+    c->PhysicalToScan(x, y, &backLine, &backSample);
+    EXPECT_NEAR(backLine, wantLine, 1e-6);
+    EXPECT_NEAR(backSample, wantSample, 1e-6);
+    if (wantLine != -1 && std::fabs(wantLine - line) > 0.1) ++snapped;
+    outside += wantLine == -1 || wantSample == -1;
+    ++points;
+  }
+  EXPECT_EQ(geometries, kGeometries);
+  EXPECT_EQ(points, kGeometries * kPoints);
+  EXPECT_GE(snapped, kGeometries) << "the snapping cases were drawn";
+  EXPECT_GE(outside, kGeometries) << "the outside cases were drawn";
 }
 
 // The fills read the image's own record through its proxy.

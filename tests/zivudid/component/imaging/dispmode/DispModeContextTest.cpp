@@ -55,16 +55,16 @@ TEST_F(DispModeTest, DisplaysNotBuiltAreRefusedAndARestartStartsInB) {
   for (const bool frozen : {false, true}) {
     root.frozen = frozen ? 1 : 0;
     trace.clear();
-    context->ChangeMode(0x1211);
+    context->ChangeMode(0x1401);
     EXPECT_EQ(Mode(), 0x1101) << frozen;
-    EXPECT_EQ(Position(trace, "publish 2314 p4625"), trace.size()) << "announced all the same";
-    EXPECT_TRUE(Contains(trace, "refused 4625"));
+    EXPECT_EQ(Position(trace, "publish 2314 p5121"), trace.size()) << "announced all the same";
+    EXPECT_TRUE(Contains(trace, "refused 5121"));
   }
   root.frozen = 0;
-  context->RestartInMode(0x1301);
+  context->RestartInMode(0x1402);
   EXPECT_EQ(Mode(), 0x1101);
   EXPECT_TRUE(context->IsModeBuilt(0x2001));
-  EXPECT_FALSE(context->IsModeBuilt(0x1300)) << "a group of displays not built";
+  EXPECT_FALSE(context->IsModeBuilt(0xD000)) << "a group of displays not built";
   EXPECT_FALSE(context->IsModeBuilt(0x7777)) << "no such display";
 }
 

@@ -1,0 +1,254 @@
+// The dual-B and quad-B states: the pair and quad layouts, the active side
+// or quadrant moved by the keys without a new layout, the frozen walks that
+// only stop on images holding data, and the return to B1 when the memory no
+// longer holds the display's split.
+#include <algorithm>
+#include <string>
+
+#include "tests/zivudid/component/imaging/dispmode/DispModeFixture.h"
+#include "zivudid/component/imaging/cine/HReviewFileState.h"
+#include "zivudid/component/imaging/dispmode/HMultiBModeStates.h"
+
+namespace {
+
+constexpr int32_t kDual = 25038, kQuad = 25039, kReevaluate = 2455, kContrast = 25096, kBCSync = 2298,
+                  kBiplane = 2466;
+
+class MultiBTest : public DispModeTest {
+ protected:
+  MultiBTest() {
+    HLayoutInfoFile& layout = HLayoutInfoFile::Instance();
+    for (auto [key, value] : {std::pair<const char*, int32_t>{"BBLWinStartX", 160}, {"BBLWinStartY", 60},
+                              {"BBRWinStartX", 480}, {"BBRWinStartY", 60}, {"BBWinWidth", 320},
+                              {"BBWinHeight", 480}, {"FourB_B1_WinStartX", 160}, {"FourB_B1_WinStartY", 60},
+                              {"FourB_B4_WinStartX", 480}, {"FourB_B4_WinStartY", 300}, {"FourB_WinWidth", 320},
+                              {"FourB_WinHeight", 240}})
+      layout.SetValue(key, value);
+  }
+  ~MultiBTest() override { GetReviewFileState().SetKind(HReviewFileState::kNone); }
+  // Frozen, with the B memory split into n and data in the partitions given.
+  void FreezeWithData(int32_t n, std::initializer_list<int32_t> holding) {
+    root.frozen = 1;
+    HModeCineMemory* b = res->GetBCCineMemory();
+    b->SetPartitionCount(n);
+    for (int32_t i : holding) {
+      b->GetPartition(i)->Restart();
+      Record(b->GetPartition(i), 20);
+      b->GetPartition(i)->Freeze();
+    }
+  }
+  // Layouts put up since the trace was cleared.
+  int32_t Announcements() const {
+    return static_cast<int32_t>(
+        std::count_if(trace.begin(), trace.end(), [](const std::string& l) { return l.rfind("publish 2265", 0) == 0; }));
+  }
+};
+
+TEST_F(MultiBTest, EventTableOfTheDualAndQuadStates) {
+  // Frozen rows here hold no data; the frozen walks are below.
+  const std::vector<ModeStep> steps = {
+      {0x1211, false, kDual, 0x1212},     {0x1212, false, kDual, 0x1211},   {0x1212, true, kDual, 0x1211},
+      {0x1223, false, kDual, 0x1223},     {0x1224, false, kDual, 0x1224},   {0x1224, true, kDual, 0x1223},
+      {0x1211, false, kQuad, 0x1301},     {0x1212, true, kQuad, 0x1301},    {0x1223, false, kQuad, 0x1301},
+      {0x1223, true, kQuad, 0x1303},      {0x1224, true, kQuad, 0x1304},    {0x1211, false, kContrast, 0x9001},
+      {0x1212, true, kContrast, 0x1212},  {0x1212, false, kBCSync, 0x1402}, {0x1211, false, kBiplane, 0x1211},
+      {0x1211, true, kReevaluate, 0x1101}, {0x1223, true, kReevaluate, 0x1103},
+      {0x1212, false, kReevaluate, 0x1101},
+      {0x1301, false, kQuad, 0x1302},     {0x1302, false, kQuad, 0x1303},   {0x1304, false, kQuad, 0x1301},
+      {0x1304, true, kQuad, 0x1301},      {0x1303, false, kDual, 0x1211},   {0x1303, true, kDual, 0x1223},
+      {0x1304, true, kReevaluate, 0x1104}, {0x1302, false, kReevaluate, 0x1101},
+      {0x1301, true, kContrast, 0x1301},
+  };
+  StartLive();
+  ExpectSteps(steps);
+}
+
+TEST_F(MultiBTest, LiveDualLaysThePairOutOnceAndTheKeyOnlyMovesTheActiveSide) {
+  StartLive();
+  trace.clear();
+  Mail(kDual);
+  ASSERT_EQ(Mode(), 0x1211);
+  EXPECT_EQ(res->GetBCCineMemory()->GetPartitionCount(), 2) << "the memory split for two images";
+  EXPECT_TRUE(Contains(trace, "B0.SetWindow 160 60 320 480"));
+  EXPECT_TRUE(Contains(trace, "B1.SetWindow 480 60 320 480"));
+  EXPECT_EQ(Announcements(), 1);
+  ASSERT_NE(context->GetAnnouncedFormat(), nullptr);
+  EXPECT_EQ(context->GetAnnouncedFormat()->Code(), 1);
+  EXPECT_EQ(context->GetAnnouncedFormat()->slots[1], res->GetBImg(0)->GetObjectId());
+  EXPECT_EQ(context->GetAnnouncedFormat()->slots[2], res->GetBImg(1)->GetObjectId());
+  EXPECT_TRUE(res->GetBImg(0)->IsLive());
+  EXPECT_EQ(context->ModeInfo().activeShownIndex, 0);
+
+  // The right side goes live; no new layout, the three images refresh.
+  trace.clear();
+  Mail(kDual);
+  ASSERT_EQ(Mode(), 0x1212);
+  EXPECT_EQ(Announcements(), 0);
+  EXPECT_FALSE(Contains(trace, "B0.SetWindow 160 60 320 480")) << "the pair is not laid out again";
+  EXPECT_TRUE(res->GetBImg(1)->IsLive());
+  EXPECT_EQ(context->ModeInfo().activeShownIndex, 1);
+  EXPECT_EQ(context->ActiveAreaIndex(), 1);
+  EXPECT_EQ(res->GetTransmitterPartner(3794), res->GetBImg(1)->GetObjectId());
+}
+
+TEST_F(MultiBTest, FrozenDualKeyScansTheEmptyRightSideUnlessAFileIsReviewed) {
+  struct Case {
+    const char* name;
+    std::initializer_list<int32_t> holding;
+    int16_t review;
+    int32_t expected;
+  };
+  const Case cases[] = {
+      {"right side holds a picture", {0, 1}, HReviewFileState::kNone, 0x1212},
+      {"only the left side: the right is scanned", {0}, HReviewFileState::kNone, 0x1212},
+      {"only the left side of a reviewed file", {0}, HReviewFileState::kCine, 0x1211},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    StartLive();
+    Mail(kDual);
+    ASSERT_EQ(Mode(), 0x1211);
+    FreezeWithData(2, k.holding);
+    GetReviewFileState().SetKind(k.review);
+    context->ChangeMode(0x1211);
+    trace.clear();
+    Mail(kDual);
+    EXPECT_EQ(Mode(), k.expected);
+    GetReviewFileState().SetKind(HReviewFileState::kNone);
+    root.frozen = 0;
+    context->ChangeMode(0x1101);
+  }
+}
+
+TEST_F(MultiBTest, FrozenQuadKeyWalksTheQuadrantsThatHoldData) {
+  StartLive();
+  Mail(kQuad);
+  ASSERT_EQ(Mode(), 0x1301);
+  EXPECT_EQ(res->GetBCCineMemory()->GetPartitionCount(), 4);
+  EXPECT_TRUE(Contains(trace, "B3.SetWindow 480 300 320 240"));
+
+  // One partition only: the key is answered and nothing changes.
+  FreezeWithData(1, {0});
+  context->ChangeMode(0x1301);
+  Mail(kQuad);
+  EXPECT_EQ(Mode(), 0x1301);
+
+  // Quadrants 1 and 2 hold data, 3 does not: 1 -> 2 -> 3 -> back to 1.
+  FreezeWithData(4, {0, 1, 2});
+  context->ChangeMode(0x1301);
+  Mail(kQuad);
+  EXPECT_EQ(Mode(), 0x1302);
+  trace.clear();
+  Mail(kQuad);
+  EXPECT_EQ(Mode(), 0x1303);
+  EXPECT_EQ(context->ModeInfo().activeShownIndex, 2);
+  EXPECT_EQ(context->ModeInfo().shown2DCount, 4);
+  Mail(kQuad);
+  EXPECT_EQ(Mode(), 0x1301);
+  // Quadrant 2 without data: from 2 back to 1.
+  res->GetBCCineMemory()->GetPartition(2)->ClearState();
+  context->ChangeMode(0x1302);
+  Mail(kQuad);
+  EXPECT_EQ(Mode(), 0x1301);
+}
+
+TEST_F(MultiBTest, MovingTheLiveQuadrantMakesNoNewAnnouncement) {
+  StartLive();
+  Mail(kQuad);
+  ASSERT_EQ(Mode(), 0x1301);
+  EXPECT_EQ(context->LayoutClass(), 2);
+  trace.clear();
+  Mail(kQuad);
+  ASSERT_EQ(Mode(), 0x1302);
+  EXPECT_EQ(Announcements(), 0);
+  EXPECT_TRUE(res->GetBImg(1)->IsLive());
+  EXPECT_EQ(context->ActiveAreaIndex(), 1);
+}
+
+// Entered from single B, each display puts its layout up once: frozen the
+// pair or the quad parent does, live the active image's state does.
+TEST_F(MultiBTest, EnteredFromSingleBTheLayoutIsPutUpOnce) {
+  struct Case {
+    int32_t mode;
+    bool frozen;
+    int32_t kind;
+  };
+  for (const Case& k : {Case{0x1211, false, 1}, Case{0x1211, true, 1}, Case{0x1224, true, 1},
+                        Case{0x1301, false, 2}, Case{0x1303, true, 2}}) {
+    SCOPED_TRACE(std::to_string(k.mode) + (k.frozen ? " frozen" : " live"));
+    StartLive();
+    if (k.frozen) FreezeWithData(4, {0, 1, 2, 3});
+    context->ChangeMode(0x1101);
+    trace.clear();
+    context->ChangeMode(k.mode);
+    ASSERT_EQ(Mode(), k.mode);
+    EXPECT_EQ(Announcements(), 1);
+    ASSERT_NE(context->GetAnnouncedFormat(), nullptr);
+    EXPECT_EQ(context->GetAnnouncedFormat()->Code(), k.kind);
+    EXPECT_EQ(context->LayoutClass(), k.kind);
+    root.frozen = 0;
+    context->ChangeMode(0x1101);
+  }
+}
+
+// A quadrant without a partition keeps its image detached and takes no
+// frozen record; live, only a quadrant whose picture holds data shows its
+// ECG strip.
+TEST_F(MultiBTest, QuadrantsWithoutDataStayEmpty) {
+  StartLive();
+  FreezeWithData(2, {0, 1});
+  for (int32_t i = 0; i < 2; ++i) res->GetEcgImg(i)->SetEcgOn(1);
+  context->ChangeMode(0x1101);
+  trace.clear();
+  context->ChangeMode(0x1301);
+  ASSERT_EQ(Mode(), 0x1301);
+  EXPECT_EQ(res->GetBImg(2)->GetCineObject(), nullptr);
+  EXPECT_EQ(res->GetBImg(3)->GetCineObject(), nullptr);
+  EXPECT_TRUE(Contains(trace, "B1.ApplyCineParaRec Bpart1"));
+  EXPECT_FALSE(Contains(trace, "B2.ApplyCineParaRec Bpart2"));
+
+  root.frozen = 0;
+  context->ChangeMode(0x1101);
+  res->GetEcgImg(0)->SetEcgOn(1);
+  res->GetEcgImg(1)->SetEcgOn(1);
+  context->ChangeMode(0x1301);
+  ASSERT_EQ(Mode(), 0x1301);
+  EXPECT_FALSE(res->GetEcgImg(1)->IsActive()) << "an empty live quadrant shows no strip";
+}
+
+TEST_F(MultiBTest, UnfreezingWithAnotherSplitStartsOverInB1) {
+  struct Case {
+    int32_t mode, split;
+    bool stays;
+  };
+  for (const Case& k : {Case{0x1301, 4, true}, Case{0x1302, 2, false}, Case{0x1211, 2, true},
+                        Case{0x1212, 4, false}}) {
+    SCOPED_TRACE(std::to_string(k.mode) + " split " + std::to_string(k.split));
+    StartLive();
+    context->ChangeMode(k.mode);
+    ASSERT_EQ(Mode(), k.mode);
+    Freeze();
+    res->GetBCCineMemory()->SetPartitionCount(k.split);
+    Unfreeze();
+    EXPECT_EQ(Mode(), k.stays ? k.mode : 0x1101);
+    root.frozen = 0;
+    context->ChangeMode(0x1101);
+  }
+}
+
+TEST_F(MultiBTest, LiveDualFreezeUnfreezeTrace) {
+  StartLive();
+  Record(res->GetBCCineMemory()->GetPartition(0), 60);
+  trace.clear();
+  trace.push_back("-- dual");
+  Mail(kDual);
+  Record(res->GetBCCineMemory()->GetPartition(0), 60);
+  trace.push_back("-- freeze");
+  Freeze();
+  trace.push_back("-- unfreeze");
+  Unfreeze();
+  EXPECT_EQ(Mode(), 0x1211);
+  ExpectGoldenTrace("twob_freeze_unfreeze.txt");
+}
+
+}  // namespace
