@@ -28,6 +28,8 @@
 #include "zivudid/application/patient/HImgReviewDialog.h"
 #include "zivudid/application/patient/HPatientApp.h"
 #include "zivudid/application/patient/HSendToDialog.h"
+#include "zivudid/application/Gui/HMultiButtonElem.h"
+#include "zivudid/application/Gui/HMultiButtonResManager.h"
 #include "zivudid/application/preset/HDicomPresets.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HBackgroundDicomSender.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomExamObjects.h"
@@ -45,6 +47,9 @@
 #include "zivudid/framework/widgets/HListView.h"
 #include "zivudid/peripheral/file/HHostPath.h"
 #include "zivudid/framework/widgets/HNewTreeView.h"
+#include "zivudid/framework/widgets/HListView.h"
+#include "zivudid/os/WinEnv/HDriveScan.h"
+#include "zivudid/peripheral/file/HDrvSymbol.h"
 
 namespace {
 
@@ -191,6 +196,21 @@ std::vector<uint32_t> TitleBar(const std::vector<uint32_t>& frame) {
   for (int32_t y = 0; y < kRows; ++y)
     bar.insert(bar.end(), frame.begin() + y * HAmbreloDialog::kWidth, frame.begin() + y * HAmbreloDialog::kWidth + kColumns);
   return bar;
+}
+
+// The control panel's rocker keys as the PC keyboard gives them: Ctrl with
+// the digit row presses the key above (1 and 2 the first, 3 and 4 the
+// second, 5 and 6 the third, 7 and 8 the fifth, 9 and 0 the sixth place);
+// Ctrl with keypad 6 turns the bar's page forward.
+void RockerKey(int32_t sdlKey) { WindowInputCapture().KeyDown(sdlKey, kListCtrl, false, false); }
+
+// The function ids the bar's first visible row carries.
+std::vector<int32_t> BarRow(int32_t row) {
+  std::vector<int32_t> ids;
+  auto* bar = dynamic_cast<HMultiButtonResManager*>(FindObjectById(SOFTKEY_BAR_ID));
+  for (int32_t c = 0; bar && c < SOFTKEY_COLUMNS; ++c)
+    if (HMultiButtonElem* k = bar->GetKey(row, c)) ids.push_back(k->GetFunctionId());
+  return ids;
 }
 
 std::string Golden(const char* name) {
@@ -436,6 +456,167 @@ TEST_F(PatientList, HeadersSortByTheirColumnAndDeleteRemovesTheExamsRowsAndFolde
   EXPECT_FALSE(fs::exists(folder)) << "the exam's folder went with its rows";
   const std::string ls = RunProgram({"ls", folder.parent_path().string()}).out;
   EXPECT_EQ(ls.find(folder.filename().string()), std::string::npos) << ls;
+}
+
+// The list lends the bar its soft keys while it is shown; the rocker key
+// under the fourth place presses Send To, which copies the chosen exam to
+// the USB folder as pictures under its animal's folder; the bar goes back
+// when the list closes.
+TEST_F(PatientList, TheRockerKeysPressTheListsSoftKeysAndSendToCopiesTheExamToTheUsbFolder) {
+  const std::string usb = root.Path() + "/usbstick";
+  fs::create_directories(usb);
+  const char letter = MountHostFolderAsUsb(usb.c_str());
+  ASSERT_NE(letter, 0);
+  PublishDriveChange(letter, true);
+  struct Unmount {
+    char letter;
+    ~Unmount() {
+      HHostPath::SetDriveFolder(letter, "");
+      HDrvSymbol::Instance().SetDriveKind(letter, DRIVE_NONE);
+      HDrvSymbol::Instance().SetMounted(letter, false);
+    }
+  } unmount{letter};
+  RunFor(1000);
+  RegisterAndSave("VET-0001", "Rex", 1);
+  const std::vector<int32_t> before = BarRow(0);
+  std::vector<int32_t> shown, secondPage;
+  DialogSteps user(app, {{HAmbreloDialog::kObjectId,
+                          [&] {
+                            shown = BarRow(0);
+                            secondPage = BarRow(1);
+                            ASSERT_EQ(Browser()->GetExamPanel()->SelectedCount(), 1);
+                            RockerKey(SDLK_7);
+                          }},
+                         {HSendToDialog::kObjectId,
+                          [&] {
+                            auto* send = dynamic_cast<HSendToDialog*>(FindObjectById(HSendToDialog::kObjectId));
+                            const int32_t row = send->FindTarget(std::string(1, letter) + ":", HEquipmentList::kUsb);
+                            ASSERT_GE(row, 0);
+                            send->SelectTarget(row);
+                            ASSERT_TRUE(send->GetOkButton()->IsOwnEnabled());
+                            Click(send, DIALOG_OK_ID);
+                          }},
+                         // Ctrl+O again closes the list.
+                         {HAmbreloDialog::kObjectId, [&] { WindowInputCapture().KeyDown(SDLK_o, kListCtrl, false, false); }}});
+  Key(SDLK_o, kListCtrl);
+  ASSERT_TRUE(Eventually([&] { return user.Done() && !Browser(); }));
+  EXPECT_EQ(shown, (std::vector<int32_t>{HAmbreloDialog::kInfoFunction, HAmbreloDialog::kReportFunction,
+                                         HAmbreloDialog::kReviewFunction, HAmbreloDialog::kSendToFunction,
+                                         HAmbreloDialog::kNewExamFunction, HAmbreloDialog::kExitFunction}));
+  EXPECT_EQ(secondPage.at(0), HAmbreloDialog::kActivateFunction);
+  EXPECT_EQ(BarRow(0), before) << "the bar is the imaging screen's again";
+  std::vector<fs::path> files;
+  ASSERT_TRUE(Eventually([&] {
+    files.clear();
+    for (const auto& e : fs::recursive_directory_iterator(usb))
+      if (e.is_regular_file() && e.path().extension() == ".JPG") files.push_back(e.path());
+    return files.size() == 1;
+  })) << files.size();
+  const fs::path rel = fs::relative(files[0], usb);
+  EXPECT_EQ(rel.begin()->string(), "RexVET-0001");
+  EXPECT_EQ(std::distance(rel.begin(), rel.end()), 3);
+  EXPECT_EQ(RunProgram({"djpeg", "-pnm", files[0].string()}).status, 0);
+  EXPECT_EQ(boxes.shown, std::vector<std::string>{});
+}
+
+// The exam keys with the rocker keys: Activate reopens an ended exam, which
+// runs again while the one running ends; Continue resumes a paused exam;
+// New Exam registers another exam of the chosen animal; Info edits the
+// running exam's record. The archive's rows (sqlite3) and the machine's
+// running exam follow.
+TEST_F(PatientList, ActivateContinueNewExamAndInfoActOnTheChosenExam) {
+  RunFor(1000);
+  RegisterAndSave("VET-0001", "Rex", 1);
+  Key(SDLK_n, kListCtrl);
+  ASSERT_TRUE(Eventually([&] { return Sql("SELECT TAG_ExamStatus FROM PatientSeriesInfo;") == "0\n"; }));
+  RegisterAndSave("VET-0002", "Bella", 2);
+  const auto Statuses = [&] {
+    return Sql("SELECT TAG_PatientID || ':' || TAG_ExamStatus FROM PatientSeriesInfo JOIN PatientBasicInfo USING "
+               "(TAG_PatientIndex) ORDER BY TAG_SeriesIndex;");
+  };
+  const auto Running = [] {
+    HPatientRecord current;
+    HPatientManager::Instance()->GetCurrentRecord(current);
+    return current.basic->TAG_PatientID + ":" + std::to_string(current.series->TAG_SeriesIndex) + ":" +
+           std::to_string(current.series->TAG_ExamStatus);
+  };
+  ASSERT_EQ(Statuses(), "VET-0001:0\nVET-0002:3\n");
+  // The newest row of an animal, chosen alone; then the rocker keys.
+  const auto Choose = [](const char* id) {
+    HPatientExamPanel* panel = Browser()->GetExamPanel();
+    panel->SelectAll(false);
+    for (int32_t r = 0; r < panel->RowCount(); ++r)
+      if (panel->CellText(r, kExamColumnIdent) == id) {
+        panel->SelectRow(r);
+        return;
+      }
+  };
+  const auto Enabled = [](int32_t id) { return Browser()->GetButton(id)->IsOwnEnabled(); };
+  // The machine pauses its exam, as the registration's Pause Exam does.
+  const auto Pause = [&] {
+    HPatientRecord current;
+    HPatientManager::Instance()->GetCurrentRecord(current);
+    HObject asker;
+    ASSERT_EQ(asker.SendMail(HPatientApp::kObjectId, HPatientApp::kExamOperationMail, HPatientApp::kOpPause,
+                             reinterpret_cast<intptr_t>(&current)),
+              1);
+  };
+  // The registration is accepted as it comes (Ctrl+I), or with the last
+  // name changed.
+  const auto Accept = [] { WindowInputCapture().KeyDown(SDLK_i, kListCtrl, false, false); };
+  const auto Rename = [&] {
+    auto* d = dynamic_cast<HPatientInfoInputDialog*>(FindObjectById(HPatientInfoInputDialog::kObjectId));
+    EXPECT_TRUE(d->IsEditable());
+    d->GetForm().lastName->SetText("Bella-Rose");
+    Accept();
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> before;
+    const char* animal;
+    std::vector<int32_t> keys;
+    int32_t button;  // the one enabled for the press
+    std::function<void()> registration;
+    bool listStays;  // then Ctrl+O closes it
+    const char* statuses;
+    const char* running;
+  };
+  const Step steps[] = {
+      {"Activate on the ended exam", nullptr, "VET-0001", {SDLK_KP_6, SDLK_1}, HAmbreloDialog::kActivateId, nullptr, false,
+       "VET-0001:3\nVET-0002:0\n", "VET-0001:1:3"},
+      {"Continue on the paused exam", Pause, "VET-0001", {SDLK_KP_6, SDLK_3}, HAmbreloDialog::kContinueId, nullptr, false,
+       "VET-0001:3\nVET-0002:0\n", "VET-0001:1:3"},
+      {"New Exam for the other animal", nullptr, "VET-0002", {SDLK_9}, HAmbreloDialog::kNewExamId, Accept, false,
+       "VET-0001:0\nVET-0002:0\nVET-0002:3\n", "VET-0002:3:3"},
+      {"Info on the running exam edits it", nullptr, "VET-0002", {SDLK_1}, HAmbreloDialog::kInfoId, Rename, true,
+       "VET-0001:0\nVET-0002:0\nVET-0002:3\n", "VET-0002:3:3"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    if (step.before) step.before();
+    bool enabled = false;
+    std::vector<DialogSteps::Step> user = {{HAmbreloDialog::kObjectId, [&] { Choose(step.animal); }},
+                                           {HAmbreloDialog::kObjectId, [&] {
+                                              enabled = Enabled(step.button);
+                                              for (int32_t key : step.keys) RockerKey(key);
+                                            }}};
+    if (step.registration) user.push_back({HPatientInfoInputDialog::kObjectId, step.registration});
+    if (step.listStays)
+      user.push_back({HAmbreloDialog::kObjectId, [] { WindowInputCapture().KeyDown(SDLK_o, kListCtrl, false, false); }});
+    else  // a list that the keys did not end is closed, and the step fails
+      user.push_back({HAmbreloDialog::kObjectId, [] { Browser()->OnCancel(); }, [] { return false; }});
+    DialogSteps run(app, user);
+    Key(SDLK_o, kListCtrl);
+    ASSERT_TRUE(Eventually([&] { return !Browser() && !FindObjectById(HPatientInfoInputDialog::kObjectId); }));
+    EXPECT_EQ(run.Done(), step.listStays) << "the keys end the list or leave it open";
+    EXPECT_TRUE(enabled);
+    EXPECT_TRUE(Eventually([&] { return Statuses() == step.statuses; })) << Statuses();
+    EXPECT_EQ(Running(), step.running);
+    // The new exam keeps its animal.
+    EXPECT_EQ(Sql("SELECT count(DISTINCT TAG_PatientIndex) FROM PatientSeriesInfo;"), "2\n");
+  }
+  EXPECT_EQ(Sql("SELECT TAG_PatientsLastName FROM PatientBasicInfo ORDER BY TAG_PatientIndex;"), "Rex\nBella-Rose\n");
+  EXPECT_EQ(boxes.shown, std::vector<std::string>{});
 }
 
 // The Patient List's Send To with both exams chosen: the dialog's DICOM
