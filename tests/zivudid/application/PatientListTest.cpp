@@ -418,6 +418,58 @@ TEST_F(PatientList, CtrlVReviewsTheCurrentExam) {
   EXPECT_EQ(title, "Milo   VET-0003   ABD");
 }
 
+// Stills saved while the list, then the review, shows the running exam:
+// its row counts them, the review's grid takes each (the name the archive
+// gave it) after those shown.
+TEST_F(PatientList, AStillSavedWhileTheListOrTheReviewShowsTheRunningExamJoinsThem) {
+  RunFor(1000);
+  RegisterAndSave("VET-0003", "Milo", 1);
+  std::vector<std::string> before, after;
+  const auto Names = [] {
+    std::vector<std::string> names;
+    HThumbCtrl* thumbs = Review()->GetThumbCtrl();
+    for (int32_t r = 0; r < thumbs->GetRowCount(); ++r) {
+      char name[256] = {};
+      thumbs->GetName(r, name, sizeof name);
+      names.push_back(name);
+    }
+    return names;
+  };
+  // A still saved into the running exam, as the Save keys save it.
+  const auto Save = [] {
+    HObject keys;
+    EXPECT_EQ(keys.PublishMail(HPatientApp::kSaveStillMail, 0, 0), 1);
+  };
+  const auto Images = [] { return Browser()->GetExamPanel()->CellText(0, kExamColumnImages); };
+  std::string listed;
+  DialogSteps user(app, {{HAmbreloDialog::kObjectId,
+                          [&] {
+                            listed = Images();
+                            Save();
+                          }},
+                         {HAmbreloDialog::kObjectId, [&] { RockerKey(SDLK_5); }, [&] { return Images() == "2"; }},
+                         {HImgReviewDialog::kObjectId,
+                          [&] {
+                            before = Names();
+                            Save();
+                          }},
+                         {HImgReviewDialog::kObjectId,
+                          [&] {
+                            after = Names();
+                            Click(Review(), HImgReviewDialog::kExitId);
+                          },
+                          // Exit leaves the list as well.
+                          [&] { return Review()->GetThumbCtrl()->GetRowCount() == 3; }}});
+  Key(SDLK_o, kListCtrl);
+  ASSERT_TRUE(Eventually([&] { return user.Done() && !Browser() && !Review(); }));
+  EXPECT_EQ(listed, "1");
+  const std::string stored = Sql("SELECT TAG_ExamFiles FROM ExamFiles ORDER BY rowid;");
+  ASSERT_EQ(before.size(), 2u);
+  ASSERT_EQ(after.size(), 3u);
+  EXPECT_TRUE(std::equal(before.begin(), before.end(), after.begin())) << "those shown stay where they were";
+  EXPECT_EQ(after[0] + "\n" + after[1] + "\n" + after[2] + "\n", stored);
+}
+
 // A header click lists again in its column's order, either way; Delete
 // asks, then the exam's rows and folder go and the list follows.
 TEST_F(PatientList, HeadersSortByTheirColumnAndDeleteRemovesTheExamsRowsAndFolder) {

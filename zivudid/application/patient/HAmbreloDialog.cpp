@@ -11,6 +11,7 @@
 #include "zivudid/component/measure/runtime/HMeasRuntimeMails.h"
 #include "zivudid/component/patient/HPatientArchives.h"
 #include "zivudid/component/patient/HExamState.h"
+#include "zivudid/component/patient/HPatientFileAgent.h"
 #include "zivudid/component/patient/HPatientFileSaveStrategy.h"
 #include "zivudid/component/patient/HPatientInputWidgets.h"
 #include "zivudid/component/patient/HPatientManager.h"
@@ -163,17 +164,26 @@ void HPatientExamPanel::Fill(const std::vector<int32_t>& series) {
   m_model->SetColumnCount(kExamListColumnCount);
   if (m_rows.empty()) return;
   m_model->InsertRows(0, static_cast<int32_t>(m_rows.size()), HModelIndex());
-  for (size_t row = 0; row < m_rows.size(); ++row) {
-    const HExamNodeData& exam = m_source->GetExam(m_rows[row]);
-    for (int32_t c = 0; c < kExamListColumnCount; ++c) {
-      HExamListCell cell = ExamListCells()[c];
-      FillExamListCell(cell, exam);
-      HVariant value;
-      if (cell.kind == HExamListCell::kNumber) value.SetInt(cell.number);
-      else value = HVariant(ExamListCellText(cell).c_str());
-      m_model->SetData(m_model->Index(static_cast<int32_t>(row), c, HModelIndex()), value, ROLE_DISPLAY, false);
-    }
+  for (size_t row = 0; row < m_rows.size(); ++row) FillRow(static_cast<int32_t>(row));
+  if (m_list) m_list->Invalidate();
+}
+
+void HPatientExamPanel::FillRow(int32_t row) {
+  const HExamNodeData& exam = m_source->GetExam(m_rows[static_cast<size_t>(row)]);
+  for (int32_t c = 0; c < kExamListColumnCount; ++c) {
+    HExamListCell cell = ExamListCells()[c];
+    FillExamListCell(cell, exam);
+    HVariant value;
+    if (cell.kind == HExamListCell::kNumber) value.SetInt(cell.number);
+    else value = HVariant(ExamListCellText(cell).c_str());
+    m_model->SetData(m_model->Index(row, c, HModelIndex()), value, ROLE_DISPLAY, false);
   }
+}
+
+void HPatientExamPanel::RefreshRow(int32_t series) {
+  const int32_t row = RowOfSeries(series);
+  if (row < 0 || !m_model || !m_source) return;
+  FillRow(row);
   if (m_list) m_list->Invalidate();
 }
 
@@ -761,6 +771,18 @@ void HAmbreloDialog::OnButtonClick(int32_t id) {
     case kPanelSendToId: m_examPanel->SendTo(); return;
     default: break;
   }
+}
+
+void HAmbreloDialog::OnBroadcast(HMessage& record) {
+  if (record.mailId == PATIENT_MAIL_FILE_SAVED) {
+    // A file saved into the machine's exam: its counts and the disk follow.
+    m_driverPanel->UpdateCapacity(m_driverPanel->GetSource());
+    const int32_t running = m_examPanel->GetActiveSeries() > 0 ? m_examPanel->GetActiveSeries()
+                                                                : m_examPanel->GetPausedSeries();
+    if (running > 0) m_examPanel->RefreshRow(running);
+    return;
+  }
+  HPatientBaseDialog::OnBroadcast(record);
 }
 
 void HAmbreloDialog::OnMail(HMessage& record) {

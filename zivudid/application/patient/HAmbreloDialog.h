@@ -104,6 +104,8 @@ class HPatientExamPanel : public HPanelCtrl {
   int32_t SeriesOfRow(int32_t row) const;
   // -1 when the series is not listed.
   int32_t RowOfSeries(int32_t series) const;
+  // The row of that exam shows what the archive holds now.
+  void RefreshRow(int32_t series);
   // The text a cell shows.
   std::string CellText(int32_t row, int32_t column) const;
   void SelectAll(bool on);
@@ -130,6 +132,7 @@ class HPatientExamPanel : public HPanelCtrl {
 
  private:
   void Fill(const std::vector<int32_t>& series);
+  void FillRow(int32_t row);
   bool CurrentHasStatus(int32_t status) const;
   HNewTreeView* m_list = nullptr;
   HArchivesHandle* m_handle = nullptr;
@@ -199,6 +202,7 @@ class HAmbreloDialog : public HPatientBaseDialog {
   const char* GetClassName() const override { return "HAmbreloDialog"; }
   void OnMail(HMessage& record) override;
   void OnChildMail(HChildMessage& record) override;
+  void OnBroadcast(HMessage& record) override;
   // The soft keys follow the buttons' states before the bar shows them.
   void Show() override;
 
