@@ -313,6 +313,72 @@ TEST_F(PatientList, CtrlOShowsTheExamsSavedBeforeARestartNewestFirst) {
   EXPECT_EQ(boxes.shown, std::vector<std::string>{});
 }
 
+// Thirty exams, one an animal saved with keys and twenty-nine more written
+// beside it with sqlite3 (a day apart each, several types and counts):
+// the list holds them all newest first, as the archive orders them; its
+// first page and, with the oldest row chosen, its last page as golden frames.
+TEST_F(PatientList, ThirtyExamsAreListedNewestFirstOverTwoPages) {
+  RunFor(1000);
+  RegisterAndSave("VET-0001", "Rex", 1);
+  const std::string day0 = std::to_string(DateTimeToMs(HDateTime(HDate::HDateYMD(2026, 3, 1), HTime::HTimeHMS(9, 0, 0, 0))));
+  constexpr int64_t kDayMs = 86400000;
+  // Each table's row of the saved exam, copied with new keys.
+  const auto Copy = [&](const char* table, const char* keyColumn, const std::string& changes) {
+    Sql(std::string("CREATE TEMP TABLE n(k); WITH RECURSIVE c(k) AS (SELECT 2 UNION ALL SELECT k + 1 FROM c WHERE k < 30) "
+                    "INSERT INTO n SELECT k FROM c; CREATE TEMP TABLE b AS SELECT n.k AS k, t.* FROM n, ") +
+        table + " t WHERE t." + keyColumn + " = 1; UPDATE b SET " + changes + "; ALTER TABLE b DROP COLUMN k; INSERT INTO " +
+        table + " SELECT * FROM b;");
+  };
+  Copy("PatientBasicInfo", "TAG_PatientIndex",
+       "TAG_PatientIndex = k, TAG_PatientID = printf('VET-%04d', k), TAG_PatientsLastName = printf('Animal%02d', k), "
+       "TAG_PatientsSex = k % 5, TAG_PatientPath = printf('P%04d', k)");
+  Copy("PatientStudyInfo", "TAG_StudyIndex",
+       "TAG_StudyIndex = k, TAG_PatientIndex = k, TAG_StudyID = printf('S%04d', k), TAG_StudyPath = printf('S%04d', k), "
+       "TAG_PatientsAgeValue = k % 12, TAG_PatientsAgeUnit = 21000 + k % 4");
+  Copy("PatientSeriesInfo", "TAG_SeriesIndex",
+       "TAG_SeriesIndex = k, TAG_StudyIndex = k, TAG_PatientIndex = k, TAG_SeriesID = printf('E%04d', k), "
+       "TAG_SeriesPath = printf('E%04d', k), TAG_ExamStatus = 0, TAG_ImageNumber = k % 4, TAG_ClipNumber = k % 3, "
+       "TAG_ExamType = k % 10, TAG_SeriesDateTime = " + day0 + " + k * " + std::to_string(kDayMs));
+  Sql("UPDATE PatientSeriesInfo SET TAG_SeriesDateTime = " + day0 + ", TAG_ExamStatus = 0 WHERE TAG_SeriesIndex = 1;");
+  app->ReleaseUiSources();
+  StopDisplay();
+  Restart();
+  RunFor(500);
+  ASSERT_EQ(ArchiveOrder().size(), 30u);
+  std::vector<std::string> listed;
+  std::vector<uint32_t> first, last;
+  DialogSteps user(app, {{HAmbreloDialog::kObjectId,
+                          [&] {
+                            listed = ListedRows();
+                            first = DialogFrame();
+                            ExpectGoldenFrame(Golden("patient_list_30_first.png"), first, HAmbreloDialog::kWidth,
+                                              HAmbreloDialog::kHeight);
+                            Browser()->GetExamPanel()->SelectAll(false);
+                            Browser()->GetExamPanel()->SelectRow(29);
+                          }},
+                         {HAmbreloDialog::kObjectId,
+                          [&] {
+                            ExpectGoldenFrame(Golden("patient_list_30_last.png"), last, HAmbreloDialog::kWidth,
+                                              HAmbreloDialog::kHeight);
+                            Click(Browser(), HAmbreloDialog::kExitId);
+                          },
+                          // The screen is composed on the display's tick: the
+                          // step waits until the scrolled list stands.
+                          [&] {
+                            std::vector<uint32_t> now = DialogFrame();
+                            const bool stands = now != first && now == last;
+                            last = std::move(now);
+                            return stands;
+                          }}});
+  Key(SDLK_o, kListCtrl);
+  ASSERT_TRUE(Eventually([&] { return user.Done() && !Browser(); }));
+  EXPECT_EQ(listed, ArchiveOrder());
+  ASSERT_EQ(listed.size(), 30u);
+  EXPECT_EQ(listed.front(), "VET-0030|Animal30|2");
+  EXPECT_EQ(listed.back(), "VET-0001|Rex|1");
+  EXPECT_EQ(boxes.shown, std::vector<std::string>{});
+}
+
 // Review on the older exam: its one still in the grid, 2 x 2 and 1 x 1;
 // Open ends both screens and the patient application shows the file in
 // frozen review.
