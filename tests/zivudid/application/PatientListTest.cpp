@@ -188,6 +188,22 @@ void ExpectFirstCellShowsTheCover(int32_t cells, const std::string& file) {
   EXPECT_LT(worst, kSameGreys) << cells << " x " << cells;
 }
 
+// Whether the dialogs' area showed the same frame at the last two asks: the
+// screen is composed on the display's tick, not in the loop's pass, and the
+// live picture a dialog covers never stands still.
+class FrameStands {
+ public:
+  bool operator()() {
+    std::vector<uint32_t> now = DialogFrame();
+    const bool stands = now == m_last;
+    m_last = std::move(now);
+    return stands;
+  }
+
+ private:
+  std::vector<uint32_t> m_last;
+};
+
 // The dialogs' title bar, which names the screen shown.
 std::vector<uint32_t> TitleBar(const std::vector<uint32_t>& frame) {
   constexpr int32_t kRows = 14, kColumns = 160;
@@ -305,7 +321,8 @@ TEST_F(PatientList, CtrlOShowsTheExamsSavedBeforeARestartNewestFirst) {
                             ExpectGoldenFrame(Golden("patient_list.png"), DialogFrame(), HAmbreloDialog::kWidth,
                                               HAmbreloDialog::kHeight);
                             Click(Browser(), HAmbreloDialog::kExitId);
-                          }}});
+                          },
+                          FrameStands()}});
   Key(SDLK_o, kListCtrl);
   ASSERT_TRUE(Eventually([&] { return user.Done() && !Browser(); }));
   EXPECT_EQ(listed, ArchiveOrder());
@@ -355,7 +372,8 @@ TEST_F(PatientList, ThirtyExamsAreListedNewestFirstOverTwoPages) {
                                               HAmbreloDialog::kHeight);
                             Browser()->GetExamPanel()->SelectAll(false);
                             Browser()->GetExamPanel()->SelectRow(29);
-                          }},
+                          },
+                          FrameStands()},
                          {HAmbreloDialog::kObjectId,
                           [&] {
                             ExpectGoldenFrame(Golden("patient_list_30_last.png"), last, HAmbreloDialog::kWidth,
