@@ -54,9 +54,9 @@ class HMultiButtonResDialog : public HMultiViewDialog {
 
   bool IsSoftKeyMode() const { return m_softKeyMode; }
   HMultiButtonResApplicant* GetApplicant() const { return m_applicant.get(); }
-  // Soft keys of the dialog's own, by function id in bar order (-10 leaves a
-  // place blank): the bar carries them while the dialog is shown. Their
-  // function items are the dialog's to provide.
+  // Soft keys of the dialog's own, by function id in bar order: the bar
+  // carries them while the dialog is shown. Their function items are the
+  // dialog's to provide.
   void SetSoftKeys(std::vector<int32_t> functionIds) { m_ownKeys = std::move(functionIds); }
   const std::vector<int32_t>& GetSoftKeys() const { return m_ownKeys; }
 
