@@ -28,6 +28,8 @@
 #include "zivudid/application/patient/HImgReviewDialog.h"
 #include "zivudid/application/patient/HPatientApp.h"
 #include "zivudid/application/patient/HSendToDialog.h"
+#include "zivudid/application/Gui/HMultiButtonElem.h"
+#include "zivudid/application/Gui/HMultiButtonResManager.h"
 #include "zivudid/application/preset/HDicomPresets.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HBackgroundDicomSender.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomExamObjects.h"
@@ -45,6 +47,9 @@
 #include "zivudid/framework/widgets/HListView.h"
 #include "zivudid/peripheral/file/HHostPath.h"
 #include "zivudid/framework/widgets/HNewTreeView.h"
+#include "zivudid/framework/widgets/HListView.h"
+#include "zivudid/os/WinEnv/HDriveScan.h"
+#include "zivudid/peripheral/file/HDrvSymbol.h"
 
 namespace {
 
@@ -183,6 +188,22 @@ void ExpectFirstCellShowsTheCover(int32_t cells, const std::string& file) {
   EXPECT_LT(worst, kSameGreys) << cells << " x " << cells;
 }
 
+// Whether the dialogs' area showed the same frame at the last two asks: the
+// screen is composed on the display's tick, not in the loop's pass, and the
+// live picture a dialog covers never stands still.
+class FrameStands {
+ public:
+  bool operator()() {
+    std::vector<uint32_t> now = DialogFrame();
+    const bool stands = now == m_last;
+    m_last = std::move(now);
+    return stands;
+  }
+
+ private:
+  std::vector<uint32_t> m_last;
+};
+
 // The dialogs' title bar, which names the screen shown.
 std::vector<uint32_t> TitleBar(const std::vector<uint32_t>& frame) {
   constexpr int32_t kRows = 14, kColumns = 160;
@@ -191,6 +212,21 @@ std::vector<uint32_t> TitleBar(const std::vector<uint32_t>& frame) {
   for (int32_t y = 0; y < kRows; ++y)
     bar.insert(bar.end(), frame.begin() + y * HAmbreloDialog::kWidth, frame.begin() + y * HAmbreloDialog::kWidth + kColumns);
   return bar;
+}
+
+// The control panel's rocker keys as the PC keyboard gives them: Ctrl with
+// the digit row presses the key above (1 and 2 the first, 3 and 4 the
+// second, 5 and 6 the third, 7 and 8 the fifth, 9 and 0 the sixth place);
+// Ctrl with keypad 6 turns the bar's page forward.
+void RockerKey(int32_t sdlKey) { WindowInputCapture().KeyDown(sdlKey, kListCtrl, false, false); }
+
+// The function ids the bar's first visible row carries.
+std::vector<int32_t> BarRow(int32_t row) {
+  std::vector<int32_t> ids;
+  auto* bar = dynamic_cast<HMultiButtonResManager*>(FindObjectById(SOFTKEY_BAR_ID));
+  for (int32_t c = 0; bar && c < SOFTKEY_COLUMNS; ++c)
+    if (HMultiButtonElem* k = bar->GetKey(row, c)) ids.push_back(k->GetFunctionId());
+  return ids;
 }
 
 std::string Golden(const char* name) {
@@ -285,11 +321,79 @@ TEST_F(PatientList, CtrlOShowsTheExamsSavedBeforeARestartNewestFirst) {
                             ExpectGoldenFrame(Golden("patient_list.png"), DialogFrame(), HAmbreloDialog::kWidth,
                                               HAmbreloDialog::kHeight);
                             Click(Browser(), HAmbreloDialog::kExitId);
-                          }}});
+                          },
+                          FrameStands()}});
   Key(SDLK_o, kListCtrl);
   ASSERT_TRUE(Eventually([&] { return user.Done() && !Browser(); }));
   EXPECT_EQ(listed, ArchiveOrder());
   EXPECT_EQ(newest, "2026/03/02 14:40:00");
+  EXPECT_EQ(boxes.shown, std::vector<std::string>{});
+}
+
+// Thirty exams, one an animal saved with keys and twenty-nine more written
+// beside it with sqlite3 (a day apart each, several types and counts):
+// the list holds them all newest first, as the archive orders them; its
+// first page and, with the oldest row chosen, its last page as golden frames.
+TEST_F(PatientList, ThirtyExamsAreListedNewestFirstOverTwoPages) {
+  RunFor(1000);
+  RegisterAndSave("VET-0001", "Rex", 1);
+  const std::string day0 = std::to_string(DateTimeToMs(HDateTime(HDate::HDateYMD(2026, 3, 1), HTime::HTimeHMS(9, 0, 0, 0))));
+  constexpr int64_t kDayMs = 86400000;
+  // Each table's row of the saved exam, copied with new keys.
+  const auto Copy = [&](const char* table, const char* keyColumn, const std::string& changes) {
+    Sql(std::string("CREATE TEMP TABLE n(k); WITH RECURSIVE c(k) AS (SELECT 2 UNION ALL SELECT k + 1 FROM c WHERE k < 30) "
+                    "INSERT INTO n SELECT k FROM c; CREATE TEMP TABLE b AS SELECT n.k AS k, t.* FROM n, ") +
+        table + " t WHERE t." + keyColumn + " = 1; UPDATE b SET " + changes + "; ALTER TABLE b DROP COLUMN k; INSERT INTO " +
+        table + " SELECT * FROM b;");
+  };
+  Copy("PatientBasicInfo", "TAG_PatientIndex",
+       "TAG_PatientIndex = k, TAG_PatientID = printf('VET-%04d', k), TAG_PatientsLastName = printf('Animal%02d', k), "
+       "TAG_PatientsSex = k % 5, TAG_PatientPath = printf('P%04d', k)");
+  Copy("PatientStudyInfo", "TAG_StudyIndex",
+       "TAG_StudyIndex = k, TAG_PatientIndex = k, TAG_StudyID = printf('S%04d', k), TAG_StudyPath = printf('S%04d', k), "
+       "TAG_PatientsAgeValue = k % 12, TAG_PatientsAgeUnit = 21000 + k % 4");
+  Copy("PatientSeriesInfo", "TAG_SeriesIndex",
+       "TAG_SeriesIndex = k, TAG_StudyIndex = k, TAG_PatientIndex = k, TAG_SeriesID = printf('E%04d', k), "
+       "TAG_SeriesPath = printf('E%04d', k), TAG_ExamStatus = 0, TAG_ImageNumber = k % 4, TAG_ClipNumber = k % 3, "
+       "TAG_ExamType = k % 10, TAG_SeriesDateTime = " + day0 + " + k * " + std::to_string(kDayMs));
+  Sql("UPDATE PatientSeriesInfo SET TAG_SeriesDateTime = " + day0 + ", TAG_ExamStatus = 0 WHERE TAG_SeriesIndex = 1;");
+  app->ReleaseUiSources();
+  StopDisplay();
+  Restart();
+  RunFor(500);
+  ASSERT_EQ(ArchiveOrder().size(), 30u);
+  std::vector<std::string> listed;
+  std::vector<uint32_t> first, last;
+  DialogSteps user(app, {{HAmbreloDialog::kObjectId,
+                          [&] {
+                            listed = ListedRows();
+                            first = DialogFrame();
+                            ExpectGoldenFrame(Golden("patient_list_30_first.png"), first, HAmbreloDialog::kWidth,
+                                              HAmbreloDialog::kHeight);
+                            Browser()->GetExamPanel()->SelectAll(false);
+                            Browser()->GetExamPanel()->SelectRow(29);
+                          },
+                          FrameStands()},
+                         {HAmbreloDialog::kObjectId,
+                          [&] {
+                            ExpectGoldenFrame(Golden("patient_list_30_last.png"), last, HAmbreloDialog::kWidth,
+                                              HAmbreloDialog::kHeight);
+                            Click(Browser(), HAmbreloDialog::kExitId);
+                          },
+                          // The screen is composed on the display's tick: the
+                          // step waits until the scrolled list stands.
+                          [&] {
+                            std::vector<uint32_t> now = DialogFrame();
+                            const bool stands = now != first && now == last;
+                            last = std::move(now);
+                            return stands;
+                          }}});
+  Key(SDLK_o, kListCtrl);
+  ASSERT_TRUE(Eventually([&] { return user.Done() && !Browser(); }));
+  EXPECT_EQ(listed, ArchiveOrder());
+  ASSERT_EQ(listed.size(), 30u);
+  EXPECT_EQ(listed.front(), "VET-0030|Animal30|2");
+  EXPECT_EQ(listed.back(), "VET-0001|Rex|1");
   EXPECT_EQ(boxes.shown, std::vector<std::string>{});
 }
 
@@ -398,6 +502,58 @@ TEST_F(PatientList, CtrlVReviewsTheCurrentExam) {
   EXPECT_EQ(title, "Milo   VET-0003   ABD");
 }
 
+// Stills saved while the list, then the review, shows the running exam:
+// its row counts them, the review's grid takes each (the name the archive
+// gave it) after those shown.
+TEST_F(PatientList, AStillSavedWhileTheListOrTheReviewShowsTheRunningExamJoinsThem) {
+  RunFor(1000);
+  RegisterAndSave("VET-0003", "Milo", 1);
+  std::vector<std::string> before, after;
+  const auto Names = [] {
+    std::vector<std::string> names;
+    HThumbCtrl* thumbs = Review()->GetThumbCtrl();
+    for (int32_t r = 0; r < thumbs->GetRowCount(); ++r) {
+      char name[256] = {};
+      thumbs->GetName(r, name, sizeof name);
+      names.push_back(name);
+    }
+    return names;
+  };
+  // A still saved into the running exam, as the Save keys save it.
+  const auto Save = [] {
+    HObject keys;
+    EXPECT_EQ(keys.PublishMail(HPatientApp::kSaveStillMail, 0, 0), 1);
+  };
+  const auto Images = [] { return Browser()->GetExamPanel()->CellText(0, kExamColumnImages); };
+  std::string listed;
+  DialogSteps user(app, {{HAmbreloDialog::kObjectId,
+                          [&] {
+                            listed = Images();
+                            Save();
+                          }},
+                         {HAmbreloDialog::kObjectId, [&] { RockerKey(SDLK_5); }, [&] { return Images() == "2"; }},
+                         {HImgReviewDialog::kObjectId,
+                          [&] {
+                            before = Names();
+                            Save();
+                          }},
+                         {HImgReviewDialog::kObjectId,
+                          [&] {
+                            after = Names();
+                            Click(Review(), HImgReviewDialog::kExitId);
+                          },
+                          // Exit leaves the list as well.
+                          [&] { return Review()->GetThumbCtrl()->GetRowCount() == 3; }}});
+  Key(SDLK_o, kListCtrl);
+  ASSERT_TRUE(Eventually([&] { return user.Done() && !Browser() && !Review(); }));
+  EXPECT_EQ(listed, "1");
+  const std::string stored = Sql("SELECT TAG_ExamFiles FROM ExamFiles ORDER BY rowid;");
+  ASSERT_EQ(before.size(), 2u);
+  ASSERT_EQ(after.size(), 3u);
+  EXPECT_TRUE(std::equal(before.begin(), before.end(), after.begin())) << "those shown stay where they were";
+  EXPECT_EQ(after[0] + "\n" + after[1] + "\n" + after[2] + "\n", stored);
+}
+
 // A header click lists again in its column's order, either way; Delete
 // asks, then the exam's rows and folder go and the list follows.
 TEST_F(PatientList, HeadersSortByTheirColumnAndDeleteRemovesTheExamsRowsAndFolder) {
@@ -436,6 +592,167 @@ TEST_F(PatientList, HeadersSortByTheirColumnAndDeleteRemovesTheExamsRowsAndFolde
   EXPECT_FALSE(fs::exists(folder)) << "the exam's folder went with its rows";
   const std::string ls = RunProgram({"ls", folder.parent_path().string()}).out;
   EXPECT_EQ(ls.find(folder.filename().string()), std::string::npos) << ls;
+}
+
+// The list lends the bar its soft keys while it is shown; the rocker key
+// under the fourth place presses Send To, which copies the chosen exam to
+// the USB folder as pictures under its animal's folder; the bar goes back
+// when the list closes.
+TEST_F(PatientList, TheRockerKeysPressTheListsSoftKeysAndSendToCopiesTheExamToTheUsbFolder) {
+  const std::string usb = root.Path() + "/usbstick";
+  fs::create_directories(usb);
+  const char letter = MountHostFolderAsUsb(usb.c_str());
+  ASSERT_NE(letter, 0);
+  PublishDriveChange(letter, true);
+  struct Unmount {
+    char letter;
+    ~Unmount() {
+      HHostPath::SetDriveFolder(letter, "");
+      HDrvSymbol::Instance().SetDriveKind(letter, DRIVE_NONE);
+      HDrvSymbol::Instance().SetMounted(letter, false);
+    }
+  } unmount{letter};
+  RunFor(1000);
+  RegisterAndSave("VET-0001", "Rex", 1);
+  const std::vector<int32_t> before = BarRow(0);
+  std::vector<int32_t> shown, secondPage;
+  DialogSteps user(app, {{HAmbreloDialog::kObjectId,
+                          [&] {
+                            shown = BarRow(0);
+                            secondPage = BarRow(1);
+                            ASSERT_EQ(Browser()->GetExamPanel()->SelectedCount(), 1);
+                            RockerKey(SDLK_7);
+                          }},
+                         {HSendToDialog::kObjectId,
+                          [&] {
+                            auto* send = dynamic_cast<HSendToDialog*>(FindObjectById(HSendToDialog::kObjectId));
+                            const int32_t row = send->FindTarget(std::string(1, letter) + ":", HEquipmentList::kUsb);
+                            ASSERT_GE(row, 0);
+                            send->SelectTarget(row);
+                            ASSERT_TRUE(send->GetOkButton()->IsOwnEnabled());
+                            Click(send, DIALOG_OK_ID);
+                          }},
+                         // Ctrl+O again closes the list.
+                         {HAmbreloDialog::kObjectId, [&] { WindowInputCapture().KeyDown(SDLK_o, kListCtrl, false, false); }}});
+  Key(SDLK_o, kListCtrl);
+  ASSERT_TRUE(Eventually([&] { return user.Done() && !Browser(); }));
+  EXPECT_EQ(shown, (std::vector<int32_t>{HAmbreloDialog::kInfoFunction, HAmbreloDialog::kReportFunction,
+                                         HAmbreloDialog::kReviewFunction, HAmbreloDialog::kSendToFunction,
+                                         HAmbreloDialog::kNewExamFunction, HAmbreloDialog::kExitFunction}));
+  EXPECT_EQ(secondPage.at(0), HAmbreloDialog::kActivateFunction);
+  EXPECT_EQ(BarRow(0), before) << "the bar is the imaging screen's again";
+  std::vector<fs::path> files;
+  ASSERT_TRUE(Eventually([&] {
+    files.clear();
+    for (const auto& e : fs::recursive_directory_iterator(usb))
+      if (e.is_regular_file() && e.path().extension() == ".JPG") files.push_back(e.path());
+    return files.size() == 1;
+  })) << files.size();
+  const fs::path rel = fs::relative(files[0], usb);
+  EXPECT_EQ(rel.begin()->string(), "RexVET-0001");
+  EXPECT_EQ(std::distance(rel.begin(), rel.end()), 3);
+  EXPECT_EQ(RunProgram({"djpeg", "-pnm", files[0].string()}).status, 0);
+  EXPECT_EQ(boxes.shown, std::vector<std::string>{});
+}
+
+// The exam keys with the rocker keys: Activate reopens an ended exam, which
+// runs again while the one running ends; Continue resumes a paused exam;
+// New Exam registers another exam of the chosen animal; Info edits the
+// running exam's record. The archive's rows (sqlite3) and the machine's
+// running exam follow.
+TEST_F(PatientList, ActivateContinueNewExamAndInfoActOnTheChosenExam) {
+  RunFor(1000);
+  RegisterAndSave("VET-0001", "Rex", 1);
+  Key(SDLK_n, kListCtrl);
+  ASSERT_TRUE(Eventually([&] { return Sql("SELECT TAG_ExamStatus FROM PatientSeriesInfo;") == "0\n"; }));
+  RegisterAndSave("VET-0002", "Bella", 2);
+  const auto Statuses = [&] {
+    return Sql("SELECT TAG_PatientID || ':' || TAG_ExamStatus FROM PatientSeriesInfo JOIN PatientBasicInfo USING "
+               "(TAG_PatientIndex) ORDER BY TAG_SeriesIndex;");
+  };
+  const auto Running = [] {
+    HPatientRecord current;
+    HPatientManager::Instance()->GetCurrentRecord(current);
+    return current.basic->TAG_PatientID + ":" + std::to_string(current.series->TAG_SeriesIndex) + ":" +
+           std::to_string(current.series->TAG_ExamStatus);
+  };
+  ASSERT_EQ(Statuses(), "VET-0001:0\nVET-0002:3\n");
+  // The newest row of an animal, chosen alone; then the rocker keys.
+  const auto Choose = [](const char* id) {
+    HPatientExamPanel* panel = Browser()->GetExamPanel();
+    panel->SelectAll(false);
+    for (int32_t r = 0; r < panel->RowCount(); ++r)
+      if (panel->CellText(r, kExamColumnIdent) == id) {
+        panel->SelectRow(r);
+        return;
+      }
+  };
+  const auto Enabled = [](int32_t id) { return Browser()->GetButton(id)->IsOwnEnabled(); };
+  // The machine pauses its exam, as the registration's Pause Exam does.
+  const auto Pause = [&] {
+    HPatientRecord current;
+    HPatientManager::Instance()->GetCurrentRecord(current);
+    HObject asker;
+    ASSERT_EQ(asker.SendMail(HPatientApp::kObjectId, HPatientApp::kExamOperationMail, HPatientApp::kOpPause,
+                             reinterpret_cast<intptr_t>(&current)),
+              1);
+  };
+  // The registration is accepted as it comes (Ctrl+I), or with the last
+  // name changed.
+  const auto Accept = [] { WindowInputCapture().KeyDown(SDLK_i, kListCtrl, false, false); };
+  const auto Rename = [&] {
+    auto* d = dynamic_cast<HPatientInfoInputDialog*>(FindObjectById(HPatientInfoInputDialog::kObjectId));
+    EXPECT_TRUE(d->IsEditable());
+    d->GetForm().lastName->SetText("Bella-Rose");
+    Accept();
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> before;
+    const char* animal;
+    std::vector<int32_t> keys;
+    int32_t button;  // the one enabled for the press
+    std::function<void()> registration;
+    bool listStays;  // then Ctrl+O closes it
+    const char* statuses;
+    const char* running;
+  };
+  const Step steps[] = {
+      {"Activate on the ended exam", nullptr, "VET-0001", {SDLK_KP_6, SDLK_1}, HAmbreloDialog::kActivateId, nullptr, false,
+       "VET-0001:3\nVET-0002:0\n", "VET-0001:1:3"},
+      {"Continue on the paused exam", Pause, "VET-0001", {SDLK_KP_6, SDLK_3}, HAmbreloDialog::kContinueId, nullptr, false,
+       "VET-0001:3\nVET-0002:0\n", "VET-0001:1:3"},
+      {"New Exam for the other animal", nullptr, "VET-0002", {SDLK_9}, HAmbreloDialog::kNewExamId, Accept, false,
+       "VET-0001:0\nVET-0002:0\nVET-0002:3\n", "VET-0002:3:3"},
+      {"Info on the running exam edits it", nullptr, "VET-0002", {SDLK_1}, HAmbreloDialog::kInfoId, Rename, true,
+       "VET-0001:0\nVET-0002:0\nVET-0002:3\n", "VET-0002:3:3"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    if (step.before) step.before();
+    bool enabled = false;
+    std::vector<DialogSteps::Step> user = {{HAmbreloDialog::kObjectId, [&] { Choose(step.animal); }},
+                                           {HAmbreloDialog::kObjectId, [&] {
+                                              enabled = Enabled(step.button);
+                                              for (int32_t key : step.keys) RockerKey(key);
+                                            }}};
+    if (step.registration) user.push_back({HPatientInfoInputDialog::kObjectId, step.registration});
+    if (step.listStays)
+      user.push_back({HAmbreloDialog::kObjectId, [] { WindowInputCapture().KeyDown(SDLK_o, kListCtrl, false, false); }});
+    else  // a list that the keys did not end is closed, and the step fails
+      user.push_back({HAmbreloDialog::kObjectId, [] { Browser()->OnCancel(); }, [] { return false; }});
+    DialogSteps run(app, user);
+    Key(SDLK_o, kListCtrl);
+    ASSERT_TRUE(Eventually([&] { return !Browser() && !FindObjectById(HPatientInfoInputDialog::kObjectId); }));
+    EXPECT_EQ(run.Done(), step.listStays) << "the keys end the list or leave it open";
+    EXPECT_TRUE(enabled);
+    EXPECT_TRUE(Eventually([&] { return Statuses() == step.statuses; })) << Statuses();
+    EXPECT_EQ(Running(), step.running);
+    // The new exam keeps its animal.
+    EXPECT_EQ(Sql("SELECT count(DISTINCT TAG_PatientIndex) FROM PatientSeriesInfo;"), "2\n");
+  }
+  EXPECT_EQ(Sql("SELECT TAG_PatientsLastName FROM PatientBasicInfo ORDER BY TAG_PatientIndex;"), "Rex\nBella-Rose\n");
+  EXPECT_EQ(boxes.shown, std::vector<std::string>{});
 }
 
 // The Patient List's Send To with both exams chosen: the dialog's DICOM

@@ -10,13 +10,21 @@ hal_test(test_application DIR zivudid/application LIBS hal_application SHARDS ${
 # on its own. The saved cine's road to DICOM storage got no send task after
 # some other cases of its shard (alone it does; the cause is not found yet).
 set(hal_serial_app_cases "VolumeRenderDisplay.*:DicomRoad.ASavedCineReachesDicomStorageAsTheProgramShowsIt")
+# The disc in the recorder leaves E: a recorder for the rest of its process
+# (the drive table outlives the program and the letter is not given back),
+# so that a USB folder mounted after it in the same shard took F: and the
+# Send To dialog's frame changed: it runs in a process of its own.
+set(hal_own_app_case "OpenersTest.ADiscInTheRecorderIsBrowsedInTheFileManager")
 math(EXPR hal_last_shard "${hal_app_shards} - 1")
 foreach(i RANGE ${hal_last_shard})
-  set_property(TEST test_application:${i} APPEND PROPERTY ENVIRONMENT "GTEST_FILTER=-${hal_serial_app_cases}")
+  set_property(TEST test_application:${i} APPEND PROPERTY ENVIRONMENT
+               "GTEST_FILTER=-${hal_serial_app_cases}:${hal_own_app_case}")
 endforeach()
 add_test(NAME test_application:serial COMMAND test_application --gtest_filter=${hal_serial_app_cases}
          WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 set_tests_properties(test_application:serial PROPERTIES RUN_SERIAL TRUE TIMEOUT 900)
+add_test(NAME test_application:disc COMMAND test_application --gtest_filter=${hal_own_app_case}
+         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 # The skin test reads the pack and the drive tree the build lays out.
 if(TARGET halcyra_resources)
   add_dependencies(test_application halcyra_resources halcyra_root)

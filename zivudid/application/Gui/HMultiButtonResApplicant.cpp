@@ -78,27 +78,35 @@ void HMultiButtonResDialog::OnChildNotify(HChildMessage& record) {
   HMultiViewDialog::OnChildNotify(record);
 }
 
+void HMultiButtonResDialog::ApplyForBar(const std::vector<int32_t>& functionIds) {
+  if (!m_applicant) m_applicant = std::make_unique<HMultiButtonResApplicant>(this);
+  HMultiButtonPackageSpec package;
+  for (int32_t id : functionIds) package.AddButton(new HCmdMultiButtonSpec(id));
+  m_applicant->Apply(&package, nullptr, 0, RES_DEFAULT_PRIORITY);
+}
+
 void HMultiButtonResDialog::Show() {
   if (m_softKeyMode) {
     m_items.clear();
+    std::vector<int32_t> ids;
     for (int32_t k = 0; k < DIALOG_KEY_COUNT; ++k) {
       HFuncItem item;
       // Published (receiver -10): the button of that position takes the mail.
       item.Set(DIALOG_KEY_FIRST_FUNCTION + k, SK_ITEM_KIND_DIALOG_KEY, 1, SOFTKEY_NO_FUNCTION,
                DIALOG_KEY_FIRST_MAIL + k, 0, 0, 0, kCaptions[k], 0, nullptr, 0);
       m_items.push_back(item);
+      ids.push_back(DIALOG_KEY_FIRST_FUNCTION + k);
     }
     GetFuncItemCatalog().AddItems(m_items);
-    if (!m_applicant) m_applicant = std::make_unique<HMultiButtonResApplicant>(this);
-    HMultiButtonPackageSpec package;
-    for (int32_t k = 0; k < DIALOG_KEY_COUNT; ++k) package.AddButton(new HCmdMultiButtonSpec(DIALOG_KEY_FIRST_FUNCTION + k));
-    m_applicant->Apply(&package, nullptr, 0, RES_DEFAULT_PRIORITY);
+    ApplyForBar(ids);
+  } else if (!m_ownKeys.empty()) {
+    ApplyForBar(m_ownKeys);
   }
   HMultiViewDialog::Show();
 }
 
 void HMultiButtonResDialog::Hide() {
-  if (m_softKeyMode && m_applicant) m_applicant->Release(RES_TAG_ANY);
+  if ((m_softKeyMode || !m_ownKeys.empty()) && m_applicant) m_applicant->Release(RES_TAG_ANY);
   HMultiViewDialog::Hide();
 }
 

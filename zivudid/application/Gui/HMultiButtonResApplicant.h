@@ -54,12 +54,19 @@ class HMultiButtonResDialog : public HMultiViewDialog {
 
   bool IsSoftKeyMode() const { return m_softKeyMode; }
   HMultiButtonResApplicant* GetApplicant() const { return m_applicant.get(); }
+  // Soft keys of the dialog's own, by function id in bar order: the bar
+  // carries them while the dialog is shown. Their function items are the
+  // dialog's to provide.
+  void SetSoftKeys(std::vector<int32_t> functionIds) { m_ownKeys = std::move(functionIds); }
+  const std::vector<int32_t>& GetSoftKeys() const { return m_ownKeys; }
 
  private:
+  void ApplyForBar(const std::vector<int32_t>& functionIds);
   static constexpr const char* kCaptions[DIALOG_KEY_COUNT] = {"(1)", "(2)", "(3)", "(4)", "(5)"};
   bool m_softKeyMode = false;
   std::unique_ptr<HMultiButtonResApplicant> m_applicant;
   std::vector<HFuncItem> m_items;
+  std::vector<int32_t> m_ownKeys;
 };
 
 // A dialog button that a soft key can press.

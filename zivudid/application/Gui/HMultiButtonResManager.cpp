@@ -116,6 +116,7 @@ HMultiButtonResManager::HMultiButtonResManager(HObject* screen) : HResManager(sc
   m_freezeKey->SetStateBitmapName(2, "single_freeze");
   m_freezeKey->MoveTo(Layout("FREEZEBUTTON_POSI_X"), Layout("FREEZEBUTTON_POSI_Y"));
   Relayout();
+  InstallPanelKeys();
   SubscribeMail(PROBE_MAIL_CONNECTION, SOFTKEY_ANY_SENDER);
   // The freeze key's picture says what a press will do: it is drawn anew
   // when the image freezes or runs again.
@@ -125,6 +126,7 @@ HMultiButtonResManager::HMultiButtonResManager(HObject* screen) : HResManager(sc
 
 HMultiButtonResManager::~HMultiButtonResManager() {
   UnsubscribeAllMails();
+  for (int32_t id = SK_FUNC_FIRST_MULTI_KEY; id <= SK_FUNC_LAST_MULTI_KEY; ++id) GetFuncItemCatalog().RemoveItem(id);
   // The keys, the panel and the tabs are the bar's children. When the screen
   // goes first it may already have taken the bar: only a bar still under the
   // screen is ours to delete (its address is compared, never followed).
@@ -138,6 +140,38 @@ HMultiButtonResManager::~HMultiButtonResManager() {
     delete m_bar;
   }
   m_tabs.clear();
+}
+
+namespace {
+// A rocker key's function: the bar's position above it (the fourth is the
+// navigation key) and the press it gives (up 0, down 1; the four-way key
+// left 0, right 1, up 2, down 3).
+struct PanelKey {
+  int32_t function, position;
+  uint16_t action;
+  const char* name;
+};
+constexpr PanelKey kPanelKeys[] = {
+    {49273, 1, 0, "1st MultiKey Up"},   {49274, 1, 1, "1st MultiKey Down"}, {49275, 2, 0, "2nd MultiKey Up"},
+    {49276, 2, 1, "2nd MultiKey Down"}, {49277, 3, 0, "3rd MultiKey Up"},   {49278, 3, 1, "3rd MultiKey Down"},
+    {49279, 4, 0, "4th MultiKey Left"}, {49280, 4, 1, "4th MultiKey Right"}, {49281, 4, 2, "4th MultiKey Up"},
+    {49282, 4, 3, "4th MultiKey Down"}, {49283, 5, 0, "5th MultiKey Up"},   {49284, 5, 1, "5th MultiKey Down"},
+    {49285, 6, 0, "6th MultiKey Up"},   {49286, 6, 1, "6th MultiKey Down"},
+};
+static_assert(std::size(kPanelKeys) == SK_FUNC_LAST_MULTI_KEY - SK_FUNC_FIRST_MULTI_KEY + 1);
+// The item sends its fixed data and parameter.
+constexpr int32_t kFixedMailKind = 6;
+}  // namespace
+
+void HMultiButtonResManager::InstallPanelKeys() {
+  // Without them the rocker keys, which dialogs keep usable while they run,
+  // would press nothing on a bar that a dialog covers.
+  for (const PanelKey& k : kPanelKeys) {
+    if (GetFuncItemCatalog().Exists(k.function)) continue;
+    HFuncItem item;
+    item.Set(k.function, kFixedMailKind, 0, SOFTKEY_BAR_ID, SK_MAIL_PANEL_KEY, 0, k.position, k.action, k.name, 0, "", 0);
+    GetFuncItemCatalog().AddItem(item);
+  }
 }
 
 HMultiButtonResManager* CreateSoftKeyBar(HObject* screen) {

@@ -77,6 +77,8 @@ class HMultiButtonResManager : public HResManager {
 
  private:
   MultiButtonResUserInfo* Owner() const;
+  // The control panel's rocker keys as function items that press the bar's keys.
+  void InstallPanelKeys();
   void AddBlankKeys(int32_t row, int32_t fromColumn);
   void AttachKey(HMultiButtonElem* key, int32_t row, int32_t column);
   void ClearKeys();

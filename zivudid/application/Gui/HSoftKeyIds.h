@@ -41,6 +41,12 @@ enum HSoftKeyFunction : int32_t {
   SK_FUNC_POWER = 53281,
 };
 
+// The control panel's rocker keys under the bar ("1st MultiKey Up" ..
+// "6th MultiKey Down"): each pair presses the key above it, the fourth, a
+// four-way key, turns the pages and walks the owner's functions.
+constexpr int32_t SK_FUNC_FIRST_MULTI_KEY = 49273;
+constexpr int32_t SK_FUNC_LAST_MULTI_KEY = 49286;
+
 // Parameter kinds and item flags of the function-item catalogue.
 constexpr int32_t SK_ITEM_KIND_PARAMETER = 19;
 constexpr int32_t SK_ITEM_KIND_DIALOG_KEY = 21;

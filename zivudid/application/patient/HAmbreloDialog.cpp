@@ -12,7 +12,10 @@
 #include "zivudid/application/patient/HSendToDialog.h"
 #include "zivudid/component/measure/runtime/HMeasRuntimeMails.h"
 #include "zivudid/component/patient/HPatientArchives.h"
+#include "zivudid/component/patient/HExamState.h"
+#include "zivudid/component/patient/HPatientFileAgent.h"
 #include "zivudid/component/patient/HPatientFileSaveStrategy.h"
+#include "zivudid/component/patient/HPatientInputWidgets.h"
 #include "zivudid/component/patient/HPatientManager.h"
 #include "zivudid/component/patient/HPatientTransfer.h"
 #include "zivudid/framework/arch/HUICenter.h"
@@ -131,9 +134,13 @@ void HPatientExamPanel::LoadCurrentExams() {
   if (SendMail(kPatientAppObjectId, PATIENT_MAIL_CURRENT_RECORD, 9, reinterpret_cast<intptr_t>(&current)) == 0)
     HPatientManager::Instance()->GetCurrentRecord(current);
   if (current.series->TAG_SeriesIndex <= 0) return;
-  if (current.series->TAG_ExamStatus == EXAM_IN_PROGRESS) m_activeSeries = current.series->TAG_SeriesIndex;
-  else m_pausedSeries = current.series->TAG_SeriesIndex;
-  m_activeSeriesId = current.series->TAG_ExamStatus == EXAM_IN_PROGRESS ? current.series->TAG_SeriesID : "";
+  m_activeSeriesId.clear();
+  if (current.series->TAG_ExamStatus == EXAM_IN_PROGRESS) {
+    m_activeSeries = current.series->TAG_SeriesIndex;
+    m_activeSeriesId = current.series->TAG_SeriesID;
+  } else {
+    m_pausedSeries = current.series->TAG_SeriesIndex;
+  }
 }
 
 int32_t HPatientExamPanel::RunQuery(HPatientFilter* filter) {
@@ -161,17 +168,26 @@ void HPatientExamPanel::Fill(const std::vector<int32_t>& series) {
   m_model->SetColumnCount(kExamListColumnCount);
   if (m_rows.empty()) return;
   m_model->InsertRows(0, static_cast<int32_t>(m_rows.size()), HModelIndex());
-  for (size_t row = 0; row < m_rows.size(); ++row) {
-    const HExamNodeData& exam = m_source->GetExam(m_rows[row]);
-    for (int32_t c = 0; c < kExamListColumnCount; ++c) {
-      HExamListCell cell = ExamListCells()[c];
-      FillExamListCell(cell, exam);
-      HVariant value;
-      if (cell.kind == HExamListCell::kNumber) value.SetInt(cell.number);
-      else value = HVariant(ExamListCellText(cell).c_str());
-      m_model->SetData(m_model->Index(static_cast<int32_t>(row), c, HModelIndex()), value, ROLE_DISPLAY, false);
-    }
+  for (size_t row = 0; row < m_rows.size(); ++row) FillRow(static_cast<int32_t>(row));
+  if (m_list) m_list->Invalidate();
+}
+
+void HPatientExamPanel::FillRow(int32_t row) {
+  const HExamNodeData& exam = m_source->GetExam(m_rows[static_cast<size_t>(row)]);
+  for (int32_t c = 0; c < kExamListColumnCount; ++c) {
+    HExamListCell cell = ExamListCells()[c];
+    FillExamListCell(cell, exam);
+    HVariant value;
+    if (cell.kind == HExamListCell::kNumber) value.SetInt(cell.number);
+    else value = HVariant(ExamListCellText(cell).c_str());
+    m_model->SetData(m_model->Index(row, c, HModelIndex()), value, ROLE_DISPLAY, false);
   }
+}
+
+void HPatientExamPanel::RefreshRow(int32_t series) {
+  const int32_t row = RowOfSeries(series);
+  if (row < 0 || !m_model || !m_source) return;
+  FillRow(row);
   if (m_list) m_list->Invalidate();
 }
 
@@ -195,6 +211,11 @@ int32_t HPatientExamPanel::SeriesOfRow(int32_t row) const {
   return row >= 0 && row < RowCount() ? m_rows[static_cast<size_t>(row)] : 0;
 }
 
+int32_t HPatientExamPanel::RowOfSeries(int32_t series) const {
+  const auto at = std::find(m_rows.begin(), m_rows.end(), series);
+  return at == m_rows.end() ? -1 : static_cast<int32_t>(at - m_rows.begin());
+}
+
 std::string HPatientExamPanel::CellText(int32_t row, int32_t column) const {
   if (!m_model || row < 0 || row >= RowCount()) return "";
   HVariant value;
@@ -210,6 +231,8 @@ void HPatientExamPanel::SelectAll(bool on) {
 void HPatientExamPanel::SelectRow(int32_t row) {
   if (!m_list || row < 0 || row >= RowCount()) return;
   m_list->SetCurrentRow(row, true, false, true);
+  // The current row stays current: it is chosen again all the same.
+  if (m_model) m_list->SetIndexSelected(m_model->Index(row, 0, HModelIndex()), true);
   NotifyParentAsync(kSelectionNotify, 0, 0);
 }
 
@@ -221,6 +244,65 @@ bool HPatientExamPanel::CanDelete() const {
   // The exam that runs on the machine cannot go from under it.
   const bool activeChosen = std::find(chosen.begin(), chosen.end(), m_activeSeries) != chosen.end();
   return !(m_handle->systemArchive && activeChosen);
+}
+
+int32_t HPatientExamPanel::CurrentSeries() const {
+  if (m_list) {
+    const HModelIndex current = m_list->CurrentIndex();
+    if (current.IsValid() && current.Row() < RowCount()) return m_rows[static_cast<size_t>(current.Row())];
+  }
+  const std::vector<int32_t> chosen = SelectedSeries();
+  return chosen.empty() ? 0 : chosen.front();
+}
+
+const HExamNodeData& HPatientExamPanel::GetExam(int32_t series) const {
+  static const HExamNodeData none;
+  return m_source ? m_source->GetExam(series) : none;
+}
+
+bool HPatientExamPanel::CurrentHasStatus(int32_t status) const {
+  HPatientArchives* archives = m_handle ? m_handle->archives : nullptr;
+  const int32_t series = CurrentSeries();
+  // Read again: the exam may have changed since it was listed.
+  return archives && m_handle->systemArchive && !archives->IsReadOnly() && series > 0 &&
+         GetExam(series).TAG_SeriesIndex == series && GetExam(series).TAG_ExamStatus == status;
+}
+
+bool HPatientExamPanel::CanActivate() const { return CurrentHasStatus(EXAM_ENDED); }
+bool HPatientExamPanel::CanContinue() const { return CurrentHasStatus(EXAM_PAUSED); }
+
+HExamButtonFacts HPatientExamPanel::ButtonFacts() const {
+  HExamButtonFacts facts;
+  const std::vector<int32_t> chosen = SelectedSeries();
+  facts.selected = static_cast<int32_t>(chosen.size());
+  facts.rows = RowCount();
+  facts.systemArchive = m_handle && m_handle->archives && m_handle->systemArchive;
+  facts.activeSelected =
+      m_activeSeries > 0 && std::find(chosen.begin(), chosen.end(), m_activeSeries) != chosen.end();
+  if (!m_activeSeriesId.empty())
+    for (int32_t series : chosen)
+      if (GetExam(series).TAG_SeriesID == m_activeSeriesId) facts.activeIdSelected = true;
+  facts.canDelete = CanDelete();
+  facts.canActivate = CanActivate();
+  facts.canContinue = CanContinue();
+  return facts;
+}
+
+std::vector<HButtonState> ExamButtonStates(const HExamButtonFacts& f) {
+  const int32_t s = f.selected;
+  const bool runningChosen = f.systemArchive && f.activeSelected;
+  return {
+      {HAmbreloDialog::kInfoId, s == 1},
+      {HAmbreloDialog::kDeleteId, f.canDelete},
+      {HAmbreloDialog::kReportButtonId, s == 1},
+      {HAmbreloDialog::kSelectAllId, f.rows > 0},
+      {HAmbreloDialog::kBackupId, s > 0 && !runningChosen},
+      {HAmbreloDialog::kRestoreId, !f.systemArchive && s > 0 && !f.activeIdSelected},
+      {HAmbreloDialog::kNewExamId, s == 1 && f.systemArchive},
+      {HAmbreloDialog::kReviewId, s > 0},
+      {HAmbreloDialog::kActivateId, !runningChosen && f.canActivate},
+      {HAmbreloDialog::kContinueId, f.canContinue},
+  };
 }
 
 bool HPatientExamPanel::DeleteExams() {
@@ -255,19 +337,16 @@ bool HPatientExamPanel::SendTo() {
   return request.SendSelectedFiles(exams, &GetInfoHandlerBox());
 }
 
-bool HPatientExamPanel::CanBackup() const {
-  const std::vector<int32_t> chosen = SelectedSeries();
-  const bool activeChosen = std::find(chosen.begin(), chosen.end(), m_activeSeries) != chosen.end();
-  return m_handle && m_handle->archives && !chosen.empty() && !(m_handle->systemArchive && activeChosen);
+// Backup and Restore act only where the buttons' table enables them.
+bool HPatientExamPanel::TableAllows(int32_t button) const {
+  if (!m_handle || !m_handle->archives || !m_source) return false;
+  for (const HButtonState& state : ExamButtonStates(ButtonFacts()))
+    if (state.id == button) return state.enabled;
+  return false;
 }
 
-bool HPatientExamPanel::CanRestore() const {
-  if (!m_handle || m_handle->systemArchive || !CanBackup()) return false;
-  // Another archive's copy of the exam that runs on the machine stays there.
-  for (int32_t series : SelectedSeries())
-    if (!m_activeSeriesId.empty() && m_source->GetExam(series).TAG_SeriesID == m_activeSeriesId) return false;
-  return true;
-}
+bool HPatientExamPanel::CanBackup() const { return TableAllows(HAmbreloDialog::kBackupId); }
+bool HPatientExamPanel::CanRestore() const { return TableAllows(HAmbreloDialog::kRestoreId); }
 
 bool HPatientExamPanel::QueueTransfer(const std::string& destination, bool move) {
   HPatientArchives* archives = m_handle->archives;
@@ -394,6 +473,28 @@ const ButtonPlace kBrowserButtons[] = {
     {HAmbreloDialog::kNewExamId, 460, 60, 125, 38, "New Exam", 25},
     {HAmbreloDialog::kContinueId, 610, 60, 125, 38, "Continue Exam", 28},
 };
+// The list's soft keys: what each sends and the button whose state it
+// shows (0: usable whenever exams are chosen).
+struct SoftKey {
+  int32_t function, mail;
+  const char* caption;
+  int32_t button;
+};
+// The first row holds what the rocker keys under its five first places
+// press most; Activate and Continue wait on the next page.
+const SoftKey kSoftKeys[] = {
+    {HAmbreloDialog::kInfoFunction, HAmbreloDialog::kInfoMail, "Info#01", HAmbreloDialog::kInfoId},
+    {HAmbreloDialog::kReportFunction, HAmbreloDialog::kReportMail, "Report", HAmbreloDialog::kReportButtonId},
+    {HAmbreloDialog::kReviewFunction, HAmbreloDialog::kReviewKeyMail, "Review#01", HAmbreloDialog::kReviewId},
+    {HAmbreloDialog::kSendToFunction, HAmbreloDialog::kSendToMail, "Send To", 0},
+    {HAmbreloDialog::kNewExamFunction, HAmbreloDialog::kNewExamMail, "New Exam", HAmbreloDialog::kNewExamId},
+    {HAmbreloDialog::kExitFunction, HAmbreloDialog::kCloseMail, "Exit", HAmbreloDialog::kExitId},
+    {HAmbreloDialog::kActivateFunction, HAmbreloDialog::kActivateMail, "Activate Exam", HAmbreloDialog::kActivateId},
+    {HAmbreloDialog::kContinueFunction, HAmbreloDialog::kContinueMail, "Continue Exam", HAmbreloDialog::kContinueId},
+};
+// Its fixed data and parameter go with the item's mail.
+constexpr int32_t kFixedMailKind = 6;
+
 // The keys the list takes while it is open: itself, Info, Review, Report.
 const int32_t kBrowserKeyMails[] = {HAmbreloDialog::kPatientListMail, HPatientInfoInputDialog::kAcceptMail,
                                     HAmbreloDialog::kReviewMail, REPORT_MAIL_KEY};
@@ -409,6 +510,26 @@ HAmbreloDialog::HAmbreloDialog(int32_t x, int32_t y, int32_t w, int32_t h)
   const int32_t keep[] = {45062, 45059, 45066, 44983, 53305, 53752};
   SetModalMailFilter(keep, static_cast<int32_t>(std::size(keep)), true);
   BuildLayout();
+  BuildSoftKeys();
+}
+
+void HAmbreloDialog::BuildSoftKeys() {
+  // The running dialog lends them to the catalogue and keeps them usable.
+  std::vector<HFuncItem> items;
+  std::vector<int32_t> ids;
+  for (const SoftKey& k : kSoftKeys) {
+    HFuncItem item;
+    item.Set(k.function, kFixedMailKind, 0, kObjectId, k.mail, 0, 0, 0, Translate(k.caption), 0, "", 0);
+    items.push_back(item);
+    ids.push_back(k.function);
+  }
+  SetFuncItems(items);
+  SetSoftKeys(ids);
+}
+
+void HAmbreloDialog::Show() {
+  UpdateButtons();
+  HPatientBaseDialog::Show();
 }
 
 HAmbreloDialog::~HAmbreloDialog() {
@@ -427,6 +548,21 @@ void HAmbreloDialog::BuildLayout() {
   if (list) {
     list->SetBorder(3, 1);
     list->SetFocusIndex(12);
+  }
+  // The panel's own small Send To and Query/Retrieve stay hidden: their
+  // soft keys do what they would.
+  struct SmallButton {
+    int32_t id, x, y, w, h;
+    const char* text;
+    int32_t focus;
+  };
+  for (const SmallButton& b : {SmallButton{kPanelSendToId, 980, 210, 20, 16, "Send To", 20},
+                               SmallButton{kQueryRetrieveId, 980, 240, 16, 16, "Query/Retrieve", 29}}) {
+    HButton* button = f->CreateButton(m_examPanel, b.id, b.x, b.y, b.w, b.h);
+    button->SetText(Translate(b.text));
+    button->SetFocusIndex(b.focus);
+    button->SetVisibleFlag(false);
+    button->Hide();
   }
   // The search and the image list exist but are never shown here.
   m_queryPanel = f->CreatePanelCtrl(this, kQueryPanelId, 500, 86, 20, 20);
@@ -482,21 +618,24 @@ void HAmbreloDialog::OpenDataSource() {
 }
 
 void HAmbreloDialog::UpdateButtons() {
-  const int32_t s = m_examPanel->SelectedCount(), n = m_examPanel->RowCount();
-  auto set = [this](int32_t id, bool on) {
-    if (HButton* b = GetButton(id); b && b->IsOwnEnabled() != on) b->SetEnabled(on);
-  };
-  set(kSelectAllId, n > 0);
-  if (n == 0)
+  const HExamButtonFacts facts = m_examPanel->ButtonFacts();
+  for (const HButtonState& state : ExamButtonStates(facts))
+    if (HButton* b = GetButton(state.id); b && b->IsOwnEnabled() != state.enabled) b->SetEnabled(state.enabled);
+  if (facts.rows == 0)
     if (auto* all = dynamic_cast<HBoolButton*>(GetButton(kSelectAllId))) all->SetState(true);
-  set(kReviewId, s > 0);
-  set(kDeleteId, m_examPanel->CanDelete());
-  set(kReportButtonId, s == 1);
-  set(kBackupId, m_examPanel->CanBackup());
-  set(kRestoreId, m_examPanel->CanRestore());
-  // Not here yet: what these open comes with their own screens.
-  for (int32_t id : {kInfoId, kActivateId, kNewExamId, kContinueId})
-    set(id, false);
+  // The soft keys show what their buttons allow.
+  for (const SoftKey& k : kSoftKeys) {
+    const bool on = k.button ? IsButtonEnabled(k.button) : facts.selected > 0;
+    HFuncItem item;
+    GetFuncItemCatalog().Find(item, k.function);
+    if (item.id != k.function || ((item.flags & FUNC_FLAG_MASKED) == 0) == on) continue;
+    SendMail(UI_CENTER_ID, UI_MAIL_SET_MASKED, on ? 0 : 1, k.function);
+  }
+}
+
+bool HAmbreloDialog::IsButtonEnabled(int32_t id) const {
+  HButton* b = GetButton(id);
+  return b && !b->IsDisabled();
 }
 
 void HAmbreloDialog::GetResultTexts(std::vector<std::string>& out) const {
@@ -530,6 +669,104 @@ void HAmbreloDialog::ReviewExams() {
     m_examPanel->RunQuery(nullptr);
     if (m_examPanel->RowCount() > 0) m_examPanel->SelectRow(0);
   }
+  UpdateButtons();
+  ShowDialog();
+}
+
+void HAmbreloDialog::EndWithCurrentExam(intptr_t code) {
+  const int32_t series = m_examPanel->CurrentSeries();
+  if (series <= 0) return;
+  m_selection = m_examPanel->GetExam(series);
+  if (SendMail(kPatientAppObjectId, kPatientExamOperationMail, kEndCurrentExam, 0) == 1) EndDialog(code);
+}
+
+void HAmbreloDialog::ActivateExam() {
+  if (m_examPanel->CanActivate()) EndWithCurrentExam(kActivateResult);
+}
+
+void HAmbreloDialog::ContinueExam() {
+  if (m_examPanel->CanContinue()) EndWithCurrentExam(kContinueResult);
+}
+
+namespace {
+// A heap record for the patient application, which frees it.
+void PostNewExam(const HPatientRecord* record) {
+  HObject sender;
+  sender.PostMail(kPatientAppObjectId, kPatientExamOperationMail, HAmbreloDialog::kNewExamOperation,
+                  reinterpret_cast<intptr_t>(record ? new HPatientRecord(*record) : nullptr));
+}
+}  // namespace
+
+void HAmbreloDialog::NewExam() {
+  HPatientArchives* archives = m_handle.archives;
+  const int32_t series = m_examPanel->CurrentSeries();
+  if (!archives || !m_handle.systemArchive || series <= 0) return;
+  if (SendMail(kPatientAppObjectId, kPatientExamOperationMail, kEndCurrentExam, 0) != 1) return;
+  HideDialog();
+  m_selection = m_examPanel->GetExam(series);
+  // The animal as the archive has it; the exam is a new one.
+  HPatientRecord record;
+  archives->LoadBasic(m_selection.TAG_PatientIndex, record);
+  HDate today;
+  GetCurrentDate(today);
+  int32_t value = 0, unit = 0;
+  if (record.basic->TAG_Birth > 0 && AgeFromBirthDate(record.basic->TAG_Birth, today, value, unit)) {
+    record.study->TAG_PatientsAgeValue = value;
+    record.study->TAG_PatientsAgeUnit = unit;
+  }
+  if (!HPatientSessionManager::CurrentUser().empty()) record.series->TAG_Operator = HPatientSessionManager::CurrentUser();
+  intptr_t result = DIALOG_CANCEL;
+  HPatientRecord edited;
+  {
+    HPatientInfoInputDialog registration(&record, archives->GetFolder().c_str(), 0, 0, kWidth, kHeight);
+    result = registration.DoModal();
+    edited = registration.GetRecord();
+  }
+  if (result == DIALOG_OK || result == DIALOG_CANCEL) {
+    // The running exam has ended: without a new one the anonymous exam follows.
+    PostNewExam(result == DIALOG_OK ? &edited : nullptr);
+    EndDialog(kNewExamResult);
+    return;
+  }
+  m_examPanel->LoadCurrentExams();
+  m_examPanel->RunQuery(nullptr);
+  UpdateButtons();
+  ShowDialog();
+}
+
+void HAmbreloDialog::ShowInfo() {
+  HPatientArchives* archives = m_handle.archives;
+  const int32_t series = m_examPanel->CurrentSeries();
+  if (!archives || series <= 0) return;
+  const HExamNodeData exam = m_examPanel->GetExam(series);
+  HPatientRecord record;
+  if (!archives->LoadRecord(exam.TAG_PatientIndex, exam.TAG_StudyIndex, exam.TAG_SeriesIndex, record)) return;
+  const bool editable = m_handle.systemArchive && series == m_examPanel->GetActiveSeries();
+  HideDialog();
+  intptr_t result = DIALOG_CANCEL;
+  HPatientRecord edited;
+  {
+    HPatientInfoInputDialog registration(&record, archives->GetFolder().c_str(), 0, 0, kWidth, kHeight);
+    registration.SetEditingAllowed(editable);
+    result = registration.DoModal();
+    edited = registration.GetRecord();
+  }
+  if (result == DIALOG_OK && editable) {
+    const bool same = edited.series->TAG_SeriesIndex == series;
+    if (!same) {
+      // The dialog began another exam (its New Patient or New Exam): it
+      // runs from now on, and the list gives way to it.
+      PostNewExam(&edited);
+      EndDialog(kNewExamResult);
+      return;
+    }
+    SendMail(kPatientAppObjectId, PATIENT_MAIL_CURRENT_RECORD, HPatientApp::kStoreRecord,
+             reinterpret_cast<intptr_t>(&edited));
+  }
+  m_examPanel->LoadCurrentExams();
+  m_examPanel->RunQuery(nullptr);
+  const int32_t row = m_examPanel->RowOfSeries(series);
+  if (row >= 0) m_examPanel->SelectRow(row);
   UpdateButtons();
   ShowDialog();
 }
@@ -576,8 +813,25 @@ void HAmbreloDialog::OnButtonClick(int32_t id) {
       return;
     case kBackupId: m_examPanel->Backup(); return;
     case kRestoreId: m_examPanel->Restore(); return;
+    case kInfoId: ShowInfo(); return;
+    case kActivateId: ActivateExam(); return;
+    case kNewExamId: NewExam(); return;
+    case kContinueId: ContinueExam(); return;
+    case kPanelSendToId: m_examPanel->SendTo(); return;
     default: break;
   }
+}
+
+void HAmbreloDialog::OnBroadcast(HMessage& record) {
+  if (record.mailId == PATIENT_MAIL_FILE_SAVED) {
+    // A file saved into the machine's exam: its counts and the disk follow.
+    m_driverPanel->UpdateCapacity(m_driverPanel->GetSource());
+    const int32_t running = m_examPanel->GetActiveSeries() > 0 ? m_examPanel->GetActiveSeries()
+                                                                : m_examPanel->GetPausedSeries();
+    if (running > 0) m_examPanel->RefreshRow(running);
+    return;
+  }
+  HPatientBaseDialog::OnBroadcast(record);
 }
 
 void HAmbreloDialog::OnMail(HMessage& record) {
@@ -593,7 +847,7 @@ void HAmbreloDialog::OnMail(HMessage& record) {
       MarkHandled(record);
       return;
     case HPatientInfoInputDialog::kAcceptMail:
-      // Its screen comes later; the key does nothing else meanwhile.
+      if (IsButtonEnabled(kInfoId)) ShowInfo();
       MarkHandled(record);
       return;
     case kPatientListMail:
@@ -614,7 +868,20 @@ void HAmbreloDialog::OnMail(HMessage& record) {
       }
       return;
     }
+    case kCloseMail:
+      OnCancel();
+      return;
     default: break;
+  }
+  // The soft keys of the buttons act as their buttons do, and only when those can.
+  static constexpr struct {
+    int32_t mail, button;
+  } kKeyButtons[] = {{kInfoMail, kInfoId},         {kReportMail, kReportButtonId}, {kReviewKeyMail, kReviewId},
+                     {kNewExamMail, kNewExamId},   {kActivateMail, kActivateId},   {kContinueMail, kContinueId}};
+  for (const auto& k : kKeyButtons) {
+    if (record.mailId != k.mail) continue;
+    if (IsButtonEnabled(k.button)) OnButtonClick(k.button);
+    return;
   }
   HPatientBaseDialog::OnMail(record);
 }

@@ -45,6 +45,22 @@ class HPatientBaseDialog : public HMultiButtonResDialog {
   int32_t m_ownItem;
 };
 
+// What the list's buttons follow: s chosen rows of n, whether the machine's
+// own archive is shown, whether the exam running on the machine is among
+// the chosen rows (by its key, or on another archive by its series ID), and
+// the answers of the rules that read the archive.
+struct HExamButtonFacts {
+  int32_t selected = 0, rows = 0;
+  bool systemArchive = false, activeSelected = false, activeIdSelected = false;
+  bool canDelete = false, canActivate = false, canContinue = false;
+};
+struct HButtonState {
+  int32_t id;
+  bool enabled;
+};
+// The enabled state of each of the list's ten exam buttons.
+std::vector<HButtonState> ExamButtonStates(const HExamButtonFacts& facts);
+
 // The archive the screens browse, and whether it is the machine's own.
 struct HArchivesHandle {
   HPatientArchives* archives = nullptr;
@@ -87,6 +103,10 @@ class HPatientExamPanel : public HPanelCtrl {
   // Series keys of the selected rows, in list order.
   std::vector<int32_t> SelectedSeries() const;
   int32_t SeriesOfRow(int32_t row) const;
+  // -1 when the series is not listed.
+  int32_t RowOfSeries(int32_t series) const;
+  // The row of that exam shows what the archive holds now.
+  void RefreshRow(int32_t series);
   // The text a cell shows.
   std::string CellText(int32_t row, int32_t column) const;
   void SelectAll(bool on);
@@ -95,6 +115,15 @@ class HPatientExamPanel : public HPanelCtrl {
   // one of them could not go.
   bool DeleteExams();
   bool CanDelete() const;
+  // The list's current row (the first chosen one without it); 0 for none.
+  int32_t CurrentSeries() const;
+  // The current exam, ended (Activate) or paused (Continue), of the
+  // machine's own archive, which can be written.
+  bool CanActivate() const;
+  bool CanContinue() const;
+  HExamButtonFacts ButtonFacts() const;
+  const HExamNodeData& GetExam(int32_t series) const;
+  HArchivesHandle* GetHandle() const { return m_handle; }
   // The selected exams, whole, through Send To; true when a send was queued.
   bool SendTo();
   // The selected exams copied to the drive chosen in "Backup Patient
@@ -112,6 +141,9 @@ class HPatientExamPanel : public HPanelCtrl {
  private:
   void Fill(const std::vector<int32_t>& series);
   bool QueueTransfer(const std::string& destination, bool move);
+  bool TableAllows(int32_t button) const;
+  void FillRow(int32_t row);
+  bool CurrentHasStatus(int32_t status) const;
   HNewTreeView* m_list = nullptr;
   HArchivesHandle* m_handle = nullptr;
   HPatientExamModel* m_model = nullptr;
@@ -155,8 +187,14 @@ class HAmbreloDialog : public HPatientBaseDialog {
   static constexpr int32_t kWidth = 1024, kHeight = 768;
   // The keys that work while the list is open.
   static constexpr int32_t kPatientListMail = 3171, kReviewMail = 1538;
-  // The soft key's Send To of the selected exams.
-  static constexpr int32_t kSendToMail = 23845;
+  // The mails of the list's soft keys, which the bar carries while the
+  // list is shown: the control panel's rocker keys press them.
+  static constexpr int32_t kNewExamMail = 23821, kCloseMail = DLG_MAIL_CANCEL, kActivateMail = 23841, kInfoMail = 23842,
+                           kReportMail = 23843, kReviewKeyMail = 23844, kSendToMail = 23845, kContinueMail = 23867;
+  // Their function ids, in the bar's order.
+  static constexpr int32_t kInfoFunction = 45240, kReportFunction = 45241, kReviewFunction = 45242,
+                           kSendToFunction = 45243, kNewExamFunction = 45244, kExitFunction = 45245,
+                           kActivateFunction = 45246, kContinueFunction = 45247;
   enum Id : int32_t {
     kReviewId = 32768, kExitId = 32769, kExamPanelId = 32770, kExamListId = 32771, kPanelSendToId = 32772,
     kQueryRetrieveId = 32773, kQueryPanelId = 32774, kImagePanelId = 32784, kDriverPanelId = 32788,
@@ -164,6 +202,8 @@ class HAmbreloDialog : public HPatientBaseDialog {
     kCapacityBarId = 32793, kSelectAllId = 32794, kInfoId = 32795, kDeleteId = 32796, kReportButtonId = 32797,
     kBackupId = 32798, kRestoreId = 32799, kActivateId = 32800, kNewExamId = 32801, kContinueId = 32802,
   };
+  // The running exam must give way first (the patient application's answer).
+  static constexpr uint16_t kEndCurrentExam = 7, kNewExamOperation = 5;
   // How the dialog ended, for the patient application.
   static constexpr intptr_t kActivateResult = 32800, kNewExamResult = 32801, kContinueResult = 32802;
 
@@ -172,11 +212,26 @@ class HAmbreloDialog : public HPatientBaseDialog {
   const char* GetClassName() const override { return "HAmbreloDialog"; }
   void OnMail(HMessage& record) override;
   void OnChildMail(HChildMessage& record) override;
+  void OnBroadcast(HMessage& record) override;
+  // The soft keys follow the buttons' states before the bar shows them.
+  void Show() override;
 
   // Opens the data source and lists it; run before the dialog shows.
   void OpenDataSource();
   void ReviewExams();
   void UpdateButtons();
+  // The list's current exam, read again: the ended one continues (Activate,
+  // 32800), the paused one resumes (Continue, 32802), once the running exam
+  // has ended; the patient application does it after the dialog.
+  void ActivateExam();
+  void ContinueExam();
+  // A new exam of the current exam's animal through the registration dialog.
+  void NewExam();
+  // The current exam's record in the registration dialog; only the running
+  // exam of the machine's own archive can be edited there.
+  void ShowInfo();
+  // The exam Activate or Continue chose.
+  const HExamNodeData& GetSelection() const { return m_selection; }
   // Patient, study and series key and the file path, when a review ended
   // by opening one file.
   void GetResultTexts(std::vector<std::string>& out) const;
@@ -188,6 +243,10 @@ class HAmbreloDialog : public HPatientBaseDialog {
  private:
   void OnButtonClick(int32_t id);
   void BuildLayout();
+  void BuildSoftKeys();
+  bool IsButtonEnabled(int32_t id) const;
+  // Ends the dialog with code once the running exam has ended.
+  void EndWithCurrentExam(intptr_t code);
   // The report of the one selected exam, through the measurement manager.
   void ShowReport();
   HPatientExamPanel* m_examPanel = nullptr;
@@ -200,4 +259,5 @@ class HAmbreloDialog : public HPatientBaseDialog {
   HImgReviewDialog* m_review = nullptr;
   // While the report runs, its own keys reach it.
   bool m_reportRunning = false;
+  HExamNodeData m_selection;
 };

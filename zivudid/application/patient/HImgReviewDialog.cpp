@@ -5,6 +5,7 @@
 #include "zivudid/application/patient/HImageListWindow.h"
 #include "zivudid/application/patient/HSendToDialog.h"
 #include "zivudid/component/patient/HPatientArchives.h"
+#include "zivudid/component/patient/HPatientManager.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/commontool/ui/HInfoHandlerBox.h"
 #include "zivudid/framework/commontool/ui/HThumbCtrl.h"
@@ -192,6 +193,43 @@ void HImgReviewDialog::Reload() {
   std::vector<std::string> names;
   for (const std::string& p : paths) names.push_back(GetFileName(p.c_str()));
   m_thumbs->LoadFileListWithTypes(folder.c_str(), names, types);
+}
+
+void HImgReviewDialog::Resync() {
+  const HExamNodeData* exam = GetChosenExam();
+  HPatientArchives* archives = m_handle ? m_handle->archives : nullptr;
+  if (!m_thumbs || !exam || !archives || !m_handle->systemArchive) return;
+  HPatientRecord current;
+  HPatientManager::Instance()->GetCurrentRecord(current);
+  if (current.series->TAG_SeriesIndex <= 0 || current.series->TAG_SeriesIndex != exam->TAG_SeriesIndex) return;
+  std::vector<std::string> paths;
+  std::vector<int32_t> types;
+  archives->GetStudyImageFiles(MakeQueryRecord(*exam, archives->GetFolder()), paths, &types);
+  if (m_thumbs->GetRowCount() == 0) {
+    if (!paths.empty()) Reload();
+    UpdateButtons();
+    return;
+  }
+  std::vector<std::string> shown;
+  for (int32_t row = 0; row < m_thumbs->GetRowCount(); ++row) {
+    char name[256] = {};
+    if (m_thumbs->GetName(row, name, sizeof name)) shown.emplace_back(name);
+  }
+  for (size_t i = 0; i < paths.size(); ++i) {
+    const std::string name = GetFileName(paths[i].c_str());
+    if (std::find(shown.begin(), shown.end(), name) != shown.end()) continue;
+    m_thumbs->AppendFileOfType(name.c_str(), i < types.size() ? types[i] : 0);
+    break;
+  }
+  UpdateButtons();
+}
+
+void HImgReviewDialog::OnBroadcast(HMessage& record) {
+  if (record.mailId == PATIENT_MAIL_FILE_SAVED) {
+    Resync();
+    return;
+  }
+  HPatientBaseDialog::OnBroadcast(record);
 }
 
 void HImgReviewDialog::UpdateTitle() {

@@ -50,12 +50,16 @@ class HImgReviewDialog : public HPatientBaseDialog {
   const char* GetClassName() const override { return "HImgReviewDialog"; }
   void OnMail(HMessage& record) override;
   void OnChildMail(HChildMessage& record) override;
+  void OnBroadcast(HMessage& record) override;
   void Show() override;
 
   void SetGridLayout(int32_t choice);
   int32_t GetGridLayout() const { return m_grid; }
   // Lists the files of the exam chosen in the tree.
   void Reload();
+  // A file was saved: the running exam, when it is the one shown, shows
+  // its first file not yet shown (one a save), or all of them when none was.
+  void Resync();
   void SelectExam(int32_t index);
   int32_t GetSelectedExam() const { return m_exam; }
   void OpenImage(int32_t index);

@@ -56,6 +56,8 @@ class HPatientInfoInputDialog : public HBaseDialog {
   HExamInfoPageBase* GetExamPage(int32_t examType) const;
   const HPatientRecord& GetRecord() const { return m_record; }
   bool IsEditable() const { return m_editable; }
+  // Before it shows: false shows the record without letting it change.
+  void SetEditingAllowed(bool on) { m_editable = on; }
   // Widgets to record with every check; false (and the reason shown) when
   // an input is refused.
   bool ValidateAndCollect();
