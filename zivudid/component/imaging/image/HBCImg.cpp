@@ -504,9 +504,11 @@ void HBCImg::RecalcColourVelocity() {
       HFeParamFacade::GetColourPrfHz(), HFeParamFacade::GetColourTxFreqHz(), 1, kColourBaseLineLevels / 2,
       kColourBaseLineLevels, 0, style);
   if (range.span <= 0) return;
-  float pair[2] = {range.minimum, range.maximum};
-  if (pair[0] == m_dispRec.velocity[0] && pair[1] == m_dispRec.velocity[1]) return;
-  HImgParaValue value{ID_C_VELOCITY, 0, reinterpret_cast<intptr_t>(pair)};
+  // Published even when it stays: a publication skipped while the cine was
+  // still empty would otherwise leave the bar without it. The pair the
+  // value points to outlives a publication that waits for its batch.
+  m_colourVelocity = {range.minimum, range.maximum};
+  HImgParaValue value{ID_C_VELOCITY, 0, reinterpret_cast<intptr_t>(m_colourVelocity.data())};
   SetDispParaValue(&value);
 }
 

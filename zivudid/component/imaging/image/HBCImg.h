@@ -111,6 +111,8 @@ class HBCImg : public HImg, public HFeParaReceiver {
   int32_t m_colourMode = 0;
   std::array<uint32_t, 256> m_grayColours{};
   std::array<uint32_t, 256> m_legendColours{};
+  // The colour bar's velocities last worked out, {lowest, highest}.
+  std::array<float, 2> m_colourVelocity{};
   bool m_answersRecordColour = true;
 };
 
