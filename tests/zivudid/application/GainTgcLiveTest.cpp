@@ -13,7 +13,10 @@
 #include <vector>
 
 #include "AppFixture.h"
+#include "support/FindBArea.h"
 #include "support/ImageArea.h"
+#include "zivudid/application/periapp/keyboard/HPCKeyPhy.h"
+#include "zivudid/application/periapp/keyboard/HPanelDevice.h"
 #include "zivudid/application/Gui/TouchScreen/HTGCDialog.h"
 #include "zivudid/application/UltraSys/Para/HBDspPara.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
@@ -36,6 +39,9 @@ class GainTgcLive : public AppFixture {
   GainTgcLive() : AppFixture(WithProbeData) { started = StartDisplay(&presenter); }
   ~GainTgcLive() override {
     ChooseWheelFunction(0);
+    // The key port outlives the program: the next one in this process must
+    // not start from the sliders this one's panel frames left latched.
+    HPCKeyPhy::Instance().ResetSliderState();
     app->ReleaseUiSources();
     if (started) StopDisplay();
   }
@@ -76,6 +82,11 @@ class GainTgcLive : public AppFixture {
       WindowInputCapture().Wheel(steps > 0 ? -120 : 120);
       Pump();
     }
+  }
+  // The simulated control panel the program reads its keys and sliders from.
+  HSimPanel* Panel() {
+    auto* platform = FindFirstOf<HZivudidPlatform>(app);
+    return platform && platform->GetPanelDevice() ? platform->GetPanelDevice()->Simulated() : nullptr;
   }
   static const HDigitalTGC* Tgc() { return dynamic_cast<const HDigitalTGC*>(FindObjectById(HDigitalTGC::kObjectId)); }
   HHeadlessPresenter presenter;
@@ -131,6 +142,26 @@ TEST_F(GainTgcLive, TheNearSlidersDownDarkenOnlyTheUpperPartAndThePanelShowsTheL
   PostInputEvent(INPUT_ADJUST, 0, 0, 0);
   Pump();
   EXPECT_EQ(tgc->GetLevels()[0], 0);
+}
+
+// The control panel's own slider frame (all eight positions) with the near
+// three down: the levels follow, the upper part darkens, the lower stays.
+TEST_F(GainTgcLive, APanelFrameWithTheNearSlidersDownDarkensOnlyTheUpperPart) {
+  HSimPanel* panel = Panel();
+  ASSERT_NE(panel, nullptr) << "the simulated control panel";
+  const HDigitalTGC* tgc = Tgc();
+  ASSERT_NE(tgc, nullptr);
+  const uint8_t middle[8] = {50, 50, 50, 50, 50, 50, 50, 50}, nearDown[8] = {0, 0, 0, 50, 50, 50, 50, 50};
+  panel->SetSliderPositions(middle);
+  ASSERT_TRUE(panel->SendSliders());
+  ASSERT_TRUE(Eventually([&] { return tgc->GetLevels()[0] == 50 && GetFeParaInfo().DTGCLevel[0] == 50; }));
+  const double nearBefore = MeanGrey(0.03, 0.25), farBefore = MeanGrey(0.55, 0.95);
+  panel->SetSliderPositions(nearDown);
+  ASSERT_TRUE(panel->SendSliders());
+  ASSERT_TRUE(Eventually([&] { return tgc->GetLevels()[2] == 0; })) << "the levels follow the panel";
+  EXPECT_EQ(tgc->GetLevels()[3], 50);
+  EXPECT_LT(MeanGrey(0.03, 0.25), nearBefore - 5) << "the upper part darkens";
+  EXPECT_NEAR(MeanGrey(0.55, 0.95), farBefore, 3) << "the lower part stays";
 }
 
 }  // namespace
