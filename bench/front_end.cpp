@@ -3,7 +3,8 @@
 // (the parameter batch with its table updates, the scan sequence and that
 // write), each beside a plain copy of those bytes; and selecting a probe's
 // block set from the probe data store the build writes, beside reading its
-// package with fread.
+// package with fread; a gain step of the knob beside the front end's gain
+// call alone.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/FeCtrl/HFeCtrlParams.h"
+#include "zivudid/application/UltraSys/Para/HBDspPara.h"
 #include "zivudid/application/UltraSys/probedata/HPodFileSys.h"
 #include "zivudid/application/periapp/usbprobe/HUsbProbeMng.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeRegImage.h"
@@ -55,27 +57,55 @@ void BM_WriteAllToTheSimulatedProbe(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteAllToTheSimulatedProbe);
 
-void BM_DepthStepOnTheSimulatedProbe(benchmark::State& state) {
+// Steps of one front-end value on the simulated probe with the probe's data,
+// each in its own parameter batch (the table updates, the scan sequence and
+// the register write at its end).
+template <class Step>
+void BatchedSteps(benchmark::State& state, Step step) {
   HHostPath::SetRoot(HAL_DRIVE_ROOT);
   SimFrontEnd fe(state);
   if (SelectProbePodSet(5, 0, 0).empty()) state.SkipWithError("no probe data store in the drive tree");
   HFeParamCalc* calc = HFeParamCalc::GetInstance();
   calc->RunProbeComputations();
   calc->EndParaChange();
-  int32_t level = 5;
+  bool up = true;
   for (auto _ : state) {
-    level = level == 5 ? 8 : 5;
     HFeParamFacade::BeginDeferredUpdates();
     HFeParamFacade::BeginParaChange();
-    calc->SetDepth(level);
+    step(up);
+    up = !up;
     HFeParamFacade::EndDeferredUpdates();
     HFeParamFacade::EndParaChange();
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kImageBytes));
   HFeParamCalc::DeleteInstance();
   ReleasePodStore();
 }
+
+void BM_DepthStepOnTheSimulatedProbe(benchmark::State& state) {
+  BatchedSteps(state, [](bool up) { HFeParamCalc::GetInstance()->SetDepth(up ? 8 : 5); });
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kImageBytes));
+}
 BENCHMARK(BM_DepthStepOnTheSimulatedProbe);
+
+// A gain step as the knob makes it: the gain parameter's step mail (the UI
+// centre's op 2 or 3) inside the parameter batch, to the table update and
+// the register write; beside it the front end's gain call alone in the same
+// batch, which is what the parameter adds its mail handling to.
+void BM_GainKnobStepToTheSimulatedProbe(benchmark::State& state) {
+  HObject root(nullptr, HObject::AutoId{});
+  HBGain* gain = new HBGain(&root);
+  gain->SetValue(26);
+  BatchedSteps(state, [&](bool up) {
+    HMessage step(nullptr, reinterpret_cast<intptr_t>(gain), HBGain::kMailId, up ? 2 : 3, 1, 0, 0);
+    gain->OnMail(step);
+  });
+}
+BENCHMARK(BM_GainKnobStepToTheSimulatedProbe);
+
+void BM_GainFacadeCallToTheSimulatedProbe(benchmark::State& state) {  // reference
+  BatchedSteps(state, [](bool up) { HFeParamFacade::SetBGain(up ? 27 : 26); });
+}
+BENCHMARK(BM_GainFacadeCallToTheSimulatedProbe);
 
 void BM_MemcpyOfTheRegisterImage(benchmark::State& state) {
   std::vector<uint8_t> from(kImageBytes, 0x5A), to(kImageBytes);

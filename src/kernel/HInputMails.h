@@ -80,3 +80,5 @@ enum HPanelMail : int32_t {
 };
 
 constexpr int32_t PANEL_OBJECT_ID = 10;
+// The function the panel's TGC sliders report their positions through.
+constexpr int32_t PANEL_FUNC_TGC_SLIDERS = 53507;

@@ -98,6 +98,9 @@ class HZivudidPlatform : public HMachinePart {
   // An update that stopped half-way is pointed out before anything else.
   void Start() override;
   const char* LogDir() const { return m_logDir; }
+  // The control panel's device (the simulated panel on this host); null
+  // before the ultrasound part started.
+  HPanelDevice* GetPanelDevice() const { return m_panelDevice.get(); }
 
  private:
   void EnsureWlanMonitor();

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "src/kernel/HObject.h"
+#include "zivudid/application/UltraSys/Para/HCDspPara.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 
@@ -17,7 +18,7 @@ class HKeyArbiter : public HObject {
   static constexpr int32_t kScaleKnobMail = 2268;
   static constexpr int32_t kPwScaleMail = 24369, kCwScaleMail = CW_SCALE_MAIL;
   // The scale parameters by kind: colour, CW, PW, colour M.
-  static constexpr int32_t kColourScale = COLOUR_SCALE_ID, kColourScaleMail = 24400;
+  static constexpr int32_t kColourScale = COLOUR_SCALE_ID, kColourScaleMail = HCScale::kMailId;
   static constexpr int32_t kCwScale = CW_SCALE_ID, kPwScale = PW_SCALE_ID;
   static constexpr int32_t kColourMScale = COLOUR_M_SCALE_ID, kColourMScaleMail = COLOUR_M_SCALE_MAIL;
 

@@ -25,7 +25,7 @@
 
 namespace {
 constexpr uint32_t kKeyLine = 0x2000;
-constexpr int32_t kSliderFunction = 53507;
+constexpr int32_t kSliderFunction = PANEL_FUNC_TGC_SLIDERS;
 constexpr uint16_t kPresetQuery = 24;
 constexpr int32_t kMailPanelSwitchCode = 23624;
 constexpr int32_t kMailKeyLightLevel = 23626;
@@ -105,8 +105,10 @@ void KavrinLogicalPanel::MapToUiRecord(const HStandardKio& record) {
       return;
     }
     case INPUT_ADJUST: {
-      // A panel's slider event names its positions by handle.
-      const uint8_t* positions = SliderPositionsOf(record.value);
+      // A panel's slider event names its positions by handle; the window's
+      // own event (the TGC panel, the wheel's slider) names none and means
+      // the window's sliders.
+      const uint8_t* positions = record.value ? SliderPositionsOf(record.value) : GetSliderArray();
       PostUiInput2(kSliderFunction, UI_SET_VALUE, positions ? reinterpret_cast<intptr_t>(positions) : record.value);
       return;
     }

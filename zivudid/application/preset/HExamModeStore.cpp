@@ -32,6 +32,23 @@
 namespace {
 
 constexpr int32_t kRestoreActive = 24340;
+
+// The blood-flow states' colour rows until the image presets store their
+// own: per state (low, medium, high flow) the colour scale level and the
+// wall filter, the same for every colour kind; medium flow to start with.
+constexpr uint8_t kPresetDefaultQuery = 24;
+constexpr int16_t kShippedBloodRows[6] = {12, 1, 19, 3, 24, 5};
+constexpr int32_t kShippedBloodStatus = 2;
+
+// A shipped value for an image-preset mail the store does not know; false
+// when there is none.
+bool ShippedImageDefault(int32_t mailId, intptr_t& value) {
+  switch (mailId) {
+    case IMG_PRESET_BLOOD_ROWS_MAIL: value = reinterpret_cast<intptr_t>(kShippedBloodRows); return true;
+    case IMG_PRESET_BLOOD_STATUS_MAIL: value = kShippedBloodStatus; return true;
+    default: return false;
+  }
+}
 constexpr int32_t kImagingPanelNotify = 2720;
 
 // The application's implementations of the measurement interfaces. Their
@@ -161,6 +178,12 @@ void HImgPresetProxy::OnMail(HMessage& r) {
     if (block && *block != 0) return;
   }
   HPresetProxy::OnMail(r);
+  auto* confirmed = reinterpret_cast<int32_t*>(r.data);
+  intptr_t shipped = 0;
+  if ((r.param & 0xFF) == kPresetDefaultQuery && ShippedImageDefault(r.mailId, shipped) && confirmed && *confirmed == 0) {
+    *confirmed = 1;
+    r.result = shipped;
+  }
 }
 
 // ------------------------------------------------------------ common data

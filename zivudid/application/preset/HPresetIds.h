@@ -77,6 +77,11 @@ enum HPresetMailId : int32_t {
   MAIL_RESTART_AFTER_SETUP = 1136,
   MAIL_SET_PROGRESS = 1140,
   MAIL_OPEN_EXAM_MODE_SETUP = 1201,
+  // Image-preset keys of the colour blood-flow state (its mail id) and of
+  // its rows of scale and wall filter per state (a colour kind in the high
+  // byte of the query).
+  IMG_PRESET_BLOOD_STATUS_MAIL = 24467,
+  IMG_PRESET_BLOOD_ROWS_MAIL = 24578,
   MAIL_LOAD_PRESET = 4496,
   MAIL_SAVE_PRESET = 4497,
   MAIL_SETTINGS_SAVED = 4673,

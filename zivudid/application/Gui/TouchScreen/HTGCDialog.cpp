@@ -1,6 +1,7 @@
 #include "zivudid/application/Gui/TouchScreen/HTGCDialog.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "zivudid/application/Gui/TouchScreen/HMeasPanel.h"
 #include "zivudid/application/Gui/TouchScreen/HTouchButton.h"
@@ -11,6 +12,7 @@
 #include "zivudid/framework/arch/HMsgManager.h"
 #include "src/kernel/HUiObjectIds.h"
 #include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/framework/simulator/HInputCapture.h"
 #include "zivudid/framework/simulator/HInputEventRing.h"
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HCtrlFactory.h"
@@ -150,7 +152,9 @@ bool HTGCDialog::WirelessLink() {
 
 void HTGCDialog::PostTgcEvent() {
   // The event only says that the values changed: the ring's record has no
-  // room for an address, so the panel path reads them from GetTgcArray().
+  // room for an address, so the panel path reads the window's sliders, which
+  // the panel's values stand in.
+  std::memcpy(GetSliderArray(), GetTgcArray().data(), TGC_ZONES);
   PostInputEvent(INPUT_ADJUST, 0, 0, 0);
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "src/kernel/HInputMails.h"
+#include "zivudid/application/UltraSys/Para/HBDspPara.h"
 #include "zivudid/application/UltraSys/Para/HZivudidDspPara.h"
 #include "zivudid/framework/widgets/HWidget.h"
 
@@ -32,7 +33,7 @@ enum HTgcPanelIds : int32_t {
 };
 enum HTgcPanelMails : int32_t {
   // Eight signed 32-bit zone values from the imaging parameters' TGC.
-  TGC_MAIL_EXTERNAL_VALUES = 24320,
+  TGC_MAIL_EXTERNAL_VALUES = HDigitalTGC::kTgcPanelMail,
 };
 
 class HTGCDialog : public HWidget {

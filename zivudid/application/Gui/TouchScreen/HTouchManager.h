@@ -10,6 +10,7 @@
 
 #include "src/kernel/HObject.h"
 #include "zivudid/component/patient/annotation/HBodyMark.h"
+#include "zivudid/application/UltraSys/Para/HBDspPara.h"
 #include "zivudid/application/UltraSys/Para/HZivudidDspPara.h"
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HWidget.h"
@@ -21,7 +22,7 @@ class HWidget;
 // Object ids and mails of the touch screen.
 enum HTouchIds : int32_t {
   TOUCH_KEYBOARD_ID = 1104,
-  TOUCH_TGC_PANEL_ID = 1344,
+  TOUCH_TGC_PANEL_ID = HDigitalTGC::kTgcPanelId,
   TOUCH_BODYMARK_PANEL_ID = BODYMARK_TOUCH_PANEL_ID,
   TOUCH_MEAS_PANEL_ID = 1376,
   TOUCH_SWITCH_BUTTON_ID = 47,

@@ -181,6 +181,7 @@ class HFeParamCalc {
   int32_t TxLineOfPictureLine(float position) const;
   // The colour scale level and the colour PRF it gives.
   void SetCScale(int32_t level);
+  void SetCFlowStatus(int32_t state);
   // The colour type of the menu's colour mode and what follows from it.
   void SetCPowerMode(int32_t value);
   // The colour display points and the colour decimation they need.

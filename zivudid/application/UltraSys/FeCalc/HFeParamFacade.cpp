@@ -76,6 +76,16 @@ void HFeParamFacade::SetPwFrequency(int32_t index) {
 void HFeParamFacade::SetPwScale(int32_t level) {
   if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetPwScale(level);
 }
+void HFeParamFacade::SetCScale(int32_t level) {
+  if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetCScale(level);
+}
+void HFeParamFacade::SetCBloodStatus(int32_t state) {
+  if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetCFlowStatus(state);
+}
+float HFeParamFacade::GetColourPrfHz() { return GetFeParaInfo().C_Prf * 1000.0f; }
+float HFeParamFacade::GetColourTxFreqHz() {
+  return static_cast<float>(PodGetFreqCode(GetFeParaInfo().C_Freq + 6)) * 100000.0f;
+}
 void HFeParamFacade::SetMSpeed(int32_t factor) {
   if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetMSpeed(factor);
 }

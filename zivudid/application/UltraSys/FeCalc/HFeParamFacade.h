@@ -70,6 +70,15 @@ class HFeParamFacade {
   static bool ScalePwPrfBy(float ratio);
   // The PW velocity scale level (0..29).
   static void SetPwScale(int32_t level);
+  // The colour velocity scale level (0..29) and the blood-flow state (0..2)
+  // whose thresholds the colour gain reads.
+  static void SetCScale(int32_t level);
+  static void SetCBloodStatus(int32_t state);
+  // The pulse rate colour lines are fired at (the scale level's, shared
+  // with PW where they wait for its periods) and the colour transmit
+  // frequency; 0 before the front end computed them.
+  static float GetColourPrfHz();
+  static float GetColourTxFreqHz();
   static int32_t GetPwScaleLevel();
   // The CW scale step (0..29) and the CW PRF it gives, in Hz rounded up.
   static void SetCwScale(int32_t index);

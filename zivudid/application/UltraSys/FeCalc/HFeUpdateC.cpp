@@ -68,6 +68,11 @@ void HFeParamCalc::UpdateCPowerLogCurveTable() {
   for (int32_t i = 0; i < 256; ++i) block.source[i] = static_cast<uint32_t>(curve[i]);
 }
 
+void HFeParamCalc::SetCFlowStatus(int32_t state) {
+  m_info->C_FlowStatus = state;
+  UpdateCModuleThreInitTable();
+}
+
 void HFeParamCalc::UpdateCModuleThreInitTable() {
   FE_FRAME(UpdateCModuleThreInitTable);
   const FeParaInfo& p = *m_info;

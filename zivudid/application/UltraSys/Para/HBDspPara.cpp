@@ -1,8 +1,13 @@
 #include "zivudid/application/UltraSys/Para/HBDspPara.h"
 
+#include <algorithm>
+
 #include "src/kernel/HProjectOption.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
+#include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
+#include "src/kernel/HInputMails.h"
+#include "zivudid/framework/arch/HUICenter.h"
 
 HBGain::HBGain(HObject* parent, int32_t id) : HGainTableParameter(parent, id, kMailId, kTargetMailId) {}
 
@@ -13,6 +18,78 @@ int32_t HBGain::GetDefaultValue() {
 }
 
 void HBGain::Apply() { HFeParamFacade::SetBGain(m_value); }
+
+HDigitalTGC::HDigitalTGC(HObject* parent, int32_t id) : HParameter(parent, id) {
+  SetMailIds(kMailId, kTargetMailId);
+  SubscribeMail(UI_MAIL_ITEM_STATES, ANY_SENDER);
+}
+
+HDigitalTGC::~HDigitalTGC() { UnsubscribeMail(UI_MAIL_ITEM_STATES, ANY_SENDER); }
+
+bool HDigitalTGC::SliderFunctionEnabled() { return !GetFuncItemCatalog().IsItemMasked(kSliderFunction); }
+
+bool HDigitalTGC::TakeLevels(const uint8_t* positions) {
+  bool changed = false;
+  for (int32_t i = 0; i < kZones; ++i) {
+    const int32_t level = positions[i];
+    if (m_levels[static_cast<size_t>(i)] == level) continue;
+    m_levels[static_cast<size_t>(i)] = level;
+    changed = true;
+  }
+  return changed;
+}
+
+bool HDigitalTGC::ReadSliders() {
+  uint8_t block[kZones] = {};
+  if (SendMail(PANEL_OBJECT_ID, PANEL_MAIL_SLIDER_BLOCK, kZones, reinterpret_cast<intptr_t>(block)) != 1) return false;
+  return TakeLevels(block);
+}
+
+void HDigitalTGC::OnMail(HMessage& record) {
+  switch (record.mailId) {
+    case UI_MAIL_ITEM_STATES: {
+      const uint8_t enabled = SliderFunctionEnabled() ? 1 : 0;
+      if (enabled == m_functionEnabled) return;
+      m_functionEnabled = enabled;
+      // Scanning resumed: the sliders may have moved while frozen.
+      if (enabled || !ReadSliders()) return;
+      UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance();
+      if (chief) chief->BeginChange();
+      Update();
+      if (chief) chief->EndChange();
+      return;
+    }
+    case kSlidersMail:
+      if (SliderFunctionEnabled() || !record.data) return;
+      TakeLevels(reinterpret_cast<const uint8_t*>(record.data));
+      Update();
+      SendMail(kTgcPanelId, kTgcPanelMail, 0, reinterpret_cast<intptr_t>(m_levels.data()));
+      return;
+    default:
+      if (record.mailId == GetMailId() && ParaOpOf(record) == ParaOp::kQuery) {
+        record.result = reinterpret_cast<intptr_t>(m_levels.data());
+        return;
+      }
+      HParameter::OnMail(record);
+  }
+}
+
+void HDigitalTGC::ResetToDefault() {
+  m_levels.fill(0);
+  m_functionEnabled = SliderFunctionEnabled() ? 1 : 0;
+  ReadSliders();
+  Update();
+}
+
+void HDigitalTGC::Apply() { HFeParamFacade::SetDtgcLevels(m_levels.data()); }
+
+void HDigitalTGC::SendValue() {
+  for (int32_t i = 0; i < kZones; ++i)
+    m_output[static_cast<size_t>(i)] =
+        static_cast<uint8_t>(static_cast<float>(std::clamp(m_levels[static_cast<size_t>(i)], 0, 100)) * 2.55f);
+  PublishMail(kTargetMailId, static_cast<uint16_t>(kZones << 8 | ParaOp::kPublish),
+              reinterpret_cast<intptr_t>(m_output.data()));
+}
 
 HBDynamic::HBDynamic(HObject* parent, int32_t id) : HDataParameter(parent, id) {
   const bool wider = HProjectOption::GetInstance().GetValue(kDynamicMoreOption) != 0;
@@ -34,6 +111,7 @@ void HBTeq::Apply() { HFeParamFacade::SetTeqOn(m_value != 0); }
 
 HBDspPara::HBDspPara(HObject* parent, int32_t id) : HObject(parent, id) {
   new HBGain(this);
+  new HDigitalTGC(this);
   new HBDynamic(this);
   new HBFrameComp(this);
   new HBTeq(this);

@@ -1,8 +1,10 @@
 #pragma once
 // The B processing parameters the B values show: the B gain and the B
 // dynamic range, under their group object 3620.
+#include <array>
 #include <cstdint>
 
+#include "src/kernel/HInputMails.h"
 #include "zivudid/application/UltraSys/Para/HBoolParameter.h"
 #include "zivudid/application/UltraSys/Para/HDataParameter.h"
 #include "zivudid/application/UltraSys/Para/HZivudidDspPara.h"
@@ -19,6 +21,42 @@ class HBGain : public HGainTableParameter {
   explicit HBGain(HObject* parent, int32_t id = kObjectId);
   int32_t GetDefaultValue() override;
   void Apply() override;
+};
+
+// The depth-gain curve the eight TGC sliders shape, zone 0 nearest the skin.
+// The sliders report through function 53507, which the chief controller
+// hands over as mail 16411 while imaging runs; while frozen (the function
+// enabled) slider moves are ignored, and the sliders are read again when
+// scanning resumes. Each change of the levels goes to the front end's gain
+// curve, to the TGC panel and out as eight bytes of 0..255.
+class HDigitalTGC : public HParameter {
+ public:
+  static constexpr int32_t kObjectId = 3572, kMailId = 24353, kTargetMailId = 1897;
+  static constexpr int32_t kZones = 8;
+  static constexpr int32_t kSliderFunction = PANEL_FUNC_TGC_SLIDERS;
+  static constexpr int32_t kSlidersMail = 16411;
+  // The TGC panel and its mail with the eight levels.
+  static constexpr int32_t kTgcPanelId = 1344, kTgcPanelMail = 24320;
+  explicit HDigitalTGC(HObject* parent, int32_t id = kObjectId);
+  ~HDigitalTGC() override;
+  void OnMail(HMessage& record) override;
+  void ResetToDefault() override;
+  void Recalculate() override { SendValue(); }
+  void Apply() override;
+  void SendValue() override;
+  const std::array<int32_t, kZones>& GetLevels() const { return m_levels; }
+  const std::array<uint8_t, kZones>& GetOutput() const { return m_output; }
+
+ private:
+  // Takes the panel's current slider positions; false when none differ
+  // from the levels (or no panel answers).
+  bool ReadSliders();
+  bool TakeLevels(const uint8_t* positions);
+  static bool SliderFunctionEnabled();
+
+  std::array<int32_t, kZones> m_levels{};
+  std::array<uint8_t, kZones> m_output{};
+  uint8_t m_functionEnabled = 0;
 };
 
 // The dynamic range in dB, 30..120 in steps of 5 (to 150 where the unit

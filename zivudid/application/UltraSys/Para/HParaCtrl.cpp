@@ -19,6 +19,7 @@
 #include "zivudid/application/UltraSys/Para/HVolumeCaptureFrontEnd.h"
 #include "zivudid/component/VolumeImaging/IVolumeRenderInterface.h"
 #include "pal/HMonotonicClock.h"
+#include "zivudid/application/UltraSys/Para/HCDspPara.h"
 #include "zivudid/application/UltraSys/Para/HZivudidDspPara.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
@@ -80,6 +81,7 @@ void HParaCtrl::MakeParameters() {
   new HBScanPara(this);
   new HBDspPara(this);
   new HCScanPara(this);
+  new HCDspPara(this);
   new HMScanPara(this);
   new HPWScanPara(this);
   new HCWScanPara(this);

@@ -7,6 +7,7 @@
 #include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
 #include "zivudid/application/UltraSys/Para/HParameter.h"
 #include "zivudid/application/UltraSys/SysCtrl/HDscParamFacade.h"
+#include "zivudid/component/imaging/image/HColourVelocityScale.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
@@ -40,7 +41,9 @@ enum : int32_t {
   ID_COLOUR_MAP_B = 1927,
   ID_C_PRIORITY = 1931,
   ID_B_STEER = 1940,
+  ID_C_SCALE = 1945,
   ID_C_PROBE_FRQ = 1946,
+  ID_C_VELOCITY = 2291,
   ID_C_POINT_RANGE = 1954,
   ID_ACOUSTIC_POWER = 1955,
   ID_C_PRIORITY_ENCODE = 1964,
@@ -319,6 +322,11 @@ void HBCImg::ReceiveFeParameter(const HFeParaRecord& record) {
   HChiefChangeScope batch;
   for (const HImgParaValue& v : values) StoreFrontEndValue(v);
   for (const HImgParaValue& v : values) PublishParaValue(&v);
+  // The colour bar's velocities follow the scale, frequency and mode.
+  if (std::any_of(values.begin(), values.end(), [](const HImgParaValue& v) {
+        return v.paraId == ID_C_SCALE || v.paraId == ID_C_PROBE_FRQ || v.paraId == ID_COLOUR_MODE;
+      }))
+    RecalcColourVelocity();
 }
 
 void HBCImg::SetDispParaValue(HImgParaValue* value) {
@@ -465,6 +473,11 @@ void HBCImg::ApplyParaValue(const HImgParaValue& value) {
       ApplyColourMode(static_cast<int32_t>(v));
       ApplyColourEncode(static_cast<int32_t>(v));
       Facade().SetColourPriority(index, colourMode, m_paraRec.cPriority);
+      RecalcColourVelocity();
+      return;
+    case ID_C_SCALE:
+    case ID_C_PROBE_FRQ:
+      RecalcColourVelocity();
       return;
     case ID_COLOUR_LAYER_ON:
       Facade().SetColourLayer(index, m_colourMode != 0);
@@ -478,6 +491,25 @@ void HBCImg::ApplyParaValue(const HImgParaValue& value) {
     default:
       return;
   }
+}
+
+void HBCImg::RecalcColourVelocity() {
+  // Only a colour mode has a scale; off, the last one stays.
+  const int32_t mode = m_paraRec.colorMode;
+  if (mode < 1 || mode > 4) return;
+  // Power maps show how much flow, not which way: one-sided.
+  constexpr int32_t kVelocityStyle = 0, kPowerStyle = 2;
+  const int32_t style = mode == 2 || mode == 4 ? kPowerStyle : kVelocityStyle;
+  const HColourVelocityRange range = ComputeColourVelocityRange(
+      HFeParamFacade::GetColourPrfHz(), HFeParamFacade::GetColourTxFreqHz(), 1, kColourBaseLineLevels / 2,
+      kColourBaseLineLevels, 0, style);
+  if (range.span <= 0) return;
+  // Published even when it stays: a publication skipped while the cine was
+  // still empty would otherwise leave the bar without it. The pair the
+  // value points to outlives a publication that waits for its batch.
+  m_colourVelocity = {range.minimum, range.maximum};
+  HImgParaValue value{ID_C_VELOCITY, 0, reinterpret_cast<intptr_t>(m_colourVelocity.data())};
+  SetDispParaValue(&value);
 }
 
 void HBCImg::PublishParaValue(const HImgParaValue* value) {

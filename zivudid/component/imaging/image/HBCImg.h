@@ -89,6 +89,9 @@ class HBCImg : public HImg, public HFeParaReceiver {
 
  private:
   void ApplyColourEncode(int32_t mode);
+  // The colour bar's velocities for the pulse rate and frequency the front
+  // end scans colour with, stored and published when they changed.
+  void RecalcColourVelocity();
   // A scan-conversion value of the record by its tag, as the engine takes it.
   void PushScanValue(int32_t tag);
   // Stores a front-end value and what the record derives from it.
@@ -108,6 +111,8 @@ class HBCImg : public HImg, public HFeParaReceiver {
   int32_t m_colourMode = 0;
   std::array<uint32_t, 256> m_grayColours{};
   std::array<uint32_t, 256> m_legendColours{};
+  // The colour bar's velocities last worked out, {lowest, highest}.
+  std::array<float, 2> m_colourVelocity{};
   bool m_answersRecordColour = true;
 };
 

@@ -131,9 +131,10 @@ std::string HBCImgQueryProxy::GetCProbeFrqText() const {
 int32_t HBCImgQueryProxy::GetCWallFilter() const { return Rec(m_bcImage).cWallFilter; }
 int32_t HBCImgQueryProxy::GetCIP() const { return Rec(m_bcImage).cIP; }
 void HBCImgQueryProxy::GetColorVelocityRange(float& high, float& low) const {
+  // The pair is {lowest, highest}.
   const float* v = m_bcImage->GetDispParaRec().velocity;
-  high = v[0];
-  low = v[1];
+  high = v[1];
+  low = v[0];
 }
 bool HBCImgQueryProxy::IsTeqOn() const { return Rec(m_bcImage).bTeq != 0; }
 float HBCImgQueryProxy::GetGeomZoomScale() const { return m_bcImage->GetDispParaRec().zoomScale; }

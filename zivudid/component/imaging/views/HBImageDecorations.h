@@ -27,7 +27,11 @@ class HSTCGraph : public HChangeInterestedGraphGroup {
   static constexpr int32_t kObjectId = 3907;
   static constexpr int32_t kCloseMail = 4047;
   HSTCGraph(HObject* parent, int32_t x, int32_t y, int32_t width, int32_t height, int32_t side, bool vertical)
-      : HChangeInterestedGraphGroup(parent, kObjectId, x, y, width, height), m_side(side), m_vertical(vertical) {}
+      : HChangeInterestedGraphGroup(parent, kObjectId, x, y, width, height), m_side(side), m_vertical(vertical) {
+    // The curve beside the image takes no pointer: a press there reaches
+    // whatever lies under it (a body mark, a comment, the image).
+    SetMouseTransparent(true);
+  }
   const char* GetClassName() const override { return "HSTCGraph"; }
   void OnMail(HMessage& record) override {
     m_lastData = record.data;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "src/kernel/HInputMails.h"
 #include "src/kernel/HMail.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
@@ -16,6 +17,10 @@ constexpr int32_t kItemReceiver = -20;
 constexpr int32_t kChiefController = UltraImgSysChiefCtrl::kObjectId;
 constexpr int32_t kScaleKnobCommand = 25300;
 constexpr int32_t kGainKnobCommand = 25301, kGainKeyCommand = 25302;
+// ... and its command for the TGC sliders' positions.
+constexpr int32_t kTgcSlidersCommand = 25299;
+// The item kind the UI centre translates even while the item is masked.
+constexpr int32_t kSliderItemKind = 20;
 
 // The parameters the imaging core has so far: object id, mail, announcement.
 struct ParamFunction {
@@ -179,5 +184,13 @@ void RegisterImgTouchFunctionItems() {
   for (const ParamFunction& f : kParamFunctions) add(f);
   for (const ParamFunction& f : kKnobFunctions) add(f);
   for (const ParamFunction& f : kSpectralFunctions) add(f);
+  // The TGC sliders: the chief controller hands their positions to the
+  // depth-gain curve. The item is masked while imaging runs (it is enabled
+  // while frozen) and is translated all the same, as kind 20.
+  if (!GetFuncItemCatalog().Exists(PANEL_FUNC_TGC_SLIDERS)) {
+    HFuncItem item;
+    item.Set(PANEL_FUNC_TGC_SLIDERS, kSliderItemKind, 0, kChiefController, kTgcSlidersCommand, 0, 0, 0, "TGC", 0, "", 0);
+    items.push_back(item);
+  }
   GetFuncItemCatalog().AddItems(items);
 }

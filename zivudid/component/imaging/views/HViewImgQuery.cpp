@@ -93,6 +93,15 @@ class HImgMarkFace : public HMarkImgQuery {
     const HBCImg* b = BImage();
     return b && b->GetParaRec().colorMode != 0;
   }
+  // The colour bar's ends, as the image's velocity scale last gave them.
+  float GetColorScaleUpper() const override {
+    const HBCImg* b = BImage();
+    return b ? b->GetDispParaRec().velocity[1] : 0;
+  }
+  float GetColorScaleLower() const override {
+    const HBCImg* b = BImage();
+    return b ? b->GetDispParaRec().velocity[0] : 0;
+  }
   int32_t GetTeeAngle() const override {
     const HBCImg* b = BImage();
     return b ? b->GetParaRec().teeProbeAngle : 0;

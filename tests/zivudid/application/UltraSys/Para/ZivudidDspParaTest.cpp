@@ -13,6 +13,8 @@
 #include "zivudid/application/UltraSys/Para/HZivudidDspPara.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/component/ultrasys/src/algorithm/HSpecOptimise.h"
+#include "src/kernel/HInputMails.h"
+#include "zivudid/framework/arch/HUICenter.h"
 
 namespace {
 // Object 1088: counts the touch panel's gain notices.
@@ -23,6 +25,28 @@ class TouchManagerTap : public HObject {
     if (record.mailId == HMGain::kTouchMail) notices.push_back(record.param);
   }
   std::vector<uint16_t> notices;
+};
+
+// Object 10 answers the slider block with its positions; object 1344 (the
+// TGC panel) keeps the levels it is sent.
+class SliderPanel : public HObject {
+ public:
+  SliderPanel() : HObject(nullptr, PANEL_OBJECT_ID) {}
+  void OnMail(HMessage& record) override {
+    if (record.mailId != PANEL_MAIL_SLIDER_BLOCK || !record.data) return;
+    std::copy(positions.begin(), positions.end(), reinterpret_cast<uint8_t*>(record.data));
+    record.result = 1;
+  }
+  std::vector<uint8_t> positions = std::vector<uint8_t>(8, 0);
+};
+class TgcPanelTap : public HObject {
+ public:
+  TgcPanelTap() : HObject(nullptr, HDigitalTGC::kTgcPanelId) {}
+  void OnMail(HMessage& record) override {
+    if (record.mailId == HDigitalTGC::kTgcPanelMail)
+      shown.assign(reinterpret_cast<const int32_t*>(record.data), reinterpret_cast<const int32_t*>(record.data) + 8);
+  }
+  std::vector<int32_t> shown;
 };
 
 template <class T>
@@ -169,4 +193,59 @@ TEST(ZivudidDspPara, TheBDynamicRangeCompoundingAndEqualisationReachTheFrontEnd)
   SendParaMail(*b->FindChildById(3697), 24476, ParaOp::kToggle, 0);
   EXPECT_EQ(info.TEQ_On, 0);
   info.Reset();
+}
+
+// The depth-gain sliders: taken while imaging runs (the slider function
+// masked), ignored while frozen, read again from the panel when scanning
+// resumes; published as eight bytes of level x 2.55.
+TEST(ZivudidDspPara, TheDigitalTgcFollowsTheSlidersOnlyWhileLive) {
+  HFuncItem item;
+  item.Set(HDigitalTGC::kSliderFunction, 20, 0, 0, 0, 0, 0, 0, "TGC", 0, "", 0);
+  GetFuncItemCatalog().AddItem(item);
+  const auto live = [](bool on) {
+    GetFuncItemCatalog().SetItemFlags(HDigitalTGC::kSliderFunction, FUNC_FLAG_MASKED, on);
+  };
+  live(true);
+  SliderPanel panel;
+  TgcPanelTap tgcPanel;
+  panel.positions = {50, 50, 50, 50, 50, 50, 50, 50};
+  ChangeWatch root;
+  auto* b = new HBDspPara(&root);
+  auto* tgc = Child<HDigitalTGC>(*b, HDigitalTGC::kObjectId);
+  ASSERT_NE(tgc, nullptr);
+  PublishTap published(HDigitalTGC::kTargetMailId);
+  HObject sender;
+  const auto levels = [&] { return std::vector<int32_t>(tgc->GetLevels().begin(), tgc->GetLevels().end()); };
+  const auto bytes = [&] { return std::vector<uint8_t>(tgc->GetOutput().begin(), tgc->GetOutput().end()); };
+
+  tgc->ResetToDefault();
+  EXPECT_EQ(levels(), std::vector<int32_t>(8, 50)) << "the reset reads the panel";
+
+  uint8_t moved[8] = {0, 1, 2, 50, 99, 100, 255, 7};
+  sender.SendMail(HDigitalTGC::kObjectId, HDigitalTGC::kSlidersMail, 4, reinterpret_cast<intptr_t>(moved));
+  EXPECT_EQ(levels(), (std::vector<int32_t>{0, 1, 2, 50, 99, 100, 255, 7}));
+  EXPECT_EQ(tgcPanel.shown, levels()) << "the TGC panel is told";
+  // Truncated products; a level past 100 counts as 100.
+  EXPECT_EQ(bytes(), (std::vector<uint8_t>{0, 2, 5, 127, 252, 255, 255, 17}));
+  ASSERT_FALSE(published.seen.empty());
+  EXPECT_EQ(published.seen.back().first, 0x0841);
+  EXPECT_EQ(reinterpret_cast<const uint8_t*>(published.seen.back().second), tgc->GetOutput().data());
+
+  // Frozen: the function is enabled and the sliders are ignored.
+  live(false);
+  sender.PublishMail(UI_MAIL_ITEM_STATES, 0, 0);
+  uint8_t whileFrozen[8] = {9, 9, 9, 9, 9, 9, 9, 9};
+  sender.SendMail(HDigitalTGC::kObjectId, HDigitalTGC::kSlidersMail, 4, reinterpret_cast<intptr_t>(whileFrozen));
+  EXPECT_EQ(levels()[0], 0);
+  // Live again: the sliders as the panel has them now.
+  panel.positions = {10, 20, 30, 40, 50, 60, 70, 80};
+  const size_t before = published.seen.size();
+  live(true);
+  sender.PublishMail(UI_MAIL_ITEM_STATES, 0, 0);
+  EXPECT_EQ(levels(), (std::vector<int32_t>{10, 20, 30, 40, 50, 60, 70, 80}));
+  EXPECT_EQ(published.seen.size(), before + 1);
+  // Another state change leaves them.
+  sender.PublishMail(UI_MAIL_ITEM_STATES, 0, 0);
+  EXPECT_EQ(published.seen.size(), before + 1);
+  GetFuncItemCatalog().RemoveItem(HDigitalTGC::kSliderFunction);
 }

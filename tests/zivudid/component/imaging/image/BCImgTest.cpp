@@ -12,6 +12,7 @@
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HBCImgBiopsyParams.h"
 #include "zivudid/component/imaging/image/HBackendControllers.h"
+#include "zivudid/component/imaging/image/HColourVelocityScale.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
@@ -470,3 +471,29 @@ TEST_F(BCImage, AnswersTheGrayMapWithTheEnginePaletteOfItsArea) {
 }
 
 }  // namespace
+
+// The colour bar's ends: 4 kHz at 2 MHz span 154 cm/s; the base line splits
+// it, a power map shows half of it from 0, a symmetric map half either side.
+TEST(ColourVelocityRange, SpanFollowsPulseRateFrequencyBaseLineAndMapStyle) {
+  struct Row {
+    float prf, freq;
+    int32_t divisor, baseline, style;
+    float minimum, maximum, span;
+  };
+  const Row rows[] = {
+      {4000, 2e6f, 1, 8, 0, -77, 77, 154},   {4000, 2e6f, 1, 8, 2, 0, 77, 77},    {4000, 2e6f, 1, 8, 6, 0, 77, 77},
+      {4000, 2e6f, 1, 4, 3, -77, 77, 154},   {4000, 2e6f, 1, 4, 0, -38.5, 115.5, 154},
+      {4000, 2e6f, 2, 8, 0, -38.5, 38.5, 77}, {4000, 2e6f, 1, 16, 0, -154, 0, 154},
+      // No pulse rate, frequency or divisor: no range.
+      {0, 2e6f, 1, 8, 0, 0, 0, 0},            {4000, 0, 1, 8, 0, 0, 0, 0},         {4000, 2e6f, 0, 8, 0, 0, 0, 0},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE("prf " + std::to_string(r.prf) + " freq " + std::to_string(r.freq) + " divisor " +
+                 std::to_string(r.divisor) + " base " + std::to_string(r.baseline) + " style " + std::to_string(r.style));
+    const HColourVelocityRange range =
+        ComputeColourVelocityRange(r.prf, r.freq, r.divisor, r.baseline, kColourBaseLineLevels, 0, r.style);
+    EXPECT_NEAR(range.minimum, r.minimum, 0.01);
+    EXPECT_NEAR(range.maximum, r.maximum, 0.01);
+    EXPECT_NEAR(range.span, r.span, 0.01);
+  }
+}

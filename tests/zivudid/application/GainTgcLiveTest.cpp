@@ -1,0 +1,167 @@
+// The gain knob and the TGC sliders in the whole running program on the
+// simulated convex probe: the mouse wheel's gain function steps the B gain,
+// and the tissue on the screen brightens and darkens with it; the window's
+// sliders (as the TGC panel sets them) with the near three down darken the
+// picture's upper part only, and the TGC panel shows the levels taken.
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL_keycode.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "AppFixture.h"
+#include "support/FindBArea.h"
+#include "support/ImageArea.h"
+#include "zivudid/application/periapp/keyboard/HPCKeyPhy.h"
+#include "zivudid/application/periapp/keyboard/HPanelDevice.h"
+#include "zivudid/application/Gui/TouchScreen/HTGCDialog.h"
+#include "zivudid/application/UltraSys/Para/HBDspPara.h"
+#include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
+#include "zivudid/framework/simulator/HDisplayDevice.h"
+#include "zivudid/framework/simulator/HDisplayStartup.h"
+#include "zivudid/framework/simulator/HInputCapture.h"
+#include "zivudid/framework/simulator/HInputEventRing.h"
+#include "zivudid/framework/simulator/HPresenter.h"
+#include "zivudid/framework/widgets/HScrollBar.h"
+
+namespace {
+
+class GainTgcLive : public AppFixture {
+ protected:
+  static constexpr uint8_t kCtrl = 4;
+  // The wheel's function that turns the panel's gain knob.
+  static constexpr int32_t kGainWheelFunction = 19;
+  // The picture goes to the screen's main layer, which needs a display.
+  GainTgcLive() : AppFixture(WithProbeData) { started = StartDisplay(&presenter); }
+  ~GainTgcLive() override {
+    ChooseWheelFunction(0);
+    // The key port outlives the program: the next one in this process must
+    // not start from the sliders this one's panel frames left latched.
+    HPCKeyPhy::Instance().ResetSliderState();
+    app->ReleaseUiSources();
+    if (started) StopDisplay();
+  }
+  void SetUp() override {
+    ASSERT_TRUE(started);
+    Pump();
+    ASSERT_EQ(Mode(), 0x1101) << "B imaging";
+    rect = Record().imageRect;
+    ASSERT_GT(rect.Width(), 0);
+  }
+  static HBeImgRecord Record() {
+    HBeImgParamLock lock(HBeImgParam::GetInstance());
+    return *HBeImgParam::GetInstance()->GetRecord(0);
+  }
+  static int64_t Rendered() { return HImgDisplayRenderer::GetInstance()->RenderedCount(); }
+  // Mean grey of a band of the picture's middle third of columns, from
+  // `from` to `to` of its height, once a few more pictures came.
+  double MeanGrey(double from, double to) {
+    const int64_t drawn = Rendered();
+    EXPECT_TRUE(Eventually([&] { return Rendered() > drawn + 3; })) << "no pictures come";
+    const std::vector<uint32_t> layer = ScreenArea::Layer();
+    const int32_t width = GetDisplayDevice(0)->GetWidth();
+    const int32_t h = rect.Height(), w = rect.Width();
+    double sum = 0;
+    int64_t n = 0;
+    for (int32_t y = rect.top + static_cast<int32_t>(h * from); y < rect.top + static_cast<int32_t>(h * to); ++y)
+      for (int32_t x = rect.left + w / 3; x < rect.left + 2 * w / 3; ++x, ++n)
+        sum += layer[static_cast<size_t>(y) * width + x] & 0xFF;
+    return n ? sum / static_cast<double>(n) : 0.0;
+  }
+  static void ChooseWheelFunction(int32_t function) {
+    for (int32_t i = 0; i < HInputCapture::kWheelFunctions && WindowInputCapture().WheelFunction() != function; ++i)
+      WindowInputCapture().KeyDown(SDLK_PAGEDOWN, kCtrl, false, false);
+  }
+  // Turns of the wheel: towards the user steps up.
+  void Turn(int32_t steps) {
+    for (int32_t i = 0; i < std::abs(steps); ++i) {
+      WindowInputCapture().Wheel(steps > 0 ? -120 : 120);
+      Pump();
+    }
+  }
+  // The simulated control panel the program reads its keys and sliders from.
+  HSimPanel* Panel() {
+    auto* platform = FindFirstOf<HZivudidPlatform>(app);
+    return platform && platform->GetPanelDevice() ? platform->GetPanelDevice()->Simulated() : nullptr;
+  }
+  static const HDigitalTGC* Tgc() { return dynamic_cast<const HDigitalTGC*>(FindObjectById(HDigitalTGC::kObjectId)); }
+  HHeadlessPresenter presenter;
+  bool started = false;
+  HViewRect rect{};
+};
+
+TEST_F(GainTgcLive, TenGainStepsUpBrightenTheTissueAndTenDownDarkenIt) {
+  ChooseWheelFunction(kGainWheelFunction);
+  ASSERT_EQ(WindowInputCapture().WheelFunction(), kGainWheelFunction);
+  // From the middle of the range, so that ten steps go either way.
+  Turn(26 - GetFeParaInfo().B_GainIndex);
+  ASSERT_EQ(GetFeParaInfo().B_GainIndex, 26);
+  const double middle = MeanGrey(0.2, 0.8);
+  Turn(10);
+  EXPECT_EQ(GetFeParaInfo().B_GainIndex, 36) << "the knob steps the gain";
+  const double up = MeanGrey(0.2, 0.8);
+  Turn(-20);
+  EXPECT_EQ(GetFeParaInfo().B_GainIndex, 16);
+  const double down = MeanGrey(0.2, 0.8);
+  EXPECT_GT(up, middle + 5) << "ten steps up: " << middle << " -> " << up;
+  EXPECT_LT(down, middle - 5) << "ten steps down: " << middle << " -> " << down;
+}
+
+TEST_F(GainTgcLive, TheNearSlidersDownDarkenOnlyTheUpperPartAndThePanelShowsTheLevels) {
+  const HDigitalTGC* tgc = Tgc();
+  ASSERT_NE(tgc, nullptr) << "the depth-gain parameter";
+  // The sliders where they stand, moved to the middle first.
+  uint8_t* sliders = GetSliderArray();
+  std::fill(sliders, sliders + HDigitalTGC::kZones, 50);
+  PostInputEvent(INPUT_ADJUST, 0, 0, 0);
+  ASSERT_TRUE(Eventually([&] { return tgc->GetLevels()[0] == 50 && tgc->GetLevels()[7] == 50; }));
+  const double nearBefore = MeanGrey(0.03, 0.25), farBefore = MeanGrey(0.55, 0.95);
+
+  std::fill(sliders, sliders + 3, 0);
+  PostInputEvent(INPUT_ADJUST, 0, 0, 0);
+  ASSERT_TRUE(Eventually([&] { return tgc->GetLevels()[0] == 0; })) << "the levels follow the sliders";
+  const std::vector<int32_t> expected = {0, 0, 0, 50, 50, 50, 50, 50};
+  EXPECT_EQ(std::vector<int32_t>(tgc->GetLevels().begin(), tgc->GetLevels().end()), expected);
+  for (int32_t i = 0; i < 8; ++i) EXPECT_EQ(GetFeParaInfo().DTGCLevel[i], expected[static_cast<size_t>(i)]) << i;
+  const double nearAfter = MeanGrey(0.03, 0.25), farAfter = MeanGrey(0.55, 0.95);
+  EXPECT_LT(nearAfter, nearBefore - 5) << "the upper part: " << nearBefore << " -> " << nearAfter;
+  EXPECT_NEAR(farAfter, farBefore, 3) << "the lower part stays";
+
+  auto* panel = dynamic_cast<HTGCDialog*>(FindObjectById(HDigitalTGC::kTgcPanelId));
+  ASSERT_NE(panel, nullptr) << "the TGC panel";
+  for (int32_t k = 0; k < TGC_ZONES; ++k) EXPECT_EQ(panel->GetSlider(k)->GetPosition(), expected[static_cast<size_t>(k)]) << k;
+
+  // Frozen, the sliders change nothing; live again, they are read anew.
+  ToggleFreeze();
+  ASSERT_TRUE(Frozen());
+  std::fill(sliders, sliders + 3, 50);
+  PostInputEvent(INPUT_ADJUST, 0, 0, 0);
+  Pump();
+  EXPECT_EQ(tgc->GetLevels()[0], 0);
+}
+
+// The control panel's own slider frame (all eight positions) with the near
+// three down: the levels follow, the upper part darkens, the lower stays.
+TEST_F(GainTgcLive, APanelFrameWithTheNearSlidersDownDarkensOnlyTheUpperPart) {
+  HSimPanel* panel = Panel();
+  ASSERT_NE(panel, nullptr) << "the simulated control panel";
+  const HDigitalTGC* tgc = Tgc();
+  ASSERT_NE(tgc, nullptr);
+  const uint8_t middle[8] = {50, 50, 50, 50, 50, 50, 50, 50}, nearDown[8] = {0, 0, 0, 50, 50, 50, 50, 50};
+  panel->SetSliderPositions(middle);
+  ASSERT_TRUE(panel->SendSliders());
+  ASSERT_TRUE(Eventually([&] { return tgc->GetLevels()[0] == 50 && GetFeParaInfo().DTGCLevel[0] == 50; }));
+  const double nearBefore = MeanGrey(0.03, 0.25), farBefore = MeanGrey(0.55, 0.95);
+  panel->SetSliderPositions(nearDown);
+  ASSERT_TRUE(panel->SendSliders());
+  ASSERT_TRUE(Eventually([&] { return tgc->GetLevels()[2] == 0; })) << "the levels follow the panel";
+  EXPECT_EQ(tgc->GetLevels()[3], 50);
+  EXPECT_LT(MeanGrey(0.03, 0.25), nearBefore - 5) << "the upper part darkens";
+  EXPECT_NEAR(MeanGrey(0.55, 0.95), farBefore, 3) << "the lower part stays";
+}
+
+}  // namespace

@@ -1,0 +1,99 @@
+#include "zivudid/application/UltraSys/Para/HCDspPara.h"
+
+#include <cstring>
+
+#include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
+#include "zivudid/application/preset/HPresetIds.h"
+
+namespace colour_processing {
+// The child notification a parameter asks its parent's default with.
+// (a query of the parent, as op 9 is of a parameter).
+constexpr int32_t kParentDefault = ParaOp::kQuery;
+}  // namespace colour_processing
+
+HCScale::HCScale(HObject* parent, int32_t id) : HDataParameter(parent, id) {
+  Configure(kMailId, kTargetMailId, kTop, 0, 1, false, 0);
+  AddDependency(HCBloodStatus::kObjectId);
+}
+
+void HCScale::OnMail(HMessage& record) {
+  if (record.mailId == kLimitsMail) {
+    const auto packed = static_cast<uint32_t>(record.data);
+    // Crossed limits are ignored by the range change itself.
+    SetRange(static_cast<int32_t>(packed >> 16), static_cast<int32_t>(packed & 0xFFFF));
+    return;
+  }
+  HDataParameter::OnMail(record);
+}
+
+int32_t HCScale::GetDefaultValue() {
+  return static_cast<int32_t>(NotifyParent(colour_processing::kParentDefault, 0, 0));
+}
+
+void HCScale::ResetToDefault() {
+  m_maximum = kTop;
+  m_minimum = 0;
+  HDataParameter::ResetToDefault();
+}
+
+void HCScale::Apply() { HFeParamFacade::SetCScale(m_value); }
+
+HCBloodStatus::HCBloodStatus(HObject* parent, int32_t id) : HDataParameter(parent, id) {
+  Configure(kMailId, kTargetMailId, kStates, 1, 1, true, 1);
+  new HCScale(this);
+}
+
+intptr_t HCBloodStatus::QueryKindPreset(int32_t mailId, int32_t kind, bool& found) {
+  int32_t flag = 0;
+  const intptr_t answer = SendMailPackParam(IMG_PRESET_PROXY_ID, mailId, static_cast<uint32_t>(kind),
+                                            ParaOp::kDefaultQuery, reinterpret_cast<intptr_t>(&flag));
+  found = flag != 0;
+  return answer;
+}
+
+void HCBloodStatus::ResetToDefault() {
+  for (int32_t k = 0; k < kKinds; ++k) {
+    auto& row = m_rows[static_cast<size_t>(k)];
+    row = {};
+    bool found = false;
+    const intptr_t rows = QueryKindPreset(kRowsMail, k, found);
+    if (found && rows) {
+      // Six 16-bit values: scale and wall filter of states 1, 2 and 3.
+      int16_t values[2 * kStates];
+      std::memcpy(values, reinterpret_cast<const void*>(rows), sizeof values);
+      for (int32_t s = 0; s < kStates; ++s)
+        row[static_cast<size_t>(s)] = {values[2 * s], values[2 * s + 1]};
+    }
+    auto state = static_cast<int32_t>(QueryKindPreset(kMailId, k, found));
+    if (!found) state = m_minimum;
+    ClampParaValue(state, m_maximum, m_minimum, true);
+    m_savedWallFilter[static_cast<size_t>(k)] = row[static_cast<size_t>(state - 1)].wallFilter;
+    m_savedScale[static_cast<size_t>(k)] = row[0].scale;
+  }
+  m_row = 0;
+  HDataParameter::ResetToDefault();
+}
+
+void HCBloodStatus::OnMail(HMessage& record) {
+  if (record.mailId == HCScale::kMailId && ParaOpOf(record) == ParaOp::kQuery) {
+    // The scale of a colour kind's row: the live one for the current row.
+    const auto kind = static_cast<int32_t>(record.data);
+    if (kind < 0 || kind >= kKinds) return;
+    auto* scale = dynamic_cast<HCScale*>(FindChildById(HCScale::kObjectId));
+    record.result = kind == m_row && scale ? scale->GetValue() : m_savedScale[static_cast<size_t>(kind)];
+    return;
+  }
+  HDataParameter::OnMail(record);
+}
+
+void HCBloodStatus::OnChildNotify(HChildMessage& record) {
+  if (record.mailId == colour_processing::kParentDefault && record.senderId == HCScale::kObjectId) {
+    record.result = Current().scale;
+    return;
+  }
+  HDataParameter::OnChildNotify(record);
+}
+
+void HCBloodStatus::Apply() { HFeParamFacade::SetCBloodStatus(m_value - 1); }
+
+HCDspPara::HCDspPara(HObject* parent, int32_t id) : HObject(parent, id) { new HCBloodStatus(this); }

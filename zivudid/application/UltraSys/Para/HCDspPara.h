@@ -1,0 +1,67 @@
+#pragma once
+// The colour processing parameters under their group object 3622: the
+// blood-flow state with the colour velocity scale it gives a default. Each
+// state (low, medium, high flow) has its own scale level and wall filter
+// per colour kind, so that colour starts at a scale that keeps its frame
+// rate usable rather than at the slowest pulse rate.
+#include <array>
+#include <cstdint>
+
+#include "zivudid/application/UltraSys/Para/HDataParameter.h"
+#include "zivudid/application/preset/HPresetIds.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
+
+// The colour velocity scale level 0..29, stepped by the scale key while
+// colour scans. Its default is the blood-flow state's; the front end narrows
+// its limits (mail 24465) to the levels the colour lines allow.
+class HCScale : public HDataParameter {
+ public:
+  static constexpr int32_t kObjectId = COLOUR_SCALE_ID, kMailId = 24400, kTargetMailId = 1945;
+  static constexpr int32_t kLimitsMail = COLOUR_SCALE_MAIL_LIMITS;
+  static constexpr int32_t kTop = 29;
+  explicit HCScale(HObject* parent, int32_t id = kObjectId);
+  void OnMail(HMessage& record) override;
+  int32_t GetDefaultValue() override;
+  void ResetToDefault() override;
+  void Recalculate() override { Apply(); }
+  void Apply() override;
+};
+
+// The blood-flow state 1..3. Rows per colour kind (0..3) hold the preset's
+// scale and wall filter for each state.
+class HCBloodStatus : public HDataParameter {
+ public:
+  static constexpr int32_t kObjectId = 3686, kMailId = IMG_PRESET_BLOOD_STATUS_MAIL, kTargetMailId = 1998;
+  static constexpr int32_t kRowsMail = IMG_PRESET_BLOOD_ROWS_MAIL;
+  static constexpr int32_t kKinds = 4, kStates = 3;
+  struct Entry {
+    int32_t scale = 0;
+    int32_t wallFilter = 0;
+  };
+  explicit HCBloodStatus(HObject* parent, int32_t id = kObjectId);
+  void OnMail(HMessage& record) override;
+  void OnChildNotify(HChildMessage& record) override;
+  void ResetToDefault() override;
+  void Apply() override;
+  const Entry& RowEntry(int32_t kind, int32_t state) const {
+    return m_rows[static_cast<size_t>(kind)][static_cast<size_t>(state - 1)];
+  }
+  int32_t GetCurrentRow() const { return m_row; }
+
+ private:
+  // The preset's value of a mail for one colour kind (its high byte).
+  intptr_t QueryKindPreset(int32_t mailId, int32_t kind, bool& found);
+  const Entry& Current() const { return RowEntry(m_row, m_value); }
+
+  std::array<std::array<Entry, kStates>, kKinds> m_rows{};
+  int32_t m_row = 0;
+  std::array<int32_t, kKinds> m_savedScale{};
+  std::array<int32_t, kKinds> m_savedWallFilter{};
+};
+
+class HCDspPara : public HObject {
+ public:
+  static constexpr int32_t kObjectId = 3622;
+  explicit HCDspPara(HObject* parent, int32_t id = kObjectId);
+};
