@@ -30,7 +30,10 @@
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
 #include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/component/Maintenance/HSystemDataRegistry.h"
+#include "zivudid/component/Maintenance/HVersionItems.h"
 #include "zivudid/framework/simulator/HInputCapture.h"
+#include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/simulator/HInputEventRing.h"
 #include "zivudid/peripheral/file/HResourcePack.h"
 #include "zivudid/peripheral/file/HWinFile.h"
@@ -202,6 +205,12 @@ class AppFixture : public ::testing::Test {
     UnloadLanguage();
     ResourcePackInstance().Unload();
     HEnvironmentConfig::Instance().Reset();
+    // What a start read from its drive tree is the next program's only when
+    // that one reads it too: the shipped look and version items of a test on
+    // the shipped drive C otherwise stayed for the tests after it.
+    HLayoutInfoFile::Instance().Clear();
+    HVersionRegistry::Instance().Clear();
+    SystemDataRegistry::Instance().Clear();
     InstallCommonTimer(nullptr);
     ResetInputRing();
     ResetInputQueues();
