@@ -369,29 +369,26 @@ void HKT30MonitorCtr::CheckPending(uint8_t code, bool sweep) {
 
 int32_t HKT30MonitorCtr::PendingCount() { return static_cast<int32_t>(m_pending.size()); }
 
-void HKT30MonitorCtr::PostPowerEvents(uint32_t bits) {
+namespace {
+// The power and alert words are read and cleared by the board monitor while
+// the port's thread sets bits in them: both under the one flag lock.
+void SetFlagBits(uint32_t& word, uint32_t bits) {
   std::lock_guard<std::mutex> g(g_flagLock);
-  g_powerEvents |= bits;
+  word |= bits;
 }
 
-uint32_t HKT30MonitorCtr::TakePowerEvents() {
+uint32_t TakeFlagBits(uint32_t& word) {
   std::lock_guard<std::mutex> g(g_flagLock);
-  const uint32_t bits = g_powerEvents;
-  g_powerEvents = 0;
+  const uint32_t bits = word;
+  word = 0;
   return bits;
 }
+}  // namespace
 
-void HKT30MonitorCtr::PostAlertEvents(uint32_t bits) {
-  std::lock_guard<std::mutex> g(g_flagLock);
-  g_alertEvents |= bits;
-}
-
-uint32_t HKT30MonitorCtr::TakeAlertEvents() {
-  std::lock_guard<std::mutex> g(g_flagLock);
-  const uint32_t bits = g_alertEvents;
-  g_alertEvents = 0;
-  return bits;
-}
+void HKT30MonitorCtr::PostPowerEvents(uint32_t bits) { SetFlagBits(g_powerEvents, bits); }
+uint32_t HKT30MonitorCtr::TakePowerEvents() { return TakeFlagBits(g_powerEvents); }
+void HKT30MonitorCtr::PostAlertEvents(uint32_t bits) { SetFlagBits(g_alertEvents, bits); }
+uint32_t HKT30MonitorCtr::TakeAlertEvents() { return TakeFlagBits(g_alertEvents); }
 
 void HKT30MonitorCtr::SignalPowerEvents(uint32_t bits) {
   PostPowerEvents(bits);
