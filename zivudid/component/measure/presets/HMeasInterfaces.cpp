@@ -63,12 +63,22 @@ int32_t HMeasPresetInfoAccessor::GetMeasOption(int32_t code) {
 
 bool HMeasPresetInfoAccessor::IsMeasOption31Set() { return Send(kMeasOptionStoreId, MEAS_OPTION_MAIL_FLAG31, 0, 31) != 0; }
 
+namespace {
+// The unit families the user picks a unit for, with their option codes.
+const std::pair<int32_t, int32_t> kUnitFamilies[] = {{3000, 10}, {2000, 11},  {6000, 12}, {10000, 13},
+                                                     {5000, 14}, {17000, 15}, {15000, 16}};
+}  // namespace
+
 int32_t HMeasPresetInfoAccessor::GetPreferredUnit(int32_t baseUnit) {
-  static const std::pair<int32_t, int32_t> kFamilies[] = {{3000, 10},  {2000, 11},  {6000, 12}, {10000, 13},
-                                                          {5000, 14}, {17000, 15}, {15000, 16}};
-  for (auto [base, code] : kFamilies)
+  for (auto [base, code] : kUnitFamilies)
     if (base == baseUnit) return GetMeasOption(code);
   return baseUnit;
+}
+
+bool HMeasPresetInfoAccessor::HasUnitChoice(int32_t baseUnit) {
+  for (auto [base, code] : kUnitFamilies)
+    if (base == baseUnit) return true;
+  return false;
 }
 
 void HMeasPresetInfoAccessor::CopyMeasOptions(HMeasOptionRecord* out) {

@@ -105,6 +105,9 @@ class HMeasPresetInfoAccessor {
   // The unit the user shows a family in (the family's base unit id); any
   // other id comes back as it is.
   virtual int32_t GetPreferredUnit(int32_t baseUnit);
+  // Whether the user chooses the unit of this family at all; the others
+  // are shown in the unit each value carries.
+  static bool HasUnitChoice(int32_t baseUnit);
   // The room the result window may stand in on this screen; left as it is
   // when the layout does not say.
   virtual void GetResultWindowArea(int32_t& left, int32_t& top, int32_t& right, int32_t& bottom) {}

@@ -204,6 +204,28 @@ TEST(ResultRowTexts, LabelsCarryTheirQualifiersAndValuesTheirMarks) {
   }
 }
 
+// Only the families the user picks a unit for change unit; the others, and
+// a family whose option names no unit of it, keep the value's own.
+TEST(ResultRowTexts, ValuesTakeTheChosenUnitOnlyWhereTheFamilyHasAChoice) {
+  struct Presets final : HMeasPresetInfoAccessor {
+    void GetExamReportTemplateId(int32_t, std::string& id) override { id.clear(); }
+    HReportTemplate* GetReportTemplate(const std::string&) override { return nullptr; }
+    void GetReportTemplates(HReportTemplateList&) override {}
+    bool SaveReportTemplates(const HReportTemplateList&) override { return false; }
+    int32_t GetMeasOption(int32_t code) override { return code == 10 ? 3001 : 0; }
+  };
+  GetMeasPresetInfoAccessorHolder().Set(new Presets);
+  const struct {
+    float value;
+    int32_t unit;
+    const char* text;
+  } cases[] = {{12.5f, 3002, "1.25 cm"}, {30.0f, 4002, "30.00 mmHg"}, {1.5f, 5000, "1.50 m/s"}, {60.0f, 11000, "60 Bpm"}};
+  HResultGroupPanel panel(nullptr, -1, 0, 0, 1);
+  HResultGroupPanel::Rows rows{};
+  for (const auto& c : cases) EXPECT_EQ(panel.ValueText(FloatItem(1, 2, c.value, "V", c.unit), rows), c.text) << c.unit;
+  GetMeasPresetInfoAccessorHolder().DeleteHeld();
+}
+
 TEST(ResultRowTexts, MarkedNumbersAreReadWithoutTheirMark) {
   const std::pair<const char*, float> cases[] = {{"12.5*", 12.5f}, {"12.5", 12.5f}, {"*", 0.0f},
                                                  {"", 0.0f},       {"1*2", 1.0f},   {" 3.25 mm", 3.25f}};
