@@ -6,6 +6,7 @@
 
 #include "src/kernel/HUiObjectIds.h"
 #include "zivudid/application/preset/HSiteStores.h"
+#include "zivudid/component/patient/HPatientDataUtil.h"
 #include "zivudid/component/patient/database/HQueryExpression.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/widgets/HTypedListCells.h"
@@ -32,7 +33,6 @@ const char* NameOfCode(const char* const (&names)[N], int32_t code) {
   return Translate(code >= 0 && static_cast<size_t>(code) < N ? names[code] : "");
 }
 
-const char* const kSexNames[] = {"Male_Vet", "Female_Vet", "Male_Vet_neutered", "Female_Vet_neutered", "Unknown"};
 const char* const kExamStateNames[] = {"End Exam", "Paused", "Canceled", "Active"};
 const char* const kExamTypeNames[] = {"OB", "GYN", "CARD", "VAS", "ABD", "URO", "SMP", "PED"};
 
@@ -150,7 +150,7 @@ void FillExamListCell(HExamListCell& cell, const HExamNodeData& row) {
       break;
     }
     case kExamColumnIdent: CopyCellText(cell, row.TAG_PatientID); break;
-    case kExamColumnGender: CopyCellText(cell, NameOfCode(kSexNames, row.TAG_PatientsSex)); break;
+    case kExamColumnGender: CopyCellText(cell, SexCodeToText(row.TAG_PatientsSex)); break;
     case kExamColumnAge:
       cell.text[0] = '\0';
       if (row.TAG_PatientsAgeValue >= 0)

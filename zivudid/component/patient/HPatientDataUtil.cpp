@@ -37,10 +37,15 @@ const char* ExamTypeText(int32_t examType, int32_t subKind) {
   return examType >= 0 && examType < 8 ? kNames[examType] : "";
 }
 
+const char* SexCodeKey(int32_t code) {
+  static const char* const kNames[kSexCodeCount] = {"Male_Vet", "Female_Vet", "Male_Vet_neutered",
+                                                    "Female_Vet_neutered", "Unknown"};
+  return code >= 0 && code < kSexCodeCount ? kNames[code] : "";
+}
+
 const char* SexCodeToText(int32_t code) {
-  static const char* const kNames[] = {"Male_Vet", "Female_Vet", "Male_Vet_neutered", "Female_Vet_neutered",
-                                       "Unknown"};
-  return code >= 0 && code < 5 ? Translate(kNames[code]) : "";
+  const char* key = SexCodeKey(code);
+  return *key ? Translate(key) : "";
 }
 
 const char* ObDateKindText(int32_t kind) {

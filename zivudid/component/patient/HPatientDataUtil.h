@@ -23,6 +23,10 @@ bool MakeTimeStampId(char* buffer, int32_t size);
 // "OB" ... "PED"; "CART", "KDY", "MSK" and "NRV" for the sub-kinds 11, 6, 23
 // and 24; empty for no application.
 const char* ExamTypeText(int32_t examType, int32_t subKind);
+// The sex codes (0 male, 1 female, 2 and 3 the neutered ones, 4 unknown):
+// the key the language table translates, "" for any other code.
+constexpr int32_t kSexCodeCount = 5;
+const char* SexCodeKey(int32_t code);
 const char* SexCodeToText(int32_t code);
 const char* ObDateKindText(int32_t kind);
 bool IsAgeWithinLimit(int32_t value, int32_t unit);

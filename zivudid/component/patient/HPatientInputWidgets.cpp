@@ -8,6 +8,7 @@
 #include <string>
 
 #include "src/kernel/HInterrupt.h"
+#include "zivudid/component/patient/HPatientDataUtil.h"
 #include "zivudid/framework/commontool/HToolkit.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/commontool/HUnits.h"
@@ -45,9 +46,10 @@ HDate Today() {
 
 HGenderComboBox::HGenderComboBox(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height)
     : HComboBox(parent, id, x, y, width, height) {
-  static const char* const kRows[kRowCount] = {"Male_Vet", "Female_Vet", "Male_Vet_neutered", "Female_Vet_neutered",
-                                               "Unknown"};
-  FillRows(this, kRows, std::size(kRows));
+  static_assert(kRowCount == kSexCodeCount, "one row per sex code");
+  const char* rows[kRowCount];
+  for (int32_t i = 0; i < kRowCount; ++i) rows[i] = SexCodeKey(i);
+  FillRows(this, rows, std::size(rows));
   SetCurSel(2);
 }
 
