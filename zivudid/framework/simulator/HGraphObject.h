@@ -371,6 +371,7 @@ class HGraphObject : public HObject {
   int32_t GetCursorShape() const { return m_cursorShape; }
   int32_t GetCursorMode() const { return m_cursorMode; }
   void SetVisibleFlag(bool flag) { m_visibleFlag = flag; }
+  bool GetVisibleFlag() const { return m_visibleFlag; }
   void SetShownFlag(bool flag) { m_shown = flag; }
   bool IsShown() const { return m_shown; }
   bool IsHover() const { return m_hover; }

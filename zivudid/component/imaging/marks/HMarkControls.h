@@ -26,9 +26,6 @@ constexpr int32_t SPECTRAL_ANGLE_CTRL_ID = 3940;
 
 // Mails of the mark controls.
 enum HMarkMail : int32_t {
-  MARK_MAIL_KIND_CHANGED = 2319,
-  MARK_MAIL_VISIBLE = 2320,
-  MARK_MAIL_2D = 2321,
   MARK_MAIL_ANGLE = 25088,
   MARK_MAIL_MOVE_ROTATED = 25278,
   MARK_MAIL_MOVE = 25279,

@@ -422,7 +422,10 @@ constexpr int32_t kBViewBParaChanges[] = {1888, 1892, 1895, 1942, 1951};
 constexpr int32_t kBViewColorParaChanges[] = {CPARA_CHANGE_SCALE, CPARA_CHANGE_GAIN, CPARA_CHANGE_WALL_FILTER,
                                               CPARA_CHANGE_FREQUENCY, CPARA_CHANGE_IP};
 constexpr int32_t kBViewMarkParaChanges[] = {MARK_CHANGE_PW_GATE_POS, MARK_CHANGE_PW_GATE_SIZE,
-                                             MARK_CHANGE_CW_GATE_POS, HDAngle::kTargetMailId};
+                                             MARK_CHANGE_CW_GATE_POS, HDAngle::kTargetMailId,
+                                             MARK_MAIL_KIND_CHANGED, MARK_MAIL_VISIBLE, MARK_MAIL_2D};
+// The current mark's kind, showing and 2-D flag: its value area follows.
+constexpr int32_t kBViewMarkShowingChanges[] = {MARK_MAIL_KIND_CHANGED, MARK_MAIL_VISIBLE, MARK_MAIL_2D};
 // Changes of the mark images the view follows while built.
 constexpr int32_t kBViewPwMarkChanges[] = {HDAngle::kTargetMailId, MARK_CHANGE_PW_GATE_SIZE, MARK_CHANGE_PW_GATE_POS, 1928,
                                            HImgIds::kLiveChanged};
@@ -562,6 +565,7 @@ void HBImageView::RegisterBInterests() {
   add(kBViewPwMarkChanges, l.markPwImageId);
   add(kBViewCwMarkChanges, l.markCwImageId);
   add(kBViewMMarkChanges, l.markMImageId);
+  add(kBViewMarkShowingChanges, CURRENT_MARK_CONTROL_ID);
   constexpr int32_t kPreviewChanges[] = {VOLUME_CHANGE_PREVIEW_ON};
   add(kPreviewChanges, VOLUME_PREVIEW_PANEL_ID);
   add(kPreviewChanges, VOLUME_PREVIEW_IMAGE_ID);
@@ -654,8 +658,8 @@ void HBImageView::EnsureMarkParaShowing() {
     return;
   }
   EnsureValueItem(this, m_angleItem, l.angleItem, IMG_TOUCH_ANGLE);
-  if (m_angleItem) m_angleItem->Show();
-  m_markParaShowing = new HMarkParaAreaShowing(this, -1, l.markPwImageId, l.markCwImageId, m_paramDock, m_angleItem);
+  m_markParaShowing =
+      new HMarkParaAreaShowing(this, -1, GetImgId(), l.markPwImageId, l.markCwImageId, m_paramDock, m_angleItem);
   m_markParaShowing->Refresh();
 }
 

@@ -6,6 +6,10 @@
 
 #include "zivudid/component/imaging/views/HMarkLines.h"
 
+// The current mark control's changes: its kind, its showing, its 2-D flag.
+constexpr int32_t MARK_MAIL_KIND_CHANGED = 2319;
+constexpr int32_t MARK_MAIL_VISIBLE = 2320;
+constexpr int32_t MARK_MAIL_2D = 2321;
 constexpr int32_t MARK_QUERY_SHOW_LINE = 25049;  // data: B image id
 constexpr int32_t MARK_CREATE_LINE = 25050;      // data: HMarkLineRequest*
 

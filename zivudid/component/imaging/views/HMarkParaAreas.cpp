@@ -136,9 +136,9 @@ HParaArea* CreateMarkParaArea(int32_t kind, const HMarkParaAreaRequest& r) {
   }
 }
 
-HMarkParaAreaShowing::HMarkParaAreaShowing(HObject* parent, int32_t id, int32_t pwImageId, int32_t cwImageId,
-                                           HDockGraphGroup* dock, HImageParameterItem* angleItem)
-    : HObject(parent, id), m_dock(dock), m_angle(angleItem) {
+HMarkParaAreaShowing::HMarkParaAreaShowing(HObject* parent, int32_t id, int32_t bImageId, int32_t pwImageId,
+                                           int32_t cwImageId, HDockGraphGroup* dock, HImageParameterItem* angleItem)
+    : HObject(parent, id), m_bImageId(bImageId), m_dock(dock), m_angle(angleItem) {
   m_request = {this, pwImageId, cwImageId};
 }
 
@@ -152,6 +152,12 @@ void HMarkParaAreaShowing::DropArea() {
 
 void HMarkParaAreaShowing::Refresh() {
   DropArea();
+  // A B picture with no gate or cursor on it has no gate values to show (the
+  // dual and quad layouts ask for the area whether PW is on or not).
+  if (!SendMail(CURRENT_MARK_CONTROL_ID, MARK_QUERY_SHOW_LINE, 0, m_bImageId)) {
+    ShowAngle();
+    return;
+  }
   m_area = reinterpret_cast<HParaArea*>(
       SendMail(CURRENT_MARK_CONTROL_ID, MARK_CREATE_PARA_AREA, 0, reinterpret_cast<intptr_t>(&m_request)));
   if (m_area) {
@@ -164,6 +170,13 @@ void HMarkParaAreaShowing::Refresh() {
 
 void HMarkParaAreaShowing::ShowAngle() {
   if (!m_angle) return;
+  // Hidden and kept hidden when the view around it is shown again.
+  m_angle->SetVisibleFlag(m_area != nullptr);
+  if (!m_area) {
+    m_angle->Hide();
+    return;
+  }
+  m_angle->Show();
   // The angle of the current Doppler mark; the M mark has none.
   const auto kind = SendMail(CURRENT_MARK_CONTROL_ID, MARK_QUERY_KIND_MAIL, 0, 0);
   const HMarkImgQuery* pw = kind == MARK_KIND_PW ? QueryMarkImage(m_request.pwImageId) : nullptr;
@@ -175,6 +188,10 @@ void HMarkParaAreaShowing::ShowAngle() {
 void HMarkParaAreaShowing::OnMail(HMessage& record) {
   if (record.mailId == HDAngle::kTargetMailId) {
     ShowAngle();
+    return;
+  }
+  if (record.mailId == MARK_MAIL_KIND_CHANGED || record.mailId == MARK_MAIL_VISIBLE || record.mailId == MARK_MAIL_2D) {
+    Refresh();
     return;
   }
   if (m_area) m_area->OnMail(record);

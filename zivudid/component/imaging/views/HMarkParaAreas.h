@@ -83,13 +83,14 @@ HParaArea* CreateMarkParaArea(int32_t kind, const HMarkParaAreaRequest& request)
 // row that goes with it; the showing owns the area, the view the row.
 class HMarkParaAreaShowing : public HObject {
  public:
-  HMarkParaAreaShowing(HObject* parent, int32_t id, int32_t pwImageId, int32_t cwImageId, HDockGraphGroup* dock,
-                       HImageParameterItem* angleItem);
+  HMarkParaAreaShowing(HObject* parent, int32_t id, int32_t bImageId, int32_t pwImageId, int32_t cwImageId,
+                       HDockGraphGroup* dock, HImageParameterItem* angleItem);
   ~HMarkParaAreaShowing() override;
   const char* GetClassName() const override { return "HMarkParaAreaShowing"; }
   // 2264 (the angle) shows the angle; the rest goes to the area.
   void OnMail(HMessage& record) override;
-  // Drops the area and shows the one the current mark control makes.
+  // Drops the area and, while the current mark is shown on the B image,
+  // shows the one the mark control makes; the angle row only with it.
   void Refresh();
   HParaArea* GetArea() const { return m_area; }
 
@@ -98,6 +99,7 @@ class HMarkParaAreaShowing : public HObject {
   void ShowAngle();
 
   HMarkParaAreaRequest m_request;
+  int32_t m_bImageId;
   HDockGraphGroup* m_dock;
   HImageParameterItem* m_angle;
   HParaArea* m_area = nullptr;

@@ -960,10 +960,15 @@ TEST_F(BViewAreasTest, TheZoomAreaComesAndGoesWithItsRows) {
   }
 }
 
-// The current mark control, which also makes its kind's parameter area.
+// The current mark control, which also makes its kind's parameter area and
+// says whether its mark is shown on the B image.
 class AreaMakingMarkControl : public FakeMarkControl {
  public:
   void OnMail(HMessage& r) override {
+    if (r.mailId == MARK_QUERY_SHOW_LINE) {
+      r.result = shown ? 1 : 0;
+      return;
+    }
     if (r.mailId == MARK_CREATE_PARA_AREA) {
       r.result = reinterpret_cast<intptr_t>(
           CreateMarkParaArea(static_cast<int32_t>(kind), *reinterpret_cast<const HMarkParaAreaRequest*>(r.data)));
@@ -971,6 +976,7 @@ class AreaMakingMarkControl : public FakeMarkControl {
     }
     FakeMarkControl::OnMail(r);
   }
+  bool shown = true;
 };
 
 TEST_F(BViewAreasTest, TheMarkAreaAndTheAngleFollowTheCurrentMark) {
@@ -1010,6 +1016,19 @@ TEST_F(BViewAreasTest, TheMarkAreaAndTheAngleFollowTheCurrentMark) {
   Send(*view, CPARA_CHANGE_IMAGE_SET);
   pw.face.pwAngle = 45;
   Send(*view, HDAngle::kTargetMailId);
+  EXPECT_EQ(view->GetAngleItem()->GetValueText(), "45");
+
+  // A mark not shown on this picture (PW off, or another picture of a dual
+  // layout) leaves no gate values and no angle row, and its showing again
+  // brings both back.
+  control.shown = false;
+  Send(*view, MARK_MAIL_VISIBLE);
+  EXPECT_EQ(view->GetMarkParaShowing()->GetArea(), nullptr);
+  EXPECT_FALSE(view->GetAngleItem()->GetVisibleFlag());
+  control.shown = true;
+  Send(*view, MARK_MAIL_VISIBLE);
+  EXPECT_NE(view->GetMarkParaShowing()->GetArea(), nullptr);
+  EXPECT_TRUE(view->GetAngleItem()->GetVisibleFlag());
   EXPECT_EQ(view->GetAngleItem()->GetValueText(), "45");
 }
 
