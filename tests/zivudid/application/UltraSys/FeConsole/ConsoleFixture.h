@@ -1,0 +1,54 @@
+#pragma once
+// What the console's tests share: the warnings and waits of the commands
+// collected instead of shown and slept, a drive tree of their own, and the
+// messages the commands queued for the PC.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "support/TempRoot.h"
+#include "zivudid/application/UltraSys/FeConsole/HFeNetServer.h"
+#include "zivudid/application/UltraSys/FeConsole/HTestScript.h"
+#include "zivudid/application/UltraSys/SysCtrl/HMemSimIO.h"
+
+struct QueuedMessage {
+  uint32_t identifier;
+  std::vector<uint8_t> payload;
+};
+
+class ConsoleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Warnings().clear();
+    Sleeps().clear();
+    SetScriptWarningSink([](const char* text) { Warnings().push_back(text); });
+    SetScriptSleeper([](int32_t ms) { Sleeps().push_back(ms); });
+    HFeNetServer::GetInstance().ClearQueue();
+    HMemSimIO::GetInstance().ClearRegisterImage();
+  }
+  void TearDown() override {
+    SetScriptWarningSink(nullptr);
+    SetScriptSleeper(nullptr);
+    HFeNetServer::GetInstance().ClearQueue();
+  }
+
+  static std::vector<std::string>& Warnings() {
+    static std::vector<std::string> w;
+    return w;
+  }
+  static std::vector<int32_t>& Sleeps() {
+    static std::vector<int32_t> s;
+    return s;
+  }
+  static void Run(const std::string& script) { HTestScript::GetInstance().ExecuteText(script.data(), script.size()); }
+  static std::vector<QueuedMessage> Queued() {
+    std::vector<QueuedMessage> out;
+    for (auto& m : HFeNetServer::GetInstance().TakeQueue())
+      out.push_back({m->Identifier(), std::vector<uint8_t>(m->Payload(), m->Payload() + m->PayloadSize())});
+    return out;
+  }
+
+  TempRoot m_root;
+};
