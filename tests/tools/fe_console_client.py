@@ -7,11 +7,19 @@
       line per reply, then "EOF" (or "TIMEOUT" when the scanner neither
       answers nor closes within 20 s).
 
+  fe_console_client.py PORT raw MESSAGE...
+      the same, then prints everything that came back as "RAW <hex>" (the
+      probe data tuning link answers without framing).
+
 A MESSAGE is IDENTIFIER:KIND:VALUE, the identifier in hexadecimal:
   text    the value's bytes                  F7F7F7F7:text:#SleepMs 5
   line    the value's bytes and a zero       F1F1F1F1:line:#GetCurSysStatus
   hex     the bytes given in hexadecimal     F4F4F4F4:hex:00000001
   claim   a header only, declaring VALUE bytes that never follow
+  counted the bytes given in hexadecimal after a header whose length counts
+          the header's own 8 bytes too
+  package the bytes given in hexadecimal after a header whose length leaves
+          out the 19 bytes a probe data package carries on top of it
 Escapes \\r and \\n in text and line values become CR and LF.
 
 Each reply line is "MSG <identifier> <length>" followed by the payload as
@@ -39,6 +47,12 @@ def encode(spec):
     value = value.replace("\\r", "\r").replace("\\n", "\n")
     if kind == "claim":
         return struct.pack("<II", ident, int(value))
+    if kind == "counted":
+        payload = bytes.fromhex(value)
+        return struct.pack("<II", ident, len(payload) + 8) + payload
+    if kind == "package":
+        payload = bytes.fromhex(value)
+        return struct.pack("<II", ident, len(payload) - 19) + payload
     if kind == "text":
         payload = value.encode("latin-1")
     elif kind == "line":
@@ -61,9 +75,22 @@ def describe(ident, payload):
 
 def main():
     port = int(sys.argv[1])
+    raw = len(sys.argv) > 2 and sys.argv[2] == "raw"
     sock = socket.create_connection(("127.0.0.1", port), timeout=20)
-    for spec in sys.argv[2:]:
+    for spec in sys.argv[3 if raw else 2:]:
         sock.sendall(encode(spec))
+    if raw:
+        data = b""
+        try:
+            while True:
+                piece = sock.recv(65536)
+                if not piece:
+                    break
+                data += piece
+            print("RAW " + data.hex())
+        except socket.timeout:
+            print("TIMEOUT")
+        return
     try:
         while True:
             head = recv_exact(sock, 8)

@@ -1,11 +1,12 @@
 #pragma once
 // The engineering console as the imaging root holds it: the command agent
-// on the application thread and, when the settings name an address, the
-// command link's listening thread. Ending it stops the link first, so no
-// handover reaches an agent that is gone.
+// and the probe data tuning agent on the application thread and, when the
+// settings name their addresses, the two links' listening threads. Ending
+// it stops the links first, so no handover reaches an agent that is gone.
 #include <memory>
 
 class HFeNetCmdAgent;
+class HPodAdjustAgent;
 
 class HFeConsole {
  public:
@@ -18,4 +19,5 @@ class HFeConsole {
 
  private:
   std::unique_ptr<HFeNetCmdAgent> m_agent;
+  std::unique_ptr<HPodAdjustAgent> m_podAgent;
 };

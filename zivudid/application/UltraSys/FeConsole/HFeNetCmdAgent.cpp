@@ -1,6 +1,5 @@
 #include "zivudid/application/UltraSys/FeConsole/HFeNetCmdAgent.h"
 
-#include <atomic>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -11,6 +10,7 @@
 #include "src/kernel/HUiObjectIds.h"
 #include "zivudid/application/UltraSys/FeConsole/HFeConsoleData.h"
 #include "zivudid/application/UltraSys/FeConsole/HFeNetServer.h"
+#include "zivudid/application/UltraSys/FeConsole/HPodAdjust.h"
 #include "zivudid/application/UltraSys/FeConsole/HTestScript.h"
 #include "zivudid/framework/commontool/ui/HShell.h"
 
@@ -19,13 +19,6 @@ namespace {
 constexpr int32_t kIdleMailsShown = 300;
 constexpr char kNetConnect[] = "NetConnect";
 constexpr char kScriptRunOk[] = "Script Cmd Run Ok!";
-constexpr const char* kTransfering = "PID Net Info: Transfering...";
-constexpr const char* kTransferFailed = "PID Net Info: Transfer Failed!";
-constexpr const char* kInvalidData = "PID Net Info: Invalid Data!";
-
-const char* NoPackageApplier(const uint8_t*, uint32_t) { return kInvalidData; }
-
-std::atomic<HPODEventProxy::PackageApplier> g_packageApplier{&NoPackageApplier};
 
 // A reply with its terminating zero.
 template <size_t N>
@@ -71,17 +64,13 @@ bool HCommonEventProxy::OnData(HFeNetDataInfo& message) {
 
 HPODEventProxy::HPODEventProxy() { m_ids[0] = FE_NET_PROBE_DATA; }
 
-void HPODEventProxy::OnHeader() { m_text = kTransfering; }
+void HPODEventProxy::OnHeader() { m_text = kPidTransfering; }
 
-void HPODEventProxy::OnFailure() { m_text = kTransferFailed; }
+void HPODEventProxy::OnFailure() { m_text = kPidTransferFailed; }
 
 bool HPODEventProxy::OnData(HFeNetDataInfo& message) {
-  if (message.Identifier() == FE_NET_PROBE_DATA) m_text = g_packageApplier.load()(message.Buffer(), message.BufferSize());
+  if (message.Identifier() == FE_NET_PROBE_DATA) m_text = ApplyPidPackage(message.Buffer(), message.BufferSize());
   return true;
-}
-
-HPODEventProxy::PackageApplier HPODEventProxy::SetPackageApplier(PackageApplier applier) {
-  return g_packageApplier.exchange(applier ? applier : &NoPackageApplier);
 }
 
 HConSoleEventProxy::HConSoleEventProxy() {

@@ -43,11 +43,6 @@ class HPODEventProxy : public HFeNetEventProxy {
   bool OnData(HFeNetDataInfo& message) override;
   const char* GetMessage() override { return m_text; }
 
-  // What applies a package; answers the help-bar text or null. Until one
-  // is installed every package is invalid.
-  using PackageApplier = const char* (*)(const uint8_t* package, uint32_t size);
-  static PackageApplier SetPackageApplier(PackageApplier applier);
-
  private:
   const char* m_text = nullptr;
 };

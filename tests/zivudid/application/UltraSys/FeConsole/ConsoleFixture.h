@@ -4,10 +4,16 @@
 // messages the commands queued for the PC.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "support/AppMailQueue.h"
+#include "support/RunProgram.h"
 #include "support/TempRoot.h"
 #include "zivudid/application/UltraSys/FeConsole/HFeNetServer.h"
 #include "zivudid/application/UltraSys/FeConsole/HTestScript.h"
@@ -17,6 +23,34 @@ struct QueuedMessage {
   uint32_t identifier;
   std::vector<uint8_t> payload;
 };
+
+// The service PC's client (tests/tools/fe_console_client.py) on a port with
+// these arguments. While it runs, the test's thread plays the application
+// thread: every mail the listening threads post goes to deliver. Its output
+// lines come back.
+inline std::vector<std::string> RunClient(uint16_t port, const std::vector<std::string>& messages,
+                                          const std::function<void(HMessage&)>& deliver) {
+  std::vector<std::string> args{Python3(), std::string(HALCYRA_SOURCE_DIR) + "/tests/tools/fe_console_client.py",
+                                std::to_string(port)};
+  args.insert(args.end(), messages.begin(), messages.end());
+  std::atomic<bool> done{false};
+  ProgramResult result;
+  std::thread client([&] {
+    result = RunProgram(args);
+    done = true;
+  });
+  while (!done) {
+    HMessage m;
+    uint32_t length = 0;
+    if (KernelReceiveMsg(GetAppMsgQueue(), &m, sizeof m, &length, 5) == 0) deliver(m);
+  }
+  client.join();
+  EXPECT_EQ(result.status, 0) << result.out;
+  std::vector<std::string> lines;
+  std::istringstream in(result.out);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
 
 class ConsoleTest : public ::testing::Test {
  protected:
@@ -51,4 +85,5 @@ class ConsoleTest : public ::testing::Test {
   }
 
   TempRoot m_root;
+  AppMailQueue m_mails;
 };

@@ -1,26 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "ConsoleFixture.h"
-#include "support/AppMailQueue.h"
-#include "support/RunProgram.h"
 #include "zivudid/application/UltraSys/FeConsole/HFeNetCmdAgent.h"
 
 namespace {
-
-std::string Client() { return std::string(HALCYRA_SOURCE_DIR) + "/tests/tools/fe_console_client.py"; }
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) out.push_back(line);
-  return out;
-}
 
 // The link on a free loopback port; the test's thread plays the application
 // thread, taking the listening thread's mails to the agent.
@@ -42,32 +28,13 @@ class NetLink : public ConsoleTest {
 
   // Runs the client with these messages; the agent answers until it ends.
   std::vector<std::string> Exchange(const std::vector<std::string>& messages) {
-    std::vector<std::string> args{Python3(), Client(), std::to_string(HFeNetServer::GetInstance().GetPort())};
-    args.insert(args.end(), messages.begin(), messages.end());
-    std::atomic<bool> done{false};
-    ProgramResult result;
-    std::thread client([&] {
-      result = RunProgram(args);
-      done = true;
+    return RunClient(HFeNetServer::GetInstance().GetPort(), messages, [&](HMessage& m) {
+      m_seen.push_back(m.mailId);
+      m_agent->OnMail(m);
     });
-    while (!done) {
-      HMessage m;
-      uint32_t length = 0;
-      if (KernelReceiveMsg(m_mails.Queue(), &m, sizeof m, &length, 5) == 0) {
-        m_mails.Seen().push_back(m.mailId);
-        m_agent->OnMail(m);
-      }
-    }
-    client.join();
-    EXPECT_EQ(result.status, 0) << result.out;
-    return Lines(result.out);
   }
 
-  struct Mails : AppMailQueue {
-    KernelMsgQueue* Queue() { return GetAppMsgQueue(); }
-    std::vector<int32_t>& Seen() { return seen; }
-    std::vector<int32_t> seen;
-  } m_mails;
+  std::vector<int32_t> m_seen;
   std::unique_ptr<HFeNetCmdAgent> m_agent;
 };
 
@@ -78,11 +45,11 @@ TEST_F(NetLink, AConnectionProbeIsAnsweredAndTheConnectionCloses) {
 TEST_F(NetLink, AnOversizeHeaderIsRefusedWithoutReadingItsPayload) {
   // Were the payload awaited, the client would time out instead.
   EXPECT_EQ(Exchange({"F1F1F1F1:claim:10485761"}), std::vector<std::string>{"EOF"});
-  EXPECT_EQ(m_mails.Seen(), (std::vector<int32_t>{FE_NET_MAIL_HEADER, FE_NET_MAIL_FAILED}));
+  EXPECT_EQ(m_seen, (std::vector<int32_t>{FE_NET_MAIL_HEADER, FE_NET_MAIL_FAILED}));
   // An identifier nobody claims goes the same way.
-  m_mails.Seen().clear();
+  m_seen.clear();
   EXPECT_EQ(Exchange({"12345678:claim:4"}), std::vector<std::string>{"EOF"});
-  EXPECT_EQ(m_mails.Seen(), (std::vector<int32_t>{FE_NET_MAIL_HEADER, FE_NET_MAIL_FAILED}));
+  EXPECT_EQ(m_seen, (std::vector<int32_t>{FE_NET_MAIL_HEADER, FE_NET_MAIL_FAILED}));
 }
 
 TEST_F(NetLink, AScriptRunsEachCommandOnceAndIsConfirmed) {
