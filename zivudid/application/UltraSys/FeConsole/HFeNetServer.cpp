@@ -59,6 +59,8 @@ HFeNetServer& HFeNetServer::GetInstance() {
 
 HFeNetServer::HFeNetServer() { m_handover.SetPoster(&PostToApplication); }
 
+HFeNetServer::~HFeNetServer() { Close(); }
+
 bool HFeNetServer::Start() { return Start(ReadFeLinkConfig("FE_CONSOLE", kFeNetPort)); }
 
 bool HFeNetServer::Start(const HFeLinkConfig& config) {

@@ -74,6 +74,8 @@ class HFeNetDataInfo {
 class HFeNetServer : public HFeLinkListener {
  public:
   static HFeNetServer& GetInstance();
+  // Stops the thread while the members it uses still stand.
+  ~HFeNetServer() override;
 
   // Listens with the settings; false when they name no address or it does
   // not bind.

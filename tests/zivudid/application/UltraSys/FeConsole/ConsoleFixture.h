@@ -39,12 +39,13 @@ inline std::vector<std::string> RunClient(uint16_t port, const std::vector<std::
     result = RunProgram(args);
     done = true;
   });
-  while (!done) {
-    HMessage m;
-    uint32_t length = 0;
+  HMessage m;
+  uint32_t length = 0;
+  while (!done)
     if (KernelReceiveMsg(GetAppMsgQueue(), &m, sizeof m, &length, 5) == 0) deliver(m);
-  }
   client.join();
+  // What was posted before the connection closed is delivered too.
+  while (KernelReceiveMsg(GetAppMsgQueue(), &m, sizeof m, &length, 0) == 0) deliver(m);
   EXPECT_EQ(result.status, 0) << result.out;
   std::vector<std::string> lines;
   std::istringstream in(result.out);
