@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ConsoleFixture.h"
+#include "src/kernel/HLoopMails.h"
 #include "src/kernel/HResManager.h"
 #include "src/kernel/HUiObjectIds.h"
 #include "zivudid/application/UltraSys/FeCalc/FeProbeFixture.h"
@@ -34,6 +35,7 @@ class HelpBar : public HObject {
   HelpBar() : HObject(nullptr, HELP_BAR_MANAGER_ID) {}
   void OnMail(HMessage& record) override {
     if (record.mailId == RES_MAIL_APPLY) Shown().emplace_back(reinterpret_cast<const char*>(record.data));
+    if (record.mailId == RES_MAIL_RELEASE) Shown().emplace_back("(cleared)");
   }
 };
 
@@ -170,6 +172,37 @@ TEST_F(PodTune, PackagesOfAnotherProbeOrOutsideTheirBytesChangeNothing) {
   EXPECT_EQ(ApplyPidPackage(Package(5, {}).data(), 27), nullptr);
   EXPECT_EQ(Bytes(set->m_B_Avg), before);
   EXPECT_TRUE(Waits().empty());
+}
+
+// A package through the front-end command link: its progress on the help
+// bar, cleared after 300 idle mails.
+TEST_F(PodTune, ThroughTheCommandLinkAPackageReportsOnTheHelpBar) {
+  HFeNetCmdAgent console(nullptr);
+  const std::vector<uint8_t> avg = AvgBlock(4.0f);
+  const std::vector<uint8_t> package = Package(5, {{set->m_B_Avg.GetId(), avg}});
+  HFeNetDataInfo message(0, nullptr, 0);
+  std::memcpy(message.Header(), package.data(), 8);
+  PutLE32(message.Header() + 4, static_cast<uint32_t>(package.size() - 27));
+  ASSERT_EQ(console.Handle(FE_NET_MAIL_HEADER, message), 1);
+  ASSERT_TRUE(message.AllocatePayload());
+  ASSERT_EQ(message.BufferSize(), package.size());
+  std::memcpy(message.Payload(), package.data() + 8, package.size() - 8);
+  EXPECT_EQ(console.Handle(FE_NET_MAIL_PAYLOAD, message), 1);
+  EXPECT_EQ(Bytes(set->m_B_Avg), avg);
+  // Too long a package: refused at its header.
+  HFeNetDataInfo big(0, nullptr, 0);
+  std::memcpy(big.Header(), package.data(), 4);
+  PutLE32(big.Header() + 4, kFeNetMaxPayload + 1);
+  EXPECT_EQ(console.Handle(FE_NET_MAIL_HEADER, big), 0);
+  console.Handle(FE_NET_MAIL_FAILED, big);
+  EXPECT_EQ(Shown(), (std::vector<std::string>{kPidTransfering, kPidTransfering, kPidTransferFailed}));
+  ASSERT_TRUE(console.IsShowingText());
+  HMessage idle(nullptr, 0, LOOP_MAIL_IDLE_TICKS, 0, 0);
+  for (int i = 0; i < 299; ++i) console.OnMail(idle);
+  EXPECT_EQ(Shown().back(), kPidTransferFailed);
+  console.OnMail(idle);
+  EXPECT_EQ(Shown().back(), "(cleared)");
+  EXPECT_FALSE(console.IsShowingText());
 }
 
 TEST_F(PodTune, TheLinkAnswersItsProbeAndNoImageData) {
