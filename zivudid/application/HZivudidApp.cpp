@@ -61,6 +61,7 @@
 #include "zivudid/application/HProjectOptionStore.h"
 #include "zivudid/application/HScreenZoomCtrl.h"
 #include "zivudid/application/HShellObjects.h"
+#include "zivudid/application/UltraSys/FeConsole/HPodAdjust.h"
 #include "zivudid/application/HShellServices.h"
 #include "zivudid/application/HUISetup.h"
 #include "zivudid/application/HVolumeKeyArbiter.h"
@@ -665,6 +666,8 @@ void HMachine::InitUltrasoundStep4() {
   // Services of the imaging side every screen may ask for.
   if (!FindObjectById(VOLUME_KEY_ARBITER_ID)) new HVolumeKeyArbiter(m_image, nullptr);
   if (!FindObjectById(DEBUG_CMD_ID)) new HDebugCmd(m_image);
+  // Its ruler texts answer the probe data tuning link.
+  SetDebugReplyQueue(HPidNetServer::GetInstance().ReplyQueue());
 }
 
 void HMachine::Start() {

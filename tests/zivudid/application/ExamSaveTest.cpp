@@ -311,6 +311,23 @@ TEST(ExamSaveKilled, AKillAtAnyMomentLeavesTheOldStateOrTheWholeFileWithItsRow) 
   }
 }
 
+// A saved cine carries its B/colour memory's acquisition record beside the
+// frames, where an independent reader finds it.
+TEST_F(ExamSave, ASavedCineCarriesItsBcRecord) {
+  Freeze(3, 7);
+  ASSERT_EQ(sender.PublishMail(1554, 0, 0), 1);
+  Deliver();
+  const std::vector<fs::path> files = SavedFiles();
+  ASSERT_EQ(files.size(), 1u);
+  if (!ProgramAvailable(Python3())) GTEST_SKIP() << "no python3";
+  const ProgramResult r =
+      RunProgram({Python3(), std::string(HALCYRA_SOURCE_DIR) + "/tests/tools/cine_para_reader.py", files[0].string(), "0"},
+                 "", {}, true);
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out.rfind("bytes=380 version=20100817 ", 0), 0u) << r.out;
+  EXPECT_NE(r.out.find(" reserved=zero one=1"), std::string::npos) << r.out;
+}
+
 // The child of the test above: one save, then saves without end once told.
 TEST_F(ExamSave, ChildSavesUntilKilled) {
   if (!std::getenv("HALCYRA_KILLED_SAVE_CHILD")) GTEST_SKIP() << "started by ExamSaveKilled";

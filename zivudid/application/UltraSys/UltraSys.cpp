@@ -38,6 +38,7 @@
 #include "zivudid/component/imaging/cine/HSysFileHandler.h"
 #include "zivudid/component/imaging/dispmode/HDispModeContext.h"
 #include "zivudid/application/UltraSys/HScreenVolumeSurface.h"
+#include "zivudid/application/UltraSys/FeConsole/HFeConsole.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeCaptureBox.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumePreviewImage.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeRenderImage.h"
@@ -162,6 +163,7 @@ UltraSys::UltraSys(HObject* parent, HParaAdjustSwitch* adjustSwitch, UltraSysEng
     chief->BeginChange();
   }
   HFeParamFacade::InitParamBlock();
+  m_console = std::make_unique<HFeConsole>();
   Console("UltraSys 0 \n");
   HBeImgParam::GetInstance()->SetDisplayHeight(DSC_HEIGHT);
   Console("UltraSys 1 \n");
@@ -246,6 +248,8 @@ UltraSys::~UltraSys() {
   // A file still in review ends with the imaging that showed it: the next
   // start scans live.
   GetReviewFileState().SetKind(HReviewFileState::kNone);
+  // The link's last message is answered before the objects it drives go.
+  m_console.reset();
   SetZivudidTxFreqSource(nullptr);
   SetZivudidWallFilterSource(nullptr);
   HProbeLink::GetInstance().SetHost(nullptr);

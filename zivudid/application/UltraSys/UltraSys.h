@@ -166,6 +166,8 @@ class UltraSys : public HObject {
   int32_t m_liveMode = -1;
   std::unique_ptr<HImageSettingHandler> m_imageSetting;
   std::array<std::unique_ptr<HChangeObserver>, 3> m_observers;
+  // The engineering console's agent and its command link.
+  std::unique_ptr<class HFeConsole> m_console;
 
   UltraSysEngine m_engine;
   HOperationSystem::HMonotonicClock& m_clock;

@@ -6,6 +6,7 @@
 // over, as the probe would play it.
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,22 @@ class HMemSimIO {
   void Store1DScanFrame(const uint32_t* words, size_t count);
   const std::vector<uint32_t>& ScanFrame1D() const { return m_scanFrame1D; }
 
+  // The simulated board's register image, by device byte address (a word
+  // each 4 bytes): every register write of the engineering console lands
+  // here too, and reads fall back to it where no board answers. Words never
+  // written read 0. It takes writes only while enabled (from the start).
+  void WriteWord(uint32_t address, uint32_t value);
+  uint32_t ReadWord(uint32_t address) const;
+  void ReadWords(uint32_t address, uint32_t* out, uint32_t count) const;
+  // Each word w becomes (data AND mask) OR (w AND NOT mask).
+  void WriteWordsMasked(uint32_t address, const uint32_t* data, uint32_t count, uint32_t mask);
+  void SetRegisterImageEnabled(bool on) { m_imageEnabled = on; }
+  bool IsRegisterImageEnabled() const { return m_imageEnabled; }
+  void ClearRegisterImage() { m_image.clear(); }
+  // The simulated capture's status word: bit 0 the IQ memory is full, bit 12
+  // an RF capture runs. The simulation captures at once.
+  uint32_t CaptureStatus() const { return 0x1; }
+
  private:
   HMemSimIO() = default;
   // A line over its limit keeps its end so that the next line still starts
@@ -38,4 +55,6 @@ class HMemSimIO {
 
   std::string m_paraInfo;
   std::vector<uint32_t> m_scanFrame1D;
+  std::map<uint32_t, uint32_t> m_image;  // word address -> word
+  bool m_imageEnabled = true;
 };

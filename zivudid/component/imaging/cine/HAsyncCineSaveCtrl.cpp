@@ -9,7 +9,9 @@
 
 #include "src/kernel/HResManager.h"
 #include "src/kernel/HUiObjectIds.h"
+#include "zivudid/application/UltraSys/FeCalc/HCineParaRecorder.h"
 #include "zivudid/application/UltraSys/Para/HParaCtrl.h"
+#include "zivudid/application/UltraSys/Para/HParameter.h"
 #include "zivudid/application/UltraSys/SysCtrl/HCineInterface.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
@@ -28,6 +30,14 @@
 #include "zivudid/peripheral/file/HFileFind.h"
 
 namespace {
+
+// The B/C record's answers, from the parameters alone: an object that is no
+// parameter is not asked.
+intptr_t AskParameter(int32_t object, int32_t mail, uint16_t param) {
+  if (!dynamic_cast<HParameter*>(FindObjectById(object))) return 0;
+  HObject asker;
+  return asker.SendMail(object, mail, param, 0);
+}
 
 constexpr int32_t kBImage = 3737, kSecondMImage = 3742;
 constexpr int32_t kEcgSwitchMail = 24441;
@@ -274,6 +284,7 @@ void LiveSaving::Enter() {
   const int32_t amount = m_prospective ? prospective : retrospective;
   // The recording is written into the target's folder, made here if new.
   HFsObj().MakeParentFolders(m_owner.Path().c_str());
+  HCineParaRecorder::GetInstance().RecordBC(&AskParameter, 0);
   m_owner.LiveRecorder()->Start(m_prospective, loops ? 0 : amount, loops ? amount : 0, m_owner.LiveEcgChannel(),
                                 m_owner.Folder());
   m_owner.FollowEngineSave();
@@ -649,6 +660,11 @@ void HAsyncCineSaveCtrl::WriteFrozenFrames(const HCineSaveRanges& ranges) {
     table[at + 1] = last;
   };
   for (int32_t i = 0; i < 4; ++i) put(HCineFamily::Bc, i, HCineKind::kBc0 + i);
+  // The acquisition parameters go beside each B/colour memory that holds data.
+  for (int32_t i = 0; i < 4; ++i) {
+    const auto [first, last] = ranges[static_cast<size_t>(HCineKind::kBc0 + i)];
+    if (first >= 1 && last >= first) HCineParaRecorder::GetInstance().RecordBC(&AskParameter, i);
+  }
   put(HCineFamily::M, 0, HCineKind::kM0);
   put(HCineFamily::M, 1, HCineKind::kM1);
   put(HCineFamily::Pw, 0, HCineKind::kPw);

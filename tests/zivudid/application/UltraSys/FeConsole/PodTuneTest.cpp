@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ConsoleFixture.h"
+#include "src/kernel/HLoopMails.h"
+#include "src/kernel/HResManager.h"
+#include "src/kernel/HUiObjectIds.h"
+#include "zivudid/application/UltraSys/FeCalc/FeProbeFixture.h"
+#include "zivudid/application/UltraSys/FeConsole/HFeNetCmdAgent.h"
+#include "zivudid/application/UltraSys/FeConsole/HPidDriver.h"
+#include "zivudid/application/UltraSys/FeConsole/HPodAdjust.h"
+#include "zivudid/application/UltraSys/probedata/HPodFileSys.h"
+#include "zivudid/application/UltraSys/probedata/HProbePodSet.h"
+#include "zivudid/peripheral/file/HByteOrder.h"
+
+namespace {
+
+std::vector<std::string>& Shown() {
+  static std::vector<std::string> texts;
+  return texts;
+}
+
+std::vector<int32_t>& Waits() {
+  static std::vector<int32_t> waits;
+  return waits;
+}
+
+// The help bar: what the agents show on it.
+class HelpBar : public HObject {
+ public:
+  HelpBar() : HObject(nullptr, HELP_BAR_MANAGER_ID) {}
+  void OnMail(HMessage& record) override {
+    if (record.mailId == RES_MAIL_APPLY) Shown().emplace_back(reinterpret_cast<const char*>(record.data));
+    if (record.mailId == RES_MAIL_RELEASE) Shown().emplace_back("(cleared)");
+  }
+};
+
+struct Block {
+  uint16_t id;
+  std::vector<uint8_t> data;
+  bool badChecksum = false;
+};
+
+// A probe data package: the 27-byte head (sync, length, probe id, packet
+// count) and the block packets, each 8F 8F, id, length, data, byte sum.
+std::vector<uint8_t> Package(uint16_t probe, const std::vector<Block>& blocks) {
+  std::vector<uint8_t> p(27, 0);
+  std::memset(p.data(), 0xF0, 4);
+  PutLE16(&p[8], probe);
+  p[26] = static_cast<uint8_t>(blocks.size());
+  for (const Block& b : blocks) {
+    uint8_t head[8];
+    BuildPodBlockHeader(head, b.id, static_cast<uint32_t>(b.data.size()));
+    p.insert(p.end(), head, head + 8);
+    p.insert(p.end(), b.data.begin(), b.data.end());
+    uint32_t sum = 0;
+    for (uint8_t v : b.data) sum += v;
+    uint8_t tail[4];
+    PutLE32(tail, sum + (b.badChecksum ? 1 : 0));
+    p.insert(p.end(), tail, tail + 4);
+  }
+  PutLE32(&p[4], static_cast<uint32_t>(p.size() - 27));
+  return p;
+}
+
+std::string Hex(const std::vector<uint8_t>& bytes) {
+  static const char* digits = "0123456789abcdef";
+  std::string s;
+  for (uint8_t b : bytes) {
+    s += digits[b >> 4];
+    s += digits[b & 15];
+  }
+  return s;
+}
+
+std::vector<uint8_t> Bytes(const HPod& block) { return std::vector<uint8_t>(block.Data(), block.Data() + block.GetSize()); }
+
+std::vector<uint8_t> AvgBlock(float coefficient) {
+  std::vector<uint8_t> data(HB_Avg::kDefaultSize, 0);
+  for (int i = 0; i < 8; ++i) std::memcpy(&data[4 * i], &coefficient, 4);
+  return data;
+}
+
+// The front end on the simulated probe LV-5 (id 5), its blocks loaded.
+class PodTune : public FeProbeFixture {
+ protected:
+  void SetUp() override {
+    FeProbeFixture::SetUp();
+    Shown().clear();
+    Waits().clear();
+    SetScriptSleeper([](int32_t ms) { Waits().push_back(ms); });
+    set = GetCurProbePodSet();
+    ASSERT_NE(set, nullptr);
+  }
+  void TearDown() override {
+    SetScriptSleeper(nullptr);
+    HPidNetServer::GetInstance().Stop();
+    FeProbeFixture::TearDown();
+  }
+  // The package through the tuning link, as the PC tool sends it.
+  std::vector<std::string> SendOn2012(const std::vector<uint8_t>& package) {
+    HFeLinkConfig config;
+    config.address = "127.0.0.1";
+    EXPECT_TRUE(HPidNetServer::GetInstance().Start(config));
+    return RunClient(HPidNetServer::GetInstance().GetPort(), {"raw", "F0F0F0F0:package:" + Hex(package).substr(16)},
+                     [&](HMessage& m) { agent.OnMail(m); });
+  }
+
+  HProbePodSet* set = nullptr;
+  HelpBar bar;
+  HPodAdjustAgent agent{nullptr};
+  AppMailQueue mails;
+};
+
+TEST_F(PodTune, ATwoBlockPackageOnTheTuningLinkAppliesBoth) {
+  const std::vector<uint8_t> avg = AvgBlock(8.0f);
+  const std::vector<uint8_t> tsi(HTsi::kDefaultSize, 0x21);
+  EXPECT_EQ(SendOn2012(Package(5, {{set->m_B_Avg.GetId(), avg}, {set->m_basic.m_Tsi.GetId(), tsi}})),
+            std::vector<std::string>{"RAW 4f4b"});
+  EXPECT_EQ(Shown(), (std::vector<std::string>{kPidTransfering, kPidUpgradeSuccess, kPidUpgradeSuccess}));
+  EXPECT_EQ(Bytes(set->m_B_Avg), avg);
+  EXPECT_EQ(Bytes(set->m_basic.m_Tsi), tsi);
+  // Each block stopped the scan and waited its second.
+  EXPECT_EQ(Waits(), (std::vector<int32_t>{1000, 1000}));
+}
+
+TEST_F(PodTune, ABadSecondChecksumKeepsTheFirstBlockAndStops) {
+  const std::vector<uint8_t> avg = AvgBlock(6.0f);
+  const std::vector<uint8_t> before = Bytes(set->m_basic.m_DeflectAngle);
+  std::vector<uint8_t> angles(before.size(), 7);
+  EXPECT_EQ(SendOn2012(Package(5, {{set->m_B_Avg.GetId(), avg}, {set->m_basic.m_DeflectAngle.GetId(), angles, true}})),
+            std::vector<std::string>{"RAW 4f4b"});
+  EXPECT_EQ(Shown(), (std::vector<std::string>{kPidTransfering, kPidUpgradeSuccess, kPidInvalidData}));
+  EXPECT_EQ(Bytes(set->m_B_Avg), avg);
+  EXPECT_EQ(Bytes(set->m_basic.m_DeflectAngle), before);
+}
+
+TEST_F(PodTune, AnAvgBlockRerunsOnlyTheFrameCorrelation) {
+  info.B_PersistLevel = 1;
+  info.FrameRate = 20.0f;
+  const std::vector<uint8_t> avg = AvgBlock(0.5f);
+  EXPECT_EQ(ApplyPidPackage(Package(5, {{set->m_B_Avg.GetId(), avg}}).data(),
+                            static_cast<uint32_t>(Package(5, {{set->m_B_Avg.GetId(), avg}}).size())),
+            kPidUpgradeSuccess);
+  EXPECT_EQ(IPidDriver::GetInstance().LastRun(), std::vector<std::string>{"UpdateBFrameCorre"});
+  EXPECT_EQ(info.B_FrameCorre, static_cast<int32_t>(std::exp(-1.0f / (info.FrameRate * 0.5f)) * 255.0f));
+  // A colour map's block changes, stops and restarts, and recomputes nothing.
+  Waits().clear();
+  const std::vector<uint8_t> tint(set->m_library.m_Tintmap.GetSize(), 3);
+  EXPECT_EQ(ApplyPidPackage(Package(5, {{set->m_library.m_Tintmap.GetId(), tint}}).data(),
+                            static_cast<uint32_t>(27 + 12 + tint.size())),
+            kPidUpgradeSuccess);
+  EXPECT_TRUE(IPidDriver::GetInstance().LastRun().empty());
+  EXPECT_EQ(Waits(), std::vector<int32_t>{1000});
+  EXPECT_EQ(Bytes(set->m_library.m_Tintmap), tint);
+}
+
+TEST_F(PodTune, PackagesOfAnotherProbeOrOutsideTheirBytesChangeNothing) {
+  const std::vector<uint8_t> before = Bytes(set->m_B_Avg);
+  const std::vector<uint8_t> other = Package(9, {{set->m_B_Avg.GetId(), AvgBlock(3.0f)}});
+  EXPECT_EQ(ApplyPidPackage(other.data(), static_cast<uint32_t>(other.size())), kPidUpgradeSuccess);
+  std::vector<uint8_t> cut = Package(5, {{set->m_B_Avg.GetId(), AvgBlock(3.0f)}});
+  cut.resize(cut.size() - 5);  // the packet reaches past what arrived
+  std::vector<uint8_t> badSync = Package(5, {{set->m_B_Avg.GetId(), AvgBlock(3.0f)}});
+  badSync[0] = 0;
+  EXPECT_EQ(ApplyPidPackage(cut.data(), static_cast<uint32_t>(cut.size())), kPidInvalidData);
+  EXPECT_EQ(ApplyPidPackage(badSync.data(), static_cast<uint32_t>(badSync.size())), kPidInvalidData);
+  EXPECT_EQ(ApplyPidPackage(Package(5, {}).data(), 27), nullptr);
+  EXPECT_EQ(Bytes(set->m_B_Avg), before);
+  EXPECT_TRUE(Waits().empty());
+}
+
+// A package through the front-end command link: its progress on the help
+// bar, cleared after 300 idle mails.
+TEST_F(PodTune, ThroughTheCommandLinkAPackageReportsOnTheHelpBar) {
+  HFeNetCmdAgent console(nullptr);
+  const std::vector<uint8_t> avg = AvgBlock(4.0f);
+  const std::vector<uint8_t> package = Package(5, {{set->m_B_Avg.GetId(), avg}});
+  HFeNetDataInfo message(0, nullptr, 0);
+  std::memcpy(message.Header(), package.data(), 8);
+  PutLE32(message.Header() + 4, static_cast<uint32_t>(package.size() - 27));
+  ASSERT_EQ(console.Handle(FE_NET_MAIL_HEADER, message), 1);
+  ASSERT_TRUE(message.AllocatePayload());
+  ASSERT_EQ(message.BufferSize(), package.size());
+  std::memcpy(message.Payload(), package.data() + 8, package.size() - 8);
+  EXPECT_EQ(console.Handle(FE_NET_MAIL_PAYLOAD, message), 1);
+  EXPECT_EQ(Bytes(set->m_B_Avg), avg);
+  // Too long a package: refused at its header.
+  HFeNetDataInfo big(0, nullptr, 0);
+  std::memcpy(big.Header(), package.data(), 4);
+  PutLE32(big.Header() + 4, kFeNetMaxPayload + 1);
+  EXPECT_EQ(console.Handle(FE_NET_MAIL_HEADER, big), 0);
+  console.Handle(FE_NET_MAIL_FAILED, big);
+  EXPECT_EQ(Shown(), (std::vector<std::string>{kPidTransfering, kPidTransfering, kPidTransferFailed}));
+  ASSERT_TRUE(console.IsShowingText());
+  HMessage idle(nullptr, 0, LOOP_MAIL_IDLE_TICKS, 0, 0);
+  for (int i = 0; i < 299; ++i) console.OnMail(idle);
+  EXPECT_EQ(Shown().back(), kPidTransferFailed);
+  console.OnMail(idle);
+  EXPECT_EQ(Shown().back(), "(cleared)");
+  EXPECT_FALSE(console.IsShowingText());
+}
+
+TEST_F(PodTune, TheLinkAnswersItsProbeAndNoImageData) {
+  HFeLinkConfig config;
+  config.address = "127.0.0.1";
+  ASSERT_TRUE(HPidNetServer::GetInstance().Start(config));
+  const uint16_t port = HPidNetServer::GetInstance().GetPort();
+  auto deliver = [&](HMessage& m) { agent.OnMail(m); };
+  EXPECT_EQ(RunClient(port, {"raw", "F3F3F3F3:hex:"}, deliver), std::vector<std::string>{"RAW 4f4b"});
+  // Nothing captured: no bytes, and the help bar says so.
+  EXPECT_EQ(RunClient(port, {"raw", "32323232:hex:"}, deliver), std::vector<std::string>{"RAW "});
+  EXPECT_EQ(Shown().back(), "Failure to prepare image data !");
+  // Nobody answers the generic request: a bounded wait, then four zeros.
+  HPidNetServer::GetInstance().SetAnswerWaitMs(100);
+  EXPECT_EQ(RunClient(port, {"raw", "F2F2F2F2:counted:0000"}, deliver), std::vector<std::string>{"RAW 00000000"});
+  HPidNetServer::GetInstance().SetAnswerWaitMs(5000);
+}
+
+}  // namespace

@@ -1,0 +1,150 @@
+#include "zivudid/application/UltraSys/FeConsole/HPidDriver.h"
+
+#include <functional>
+
+#include "src/kernel/HObject.h"
+#include "zivudid/application/UltraSys/FeConsole/HTestScript.h"
+#include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
+#include "zivudid/application/UltraSys/probedata/HPodFileSys.h"
+#include "zivudid/application/UltraSys/probedata/HProbePodSet.h"
+
+namespace {
+
+constexpr int32_t kSettleMs = 1000;
+
+#define STEP(Name) IPidDriver::Step{&HFeParamCalc::Name, #Name}
+// The transmit waveforms of B and of colour and Zivudid.
+#define TX_WAVE STEP(UpdateBTxWave), STEP(UpdateCDTxWave)
+
+using BlockOf = std::function<HPod&(HProbePodSet&)>;
+
+struct Row {
+  BlockOf block;
+  std::vector<IPidDriver::Step> steps;
+};
+
+#define BLOCK(member) [](HProbePodSet& s) -> HPod& { return s.member; }
+
+// The blocks and what depends on them. Computations this front end does not
+// have (the matrix multiplier, the colour noise and keyhole thresholds, the
+// emit voltage and the others of colour line numbering) are left out of
+// their lists; the blocks still stop and restart scanning.
+std::vector<Row> Rows() {
+  return {
+      {BLOCK(m_library.m_ApoCurveLib), {STEP(UpdateZivudidATGC)}},
+      {BLOCK(m_library.m_B_DSCCoefLib), {}},
+      {BLOCK(m_library.m_CMMParaLib), {}},
+      {BLOCK(m_library.m_PriorityParaLib), {}},
+      {BLOCK(m_library.m_Tintmap), {}},
+      {BLOCK(m_library.m_Pmap), {}},
+      {BLOCK(m_library.m_DPmap), {}},
+      {BLOCK(m_library.m_Vmap), {}},
+      {BLOCK(m_library.m_VVmap), {}},
+      {BLOCK(m_library.m_Qmap), {}},
+      {BLOCK(m_library.m_Graymap), {}},
+      {BLOCK(m_library.m_Vmapgroup), {}},
+      {BLOCK(m_library.m_PMapgroup), {}},
+      {BLOCK(m_library.m_Tintmapgroup), {}},
+      {BLOCK(m_library.m_Graymapgroup), {}},
+      {BLOCK(m_basic.m_GenInfo), {}},
+      {BLOCK(m_basic.m_PrbImg), {}},
+      {BLOCK(m_basic.m_LineDensity),
+       {STEP(UpdateBRecvLine), STEP(UpdateBLineSpacing), STEP(UpdateBEmitDeltaFocus), STEP(UpdateCScanCtrl),
+        STEP(UpdatePwEmitAngle)}},
+      {BLOCK(m_basic.m_FreqInfo), {}},
+      {BLOCK(m_basic.m_Tsi),
+       {STEP(UpdateSampPointGap), STEP(UpdateBEmitFocusDepth), STEP(UpdateVirtualApex), STEP(UpdateBLinePoints),
+        STEP(UpdateBDownSampleCoef), STEP(UpdateBDspWeightSumCoef), STEP(UpdateBEmitDeltaFocus),
+        STEP(UpdateProbeElemCorr)}},
+      {BLOCK(m_basic.m_DeflectAngle), {STEP(UpdateBSpaceComp)}},
+      {BLOCK(m_ScanRngCtrl), {STEP(UpdateDPrf)}},
+      {BLOCK(m_BScanCtrl),
+       {STEP(UpdateBeamIdx), STEP(UpdateBTxLineInt), STEP(UpdateBSpaceComp), STEP(UpdateBPrf),
+        STEP(UpdateBWeightSumCutNum), STEP(UpdateBDspWeightSumCoef), STEP(UpdateBAtgc)}},
+      {BLOCK(m_CScanCtrl),
+       {STEP(UpdateCTxLineNum), STEP(UpdateCScanCtrl), STEP(UpdateCPrf), STEP(UpdateBHalfPulse), TX_WAVE,
+        STEP(UpdateBEmitDeltaFocus), STEP(UpdateBEmitFocusDepth), STEP(UpdateBEmitDeltaFocus), STEP(UpdateBEmitAper),
+        TX_WAVE, STEP(UpdateBEmitDeltaFocus), STEP(UpdateCEmitFocusDepth), STEP(UpdateCEmitFocusDepth),
+        STEP(UpdateBEmitDeltaFocus)}},
+      {BLOCK(m_EmitPulsePara_B), {STEP(UpdateBHalfPulse), TX_WAVE, STEP(UpdateBEmitDeltaFocus)}},
+      {BLOCK(m_EmitFocusPara_B), {STEP(UpdateBEmitFocusDepth), STEP(UpdateBEmitDeltaFocus), STEP(UpdateBEmitAper)}},
+      {BLOCK(m_EmitPulsePara_CD), {TX_WAVE, STEP(UpdateBEmitDeltaFocus), STEP(UpdateCEmitFocusDepth)}},
+      {BLOCK(m_EmitFocusPara_CD), {STEP(UpdateCEmitFocusDepth), STEP(UpdateBEmitDeltaFocus)}},
+      {BLOCK(m_TxChipCtrl), {}},
+      {BLOCK(m_ATGC_CD), {STEP(UpdateZivudidATGC), STEP(UpdateBAtgc), STEP(UpdateCAtgc)}},
+      {BLOCK(m_ATGC_B), {STEP(UpdateZivudidATGC), STEP(UpdateBAtgc), STEP(UpdateCAtgc)}},
+      {BLOCK(m_RevChipCtrl), {STEP(UpdateAD9278Control), STEP(UpdateBAtgc)}},
+      {BLOCK(m_ApodizePara), {STEP(UpdateBApoStep), STEP(UpdateBAtgc)}},
+      {BLOCK(m_GrayComp_B), {STEP(UpdateBAtgc)}},
+      {BLOCK(m_GrayComp_CD), {STEP(UpdateZivudidATGC), STEP(UpdateCAtgc)}},
+      {BLOCK(m_BlindArea), {STEP(UpdateBWeightSumCutNum)}},
+      {BLOCK(m_BFTrunctbit), {STEP(UpdateSumCutOff)}},
+      {BLOCK(m_CosTablePara_B), {STEP(UpdateTxSinCosApod)}},
+      {BLOCK(m_CosTablePara_CD), {STEP(UpdateTxSinCosApod)}},
+      {BLOCK(m_DSFilterPara_B),
+       {STEP(UpdateBDownSampleCoef), STEP(UpdateBSSR), STEP(UpdateBPrf), STEP(UpdateBDspWeightSumCoef)}},
+      {BLOCK(m_DSFilterPara_C), {STEP(UpdateCDownSampleCoef), STEP(UpdateCSSR), STEP(UpdateCPrf)}},
+      {BLOCK(m_DSFilterPara_D), {STEP(UpdateDDownSampleCoef), STEP(UpdateDSSR), STEP(UpdateDPrf)}},
+      {BLOCK(m_BTrunctbit), {STEP(UpdateBWeightSumCutNum)}},
+      {BLOCK(m_WeightSumPara), {STEP(UpdateBDspWeightSumCoef), STEP(UpdateBDownSampleCoef), STEP(UpdateCDownSampleCoef)}},
+      {BLOCK(m_FocusSumPara), {STEP(UpdateBDspWeightSumCoef), STEP(UpdateBDownSampleCoef), STEP(UpdateCDownSampleCoef)}},
+      {BLOCK(m_BGainPara), {STEP(UpdateBDspWeightSumCoef)}},
+      {BLOCK(m_B_Avg), {STEP(UpdateBFrameCorre)}},
+      {BLOCK(m_DRPara), {STEP(UpdateBCurveMapTable)}},
+      {BLOCK(m_B_ImgEnhance), {STEP(UpdateBImgEnhance)}},
+      {BLOCK(m_MDRPara), {STEP(UpdateMGain), STEP(UpdateMLogCoef)}},
+      {BLOCK(m_IQCompPara), {STEP(UpdateIQCompPara)}},
+      {BLOCK(m_BBackGSup), {STEP(UpdateBGSup), STEP(UpdateBImgEnhance)}},
+      {BLOCK(m_CMMPara), {}},
+      {BLOCK(m_NdrThre), {}},
+      {BLOCK(m_CPowMappingPara), {STEP(UpdateCPowerLogCurveTable)}},
+      {BLOCK(m_Keyhole), {STEP(UpdateCModuleThreInitTable)}},
+      {BLOCK(m_VTPtp), {STEP(UpdateCFrameCorreCoef)}},
+      {BLOCK(m_PriorSmthLut), {STEP(UpdateCModuleThreInitTable)}},
+      {BLOCK(m_CEnhance), {}},
+      {BLOCK(m_DPWGain), {}},
+      {BLOCK(m_DWFCoef), {STEP(UpdatePwWallFilter)}},
+      {BLOCK(m_Dspsmooth), {}},
+      {BLOCK(m_DSPCompress), {}},
+      {BLOCK(m_Dsoundproc), {}},
+      {BLOCK(m_Dsoundgain), {}},
+      {BLOCK(m_DEnvelop), {}},
+      {BLOCK(m_Denvsmooth), {}},
+      {BLOCK(m_BackParam), {STEP(UpdateDPrf)}},
+      {BLOCK(m_PWTeq), {}},
+  };
+}
+
+}  // namespace
+
+IPidDriver& IPidDriver::GetInstance() {
+  static IPidDriver driver;
+  return driver;
+}
+
+IPidDriver::IPidDriver() {
+  // Every set holds the same block classes under the same ids.
+  HProbePodSet ids(0);
+  for (Row& row : Rows()) m_drivers.emplace(row.block(ids).GetId(), std::move(row.steps));
+}
+
+void IPidDriver::Apply(const HPod& block) {
+  m_lastRun.clear();
+  HProbePodSet* current = GetCurProbePodSet();
+  HPod* target = current ? current->FindBlock(block.GetId()) : nullptr;
+  if (!target) return;
+  target->SetData(block.Data(), block.GetSize());
+  auto it = m_drivers.find(block.GetId());
+  if (it == m_drivers.end()) return;
+  HFeParamCalc* calc = HFeParamCalc::GetInstance();
+  calc->BeginParaChange();
+  HObject notifier;
+  notifier.SendMail(HolderMail::kManagerId, HolderMail::kBatchOpened, 0, 0);
+  ScriptSleep(kSettleMs);
+  for (const Step& step : it->second) {
+    (calc->*step.fn)();
+    m_lastRun.emplace_back(step.name);
+  }
+  notifier.SendMail(HolderMail::kManagerId, HolderMail::kBatchClosed, 0, 0);
+  calc->EndParaChange();
+}
