@@ -71,8 +71,8 @@ class HAviCodec {
   virtual bool Compress(int32_t width, int32_t height, int32_t bitsPerPixel, const uint8_t* pixels,
                         uint32_t pixelBytes, std::vector<uint8_t>& out) = 0;
   // One frame's data into exactly expectedSize bytes of pixels.
-  virtual bool Decompress(int32_t width, int32_t height, int32_t bitsPerPixel, const uint8_t* data,
-                          uint32_t dataSize, uint8_t* pixels, uint32_t expectedSize) {
+  virtual bool Decompress(int32_t /*width*/, int32_t /*height*/, int32_t /*bitsPerPixel*/, const uint8_t* /*data*/,
+                          uint32_t /*dataSize*/, uint8_t* /*pixels*/, uint32_t /*expectedSize*/) {
     return false;
   }
 };

@@ -16,7 +16,7 @@
 class HStorageExport {
  public:
   virtual ~HStorageExport() = default;
-  virtual bool Prepare(const int32_t* cineFramesPerSecond) { return true; }
+  virtual bool Prepare(const int32_t* /*cineFramesPerSecond*/) { return true; }
   virtual bool Open(int32_t width, int32_t height, int32_t frames, int32_t framesPerSecond, int32_t, int32_t,
                     const HFourCC& code) = 0;
   virtual bool WriteFrame(const HImage& image) = 0;
