@@ -512,6 +512,7 @@ void HZivudidPeripheral::ExitPC() { HPeriPortManager::Instance().ReleasePortTabl
 void HZivudidPeripheral::InitUltrasound() {
   m_dicom = new HDcmMng(this);
   InstallDicomCineReplay();
+  InstallSendToClipWriter();
   InstallBoardBrightness();
   HKT30MonitorCtr::Instance();
   m_batteries = new HBatMonitor(this);
@@ -542,6 +543,7 @@ void HZivudidPeripheral::ExitUltrasound() {
   HKT30MonitorCtr::Release();
   DeleteMember(m_display);
   RemoveDicomCineReplay();
+  RemoveSendToClipWriter();
   DeleteMember(m_dicom);
 }
 
