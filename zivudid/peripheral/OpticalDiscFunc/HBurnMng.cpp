@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -259,6 +260,7 @@ int32_t HBurnMng::StartDiscBurn(const HBurnList& list, int32_t* jobId, int32_t) 
     if (n.source.empty() || n.target.empty()) return BURN_BAD_LIST;
   std::lock_guard<std::recursive_mutex> g(m_stateLock);
   if (m_running) return BURN_BUSY;
+  if (m_poweringOff || m_standby) return BURN_NO_MANAGER;
   if (m_task) {
     // The last job has reported its end; its thread is only returning.
     m_task->Wait(HOperationSystem::PAL_WAIT_FOREVER);
@@ -267,7 +269,10 @@ int32_t HBurnMng::StartDiscBurn(const HBurnList& list, int32_t* jobId, int32_t) 
   }
   // The drive table may have been rebuilt since the recorder was set.
   SetRecorderDrive(m_recorder);
-  int32_t id = m_nextJobId++;
+  int32_t id = m_nextJobId;
+  // Ids stay positive: after the largest the count starts again at 1.
+  m_nextJobId = m_nextJobId == INT32_MAX ? 1 : m_nextJobId + 1;
+  m_runningJob = id;
   m_cancel = false;
   m_task = new HBurnWriterTask(this, list, id, m_recorder);
   m_running = true;
@@ -282,6 +287,58 @@ bool HBurnMng::CancelDiscBurn() {
   m_cancel = true;
   m_steps.Post();
   return true;
+}
+
+bool HBurnMng::CancelDiscJob(int32_t jobId) {
+  std::lock_guard<std::recursive_mutex> g(m_stateLock);
+  if (!m_running || jobId != m_runningJob) return false;
+  return CancelDiscBurn();
+}
+
+bool HBurnMng::QueryPowerOff() {
+  std::lock_guard<std::recursive_mutex> g(m_stateLock);
+  for (HQueryUser* user : m_queryUsers)
+    if (!user->CanPowerOff()) return false;
+  m_queryUsers.clear();
+  m_poweringOff = true;
+  return true;
+}
+
+bool HBurnMng::QueryStandby() {
+  std::lock_guard<std::recursive_mutex> g(m_stateLock);
+  if (m_standby) return true;
+  if (m_running) return false;
+  for (HQueryUser* user : m_queryUsers)
+    if (!user->CanStandby()) return false;
+  m_standby = true;
+  return true;
+}
+
+void HBurnMng::EndStandby() {
+  std::lock_guard<std::recursive_mutex> g(m_stateLock);
+  m_standby = false;
+}
+
+bool HBurnMng::AddBurnQueryUser(HQueryUser* user) {
+  std::lock_guard<std::recursive_mutex> g(m_stateLock);
+  if (!user || std::find(m_queryUsers.begin(), m_queryUsers.end(), user) != m_queryUsers.end()) return false;
+  m_queryUsers.push_back(user);
+  return true;
+}
+
+bool HBurnMng::RemoveBurnQueryUser(HQueryUser* user) {
+  std::lock_guard<std::recursive_mutex> g(m_stateLock);
+  auto it = std::find(m_queryUsers.begin(), m_queryUsers.end(), user);
+  if (it == m_queryUsers.end()) return false;
+  m_queryUsers.erase(it);
+  return true;
+}
+
+void HBurnMng::ResetPowerState() {
+  std::lock_guard<std::recursive_mutex> g(m_stateLock);
+  m_poweringOff = false;
+  m_standby = false;
+  m_queryUsers.clear();
 }
 
 bool HBurnMng::IsBusy() {
@@ -314,6 +371,7 @@ int32_t HBurnMng::WaitForIdle(int32_t ticks) {
 void HBurnMng::JobEnded() {
   std::lock_guard<std::recursive_mutex> g(m_stateLock);
   m_running = false;
+  m_runningJob = 0;
 }
 
 bool HBurnMng::RegisterNotice(HBurnNoticeCallback callback) {

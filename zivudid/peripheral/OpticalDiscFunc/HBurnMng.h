@@ -48,6 +48,15 @@ using HBurnNoticeCallback = void (*)(int32_t kind, const int32_t* values);
 
 class HBurnWriterTask;
 
+// A screen that runs disc work of its own and may object to the machine
+// going off or into standby while it does.
+class HQueryUser {
+ public:
+  virtual ~HQueryUser() = default;
+  virtual bool CanPowerOff() = 0;
+  virtual bool CanStandby() = 0;
+};
+
 class HBurnMng {
  public:
   static HBurnMng* Instance();
@@ -57,7 +66,24 @@ class HBurnMng {
   int32_t StartDiscBurn(const HBurnList& list, int32_t* jobId, int32_t reserved);
   // Asks the running job to stop; it then finishes with BURN_RESULT_CANCELLED.
   bool CancelDiscBurn();
+  // The same for the job of that id only: false when another job, or none,
+  // runs, so that a late cancel never stops the next job.
+  bool CancelDiscJob(int32_t jobId);
   bool IsBusy();
+
+  // The power switch's question (mail 77): true, and no job starts from then
+  // on (StartDiscBurn answers 37), when every query user agrees; false is a
+  // veto. A running job does not by itself object.
+  bool QueryPowerOff();
+  // The standby question (mail 108) and its end (109): a running job or a
+  // query user objects; while in standby no job starts.
+  bool QueryStandby();
+  void EndStandby();
+  bool AddBurnQueryUser(HQueryUser* user);
+  bool RemoveBurnQueryUser(HQueryUser* user);
+  // A new start of the program: not powering off, not in standby, nobody
+  // asking.
+  void ResetPowerState();
 
   bool RegisterNotice(HBurnNoticeCallback callback);
   // Once this answers, the callback is not running and will not be called.
@@ -91,6 +117,10 @@ class HBurnMng {
   std::recursive_mutex m_stateLock;
   HBurnWriterTask* m_task = nullptr;
   bool m_running = false;
+  bool m_poweringOff = false;
+  bool m_standby = false;
+  int32_t m_runningJob = 0;
+  std::vector<HQueryUser*> m_queryUsers;
   int32_t m_nextJobId = 1;
   char m_recorder = 'E';
   std::atomic<bool> m_cancel{false};
