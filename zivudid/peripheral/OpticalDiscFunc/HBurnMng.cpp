@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pal/HTask.h"
+#include "src/kernel/KernelGlue.h"
 #include "zivudid/peripheral/OpticalDiscFunc/Dvdrw/HSimMmcDrive.h"
 #include "zivudid/peripheral/OpticalDiscFunc/HCDRWRecorder.h"
 #include "zivudid/peripheral/OpticalDiscFunc/HDiscPresencePoller.h"
@@ -24,6 +25,8 @@
 #include "zivudid/peripheral/file/HWinFile.h"
 
 namespace {
+
+constexpr size_t kMaxUiNotices = 256;
 
 // Where a target of the job lands on the simulated disc: its drive part is
 // replaced by the recorder's. Targets that climb out of the disc ("..") or
@@ -390,7 +393,52 @@ bool HBurnMng::UnregisterNotice(HBurnNoticeCallback callback) {
   return true;
 }
 
+std::vector<HBurnUiNotice> HBurnMng::TakeUiNotices() {
+  std::lock_guard<std::mutex> g(m_uiLock);
+  std::vector<HBurnUiNotice> taken;
+  taken.swap(m_ui);
+  m_uiPending = false;
+  return taken;
+}
+
+void HBurnMng::QueueUiNotice(int32_t kind, int32_t job, int32_t value, int32_t error) {
+  {
+    std::lock_guard<std::mutex> g(m_uiLock);
+    auto add = [&](int32_t mail, int32_t third, int32_t fourth) {
+      HBurnUiNotice n;
+      n.mail = mail;
+      n.values[0] = job;
+      n.values[1] = 1;
+      n.values[2] = third;
+      n.values[3] = fourth;
+      m_ui.push_back(n);
+    };
+    if (kind == BURN_NOTICE_PROGRESS) {
+      // The writer tells where it stands; the notices tell how far it moved.
+      const int32_t to = std::clamp(value, 0, 100);
+      if (to > m_uiProgress) add(BURN_MAIL_PROGRESS, to - m_uiProgress, 0);
+      m_uiProgress = std::max(m_uiProgress, to);
+    } else {
+      if (value == BURN_RESULT_DONE && m_uiProgress < 100) add(BURN_MAIL_PROGRESS, 100 - m_uiProgress, 0);
+      const int32_t status = value == BURN_RESULT_DONE ? 0 : value == BURN_RESULT_CANCELLED ? 1 : 2;
+      add(BURN_MAIL_FINISHED, status, value == BURN_RESULT_DONE ? BURN_JOB_RESULT_NONE : error);
+      m_uiProgress = 0;
+    }
+    // Nobody has taken them for long (no screen runs): the oldest progress
+    // goes, a job's end never does.
+    while (m_ui.size() > kMaxUiNotices) {
+      auto progress = std::find_if(m_ui.begin(), m_ui.end(),
+                                   [](const HBurnUiNotice& n) { return n.mail == BURN_MAIL_PROGRESS; });
+      if (progress == m_ui.end()) break;
+      m_ui.erase(progress);
+    }
+    m_uiPending = true;
+  }
+  KernelWakeLoop();
+}
+
 void HBurnMng::Notify(int32_t kind, int32_t job, int32_t value, int32_t error) {
+  QueueUiNotice(kind, job, value, error);
   int32_t values[BURN_VALUE_COUNT] = {};
   values[BURN_VALUE_JOB] = job;
   values[BURN_VALUE_PROGRESS] = value;

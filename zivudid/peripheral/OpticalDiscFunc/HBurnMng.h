@@ -46,6 +46,19 @@ constexpr int BURN_VALUE_COUNT = 4;
 
 using HBurnNoticeCallback = void (*)(int32_t kind, const int32_t* values);
 
+// The notices as the application thread publishes them: progress (data: the
+// four values of the notice, the progress grown by in percent) and the job's
+// end (data: job id, job kind 1, status 0 done / 1 cancelled / 2 failed, the
+// file-layer result, 60 for none).
+constexpr int32_t BURN_MAIL_PROGRESS = 4507;
+constexpr int32_t BURN_MAIL_FINISHED = 4508;
+constexpr int32_t BURN_JOB_RESULT_NONE = 60;
+
+struct HBurnUiNotice {
+  int32_t mail = 0;
+  int32_t values[BURN_VALUE_COUNT] = {};
+};
+
 class HBurnWriterTask;
 
 // A screen that runs disc work of its own and may object to the machine
@@ -85,6 +98,13 @@ class HBurnMng {
   // asking.
   void ResetPowerState();
 
+  // The notices the writer left for the application thread since the last
+  // call, in order; progress comes as increments that add up to 100 for a
+  // job that succeeds. Kept in memory, not in the program's message queue,
+  // so that a full queue never loses a job's end.
+  std::vector<HBurnUiNotice> TakeUiNotices();
+  bool HasUiNotices() const { return m_uiPending.load(); }
+
   bool RegisterNotice(HBurnNoticeCallback callback);
   // Once this answers, the callback is not running and will not be called.
   bool UnregisterNotice(HBurnNoticeCallback callback);
@@ -112,6 +132,7 @@ class HBurnMng {
   friend class HBurnWriterTask;
   HBurnMng();
   void Notify(int32_t kind, int32_t job, int32_t value, int32_t error);
+  void QueueUiNotice(int32_t kind, int32_t job, int32_t value, int32_t error);
   void JobEnded();
 
   std::recursive_mutex m_stateLock;
@@ -130,4 +151,8 @@ class HBurnMng {
 
   std::mutex m_noticeLock;
   std::vector<HBurnNoticeCallback> m_callbacks;
+  std::mutex m_uiLock;
+  std::vector<HBurnUiNotice> m_ui;
+  int32_t m_uiProgress = 0;  // percent the published notices reached for the job
+  std::atomic<bool> m_uiPending{false};
 };

@@ -4,7 +4,8 @@
 // is published again, unless a disc job holds the drive, so that every
 // screen that shows the drive's files hears it. It also puts the power
 // switch's question to the burn manager: once the machine goes off, no disc
-// job starts.
+// job starts; and it publishes the disc jobs' progress and ends on the
+// application thread.
 #include <cstdint>
 
 #include "src/kernel/HObject.h"
@@ -18,4 +19,7 @@ class HOpticalDiscUI : public HObject {
   ~HOpticalDiscUI() override;
   const char* GetClassName() const override { return "HOpticalDiscUI"; }
   void OnMail(HMessage& record) override;
+  // Publishes what the burn manager's jobs told since the last idle turn
+  // (mails 4507 and 4508), in order.
+  void PublishBurnNotices();
 };

@@ -1,6 +1,9 @@
-// A frozen cine leaves the running program as an AVI file: the Menu key,
-// "Other", "Save AVI", a name typed into the file dialog. What ffprobe and
-// ffmpeg read of the file is what the screen showed, frame by frame.
+// Media output in the whole running program. A frozen cine leaves as an AVI
+// file: the Menu key, "Other", "Save AVI", a name typed into the file
+// dialog; what ffprobe and ffmpeg read of the file is what the screen
+// showed, frame by frame. A disc job's progress and end reach every screen
+// as mails published on the application thread, in order and adding up to
+// the whole job, even when the program's queue was full as the job ended.
 #include <SDL2/SDL_keycode.h>
 #include <gtest/gtest.h>
 
@@ -11,10 +14,13 @@
 #include <vector>
 
 #include "AppFixture.h"
+#include "src/kernel/HMail.h"
+#include "src/kernel/KernelGlue.h"
 #include "support/RunProgram.h"
 #include "zivudid/application/HShellObjects.h"
 #include "zivudid/application/UltraSys/SysCtrl/HCineInterface.h"
 #include "zivudid/application/periapp/media/HAviFile.h"
+#include "zivudid/application/periapp/media/HOpticalDiscUI.h"
 #include "zivudid/application/periapp/player/HFileDialog.h"
 #include "zivudid/application/periapp/player/HFileManager.h"
 #include "zivudid/component/imaging/views/HMenuFunctionItems.h"
@@ -23,6 +29,7 @@
 #include "zivudid/framework/widgets/HComboBox.h"
 #include "zivudid/framework/widgets/HEditBox.h"
 #include "zivudid/framework/widgets/HMenuSpecs.h"
+#include "zivudid/peripheral/OpticalDiscFunc/HBurnMng.h"
 
 namespace {
 
@@ -143,6 +150,65 @@ TEST_F(AviExportTest, WhileScanningTheUserIsToldToFreezeAndNothingIsWritten) {
   EXPECT_TRUE(std::any_of(all.begin(), all.end(), [](const std::string& t) {
     return t.find("Operation failed. Please freeze image and retry.") != std::string::npos;
   })) << ::testing::PrintToString(all);
+}
+
+class BurnListener : public HObject {
+ public:
+  explicit BurnListener(HObject* parent) : HObject(parent, HObject::AutoId{}) {
+    SubscribeMail(BURN_MAIL_PROGRESS, ANY_SENDER);
+    SubscribeMail(BURN_MAIL_FINISHED, ANY_SENDER);
+  }
+  ~BurnListener() override {
+    UnsubscribeMail(BURN_MAIL_PROGRESS, ANY_SENDER);
+    UnsubscribeMail(BURN_MAIL_FINISHED, ANY_SENDER);
+  }
+  void OnMail(HMessage& r) override {
+    const auto* v = reinterpret_cast<const int32_t*>(r.data);
+    if (r.mailId == BURN_MAIL_PROGRESS) progress += v[2], ++steps;
+    if (r.mailId == BURN_MAIL_FINISHED) finished.push_back({v[0], v[1], v[2], v[3]});
+    if (r.mailId == BURN_MAIL_FINISHED) progressAtEnd = progress;
+  }
+  int32_t progress = 0, steps = 0, progressAtEnd = -1;
+  std::vector<std::vector<int32_t>> finished;
+};
+
+class DiscJobNoticeTest : public AppFixture {};
+
+TEST_F(DiscJobNoticeTest, TheEndOfAJobIsPublishedAfterAFullQueue) {
+  root.WriteFile("D:\\one.bin", "first file");
+  root.WriteFile("D:\\two.bin", "second file");
+  BurnListener listener(app);
+  HBurnMng* burner = HBurnMng::Instance();
+  burner->HoldJobs(true);
+  int32_t job = 0;
+  ASSERT_EQ(burner->StartDiscBurn({{"D:\\one.bin", "\\one.bin"}, {"D:\\two.bin", "\\two.bin"}}, &job, 0),
+            BURN_ACCEPTED);
+  // The queue fills up while the job runs, and the job ends.
+  HMessage junk(nullptr, HOpticalDiscUI::kId, 0, 0, 0);
+  int32_t queued = 0;
+  while (queued < 1000 && KernelSendMsg(GetAppMsgQueue(), &junk, sizeof junk) == 0) ++queued;
+  ASSERT_GT(queued, 0);
+  EXPECT_NE(KernelSendMsg(GetAppMsgQueue(), &junk, sizeof junk), 0) << "the queue is full";
+  burner->HoldJobs(false);
+  ASSERT_EQ(burner->WaitForIdle(1000), 0);
+  ASSERT_TRUE(Eventually([&] { return !listener.finished.empty(); }));
+  EXPECT_EQ(listener.finished, (std::vector<std::vector<int32_t>>{{job, 1, 0, BURN_JOB_RESULT_NONE}}));
+  EXPECT_EQ(listener.progressAtEnd, 100);
+  EXPECT_GE(listener.steps, 2);
+  EXPECT_EQ(root.ReadFile("E:\\two.bin"), "second file");
+
+  // A cancelled job: its end says so, and its progress stops short.
+  listener.progress = 0;
+  listener.finished.clear();
+  burner->HoldJobs(true);
+  ASSERT_EQ(burner->StartDiscBurn({{"D:\\one.bin", "\\again.bin"}}, &job, 0), BURN_ACCEPTED);
+  EXPECT_TRUE(burner->CancelDiscJob(job));
+  ASSERT_EQ(burner->WaitForIdle(1000), 0);
+  burner->HoldJobs(false);
+  ASSERT_TRUE(Eventually([&] { return !listener.finished.empty(); }));
+  ASSERT_EQ(listener.finished.size(), 1u);
+  EXPECT_EQ(listener.finished[0][2], 1) << "cancelled";
+  EXPECT_LT(listener.progress, 100);
 }
 
 }  // namespace
