@@ -115,8 +115,7 @@ bool HImageCapture::DrawScreen(std::unique_ptr<HImage>& into, int32_t mode) {
     // The screen draws its whole tree into the buffer: only a screen that
     // fits it may.
     auto* screen = dynamic_cast<HGraphObject*>(FindObjectById(SCREEN_OBJECT_ID));
-    if (screen && screen->GetWidth() <= kScreenWidth && screen->GetHeight() <= kScreenHeight &&
-        screen->GetWidth() == kScreenWidth)
+    if (screen && screen->GetWidth() == kScreenWidth && screen->GetHeight() <= kScreenHeight)
       from.SendMail(SCREEN_OBJECT_ID, SCREEN_MAIL_CAPTURE, 0, reinterpret_cast<intptr_t>(pixels.data()));
   }
   ReadDisplay(pixels.data(), mode != 0);
