@@ -29,6 +29,8 @@
 #include "fuzz/FuzzMeasPool.h"
 #include "fuzz/FuzzMetaStore.h"
 #include "fuzz/FuzzPeer.h"
+#include "zivudid/application/periapp/media/HAviFile.h"
+#include "zivudid/framework/simulator/HImage.h"
 #include "zivudid/component/dicom/dicomapp/src/pal/MyDcmPALFactory.h"
 #include "zivudid/component/dicom/dicomapp/src/pal/MyDcmPixelCoder.h"
 #include "zivudid/component/dicom/dicombase/src/DcmPAL/IDcmPAL.h"
@@ -1064,6 +1066,27 @@ void BodyMarkExports() {
   if (HBodyMarkDataExport::Serialize(other, bytes)) Put("body_mark_export", "store2052", bytes);
 }
 
+// AVI files as the cine export writes them: Motion-JPEG and uncompressed,
+// with one frame and with a few.
+void AviFiles() {
+  struct Seed {
+    const char* name;
+    int32_t width, height, frames, rate;
+    bool jpeg;
+  } const kSeeds[] = {{"mjpg_3", 16, 8, 3, 35, true}, {"mjpg_1", 24, 16, 1, 25, true}, {"raw_2", 4, 3, 2, 10, false}};
+  for (const Seed& seed : kSeeds) {
+    HAviFile file(seed.width, seed.height, seed.frames, seed.rate, 0, 0, seed.jpeg ? HFourCC("MJPG") : HFourCC::Zero());
+    if (!file.Open("D:\\seed.avi", false) || !file.WriteHeader()) continue;
+    bool ok = true;
+    for (int32_t f = 0; ok && f < seed.frames; ++f) {
+      std::vector<uint32_t> px(size_t(seed.width) * size_t(seed.height));
+      for (size_t i = 0; i < px.size(); ++i) px[i] = static_cast<uint32_t>(i * 0x010203u + uint32_t(f) * 0x300000u);
+      ok = file.WriteFrame(HImage(seed.width, seed.height, px.data()));
+    }
+    if (ok && file.Finish() && file.Close()) Put("avi_files", seed.name, ReadHost(g_root + "/D/seed.avi"));
+  }
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: fuzz_seed_writer OUTDIR\n");
@@ -1097,6 +1120,7 @@ int main(int argc, char** argv) {
   BodyMarkExports();
   VolumeSlices();
   VolumeRawData();
+  AviFiles();
   std::error_code ec;
   std::filesystem::remove_all(g_root, ec);
   return 0;

@@ -1,16 +1,20 @@
 #include "zivudid/application/HDicomCineReplay.h"
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "zivudid/application/UltraSys/UltraSys.h"
+#include "zivudid/application/periapp/player/HCineExport.h"
 #include "zivudid/application/periapp/player/HMediaPlayers.h"
+#include "zivudid/component/patient/HSendToManagerEx.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomExamObjects.h"
 #include "zivudid/component/imaging/cine/HCinePlayer.h"
 #include "zivudid/component/imaging/cine/HOwnFile.h"
 #include "zivudid/component/imaging/cine/HSysFileHandler.h"
 #include "zivudid/component/imaging/image/HBackendControllers.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
+#include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/simulator/HDisplayDevice.h"
 
 namespace {
@@ -29,47 +33,91 @@ bool CaptureArea(const HRect& area, std::vector<uint8_t>& rgb) {
 }
 }  // namespace
 
+namespace {
+// Opens a saved cine for review, hands its player to the body while the
+// review shows it, and ends the review: live imaging goes on once the file
+// has been shown, a frozen screen keeps it. Opening a file puts its frames
+// into the frozen cine.
+bool WithReviewedCine(const std::string& path, const std::function<bool(HCinePlayer& player)>& body) {
+  auto* review = dynamic_cast<HUltraPlayer*>(FindObjectById(HUltraPlayer::kId));
+  auto* imaging = dynamic_cast<UltraSys*>(FindObjectById(UltraSys::kObjectId));
+  if (!review || !imaging || !imaging->GetBackendControllers()) return false;
+  const bool wasLive = !imaging->IsFrozen();
+  if (!review->Open(path.c_str())) {
+    if (wasLive && imaging->IsFrozen()) imaging->Unfreeze();
+    return false;
+  }
+  HBCImg* image = imaging->GetBackendControllers()->GetBImage();
+  auto* player = image ? dynamic_cast<HCinePlayer*>(image->GetCinePlayer()) : nullptr;
+  const bool ok = player && player->GetFramePeriod() > 0.0f && player->GetFirst() >= 1 &&
+                  player->GetLast() >= player->GetFirst() && body(*player);
+  review->Close();
+  if (wasLive) imaging->Unfreeze();
+  return ok;
+}
+
+// The clip of a saved cine: its save area, frame by frame as the review
+// draws it, through the cine export.
+bool WriteClipOnScreen(const std::string& source, const std::string& target) {
+  HRect area;
+  if (!HSysFileHandler::ReadCoverPictureArea(source.c_str(), area) || area.right <= area.left ||
+      area.bottom <= area.top)
+    return false;
+  return WithReviewedCine(source, [&](HCinePlayer&) {
+    HImageCapture capture(nullptr, &area);
+    HAviExport avi(target.c_str());
+    return HCineExporter(&capture, &avi).Run(true, 0);
+  });
+}
+
+// The send's worker waits while the application thread writes the clip.
+class HClipWriteRequest : public HTaskMessage {
+ public:
+  HClipWriteRequest(const std::string& source, const std::string& target) : m_source(source), m_target(target) {}
+  void Execute() override { written = WriteClipOnScreen(m_source, m_target); }
+  bool written = false;
+
+ private:
+  const std::string& m_source;
+  const std::string& m_target;
+};
+
+bool WriteClipForSend(const std::string& source, const std::string& target) {
+  if (IsApplicationThread()) return WriteClipOnScreen(source, target);
+  HClipWriteRequest request(source, target);
+  return HTaskMsgManager::Submit(&request, true) && request.GetOutcome() == HTaskMessage::OUTCOME_DONE &&
+         request.written;
+}
+}  // namespace
+
 bool ReplayCineForDicom(const std::string& path, HDicomCineFrames& cine) {
   cine = HDicomCineFrames{};
   HRect area;
   if (!HSysFileHandler::ReadCoverPictureArea(path.c_str(), area)) return false;
   // A picture of a size that has no save area: nothing to send.
   if (area.right <= area.left || area.bottom <= area.top) return true;
-  auto* review = dynamic_cast<HUltraPlayer*>(FindObjectById(HUltraPlayer::kId));
-  auto* imaging = dynamic_cast<UltraSys*>(FindObjectById(UltraSys::kObjectId));
-  if (!review || !imaging || !imaging->GetBackendControllers()) return false;
-  // Live imaging goes on once the file has been shown; a frozen screen
-  // keeps the review. Opening a file puts its frames into the frozen cine.
-  const bool wasLive = !imaging->IsFrozen();
-  if (!review->Open(path.c_str())) {
-    if (wasLive && imaging->IsFrozen()) imaging->Unfreeze();
-    return false;
-  }
-  bool ok = false;
-  HBCImg* image = imaging->GetBackendControllers()->GetBImage();
-  auto* player = image ? dynamic_cast<HCinePlayer*>(image->GetCinePlayer()) : nullptr;
-  const float period = player ? player->GetFramePeriod() : 0.0f;
-  if (player && period > 0.0f && player->GetFirst() >= 1 && player->GetLast() >= player->GetFirst()) {
-    const int32_t saved = player->GetCurrent();
-    cine.rate = static_cast<int32_t>(std::lround(1000.0 / period));
+  const bool ok = WithReviewedCine(path, [&](HCinePlayer& player) {
+    const int32_t saved = player.GetCurrent();
+    cine.rate = static_cast<int32_t>(std::lround(1000.0 / player.GetFramePeriod()));
     cine.width = area.right - area.left;
     cine.height = area.bottom - area.top;
-    ok = cine.rate >= 1 &&
-         HDicomExamObjects::CineFitsLimit(player->GetLast() - player->GetFirst() + 1, cine.width, cine.height);
+    bool fits = cine.rate >= 1 &&
+                HDicomExamObjects::CineFitsLimit(player.GetLast() - player.GetFirst() + 1, cine.width, cine.height);
     // Each frame is drawn when the player has moved to it.
-    for (int32_t f = player->GetFirst(); ok && f <= player->GetLast(); ++f) {
-      player->SetCurrent(f);
+    for (int32_t f = player.GetFirst(); fits && f <= player.GetLast(); ++f) {
+      player.SetCurrent(f);
       std::vector<uint8_t> rgb;
-      ok = CaptureArea(area, rgb);
-      if (ok) cine.frames.push_back(std::move(rgb));
+      fits = CaptureArea(area, rgb);
+      if (fits) cine.frames.push_back(std::move(rgb));
     }
-    player->SetCurrent(saved);
-  }
-  review->Close();
-  if (wasLive) imaging->Unfreeze();
+    player.SetCurrent(saved);
+    return fits;
+  });
   if (!ok) cine = HDicomCineFrames{};
   return ok;
 }
 
 void InstallDicomCineReplay() { HDicomExamObjects::SetCineReplayer(&ReplayCineForDicom); }
 void RemoveDicomCineReplay() { HDicomExamObjects::SetCineReplayer(nullptr); }
+void InstallSendToClipWriter() { SetSendToClipWriter(&WriteClipForSend); }
+void RemoveSendToClipWriter() { SetSendToClipWriter(nullptr); }

@@ -10,3 +10,8 @@ struct HDicomCineFrames;
 bool ReplayCineForDicom(const std::string& path, HDicomCineFrames& cine);
 void InstallDicomCineReplay();
 void RemoveDicomCineReplay();
+// Send To writes a saved cine as an AVI clip the same way: the review shows
+// each frame and the cine export takes the save area. Installed beside the
+// replay; the send's worker waits while the application thread writes.
+void InstallSendToClipWriter();
+void RemoveSendToClipWriter();

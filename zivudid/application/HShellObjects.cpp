@@ -99,8 +99,10 @@ void HOtherMenuMng::BuildAndShow() {
   const int32_t videoDevice = AskPeriPresetWord(this, PERI_CURRENT_RECORDER);
   if (videoDevice == 1 || videoDevice == 2) spec->AddElement(new HMenuCmdItemSpec(57365));
   for (int32_t function : {36877, 36881, 53330}) spec->AddElement(new HMenuCmdItemSpec(function));
-  // Stored pictures and files come in through the file manager.
-  for (int32_t function : {HFileManager::kLoadBmp, HFileManager::kLoadJpg, HFileManager::kFileManager})
+  // Stored pictures and files come in through the file manager, and a
+  // frozen cine leaves through it as an AVI file.
+  for (int32_t function :
+       {HFileManager::kLoadBmp, HFileManager::kLoadJpg, HFileManager::kSaveAvi, HFileManager::kFileManager})
     spec->AddElement(new HMenuCmdItemSpec(function));
   // Nothing here reviews a loaded image or cine file yet, so only the
   // catalogue decides these two.

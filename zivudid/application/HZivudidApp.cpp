@@ -513,6 +513,7 @@ void HZivudidPeripheral::ExitPC() { HPeriPortManager::Instance().ReleasePortTabl
 void HZivudidPeripheral::InitUltrasound() {
   m_dicom = new HDcmMng(this);
   InstallDicomCineReplay();
+  InstallSendToClipWriter();
   InstallBoardBrightness();
   HKT30MonitorCtr::Instance();
   m_batteries = new HBatMonitor(this);
@@ -543,6 +544,7 @@ void HZivudidPeripheral::ExitUltrasound() {
   HKT30MonitorCtr::Release();
   DeleteMember(m_display);
   RemoveDicomCineReplay();
+  RemoveSendToClipWriter();
   DeleteMember(m_dicom);
 }
 

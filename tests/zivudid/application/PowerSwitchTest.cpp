@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "zivudid/application/periapp/media/HOpticalDiscUI.h"
+#include "zivudid/peripheral/OpticalDiscFunc/HBurnMng.h"
+
 #include "src/kernel/HAppMonitor.h"
 #include "src/kernel/HEnvironmentConfig.h"
 #include "src/kernel/HInterrupt.h"
@@ -108,6 +111,34 @@ TEST_F(PowerSwitchTest, AReadyProgramStillWaitsTheLeastDelay) {
   Pass(1);
   EXPECT_TRUE(IsShuttingDown());
   EXPECT_TRUE(HMsgManager::IsQuitting());
+}
+
+// A screen with disc work of its own holds the power-off until it is ready;
+// once the machine goes off, no disc job starts.
+TEST_F(PowerSwitchTest, ADiscScreenHoldsThePowerOffAndThenNoDiscJobStarts) {
+  class DiscScreen : public HQueryUser {
+   public:
+    bool CanPowerOff() override { return ready; }
+    bool CanStandby() override { return ready; }
+    bool ready = false;
+  } screen;
+  HObject root(nullptr, HObject::AutoId{});
+  new HPowerSwitch(&root);
+  new HOpticalDiscUI(&root);
+  HBurnMng* burner = HBurnMng::Instance();
+  ASSERT_TRUE(burner->AddBurnQueryUser(&screen));
+  HObject sender;
+  sender.SendMail(POWER_SWITCH_ID, POWER_MAIL_OFF, 0, 0);
+  Pass(POWER_MIN_DELAY_US);
+  Pass(POWER_POLL_US);
+  EXPECT_FALSE(IsShuttingDown());
+  const HBurnList list{{"D:\\a.bin", "\\a.bin"}};
+  int32_t job = 0;
+  screen.ready = true;
+  Pass(POWER_POLL_US);
+  EXPECT_TRUE(IsShuttingDown());
+  EXPECT_EQ(burner->StartDiscBurn(list, &job, 0), BURN_NO_MANAGER);
+  burner->ResetPowerState();
 }
 
 TEST_F(PowerSwitchTest, PowerSaveChangesAreRelayedToTheMonitor) {

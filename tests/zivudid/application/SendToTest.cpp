@@ -304,4 +304,55 @@ TEST_F(SendTo, ALastNameThatClimbsStaysInsideTheDrive) {
     EXPECT_NE(e.path().filename(), "out") << e.path();
 }
 
+// A saved cine goes to the USB folder as an AVI clip: the review shows each
+// of its frames and the cine export takes the save area; ffprobe and ffmpeg
+// read the clip whole.
+TEST_F(SendTo, ASavedCineGoesToTheUsbFolderAsAnAviClip) {
+  struct Ticks {
+    Ticks() { KernelStartDisplayTimer(); }
+    ~Ticks() { KernelStopDisplayTimer(); }
+  } ticks;
+  ASSERT_NE(thumbs, nullptr);
+  RunFor(1500);
+  PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually(Frozen));
+  HObject keys;
+  ASSERT_EQ(keys.PublishMail(HPatientApp::kSaveCineMail, 0, 0), 1);
+  ASSERT_TRUE(Eventually([&] { return thumbs->GetRowCount() == 1; }));
+  std::string source;
+  ASSERT_TRUE(thumbs->GetPath(0, source));
+  ASSERT_EQ(fs::path(source).extension(), ".MFR");
+  HRect area;
+  ASSERT_TRUE(HSysFileHandler::ReadCoverPictureArea(source.c_str(), area));
+  DialogQueue dialogs(app);
+  ChooseUsbThenOk(dialogs);
+  thumbs->SelectRows({0}, true);
+  strip->UpdateButtons();
+  std::vector<HTaskObject*> before;
+  GetTaskMng()->GetTasks(before);
+  HChildMessage click{HImageListWindow::kSendToId, WN_CLICK, 0, 0, 0};
+  strip->OnChildMail(click);
+  ASSERT_TRUE(Eventually([&] {
+    std::vector<HTaskObject*> now;
+    GetTaskMng()->GetTasks(now);
+    for (HTaskObject* t : now)
+      if (std::find(before.begin(), before.end(), t) == before.end()) lastJob = t;
+    return dialogs.Done() && lastJob && (lastJob->PeekState() & (TASK_SUCCESS | TASK_FAILED | TASK_CANCEL)) != 0;
+  }));
+  EXPECT_EQ(dialogs.unexpected, 0);
+  const std::vector<std::string> files = Sent();
+  ASSERT_EQ(files.size(), 1u) << JobTexts();
+  EXPECT_EQ(fs::path(files[0]).extension(), ".AVI");
+  const ProgramResult probe =
+      RunProgram({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                  "stream=codec_name,width,height,nb_read_frames", "-of", "default=noprint_wrappers=1", files[0]});
+  if (probe.status < 0) GTEST_SKIP() << "no ffprobe";
+  EXPECT_NE(probe.out.find("codec_name=mjpeg"), std::string::npos) << probe.out;
+  EXPECT_NE(probe.out.find("width=" + std::to_string(area.right - area.left)), std::string::npos) << probe.out;
+  EXPECT_EQ(probe.out.find("nb_read_frames=1\n"), std::string::npos) << "a clip of several frames: " << probe.out;
+  const ProgramResult decode = RunProgram({"ffmpeg", "-v", "error", "-i", files[0], "-f", "null", "-"}, "", {}, true);
+  EXPECT_EQ(decode.status, 0);
+  EXPECT_EQ(decode.out, "");
+}
+
 }  // namespace send_to_test

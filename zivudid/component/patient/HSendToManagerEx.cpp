@@ -1,5 +1,6 @@
 #include "zivudid/component/patient/HSendToManagerEx.h"
 
+#include <atomic>
 #include <memory>
 #include <utility>
 
@@ -28,6 +29,7 @@ constexpr const char* kNotAvailable = "not available";
 
 std::mutex g_hookLock;
 HSendToConflictResolver::Asker g_asker;
+std::atomic<HSendToClipWriter> g_clipWriter{nullptr};
 
 std::string FileNamePart(const std::string& path) {
   const size_t cut = path.find_last_of('\\');
@@ -76,6 +78,8 @@ HPatientQueryRecord QueryRecordOf(const HSendToExamItem& item) {
 }  // namespace
 
 // ---------------------------------------------------------------- conflicts
+
+void SetSendToClipWriter(HSendToClipWriter writer) { g_clipWriter.store(writer); }
 
 HSendToConflictResolver::HSendToConflictResolver(HFileConflictPrompt* prompt, int32_t preset)
     : m_prompt(prompt), m_ask(preset < 0 && prompt != nullptr),
@@ -260,6 +264,22 @@ bool HSendToDiskImpTaskObject::SendOne(const std::string& source, const std::str
   if (from != SEND_TYPE_SFR && from != SEND_TYPE_MFR) {
     error = SendConvertErrorText(12);
     return false;
+  }
+  if (from == SEND_TYPE_MFR && to == SEND_TYPE_AVI) {
+    // The clip is written under a temporary name and put in place whole.
+    const HSendToClipWriter clip = g_clipWriter.load();
+    const std::string temporary = destination + ".PART";
+    HFsObj fs;
+    if (!clip) {
+      error = kNotAvailable;
+      return false;
+    }
+    if (!clip(source, temporary) || !fs.ReplaceFile(temporary.c_str(), destination.c_str())) {
+      fs.DeleteFile(temporary.c_str());
+      error = SendConvertErrorText(11);
+      return false;
+    }
+    return true;
   }
   std::unique_ptr<HPhotoFile> writer = PictureWriter(to);
   if (!writer || from == SEND_TYPE_MFR) {

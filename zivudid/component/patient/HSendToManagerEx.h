@@ -92,6 +92,13 @@ class HSendToConflictResolver {
 const char* SendCopyErrorText(int32_t code);
 const char* SendConvertErrorText(int32_t code);
 
+// Writes an own multi-frame file as an AVI clip at the target path, as the
+// program shows the cine; false when it cannot. The application installs
+// it (it replays the cine on the screen); without one, clips are not
+// converted. Called on the send's worker thread.
+using HSendToClipWriter = bool (*)(const std::string& source, const std::string& target);
+void SetSendToClipWriter(HSendToClipWriter writer);
+
 // One exam's part of a send to a folder.
 class HSendToDiskImpTaskObject : public HTaskObject {
  public:

@@ -225,7 +225,7 @@ void ShowErrorBoxUi(const char* text) {
   SendBox(COMMON_DLG_MAIL_ERROR, new MUFBoxInfo(nullptr, text, nullptr, nullptr), true);
 }
 
-void ShowWarningBoxUi(const char* text) { ShowMessageBox(text, Translate("Information")); }
+void ShowWarningBoxUi(const char* text) { ShowMessageBoxUi(text, Translate("Information")); }
 
 bool ShowConfirmBoxUi(const char* text, const char* caption, const char* first, const char* second) {
   MUFBoxInfo info(caption, text, first, second);

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
 #include <vector>
 
 #include "pal/HTask.h"
+#include "src/kernel/KernelGlue.h"
 #include "zivudid/peripheral/OpticalDiscFunc/Dvdrw/HSimMmcDrive.h"
 #include "zivudid/peripheral/OpticalDiscFunc/HCDRWRecorder.h"
 #include "zivudid/peripheral/OpticalDiscFunc/HDiscPresencePoller.h"
@@ -23,6 +25,8 @@
 #include "zivudid/peripheral/file/HWinFile.h"
 
 namespace {
+
+constexpr size_t kMaxUiNotices = 256;
 
 // Where a target of the job lands on the simulated disc: its drive part is
 // replaced by the recorder's. Targets that climb out of the disc ("..") or
@@ -259,6 +263,7 @@ int32_t HBurnMng::StartDiscBurn(const HBurnList& list, int32_t* jobId, int32_t) 
     if (n.source.empty() || n.target.empty()) return BURN_BAD_LIST;
   std::lock_guard<std::recursive_mutex> g(m_stateLock);
   if (m_running) return BURN_BUSY;
+  if (m_poweringOff || m_standby) return BURN_NO_MANAGER;
   if (m_task) {
     // The last job has reported its end; its thread is only returning.
     m_task->Wait(HOperationSystem::PAL_WAIT_FOREVER);
@@ -267,7 +272,10 @@ int32_t HBurnMng::StartDiscBurn(const HBurnList& list, int32_t* jobId, int32_t) 
   }
   // The drive table may have been rebuilt since the recorder was set.
   SetRecorderDrive(m_recorder);
-  int32_t id = m_nextJobId++;
+  int32_t id = m_nextJobId;
+  // Ids stay positive: after the largest the count starts again at 1.
+  m_nextJobId = m_nextJobId == INT32_MAX ? 1 : m_nextJobId + 1;
+  m_runningJob = id;
   m_cancel = false;
   m_task = new HBurnWriterTask(this, list, id, m_recorder);
   m_running = true;
@@ -282,6 +290,58 @@ bool HBurnMng::CancelDiscBurn() {
   m_cancel = true;
   m_steps.Post();
   return true;
+}
+
+bool HBurnMng::CancelDiscJob(int32_t jobId) {
+  std::lock_guard<std::recursive_mutex> g(m_stateLock);
+  if (!m_running || jobId != m_runningJob) return false;
+  return CancelDiscBurn();
+}
+
+bool HBurnMng::QueryPowerOff() {
+  std::lock_guard<std::recursive_mutex> g(m_stateLock);
+  for (HQueryUser* user : m_queryUsers)
+    if (!user->CanPowerOff()) return false;
+  m_queryUsers.clear();
+  m_poweringOff = true;
+  return true;
+}
+
+bool HBurnMng::QueryStandby() {
+  std::lock_guard<std::recursive_mutex> g(m_stateLock);
+  if (m_standby) return true;
+  if (m_running) return false;
+  for (HQueryUser* user : m_queryUsers)
+    if (!user->CanStandby()) return false;
+  m_standby = true;
+  return true;
+}
+
+void HBurnMng::EndStandby() {
+  std::lock_guard<std::recursive_mutex> g(m_stateLock);
+  m_standby = false;
+}
+
+bool HBurnMng::AddBurnQueryUser(HQueryUser* user) {
+  std::lock_guard<std::recursive_mutex> g(m_stateLock);
+  if (!user || std::find(m_queryUsers.begin(), m_queryUsers.end(), user) != m_queryUsers.end()) return false;
+  m_queryUsers.push_back(user);
+  return true;
+}
+
+bool HBurnMng::RemoveBurnQueryUser(HQueryUser* user) {
+  std::lock_guard<std::recursive_mutex> g(m_stateLock);
+  auto it = std::find(m_queryUsers.begin(), m_queryUsers.end(), user);
+  if (it == m_queryUsers.end()) return false;
+  m_queryUsers.erase(it);
+  return true;
+}
+
+void HBurnMng::ResetPowerState() {
+  std::lock_guard<std::recursive_mutex> g(m_stateLock);
+  m_poweringOff = false;
+  m_standby = false;
+  m_queryUsers.clear();
 }
 
 bool HBurnMng::IsBusy() {
@@ -314,6 +374,7 @@ int32_t HBurnMng::WaitForIdle(int32_t ticks) {
 void HBurnMng::JobEnded() {
   std::lock_guard<std::recursive_mutex> g(m_stateLock);
   m_running = false;
+  m_runningJob = 0;
 }
 
 bool HBurnMng::RegisterNotice(HBurnNoticeCallback callback) {
@@ -332,7 +393,52 @@ bool HBurnMng::UnregisterNotice(HBurnNoticeCallback callback) {
   return true;
 }
 
+std::vector<HBurnUiNotice> HBurnMng::TakeUiNotices() {
+  std::lock_guard<std::mutex> g(m_uiLock);
+  std::vector<HBurnUiNotice> taken;
+  taken.swap(m_ui);
+  m_uiPending = false;
+  return taken;
+}
+
+void HBurnMng::QueueUiNotice(int32_t kind, int32_t job, int32_t value, int32_t error) {
+  {
+    std::lock_guard<std::mutex> g(m_uiLock);
+    auto add = [&](int32_t mail, int32_t third, int32_t fourth) {
+      HBurnUiNotice n;
+      n.mail = mail;
+      n.values[0] = job;
+      n.values[1] = 1;
+      n.values[2] = third;
+      n.values[3] = fourth;
+      m_ui.push_back(n);
+    };
+    if (kind == BURN_NOTICE_PROGRESS) {
+      // The writer tells where it stands; the notices tell how far it moved.
+      const int32_t to = std::clamp(value, 0, 100);
+      if (to > m_uiProgress) add(BURN_MAIL_PROGRESS, to - m_uiProgress, 0);
+      m_uiProgress = std::max(m_uiProgress, to);
+    } else {
+      if (value == BURN_RESULT_DONE && m_uiProgress < 100) add(BURN_MAIL_PROGRESS, 100 - m_uiProgress, 0);
+      const int32_t status = value == BURN_RESULT_DONE ? 0 : value == BURN_RESULT_CANCELLED ? 1 : 2;
+      add(BURN_MAIL_FINISHED, status, value == BURN_RESULT_DONE ? BURN_JOB_RESULT_NONE : error);
+      m_uiProgress = 0;
+    }
+    // Nobody has taken them for long (no screen runs): the oldest progress
+    // goes, a job's end never does.
+    while (m_ui.size() > kMaxUiNotices) {
+      auto progress = std::find_if(m_ui.begin(), m_ui.end(),
+                                   [](const HBurnUiNotice& n) { return n.mail == BURN_MAIL_PROGRESS; });
+      if (progress == m_ui.end()) break;
+      m_ui.erase(progress);
+    }
+    m_uiPending = true;
+  }
+  KernelWakeLoop();
+}
+
 void HBurnMng::Notify(int32_t kind, int32_t job, int32_t value, int32_t error) {
+  QueueUiNotice(kind, job, value, error);
   int32_t values[BURN_VALUE_COUNT] = {};
   values[BURN_VALUE_JOB] = job;
   values[BURN_VALUE_PROGRESS] = value;

@@ -46,7 +46,29 @@ constexpr int BURN_VALUE_COUNT = 4;
 
 using HBurnNoticeCallback = void (*)(int32_t kind, const int32_t* values);
 
+// The notices as the application thread publishes them: progress (data: the
+// four values of the notice, the progress grown by in percent) and the job's
+// end (data: job id, job kind 1, status 0 done / 1 cancelled / 2 failed, the
+// file-layer result, 60 for none).
+constexpr int32_t BURN_MAIL_PROGRESS = 4507;
+constexpr int32_t BURN_MAIL_FINISHED = 4508;
+constexpr int32_t BURN_JOB_RESULT_NONE = 60;
+
+struct HBurnUiNotice {
+  int32_t mail = 0;
+  int32_t values[BURN_VALUE_COUNT] = {};
+};
+
 class HBurnWriterTask;
+
+// A screen that runs disc work of its own and may object to the machine
+// going off or into standby while it does.
+class HQueryUser {
+ public:
+  virtual ~HQueryUser() = default;
+  virtual bool CanPowerOff() = 0;
+  virtual bool CanStandby() = 0;
+};
 
 class HBurnMng {
  public:
@@ -57,7 +79,31 @@ class HBurnMng {
   int32_t StartDiscBurn(const HBurnList& list, int32_t* jobId, int32_t reserved);
   // Asks the running job to stop; it then finishes with BURN_RESULT_CANCELLED.
   bool CancelDiscBurn();
+  // The same for the job of that id only: false when another job, or none,
+  // runs, so that a late cancel never stops the next job.
+  bool CancelDiscJob(int32_t jobId);
   bool IsBusy();
+
+  // The power switch's question (mail 77): true, and no job starts from then
+  // on (StartDiscBurn answers 37), when every query user agrees; false is a
+  // veto. A running job does not by itself object.
+  bool QueryPowerOff();
+  // The standby question (mail 108) and its end (109): a running job or a
+  // query user objects; while in standby no job starts.
+  bool QueryStandby();
+  void EndStandby();
+  bool AddBurnQueryUser(HQueryUser* user);
+  bool RemoveBurnQueryUser(HQueryUser* user);
+  // A new start of the program: not powering off, not in standby, nobody
+  // asking.
+  void ResetPowerState();
+
+  // The notices the writer left for the application thread since the last
+  // call, in order; progress comes as increments that add up to 100 for a
+  // job that succeeds. Kept in memory, not in the program's message queue,
+  // so that a full queue never loses a job's end.
+  std::vector<HBurnUiNotice> TakeUiNotices();
+  bool HasUiNotices() const { return m_uiPending.load(); }
 
   bool RegisterNotice(HBurnNoticeCallback callback);
   // Once this answers, the callback is not running and will not be called.
@@ -86,11 +132,16 @@ class HBurnMng {
   friend class HBurnWriterTask;
   HBurnMng();
   void Notify(int32_t kind, int32_t job, int32_t value, int32_t error);
+  void QueueUiNotice(int32_t kind, int32_t job, int32_t value, int32_t error);
   void JobEnded();
 
   std::recursive_mutex m_stateLock;
   HBurnWriterTask* m_task = nullptr;
   bool m_running = false;
+  bool m_poweringOff = false;
+  bool m_standby = false;
+  int32_t m_runningJob = 0;
+  std::vector<HQueryUser*> m_queryUsers;
   int32_t m_nextJobId = 1;
   char m_recorder = 'E';
   std::atomic<bool> m_cancel{false};
@@ -100,4 +151,8 @@ class HBurnMng {
 
   std::mutex m_noticeLock;
   std::vector<HBurnNoticeCallback> m_callbacks;
+  std::mutex m_uiLock;
+  std::vector<HBurnUiNotice> m_ui;
+  int32_t m_uiProgress = 0;  // percent the published notices reached for the job
+  std::atomic<bool> m_uiPending{false};
 };

@@ -20,7 +20,8 @@ hal_test(test_standby DIR zivudid/application/periapp/standby LIBS hal_applicati
 target_sources(test_standby PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/zivudid/framework/widgets/WidgetHarness.cpp)
 target_include_directories(test_standby PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/zivudid/framework/widgets)
 # The picture viewer, the review player and the demo player on the widget
-# tests' headless desktop, reading pictures from a temporary drive root.
+# tests' headless desktop, reading pictures from a temporary drive root; the
+# cine exporter against a cine player of the test's own.
 hal_test(test_mediaplayers DIR zivudid/application/periapp/player LIBS hal_application)
 target_sources(test_mediaplayers PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/zivudid/framework/widgets/WidgetHarness.cpp)
 target_include_directories(test_mediaplayers PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/zivudid/framework/widgets)
@@ -34,3 +35,6 @@ hal_test(test_powerboard DIR zivudid/application/periapp/power LIBS hal_powerboa
 hal_test(test_powersave DIR zivudid/application/periapp/powersave LIBS hal_powersave)
 # The host's device events as the program's device records.
 hal_test(test_usbwatch DIR zivudid/application/periapp/usbwatch LIBS hal_usbwatch)
+# Media output: AVI files against their byte layout and against ffprobe and
+# ffmpeg.
+hal_test(test_media DIR zivudid/application/periapp/media LIBS hal_media)

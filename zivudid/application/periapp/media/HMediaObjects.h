@@ -1,7 +1,6 @@
 #pragma once
 // Media output's managers that so far only hold their ids: printing service,
-// the video recorder and the viewers of DICOM, clip and text
-// files.
+// the video recorder and the viewers of DICOM and text files.
 #include "src/kernel/HFixedIdObject.h"
 #include "zivudid/application/periapp/media/HOpticalDiscUI.h"
 #include "zivudid/application/periapp/media/HPrintServiceMng.h"
@@ -10,9 +9,6 @@ class Hdvr : public HFixedIdObject<367> {
   using HFixedIdObject::HFixedIdObject;
 };
 class HDcmView : public HFixedIdObject<1360> {
-  using HFixedIdObject::HFixedIdObject;
-};
-class HAnimationHandler : public HFixedIdObject<259> {
   using HFixedIdObject::HFixedIdObject;
 };
 class HTxtReader : public HFixedIdObject<262> {

@@ -1,0 +1,214 @@
+// Media output in the whole running program. A frozen cine leaves as an AVI
+// file: the Menu key, "Other", "Save AVI", a name typed into the file
+// dialog; what ffprobe and ffmpeg read of the file is what the screen
+// showed, frame by frame. A disc job's progress and end reach every screen
+// as mails published on the application thread, in order and adding up to
+// the whole job, even when the program's queue was full as the job ended.
+#include <SDL2/SDL_keycode.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "AppFixture.h"
+#include "src/kernel/HMail.h"
+#include "src/kernel/KernelGlue.h"
+#include "support/RunProgram.h"
+#include "zivudid/application/HShellObjects.h"
+#include "zivudid/application/UltraSys/SysCtrl/HCineInterface.h"
+#include "zivudid/application/periapp/media/HAviFile.h"
+#include "zivudid/application/periapp/media/HOpticalDiscUI.h"
+#include "zivudid/application/periapp/player/HFileDialog.h"
+#include "zivudid/application/periapp/player/HFileManager.h"
+#include "zivudid/component/imaging/views/HMenuFunctionItems.h"
+#include "zivudid/framework/simulator/HDIB.h"
+#include "zivudid/framework/simulator/HInputCapture.h"
+#include "zivudid/framework/widgets/HComboBox.h"
+#include "zivudid/framework/widgets/HEditBox.h"
+#include "zivudid/framework/widgets/HMenuSpecs.h"
+#include "zivudid/peripheral/OpticalDiscFunc/HBurnMng.h"
+
+namespace {
+
+// Types the name into the save dialog on the drive given, then OK.
+class SaveNamer : public HObject {
+ public:
+  SaveNamer(HObject* parent, char drive, std::string name)
+      : HObject(parent, HObject::AutoId{}), m_drive(drive), m_name(std::move(name)) {
+    SubscribeMail(LOOP_MAIL_IDLE, ANY_SENDER);
+  }
+  ~SaveNamer() override { UnsubscribeMail(LOOP_MAIL_IDLE, ANY_SENDER); }
+  void OnMail(HMessage& r) override {
+    auto* d = dynamic_cast<HFileDialog*>(FindObjectById(HFileManager::kDialogId));
+    if (r.mailId != LOOP_MAIL_IDLE || !d || !d->IsRunning()) return;
+    ++runs;
+    filters = d->GetFilters();
+    d->GetDriveBox()->SetCurSel(static_cast<int16_t>(d->GetDrives().find(m_drive)));
+    HChildMessage m;
+    m.senderId = HFileDialog::kDriveBox;
+    m.mailId = 12;
+    d->OnChildMail(m);
+    d->GetNameBox()->SetText(m_name.c_str());
+    d->OnOK();
+    if (d->IsRunning()) d->EndDialog(DIALOG_CANCEL);
+  }
+  int runs = 0;
+  std::vector<std::string> filters;
+
+ private:
+  char m_drive;
+  std::string m_name;
+};
+
+class AviExportTest : public AppFixture {
+ protected:
+  int32_t FrozenFrames() const { return HCineInterface::GetInstance().GetFrozenRange(HCineFamily::Bc, 0).count; }
+  void OpenOtherMenu() {
+    WindowInputCapture().KeyDown(SDLK_APPLICATION, 0, false, false);
+    Pump();
+    PostUiInput(MENU_FUNC_OTHER, UI_CLICK, 0);
+    Pump();
+  }
+  // "Save AVI" as the Other menu holds it, with the name for the dialog.
+  void SaveAviAs(const std::string& name, SaveNamer*& namer) {
+    OpenOtherMenu();
+    auto* other = dynamic_cast<HOtherMenuMng*>(FindObjectById(1387));
+    ASSERT_NE(other, nullptr);
+    ASSERT_NE(other->GetSpec(), nullptr);
+    std::map<int32_t, int32_t> path;
+    ASSERT_GE(other->GetSpec()->FindFunctionPath(path, HFileManager::kSaveAvi), 0);
+    namer = new SaveNamer(app, 'D', name);
+    PostUiInput(HFileManager::kSaveAvi, UI_CLICK, 0);
+    Pump();
+  }
+};
+
+TEST_F(AviExportTest, AFrozenCineSavedFromTheOtherMenuPlaysInFfmpeg) {
+  RunFor(1500);
+  ToggleFreeze();
+  ASSERT_TRUE(Frozen());
+  ASSERT_GT(FrozenFrames(), 1);
+  SaveNamer* namer = nullptr;
+  SaveAviAs("clip", namer);
+  ASSERT_NE(namer, nullptr);
+  EXPECT_EQ(namer->runs, 1);
+  EXPECT_EQ(namer->filters, std::vector<std::string>{"AVI"});
+  delete namer;
+  EXPECT_TRUE(boxes.errors.empty()) << boxes.errors.front();
+  EXPECT_FALSE(std::filesystem::exists(root.Host("D:\\clip.AVI.PART")));
+
+  // Our reader: the file's frames are whole screens with the picture in them.
+  HAviFile reader;
+  ASSERT_TRUE(reader.Open("D:\\clip.AVI", true));
+  ASSERT_TRUE(reader.ReadHeader());
+  ASSERT_TRUE(reader.ReadIndex());
+  EXPECT_EQ(reader.GetWidth(), 1368);
+  EXPECT_EQ(reader.GetHeight(), 768);
+  EXPECT_GT(reader.GetFrameCount(), 1);
+  EXPECT_LE(reader.GetFramesPerSecond(), 35);
+  std::vector<uint8_t> first(1368 * 768 * 3), last(first.size());
+  HDIB a(768, 1368, 24, first.data()), b(768, 1368, 24, last.data());
+  ASSERT_TRUE(reader.ReadFrame(a, 0));
+  ASSERT_TRUE(reader.ReadFrame(b, reader.GetFrameCount() - 1));
+  // The echo picture is bright in the middle of the screen, where the
+  // drawn screen is transparent.
+  int64_t bright = 0;
+  for (int32_t y = 200; y < 600; ++y)
+    for (int32_t x = 400; x < 900; ++x) bright += first[(size_t(y) * 1368 + size_t(x)) * 3 + 1] > 40;
+  EXPECT_GT(bright, 2000);
+  EXPECT_NE(first, last) << "the cine moved between the frames";
+
+  if (std::system("command -v ffprobe >/dev/null 2>&1") != 0) GTEST_SKIP() << "no ffprobe";
+  const std::string host = root.Host("D:\\clip.AVI");
+  ProgramResult probe = RunProgram({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0",
+                                    "-show_entries", "stream=codec_name,nb_read_frames", "-of",
+                                    "default=noprint_wrappers=1", host});
+  ASSERT_EQ(probe.status, 0);
+  EXPECT_NE(probe.out.find("codec_name=mjpeg"), std::string::npos) << probe.out;
+  EXPECT_NE(probe.out.find("nb_read_frames=" + std::to_string(reader.GetFrameCount())), std::string::npos)
+      << probe.out;
+  ProgramResult decode = RunProgram({"ffmpeg", "-v", "error", "-i", host, "-f", "null", "-"}, "", {}, true);
+  EXPECT_EQ(decode.status, 0);
+  EXPECT_EQ(decode.out, "");
+}
+
+TEST_F(AviExportTest, WhileScanningTheUserIsToldToFreezeAndNothingIsWritten) {
+  RunFor(500);
+  ASSERT_FALSE(Frozen());
+  SaveNamer* namer = nullptr;
+  SaveAviAs("live", namer);
+  delete namer;
+  EXPECT_FALSE(std::filesystem::exists(root.Host("D:\\live.AVI")));
+  const std::vector<std::string> all = [&] {
+    std::vector<std::string> v = boxes.shown;
+    v.insert(v.end(), boxes.errors.begin(), boxes.errors.end());
+    return v;
+  }();
+  EXPECT_TRUE(std::any_of(all.begin(), all.end(), [](const std::string& t) {
+    return t.find("Operation failed. Please freeze image and retry.") != std::string::npos;
+  })) << ::testing::PrintToString(all);
+}
+
+class BurnListener : public HObject {
+ public:
+  explicit BurnListener(HObject* parent) : HObject(parent, HObject::AutoId{}) {
+    SubscribeMail(BURN_MAIL_PROGRESS, ANY_SENDER);
+    SubscribeMail(BURN_MAIL_FINISHED, ANY_SENDER);
+  }
+  ~BurnListener() override {
+    UnsubscribeMail(BURN_MAIL_PROGRESS, ANY_SENDER);
+    UnsubscribeMail(BURN_MAIL_FINISHED, ANY_SENDER);
+  }
+  void OnMail(HMessage& r) override {
+    const auto* v = reinterpret_cast<const int32_t*>(r.data);
+    if (r.mailId == BURN_MAIL_PROGRESS) progress += v[2], ++steps;
+    if (r.mailId == BURN_MAIL_FINISHED) finished.push_back({v[0], v[1], v[2], v[3]});
+    if (r.mailId == BURN_MAIL_FINISHED) progressAtEnd = progress;
+  }
+  int32_t progress = 0, steps = 0, progressAtEnd = -1;
+  std::vector<std::vector<int32_t>> finished;
+};
+
+class DiscJobNoticeTest : public AppFixture {};
+
+TEST_F(DiscJobNoticeTest, TheEndOfAJobIsPublishedAfterAFullQueue) {
+  root.WriteFile("D:\\one.bin", "first file");
+  root.WriteFile("D:\\two.bin", "second file");
+  BurnListener listener(app);
+  HBurnMng* burner = HBurnMng::Instance();
+  burner->HoldJobs(true);
+  int32_t job = 0;
+  ASSERT_EQ(burner->StartDiscBurn({{"D:\\one.bin", "\\one.bin"}, {"D:\\two.bin", "\\two.bin"}}, &job, 0),
+            BURN_ACCEPTED);
+  // The queue fills up while the job runs, and the job ends.
+  HMessage junk(nullptr, HOpticalDiscUI::kId, 0, 0, 0);
+  int32_t queued = 0;
+  while (queued < 1000 && KernelSendMsg(GetAppMsgQueue(), &junk, sizeof junk) == 0) ++queued;
+  ASSERT_GT(queued, 0);
+  EXPECT_NE(KernelSendMsg(GetAppMsgQueue(), &junk, sizeof junk), 0) << "the queue is full";
+  burner->HoldJobs(false);
+  ASSERT_EQ(burner->WaitForIdle(1000), 0);
+  ASSERT_TRUE(Eventually([&] { return !listener.finished.empty(); }));
+  EXPECT_EQ(listener.finished, (std::vector<std::vector<int32_t>>{{job, 1, 0, BURN_JOB_RESULT_NONE}}));
+  EXPECT_EQ(listener.progressAtEnd, 100);
+  EXPECT_GE(listener.steps, 2);
+  EXPECT_EQ(root.ReadFile("E:\\two.bin"), "second file");
+
+  // A cancelled job: its end says so, and its progress stops short.
+  listener.progress = 0;
+  listener.finished.clear();
+  burner->HoldJobs(true);
+  ASSERT_EQ(burner->StartDiscBurn({{"D:\\one.bin", "\\again.bin"}}, &job, 0), BURN_ACCEPTED);
+  EXPECT_TRUE(burner->CancelDiscJob(job));
+  ASSERT_EQ(burner->WaitForIdle(1000), 0);
+  burner->HoldJobs(false);
+  ASSERT_TRUE(Eventually([&] { return !listener.finished.empty(); }));
+  ASSERT_EQ(listener.finished.size(), 1u);
+  EXPECT_EQ(listener.finished[0][2], 1) << "cancelled";
+  EXPECT_LT(listener.progress, 100);
+}
+
+}  // namespace
