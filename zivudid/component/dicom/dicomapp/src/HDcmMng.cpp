@@ -16,6 +16,7 @@
 #include "src/kernel/HUiObjectIds.h"
 #include "zivudid/application/preset/HDicomPresets.h"
 #include "zivudid/application/preset/HSetupPages.h"
+#include "zivudid/component/dicom/dicomapp/src/mpps/HMppsSender.h"
 #include "zivudid/component/dicom/dicomapp/src/settings/HDcmLocalPresetDlg.h"
 #include "zivudid/component/dicom/dicomapp/src/settings/HDcmPresetServerDlg.h"
 #include "zivudid/component/dicom/dicomapp/src/settings/HDcmServicePresetDlg.h"
@@ -128,6 +129,8 @@ HDcmMng::HDcmMng(HObject* parent) : HFixedIdObject(parent) {
 HDcmMng::~HDcmMng() {
   // The sender's thread ends before the framework it uses.
   HDicomTaskTreeAppProvider::Uninstall();
+  // Its exchanges end before the library they use.
+  HMppsSender::DestroyInstance();
   UnsubscribeMail(POWER_MAIL_OFF, ANY_SENDER);
   UnsubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER);
   UnsubscribeMail(PATIENT_MAIL_FORMATS_CHANGED, ANY_SENDER);

@@ -19,6 +19,9 @@ enum HDcmMngMail : int32_t {
   // A framework result handed to the application thread and published
   // there; the parameter says whose: 1 a verification, 9 a worklist query.
   DCM_MAIL_RESULT = 4240,
+  // A modality performed procedure step's answer on the application
+  // thread: parameter 7, data an HMppsJobResult the receiver deletes.
+  DCM_MAIL_MPPS_RESULT = 4242,
   // The Setup pages the manager makes: data, an HDcmPageRequest.
   DCM_MAIL_OPEN_TCPIP = 30464,
   DCM_MAIL_OPEN_LOCAL = 30465,

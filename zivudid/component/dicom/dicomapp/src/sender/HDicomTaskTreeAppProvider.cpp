@@ -1,4 +1,5 @@
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomTaskTreeAppProvider.h"
+#include "zivudid/component/dicom/dicomapp/src/mpps/HMppsSender.h"
 
 #include <algorithm>
 #include <cctype>
@@ -65,7 +66,25 @@ void HDicomTaskTreeAppProvider::Uninstall() {
 
 HDicomTaskTreeAppProvider* HDicomTaskTreeAppProvider::Installed() { return g_provider.get(); }
 
-bool HDicomTaskTreeAppProvider::ReportExamEvent(const HPatientRecord&, int32_t) { return true; }
+bool HDicomTaskTreeAppProvider::ReportExamEvent(const HPatientRecord& record, int32_t event) {
+  // Only with a default MPPS server and the archive open.
+  if (HDicomPresetCache::GetInstance().GetDefaultServices(7).empty()) return false;
+  HPatientArchivesManager* manager = HPatientArchivesManager::Instance();
+  HPatientArchives* archives = manager->GetCurrentArchives(nullptr);
+  if (!archives) return false;
+  HPatientQueryRecord query;
+  query.patientIndex = record.basic->TAG_PatientIndex;
+  query.studyIndex = record.study->TAG_StudyIndex;
+  query.seriesIndex = record.series->TAG_SeriesIndex;
+  HPatientInfoEx info;
+  archives->LoadExamInfo(query, info);
+  const bool sent = HMppsSender::GetInstance().Send(record, info, event);
+  // The performed step's ID stays with the exam; a failure to keep it
+  // changes nothing of the request.
+  if (sent) archives->SaveExamInfo(info, nullptr);
+  manager->ReleaseArchives(archives);
+  return sent;
+}
 
 bool HDicomTaskTreeAppProvider::GetDefaultServers(int32_t kind, std::vector<std::string>& servers) {
   servers.clear();
