@@ -222,6 +222,8 @@ TEST_F(MppsSenderTest, AfterARestartTheSetsNameTheStoredUidAndAnExamWithoutOneSe
     HMppsSender::DestroyInstance();
     EXPECT_EQ(Sender().CurrentMode(), MPPS_MODE_NONE);
     Sender().SetUidStore([this](int32_t series, const std::string& uid) { stored.push_back({series, uid}); });
+    // The reason the user picked for the cancel replaces the worklist's.
+    if (c.event == HMppsSender::EXAM_CANCELLED) SetDiscontinuationReason(info, "110502", "Incorrect procedure ordered");
     ASSERT_TRUE(Sender().Send(exam, info, c.event));
     Deliver();
     ++request;

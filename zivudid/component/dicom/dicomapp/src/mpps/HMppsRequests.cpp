@@ -114,6 +114,15 @@ void FillBilling(const HPatientRecord& r, DcmDataset& ds) {
 
 }  // namespace
 
+void SetDiscontinuationReason(HPatientInfoEx& info, const std::string& code, const std::string& meaning) {
+  HPersistTree& tree = info.series;
+  HPersistTreeNode* reason = tree.FindNode(0x00400281, nullptr);
+  if (!reason) reason = tree.AddNode(0x00400281, nullptr);
+  tree.SetString(0x00080100, code.c_str(), reason, 0);
+  tree.SetString(0x00080102, "DCM", reason, 0);
+  tree.SetString(0x00080104, meaning.c_str(), reason, 0);
+}
+
 int32_t MppsModeOf(const HPatientRecord& record, bool startsNow) {
   if (record.series->TAG_IsFromWorklist == 0) return MPPS_MODE_UNSCHEDULED;
   return startsNow ? MPPS_MODE_WORKLIST_NOW : MPPS_MODE_WORKLIST_STUDY_TIME;

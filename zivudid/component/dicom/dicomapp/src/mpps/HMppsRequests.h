@@ -28,6 +28,8 @@ struct HMppsContext {
   int64_t nowMs = 0;  // the moment, as the archive counts time
 };
 
+// The reason of a cancelled exam, as the discontinued step names it.
+void SetDiscontinuationReason(HPatientInfoEx& info, const std::string& code, const std::string& meaning);
 int32_t MppsModeOf(const HPatientRecord& record, bool startsNow);
 // The performed step's ID, made of the moment.
 std::string MppsStepId(int64_t nowMs);

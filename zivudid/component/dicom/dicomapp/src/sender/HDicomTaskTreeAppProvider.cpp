@@ -1,4 +1,6 @@
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomTaskTreeAppProvider.h"
+#include "zivudid/component/dicom/dicomapp/src/mpps/HDiscontinuationReasonDialog.h"
+#include "zivudid/component/dicom/dicomapp/src/mpps/HMppsRequests.h"
 #include "zivudid/component/dicom/dicomapp/src/mpps/HMppsSender.h"
 
 #include <algorithm>
@@ -78,6 +80,12 @@ bool HDicomTaskTreeAppProvider::ReportExamEvent(const HPatientRecord& record, in
   query.seriesIndex = record.series->TAG_SeriesIndex;
   HPatientInfoEx info;
   archives->LoadExamInfo(query, info);
+  // A cancelled exam's step says why; the user is asked only when a step
+  // is there to be discontinued.
+  std::string code, meaning;
+  if (event == HMppsSender::EXAM_CANCELLED && !record.series->TAG_MPPSSOPInstanceUID.empty() &&
+      AskDiscontinuationReason(code, meaning))
+    SetDiscontinuationReason(info, code, meaning);
   const bool sent = HMppsSender::GetInstance().Send(record, info, event);
   // The performed step's ID stays with the exam; a failure to keep it
   // changes nothing of the request.
