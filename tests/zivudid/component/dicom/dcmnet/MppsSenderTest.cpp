@@ -224,7 +224,13 @@ TEST_F(MppsSenderTest, AfterARestartTheSetsNameTheStoredUidAndAnExamWithoutOneSe
     Sender().SetUidStore([this](int32_t series, const std::string& uid) { stored.push_back({series, uid}); });
     // The reason the user picked for the cancel replaces the worklist's.
     if (c.event == HMppsSender::EXAM_CANCELLED) SetDiscontinuationReason(info, "110502", "Incorrect procedure ordered");
-    ASSERT_TRUE(Sender().Send(exam, info, c.event));
+    // The completed step lists the exam's files (a still, a cine and a file
+    // of a type without a class); the discontinued one's archive is not
+    // readable, so it lists none.
+    const std::vector<HMppsImage> images = {{1, "1.2.826.0.1.3680043.2.77.21"},
+                                            {2, "1.2.826.0.1.3680043.2.77.22"},
+                                            {9, "1.2.826.0.1.3680043.2.77.23"}};
+    ASSERT_TRUE(Sender().Send(exam, info, c.event, c.event == HMppsSender::EXAM_ENDED ? &images : nullptr));
     Deliver();
     ++request;
     ExpectGoldenDump(request, c.golden, false);

@@ -80,7 +80,18 @@ bool FillStepStatus(const HPatientRecord& r, const HPersistTree& tree, int32_t m
   return true;
 }
 
-void FillPerformedSeries(const HPatientRecord& r, const HPersistTree& tree, bool create, DcmDataset& ds) {
+// The SOP class a saved file of a type was sent as; none for other types.
+const char* ClassOfFileType(int32_t type) {
+  switch (type) {
+    case 0: case 14: return "1.2.840.10008.5.1.4.1.1.7";
+    case 1: case 16: return "1.2.840.10008.5.1.4.1.1.6.1";
+    case 2: case 17: return "1.2.840.10008.5.1.4.1.1.3.1";
+    default: return nullptr;
+  }
+}
+
+void FillPerformedSeries(const HPatientRecord& r, const HPersistTree& tree, bool create,
+                         const std::vector<HMppsImage>* images, DcmDataset& ds) {
   DcmSequenceOfItems* protocol = Sequence(ds, 0x0040, 0x0260);
   if (HPersistTreeNode* step = tree.FindNode(0x00400100, nullptr)) CopyCode(tree, tree.FindNode(0x00400008, step), protocol);
   DcmItem* series = AddItem(Sequence(ds, 0x0040, 0x0340));
@@ -91,12 +102,14 @@ void FillPerformedSeries(const HPatientRecord& r, const HPersistTree& tree, bool
   series->PutString(0x0020, 0x000E, s.TAG_SeriesID.c_str());
   series->PutString(0x0008, 0x103E, "");
   series->PutString(0x0008, 0x0054, "");
-  // The images of the exam are not listed here: the N-SET names none,
-  // as when the archive cannot be read.
-  if (create) {
-    Sequence(*series, 0x0008, 0x1140);
-    Sequence(*series, 0x0040, 0x0220);
+  if (!create && !images) return;
+  DcmSequenceOfItems* referenced = Sequence(*series, 0x0008, 0x1140);
+  for (const HMppsImage& image : create ? std::vector<HMppsImage>{} : *images) {
+    DcmItem* item = AddItem(referenced);
+    if (const char* cls = ClassOfFileType(image.fileType)) item->PutString(0x0008, 0x1150, cls);
+    item->PutString(0x0008, 0x1155, image.sopInstanceUid.c_str());
   }
+  Sequence(*series, 0x0040, 0x0220);
 }
 
 void FillBilling(const HPatientRecord& r, DcmDataset& ds) {
@@ -190,7 +203,7 @@ bool BuildMppsCreate(const HPatientRecord& r, const HPatientInfoEx& info, int32_
     if (!StampOf(r.study->TAG_StudyDateTime, study)) return false;
     ds.PutString(0x0020, 0x0010, (study.date + study.time).c_str());
   }
-  FillPerformedSeries(r, tree, true, ds);
+  FillPerformedSeries(r, tree, true, nullptr, ds);
   ds.PutString(0x0008, 0x0005, c.languageCode == 13 ? "GB18030" : "ISO_IR 100");
   Stamp now;
   if (!StampOf(c.nowMs, now)) return false;
@@ -202,9 +215,9 @@ bool BuildMppsCreate(const HPatientRecord& r, const HPatientInfoEx& info, int32_
 }
 
 bool BuildMppsSet(const HPatientRecord& r, const HPatientInfoEx& info, int32_t mode, const char* status,
-                  const HMppsContext& c, DcmDataset& ds) {
+                  const HMppsContext& c, const std::vector<HMppsImage>* images, DcmDataset& ds) {
   if (!FillStepStatus(r, info.series, mode, status, c, ds)) return false;
-  FillPerformedSeries(r, info.series, false, ds);
+  FillPerformedSeries(r, info.series, false, images, ds);
   FillBilling(r, ds);
   return true;
 }

@@ -4,6 +4,7 @@
 // the N-SET "COMPLETED" or "DISCONTINUED" when it ends or is cancelled.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class DcmDataset;
 class HPatientRecord;
@@ -28,6 +29,12 @@ struct HMppsContext {
   int64_t nowMs = 0;  // the moment, as the archive counts time
 };
 
+// One saved file of the exam, as the completed step lists it.
+struct HMppsImage {
+  int32_t fileType = 0;
+  std::string sopInstanceUid;
+};
+
 // The reason of a cancelled exam, as the discontinued step names it.
 void SetDiscontinuationReason(HPatientInfoEx& info, const std::string& code, const std::string& meaning);
 int32_t MppsModeOf(const HPatientRecord& record, bool startsNow);
@@ -37,6 +44,8 @@ std::string MppsStepId(int64_t nowMs);
 // request is then not sent).
 bool BuildMppsCreate(const HPatientRecord& record, const HPatientInfoEx& info, int32_t mode, bool startsNow,
                      const HMppsContext& context, const std::string& stepId, DcmDataset& out);
-// status: "COMPLETED" or "DISCONTINUED".
+// status: "COMPLETED" or "DISCONTINUED". images: the exam's files in the
+// archive's order; none when the archive could not be read, and the
+// performed series then lists no references.
 bool BuildMppsSet(const HPatientRecord& record, const HPatientInfoEx& info, int32_t mode, const char* status,
-                  const HMppsContext& context, DcmDataset& out);
+                  const HMppsContext& context, const std::vector<HMppsImage>* images, DcmDataset& out);

@@ -82,7 +82,8 @@ void HMppsSender::JoinEnded() {
   }
 }
 
-bool HMppsSender::Send(const HPatientRecord& record, HPatientInfoEx& info, int32_t event) {
+bool HMppsSender::Send(const HPatientRecord& record, HPatientInfoEx& info, int32_t event,
+                       const std::vector<HMppsImage>* images) {
   if (event == EXAM_PAUSED || event == EXAM_RESUMED) return true;
   const bool create = event == EXAM_STARTED || event == EXAM_REOPENED;
   if (!create && event != EXAM_ENDED && event != EXAM_CANCELLED) return false;
@@ -116,7 +117,8 @@ bool HMppsSender::Send(const HPatientRecord& record, HPatientInfoEx& info, int32
     job.uid = record.series->TAG_MPPSSOPInstanceUID;
     if (job.uid.empty()) return false;
     const int32_t mode = m_mode != 0 ? m_mode : MppsModeOf(record, false);
-    if (!BuildMppsSet(record, info, mode, event == EXAM_ENDED ? "COMPLETED" : "DISCONTINUED", context, *data))
+    if (!BuildMppsSet(record, info, mode, event == EXAM_ENDED ? "COMPLETED" : "DISCONTINUED", context, images,
+                      *data))
       return false;
     data->PutString(0x0000, 0x1001, job.uid.c_str());
   }

@@ -19,6 +19,7 @@
 
 class DcmDataset;
 class HPatientRecord;
+struct HMppsImage;
 struct HPatientInfoEx;
 
 // One request's outcome, handed to the application thread with the mail.
@@ -48,7 +49,10 @@ class HMppsSender : public HObject {
   // False when nothing was sent: no default MPPS server, an event that
   // sends nothing, no stored UID for an N-SET, or a request that could not
   // be built. The info's series tree takes the performed step's ID.
-  bool Send(const HPatientRecord& record, HPatientInfoEx& info, int32_t event);
+  // images: the exam's saved files for a completed or discontinued step,
+  // none when the archive could not list them.
+  bool Send(const HPatientRecord& record, HPatientInfoEx& info, int32_t event,
+            const std::vector<HMppsImage>* images = nullptr);
   void SetUidStore(UidStore store) { m_store = std::move(store); }
   // Waits for the running exchanges to end (each is bounded by its server's
   // time-out).
