@@ -41,3 +41,9 @@ endif()
 # were (the scale knob's test and the patient road's share a key constant's
 # name).
 hal_compile_alone(test_application VolumeKeyLiveTest.cpp VolumeRenderDisplayTest.cpp ScaleKeyLiveTest.cpp)
+# The MPPS road runs the test-only MPPS peer (built with the DICOM library's tests).
+find_package(DCMTK CONFIG QUIET)
+if(DCMTK_FOUND)
+  add_dependencies(test_application mpps_peer)
+  target_compile_definitions(test_application PRIVATE HAL_MPPS_PEER="$<TARGET_FILE:mpps_peer>")
+endif()
