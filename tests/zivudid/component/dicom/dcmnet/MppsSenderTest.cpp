@@ -126,6 +126,7 @@ class MppsSenderTest : public PresetFixture {
   void TearDown() override {
     HMppsSender::DestroyInstance();
     SetAppMsgQueue(nullptr);
+    if (m_queue) KernelDeleteMsgQueue(m_queue);
   }
   static HMppsSender& Sender() { return HMppsSender::GetInstance(); }
   // The exchange ends; its answer is delivered as the application loop would.
