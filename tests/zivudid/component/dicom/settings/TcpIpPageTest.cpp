@@ -69,3 +69,34 @@ TEST_F(TcpIpPage, StaticAddressesAreCheckedThenAppliedAndDhcpShutsTheFields) {
 }
 
 }  // namespace
+
+namespace {
+
+// A new wireless connection state shows the adapter's new address four
+// seconds later; the same state again changes nothing.
+TEST_F(TcpIpPage, AWirelessStateChangeRefreshesThePageFourSecondsLater) {
+  HLocalTcpIpPresetDlg::ForgetWirelessState();
+  network->adapters = {{"eth0", "10.0.0.2", "255.255.255.0", "10.0.0.1", false, "LAN"}};
+  HNetAdapterManager::GetInstance().RefreshAdapters();
+  InSetup({
+      [&] { ClickEntry("Local TCP/IP Setting"); },
+      [&] {
+        ASSERT_NE(TcpIp(), nullptr);
+        network->adapters[0].ipAddress = "10.0.0.9";
+        sender.PublishMail(MAIL_WLAN_STATE, 0, 9);
+        m_clock.Advance(3900000);
+        Settle();
+        EXPECT_STREQ(TcpIp()->Field(Page::kIp)->GetText(), "10.0.0.2");
+        m_clock.Advance(200000);
+        Settle();
+        EXPECT_STREQ(TcpIp()->Field(Page::kIp)->GetText(), "10.0.0.9");
+        network->adapters[0].ipAddress = "10.0.0.10";
+        sender.PublishMail(MAIL_WLAN_STATE, 0, 9);
+        m_clock.Advance(5000000);
+        Settle();
+        EXPECT_STREQ(TcpIp()->Field(Page::kIp)->GetText(), "10.0.0.9");
+      },
+  });
+}
+
+}  // namespace
