@@ -110,6 +110,8 @@ TEST_F(ServerPage, PingTakesTheChosenRowOrTheTypedAddress) {
       },
       [&] {
         EXPECT_STREQ(ServerDlg()->Result()->GetText(), "127.0.0.1connect successful");
+        // The result keeps the look's own text colour for it.
+        ExpectGolden("dicom_ping_result.png", ServerDlg()->Result()->GetRect());
         ClickCentre(ServerDlg()->AddressEdit());
       },
       [&] {

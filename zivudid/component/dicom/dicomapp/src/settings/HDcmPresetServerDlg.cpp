@@ -27,6 +27,10 @@ bool BlankName(const std::string& name) { return name.find_first_not_of(' ') == 
 
 }  // namespace
 
+uint32_t HPingResultUIDelegate::GetTextColor(HWidget* widget) {
+  return RoleColour(widget->GetStyle(), kTextRole, HWidgetUIDelegate::GetTextColor(widget));
+}
+
 HDcmPresetServerDlg::HDcmPresetServerDlg(HObject* parent, int32_t objectId, int32_t x, int32_t y)
     : HPanelCtrl(parent, objectId, x, y, kPageWidth, kPageHeight) {
   CreateChildMailQueue(32);
@@ -52,6 +56,7 @@ HDcmPresetServerDlg::HDcmPresetServerDlg(HObject* parent, int32_t objectId, int3
     m_buttons[n++]->SetText(Translate(b.text));
   }
   m_result = f->CreateMultiText(this, kResult, device.x + 40, device.y + 260, 250, 81);
+  m_result->SetUIDelegate(new HPingResultUIDelegate);
   m_list = f->CreateListView(this, kList, list.x + 20, list.y + 40, 361, 471);
   const int32_t w = m_list->GetWidth();
   const int16_t widths[] = {50, static_cast<int16_t>((w - 20) / 2 - 50), static_cast<int16_t>(w - (w - 20) / 2 - 22)};

@@ -7,11 +7,21 @@
 
 #include "zivudid/application/preset/HDicomPresets.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
+#include "zivudid/framework/widgets/HWidgetUIDelegate.h"
 
 class HButton;
 class HEditText;
 class HListView;
 class HMultiText;
+
+// The ping result's painter: its text always in the look's colour role 176,
+// whatever the field's state.
+class HPingResultUIDelegate : public HWidgetUIDelegate {
+ public:
+  static constexpr int32_t kTextRole = 176;
+  HPingResultUIDelegate() : HWidgetUIDelegate(22) {}
+  uint32_t GetTextColor(HWidget* widget) override;
+};
 
 class HDcmPresetServerDlg : public HPanelCtrl {
  public:
