@@ -10,10 +10,23 @@
 
 namespace {
 
-using TcpIpPage = DicomSettingsFixture;
 using Page = HLocalTcpIpPresetDlg;
 
 Page* TcpIp() { return dynamic_cast<Page*>(CurrentSetupPage); }
+
+// A machine with one wired adapter at 10.0.0.2/24; the steps run on the
+// page once its entry was clicked.
+class TcpIpPage : public DicomSettingsFixture {
+ protected:
+  void OnPage(std::vector<std::function<void()>> steps) {
+    HLocalTcpIpPresetDlg::ForgetWirelessState();
+    network->adapters = {{"eth0", "10.0.0.2", "255.255.255.0", "10.0.0.1", false, "LAN"}};
+    HNetAdapterManager::GetInstance().RefreshAdapters();
+    steps.insert(steps.begin(), [this] { ClickEntry("Local TCP/IP Setting"); });
+    steps.insert(steps.begin() + 1, [] { ASSERT_NE(TcpIp(), nullptr); });
+    InSetup(steps);
+  }
+};
 
 void Fill(const char* ip, const char* mask, const char* gateway) {
   TcpIp()->Field(Page::kIp)->SetText(ip);
@@ -22,12 +35,8 @@ void Fill(const char* ip, const char* mask, const char* gateway) {
 }
 
 TEST_F(TcpIpPage, StaticAddressesAreCheckedThenAppliedAndDhcpShutsTheFields) {
-  network->adapters = {{"eth0", "10.0.0.2", "255.255.255.0", "10.0.0.1", false, "LAN"}};
-  HNetAdapterManager::GetInstance().RefreshAdapters();
-  InSetup({
-      [&] { ClickEntry("Local TCP/IP Setting"); },
+  OnPage({
       [&] {
-        ASSERT_NE(TcpIp(), nullptr);
         EXPECT_EQ(TcpIp()->GetMode(), Page::kModeStatic);
         EXPECT_STREQ(TcpIp()->Field(Page::kIp)->GetText(), "10.0.0.2");
         // The host's own hardware address would differ from machine to machine.
@@ -75,13 +84,7 @@ namespace {
 // A new wireless connection state shows the adapter's new address four
 // seconds later; the same state again changes nothing.
 TEST_F(TcpIpPage, AWirelessStateChangeRefreshesThePageFourSecondsLater) {
-  HLocalTcpIpPresetDlg::ForgetWirelessState();
-  network->adapters = {{"eth0", "10.0.0.2", "255.255.255.0", "10.0.0.1", false, "LAN"}};
-  HNetAdapterManager::GetInstance().RefreshAdapters();
-  InSetup({
-      [&] { ClickEntry("Local TCP/IP Setting"); },
-      [&] {
-        ASSERT_NE(TcpIp(), nullptr);
+  OnPage({[&] {
         network->adapters[0].ipAddress = "10.0.0.9";
         sender.PublishMail(MAIL_WLAN_STATE, 0, 9);
         m_clock.Advance(3900000);
@@ -95,8 +98,7 @@ TEST_F(TcpIpPage, AWirelessStateChangeRefreshesThePageFourSecondsLater) {
         m_clock.Advance(5000000);
         Settle();
         EXPECT_STREQ(TcpIp()->Field(Page::kIp)->GetText(), "10.0.0.9");
-      },
-  });
+  }});
 }
 
 }  // namespace
