@@ -71,8 +71,16 @@ class DicomSetupRoad : public AppFixture {
  protected:
   // The manager commits what its listener accepted on the loop's tick
   // mails, which the 10-ms timer drives as it does in the program.
-  DicomSetupRoad() : AppFixture(WithProbeData) { KernelStartDisplayTimer(); }
-  ~DicomSetupRoad() override { KernelStopDisplayTimer(); }
+  DicomSetupRoad() : AppFixture(WithProbeData), m_local(HDicomPresetCache::GetInstance().GetLocalConfig()) {
+    KernelStartDisplayTimer();
+  }
+  // The settings cache outlives the program: the next test's program starts
+  // from the node it had, not from this one's.
+  ~DicomSetupRoad() override {
+    KernelStopDisplayTimer();
+    HDicomPresetCache::GetInstance().SetLocalConfig(m_local);
+  }
+  DcmFrmDataStruct::DcmLocalConfig m_local;
 };
 
 TEST_F(DicomSetupRoad, ANewTitleAndPortAppliedInSetupAnswerEchoscuAtOnce) {
