@@ -18,6 +18,7 @@
 #include "zivudid/application/periapp/player/HFileManager.h"
 #include "zivudid/framework/widgets/HEditBox.h"
 #include "zivudid/application/preset/HCommentPresetDlg.h"
+#include "zivudid/application/preset/HNetAdapter.h"
 #include "zivudid/application/preset/HPresetEditorPages.h"
 #include "zivudid/application/preset/HPresetServerMng.h"
 #include "zivudid/application/preset/HPresetTreeDlg.h"
@@ -204,7 +205,7 @@ void DeleteMember(T*& member) {
   member = nullptr;
 }
 
-constexpr int32_t kMailWlanNotice = 658, kWlanReady = 9;
+constexpr int32_t kMailWlanNotice = MAIL_WLAN_STATE, kWlanReady = 9;
 constexpr int32_t kMailTrackballSpeed = 23628;
 // Published, so below the published mails' limit.
 constexpr int32_t kMailClockWarning = 5601;

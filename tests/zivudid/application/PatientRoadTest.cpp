@@ -1296,3 +1296,52 @@ TEST_F(PatientRoad, BackgroundJobsRunOnTheTaskWorkerOfTheRunningProgram) {
     EXPECT_NE(ranOn.load(), std::this_thread::get_id());
   }
 }
+
+// The exam's procedure steps in the running program: with the test-only
+// MPPS peer as the default MPPS server, registering an animal starts a step
+// (N-CREATE "IN PROGRESS") whose answered UID the exam keeps, and Ctrl+N
+// ends it with an N-SET that names that UID.
+TEST_F(DicomRoad, AnExamsStartAndEndReachTheMppsServerAsOneStep) {
+#ifndef HAL_MPPS_PEER
+  GTEST_SKIP() << "DCMTK's library is not installed";
+#else
+  const uint16_t port = nettest::FreePort();
+  const std::string log = root.Path() + "/mpps.log";
+  nettest::Peer peer({HAL_MPPS_PEER, std::to_string(port), "MPPS", log}, port);
+  ASSERT_TRUE(peer.Ready());
+  RunFor(1000);
+  UseLocalTitle();
+  AppDcmRemoteConfig ris;
+  std::snprintf(ris.associate.aeTitle, 17, "MPPS");
+  std::snprintf(ris.associate.host, 64, "127.0.0.1");
+  ris.associate.port = port;
+  std::snprintf(ris.service.serviceName, sizeof(ris.service.serviceName), "RIS-MPPS");
+  ris.service.serviceType = 7;
+  HDicomPresetCache::GetInstance().ChangeServerListAndDefaults({ris}, {"RIS-MPPS"});
+  const auto lines = [&] {
+    std::vector<std::string> out;
+    std::ifstream in(log);
+    for (std::string l; std::getline(in, l);) out.push_back(l);
+    return out;
+  };
+  const auto storedUid = [] {
+    HPatientRecord current;
+    HPatientManager::Instance()->GetCurrentRecord(current);
+    return current.series->TAG_MPPSSOPInstanceUID;
+  };
+  Register({[](HPatientInfoInputDialog* d) {
+    d->GetForm().animalId->SetText("VET-MPPS");
+    d->GetForm().lastName->SetText("Rex");
+    Accept();
+  }});
+  ASSERT_EQ(CurrentId(), "VET-MPPS");
+  ASSERT_TRUE(Eventually([&] { return !storedUid().empty(); })) << "no step was stored with the exam";
+  const std::string uid = storedUid();
+  std::vector<std::string> got = lines();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].rfind("N-CREATE 1 " + uid + " 0 0000", 0), 0u) << got[0];
+  Key(SDLK_n, kCtrl);
+  ASSERT_TRUE(Eventually([&] { return lines().size() == 2; })) << "the ended exam sent no N-SET";
+  EXPECT_EQ(lines()[1], "N-SET 1 " + uid + " 0 0000");
+#endif
+}

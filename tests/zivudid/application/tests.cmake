@@ -15,15 +15,21 @@ set(hal_serial_app_cases "VolumeRenderDisplay.*:DicomRoad.ASavedCineReachesDicom
 # so that a USB folder mounted after it in the same shard took F: and the
 # Send To dialog's frame changed: it runs in a process of its own.
 set(hal_own_app_case "OpenersTest.ADiscInTheRecorderIsBrowsedInTheFileManager")
+# Entering Setup with Ctrl+G leaves a later program of the same process with
+# another look of the worklist's list header (its golden frame differs):
+# the DICOM Setup road runs in a process of its own.
+set(hal_setup_road_case "DicomSetupRoad.*")
 math(EXPR hal_last_shard "${hal_app_shards} - 1")
 foreach(i RANGE ${hal_last_shard})
   set_property(TEST test_application:${i} APPEND PROPERTY ENVIRONMENT
-               "GTEST_FILTER=-${hal_serial_app_cases}:${hal_own_app_case}")
+               "GTEST_FILTER=-${hal_serial_app_cases}:${hal_own_app_case}:${hal_setup_road_case}")
 endforeach()
 add_test(NAME test_application:serial COMMAND test_application --gtest_filter=${hal_serial_app_cases}
          WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 set_tests_properties(test_application:serial PROPERTIES RUN_SERIAL TRUE TIMEOUT 900)
 add_test(NAME test_application:disc COMMAND test_application --gtest_filter=${hal_own_app_case}
+         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+add_test(NAME test_application:setup COMMAND test_application --gtest_filter=${hal_setup_road_case}
          WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 # The skin test reads the pack and the drive tree the build lays out.
 if(TARGET halcyra_resources)
@@ -41,3 +47,9 @@ endif()
 # were (the scale knob's test and the patient road's share a key constant's
 # name).
 hal_compile_alone(test_application VolumeKeyLiveTest.cpp VolumeRenderDisplayTest.cpp ScaleKeyLiveTest.cpp)
+# The MPPS road runs the test-only MPPS peer (built with the DICOM library's tests).
+find_package(DCMTK CONFIG QUIET)
+if(DCMTK_FOUND)
+  add_dependencies(test_application mpps_peer)
+  target_compile_definitions(test_application PRIVATE HAL_MPPS_PEER="$<TARGET_FILE:mpps_peer>")
+endif()

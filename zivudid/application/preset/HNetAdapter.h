@@ -15,6 +15,8 @@ constexpr size_t MAX_IP_LENGTH = 17;
 constexpr size_t MAX_STATIONNAME_SIZE = 16;
 constexpr size_t MAX_LOCATIONNAME_SIZE = 65;
 constexpr int32_t MAIL_NET_ADAPTER = 0x5E00;
+// Published by the wireless side with its connection state as data.
+constexpr int32_t MAIL_WLAN_STATE = 658;
 constexpr const char* kNoConnectionName = "Wireless Network Connection";
 
 struct NetAdapterInfo {

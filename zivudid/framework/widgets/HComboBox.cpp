@@ -188,7 +188,8 @@ void HComboBox::SetTextLimit(int32_t n) {
 }
 
 void HComboBox::SetVerifier(HEditCtrlVerifier* verifier) {
-  if (m_edit) delete m_edit->SetVerifier(verifier);
+  // The edit owns its verifier and deletes the one it had.
+  if (m_edit) m_edit->SetVerifier(verifier);
 }
 
 void HComboBox::SetFont(const HFontAttribute& latin, const HFontAttribute& other) {

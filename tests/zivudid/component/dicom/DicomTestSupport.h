@@ -9,11 +9,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -103,6 +105,26 @@ inline int RunTool(const std::vector<std::string>& args, std::string* output = n
 }
 
 inline bool ToolAvailable(const char* name) { return ProgramAvailable(name); }
+
+// Runs a peer tool on a thread of its own while this thread calls turn
+// every 5 ms (bounded), as the application loop serves what the tool asks.
+inline int RunToolWithTurns(const std::vector<std::string>& args, const std::function<void()>& turn,
+                            std::string* output = nullptr) {
+  std::atomic<bool> done{false};
+  int status = -1;
+  std::string text;
+  std::thread tool([&] {
+    status = RunTool(args, &text);
+    done = true;
+  });
+  for (int i = 0; i < 6000 && !done; ++i) {
+    turn();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  tool.join();
+  if (output) *output = text;
+  return status;
+}
 
 inline std::vector<uint8_t> Slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -67,22 +67,11 @@ class DcmMngTest : public PresetFixture {
   // The peer tool runs while the application loop's idle mail commits what
   // the listener accepted.
   int RunWithIdle(const std::vector<std::string>& args, std::string* out = nullptr) {
-    std::atomic<bool> done{false};
-    int status = -1;
-    std::string text;
-    std::thread tool([&] {
-      status = dicomtest::RunTool(args, &text);
-      done = true;
-    });
-    HMessage idle;
-    idle.mailId = LOOP_MAIL_IDLE_TICKS;
-    for (int i = 0; i < 6000 && !done; ++i) {
+    return dicomtest::RunToolWithTurns(args, [&] {
+      HMessage idle;
+      idle.mailId = LOOP_MAIL_IDLE_TICKS;
       m_mng->OnMail(idle);
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    tool.join();
-    if (out) *out = text;
-    return status;
+    }, out);
   }
   // Idle turns of the application loop until done holds (bounded).
   bool IdleUntil(const std::function<bool()>& done) {

@@ -3,7 +3,9 @@
 // and writes one line per request to a log file for the test to read:
 //   N-CREATE <message id> <instance uid> <command elements in data set> <status>
 //   N-SET <message id> <instance uid> <command elements in data set> <status>
-// Usage: mpps_peer <port> <ae title> <log file>
+// With a fourth argument, each request's data set is also written there as
+// "<n>.dcm" (n counting the requests from 1), for the test to dump.
+// Usage: mpps_peer <port> <ae title> <log file> [data set folder]
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -26,7 +28,7 @@ int CommandElements(DcmDataset* ds) {
 
 class MppsPeer : public DcmSCP {
  public:
-  explicit MppsPeer(const char* logPath) : m_log(logPath) {}
+  MppsPeer(const char* logPath, const char* dumpFolder) : m_log(logPath), m_dumps(dumpFolder ? dumpFolder : "") {}
 
  protected:
   OFCondition handleIncomingCommand(T_DIMSE_Message* msg, const DcmPresentationContextInfo& info) override {
@@ -53,6 +55,7 @@ class MppsPeer : public DcmSCP {
     else
       m_steps[uid] = state.c_str();
     Log("N-CREATE", rq.MessageID, uid, CommandElements(ds), status);
+    Keep(ds);
     delete ds;
     T_DIMSE_Message rsp;
     memset(&rsp, 0, sizeof(rsp));
@@ -88,6 +91,7 @@ class MppsPeer : public DcmSCP {
       step->second = state.c_str();
     }
     Log("N-SET", rq.MessageID, uid, CommandElements(ds), status);
+    Keep(ds);
     delete ds;
     T_DIMSE_Message rsp;
     memset(&rsp, 0, sizeof(rsp));
@@ -109,15 +113,23 @@ class MppsPeer : public DcmSCP {
     std::fclose(f);
   }
 
+  void Keep(DcmDataset* ds) {
+    if (m_dumps.empty() || !ds) return;
+    const std::string path = m_dumps + "/" + std::to_string(++m_kept) + ".dcm";
+    ds->saveFile(path.c_str(), EXS_LittleEndianExplicit);
+  }
+
   std::string m_log;
+  std::string m_dumps;
+  int m_kept = 0;
   std::map<std::string, std::string> m_steps;
 };
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) return 2;
+  if (argc != 4 && argc != 5) return 2;
   OFLog::configure(OFLogger::FATAL_LOG_LEVEL);
-  MppsPeer scp(argv[3]);
+  MppsPeer scp(argv[3], argc == 5 ? argv[4] : nullptr);
   scp.setPort(static_cast<Uint16>(std::atoi(argv[1])));
   scp.setAETitle(argv[2]);
   OFList<OFString> syntaxes;

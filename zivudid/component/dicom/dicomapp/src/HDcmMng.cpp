@@ -15,6 +15,12 @@
 #include "src/kernel/HLoopMails.h"
 #include "src/kernel/HUiObjectIds.h"
 #include "zivudid/application/preset/HDicomPresets.h"
+#include "zivudid/application/preset/HSetupPages.h"
+#include "zivudid/component/dicom/dicomapp/src/mpps/HMppsSender.h"
+#include "zivudid/component/dicom/dicomapp/src/settings/HDcmLocalPresetDlg.h"
+#include "zivudid/component/dicom/dicomapp/src/settings/HDcmPresetServerDlg.h"
+#include "zivudid/component/dicom/dicomapp/src/settings/HDcmServicePresetDlg.h"
+#include "zivudid/component/dicom/dicomapp/src/settings/HLocalTcpIpPresetDlg.h"
 #include "zivudid/component/dicom/dicomapp/src/pal/MyDcmPALFactory.h"
 #include "zivudid/component/dicom/dicombase/src/DcmPAL/IDcmPAL.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmLog/DcmAssert.h"
@@ -115,6 +121,7 @@ HDcmMng::HDcmMng(HObject* parent) : HFixedIdObject(parent) {
   StartFramework();
   StartLocalService();
   StartQueryRetrieveScp();
+  RegisterSetupPages();
   // From now on the patient screens' sends reach the framework.
   if (m_frameworkStarted) HDicomTaskTreeAppProvider::Install();
 }
@@ -122,6 +129,8 @@ HDcmMng::HDcmMng(HObject* parent) : HFixedIdObject(parent) {
 HDcmMng::~HDcmMng() {
   // The sender's thread ends before the framework it uses.
   HDicomTaskTreeAppProvider::Uninstall();
+  // Its exchanges end before the library they use.
+  HMppsSender::DestroyInstance();
   UnsubscribeMail(POWER_MAIL_OFF, ANY_SENDER);
   UnsubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER);
   UnsubscribeMail(PATIENT_MAIL_FORMATS_CHANGED, ANY_SENDER);
@@ -445,6 +454,68 @@ void HDcmMng::StopFramework() {
   DeleteWorkFolders();
 }
 
+// ---------------------------------------------------------------- setup pages
+
+namespace {
+
+// The Setup tree's entry asks the manager for its page; without a manager
+// there is none.
+template <int32_t Mail>
+HWidget* AskForPage(HObject* dialog, int32_t pageId, int32_t x, int32_t y) {
+  HDcmPageRequest request{dialog, pageId, x, y, nullptr};
+  HObject().SendMail(HDcmMng::kObjectId, Mail, 0, reinterpret_cast<intptr_t>(&request));
+  return request.page;
+}
+
+}  // namespace
+
+void HDcmMng::RegisterSetupPages() {
+  RegisterSetupPage({SETUP_FUNC_LOCAL_TCPIP, HLocalTcpIpPresetDlg::kObjectId, "", &AskForPage<DCM_MAIL_OPEN_TCPIP>});
+  RegisterSetupPage({SETUP_FUNC_DICOM_LOCAL, HDcmLocalPresetDlg::kObjectId, "", &AskForPage<DCM_MAIL_OPEN_LOCAL>});
+  RegisterSetupPage({SETUP_FUNC_DICOM_SERVER, HDcmPresetServerDlg::kObjectId, "", &AskForPage<DCM_MAIL_OPEN_SERVERS>});
+  RegisterSetupPage(
+      {SETUP_FUNC_DICOM_SERVICE, HDcmServicePresetDlg::kObjectId, "", &AskForPage<DCM_MAIL_OPEN_SERVICES>});
+}
+
+HWidget* HDcmMng::OpenPage(int32_t mailId, const HDcmPageRequest& request) {
+  if (!request.dialog) return nullptr;
+  switch (mailId) {
+    case DCM_MAIL_OPEN_LOCAL: {
+      auto* page = new HDcmLocalPresetDlg(request.dialog, request.pageId, request.x, request.y);
+      page->SetConfig(HDicomPresetCache::GetInstance().GetLocalConfig());
+      return page;
+    }
+    case DCM_MAIL_OPEN_SERVERS: {
+      auto* page = new HDcmPresetServerDlg(request.dialog, request.pageId, request.x, request.y);
+      page->SetServerList(HDicomPresetCache::GetInstance().GetDevices());
+      HDicomPresetCache::GetInstance().ChangeDevices(page->ServerList());
+      return page;
+    }
+    case DCM_MAIL_OPEN_TCPIP: {
+      auto* page = new HLocalTcpIpPresetDlg(request.dialog, request.pageId, request.x, request.y);
+      page->SetAdapterInfo(HNetAdapterManager::GetInstance().GetCurrentSettings());
+      return page;
+    }
+    case DCM_MAIL_OPEN_SERVICES: {
+      HDicomPresetCache& cache = HDicomPresetCache::GetInstance();
+      return new HDcmServicePresetDlg(cache.GetDevices(), cache.GetServerList(), cache.GetDefaultServiceNames(),
+                                      cache.GetLocalConfig(), request.dialog, request.pageId, request.x, request.y);
+    }
+    default:
+      return nullptr;
+  }
+}
+
+void HDcmMng::StoreLocalConfig(const DcmLocalConfig& config) {
+  HDicomPresetCache& cache = HDicomPresetCache::GetInstance();
+  const DcmLocalConfig before = cache.GetLocalConfig();
+  cache.ChangeLocalConfig(config);
+  // The verification provider answers under the node's title: it takes the new one.
+  if (std::strcmp(before.associate.aeTitle, config.associate.aeTitle) != 0 ||
+      before.associate.maxPDU != config.associate.maxPDU)
+    StartLocalService();
+}
+
 // ---------------------------------------------------------------- mails
 
 void HDcmMng::OnMail(HMessage& record) {
@@ -496,7 +567,32 @@ void HDcmMng::OnMail(HMessage& record) {
       record.result = m_qrTransaction.IsEmpty() ? 0 : reinterpret_cast<intptr_t>(&m_qrTransaction);
       break;
     case DCM_MAIL_LOCAL_APPLY:
+      if (record.data) StoreLocalConfig(*reinterpret_cast<const DcmLocalConfig*>(record.data));
       ApplyLocalConfig();
+      if (auto* page = dynamic_cast<HDcmLocalPresetDlg*>(FindObjectById(HDcmLocalPresetDlg::kObjectId)))
+        page->SetConfig(HDicomPresetCache::GetInstance().GetLocalConfig());
+      record.result = 1;
+      break;
+    case DCM_MAIL_SERVERS_APPLY:
+      if (const auto* servers = reinterpret_cast<const HDicomTextList*>(record.data))
+        HDicomPresetCache::GetInstance().ChangeDevices(*servers);
+      break;
+    case DCM_MAIL_TCPIP_APPLY:
+      if (const auto* info = reinterpret_cast<const NetAdapterInfo*>(record.data)) {
+        record.result = HNetAdapterManager::GetInstance().ApplyNetworkSettings(*info);
+        if (auto* page = dynamic_cast<HLocalTcpIpPresetDlg*>(FindObjectById(HLocalTcpIpPresetDlg::kObjectId)))
+          page->SetAdapterInfo(HNetAdapterManager::GetInstance().GetCurrentSettings());
+      }
+      break;
+    case DCM_MAIL_SERVICES_APPLY:
+      if (const auto* page = reinterpret_cast<const HDcmServicePresetDlg*>(record.data))
+        HDicomPresetCache::GetInstance().ChangeServerListAndDefaults(page->GetServices(), page->GetDefaults());
+      break;
+    case DCM_MAIL_OPEN_TCPIP:
+    case DCM_MAIL_OPEN_LOCAL:
+    case DCM_MAIL_OPEN_SERVERS:
+    case DCM_MAIL_OPEN_SERVICES:
+      if (auto* request = reinterpret_cast<HDcmPageRequest*>(record.data)) request->page = OpenPage(record.mailId, *request);
       break;
     default:
       break;

@@ -16,14 +16,40 @@ class IDcmSocket;
 class IDcmThread;
 
 enum HDcmMngMail : int32_t {
+  // A framework result handed to the application thread and published
+  // there; the parameter says whose: 1 a verification, 9 a worklist query.
+  DCM_MAIL_RESULT = 4240,
+  // A modality performed procedure step's answer on the application
+  // thread: parameter 7, data an HMppsJobResult the receiver deletes.
+  DCM_MAIL_MPPS_RESULT = 4242,
+  // The Setup pages the manager makes: data, an HDcmPageRequest.
+  DCM_MAIL_OPEN_TCPIP = 30464,
+  DCM_MAIL_OPEN_LOCAL = 30465,
+  DCM_MAIL_OPEN_SERVERS = 30466,
+  DCM_MAIL_OPEN_SERVICES = 30467,
   // data: a pointer to two pointers, transaction id then the share data.
   DCM_MAIL_COMMIT = 30469,
   DCM_MAIL_PORT_IN_USE = 30470,
   DCM_MAIL_ALL_JOBS_FINISHED = 30471,
   DCM_MAIL_QR_TRANSACTION = 30472,
+  // The TCP/IP page's apply: data, the NetAdapterInfo to apply.
+  DCM_MAIL_TCPIP_APPLY = 30489,
   // The local page's apply: the local configuration of the DICOM preset
-  // cache becomes the framework's and the listener's.
+  // cache becomes the framework's and the listener's; with data (a
+  // DcmLocalConfig) that configuration is stored first.
   DCM_MAIL_LOCAL_APPLY = 30490,
+  // The server page's apply: data, the server list (HDicomTextList).
+  DCM_MAIL_SERVERS_APPLY = 30491,
+  // The service page's apply: data, the HDcmServicePresetDlg to read back.
+  DCM_MAIL_SERVICES_APPLY = 30492,
+};
+
+class HWidget;
+// What a Setup page's opening mail carries; the manager fills in the page.
+struct HDcmPageRequest {
+  HObject* dialog = nullptr;
+  int32_t pageId = 0, x = 0, y = 0;
+  HWidget* page = nullptr;
 };
 
 // What mail DCM_MAIL_COMMIT carries: exactly two pointers.
@@ -34,6 +60,7 @@ struct HDcmCommitRecord {
 
 class HDcmMng : public HFixedIdObject<256> {
  public:
+  static constexpr int32_t kObjectId = 256;
   explicit HDcmMng(HObject* parent);
   ~HDcmMng() override;
   HDcmMng(const HDcmMng&) = delete;
@@ -75,6 +102,10 @@ class HDcmMng : public HFixedIdObject<256> {
   void StopQueryRetrieveScp();
   void ApplyLocalConfig();
   void DeleteWorkFolders();
+  // The Setup entries of the DICOM pages open them through these mails.
+  static void RegisterSetupPages();
+  HWidget* OpenPage(int32_t mailId, const HDcmPageRequest& request);
+  void StoreLocalConfig(const DcmFrmDataStruct::DcmLocalConfig& config);
 
   KernelLock m_lock;
   void* m_listenerThread = nullptr;

@@ -1,4 +1,7 @@
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomTaskTreeAppProvider.h"
+#include "zivudid/component/dicom/dicomapp/src/mpps/HDiscontinuationReasonDialog.h"
+#include "zivudid/component/dicom/dicomapp/src/mpps/HMppsRequests.h"
+#include "zivudid/component/dicom/dicomapp/src/mpps/HMppsSender.h"
 
 #include <algorithm>
 #include <cctype>
@@ -38,6 +41,14 @@ class HPreparingMessage {
   HObject m_sender;
 };
 
+// The SOP instance UID the archive gave a saved file ("" when it has none).
+std::string SavedSopUid(HPatientArchives* archives, const HPatientQueryRecord& query, const std::string& path) {
+  HExamFileRecord file;
+  const size_t slash = path.find_last_of('\\');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  return archives->GetExamFileRecord(query, name.c_str(), file) ? file.TAG_SOPInstanceUID : "";
+}
+
 std::string UpperExtension(const std::string& path) {
   const size_t dot = path.find_last_of('.');
   const size_t slash = path.find_last_of("\\/");
@@ -65,7 +76,38 @@ void HDicomTaskTreeAppProvider::Uninstall() {
 
 HDicomTaskTreeAppProvider* HDicomTaskTreeAppProvider::Installed() { return g_provider.get(); }
 
-bool HDicomTaskTreeAppProvider::ReportExamEvent(const HPatientRecord&, int32_t) { return true; }
+bool HDicomTaskTreeAppProvider::ReportExamEvent(const HPatientRecord& record, int32_t event) {
+  // Only with a default MPPS server and the archive open.
+  if (HDicomPresetCache::GetInstance().GetDefaultServices(7).empty()) return false;
+  HPatientArchivesManager* manager = HPatientArchivesManager::Instance();
+  HPatientArchives* archives = manager->GetCurrentArchives(nullptr);
+  if (!archives) return false;
+  HPatientQueryRecord query;
+  query.patientIndex = record.basic->TAG_PatientIndex;
+  query.studyIndex = record.study->TAG_StudyIndex;
+  query.seriesIndex = record.series->TAG_SeriesIndex;
+  HPatientInfoEx info;
+  archives->LoadExamInfo(query, info);
+  // A cancelled exam's step says why; the user is asked only when a step
+  // is there to be discontinued.
+  std::string code, meaning;
+  if (event == HMppsSender::EXAM_CANCELLED && !record.series->TAG_MPPSSOPInstanceUID.empty() &&
+      AskDiscontinuationReason(code, meaning))
+    SetDiscontinuationReason(info, code, meaning);
+  // The files the exam saved, for the step that ends it.
+  std::vector<std::string> paths;
+  std::vector<int32_t> types;
+  std::vector<HMppsImage> images;
+  archives->GetStudyImageFiles(query, paths, &types);
+  for (size_t i = 0; i < paths.size() && i < types.size(); ++i)
+    images.push_back({types[i], SavedSopUid(archives, query, paths[i])});
+  const bool sent = HMppsSender::GetInstance().Send(record, info, event, &images);
+  // The performed step's ID stays with the exam; a failure to keep it
+  // changes nothing of the request.
+  if (sent) archives->SaveExamInfo(info, nullptr);
+  manager->ReleaseArchives(archives);
+  return sent;
+}
 
 bool HDicomTaskTreeAppProvider::GetDefaultServers(int32_t kind, std::vector<std::string>& servers) {
   servers.clear();
@@ -92,12 +134,8 @@ bool HDicomTaskTreeAppProvider::PrepareRequest(const HPatientQueryRecord& query,
   const bool loaded = LoadPatientRecord(archives, query, request.exam.record);
   if (loaded && request.files.empty()) archives->GetStudyImageFiles(query, request.files, &request.types);
   // The instances keep the UIDs the archive gave the files when they were saved.
-  for (const std::string& path : request.files) {
-    HExamFileRecord file;
-    const size_t slash = path.find_last_of('\\');
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    request.sopUids.push_back(loaded && archives->GetExamFileRecord(query, name.c_str(), file) ? file.TAG_SOPInstanceUID : "");
-  }
+  for (const std::string& path : request.files)
+    request.sopUids.push_back(loaded ? SavedSopUid(archives, query, path) : "");
   // The structured report, when a server asks for one, is read here with
   // the exam's measurements and made by the worker.
   bool wantsReport = false;

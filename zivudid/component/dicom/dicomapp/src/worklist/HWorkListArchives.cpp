@@ -1,5 +1,9 @@
 #include "zivudid/component/dicom/dicomapp/src/worklist/HWorkListArchives.h"
 
+#include <iterator>
+
+#include "zivudid/component/dicom/dicomapp/src/HSavedTables.h"
+
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmItem.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmSequenceOfItems.h"
 #include "zivudid/component/dicom/dicomapp/src/worklist/HWorkListDataLayer.h"
@@ -70,68 +74,18 @@ bool HWorkListArchives::IsOpen() const { return m_session && m_session->IsOpen()
 
 std::string HWorkListArchives::FilePath() const { return JoinPath(m_folder, kFileName); }
 
-namespace {
-
-// A saved copy the engine finds whole, holding both tables.
-bool SavedCopySound(const std::string& file) {
-  HDBSession saved(file.c_str());
-  if (!saved.IsOpen() || !saved.IntegrityCheck()) return false;
-  for (const HDBTableDef* t : kTables)
-    if (!saved.TableExists(t->name)) return false;
-  return true;
-}
-
-}  // namespace
-
-bool HWorkListArchives::CopyFromSaved(const std::string& file) {
-  if (!m_session->Attach(file.c_str(), kSchema)) {
-    m_session->Detach(kSchema);
-    return false;
-  }
-  bool ok = m_session->BeginDeferred();
-  for (const HDBTableDef* t : kTables) {
-    const std::string source = std::string(kSchema) + "." + t->name;
-    ok = ok && m_session->TableExists(t->name, kSchema) &&
-         m_session->CopyTableColumns(t->name, t->columns, t->columnCount, source.c_str());
-  }
-  ok = ok ? m_session->Commit() : (m_session->Rollback(), false);
-  m_session->Detach(kSchema);
-  return ok;
-}
-
 bool HWorkListArchives::Load() {
   m_setAside = false;
   if (!IsOpen()) return false;
-  const std::string file = FilePath();
-  HFsObj fs;
-  if (!fs.IsFileExist(file.c_str())) return true;
-  if (SavedCopySound(file) && CopyFromSaved(file)) return true;
-  // Kept whole beside, never overwritten by the next save: what it holds
-  // can still be read by hand.
-  const std::string aside = file + kSetAsideSuffix;
-  fs.DeleteFile(aside.c_str());
-  m_setAside = fs.Rename(file.c_str(), aside.c_str());
-  return false;
+  HSavedTables copy(*m_session, {std::begin(kTables), std::end(kTables)}, kSchema);
+  const bool loaded = copy.Load(FilePath());
+  m_setAside = copy.SetAside();
+  return loaded;
 }
 
 bool HWorkListArchives::Save() {
   if (!IsOpen() || !CreateFolderPath(m_folder.c_str())) return false;
-  const std::string file = FilePath();
-  if (!m_session->Attach(file.c_str(), kSchema)) {
-    m_session->Detach(kSchema);
-    return false;
-  }
-  bool ok = m_session->BeginTransaction();
-  for (const HDBTableDef* t : kTables) {
-    const std::string target = std::string(kSchema) + "." + t->name;
-    if (!ok) break;
-    if (m_session->TableExists(t->name, kSchema)) ok = m_session->DeleteRecords(target.c_str(), nullptr);
-    else ok = m_session->CreateTable(*t, false, kSchema);
-    ok = ok && m_session->CopyTableColumns(target.c_str(), t->columns, t->columnCount, t->name);
-  }
-  ok = ok ? m_session->Commit() : (m_session->Rollback(), false);
-  m_session->Detach(kSchema);
-  return ok;
+  return HSavedTables(*m_session, {std::begin(kTables), std::end(kTables)}, kSchema).Save(FilePath());
 }
 
 bool HWorkListArchives::StoreAnswer(const DcmDataset& answer) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "zivudid/component/dicom/dicomapp/src/HSavedTables.h"
 #include "zivudid/component/patient/database/HPatientTables.h"
 
 class DcmDataset;
@@ -41,7 +42,7 @@ class HWorkListArchives {
   bool Load();
   // Whether the last Load set the saved copy aside.
   bool SavedCopySetAside() const { return m_setAside; }
-  static constexpr const char* kSetAsideSuffix = ".damaged";
+  static constexpr const char* kSetAsideSuffix = HSavedTables::kSetAsideSuffix;
   // The working database into the saved copy, replacing what it held.
   bool Save();
   // All entries replaced by the answers, in their order.
@@ -57,7 +58,6 @@ class HWorkListArchives {
 
  private:
   bool StoreAnswer(const DcmDataset& answer);
-  bool CopyFromSaved(const std::string& file);
   std::unique_ptr<HDBSession> m_session;
   std::string m_folder;
   bool m_setAside = false;

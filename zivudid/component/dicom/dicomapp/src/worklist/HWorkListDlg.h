@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "zivudid/component/dicom/dicomapp/src/HDcmMng.h"
 #include "zivudid/component/dicom/dicomapp/src/worklist/HWorkListArchives.h"
 #include "zivudid/component/dicom/dicomapp/src/worklist/HWorkListDataLayer.h"
 #include "zivudid/framework/widgets/HBaseDialog.h"
@@ -30,7 +31,7 @@ class HWorkListDlg : public HBaseDialog {
   static constexpr int32_t kObjectId = 1402;
   static constexpr int32_t kWidth = 1024, kHeight = 768;
   // The data layer's query has ended (published on the application thread).
-  static constexpr int32_t kQueryEndedMail = 4240;
+  static constexpr int32_t kQueryEndedMail = DCM_MAIL_RESULT;
   static constexpr uint16_t kQueryEndedParam = 9;
   // Results of DoModal besides OK (Transfer) and Cancel (Exit).
   static constexpr intptr_t kStartExamResult = 0x4100;

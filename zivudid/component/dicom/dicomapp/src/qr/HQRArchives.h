@@ -1,0 +1,63 @@
+#pragma once
+// The query/retrieve client's result store: every study, series and image
+// answer a remote archive gave, kept in an in-memory database so that the
+// dialog lists, filters and drills down without asking again. The tables
+// are saved in "DicomCheck.pid" in the temporary patient folder when the
+// store ends and read back when it starts, so the answers follow a restart;
+// a damaged saved copy is set aside and the store starts empty.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "zivudid/component/dicom/dicomapp/src/qr/HQRRecords.h"
+#include "zivudid/component/dicom/dicomapp/src/qr/HQRTables.h"
+
+class HDBSession;
+
+class HQRArchives {
+ public:
+  static constexpr const char* kDefaultFolder = "D:\\T7\\temporary\\PatientInfo";
+  static constexpr const char* kFileName = "DicomCheck.pid";
+
+  explicit HQRArchives(std::string folder = kDefaultFolder);
+  ~HQRArchives();
+  HQRArchives(const HQRArchives&) = delete;
+  HQRArchives& operator=(const HQRArchives&) = delete;
+
+  bool IsOpen() const;
+  std::string FilePath() const;
+  bool SaveToFile();
+  bool SavedCopySetAside() const { return m_setAside; }
+
+  bool ClearAll();
+  // One answer row each; the row's key is filled in.
+  bool SaveStudyRow(HQRStudyRecord& row);
+  bool SaveSeriesRow(HQRSeriesRecord& row);
+  bool SaveImageRow(HQRImageRecord& row);
+
+  // The series of a study, or the images of a series, whose own UID is not
+  // empty, in stored order (the vector is emptied first).
+  void GetSeriesList(const std::string& studyUid, std::vector<DcmAppStruct::SeriesRecord>& out);
+  void GetImageList(const std::string& seriesUid, std::vector<DcmAppStruct::ImgRecord>& out);
+  // The first row of that UID; a reset record (sex code 4) when none.
+  void GetStudy(const std::string& studyUid, DcmAppStruct::QueryResult& out);
+  void GetSeries(const std::string& seriesUid, DcmAppStruct::SeriesRecord& out);
+  void GetImage(const std::string& sopUid, DcmAppStruct::ImgRecord& out);
+  // 0 for an empty UID or no such study.
+  int32_t GetStudyIndex(const std::string& studyUid);
+  bool DeleteImage(const DcmAppStruct::ImgRecord& image);
+  bool DeleteSeries(const DcmAppStruct::SeriesRecord& series);
+  // Every series and image below the study go; the study row stays.
+  bool DeleteStudyContents(const DcmAppStruct::QueryResult& study);
+  // One more image of the study was filed by a retrieve.
+  bool IncreaseRetrieveStatus(const std::string& studyUid);
+
+ private:
+  bool DeleteLevel(const HDBTableDef& level, const char* uidColumn, const std::string& uid, const HDBTableDef& tree,
+                   int32_t key);
+
+  std::unique_ptr<HDBSession> m_session;
+  std::string m_folder;
+  bool m_setAside = false;
+};
