@@ -11,6 +11,13 @@
 
 #include "zivudid/framework/simulator/HPresenter.h"
 
+#ifdef HALCYRA_SOURCE_DIR
+// A committed frame of the whole-program tests, by its file name.
+inline std::string AppGoldenPath(const char* name) {
+  return std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/application/golden/" + name;
+}
+#endif
+
 inline void ExpectGoldenFrame(const std::string& golden, const std::vector<uint32_t>& frame, int32_t width,
                               int32_t height) {
   if (std::getenv("HALCYRA_UPDATE_GOLDEN")) {

@@ -48,9 +48,6 @@ std::vector<uint32_t> IconPixels(int32_t& width, int32_t& height) {
   return pixels;
 }
 
-std::string Golden(const char* name) {
-  return std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/application/golden/" + name;
-}
 
 bool SawFrame(uint8_t code) {
   for (const std::vector<uint8_t>& f : HSimPowerBoard::Instance().Received())
@@ -95,7 +92,7 @@ TEST_F(BatteryRoad, TheIconFollowsTheBoardsReports) {
   int32_t w = 0, h = 0;
   Pump();
   const std::vector<uint32_t> full = IconPixels(w, h);
-  ExpectGoldenFrame(Golden("battery_icon_100.png"), full, w, h);
+  ExpectGoldenFrame(AppGoldenPath("battery_icon_100.png"), full, w, h);
 
   sim.ClearReceived();
   ASSERT_TRUE(sim.ReportLevel(35));
@@ -104,7 +101,7 @@ TEST_F(BatteryRoad, TheIconFollowsTheBoardsReports) {
   Pump();
   const std::vector<uint32_t> lower = IconPixels(w, h);
   EXPECT_NE(lower, full) << "the screen still shows the full battery";
-  ExpectGoldenFrame(Golden("battery_icon_40.png"), lower, w, h);
+  ExpectGoldenFrame(AppGoldenPath("battery_icon_40.png"), lower, w, h);
   EXPECT_TRUE(Eventually([] { return SawFrame(PB_REPORT_LEVEL); })) << "the report is echoed";
 }
 

@@ -54,9 +54,6 @@ std::vector<uint32_t> Area(int32_t x, int32_t y, int32_t w, int32_t h) {
   return frame;
 }
 
-std::string Golden(const char* name) {
-  return std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/application/golden/" + name;
-}
 
 // Runs an action once, on the first loop tick at which a condition holds
 // (inside whatever modal loop runs then). The deadline is a safety net
@@ -239,7 +236,7 @@ TEST_F(PatientBackup, BackupCopiesTheChosenExamsToTheUsbDriveAndAsksAboutThoseTh
   ASSERT_TRUE(JobEnded());
   ASSERT_TRUE(TransfersDone());
   ASSERT_EQ(frames.size(), 1u);
-  ExpectGoldenFrame(Golden("backup_patient_record.png"), frames[0], HPatientArchiveDlg::kWidth,
+  ExpectGoldenFrame(AppGoldenPath("backup_patient_record.png"), frames[0], HPatientArchiveDlg::kWidth,
                     HPatientArchiveDlg::kHeight);
   const struct {
     const char* table;
@@ -266,7 +263,7 @@ TEST_F(PatientBackup, BackupCopiesTheChosenExamsToTheUsbDriveAndAsksAboutThoseTh
     auto* d = dynamic_cast<HCopyConflictDialog*>(FindObjectById(HCopyConflictDialog::kObjectId));
     ASSERT_NE(d, nullptr);
     d->RepaintNow();
-    ExpectGoldenFrame(Golden("copy_conflict.png"),
+    ExpectGoldenFrame(AppGoldenPath("copy_conflict.png"),
                       Area((1368 - HCopyConflictDialog::kWidth) / 2, (768 - HCopyConflictDialog::kHeight) / 2,
                            HCopyConflictDialog::kWidth, HCopyConflictDialog::kHeight),
                       HCopyConflictDialog::kWidth, HCopyConflictDialog::kHeight);

@@ -229,9 +229,6 @@ std::vector<int32_t> BarRow(int32_t row) {
   return ids;
 }
 
-std::string Golden(const char* name) {
-  return std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/application/golden/" + name;
-}
 
 class PatientList : public AppFixture {
  protected:
@@ -318,7 +315,7 @@ TEST_F(PatientList, CtrlOShowsTheExamsSavedBeforeARestartNewestFirst) {
   DialogSteps user(app, {{HAmbreloDialog::kObjectId, [&] {
                             listed = ListedRows();
                             newest = Browser()->GetExamPanel()->CellText(0, kExamColumnDateTime);
-                            ExpectGoldenFrame(Golden("patient_list.png"), DialogFrame(), HAmbreloDialog::kWidth,
+                            ExpectGoldenFrame(AppGoldenPath("patient_list.png"), DialogFrame(), HAmbreloDialog::kWidth,
                                               HAmbreloDialog::kHeight);
                             Click(Browser(), HAmbreloDialog::kExitId);
                           },
@@ -368,7 +365,7 @@ TEST_F(PatientList, ThirtyExamsAreListedNewestFirstOverTwoPages) {
                           [&] {
                             listed = ListedRows();
                             first = DialogFrame();
-                            ExpectGoldenFrame(Golden("patient_list_30_first.png"), first, HAmbreloDialog::kWidth,
+                            ExpectGoldenFrame(AppGoldenPath("patient_list_30_first.png"), first, HAmbreloDialog::kWidth,
                                               HAmbreloDialog::kHeight);
                             Browser()->GetExamPanel()->SelectAll(false);
                             Browser()->GetExamPanel()->SelectRow(29);
@@ -376,7 +373,7 @@ TEST_F(PatientList, ThirtyExamsAreListedNewestFirstOverTwoPages) {
                           FrameStands()},
                          {HAmbreloDialog::kObjectId,
                           [&] {
-                            ExpectGoldenFrame(Golden("patient_list_30_last.png"), last, HAmbreloDialog::kWidth,
+                            ExpectGoldenFrame(AppGoldenPath("patient_list_30_last.png"), last, HAmbreloDialog::kWidth,
                                               HAmbreloDialog::kHeight);
                             Click(Browser(), HAmbreloDialog::kExitId);
                           },
@@ -442,7 +439,7 @@ TEST_F(PatientList, ReviewShowsTheChosenExamsFileAndOpenShowsItFrozen) {
                             EXPECT_EQ(Review()->GetGridLayout(), HImgReviewDialog::kGrid2x2);
                             ASSERT_TRUE(Review()->GetThumbCtrl()->GetPath(0, file));
                             ExpectFirstCellShowsTheCover(2, file);
-                            ExpectGoldenFrame(Golden("image_review_2x2.png"), ReviewFrame(2), HAmbreloDialog::kWidth,
+                            ExpectGoldenFrame(AppGoldenPath("image_review_2x2.png"), ReviewFrame(2), HAmbreloDialog::kWidth,
                                               HAmbreloDialog::kHeight);
                             Review()->SetGridLayout(HImgReviewDialog::kGrid1x1);
                           },
@@ -461,7 +458,7 @@ TEST_F(PatientList, ReviewShowsTheChosenExamsFileAndOpenShowsItFrozen) {
                          {HImgReviewDialog::kObjectId,
                           [&] {
                             ExpectFirstCellShowsTheCover(1, file);
-                            ExpectGoldenFrame(Golden("image_review_1x1.png"), ReviewFrame(1), HAmbreloDialog::kWidth,
+                            ExpectGoldenFrame(AppGoldenPath("image_review_1x1.png"), ReviewFrame(1), HAmbreloDialog::kWidth,
                                               HAmbreloDialog::kHeight);
                             Review()->GetThumbCtrl()->SetCurrentRow(0);
                             Review()->GetThumbCtrl()->SelectRows({0}, true);

@@ -367,17 +367,14 @@ TEST_F(ScreenFrames, EveryRowOfTheMainMenuHasACaption) {
   }
 }
 
-std::string Golden(const char* name) {
-  return std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/application/golden/" + name;
-}
 
 // The furniture of the live screen (the picture is on a layer of its own),
 // and the same with the shut-down question over it.
 TEST_F(ScreenFrames, TheMainScreenAndADialogOverItMatchTheCommittedFrames) {
-  ExpectGoldenFrame(Golden("main_screen.png"), UiFrame(), kScreenWidth, kScreenHeight);
+  ExpectGoldenFrame(AppGoldenPath("main_screen.png"), UiFrame(), kScreenWidth, kScreenHeight);
   auto* dialog = new HStandbyDlg;
   dialog->Show();
-  ExpectGoldenFrame(Golden("main_screen_dialog.png"), UiFrame(), kScreenWidth, kScreenHeight);
+  ExpectGoldenFrame(AppGoldenPath("main_screen_dialog.png"), UiFrame(), kScreenWidth, kScreenHeight);
   delete dialog;
 }
 
@@ -393,7 +390,7 @@ TEST_F(ScreenFrames, TheDualAndQuadLayoutsMatchTheCommittedFrames) {
   };
   // 2B twice hands the scan to the right and back: the right picture stays.
   for (int32_t i = 0; i < 3; ++i) Key(SDLK_d, kCtrl);
-  ExpectGoldenFrame(Golden("twob1_partner.png"), settled(), kScreenWidth, kScreenHeight);
+  ExpectGoldenFrame(AppGoldenPath("twob1_partner.png"), settled(), kScreenWidth, kScreenHeight);
   auto quadKey = [&] {
     SetPanelSecondFunctionHeld(true);
     Key(SDLK_q);
@@ -402,7 +399,7 @@ TEST_F(ScreenFrames, TheDualAndQuadLayoutsMatchTheCommittedFrames) {
   quadKey();
   ASSERT_EQ(Mode(), 0x1301);
   const std::vector<uint32_t> quad = settled();
-  ExpectGoldenFrame(Golden("fourb1.png"), quad, kScreenWidth, kScreenHeight);
+  ExpectGoldenFrame(AppGoldenPath("fourb1.png"), quad, kScreenWidth, kScreenHeight);
   // Moving the active quadrant keeps the layout as it stands.
   for (const int32_t next : {0x1302, 0x1303, 0x1304}) {
     quadKey();
@@ -441,7 +438,7 @@ TEST_F(ScreenFrames, TheSingleTraceDisplaysMatchTheCommittedFrames) {
     std::vector<uint32_t> area;
     for (int32_t y = kAreaTop; y < kAreaBottom; ++y)
       for (int32_t x = kAreaLeft; x < kAreaRight; ++x) area.push_back(last[size_t(y) * size_t(kScreenWidth) + size_t(x)]);
-    ExpectGoldenFrame(Golden(c.golden), area, kAreaRight - kAreaLeft, kAreaBottom - kAreaTop);
+    ExpectGoldenFrame(AppGoldenPath(c.golden), area, kAreaRight - kAreaLeft, kAreaBottom - kAreaTop);
     Key(SDLK_F1);
     ASSERT_EQ(Mode(), 0x1101);
   }
