@@ -8,6 +8,7 @@
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/probedata/HProbeData.h"
 #include "zivudid/application/preset/HExamModeConfigLibServer.h"
+#include "zivudid/application/preset/HPresetDataManagerDlg.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/application/preset/HSetupPages.h"
 #include "zivudid/application/preset/imgpreset/HImgPresetPages.h"
@@ -382,12 +383,37 @@ void HExamImgDlg::OnChildMail(HChildMessage& r) {
     switch (r.senderId) {
       case kApply: Apply(); return;
       case kMenuPreset: SendMail(IMG_KPM_STORE_ID, MAIL_KPM_EDIT, 0, 0); return;
-      case kExport:
-      case kImport: return;
+      case kExport: ExportData(); return;
+      case kImport: ImportData(); return;
       default: break;
     }
   }
   HPanelCtrl::OnChildMail(r);
+}
+
+namespace {
+// The backup page's transfers, run from a page of it that is never shown.
+template <class Run>
+void RunTransfer(HObject* owner, HPresetPathChooser* chooser, Run run) {
+  auto* transfer = new HPresetDataManagerDlg(owner, -1, 0, 0);
+  transfer->Hide();
+  transfer->SetVisibleFlag(false);
+  if (chooser) transfer->SetPathChooser(chooser);
+  run(*transfer);
+  delete transfer;
+}
+}  // namespace
+
+void HExamImgDlg::ExportData() {
+  RunTransfer(this, m_chooser, [](HPresetDataManagerDlg& t) { t.OnExportAll(); });
+}
+
+void HExamImgDlg::ImportData() {
+  RunTransfer(this, m_chooser, [](HPresetDataManagerDlg& t) { t.OnImportAll(); });
+  // Whatever the outcome, the panel shows the stores' records afresh.
+  m_pending.clear();
+  LoadRecord(0);
+  RefreshCurrentPage(0);
 }
 
 void HExamImgDlg::OnChildNotify(HChildMessage& r) {

@@ -15,6 +15,7 @@
 
 class HComboBox;
 class HPageCtrl;
+class HPresetPathChooser;
 
 // A probe the system knows by name.
 struct ImgPresetProbeDesc {
@@ -59,6 +60,12 @@ class HExamImgDlg : public HPanelCtrl, public HImgPresetPageHost {
   const std::vector<int16_t>& GetProbeIds() const { return m_probeIds; }
   const std::vector<ImgPresetProbeDesc>& GetProbeDescriptors() const { return m_descriptors; }
 
+  // Export and Import write and read all preset data as the backup page's
+  // "Export All" and "Import All" do, with the same chooser of paths.
+  void ExportData();
+  void ImportData();
+  void SetPathChooser(HPresetPathChooser* chooser) { m_chooser = chooser; }
+
   // The text of a probe combo entry: name, colon, id as "%02Xh".
   static std::string ProbeEntryText(const ImgPresetProbeDesc& d);
 
@@ -93,6 +100,7 @@ class HExamImgDlg : public HPanelCtrl, public HImgPresetPageHost {
   std::vector<ImgPresetProbeDesc> m_descriptors;
   std::vector<std::unique_ptr<ImgPresetRecord>> m_pending;
   std::string m_examText, m_probeText;
+  HPresetPathChooser* m_chooser = nullptr;  // not owned; none: the backup page's own
 };
 
 // The Setup opener of "Image Preset", and the probe id map installed into

@@ -16,6 +16,7 @@
 #include "zivudid/application/UltraSys/Para/HParameter.h"
 #include "zivudid/application/preset/HExamModeConfigLibServer.h"
 #include "zivudid/application/preset/HExamModeStore.h"
+#include "zivudid/application/preset/HPresetDataManagerDlg.h"
 #include "zivudid/application/preset/HSettingsPresetServers.h"
 #include "zivudid/application/preset/imgpreset/HExamImgDlg.h"
 #include "zivudid/application/preset/imgpreset/HImgPresetPages.h"
@@ -183,6 +184,72 @@ TEST_F(ImgPresetPanel, LeavingWithChangesAsksAndCancelKeepsTheFile) {
   root.WriteFile("C:\\before.PSD", before);
   ProgramResult r = RunProgram({"/usr/bin/cmp", root.Host("C:\\before.PSD"), root.Host(ImagePresetPath())}, "", {}, true);
   EXPECT_EQ(r.status, 0) << r.out;
+}
+
+class PathChooser : public HPresetPathChooser {
+ public:
+  std::string ChooseFile(bool, const char*) override { return file; }
+  std::string ChooseFolder(const char*) override { return ""; }
+  int32_t AskOverwrite(const std::string&) override { return YES; }
+  std::string file;
+};
+
+TEST_F(ImgPresetPanel, ExportWritesAllPresetDataAndImportBringsAnAppliedDepthBack) {
+  PathChooser chooser;
+  chooser.file = "D:\\presets.PSD";
+  std::string exported;
+  Script({
+      [&] { ClickEntry("Image Preset"); },
+      [&] {
+        ASSERT_NE(Panel(), nullptr);
+        Panel()->SetPathChooser(&chooser);
+        Combo(32789)->SelectAndNotify(ItemOf(Combo(32789), "6.0cm"));
+      },
+      [&] {
+        ClickCentre(dynamic_cast<HGraphObject*>(Descendant(Panel(), HExamImgDlg::kApply)));
+      },
+      [&] {
+        // Depth level 4 applied, then exported with everything else.
+        ClickCentre(dynamic_cast<HGraphObject*>(Descendant(Panel(), HExamImgDlg::kExport)));
+      },
+      [&] {
+        exported = root.ReadFile(chooser.file);
+        Combo(32789)->SelectAndNotify(ItemOf(Combo(32789), "11.0cm"));
+      },
+      [&] { ClickCentre(dynamic_cast<HGraphObject*>(Descendant(Panel(), HExamImgDlg::kApply))); },
+      [&] {
+        EXPECT_EQ(Panel()->GetWorkingRecord().Word(ImgPresetWord::kDepth), 9);
+        ClickCentre(dynamic_cast<HGraphObject*>(Descendant(Panel(), HExamImgDlg::kImport)));
+      },
+      [&] {
+        // The import replaced the stores; the panel shows what they hold now.
+        EXPECT_EQ(Panel()->GetWorkingRecord().Word(ImgPresetWord::kDepth), 4);
+        EXPECT_EQ(std::string(Combo(32789)->GetItemText(Combo(32789)->GetCurSel())), "6.0cm");
+        EXPECT_FALSE(Panel()->IsModified());
+        ClickEntry("Exit");
+      },
+  });
+  Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
+  ASSERT_TRUE(ScriptDone());
+  for (const auto& b : boxes.boxes) ADD_FAILURE() << b.text;
+  ASSERT_FALSE(exported.empty());
+  // The package's frame, checksum and entries, read by Python: the exam
+  // mode's image presets among them.
+  ProgramResult r = RunProgram({"/usr/bin/python3", HALCYRA_SOURCE_DIR "/tests/tools/formats_reader.py", "package",
+                                root.Host(chooser.file), "1L"},
+                               "", {}, true);
+  EXPECT_EQ(r.status, 0) << r.out;
+  // The exam mode's image preset file, as the import left it, is the entry
+  // the package holds under the same name (md5sum of the file itself).
+  const std::string path = ImagePresetPath();
+  const std::string base = "D:\\T7\\Preset\\Current";
+  ASSERT_EQ(path.rfind(base, 0), 0u) << path;
+  ProgramResult sum = RunProgram({"/usr/bin/md5sum", root.Host(path)}, "", {}, true);
+  ASSERT_EQ(sum.status, 0);
+  const std::string entry = path.substr(base.size()) + " " + std::to_string(root.ReadFile(path).size()) + " " +
+                            sum.out.substr(0, 32);
+  EXPECT_NE(r.out.find(entry), std::string::npos) << entry << "\n" << r.out;
+  EXPECT_EQ(Records(), "exam=" + std::to_string(exam) + " probe=" + std::to_string(kFallbackProbeId) + " 446=4 453=0\n");
 }
 
 TEST_F(ImgPresetPanel, ShowsTheColourPagesOnlyWithTheColourOption) {
