@@ -61,7 +61,12 @@ HExamImgDlg::HExamImgDlg(HObject* parent, int32_t id, int16_t x, int16_t y, int1
   if (HPresetPageBase* page = CurrentPage()) page->RefreshGroupTitles();
 }
 
-HExamImgDlg::~HExamImgDlg() = default;
+HExamImgDlg::~HExamImgDlg() {
+  // The pages go with the widget tree after this panel's record: the page
+  // control's release of the current page must not write into it.
+  for (int32_t i = 0; m_pages && i < m_pages->GetPageCount(); ++i)
+    if (auto* page = dynamic_cast<HPresetPageBase*>(m_pages->GetEntry(i)->GetPage())) page->SuppressStore();
+}
 
 std::string HExamImgDlg::ProbeEntryText(const ImgPresetProbeDesc& d) {
   char text[40];
