@@ -98,6 +98,8 @@
 #include "zivudid/application/periapp/media/HMediaObjects.h"
 #include "zivudid/application/setup/HSetupObjects.h"
 #include "zivudid/application/setup/HSystemPresetDlg.h"
+#include "zivudid/application/preset/imgpreset/HExamImgDlg.h"
+#include "zivudid/application/preset/imgpreset/HModePresetDlg.h"
 #include "zivudid/application/maintenance/HBatchUpdate.h"
 #include "zivudid/os/WinEnv/HDriveScan.h"
 #include "zivudid/component/Maintenance/HMaintObjects.h"
@@ -491,6 +493,8 @@ void HZivudidArchitecture::InitPC() {
   RegisterMaintenancePage();
   RegisterMaintenanceFunctionItems();
   InstallSystemInfoEntry();
+  RegisterImagePresetPage();
+  RegisterExamPresetPage();
   SetInputLanguageFromLocale(this);
   SendMail(SCREEN_OBJECT_ID, SCREEN_MAIL_STARTUP_STATUS, 1, 0);
   SendMail(SCREEN_OBJECT_ID, SCREEN_MAIL_STARTUP_STATUS, 1, 0);

@@ -9,6 +9,7 @@
 #include "src/kernel/HInputQueues.h"
 #include "src/kernel/HLoopMails.h"
 #include "src/kernel/HMail.h"
+#include "zivudid/component/imaging/presets/HExamImgPresetServer.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/application/UltraSys/SysCtrl/HFeNotifier.h"
 #include "zivudid/application/UltraSys/probedata/HProbeData.h"
@@ -41,7 +42,6 @@ constexpr int32_t kLateCloseNotices[] = {8, 2036};
 // Items usable while the dialog is modal besides the key that opened it.
 constexpr int32_t kModalPass[] = {53256, 53280, 53792, 49268};
 // Save writes the current settings into the exam's image preset.
-constexpr int32_t kSaveExamPresetMail = 31143;
 constexpr uint16_t kExamQueryOp = 9, kDefaultProbeStoreOp = 20;
 
 struct ColumnBox {
@@ -320,7 +320,7 @@ void HProbeSelectDlg::Save() {
   if (!ShowConfirmBoxUi(Translate("This option will cover current image preset data,do you sure continue?"),
                         Translate("Confirm"), Translate("OK"), Translate("Cancel")))
     return;
-  SendMail(EXAM_MODE_MANAGER_ID, kSaveExamPresetMail, static_cast<uint16_t>(m_currentExam), m_currentProbe);
+  SendMail(EXAM_MODE_MANAGER_ID, IMG_PRESET_MAIL_TAKE_LIVE, static_cast<uint16_t>(m_currentExam), m_currentProbe);
 }
 
 // A new exam was stored: every column shows its probe's exams as the store

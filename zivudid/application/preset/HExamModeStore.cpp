@@ -227,14 +227,24 @@ void HExammodeCommonDataMng::OnMail(HMessage& r) {
   m_measCommon->ReloadPreset();
 }
 
+namespace {
+HExamModeDialogRunners g_dialogRunners;
+}  // namespace
+
+void SetExamModeDialogRunners(const HExamModeDialogRunners& runners) { g_dialogRunners = runners; }
+
 void HExammodeCommonDataMng::OnChildNotify(HChildMessage& r) {
   switch (r.mailId) {
-    // The exam-mode preset panel, the save-as dialog and the exam-type
-    // dialog come with the imaging preset screens; until then a save-as is
-    // not confirmed.
-    case NOTIFY_OPEN_MODE_PANEL:
-    case NOTIFY_OPEN_TYPES: return;
-    case NOTIFY_SAVE_AS: r.result = 0; return;
+    // The exam-mode preset panel opens from the Setup tree's entry.
+    case NOTIFY_OPEN_MODE_PANEL: return;
+    case NOTIFY_OPEN_TYPES:
+      if (g_dialogRunners.types) g_dialogRunners.types();
+      return;
+    case NOTIFY_SAVE_AS: {
+      const auto* config = reinterpret_cast<const ExamModeConfigLib*>(r.data);
+      r.result = g_dialogRunners.saveAs && config && g_dialogRunners.saveAs(*config) ? 1 : 0;
+      return;
+    }
     default: HPlainDataServer::OnChildNotify(r); return;
   }
 }

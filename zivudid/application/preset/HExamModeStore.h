@@ -56,6 +56,15 @@ class HImgPresetProxy : public HPresetProxy {
   void OnMail(HMessage& record) override;
 };
 
+// The exam-mode dialogs belong to the imaging preset screens above this
+// store, which install them; the library asks for them by notification.
+// The save-as dialog answers whether the user saved.
+struct HExamModeDialogRunners {
+  void (*types)() = nullptr;
+  bool (*saveAs)(const ExamModeConfigLib& config) = nullptr;
+};
+void SetExamModeDialogRunners(const HExamModeDialogRunners& runners);
+
 class HExammodeCommonDataMng : public HPlainDataServer {
  public:
   HExammodeCommonDataMng(HObject* parent, int32_t objectId, int32_t serverId);

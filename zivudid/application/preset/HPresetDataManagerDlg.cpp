@@ -8,6 +8,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/application/preset/HLawTypeSelectDlg.h"
 #include "zivudid/application/preset/HPresetIds.h"
+#include "zivudid/application/preset/keypresets/HFileOverwriteConfirmDlg.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "src/kernel/HUiObjectIds.h"
 #include "zivudid/framework/commontool/HTranslate.h"
@@ -120,8 +121,10 @@ std::string HPresetPathDialogs::ChooseFolder(const char* title) {
 }
 
 int32_t HPresetPathDialogs::AskOverwrite(const std::string& question) {
-  const std::string text = question + "\n" + Translate("The file or files already exist, overwrite?");
-  return ShowConfirmBoxUi(text.c_str(), Translate("Confirm"), Translate("Yes#01"), Translate("No#01")) ? YES : NO;
+  HFileOverwriteConfirmDlg dialog(nullptr, -1, 240, 245);
+  dialog.SetPromptText(question.c_str());
+  dialog.DoModal();
+  return dialog.GetResult();
 }
 
 // ------------------------------------------------------------------ page

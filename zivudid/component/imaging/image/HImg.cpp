@@ -13,6 +13,7 @@
 #include "zivudid/application/periapp/usbprobe/HWUsbProbe.h"
 #include "zivudid/application/preset/HExamModeConfigLibServer.h"
 #include "zivudid/application/preset/HPresetIds.h"
+#include "zivudid/component/imaging/presets/HExamImgPresetServer.h"
 #include "zivudid/component/patient/annotation/HBodyMarkLayer.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/commontool/pictures/HToolkitValues.h"
@@ -32,8 +33,8 @@ enum : int32_t {
   NOTE_BACKEND_CHANGED = 4025,
   // The preset-save exchange (wireless terminal, exam configuration, preset
   // manager).
-  MAIL_GET_PRESET = 31139,
-  MAIL_STORE_PRESET = 31140,
+  MAIL_GET_PRESET = IMG_PRESET_MAIL_FETCH,
+  MAIL_STORE_PRESET = IMG_PRESET_MAIL_STORE,
 };
 
 constexpr int64_t kQuestionWindowMs = 1500;

@@ -1,13 +1,58 @@
 #pragma once
-// The image preset store of one exam mode. Its imaging parameter records
-// come with the image model; until then the block holds key and version, and
-// the exam-mode node routes its mails here all the same.
-#include "zivudid/component/presetframework/HPlainDataServer.h"
+// The image preset store of one exam mode: one image preset record per probe
+// ("ImgPara\ImgPreset.PSD" in the exam mode's folder). The preset screens
+// fetch and store whole records by mail; the imaging parameters ask it, through
+// the image preset proxy, for their start values under the current probe.
+#include <cstdint>
+#include <vector>
 
-class HExamImgPresetServer : public HPlainDataServer {
+#include "zivudid/component/imaging/presets/HImgPresetRecord.h"
+#include "zivudid/component/presetframework/HDataServerBase.h"
+
+enum HImgPresetMail : int32_t {
+  // param exam mode, data probe: a new byte block (new uint8_t[3404]) that
+  // the caller frees with delete[].
+  IMG_PRESET_MAIL_FETCH = 31139,
+  // param exam mode, data a 3404-byte block: stored and saved; 1 when saved.
+  IMG_PRESET_MAIL_STORE = 31140,
+  // param exam mode, data probe: the store takes the probe's live settings.
+  IMG_PRESET_MAIL_TAKE_LIVE = 31143,
+};
+constexpr uint32_t kImgPresetRecordTag = 0x803301;
+
+// What the store asks of the application, which installs both: the probe id
+// under which a probe's presets are kept (its probe id map; until then every
+// id stands for itself) and the probe in use (until then none, 0).
+struct HImgPresetHooks {
+  int16_t (*mapProbe)(int32_t probe) = nullptr;
+  int32_t (*currentProbe)() = nullptr;
+};
+void SetImgPresetHooks(const HImgPresetHooks& hooks);
+int16_t MapImgPresetProbe(int32_t probe);
+
+class HExamImgPresetServer : public HDataServerBase {
  public:
-  HExamImgPresetServer(HObject* parent, int32_t objectId, int32_t serverId)
-      : HPlainDataServer(parent, objectId, serverId, "EXAMIMGPARA_DATA", "ImgPara\\", "ImgPreset.PSD") {
-    Load();
-  }
+  HExamImgPresetServer(HObject* parent, int32_t objectId, int32_t serverId);
+  void OnMail(HMessage& record) override;
+  bool ReadRecord(HIOBuffer& s, uint32_t tag, uint32_t length) override;
+  bool WriteOwnRecords(HIOBuffer& s) override;
+  void OnBlockRead() override {}
+  void SetDefaults() override { m_records.clear(); }
+
+  // The stored record of a (mapped) probe, or none.
+  const ImgPresetRecord* Find(int16_t probe) const;
+  // Keeps the record under its probe; its block A becomes that of every
+  // record of the exam mode, as block A belongs to the exam mode.
+  void Put(const ImgPresetRecord& record);
+  size_t GetRecordCount() const { return m_records.size(); }
+
+ private:
+  int16_t ExamMode();
+  // A fetched record: the stored one, or a new one for the probe that
+  // carries the exam mode's block A.
+  ImgPresetRecord Fetch(int16_t probe);
+  // A start value of an imaging parameter from the current probe's record.
+  bool AnswerStartValue(int32_t mailId, intptr_t& value);
+
+  std::vector<ImgPresetRecord> m_records;
 };

@@ -1,0 +1,231 @@
+// The parts under the image preset panel: the probe id map file, the value
+// texts of its lists, the probe entries, and the image preset store, whose
+// records survive a reload and answer the imaging parameters' start values.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/TempRoot.h"
+#include "zivudid/application/preset/imgpreset/HExamImgDlg.h"
+#include "zivudid/application/preset/imgpreset/HPresetConverters.h"
+#include "zivudid/application/preset/imgpreset/HProbeIdMap.h"
+#include "zivudid/component/imaging/presets/HExamImgPresetServer.h"
+#include "zivudid/component/presetframework/HPlainDataServer.h"
+#include "zivudid/framework/commontool/tasks/HFileTool.h"
+
+namespace {
+
+struct MapCase {
+  const char* name;
+  std::string text;
+  std::vector<std::pair<int32_t, int32_t>> expected;
+};
+
+TEST(ProbeIdMap, ReadsPairsUntilALineWithoutAComma) {
+  std::string sixty;
+  for (int32_t i = 1; i <= 60; ++i) sixty += std::to_string(i) + "," + std::to_string(i + 1000) + "\n";
+  const MapCase cases[] = {
+      {"comment then pairs", "; probe ids\n37,12\n40,12\n", {{37, 12}, {40, 12}, {12, 12}, {5, 5}, {0, 0}}},
+      {"an empty line ends it", "3,4\n\n5,6\n", {{3, 4}, {5, 5}}},
+      {"blanks around the numbers", " 5, 9\n", {{5, 9}}},
+      {"no final newline", "8,2\n9,3", {{8, 2}, {9, 3}}},
+      {"first line of a listed id wins, and no chains", "7,1\n7,2\n1,5\n", {{7, 1}, {1, 5}}},
+      {"fifty pairs at most", sixty, {{50, 1050}, {51, 51}, {60, 60}}},
+      {"crlf lines", "37,12\r\n40,12\r\n", {{37, 12}, {40, 12}}},
+  };
+  for (const MapCase& c : cases) {
+    LoadProbeIdMapText(c.text.c_str());
+    for (const auto& [from, to] : c.expected) EXPECT_EQ(MapProbeId(from), to) << c.name << " " << from;
+  }
+  ResetProbeIdMap();
+}
+
+TEST(ProbeIdMap, IsReadOnceFromBesideTheExecutableAndAMissingFileMapsEveryIdToItself) {
+  TempRoot root;
+  ResetProbeIdMap();
+  EXPECT_EQ(MapProbeId(37), 37);
+  // Read at the first lookup only: a file written afterwards counts at the next start.
+  const char text[] = ";\n37,12\n";
+  ASSERT_TRUE(WriteWholeFile(text, sizeof text - 1, "C:\\Corbanite\\app\\exe\\probeIdMap.txt"));
+  EXPECT_EQ(MapProbeId(37), 37);
+  ResetProbeIdMap();
+  EXPECT_EQ(MapProbeId(37), 12);
+  ResetProbeIdMap();
+}
+
+std::string Text(char* owned) {
+  std::string s = owned ? owned : "<null>";
+  delete[] owned;
+  return s;
+}
+
+TEST(PresetConverters, MakeTheTextsOfTheLists) {
+  const struct {
+    const char* name;
+    std::string text;
+    const char* expected;
+  } cases[] = {
+      {"float 100000", Text(PresetFloatToStr().ConvertFloat(100000.0f)), "100000.0"},
+      {"float above 100000", Text(PresetFloatToStr().ConvertFloat(100000.5f)), "0.0"},
+      {"float below 0", Text(PresetFloatToStr().ConvertFloat(-0.1f)), "0.0"},
+      {"float from an integer", Text(PresetFloatToStr().Convert(5)), "<null>"},
+      {"gate size in tenths", Text(USampGateSizeToStr().Convert(25)), "2.5"},
+      {"gate size above the range", Text(USampGateSizeToStr().Convert(100001)), "0.0"},
+      {"acoustic power 0", Text(PresetApowerToStr().Convert(0)), "10%"},
+      {"acoustic power 15", Text(PresetApowerToStr().Convert(15)), "100%"},
+      {"zero is off", Text(PresetZeroOffToStr().Convert(0)), "Off"},
+      {"no-value marker", Text(PresetZeroOffToStr().Convert(65537)), ""},
+      {"zero-off of a value", Text(PresetZeroOffToStr().Convert(4)), "4"},
+      {"compounding on", Text(HBFrameCompToStr().Convert(1)), "On"},
+      {"priority", Text(PresetPriorityToStr().Convert(7)), "70%"},
+      {"flow state counts from 1", Text(PresetFlowStateToStr().Convert(1)), "L"},
+      {"outside a text table", Text(PresetFlowStateToStr().Convert(4)), ""},
+      {"trace area", Text(PresetTraceDirectionToStr().Convert(3)), "All"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.text, c.expected) << c.name;
+}
+
+TEST(PresetConverters, SteerAnglesRoundHalfAwayFromZero) {
+  EXPECT_EQ(SteerAngleDegrees(0.5236), 30);
+  EXPECT_EQ(SteerAngleDegrees(-0.5236), -30);
+  EXPECT_EQ(SteerAngleDegrees(0.0), 0);
+  // 2.5 degrees sits on the half: away from zero either side.
+  EXPECT_EQ(SteerAngleDegrees(2.5 * 3.1415926 / 180.0), 3);
+  EXPECT_EQ(SteerAngleDegrees(-2.5 * 3.1415926 / 180.0), -3);
+}
+
+TEST(ImgPresetProbeEntries, ShowNameColonAndHexId) {
+  const struct {
+    const char* name;
+    int16_t id;
+    const char* expected;
+  } cases[] = {{"ABC", 26, "ABC:1Ah"}, {"L7", 5, "L7:05h"}, {"C5", 300, "C5:12Ch"}};
+  for (const auto& c : cases) {
+    ImgPresetProbeDesc d;
+    std::snprintf(d.name, sizeof d.name, "%s", c.name);
+    d.id = c.id;
+    EXPECT_EQ(HExamImgDlg::ProbeEntryText(d), c.expected);
+  }
+  // A long model name keeps its first 15 characters.
+  ImgPresetProbeDesc d;
+  const std::string longName = "ABCDEFGHIJKLMNOPQRST";
+  std::memcpy(d.name, longName.data(), sizeof d.name - 1);
+  d.id = 1;
+  EXPECT_EQ(HExamImgDlg::ProbeEntryText(d), "ABCDEFGHIJKLMNO:01h");
+}
+
+// Stands in for the exam-mode node (its exam mode) around one store.
+class ExamNode : public HPresetRootServer {
+ public:
+  ExamNode() : HPresetRootServer(1, "D:\\T7\\Preset\\Current\\Exam4\\") {}
+  void OnChildNotify(HChildMessage& r) override {
+    if (r.mailId == 4033) r.result = 4;
+    else HPresetRootServer::OnChildNotify(r);
+  }
+};
+// The probe in use, as the application tells the store.
+class Library {
+ public:
+  Library() {
+    current = 12;
+    SetImgPresetHooks({nullptr, [] { return current; }});
+  }
+  ~Library() { SetImgPresetHooks({}); }
+  static inline int32_t current = 12;
+};
+
+std::vector<uint8_t> Fetch(HObject& sender, HObject* store, int16_t probe) {
+  HMessage m(&sender, 0, IMG_PRESET_MAIL_FETCH, 4, probe);
+  store->OnMail(m);
+  auto* block = reinterpret_cast<uint8_t*>(m.result);
+  std::vector<uint8_t> bytes(block, block + kImgPresetRecordBytes);
+  delete[] block;
+  return bytes;
+}
+
+TEST(ImgPresetStore, KeepsOneRecordPerProbeWithTheExamModesBlockAAndReadsItBack) {
+  TempRoot root;
+  Library library;
+  ExamNode node;
+  auto* store = new HExamImgPresetServer(&node, 0, 1033);
+  HObject sender;
+  ImgPresetRecord a;
+  a.SetHeader(4, 12);
+  a.SetWord(ImgPresetWord::kDepth, 7);
+  a.SetWord(ImgPresetWord::kBGain, 33);
+  a.SetWord(ImgPresetWord::kAcousticPower, 9);
+  a.SetLong(ImgPresetWord::kBDynamic, 0x12345);
+  HMessage put(&sender, 0, IMG_PRESET_MAIL_STORE, 4, reinterpret_cast<intptr_t>(a.bytes.data()));
+  store->OnMail(put);
+  EXPECT_EQ(put.result, 1);
+  ImgPresetRecord b;
+  b.SetHeader(4, 40);
+  b.SetWord(ImgPresetWord::kDepth, 3);
+  b.SetWord(ImgPresetWord::kAcousticPower, 2);
+  HMessage put2(&sender, 0, IMG_PRESET_MAIL_STORE, 4, reinterpret_cast<intptr_t>(b.bytes.data()));
+  store->OnMail(put2);
+
+  // A fresh store reads both; block A is the exam mode's, the last stored.
+  delete store;
+  store = new HExamImgPresetServer(&node, 0, 1033);
+  ASSERT_EQ(store->GetRecordCount(), 2u);
+  ImgPresetRecord back;
+  const std::vector<uint8_t> bytes = Fetch(sender, store, 12);
+  std::memcpy(back.bytes.data(), bytes.data(), bytes.size());
+  EXPECT_EQ(back.Probe(), 12);
+  EXPECT_EQ(back.Word(ImgPresetWord::kDepth), 7);
+  EXPECT_EQ(back.Long(ImgPresetWord::kBDynamic), 0x12345);
+  EXPECT_EQ(back.Word(ImgPresetWord::kAcousticPower), 2);
+  // A probe with no record gets one of its own with the exam mode's block A.
+  std::memcpy(back.bytes.data(), Fetch(sender, store, 9).data(), kImgPresetRecordBytes);
+  EXPECT_EQ(back.ExamMode(), 4);
+  EXPECT_EQ(back.Probe(), 9);
+  EXPECT_EQ(back.Word(ImgPresetWord::kDepth), 0);
+  EXPECT_EQ(back.Word(ImgPresetWord::kAcousticPower), 2);
+
+  // The parameters' start values come from the current probe's record.
+  const struct {
+    int32_t probe, mail;
+    bool found;
+    intptr_t value;
+  } starts[] = {{12, 24343, true, 7}, {12, 24511, true, 33}, {40, 24343, true, 3}, {9, 24343, false, 0},
+                {12, 24999, false, 0}};
+  for (const auto& s : starts) {
+    Library::current = s.probe;
+    int32_t found = 0;
+    HMessage q(&sender, 0, s.mail, 24, reinterpret_cast<intptr_t>(&found));
+    store->OnMail(q);
+    EXPECT_EQ(found != 0, s.found) << s.probe << " " << s.mail;
+    if (s.found) {
+      EXPECT_EQ(q.result, s.value) << s.probe << " " << s.mail;
+    }
+  }
+  delete store;
+}
+
+TEST(ImgPresetStore, SkipsARecordOfAnotherSizeAndReadsTheNextOne) {
+  TempRoot root;
+  Library library;
+  ExamNode node;
+  auto* store = new HExamImgPresetServer(&node, 0, 1033);
+  // A short record (two bytes fewer), then a whole one: the short one is
+  // skipped by its length rather than taken as a record.
+  ImgPresetRecord whole;
+  whole.SetHeader(4, 12);
+  whole.SetWord(ImgPresetWord::kDepth, 5);
+  std::vector<uint8_t> bytes(kImgPresetRecordBytes - 2, 0x11);
+  bytes.insert(bytes.end(), whole.bytes.begin(), whole.bytes.end());
+  HMemBuffer in(IOB_READ, bytes.data(), static_cast<uint32_t>(bytes.size()));
+  ASSERT_TRUE(in.Open());
+  EXPECT_TRUE(store->ReadRecord(in, kImgPresetRecordTag, kImgPresetRecordBytes - 2));
+  EXPECT_EQ(store->GetRecordCount(), 0u);
+  EXPECT_TRUE(store->ReadRecord(in, kImgPresetRecordTag, kImgPresetRecordBytes));
+  ASSERT_EQ(store->GetRecordCount(), 1u);
+  EXPECT_EQ(store->Find(12)->Word(ImgPresetWord::kDepth), 5);
+  delete store;
+}
+
+}  // namespace

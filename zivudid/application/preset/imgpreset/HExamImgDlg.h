@@ -1,0 +1,108 @@
+#pragma once
+// The image preset panel of the Setup screen (object 843): the stored start
+// values of the imaging parameters for one exam mode and one probe, one tab
+// page per imaging mode. It edits a working copy of the image preset record
+// and hands it to the exam mode's store on "Apply", or when the Setup tree
+// asks it to save before it leaves the panel.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "zivudid/application/preset/imgpreset/HPresetPageBase.h"
+#include "zivudid/component/imaging/presets/HImgPresetRecord.h"
+#include "zivudid/framework/widgets/HStaticCtrls.h"
+
+class HComboBox;
+class HPageCtrl;
+class HPresetPathChooser;
+
+// A probe the system knows by name.
+struct ImgPresetProbeDesc {
+  char name[16] = {};
+  int16_t id = 0;
+  uint8_t type = 0;
+};
+
+class HExamImgDlg : public HPanelCtrl, public HImgPresetPageHost {
+ public:
+  static constexpr int32_t kWidth = 824, kHeight = 730;
+  enum : int32_t {
+    kExamCombo = 0x8000,
+    kRecordCurrent = 0x8001,
+    kLoadFactory = 0x8002,
+    kExamLabel = 0x8004,
+    kPages = 0x8005,
+    kMenuPreset = 0x81B4,
+    kApply = 0x81B5,
+    kExport = 0x81B6,
+    kImport = 0x81B7,
+  };
+
+  HExamImgDlg(HObject* parent, int32_t id, int16_t x, int16_t y, int16_t examMode, int16_t probe);
+  ~HExamImgDlg() override;
+  const char* GetClassName() const override { return "HExamImgDlg"; }
+  void OnMail(HMessage& record) override;
+  void OnChildMail(HChildMessage& record) override;
+  void OnChildNotify(HChildMessage& record) override;
+  bool HasUnsavedChanges() override { return IsModified(); }
+  void SaveChanges() override { Apply(); }
+
+  bool IsModified();
+  bool IsClean() const override { return m_saved.SameBlockA(m_working) && m_saved.SameBlockB(m_working); }
+  void TakeShownValues(HPresetPageBase* page) override;
+  void Apply();
+  int16_t GetExamMode() const { return m_examMode; }
+  int16_t GetProbe() const { return m_probe; }
+  const ImgPresetRecord& GetWorkingRecord() const { return m_working; }
+  HPageCtrl* GetPageCtrl() const { return m_pages; }
+  HPresetPageBase* CurrentPage() const;
+  const std::vector<int16_t>& GetProbeIds() const { return m_probeIds; }
+  const std::vector<ImgPresetProbeDesc>& GetProbeDescriptors() const { return m_descriptors; }
+
+  // Export and Import write and read all preset data as the backup page's
+  // "Export All" and "Import All" do, with the same chooser of paths.
+  void ExportData();
+  void ImportData();
+  void SetPathChooser(HPresetPathChooser* chooser) { m_chooser = chooser; }
+
+  // The text of a probe combo entry: name, colon, id as "%02Xh".
+  static std::string ProbeEntryText(const ImgPresetProbeDesc& d);
+
+ private:
+  void BuildControls();
+  void BuildProbeDescriptors();
+  void FillExamModeCombo();
+  void FillProbeCombo(HComboBox* combo);
+  void RefreshProbeCombos();
+  void LoadRecord(int32_t flag);
+  std::unique_ptr<ImgPresetRecord> FetchRecord(int16_t examMode, int16_t probe);
+  void ShowProbeOnPage();
+  void RefreshCurrentPage(int32_t flag);
+  void OnExamModeChanged();
+  void OnProbeChanged(HComboBox* combo);
+  void SyncPendingRecords();
+  int16_t FirstExamModeOfProbe();
+  void SetHeaderFromSelection();
+  bool InGroup(const std::vector<int16_t>& group) const;
+
+  HComboBox* m_examCombo = nullptr;
+  HPageCtrl* m_pages = nullptr;
+  HComboBox* m_currentProbeCombo = nullptr;
+  std::vector<int16_t> m_probeIds;
+  std::vector<int16_t> m_examModeIds;
+  std::vector<std::string> m_examModeNames;
+  ImgPresetRecord m_working;
+  ImgPresetRecord m_saved;
+  int16_t m_examMode = 0;
+  int16_t m_probe = 0;
+  std::vector<int16_t> m_typeGroups[3];
+  std::vector<ImgPresetProbeDesc> m_descriptors;
+  std::vector<std::unique_ptr<ImgPresetRecord>> m_pending;
+  std::string m_examText, m_probeText;
+  HPresetPathChooser* m_chooser = nullptr;  // not owned; none: the backup page's own
+};
+
+// The Setup opener of "Image Preset", and the probe id map installed into
+// the image preset stores.
+void RegisterImagePresetPage();

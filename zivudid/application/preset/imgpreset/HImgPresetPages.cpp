@@ -1,0 +1,253 @@
+#include "zivudid/application/preset/imgpreset/HImgPresetPages.h"
+
+#include "zivudid/application/UltraSys/Para/HBScanPara.h"
+#include "zivudid/application/preset/imgpreset/HPresetConverters.h"
+#include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/framework/widgets/HCheckBox.h"
+#include "zivudid/framework/widgets/HComboBox.h"
+#include "zivudid/framework/widgets/HCtrlFactory.h"
+#include "zivudid/framework/widgets/HWidget.h"
+
+namespace W = ImgPresetWord;
+
+namespace {
+
+const HParamToStr* ZeroOff() { return &PresetZeroOffToStr(); }
+const HParamToStr* Apower() { return &PresetApowerToStr(); }
+const HParamToStr* Tsi() { return &HTSI::UToStr(); }
+const HParamToStr* FrameComp() {
+  static const HBFrameCompToStr c;
+  return &c;
+}
+const HParamToStr* Priority() { return &PresetPriorityToStr(); }
+const HParamToStr* Volume() { return &PresetVolumeToStr(); }
+const HParamToStr* TraceArea() { return &PresetTraceDirectionToStr(); }
+const HParamToStr* GateSize() {
+  static const USampGateSizeToStr c;
+  return &c;
+}
+
+constexpr int32_t kCommon = 1, kProbe = 2;
+
+// box, combo, group, x, y, label id, label, label x, owner, param, unit, unit first, converter, word, wide
+constexpr HPresetBoxSpec kBBoxes[] = {
+    {5, 32778, kCommon, 370, 35, 32779, "TSI", 280, 3581, 24356, "", false, &Tsi, W::kTsi, false},
+    {2, 32781, kCommon, 120, 35, 32780, "Colorize Map", 15, 3794, 24975, "", false, &ZeroOff, W::kBColorize, false},
+    {0, 32782, kCommon, 120, 84, 32783, "A.power", 15, 3604, 24413, "", false, &Apower, W::kAcousticPower, false},
+    {6, 32789, kProbe, 120, 40, 32791, "Depth", 15, 3565, 24343, "cm", false, nullptr, W::kDepth, false},
+    {7, 32796, kProbe, 370, 40, 32795, "Frequency#01", 246, 3633, 24406, "", false, nullptr, W::kFrequency, false},
+    {9, 32821, kProbe, 598, 40, 32822, "Focus Position", 490, 3636, 24395, "cm", false, nullptr, W::kFocus, false},
+    {13, 32797, kProbe, 121, 90, 32799, "B Gain#01", 15, 3569, 24348, "", false, nullptr, W::kBGain, false},
+    {16, 32798, kProbe, 370, 90, 32800, "THI Gain#01", 246, 3569, 24348, "", false, nullptr, W::kThiGain, false},
+    {18, 32808, kProbe, 121, 140, 32807, "Dynamic Range", 15, 3566, 24344, "", false, nullptr, W::kBDynamic, true},
+    {21, 32813, kProbe, 370, 140, 32810, "THI Dynamic Range", 246, 3566, 24344, "", false, nullptr, W::kThiDynamic, true},
+    {3, 32792, kProbe, 121, 190, 32793, "B Gray Map#01", 15, 3794, 24986, "Gray Map", true, nullptr, W::kBGrayMap, false},
+    {4, 32790, kProbe, 370, 190, 32794, "THI Gray Map#01", 246, 3794, 24986, "Gray Map", true, nullptr, W::kThiGrayMap, false},
+    {19, 32812, kProbe, 121, 240, 32809, "Frame Average", 15, 3568, 24347, "", false, nullptr, W::kBFrameAverage, true},
+    {22, 32814, kProbe, 370, 240, 32811, "THI Frame Average", 246, 3568, 24347, "", false, nullptr, W::kThiFrameAverage, true},
+    {17, 32819, kProbe, 370, 290, 32820, "Purvel", 246, 3585, 24417, "", false, nullptr, W::kImageEnhance, true},
+};
+// Compounding is loaded and stored by the page's own rule, not the table's.
+constexpr HPresetBoxSpec kBCompounding = {14, 32817, kProbe, 121, 290, 32818, "Strovi", 15, 3691, 24473, "", false,
+                                          &FrameComp, W::kCompounding, false};
+
+constexpr HPresetBoxSpec kMBoxes[] = {
+    {1, 32828, kCommon, 150, 40, 32826, "Speed", 40, 3673, 24443, "", false, nullptr, W::kMSweepSpeed, false},
+    {3, 32829, kCommon, 460, 40, 32827, "Colorize Map", 340, 3795, 24976, "", false, &ZeroOff, W::kMColorize, false},
+    {4, 32834, kProbe, 150, 40, 32832, "Gain", 40, 3570, 24349, "", false, nullptr, W::kMGain, false},
+    {2, 32833, kProbe, 460, 40, 32831, "Gray Map", 350, 3795, 24987, "Gray Map", true, nullptr, W::kMGrayMap, false},
+    {6, 32837, kProbe, 150, 100, 32835, "Dynamic Range", 40, 3574, 24359, "", false, nullptr, W::kMDynamic, true},
+    {7, 32838, kProbe, 460, 100, 32836, "M Soften", 350, 3601, 24386, "", false, nullptr, W::kMSoften, true},
+};
+
+constexpr HPresetBoxSpec kColorBoxes[] = {
+    {6, 32879, kProbe, 150, 40, 32867, "Frequency#01", 40, 3626, 24401, " MHz", false, nullptr, W::kCFrequency, false},
+    {9, 32881, kProbe, 460, 40, 32870, "Gain", 350, 3599, 24383, "", false, nullptr, W::kCGain, false},
+    {5, 32866, kProbe, 460, 100, 32862, "Steer", 350, 3590, 24378, "", false, nullptr, W::kCSteer, false},
+    {17, 32888, kProbe, 150, 160, 32887, "Persistence", 40, 3642, 24415, "", false, nullptr, W::kCPersistence, false},
+    {1, 32890, kProbe, 460, 160, 32889, "Vel", 350, 3625, 24400, "cm/s", false, nullptr, W::kCScale, false},
+    {2, 32878, kProbe, 150, 220, 32868, "WF", 40, 3627, 24384, "", false, nullptr, W::kCWallFilter, false},
+    {11, 32871, kProbe, 460, 220, 32872, "Priority", 350, 3600, 24385, "", false, &Priority, W::kCPriority, false},
+    {7, 33398, kProbe, 150, 275, 34049, "Packet Size#01", 40, 3591, 24379, "", false, nullptr, W::kCPacketSize, false},
+};
+
+constexpr HPresetBoxSpec kPowerBoxes[] = {
+    {8, 32900, kProbe, 150, 40, 32909, "Priority", 40, 3600, 24385, "", false, &Priority, W::kPowerPriority, false},
+    {6, 32898, kProbe, 150, 100, 32907, "Gain", 40, 3599, 24383, "", false, nullptr, W::kPowerGain, false},
+    {9, 32901, kProbe, 460, 100, 32910, "Dynamic Range", 350, 3640, 24409, "", false, nullptr, W::kPowerDynamic, false},
+    {1, 32917, kProbe, 150, 160, 32918, "Vel", 40, 3625, 24400, "cm/s", false, nullptr, W::kPowerScale, false},
+    {13, 32916, kProbe, 460, 160, 32915, "Persistence", 350, 3642, 24415, "", false, nullptr, W::kPowerPersistence, false},
+    {2, 32906, kProbe, 150, 220, 32905, "WF", 40, 3627, 24384, "", false, nullptr, W::kPowerWallFilter, false},
+    {4, 33421, kProbe, 460, 220, 34050, "Packet Size#01", 350, 3591, 24379, "", false, nullptr, W::kPowerPacketSize, false},
+};
+
+constexpr HPresetBoxSpec kPwBoxes[] = {
+    {0, 33020, kCommon, 130, 38, 33010, "BaseLine", 20, 3811, 25193, "", false, nullptr, W::kPwBaseLine, false},
+    {1, 33006, kCommon, 370, 38, 33007, "Speed", 270, 3673, 24443, "", false, nullptr, W::kPwSweepSpeed, false},
+    {5, 33002, kCommon, 130, 130, 32999, "Colorize Map", 20, 3811, 24994, "", false, &ZeroOff, W::kPwColorize, false},
+    {18, 33021, kCommon, 370, 130, 33022, "Audio#01", 270, 3811, 24322, "", false, &Volume, W::kPwVolume, false},
+    {13, 33008, kCommon, 620, 130, 33009, "Dynamic Range", 510, 3811, 25208, "", false, nullptr, W::kPwDynamic, false},
+    {2, 33012, kCommon, 130, 220, 33011, "Trace Area", 20, 3811, 25002, "", false, &TraceArea, W::kPwTraceArea, false},
+    {6, 33028, kProbe, 130, 40, 33025, "Steer", 22, 3598, 24382, "", false, nullptr, W::kPwSteer, false},
+    {7, 33030, kProbe, 370, 40, 33029, "Frequency#01", 272, 3628, 24509, " MHz", false, nullptr, W::kPwFrequency, false},
+    {8, 33032, kProbe, 620, 40, 33031, "Vel", 512, 3587, 24369, "cm/s", false, nullptr, W::kPwScale, false},
+    {9, 33034, kProbe, 130, 90, 33033, "Gain", 22, 3811, 25206, "", false, nullptr, W::kPwGain, false},
+    {10, 33036, kProbe, 370, 90, 33035, "WF", 272, 3678, 24447, "", false, nullptr, W::kPwWallFilter, false},
+    {12, 33040, kProbe, 620, 90, 33039, "SV Size", 512, 3589, 24372, " mm", false, &GateSize, W::kPwGateSize, false},
+    {16, 33044, kProbe, 620, 140, 33043, "Gray Map", 512, 3811, 25155, "Gray Map", true, nullptr, W::kPwGrayMap, false},
+};
+
+template <size_t N>
+constexpr int32_t CountOf(const HPresetBoxSpec (&)[N]) {
+  return static_cast<int32_t>(N);
+}
+
+const HTablePresetPage::Form kBForm = {0, 23, kBBoxes, CountOf(kBBoxes), {40, 5, 700, 130, 40, 190, 711, 340, 60, 155, 160, 145}, 0};
+const HTablePresetPage::Form kMForm = {1, 11, kMBoxes, CountOf(kMBoxes), {60, 20, 660, 110, 60, 220, 660, 280, 100, 170, 210, 160}, 0};
+const HTablePresetPage::Form kColorForm = {2, 18, kColorBoxes, CountOf(kColorBoxes),
+                                           {60, 20, 660, 110, 60, 210, 660, 320, 100, 170, 210, 160}, 0};
+const HTablePresetPage::Form kPowerForm = {4, 14, kPowerBoxes, CountOf(kPowerBoxes),
+                                           {60, 20, 660, 110, 60, 220, 660, 280, 100, 170, 210, 160}, 0};
+const HTablePresetPage::Form kPwForm = {3, 19, kPwBoxes, CountOf(kPwBoxes),
+                                        {10, 5, 751, 275, 10, 330, 750, 190, 30, 296, 140, 286}, W::kSweepSpeedCopy};
+
+// A radio group of two or three choices; the choices take the focus order
+// of their creation, so choice k is checked index k + 1.
+HGroupBox* MakeRadios(HCtrlAbstractFactory* f, HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t w,
+                      int32_t h, const char* title, std::initializer_list<std::pair<const char*, int32_t>> choices,
+                      int32_t firstX, int32_t choiceY, int32_t step, int32_t choiceWidth) {
+  HGroupBox* group = f->CreateGroupBox(parent, id, x, y, w, h);
+  if (title) group->SetText(Translate(title));
+  int32_t i = 0;
+  for (const auto& [text, radioId] : choices) {
+    HRadioButton* r = f->CreateRadioButton(group, radioId, firstX + i * step, choiceY, choiceWidth, 40);
+    r->SetText(Translate(text));
+    r->SetFocusIndex(i + 1);
+    r->Show();
+    ++i;
+  }
+  group->Show();
+  return group;
+}
+
+}  // namespace
+
+void HTablePresetPage::CommitToPreset() {
+  StoreTable();
+  if (m_form.sweepCopyWord && m_preset) m_preset->SetWord(m_form.sweepCopyWord, m_preset->Word(W::kPwSweepSpeed));
+}
+
+HTablePresetPage* CreateMPresetPage() { return new HTablePresetPage(kMPresetPageId, kMForm); }
+HTablePresetPage* CreateColorPresetPage() { return new HTablePresetPage(kColorPresetPageId, kColorForm); }
+HTablePresetPage* CreatePowerPresetPage() { return new HTablePresetPage(kPowerPresetPageId, kPowerForm); }
+HTablePresetPage* CreatePwPresetPage() { return new HTablePresetPage(kPwPresetPageId, kPwForm); }
+
+// ------------------------------------------------------------------ B page
+
+HPageBPreset::HPageBPreset() : HTablePresetPage(kId, kBForm) {}
+
+void HPageBPreset::BuildControls() {
+  HTablePresetPage::BuildControls();
+  HCtrlAbstractFactory* f = Factory();
+  const HPresetBoxSpec& c = kBCompounding;
+  AddLabel(m_probeGroup, c.labelId, c.label, c.labelX, c.y + 10, 105);
+  HComboBox* compounding = f->CreateComboBox(m_probeGroup, c.comboId, c.x, c.y, 110, 40);
+  compounding->Show();
+  BindParamBox(c.box, compounding);
+  m_thermal = MakeRadios(f, m_commonGroup, 32784, 270, 85, 321, 40, nullptr,
+                         {{"TIS", 32785}, {"TIC", 32786}, {"TIB", 32787}}, 10, 0, 110, 100);
+  // This unit shows no TIC.
+  if (auto* tic = dynamic_cast<HWidget*>(m_thermal->FindChildById(32786))) {
+    tic->Hide();
+    tic->SetVisibleFlag(false);
+  }
+  m_leftRight = MakeRadios(f, m_probeGroup, 32804, 510, 90, 170, 80, "L/R Flip", {{"Left", 32806}, {"Right", 32805}},
+                           10, 30, 80, 70);
+  m_upDown = MakeRadios(f, m_probeGroup, 32801, 510, 190, 170, 80, "U/D Flip", {{"Up", 32803}, {"Down#01", 32802}},
+                        10, 30, 80, 70);
+  m_leftRight->SetBorder(0, 1);
+  m_upDown->SetBorder(0, 1);
+  m_expand = f->CreateCheckBox(m_probeGroup, 33315, 510, 290, 100, 23);
+  m_expand->SetText(Translate("expand mode"));
+  m_expand->Show();
+}
+
+void HPageBPreset::ReleaseContent() {
+  HTablePresetPage::ReleaseContent();
+  m_thermal = m_leftRight = m_upDown = nullptr;
+  m_expand = nullptr;
+}
+
+void HPageBPreset::LoadFromPreset(int32_t part) {
+  if (!m_preset) return;
+  ImgPresetRecord& r = *m_preset;
+  // The THI frequency is the least a THI preset starts at.
+  if (part != 2 && r.Word(W::kThiSwitch) == 1 && r.Word(W::kFrequency) < r.Word(W::kThiFrequency))
+    r.SetWord(W::kFrequency, r.Word(W::kThiFrequency));
+  LoadTable(part);
+  if (part != 2) r.SetWord(W::kThiSwitch, 0);
+  if (part != 1 && m_thermal) {
+    int32_t checked = 0;
+    if (r.Word(W::kTis)) checked = 1;
+    if (r.Word(W::kTic)) checked = 2;
+    if (r.Word(W::kTib)) checked = 3;
+    if (checked == 0) {
+      r.SetWord(W::kTis, 1);
+      checked = 1;
+    }
+    m_thermal->SetCheckedIndex(checked);
+  }
+  if (part == 2) return;
+  if (m_expand) {
+    m_expand->SetEnabled(true);
+    m_expand->SetCheck(r.Word(W::kTrapezoid) != 0);
+  }
+  const bool compounds = (InProbeSet(IMG_PROBE_SET_TYPE0) && r.Word(W::kBSteer) == 0 && r.Word(W::kTrapezoid) == 0) ||
+                         InProbeSet(IMG_PROBE_SET_TYPE1);
+  if (ParamBoxInfo* box = Box(kBCompounding.box); box && box->combo) {
+    box->combo->SetEnabled(compounds);
+    SelectParamValue(kBCompounding.box, compounds ? r.Word(W::kCompounding) : 0);
+  }
+  if (m_leftRight) m_leftRight->SetCheckedIndex(r.Word(W::kLeftRightFlip) == 1 ? 2 : 1);
+  if (m_upDown) m_upDown->SetCheckedIndex(r.Word(W::kUpDownFlip) == 1 ? 2 : 1);
+}
+
+void HPageBPreset::CommitToPreset() {
+  if (!m_preset || !IsBuilt()) return;
+  ImgPresetRecord& r = *m_preset;
+  StoreTable();
+  if (m_thermal) {
+    const int32_t checked = m_thermal->GetCheckedIndex();
+    r.SetWord(W::kTic, checked == 2 ? 1 : 0);
+    r.SetWord(W::kTib, checked == 3 ? 1 : 0);
+    r.SetWord(W::kTis, checked == 2 || checked == 3 ? 0 : 1);
+  }
+  // A frequency of level 3 and above is a THI one.
+  int32_t frequency = 0;
+  r.SetWord(W::kThiSwitch, GetParamBoxValue(7, frequency) && frequency >= 3 ? 1 : 0);
+  if (!InProbeSet(IMG_PROBE_SET_TYPE0)) r.SetWord(W::kBSteer, 0);
+  const bool compounds = (InProbeSet(IMG_PROBE_SET_TYPE0) && r.Word(W::kBSteer) == 0 && r.Word(W::kTrapezoid) == 0) ||
+                         InProbeSet(IMG_PROBE_SET_TYPE1);
+  int32_t v = 0;
+  if (!compounds)
+    r.SetWord(W::kCompounding, 0);
+  else if (GetParamBoxValue(kBCompounding.box, v))
+    r.SetWord(W::kCompounding, v);
+  if (m_leftRight) r.SetWord(W::kLeftRightFlip, m_leftRight->GetCheckedIndex() == 1 ? 0 : 1);
+  if (m_upDown) r.SetWord(W::kUpDownFlip, m_upDown->GetCheckedIndex() == 1 ? 0 : 1);
+}
+
+void HPageBPreset::OnChildMail(HChildMessage& m) {
+  if (m_preset && m.mailId == WN_CHECK_TOGGLED && m.senderId == 33315 && m_expand) {
+    m_preset->SetWord(W::kTrapezoid, m_expand->GetCheck() ? 1 : 0);
+    return;
+  }
+  if (m_preset && m.mailId == COMBO_MAIL_CHOSEN) {
+    int32_t v = 0;
+    if (m.senderId == 32781 && GetParamBoxValue(2, v)) m_preset->SetWord(W::kBColorize, v);
+    if (m.senderId == 32789 && GetParamBoxValue(6, v)) m_preset->SetWord(W::kDepth, v);
+    if (m.senderId == 32796 && !InProbeSet(IMG_PROBE_SET_TYPE0) && GetParamBoxValue(7, v))
+      m_preset->SetWord(W::kFrequency, v);
+  }
+  HTablePresetPage::OnChildMail(m);
+}

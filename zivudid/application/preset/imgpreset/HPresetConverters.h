@@ -1,0 +1,70 @@
+#pragma once
+// The value-to-text converters of the image preset pages: each turns one
+// value of an imaging parameter's list into the text of a list entry. Texts
+// are new[] and freed by the caller with delete[].
+#include <cstdint>
+
+#include "zivudid/framework/arch/HParamToStr.h"
+
+// "%.1f"; values above 100000 or below 0 show as 0.0.
+class HExamParamFloatToStr : public HFloatToStr {};
+
+// Tenths as "%.1f" (25 gives 2.5); values above 100000 or below 0 count as 0.
+class USampGateSizeToStr : public HFloatToStr {
+ public:
+  char* Convert(intptr_t value) const override;
+};
+
+// 0 gives the translated "Off", other values as decimal.
+class HZeroOffIntToStr : public HIntToStr {
+ public:
+  char* Convert(intptr_t value) const override;
+};
+
+// 0 the translated "Off", 1 "On", other values as decimal.
+class HBFrameCompToStr : public HIntToStr {
+ public:
+  char* Convert(intptr_t value) const override;
+};
+
+// "%d%%" of scale x value + offset.
+class HScaledPercentToStr : public HParamToStr {
+ public:
+  HScaledPercentToStr(int32_t scale, int32_t offset) : m_scale(scale), m_offset(offset) {}
+  char* Convert(intptr_t value) const override;
+
+ private:
+  int32_t m_scale;
+  int32_t m_offset;
+};
+
+// The translated text at value - first of a table (kept by address); an
+// empty text outside it.
+class HPresetTextListToStr : public HParamToStr {
+ public:
+  HPresetTextListToStr(int32_t count, const char* const* texts, int32_t first)
+      : m_count(count), m_texts(texts), m_first(first) {}
+  char* Convert(intptr_t value) const override;
+
+ private:
+  int32_t m_count;
+  const char* const* m_texts;
+  int32_t m_first;
+};
+
+// The shared converters of the preset pages.
+const HFloatToStr& PresetFloatToStr();
+const HParamToStr& PresetIntToStr();
+const HParamToStr& PresetZeroOffToStr();
+const HParamToStr& PresetApowerToStr();     // 6 x v + 10 per cent
+const HParamToStr& PresetPriorityToStr();   // 10 x v per cent
+const HParamToStr& PresetVolumeToStr();     // v per cent
+const HParamToStr& PresetFocusScaleToStr(); // 10 x v per cent
+const HParamToStr& PresetDisplayFormatToStr();
+const HParamToStr& PresetLineDensityToStr();   // "L", "M#01", "H", "UH" from 0
+const HParamToStr& PresetFlowStateToStr();     // "L", "M#01", "H" from 1
+const HParamToStr& PresetTraceDirectionToStr();  // "None", "Above", "Below", "All"
+
+// A front-end steer angle in radians as whole degrees, rounded half away
+// from zero (0.5236 gives 30).
+int32_t SteerAngleDegrees(double radians);

@@ -1,0 +1,136 @@
+#include "zivudid/component/imaging/presets/HExamImgPresetServer.h"
+
+#include <cstring>
+
+namespace {
+
+HImgPresetHooks g_hooks;
+
+// The exam-mode node answers its exam mode.
+constexpr int32_t kNotifyExamModeId = 4033;
+constexpr uint8_t kStartValueQuery = 24;
+
+// Which parameter mails take their start value from which record word.
+struct StartValueField {
+  int32_t mailId;
+  int32_t word;
+  bool wide;
+};
+constexpr StartValueField kStartValues[] = {
+    {24343, ImgPresetWord::kDepth, false},   // B depth level
+    {24511, ImgPresetWord::kBGain, false},   // B gain of the first band
+};
+
+}  // namespace
+
+void SetImgPresetHooks(const HImgPresetHooks& hooks) { g_hooks = hooks; }
+int16_t MapImgPresetProbe(int32_t probe) {
+  return g_hooks.mapProbe ? g_hooks.mapProbe(probe) : static_cast<int16_t>(probe);
+}
+
+HExamImgPresetServer::HExamImgPresetServer(HObject* parent, int32_t objectId, int32_t serverId)
+    : HDataServerBase(parent, objectId, serverId) {
+  SetKeyName("EXAMIMGPARA_DATA");
+  SetFolderName("ImgPara\\");
+  SetFileName("ImgPreset.PSD");
+  Load();
+}
+
+int16_t HExamImgPresetServer::ExamMode() { return static_cast<int16_t>(NotifyParentData(kNotifyExamModeId, 0)); }
+
+const ImgPresetRecord* HExamImgPresetServer::Find(int16_t probe) const {
+  for (const ImgPresetRecord& r : m_records)
+    if (r.Probe() == probe) return &r;
+  return nullptr;
+}
+
+void HExamImgPresetServer::Put(const ImgPresetRecord& record) {
+  bool placed = false;
+  for (ImgPresetRecord& r : m_records) {
+    if (r.Probe() == record.Probe()) {
+      r = record;
+      placed = true;
+    } else {
+      r.CopyBlockA(record);
+    }
+  }
+  if (!placed) m_records.push_back(record);
+}
+
+ImgPresetRecord HExamImgPresetServer::Fetch(int16_t probe) {
+  if (const ImgPresetRecord* stored = Find(probe)) return *stored;
+  ImgPresetRecord fresh;
+  if (!m_records.empty()) fresh.CopyBlockA(m_records.front());
+  fresh.SetHeader(ExamMode(), probe);
+  return fresh;
+}
+
+bool HExamImgPresetServer::AnswerStartValue(int32_t mailId, intptr_t& value) {
+  for (const StartValueField& f : kStartValues) {
+    if (f.mailId != mailId) continue;
+    const ImgPresetRecord* r = Find(MapImgPresetProbe(g_hooks.currentProbe ? g_hooks.currentProbe() : 0));
+    if (!r) return false;
+    value = f.wide ? r->Long(f.word) : r->Word(f.word);
+    return true;
+  }
+  return false;
+}
+
+void HExamImgPresetServer::OnMail(HMessage& r) {
+  switch (r.mailId) {
+    case IMG_PRESET_MAIL_FETCH: {
+      const ImgPresetRecord fetched = Fetch(MapImgPresetProbe(static_cast<int32_t>(r.data)));
+      auto* block = new uint8_t[kImgPresetRecordBytes];
+      std::memcpy(block, fetched.bytes.data(), kImgPresetRecordBytes);
+      r.result = reinterpret_cast<intptr_t>(block);
+      return;
+    }
+    case IMG_PRESET_MAIL_STORE: {
+      const auto* block = reinterpret_cast<const uint8_t*>(r.data);
+      if (!block) {
+        r.result = 0;
+        return;
+      }
+      ImgPresetRecord record;
+      std::memcpy(record.bytes.data(), block, kImgPresetRecordBytes);
+      record.SetWord(ImgPresetWord::kProbe, MapImgPresetProbe(record.Probe()));
+      Put(record);
+      r.result = Save() ? 1 : 0;
+      return;
+    }
+    case MAIL_PRESET_SAVE:
+    case MAIL_PRESET_RELOAD:
+    case MAIL_PRESET_HAS_FACTORY:
+    case MAIL_PRESET_RESTORE_BLOCK: HDataServerBase::OnMail(r); return;
+    default: break;
+  }
+  if ((r.param & 0xFF) == kStartValueQuery) {
+    intptr_t value = 0;
+    if (AnswerStartValue(r.mailId, value)) {
+      if (auto* found = reinterpret_cast<int32_t*>(r.data)) *found = 1;
+      r.result = value;
+    }
+  }
+}
+
+bool HExamImgPresetServer::ReadRecord(HIOBuffer& s, uint32_t tag, uint32_t length) {
+  if (tag != kImgPresetRecordTag) return HDataServerBase::ReadRecord(s, tag, length);
+  // A record of another size is not one of ours: skipped, not guessed at.
+  if (length != kImgPresetRecordBytes) return SkipPresetRecord(s, length);
+  ImgPresetRecord record;
+  if (!ReadPresetBytes(s, length, record.bytes.data())) return false;
+  bool placed = false;
+  for (ImgPresetRecord& r : m_records)
+    if (r.Probe() == record.Probe()) {
+      r = record;
+      placed = true;
+    }
+  if (!placed) m_records.push_back(record);
+  return true;
+}
+
+bool HExamImgPresetServer::WriteOwnRecords(HIOBuffer& s) {
+  for (const ImgPresetRecord& r : m_records)
+    if (!WritePresetRecord(s, kImgPresetRecordTag, kImgPresetRecordBytes, r.bytes.data())) return false;
+  return true;
+}

@@ -1,0 +1,144 @@
+#pragma once
+// The image preset record of one exam mode and one probe: a 4-byte header
+// (exam mode, probe), block A with the values the exam mode keeps for every
+// probe and block B with the probe's own. Fields are signed 16-bit words,
+// word n at byte 2n, little-endian; 32-bit fields take two words, the low
+// word first. The bytes are the record's stored form.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+constexpr size_t kImgPresetRecordBytes = 3404;
+constexpr size_t kImgPresetBlockAOffset = 4, kImgPresetBlockABytes = 888;
+constexpr size_t kImgPresetBlockBOffset = 892, kImgPresetBlockBBytes = 2512;
+static_assert(kImgPresetBlockBOffset + kImgPresetBlockBBytes == kImgPresetRecordBytes);
+
+// Where the preset screens and the imaging parameters find their fields.
+namespace ImgPresetWord {
+enum : int32_t {
+  kExamMode = 0,
+  kProbe = 1,
+  // Block A: the exam mode's values for all probes.
+  kAcousticPower = 2,
+  kTic = 3,
+  kTib = 4,
+  kTis = 5,
+  kBColorize = 6,
+  kTsi = 7,
+  kMSweepSpeed = 8,
+  kMColorize = 9,
+  kAmTimeMark = 10,
+  kAmColorize = 11,
+  kAmColorizeSwitch = 12,
+  kAmDisplayFormat = 13,
+  kSweepSpeedCopy = 82,
+  // Block B: the exam mode's values for this probe.
+  kDepth = 446,
+  kFrequency = 447,
+  kThiFrequency = 448,
+  kBSteer = 449,
+  kFocus = 450,
+  kLeftRightFlip = 451,
+  kUpDownFlip = 452,
+  kBGain = 453,
+  kThiGain = 454,
+  kThiSwitch = 455,
+  kBGrayMap = 456,
+  kThiGrayMap = 457,
+  kTrapezoid = 458,
+  kCompounding = 459,
+  kBDynamic = 460,        // 32-bit
+  kImageEnhance = 462,    // 32-bit
+  kBFrameAverage = 464,   // 32-bit
+  kThiDynamic = 466,      // 32-bit
+  kThiFrameAverage = 468, // 32-bit
+  kMGain = 470,
+  kMGrayMap = 471,
+  kMDynamic = 472,        // 32-bit
+  kMSoften = 474,         // 32-bit
+  kAmGrayMap = 476,
+  // Colour, power and PW: block A.
+  kCBaseLine = 163,
+  kCInvert = 164,
+  kPowerInvert = 178,
+  kPwBaseLine = 182,
+  kPwSweepSpeed = 184,
+  kPwTraceArea = 188,
+  kPwColorize = 194,
+  kPwDynamic = 198,
+  kPwVolume = 200,
+  // Colour, power and PW: block B.
+  kCSteer = 492,
+  kCFrequency = 493,
+  kCPacketSize = 494,
+  kCGain = 496,
+  kCPriority = 497,
+  kCPersistence = 505,
+  kCScale = 520,
+  kCWallFilter = 521,
+  kPowerPacketSize = 561,
+  kPowerGain = 563,
+  kPowerPriority = 564,
+  kPowerDynamic = 568,
+  kPowerPersistence = 571,
+  kPowerScale = 586,
+  kPowerWallFilter = 587,
+  kPwSteer = 623,
+  kPwScale = 624,
+  kPwFrequency = 625,
+  kPwGain = 626,
+  kPwWallFilter = 627,
+  kPwGatePosition = 628,
+  kPwGateSize = 629,
+  kPwGrayMap = 631,
+};
+}  // namespace ImgPresetWord
+
+struct ImgPresetRecord {
+  std::array<uint8_t, kImgPresetRecordBytes> bytes{};
+
+  ImgPresetRecord() {
+    SetWord(ImgPresetWord::kExamMode, -1);
+    SetWord(ImgPresetWord::kProbe, -1);
+  }
+  int16_t Word(int32_t n) const {
+    const size_t at = static_cast<size_t>(n) * 2;
+    if (n < 0 || at + 2 > bytes.size()) return 0;
+    return static_cast<int16_t>(bytes[at] | (bytes[at + 1] << 8));
+  }
+  void SetWord(int32_t n, int32_t value) {
+    const size_t at = static_cast<size_t>(n) * 2;
+    if (n < 0 || at + 2 > bytes.size()) return;
+    const auto v = static_cast<uint16_t>(value);
+    bytes[at] = static_cast<uint8_t>(v & 0xFF);
+    bytes[at + 1] = static_cast<uint8_t>(v >> 8);
+  }
+  int32_t Long(int32_t n) const {
+    return static_cast<int32_t>(static_cast<uint16_t>(Word(n)) | (static_cast<uint32_t>(static_cast<uint16_t>(Word(n + 1))) << 16));
+  }
+  void SetLong(int32_t n, int32_t value) {
+    const auto v = static_cast<uint32_t>(value);
+    SetWord(n, static_cast<int32_t>(v & 0xFFFF));
+    SetWord(n + 1, static_cast<int32_t>(v >> 16));
+  }
+  int16_t ExamMode() const { return Word(ImgPresetWord::kExamMode); }
+  int16_t Probe() const { return Word(ImgPresetWord::kProbe); }
+  void SetHeader(int32_t examMode, int32_t probe) {
+    SetWord(ImgPresetWord::kExamMode, examMode);
+    SetWord(ImgPresetWord::kProbe, probe);
+  }
+  void CopyBlockA(const ImgPresetRecord& from) {
+    std::memcpy(bytes.data() + kImgPresetBlockAOffset, from.bytes.data() + kImgPresetBlockAOffset, kImgPresetBlockABytes);
+  }
+  void CopyBlockB(const ImgPresetRecord& from) {
+    std::memcpy(bytes.data() + kImgPresetBlockBOffset, from.bytes.data() + kImgPresetBlockBOffset, kImgPresetBlockBBytes);
+  }
+  bool SameBlockA(const ImgPresetRecord& o) const {
+    return std::memcmp(bytes.data() + kImgPresetBlockAOffset, o.bytes.data() + kImgPresetBlockAOffset, kImgPresetBlockABytes) == 0;
+  }
+  bool SameBlockB(const ImgPresetRecord& o) const {
+    return std::memcmp(bytes.data() + kImgPresetBlockBOffset, o.bytes.data() + kImgPresetBlockBOffset, kImgPresetBlockBBytes) == 0;
+  }
+};
+static_assert(sizeof(ImgPresetRecord::bytes) == kImgPresetRecordBytes);
