@@ -9,7 +9,7 @@
 #include "zivudid/framework/commontool/HTranslate.h"
 
 namespace {
-constexpr int32_t kConfigPageId = 2128;
+constexpr int32_t kConfigPageId = kObFormulaConfigPageId;
 
 void CopyName(char (&out)[kObTableNameBytes], const char* name) {
   std::memset(out, 0, sizeof out);
@@ -75,7 +75,9 @@ void HOBPresetDataInterface::Commit() {
     m_defaultsChanged = false;
   }
   if (m_modified) {
-    SendPage(OB_STAGE_MAIL_MODIFIED, 0, 1);
+    // Data 1: the page marks itself changed (the mail's number is shared with
+    // one the measurement layer takes).
+    SendPage(26477, 0, 1);
     m_modified = false;
   }
   if (m_listsChanged) {

@@ -16,6 +16,9 @@
 #include "zivudid/component/measure/presets/HMeasPresetStores.h"
 #include "zivudid/component/measure/presets/HObFormulaPreSvr.h"
 
+// The OB formula configuration page of the setup screens, which stages the
+// OB pages' edits until they are saved.
+constexpr int32_t kObFormulaConfigPageId = 2128;
 // The configuration page's staging mails, by kind code.
 enum HObStagingMail : int32_t {
   OB_STAGE_MAIL_PUT_BLOCK = 26504,
@@ -25,7 +28,6 @@ enum HObStagingMail : int32_t {
   OB_STAGE_MAIL_PUT_FORMULAS = 26433,
   OB_STAGE_MAIL_GET_FORMULAS = 26455,
   OB_STAGE_MAIL_DELETED_TABLES = 26469,
-  OB_STAGE_MAIL_MODIFIED = 26477,
   OB_STAGE_MAIL_GA_FORMULA_ADDED = 26431,
   OB_STAGE_MAIL_FG_FORMULA_ADDED = 26432,
   OB_STAGE_MAIL_GA_TABLE_ADDED = 26498,

@@ -5,12 +5,11 @@
 
 #include "src/kernel/HObject.h"
 #include "zivudid/component/measure/model/HGACalculator.h"
+#include "zivudid/component/measure/presets/obtable/HObEditorData.h"
 
 namespace {
 bool IsUserOrNoAuthor(int32_t id) { return (id >= 72 && id <= 10072) || id == kNoObAuthorId; }
 bool NoneSkipped(int32_t) { return false; }
-// The OB formula configuration page of the setup screens.
-int32_t PresetPage() { return 2128; }
 }  // namespace
 
 bool HRepeatedFormulaNameChecker::ListHolds(int32_t receiver, int32_t mail, int32_t itemId, const char* name,
@@ -45,7 +44,7 @@ bool HNewAddedFormulaNameChecker::IsRepeated(int32_t itemId, int32_t calculatorM
 
 bool HNewAddedFormulaNameChecker::IsRepeatedInPage(int32_t itemId, int32_t, int32_t pageMail, int32_t authorId,
                                                    const char* name, const char*) {
-  return authorId == kNoObAuthorId && ListHolds(PresetPage(), pageMail, itemId, name, NoneSkipped);
+  return authorId == kNoObAuthorId && ListHolds(kObFormulaConfigPageId, pageMail, itemId, name, NoneSkipped);
 }
 
 bool HEditFormulaNameChecker::IsRepeated(int32_t itemId, int32_t calculatorMail, int32_t pageMail, int32_t authorId,
@@ -57,5 +56,5 @@ bool HEditFormulaNameChecker::IsRepeated(int32_t itemId, int32_t calculatorMail,
 
 bool HEditFormulaNameChecker::IsRepeatedInPage(int32_t itemId, int32_t, int32_t pageMail, int32_t, const char* name,
                                                const char*) {
-  return ListHolds(PresetPage(), pageMail, itemId, name, NoneSkipped);
+  return ListHolds(kObFormulaConfigPageId, pageMail, itemId, name, NoneSkipped);
 }

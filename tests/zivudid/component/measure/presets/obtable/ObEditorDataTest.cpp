@@ -173,7 +173,7 @@ TEST_F(ObEditorDataTest, EditsReachTheStagingPageOnCommit) {
   EXPECT_FALSE(ga.HasFormulaId(90));
   page.mails.clear();
   ga.Commit();
-  const std::vector<int32_t> sent = {OB_STAGE_MAIL_PUT_BLOCK, OB_STAGE_MAIL_MODIFIED, OB_STAGE_MAIL_PUT_TABLES,
+  const std::vector<int32_t> sent = {OB_STAGE_MAIL_PUT_BLOCK, 26477, OB_STAGE_MAIL_PUT_TABLES,
                                      OB_STAGE_MAIL_PUT_FORMULAS, OB_STAGE_MAIL_DELETED_TABLES};
   EXPECT_EQ(page.mails, sent);
   EXPECT_EQ(page.deleted, std::vector<int32_t>{999});
