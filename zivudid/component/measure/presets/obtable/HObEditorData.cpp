@@ -1,6 +1,7 @@
 #include "zivudid/component/measure/presets/obtable/HObEditorData.h"
 
 #include <cstring>
+#include <functional>
 
 #include "src/kernel/HObject.h"
 #include "zivudid/component/measure/model/HGACalculator.h"
@@ -118,8 +119,8 @@ HCustomObTable* HOBPresetDataInterface::EditorCopy(int32_t itemId, int32_t table
   return table;
 }
 
-void HOBPresetDataInterface::LoadCustomTables(int32_t mail, int32_t partCode) {
-  m_tables.clear();
+void HOBPresetDataInterface::ForEachUserAuthor(int32_t mail,
+                                               const std::function<void(int32_t, int32_t, const std::string&)>& visit) {
   for (int32_t i = 0; i < GetItemCount(); ++i) {
     const int32_t item = m_block.items[i].item;
     if (item <= 0) continue;
@@ -127,32 +128,30 @@ void HOBPresetDataInterface::LoadCustomTables(int32_t mail, int32_t partCode) {
     AskAuthors(mail, item, list);
     for (int32_t k = 0; k < list.count; ++k) {
       const auto& e = list.entries[k];
-      if (!IsCustomObTableId(e.tableId) || FindCustomTable(item, e.tableId)) continue;
-      const std::string name(e.name, strnlen(e.name, sizeof e.name));
-      m_tables.push_back(EditorCopy(item, e.tableId, name.c_str(), partCode));
+      if (IsCustomObTableId(e.tableId)) visit(item, e.tableId, std::string(e.name, strnlen(e.name, sizeof e.name)));
     }
   }
 }
 
+void HOBPresetDataInterface::LoadCustomTables(int32_t mail, int32_t partCode) {
+  m_tables.clear();
+  ForEachUserAuthor(mail, [&](int32_t item, int32_t id, const std::string& name) {
+    if (!FindCustomTable(item, id)) m_tables.push_back(EditorCopy(item, id, name.c_str(), partCode));
+  });
+}
+
 void HOBPresetDataInterface::LoadCalculatorFormulas(int32_t mail, int32_t kind) {
   ClearFormulas();
-  for (int32_t i = 0; i < GetItemCount(); ++i) {
-    const int32_t item = m_block.items[i].item;
-    if (item <= 0) continue;
-    HObTableList list;
-    AskAuthors(mail, item, list);
-    for (int32_t k = 0; k < list.count; ++k) {
-      if (!IsCustomObTableId(list.entries[k].tableId)) continue;
-      auto f = std::make_unique<HCustomObFormulaInfo>();
-      f->kind = kind;
-      f->itemId = item;
-      f->formulaId = list.entries[k].tableId;
-      SendTo(kGACalculatorId, kObMailFillFormula, 0, reinterpret_cast<intptr_t>(f.get()));
-      if (strnlen(f->name, sizeof f->name) == 0 || FindCustomFormula(f->itemId, f->formulaId)) continue;
-      f->isNew = 0;
-      m_formulas.push_back(f.release());
-    }
-  }
+  ForEachUserAuthor(mail, [&](int32_t item, int32_t id, const std::string&) {
+    auto f = std::make_unique<HCustomObFormulaInfo>();
+    f->kind = kind;
+    f->itemId = item;
+    f->formulaId = id;
+    SendTo(kGACalculatorId, kObMailFillFormula, 0, reinterpret_cast<intptr_t>(f.get()));
+    if (strnlen(f->name, sizeof f->name) == 0 || FindCustomFormula(f->itemId, f->formulaId)) return;
+    f->isNew = 0;
+    m_formulas.push_back(f.release());
+  });
 }
 
 void HOBPresetDataInterface::LoadFormulas(int32_t kind) {
@@ -343,58 +342,44 @@ void ListCalculatorTables(int32_t mail, int32_t itemId, int32_t kindCode, std::v
 
 // --- GA and FG ---
 
-namespace {
-void FillMenu(std::map<HADD_UI_DESC_ENUM, std::string>& menu, const char* const (&texts)[6]) {
-  for (int32_t k = 0; k < 6; ++k) menu[k] = Translate(texts[k]);
-}
-}  // namespace
+const HObTableKindTraits kObGATableTraits = {OB_KIND_GA,
+                                             GA_MAIL_LIST_GA_TABLES,
+                                             1,
+                                             OB_STAGE_MAIL_GA_TABLE_ADDED,
+                                             OB_STAGE_MAIL_GA_FORMULA_ADDED,
+                                             0,
+                                             {"Add New OB GA Table", "Create an Empty OB GA Table",
+                                              "Add an OB GA Formula", "Import an OB GA Table or Formula",
+                                              "Copy an Existing OB GA Table or Formula", "OB GA Table"}};
+const HObTableKindTraits kObFGTableTraits = {OB_KIND_FG,
+                                             GA_MAIL_LIST_GROWTH_TABLES,
+                                             0,
+                                             OB_STAGE_MAIL_FG_TABLE_ADDED,
+                                             OB_STAGE_MAIL_FG_FORMULA_ADDED,
+                                             1,
+                                             {"Add New OB FG Table", "Create an Empty OB FG Table",
+                                              "Add an OB FG Formula", "Import an OB FG Table or Formula",
+                                              "Copy an Existing OB FG Table or Formula", "OB FG Table"}};
 
-void HGAMeasItemDataInterface::NotifyTableAdded(HCustomObTable* table) {
+// The additions are told posted: the configuration page forwards them to
+// its own GA or growth page.
+void HObTableMeasItemDataInterface::NotifyTableAdded(HCustomObTable* table) {
   HObject sender;
-  sender.PostMail(kConfigPageId, OB_STAGE_MAIL_GA_TABLE_ADDED, 0, reinterpret_cast<intptr_t>(table));
+  sender.PostMail(kConfigPageId, m_traits.tableAddedMail, 0, reinterpret_cast<intptr_t>(table));
 }
-void HGAMeasItemDataInterface::NotifyFormulaAdded(HCustomObFormulaInfo* formula) {
+void HObTableMeasItemDataInterface::NotifyFormulaAdded(HCustomObFormulaInfo* formula) {
   HObject sender;
-  sender.PostMail(kConfigPageId, OB_STAGE_MAIL_GA_FORMULA_ADDED, 0, reinterpret_cast<intptr_t>(formula));
+  sender.PostMail(kConfigPageId, m_traits.formulaAddedMail, 0, reinterpret_cast<intptr_t>(formula));
 }
-void HGAMeasItemDataInterface::Load() { LoadTablesAndFormulas(GA_MAIL_LIST_GA_TABLES, 1, OB_KIND_GA); }
-HCustomObTable* HGAMeasItemDataInterface::CopyBuiltInTable(int32_t itemId, int32_t tableId, const char* name) {
-  return IsCustomObTableId(tableId) ? nullptr : EditorCopy(itemId, tableId, name, 1);
+void HObTableMeasItemDataInterface::Load() {
+  LoadTablesAndFormulas(m_traits.tableListMail, m_traits.partCode, m_traits.kindCode);
 }
-void HGAMeasItemDataInterface::ListBuiltInAuthors(std::vector<HObAuthorDesc>& list, int32_t itemId) {
-  ListCalculatorTables(GA_MAIL_LIST_GA_TABLES, itemId, m_kindCode, list, m_listCount);
+HCustomObTable* HObTableMeasItemDataInterface::CopyBuiltInTable(int32_t itemId, int32_t tableId, const char* name) {
+  return IsCustomObTableId(tableId) ? nullptr : EditorCopy(itemId, tableId, name, m_traits.partCode);
 }
-void HGAMeasItemDataInterface::FillAddMenu(std::map<HADD_UI_DESC_ENUM, std::string>& menu) {
-  static const char* const kTexts[6] = {"Add New OB GA Table",
-                                        "Create an Empty OB GA Table",
-                                        "Add an OB GA Formula",
-                                        "Import an OB GA Table or Formula",
-                                        "Copy an Existing OB GA Table or Formula",
-                                        "OB GA Table"};
-  FillMenu(menu, kTexts);
+void HObTableMeasItemDataInterface::ListBuiltInAuthors(std::vector<HObAuthorDesc>& list, int32_t itemId) {
+  ListCalculatorTables(m_traits.tableListMail, itemId, m_kindCode, list, m_listCount);
 }
-
-void HFGMeasItemDataInterface::NotifyTableAdded(HCustomObTable* table) {
-  HObject sender;
-  sender.PostMail(kConfigPageId, OB_STAGE_MAIL_FG_TABLE_ADDED, 0, reinterpret_cast<intptr_t>(table));
-}
-void HFGMeasItemDataInterface::NotifyFormulaAdded(HCustomObFormulaInfo* formula) {
-  HObject sender;
-  sender.PostMail(kConfigPageId, OB_STAGE_MAIL_FG_FORMULA_ADDED, 0, reinterpret_cast<intptr_t>(formula));
-}
-void HFGMeasItemDataInterface::Load() { LoadTablesAndFormulas(GA_MAIL_LIST_GROWTH_TABLES, 0, OB_KIND_FG); }
-HCustomObTable* HFGMeasItemDataInterface::CopyBuiltInTable(int32_t itemId, int32_t tableId, const char* name) {
-  return IsCustomObTableId(tableId) ? nullptr : EditorCopy(itemId, tableId, name, 0);
-}
-void HFGMeasItemDataInterface::ListBuiltInAuthors(std::vector<HObAuthorDesc>& list, int32_t itemId) {
-  ListCalculatorTables(GA_MAIL_LIST_GROWTH_TABLES, itemId, m_kindCode, list, m_listCount);
-}
-void HFGMeasItemDataInterface::FillAddMenu(std::map<HADD_UI_DESC_ENUM, std::string>& menu) {
-  static const char* const kTexts[6] = {"Add New OB FG Table",
-                                        "Create an Empty OB FG Table",
-                                        "Add an OB FG Formula",
-                                        "Import an OB FG Table or Formula",
-                                        "Copy an Existing OB FG Table or Formula",
-                                        "OB FG Table"};
-  FillMenu(menu, kTexts);
+void HObTableMeasItemDataInterface::FillAddMenu(std::map<HADD_UI_DESC_ENUM, std::string>& menu) {
+  for (int32_t k = 0; k < 6; ++k) menu[k] = Translate(m_traits.addMenu[k]);
 }

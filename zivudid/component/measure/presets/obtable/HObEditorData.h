@@ -7,6 +7,7 @@
 // and hands its edits back to the configuration page.
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -124,6 +125,9 @@ class HOBPresetDataInterface {
  protected:
   // The item ids the calculator gives for an item and mail (at most 20).
   static void AskAuthors(int32_t mail, int32_t itemId, HObTableList& list);
+  // Every user author the calculator lists for the item entries: (item,
+  // author id, name).
+  void ForEachUserAuthor(int32_t mail, const std::function<void(int32_t, int32_t, const std::string&)>& visit);
   // An editor copy of a calculator table: the part copied in when found.
   HCustomObTable* EditorCopy(int32_t itemId, int32_t tableId, const char* name, int32_t partCode);
   // Steps 1 to 6 of the GA and FG loads.
@@ -142,28 +146,43 @@ class HOBPresetDataInterface {
   bool m_defaultsChanged = false, m_listsChanged = false, m_modified = false;
 };
 
-class HGAMeasItemDataInterface : public HOBPresetDataInterface {
- public:
-  HGAMeasItemDataInterface() : HOBPresetDataInterface(OB_KIND_GA) {}
-  void NotifyTableAdded(HCustomObTable* table) override;
-  void NotifyFormulaAdded(HCustomObFormulaInfo* formula) override;
-  void Load() override;
-  HCustomObTable* CopyBuiltInTable(int32_t itemId, int32_t tableId, const char* name) override;
-  int32_t GetTableKind() override { return 0; }
-  void ListBuiltInAuthors(std::vector<HObAuthorDesc>& list, int32_t itemId) override;
-  void FillAddMenu(std::map<HADD_UI_DESC_ENUM, std::string>& menu) override;
+// What tells the GA page's data from the growth page's.
+struct HObTableKindTraits {
+  int32_t kindCode;
+  int32_t tableListMail;  // to the GA calculator
+  int32_t partCode;       // of the calculator's tables: 1 GA, 0 growth
+  int32_t tableAddedMail, formulaAddedMail;
+  int32_t tableKind;
+  const char* addMenu[6];
 };
 
-class HFGMeasItemDataInterface : public HOBPresetDataInterface {
+// The GA and growth pages' data: the same steps, their own mails and texts.
+class HObTableMeasItemDataInterface : public HOBPresetDataInterface {
  public:
-  HFGMeasItemDataInterface() : HOBPresetDataInterface(OB_KIND_FG) {}
+  explicit HObTableMeasItemDataInterface(const HObTableKindTraits& traits)
+      : HOBPresetDataInterface(traits.kindCode), m_traits(traits) {}
   void NotifyTableAdded(HCustomObTable* table) override;
   void NotifyFormulaAdded(HCustomObFormulaInfo* formula) override;
   void Load() override;
   HCustomObTable* CopyBuiltInTable(int32_t itemId, int32_t tableId, const char* name) override;
-  int32_t GetTableKind() override { return 1; }
+  int32_t GetTableKind() override { return m_traits.tableKind; }
   void ListBuiltInAuthors(std::vector<HObAuthorDesc>& list, int32_t itemId) override;
   void FillAddMenu(std::map<HADD_UI_DESC_ENUM, std::string>& menu) override;
+
+ private:
+  const HObTableKindTraits& m_traits;
+};
+
+extern const HObTableKindTraits kObGATableTraits, kObFGTableTraits;
+
+class HGAMeasItemDataInterface : public HObTableMeasItemDataInterface {
+ public:
+  HGAMeasItemDataInterface() : HObTableMeasItemDataInterface(kObGATableTraits) {}
+};
+
+class HFGMeasItemDataInterface : public HObTableMeasItemDataInterface {
+ public:
+  HFGMeasItemDataInterface() : HObTableMeasItemDataInterface(kObFGTableTraits) {}
 };
 
 // Shared by the GA and FG interfaces: the built-in tables the calculator

@@ -14,7 +14,17 @@
 #include "zivudid/framework/widgets/HListView.h"
 #include "zivudid/framework/widgets/HWidget.h"
 
+namespace {
+// The edits' control ids: one per column, so that a cell knows its own.
+constexpr int32_t kCellEditIdBase = 0x7E10;
+}  // namespace
+
 HOBTableListCell::HOBTableListCell(HListItem* owner, UnitType unit) : HListCell(owner), m_unit(unit) {}
+
+bool HOBTableListCell::OnChildMail(HChildMessage& record) {
+  if (!m_edit || record.senderId != m_edit->GetObjectId()) return false;
+  return OnEditMail(record.mailId);
+}
 
 HOBTableListCell::~HOBTableListCell() { CloseEdit(); }
 
@@ -29,7 +39,8 @@ void HOBTableListCell::OpenEdit(bool forTyping) {
   if (!view || m_edit) return;
   HCtrlAbstractFactory* factory = view->GetFactory() ? view->GetFactory() : HCtrlAbstractFactory::GetFactory(0);
   if (!factory) return;
-  m_edit = factory->CreateEditText(view, 0, m_editX, m_editY, std::max(0, m_editWidth - 16), m_editHeight);
+  const int32_t column = GetOwner() ? std::max(0, GetOwner()->GetCellIndex(this)) : 0;
+  m_edit = factory->CreateEditText(view, kCellEditIdBase + column, m_editX, m_editY, std::max(0, m_editWidth - 16), m_editHeight);
   if (!m_edit) return;
   m_edit->SetMaxLength(forTyping ? static_cast<uint16_t>(HOBTableUnitRegistry().GetMaxChars(m_unit)) : 255);
   m_edit->SetText(GetText());
@@ -41,6 +52,10 @@ void HOBTableListCell::BeginEdit(int32_t x, int32_t y, int32_t width, int32_t he
   m_editY = y;
   m_editWidth = width;
   m_editHeight = height;
+  // One edit a row: another cell's open edit is committed first.
+  if (HListItem* row = GetOwner())
+    for (int32_t c = 0; c < row->GetCellCount(); ++c)
+      if (row->GetCell(c) != this) row->GetCell(c)->EndEdit();
   OpenEdit(true);
   if (!m_edit) return;
   m_edit->Show();

@@ -20,7 +20,9 @@ class HOBTableListCell : public HListCell {
 
   void BeginEdit(int32_t x, int32_t y, int32_t width, int32_t height, const HMessage* mail) override;
   void EndEdit() override;
-  bool OnChildMail(HChildMessage& record) override { return OnEditMail(record.mailId); }
+  // Only the mails of this cell's own edit: a row may have had another
+  // cell's edit open a moment ago, whose late mails reach this cell too.
+  bool OnChildMail(HChildMessage& record) override;
   virtual bool OnEditMail(int32_t mail) { return false; }
 
   virtual void SetTransformer(HOBTableUnitTransformer* transformer) { m_transformer = transformer; }
