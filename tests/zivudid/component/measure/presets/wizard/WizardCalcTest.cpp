@@ -1,0 +1,138 @@
+// The wizard's name rules and a user calculation's formula: bracketed item
+// names become variables tied to operand items, checked by the calculator's
+// parser and limited in length; the result evaluated as Python would.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "src/kernel/HFormulaCalculator.h"
+#include "support/RunProgram.h"
+#include "zivudid/framework/commontool/HStringList.h"
+#include "zivudid/component/measure/model/HMeasDefs.h"
+#include "zivudid/component/measure/model/HMeasPoolDefEx.h"
+#include "zivudid/component/measure/presets/wizard/HMeasWizardData.h"
+
+namespace {
+
+HMeasPoolDefEx& Pool() { return *HMeasPoolDefEx::GetInstance(); }
+
+class WizardCalcTest : public ::testing::Test {
+ protected:
+  WizardCalcTest() {
+    Pool().Clear();
+    // User items of package 1; one in degrees, one of another package.
+    Add(900001, "A", 3001, 1);
+    Add(900002, "B", 3001, 1);
+    Add(900003, "Dist C", 3002, 1);
+    Add(900004, "Angle", 12000, 1);
+    Add(900005, "Elsewhere", 3001, 2);
+  }
+  ~WizardCalcTest() override { Pool().Clear(); }
+  static void Add(int32_t id, const char* name, int32_t unit, int32_t package) {
+    auto* item = new HMeasItemDefCustomEx(id, "", unit, -2);
+    item->SetName(name);
+    item->SetProperty(1, package);
+    Pool().AddItemDef(item);
+  }
+};
+
+TEST_F(WizardCalcTest, CandidatesLeaveOutExcludedItemsAndOtherPackages) {
+  HMeasWizardCalcDataInterface calc;
+  EXPECT_EQ(calc.Candidates(), (std::vector<int32_t>{900001, 900002, 900003}));
+  std::set<int32_t> without = {900002};
+  calc.BuildCandidates(&without);
+  EXPECT_EQ(calc.Candidates(), (std::vector<int32_t>{900001, 900003}));
+}
+
+TEST_F(WizardCalcTest, TypedFormulaBecomesVariablesAndOperands) {
+  HMeasWizardCalcDataInterface calc;
+  ASSERT_TRUE(calc.SetFormula("[A]+[B]*[A]"));
+  EXPECT_EQ(calc.VariableFormula(), "M1+M2*M1");
+  EXPECT_EQ(calc.Variables(), (std::map<std::string, std::string>{{"M1", "A"}, {"M2", "B"}}));
+  EXPECT_EQ(calc.Operands(), (std::vector<int32_t>{900001, 900002}));
+  EXPECT_EQ(calc.GetOperandVariable(900002), "M2");
+  EXPECT_EQ(calc.GetOperandUnit(900002), 13000);
+  EXPECT_TRUE(calc.IsNameAssigned("A"));
+  // Names are taken as written between the brackets, blanks included.
+  ASSERT_TRUE(calc.SetFormula("([Dist C]-[A])/2"));
+  EXPECT_EQ(calc.VariableFormula(), "(M1-M2)/2");
+  EXPECT_EQ(calc.Operands(), (std::vector<int32_t>{900003, 900001}));
+}
+
+TEST_F(WizardCalcTest, RefusedFormulas) {
+  HMeasWizardCalcDataInterface calc;
+  const char* refused[] = {"",          "   ",          "[[A]]+[B]", "[]+[A]",     "[A]]",
+                           "[A",        "2*3+1",        "[A]+*[B]",  "[Angle]*2", "[Elsewhere]+[A]",
+                           "[Nothing]"};
+  for (const char* f : refused) EXPECT_FALSE(calc.SetFormula(f)) << f;
+  // 88 characters of variable formula pass, 89 are refused even though they
+  // parse.
+  std::string ok = "M1";
+  std::string typed = "[A]";
+  while (ok.size() + 2 <= 88) {
+    ok += "+1";
+    typed += "+1";
+  }
+  ASSERT_EQ(ok.size(), 88u);
+  EXPECT_TRUE(calc.SetFormula(typed));
+  EXPECT_EQ(calc.VariableFormula().size(), 88u);
+  EXPECT_FALSE(calc.SetFormula(typed + "1"));
+  HExpressionParser parser;
+  HStringList names;
+  parser.GetVariableNames((ok + "1").c_str(), names);
+  EXPECT_TRUE(parser.IsValid());
+}
+
+TEST_F(WizardCalcTest, TwelveOperandsOrderByVariableText) {
+  std::string typed;
+  for (int32_t i = 1; i <= 12; ++i) {
+    Add(900100 + i, ("Item " + std::to_string(i)).c_str(), 3001, 1);
+    typed += (i > 1 ? "+[Item " : "[Item ") + std::to_string(i) + "]";
+  }
+  HMeasWizardCalcDataInterface calc;
+  ASSERT_TRUE(calc.SetFormula(typed));
+  std::vector<int32_t> expected = {900101, 900110, 900111, 900112};
+  for (int32_t i = 2; i <= 9; ++i) expected.push_back(900100 + i);
+  EXPECT_EQ(calc.Operands(), expected);
+}
+
+TEST_F(WizardCalcTest, VariableFormulaEvaluatesAsPythonWould) {
+  HMeasWizardCalcDataInterface calc;
+  ASSERT_TRUE(calc.SetFormula("([A]+[B])*[A]/4-[Dist C]"));
+  // Python evaluates the same variable formula with the operands' values.
+  const float values[] = {2.5f, 1.25f, 0.5f};
+  HVarTable vars;
+  std::string assign;
+  for (int32_t i = 0; i < 3; ++i) {
+    vars.SetValue(("M" + std::to_string(i + 1)).c_str(), values[i]);
+    assign += "M" + std::to_string(i + 1) + "=" + std::to_string(values[i]) + ";";
+  }
+  ProgramResult py = RunProgram({"python3", "-c", assign + "print(repr(" + calc.VariableFormula() + "))"});
+  ASSERT_EQ(py.status, 0);
+  HCalculator calculator;
+  EXPECT_FLOAT_EQ(calculator.Evaluate(calc.VariableFormula().c_str(), vars), std::stof(py.out));
+}
+
+TEST(WizardNames, Rules) {
+  EXPECT_EQ(TrimBlanks(" \t a b \r\n"), "a b");
+  EXPECT_EQ(TrimBlanks("\t \t"), "");
+  char c = 0;
+  EXPECT_TRUE(FindInvalidNameChar("name*", c));
+  EXPECT_EQ(c, '*');
+  EXPECT_TRUE(FindInvalidNameChar("a*b]", c));
+  EXPECT_EQ(c, ']');
+  EXPECT_FALSE(FindInvalidNameChar("plain", c));
+  EXPECT_EQ(StripNameMarker("Dist*"), "Dist");
+  EXPECT_EQ(StripNameMarker("*"), "*");
+}
+
+TEST_F(WizardCalcTest, NamesInUseWithOrWithoutTheMarker) {
+  EXPECT_TRUE(IsItemNameUsed("A", -1));
+  EXPECT_TRUE(IsItemNameUsed("A*", -1));
+  EXPECT_FALSE(IsItemNameUsed("A", 900001));
+  EXPECT_FALSE(IsItemNameUsed("a", -1));
+  EXPECT_FALSE(IsOpNameUsed("A", -1));
+}
+
+}  // namespace

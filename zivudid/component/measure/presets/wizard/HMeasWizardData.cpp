@@ -1,0 +1,212 @@
+#include "zivudid/component/measure/presets/wizard/HMeasWizardData.h"
+
+#include <cstring>
+
+#include "src/kernel/HFormulaCalculator.h"
+#include "zivudid/component/measure/model/HMeasDefs.h"
+#include "zivudid/component/measure/model/HMeasPoolDefEx.h"
+#include "zivudid/framework/arch/HTaskMsgManager.h"
+#include "zivudid/framework/commontool/HStringList.h"
+#include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/framework/commontool/HUnits.h"
+
+namespace {
+bool IsBlankChar(char c) { return c == ' ' || (c >= 9 && c <= 13); }
+
+bool NameMatches(const char* stored, const std::string& name) {
+  if (!stored) return false;
+  return name == stored || name + "*" == stored;
+}
+
+bool IsOneOf(const char* text, std::initializer_list<const char*> names) {
+  if (!text) return false;
+  for (const char* n : names)
+    if (std::strcmp(text, n) == 0) return true;
+  return false;
+}
+}  // namespace
+
+std::string TrimBlanks(const std::string& text) {
+  size_t from = 0, to = text.size();
+  while (from < to && IsBlankChar(text[from])) ++from;
+  while (to > from && IsBlankChar(text[to - 1])) --to;
+  return text.substr(from, to - from);
+}
+
+bool FindInvalidNameChar(const std::string& name, char& found) {
+  for (char c : {'[', ']', '*'}) {
+    if (name.find(c) != std::string::npos) {
+      found = c;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool CheckNameChars(const std::string& name) {
+  char c = 0;
+  if (!FindInvalidNameChar(name, c)) return true;
+  const std::string text = std::string(Translate("Name contains invalid char:\n")) + c;
+  ShowWarningBox(text.c_str());
+  return false;
+}
+
+bool IsItemNameUsed(const std::string& name, int32_t excludeItemId) {
+  for (const auto& [id, item] : HMeasPoolDefEx::GetInstance()->Items())
+    if (id != excludeItemId && item && NameMatches(item->GetName(), name)) return true;
+  return false;
+}
+
+bool IsOpNameUsed(const std::string& name, int32_t excludeOpId) {
+  for (const auto& [id, op] : HMeasPoolDefEx::GetInstance()->Ops())
+    if (id != excludeOpId && op && NameMatches(op->GetName(), name)) return true;
+  return false;
+}
+
+std::string StripNameMarker(const std::string& text) {
+  if (text.size() > 1 && text.back() == '*') return text.substr(0, text.size() - 1);
+  return text;
+}
+
+// --- the common part ---
+
+HMeasWizardDataInterface::HMeasWizardDataInterface() : m_pool(HMeasPoolDefEx::GetInstance()) {}
+
+// --- calculations ---
+
+HMeasWizardCalcDataInterface::HMeasWizardCalcDataInterface() {
+  m_kind = 3;
+  BuildCandidates(nullptr);
+}
+
+void HMeasWizardCalcDataInterface::Reset() {
+  displayFormula.clear();
+  BuildCandidates(nullptr);
+}
+
+void HMeasWizardCalcDataInterface::BuildCandidates(const std::set<int32_t>* exclude) {
+  m_candidates.clear();
+  for (const auto& [id, item] : m_pool->Items()) {
+    if (!item || !item->IsInPackage(packageId)) continue;
+    if (IsExcludedOperand(*item, packageId) || (exclude && exclude->count(id))) continue;
+    m_candidates.push_back(id);
+  }
+}
+
+bool HMeasWizardCalcDataInterface::IsExcludedOperand(const HBaseMeasItemDefEx& item, int32_t packageId) {
+  const char* key = item.GetIdText();
+  const bool measured = (item.GetType() & MEAS_KIND_MEASURE) != 0;
+  const int32_t flag = item.GetProperty(15);
+  if ((measured && flag != -1 && flag != 0) || GetUnitBase(item.GetUnit()) == 12000) return true;
+  if (packageId == 4 && IsOneOf(key, {"PED.HIP.Type"})) return true;
+  if (IsOneOf(key, {"OB.EFW", "OB.EFW1", "OB.EFW.CLINIC.PERCENT", "OB.EFW.US.PERSENT", "OB.EFW1.CLINIC.PERCENT1",
+                    "OB.EFW1.US.PERSENT1"}))
+    return true;
+  if (!(item.GetType() & MEAS_KIND_USER) && IsOneOf(item.GetShortName(), {"MMPG", "TAMEAN"})) return true;
+  if (IsOneOf(key, {"CAR.Simpson.BP.rd2i", "CAR.Simpson.BP.rs2i", "CAR.Simpson.BP.rd4i", "CAR.Simpson.BP.rs4i",
+                    "CAR.RAP", "VAS.ASP", "VAS.BSP", "VAS.ABI"}))
+    return true;
+  if (packageId == 8 && key && (std::strstr(key, "Upper") || std::strstr(key, "Lower"))) return true;
+  return false;
+}
+
+bool HMeasWizardCalcDataInterface::CheckBrackets(const std::string& text, size_t& longestName) {
+  longestName = 0;
+  if (TrimBlanks(text).empty()) return false;
+  bool open = false;
+  size_t start = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '[') {
+      if (open) return false;
+      open = true;
+      start = i + 1;
+    } else if (text[i] == ']') {
+      if (!open || i == start) return false;
+      open = false;
+      longestName = std::max(longestName, i - start);
+    }
+  }
+  return !open;
+}
+
+bool HMeasWizardCalcDataInterface::TranslateFormula(const std::string& text, std::string& variableFormula,
+                                                    std::map<std::string, std::string>& variables) {
+  size_t longest = 0;
+  if (!CheckBrackets(text, longest)) return false;
+  std::string out;
+  int32_t made = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '[') {
+      out += text[i];
+      continue;
+    }
+    const size_t close = text.find(']', i + 1);
+    const std::string itemName = text.substr(i + 1, close - i - 1);
+    std::string variable;
+    for (const auto& [v, n] : variables)
+      if (n == itemName) variable = v;
+    if (variable.empty()) {
+      variable = "M" + std::to_string(++made);
+      variables[variable] = itemName;
+    }
+    out += variable;
+    i = close;
+  }
+  variableFormula = out;
+  return true;
+}
+
+bool HMeasWizardCalcDataInterface::SetFormula(const std::string& text) {
+  m_variables.clear();
+  if (!TranslateFormula(text, m_variableFormula, m_variables) || m_variableFormula.size() > kMaxVariableFormula)
+    return false;
+  // The calculator's parser checks the syntax while it lists the variables.
+  HExpressionParser parser;
+  HStringList names;
+  parser.GetVariableNames(m_variableFormula.c_str(), names);
+  if (!parser.IsValid()) return false;
+  if (names.GetCount() < 1 || names.GetCount() != static_cast<int32_t>(m_variables.size())) return false;
+  for (int32_t i = 0; i < names.GetCount(); ++i) {
+    auto it = m_variables.find(names.GetAt(i));
+    if (it == m_variables.end() || !IsCandidateName(it->second)) return false;
+  }
+  ResolveOperands();
+  return true;
+}
+
+std::string HMeasWizardCalcDataInterface::DisplayName(int32_t itemId) const {
+  const HBaseMeasItemDefEx* item = m_pool->FindItemDef(itemId);
+  return item && item->GetName() ? StripNameMarker(item->GetName()) : std::string();
+}
+
+bool HMeasWizardCalcDataInterface::IsNameAssigned(const std::string& itemName) const {
+  return !FindVariableOfName(itemName).empty();
+}
+
+std::string HMeasWizardCalcDataInterface::FindVariableOfName(const std::string& itemName) const {
+  for (const auto& [v, n] : m_variables)
+    if (n == itemName) return v;
+  return {};
+}
+
+bool HMeasWizardCalcDataInterface::IsCandidateName(const std::string& itemName) const {
+  for (int32_t id : m_candidates)
+    if (DisplayName(id) == itemName) return true;
+  return false;
+}
+
+void HMeasWizardCalcDataInterface::ResolveOperands() {
+  m_operands.clear();
+  for (const auto& [v, n] : m_variables)
+    for (int32_t id : m_candidates)
+      if (DisplayName(id) == n) m_operands.push_back(id);
+}
+
+std::string HMeasWizardCalcDataInterface::GetOperandVariable(int32_t itemId) const {
+  return FindVariableOfName(DisplayName(itemId));
+}
+
+int32_t HMeasWizardCalcDataInterface::GetOperandUnit(int32_t itemId) const {
+  auto it = m_operandUnits.find(itemId);
+  return it == m_operandUnits.end() ? 13000 : it->second;
+}
