@@ -34,7 +34,9 @@ class HOBTableListCell : public HListCell {
   virtual void SetValueInUnit(UnitType unit, double value) = 0;
   virtual void SetValue(int32_t value) = 0;
   virtual void SetValue(double value) = 0;
-  // -1 for an empty cell.
+  // -1 for an empty cell. The list cell's sort value stays reachable on a
+  // const cell; a cell in hand gives its value.
+  using HListCell::GetValue;
   virtual double GetValue() = 0;
   virtual void Commit() = 0;
   virtual void ConvertShownText(UnitType unit);
@@ -71,6 +73,7 @@ class HGAHEditTextCell : public HOBTableListCell {
   void SetValueInUnit(UnitType unit, double value) override {}
   void SetValue(int32_t value) override { SetDays(value); }
   void SetValue(double value) override;
+  using HOBTableListCell::GetValue;
   double GetValue() override;
   void Commit() override;
 
@@ -87,6 +90,7 @@ class HMeasValueListCell : public HOBTableListCell {
   void SetValueInUnit(UnitType unit, double value) override;
   void SetValue(int32_t value) override { SetValue(static_cast<double>(value)); }
   void SetValue(double value) override;
+  using HOBTableListCell::GetValue;
   double GetValue() override;
   void Commit() override;
 };
