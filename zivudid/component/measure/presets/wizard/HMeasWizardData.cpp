@@ -1,9 +1,12 @@
 #include "zivudid/component/measure/presets/wizard/HMeasWizardData.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "src/kernel/HFormulaCalculator.h"
 #include "zivudid/component/measure/model/HMeasDefs.h"
+#include "zivudid/component/measure/model/HMeasIds.h"
 #include "zivudid/component/measure/model/HMeasPoolDefEx.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/commontool/HStringList.h"
@@ -209,4 +212,86 @@ std::string HMeasWizardCalcDataInterface::GetOperandVariable(int32_t itemId) con
 int32_t HMeasWizardCalcDataInterface::GetOperandUnit(int32_t itemId) const {
   auto it = m_operandUnits.find(itemId);
   return it == m_operandUnits.end() ? 13000 : it->second;
+}
+
+// --- commit ---
+
+namespace {
+// The item properties a calculation takes over from its operands.
+constexpr int32_t kQualifierProperties[] = {2, 3, 4, 14, 15};
+
+float LimitOf(const std::string& text, float blank) {
+  return TrimBlanks(text).empty() ? blank : static_cast<float>(std::strtod(text.c_str(), nullptr));
+}
+}  // namespace
+
+float HMeasWizardCalcDataInterface::GetLowerLimit() const { return LimitOf(lowerLimitText, GetUnitMinimum(resultUnit)); }
+float HMeasWizardCalcDataInterface::GetUpperLimit() const { return LimitOf(upperLimitText, GetUnitMaximum(resultUnit)); }
+
+void HMeasWizardCalcDataInterface::InheritQualifierProperties(HMeasKeyedDef* item, HMeasKeyedDef* op) {
+  for (int32_t operand : m_operands) {
+    const HBaseMeasItemDefEx* def = m_pool->FindItemDef(operand);
+    if (!def) continue;
+    for (int32_t key : kQualifierProperties) {
+      const int32_t v = def->GetProperty(key);
+      if (v == -1) continue;
+      if (item) item->SetProperty(key, v);
+      if (op) op->SetProperty(key, v);
+    }
+  }
+}
+
+HFormulaDefCustomEx* HMeasWizardCalcDataInterface::CreateFormulaDef() {
+  auto* f = new HFormulaDefCustomEx(resultUnit, m_variableFormula.c_str());
+  for (int32_t operand : m_operands) {
+    const int32_t u = GetOperandUnit(operand);
+    HFormulaRef ref;
+    ref.itemId = operand;
+    ref.unit = u;
+    ref.low = {GetUnitMinimum(u), u};
+    ref.high = {GetUnitMaximum(u), u};
+    ref.varName = GetOperandVariable(operand);
+    // A later property overwrites an earlier one: 3 and 4 give flag B, 2,
+    // 14 and 15 flag A.
+    if (const HBaseMeasItemDefEx* def = m_pool->FindItemDef(operand)) {
+      const std::pair<int32_t, uint8_t HFormulaRef::*> order[] = {
+          {3, &HFormulaRef::fmn}, {2, &HFormulaRef::lr}, {4, &HFormulaRef::fmn}, {14, &HFormulaRef::lr},
+          {15, &HFormulaRef::lr}};
+      for (const auto& [key, flag] : order) {
+        const int32_t v = def->GetProperty(key);
+        if (v != -1) ref.*flag = static_cast<uint8_t>(v);
+      }
+    }
+    f->AddRef(std::move(ref));
+  }
+  f->low = {GetLowerLimit(), resultUnit};
+  f->high = {GetUpperLimit(), resultUnit};
+  return f;
+}
+
+HCalcItemDefCustomEx* HMeasWizardCalcDataInterface::CreateItemDef(int32_t itemId) {
+  auto* item = new HCalcItemDefCustomEx(itemId, "");
+  item->SetName(name.c_str());
+  item->SetProperty(1, packageId);
+  item->SetFormula(std::unique_ptr<HFormulaDefCustomEx>(CreateFormulaDef()));
+  InheritQualifierProperties(item, nullptr);
+  return item;
+}
+
+HCalcOpDefCustom* HMeasWizardCalcDataInterface::CreateOpDef(int32_t opId, int32_t itemId) {
+  auto* op = new HCalcOpDefCustom(opId, itemId, name.c_str(), packageId, -1);
+  op->SetProperty(1, packageId);
+  InheritQualifierProperties(nullptr, op);
+  for (const HWizardSubOpState& s : m_subOps)
+    if (s.selected && m_pool->FindOpDef(s.opId)) op->AddSubOp(s.opId, -1, false);
+  op->items.emplace_back(itemId, 1);
+  return op;
+}
+
+void HMeasWizardCalcDataInterface::Commit() {
+  HMeasGlobalIdGenerator* ids = HMeasGlobalIdGenerator::GetInstance();
+  newItemId = ids->NextId(10);
+  newOpId = ids->NextId(12);
+  m_pool->AddItemDef(CreateItemDef(newItemId));
+  m_pool->AddOpDef(CreateOpDef(newOpId, newItemId));
 }

@@ -11,6 +11,18 @@
 
 class HMeasPoolDefEx;
 class HBaseMeasItemDefEx;
+class HCalcItemDefCustomEx;
+class HCalcOpDefCustom;
+class HFormulaDefCustomEx;
+class HMeasKeyedDef;
+
+// A candidate sub-operation of a user calculation, as the sequence page
+// shows it.
+struct HWizardSubOpState {
+  int32_t opId = -1;
+  bool selected = false;
+  int32_t calcChoice = 0;
+};
 
 // --- name rules ---
 std::string TrimBlanks(const std::string& text);
@@ -71,8 +83,23 @@ class HMeasWizardCalcDataInterface : public HMeasWizardDataInterface {
   const std::map<std::string, std::string>& Variables() const { return m_variables; }
   std::map<int32_t, int32_t>& OperandUnits() { return m_operandUnits; }
 
+  // Builds the calculated item (with its formula) and the calculation
+  // operation in the pool; the formula must be one SetFormula accepted.
+  virtual void Commit();
+  HCalcItemDefCustomEx* CreateItemDef(int32_t itemId);
+  HFormulaDefCustomEx* CreateFormulaDef();
+  HCalcOpDefCustom* CreateOpDef(int32_t opId, int32_t itemId);
+  void InheritQualifierProperties(HMeasKeyedDef* item, HMeasKeyedDef* op);
+  void ClearSubOpStates() { m_subOps.clear(); }
+  void AppendSubOpState(int32_t opId, bool selected) { m_subOps.push_back({opId, selected, 0}); }
+  const std::vector<HWizardSubOpState>& SubOpStates() const { return m_subOps; }
+  // The limit texts as numbers; a blank text gives the result unit's bound.
+  float GetLowerLimit() const;
+  float GetUpperLimit() const;
+
   std::string displayFormula;
   int32_t resultUnit = 13000;
+  std::string lowerLimitText = "0.00", upperLimitText = "100000.00";
 
  private:
   std::string DisplayName(int32_t itemId) const;
@@ -81,4 +108,5 @@ class HMeasWizardCalcDataInterface : public HMeasWizardDataInterface {
   std::vector<int32_t> m_operands;
   std::map<std::string, std::string> m_variables;
   std::map<int32_t, int32_t> m_operandUnits;
+  std::vector<HWizardSubOpState> m_subOps;
 };

@@ -9,6 +9,7 @@
 #include "src/kernel/HFormulaCalculator.h"
 #include "support/RunProgram.h"
 #include "zivudid/framework/commontool/HStringList.h"
+#include "zivudid/framework/commontool/HUnits.h"
 #include "zivudid/component/measure/model/HMeasDefs.h"
 #include "zivudid/component/measure/model/HMeasPoolDefEx.h"
 #include "zivudid/component/measure/presets/wizard/HMeasWizardData.h"
@@ -112,6 +113,79 @@ TEST_F(WizardCalcTest, VariableFormulaEvaluatesAsPythonWould) {
   ASSERT_EQ(py.status, 0);
   HCalculator calculator;
   EXPECT_FLOAT_EQ(calculator.Evaluate(calc.VariableFormula().c_str(), vars), std::stof(py.out));
+}
+
+// Operations that measure the operands: one a sub-operation of the new
+// calculation, one left unticked.
+class HTestOp : public HBaseMeasOpDef {
+ public:
+  HTestOp(int32_t id, const char* name) : m_id(id), m_name(name) {}
+  int32_t GetType() const override { return MEAS_KIND_MEASURE | MEAS_KIND_USER; }
+  int32_t GetId() const override { return m_id; }
+  const char* GetName() const override { return m_name.c_str(); }
+  HBaseMeasOpDef* Clone() override { return new HTestOp(m_id, m_name.c_str()); }
+
+ private:
+  int32_t m_id;
+  std::string m_name;
+};
+
+TEST_F(WizardCalcTest, CommitBuildsTheItemFormulaAndOperationInThePool) {
+  Pool().AddOpDef(new HTestOp(910001, "Measure A"));
+  Pool().AddOpDef(new HTestOp(910002, "Measure B"));
+  Pool().FindItemDef(900001)->SetProperty(2, 1);
+  Pool().FindItemDef(900002)->SetProperty(2, 0);
+  Pool().FindItemDef(900002)->SetProperty(3, 1);
+  HMeasWizardCalcDataInterface calc;
+  calc.name = "Sum";
+  calc.resultUnit = 3001;
+  calc.lowerLimitText = "  ";
+  calc.upperLimitText = "1.5";
+  ASSERT_TRUE(calc.SetFormula("[A]+[B]*[A]"));
+  calc.OperandUnits()[900001] = 3001;
+  calc.OperandUnits()[900002] = 3002;
+  calc.AppendSubOpState(910001, true);
+  calc.AppendSubOpState(910002, false);
+  calc.Commit();
+  EXPECT_EQ(calc.newOpId, calc.newItemId + 1);
+  auto* item = dynamic_cast<HCalcItemDefCustomEx*>(Pool().FindItemDef(calc.newItemId));
+  ASSERT_NE(item, nullptr);
+  EXPECT_STREQ(item->GetName(), "Sum*");
+  EXPECT_EQ(item->GetProperty(1), 1);
+  // The later operand's property wins.
+  EXPECT_EQ(item->GetProperty(2), 0);
+  EXPECT_EQ(item->GetProperty(3), 1);
+  const HFormulaDefCustomEx* f = item->GetFormula();
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->GetText(), "M1+M2*M1");
+  ASSERT_EQ(f->Refs().size(), 2u);
+  EXPECT_EQ(f->Refs()[0].itemId, 900001);
+  EXPECT_EQ(f->Refs()[0].varName, "M1");
+  EXPECT_EQ(f->Refs()[0].unit, 3001);
+  EXPECT_EQ(f->Refs()[0].lr, 1);
+  EXPECT_EQ(f->Refs()[1].varName, "M2");
+  EXPECT_EQ(f->Refs()[1].unit, 3002);
+  EXPECT_EQ(f->Refs()[1].fmn, 1);
+  EXPECT_FLOAT_EQ(f->low.value, GetUnitMinimum(3001));
+  EXPECT_FLOAT_EQ(f->high.value, 1.5f);
+  auto* op = dynamic_cast<HCalcOpDefCustom*>(Pool().FindOpDef(calc.newOpId));
+  ASSERT_NE(op, nullptr);
+  EXPECT_EQ(op->SubOpIds(), std::vector<int32_t>{910001});
+  ASSERT_EQ(op->items.size(), 1u);
+  EXPECT_EQ(op->items[0].first, calc.newItemId);
+  // The stored formula, given values by its parameters' variables,
+  // evaluates as Python evaluates it.
+  HVarTable vars;
+  std::string assign;
+  const float values[] = {2.25f, 3.5f};
+  for (size_t i = 0; i < f->Refs().size(); ++i) {
+    vars.SetValue(f->Refs()[i].varName.c_str(), values[i]);
+    assign += f->Refs()[i].varName + "=" + std::to_string(values[i]) + ";";
+  }
+  ProgramResult py = RunProgram({"python3", "-c", assign + "print(repr(" + f->GetText() + "))"});
+  ASSERT_EQ(py.status, 0);
+  HCalculator calculator;
+  EXPECT_FLOAT_EQ(calculator.Evaluate(f->GetText().c_str(), vars), std::stof(py.out));
 }
 
 TEST(WizardNames, Rules) {
