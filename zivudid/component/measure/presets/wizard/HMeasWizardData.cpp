@@ -5,11 +5,13 @@
 #include <memory>
 
 #include "src/kernel/HFormulaCalculator.h"
+#include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasDefs.h"
 #include "zivudid/component/measure/model/HMeasIds.h"
 #include "zivudid/component/measure/model/HMeasPoolDefEx.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/commontool/HStringList.h"
+#include "zivudid/framework/commontool/HToolkit.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/commontool/HUnits.h"
 
@@ -74,6 +76,13 @@ std::string StripNameMarker(const std::string& text) {
 // --- the common part ---
 
 HMeasWizardDataInterface::HMeasWizardDataInterface() : m_pool(HMeasPoolDefEx::GetInstance()) {}
+
+void HMeasWizardDataInterface::Commit() {
+  newOpId = HMeasGlobalIdGenerator::GetInstance()->NextId(4);
+  auto* study = new HMeasStudyDefExCustom(newOpId, packageId, name.c_str(), -1);
+  study->SetProperty(1, packageId);
+  if (!HMeasDefManagerEx::Instance().AddStudyDef(study)) delete study;
+}
 
 // --- calculations ---
 
@@ -294,4 +303,53 @@ void HMeasWizardCalcDataInterface::Commit() {
   newOpId = ids->NextId(12);
   m_pool->AddItemDef(CreateItemDef(newItemId));
   m_pool->AddOpDef(CreateOpDef(newOpId, newItemId));
+}
+
+// --- back from a stored formula ---
+
+void HMeasWizardCalcDataInterface::LoadOperands(const HFormulaDefCustomEx& formula) {
+  m_operands.clear();
+  m_operandUnits.clear();
+  for (const HFormulaRef& ref : formula.Refs()) {
+    m_operands.push_back(ref.itemId);
+    m_operandUnits[ref.itemId] = ref.unit;
+  }
+}
+
+void HMeasWizardCalcDataInterface::BuildDisplayFormula(const HFormulaDefCustomEx& formula) {
+  std::map<std::string, std::string> names;
+  for (const HFormulaRef& ref : formula.Refs()) names[ref.varName] = DisplayName(ref.itemId);
+  HExpressionParser parser;
+  HStringList variables;
+  parser.GetVariableNames(formula.GetText().c_str(), variables);
+  const std::string& text = formula.GetText();
+  std::string out;
+  size_t copied = 0;
+  for (int32_t i = 0; i < parser.TokenCount(); ++i) {
+    const HExprToken& t = parser.Token(i);
+    if (t.start < 0) break;
+    if (t.kind != HExprToken::kVariable) continue;
+    const size_t start = static_cast<size_t>(t.start), end = static_cast<size_t>(t.end) + 1;
+    if (start < copied || end > text.size()) continue;
+    const std::string token = text.substr(start, end - start);
+    auto it = names.find(token);
+    if (token == "PI" || it == names.end()) continue;
+    out += text.substr(copied, start - copied) + "[" + it->second + "]";
+    copied = end;
+  }
+  out += text.substr(std::min(copied, text.size()));
+  displayFormula = out;
+}
+
+bool HMeasWizardCalcDataInterface::LoadFromItem(int32_t itemId) {
+  auto* item = dynamic_cast<HCalcItemDefCustomEx*>(m_pool->FindItemDef(itemId));
+  if (!item || !item->GetFormula()) return false;
+  name = StripNameMarker(item->GetName());
+  packageId = item->GetProperty(1);
+  resultUnit = item->GetUnit();
+  lowerLimitText = FormatFloatString(item->GetFormula()->low.value, 2);
+  upperLimitText = FormatFloatString(item->GetFormula()->high.value, 2);
+  LoadOperands(*item->GetFormula());
+  BuildDisplayFormula(*item->GetFormula());
+  return true;
 }

@@ -44,6 +44,8 @@ class HMeasWizardDataInterface {
   HMeasWizardDataInterface();
   virtual ~HMeasWizardDataInterface() = default;
   virtual void Reset() {}
+  // A study: a user study of the package under a new study id.
+  virtual void Commit();
   virtual int32_t GetKind() const { return m_kind; }
 
   int32_t newOpId = -1, newItemId = -1;
@@ -76,6 +78,13 @@ class HMeasWizardCalcDataInterface : public HMeasWizardDataInterface {
   void ResolveOperands();
   std::string GetOperandVariable(int32_t itemId) const;
   int32_t GetOperandUnit(int32_t itemId) const;
+  // From a stored formula: its parameters as the operands with their units,
+  // and its text with each variable written as "[item name]".
+  void LoadOperands(const HFormulaDefCustomEx& formula);
+  void BuildDisplayFormula(const HFormulaDefCustomEx& formula);
+  // Name, package, unit, limits and formula of a stored calculated item;
+  // false when the pool has no such calculated item.
+  bool LoadFromItem(int32_t itemId);
 
   const std::vector<int32_t>& Candidates() const { return m_candidates; }
   const std::string& VariableFormula() const { return m_variableFormula; }

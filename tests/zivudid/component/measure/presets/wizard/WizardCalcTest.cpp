@@ -10,6 +10,7 @@
 #include "support/RunProgram.h"
 #include "zivudid/framework/commontool/HStringList.h"
 #include "zivudid/framework/commontool/HUnits.h"
+#include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasDefs.h"
 #include "zivudid/component/measure/model/HMeasPoolDefEx.h"
 #include "zivudid/component/measure/presets/wizard/HMeasWizardData.h"
@@ -186,6 +187,44 @@ TEST_F(WizardCalcTest, CommitBuildsTheItemFormulaAndOperationInThePool) {
   ASSERT_EQ(py.status, 0);
   HCalculator calculator;
   EXPECT_FLOAT_EQ(calculator.Evaluate(f->GetText().c_str(), vars), std::stof(py.out));
+}
+
+TEST_F(WizardCalcTest, AStoredCalculationComesBackAsTyped) {
+  // The measurement options register PI with the calculator at start-up.
+  HCalculator::RegisterConstant("PI", 3.1415925f);
+  HMeasWizardCalcDataInterface calc;
+  calc.name = "Back";
+  calc.resultUnit = 3001;
+  calc.upperLimitText = "12.5";
+  ASSERT_TRUE(calc.SetFormula("PI*[Dist C]+[A]/2"));
+  calc.OperandUnits()[900003] = 3002;
+  calc.Commit();
+  HMeasWizardCalcDataInterface again;
+  ASSERT_TRUE(again.LoadFromItem(calc.newItemId));
+  EXPECT_EQ(again.name, "Back");
+  EXPECT_EQ(again.resultUnit, 3001);
+  EXPECT_EQ(again.upperLimitText, "12.50");
+  EXPECT_EQ(again.displayFormula, "PI*[Dist C]+[A]/2");
+  EXPECT_EQ(again.Operands(), (std::vector<int32_t>{900003, 900001}));
+  EXPECT_EQ(again.GetOperandUnit(900003), 3002);
+  EXPECT_FALSE(again.LoadFromItem(900001));
+}
+
+TEST_F(WizardCalcTest, AStudyCommitsUnderANewStudyId) {
+  HMeasWizardDataInterface study;
+  EXPECT_EQ(study.GetKind(), 1);
+  EXPECT_EQ(study.packageId, 1);
+  EXPECT_EQ(study.name, "Custom1");
+  EXPECT_EQ(study.newOpId, -1);
+  EXPECT_EQ(study.newItemId, -1);
+  study.name = "Mine";
+  study.packageId = 3;
+  study.Commit();
+  ASSERT_NE(study.newOpId, -1);
+  HMeasStudyDefEx* def = HMeasDefManagerEx::Instance().FindStudyDef(study.newOpId);
+  ASSERT_NE(def, nullptr);
+  EXPECT_STREQ(def->GetName(), "Mine");
+  EXPECT_EQ(def->GetProperty(1), 3);
 }
 
 TEST(WizardNames, Rules) {
