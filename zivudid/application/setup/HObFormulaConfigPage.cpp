@@ -22,7 +22,6 @@ constexpr int32_t kObTableStoreId = OB_TABLE_STORE_ID;
 constexpr int32_t kFirstObItem = 30000;
 constexpr int32_t kLabelBase = 0x8280;
 
-HObTableHeader Header(const HCustomObTable& t) { return t.gaHeader; }
 }  // namespace
 
 HObFormulaConfigPage::HObFormulaConfigPage() : HSystemPresetPage(32852, "Meas#02") {}
@@ -32,6 +31,7 @@ HObFormulaConfigPage::~HObFormulaConfigPage() {
   delete m_list;
   m_list = nullptr;
   m_data.reset();
+  m_fgData.reset();
   GetCustomObTableList().DeleteAll();
 }
 
@@ -99,6 +99,8 @@ void HObFormulaConfigPage::CreateContent() {
   if (!m_data) {
     m_data = std::make_unique<HGAMeasItemDataInterface>();
     m_data->Load();
+    m_fgData = std::make_unique<HFGMeasItemDataInterface>();
+    m_fgData->Load();
   }
   HOBTableUnitRegistry registry;
   m_gaTransformer = std::make_unique<HGAUnitTransformer>();
@@ -111,8 +113,14 @@ void HObFormulaConfigPage::CreateContent() {
     l->SetText(Translate(text));
     l->Show();
   };
-  const char* addText = m_data->AddMenuText(5);
-  label(0, 20, 60, 300, addText ? addText : "OB GA Table");
+  m_kindBox = f->CreateComboBox(this, OB_PAGE_KIND_ID, 20, 60, 340, 32);
+  for (HOBPresetDataInterface* d : {static_cast<HOBPresetDataInterface*>(m_data.get()),
+                                    static_cast<HOBPresetDataInterface*>(m_fgData.get())}) {
+    const char* text = d->AddMenuText(5);
+    m_kindBox->InsertItem(text ? text : "", -1, d->GetKindCode(), nullptr, 0);
+  }
+  m_kindBox->SetCurSel(0);
+  m_kindBox->Show();
   label(1, 20, 100, 120, "Author");
   m_name = f->CreateEditText(this, OB_PAGE_NAME_ID, 140, 100, 220, 32);
   m_name->SetMaxLength(30);
@@ -141,27 +149,7 @@ void HObFormulaConfigPage::CreateContent() {
 
   m_list = f->CreateListView(this, OB_PAGE_LIST_ID, 20, 185, 740, 360);
   m_list->SetSelectionMode(0);
-  const UnitType value = ValueUnit(), ga = GaUnit();
-  for (int32_t i = 0; i < kObEditorRows; ++i) {
-    const std::string number = std::to_string(i + 1);
-    const char* texts[] = {number.c_str()};
-    auto* row = new HListItem(1, texts);
-    row->SetOwner(m_list);
-    auto* v = new HMeasValueListCell(row, value);
-    v->SetTransformer(m_valueTransformer.get());
-    v->SetDotLimit(m_dotLimit.get());
-    row->AddCell(v);
-    for (int32_t c = 2; c <= 4; ++c) {
-      auto* g = new HGAHEditTextCell(row, ga);
-      g->SetTransformer(m_gaTransformer.get());
-      g->SetCharFilter(m_filter.get());
-      row->AddCell(g);
-    }
-    m_list->InsertItem(row, -1);
-  }
-  const int16_t widths[] = {80, 160, 160, 160, 160};
-  const char* titles[] = {"No.", Translate("Value"), Translate("SD(-)"), Translate("GA"), Translate("SD(+)")};
-  m_list->SetHeaderTitles(5, widths, titles);
+  FillList(m_list, true);
   m_list->Show();
 
   m_ok = f->CreateButton(this, OB_PAGE_OK_ID, 480, 555, 130, 45);
@@ -172,11 +160,65 @@ void HObFormulaConfigPage::CreateContent() {
   m_export->Show();
 }
 
+int32_t HObFormulaConfigPage::GetEditorKind() const {
+  return m_kindBox && m_kindBox->GetCurSel() >= 0 ? m_kindBox->GetItemData(m_kindBox->GetCurSel()) : OB_KIND_GA;
+}
+
+HOBPresetDataInterface* HObFormulaConfigPage::Data() {
+  return IsGa() ? static_cast<HOBPresetDataInterface*>(m_data.get()) : m_fgData.get();
+}
+
+void HObFormulaConfigPage::FillList(HListView* list, bool ga) {
+  // The list stays; its rows are made again for the kind.
+  list->EndEdit();
+  list->DeleteAllItems();
+  const UnitType value = ValueUnit(), age = GaUnit();
+  auto gaCell = [&](HListItem* row) {
+    auto* g = new HGAHEditTextCell(row, age);
+    g->SetTransformer(m_gaTransformer.get());
+    g->SetCharFilter(m_filter.get());
+    row->AddCell(g);
+  };
+  auto valueCell = [&](HListItem* row) {
+    auto* v = new HMeasValueListCell(row, value);
+    v->SetTransformer(m_valueTransformer.get());
+    v->SetDotLimit(m_dotLimit.get());
+    row->AddCell(v);
+  };
+  for (int32_t i = 0; i < kObEditorRows; ++i) {
+    const std::string number = std::to_string(i + 1);
+    const char* texts[] = {number.c_str()};
+    auto* row = new HListItem(1, texts);
+    row->SetOwner(list);
+    // GA: value, then SD(-), GA, SD(+) in days; growth: GA, then the bounds
+    // and the mean as values.
+    if (ga) {
+      valueCell(row);
+      for (int32_t c = 2; c <= 4; ++c) gaCell(row);
+    } else {
+      gaCell(row);
+      for (int32_t c = 2; c <= 4; ++c) valueCell(row);
+    }
+    list->InsertItem(row, -1);
+  }
+  const int16_t widths[] = {80, 160, 160, 160, 160};
+  const char* gaTitles[] = {"No.", Translate("Value"), Translate("SD(-)"), Translate("GA"), Translate("SD(+)")};
+  const char* fgTitles[] = {"No.", Translate("GA"), Translate("SD(-)"), Translate("Value"), Translate("SD(+)")};
+  list->SetHeaderTitles(5, widths, ga ? gaTitles : fgTitles);
+  list->NotifyContentChanged();
+  list->Refresh(0);
+}
+
+void HObFormulaConfigPage::ShowEditorOfKind() {
+  m_editing = nullptr;
+  if (m_list) FillList(m_list, IsGa());
+}
+
 void HObFormulaConfigPage::ReleaseContent() {
   if (m_list) m_list->EndEdit();
   m_list = nullptr;
   m_name = nullptr;
-  m_valueUnit = m_gaUnit = m_sdType = nullptr;
+  m_valueUnit = m_gaUnit = m_sdType = m_kindBox = nullptr;
   m_ok = m_export = nullptr;
 }
 
@@ -201,12 +243,18 @@ void HObFormulaConfigPage::SetColumnUnit(int32_t column, UnitType unit) {
 }
 
 void HObFormulaConfigPage::OnChildMail(HChildMessage& r) {
+  // The value column is 1 of a GA table and 2 to 4 of a growth table; the
+  // GA columns the others.
   if (r.mailId == COMBO_MAIL_CHOSEN && r.senderId == OB_PAGE_VALUE_UNIT_ID) {
-    SetColumnUnit(1, ValueUnit());
+    for (int32_t c = IsGa() ? 1 : 2; c <= (IsGa() ? 1 : 4); ++c) SetColumnUnit(c, ValueUnit());
     return;
   }
   if (r.mailId == COMBO_MAIL_CHOSEN && r.senderId == OB_PAGE_GA_UNIT_ID) {
-    for (int32_t c = 2; c <= 4; ++c) SetColumnUnit(c, GaUnit());
+    for (int32_t c = IsGa() ? 2 : 1; c <= (IsGa() ? 4 : 1); ++c) SetColumnUnit(c, GaUnit());
+    return;
+  }
+  if (r.mailId == COMBO_MAIL_CHOSEN && r.senderId == OB_PAGE_KIND_ID) {
+    ShowEditorOfKind();
     return;
   }
   if (r.mailId == WN_CLICK && r.senderId == OB_PAGE_OK_ID) {
@@ -223,42 +271,58 @@ void HObFormulaConfigPage::OnChildMail(HChildMessage& r) {
 void HObFormulaConfigPage::BuildTable(HCustomObTable& t) {
   t.gaRows.clear();
   t.fgRows.clear();
-  const UnitType gaUnit = GaUnit();
+  const UnitType gaUnit = GaUnit(), valueUnit = ValueUnit();
+  const bool ga = IsGa();
   for (int32_t r = 0; m_list && r < m_list->GetItemCount(); ++r) {
     auto cell = [&](int32_t c) { return dynamic_cast<HOBTableListCell*>(m_list->GetCell(c, r)); };
-    const double value = cell(1)->GetValue();
-    const double ga = cell(3)->GetValue();
-    if (!(value > 0 && ga >= 0)) continue;
-    HGATableRow row;
-    row.value = static_cast<float>(value);
-    row.gaDays = static_cast<int16_t>(ga);
-    row.lowDays = static_cast<int16_t>(std::max(0.0, cell(2)->GetValue()));
-    row.highDays = static_cast<int16_t>(std::max(0.0, cell(4)->GetValue()));
-    t.gaRows.push_back(row);
+    auto days = [&](int32_t c) { return static_cast<int16_t>(std::max(0.0, cell(c)->GetValue())); };
+    auto value = [&](int32_t c) {
+      const double v = GetValueInUnit(*cell(c), valueUnit);
+      return static_cast<float>(v < 0 ? 0.0 : v);
+    };
+    if (ga) {
+      if (!(cell(1)->GetValue() > 0 && cell(3)->GetValue() >= 0)) continue;
+      t.gaRows.push_back({value(1), days(2), days(3), days(4)});
+    } else {
+      if (!(cell(3)->GetValue() > 0 && cell(1)->GetValue() >= 0)) continue;
+      t.fgRows.push_back({days(1), value(2), value(3), value(4)});
+    }
   }
-  HObTableHeader& h = t.gaHeader;
-  h.rowCount = static_cast<int32_t>(t.gaRows.size());
-  h.minValue = t.gaRows.empty() ? 0.f : t.gaRows.front().value;
-  h.maxValue = t.gaRows.empty() ? 0.f : t.gaRows.back().value;
-  h.valueUnit = ValueUnit();
+  HObTableHeader& h = ga ? t.gaHeader : t.fgHeader;
+  if (ga) {
+    h.rowCount = static_cast<int32_t>(t.gaRows.size());
+    h.minValue = t.gaRows.empty() ? 0.f : t.gaRows.front().value;
+    h.maxValue = t.gaRows.empty() ? 0.f : t.gaRows.back().value;
+    h.secondUnit = gaUnit;
+  } else {
+    h.rowCount = static_cast<int32_t>(t.fgRows.size());
+    h.minValue = t.fgRows.empty() ? 0.f : t.fgRows.front().gaDays;
+    h.maxValue = t.fgRows.empty() ? 0.f : t.fgRows.back().gaDays;
+    h.secondUnit = valueUnit;
+  }
+  h.valueUnit = valueUnit;
   h.sdType = SdType();
   h.itemId = t.itemId;
   h.tableId = t.tableId;
   h.ageUnit = gaUnit;
-  h.secondUnit = gaUnit;
   const char* name = m_name ? m_name->GetText() : "";
   std::memset(t.name, 0, sizeof t.name);
   std::strncpy(t.name, name, sizeof t.name - 1);
 }
 
+HOBTableVerifierChain HObFormulaConfigPage::Chain(const HCustomObTable* table) {
+  return IsGa() ? BuildGATableChain(m_list, m_name, table, SdType())
+                : BuildFGTableChain(m_list, m_name, table, SdType(), ValueUnit());
+}
+
 bool HObFormulaConfigPage::AcceptTable() {
-  if (!m_list || !m_data) return false;
+  HOBPresetDataInterface* data = Data();
+  if (!m_list || !data) return false;
   m_list->EndEdit();
-  const ObFormulaSlot* first = m_data->GetItemEntry(0);
+  const ObFormulaSlot* first = data->GetItemEntry(0);
   const int32_t item = first && first->item > 0 ? first->item : kFirstObItem;
   if (!m_editing) m_editing = GetCustomObTableList().Create(item, kNoObAuthorId, "");
-  auto chain = BuildGATableChain(m_list, m_name, m_editing, SdType());
-  if (!RunVerifierChain(chain)) return false;
+  if (!RunVerifierChain(Chain(m_editing))) return false;
   if (m_editing->tableId == kNoObAuthorId) {
     // The calculator's first free user id; the first of all without one.
     HObject sender;
@@ -268,11 +332,11 @@ bool HObFormulaConfigPage::AcceptTable() {
                              : kFirstUserObTableId;
   }
   BuildTable(*m_editing);
-  m_data->AddCustomTable(m_editing);
-  m_data->NotifyTableAdded(m_editing);
-  m_data->SetListsChanged(true);
-  m_data->SetModified(true);
-  m_data->Commit();
+  data->AddCustomTable(m_editing);
+  data->NotifyTableAdded(m_editing);
+  data->SetListsChanged(true);
+  data->SetModified(true);
+  data->Commit();
   m_editing = nullptr;
   return true;
 }
@@ -295,11 +359,11 @@ bool HObFormulaConfigPage::ExportTable() {
   table.itemId = kFirstObItem;
   table.tableId = kNoObAuthorId;
   table.isNew = 1;
-  auto chain = BuildGATableChain(m_list, m_name, &table, SdType());
-  if (!RunVerifierChain(chain)) return false;
+  if (!RunVerifierChain(Chain(&table))) return false;
   BuildTable(table);
-  HGATable part(Header(table), table.gaRows);
-  return ExportObTable(part, m_name ? m_name->GetText() : "", ExportPath(m_name ? m_name->GetText() : "").c_str());
+  const char* name = m_name ? m_name->GetText() : "";
+  if (IsGa()) return ExportObTable(HGATable(table.gaHeader, table.gaRows), name, ExportPath(name).c_str());
+  return ExportObTable(HFGTable(table.fgHeader, table.fgRows), name, ExportPath(name).c_str());
 }
 
 bool HObFormulaConfigPage::ApplyPage() {

@@ -1,9 +1,11 @@
 #pragma once
 // "Meas#02" of the System Preset pane: the OB formula configuration page. It
 // stages the OB pages' edits (object 2128) until "Apply", and holds the
-// least form of the user GA table editor: 320 rows of measured value, SD(-),
-// GA and SD(+), the units of the value and GA columns, the SD type, the
-// author name, "OK" (the table's checks, then staged) and "Export".
+// least form of the user table editor, GA or growth (FG) by its first
+// chooser: 320 rows (GA: measured value, SD(-), GA, SD(+) in days; FG: GA,
+// lower, mean and upper value), the units of the value and GA columns, the
+// SD type, the author name, "OK" (the table's checks, then staged) and
+// "Export".
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -12,6 +14,7 @@
 #include "zivudid/application/setup/HSystemPresetDlg.h"
 #include "zivudid/component/measure/presets/obtable/HObEditorData.h"
 #include "zivudid/component/measure/presets/obtable/HObTableUnits.h"
+#include "zivudid/component/measure/presets/obtable/HObTableVerifiers.h"
 
 class HComboBox;
 class HEditText;
@@ -30,6 +33,7 @@ enum HObConfigPageIds : int32_t {
   OB_PAGE_SD_TYPE_ID,
   OB_PAGE_OK_ID,
   OB_PAGE_EXPORT_ID,
+  OB_PAGE_KIND_ID,
 };
 // Where "Export" writes a table: the folder, then the author name.
 constexpr const char* kObExportFolder = "D:\\OBTable\\";
@@ -55,6 +59,9 @@ class HObFormulaConfigPage : public HSystemPresetPage {
   HComboBox* GetValueUnitBox() const { return m_valueUnit; }
   HComboBox* GetGaUnitBox() const { return m_gaUnit; }
   HComboBox* GetSdTypeBox() const { return m_sdType; }
+  HComboBox* GetKindBox() const { return m_kindBox; }
+  // 1 GA, 0 growth.
+  int32_t GetEditorKind() const;
   HButton* GetOkButton() const { return m_ok; }
   HButton* GetExportButton() const { return m_export; }
   // The path "Export" writes for an author name (blanks and other signs
@@ -78,10 +85,19 @@ class HObFormulaConfigPage : public HSystemPresetPage {
   UnitType GaUnit() const;
   int32_t SdType() const;
   void SetColumnUnit(int32_t column, UnitType unit);
+  // The editor's 320 empty rows of a kind.
+  void FillList(HListView* list, bool ga);
+  void ShowEditorOfKind();
+  // The checks of the current kind's table.
+  HOBTableVerifierChain Chain(const HCustomObTable* table);
+  HOBPresetDataInterface* Data();
+  bool IsGa() const { return GetEditorKind() == OB_KIND_GA; }
 
   Stage m_stages[3];
   bool m_modified = false;
   std::unique_ptr<HGAMeasItemDataInterface> m_data;
+  std::unique_ptr<HFGMeasItemDataInterface> m_fgData;
+  HComboBox* m_kindBox = nullptr;
   HCustomObTable* m_editing = nullptr;
   HListView* m_list = nullptr;
   HEditText* m_name = nullptr;

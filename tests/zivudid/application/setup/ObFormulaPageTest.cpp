@@ -17,6 +17,7 @@
 #include "zivudid/component/measure/presets/HMeasPresetStores.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/widgets/HButton.h"
+#include "zivudid/framework/widgets/HComboBox.h"
 #include "zivudid/framework/widgets/HEditText.h"
 #include "zivudid/framework/widgets/HListView.h"
 
@@ -153,6 +154,69 @@ TEST_F(ObFormulaPage, ATypedGATableIsCheckedStagedExportedAndStored) {
   EXPECT_EQ(r.out,
             "lines 19\ntable GA min 25 max 30 unit 3002 sd 0 rows 2 name Mine item 30000 age 21004 second 21004\n"
             "row 0 value 25 low 0 ga 87 high 0\nrow 1 value 30 low 35 ga 98 high 42\n");
+}
+
+TEST_F(ObFormulaPage, AGrowthTableTakesTheSameWay) {
+  const size_t storedBefore = StoredTables().size();
+  auto ok = [&] { ClickRect(Page()->GetOkButton()->GetRect()); };
+  Script({
+      [&] { ClickRect(Pane()->GetUI().pageCtrl->GetEntry(2)->GetTab()->GetRect()); },
+      [&] { Page()->GetKindBox()->SelectAndNotify(1); },
+      [&] {
+        EXPECT_EQ(Page()->GetEditorKind(), 0);
+        ClickRect(Page()->GetNameField()->GetRect());
+      },
+      [&] { Type("Growth"); },
+      [&] { ClickCell(1, 0); },
+      [&] { Type("1"); },
+      [&] { Type("4"); },
+      [&] { ClickCell(3, 0); },
+      [&] { Type("50"); },
+      [&] { ClickCell(2, 0); },
+      [&] { Type("45"); },
+      [&] { ClickCell(0, 3); },
+      [&] {
+        // With an SD type, the row's missing SD(+) is refused.
+        Page()->GetSdTypeBox()->SelectAndNotify(1);
+        ok();
+      },
+      [&] {
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{"SD Type Conflict with sd data"});
+        ClickCell(4, 0);
+      },
+      [&] { Type("55"); },
+      [&] { ClickCell(0, 3); },
+      [&] {
+        HListView* list = Page()->GetList();
+        EXPECT_STREQ(list->GetItemText(1, 0), "14w0d");
+        ExpectGolden("ob_formula_page_growth.png", Pane()->GetRect());
+        ClickRect(Page()->GetExportButton()->GetRect());
+      },
+      [&] { ok(); },
+      [&] {
+        EXPECT_TRUE(BoxTexts().empty());
+        ClickRect(Pane()->GetUI().applyButton->GetRect());
+      },
+      [&] { Mail(SETUP_TREE_DIALOG_ID, MAIL_END_SETUP, 0, 0); },
+  });
+  Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
+  EXPECT_TRUE(ScriptDone());
+  const auto& stored = StoredTables();
+  ASSERT_EQ(stored.size(), storedBefore + 1);
+  const HCustomObTable& t = stored.back();
+  EXPECT_STREQ(t.name, "Growth");
+  ASSERT_EQ(t.fgRows.size(), 1u);
+  EXPECT_EQ(t.fgRows[0].gaDays, 98);
+  EXPECT_FLOAT_EQ(t.fgRows[0].low, 45.f);
+  EXPECT_FLOAT_EQ(t.fgRows[0].mean, 50.f);
+  EXPECT_FLOAT_EQ(t.fgRows[0].high, 55.f);
+  EXPECT_EQ(t.fgHeader.sdType, 1);
+  ProgramResult r = RunProgram({"python3", std::string(HALCYRA_SOURCE_DIR) + "/tests/tools/ob_export_reader.py",
+                                root.Host("D:\\OBTable\\Growth.OBI")});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out,
+            "lines 15\ntable FG min 98 max 98 unit 3002 sd 1 rows 1 name Growth item 30000 age 21004 second 3002\n"
+            "row 0 ga 98 low 45 mean 50 high 55\n");
 }
 
 TEST(ObFormulaPageExport, NamesBecomePlainFileNames) {
