@@ -84,6 +84,51 @@ void HMeasWizardDataInterface::Commit() {
   if (!HMeasDefManagerEx::Instance().AddStudyDef(study)) delete study;
 }
 
+// --- measurements ---
+
+void HMeasWizardMeasDataInterface::SetQualifiers(HMeasKeyedDef& def) const {
+  if (hasMultiFetus) def.SetProperty(4, 1);
+  if (hasLeftRight) def.SetProperty(2, 1);
+  if (hasProxMidDist) def.SetProperty(3, 1);
+}
+
+void HMeasWizardMeasDataInterface::Commit() {
+  const int32_t id = HMeasGlobalIdGenerator::GetInstance()->NextId(11);
+  auto* op = new HMeasOpDefCustom(id, name.c_str(), packageId, -1);
+  SetQualifiers(*op);
+  op->SetMethod(methodCode);
+  op->SetProperty(10, toolType);
+  if (!m_pool->AddOpDef(op)) {
+    delete op;
+    return;
+  }
+  newOpId = id;
+  op->ClearEntries();
+  for (const ResultItem& r : results) {
+    HBaseMeasItemDefEx* item = m_pool->FindItemDef(r.itemId);
+    if (!item) continue;
+    if (auto* measured = dynamic_cast<HMeasItemDefCustomEx*>(item)) {
+      measured->SetName(r.name.c_str());
+      const int32_t u = measured->GetUnit();
+      measured->SetMinValue({GetUnitMinimum(u), u});
+      measured->SetMaxValue({GetUnitMaximum(u), u});
+    } else if (auto* calculated = dynamic_cast<HCalcItemDefCustomEx*>(item)) {
+      calculated->SetName(r.name.c_str());
+    }
+    item->SetProperty(1, packageId);
+    SetQualifiers(*item);
+    HMeasResultEntry entry;
+    entry.itemId = r.itemId;
+    entry.code = r.resultCode;
+    entry.enabled = entry.second = r.enabled ? 1 : 0;
+    op->AddEntry(entry, -1);
+  }
+}
+
+void HMeasWizardMeasDataInterface::Rollback() {
+  for (const ResultItem& r : results) m_pool->RemoveItemDef(r.itemId);
+}
+
 // --- calculations ---
 
 HMeasWizardCalcDataInterface::HMeasWizardCalcDataInterface() {

@@ -58,6 +58,33 @@ class HMeasWizardDataInterface {
   int32_t m_kind = 1;
 };
 
+// A user measurement: one measuring operation with its tool type, method
+// and result items (which the wizard's page already put in the pool).
+class HMeasWizardMeasDataInterface : public HMeasWizardDataInterface {
+ public:
+  struct ResultItem {
+    int32_t resultCode = 0;
+    int32_t second = 0;
+    std::string name;
+    bool enabled = true;
+    int32_t itemId = -1;
+  };
+  HMeasWizardMeasDataInterface() { m_kind = 2; }
+  int32_t GetKind() const override { return 2; }
+  // The operation in the pool, its results renamed, limited and qualified.
+  void Commit() override;
+  // The results' items leave the pool (a cancelled wizard).
+  void Rollback();
+
+  int32_t toolTypeIndex = 0, methodIndex = 0;
+  int32_t methodCode = 255, toolType = 255;
+  std::vector<ResultItem> results;
+  bool hasMultiFetus = false, hasLeftRight = false, hasProxMidDist = false;
+
+ private:
+  void SetQualifiers(HMeasKeyedDef& def) const;
+};
+
 class HMeasWizardCalcDataInterface : public HMeasWizardDataInterface {
  public:
   HMeasWizardCalcDataInterface();
@@ -94,7 +121,7 @@ class HMeasWizardCalcDataInterface : public HMeasWizardDataInterface {
 
   // Builds the calculated item (with its formula) and the calculation
   // operation in the pool; the formula must be one SetFormula accepted.
-  virtual void Commit();
+  void Commit() override;
   HCalcItemDefCustomEx* CreateItemDef(int32_t itemId);
   HFormulaDefCustomEx* CreateFormulaDef();
   HCalcOpDefCustom* CreateOpDef(int32_t opId, int32_t itemId);

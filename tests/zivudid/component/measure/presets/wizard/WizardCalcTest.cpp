@@ -227,6 +227,46 @@ TEST_F(WizardCalcTest, AStudyCommitsUnderANewStudyId) {
   EXPECT_EQ(def->GetProperty(1), 3);
 }
 
+TEST_F(WizardCalcTest, AMeasurementCommitsItsOperationAndQualifiesItsResults) {
+  struct {
+    bool multiFetus, leftRight;
+  } cases[] = {{false, false}, {true, true}};
+  for (const auto& c : cases) {
+    HMeasWizardMeasDataInterface meas;
+    EXPECT_EQ(meas.GetKind(), 2);
+    meas.name = c.leftRight ? "Two sided" : "Plain";
+    meas.packageId = 1;
+    meas.hasMultiFetus = c.multiFetus;
+    meas.hasLeftRight = c.leftRight;
+    meas.results = {{5, 0, "Len", true, 900001}, {6, 0, "Off", false, 900002}, {7, 0, "Gone", true, 999999}};
+    meas.Commit();
+    auto* op = dynamic_cast<HMeasOpDefCustom*>(Pool().FindOpDef(meas.newOpId));
+    ASSERT_NE(op, nullptr);
+    EXPECT_EQ(op->GetMethod(), 255);
+    EXPECT_EQ(op->GetProperty(10), 255);
+    EXPECT_EQ(op->GetProperty(2), c.leftRight ? 1 : -1);
+    EXPECT_EQ(op->GetProperty(4), c.multiFetus ? 1 : -1);
+    EXPECT_EQ(op->GetProperty(3), -1);
+    // The missing item gets no entry; a disabled one both flags 0.
+    ASSERT_EQ(op->GetEntryCount(), 2);
+    EXPECT_EQ(op->GetEntry(0)->itemId, 900001);
+    EXPECT_EQ(op->GetEntry(0)->code, 5);
+    EXPECT_EQ(op->GetEntry(0)->enabled, 1);
+    EXPECT_EQ(op->GetEntry(1)->enabled, 0);
+    EXPECT_EQ(op->GetEntry(1)->second, 0);
+    const HBaseMeasItemDefEx* len = Pool().FindItemDef(900001);
+    EXPECT_STREQ(len->GetName(), "Len*");
+    EXPECT_EQ(len->GetProperty(2), c.leftRight ? 1 : -1);
+    EXPECT_FLOAT_EQ(len->GetMaxValue().value, GetUnitMaximum(3001));
+  }
+  HMeasWizardMeasDataInterface cancelled;
+  cancelled.results = {{5, 0, "Len", true, 900001}};
+  cancelled.Commit();
+  cancelled.Rollback();
+  EXPECT_EQ(Pool().FindItemDef(900001), nullptr);
+  EXPECT_NE(Pool().FindOpDef(cancelled.newOpId), nullptr);
+}
+
 TEST(WizardNames, Rules) {
   EXPECT_EQ(TrimBlanks(" \t a b \r\n"), "a b");
   EXPECT_EQ(TrimBlanks("\t \t"), "");
