@@ -203,3 +203,15 @@ void HPWParameterMapTable::SetUnit(int32_t itemId, int32_t unit) {
   for (auto& [family, preferred] : m_preferred)
     if (family == FamilyOf(unit)) preferred = unit;
 }
+
+int32_t HPWParameterMapTable::ApplyStoredEntries(const std::vector<HPWParameterMap>& stored) {
+  int32_t whole = 0;
+  for (const HPWParameterMap& e : stored) {
+    const bool unitKnown = FindUnit(e.unit) != nullptr;
+    const bool nameTerminated = std::memchr(e.name, 0, sizeof e.name) != nullptr;
+    if (unitKnown) SetUnit(e.itemId, e.unit);
+    if (nameTerminated) SetName(e.itemId, e.name);
+    if (unitKnown && nameTerminated) ++whole;
+  }
+  return whole;
+}

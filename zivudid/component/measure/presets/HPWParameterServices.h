@@ -98,6 +98,11 @@ class HPWParameterMapTable {
   void SetUnit(int32_t itemId, int32_t unit);
   // The preferred unit of a unit's family; the unit itself without a pair.
   int32_t PreferredUnit(int32_t unit) const;
+  // The map an image file stored, applied entry by entry (SetUnit, then
+  // SetName). The bytes come from outside: a unit that is no unit of the
+  // unit table, or a name without its terminator within its 256 bytes, is
+  // ignored; answers how many entries were applied whole.
+  int32_t ApplyStoredEntries(const std::vector<HPWParameterMap>& stored);
 
  private:
   HPWParameterMapTable();

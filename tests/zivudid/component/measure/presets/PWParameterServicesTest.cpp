@@ -3,6 +3,8 @@
 // they fill.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "zivudid/component/measure/model/HMeasDefs.h"
@@ -47,6 +49,29 @@ TEST_F(PWParameterTest, TheMapFollowsASetUnitThroughItsFamily) {
   map->SetName(999, "none");
   map->SetName(100137, nullptr);
   EXPECT_STREQ(map->FindByItem(100137), "ED");
+}
+
+TEST_F(PWParameterTest, AStoredMapRestoresUnitsAndNamesAndIgnoresBadEntries) {
+  HPWParameterMapTable* map = HPWParameterMapTable::GetInstance();
+  std::vector<HPWParameterMap> stored(3);
+  stored[0].itemId = 100136;
+  stored[0].unit = 5001;
+  std::snprintf(stored[0].name, sizeof stored[0].name, "Peak");
+  // A unit outside the unit table, and a name that fills its field with no
+  // terminator.
+  stored[1].itemId = 100137;
+  stored[1].unit = 5999;
+  std::snprintf(stored[1].name, sizeof stored[1].name, "End");
+  stored[2].itemId = 100142;
+  stored[2].unit = 10001;
+  std::memset(stored[2].name, 'x', sizeof stored[2].name);
+  EXPECT_EQ(map->ApplyStoredEntries(stored), 1);
+  EXPECT_STREQ(map->FindByItem(100136), "Peak");
+  EXPECT_EQ(map->GetUnit(0), 5001);
+  EXPECT_STREQ(map->FindByItem(100137), "End");
+  EXPECT_EQ(map->GetUnit(1), 5001);
+  EXPECT_STREQ(map->FindByItem(100142), "AT");
+  EXPECT_EQ(map->GetUnit(11), 10001);
 }
 
 TEST_F(PWParameterTest, RecordsInForceOnePerExamMode) {
