@@ -4,6 +4,8 @@
 #include "zivudid/application/preset/HSetupPages.h"
 #include "zivudid/application/preset/HSiteStores.h"
 #include "zivudid/application/setup/HSessionManager.h"
+#include "zivudid/application/setup/HObFormulaConfigPage.h"
+#include "zivudid/component/measure/presets/obtable/HObEditorData.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HCheckBox.h"
@@ -11,7 +13,7 @@
 
 namespace {
 constexpr int32_t kPageTitleId = 0x8100;
-constexpr int32_t kObFormulaObjectId = 2128;
+constexpr int32_t kObFormulaObjectId = kObFormulaConfigPageId;
 }  // namespace
 
 void HSystemPresetPage::CreateContent() {
@@ -91,7 +93,7 @@ void HSystemPresetUI::SetupDialog(HSystemPresetDlg* dialog) {
   ui.pageCtrl->Show();
   ui.localePage = new HSystemPresetPage(32770, "Hospital Information");
   ui.generalPage = new HSystemPresetPage(32788, "General#02");
-  ui.obFormulaPage = new HSystemPresetPage(32852, "Meas#02");
+  ui.obFormulaPage = new HObFormulaConfigPage();
   ui.puncturePage = new HSystemPresetPage(32889, "Biopsy");
   ui.userPage = new HUserEditorPage();
   HSystemPresetPage* const pages[] = {ui.localePage, ui.generalPage, ui.obFormulaPage, ui.puncturePage, ui.userPage};

@@ -49,7 +49,7 @@ std::string ExamReportTemplateId(int32_t examModeId) {
 namespace {
 constexpr int32_t kMeasOptionStoreId = MEAS_OPTION_STORE_ID;
 constexpr int32_t kObFormulaStoreId = OB_FORMULA_STORE_ID;
-constexpr int32_t kObTableStoreId = 2129;
+constexpr int32_t kObTableStoreId = OB_TABLE_STORE_ID;
 }  // namespace
 
 intptr_t HMeasPresetInfoAccessor::Send(int32_t object, int32_t mail, uint16_t param, intptr_t data) {

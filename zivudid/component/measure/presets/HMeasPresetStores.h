@@ -139,6 +139,8 @@ class HResultWindowPositionSvr : public HPlainDataServer {
 };
 // ----------------------------------------------------------- OB tables
 
+// The OB table store of the preset tree.
+constexpr int32_t OB_TABLE_STORE_ID = 2129;
 enum HObTableMail : int32_t {
   OB_MAIL_GET_TABLES = 26380,
   OB_MAIL_GET_FORMULAS = 26390,

@@ -1,0 +1,228 @@
+// The OB page of the System Preset pane reached by clicks: a user GA table
+// typed into its 320 rows, refused by its checks until it is whole, staged
+// on "OK", written by "Export" (read back by an independent reader) and
+// handed to the OB table store on "Apply".
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "SetupFixture.h"
+#include "support/RunProgram.h"
+#include "zivudid/application/setup/HObFormulaConfigPage.h"
+#include "zivudid/application/setup/HSessionManager.h"
+#include "zivudid/application/setup/HLoginUI.h"
+#include "zivudid/application/setup/HSystemPresetDlg.h"
+#include "zivudid/application/setup/HUserAccounts.h"
+#include "zivudid/component/measure/presets/HMeasPresetStores.h"
+#include "zivudid/framework/arch/HTaskMsgManager.h"
+#include "zivudid/framework/widgets/HButton.h"
+#include "zivudid/framework/widgets/HComboBox.h"
+#include "zivudid/framework/widgets/HEditText.h"
+#include "zivudid/framework/widgets/HListView.h"
+
+namespace {
+
+class AdminLogin : public HLoginUI {
+ public:
+  std::string Login() override { return "Admin"; }
+};
+
+class ObFormulaPage : public SetupFixture {
+ protected:
+  ObFormulaPage() {
+    root.WriteFile("C:\\Corbanite\\app\\exe\\envconfig.ini", "[CONFIG]\nUSER_COLLECTION_PATH=C:\\T7\\Users.txt\n");
+    HEnvironmentConfig::Instance().SetFile("C:\\Corbanite\\app\\exe\\envconfig.ini");
+    HEnvironmentConfig::Instance().Load();
+    RegisterSystemPresetPage();
+    sessions = new HSessionManager(App(), std::make_unique<AdminLogin>());
+    // The test thread plays the application thread: boxes are shown at once.
+    RecordApplicationThread();
+  }
+  ~ObFormulaPage() override {
+    SetApplicationThreadId(0);
+    delete sessions;
+    HUserCollection::Reset();
+    HRoleCollection::Instance().Clear();
+  }
+  static HSystemPresetDlg* Pane() { return dynamic_cast<HSystemPresetDlg*>(CurrentSetupPage); }
+  static HObFormulaConfigPage* Page() {
+    return Pane() ? dynamic_cast<HObFormulaConfigPage*>(Pane()->GetUI().obFormulaPage) : nullptr;
+  }
+  void ClickRect(const HRect& r) { Click((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
+  void ClickCell(int32_t column, int32_t row) {
+    HListView* list = Page()->GetList();
+    const HRect r = list->GetItemRect(row);
+    Click(list->GetX() + list->GetItem(row)->GetCellX(column) + 10, (r.top + r.bottom) / 2);
+  }
+  std::vector<std::string> BoxTexts() {
+    std::vector<std::string> t;
+    for (const auto& b : boxes.boxes) t.push_back(b.text);
+    boxes.boxes.clear();
+    return t;
+  }
+  const std::vector<HCustomObTable>& StoredTables() {
+    return *reinterpret_cast<const std::vector<HCustomObTable>*>(Mail(2129, OB_MAIL_GET_TABLES, 0, 0));
+  }
+  HSessionManager* sessions = nullptr;
+};
+
+TEST_F(ObFormulaPage, ATypedGATableIsCheckedStagedExportedAndStored) {
+  const size_t storedBefore = StoredTables().size();
+  // Inside the Setup dialog's loop each step's clicks and keys are delivered
+  // before the next step runs: every check looks at the step before, and a
+  // GA cell is typed one key a step, as a user's keys come one a pass of the
+  // loop (each repaired before the next).
+  auto ok = [&] { ClickRect(Page()->GetOkButton()->GetRect()); };
+  Script({
+      [&] { ClickRect(Pane()->GetUI().pageCtrl->GetEntry(2)->GetTab()->GetRect()); },
+      [&] {
+        HObFormulaConfigPage* page = Page();
+        ASSERT_NE(page, nullptr);
+        ASSERT_NE(page->GetList(), nullptr);
+        EXPECT_EQ(page->GetList()->GetItemCount(), 320);
+        EXPECT_EQ(page->GetObjectId(), 2128);
+        // "OK" on the empty editor: first the name, then the rows.
+        ok();
+      },
+      [&] {
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Please input author name."});
+        ClickRect(Page()->GetNameField()->GetRect());
+      },
+      [&] { Type("Mine"); },
+      [&] { ok(); },
+      [&] {
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Empty table is not accepted "});
+        ClickCell(1, 0);
+      },
+      [&] { Type("25"); },
+      [&] { ClickCell(3, 0); },
+      [&] { Type("1"); },
+      [&] { Type("2"); },
+      [&] { Type("3"); },
+      [&] { ClickCell(1, 1); },
+      [&] { Type("30"); },
+      [&] { ok(); },
+      [&] {
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{"GA requires a value"});
+        ClickCell(3, 1);
+      },
+      [&] { Type("1"); },
+      [&] { Type("4"); },
+      [&] { ClickCell(2, 1); },
+      [&] { Type("5"); },
+      [&] { ClickCell(4, 1); },
+      [&] { Type("6"); },
+      [&] { ClickCell(0, 5); },
+      [&] {
+        HListView* list = Page()->GetList();
+        EXPECT_STREQ(list->GetItemText(3, 0), "12w3d");
+        EXPECT_STREQ(list->GetItemText(3, 1), "14w0d");
+        EXPECT_STREQ(list->GetItemText(2, 1), "5w0d");
+        ExpectGolden("ob_formula_page.png", Pane()->GetRect());
+        ClickRect(Page()->GetExportButton()->GetRect());
+      },
+      [&] { ok(); },
+      [&] {
+        EXPECT_TRUE(BoxTexts().empty());
+        EXPECT_TRUE(Pane()->HasUnsavedChanges());
+        ClickRect(Pane()->GetUI().applyButton->GetRect());
+      },
+      [&] {
+        EXPECT_FALSE(Pane()->HasUnsavedChanges());
+        Mail(SETUP_TREE_DIALOG_ID, MAIL_END_SETUP, 0, 0);
+      },
+  });
+  Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
+  EXPECT_TRUE(ScriptDone());
+  // The table reached the OB table store with its rows in days.
+  const auto& stored = StoredTables();
+  ASSERT_EQ(stored.size(), storedBefore + 1);
+  const HCustomObTable& t = stored.back();
+  EXPECT_STREQ(t.name, "Mine");
+  ASSERT_EQ(t.gaRows.size(), 2u);
+  EXPECT_FLOAT_EQ(t.gaRows[0].value, 25.f);
+  EXPECT_EQ(t.gaRows[0].gaDays, 87);
+  EXPECT_EQ(t.gaRows[1].gaDays, 98);
+  EXPECT_EQ(t.gaRows[1].lowDays, 35);
+  EXPECT_EQ(t.gaRows[1].highDays, 42);
+  EXPECT_EQ(t.gaHeader.ageUnit, 21004);
+  // "Export" wrote the same table; the reader takes its layout apart.
+  ProgramResult r = RunProgram(
+      {"python3", std::string(HALCYRA_SOURCE_DIR) + "/tests/tools/ob_export_reader.py", root.Host("D:\\OBTable\\Mine.OBI")});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out,
+            "lines 19\ntable GA min 25 max 30 unit 3002 sd 0 rows 2 name Mine item 30000 age 21004 second 21004\n"
+            "row 0 value 25 low 0 ga 87 high 0\nrow 1 value 30 low 35 ga 98 high 42\n");
+}
+
+TEST_F(ObFormulaPage, AGrowthTableTakesTheSameWay) {
+  const size_t storedBefore = StoredTables().size();
+  auto ok = [&] { ClickRect(Page()->GetOkButton()->GetRect()); };
+  Script({
+      [&] { ClickRect(Pane()->GetUI().pageCtrl->GetEntry(2)->GetTab()->GetRect()); },
+      [&] { Page()->GetKindBox()->SelectAndNotify(1); },
+      [&] {
+        EXPECT_EQ(Page()->GetEditorKind(), 0);
+        ClickRect(Page()->GetNameField()->GetRect());
+      },
+      [&] { Type("Growth"); },
+      [&] { ClickCell(1, 0); },
+      [&] { Type("1"); },
+      [&] { Type("4"); },
+      [&] { ClickCell(3, 0); },
+      [&] { Type("50"); },
+      [&] { ClickCell(2, 0); },
+      [&] { Type("45"); },
+      [&] { ClickCell(0, 3); },
+      [&] {
+        // With an SD type, the row's missing SD(+) is refused.
+        Page()->GetSdTypeBox()->SelectAndNotify(1);
+        ok();
+      },
+      [&] {
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{"SD Type Conflict with sd data"});
+        ClickCell(4, 0);
+      },
+      [&] { Type("55"); },
+      [&] { ClickCell(0, 3); },
+      [&] {
+        HListView* list = Page()->GetList();
+        EXPECT_STREQ(list->GetItemText(1, 0), "14w0d");
+        ExpectGolden("ob_formula_page_growth.png", Pane()->GetRect());
+        ClickRect(Page()->GetExportButton()->GetRect());
+      },
+      [&] { ok(); },
+      [&] {
+        EXPECT_TRUE(BoxTexts().empty());
+        ClickRect(Pane()->GetUI().applyButton->GetRect());
+      },
+      [&] { Mail(SETUP_TREE_DIALOG_ID, MAIL_END_SETUP, 0, 0); },
+  });
+  Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
+  EXPECT_TRUE(ScriptDone());
+  const auto& stored = StoredTables();
+  ASSERT_EQ(stored.size(), storedBefore + 1);
+  const HCustomObTable& t = stored.back();
+  EXPECT_STREQ(t.name, "Growth");
+  ASSERT_EQ(t.fgRows.size(), 1u);
+  EXPECT_EQ(t.fgRows[0].gaDays, 98);
+  EXPECT_FLOAT_EQ(t.fgRows[0].low, 45.f);
+  EXPECT_FLOAT_EQ(t.fgRows[0].mean, 50.f);
+  EXPECT_FLOAT_EQ(t.fgRows[0].high, 55.f);
+  EXPECT_EQ(t.fgHeader.sdType, 1);
+  ProgramResult r = RunProgram({"python3", std::string(HALCYRA_SOURCE_DIR) + "/tests/tools/ob_export_reader.py",
+                                root.Host("D:\\OBTable\\Growth.OBI")});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out,
+            "lines 15\ntable FG min 98 max 98 unit 3002 sd 1 rows 1 name Growth item 30000 age 21004 second 3002\n"
+            "row 0 ga 98 low 45 mean 50 high 55\n");
+}
+
+TEST(ObFormulaPageExport, NamesBecomePlainFileNames) {
+  EXPECT_EQ(HObFormulaConfigPage::ExportPath("Mine"), "D:\\OBTable\\Mine.OBI");
+  EXPECT_EQ(HObFormulaConfigPage::ExportPath("..\\x/y: z"), "D:\\OBTable\\___x_y__z.OBI");
+  EXPECT_EQ(HObFormulaConfigPage::ExportPath(""), "D:\\OBTable\\Table.OBI");
+}
+
+}  // namespace

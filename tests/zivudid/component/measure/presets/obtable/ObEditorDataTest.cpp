@@ -1,0 +1,189 @@
+// The data behind an OB preset page: filled from the staging page and the GA
+// calculator, edited, and handed back to the staging page on commit.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "src/kernel/HObject.h"
+#include "zivudid/component/measure/model/HGACalculator.h"
+#include "zivudid/component/measure/presets/HMeasInterfaces.h"
+#include "zivudid/component/measure/presets/obtable/HObEditorData.h"
+
+namespace {
+
+// The OB formula configuration page's staging, as far as the tests look.
+class StagingPage : public HObject {
+ public:
+  StagingPage() : HObject(nullptr, 2128) {}
+  void OnMail(HMessage& r) override {
+    mails.push_back(r.mailId);
+    switch (r.mailId) {
+      case OB_STAGE_MAIL_GET_BLOCK:
+        if (hasBlock) *reinterpret_cast<HObExchangeBlock*>(r.data) = block;
+        break;
+      case OB_STAGE_MAIL_GET_TABLES: {
+        auto* list = reinterpret_cast<std::vector<HCustomObTable*>*>(r.data);
+        list->clear();
+        for (const HCustomObTable& t : tables) list->push_back(GetCustomObTableList().AddCopy(t));
+        r.result = tables.empty() ? 0 : 1;
+        break;
+      }
+      case OB_STAGE_MAIL_PUT_TABLES:
+        put.clear();
+        for (HCustomObTable* t : *reinterpret_cast<std::vector<HCustomObTable*>*>(r.data)) put.push_back(*t);
+        break;
+      case OB_STAGE_MAIL_GET_FORMULAS:
+        r.result = reinterpret_cast<intptr_t>(&formulas);
+        break;
+      case OB_STAGE_MAIL_DELETED_TABLES:
+        deleted = *reinterpret_cast<std::vector<int32_t>*>(r.data);
+        break;
+      case OB_STAGE_MAIL_PUT_BLOCK:
+        block = *reinterpret_cast<HObExchangeBlock*>(r.data);
+        hasBlock = true;
+        break;
+      default:
+        break;
+    }
+  }
+  bool hasBlock = false;
+  HObExchangeBlock block;
+  std::vector<HCustomObTable> tables, put;
+  std::vector<HCustomObFormulaInfo> formulas;
+  std::vector<int32_t> deleted;
+  std::vector<int32_t> mails;
+};
+
+// The GA calculator's author lists and table copies: item 30001 has the
+// built-in table 3 and the user table 80.
+class Calculator : public HObject {
+ public:
+  Calculator() : HObject(nullptr, kGACalculatorId) {}
+  void OnMail(HMessage& r) override {
+    mails.push_back(r.mailId);
+    if (r.mailId == GA_MAIL_LIST_GA_TABLES) {
+      auto* l = reinterpret_cast<HObTableList*>(r.data);
+      if (l->itemId != 30001) return;
+      l->count = 2;
+      l->entries[0].tableId = 3;
+      std::snprintf(l->entries[0].name, sizeof l->entries[0].name, "Hadlock1");
+      l->entries[1].tableId = 80;
+      std::snprintf(l->entries[1].name, sizeof l->entries[1].name, "Mine");
+    } else if (r.mailId == GA_MAIL_COPY_TABLE) {
+      auto* q = reinterpret_cast<HObTableQuery*>(r.data);
+      HObTableHeader h;
+      h.rowCount = 1;
+      h.itemId = q->itemId;
+      q->table = std::make_unique<HGATable>(h, std::vector<HGATableRow>{{12.5f, 3, 87, 4}});
+    }
+  }
+  int32_t Count(int32_t mail) const { return static_cast<int32_t>(std::count(mails.begin(), mails.end(), mail)); }
+  std::vector<int32_t> mails;
+};
+
+// The OB items of the GA page: 30001 with no author yet, 30002 with one.
+class Accessor : public HMeasPresetInfoAccessor {
+ public:
+  void GetExamReportTemplateId(int32_t, std::string&) override {}
+  HReportTemplate* GetReportTemplate(const std::string&) override { return nullptr; }
+  void GetReportTemplates(HReportTemplateList&) override {}
+  bool SaveReportTemplates(const HReportTemplateList&) override { return false; }
+  int32_t GetObGAFormulaList(ObFormulaSlot* out) override {
+    out[0] = {30001, 10374, 1};
+    out[1] = {30002, 5, 1};
+    return 2;
+  }
+};
+
+class ObEditorDataTest : public ::testing::Test {
+ protected:
+  ObEditorDataTest() { GetMeasPresetInfoAccessorHolder().Set(new Accessor); }
+  ~ObEditorDataTest() override {
+    GetMeasPresetInfoAccessorHolder().DeleteHeld();
+    GetCustomObTableList().DeleteAll();
+  }
+  StagingPage page;
+  Calculator calculator;
+};
+
+TEST_F(ObEditorDataTest, LoadCopiesOnlyUserTablesAndListsAuthorsInOrder) {
+  HGAMeasItemDataInterface ga;
+  ga.Load();
+  ASSERT_EQ(ga.Tables().size(), 1u);
+  const HCustomObTable* mine = ga.Tables()[0];
+  EXPECT_EQ(mine->tableId, 80);
+  EXPECT_STREQ(mine->name, "Mine");
+  EXPECT_EQ(mine->isNew, 0);
+  ASSERT_EQ(mine->gaRows.size(), 1u);
+  EXPECT_EQ(mine->gaRows[0].gaDays, 87);
+  std::vector<HObAuthorDesc> authors;
+  ga.ListAuthors(authors, 30001);
+  ASSERT_EQ(authors.size(), 2u);
+  EXPECT_EQ(authors[0].name, "Hadlock1");
+  EXPECT_EQ(authors[1].name, "Mine");
+  EXPECT_EQ(ga.GetListCount(), 2);
+  EXPECT_TRUE(ga.IsBuiltInAuthor(30001, 3));
+  EXPECT_FALSE(ga.IsBuiltInAuthor(30001, 80));
+  EXPECT_STREQ(ga.AddMenuText(1), "Create an Empty OB GA Table");
+  EXPECT_EQ(ga.AddMenuText(6), nullptr);
+  HFGMeasItemDataInterface fg;
+  fg.RebuildAddMenu();
+  EXPECT_STREQ(fg.AddMenuText(0), "Add New OB FG Table");
+}
+
+TEST_F(ObEditorDataTest, StagedTablesAreNotAskedOfTheCalculator) {
+  HCustomObTable staged;
+  staged.itemId = 30001;
+  staged.tableId = 81;
+  std::snprintf(staged.name, sizeof staged.name, "Staged");
+  page.tables = {staged};
+  HGAMeasItemDataInterface ga;
+  ga.Load();
+  ASSERT_EQ(ga.Tables().size(), 1u);
+  EXPECT_EQ(ga.Tables()[0]->tableId, 81);
+  EXPECT_EQ(calculator.Count(GA_MAIL_LIST_GA_TABLES), 0);
+}
+
+TEST_F(ObEditorDataTest, EditsReachTheStagingPageOnCommit) {
+  HGAMeasItemDataInterface ga;
+  ga.Load();
+  // Only an item without an author takes the one given.
+  ga.AssignDefaultAuthor(30001, 80);
+  ga.AssignDefaultAuthor(30002, 80);
+  ga.AssignDefaultAuthor(39999, 80);
+  EXPECT_TRUE(ga.IsDefaultAuthor(30001, 80));
+  EXPECT_TRUE(ga.IsDefaultAuthor(30002, 5));
+  // Both ids must match; an id no table has is still noted as deleted.
+  HCustomObTable* added = GetCustomObTableList().Create(30002, 80, "Other");
+  ga.AddCustomTable(added);
+  ga.AddCustomTable(added);
+  EXPECT_EQ(ga.Tables().size(), 2u);
+  EXPECT_EQ(ga.FindCustomTable(30002, 80), added);
+  ga.RemoveCustomTable(999);
+  ga.SetListsChanged(true);
+  auto* f = new HCustomObFormulaInfo;
+  f->itemId = 30002;
+  f->formulaId = 90;
+  ga.AddFormula(f);
+  ga.AddFormula(new HCustomObFormulaInfo(*f));
+  EXPECT_EQ(ga.Formulas().size(), 1u);
+  ga.RemoveCustomFormula(90);
+  EXPECT_FALSE(ga.HasFormulaId(90));
+  page.mails.clear();
+  ga.Commit();
+  const std::vector<int32_t> sent = {OB_STAGE_MAIL_PUT_BLOCK, 26477, OB_STAGE_MAIL_PUT_TABLES,
+                                     OB_STAGE_MAIL_PUT_FORMULAS, OB_STAGE_MAIL_DELETED_TABLES};
+  EXPECT_EQ(page.mails, sent);
+  EXPECT_EQ(page.deleted, std::vector<int32_t>{999});
+  ASSERT_EQ(page.put.size(), 2u);
+  EXPECT_STREQ(page.put[1].name, "Other");
+  EXPECT_EQ(page.block.items[0].formula, 80);
+  // A second commit sends only the deleted ids again.
+  page.mails.clear();
+  ga.Commit();
+  EXPECT_EQ(page.mails, std::vector<int32_t>{OB_STAGE_MAIL_DELETED_TABLES});
+}
+
+}  // namespace

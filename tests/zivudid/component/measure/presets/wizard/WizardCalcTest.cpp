@@ -1,0 +1,291 @@
+// The wizard's name rules and a user calculation's formula: bracketed item
+// names become variables tied to operand items, checked by the calculator's
+// parser and limited in length; the result evaluated as Python would.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "src/kernel/HFormulaCalculator.h"
+#include "support/RunProgram.h"
+#include "zivudid/framework/commontool/HStringList.h"
+#include "zivudid/framework/commontool/HUnits.h"
+#include "zivudid/component/measure/model/HMeasDefManagerEx.h"
+#include "zivudid/component/measure/model/HMeasDefs.h"
+#include "zivudid/component/measure/model/HMeasPoolDefEx.h"
+#include "zivudid/component/measure/presets/wizard/HMeasWizardData.h"
+
+namespace {
+
+HMeasPoolDefEx& Pool() { return *HMeasPoolDefEx::GetInstance(); }
+
+class WizardCalcTest : public ::testing::Test {
+ protected:
+  WizardCalcTest() {
+    Pool().Clear();
+    // User items of package 1; one in degrees, one of another package.
+    Add(900001, "A", 3001, 1);
+    Add(900002, "B", 3001, 1);
+    Add(900003, "Dist C", 3002, 1);
+    Add(900004, "Angle", 12000, 1);
+    Add(900005, "Elsewhere", 3001, 2);
+  }
+  ~WizardCalcTest() override { Pool().Clear(); }
+  static void Add(int32_t id, const char* name, int32_t unit, int32_t package) {
+    auto* item = new HMeasItemDefCustomEx(id, "", unit, -2);
+    item->SetName(name);
+    item->SetProperty(1, package);
+    Pool().AddItemDef(item);
+  }
+};
+
+TEST_F(WizardCalcTest, CandidatesLeaveOutExcludedItemsAndOtherPackages) {
+  HMeasWizardCalcDataInterface calc;
+  EXPECT_EQ(calc.Candidates(), (std::vector<int32_t>{900001, 900002, 900003}));
+  std::set<int32_t> without = {900002};
+  calc.BuildCandidates(&without);
+  EXPECT_EQ(calc.Candidates(), (std::vector<int32_t>{900001, 900003}));
+}
+
+TEST_F(WizardCalcTest, TypedFormulaBecomesVariablesAndOperands) {
+  HMeasWizardCalcDataInterface calc;
+  ASSERT_TRUE(calc.SetFormula("[A]+[B]*[A]"));
+  EXPECT_EQ(calc.VariableFormula(), "M1+M2*M1");
+  EXPECT_EQ(calc.Variables(), (std::map<std::string, std::string>{{"M1", "A"}, {"M2", "B"}}));
+  EXPECT_EQ(calc.Operands(), (std::vector<int32_t>{900001, 900002}));
+  EXPECT_EQ(calc.GetOperandVariable(900002), "M2");
+  EXPECT_EQ(calc.GetOperandUnit(900002), 13000);
+  EXPECT_TRUE(calc.IsNameAssigned("A"));
+  // Names are taken as written between the brackets, blanks included.
+  ASSERT_TRUE(calc.SetFormula("([Dist C]-[A])/2"));
+  EXPECT_EQ(calc.VariableFormula(), "(M1-M2)/2");
+  EXPECT_EQ(calc.Operands(), (std::vector<int32_t>{900003, 900001}));
+}
+
+TEST_F(WizardCalcTest, RefusedFormulas) {
+  HMeasWizardCalcDataInterface calc;
+  const char* refused[] = {"",          "   ",          "[[A]]+[B]", "[]+[A]",     "[A]]",
+                           "[A",        "2*3+1",        "[A]+*[B]",  "[Angle]*2", "[Elsewhere]+[A]",
+                           "[Nothing]"};
+  for (const char* f : refused) EXPECT_FALSE(calc.SetFormula(f)) << f;
+  // 88 characters of variable formula pass, 89 are refused even though they
+  // parse.
+  std::string ok = "M1";
+  std::string typed = "[A]";
+  while (ok.size() + 2 <= 88) {
+    ok += "+1";
+    typed += "+1";
+  }
+  ASSERT_EQ(ok.size(), 88u);
+  EXPECT_TRUE(calc.SetFormula(typed));
+  EXPECT_EQ(calc.VariableFormula().size(), 88u);
+  EXPECT_FALSE(calc.SetFormula(typed + "1"));
+  HExpressionParser parser;
+  HStringList names;
+  parser.GetVariableNames((ok + "1").c_str(), names);
+  EXPECT_TRUE(parser.IsValid());
+}
+
+TEST_F(WizardCalcTest, TwelveOperandsOrderByVariableText) {
+  std::string typed;
+  for (int32_t i = 1; i <= 12; ++i) {
+    Add(900100 + i, ("Item " + std::to_string(i)).c_str(), 3001, 1);
+    typed += (i > 1 ? "+[Item " : "[Item ") + std::to_string(i) + "]";
+  }
+  HMeasWizardCalcDataInterface calc;
+  ASSERT_TRUE(calc.SetFormula(typed));
+  std::vector<int32_t> expected = {900101, 900110, 900111, 900112};
+  for (int32_t i = 2; i <= 9; ++i) expected.push_back(900100 + i);
+  EXPECT_EQ(calc.Operands(), expected);
+}
+
+TEST_F(WizardCalcTest, VariableFormulaEvaluatesAsPythonWould) {
+  HMeasWizardCalcDataInterface calc;
+  ASSERT_TRUE(calc.SetFormula("([A]+[B])*[A]/4-[Dist C]"));
+  // Python evaluates the same variable formula with the operands' values.
+  const float values[] = {2.5f, 1.25f, 0.5f};
+  HVarTable vars;
+  std::string assign;
+  for (int32_t i = 0; i < 3; ++i) {
+    vars.SetValue(("M" + std::to_string(i + 1)).c_str(), values[i]);
+    assign += "M" + std::to_string(i + 1) + "=" + std::to_string(values[i]) + ";";
+  }
+  ProgramResult py = RunProgram({"python3", "-c", assign + "print(repr(" + calc.VariableFormula() + "))"});
+  ASSERT_EQ(py.status, 0);
+  HCalculator calculator;
+  EXPECT_FLOAT_EQ(calculator.Evaluate(calc.VariableFormula().c_str(), vars), std::stof(py.out));
+}
+
+// Operations that measure the operands: one a sub-operation of the new
+// calculation, one left unticked.
+class HTestOp : public HBaseMeasOpDef {
+ public:
+  HTestOp(int32_t id, const char* name) : m_id(id), m_name(name) {}
+  int32_t GetType() const override { return MEAS_KIND_MEASURE | MEAS_KIND_USER; }
+  int32_t GetId() const override { return m_id; }
+  const char* GetName() const override { return m_name.c_str(); }
+  HBaseMeasOpDef* Clone() override { return new HTestOp(m_id, m_name.c_str()); }
+
+ private:
+  int32_t m_id;
+  std::string m_name;
+};
+
+TEST_F(WizardCalcTest, CommitBuildsTheItemFormulaAndOperationInThePool) {
+  Pool().AddOpDef(new HTestOp(910001, "Measure A"));
+  Pool().AddOpDef(new HTestOp(910002, "Measure B"));
+  Pool().FindItemDef(900001)->SetProperty(2, 1);
+  Pool().FindItemDef(900002)->SetProperty(2, 0);
+  Pool().FindItemDef(900002)->SetProperty(3, 1);
+  HMeasWizardCalcDataInterface calc;
+  calc.name = "Sum";
+  calc.resultUnit = 3001;
+  calc.lowerLimitText = "  ";
+  calc.upperLimitText = "1.5";
+  ASSERT_TRUE(calc.SetFormula("[A]+[B]*[A]"));
+  calc.OperandUnits()[900001] = 3001;
+  calc.OperandUnits()[900002] = 3002;
+  calc.AppendSubOpState(910001, true);
+  calc.AppendSubOpState(910002, false);
+  calc.Commit();
+  EXPECT_EQ(calc.newOpId, calc.newItemId + 1);
+  auto* item = dynamic_cast<HCalcItemDefCustomEx*>(Pool().FindItemDef(calc.newItemId));
+  ASSERT_NE(item, nullptr);
+  EXPECT_STREQ(item->GetName(), "Sum*");
+  EXPECT_EQ(item->GetProperty(1), 1);
+  // The later operand's property wins.
+  EXPECT_EQ(item->GetProperty(2), 0);
+  EXPECT_EQ(item->GetProperty(3), 1);
+  const HFormulaDefCustomEx* f = item->GetFormula();
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->GetText(), "M1+M2*M1");
+  ASSERT_EQ(f->Refs().size(), 2u);
+  EXPECT_EQ(f->Refs()[0].itemId, 900001);
+  EXPECT_EQ(f->Refs()[0].varName, "M1");
+  EXPECT_EQ(f->Refs()[0].unit, 3001);
+  EXPECT_EQ(f->Refs()[0].lr, 1);
+  EXPECT_EQ(f->Refs()[1].varName, "M2");
+  EXPECT_EQ(f->Refs()[1].unit, 3002);
+  EXPECT_EQ(f->Refs()[1].fmn, 1);
+  EXPECT_FLOAT_EQ(f->low.value, GetUnitMinimum(3001));
+  EXPECT_FLOAT_EQ(f->high.value, 1.5f);
+  auto* op = dynamic_cast<HCalcOpDefCustom*>(Pool().FindOpDef(calc.newOpId));
+  ASSERT_NE(op, nullptr);
+  EXPECT_EQ(op->SubOpIds(), std::vector<int32_t>{910001});
+  ASSERT_EQ(op->items.size(), 1u);
+  EXPECT_EQ(op->items[0].first, calc.newItemId);
+  // The stored formula, given values by its parameters' variables,
+  // evaluates as Python evaluates it.
+  HVarTable vars;
+  std::string assign;
+  const float values[] = {2.25f, 3.5f};
+  for (size_t i = 0; i < f->Refs().size(); ++i) {
+    vars.SetValue(f->Refs()[i].varName.c_str(), values[i]);
+    assign += f->Refs()[i].varName + "=" + std::to_string(values[i]) + ";";
+  }
+  ProgramResult py = RunProgram({"python3", "-c", assign + "print(repr(" + f->GetText() + "))"});
+  ASSERT_EQ(py.status, 0);
+  HCalculator calculator;
+  EXPECT_FLOAT_EQ(calculator.Evaluate(f->GetText().c_str(), vars), std::stof(py.out));
+}
+
+TEST_F(WizardCalcTest, AStoredCalculationComesBackAsTyped) {
+  // The measurement options register PI with the calculator at start-up.
+  HCalculator::RegisterConstant("PI", 3.1415925f);
+  HMeasWizardCalcDataInterface calc;
+  calc.name = "Back";
+  calc.resultUnit = 3001;
+  calc.upperLimitText = "12.5";
+  ASSERT_TRUE(calc.SetFormula("PI*[Dist C]+[A]/2"));
+  calc.OperandUnits()[900003] = 3002;
+  calc.Commit();
+  HMeasWizardCalcDataInterface again;
+  ASSERT_TRUE(again.LoadFromItem(calc.newItemId));
+  EXPECT_EQ(again.name, "Back");
+  EXPECT_EQ(again.resultUnit, 3001);
+  EXPECT_EQ(again.upperLimitText, "12.50");
+  EXPECT_EQ(again.displayFormula, "PI*[Dist C]+[A]/2");
+  EXPECT_EQ(again.Operands(), (std::vector<int32_t>{900003, 900001}));
+  EXPECT_EQ(again.GetOperandUnit(900003), 3002);
+  EXPECT_FALSE(again.LoadFromItem(900001));
+}
+
+TEST_F(WizardCalcTest, AStudyCommitsUnderANewStudyId) {
+  HMeasWizardDataInterface study;
+  EXPECT_EQ(study.GetKind(), 1);
+  EXPECT_EQ(study.packageId, 1);
+  EXPECT_EQ(study.name, "Custom1");
+  EXPECT_EQ(study.newOpId, -1);
+  EXPECT_EQ(study.newItemId, -1);
+  study.name = "Mine";
+  study.packageId = 3;
+  study.Commit();
+  ASSERT_NE(study.newOpId, -1);
+  HMeasStudyDefEx* def = HMeasDefManagerEx::Instance().FindStudyDef(study.newOpId);
+  ASSERT_NE(def, nullptr);
+  EXPECT_STREQ(def->GetName(), "Mine");
+  EXPECT_EQ(def->GetProperty(1), 3);
+}
+
+TEST_F(WizardCalcTest, AMeasurementCommitsItsOperationAndQualifiesItsResults) {
+  struct {
+    bool multiFetus, leftRight;
+  } cases[] = {{false, false}, {true, true}};
+  for (const auto& c : cases) {
+    HMeasWizardMeasDataInterface meas;
+    EXPECT_EQ(meas.GetKind(), 2);
+    meas.name = c.leftRight ? "Two sided" : "Plain";
+    meas.packageId = 1;
+    meas.hasMultiFetus = c.multiFetus;
+    meas.hasLeftRight = c.leftRight;
+    meas.results = {{5, 0, "Len", true, 900001}, {6, 0, "Off", false, 900002}, {7, 0, "Gone", true, 999999}};
+    meas.Commit();
+    auto* op = dynamic_cast<HMeasOpDefCustom*>(Pool().FindOpDef(meas.newOpId));
+    ASSERT_NE(op, nullptr);
+    EXPECT_EQ(op->GetMethod(), 255);
+    EXPECT_EQ(op->GetProperty(10), 255);
+    EXPECT_EQ(op->GetProperty(2), c.leftRight ? 1 : -1);
+    EXPECT_EQ(op->GetProperty(4), c.multiFetus ? 1 : -1);
+    EXPECT_EQ(op->GetProperty(3), -1);
+    // The missing item gets no entry; a disabled one both flags 0.
+    ASSERT_EQ(op->GetEntryCount(), 2);
+    EXPECT_EQ(op->GetEntry(0)->itemId, 900001);
+    EXPECT_EQ(op->GetEntry(0)->code, 5);
+    EXPECT_EQ(op->GetEntry(0)->enabled, 1);
+    EXPECT_EQ(op->GetEntry(1)->enabled, 0);
+    EXPECT_EQ(op->GetEntry(1)->second, 0);
+    const HBaseMeasItemDefEx* len = Pool().FindItemDef(900001);
+    EXPECT_STREQ(len->GetName(), "Len*");
+    EXPECT_EQ(len->GetProperty(2), c.leftRight ? 1 : -1);
+    EXPECT_FLOAT_EQ(len->GetMaxValue().value, GetUnitMaximum(3001));
+  }
+  HMeasWizardMeasDataInterface cancelled;
+  cancelled.results = {{5, 0, "Len", true, 900001}};
+  cancelled.Commit();
+  cancelled.Rollback();
+  EXPECT_EQ(Pool().FindItemDef(900001), nullptr);
+  EXPECT_NE(Pool().FindOpDef(cancelled.newOpId), nullptr);
+}
+
+TEST(WizardNames, Rules) {
+  EXPECT_EQ(TrimBlanks(" \t a b \r\n"), "a b");
+  EXPECT_EQ(TrimBlanks("\t \t"), "");
+  char c = 0;
+  EXPECT_TRUE(FindInvalidNameChar("name*", c));
+  EXPECT_EQ(c, '*');
+  EXPECT_TRUE(FindInvalidNameChar("a*b]", c));
+  EXPECT_EQ(c, ']');
+  EXPECT_FALSE(FindInvalidNameChar("plain", c));
+  EXPECT_EQ(StripNameMarker("Dist*"), "Dist");
+  EXPECT_EQ(StripNameMarker("*"), "*");
+}
+
+TEST_F(WizardCalcTest, NamesInUseWithOrWithoutTheMarker) {
+  EXPECT_TRUE(IsItemNameUsed("A", -1));
+  EXPECT_TRUE(IsItemNameUsed("A*", -1));
+  EXPECT_FALSE(IsItemNameUsed("A", 900001));
+  EXPECT_FALSE(IsItemNameUsed("a", -1));
+  EXPECT_FALSE(IsOpNameUsed("A", -1));
+}
+
+}  // namespace

@@ -1,0 +1,400 @@
+#include "zivudid/component/measure/presets/wizard/HMeasWizardData.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "src/kernel/HFormulaCalculator.h"
+#include "zivudid/component/measure/model/HMeasDefManagerEx.h"
+#include "zivudid/component/measure/model/HMeasDefs.h"
+#include "zivudid/component/measure/model/HMeasIds.h"
+#include "zivudid/component/measure/model/HMeasPoolDefEx.h"
+#include "zivudid/framework/arch/HTaskMsgManager.h"
+#include "zivudid/framework/commontool/HStringList.h"
+#include "zivudid/framework/commontool/HToolkit.h"
+#include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/framework/commontool/HUnits.h"
+
+namespace {
+bool IsBlankChar(char c) { return c == ' ' || (c >= 9 && c <= 13); }
+
+bool NameMatches(const char* stored, const std::string& name) {
+  if (!stored) return false;
+  return name == stored || name + "*" == stored;
+}
+
+bool IsOneOf(const char* text, std::initializer_list<const char*> names) {
+  if (!text) return false;
+  for (const char* n : names)
+    if (std::strcmp(text, n) == 0) return true;
+  return false;
+}
+}  // namespace
+
+std::string TrimBlanks(const std::string& text) {
+  size_t from = 0, to = text.size();
+  while (from < to && IsBlankChar(text[from])) ++from;
+  while (to > from && IsBlankChar(text[to - 1])) --to;
+  return text.substr(from, to - from);
+}
+
+bool FindInvalidNameChar(const std::string& name, char& found) {
+  for (char c : {'[', ']', '*'}) {
+    if (name.find(c) != std::string::npos) {
+      found = c;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool CheckNameChars(const std::string& name) {
+  char c = 0;
+  if (!FindInvalidNameChar(name, c)) return true;
+  const std::string text = std::string(Translate("Name contains invalid char:\n")) + c;
+  ShowWarningBox(text.c_str());
+  return false;
+}
+
+bool IsItemNameUsed(const std::string& name, int32_t excludeItemId) {
+  for (const auto& [id, item] : HMeasPoolDefEx::GetInstance()->Items())
+    if (id != excludeItemId && item && NameMatches(item->GetName(), name)) return true;
+  return false;
+}
+
+bool IsOpNameUsed(const std::string& name, int32_t excludeOpId) {
+  for (const auto& [id, op] : HMeasPoolDefEx::GetInstance()->Ops())
+    if (id != excludeOpId && op && NameMatches(op->GetName(), name)) return true;
+  return false;
+}
+
+std::string StripNameMarker(const std::string& text) {
+  if (text.size() > 1 && text.back() == '*') return text.substr(0, text.size() - 1);
+  return text;
+}
+
+// --- the common part ---
+
+HMeasWizardDataInterface::HMeasWizardDataInterface() : m_pool(HMeasPoolDefEx::GetInstance()) {}
+
+void HMeasWizardDataInterface::Commit() {
+  newOpId = HMeasGlobalIdGenerator::GetInstance()->NextId(4);
+  auto* study = new HMeasStudyDefExCustom(newOpId, packageId, name.c_str(), -1);
+  study->SetProperty(1, packageId);
+  if (!HMeasDefManagerEx::Instance().AddStudyDef(study)) delete study;
+}
+
+// --- measurements ---
+
+void HMeasWizardMeasDataInterface::SetQualifiers(HMeasKeyedDef& def) const {
+  if (hasMultiFetus) def.SetProperty(4, 1);
+  if (hasLeftRight) def.SetProperty(2, 1);
+  if (hasProxMidDist) def.SetProperty(3, 1);
+}
+
+void HMeasWizardMeasDataInterface::Commit() {
+  const int32_t id = HMeasGlobalIdGenerator::GetInstance()->NextId(11);
+  auto* op = new HMeasOpDefCustom(id, name.c_str(), packageId, -1);
+  SetQualifiers(*op);
+  op->SetMethod(methodCode);
+  op->SetProperty(10, toolType);
+  if (!m_pool->AddOpDef(op)) {
+    delete op;
+    return;
+  }
+  newOpId = id;
+  op->ClearEntries();
+  for (const ResultItem& r : results) {
+    HBaseMeasItemDefEx* item = m_pool->FindItemDef(r.itemId);
+    if (!item) continue;
+    if (auto* measured = dynamic_cast<HMeasItemDefCustomEx*>(item)) {
+      measured->SetName(r.name.c_str());
+      const int32_t u = measured->GetUnit();
+      measured->SetMinValue({GetUnitMinimum(u), u});
+      measured->SetMaxValue({GetUnitMaximum(u), u});
+    } else if (auto* calculated = dynamic_cast<HCalcItemDefCustomEx*>(item)) {
+      calculated->SetName(r.name.c_str());
+    }
+    item->SetProperty(1, packageId);
+    SetQualifiers(*item);
+    HMeasResultEntry entry;
+    entry.itemId = r.itemId;
+    entry.code = r.resultCode;
+    entry.enabled = entry.second = r.enabled ? 1 : 0;
+    op->AddEntry(entry, -1);
+  }
+}
+
+void HMeasWizardMeasDataInterface::Rollback() {
+  for (const ResultItem& r : results) m_pool->RemoveItemDef(r.itemId);
+}
+
+// --- calculations ---
+
+HMeasWizardCalcDataInterface::HMeasWizardCalcDataInterface() {
+  m_kind = 3;
+  BuildCandidates(nullptr);
+}
+
+void HMeasWizardCalcDataInterface::Reset() {
+  displayFormula.clear();
+  BuildCandidates(nullptr);
+}
+
+void HMeasWizardCalcDataInterface::BuildCandidates(const std::set<int32_t>* exclude) {
+  m_candidates.clear();
+  for (const auto& [id, item] : m_pool->Items()) {
+    if (!item || !item->IsInPackage(packageId)) continue;
+    if (IsExcludedOperand(*item, packageId) || (exclude && exclude->count(id))) continue;
+    m_candidates.push_back(id);
+  }
+}
+
+bool HMeasWizardCalcDataInterface::IsExcludedOperand(const HBaseMeasItemDefEx& item, int32_t packageId) {
+  const char* key = item.GetIdText();
+  const bool measured = (item.GetType() & MEAS_KIND_MEASURE) != 0;
+  const int32_t flag = item.GetProperty(15);
+  if ((measured && flag != -1 && flag != 0) || GetUnitBase(item.GetUnit()) == 12000) return true;
+  if (packageId == 4 && IsOneOf(key, {"PED.HIP.Type"})) return true;
+  if (IsOneOf(key, {"OB.EFW", "OB.EFW1", "OB.EFW.CLINIC.PERCENT", "OB.EFW.US.PERSENT", "OB.EFW1.CLINIC.PERCENT1",
+                    "OB.EFW1.US.PERSENT1"}))
+    return true;
+  if (!(item.GetType() & MEAS_KIND_USER) && IsOneOf(item.GetShortName(), {"MMPG", "TAMEAN"})) return true;
+  if (IsOneOf(key, {"CAR.Simpson.BP.rd2i", "CAR.Simpson.BP.rs2i", "CAR.Simpson.BP.rd4i", "CAR.Simpson.BP.rs4i",
+                    "CAR.RAP", "VAS.ASP", "VAS.BSP", "VAS.ABI"}))
+    return true;
+  if (packageId == 8 && key && (std::strstr(key, "Upper") || std::strstr(key, "Lower"))) return true;
+  return false;
+}
+
+bool HMeasWizardCalcDataInterface::CheckBrackets(const std::string& text, size_t& longestName) {
+  longestName = 0;
+  if (TrimBlanks(text).empty()) return false;
+  bool open = false;
+  size_t start = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '[') {
+      if (open) return false;
+      open = true;
+      start = i + 1;
+    } else if (text[i] == ']') {
+      if (!open || i == start) return false;
+      open = false;
+      longestName = std::max(longestName, i - start);
+    }
+  }
+  return !open;
+}
+
+bool HMeasWizardCalcDataInterface::TranslateFormula(const std::string& text, std::string& variableFormula,
+                                                    std::map<std::string, std::string>& variables) {
+  size_t longest = 0;
+  if (!CheckBrackets(text, longest)) return false;
+  std::string out;
+  int32_t made = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '[') {
+      out += text[i];
+      continue;
+    }
+    const size_t close = text.find(']', i + 1);
+    const std::string itemName = text.substr(i + 1, close - i - 1);
+    std::string variable;
+    for (const auto& [v, n] : variables)
+      if (n == itemName) variable = v;
+    if (variable.empty()) {
+      variable = "M" + std::to_string(++made);
+      variables[variable] = itemName;
+    }
+    out += variable;
+    i = close;
+  }
+  variableFormula = out;
+  return true;
+}
+
+bool HMeasWizardCalcDataInterface::SetFormula(const std::string& text) {
+  m_variables.clear();
+  if (!TranslateFormula(text, m_variableFormula, m_variables) || m_variableFormula.size() > kMaxVariableFormula)
+    return false;
+  // The calculator's parser checks the syntax while it lists the variables.
+  HExpressionParser parser;
+  HStringList names;
+  parser.GetVariableNames(m_variableFormula.c_str(), names);
+  if (!parser.IsValid()) return false;
+  if (names.GetCount() < 1 || names.GetCount() != static_cast<int32_t>(m_variables.size())) return false;
+  for (int32_t i = 0; i < names.GetCount(); ++i) {
+    auto it = m_variables.find(names.GetAt(i));
+    if (it == m_variables.end() || !IsCandidateName(it->second)) return false;
+  }
+  ResolveOperands();
+  return true;
+}
+
+std::string HMeasWizardCalcDataInterface::DisplayName(int32_t itemId) const {
+  const HBaseMeasItemDefEx* item = m_pool->FindItemDef(itemId);
+  return item && item->GetName() ? StripNameMarker(item->GetName()) : std::string();
+}
+
+bool HMeasWizardCalcDataInterface::IsNameAssigned(const std::string& itemName) const {
+  return !FindVariableOfName(itemName).empty();
+}
+
+std::string HMeasWizardCalcDataInterface::FindVariableOfName(const std::string& itemName) const {
+  for (const auto& [v, n] : m_variables)
+    if (n == itemName) return v;
+  return {};
+}
+
+bool HMeasWizardCalcDataInterface::IsCandidateName(const std::string& itemName) const {
+  for (int32_t id : m_candidates)
+    if (DisplayName(id) == itemName) return true;
+  return false;
+}
+
+void HMeasWizardCalcDataInterface::ResolveOperands() {
+  m_operands.clear();
+  for (const auto& [v, n] : m_variables)
+    for (int32_t id : m_candidates)
+      if (DisplayName(id) == n) m_operands.push_back(id);
+}
+
+std::string HMeasWizardCalcDataInterface::GetOperandVariable(int32_t itemId) const {
+  return FindVariableOfName(DisplayName(itemId));
+}
+
+int32_t HMeasWizardCalcDataInterface::GetOperandUnit(int32_t itemId) const {
+  auto it = m_operandUnits.find(itemId);
+  return it == m_operandUnits.end() ? 13000 : it->second;
+}
+
+// --- commit ---
+
+namespace {
+// The item properties a calculation takes over from its operands.
+constexpr int32_t kQualifierProperties[] = {2, 3, 4, 14, 15};
+
+float LimitOf(const std::string& text, float blank) {
+  return TrimBlanks(text).empty() ? blank : static_cast<float>(std::strtod(text.c_str(), nullptr));
+}
+}  // namespace
+
+float HMeasWizardCalcDataInterface::GetLowerLimit() const { return LimitOf(lowerLimitText, GetUnitMinimum(resultUnit)); }
+float HMeasWizardCalcDataInterface::GetUpperLimit() const { return LimitOf(upperLimitText, GetUnitMaximum(resultUnit)); }
+
+void HMeasWizardCalcDataInterface::InheritQualifierProperties(HMeasKeyedDef* item, HMeasKeyedDef* op) {
+  for (int32_t operand : m_operands) {
+    const HBaseMeasItemDefEx* def = m_pool->FindItemDef(operand);
+    if (!def) continue;
+    for (int32_t key : kQualifierProperties) {
+      const int32_t v = def->GetProperty(key);
+      if (v == -1) continue;
+      if (item) item->SetProperty(key, v);
+      if (op) op->SetProperty(key, v);
+    }
+  }
+}
+
+HFormulaDefCustomEx* HMeasWizardCalcDataInterface::CreateFormulaDef() {
+  auto* f = new HFormulaDefCustomEx(resultUnit, m_variableFormula.c_str());
+  for (int32_t operand : m_operands) {
+    const int32_t u = GetOperandUnit(operand);
+    HFormulaRef ref;
+    ref.itemId = operand;
+    ref.unit = u;
+    ref.low = {GetUnitMinimum(u), u};
+    ref.high = {GetUnitMaximum(u), u};
+    ref.varName = GetOperandVariable(operand);
+    // A later property overwrites an earlier one: 3 and 4 give flag B, 2,
+    // 14 and 15 flag A.
+    if (const HBaseMeasItemDefEx* def = m_pool->FindItemDef(operand)) {
+      const std::pair<int32_t, uint8_t HFormulaRef::*> order[] = {
+          {3, &HFormulaRef::fmn}, {2, &HFormulaRef::lr}, {4, &HFormulaRef::fmn}, {14, &HFormulaRef::lr},
+          {15, &HFormulaRef::lr}};
+      for (const auto& [key, flag] : order) {
+        const int32_t v = def->GetProperty(key);
+        if (v != -1) ref.*flag = static_cast<uint8_t>(v);
+      }
+    }
+    f->AddRef(std::move(ref));
+  }
+  f->low = {GetLowerLimit(), resultUnit};
+  f->high = {GetUpperLimit(), resultUnit};
+  return f;
+}
+
+HCalcItemDefCustomEx* HMeasWizardCalcDataInterface::CreateItemDef(int32_t itemId) {
+  auto* item = new HCalcItemDefCustomEx(itemId, "");
+  item->SetName(name.c_str());
+  item->SetProperty(1, packageId);
+  item->SetFormula(std::unique_ptr<HFormulaDefCustomEx>(CreateFormulaDef()));
+  InheritQualifierProperties(item, nullptr);
+  return item;
+}
+
+HCalcOpDefCustom* HMeasWizardCalcDataInterface::CreateOpDef(int32_t opId, int32_t itemId) {
+  auto* op = new HCalcOpDefCustom(opId, itemId, name.c_str(), packageId, -1);
+  op->SetProperty(1, packageId);
+  InheritQualifierProperties(nullptr, op);
+  for (const HWizardSubOpState& s : m_subOps)
+    if (s.selected && m_pool->FindOpDef(s.opId)) op->AddSubOp(s.opId, -1, false);
+  op->items.emplace_back(itemId, 1);
+  return op;
+}
+
+void HMeasWizardCalcDataInterface::Commit() {
+  HMeasGlobalIdGenerator* ids = HMeasGlobalIdGenerator::GetInstance();
+  newItemId = ids->NextId(10);
+  newOpId = ids->NextId(12);
+  m_pool->AddItemDef(CreateItemDef(newItemId));
+  m_pool->AddOpDef(CreateOpDef(newOpId, newItemId));
+}
+
+// --- back from a stored formula ---
+
+void HMeasWizardCalcDataInterface::LoadOperands(const HFormulaDefCustomEx& formula) {
+  m_operands.clear();
+  m_operandUnits.clear();
+  for (const HFormulaRef& ref : formula.Refs()) {
+    m_operands.push_back(ref.itemId);
+    m_operandUnits[ref.itemId] = ref.unit;
+  }
+}
+
+void HMeasWizardCalcDataInterface::BuildDisplayFormula(const HFormulaDefCustomEx& formula) {
+  std::map<std::string, std::string> names;
+  for (const HFormulaRef& ref : formula.Refs()) names[ref.varName] = DisplayName(ref.itemId);
+  HExpressionParser parser;
+  HStringList variables;
+  parser.GetVariableNames(formula.GetText().c_str(), variables);
+  const std::string& text = formula.GetText();
+  std::string out;
+  size_t copied = 0;
+  for (int32_t i = 0; i < parser.TokenCount(); ++i) {
+    const HExprToken& t = parser.Token(i);
+    if (t.start < 0) break;
+    if (t.kind != HExprToken::kVariable) continue;
+    const size_t start = static_cast<size_t>(t.start), end = static_cast<size_t>(t.end) + 1;
+    if (start < copied || end > text.size()) continue;
+    const std::string token = text.substr(start, end - start);
+    auto it = names.find(token);
+    if (token == "PI" || it == names.end()) continue;
+    out += text.substr(copied, start - copied) + "[" + it->second + "]";
+    copied = end;
+  }
+  out += text.substr(std::min(copied, text.size()));
+  displayFormula = out;
+}
+
+bool HMeasWizardCalcDataInterface::LoadFromItem(int32_t itemId) {
+  auto* item = dynamic_cast<HCalcItemDefCustomEx*>(m_pool->FindItemDef(itemId));
+  if (!item || !item->GetFormula()) return false;
+  name = StripNameMarker(item->GetName());
+  packageId = item->GetProperty(1);
+  resultUnit = item->GetUnit();
+  lowerLimitText = FormatFloatString(item->GetFormula()->low.value, 2);
+  upperLimitText = FormatFloatString(item->GetFormula()->high.value, 2);
+  LoadOperands(*item->GetFormula());
+  BuildDisplayFormula(*item->GetFormula());
+  return true;
+}

@@ -1,0 +1,148 @@
+#pragma once
+// What the custom-measurement wizard fills: the name rules its pages share,
+// and for a user calculation the items that may be operands and the formula
+// typed with item names in square brackets ("[Dist A]*2+[Dist B]"), turned
+// into variables M1, M2, ... tied to operand ids.
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+class HMeasPoolDefEx;
+class HBaseMeasItemDefEx;
+class HCalcItemDefCustomEx;
+class HCalcOpDefCustom;
+class HFormulaDefCustomEx;
+class HMeasKeyedDef;
+
+// A candidate sub-operation of a user calculation, as the sequence page
+// shows it.
+struct HWizardSubOpState {
+  int32_t opId = -1;
+  bool selected = false;
+  int32_t calcChoice = 0;
+};
+
+// --- name rules ---
+std::string TrimBlanks(const std::string& text);
+// The first of '[', ']' and '*' (tested in that order) that the name holds.
+bool FindInvalidNameChar(const std::string& name, char& found);
+// False after a warning box naming the character.
+bool CheckNameChars(const std::string& name);
+// Whether an item (an operation) of the pool other than the excluded one is
+// called the name, with or without the user marker.
+bool IsItemNameUsed(const std::string& name, int32_t excludeItemId);
+bool IsOpNameUsed(const std::string& name, int32_t excludeOpId);
+std::string StripNameMarker(const std::string& text);
+
+// The longest variable formula a calculation keeps.
+constexpr size_t kMaxVariableFormula = 88;
+
+class HMeasWizardDataInterface {
+ public:
+  HMeasWizardDataInterface();
+  virtual ~HMeasWizardDataInterface() = default;
+  virtual void Reset() {}
+  // A study: a user study of the package under a new study id.
+  virtual void Commit();
+  virtual int32_t GetKind() const { return m_kind; }
+
+  int32_t newOpId = -1, newItemId = -1;
+  int32_t packageId = 1;
+  int32_t parentStudyId = -1;
+  std::string name = "Custom1";
+
+ protected:
+  HMeasPoolDefEx* m_pool;
+  int32_t m_kind = 1;
+};
+
+// A user measurement: one measuring operation with its tool type, method
+// and result items (which the wizard's page already put in the pool).
+class HMeasWizardMeasDataInterface : public HMeasWizardDataInterface {
+ public:
+  struct ResultItem {
+    int32_t resultCode = 0;
+    int32_t second = 0;
+    std::string name;
+    bool enabled = true;
+    int32_t itemId = -1;
+  };
+  HMeasWizardMeasDataInterface() { m_kind = 2; }
+  int32_t GetKind() const override { return 2; }
+  // The operation in the pool, its results renamed, limited and qualified.
+  void Commit() override;
+  // The results' items leave the pool (a cancelled wizard).
+  void Rollback();
+
+  int32_t toolTypeIndex = 0, methodIndex = 0;
+  int32_t methodCode = 255, toolType = 255;
+  std::vector<ResultItem> results;
+  bool hasMultiFetus = false, hasLeftRight = false, hasProxMidDist = false;
+
+ private:
+  void SetQualifiers(HMeasKeyedDef& def) const;
+};
+
+class HMeasWizardCalcDataInterface : public HMeasWizardDataInterface {
+ public:
+  HMeasWizardCalcDataInterface();
+  int32_t GetKind() const override { return 3; }
+  void Reset() override;
+
+  void BuildCandidates(const std::set<int32_t>* exclude);
+  static bool IsExcludedOperand(const HBaseMeasItemDefEx& item, int32_t packageId);
+  // Translates, checks and resolves a typed formula; false leaves the map
+  // and the variable formula as far as they got.
+  bool SetFormula(const std::string& text);
+  static bool TranslateFormula(const std::string& text, std::string& variableFormula,
+                               std::map<std::string, std::string>& variables);
+  static bool CheckBrackets(const std::string& text, size_t& longestName);
+  bool IsNameAssigned(const std::string& itemName) const;
+  std::string FindVariableOfName(const std::string& itemName) const;
+  bool IsCandidateName(const std::string& itemName) const;
+  void ResolveOperands();
+  std::string GetOperandVariable(int32_t itemId) const;
+  int32_t GetOperandUnit(int32_t itemId) const;
+  // From a stored formula: its parameters as the operands with their units,
+  // and its text with each variable written as "[item name]".
+  void LoadOperands(const HFormulaDefCustomEx& formula);
+  void BuildDisplayFormula(const HFormulaDefCustomEx& formula);
+  // Name, package, unit, limits and formula of a stored calculated item;
+  // false when the pool has no such calculated item.
+  bool LoadFromItem(int32_t itemId);
+
+  const std::vector<int32_t>& Candidates() const { return m_candidates; }
+  const std::string& VariableFormula() const { return m_variableFormula; }
+  const std::vector<int32_t>& Operands() const { return m_operands; }
+  const std::map<std::string, std::string>& Variables() const { return m_variables; }
+  std::map<int32_t, int32_t>& OperandUnits() { return m_operandUnits; }
+
+  // Builds the calculated item (with its formula) and the calculation
+  // operation in the pool; the formula must be one SetFormula accepted.
+  void Commit() override;
+  HCalcItemDefCustomEx* CreateItemDef(int32_t itemId);
+  HFormulaDefCustomEx* CreateFormulaDef();
+  HCalcOpDefCustom* CreateOpDef(int32_t opId, int32_t itemId);
+  void InheritQualifierProperties(HMeasKeyedDef* item, HMeasKeyedDef* op);
+  void ClearSubOpStates() { m_subOps.clear(); }
+  void AppendSubOpState(int32_t opId, bool selected) { m_subOps.push_back({opId, selected, 0}); }
+  const std::vector<HWizardSubOpState>& SubOpStates() const { return m_subOps; }
+  // The limit texts as numbers; a blank text gives the result unit's bound.
+  float GetLowerLimit() const;
+  float GetUpperLimit() const;
+
+  std::string displayFormula;
+  int32_t resultUnit = 13000;
+  std::string lowerLimitText = "0.00", upperLimitText = "100000.00";
+
+ private:
+  std::string DisplayName(int32_t itemId) const;
+  std::vector<int32_t> m_candidates;
+  std::string m_variableFormula;
+  std::vector<int32_t> m_operands;
+  std::map<std::string, std::string> m_variables;
+  std::map<int32_t, int32_t> m_operandUnits;
+  std::vector<HWizardSubOpState> m_subOps;
+};
