@@ -78,7 +78,7 @@ HModePresetDlg::HModePresetDlg(HObject* parent, int32_t id, int32_t x, int32_t y
   m_working.Assign(config);
   for (const ExamModeRecord* r : m_working.modes) m_descs.push_back(Describe(*r));
   m_page->SetData(this, probe, &m_working.probeModes);
-  m_page->Refresh();
+  m_page->RefillLists();
 }
 
 bool HModePresetDlg::HasUnsavedChanges() {
@@ -126,7 +126,7 @@ void HModePresetDlg::OnChildMail(HChildMessage& r) {
 
 void HModePresetDlg::OnChildNotify(HChildMessage& r) {
   if (r.mailId == kModePresetRefreshNotify && m_page) {
-    m_page->Refresh();
+    m_page->RefillLists();
     return;
   }
   HPanelCtrl::OnChildNotify(r);
@@ -224,7 +224,7 @@ void HPageModeSelect::FillProbeList() {
   m_list->Refresh(0);
 }
 
-void HPageModeSelect::Refresh() {
+void HPageModeSelect::RefillLists() {
   if (!m_list) return;
   SelectProbe();
   FillProbeList();

@@ -34,7 +34,8 @@ class HPageModeSelect : public HAbstractPage {
   void OnChildMail(HChildMessage& record) override;
 
   void SetData(HModePresetDlg* panel, int16_t probe, std::map<int16_t, std::vector<int16_t>>* lists);
-  void Refresh();
+  // Fills the probe and exam-mode lists again from the data set.
+  void RefillLists();
   void SetDefault();
   void UpdateButtons();
   int16_t GetProbe() const { return m_probe; }
