@@ -172,6 +172,8 @@ EXCEPTIONS = {
     ('mail', 4497): ('FILE_MAIL_SAVE MAIL_SAVE_PRESET', 'the file manager\'s save item; the preset manager\'s'),
     ('mail', 26598): ('MEAS_PRESET_MAIL_PUT_DATA RPT_TEMPLATE_MAIL_SET', 'a measurement preset store\'s put-data '
                       'mail; the report template store\'s store-the-list mail'),
+    ('mail', 70): ('FILE_DLG_MAIL_UNLOCK kTreeNotifyNodePath', 'the file dialogs\' unlock broadcast; a file tree '
+                   'view\'s notice'),
 }
 
 INT = r'(?:0[xX][0-9a-fA-F]+|\d+)[uUlL]*'
