@@ -31,6 +31,7 @@
 #include "zivudid/framework/widgets/HEditBox.h"
 #include "zivudid/framework/widgets/HListView.h"
 #include "zivudid/peripheral/OpticalDiscFunc/Dvdrw/HSimMmcDrive.h"
+#include "zivudid/peripheral/OpticalDiscFunc/HBurnMng.h"
 #include "zivudid/peripheral/OpticalDiscFunc/HOpticalStartup.h"
 #include "zivudid/peripheral/file/HDrvSymbol.h"
 
@@ -534,13 +535,15 @@ TEST_F(DiskManager, TheDiscBackupTakesWhatTheDiscHoldsAndFoldersUpToFiveLevelsDe
   const std::string image = root.Path() + "/disc/dvd.img";
   std::filesystem::create_directories(root.Path() + "/disc");
   std::ofstream(image + ".state") << "sim-mmc-medium 1\nprofile 26\nformatted 1\ncapacity 51200\n";
-  ASSERT_TRUE(UseSimulatedDisc('F', image, "DVD+RW"));
+  ASSERT_TRUE(UseSimulatedDisc('E', image, "DVD+RW"));
   auto sized = [&](const std::string& path, uintmax_t bytes) {
     root.WriteFile(path, "");
     std::filesystem::resize_file(root.Host(path), bytes);
   };
   sized("D:\\big\\scan.bin", 90u << 20);
   sized("D:\\more.bin", 20u << 20);
+  root.WriteFile("D:\\small\\a.txt", "first file");
+  root.WriteFile("D:\\small\\in\\b.txt", "second file");
   root.WriteFile("D:\\deep\\1\\2\\3\\4\\5\\6\\x.txt", "x");
   root.WriteFile("D:\\ok\\1\\2\\3\\4\\5\\x.txt", "x");
   {
@@ -566,10 +569,31 @@ TEST_F(DiskManager, TheDiscBackupTakesWhatTheDiscHoldsAndFoldersUpToFiveLevelsDe
       }
       EXPECT_EQ(backup.GetBurnRows(), (std::vector<std::string>{"D:\\big", "D:\\ok"}));
       ExpectGolden("disc-backup-dvd.png", backup.GetRect());
+      // "<<" empties the list; "Backup" hands the rows to the burn manager
+      // as one job, whose disc holds the files as 7z reads them.
+      HChildMessage removeAll;
+      removeAll.senderId = HCdrDialog::kRemoveAllButton;
+      removeAll.mailId = 4;
+      backup.OnChildMail(removeAll);
+      EXPECT_EQ(backup.GetUsedMb(), 0);
+      EXPECT_TRUE(backup.AddPath("D:\\small"));
+      EXPECT_TRUE(backup.Backup());
       backup.OnCancel();
     }});
     EXPECT_EQ(backup.DoModal(), DIALOG_CANCEL);
     EXPECT_TRUE(ScriptDone());
+  }
+  EXPECT_EQ(HBurnMng::Instance()->WaitForIdle(6000), 0);
+  const std::string out = root.Path() + "/extracted";
+  const ProgramResult x = RunProgram({"7z", "x", "-y", "-o" + out, image});
+  if (x.status < 0) GTEST_SKIP() << "7z missing";
+  EXPECT_EQ(x.status, 0) << x.out;
+  for (const char* file : {"small/a.txt", "small/in/b.txt"}) {
+    const ProgramResult disc = RunProgram({"md5sum", out + "/" + file});
+    const std::string source = std::string("D:\\") + file;
+    std::string system = source;
+    std::replace(system.begin(), system.end(), '/', '\\');
+    EXPECT_EQ(disc.out.substr(0, 32), Md5(root, system)) << file;
   }
   HSimMmcDrive::Instance().Unload();
 }
