@@ -1,4 +1,4 @@
-// The disk manager in the running program: "Other" -> "File Manager" on a
+// The disk manager and the settings' export in the running program: "Other" -> "File Manager" on a
 // USB stick, driven with the pointer and the keyboard as a user would: a
 // new folder, a renamed picture, its copy pasted into the new folder and an
 // old folder deleted, each seen by md5sum on the host.
@@ -16,6 +16,10 @@
 #include "support/RunProgram.h"
 #include "zivudid/application/HShellObjects.h"
 #include "zivudid/application/periapp/player/HDiskDialog.h"
+#include "zivudid/application/periapp/player/HFileDialog.h"
+#include "zivudid/application/preset/HPresetDataManagerDlg.h"
+#include "zivudid/application/preset/HSetupPages.h"
+#include "zivudid/framework/widgets/HEditBox.h"
 #include "zivudid/application/periapp/player/HFileManager.h"
 #include "zivudid/application/periapp/player/HFileOperator.h"
 #include "zivudid/component/imaging/views/HMenuFunctionItems.h"
@@ -90,7 +94,9 @@ class IdleSteps : public HObject {
   }
   ~IdleSteps() override { UnsubscribeMail(LOOP_MAIL_IDLE, ANY_SENDER); }
   void OnMail(HMessage& r) override {
-    if (r.mailId != LOOP_MAIL_IDLE || m_steps.empty()) return;
+    // A step that runs a dialog sees the idle turns of that dialog's loop:
+    // they are the next steps' (or another player's), never its own again.
+    if (r.mailId != LOOP_MAIL_IDLE || m_steps.empty() || m_running) return;
     if (::testing::Test::HasFailure()) {
       // Nothing further: whatever is open closes.
       m_steps.clear();
@@ -99,12 +105,16 @@ class IdleSteps : public HObject {
       return;
     }
     Step step = m_steps.front();
-    if (step()) m_steps.pop_front();
+    m_running = true;
+    const bool done = step();
+    m_running = false;
+    if (done) m_steps.pop_front();
   }
   bool Done() const { return m_steps.empty(); }
 
  private:
   std::deque<Step> m_steps;
+  bool m_running = false;
 };
 
 using FileManagerRoadTest = AppFixture;
@@ -206,6 +216,68 @@ TEST_F(FileManagerRoadTest, TheFileManagerOnTheOtherMenuManagesTheUsbStick) {
   EXPECT_EQ(Md5(stick + "/usb/NEWDIR/SCAN.BMP"), original);
   EXPECT_FALSE(std::filesystem::exists(stick + "/usb/IMG01.BMP"));
   EXPECT_FALSE(std::filesystem::exists(stick + "/usb/old"));
+}
+
+// "Manage Settings" asks for its file in the file dialog, not for a typed
+// path: "Export All" opens it on the preset type, and the chosen name on
+// the USB stick receives the settings.
+TEST_F(FileManagerRoadTest, ManageSettingsExportsAllIntoAFileChosenInTheFileDialog) {
+  const std::string stick = root.Path() + "/usbstick";
+  UsbStick usb(stick);
+  ASSERT_NE(usb.letter, 0);
+  std::filesystem::create_directories(stick + "/presets");
+  auto files = [] {
+    auto* d = dynamic_cast<HFileDialog*>(FindObjectById(HFileManager::kDialogId));
+    return d && d->IsRunning() ? d : nullptr;
+  };
+  bool asked = false;
+  IdleSteps steps(app, {
+      [&] {
+        if (CurrentSetupPageId == PRESET_DATA_MANAGER_PAGE_ID) return true;
+        if (!asked) PostUiInput(SETUP_FUNC_MANAGE_SETTINGS, UI_CLICK, 0);
+        asked = true;
+        return false;
+      },
+      [&] {
+        auto* page = dynamic_cast<HPresetDataManagerDlg*>(CurrentSetupPage);
+        if (!page) return false;
+        page->OnExportAll();
+        return true;
+      },
+  });
+  IdleSteps dialog(app, {
+      [&] {
+        HFileDialog* d = files();
+        if (!d) return false;
+        EXPECT_EQ(d->GetFilters(), std::vector<std::string>{"PSD"});
+        d->GetDriveBox()->SetCurSel(static_cast<int16_t>(d->GetDrives().find(usb.letter)));
+        HChildMessage m;
+        m.senderId = d->GetDriveBox()->GetObjectId();
+        m.mailId = COMBO_MAIL_CHOSEN;
+        d->OnChildMail(m);
+        m.senderId = d->GetFolderList()->GetObjectId();
+        m.mailId = IV_ACTIVATED;
+        m.data = std::find(d->GetFolderRows().begin(), d->GetFolderRows().end(), "presets") - d->GetFolderRows().begin();
+        d->OnChildMail(m);
+        d->GetNameBox()->SetText("settings");
+        d->OnOK();
+        return true;
+      },
+      [&] {
+        if (files()) return false;
+        // The Setup screen ends as its "Exit" ends it.
+        for (HObject* o = CurrentSetupPage; o; o = o->GetParent())
+          if (auto* d = dynamic_cast<HBaseDialog*>(o); d && d->IsRunning()) {
+            d->OnCancel();
+            break;
+          }
+        return true;
+      },
+  });
+  PostUiInput(SETUP_FUNC_ENTER, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([&] { return steps.Done() && dialog.Done() && !files(); }));
+  Pump();
+  EXPECT_GT(std::filesystem::file_size(stick + "/presets/settings.PSD"), 0u);
 }
 
 }  // namespace
