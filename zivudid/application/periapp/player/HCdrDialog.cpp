@@ -239,7 +239,7 @@ bool HCdrDialog::Backup() {
   return false;
 }
 
-void HCdrDialog::Erase() {
+void HCdrDialog::EraseDisc() {
   if (!ShowConfirmBoxUi(Translate("Warning!\nThis action will permanently delete all files on this Disc!"),
                         Translate("Confirm"), Translate("OK"), Translate("Cancel")))
     return;
@@ -296,7 +296,7 @@ void HCdrDialog::OnChildMail(HChildMessage& record) {
     case kRemoveButton: RemoveSelected(false); return;
     case kRemoveAllButton: RemoveSelected(true); return;
     case kBackupButton: Backup(); return;
-    case kEraseButton: Erase(); return;
+    case kEraseButton: EraseDisc(); return;
     default: HBaseDialog::OnChildMail(record);
   }
 }

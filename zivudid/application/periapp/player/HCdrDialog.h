@@ -58,7 +58,7 @@ class HCdrDialog : public HBaseDialog {
   void UpdateButtons();
   void ChooseDrive();
   void RemoveSelected(bool all);
-  void Erase();
+  void EraseDisc();
   double UsedKb() const;
 
   std::string m_drive;
