@@ -405,6 +405,24 @@ TEST_F(DiskManager, PastesThatWouldCopyIntoThemselvesAreRefusedBeforeAnythingIsC
   EXPECT_FALSE(std::filesystem::exists(root.Host("E:\\usb\\Data\\sub\\Data")));
 }
 
+// Start-up may keep the disk manager from opening files: "Open" then
+// closes it as cancelled. Without a disc recorder there is no backup.
+TEST_F(DiskManager, WithoutOpeningOpenClosesAndWithoutARecorderThereIsNoBackup) {
+  root.WriteFile("E:\\usb\\IMG.bmp", "bitmap bytes");
+  HFileDlgConfig::Instance().SetDiskDlgOpenFile(0);
+  bool backup = true;
+  RunDisk({[&] {
+    ChooseDrive('E');
+    Enter("usb");
+    backup = !Dialog()->GetCommandButton(HFileOperator::kBackupButton)->IsDisabled();
+    Take("IMG.bmp");
+    Dialog()->OnOK();
+  }});
+  EXPECT_FALSE(backup);
+  EXPECT_TRUE(At(260)->got.empty());
+  EXPECT_TRUE(boxes.texts.empty());
+}
+
 TEST(FileOperatorRules, APasteIsInsideTheCopyByACaseBlindPrefixOfWholeFolders) {
   const struct {
     const char* destination;
