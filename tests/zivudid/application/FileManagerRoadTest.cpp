@@ -101,7 +101,8 @@ class IdleSteps : public HObject {
       // Nothing further: whatever is open closes.
       m_steps.clear();
       if (HBaseDialog* n = NameBox()) n->OnCancel();
-      if (HDiskDialog* d = Disk()) d->OnCancel();
+      if (auto* d = dynamic_cast<HBaseDialog*>(FindObjectById(HFileManager::kDialogId)); d && d->IsRunning())
+        d->OnCancel();
       return;
     }
     Step step = m_steps.front();
