@@ -42,7 +42,8 @@ HDirSelDialog::HDirSelDialog(int32_t id, int32_t x, int32_t y, int32_t width, in
   } buttons[] = {{DIALOG_OK_ID, 628, "OK"}, {DIALOG_CANCEL_ID, 780, "Cancel"}};
   for (const auto& b : buttons) f->CreateButton(this, b.id, b.x, 700, 130, 45)->SetText(Translate(b.text));
 
-  m_drives = dirview::OfferedDrives(hiddenDrives ? hiddenDrives : HFileDlgConfig::Instance().GetMask().c_str());
+  m_mask = hiddenDrives ? hiddenDrives : HFileDlgConfig::Instance().GetMask();
+  m_drives = dirview::OfferedDrives(m_mask.c_str());
   dirview::FillDriveBox(m_driveBox, m_drives);
   const std::string start = dirview::StartFolder(startFolder, m_drives);
   if (!start.empty()) {
@@ -89,7 +90,23 @@ void HDirSelDialog::ChooseDrive() {
 
 void HDirSelDialog::OnMail(HMessage& record) {
   if (record.mailId == FILE_DLG_MAIL_UNLOCK) {
-    dirview::UnlockInto(m_driveBox, m_drives, m_folder);
+    dirview::UnlockInto(m_driveBox, m_drives, m_mask, m_folder);
+    return;
+  }
+  if (record.mailId == FILE_DLG_MAIL_DRIVES) {
+    if (!dirview::RefillDrives(m_driveBox, m_drives, m_mask, m_folder)) {
+      // The folder's drive went: the first drive offered, or nothing.
+      m_valid = false;
+      m_folder.clear();
+      m_folders.clear();
+      dirview::FillNameRows(m_folderList, m_folders);
+      if (!m_drives.empty()) {
+        m_driveBox->SetCurSel(0);
+        ShowFolder(std::string(1, m_drives[0]) + ":");
+      }
+      m_chosen = m_folder;
+      WriteStatus();
+    }
     return;
   }
   HBaseDialog::OnMail(record);

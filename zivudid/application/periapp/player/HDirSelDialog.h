@@ -51,6 +51,7 @@ class HDirSelDialog : public HBaseDialog {
   std::string m_folder;
   std::string m_chosen;
   std::string m_drives;
+  std::string m_mask;  // the drives this dialog hides
   std::vector<std::string> m_folders;
   HComboBox* m_driveBox = nullptr;
   HLabel* m_kindLabel = nullptr;

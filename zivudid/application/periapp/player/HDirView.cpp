@@ -157,11 +157,17 @@ void RefuseDrive(HComboBox* box, const std::string& drives, const std::string& f
   SelectFolderDrive(box, drives, folder);
 }
 
-void UnlockInto(HComboBox* box, std::string& drives, const std::string& folder) {
+void UnlockInto(HComboBox* box, std::string& drives, std::string& mask, const std::string& folder) {
   if (!UnlockDrives()) return;
-  drives = OfferedDrives("");
+  mask.clear();
+  RefillDrives(box, drives, mask, folder);
+}
+
+bool RefillDrives(HComboBox* box, std::string& drives, const std::string& mask, const std::string& folder) {
+  drives = OfferedDrives(mask.c_str());
   FillDriveBox(box, drives);
   SelectFolderDrive(box, drives, folder);
+  return !folder.empty() && drives.find(folder[0]) != std::string::npos;
 }
 
 std::string RowTarget(const std::string& folder, const std::vector<std::string>& rows, int32_t row) {
@@ -208,6 +214,7 @@ const HKeyPair kUnlockKey[] = {{FILE_DLG_UNLOCK_KEY, FILE_DLG_UNLOCK_FUNC}};
 
 void TakeUnlockKey(HBaseDialog& dialog) {
   dialog.SubscribeMail(FILE_DLG_MAIL_UNLOCK, ANY_SENDER);
+  dialog.SubscribeMail(FILE_DLG_MAIL_DRIVES, ANY_SENDER);
   const int32_t keep[] = {FILE_DLG_UNLOCK_FUNC};
   dialog.SetModalMailFilter(keep, 1, true);
   dialog.SendMail(PANEL_OBJECT_ID, PANEL_MAIL_ADD_KEY_MAP, 1, reinterpret_cast<intptr_t>(kUnlockKey));
@@ -215,6 +222,7 @@ void TakeUnlockKey(HBaseDialog& dialog) {
 
 void DropUnlockKey(HBaseDialog& dialog) {
   dialog.SendMail(PANEL_OBJECT_ID, PANEL_MAIL_REMOVE_KEY_MAP, 1, reinterpret_cast<intptr_t>(kUnlockKey));
+  dialog.UnsubscribeMail(FILE_DLG_MAIL_DRIVES, ANY_SENDER);
   dialog.UnsubscribeMail(FILE_DLG_MAIL_UNLOCK, ANY_SENDER);
 }
 

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "zivudid/application/patient/HSendToDialog.h"
+
 class HComboBox;
 class HListView;
 
@@ -18,6 +20,8 @@ class HListView;
 // Published by the "Shift + F7" item: an open file dialog asks for the
 // unlock password and then offers every mounted drive.
 constexpr int32_t FILE_DLG_MAIL_UNLOCK = 70;
+// Published when drives come and go.
+constexpr int32_t FILE_DLG_MAIL_DRIVES = HEquipmentList::kDriveChangedMail;
 // The "Shift + F7" item, and the panel key that carries it while a file
 // dialog lives (the PC keyboard's Shift+F7).
 constexpr int32_t FILE_DLG_UNLOCK_FUNC = 0xC0F7;
@@ -72,9 +76,12 @@ std::string ChosenRoot(HComboBox* box, const std::string& drives, const std::str
 // A picked drive that cannot be listed: the warning, and the chooser back on
 // the folder's drive.
 void RefuseDrive(HComboBox* box, const std::string& drives, const std::string& folder);
-// On the unlock mail: the password asked; when it is right every mounted
-// drive is offered, the folder's own still chosen.
-void UnlockInto(HComboBox* box, std::string& drives, const std::string& folder);
+// On the unlock mail: the password asked; when it is right the mask goes
+// and every mounted drive is offered, the folder's own still chosen.
+void UnlockInto(HComboBox* box, std::string& drives, std::string& mask, const std::string& folder);
+// On the drives' mail: the drives offered anew under the mask, the folder's
+// own still chosen; false when the folder's drive went.
+bool RefillDrives(HComboBox* box, std::string& drives, const std::string& mask, const std::string& folder);
 // The folder a double click on a listed row leads to, the row's name
 // checked first (its message shown); empty when it leads nowhere.
 std::string RowTarget(const std::string& folder, const std::vector<std::string>& rows, int32_t row);

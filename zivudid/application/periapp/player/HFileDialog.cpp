@@ -181,7 +181,8 @@ void HFileDialog::Start(const char* filters, const char* startFolder, const char
   m_operator = std::make_unique<HFileOperator>(m_folderList, m_fileList);
   dirview::TakeUnlockKey(*this);
   // The drives offered: every mounted one not hidden.
-  m_drives = dirview::OfferedDrives(hiddenDrives ? hiddenDrives : HFileDlgConfig::Instance().GetMask().c_str());
+  m_mask = hiddenDrives ? hiddenDrives : HFileDlgConfig::Instance().GetMask();
+  m_drives = dirview::OfferedDrives(m_mask.c_str());
   dirview::FillDriveBox(m_driveBox, m_drives);
   if (m_filterBox) {
     m_filters = ParseFilters(filters, m_load);
@@ -288,10 +289,30 @@ bool HFileDialog::IsListedFile(const std::string& name) const {
 
 void HFileDialog::OnMail(HMessage& record) {
   if (record.mailId == FILE_DLG_MAIL_UNLOCK) {
-    dirview::UnlockInto(m_driveBox, m_drives, m_folder);
+    dirview::UnlockInto(m_driveBox, m_drives, m_mask, m_folder);
+    return;
+  }
+  if (record.mailId == FILE_DLG_MAIL_DRIVES) {
+    DrivesChanged();
     return;
   }
   HBaseDialog::OnMail(record);
+}
+
+void HFileDialog::DrivesChanged() {
+  if (dirview::RefillDrives(m_driveBox, m_drives, m_mask, m_folder)) return;
+  // The folder's drive went: the first drive offered, or nothing.
+  m_valid = false;
+  m_folder.clear();
+  m_folders.clear();
+  m_files.clear();
+  dirview::FillNameRows(m_folderList, m_folders);
+  dirview::FillNameRows(m_fileList, m_files);
+  if (!m_drives.empty()) {
+    m_driveBox->SetCurSel(0);
+    ShowFolder(std::string(1, m_drives[0]) + ":");
+  }
+  WriteStatus();
 }
 
 void HFileDialog::OnChildMail(HChildMessage& record) {

@@ -98,6 +98,7 @@ class HFileDialog : public HBaseDialog {
   void ChooseFilter();
   void WriteStatus();
   void UpdateCommands();
+  void DrivesChanged();
   bool IsListedFile(const std::string& name) const;
 
   bool m_load;
@@ -106,6 +107,7 @@ class HFileDialog : public HBaseDialog {
   std::string m_filter;  // empty: every type
   std::vector<std::string> m_filters;
   std::string m_drives;
+  std::string m_mask;  // the drives this dialog hides
   std::string m_name;
   std::vector<std::string> m_folders;  // the folder rows, as listed
   std::vector<std::string> m_files;    // the file rows, as listed

@@ -423,6 +423,30 @@ TEST_F(DiskManager, WithoutOpeningOpenClosesAndWithoutARecorderThereIsNoBackup) 
   EXPECT_TRUE(boxes.texts.empty());
 }
 
+// Drives that come and go while a dialog is open: a new one is offered, and
+// when the folder's own goes the dialog moves to the first drive offered.
+TEST_F(FileManager, AnOpenDialogFollowsDrivesThatComeAndGo) {
+  root.WriteFile("E:\\usb\\a.jpg", "jpeg");
+  std::string offered, afterRemoval;
+  Script({[&] {
+    ChooseDrive('E');
+    Enter("usb");
+    HDrvSymbol::Instance().SetDriveKind('G', DRIVE_USB);
+    HDrvSymbol::Instance().SetMounted('G', true);
+    PublishDriveChange('G', true);
+    offered = Dialog()->GetDrives();
+    HDrvSymbol::Instance().SetMounted('E', false);
+    PublishDriveChange('E', false);
+    afterRemoval = Dialog()->GetCurrentFolder();
+    Dialog()->OnCancel();
+  }});
+  PostUiInput(HFileManager::kLoadJpg, UI_CLICK, 0);
+  Settle();
+  EXPECT_TRUE(ScriptDone());
+  EXPECT_NE(offered.find('G'), std::string::npos);
+  EXPECT_EQ(afterRemoval, std::string(1, offered[0]) + ":");
+}
+
 TEST(FileOperatorRules, APasteIsInsideTheCopyByACaseBlindPrefixOfWholeFolders) {
   const struct {
     const char* destination;
