@@ -174,6 +174,8 @@ EXCEPTIONS = {
                       'mail; the report template store\'s store-the-list mail'),
     ('mail', 2): ('LOOP_MAIL_IDLE_TICKS WN_GROUP_CHANGED', 'the message loop\'s idle tick broadcast; a radio group\'s '
                   'change notice to its parent'),
+    ('mail', 70): ('FILE_DLG_MAIL_UNLOCK kTreeNotifyNodePath', 'the file dialogs\' unlock broadcast; a file tree '
+                   'view\'s notice'),
 }
 
 INT = r'(?:0[xX][0-9a-fA-F]+|\d+)[uUlL]*'

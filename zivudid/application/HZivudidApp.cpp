@@ -15,6 +15,8 @@
 #include "zivudid/application/preset/HBodyMarkPresetDlg.h"
 #include "zivudid/application/preset/HBodyMarkLibDlgs.h"
 #include "zivudid/application/periapp/player/HFileDialog.h"
+#include "zivudid/application/periapp/player/HFileDlgConfig.h"
+#include "zivudid/application/periapp/player/HPresetFilePickers.h"
 #include "zivudid/application/periapp/player/HFileManager.h"
 #include "zivudid/framework/widgets/HEditBox.h"
 #include "zivudid/application/preset/HCommentPresetDlg.h"
@@ -480,6 +482,22 @@ void HZivudidArchitecture::InitPC() {
     if (dialog.DoModal() != DIALOG_OK) return std::string();
     return dialog.GetFilePathName().substr(0, HFileDialog::kMaxPath);
   });
+  // Every file dialog starts on "E:", hides the drives the configuration
+  // names and shows them to one who gives the unlock password (kept only as
+  // its salted hash); the disk manager opens files unless told not to.
+  {
+    HFileDlgConfig& files = HFileDlgConfig::Instance();
+    const HEnvironmentConfig& env = HEnvironmentConfig::Instance();
+    files.SetFileDlgOption("E:");
+    const char* openFile = env.GetValue("DiskDlgOpenFile");
+    files.SetDiskDlgOpenFile(openFile && std::strcmp(openFile, "0") == 0 ? 0 : 1);
+    files.SetFileDlgMaskDrv(env.GetValue("MaskDrvSymbol"));
+    const char* unlock = env.GetValue("FileDlgUnlockHash");
+    files.SetUnlockHash(unlock ? unlock : "");
+  }
+  // The preset pages pick their files and folders in the file dialogs.
+  static HPresetFilePickers presetPickers;
+  SetPresetPathPickers(&presetPickers);
   // The report's RTF export is saved where the user chooses in the file dialog.
   SetReportExportChooser([](const std::string& folder, const std::string& name) {
     HFileDialog dialog(HFileManager::kDialogId, 0, 0, false, "rtf", folder.c_str(), nullptr);
@@ -504,6 +522,8 @@ void HZivudidArchitecture::ExitPC() {
   if (auto* presets = dynamic_cast<HPresetServerMng*>(FindObjectById(870))) presets->ReleaseResources();
   // The Setup screen needs the screen and toolkit that go with this machine.
   SetSetupTreeRunner(nullptr);
+  SetPresetPathPickers(nullptr);
+  HFileDlgConfig::Instance().Reset();
   RemoveSystemInfoEntry();
   SetRestartHandler(nullptr);
 }

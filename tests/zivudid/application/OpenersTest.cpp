@@ -172,14 +172,14 @@ class FileChooser : public HObject {
     if (r.mailId != LOOP_MAIL_IDLE || !d || !d->IsRunning()) return;
     ++runs;
     d->GetDriveBox()->SetCurSel(static_cast<int16_t>(d->GetDrives().find(m_folder[0])));
-    Notify(d, HFileDialog::kDriveBox, 12, 0);
+    Notify(d, d->GetDriveBox()->GetObjectId(), 12, 0);
     rootFiles = d->GetFileRows();
     const auto& folders = d->GetFolderRows();
     const auto folder = std::find(folders.begin(), folders.end(), m_folder.substr(3));
-    if (folder != folders.end()) Notify(d, HFileDialog::kFolderList, IV_ACTIVATED, folder - folders.begin());
+    if (folder != folders.end()) Notify(d, d->GetFolderList()->GetObjectId(), IV_ACTIVATED, folder - folders.begin());
     files = d->GetFileRows();
     const auto file = std::find(files.begin(), files.end(), m_file);
-    if (file != files.end()) Notify(d, HFileDialog::kFileList, IV_CURRENT_ROW, file - files.begin());
+    if (file != files.end()) Notify(d, d->GetFileList()->GetObjectId(), IV_CURRENT_ROW, file - files.begin());
     d->OnOK();
     if (d->IsRunning()) d->EndDialog(DIALOG_CANCEL);
   }

@@ -108,12 +108,21 @@ class HPathEntryDlg : public HBaseDialog {
 
 }  // namespace
 
+static HPresetPathChooser*& InstalledPickers() {
+  static HPresetPathChooser* pickers = nullptr;
+  return pickers;
+}
+
+void SetPresetPathPickers(HPresetPathChooser* pickers) { InstalledPickers() = pickers; }
+
 std::string HPresetPathDialogs::ChooseFile(bool load, const char* title) {
+  if (HPresetPathChooser* pickers = InstalledPickers()) return pickers->ChooseFile(load, title);
   HPathEntryDlg dialog(title, load ? "File to load (.PSD)" : "File to save (.PSD)");
   return dialog.Run();
 }
 
 std::string HPresetPathDialogs::ChooseFolder(const char* title) {
+  if (HPresetPathChooser* pickers = InstalledPickers()) return pickers->ChooseFolder(title);
   HPathEntryDlg dialog(title, "Folder");
   std::string folder = dialog.Run();
   while (!folder.empty() && folder.back() == '\\') folder.pop_back();

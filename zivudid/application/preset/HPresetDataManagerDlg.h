@@ -46,13 +46,19 @@ class HPresetPathChooser {
   virtual int32_t AskOverwrite(const std::string& question) = 0;
 };
 
-// Asks with a small path dialog and the confirmation box.
+// Asks with the chooser the program installed (its file and folder
+// dialogs), else with a small path dialog; overwriting with the
+// confirmation box.
 class HPresetPathDialogs : public HPresetPathChooser {
  public:
   std::string ChooseFile(bool load, const char* title) override;
   std::string ChooseFolder(const char* title) override;
   int32_t AskOverwrite(const std::string& question) override;
 };
+
+// The file and folder pickers every preset page asks; null goes back to the
+// typed path. The program installs its dialogs here at start.
+void SetPresetPathPickers(HPresetPathChooser* pickers);
 
 class HPresetDataManagerDlg : public HPanelCtrl {
  public:

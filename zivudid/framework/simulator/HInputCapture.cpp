@@ -216,6 +216,9 @@ void HInputCapture::KeyDown(int32_t key, uint8_t mods, bool repeat, bool systemK
   } else if (key == SDLK_F8 && mods == kShift) {
     // The maintenance menu's key, mapped while the maintenance page is open.
     PostPanelKey(0x1F8);
+  } else if (key == SDLK_F7 && mods == kShift) {
+    // The file dialogs' unlock key, mapped while one is open.
+    PostPanelKey(0x838);
   } else if (second && (key == SDLK_4 || key == SDLK_5 || key == SDLK_6 || key == SDLK_d || key == SDLK_q)) {
     PostPanelKey(key == SDLK_4 ? 120 : key == SDLK_5 ? 121 : key == SDLK_6 ? 122 : key == SDLK_d ? 123 : 6);
   } else if ((mods & kCtrl) && DigitRowIndex(key) >= 0) {

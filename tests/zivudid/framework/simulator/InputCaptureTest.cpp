@@ -55,6 +55,7 @@ TEST_F(InputCaptureTest, KeysMapToTheProgramsKeysAndPanelKeys) {
       {SDLK_INSERT, 0, false, {"0,10,0"}},
       {SDLK_PAGEDOWN, 0, false, {"0,149,0"}},
       {SDLK_F4, kShift, false, {"1,0,15"}},
+      {SDLK_F7, kShift, false, {"1,0,2104"}},
       {SDLK_d, 0, true, {"1,0,123"}},
       {SDLK_q, 0, true, {"1,0,6"}},
       {SDLK_d, 0, false, {}},

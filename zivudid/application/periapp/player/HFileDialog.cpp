@@ -1,10 +1,14 @@
 #include "zivudid/application/periapp/player/HFileDialog.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cctype>
 #include <cstring>
 #include <strings.h>
 
+#include "zivudid/application/periapp/player/HDirView.h"
+#include "zivudid/application/periapp/player/HFileDlgConfig.h"
+#include "zivudid/application/periapp/player/HFileOperator.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/widgets/HAbstractItemView.h"
@@ -23,47 +27,14 @@ namespace {
 constexpr int32_t kFileDialogWidth = 1024, kFileDialogHeight = 768;
 constexpr size_t kMaxFilterEntries = 9, kMaxFilterLength = 8;
 constexpr uint32_t kLoadNameLength = 255, kSaveNameLength = 20;
-constexpr uint8_t kFolderFlag = 0x10;
 constexpr char kAllTypes[] = "ALL";
-constexpr char kInvalidNameText[] = "Invalid path or file name string.";
-constexpr char kTooLongText[] = "Path string or file name too long.";
-
-std::string UpperText(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
-}
 
 bool IsLetterOrDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-// A plain name of one file or folder: no separators, no wildcards, no
-// control characters, not "." or "..".
-bool IsPlainEntryName(const std::string& name) {
-  if (name.empty() || name == "." || name == ".." || name.size() > HFileDialog::kMaxPath) return false;
-  for (char c : name) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b < 0x20 || std::strchr("\\/:*?\"<>|", c)) return false;
-  }
-  return name.back() != '.' && name.back() != ' ';
-}
-
-// The text after the last '.', empty without one.
-std::string ExtensionAfterLastDot(const std::string& name) {
-  const size_t dot = name.rfind('.');
-  return dot == std::string::npos ? std::string() : name.substr(dot + 1);
-}
-
-bool NameBefore(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) < 0; }
-
-void FillNameRows(HListView* list, const std::vector<std::string>& names) {
-  list->DeleteAllItems();
-  for (const std::string& name : names) {
-    auto* row = new HListItem(name.c_str());
-    row->SetOwner(list);
-    list->InsertItem(row, -1);
-  }
-  list->Refresh(0);
-}
+struct FileDlgLabel {
+  int32_t id, x, y, w;
+  const char* text;
+};
 
 }  // namespace
 
@@ -73,7 +44,7 @@ std::vector<std::string> HFileDialog::ParseFilters(const char* filters, bool loa
   size_t start = 0;
   while (start <= text.size() && out.size() < kMaxFilterEntries) {
     const size_t bar = std::min(text.find('|', start), text.size());
-    const std::string entry = UpperText(text.substr(start, bar - start));
+    const std::string entry = dirview::UpperText(text.substr(start, bar - start));
     if (entry.empty() || entry.size() > kMaxFilterLength || !std::all_of(entry.begin(), entry.end(), IsLetterOrDigit)) break;
     if (load || entry != kAllTypes) out.push_back(entry);
     start = bar + 1;
@@ -89,14 +60,12 @@ HFileDialog::HFileDialog(int32_t id, int32_t x, int32_t y, bool load, const char
   SetHeight(kFileDialogHeight);
   SetTitle(Translate(load ? "Load File" : "Save As"));
   HCtrlAbstractFactory* f = GetDialogFactory(0);
-  const struct {
-    int32_t id, x, y, w;
-    const char* text;
-  } labels[] = {{0x8000, 20, 90, 111, "Path:"},
-                {32770, 460, 140, 71, "Type#01"},
-                {32773, 20, 50, 111, "Drive:"},
-                {32775, 20, 140, 111, "File:#01"}};
+  const FileDlgLabel labels[] = {{0x8000, 20, 90, 111, "Path:"},
+                             {32770, 460, 140, 71, "Type#01"},
+                             {32773, 20, 50, 111, "Drive:"},
+                             {32775, 20, 140, 111, "File:#01"}};
   for (const auto& l : labels) f->CreateLabel(this, l.id, l.x, l.y, l.w, 23)->SetText(Translate(l.text));
+  m_kindLabel = f->CreateLabel(this, 32774, 400, 40, 321, 23);
   m_folderLabel = f->CreateLabel(this, kFolderLabel, 135, 90, 861, 23);
   m_folderCount = f->CreateLabel(this, kFolderCount, 20, 180, 401, 23);
   m_fileCount = f->CreateLabel(this, kFileCount, 460, 180, 531, 23);
@@ -108,39 +77,123 @@ HFileDialog::HFileDialog(int32_t id, int32_t x, int32_t y, bool load, const char
   m_fileList = f->CreateListView(this, kFileList, 460, 215, 544, 461);
   m_folderList->SetSelectionMode(0);
   m_fileList->SetSelectionMode(0);
-  const struct {
-    int32_t id, x;
-    const char* text;
-  } buttons[] = {{DIALOG_OK_ID, 628, "OK"}, {DIALOG_CANCEL_ID, 780, "Cancel"}};
-  for (const auto& b : buttons) f->CreateButton(this, b.id, b.x, 700, 130, 45)->SetText(Translate(b.text));
+  const ButtonRow buttons[] = {{HFileOperator::kNewButton, 20, 700, 130, 45, "New"},
+                               {HFileOperator::kDeleteButton, 172, 700, 130, 45, "Delete"},
+                               {HFileOperator::kRenameButton, 324, 700, 130, 45, "Rename"},
+                               {DIALOG_OK_ID, 628, 700, 130, 45, "OK"},
+                               {DIALOG_CANCEL_ID, 780, 700, 130, 45, "Cancel"}};
+  CreateButtons(buttons, std::size(buttons));
+  Start(filters, startFolder, hiddenDrives);
+}
 
-  // The drives offered: every mounted one the caller did not hide.
-  char mounted[27] = {};
-  int32_t count = 0;
-  HDrvSymbol::Instance().GetMountedDrives(mounted, count);
-  for (int32_t i = 0; i < count; ++i)
-    if (!hiddenDrives || !std::strchr(hiddenDrives, mounted[i])) m_drives.push_back(mounted[i]);
-  for (char letter : m_drives) {
-    const char text[3] = {letter, ':', '\0'};
-    m_driveBox->InsertItem(text, -1, letter, nullptr, 0);
-  }
-  m_filters = ParseFilters(filters, load);
-  for (const std::string& entry : m_filters) m_filterBox->InsertItem(entry.c_str(), -1, 0, nullptr, 0);
-  if (!m_filters.empty()) {
-    m_filterBox->SetCurSel(0);
-    if (m_filters.front() != kAllTypes) m_filter = m_filters.front();
-  }
+namespace {
 
-  // A start folder on a drive not offered starts at the first drive.
-  std::string start = startFolder ? startFolder : "";
-  while (start.size() > 2 && start.back() == '\\') start.pop_back();
-  const char letter = start.size() >= 2 && start[1] == ':' ? static_cast<char>(std::toupper(start[0])) : '\0';
-  const size_t drive = m_drives.find(letter);
-  if (letter == '\0' || drive == std::string::npos) {
-    start = m_drives.empty() ? "" : std::string(1, m_drives[0]) + ":";
+struct FileDlgBox {
+  int32_t id, x, y, w, h;
+};
+// Where the controls of the disk manager and the browse dialog stand.
+struct FileDlgLayout {
+  const char* title;
+  FileDlgBox kind, folder, folderCount, fileCount, folderList, fileList, driveBox, filterBox;
+  FileDlgLabel labels[3];
+};
+constexpr FileDlgLayout kDiskLayout = {"File Manager",
+                                    {32769, 220, 40, 81, 23},
+                                    {32770, 383, 40, 611, 23},
+                                    {32772, 20, 143, 251, 23},
+                                    {32773, 370, 143, 481, 23},
+                                    {32774, 20, 180, 321, 495},
+                                    {32775, 370, 180, 634, 495},
+                                    {32777, 80, 40, 131, 24},
+                                    {0, 0, 0, 0, 0},
+                                    {{32771, 310, 40, 71, "Path:"}, {32776, 20, 40, 60, "Drive:"}, {0, 0, 0, 0, nullptr}}};
+constexpr FileDlgLayout kBrowseLayout = {
+    "File Manager",
+    {32772, 270, 40, 81, 23},
+    {32776, 430, 40, 574, 23},
+    {0x8000, 20, 116, 160, 23},
+    {32774, 370, 116, 634, 23},
+    {32771, 20, 144, 331, 531},
+    {32773, 370, 144, 634, 531},
+    {32778, 120, 40, 140, 23},
+    {32779, 120, 78, 140, 23},
+    {{32769, 20, 40, 91, "Drive:"}, {32770, 20, 78, 97, "STR_Filter_Type"}, {32777, 370, 40, 60, "Path:"}}};
+
+}  // namespace
+
+HFileDialog::HFileDialog(Layout layout, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height,
+                         const char* startFolder, const char* hiddenDrives, const char* filters)
+    : HBaseDialog(nullptr, id, x, y, width, height, GetDialogFactory(0)), m_load(true) {
+  CreateChildMailQueue(64);
+  SetWidth(kFileDialogWidth);
+  SetHeight(kFileDialogHeight);
+  const FileDlgLayout& t = layout == Layout::kDisk ? kDiskLayout : kBrowseLayout;
+  SetTitle(Translate(t.title));
+  HCtrlAbstractFactory* f = GetDialogFactory(0);
+  for (const auto& l : t.labels)
+    if (l.text) f->CreateLabel(this, l.id, l.x, l.y, l.w, 23)->SetText(Translate(l.text));
+  auto label = [&](const FileDlgBox& b) { return f->CreateLabel(this, b.id, b.x, b.y, b.w, b.h); };
+  m_kindLabel = label(t.kind);
+  m_folderLabel = label(t.folder);
+  m_folderCount = label(t.folderCount);
+  m_fileCount = label(t.fileCount);
+  m_folderList = f->CreateListView(this, t.folderList.id, t.folderList.x, t.folderList.y, t.folderList.w, t.folderList.h);
+  m_fileList = f->CreateListView(this, t.fileList.id, t.fileList.x, t.fileList.y, t.fileList.w, t.fileList.h);
+  m_driveBox = f->CreateComboBox(this, t.driveBox.id, t.driveBox.x, t.driveBox.y, t.driveBox.w, t.driveBox.h);
+  if (t.filterBox.id)
+    m_filterBox = f->CreateComboBox(this, t.filterBox.id, t.filterBox.x, t.filterBox.y, t.filterBox.w, t.filterBox.h);
+  // The disk manager selects several rows of both lists; the browse dialog
+  // one folder and several files.
+  m_folderList->SetSelectionMode(layout == Layout::kDisk ? 1 : 0);
+  m_fileList->SetSelectionMode(1);
+  if (layout == Layout::kDisk) {
+    const ButtonRow buttons[] = {{HFileOperator::kNewButton, 20, 90, 113, 38, "New"},
+                                 {HFileOperator::kDeleteButton, 160, 90, 113, 38, "Delete"},
+                                 {HFileOperator::kRenameButton, 300, 90, 113, 38, "Rename"},
+                                 {HFileOperator::kCopyButton, 440, 90, 113, 38, "Copy"},
+                                 {HFileOperator::kPasteButton, 580, 90, 113, 38, "Paste"},
+                                 {HFileOperator::kBackupButton, 720, 90, 113, 38, "Backup"},
+                                 {DIALOG_OK_ID, 628, 700, 130, 45, "Open"},
+                                 {DIALOG_CANCEL_ID, 780, 700, 130, 45, "Close"}};
+    CreateButtons(buttons, std::size(buttons));
   } else {
-    start[0] = letter;
+    const ButtonRow buttons[] = {{DIALOG_OK_ID, 628, 700, 130, 45, "Open"}, {DIALOG_CANCEL_ID, 780, 700, 130, 45, "Close"}};
+    CreateButtons(buttons, std::size(buttons));
   }
+  Start(filters, startFolder, hiddenDrives);
+}
+
+void HFileDialog::CreateButtons(const ButtonRow* rows, size_t count) {
+  HCtrlAbstractFactory* f = GetDialogFactory(0);
+  for (size_t i = 0; i < count; ++i) {
+    const ButtonRow& b = rows[i];
+    HButton* button = f->CreateButton(this, b.id, b.x, b.y, b.w, b.h);
+    button->SetText(Translate(b.text));
+    // The file operations leave the keyboard focus on the list they act on.
+    if (b.id != DIALOG_OK_ID && b.id != DIALOG_CANCEL_ID) {
+      button->SetFocusableFlag(false);
+      m_commands.push_back(button);
+    }
+  }
+}
+
+void HFileDialog::Start(const char* filters, const char* startFolder, const char* hiddenDrives) {
+  m_operator = std::make_unique<HFileOperator>(m_folderList, m_fileList);
+  dirview::TakeUnlockKey(*this);
+  // The drives offered: every mounted one not hidden.
+  m_mask = hiddenDrives ? hiddenDrives : HFileDlgConfig::Instance().GetMask();
+  m_drives = dirview::OfferedDrives(m_mask.c_str());
+  dirview::FillDriveBox(m_driveBox, m_drives);
+  if (m_filterBox) {
+    m_filters = ParseFilters(filters, m_load);
+    for (const std::string& entry : m_filters) m_filterBox->InsertItem(entry.c_str(), -1, 0, nullptr, 0);
+    if (!m_filters.empty()) {
+      m_filterBox->SetCurSel(0);
+      if (m_filters.front() != kAllTypes) m_filter = m_filters.front();
+    }
+  }
+  // A start folder on a drive not offered starts at the first drive.
+  const std::string start = dirview::StartFolder(startFolder, m_drives);
   if (!start.empty()) {
     m_driveBox->SetCurSel(static_cast<int16_t>(m_drives.find(start[0])));
     // A start folder that cannot be listed gives way to its drive's root.
@@ -149,36 +202,17 @@ HFileDialog::HFileDialog(int32_t id, int32_t x, int32_t y, bool load, const char
   WriteStatus();
 }
 
-HFileDialog::~HFileDialog() = default;
+HFileDialog::~HFileDialog() { dirview::DropUnlockKey(*this); }
 
 bool HFileDialog::ShowFolder(const std::string& folder) {
   std::vector<std::string> folders, files;
-  HFsObj fs;
-  // A drive's root is "X:" here and "X:\\" to the file layer.
-  if (folder.size() < 2 || !fs.IsDirectory(folder.size() == 2 ? (folder + "\\").c_str() : folder.c_str())) return false;
-  HFileFind find;
-  HFindRecord r;
-  if (find.FindFirst((folder + "\\*.*").c_str(), r)) {
-    do {
-      const std::string name = r.name;
-      if (!IsPlainEntryName(name)) continue;
-      if (r.attribute & kFolderFlag) {
-        folders.push_back(name);
-      } else if (m_filter.empty() || UpperText(ExtensionAfterLastDot(name)) == m_filter) {
-        files.push_back(name);
-      }
-    } while (find.FindNext(r));
-    find.Close();
-  }
-  std::sort(folders.begin(), folders.end(), NameBefore);
-  std::sort(files.begin(), files.end(), NameBefore);
-  if (folder.size() > 2) folders.insert(folders.begin(), "..");
+  if (!dirview::ListFolder(folder, m_filter, folders, files)) return false;
   m_folder = folder;
   m_valid = true;
-  m_files = files;
-  m_folders = folders;
-  FillNameRows(m_folderList, folders);
-  FillNameRows(m_fileList, files);
+  m_files = std::move(files);
+  m_folders = std::move(folders);
+  dirview::FillNameRows(m_folderList, m_folders);
+  dirview::FillNameRows(m_fileList, m_files);
   return true;
 }
 
@@ -188,52 +222,56 @@ void HFileDialog::WriteStatus() {
   if (folders > 0 && m_folders.front() == "..") --folders;
   m_folderCount->SetText((std::string(Translate("Directories:")) + std::to_string(folders)).c_str());
   m_fileCount->SetText((std::string(Translate("Files:")) + std::to_string(m_files.size())).c_str());
+  const char* kind = m_folder.empty() ? nullptr : GetDriveKindName(HDrvSymbol::Instance().GetDriveKind(m_folder[0]));
+  m_kindLabel->SetText(kind ? kind : "");
+  UpdateCommands();
+}
+
+void HFileDialog::UpdateCommands() {
+  // Discs are read here, not written.
+  const bool writable = m_valid && !m_folder.empty() && HDrvSymbol::Instance().GetDriveKind(m_folder[0]) != DRIVE_RECORDER;
+  SetOpButtonsEnabled(writable);
+}
+
+void HFileDialog::SetOpButtonsEnabled(bool enabled) {
+  for (HButton* b : m_commands) b->SetEnabled(enabled);
+}
+
+HButton* HFileDialog::GetCommandButton(int32_t id) const {
+  for (HButton* b : m_commands)
+    if (b->GetObjectId() == id) return b;
+  return nullptr;
+}
+
+void HFileDialog::RunCommand(int32_t buttonId) {
+  const int32_t index = HFileOperator::CommandIndex(buttonId);
+  if (!m_valid) return;
+  if (m_folder.size() > dirview::kMaxPath - 1) {
+    ShowErrorBoxUi(Translate(dirview::kTooLongText));
+    return;
+  }
+  intptr_t result = -1;
+  if (m_operator->Execute(index, m_folder + "\\", result)) {
+    ShowFolder(m_folder);
+    WriteStatus();
+  }
+  if (result >= 1) EndDialog(result);
 }
 
 void HFileDialog::EnterRow(int32_t row) {
-  if (!m_valid || row < 0 || static_cast<size_t>(row) >= m_folders.size()) return;
-  const std::string name = m_folders[static_cast<size_t>(row)];
-  std::string next;
-  if (name == "..") {
-    const size_t slash = m_folder.rfind('\\');
-    if (slash == std::string::npos) return;
-    next = m_folder.substr(0, slash);
-  } else {
-    if (!IsPlainEntryName(name)) {
-      ShowErrorBoxUi(Translate(kInvalidNameText));
-      return;
-    }
-    if (m_folder.size() + name.size() + 1 > kMaxPath) {
-      ShowErrorBoxUi(Translate(kTooLongText));
-      return;
-    }
-    next = m_folder + "\\" + name;
-  }
-  if (!ShowFolder(next)) {
-    ShowErrorBoxUi(Translate("File or directory access deny!"));
-    return;
-  }
-  WriteStatus();
+  if (m_valid && dirview::GoToRow(m_folder, m_folders, row, [this](const std::string& f) { return ShowFolder(f); }))
+    WriteStatus();
 }
 
 void HFileDialog::TakeFileRow(int32_t row) {
   if (row < 0 || static_cast<size_t>(row) >= m_files.size()) return;
   m_name = m_files[static_cast<size_t>(row)];
-  m_nameBox->SetText(m_name.c_str());
+  if (m_nameBox) m_nameBox->SetText(m_name.c_str());
 }
 
 void HFileDialog::ChooseDrive() {
-  const int16_t index = m_driveBox->GetCurSel();
-  if (index < 0 || static_cast<size_t>(index) >= m_drives.size()) return;
-  const std::string root = std::string(1, m_drives[static_cast<size_t>(index)]) + ":";
-  if (root == m_folder) return;
-  if (!ShowFolder(root)) {
-    ShowMessageBoxUi(Translate("Can't open the selected disk!"), Translate("Warning"));
-    const size_t back = m_drives.find(m_folder.empty() ? '\0' : m_folder[0]);
-    if (back != std::string::npos) m_driveBox->SetCurSel(static_cast<int16_t>(back));
-    return;
-  }
-  WriteStatus();
+  if (dirview::GoToPickedDrive(m_driveBox, m_drives, m_folder, [this](const std::string& f) { return ShowFolder(f); }))
+    WriteStatus();
 }
 
 void HFileDialog::ChooseFilter() {
@@ -249,49 +287,75 @@ bool HFileDialog::IsListedFile(const std::string& name) const {
   return std::find(m_files.begin(), m_files.end(), name) != m_files.end();
 }
 
+void HFileDialog::OnMail(HMessage& record) {
+  if (record.mailId == FILE_DLG_MAIL_UNLOCK) {
+    dirview::UnlockInto(m_driveBox, m_drives, m_mask, m_folder);
+    return;
+  }
+  if (record.mailId == FILE_DLG_MAIL_DRIVES) {
+    DrivesChanged();
+    return;
+  }
+  HBaseDialog::OnMail(record);
+}
+
+void HFileDialog::DrivesChanged() {
+  if (dirview::RefillDrives(m_driveBox, m_drives, m_mask, m_folder)) return;
+  // The folder's drive went: the first drive offered, or nothing.
+  m_valid = false;
+  m_folder.clear();
+  m_folders.clear();
+  m_files.clear();
+  dirview::FillNameRows(m_folderList, m_folders);
+  dirview::FillNameRows(m_fileList, m_files);
+  if (!m_drives.empty()) {
+    m_driveBox->SetCurSel(0);
+    ShowFolder(std::string(1, m_drives[0]) + ":");
+  }
+  WriteStatus();
+}
+
 void HFileDialog::OnChildMail(HChildMessage& record) {
-  switch (record.senderId) {
-    case kFolderList:
-      if (record.mailId == IV_ACTIVATED) EnterRow(static_cast<int32_t>(record.data));
-      return;
-    case kFileList:
-      if (record.mailId == IV_CURRENT_ROW) TakeFileRow(static_cast<int32_t>(record.data));
-      // A double click on the file just taken is its OK.
-      if (record.mailId == IV_ACTIVATED && static_cast<size_t>(record.data) < m_files.size() &&
-          m_files[static_cast<size_t>(record.data)] == m_name)
-        OnOK();
-      return;
-    case kDriveBox:
-      if (record.mailId == COMBO_MAIL_CHOSEN) ChooseDrive();
-      return;
-    case kFilterBox:
-      if (record.mailId == COMBO_MAIL_CHOSEN) ChooseFilter();
-      return;
-    default:
-      HBaseDialog::OnChildMail(record);
+  const int32_t sender = record.senderId;
+  if (sender == m_folderList->GetObjectId()) {
+    if (record.mailId == IV_ACTIVATED) EnterRow(static_cast<int32_t>(record.data));
+  } else if (sender == m_fileList->GetObjectId()) {
+    if (record.mailId == IV_CURRENT_ROW) TakeFileRow(static_cast<int32_t>(record.data));
+    // A double click on the file just taken is its OK.
+    if (record.mailId == IV_ACTIVATED && static_cast<size_t>(record.data) < m_files.size() &&
+        m_files[static_cast<size_t>(record.data)] == m_name)
+      OnOK();
+  } else if (sender == m_driveBox->GetObjectId()) {
+    if (record.mailId == COMBO_MAIL_CHOSEN) ChooseDrive();
+  } else if (m_filterBox && sender == m_filterBox->GetObjectId()) {
+    if (record.mailId == COMBO_MAIL_CHOSEN) ChooseFilter();
+  } else if (record.mailId == WN_CLICK && GetCommandButton(sender)) {
+    RunCommand(sender);
+  } else {
+    HBaseDialog::OnChildMail(record);
   }
 }
 
 void HFileDialog::OnOK() {
   if (!m_valid || m_folder.size() <= 1) {
-    ShowErrorBoxUi(Translate(kInvalidNameText));
+    ShowErrorBoxUi(Translate(dirview::kInvalidNameText));
     return;
   }
   const char* typed = m_nameBox->GetText();
   std::string name = typed ? typed : "";
-  if (!IsPlainEntryName(name)) {
-    ShowErrorBoxUi(Translate(kInvalidNameText));
+  if (!dirview::IsPlainEntryName(name)) {
+    ShowErrorBoxUi(Translate(dirview::kInvalidNameText));
     return;
   }
   // A chosen type the name does not end in is appended.
-  if (!m_filter.empty() && UpperText(ExtensionAfterLastDot(name)) != m_filter) name += "." + m_filter;
+  if (!m_filter.empty() && dirview::UpperText(dirview::ExtensionAfterLastDot(name)) != m_filter) name += "." + m_filter;
   if (name.size() + m_folder.size() + 1 > kMaxPath) {
-    ShowErrorBoxUi(Translate(kTooLongText));
+    ShowErrorBoxUi(Translate(dirview::kTooLongText));
     return;
   }
   // Loading takes only what the folder holds.
   if (m_load && !IsListedFile(name)) {
-    ShowErrorBoxUi(Translate(kInvalidNameText));
+    ShowErrorBoxUi(Translate(dirview::kInvalidNameText));
     return;
   }
   m_name = name;

@@ -9,9 +9,13 @@
 #include <string>
 #include <vector>
 
+#include <memory>
+
 #include "zivudid/framework/widgets/HBaseDialog.h"
 
+class HButton;
 class HComboBox;
+class HFileOperator;
 class HEditBox;
 class HLabel;
 class HListView;
@@ -32,11 +36,13 @@ class HFileDialog : public HBaseDialog {
 
   // filters: extension entries joined by '|' ("BMP|JPG"; null means "ALL");
   // startFolder: "X:\..." or null for the first drive offered; hiddenDrives:
-  // letters of drives not to offer (null or empty offers every mounted drive).
+  // letters of drives not to offer (null: the drives start-up hides; empty
+  // offers every mounted drive).
   HFileDialog(int32_t id, int32_t x, int32_t y, bool load, const char* filters, const char* startFolder,
               const char* hiddenDrives);
   ~HFileDialog() override;
   const char* GetClassName() const override { return "HFileDialog"; }
+  void OnMail(HMessage& record) override;
   void OnChildMail(HChildMessage& record) override;
   void OnOK() override;
 
@@ -54,13 +60,36 @@ class HFileDialog : public HBaseDialog {
   HComboBox* GetDriveBox() const { return m_driveBox; }
   HComboBox* GetFilterBox() const { return m_filterBox; }
   HEditBox* GetNameBox() const { return m_nameBox; }
+  // A command button by its id (New 0x4013, Delete 0x4014, Rename 0x4018 ...).
+  HButton* GetCommandButton(int32_t id) const;
+  HFileOperator* GetOperator() const { return m_operator.get(); }
 
   // The type filter list as the dialog reads it: at most 9 entries of at
   // most 8 letters or digits, upper-cased; it stops at the first entry that
   // is anything else. Saving leaves out "ALL".
   static std::vector<std::string> ParseFilters(const char* filters, bool load);
 
+ protected:
+  // The disk manager's layout (no name box and type filter, the file
+  // operations on a row of buttons under the drive) and the browse
+  // dialog's (several files, a type filter, no file operations).
+  enum class Layout { kDisk, kBrowse };
+  HFileDialog(Layout layout, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height, const char* startFolder,
+              const char* hiddenDrives, const char* filters);
+  // Enables the file operations, then lets a derived dialog adjust them.
+  virtual void SetOpButtonsEnabled(bool enabled);
+  bool IsFolderValid() const { return m_valid; }
+  const std::string& GetTakenName() const { return m_name; }
+  void RunCommand(int32_t buttonId);
+  std::vector<HButton*> m_commands;
+
  private:
+  struct ButtonRow {
+    int32_t id, x, y, w, h;
+    const char* text;
+  };
+  void CreateButtons(const ButtonRow* rows, size_t count);
+  void Start(const char* filters, const char* startFolder, const char* hiddenDrives);
   // Lists the folder into both lists; false (lists unchanged) when it cannot.
   bool ShowFolder(const std::string& folder);
   void EnterRow(int32_t row);
@@ -68,6 +97,8 @@ class HFileDialog : public HBaseDialog {
   void ChooseDrive();
   void ChooseFilter();
   void WriteStatus();
+  void UpdateCommands();
+  void DrivesChanged();
   bool IsListedFile(const std::string& name) const;
 
   bool m_load;
@@ -76,6 +107,7 @@ class HFileDialog : public HBaseDialog {
   std::string m_filter;  // empty: every type
   std::vector<std::string> m_filters;
   std::string m_drives;
+  std::string m_mask;  // the drives this dialog hides
   std::string m_name;
   std::vector<std::string> m_folders;  // the folder rows, as listed
   std::vector<std::string> m_files;    // the file rows, as listed
@@ -87,4 +119,6 @@ class HFileDialog : public HBaseDialog {
   HLabel* m_fileCount = nullptr;
   HListView* m_folderList = nullptr;
   HListView* m_fileList = nullptr;
+  HLabel* m_kindLabel = nullptr;
+  std::unique_ptr<HFileOperator> m_operator;
 };

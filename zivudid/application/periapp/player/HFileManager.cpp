@@ -7,7 +7,11 @@
 #include <strings.h>
 
 #include "zivudid/application/Gui/HAppLayer.h"
+#include "zivudid/application/periapp/player/HCdrDialog.h"
+#include "zivudid/application/periapp/player/HDirView.h"
+#include "zivudid/application/periapp/player/HDiskDialog.h"
 #include "zivudid/application/periapp/player/HFileDialog.h"
+#include "zivudid/application/periapp/player/HFileOperator.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/peripheral/file/HDrvSymbol.h"
@@ -83,6 +87,7 @@ std::vector<HFuncItem> HFileManager::FunctionItems() {
     item.Set(i.id, kFileItemKind, 0, kId, i.mail, 0, 0, i.type, i.label, 0, "", 0);
     items.push_back(item);
   }
+  items.push_back(dirview::UnlockItem());
   return items;
 }
 
@@ -146,8 +151,8 @@ bool HFileManager::BrowseDisk() {
   std::string path;
   intptr_t result = 0;
   {
-    auto dialog = std::make_unique<HFileDialog>(kDialogId, 0, 0, true, nullptr,
-                                                m_folder.empty() ? nullptr : m_folder.c_str(), nullptr);
+    auto dialog = std::make_unique<HDiskDialog>(kDialogId, 0, 0, 1368, 768, m_folder.empty() ? nullptr : m_folder.c_str(),
+                                                nullptr);
     result = dialog->DoModal();
     path = dialog->GetFilePathName().substr(0, kHandedPathLength);
   }
@@ -158,6 +163,12 @@ bool HFileManager::BrowseDisk() {
     m_folder = path.substr(0, slash);
   else
     m_folder.clear();
+  if (result == HFileOperator::kBackupResult) {
+    // "Backup": the disc backup of the first removable drive's files.
+    auto backup = std::make_unique<HCdrDialog>(kDialogId, 0, 0, 640, 455, "E:");
+    backup->DoModal();
+    return false;
+  }
   if (result != DIALOG_OK || path.empty()) return false;
   const std::string extension = ExtensionOfFileName(path);
   const int32_t type = FileTypeFromExtension(extension.c_str());

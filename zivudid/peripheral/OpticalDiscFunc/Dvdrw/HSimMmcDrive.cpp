@@ -183,7 +183,10 @@ bool HSimMmcDrive::Erasable() const {
   return m_profile == PROFILE_CD_RW || m_profile == PROFILE_DVD_RW_SEQ || m_profile == PROFILE_DVD_RW_RO ||
          m_profile == PROFILE_DVD_PLUS_RW || m_profile == PROFILE_DVD_RAM;
 }
-uint32_t HSimMmcDrive::Capacity() const { return IsCd(m_profile) ? kCdBlocks : kDvdBlocks; }
+uint32_t HSimMmcDrive::Capacity() const {
+  if (m_capacity != 0) return m_capacity;
+  return IsCd(m_profile) ? kCdBlocks : kDvdBlocks;
+}
 
 uint32_t HSimMmcDrive::RecordedEnd() const {
   if (RandomWrite() || m_profile == PROFILE_CD_ROM || m_profile == PROFILE_DVD_ROM) {
@@ -259,6 +262,7 @@ bool HSimMmcDrive::SaveState() {
         << "finalised " << (m_finalised ? 1 : 0) << "\n"
         << "formatted " << (m_formatted ? 1 : 0) << "\n"
         << "multisession " << ((m_page5[3] >> 6) & 3) << "\n";
+    if (m_capacity != 0) out << "capacity " << m_capacity << "\n";
     for (const Track& t : m_tracks)
       out << "track " << t.session << ' ' << t.start << ' ' << t.size << ' ' << t.nwa << ' ' << (t.closed ? 1 : 0)
           << "\n";
@@ -274,6 +278,7 @@ bool HSimMmcDrive::LoadState() {
   if (!std::getline(in, line) || line != "sim-mmc-medium 1") return false;
   m_tracks.clear();
   m_profile = PROFILE_NONE;
+  m_capacity = 0;
   int multisession = 3;
   while (std::getline(in, line)) {
     std::istringstream s(line);
@@ -282,6 +287,8 @@ bool HSimMmcDrive::LoadState() {
     else if (word == "finalised") s >> m_finalised;
     else if (word == "formatted") s >> m_formatted;
     else if (word == "multisession") s >> multisession;
+    // A smaller medium than the standard one (blocks of 2048 bytes).
+    else if (word == "capacity") s >> m_capacity;
     else if (word == "track") {
       Track t;
       int closed = 0;

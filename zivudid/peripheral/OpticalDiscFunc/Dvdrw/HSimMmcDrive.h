@@ -100,6 +100,7 @@ class HSimMmcDrive {
   std::string m_image;
   int m_fd = -1;
   uint16_t m_profile = PROFILE_NONE;
+  uint32_t m_capacity = 0;  // 0: the medium's standard size
   std::vector<Track> m_tracks;
   bool m_finalised = false;
   bool m_formatted = false;

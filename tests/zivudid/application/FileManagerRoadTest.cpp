@@ -1,0 +1,284 @@
+// The disk manager and the settings' export in the running program: "Other" -> "File Manager" on a
+// USB stick, driven with the pointer and the keyboard as a user would: a
+// new folder, a renamed picture, its copy pasted into the new folder and an
+// old folder deleted, each seen by md5sum on the host.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "AppFixture.h"
+#include "UsbStick.h"
+#include "support/RunProgram.h"
+#include "zivudid/application/HShellObjects.h"
+#include "zivudid/application/periapp/player/HDiskDialog.h"
+#include "zivudid/application/periapp/player/HFileDialog.h"
+#include "zivudid/application/preset/HPresetDataManagerDlg.h"
+#include "zivudid/application/preset/HSetupPages.h"
+#include "zivudid/framework/widgets/HEditBox.h"
+#include "zivudid/application/periapp/player/HFileManager.h"
+#include "zivudid/application/periapp/player/HFileOperator.h"
+#include "zivudid/component/imaging/views/HMenuFunctionItems.h"
+#include "zivudid/framework/simulator/HInputCapture.h"
+#include "zivudid/framework/widgets/HAbstractItemView.h"
+#include "zivudid/framework/widgets/HButton.h"
+#include "zivudid/framework/widgets/HComboBox.h"
+#include "zivudid/framework/widgets/HListView.h"
+#include "zivudid/framework/widgets/HMenuSpecs.h"
+#include "zivudid/framework/widgets/HStockDialogs.h"
+
+namespace {
+
+std::string Md5(const std::string& hostPath) {
+  const ProgramResult run = RunProgram({"md5sum", hostPath});
+  return run.status == 0 ? run.out.substr(0, 32) : "";
+}
+
+HDiskDialog* Disk() {
+  auto* d = dynamic_cast<HDiskDialog*>(FindObjectById(HFileManager::kDialogId));
+  return d && d->IsRunning() ? d : nullptr;
+}
+
+HBaseDialog* NameBox() {
+  auto* d = dynamic_cast<HBaseDialog*>(FindObjectById(HFileOperator::kNameDialogId));
+  return d && d->IsRunning() ? d : nullptr;
+}
+
+// The pointer put on the middle of a rectangle and clicked, queued for the
+// loop that runs.
+void ClickOn(const HRect& r) {
+  const int32_t x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+  WindowInputCapture().MouseMove(x, y);
+  WindowInputCapture().ButtonDown(HInputCapture::BUTTON_LEFT, x, y, 0, false);
+  WindowInputCapture().ButtonUp(HInputCapture::BUTTON_LEFT, x, y, 0);
+}
+
+void ClickRow(HListView* list, const std::vector<std::string>& rows, const std::string& name) {
+  const auto it = std::find(rows.begin(), rows.end(), name);
+  ASSERT_NE(it, rows.end()) << name;
+  HRect r = list->GetItemRect(static_cast<int32_t>(it - rows.begin()));
+  r.right = r.left + 40;
+  ClickOn(r);
+}
+
+void ClickButton(HDiskDialog* d, int32_t id) { ClickOn(d->GetCommandButton(id)->GetRect()); }
+
+void Type(const std::string& text) {
+  for (char c : text) WindowInputCapture().Character(static_cast<uint8_t>(c), 0, false);
+}
+
+// A double click on a folder row, as the list tells its dialog.
+void Enter(HDiskDialog* d, const std::string& name) {
+  const auto& rows = d->GetFolderRows();
+  const auto it = std::find(rows.begin(), rows.end(), name);
+  ASSERT_NE(it, rows.end()) << name;
+  HChildMessage m;
+  m.senderId = d->GetFolderList()->GetObjectId();
+  m.mailId = IV_ACTIVATED;
+  m.data = it - rows.begin();
+  d->OnChildMail(m);
+}
+
+// Steps played on the program's idle turns, in whichever loop runs: each
+// waits until what it acts on is shown, acts, and hands over to the next.
+class IdleSteps : public HObject {
+ public:
+  using Step = std::function<bool()>;  // false: not yet
+  IdleSteps(HObject* parent, std::vector<Step> steps)
+      : HObject(parent, HObject::AutoId{}), m_steps(steps.begin(), steps.end()) {
+    SubscribeMail(LOOP_MAIL_IDLE, ANY_SENDER);
+  }
+  ~IdleSteps() override { UnsubscribeMail(LOOP_MAIL_IDLE, ANY_SENDER); }
+  void OnMail(HMessage& r) override {
+    // A step that runs a dialog sees the idle turns of that dialog's loop:
+    // they are the next steps' (or another player's), never its own again.
+    if (r.mailId != LOOP_MAIL_IDLE || m_steps.empty() || m_running) return;
+    if (::testing::Test::HasFailure()) {
+      // Nothing further: whatever is open closes.
+      m_steps.clear();
+      if (HBaseDialog* n = NameBox()) n->OnCancel();
+      if (auto* d = dynamic_cast<HBaseDialog*>(FindObjectById(HFileManager::kDialogId)); d && d->IsRunning())
+        d->OnCancel();
+      return;
+    }
+    Step step = m_steps.front();
+    m_running = true;
+    const bool done = step();
+    m_running = false;
+    if (done) m_steps.pop_front();
+  }
+  bool Done() const { return m_steps.empty(); }
+
+ private:
+  std::deque<Step> m_steps;
+  bool m_running = false;
+};
+
+using FileManagerRoadTest = AppFixture;
+
+TEST_F(FileManagerRoadTest, TheFileManagerOnTheOtherMenuManagesTheUsbStick) {
+  const std::string stick = root.Path() + "/usbstick";
+  UsbStick usb(stick);
+  ASSERT_NE(usb.letter, 0);
+  std::filesystem::create_directories(stick + "/usb/old");
+  {
+    const ProgramResult made = RunProgram({"cp", "/bin/true", stick + "/usb/IMG01.BMP"});
+    ASSERT_EQ(made.status, 0);
+  }
+  const std::string original = Md5(stick + "/usb/IMG01.BMP");
+  ASSERT_EQ(original.size(), 32u) << "md5sum did not run";
+
+  // "File Manager" stands on the "Other" menu.
+  PostUiInput(MENU_FUNC_OTHER, UI_CLICK, 0);
+  Pump();
+  auto* other = dynamic_cast<HOtherMenuMng*>(FindObjectById(1387));
+  ASSERT_NE(other, nullptr);
+  std::map<int32_t, int32_t> path;
+  ASSERT_GE(other->GetSpec()->FindFunctionPath(path, HFileManager::kFileManager), 0);
+
+  auto folders = [] { return Disk()->GetFolderRows(); };
+  auto files = [] { return Disk()->GetFileRows(); };
+  // The name box: typed into, then its OK once the text shows.
+  auto typeName = [](const std::string& text) -> IdleSteps::Step {
+    return [text] {
+      if (!NameBox()) return false;
+      Type(text);
+      return true;
+    };
+  };
+  auto confirmName = [](const std::string& text) -> IdleSteps::Step {
+    return [text] {
+      auto* n = dynamic_cast<HInputDlg*>(NameBox());
+      if (!n || !n->GetText() || n->GetText() != text) return false;
+      ClickOn(n->GetOk()->GetRect());
+      return true;
+    };
+  };
+  std::vector<std::string> afterNew;
+  IdleSteps steps(app, {
+      [&] {
+        HDiskDialog* d = Disk();
+        if (!d) return false;
+        d->GetDriveBox()->SetCurSel(static_cast<int16_t>(d->GetDrives().find(usb.letter)));
+        HChildMessage m;
+        m.senderId = d->GetDriveBox()->GetObjectId();
+        m.mailId = COMBO_MAIL_CHOSEN;
+        d->OnChildMail(m);
+        Enter(d, "usb");
+        ClickButton(d, HFileOperator::kNewButton);
+        return true;
+      },
+      typeName("NEWDIR"),
+      confirmName("NEWDIR"),
+      [&] {
+        if (NameBox() || !Disk() || folders().size() < 3) return false;
+        afterNew = folders();
+        ClickRow(Disk()->GetFileList(), files(), "IMG01.BMP");
+        ClickButton(Disk(), HFileOperator::kRenameButton);
+        return true;
+      },
+      typeName("SCAN"),
+      confirmName("SCAN"),
+      [&] {
+        if (NameBox() || !Disk() || files() != std::vector<std::string>{"SCAN.BMP"}) return false;
+        ClickRow(Disk()->GetFileList(), files(), "SCAN.BMP");
+        ClickButton(Disk(), HFileOperator::kCopyButton);
+        return true;
+      },
+      [&] {
+        if (Disk()->GetOperator()->GetCopyList().empty()) return false;
+        Enter(Disk(), "NEWDIR");
+        ClickButton(Disk(), HFileOperator::kPasteButton);
+        return true;
+      },
+      [&] {
+        if (files().empty()) return false;
+        Enter(Disk(), "..");
+        ClickRow(Disk()->GetFolderList(), folders(), "old");
+        ClickButton(Disk(), HFileOperator::kDeleteButton);
+        return true;
+      },
+      [&] {
+        if (folders() != std::vector<std::string>{"..", "NEWDIR"}) return false;
+        // "Close".
+        const HRect d = Disk()->GetRect();
+        ClickOn(HRect(d.left + 780, d.top + 700, d.left + 910, d.top + 745));
+        return true;
+      },
+  });
+  PostUiInput(HFileManager::kFileManager, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([&] { return steps.Done() && !Disk(); }));
+  EXPECT_EQ(afterNew, (std::vector<std::string>{"..", "NEWDIR", "old"}));
+  EXPECT_EQ(Md5(stick + "/usb/SCAN.BMP"), original);
+  EXPECT_EQ(Md5(stick + "/usb/NEWDIR/SCAN.BMP"), original);
+  EXPECT_FALSE(std::filesystem::exists(stick + "/usb/IMG01.BMP"));
+  EXPECT_FALSE(std::filesystem::exists(stick + "/usb/old"));
+}
+
+// "Manage Settings" asks for its file in the file dialog, not for a typed
+// path: "Export All" opens it on the preset type, and the chosen name on
+// the USB stick receives the settings.
+TEST_F(FileManagerRoadTest, ManageSettingsExportsAllIntoAFileChosenInTheFileDialog) {
+  const std::string stick = root.Path() + "/usbstick";
+  UsbStick usb(stick);
+  ASSERT_NE(usb.letter, 0);
+  std::filesystem::create_directories(stick + "/presets");
+  auto files = [] {
+    auto* d = dynamic_cast<HFileDialog*>(FindObjectById(HFileManager::kDialogId));
+    return d && d->IsRunning() ? d : nullptr;
+  };
+  bool asked = false;
+  IdleSteps steps(app, {
+      [&] {
+        if (CurrentSetupPageId == PRESET_DATA_MANAGER_PAGE_ID) return true;
+        if (!asked) PostUiInput(SETUP_FUNC_MANAGE_SETTINGS, UI_CLICK, 0);
+        asked = true;
+        return false;
+      },
+      [&] {
+        auto* page = dynamic_cast<HPresetDataManagerDlg*>(CurrentSetupPage);
+        if (!page) return false;
+        page->OnExportAll();
+        return true;
+      },
+  });
+  IdleSteps dialog(app, {
+      [&] {
+        HFileDialog* d = files();
+        if (!d) return false;
+        EXPECT_EQ(d->GetFilters(), std::vector<std::string>{"PSD"});
+        d->GetDriveBox()->SetCurSel(static_cast<int16_t>(d->GetDrives().find(usb.letter)));
+        HChildMessage m;
+        m.senderId = d->GetDriveBox()->GetObjectId();
+        m.mailId = COMBO_MAIL_CHOSEN;
+        d->OnChildMail(m);
+        m.senderId = d->GetFolderList()->GetObjectId();
+        m.mailId = IV_ACTIVATED;
+        m.data = std::find(d->GetFolderRows().begin(), d->GetFolderRows().end(), "presets") - d->GetFolderRows().begin();
+        d->OnChildMail(m);
+        d->GetNameBox()->SetText("settings");
+        d->OnOK();
+        return true;
+      },
+      [&] {
+        if (files()) return false;
+        // The Setup screen ends as its "Exit" ends it.
+        for (HObject* o = CurrentSetupPage; o; o = o->GetParent())
+          if (auto* d = dynamic_cast<HBaseDialog*>(o); d && d->IsRunning()) {
+            d->OnCancel();
+            break;
+          }
+        return true;
+      },
+  });
+  PostUiInput(SETUP_FUNC_ENTER, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([&] { return steps.Done() && dialog.Done() && !files(); }));
+  Pump();
+  EXPECT_GT(std::filesystem::file_size(stick + "/presets/settings.PSD"), 0u);
+}
+
+}  // namespace

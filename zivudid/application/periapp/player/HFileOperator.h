@@ -1,0 +1,69 @@
+#pragma once
+// The file operations of the file and disk-manager dialogs on the dialog's
+// current folder: a new folder, delete, rename, copy into a copy list and
+// paste that list elsewhere. The list with the keyboard focus decides what
+// an operation works on; rows are single names of the folder. The file layer
+// does the recursive copy and delete (it never follows links out of the
+// tree); this object decides what is selected, asked, tested and shown.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class HListView;
+
+class HFileOperator {
+ public:
+  enum Index : int32_t {
+    kDelete = 0,
+    kRename = 1,
+    kCopy = 5,
+    kPaste = 6,
+    kNewFolder = 7,
+    kBackup = 8,
+    kNoOperation = 9,
+  };
+  enum ButtonId : int32_t {
+    kNewButton = 0x4013,
+    kDeleteButton = 0x4014,
+    kRenameButton = 0x4018,
+    kCopyButton = 0x4019,
+    kPasteButton = 0x401A,
+    kBackupButton = 0x401B,
+  };
+  static constexpr intptr_t kBackupResult = 0xFFFF;
+  static constexpr uint32_t kMaxNameLength = 20;
+  // The name box of New and Rename; not the id of the dialog that asks, which
+  // stays reachable by its own.
+  static constexpr int32_t kNameDialogId = 271;
+
+  // The operation a command button runs (9: none).
+  static int32_t CommandIndex(int32_t buttonId);
+
+  HFileOperator(HListView* folders, HListView* files) : m_folders(folders), m_files(files) {}
+
+  // Runs the operation on the folder (ending with a backslash); true when
+  // the folder's contents changed. result: 0xFFFF for "Backup", else -1.
+  bool Execute(int32_t index, const std::string& folder, intptr_t& result);
+  // The copied paths (folders end with a backslash), in row order.
+  const std::vector<std::string>& GetCopyList() const { return m_copies; }
+  void ClearCopyList() { m_copies.clear(); }
+
+  // True when the destination is the copied folder or lies inside it,
+  // compared without regard to case as the drives name files.
+  static bool IsInsideCopy(const std::string& destination, const std::string& copied);
+
+ private:
+  enum class Target { kNone, kFiles, kFolders };
+  Target Focused() const;
+  // The selected rows' names of the list, ".." left out.
+  std::vector<std::string> SelectedNames(Target target) const;
+  bool NewFolder(const std::string& folder);
+  bool Delete(const std::string& folder);
+  bool Rename(const std::string& folder);
+  void Copy(const std::string& folder);
+  bool Paste(const std::string& folder);
+
+  HListView* m_folders;
+  HListView* m_files;
+  std::vector<std::string> m_copies;
+};
