@@ -378,6 +378,33 @@ TEST_F(ResultAssignTest, PanelsLieInAGridOfUpToThreeColumnsOfTwo) {
   }
 }
 
+// The automatic calculation's group alone in its panel under the title,
+// then one to six groups of one to three rows in the grid, each frame as
+// committed.
+TEST_F(ResultAssignTest, TheTopPanelAndOneToSixGroupsLookAsCommitted) {
+  window->SetAllGroups(false);
+  Publish(Group(kAutoCalcGroup, kMeasAutocalcId, {FloatItem(kMeasAutocalcId, kDistItem, 2.5f, 3001)}));
+  Publish(Group(2, kDistanceOp, {FloatItem(kDistanceOp, kDistItem, 1.0f, 3001)}));
+  Settle();
+  ASSERT_NE(window->GetTopPanel(), nullptr);
+  EXPECT_TRUE(window->HasAutoCalcPanel());
+  EXPECT_TRUE(window->Groups().empty()) << "without the all-groups flag only the top group shows";
+  EXPECT_EQ(window->GetSelectedGroupId(), kAutoCalcGroup);
+  ExpectGolden("assigned-result-top.png", window->GetRect());
+  window->SetAllGroups(true);
+  HMeasResultGroup gone = Group(kAutoCalcGroup, kMeasAutocalcId, {});
+  gone.valid = 0;
+  window->UpdateAutoCalcGroup(gone);
+  EXPECT_EQ(window->GetTopPanel(), nullptr);
+  for (int32_t n = 1; n <= 6; ++n) {
+    std::vector<HMeasResultItem> items;
+    for (int32_t r = 0; r <= n % 3; ++r) items.push_back(FloatItem(kDistanceOp, kDistItem + r, 1.25f * n + r, 3001));
+    Publish(Group(n, kDistanceOp, std::move(items)));
+    Settle();
+    ExpectGolden("assigned-result-" + std::to_string(n) + ".png", window->GetRect());
+  }
+}
+
 // An IMT operation's group, any letter case of its key, gets the IMT
 // panel: its header first, then the rows by descending item id with their
 // captions; the thicknesses in millimetres with three decimals, lengths
