@@ -24,7 +24,13 @@
 #include "zivudid/component/measure/runtime/HMeasRuntimeMails.h"
 #include "zivudid/component/measure/runtime/HMeasTree.h"
 #include "zivudid/component/patient/HPatientManager.h"
+#include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/framework/arch/HUICenter.h"
+#include "zivudid/framework/simulator/HFrameDevice.h"
+#include "zivudid/framework/simulator/HLayoutInfoFile.h"
+#include "zivudid/framework/simulator/HScreen.h"
+#include "src/kernel/HInputMails.h"
+#include "zivudid/component/measure/calipers/HRuler.h"
 
 namespace {
 
@@ -35,6 +41,8 @@ constexpr int32_t kDogHdOp = 108966, kDogHdItem = 108947;    // MOPID.DOG.OB.Dog
 
 class ResultAssignRoad : public AppFixture {
  protected:
+  ResultAssignRoad() = default;
+  explicit ResultAssignRoad(void (*prepare)(const TempRoot& root)) : AppFixture(prepare) {}
   static HMeasManager* Manager() { return dynamic_cast<HMeasManager*>(FindObjectById(MEAS_MANAGER_OBJECT_ID)); }
   static HMeasStudy* Study() { return DeepestActiveStudy(Manager()->GetRoot()); }
   static HAssignedResultWindow* Window() {
@@ -113,6 +121,79 @@ TEST_F(ResultAssignRoad, AGeneralDistanceChosenAsTheDogsHeadDiameterMovesThere) 
       << "nothing of the distance is left";
   EXPECT_EQ(asker.SendMail(MEAS_RESULT_WINDOW_ID, MEAS_RESULT_MAIL_CAN_TAKE, 0, 0), 0)
       << "the HD group stays where it is";
+}
+
+// With the simulated probe's scale the calipers place the distance with
+// the trackball; its finished marks, drawn in another colour here, are
+// yellow on the screen once HD took the distance.
+class ResultAssignRoadWithProbe : public ResultAssignRoad {
+ protected:
+  ResultAssignRoadWithProbe() : ResultAssignRoad(&WithProbeData) {
+    HLayoutInfoFile& layout = HLayoutInfoFile::Instance();
+    m_hadInactive = layout.HasValue(kInactiveKey);
+    m_inactive = m_hadInactive ? layout.GetValue(kInactiveKey) : 0;
+    layout.SetValue(kInactiveKey, kOtherColour);
+  }
+  ~ResultAssignRoadWithProbe() override {
+    HLayoutInfoFile::Instance().SetValue(kInactiveKey, m_hadInactive ? m_inactive : 0xFFFF00);
+  }
+  void Trackball(int32_t dx, int32_t dy) {
+    for (int i = 0; i < 4; ++i) {
+      m_panel.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_MOVE, 0,
+                       static_cast<intptr_t>(static_cast<uint32_t>(static_cast<uint16_t>(dy)) << 16 |
+                                             static_cast<uint16_t>(dx)));
+      app->RunPass();
+    }
+  }
+  void Set() {
+    m_panel.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_LEFT_BUTTON, 0, 0);
+    m_panel.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_LEFT_BUTTON + 1, 0, 0);
+    app->RunPass();
+  }
+  static constexpr const char* kInactiveKey = "RULER_INACTIVE_RULER_COLOR";
+  static constexpr int32_t kOtherColour = 0x00A0FF;
+
+ private:
+  HObject m_panel;
+  bool m_hadInactive = false;
+  int32_t m_inactive = 0;
+};
+
+TEST_F(ResultAssignRoadWithProbe, TheDistancesMarksTurnYellowWhenHdTakesIt) {
+  ASSERT_TRUE(Eventually([] { return StoredFrames(CINE_KIND_2D) > 0; }));
+  Key(SDLK_f, kCtrl);
+  ASSERT_TRUE(Eventually(Frozen));
+  auto* layer = dynamic_cast<HMeasLayer*>(FindObjectById(MEAS_LAYER_ID));
+  ASSERT_NE(layer, nullptr);
+  Key(SDLK_c, kCtrl);
+  ASSERT_TRUE(Eventually([&] { return Study() && Study()->GetController() && layer->GetCaliper(); }));
+  Trackball(-5, -5);
+  const HPoint start = layer->GetCaliper()->GetCursor();
+  Set();
+  Trackball(9, 6);
+  Set();
+  ASSERT_TRUE(Eventually([&] { return layer->GetFinishedRulers().size() == 1; }));
+  HFrameDevice* frame = GetFrameDeviceRegistry().Get(0);
+  ASSERT_NE(frame, nullptr);
+  HMsgManager::Instance()->GetScreen()->Repaint();
+  ASSERT_EQ(frame->GetPixel(start.x, start.y) & 0xFFFFFF, static_cast<uint32_t>(kOtherColour)) << "the start mark";
+
+  HMeasDefManagerEx& defs = HMeasDefManagerEx::Instance();
+  defs.AddRow(MeasCurrentExamMode(), defs.FindPackDef(kDogObPackage), true);
+  Key(SDLK_m, kCtrl);
+  ASSERT_TRUE(Eventually([] {
+    HMeasPackage* p = Manager()->GetRoot()->GetActivePackage();
+    return Study() && p && p->GetKey() == kDogObPackage;
+  }));
+  ASSERT_EQ(layer->GetFinishedRulers().size(), 1u) << "the distance's marks stay";
+  const int32_t hd = SlotFor(kDogHdOp);
+  ASSERT_GE(hd, 0);
+  PostUiInput(hd, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return !WindowRows().empty() && WindowRows()[0].rfind("OB Dog HD=", 0) == 0; }))
+      << ::testing::PrintToString(WindowRows());
+  EXPECT_EQ(layer->GetFinishedRulers().front()->GetMarkColor(), 0xFFFF00u);
+  HMsgManager::Instance()->GetScreen()->Repaint();
+  EXPECT_EQ(frame->GetPixel(start.x, start.y) & 0xFFFFFF, 0xFFFF00u) << "the start mark on the screen";
 }
 
 }  // namespace
