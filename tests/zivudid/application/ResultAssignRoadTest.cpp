@@ -67,6 +67,29 @@ class ResultAssignRoad : public AppFixture {
           if (row->IsDockVisible()) rows.push_back(std::string(row->GetLabelText()) + "=" + row->GetValueText());
     return rows;
   }
+  // Ctrl+F, then Ctrl+C: the General Distance waits for its points; the
+  // measurement layer, or null.
+  HMeasLayer* FreezeAndStartTheDistance() {
+    if (!Eventually([] { return StoredFrames(CINE_KIND_2D) > 0; })) return nullptr;
+    Key(SDLK_f, kCtrl);
+    if (!Eventually(Frozen)) return nullptr;
+    auto* layer = dynamic_cast<HMeasLayer*>(FindObjectById(MEAS_LAYER_ID));
+    Key(SDLK_c, kCtrl);
+    const bool started = Eventually([] { return Study() && Study()->GetCurrentItem() == kDistanceOp && Study()->GetController(); });
+    return started ? layer : nullptr;
+  }
+  // Ctrl+M with the dog's OB package offered first: its menu.
+  bool OpenTheDogsObMenu() {
+    HMeasDefManagerEx& defs = HMeasDefManagerEx::Instance();
+    const int32_t mode = MeasCurrentExamMode();
+    if (mode < 0) return false;
+    defs.AddRow(mode, defs.FindPackDef(kDogObPackage), true);
+    Key(SDLK_m, kCtrl);
+    return Eventually([] {
+      HMeasPackage* p = Manager()->GetRoot()->GetActivePackage();
+      return Study() && p && p->GetKey() == kDogObPackage;
+    });
+  }
   std::string Sqlite(const char* copyName, const std::string& query) {
     HDBMeasManage* meas = HPatientManager::Instance()->GetMeasDatabase();
     const std::string copy = root.Host(copyName);
@@ -77,15 +100,9 @@ class ResultAssignRoad : public AppFixture {
 };
 
 TEST_F(ResultAssignRoad, AGeneralDistanceChosenAsTheDogsHeadDiameterMovesThere) {
-  ASSERT_TRUE(Eventually([] { return StoredFrames(CINE_KIND_2D) > 0; }));
-  Key(SDLK_f, kCtrl);
-  ASSERT_TRUE(Eventually(Frozen));
-  auto* layer = dynamic_cast<HMeasLayer*>(FindObjectById(MEAS_LAYER_ID));
+  HMeasLayer* layer = FreezeAndStartTheDistance();
   ASSERT_NE(layer, nullptr);
-  // Ctrl+C: the General Distance; [Change] (Ctrl+Enter) ends its step at
-  // the scripted 2.0 cm.
-  Key(SDLK_c, kCtrl);
-  ASSERT_TRUE(Eventually([] { return Study() && Study()->GetCurrentItem() == kDistanceOp && Study()->GetController(); }));
+  // [Change] (Ctrl+Enter) ends the distance's step at the scripted 2.0 cm.
   layer->ScriptLengths({2.0f});
   Key(SDLK_RETURN, kCtrl);
   ASSERT_TRUE(Eventually([] { return WindowRows() == std::vector<std::string>{"Dist=2.00 cm"}; }))
@@ -93,16 +110,7 @@ TEST_F(ResultAssignRoad, AGeneralDistanceChosenAsTheDogsHeadDiameterMovesThere) 
   ASSERT_EQ(Sqlite("before.db", "SELECT Value FROM TempHistTable WHERE DataId = 100005 AND ResultNo = 0;"),
             "2.0000000\n");
 
-  // Ctrl+M with the dog's OB package offered first: its menu.
-  HMeasDefManagerEx& defs = HMeasDefManagerEx::Instance();
-  const int32_t mode = MeasCurrentExamMode();
-  ASSERT_GE(mode, 0);
-  defs.AddRow(mode, defs.FindPackDef(kDogObPackage), true);
-  Key(SDLK_m, kCtrl);
-  ASSERT_TRUE(Eventually([] {
-    HMeasPackage* p = Manager()->GetRoot()->GetActivePackage();
-    return Study() && p && p->GetKey() == kDogObPackage;
-  }));
+  ASSERT_TRUE(OpenTheDogsObMenu());
   ASSERT_EQ(Window()->GetSelectedGroupId(), 1) << "the distance's group";
   HObject asker;
   EXPECT_EQ(asker.SendMail(MEAS_RESULT_WINDOW_ID, MEAS_RESULT_MAIL_CAN_TAKE, 0, 0), 1);
@@ -160,13 +168,9 @@ class ResultAssignRoadWithProbe : public ResultAssignRoad {
 };
 
 TEST_F(ResultAssignRoadWithProbe, TheDistancesMarksTurnYellowWhenHdTakesIt) {
-  ASSERT_TRUE(Eventually([] { return StoredFrames(CINE_KIND_2D) > 0; }));
-  Key(SDLK_f, kCtrl);
-  ASSERT_TRUE(Eventually(Frozen));
-  auto* layer = dynamic_cast<HMeasLayer*>(FindObjectById(MEAS_LAYER_ID));
+  HMeasLayer* layer = FreezeAndStartTheDistance();
   ASSERT_NE(layer, nullptr);
-  Key(SDLK_c, kCtrl);
-  ASSERT_TRUE(Eventually([&] { return Study() && Study()->GetController() && layer->GetCaliper(); }));
+  ASSERT_TRUE(Eventually([&] { return layer->GetCaliper() != nullptr; }));
   Trackball(-5, -5);
   const HPoint start = layer->GetCaliper()->GetCursor();
   Set();
@@ -178,13 +182,7 @@ TEST_F(ResultAssignRoadWithProbe, TheDistancesMarksTurnYellowWhenHdTakesIt) {
   HMsgManager::Instance()->GetScreen()->Repaint();
   ASSERT_EQ(frame->GetPixel(start.x, start.y) & 0xFFFFFF, static_cast<uint32_t>(kOtherColour)) << "the start mark";
 
-  HMeasDefManagerEx& defs = HMeasDefManagerEx::Instance();
-  defs.AddRow(MeasCurrentExamMode(), defs.FindPackDef(kDogObPackage), true);
-  Key(SDLK_m, kCtrl);
-  ASSERT_TRUE(Eventually([] {
-    HMeasPackage* p = Manager()->GetRoot()->GetActivePackage();
-    return Study() && p && p->GetKey() == kDogObPackage;
-  }));
+  ASSERT_TRUE(OpenTheDogsObMenu());
   ASSERT_EQ(layer->GetFinishedRulers().size(), 1u) << "the distance's marks stay";
   const int32_t hd = SlotFor(kDogHdOp);
   ASSERT_GE(hd, 0);
