@@ -492,6 +492,35 @@ TEST_F(ResultAssignTest, ALiveControllerIsRewrittenInPlace) {
   manager.live = nullptr;
 }
 
+// A calculation's group goes to another calculation of the same steps:
+// each step's value to the matching step's item, in the exam and the
+// window; the source's values leave the exam.
+TEST_F(ResultAssignTest, ACalculationsStepsMoveToTheOtherCalculationsSteps) {
+  constexpr int32_t kTraceRatio = 100483, kEllipseRatio = 100484;
+  constexpr int32_t kTraceAreaOps[2] = {100450, 100453}, kTraceAreas[2] = {100296, 100301};
+  constexpr int32_t kEllipseAreas[2] = {100307, 100311};
+  std::vector<HMeasResultItem> items;
+  for (int i = 0; i < 2; ++i) {
+    std::vector<HMeasControllerResult> stored = {{kTraceAreas[i], 2, 3.0f + i, true}};
+    ASSERT_EQ(CommitMeasResults(stored), 1);
+    items.push_back(FloatItem(kTraceAreaOps[i], kTraceAreas[i], 3.0f + i, 2002, stored[0].entry));
+  }
+  Publish(Group(5, kTraceRatio, std::move(items)));
+  BatchDone();
+  ASSERT_TRUE(CanAssignTo(Def(kTraceRatio), kEllipseRatio));
+  EXPECT_EQ(Ask(MEAS_RESULT_MAIL_CAN_TAKE), 1);
+  EXPECT_EQ(Ask(MEAS_RESULT_MAIL_START, kEllipseRatio), 1);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(Stored(kEllipseAreas[i]), 3.0f + i) << "step " << i;
+    EXPECT_TRUE(std::isnan(Stored(kTraceAreas[i]))) << "step " << i;
+  }
+  ASSERT_EQ(window->Groups().size(), 1u);
+  EXPECT_EQ(window->Groups()[0].word1, kEllipseRatio);
+  std::vector<std::string> keys;
+  for (const HMeasResultItem& item : window->Groups()[0].items) keys.push_back(*item.key);
+  EXPECT_EQ(keys, (std::vector<std::string>{MakeResultKey(100456, kEllipseAreas[0]), MakeResultKey(100459, kEllipseAreas[1])}));
+}
+
 // The locator's own controller writes nothing when it goes.
 TEST_F(ResultAssignTest, TheLocatorsControllerNeverWritesBack) {
   HResultGroupSource source({Group(2, kDistanceOp, {FloatItem(kDistanceOp, kDistItem, 5.0f, 3001)})}, 2);
