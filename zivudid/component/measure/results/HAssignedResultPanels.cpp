@@ -1,9 +1,8 @@
 #include "zivudid/component/measure/results/HAssignedResultPanels.h"
 
-#include <strings.h>
-
 #include <cstring>
 
+#include "zivudid/component/measure/HIMTData.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasDefs.h"
 #include "zivudid/framework/commontool/HToolkit.h"
@@ -50,13 +49,8 @@ void AppendCut(std::string& text, const std::string& part) {
 }  // namespace
 
 bool IsIMTOperation(int32_t definitionId) {
-  static const char* const kKeys[] = {"MOPID.VAS.Dist.CCA.IMT", "MOPID.VAS.Bulb.IMT", "MOPID.VAS.ICA.IMT",
-                                      "MOPID.VAS.ECA.IMT"};
   const HBaseMeasOpDef* def = HMeasDefManagerEx::Instance().FindDef(definitionId);
-  const char* key = def ? def->GetIdText() : nullptr;
-  for (const char* k : kKeys)
-    if (key && strcasecmp(key, k) == 0) return true;
-  return false;
+  return def && IsIMTOperationKey(def->GetIdText());
 }
 
 const char* IMTMarkerOf(int32_t itemId) {
