@@ -38,6 +38,7 @@ constexpr uint8_t kCtrl = 4;
 constexpr int32_t kDogObPackage = 10;
 constexpr int32_t kDistanceOp = 100010, kDistItem = 100005;  // B.MOPID.GEN.Distance
 constexpr int32_t kDogHdOp = 108966, kDogHdItem = 108947;    // MOPID.DOG.OB.Dog.HD
+constexpr int32_t kDogBdOp = 108969;                          // MOPID.DOG.OB.Dog.BD, after HD
 
 class ResultAssignRoad : public AppFixture {
  protected:
@@ -122,6 +123,7 @@ TEST_F(ResultAssignRoad, AGeneralDistanceChosenAsTheDogsHeadDiameterMovesThere) 
       << ::testing::PrintToString(WindowRows());
   EXPECT_EQ(WindowRows()[1], "GA=7w1d");
   EXPECT_NE(Study()->GetCurrentItem(), kDogHdOp) << "HD took the distance instead of being measured";
+  EXPECT_TRUE(Eventually([] { return Study()->GetCurrentItem() == kDogBdOp; })) << "the OB menu goes on with BD";
   EXPECT_EQ(Sqlite("after.db", "SELECT DataId, Value FROM TempHistTable WHERE DataId IN (" + std::to_string(kDistItem) +
                                    ", " + std::to_string(kDogHdItem) + ") AND ResultNo = 0 AND DataItemId = 0;"),
             std::to_string(kDogHdItem) + "|2.0000000\n");

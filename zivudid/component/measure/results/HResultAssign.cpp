@@ -755,7 +755,7 @@ bool AssignMeasResult(HResultRecordController* controller, const HBaseMeasOpDef*
     result = HCompositeMeasResultAssignStrategy().Assign(controller, source, target);
   relative.reset();
   HObject sender;
-  sender.SendMail(MEAS_MANAGER_OBJECT_ID, MEAS_MAIL_ASSIGNED_RESULTS, 0, 0);
+  sender.SendMail(MEAS_MANAGER_OBJECT_ID, MEAS_MAIL_ASSIGNED_RESULTS, 0, target ? target->GetId() : 0);
   return result;
 }
 

@@ -396,6 +396,12 @@ void HMeasManager::OnMail(HMessage& record) {
     case MEAS_MAIL_CLEAR_LAYER:
       SendMail(MEAS_LAYER_ID, MEAS_MAIL_LAYER_CLEAR, 0, 0);
       return;
+    case MEAS_MAIL_ASSIGNED_RESULTS:
+      // Data: the operation that took the values (0 from the exam's own
+      // refresh, which moves nothing).
+      if (HMeasStudy* study = record.data ? DeepestActiveStudy(m_root) : nullptr)
+        study->MoveAfter(static_cast<int32_t>(record.data));
+      return;
     case MEAS_MAIL_FIND: {
       const auto* functor = reinterpret_cast<const HMeasControllerFindFunctor*>(record.data);
       HObject* found = nullptr;

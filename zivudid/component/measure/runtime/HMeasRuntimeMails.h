@@ -91,7 +91,8 @@ enum HMeasRuntimeMail : int32_t {
   // To the result window: data an HMeasResultGroup whose items name where
   // the exam keeps their values (the item's entry).
   MEAS_MAIL_STORED_ENTRIES = 26690,
-  // After a result assignment: the running study reads its state again.
+  // After a result assignment (data the operation that took the values):
+  // the running study goes on with the entry after it.
   MEAS_MAIL_ASSIGNED_RESULTS = 26451,
   MEAS_MAIL_ENDED = 3454,
 };
