@@ -345,6 +345,19 @@ bool HDBInterface::SetHRData(HDBHRData* value, int32_t item, int32_t resultNo, H
   return Write(record);
 }
 
+bool HDBInterface::DeleteResult(int32_t item, int32_t resultNo, HMeasQualifier* q) {
+  if (resultNo < 0) return false;
+  HMeasResultRecord record;
+  record.category = GetItemCategory(item);
+  record.dataId = item;
+  record.resultNo = resultNo;
+  record.store = false;
+  record.qualifier = TextOf(q);
+  return Write(record);
+}
+
+int32_t HDBInterface::GetLastStoredResultNo() const { return m_strategy->GetLastStoredResultNo(); }
+
 int32_t HDBInterface::DeleteItem(int32_t item, HMeasQualifier* q) {
   std::vector<int32_t> items = {item};
   for (int32_t d : DefaultMeasDependents(item, GetItemCategory(item)))

@@ -102,6 +102,10 @@ class HDBInterface {
   bool SetIntSlotData(HDBIntData* value, int32_t item, int32_t resultNo, int32_t slot, HMeasQualifier* q);
   bool SetStrData(HDBStrData* value, int32_t item, int32_t resultNo, HMeasQualifier* q);
   bool SetHRData(HDBHRData* value, int32_t item, int32_t resultNo, HMeasQualifier* q);
+  // Removes one repetition of the item (the average follows the others).
+  bool DeleteResult(int32_t item, int32_t resultNo, HMeasQualifier* q);
+  // Where the last value this interface's database stored went.
+  int32_t GetLastStoredResultNo() const;
   // Deletes the item's values (settings rows stay) and those of the items
   // computed from it; returns how many items it processed.
   virtual int32_t DeleteItem(int32_t item, HMeasQualifier* q);

@@ -169,6 +169,7 @@ bool HDBMeasManage::WriteRow(const HMeasResultRecord& given, bool notify) {
   const int32_t n = access.StoreResult(record, GetMaxKeptMeasurements());
   if (access.Failed()) return false;
   record.resultNo = n;
+  if (record.store) m_lastStored = n;
   int32_t flags = 0;
   if (n == 0) flags = MEAS_NOTICE_REP0;
   else if (n == 1) flags = MEAS_NOTICE_REP1;

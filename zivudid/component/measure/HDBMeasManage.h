@@ -129,6 +129,8 @@ class HDataBase {
   virtual bool ReadRowsById(std::vector<HMeasRowData>& rows) = 0;
   virtual bool SaveGuidRow(const HMeasResultRecord& record) = 0;
   virtual bool IsInTransaction() const = 0;
+  // The result number the last stored row took; MEAS_RESULT_NONE before any.
+  virtual int32_t GetLastStoredResultNo() const { return MEAS_RESULT_NONE; }
 };
 
 class HMeasDataRecord {
@@ -160,6 +162,7 @@ class HDBMeasManage : public HDataBase {
   bool ReadRowsOfScanMode(std::vector<HMeasRowData>& rows) override;
   // False when a statement failed (the caller's value is then not stored).
   bool WriteRow(const HMeasResultRecord& record, bool notify) override;
+  int32_t GetLastStoredResultNo() const override { return m_lastStored; }
   bool HasCategory(int32_t category) override;
   bool HasRows(const HMeasDBRowKey& key) override;
   void SetPatientData(const MeasPatientInfo& info) override;
@@ -233,6 +236,7 @@ class HDBMeasManage : public HDataBase {
   MeasPatientInfo m_info;
   bool m_changed = false;
   int32_t m_recalcBrackets = 0;
+  int32_t m_lastStored = MEAS_RESULT_NONE;
 };
 
 // Forwards every operation to a database.
@@ -259,6 +263,7 @@ class HDataBaseDataStrategy {
   int32_t GetSelectMode(int32_t item, const std::string& q) { return m_database ? m_database->GetSelectMode(item, q) : -2; }
   bool IsLive() const { return m_database && m_database->IsLive(); }
   HDBManage* GetDatabaseEngine() const { return m_database ? m_database->GetDatabaseEngine() : nullptr; }
+  int32_t GetLastStoredResultNo() const { return m_database ? m_database->GetLastStoredResultNo() : MEAS_RESULT_NONE; }
 
  private:
   HDataBase* m_database;

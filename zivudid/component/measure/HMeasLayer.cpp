@@ -64,6 +64,16 @@ HRuler* HMeasLayer::CreateRuler(HObject* parent, HRulerView* view, const HRulerR
 
 void HMeasLayer::ClearRulers() { m_finished.clear(); }
 
+int32_t HMeasLayer::ColourGroupRulers(int32_t group, uint32_t colour) {
+  int32_t n = 0;
+  for (const auto& r : m_finished)
+    if (r && r->GetGroup() == group) {
+      r->SetMarkColour(colour);
+      ++n;
+    }
+  return n;
+}
+
 void HMeasLayer::OnMail(HMessage& record) {
   HMeasImgInterface* image = GetMeasImgInterfaceHolder().Get();
   switch (record.mailId) {
@@ -93,6 +103,9 @@ void HMeasLayer::OnMail(HMessage& record) {
       return;
     case MEAS_MAIL_RESTORE_GRAPHICS:
       record.result = RestoreGraphics(reinterpret_cast<HElement*>(record.data)) ? 1 : 0;
+      return;
+    case MEAS_MAIL_GROUP_COLOUR:
+      record.result = ColourGroupRulers(record.param, static_cast<uint32_t>(record.data));
       return;
     case MEAS_MAIL_CAN_MEASURE:
       // Without the image interface nothing can be measured.

@@ -37,6 +37,9 @@ enum HMeasLayerMail : int32_t {
   // To the result window, data a std::vector<HMeasResultGroup>*: with
   // parameter 0 it takes a copy of the groups shown, with 1 they are shown.
   MEAS_MAIL_RESULT_GROUPS = 26485,
+  // The finished calipers of the group in the parameter take the colour in
+  // the data.
+  MEAS_MAIL_GROUP_COLOUR = 26691,
 };
 
 class HElement;
@@ -75,6 +78,9 @@ class HMeasLayer : public HLayer {
   const std::vector<std::unique_ptr<HRuler>>& GetFinishedRulers() const { return m_finished; }
   // Drops the finished rulers from the image.
   void ClearRulers();
+  // The finished rulers measured for the result group take the colour;
+  // answers how many did.
+  int32_t ColourGroupRulers(int32_t group, uint32_t colour);
 
  private:
   intptr_t StartRuler(const HRulerRequest* request);

@@ -33,7 +33,8 @@ HMeasResultItem::HMeasResultItem(const HMeasResultItem& o)
       value(CloneMeasValue(o.value.get())),
       unit(o.unit),
       order(o.order),
-      extra(o.extra) {}
+      extra(o.extra),
+      entry(o.entry) {}
 
 HMeasResultItem& HMeasResultItem::operator=(const HMeasResultItem& o) {
   if (this == &o) return *this;
@@ -47,6 +48,7 @@ HMeasResultItem& HMeasResultItem::operator=(const HMeasResultItem& o) {
   extra = o.extra;
   properties = o.properties;
   order = o.order;
+  entry = o.entry;
   return *this;
 }
 

@@ -36,6 +36,9 @@ class HMeasResultItem {
   int32_t unit = 0;
   int32_t order = -1;
   int32_t extra = 0;
+  // The repetition under which the exam keeps the value; -8 while it keeps
+  // none (not compared).
+  int32_t entry = -8;
 };
 
 class HMeasResultGroup {

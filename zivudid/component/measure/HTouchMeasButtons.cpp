@@ -35,14 +35,17 @@ void ShowAsOpen(HWidget* w, bool open) {
 
 }  // namespace
 
+bool AssignSelectedResults(HObject& asker, int32_t defId) {
+  const HBaseMeasOpDef* def = HMeasDefManagerEx::Instance().FindDef(defId);
+  return def && def->GetProperty(MEAS_PROP_START_THROUGH_UI) != 1 &&
+         asker.SendMail(MEAS_RESULT_WINDOW_ID, MEAS_RESULT_MAIL_CAN_TAKE, 0, 0) > 0 &&
+         asker.SendMail(MEAS_RESULT_WINDOW_ID, MEAS_RESULT_MAIL_START, 0, defId) > 0;
+}
+
 bool StartTouchMeasure(int32_t funcId) {
   const int32_t defId = HMeasMenuFuncPackage::Instance().FindFuncItemByObject(funcId);
-  const HBaseMeasOpDef* def = HMeasDefManagerEx::Instance().FindDef(defId);
   HObject asker;
-  if (def && def->GetProperty(MEAS_PROP_START_THROUGH_UI) != 1 &&
-      asker.SendMail(MEAS_RESULT_WINDOW_ID, MEAS_RESULT_MAIL_CAN_TAKE, 0, 0) > 0 &&
-      asker.SendMail(MEAS_RESULT_WINDOW_ID, MEAS_RESULT_MAIL_START, 0, defId) != 0)
-    return false;
+  if (AssignSelectedResults(asker, defId)) return false;
   // A measurement nobody else takes always starts through the UI centre.
   PostUiInput(funcId, UI_CLICK, 0);
   return true;

@@ -461,4 +461,45 @@ TEST_F(MeasDatabaseTest, TheRowCacheAsksOncePerItemAndQualifierAndMinMaxSelectAc
   EXPECT_FLOAT_EQ(none.value, 7) << "a read that finds nothing leaves the value alone";
 }
 
+// A heart rate is one result row; its second value joins it only above 0.
+// A repetition removed by number leaves the others and their average.
+TEST_F(MeasDatabaseTest, HeartRatesKeepTheirSecondValueOnlyAboveZeroAndRepetitionsGoOneByOne) {
+  constexpr int32_t kHeartRate = 100119;  // M.GEN.Heart.Rate.HR
+  HDBInterface dbi(&db, -1);
+  HDBHRData unfilled;
+  EXPECT_EQ(unfilled.state, 0);
+  EXPECT_EQ(unfilled.unit, 13000);
+  const struct {
+    int32_t second;
+    size_t rows;
+  } cases[] = {{12, 2}, {0, 1}, {-3, 1}};
+  for (const auto& c : cases) {
+    HDBHRData hr;
+    hr.state = 2;
+    hr.unit = 11000;
+    hr.value = 72;
+    hr.second = c.second;
+    ASSERT_TRUE(dbi.SetHRData(&hr, kHeartRate, 0, nullptr));
+    dbi.ReadItemRows(kHeartRate, nullptr);
+    size_t rows = 0;
+    for (const HMeasRowData& r : dbi.CachedRows()) rows += r.resultNo == 0;
+    EXPECT_EQ(rows, c.rows) << "second value " << c.second;
+    dbi.DeleteItem(kHeartRate, nullptr);
+  }
+  HDBFloatData v;
+  v.state = 2;
+  v.unit = kCm;
+  for (float x : {1.0f, 3.0f}) {
+    v.value = x;
+    ASSERT_TRUE(dbi.SetFloatData(&v, 800, MEAS_RESULT_NEXT, nullptr));
+  }
+  EXPECT_EQ(dbi.GetLastStoredResultNo(), 1);
+  EXPECT_TRUE(dbi.DeleteResult(800, 0, nullptr));
+  EXPECT_EQ(Numbers(800), std::vector<int32_t>{1});
+  HDBFloatData avg;
+  dbi.GetFloatData(&avg, 800, MEAS_RESULT_AVG, nullptr);
+  EXPECT_FLOAT_EQ(avg.value, 3.0f);
+  EXPECT_FALSE(dbi.DeleteResult(800, MEAS_RESULT_NEXT, nullptr)) << "only a repetition by its number";
+}
+
 }  // namespace

@@ -208,6 +208,10 @@ uint32_t HRuler::InactiveColour() { return RulerColour("RULER_INACTIVE_RULER_COL
 
 uint32_t HRuler::GetMarkColor() const { return m_marks ? m_marks->GetColor() : 0; }
 
+void HRuler::SetMarkColour(uint32_t colour) {
+  if (m_marks) m_marks->SetColor(colour);
+}
+
 std::vector<float> HRuler::MethodValues(const std::vector<HRulerValue>& set, std::vector<int32_t>* units) const {
   std::vector<float> values;
   const MeasMethodRow* row = FindMeasMethod(m_request.methodCode);

@@ -87,6 +87,8 @@ struct HRulerRequest {
   HMeasRulerListener* listener = nullptr;
   uint8_t flagA = 0;
   uint8_t plainBMethod = 1;
+  // The result group the values go to (its number); 0 for none.
+  int32_t group = 0;
 
   // Only the first meaningCount meanings were asked for.
   bool HasMeaning(int32_t meaning) const;

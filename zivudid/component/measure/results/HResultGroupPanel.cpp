@@ -244,7 +244,7 @@ void HResultGroupPanel::CreateRows(Rows& rows, const HMeasResultItem& item) {
   rows.fill(nullptr);
   const size_t count = item.value && item.value->type == MEAS_VALUE_OB ? kObRowCount : 1;
   for (size_t i = 0; i < count; ++i) {
-    auto* row = new HResultRow(this, -1, 0, 0, item.key ? item.key->c_str() : "");
+    HResultRow* row = NewRow(item.key ? item.key->c_str() : "");
     row->SetBackColor(GetOwnBackColor());
     AddDockWidget(row, true);
     row->Show();
@@ -253,12 +253,17 @@ void HResultGroupPanel::CreateRows(Rows& rows, const HMeasResultItem& item) {
   UpdateRow(rows, item);
 }
 
-std::string HResultGroupPanel::LabelText(const HMeasResultItem& item) {
+HResultGroupPanel::LabelParts HResultGroupPanel::QualifierParts(const HMeasResultItem& item) {
   static const char* const kSides[] = {"Lt", "Rt"};
   static const char* const kDistances[] = {"Far", "Mid", "Prox"};
   static const char* const kAngles[] = {"60", "90", "120", "150", "180", "210", "240", "270", "300"};
   static const char* const kWalls[] = {"Near", "Far#2"};
-  std::string side, distance, angle, wall, fetus;
+  LabelParts parts;
+  std::string& side = parts.side;
+  std::string& distance = parts.distance;
+  std::string& angle = parts.angle;
+  std::string& wall = parts.wall;
+  std::string& fetus = parts.fetus;
   auto part = [](const char* text) { return std::string(Translate(text)).substr(0, kLabelPartMax); };
   for (const HMeasResultItemProperty& p : item.properties) {
     switch (p.id) {
@@ -289,11 +294,16 @@ std::string HResultGroupPanel::LabelText(const HMeasResultItem& item) {
       default: break;
     }
   }
-  const std::string label = item.label ? item.label->substr(0, kLabelPartMax) : std::string();
-  return (side + distance + angle + wall + label + fetus).substr(0, kLabelMax);
+  return parts;
 }
 
-std::string HResultGroupPanel::FormatValue(float value, int32_t unit) {
+std::string HResultGroupPanel::LabelText(const HMeasResultItem& item) {
+  const LabelParts p = QualifierParts(item);
+  const std::string label = item.label ? item.label->substr(0, kLabelPartMax) : std::string();
+  return (p.side + p.distance + p.angle + p.wall + label + p.fetus).substr(0, kLabelMax);
+}
+
+std::string HResultGroupPanel::FormatValue(float value, int32_t unit, const HMeasResultItem*) {
   const int32_t preferred = PreferredUnitOf(unit);
   std::string text;
   if (std::fabs(value) < kNoValueLimit)
@@ -309,7 +319,7 @@ std::string HResultGroupPanel::ValueText(const HMeasResultItem& item, Rows& rows
     case MEAS_VALUE_FLOAT: {
       float f = 0;
       v->GetFloat(&f);
-      t = FormatValue(f, item.unit);
+      t = FormatValue(f, item.unit, &item);
       break;
     }
     case MEAS_VALUE_INT: {
@@ -376,7 +386,7 @@ void HResultGroupPanel::FillObRows(const HMeasResultItem& item, Rows& rows, std:
   } else if (measured && measured->type == MEAS_VALUE_FLOAT) {
     float f = 0;
     measured->GetFloat(&f);
-    text = FormatValue(f, item.unit);
+    text = FormatValue(f, item.unit, &item);
   }
   // The estimated weight's deviation comes with the weight tables, not here.
   HideRow(rows[1], transparent);

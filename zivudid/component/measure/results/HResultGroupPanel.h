@@ -75,7 +75,7 @@ class HResultGroupPanel : public HDockWidget {
   void SyncRows(const std::vector<HMeasResultItem>& items);
   // A stable sort by the order of item ids; ids not in the order follow,
   // highest first.
-  void SortRows(const std::vector<int32_t>& order);
+  virtual void SortRows(const std::vector<int32_t>& order);
   void UpdateGroup(const HMeasResultGroup& group);
   void SetTitle(int32_t kind, int32_t number, const std::string* text);
 
@@ -93,11 +93,18 @@ class HResultGroupPanel : public HDockWidget {
   // rows it fills), the mark applied.
   std::string ValueText(const HMeasResultItem& item, Rows& rows);
   static std::string LabelText(const HMeasResultItem& item);
+  // The qualifier texts of a label, each with its trailing space.
+  struct LabelParts {
+    std::string side, distance, angle, wall, fetus;
+  };
+  static LabelParts QualifierParts(const HMeasResultItem& item);
 
  protected:
   virtual void CreateRows(Rows& rows, const HMeasResultItem& item);
   virtual void UpdateRow(Rows& rows, const HMeasResultItem& item);
-  virtual std::string FormatValue(float value, int32_t unit);
+  // item: the row's item, when there is one.
+  virtual std::string FormatValue(float value, int32_t unit, const HMeasResultItem* item);
+  virtual HResultRow* NewRow(const char* key) { return new HResultRow(this, -1, 0, 0, key); }
 
  private:
   void FillObRows(const HMeasResultItem& item, Rows& rows, std::string& text);

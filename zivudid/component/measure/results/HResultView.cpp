@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "src/kernel/HUiObjectIds.h"
+#include "zivudid/component/measure/results/HAssignedResultWindow.h"
 #include "zivudid/component/measure/results/HResultMails.h"
 #include "zivudid/component/measure/results/HResultWindow.h"
 #include "zivudid/component/measure/runtime/HMeasRuntimeMails.h"
@@ -159,7 +160,9 @@ void HResultView::ResolvePlacement() {
 void HResultView::CreateWindows() {
   if (!m_window) {
     HObject* layer = GetSystemLayer();
-    m_window = new HResultWindow(layer ? layer : this, MEAS_RESULT_WINDOW_ID, m_placement.x, m_placement.y);
+    m_window = new HAssignedResultWindow(layer ? layer : this, MEAS_RESULT_WINDOW_ID, m_placement.x, m_placement.y);
+    // The measurement screen shows every group in the grid.
+    m_window->SetAllGroups(true);
   }
   int32_t l = 0, t = 55, r = 800, b = 600;
   if (HMeasPresetInfoAccessor* presets = GetMeasPresetInfoAccessorHolder().Get()) presets->GetResultWindowArea(l, t, r, b);

@@ -155,10 +155,14 @@ void HResultWindow::RefreshPanel(HResultGroupPanel* panel, const HMeasResultGrou
   panel->UpdateGroup(group);
 }
 
+HResultGroupPanel* HResultWindow::CreatePanel(const HMeasResultGroup& group) {
+  return new HResultGroupPanel(this, -1, 0, 0, group.id);
+}
+
 HResultGroupPanel* HResultWindow::GetOrCreatePanel(const HMeasResultGroup& group, bool atEnd) {
   HResultGroupPanel* panel = FindPanel(group.id);
   if (!panel) {
-    panel = new HResultGroupPanel(this, -1, 0, 0, group.id);
+    panel = CreatePanel(group);
     panel->SetMouseTransparent(true);
     panel->SetBackColor(GetOwnBackColor());
     AddDockWidget(panel, atEnd);

@@ -47,6 +47,8 @@ class HResultWindow : public HDockWidget {
   virtual int32_t ComputeHeight(int32_t maximum);
   virtual int32_t FitGroups(int32_t maximum, int32_t top);
   virtual void LayoutGroups();
+  // The panel of a group, a child of the window.
+  virtual HResultGroupPanel* CreatePanel(const HMeasResultGroup& group);
 
   void SetBounds(const HRect& bounds) { m_bounds = bounds; }
   const HRect& GetBounds() const { return m_bounds; }

@@ -9,6 +9,7 @@
 #include "zivudid/component/measure/HMeasResultGroup.h"
 #include "zivudid/component/measure/HMeasRowData.h"
 #include "zivudid/component/measure/HObDating.h"
+#include "zivudid/component/measure/HTouchMeasButtons.h"
 #include "zivudid/component/measure/model/HGACalculator.h"
 #include "zivudid/component/measure/model/HGestation.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
@@ -59,6 +60,7 @@ bool HRulerController::Start() {
   request.methodCode = m_method;
   request.operationId = static_cast<int16_t>(GetKey() & 0x7FFF);
   request.listener = this;
+  request.group = m_number;
   m_live = SendMail(MEAS_LAYER_ID, MEAS_MAIL_START_RULER, 0, reinterpret_cast<intptr_t>(&request)) != 0;
   return m_live;
 }
@@ -122,49 +124,72 @@ std::unique_ptr<HMeasValue> MakeObValue(const HBaseMeasItemDefEx* def, float val
   return std::make_unique<HOBDataValue>(&measured, ga, due, none, none);
 }
 
-void PublishMeasResults(HObject& sender, int32_t number, const std::string& name, int32_t operationId,
-                        const std::vector<HMeasControllerResult>& results) {
+HMeasResultItem MakeMeasResultItem(int32_t operationId, int32_t itemId, float value) {
+  HMeasResultItem item;
+  const HBaseMeasItemDefEx* def = HMeasDefManagerEx::Instance().FindItemDef(itemId);
+  item.key = std::make_unique<std::string>(MakeResultKey(operationId, itemId));
+  item.shown = 1;
+  item.label = std::make_unique<std::string>(def && def->GetName() ? def->GetName() : "");
+  // Range state: 0 inside the item's limits, 1 outside.
+  const bool inside = !def || (value >= def->GetMinValue().value && value <= def->GetMaxValue().value);
+  item.kind = inside ? 0 : 1;
+  // A species GA item shows its age and due date with its value.
+  item.value = MakeObValue(def, value);
+  if (!item.value) item.value = std::make_unique<HFloatMeasValue>(value);
+  item.unit = def ? def->GetUnit() : 0;
+  item.order = itemId;
+  return item;
+}
+
+namespace {
+HMeasResultGroup MakeGroup(HObject& sender, int32_t number, int32_t operationId) {
   HMeasResultGroup group;
   group.id = number;
   group.valid = 1;
   group.owner = &sender;
-  group.name = std::make_unique<std::string>(name);
   group.word1 = operationId;
-  const HMeasDefManagerEx& defs = HMeasDefManagerEx::Instance();
-  for (const HMeasControllerResult& r : results) {
-    if (!r.has) continue;
-    HMeasResultItem item;
-    const HBaseMeasItemDefEx* def = defs.FindItemDef(r.itemId);
-    item.key = std::make_unique<std::string>(MakeResultKey(operationId, r.itemId));
-    item.shown = 1;
-    item.label = std::make_unique<std::string>(def && def->GetName() ? def->GetName() : "");
-    // Range state: 0 inside the item's limits, 1 outside.
-    const bool inside = !def || (r.value >= def->GetMinValue().value && r.value <= def->GetMaxValue().value);
-    item.kind = inside ? 0 : 1;
-    // A species GA item shows its age and due date with its value.
-    item.value = MakeObValue(def, r.value);
-    if (!item.value) item.value = std::make_unique<HFloatMeasValue>(r.value);
-    item.unit = def ? def->GetUnit() : 0;
-    item.order = r.itemId;
-    group.items.push_back(std::move(item));
-  }
+  return group;
+}
+}  // namespace
+
+void PublishMeasResults(HObject& sender, int32_t number, const std::string& name, int32_t operationId,
+                        const std::vector<HMeasControllerResult>& results) {
+  HMeasResultGroup group = MakeGroup(sender, number, operationId);
+  group.name = std::make_unique<std::string>(name);
+  for (const HMeasControllerResult& r : results)
+    if (r.has) group.items.push_back(MakeMeasResultItem(operationId, r.itemId, r.value));
   if (!group.items.empty()) sender.PublishMail(MEAS_MAIL_RESULTS, 0, reinterpret_cast<intptr_t>(&group));
 }
 
-int32_t CommitMeasResults(const std::vector<HMeasControllerResult>& results) {
+void ReportStoredEntries(HObject& sender, int32_t number, int32_t operationId,
+                         const std::vector<HMeasControllerResult>& results) {
+  HMeasResultGroup group = MakeGroup(sender, number, operationId);
+  for (const HMeasControllerResult& r : results) {
+    if (!r.has || r.entry < 0) continue;
+    HMeasResultItem item;
+    item.key = std::make_unique<std::string>(MakeResultKey(operationId, r.itemId));
+    item.entry = r.entry;
+    group.items.push_back(std::move(item));
+  }
+  if (!group.items.empty()) sender.SendMail(MEAS_RESULT_WINDOW_ID, MEAS_MAIL_STORED_ENTRIES, 0, reinterpret_cast<intptr_t>(&group));
+}
+
+int32_t CommitMeasResults(std::vector<HMeasControllerResult>& results) {
   HDBMeasManage* database = MeasExamDatabase();
   if (!database) return 0;
   HDBInterface db(database, -1);
   HMeasQualifier qualifier;
   int32_t written = 0;
-  for (const HMeasControllerResult& r : results) {
+  for (HMeasControllerResult& r : results) {
     if (!r.has) continue;
     HDBFloatData data;
     data.state = kStoredState;
     const HBaseMeasItemDefEx* def = HMeasDefManagerEx::Instance().FindItemDef(r.itemId);
     data.unit = def ? def->GetUnit() : 0;
     data.value = r.value;
-    if (db.SetFloatData(&data, r.itemId, MEAS_RESULT_NEXT, &qualifier)) ++written;
+    if (!db.SetFloatData(&data, r.itemId, MEAS_RESULT_NEXT, &qualifier)) continue;
+    r.entry = db.GetLastStoredResultNo();
+    ++written;
   }
   return written;
 }
@@ -172,6 +197,7 @@ int32_t CommitMeasResults(const std::vector<HMeasControllerResult>& results) {
 void HRulerController::OnRulerComplete() {
   m_complete = true;
   m_committed += CommitMeasResults(m_results);
+  ReportStoredEntries(*this, m_number, GetKey(), m_results);
   // The study goes on once the ruler's call has returned: it deletes this
   // controller then.
   PostMail(MEAS_MANAGER_OBJECT_ID, MEAS_MAIL_FINISHED, 0, 0);

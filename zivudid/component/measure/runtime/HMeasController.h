@@ -14,6 +14,7 @@
 
 class HDBMeasManage;
 class HMeasOpDef;
+class HMeasResultItem;
 
 // The exam database the controllers write to; the application installs it.
 using HMeasExamDatabaseSource = HDBMeasManage* (*)();
@@ -31,6 +32,8 @@ struct HMeasControllerResult {
   int32_t code;
   float value;
   bool has;
+  // The repetition the exam keeps the value under once written; -8 before.
+  int32_t entry = -8;
 };
 
 class HBaseMeasItemDefEx;
@@ -39,14 +42,23 @@ class HMeasValue;
 // null for any other item.
 std::unique_ptr<HMeasValue> MakeObValue(const HBaseMeasItemDefEx* def, float value);
 
+// A shown row of an operation's result group: the item's name, its value
+// (a species GA item's with its age and due date) and whether the value lies
+// outside the item's limits.
+HMeasResultItem MakeMeasResultItem(int32_t operationId, int32_t itemId, float value);
 // Publishes the results that have a value as one result group (mail 3460):
 // each row with its item's name, the qualifier text and whether the value
 // lies outside the item's limits.
 void PublishMeasResults(HObject& sender, int32_t number, const std::string& name, int32_t operationId,
                         const std::vector<HMeasControllerResult>& results);
 // Writes the results that have a value into the exam's database as newest
-// values of their items; answers how many were written.
-int32_t CommitMeasResults(const std::vector<HMeasControllerResult>& results);
+// values of their items, noting where each went; answers how many were
+// written.
+int32_t CommitMeasResults(std::vector<HMeasControllerResult>& results);
+// Tells the result window (object 2149) where the exam keeps the written
+// results of the group, so that their values can be moved later.
+void ReportStoredEntries(HObject& sender, int32_t number, int32_t operationId,
+                         const std::vector<HMeasControllerResult>& results);
 
 class HRulerController : public HMeasControlBaseElement, public HMeasRulerListener {
  public:

@@ -4,6 +4,7 @@
 #include "src/kernel/HMail.h"
 #include "zivudid/component/measure/HMeasMenuFuncPackage.h"
 #include "zivudid/component/measure/HMeasParamMng.h"
+#include "zivudid/component/measure/HTouchMeasButtons.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasPoolDefEx.h"
 #include "zivudid/component/measure/runtime/HMeasRuntimeMails.h"
@@ -371,6 +372,9 @@ void HMeasManager::MarkItem(int32_t itemId, int32_t flag) {
 
 intptr_t HMeasManager::Dispatch(HMessage& mail) {
   if (mail.mailId == MEAS_MAIL_SELECT_ITEM) {
+    // The user's choice of an item takes the selected group's values when
+    // the result window can give them; nothing is measured anew then.
+    if ((mail.param >> 8) == 0 && AssignSelectedResults(*this, static_cast<int32_t>(mail.data))) return 1;
     if ((mail.param >> 8) == 0) SendMail(MEAS_LAYER_ID, MEAS_MAIL_LAYER_ALLOW_RULER, 0, 1);
     mail.param &= 0xFF;
   }
@@ -392,6 +396,22 @@ void HMeasManager::OnMail(HMessage& record) {
     case MEAS_MAIL_CLEAR_LAYER:
       SendMail(MEAS_LAYER_ID, MEAS_MAIL_LAYER_CLEAR, 0, 0);
       return;
+    case MEAS_MAIL_ASSIGNED_RESULTS:
+      // Data: the operation that took the values (0 from the exam's own
+      // refresh, which moves nothing).
+      if (HMeasStudy* study = record.data ? DeepestActiveStudy(m_root) : nullptr)
+        study->MoveAfter(static_cast<int32_t>(record.data));
+      return;
+    case MEAS_MAIL_FIND: {
+      const auto* functor = reinterpret_cast<const HMeasControllerFindFunctor*>(record.data);
+      HObject* found = nullptr;
+      if (functor && m_root)
+        HMeasControlBaseElement::Travel(m_root, [&](HObject* node) {
+          if (!found && functor->Accept(node)) found = node;
+        });
+      record.result = reinterpret_cast<intptr_t>(found);
+      return;
+    }
     case MEAS_MAIL_PARAM_QUERY:
       // The "Result" switch: whether the result window shows its groups.
       if ((record.param & 0xFF) == kParamQuery) {

@@ -88,6 +88,12 @@ enum HMeasRuntimeMail : int32_t {
   // A controller's result group (data): shown, or removed with valid 0.
   MEAS_MAIL_RESULTS = 3460,
   MEAS_MAIL_STARTED = 3453,
+  // To the result window: data an HMeasResultGroup whose items name where
+  // the exam keeps their values (the item's entry).
+  MEAS_MAIL_STORED_ENTRIES = 26690,
+  // After a result assignment (data the operation that took the values):
+  // the running study goes on with the entry after it.
+  MEAS_MAIL_ASSIGNED_RESULTS = 26451,
   MEAS_MAIL_ENDED = 3454,
 };
 
@@ -112,6 +118,17 @@ enum HMeasTreeQuery : int32_t {
   MEAS_QUERY_MENU_REFERENCE = 26658,
   MEAS_QUERY_IS_APPLICATION = 26659,
   MEAS_QUERY_IS_ACTIVE = 26674,
+  // A step controller evaluates its calculation items again and passes the
+  // notice on.
+  MEAS_QUERY_EVALUATE = 26656,
+};
+
+// Picks a node of the run-time tree: the manager answers mail 26420 (data
+// the functor) with the first controller it accepts, depth first.
+class HMeasControllerFindFunctor {
+ public:
+  virtual ~HMeasControllerFindFunctor() = default;
+  virtual bool Accept(HObject* node) const = 0;
 };
 
 // Study kinds: the image kind a study serves.

@@ -256,6 +256,16 @@ bool HMeasStudy::SelectItem(int32_t itemId, int32_t param) {
   return m_controller->Start();
 }
 
+void HMeasStudy::MoveAfter(int32_t operationId) {
+  const int32_t at = m_list ? m_list->FindEntry(operationId) : -1;
+  if (at < 0 || at + 1 >= m_list->Count()) return;
+  const HMeasMenuItem& next = m_list->entries[static_cast<size_t>(at + 1)];
+  if (!next.enabled || next.kind != 5) return;
+  // Posted as the program's own choice: it asks for no assignment.
+  PostMail(MEAS_MANAGER_OBJECT_ID, MEAS_MAIL_SELECT_ITEM, static_cast<uint16_t>((1 << 8) | (next.param & 0xFF)),
+           next.itemId);
+}
+
 HRulerController* HMeasStudy::GetController() const { return m_steps ? m_steps->CurrentStep() : m_controller; }
 
 void HMeasStudy::DeleteController() {

@@ -114,6 +114,9 @@ class HMeasStudy : public HMeasControlBaseElement {
   void ShowMenu();
   void ResetStudy();
   bool SelectItem(int32_t itemId, int32_t param);
+  // After the operation's entry took measured values: the entry after it
+  // is measured next, when it is a measurement of its own.
+  void MoveAfter(int32_t operationId);
   void EndCurrentItem(bool forgetCurrent);
 
  protected:

@@ -68,6 +68,7 @@ bool HStepController::NextStep() {
   EvaluateCalcItems();
   PublishMeasResults(*this, m_number, m_name, GetKey(), m_calc);
   CommitMeasResults(m_calc);
+  ReportStoredEntries(*this, m_number, GetKey(), m_calc);
   return false;
 }
 

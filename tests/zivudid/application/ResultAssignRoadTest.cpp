@@ -1,0 +1,199 @@
+// The whole program, headless, on a frozen B image: a General distance
+// measured with the calipers' keys is moved to the dog's head diameter by
+// choosing HD from the OB menu; the result window shows HD with its age,
+// and sqlite3 finds the value under HD's item in the exam and none under the
+// distance.
+#include <SDL2/SDL_keycode.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "AppFixture.h"
+#include "support/ExamDatabaseCopy.h"
+#include "support/RunProgram.h"
+#include "zivudid/component/measure/HDBMeasManage.h"
+#include "zivudid/component/measure/HMeasLayer.h"
+#include "zivudid/component/measure/HMeasMenuFuncPackage.h"
+#include "zivudid/component/measure/HTouchMeasButtons.h"
+#include "zivudid/component/measure/model/HMeasDefManagerEx.h"
+#include "zivudid/component/measure/results/HAssignedResultWindow.h"
+#include "zivudid/component/measure/runtime/HMeasController.h"
+#include "zivudid/component/measure/runtime/HMeasManager.h"
+#include "zivudid/component/measure/runtime/HMeasMenus.h"
+#include "zivudid/component/measure/runtime/HMeasRuntimeMails.h"
+#include "zivudid/component/measure/runtime/HMeasTree.h"
+#include "zivudid/component/patient/HPatientManager.h"
+#include "zivudid/framework/arch/HMsgManager.h"
+#include "zivudid/framework/arch/HUICenter.h"
+#include "zivudid/framework/simulator/HFrameDevice.h"
+#include "zivudid/framework/simulator/HLayoutInfoFile.h"
+#include "zivudid/framework/simulator/HScreen.h"
+#include "src/kernel/HInputMails.h"
+#include "zivudid/component/measure/calipers/HRuler.h"
+
+namespace {
+
+constexpr uint8_t kCtrl = 4;
+constexpr int32_t kDogObPackage = 10;
+constexpr int32_t kDistanceOp = 100010, kDistItem = 100005;  // B.MOPID.GEN.Distance
+constexpr int32_t kDogHdOp = 108966, kDogHdItem = 108947;    // MOPID.DOG.OB.Dog.HD
+constexpr int32_t kDogBdOp = 108969;                          // MOPID.DOG.OB.Dog.BD, after HD
+
+class ResultAssignRoad : public AppFixture {
+ protected:
+  ResultAssignRoad() = default;
+  explicit ResultAssignRoad(void (*prepare)(const TempRoot& root)) : AppFixture(prepare) {}
+  static HMeasManager* Manager() { return dynamic_cast<HMeasManager*>(FindObjectById(MEAS_MANAGER_OBJECT_ID)); }
+  static HMeasStudy* Study() { return DeepestActiveStudy(Manager()->GetRoot()); }
+  static HAssignedResultWindow* Window() {
+    return dynamic_cast<HAssignedResultWindow*>(FindObjectById(MEAS_RESULT_WINDOW_ID));
+  }
+  // The menu slot that selects the operation.
+  static int32_t SlotFor(int32_t operation) {
+    for (int32_t i = 0; i < HMeasMenuFuncPackage::Instance().UsedSlots(); ++i) {
+      HFuncItem f;
+      GetFuncItemCatalog().Find(f, HMeasMenuFuncPackage::kFirstItem + i);
+      if (f.mail == MEAS_MAIL_SELECT_ITEM && f.data == operation) return f.id;
+    }
+    return -1;
+  }
+  // The rows of the window's panels as shown, "label=value".
+  static std::vector<std::string> WindowRows() {
+    std::vector<std::string> rows;
+    HAssignedResultWindow* window = Window();
+    for (HDockWidget* p : window ? window->Docked() : std::vector<HDockWidget*>{})
+      if (auto* panel = dynamic_cast<HResultGroupPanel*>(p))
+        for (HResultRow* row : panel->DockedRows())
+          if (row->IsDockVisible()) rows.push_back(std::string(row->GetLabelText()) + "=" + row->GetValueText());
+    return rows;
+  }
+  // Ctrl+F, then Ctrl+C: the General Distance waits for its points; the
+  // measurement layer, or null.
+  HMeasLayer* FreezeAndStartTheDistance() {
+    if (!Eventually([] { return StoredFrames(CINE_KIND_2D) > 0; })) return nullptr;
+    Key(SDLK_f, kCtrl);
+    if (!Eventually(Frozen)) return nullptr;
+    auto* layer = dynamic_cast<HMeasLayer*>(FindObjectById(MEAS_LAYER_ID));
+    Key(SDLK_c, kCtrl);
+    const bool started = Eventually([] { return Study() && Study()->GetCurrentItem() == kDistanceOp && Study()->GetController(); });
+    return started ? layer : nullptr;
+  }
+  // Ctrl+M with the dog's OB package offered first: its menu.
+  bool OpenTheDogsObMenu() {
+    HMeasDefManagerEx& defs = HMeasDefManagerEx::Instance();
+    const int32_t mode = MeasCurrentExamMode();
+    if (mode < 0) return false;
+    defs.AddRow(mode, defs.FindPackDef(kDogObPackage), true);
+    Key(SDLK_m, kCtrl);
+    return Eventually([] {
+      HMeasPackage* p = Manager()->GetRoot()->GetActivePackage();
+      return Study() && p && p->GetKey() == kDogObPackage;
+    });
+  }
+  std::string Sqlite(const char* copyName, const std::string& query) {
+    HDBMeasManage* meas = HPatientManager::Instance()->GetMeasDatabase();
+    const std::string copy = root.Host(copyName);
+    if (!meas || !CopyExamMeasDatabase(*meas, copy)) return "no copy of the exam's database";
+    const ProgramResult r = RunProgram({"sqlite3", copy, query});
+    return r.status == 0 ? r.out : "sqlite3 failed: " + r.out;
+  }
+};
+
+TEST_F(ResultAssignRoad, AGeneralDistanceChosenAsTheDogsHeadDiameterMovesThere) {
+  HMeasLayer* layer = FreezeAndStartTheDistance();
+  ASSERT_NE(layer, nullptr);
+  // [Change] (Ctrl+Enter) ends the distance's step at the scripted 2.0 cm.
+  layer->ScriptLengths({2.0f});
+  Key(SDLK_RETURN, kCtrl);
+  ASSERT_TRUE(Eventually([] { return WindowRows() == std::vector<std::string>{"Dist=2.00 cm"}; }))
+      << ::testing::PrintToString(WindowRows());
+  ASSERT_EQ(Sqlite("before.db", "SELECT Value FROM TempHistTable WHERE DataId = 100005 AND ResultNo = 0;"),
+            "2.0000000\n");
+
+  ASSERT_TRUE(OpenTheDogsObMenu());
+  ASSERT_EQ(Window()->GetSelectedGroupId(), 1) << "the distance's group";
+  HObject asker;
+  EXPECT_EQ(asker.SendMail(MEAS_RESULT_WINDOW_ID, MEAS_RESULT_MAIL_CAN_TAKE, 0, 0), 1);
+
+  const int32_t hd = SlotFor(kDogHdOp);
+  ASSERT_GE(hd, 0) << "the dog's OB menu offers HD";
+  PostUiInput(hd, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return WindowRows().size() == 3 && WindowRows()[0] == "OB Dog HD=2.00 cm"; }))
+      << ::testing::PrintToString(WindowRows());
+  EXPECT_EQ(WindowRows()[1], "GA=7w1d");
+  EXPECT_NE(Study()->GetCurrentItem(), kDogHdOp) << "HD took the distance instead of being measured";
+  EXPECT_TRUE(Eventually([] { return Study()->GetCurrentItem() == kDogBdOp; })) << "the OB menu goes on with BD";
+  EXPECT_EQ(Sqlite("after.db", "SELECT DataId, Value FROM TempHistTable WHERE DataId IN (" + std::to_string(kDistItem) +
+                                   ", " + std::to_string(kDogHdItem) + ") AND ResultNo = 0 AND DataItemId = 0;"),
+            std::to_string(kDogHdItem) + "|2.0000000\n");
+  EXPECT_EQ(Sqlite("after2.db", "SELECT count(*) FROM TempHistTable WHERE DataId = 100005;"), "0\n")
+      << "nothing of the distance is left";
+  EXPECT_EQ(asker.SendMail(MEAS_RESULT_WINDOW_ID, MEAS_RESULT_MAIL_CAN_TAKE, 0, 0), 0)
+      << "the HD group stays where it is";
+}
+
+// With the simulated probe's scale the calipers place the distance with
+// the trackball; its finished marks, drawn in another colour here, are
+// yellow on the screen once HD took the distance.
+class ResultAssignRoadWithProbe : public ResultAssignRoad {
+ protected:
+  ResultAssignRoadWithProbe() : ResultAssignRoad(&WithProbeData) {
+    HLayoutInfoFile& layout = HLayoutInfoFile::Instance();
+    m_hadInactive = layout.HasValue(kInactiveKey);
+    m_inactive = m_hadInactive ? layout.GetValue(kInactiveKey) : 0;
+    layout.SetValue(kInactiveKey, kOtherColour);
+  }
+  ~ResultAssignRoadWithProbe() override {
+    HLayoutInfoFile::Instance().SetValue(kInactiveKey, m_hadInactive ? m_inactive : 0xFFFF00);
+  }
+  void Trackball(int32_t dx, int32_t dy) {
+    for (int i = 0; i < 4; ++i) {
+      m_panel.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_MOVE, 0,
+                       static_cast<intptr_t>(static_cast<uint32_t>(static_cast<uint16_t>(dy)) << 16 |
+                                             static_cast<uint16_t>(dx)));
+      app->RunPass();
+    }
+  }
+  void Set() {
+    m_panel.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_LEFT_BUTTON, 0, 0);
+    m_panel.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_LEFT_BUTTON + 1, 0, 0);
+    app->RunPass();
+  }
+  static constexpr const char* kInactiveKey = "RULER_INACTIVE_RULER_COLOR";
+  static constexpr int32_t kOtherColour = 0x00A0FF;
+
+ private:
+  HObject m_panel;
+  bool m_hadInactive = false;
+  int32_t m_inactive = 0;
+};
+
+TEST_F(ResultAssignRoadWithProbe, TheDistancesMarksTurnYellowWhenHdTakesIt) {
+  HMeasLayer* layer = FreezeAndStartTheDistance();
+  ASSERT_NE(layer, nullptr);
+  ASSERT_TRUE(Eventually([&] { return layer->GetCaliper() != nullptr; }));
+  Trackball(-5, -5);
+  const HPoint start = layer->GetCaliper()->GetCursor();
+  Set();
+  Trackball(9, 6);
+  Set();
+  ASSERT_TRUE(Eventually([&] { return layer->GetFinishedRulers().size() == 1; }));
+  HFrameDevice* frame = GetFrameDeviceRegistry().Get(0);
+  ASSERT_NE(frame, nullptr);
+  HMsgManager::Instance()->GetScreen()->Repaint();
+  ASSERT_EQ(frame->GetPixel(start.x, start.y) & 0xFFFFFF, static_cast<uint32_t>(kOtherColour)) << "the start mark";
+
+  ASSERT_TRUE(OpenTheDogsObMenu());
+  ASSERT_EQ(layer->GetFinishedRulers().size(), 1u) << "the distance's marks stay";
+  const int32_t hd = SlotFor(kDogHdOp);
+  ASSERT_GE(hd, 0);
+  PostUiInput(hd, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return !WindowRows().empty() && WindowRows()[0].rfind("OB Dog HD=", 0) == 0; }))
+      << ::testing::PrintToString(WindowRows());
+  EXPECT_EQ(layer->GetFinishedRulers().front()->GetMarkColor(), 0xFFFF00u);
+  HMsgManager::Instance()->GetScreen()->Repaint();
+  EXPECT_EQ(frame->GetPixel(start.x, start.y) & 0xFFFFFF, 0xFFFF00u) << "the start mark on the screen";
+}
+
+}  // namespace
