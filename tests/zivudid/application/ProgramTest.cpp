@@ -555,7 +555,9 @@ TEST(ProgramKeyTest, APackMadeWithAnotherKeyIsReadWithThatKey) {
   const ProgramResult keyedRun = start(keyed, {"HALCYRA_RESOURCE_KEY=0x33"});
   ASSERT_EQ(keyedRun.status, 0) << keyedRun.out;
   EXPECT_EQ(keyedRun.out.find("is missing"), std::string::npos) << keyedRun.out;
-  EXPECT_GT(buttonPixels(keyed), 3000);
+  // The first key is the image menu's, its caption and value drawn over
+  // the key's picture.
+  EXPECT_GT(buttonPixels(keyed), 2500);
 
   TempRoot plain;
   const ProgramResult plainRun = start(plain, {});

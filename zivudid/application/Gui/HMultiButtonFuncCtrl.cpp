@@ -103,12 +103,15 @@ void HMultiButtonFuncCtrl::ShowPackage(int32_t pageSet, const HMultiButtonPackag
   HFuncItem named;
   GetFuncItemCatalog().Find(named, title);
   const char* name = named.id == FUNC_ITEM_NOT_FOUND ? "" : named.name.c_str();
+  // A list of the current title alone offers no other mode to switch to:
+  // the bar names the mode instead and keeps its rows of keys.
+  const bool offersModes = n > 1;
   if (m_applicant->Query(kBarAnyClaim) == 0) {
-    if (n > 0)
+    if (offersModes)
       m_applicant->ApplyWithIds(&package, titles, n, index, 0, kBarPriority);
     else
       m_applicant->Apply(&package, name, 0, kBarPriority);
-  } else if (n > 0) {
+  } else if (offersModes) {
     m_applicant->UpdateIds(&package, titles, n, index, 0);
   } else {
     m_applicant->UpdateName(&package, name, 0);

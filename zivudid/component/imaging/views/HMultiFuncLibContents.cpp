@@ -1368,7 +1368,8 @@ constexpr Name kNames[] = {
     {44984, "Measure#01"},
     {45091, "Save Cine"},
     {45117, "Save as AVI"},
-    {45120, "Exit"},
+    // The measurement runtime gives its exit key its own item when it has none.
+    {45120, nullptr},
     {45137, "Auto Calc Parameter"},
     {45138, "Auto Calc Parameter"},
     {49163, "Save"},
