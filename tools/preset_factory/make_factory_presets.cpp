@@ -11,6 +11,7 @@
 #include "zivudid/application/preset/HPresetPaths.h"
 #include "zivudid/application/preset/HPresetServerMng.h"
 #include "zivudid/application/preset/HPresetTransfer.h"
+#include "zivudid/component/imaging/views/HImgKeyPresetLibrary.h"
 #include "zivudid/framework/commontool/tasks/HFileTool.h"
 #include "zivudid/peripheral/file/HFile.h"
 #include "zivudid/peripheral/file/HHostPath.h"
@@ -21,6 +22,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   HHostPath::SetRoot(argv[1]);
+  // The factory menus and soft keys are the imaging function catalogue's.
+  SetKeyPresetFunctionLibrary(&ImgKeyPresetFunctionLibrary());
   auto* presets = new HPresetServerMng(nullptr, 870, 0);
   std::vector<std::string> files;
   presets->CollectAllFilePaths(files);

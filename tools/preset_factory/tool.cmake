@@ -4,7 +4,7 @@
 add_executable(make_factory_presets ${CMAKE_SOURCE_DIR}/tools/preset_factory/make_factory_presets.cpp)
 target_include_directories(make_factory_presets PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_options(make_factory_presets PRIVATE ${HAL_WARNINGS})
-target_link_libraries(make_factory_presets PRIVATE hal_preset)
+target_link_libraries(make_factory_presets PRIVATE hal_preset hal_imgviews)
 
 set(hal_preset_stage ${CMAKE_BINARY_DIR}/presetstage)
 set(hal_preset_out ${CMAKE_BINARY_DIR}/root/C/T7/app/Preset)

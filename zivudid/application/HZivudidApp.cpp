@@ -48,6 +48,7 @@
 #include "zivudid/application/HImagingLayout.h"
 #include "zivudid/application/Gui/HDiffConicAcceleratorStrategy.h"
 #include "zivudid/application/Gui/HMultiButtonResManager.h"
+#include "zivudid/application/Gui/HMultiButtonFuncCtrl.h"
 #include "zivudid/application/HImgTimer.h"
 #include "zivudid/application/HPatientAppStartup.h"
 #include "zivudid/application/maintenance/HSystemInfoEntry.h"
@@ -462,6 +463,8 @@ void HZivudidArchitecture::InitPC() {
   // The preset tree: every store reads its file while it is made, the key
   // presets checked against the imaging function library.
   InstallKeyPresetFunctionLibrary();
+  // The image menu puts its soft keys on the bar through this.
+  InstallImgSoftKeyBar();
   new HPresetServerMng(this, 870, 0);
   SendMail(SCREEN_OBJECT_ID, SCREEN_MAIL_STARTUP_STATUS, 1, 0);
   ApplyLanguageAndDateFormat(*this);

@@ -167,7 +167,9 @@ TEST_F(MeasureMode, CaliperKeyMeasuresWithTheGeneralMenuAndEndsAgain) {
   ASSERT_NE(manager, nullptr);
   ASSERT_EQ(manager->CurrentStateIndex(), HMeasManager::STATE_OFF);
   const std::vector<int32_t> reviewBar = BarRows();
-  ASSERT_EQ(reviewBar, std::vector<int32_t>(12, SOFTKEY_NO_FUNCTION)) << "the review shows two blank rows";
+  ASSERT_EQ(std::vector<int32_t>(reviewBar.begin(), reviewBar.begin() + SOFTKEY_COLUMNS),
+            (std::vector<int32_t>{53385, 53386, 53387, 45091, 53469, 53719}))
+      << "the review shows the frozen image's keys";
   Key(SDLK_c, kMeasKeyCtrl);
   ASSERT_TRUE(Eventually([&] { return Study() && Study()->GetCurrentItem() == 100010; }));
   EXPECT_EQ(BarRows()[0], 45120) << "the measurement keys took the bar";
@@ -193,7 +195,7 @@ TEST_F(MeasureMode, CaliperKeyMeasuresWithTheGeneralMenuAndEndsAgain) {
   EXPECT_EQ(manager->GetMenuApplicant()->Query(RES_TAG_ANY), 0) << "the menu is given back";
   EXPECT_TRUE(Off(MEAS_CALIPER_INDICATOR_ITEM));
   EXPECT_TRUE(MeasKeysReleased());
-  EXPECT_EQ(BarRows(), reviewBar) << "the review's blank rows are back";
+  EXPECT_EQ(BarRows(), reviewBar) << "the review's keys are back";
 }
 
 // Ctrl+M in an exam mode whose default application package is the dog OB

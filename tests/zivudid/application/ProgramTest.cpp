@@ -543,7 +543,9 @@ TEST(ProgramKeyTest, APackMadeWithAnotherKeyIsReadWithThatKey) {
     int32_t width = 0, height = 0;
     if (!ReadPngFile(root.Path() + "/shot.png", frame, width, height) || width != 1368 || height != 768) return -1;
     int32_t lit = 0;
-    for (int32_t y = 676; y < 706; ++y)
+    // Rows where the first key stands both on the bar of two rows and on the
+    // image menu's bar of one row below its tab.
+    for (int32_t y = 698; y < 714; ++y)
       for (int32_t x = 10; x < 136; ++x) {
         const uint32_t c = frame[static_cast<size_t>(y * width + x)];
         lit += ((c >> 16) & 0xFF) > 16 || ((c >> 8) & 0xFF) > 16 || (c & 0xFF) > 16;
@@ -555,7 +557,7 @@ TEST(ProgramKeyTest, APackMadeWithAnotherKeyIsReadWithThatKey) {
   const ProgramResult keyedRun = start(keyed, {"HALCYRA_RESOURCE_KEY=0x33"});
   ASSERT_EQ(keyedRun.status, 0) << keyedRun.out;
   EXPECT_EQ(keyedRun.out.find("is missing"), std::string::npos) << keyedRun.out;
-  EXPECT_GT(buttonPixels(keyed), 3000);
+  EXPECT_GT(buttonPixels(keyed), 1800) << "of " << 16 * 126;
 
   TempRoot plain;
   const ProgramResult plainRun = start(plain, {});

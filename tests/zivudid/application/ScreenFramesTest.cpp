@@ -252,7 +252,7 @@ TEST_F(ScreenFrames, TheSystemToolBarAndAReviewedPictureKeepOutOfTheKeysAndTheIn
   std::vector<HRect> furniture = {keys->GetNavRect()};
   for (int32_t i = 0; i < HMultiButtonResManager::kVisibleKeyRects; ++i)
     if (!keys->GetKeyRect(i).IsEmpty()) furniture.push_back(keys->GetKeyRect(i));
-  ASSERT_EQ(furniture.size(), 13u) << "two rows of six keys and the page key";
+  ASSERT_EQ(furniture.size(), 1u + SOFTKEY_COLUMNS) << "the image menu's row of six keys and the page key";
   auto* view = dynamic_cast<HZivudidView*>(app->GetScreen());
   ASSERT_NE(view, nullptr);
   for (int32_t id : {VIEW_BACK_BUTTON_ID, VIEW_EXIT_BUTTON_ID}) furniture.push_back(OnScreen(view->FindChildById(id)));

@@ -102,9 +102,6 @@ constexpr MailKey kMailKeys[] = {
     {53557, static_cast<int32_t>(MAIL_PUBLISH), SAVE_MAIL_CINE, "Save Cine(Retrospective)", 1},
     {53558, static_cast<int32_t>(MAIL_PUBLISH), SAVE_MAIL_CINE, "Save Cine(Prospective)", 2},
     {HCineMail::kCineItem, UltraSys::kObjectId, HCineMail::kPlay, "Cine"},
-    // The depth keys step the depth parameter one level, as its knob does.
-    {45141, DEPTH_PARAMETER_ID, DEPTH_MAIL_LEVEL, "Depth Inc", 1, ParaOp::kStepUpBy},
-    {45142, DEPTH_PARAMETER_ID, DEPTH_MAIL_LEVEL, "Depth Dec", 1, ParaOp::kStepDownBy},
     // The flip keys turn the current B image's flips over, the zoom key its
     // display zoom on and off.
     {53317, B_TRANSMITTER_ID, HBeGeomTransPara::kFlipHMail, "HReverse", 0, ParaOp::kToggle},

@@ -36,8 +36,9 @@ char* HBoolToStr::Convert(intptr_t value) const {
 }
 
 char* HStrArrayToStr::Convert(intptr_t value) const {
-  const bool inside = m_texts && value >= 0 && value < m_count && m_texts[value];
-  return CopyText(inside ? Translate(m_texts[value]) : "");
+  const intptr_t place = value - m_first;
+  const bool inside = m_texts && place >= 0 && place < m_count && m_texts[place];
+  return CopyText(inside ? Translate(m_texts[place]) : "");
 }
 
 char* HStrToStr::Convert(intptr_t value) const { return CopyText(reinterpret_cast<const char*>(value)); }

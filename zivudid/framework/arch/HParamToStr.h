@@ -40,15 +40,18 @@ class HBoolToStr : public HParamToStr {
 };
 
 // The text at the value's place in a table of texts (not owned, kept by
-// address); an empty text for a place outside the table.
+// address), counted from the first value; an empty text for a place outside
+// the table.
 class HStrArrayToStr : public HParamToStr {
  public:
-  HStrArrayToStr(int32_t count, const char* const* texts) : m_count(count), m_texts(texts) {}
+  HStrArrayToStr(int32_t count, const char* const* texts, int32_t first = 0)
+      : m_count(count), m_texts(texts), m_first(first) {}
   char* Convert(intptr_t value) const override;
 
  private:
   int32_t m_count;
   const char* const* m_texts;
+  int32_t m_first;
 };
 
 // The value points to a text: a copy of it, none for none.

@@ -27,7 +27,11 @@ int32_t Pack(int32_t x, int32_t y) {
   return static_cast<int32_t>((static_cast<uint32_t>(static_cast<uint16_t>(y)) << 16) | static_cast<uint16_t>(x));
 }
 
-bool IsRepeatingKey(int32_t key) {
+// Held keys repeat where repeating moves or steps: arrows, pages, Delete,
+// and the depth keys (Ctrl+comma and Ctrl+period), which step the depth once
+// for each repeat as the panel's held depth keys do.
+bool IsRepeatingKey(int32_t key, uint8_t mods) {
+  if ((key == SDLK_COMMA || key == SDLK_PERIOD) && mods == kCtrl) return true;
   switch (key) {
     case SDLK_LEFT:
     case SDLK_UP:
@@ -150,8 +154,7 @@ bool HInputCapture::TakeMouseModeToggle() {
 }
 
 void HInputCapture::KeyDown(int32_t key, uint8_t mods, bool repeat, bool systemKey) {
-  // Held keys repeat only where repeating is moving: arrows, pages, Delete.
-  if (repeat && !IsRepeatingKey(key)) return;
+  if (repeat && !IsRepeatingKey(key, mods)) return;
   if ((mods & kCtrl) && (mods & kAlt)) {
     if (m_captured)
       ReleaseMouse();

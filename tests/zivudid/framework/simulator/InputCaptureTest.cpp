@@ -151,6 +151,18 @@ TEST_F(InputCaptureTest, HeldKeysRepeatOnlyWhereRepeatingMoves) {
   capture.KeyDown(SDLK_F1, 0, false, false);
   for (int i = 0; i < 5; ++i) capture.KeyDown(SDLK_F1, 0, true, false);
   EXPECT_EQ(Drain().size(), 1u);
+  // The depth keys step on while held; without Ctrl the same keys do not.
+  struct Held {
+    int32_t key;
+    uint8_t mods;
+    size_t events;
+  };
+  for (const Held& h : {Held{SDLK_COMMA, kCtrl, 6u}, Held{SDLK_PERIOD, kCtrl, 6u}, Held{SDLK_PERIOD, 0, 0u},
+                        Held{SDLK_COMMA, kCtrl | kShift, 1u}}) {
+    capture.KeyDown(h.key, h.mods, false, false);
+    for (int i = 0; i < 5; ++i) capture.KeyDown(h.key, h.mods, true, false);
+    EXPECT_EQ(Drain().size(), h.events) << h.key << " mods " << int{h.mods};
+  }
 
   // A held letter types eight characters; a held backspace keeps deleting.
   capture.Character('a', 0, false);

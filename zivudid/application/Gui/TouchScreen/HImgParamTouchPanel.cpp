@@ -8,6 +8,7 @@
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/application/preset/keypresets/HImgKPMPreset.h"
 #include "zivudid/application/preset/keypresets/HKeyPresetContexts.h"
+#include "zivudid/component/imaging/views/HImgKeyPresetLibrary.h"
 #include "zivudid/component/imaging/views/HImgParamTouchPadSpec.h"
 #include "zivudid/component/measure/HMeasMenuFuncPackage.h"
 #include "zivudid/component/measure/HTouchMeasButtons.h"
@@ -144,25 +145,7 @@ void RegisterMeasFunctionItems() {
 }
 }  // namespace
 
-namespace {
-// What the key presets may keep: the touch functions of the imaging function
-// library's page of each context; menus and soft keys take any function the
-// code table names.
-class HImgFunctionLibrary : public HKeyPresetFunctionLibrary {
- public:
-  bool HasMenuFunction(int32_t id, int32_t) const override { return id != 0; }
-  bool HasSoftKeyFunction(int32_t id, int32_t) const override { return id != 0; }
-  bool FindTouchFunction(int32_t id, int32_t context, int32_t& kind) const override {
-    const HTouchFuncItem* item = HMultiFuncLib::Instance().FindTouchItem(id, context);
-    if (item) kind = item->type;
-    return item != nullptr;
-  }
-  int32_t GetTouchPageCount(int32_t) const override { return 2; }
-};
-const HImgFunctionLibrary g_imgFunctionLibrary;
-}  // namespace
-
-void InstallKeyPresetFunctionLibrary() { SetKeyPresetFunctionLibrary(&g_imgFunctionLibrary); }
+void InstallKeyPresetFunctionLibrary() { SetKeyPresetFunctionLibrary(&ImgKeyPresetFunctionLibrary()); }
 
 HWidget* MakeImgParamTouchPanel(HObject* parent, int32_t id, int32_t x, int32_t y) {
   return new HImgParamTouchPanel(parent, id, x, y);

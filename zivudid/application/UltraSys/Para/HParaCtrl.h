@@ -12,6 +12,7 @@
 #include "src/kernel/HObject.h"
 #include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
 #include "zivudid/application/UltraSys/Para/HVolumeScanRestore.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 
 class HScanModePara;
@@ -33,7 +34,7 @@ class HParaCtrl : public HObject {
  public:
   static constexpr int32_t kObjectId = 3613;
   static constexpr int32_t kScanModeId = SCAN_MODE_PARAMETER_ID;
-  static constexpr int32_t kScanModeMail = 24404;
+  static constexpr int32_t kScanModeMail = SCAN_MODE_MAIL;
   static constexpr int32_t kZivudidDisplayGroupId = 3624;
 
   explicit HParaCtrl(HObject* parent, int32_t id = kObjectId);

@@ -76,7 +76,14 @@ void BuildDefaults(HContextItemsTable& table, HObject& asker) {
   for (int32_t context : kDefaultContexts) {
     HContextItemsInfo entry;
     entry.context = context;
-    auto add = [&](int32_t probeType, int32_t state) { entry.itemSets.push_back(HItemSet{probeType, state, {}, blanks, {}}); };
+    auto add = [&](int32_t probeType, int32_t state) {
+      HItemSet set{probeType, state, {}, blanks, {}};
+      if (g_library && !g_library->GetDefaultLayout(context, probeType, state, set.menuIds, set.softKeyIds)) {
+        set.menuIds.clear();
+        set.softKeyIds = blanks;
+      }
+      entry.itemSets.push_back(std::move(set));
+    };
     if (context == 8) {
       add(kProbeTypeAny, kKeyPresetFrozen);
     } else if (context == 34) {

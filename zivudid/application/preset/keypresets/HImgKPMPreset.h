@@ -84,6 +84,12 @@ class HKeyPresetFunctionLibrary {
   // function's own touch kind.
   virtual bool FindTouchFunction(int32_t funcId, int32_t context, int32_t& kind) const = 0;
   virtual int32_t GetTouchPageCount(int32_t context) const = 0;
+  // The factory menu and soft keys of one probe type and state of a
+  // context; false leaves the store's own (blank keys).
+  virtual bool GetDefaultLayout(int32_t /*context*/, int32_t /*probeType*/, int32_t /*state*/,
+                                std::vector<int32_t>& /*menuIds*/, std::vector<int32_t>& /*softKeyIds*/) const {
+    return false;
+  }
 };
 void SetKeyPresetFunctionLibrary(const HKeyPresetFunctionLibrary* library);
 

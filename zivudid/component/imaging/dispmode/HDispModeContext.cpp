@@ -36,7 +36,7 @@ constexpr int32_t kDefaultFormat = 31144;
 
 constexpr int32_t kZoomCtrl = 3851, kZoomOff = 25239;
 constexpr int32_t kFormatChanging = 2317, kFormatChanged = 2318;
-constexpr int32_t kAllReset = 2444, kZoomListener = 2248;
+constexpr int32_t kAllReset = DISP_MODE_MAIL_RELEASED, kZoomListener = 2248;
 constexpr int32_t kSettingMails[] = {25057, 25058, 25059, 25145};
 constexpr int32_t kDualLiveMail = 25097;
 constexpr size_t kMaxLiveLinked = 6;

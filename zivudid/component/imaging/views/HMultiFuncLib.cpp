@@ -116,37 +116,198 @@ void FillBPage(HMultiFuncLib& lib) {
 
 }  // namespace
 
+namespace {
+int32_t CategoryOf(int32_t type) {
+  switch (type) {
+    case TOUCH_CELL_CYCLE: case TOUCH_CELL_BOTH_SIDES: case TOUCH_CELL_PROGRESS: case TOUCH_CELL_SCALE: return 0;
+    case TOUCH_CELL_ON_OFF: return 1;
+    default: return 2;
+  }
+}
+
+template <class Item>
+const Item* FirstOf(const std::vector<std::unique_ptr<Item>>& items, int32_t funcId) {
+  for (const auto& item : items)
+    if (item && item->funcId == funcId) return item.get();
+  return nullptr;
+}
+
+// The ids a library gives a default layout of these probe types and states.
+template <class Item>
+int32_t CollectIds(const std::vector<std::unique_ptr<Item>>& items, std::vector<int32_t>& out, int32_t probeTypeBits,
+                   int32_t freezeBits, bool softKeys) {
+  out.clear();
+  for (const auto& item : items) {
+    if (!item || item->funcId == 0 || item->funcId == FUNC_ID_NONE) continue;
+    if (item->resolveMode == FUNC_RESOLVE_NO_DEFAULT) continue;
+    if (!(probeTypeBits & item->probeTypeMask) || !(freezeBits & item->freezeMask)) continue;
+    // Listed and switch keys are the soft-key builder's own, never a default.
+    if (softKeys && (item->type == 2 || item->type == 3)) continue;
+    out.push_back(item->funcId);
+  }
+  return static_cast<int32_t>(out.size());
+}
+}  // namespace
+
+namespace {
+void Fill(HFuncLibItem& item, int32_t id, const HParamToStr* textOf, bool position, int32_t filter, int32_t states,
+          int32_t probeTypes, int32_t kind, int32_t resolve) {
+  item.type = kind;
+  item.resolveMode = resolve;
+  item.funcId = id;
+  item.converter = textOf;
+  item.showPosition = position;
+  item.senderFilter = filter;
+  item.probeTypeMask = probeTypes;
+  item.freezeMask = states;
+}
+}  // namespace
+
+HMenuFuncItem::HMenuFuncItem(int32_t id, const HParamToStr* textOf, bool position, int32_t filter, int32_t states,
+                             int32_t probeTypes, int32_t kind, int32_t resolve) {
+  Fill(*this, id, textOf, position, filter, states, probeTypes, kind, resolve);
+}
+
+HMultiButtonFuncItem::HMultiButtonFuncItem(int32_t id, const HParamToStr* textOf, int32_t filter, int32_t states,
+                                           int32_t probeTypes, int32_t kind, bool position, int32_t resolve) {
+  Fill(*this, id, textOf, position, filter, states, probeTypes, kind, resolve);
+}
+
 HTouchFuncItem::HTouchFuncItem(int32_t id, int32_t kind, const HParamToStr* textOf, int32_t filter, bool position)
+    : HTouchFuncItem(id, kind, textOf, filter, FUNC_STATE_ANY, FUNC_PROBE_ALL, position, FUNC_RESOLVE_NONE) {}
+
+HTouchFuncItem::HTouchFuncItem(int32_t id, int32_t kind, const HParamToStr* textOf, int32_t filter, int32_t states,
+                               int32_t probeTypes, bool position, int32_t resolve)
     : type(kind),
       sizeClass(kind == TOUCH_CELL_BOTH_SIDES ? 1 : 0),
+      category(CategoryOf(kind)),
+      resolveMode(resolve),
       funcId(id),
       converter(textOf),
-      showPosition(kind == TOUCH_CELL_ON_OFF ? false : position),
-      senderFilter(filter) {}
+      showPosition(CategoryOf(kind) == 1 ? false : position),
+      senderFilter(filter),
+      probeTypeMask(probeTypes),
+      freezeMask(states) {}
 
-HTouchGroupFuncItem::HTouchGroupFuncItem(const char* groupName)
-    : HTouchFuncItem(TOUCH_GROUP_FUNC_ID, TOUCH_CELL_GROUP, nullptr, 0, true), name(groupName ? groupName : "") {}
+HTouchGroupFuncItem::HTouchGroupFuncItem(const char* groupName, int32_t states, int32_t probeTypes)
+    : HTouchFuncItem(TOUCH_GROUP_FUNC_ID, TOUCH_CELL_GROUP, nullptr, 0, states, probeTypes, true, FUNC_RESOLVE_NONE),
+      name(groupName ? groupName : "") {}
+
+HKPMPageLayout& HKPMPageLayout::operator=(const HKPMPageLayout& other) {
+  if (this == &other) return *this;
+  page = other.page;
+  entries.clear();
+  for (const auto& e : other.entries)
+    if (e) entries.push_back(std::make_unique<HKPMLayoutEntry>(*e));
+  return *this;
+}
+
+HKPMLayoutEntry* HKPMPageLayout::FindOrAddEntry(int32_t probeTypeBits, int32_t freezeBits) {
+  for (const auto& e : entries)
+    if (e && e->probeTypeBits == probeTypeBits && e->freezeBits == freezeBits) return e.get();
+  entries.push_back(std::make_unique<HKPMLayoutEntry>());
+  entries.back()->probeTypeBits = probeTypeBits;
+  entries.back()->freezeBits = freezeBits;
+  return entries.back().get();
+}
 
 HMultiFuncLib& HMultiFuncLib::Instance() {
   static HMultiFuncLib lib;
   return lib;
 }
 
-HMultiFuncLib::HMultiFuncLib() { FillBPage(*this); }
+HMultiFuncLib::HMultiFuncLib() {
+  // Page 0's touch panel has the imaging core's functions first.
+  m_pages[0].present = true;
+  FillBPage(*this);
+  FillContents();
+}
+
+HMultiFuncLib::~HMultiFuncLib() = default;
+
+const HMultiFuncLib::Page* HMultiFuncLib::PageOf(int32_t page) const {
+  if (page < 0 || page >= MULTI_FUNC_PAGES || !m_pages[page].present) return nullptr;
+  return &m_pages[page];
+}
+
+bool HMultiFuncLib::HasLibraries(int32_t page) const { return PageOf(page) != nullptr; }
+
+const HMenuFuncItem* HMultiFuncLib::FindMenuItem(int32_t funcId, int32_t page) const {
+  const Page* p = PageOf(page);
+  return p ? FirstOf(p->menu, funcId) : nullptr;
+}
 
 const HTouchFuncItem* HMultiFuncLib::FindTouchItem(int32_t funcId, int32_t page) const {
-  if (page < 0 || page >= MULTI_FUNC_PAGES) return nullptr;
-  for (const auto& item : m_touchLibs[page])
-    if (item->funcId == funcId) return item.get();
-  return nullptr;
+  const Page* p = PageOf(page);
+  return p ? FirstOf(p->touch, funcId) : nullptr;
+}
+
+const HMultiButtonFuncItem* HMultiFuncLib::FindMButtonItem(int32_t funcId, int32_t page) const {
+  const Page* p = PageOf(page);
+  if (!p) return nullptr;
+  return funcId == FUNC_ID_NONE ? p->emptyKey.get() : FirstOf(p->softKeys, funcId);
+}
+
+int32_t HMultiFuncLib::GetTouchPageCount(int32_t page) const {
+  return page >= 0 && page < MULTI_FUNC_PAGES ? m_pages[page].touchPageCount : 0;
+}
+
+int32_t HMultiFuncLib::GetPageProbeTypeMask(int32_t page) const {
+  return page >= 0 && page < MULTI_FUNC_PAGES ? m_pages[page].probeTypeMask : 0;
+}
+
+int32_t HMultiFuncLib::GetPageFreezeMask(int32_t page) const {
+  return page >= 0 && page < MULTI_FUNC_PAGES ? m_pages[page].freezeMask : 0;
+}
+
+int32_t HMultiFuncLib::CollectMenuIds(std::vector<int32_t>& out, int32_t page, int32_t probeTypeBits,
+                                      int32_t freezeBits) const {
+  const Page* p = PageOf(page);
+  out.clear();
+  return p ? CollectIds(p->menu, out, probeTypeBits, freezeBits, false) : 0;
+}
+
+int32_t HMultiFuncLib::CollectSoftKeyIds(std::vector<int32_t>& out, int32_t page, int32_t probeTypeBits,
+                                         int32_t freezeBits) const {
+  const Page* p = PageOf(page);
+  out.clear();
+  return p ? CollectIds(p->softKeys, out, probeTypeBits, freezeBits, true) : 0;
+}
+
+void HMultiFuncLib::FillLayoutEntry(HKPMLayoutEntry& entry, int32_t page) const {
+  CollectMenuIds(entry.menuIds, page, entry.probeTypeBits, entry.freezeBits);
+  CollectSoftKeyIds(entry.softKeyIds, page, entry.probeTypeBits, entry.freezeBits);
+}
+
+void HMultiFuncLib::AddLayoutEntry(HKPMPageLayout& layout, int32_t probeTypeBits, int32_t freezeBits) const {
+  auto entry = std::make_unique<HKPMLayoutEntry>();
+  entry->probeTypeBits = probeTypeBits;
+  entry->freezeBits = freezeBits;
+  FillLayoutEntry(*entry, layout.page);
+  if (!entry->IsEmpty()) layout.entries.push_back(std::move(entry));
+}
+
+void HMultiFuncLib::BuildDefaultLayouts(HKPMPageLayout& layout) const {
+  layout.Clear();
+  // The frozen cine review has one layout for every probe; the ECG one live
+  // and one frozen; every other page one of each state per probe type.
+  if (layout.page == 8) {
+    AddLayoutEntry(layout, FUNC_PROBE_ALL, FUNC_STATE_FROZEN);
+  } else if (layout.page == 34) {
+    AddLayoutEntry(layout, FUNC_PROBE_ALL, FUNC_STATE_LIVE);
+    AddLayoutEntry(layout, FUNC_PROBE_ALL, FUNC_STATE_FROZEN);
+  } else {
+    for (int32_t probe : {1, 2, 4})
+      for (int32_t state : {FUNC_STATE_LIVE, FUNC_STATE_FROZEN}) AddLayoutEntry(layout, probe, state);
+  }
 }
 
 void HMultiFuncLib::AddTouchItem(int32_t page, std::unique_ptr<HTouchFuncItem> item) {
-  if (page >= 0 && page < MULTI_FUNC_PAGES && item) m_touchLibs[page].push_back(std::move(item));
+  if (page >= 0 && page < MULTI_FUNC_PAGES && item) m_pages[page].touch.push_back(std::move(item));
 }
 
 void HMultiFuncLib::ClearTouchItems(int32_t page) {
-  if (page >= 0 && page < MULTI_FUNC_PAGES) m_touchLibs[page].clear();
+  if (page >= 0 && page < MULTI_FUNC_PAGES) m_pages[page].touch.clear();
 }
 
 std::vector<HTouchPresetInfo> DefaultBTouchPage() {
@@ -192,5 +353,13 @@ void RegisterImgTouchFunctionItems() {
     item.Set(PANEL_FUNC_TGC_SLIDERS, kSliderItemKind, 0, kChiefController, kTgcSlidersCommand, 0, 0, 0, "TGC", 0, "", 0);
     items.push_back(item);
   }
+  // Every other function of the catalogue and the depth keys, where nothing
+  // above or elsewhere gave one.
+  const auto given = [&](int32_t id) {
+    return GetFuncItemCatalog().Exists(id) ||
+           std::any_of(items.begin(), items.end(), [id](const HFuncItem& i) { return i.id == id; });
+  };
+  for (const HFuncItem& item : CatalogFunctionItems())
+    if (!given(item.id)) items.push_back(item);
   GetFuncItemCatalog().AddItems(items);
 }

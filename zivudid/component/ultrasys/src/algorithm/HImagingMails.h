@@ -61,6 +61,10 @@ constexpr int32_t IMG_MAIL_COLOUR_MAP = 25022;
 constexpr int32_t MODE_MAIL_M_LINE_KEY = 25041;
 constexpr int32_t DISP_MODE_MAIL_RECORD = 25047;
 constexpr int32_t DISP_MODE_MAIL_CODE = 25048;
+// The display-mode context let its display mode go (before it builds one anew).
+constexpr int32_t DISP_MODE_MAIL_RELEASED = 2444;
+// The scan-mode parameter's mail (operation 9 asks the scan-mode code).
+constexpr int32_t SCAN_MODE_MAIL = 24404;
 constexpr int32_t MB_FORMAT_MAIL = 25059;
 constexpr int32_t IMG_MAIL_LINK_VALUE = 25064;
 constexpr int32_t AM_MAIL_QUERY_LINES = 25126;

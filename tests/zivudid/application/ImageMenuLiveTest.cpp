@@ -1,0 +1,193 @@
+// The imaging screen's keys in the whole running program on the simulated
+// probe: the depth keys of the PC keyboard step the depth once for each
+// press and each repeat of a held key, and the B image's depth row and its
+// depth axis follow; live B puts B imaging's soft keys on the bar with their
+// values, a freeze puts the frozen image's keys there and an unfreeze the
+// page of live keys the user left, and a soft key steps what it shows.
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL_keycode.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "AppFixture.h"
+#include "support/GoldenFrame.h"
+#include "zivudid/application/Gui/HMultiButtonElem.h"
+#include "zivudid/application/Gui/HMultiButtonResManager.h"
+#include "zivudid/application/Gui/HParamMultiButton.h"
+#include "zivudid/framework/simulator/HFrameDevice.h"
+#include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
+#include "zivudid/component/imaging/views/HBParaArea.h"
+#include "zivudid/component/imaging/views/HDispModeLayouting.h"
+#include "zivudid/component/imaging/views/HImageAxes.h"
+#include "zivudid/component/imaging/views/HImageParameterItem.h"
+#include "zivudid/component/imaging/views/HImageViews.h"
+#include "zivudid/component/imaging/views/HParamViewItems.h"
+#include "zivudid/framework/simulator/HBitPattern.h"
+#include "zivudid/framework/simulator/HInputCapture.h"
+
+namespace {
+
+class ImageMenuLive : public AppFixture {
+ protected:
+  static constexpr uint8_t kCtrl = 4;
+  ImageMenuLive() : AppFixture(WithProbeData) {}
+  static HBImageView* SingleB() { return dynamic_cast<HBImageView*>(FindObjectById(VIEW_ID_SINGLE_B)); }
+  // What the B image's depth row shows.
+  static std::string DepthRow() {
+    HBImageView* view = SingleB();
+    HBParaArea* area = view ? view->GetBParaArea() : nullptr;
+    HImageParameterItem* row = area ? area->GetDepthItem() : nullptr;
+    return row ? row->GetValueText() : std::string();
+  }
+  // The depth axis's label points, as drawn.
+  static std::vector<std::pair<int32_t, int32_t>> DepthLabels() {
+    std::vector<std::pair<int32_t, int32_t>> out;
+    HBImageView* view = SingleB();
+    if (!view || !view->GetDepthAxis()) return out;
+    const HSinglePtn* labels = view->GetDepthAxis()->GetVerticalAxis()->GetLabelPattern();
+    for (int32_t i = 0; labels && i < labels->GetPointCount(); ++i) {
+      const HPatternPoint p = labels->GetPoint(i);
+      out.emplace_back(p.x, p.y);
+    }
+    return out;
+  }
+};
+
+// Ctrl+. (deeper) and Ctrl+, (shallower), pressed and held: the first press
+// and every repeat step the depth level by one, no more, and each step shows
+// in the depth row and the axis.
+TEST_F(ImageMenuLive, EachPressAndEachRepeatOfADepthKeyStepsTheDepthOnce) {
+  ASSERT_TRUE(Eventually([] { return SingleB() && !DepthRow().empty() && !DepthLabels().empty(); }));
+  // From the middle of the range, so that no step meets an end.
+  for (int32_t i = 0; i < 20; ++i) Key(SDLK_COMMA, kCtrl);
+  for (int32_t i = 0; i < 4; ++i) Key(SDLK_PERIOD, kCtrl);
+  struct Step {
+    int32_t key;
+    bool repeat;
+    int32_t by;
+  };
+  const Step steps[] = {{SDLK_PERIOD, false, 1}, {SDLK_PERIOD, true, 1}, {SDLK_PERIOD, true, 1},
+                        {SDLK_COMMA, false, -1}, {SDLK_COMMA, true, -1}};
+  for (const Step& s : steps) {
+    SCOPED_TRACE(std::string(s.key == SDLK_PERIOD ? "deeper" : "shallower") + (s.repeat ? ", repeated" : ""));
+    const int32_t level = GetFeParaInfo().DisplayH_Level;
+    const std::string row = DepthRow();
+    const auto labels = DepthLabels();
+    WindowInputCapture().KeyDown(s.key, kCtrl, s.repeat, false);
+    Pump();
+    EXPECT_EQ(GetFeParaInfo().DisplayH_Level, level + s.by);
+    EXPECT_TRUE(Eventually([&] { return DepthRow() != row; })) << "the depth row still shows " << row;
+    EXPECT_TRUE(Eventually([&] { return DepthLabels() != labels; })) << "the depth axis stays as it was";
+    EXPECT_EQ(GetFeParaInfo().DisplayH_Level, level + s.by) << "more than one step";
+  }
+}
+
+// The program on the shipped drive C, whose fonts write the keys' texts.
+class ImageMenuBar : public AppFixture {
+ protected:
+  ImageMenuBar() : AppFixture(&WithShippedDriveC) {}
+  ~ImageMenuBar() override {
+    // The views leave the display before it stops.
+    app->ReleaseUiSources();
+    StopDisplay();
+    ResourcePackInstance().Unload();
+  }
+  static HMultiButtonResManager* Bar() {
+    return dynamic_cast<HMultiButtonResManager*>(FindObjectById(SOFTKEY_BAR_ID));
+  }
+  // The functions of one row of the bar's keys.
+  static std::vector<int32_t> Row(int32_t row) {
+    std::vector<int32_t> ids;
+    for (int32_t c = 0; Bar() && c < SOFTKEY_COLUMNS; ++c)
+      if (HMultiButtonElem* k = Bar()->GetKey(row, c)) ids.push_back(k->GetFunctionId());
+    return ids;
+  }
+  static std::vector<int32_t> FirstShownRow() { return Bar() ? Row(Bar()->GetFirstRow()) : std::vector<int32_t>{}; }
+  static HParamMultiButton* KeyOf(int32_t funcId) {
+    for (int32_t r = 0; Bar() && r < Bar()->GetRowCount(); ++r)
+      for (int32_t c = 0; c < SOFTKEY_COLUMNS; ++c)
+        if (HMultiButtonElem* k = Bar()->GetKey(r, c); k && k->GetFunctionId() == funcId)
+          return dynamic_cast<HParamMultiButton*>(k);
+    return nullptr;
+  }
+  // The bar without its last rows, which lie over the picture.
+  static HRect KeysRect() {
+    HRect r = Bar() ? Bar()->GetBarRect() : HRect();
+    r.bottom -= 10;
+    return r;
+  }
+  // The user interface's layer over the keys.
+  static std::vector<uint32_t> BarPixels() {
+    HFrameDevice* device = GetFrameDeviceRegistry().Get(0);
+    std::vector<uint32_t> out;
+    if (!device || !Bar()) return out;
+    const HRect r = KeysRect();
+    out.resize(size_t(r.Width()) * size_t(r.Height()));
+    device->ReadBlockEx(r.left, r.top, r.Width(), r.Height(), out.data(), r.Width());
+    return out;
+  }
+  static constexpr int32_t kFrequency = 53267, kDepth = 53282;
+  // B imaging's first live keys on the convex probe: frequency, frame
+  // compounding, focus, dynamic range, grey map, steer; then the switches.
+  const std::vector<int32_t> kLiveFirst{kFrequency, 53492, 53265, 53291, 53306, 53268};
+  const std::vector<int32_t> kLiveSecond{53296, 53317, 53319, 53377, 53301, 53303};
+  // The frozen image's first keys: first and end frame, auto play, save cine, map, compare.
+  const std::vector<int32_t> kFrozenFirst{53385, 53386, 53387, 45091, 53469, 53719};
+};
+
+TEST_F(ImageMenuBar, LiveBShowsBImagingsSoftKeysWithTheirValues) {
+  ASSERT_TRUE(Eventually([&] { return Row(0) == kLiveFirst; })) << "the bar holds " << ::testing::PrintToString(Row(0));
+  EXPECT_EQ(Row(1), kLiveSecond);
+  HParamMultiButton* frequency = KeyOf(kFrequency);
+  ASSERT_NE(frequency, nullptr);
+  EXPECT_TRUE(frequency->GetValueText() && *frequency->GetValueText()) << "the frequency key shows no value";
+  std::vector<uint32_t> last;
+  ASSERT_TRUE(Eventually([&] {
+    std::vector<uint32_t> now = BarPixels();
+    const bool same = !now.empty() && now == last;
+    last = std::move(now);
+    return same;
+  }));
+  const HRect r = KeysRect();
+  ExpectGoldenFrame(std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/application/golden/image_menu_b_live.png", last,
+                    r.Width(), r.Height());
+}
+
+TEST_F(ImageMenuBar, FreezeShowsTheFrozenKeysAndUnfreezeThePageLeft) {
+  ASSERT_TRUE(Eventually([&] { return Row(0) == kLiveFirst; }));
+  // The user turns to the next page of live keys.
+  HObject asker;
+  asker.SendMail(SOFTKEY_BAR_ID, SK_MAIL_TURN_PAGE, 2, 0);
+  Pump();
+  const std::vector<int32_t> left = FirstShownRow();
+  ASSERT_NE(left, kLiveFirst) << "the page did not turn";
+  ToggleFreeze();
+  ASSERT_TRUE(Eventually(Frozen));
+  EXPECT_TRUE(Eventually([&] { return FirstShownRow() == kFrozenFirst; })) << "no frozen keys";
+  EXPECT_EQ(KeyOf(kFrequency), nullptr) << "a live key stays while frozen";
+  ToggleFreeze();
+  ASSERT_TRUE(Eventually([] { return !Frozen(); }));
+  EXPECT_TRUE(Eventually([&] { return FirstShownRow() == left; })) << "not the page left";
+  EXPECT_EQ(Row(0), kLiveFirst);
+}
+
+// The depth's soft key steps the depth the B image scans at, and shows it.
+TEST_F(ImageMenuBar, ADepthSoftKeyStepsTheDepth) {
+  ASSERT_TRUE(Eventually([&] { return KeyOf(kDepth) != nullptr; }));
+  HParamMultiButton* depth = KeyOf(kDepth);
+  // From the middle of the range, so that the step meets no end.
+  for (int32_t i = 0; i < 20; ++i) Key(SDLK_COMMA, 4);
+  for (int32_t i = 0; i < 4; ++i) Key(SDLK_PERIOD, 4);
+  const int32_t level = GetFeParaInfo().DisplayH_Level;
+  const std::string shown = depth->GetValueText() ? depth->GetValueText() : "";
+  depth->Press(0);
+  Pump();
+  EXPECT_EQ(GetFeParaInfo().DisplayH_Level, level + 1);
+  EXPECT_TRUE(Eventually([&] { return depth->GetValueText() && shown != depth->GetValueText(); }))
+      << "the key still shows " << shown;
+}
+
+}  // namespace

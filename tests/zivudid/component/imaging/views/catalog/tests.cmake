@@ -1,0 +1,3 @@
+# The imaging function catalogue and its converters: plain data and lookups,
+# in a program of their own beside the views' widget tests.
+hal_test(test_funccatalog DIR zivudid/component/imaging/views/catalog LIBS hal_imgviews LABELS imaging)

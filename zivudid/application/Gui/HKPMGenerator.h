@@ -1,0 +1,32 @@
+#pragma once
+// The soft keys of an image menu kind: the kind's catalogue page and layout
+// state (live or frozen), the probe type of the image concerned, the user's
+// layout of that page and state from the key-plus-menu store, and one key
+// spec per function of the layout, from the page's catalogue item.
+// Variable functions stand for one of several, chosen by the imaging state
+// when the keys are made. Application thread only; keeps no state.
+#include <cstdint>
+#include <vector>
+
+class HMultiButtonPackageSpec;
+
+class HKPMGenerator {
+ public:
+  static HKPMGenerator& GetInstance();
+  virtual ~HKPMGenerator() = default;
+  // The page (-1 for none) and, for a kind with a page, the layout state
+  // (1 live, 2 frozen); the state is left as it was otherwise.
+  void MapMenuKind(int32_t menuKind, int32_t& page, int32_t& freezeBit) const;
+  // 1, 2 or 4 for probe types 0, 1 and 2 of the page's image; 0 otherwise.
+  int32_t GetProbeTypeBits(int32_t page) const;
+  // The soft-key functions the store keeps for the page, probe type and
+  // state; empty where it keeps none.
+  std::vector<int32_t> LoadSoftKeys(int32_t page, int32_t probeTypeBits, int32_t freezeBit) const;
+  // At most one key spec for the function on the page.
+  void AddSoftKey(int32_t funcId, int32_t page, HMultiButtonPackageSpec* package) const;
+  // The function a variable function stands for now; the empty key for
+  // none, -1 for an id that is not variable.
+  int32_t ResolveFuncId(int32_t funcId) const;
+  // The whole sequence for a menu kind; answers the layout state used.
+  int32_t Fill(int32_t menuKind, HMultiButtonPackageSpec* package) const;
+};

@@ -1,0 +1,168 @@
+#include "zivudid/component/imaging/views/HFuncCatalogConverters.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "zivudid/framework/commontool/HTranslate.h"
+
+namespace {
+
+char* Printed(const char* format, auto... values) {
+  const int n = std::snprintf(nullptr, 0, format, values...);
+  char* out = new char[static_cast<size_t>(n > 0 ? n : 0) + 1]();
+  if (n > 0) std::snprintf(out, static_cast<size_t>(n) + 1, format, values...);
+  return out;
+}
+
+char* Copied(const char* text) { return Printed("%s", text ? text : ""); }
+
+int32_t Clamped(intptr_t value, int32_t last) {
+  return value < 0 ? 0 : value > last ? last : static_cast<int32_t>(value);
+}
+
+}  // namespace
+
+char* H3DRotagingRangeToString::Convert(intptr_t value) const {
+  const float f = static_cast<float>(static_cast<int32_t>(value)) / 1000.0f;
+  return Printed("%d", static_cast<int32_t>(f > 0 ? f + 0.5f : f - 0.5f));
+}
+
+char* HAngleSpeedToString::Convert(intptr_t value) const {
+  static constexpr int32_t kSpeeds[] = {1, 2, 3, 5, 7, 10, 15};
+  return Printed("%d%s", kSpeeds[Clamped(value, 6)], kAngleUnitSign);
+}
+
+char* HCineSpeedToStr::Convert(intptr_t value) const {
+  static constexpr const char* kSpeeds[] = {" X 0", " X 1/4", " X 1/2", " X 1", " X 2", " X 3"};
+  return Copied(kSpeeds[Clamped(value, 5)]);
+}
+
+char* HMDBLayoutToStr::Convert(intptr_t value) const {
+  static constexpr const char* kLayouts[] = {"L/R", "V 1:1", "V 1:2", "Full Screen"};
+  return Copied(value >= 0 && value < 4 ? Translate(kLayouts[value]) : "");
+}
+
+char* HPosLevelToPerStr::Convert(intptr_t value) const {
+  return Printed("%d %%", static_cast<int32_t>(static_cast<double>(static_cast<int32_t>(value)) * 100.0 / 20.0));
+}
+
+char* HPseudoParamToStr::Convert(intptr_t) const { return Copied(""); }
+
+char* HSampleGateSizeMToCmFloatStr::Convert(intptr_t value) const {
+  const auto* cm = reinterpret_cast<const float*>(value);
+  return Printed("%.1fmm", static_cast<double>(cm ? *cm * 10.0f : 0.0f));
+}
+
+char* HIntUnitToStr::Convert(intptr_t value) const {
+  return Printed("%d%s", static_cast<int32_t>(value), m_unit ? m_unit : "");
+}
+
+char* HScaledPercentToStr::Convert(intptr_t value) const {
+  return Printed("%d%%", static_cast<int32_t>(value) * m_scale + m_offset);
+}
+
+char* HOffOrIntToStr::Convert(intptr_t value) const {
+  if (value == 0) return Copied(Translate("Off"));
+  if (value == 1 && m_oneText) return Copied(Translate(m_oneText));
+  return Printed("%d", static_cast<int32_t>(value));
+}
+
+namespace {
+
+// Text tables of the list converters.
+constexpr const char* kViewDirections[] = {"L2R", "R2L", "D2U", "U2D", "B2F", "F2B"};
+constexpr const char* kLevels[] = {"L", "M#01", "H", "UH"};
+constexpr const char* kWidthLevels[] = {"N", "M2", "M1", "W"};
+constexpr const char* kRenderModes[] = {"Surface", "Min", "Max", "X Ray", "Surface"};
+constexpr const char* kCutRanges[] = {"Entire", "Partialness", "Off"};
+constexpr const char* kTraceAreas[] = {"", "Above", "Below", "All"};
+constexpr const char* kVolumeViews[] = {"3D", "A", "B", "C"};
+constexpr const char* kAllCurrent[] = {"All", "Cur."};
+constexpr const char* kEraseShapes[] = {"Inside Contour Ab.", "Outside Contour Ab.", "Inside Rect Ab.",
+                                        "Outside Rect Ab.",   "Big Rubber Ab.",      "Small Rubber Ab.",
+                                        "Inside Polygon Ab.", "Outside Polygon Ab."};
+constexpr const char* kVolumeModes[] = {"Static 3D", "4D", "Freehand 3D"};
+constexpr const char* kVolumeFormats[] = {"Volume Render Display Format Single", "Volume Render Display Format Dual",
+                                          "Volume Render Display Format Quad"};
+constexpr const char* kVolumeQualities[] = {"Volume Quality Low2", "Volume Quality Low1", "Volume Quality Mid",
+                                            "Volume Quality High1", "Volume Quality High2"};
+constexpr const char* kTissues[] = {"General", "Muscle", "Fat", "Fluid"};
+
+template <size_t N>
+std::unique_ptr<HParamToStr> List(const char* const (&texts)[N], int32_t first = 0) {
+  return std::make_unique<HStrArrayToStr>(static_cast<int32_t>(N), texts, first);
+}
+std::unique_ptr<HParamToStr> Bool(const char* on, const char* off) { return std::make_unique<HBoolToStr>(on, off); }
+// Values whose text needs the image they belong to show the number until
+// the image answers for them.
+std::unique_ptr<HParamToStr> Number() { return std::make_unique<HIntToStr>(); }
+std::unique_ptr<HParamToStr> Empty() { return std::make_unique<HPseudoParamToStr>(); }
+std::unique_ptr<HParamToStr> Percent(int32_t scale, int32_t offset) {
+  return std::make_unique<HScaledPercentToStr>(scale, offset);
+}
+
+struct Catalogue {
+  std::unique_ptr<HParamToStr> texts[kCatalogTextCount];
+  Catalogue() {
+    auto& t = texts;
+    t[kIntText] = Number();
+    t[kIntText2] = Number();
+    t[kOnOffText] = Bool("On", "Off");
+    t[kRightLeftText] = Bool("Right", "Left");
+    t[kRightLeftText2] = Bool("Right", "Left");
+    t[kDownUpText] = Bool("Down#01", "Up");
+    t[kFlipAxisText] = Bool("Up/Down", "Left/Right");
+    t[kRotationWayText] = Bool("Dual Way Rotation", "Single Way Rotation");
+    t[kScanShapeText] = Bool("Fan", "Linear_Scan");
+    t[kViewDirectionText] = List(kViewDirections);
+    static constexpr const char* kThreeLevels[] = {"L", "M#01", "H"};
+    t[kLevelText1] = List(kThreeLevels, 1);
+    t[kLevelText4] = List(kLevels);
+    t[kLevelText4b] = List(kLevels);
+    t[kWidthLevelText] = List(kWidthLevels);
+    t[kRenderModeText] = List(kRenderModes);
+    t[kCutRangeText] = List(kCutRanges);
+    t[kTraceAreaText] = List(kTraceAreas);
+    t[kVolumeViewText] = List(kVolumeViews);
+    t[kAllCurrentText] = List(kAllCurrent);
+    t[kEraseShapeText] = List(kEraseShapes);
+    t[kVolumeModeText] = List(kVolumeModes);
+    t[kVolumeFormatText] = List(kVolumeFormats);
+    t[kVolumeQualityText] = List(kVolumeQualities);
+    t[kAngleText] = std::make_unique<HIntUnitToStr>(kAngleUnitSign);
+    t[kMillimetreText] = std::make_unique<HIntUnitToStr>("mm");
+    for (HCatalogText n : {kFreqText0, kFreqText1, kFreqText2, kFreqText4, kFreqText5, kScaleText2, kScaleText4,
+                           kScaleText5, kScaleText2Abs, kBaselineText2, kBaselineText4, kBaselineText5, kSteerText,
+                           kColorMapText, kPunctureLineText, kVolumePackageText})
+      t[n] = Number();
+    t[kPercentText] = std::make_unique<HPercentToStr>();
+    t[kAcousticPowerText] = Percent(6, 10);
+    t[kPriorityText] = Percent(10, 0);
+    t[kColorFocusScaleText] = Percent(10, 0);
+    t[kAudioVolumeText] = Percent(1, 0);
+    t[kZeroOffText] = std::make_unique<HOffOrIntToStr>(nullptr);
+    t[kPseudoColorText] = std::make_unique<HOffOrIntToStr>(nullptr);
+    t[kFrameCompText] = std::make_unique<HOffOrIntToStr>("On");
+    t[kTeqAdjustText] = Empty();
+    t[kNullText] = Empty();
+    t[kEmptyText] = Empty();
+    t[kCineSpeedText] = std::make_unique<HCineSpeedToStr>();
+    t[kMBLayoutText] = std::make_unique<HMDBLayoutToStr>();
+    t[kPositionLevelText] = std::make_unique<HPosLevelToPerStr>();
+    t[kGateSizeText] = std::make_unique<HSampleGateSizeMToCmFloatStr>();
+    t[kRotationRangeText] = std::make_unique<H3DRotagingRangeToString>();
+    t[kAngleSpeedText] = std::make_unique<HAngleSpeedToString>();
+    t[kVoiAdjustText] = Bool("Adjust VOI", "Accept VOI");
+    t[kTissueText] = List(kTissues);
+  }
+};
+
+}  // namespace
+
+const HParamToStr* CatalogText(HCatalogText which) {
+  static const Catalogue catalogue;
+  if (which <= kNoText || which >= kCatalogTextCount) return nullptr;
+  return catalogue.texts[which].get();
+}

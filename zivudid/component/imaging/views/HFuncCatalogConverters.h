@@ -1,0 +1,160 @@
+#pragma once
+// The value-to-text converters of the imaging screen's menus, soft keys and
+// touch keys, and the shared converter objects the function catalogue points
+// its items at. The objects live from first use to process exit and are
+// shared: none holds state that changes after construction.
+#include <cstdint>
+
+#include "zivudid/framework/arch/HParamToStr.h"
+
+// value / 1000 rounded half away from zero.
+class H3DRotagingRangeToString : public HParamToStr {
+ public:
+  bool SecondOption() const override { return false; }
+  char* Convert(intptr_t value) const override;
+};
+
+// An entry of the rotation speed table with the angle sign; indices outside
+// the table take its nearest end.
+class HAngleSpeedToString : public HParamToStr {
+ public:
+  bool SecondOption() const override { return false; }
+  char* Convert(intptr_t value) const override;
+};
+
+// The cine speed factors " X 0" to " X 3"; indices outside take the nearest.
+class HCineSpeedToStr : public HParamToStr {
+ public:
+  char* Convert(intptr_t value) const override;
+};
+
+// The four layouts of M, PW or CW beside B; another value shows nothing.
+class HMDBLayoutToStr : public HParamToStr {
+ public:
+  char* Convert(intptr_t value) const override;
+};
+
+// A position level of twenty steps as a percentage ("25 %").
+class HPosLevelToPerStr : public HParamToStr {
+ public:
+  char* Convert(intptr_t value) const override;
+};
+
+// Always the empty text: keys that show only their caption.
+class HPseudoParamToStr : public HParamToStr {
+ public:
+  char* Convert(intptr_t value) const override;
+};
+
+// A sample-gate size in centimetres (the value points to a float) as
+// millimetres with one decimal ("2.5mm").
+class HSampleGateSizeMToCmFloatStr : public HParamToStr {
+ public:
+  bool SecondOption() const override { return false; }
+  char* Convert(intptr_t value) const override;
+};
+
+// The value in decimal followed directly by a unit text (kept by address).
+class HIntUnitToStr : public HParamToStr {
+ public:
+  explicit HIntUnitToStr(const char* unit) : m_unit(unit) {}
+  char* Convert(intptr_t value) const override;
+
+ private:
+  const char* m_unit;
+};
+
+// value * scale + offset followed by "%": the acoustic power (6, 10), the
+// colour priority and focus scale (10, 0) and the Zivudid volume (1, 0).
+class HScaledPercentToStr : public HParamToStr {
+ public:
+  HScaledPercentToStr(int32_t scale, int32_t offset) : m_scale(scale), m_offset(offset) {}
+  char* Convert(intptr_t value) const override;
+
+ private:
+  int32_t m_scale;
+  int32_t m_offset;
+};
+
+// The translated "Off" for 0, "On" for 1 when the value has an on text,
+// else the value in decimal.
+class HOffOrIntToStr : public HParamToStr {
+ public:
+  explicit HOffOrIntToStr(const char* oneText) : m_oneText(oneText) {}
+  char* Convert(intptr_t value) const override;
+
+ private:
+  const char* m_oneText;
+};
+
+// The one-character angle unit sign of the system's fonts.
+constexpr char kAngleUnitSign[] = "\x0C";
+
+// The catalogue's converter objects.
+enum HCatalogText : int8_t {
+  kNoText = -1,
+  kIntText,
+  kIntText2,
+  kOnOffText,
+  kRightLeftText,
+  kRightLeftText2,
+  kDownUpText,
+  kFlipAxisText,
+  kRotationWayText,
+  kScanShapeText,
+  kViewDirectionText,
+  kLevelText1,
+  kLevelText4,
+  kLevelText4b,
+  kWidthLevelText,
+  kRenderModeText,
+  kCutRangeText,
+  kTraceAreaText,
+  kVolumeViewText,
+  kAllCurrentText,
+  kEraseShapeText,
+  kVolumeModeText,
+  kVolumeFormatText,
+  kVolumeQualityText,
+  kAngleText,
+  kMillimetreText,
+  kFreqText0,
+  kFreqText1,
+  kFreqText2,
+  kFreqText4,
+  kFreqText5,
+  kScaleText2,
+  kScaleText4,
+  kScaleText5,
+  kScaleText2Abs,
+  kBaselineText2,
+  kBaselineText4,
+  kBaselineText5,
+  kPercentText,
+  kAcousticPowerText,
+  kPriorityText,
+  kAudioVolumeText,
+  kZeroOffText,
+  kFrameCompText,
+  kTeqAdjustText,
+  kColorFocusScaleText,
+  kSteerText,
+  kColorMapText,
+  kPseudoColorText,
+  kPunctureLineText,
+  kNullText,
+  kEmptyText,
+  kCineSpeedText,
+  kMBLayoutText,
+  kPositionLevelText,
+  kGateSizeText,
+  kRotationRangeText,
+  kAngleSpeedText,
+  kVoiAdjustText,
+  kVolumePackageText,
+  kTissueText,
+  kCatalogTextCount
+};
+
+// The shared object of a name; none for kNoText.
+const HParamToStr* CatalogText(HCatalogText which);
