@@ -87,6 +87,9 @@ struct SimulatedProbeKnown {
   ~SimulatedProbeKnown() { HPodProbeDirectory::GetInstance().UseStore(); }
 };
 
+// The window's Ctrl modifier bit, as AppFixture::Key takes its modifiers.
+inline constexpr uint8_t kCtrl = 4;
+
 // The presenter the programs on the shipped drive C present their frames to.
 inline HHeadlessPresenter& ShippedDrivePresenter() {
   static HHeadlessPresenter presenter;

@@ -35,7 +35,6 @@ namespace patient_backup_test {
 
 namespace fs = std::filesystem;
 constexpr const char* kOwnFolder = "D:\\T7\\PATIENTDATA";
-constexpr uint8_t kCtrl = 4;
 // The worker runs at the lowest priority: on a loaded machine (and under
 // the sanitizers) a copy may wait long for its turn. A safety net only.
 constexpr int32_t kCopyLimit = 180;

@@ -57,7 +57,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-constexpr uint8_t kCtrl = 4;
 constexpr const char* kPatientData = "D:\\T7\\PATIENTDATA";
 
 class PatientRoad : public AppFixture {

@@ -34,7 +34,6 @@
 
 namespace {
 
-constexpr uint8_t kCtrl = 4;
 constexpr int32_t kDogObPackage = 10;
 constexpr int32_t kDistanceOp = 100010, kDistItem = 100005;  // B.MOPID.GEN.Distance
 constexpr int32_t kDogHdOp = 108966, kDogHdItem = 108947;    // MOPID.DOG.OB.Dog.HD

@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr uint8_t kCtrl = 4;
 
 struct ScaleCase {
   const char* name;

@@ -58,7 +58,6 @@ namespace {
 
 constexpr int32_t kValues = 70;  // enough for more than one sheet
 constexpr int32_t kPrintViewDialogId = 1415;
-constexpr uint8_t kCtrl = 4;  // the window's modifier bit
 constexpr uint16_t kObExamMode = 4;
 
 // Steps inside the report's modal loop (and the preview's).

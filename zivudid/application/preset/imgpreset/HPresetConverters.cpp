@@ -35,12 +35,6 @@ char* HBFrameCompToStr::Convert(intptr_t value) const {
   return HIntToStr::Convert(value);
 }
 
-char* HScaledPercentToStr::Convert(intptr_t value) const {
-  char* out = new char[16]();
-  std::snprintf(out, 16, "%d%%", m_scale * static_cast<int32_t>(value) + m_offset);
-  return out;
-}
-
 char* HPresetTextListToStr::Convert(intptr_t value) const {
   const int64_t at = static_cast<int64_t>(value) - m_first;
   if (at < 0 || at >= m_count) return CopyOut("", 1);

@@ -4,6 +4,7 @@
 // are new[] and freed by the caller with delete[].
 #include <cstdint>
 
+#include "zivudid/component/imaging/views/HFuncCatalogConverters.h"
 #include "zivudid/framework/arch/HParamToStr.h"
 
 // "%.1f"; values above 100000 or below 0 show as 0.0.
@@ -27,16 +28,6 @@ class HBFrameCompToStr : public HIntToStr {
   char* Convert(intptr_t value) const override;
 };
 
-// "%d%%" of scale x value + offset.
-class HScaledPercentToStr : public HParamToStr {
- public:
-  HScaledPercentToStr(int32_t scale, int32_t offset) : m_scale(scale), m_offset(offset) {}
-  char* Convert(intptr_t value) const override;
-
- private:
-  int32_t m_scale;
-  int32_t m_offset;
-};
 
 // The translated text at value - first of a table (kept by address); an
 // empty text outside it.
