@@ -28,7 +28,6 @@ class HBFrameCompToStr : public HIntToStr {
   char* Convert(intptr_t value) const override;
 };
 
-
 // The translated text at value - first of a table (kept by address); an
 // empty text outside it.
 class HPresetTextListToStr : public HParamToStr {
