@@ -8,8 +8,12 @@ hal_test(test_application DIR zivudid/application LIBS hal_application SHARDS ${
 # simulated volume probe sweeps on the wall clock: beside a loaded machine's
 # other runs its sections came out otherwise than alone, so that case runs
 # on its own. The saved cine's road to DICOM storage got no send task after
-# some other cases of its shard (alone it does; the cause is not found yet).
-set(hal_serial_app_cases "VolumeRenderDisplay.*:DicomRoad.ASavedCineReachesDicomStorageAsTheProgramShowsIt")
+# some other cases of its shard (alone it does; the cause is not found yet),
+# and the cine's clip sent to the USB folder, which replays the cine the same
+# way, cannot be written after an earlier program of its process saved into
+# every group: both run here.
+set(hal_serial_app_cases
+    "VolumeRenderDisplay.*:DicomRoad.ASavedCineReachesDicomStorageAsTheProgramShowsIt:SendTo.ASavedCineGoesToTheUsbFolderAsAnAviClip")
 # The disc in the recorder leaves E: a recorder for the rest of its process
 # (the drive table outlives the program and the letter is not given back),
 # so that a USB folder mounted after it in the same shard took F: and the
