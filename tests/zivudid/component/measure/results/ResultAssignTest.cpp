@@ -518,7 +518,15 @@ TEST_F(ResultAssignTest, ACalculationsStepsMoveToTheOtherCalculationsSteps) {
   EXPECT_EQ(window->Groups()[0].word1, kEllipseRatio);
   std::vector<std::string> keys;
   for (const HMeasResultItem& item : window->Groups()[0].items) keys.push_back(*item.key);
-  EXPECT_EQ(keys, (std::vector<std::string>{MakeResultKey(100456, kEllipseAreas[0]), MakeResultKey(100459, kEllipseAreas[1])}));
+  // The ratio is computed again from the moved areas, A1 over A2.
+  constexpr int32_t kEllipseRatioItem = 100358;
+  EXPECT_EQ(keys, (std::vector<std::string>{MakeResultKey(100456, kEllipseAreas[0]), MakeResultKey(100459, kEllipseAreas[1]),
+                                            MakeResultKey(kEllipseRatio, kEllipseRatioItem)}));
+  if (window->Groups()[0].items.size() == 3) {
+    float ratio = 0;
+    window->Groups()[0].items[2].value->GetFloat(&ratio);
+    EXPECT_FLOAT_EQ(ratio, 3.0f / 4.0f);
+  }
 }
 
 // The locator's own controller writes nothing when it goes.

@@ -267,6 +267,39 @@ TEST_F(Runtime, AFormulasVariablesAreTheMeasuredItemsLabels) {
   EXPECT_FLOAT_EQ(EvaluateMeasFormula("6*HD+3*BD", {{kDogHd, 15, 2.0f, true}, {kDogBd, 15, 1.0f, true}}), 15.0f);
 }
 
+// The general package's volumes and ratios compute from what their own steps
+// measure: each step's item carries a label of its own, so the second area
+// of a ratio does not stand in for the first.
+TEST_F(Runtime, TheBuiltInVolumesAndRatiosComputeFromTheirOwnSteps) {
+  const HMeasDefManagerEx& defs = HMeasDefManagerEx::Instance();
+  const struct {
+    int32_t calcOp;
+    float expected;  // the steps' items measured 2, 3, 4, ... in their order
+  } cases[] = {
+      {100479, 0.5235988f * 3 * 4 * 4},  // volume from an ellipse: depth 2, axes 3 and 4, area 5
+      {100483, 3.0f / 5},  // two traced areas, each after its depth
+      {100484, 3.0f / 5},
+      {100485, 3.0f / 5},
+      {100487, 3.0f / 5},
+      {100489, 3.0f / 5},  // two distances
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.calcOp);
+    const auto* op = dynamic_cast<const HCalcOpDef*>(defs.FindDef(c.calcOp));
+    ASSERT_NE(op, nullptr);
+    std::vector<HMeasControllerResult> measured;
+    for (int32_t sub : op->SubOpIds()) {
+      const auto* step = dynamic_cast<const HMeasOpDef*>(defs.FindDef(sub));
+      ASSERT_NE(step, nullptr);
+      for (int32_t e = 0; e < step->GetEntryCount(); ++e)
+        measured.push_back({step->GetEntry(e)->itemId, 15, 2.0f + static_cast<float>(measured.size()), true});
+    }
+    const auto* item = dynamic_cast<const HCalcItemDefEx*>(defs.FindItemDef(op->GetItemId()));
+    ASSERT_NE(item, nullptr);
+    EXPECT_FLOAT_EQ(EvaluateMeasFormula(item->GetFormulaText(), measured), c.expected) << item->GetFormulaText();
+  }
+}
+
 // The tool of an operation of several tools, kept per study: the default
 // is the operation's preferred tool, a choice stays for its study alone, a
 // forgotten one gives the default again, and a preset load clears them all.
