@@ -278,8 +278,9 @@ void HImg::SaveParaToPreset() {
   const uint32_t exam = static_cast<uint32_t>(SendMail(EXAM_LIBRARY_ID, MAIL_EXAM_CURRENT, 0, 0));
   const uint16_t low = static_cast<uint16_t>(exam & 0xFFFF);
   const uint16_t high = static_cast<uint16_t>(exam >> 16);
-  // The manager hands over a byte block (new[]) made for this request.
-  auto* preset = reinterpret_cast<uint8_t*>(SendMail(EXAM_MODE_MANAGER_ID, MAIL_GET_PRESET, high, static_cast<intptr_t>(exam)));
+  // The manager hands over a byte block (new[]) made for this request: the
+  // record of the exam mode (low word) for the probe (high word).
+  auto* preset = reinterpret_cast<uint8_t*>(SendMail(EXAM_MODE_MANAGER_ID, MAIL_GET_PRESET, low, static_cast<intptr_t>(high)));
   if (!preset) return;
   std::memcpy(preset, &low, sizeof low);
   std::memcpy(preset + sizeof low, &high, sizeof high);

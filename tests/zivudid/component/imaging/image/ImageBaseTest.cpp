@@ -3,6 +3,7 @@
 // save that one user request sends to every image.
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/FakeClock.h"
@@ -185,15 +186,21 @@ class PresetPeers : public HObject {
     if (r.mailId == COMMON_DLG_MAIL_CONFIRM) {
       ++questions;
       r.result = confirm ? DLG_RESULT_OK : 0;
+    } else if (r.mailId == 24071) {
+      r.result = static_cast<intptr_t>(static_cast<uint32_t>(kProbe) << 16 | kExamMode);
     } else if (r.mailId == 31139) {
+      fetched.push_back({r.param, r.data});
       r.result = reinterpret_cast<intptr_t>(new uint8_t[64]());
     } else if (r.mailId == 31140) {
       ++stored;
     }
   }
+  // The exam library's current choice: the exam mode below, the probe above.
+  static constexpr uint16_t kExamMode = 12, kProbe = 37;
   bool confirm = true;
   int32_t questions = 0;
   int32_t stored = 0;
+  std::vector<std::pair<intptr_t, intptr_t>> fetched;
 };
 
 class Peer : public HObject {
@@ -211,6 +218,7 @@ TEST_F(ImageBase, OneSaveRequestAsksOnceAndItsAnswerHoldsForEveryImage) {
   PresetPeers peers;
   Peer dialogs(COMMON_DLG_MANAGER_ID, peers);
   Peer manager(258, peers);
+  Peer library(273, peers);
   HBCImg a(nullptr, 3737);
   HBCImg b(nullptr, 3738);
   HObject user;
@@ -226,6 +234,13 @@ TEST_F(ImageBase, OneSaveRequestAsksOnceAndItsAnswerHoldsForEveryImage) {
     user.PublishMail(115, 0, 0);
     EXPECT_EQ(peers.questions, 1) << c.confirm;
     EXPECT_EQ(peers.stored, c.stored) << c.confirm;
+  }
+  // Each image asks for the record of the current exam mode and probe, not
+  // one of a probe whose id is the exam mode's.
+  ASSERT_EQ(peers.fetched.size(), 2u);
+  for (const auto& [param, data] : peers.fetched) {
+    EXPECT_EQ(param, PresetPeers::kExamMode);
+    EXPECT_EQ(data, PresetPeers::kProbe);
   }
   HOperationSystem::InstallMonotonicClock(nullptr);
 }
