@@ -5,12 +5,14 @@
 
 #include "zivudid/application/preset/application/meas/HAddNewObFormulaDlg.h"
 #include "zivudid/application/preset/application/meas/HEditObFormulaDlg.h"
+#include "zivudid/application/preset/application/meas/HObFormulaFile.h"
 #include "zivudid/component/measure/model/HGACalculator.h"
 #include "zivudid/component/measure/presets/HMeasPresetStores.h"
 #include "zivudid/component/measure/presets/obtable/HObFormulaNameCheckers.h"
 #include "zivudid/component/measure/presets/obtable/HObTableCells.h"
 #include "zivudid/component/measure/presets/obtable/HObTableExport.h"
 #include "zivudid/component/measure/presets/obtable/HObTableVerifiers.h"
+#include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HComboBox.h"
@@ -350,12 +352,14 @@ bool HObFormulaConfigPage::AcceptTable() {
   if (!m_editing) m_editing = GetCustomObTableList().Create(item, kNoObAuthorId, "");
   if (!RunVerifierChain(Chain(m_editing))) return false;
   if (m_editing->tableId == kNoObAuthorId) {
-    // The calculator's first free user id; the first of all without one.
-    HObject sender;
-    const intptr_t id = sender.SendMail(kGACalculatorId, GA_MAIL_FREE_TABLE_ID, 0, item);
-    m_editing->tableId = id >= kFirstUserObTableId && id < kFirstUserObTableId + kUserObTableIds
-                             ? static_cast<int32_t>(id)
-                             : kFirstUserObTableId;
+    // Without a free id the table is not taken: another id would stand for
+    // a table that exists already.
+    const int32_t id = AllocObAuthorId(item);
+    if (id < 0) {
+      ShowWarningBox(Translate(kObNoAuthorIdLeft));
+      return false;
+    }
+    m_editing->tableId = id;
   }
   BuildTable(*m_editing);
   data->AddCustomTable(m_editing);

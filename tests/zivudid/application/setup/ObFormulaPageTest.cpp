@@ -13,6 +13,8 @@
 #include "zivudid/application/preset/application/meas/HAddNewObFormulaDlg.h"
 #include "zivudid/application/preset/application/meas/HEditObFormulaDlg.h"
 #include "zivudid/application/preset/application/meas/HObFormulaFile.h"
+#include "zivudid/component/measure/model/HGACalculator.h"
+#include "zivudid/component/measure/presets/obtable/HObTableCells.h"
 #include "zivudid/framework/widgets/HCheckBox.h"
 #include "zivudid/application/setup/HObFormulaConfigPage.h"
 #include "zivudid/application/setup/HSessionManager.h"
@@ -329,6 +331,32 @@ TEST_F(ObFormulaPage, AnImportedTableFillsTheEditorAndIsStored) {
   EXPECT_FLOAT_EQ(t.gaRows[1].value, 30.f);
   EXPECT_EQ(t.gaRows[0].gaDays, 84);
   EXPECT_EQ(t.gaRows[1].gaDays, 98);
+}
+
+TEST_F(ObFormulaPage, WithoutAFreeTableIdOkRefusesWithAMessageAndStagesNothing) {
+  const size_t storedBefore = StoredTables().size();
+  // Every user id taken.
+  for (int32_t id = kFirstUserObTableId; id < kFirstUserObTableId + kUserObTableIds; ++id)
+    Mail(kGACalculatorId, GA_MAIL_MARK_TABLE_ID, static_cast<uint16_t>(id), 30000);
+  Script({
+      [&] { ClickRect(Pane()->GetUI().pageCtrl->GetEntry(2)->GetTab()->GetRect()); },
+      [&] {
+        Page()->GetNameField()->SetText("Full");
+        HListView* list = Page()->GetList();
+        dynamic_cast<HOBTableListCell*>(list->GetCell(1, 0))->SetValueInUnit(3002, 25);
+        dynamic_cast<HOBTableListCell*>(list->GetCell(3, 0))->SetValue(87);
+        ClickRect(Page()->GetOkButton()->GetRect());
+      },
+      [&] {
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{kObNoAuthorIdLeft});
+        EXPECT_FALSE(Pane()->HasUnsavedChanges());
+        ClickRect(Pane()->GetUI().applyButton->GetRect());
+      },
+      [&] { Mail(SETUP_TREE_DIALOG_ID, MAIL_END_SETUP, 0, 0); },
+  });
+  Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
+  EXPECT_TRUE(ScriptDone());
+  EXPECT_EQ(StoredTables().size(), storedBefore);
 }
 
 TEST(ObFormulaPageExport, NamesBecomePlainFileNames) {

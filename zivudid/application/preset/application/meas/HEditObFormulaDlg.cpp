@@ -394,10 +394,10 @@ int32_t HObFormulaEditDlg::AssignAuthorId(int32_t itemId, const char* name) {
   HNewAddedFormulaNameChecker checker;
   if (checker.IsRepeated(itemId, m_layout.newNameCalculatorMail, m_layout.pageMail, kObNewAuthorId, name, nullptr))
     return -1;
-  const intptr_t id = SendMail(kGACalculatorId, GA_MAIL_FREE_TABLE_ID, 0, itemId);
-  if (!IsCustomObTableId(static_cast<int32_t>(id)) || id == kObNewAuthorId) return -1;
-  SendMail(kGACalculatorId, GA_MAIL_MARK_TABLE_ID, static_cast<uint16_t>(id), itemId);
-  return static_cast<int32_t>(id);
+  const int32_t id = AllocObAuthorId(itemId);
+  // No id left is no repeated name: it has its own message, shown here.
+  if (id < 0) ShowWarningBox(Translate(kObNoAuthorIdLeft));
+  return id < 0 ? kNoIdLeft : id;
 }
 
 bool HObFormulaEditDlg::StoreRecord() {
@@ -412,6 +412,7 @@ bool HObFormulaEditDlg::StoreRecord() {
     if (!m_growth) m_author->SetFocus();
     return false;
   };
+  if (id == kNoIdLeft) return false;
   if (id < 0) return repeated();
   if (!m_record->isNew) {
     HEditFormulaNameChecker checker;

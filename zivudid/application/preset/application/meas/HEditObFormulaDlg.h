@@ -56,7 +56,10 @@ class HObFormulaEditDlg : public HBaseDialog {
   void InsertKeyText(int32_t senderId);
   void InsertVariable();
   void BuildVariableTable(std::vector<ParamListItem>& table) const;
+  // -1 for a repeated name, kNoIdLeft (after its message) when the
+  // calculator has no id left.
   int32_t AssignAuthorId(int32_t itemId, const char* name);
+  static constexpr int32_t kNoIdLeft = -2;
 
   bool IsGrowth() const { return m_growth; }
   HEditText* GetFormulaEdit(int32_t row) const { return m_formula[row]; }

@@ -9,6 +9,8 @@
 #include <locale.h>
 #include <map>
 
+#include "src/kernel/HObject.h"
+#include "zivudid/component/measure/model/HGACalculator.h"
 #include "zivudid/component/measure/model/HMeasPoolDefEx.h"
 #include "zivudid/component/measure/model/HObMeasStudyDef.h"
 #include "zivudid/component/measure/presets/obtable/HObEditorData.h"
@@ -199,6 +201,14 @@ bool Interchangeable(int32_t a, int32_t b) {
   return (a == kObInterchangeItemA && b == kObInterchangeItemB) || (a == kObInterchangeItemB && b == kObInterchangeItemA);
 }
 }  // namespace
+
+int32_t AllocObAuthorId(int32_t itemId) {
+  HObject asker;
+  const intptr_t id = asker.SendMail(kGACalculatorId, GA_MAIL_FREE_TABLE_ID, 0, itemId);
+  if (id < kFirstUserObTableId || id >= kFirstUserObTableId + kUserObTableIds) return -1;
+  asker.SendMail(kGACalculatorId, GA_MAIL_MARK_TABLE_ID, static_cast<uint16_t>(id), itemId);
+  return static_cast<int32_t>(id);
+}
 
 std::string ObVariableDisplayName(int32_t itemId) {
   if (itemId == kObGaItemId) return "GA";

@@ -29,6 +29,11 @@ constexpr const char* kObTableFileError = "Error custom table file!";
 constexpr const char* kObFormulaFileError = "Error custom formula file!";
 constexpr const char* kObTableNotMatched = "Failed! Table not Matched!";
 constexpr const char* kObFormulaNotMatched = "Failed! Formula not Matched!";
+constexpr const char* kObNoAuthorIdLeft = "No custom table or formula id is left!";
+
+// A user author id the GA calculator still has for the item, marked used;
+// -1 when none is left (the caller refuses with kObNoAuthorIdLeft).
+int32_t AllocObAuthorId(int32_t itemId);
 
 // The name of an item as a formula writes it: the definition's name with
 // blanks and the signs . - + * / as '_', "GA" for the GA item; empty for an

@@ -40,7 +40,7 @@ class Calculator : public HObject {
   Calculator() : HObject(nullptr, kGACalculatorId) {}
   void OnMail(HMessage& r) override {
     mails.push_back(r.mailId);
-    if (r.mailId == GA_MAIL_FREE_TABLE_ID) r.result = 80;
+    if (r.mailId == GA_MAIL_FREE_TABLE_ID) r.result = freeId;
     if (r.mailId == GA_MAIL_LIST_GA_TABLES && withBuiltIn) {
       auto* l = reinterpret_cast<HObTableList*>(r.data);
       l->count = 1;
@@ -58,6 +58,7 @@ class Calculator : public HObject {
     }
   }
   bool withBuiltIn = false;
+  intptr_t freeId = 80;
   std::vector<int32_t> mails;
 };
 
@@ -244,6 +245,30 @@ TEST_F(ObDialogs, StoringTakesANewAuthorIdAndRefusesWhatDoesNotFit) {
   EXPECT_EQ(r.expressions[1].variableCount, 0);
   // The id was asked for and registered for the item.
   EXPECT_NE(std::find(calculator.mails.begin(), calculator.mails.end(), GA_MAIL_MARK_TABLE_ID), calculator.mails.end());
+}
+
+TEST_F(ObDialogs, WithoutAFreeAuthorIdNothingIsStored) {
+  // The calculator's answer, and the id taken (marked used) or refused.
+  const struct {
+    intptr_t answer;
+    int32_t id;
+  } cases[] = {{-1, -1}, {71, -1}, {72, 72}, {10071, 10071}, {10072, -1}, {kObNewAuthorId, -1}};
+  for (const auto& c : cases) {
+    calculator.freeId = c.answer;
+    calculator.mails.clear();
+    EXPECT_EQ(AllocObAuthorId(kItem), c.id) << c.answer;
+    EXPECT_EQ(calculator.mails.back() == GA_MAIL_MARK_TABLE_ID, c.id >= 0) << c.answer;
+  }
+  calculator.freeId = -1;
+  HCustomObFormulaInfo r = Record(false);
+  HEditObFormulaDlg dlg(nullptr, -1, 324, 114, 630, 450, &r);
+  dlg.GetAuthorEdit()->SetText("Mine");
+  dlg.GetSdTypeBox()->SetCurSel(0);
+  dlg.GetFormulaEdit(0)->SetText((item + "*2").c_str());
+  EXPECT_FALSE(dlg.StoreRecord());
+  EXPECT_EQ(Boxes(), std::vector<std::string>{kObNoAuthorIdLeft});
+  EXPECT_EQ(r.formulaId, kObNewAuthorId);
+  EXPECT_STREQ(r.expressions[0].text, "");
 }
 
 TEST_F(ObDialogs, KeysAndVariablesGoWhereTheCaretWas) {
