@@ -433,10 +433,12 @@ bool HObFormulaConfigPage::EditFormula(HCustomObFormulaInfo* record, bool growth
 }
 
 void HObFormulaConfigPage::EditTable(HCustomObTable* table, bool growth) {
-  if (!table || !m_list || !m_kindBox) return;
+  if (!table) return;
   HOBPresetDataInterface* data = growth ? static_cast<HOBPresetDataInterface*>(m_fgData.get()) : m_data.get();
-  // Made by the creation dialog; the editor's "OK" hands it back.
+  // Made by the creation dialog; the editor's "OK" hands it back (without
+  // an editor it is not taken at all).
   if (data) data->DetachCustomTable(table);
+  if (!m_list || !m_kindBox) return;
   for (int16_t i = 0; i < m_kindBox->GetCount(); ++i)
     if (m_kindBox->GetItemData(i) == (growth ? OB_KIND_FG : OB_KIND_GA)) m_kindBox->SetCurSel(i);
   // The units and spread type of the table before its rows are made.
