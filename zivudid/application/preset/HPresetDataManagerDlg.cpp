@@ -121,6 +121,13 @@ std::string HPresetPathDialogs::ChooseFile(bool load, const char* title) {
   return dialog.Run();
 }
 
+std::string HPresetPathDialogs::ChooseFileOfType(bool load, const char* title, const char* type) {
+  if (HPresetPathChooser* pickers = InstalledPickers()) return pickers->ChooseFileOfType(load, title, type);
+  const std::string prompt = std::string(load ? "File to load (." : "File to save (.") + (type ? type : "") + ")";
+  HPathEntryDlg dialog(title, prompt.c_str());
+  return dialog.Run();
+}
+
 std::string HPresetPathDialogs::ChooseFolder(const char* title) {
   if (HPresetPathChooser* pickers = InstalledPickers()) return pickers->ChooseFolder(title);
   HPathEntryDlg dialog(title, "Folder");

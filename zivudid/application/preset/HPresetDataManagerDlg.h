@@ -41,6 +41,8 @@ class HPresetPathChooser {
   virtual ~HPresetPathChooser() = default;
   // A file to save to or load from; empty when cancelled.
   virtual std::string ChooseFile(bool load, const char* title) = 0;
+  // The same for files of another type (an extension such as "OBI").
+  virtual std::string ChooseFileOfType(bool load, const char* title, const char*) { return ChooseFile(load, title); }
   // A folder without a trailing backslash; empty when cancelled.
   virtual std::string ChooseFolder(const char* title) = 0;
   virtual int32_t AskOverwrite(const std::string& question) = 0;
@@ -52,6 +54,7 @@ class HPresetPathChooser {
 class HPresetPathDialogs : public HPresetPathChooser {
  public:
   std::string ChooseFile(bool load, const char* title) override;
+  std::string ChooseFileOfType(bool load, const char* title, const char* type) override;
   std::string ChooseFolder(const char* title) override;
   int32_t AskOverwrite(const std::string& question) override;
 };

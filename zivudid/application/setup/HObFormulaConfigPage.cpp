@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <cstring>
 
+#include "zivudid/application/preset/application/meas/HAddNewObFormulaDlg.h"
+#include "zivudid/application/preset/application/meas/HEditObFormulaDlg.h"
+#include "zivudid/application/preset/application/meas/HObFormulaFile.h"
 #include "zivudid/component/measure/model/HGACalculator.h"
 #include "zivudid/component/measure/presets/HMeasPresetStores.h"
 #include "zivudid/component/measure/presets/obtable/HObFormulaNameCheckers.h"
 #include "zivudid/component/measure/presets/obtable/HObTableCells.h"
 #include "zivudid/component/measure/presets/obtable/HObTableExport.h"
 #include "zivudid/component/measure/presets/obtable/HObTableVerifiers.h"
+#include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HComboBox.h"
@@ -21,6 +25,10 @@ constexpr int32_t kObTableStoreId = OB_TABLE_STORE_ID;
 // The GA item a table is made for when the OB items are not known.
 constexpr int32_t kFirstObItem = 30000;
 constexpr int32_t kLabelBase = 0x8280;
+// The name checks ask for an item's user tables and formulas, GA and growth.
+constexpr int32_t kObMailGaItemTables = 26524, kObMailFgItemTables = 26525;
+// Where the creation and formula dialogs open.
+constexpr int32_t kObDialogX = 324, kObDialogY = 114;
 
 }  // namespace
 
@@ -87,6 +95,20 @@ void HObFormulaConfigPage::OnMail(HMessage& r) {
       return;
     case 26477:  // data: the modified flag
       m_modified = r.data != 0;
+      return;
+    case OB_STAGE_MAIL_GA_FORMULA_ADDED:
+    case OB_STAGE_MAIL_FG_FORMULA_ADDED:
+      EditFormula(reinterpret_cast<HCustomObFormulaInfo*>(r.data), r.mailId == OB_STAGE_MAIL_FG_FORMULA_ADDED);
+      return;
+    case OB_STAGE_MAIL_GA_TABLE_ADDED:
+    case OB_STAGE_MAIL_FG_TABLE_ADDED:
+      EditTable(reinterpret_cast<HCustomObTable*>(r.data), r.mailId == OB_STAGE_MAIL_FG_TABLE_ADDED);
+      return;
+    case kObMailGaItemTables:
+    case kObMailFgItemTables:
+      ListItemTables(r.mailId == kObMailGaItemTables ? static_cast<HOBPresetDataInterface*>(m_data.get())
+                                                     : m_fgData.get(),
+                     reinterpret_cast<HObTableList*>(r.data));
       return;
     default:
       HSystemPresetPage::OnMail(r);
@@ -158,6 +180,9 @@ void HObFormulaConfigPage::CreateContent() {
   m_export = f->CreateButton(this, OB_PAGE_EXPORT_ID, 630, 555, 130, 45);
   m_export->SetText(Translate("Export"));
   m_export->Show();
+  m_add = f->CreateButton(this, OB_PAGE_ADD_ID, 330, 555, 130, 45);
+  m_add->SetText(Translate("Add"));
+  m_add->Show();
 }
 
 int32_t HObFormulaConfigPage::GetEditorKind() const {
@@ -219,7 +244,7 @@ void HObFormulaConfigPage::ReleaseContent() {
   m_list = nullptr;
   m_name = nullptr;
   m_valueUnit = m_gaUnit = m_sdType = m_kindBox = nullptr;
-  m_ok = m_export = nullptr;
+  m_ok = m_export = m_add = nullptr;
 }
 
 UnitType HObFormulaConfigPage::ValueUnit() const {
@@ -263,6 +288,10 @@ void HObFormulaConfigPage::OnChildMail(HChildMessage& r) {
   }
   if (r.mailId == WN_CLICK && r.senderId == OB_PAGE_EXPORT_ID) {
     ExportTable();
+    return;
+  }
+  if (r.mailId == WN_CLICK && r.senderId == OB_PAGE_ADD_ID) {
+    AddAuthor();
     return;
   }
   HSystemPresetPage::OnChildMail(r);
@@ -319,21 +348,21 @@ bool HObFormulaConfigPage::AcceptTable() {
   HOBPresetDataInterface* data = Data();
   if (!m_list || !data) return false;
   m_list->EndEdit();
-  const ObFormulaSlot* first = data->GetItemEntry(0);
-  const int32_t item = first && first->item > 0 ? first->item : kFirstObItem;
+  const int32_t item = EditedItem();
   if (!m_editing) m_editing = GetCustomObTableList().Create(item, kNoObAuthorId, "");
   if (!RunVerifierChain(Chain(m_editing))) return false;
   if (m_editing->tableId == kNoObAuthorId) {
-    // The calculator's first free user id; the first of all without one.
-    HObject sender;
-    const intptr_t id = sender.SendMail(kGACalculatorId, GA_MAIL_FREE_TABLE_ID, 0, item);
-    m_editing->tableId = id >= kFirstUserObTableId && id < kFirstUserObTableId + kUserObTableIds
-                             ? static_cast<int32_t>(id)
-                             : kFirstUserObTableId;
+    // Without a free id the table is not taken: another id would stand for
+    // a table that exists already.
+    const int32_t id = AllocObAuthorId(item);
+    if (id < 0) {
+      ShowWarningBox(Translate(kObNoAuthorIdLeft));
+      return false;
+    }
+    m_editing->tableId = id;
   }
   BuildTable(*m_editing);
   data->AddCustomTable(m_editing);
-  data->NotifyTableAdded(m_editing);
   data->SetListsChanged(true);
   data->SetModified(true);
   data->Commit();
@@ -366,8 +395,127 @@ bool HObFormulaConfigPage::ExportTable() {
   return ExportObTable(HFGTable(table.fgHeader, table.fgRows), name, ExportPath(name).c_str());
 }
 
+int32_t HObFormulaConfigPage::EditedItem() {
+  HOBPresetDataInterface* data = Data();
+  const ObFormulaSlot* first = data ? data->GetItemEntry(0) : nullptr;
+  return first && first->item > 0 ? first->item : kFirstObItem;
+}
+
+void HObFormulaConfigPage::AddAuthor() {
+  HOBPresetDataInterface* data = Data();
+  if (!data) return;
+  HAddNewObFormulaDlg dialog(nullptr, -1, kObDialogX, kObDialogY, EditedItem(), data);
+  if (dialog.DoModal() == DIALOG_OK) data->SetListsChanged(true);
+}
+
+bool HObFormulaConfigPage::EditFormula(HCustomObFormulaInfo* record, bool growth) {
+  HOBPresetDataInterface* data = growth ? static_cast<HOBPresetDataInterface*>(m_fgData.get()) : m_data.get();
+  if (!record || !data || data->FindCustomFormula(record->itemId, record->formulaId) != record) return false;
+  if (!record->imported) FillObFormulaDefaults(*record, growth);
+  const int32_t oldId = record->formulaId;
+  std::unique_ptr<HObFormulaEditDlg> dialog;
+  if (growth)
+    dialog = std::make_unique<HEditObFGFormulaDlg>(nullptr, -1, kObDialogX, kObDialogY, 720, 540, record);
+  else
+    dialog = std::make_unique<HEditObFormulaDlg>(nullptr, -1, kObDialogX, kObDialogY, 630, 450, record);
+  if (dialog->DoModal() != DIALOG_OK) {
+    // A record the editor was opened on new goes; an edited one stays as it was.
+    if (record->isNew) data->RemoveCustomFormula(oldId);
+    return false;
+  }
+  record->isNew = 0;
+  data->SetListsChanged(true);
+  data->SetModified(true);
+  data->Commit();
+  m_formulasChanged = true;
+  m_modified = true;
+  return true;
+}
+
+void HObFormulaConfigPage::EditTable(HCustomObTable* table, bool growth) {
+  if (!table) return;
+  HOBPresetDataInterface* data = growth ? static_cast<HOBPresetDataInterface*>(m_fgData.get()) : m_data.get();
+  // Made by the creation dialog; the editor's "OK" hands it back (without
+  // an editor it is not taken at all).
+  if (data) data->DetachCustomTable(table);
+  if (!m_list || !m_kindBox) return;
+  for (int16_t i = 0; i < m_kindBox->GetCount(); ++i)
+    if (m_kindBox->GetItemData(i) == (growth ? OB_KIND_FG : OB_KIND_GA)) m_kindBox->SetCurSel(i);
+  // The units and spread type of the table before its rows are made.
+  const HObTableHeader& h = growth ? table->fgHeader : table->gaHeader;
+  if (m_valueUnit && h.valueUnit)
+    for (int16_t i = 0; i < m_valueUnit->GetCount(); ++i)
+      if (m_valueUnit->GetItemData(i) == h.valueUnit) m_valueUnit->SetCurSel(i);
+  if (m_sdType && h.sdType)
+    for (int16_t i = 0; i < m_sdType->GetCount(); ++i)
+      if (m_sdType->GetItemData(i) == h.sdType) m_sdType->SetCurSel(i);
+  ShowEditorOfKind();
+  m_editing = table;
+  m_editing->tableId = kNoObAuthorId;
+  if (m_name) m_name->SetText(std::string(table->name, strnlen(table->name, sizeof table->name)).c_str());
+  const UnitType unit = ValueUnit();
+  auto cell = [&](int32_t c, int32_t r) { return dynamic_cast<HOBTableListCell*>(m_list->GetCell(c, r)); };
+  const auto rows = static_cast<int32_t>(growth ? table->fgRows.size() : table->gaRows.size());
+  for (int32_t r = 0; r < rows && r < m_list->GetItemCount(); ++r) {
+    if (growth) {
+      const HFGTableRow& row = table->fgRows[static_cast<size_t>(r)];
+      cell(1, r)->SetValue(static_cast<int32_t>(row.gaDays));
+      cell(2, r)->SetValueInUnit(unit, row.low);
+      cell(3, r)->SetValueInUnit(unit, row.mean);
+      cell(4, r)->SetValueInUnit(unit, row.high);
+    } else {
+      const HGATableRow& row = table->gaRows[static_cast<size_t>(r)];
+      cell(1, r)->SetValueInUnit(unit, row.value);
+      cell(2, r)->SetValue(static_cast<int32_t>(row.lowDays));
+      cell(3, r)->SetValue(static_cast<int32_t>(row.gaDays));
+      cell(4, r)->SetValue(static_cast<int32_t>(row.highDays));
+    }
+  }
+  m_list->Refresh(0);
+}
+
+void HObFormulaConfigPage::ListItemTables(HOBPresetDataInterface* data, HObTableList* list) {
+  if (!data || !list) return;
+  int32_t n = 0;
+  // One not registered yet is the one being named: no author to repeat.
+  auto put = [&](int32_t id, const char* name, size_t room) {
+    if (n >= HObTableList::kMaxEntries || id == kNoObAuthorId) return;
+    HObTableList::Entry& e = list->entries[n++];
+    e.tableId = id;
+    std::memset(e.name, 0, sizeof e.name);
+    std::memcpy(e.name, name, std::min(strnlen(name, room), sizeof e.name - 1));
+  };
+  for (const HCustomObTable* t : data->Tables())
+    if (t->itemId == list->itemId) put(t->tableId, t->name, sizeof t->name);
+  for (const HCustomObFormulaInfo* f : data->Formulas())
+    if (f->itemId == list->itemId) put(f->formulaId, f->name, sizeof f->name);
+  list->count = n;
+}
+
+void HObFormulaConfigPage::SaveFormulas() {
+  if (!m_formulasChanged) return;
+  HObject sender;
+  const auto* stored =
+      reinterpret_cast<const std::vector<HCustomObFormulaInfo>*>(sender.SendMail(kObTableStoreId, OB_MAIL_GET_FORMULAS, 0, 0));
+  // The store keeps the formulas of the kinds this page does not edit.
+  std::vector<HCustomObFormulaInfo> all;
+  if (stored)
+    for (const HCustomObFormulaInfo& f : *stored)
+      if (f.kind != OB_KIND_GA && f.kind != OB_KIND_FG) all.push_back(f);
+  for (HOBPresetDataInterface* data : {static_cast<HOBPresetDataInterface*>(m_fgData.get()),
+                                       static_cast<HOBPresetDataInterface*>(m_data.get())}) {
+    if (!data) continue;
+    for (const HCustomObFormulaInfo* f : data->Formulas())
+      if (f->formulaId != kNoObAuthorId) all.push_back(*f);
+  }
+  sender.SendMail(kObTableStoreId, OB_MAIL_SET_FORMULAS, 0, reinterpret_cast<intptr_t>(&all));
+  sender.SendMail(kObTableStoreId, MAIL_PRESET_SAVE, 0, 0);
+  m_formulasChanged = false;
+}
+
 bool HObFormulaConfigPage::ApplyPage() {
   if (!m_modified) return true;
+  SaveFormulas();
   HObject sender;
   for (const int32_t kind : {OB_KIND_GA, OB_KIND_FG}) {
     Stage& s = m_stages[kind];

@@ -34,6 +34,7 @@ enum HObConfigPageIds : int32_t {
   OB_PAGE_OK_ID,
   OB_PAGE_EXPORT_ID,
   OB_PAGE_KIND_ID,
+  OB_PAGE_ADD_ID,
 };
 // Where "Export" writes a table: the folder, then the author name.
 constexpr const char* kObExportFolder = "D:\\OBTable\\";
@@ -63,6 +64,16 @@ class HObFormulaConfigPage : public HSystemPresetPage {
   // 1 GA, 0 growth.
   int32_t GetEditorKind() const;
   HButton* GetOkButton() const { return m_ok; }
+  HButton* GetAddButton() const { return m_add; }
+  // "Add": the creation dialog for the chosen kind's first OB item.
+  void AddAuthor();
+  // The formula editor of the kind on a record the data holds; on OK the
+  // record is staged, on Cancel a new one is dropped.
+  bool EditFormula(HCustomObFormulaInfo* record, bool growth);
+  // A table the creation dialog made goes into the editor.
+  void EditTable(HCustomObTable* table, bool growth);
+  // The OB item the page edits tables and formulas for.
+  int32_t EditedItem();
   HButton* GetExportButton() const { return m_export; }
   // The path "Export" writes for an author name (blanks and other signs
   // outside letters and digits become '_').
@@ -88,6 +99,10 @@ class HObFormulaConfigPage : public HSystemPresetPage {
   // The editor's 320 empty rows of a kind.
   void FillList(HListView* list, bool ga);
   void ShowEditorOfKind();
+  // The user tables and formulas of an item for the name checks.
+  void ListItemTables(HOBPresetDataInterface* data, HObTableList* list);
+  // Every user formula to the OB table store, when one changed.
+  void SaveFormulas();
   // The checks of the current kind's table.
   HOBTableVerifierChain Chain(const HCustomObTable* table);
   HOBPresetDataInterface* Data();
@@ -95,6 +110,7 @@ class HObFormulaConfigPage : public HSystemPresetPage {
 
   Stage m_stages[3];
   bool m_modified = false;
+  bool m_formulasChanged = false;
   std::unique_ptr<HGAMeasItemDataInterface> m_data;
   std::unique_ptr<HFGMeasItemDataInterface> m_fgData;
   HComboBox* m_kindBox = nullptr;
@@ -106,6 +122,7 @@ class HObFormulaConfigPage : public HSystemPresetPage {
   HComboBox* m_sdType = nullptr;
   HButton* m_ok = nullptr;
   HButton* m_export = nullptr;
+  HButton* m_add = nullptr;
   std::unique_ptr<HGAUnitTransformer> m_gaTransformer;
   std::unique_ptr<HMeasValueUnitTransformer> m_valueTransformer;
   std::unique_ptr<HWeekDayCharFilter> m_filter;

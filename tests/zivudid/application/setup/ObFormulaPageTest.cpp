@@ -9,6 +9,13 @@
 
 #include "SetupFixture.h"
 #include "support/RunProgram.h"
+#include "zivudid/application/preset/HPresetDataManagerDlg.h"
+#include "zivudid/application/preset/application/meas/HAddNewObFormulaDlg.h"
+#include "zivudid/application/preset/application/meas/HEditObFormulaDlg.h"
+#include "zivudid/application/preset/application/meas/HObFormulaFile.h"
+#include "zivudid/component/measure/model/HGACalculator.h"
+#include "zivudid/component/measure/presets/obtable/HObTableCells.h"
+#include "zivudid/framework/widgets/HCheckBox.h"
 #include "zivudid/application/setup/HObFormulaConfigPage.h"
 #include "zivudid/application/setup/HSessionManager.h"
 #include "zivudid/application/setup/HLoginUI.h"
@@ -217,6 +224,139 @@ TEST_F(ObFormulaPage, AGrowthTableTakesTheSameWay) {
   EXPECT_EQ(r.out,
             "lines 15\ntable FG min 98 max 98 unit 3002 sd 1 rows 1 name Growth item 30000 age 21004 second 3002\n"
             "row 0 ga 98 low 45 mean 50 high 55\n");
+}
+
+// The file the user picks for an import.
+class PickedFile : public HPresetPathChooser {
+ public:
+  std::string ChooseFile(bool, const char*) override { return path; }
+  std::string ChooseFolder(const char*) override { return {}; }
+  int32_t AskOverwrite(const std::string&) override { return YES; }
+  std::string path;
+};
+
+TEST_F(ObFormulaPage, AFormulaAddedThroughItsDialogsIsStoredOnApply) {
+  auto stored = [&] {
+    return *reinterpret_cast<const std::vector<HCustomObFormulaInfo>*>(Mail(2129, OB_MAIL_GET_FORMULAS, 0, 0));
+  };
+  const size_t before = stored().size();
+  Script({
+      [&] { ClickRect(Pane()->GetUI().pageCtrl->GetEntry(2)->GetTab()->GetRect()); },
+      [&] { ClickRect(Page()->GetAddButton()->GetRect()); },
+  });
+  WhenShown<HAddNewObFormulaDlg>([&](HAddNewObFormulaDlg* d) {
+    ExpectGolden("ob_add_new_formula_dialog.png", d->GetRect());
+    ClickCentre(d->GetRadio(2));
+    Script({[&] { ClickCentre(ShownDialog<HAddNewObFormulaDlg>()->GetAuthorEdit()); },
+            [&] { Type("Mine F"); },
+            [&] {
+              EXPECT_EQ(ShownDialog<HAddNewObFormulaDlg>()->GetMode(), HAddNewObFormulaDlg::kAddFormula);
+              ClickCentre(ShownDialog<HAddNewObFormulaDlg>()->GetOkButton());
+            }});
+    WhenShown<HEditObFormulaDlg>([&](HEditObFormulaDlg* e) {
+      EXPECT_STREQ(e->GetAuthorEdit()->GetText(), "Mine F");
+      ClickCentre(e->GetFormulaEdit(0));
+      Script({[&] { Type("100+5*2"); },
+              [&] { ClickCentre(ShownDialog<HEditObFormulaDlg>()->GetFormulaEdit(1)); },
+              [&] { Type("7"); },
+              [&] { ClickCentre(ShownDialog<HEditObFormulaDlg>()->GetFormulaEdit(2)); },
+              [&] { Type("6"); },
+              [&] {
+                ExpectGolden("ob_ga_formula_dialog.png", ShownDialog<HEditObFormulaDlg>()->GetRect());
+                ClickCentre(ShownDialog<HEditObFormulaDlg>()->GetButton(32769));
+              },
+              [&] {
+                EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
+                EXPECT_EQ(ShownDialog<HEditObFormulaDlg>(), nullptr);
+                EXPECT_TRUE(Pane()->HasUnsavedChanges());
+                ClickRect(Pane()->GetUI().applyButton->GetRect());
+              },
+              [&] { Mail(SETUP_TREE_DIALOG_ID, MAIL_END_SETUP, 0, 0); }});
+    });
+  });
+  Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
+  EXPECT_TRUE(ScriptDone());
+  const auto formulas = stored();
+  ASSERT_EQ(formulas.size(), before + 1);
+  const HCustomObFormulaInfo& f = formulas.back();
+  EXPECT_STREQ(f.name, "Mine F");
+  EXPECT_EQ(f.kind, 1);
+  EXPECT_EQ(f.itemId, 30000);
+  EXPECT_NE(f.formulaId, kObNewAuthorId);
+  EXPECT_STREQ(f.expressions[0].text, "100+5*2");
+  EXPECT_STREQ(f.expressions[1].text, "7");
+  EXPECT_EQ(f.params[1], 4);
+}
+
+TEST_F(ObFormulaPage, AnImportedTableFillsTheEditorAndIsStored) {
+  const size_t storedBefore = StoredTables().size();
+  root.WriteFile("D:\\OBTable\\in.OBI", "TABLE\r\n1\r\n20.000000\r\n30.000000\r\n3002\r\n0\r\n2\r\nImported\r\n30000\r\n"
+                               "21000\r\n21000\r\n20.000000\r\n0\r\n84\r\n0\r\n30.000000\r\n0\r\n98\r\n0\r\n");
+  PickedFile picked;
+  picked.path = "D:\\OBTable\\in.OBI";
+  SetPresetPathPickers(&picked);
+  Script({
+      [&] { ClickRect(Pane()->GetUI().pageCtrl->GetEntry(2)->GetTab()->GetRect()); },
+      [&] { ClickRect(Page()->GetAddButton()->GetRect()); },
+  });
+  WhenShown<HAddNewObFormulaDlg>([&](HAddNewObFormulaDlg* d) {
+    ClickCentre(d->GetRadio(3));
+    Script({[&] {
+              EXPECT_FALSE(ShownDialog<HAddNewObFormulaDlg>()->GetAuthorEdit()->IsOwnEnabled());
+              ClickCentre(ShownDialog<HAddNewObFormulaDlg>()->GetOkButton());
+            },
+            [&] {
+              EXPECT_EQ(ShownDialog<HAddNewObFormulaDlg>(), nullptr);
+              EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
+              HListView* list = Page()->GetList();
+              EXPECT_STREQ(Page()->GetNameField()->GetText(), "Imported");
+              EXPECT_STREQ(list->GetItemText(3, 0), "12w0d");
+              EXPECT_STREQ(list->GetItemText(3, 1), "14w0d");
+              ClickRect(Page()->GetOkButton()->GetRect());
+            },
+            [&] {
+              EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
+              ClickRect(Pane()->GetUI().applyButton->GetRect());
+            },
+            [&] { Mail(SETUP_TREE_DIALOG_ID, MAIL_END_SETUP, 0, 0); }});
+  });
+  Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
+  SetPresetPathPickers(nullptr);
+  EXPECT_TRUE(ScriptDone());
+  const auto& stored = StoredTables();
+  ASSERT_EQ(stored.size(), storedBefore + 1);
+  const HCustomObTable& t = stored.back();
+  EXPECT_STREQ(t.name, "Imported");
+  ASSERT_EQ(t.gaRows.size(), 2u);
+  EXPECT_FLOAT_EQ(t.gaRows[1].value, 30.f);
+  EXPECT_EQ(t.gaRows[0].gaDays, 84);
+  EXPECT_EQ(t.gaRows[1].gaDays, 98);
+}
+
+TEST_F(ObFormulaPage, WithoutAFreeTableIdOkRefusesWithAMessageAndStagesNothing) {
+  const size_t storedBefore = StoredTables().size();
+  // Every user id taken.
+  for (int32_t id = kFirstUserObTableId; id < kFirstUserObTableId + kUserObTableIds; ++id)
+    Mail(kGACalculatorId, GA_MAIL_MARK_TABLE_ID, static_cast<uint16_t>(id), 30000);
+  Script({
+      [&] { ClickRect(Pane()->GetUI().pageCtrl->GetEntry(2)->GetTab()->GetRect()); },
+      [&] {
+        Page()->GetNameField()->SetText("Full");
+        HListView* list = Page()->GetList();
+        dynamic_cast<HOBTableListCell*>(list->GetCell(1, 0))->SetValueInUnit(3002, 25);
+        dynamic_cast<HOBTableListCell*>(list->GetCell(3, 0))->SetValue(87);
+        ClickRect(Page()->GetOkButton()->GetRect());
+      },
+      [&] {
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{kObNoAuthorIdLeft});
+        EXPECT_FALSE(Pane()->HasUnsavedChanges());
+        ClickRect(Pane()->GetUI().applyButton->GetRect());
+      },
+      [&] { Mail(SETUP_TREE_DIALOG_ID, MAIL_END_SETUP, 0, 0); },
+  });
+  Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
+  EXPECT_TRUE(ScriptDone());
+  EXPECT_EQ(StoredTables().size(), storedBefore);
 }
 
 TEST(ObFormulaPageExport, NamesBecomePlainFileNames) {

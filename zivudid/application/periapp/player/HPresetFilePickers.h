@@ -7,5 +7,6 @@
 class HPresetFilePickers : public HPresetPathDialogs {
  public:
   std::string ChooseFile(bool load, const char* title) override;
+  std::string ChooseFileOfType(bool load, const char* title, const char* type) override;
   std::string ChooseFolder(const char* title) override;
 };

@@ -1,5 +1,6 @@
 #include "zivudid/component/measure/presets/obtable/HObEditorData.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -108,15 +109,19 @@ HCustomObTable* HOBPresetDataInterface::EditorCopy(int32_t itemId, int32_t table
   if (query.table) {
     query.table->header.tableId = tableId;
     table->isNew = 0;
-    if (auto* ga = dynamic_cast<const HGATable*>(query.table.get())) {
-      table->gaHeader = ga->header;
-      table->gaRows = ga->GetRows();
-    } else if (auto* fg = dynamic_cast<const HFGTable*>(query.table.get())) {
-      table->fgHeader = fg->header;
-      table->fgRows = fg->GetRows();
-    }
+    CopyObTableInto(*query.table, *table);
   }
   return table;
+}
+
+void CopyObTableInto(const HObTable& table, HCustomObTable& out) {
+  if (auto* ga = dynamic_cast<const HGATable*>(&table)) {
+    out.gaHeader = ga->header;
+    out.gaRows = ga->GetRows();
+  } else if (auto* fg = dynamic_cast<const HFGTable*>(&table)) {
+    out.fgHeader = fg->header;
+    out.fgRows = fg->GetRows();
+  }
 }
 
 void HOBPresetDataInterface::ForEachUserAuthor(int32_t mail,
@@ -239,6 +244,10 @@ void HOBPresetDataInterface::RemoveCustomTable(int32_t tableId) {
       return;
     }
   }
+}
+
+void HOBPresetDataInterface::DetachCustomTable(const HCustomObTable* table) {
+  m_tables.erase(std::remove(m_tables.begin(), m_tables.end(), table), m_tables.end());
 }
 
 void HOBPresetDataInterface::RemoveCustomFormula(int32_t formulaId) {

@@ -64,6 +64,8 @@ class CustomObTableList {
   std::vector<std::unique_ptr<HCustomObTable>> m_tables;
 };
 inline CustomObTableList& GetCustomObTableList() { return CustomObTableList::Get(); }
+// Puts a GA or growth table's header and rows into the part of its kind.
+void CopyObTableInto(const HObTable& table, HCustomObTable& out);
 
 using HADD_UI_DESC_ENUM = int32_t;
 
@@ -101,6 +103,9 @@ class HOBPresetDataInterface {
   // Takes the formula over.
   void AddFormula(HCustomObFormulaInfo* formula);
   void RemoveCustomTable(int32_t tableId);
+  // Takes a table out of the list without counting it deleted: an editor
+  // holds it until its "OK" hands it back.
+  void DetachCustomTable(const HCustomObTable* table);
   void RemoveCustomFormula(int32_t formulaId);
   bool HasFormulaId(int32_t formulaId) const;
   ObFormulaSlot* FindItem(int32_t itemId);

@@ -242,6 +242,8 @@ TEST_F(ObTableCellTest, GATableChainFailsEachRuleWithItsMessageAndFocus) {
       {"GA without value", {{10, -1, 80, -1}, {-1, -1, 90, -1}}, 0, "Measure value requires a value", 1, 1},
       {"equal values with a gap", {{10, -1, 80, -1}, {12, -1, 85, -1}, {-1, -1, -1, -1}, {12, -1, 90, -1}}, 0,
        "Measure value must be monotone", 1, 3},
+      {"equal values in a row", {{10, -1, 80, -1}, {12, -1, 85, -1}, {12, -1, 90, -1}}, 0,
+       "Measure value must be monotone", 1, 2},
       {"zero value", {{10, -1, 80, -1}, {0, -1, 85, -1}, {14, -1, 90, -1}}, 0,
        "Illegal Input! Formula cannot contain invalid data.", 1, 1},
       {"GA beyond a year", {{10, -1, 80, -1}, {12, -1, 366, -1}}, 0, "GA can't exceed 365", 3, 1},
