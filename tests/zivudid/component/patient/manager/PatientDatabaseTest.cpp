@@ -818,3 +818,47 @@ TEST_F(PatientTest, TheBinIsListedInPagesNewestFirst) {
   EXPECT_EQ(entries[1].lastName, "Dog249");
   HPatientArchivesManager::Instance()->ReleaseArchives(archives);
 }
+
+// An exam whose animal was registered again under its ID: with the same
+// names, sex and birth it joins that animal unasked; with a different name
+// the restore asks (code 2) and Yes puts it under the animal the archive
+// holds, No leaves it in the bin.
+TEST_F(PatientTest, ABinExamOfAnAnimalRegisteredAgainJoinsItOrIsAskedAbout) {
+  HPatientArchives* archives = HPatientArchivesManager::Instance()->GetDefaultArchives(&reporter);
+  ASSERT_NE(archives, nullptr);
+  ASSERT_TRUE(archives->EnableRecycleBin(true));
+  const struct {
+    const char* id;
+    const char* nameAgain;
+    int32_t answer;
+    std::vector<int32_t> asked;
+    const char* exams;  // the animal's exams afterwards
+    size_t binItems;
+  } cases[] = {
+      {"D-1", "Rex", HRecycleArchives::kAnswerLeave, {}, "1\n2\n", 0},
+      {"D-2", "Other", HRecycleArchives::kAnswerRestore, {HRecycleArchives::kPatientDiffers}, "1\n2\n", 0},
+      {"D-3", "Other", HRecycleArchives::kAnswerLeave, {HRecycleArchives::kPatientDiffers}, "1\n1\n", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    std::string folder;
+    const HPatientQueryRecord old =
+        AddExamWithFiles(root, &reporter, archives, Patient(c.id, "Rex"), (std::string(c.id) + ".1").c_str(), {"X0.SFR"}, folder);
+    ASSERT_TRUE(archives->BeginTransaction());
+    ASSERT_TRUE(archives->DeleteExam(old));
+    ASSERT_TRUE(archives->EndTransaction(true));
+    AddExamWithFiles(root, &reporter, archives, Patient(c.id, c.nameAgain), (std::string(c.id) + ".2").c_str(), {"N0.SFR"},
+                     folder);
+    const RestoreQuestion question;
+    g_restoreAnswer = c.answer;
+    archives->GetRecycleBin()->RestoreItems(BinItems(archives), nullptr, nullptr);
+    EXPECT_EQ(g_restoreCodes, c.asked);
+    const std::string where = "(SELECT TAG_PatientIndex FROM PatientBasicInfo WHERE TAG_PatientID = '" + std::string(c.id) + "')";
+    EXPECT_EQ(Sql("SELECT count(*) FROM PatientBasicInfo WHERE TAG_PatientID = '" + std::string(c.id) +
+                  "'; SELECT count(*) FROM PatientSeriesInfo WHERE TAG_PatientIndex = " + where + ";"),
+              c.exams);
+    EXPECT_EQ(BinItems(archives).size(), c.binItems);
+    archives->GetRecycleBin()->EmptyAll();
+  }
+  HPatientArchivesManager::Instance()->ReleaseArchives(archives);
+}
