@@ -1021,6 +1021,11 @@ TEST_F(PatientRecycle, DeletedExamsWaitInTheBinAndComeBackOrGoForGood) {
   EXPECT_EQ(files.at(left.begin()->first), left.begin()->second);
   EXPECT_EQ(Rows().find("Bella"), std::string::npos);
   EXPECT_EQ(rows.find(Rows()), 0u) << "Rex's rows are the rows he had";
+  // The empty bin's item is not usable.
+  HFuncItem binItem;
+  GetFuncItemCatalog().Find(binItem, HPatientApp::kRecycleBinItem);
+  EXPECT_EQ(binItem.id, HPatientApp::kRecycleBinItem);
+  EXPECT_NE(binItem.flags & FUNC_FLAG_MASKED, 0);
   EXPECT_EQ(Sql("PRAGMA integrity_check;"), "ok\n");
   EXPECT_EQ(boxes.shown, std::vector<std::string>{});
 }

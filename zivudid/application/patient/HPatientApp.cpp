@@ -35,6 +35,7 @@
 #include "src/kernel/HInterrupt.h"
 #include "zivudid/component/patient/annotation/HBodyMarkLayer.h"
 #include "zivudid/framework/arch/HUICenter.h"
+#include "zivudid/component/patient/HPatientTransfer.h"
 #include "src/kernel/HUiObjectIds.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/widgets/HButton.h"
@@ -521,6 +522,8 @@ HPatientApp::HPatientApp(HObject* parent) : HObject(parent, kObjectId) {
   SubscribeMail(kAppExitMail, ANY_SENDER);
   SubscribeMail(HAmbreloDialog::kPatientListMail, ANY_SENDER);
   SubscribeMail(HAmbreloDialog::kReviewMail, ANY_SENDER);
+  // A transfer or the bin removed rows: the bin's item follows what it holds.
+  SubscribeMail(PATIENT_MAIL_EXAMS_DELETED, ANY_SENDER);
   new HPatientSessionManager(this);
   // The Patient List (Ctrl+O) and the review of the current exam (Ctrl+V)
   // are published for whichever patient screen is open to take first.
@@ -566,6 +569,8 @@ HPatientApp::HPatientApp(HObject* parent) : HObject(parent, kObjectId) {
     item.Set(kRecycleBinItem, kItemKind, 0, kObjectId, kRecycleBinMail, 0, 0, 0, "Recycle Bin", 0, "", 0);
     GetFuncItemCatalog().AddItem(item);
   }
+  // Usable once something is in the bin.
+  SendMail(UI_CENTER_ID, UI_MAIL_SET_MASKED, 1, kRecycleBinItem);
   HBackgroundDicomSender::GetInstance().SetStateNotify(m_taskState);
   for (const auto& b : kToolButtons) {
     HFuncToolButtonSpec spec(b.function, b.icon, nullptr, Translate(b.caption), -1);
@@ -621,6 +626,7 @@ HPatientApp::~HPatientApp() {
   UnsubscribeMail(kSaveCineMail, ANY_SENDER);
   UnsubscribeMail(kSaveStillMail, ANY_SENDER);
   UnsubscribeMail(kAppExitMail, ANY_SENDER);
+  UnsubscribeMail(PATIENT_MAIL_EXAMS_DELETED, ANY_SENDER);
   UnsubscribeMail(HAmbreloDialog::kPatientListMail, ANY_SENDER);
   UnsubscribeMail(HAmbreloDialog::kReviewMail, ANY_SENDER);
   GetFuncItemCatalog().RemoveItem(HAmbreloDialog::kOwnItem);
@@ -927,6 +933,15 @@ void HPatientApp::OnMail(HMessage& record) {
   }
   if (record.mailId == kRecycleBinMail) {
     record.result = ShowRecycleBin();
+    return;
+  }
+  if (record.mailId == PATIENT_MAIL_EXAMS_DELETED) {
+    const auto* removed = reinterpret_cast<const HPatientTransRequest*>(record.data);
+    HPatientArchives* archives = HPatientArchivesManager::Instance()->GetCurrentArchives(nullptr);
+    if (removed && archives && removed->folder == archives->GetFolder()) {
+      const bool holds = archives->HasRecycleBin() && archives->GetRecycleBin()->HasItems();
+      SendMail(UI_CENTER_ID, UI_MAIL_SET_MASKED, holds ? 0 : 1, kRecycleBinItem);
+    }
     return;
   }
   if (record.mailId == kTaskManagementMail) {
