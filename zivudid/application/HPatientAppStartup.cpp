@@ -134,7 +134,10 @@ void StartPatientApplication() {
   SetPatientManagerInterface(g_face);
   InstallOwnFileSaving();
   HPatientManager::Instance();
-  HPatientArchivesManager::Instance()->GetDefaultArchives(nullptr);
+  HPatientArchives* archives = HPatientArchivesManager::Instance()->GetDefaultArchives(nullptr);
+  // Where the configuration asks for it, deleted exams and files wait in
+  // the archive's recycle bin until it is emptied.
+  if (archives && std::string(ConfigOr("PatRecycleBin", "0")) == "1") archives->EnableRecycleBin(true);
   // The default database is copied in the background while it changes.
   if (!settings.backupFolder.empty()) {
     HHostPatientArchivesCheck* check = HHostPatientArchivesCheck::GetInstance();

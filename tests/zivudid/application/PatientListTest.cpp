@@ -3,7 +3,9 @@
 // (read with sqlite3) orders them; Review opens an exam's images, whose
 // Open shows the file in frozen review; Ctrl+V reviews the current exam; a
 // header sorts by its column; Delete removes the exams' rows and folders;
-// Send To sends the chosen exams to the DICOM servers chosen.
+// Send To sends the chosen exams to the DICOM servers chosen. With the
+// recycle bin configured, deleted exams wait in the bin, which restores or
+// empties them; Task Management shows a Send To task and its result.
 #include <SDL2/SDL_keycode.h>
 #include <gtest/gtest.h>
 
@@ -14,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -27,6 +30,8 @@
 #include "zivudid/application/patient/HAmbreloDialog.h"
 #include "zivudid/application/patient/HImgReviewDialog.h"
 #include "zivudid/application/patient/HPatientApp.h"
+#include "zivudid/application/patient/HPatientRecycleDlg.h"
+#include "zivudid/application/patient/HPatientTaskMngDlg.h"
 #include "zivudid/application/patient/HSendToDialog.h"
 #include "zivudid/application/Gui/HMultiButtonElem.h"
 #include "zivudid/application/Gui/HMultiButtonResManager.h"
@@ -40,6 +45,7 @@
 #include "zivudid/framework/commontool/ui/HThumbCtrl.h"
 #include "zivudid/application/UltraSys/Image/HImagingStarter.h"
 #include "zivudid/framework/simulator/HFrameDevice.h"
+#include "zivudid/framework/widgets/HListView.h"
 #include "zivudid/framework/simulator/HOutputDevice.h"
 #include "zivudid/framework/commontool/tasks/HUserConvention.h"
 #include "zivudid/framework/widgets/HButton.h"
@@ -230,11 +236,27 @@ std::vector<int32_t> BarRow(int32_t row) {
 }
 
 
+// A host folder mounted as a USB drive for as long as the object lives.
+struct UsbFolder {
+  explicit UsbFolder(const std::string& folder) {
+    fs::create_directories(folder);
+    letter = MountHostFolderAsUsb(folder.c_str());
+    if (letter) PublishDriveChange(letter, true);
+  }
+  ~UsbFolder() {
+    if (!letter) return;
+    HHostPath::SetDriveFolder(letter, "");
+    HDrvSymbol::Instance().SetDriveKind(letter, DRIVE_NONE);
+    HDrvSymbol::Instance().SetMounted(letter, false);
+  }
+  char letter = 0;
+};
+
 class PatientList : public AppFixture {
  protected:
   // Thumbnails load on the loop's tick mails, which the 10-ms timer drives
   // as it does in the program.
-  PatientList() : AppFixture(&WithShippedDriveC) {
+  explicit PatientList(void (*prepare)(const TempRoot& root) = &WithShippedDriveC) : AppFixture(prepare) {
     KernelStartDisplayTimer();
     // The used capacity shown is the disk's own: a fixed one here.
     HDriverPanel::SetCapacityQuery([](char, uint32_t& total, uint32_t& available) {
@@ -597,18 +619,9 @@ TEST_F(PatientList, HeadersSortByTheirColumnAndDeleteRemovesTheExamsRowsAndFolde
 // when the list closes.
 TEST_F(PatientList, TheRockerKeysPressTheListsSoftKeysAndSendToCopiesTheExamToTheUsbFolder) {
   const std::string usb = root.Path() + "/usbstick";
-  fs::create_directories(usb);
-  const char letter = MountHostFolderAsUsb(usb.c_str());
+  const UsbFolder stick(usb);
+  const char letter = stick.letter;
   ASSERT_NE(letter, 0);
-  PublishDriveChange(letter, true);
-  struct Unmount {
-    char letter;
-    ~Unmount() {
-      HHostPath::SetDriveFolder(letter, "");
-      HDrvSymbol::Instance().SetDriveKind(letter, DRIVE_NONE);
-      HDrvSymbol::Instance().SetMounted(letter, false);
-    }
-  } unmount{letter};
   RunFor(1000);
   RegisterAndSave("VET-0001", "Rex", 1);
   const std::vector<int32_t> before = BarRow(0);
@@ -863,6 +876,233 @@ TEST_F(PatientList, SendToSendsTheChosenExamsToTwoDicomServers) {
                         "'TAG_SendDcmStgServerList', 'TAG_SendIsDicomDataValid') ORDER BY TAG_UserInfoID;"})
                 .out,
             "PACS-FIRST^PACS-SECOND^\n1\nDICOM\n");
+  EXPECT_EQ(boxes.shown, std::vector<std::string>{});
+}
+
+
+// The shipped configuration with the recycle bin switched on, as a
+// machine configured for it starts.
+void WithRecycleBin(const TempRoot& root) {
+  WithShippedDriveC(root);
+  std::ifstream shipped(std::string(HALCYRA_BINARY_DIR) + "/root/C/Corbanite/app/exe/envconfig.ini");
+  const std::string text((std::istreambuf_iterator<char>(shipped)), std::istreambuf_iterator<char>());
+  ASSERT_NE(text.find("[CONFIG]"), std::string::npos);
+  // The configuration's last section takes the line.
+  root.WriteFile("D:\\BinConfig\\recyclebin.ini", text + "\nPatRecycleBin=1\n");
+  HEnvironmentConfig::Instance().SetFile("D:\\BinConfig\\recyclebin.ini");
+}
+
+class PatientRecycle : public PatientList {
+ protected:
+  PatientRecycle() : PatientList(&WithRecycleBin) {}
+  // Every file below the archive's folder by its path, with its md5sum.
+  std::map<std::string, std::string> Files() const {
+    std::map<std::string, std::string> out;
+    const fs::path top = root.Host(kListPatientData);
+    for (const auto& e : fs::recursive_directory_iterator(top))
+      if (e.is_regular_file() && e.path().filename() != "PATIENTINFO.UDB" &&
+          e.path().filename().string().find("PATIENTINFO") == std::string::npos)
+        out[fs::relative(e.path(), top).string()] = RunProgram({"md5sum", e.path().string()}).out.substr(0, 32);
+    return out;
+  }
+  // What the exam tables say, without their keys.
+  std::string Rows() const {
+    return Sql("SELECT p.TAG_PatientID, p.TAG_PatientsLastName, st.TAG_StudyID, st.TAG_StudyPath, se.TAG_SeriesID, "
+               "se.TAG_SeriesPath, se.TAG_ImageNumber, se.TAG_SeriesDateTime, f.TAG_ExamFiles, f.TAG_ImgType FROM "
+               "PatientSeriesInfo se JOIN PatientStudyInfo st USING (TAG_StudyIndex) JOIN PatientBasicInfo p ON "
+               "p.TAG_PatientIndex = se.TAG_PatientIndex LEFT JOIN ExamFiles f ON f.TAG_SeriesIndex = "
+               "se.TAG_SeriesIndex ORDER BY p.TAG_PatientID, f.TAG_ExamFiles;");
+  }
+  std::string BinCount() const {
+    return Sql("SELECT (SELECT count(*) FROM PatientBasicInfoBak) + (SELECT count(*) FROM PatientSeriesInfoBak) + "
+               "(SELECT count(*) FROM ExamFilesBak);");
+  }
+  // The exam of the list's row deleted, through Delete and its question.
+  void DeleteRow(int32_t row) {
+    Browser()->GetExamPanel()->SelectAll(false);
+    Browser()->GetExamPanel()->SelectRow(row);
+    Browser()->UpdateButtons();
+    ASSERT_TRUE(Browser()->GetButton(HAmbreloDialog::kDeleteId)->IsOwnEnabled());
+    Click(Browser(), HAmbreloDialog::kDeleteId);
+  }
+  // The delete time the bin shows, fixed so that the frame does not follow
+  // the clock.
+  void FixDeleteTime() {
+    const std::string when =
+        std::to_string(DateTimeToMs(HDateTime(HDate::HDateYMD(2026, 3, 5), HTime::HTimeHMS(11, 30, 0, 0))));
+    Sql("UPDATE PatientSeriesInfoBak SET SeDeleteDateTime = " + when + ";");
+  }
+};
+
+HPatientRecycleDlg* Bin() { return dynamic_cast<HPatientRecycleDlg*>(FindObjectById(HPatientRecycleDlg::kObjectId)); }
+
+// With the bin switched on, Delete in the Patient List moves the exam into
+// the bin and keeps its files; the list's Recycle Bin soft key (the second
+// page's third place, with the rocker keys) shows it; Restore Items puts
+// the exam back: the same rows but for their keys (sqlite3), the same files
+// (md5sum), the list showing it again. Deleted once more, Empty Recycle bin
+// removes its rows and its files for good.
+TEST_F(PatientRecycle, DeletedExamsWaitInTheBinAndComeBackOrGoForGood) {
+  TwoExamsThenRestart();
+  ASSERT_STREQ(HEnvironmentConfig::Instance().GetValue("PatRecycleBin"), "1");
+  ASSERT_EQ(Sql("SELECT count(*) FROM sqlite_master WHERE name = 'PatientSeriesInfoBak';"), "1\n");
+  const std::string rows = Rows();
+  const std::map<std::string, std::string> files = Files();
+  ASSERT_EQ(files.size(), 2u);
+  std::vector<std::string> listedInBin, afterRestore;
+  std::string rowsAfterRestore, binAfterRestore;
+  std::map<std::string, std::string> filesAfterRestore;
+  std::vector<uint32_t> binFrame, listTitle;
+  bool emptyDisabled = false, restoreDisabled = false;
+  FrameStands stands;
+  DialogSteps user(
+      app, {{HAmbreloDialog::kObjectId,
+             [&] {
+               listTitle = TitleBar(DialogFrame());
+               DeleteRow(1);
+               FixDeleteTime();
+               ASSERT_EQ(ListedRows(), (std::vector<std::string>{"VET-0002|Bella|1"}));
+               // The second page of the bar, its third place.
+               RockerKey(SDLK_KP_6);
+               RockerKey(SDLK_5);
+             }},
+            {HPatientRecycleDlg::kObjectId,
+             [&] {
+               HListView* list = Bin()->GetList();
+               for (int32_t r = 0; r < list->GetItemCount(); ++r)
+                 for (int32_t c = 0; c < 6; ++c) listedInBin.push_back(list->GetItemText(c, r));
+               restoreDisabled = !Bin()->GetButton(HPatientRecycleDlg::kRestoreId)->IsOwnEnabled();
+               Bin()->RepaintNow();
+               binFrame = DialogFrame();
+               list->SetCurSel(0, true);
+             },
+             // Once the bin, not the list, stands on the screen.
+             [&] { return TitleBar(DialogFrame()) != listTitle && stands(); }},
+            // The row chosen, Restore Items can be pressed.
+            {HPatientRecycleDlg::kObjectId,
+             [&] {
+               Click(Bin(), HPatientRecycleDlg::kRestoreId);
+               emptyDisabled = !Bin()->GetButton(HPatientRecycleDlg::kEmptyId)->IsOwnEnabled();
+               Click(Bin(), HPatientRecycleDlg::kExitId);
+             },
+             [&] { return Bin()->GetButton(HPatientRecycleDlg::kRestoreId)->IsOwnEnabled(); }},
+            {HAmbreloDialog::kObjectId,
+             [&] {
+               afterRestore = ListedRows();
+               rowsAfterRestore = Rows();
+               filesAfterRestore = Files();
+               binAfterRestore = BinCount();
+               DeleteRow(0);
+               RockerKey(SDLK_KP_6);
+               RockerKey(SDLK_5);
+             }},
+            {HPatientRecycleDlg::kObjectId,
+             [&] {
+               Click(Bin(), HPatientRecycleDlg::kEmptyId);
+               Click(Bin(), HPatientRecycleDlg::kExitId);
+             }},
+            {HAmbreloDialog::kObjectId, [&] { Click(Browser(), HAmbreloDialog::kExitId); }}});
+  Key(SDLK_o, kListCtrl);
+  ASSERT_TRUE(Eventually([&] { return user.Done() && !Browser(); }));
+  EXPECT_EQ(listedInBin, (std::vector<std::string>{"VET-0001", "Exam Type", "Rex", "ABD", "2026/03/01 09:15:00",
+                                                   "2026/03/05 11:30:00"}));
+  EXPECT_TRUE(restoreDisabled) << "nothing chosen yet";
+  EXPECT_TRUE(emptyDisabled) << "the bin was empty after the restore";
+  ExpectGoldenFrame(AppGoldenPath("recycle_bin.png"), binFrame, HAmbreloDialog::kWidth, HAmbreloDialog::kHeight);
+  EXPECT_EQ(afterRestore, (std::vector<std::string>{"VET-0002|Bella|1", "VET-0001|Rex|1"}));
+  // Restored: the rows but for their keys, the files byte for byte.
+  EXPECT_EQ(rowsAfterRestore, rows);
+  EXPECT_EQ(filesAfterRestore, files);
+  EXPECT_EQ(binAfterRestore, "0\n");
+  // Emptied: Bella's exam and its file are gone for good; Rex's stay.
+  EXPECT_EQ(BinCount(), "0\n");
+  const std::map<std::string, std::string> left = Files();
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(files.at(left.begin()->first), left.begin()->second);
+  EXPECT_EQ(Rows().find("Bella"), std::string::npos);
+  EXPECT_EQ(rows.find(Rows()), 0u) << "Rex's rows are the rows he had";
+  // The empty bin's item is not usable.
+  HFuncItem binItem;
+  GetFuncItemCatalog().Find(binItem, HPatientApp::kRecycleBinItem);
+  EXPECT_EQ(binItem.id, HPatientApp::kRecycleBinItem);
+  EXPECT_NE(binItem.flags & FUNC_FLAG_MASKED, 0);
+  EXPECT_EQ(Sql("PRAGMA integrity_check;"), "ok\n");
+  EXPECT_EQ(boxes.shown, std::vector<std::string>{});
+}
+
+
+HPatientTaskMngDlg* Tasks() { return dynamic_cast<HPatientTaskMngDlg*>(FindObjectById(HPatientTaskMngDlg::kObjectId)); }
+
+// The task dialog's part of the screen, its rows' creation times (the run's
+// own clock) blanked.
+std::vector<uint32_t> TaskFrame() {
+  constexpr int32_t kX = (1368 - HPatientTaskMngDlg::kWidth) / 2, kY = (768 - HPatientTaskMngDlg::kHeight) / 2;
+  constexpr int32_t kW = HPatientTaskMngDlg::kWidth, kH = HPatientTaskMngDlg::kHeight;
+  std::vector<uint32_t> frame(size_t(kW) * kH);
+  if (HFrameDevice* device = GetFrameDeviceRegistry().Get(0)) device->ReadBlockEx(kX, kY, kW, kH, frame.data(), kW);
+  // The last column of the list: page at 20, list at 20 in it, seven columns before.
+  constexpr int32_t kLeft = 40 + 777, kRight = kLeft + 151, kTop = 75, kBottom = 50 + 351;
+  for (int32_t y = kTop; y < kBottom; ++y)
+    for (int32_t x = kLeft; x < kRight; ++x) frame[size_t(y) * kW + size_t(x)] = 0x808080;
+  return frame;
+}
+
+// Send To copies the chosen exam to the USB folder as a task of the worker;
+// the list's Task Management soft key (the second page's fourth key, with
+// the rocker keys) shows the exam's row: its animal, the drive,
+// 100.0%, "Send To" and "Success#01".
+TEST_F(PatientList, TaskManagementShowsTheSendToTaskAndItsResult) {
+  const std::string usb = root.Path() + "/usbstick";
+  const UsbFolder stick(usb);
+  const char letter = stick.letter;
+  ASSERT_NE(letter, 0);
+  RunFor(1000);
+  RegisterAndSave("VET-0001", "Rex", 1);
+  auto copied = [&] {
+    for (const auto& e : fs::recursive_directory_iterator(usb))
+      if (e.is_regular_file() && e.path().extension() == ".JPG") return true;
+    return false;
+  };
+  std::vector<std::string> row;
+  std::vector<uint32_t> frame;
+  bool cancelEnabled = true;
+  DialogSteps user(
+      app, {{HAmbreloDialog::kObjectId, [&] { RockerKey(SDLK_7); }},
+            {HSendToDialog::kObjectId,
+             [&] {
+               auto* send = dynamic_cast<HSendToDialog*>(FindObjectById(HSendToDialog::kObjectId));
+               const int32_t target = send->FindTarget(std::string(1, letter) + ":", HEquipmentList::kUsb);
+               ASSERT_GE(target, 0);
+               send->SelectTarget(target);
+               Click(send, DIALOG_OK_ID);
+             }},
+            // Once the copy is done.
+            {HAmbreloDialog::kObjectId,
+             [&] {
+               RockerKey(SDLK_KP_6);
+               RockerKey(SDLK_7);
+             },
+             copied},
+            {HPatientTaskMngDlg::kObjectId,
+             [&] {
+               HListView* list = Tasks()->GetPage()->GetList();
+               ASSERT_EQ(list->GetItemCount(), 1);
+               for (int32_t c = 0; c < HStorageTabPage::kColumnCount - 1; ++c) row.push_back(list->GetItemText(c, 0));
+               cancelEnabled = Tasks()->GetPage()->GetButton(HStorageTabPage::kCancelId)->IsOwnEnabled();
+               Tasks()->RepaintNow();
+               frame = TaskFrame();
+               Click(Tasks(), HPatientTaskMngDlg::kExitId);
+             }},
+            {HAmbreloDialog::kObjectId, [&] { Click(Browser(), HAmbreloDialog::kExitId); }}});
+  Key(SDLK_o, kListCtrl);
+  ASSERT_TRUE(Eventually([&] { return user.Done() && !Browser(); }, 120));
+  ASSERT_EQ(row.size(), 7u);
+  EXPECT_EQ(row[0], "VET-0001");
+  EXPECT_EQ(row[2], "USB(" + std::string(1, letter) + ":)");
+  EXPECT_EQ((std::vector<std::string>{row[3], row[4], row[5]}),
+            (std::vector<std::string>{"100.0%", "Send To", "Success#01"}));
+  EXPECT_FALSE(cancelEnabled) << "nothing chosen";
+  ExpectGoldenFrame(AppGoldenPath("task_management.png"), frame, HPatientTaskMngDlg::kWidth, HPatientTaskMngDlg::kHeight);
   EXPECT_EQ(boxes.shown, std::vector<std::string>{});
 }
 

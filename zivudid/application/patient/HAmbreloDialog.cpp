@@ -491,6 +491,9 @@ const SoftKey kSoftKeys[] = {
     {HAmbreloDialog::kExitFunction, HAmbreloDialog::kCloseMail, "Exit", HAmbreloDialog::kExitId},
     {HAmbreloDialog::kActivateFunction, HAmbreloDialog::kActivateMail, "Activate Exam", HAmbreloDialog::kActivateId},
     {HAmbreloDialog::kContinueFunction, HAmbreloDialog::kContinueMail, "Continue Exam", HAmbreloDialog::kContinueId},
+    {HAmbreloDialog::kRecycleBinFunction, HPatientApp::kRecycleBinMail, "Recycle Bin", HAmbreloDialog::kBinHoldsItems},
+    {HAmbreloDialog::kTaskManagementFunction, HPatientApp::kTaskManagementMail, "Task Management",
+     HAmbreloDialog::kAlwaysUsable},
 };
 // Its fixed data and parameter go with the item's mail.
 constexpr int32_t kFixedMailKind = 6;
@@ -625,12 +628,30 @@ void HAmbreloDialog::UpdateButtons() {
     if (auto* all = dynamic_cast<HBoolButton*>(GetButton(kSelectAllId))) all->SetState(true);
   // The soft keys show what their buttons allow.
   for (const SoftKey& k : kSoftKeys) {
-    const bool on = k.button ? IsButtonEnabled(k.button) : facts.selected > 0;
+    const bool on = k.button == kBinHoldsItems  ? BinHoldsItems()
+                    : k.button == kAlwaysUsable ? true
+                    : k.button                  ? IsButtonEnabled(k.button)
+                                                : facts.selected > 0;
     HFuncItem item;
     GetFuncItemCatalog().Find(item, k.function);
     if (item.id != k.function || ((item.flags & FUNC_FLAG_MASKED) == 0) == on) continue;
     SendMail(UI_CENTER_ID, UI_MAIL_SET_MASKED, on ? 0 : 1, k.function);
   }
+}
+
+bool HAmbreloDialog::BinHoldsItems() const {
+  HPatientArchives* archives = m_handle.archives;
+  return archives && archives->HasRecycleBin() && archives->GetRecycleBin()->HasItems();
+}
+
+void HAmbreloDialog::ShowRecycleBin() {
+  if (!BinHoldsItems()) return;
+  HideDialog();
+  SendMail(HPatientApp::kObjectId, HPatientApp::kRecycleBinMail, 0, 0);
+  ShowDialog();
+  // What came back is listed again.
+  m_examPanel->RunQuery(nullptr);
+  UpdateButtons();
 }
 
 bool HAmbreloDialog::IsButtonEnabled(int32_t id) const {
@@ -870,6 +891,17 @@ void HAmbreloDialog::OnMail(HMessage& record) {
     }
     case kCloseMail:
       OnCancel();
+      return;
+    case HPatientApp::kRecycleBinMail:
+      ShowRecycleBin();
+      return;
+    case HPatientApp::kTaskManagementMail:
+      // Over the list, which shows what the tasks changed afterwards.
+      HideDialog();
+      SendMail(HPatientApp::kObjectId, HPatientApp::kTaskManagementMail, 0, 0);
+      ShowDialog();
+      m_examPanel->RunQuery(nullptr);
+      UpdateButtons();
       return;
     default: break;
   }

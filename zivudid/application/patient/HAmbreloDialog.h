@@ -194,7 +194,10 @@ class HAmbreloDialog : public HPatientBaseDialog {
   // Their function ids, in the bar's order.
   static constexpr int32_t kInfoFunction = 45240, kReportFunction = 45241, kReviewFunction = 45242,
                            kSendToFunction = 45243, kNewExamFunction = 45244, kExitFunction = 45245,
-                           kActivateFunction = 45246, kContinueFunction = 45247;
+                           kActivateFunction = 45246, kContinueFunction = 45247, kRecycleBinFunction = 45248, kTaskManagementFunction = 45249;
+  // The recycle bin key is usable while the bin holds something, the task
+  // key always.
+  static constexpr int32_t kBinHoldsItems = -1, kAlwaysUsable = -2;
   enum Id : int32_t {
     kReviewId = 32768, kExitId = 32769, kExamPanelId = 32770, kExamListId = 32771, kPanelSendToId = 32772,
     kQueryRetrieveId = 32773, kQueryPanelId = 32774, kImagePanelId = 32784, kDriverPanelId = 32788,
@@ -230,6 +233,9 @@ class HAmbreloDialog : public HPatientBaseDialog {
   // The current exam's record in the registration dialog; only the running
   // exam of the machine's own archive can be edited there.
   void ShowInfo();
+  // The archive's recycle bin over the list, which lists again after it.
+  void ShowRecycleBin();
+  bool BinHoldsItems() const;
   // The exam Activate or Continue chose.
   const HExamNodeData& GetSelection() const { return m_selection; }
   // Patient, study and series key and the file path, when a review ended

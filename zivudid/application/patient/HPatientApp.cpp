@@ -9,6 +9,8 @@
 #include "zivudid/application/patient/HAmbreloDialog.h"
 #include "zivudid/application/patient/HImageListWindow.h"
 #include "zivudid/application/patient/HPatientBackupDialogs.h"
+#include "zivudid/application/patient/HPatientRecycleDlg.h"
+#include "zivudid/application/patient/HPatientTaskMngDlg.h"
 #include "zivudid/application/patient/HImgReviewDialog.h"
 #include "zivudid/application/patient/HSendToDialog.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HBackgroundDicomSender.h"
@@ -33,6 +35,7 @@
 #include "src/kernel/HInterrupt.h"
 #include "zivudid/component/patient/annotation/HBodyMarkLayer.h"
 #include "zivudid/framework/arch/HUICenter.h"
+#include "zivudid/component/patient/HPatientTransfer.h"
 #include "src/kernel/HUiObjectIds.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/widgets/HButton.h"
@@ -44,8 +47,6 @@
 namespace {
 // Kind 6 items carry their own mail; this one is published.
 constexpr int32_t kItemKind = 6;
-// An item whose button posts nothing.
-constexpr int32_t kNoMailKind = 9;
 constexpr int32_t kPublish = -10;
 constexpr int32_t kBodyMarksToImage = 8;
 // Server kinds of the DICOM application: storage and print.
@@ -521,6 +522,8 @@ HPatientApp::HPatientApp(HObject* parent) : HObject(parent, kObjectId) {
   SubscribeMail(kAppExitMail, ANY_SENDER);
   SubscribeMail(HAmbreloDialog::kPatientListMail, ANY_SENDER);
   SubscribeMail(HAmbreloDialog::kReviewMail, ANY_SENDER);
+  // A transfer or the bin removed rows: the bin's item follows what it holds.
+  SubscribeMail(PATIENT_MAIL_EXAMS_DELETED, ANY_SENDER);
   new HPatientSessionManager(this);
   // The Patient List (Ctrl+O) and the review of the current exam (Ctrl+V)
   // are published for whichever patient screen is open to take first.
@@ -546,11 +549,11 @@ HPatientApp::HPatientApp(HObject* parent) : HObject(parent, kObjectId) {
              0);
     GetFuncItemCatalog().AddItem(item);
   }
-  // The button follows its item's state mail; pressing it opens nothing yet.
+  // The button follows its item's state mail and opens "Task Management".
   if (!GetFuncItemCatalog().Exists(HTaskMngStateNotifyImp::kTaskManagementItem)) {
     HFuncItem item;
-    item.Set(HTaskMngStateNotifyImp::kTaskManagementItem, kNoMailKind, 0, 0, 0, HTaskMngStateNotifyImp::kTaskStateMail,
-             0, 0, "Patient Task Management", 0, "", 0);
+    item.Set(HTaskMngStateNotifyImp::kTaskManagementItem, kItemKind, 0, kObjectId, kTaskManagementMail,
+             HTaskMngStateNotifyImp::kTaskStateMail, 0, 0, "Patient Task Management", 0, "", 0);
     GetFuncItemCatalog().AddItem(item);
   }
   // Background tasks (Send To among them) run on the common worker, one
@@ -559,6 +562,15 @@ HPatientApp::HPatientApp(HObject* parent) : HObject(parent, kObjectId) {
   StartPatientTaskWorker(m_taskState);
   // Backup and restore ask here about exams the destination holds already.
   PatientDataSettings::Instance().copyConflict = &AskCopyConflict;
+  // The bin's restore asks about items that collide with the archive.
+  PatientDataSettings::Instance().restoreConflict = &RecycleConflictPrompt;
+  if (!GetFuncItemCatalog().Exists(kRecycleBinItem)) {
+    HFuncItem item;
+    item.Set(kRecycleBinItem, kItemKind, 0, kObjectId, kRecycleBinMail, 0, 0, 0, "Recycle Bin", 0, "", 0);
+    GetFuncItemCatalog().AddItem(item);
+  }
+  // Usable once something is in the bin.
+  SendMail(UI_CENTER_ID, UI_MAIL_SET_MASKED, 1, kRecycleBinItem);
   HBackgroundDicomSender::GetInstance().SetStateNotify(m_taskState);
   for (const auto& b : kToolButtons) {
     HFuncToolButtonSpec spec(b.function, b.icon, nullptr, Translate(b.caption), -1);
@@ -614,12 +626,16 @@ HPatientApp::~HPatientApp() {
   UnsubscribeMail(kSaveCineMail, ANY_SENDER);
   UnsubscribeMail(kSaveStillMail, ANY_SENDER);
   UnsubscribeMail(kAppExitMail, ANY_SENDER);
+  UnsubscribeMail(PATIENT_MAIL_EXAMS_DELETED, ANY_SENDER);
   UnsubscribeMail(HAmbreloDialog::kPatientListMail, ANY_SENDER);
   UnsubscribeMail(HAmbreloDialog::kReviewMail, ANY_SENDER);
   GetFuncItemCatalog().RemoveItem(HAmbreloDialog::kOwnItem);
   GetFuncItemCatalog().RemoveItem(HImgReviewDialog::kOwnItem);
   GetFuncItemCatalog().RemoveItem(kPatientInfoItem);
   GetFuncItemCatalog().RemoveItem(kEndExamItem);
+  GetFuncItemCatalog().RemoveItem(kRecycleBinItem);
+  if (PatientDataSettings::Instance().restoreConflict == &RecycleConflictPrompt)
+    PatientDataSettings::Instance().restoreConflict = nullptr;
 }
 
 intptr_t HPatientApp::ShowRegistration() {
@@ -697,6 +713,24 @@ intptr_t HPatientApp::ShowPatientBrowser() {
                reinterpret_cast<intptr_t>(record.release()));
   }
   return result;
+}
+
+intptr_t HPatientApp::ShowRecycleBin() {
+  if (!LoginAllows() || HPatientRecycleDlg::Current()) return 0;
+  HPatientArchives* archives = HPatientArchivesManager::Instance()->GetCurrentArchives(nullptr);
+  if (!archives || !archives->HasRecycleBin()) return 0;
+  HPatientRecord current;
+  HPatientManager::Instance()->GetCurrentRecord(current);
+  HPatientRecycleDlg dialog(archives, current.basic->TAG_PatientID, current.series->TAG_SeriesID);
+  const intptr_t result = dialog.DoModal();
+  HPatientArchivesManager::Instance()->ReleaseArchives(archives);
+  return result;
+}
+
+intptr_t HPatientApp::ShowTaskManagement() {
+  if (HPatientTaskMngDlg::Current()) return 0;
+  HPatientTaskMngDlg dialog;
+  return dialog.DoModal();
 }
 
 intptr_t HPatientApp::ShowImageReview() {
@@ -895,6 +929,23 @@ void HPatientApp::OnMail(HMessage& record) {
       if (data) stored = *data;
       record.result = HPatientManager::Instance()->UpdateExam(&stored, &GetInfoHandlerBox()) ? 1 : 0;
     }
+    return;
+  }
+  if (record.mailId == kRecycleBinMail) {
+    record.result = ShowRecycleBin();
+    return;
+  }
+  if (record.mailId == PATIENT_MAIL_EXAMS_DELETED) {
+    const auto* removed = reinterpret_cast<const HPatientTransRequest*>(record.data);
+    HPatientArchives* archives = HPatientArchivesManager::Instance()->GetCurrentArchives(nullptr);
+    if (removed && archives && removed->folder == archives->GetFolder()) {
+      const bool holds = archives->HasRecycleBin() && archives->GetRecycleBin()->HasItems();
+      SendMail(UI_CENTER_ID, UI_MAIL_SET_MASKED, holds ? 0 : 1, kRecycleBinItem);
+    }
+    return;
+  }
+  if (record.mailId == kTaskManagementMail) {
+    record.result = ShowTaskManagement();
     return;
   }
   if (record.mailId == kOpenExamFileMail) {

@@ -163,6 +163,15 @@ class HPatientApp : public HObject {
   intptr_t ShowPatientBrowser();
   // The current exam's images (Ctrl+V).
   intptr_t ShowImageReview();
+  // "Recycle Bin" (item 45163, mail 20825): the current archive's bin, at
+  // most one at a time; the browser's soft key opens it too.
+  static constexpr int32_t kRecycleBinMail = 20825;
+  static constexpr int32_t kRecycleBinItem = 45163;
+  intptr_t ShowRecycleBin();
+  // "Task Management" (item 45131, mail 20814): the background tasks, at
+  // most one such dialog at a time; the browser's soft key opens it too.
+  static constexpr int32_t kTaskManagementMail = 20814;
+  intptr_t ShowTaskManagement();
   // Shows a stored file of an exam of the machine's own archive in review.
   bool OpenArchivedFile(int32_t patient, int32_t study, int32_t series, const std::string& path);
 

@@ -165,6 +165,9 @@ struct PatientDataSettings {
   using DatePrompt = int32_t (*)(const char* text);
   using DiscBurn = int32_t (*)(const char* discRoot, const std::vector<std::string>& files, int32_t job);
   using ConflictQuestion = int32_t (*)(const char* patientId, const char* dateTime);
+  // A recycle-bin restore's question (its code) and whether the answer
+  // holds for the rest of that restore (set to 1).
+  using RestoreQuestion = int32_t (*)(int32_t code, uint8_t* sameForAll);
 
   static PatientDataSettings& Instance();
 
@@ -180,6 +183,7 @@ struct PatientDataSettings {
   DiscBurn discBurn = nullptr;
   ConflictQuestion recycleConflict = nullptr;
   ConflictQuestion copyConflict = nullptr;
+  RestoreQuestion restoreConflict = nullptr;
 };
 
 // A new DICOM UID into the buffer; false (and the needed length) when it

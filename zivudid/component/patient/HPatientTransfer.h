@@ -27,7 +27,12 @@ constexpr int32_t PATIENT_MAIL_EXAMS_DELETED = 2954;
 constexpr int32_t PATIENT_MAIL_EXAM_ADDED = 2956;
 
 // Task kinds of the task list.
-enum HPatientTransKind : int32_t { TRANS_KIND_BACKUP = 0, TRANS_KIND_DISC = 1, TRANS_KIND_RESTORE = 2 };
+enum HPatientTransKind : int32_t {
+  TRANS_KIND_BACKUP = 0,
+  TRANS_KIND_DISC = 1,
+  TRANS_KIND_RESTORE = 2,
+  TRANS_KIND_SEND_TO = 8,
+};
 
 // The answers to "Patient&Exam already exists.".
 enum HTransConflictAnswer : int32_t {

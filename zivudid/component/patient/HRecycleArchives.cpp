@@ -1,6 +1,7 @@
 #include "zivudid/component/patient/HRecycleArchives.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "zivudid/component/patient/HArchiveSql.h"
@@ -222,33 +223,49 @@ bool HRecycleArchives::MoveFileToBin(int32_t patient, int32_t study, int32_t ser
 }
 
 void HRecycleArchives::ListItems(std::vector<PatientElement>& items) {
-  if (!m_session) return;
-  struct Row {
-    std::vector<PatientElement>* items;
-  } out{&items};
+  std::vector<HRecycleEntry> entries;
+  ListEntries(entries, 0, -1);
+  for (HRecycleEntry& e : entries) items.push_back(std::move(e));
+}
+
+int32_t HRecycleArchives::ListEntries(std::vector<HRecycleEntry>& entries, int32_t offset, int32_t limit) {
+  if (!m_session) return 0;
+  const size_t before = entries.size();
   m_session->Execute(
-      "SELECT f.TAG_ExamFiles, f.FileDeleteDateTime, se.SeDeleteDateTime, se.TAG_SeriesID, se.TAG_SeriesIndex, "
-      "st.TAG_StudyID, st.TAG_StudyIndex, p.TAG_PatientID, p.TAG_PatientIndex FROM ExamFilesBak f "
-      "JOIN PatientSeriesInfoBak se ON se.TAG_SeriesIndex = f.TAG_SeriesIndex "
-      "JOIN PatientStudyInfoBak st ON st.TAG_StudyIndex = se.TAG_StudyIndex "
-      "JOIN PatientBasicInfoBak p ON p.TAG_PatientIndex = st.TAG_PatientIndex "
-      "GROUP BY se.TAG_SeriesIndex ORDER BY se.TAG_SeriesIndex DESC",
+      ("SELECT f.TAG_ExamFiles, f.FileDeleteDateTime, se.SeDeleteDateTime, se.TAG_SeriesID, se.TAG_SeriesIndex, "
+       "st.TAG_StudyID, st.TAG_StudyIndex, p.TAG_PatientID, p.TAG_PatientIndex, p.TAG_PatientsLastName, "
+       "p.TAG_PatientsFirstName, p.TAG_PatientsMiName, se.TAG_ExamType, se.TAG_SeriesDateTime FROM ExamFilesBak f "
+       "JOIN PatientSeriesInfoBak se ON se.TAG_SeriesIndex = f.TAG_SeriesIndex "
+       "JOIN PatientStudyInfoBak st ON st.TAG_StudyIndex = se.TAG_StudyIndex "
+       "JOIN PatientBasicInfoBak p ON p.TAG_PatientIndex = st.TAG_PatientIndex "
+       "GROUP BY se.TAG_SeriesIndex ORDER BY se.TAG_SeriesIndex DESC LIMIT " +
+       std::to_string(limit) + " OFFSET " + std::to_string(std::max(0, offset)))
+          .c_str(),
       [](void* argument, int, char** v, char**) {
         auto text = [&](int i) { return std::string(v[i] ? v[i] : ""); };
         auto number = [&](int i) { return v[i] ? static_cast<int32_t>(std::strtol(v[i], nullptr, 10)) : 0; };
-        PatientElement e;
+        auto wide = [&](int i) { return v[i] ? static_cast<int64_t>(std::strtoll(v[i], nullptr, 10)) : 0; };
+        HRecycleEntry e;
         e.seriesId = text(3);
         e.seriesKey = number(4);
         e.studyId = text(5);
         e.studyKey = number(6);
         e.patientId = text(7);
         e.patientKey = number(8);
+        e.lastName = text(9);
+        e.firstName = text(10);
+        e.middleName = text(11);
+        e.examType = v[12] ? number(12) : 9;
+        e.examDateTime = wide(13);
         // A file item carries its file's delete time, an exam its own.
-        if (v[1]) e.fileNames.push_back(text(0));
-        static_cast<Row*>(argument)->items->push_back(std::move(e));
+        e.image = v[1] != nullptr;
+        e.deleteTime = e.image ? wide(1) : wide(2);
+        if (e.image) e.fileNames.push_back(text(0));
+        static_cast<std::vector<HRecycleEntry>*>(argument)->push_back(std::move(e));
         return 0;
       },
-      &out);
+      &entries);
+  return static_cast<int32_t>(entries.size() - before);
 }
 
 bool HRecycleArchives::GetBakSeriesFolder(int32_t patient, int32_t study, int32_t series, std::string& folder) {

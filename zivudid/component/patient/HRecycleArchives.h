@@ -5,6 +5,7 @@
 // Each item owns its own patient, study and series rows. Everything runs
 // in the caller's transaction unless said otherwise.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,8 +19,36 @@ struct PatientElement {
   std::vector<std::string> fileNames;
 };
 
+// An item as the bin's screen lists it.
+struct HRecycleEntry : PatientElement {
+  std::string lastName, firstName, middleName;
+  int32_t examType = 9;
+  int64_t examDateTime = 0, deleteTime = 0;
+  bool image = false;
+};
+
+// What the restore shows the user about a conflict: the patient the
+// archive holds (when there is one) beside the item's own.
+struct HRecyclePatientInfo {
+  std::string patientId, lastName, firstName, middleName;
+  int32_t sex = 0, birth = 0;
+};
+struct HRecycleConflictInfo {
+  bool hasMain = false, hasRecycle = false;
+  HRecyclePatientInfo main, recycle;
+  int32_t examType = 9;
+  int64_t examDateTime = 0, deleteTime = 0;
+  std::string fileName;
+};
+
 class HRecycleArchives {
  public:
+  // Results of a restore.
+  static constexpr int32_t kRestored = 0, kStopped = 1, kSkipped = 2, kFailed = 3;
+  // Questions put to the user, and the answers.
+  static constexpr int32_t kExamExists = 0, kOpenExam = 1, kPatientDiffers = 2, kNoTarget = 3;
+  static constexpr int32_t kAnswerRestore = 0, kAnswerReplace = 1, kAnswerLeave = 2, kAnswerMerge = 3,
+                           kAnswerContinue = 4, kAnswerStop = 5;
   explicit HRecycleArchives(HPatientArchives* archives);
 
   // On: the tables are made (anew and empty when they do not match). Off:
@@ -40,6 +69,8 @@ class HRecycleArchives {
   bool MoveFileToBin(int32_t patient, int32_t study, int32_t series, int64_t deleteTimeMs, const std::string& path);
   // Newest item first.
   void ListItems(std::vector<PatientElement>& items);
+  // One page of the same list; the count listed.
+  int32_t ListEntries(std::vector<HRecycleEntry>& entries, int32_t offset, int32_t limit);
   // Own transactions, committed every hundred items: files first, then the
   // item's rows; an item whose file cannot be deleted keeps its rows, and
   // the items before it stay deleted.
@@ -47,7 +78,47 @@ class HRecycleArchives {
   bool EmptyAll();
   bool GetBakSeriesFolder(int32_t patient, int32_t study, int32_t series, std::string& folder);
 
+  // Puts the items back into the exam tables, asking the archive's
+  // restore-conflict question where they collide with what it holds. Own
+  // transactions; everything restored before a question is committed
+  // before it is asked. restored(i) follows each item put back, step()
+  // each item tried and once more at the end. An item that fails leaves
+  // nothing of itself behind.
+  int32_t RestoreItems(const std::vector<PatientElement>& items, const std::function<void(size_t)>& restored,
+                       const std::function<void()>& step);
+  // The exam open on the machine, which is never replaced unasked.
+  void SetActiveExamIds(const std::string& patientId, const std::string& seriesId);
+  // The conflict being asked about.
+  void GetConflictInfo(HRecycleConflictInfo& info);
+
  private:
+  int32_t Ask(int32_t code);
+  void RememberChoice(int32_t answer, bool all);
+  int32_t CheckRestoreConflict(const PatientElement& e, int32_t& P, int32_t& S, int32_t& Se);
+  int32_t CheckFileRestore(const PatientElement& e, int32_t& P, int32_t& S, int32_t& Se, const std::string& name);
+  bool PatientMatches(int32_t main, int32_t recycle);
+  int32_t RestoreSeries(const PatientElement& e);
+  int32_t RestoreFile(const PatientElement& e, int32_t P, int32_t S, int32_t Se, const std::string& name,
+                      bool merge);
+  int32_t CopyRowBack(const char* table, const char* key, int64_t value, const std::string& set);
+  bool CopyTreeBack(const char* table, int32_t from, int32_t to);
+  bool CopySeriesBack(int32_t se, int32_t P, int32_t S, int32_t& Se);
+  bool CopyFileRowBack(int32_t se, const std::string& name, int32_t P, int32_t S, int32_t Se, bool renumber);
+  bool DeleteMainSeries(int32_t P, int32_t S, int32_t Se, const std::string& keepFolder, bool& studyLeft);
+  bool PlaceSeriesFiles(const std::string& binFolder, int32_t P, int32_t S, int32_t Se);
+  bool MoveFileBack(const std::string& from, const std::string& to);
+  bool DeleteBinRows(const PatientElement& e, bool withFiles);
+  bool LoadPatientInfo(const char* table, int32_t key, HRecyclePatientInfo& info);
+  bool Savepoint();
+  int32_t Undo(int32_t result);
+
+  bool m_replaceAll = false, m_mergeAll = false, m_leaveAll = false;
+  struct Conflict {
+    int32_t mainPatient = 0, recyclePatient = 0, mainSeries = 0, recycleSeries = 0;
+    std::string fileName;
+  } m_conflict;
+  std::string m_activePatientId, m_activeSeriesId;
+
   int64_t CopyRow(const char* table, const char* key, int64_t value);
   bool CopyExamRows(int32_t patient, int32_t study, int32_t series, int64_t& p, int64_t& s, int64_t& se,
                     std::string& keys);

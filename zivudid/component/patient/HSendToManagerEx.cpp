@@ -10,6 +10,7 @@
 #include "zivudid/component/patient/HPatientDataUtil.h"
 #include "zivudid/component/patient/HPatientInterfaces.h"
 #include "zivudid/component/patient/HPatientRecord.h"
+#include "zivudid/component/patient/HPatientTransfer.h"
 #include "zivudid/component/patient/HPatientVerifiers.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/commontool/HToolkit.h"
@@ -150,7 +151,15 @@ const char* SendConvertErrorText(int32_t code) {
 // ---------------------------------------------------------------- one exam
 
 HSendToDiskImpTaskObject::HSendToDiskImpTaskObject(HTaskObject* parent, const HSendToExamItem& item)
-    : HTaskObject(parent, nullptr), m_item(item) {}
+    : HTaskObject(parent, nullptr), m_item(item) {
+  // The task list's row of the exam.
+  auto* info = new HPatientTaskInfo(this, GetCreationTime());
+  info->patientId = item.patientId;
+  info->patientName = item.displayText;
+  info->destination = DescribeDrive(item.destination);
+  info->value = item.imageCount + item.clipCount + static_cast<int32_t>(item.reportFiles.size());
+  SetTaskInfo(info);
+}
 
 void HSendToDiskImpTaskObject::Configure(HSendToConflictResolver* resolver, int32_t singleType, int32_t multiType) {
   m_resolver = resolver;
@@ -335,6 +344,7 @@ void HSendToDiskImpTaskObject::OnFinish() {
 HSendToDiskTaskObject::HSendToDiskTaskObject(const std::vector<HSendToExamItem>& items, HFileConflictPrompt* prompt,
                                              int32_t preset, HInfoHandlerStrategy* reporter)
     : HTaskObject(nullptr, reporter), m_resolver(prompt, preset) {
+  SetType(TRANS_KIND_SEND_TO);
   if (!items.empty()) m_folder = items.front().archiveFolder;
   for (const HSendToExamItem& item : items) {
     if (!item.Counts()) continue;

@@ -588,3 +588,277 @@ TEST_F(PatientTest, TheRecycleBinKeepsDeletedExamsAndFilesUntilEmptied) {
   EXPECT_EQ(Sql("SELECT count(*) FROM ExamFilesBak; PRAGMA integrity_check;"), "0\nok\n");
   HPatientArchivesManager::Instance()->ReleaseArchives(archives);
 }
+
+namespace {
+// The rows the bin's screen takes at a time.
+constexpr int32_t kBinPageRows = 100;
+// The restore's question as a test answers it: every code asked is kept.
+int32_t g_restoreAnswer = HRecycleArchives::kAnswerStop;
+bool g_restoreAll = false;
+std::vector<int32_t> g_restoreCodes;
+int32_t AnswerRestore(int32_t code, uint8_t* all) {
+  g_restoreCodes.push_back(code);
+  *all = g_restoreAll ? 1 : 0;
+  return g_restoreAnswer;
+}
+
+struct RestoreQuestion {
+  RestoreQuestion() {
+    g_restoreCodes.clear();
+    g_restoreAll = false;
+    PatientDataSettings::Instance().restoreConflict = &AnswerRestore;
+  }
+  ~RestoreQuestion() { PatientDataSettings::Instance().restoreConflict = nullptr; }
+};
+
+std::vector<PatientElement> BinItems(HPatientArchives* archives) {
+  std::vector<PatientElement> items;
+  archives->GetRecycleBin()->ListItems(items);
+  return items;
+}
+}  // namespace
+
+// Items whose animal the archive no longer knows come back without a
+// question under new keys, their files where they were; a file goes back
+// into its exam, which counts it again; the bin is empty afterwards.
+TEST_F(PatientTest, BinItemsOfUnknownAnimalsAndFilesComeBackUnasked) {
+  HPatientArchives* archives = HPatientArchivesManager::Instance()->GetDefaultArchives(&reporter);
+  ASSERT_NE(archives, nullptr);
+  ASSERT_TRUE(archives->EnableRecycleBin(true));
+  const RestoreQuestion question;
+  std::string folders[3];
+  const HPatientQueryRecord a = AddExamWithFiles(root, &reporter, archives, Patient("R-1", "Rex"), "1.1",
+                                                 {"F0.SFR", "F1.SFR"}, folders[0]);
+  const HPatientQueryRecord b = AddExamWithFiles(root, &reporter, archives, Patient("R-2"), "2.1", {}, folders[1]);
+  const HPatientQueryRecord c =
+      AddExamWithFiles(root, &reporter, archives, Patient("R-3"), "3.1", {"G0.SFR", "G1.SFR"}, folders[2]);
+  const std::string before = Sql("SELECT TAG_PatientID || ':' || TAG_PatientsLastName FROM PatientBasicInfo ORDER BY TAG_PatientID;"
+                                 "SELECT group_concat(TAG_ExamFiles) FROM (SELECT TAG_ExamFiles FROM ExamFiles ORDER "
+                                 "BY TAG_ExamFiles);");
+  ASSERT_TRUE(archives->BeginTransaction());
+  ASSERT_TRUE(archives->DeleteExam(a));
+  ASSERT_TRUE(archives->DeleteExam(b));
+  ASSERT_TRUE(archives->EndTransaction(true));
+  ASSERT_TRUE(archives->DeleteExamFiles(c, {folders[2] + "\\G1.SFR"}));
+  ASSERT_EQ(Sql("SELECT count(*) FROM PatientSeriesInfo; SELECT TAG_ImageNumber FROM PatientSeriesInfo;"), "1\n1\n");
+
+  std::vector<size_t> restored;
+  int32_t steps = 0;
+  const std::vector<PatientElement> items = BinItems(archives);
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_EQ(archives->GetRecycleBin()->RestoreItems(items, [&](size_t i) { restored.push_back(i); }, [&] { ++steps; }),
+            HRecycleArchives::kRestored);
+  EXPECT_EQ(restored, (std::vector<size_t>{0, 1, 2}));
+  EXPECT_EQ(steps, 4);
+  EXPECT_TRUE(g_restoreCodes.empty());
+  EXPECT_EQ(Sql("SELECT TAG_PatientID || ':' || TAG_PatientsLastName FROM PatientBasicInfo ORDER BY TAG_PatientID;"
+                "SELECT group_concat(TAG_ExamFiles) FROM (SELECT TAG_ExamFiles FROM ExamFiles ORDER BY TAG_ExamFiles);"),
+            before);
+  // Each exam names its own folder again, and its files are there.
+  EXPECT_EQ(Sql("SELECT p.TAG_PatientID || ':' || se.TAG_ImageNumber || ':' || st.TAG_StudyPath || '\\' || "
+                "se.TAG_SeriesPath FROM PatientSeriesInfo se JOIN PatientStudyInfo st USING (TAG_StudyIndex) JOIN "
+                "PatientBasicInfo p ON p.TAG_PatientIndex = se.TAG_PatientIndex ORDER BY p.TAG_PatientID;"),
+            "R-1:2:" + folders[0].substr(folders[0].find("PATIENTDATA\\") + 12) + "\nR-2:0:" +
+                folders[1].substr(folders[1].find("PATIENTDATA\\") + 12) + "\nR-3:2:" +
+                folders[2].substr(folders[2].find("PATIENTDATA\\") + 12) + "\n");
+  for (const std::string& file : {folders[0] + "\\F0.SFR", folders[0] + "\\F1.SFR", folders[2] + "\\G1.SFR"})
+    EXPECT_EQ(root.ReadFile(file), "frame") << file;
+  EXPECT_EQ(Sql("SELECT (SELECT count(*) FROM PatientBasicInfoBak) + (SELECT count(*) FROM ExamFilesBak) + "
+                "(SELECT count(*) FROM PatientSeriesInfoBak); PRAGMA integrity_check;"),
+            "0\nok\n");
+  // Nothing to restore still runs its transaction and fails.
+  steps = 0;
+  EXPECT_EQ(archives->GetRecycleBin()->RestoreItems({}, nullptr, [&] { ++steps; }), HRecycleArchives::kFailed);
+  EXPECT_EQ(steps, 1);
+  HPatientArchivesManager::Instance()->ReleaseArchives(archives);
+}
+
+// An exam deleted into the bin and registered again: the restore asks, and
+// the answer decides what the archive holds afterwards.
+TEST_F(PatientTest, ABinExamThatExistsAgainIsRestoredAsTheAnswerSays) {
+  HPatientArchives* archives = HPatientArchivesManager::Instance()->GetDefaultArchives(&reporter);
+  ASSERT_NE(archives, nullptr);
+  ASSERT_TRUE(archives->EnableRecycleBin(true));
+  const struct {
+    int32_t answer, result;
+    const char* files;  // the animal's exams' files afterwards, exam by exam
+    int32_t binItems;
+  } cases[] = {
+      {HRecycleArchives::kAnswerLeave, HRecycleArchives::kSkipped, "N0.SFR", 1},
+      {HRecycleArchives::kAnswerStop, HRecycleArchives::kStopped, "N0.SFR", 1},
+      {HRecycleArchives::kAnswerReplace, HRecycleArchives::kRestored, "X0.SFR,X1.SFR", 0},
+      {HRecycleArchives::kAnswerMerge, HRecycleArchives::kRestored, "N0.SFR,X0.SFR,X1.SFR", 0},
+      {HRecycleArchives::kAnswerRestore, HRecycleArchives::kRestored, "N0.SFR|X0.SFR,X1.SFR", 0},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::string id = "C-" + std::to_string(++n), study = std::to_string(n) + ".1";
+    SCOPED_TRACE(id);
+    std::string oldFolder, newFolder;
+    const HPatientQueryRecord old =
+        AddExamWithFiles(root, &reporter, archives, Patient(id.c_str()), study.c_str(), {"X0.SFR", "X1.SFR"}, oldFolder);
+    ASSERT_TRUE(archives->BeginTransaction());
+    ASSERT_TRUE(archives->DeleteExam(old));
+    ASSERT_TRUE(archives->EndTransaction(true));
+    AddExamWithFiles(root, &reporter, archives, Patient(id.c_str()), study.c_str(), {"N0.SFR"}, newFolder);
+    ASSERT_NE(oldFolder, newFolder);
+    const RestoreQuestion question;
+    g_restoreAnswer = c.answer;
+    EXPECT_EQ(archives->GetRecycleBin()->RestoreItems(BinItems(archives), nullptr, nullptr), c.result);
+    EXPECT_EQ(g_restoreCodes, std::vector<int32_t>{HRecycleArchives::kExamExists});
+    const std::string where = " WHERE p.TAG_PatientID = '" + id + "'";
+    EXPECT_EQ(Sql("SELECT group_concat(names, '|') FROM (SELECT group_concat(f.TAG_ExamFiles) AS names FROM "
+                  "(SELECT * FROM ExamFiles ORDER BY TAG_ExamFiles) f JOIN PatientBasicInfo p USING "
+                  "(TAG_PatientIndex)" + where + " GROUP BY f.TAG_SeriesIndex ORDER BY f.TAG_SeriesIndex);"),
+              std::string(c.files) + "\n");
+    // Every exam counts exactly the files it lists, and they are on disk.
+    EXPECT_EQ(Sql("SELECT count(*) FROM PatientSeriesInfo se JOIN PatientBasicInfo p USING (TAG_PatientIndex)" + where +
+                  " AND se.TAG_ImageNumber <> (SELECT count(*) FROM ExamFiles f WHERE f.TAG_SeriesIndex = "
+                  "se.TAG_SeriesIndex);"),
+              "0\n");
+    EXPECT_EQ(static_cast<int32_t>(BinItems(archives).size()), c.binItems);
+    EXPECT_EQ(Sql("SELECT count(*) FROM PatientBasicInfo p" + where + ";"), "1\n");
+    if (c.answer == HRecycleArchives::kAnswerMerge) {
+      for (const char* name : {"X0.SFR", "X1.SFR", "N0.SFR"}) EXPECT_EQ(root.ReadFile(newFolder + "\\" + name), "frame");
+      EXPECT_FALSE(std::filesystem::exists(root.Host(oldFolder)));
+      // The merged files continue the exam's instance numbers.
+      EXPECT_EQ(Sql("SELECT group_concat(TAG_InstanceNumber) FROM (SELECT f.TAG_InstanceNumber FROM ExamFiles f JOIN "
+                    "PatientBasicInfo p USING (TAG_PatientIndex)" + where + " ORDER BY f.TAG_InstanceNumber);"),
+                "0,1,2\n");
+    }
+    if (c.answer == HRecycleArchives::kAnswerReplace) {
+      EXPECT_FALSE(std::filesystem::exists(root.Host(newFolder)));
+      EXPECT_EQ(root.ReadFile(oldFolder + "\\X1.SFR"), "frame");
+    }
+    // Cleared for the next case.
+    archives->GetRecycleBin()->EmptyAll();
+  }
+  EXPECT_EQ(Sql("PRAGMA integrity_check;"), "ok\n");
+  HPatientArchivesManager::Instance()->ReleaseArchives(archives);
+}
+
+// Answers kept for all: a merge ticked for all merges the next conflicting
+// exam unasked; the open exam is never replaced without asking again.
+TEST_F(PatientTest, KeptAnswersHoldForTheRestOfTheRestoreButNotForTheOpenExam) {
+  HPatientArchives* archives = HPatientArchivesManager::Instance()->GetDefaultArchives(&reporter);
+  ASSERT_NE(archives, nullptr);
+  ASSERT_TRUE(archives->EnableRecycleBin(true));
+  for (const char* id : {"K-1", "K-2", "K-3"}) {
+    std::string folder;
+    const HPatientQueryRecord key = AddExamWithFiles(root, &reporter, archives, Patient(id), id, {"X0.SFR"}, folder);
+    ASSERT_TRUE(archives->BeginTransaction());
+    ASSERT_TRUE(archives->DeleteExam(key));
+    ASSERT_TRUE(archives->EndTransaction(true));
+    AddExamWithFiles(root, &reporter, archives, Patient(id), id, {"N0.SFR"}, folder);
+  }
+  {
+    const RestoreQuestion question;
+    g_restoreAnswer = HRecycleArchives::kAnswerMerge;
+    g_restoreAll = true;
+    EXPECT_EQ(archives->GetRecycleBin()->RestoreItems(BinItems(archives), nullptr, nullptr), HRecycleArchives::kRestored);
+    EXPECT_EQ(g_restoreCodes, std::vector<int32_t>{HRecycleArchives::kExamExists});
+    EXPECT_EQ(Sql("SELECT count(*) FROM ExamFiles; SELECT count(*) FROM PatientSeriesInfo;"), "6\n3\n");
+  }
+  // K-1 is the exam open on the machine: a replace for all asks again for it.
+  std::string folder;
+  for (const char* id : {"K-1", "K-2"}) {
+    ASSERT_TRUE(archives->BeginTransaction());
+    HPatientQueryRecord key;
+    key.seriesIndex = archives->FindSeriesIndex(archives->FindStudyIndex(archives->FindPatientIndex(id), id),
+                                                (std::string(id) + ".1").c_str());
+    ASSERT_TRUE(archives->DeleteExam(key));
+    ASSERT_TRUE(archives->EndTransaction(true));
+    AddExamWithFiles(root, &reporter, archives, Patient(id), id, {"M0.SFR"}, folder);
+  }
+  archives->GetRecycleBin()->SetActiveExamIds("K-1", "K-1.1");
+  const RestoreQuestion question;
+  g_restoreAnswer = HRecycleArchives::kAnswerReplace;
+  g_restoreAll = true;
+  // Newest first: K-2 is asked (and replaced), K-1 asked again as the open exam.
+  EXPECT_EQ(archives->GetRecycleBin()->RestoreItems(BinItems(archives), nullptr, nullptr), HRecycleArchives::kRestored);
+  EXPECT_EQ(g_restoreCodes, (std::vector<int32_t>{HRecycleArchives::kExamExists, HRecycleArchives::kOpenExam}));
+  archives->GetRecycleBin()->SetActiveExamIds("", "");
+  HPatientArchivesManager::Instance()->ReleaseArchives(archives);
+}
+
+// The bin's screen reads the bin a hundred rows at a time, newest first: a
+// bin of 250 items gives 100, 100 and 50 rows, then none.
+TEST_F(PatientTest, TheBinIsListedInPagesNewestFirst) {
+  HPatientArchives* archives = HPatientArchivesManager::Instance()->GetDefaultArchives(&reporter);
+  ASSERT_NE(archives, nullptr);
+  ASSERT_TRUE(archives->EnableRecycleBin(true));
+  std::string rows = "BEGIN;";
+  for (int i = 1; i <= 250; ++i) {
+    const std::string n = std::to_string(i);
+    rows += "INSERT INTO PatientBasicInfoBak (TAG_PatientIndex, TAG_PatientID, TAG_PatientsLastName) VALUES (" + n +
+            ", 'P-" + n + "', 'Dog" + n + "');"
+            "INSERT INTO PatientStudyInfoBak (TAG_StudyIndex, TAG_PatientIndex, TAG_StudyID) VALUES (" + n + ", " + n +
+            ", 'S-" + n + "');"
+            "INSERT INTO PatientSeriesInfoBak (TAG_SeriesIndex, TAG_PatientIndex, TAG_StudyIndex, TAG_SeriesID, "
+            "SeDeleteDateTime) VALUES (" + n + ", " + n + ", " + n + ", 'E-" + n + "', " + n + ");"
+            "INSERT INTO ExamFilesBak (TAG_PatientIndex, TAG_StudyIndex, TAG_SeriesIndex" +
+            std::string(i % 2 ? ", TAG_ExamFiles, FileDeleteDateTime" : "") + ") VALUES (" + n + ", " + n + ", " + n +
+            (i % 2 ? ", 'F" + n + ".SFR', " + n : std::string()) + ");";
+  }
+  Sql(rows + "COMMIT;");
+  std::vector<HRecycleEntry> entries;
+  std::vector<int32_t> pages;
+  for (int32_t page; (page = archives->GetRecycleBin()->ListEntries(entries, static_cast<int32_t>(entries.size()),
+                                                                    kBinPageRows)) > 0;)
+    pages.push_back(page);
+  EXPECT_EQ(pages, (std::vector<int32_t>{100, 100, 50}));
+  ASSERT_EQ(entries.size(), 250u);
+  EXPECT_EQ(entries.front().patientId, "P-250");
+  EXPECT_EQ(entries.back().patientId, "P-1");
+  // An odd one is a file, an even one an exam.
+  EXPECT_FALSE(entries[0].image);
+  EXPECT_TRUE(entries[1].image);
+  EXPECT_EQ(entries[1].fileNames, std::vector<std::string>{"F249.SFR"});
+  EXPECT_EQ(entries[1].deleteTime, 249);
+  EXPECT_EQ(entries[1].lastName, "Dog249");
+  HPatientArchivesManager::Instance()->ReleaseArchives(archives);
+}
+
+// An exam whose animal was registered again under its ID: with the same
+// names, sex and birth it joins that animal unasked; with a different name
+// the restore asks (code 2) and Yes puts it under the animal the archive
+// holds, No leaves it in the bin.
+TEST_F(PatientTest, ABinExamOfAnAnimalRegisteredAgainJoinsItOrIsAskedAbout) {
+  HPatientArchives* archives = HPatientArchivesManager::Instance()->GetDefaultArchives(&reporter);
+  ASSERT_NE(archives, nullptr);
+  ASSERT_TRUE(archives->EnableRecycleBin(true));
+  const struct {
+    const char* id;
+    const char* nameAgain;
+    int32_t answer;
+    std::vector<int32_t> asked;
+    const char* exams;  // the animal's exams afterwards
+    size_t binItems;
+  } cases[] = {
+      {"D-1", "Rex", HRecycleArchives::kAnswerLeave, {}, "1\n2\n", 0},
+      {"D-2", "Other", HRecycleArchives::kAnswerRestore, {HRecycleArchives::kPatientDiffers}, "1\n2\n", 0},
+      {"D-3", "Other", HRecycleArchives::kAnswerLeave, {HRecycleArchives::kPatientDiffers}, "1\n1\n", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    std::string folder;
+    const HPatientQueryRecord old =
+        AddExamWithFiles(root, &reporter, archives, Patient(c.id, "Rex"), (std::string(c.id) + ".1").c_str(), {"X0.SFR"}, folder);
+    ASSERT_TRUE(archives->BeginTransaction());
+    ASSERT_TRUE(archives->DeleteExam(old));
+    ASSERT_TRUE(archives->EndTransaction(true));
+    AddExamWithFiles(root, &reporter, archives, Patient(c.id, c.nameAgain), (std::string(c.id) + ".2").c_str(), {"N0.SFR"},
+                     folder);
+    const RestoreQuestion question;
+    g_restoreAnswer = c.answer;
+    archives->GetRecycleBin()->RestoreItems(BinItems(archives), nullptr, nullptr);
+    EXPECT_EQ(g_restoreCodes, c.asked);
+    const std::string where = "(SELECT TAG_PatientIndex FROM PatientBasicInfo WHERE TAG_PatientID = '" + std::string(c.id) + "')";
+    EXPECT_EQ(Sql("SELECT count(*) FROM PatientBasicInfo WHERE TAG_PatientID = '" + std::string(c.id) +
+                  "'; SELECT count(*) FROM PatientSeriesInfo WHERE TAG_PatientIndex = " + where + ";"),
+              c.exams);
+    EXPECT_EQ(BinItems(archives).size(), c.binItems);
+    archives->GetRecycleBin()->EmptyAll();
+  }
+  HPatientArchivesManager::Instance()->ReleaseArchives(archives);
+}

@@ -1,0 +1,185 @@
+// "Task Management" on the headless desktop over the background-task
+// manager (its worker running jobs at once, on this thread): a row per exam
+// of a backup or send job and none for other jobs, the cells' texts, the
+// detail line of a failed exam, and Retry that runs a failed exam again.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "WidgetHarness.h"
+#include "src/kernel/HLoopMails.h"
+#include "src/kernel/HUiObjectIds.h"
+#include "zivudid/application/patient/HPatientTaskMngDlg.h"
+#include "zivudid/component/patient/HPatientTransfer.h"
+#include "zivudid/framework/commontool/tasks/HTaskMng.h"
+#include "zivudid/framework/widgets/HButton.h"
+#include "zivudid/framework/widgets/HListView.h"
+#include "zivudid/framework/widgets/HStaticCtrls.h"
+
+namespace {
+
+// One exam of a job: it fails as often as it is told, then succeeds.
+class ExamTask : public HTaskObject {
+ public:
+  ExamTask(HTaskObject* parent, const char* id, int failures) : HTaskObject(parent, nullptr), m_failures(failures) {
+    auto* info = new HPatientTaskInfo(this, GetCreationTime());
+    info->patientId = id;
+    info->patientName = std::string("Dog ") + id;
+    info->destination = "USB(F:)";
+    info->value = 2;
+    SetTaskInfo(info);
+    SetPermissions(true, false, true);
+  }
+  bool OnStart() override {
+    HTaskObject::OnStart();
+    if (m_failures-- > 0)
+      SetState(TASK_FAILED, "Disk full", -1.0, nullptr, false);
+    else
+      SetState(TASK_SUCCESS, nullptr, 1.0, nullptr, false);
+    return true;
+  }
+
+ private:
+  int m_failures;
+};
+
+HTaskObject* Job(int32_t type, std::vector<std::pair<const char*, int>> exams) {
+  auto* job = new HTaskObject(nullptr, nullptr);
+  job->SetType(type);
+  for (const auto& [id, failures] : exams) job->AddChild(new ExamTask(job, id, failures), int32_t(exams.size()), 0.0);
+  job->SetPermissionsAndPropagate(true, false, true);
+  return job;
+}
+
+class TaskManagement : public WidgetHarness {
+ protected:
+  TaskManagement() {
+    DestroyTaskMng();
+    GetTaskMng()->StartWorker(false, nullptr);
+  }
+  ~TaskManagement() override {
+    GetTaskMng()->StopWorker(false);
+    DestroyTaskMng();
+  }
+  static std::vector<std::string> Row(HListView* list, int32_t row) {
+    std::vector<std::string> cells;
+    for (int32_t c = 0; c < HStorageTabPage::kColumnCount - 1; ++c) cells.push_back(list->GetItemText(c, row));
+    return cells;
+  }
+  static void Click(HWidget* parent, int32_t id) {
+    HChildMessage click{id, WN_CLICK, 0, 0, 0};
+    parent->OnChildMail(click);
+  }
+};
+
+TEST_F(TaskManagement, RowTextsFollowTheirTables) {
+  const struct {
+    double progress;
+    const char* text;
+  } progress[] = {{0.9999995, "100.0%"}, {0.5, "50.0%"}, {0.0, "0.0%"}, {1.0, "100.0%"}};
+  for (const auto& p : progress) EXPECT_EQ(TaskProgressText(p.progress), p.text) << p.progress;
+  const struct {
+    int32_t type;
+    const char* text;
+  } types[] = {{0, "Backup"}, {1, "Backup"}, {2, "Restore"}, {4, "PtTask Send DCM"}, {5, "PtTask Online DCM Storage"},
+               {7, "PtTask DICOMDIR"}, {9, "Send To"}, {10, "PtTask Sendto Printer"}, {11, ""}, {13, ""}, {-1, ""}};
+  for (const auto& t : types) EXPECT_STREQ(TaskTypeText(t.type), t.text) << t.type;
+  EXPECT_STREQ(TaskStateText(TASK_CANCELING), "Canceling#02");
+  EXPECT_STREQ(TaskStateText(3), "Unknown");
+}
+
+TEST_F(TaskManagement, ExamsOfJobsAreRowsAndAFailedOneIsRetried) {
+  ASSERT_TRUE(GetTaskMng()->AddTask(Job(TRANS_KIND_BACKUP, {{"VET-1", 0}, {"VET-2", 1}}), nullptr));
+  // A job of another kind shows no rows of its own.
+  ASSERT_TRUE(GetTaskMng()->AddTask(Job(13, {{"VET-9", 0}}), nullptr));
+  HPatientTaskMngDlg dialog;
+  HStorageTabPage* page = dialog.GetPage();
+  HListView* list = page->GetList();
+  ASSERT_EQ(list->GetItemCount(), 2);
+  // The job's children from the last to the first.
+  EXPECT_EQ(Row(list, 0), (std::vector<std::string>{"VET-2", "Dog VET-2", "USB(F:)", "0.0%", "Backup", "Failed", "2"}));
+  EXPECT_EQ(Row(list, 1),
+            (std::vector<std::string>{"VET-1", "Dog VET-1", "USB(F:)", "100.0%", "Backup", "Success#01", "2"}));
+  // Nothing chosen: Retry takes every failed exam, Cancel nothing.
+  EXPECT_TRUE(page->GetButton(HStorageTabPage::kRetryId)->IsOwnEnabled());
+  EXPECT_FALSE(page->GetButton(HStorageTabPage::kCancelId)->IsOwnEnabled());
+  EXPECT_STREQ(page->GetDetail()->GetText(), "");
+  list->SetCurSel(0, true);
+  page->UpdateDetail();
+  EXPECT_STREQ(page->GetDetail()->GetText(), "Failed\nDisk full");
+  // With the succeeded exam chosen too, nothing can be retried.
+  list->SetItemSelected(1, true);
+  page->UpdateDetail();
+  page->UpdateButtons();
+  EXPECT_FALSE(page->GetButton(HStorageTabPage::kRetryId)->IsOwnEnabled());
+  EXPECT_STREQ(page->GetDetail()->GetText(), "");
+  list->SetItemSelected(1, false);
+  page->UpdateButtons();
+  ASSERT_TRUE(page->GetButton(HStorageTabPage::kRetryId)->IsOwnEnabled());
+  Click(page, HStorageTabPage::kRetryId);
+  EXPECT_EQ(page->TaskOfRow(0)->GetState(), TASK_SUCCESS) << "run again";
+  HMessage tick{};
+  tick.mailId = LOOP_MAIL_IDLE_TICKS;
+  dialog.OnMail(tick);
+  EXPECT_EQ(Row(list, 0)[5], "Success#01");
+  EXPECT_EQ(Row(list, 0)[3], "100.0%");
+  EXPECT_FALSE(page->GetButton(HStorageTabPage::kRetryId)->IsOwnEnabled());
+  // Select All chooses every row, and again none.
+  Click(page, HStorageTabPage::kSelectAllId);
+  EXPECT_EQ(list->GetSelectedIndices().size(), 2u);
+  EXPECT_STREQ(page->GetButton(HStorageTabPage::kSelectAllId)->GetText(), "Deselect All");
+  Click(page, HStorageTabPage::kSelectAllId);
+  EXPECT_TRUE(list->GetSelectedIndices().empty());
+}
+
+// An exam still copying can be cancelled; its row says so until the task
+// has ended as cancelled.
+class RunningTask : public HTaskObject {
+ public:
+  explicit RunningTask(HTaskObject* parent) : HTaskObject(parent, nullptr) {
+    auto* info = new HPatientTaskInfo(this, GetCreationTime());
+    info->patientId = "VET-7";
+    SetTaskInfo(info);
+  }
+  bool OnStart() override {
+    HTaskObject::OnStart();
+    SetState(TASK_ACTIVE, nullptr, 0.5, nullptr, true);
+    return true;
+  }
+};
+
+TEST_F(TaskManagement, ARunningExamIsCancelled) {
+  auto* job = new HTaskObject(nullptr, nullptr);
+  job->SetType(TRANS_KIND_SEND_TO);
+  job->AddChild(new RunningTask(job), 1, 0.0);
+  job->SetPermissionsAndPropagate(true, false, true);
+  ASSERT_TRUE(GetTaskMng()->AddTask(job, nullptr));
+  HPatientTaskMngDlg dialog;
+  HStorageTabPage* page = dialog.GetPage();
+  HListView* list = page->GetList();
+  ASSERT_EQ(list->GetItemCount(), 1);
+  EXPECT_EQ(Row(list, 0)[3], "50.0%");
+  EXPECT_EQ(Row(list, 0)[4], "Send To");
+  list->SetCurSel(0, true);
+  page->UpdateButtons();
+  ASSERT_TRUE(page->GetButton(HStorageTabPage::kCancelId)->IsOwnEnabled());
+  EXPECT_FALSE(page->GetButton(HStorageTabPage::kRetryId)->IsOwnEnabled());
+  Click(page, HStorageTabPage::kCancelId);
+  EXPECT_EQ(Row(list, 0)[5], "Canceling#02");
+  EXPECT_FALSE(page->GetButton(HStorageTabPage::kCancelId)->IsOwnEnabled());
+}
+
+TEST_F(TaskManagement, WithNoTaskTheDialogOpensEmptyAndAPowerOffWhileIdleClosesIt) {
+  HPatientTaskMngDlg dialog;
+  EXPECT_EQ(dialog.GetPage()->GetList()->GetItemCount(), 0);
+  EXPECT_FALSE(dialog.GetPage()->GetButton(HStorageTabPage::kSelectAllId)->IsOwnEnabled());
+  EXPECT_FALSE(dialog.GetButton(HPatientTaskMngDlg::kServiceId)->GetVisibleFlag());
+  EXPECT_EQ(HPatientTaskMngDlg::Current(), &dialog);
+  HMessage power{};
+  power.mailId = POWER_MAIL_OFF;
+  dialog.OnMail(power);
+  EXPECT_EQ(power.result, 1);
+}
+
+}  // namespace

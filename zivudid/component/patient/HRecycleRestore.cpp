@@ -1,0 +1,440 @@
+// Putting recycle-bin items back into the exam tables. An item's rows come
+// back under new keys; its files never left the exam's folder, so they are
+// moved only when the item lands in another exam's folder (a merge, or a
+// study that lives elsewhere now).
+#include <algorithm>
+#include <cstring>
+
+#include "zivudid/component/patient/HArchiveSql.h"
+#include "zivudid/component/patient/HPatientArchives.h"
+#include "zivudid/component/patient/HRecycleArchives.h"
+#include "zivudid/component/patient/database/HPatientTables.h"
+#include "zivudid/framework/commontool/HStringUtil.h"
+#include "zivudid/framework/commontool/tasks/HFileTool.h"
+#include "zivudid/peripheral/file/HFileFind.h"
+
+namespace {
+std::string BinTable(const char* table) { return std::string(table) + "Bak"; }
+std::string KeyIs(const char* column, int64_t value) { return ArchiveWhere(column, value); }
+std::string Num(int64_t value) { return std::to_string(value); }
+// Folder names compare as the file layer finds them: without case.
+bool SameFolder(std::string a, std::string b) {
+  ToUpperInPlace(a.data());
+  ToUpperInPlace(b.data());
+  return a == b;
+}
+
+// The exam-file row of one name in a series, the name bound.
+struct FileByName : HQueryExpression {
+  FileByName(int32_t series, const std::string& name) : HQueryExpression(2) {
+    AddAnd(MakeIntEqual("TAG_SeriesIndex", series));
+    AddAnd(MakeCharEqual("TAG_ExamFiles", name.c_str()));
+  }
+};
+}  // namespace
+
+void HRecycleArchives::SetActiveExamIds(const std::string& patientId, const std::string& seriesId) {
+  m_activePatientId = patientId;
+  m_activeSeriesId = seriesId;
+}
+
+// Nothing of the restore is held open while the user is asked.
+int32_t HRecycleArchives::Ask(int32_t code) {
+  m_session->Commit();
+  uint8_t all = 0;
+  const auto question = PatientDataSettings::Instance().restoreConflict;
+  // Nobody to ask: nothing is changed over the user's head.
+  int32_t answer = question ? question(code, &all) : (code == kExamExists ? kAnswerLeave : kAnswerContinue);
+  if (answer > 6) answer = kAnswerRestore;
+  if (answer < 0) answer = kAnswerStop;
+  if (code == kExamExists) RememberChoice(answer, all != 0);
+  m_session->BeginTransaction();
+  return answer;
+}
+
+void HRecycleArchives::RememberChoice(int32_t answer, bool all) {
+  if (!all) return;
+  if (answer == kAnswerReplace) m_replaceAll = true;
+  if (answer == kAnswerMerge) m_mergeAll = true;
+  if (answer == kAnswerLeave) m_leaveAll = true;
+}
+
+bool HRecycleArchives::Savepoint() { return m_session->Execute("SAVEPOINT recycle_item"); }
+
+// The item's writes go, the restore before it stays.
+int32_t HRecycleArchives::Undo(int32_t result) {
+  m_session->Execute("ROLLBACK TO recycle_item");
+  m_session->Execute("RELEASE recycle_item");
+  return result;
+}
+
+int32_t HRecycleArchives::CheckRestoreConflict(const PatientElement& e, int32_t& P, int32_t& S, int32_t& Se) {
+  P = S = Se = 0;
+  const int32_t patient = m_archives->FindPatientIndex(e.patientId.c_str());
+  if (patient <= 0) return kAnswerRestore;
+  P = patient;
+  m_conflict = Conflict{};
+  m_conflict.mainPatient = P;
+  m_conflict.recyclePatient = e.patientKey;
+  m_conflict.recycleSeries = e.seriesKey;
+  S = std::max(0, m_archives->FindStudyIndex(P, e.studyId.c_str()));
+  Se = S > 0 ? std::max(0, m_archives->FindSeriesIndex(S, e.seriesId.c_str())) : 0;
+  if (Se <= 0) {
+    Se = 0;
+    return PatientMatches(P, e.patientKey) ? kAnswerRestore : Ask(kPatientDiffers);
+  }
+  m_conflict.mainSeries = Se;
+  const bool open = e.patientId == m_activePatientId && e.seriesId == m_activeSeriesId;
+  if (m_leaveAll) return kAnswerLeave;
+  if (m_replaceAll) return open ? Ask(kOpenExam) : kAnswerReplace;
+  if (m_mergeAll) return kAnswerMerge;
+  const int32_t answer = Ask(kExamExists);
+  return open && answer == kAnswerReplace ? Ask(kOpenExam) : answer;
+}
+
+bool HRecycleArchives::LoadPatientInfo(const char* table, int32_t key, HRecyclePatientInfo& info) {
+  struct Out {
+    HRecyclePatientInfo* info;
+    bool found;
+  } out{&info, false};
+  m_session->Execute(("SELECT TAG_PatientID,TAG_PatientsLastName,TAG_PatientsFirstName,TAG_PatientsMiName,"
+                      "TAG_PatientsSex,TAG_Birth FROM " + std::string(table) + KeyIs("TAG_PatientIndex", key))
+                         .c_str(),
+                     [](void* argument, int, char** v, char**) {
+                       auto* o = static_cast<Out*>(argument);
+                       auto text = [&](int i) { return std::string(v[i] ? v[i] : ""); };
+                       o->info->patientId = text(0);
+                       o->info->lastName = text(1);
+                       o->info->firstName = text(2);
+                       o->info->middleName = text(3);
+                       o->info->sex = v[4] ? std::atoi(v[4]) : 0;
+                       o->info->birth = v[5] ? std::atoi(v[5]) : 0;
+                       o->found = true;
+                       return 0;
+                     },
+                     &out);
+  return out.found;
+}
+
+bool HRecycleArchives::PatientMatches(int32_t main, int32_t recycle) {
+  HRecyclePatientInfo a, b;
+  return LoadPatientInfo(PatientBasicInfo.name, main, a) && LoadPatientInfo("PatientBasicInfoBak", recycle, b) &&
+         a.sex == b.sex && a.lastName == b.lastName && a.firstName == b.firstName && a.middleName == b.middleName &&
+         a.birth == b.birth;
+}
+
+void HRecycleArchives::GetConflictInfo(HRecycleConflictInfo& info) {
+  info = HRecycleConflictInfo{};
+  if (!m_session) return;
+  if (m_conflict.mainPatient > 0) info.hasMain = LoadPatientInfo(PatientBasicInfo.name, m_conflict.mainPatient, info.main);
+  if (m_conflict.recyclePatient > 0)
+    info.hasRecycle = LoadPatientInfo("PatientBasicInfoBak", m_conflict.recyclePatient, info.recycle);
+  if (m_conflict.recycleSeries > 0) {
+    const std::string series = KeyIs("TAG_SeriesIndex", m_conflict.recycleSeries);
+    info.examType = static_cast<int32_t>(ArchiveQueryInt(m_session, "SELECT TAG_ExamType FROM PatientSeriesInfoBak" + series));
+    info.examDateTime = ArchiveQueryInt(m_session, "SELECT TAG_SeriesDateTime FROM PatientSeriesInfoBak" + series);
+    info.deleteTime = ArchiveQueryInt(m_session, "SELECT SeDeleteDateTime FROM PatientSeriesInfoBak" + series);
+  }
+  if (!m_conflict.fileName.empty()) {
+    info.fileName = m_conflict.fileName;
+    FileByName where(m_conflict.recycleSeries, m_conflict.fileName);
+    int64_t time = 0;
+    if (m_session->SelectValue(&time, DB_TYPE_INT64, "ExamFilesBak", "FileDeleteDateTime", &where)) info.deleteTime = time;
+  }
+}
+
+// A bin row copied back under a new key, with its references set; 0 when none.
+int32_t HRecycleArchives::CopyRowBack(const char* table, const char* key, int64_t value, const std::string& set) {
+  const HDBTableDef* def = nullptr;
+  for (const HDBTableDef* t : {&PatientBasicInfo, &PatientStudyInfo, &PatientSeriesInfo})
+    if (std::strcmp(t->name, table) == 0) def = t;
+  if (!def) return 0;
+  const std::string columns = ArchiveColumnList(*def, false);
+  if (ArchiveQueryInt(m_session, "SELECT COUNT(*) FROM " + BinTable(table) + KeyIs(key, value)) != 1 ||
+      !m_session->Execute(("INSERT INTO " + std::string(table) + " (" + columns + ") SELECT " + columns + " FROM " +
+                           BinTable(table) + KeyIs(key, value)).c_str()))
+    return 0;
+  const int64_t row = m_session->LastInsertRowId();
+  if (!set.empty() && !m_session->Execute(("UPDATE " + std::string(table) + " SET " + set + KeyIs(key, row)).c_str()))
+    return 0;
+  return static_cast<int32_t>(row);
+}
+
+bool HRecycleArchives::CopyTreeBack(const char* table, int32_t from, int32_t to) {
+  const std::string columns = "TAG_TreeID,TAG_UID,TAG_ParentUID,TAG_Tag,TAG_Value";
+  return m_session->Execute(("DELETE FROM " + std::string(table) + KeyIs("TAG_TreeID", to)).c_str()) &&
+         m_session->Execute(("INSERT INTO " + std::string(table) + " (" + columns + ") SELECT " + Num(to) +
+                             ",TAG_UID,TAG_ParentUID,TAG_Tag,TAG_Value FROM " + BinTable(table) + KeyIs("TAG_TreeID", from))
+                                .c_str());
+}
+
+// The series row, its tree, its files' rows (not the marker of an exam
+// without files) and its measurements.
+bool HRecycleArchives::CopySeriesBack(int32_t se, int32_t P, int32_t S, int32_t& Se) {
+  const std::string keys = "TAG_PatientIndex=" + Num(P) + ",TAG_StudyIndex=" + Num(S);
+  Se = CopyRowBack("PatientSeriesInfo", "TAG_SeriesIndex", se, keys);
+  if (Se <= 0 || !CopyTreeBack("PatientSeriesInfoEx", se, Se)) return false;
+  const std::string all = keys + ",TAG_SeriesIndex=" + Num(Se);
+  const std::string files = ArchiveColumnList(ExamFiles, false);
+  const std::string hist = ArchiveColumnList(HistMeasTable, true);
+  const int64_t lastFile = ArchiveQueryInt(m_session, "SELECT IFNULL(MAX(ROWID),0) FROM ExamFiles");
+  const int64_t lastMeas = ArchiveQueryInt(m_session, "SELECT IFNULL(MAX(ROWID),0) FROM HistMeasTable");
+  return m_session->Execute(("INSERT INTO ExamFiles (" + files + ") SELECT " + files + " FROM ExamFilesBak" +
+                             KeyIs("TAG_SeriesIndex", se) + " AND IFNULL(TAG_ExamFiles,'')<>''").c_str()) &&
+         m_session->Execute(("UPDATE ExamFiles SET " + all + " WHERE ROWID>" + Num(lastFile)).c_str()) &&
+         m_session->Execute(("INSERT INTO HistMeasTable (" + hist + ") SELECT " + hist + " FROM HistMeasTableBak" +
+                             KeyIs("TAG_SeriesIndex", se)).c_str()) &&
+         m_session->Execute(("UPDATE HistMeasTable SET " + all + " WHERE ROWID>" + Num(lastMeas)).c_str());
+}
+
+// One file's row into a series, which counts it; a merged file takes the
+// series' next instance number.
+bool HRecycleArchives::CopyFileRowBack(int32_t se, const std::string& name, int32_t P, int32_t S, int32_t Se,
+                                       bool renumber) {
+  FileByName where(se, name);
+  int32_t row = 0, type = 28;
+  if (!m_session->SelectValue(&row, DB_TYPE_INT, "ExamFilesBak", "TAG_ExamFileIndex", &where) || row <= 0) return false;
+  m_session->SelectValue(&type, DB_TYPE_INT, "ExamFilesBak", "TAG_ImgType", &where);
+  const std::string files = ArchiveColumnList(ExamFiles, false);
+  if (!m_session->Execute(("INSERT INTO ExamFiles (" + files + ") SELECT " + files + " FROM ExamFilesBak" +
+                           KeyIs("TAG_ExamFileIndex", row)).c_str()))
+    return false;
+  const int64_t added = m_session->LastInsertRowId();
+  std::string set = "TAG_PatientIndex=" + Num(P) + ",TAG_StudyIndex=" + Num(S) + ",TAG_SeriesIndex=" + Num(Se);
+  if (renumber)
+    set += ",TAG_InstanceNumber=(SELECT TAG_MaxImgInstanceNumber FROM PatientSeriesInfo" +
+           KeyIs("TAG_SeriesIndex", Se) + ")";
+  std::string counters = renumber ? "TAG_MaxImgInstanceNumber=TAG_MaxImgInstanceNumber+1" : "";
+  const bool picture = IsStillImageFileType(type), movie = type == 2 || type == 17 || type == 23;
+  if (picture || movie) {
+    if (!counters.empty()) counters += ",";
+    counters += picture ? "TAG_ImageNumber=TAG_ImageNumber+1" : "TAG_ClipNumber=TAG_ClipNumber+1";
+  }
+  return m_session->Execute(("UPDATE ExamFiles SET " + set + KeyIs("TAG_ExamFileIndex", added)).c_str()) &&
+         (counters.empty() ||
+          m_session->Execute(("UPDATE PatientSeriesInfo SET " + counters + KeyIs("TAG_SeriesIndex", Se)).c_str()));
+}
+
+// The existing exam that a replace takes the place of: its rows, and its
+// files unless they are the item's own. Its study goes when it holds no
+// other exam; the patient stays.
+bool HRecycleArchives::DeleteMainSeries(int32_t P, int32_t S, int32_t Se, const std::string& keepFolder,
+                                        bool& studyLeft) {
+  HPatientQueryRecord key;
+  key.patientIndex = P;
+  key.studyIndex = S;
+  key.seriesIndex = Se;
+  std::string folder;
+  const bool hasFolder = m_archives->GetSeriesFolder(key, folder);
+  if (HPatientArchivesManager::Instance()->IsSeriesInUse(m_archives, Se)) return false;
+  if (!m_session->Execute(("DELETE FROM PatientSeriesInfo" + KeyIs("TAG_SeriesIndex", Se) +
+                           "; DELETE FROM ExamFiles" + KeyIs("TAG_SeriesIndex", Se) +
+                           "; DELETE FROM HistMeasTable" + KeyIs("TAG_SeriesIndex", Se) +
+                           "; DELETE FROM PatientSeriesInfoEx" + KeyIs("TAG_TreeID", Se)).c_str()))
+    return false;
+  studyLeft = ArchiveQueryInt(m_session, "SELECT COUNT(*) FROM PatientSeriesInfo" + KeyIs("TAG_StudyIndex", S)) > 0;
+  if (!studyLeft && !m_session->Execute(("DELETE FROM PatientStudyInfo" + KeyIs("TAG_StudyIndex", S) +
+                                         "; DELETE FROM PatientStudyInfoEx" + KeyIs("TAG_TreeID", S)).c_str()))
+    return false;
+  if (!hasFolder || SameFolder(folder, keepFolder)) return true;
+  HFsObj fs;
+  return !fs.IsDirectory(folder.c_str()) || DeleteFolderTree(folder.c_str());
+}
+
+bool HRecycleArchives::MoveFileBack(const std::string& from, const std::string& to) {
+  HFsObj fs;
+  if (SameFolder(from, to) || !fs.IsFileExist(from.c_str())) return true;
+  if (fs.IsFileExist(to.c_str()) && !fs.DeleteFile(to.c_str())) return false;
+  return fs.MakeParentFolders(to.c_str()) && fs.Rename(from.c_str(), to.c_str());
+}
+
+// When the series' rows now name another folder than the one its files
+// wait in (its study lives elsewhere), the series takes a fresh folder there
+// and its files follow.
+bool HRecycleArchives::PlaceSeriesFiles(const std::string& binFolder, int32_t P, int32_t S, int32_t Se) {
+  HPatientQueryRecord key;
+  key.patientIndex = P;
+  key.studyIndex = S;
+  key.seriesIndex = Se;
+  std::string folder;
+  if (!m_archives->GetSeriesFolder(key, folder)) return false;
+  if (SameFolder(folder, binFolder)) return true;
+  const size_t cut = folder.find_last_of('\\');
+  std::string name = folder.substr(cut + 1);
+  std::vector<std::string> made;
+  if (!ClaimArchiveFolder(folder.substr(0, cut), name, made) ||
+      !m_session->Execute(("UPDATE PatientSeriesInfo SET TAG_SeriesPath=" + ArchiveQuote(name) +
+                           KeyIs("TAG_SeriesIndex", Se)).c_str()))
+    return false;
+  const std::string target = folder.substr(0, cut) + "\\" + name;
+  std::vector<std::string> names;
+  m_session->Execute(("SELECT TAG_ExamFiles FROM ExamFiles" + KeyIs("TAG_SeriesIndex", Se)).c_str(),
+                     [](void* out, int, char** v, char**) {
+                       if (v[0] && *v[0]) static_cast<std::vector<std::string>*>(out)->emplace_back(v[0]);
+                       return 0;
+                     },
+                     &names);
+  for (const std::string& file : names)
+    if (!IsPlainArchiveName(file) || !MoveFileBack(binFolder + "\\" + file, target + "\\" + file)) return false;
+  return true;
+}
+
+// The item's rows in the bin; an exam's with its files' rows.
+bool HRecycleArchives::DeleteBinRows(const PatientElement& e, bool withFiles) {
+  std::string sql = "DELETE FROM PatientBasicInfoBak" + KeyIs("TAG_PatientIndex", e.patientKey) +
+                    "; DELETE FROM PatientStudyInfoBak" + KeyIs("TAG_StudyIndex", e.studyKey) +
+                    "; DELETE FROM PatientSeriesInfoBak" + KeyIs("TAG_SeriesIndex", e.seriesKey) +
+                    "; DELETE FROM PatientStudyInfoExBak" + KeyIs("TAG_TreeID", e.studyKey) +
+                    "; DELETE FROM PatientSeriesInfoExBak" + KeyIs("TAG_TreeID", e.seriesKey);
+  if (withFiles)
+    sql += "; DELETE FROM ExamFilesBak" + KeyIs("TAG_SeriesIndex", e.seriesKey) + "; DELETE FROM HistMeasTableBak" +
+           KeyIs("TAG_SeriesIndex", e.seriesKey);
+  return m_session->Execute(sql.c_str());
+}
+
+int32_t HRecycleArchives::RestoreSeries(const PatientElement& e) {
+  int32_t P = 0, S = 0, Se = 0;
+  const int32_t answer = CheckRestoreConflict(e, P, S, Se);
+  if (answer == kAnswerStop) return kStopped;
+  if (answer == kAnswerLeave || answer == kAnswerContinue || answer == 6) return kSkipped;
+  std::string binFolder;
+  if (!GetBakSeriesFolder(e.patientKey, e.studyKey, e.seriesKey, binFolder)) return kFailed;
+  if (answer == kAnswerMerge) {
+    // File by file, each whole on its own: a file that fails stays in the
+    // bin with the ones after it, the ones before it are merged.
+    std::vector<std::string> names;
+    m_session->Execute(("SELECT TAG_ExamFiles FROM ExamFilesBak" + KeyIs("TAG_SeriesIndex", e.seriesKey)).c_str(),
+                       [](void* out, int, char** v, char**) {
+                         if (v[0] && *v[0]) static_cast<std::vector<std::string>*>(out)->emplace_back(v[0]);
+                         return 0;
+                       },
+                       &names);
+    for (const std::string& name : names)
+      if (RestoreFile(e, P, S, Se, name, true) == kFailed) return kFailed;
+    if (!DeleteBinRows(e, true)) return kFailed;
+    HFsObj fs;
+    if (fs.IsDirectory(binFolder.c_str()) && IsFolderEmpty(binFolder.c_str())) {
+      fs.RemoveDir(binFolder.c_str());
+      const std::string parent = binFolder.substr(0, binFolder.find_last_of('\\'));
+      if (IsFolderEmpty(parent.c_str())) fs.RemoveDir(parent.c_str());
+    }
+    return kRestored;
+  }
+  if (!Savepoint()) return kFailed;
+  bool studyLeft = S > 0;
+  if (answer == kAnswerReplace) {
+    if (!DeleteMainSeries(P, S, Se, binFolder, studyLeft)) return Undo(kFailed);
+    if (!studyLeft) S = 0;
+  }
+  if (P <= 0) P = CopyRowBack("PatientBasicInfo", "TAG_PatientIndex", e.patientKey, "");
+  if (P > 0 && S <= 0) {
+    S = CopyRowBack("PatientStudyInfo", "TAG_StudyIndex", e.studyKey, "TAG_PatientIndex=" + Num(P));
+    if (S > 0 && !CopyTreeBack("PatientStudyInfoEx", e.studyKey, S)) S = 0;
+  }
+  if (P <= 0 || S <= 0 || !CopySeriesBack(e.seriesKey, P, S, Se) || !PlaceSeriesFiles(binFolder, P, S, Se) ||
+      !DeleteBinRows(e, true))
+    return Undo(kFailed);
+  m_session->Execute("RELEASE recycle_item");
+  return kRestored;
+}
+
+int32_t HRecycleArchives::CheckFileRestore(const PatientElement& e, int32_t& P, int32_t& S, int32_t& Se,
+                                           const std::string& name) {
+  if (e.patientId.empty() || e.studyId.empty() || e.seriesId.empty() || !IsPlainArchiveName(name)) return 6;
+  if (P <= 0 && S <= 0) {
+    P = m_archives->FindPatientIndex(e.patientId.c_str());
+    S = P > 0 ? m_archives->FindStudyIndex(P, e.studyId.c_str()) : 0;
+    Se = S > 0 ? m_archives->FindSeriesIndex(S, e.seriesId.c_str()) : 0;
+    if (P <= 0 || S <= 0 || Se <= 0) {
+      m_conflict = Conflict{};
+      m_conflict.recyclePatient = e.patientKey;
+      m_conflict.recycleSeries = e.seriesKey;
+      m_conflict.fileName = name;
+      P = S = Se = 0;
+      // Without an exam to go into, the file can only wait or stop the restore.
+      return Ask(kNoTarget) == kAnswerStop ? 5 : 2;
+    }
+  }
+  std::string folder;
+  HFsObj fs;
+  if (!GetBakSeriesFolder(e.patientKey, e.studyKey, e.seriesKey, folder) ||
+      !fs.IsFileExist((folder + "\\" + name).c_str()))
+    return 6;
+  FileByName where(Se, name);
+  int32_t row = 0;
+  return m_session->SelectValue(&row, DB_TYPE_INT, ExamFiles.name, "TAG_ExamFileIndex", &where) && row > 0 ? 1 : 0;
+}
+
+int32_t HRecycleArchives::RestoreFile(const PatientElement& e, int32_t P, int32_t S, int32_t Se,
+                                      const std::string& name, bool merge) {
+  const int32_t code = CheckFileRestore(e, P, S, Se, name);
+  if (code == 2 || code == 4) return kSkipped;
+  if (code == 5) return kStopped;
+  if (code == 6) return kFailed;
+  std::string binFolder, folder;
+  HPatientQueryRecord key;
+  key.patientIndex = P;
+  key.studyIndex = S;
+  key.seriesIndex = Se;
+  if (!GetBakSeriesFolder(e.patientKey, e.studyKey, e.seriesKey, binFolder) ||
+      !m_archives->GetSeriesFolder(key, folder) || !Savepoint())
+    return kFailed;
+  bool ok = true;
+  if (code == 1) {
+    // The target's file of that name gives way, and its count with it.
+    FileByName where(Se, name);
+    int32_t type = 28;
+    m_session->SelectValue(&type, DB_TYPE_INT, ExamFiles.name, "TAG_ImgType", &where);
+    ok = m_session->DeleteRecords(ExamFiles.name, &where);
+    if (ok && (IsStillImageFileType(type) || type == 2 || type == 17 || type == 23)) {
+      const char* counter = IsStillImageFileType(type) ? "TAG_ImageNumber" : "TAG_ClipNumber";
+      ok = m_session->Execute(("UPDATE PatientSeriesInfo SET " + std::string(counter) + "=MAX(" + counter + "-1,0)" +
+                               KeyIs("TAG_SeriesIndex", Se)).c_str());
+    }
+  }
+  ok = ok && CopyFileRowBack(e.seriesKey, name, P, S, Se, merge);
+  if (ok && merge) {
+    FileByName where(e.seriesKey, name);
+    ok = m_session->DeleteRecords("ExamFilesBak", &where);
+  } else if (ok) {
+    ok = DeleteBinRows(e, true);
+  }
+  // The file moves last: nothing is left to undo after it.
+  ok = ok && MoveFileBack(binFolder + "\\" + name, folder + "\\" + name);
+  if (!ok) return Undo(kFailed);
+  m_session->Execute("RELEASE recycle_item");
+  return kRestored;
+}
+
+int32_t HRecycleArchives::RestoreItems(const std::vector<PatientElement>& items,
+                                       const std::function<void(size_t)>& restored,
+                                       const std::function<void()>& step) {
+  m_replaceAll = m_mergeAll = m_leaveAll = false;
+  if (!m_session || m_session->IsReadOnly() || !m_session->BeginTransaction()) return kFailed;
+  int32_t result = kFailed;
+  for (size_t i = 0; i < items.size(); ++i) {
+    const PatientElement& e = items[i];
+    if (e.fileNames.empty()) {
+      result = RestoreSeries(e);
+    } else {
+      for (const std::string& name : e.fileNames) {
+        result = RestoreFile(e, 0, 0, 0, name, false);
+        if (result == kStopped || result == kFailed) break;
+      }
+    }
+    if (result == kStopped || result == kFailed) break;
+    if (result == kRestored && restored) restored(i);
+    if (i > 0 && i % 100 == 0 && (!m_session->Commit() || !m_session->BeginTransaction())) {
+      result = kFailed;
+      break;
+    }
+    if (step) step();
+  }
+  if (!m_session->Commit()) {
+    m_session->Rollback();
+    result = kFailed;
+  }
+  m_archives->CountPatients();
+  if (step) step();
+  return result;
+}
