@@ -31,6 +31,10 @@ HMeasCustomPresetSvr::HMeasCustomPresetSvr(HObject* parent, int32_t objectId, in
 }
 
 void HMeasCustomPresetSvr::OnMail(HMessage& record) {
+  if (record.mailId == MEAS_MAIL_SAVE) {
+    record.result = Save() ? 1 : 0;
+    return;
+  }
   if (!IsMeasResetMail(record.mailId)) return HPlainDataServer::OnMail(record);
   ForwardToChildren(record, {m_uids, m_data});
   record.result = Reload() ? 1 : 0;
@@ -50,6 +54,10 @@ HMeasPresetCommonSvr::HMeasPresetCommonSvr(HObject* parent, int32_t objectId, in
 }
 
 void HMeasPresetCommonSvr::OnMail(HMessage& record) {
+  if (record.mailId == MEAS_MAIL_SAVE) {
+    record.result = Save() ? 1 : 0;
+    return;
+  }
   if (!IsMeasResetMail(record.mailId)) return HPlainDataServer::OnMail(record);
   ForwardToChildren(record, {m_pool});
   record.result = Reload() ? 1 : 0;

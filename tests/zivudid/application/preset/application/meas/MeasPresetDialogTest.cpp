@@ -12,7 +12,11 @@
 #include "zivudid/application/preset/application/meas/HMeasLibPresetDlg.h"
 #include "zivudid/application/preset/application/meas/HPresetDlgMsgProcessor.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
+#include "support/RunProgram.h"
+#include "zivudid/component/presetframework/HDataServerBase.h"
+#include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HCheckBox.h"
+#include "zivudid/framework/widgets/HEditText.h"
 #include "zivudid/framework/widgets/HListView.h"
 #include "zivudid/framework/widgets/HComboBox.h"
 
@@ -155,6 +159,59 @@ TEST_F(MeasPresetDialog, ThePagesShowByTheirTabsAndPVStandsAlone) {
   });
   Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
   EXPECT_TRUE(ScriptDone());
+}
+
+// A user package of the exam mode is the "Measure#01" page's package: the
+// name typed into its box is the package's name, and "Apply" writes it to
+// the measurement files (read back from their bytes by the Python reader).
+TEST_F(MeasPresetDialog, AUserPackageTakesTheTypedNameAndApplyWritesIt) {
+  const std::vector<int32_t> modes = MeasPresetExamModeIds();
+  ASSERT_FALSE(modes.empty());
+  HMeasDefManagerEx& manager = HMeasDefManagerEx::Instance();
+  HMeasGlobalIdGenerator& ids = *HMeasPoolDefEx::GetInstance()->Generator();
+  auto* package = new HMeasPackDefExCustom(ids.NextId(5), "MyPack");
+  auto* study = new HMeasStudyDefExCustom(ids.NextId(4), package->GetId(), "MyPack", -1);
+  ASSERT_TRUE(manager.AddStudyDef(study));
+  package->SetModeStudy(0, study);
+  ASSERT_TRUE(manager.AddPackDef(package));
+  manager.AddRow(modes[0], package, false);
+  Script({
+      [&] { Open(HPresetDlgMsgProcessor::kParamExamModeGiven, modes[0]); },
+      [&] {
+        ASSERT_NE(Dialog(), nullptr);
+        HEditText* name = Dialog()->GetMeasurePage()->GetNameEdit();
+        ASSERT_NE(name, nullptr);
+        EXPECT_EQ(Dialog()->GetMeasurePage()->GetPackage(), package);
+        EXPECT_STREQ(name->GetText(), "MyPack");
+        EXPECT_FALSE(Dialog()->IsModified());
+        Click(name->GetX() + name->GetWidth() - 4, name->GetY() + name->GetHeight() / 2);
+      },
+      [&] { Key(KEY_END); },
+      [&] { Type("Dog"); },
+      [&] {
+        EXPECT_STREQ(package->GetName(), "MyPackDog");
+        EXPECT_TRUE(Dialog()->IsModified());
+        ClickCentre(Dialog()->GetApplyButton());
+      },
+      [&] {
+        EXPECT_FALSE(Dialog()->IsModified());
+        CloseSetupPage();
+        EXPECT_TRUE(boxes.boxes.empty());
+        Mail(SETUP_TREE_DIALOG_ID, MAIL_END_SETUP, 0, 0);
+      },
+  });
+  Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
+  EXPECT_TRUE(ScriptDone());
+  std::string found;
+  for (int32_t store : {2155, 2150}) {
+    char path[kPresetPathBuffer] = {};
+    ASSERT_TRUE(dynamic_cast<HDataServerBase*>(FindObjectById(store))->GetDataFilePath(path, sizeof path));
+    ProgramResult r = RunProgram(
+        {"/usr/bin/python3", HALCYRA_SOURCE_DIR "/tests/tools/meas_psd_reader.py", root.Host(path)}, "", {}, true);
+    EXPECT_EQ(r.status, 0) << r.out;
+    found += r.out;
+  }
+  EXPECT_NE(found.find("MyPackDog"), std::string::npos) << found;
 }
 
 }  // namespace
