@@ -101,6 +101,7 @@
 #include "zivudid/application/periapp/media/HMediaObjects.h"
 #include "zivudid/application/setup/HSetupObjects.h"
 #include "zivudid/application/setup/HSystemPresetDlg.h"
+#include "zivudid/application/preset/application/meas/HPresetDlgMsgProcessor.h"
 #include "zivudid/application/preset/imgpreset/HExamImgDlg.h"
 #include "zivudid/application/preset/imgpreset/HModePresetDlg.h"
 #include "zivudid/application/maintenance/HBatchUpdate.h"
@@ -516,6 +517,7 @@ void HZivudidArchitecture::InitPC() {
   InstallSystemInfoEntry();
   RegisterImagePresetPage();
   RegisterExamPresetPage();
+  RegisterMeasPresetEntry();
   SetInputLanguageFromLocale(this);
   SendMail(SCREEN_OBJECT_ID, SCREEN_MAIL_STARTUP_STATUS, 1, 0);
   SendMail(SCREEN_OBJECT_ID, SCREEN_MAIL_STARTUP_STATUS, 1, 0);
@@ -601,6 +603,8 @@ void HZivudidApplication::InitUltrasound() {
   RegisterMeasKeyItems();
   SetMeasExamDatabaseSource([] { return HPatientManager::Instance()->GetMeasDatabase(); });
   auto* measurement = new HMeasManager(this, MEAS_MANAGER_OBJECT_ID);
+  // The preset dialog's link is asked first.
+  measurement->AddProcessor(new HPresetDlgMsgProcessor(measurement));
   measurement->AddProcessor(new HMeasRptProcessorLink(measurement, new HMeasRptMsgProcessor(this)));
   new HPatientApp(this);
 }

@@ -1,10 +1,16 @@
 // The measurement presets in the whole preset tree: user definitions saved
 // into their files come back on the next start, and the built-in packages
 // are offered to every exam mode of the exam-mode library.
+#include <filesystem>
+
 #include "PresetFixture.h"
 #include "support/MeasFixture.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
+#include "zivudid/application/preset/HExamModeStore.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
+#include "zivudid/component/measure/presets/HMeasPresetStores.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
+#include "zivudid/component/measure/presets/HPWParameterServices.h"
 
 namespace {
 
@@ -71,6 +77,53 @@ TEST_F(MeasPresetsInTree, EveryExamModeIsOfferedTheBuiltInPackagesWithGeneralFir
     while (it.Next()) ++walked;
     EXPECT_EQ(walked, 16);
   }
+}
+
+// Each exam mode keeps which PW trace parameters it computes in its own
+// measurement preset file: a record handed to it is in the file at once (an
+// independent reader finds the row), comes back after a restart, and an
+// exam mode that was never given one offers PS and ED only.
+TEST_F(MeasPresetsInTree, APWParameterRecordIsWrittenToItsExamModesFileAndComesBack) {
+  Start();
+  std::vector<int32_t> modes;
+  GetMeasPresetInfoAccessorHolder().Get()->GetExamModeIds(modes);
+  ASSERT_GE(modes.size(), 2u);
+  const int32_t mode = modes[1], other = modes[0];
+  auto fileOf = [](int32_t examMode) {
+    auto* manager = dynamic_cast<HExamModeServerMng*>(FindObjectById(EXAM_MODE_MANAGER_ID));
+    HExamModeServer* node = manager ? manager->GetNode(manager->FindExamModeIndex(static_cast<int16_t>(examMode))) : nullptr;
+    return node ? DataPath(node->GetMeasPresets()) : std::string();
+  };
+  ASSERT_FALSE(fileOf(mode).empty());
+  auto bytesOf = [&](const std::string& path) {
+    return std::filesystem::exists(root.Host(path)) ? root.ReadFile(path) : std::string();
+  };
+  const std::string otherBefore = bytesOf(fileOf(other));
+  HPWAutoTraceParameterData chosen;
+  chosen.examMode = mode;
+  chosen.MD = chosen.VTI = chosen.HR = 1;
+  HSetPWParameterPresetService write(mode, &chosen);
+  ASSERT_TRUE(RunPresetService(write));
+  ProgramResult r = RunProgram(
+      {"/usr/bin/python3", HALCYRA_SOURCE_DIR "/tests/tools/meas_psd_reader.py", root.Host(fileOf(mode))}, "", {}, true);
+  ASSERT_EQ(r.status, 0) << r.out;
+  // Column 1 the exam mode, then PS .. PV.
+  const std::string row = "2131 PWTrace 1=" + std::to_string(mode) +
+                          " 2=0 3=0 4=1 5=0 6=0 7=0 8=1 9=0 10=0 11=0 12=0 13=0 14=0 15=0 16=0 17=1 18=0";
+  EXPECT_NE(r.out.find(row), std::string::npos) << r.out;
+  EXPECT_EQ(bytesOf(fileOf(other)), otherBefore);
+
+  Restart();
+  HPWAutoTraceParameterData stored, untouched;
+  HGetPWParameterPresetService readStored(mode, &stored), readOther(other, &untouched);
+  ASSERT_TRUE(RunPresetService(readStored));
+  ASSERT_TRUE(RunPresetService(readOther));
+  EXPECT_EQ(stored.examMode, mode);
+  EXPECT_EQ(std::vector<int>({stored.PS, stored.ED, stored.MD, stored.VTI, stored.HR, stored.PV}),
+            std::vector<int>({0, 0, 1, 1, 1, 0}));
+  EXPECT_EQ(std::vector<int>({untouched.PS, untouched.ED, untouched.MD, untouched.PV}), std::vector<int>({1, 1, 0, 0}));
+  // A store without a record to take refuses it.
+  EXPECT_EQ(Mail(EXAM_MODE_MANAGER_ID, HPWParameterPresetSvr::MAIL_STORE, static_cast<uint16_t>(mode), 0), 0);
 }
 
 }  // namespace

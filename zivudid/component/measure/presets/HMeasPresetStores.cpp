@@ -1,9 +1,11 @@
 #include "zivudid/component/measure/presets/HMeasPresetStores.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/presets/HMeasPoolPresetServers.h"
+#include "zivudid/component/presetframework/HMetaRowCells.h"
 #include "zivudid/component/report/presets/HReportTemplatePresetServer.h"
 #include "zivudid/framework/commontool/HUnits.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
@@ -29,6 +31,10 @@ HMeasCustomPresetSvr::HMeasCustomPresetSvr(HObject* parent, int32_t objectId, in
 }
 
 void HMeasCustomPresetSvr::OnMail(HMessage& record) {
+  if (record.mailId == MEAS_MAIL_SAVE) {
+    record.result = Save() ? 1 : 0;
+    return;
+  }
   if (!IsMeasResetMail(record.mailId)) return HPlainDataServer::OnMail(record);
   ForwardToChildren(record, {m_uids, m_data});
   record.result = Reload() ? 1 : 0;
@@ -48,6 +54,10 @@ HMeasPresetCommonSvr::HMeasPresetCommonSvr(HObject* parent, int32_t objectId, in
 }
 
 void HMeasPresetCommonSvr::OnMail(HMessage& record) {
+  if (record.mailId == MEAS_MAIL_SAVE) {
+    record.result = Save() ? 1 : 0;
+    return;
+  }
   if (!IsMeasResetMail(record.mailId)) return HPlainDataServer::OnMail(record);
   ForwardToChildren(record, {m_pool});
   record.result = Reload() ? 1 : 0;
@@ -108,6 +118,7 @@ HMeasPresetSvr::HMeasPresetSvr(HObject* parent, int32_t objectId, int32_t server
   SetFolderName("Measurement\\");
   SetFileName("MeasPreset.PSD");
   m_map = new HRptTemplateExamMapSvr(this, 0, 2130);
+  m_pw = new HPWParameterPresetSvr(this, 0, 2131);
   Load();
 }
 
@@ -117,8 +128,84 @@ void HMeasPresetSvr::OnMail(HMessage& record) {
     case MEAS_MAIL_RELOAD: record.result = Reload() ? 1 : 0; break;
     case MEAS_MAIL_GET_REPORT_TEMPLATE:
     case MEAS_MAIL_SET_REPORT_TEMPLATE: m_map->OnMail(record); break;
+    case HPWParameterPresetSvr::MAIL_STORE:
+    case HPWParameterPresetSvr::MAIL_FETCH: m_pw->OnMail(record); break;
     default: HDataServerBase::OnMail(record); break;
   }
+}
+
+namespace {
+constexpr uint8_t kPWTraceTable = 1;
+// The record's on/off bytes in the order of the table's columns 2 to 18.
+constexpr uint8_t HPWAutoTraceParameterData::*kPWTraceFlags[] = {
+    &HPWAutoTraceParameterData::PS,    &HPWAutoTraceParameterData::ED,   &HPWAutoTraceParameterData::MD,
+    &HPWAutoTraceParameterData::TAMAX, &HPWAutoTraceParameterData::PPG,  &HPWAutoTraceParameterData::MPG,
+    &HPWAutoTraceParameterData::VTI,   &HPWAutoTraceParameterData::PI,   &HPWAutoTraceParameterData::RI,
+    &HPWAutoTraceParameterData::SD,    &HPWAutoTraceParameterData::DS,   &HPWAutoTraceParameterData::AT,
+    &HPWAutoTraceParameterData::DT,    &HPWAutoTraceParameterData::TAMEAN, &HPWAutoTraceParameterData::MMPG,
+    &HPWAutoTraceParameterData::HR,    &HPWAutoTraceParameterData::PV};
+constexpr MetaColumnDescriptor kPWTraceColumns[] = {
+    {1, "exam_mode", META_INT, 0, 0, 0}, {2, "PS", META_INT, 0, 0, 0},      {3, "ED", META_INT, 0, 0, 0},
+    {4, "MD", META_INT, 0, 0, 0},        {5, "TAMAX", META_INT, 0, 0, 0},   {6, "PPG", META_INT, 0, 0, 0},
+    {7, "MPG", META_INT, 0, 0, 0},       {8, "VTI", META_INT, 0, 0, 0},     {9, "PI", META_INT, 0, 0, 0},
+    {10, "RI", META_INT, 0, 0, 0},       {11, "SD", META_INT, 0, 0, 0},     {12, "DS", META_INT, 0, 0, 0},
+    {13, "AT", META_INT, 0, 0, 0},       {14, "DT", META_INT, 0, 0, 0},     {15, "TAMEAN", META_INT, 0, 0, 0},
+    {16, "MMPG", META_INT, 0, 0, 0},     {17, "HR", META_INT, 0, 0, 0},     {18, "PV", META_INT, 0, 0, 0}};
+static_assert(std::size(kPWTraceColumns) == std::size(kPWTraceFlags) + 1);
+const MetaTableDescriptor kPWTraceTables[] = {{kPWTraceTable, "PWTrace", kPWTraceColumns, 18}};
+}  // namespace
+
+HPWParameterPresetSvr::HPWParameterPresetSvr(HObject* parent, int32_t objectId, int32_t serverId)
+    : HMetaDataPresetServer(parent, objectId, serverId) {
+  SetKeyName("PW Parameter");
+  SetVersion(1);
+  SetDefaults();
+}
+
+void HPWParameterPresetSvr::SetDefaults() {
+  m_record = HPWAutoTraceParameterData();
+  m_record.PS = m_record.ED = 1;
+}
+
+void HPWParameterPresetSvr::OnMail(HMessage& r) {
+  auto* values = reinterpret_cast<HPWAutoTraceParameterData*>(r.data);
+  if (r.mailId == MAIL_STORE || r.mailId == MAIL_FETCH) {
+    r.result = 0;
+    if (!values) return;
+    if (r.mailId == MAIL_FETCH) {
+      *values = m_record;
+      r.result = 1;
+      return;
+    }
+    m_record = *values;
+    // The caller learns whether the file took it.
+    r.result = Save() ? 1 : 0;
+    return;
+  }
+  HMetaDataPresetServer::OnMail(r);
+}
+
+std::unique_ptr<MetaTableList> HPWParameterPresetSvr::GetTables() {
+  auto list = std::make_unique<MetaTableList>();
+  BuildMetaTables(*list, kPWTraceTables, std::size(kPWTraceTables));
+  return list;
+}
+
+void HPWParameterPresetSvr::ApplyRow(const MetaTable& table, const MetaRow& row, int32_t index) {
+  if (table.GetType() != kPWTraceTable || index < 0) return;
+  int32_t v = 0;
+  if (MetaCells::IntOf(row, 1, v)) m_record.examMode = v;
+  for (size_t i = 0; i < std::size(kPWTraceFlags); ++i)
+    if (MetaCells::IntOf(row, static_cast<int32_t>(i) + 2, v)) m_record.*kPWTraceFlags[i] = v > 0 ? 1 : 0;
+}
+
+void HPWParameterPresetSvr::FillTable(MetaTable& table) {
+  if (table.GetType() != kPWTraceTable) return;
+  auto row = table.CreateRow();
+  MetaCells::PutInt(*row, 1, m_record.examMode);
+  for (size_t i = 0; i < std::size(kPWTraceFlags); ++i)
+    MetaCells::PutInt(*row, static_cast<int32_t>(i) + 2, m_record.*kPWTraceFlags[i] ? 1 : 0);
+  table.AddRow(std::move(row));
 }
 
 HMeasCommonExportModeDataSvr::HMeasCommonExportModeDataSvr(HObject* parent, int32_t objectId, int32_t serverId,

@@ -11,6 +11,8 @@
 #include "zivudid/component/measure/model/HMeasPresetMails.h"
 #include "zivudid/component/measure/presets/HMeasOptionPresetSvr.h"
 #include "zivudid/component/measure/presets/HObFormulaPreSvr.h"
+#include "zivudid/component/measure/presets/HPWParameterServices.h"
+#include "zivudid/component/presetframework/HMetaDataPresetServer.h"
 #include "zivudid/component/presetframework/HPlainDataServer.h"
 
 enum HMeasPresetMail : int32_t {
@@ -86,6 +88,26 @@ class HRptTemplateExamMapSvr : public HDataServerBase {
   std::string m_templateId;
 };
 
+// Which PW trace parameters an exam mode computes, kept as the block
+// "PW Parameter" of the exam mode's file: one row of 18 integer columns
+// (the exam mode, then one 0/1 column per parameter in record order).
+// 26607 stores a record and saves the file at once; 26608 copies it out.
+class HPWParameterPresetSvr : public HMetaDataPresetServer {
+ public:
+  enum : int32_t { MAIL_STORE = PW_MAIL_STORE_PRESET, MAIL_FETCH = PW_MAIL_FETCH_PRESET };
+  HPWParameterPresetSvr(HObject* parent, int32_t objectId, int32_t serverId);
+  void OnMail(HMessage& record) override;
+  std::unique_ptr<MetaTableList> GetTables() override;
+  void ApplyRow(const MetaTable& table, const MetaRow& row, int32_t index) override;
+  void FillTable(MetaTable& table) override;
+  // Only PS and ED on.
+  void SetDefaults() override;
+  const HPWAutoTraceParameterData& GetRecord() const { return m_record; }
+
+ private:
+  HPWAutoTraceParameterData m_record;
+};
+
 // The measurement presets of one exam mode.
 class HMeasPresetSvr : public HDataServerBase {
  public:
@@ -95,9 +117,11 @@ class HMeasPresetSvr : public HDataServerBase {
   void OnBlockRead() override {}
   void SetDefaults() override {}
   HRptTemplateExamMapSvr* GetTemplateMap() const { return m_map; }
+  HPWParameterPresetSvr* GetPWParameters() const { return m_pw; }
 
  private:
   HRptTemplateExamMapSvr* m_map;
+  HPWParameterPresetSvr* m_pw;
 };
 
 // Stores of the system folder that the measurement side owns: the options

@@ -10,10 +10,6 @@
 #include "zivudid/framework/commontool/HUnits.h"
 
 namespace {
-// To the exam-mode store named by the parameter, which hands them to its
-// PW parameter preset.
-constexpr int32_t kMailGetPWParameters = 26608;
-constexpr int32_t kMailSetPWParameters = 26607;
 
 struct TraceParameter {
   int32_t itemId;
@@ -120,7 +116,7 @@ bool HSetPWParameterService::Execute() {
 
 bool HGetPWParameterPresetService::Execute() {
   if (!m_values || m_examMode < 0) return false;
-  const bool found = SendToExamMode(m_examMode, kMailGetPWParameters, m_values) > 0;
+  const bool found = SendToExamMode(m_examMode, PW_MAIL_FETCH_PRESET, m_values) > 0;
   m_values->examMode = m_examMode;
   PushIntoAutocalc(*m_values);
   if (!found) {
@@ -133,7 +129,7 @@ bool HGetPWParameterPresetService::Execute() {
 
 bool HSetPWParameterPresetService::Execute() {
   if (!m_values || m_examMode < 0) return false;
-  return SendToExamMode(m_examMode, kMailSetPWParameters, m_values) > 0;
+  return SendToExamMode(m_examMode, PW_MAIL_STORE_PRESET, m_values) > 0;
 }
 
 // --- the map ---

@@ -26,6 +26,10 @@ inline bool RunPresetService(HServiceBase& service) { return service.Execute(); 
 // the caller asks.
 constexpr int32_t PW_MAIL_PARAMETERS_APPLIED = 3461;
 constexpr int32_t PW_MAIL_PARAMETERS_CHANGED = 3452;
+// To the exam-mode server manager (object 258), the exam mode in the
+// parameter: keep a stored record, or copy it out.
+constexpr int32_t PW_MAIL_STORE_PRESET = 26607;
+constexpr int32_t PW_MAIL_FETCH_PRESET = 26608;
 
 class HGetPWParameterService : public HServiceBase {
  public:

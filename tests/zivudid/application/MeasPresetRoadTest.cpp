@@ -1,0 +1,260 @@
+// The measurement preset dialog in the running program: Ctrl+G opens Setup,
+// a click on "Measure Preset" opens the dialog beside the tree, its pages
+// are shown by clicks on their tabs, the automatic spectrum results chosen
+// on "Parameter" for two exam modes reach both exam modes' files on
+// "Apply", and leaving without "Apply" leaves every file as it was.
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL_keycode.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "AppFixture.h"
+#include "SetupRoad.h"
+#include "support/GoldenFrame.h"
+#include "support/RunProgram.h"
+#include "zivudid/application/preset/HExamModeStore.h"
+#include "zivudid/application/preset/HSetupPages.h"
+#include "zivudid/application/preset/application/meas/HMeasLibPresetDlg.h"
+#include "zivudid/application/preset/application/meas/HPresetDlgMsgProcessor.h"
+#include "zivudid/component/measure/presets/HMeasPresetStores.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
+#include "zivudid/framework/simulator/HAbstractScreen.h"
+#include "zivudid/framework/simulator/HFrameDevice.h"
+#include "zivudid/framework/simulator/HOutputDevice.h"
+#include "zivudid/framework/widgets/HButton.h"
+#include "zivudid/framework/widgets/HCheckBox.h"
+#include "zivudid/framework/widgets/HComboBox.h"
+#include "zivudid/framework/widgets/HListView.h"
+#include "zivudid/component/measure/model/HMeasDefs.h"
+
+namespace {
+
+HMeasLibPresetDlgEx* Dialog() { return dynamic_cast<HMeasLibPresetDlgEx*>(CurrentSetupPage); }
+
+void ClickTab(int32_t index) {
+  const HRect r = Dialog()->GetPages()->GetEntry(index)->GetTab()->GetRect();
+  ClickAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
+
+void ClickBox(int32_t id) {
+  HCheckBox* box = Dialog()->GetParameterPage()->GetBox(id);
+  ASSERT_NE(box, nullptr) << id;
+  ClickAt(box->GetX() + 8, box->GetY() + box->GetHeight() / 2);
+}
+
+// The ticked boxes of the "Parameter" page by their ids.
+std::vector<int32_t> Ticked() {
+  std::vector<int32_t> ids;
+  for (int32_t id = HParameterPresetPage::kFirstBox; id <= 32821; ++id)
+    if (HCheckBox* b = Dialog()->GetParameterPage()->GetBox(id); b && b->GetCheck()) ids.push_back(id);
+  return ids;
+}
+
+// What the dialog shows on the screen.
+void ExpectDialogFrame(const char* golden) {
+  HMeasLibPresetDlgEx* d = Dialog();
+  // Inside the Setup screen's loop the step runs before the pass repaints.
+  if (auto* screen = dynamic_cast<HAbstractScreen*>(FindObjectById(SCREEN_OBJECT_ID))) screen->Repaint();
+  HFrameDevice* device = GetFrameDeviceRegistry().Get(0);
+  ASSERT_NE(device, nullptr);
+  std::vector<uint32_t> area(size_t(d->GetWidth()) * size_t(d->GetHeight()));
+  device->ReadBlockEx(d->GetX(), d->GetY(), d->GetWidth(), d->GetHeight(), area.data(), d->GetWidth());
+  ExpectGoldenFrame(AppGoldenPath(golden), area, d->GetWidth(), d->GetHeight());
+}
+
+constexpr int32_t kPS = 32807, kED = 32808, kMD = 32810, kHR = 32818, kPV = HParameterPresetPage::kPVBox;
+
+class MeasPresetRoad : public AppFixture {
+ protected:
+  // The shipped look, so that the frames show the pages as the user sees
+  // them, and the probe data for the exam modes' probe.
+  static void Prepare(const TempRoot& root) {
+    WithShippedProgramFolder(root);
+    WithProbeData(root);
+  }
+  MeasPresetRoad() : AppFixture(Prepare) {}
+  // The exam mode's measurement preset file on the host.
+  std::string FileOf(int32_t examMode) {
+    auto* manager = dynamic_cast<HExamModeServerMng*>(FindObjectById(EXAM_MODE_MANAGER_ID));
+    HExamModeServer* node = manager ? manager->GetNode(manager->FindExamModeIndex(static_cast<int16_t>(examMode))) : nullptr;
+    if (!node) return {};
+    char path[kPresetPathBuffer] = {};
+    node->GetMeasPresets()->GetDataFilePath(path, sizeof path);
+    return root.Host(path);
+  }
+  static std::string PWRow(const std::string& file) {
+    ProgramResult r =
+        RunProgram({"/usr/bin/python3", HALCYRA_SOURCE_DIR "/tests/tools/meas_psd_reader.py", file}, "", {}, true);
+    EXPECT_EQ(r.status, 0) << r.out;
+    const size_t at = r.out.find("2131 PWTrace ");
+    return at == std::string::npos ? std::string() : r.out.substr(at, r.out.find('\n', at) - at);
+  }
+  // Every file of the drive tree with its bytes.
+  std::map<std::string, std::string> Files() {
+    std::map<std::string, std::string> files;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(root.Path())) {
+      if (!e.is_regular_file()) continue;
+      std::ifstream in(e.path(), std::ios::binary);
+      files[e.path().string()] = std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    return files;
+  }
+  // Ctrl+G: Setup, until the steps leave it.
+  void RunSetup() {
+    WindowInputCapture().KeyDown(SDLK_g, kCtrl, false, false);
+    Pump();
+  }
+};
+
+TEST_F(MeasPresetRoad, ResultsChosenForTwoExamModesReachBothFilesOnApply) {
+  Pump();
+  int32_t first = -1, second = -1;
+  HMeasLibPresetDlgEx* opened = nullptr;
+  SetupUser user({
+      [] { return ClickSetupEntry("Measure Preset"); },
+      [&] {
+        HMeasLibPresetDlgEx* d = Dialog();
+        if (!d) return false;
+        opened = d;
+        EXPECT_EQ(d->GetObjectId(), 2153);
+        EXPECT_EQ(CurrentSetupPageId, 2153);
+        EXPECT_EQ(d->GetX(), 200);
+        EXPECT_LE(d->GetX() + d->GetWidth(), 1368);
+        EXPECT_EQ(d->GetPages()->GetPageCount(), 4);
+        first = d->GetExamMode();
+        ClickTab(1);
+        return true;
+      },
+      // One more pass of the loop: the lists fill their rows on it.
+      [] { return true; },
+      [&] {
+        EXPECT_EQ(Dialog()->GetPages()->GetCurrentPage(), Dialog()->GetCaliperPage());
+        // The 2D page lists the general package's 2D items.
+        auto* page2D = dynamic_cast<HScanModeStudyPage*>(Dialog()->GetCaliperPage()->GetScanPages()->GetCurrentPage());
+        EXPECT_TRUE(page2D && page2D->GetPanel() && page2D->GetPanel()->GetList()->GetItemCount() > 0)
+            << (Dialog()->GetCaliperPage()->GetPackage() ? Dialog()->GetCaliperPage()->GetPackage()->GetName() : "none");
+        ExpectDialogFrame("setup_meas_preset_caliper.png");
+        ClickTab(2);
+        return true;
+      },
+      // One more pass of the loop: the lists fill their rows on it.
+      [] { return true; },
+      [&] {
+        ExpectDialogFrame("setup_meas_preset_report.png");
+        ClickTab(3);
+        return true;
+      },
+      // One more pass of the loop: the lists fill their rows on it.
+      [] { return true; },
+      [&] {
+        EXPECT_EQ(Dialog()->GetPages()->GetCurrentPage(), Dialog()->GetParameterPage());
+        // An exam mode never chosen for shows PS and ED.
+        EXPECT_EQ(Ticked(), (std::vector<int32_t>{kPS, kED}));
+        ExpectDialogFrame("setup_meas_preset_parameter.png");
+        // The entry's mail again while the dialog is open changes nothing.
+        HObject().SendMail(MEAS_MANAGER_OBJECT_ID, MEAS_MAIL_OPEN_PRESET_DIALOG, 0, -1);
+        EXPECT_EQ(Dialog(), opened);
+        ClickBox(kMD);
+        return true;
+      },
+      [&] {
+        EXPECT_EQ(Ticked(), (std::vector<int32_t>{kPS, kED, kMD}));
+        ClickBox(kPV);
+        return true;
+      },
+      [&] {
+        EXPECT_EQ(Ticked(), std::vector<int32_t>{kPV});
+        ClickBox(kPS);
+        return true;
+      },
+      [&] {
+        EXPECT_EQ(Ticked(), std::vector<int32_t>{kPS});
+        // Another exam mode, as the exam-mode box's choice hands it on.
+        HComboBox* combo = Dialog()->GetExamCombo();
+        EXPECT_GE(combo->GetCount(), 2);
+        const int16_t row = combo->GetCurSel() == 0 ? 1 : 0;
+        combo->SetCurSel(row);
+        Dialog()->SelectExamMode(row, true);
+        second = Dialog()->GetExamMode();
+        EXPECT_NE(second, first);
+        EXPECT_EQ(Ticked(), (std::vector<int32_t>{kPS, kED}));
+        ClickBox(kHR);
+        return true;
+      },
+      [&] {
+        ClickTab(0);
+        return true;
+      },
+      // One more pass of the loop: the lists fill their rows on it.
+      [] { return true; },
+      [&] {
+        EXPECT_EQ(Dialog()->GetPages()->GetCurrentPage(), Dialog()->GetMeasurePage());
+        ExpectDialogFrame("setup_meas_preset_measure.png");
+        EXPECT_TRUE(Dialog()->IsModified());
+        ClickCentre(Dialog()->GetApplyButton());
+        return true;
+      },
+      [&] {
+        EXPECT_FALSE(Dialog()->IsModified());
+        return ClickSetupEntry("Exit");
+      },
+  });
+  RunSetup();
+  EXPECT_EQ(user.done, 15u) << "the user did not get through Setup";
+  EXPECT_EQ(FindObjectById(SETUP_TREE_DIALOG_ID), nullptr) << "Setup is still open";
+  EXPECT_TRUE(boxes.questions.empty());
+  ASSERT_GE(first, 0);
+  ASSERT_GE(second, 0);
+  // Columns: 1 the exam mode, then PS, ED, MD, TAMAX, PPG, MPG, VTI, PI, RI,
+  // S/D, D/S, AT, DT, two the page leaves 0, HR, PV.
+  EXPECT_EQ(PWRow(FileOf(first)), "2131 PWTrace 1=" + std::to_string(first) +
+                                      " 2=1 3=0 4=0 5=0 6=0 7=0 8=0 9=0 10=0 11=0 12=0 13=0 14=0 15=0 16=0 17=0 18=0");
+  EXPECT_EQ(PWRow(FileOf(second)), "2131 PWTrace 1=" + std::to_string(second) +
+                                       " 2=1 3=1 4=0 5=0 6=0 7=0 8=0 9=0 10=0 11=0 12=0 13=0 14=0 15=0 16=0 17=1 18=0");
+}
+
+TEST_F(MeasPresetRoad, LeavingWithoutApplyLeavesEveryFileAsItWas) {
+  Pump();
+  // Outside Setup the entry's mail opens nothing.
+  HObject().SendMail(MEAS_MANAGER_OBJECT_ID, MEAS_MAIL_OPEN_PRESET_DIALOG, 0, -1);
+  EXPECT_EQ(CurrentSetupPage, nullptr);
+  const std::map<std::string, std::string> before = Files();
+  boxes.answer = false;  // "Do you want to save?": Cancel
+  SetupUser user({
+      [] { return ClickSetupEntry("Measure Preset"); },
+      [&] {
+        if (!Dialog()) return false;
+        ClickTab(3);
+        return true;
+      },
+      // One more pass of the loop: the lists fill their rows on it.
+      [] { return true; },
+      [&] {
+        ClickBox(kMD);
+        return true;
+      },
+      [&] {
+        EXPECT_TRUE(Dialog()->IsModified());
+        return ClickSetupEntry("Exit");
+      },
+  });
+  RunSetup();
+  EXPECT_EQ(user.done, 5u) << "the user did not get through Setup";
+  EXPECT_EQ(FindObjectById(SETUP_TREE_DIALOG_ID), nullptr) << "Setup is still open";
+  EXPECT_EQ(boxes.questions, std::vector<std::string>{"Confirm: Do you want to save?"});
+  const std::map<std::string, std::string> after = Files();
+  EXPECT_EQ(after.size(), before.size());
+  for (const auto& [path, bytes] : before) {
+    auto it = after.find(path);
+    ASSERT_NE(it, after.end()) << path;
+    EXPECT_TRUE(it->second == bytes) << path << " changed";
+  }
+}
+
+}  // namespace

@@ -1,0 +1,217 @@
+// The measurement preset dialog as its mail opens it on the Setup screen:
+// the exam mode it edits follows the mail's parameter and data, a mail
+// while it is open or without the Setup screen opens nothing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "SetupFixture.h"
+#include "zivudid/application/preset/HExamModeConfigLibServer.h"
+#include "zivudid/application/preset/application/meas/HMeasLibPresetDlg.h"
+#include "zivudid/application/preset/application/meas/HPresetDlgMsgProcessor.h"
+#include "zivudid/component/measure/model/HMeasDefManagerEx.h"
+#include "support/RunProgram.h"
+#include "zivudid/component/presetframework/HDataServerBase.h"
+#include "zivudid/framework/widgets/HButton.h"
+#include "zivudid/framework/widgets/HCheckBox.h"
+#include "zivudid/framework/widgets/HEditText.h"
+#include "zivudid/framework/widgets/HListView.h"
+#include "zivudid/framework/widgets/HComboBox.h"
+
+namespace {
+
+// Stands in for the measurement manager: hands its mails to the processor.
+class ManagerStandIn : public HObject {
+ public:
+  explicit ManagerStandIn(HObject* parent) : HObject(parent, MEAS_MANAGER_OBJECT_ID), processor(nullptr) {}
+  void OnMail(HMessage& r) override {
+    if (processor.CanHandle(r.mailId)) r.result = processor.Handle(r);
+  }
+  HPresetDlgMsgProcessor processor;
+};
+
+class MeasPresetDialog : public SetupFixture {
+ protected:
+  MeasPresetDialog() { new ManagerStandIn(App()); }
+  static HMeasLibPresetDlgEx* Dialog() { return dynamic_cast<HMeasLibPresetDlgEx*>(CurrentSetupPage); }
+  intptr_t Open(uint16_t param, int32_t data) { return Mail(MEAS_MANAGER_OBJECT_ID, MEAS_MAIL_OPEN_PRESET_DIALOG, param, data); }
+};
+
+TEST_F(MeasPresetDialog, TheExamModeEditedFollowsTheMailsParameterAndData) {
+  const std::vector<int32_t> modes = MeasPresetExamModeIds();
+  ASSERT_GE(modes.size(), 2u);
+  const int32_t current = static_cast<uint16_t>(Mail(EXAM_LIBRARY_ID, MAIL_EXAM_CURRENT, 0, 0) & 0xFFFF);
+  const struct {
+    const char* what;
+    uint16_t param;
+    int32_t data;
+    int32_t examMode;
+  } cases[] = {
+      {"a named exam mode", HPresetDlgMsgProcessor::kParamExamModeGiven, modes[1], modes[1]},
+      {"an exam mode that is none", HPresetDlgMsgProcessor::kParamExamModeGiven, 30000, modes[0]},
+      {"the entry's mail", 0, -1, current},
+      {"data without the parameter", 0, modes[1], current},
+  };
+  std::vector<std::function<void()>> steps;
+  for (const auto& c : cases)
+    steps.push_back([&] {
+      SCOPED_TRACE(c.what);
+      Open(c.param, c.data);
+      HMeasLibPresetDlgEx* d = Dialog();
+      ASSERT_NE(d, nullptr);
+      EXPECT_EQ(d->GetExamMode(), c.examMode);
+      EXPECT_EQ(d->GetObjectId(), HMeasLibPresetDlgEx::kObjectId);
+      EXPECT_EQ(d->GetX(), 200);
+      EXPECT_LE(d->GetX() + d->GetWidth(), 1368);
+      // The exam-mode box shows the exam mode edited.
+      EXPECT_EQ(d->GetExamCombo()->GetItemData(d->GetExamCombo()->GetCurSel()), c.examMode);
+      // Asked again while it is open: the same dialog stays.
+      Open(HPresetDlgMsgProcessor::kParamExamModeGiven, modes[0] == c.examMode ? modes[1] : modes[0]);
+      EXPECT_EQ(Dialog(), d);
+      EXPECT_EQ(d->GetExamMode(), c.examMode);
+      CloseSetupPage();
+    });
+  steps.push_back([&] { Mail(SETUP_TREE_DIALOG_ID, MAIL_END_SETUP, 0, 0); });
+  Script(steps);
+  Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
+  EXPECT_TRUE(ScriptDone());
+  // Without the Setup screen nothing opens.
+  Open(0, -1);
+  EXPECT_EQ(CurrentSetupPage, nullptr);
+}
+
+// The four pages as their tabs show them, and the "Parameter" page's rule
+// that "PV#04" stands alone, by clicks on the boxes.
+TEST_F(MeasPresetDialog, ThePagesShowByTheirTabsAndPVStandsAlone) {
+  auto clickTab = [&](int32_t index) {
+    const HRect r = Dialog()->GetPages()->GetEntry(index)->GetTab()->GetRect();
+    Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  };
+  auto clickBox = [&](int32_t id) {
+    HCheckBox* box = Dialog()->GetParameterPage()->GetBox(id);
+    ASSERT_NE(box, nullptr);
+    Click(box->GetX() + 8, box->GetY() + box->GetHeight() / 2);
+  };
+  auto ticked = [&] {
+    std::vector<std::string> texts;
+    for (int32_t id = HParameterPresetPage::kFirstBox; id <= 32821; ++id)
+      if (HCheckBox* b = Dialog()->GetParameterPage()->GetBox(id); b && b->GetCheck()) texts.push_back(b->GetText());
+    std::sort(texts.begin(), texts.end());
+    return texts;
+  };
+  constexpr int32_t kMD = 32810, kHR = 32818, kPV = HParameterPresetPage::kPVBox;
+  Script({
+      [&] { Open(0, -1); },
+      [&] {
+        ASSERT_NE(Dialog(), nullptr);
+        // The 2D page lists the items of the package's 2D study.
+        auto* page2D = dynamic_cast<HScanModeStudyPage*>(Dialog()->GetMeasurePage()->GetScanPages()->GetCurrentPage());
+        ASSERT_NE(page2D, nullptr);
+        ASSERT_NE(page2D->GetPanel(), nullptr);
+        const HMeasPackDefEx* package = Dialog()->GetMeasurePage()->GetPackage();
+        ASSERT_NE(package, nullptr);
+        const HMeasStudyDefEx* study = FindStudyDefInMap(*package, 0);
+        ASSERT_NE(study, nullptr);
+        EXPECT_EQ(page2D->GetPanel()->GetList()->GetItemCount(), static_cast<int32_t>(study->SubOpIds().size()));
+        ExpectGolden("meas_preset_measure.png", Dialog()->GetRect());
+        clickTab(1);
+      },
+      [&] {
+        ExpectGolden("meas_preset_caliper.png", Dialog()->GetRect());
+        clickTab(2);
+      },
+      [&] {
+        ExpectGolden("meas_preset_report.png", Dialog()->GetRect());
+        clickTab(3);
+      },
+      [&] {
+        EXPECT_EQ(ticked(), (std::vector<std::string>{"ED", "PS"}));
+        ExpectGolden("meas_preset_parameter.png", Dialog()->GetRect());
+        clickBox(kMD);
+      },
+      [&] {
+        EXPECT_EQ(ticked(), (std::vector<std::string>{"ED", "MD", "PS"}));
+        clickBox(kPV);
+      },
+      [&] {
+        EXPECT_EQ(ticked(), std::vector<std::string>{"PV#04"});
+        clickBox(kPV);
+      },
+      [&] {
+        // Unticking "PV#04" ticks nothing else.
+        EXPECT_TRUE(ticked().empty());
+        clickBox(kPV);
+      },
+      [&] { clickBox(kHR); },
+      [&] {
+        EXPECT_EQ(ticked(), std::vector<std::string>{"HR"});
+        EXPECT_TRUE(Dialog()->IsModified());
+        const std::vector<HPWAutoTraceParameterData>& cache = Dialog()->GetParameterPage()->GetCache();
+        ASSERT_EQ(cache.size(), 1u);
+        EXPECT_EQ(std::vector<int>({cache[0].PS, cache[0].ED, cache[0].HR, cache[0].PV}), std::vector<int>({0, 0, 1, 0}));
+        boxes.answer = DLG_RESULT_CANCEL;
+        CloseSetupPage();
+        EXPECT_EQ(boxes.boxes.size(), 1u);
+        Mail(SETUP_TREE_DIALOG_ID, MAIL_END_SETUP, 0, 0);
+      },
+  });
+  Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
+  EXPECT_TRUE(ScriptDone());
+}
+
+// A user package of the exam mode is the "Measure#01" page's package: the
+// name typed into its box is the package's name, and "Apply" writes it to
+// the measurement files (read back from their bytes by the Python reader).
+TEST_F(MeasPresetDialog, AUserPackageTakesTheTypedNameAndApplyWritesIt) {
+  const std::vector<int32_t> modes = MeasPresetExamModeIds();
+  ASSERT_FALSE(modes.empty());
+  HMeasDefManagerEx& manager = HMeasDefManagerEx::Instance();
+  HMeasGlobalIdGenerator& ids = *HMeasPoolDefEx::GetInstance()->Generator();
+  auto* package = new HMeasPackDefExCustom(ids.NextId(5), "MyPack");
+  auto* study = new HMeasStudyDefExCustom(ids.NextId(4), package->GetId(), "MyPack", -1);
+  ASSERT_TRUE(manager.AddStudyDef(study));
+  package->SetModeStudy(0, study);
+  ASSERT_TRUE(manager.AddPackDef(package));
+  manager.AddRow(modes[0], package, false);
+  Script({
+      [&] { Open(HPresetDlgMsgProcessor::kParamExamModeGiven, modes[0]); },
+      [&] {
+        ASSERT_NE(Dialog(), nullptr);
+        HEditText* name = Dialog()->GetMeasurePage()->GetNameEdit();
+        ASSERT_NE(name, nullptr);
+        EXPECT_EQ(Dialog()->GetMeasurePage()->GetPackage(), package);
+        EXPECT_STREQ(name->GetText(), "MyPack");
+        EXPECT_FALSE(Dialog()->IsModified());
+        Click(name->GetX() + name->GetWidth() - 4, name->GetY() + name->GetHeight() / 2);
+      },
+      [&] { Key(KEY_END); },
+      [&] { Type("Dog"); },
+      [&] {
+        EXPECT_STREQ(package->GetName(), "MyPackDog");
+        EXPECT_TRUE(Dialog()->IsModified());
+        ClickCentre(Dialog()->GetApplyButton());
+      },
+      [&] {
+        EXPECT_FALSE(Dialog()->IsModified());
+        CloseSetupPage();
+        EXPECT_TRUE(boxes.boxes.empty());
+        Mail(SETUP_TREE_DIALOG_ID, MAIL_END_SETUP, 0, 0);
+      },
+  });
+  Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
+  EXPECT_TRUE(ScriptDone());
+  std::string found;
+  for (int32_t store : {2155, 2150}) {
+    char path[kPresetPathBuffer] = {};
+    ASSERT_TRUE(dynamic_cast<HDataServerBase*>(FindObjectById(store))->GetDataFilePath(path, sizeof path));
+    ProgramResult r = RunProgram(
+        {"/usr/bin/python3", HALCYRA_SOURCE_DIR "/tests/tools/meas_psd_reader.py", root.Host(path)}, "", {}, true);
+    EXPECT_EQ(r.status, 0) << r.out;
+    found += r.out;
+  }
+  EXPECT_NE(found.find("MyPackDog"), std::string::npos) << found;
+}
+
+}  // namespace

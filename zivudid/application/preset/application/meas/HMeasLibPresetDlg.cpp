@@ -1,0 +1,534 @@
+#include "zivudid/application/preset/application/meas/HMeasLibPresetDlg.h"
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+
+#include "zivudid/application/preset/HExamModeConfigLib.h"
+#include "zivudid/application/preset/HExamModeConfigLibServer.h"
+#include "zivudid/application/preset/HPresetIds.h"
+#include "zivudid/application/preset/HSetupPages.h"
+#include "zivudid/component/measure/model/HMeasDefManagerEx.h"
+#include "zivudid/component/measure/model/HMeasPresetMails.h"
+#include "zivudid/component/measure/presets/HMeasInterfaces.h"
+#include "zivudid/component/measure/presets/HMeasPresetStores.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
+#include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/framework/widgets/HButton.h"
+#include "zivudid/framework/widgets/HCheckBox.h"
+#include "zivudid/framework/widgets/HComboBox.h"
+#include "zivudid/framework/widgets/HCtrlFactory.h"
+#include "zivudid/framework/widgets/HEditText.h"
+#include "zivudid/framework/widgets/HListItem.h"
+#include "zivudid/framework/widgets/HListView.h"
+
+namespace {
+
+HCtrlAbstractFactory* FactoryOf(HAbstractPage* page) {
+  return page->GetFactory() ? page->GetFactory() : GetDialogFactory(0);
+}
+
+// The package filter bits of the package walk: application or general,
+// user-defined only.
+constexpr int32_t kApplicationPackages = 1, kGeneralPackages = 2, kUserPackages = 8;
+
+// The exam mode's first package of the kind, a user-defined one before a
+// built-in one.
+HMeasPackDefEx* ExamModePackage(int32_t examMode, int32_t kind) {
+  for (int32_t filter : {kind | kUserPackages, kind}) {
+    HMeasPackIterator it(examMode, filter, true);
+    if (it.Next()) return it.GetPackDef();
+  }
+  return nullptr;
+}
+
+int32_t AskExamMode(HObject* page) {
+  return static_cast<int32_t>(page->NotifyParentData(MEAS_PRESET_NOTIFY_EXAM_MODE, 0));
+}
+
+struct ScanPageSpec {
+  int32_t pageId, panelId, key, panelHeight, focus;
+  const char* tab;
+};
+constexpr ScanPageSpec kMeasureScanPages[] = {{32780, 32781, MEAS_KEY_2D, 424, 8, "2D"},
+                                              {32782, 32783, MEAS_KEY_M, 400, 12, "M"},
+                                              {32784, 32785, MEAS_KEY_PW, 400, 13, "Zivudid"}};
+constexpr ScanPageSpec kCaliperScanPages[] = {{32788, 32789, MEAS_KEY_2D, 451, 15, "2D"},
+                                              {32790, 32791, MEAS_KEY_M, 451, 16, "M"},
+                                              {32792, 32793, MEAS_KEY_PW, 451, 17, "Zivudid"}};
+
+template <size_t N>
+HPageCtrl* BuildScanPages(HAbstractPage* owner, int32_t id, int32_t x, int32_t y, int32_t w, int32_t h, int32_t focus,
+                          const ScanPageSpec (&specs)[N], bool general, const HMeasPackDefEx* package) {
+  HPageCtrl* pages = FactoryOf(owner)->CreatePageCtrl(owner, id, x, y, w, h);
+  pages->SetFocusIndex(focus);
+  for (const ScanPageSpec& s : specs) {
+    auto* page = new HScanModeStudyPage(s.pageId, s.panelId, s.key, s.panelHeight, s.focus, general);
+    page->SetPackage(package);
+    pages->AddPage(Translate(s.tab), page);
+  }
+  return pages;
+}
+
+template <class Visit>
+void ForEachScanPage(HPageCtrl* pages, Visit visit) {
+  for (int32_t i = 0; pages && i < pages->GetPageCount(); ++i)
+    if (auto* p = dynamic_cast<HScanModeStudyPage*>(pages->GetEntry(i)->GetPage())) visit(p);
+}
+
+// The check boxes of the "Parameter" page in the grid's order (row by row),
+// each with the record byte it shows.
+struct ResultBox {
+  int32_t id;
+  int32_t x, y, w;
+  const char* text;
+  uint8_t HPWAutoTraceParameterData::*flag;
+};
+constexpr ResultBox kResultBoxes[] = {
+    {32807, 20, 40, 121, "PS", &HPWAutoTraceParameterData::PS},
+    {32808, 180, 40, 91, "ED", &HPWAutoTraceParameterData::ED},
+    {32810, 330, 40, 111, "MD", &HPWAutoTraceParameterData::MD},
+    {32809, 20, 100, 101, "TAMAX", &HPWAutoTraceParameterData::TAMAX},
+    {32811, 180, 100, 101, "PPG", &HPWAutoTraceParameterData::PPG},
+    {32814, 330, 100, 111, "MPG", &HPWAutoTraceParameterData::MPG},
+    {32816, 20, 160, 121, "VTI", &HPWAutoTraceParameterData::VTI},
+    {32812, 180, 160, 101, "PI", &HPWAutoTraceParameterData::PI},
+    {32821, 330, 160, 111, "RI", &HPWAutoTraceParameterData::RI},
+    {32815, 20, 220, 111, "S/D", &HPWAutoTraceParameterData::SD},
+    {32813, 180, 220, 101, "D/S", &HPWAutoTraceParameterData::DS},
+    {32820, 330, 220, 101, "AT", &HPWAutoTraceParameterData::AT},
+    {32817, 20, 280, 91, "DT", &HPWAutoTraceParameterData::DT},
+    {32818, 180, 280, 101, "HR", &HPWAutoTraceParameterData::HR},
+    {32819, 330, 280, 121, "PV#04", &HPWAutoTraceParameterData::PV},
+};
+constexpr int32_t kFirstResultFocus = 28;
+
+}  // namespace
+
+std::vector<int32_t> MeasPresetExamModeIds() {
+  std::vector<int32_t> ids;
+  if (HMeasPresetInfoAccessor* a = GetMeasPresetInfoAccessorHolder().Get()) a->GetExamModeIds(ids);
+  return ids;
+}
+
+// ------------------------------------------------------------- item panels
+
+HMeasPresetItemPanel::HMeasPresetItemPanel(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width,
+                                           int32_t height)
+    : HPanelCtrl(parent, id, x, y, width, height) {
+  m_list = GetDialogFactory(0)->CreateListView(this, id, 0, 0, width, height);
+  m_list->Show();
+}
+
+void HMeasPresetItemPanel::ShowStudy(const HMeasPackDefEx* package, int32_t key) {
+  m_list->DeleteAllItems();
+  HMeasStudyDefEx* study = package ? FindStudyDefInMap(*package, key) : nullptr;
+  if (study) {
+    for (int32_t id : study->SubOpIds()) {
+      const HBaseMeasOpDef* op = HMeasDefManagerEx::Instance().FindDef(id);
+      if (!op || !op->GetName()) continue;
+      auto* row = new HListItem(op->GetName());
+      row->SetOwner(m_list);
+      auto* cell = new HListCell(row);
+      cell->SetText(op->GetName());
+      row->AddCell(cell);
+      row->SetUserData(id);
+      m_list->InsertItem(row, -1);
+    }
+  }
+  m_list->Refresh(0);
+}
+
+HScanModeStudyPage::HScanModeStudyPage(int32_t id, int32_t panelId, int32_t key, int32_t panelHeight, int32_t focus,
+                                       bool general)
+    : HAbstractPage(id), m_panelId(panelId), m_key(key), m_panelHeight(panelHeight), m_focus(focus),
+      m_general(general) {}
+
+void HScanModeStudyPage::CreateContent() {
+  constexpr int32_t kX = 20, kY = 20, kW = 700;
+  if (m_general)
+    m_panel = new HMeasPresetGenPanel(this, m_panelId, kX, kY, kW, m_panelHeight);
+  else
+    m_panel = new HMeasPresetAppPanel(this, m_panelId, kX, kY, kW, m_panelHeight);
+  m_panel->SetFocusIndex(m_focus);
+  m_panel->ShowStudy(m_package, m_key);
+  m_panel->Show();
+}
+
+void HScanModeStudyPage::SetPackage(const HMeasPackDefEx* package) {
+  m_package = package;
+  if (m_panel) m_panel->ShowStudy(m_package, m_key);
+}
+
+// ------------------------------------------------------------ measure page
+
+void HAppPresetTopPage::SetExamMode(int32_t examMode) {
+  m_examMode = examMode;
+  m_package = ExamModePackage(examMode, kApplicationPackages);
+  if (m_name) m_name->SetText(m_package ? m_package->GetName() : "");
+  if (m_top) m_top->ShowStudy(m_package, MEAS_KEY_2D);
+  ForEachScanPage(m_scanPages, [&](HScanModeStudyPage* p) { p->SetPackage(m_package); });
+}
+
+void HAppPresetTopPage::CreateContent() {
+  if (m_examMode < 0) SetExamMode(AskExamMode(this));
+  HCtrlAbstractFactory* f = FactoryOf(this);
+  HLabel* label = f->CreateLabel(this, kPackLabel, 20, 20, 110, 23);
+  label->SetText(Translate("Meas Pack"));
+  label->Show();
+  m_name = f->CreateEditText(this, kNameEdit, 140, 20, 150, 23);
+  m_name->SetMaxLength(kMaxNameChars);
+  m_name->SetFocusIndex(3);
+  m_name->SetText(m_package ? m_package->GetName() : "");
+  // Only a user package takes another name.
+  m_name->SetEnabled(m_package && m_package->IsCustom());
+  m_name->Show();
+  m_sameMenuBox = f->CreateCheckBox(this, kSameMenu, 300, 20, 300, 23);
+  m_sameMenuBox->SetText(Translate("Use same menu for all scan modes"));
+  m_sameMenuBox->SetFocusIndex(4);
+  m_sameMenuBox->SetCheck(m_sameMenu);
+  m_sameMenuBox->Show();
+  HButton* advanced = f->CreateButton(this, 32775, 640, 10, 113, 38);
+  advanced->SetText(Translate("Advanced"));
+  advanced->SetFocusIndex(5);
+  advanced->SetObjectId(kAdvanced);
+  advanced->Show();
+  HSplitHLine* line = f->CreateSplitHLine(this, kSplitLine, 20, 57, 944 > GetWidth() ? GetWidth() - 20 : 944, 1);
+  line->Show();
+  m_top = new HMeasPresetAppPanel(this, kTopPanel, 20, 69, 571, 241);
+  m_top->SetFocusIndex(7);
+  m_top->ShowStudy(m_package, MEAS_KEY_2D);
+  m_scanPages = BuildScanPages(this, kScanPages, 10, 70, 743, 480, 6, kMeasureScanPages, false, m_package);
+  ApplyMenuMode();
+  NotifyParentData(MEAS_PRESET_NOTIFY_CUSTOM_BUTTONS, 1);
+}
+
+void HAppPresetTopPage::ReleaseContent() {
+  NotifyParentData(MEAS_PRESET_NOTIFY_CUSTOM_BUTTONS, 0);
+  m_name = nullptr;
+  m_sameMenuBox = nullptr;
+  m_top = nullptr;
+  m_scanPages = nullptr;
+}
+
+void HAppPresetTopPage::ApplyMenuMode() {
+  if (!m_top || !m_scanPages) return;
+  if (m_sameMenu) {
+    m_scanPages->Hide();
+    m_scanPages->SetVisibleFlag(false);
+    m_top->SetVisibleFlag(true);
+    m_top->Show();
+  } else {
+    m_top->Hide();
+    m_top->SetVisibleFlag(false);
+    m_scanPages->SetVisibleFlag(true);
+    m_scanPages->Show();
+  }
+  if (m_sameMenuBox) m_sameMenuBox->SetCheck(m_sameMenu);
+}
+
+void HAppPresetTopPage::Rename() {
+  if (!m_name || !m_package || !m_package->IsCustom()) return;
+  const char* text = m_name->GetText();
+  if (std::strcmp(text, m_package->GetName()) == 0) return;
+  m_package->SetName(text);
+  m_modified = true;
+}
+
+void HAppPresetTopPage::OnChildMail(HChildMessage& r) {
+  if (r.mailId == WN_CHECK_TOGGLED && r.senderId == kSameMenu) {
+    m_sameMenu = m_sameMenuBox && m_sameMenuBox->GetCheck();
+    ApplyMenuMode();
+    return;
+  }
+  if (r.mailId == WN_TEXT_CHANGED && r.senderId == kNameEdit) {
+    Rename();
+    return;
+  }
+  HAbstractPage::OnChildMail(r);
+}
+
+// ------------------------------------------------------------ caliper page
+
+void HGeneralPresetTopPage::SetExamMode(int32_t examMode) {
+  m_package = ExamModePackage(examMode, kGeneralPackages);
+  ForEachScanPage(m_scanPages, [&](HScanModeStudyPage* p) { p->SetPackage(m_package); });
+}
+
+void HGeneralPresetTopPage::CreateContent() {
+  if (!m_package) SetExamMode(AskExamMode(this));
+  m_scanPages = BuildScanPages(this, kScanPages, 20, 20, 729, 530, 14, kCaliperScanPages, true, m_package);
+  m_scanPages->Show();
+}
+
+// ------------------------------------------------------------- report page
+
+void HReportPresetPage::SetExamMode(int32_t examMode) {
+  m_examMode = examMode;
+  Fill();
+}
+
+void HReportPresetPage::CreateContent() {
+  if (m_examMode < 0) m_examMode = AskExamMode(this);
+  m_list = FactoryOf(this)->CreateListView(this, kTemplateList, 20, 20, 560, 520);
+  m_list->SetFocusIndex(18);
+  m_list->Show();
+  Fill();
+}
+
+void HReportPresetPage::Fill() {
+  if (!m_list) return;
+  m_list->DeleteAllItems();
+  HReportTemplateList templates;
+  if (HMeasPresetInfoAccessor* a = GetMeasPresetInfoAccessorHolder().Get()) a->GetReportTemplates(templates);
+  for (const HReportTemplate* t : templates) {
+    if (!t) continue;
+    const std::string name = GetReportTemplateDisplayName(*t);
+    auto* row = new HListItem(name.c_str());
+    row->SetOwner(m_list);
+    auto* cell = new HListCell(row);
+    cell->SetText(name.c_str());
+    row->AddCell(cell);
+    m_list->InsertItem(row, -1);
+  }
+  DeleteReportTemplates(templates);
+  m_list->Refresh(0);
+}
+
+// ----------------------------------------------------------- parameter page
+
+HParameterPresetPage::HParameterPresetPage(int32_t id) : HAbstractPage(id) {
+  constexpr size_t kCachedExamModes = 40;
+  m_cache.reserve(kCachedExamModes);
+}
+
+void HParameterPresetPage::CreateContent() {
+  HCtrlAbstractFactory* f = FactoryOf(this);
+  HGroupBox* group = f->CreateGroupBox(this, kGroup, 12, 20, 736, 528);
+  group->SetText(Translate("Auto Spectrum Calculation Result"));
+  group->SetFocusIndex(27);
+  group->Show();
+  m_boxes.clear();
+  int32_t focus = kFirstResultFocus;
+  for (const ResultBox& b : kResultBoxes) {
+    HCheckBox* box = f->CreateCheckBox(group, b.id, b.x, b.y, b.w, 23);
+    box->SetText(Translate(b.text));
+    box->SetFocusIndex(focus++);
+    box->Show();
+    m_boxes.push_back(box);
+  }
+  ShowExamMode(AskExamMode(this));
+}
+
+void HParameterPresetPage::ReleaseContent() { m_boxes.clear(); }
+
+HCheckBox* HParameterPresetPage::GetBox(int32_t id) const {
+  for (HCheckBox* b : m_boxes)
+    if (b->GetObjectId() == id) return b;
+  return nullptr;
+}
+
+HPWAutoTraceParameterData* HParameterPresetPage::Find(int32_t examMode) {
+  auto it = std::find_if(m_cache.begin(), m_cache.end(),
+                         [&](const HPWAutoTraceParameterData& r) { return r.examMode == examMode; });
+  return it == m_cache.end() ? nullptr : &*it;
+}
+
+void HParameterPresetPage::ShowExamMode(int32_t examMode) {
+  m_examMode = examMode;
+  if (const HPWAutoTraceParameterData* cached = Find(examMode)) {
+    ShowRecord(*cached);
+    return;
+  }
+  HPWAutoTraceParameterData record;
+  HGetPWParameterPresetService read(examMode, &record);
+  RunPresetService(read);
+  m_cache.push_back(record);
+  ShowRecord(m_cache.back());
+}
+
+void HParameterPresetPage::ShowRecord(const HPWAutoTraceParameterData& record) {
+  if (m_boxes.size() != std::size(kResultBoxes)) return;
+  for (size_t i = 0; i < m_boxes.size(); ++i) m_boxes[i]->SetCheck(record.*kResultBoxes[i].flag != 0);
+}
+
+void HParameterPresetPage::Toggle(int32_t boxId) {
+  if (m_boxes.size() != std::size(kResultBoxes)) return;
+  HCheckBox* pv = GetBox(kPVBox);
+  if (boxId == kPVBox) {
+    if (pv->GetCheck())
+      for (HCheckBox* b : m_boxes)
+        if (b != pv) b->SetCheck(false);
+  } else {
+    pv->SetCheck(false);
+  }
+  HPWAutoTraceParameterData record;
+  record.examMode = AskExamMode(this);
+  for (size_t i = 0; i < m_boxes.size(); ++i) record.*kResultBoxes[i].flag = m_boxes[i]->GetCheck() ? 1 : 0;
+  if (HPWAutoTraceParameterData* cached = Find(record.examMode))
+    *cached = record;
+  else
+    m_cache.push_back(record);
+  m_modified = true;
+}
+
+void HParameterPresetPage::SaveValues() {
+  for (HPWAutoTraceParameterData& r : m_cache) {
+    HSetPWParameterPresetService write(r.examMode, &r);
+    RunPresetService(write);
+  }
+  m_modified = false;
+}
+
+void HParameterPresetPage::OnChildMail(HChildMessage& r) {
+  if (r.mailId == WN_CHECK_TOGGLED && GetBox(r.senderId)) {
+    Toggle(r.senderId);
+    return;
+  }
+  HAbstractPage::OnChildMail(r);
+}
+
+// ------------------------------------------------------------------ dialog
+
+HMeasLibPresetDlgEx::HMeasLibPresetDlgEx(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width,
+                                         int32_t height, int32_t examMode)
+    : HPanelCtrl(parent, id, x, y, width, height) {
+  CreateChildMailQueue(32);
+  const std::vector<int32_t> ids = MeasPresetExamModeIds();
+  m_examMode = examMode;
+  if (!ids.empty() && std::find(ids.begin(), ids.end(), examMode) == ids.end()) m_examMode = ids.front();
+}
+
+HMeasLibPresetDlgEx::~HMeasLibPresetDlgEx() {
+  // What was not applied is thrown away: the stores read their files again.
+  if (m_built && IsModified()) {
+    HObject sender;
+    sender.SendMail(EXAM_MODE_MANAGER_ID, MEAS_MAIL_RELOAD, 0, 0);
+  }
+}
+
+void HMeasLibPresetDlgEx::Show() {
+  if (!m_built) Build();
+  HPanelCtrl::Show();
+}
+
+void HMeasLibPresetDlgEx::Build() {
+  m_built = true;
+  HCtrlAbstractFactory* f = GetDialogFactory(0);
+  SetWidth(kBuiltWidth);
+  SetHeight(kBuiltHeight);
+  AddSetupPageGround(this);
+  m_examCombo = f->CreateComboBox(this, kExamCombo, 124, 36, 140, 23);
+  m_examCombo->SetFocusIndex(1);
+  m_examCombo->Show();
+  HLabel* label = f->CreateLabel(this, kExamLabel, 20, 36, 100, 23);
+  label->SetText(Translate("Exam Mode"));
+  label->Show();
+  const struct {
+    int32_t id;
+    const char* text;
+    int32_t x, y, w, h, focus;
+    HButton** keep;
+  } kButtons[] = {{kApply, "Apply", 656, 672, 130, 45, 11, &m_apply},
+                  {kImportCustom, "Import Custom", 20, 672, 130, 45, 9, &m_import},
+                  {kExportCustom, "Export Custom", 329, 672, 130, 45, 10, &m_export}};
+  for (const auto& b : kButtons) {
+    HButton* button = f->CreateButton(this, b.id, b.x, b.y, b.w, b.h);
+    button->SetText(Translate(b.text));
+    button->SetFocusIndex(b.focus);
+    *b.keep = button;
+  }
+  // The pages may ask the dialog for the exam mode while they are built.
+  m_measure = new HAppPresetTopPage(kMeasurePage);
+  m_caliper = new HGeneralPresetTopPage(kCaliperPage);
+  m_report = new HReportPresetPage(kReportPage);
+  m_parameter = new HParameterPresetPage(kParameterPage);
+  m_pages = f->CreatePageCtrl(this, kPages, 20, 70, 764, 595);
+  m_pages->SetFocusIndex(2);
+  m_pages->AddPage(Translate("Measure#01"), m_measure);
+  m_pages->AddPage(Translate("Caliper"), m_caliper);
+  m_pages->AddPage(Translate("Report"), m_report);
+  m_pages->AddPage(Translate("Parameter"), m_parameter);
+  m_pages->Show();
+  for (HButton* b : {m_apply, m_import, m_export}) b->Show();
+  FillExamCombo();
+  SelectExamMode(m_selectedRow, false);
+}
+
+void HMeasLibPresetDlgEx::FillExamCombo() {
+  std::vector<HExamModeDesc> modes;
+  SendMail(EXAM_LIBRARY_ID, MAIL_EXAM_LIST, 0, reinterpret_cast<intptr_t>(&modes));
+  m_examCombo->DeleteAllItems();
+  int16_t row = 0;
+  for (const HExamModeDesc& d : modes) {
+    const char* name = d.name;
+    const bool blank = std::all_of(name, name + strnlen(name, sizeof d.name), [](char c) { return c == ' '; });
+    m_examCombo->InsertItem(blank ? "" : name, -1, blank ? 0 : d.id, nullptr, 0);
+    if (d.id == m_examMode) m_selectedRow = row;
+    ++row;
+  }
+  if (m_selectedRow < 0 && !modes.empty()) m_selectedRow = 0;
+}
+
+void HMeasLibPresetDlgEx::SelectExamMode(int16_t row, bool byUser) {
+  if (!m_examCombo || row < 0) return;
+  if (byUser && row == m_selectedRow) return;
+  m_selectedRow = row;
+  m_examCombo->SetCurSel(row);
+  m_examMode = m_examCombo->GetItemData(row);
+  m_measure->SetExamMode(m_examMode);
+  m_caliper->SetExamMode(m_examMode);
+  m_report->SetExamMode(m_examMode);
+  m_parameter->ShowExamMode(m_examMode);
+}
+
+bool HMeasLibPresetDlgEx::IsModified() {
+  return m_built && (m_measure->IsModified() || m_parameter->IsModified());
+}
+
+void HMeasLibPresetDlgEx::SaveData() {
+  if (!m_built || !IsModified()) return;
+  m_parameter->SaveValues();
+  HObject sender;
+  sender.SendMail(EXAM_MODE_MANAGER_ID, MEAS_MAIL_SAVE, 0, 0);
+  m_measure->ClearModified();
+}
+
+void HMeasLibPresetDlgEx::ShowCustomButtons(bool on) {
+  for (HButton* b : {m_import, m_export}) {
+    if (!b) continue;
+    b->SetVisibleFlag(on);
+    if (on)
+      b->Show();
+    else
+      b->Hide();
+  }
+}
+
+void HMeasLibPresetDlgEx::OnMail(HMessage& r) {
+  if (r.mailId == MAIL_CURRENT_EXAM_MODE) {
+    r.result = static_cast<int16_t>(m_examMode);
+    return;
+  }
+  HPanelCtrl::OnMail(r);
+}
+
+void HMeasLibPresetDlgEx::OnChildNotify(HChildMessage& r) {
+  switch (r.mailId) {
+    case MEAS_PRESET_NOTIFY_EXAM_MODE: r.result = m_examMode; return;
+    case MEAS_PRESET_NOTIFY_CUSTOM_BUTTONS: ShowCustomButtons(r.data != 0); return;
+    default: HPanelCtrl::OnChildNotify(r); return;
+  }
+}
+
+void HMeasLibPresetDlgEx::OnChildMail(HChildMessage& r) {
+  if (r.mailId == WN_CLICK && r.senderId == kApply) {
+    SaveData();
+    return;
+  }
+  if (r.mailId == COMBO_MAIL_CHOSEN && r.senderId == kExamCombo) {
+    SelectExamMode(m_examCombo->GetCurSel(), true);
+    return;
+  }
+  HPanelCtrl::OnChildMail(r);
+}

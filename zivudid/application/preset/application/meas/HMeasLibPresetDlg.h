@@ -1,0 +1,253 @@
+#pragma once
+// The "Measure Preset" dialog of Setup (object 2153): one exam mode at a
+// time, chosen at the top, with the pages "Measure#01" (the exam mode's
+// application package), "Caliper" (its general package), "Report" and
+// "Parameter" (which results the automatic PW calculation shows). Edits stay
+// in the pages and the in-memory stores until "Apply"; leaving the dialog
+// with edits that were not applied reloads the stores from their files.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "zivudid/component/measure/presets/HPWParameterServices.h"
+#include "zivudid/framework/widgets/HPageCtrl.h"
+#include "zivudid/framework/widgets/HStaticCtrls.h"
+
+class HButton;
+class HCheckBox;
+class HComboBox;
+class HEditText;
+class HListView;
+class HMeasLibPresetDlgEx;
+class HMeasPackDefEx;
+
+// Notifications the pages send up to the dialog.
+enum HMeasPresetNotify : int32_t {
+  MEAS_PRESET_NOTIFY_EXAM_MODE = 26512,
+  MEAS_PRESET_NOTIFY_CUSTOM_BUTTONS = 26675,
+};
+
+// Scan-mode keys of a package's studies.
+enum HMeasScanKey : int32_t { MEAS_KEY_2D = 0, MEAS_KEY_M = 1, MEAS_KEY_PW = 3 };
+
+// The items of one study of a package, one row each, in the study's order.
+class HMeasPresetItemPanel : public HPanelCtrl {
+ public:
+  HMeasPresetItemPanel(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
+  const char* GetClassName() const override { return "HMeasPresetItemPanel"; }
+  // The study of that scan-mode key of the package; none empties the list.
+  void ShowStudy(const HMeasPackDefEx* package, int32_t key);
+  HListView* GetList() const { return m_list; }
+
+ private:
+  HListView* m_list = nullptr;
+};
+// The "Measure#01" page's panel and the "Caliper" page's panel.
+class HMeasPresetAppPanel : public HMeasPresetItemPanel {
+ public:
+  using HMeasPresetItemPanel::HMeasPresetItemPanel;
+  const char* GetClassName() const override { return "HMeasPresetAppPanel"; }
+};
+class HMeasPresetGenPanel : public HMeasPresetItemPanel {
+ public:
+  using HMeasPresetItemPanel::HMeasPresetItemPanel;
+  const char* GetClassName() const override { return "HMeasPresetGenPanel"; }
+};
+
+// A scan-mode page of the "Measure#01" or "Caliper" page: one panel over
+// the study of its key.
+class HScanModeStudyPage : public HAbstractPage {
+ public:
+  HScanModeStudyPage(int32_t id, int32_t panelId, int32_t key, int32_t panelHeight, int32_t focus, bool general);
+  const char* GetClassName() const override { return "HScanModeStudyPage"; }
+  void CreateContent() override;
+  void ReleaseContent() override { m_panel = nullptr; }
+  void SetPackage(const HMeasPackDefEx* package);
+  int32_t GetKey() const { return m_key; }
+  HMeasPresetItemPanel* GetPanel() const { return m_panel; }
+
+ private:
+  int32_t m_panelId, m_key, m_panelHeight, m_focus;
+  bool m_general;
+  const HMeasPackDefEx* m_package = nullptr;
+  HMeasPresetItemPanel* m_panel = nullptr;
+};
+
+// "Measure#01": the exam mode's application package, its name (a user
+// package can be renamed, at most 20 characters), the switch between one
+// menu for all scan modes and one page per scan mode.
+class HAppPresetTopPage : public HAbstractPage {
+ public:
+  enum : int32_t {
+    kPackLabel = 32773,
+    kNameEdit = 32774,
+    kAdvanced = 16394,
+    kTopPanel = 32776,
+    kSplitLine = 32777,
+    kSameMenu = 32778,
+    kScanPages = 32779,
+  };
+  static constexpr uint16_t kMaxNameChars = 20;
+  explicit HAppPresetTopPage(int32_t id) : HAbstractPage(id) {}
+  const char* GetClassName() const override { return "HAppPresetTopPage"; }
+  void CreateContent() override;
+  void ReleaseContent() override;
+  void OnChildMail(HChildMessage& record) override;
+
+  // The exam mode's package is looked up again; the name typed for the old
+  // one stays with it.
+  void SetExamMode(int32_t examMode);
+  bool IsModified() const { return m_modified; }
+  void ClearModified() { m_modified = false; }
+  bool UsesSameMenu() const { return m_sameMenu; }
+  HMeasPackDefEx* GetPackage() const { return m_package; }
+  HEditText* GetNameEdit() const { return m_name; }
+  HCheckBox* GetSameMenuBox() const { return m_sameMenuBox; }
+  HPageCtrl* GetScanPages() const { return m_scanPages; }
+
+ private:
+  void ApplyMenuMode();
+  void Rename();
+
+  int32_t m_examMode = -1;
+  HMeasPackDefEx* m_package = nullptr;
+  bool m_sameMenu = false;
+  bool m_modified = false;
+  HEditText* m_name = nullptr;
+  HCheckBox* m_sameMenuBox = nullptr;
+  HMeasPresetItemPanel* m_top = nullptr;
+  HPageCtrl* m_scanPages = nullptr;
+};
+
+// "Caliper": the exam mode's general package, one page per scan mode.
+class HGeneralPresetTopPage : public HAbstractPage {
+ public:
+  enum : int32_t { kScanPages = 32787 };
+  explicit HGeneralPresetTopPage(int32_t id) : HAbstractPage(id) {}
+  const char* GetClassName() const override { return "HGeneralPresetTopPage"; }
+  void CreateContent() override;
+  void ReleaseContent() override { m_scanPages = nullptr; }
+  void SetExamMode(int32_t examMode);
+  const HMeasPackDefEx* GetPackage() const { return m_package; }
+  HPageCtrl* GetScanPages() const { return m_scanPages; }
+
+ private:
+  const HMeasPackDefEx* m_package = nullptr;
+  HPageCtrl* m_scanPages = nullptr;
+};
+
+// "Report": the report templates offered to the exam mode.
+class HReportPresetPage : public HAbstractPage {
+ public:
+  enum : int32_t { kTemplateList = 32795 };
+  explicit HReportPresetPage(int32_t id) : HAbstractPage(id) {}
+  const char* GetClassName() const override { return "HReportPresetPage"; }
+  void CreateContent() override;
+  void ReleaseContent() override { m_list = nullptr; }
+  void SetExamMode(int32_t examMode);
+  HListView* GetList() const { return m_list; }
+
+ private:
+  void Fill();
+  int32_t m_examMode = -1;
+  HListView* m_list = nullptr;
+};
+
+// "Parameter": which results the automatic PW spectrum calculation shows,
+// one record per exam mode visited; "PV#04" excludes every other result.
+class HParameterPresetPage : public HAbstractPage {
+ public:
+  enum : int32_t { kGroup = 32806, kFirstBox = 32807, kPVBox = 32819 };
+  explicit HParameterPresetPage(int32_t id);
+  const char* GetClassName() const override { return "HParameterPresetPage"; }
+  void CreateContent() override;
+  void ReleaseContent() override;
+  void OnChildMail(HChildMessage& record) override;
+
+  // The exam mode's record: from the cache, else read from its preset.
+  void ShowExamMode(int32_t examMode);
+  // Every cached record goes to its exam mode's preset.
+  void SaveValues();
+  bool IsModified() const { return m_modified; }
+  const std::vector<HPWAutoTraceParameterData>& GetCache() const { return m_cache; }
+  HCheckBox* GetBox(int32_t id) const;
+
+ private:
+  HPWAutoTraceParameterData* Find(int32_t examMode);
+  void ShowRecord(const HPWAutoTraceParameterData& record);
+  void Toggle(int32_t boxId);
+
+  std::vector<HPWAutoTraceParameterData> m_cache;
+  std::vector<HCheckBox*> m_boxes;
+  int32_t m_examMode = -1;
+  bool m_modified = false;
+};
+
+class HMeasLibPresetDlgEx : public HPanelCtrl {
+ public:
+  static constexpr int32_t kObjectId = 2153;
+  static constexpr int32_t kBuiltWidth = 824, kBuiltHeight = 738;
+  enum : int32_t {
+    kExamCombo = 32768,
+    kExamLabel = 32769,
+    kApply = 32770,
+    kPages = 32771,
+    kMeasurePage = 32772,
+    kCaliperPage = 32786,
+    kReportPage = 32794,
+    kParameterPage = 32805,
+    kImportCustom = 32822,
+    kExportCustom = 32823,
+    kObFormula = 32824,
+  };
+  // Mails the pages and panels send to the dialog.
+  enum : int32_t { MAIL_CURRENT_EXAM_MODE = 26563 };
+
+  HMeasLibPresetDlgEx(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height,
+                      int32_t examMode);
+  ~HMeasLibPresetDlgEx() override;
+  const char* GetClassName() const override { return "HMeasLibPresetDlgEx"; }
+  void Show() override;
+  void OnMail(HMessage& record) override;
+  void OnChildMail(HChildMessage& record) override;
+  void OnChildNotify(HChildMessage& record) override;
+  bool HasUnsavedChanges() override { return IsModified(); }
+  void SaveChanges() override { SaveData(); }
+
+  bool IsModified();
+  // "Apply": every page's edits go to the stores, which are saved.
+  void SaveData();
+  // The row of the exam-mode box; by the user: the edits of the old exam
+  // mode are kept first.
+  void SelectExamMode(int16_t row, bool byUser);
+  int32_t GetExamMode() const { return m_examMode; }
+
+  HComboBox* GetExamCombo() const { return m_examCombo; }
+  HPageCtrl* GetPages() const { return m_pages; }
+  HButton* GetApplyButton() const { return m_apply; }
+  HAppPresetTopPage* GetMeasurePage() const { return m_measure; }
+  HGeneralPresetTopPage* GetCaliperPage() const { return m_caliper; }
+  HReportPresetPage* GetReportPage() const { return m_report; }
+  HParameterPresetPage* GetParameterPage() const { return m_parameter; }
+
+ private:
+  void Build();
+  void FillExamCombo();
+  void ShowCustomButtons(bool on);
+
+  HPageCtrl* m_pages = nullptr;
+  HComboBox* m_examCombo = nullptr;
+  HButton* m_apply = nullptr;
+  HButton* m_import = nullptr;
+  HButton* m_export = nullptr;
+  HAppPresetTopPage* m_measure = nullptr;
+  HGeneralPresetTopPage* m_caliper = nullptr;
+  HReportPresetPage* m_report = nullptr;
+  HParameterPresetPage* m_parameter = nullptr;
+  int16_t m_selectedRow = -1;
+  int32_t m_examMode = -1;
+  bool m_built = false;
+};
+
+// The exam-mode ids the dialog offers, in the exam-mode library's order.
+std::vector<int32_t> MeasPresetExamModeIds();
