@@ -1,8 +1,9 @@
 // One 800 x 480 B frame through the enhancement, beside OpenCV's bilateral
 // filter (5 pixels across, the edge-keeping smoothing a user would reach
 // for instead) and a plain separable 5 x 5 filter of the same reach on the
-// same frame; and one 256 x 512 colour box through the phase smoothing
-// beside the separable filter of its size.
+// same frame; one 256 x 512 colour box through the phase smoothing beside
+// the separable filter of its size; and the spatial compounding of one
+// steered 256 x 512 frame beside OpenCV's bilinear remap of the same size.
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -11,6 +12,7 @@
 #include "bench/BenchRatio.h"
 #include "zivudid/application/UltraSys/Image/Algm/HBImgEnhAlgm.h"
 #include "zivudid/application/UltraSys/Image/Algm/HCPhaseSmoothAlgm.h"
+#include "zivudid/application/UltraSys/Image/Algm/HSpatialCompounder.h"
 
 namespace {
 
@@ -91,8 +93,54 @@ void BM_PhaseSmooth(benchmark::State& state) {
 }
 BENCHMARK(BM_PhaseSmooth)->Unit(benchmark::kMillisecond);
 
+void BM_Compound(benchmark::State& state) {
+  cv::setNumThreads(1);
+  constexpr int32_t rows = 256, cols = 512;
+  HBSpatCompPara p;
+  p.m_bSpatComp = 1;
+  p.m_nScanAngleNum = 3;
+  const float angles[3] = {-0.12f, 0.0f, 0.12f};
+  for (int32_t k = 0; k < 3; ++k) {
+    p.m_ScanAngle[k] = angles[k];
+    p.m_SteerOffsetDist[k] = 2.0f;
+    p.m_Win_Len_L[k] = 8;
+    p.m_Win_Len_R[k] = 8;
+    p.m_Frame_Weight[k] = 1.0f;
+  }
+  p.m_BeforeLineCount = rows;
+  p.m_LineCount = rows;
+  p.m_DotPerLine = cols;
+  HSpatialCompounder compounder;
+  const std::vector<uint8_t> steered = Speckle(rows, cols);
+  std::vector<uint8_t> frame(steered.size());
+  int32_t counter = 0;
+  // The remap's maps: a steer of the same angle as a shear of the lines.
+  cv::Mat mapX(rows, cols, CV_32FC1), mapY(rows, cols, CV_32FC1), fixedXY, fraction, remapped;
+  for (int32_t r = 0; r < rows; ++r)
+    for (int32_t c = 0; c < cols; ++c) {
+      mapX.at<float>(r, c) = static_cast<float>(c);
+      mapY.at<float>(r, c) = static_cast<float>(r - c * 0.05);
+    }
+  cv::convertMaps(mapX, mapY, fixedXY, fraction, CV_16SC2);
+  cv::Mat src(rows, cols, CV_8UC1, const_cast<uint8_t*>(steered.data()));
+  benchratio::Alternate(
+      state, "compounding", "cv::remap 256x512",
+      [&] {
+        frame = steered;
+        compounder.Run(frame.data(), counter % 3, counter, p, HSpatialCompounder::kLinear);
+        ++counter;
+        benchmark::DoNotOptimize(frame.data());
+      },
+      [&] {
+        cv::remap(src, remapped, fixedXY, fraction, cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar(0));
+        benchmark::DoNotOptimize(remapped.data);
+      });
+}
+BENCHMARK(BM_Compound)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCH_RATIO_MAIN({"enhancement", "cv::bilateralFilter", "B enhancement 800x480 vs bilateral 5", 0},
                  {"enhancement", "cv::sepFilter2D", "B enhancement 800x480 vs separable 5x5", 0},
-                 {"phase smoothing", "cv::sepFilter2D 256x512", "phase smoothing 256x512 vs separable", 0})
+                 {"phase smoothing", "cv::sepFilter2D 256x512", "phase smoothing 256x512 vs separable", 0},
+                 {"compounding", "cv::remap 256x512", "compounding 256x512 vs remap", 0})
