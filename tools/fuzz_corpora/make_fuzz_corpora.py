@@ -323,7 +323,8 @@ def main():
                                ("accounts_and_updates", "make_accounts_and_updates.py"),
                                ("sr_tables", "make_sr_tables.py"),
                                ("fe_console_messages", "make_fe_console_messages.py"),
-                               ("ob_exchange_files", "make_ob_exchange_files.py")):
+                               ("ob_exchange_files", "make_ob_exchange_files.py"),
+                               ("velocity_tuning", "make_velocity_tuning.py")):
             run([sys.executable, os.path.join(HERE, script), os.path.join(fresh, target)])
         for target in os.listdir(fresh):
             shutil.rmtree(os.path.join(args.out, target), ignore_errors=True)

@@ -7,6 +7,7 @@
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "src/kernel/HInputMails.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/framework/arch/HUICenter.h"
 
 HBGain::HBGain(HObject* parent, int32_t id) : HGainTableParameter(parent, id, kMailId, kTargetMailId) {}
@@ -109,10 +110,27 @@ void HBFrameComp::Apply() { HFeParamFacade::SetBCompound(m_value); }
 HBTeq::HBTeq(HObject* parent, int32_t id) : HBoolParameter(parent, id) { Configure(kMailId, kTargetMailId, false); }
 void HBTeq::Apply() { HFeParamFacade::SetTeqOn(m_value != 0); }
 
+HBImgEnhance::HBImgEnhance(HObject* parent, int32_t id) : HDataParameter(parent, id) {
+  Configure(kMailId, kTargetMailId, kLevels, 0, 1, true, 0);
+}
+
+void HBImgEnhance::Apply() {
+  HBeImgParam* be = HBeImgParam::GetInstance();
+  HBeImgParamLock hold(be);
+  for (int32_t area = 0; area < 4; ++area) {
+    HBeImgRecord* R = be->GetRecord(area);
+    if (!R) continue;
+    for (int32_t i = 0; i < 4; ++i)
+      R->enhanceBlock[static_cast<size_t>(ENH_BLOCK_LEVEL + i)] = static_cast<uint8_t>(m_value >> (8 * i));
+    R->enhanceBlock[ENH_BLOCK_ENABLED] = m_value != 0;
+  }
+}
+
 HBDspPara::HBDspPara(HObject* parent, int32_t id) : HObject(parent, id) {
   new HBGain(this);
   new HDigitalTGC(this);
   new HBDynamic(this);
   new HBFrameComp(this);
   new HBTeq(this);
+  new HBImgEnhance(this);
 }

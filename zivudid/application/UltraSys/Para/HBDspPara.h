@@ -90,6 +90,16 @@ class HBTeq : public HBoolParameter {
   void Apply() override;
 };
 
+// The B enhancement: 0 off, 1..3 stronger; the enhancement library takes
+// the B lines of every area at that level before they are scan-converted.
+class HBImgEnhance : public HDataParameter {
+ public:
+  static constexpr int32_t kObjectId = 3585, kMailId = 24417, kTargetMailId = 1959;
+  static constexpr int32_t kLevels = 3;
+  explicit HBImgEnhance(HObject* parent, int32_t id = kObjectId);
+  void Apply() override;
+};
+
 class HBDspPara : public HObject {
  public:
   static constexpr int32_t kObjectId = 3620;

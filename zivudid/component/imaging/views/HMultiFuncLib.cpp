@@ -60,6 +60,8 @@ constexpr ParamFunction kKnobFunctions[] = {
      VolumePreviewMail::kSplayChanged, TOUCH_CELL_BOTH_SIDES},
     {IMG_FUNC_VOLUME_PACKAGE, "Volume Package", VolumeRenderMail::kPreviewTransmitterId, VolumePreviewMail::kPackage,
      VolumePreviewMail::kPackageChanged, TOUCH_CELL_BOTH_SIDES},
+    // The B enhancement's level, off and three steps round.
+    {53377, "Purvel", 3585, 24417, 1959, TOUCH_CELL_CYCLE},
 };
 
 // The spectral image's values: the angle through its controller, the

@@ -64,6 +64,7 @@ TEST(ZivudidDspPara, TheGroupsHoldTheirMembers) {
   EXPECT_NE(Child<HBGain>(*b, 3569), nullptr);
   EXPECT_NE(Child<HBDynamic>(*b, 3566), nullptr);
   EXPECT_NE(Child<HBFrameComp>(*b, 3691), nullptr);
+  EXPECT_NE(Child<HBImgEnhance>(*b, 3585), nullptr);
   EXPECT_EQ(pw->GetObjectId(), 3624);
   EXPECT_EQ(m->GetObjectId(), 3621);
   EXPECT_NE(Child<HPwFilter>(*pw, 3678), nullptr);
@@ -96,6 +97,8 @@ TEST(ZivudidDspPara, StepsStopOrWrapAtTheLimits) {
       {3601, 24386, 4, ParaOp::kStepUp, 0},
       {3569, 24348, 53, ParaOp::kStepUp, 53},   // the B gain stops
       {3566, 24344, 120, ParaOp::kStepUp, 30},  // the B dynamic range wraps by 5s
+      {3585, 24417, 3, ParaOp::kStepUp, 0},     // the B enhancement goes round to off
+      {3585, 24417, 0, ParaOp::kStepDown, 3},
   };
   for (const auto& c : cases) {
     HObject* p = root.FindChildById(c.object);

@@ -5,12 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "zivudid/application/UltraSys/Image/Algm/HCPhaseSmoothAlgm.h"
 #include "zivudid/application/UltraSys/SysCtrl/HDscCoefCtrl.h"
 #include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
 
 namespace {
-
-int32_t HalfUp(double v) { return static_cast<int32_t>(std::floor(v + 0.5)); }
 
 // The lines of the table's slot that lie in [first, last): where they start
 // among the entries and how many entries they hold.
@@ -44,26 +43,12 @@ uint8_t SaturateSigned(int32_t v) { return static_cast<uint8_t>(static_cast<int8
 
 }  // namespace
 
-HColourDsc::HColourDsc() : m_phase(256 * 256) {
-  constexpr double kStep = 0.0245436921875;  // 2 pi / 256
-  for (int32_t i = 0; i < 256; ++i) {
-    m_cos[static_cast<size_t>(i)] = static_cast<uint8_t>(HalfUp(std::cos(i * kStep) * 127 + 128));
-    m_sin[static_cast<size_t>(i)] = static_cast<uint8_t>(HalfUp(std::sin(i * kStep) * 127 + 128));
-  }
-  for (int32_t i = 0; i < 256; ++i)
-    for (int32_t j = 0; j < 256; ++j) {
-      const int32_t x = i - 128;
-      const int32_t y = j - 128;
-      double a;
-      if (x == 0) {
-        a = y > 0 ? 1.5707963 : (y < 0 ? 4.7123889 : 0.0);
-      } else {
-        a = std::atan(static_cast<double>(y) / x);
-        if (x < 0) a += 3.1415926;
-        else if (y < 0) a += 6.2831852;
-      }
-      m_phase[static_cast<size_t>(i * 256 + j)] = static_cast<uint8_t>(HalfUp(a * 0.5 / 3.1415926 * 255));
-    }
+HColourDsc::HColourDsc() {
+  // The same tables the colour phase smoothing averages with.
+  const HPhaseTables tables;
+  m_cos = tables.cos;
+  m_sin = tables.sin;
+  m_phase = tables.angle;
 }
 
 void HColourDsc::Refresh(const HBeImgRecord& R, bool power) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "zivudid/application/UltraSys/Image/Algm/HBEnhanceProcessor.h"
 #include "zivudid/application/UltraSys/Image/PostProc/HBCDsc.h"
 #include "zivudid/application/UltraSys/Image/PostProc/HBcAreaFrames.h"
 #include "zivudid/component/ultrasys/src/algorithm/tools/HFrameRateLimiter.h"
@@ -57,6 +58,8 @@ class HImgPostProcAbstract : public HImgPostProcAlgmBC {
   int32_t m_rendered = 0;
   int32_t m_storedLines = 0;
   std::array<std::vector<uint8_t>, 3> m_colour;
+  // The enhancement library's road for the B lines.
+  HBEnhanceProcessor m_enhancer;
 };
 
 class HImgPostProcAlgmRealBC : public HImgPostProcAbstract {

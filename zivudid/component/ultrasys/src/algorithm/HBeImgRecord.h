@@ -5,6 +5,7 @@
 // the tables under the block's lock (and the table lock around the
 // conversion tables); the 2-D thread reads them under the table lock.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -28,6 +29,11 @@ constexpr uint32_t kColourAwayFirst = 0x80, kColourTowardsFirst = 0xC0, kColourC
 // The legend of a colour palette as a bar shows it from its last entry at
 // the top to its first at the bottom: the fastest flow towards the probe
 // on top, zero in the middle, the fastest flow away at the bottom.
+// The tuning file's values: every "=" starts one, running to the line's end
+// or the data's; the first count are stored, and the number stored comes
+// back. A value that is not a number is 0.
+int32_t ParseVelocityTuning(const char* data, size_t bytes, float* values, int32_t count);
+
 std::array<uint32_t, 256> ColourLegend(const std::array<uint32_t, 256>& colourPalette);
 
 struct DscCoefEntry {
@@ -76,6 +82,19 @@ struct HBSpatCompPara {
   int16_t m_DotPerLine = 0;
 };
 
+// The enhancement parameter block handed whole to the enhancement library:
+// the fields this side reads (byte offsets, 32-bit little-endian integers
+// but for the two flag bytes); the rest is the library's.
+constexpr int32_t ENH_BLOCK_BYTES = 128;
+constexpr int32_t ENH_BLOCK_WIDTH = 0;   // the library's block across a line, bytes
+constexpr int32_t ENH_BLOCK_HEIGHT = 4;  // and down, lines
+// Four pairs of minimum block counts (across, down).
+constexpr int32_t ENH_BLOCK_MIN_PAIRS[4] = {16, 24, 32, 56};
+// The level the user chose (1 weakest), for the library.
+constexpr int32_t ENH_BLOCK_LEVEL = 64;
+constexpr int32_t ENH_BLOCK_ENABLED = 108;
+constexpr int32_t ENH_BLOCK_DOUBLING = 109;
+
 // The displayed lines of an area.
 struct HLineRange {
   int32_t first = 0;
@@ -121,10 +140,15 @@ struct HViewRect {
 class HBeImgRecord {
  public:
   // Starting values of a fresh area: a full 800 x 480 view, a gray palette,
-  // no tables.
+  // no tables, the velocity tuning pair (0.5, 0.8) or the values the tuning
+  // file "C:\VelTDI.txt" gives.
   HBeImgRecord& SetDefaults();
+  // The colour velocity rendering's factor.
+  float VelocityTuningProduct() const { return velocityTuning[0] * velocityTuning[1]; }
   // Gives back the tables and pictures; their users allocate them again.
   void ReleaseBuffers();
+  // Overrides the tuning pair from the tuning file, when there is one.
+  void LoadVelocityTuning();
 
   bool active = false;
   int32_t imageId = 0;
@@ -137,6 +161,9 @@ class HBeImgRecord {
   // 7-bit B picture below 128, the colour codes from 128 up.
   std::array<uint32_t, 256> colourPalette{};
   float velocityTuning[2] = {0.5f, 0.8f};
+  // The B enhancement's block: off, in blocks of 4 bytes by 2 lines, at
+  // least 4 blocks each way.
+  std::array<uint8_t, ENH_BLOCK_BYTES> enhanceBlock{};
 
   // Acquisition: B samples per line, the steering index of the newest
   // sub-frame and the scan kind (4: three steering directions averaged).

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "zivudid/component/ultrasys/src/algorithm/HMappingImage.h"
+
 namespace {
 // The part of rect that lies on the target's frame.
 HViewRect OnFrame(const HViewRect& rect, const HImgDisplayTarget& target) {
@@ -88,4 +90,11 @@ void HImgDisplayRenderer::Render(const uint8_t* picture, const HViewRect& zoom, 
   }
   m_target->Unlock(drawn);
   ++m_rendered;
+  // The whole picture also goes to the shared block, when one is set up
+  // and its reader took the last picture.
+  HMappingImage& shared = HMappingImage::GetInstance();
+  if (pitch == DSC_WIDTH && shared.View()) {
+    shared.KeepPictureSize(DSC_WIDTH, DSC_HEIGHT);
+    shared.WritePicture(picture, palette, DSC_PIXELS);
+  }
 }
