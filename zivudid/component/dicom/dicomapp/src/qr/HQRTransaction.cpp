@@ -6,6 +6,8 @@
 
 using namespace DcmFrmDataStruct;
 
+HQRTransaction::HQRTransaction() = default;
+
 HQRTransaction::~HQRTransaction() { Forget(); }
 
 bool HQRTransaction::IsRunning() {

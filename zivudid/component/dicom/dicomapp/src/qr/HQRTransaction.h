@@ -28,7 +28,7 @@ class HQRTransaction : public DcmFrmDataStruct::DcmInfoNotify {
   // A query keeps at most this many answers; the next one cancels the job.
   static constexpr size_t kResultLimit = 10000;
 
-  HQRTransaction() = default;
+  HQRTransaction();
   ~HQRTransaction() override;
   HQRTransaction(const HQRTransaction&) = delete;
   HQRTransaction& operator=(const HQRTransaction&) = delete;
