@@ -216,7 +216,8 @@ void HQRDlg::Build() {
                             Translate("Gender"),         Translate("DOB")};
     m_destList->SetHeaderTitles(8, widths, titles);
   }
-  f->CreateButton(this, kExitId, 780, 700, 130, 45)->SetText(Translate("Exit"));
+  m_exit = f->CreateButton(this, kExitId, 780, 700, 130, 45);
+  m_exit->SetText(Translate("Exit"));
 }
 
 void HQRDlg::Show() {

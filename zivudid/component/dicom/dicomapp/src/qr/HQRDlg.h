@@ -81,6 +81,9 @@ class HQRDlg : public HBaseDialog, public QRNotify {
   HListView* SourceList() const { return m_sourceList; }
   HListView* DestList() const { return m_destList; }
   HLabel* Status() const { return m_status; }
+  HButton* QueryButton() const { return m_query; }
+  HButton* RetrieveButton() const { return m_retrieve; }
+  HButton* ExitButton() const { return m_exit; }
   bool IsQuerying() const { return m_querying; }
   bool IsRetrieving() const { return m_retrieving; }
 
@@ -137,4 +140,5 @@ class HQRDlg : public HBaseDialog, public QRNotify {
   HButton* m_retrieve = nullptr;
   HProgressCtrl* m_progress = nullptr;
   HListView* m_destList = nullptr;
+  HButton* m_exit = nullptr;
 };
