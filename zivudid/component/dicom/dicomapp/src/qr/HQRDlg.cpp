@@ -8,6 +8,8 @@
 #include "src/kernel/HLoopMails.h"
 #include "zivudid/application/preset/HDicomPresets.h"
 #include "zivudid/component/dicom/dicomapp/src/HDcmMng.h"
+#include "zivudid/component/dicom/dicomapp/src/qr/HDataSetParse.h"
+#include "zivudid/component/dicom/dicomapp/src/qr/HQRArchives.h"
 #include "zivudid/component/dicom/dicomapp/src/worklist/HWorkListDlg.h"
 #include "zivudid/component/patient/HPatientDataUtil.h"
 #include "zivudid/component/patient/HPatientVerifiers.h"
@@ -225,7 +227,7 @@ void HQRDlg::Show() {
   HBaseDialog::Show();
   FillServers();
   ClearKeys();
-  Refresh();
+  RefillLists();
 }
 
 void HQRDlg::FillServers() {
@@ -247,7 +249,7 @@ void HQRDlg::FillServers() {
   if (chosen >= 0) m_source->SetCurSel(chosen);
   if (!m_servers.empty()) {
     ClearKeys();
-    Refresh();
+    RefillLists();
   }
 }
 
@@ -320,7 +322,7 @@ void HQRDlg::FillList(HListView* list, const std::vector<QueryResult>& rows, boo
   list->Refresh(0);
 }
 
-void HQRDlg::Refresh() {
+void HQRDlg::RefillLists() {
   const SearchKeyWords keys = GetSearchKeys();
   const bool shown = IsLastQueryServer(SelectedSource());
   std::vector<QueryResult> rows;
@@ -389,7 +391,7 @@ intptr_t HQRDlg::QueryNotify::OnQRNotify(int32_t event, intptr_t, intptr_t) {
   m_dlg.m_queryBox->SetEnabled(true);
   if (event == kFailed) GetInfoHandlerBox().ShowWarning(Translate("The remote server error."));
   if (event == kEnded) m_dlg.m_queryFinished = true;
-  m_dlg.Refresh();
+  m_dlg.RefillLists();
   return 1;
 }
 
@@ -430,12 +432,12 @@ intptr_t HQRDlg::OnQRNotify(int32_t event, intptr_t first, intptr_t second) {
   switch (event) {
     case kFailed:
       GetInfoHandlerBox().ShowWarning(Translate("The remote server error."));
-      Refresh();
+      RefillLists();
       EndRetrieve();
       return 1;
     case kEnded:
       SetProgress(100);
-      Refresh();
+      RefillLists();
       EndRetrieve();
       return 1;
     case kProgress:
@@ -446,14 +448,14 @@ intptr_t HQRDlg::OnQRNotify(int32_t event, intptr_t first, intptr_t second) {
                                   *reinterpret_cast<const QueryResult*>(second));
     case kCancelled:
       if (m_retrieving) {
-        Refresh();
+        RefillLists();
         EndRetrieve();
       } else {
         SetProgress(0);
       }
       return 1;
     case kImageFiled:
-      if (!m_retrieving) Refresh();
+      if (!m_retrieving) RefillLists();
       return 1;
     default: return 1;
   }
@@ -489,7 +491,7 @@ void HQRDlg::OnChildMail(HChildMessage& record) {
       case kQueryId: StartQuery(); return;
       case kClearId:
         ClearKeys();
-        Refresh();
+        RefillLists();
         return;
       case kSelectAllId:
         m_sourceList->SelectAllItems(true);
@@ -526,7 +528,7 @@ void HQRDlg::OnChildMail(HChildMessage& record) {
     }
     if (record.senderId == kSourceId) ClearKeys();
     if (record.senderId >= kSourceId && record.senderId <= kKeyChoiceId) {
-      Refresh();
+      RefillLists();
       return;
     }
   }
@@ -544,7 +546,7 @@ void HQRDlg::OnMail(HMessage& record) {
       case MAIL_DICOM_SERVICES_CHANGED: FillServers(); return;
       case kCancelMail: MarkHandled(record), m_ctrl->Cancel(); return;
       case kQueryMail: MarkHandled(record), StartQuery(); return;
-      case kClearMail: MarkHandled(record), ClearKeys(), Refresh(); return;
+      case kClearMail: MarkHandled(record), ClearKeys(), RefillLists(); return;
       case kSelectAllMail: MarkHandled(record), m_sourceList->SelectAllItems(true), m_sourceList->RepaintAll(); return;
       case kDeselectAllMail:
         MarkHandled(record), m_sourceList->SelectAllItems(false), m_sourceList->RepaintAll();

@@ -103,7 +103,7 @@ class HQRDlg : public HBaseDialog, public QRNotify {
   void ClearKeys();
   void ShowKeyKind();
   DcmAppStruct::SearchKeyWords GetSearchKeys() const;
-  void Refresh();
+  void RefillLists();
   void StartQuery();
   void StartRetrieve();
   void EndRetrieve();

@@ -99,7 +99,6 @@ void HQRTransaction::OnJobInfo(const DcmJobInfo& info) {
 bool HQRTransaction::Poll() {
   std::vector<std::unique_ptr<DcmDataset>> answers;
   bool succeeded = false;
-  DcmID id;
   {
     std::lock_guard<std::mutex> l(m_lock);
     if (!m_running || !m_ended) return false;
