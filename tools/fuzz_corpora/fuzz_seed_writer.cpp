@@ -1087,6 +1087,54 @@ void AviFiles() {
   }
 }
 
+// Study, series and image answers as an archive sends them (first byte: the
+// level; bit 2 saves them twice), with opened and unopened sequences.
+void QueryAnswers() {
+  DcmDataset study;
+  study.PutString(0x0008, 0x0052, "STUDY");
+  study.PutString(0x0010, 0x0010, "Rex^Bello^Quincy=^=");
+  study.PutString(0x0010, 0x0020, "VET-1");
+  study.PutString(0x0010, 0x0040, "F");
+  study.PutString(0x0008, 0x0020, "20240105");
+  study.PutString(0x0010, 0x0030, "2020-02-29");
+  study.PutString(0x0020, 0x000D, "1.2.3");
+  study.PutString(0x0010, 0x1030, "42.5");
+  auto* one = new DcmSequenceOfItems(DcmTag(0x0008, 0x1032, EVR_SQ), 0);
+  auto* item = new DcmItem();
+  item->PutString(0x0008, 0x0100, "C1");
+  auto* nested = new DcmSequenceOfItems(DcmTag(0x0040, 0xA170, EVR_SQ), 0);
+  auto* inner = new DcmItem();
+  inner->PutString(0x0008, 0x0104, "Purpose");
+  nested->Append(inner);
+  item->Insert(nested, true);
+  one->Append(item);
+  study.Insert(one, true);
+  auto* two = new DcmSequenceOfItems(DcmTag(0x0008, 0x1110, EVR_SQ), 0);
+  for (int i = 0; i < 2; ++i) {
+    auto* ref = new DcmItem();
+    ref->PutString(0x0008, 0x1155, ("1.9." + std::to_string(i)).c_str());
+    two->Append(ref);
+  }
+  study.Insert(two, true);
+  DcmDataset series;
+  series.PutString(0x0008, 0x0060, "US");
+  series.PutString(0x0020, 0x000E, "1.2.3.4");
+  series.PutString(0x0020, 0x0011, "7");
+  series.PutString(0x0020, 0x1209, "12");
+  DcmDataset image;
+  image.PutString(0x0008, 0x0016, "1.2.840.10008.5.1.4.1.1.6.1");
+  image.PutString(0x0008, 0x0018, "1.2.3.4.5");
+  image.PutString(0x0020, 0x0013, "5");
+  image.PutUint16(0x0028, 0x0010, 480);
+  for (int32_t xfer : {EXS_LittleEndianImplicit, EXS_LittleEndianExplicit}) {
+    const std::string x = std::to_string(xfer);
+    Put("dicom_query_answers", "study_" + x, Prefixed(0, Encode(study, xfer)));
+    Put("dicom_query_answers", "study_twice_" + x, Prefixed(4, Encode(study, xfer)));
+    Put("dicom_query_answers", "series_" + x, Prefixed(1, Encode(series, xfer)));
+    Put("dicom_query_answers", "image_" + x, Prefixed(2, Encode(image, xfer)));
+  }
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: fuzz_seed_writer OUTDIR\n");
@@ -1121,6 +1169,7 @@ int main(int argc, char** argv) {
   VolumeSlices();
   VolumeRawData();
   AviFiles();
+  QueryAnswers();
   std::error_code ec;
   std::filesystem::remove_all(g_root, ec);
   return 0;

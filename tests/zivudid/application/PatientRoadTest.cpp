@@ -53,6 +53,12 @@
 #include "zivudid/framework/widgets/HToolBar.h"
 #include "zivudid/framework/widgets/HHelpBarResManager.h"
 #include "zivudid/framework/commontool/tasks/HTaskMng.h"
+#include "../component/dicom/dicomapp/QRArchivePeer.h"
+#include "zivudid/application/Gui/HMultiButtonElem.h"
+#include "zivudid/application/Gui/HMultiButtonResManager.h"
+#include "zivudid/application/Gui/HSoftKeyIds.h"
+#include "zivudid/application/patient/HAmbreloDialog.h"
+#include "zivudid/component/dicom/dicomapp/src/qr/HQRDlg.h"
 
 namespace {
 
@@ -1343,4 +1349,99 @@ TEST_F(DicomRoad, AnExamsStartAndEndReachTheMppsServerAsOneStep) {
   ASSERT_TRUE(Eventually([&] { return lines().size() == 2; })) << "the ended exam sent no N-SET";
   EXPECT_EQ(lines()[1], "N-SET 1 " + uid + " 0 0000");
 #endif
+}
+
+// The Patient List's Query/Retrieve soft key against DCMTK's dcmqrscp as
+// the one query/retrieve server: the screen's Query lists the archive's
+// study, Retrieve moves it to the program's own listener, and the animal
+// and its two images are in the patient archive (sqlite3) and in the list
+// once the screen is left.
+TEST_F(DicomRoad, TheQueryRetrieveKeyBringsAnArchivedStudyIntoThePatientList) {
+  for (const char* tool : {"dcmqrscp", "dump2dcm", "storescu"})
+    if (!ProgramAvailable(tool)) GTEST_SKIP() << tool << " missing";
+  auto* dicom = dynamic_cast<HDcmMng*>(FindObjectById(HDcmMng::kId));
+  ASSERT_NE(dicom, nullptr);
+  ASSERT_TRUE(Eventually([&] { return dicom->IsListening(); }));
+  UseLocalTitle();
+  qrtest::ArchivePeer archive(root.Path() + "/archive", {{"HALCYRA", dicom->GetListenPort()}});
+  ASSERT_TRUE(archive.Ready());
+  qrtest::Instance first("VET-QR", "Rex^Bello", "1.2.9", "1.2.9.1", "1.2.9.1.1", "US", "20240103");
+  ASSERT_TRUE(archive.Store(first, 3));
+  first.sopUid = "1.2.9.1.2";
+  first.instanceNumber = "2";
+  ASSERT_TRUE(archive.Store(first, 5));
+  AppDcmRemoteConfig qr;
+  std::snprintf(qr.associate.aeTitle, 17, "ARCHIVE");
+  std::snprintf(qr.associate.host, 64, "127.0.0.1");
+  qr.associate.port = archive.Port();
+  std::snprintf(qr.service.serviceName, sizeof(qr.service.serviceName), "QR");
+  qr.service.serviceType = 17;
+  HDicomPresetCache::GetInstance().ChangeServerListAndDefaults({qr}, {"QR"});
+
+  std::string listed, retrieved;
+  int32_t rowsBefore = -1, rowsAfter = -1, pagesTurned = 0;
+  Waiter user(app, {
+      [&] {
+        auto* list = Running<HAmbreloDialog>(HAmbreloDialog::kObjectId);
+        auto* bar = dynamic_cast<HMultiButtonResManager*>(FindObjectById(SOFTKEY_BAR_ID));
+        if (!list || !bar) return false;
+        rowsBefore = list->GetExamPanel()->RowCount();
+        for (int32_t r = 0; r < 2; ++r)
+          for (int32_t c = 0; c < SOFTKEY_COLUMNS; ++c)
+            if (HMultiButtonElem* k = bar->GetKey(r, c);
+                k && k->IsShown() && k->GetFunctionId() == HAmbreloDialog::kQueryRetrieveFunction) {
+              // The key's item posts its mail to the list, as a press of the
+              // panel's key under it does.
+              HObject press;
+              press.PostMail(HAmbreloDialog::kObjectId, HAmbreloDialog::kQueryRetrieveMail, 0, 0);
+              return true;
+            }
+        // The key waits on the bar's next page: the panel's page key turns it.
+        if (++pagesTurned > 4) {
+          ADD_FAILURE() << "no Query/Retrieve soft key";
+          return true;
+        }
+        HObject panel;
+        panel.SendMail(SOFTKEY_BAR_ID, SK_MAIL_TURN_PAGE, 2, 0);
+        return false;
+      },
+      [] {
+        auto* d = Running<HQRDlg>(HQRDlg::kObjectId);
+        if (!d) return false;
+        ClickOn(d->QueryButton());
+        return true;
+      },
+      [&] {
+        auto* d = Running<HQRDlg>(HQRDlg::kObjectId);
+        if (!d || d->IsQuerying() || d->SourceList()->GetItemCount() == 0) return false;
+        listed = d->SourceList()->GetItemText(0, 0);
+        d->SourceList()->SetItemSelected(0, true);
+        ClickOn(d->RetrieveButton());
+        return true;
+      },
+      [&] {
+        auto* d = Running<HQRDlg>(HQRDlg::kObjectId);
+        if (!d || d->IsRetrieving() || d->DestList()->GetItemCount() == 0) return false;
+        if (std::string(d->DestList()->GetItemText(5, 0)) != "2") return false;
+        retrieved = std::string(d->DestList()->GetItemText(0, 0)) + " " + d->DestList()->GetItemText(5, 0);
+        ClickOn(d->ExitButton());
+        return true;
+      },
+      [&] {
+        auto* list = Running<HAmbreloDialog>(HAmbreloDialog::kObjectId);
+        if (!list || FindObjectById(HQRDlg::kObjectId)) return false;
+        rowsAfter = list->GetExamPanel()->RowCount();
+        list->OnCancel();
+        return true;
+      },
+  });
+  Key(SDLK_o, kCtrl);
+  ASSERT_TRUE(Eventually([&] { return user.Done() && !FindObjectById(HAmbreloDialog::kObjectId); }, 120));
+  EXPECT_EQ(listed, "VET-QR");
+  EXPECT_EQ(retrieved, "VET-QR 2");
+  EXPECT_EQ(rowsAfter, rowsBefore + 1);
+  EXPECT_EQ(Sql("SELECT p.TAG_PatientID, p.TAG_PatientsLastName, f.TAG_SOPInstanceUID FROM ExamFiles f JOIN "
+                "PatientBasicInfo p USING (TAG_PatientIndex) ORDER BY f.TAG_SOPInstanceUID;"),
+            "VET-QR|Rex|1.2.9.1.1\nVET-QR|Rex|1.2.9.1.2\n");
+  for (const fs::path& file : NamedFiles()) EXPECT_TRUE(fs::exists(file)) << file;
 }

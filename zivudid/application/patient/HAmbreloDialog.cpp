@@ -10,6 +10,7 @@
 #include "zivudid/application/patient/HPatientBackupDialogs.h"
 #include "zivudid/application/patient/HPatientApp.h"
 #include "zivudid/application/patient/HSendToDialog.h"
+#include "zivudid/component/dicom/dicomapp/src/qr/HQRDlg.h"
 #include "zivudid/component/measure/runtime/HMeasRuntimeMails.h"
 #include "zivudid/component/patient/HPatientArchives.h"
 #include "zivudid/component/patient/HExamState.h"
@@ -494,6 +495,7 @@ const SoftKey kSoftKeys[] = {
     {HAmbreloDialog::kRecycleBinFunction, HPatientApp::kRecycleBinMail, "Recycle Bin", HAmbreloDialog::kBinHoldsItems},
     {HAmbreloDialog::kTaskManagementFunction, HPatientApp::kTaskManagementMail, "Task Management",
      HAmbreloDialog::kAlwaysUsable},
+    {HAmbreloDialog::kQueryRetrieveFunction, HAmbreloDialog::kQueryRetrieveMail, "Query/Retrieve", 0},
 };
 // Its fixed data and parameter go with the item's mail.
 constexpr int32_t kFixedMailKind = 6;
@@ -839,6 +841,7 @@ void HAmbreloDialog::OnButtonClick(int32_t id) {
     case kNewExamId: NewExam(); return;
     case kContinueId: ContinueExam(); return;
     case kPanelSendToId: m_examPanel->SendTo(); return;
+    case kQueryRetrieveId: QueryRetrieve(); return;
     default: break;
   }
 }
@@ -877,6 +880,10 @@ void HAmbreloDialog::OnMail(HMessage& record) {
       return;
     case kSendToMail:
       m_examPanel->SendTo();
+      return;
+    case kQueryRetrieveMail:
+      MarkHandled(record);
+      QueryRetrieve();
       return;
     case PATIENT_MAIL_EXAMS_CHANGED:
     case PATIENT_MAIL_EXAMS_DELETED:
@@ -937,4 +944,16 @@ void HAmbreloDialog::OnChildMail(HChildMessage& record) {
     default: break;
   }
   HPatientBaseDialog::OnChildMail(record);
+}
+
+void HAmbreloDialog::QueryRetrieve() {
+  intptr_t result = 0;
+  {
+    HQRDlg screen(nullptr, 0, 0);
+    result = screen.DoModal();
+  }
+  // What a retrieve filed is listed; the list shows the archive it shows.
+  m_examPanel->RunQuery(nullptr);
+  UpdateButtons();
+  (void)result;
 }

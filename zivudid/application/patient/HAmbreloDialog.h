@@ -190,11 +190,13 @@ class HAmbreloDialog : public HPatientBaseDialog {
   // The mails of the list's soft keys, which the bar carries while the
   // list is shown: the control panel's rocker keys press them.
   static constexpr int32_t kNewExamMail = 23821, kCloseMail = DLG_MAIL_CANCEL, kActivateMail = 23841, kInfoMail = 23842,
-                           kReportMail = 23843, kReviewKeyMail = 23844, kSendToMail = 23845, kContinueMail = 23867;
+                           kReportMail = 23843, kReviewKeyMail = 23844, kSendToMail = 23845, kContinueMail = 23867,
+                           kQueryRetrieveMail = 23846;
   // Their function ids, in the bar's order.
   static constexpr int32_t kInfoFunction = 45240, kReportFunction = 45241, kReviewFunction = 45242,
                            kSendToFunction = 45243, kNewExamFunction = 45244, kExitFunction = 45245,
-                           kActivateFunction = 45246, kContinueFunction = 45247, kRecycleBinFunction = 45248, kTaskManagementFunction = 45249;
+                           kActivateFunction = 45246, kContinueFunction = 45247, kRecycleBinFunction = 45248, kTaskManagementFunction = 45249,
+                           kQueryRetrieveFunction = 45250;
   // The recycle bin key is usable while the bin holds something, the task
   // key always.
   static constexpr int32_t kBinHoldsItems = -1, kAlwaysUsable = -2;
@@ -255,6 +257,9 @@ class HAmbreloDialog : public HPatientBaseDialog {
   void EndWithCurrentExam(intptr_t code);
   // The report of the one selected exam, through the measurement manager.
   void ShowReport();
+  // The query/retrieve screen over the list; a retrieved study picked
+  // there is chosen in the list.
+  void QueryRetrieve();
   HPatientExamPanel* m_examPanel = nullptr;
   HDriverPanel* m_driverPanel = nullptr;
   HPanelCtrl* m_queryPanel = nullptr;

@@ -27,23 +27,23 @@ class QRArchivesTest : public ::testing::Test {
   std::string File() const { return root.Host(std::string(kFolder) + "\\DicomCheck.pid"); }
   // A study with two series, the second without a UID, and two images.
   static void Fill(HQRArchives& store) {
-    HQRStudyRecord study;
-    study.TAG_PatientID = "VET-9";
-    study.TAG_PatientsSex = 1;
-    study.TAG_StudyInstanceUID = "1.2.9";
+    DcmAppStruct::QueryResult study;
+    study.patientId = "VET-9";
+    study.sex = 1;
+    study.studyInstanceUid = "1.2.9";
     ASSERT_TRUE(store.SaveStudyRow(study));
     for (const char* uid : {"1.2.9.1", ""}) {
-      HQRSeriesRecord series;
-      series.TAG_Modality = "US";
-      series.TAG_StudyInstanceUID = "1.2.9";
-      series.TAG_SeriesInstanceUID = uid;
+      DcmAppStruct::SeriesRecord series;
+      series.modality = "US";
+      series.studyInstanceUid = "1.2.9";
+      series.seriesInstanceUid = uid;
       ASSERT_TRUE(store.SaveSeriesRow(series));
     }
     for (const char* uid : {"1.2.9.1.1", "1.2.9.1.2"}) {
-      HQRImageRecord image;
-      image.TAG_Img_SeriesInstanceUID = "1.2.9.1";
-      image.TAG_Img_StudyInstanceUID = "1.2.9";
-      image.TAG_Img_SOPInstanceUID = uid;
+      DcmAppStruct::ImgRecord image;
+      image.seriesInstanceUid = "1.2.9.1";
+      image.studyInstanceUid = "1.2.9";
+      image.sopInstanceUid = uid;
       ASSERT_TRUE(store.SaveImageRow(image));
     }
   }

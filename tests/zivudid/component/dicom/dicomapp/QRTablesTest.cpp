@@ -71,13 +71,13 @@ TEST_F(QRTablesTest, ASecondCreationChangesNothingAndRowsGetTheirKey) {
   EXPECT_EQ(Sqlite(File(), ".schema"), before);
 
   for (const char* uid : {"1.2.3.1", "1.2.3.2"}) {
-    HQRSeriesRecord series;
-    series.TAG_Modality = "US";
-    series.TAG_SeriesInstanceUID = uid;
+    DcmAppStruct::SeriesRecord series;
+    series.modality = "US";
+    series.seriesInstanceUid = uid;
     HPersistObject row(QRSeriesColumns(), Series_QRTableName.columnCount, &series);
     ASSERT_TRUE(db.SaveObject(&row));
     // The key was not written; the database's row id is put into it.
-    EXPECT_EQ(series.TAG_SeriesIndex, uid[6] - '0');
+    EXPECT_EQ(series.key, uid[6] - '0');
   }
   EXPECT_EQ(Sqlite(File(), "SELECT TAG_SeriesIndex, TAG_Modality, TAG_SeriesInstanceUID FROM Series_QRTableName;"),
             "1|US|1.2.3.1\n2|US|1.2.3.2\n");

@@ -20,6 +20,7 @@
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmSequenceOfItems.h"
 #include "zivudid/component/measure/HMeasRowData.h"
 #include "zivudid/framework/commontool/HDateTime.h"
+#include "zivudid/framework/commontool/pictures/HToolkitValues.h"
 
 namespace {
 

@@ -3,6 +3,9 @@
 #include <iterator>
 
 #include "zivudid/component/dicom/dicomapp/src/HSavedTables.h"
+#include "zivudid/component/dicom/dicomapp/src/qr/HDataSetParse.h"
+#include "zivudid/component/dicom/dicomapp/src/qr/HQRPatientFilter.h"
+#include "zivudid/component/patient/database/HDBPropertyExp.h"
 #include "zivudid/component/patient/database/HDBSession.h"
 #include "zivudid/component/patient/database/HDBValue.h"
 #include "zivudid/component/patient/database/HPersistObject.h"
@@ -17,59 +20,16 @@ constexpr const char* kSchema = "localDB";
 const HDBTableDef* const kTables[] = {&QRTableName,     &MultiQR,         &Series_QRTableName,
                                       &Series_MultiQR,  &Img_QRTableName, &Img_MultiQR};
 
-QueryResult StudyOf(const HQRStudyRecord& r) {
-  QueryResult q;
-  q.key = r.TAG_PatientIndex;
-  q.patientId = r.TAG_PatientID;
-  q.lastName = r.TAG_PatientLastName;
-  q.firstName = r.TAG_PatientFirstName;
-  q.middleName = r.TAG_PatientsMiName;
-  q.scheduledPhysician = r.TAG_ScheduledPerformingPhysicianName;
-  q.sex = r.TAG_PatientsSex;
-  q.birthDate = r.TAG_Birth;
-  q.accessionNumber = r.TAG_Accession;
-  q.examDate = r.TAG_ExamDate;
-  q.examDescription = r.TAG_ExamDescription;
-  q.studyId = r.TAG_StudyID;
-  q.examTime = r.TAG_ExamTime;
-  q.studyInstanceUid = r.TAG_StudyInstanceUID;
-  q.retrieveStatus = r.TAG_RetrieveStatus;
-  return q;
-}
-
-SeriesRecord SeriesOf(const HQRSeriesRecord& r) {
-  SeriesRecord s;
-  s.key = r.TAG_SeriesIndex;
-  s.modality = r.TAG_Modality;
-  s.seriesNumber = r.TAG_SeriesNumber;
-  s.relatedInstances = r.TAG_NumOfRefInstances;
-  s.studyInstanceUid = r.TAG_StudyInstanceUID;
-  s.seriesInstanceUid = r.TAG_SeriesInstanceUID;
-  return s;
-}
-
-ImgRecord ImageOf(const HQRImageRecord& r) {
-  ImgRecord i;
-  i.key = r.TAG_Img_Index;
-  i.instanceNumber = r.TAG_Img_InstanceNumbers;
-  i.sopClassUid = r.TAG_Img_SOPClassUID;
-  i.relatedGeneralSopClassUid = r.TAG_Img_RelatedGeneralSOPClassUID;
-  i.seriesInstanceUid = r.TAG_Img_SeriesInstanceUID;
-  i.sopInstanceUid = r.TAG_Img_SOPInstanceUID;
-  i.studyInstanceUid = r.TAG_Img_StudyInstanceUID;
-  return i;
-}
-
 // Every row of a level whose column equals the text, as records, in order.
-template <class Row, class Record>
+template <class Record>
 std::vector<Record> RowsWhere(HDBSession& db, const HColumnDescriptor* columns, const HDBTableDef& table,
-                              const char* column, const std::string& value, Record (*convert)(const Row&)) {
+                              const char* column, const std::string& value) {
   std::vector<Record> out;
-  Row row;
+  Record row;
   HPersistObject object(columns, table.columnCount, &row);
   HQueryExpression where(1);
   where.AddAnd(MakeCharEqual(column, value.c_str()));
-  for (bool more = db.Query(&where, &object); more; more = db.Query(nullptr, &object)) out.push_back(convert(row));
+  for (bool more = db.Query(&where, &object); more; more = db.Query(nullptr, &object)) out.push_back(row);
   return out;
 }
 
@@ -102,60 +62,85 @@ bool HQRArchives::ClearAll() {
   return true;
 }
 
-bool HQRArchives::SaveStudyRow(HQRStudyRecord& row) {
+bool HQRArchives::SaveStudyRow(QueryResult& row) {
   HPersistObject object(QRStudyColumns(), QRTableName.columnCount, &row);
   return IsOpen() && m_session->SaveObject(&object, true);
 }
 
-bool HQRArchives::SaveSeriesRow(HQRSeriesRecord& row) {
+bool HQRArchives::SaveSeriesRow(SeriesRecord& row) {
   HPersistObject object(QRSeriesColumns(), Series_QRTableName.columnCount, &row);
   return IsOpen() && m_session->SaveObject(&object, true);
 }
 
-bool HQRArchives::SaveImageRow(HQRImageRecord& row) {
+bool HQRArchives::SaveImageRow(ImgRecord& row) {
   HPersistObject object(QRImageColumns(), Img_QRTableName.columnCount, &row);
   return IsOpen() && m_session->SaveObject(&object, true);
+}
+
+bool HQRArchives::SaveStudyResults(const std::vector<const DcmDataset*>* answers) {
+  return IsOpen() && HStudyDataSetParse(*m_session).Parse(answers);
+}
+
+bool HQRArchives::SaveSeriesResults(const std::vector<const DcmDataset*>* answers, const std::string& studyUid) {
+  return IsOpen() && HSeriesDataSetParse(*m_session, studyUid).Parse(answers);
+}
+
+bool HQRArchives::SaveImageResults(const std::vector<const DcmDataset*>* answers, const std::string& seriesUid,
+                                   const std::string& studyUid) {
+  return IsOpen() && HImgDataSetParse(*m_session, seriesUid, studyUid).Parse(answers);
+}
+
+void HQRArchives::QueryStudies(const SearchKeyWords& keys, std::vector<QueryResult>& out, int32_t retrieved) {
+  out.clear();
+  if (!IsOpen()) return;
+  HQRPatientFilter filter(keys, retrieved);
+  QueryResult row;
+  HPersistObject object(QRStudyColumns(), QRTableName.columnCount, &row);
+  HDBPropertyExp order(5);
+  order.AddOrderByAsc("TAG_ExamDate");
+  for (bool more = m_session->Query(filter.BuildExpression(), &object, &order); more;
+       more = m_session->Query(nullptr, &object))
+    if (!row.studyInstanceUid.empty()) out.push_back(row);
 }
 
 void HQRArchives::GetSeriesList(const std::string& studyUid, std::vector<SeriesRecord>& out) {
   out.clear();
   if (!IsOpen()) return;
-  for (const SeriesRecord& s : RowsWhere<HQRSeriesRecord>(*m_session, QRSeriesColumns(), Series_QRTableName,
-                                                          "TAG_StudyInstanceUID", studyUid, &SeriesOf))
+  for (const SeriesRecord& s : RowsWhere<SeriesRecord>(*m_session, QRSeriesColumns(), Series_QRTableName,
+                                                          "TAG_StudyInstanceUID", studyUid))
     if (!s.seriesInstanceUid.empty()) out.push_back(s);
 }
 
 void HQRArchives::GetImageList(const std::string& seriesUid, std::vector<ImgRecord>& out) {
   out.clear();
   if (!IsOpen()) return;
-  for (const ImgRecord& i : RowsWhere<HQRImageRecord>(*m_session, QRImageColumns(), Img_QRTableName,
-                                                      "TAG_Img_SeriesInstanceUID ", seriesUid, &ImageOf))
+  for (const ImgRecord& i : RowsWhere<ImgRecord>(*m_session, QRImageColumns(), Img_QRTableName,
+                                                      "TAG_Img_SeriesInstanceUID ", seriesUid))
     if (!i.sopInstanceUid.empty()) out.push_back(i);
 }
 
 void HQRArchives::GetStudy(const std::string& studyUid, QueryResult& out) {
-  HQRStudyRecord reset;
-  reset.TAG_PatientsSex = QR_SEX_UNKNOWN;
-  out = StudyOf(reset);
+  out = QueryResult();
+  out.sex = QR_SEX_UNKNOWN;
   if (!IsOpen()) return;
-  const std::vector<QueryResult> rows = RowsWhere<HQRStudyRecord>(*m_session, QRStudyColumns(), QRTableName,
-                                                                  "TAG_StudyInstanceUID", studyUid, &StudyOf);
+  const std::vector<QueryResult> rows = RowsWhere<QueryResult>(*m_session, QRStudyColumns(), QRTableName,
+                                                                  "TAG_StudyInstanceUID", studyUid);
   if (!rows.empty()) out = rows.front();
 }
 
 void HQRArchives::GetSeries(const std::string& seriesUid, SeriesRecord& out) {
   out = SeriesRecord();
   if (!IsOpen()) return;
-  const std::vector<SeriesRecord> rows = RowsWhere<HQRSeriesRecord>(*m_session, QRSeriesColumns(), Series_QRTableName,
-                                                                    "TAG_SeriesInstanceUID", seriesUid, &SeriesOf);
+  const std::vector<SeriesRecord> rows = RowsWhere<SeriesRecord>(*m_session, QRSeriesColumns(), Series_QRTableName,
+                                                                    "TAG_SeriesInstanceUID", seriesUid);
   if (!rows.empty()) out = rows.front();
 }
 
 void HQRArchives::GetImage(const std::string& sopUid, ImgRecord& out) {
   out = ImgRecord();
   if (!IsOpen()) return;
-  const std::vector<ImgRecord> rows = RowsWhere<HQRImageRecord>(*m_session, QRImageColumns(), Img_QRTableName,
-                                                                "TAG_Img_SOPInstanceUID", sopUid, &ImageOf);
+  const std::vector<ImgRecord> rows = RowsWhere<ImgRecord>(*m_session, QRImageColumns(), Img_QRTableName,
+                                                                "TAG_Img_SOPInstanceUID", sopUid);
   if (!rows.empty()) out = rows.front();
 }
 

@@ -13,7 +13,10 @@
 #include "zivudid/component/dicom/dicomapp/src/qr/HQRRecords.h"
 #include "zivudid/component/dicom/dicomapp/src/qr/HQRTables.h"
 
+class DcmDataset;
 class HDBSession;
+class HPatientRecord;
+struct HExamFileRecord;
 
 class HQRArchives {
  public:
@@ -32,9 +35,23 @@ class HQRArchives {
 
   bool ClearAll();
   // One answer row each; the row's key is filled in.
-  bool SaveStudyRow(HQRStudyRecord& row);
-  bool SaveSeriesRow(HQRSeriesRecord& row);
-  bool SaveImageRow(HQRImageRecord& row);
+  bool SaveStudyRow(DcmAppStruct::QueryResult& row);
+  bool SaveSeriesRow(DcmAppStruct::SeriesRecord& row);
+  bool SaveImageRow(DcmAppStruct::ImgRecord& row);
+
+  // The answers of a C-FIND, one row each with its attribute tree, in one
+  // transaction. A study query's answers replace everything held; series
+  // and image answers are added below the parents named (never those the
+  // answers name). The list may be absent.
+  bool SaveStudyResults(const std::vector<const DcmDataset*>* answers);
+  bool SaveSeriesResults(const std::vector<const DcmDataset*>* answers, const std::string& studyUid);
+  bool SaveImageResults(const std::vector<const DcmDataset*>* answers, const std::string& seriesUid,
+                        const std::string& studyUid);
+  // The studies the keys match, by exam date (empty dates first); with
+  // retrieved set only those a retrieve filed images of, else only those
+  // never retrieved. Studies without a UID are never listed.
+  void QueryStudies(const DcmAppStruct::SearchKeyWords& keys, std::vector<DcmAppStruct::QueryResult>& out,
+                    int32_t retrieved);
 
   // The series of a study, or the images of a series, whose own UID is not
   // empty, in stored order (the vector is emptied first).
@@ -53,7 +70,16 @@ class HQRArchives {
   // One more image of the study was filed by a retrieve.
   bool IncreaseRetrieveStatus(const std::string& studyUid);
 
+  // What the archive answered for a received instance, as the local exam
+  // file and the local patient, study and series rows: the level rows,
+  // and the study's and series' attribute trees for the dates, the birth
+  // date, age, size and weight and the patient's further texts.
+  void FillExamFile(const std::string& sopUid, HExamFileRecord& file);
+  void FillPatientRecord(const std::string& sopUid, HPatientRecord& record);
+
  private:
+  // The top-level tree rows of a level row, in stored order.
+  std::vector<HQRTreeRecord> TopLevelTree(const HDBTableDef& tree, int32_t key);
   bool DeleteLevel(const HDBTableDef& level, const char* uidColumn, const std::string& uid, const HDBTableDef& tree,
                    int32_t key);
 

@@ -102,55 +102,55 @@ const HDBTableDef Img_MultiQR = Table("Img_MultiQR", kTreeColumns, Count(kTreeCo
                                       kTreeIndexCounts, 1);
 
 const HColumnDescriptor* QRStudyColumns() {
-  using R = HQRStudyRecord;
+  using R = DcmAppStruct::QueryResult;
   const HDBTableDef* t = &QRTableName;
   // The database assigns the key; it is read back after an insert.
   static const HColumnDescriptor columns[] = {
-      {t, "TAG_PatientIndex", FieldOffset(&R::TAG_PatientIndex), I, false, false},
-      {t, "TAG_PatientID", FieldOffset(&R::TAG_PatientID), T, true, true},
-      {t, "TAG_PatientLastName", FieldOffset(&R::TAG_PatientLastName), T, true, true},
-      {t, "TAG_PatientFirstName", FieldOffset(&R::TAG_PatientFirstName), T, true, true},
-      {t, "TAG_PatientsMiName", FieldOffset(&R::TAG_PatientsMiName), T, true, true},
-      {t, "TAG_PatientsSex", FieldOffset(&R::TAG_PatientsSex), I, true, true},
-      {t, "TAG_Birth", FieldOffset(&R::TAG_Birth), T, true, true},
-      {t, "TAG_Accession", FieldOffset(&R::TAG_Accession), T, true, true},
-      {t, "TAG_ExamDate", FieldOffset(&R::TAG_ExamDate), T, true, true},
-      {t, "TAG_ScheduledPerformingPhysicianName", FieldOffset(&R::TAG_ScheduledPerformingPhysicianName), T, true,
+      {t, "TAG_PatientIndex", FieldOffset(&R::key), I, false, false},
+      {t, "TAG_PatientID", FieldOffset(&R::patientId), T, true, true},
+      {t, "TAG_PatientLastName", FieldOffset(&R::lastName), T, true, true},
+      {t, "TAG_PatientFirstName", FieldOffset(&R::firstName), T, true, true},
+      {t, "TAG_PatientsMiName", FieldOffset(&R::middleName), T, true, true},
+      {t, "TAG_PatientsSex", FieldOffset(&R::sex), I, true, true},
+      {t, "TAG_Birth", FieldOffset(&R::birthDate), T, true, true},
+      {t, "TAG_Accession", FieldOffset(&R::accessionNumber), T, true, true},
+      {t, "TAG_ExamDate", FieldOffset(&R::examDate), T, true, true},
+      {t, "TAG_ScheduledPerformingPhysicianName", FieldOffset(&R::scheduledPhysician), T, true,
        true},
-      {t, "TAG_ExamDescription", FieldOffset(&R::TAG_ExamDescription), T, true, true},
-      {t, "TAG_StudyID", FieldOffset(&R::TAG_StudyID), T, true, true},
-      {t, "TAG_ExamTime", FieldOffset(&R::TAG_ExamTime), T, true, true},
-      {t, "TAG_RetrieveStatus", FieldOffset(&R::TAG_RetrieveStatus), I, true, true},
-      {t, "TAG_StudyInstanceUID", FieldOffset(&R::TAG_StudyInstanceUID), T, true, true},
+      {t, "TAG_ExamDescription", FieldOffset(&R::examDescription), T, true, true},
+      {t, "TAG_StudyID", FieldOffset(&R::studyId), T, true, true},
+      {t, "TAG_ExamTime", FieldOffset(&R::examTime), T, true, true},
+      {t, "TAG_RetrieveStatus", FieldOffset(&R::retrieveStatus), I, true, true},
+      {t, "TAG_StudyInstanceUID", FieldOffset(&R::studyInstanceUid), T, true, true},
   };
   return columns;
 }
 
 const HColumnDescriptor* QRSeriesColumns() {
-  using R = HQRSeriesRecord;
+  using R = DcmAppStruct::SeriesRecord;
   const HDBTableDef* t = &Series_QRTableName;
   static const HColumnDescriptor columns[] = {
-      {t, "TAG_SeriesIndex", FieldOffset(&R::TAG_SeriesIndex), I, false, false},
-      {t, "TAG_Modality", FieldOffset(&R::TAG_Modality), T, true, true},
-      {t, "TAG_SeriesNumber", FieldOffset(&R::TAG_SeriesNumber), T, true, true},
-      {t, "TAG_NumOfRefInstances", FieldOffset(&R::TAG_NumOfRefInstances), T, true, true},
-      {t, "TAG_StudyInstanceUID", FieldOffset(&R::TAG_StudyInstanceUID), T, true, true},
-      {t, "TAG_SeriesInstanceUID", FieldOffset(&R::TAG_SeriesInstanceUID), T, true, true},
+      {t, "TAG_SeriesIndex", FieldOffset(&R::key), I, false, false},
+      {t, "TAG_Modality", FieldOffset(&R::modality), T, true, true},
+      {t, "TAG_SeriesNumber", FieldOffset(&R::seriesNumber), T, true, true},
+      {t, "TAG_NumOfRefInstances", FieldOffset(&R::relatedInstances), T, true, true},
+      {t, "TAG_StudyInstanceUID", FieldOffset(&R::studyInstanceUid), T, true, true},
+      {t, "TAG_SeriesInstanceUID", FieldOffset(&R::seriesInstanceUid), T, true, true},
   };
   return columns;
 }
 
 const HColumnDescriptor* QRImageColumns() {
-  using R = HQRImageRecord;
+  using R = DcmAppStruct::ImgRecord;
   const HDBTableDef* t = &Img_QRTableName;
   static const HColumnDescriptor columns[] = {
-      {t, "TAG_Img_Index", FieldOffset(&R::TAG_Img_Index), I, false, false},
-      {t, "TAG_Img_InstanceNumbers", FieldOffset(&R::TAG_Img_InstanceNumbers), T, true, true},
-      {t, "TAG_Img_SOPClassUID", FieldOffset(&R::TAG_Img_SOPClassUID), T, true, true},
-      {t, "TAG_Img_RelatedGeneralSOPClassUID", FieldOffset(&R::TAG_Img_RelatedGeneralSOPClassUID), T, true, true},
-      {t, kImgSeriesColumn, FieldOffset(&R::TAG_Img_SeriesInstanceUID), T, true, true},
-      {t, "TAG_Img_SOPInstanceUID", FieldOffset(&R::TAG_Img_SOPInstanceUID), T, true, true},
-      {t, "TAG_Img_StudyInstanceUID", FieldOffset(&R::TAG_Img_StudyInstanceUID), T, true, true},
+      {t, "TAG_Img_Index", FieldOffset(&R::key), I, false, false},
+      {t, "TAG_Img_InstanceNumbers", FieldOffset(&R::instanceNumber), T, true, true},
+      {t, "TAG_Img_SOPClassUID", FieldOffset(&R::sopClassUid), T, true, true},
+      {t, "TAG_Img_RelatedGeneralSOPClassUID", FieldOffset(&R::relatedGeneralSopClassUid), T, true, true},
+      {t, kImgSeriesColumn, FieldOffset(&R::seriesInstanceUid), T, true, true},
+      {t, "TAG_Img_SOPInstanceUID", FieldOffset(&R::sopInstanceUid), T, true, true},
+      {t, "TAG_Img_StudyInstanceUID", FieldOffset(&R::studyInstanceUid), T, true, true},
   };
   return columns;
 }
@@ -163,7 +163,7 @@ const HColumnDescriptor* QRTreeColumns(const HDBTableDef& table) {
         {t, "TAG_MultiQR_TreeID", FieldOffset(&R::TAG_MultiQR_TreeID), I, true, false},
         {t, "TAG_MultiQR_UID", FieldOffset(&R::TAG_MultiQR_UID), I, true, false},
         {t, "TAG_MultiQR_ParentUID", FieldOffset(&R::TAG_MultiQR_ParentUID), I, true, false},
-        {t, "TAG_MultiQR_Tag", FieldOffset(&R::TAG_MultiQR_Tag), I, true, false},
+        {t, "TAG_MultiQR_Tag", FieldOffset(&R::TAG_MultiQR_Tag), L, true, false},
         {t, "TAG_MultiQR_Value", FieldOffset(&R::TAG_MultiQR_Value), T, true, false},
     }};
   };

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "zivudid/component/dicom/dicomapp/src/qr/HQRRecords.h"
 #include "zivudid/component/patient/database/HDBTableDef.h"
 
 class HDBSession;
@@ -16,56 +17,17 @@ extern const HDBTableDef Img_QRTableName;
 extern const HDBTableDef Img_MultiQR;
 extern const HDBTableDef Series_MultiQR;
 
-// One study result (a row of QRTableName).
-struct HQRStudyRecord {
-  int32_t TAG_PatientIndex = 0;
-  std::string TAG_PatientID;
-  std::string TAG_PatientLastName;
-  std::string TAG_PatientFirstName;
-  std::string TAG_PatientsMiName;
-  int32_t TAG_PatientsSex = 0;
-  std::string TAG_Birth;
-  std::string TAG_Accession;
-  std::string TAG_ExamDate;
-  std::string TAG_ScheduledPerformingPhysicianName;
-  std::string TAG_ExamDescription;
-  std::string TAG_StudyID;
-  std::string TAG_ExamTime;
-  int32_t TAG_RetrieveStatus = 0;
-  std::string TAG_StudyInstanceUID;
-};
-
-// One series result (a row of Series_QRTableName).
-struct HQRSeriesRecord {
-  int32_t TAG_SeriesIndex = 0;
-  std::string TAG_Modality;
-  std::string TAG_SeriesNumber;
-  std::string TAG_NumOfRefInstances;
-  std::string TAG_StudyInstanceUID;
-  std::string TAG_SeriesInstanceUID;
-};
-
-// One image result (a row of Img_QRTableName).
-struct HQRImageRecord {
-  int32_t TAG_Img_Index = 0;
-  std::string TAG_Img_InstanceNumbers;
-  std::string TAG_Img_SOPClassUID;
-  std::string TAG_Img_RelatedGeneralSOPClassUID;
-  std::string TAG_Img_SeriesInstanceUID;
-  std::string TAG_Img_SOPInstanceUID;
-  std::string TAG_Img_StudyInstanceUID;
-};
-
 // One node of a result's key/value tree (a row of a MultiQR table).
 struct HQRTreeRecord {
   int32_t TAG_MultiQR_TreeID = 0;
   int32_t TAG_MultiQR_UID = 0;
   int32_t TAG_MultiQR_ParentUID = 0;
-  int32_t TAG_MultiQR_Tag = 0;
+  int64_t TAG_MultiQR_Tag = 0;  // group x 65536 + element
   std::string TAG_MultiQR_Value;
 };
 
 // Column bindings, in table order; each list has its table's column count.
+// The level tables bind straight to the records the store hands out.
 const HColumnDescriptor* QRStudyColumns();
 const HColumnDescriptor* QRSeriesColumns();
 const HColumnDescriptor* QRImageColumns();

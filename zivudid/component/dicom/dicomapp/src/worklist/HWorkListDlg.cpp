@@ -35,7 +35,9 @@ namespace {
 // Worklist services in the DICOM settings.
 constexpr int32_t kWorklistService = 9;
 
-std::string EightDigits(const HDateEditCtrl* field) {
+}  // namespace
+
+std::string EightDigitDate(const HDateEditCtrl* field) {
   HDate date;
   if (field->IsEmpty() || !field->GetDate(date) || !date.IsValid()) return {};
   int32_t y = 0, m = 0, d = 0;
@@ -45,7 +47,7 @@ std::string EightDigits(const HDateEditCtrl* field) {
   return text;
 }
 
-std::string DateCell(int32_t packed) {
+std::string PackedDateCell(int32_t packed) {
   if (packed <= 0) return {};
   char text[32];
   FormatPackedDate(packed, text, sizeof text);
@@ -57,8 +59,6 @@ int32_t PackedOfEightDigits(const std::string& text) {
   return (std::atoi(text.substr(0, 4).c_str()) << 16) | (std::atoi(text.substr(4, 2).c_str()) << 8) |
          std::atoi(text.substr(6, 2).c_str());
 }
-
-}  // namespace
 
 // The query's end and a change of the servers; the keys' requests are sent
 // to the dialog itself.
@@ -161,8 +161,8 @@ WorkListQueryKeys HWorkListDlg::ReadKeys() const {
   WorkListQueryKeys keys;
   keys.animalId = m_id->GetText();
   keys.patientName = m_name->GetText();
-  keys.dateFrom = EightDigits(m_from);
-  keys.dateTo = EightDigits(m_to);
+  keys.dateFrom = EightDigitDate(m_from);
+  keys.dateTo = EightDigitDate(m_to);
   return keys;
 }
 
@@ -205,8 +205,8 @@ void HWorkListDlg::ShowResults() {
   if (!m_busy) m_store.QueryWorklist(ReadKeys(), rows);
   for (const HWorkListPatientRecord& row : rows) {
     const std::string name = WorklistDisplayName(row);
-    const std::string examDate = DateCell(PackedOfEightDigits(row.TAG_ScheduledProcedureStepStartDate));
-    const std::string birth = DateCell(row.TAG_Birth);
+    const std::string examDate = PackedDateCell(PackedOfEightDigits(row.TAG_ScheduledProcedureStepStartDate));
+    const std::string birth = PackedDateCell(row.TAG_Birth);
     const char* texts[] = {row.TAG_PatientID.c_str(),  name.c_str(), row.TAG_ScheduledProcedureStepDescription.c_str(),
                            examDate.c_str(), Translate(SexCodeToText(row.TAG_PatientsSex)), birth.c_str()};
     auto* item = new HListItem(6, texts);

@@ -26,6 +26,14 @@ class HLabel;
 class HListView;
 class HPatientRecord;
 
+// A date field's date as eight digits (year, month, day); empty without one.
+std::string EightDigitDate(const HDateEditCtrl* field);
+// A packed date (year x 65536 + month x 256 + day) as the lists show it;
+// empty for none.
+std::string PackedDateCell(int32_t packed);
+// Eight digits as a packed date; -1 for any other length.
+int32_t PackedOfEightDigits(const std::string& text);
+
 class HWorkListDlg : public HBaseDialog {
  public:
   static constexpr int32_t kObjectId = 1402;

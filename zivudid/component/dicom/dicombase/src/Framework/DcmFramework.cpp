@@ -19,6 +19,7 @@
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmNet/DcmParam.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmULService/DcmSCP.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmULService/DcmSCU.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmULService/DcmQRSCU.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmULService/DcmWorkListSCU.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmFrameworkLog.h"
 
@@ -417,6 +418,7 @@ const DcmStatus& DcmJobQueue::Notify(DcmULService* service) {
     if (scp->GetNotifyKind() == 0 && scp->GetCommandField() == 0x0001)
       scp->SetStorePath(m_framework->GetStorageProviderPath().c_str());
     if (scp->GetNotifyKind() == 0 && scp->GetCommandField() == 0x0100) return TakeReport(*scp);
+    if (scp->GetNotifyKind() == 1 && scp->GetReceivedInfo()) m_framework->AnnounceReceived(*scp->GetReceivedInfo());
     return DCM_NORMAL;
   }
   if (m_kind == SCP) return DCM_NORMAL;
@@ -425,6 +427,13 @@ const DcmStatus& DcmJobQueue::Notify(DcmULService* service) {
     if (const DcmDataset* match = static_cast<DcmWorkListSCU*>(service)->GetResultDataset())
       job->AnnounceResult(*match);
     // A listener may have cancelled the query on this answer.
+    if (job->IsCancelRequested()) return DCM_ERR_USER_REJECTION;
+  }
+  if (job->Config().m_serviceType == QueryRetrieveSCP) {
+    const DcmDataset* answer = nullptr;
+    if (auto* find = dynamic_cast<DcmQuerySCU*>(service)) answer = find->GetResultDataset();
+    else if (auto* move = dynamic_cast<DcmRetrieveSCU*>(service)) answer = move->GetResultDataset();
+    if (answer) job->AnnounceResult(*answer);
     if (job->IsCancelRequested()) return DCM_ERR_USER_REJECTION;
   }
   if (IsCommitmentJob(job)) {
@@ -499,6 +508,29 @@ const DcmStatus& DcmJobQueue::Process(DcmJob& job) {
         s = &scu.ProcessWorkList(*identifier);
         if (s->IsGood() && !job.IsCancelRequested()) s = &scu.Release();
         else scu.Abort();
+      }
+    }
+  } else if (cfg.m_serviceType == QueryRetrieveSCP) {
+    const DcmDataset* keys = job.GetTransaction() ? job.GetTransaction()->GetQueryKeys() : nullptr;
+    if (keys) {
+      DcmDataset identifier(*keys);
+      if (identifier.FindElement(0x0000, 0x0600)) {
+        DcmRetrieveSCU scu;
+        scu.SetResponseWait(static_cast<int32_t>(cfg.m_responseWaitSlice));
+        s = &RunSCU(job, scu, {scu.GetSOPClass().c_str()}, buffer);
+        if (s->IsGood()) {
+          s = &scu.ProcessRetrieve(identifier);
+          if (s->IsGood() && !job.IsCancelRequested()) s = &scu.Release();
+          else scu.Abort();
+        }
+      } else {
+        DcmQuerySCU scu;
+        s = &RunSCU(job, scu, {scu.GetSOPClass().c_str()}, buffer);
+        if (s->IsGood()) {
+          s = &scu.ProcessQueryInfo(identifier);
+          if (s->IsGood() && !job.IsCancelRequested()) s = &scu.Release();
+          else scu.Abort();
+        }
       }
     }
   } else if (cfg.m_serviceType == StorageCommitmentSCP) {
@@ -883,7 +915,8 @@ DcmJobQueue* DcmFrameworkManager::QueueOf(DcmJob* job) {
   DcmJobQueue::Kind kind;
   if (c.m_serviceKind == IncomingAssociation) kind = DcmJobQueue::SCP;
   else if (c.m_serviceType == StorageSCP) kind = DcmJobQueue::STORAGE;
-  else if (c.m_serviceType == VerifySCP || c.m_serviceType == StorageCommitmentSCP || c.m_serviceType == WorklistSCP)
+  else if (c.m_serviceType == VerifySCP || c.m_serviceType == StorageCommitmentSCP || c.m_serviceType == WorklistSCP ||
+           c.m_serviceType == QueryRetrieveSCP)
     kind = DcmJobQueue::SCU;
   else return nullptr;
   for (auto& q : m_queues)
@@ -1286,6 +1319,20 @@ std::string DcmFrameworkManager::GetStorageProviderPath() {
         return static_cast<DcmStorageConfigParam&>(j->Config()).m_storePath;
   }
   return std::string();
+}
+
+void DcmFrameworkManager::AnnounceReceived(const DcmDataset& info) {
+  // Under the lock, so the provider's job cannot go meanwhile; listeners
+  // only take what they are shown.
+  Locked l(m_lock);
+  for (auto& t : m_transactions) {
+    if (t->IsReleased()) continue;
+    for (DcmJob* j : t->Jobs())
+      if (j->Config().m_serviceKind == StorageSCP && j->GetState() == JobPaused) {
+        j->AnnounceResult(info);
+        return;
+      }
+  }
 }
 
 bool DcmFrameworkManager::IsVerificationProvided() {

@@ -50,6 +50,8 @@ enum ENUM_JOB_STATE : int32_t {
 enum SERVICE_TYPE_ENUM : int32_t {
   VerifySCP = 1, StorageSCP = 3, StorageCommitmentSCU = 4, StorageCommitmentSCP = 5, WorklistSCP = 9, NoService = 12,
   IncomingAssociation = 21,
+  // C-FIND, or C-MOVE when the query keys name a Move Destination.
+  QueryRetrieveSCP = 17,
 };
 
 // What a snapshot reports; a listener registers a mask of these bits.
@@ -366,6 +368,9 @@ class DcmFrameworkManager : public IDcmFrameworkModule,
   // The storage folder of the running storage provider ("" when none runs):
   // where an accepted association's C-STORE requests are written.
   std::string GetStorageProviderPath();
+  // The running storage provider's listeners are shown one received
+  // instance: its SOP Instance UID and (0041,9000) the file written.
+  void AnnounceReceived(const DcmDataset& info);
   bool IsVerificationProvided();
   // The trees the application builds; exists between Init and Uninit.
   DcmAppDataManager* GetAppDataManager() const { return m_appData; }
