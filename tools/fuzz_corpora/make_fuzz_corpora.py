@@ -322,7 +322,8 @@ def main():
                                ("udf_volume", "make_udf_volumes.py"),
                                ("accounts_and_updates", "make_accounts_and_updates.py"),
                                ("sr_tables", "make_sr_tables.py"),
-                               ("fe_console_messages", "make_fe_console_messages.py")):
+                               ("fe_console_messages", "make_fe_console_messages.py"),
+                               ("packed_update_files", "make_packed_update_files.py")):
             run([sys.executable, os.path.join(HERE, script), os.path.join(fresh, target)])
         for target in os.listdir(fresh):
             shutil.rmtree(os.path.join(args.out, target), ignore_errors=True)

@@ -195,7 +195,7 @@ TEST_F(BatchUpdate, AnUpdateThatNeedsARestartEndsTheStartThatRanItWithThePowerOf
   RegisterUpdateSettingData(61572, [] { return static_cast<HUpdate*>(new RestartingUpdate); }, [] {
     return static_cast<HUpdateFileChecker*>(new HBufferUpdateFileChecker(kMonitor));
   });
-  RegisterUpdateSettingData(61687, &CreateFileBufferUpdate,
+  RegisterUpdateSettingData(kSoftwareVersionId, &CreateFileBufferUpdate,
                             [] { return static_cast<HUpdateFileChecker*>(new HBufferUpdateFileChecker(kVersion)); });
   EXPECT_EQ(RunUser(), BATCH_REBOOT);
   EXPECT_EQ(shown, std::vector<std::string>{"1"});
@@ -275,7 +275,7 @@ TEST_F(BatchUpdate, ScriptLinesAndPoliciesFollowTheirRules) {
   }
   // Kinds match by prefix: "MO" is the monitor type.
   int32_t id = 0;
-  EXPECT_TRUE(HUpdateTypeTable::Instance().FindIdByExtension("MO", id));
+  EXPECT_TRUE(HComponentTable::Instance().FindByCode("MO", id));
   EXPECT_EQ(id, 61572);
   // The first policy must start at the installed version, later ones at theirs.
   root.WriteFile(kVersion, "0.9.0\n");
@@ -325,19 +325,20 @@ TEST_F(BatchUpdate, BlocksOf2048BytesReplaceTheTargetWhole) {
   delete bar;
 }
 
-// The manuals' folder as a folder update.
-std::string DocImage(const std::vector<HFolderImageEntry>& entries, const std::string& version = "2.0") {
-  return Container("DOC", version, MakeFolderImage(entries));
+// The manuals' folder as a folder update: a packed update file.
+std::string DocImage(const std::vector<HPackedFile>& entries, const std::string& version = "2.0") {
+  return MakePackedUpdateFile("DOC", version, entries);
 }
 
 TEST_F(BatchUpdate, AFolderUpdateSwapsTheFolderWholeAndPutsTheOldBackOnFailure) {
   constexpr const char* kDoc = "D:\\T7\\Doc";
   root.WriteFile("D:\\T7\\Doc\\old.txt", "old");
   root.WriteFile("D:\\T7\\Doc\\sub\\a.txt", "a");
-  const std::vector<HFolderImageEntry> good{
-      {false, "index.html", "<p>new</p>"}, {true, "img", ""}, {false, "img\\logo.bin", Pattern(3000, 4)}, {true, "empty", ""}};
+  const std::vector<HPackedFile> good{
+      {"index.html", "<p>new</p>"}, {"img\\", ""}, {"img\\logo.bin", Pattern(3000, 4)}, {"empty\\", ""}};
   auto leftovers = [&] {
     return std::filesystem::exists(root.Host("D:\\T7\\Doc.old")) || std::filesystem::exists(root.Host("C:\\TMP_UPDATE_DOC")) ||
+           std::filesystem::exists(root.Host("C:\\TMP_UPDATE_DOC.part")) ||
            std::filesystem::exists(root.Host("D:\\T7\\TMP_UPDATE_DOC"));
   };
   const struct {
@@ -345,13 +346,13 @@ TEST_F(BatchUpdate, AFolderUpdateSwapsTheFolderWholeAndPutsTheOldBackOnFailure) 
     std::string file;
     int32_t check, update;
   } refused[] = {
-      {"a name out of the folder", DocImage({{false, "..\\..\\evil.txt", "x"}}), 13, 0},
-      {"a drive in a name", DocImage({{false, "C:\\evil.txt", "x"}}), 13, 0},
-      {"an empty level", DocImage({{false, "img\\\\x", "x"}}), 13, 0},
-      {"an entry past the data part", Container("DOC", "2.0", MakeFolderImage(good).substr(0, 40)), 13, 0},
-      {"a type code that is no plain name", Container("D.C", "2.0", MakeFolderImage(good)), 13, 0},
+      {"a name out of the folder", DocImage({{"..\\..\\evil.txt", "x"}}), 41, 0},
+      {"a drive in a name", DocImage({{"C:\\evil.txt", "x"}}), 41, 0},
+      {"an empty level", DocImage({{"img\\\\x", "x"}}), 41, 0},
+      {"an entry past the data part", DocImage(good).substr(0, 60), 12, 0},
+      {"a type code that is no plain name", MakePackedUpdateFile("D.C", "2.0", good), 9, 0},
       // The version file cannot be written where the image put a folder.
-      {"no room for the version file", DocImage({{false, "index.html", "x"}, {true, "Version.txt", ""}}), 0, 64},
+      {"no room for the version file", DocImage({{"index.html", "x"}, {"Version.txt\\", ""}}), 0, 64},
   };
   SnapshotD();
   for (const auto& c : refused) {
