@@ -3,6 +3,7 @@
 #include "pal/HLog.h"
 #include "src/kernel/HEnvironmentConfig.h"
 #include "zivudid/application/maintenance/HBatchUpdate.h"
+#include "zivudid/application/maintenance/update/HFlasherUpdate.h"
 #include "zivudid/application/periapp/player/HFileDialog.h"
 #include "zivudid/application/preset/HSetupPages.h"
 #include "zivudid/component/UpdateFrame/HUpdateSignature.h"
@@ -111,6 +112,7 @@ void RegisterUpdateTypes() {
       {kManualsId, [] { return static_cast<HUpdateFileChecker*>(new HTmpUpdateFileChecker("D:\\T7\\Doc")); },
        &CreateDirUpdate},
       {COMPONENT_BTY, [] { return static_cast<HUpdateFileChecker*>(CreateCompabilityFileChecker()); }, &CreateBatteryUpdate},
+      {COMPONENT_FPD, [] { return static_cast<HUpdateFileChecker*>(CreateTmpUpdateFileChecker()); }, &CreateFlasherUpdate},
   };
   HComponentTable& table = HComponentTable::Instance();
   AddScannerComponents();

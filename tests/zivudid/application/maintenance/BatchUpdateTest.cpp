@@ -6,7 +6,9 @@
 // material is refused and `diff -r` finds the installed tree unchanged.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +20,8 @@
 #include "zivudid/application/HPowerSwitch.h"
 #include "zivudid/application/HZivudidApp.h"
 #include "zivudid/application/maintenance/HBatchUpdate.h"
+#include "zivudid/application/periapp/driver/HBackboneDev.h"
+#include "zivudid/application/periapp/driver/HBoardDevices.h"
 #include "zivudid/component/UpdateFrame/HUpdateStrategy.h"
 #include "zivudid/component/UpdateFrame/HUpdaters.h"
 
@@ -381,6 +385,58 @@ TEST_F(BatchUpdate, AFolderUpdateSwapsTheFolderWholeAndPutsTheOldBackOnFailure) 
   EXPECT_FALSE(std::filesystem::exists(root.Host("D:\\T7\\Doc\\sub")));
   EXPECT_FALSE(leftovers());
   (void)kDoc;
+}
+
+// The FPGA package through the batch run, signed, onto the simulated boards:
+// the flashes hold the images as the Python reference has them; the same
+// package with one byte changed after signing changes no flash.
+TEST_F(BatchUpdate, TheSignedFpgaPackageLeavesItsImagesInTheSimulatedFlashes) {
+  HSimBackboneBoard backbone;
+  InstallBoardDriver(&backbone);
+  HBackboneDev::Instance().ResetForTests();
+  HSimMultiFunBoard& multi = HMultiFunDev::Instance().SimulatedBoard();
+  multi.FlashChip().Fill(0xFF);
+  multi.SetRegister(2, 0x10);
+  const std::vector<HPackedFile> images{{"01_multifunc_fpga.rpd", Pattern(0x10000 + 10, 5)},
+                                        {"02_cbsp_fpga.rpd", Pattern(3000, 6)},
+                                        {"03_beamformer_fpga.rpd", Pattern(300, 7)},
+                                        {"fpga_tx_xilinx.bin", Pattern(5000, 8)}};
+  const std::string package = MakePackedUpdateFile("FPD", "1.1.0", images);
+  WriteMedium();
+  Signed("F:\\upd\\p1\\update.txt", "MON,monitor.MON\r\nFPD,fpga.FPD\r\nUPG,version.UPG");
+  Signed("F:\\upd\\p1\\fpga.FPD", package);
+  // Tampered after signing: refused before anything reaches a board.
+  std::string tampered = package;
+  tampered[tampered.size() - 20] ^= 1;
+  root.WriteFile("F:\\upd\\p1\\fpga.FPD", tampered);
+  EXPECT_EQ(RunUser(), BATCH_UNSIGNED);
+  auto erased = [](const std::vector<uint8_t>& flash) {
+    return std::all_of(flash.begin(), flash.end(), [](uint8_t b) { return b == 0xFF; });
+  };
+  EXPECT_TRUE(erased(multi.FlashChip().Contents()));
+  EXPECT_TRUE(erased(backbone.Flash(HSimBackboneBoard::kTransmitCore)->Contents()));
+  // Signed as it is: every flash holds its image.
+  std::filesystem::remove(root.Host("C:\\T7\\Strategy.ini"));
+  Signed("F:\\upd\\p1\\fpga.FPD", package);
+  EXPECT_EQ(RunUser(), BATCH_REBOOT);
+  const struct {
+    std::vector<uint8_t> flash;
+    const std::string& image;
+    bool plain;
+  } flashes[] = {{multi.FlashChip().Contents(), images[0].content, false},
+                 {backbone.Flash(HSimBackboneBoard::kDspCore)->Contents(), images[1].content, false},
+                 {backbone.Flash(HSimBackboneBoard::kBeamformerCore)->Contents(), images[2].content, false},
+                 {backbone.Flash(HSimBackboneBoard::kTransmitCore)->Contents(), images[3].content, true}};
+  for (const auto& f : flashes) {
+    const std::string dump = root.Path() + "/dump.bin", image = root.Path() + "/image.bin";
+    std::ofstream(dump, std::ios::binary).write(reinterpret_cast<const char*>(f.flash.data()), static_cast<std::streamsize>(f.flash.size()));
+    std::ofstream(image, std::ios::binary) << f.image;
+    std::vector<std::string> args{"python3", std::string(HALCYRA_SOURCE_DIR) + "/tests/tools/fpga_flash_reference.py", image, dump};
+    if (f.plain) args.push_back("--plain");
+    EXPECT_EQ(RunProgram(args).status, 0);
+  }
+  InstallBoardDriver(nullptr);
+  HBackboneDev::Instance().ResetForTests();
 }
 
 TEST(UpdateStrategyFile, StatusPoliciesAndNumbersReadAsWritten) {
