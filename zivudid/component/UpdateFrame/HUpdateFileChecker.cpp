@@ -395,7 +395,7 @@ int32_t HTmpUpdateFileChecker::Extract(HFile& file) {
     RemoveTree(staging);
     return CHECK_NO_SPACE;
   }
-  std::vector<uint8_t> buffer(kBlock);
+  std::vector<uint8_t> buffer(kBlock * 128);
   std::string text = Translate("update file is checking.");
   int32_t id = 0;
   std::string code, message;
@@ -435,22 +435,18 @@ int32_t HTmpUpdateFileChecker::ExtractEntry(HFile& file, const HFileTagInfo& ent
   if (target.back() == '\\') return entry.length == 0 ? CHECK_OK : CHECK_ILLEGAL_NAME;
   HFile out;
   if (!out.Open(target.c_str(), HFile::MODE_READ_WRITE)) return CHECK_CANNOT_OPEN;
+  // Moved in runs of whole blocks, one progress step per block (and one for
+  // the last part block), each run summed from the buffer it went through.
   uint32_t sum = 0;
   bool whole = file.Seek(entry.offset, 0) == static_cast<int64_t>(entry.offset);
-  const uint32_t blocks = entry.length / kBlock, rest = entry.length % kBlock;
-  for (uint32_t i = 0; whole && i < blocks; ++i) {
-    whole = file.Read(buffer.data(), kBlock) == kBlock && out.Write(buffer.data(), kBlock) == kBlock;
-    if (whole)
-      for (int32_t k = 0; k < kBlock; ++k) sum += buffer[static_cast<size_t>(k)];
-    sender.SendMail(PROGRESS_BAR_MANAGER_ID, PROGRESS_MAIL_STEP, 1, 0);
-  }
-  if (whole && rest > 0) {
-    const int32_t n = static_cast<int32_t>(rest);
+  for (uint32_t done = 0; whole && done < entry.length;) {
+    const int32_t n = static_cast<int32_t>(std::min<uint32_t>(entry.length - done, static_cast<uint32_t>(buffer.size())));
     whole = file.Read(buffer.data(), n) == n && out.Write(buffer.data(), n) == n;
-    if (whole) {
-      sender.SendMail(PROGRESS_BAR_MANAGER_ID, PROGRESS_MAIL_STEP, 1, 0);
+    const int32_t steps = (n + kBlock - 1) / kBlock;
+    if (whole)
       for (int32_t k = 0; k < n; ++k) sum += buffer[static_cast<size_t>(k)];
-    }
+    for (int32_t k = 0; k < steps; ++k) sender.SendMail(PROGRESS_BAR_MANAGER_ID, PROGRESS_MAIL_STEP, 1, 0);
+    done += static_cast<uint32_t>(n);
   }
   whole = out.Close() && whole;
   if (!whole) return CHECK_SHORT_COPY;
