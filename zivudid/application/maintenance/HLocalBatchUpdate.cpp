@@ -4,6 +4,7 @@
 #include "src/kernel/HEnvironmentConfig.h"
 #include "zivudid/application/maintenance/HBatchUpdate.h"
 #include "zivudid/application/maintenance/update/HFlasherUpdate.h"
+#include "zivudid/application/maintenance/update/HKeyProgramUpdate.h"
 #include "zivudid/application/periapp/player/HFileDialog.h"
 #include "zivudid/application/preset/HSetupPages.h"
 #include "zivudid/component/UpdateFrame/HUpdateSignature.h"
@@ -113,6 +114,8 @@ void RegisterUpdateTypes() {
        &CreateDirUpdate},
       {COMPONENT_BTY, [] { return static_cast<HUpdateFileChecker*>(CreateCompabilityFileChecker()); }, &CreateBatteryUpdate},
       {COMPONENT_FPD, [] { return static_cast<HUpdateFileChecker*>(CreateTmpUpdateFileChecker()); }, &CreateFlasherUpdate},
+      {COMPONENT_KUG, [] { return static_cast<HUpdateFileChecker*>(CreateBufferUpdateFileChecker()); },
+       &CreateKeyProgramUpdate},
   };
   HComponentTable& table = HComponentTable::Instance();
   AddScannerComponents();

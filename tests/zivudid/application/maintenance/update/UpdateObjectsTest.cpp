@@ -6,18 +6,12 @@
 #include <memory>
 #include <string>
 
+#include "UpdateElements.h"
 #include "support/TempRoot.h"
 #include "zivudid/application/maintenance/HBatchUpdate.h"
 #include "zivudid/component/UpdateFrame/HUpdaters.h"
 
 namespace {
-
-std::string Element(uint32_t tag, const std::string& value) {
-  std::string out;
-  for (uint32_t v : {tag, static_cast<uint32_t>(value.size())})
-    for (int s = 24; s >= 0; s -= 8) out += static_cast<char>((v >> s) & 0xFF);
-  return out + value;
-}
 
 class UpdateKinds : public ::testing::Test {
  protected:
@@ -30,9 +24,9 @@ class UpdateKinds : public ::testing::Test {
 };
 
 TEST_F(UpdateKinds, AFileIsMatchedToItsComponentByItsExtensionFirst) {
-  const std::string battery = Element(1, "BTY") + Element(4, "2.0") + Element(7, std::string(64, 'B'));
+  const std::string battery = UpdateElement(1, "BTY") + UpdateElement(4, "2.0") + UpdateElement(7, std::string(64, 'B'));
   root.WriteFile("C:\\in\\pack.BTY", battery);
-  root.WriteFile("C:\\in\\pack.KUG", Element(1, "KUG") + Element(7, std::string(64, 'K')));
+  root.WriteFile("C:\\in\\pack.KUG", UpdateElement(1, "KUG") + UpdateElement(7, std::string(64, 'K')));
   root.WriteFile("C:\\in\\pack.XYZ", battery);
   const struct {
     int32_t kind;
