@@ -3,6 +3,7 @@
 #include "pal/HLog.h"
 #include "src/kernel/HEnvironmentConfig.h"
 #include "zivudid/application/maintenance/HBatchUpdate.h"
+#include "zivudid/application/maintenance/update/HEcgUpdate.h"
 #include "zivudid/application/maintenance/update/HFlasherUpdate.h"
 #include "zivudid/application/maintenance/update/HKeyProgramUpdate.h"
 #include "zivudid/application/periapp/player/HFileDialog.h"
@@ -102,8 +103,7 @@ void RegisterUpdateTypes() {
   };
   // The buffer types stream the payload of their file into one target.
   static const Type types[] = {
-      {COMPONENT_ECG,
-       [] { return static_cast<HUpdateFileChecker*>(new HBufferUpdateFileChecker("D:\\T7\\Firmware\\ECG.bin")); }},
+      {COMPONENT_ECG, [] { return static_cast<HUpdateFileChecker*>(CreateEcgUpdateFileChecker()); }, &CreateEcgUpdate},
       {kKeyboardFileId,
        [] { return static_cast<HUpdateFileChecker*>(new HBufferUpdateFileChecker("D:\\T7\\Firmware\\Keyboard.bin")); }},
       {COMPONENT_MON,
@@ -125,6 +125,7 @@ void RegisterUpdateTypes() {
   table.Add(kManualsId, "DOC", "DOC Compability Check Failed!");
   ClearUpdateSettingData();
   for (const Type& t : types) RegisterUpdateSettingData(t.id, t.updater, t.checker);
+  InstallEcgConnectionQuery();
   SetUpdateWarningSink(&ShowWarningBox);
   HUpdateStrategy::Instance().Reload();
 }

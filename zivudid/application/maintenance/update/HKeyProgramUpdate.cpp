@@ -10,6 +10,7 @@
 #include "zivudid/application/periapp/keyboard/HPanelFrame.h"
 #include "zivudid/application/periapp/keyboard/HPCKeyPhy.h"
 #include "zivudid/component/UpdateFrame/HCrc32.h"
+#include "zivudid/peripheral/file/HByteOrder.h"
 
 namespace {
 constexpr uint8_t kLoader = 0x08, kReply = 0x04;
@@ -18,9 +19,6 @@ constexpr int32_t kPolls = 100;
 // In ticks of 10 ms: 50 ms, 100 ms and 500 ms.
 std::atomic<int32_t> g_requestWait{5}, g_dataWait{10}, g_writeWait{50};
 
-void PutLE32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
 }  // namespace
 
 void HKeyProgramUpdate::SetPollWaits(int32_t request, int32_t data, int32_t write) {
