@@ -3,6 +3,7 @@
 #include "pal/HLog.h"
 #include "src/kernel/HEnvironmentConfig.h"
 #include "zivudid/application/maintenance/HBatchUpdate.h"
+#include "zivudid/application/maintenance/update/H4DUpdate.h"
 #include "zivudid/application/maintenance/update/HEcgUpdate.h"
 #include "zivudid/application/maintenance/update/HFlasherUpdate.h"
 #include "zivudid/application/maintenance/update/HKeyProgramUpdate.h"
@@ -116,6 +117,7 @@ void RegisterUpdateTypes() {
       {COMPONENT_FPD, [] { return static_cast<HUpdateFileChecker*>(CreateTmpUpdateFileChecker()); }, &CreateFlasherUpdate},
       {COMPONENT_KUG, [] { return static_cast<HUpdateFileChecker*>(CreateBufferUpdateFileChecker()); },
        &CreateKeyProgramUpdate},
+      {COMPONENT_F4D, [] { return static_cast<HUpdateFileChecker*>(CreateBufferUpdateFileChecker()); }, &Create4DUpdate},
   };
   HComponentTable& table = HComponentTable::Instance();
   AddScannerComponents();

@@ -106,6 +106,21 @@ int32_t HBufferUpdate::Update() {
   return result;
 }
 
+bool HImageBufferUpdate::WriteBlock(const uint8_t* data, int32_t length) {
+  m_busy.store(true);
+  if (!m_started) {
+    m_started = true;
+    m_image.reserve(m_info.payloadLength);
+  }
+  // The payload is the image: nothing beyond its announced length.
+  const bool ok = length >= 0 && m_image.size() + static_cast<size_t>(length) <= m_info.payloadLength;
+  if (ok) m_image.insert(m_image.end(), data, data + length);
+  m_busy.store(false);
+  return ok;
+}
+
+void HImageBufferUpdate::DropImage() { std::vector<uint8_t>().swap(m_image); }
+
 bool HFileBufferUpdate::WriteBlock(const uint8_t* data, int32_t length) {
   if (m_targetPath.empty()) return false;
   const std::string folder = m_targetPath.substr(0, m_targetPath.rfind('\\') + 1);

@@ -3,6 +3,7 @@
 // makes an updater for a component id (the component table, HUpdateTables.h,
 // names each id's extension and refusal message). The batch run checks every file with
 // its updater before the first is installed.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -65,6 +66,25 @@ class HBufferUpdate : public HUpdate {
   int32_t Update() override;
   virtual bool WriteBlock(const uint8_t* data, int32_t length) = 0;
   virtual int32_t Finish() = 0;
+};
+
+// Collects the blocks in memory, up to the payload's length, for a Finish
+// that hands the whole image to a device. The busy flag is set while a
+// block is copied and while the image is handed over.
+class HImageBufferUpdate : public HBufferUpdate {
+ public:
+  bool WriteBlock(const uint8_t* data, int32_t length) override;
+  bool IsBusy() const { return m_busy.load(); }
+
+ protected:
+  // Nothing was collected (no block came).
+  bool Collected() const { return m_started; }
+  void DropImage();
+  std::vector<uint8_t> m_image;
+  std::atomic<bool> m_busy{false};
+
+ private:
+  bool m_started = false;
 };
 
 // Writes the blocks into the target file. The file is written afresh

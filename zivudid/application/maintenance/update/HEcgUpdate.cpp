@@ -69,23 +69,12 @@ void InstallEcgConnectionQuery() {
 
 void HEcgUpdate::SetPacketPause(int32_t ticks) { g_packetPauseTicks = ticks; }
 
-bool HEcgUpdate::WriteBlock(const uint8_t* data, int32_t length) {
-  if (!m_started) {
-    m_started = true;
-    m_image.reserve(m_info.payloadLength);
-  }
-  // The payload is the image: nothing beyond its announced length.
-  if (length < 0 || m_image.size() + static_cast<size_t>(length) > m_info.payloadLength) return false;
-  m_image.insert(m_image.end(), data, data + length);
-  return true;
-}
-
 int32_t HEcgUpdate::Finish() {
   // The packet number is one byte: an image of more packets would wrap
   // onto the first ones, so it is refused before anything is sent.
-  if (!m_started || m_image.size() > static_cast<size_t>(kPacket) * kMaxPackets) return 68;
+  if (!Collected() || m_image.size() > static_cast<size_t>(kPacket) * kMaxPackets) return 68;
   const int32_t outcome = ProgramModule(m_image.data(), static_cast<uint32_t>(m_image.size()));
-  std::vector<uint8_t>().swap(m_image);
+  DropImage();
   if (outcome == 0) m_reboot = true;
   return outcome == 0 ? UPDATE_OK : outcome == 1 ? 56 : 57;
 }

@@ -44,10 +44,9 @@ class HEcgCtrl {
 // Installs the control's connection test for the ECG file checker.
 void InstallEcgConnectionQuery();
 
-class HEcgUpdate : public HBufferUpdate {
+class HEcgUpdate : public HImageBufferUpdate {
  public:
   static constexpr uint32_t kPacket = 4096, kMaxPackets = 256;
-  bool WriteBlock(const uint8_t* data, int32_t length) override;
   int32_t Finish() override;
   // 0 downloaded, 1 no module, 2 failed.
   int32_t ProgramModule(const uint8_t* image, uint32_t length);
@@ -56,10 +55,6 @@ class HEcgUpdate : public HBufferUpdate {
   bool SendCrc(uint32_t crc);
   // The pause after each packet, in ticks of 10 ms (the tests take 0).
   static void SetPacketPause(int32_t ticks);
-
- private:
-  std::vector<uint8_t> m_image;
-  bool m_started = false;
 };
 HUpdate* CreateEcgUpdate();
 

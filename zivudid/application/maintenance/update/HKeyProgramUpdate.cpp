@@ -30,27 +30,15 @@ void HKeyProgramUpdate::SetPollWaits(int32_t request, int32_t data, int32_t writ
 HKeyProgramUpdate::HKeyProgramUpdate() : m_hal(std::make_unique<HPCKeyHal>()) {}
 HKeyProgramUpdate::~HKeyProgramUpdate() { PanelUpgradeActive.store(false); }
 
-bool HKeyProgramUpdate::WriteBlock(const uint8_t* data, int32_t length) {
-  m_busy.store(true);
-  if (m_image.empty()) {
-    m_length = m_info.payloadLength;
-    m_image.reserve(m_length);
-  }
-  // The payload is the image: nothing beyond its announced length.
-  const bool ok = length >= 0 && m_image.size() + static_cast<size_t>(length) <= m_length;
-  if (ok) m_image.insert(m_image.end(), data, data + length);
-  m_busy.store(false);
-  return ok;
-}
-
 int32_t HKeyProgramUpdate::Finish() {
   m_busy.store(true);
   // At least one poll for the write's confirmation, however short the image.
-  const uint32_t polls = std::max<uint32_t>(1, m_length / kBytesPerWritePoll);
-  const bool ok = m_image.size() == m_length && SendKugRequest(0, m_length) &&
-                  SendKugData(m_image.data(), m_length) && SendKugWrite(Crc32(m_image.data(), m_image.size()), polls);
+  const auto length = static_cast<uint32_t>(m_image.size());
+  const uint32_t polls = std::max<uint32_t>(1, length / kBytesPerWritePoll);
+  const bool ok = Collected() && length == m_info.payloadLength && SendKugRequest(0, length) &&
+                  SendKugData(m_image.data(), length) && SendKugWrite(Crc32(m_image.data(), length), polls);
   m_reboot = ok;
-  std::vector<uint8_t>().swap(m_image);
+  DropImage();
   m_busy.store(false);
   return ok ? UPDATE_OK : 55;
 }

@@ -14,13 +14,12 @@
 
 class HPCKeyHal;
 
-class HKeyProgramUpdate : public HBufferUpdate {
+class HKeyProgramUpdate : public HImageBufferUpdate {
  public:
   static constexpr int32_t kChunk = 4096;
   static constexpr uint32_t kBytesPerWritePoll = 4000;
   HKeyProgramUpdate();
   ~HKeyProgramUpdate() override;
-  bool WriteBlock(const uint8_t* data, int32_t length) override;
   int32_t Finish() override;
 
   // The exchanges; each true once the loader answered its code.
@@ -36,9 +35,6 @@ class HKeyProgramUpdate : public HBufferUpdate {
 
  private:
   std::unique_ptr<HPCKeyHal> m_hal;
-  std::vector<uint8_t> m_image;
-  uint32_t m_length = 0;
-  std::atomic<bool> m_busy{false};
   std::vector<uint8_t> m_replyBytes;  // received, not yet a whole frame
 };
 HUpdate* CreateKeyProgramUpdate();
