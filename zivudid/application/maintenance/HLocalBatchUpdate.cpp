@@ -7,6 +7,7 @@
 #include "zivudid/application/maintenance/update/HEcgUpdate.h"
 #include "zivudid/application/maintenance/update/HFlasherUpdate.h"
 #include "zivudid/application/maintenance/update/HKeyProgramUpdate.h"
+#include "zivudid/application/maintenance/update/HPresetUpdate.h"
 #include "zivudid/application/periapp/player/HFileDialog.h"
 #include "zivudid/application/preset/HSetupPages.h"
 #include "zivudid/component/UpdateFrame/HUpdateSignature.h"
@@ -118,6 +119,7 @@ void RegisterUpdateTypes() {
       {COMPONENT_KUG, [] { return static_cast<HUpdateFileChecker*>(CreateBufferUpdateFileChecker()); },
        &CreateKeyProgramUpdate},
       {COMPONENT_F4D, [] { return static_cast<HUpdateFileChecker*>(CreateBufferUpdateFileChecker()); }, &Create4DUpdate},
+      {COMPONENT_PST, [] { return static_cast<HUpdateFileChecker*>(CreateTmpUpdateFileChecker()); }, &CreatePresetUpdate},
   };
   HComponentTable& table = HComponentTable::Instance();
   AddScannerComponents();

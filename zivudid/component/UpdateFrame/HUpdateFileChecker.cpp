@@ -454,10 +454,11 @@ int32_t HTmpUpdateFileChecker::ExtractEntry(HFile& file, const HFileTagInfo& ent
 }
 
 std::string MakePackedUpdateFile(const std::string& typeCode, const std::string& version,
-                                 const std::vector<HPackedFile>& files) {
+                                 const std::vector<HPackedFile>& files, const std::string& destination) {
   std::string out;
   PutElement(out, 1, typeCode);
   if (!version.empty()) PutElement(out, 4, version);
+  if (!destination.empty()) PutElement(out, 5, destination);
   PutBE(out, 7);
   PutBE(out, kOpensGroup);
   for (const HPackedFile& f : files) {

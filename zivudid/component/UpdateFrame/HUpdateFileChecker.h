@@ -171,4 +171,4 @@ struct HPackedFile {
   std::string content;
 };
 std::string MakePackedUpdateFile(const std::string& typeCode, const std::string& version,
-                                 const std::vector<HPackedFile>& files);
+                                 const std::vector<HPackedFile>& files, const std::string& destination = "");

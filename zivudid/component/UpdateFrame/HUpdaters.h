@@ -113,10 +113,11 @@ class HDirUpdate : public HUpdate {
   virtual bool WriteVersionFile();
 
  protected:
+  // The new folder goes, the old one comes back.
+  void RollBack();
   std::string m_sourceFolder;
 
  private:
-  void RollBack();
   void DropKeptFolder();
   std::string m_keptFolder;  // the old target while the swap is not final
   bool m_swapped = false;    // the new folder stands at the target
