@@ -48,6 +48,13 @@ def packed(code, files, version=b"2.0", extra=b""):
     return element(1, code) + element(4, version) + extra + group(7, body)
 
 
+def driver(files, version=b"1.0"):
+    """A driver package: one group per packed file, 0xF0000000 upward."""
+    body = b"".join(group(0xF0000000 + i, element(NAME, name) + element(CONTENT, content))
+                    for i, (name, content) in enumerate(files))
+    return element(1, b"DRD") + element(4, version) + group(7, body)
+
+
 def lists(*pairs):
     return b"".join(element(cid, b"".join(t + b"\0" for t in texts)) for cid, texts in pairs)
 

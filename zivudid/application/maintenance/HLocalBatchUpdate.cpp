@@ -4,6 +4,7 @@
 #include "src/kernel/HEnvironmentConfig.h"
 #include "zivudid/application/maintenance/HBatchUpdate.h"
 #include "zivudid/application/maintenance/update/H4DUpdate.h"
+#include "zivudid/application/maintenance/update/HDriverUpdate.h"
 #include "zivudid/application/maintenance/update/HEcgUpdate.h"
 #include "zivudid/application/maintenance/update/HFlasherUpdate.h"
 #include "zivudid/application/maintenance/update/HKeyProgramUpdate.h"
@@ -120,6 +121,7 @@ void RegisterUpdateTypes() {
        &CreateKeyProgramUpdate},
       {COMPONENT_F4D, [] { return static_cast<HUpdateFileChecker*>(CreateBufferUpdateFileChecker()); }, &Create4DUpdate},
       {COMPONENT_PST, [] { return static_cast<HUpdateFileChecker*>(CreateTmpUpdateFileChecker()); }, &CreatePresetUpdate},
+      {COMPONENT_DRD, [] { return static_cast<HUpdateFileChecker*>(CreateBufferUpdateFileChecker()); }, &CreateDriverUpdate},
   };
   HComponentTable& table = HComponentTable::Instance();
   AddScannerComponents();

@@ -287,24 +287,6 @@ namespace {
 constexpr size_t kMaxPathLength = 255;
 constexpr uint32_t kMaxName = 1024;
 
-// A packed name stays inside the folder it is unpacked into: relative, no
-// drive, no host separator, no "." or ".." step, no empty step (but a final
-// "\", which names a folder), no control byte.
-bool IsInsideName(const std::string& name) {
-  if (name.empty() || name[0] == '\\') return false;
-  size_t at = 0;
-  while (at < name.size()) {
-    size_t end = name.find('\\', at);
-    if (end == std::string::npos) end = name.size();
-    const std::string step = name.substr(at, end - at);
-    if (step.empty() || step == "." || step == "..") return false;
-    for (unsigned char c : step)
-      if (c < 0x20 || c == ':' || c == '/') return false;
-    at = end + 1;
-  }
-  return true;
-}
-
 bool IsPlainCode(const std::string& code) {
   if (code.empty() || code.size() > 16) return false;
   return std::all_of(code.begin(), code.end(), [](unsigned char c) { return std::isalnum(c) || c == '_'; });
@@ -324,6 +306,21 @@ void PutElement(std::string& out, uint32_t tag, const std::string& value) {
   out += value;
 }
 }  // namespace
+
+bool IsPackedNameInside(const std::string& name) {
+  if (name.empty() || name[0] == '\\') return false;
+  size_t at = 0;
+  while (at < name.size()) {
+    size_t end = name.find('\\', at);
+    if (end == std::string::npos) end = name.size();
+    const std::string step = name.substr(at, end - at);
+    if (step.empty() || step == "." || step == "..") return false;
+    for (unsigned char c : step)
+      if (c < 0x20 || c == ':' || c == '/') return false;
+    at = end + 1;
+  }
+  return true;
+}
 
 HTmpUpdateFileChecker* CreateTmpUpdateFileChecker() { return new HTmpUpdateFileChecker; }
 
@@ -428,7 +425,7 @@ int32_t HTmpUpdateFileChecker::ExtractEntry(HFile& file, const HFileTagInfo& ent
                                             std::vector<uint8_t>& buffer, HObject& sender) {
   const std::string target = folder + "\\" + entry.name;
   // The name's length is counted against the folder it finally lies in.
-  if (!IsInsideName(entry.name) || m_extractFolder.size() + 1 + entry.name.size() > kMaxPathLength)
+  if (!IsPackedNameInside(entry.name) || m_extractFolder.size() + 1 + entry.name.size() > kMaxPathLength)
     return CHECK_ILLEGAL_NAME;
   HFileUtil util;
   if (!util.MakeDirs(target.substr(0, target.rfind('\\') + 1).c_str())) return CHECK_ILLEGAL_NAME;

@@ -164,6 +164,11 @@ class HTmpUpdateFileChecker : public HUpdateFileChecker {
 };
 HTmpUpdateFileChecker* CreateTmpUpdateFileChecker();
 
+// Whether a packed name stays inside the folder it is unpacked into:
+// relative, no drive, no host separator, no "." or ".." step, no empty step
+// (but a final "\"), no control byte.
+bool IsPackedNameInside(const std::string& name);
+
 // Writes a packed update file's bytes (tests, seeds, the benchmark): the
 // header elements, then the packed files in order inside the tag-7 group.
 struct HPackedFile {
