@@ -15,12 +15,18 @@
 
 #include "WidgetHarness.h"
 #include "src/kernel/HEnvironmentConfig.h"
+#include "support/MessageBoxes.h"
 #include "support/RunProgram.h"
 #include "support/TempRoot.h"
 #include "zivudid/application/HPowerSwitch.h"
 #include "zivudid/application/HZivudidApp.h"
 #include "zivudid/application/maintenance/HBatchUpdate.h"
+#include "zivudid/application/maintenance/update/HDeviceInstall.h"
+#include "zivudid/application/maintenance/update/HEcgUpdate.h"
+#include "zivudid/application/maintenance/update/HKeyProgramUpdate.h"
 #include "zivudid/application/periapp/driver/HBackboneDev.h"
+#include "zivudid/application/periapp/keyboard/HPanelDevice.h"
+#include "zivudid/application/periapp/keyboard/HPCKeyPhy.h"
 #include "zivudid/application/periapp/driver/HBoardDevices.h"
 #include "zivudid/component/UpdateFrame/HUpdateStrategy.h"
 #include "zivudid/component/UpdateFrame/HUpdaters.h"
@@ -437,6 +443,79 @@ TEST_F(BatchUpdate, TheSignedFpgaPackageLeavesItsImagesInTheSimulatedFlashes) {
   }
   InstallBoardDriver(nullptr);
   HBackboneDev::Instance().ResetForTests();
+}
+
+// The panel's program, the ECG module's firmware, a driver package and the
+// factory presets in one signed policy, each on its simulated device: the
+// panel's loader and the ECG module hold their images, the driver's device
+// is found in a fake sysfs, factory.PSD is the law's file (`cmp`). One
+// tampered file among them and nothing reaches any device.
+TEST_F(BatchUpdate, OneSignedPolicyUpdatesThePanelTheEcgModuleTheDriversAndThePresets) {
+  // The boxes of the presets. step go to a stand-in: nobody is there to close them.
+  MessageBoxes boxes;
+  boxes.answer = false;
+  DialogBoxStandIn standIn(boxes);
+  auto* dialogs = dynamic_cast<HCommonDlgManager*>(FindObjectById(COMMON_DLG_MANAGER_ID));
+  HCommonDlgPresenter* previous = dialogs ? dialogs->SetPresenter(&standIn) : nullptr;
+  HPanelDevice panel(HPanelDevice::PANEL_SIMULATED);
+  HPCKeyPhy::Instance().ReceiveRing().Clear();
+  HKeyProgramUpdate::SetPollWaits(2, 2, 2);
+  HSimEcgModule ecg;
+  HEcgCtrl::GetInstance().SetLink(&ecg);
+  HEcgUpdate::SetPacketPause(0);
+  HMultiFunDev::Instance().SimulatedBoard().SetRegister(HEcgCtrl::kStatusRegister, 0);
+  const std::string device = root.Path() + "/sys/bus/usb/devices/1-2";
+  std::filesystem::create_directories(device);
+  std::ofstream(device + "/idVendor") << "1a2b\n";
+  std::ofstream(device + "/idProduct") << "3c4d\n";
+  HDeviceInstall::SetSysfsRoot(root.Path() + "/sys");
+  auto element = [](uint32_t tag, const std::string& v) {
+    std::string out;
+    PutBE(out, tag);
+    PutBE(out, static_cast<uint32_t>(v.size()));
+    return out + v;
+  };
+  auto group = [&](uint32_t tag, const std::string& body) {
+    std::string out;
+    PutBE(out, tag);
+    PutBE(out, 0xFFFFFFFFu);
+    return out + body + element(tag, "");
+  };
+  const std::string program = Pattern(9000, 11), firmware = Pattern(4097, 12);
+  const std::string inf = "[Manufacturer]\r\n%M%=Models\r\n[Models]\r\n%D%=I, USB\\VID_1A2B&PID_3C4D\r\n";
+  WriteMedium();
+  Signed("F:\\upd\\p1\\update.txt",
+         "MON,monitor.MON\r\nKUG,panel.KUG\r\nECG,module.ECG\r\nDRD,drivers.DRD\r\nPST,presets.PST\r\nUPG,version.UPG");
+  Signed("F:\\upd\\p1\\panel.KUG", Container("KUG", "2.0", program));
+  Signed("F:\\upd\\p1\\module.ECG", Container("ECG", "3.0", firmware));
+  Signed("F:\\upd\\p1\\drivers.DRD",
+         element(1, "DRD") + group(7, group(0xF0000000u, element(0xE0000000u, "cam.inf") + element(0xE0000002u, inf))));
+  const std::string presets = MakePackedUpdateFile(
+      "PST", "5.0", {{"Law_FDA.PSD", "FDA presets"}, {"General.PSD", "general"}}, "C:\\T7\\app\\Preset");
+  // Changed after signing: the whole policy is refused before any device.
+  Signed("F:\\upd\\p1\\presets.PST", presets);
+  root.WriteFile("F:\\upd\\p1\\presets.PST", presets + "x");
+  EXPECT_EQ(RunUser(), BATCH_UNSIGNED);
+  EXPECT_TRUE(panel.Simulated()->LoaderImage().empty());
+  EXPECT_TRUE(ecg.Packets().empty());
+  EXPECT_FALSE(std::filesystem::exists(root.Host("C:\\T7\\app\\Preset")));
+  std::filesystem::remove(root.Host("C:\\T7\\Strategy.ini"));
+  Signed("F:\\upd\\p1\\presets.PST", presets);
+  EXPECT_EQ(RunUser(), BATCH_REBOOT);
+  const std::vector<uint8_t> loaded = panel.Simulated()->LoaderImage();
+  EXPECT_TRUE(std::string(loaded.begin(), loaded.end()) == program);
+  EXPECT_TRUE(panel.Simulated()->LoaderWrote());
+  const std::vector<uint8_t> module = ecg.Image();
+  EXPECT_TRUE(std::string(module.begin(), module.end()) == firmware);
+  EXPECT_EQ(ecg.Packets().size(), 2u);
+  EXPECT_EQ(RunProgram({"cmp", root.Host("C:\\T7\\app\\Preset\\factory.PSD"), root.Host("C:\\T7\\app\\Preset\\FDA.PSD")}).status, 0);
+  EXPECT_EQ(root.ReadFile("C:\\T7\\app\\Preset\\General.PSD"), "general");
+  EXPECT_FALSE(std::filesystem::exists(root.Host("C:\\T7\\UpdTmp\\cam.inf")));
+  HDeviceInstall::SetSysfsRoot("/sys");
+  HEcgCtrl::GetInstance().SetLink(nullptr);
+  HEcgUpdate::SetPacketPause(10);
+  HKeyProgramUpdate::SetPollWaits(5, 10, 50);
+  if (dialogs) dialogs->SetPresenter(previous);
 }
 
 TEST(UpdateStrategyFile, StatusPoliciesAndNumbersReadAsWritten) {
