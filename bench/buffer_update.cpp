@@ -5,9 +5,7 @@
 // those bytes in blocks of that size.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -16,10 +14,9 @@
 #include <vector>
 
 #include "bench/BenchRatio.h"
+#include "bench/BenchSpawn.h"
 #include "zivudid/component/UpdateFrame/HUpdaters.h"
 #include "zivudid/peripheral/file/HHostPath.h"
-
-extern char** environ;
 
 namespace {
 
@@ -60,16 +57,6 @@ Setup& TheSetup() {
   return s;
 }
 
-int Run(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const std::string& s : args) argv.push_back(const_cast<char*>(s.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  int st = -1;
-  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0) waitpid(pid, &st, 0);
-  return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-}
-
 void BM_BufferUpdateAndDd(benchmark::State& state) {
   Setup& s = TheSetup();
   const std::string in = s.root + "/D/T7/in/fw.MON", ddOut = s.root + "/dd.bin";
@@ -81,7 +68,7 @@ void BM_BufferUpdateAndDd(benchmark::State& state) {
         delete u;
       },
       [&] {
-        if (Run({"/bin/dd", "if=" + in, "of=" + ddOut, "bs=2048", "iflag=skip_bytes", "skip=" + std::to_string(kHeaderBytes),
+        if (benchspawn::Run({"/bin/dd", "if=" + in, "of=" + ddOut, "bs=2048", "iflag=skip_bytes", "skip=" + std::to_string(kHeaderBytes),
                  "status=none", "conv=fsync"}) != 0)
           state.SkipWithError("dd failed");
       });

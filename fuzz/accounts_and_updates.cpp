@@ -99,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else {
     FuzzWriteFile("C/T7/pkg/manual.DOC", data, size);
     HTmpUpdateFileChecker checker("D:\\T7\\Doc");
-    checker.CheckContent("C:\\T7\\pkg\\manual.DOC");
+    checker.CheckFile("C:\\T7\\pkg\\manual.DOC");
   }
   return 0;
 }

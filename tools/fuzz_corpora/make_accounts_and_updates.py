@@ -3,10 +3,9 @@
 the folder given). The first byte picks the reader: 0 a user file (salted and old unsalted hashes,
 CR LF, a service role, a line cut short), 1 a strategy file (two policies, odd separators and
 letter case), 2 a package script (comments, CR LF, a one-field line), 3 a folder update file (a
-folder image with a sub-folder, and one whose name climbs out of the folder)."""
+packed update file with a sub-folder, and one whose name climbs out of the folder)."""
 import hashlib
 import os
-import struct
 import sys
 
 here = os.path.dirname(os.path.abspath(__file__))
@@ -18,19 +17,8 @@ pbkdf2 = "PBKDF2-SHA256$1000$%s$%s" % (salt.hex(), hashlib.pbkdf2_hmac("sha256",
 md5 = hashlib.md5(b"").hexdigest().upper()
 
 
-def container(code, version, data):
-    """An update file: type code, version, byte sum and the data part, big-endian words."""
-    out = struct.pack(">II", 1, len(code)) + code + struct.pack(">II", 4, len(version)) + version
-    out += struct.pack(">III", 6, 4, sum(data) & 0xFFFFFFFF)
-    return out + struct.pack(">II", 7, len(data)) + data
-
-
-def image(entries):
-    """A folder image: kind (1 folder, 2 file), name, data, each with its length."""
-    out = b""
-    for kind, name, data in entries:
-        out += struct.pack(">II", kind, len(name)) + name + struct.pack(">I", len(data)) + data
-    return out
+sys.path.insert(0, os.path.join(here, "..", "..", "tests", "tools"))
+import update_files  # noqa: E402
 
 
 seeds = {
@@ -44,9 +32,9 @@ seeds = {
     "strategy_odd": b"\1[ updatestrategy ]\n UpdatePolicy = ,a--b,,b--c \nStrategyStatus=No_Complete\n[LocalStrategyFilePath]\nLocalPath=F:\\upd\\s.ini\n",
     "script_two": b"\2; the monitor and the version\r\nMON,monitor.MON\r\nUPG,version.UPG",
     "script_bad": b"\2MON,monitor.MON\r\nECG\r\nXYZ,..\\x.XYZ,extra\r\n",
-    "folder_image": b"\3" + container(b"DOC", b"2.0", image([(2, b"index.html", b"<p>new</p>"), (1, b"img", b""),
-                                                          (2, b"img\\logo.bin", bytes(range(200)))])),
-    "folder_image_bad": b"\3" + container(b"DOC", b"2.0", image([(2, b"..\\evil.txt", b"x" * 16)])),
+    "folder_image": b"\3" + update_files.packed(b"DOC", [(b"index.html", b"<p>new</p>"), (b"img\\", b""),
+                                                        (b"img\\logo.bin", bytes(range(200)))]),
+    "folder_image_bad": b"\3" + update_files.packed(b"DOC", [(b"..\\evil.txt", b"x" * 16)]),
 }
 for name, data in seeds.items():
     with open(os.path.join(out, name), "wb") as f:

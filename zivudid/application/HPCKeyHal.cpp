@@ -8,9 +8,10 @@ bool HPCKeyHal::Open() {
   return true;
 }
 
+// The report is the process-wide port's, read whether or not Open ran.
 int32_t HPCKeyHal::ReadSliderState(uint8_t* out, int32_t, int32_t flag) {
-  if (flag || !out || !m_port) return 0;
-  m_port->GetSliderState(out);
+  if (flag || !out) return 0;
+  HPCKeyPhy::Instance().GetSliderState(out);
   return PANEL_SLIDERS;
 }
 

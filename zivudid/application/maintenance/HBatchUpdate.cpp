@@ -9,6 +9,7 @@
 #include "src/kernel/HEnvironmentConfig.h"
 #include "zivudid/component/UpdateFrame/HUpdateSignature.h"
 #include "zivudid/component/UpdateFrame/HUpdateStrategy.h"
+#include "zivudid/component/UpdateFrame/HUpdateText.h"
 #include "zivudid/component/UpdateFrame/HUpdaters.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/commontool/HTranslate.h"
@@ -21,13 +22,6 @@ namespace {
 HBatchUpdate::HResultSink& Sink() {
   static HBatchUpdate::HResultSink sink;
   return sink;
-}
-
-std::string Trim(const std::string& s) {
-  const size_t b = s.find_first_not_of(" \t\r\n");
-  if (b == std::string::npos) return {};
-  const size_t e = s.find_last_not_of(" \t\r\n");
-  return s.substr(b, e - b + 1);
 }
 
 // A name from a package script or a strategy file that stays inside the
@@ -183,23 +177,20 @@ int32_t HBatchUpdate::LoadFileList(const std::string& path) {
     return BATCH_UNSIGNED;
   }
   if (bytes.empty()) return BATCH_REFUSED;
-  const std::string text(bytes.begin(), bytes.end());
+  HTextLineReader lines(std::string(bytes.begin(), bytes.end()));
   int32_t result = BATCH_REFUSED;
-  size_t at = 0;
-  while (at <= text.size()) {
-    size_t end = text.find("\r\n", at);
-    if (end == std::string::npos) end = text.size();
-    const std::string line = Trim(text.substr(at, end - at));
-    at = end + 2;
+  std::string line;
+  while (lines.NextLine(line)) {
+    TrimLeft(line);
+    TrimRight(line);
     if (line.empty() || line[0] == ';') continue;
-    const size_t comma = line.find(',');
-    if (comma == std::string::npos) {
+    std::vector<std::string> fields;
+    if (!SplitByComma(line, fields, 2)) {
       m_subject = path;
       return BATCH_BAD_FORMAT;
     }
-    const std::string kind = line.substr(0, comma);
-    const size_t next = line.find(',', comma + 1);
-    const std::string name = line.substr(comma + 1, next == std::string::npos ? std::string::npos : next - comma - 1);
+    const std::string& kind = fields[0];
+    const std::string& name = fields[1];
     if (!IsPlainRelative(name)) {
       m_subject = path;
       return BATCH_ILLEGAL_PATH;
@@ -239,7 +230,7 @@ int32_t HBatchUpdate::PrepareUpdaters() {
     const BatchFileList& entry = m_files[i];
     result = BATCH_REFUSED;
     int32_t id = 0;
-    if (!HUpdateTypeTable::Instance().FindIdByExtension(entry.kind, id)) {
+    if (!HComponentTable::Instance().FindByCode(entry.kind, id)) {
       m_subject = entry.kind;
       result = UPDATE_NO_TYPE;
       failed = true;
@@ -344,7 +335,7 @@ std::string UpdateResultText(int32_t code, const std::string& subject, bool& err
     }
   error = true;
   std::string extension, message;
-  if (HUpdateTypeTable::Instance().GetTypeTexts(code, extension, message)) return subject + " " + Translate(message.c_str());
+  if (HComponentTable::Instance().FindById(code, extension, message)) return subject + " " + Translate(message.c_str());
   std::string text = Translate("Unknown error,error code is %d");
   const size_t at = text.find("%d");
   if (at != std::string::npos) text.replace(at, 2, std::to_string(code));

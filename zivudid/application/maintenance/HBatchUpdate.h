@@ -114,3 +114,6 @@ std::string CurrentSoftwareVersion();
 // Registers the update types and their updaters (the maintenance side does
 // this once at start-up).
 void RegisterUpdateTypes();
+// This build's own update kinds, on component ids the scanner's table
+// leaves free: the keyboard's file, the software's version file, the manuals.
+constexpr int32_t kKeyboardFileId = 0xF0AB, kSoftwareVersionId = 0xF0A8, kManualsId = 0xF0AA;

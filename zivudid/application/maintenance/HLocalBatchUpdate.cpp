@@ -3,6 +3,12 @@
 #include "pal/HLog.h"
 #include "src/kernel/HEnvironmentConfig.h"
 #include "zivudid/application/maintenance/HBatchUpdate.h"
+#include "zivudid/application/maintenance/update/H4DUpdate.h"
+#include "zivudid/application/maintenance/update/HDriverUpdate.h"
+#include "zivudid/application/maintenance/update/HEcgUpdate.h"
+#include "zivudid/application/maintenance/update/HFlasherUpdate.h"
+#include "zivudid/application/maintenance/update/HKeyProgramUpdate.h"
+#include "zivudid/application/maintenance/update/HPresetUpdate.h"
 #include "zivudid/application/periapp/player/HFileDialog.h"
 #include "zivudid/application/preset/HSetupPages.h"
 #include "zivudid/component/UpdateFrame/HUpdateSignature.h"
@@ -93,33 +99,39 @@ std::string CurrentSoftwareVersion() {
 // ------------------------------------------------------- update types
 
 void RegisterUpdateTypes() {
-  // Each buffer type streams the data part of its file into one target.
   struct Type {
     int32_t id;
-    const char* extension;
-    const char* message;
     HCheckerFactory checker;
     HUpdateFactory updater = &CreateFileBufferUpdate;
   };
+  // The buffer types stream the payload of their file into one target.
   static const Type types[] = {
-      {61470, "ECG", "ECG Compability Check Failed!",
-       [] { return static_cast<HUpdateFileChecker*>(new HBufferUpdateFileChecker("D:\\T7\\Firmware\\ECG.bin")); }},
-      {61524, "KBD", "Keyboard Compability Check Failed!",
+      {COMPONENT_ECG, [] { return static_cast<HUpdateFileChecker*>(CreateEcgUpdateFileChecker()); }, &CreateEcgUpdate},
+      {kKeyboardFileId,
        [] { return static_cast<HUpdateFileChecker*>(new HBufferUpdateFileChecker("D:\\T7\\Firmware\\Keyboard.bin")); }},
-      {61572, "MON", "MON Compability Check Failed!",
+      {COMPONENT_MON,
        [] { return static_cast<HUpdateFileChecker*>(new HBufferUpdateFileChecker("D:\\T7\\Firmware\\Monitor.bin")); }},
-      {61687, "UPG", "UPG Compability Check Failed!",
-       [] { return static_cast<HUpdateFileChecker*>(new HBufferUpdateFileChecker(kVersionFile)); }},
-      // The manuals' folder comes whole, as an image of the folder.
-      {61610, "DOC", "DOC Compability Check Failed!",
-       [] { return static_cast<HUpdateFileChecker*>(new HTmpUpdateFileChecker("D:\\T7\\Doc")); }, &CreateDirUpdate},
+      {kSoftwareVersionId, [] { return static_cast<HUpdateFileChecker*>(new HBufferUpdateFileChecker(kVersionFile)); }},
+      // The manuals' folder comes whole, as a packed update file.
+      {kManualsId, [] { return static_cast<HUpdateFileChecker*>(new HTmpUpdateFileChecker("D:\\T7\\Doc")); },
+       &CreateDirUpdate},
+      {COMPONENT_BTY, [] { return static_cast<HUpdateFileChecker*>(CreateCompabilityFileChecker()); }, &CreateBatteryUpdate},
+      {COMPONENT_FPD, [] { return static_cast<HUpdateFileChecker*>(CreateTmpUpdateFileChecker()); }, &CreateFlasherUpdate},
+      {COMPONENT_KUG, [] { return static_cast<HUpdateFileChecker*>(CreateBufferUpdateFileChecker()); },
+       &CreateKeyProgramUpdate},
+      {COMPONENT_F4D, [] { return static_cast<HUpdateFileChecker*>(CreateBufferUpdateFileChecker()); }, &Create4DUpdate},
+      {COMPONENT_PST, [] { return static_cast<HUpdateFileChecker*>(CreateTmpUpdateFileChecker()); }, &CreatePresetUpdate},
+      {COMPONENT_DRD, [] { return static_cast<HUpdateFileChecker*>(CreateBufferUpdateFileChecker()); }, &CreateDriverUpdate},
   };
-  HUpdateTypeTable& table = HUpdateTypeTable::Instance();
+  HComponentTable& table = HComponentTable::Instance();
+  AddScannerComponents();
+  // This build's own kinds, on ids the scanner's table leaves free.
+  table.Add(kKeyboardFileId, "KBD", "Keyboard Compability Check Failed!");
+  table.Add(kSoftwareVersionId, "UPG", "UPG Compability Check Failed!");
+  table.Add(kManualsId, "DOC", "DOC Compability Check Failed!");
   ClearUpdateSettingData();
-  for (const Type& t : types) {
-    table.Add(t.id, t.extension, t.message);
-    RegisterUpdateSettingData(t.id, t.updater, t.checker);
-  }
+  for (const Type& t : types) RegisterUpdateSettingData(t.id, t.updater, t.checker);
+  InstallEcgConnectionQuery();
   SetUpdateWarningSink(&ShowWarningBox);
   HUpdateStrategy::Instance().Reload();
 }

@@ -32,40 +32,6 @@ std::string ExtensionOf(const std::string& path) {
 
 void SetUpdateWarningSink(HUpdateWarningSink sink) { g_warn = sink; }
 
-// ------------------------------------------------------------ type table
-
-HUpdateTypeTable& HUpdateTypeTable::Instance() {
-  static HUpdateTypeTable table;
-  return table;
-}
-
-void HUpdateTypeTable::Add(int32_t settingId, const char* extension, const char* message) {
-  auto at = std::lower_bound(m_types.begin(), m_types.end(), settingId,
-                             [](const HUpdateType& t, int32_t id) { return t.settingId < id; });
-  if (at != m_types.end() && at->settingId == settingId) return;
-  m_types.insert(at, {settingId, extension, message});
-}
-
-bool HUpdateTypeTable::FindIdByExtension(const std::string& extension, int32_t& id) const {
-  if (extension.empty()) return false;
-  for (const HUpdateType& t : m_types)
-    if (t.extension.compare(0, extension.size(), extension) == 0) {
-      id = t.settingId;
-      return true;
-    }
-  return false;
-}
-
-bool HUpdateTypeTable::GetTypeTexts(int32_t id, std::string& extension, std::string& message) const {
-  for (const HUpdateType& t : m_types)
-    if (t.settingId == id) {
-      extension = t.extension;
-      message = t.message;
-      return true;
-    }
-  return false;
-}
-
 bool IsInsideUpdateRoots(const std::string& path) {
   static const char* const roots[] = {"C:\\T7\\", "D:\\T7\\"};
   if (path.find("\\..") != std::string::npos || path.find('/') != std::string::npos) return false;
@@ -85,13 +51,16 @@ bool IsInsideUpdateRoots(const std::string& path) {
 int32_t HUpdate::CheckFile() {
   if (!m_checker) return UPDATE_OK;
   int32_t id = -1;
-  if (!HUpdateTypeTable::Instance().FindIdByExtension(ExtensionOf(m_filePath), id)) id = -1;
+  const std::string extension = ExtensionOf(m_filePath);
+  if (extension.empty() || !HComponentTable::Instance().FindByCode(extension, id)) id = -1;
   if (id != m_settingId) return id == -1 ? UPDATE_NO_TYPE : id;
-  const int32_t r = m_checker->CheckContent(m_filePath.c_str());
+  const int32_t r = m_checker->CheckFile(m_filePath.c_str());
   if (r != 0) return r;
-  if (!m_checker->GetTargetPath().empty() && !IsInsideUpdateRoots(m_checker->GetTargetPath()))
-    return UPDATE_ILLEGAL_PATH;
-  m_targetPath = m_checker->GetTargetPath();
+  // A target the registration fixes wins over the file's own destination.
+  const std::string target =
+      m_checker->GetTargetPath().empty() ? m_checker->GetInfo().destination : m_checker->GetTargetPath();
+  if (!target.empty() && !IsInsideUpdateRoots(target)) return UPDATE_ILLEGAL_PATH;
+  m_targetPath = target;
   m_info = m_checker->GetInfo();
   return UPDATE_OK;
 }
@@ -104,8 +73,8 @@ std::string HUpdate::GetFileName() const {
 std::string HUpdate::HelpText() const {
   int32_t id = 0;
   std::string extension, message;
-  if (!HUpdateTypeTable::Instance().FindIdByExtension(ExtensionOf(m_filePath), id) ||
-      !HUpdateTypeTable::Instance().GetTypeTexts(id, extension, message))
+  if (!HComponentTable::Instance().FindByCode(ExtensionOf(m_filePath), id) ||
+      !HComponentTable::Instance().FindById(id, extension, message))
     return {};
   return message.substr(0, message.find(' ')) +
          Translate(" is updating. please don't shut down or reboot the system.");
@@ -136,6 +105,21 @@ int32_t HBufferUpdate::Update() {
   Bars().SendMail(kHelpBarId, kReleaseMail, 0, 0);
   return result;
 }
+
+bool HImageBufferUpdate::WriteBlock(const uint8_t* data, int32_t length) {
+  m_busy.store(true);
+  if (!m_started) {
+    m_started = true;
+    m_image.reserve(m_info.payloadLength);
+  }
+  // The payload is the image: nothing beyond its announced length.
+  const bool ok = length >= 0 && m_image.size() + static_cast<size_t>(length) <= m_info.payloadLength;
+  if (ok) m_image.insert(m_image.end(), data, data + length);
+  m_busy.store(false);
+  return ok;
+}
+
+void HImageBufferUpdate::DropImage() { std::vector<uint8_t>().swap(m_image); }
 
 bool HFileBufferUpdate::WriteBlock(const uint8_t* data, int32_t length) {
   if (m_targetPath.empty()) return false;
@@ -175,7 +159,7 @@ void DeleteFolderTree(const std::string& folder) {
 HDirUpdate::~HDirUpdate() { RollBack(); }
 
 bool HDirUpdate::Deploy() {
-  m_sourceFolder = m_checker ? m_checker->GetWorkFolder() : std::string();
+  m_sourceFolder = m_checker && !m_info.typeCode.empty() ? m_checker->GetWorkFolder() + m_info.typeCode : std::string();
   HFsObj fs;
   const std::string& target = m_targetPath;
   if (m_sourceFolder.empty() || !IsInsideUpdateRoots(target) || target.back() == '\\' || !fs.IsDirectory(m_sourceFolder.c_str()))
@@ -249,6 +233,8 @@ void HDirUpdate::DropKeptFolder() {
 }
 
 HUpdate* CreateDirUpdate() { return new HDirUpdate; }
+
+HUpdate* CreateBatteryUpdate() { return new HBatteryUpdate; }
 
 // -------------------------------------------------------------- registry
 

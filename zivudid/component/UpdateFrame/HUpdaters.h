@@ -1,14 +1,16 @@
 #pragma once
-// The updaters that install one update file each, the table of update types
-// (setting id, extension text, compatibility message) and the registry that
-// makes an updater for a setting id. The batch run checks every file with
+// The updaters that install one update file each and the registry that
+// makes an updater for a component id (the component table, HUpdateTables.h,
+// names each id's extension and refusal message). The batch run checks every file with
 // its updater before the first is installed.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "zivudid/component/UpdateFrame/HUpdateFileChecker.h"
+#include "zivudid/component/UpdateFrame/HUpdateTables.h"
 #include "zivudid/peripheral/file/HSafeFile.h"
 
 // Result codes of the updaters (the batch run shows their messages).
@@ -19,26 +21,7 @@ enum HUpdateResult : int32_t {
   UPDATE_ILLEGAL_PATH = 41,
   UPDATE_DEPLOY_FAILED = 44,
   UPDATE_VERSION_FAILED = 64,
-};
-
-struct HUpdateType {
-  int32_t settingId = 0;
-  std::string extension;
-  std::string message;
-};
-
-class HUpdateTypeTable {
- public:
-  static HUpdateTypeTable& Instance();
-  void Add(int32_t settingId, const char* extension, const char* message);
-  // The first type in ascending id order whose extension text begins with
-  // the text (case-sensitive over the text's length).
-  bool FindIdByExtension(const std::string& extension, int32_t& id) const;
-  bool GetTypeTexts(int32_t id, std::string& extension, std::string& message) const;
-  void Clear() { m_types.clear(); }
-
- private:
-  std::vector<HUpdateType> m_types;  // ascending ids
+  UPDATE_REFUSED = 67,
 };
 
 // Where the updaters' information boxes go (the application installs them).
@@ -85,6 +68,25 @@ class HBufferUpdate : public HUpdate {
   virtual int32_t Finish() = 0;
 };
 
+// Collects the blocks in memory, up to the payload's length, for a Finish
+// that hands the whole image to a device. The busy flag is set while a
+// block is copied and while the image is handed over.
+class HImageBufferUpdate : public HBufferUpdate {
+ public:
+  bool WriteBlock(const uint8_t* data, int32_t length) override;
+  bool IsBusy() const { return m_busy.load(); }
+
+ protected:
+  // Nothing was collected (no block came).
+  bool Collected() const { return m_started; }
+  void DropImage();
+  std::vector<uint8_t> m_image;
+  std::atomic<bool> m_busy{false};
+
+ private:
+  bool m_started = false;
+};
+
 // Writes the blocks into the target file. The file is written afresh
 // through a temporary that replaces it only once every block is in.
 class HFileBufferUpdate : public HBufferUpdate {
@@ -111,16 +113,26 @@ class HDirUpdate : public HUpdate {
   virtual bool WriteVersionFile();
 
  protected:
+  // The new folder goes, the old one comes back.
+  void RollBack();
   std::string m_sourceFolder;
 
  private:
-  void RollBack();
   void DropKeptFolder();
   std::string m_keptFolder;  // the old target while the swap is not final
   bool m_swapped = false;    // the new folder stands at the target
 };
 
 HUpdate* CreateDirUpdate();
+
+// The battery's packages are applied from the maintenance menu's battery
+// item, never through the registry: one that reaches it is refused and
+// nothing is touched.
+class HBatteryUpdate : public HUpdate {
+ public:
+  int32_t Update() override { return UPDATE_REFUSED; }
+};
+HUpdate* CreateBatteryUpdate();
 
 // The registry of updater factories and their shared checkers.
 using HUpdateFactory = HUpdate* (*)();

@@ -2,6 +2,7 @@
 
 #include "src/kernel/HInterrupt.h"
 #include "zivudid/application/board4d/H4DBoard.h"
+#include "zivudid/application/board4d/FourDPortSetup.h"
 #include "zivudid/application/periapp/PtyLine.h"
 #include "zivudid/application/periapp/driver/HBoardDevices.h"
 #include "zivudid/application/shellbase/HDeviceInterface.h"
@@ -15,34 +16,9 @@ class FourDBoard : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(board.IsReady());
-    InstallCommonTimer(&clock);
-    InitTimers();
-    InitInterrupts();
-    HDeviceInterfaceTable& table = HDeviceInterfaceTable::Instance();
-    table.Clear();
-    table.SetSysfsRoot("");
-    table.Add({kPortsClass, board.SlavePath(), "4D Board Serial Port", 7});
-    HPeriPortManager::Instance().BuildPortTables();
-    HDspPci::Instance().SetPresent(true);
-    HDspPci::Instance().Close();
-    app = H4DApp::GetInstance();
-    // The port application lives for the whole program; a test before this
-    // one may have emptied the id table it is entered in.
-    app->SetObjectId(H4D_APP_ID);
-    // Anything a former test left queued.
-    PortAppDataType r;
-    while (app->ReadRecord(0, 1, r)) {
-    }
+    app = SetUpFourDPort(board.SlavePath(), clock);
   }
-  void TearDown() override {
-    app->Finish();
-    HPeriPortManager::Instance().ReleasePortTables();
-    HDeviceInterfaceTable::Instance().Clear();
-    HDeviceInterfaceTable::Instance().SetSysfsRoot("/sys");
-    StopAllTimers();
-    InitInterrupts();
-    InstallCommonTimer(nullptr);
-  }
+  void TearDown() override { TearDownFourDPort(); }
   CComPort* Port() { return static_cast<CComPort*>(H4DBoardDevice::GetInstance().GetPort()); }
   // The device sends; the port's reader takes it in.
   void DeviceSends(const std::vector<uint8_t>& bytes) {

@@ -6,18 +6,28 @@
 // material is refused and `diff -r` finds the installed tree unchanged.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "WidgetHarness.h"
 #include "src/kernel/HEnvironmentConfig.h"
+#include "support/MessageBoxes.h"
 #include "support/RunProgram.h"
 #include "support/TempRoot.h"
 #include "zivudid/application/HPowerSwitch.h"
 #include "zivudid/application/HZivudidApp.h"
 #include "zivudid/application/maintenance/HBatchUpdate.h"
+#include "zivudid/application/maintenance/update/HDeviceInstall.h"
+#include "zivudid/application/maintenance/update/HEcgUpdate.h"
+#include "zivudid/application/maintenance/update/HKeyProgramUpdate.h"
+#include "zivudid/application/periapp/driver/HBackboneDev.h"
+#include "zivudid/application/periapp/keyboard/HPanelDevice.h"
+#include "zivudid/application/periapp/keyboard/HPCKeyPhy.h"
+#include "zivudid/application/periapp/driver/HBoardDevices.h"
 #include "zivudid/component/UpdateFrame/HUpdateStrategy.h"
 #include "zivudid/component/UpdateFrame/HUpdaters.h"
 
@@ -195,7 +205,7 @@ TEST_F(BatchUpdate, AnUpdateThatNeedsARestartEndsTheStartThatRanItWithThePowerOf
   RegisterUpdateSettingData(61572, [] { return static_cast<HUpdate*>(new RestartingUpdate); }, [] {
     return static_cast<HUpdateFileChecker*>(new HBufferUpdateFileChecker(kMonitor));
   });
-  RegisterUpdateSettingData(61687, &CreateFileBufferUpdate,
+  RegisterUpdateSettingData(kSoftwareVersionId, &CreateFileBufferUpdate,
                             [] { return static_cast<HUpdateFileChecker*>(new HBufferUpdateFileChecker(kVersion)); });
   EXPECT_EQ(RunUser(), BATCH_REBOOT);
   EXPECT_EQ(shown, std::vector<std::string>{"1"});
@@ -275,7 +285,7 @@ TEST_F(BatchUpdate, ScriptLinesAndPoliciesFollowTheirRules) {
   }
   // Kinds match by prefix: "MO" is the monitor type.
   int32_t id = 0;
-  EXPECT_TRUE(HUpdateTypeTable::Instance().FindIdByExtension("MO", id));
+  EXPECT_TRUE(HComponentTable::Instance().FindByCode("MO", id));
   EXPECT_EQ(id, 61572);
   // The first policy must start at the installed version, later ones at theirs.
   root.WriteFile(kVersion, "0.9.0\n");
@@ -325,19 +335,20 @@ TEST_F(BatchUpdate, BlocksOf2048BytesReplaceTheTargetWhole) {
   delete bar;
 }
 
-// The manuals' folder as a folder update.
-std::string DocImage(const std::vector<HFolderImageEntry>& entries, const std::string& version = "2.0") {
-  return Container("DOC", version, MakeFolderImage(entries));
+// The manuals' folder as a folder update: a packed update file.
+std::string DocImage(const std::vector<HPackedFile>& entries, const std::string& version = "2.0") {
+  return MakePackedUpdateFile("DOC", version, entries);
 }
 
 TEST_F(BatchUpdate, AFolderUpdateSwapsTheFolderWholeAndPutsTheOldBackOnFailure) {
   constexpr const char* kDoc = "D:\\T7\\Doc";
   root.WriteFile("D:\\T7\\Doc\\old.txt", "old");
   root.WriteFile("D:\\T7\\Doc\\sub\\a.txt", "a");
-  const std::vector<HFolderImageEntry> good{
-      {false, "index.html", "<p>new</p>"}, {true, "img", ""}, {false, "img\\logo.bin", Pattern(3000, 4)}, {true, "empty", ""}};
+  const std::vector<HPackedFile> good{
+      {"index.html", "<p>new</p>"}, {"img\\", ""}, {"img\\logo.bin", Pattern(3000, 4)}, {"empty\\", ""}};
   auto leftovers = [&] {
     return std::filesystem::exists(root.Host("D:\\T7\\Doc.old")) || std::filesystem::exists(root.Host("C:\\TMP_UPDATE_DOC")) ||
+           std::filesystem::exists(root.Host("C:\\TMP_UPDATE_DOC.part")) ||
            std::filesystem::exists(root.Host("D:\\T7\\TMP_UPDATE_DOC"));
   };
   const struct {
@@ -345,13 +356,13 @@ TEST_F(BatchUpdate, AFolderUpdateSwapsTheFolderWholeAndPutsTheOldBackOnFailure) 
     std::string file;
     int32_t check, update;
   } refused[] = {
-      {"a name out of the folder", DocImage({{false, "..\\..\\evil.txt", "x"}}), 13, 0},
-      {"a drive in a name", DocImage({{false, "C:\\evil.txt", "x"}}), 13, 0},
-      {"an empty level", DocImage({{false, "img\\\\x", "x"}}), 13, 0},
-      {"an entry past the data part", Container("DOC", "2.0", MakeFolderImage(good).substr(0, 40)), 13, 0},
-      {"a type code that is no plain name", Container("D.C", "2.0", MakeFolderImage(good)), 13, 0},
+      {"a name out of the folder", DocImage({{"..\\..\\evil.txt", "x"}}), 41, 0},
+      {"a drive in a name", DocImage({{"C:\\evil.txt", "x"}}), 41, 0},
+      {"an empty level", DocImage({{"img\\\\x", "x"}}), 41, 0},
+      {"an entry past the data part", DocImage(good).substr(0, 60), 12, 0},
+      {"a type code that is no plain name", MakePackedUpdateFile("D.C", "2.0", good), 9, 0},
       // The version file cannot be written where the image put a folder.
-      {"no room for the version file", DocImage({{false, "index.html", "x"}, {true, "Version.txt", ""}}), 0, 64},
+      {"no room for the version file", DocImage({{"index.html", "x"}, {"Version.txt\\", ""}}), 0, 64},
   };
   SnapshotD();
   for (const auto& c : refused) {
@@ -380,6 +391,131 @@ TEST_F(BatchUpdate, AFolderUpdateSwapsTheFolderWholeAndPutsTheOldBackOnFailure) 
   EXPECT_FALSE(std::filesystem::exists(root.Host("D:\\T7\\Doc\\sub")));
   EXPECT_FALSE(leftovers());
   (void)kDoc;
+}
+
+// The FPGA package through the batch run, signed, onto the simulated boards:
+// the flashes hold the images as the Python reference has them; the same
+// package with one byte changed after signing changes no flash.
+TEST_F(BatchUpdate, TheSignedFpgaPackageLeavesItsImagesInTheSimulatedFlashes) {
+  HSimBackboneBoard backbone;
+  InstallBoardDriver(&backbone);
+  HBackboneDev::Instance().ResetForTests();
+  HSimMultiFunBoard& multi = HMultiFunDev::Instance().SimulatedBoard();
+  multi.FlashChip().Fill(0xFF);
+  multi.SetRegister(2, 0x10);
+  const std::vector<HPackedFile> images{{"01_multifunc_fpga.rpd", Pattern(0x10000 + 10, 5)},
+                                        {"02_cbsp_fpga.rpd", Pattern(3000, 6)},
+                                        {"03_beamformer_fpga.rpd", Pattern(300, 7)},
+                                        {"fpga_tx_xilinx.bin", Pattern(5000, 8)}};
+  const std::string package = MakePackedUpdateFile("FPD", "1.1.0", images);
+  WriteMedium();
+  Signed("F:\\upd\\p1\\update.txt", "MON,monitor.MON\r\nFPD,fpga.FPD\r\nUPG,version.UPG");
+  Signed("F:\\upd\\p1\\fpga.FPD", package);
+  // Tampered after signing: refused before anything reaches a board.
+  std::string tampered = package;
+  tampered[tampered.size() - 20] ^= 1;
+  root.WriteFile("F:\\upd\\p1\\fpga.FPD", tampered);
+  EXPECT_EQ(RunUser(), BATCH_UNSIGNED);
+  auto erased = [](const std::vector<uint8_t>& flash) {
+    return std::all_of(flash.begin(), flash.end(), [](uint8_t b) { return b == 0xFF; });
+  };
+  EXPECT_TRUE(erased(multi.FlashChip().Contents()));
+  EXPECT_TRUE(erased(backbone.Flash(HSimBackboneBoard::kTransmitCore)->Contents()));
+  // Signed as it is: every flash holds its image.
+  std::filesystem::remove(root.Host("C:\\T7\\Strategy.ini"));
+  Signed("F:\\upd\\p1\\fpga.FPD", package);
+  EXPECT_EQ(RunUser(), BATCH_REBOOT);
+  const struct {
+    std::vector<uint8_t> flash;
+    const std::string& image;
+    bool plain;
+  } flashes[] = {{multi.FlashChip().Contents(), images[0].content, false},
+                 {backbone.Flash(HSimBackboneBoard::kDspCore)->Contents(), images[1].content, false},
+                 {backbone.Flash(HSimBackboneBoard::kBeamformerCore)->Contents(), images[2].content, false},
+                 {backbone.Flash(HSimBackboneBoard::kTransmitCore)->Contents(), images[3].content, true}};
+  for (const auto& f : flashes) {
+    const std::string dump = root.Path() + "/dump.bin", image = root.Path() + "/image.bin";
+    std::ofstream(dump, std::ios::binary).write(reinterpret_cast<const char*>(f.flash.data()), static_cast<std::streamsize>(f.flash.size()));
+    std::ofstream(image, std::ios::binary) << f.image;
+    std::vector<std::string> args{"python3", std::string(HALCYRA_SOURCE_DIR) + "/tests/tools/fpga_flash_reference.py", image, dump};
+    if (f.plain) args.push_back("--plain");
+    EXPECT_EQ(RunProgram(args).status, 0);
+  }
+  InstallBoardDriver(nullptr);
+  HBackboneDev::Instance().ResetForTests();
+}
+
+// The panel's program, the ECG module's firmware, a driver package and the
+// factory presets in one signed policy, each on its simulated device: the
+// panel's loader and the ECG module hold their images, the driver's device
+// is found in a fake sysfs, factory.PSD is the law's file (`cmp`). One
+// tampered file among them and nothing reaches any device.
+TEST_F(BatchUpdate, OneSignedPolicyUpdatesThePanelTheEcgModuleTheDriversAndThePresets) {
+  // The boxes of the presets. step go to a stand-in: nobody is there to close them.
+  MessageBoxes boxes;
+  boxes.answer = false;
+  DialogBoxStandIn standIn(boxes);
+  auto* dialogs = dynamic_cast<HCommonDlgManager*>(FindObjectById(COMMON_DLG_MANAGER_ID));
+  HCommonDlgPresenter* previous = dialogs ? dialogs->SetPresenter(&standIn) : nullptr;
+  HPanelDevice panel(HPanelDevice::PANEL_SIMULATED);
+  HPCKeyPhy::Instance().ReceiveRing().Clear();
+  HKeyProgramUpdate::SetPollWaits(2, 2, 2);
+  HSimEcgModule ecg;
+  HEcgCtrl::GetInstance().SetLink(&ecg);
+  HEcgUpdate::SetPacketPause(0);
+  HMultiFunDev::Instance().SimulatedBoard().SetRegister(HEcgCtrl::kStatusRegister, 0);
+  const std::string device = root.Path() + "/sys/bus/usb/devices/1-2";
+  std::filesystem::create_directories(device);
+  std::ofstream(device + "/idVendor") << "1a2b\n";
+  std::ofstream(device + "/idProduct") << "3c4d\n";
+  HDeviceInstall::SetSysfsRoot(root.Path() + "/sys");
+  auto element = [](uint32_t tag, const std::string& v) {
+    std::string out;
+    PutBE(out, tag);
+    PutBE(out, static_cast<uint32_t>(v.size()));
+    return out + v;
+  };
+  auto group = [&](uint32_t tag, const std::string& body) {
+    std::string out;
+    PutBE(out, tag);
+    PutBE(out, 0xFFFFFFFFu);
+    return out + body + element(tag, "");
+  };
+  const std::string program = Pattern(9000, 11), firmware = Pattern(4097, 12);
+  const std::string inf = "[Manufacturer]\r\n%M%=Models\r\n[Models]\r\n%D%=I, USB\\VID_1A2B&PID_3C4D\r\n";
+  WriteMedium();
+  Signed("F:\\upd\\p1\\update.txt",
+         "MON,monitor.MON\r\nKUG,panel.KUG\r\nECG,module.ECG\r\nDRD,drivers.DRD\r\nPST,presets.PST\r\nUPG,version.UPG");
+  Signed("F:\\upd\\p1\\panel.KUG", Container("KUG", "2.0", program));
+  Signed("F:\\upd\\p1\\module.ECG", Container("ECG", "3.0", firmware));
+  Signed("F:\\upd\\p1\\drivers.DRD",
+         element(1, "DRD") + group(7, group(0xF0000000u, element(0xE0000000u, "cam.inf") + element(0xE0000002u, inf))));
+  const std::string presets = MakePackedUpdateFile(
+      "PST", "5.0", {{"Law_FDA.PSD", "FDA presets"}, {"General.PSD", "general"}}, "C:\\T7\\app\\Preset");
+  // Changed after signing: the whole policy is refused before any device.
+  Signed("F:\\upd\\p1\\presets.PST", presets);
+  root.WriteFile("F:\\upd\\p1\\presets.PST", presets + "x");
+  EXPECT_EQ(RunUser(), BATCH_UNSIGNED);
+  EXPECT_TRUE(panel.Simulated()->LoaderImage().empty());
+  EXPECT_TRUE(ecg.Packets().empty());
+  EXPECT_FALSE(std::filesystem::exists(root.Host("C:\\T7\\app\\Preset")));
+  std::filesystem::remove(root.Host("C:\\T7\\Strategy.ini"));
+  Signed("F:\\upd\\p1\\presets.PST", presets);
+  EXPECT_EQ(RunUser(), BATCH_REBOOT);
+  const std::vector<uint8_t> loaded = panel.Simulated()->LoaderImage();
+  EXPECT_TRUE(std::string(loaded.begin(), loaded.end()) == program);
+  EXPECT_TRUE(panel.Simulated()->LoaderWrote());
+  const std::vector<uint8_t> module = ecg.Image();
+  EXPECT_TRUE(std::string(module.begin(), module.end()) == firmware);
+  EXPECT_EQ(ecg.Packets().size(), 2u);
+  EXPECT_EQ(RunProgram({"cmp", root.Host("C:\\T7\\app\\Preset\\factory.PSD"), root.Host("C:\\T7\\app\\Preset\\FDA.PSD")}).status, 0);
+  EXPECT_EQ(root.ReadFile("C:\\T7\\app\\Preset\\General.PSD"), "general");
+  EXPECT_FALSE(std::filesystem::exists(root.Host("C:\\T7\\UpdTmp\\cam.inf")));
+  HDeviceInstall::SetSysfsRoot("/sys");
+  HEcgCtrl::GetInstance().SetLink(nullptr);
+  HEcgUpdate::SetPacketPause(10);
+  HKeyProgramUpdate::SetPollWaits(5, 10, 50);
+  if (dialogs) dialogs->SetPresenter(previous);
 }
 
 TEST(UpdateStrategyFile, StatusPoliciesAndNumbersReadAsWritten) {

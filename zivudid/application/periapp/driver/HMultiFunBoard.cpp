@@ -33,7 +33,7 @@ int32_t HSimMultiFunBoard::Submit(uint32_t code, const void* in, uint32_t inByte
     switch (code) {
       case MFB_REG_READ:
         ok = inBytes >= 4 && outBytes >= 1 && output;
-        if (ok) output[0] = m_registers[GetLE32(input) & 0xFF];
+        if (ok) output[0] = ReadPortRegister(GetLE32(input) & 0xFF);
         transferred = 1;
         break;
       case MFB_REG_WRITE: {
@@ -45,7 +45,8 @@ int32_t HSimMultiFunBoard::Submit(uint32_t code, const void* in, uint32_t inByte
         if (reg == MFB_ARM_REGISTER)
           value = static_cast<uint8_t>((value & ~MFB_ARM_ACK) | ((value & MFB_ARM_REQUEST) ? MFB_ARM_ACK : 0));
         m_registers[reg] = value;
-        m_writes.emplace_back(reg, value);
+        // The flash port's bytes are too many to keep a record of.
+        if (!WritePortRegister(reg, value)) m_writes.emplace_back(reg, value);
         break;
       }
       // The events come as their addresses, a pointer-sized word.
@@ -99,6 +100,31 @@ int32_t HSimMultiFunBoard::Submit(uint32_t code, const void* in, uint32_t inByte
   request.Finish(ok, ok ? transferred : 0);
   return BOARD_DONE;
 }
+
+uint8_t HSimMultiFunBoard::ReadPortRegister(uint32_t reg) {
+  if (reg == MFB_FLASH_STATUS) return static_cast<uint8_t>(0x40 | (m_portReceived ? 0x80 : 0));
+  if (reg == MFB_FLASH_RECEIVE) {
+    m_portReceived = false;
+    return m_portByte;
+  }
+  return m_registers[reg];
+}
+
+bool HSimMultiFunBoard::WritePortRegister(uint32_t reg, uint8_t value) {
+  if (reg < MFB_FLASH_RECEIVE || reg > 43) return false;
+  if (reg == MFB_FLASH_SEND) {
+    m_portByte = m_flash.Exchange(value);
+    m_portReceived = true;
+  } else if (reg == MFB_FLASH_STATUS && value == 0) {
+    m_portReceived = false;
+  } else if (reg == MFB_FLASH_SELECT_B && value == 0xF8) {
+    if (m_registers[MFB_FLASH_SELECT_A] == 5) m_flash.Select(true);
+    if (m_registers[MFB_FLASH_SELECT_A] == 1) m_flash.Select(false);
+  }
+  return true;
+}
+
+HSimSpiFlashChip& HSimMultiFunBoard::FlashChip() { return m_flash; }
 
 uint8_t HSimMultiFunBoard::Register(uint32_t reg) {
   std::lock_guard<std::mutex> g(m_lock);

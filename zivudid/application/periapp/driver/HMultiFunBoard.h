@@ -12,6 +12,7 @@
 
 #include "pal/HEvent.h"
 #include "zivudid/application/periapp/driver/HBoardDriver.h"
+#include "zivudid/application/periapp/driver/HSimSpiFlash.h"
 
 struct HGuid;
 
@@ -39,6 +40,22 @@ constexpr uint8_t MFB_ARM_REQUEST = 0x01;
 constexpr uint8_t MFB_ARM_ACK = 0x10;
 // A channel request carries at most this many bytes.
 constexpr uint32_t MFB_PIECE_BYTES = 16;
+// The byte-wide port to the board's configuration flash: the byte received
+// (35), the byte to send (37, writing clocks it), the port's status (39:
+// 0x40 ready to send, 0x80 a byte received; writing 0 clears the latter),
+// the chip select pair (5 then 0xF8 selects, 1 then 0xF8 deselects) and the
+// host's claim on the flash (66).
+enum HMultiFunFlashPort : uint32_t {
+  MFB_FLASH_RECEIVE = 35,
+  MFB_FLASH_SEND = 37,
+  MFB_FLASH_SETUP = 38,
+  MFB_FLASH_STATUS = 39,
+  MFB_FLASH_SELECT_A = 40,
+  MFB_FLASH_SELECT_B = 41,
+  MFB_FLASH_SETUP_2 = 42,
+  MFB_FLASH_SETUP_3 = 43,
+  MFB_FLASH_HOST = 66,
+};
 
 class HSimMultiFunBoard : public HBoardDriver {
  public:
@@ -60,9 +77,17 @@ class HSimMultiFunBoard : public HBoardDriver {
   // The events the board's driver finds by their names (the device's own
   // channel events); those handed over by request come on top.
   void BindNamedEvents(HOperationSystem::HEvent* power, HOperationSystem::HEvent* keyboard);
+  // The configuration flash behind the port registers.
+  HSimSpiFlashChip& FlashChip();
 
  private:
+  // The port registers' own answers; false for a register of the file.
+  uint8_t ReadPortRegister(uint32_t reg);
+  bool WritePortRegister(uint32_t reg, uint8_t value);
   std::mutex m_lock;
+  HSimSpiFlashChip m_flash{0x100000, 0x13};
+  uint8_t m_portByte = 0xFF;
+  bool m_portReceived = false;
   uint8_t m_registers[256] = {};
   std::vector<std::pair<uint32_t, uint8_t>> m_writes;
   std::vector<uint8_t> m_powerSent, m_powerPending, m_keyboardSent;

@@ -6,10 +6,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 
 #include "pal/HTask.h"
+#include "zivudid/component/UpdateFrame/HCrc32.h"
 
 namespace {
 bool WriteAll(int fd, const uint8_t* bytes, size_t count) {
@@ -113,6 +115,7 @@ bool HSimPanel::SendSliders() {
 
 void HSimPanel::OnBytes(const uint8_t* bytes, size_t count) {
   std::vector<PortAppDataType> frames;
+  std::vector<uint8_t> replies;  // the loader's answers
   bool acknowledge;
   {
     std::lock_guard<std::mutex> g(m_lock);
@@ -121,6 +124,25 @@ void HSimPanel::OnBytes(const uint8_t* bytes, size_t count) {
     int32_t offset = 0;
     const auto size = static_cast<int32_t>(m_pending.size());
     while (offset < size) {
+      const uint8_t* at = m_pending.data() + offset;
+      if (m_imageLeft > 0) {
+        const auto n = static_cast<int32_t>(std::min<uint32_t>(m_imageLeft, static_cast<uint32_t>(size - offset)));
+        m_image.insert(m_image.end(), at, at + n);
+        m_imageLeft -= static_cast<uint32_t>(n);
+        offset += n;
+        if (m_imageLeft == 0 && !m_loaderSilent) replies.push_back(3);
+        continue;
+      }
+      // The loader's data header: the image's bytes follow unframed.
+      if (at[0] == 0xAA && size - offset >= 2 && at[1] == 0x08 && (size - offset < 3 || at[2] == 0x02)) {
+        if (size - offset < 7) break;
+        m_imageLeft = at[3] | at[4] << 7 | at[5] << 14 | static_cast<uint32_t>(at[6]) << 21;
+        m_image.clear();
+        m_wrote = false;
+        offset += 7;
+        if (m_imageLeft == 0 && !m_loaderSilent) replies.push_back(3);
+        continue;
+      }
       PortAppDataType frame;
       int32_t resume = 0;
       const int32_t r = ParsePanelFrame(m_pending.data() + offset, size - offset, frame, resume);
@@ -131,6 +153,12 @@ void HSimPanel::OnBytes(const uint8_t* bytes, size_t count) {
       }
       offset += resume;
       if (r == PANEL_PARSE_FRAME) frames.push_back(frame);
+      if (r == PANEL_PARSE_FRAME && frame.type == 0x08 && frame.subType == 0x01 && !m_loaderSilent) replies.push_back(1);
+      if (r == PANEL_PARSE_FRAME && frame.type == 0x08 && frame.subType == 0x03 && frame.length == 4 && !m_loaderSilent) {
+        const uint32_t crc = frame.data[0] | frame.data[1] << 8 | frame.data[2] << 16 | static_cast<uint32_t>(frame.data[3]) << 24;
+        m_wrote = crc == Crc32(m_image.data(), m_image.size());
+        replies.push_back(m_wrote ? 6 : 7);
+      }
     }
     m_pending.erase(m_pending.begin(), m_pending.begin() + offset);
     m_commands.insert(m_commands.end(), frames.begin(), frames.end());
@@ -140,6 +168,22 @@ void HSimPanel::OnBytes(const uint8_t* bytes, size_t count) {
     if (f.type == 0x09 && f.subType == 0x06 && acknowledge) SendBytes({0xAA, 0x09, 0x07, 0x00, 0x00});
     if (f.type == 0x04 && f.subType == 0x02) SendSliders();
   }
+  for (uint8_t code : replies) SendBytes({0xAA, 0x08, 0x04, 0x01, 0x00, code});
+}
+
+std::vector<uint8_t> HSimPanel::LoaderImage() {
+  std::lock_guard<std::mutex> g(m_lock);
+  return m_image;
+}
+
+bool HSimPanel::LoaderWrote() {
+  std::lock_guard<std::mutex> g(m_lock);
+  return m_wrote;
+}
+
+void HSimPanel::SetLoaderSilent(bool silent) {
+  std::lock_guard<std::mutex> g(m_lock);
+  m_loaderSilent = silent;
 }
 
 std::vector<PortAppDataType> HSimPanel::Commands() {

@@ -5,6 +5,10 @@
 // enable acknowledgement (unless told not to) and the slider request with
 // its 8 positions, and logs every command frame it receives (lights,
 // trackball, level). Key, encoder and slider frames are sent on request.
+// Its program loader (frames of address 08) answers a request with 1, takes
+// the image that follows a data header (AA 08 02, the length in four 7-bit
+// groups) and answers 3, and answers a write with 6 when the CRC-32 it
+// carries is the image's (7 when not).
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -39,6 +43,11 @@ class HSimPanel : public HKeyDeviceSource {
   bool WaitForCommands(size_t count, int boundMs = 5000);
   // Enable commands received so far.
   int32_t EnableCount();
+  // The last image the loader took, and whether it was written (its CRC
+  // matched); the loader stays silent when told to.
+  std::vector<uint8_t> LoaderImage();
+  bool LoaderWrote();
+  void SetLoaderSilent(bool silent);
 
  private:
   class Server;
@@ -52,5 +61,8 @@ class HSimPanel : public HKeyDeviceSource {
   std::vector<PortAppDataType> m_commands;
   uint8_t m_positions[8] = {0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40};
   bool m_acknowledge = true;
+  std::vector<uint8_t> m_image;
+  uint32_t m_imageLeft = 0;
+  bool m_wrote = false, m_loaderSilent = false;
   std::unique_ptr<Server> m_server;
 };
