@@ -23,10 +23,13 @@ set(hal_own_app_case "OpenersTest.ADiscInTheRecorderIsBrowsedInTheFileManager")
 # another look of the worklist's list header (its golden frame differs):
 # the DICOM Setup road runs in a process of its own.
 set(hal_setup_road_case "DicomSetupRoad.*")
+# The System Preset road compares list headers with its frames after Setup
+# was entered, so it too starts from a fresh process.
+set(hal_system_preset_case "SystemPresetRoad.*")
 math(EXPR hal_last_shard "${hal_app_shards} - 1")
 foreach(i RANGE ${hal_last_shard})
   set_property(TEST test_application:${i} APPEND PROPERTY ENVIRONMENT
-               "GTEST_FILTER=-${hal_serial_app_cases}:${hal_own_app_case}:${hal_setup_road_case}")
+               "GTEST_FILTER=-${hal_serial_app_cases}:${hal_own_app_case}:${hal_setup_road_case}:${hal_system_preset_case}")
 endforeach()
 add_test(NAME test_application:serial COMMAND test_application --gtest_filter=${hal_serial_app_cases}
          WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
@@ -34,6 +37,8 @@ set_tests_properties(test_application:serial PROPERTIES RUN_SERIAL TRUE TIMEOUT 
 add_test(NAME test_application:disc COMMAND test_application --gtest_filter=${hal_own_app_case}
          WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 add_test(NAME test_application:setup COMMAND test_application --gtest_filter=${hal_setup_road_case}
+         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+add_test(NAME test_application:system_preset COMMAND test_application --gtest_filter=${hal_system_preset_case}
          WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 # The skin test reads the pack and the drive tree the build lays out.
 if(TARGET halcyra_resources)

@@ -5,6 +5,7 @@
 #include "zivudid/application/preset/HSiteStores.h"
 #include "zivudid/application/setup/HSessionManager.h"
 #include "zivudid/application/setup/HObFormulaConfigPage.h"
+#include "zivudid/application/setup/HSystemPresetPages.h"
 #include "zivudid/component/measure/presets/obtable/HObEditorData.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/widgets/HButton.h"
@@ -91,10 +92,10 @@ void HSystemPresetUI::SetupDialog(HSystemPresetDlg* dialog) {
   ui.pageCtrl = f->CreatePageCtrl(dialog, kSysPresetPagesId, 15, 10, 790, 671);
   ui.pageCtrl->SetFocusIndex(1);
   ui.pageCtrl->Show();
-  ui.localePage = new HSystemPresetPage(32770, "Hospital Information");
-  ui.generalPage = new HSystemPresetPage(32788, "General#02");
+  ui.localePage = new HPageLocalePreset();
+  ui.generalPage = new HPageGeneralPreset();
   ui.obFormulaPage = new HObFormulaConfigPage();
-  ui.puncturePage = new HSystemPresetPage(32889, "Biopsy");
+  ui.puncturePage = new HPagePuncturePreset();
   ui.userPage = new HUserEditorPage();
   HSystemPresetPage* const pages[] = {ui.localePage, ui.generalPage, ui.obFormulaPage, ui.puncturePage, ui.userPage};
   for (HSystemPresetPage* p : pages) ui.pageCtrl->AddPage(Translate(p->GetTitle()), p);

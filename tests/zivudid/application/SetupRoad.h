@@ -1,0 +1,59 @@
+#pragma once
+// The user's hand in Setup for the whole-program tests: clicks of the
+// window's pointer, the Setup tree's rows by their text, and a user who
+// takes the next step on each idle turn of Setup's own loop.
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "src/kernel/HLoopMails.h"
+#include "zivudid/application/preset/HPresetIds.h"
+#include "zivudid/application/preset/HPresetTreeDlg.h"
+#include "zivudid/framework/simulator/HInputCapture.h"
+#include "zivudid/framework/widgets/HTreeNode.h"
+#include "zivudid/framework/widgets/HTreeView.h"
+
+namespace SetupRoad {
+
+inline void ClickAt(int32_t x, int32_t y) {
+  HInputCapture& mouse = WindowInputCapture();
+  mouse.MouseMove(x, y);
+  mouse.ButtonDown(HInputCapture::BUTTON_LEFT, x, y, 0, false);
+  mouse.ButtonUp(HInputCapture::BUTTON_LEFT, x, y, 0);
+}
+
+inline void ClickCentre(HGraphObject* w) { ClickAt(w->GetX() + w->GetWidth() / 2, w->GetY() + w->GetHeight() / 2); }
+
+// A row of the Setup tree by its text; false while the tree is not there.
+inline bool ClickSetupEntry(const char* text) {
+  auto* dialog = dynamic_cast<HPresetTreeDlg*>(FindObjectById(SETUP_TREE_DIALOG_ID));
+  if (!dialog) return false;
+  HTreeView* view = dialog->GetTreeView();
+  int32_t row = 0;
+  HTreeNode* n = dialog->GetRoot();
+  for (; n && std::string(n->GetText()) != text; n = view->NextVisibleNode(n)) ++row;
+  if (!n) return false;
+  const int32_t h = view->GetRowHeight();
+  ClickAt(view->GetX() + 60, view->GetY() + view->GetBorderWidth() + row * h + h / 2);
+  return true;
+}
+
+// The user inside Setup, which runs its own loop: on each idle turn the
+// next step is tried; a step that answers true is done.
+class SetupUser : public HObject {
+ public:
+  explicit SetupUser(std::vector<std::function<bool()>> steps)
+      : HObject(nullptr, HObject::AutoId{}), m_steps(std::move(steps)) {
+    for (int32_t idle : {LOOP_MAIL_IDLE, LOOP_MAIL_IDLE_TICKS, LOOP_MAIL_LONG_IDLE}) SubscribeMail(idle, ANY_SENDER);
+  }
+  void OnMail(HMessage&) override {
+    if (done < m_steps.size() && m_steps[done]()) ++done;
+  }
+  size_t done = 0;
+
+ private:
+  std::vector<std::function<bool()>> m_steps;
+};
+
+}  // namespace SetupRoad
