@@ -526,7 +526,8 @@ void HPageLocalePreset::ReleaseContent() {
 
 bool HPageLocalePreset::IsPageModified() {
   ReadEdits();
-  const auto differs = [](const char* a, const char* b, size_t n) { return std::memcmp(a, b, n) != 0; };
+  // The texts, not what lies after their ends.
+  const auto differs = [](const char* a, const char* b, size_t n) { return std::strncmp(a, b, n) != 0; };
   const Locale_Preset_Data& a = m_locale;
   const Locale_Preset_Data& b = m_localeSaved;
   return differs(a.hospitalName, b.hospitalName, sizeof a.hospitalName) ||
