@@ -392,7 +392,12 @@ bool HPageGeneralPreset::ClockDiffers() const {
   int32_t h = -1, m = -1, s = -1;
   m_timeEdit->GetTimeChecked(h, m, s);
   const bool dateRead = m_dateEdit->GetDate(shown);
-  return !dateRead || shown.DayNumber() != today.DayNumber() || h != now.GetHour() || m != now.GetMinute();
+  if (!dateRead || shown.DayNumber() != today.DayNumber()) return true;
+  // The control follows the clock until the user takes it; until then a
+  // minute that turned over between its refresh and now is no change.
+  const int32_t apart = std::abs((h * 60 + m) - (now.GetHour() * 60 + now.GetMinute()));
+  const int32_t minutes = std::min(apart, 1440 - apart);
+  return m_timeEdit->IsEditing() ? minutes != 0 : minutes > 1;
 }
 
 bool HPageGeneralPreset::IsPageModified() {
