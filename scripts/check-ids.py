@@ -81,7 +81,7 @@ EXCEPTIONS = {
                   'screen\'s redraw broadcast'),
     ('mail', 32): ('PANEL_MAIL_CAPS_LOCK_STATE CALENDAR_MAIL_CHOSEN', 'the panel\'s caps lock broadcast; the '
                   'calendar\'s notice to its owner'),
-    ('mail', 26): ('GN_FOCUS_LEFT kMailSetLanguage', 'a graph object\'s focus move; the main view\'s language'),
+    ('mail', 26): ('GN_FOCUS_LEFT IME_MAIL_SET_LANGUAGE', 'a graph object\'s focus move; the input-method manager\'s language'),
     ('mail', 28): ('GN_FOCUS_UP kMailRestoreLanguage kVolumeSwitch', 'a graph object\'s focus move; the input-method '
                    'manager\'s; a display-mode event'),
     ('mail', 30): ('INPUT_MAIL_ERASE_COUNT GN_FOCUS_IGNORED', 'the input managers\'; a graph object\'s'),

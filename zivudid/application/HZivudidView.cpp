@@ -27,6 +27,7 @@
 #include "zivudid/framework/simulator/HImage.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/framework/widgets/ime/HImeManager.h"
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HMenu.h"
 #include "zivudid/framework/widgets/HMenuOperate.h"
@@ -40,7 +41,6 @@
 
 namespace {
 constexpr int32_t kViewWidth = 1368, kViewHeight = 768;
-constexpr int32_t kMailSetLanguage = 26;
 constexpr int32_t kMailResourceLost = 89;
 constexpr int32_t kStartupSteps = 20, kStartupFirstStep = 7;
 constexpr uint16_t kAnyTag = 0xFFFF;
@@ -129,7 +129,7 @@ void HZivudidView::EndStartup() {
   m_startupImage.reset();
   if (m_appLayer) m_appLayer->InitParamLayer();
   if (SendMail(APPLICATION_OBJECT_ID, APP_MAIL_IS_PRESENT, 0, 0) == 1)
-    SendMail(IME_MANAGER_ID, kMailSetLanguage, 0, SendMail(LOCALE_STORE_ID, MAIL_LOCALE_LANGUAGE_FIELD, 24, 0));
+    SendMail(IME_MANAGER_ID, IME_MAIL_SET_LANGUAGE, 0, SendMail(LOCALE_STORE_ID, MAIL_LOCALE_LANGUAGE_FIELD, 24, 0));
   RedisplayScreen();
   PublishMail(SCREEN_MAIL_REDRAWN, 0, 0);
   SubscribeMail(INPUT_MAIL_SELECT, ANY_SENDER);

@@ -18,15 +18,13 @@
 #include "support/RunProgram.h"
 #include "zivudid/application/preset/HDicomPresets.h"
 #include "zivudid/application/preset/HPresetIds.h"
-#include "zivudid/application/preset/HPresetTreeDlg.h"
 #include "zivudid/application/preset/HSetupPages.h"
 #include "zivudid/component/dicom/dicomapp/src/settings/HDcmLocalPresetDlg.h"
-#include "zivudid/framework/simulator/HInputCapture.h"
 #include "zivudid/framework/widgets/HEditText.h"
-#include "zivudid/framework/widgets/HTreeNode.h"
-#include "zivudid/framework/widgets/HTreeView.h"
 
 namespace {
+
+using namespace SetupRoad;
 
 class DicomSetupRoad : public AppFixture {
  protected:

@@ -35,6 +35,8 @@
 
 namespace {
 
+using namespace SetupRoad;
+
 HMeasLibPresetDlgEx* Dialog() { return dynamic_cast<HMeasLibPresetDlgEx*>(CurrentSetupPage); }
 
 void ClickTab(int32_t index) {

@@ -1,9 +1,10 @@
 #pragma once
-// The user's hand inside the running program's Setup screen, which runs a
-// loop of its own: clicks at screen points, a click on a Setup entry by its
-// text, and a list of steps tried one at a time on the loop's idle turns.
+// The user's hand in Setup for the whole-program tests: clicks of the
+// window's pointer, the Setup tree's rows by their text, and a user who
+// takes the next step on each idle turn of Setup's own loop.
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "src/kernel/HLoopMails.h"
@@ -14,6 +15,8 @@
 #include "zivudid/framework/simulator/HInputCapture.h"
 #include "zivudid/framework/widgets/HTreeNode.h"
 #include "zivudid/framework/widgets/HTreeView.h"
+
+namespace SetupRoad {
 
 inline void ClickAt(int32_t x, int32_t y) {
   HInputCapture& mouse = WindowInputCapture();
@@ -38,8 +41,8 @@ inline bool ClickSetupEntry(const char* text) {
   return true;
 }
 
-// The user inside Setup: on each idle turn the next step is tried; a step
-// that answers true is done.
+// The user inside Setup, which runs its own loop: on each idle turn the
+// next step is tried; a step that answers true is done.
 class SetupUser : public HObject {
  public:
   explicit SetupUser(std::vector<std::function<bool()>> steps)
@@ -54,3 +57,5 @@ class SetupUser : public HObject {
  private:
   std::vector<std::function<bool()>> m_steps;
 };
+
+}  // namespace SetupRoad

@@ -12,8 +12,11 @@ hal_test(test_application DIR zivudid/application LIBS hal_application SHARDS ${
 # and the cine's clip sent to the USB folder, which replays the cine the same
 # way, cannot be written after an earlier program of its process saved into
 # every group: both run here.
+# The volume preview's values wait for a B scan of the same probe, which did
+# not come within its minute after the annotation or Zivudid measurement
+# cases of a shard: it runs here too.
 set(hal_serial_app_cases
-    "VolumeRenderDisplay.*:DicomRoad.ASavedCineReachesDicomStorageAsTheProgramShowsIt:SendTo.ASavedCineGoesToTheUsbFolderAsAnAviClip")
+    "VolumeRenderDisplay.*:DicomRoad.ASavedCineReachesDicomStorageAsTheProgramShowsIt:SendTo.ASavedCineGoesToTheUsbFolderAsAnAviClip:VolumePreviewValues.*")
 # The disc in the recorder leaves E: a recorder for the rest of its process
 # (the drive table outlives the program and the letter is not given back),
 # so that a USB folder mounted after it in the same shard took F: and the
@@ -22,14 +25,22 @@ set(hal_own_app_case "OpenersTest.ADiscInTheRecorderIsBrowsedInTheFileManager")
 # Entering Setup with Ctrl+G leaves a later program of the same process with
 # another look of the worklist's list header (its golden frame differs):
 # the DICOM Setup road runs in a process of its own.
-set(hal_setup_road_case "DicomSetupRoad.*")
+# The image preset road and the file manager's roads (Manage Settings enters
+# Setup, the USB stick's manager shows its own lists) leave the same kind of
+# trace: the dual and quad frames, and the worklist's frame, of a later case
+# in their shards differed after them, so they run in that process too.
+set(hal_setup_road_case
+    "DicomSetupRoad.*:ImagePresetStart.*:FileManagerRoadTest.*")
+# The System Preset road compares list headers with its frames after Setup
+# was entered, so it too starts from a fresh process.
+set(hal_system_preset_case "SystemPresetRoad.*")
 # The measurement preset road's frames are of a program that starts first
 # in its process: it runs in a process of its own too.
 set(hal_meas_preset_road_case "MeasPresetRoad.*")
 math(EXPR hal_last_shard "${hal_app_shards} - 1")
 foreach(i RANGE ${hal_last_shard})
   set_property(TEST test_application:${i} APPEND PROPERTY ENVIRONMENT
-               "GTEST_FILTER=-${hal_serial_app_cases}:${hal_own_app_case}:${hal_setup_road_case}:${hal_meas_preset_road_case}")
+               "GTEST_FILTER=-${hal_serial_app_cases}:${hal_own_app_case}:${hal_setup_road_case}:${hal_system_preset_case}:${hal_meas_preset_road_case}")
 endforeach()
 add_test(NAME test_application:serial COMMAND test_application --gtest_filter=${hal_serial_app_cases}
          WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
@@ -37,6 +48,8 @@ set_tests_properties(test_application:serial PROPERTIES RUN_SERIAL TRUE TIMEOUT 
 add_test(NAME test_application:disc COMMAND test_application --gtest_filter=${hal_own_app_case}
          WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 add_test(NAME test_application:setup COMMAND test_application --gtest_filter=${hal_setup_road_case}
+         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+add_test(NAME test_application:system_preset COMMAND test_application --gtest_filter=${hal_system_preset_case}
          WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 add_test(NAME test_application:measpreset COMMAND test_application --gtest_filter=${hal_meas_preset_road_case}
          WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})

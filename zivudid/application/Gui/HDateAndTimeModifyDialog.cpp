@@ -100,9 +100,15 @@ void HDateAndTimeModifyDialog::OnOK() {
   if (m_dateEdit->GetDate(date) && date.IsValid()) wanted.date = date;
   int32_t ms = 0;
   if (m_timeEdit->GetTimeMs(ms) && HTime(ms).IsValid()) wanted.time = HTime(ms);
-  SendMail(SYSTEM_TIMER_ID, CLOCK_MAIL_SET_DATE_TIME, kSetParam, reinterpret_cast<intptr_t>(&wanted));
+  SetClockKeepingRunTime(*this, wanted);
+  HBaseDialog::OnOK();
+}
+
+void SetClockKeepingRunTime(HObject& sender, const HDateTime& wanted) {
+  const HDateTime before = CurrentDateTime();
+  HDateTime set = wanted;
+  sender.SendMail(SYSTEM_TIMER_ID, CLOCK_MAIL_SET_DATE_TIME, kSetParam, reinterpret_cast<intptr_t>(&set));
   if (wanted != before)
     HLogSysStat::ShiftStartTime(before.date.DaysBetween(wanted.date),
                                 (wanted.time.Milliseconds() - before.time.Milliseconds()) / 1000);
-  HBaseDialog::OnOK();
 }

@@ -5,6 +5,7 @@
 // start by the change, so that setting the clock is not counted as running.
 #include <cstdint>
 
+#include "zivudid/framework/commontool/HDateTime.h"
 #include "zivudid/framework/widgets/HBaseDialog.h"
 
 class HButton;
@@ -12,6 +13,10 @@ class HDateEditCtrl;
 class HGroupBox;
 class HLabel;
 class HTimeEditCtrl;
+
+// Sets the system clock to the wanted date and time (sent by the sender) and
+// moves the running-time statistics' start by the same change.
+void SetClockKeepingRunTime(HObject& sender, const HDateTime& wanted);
 
 enum HDateAndTimeIds : int32_t {
   DATETIME_DATE_LABEL = 0x8002,

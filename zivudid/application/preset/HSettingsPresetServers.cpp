@@ -35,6 +35,9 @@ const HFieldRecord kGeneralFields[] = {
     PRESET_FIELD(G, printOnSave, 0x80402D, FIELD_FLAG8),        PRESET_FIELD(G, dicomStoreOnSave, 0x80402E, FIELD_FLAG8),
     PRESET_FIELD(G, dicomPrintOnSave, 0x80402F, FIELD_FLAG8),   PRESET_FIELD(G, dicomStoreOtherOnSave, 0x804030, FIELD_FLAG8),
     PRESET_FIELD(G, packedHigh, 0x804036, FIELD_FLAG8),         PRESET_FIELD(G, packedLow, 0x804037, FIELD_FLAG8),
+    PRESET_FIELD(G, heightWeightUnit, 0x804038, FIELD_INT32),   PRESET_FIELD(G, raceFormula, 0x804039, FIELD_INT32),
+    PRESET_FIELD(G, vgaSwitch, 0x80403A, FIELD_FLAG8),          PRESET_FIELD(G, wideScreen, 0x80403B, FIELD_FLAG8),
+    PRESET_FIELD(G, fontSize, 0x80403C, FIELD_INT32),           PRESET_FIELD(G, arrowSize, 0x80403D, FIELD_INT32),
 };
 
 const HFieldRecord kSystemFields[] = {
@@ -92,6 +95,7 @@ const LoadCheck kGeneralLoadChecks[] = {
     {offsetof(G, patientKeyAction), 0, 2, 0},  {offsetof(G, screenLayout), 0, 2, 2},
     {offsetof(G, cineSaveCycles), 1, 16, 8},   {offsetof(G, generalChoiceE), 1, 2, 1},
     {offsetof(G, jpegQualityLevel), 1, 3, 2},  {offsetof(G, generalChoiceF), 0, 2, 0},
+    {offsetof(G, heightWeightUnit), 0, 1, 0},  {offsetof(G, fontSize), 0, 2, 2},
 };
 
 int32_t Clamp(int32_t v, int32_t lo, int32_t hi) { return std::min(std::max(v, lo), hi); }
@@ -140,6 +144,7 @@ void HGeneralPresetServer::SetDefaults() {
   m_record.generalChoiceE = 1;
   m_record.jpegQualityLevel = 2;
   m_record.operationLogEnabled = 1;
+  m_record.fontSize = 2;
 }
 
 void HGeneralPresetServer::OnBlockRead() {

@@ -47,8 +47,14 @@ struct GeneralPresetRecord {
   uint8_t dicomStoreOtherOnSave;
   int32_t logAutoUpload;
   int32_t operationLogEnabled;
+  int32_t heightWeightUnit;  // 0 metric, 1 English
+  int32_t raceFormula;
+  uint8_t vgaSwitch;
+  uint8_t wideScreen;
+  int32_t fontSize;  // 0 large, 1 small, 2 medium
+  int32_t arrowSize;
 };
-static_assert(sizeof(GeneralPresetRecord) == 100, "the general page compares copies of this record");
+static_assert(sizeof(GeneralPresetRecord) == 120, "the general page compares copies of this record");
 
 struct SystemPresetRecord {
   int32_t defaultSpecies;

@@ -233,3 +233,146 @@ std::string HKT30LoginUI::Login() {
 void HKT30LoginUI::RefreshUsers(bool includeServiceRoles) {
   if (m_dialog) m_dialog->ReloadUsers(includeServiceRoles);
 }
+
+// ------------------------------------------------------------ accounts
+
+bool HTextLengthRule::Check(const std::string& text, const char* label) const {
+  const auto n = static_cast<int64_t>(text.size());
+  const char* wrong = n == 0 ? " should not be empty" : n < minimum ? " is too short" : n > maximum ? " is too long" : nullptr;
+  if (!wrong) return true;
+  ShowErrorBoxUi((std::string(label) + Translate(wrong)).c_str());
+  return false;
+}
+
+namespace {
+std::string TextOf(HEditText* edit) { return edit && edit->GetText() ? edit->GetText() : ""; }
+
+void ClearEdits(std::initializer_list<HEditText*> edits) {
+  for (HEditText* e : edits) e->SetText("");
+}
+
+// The new password and its confirmation, checked; the edits are emptied on
+// a mismatch.
+bool NewPasswordAccepted(HEditText* password, HEditText* confirm) {
+  if (TextOf(password) != TextOf(confirm)) {
+    ShowErrorBoxUi(Translate("Two passwords are inconsistent!"));
+    ClearEdits({password, confirm});
+    return false;
+  }
+  return true;
+}
+}  // namespace
+
+HAddUserDlg::HAddUserDlg() : HBaseDialog(nullptr, 0, 0, 0, kWidth, kHeight, GetDialogFactory(0)) {
+  CreateChildMailQueue(32);
+  HCtrlAbstractFactory* f = GetDialogFactory(0);
+  SetTitle(Translate("Adding New User"));
+  MakeLabel(this, f, 0x8000, 30, 200, 140, 43, "User Role");
+  MakeLabel(this, f, 0x8001, 30, 146, 140, 43, "Confirm Password");
+  MakeLabel(this, f, 0x8002, 30, 93, 140, 43, "Password");
+  MakeLabel(this, f, 0x8003, 30, 40, 140, 43, "User Name");
+  MakeLabel(this, f, 0x8004, 30, 250, 400, 43, "Note: The password must consist of 6-16 characters");
+  m_password = MakePasswordEdit(this, f, ADD_USER_PASSWORD, 180, 93, 221, 43);
+  m_confirm = MakePasswordEdit(this, f, ADD_USER_CONFIRM, 180, 146, 221, 43);
+  m_role = f->CreateComboBox(this, ADD_USER_ROLE, 180, 200, 221, 43);
+  for (const HRoleRow& r : RoleTable())
+    if (!r.reserved) m_role->InsertItem(Translate(r.name), -1, 0, nullptr, 0);
+  m_role->SetCurSel(0);
+  m_role->Show();
+  MakeButton(this, f, ADD_USER_OK, 60, 300, 113, 43, "OK");
+  MakeButton(this, f, ADD_USER_CANCEL, 250, 300, 113, 43, "Cancel");
+  m_name = f->CreateEditText(this, ADD_USER_NAME, 180, 40, 221, 43);
+  m_name->SetMaxLength(kAccountNameRule.maximum + 1);
+  m_name->Show();
+  const int32_t order[][2] = {{ADD_USER_NAME, 1},  {ADD_USER_PASSWORD, 2}, {ADD_USER_CONFIRM, 3},
+                              {ADD_USER_ROLE, 4}, {ADD_USER_OK, 5},       {ADD_USER_CANCEL, 6}};
+  for (const auto& o : order)
+    if (auto* w = dynamic_cast<HGraphObject*>(FindChildById(o[0]))) w->SetFocusIndex(o[1]);
+  SetInitialFocus(m_name);
+  MoveTo((kScreenW - GetWidth()) / 2, (kScreenH - GetHeight()) / 2);
+}
+
+bool HAddUserDlg::Validate() {
+  const std::string name = TextOf(m_name);
+  if (HUserCollection::Instance().Exists(name)) {
+    ShowErrorBoxUi(Translate("User name has existed !"));
+    return false;
+  }
+  if (!kAccountNameRule.Check(name, Translate("User name"))) {
+    ClearEdits({m_name});
+    return false;
+  }
+  if (!kPasswordRule.Check(TextOf(m_password), Translate("Password"))) {
+    ClearEdits({m_password, m_confirm});
+    return false;
+  }
+  if (!NewPasswordAccepted(m_password, m_confirm)) return false;
+  if (m_role->GetCurSel() < 0) {
+    ShowErrorBoxUi(Translate("Please choose a user type !"));
+    return false;
+  }
+  return true;
+}
+
+void HAddUserDlg::Accept() {
+  if (!Validate()) return;
+  const char* chosen = m_role->GetItemText(m_role->GetCurSel());
+  std::string role;
+  for (const HRoleRow& r : RoleTable())
+    if (role.empty() && chosen && std::string(Translate(r.name)) == chosen) role = r.name;
+  const std::string name = TextOf(m_name);
+  // The store keeps only the password's hash; the typed text goes with the edits.
+  const HUser record(name, TextOf(m_password), role, MakeProfilePath(name), false);
+  ClearEdits({m_password, m_confirm});
+  if (!HUserCollection::Instance().AddUser(record)) {
+    ShowErrorBoxUi(Translate("Saving Failed"));
+    return;
+  }
+  m_added = name;
+  EndDialog(ADD_USER_OK);
+}
+
+void HAddUserDlg::OnChildMail(HChildMessage& r) {
+  if (r.mailId != WN_CLICK) return;
+  if (r.senderId == ADD_USER_OK) Accept();
+  else if (r.senderId == ADD_USER_CANCEL) EndDialog(ADD_USER_CANCEL);
+}
+
+HResetPasswordForceDlg::HResetPasswordForceDlg(std::string name)
+    : HBaseDialog(nullptr, 0, 0, 0, kWidth, kHeight, GetDialogFactory(0)), m_account(std::move(name)) {
+  CreateChildMailQueue(32);
+  HCtrlAbstractFactory* f = GetDialogFactory(0);
+  SetTitle(Translate("Reset Password"));
+  m_new = MakePasswordEdit(this, f, RESET_FORCE_NEW, 200, 40, 221, 43);
+  m_confirm = MakePasswordEdit(this, f, RESET_FORCE_CONFIRM, 200, 103, 221, 43);
+  MakeLabel(this, f, 0x8002, 20, 40, 160, 43, "New Password");
+  MakeLabel(this, f, 0x8003, 20, 103, 160, 43, "Confirm New Password");
+  MakeLabel(this, f, 0x8004, 20, 163, 400, 43, "Note: The password must consist of 6-16 characters");
+  MakeButton(this, f, RESET_FORCE_CANCEL, 260, 229, 113, 43, "Cancel");
+  MakeButton(this, f, RESET_FORCE_OK, 70, 229, 113, 43, "OK");
+  const int32_t order[][2] = {{RESET_FORCE_NEW, 1}, {RESET_FORCE_CONFIRM, 2}, {RESET_FORCE_OK, 3}, {RESET_FORCE_CANCEL, 4}};
+  for (const auto& o : order)
+    if (auto* w = dynamic_cast<HGraphObject*>(FindChildById(o[0]))) w->SetFocusIndex(o[1]);
+  SetInitialFocus(m_new);
+  MoveTo((kScreenW - GetWidth()) / 2, (kScreenH - GetHeight()) / 2);
+}
+
+void HResetPasswordForceDlg::OnChildMail(HChildMessage& r) {
+  if (r.mailId != WN_CLICK) return;
+  if (r.senderId == RESET_FORCE_CANCEL) {
+    EndDialog(RESET_FORCE_CANCEL);
+    return;
+  }
+  if (r.senderId != RESET_FORCE_OK) return;
+  if (!kPasswordRule.Check(TextOf(m_new), Translate("Password"))) return;
+  if (!NewPasswordAccepted(m_new, m_confirm)) return;
+  const std::string password = TextOf(m_new);
+  ClearEdits({m_new, m_confirm});
+  if (!HUserCollection::Instance().SetPassword(m_account, password)) {
+    ShowErrorBoxUi(Translate("Saving Failed"));
+    return;
+  }
+  ShowMessageBoxUi(Translate("New password accepted"), Translate("Password changed"));
+  EndDialog(RESET_FORCE_OK);
+}
+

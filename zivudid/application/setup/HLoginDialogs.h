@@ -85,3 +85,69 @@ class HKT30LoginUI : public HLoginUI {
  private:
   HLoginUserDlg* m_dialog = nullptr;
 };
+
+// ------------------------------------------------------------ accounts
+
+// A length a text must have (in bytes); a refusal is shown in an error box
+// as the label followed by what is wrong.
+struct HTextLengthRule {
+  int32_t minimum, maximum;
+  bool Check(const std::string& text, const char* label) const;
+};
+constexpr HTextLengthRule kAccountNameRule{1, 32}, kPasswordRule{6, 16};
+
+enum HAddUserDlgIds : int32_t {
+  ADD_USER_PASSWORD = 0x8005,
+  ADD_USER_CONFIRM = 0x8006,
+  ADD_USER_ROLE = 0x8007,
+  ADD_USER_OK = 0x8008,
+  ADD_USER_CANCEL = 0x8009,
+  ADD_USER_NAME = 0x800A,
+};
+
+// A new account: its name, its password twice and its role. "OK" stores it
+// (the password only as its hash) once every check has passed.
+class HAddUserDlg : public HBaseDialog {
+ public:
+  static constexpr int32_t kWidth = 500, kHeight = 365;
+  HAddUserDlg();
+  const char* GetClassName() const override { return "HAddUserDlg"; }
+  void OnChildMail(HChildMessage& record) override;
+  virtual void Accept();
+  virtual bool Validate();
+  const std::string& GetAddedName() const { return m_added; }
+  HEditText* NameEdit() const { return m_name; }
+  HEditText* PasswordEdit() const { return m_password; }
+  HEditText* ConfirmEdit() const { return m_confirm; }
+
+ private:
+  HEditText* m_name = nullptr;
+  HEditText* m_password = nullptr;
+  HEditText* m_confirm = nullptr;
+  HComboBox* m_role = nullptr;
+  std::string m_added;
+};
+
+enum HResetPasswordForceIds : int32_t {
+  RESET_FORCE_NEW = 0x8000,
+  RESET_FORCE_CONFIRM = 0x8001,
+  RESET_FORCE_CANCEL = 0x8005,
+  RESET_FORCE_OK = 0x8006,
+};
+
+// A new password for an account from the account list, without its old one.
+class HResetPasswordForceDlg : public HBaseDialog {
+ public:
+  static constexpr int32_t kWidth = 443, kHeight = 360;
+  explicit HResetPasswordForceDlg(std::string name);
+  const char* GetClassName() const override { return "HResetPasswordForceDlg"; }
+  void OnChildMail(HChildMessage& record) override;
+  HEditText* NewEdit() const { return m_new; }
+  HEditText* ConfirmEdit() const { return m_confirm; }
+
+ private:
+  std::string m_account;
+  HEditText* m_new = nullptr;
+  HEditText* m_confirm = nullptr;
+};
+

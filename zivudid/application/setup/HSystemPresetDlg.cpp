@@ -1,15 +1,22 @@
 #include "zivudid/application/setup/HSystemPresetDlg.h"
 
+#include <algorithm>
+
 #include "zivudid/application/look/HLanguageFiles.h"
+#include "zivudid/application/preset/HPresetPageParts.h"
 #include "zivudid/application/preset/HSetupPages.h"
 #include "zivudid/application/preset/HSiteStores.h"
+#include "zivudid/application/setup/HLoginDialogs.h"
 #include "zivudid/application/setup/HSessionManager.h"
 #include "zivudid/application/setup/HObFormulaConfigPage.h"
+#include "zivudid/application/setup/HSystemPresetPages.h"
 #include "zivudid/component/measure/presets/obtable/HObEditorData.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HCheckBox.h"
 #include "zivudid/framework/widgets/HCtrlFactory.h"
+#include "zivudid/framework/widgets/HListView.h"
+#include "zivudid/framework/arch/HTaskMsgManager.h"
 
 namespace {
 constexpr int32_t kPageTitleId = 0x8100;
@@ -28,20 +35,129 @@ void HSystemPresetPage::CreateContent() {
 HUserEditorPage::HUserEditorPage() : HSystemPresetPage(32906, "Admin") {}
 
 void HUserEditorPage::CreateContent() {
-  HSystemPresetPage::CreateContent();
   HCtrlAbstractFactory* f = GetFactory() ? GetFactory() : GetDialogFactory(0);
-  HLabel* group = f->CreateLabel(this, kPageTitleId + 1, 20, 70, 400, 30);
-  group->SetText(Translate("Access Control"));
-  group->Show();
+  HGroupBox* access = f->CreateGroupBox(this, 32912, 20, 10, 744, 73);
+  access->SetText(Translate("Access Control"));
+  access->Show();
   m_stored = SendMail(ADMIN_PRESET_ID, MAIL_ADMIN_LOGIN_OPTION, ADMIN_GET, 0) != 0 ? 1 : 0;
   if (m_requested == -1) m_requested = m_stored;
-  m_check = f->CreateCheckBox(this, kUserLoginCheckId, 40, 110, 400, 36);
+  m_check = f->CreateCheckBox(access, kUserLoginCheckId, 20, 30, 311, 23);
   m_check->SetText(Translate("Enable User Account Control"));
+  m_check->SetFocusIndex(70);
   m_check->SetCheck(m_requested == 1);
   m_check->Show();
+  HGroupBox* users = f->CreateGroupBox(this, 32907, 20, 98, 744, 475);
+  users->SetText(Translate("User List"));
+  users->Show();
+  m_list = f->CreateListView(users, kUserList, 20, 40, 700, 311);
+  const int16_t half = static_cast<int16_t>((m_list->GetWidth() - 2 * m_list->GetBorderWidth()) / 2);
+  const int16_t widths[] = {half, half};
+  const char* titles[] = {Translate("User Name"), Translate("User Type")};
+  m_list->SetHeaderTitles(2, widths, titles);
+  m_list->SetSortable(false);
+  m_list->SetSelectionMode(1);
+  m_list->SetFocusIndex(72);
+  m_list->Show();
+  const struct {
+    int32_t id, x, focus;
+    const char* text;
+  } buttons[] = {{kAdd, 40, 73, "Add"}, {kChangePassword, 360, 74, "Change Password"}, {kDelete, 200, 75, "Delete"}};
+  for (const auto& b : buttons) {
+    HButton* button = f->CreateButton(users, b.id, b.x, 380, 130, 38);
+    button->SetText(Translate(b.text));
+    button->SetFocusIndex(b.focus);
+    button->Show();
+  }
+  HUserCollection::Instance().CopyUsers(m_users, false);
+  FillList();
+}
+
+std::vector<std::string> HUserEditorPage::ListedNames() const {
+  std::vector<std::string> names;
+  for (const HUser& u : m_users) names.push_back(u.GetName());
+  return names;
+}
+
+void HUserEditorPage::FillList() {
+  // Administrators before operators, each by name in byte order.
+  std::stable_sort(m_users.begin(), m_users.end(), [](const HUser& a, const HUser& b) {
+    const int32_t ra = std::max(RoleRowOf(a.GetRole()), 0), rb = std::max(RoleRowOf(b.GetRole()), 0);
+    return ra != rb ? ra > rb : a.GetName() < b.GetName();
+  });
+  if (!m_list) return;
+  std::vector<HPresetPageParts::Row> rows;
+  for (const HUser& u : m_users) rows.push_back({0, {u.GetName(), Translate(u.GetRole().c_str())}});
+  HPresetPageParts::FillList(m_list, rows);
+}
+
+const HUser* HUserEditorPage::Selected() const {
+  const int32_t row = m_list ? m_list->GetFirstSelectedIndex() : -1;
+  return row >= 0 && row < static_cast<int32_t>(m_users.size()) ? &m_users[static_cast<size_t>(row)] : nullptr;
+}
+
+void HUserEditorPage::AddAccount() {
+  if (SendMail(HSessionManager::kId, SESSION_MAIL_HAS_RIGHT, 0, 3) == 0) {
+    ShowErrorBoxUi(Translate("Permission denied!"));
+    return;
+  }
+  HAddUserDlg dialog;
+  if (dialog.DoModal() != ADD_USER_OK) return;
+  HUser added;
+  if (HUserCollection::Instance().GetUser(dialog.GetAddedName(), added)) m_users.push_back(added);
+  FillList();
+}
+
+void HUserEditorPage::ChangePassword() {
+  const HUser* picked = Selected();
+  if (!picked) {
+    ShowErrorBoxUi(Translate("Please select an user first!"));
+    return;
+  }
+  const auto* current = reinterpret_cast<const HUser*>(SendMail(HSessionManager::kId, SESSION_MAIL_CURRENT_USER, 0, 0));
+  if (!current) return;
+  if (picked->GetName() != current->GetName() && SendMail(HSessionManager::kId, SESSION_MAIL_HAS_RIGHT, 0, 4) == 0) {
+    ShowErrorBoxUi(Translate("Permission denied!"));
+    return;
+  }
+  if (picked->IsReserved()) {
+    ShowErrorBoxUi(Translate("Emergency user should not be edited"));
+    return;
+  }
+  HResetPasswordForceDlg dialog(picked->GetName());
+  dialog.DoModal();
+}
+
+void HUserEditorPage::DeleteAccount() {
+  if (SendMail(HSessionManager::kId, SESSION_MAIL_HAS_RIGHT, 0, 3) == 0) {
+    ShowErrorBoxUi(Translate("Permission denied!"));
+    return;
+  }
+  const HUser* picked = Selected();
+  if (!picked) {
+    ShowErrorBoxUi(Translate("Please select an user first!"));
+    return;
+  }
+  const auto* current = reinterpret_cast<const HUser*>(SendMail(HSessionManager::kId, SESSION_MAIL_CURRENT_USER, 0, 0));
+  const char* refusal = current && picked->GetName() == current->GetName() ? "Current user could not be deleted!"
+                        : picked->GetName() == "Admin"                     ? "Default administrator could not be deleted"
+                        : picked->IsReserved()                             ? "Emergency user should not be deleted!"
+                                                                           : nullptr;
+  if (refusal) {
+    ShowErrorBoxUi(Translate(refusal));
+    return;
+  }
+  const std::string name = picked->GetName();
+  const std::string question = std::string(Translate("Are you sure to delete user ")) + "\"" + name + "\"?";
+  if (!ShowConfirmBoxUi(question.c_str(), Translate("Deleting User"), Translate("OK"), Translate("Cancel"))) return;
+  if (!HUserCollection::Instance().DeleteUser(name)) return;
+  std::erase_if(m_users, [&](const HUser& u) { return u.GetName() == name; });
+  FillList();
 }
 
 void HUserEditorPage::OnChildMail(HChildMessage& r) {
+  if (r.mailId == WN_CLICK && r.senderId == kAdd) return AddAccount();
+  if (r.mailId == WN_CLICK && r.senderId == kDelete) return DeleteAccount();
+  if (r.mailId == WN_CLICK && r.senderId == kChangePassword) return ChangePassword();
   if (r.mailId == WN_CHECK_TOGGLED && r.senderId == kUserLoginCheckId && m_check) {
     const int32_t wanted = m_check->GetCheck() ? 1 : 0;
     if (wanted == m_requested) return;
@@ -91,10 +207,10 @@ void HSystemPresetUI::SetupDialog(HSystemPresetDlg* dialog) {
   ui.pageCtrl = f->CreatePageCtrl(dialog, kSysPresetPagesId, 15, 10, 790, 671);
   ui.pageCtrl->SetFocusIndex(1);
   ui.pageCtrl->Show();
-  ui.localePage = new HSystemPresetPage(32770, "Hospital Information");
-  ui.generalPage = new HSystemPresetPage(32788, "General#02");
+  ui.localePage = new HPageLocalePreset();
+  ui.generalPage = new HPageGeneralPreset();
   ui.obFormulaPage = new HObFormulaConfigPage();
-  ui.puncturePage = new HSystemPresetPage(32889, "Biopsy");
+  ui.puncturePage = new HPagePuncturePreset();
   ui.userPage = new HUserEditorPage();
   HSystemPresetPage* const pages[] = {ui.localePage, ui.generalPage, ui.obFormulaPage, ui.puncturePage, ui.userPage};
   for (HSystemPresetPage* p : pages) ui.pageCtrl->AddPage(Translate(p->GetTitle()), p);

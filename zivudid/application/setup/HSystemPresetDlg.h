@@ -3,12 +3,16 @@
 // tabs and one "Apply" button. The pages' edits reach the stores on "Apply"
 // or when the tree asks the pane to save as it is left.
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "zivudid/framework/widgets/HPageCtrl.h"
+#include "zivudid/application/setup/HUserAccounts.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
 
 class HButton;
 class HCheckBox;
+class HListView;
 class HSystemPresetDlg;
 
 constexpr int32_t SYSTEM_PRESET_PAGE_ID = 875;
@@ -32,23 +36,40 @@ class HSystemPresetPage : public HAbstractPage {
   const char* m_title;
 };
 
-// "Admin": whether the scanner asks for an account at start-up.
+// "Admin": whether the scanner asks for an account at start-up, and the
+// accounts with their buttons to add one, delete one or set its password.
 class HUserEditorPage : public HSystemPresetPage {
  public:
+  enum : int32_t { kUserList = 32908, kAdd = 32909, kDelete = 32910, kChangePassword = 32911 };
   HUserEditorPage();
   const char* GetClassName() const override { return "HUserEditorPage"; }
   void CreateContent() override;
-  void ReleaseContent() override { m_check = nullptr; }
+  void ReleaseContent() override {
+    m_check = nullptr;
+    m_list = nullptr;
+  }
   void OnChildMail(HChildMessage& record) override;
   bool IsPageModified() override;
   bool ApplyPage() override;
   HCheckBox* GetCheck() const { return m_check; }
+  HListView* GetList() const { return m_list; }
   int32_t GetRequested() const { return m_requested; }
+  // The account names in the order the list shows them.
+  std::vector<std::string> ListedNames() const;
 
  private:
+  void FillList();
+  void AddAccount();
+  void DeleteAccount();
+  void ChangePassword();
+  // The account of the selected row; null with no row selected.
+  const HUser* Selected() const;
+
   int32_t m_requested = -1;
   int32_t m_stored = 0;
   HCheckBox* m_check = nullptr;
+  HListView* m_list = nullptr;
+  std::vector<HUser> m_users;
 };
 
 // The pane's controls; one layout serves every interface language.

@@ -24,6 +24,21 @@ inline HProbeDataEntry Probe(int16_t id, std::vector<int32_t> patterns = {0}) {
   return e;
 }
 
+// A probe whose data hold a biopsy block with the named brackets.
+inline HProbeDataEntry BiopsyProbe(int16_t id, std::vector<std::string> brackets) {
+  HProbeDataEntry e = Probe(id);
+  e.hasBiopsyBlock = true;
+  for (const std::string& name : brackets) {
+    HProbeBracket b;
+    b.name = name;
+    HProbeBracketChannel c;
+    for (auto& f : c.factors) f = {5.0f, 0.0f, 10.0f, 0.5f};
+    b.channels = {c, c};
+    e.brackets.push_back(b);
+  }
+  return e;
+}
+
 class PresetFixture : public ::testing::Test {
  protected:
   PresetFixture() {

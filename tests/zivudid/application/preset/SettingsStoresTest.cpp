@@ -161,20 +161,6 @@ TEST_F(SettingsStores, ThePeripheralRecordKeepsItsServices) {
   EXPECT_EQ(presets->GetPeriAndNetStore()->GetPrinterStore()->Word(PERI_SERVICE_COUNT), 2);
 }
 
-HProbeDataEntry BiopsyProbe(int16_t id, std::vector<std::string> brackets) {
-  HProbeDataEntry e = Probe(id);
-  e.hasBiopsyBlock = true;
-  for (const std::string& name : brackets) {
-    HProbeBracket b;
-    b.name = name;
-    HProbeBracketChannel c;
-    for (auto& f : c.factors) f = {5.0f, 0.0f, 10.0f, 0.5f};
-    b.channels = {c, c};
-    e.brackets.push_back(b);
-  }
-  return e;
-}
-
 TEST(PunctureRecord, TheRecordKeepsItsSlotsAndRefusesWhatItCannotHold) {
   HPuncturePresetSpec empty;
   empty.built = true;

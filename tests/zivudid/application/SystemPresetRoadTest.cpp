@@ -1,0 +1,139 @@
+// The System Preset pane in the running program: Ctrl+G opens Setup on it,
+// its tabs are clicked through and each is compared with its committed
+// frame; choices clicked on the general tab reach the stores' files through
+// "Apply", and a new date set there reaches the host's clock (a held one
+// here) while the running-time statistics' start moves with it.
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL_keycode.h>
+
+#include <chrono>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "AppFixture.h"
+#include "SetupRoad.h"
+#include "pal/HPALFactory.h"
+#include "pel/HPosixPALFactory.h"
+#include "support/GoldenFrame.h"
+#include "support/HeldHostClock.h"
+#include "support/RunProgram.h"
+#include "src/kernel/HPowerIds.h"
+#include "zivudid/application/preset/HPresetIds.h"
+#include "zivudid/application/preset/HSetupPages.h"
+#include "zivudid/component/presetframework/HDataServerBase.h"
+#include "zivudid/application/setup/HSystemPresetPages.h"
+#include "zivudid/component/Maintenance/HLogSysStat.h"
+#include "zivudid/framework/simulator/HFrameDevice.h"
+#include "zivudid/framework/simulator/HOutputDevice.h"
+#include "zivudid/framework/widgets/HDateEditCtrl.h"
+
+namespace {
+
+using namespace SetupRoad;
+
+HeldHostClock& Held() {
+  static HeldHostClock clock;
+  return clock;
+}
+
+void WithHeldClock(const TempRoot& root) {
+  Held() = HeldHostClock{};
+  static_cast<HOperationSystem::HPosixPALFactory&>(HOperationSystem::HostPALFactory()).SetHostClock(&Held());
+  WithShippedDriveC(root);
+}
+
+class SystemPresetRoad : public AppFixture {
+ protected:
+  SystemPresetRoad() : AppFixture(&WithHeldClock) {}
+  ~SystemPresetRoad() override {
+    static_cast<HOperationSystem::HPosixPALFactory&>(HOperationSystem::HostPALFactory()).SetHostClock(nullptr);
+  }
+  static HSystemPresetDlg* Pane() { return dynamic_cast<HSystemPresetDlg*>(CurrentSetupPage); }
+  static std::vector<uint32_t> PaneFrame() {
+    HSystemPresetDlg* pane = Pane();
+    std::vector<uint32_t> frame(size_t(HSystemPresetDlg::kWidth) * HSystemPresetDlg::kHeight);
+    if (HFrameDevice* device = GetFrameDeviceRegistry().Get(0))
+      device->ReadBlockEx(pane->GetX(), pane->GetY(), HSystemPresetDlg::kWidth, HSystemPresetDlg::kHeight,
+                          frame.data(), HSystemPresetDlg::kWidth);
+    return frame;
+  }
+  std::string Stored(int32_t store, uint32_t tag) const {
+    char file[kPresetPathBuffer] = "";
+    auto* server = dynamic_cast<HDataServerBase*>(FindObjectById(store));
+    const std::string path = server && server->GetDataFilePath(file, sizeof file) ? root.Host(file) : "";
+    const ProgramResult r =
+        RunProgram({"/usr/bin/python3", HALCYRA_SOURCE_DIR "/tests/tools/psd_records.py", path}, "", {}, true);
+    char name[12];
+    std::snprintf(name, sizeof name, "/%08X ", tag);
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);)
+      if (auto at = line.find(name); at != std::string::npos) return line.substr(at + 10);
+    return "missing in " + path + ": " + r.out;
+  }
+};
+
+TEST_F(SystemPresetRoad, ItsTabsShowTheirPagesAndTheGeneralChoicesReachTheStoresAndTheClock) {
+  Pump();
+  const HDateTime runStart = HLogSysStat::GetStartTime();
+  const auto tab = [](int32_t index) {
+    return [index] {
+      if (!Pane()) return false;
+      ClickCentre(Pane()->GetUI().pageCtrl->GetEntry(index)->GetTab());
+      return true;
+    };
+  };
+  // The frame once the tab's page is current and the screen's repaint ticks
+  // (on the wall clock) have drawn it: two looks a tick apart that agree.
+  const auto golden = [](int32_t index, const char* name) {
+    return [index, name, last = std::vector<uint32_t>(), at = std::chrono::steady_clock::time_point()]() mutable {
+      HPageCtrl* pages = Pane()->GetUI().pageCtrl;
+      if (pages->GetCurrentPage() != pages->GetEntry(index)->GetPage()) return false;
+      const auto now = std::chrono::steady_clock::now();
+      if (!last.empty() && now - at < std::chrono::milliseconds(60)) return false;
+      std::vector<uint32_t> frame = PaneFrame();
+      const bool settled = frame == last;
+      last = std::move(frame);
+      at = now;
+      if (!settled) return false;
+      ExpectGoldenFrame(AppGoldenPath(name), last, HSystemPresetDlg::kWidth, HSystemPresetDlg::kHeight);
+      return true;
+    };
+  };
+  const auto click = [](int32_t id) {
+    return [id] {
+      ClickCentre(dynamic_cast<HGraphObject*>(SetupFindDescendant(Pane(), id)));
+      return true;
+    };
+  };
+  SetupUser user({
+      tab(0), golden(0, "system_preset_hospital.png"),
+      tab(3), golden(3, "system_preset_biopsy.png"),
+      tab(4), golden(4, "system_preset_admin.png"),
+      tab(1), golden(1, "system_preset_general.png"),
+      click(32796),  // "English_Unit"
+      click(32843),  // "Comment"
+      [] {
+        auto* page = dynamic_cast<HPageGeneralPreset*>(Pane()->GetUI().generalPage);
+        HDate today;
+        GetCurrentDate(today);
+        page->DateEdit()->SetDate(today.AddDays(1));
+        ClickCentre(Pane()->GetUI().applyButton);
+        return true;
+      },
+      [] { return ClickSetupEntry("Exit"); },
+  });
+  WindowInputCapture().KeyDown(SDLK_g, 4, false, false);  // Ctrl+G: Setup, until the user leaves it
+  Pump();
+  EXPECT_EQ(user.done, 12u) << "the user did not get through Setup";
+  EXPECT_EQ(FindObjectById(SETUP_TREE_DIALOG_ID), nullptr) << "Setup is still open";
+  EXPECT_EQ(Stored(GENERAL_STORE_ID, 0x804038), "01000000");
+  EXPECT_EQ(Stored(SYSTEM_STORE_ID, 0x80401E), "03000000");
+  EXPECT_EQ(Held().now.day, 15);
+  EXPECT_EQ(Held().now.hour, 9);
+  EXPECT_EQ(runStart.date.DaysBetween(HLogSysStat::GetStartTime().date), 1);
+}
+
+}  // namespace
