@@ -24,14 +24,12 @@ hal_test_configure() {
 # The source tree's own rules, before anything is built: the libraries form
 # layers (no link cycle in the configured build's graph, no include of a
 # library that is not linked), each mail, function and fixed object id is
-# defined once, each marked screen text ("Cancel#01") has its English text,
-# and no test assertion hides in an unbraced if (a warning only
+# defined once, and no test assertion hides in an unbraced if (a warning only
 # a GCC build of the tests would show, and this command builds them with
 # clang).
 hal_source_checks() {
   python3 scripts/check-layers.py --build "$1"
   python3 scripts/check-ids.py
-  python3 scripts/check-texts.py
   python3 scripts/check-test-braces.py
 }
 

@@ -314,7 +314,7 @@ bool HAddUserDlg::Validate() {
   return true;
 }
 
-void HAddUserDlg::Accept() {
+void HAddUserDlg::AcceptEntries() {
   if (!Validate()) return;
   const char* chosen = m_role->GetItemText(m_role->GetCurSel());
   std::string role;
@@ -334,7 +334,7 @@ void HAddUserDlg::Accept() {
 
 void HAddUserDlg::OnChildMail(HChildMessage& r) {
   if (r.mailId != WN_CLICK) return;
-  if (r.senderId == ADD_USER_OK) Accept();
+  if (r.senderId == ADD_USER_OK) AcceptEntries();
   else if (r.senderId == ADD_USER_CANCEL) EndDialog(ADD_USER_CANCEL);
 }
 

@@ -113,7 +113,7 @@ class HAddUserDlg : public HBaseDialog {
   HAddUserDlg();
   const char* GetClassName() const override { return "HAddUserDlg"; }
   void OnChildMail(HChildMessage& record) override;
-  virtual void Accept();
+  virtual void AcceptEntries();
   virtual bool Validate();
   const std::string& GetAddedName() const { return m_added; }
   HEditText* NameEdit() const { return m_name; }

@@ -99,7 +99,7 @@ TEST_F(LanguageSwitch, EnglishNeverBuildsTheCacheAndUnknownCodesKeepTheTable) {
 }
 
 // Every string literal of a source whose text (1 to 60 characters and no
-// escape before the mark) ends in "#" and two digits. A hand scan rather than
+// escape before the mark) ends in "#" and one or two digits ("Far#2"). A hand scan rather than
 // a regular expression: std::regex over every source, unoptimised and under
 // the sanitizers, took half a minute of this test program's run.
 void AddMarkedKeys(const std::string& text, std::set<std::string>& keys) {
@@ -110,8 +110,9 @@ void AddMarkedKeys(const std::string& text, std::set<std::string>& keys) {
     if (close == std::string::npos) return;
     const std::string inside = text.substr(open + 1, close - open - 1);
     const size_t n = inside.size();
-    const bool marked = n >= 4 && n <= 63 && inside.find('\\') == std::string::npos && inside[n - 3] == '#' &&
-                        digit(inside[n - 2]) && digit(inside[n - 1]);
+    const bool twoDigits = n >= 4 && inside[n - 3] == '#' && digit(inside[n - 2]) && digit(inside[n - 1]);
+    const bool oneDigit = n >= 3 && inside[n - 2] == '#' && digit(inside[n - 1]);
+    const bool marked = n <= 63 && inside.find('\\') == std::string::npos && (twoDigits || oneDigit);
     if (marked) keys.insert(inside);
     // A marked literal is used up with its closing quote; otherwise that
     // quote may open the next one (after an escape, or between literals).
@@ -119,7 +120,7 @@ void AddMarkedKeys(const std::string& text, std::set<std::string>& keys) {
   }
 }
 
-// A key with a "#" and two digits is never meant to be read: the shipped
+// A key with a "#" and a number is never meant to be read: the shipped
 // English file (as the build lays it into the drive tree) gives each such
 // key the program's sources use a text without the mark.
 TEST(LanguageFiles, TheShippedEnglishFileGivesEveryMarkedKeyOfTheSourcesAPlainText) {
@@ -141,7 +142,7 @@ TEST(LanguageFiles, TheShippedEnglishFileGivesEveryMarkedKeyOfTheSourcesAPlainTe
     }
   }
   EXPECT_GE(keys.size(), 10u) << "the walk found the sources";
-  const std::regex mark("#[0-9]{2}$");
+  const std::regex mark("#[0-9]{1,2}$");
   for (const std::string& key : keys) {
     const std::string shown = Translate(key.c_str());
     EXPECT_EQ(shown, std::regex_replace(key, mark, "")) << key;
