@@ -8,6 +8,8 @@
 #include "zivudid/application/HShellObjects.h"
 #include "zivudid/application/maintenance/HBatchUpdate.h"
 #include "zivudid/application/maintenance/HInMaintenancePanel.h"
+#include "zivudid/application/maintenance/HLogExport.h"
+#include "zivudid/application/maintenance/HSetLawTypeDlg.h"
 #include "zivudid/application/maintenance/HMaintSysInfoDlg.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/application/preset/HSetupPages.h"
@@ -22,7 +24,7 @@ constexpr int32_t kScreenSaverOff = POWER_SAVE_MAIL_DISABLE_SAVER, kScreenSaverO
 constexpr int32_t kSessionManageItem = 0xC0A5;
 constexpr int32_t kSelfTest = 873, kSelfTestMail = 526;
 constexpr int32_t kOperationLogger = 42, kRemoteDesktop = 918;
-constexpr int32_t kExportLogMail = 22576;
+constexpr int32_t kExportLogMail = 22576, kRegulationTypeMail = 20816;
 // Shift+F8 while the maintenance page is open: the menu's function item.
 constexpr int32_t kMenuFunction = 0x900C, kShiftF8Key = 0x1F8;
 const HKeyPair kMenuKey[] = {{kShiftF8Key, kMenuFunction}};
@@ -36,6 +38,7 @@ struct MenuItem {
   int32_t function;
   const char* name;
   int32_t receiver, mail, data;
+  uint16_t param = 0;
 };
 // The function items of the menu's own rows; the file manager's, the EOD's
 // and the exam types' rows are their owners' items.
@@ -65,10 +68,10 @@ constexpr MenuItem kItems[] = {
     {0xC0C6, "FPGA Flash", HMaintenance::kId, HMaintenance::MAINT_MAIL_UPDATE, 0xF089},
     {0xC0C8, "Regular Log", HMaintenance::kId, kExportLogMail, 82},
     {0xC0C7, "Operation Log", HMaintenance::kId, kExportLogMail, 79},
-    {0xC0C9, "Regular Log", kOperationLogger, 0, 82},
-    {0xC054, "Operation Log", kOperationLogger, 0, 79},
+    {0xC0C9, "Regular Log", kOperationLogger, 22574, 0},
+    {0xC054, "Operation Log", kOperationLogger, 22573, 0, 1},
     {0xC0AF, "Delete User Data", HMaintenance::kId, 22579, 0},
-    {0xC0B9, "Set Regulation Type", HMaintenance::kId, 20816, 0},
+    {0xC0B9, "Set Regulation Type", HMaintenance::kId, kRegulationTypeMail, 0},
     {0xC05C, "Exit", HMaintenance::kId, HMaintenance::MAINT_MAIL_LEAVE, 0},
     {kMenuFunction, "Shift + F8", HMaintenance::kId, HMaintenance::MAINT_MAIL_MENU, 0},
 };
@@ -188,6 +191,14 @@ void HMaintenance::OnMail(HMessage& r) {
     case MAINT_MAIL_MENU:
       ShowMenu();
       return;
+    case kExportLogMail:
+      ExportLogs(static_cast<int32_t>(r.data));
+      return;
+    case kRegulationTypeMail: {
+      HSetLawTypeDlg dialog;
+      dialog.DoModal();
+      return;
+    }
     default:
       HObject::OnMail(r);
   }
@@ -199,7 +210,8 @@ void RegisterMaintenanceFunctionItems() {
   for (const MenuItem& m : kItems) {
     if (catalog.Exists(m.function)) continue;
     HFuncItem item;
-    item.Set(m.function, 0, 0, m.receiver, m.mail, 0, m.data, 0, m.name, 1, "", 0);
+    // Command items: the mail carries the row's own data and param.
+    item.Set(m.function, 6, 0, m.receiver, m.mail, 0, m.data, m.param, m.name, 1, "", 0);
     catalog.AddItem(item);
   }
 }
