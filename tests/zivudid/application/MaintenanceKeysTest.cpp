@@ -7,6 +7,7 @@
 
 #include <SDL2/SDL_keycode.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -28,6 +29,7 @@
 #include "zivudid/application/preset/HPresetTransfer.h"
 #include "zivudid/application/preset/keypresets/HPresetPackage.h"
 #include "src/kernel/HEnvironmentConfig.h"
+#include "zivudid/application/HPowerSwitch.h"
 #include "zivudid/application/periapp/driver/HBackboneDev.h"
 #include "zivudid/application/periapp/player/HDirSelDialog.h"
 #include "src/kernel/HPowerIds.h"
@@ -195,6 +197,52 @@ TEST_F(MaintenanceKeys, PanelKeysBecomeLinesOfTheDaysOperationLog) {
   auto* logger = dynamic_cast<HOperationLogger*>(FindObjectById(HOperationLogger::kId));
   ASSERT_NE(logger, nullptr);
   EXPECT_FALSE(logger->IsLogOpen());
+}
+
+// "Delete User Data": refused, nothing goes. Confirmed with a link inside
+// the user data, what the link points to stays and the deletion says it is
+// incomplete, without powering off. Confirmed again without it, the
+// user-data folder goes and nothing beside it; then the scanner powers off.
+TEST_F(MaintenanceKeys, DeleteUserDataRemovesOnlyTheUserDataFolder) {
+  root.WriteFile("D:\\T7\\USERDATA\\Exams\\a.dat", "exam");
+  root.WriteFile("D:\\T7\\Keep.txt", "beside");
+  root.WriteFile("D:\\Elsewhere\\kept.txt", "outside");
+  const std::string link = root.Host("D:\\T7\\USERDATA\\Link");
+  std::filesystem::create_directory_symlink(root.Host("D:\\Elsewhere"), link);
+  const auto tree = [&] {
+    std::vector<std::string> names;
+    for (auto it = std::filesystem::recursive_directory_iterator(root.Host("D:\\"));
+         it != std::filesystem::recursive_directory_iterator(); ++it)
+      names.push_back(std::filesystem::relative(it->path(), root.Host("D:\\")).string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  auto* power = dynamic_cast<HPowerSwitch*>(FindObjectById(351));
+  ASSERT_NE(power, nullptr);
+  const std::vector<std::string> before = tree();
+  boxes.answer = false;
+  PostUiInput(0xC0AF, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([&] { return !boxes.questions.empty(); }));
+  EXPECT_EQ(boxes.questions, std::vector<std::string>{"Confirm: Are you sure to delete user data?"});
+  EXPECT_EQ(tree(), before);
+
+  boxes.answer = true;
+  PostUiInput(0xC0AF, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([&] { return !boxes.shown.empty(); }));
+  EXPECT_EQ(boxes.shown, std::vector<std::string>{"Information: Not to complete to delete user data,please check!"});
+  EXPECT_EQ(root.ReadFile("D:\\Elsewhere\\kept.txt"), "outside");
+  EXPECT_FALSE(power->IsPending());
+
+  std::filesystem::remove(link);
+  root.WriteFile("D:\\T7\\USERDATA\\Exams\\b.dat", "exam");
+  boxes.shown.clear();
+  PostUiInput(0xC0AF, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([&] { return !boxes.shown.empty(); }));
+  EXPECT_EQ(boxes.shown, std::vector<std::string>{"Information: Completed to delete user data,please shut down!"});
+  EXPECT_FALSE(std::filesystem::exists(root.Host("D:\\T7\\USERDATA")));
+  EXPECT_EQ(root.ReadFile("D:\\T7\\Keep.txt"), "beside");
+  EXPECT_EQ(root.ReadFile("D:\\Elsewhere\\kept.txt"), "outside");
+  EXPECT_TRUE(Eventually([&] { return power->IsPending(); }, 5));
 }
 
 void WithRegulationPackages(const TempRoot& root) {

@@ -1,6 +1,15 @@
 #include "zivudid/application/maintenance/HMaintenance.h"
 
+#include <algorithm>
+
+#include "src/kernel/HEnvironmentConfig.h"
+#include "src/kernel/HInterrupt.h"
 #include "src/kernel/HPowerIds.h"
+#include "zivudid/application/HPowerSwitch.h"
+#include "zivudid/application/patient/HPatientApp.h"
+#include "zivudid/framework/arch/HTaskMsgManager.h"
+#include "zivudid/peripheral/file/HFileFind.h"
+#include "zivudid/peripheral/file/HFileUtil.h"
 #include "pal/HLog.h"
 #include "src/kernel/HInputMails.h"
 #include "src/kernel/HResManager.h"
@@ -24,7 +33,9 @@ constexpr int32_t kScreenSaverOff = POWER_SAVE_MAIL_DISABLE_SAVER, kScreenSaverO
 constexpr int32_t kSessionManageItem = 0xC0A5;
 constexpr int32_t kSelfTest = 873, kSelfTestMail = 526;
 constexpr int32_t kOperationLogger = 42, kRemoteDesktop = 918;
-constexpr int32_t kExportLogMail = 22576, kRegulationTypeMail = 20816;
+// Published before the user data goes: open files close.
+constexpr int32_t kUserDataGoesMail = HPatientApp::kAppExitMail;
+constexpr int32_t kExportLogMail = 22576, kRegulationTypeMail = 20816, kDeleteUserDataMail = 22579;
 // Shift+F8 while the maintenance page is open: the menu's function item.
 constexpr int32_t kMenuFunction = 0x900C, kShiftF8Key = 0x1F8;
 const HKeyPair kMenuKey[] = {{kShiftF8Key, kMenuFunction}};
@@ -70,7 +81,7 @@ constexpr MenuItem kItems[] = {
     {0xC0C7, "Operation Log", HMaintenance::kId, kExportLogMail, 79},
     {0xC0C9, "Regular Log", kOperationLogger, 22574, 0},
     {0xC054, "Operation Log", kOperationLogger, 22573, 0, 1},
-    {0xC0AF, "Delete User Data", HMaintenance::kId, 22579, 0},
+    {0xC0AF, "Delete User Data", HMaintenance::kId, kDeleteUserDataMail, 0},
     {0xC0B9, "Set Regulation Type", HMaintenance::kId, kRegulationTypeMail, 0},
     {0xC05C, "Exit", HMaintenance::kId, HMaintenance::MAINT_MAIL_LEAVE, 0},
     {kMenuFunction, "Shift + F8", HMaintenance::kId, HMaintenance::MAINT_MAIL_MENU, 0},
@@ -173,6 +184,45 @@ void HMaintenance::RunLocalBatchUpdate() {
   HLogFormat(HLogLevel::Info, "The local update ended with %d.\n", result);
 }
 
+static bool IsUserDataFolder(const std::string& folder) {
+  // "X:\\name...": never a drive's root, nothing that climbs out.
+  if (folder.size() < 4 || folder[1] != ':' || folder[2] != '\\') return false;
+  for (size_t at = 3; at <= folder.size();) {
+    const size_t end = std::min(folder.find('\\', at), folder.size());
+    const std::string part = folder.substr(at, end - at);
+    if (part.empty() || part == "." || part == "..") return false;
+    at = end + 1;
+  }
+  return true;
+}
+
+void HMaintenance::DeleteUserData() {
+  if (!ShowConfirmBoxUi(Translate("Are you sure to delete user data?"), Translate("Confirm"), Translate("OK"),
+                        Translate("Cancel")))
+    return;
+  PublishMail(kUserDataGoesMail, 0, 0);
+  const char* setting = HEnvironmentConfig::Instance().GetValue("UserDataDir");
+  std::string folder = setting && *setting ? setting : "D:\\T7\\USERDATA";
+  while (folder.size() > 3 && folder.back() == '\\') folder.pop_back();
+  // Only the named folder goes: the file layer's walk does not leave it
+  // through links, and a root or a climbing name is refused.
+  HFsObj fs;
+  bool ok = IsUserDataFolder(folder);
+  if (ok) {
+    // A link inside is not followed; the file layer refuses the folder
+    // that held it, which leaves the deletion incomplete and says so.
+    ok = HFileUtil::DeleteFolder(folder.c_str(), nullptr, nullptr) && !fs.IsDirectory(folder.c_str());
+  }
+  HLogFormat(ok ? HLogLevel::Info : HLogLevel::Warning, "The user data in %s %s.\n", folder.c_str(),
+             ok ? "was deleted" : "could not be deleted");
+  if (!ok) {
+    ShowWarningBoxUi(Translate("Not to complete to delete user data,please check!"));
+    return;
+  }
+  ShowMessageBoxUi(Translate("Completed to delete user data,please shut down!"), Translate("Information"));
+  RaiseInterrupt(POWER_INTERRUPT_LINE);
+}
+
 void HMaintenance::OnMail(HMessage& r) {
   switch (r.mailId) {
     case MAINT_MAIL_UPDATE:
@@ -193,6 +243,9 @@ void HMaintenance::OnMail(HMessage& r) {
       return;
     case kExportLogMail:
       ExportLogs(static_cast<int32_t>(r.data));
+      return;
+    case kDeleteUserDataMail:
+      DeleteUserData();
       return;
     case kRegulationTypeMail: {
       HSetLawTypeDlg dialog;
