@@ -23,6 +23,9 @@
 #include "zivudid/application/maintenance/HOperationLogger.h"
 #include "zivudid/component/Maintenance/HLogBase.h"
 #include "zivudid/application/maintenance/HSetLawTypeDlg.h"
+#include "zivudid/application/maintenance/HTxtLogDlg.h"
+#include "zivudid/application/periapp/player/HFileDialog.h"
+#include "zivudid/framework/widgets/HListView.h"
 #include "zivudid/application/preset/HLocalePresetServer.h"
 #include "zivudid/application/preset/HPresetFramworkInterfaceImp.h"
 #include "zivudid/application/preset/HPresetServerMng.h"
@@ -332,6 +335,48 @@ TEST_F(RegulationType, TheChosenRegimesPackageBecomesTheFactoryPresetsAndStays) 
   EXPECT_TRUE(boxes.errors.empty());
   EXPECT_TRUE(boxes.shown.empty());
   EXPECT_EQ(factoryFiles(), before);
+}
+
+// The LOG row: the file dialog shows the text files of a log folder; the
+// chosen one opens line by line under its folder's and its own name.
+TEST_F(MaintenanceKeys, TheLogRowShowsTheChosenTextFileLineByLine) {
+  root.WriteFile("D:\\T7\\USERDATA\\Log\\Error\\2020-01-01.txt", "first\r\nsecond\r\nthird\n");
+  DialogStepDriver driver(app, {MODAL_CHOICE_DIALOG_ID});
+  std::vector<std::string> shown;
+  std::string title;
+  driver.OnNextDialog([&] {
+    auto* files = dynamic_cast<HFileDialog*>(FindObjectById(MODAL_CHOICE_DIALOG_ID));
+    ASSERT_NE(files, nullptr);
+    const auto tell = [&](int32_t control, int32_t mail, intptr_t row) {
+      HChildMessage m;
+      m.senderId = control;
+      m.mailId = mail;
+      m.data = row;
+      files->OnChildMail(m);
+    };
+    files->GetDriveBox()->SetCurSel(static_cast<int16_t>(files->GetDrives().find('D')));
+    tell(files->GetDriveBox()->GetObjectId(), 12, 0);
+    for (const char* name : {"T7", "USERDATA", "Log", "Error"}) {
+      const auto& folders = files->GetFolderRows();
+      const auto at = std::find(folders.begin(), folders.end(), name);
+      ASSERT_NE(at, folders.end()) << name << " in " << files->GetCurrentFolder();
+      tell(files->GetFolderList()->GetObjectId(), IV_ACTIVATED, at - folders.begin());
+    }
+    ASSERT_EQ(files->GetFileRows(), std::vector<std::string>{"2020-01-01.txt"});
+    tell(files->GetFileList()->GetObjectId(), IV_CURRENT_ROW, 0);
+    driver.OnNextDialog([&] {
+      auto* log = dynamic_cast<HTxtLogDlg*>(FindObjectById(HTxtLogDlg::kId));
+      ASSERT_NE(log, nullptr);
+      shown = log->Lines();
+      title = log->GetTitle() && log->GetTitle()->GetText() ? log->GetTitle()->GetText() : "";
+      log->OnOK();
+    });
+    files->OnOK();
+  });
+  PostUiInput(0xC060, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([&] { return !shown.empty(); }));
+  EXPECT_EQ(shown, (std::vector<std::string>{"first", "second", "third"}));
+  EXPECT_EQ(title, "Error   2020-01-01.txt");
 }
 
 class ShippedAbout : public AppFixture {

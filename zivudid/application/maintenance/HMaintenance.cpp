@@ -19,6 +19,7 @@
 #include "zivudid/application/maintenance/HInMaintenancePanel.h"
 #include "zivudid/application/maintenance/HLogExport.h"
 #include "zivudid/application/maintenance/HSetLawTypeDlg.h"
+#include "zivudid/application/maintenance/HTxtLogDlg.h"
 #include "zivudid/application/maintenance/HMaintSysInfoDlg.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/application/preset/HSetupPages.h"
@@ -35,7 +36,7 @@ constexpr int32_t kSelfTest = 873, kSelfTestMail = 526;
 constexpr int32_t kOperationLogger = 42, kRemoteDesktop = 918;
 // Published before the user data goes: open files close.
 constexpr int32_t kUserDataGoesMail = HPatientApp::kAppExitMail;
-constexpr int32_t kExportLogMail = 22576, kRegulationTypeMail = 20816, kDeleteUserDataMail = 22579;
+constexpr int32_t kExportLogMail = 22576, kRegulationTypeMail = 20816, kDeleteUserDataMail = 22579, kViewLogMail = 566;
 // Shift+F8 while the maintenance page is open: the menu's function item.
 constexpr int32_t kMenuFunction = 0x900C, kShiftF8Key = 0x1F8;
 const HKeyPair kMenuKey[] = {{kShiftF8Key, kMenuFunction}};
@@ -59,7 +60,7 @@ constexpr MenuItem kItems[] = {
     {0xB057, "NetUpdate", HMaintenance::kId, HMaintenance::MAINT_MAIL_UPDATE, HMaintenance::kRemoteBatchUpdate},
     {0xC0CF, "Remote Desktop", kRemoteDesktop, 0, 0},
     {0xC05A, "Config", HMaintenance::kId, 576, 0},
-    {0xC060, "LOG", HMaintenance::kId, 566, 0},
+    {0xC060, "LOG", HMaintenance::kId, kViewLogMail, 0},
     {0xC05E, "Main Screen", HMaintenance::kId, 567, 0},
     {0xC071, "Manufactory Test", kSelfTest, kSelfTestMail, 0},
     {0xC072, "Maintenance Test", kSelfTest, kSelfTestMail, 1},
@@ -243,6 +244,9 @@ void HMaintenance::OnMail(HMessage& r) {
       return;
     case kExportLogMail:
       ExportLogs(static_cast<int32_t>(r.data));
+      return;
+    case kViewLogMail:
+      ViewTextLog();
       return;
     case kDeleteUserDataMail:
       DeleteUserData();
