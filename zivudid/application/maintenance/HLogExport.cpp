@@ -1,6 +1,7 @@
 #include "zivudid/application/maintenance/HLogExport.h"
 
 #include <string>
+#include <vector>
 
 #include "zivudid/application/maintenance/HOperationLogger.h"
 #include "zivudid/application/periapp/player/HDirSelDialog.h"
@@ -26,6 +27,20 @@ std::string WithBackslash(std::string path) {
 }
 
 bool IsDots(const char* name) { return std::string(name) == "." || std::string(name) == ".."; }
+
+// The folder's entries but "." and ".."; found tells whether the search
+// started at all.
+std::vector<HFindRecord> ListEntries(const std::string& folder, bool* found = nullptr) {
+  std::vector<HFindRecord> entries;
+  HFileFind find;
+  HFindRecord r;
+  bool more = find.FindFirst((folder + "*").c_str(), r);
+  if (found) *found = more;
+  for (; more; more = find.FindNext(r))
+    if (!IsDots(r.name)) entries.push_back(r);
+  if (find.IsSearching()) find.Close();
+  return entries;
+}
 
 uint64_t FileBytes(const std::string& path) {
   HFile file;
@@ -60,10 +75,7 @@ int32_t UExportLogProgress::OnProgress(uint64_t total, uint64_t done) {
 uint64_t GetFolderSize32(const char* folder) {
   const std::string base = WithBackslash(folder ? folder : "");
   uint64_t units = 0;
-  HFileFind find;
-  HFindRecord r;
-  for (bool more = find.FindFirst((base + "*").c_str(), r); more; more = find.FindNext(r)) {
-    if (IsDots(r.name)) continue;
+  for (const HFindRecord& r : ListEntries(base)) {
     // The walk stays inside the tree: the file layer lists no link as a folder.
     if (r.attribute & FILE_ATTR_DIRECTORY)
       units += GetFolderSize32((base + r.name).c_str());
@@ -80,19 +92,19 @@ bool CopyLogFolder(const char* source, HProgressDlgHolder* counter, const char* 
   UExportLogProgress progress(counter, g_carry);
   HFileUtil util;
   if (!util.MakeDirs(to.c_str())) return Fail(util);
-  HFileFind find;
-  HFindRecord r;
-  if (!find.FindFirst((from + "*").c_str(), r)) return Fail(util);
-  do {
+  bool found = false;
+  const std::vector<HFindRecord> entries = ListEntries(from, &found);
+  if (!found) return Fail(util);
+  for (const HFindRecord& r : entries) {
     const std::string name = r.name;
-    if (IsDots(r.name) || name.find("Operation") != std::string::npos) continue;
+    if (name.find("Operation") != std::string::npos) continue;
     if (r.attribute & FILE_ATTR_DIRECTORY) {
       if (!CopyLogFolder((from + name).c_str(), counter, (to + name).c_str())) return false;
       continue;
     }
     if (!util.CopyFile((to + name).c_str(), (from + name).c_str(), &progress, &inquiry)) return Fail(util);
     g_carry = progress.GetCarry();
-  } while (find.FindNext(r));
+  }
   return true;
 }
 

@@ -379,7 +379,7 @@ void HOperationLogger::UploadOperationLogs(bool interactive) {
   HFindRecord r;
   for (bool more = find.FindFirst((folder + "*.txt").c_str(), r); more; more = find.FindNext(r))
     if (!(r.attribute & FILE_ATTR_DIRECTORY) && r.date >= threshold) total += r.size;
-  find.Close();
+  if (find.IsSearching()) find.Close();
   if (total == 0) {
     if (interactive) ShowMessageBoxUi(Translate("All log uploaded already"), Translate("Uploaded"));
     return;

@@ -82,7 +82,7 @@ bool HLogDirBased::LimitFolderSize(const std::string& folder) {
     for (bool more = find.FindFirst((folder + "*.txt").c_str(), r); more; more = find.FindNext(r))
       if (!(r.attribute & (FILE_ATTR_DIRECTORY | FILE_ATTR_VOLUME)))
         files.push_back({r.name, uint32_t{r.date} << 16 | r.time, FileSize(folder + r.name)});
-    find.Close();
+    if (find.IsSearching()) find.Close();
     int64_t sum = 0;
     const Entry* oldest = nullptr;
     for (const Entry& e : files) {
