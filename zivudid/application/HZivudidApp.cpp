@@ -106,6 +106,7 @@
 #include "zivudid/application/preset/imgpreset/HModePresetDlg.h"
 #include "zivudid/application/maintenance/HBatchUpdate.h"
 #include "zivudid/os/WinEnv/HDriveScan.h"
+#include "zivudid/application/maintenance/HOperationLogger.h"
 #include "zivudid/component/Maintenance/HMaintObjects.h"
 #include "zivudid/component/dicom/dicomapp/src/HDcmMng.h"
 #include "zivudid/framework/commontool/pictures/HImageFactories.h"

@@ -7,16 +7,45 @@
 
 #include <SDL2/SDL_keycode.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include "AppFixture.h"
+#include "DialogStepDriver.h"
+#include "UsbStick.h"
+#include "support/RunProgram.h"
 #include "support/VersionCodeReference.h"
 #include "zivudid/application/maintenance/HInMaintenancePanel.h"
 #include "zivudid/application/maintenance/HMaintSysInfoDlg.h"
 #include "zivudid/application/maintenance/HMaintenance.h"
+#include "zivudid/application/maintenance/HOperationLogger.h"
+#include "zivudid/component/Maintenance/HLogBase.h"
+#include "zivudid/application/maintenance/HSetLawTypeDlg.h"
+#include "zivudid/application/maintenance/HTxtLogDlg.h"
+#include "zivudid/application/periapp/player/HFileDialog.h"
+#include "zivudid/framework/widgets/HListView.h"
+#include "zivudid/application/preset/HLocalePresetServer.h"
+#include "zivudid/application/preset/HPresetFramworkInterfaceImp.h"
+#include "zivudid/application/preset/HPresetServerMng.h"
+#include "zivudid/application/preset/HPresetTransfer.h"
+#include "zivudid/application/preset/keypresets/HPresetPackage.h"
+#include "src/kernel/HEnvironmentConfig.h"
+#include "zivudid/application/HPowerSwitch.h"
 #include "zivudid/application/periapp/driver/HBackboneDev.h"
+#include "zivudid/application/periapp/player/HDirSelDialog.h"
+#include "src/kernel/HPowerIds.h"
+#include "zivudid/framework/widgets/HComboBox.h"
 #include "zivudid/framework/simulator/HInputCapture.h"
 #include "zivudid/framework/widgets/HMenuSpecs.h"
 
 namespace {
+
+std::string ReadHost(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
 
 class MaintenanceKeys : public AppFixture {
  protected:
@@ -47,6 +76,307 @@ TEST_F(MaintenanceKeys, ShiftF8ShowsTheMenuOnlyWhileTheMaintenancePageIsOpen) {
   EXPECT_GE(maintenance->GetMenuSpec()->FindFunctionPath(path, 0xC073), 0) << "User Test";
   EXPECT_LT(maintenance->GetMenuSpec()->FindFunctionPath(path, 0xC071), 0) << "Manufactory Test needs its right";
   sender.SendMail(HMaintenance::kId, HMaintenance::MAINT_MAIL_LEAVE, 0, 0);
+}
+
+// The maintenance menu's "Export Log" rows copy the logs to the folder
+// picked on the USB stick: "Regular Log" the log tree less every entry that
+// names the operation log, "Operation Log" that folder alone once the
+// presets let it log. diff compares the trees.
+TEST_F(MaintenanceKeys, ExportLogCopiesTheLogTreeToTheUsbStick) {
+  const std::string log = "D:\\T7\\USERDATA\\Log\\";
+  root.WriteFile(log + "Error\\2026-03-04.txt", std::string(300, 'e'));
+  root.WriteFile(log + "Error\\Deep\\OperationNotes.txt", "not exported\r\n");
+  root.WriteFile(log + "Operation\\2026-03-04.txt", std::string(200, 'o'));
+  root.WriteFile(log + "Boot.txt", "short");
+  const std::string stick = root.Path() + "/stick";
+  UsbStick usb(stick);
+  ASSERT_NE(usb.letter, 0);
+
+  HObject sender;
+  sender.SendMail(HMaintenance::kId, HMaintenance::MAINT_MAIL_ENTER, 0, 0);
+  ShiftF8();
+  ASSERT_TRUE(Eventually([&] { return Maintenance()->GetMenuSpec() != nullptr; }, 5));
+
+  DialogStepDriver driver(app, {MODAL_CHOICE_DIALOG_ID});
+  std::string offered;
+  auto pickTheStick = [&] {
+    auto* dialog = dynamic_cast<HDirSelDialog*>(FindObjectById(MODAL_CHOICE_DIALOG_ID));
+    ASSERT_NE(dialog, nullptr);
+    offered = dialog->GetDrives();
+    dialog->GetDriveBox()->SetCurSel(static_cast<int16_t>(offered.find(usb.letter)));
+    HChildMessage m;
+    m.senderId = HDirSelDialog::kDriveBox;
+    m.mailId = 12;
+    dialog->OnChildMail(m);
+    dialog->OnOK();
+  };
+  auto exportBy = [&](int32_t row) {
+    driver.ran = false;
+    boxes.shown.clear();
+    boxes.errors.clear();
+    driver.OnNextDialog(pickTheStick);
+    PostUiInput(row, UI_CLICK, 0);
+    return Eventually([&] { return !boxes.shown.empty() || !boxes.errors.empty(); });
+  };
+  auto diff = [&](const std::vector<std::string>& options, const std::string& from, const std::string& to) {
+    std::vector<std::string> args = {"diff", "-r"};
+    args.insert(args.end(), options.begin(), options.end());
+    args.push_back(root.Host(from));
+    args.push_back(stick + "/" + to);
+    const ProgramResult r = RunProgram(args);
+    return r.status == 0 ? std::string("same") : r.out;
+  };
+
+  ASSERT_TRUE(exportBy(0xC0C8)) << "Regular Log";
+  EXPECT_TRUE(driver.ran);
+  EXPECT_EQ(offered, std::string(1, usb.letter)) << "only USB drives are offered";
+  EXPECT_EQ(boxes.shown, std::vector<std::string>{"Information: Export succeed"});
+  EXPECT_EQ(diff({"-x", "*Operation*"}, log, "Log"), "same");
+  EXPECT_FALSE(std::filesystem::exists(stick + "/Log/Operation"));
+  EXPECT_FALSE(std::filesystem::exists(stick + "/Log/Error/Deep/OperationNotes.txt"));
+
+  // Again into the same folder: asked, then replaced.
+  root.WriteFile(log + "Boot.txt", "longer than before");
+  boxes.questions.clear();
+  ASSERT_TRUE(exportBy(0xC0C8));
+  EXPECT_EQ(boxes.questions.size(), 1u);
+  EXPECT_EQ(boxes.shown, std::vector<std::string>{"Information: Export succeed"});
+  EXPECT_EQ(diff({"-x", "*Operation*"}, log, "Log"), "same");
+
+  // The operation log waits for the presets' leave.
+  sender.SendMail(GENERAL_STORE_ID, HOperationLogger::PRESET_MAIL_OPERATION_LOG, 20, 0);
+  PostUiInput(0xC0C7, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([&] { return !boxes.errors.empty(); }));
+  EXPECT_EQ(boxes.errors, std::vector<std::string>{"Logging is not enabled in preset"});
+  EXPECT_FALSE(std::filesystem::exists(stick + "/Operation"));
+  sender.SendMail(GENERAL_STORE_ID, HOperationLogger::PRESET_MAIL_OPERATION_LOG, 20, 1);
+  ASSERT_TRUE(exportBy(0xC0C7)) << "Operation Log";
+  EXPECT_EQ(boxes.shown, std::vector<std::string>{"Information: Export succeed"});
+  // Today's file goes on growing with the boxes of the export itself: what
+  // was copied is its beginning.
+  const std::string today = HLogBase::GetDateText() + ".txt";
+  EXPECT_EQ(diff({"-x", today}, log + "Operation", "Operation"), "same");
+  const std::string copied = ReadHost(stick + "/Operation/" + today);
+  EXPECT_FALSE(copied.empty());
+  EXPECT_EQ(root.ReadFile(log + "Operation\\" + today).substr(0, copied.size()), copied);
+  sender.SendMail(HMaintenance::kId, HMaintenance::MAINT_MAIL_LEAVE, 0, 0);
+}
+
+// With the General preset's operation log on, what the user does becomes
+// lines of the day's file under "Operation\\", after the About pages' lines:
+// a run of typed characters is one line, a special key its own line. Before
+// the user data goes the log closes.
+TEST_F(MaintenanceKeys, PanelKeysBecomeLinesOfTheDaysOperationLog) {
+  HObject sender;
+  sender.SendMail(GENERAL_STORE_ID, HOperationLogger::PRESET_MAIL_OPERATION_LOG, 20, 1);
+  for (uint32_t c : {uint32_t{'a'}, uint32_t{'b'}, uint32_t{'c'}, uint32_t{13}, uint32_t{'d'}}) WindowInputCapture().Character(c, 0, false);
+  Pump();
+  const std::string folder = root.Host("D:\\T7\\USERDATA\\Log\\Operation");
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) files.push_back(entry.path().string());
+  ASSERT_EQ(files.size(), 1u);
+  const std::string text = ReadHost(files[0]);
+  const size_t head = text.rfind(std::string(53, '=') + "\r\n");
+  ASSERT_NE(head, std::string::npos) << "the About lines head the file";
+  EXPECT_NE(text.find("Product:M5\r\n"), std::string::npos);
+  // The panel's lines without their date and time.
+  std::vector<std::string> keys;
+  for (size_t at = head + 55; at < text.size();) {
+    const size_t end = text.find("\r\n", at);
+    ASSERT_NE(end, std::string::npos);
+    const std::string line = text.substr(at, end - at);
+    at = end + 2;
+    // What the head did not fill of the room a start reserved for it.
+    if (line.find_first_not_of(' ') == std::string::npos) continue;
+    const size_t fields = line.find('\t', line.find('\t') + 1);
+    ASSERT_NE(fields, std::string::npos) << line;
+    const std::string entry = line.substr(fields + 1);
+    if (entry[0] == '2' || entry[0] == '3' || entry[0] == '9') keys.push_back(entry);
+  }
+  EXPECT_EQ(keys, (std::vector<std::string>{"3   \tPanel Normal Keys Pressed\t", "2   \tPanel Special Key Pressed\tEnter",
+                                             "3   \tPanel Normal Keys Pressed\t"}));
+  HObject publisher;
+  publisher.PublishMail(805, 0, 0);
+  auto* logger = dynamic_cast<HOperationLogger*>(FindObjectById(HOperationLogger::kId));
+  ASSERT_NE(logger, nullptr);
+  EXPECT_FALSE(logger->IsLogOpen());
+}
+
+// "Delete User Data": refused, nothing goes. Confirmed with a link inside
+// the user data, what the link points to stays and the deletion says it is
+// incomplete, without powering off. Confirmed again without it, the
+// user-data folder goes and nothing beside it; then the scanner powers off.
+TEST_F(MaintenanceKeys, DeleteUserDataRemovesOnlyTheUserDataFolder) {
+  root.WriteFile("D:\\T7\\USERDATA\\Exams\\a.dat", "exam");
+  root.WriteFile("D:\\T7\\Keep.txt", "beside");
+  root.WriteFile("D:\\Elsewhere\\kept.txt", "outside");
+  const std::string link = root.Host("D:\\T7\\USERDATA\\Link");
+  std::filesystem::create_directory_symlink(root.Host("D:\\Elsewhere"), link);
+  const auto tree = [&] {
+    std::vector<std::string> names;
+    for (auto it = std::filesystem::recursive_directory_iterator(root.Host("D:\\"));
+         it != std::filesystem::recursive_directory_iterator(); ++it)
+      names.push_back(std::filesystem::relative(it->path(), root.Host("D:\\")).string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  auto* power = dynamic_cast<HPowerSwitch*>(FindObjectById(351));
+  ASSERT_NE(power, nullptr);
+  const std::vector<std::string> before = tree();
+  boxes.answer = false;
+  PostUiInput(0xC0AF, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([&] { return !boxes.questions.empty(); }));
+  EXPECT_EQ(boxes.questions, std::vector<std::string>{"Confirm: Are you sure to delete user data?"});
+  EXPECT_EQ(tree(), before);
+
+  boxes.answer = true;
+  PostUiInput(0xC0AF, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([&] { return !boxes.shown.empty(); }));
+  EXPECT_EQ(boxes.shown, std::vector<std::string>{"Information: Not to complete to delete user data,please check!"});
+  EXPECT_EQ(root.ReadFile("D:\\Elsewhere\\kept.txt"), "outside");
+  EXPECT_FALSE(power->IsPending());
+
+  std::filesystem::remove(link);
+  root.WriteFile("D:\\T7\\USERDATA\\Exams\\b.dat", "exam");
+  boxes.shown.clear();
+  PostUiInput(0xC0AF, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([&] { return !boxes.shown.empty(); }));
+  EXPECT_EQ(boxes.shown, std::vector<std::string>{"Information: Completed to delete user data,please shut down!"});
+  EXPECT_FALSE(std::filesystem::exists(root.Host("D:\\T7\\USERDATA")));
+  EXPECT_EQ(root.ReadFile("D:\\T7\\Keep.txt"), "beside");
+  EXPECT_EQ(root.ReadFile("D:\\Elsewhere\\kept.txt"), "outside");
+  EXPECT_TRUE(Eventually([&] { return power->IsPending(); }, 5));
+}
+
+void WithRegulationPackages(const TempRoot& root) {
+  root.WriteFile("C:\\Corbanite\\app\\exe\\envconfig.ini", "[CONFIG]\nHardDisk_PRESET_Path=C:\\Regimes\\\n");
+  HEnvironmentConfig::Instance().SetFile("C:\\Corbanite\\app\\exe\\envconfig.ini");
+}
+
+class RegulationType : public AppFixture {
+ protected:
+  RegulationType() : AppFixture(WithRegulationPackages) {}
+  // A factory package of the presets the program works with.
+  void WritePackage(const std::string& path) {
+    auto* presets = dynamic_cast<HPresetServerMng*>(FindObjectById(PRESET_MANAGER_ID));
+    ASSERT_NE(presets, nullptr);
+    std::vector<std::string> files;
+    presets->CollectAllFilePaths(files);
+    root.WriteFile(path, "");
+    HFile out;
+    ASSERT_TRUE(out.Open(path.c_str(), HFile::MODE_CREATE_TRUNCATE));
+    uint8_t header[kPsdHeaderSize];
+    BuildPsdHeader(header, "1L");
+    ASSERT_EQ(out.Write(header, kPsdHeaderSize), kPsdHeaderSize);
+    ASSERT_TRUE(WriteKindElement(out, "1V"));
+    ASSERT_TRUE(PackFilesToDataSet(files, out, "D:\\T7\\Preset\\Current\\", nullptr, 0));
+  }
+  static intptr_t Law() {
+    HObject asker;
+    return asker.SendMail(LAW_STORE_ID, MAIL_LAW_QUERY, 0, 0);
+  }
+  // The maintenance menu's "Set Regulation Type", then a click on the
+  // dialog's button.
+  void Choose(int32_t button) {
+    HObject sender;
+    sender.SendMail(HMaintenance::kId, HMaintenance::MAINT_MAIL_ENTER, 0, 0);
+    WindowInputCapture().KeyDown(SDLK_F8, 1, false, false);
+    DialogStepDriver driver(app, {HSetLawTypeDlg::kId});
+    driver.OnNextDialog([&] {
+      auto* dialog = dynamic_cast<HSetLawTypeDlg*>(FindObjectById(HSetLawTypeDlg::kId));
+      ASSERT_NE(dialog, nullptr);
+      auto* target = dynamic_cast<HWidget*>(dialog->FindChildById(button));
+      ASSERT_NE(target, nullptr);
+      const HRect r = target->GetRect();
+      const int32_t x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+      WindowInputCapture().MouseMove(x, y);
+      WindowInputCapture().ButtonDown(HInputCapture::BUTTON_LEFT, x, y, 0, false);
+      WindowInputCapture().ButtonUp(HInputCapture::BUTTON_LEFT, x, y, 0);
+    });
+    PostUiInput(0xC0B9, UI_CLICK, 0);
+    ASSERT_TRUE(Eventually([&] { return driver.ran && !FindObjectById(HSetLawTypeDlg::kId); }));
+    sender.SendMail(HMaintenance::kId, HMaintenance::MAINT_MAIL_LEAVE, 0, 0);
+  }
+};
+
+// The CE button makes the delivered CE package the factory package, which
+// the preset manager unpacks; the law store reports CE, also after a
+// restart. Choosing a regime without a package changes nothing of the
+// factory presets and says so; Cancel changes no file.
+TEST_F(RegulationType, TheChosenRegimesPackageBecomesTheFactoryPresetsAndStays) {
+  WritePackage("C:\\Regimes\\M5_CE.PSD");
+  WritePackage("C:\\Regimes\\FDA.PSD");
+  ASSERT_NE(Law(), 2);
+  Choose(HSetLawTypeDlg::kCe);
+  EXPECT_EQ(boxes.shown, std::vector<std::string>{"Information: Set regulation type succeed."});
+  EXPECT_TRUE(std::filesystem::exists(root.Host("C:\\Regimes\\CE.PSD")));
+  EXPECT_FALSE(std::filesystem::exists(root.Host("C:\\Regimes\\M5_CE.PSD")));
+  EXPECT_FALSE(std::filesystem::is_empty(root.Host("C:\\T7\\app\\Preset\\Factory")));
+  EXPECT_FALSE(std::filesystem::exists(root.Host("C:\\T7\\app\\Preset\\Factory.old")));
+  EXPECT_EQ(Law(), 2);
+  Restart();
+  EXPECT_EQ(Law(), 2) << "read back after the restart";
+
+  const auto factoryFiles = [&] {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(root.Host("C:\\T7\\app\\Preset\\Factory")))
+      names.push_back(e.path().string());
+    return names;
+  };
+  const std::vector<std::string> before = factoryFiles();
+  boxes.errors.clear();
+  Choose(HSetLawTypeDlg::kSfda);
+  EXPECT_EQ(boxes.errors, std::vector<std::string>{"Copy File Failure."});
+  EXPECT_EQ(factoryFiles(), before);
+  EXPECT_EQ(Law(), 2);
+  boxes.errors.clear();
+  boxes.shown.clear();
+  Choose(HSetLawTypeDlg::kCancel);
+  EXPECT_TRUE(boxes.errors.empty());
+  EXPECT_TRUE(boxes.shown.empty());
+  EXPECT_EQ(factoryFiles(), before);
+}
+
+// The LOG row: the file dialog shows the text files of a log folder; the
+// chosen one opens line by line under its folder's and its own name.
+TEST_F(MaintenanceKeys, TheLogRowShowsTheChosenTextFileLineByLine) {
+  root.WriteFile("D:\\T7\\USERDATA\\Log\\Error\\2020-01-01.txt", "first\r\nsecond\r\nthird\n");
+  DialogStepDriver driver(app, {MODAL_CHOICE_DIALOG_ID});
+  std::vector<std::string> shown;
+  std::string title;
+  driver.OnNextDialog([&] {
+    auto* files = dynamic_cast<HFileDialog*>(FindObjectById(MODAL_CHOICE_DIALOG_ID));
+    ASSERT_NE(files, nullptr);
+    const auto tell = [&](int32_t control, int32_t mail, intptr_t row) {
+      HChildMessage m;
+      m.senderId = control;
+      m.mailId = mail;
+      m.data = row;
+      files->OnChildMail(m);
+    };
+    files->GetDriveBox()->SetCurSel(static_cast<int16_t>(files->GetDrives().find('D')));
+    tell(files->GetDriveBox()->GetObjectId(), 12, 0);
+    for (const char* name : {"T7", "USERDATA", "Log", "Error"}) {
+      const auto& folders = files->GetFolderRows();
+      const auto at = std::find(folders.begin(), folders.end(), name);
+      ASSERT_NE(at, folders.end()) << name << " in " << files->GetCurrentFolder();
+      tell(files->GetFolderList()->GetObjectId(), IV_ACTIVATED, at - folders.begin());
+    }
+    ASSERT_EQ(files->GetFileRows(), std::vector<std::string>{"2020-01-01.txt"});
+    tell(files->GetFileList()->GetObjectId(), IV_CURRENT_ROW, 0);
+    driver.OnNextDialog([&] {
+      auto* log = dynamic_cast<HTxtLogDlg*>(FindObjectById(HTxtLogDlg::kId));
+      ASSERT_NE(log, nullptr);
+      shown = log->Lines();
+      title = log->GetTitle() && log->GetTitle()->GetText() ? log->GetTitle()->GetText() : "";
+      log->OnOK();
+    });
+    files->OnOK();
+  });
+  PostUiInput(0xC060, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([&] { return !shown.empty(); }));
+  EXPECT_EQ(shown, (std::vector<std::string>{"first", "second", "third"}));
+  EXPECT_EQ(title, "Error   2020-01-01.txt");
 }
 
 class ShippedAbout : public AppFixture {

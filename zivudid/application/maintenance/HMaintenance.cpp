@@ -1,6 +1,15 @@
 #include "zivudid/application/maintenance/HMaintenance.h"
 
+#include <algorithm>
+
+#include "src/kernel/HEnvironmentConfig.h"
+#include "src/kernel/HInterrupt.h"
 #include "src/kernel/HPowerIds.h"
+#include "zivudid/application/HPowerSwitch.h"
+#include "zivudid/application/patient/HPatientApp.h"
+#include "zivudid/framework/arch/HTaskMsgManager.h"
+#include "zivudid/peripheral/file/HFileFind.h"
+#include "zivudid/peripheral/file/HFileUtil.h"
 #include "pal/HLog.h"
 #include "src/kernel/HInputMails.h"
 #include "src/kernel/HResManager.h"
@@ -8,6 +17,9 @@
 #include "zivudid/application/HShellObjects.h"
 #include "zivudid/application/maintenance/HBatchUpdate.h"
 #include "zivudid/application/maintenance/HInMaintenancePanel.h"
+#include "zivudid/application/maintenance/HLogExport.h"
+#include "zivudid/application/maintenance/HSetLawTypeDlg.h"
+#include "zivudid/application/maintenance/HTxtLogDlg.h"
 #include "zivudid/application/maintenance/HMaintSysInfoDlg.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/application/preset/HSetupPages.h"
@@ -22,7 +34,9 @@ constexpr int32_t kScreenSaverOff = POWER_SAVE_MAIL_DISABLE_SAVER, kScreenSaverO
 constexpr int32_t kSessionManageItem = 0xC0A5;
 constexpr int32_t kSelfTest = 873, kSelfTestMail = 526;
 constexpr int32_t kOperationLogger = 42, kRemoteDesktop = 918;
-constexpr int32_t kExportLogMail = 22576;
+// Published before the user data goes: open files close.
+constexpr int32_t kUserDataGoesMail = HPatientApp::kAppExitMail;
+constexpr int32_t kExportLogMail = 22576, kRegulationTypeMail = 20816, kDeleteUserDataMail = 22579, kViewLogMail = 566;
 // Shift+F8 while the maintenance page is open: the menu's function item.
 constexpr int32_t kMenuFunction = 0x900C, kShiftF8Key = 0x1F8;
 const HKeyPair kMenuKey[] = {{kShiftF8Key, kMenuFunction}};
@@ -36,6 +50,7 @@ struct MenuItem {
   int32_t function;
   const char* name;
   int32_t receiver, mail, data;
+  uint16_t param = 0;
 };
 // The function items of the menu's own rows; the file manager's, the EOD's
 // and the exam types' rows are their owners' items.
@@ -45,7 +60,7 @@ constexpr MenuItem kItems[] = {
     {0xB057, "NetUpdate", HMaintenance::kId, HMaintenance::MAINT_MAIL_UPDATE, HMaintenance::kRemoteBatchUpdate},
     {0xC0CF, "Remote Desktop", kRemoteDesktop, 0, 0},
     {0xC05A, "Config", HMaintenance::kId, 576, 0},
-    {0xC060, "LOG", HMaintenance::kId, 566, 0},
+    {0xC060, "LOG", HMaintenance::kId, kViewLogMail, 0},
     {0xC05E, "Main Screen", HMaintenance::kId, 567, 0},
     {0xC071, "Manufactory Test", kSelfTest, kSelfTestMail, 0},
     {0xC072, "Maintenance Test", kSelfTest, kSelfTestMail, 1},
@@ -65,10 +80,10 @@ constexpr MenuItem kItems[] = {
     {0xC0C6, "FPGA Flash", HMaintenance::kId, HMaintenance::MAINT_MAIL_UPDATE, 0xF089},
     {0xC0C8, "Regular Log", HMaintenance::kId, kExportLogMail, 82},
     {0xC0C7, "Operation Log", HMaintenance::kId, kExportLogMail, 79},
-    {0xC0C9, "Regular Log", kOperationLogger, 0, 82},
-    {0xC054, "Operation Log", kOperationLogger, 0, 79},
-    {0xC0AF, "Delete User Data", HMaintenance::kId, 22579, 0},
-    {0xC0B9, "Set Regulation Type", HMaintenance::kId, 20816, 0},
+    {0xC0C9, "Regular Log", kOperationLogger, 22574, 0},
+    {0xC054, "Operation Log", kOperationLogger, 22573, 0, 1},
+    {0xC0AF, "Delete User Data", HMaintenance::kId, kDeleteUserDataMail, 0},
+    {0xC0B9, "Set Regulation Type", HMaintenance::kId, kRegulationTypeMail, 0},
     {0xC05C, "Exit", HMaintenance::kId, HMaintenance::MAINT_MAIL_LEAVE, 0},
     {kMenuFunction, "Shift + F8", HMaintenance::kId, HMaintenance::MAINT_MAIL_MENU, 0},
 };
@@ -170,6 +185,45 @@ void HMaintenance::RunLocalBatchUpdate() {
   HLogFormat(HLogLevel::Info, "The local update ended with %d.\n", result);
 }
 
+static bool IsUserDataFolder(const std::string& folder) {
+  // "X:\\name...": never a drive's root, nothing that climbs out.
+  if (folder.size() < 4 || folder[1] != ':' || folder[2] != '\\') return false;
+  for (size_t at = 3; at <= folder.size();) {
+    const size_t end = std::min(folder.find('\\', at), folder.size());
+    const std::string part = folder.substr(at, end - at);
+    if (part.empty() || part == "." || part == "..") return false;
+    at = end + 1;
+  }
+  return true;
+}
+
+void HMaintenance::DeleteUserData() {
+  if (!ShowConfirmBoxUi(Translate("Are you sure to delete user data?"), Translate("Confirm"), Translate("OK"),
+                        Translate("Cancel")))
+    return;
+  PublishMail(kUserDataGoesMail, 0, 0);
+  const char* setting = HEnvironmentConfig::Instance().GetValue("UserDataDir");
+  std::string folder = setting && *setting ? setting : "D:\\T7\\USERDATA";
+  while (folder.size() > 3 && folder.back() == '\\') folder.pop_back();
+  // Only the named folder goes: the file layer's walk does not leave it
+  // through links, and a root or a climbing name is refused.
+  HFsObj fs;
+  bool ok = IsUserDataFolder(folder);
+  if (ok) {
+    // A link inside is not followed; the file layer refuses the folder
+    // that held it, which leaves the deletion incomplete and says so.
+    ok = HFileUtil::DeleteFolder(folder.c_str(), nullptr, nullptr) && !fs.IsDirectory(folder.c_str());
+  }
+  HLogFormat(ok ? HLogLevel::Info : HLogLevel::Warning, "The user data in %s %s.\n", folder.c_str(),
+             ok ? "was deleted" : "could not be deleted");
+  if (!ok) {
+    ShowWarningBoxUi(Translate("Not to complete to delete user data,please check!"));
+    return;
+  }
+  ShowMessageBoxUi(Translate("Completed to delete user data,please shut down!"), Translate("Information"));
+  RaiseInterrupt(POWER_INTERRUPT_LINE);
+}
+
 void HMaintenance::OnMail(HMessage& r) {
   switch (r.mailId) {
     case MAINT_MAIL_UPDATE:
@@ -188,6 +242,20 @@ void HMaintenance::OnMail(HMessage& r) {
     case MAINT_MAIL_MENU:
       ShowMenu();
       return;
+    case kExportLogMail:
+      ExportLogs(static_cast<int32_t>(r.data));
+      return;
+    case kViewLogMail:
+      ViewTextLog();
+      return;
+    case kDeleteUserDataMail:
+      DeleteUserData();
+      return;
+    case kRegulationTypeMail: {
+      HSetLawTypeDlg dialog;
+      dialog.DoModal();
+      return;
+    }
     default:
       HObject::OnMail(r);
   }
@@ -199,7 +267,8 @@ void RegisterMaintenanceFunctionItems() {
   for (const MenuItem& m : kItems) {
     if (catalog.Exists(m.function)) continue;
     HFuncItem item;
-    item.Set(m.function, 0, 0, m.receiver, m.mail, 0, m.data, 0, m.name, 1, "", 0);
+    // Command items: the mail carries the row's own data and param.
+    item.Set(m.function, 6, 0, m.receiver, m.mail, 0, m.data, m.param, m.name, 1, "", 0);
     catalog.AddItem(item);
   }
 }

@@ -41,6 +41,9 @@ class HMaintenance : public HObject {
   void LeaveMaintenance(HMessage& record);
   void ShowMenu();
   static void RunLocalBatchUpdate();
+  // Asks, tells the subscribers of 805, deletes the user-data folder and
+  // powers off.
+  void DeleteUserData();
 
   std::unique_ptr<HMenuResApplicant> m_menu;
   std::unique_ptr<HCascadingMenuSpec> m_spec;

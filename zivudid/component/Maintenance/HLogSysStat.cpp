@@ -44,7 +44,7 @@ HLogSysStat::HLogSysStat(bool existingOnly) {
   const std::string folder = StatFolder();
   if (!existingOnly) HFileUtil().MakeDirs(folder.c_str());
   const uint32_t mode = existingOnly ? HFile::MODE_READ_WRITE_EXISTING : HFile::MODE_READ_WRITE;
-  m_log.Open((folder + "SystemLog.txt").c_str(), mode);
+  m_file.Open((folder + "SystemLog.txt").c_str(), mode);
   m_stat.Open((folder + "SystemStat.txt").c_str(), mode);
   if (m_stat.IsOpen() && m_stat.GetSize() == 0) {
     m_stat.SeekToBegin();
@@ -54,23 +54,13 @@ HLogSysStat::HLogSysStat(bool existingOnly) {
 
 HLogSysStat::~HLogSysStat() = default;
 
-bool HLogSysStat::WriteLine(const char* text) {
-  const HDateTime& now = CurrentDateTime();
-  int32_t year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, ms = 0;
-  now.date.GetYMD(year, month, day);
-  now.time.GetHMS(hour, minute, second, ms);
-  char prefix[40];
-  std::snprintf(prefix, sizeof prefix, "%04d-%02d-%02d\t%02d:%02d:%02d\t", year, month, day, hour, minute, second);
-  return WriteText(m_log, std::string(prefix) + text + "\r\n");
-}
-
 bool HLogSysStat::ReadLastLine(std::string& line) {
-  const int64_t size = m_log.GetSize();
+  const int64_t size = m_file.GetSize();
   if (size <= 0) return false;
   const int32_t n = size > kLastLineBytes ? kLastLineBytes : static_cast<int32_t>(size);
-  m_log.Seek(size - n, 0);
+  m_file.Seek(size - n, 0);
   std::string text(static_cast<size_t>(n), '\0');
-  if (m_log.Read(text.data(), n) != n) return false;
+  if (m_file.Read(text.data(), n) != n) return false;
   // The line end of the last line itself is not where it starts.
   const size_t from = text.size() >= 2 ? text.rfind('\n', text.size() - 2) : std::string::npos;
   if (from != std::string::npos) {
@@ -106,7 +96,7 @@ void HLogSysStat::OnStartup() {
     m_stat.SeekToEnd();
     WriteText(m_stat, kUnclean + last);
   }
-  m_log.SeekToEnd();
+  m_file.SeekToEnd();
   g_start = CurrentDateTime();
   WriteLine(kStartup);
 }
@@ -129,7 +119,7 @@ void HLogSysStat::OnShutdown() {
     m_stat.SeekToBegin();
     WriteText(m_stat, TotalLine(h, m % 60, s % 60));
   }
-  m_log.SeekToEnd();
+  m_file.SeekToEnd();
   WriteLine(kShutdown);
 }
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 
+#include "zivudid/component/Maintenance/HLogBase.h"
 #include "zivudid/framework/commontool/HDateTime.h"
 #include "zivudid/peripheral/file/HFile.h"
 
@@ -18,12 +19,12 @@
 bool SetLogRoot(const char* root);
 const char* GetLogRoot();
 
-class HLogSysStat {
+class HLogSysStat : public HLogBase {
  public:
   // With existingOnly the folder is not made and only files already there
   // open (the shut-down must not leave files a start never made).
   explicit HLogSysStat(bool existingOnly);
-  ~HLogSysStat();
+  ~HLogSysStat() override;
 
   // Notes a start without a shut-down before it, then logs this start.
   void OnStartup();
@@ -41,9 +42,6 @@ class HLogSysStat {
   static void ShiftStartTime(int32_t days, int32_t seconds);
 
  private:
-  bool WriteLine(const char* text);
-
-  HFile m_log;
   HFile m_stat;
 };
 

@@ -8,6 +8,3 @@ class HMaintServer : public HFixedIdObject<859> {
 class HSelfTestKT30 : public HFixedIdObject<873> {
   using HFixedIdObject::HFixedIdObject;
 };
-class HOperationLogger : public HFixedIdObject<42> {
-  using HFixedIdObject::HFixedIdObject;
-};
