@@ -1100,7 +1100,7 @@ TEST_F(PatientList, TaskManagementShowsTheSendToTaskAndItsResult) {
   EXPECT_EQ(row[0], "VET-0001");
   EXPECT_EQ(row[2], "USB(" + std::string(1, letter) + ":)");
   EXPECT_EQ((std::vector<std::string>{row[3], row[4], row[5]}),
-            (std::vector<std::string>{"100.0%", "Send To", "Success#01"}));
+            (std::vector<std::string>{"100.0%", "Send To", "Success"}));
   EXPECT_FALSE(cancelEnabled) << "nothing chosen";
   ExpectGoldenFrame(AppGoldenPath("task_management.png"), frame, HPatientTaskMngDlg::kWidth, HPatientTaskMngDlg::kHeight);
   EXPECT_EQ(boxes.shown, std::vector<std::string>{});
