@@ -97,11 +97,12 @@ class MeasPresetRoad : public AppFixture {
     const size_t at = r.out.find("2131 PWTrace ");
     return at == std::string::npos ? std::string() : r.out.substr(at, r.out.find('\n', at) - at);
   }
-  // Every file of the drive tree with its bytes.
+  // Every file of the drive tree with its bytes, but the day's operation
+  // log, which records the user's keys and dialogs whatever they decide.
   std::map<std::string, std::string> Files() {
     std::map<std::string, std::string> files;
     for (const auto& e : std::filesystem::recursive_directory_iterator(root.Path())) {
-      if (!e.is_regular_file()) continue;
+      if (!e.is_regular_file() || e.path().string().find("/USERDATA/Log/Operation/") != std::string::npos) continue;
       std::ifstream in(e.path(), std::ios::binary);
       files[e.path().string()] = std::string(std::istreambuf_iterator<char>(in), {});
     }

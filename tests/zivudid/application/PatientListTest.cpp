@@ -1050,7 +1050,7 @@ std::vector<uint32_t> TaskFrame() {
 // Send To copies the chosen exam to the USB folder as a task of the worker;
 // the list's Task Management soft key (the second page's fourth key, with
 // the rocker keys) shows the exam's row: its animal, the drive,
-// 100.0%, "Send To" and "Success#01".
+// 100.0%, "Send To" and "Success".
 TEST_F(PatientList, TaskManagementShowsTheSendToTaskAndItsResult) {
   const std::string usb = root.Path() + "/usbstick";
   const UsbFolder stick(usb);
