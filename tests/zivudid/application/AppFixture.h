@@ -133,7 +133,10 @@ class AppFixture : public ::testing::Test {
       } else if (!fs::exists(fs::symlink_status(mine))) {
         std::error_code ec;
         fs::create_hard_link(entry.path(), mine, ec);
-        if (ec) fs::copy_file(entry.path(), mine);
+        // Another test's program may write into the build's own tree at the
+        // same time, and a file it replaces is gone by the time the walk
+        // reaches it: a file gone is not the build's.
+        if (ec && fs::exists(fs::symlink_status(entry.path()))) fs::copy_file(entry.path(), mine);
       }
     }
   }
