@@ -1,7 +1,9 @@
 // B scan conversion of 256 lines of 512 samples into the 800 x 480 picture,
 // beside OpenCV's bilinear remap on the same convex fan (its fixed-point
-// maps, remap's fastest form); and the rebuild of one B table beside
-// OpenCV's building of the same maps.
+// maps, remap's fastest form), and beside the least work any converter
+// does: one table lookup per display pixel (nearest sample, no weights) over
+// the same output size; and the rebuild of one B table beside OpenCV's
+// building of the same maps.
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -43,6 +45,21 @@ void BuildCvMaps(cv::Mat& fixedXY, cv::Mat& fraction) {
   cv::convertMaps(mapX, mapY, fixedXY, fraction, CV_16SC2);
 }
 
+// The nearest-sample table of the same fan: for every display pixel the
+// offset of its sample in the lines, or of a zero byte past them outside
+// the fan.
+std::vector<uint32_t> NearestTable(uint32_t outside) {
+  std::vector<uint32_t> table(DSC_PIXELS, outside);
+  for (int32_t row = 0; row < DSC_HEIGHT; ++row)
+    for (int32_t col = 0; col < DSC_WIDTH; ++col) {
+      double line, sample;
+      if (!Fan().Inverse(col, row, line, sample)) continue;
+      table[static_cast<size_t>(row) * DSC_WIDTH + static_cast<size_t>(col)] =
+          static_cast<uint32_t>(std::lround(line)) * DSC_LINE_PITCH + static_cast<uint32_t>(std::lround(sample));
+    }
+  return table;
+}
+
 HBeImgRecord* PublishedRecord() {
   static HBeImgRecord* record = [] {
     Fan().Apply(0);
@@ -75,6 +92,28 @@ void BM_ScanConvertB(benchmark::State& state) {
 }
 BENCHMARK(BM_ScanConvertB)->Unit(benchmark::kMillisecond);
 
+void BM_ScanConvertBesideLookup(benchmark::State& state) {
+  HBeImgRecord* record = PublishedRecord();
+  std::vector<uint8_t> lines = Lines();
+  const auto zero = static_cast<uint32_t>(lines.size());
+  lines.push_back(0);
+  const std::vector<uint32_t> table = NearestTable(zero);
+  HBCDsc dsc;
+  std::vector<uint8_t> out(DSC_PIXELS), reference(DSC_PIXELS);
+  benchratio::Alternate(
+      state, "ScanConvertB beside lookup", "nearest lookup",
+      [&] {
+        dsc.ScanConvertB(out.data(), lines.data(), record);
+        benchmark::DoNotOptimize(out.data());
+      },
+      [&] {
+        const uint8_t* from = lines.data();
+        for (size_t i = 0; i < table.size(); ++i) reference[i] = from[table[i]];
+        benchmark::DoNotOptimize(reference.data());
+      });
+}
+BENCHMARK(BM_ScanConvertBesideLookup)->Unit(benchmark::kMillisecond);
+
 void BM_TableRebuild(benchmark::State& state) {
   cv::setNumThreads(1);
   Fan().Apply(0);
@@ -93,4 +132,5 @@ BENCHMARK(BM_TableRebuild)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 BENCH_RATIO_MAIN({"ScanConvertB", "cv::remap", "B conversion 256x512 -> 800x480", 1.0},
+                 {"ScanConvertB beside lookup", "nearest lookup", "B conversion / one lookup a pixel", 0},
                  {"sector B table", "cv map building", "table rebuild", 0})

@@ -47,7 +47,15 @@ void SetDscWeights(DscCoefEntry& entry, double S, double f) {
   entry.w11 = static_cast<uint8_t>(w[3]);
 }
 
-HDscCoefTable::HDscCoefTable() : m_b(kEntries), m_colour(kEntries) { m_rowLast.fill(-401); }
+// The entry lists are made when first built or published: a controller's B
+// table never builds colour entries nor its colour table B ones, and the two
+// lists it would never use are 4.6 MB each of zeros at start-up.
+HDscCoefTable::HDscCoefTable() { m_rowLast.fill(-401); }
+
+std::vector<DscCoefEntry>& HDscCoefTable::Entries(std::vector<DscCoefEntry>& list) {
+  if (list.empty()) list.resize(kEntries);
+  return list;
+}
 
 int32_t HDscCoefTable::GetBuildState() { return g_buildState.load(); }
 void HDscCoefTable::SetBuildState(int32_t state) { g_buildState.store(state); }
@@ -70,7 +78,7 @@ bool HDscCoefTable::Build(int32_t kind, int32_t lineCount, float steerAngle, int
 }
 
 void HDscCoefTable::Begin(bool isColour) {
-  m_target = isColour ? &m_colour : &m_b;
+  m_target = &Entries(isColour ? m_colour : m_b);
   m_count = 0;
   m_lineCounts.fill(0);
   m_rowRanges.fill(HDscRowSpan{});
@@ -262,13 +270,13 @@ bool HDscCoefTable::BuildLinear(int32_t lineCount, float steerAngle, int32_t isC
 
 void HDscCoefTable::PublishB(int32_t area, int32_t slot) {
   HBeImgParam* engine = HBeImgParam::GetInstance();
-  engine->SetBScanTable(area, m_b.data(), kEntries, slot);
+  engine->SetBScanTable(area, Entries(m_b).data(), kEntries, slot);
   engine->SetBLineCounts(area, m_lineCounts.data(), slot);
 }
 
 void HDscCoefTable::PublishColour(int32_t area) {
   HBeImgParam* engine = HBeImgParam::GetInstance();
-  engine->SetColorScanTable(area, m_colour.data(), kEntries);
+  engine->SetColorScanTable(area, Entries(m_colour).data(), kEntries);
   engine->SetColorLineCounts(area, m_lineCounts.data());
   engine->SetColorRowRanges(area, m_rowRanges.data());
 }

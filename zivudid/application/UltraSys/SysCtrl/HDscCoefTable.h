@@ -60,6 +60,8 @@ class HDscCoefTable {
 
  private:
   void Begin(bool isColour);
+  // The list, with its kEntries entries (zero until written).
+  static std::vector<DscCoefEntry>& Entries(std::vector<DscCoefEntry>& list);
   bool StopRequested() const;
   void Put(int32_t dst, int32_t line, int32_t sample, double S, double f);
 

@@ -89,6 +89,33 @@ TEST_F(DisplayRendererTest, FlipsMirrorTheZoomWindow) {
   }
 }
 
+// A window shown at its own size maps screen pixels to picture pixels one
+// to one, also where the screen rectangle begins off the frame (the drawn
+// part then starts inside the window) and when mirrored up and down; every
+// pixel of the frame is checked.
+TEST_F(DisplayRendererTest, AnUnscaledWindowIsShownPixelForPixelWhereverItLies) {
+  struct Case {
+    HViewRect zoom, screen;
+    bool flipV;
+  };
+  for (const Case c : {Case{{0, 0, 800, 480}, {-37, -5, 763, 475}, false},
+                       Case{{100, 50, 500, 450}, {300, 100, 700, 500}, true},
+                       Case{{13, 0, 413, 480}, {1100, 400, 1500, 880}, false}}) {
+    SCOPED_TRACE(::testing::Message() << c.screen.left << "," << c.screen.top);
+    std::fill(frame.begin(), frame.end(), 0xDEADu);
+    renderer->Render(picture.data(), c.zoom, c.screen, palette.data(), 800, false, c.flipV, 1.0f, false, false);
+    int32_t wrong = 0;
+    for (int32_t y = 0; y < kHeight; ++y)
+      for (int32_t x = 0; x < kWidth; ++x) {
+        const bool inside = x >= c.screen.left && x < c.screen.right && y >= c.screen.top && y < c.screen.bottom;
+        const int32_t row = c.flipV ? c.zoom.bottom - 1 - (y - c.screen.top) : c.zoom.top + (y - c.screen.top);
+        const uint32_t want = inside ? Source(c.zoom.left + x - c.screen.left, row) : 0xDEADu;
+        if (At(x, y) != want && wrong++ < 3) ADD_FAILURE() << "pixel " << x << "," << y;
+      }
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
 TEST_F(DisplayRendererTest, DrawsNothingWhenDisabledAndStaysInTheFrame) {
   const int64_t before = renderer->RenderedCount();
   renderer->SetEnabled(false);

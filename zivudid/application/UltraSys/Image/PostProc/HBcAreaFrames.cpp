@@ -161,9 +161,28 @@ void SpreadBcRecord(HBcAreaFrames& frames, const HBcFrameGeometry& g, bool cine)
 
 void PersistB(uint8_t* picture, uint8_t* previous, int32_t bytes, int32_t weight, bool blend) {
   if (!picture || !previous || bytes <= 0) return;
-  if (blend)
+  if (blend && weight > 0 && weight <= 256) {
+    // Weights that add up to 256 keep every sum within 16 bits; a block of
+    // 16 bytes in local copies is blended at once by the compiler.
+    const auto w = static_cast<uint16_t>(weight);
+    const auto k = static_cast<uint16_t>(256 - weight);
+    auto mix = [w, k](uint8_t was, uint8_t now) {
+      return static_cast<uint8_t>(static_cast<uint16_t>(w * was + k * now) >> 8);
+    };
+    int32_t i = 0;
+    for (; i + 16 <= bytes; i += 16) {
+      uint8_t was[16], now[16];
+      std::memcpy(was, previous + i, sizeof was);
+      std::memcpy(now, picture + i, sizeof now);
+      for (size_t j = 0; j < sizeof now; ++j) now[j] = mix(was[j], now[j]);
+      std::memcpy(picture + i, now, sizeof now);
+    }
+    for (; i < bytes; ++i) picture[i] = mix(previous[i], picture[i]);
+  } else if (blend && weight != 0) {
+    // A weight of 0 keeps the new picture as it is.
     for (int32_t i = 0; i < bytes; ++i)
       picture[i] = static_cast<uint8_t>((weight * previous[i] + (256 - weight) * picture[i]) >> 8);
+  }
   std::memcpy(previous, picture, static_cast<size_t>(bytes));
 }
 

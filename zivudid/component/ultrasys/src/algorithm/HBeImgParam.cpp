@@ -168,8 +168,14 @@ void HBeImgParam::SetBScanTable(int32_t area, const DscCoefEntry* entries, int32
   if (!r || slot < 0 || slot >= DSC_B_SLOTS || count <= 0) return;
   auto& table = r->bTables[static_cast<size_t>(slot)];
   if (r->bTableCapacity < count || table.empty()) {
-    for (auto& t : r->bTables) t.assign(static_cast<size_t>(count), DscCoefEntry{});
+    // Every slot starts anew at the size; the published one straight from
+    // the entries rather than cleared and then overwritten.
+    for (auto& t : r->bTables)
+      if (&t != &table) t.assign(static_cast<size_t>(count), DscCoefEntry{});
     r->bTableCapacity = count;
+    if (entries) table.assign(entries, entries + count);
+    else table.assign(static_cast<size_t>(count), DscCoefEntry{});
+    return;
   }
   CopyTable(table, entries, count);
 }

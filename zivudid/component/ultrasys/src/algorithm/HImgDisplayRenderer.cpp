@@ -82,11 +82,20 @@ void HImgDisplayRenderer::Render(const uint8_t* picture, const HViewRect& zoom, 
     m_columns[static_cast<size_t>(x - drawn.left)] = zl + (flipH ? zw - 1 - at : at);
   }
   const int32_t* columns = m_columns.data();
+  // Unscaled and unmirrored across, the columns follow one another: each
+  // row is one run of the picture through the palette (the common live
+  // view, and the cheaper loop).
+  const bool run = !flipH && zw == sw;
   for (int32_t y = drawn.top; y < drawn.bottom; ++y) {
     const auto at = static_cast<int32_t>(static_cast<int64_t>(y - screen.top) * zh / sh);
     const uint8_t* row = picture + static_cast<size_t>(zt + (flipV ? zh - 1 - at : at)) * pitch;
     uint32_t* out = pixels + static_cast<size_t>(y - drawn.top) * framePitch;
-    for (int32_t i = 0; i < width; ++i) out[i] = palette[row[columns[i]]];
+    if (run) {
+      const uint8_t* from = row + columns[0];
+      for (int32_t i = 0; i < width; ++i) out[i] = palette[from[i]];
+    } else {
+      for (int32_t i = 0; i < width; ++i) out[i] = palette[row[columns[i]]];
+    }
   }
   m_target->Unlock(drawn);
   ++m_rendered;

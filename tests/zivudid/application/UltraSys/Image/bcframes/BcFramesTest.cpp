@@ -211,6 +211,27 @@ TEST(FramePersistence, TheFirstFrameIsKeptUnblended) {
   EXPECT_EQ(next[0], (64 * 100 + 192 * 20) >> 8) << "weight 256 holds the previous frame";
 }
 
+// Every byte of a frame, in whole blocks and in the tail after them, is the
+// weighted mean of its two frames, for weights from none to all.
+TEST(FramePersistence, EveryByteIsTheWeightedMeanOfBothFrames) {
+  for (const int32_t weight : {0, 1, 64, 129, 255, 256})
+    for (const int32_t bytes : {1, 15, 16, 17, 100, 512 * 3 + 5}) {
+      SCOPED_TRACE(::testing::Message() << "weight " << weight << ", " << bytes << " bytes");
+      std::vector<uint8_t> previous(static_cast<size_t>(bytes)), frame(previous.size());
+      for (size_t i = 0; i < frame.size(); ++i) {
+        previous[i] = static_cast<uint8_t>(i * 37 + 11);
+        frame[i] = static_cast<uint8_t>(255 - i * 91 % 256);
+      }
+      const std::vector<uint8_t> was = previous, now = frame;
+      PersistB(frame.data(), previous.data(), bytes, weight, true);
+      int32_t wrong = 0;
+      for (size_t i = 0; i < frame.size(); ++i)
+        if (frame[i] != ((weight * was[i] + (256 - weight) * now[i]) >> 8) && wrong++ < 3) ADD_FAILURE() << "byte " << i;
+      EXPECT_EQ(wrong, 0);
+      EXPECT_EQ(previous, frame) << "stored for the next frame";
+    }
+}
+
 TEST(ZoomRectangles, FromTheAreaItselfOrFromTheZoomWindow) {
   struct Case {
     const char* why;

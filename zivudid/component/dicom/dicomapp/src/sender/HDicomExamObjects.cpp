@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmFile.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmIOBuffer.h"
@@ -262,12 +263,18 @@ bool ToRgb(const uint8_t* pixels, size_t bytes, int32_t width, int32_t height, i
   const size_t count = size_t(width) * size_t(height);
   if (bytes < count * size_t(bpp)) return false;
   rgb.resize(count * 3);
-  for (size_t i = 0; i < count; ++i) {
-    const uint8_t* p = pixels + i * size_t(bpp);
-    rgb[3 * i] = p[2];
-    rgb[3 * i + 1] = p[1];
-    rgb[3 * i + 2] = p[0];
-  }
+  // One loop per pixel size, so that the step is a constant the compiler
+  // can plan the loads around.
+  auto swap = [&](auto step) {
+    uint8_t* out = rgb.data();
+    for (const uint8_t* p = pixels; p != pixels + count * step; p += step, out += 3) {
+      out[0] = p[2];
+      out[1] = p[1];
+      out[2] = p[0];
+    }
+  };
+  if (bpp == 3) swap(std::integral_constant<size_t, 3>{});
+  else swap(std::integral_constant<size_t, 4>{});
   return true;
 }
 
