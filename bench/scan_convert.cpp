@@ -92,27 +92,64 @@ void BM_ScanConvertB(benchmark::State& state) {
 }
 BENCHMARK(BM_ScanConvertB)->Unit(benchmark::kMillisecond);
 
-void BM_ScanConvertBesideLookup(benchmark::State& state) {
+// Our conversion and the one-lookup reference over the same lines.
+struct BesideLookup {
   HBeImgRecord* record = PublishedRecord();
   std::vector<uint8_t> lines = Lines();
-  const auto zero = static_cast<uint32_t>(lines.size());
-  lines.push_back(0);
-  const std::vector<uint32_t> table = NearestTable(zero);
+  std::vector<uint32_t> table;
   HBCDsc dsc;
-  std::vector<uint8_t> out(DSC_PIXELS), reference(DSC_PIXELS);
-  benchratio::Alternate(
-      state, "ScanConvertB beside lookup", "nearest lookup",
-      [&] {
-        dsc.ScanConvertB(out.data(), lines.data(), record);
-        benchmark::DoNotOptimize(out.data());
-      },
-      [&] {
-        const uint8_t* from = lines.data();
-        for (size_t i = 0; i < table.size(); ++i) reference[i] = from[table[i]];
-        benchmark::DoNotOptimize(reference.data());
-      });
+  std::vector<uint8_t> out = std::vector<uint8_t>(DSC_PIXELS);
+  std::vector<uint8_t> reference = std::vector<uint8_t>(DSC_PIXELS);
+  BesideLookup() {
+    table = NearestTable(static_cast<uint32_t>(lines.size()));
+    lines.push_back(0);
+  }
+  void Ours() {
+    dsc.ScanConvertB(out.data(), lines.data(), record);
+    benchmark::DoNotOptimize(out.data());
+  }
+  void Lookup() {
+    const uint8_t* from = lines.data();
+    for (size_t i = 0; i < table.size(); ++i) reference[i] = from[table[i]];
+    benchmark::DoNotOptimize(reference.data());
+  }
+};
+
+void BM_ScanConvertBesideLookup(benchmark::State& state) {
+  BesideLookup pair;
+  benchratio::Alternate(state, "ScanConvertB beside lookup", "nearest lookup", [&] { pair.Ours(); },
+                        [&] { pair.Lookup(); });
 }
 BENCHMARK(BM_ScanConvertBesideLookup)->Unit(benchmark::kMillisecond);
+
+// The same pair as the 2-D thread meets it in the running program: between
+// two frames the other threads' work has pushed the 3 MB table, the lines and
+// the picture out of the caches (there it takes about twice the warm time).
+// The caches are emptied before each timed run, outside its time.
+void EmptyCaches() {
+  static std::vector<uint8_t> other(64u << 20, 1);
+  for (size_t i = 0; i < other.size(); i += 64) other[i] = static_cast<uint8_t>(other[i] + 1);
+  benchmark::ClobberMemory();
+}
+
+void BM_ScanConvertColdBesideLookup(benchmark::State& state) {
+  BesideLookup pair;
+  bool oursFirst = true;
+  for (auto _ : state) {
+    for (int turn = 0; turn < 2; ++turn) {
+      EmptyCaches();
+      if ((turn == 0) == oursFirst) {
+        benchratio::Scope t("ScanConvertB cold");
+        pair.Ours();
+      } else {
+        benchratio::Scope t("nearest lookup cold");
+        pair.Lookup();
+      }
+    }
+    oursFirst = !oursFirst;
+  }
+}
+BENCHMARK(BM_ScanConvertColdBesideLookup)->Unit(benchmark::kMillisecond);
 
 void BM_TableRebuild(benchmark::State& state) {
   cv::setNumThreads(1);
@@ -133,4 +170,5 @@ BENCHMARK(BM_TableRebuild)->Unit(benchmark::kMillisecond);
 
 BENCH_RATIO_MAIN({"ScanConvertB", "cv::remap", "B conversion 256x512 -> 800x480", 1.0},
                  {"ScanConvertB beside lookup", "nearest lookup", "B conversion / one lookup a pixel", 0},
+                 {"ScanConvertB cold", "nearest lookup cold", "the same, caches emptied before each", 0},
                  {"sector B table", "cv map building", "table rebuild", 0})
