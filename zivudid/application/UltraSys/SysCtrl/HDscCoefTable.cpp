@@ -20,15 +20,20 @@ std::atomic<int32_t> g_buildState{0};
 constexpr int32_t kLeftColumn = -DSC_WIDTH / 2;
 constexpr int32_t kRightColumn = DSC_WIDTH / 2 - 1;
 
+}  // namespace
+
 // Columns far outside the picture (a line near the horizontal, a length
 // divided by an unset zero) stay far outside it instead of overflowing.
-int32_t RoundEven(double v) {
+int32_t DscRoundEven(double v) {
   if (!(v > -1e6)) return -1000000;
   if (v > 1e6) return 1000000;
-  return static_cast<int32_t>(std::nearbyint(v));
+  // Adding and taking away 1.5 x 2^52 leaves the integer nearest v, halves
+  // to the even one, for every |v| below 2^51: what nearbyint gives in the
+  // default rounding mode, without a call into the maths library for each
+  // of the million roundings of a table.
+  constexpr double kShift = 6755399441055744.0;
+  return static_cast<int32_t>((v + kShift) - kShift);
 }
-
-}  // namespace
 
 void SetDscWeights(DscCoefEntry& entry, double S, double f) {
   const double exact[4] = {(1 - f) * (1 - S) * 255, f * (1 - S) * 255, (1 - f) * S * 255, f * S * 255};
@@ -36,7 +41,7 @@ void SetDscWeights(DscCoefEntry& entry, double S, double f) {
   int32_t sum = 0;
   size_t largest = 0;
   for (size_t i = 0; i < 4; ++i) {
-    w[i] = std::clamp(RoundEven(exact[i]), 0, 255);
+    w[i] = std::clamp(DscRoundEven(exact[i]), 0, 255);
     sum += w[i];
     if (w[i] > w[largest]) largest = i;
   }
@@ -173,8 +178,8 @@ bool HDscCoefTable::BuildSector(int32_t lineCount, float steerAngle, int32_t isC
     const double inv = 1.0 / (theta[static_cast<size_t>(j)] - t0);
     for (int32_t k = 0; k < DSC_HEIGHT; ++k) {
       const size_t row = static_cast<size_t>(k);
-      const int32_t left = std::max(RoundEven(tanTheta[static_cast<size_t>(j - 1)] * (k - D) + Fx), kLeftColumn);
-      const int32_t right = std::min(RoundEven(tanTheta[static_cast<size_t>(j)] * (k - D) + Fx), kRightColumn);
+      const int32_t left = std::max(DscRoundEven(tanTheta[static_cast<size_t>(j - 1)] * (k - D) + Fx), kLeftColumn);
+      const int32_t right = std::min(DscRoundEven(tanTheta[static_cast<size_t>(j)] * (k - D) + Fx), kRightColumn);
       if (unsteeredB) {
         if (j == 1) m_footLeft[row] = left;
         else if (j == N - 1) m_footRight[row] = right;
@@ -187,7 +192,7 @@ bool HDscCoefTable::BuildSector(int32_t lineCount, float steerAngle, int32_t isC
         if (std::sqrt(colNear[col] + rowNear[row]) < E) continue;
         const double S = (std::asin((c - Fx) / R) - t0) * inv;
         const double U = (R - w) * o;
-        const int32_t s0 = RoundEven(U - 0.5);
+        const int32_t s0 = DscRoundEven(U - 0.5);
         // Written so that a fraction that is not a number (lines of equal
         // angle) is refused too.
         if (s0 < 0 || s0 >= h - 1 || !(S >= 0 && S <= 1)) continue;
@@ -244,8 +249,8 @@ bool HDscCoefTable::BuildLinear(int32_t lineCount, float steerAngle, int32_t isC
     for (int32_t k = 0; k <= kmax; ++k) {
       const size_t row = static_cast<size_t>(k);
       const double lateral = (k - Q) * tanX;
-      int32_t left = RoundEven(lateral + Pj);
-      int32_t right = RoundEven(lateral + Pn + 1);
+      int32_t left = DscRoundEven(lateral + Pj);
+      int32_t right = DscRoundEven(lateral + Pn + 1);
       if (left <= m_rowLast[row]) left = m_rowLast[row] + 1;
       left = std::max({left, leftLimit, 0});
       right = std::min({right, rightLimit, DSC_WIDTH - 1});

@@ -77,6 +77,10 @@ class HDscCoefTable {
   int32_t m_count = 0;
 };
 
+// v rounded to the nearest integer, a half to the even one; from a million
+// on either side (and for what is not a number) -1000000 or 1000000.
+int32_t DscRoundEven(double v);
+
 // The four weights of a pixel at fraction S between two lines and f between
 // two samples, in units of 1/255, rounded, with the rounding left-over put on
 // the largest so that they add up to 255.

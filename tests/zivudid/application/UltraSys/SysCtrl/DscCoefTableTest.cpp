@@ -32,6 +32,24 @@ TEST(DscWeightsTest, FourWeightsAddUpTo255) {
   }
 }
 
+// Columns and samples round to the nearest integer with halves to the even
+// one (a linear probe's centred columns fall on halves), and stay in bounds
+// far out; the largest double below a half still rounds down.
+TEST(DscWeightsTest, RoundingTakesHalvesToTheEvenNeighbour) {
+  struct Case {
+    double v;
+    int32_t want;
+  };
+  const Case cases[] = {
+      {0.5, 0},         {1.5, 2},          {2.5, 2},        {-0.5, 0},           {-1.5, -2},
+      {-2.5, -2},       {399.5, 400},      {398.5, 398},    {0.49999999999999994, 0},
+      {2.5000000000000004, 3}, {-7.25, -7}, {-7.75, -8},    {999999.5, 1000000}, {1e6, 1000000},
+      {1e6 + 0.5, 1000000},    {-1e6, -1000000}, {-1e300, -1000000}, {1e300, 1000000},
+      {std::nan(""), -1000000},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DscRoundEven(c.v), c.want) << std::hexfloat << c.v;
+}
+
 // Every entry names the two lines and samples around its pixel, with weights
 // that put the pixel where the fan does; entries come line by line, row by
 // row, column by column, and the per-line counts find them.
