@@ -2,6 +2,7 @@
 
 #include "zivudid/application/HDicomCineReplay.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -75,6 +76,7 @@
 #include "zivudid/component/patient/HDBHostImp.h"
 #include "zivudid/application/periapp/HPCPanel.h"
 #include "zivudid/application/periapp/HPanelSetup.h"
+#include "zivudid/application/periapp/keyboard/HPCKeyPhy.h"
 #include "zivudid/application/periapp/keyboard/HPanelDevice.h"
 #include "zivudid/component/dicom/dicomapp/src/HDicomImageFactory.h"
 #include "zivudid/framework/arch/HAcceleratorStrategy.h"
@@ -370,6 +372,18 @@ void HZivudidPlatform::InitUltrasound() {
   // after the standard-PC phase reset them all.
   m_panelSetup = new HPanelSetup(this);
   SetPanelSetup(m_panelSetup);
+  // The window's sliders are the simulated panel's: where they stand is
+  // what the panel answers and what its block holds, so the depth gain
+  // reads one set of sliders at start, on every move and after a freeze.
+  if (HSimPanel* simulated = m_panelDevice->Simulated()) {
+    HPCPanel* panel = m_panelSetup->GetPanel();
+    SetWindowSliderFollower([simulated, panel](const uint8_t* at) {
+      uint8_t positions[PANEL_SLIDERS];
+      std::copy_n(at, PANEL_SLIDERS, positions);
+      simulated->SetSliderPositions(positions);
+      if (panel) panel->LatchSliders(positions);
+    });
+  }
   m_sub->InitUltrasoundSoftware();
   m_sessions = new HSessionManager(this);
 }
@@ -386,6 +400,7 @@ void HZivudidPlatform::Reconfigure(int32_t flag) {
 void HZivudidPlatform::ExitPC() {
   DeleteMember(m_wlanMonitor);
   DeleteMember(m_logger);
+  SetWindowSliderFollower(nullptr);
   SetPanelSetup(nullptr);
   DeleteMember(m_panelSetup);
   m_panelDevice.reset();

@@ -42,6 +42,9 @@ class GainTgcLive : public AppFixture {
     // The key port outlives the program: the next one in this process must
     // not start from the sliders this one's panel frames left latched.
     HPCKeyPhy::Instance().ResetSliderState();
+    // So does the TGC panel's process-wide array, which the next program's
+    // panel would hand to the window's sliders at its start.
+    GetTgcArray().fill(TGC_DEFAULT_VALUE);
     app->ReleaseUiSources();
     if (started) StopDisplay();
   }
@@ -142,6 +145,37 @@ TEST_F(GainTgcLive, TheNearSlidersDownDarkenOnlyTheUpperPartAndThePanelShowsTheL
   PostInputEvent(INPUT_ADJUST, 0, 0, 0);
   Pump();
   EXPECT_EQ(tgc->GetLevels()[0], 0);
+}
+
+// One set of sliders: the depth gain starts from where the window's sliders
+// stand, and once they moved the simulated panel (whose sliders they stand
+// for) answers the same positions, before a freeze and after it, so that
+// the gain never jumps to positions the window does not show.
+TEST_F(GainTgcLive, TheDepthGainStartsAndResumesWhereTheWindowsSlidersStand) {
+  const HDigitalTGC* tgc = Tgc();
+  ASSERT_NE(tgc, nullptr);
+  HSimPanel* panel = Panel();
+  ASSERT_NE(panel, nullptr) << "the simulated control panel";
+  uint8_t* sliders = GetSliderArray();
+  auto levels = [&] { return std::vector<int32_t>(tgc->GetLevels().begin(), tgc->GetLevels().end()); };
+  auto shown = [&] { return std::vector<int32_t>(sliders, sliders + HDigitalTGC::kZones); };
+  EXPECT_EQ(levels(), shown()) << "the start's levels are not the window's sliders";
+
+  std::fill(sliders, sliders + 3, 20);
+  PostInputEvent(INPUT_ADJUST, 0, 0, 0);
+  ASSERT_TRUE(Eventually([&] { return levels() == shown(); })) << "the levels follow the window's sliders";
+  ToggleFreeze();
+  ASSERT_TRUE(Frozen());
+  ToggleFreeze();
+  ASSERT_TRUE(Eventually([] { return !Frozen(); }));
+  ASSERT_TRUE(Eventually([&] { return levels() == shown(); })) << "scanning again took other sliders";
+  // The panel's answer to a request, then one slider of its own moved: by
+  // the time the move is taken the answer was, and changed nothing.
+  ASSERT_TRUE(panel->SendSliders());
+  ASSERT_TRUE(panel->SendSlider(7, 33));
+  ASSERT_TRUE(Eventually([&] { return tgc->GetLevels()[7] == 33; })) << "the panel's slider is not taken";
+  const std::vector<int32_t> expected = {20, 20, 20, 50, 50, 50, 50, 33};
+  EXPECT_EQ(levels(), expected) << "the panel answered sliders the window does not show";
 }
 
 // The control panel's own slider frame (all eight positions) with the near

@@ -294,6 +294,21 @@ TEST_F(ModeKeysLive, TheCwModeKeyIsOffered) {
   EXPECT_FALSE(GetFuncItemCatalog().IsItemMasked(53274));
 }
 
+// Live on the convex probe, which cannot send CW, the key is refused: B
+// stays as it was, scanning in its whole window.
+TEST_F(ModeKeysLive, TheConvexProbeRefusesCwAndBStays) {
+  Pump();
+  ASSERT_EQ(Mode(), 0x1101);
+  const HViewRect before = LivePicture();
+  WindowInputCapture().Character(23, 4, false);  // Ctrl+W: CW Mode
+  Pump();
+  EXPECT_EQ(Mode(), 0x1101);
+  EXPECT_EQ(GetFeParaInfo().CurScanMode, 0) << "the front end left B";
+  EXPECT_EQ(LivePicture(), before);
+  const int32_t frames = AreaFrames(0);
+  EXPECT_TRUE(Eventually([&] { return AreaFrames(0) > frames + 2; })) << "B stopped scanning";
+}
+
 // Update leaves the left pair showing its trace only: its B picture stands
 // on the frames its area held. "2B" then hands that picture over to the
 // right pair, which shows its trace only too. While the traces scan, and

@@ -31,6 +31,11 @@ set(hal_own_app_case "OpenersTest.ADiscInTheRecorderIsBrowsedInTheFileManager")
 # in their shards differed after them, so they run in that process too.
 set(hal_setup_road_case
     "DicomSetupRoad.*:ImagePresetStart.*:FileManagerRoadTest.*")
+# The log's export to a USB stick leaves a later program of its process
+# another USB folder: the Send To dialog's frame of the strip's stills then
+# differed (alone, and after the other cases of its shard, it matches): the
+# export runs in a process of its own.
+set(hal_export_log_case "MaintenanceKeys.ExportLogCopiesTheLogTreeToTheUsbStick")
 # The System Preset road compares list headers with its frames after Setup
 # was entered, so it too starts from a fresh process.
 set(hal_system_preset_case "SystemPresetRoad.*")
@@ -40,7 +45,7 @@ set(hal_meas_preset_road_case "MeasPresetRoad.*")
 math(EXPR hal_last_shard "${hal_app_shards} - 1")
 foreach(i RANGE ${hal_last_shard})
   set_property(TEST test_application:${i} APPEND PROPERTY ENVIRONMENT
-               "GTEST_FILTER=-${hal_serial_app_cases}:${hal_own_app_case}:${hal_setup_road_case}:${hal_system_preset_case}:${hal_meas_preset_road_case}")
+               "GTEST_FILTER=-${hal_serial_app_cases}:${hal_own_app_case}:${hal_setup_road_case}:${hal_system_preset_case}:${hal_meas_preset_road_case}:${hal_export_log_case}")
 endforeach()
 add_test(NAME test_application:serial COMMAND test_application --gtest_filter=${hal_serial_app_cases}
          WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
@@ -52,6 +57,8 @@ add_test(NAME test_application:setup COMMAND test_application --gtest_filter=${h
 add_test(NAME test_application:system_preset COMMAND test_application --gtest_filter=${hal_system_preset_case}
          WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 add_test(NAME test_application:measpreset COMMAND test_application --gtest_filter=${hal_meas_preset_road_case}
+         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+add_test(NAME test_application:exportlog COMMAND test_application --gtest_filter=${hal_export_log_case}
          WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 # The skin test reads the pack and the drive tree the build lays out.
 if(TARGET halcyra_resources)

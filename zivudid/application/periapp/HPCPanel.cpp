@@ -86,6 +86,14 @@ const HPanelCfgPresetSpec* PanelKeyPresetsOf(HObject& sender) {
 }
 }  // namespace
 
+namespace {
+std::function<void(const uint8_t*)> g_windowSliderFollower;
+}  // namespace
+
+void SetWindowSliderFollower(std::function<void(const uint8_t* positions)> follower) {
+  g_windowSliderFollower = std::move(follower);
+}
+
 void KavrinLogicalPanel::MapToUiRecord(const HStandardKio& record) {
   HObject sender;
   switch (record.type) {
@@ -109,6 +117,7 @@ void KavrinLogicalPanel::MapToUiRecord(const HStandardKio& record) {
       // own event (the TGC panel, the wheel's slider) names none and means
       // the window's sliders.
       const uint8_t* positions = record.value ? SliderPositionsOf(record.value) : GetSliderArray();
+      if (!record.value && g_windowSliderFollower) g_windowSliderFollower(positions);
       PostUiInput2(kSliderFunction, UI_SET_VALUE, positions ? reinterpret_cast<intptr_t>(positions) : record.value);
       return;
     }

@@ -5,6 +5,7 @@
 // The Fn key is a modifier the panel keeps itself; its lights, switch and
 // trackball colour follow the presets.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "zivudid/application/periapp/keyboard/HPanelBase.h"
@@ -35,6 +36,12 @@ struct HKeyState {
   bool active = false;
   int32_t holdCount = 0;
 };
+
+// Who learns where the window's own sliders stand each time they move (the
+// TGC panel, the wheel's slider): on this host the simulated panel, whose
+// sliders they stand for, so that the panel answers what the window shows.
+// Null: nobody.
+void SetWindowSliderFollower(std::function<void(const uint8_t* positions)> follower);
 
 class HPCPanel : public HPanelBase {
  public:

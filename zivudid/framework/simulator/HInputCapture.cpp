@@ -21,7 +21,9 @@ constexpr int16_t kScaleKnobKey = 4107;
 
 std::atomic<uint8_t> g_capsLock{0};
 std::atomic<bool> g_secondFunction{false};
-uint8_t g_sliders[kSliderCount] = {50, 50, 50, 50, 50, 50, 50, 50};
+uint8_t g_sliders[kSliderCount] = {kSliderRestPosition, kSliderRestPosition, kSliderRestPosition,
+                                   kSliderRestPosition, kSliderRestPosition, kSliderRestPosition,
+                                   kSliderRestPosition, kSliderRestPosition};
 
 int32_t Pack(int32_t x, int32_t y) {
   return static_cast<int32_t>((static_cast<uint32_t>(static_cast<uint16_t>(y)) << 16) | static_cast<uint16_t>(x));
@@ -138,7 +140,7 @@ void ResetInputCaptureGlobals() {
   WindowInputCapture() = HInputCapture();
   g_capsLock = 0;
   g_secondFunction = false;
-  std::memset(g_sliders, 50, sizeof g_sliders);
+  std::memset(g_sliders, kSliderRestPosition, sizeof g_sliders);
 }
 
 void HInputCapture::PostKey(int32_t code) { PostInputEvent(INPUT_KEY, code, 0, 0); }

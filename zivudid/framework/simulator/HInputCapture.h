@@ -78,6 +78,11 @@ uint8_t GetCapsLockState();
 // The 8 slider positions the wheel's last function moves (each 0 to 99,
 // 50 at start). The slider event says that they changed; its 32-bit code
 // cannot carry the array's address here, so readers take it from here.
+// Where the eight sliders stand until they are moved (0..100): the one
+// rest position of the window's sliders, the simulated panel's and the key
+// port's latched state, so that the depth gain reads the same wherever it
+// reads them.
+constexpr uint8_t kSliderRestPosition = 50;
 uint8_t* GetSliderArray();
 // The control panel's second-function key (panel key 124) is held: arrows
 // and a few letters become panel keys. Set by the panel, any thread.

@@ -10,6 +10,7 @@
 #include "zivudid/application/UltraSys/Para/HBDspPara.h"
 #include "zivudid/application/UltraSys/Para/HZivudidDspPara.h"
 #include "zivudid/framework/widgets/HWidget.h"
+#include "zivudid/framework/simulator/HInputCapture.h"
 
 class HButton;
 class HDialogTitle;
@@ -17,7 +18,7 @@ class HHSliderBar;
 class HTouchButton;
 
 constexpr int32_t TGC_ZONES = 8;
-constexpr int32_t TGC_DEFAULT_VALUE = 50;
+constexpr int32_t TGC_DEFAULT_VALUE = kSliderRestPosition;
 constexpr int32_t TGC_MAX_VALUE = 100;
 
 // The process-wide TGC values, zone 0 first (each 0..100): what the panel

@@ -380,13 +380,31 @@ bool HImagingStarter::PlaceLivePicture(const HViewRect& rect) {
 void HImagingStarter::FollowBWindow() {
   if (!m_started || !m_followsBWindow) return;
   const bool moved = PlaceLivePicture(BWindow());
-  if (PlaceSecondPicture() || moved) ApplyProbeGeometry();
+  // A display mode that shows the image at another scale in the same
+  // window needs the picture's new size as much as a moved window does.
+  bool rescaled = false;
+  for (int32_t a = 0; a < kBAreas; ++a) {
+    const HBImageSettings* s = HDscParamFacade::GetInstance()->GetBImage(a);
+    const float scale = s ? s->viewScale : 1.0f;
+    rescaled = rescaled || scale != m_viewScales[static_cast<size_t>(a)];
+    m_viewScales[static_cast<size_t>(a)] = scale;
+  }
+  const bool placed = PlaceSecondPicture() || moved || rescaled;
+  if (placed) ApplyProbeGeometry();
   ClearLeftStrips();
   // Frozen, no new frame or line comes to draw the pictures again: what the
   // new layout's states showed was drawn before the windows moved, at the
   // old places and sizes. (Imaging that merely has not started yet has
   // nothing frozen to draw.)
-  if (!g_bImagingRunning && HCineInterface::GetInstance().IsFrozen()) RedrawFrozen();
+  if (!g_bImagingRunning && HCineInterface::GetInstance().IsFrozen()) {
+    RedrawFrozen();
+  } else if (placed && g_bImagingRunning) {
+    // Nor does one come to a B picture that stands while a spectrum scans
+    // alone (CW): its last frame is drawn again at its new place and size,
+    // or the screen keeps the picture of the layout before cut to the new
+    // window.
+    HRealImgCmd::GetInstance().RedrawAll2d();
+  }
 }
 
 std::vector<HImagingStarter::HStripPlace> HImagingStarter::ShownStrips() {
@@ -527,13 +545,27 @@ void HImagingStarter::ApplyAreaGeometry(HDscParamFacade& f, int32_t a, const FeP
   // the picture holds the arc's depth above the display depth.
   const bool convex = type == 1;
   const float arc = convex ? info.B_ArcDepth : 0.0f;
-  const float pixel = (displayDepthMm + arc) / static_cast<float>(DSC_HEIGHT);
+  HViewRect window;
+  if (const HBeImgRecord* R = HBeImgParam::GetInstance()->GetRecord(a)) {
+    HBeImgParamLock lock(HBeImgParam::GetInstance());
+    window = R->imageRect;
+  }
+  const HBImageSettings* settings = f.GetBImage(a);
+  const float viewScale = settings ? settings->viewScale : 1.0f;
+  const int32_t samples = std::min<int32_t>(info.BUploadPointNum > 0 ? info.BUploadPointNum : fe.BDotInRect, DSC_LINE_PITCH);
+  // The lines reach as far as their samples do, which may be beyond the
+  // display depth.
+  const float lineMm = std::max(displayDepthMm, static_cast<float>(samples) * info.B_SampleSpacing);
+  const float scanWidth =
+      ScanWidthMm(type, convex ? PodGetTotalAngle() : PodGetSpan(), convex ? PodGetRadiusMm() : 0.0f, lineMm);
+  const float pixel = ViewPixelSize((displayDepthMm + arc) / static_cast<float>(DSC_HEIGHT), window.Width(),
+                                    window.Height(), viewScale, scanWidth);
   const int32_t lines = fe.BLineCount;
   f.SetPixelSize(a, pixel);
   f.SetScale(a, pixel);
   f.SetBLineCount(a, static_cast<int16_t>(lines));
   f.SetCLineCount(a, static_cast<int16_t>(fe.CLineCount));
-  f.SetBSampleCount(a, std::min<int32_t>(info.BUploadPointNum > 0 ? info.BUploadPointNum : fe.BDotInRect, DSC_LINE_PITCH));
+  f.SetBSampleCount(a, samples);
   f.SetCSampleCount(a, static_cast<int16_t>(fe.CDotInRect));
   f.SetBSampleSpacing(a, info.B_SampleSpacing);
   // An M line is sampled as a B line is: the strip shows the samples that
@@ -582,6 +614,30 @@ void HImagingStarter::ApplyAreaGeometry(HDscParamFacade& f, int32_t a, const FeP
     f.SetCHalfSpan(a, span);
   }
   HDscCoefCtrl::GetInstance()->UpdateArea(a);
+}
+
+float HImagingStarter::ScanWidthMm(int32_t probeType, float span, float radiusMm, float lineMm) {
+  if (probeType == 0) return span;
+  // Sectors are widest where their outer lines end: beyond a half turn of
+  // 180 degrees the widest is the whole circle across.
+  const double half = std::min<double>(span * 0.5, 3.14159265358979 / 2);
+  return static_cast<float>(2.0 * (radiusMm + lineMm) * std::sin(half));
+}
+
+float HImagingStarter::ViewPixelSize(float pixelSize, int32_t width, int32_t height, float viewScale,
+                                     float scanWidthMm) {
+  if (!(pixelSize > 0) || width <= 0 || height <= 0 || !(viewScale > 0)) return pixelSize;
+  // The window shows the picture's rows at this many screen pixels each.
+  const float rows = static_cast<float>(height) / static_cast<float>(DSC_HEIGHT);
+  if (viewScale >= rows) return pixelSize;
+  float pixel = pixelSize * rows / viewScale;
+  // The picture's pixels are square: the window shows a middle as wide as
+  // its own aspect gives (the whole width at most).
+  // A column is kept free on either side, so that the outer lines are
+  // seen inside the window rather than on its edges.
+  const float shown = std::min<float>(DSC_WIDTH, static_cast<float>(width) / rows) - 2.0f;
+  if (scanWidthMm > 0 && shown > 0 && scanWidthMm / pixel > shown) pixel = scanWidthMm / shown;
+  return pixel;
 }
 
 void HImagingStarter::Unfreeze() {

@@ -6,6 +6,7 @@
 // Until the system control is built it also does its least part: a scan mode sets the mode flags, the engine's receiving
 // values for USB probes and the probe's scan-mode register; freeze and
 // unfreeze stop and start the probe around the threads.
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -49,6 +50,16 @@ class HImagingStarter {
   // The shown B areas' scan-conversion inputs from the opened probe and the
   // display depth, and their tables brought up to date.
   void ApplyProbeGeometry();
+  // What a window shows of an area's picture: the scan's full width (mm)
+  // for lines of lineMm from the face, and the millimetres per picture pixel that keep
+  // it inside a window of width x height screen pixels when the display
+  // mode shows the image at viewScale of its single display (1 whole; 0 or
+  // less: not set). Where the window is to show the image smaller than
+  // its height alone does, the picture is made smaller by that much, and
+  // more where the scan would still run past the window's sides; any other
+  // window keeps pixelSize.
+  static float ScanWidthMm(int32_t probeType, float span, float radiusMm, float lineMm);
+  static float ViewPixelSize(float pixelSize, int32_t width, int32_t height, float viewScale, float scanWidthMm);
   // The frames the engine's 2-D cine memory of image 0 was given so far.
   int32_t FramesStored2d();
   HImgFactoryImp* Factory() const { return m_factory; }
@@ -96,4 +107,6 @@ class HImagingStarter {
   // A picture was placed in a window before (whose pixels a move clears).
   bool m_placedOnce = false;
   std::vector<HStripPlace> m_shownStrips;
+  // The view scale each area's geometry was last made for.
+  std::array<float, 2> m_viewScales{{1.0f, 1.0f}};
 };

@@ -18,6 +18,7 @@
 #include "zivudid/framework/commontool/HQueue.h"
 #include "zivudid/application/periapp/keyboard/HKeyDevice.h"
 #include "zivudid/application/periapp/serial/HSerialPort.h"
+#include "zivudid/framework/simulator/HInputCapture.h"
 
 // Raised after every chunk the key port took in.
 constexpr uint32_t KEY_PORT_DATA_LINE = 0x1;
@@ -33,7 +34,7 @@ class HPCKeyPhy : public HGeneralPort {
  public:
   static constexpr int32_t kAuxCapacity = 4096;
   static constexpr int32_t kScanCapacity = 8192;
-  static constexpr uint8_t kSliderRest = 0x40;
+  static constexpr uint8_t kSliderRest = kSliderRestPosition;
 
   // Made on first use; it takes the multi-function board's keyboard line.
   static HPCKeyPhy& Instance();

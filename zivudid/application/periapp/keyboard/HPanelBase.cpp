@@ -255,6 +255,12 @@ void HPanelBase::ResyncSliders() {
   m_app->RequestSliders(block.buffer.data(), &block.length, 0);
 }
 
+void HPanelBase::LatchSliders(const uint8_t* positions) {
+  HAnswerArea& block = m_areas[kSliderArea];
+  std::copy_n(positions, std::min<size_t>(block.buffer.size(), PANEL_SLIDERS), block.buffer.begin());
+  block.valid = true;
+}
+
 bool HPanelBase::AnswerMail(int32_t index, HMessage& record) {
   HAnswerArea& area = m_areas[index];
   auto* out = reinterpret_cast<uint8_t*>(record.data);

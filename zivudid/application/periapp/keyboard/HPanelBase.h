@@ -103,6 +103,9 @@ class HPanelBase : public HObject, public HAbstractPanel {
   virtual bool FilterKey(int32_t, int32_t) { return false; }
   virtual bool DrainInputs() { return true; }
   void ResyncSliders();
+  // The sliders stand at these PANEL_SLIDERS positions now, as a panel
+  // frame would have said: what the panel is asked for next.
+  void LatchSliders(const uint8_t* positions);
   virtual void ApplyPresets() {}
 
   uint8_t GetModifiers() const { return m_modifiers; }

@@ -17,6 +17,7 @@
 
 #include "zivudid/application/periapp/keyboard/HKeyDevice.h"
 #include "zivudid/application/periapp/keyboard/HPanelFrame.h"
+#include "zivudid/framework/simulator/HInputCapture.h"
 
 class HSimPanel : public HKeyDeviceSource {
  public:
@@ -59,7 +60,8 @@ class HSimPanel : public HKeyDeviceSource {
   std::condition_variable m_changed;
   std::vector<uint8_t> m_pending;
   std::vector<PortAppDataType> m_commands;
-  uint8_t m_positions[8] = {0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40};
+  uint8_t m_positions[8] = {kSliderRestPosition, kSliderRestPosition, kSliderRestPosition, kSliderRestPosition,
+                            kSliderRestPosition, kSliderRestPosition, kSliderRestPosition, kSliderRestPosition};
   bool m_acknowledge = true;
   std::vector<uint8_t> m_image;
   uint32_t m_imageLeft = 0;

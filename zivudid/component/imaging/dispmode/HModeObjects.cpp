@@ -9,6 +9,7 @@
 #include "zivudid/component/imaging/cine/HLinkedCinePlayer.h"
 #include "zivudid/component/imaging/image/HImg.h"
 #include "zivudid/component/imaging/image/HAMImg.h"
+#include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
 
 namespace {
@@ -392,7 +393,12 @@ void HModeImage::SetHeightScale(float scale) {
   if (auto* am = dynamic_cast<HAMImg*>(m_image)) am->SetHeightScale(scale);
 }
 
-void HModeImage::SetZoomScale(float scale) { Log("SetZoomScale " + std::to_string(scale)); }
+void HModeImage::SetZoomScale(float scale) {
+  Log("SetZoomScale " + std::to_string(scale));
+  // The scale the layout shows the B image at: its picture is made to it
+  // when the window is placed.
+  if (auto* b = dynamic_cast<HBCImg*>(m_image)) b->SetViewScale(scale);
+}
 void HModeImage::SetScale(float x, float y) { Log("SetScale " + std::to_string(x) + " " + std::to_string(y)); }
 void HModeImage::SetTriggerChannel(int32_t value) { Log("SetTriggerChannel " + std::to_string(value)); }
 void HModeImage::NotifyCinePlay(bool on) {

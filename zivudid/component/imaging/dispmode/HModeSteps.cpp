@@ -28,11 +28,16 @@ int32_t LayoutKey(const char* name) {
   return static_cast<int16_t>(static_cast<uint16_t>(HLayoutInfoFile::Instance().GetValue(name) & 0xFFFF));
 }
 
-float HeightRatio(const char* prefix) {
-  const int32_t reference = LayoutKey("SingleBWinHeight");
+namespace {
+float SingleBRatio(const char* prefix, const char* side) {
+  const int32_t reference = LayoutKey((std::string("SingleBWin") + side).c_str());
   if (reference == 0) return 0.0f;
-  return static_cast<float>(LayoutKey((std::string(prefix) + "Height").c_str())) / static_cast<float>(reference);
+  return static_cast<float>(LayoutKey((std::string(prefix) + side).c_str())) / static_cast<float>(reference);
 }
+}  // namespace
+
+float HeightRatio(const char* prefix) { return SingleBRatio(prefix, "Height"); }
+float WidthRatio(const char* prefix) { return SingleBRatio(prefix, "Width"); }
 
 void PlaceWindow(HModeImage* image, const char* prefix) {
   const std::string p(prefix);

@@ -23,6 +23,8 @@ int32_t LayoutKey(const char* name);
 // The height of the window named by the prefix over the single-B window's,
 // in single precision; 0 while the single-B height is not known.
 float HeightRatio(const char* prefix);
+// The same of the widths.
+float WidthRatio(const char* prefix);
 // The image takes the window of "<prefix>StartX/StartY/Width/Height".
 void PlaceWindow(HModeImage* image, const char* prefix);
 // The layout keys of one format: the picture's window, the strip's and the

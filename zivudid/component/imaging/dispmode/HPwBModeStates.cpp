@@ -57,7 +57,13 @@ void HPwBStateBase::PlaceModeImages(bool formatChange) {
   int32_t format = Format();
   if (format < 0 || format > 2) format = 0;
   float bScale = 1.0f, ecgScale = 1.0f;
-  if (format == 1) {
+  if (format == 0) {
+    // Beside the spectrum the window keeps only part of the single
+    // display's width: the image is shown smaller by as much, so that the
+    // whole scan stays in it rather than its middle only.
+    const float width = ModeSteps::WidthRatio(kPwBFormats[0].picture);
+    if (width > 0.0f && width < 1.0f) bScale = width;
+  } else if (format == 1) {
     bScale = ModeSteps::HeightRatio("MBUp11Win");
     ecgScale = ModeSteps::HeightRatio("MBDown11Win");
   } else if (format == 2) {

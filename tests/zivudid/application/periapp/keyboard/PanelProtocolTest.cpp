@@ -81,7 +81,7 @@ TEST(KeyPort, LatchesOnlyAWholeSliderFrameWithinOneChunk) {
     port.OnReceive(c.chunk.data(), static_cast<int32_t>(c.chunk.size()));
     uint8_t state[PANEL_SLIDERS];
     port.GetSliderState(state);
-    EXPECT_EQ(Bytes(state, state + PANEL_SLIDERS), c.latched ? positions : Bytes(PANEL_SLIDERS, 0x40))
+    EXPECT_EQ(Bytes(state, state + PANEL_SLIDERS), c.latched ? positions : Bytes(PANEL_SLIDERS, HPCKeyPhy::kSliderRest))
         << ::testing::PrintToString(c.chunk);
     EXPECT_EQ(port.ReceiveRing().Count(), static_cast<int32_t>(c.chunk.size())) << "the protocol sees every byte";
   }

@@ -832,6 +832,111 @@ TEST_P(LivePlacement, ANarrowWindowShowsTheMiddleOfThePictureUnsqueezed) {
   }
 }
 
+// Beside a spectrum the B window keeps only part of the single display's
+// width, and the display mode shows the image smaller by as much: the whole
+// scan lies inside the window, its middle under the window's middle, where
+// at the single display's scale the window cut both its sides.
+class LiveViewScale : public LivePicture {
+ protected:
+  static constexpr int32_t kWidth = 314;
+  // The columns of the window's rows that the picture reaches, and how far
+  // down it reaches.
+  struct Reach {
+    int32_t left = kWidth, right = -1, bottom = -1;
+  };
+  Reach Scan(float viewScale) {
+    HDscParamFacade& facade = *HDscParamFacade::GetInstance();
+    facade.SetViewScale(0, viewScale);
+    facade.SetBImageRect(0, 0, 0, kWidth, DSC_HEIGHT);
+    HImagingStarter& starter = HImagingStarter::Instance();
+    starter.ShowOn(&area);
+    starter.FollowBWindow();
+    EXPECT_TRUE(starter.SetScanMode(0));
+    starter.Unfreeze();
+    const std::vector<uint32_t> p = area.Next(4);
+    starter.Freeze();
+    Reach r;
+    if (p.empty()) return r;
+    for (int32_t y = 0; y < DSC_HEIGHT; ++y)
+      for (int32_t x = 0; x < kWidth; ++x)
+        if (Gray(p[static_cast<size_t>(y) * DSC_WIDTH + x]) > 0) {
+          r.left = std::min(r.left, x);
+          r.right = std::max(r.right, x);
+          r.bottom = std::max(r.bottom, y);
+        }
+    return r;
+  }
+  void SetUp() override {
+    LivePicture::SetUp();
+    ASSERT_EQ(HDscParamFacade::GetInstance()->AllocBImgIndex(), 0);
+  }
+  void TearDown() override {
+    HImagingStarter::Instance().ShowOn(nullptr);
+    HDscParamFacade::GetInstance()->ReleaseBImgIndex(0);
+    LivePicture::TearDown();
+  }
+};
+
+TEST_P(LiveViewScale, AWindowBesideASpectrumShowsTheWholeScan) {
+  const Reach cut = Scan(1.0f);
+  ASSERT_GE(cut.right, 0) << "no picture";
+  EXPECT_EQ(cut.left, 0) << "at the single display's scale the window cuts the scan";
+  EXPECT_EQ(cut.right, kWidth - 1);
+
+  const Reach whole = Scan(static_cast<float>(kWidth) / 640.0f);
+  ASSERT_GE(whole.right, 0) << "no picture";
+  EXPECT_GT(whole.left, 0) << "the scan's left side is cut";
+  EXPECT_LT(whole.right, kWidth - 1) << "the scan's right side is cut";
+  EXPECT_NEAR((whole.left + whole.right) / 2.0, (kWidth - 1) / 2.0, 2.0) << "the scan is not under the middle";
+  EXPECT_LT(whole.bottom, DSC_HEIGHT * 3 / 4) << "the picture was not made smaller";
+  // What the coordinate converter tells everything drawn over the picture
+  // (cursors, axes) lies where the picture is: the area's pixel size.
+  const DscAreaParam& a = HDscCoefParam::GetInstance()->Area(0);
+  const HSimProbeModel* model = FindSimulatedProbe(GetParam().id);
+  ASSERT_NE(model, nullptr);
+  const float lineMm = static_cast<float>(HBeImgParam::GetInstance()->GetSamplesPerLine(0)) * a.m_BSampleSpacing;
+  const float scanWidth = HImagingStarter::ScanWidthMm(GetParam().id == 115 ? 2 : 1, static_cast<float>(model->span),
+                                                       static_cast<float>(model->radiusMm), lineMm);
+  EXPECT_NEAR(scanWidth / a.m_PixelSize, whole.right - whole.left + 1, 0.04 * kWidth);
+}
+
+// The picture's millimetres per pixel for a window and view scale.
+TEST(ViewPixelSize, TheViewScaleMakesThePictureSmallerOnlyWhereTheWindowDoesNot) {
+  struct Case {
+    const char* what;
+    int32_t width, height;
+    float viewScale, scanWidth;
+    float want;  // times the single display's pixel size
+  };
+  constexpr float kPixel = 0.2f;  // 96 mm over 480 rows
+  const Case cases[] = {
+      {"single display", 640, 480, 1.0f, 120.0f, 1.0f},
+      {"the window's height already halves it", 320, 240, 0.5f, 160.0f, 1.0f},
+      {"no view scale set", 314, 480, 0.0f, 160.0f, 1.0f},
+      {"no window", 0, 0, 0.5f, 160.0f, 1.0f},
+      {"a narrow scan: by the view scale", 314, 480, 0.5f, 40.0f, 2.0f},
+      {"a wide scan: until it fits the window, a column free each side", 314, 480, 0.5f, 156.0f, 2.5f},
+      {"a wider window shows no more than the picture's width", 1200, 480, 0.5f, 478.8f, 3.0f},
+  };
+  for (const Case& c : cases)
+    EXPECT_NEAR(HImagingStarter::ViewPixelSize(kPixel, c.width, c.height, c.viewScale, c.scanWidth), kPixel * c.want,
+                1e-5)
+        << c.what;
+}
+
+TEST(ViewPixelSize, ScanWidthsOfTheProbeKinds) {
+  struct Case {
+    int32_t type;
+    float span, radius, depth, want;
+  };
+  const Case cases[] = {{0, 38.4f, 0.0f, 60.0f, 38.4f},
+                        {2, 1.5707963f, 0.0f, 100.0f, 141.42136f},
+                        {1, 1.0f, 40.0f, 60.0f, 95.885108f},
+                        {1, 4.0f, 40.0f, 60.0f, 200.0f}};
+  for (const Case& c : cases)
+    EXPECT_NEAR(HImagingStarter::ScanWidthMm(c.type, c.span, c.radius, c.depth), c.want, 1e-3) << c.type << " " << c.span;
+}
+
 // Every change bracket of the front end stops the probe while its registers
 // go out; live, the probe scans again after a change that keeps the scan
 // mode as after one that changes it.
@@ -865,6 +970,9 @@ INSTANTIATE_TEST_SUITE_P(Probes, LiveColourDepth, ::testing::Values(ProbeCase{5,
 INSTANTIATE_TEST_SUITE_P(Convex, LiveTransform, ::testing::Values(ProbeCase{33, 0, "convex"}),
                          [](const ::testing::TestParamInfo<ProbeCase>& info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(Phased, LiveDepthStep, ::testing::Values(ProbeCase{115, 7350, "phased"}),
+                         [](const ::testing::TestParamInfo<ProbeCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sectors, LiveViewScale,
+                         ::testing::Values(ProbeCase{33, 0, "convex"}, ProbeCase{115, 7350, "phased"}),
                          [](const ::testing::TestParamInfo<ProbeCase>& info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(Convex, LivePlacement, ::testing::Values(ProbeCase{33, 0, "convex"}),
                          [](const ::testing::TestParamInfo<ProbeCase>& info) { return std::string(info.param.name); });

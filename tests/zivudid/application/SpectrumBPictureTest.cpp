@@ -1,0 +1,209 @@
+// The B picture beside a spectrum in the whole running program on the
+// simulated phased probe: in CW+B (Ctrl+W) and PW+B (PW) the B window keeps
+// only part of the single display's width, and the image is shown smaller
+// by as much: the whole sector lies inside the window, its apex under the
+// window's middle, and the spectrum's cursor runs down a ray from the apex
+// wherever the trackball steers it. The convex probe cannot do CW: the key
+// leaves B as it was.
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL_keycode.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "AppFixture.h"
+#include "support/GoldenFrame.h"
+#include "support/ImageArea.h"
+#include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
+#include "zivudid/framework/simulator/HDisplayDevice.h"
+#include "zivudid/framework/simulator/HDisplayStartup.h"
+#include "zivudid/framework/simulator/HFrameDevice.h"
+#include "zivudid/framework/simulator/HInputCapture.h"
+#include "zivudid/framework/simulator/HPresenter.h"
+
+namespace {
+
+constexpr uint8_t kCtrl = 4;
+
+struct SpectrumCase {
+  const char* name;
+  bool cw;
+  int32_t mode;
+  const char* golden;  // of the B window, or null
+};
+
+class SpectrumBPicture : public AppFixture, public testing::WithParamInterface<SpectrumCase> {
+ protected:
+  SpectrumBPicture() : AppFixture(Prepare) { started = StartDisplay(&presenter); }
+  ~SpectrumBPicture() override {
+    unsetenv("HALCYRA_SIM_PROBE");
+    app->ReleaseUiSources();
+    if (started) StopDisplay();
+  }
+  static void Prepare(const TempRoot& root) {
+    WithProbeData(root);
+    setenv("HALCYRA_SIM_PROBE", "115", 1);
+    HProbeDataEntry probe;
+    probe.id = 115;
+    probe.model = "PV-115 Array";
+    HPodProbeDirectory::GetInstance().SetProbeData({probe});
+  }
+  static HViewRect Window() {
+    HBeImgParamLock lock(HBeImgParam::GetInstance());
+    return HBeImgParam::GetInstance()->GetRecord(0)->imageRect;
+  }
+  void Enter() {
+    Pump();
+    if (GetParam().cw) {
+      WindowInputCapture().Character(23, kCtrl, false);
+      Pump();
+    } else {
+      Key(SDLK_F5);
+    }
+  }
+  // Steps of the trackball through the pointer manager.
+  void Trackball(int32_t dx, int32_t steps) {
+    HObject panel;
+    for (int32_t i = 0; i < steps; ++i) {
+      panel.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_MOVE, 0, static_cast<intptr_t>(static_cast<uint16_t>(dx)));
+      Pump();
+    }
+  }
+  // Where the picture reaches inside the window, and its apex: the middle
+  // of its first row.
+  struct Reach {
+    int32_t left = 1 << 30, right = -1, top = -1, bottom = -1;
+    double apexX = 0;
+  };
+  static Reach PictureReach(const HViewRect& w) {
+    const std::vector<uint32_t> layer = ScreenArea::Layer();
+    const int32_t pitch = GetDisplayDevice(0)->GetWidth();
+    Reach r;
+    for (int32_t y = w.top; y < w.bottom; ++y) {
+      int32_t first = -1, last = -1;
+      for (int32_t x = w.left; x < w.right; ++x) {
+        if ((layer[static_cast<size_t>(y) * pitch + x] & 0xFFFFFF) == 0) continue;
+        if (first < 0) first = x;
+        last = x;
+      }
+      if (first < 0) continue;
+      if (r.top < 0) {
+        r.top = y;
+        r.apexX = (first + last) / 2.0;
+      }
+      r.bottom = y;
+      r.left = std::min(r.left, first);
+      r.right = std::max(r.right, last);
+    }
+    return r;
+  }
+  // The user interface's frame (the picture lies on a layer of its own
+  // under it).
+  std::vector<uint32_t> UiFrame() {
+    Pump();
+    const int32_t width = GetDisplayDevice(0)->GetWidth(), height = GetDisplayDevice(0)->GetHeight();
+    std::vector<uint32_t> frame(static_cast<size_t>(width) * height, 0);
+    HFrameDevice* device = GetFrameDeviceRegistry().Get(0);
+    EXPECT_NE(device, nullptr);
+    if (device) device->ReadBlockEx(0, 0, width, height, frame.data(), width);
+    return frame;
+  }
+  // The window as the screen shows it, what the interface draws over the
+  // picture, with the picture as the pixels its scan-conversion table
+  // fills (the echoes in them change from frame to frame): where the
+  // sector lies and the cursor over it. The window shows the picture's
+  // middle columns at one screen pixel each.
+  std::vector<uint32_t> Outline(const HViewRect& w) {
+    std::vector<bool> filled(DSC_PIXELS, false);
+    {
+      HBeImgParamLock lock(HBeImgParam::GetInstance());
+      const HBeImgRecord* r = HBeImgParam::GetInstance()->GetRecord(0);
+      int64_t n = 0;
+      for (int32_t count : r->bLineCounts[0]) n += count;
+      for (int64_t i = 0; i < n; ++i) {
+        const auto dst = static_cast<size_t>(r->bTables[0][static_cast<size_t>(i)].dst);
+        if (dst < filled.size()) filled[dst] = true;
+      }
+    }
+    const std::vector<uint32_t> ui = UiFrame();
+    const int32_t pitch = GetDisplayDevice(0)->GetWidth(), from = (DSC_WIDTH - w.Width()) / 2;
+    std::vector<uint32_t> out;
+    for (int32_t y = w.top; y < w.bottom; ++y)
+      for (int32_t x = w.left; x < w.right; ++x) {
+        const uint32_t drawn = ui[static_cast<size_t>(y) * pitch + x] & 0xFFFFFF;
+        const bool sector = filled[static_cast<size_t>(y - w.top) * DSC_WIDTH + from + (x - w.left)];
+        out.push_back(drawn != 0 ? drawn : sector ? 0x404040u : 0u);
+      }
+    return out;
+  }
+  // The pixels drawn over the picture inside the window, right of the
+  // grey bar that reaches into its left edge and left of the depth axis at
+  // its right edge: the cursor and its marks.
+  std::vector<std::pair<int32_t, int32_t>> Overlay(const HViewRect& w) {
+    const std::vector<uint32_t> ui = UiFrame();
+    const int32_t pitch = GetDisplayDevice(0)->GetWidth();
+    std::vector<std::pair<int32_t, int32_t>> points;
+    for (int32_t y = w.top; y < w.bottom; ++y)
+      for (int32_t x = w.left + 10; x < w.right - 40; ++x)
+        if ((ui[static_cast<size_t>(y) * pitch + x] & 0xFFFFFF) != 0) points.emplace_back(x, y);
+    return points;
+  }
+  // The share of the overlay's pixels within 1.5 pixels of the ray from
+  // the apex through the overlay's lowest pixel.
+  static double OnRay(const std::vector<std::pair<int32_t, int32_t>>& points, double apexX, double apexY) {
+    if (points.empty()) return 0;
+    const auto low = *std::max_element(points.begin(), points.end(), [](auto a, auto b) { return a.second < b.second; });
+    const double dx = low.first - apexX, dy = low.second - apexY;
+    const double length = std::hypot(dx, dy);
+    if (length <= 0) return 0;
+    int64_t near = 0;
+    for (const auto& [x, y] : points) near += std::fabs((x - apexX) * dy - (y - apexY) * dx) / length <= 1.5;
+    return static_cast<double>(near) / static_cast<double>(points.size());
+  }
+  HHeadlessPresenter presenter;
+  bool started = false;
+};
+
+TEST_P(SpectrumBPicture, TheWholeSectorLiesInTheBWindowAndTheCursorOnARayFromTheApex) {
+  ASSERT_TRUE(started);
+  const SpectrumCase& c = GetParam();
+  Enter();
+  ASSERT_EQ(Mode(), c.mode);
+  const HViewRect w = Window();
+  ASSERT_LT(w.Width(), 400) << "the B window beside the spectrum";
+  Reach r;
+  ASSERT_TRUE(Eventually([&] {
+    Pump();
+    r = PictureReach(w);
+    return r.top >= 0 && r.left > w.left && r.right < w.right - 1;
+  })) << "the sector runs past the window: " << r.left << ".." << r.right << " in " << w.left << ".." << w.right;
+  EXPECT_NEAR(r.apexX, (w.left + w.right - 1) / 2.0, 2.0) << "the apex is not under the window's middle";
+  EXPECT_LE(r.top, w.top + 2) << "the apex is not at the window's top";
+  EXPECT_LT(r.bottom, w.bottom - 1) << "the picture was not made smaller";
+
+  // The cursor down the middle, then steered to the right.
+  auto onRay = [&] { return OnRay(Overlay(w), r.apexX, r.top); };
+  EXPECT_GT(Overlay(w).size(), 100u) << "no cursor over the picture";
+  EXPECT_GT(onRay(), 0.9);
+  ASSERT_EQ(w.Height(), DSC_HEIGHT);
+  if (c.golden) ExpectGoldenFrame(AppGoldenPath(c.golden), Outline(w), w.Width(), w.Height());
+  const std::vector<std::pair<int32_t, int32_t>> before = Overlay(w);
+  Trackball(8, 6);
+  const std::vector<std::pair<int32_t, int32_t>> steered = Overlay(w);
+  ASSERT_NE(steered, before) << "the trackball did not move the cursor";
+  const auto low = *std::max_element(steered.begin(), steered.end(), [](auto a, auto b) { return a.second < b.second; });
+  EXPECT_GT(low.first, r.apexX + 10) << "the cursor was not steered";
+  EXPECT_GT(OnRay(steered, r.apexX, r.top), 0.9) << "the steered cursor is off the apex";
+}
+
+INSTANTIATE_TEST_SUITE_P(Spectra, SpectrumBPicture,
+                         testing::Values(SpectrumCase{"CwB", true, 0x5004, "cwb_phased_line.png"},
+                                         SpectrumCase{"PwB", false, 0x4008, nullptr}),
+                         [](const testing::TestParamInfo<SpectrumCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
