@@ -12,9 +12,9 @@ namespace {
 
 constexpr int32_t kBImageKind = 0;
 constexpr int32_t kMImageKind = 1;
-constexpr size_t kRecordHeader = 16;
+constexpr size_t kMarkRecordHeader = 16;
 
-void PutI16(std::vector<uint8_t>& out, int32_t v) {
+void PutMarkI16(std::vector<uint8_t>& out, int32_t v) {
   out.push_back(static_cast<uint8_t>(v & 0xFF));
   out.push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
 }
@@ -48,11 +48,11 @@ void HFocusMark::SetSource(const HImgQueryProxy* proxy, HCoordiConvert* converte
 }
 
 std::vector<uint8_t> HFocusMark::ShapeRecord(Shape shape) {
-  std::vector<uint8_t> record(kRecordHeader, 0);
+  std::vector<uint8_t> record(kMarkRecordHeader, 0);
   int32_t n = 0;
   auto point = [&](int32_t x, int32_t y) {
-    PutI16(record, x);
-    PutI16(record, y);
+    PutMarkI16(record, x);
+    PutMarkI16(record, y);
     ++n;
   };
   int32_t ox = 0, oy = 0;
