@@ -252,8 +252,12 @@ void HGrayTransGraph::PostMap() {
 
 void HGrayTransGraph::MoveHandle(int32_t i) {
   const auto s = static_cast<size_t>(i);
-  // The handle's place inside the graph: its own position is the screen's.
-  m_handles[s]->SetPosition(kMargin + static_cast<int32_t>(m_x[s]), m_h - static_cast<int32_t>(m_y[s]));
+  HPointGrasp* handle = m_handles[s];
+  // Taken off the screen and drawn again at its new place inside the graph.
+  const bool shown = handle->IsShown();
+  if (shown) handle->Erase();
+  handle->SetPosition(kMargin + static_cast<int32_t>(m_x[s]), m_h - static_cast<int32_t>(m_y[s]));
+  if (shown || IsShown()) handle->Show();
 }
 
 void HGrayTransGraph::SetMap(const uint8_t* map, const int32_t* controlLevels) {
