@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -406,6 +407,55 @@ void TiPara(Bytes& b, const HProbeModel& p) {
   b.U32(119, 0);
 }
 
+// The biopsy brackets of the plain linear and convex arrays: three records
+// of 505 bytes (present, name, linked calibration, nine channels of a
+// present byte and three factors: value, lower, upper, step, adjustable).
+// Each has a bracket of one channel and one of three; the other probes have
+// none.
+void Brackets(Bytes& b, const HProbeModel& p) {
+  if (p.id != 5 && p.id != 33) return;
+  struct Factor {
+    float value, lower, upper, step;
+    uint8_t adjustable;
+  };
+  struct Bracket {
+    const char* name;
+    uint32_t linked;
+    std::vector<float> angles;
+  };
+  const bool linear = p.type == 0;
+  const std::vector<Bracket> brackets = {
+      {linear ? "LB-1 Single" : "CB-1 Single", 0, {linear ? 45.0f : 10.0f}},
+      {linear ? "LB-3 Multi" : "CB-3 Multi", 1, linear ? std::vector<float>{30, 45, 60} : std::vector<float>{5, 10, 15}},
+  };
+  constexpr uint32_t kRecord = 505, kChannelsAt = 37, kChannel = 52, kFactor = 17;
+  for (uint32_t r = 0; r < brackets.size(); ++r) {
+    const Bracket& k = brackets[r];
+    const uint32_t at = r * kRecord;
+    b.U8(at, 1);
+    b.Text(at + 1, k.name, 32);
+    b.U32(at + 33, k.linked);
+    for (uint32_t c = 0; c < k.angles.size(); ++c) {
+      const uint32_t ch = at + kChannelsAt + c * kChannel;
+      const float a = k.angles[c];
+      const Factor factors[3] = {
+          {0.0f, -10.0f, 10.0f, 0.5f, 1},              // lateral offset, mm
+          {linear ? 0.0f : 2.0f, 0.0f, 20.0f, 0.5f, 0},  // depth of the bracket's pivot, mm
+          {a, a - 15.0f, a + 15.0f, 0.5f, 1},            // angle, degrees
+      };
+      b.U8(ch, 1);
+      for (uint32_t f = 0; f < 3; ++f) {
+        const uint32_t fa = ch + 1 + f * kFactor;
+        b.F32(fa, factors[f].value);
+        b.F32(fa + 4, factors[f].lower);
+        b.F32(fa + 8, factors[f].upper);
+        b.F32(fa + 12, factors[f].step);
+        b.U8(fa + 16, factors[f].adjustable);
+      }
+    }
+  }
+}
+
 }  // namespace
 
 const std::vector<HProbeModel>& ShippedProbes() { return kProbes; }
@@ -466,6 +516,7 @@ std::vector<uint8_t> MakeBlockBytes(uint16_t blockId, uint32_t size, const HProb
     case 2053: PriorityTables(b); break;
     case 4096: case 65286: b = Bytes(size); BScanCtrl(b, p); break;
     case 4098: b = Bytes(size); CScanCtrl(b); break;
+    case 65281: b = Bytes(size); if (probe) Brackets(b, *probe); break;
     case 65282: b = Bytes(size); MiPara(b, p); break;
     case 65283: b = Bytes(size); TiPara(b, p); break;
     case 4100: b = Bytes(size); b.U16(0, 100); b.U16(2, 200); b.U16(4, 300); b.U16(6, 400); b.U16(8, 500); break;

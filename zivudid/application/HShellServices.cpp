@@ -8,6 +8,7 @@
 #include "zivudid/application/board4d/H4DBoard.h"
 #include "zivudid/application/colormap/HColorSpectrumStore.h"
 #include "zivudid/application/colormap/HGrayMapStore.h"
+#include "zivudid/application/colormap/HGrayTransDlg.h"
 #include "zivudid/application/deliver/HDeliverPanel.h"
 #include "zivudid/application/periapp/driver/HBoardDevices.h"
 #include "zivudid/application/shellbase/HDeviceInterface.h"
@@ -59,6 +60,7 @@ void CreateShellServices(HObject* screen) {
     // Below the image parameters of the left column, which start under the
     // title band.
     new HDeliverParaView(screen, 0, 300);
+    if (!FindObjectById(GRAY_CURVE_EDITOR_ID)) new HGrayCurveEditor(screen);
   }
 }
 

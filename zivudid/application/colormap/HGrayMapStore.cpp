@@ -6,6 +6,7 @@
 
 #include "src/kernel/HEnvironmentConfig.h"
 #include "zivudid/application/colormap/HColorSpectrumStore.h"
+#include "zivudid/application/colormap/HGrayCurveGraphs.h"
 #include "zivudid/application/colormap/HMapFile.h"
 #include "zivudid/component/imaging/views/HCinePlayParaTable.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
@@ -313,33 +314,13 @@ bool HGrayMapStore::SaveMap(const uint8_t* curve, const int32_t* controlX, uint8
 
 bool HGrayMapStore::BuildSplineCurve(uint8_t* destination, const uint8_t* y, const uint8_t* x, int32_t count) {
   if (!destination || !x || !y || count < 2 || count > kEntries) return false;
-  for (int32_t i = 0; i + 1 < count; ++i)
-    if (x[i + 1] <= x[i]) return false;
-  const size_t n = static_cast<size_t>(count);
-  std::vector<float> h(n - 1), s(n - 1), m(n, 0.0f), cp(n, 0.0f), dp(n, 0.0f);
-  for (size_t i = 0; i + 1 < n; ++i) {
-    h[i] = static_cast<float>(x[i + 1] - x[i]);
-    s[i] = (static_cast<float>(y[i + 1]) - static_cast<float>(y[i])) / h[i];
+  std::vector<float> fx(static_cast<size_t>(count)), fy(static_cast<size_t>(count));
+  for (int32_t i = 0; i < count; ++i) {
+    fx[static_cast<size_t>(i)] = x[i];
+    fy[static_cast<size_t>(i)] = y[i];
   }
-  // Second derivatives of the natural spline: zero at both ends, the inner
-  // ones from the tridiagonal system, solved forward and back.
-  for (size_t i = 1; i + 1 < n; ++i) {
-    float a = h[i - 1];
-    float b = 2.0f * (h[i - 1] + h[i]);
-    float d = 6.0f * (s[i] - s[i - 1]);
-    float pivot = b - a * cp[i - 1];
-    cp[i] = h[i] / pivot;
-    dp[i] = (d - a * dp[i - 1]) / pivot;
-  }
-  for (size_t i = n - 2; i >= 1; --i) m[i] = dp[i] - cp[i] * m[i + 1];
-  size_t i = 0;
-  for (int32_t j = 0; j < kEntries; ++j) {
-    while (i + 2 < n && j > x[i + 1]) ++i;
-    float t = static_cast<float>(j - x[i]);
-    float e = (m[i + 1] - m[i]) / h[i];
-    float v = static_cast<float>(y[i]) + s[i] * t + t * (t - h[i]) * (e * t + 2.0f * m[i] + m[i + 1]) / 6.0f;
-    // Bounded before it becomes an integer, so that no curve can overflow it.
-    destination[j] = v <= 0.0f ? 0 : v >= 255.0f ? 255 : static_cast<uint8_t>(v);
-  }
+  std::array<int16_t, kEntries> values{};
+  if (!SampleNaturalSpline(fx.data(), fy.data(), count, kEntries, 255, values.data())) return false;
+  for (int32_t j = 0; j < kEntries; ++j) destination[j] = static_cast<uint8_t>(values[static_cast<size_t>(j)]);
   return true;
 }

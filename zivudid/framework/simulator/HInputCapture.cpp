@@ -104,6 +104,7 @@ constexpr HostPanelKey kHostPanelKeys[] = {
     {SDLK_SCROLLLOCK, 0, 176},
     {SDLK_PRINTSCREEN, 0, 189},  // Print
     {SDLK_F12, 0, 101},          // 3D/4D
+    {SDLK_g, kCtrl | kShift, WINDOW_GRAY_CURVE_KEY},
 };
 
 int32_t HostPanelKeyOf(int32_t key, uint8_t mods) {

@@ -12,6 +12,9 @@ constexpr int32_t WINDOW_MENU_KEY = 4150;
 // The key id Ctrl+Enter posts: the [Change] key, which the panels offer
 // only as a key the user assigns; the PC panel binds it to "Change".
 constexpr int32_t WINDOW_CHANGE_KEY = 4151;
+// The key id Ctrl+Shift+G posts: the gray curve of the B image, which the
+// panels offer only as a function on a menu.
+constexpr int32_t WINDOW_GRAY_CURVE_KEY = 4152;
 
 class HInputCapture {
  public:

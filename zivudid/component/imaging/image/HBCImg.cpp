@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
@@ -404,12 +405,40 @@ void HBCImg::QueryPara(HImgParaQuery* query) {
       SetDispParaValue(&v);
       break;
     }
+    case IMG_MAIL_GRAY_CURVE:
+    case IMG_MAIL_GRAY_REJECTION:
+    case IMG_MAIL_GRAY_GAMMA:
+      EditGrayMap(query->mailId, query->param & 0xFF, query->data);
+      break;
     default:
       // The flip, rotate and zoom keys go to the image's transform.
       if (HBeGeomTransPara::Takes(query->mailId)) m_geomTrans->OnMail(mail);
       break;
   }
   query->result = mail.result;
+}
+
+void HBCImg::EditGrayMap(int32_t mailId, int32_t operation, intptr_t data) {
+  constexpr int32_t kSet = 4, kLinear = 12;
+  HBCDispParaRec& d = m_dispRec;
+  HImgParaValue changed{0, 0, 0};
+  if (mailId == IMG_MAIL_GRAY_CURVE && (operation == kSet || operation == kLinear)) {
+    if (operation == kSet && !data) return;
+    if (operation == kSet)
+      std::memcpy(d.grayCurve, reinterpret_cast<const uint8_t*>(data), sizeof d.grayCurve);
+    else
+      HImgParaRecord::IdentityCurve(d.grayCurve);
+    changed = {IMG_CHANGE_GRAY_CURVE, 0, reinterpret_cast<intptr_t>(d.grayCurve)};
+  } else if (mailId == IMG_MAIL_GRAY_REJECTION && operation == kSet) {
+    d.graySecond = static_cast<int32_t>(data);
+    changed = {IMG_CHANGE_GRAY_REJECTION, 0, data};
+  } else if (mailId == IMG_MAIL_GRAY_GAMMA && operation == kSet) {
+    d.grayFirst = static_cast<int32_t>(data);
+    changed = {IMG_CHANGE_GRAY_GAMMA, 0, data};
+  } else {
+    return;
+  }
+  PublishParaValue(&changed);
 }
 
 void HBCImg::ApplyColourEncode(int32_t mode) {

@@ -37,6 +37,8 @@ struct HBCImgParaFields {
   uint8_t thi = 0;
   int32_t bSteer = 0;
   int32_t bFocusMask = 0;
+  // The focus table's float32 entries (cm) of the set zones, their bytes as
+  // they are, lowest zone first.
   int32_t focusPositions[4] = {};
   int32_t bGain = 0;
   int32_t bDynamic = 0;

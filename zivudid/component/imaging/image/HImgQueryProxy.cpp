@@ -87,6 +87,13 @@ int32_t HBCImgQueryProxy::GetBSteer() const { return Rec(m_bcImage).bSteer; }
 int32_t HBCImgQueryProxy::GetBProbeFrq() const { return Rec(m_bcImage).bFreqIndex; }
 const char* HBCImgQueryProxy::GetBProbeFrqText() const { return Rec(m_bcImage).bFreqText; }
 int32_t HBCImgQueryProxy::GetBFocusMask() const { return Rec(m_bcImage).bFocusMask; }
+float HBCImgQueryProxy::GetBFocusPosition(int32_t k) const {
+  if (k < 0 || k >= 4) return 0.0f;
+  float depth = 0.0f;
+  std::memcpy(&depth, &Rec(m_bcImage).focusPositions[k], sizeof depth);
+  return std::isfinite(depth) ? depth : 0.0f;
+}
+float HBCImgQueryProxy::GetCFocusPosition() const { return Rec(m_bcImage).cFocusPosition; }
 void HBCImgQueryProxy::GetBRange(int32_t& a, int32_t& b) const {
   a = Rec(m_bcImage).pair2001[0];
   b = Rec(m_bcImage).pair2001[1];
@@ -205,6 +212,8 @@ int32_t HMImgQueryProxy::GetMDynamic() const { return Rec(m_mImage).mDynamic; }
 const char* HMImgQueryProxy::GetBProbeFrqText() const { return Rec(m_mImage).bFreqText; }
 int32_t HMImgQueryProxy::GetMColorMode() const { return m_mImage->GetDispParaRec().colorModeValue; }
 bool HMImgQueryProxy::GetTimeMark() const { return m_mImage->GetDispParaRec().timeMark != 0; }
+float HMImgQueryProxy::GetFocusPosition() const { return Rec(m_mImage).focusPosition; }
+float HMImgQueryProxy::GetColorFocusPosition() const { return Rec(m_mImage).cFocusPosition; }
 
 template <class Image>
 HDopImgQueryProxy<Image>::HDopImgQueryProxy(const Image* image) : HImgQueryProxy(image), m_dopImage(image) {}

@@ -86,6 +86,10 @@ class HBCImgQueryProxy : public HImgQueryProxy {
   int32_t GetBProbeFrq() const;
   const char* GetBProbeFrqText() const;
   int32_t GetBFocusMask() const;
+  // The depth (cm) of the k-th set zone of the mask, as the record keeps the
+  // focus table's float entries; 0 past the four it keeps.
+  float GetBFocusPosition(int32_t k) const;
+  float GetCFocusPosition() const;
   void GetBRange(int32_t& a, int32_t& b) const;
   bool IsTrapezoid() const;
   bool IsScanZoomed() const;
@@ -149,6 +153,9 @@ class HMImgQueryProxy : public HImgQueryProxy {
   // The display record's colour mode (0: grey M).
   int32_t GetMColorMode() const;
   bool GetTimeMark() const;
+  // The transmit and colour focus depths, cm.
+  float GetFocusPosition() const;
+  float GetColorFocusPosition() const;
 
  private:
   const HMImg* m_mImage;

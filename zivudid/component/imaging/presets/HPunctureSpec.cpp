@@ -237,7 +237,9 @@ void HPuncturePresetSpec::SaveShelf(int32_t probeId, const HPunctureShelfSpec& s
 
 bool GetProbeShelfSpecs(std::vector<HPunctureShelfSpec>& list, int32_t probeId) {
   const HProbeDataEntry* probe = HPodProbeDirectory::GetInstance().FindProbe(probeId);
-  if (!probe || !probe->hasBiopsyBlock) return false;
+  if (!probe) return false;
+  // A probe of the store has its factory table in its data.
+  if (!probe->hasBiopsyBlock) return ReadProbeBracketTable(list, probeId);
   list.clear();
   for (const HProbeBracket& b : probe->brackets) {
     HPunctureShelfSpec shelf;

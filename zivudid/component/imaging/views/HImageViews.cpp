@@ -790,8 +790,13 @@ void HBImageView::CreateDecorations() {
   const HBImageViewLayout& l = GetLayout();
   RefillGeometry(CONV_B);
   if (l.textItem.shown) {
-    if (!m_focusMark) m_focusMark = new HFocusMark(this, -1);
-    m_focusMark->SetAxisShown(l.depthAxis.visible);
+    if (!m_focusMark)
+      m_focusMark = new HFocusMark(this, -1, m_bProxy, GetConverter(CONV_B));
+    else
+      m_focusMark->SetSource(m_bProxy, GetConverter(CONV_B));
+    m_focusMark->SetLayout(l.focusMarks);
+    m_focusMark->Show();
+    m_focusMark->UpdateMark();
   } else {
     delete m_focusMark;
     m_focusMark = nullptr;

@@ -75,6 +75,8 @@ std::vector<HFuncItem> MenuFunctionItems() {
       // The comment menu's rows: a text to type, a library to show.
       Item(COMMENT_FUNC_INSERT_TEXT, COMMENT_BOARD_ID, COMMENT_MAIL_INSERT_LIBRARY_TEXT, "Comment Text", kCommand),
       Item(COMMENT_FUNC_PICK_LIBRARY, COMMENT_BOARD_ID, COMMENT_MAIL_SHOW_LIBRARY, "Comment Library", kCommand),
+      // At the gray curve editor, the B image's open mail opens the dialog.
+      Item(FUNC_GRAY_CURVE, GRAY_CURVE_EDITOR_ID, IMG_MAIL_GRAY_MAP, "Gray Curve", kCommand),
   };
 }
 

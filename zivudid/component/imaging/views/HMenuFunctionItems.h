@@ -19,6 +19,8 @@ enum HMenuFunctionId : int32_t {
   // which a measurement takes as the next step and the body marks as the
   // next library.
   FUNC_CHANGE_KEY = 45070,
+  // Opens the gray curve dialog of the current B image.
+  FUNC_GRAY_CURVE = 53787,
 };
 
 // The "Other" row's mail to the Other menu's manager, which shows the menu.

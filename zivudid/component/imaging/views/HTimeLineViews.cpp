@@ -786,8 +786,12 @@ void HMImageView::CreateDecorations() {
   HLayoutImageView<HMImageViewLayout>::CreateDecorations();
   const HMImageViewLayout& l = GetLayout();
   if (l.textItem.shown) {
-    if (!m_focusMark) m_focusMark = new HFocusMark(this, -1);
-    m_focusMark->SetAxisShown(l.timeAxis.visible);
+    if (!m_focusMark)
+      m_focusMark = new HFocusMark(this, -1, m_mProxy, nullptr);
+    else
+      m_focusMark->SetSource(m_mProxy, nullptr);
+    m_focusMark->Show();
+    m_focusMark->UpdateMark();
   } else {
     delete m_focusMark;
     m_focusMark = nullptr;

@@ -22,6 +22,14 @@ using HDemarcationTable = std::vector<HDemarcation>;
 // The table every axis layout starts with (13 rows from 0 to 10000).
 HDemarcationTable DefaultDemarcationTable();
 
+// Where a view wants its focus marks, from the image's right, left and top
+// edges (the marks themselves stand 20 pixels right of these).
+struct HFocusMarkLayout {
+  int32_t rightOffset = 0;
+  int32_t leftOffset = 0;
+  int32_t topOffset = 0;
+};
+
 // The colour/gray bar pair with its two scale labels.
 struct HColorBarLayout {
   HItemLayout barItem;
@@ -99,6 +107,8 @@ struct HBImageViewLayout : HBarViewLayoutHead {
   HValueItemLayout angleItem;
   // Colour-map name and percentages: no rows of their own yet.
   HColorMapParaAreaSpec colorMapParams;
+  // Just inside the picture's edges, clear of the depth axis's labels.
+  HFocusMarkLayout focusMarks{-20, -10, 0};
   HBImageViewLayout();
 };
 

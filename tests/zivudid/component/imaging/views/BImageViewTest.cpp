@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -1144,6 +1145,187 @@ TEST_F(BImageViewTest, TheTgcCurveFollowsTheImagesTurn) {
     HChildMessage close{HSTCGraph::kObjectId, HSTCGraph::kCloseMail, 0, 0, 0};
     View()->OnChildMail(close);
   }
+}
+
+// ---------------------------------------------------------------- focus marks
+
+// The focus table's depths (cm) of the set zones, as the record keeps them.
+void SetFocus(HBCImg& image, int32_t mask, std::initializer_list<float> depths) {
+  HBCImgParaRec& r = image.GetParaRec();
+  r.bFocusMask = mask;
+  std::memset(r.focusPositions, 0, sizeof r.focusPositions);
+  int32_t k = 0;
+  for (float d : depths) std::memcpy(&r.focusPositions[k++], &d, sizeof d);
+}
+
+// The point of a mark's triangle, and whether it is on the screen.
+struct Tip {
+  bool shown = false;
+  int32_t x = 0, y = 0;
+};
+Tip TipOf(const HSinglePtn* mark, HFocusMark::Shape shape) {
+  Tip t;
+  if (!mark || !mark->IsShown() || mark->GetPointCount() == 0) return t;
+  t.shown = true;
+  HPatternPoint best = mark->GetPoint(0);
+  for (int32_t i = 1; i < mark->GetPointCount(); ++i) {
+    const HPatternPoint p = mark->GetPoint(i);
+    const bool better = shape == HFocusMark::SHAPE_LEFT ? p.x < best.x
+                        : shape == HFocusMark::SHAPE_RIGHT ? p.x > best.x
+                                                           : p.y > best.y;
+    if (better) best = p;
+  }
+  t.x = best.x;
+  t.y = best.y;
+  return t;
+}
+
+class BFocusMarkTest : public BImageViewTest {
+ protected:
+  HFocusMark* Marks() const { return View()->GetFocusMark(); }
+  // The depth axis's pixel of a depth in centimetres, from its scale.
+  double AxisPixel(float cm) const {
+    const HAxisScale& s = Depth()->GetScale();
+    return s.firstPixel + (cm - s.startValue) * s.pixelsPerUnit;
+  }
+  int32_t ShownMarks() const {
+    int32_t n = 0;
+    for (int32_t k = 0; k < HFocusMark::kMaxMarks; ++k)
+      if (TipOf(Marks()->GetMark(k), HFocusMark::SHAPE_LEFT).shown) ++n;
+    return n;
+  }
+};
+
+TEST_F(BFocusMarkTest, EachPatternIsATriangleOf49PointsPointingAwayFromItsHotSpot) {
+  struct Case {
+    HFocusMark::Shape shape;
+    int32_t minX, maxX, minY, maxY;  // the cell's points around the hot spot
+  };
+  const Case cases[] = {
+      {HFocusMark::SHAPE_LEFT, -6, 0, -6, 6},
+      {HFocusMark::SHAPE_RIGHT, 0, 6, -6, 6},
+      {HFocusMark::SHAPE_DOWN, -6, 6, 0, 6},
+  };
+  for (const Case& c : cases) {
+    HSinglePtn probe(SystemLayer(), -1, 300, 300, 16, 16);
+    const std::vector<uint8_t> record = HFocusMark::ShapeRecord(c.shape);
+    probe.LoadRecord(record.data(), record.size());
+    ASSERT_EQ(probe.GetPointCount(), 49) << c.shape;
+    int32_t minX = 1 << 20, maxX = -minX, minY = minX, maxY = -minX;
+    for (int32_t i = 0; i < 49; ++i) {
+      const HPatternPoint p = probe.GetPoint(i);
+      minX = std::min<int32_t>(minX, p.x - 300);
+      maxX = std::max<int32_t>(maxX, p.x - 300);
+      minY = std::min<int32_t>(minY, p.y - 300);
+      maxY = std::max<int32_t>(maxY, p.y - 300);
+    }
+    EXPECT_EQ(minX, c.minX) << c.shape;
+    EXPECT_EQ(maxX, c.maxX) << c.shape;
+    EXPECT_EQ(minY, c.minY) << c.shape;
+    EXPECT_EQ(maxY, c.maxY) << c.shape;
+  }
+}
+
+TEST_F(BFocusMarkTest, TheMaskChoosesUpToFourMarksAtTheZonesDepths) {
+  ASSERT_NE(Marks(), nullptr);
+  struct Case {
+    const char* name;
+    int32_t mask;
+    int32_t shown;
+  };
+  const Case cases[] = {
+      {"bits 0, 3, 5, 7 and 9: the count stops at four", 0b1010101001, 4},
+      {"one zone", 0b1, 1},
+      {"two zones", 0b110, 2},
+      {"none: the marks of before are erased", 0, 0},
+      {"bits above 15 are no zones", 0x30000, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetFocus(image, c.mask, {1.5f, 3.0f, 4.5f, 6.0f});
+    Change(1894, c.mask);
+    EXPECT_EQ(ShownMarks(), c.shown);
+    // Each mark points left at the depth from the picture's right edge, one depth-axis
+    // spacing apart and within a millimetre (5 pixels) of the axis's own
+    // pixel of its depth.
+    for (int32_t k = 0; k < c.shown; ++k) {
+      const Tip t = TipOf(Marks()->GetMark(k), HFocusMark::SHAPE_LEFT);
+      EXPECT_EQ(t.x, 160 + 640 - 2 + layout.focusMarks.rightOffset + 20 - 6) << k;
+      EXPECT_NEAR(t.y, AxisPixel(1.5f * static_cast<float>(k + 1)), 5.0) << k;
+    }
+  }
+}
+
+TEST_F(BFocusMarkTest, AFocusBeyondTheShownDepthHidesOnlyItsMark) {
+  SetFocus(image, 0b11, {2.0f, 9.5f});  // the image is 8 cm deep
+  Change(1894, 0b11);
+  EXPECT_TRUE(TipOf(Marks()->GetMark(0), HFocusMark::SHAPE_LEFT).shown);
+  ASSERT_NE(Marks()->GetMark(1), nullptr);
+  EXPECT_FALSE(Marks()->GetMark(1)->IsShown());
+  // Back inside: shown again.
+  SetFocus(image, 0b11, {2.0f, 7.0f});
+  Change(1894, 0b11);
+  EXPECT_TRUE(TipOf(Marks()->GetMark(1), HFocusMark::SHAPE_LEFT).shown);
+}
+
+TEST_F(BFocusMarkTest, TurnedOrFlippedTheMarksMoveToTheirEdge) {
+  SetFocus(image, 0b1, {4.0f});
+  Change(1894, 1);
+  const Tip upright = TipOf(Marks()->GetMark(0), HFocusMark::SHAPE_LEFT);
+  ASSERT_TRUE(upright.shown);
+
+  // The flip flag: the left edge, pointing right, ten pixels further out.
+  HFocusMarkSpec spec;
+  spec.flip = true;
+  Marks()->SetSpec(spec);
+  Marks()->UpdateMark();
+  const Tip left = TipOf(Marks()->GetMark(0), HFocusMark::SHAPE_RIGHT);
+  ASSERT_TRUE(left.shown);
+  EXPECT_EQ(left.x, 160 + 1 + layout.focusMarks.leftOffset - 10 + 20 + 6);
+  EXPECT_EQ(left.y, upright.y);
+  Marks()->SetSpec(HFocusMarkSpec{});
+
+  // Turned a quarter: pointing down from one pixel below the top edge, the
+  // depth running across.
+  HScanGeometry* g = const_cast<HScanGeometry*>(View()->GetConverter(HBImageView::CONV_B)->GetGeometry());
+  g->RotationDeg = 90;
+  Marks()->UpdateMark();
+  const Tip down = TipOf(Marks()->GetMark(0), HFocusMark::SHAPE_DOWN);
+  ASSERT_TRUE(down.shown);
+  EXPECT_EQ(down.y, 60 + 1 + layout.focusMarks.topOffset + 6);
+  EXPECT_GE(down.x, 160 + 20);
+  EXPECT_LE(down.x, 160 + 640 + 20);
+  g->RotationDeg = 0;
+}
+
+TEST_F(BFocusMarkTest, TheColourFocusMarkComesAndGoesWithColourFlow) {
+  HBCImgParaRec& r = image.GetParaRec();
+  r.cFocusPosition = 3.0f;
+  r.colorMode = 0;
+  Change(1923);
+  EXPECT_FALSE(TipOf(Marks()->GetColorMark(), HFocusMark::SHAPE_LEFT).shown);
+  r.colorMode = 1;
+  Change(1923);
+  const Tip t = TipOf(Marks()->GetColorMark(), HFocusMark::SHAPE_LEFT);
+  ASSERT_TRUE(t.shown);
+  EXPECT_NEAR(t.y, AxisPixel(3.0f), 5.0);
+  r.colorMode = 0;
+  Change(1923);
+  EXPECT_FALSE(Marks()->GetColorMark()->IsShown());
+}
+
+TEST_F(BFocusMarkTest, FourMarksOnTheScreenMatchTheGoldenFrame) {
+  SetFocus(image, 0b1010101001, {1.5f, 3.0f, 4.5f, 6.0f});
+  Change(1894, 0b1010101001);
+  const HRect screen(0, 0, 1368, 768);
+  const std::vector<uint32_t> frame = Capture(screen);
+  for (int32_t k = 0; k < 4; ++k) {
+    const Tip t = TipOf(Marks()->GetMark(k), HFocusMark::SHAPE_LEFT);
+    ASSERT_TRUE(t.shown);
+    EXPECT_EQ(frame[static_cast<size_t>(t.y) * 1368 + t.x], HFocusMark::kColour) << k;
+  }
+  ExpectGoldenFrame(std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/component/imaging/views/golden/focus_b.png",
+                    frame, 1368, 768);
 }
 
 }  // namespace

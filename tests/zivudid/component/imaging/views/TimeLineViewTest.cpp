@@ -135,6 +135,43 @@ TEST_F(TimeLineViewTest, MDepthAxisCountsCentimetresDownTheTrace) {
   EXPECT_GT(depth->GetTickPattern()->GetPointCount(), 0);
 }
 
+// The M strip's one focus mark points left from its right edge at the
+// focus depth on the depth axis's scale (60 pixels a centimetre here); one
+// beyond the trace, or none known, hides it.
+TEST_F(TimeLineViewTest, MFocusMarkStandsAtTheFocusDepthOfTheTrace) {
+  struct Case {
+    float focusCm;
+    bool shown;
+    int32_t tipY;
+  };
+  const Case cases[] = {{2.0f, true, 100 + 120}, {5.5f, true, 100 + 330}, {9.0f, false, 0}, {0.0f, false, 0}};
+  MakeM(2, 8.0f);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.focusCm);
+    HMImgParaRec rec;
+    rec.sweepSpeed = 2;
+    rec.depthValue = 8.0f;
+    rec.focusPosition = c.focusCm;
+    m.ApplyParaRec(rec);
+    Change(MView(), 1894);
+    HFocusMark* marks = MView()->GetFocusMark();
+    ASSERT_NE(marks, nullptr);
+    EXPECT_TRUE(marks->IsMPlacement());
+    const HSinglePtn* mark = marks->GetMark(0);
+    ASSERT_NE(mark, nullptr);
+    EXPECT_EQ(mark->IsShown() && mark->GetPointCount() > 0, c.shown);
+    if (!c.shown) continue;
+    HPatternPoint tip = mark->GetPoint(0);
+    for (int32_t i = 1; i < mark->GetPointCount(); ++i)
+      if (mark->GetPoint(i).x < tip.x) tip = mark->GetPoint(i);
+    EXPECT_EQ(tip.x, 500 + 256 - 2 + 20 - 6);
+    EXPECT_EQ(tip.y, c.tipY);
+    // The strip's depth axis puts the same depth on the same row.
+    EXPECT_EQ(MView()->GetAxis()->GetValueAxis()->GetScale().firstPixel + static_cast<int32_t>(c.focusCm * 60.0f),
+              c.tipY);
+  }
+}
+
 TEST_F(TimeLineViewTest, MTimeAxisFollowsTheSweepAndTheTimeMarksTheGrid) {
   MakeM(2, 8.0f, 1);
   HMImageAxis* axis = MView()->GetAxis();

@@ -73,3 +73,12 @@ constexpr int32_t AM_MAIL_RELEASE = 25128;
 constexpr int32_t AM_MAIL_LINES = 25129;
 constexpr int32_t AM_MAIL_REACTIVATE = 25258;
 constexpr int32_t AM_MAIL_APPLY_LINES = 25260;
+// The B image's gray map record, addressed through its transmitter:
+// operation 9 asks (the curve's address, the rejection, the gamma), 4 sets,
+// 12 makes the curve linear; a change is published under its change id.
+constexpr int32_t IMG_MAIL_GRAY_CURVE = 24980;
+constexpr int32_t IMG_MAIL_GRAY_REJECTION = 24981;
+constexpr int32_t IMG_MAIL_GRAY_GAMMA = 24982;
+constexpr int32_t IMG_CHANGE_GRAY_CURVE = 2251;
+constexpr int32_t IMG_CHANGE_GRAY_REJECTION = 2252;
+constexpr int32_t IMG_CHANGE_GRAY_GAMMA = 2253;

@@ -37,3 +37,5 @@ constexpr int32_t BE_EXAM_MODE_ID = 3830;
 constexpr int32_t MB_FORMAT_PARA_ID = 3836;
 constexpr int32_t AM_MARK_CONTROL_ID = 3891;
 constexpr int32_t AM_ON_OFF_ID = 3898;
+// The gray curve editor, which opens the B image's gray curve dialog.
+constexpr int32_t GRAY_CURVE_EDITOR_ID = 3798;

@@ -1,0 +1,185 @@
+// The gray curve dialog in the whole running program on the simulated
+// probe: Ctrl+Shift+G opens it over live B; pulling every point of the
+// curve to black turns the live picture black; Cancel gives back the B image's map record byte for byte (compared by
+// cmp) and the picture's palette.
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL_keycode.h>
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "AppFixture.h"
+#include "src/kernel/HLoopMails.h"
+#include "support/GoldenFrame.h"
+#include "support/ImageArea.h"
+#include "support/RunProgram.h"
+#include "zivudid/application/colormap/HGrayCurveGraphs.h"
+#include "zivudid/application/colormap/HGrayTransDlg.h"
+#include "zivudid/component/imaging/views/HDispModeLayouting.h"
+#include "zivudid/component/imaging/views/HImageViews.h"
+#include "zivudid/component/imaging/image/HImgQueryProxy.h"
+#include "zivudid/framework/simulator/HFrameDevice.h"
+#include "zivudid/framework/simulator/HInputCapture.h"
+
+namespace {
+
+constexpr uint8_t kCtrl = 4, kShift = 1;
+
+// Runs steps one after the other at the idle passes of the program's loop
+// while the dialog is open; a step that returns false is tried again at the
+// next pass (for at most `patience` passes). A failed or stalled step
+// cancels the dialog, so that the test never stays inside its loop.
+class StepsWhileOpen : public HObject {
+ public:
+  using Step = std::function<bool()>;
+  StepsWhileOpen(HObject* parent, int32_t dialog, std::vector<Step> steps, int32_t patience)
+      : HObject(parent, HObject::AutoId{}), m_dialog(dialog), m_steps(std::move(steps)), m_patience(patience) {
+    for (int32_t mail : kMails) SubscribeMail(mail, ANY_SENDER);
+  }
+  ~StepsWhileOpen() override {
+    for (int32_t mail : kMails) UnsubscribeMail(mail, ANY_SENDER);
+  }
+  void OnMail(HMessage&) override {
+    auto* dialog = dynamic_cast<HBaseDialog*>(FindObjectById(m_dialog));
+    if (!dialog || !dialog->IsRunning() || done == m_steps.size()) return;
+    if (m_steps[done]()) {
+      ++done;
+      m_tries = 0;
+    } else if (++m_tries > m_patience) {
+      ADD_FAILURE() << "step " << done << " never came true";
+      done = m_steps.size();
+    }
+    if (::testing::Test::HasFailure() && dialog->IsRunning()) dialog->OnCancel();
+  }
+  size_t done = 0;
+
+ private:
+  static constexpr int32_t kMails[] = {LOOP_MAIL_IDLE, LOOP_MAIL_IDLE_TICKS, LOOP_MAIL_LONG_IDLE};
+  int32_t m_dialog;
+  std::vector<Step> m_steps;
+  int32_t m_patience;
+  int32_t m_tries = 0;
+};
+
+std::vector<uint32_t> Pixels(int32_t x, int32_t y, int32_t w, int32_t h) {
+  std::vector<uint32_t> out(static_cast<size_t>(w) * static_cast<size_t>(h));
+  GetFrameDeviceRegistry().Get(0)->ReadBlockEx(x, y, w, h, out.data(), w);
+  return out;
+}
+
+// Pixels of the middle of the live B picture (on the screen's main layer,
+// where the engine draws it) brighter than a dark gray.
+int32_t BrightPixels() {
+  auto* view = dynamic_cast<HBImageView*>(FindObjectById(VIEW_ID_SINGLE_B));
+  const HBCImgQueryProxy* proxy = view ? view->GetBProxy() : nullptr;
+  if (!proxy) return -1;
+  const std::vector<uint32_t> layer = ScreenArea::Layer();
+  const int32_t w = proxy->GetRectWidth() / 2, h = proxy->GetRectHeight() / 2;
+  const int32_t x0 = proxy->GetRectX() + w / 2, y0 = proxy->GetRectY() + h / 2;
+  int32_t bright = 0;
+  for (int32_t y = y0; y < y0 + h; ++y)
+    for (int32_t x = x0; x < x0 + w; ++x)
+      if ((layer[static_cast<size_t>(y) * 1368 + static_cast<size_t>(x)] & 0xFF) > 24) ++bright;
+  return bright;
+}
+
+// The map record as its bytes: the curve, then the rejection and the gamma
+// (32 bits each, little-endian).
+std::string WriteRecord(const HBGrayCurveTarget::Record& r, const char* name) {
+  const std::string path = ::testing::TempDir() + "/" + name;
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(r.curve.data()), static_cast<std::streamsize>(r.curve.size()));
+  for (int32_t v : {r.rejection, r.gamma})
+    for (int b = 0; b < 4; ++b) out.put(static_cast<char>((static_cast<uint32_t>(v) >> (8 * b)) & 0xFF));
+  return path;
+}
+
+class GrayCurveRoad : public AppFixture {
+ protected:
+  // The shipped look, so that the dialog's frame shows it as the user sees
+  // it, and the probe data for the live picture.
+  static void Prepare(const TempRoot& root) {
+    WithShippedProgramFolder(root);
+    WithProbeData(root);
+  }
+  // The picture is looked at as the screen shows it, which needs a display.
+  GrayCurveRoad() : AppFixture(Prepare) { started = StartDisplay(&presenter); }
+  ~GrayCurveRoad() override {
+    app->ReleaseUiSources();
+    if (started) StopDisplay();
+  }
+  void SetUp() override { ASSERT_TRUE(started); }
+  HHeadlessPresenter presenter;
+  bool started = false;
+};
+
+TEST_F(GrayCurveRoad, TheCurveTurnsTheLivePictureAndCancelGivesBackTheMapRecord) {
+  const bool seen = Eventually([] { return BrightPixels() > 1000; });
+  ASSERT_TRUE(seen) << "no live picture " << BrightPixels();
+  HBGrayCurveTarget::Record before;
+  ASSERT_TRUE(HBGrayCurveTarget::Read(before));
+  std::array<uint32_t, 256> paletteBefore{};
+  ASSERT_TRUE(HBGrayCurveTarget::ReadPalette(paletteBefore));
+
+  HGrayTransDlg* dialog = nullptr;
+  std::vector<uint32_t> dialogFrame;
+  std::array<uint32_t, 256> paletteBlack{};
+  HBGrayCurveTarget::Record black;
+  StepsWhileOpen steps(
+      app, HGrayTransDlg::kId,
+      {
+          [&] {
+            dialog = dynamic_cast<HGrayTransDlg*>(FindObjectById(HGrayTransDlg::kId));
+            if (!dialog || !dialog->IsInitialised()) return false;
+            EXPECT_EQ(dialog->GetGraph()->GetMap(), std::vector<uint8_t>(before.curve.begin(), before.curve.end()));
+            dialogFrame = Pixels(dialog->GetX(), dialog->GetY(), dialog->GetWidth(), dialog->GetHeight());
+            // Each point in turn as its handle reports a click on it, then
+            // its output typed as 0 into the Y edit.
+            for (int32_t i = 0; i < 9; ++i) {
+              dialog->GetGraph()->OnGraspNotice(i, GRASP_GRABBED, 0);
+              dialog->GetGraph()->OnGraspNotice(i, GRASP_RELEASED, 0);
+              dialog->GetGraph()->SetSelectedY(0);
+            }
+            return true;
+          },
+          // The picture follows at its next frames.
+          [&] {
+            if (BrightPixels() != 0) return false;
+            EXPECT_TRUE(HBGrayCurveTarget::Read(black));
+            EXPECT_TRUE(HBGrayCurveTarget::ReadPalette(paletteBlack));
+            dialog->OnCancel();
+            return true;
+          },
+      },
+      3000);
+  Key(SDLK_g, kCtrl | kShift);
+  ASSERT_TRUE(Eventually([&] { return steps.done == 2 || ::testing::Test::HasFailure(); }));
+  ASSERT_FALSE(::testing::Test::HasFailure());
+  EXPECT_EQ(FindObjectById(HGrayTransDlg::kId), nullptr);
+  EXPECT_EQ(black.curve, (std::array<uint8_t, 256>{})) << "every point at black";
+  EXPECT_EQ(paletteBlack, (std::array<uint32_t, 256>{}));
+  ExpectGoldenFrame(AppGoldenPath("gray_curve_dialog.png"), dialogFrame, HGrayTransDlg::kWidth,
+                    HGrayTransDlg::kHeight);
+
+  // Cancelled: the record of before, byte for byte, and the palette.
+  HBGrayCurveTarget::Record after;
+  ASSERT_TRUE(HBGrayCurveTarget::Read(after));
+  const std::string a = WriteRecord(before, "gray_record_before.bin");
+  const std::string b = WriteRecord(after, "gray_record_after.bin");
+  const ProgramResult cmp = RunProgram({"cmp", a, b});
+  EXPECT_EQ(cmp.status, 0) << cmp.out;
+  std::remove(a.c_str());
+  std::remove(b.c_str());
+  std::array<uint32_t, 256> paletteAfter{};
+  ASSERT_TRUE(HBGrayCurveTarget::ReadPalette(paletteAfter));
+  EXPECT_EQ(paletteAfter, paletteBefore);
+  EXPECT_TRUE(Eventually([] { return BrightPixels() > 1000; })) << "the picture is back";
+}
+
+}  // namespace

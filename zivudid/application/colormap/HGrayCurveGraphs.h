@@ -1,0 +1,130 @@
+#pragma once
+// The gray curve editor's pieces: the natural spline its nine points span,
+// the handles the trackball grabs, the curve graph that turns the points into
+// a 256-entry map, and the histogram of the frozen picture under that map.
+// Application thread only.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "zivudid/framework/simulator/HBitPattern.h"
+#include "zivudid/framework/simulator/HRectView.h"
+
+class HMouseResApplicant;
+
+// The natural cubic spline through (x[j], y[j]), j < n, x strictly
+// ascending, sampled at 0, 1, ..., samples - 1 in single precision; each
+// value truncated toward zero and kept within 0..maxY. False (out
+// untouched) for fewer than two points or x that do not ascend.
+bool SampleNaturalSpline(const float* x, const float* y, int32_t n, int32_t samples, int32_t maxY, int16_t* out);
+
+// The handles' notices to their graph.
+enum HGraspNotice : int32_t {
+  GRASP_GRABBED = 4096,
+  GRASP_RELEASED = 4097,
+  GRASP_CANCELLED = 4098,
+  GRASP_MOVED = 4099,  // data: dy << 16 | dx (16 bits each)
+};
+
+// A control point: a 5 x 5 disc, gray, green while selected. A left click
+// grabs it (the trackball's movements then come to it alone), a second one
+// lets it go, the right button gives up the move.
+class HPointGrasp : public HSinglePtn {
+ public:
+  static constexpr uint32_t kNormalColour = 0xB4B4B4;
+  static constexpr uint32_t kSelectedColour = 0xAA00AA00;  // green, the top byte 170 as well
+  HPointGrasp(HObject* parent, int32_t id, int32_t x, int32_t y);
+  ~HPointGrasp() override;
+  const char* GetClassName() const override { return "HPointGrasp"; }
+  void SetSelected(bool selected);
+  bool IsGrabbed() const { return m_grabbed; }
+  void OnLButtonDown(HMessage& mail) override;
+  void OnLButtonUp(HMessage& mail) override;
+  void OnRButtonUp(HMessage& mail) override;
+  void OnMouseMove(HMessage& mail) override;
+  static std::vector<uint8_t> DiscRecord(uint32_t colour);
+
+ private:
+  void Let(bool grabbed);
+  std::unique_ptr<HMouseResApplicant> m_mouse;
+  bool m_armed = false;
+  bool m_grabbed = false;
+};
+
+// The gray curve: nine points over a grid, the spline through them drawn as
+// a curve and sampled into the map. Posts 4045 (data: the map) when the map
+// changed and 4098 (param: point, data: level << 16 | output) when a point
+// was selected or moved; a trackball drag reports its map at the next idle
+// mail, a release or cancel at once.
+class HGrayTransGraph : public HRectView {
+ public:
+  static constexpr int32_t kCurveChanged = 4045;
+  static constexpr int32_t kPointChanged = 4098;
+  static constexpr int32_t kFirstHandleId = 16451;
+  static constexpr int32_t kMargin = 4;
+  static constexpr uint32_t kCurveColour = 0xC8C8C8;
+  static constexpr uint32_t kGridColour = 0x000046;
+
+  HGrayTransGraph(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height, int32_t levels,
+                  int32_t points);
+  ~HGrayTransGraph() override;
+  const char* GetClassName() const override { return "HGrayTransGraph"; }
+
+  // A map of `levels` entries and the control levels (0..255, ascending).
+  void SetMap(const uint8_t* map, const int32_t* controlLevels);
+  void SetSelectedX(int32_t level);
+  void SetSelectedY(int32_t output);
+  // Where the selected point may go: -1, -1 with none selected.
+  void GetSelectedRange(int32_t& lo, int32_t& hi) const;
+  void GetLevels(int32_t* levels) const;
+  // A handle's notice, as its mouse handling sends it.
+  void OnGraspNotice(int32_t index, int32_t notice, intptr_t data);
+
+  const std::vector<uint8_t>& GetMap() const { return m_map; }
+  const std::vector<int16_t>& GetPixelCurve() const { return m_pixelCurve; }
+  float GetPointX(int32_t i) const { return m_x[static_cast<size_t>(i)]; }
+  float GetPointY(int32_t i) const { return m_y[static_cast<size_t>(i)]; }
+  int32_t GetSelected() const { return m_selected; }
+  bool IsDragging() const { return m_dragging; }
+  bool IsCommitted() const { return m_committed; }
+  int32_t GetUsableWidth() const { return m_w; }
+  int32_t GetMaxHeight() const { return m_h; }
+  HPointGrasp* GetHandle(int32_t i) const { return m_handles[static_cast<size_t>(i)]; }
+  HSinglePtn* GetCurve() const { return m_curve; }
+
+  void Paint(HPainter& painter) override;
+  void OnMail(HMessage& record) override;
+  void OnChildNotify(HChildMessage& record) override;
+
+ private:
+  void UpdateMap();
+  void UpdatePixelCurve();
+  void RedrawCurve();
+  void PostPoint(int32_t i);
+  void PostMap();
+  void MoveHandle(int32_t i);
+  int32_t LevelOf(int32_t i) const;
+
+  int32_t m_levels;
+  int32_t m_points;
+  int32_t m_w, m_h;
+  std::vector<uint8_t> m_map;
+  std::vector<int16_t> m_pixelCurve;
+  std::vector<float> m_x, m_y;
+  std::vector<HPointGrasp*> m_handles;
+  HSinglePtn* m_curve = nullptr;
+  int32_t m_selected = -1;
+  float m_savedX = 0, m_savedY = 0;
+  bool m_dragging = false;
+  bool m_committed = true;
+};
+
+// The histogram of the picture's gray levels under a level table: the image
+// rectangle's pixels of the off-screen copy (rows of `copyStride` pixels; a
+// pixel's low byte is its level) are counted as levels[pixel]; pixels
+// outside the 1368 x 768 screen count as level 0, those inside it with no
+// copy are not counted. Each count c becomes round(40 log10 c / log10 1.1),
+// an empty bin 0.
+void ComputeGrayHistogram(int32_t x, int32_t y, int32_t width, int32_t height, const uint32_t* copy,
+                          int32_t copyStride, int32_t copyRows, const uint8_t* levels, std::array<int32_t, 256>& counts);
