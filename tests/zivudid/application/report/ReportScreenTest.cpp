@@ -317,7 +317,7 @@ TEST_F(ReportWithStill, CtrlRPrintsValueRowsUnderTheirDefinitionsNames) {
 
 // A dog's head diameter written through the data interface into the exam in
 // progress, as a measurement writes it: Ctrl+R prints it with the age it
-// gives, 50 days, and the due date 14 days after the exam.
+// gives, 50 days with its unit, and the due date 14 days after the exam.
 TEST_F(ReportWithStill, AnObValueWrittenIntoTheExamPrintsWithItsGestationalAge) {
   HPatientRecord record;
   record.basic->TAG_PatientID = "DOG-HD";
@@ -344,7 +344,7 @@ TEST_F(ReportWithStill, AnObValueWrittenIntoTheExamPrintsWithItsGestationalAge) 
   const size_t ga = text.find("HD (Fetus=A) GA");
   ASSERT_NE(ga, std::string::npos) << text;
   const std::string line = text.substr(ga, text.find('\n', ga) - ga);
-  EXPECT_TRUE(std::regex_search(line, std::regex("GA +50( |$)"))) << line;
+  EXPECT_TRUE(std::regex_search(line, std::regex("GA +50 +Day( |$)"))) << line;
   EXPECT_NE(text.find("HD (Fetus=A) EDD"), std::string::npos) << text;
 }
 
