@@ -6,6 +6,7 @@
 #include <SDL2/SDL_keycode.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,7 @@ namespace {
 constexpr int32_t kDogObPackage = 10;
 constexpr int32_t kDistanceOp = 100010, kDistItem = 100005;  // B.MOPID.GEN.Distance
 constexpr int32_t kDogHdOp = 108966, kDogHdItem = 108947;    // MOPID.DOG.OB.Dog.HD
-constexpr int32_t kDogBdOp = 108969;                          // MOPID.DOG.OB.Dog.BD, after HD
+constexpr int32_t kDogBdOp = 108969, kDogBdItem = 108950;    // MOPID.DOG.OB.Dog.BD, after HD
 
 class ResultAssignRoad : public AppFixture {
  protected:
@@ -48,12 +49,12 @@ class ResultAssignRoad : public AppFixture {
   static HAssignedResultWindow* Window() {
     return dynamic_cast<HAssignedResultWindow*>(FindObjectById(MEAS_RESULT_WINDOW_ID));
   }
-  // The menu slot that selects the operation.
-  static int32_t SlotFor(int32_t operation) {
+  // The menu slot that selects the operation (or opens the study).
+  static int32_t SlotFor(int32_t operation, int32_t mail = MEAS_MAIL_SELECT_ITEM) {
     for (int32_t i = 0; i < HMeasMenuFuncPackage::Instance().UsedSlots(); ++i) {
       HFuncItem f;
       GetFuncItemCatalog().Find(f, HMeasMenuFuncPackage::kFirstItem + i);
-      if (f.mail == MEAS_MAIL_SELECT_ITEM && f.data == operation) return f.id;
+      if (f.mail == mail && f.data == operation) return f.id;
     }
     return -1;
   }
@@ -78,18 +79,19 @@ class ResultAssignRoad : public AppFixture {
     const bool started = Eventually([] { return Study() && Study()->GetCurrentItem() == kDistanceOp && Study()->GetController(); });
     return started ? layer : nullptr;
   }
-  // Ctrl+M with the dog's OB package offered first: its menu.
-  bool OpenTheDogsObMenu() {
+  // Ctrl+M with the package offered first: its menu.
+  bool OpenThePackagesMenu(int32_t package) {
     HMeasDefManagerEx& defs = HMeasDefManagerEx::Instance();
     const int32_t mode = MeasCurrentExamMode();
     if (mode < 0) return false;
-    defs.AddRow(mode, defs.FindPackDef(kDogObPackage), true);
+    defs.AddRow(mode, defs.FindPackDef(package), true);
     Key(SDLK_m, kCtrl);
-    return Eventually([] {
+    return Eventually([package] {
       HMeasPackage* p = Manager()->GetRoot()->GetActivePackage();
-      return Study() && p && p->GetKey() == kDogObPackage;
+      return Study() && p && p->GetKey() == package;
     });
   }
+  bool OpenTheDogsObMenu() { return OpenThePackagesMenu(kDogObPackage); }
   std::string Sqlite(const char* copyName, const std::string& query) {
     HDBMeasManage* meas = HPatientManager::Instance()->GetMeasDatabase();
     const std::string copy = root.Host(copyName);
@@ -130,6 +132,64 @@ TEST_F(ResultAssignRoad, AGeneralDistanceChosenAsTheDogsHeadDiameterMovesThere) 
       << "nothing of the distance is left";
   EXPECT_EQ(asker.SendMail(MEAS_RESULT_WINDOW_ID, MEAS_RESULT_MAIL_CAN_TAKE, 0, 0), 0)
       << "the HD group stays where it is";
+}
+
+// Items measured one at a time from their packages' menus with the
+// calipers' keys: once the prostate's length, height and width are in the
+// exam, so is the volume the catalogue's formula gives; the dog's head and
+// body diameters give the composite HD/BD, shown in the result window with
+// the age it dates.
+// sqlite3 reads the values from the exam.
+TEST_F(ResultAssignRoad, CalculationsFollowOnceTheirItemsAreMeasured) {
+  constexpr int32_t kUroPackage = 6;
+  HMeasLayer* layer = FreezeAndStartTheDistance();
+  ASSERT_NE(layer, nullptr);
+  // Measures the operation's one item until the exam holds the length.
+  auto measure = [&](int32_t op, int32_t item, float length) {
+    SCOPED_TRACE(op);
+    const int32_t slot = SlotFor(op);
+    ASSERT_GE(slot, 0) << "the menu offers it";
+    PostUiInput(slot, UI_CLICK, 0);
+    ASSERT_TRUE(Eventually([&] { return Study()->GetCurrentItem() == op && Study()->GetController(); }));
+    layer->ScriptLengths({length});
+    Key(SDLK_RETURN, kCtrl);
+    ASSERT_TRUE(Eventually([&] {
+      float value = 0;
+      int32_t unit = 0;
+      return ReadExamItemValue(item, value, unit) && value == length;
+    }));
+  };
+  ASSERT_TRUE(OpenThePackagesMenu(kUroPackage));
+  // The prostate's L, H, W.
+  const struct {
+    int32_t op, item;
+    float length;
+  } prostate[] = {{108615, 108539, 6}, {108617, 108542, 3}, {108620, 108543, 4}};
+  for (const auto& p : prostate) ASSERT_NO_FATAL_FAILURE(measure(p.op, p.item, p.length));
+  // URO.Prostate.Vol, 0.523*L*H*W.
+  EXPECT_EQ(Sqlite("uro.db", "SELECT round(Value, 3) FROM TempHistTable WHERE DataId = 108595 AND ResultNo = 0 "
+                             "AND DataItemId = 0;"),
+            "37.656\n");
+
+  // The menu's row of the dog's package.
+  const int32_t dog = SlotFor(kDogObPackage, MEAS_MAIL_SELECT_PACKAGE);
+  ASSERT_GE(dog, 0);
+  PostUiInput(dog, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] {
+    HMeasPackage* p = Manager()->GetRoot()->GetActivePackage();
+    return Study() && p && p->GetKey() == kDogObPackage;
+  }));
+  ASSERT_NO_FATAL_FAILURE(measure(kDogHdOp, kDogHdItem, 2));
+  ASSERT_NO_FATAL_FAILURE(measure(kDogBdOp, kDogBdItem, 1));
+  // 6*HD + 3*BD, dated by the dog's HD/BD table: 15 + 30 days.
+  const std::vector<std::string> want = {"HD/BD=15.00 cm", "GA=6w3d"};
+  EXPECT_TRUE(Eventually([&] {
+    const std::vector<std::string> rows = WindowRows();
+    return std::search(rows.begin(), rows.end(), want.begin(), want.end()) != rows.end();
+  })) << ::testing::PrintToString(WindowRows());
+  EXPECT_EQ(Sqlite("dog.db", "SELECT round(Value, 3) FROM TempHistTable WHERE DataId = 108953 AND ResultNo = 0 "
+                             "AND DataItemId = 0;"),
+            "15.0\n");
 }
 
 // With the simulated probe's scale the calipers place the distance with

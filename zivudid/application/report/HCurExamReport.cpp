@@ -73,6 +73,11 @@ void AddRow(HTableGlyph* table, const std::vector<std::pair<double, std::string>
 // The file type of the program's own single-frame image files.
 constexpr int32_t kOwnStillFileType = 1;
 
+// Ages are counted in days; the rows the database derives mark them with a
+// kind of their own that names no unit.
+constexpr int32_t kUnitDays = 21000;
+const char* AgeUnitName(int32_t unit) { return GetUnitName(unit == kMeasDaysUnit ? kUnitDays : unit); }
+
 // One line per item and qualifier, with the value its selection names, and
 // for an obstetric item the age and due date that value gives.
 void ReadMeasuredValues(HDBMeasManage& meas, std::vector<HReportValueRow>& out) {
@@ -107,7 +112,7 @@ void ReadMeasuredValues(HDBMeasManage& meas, std::vector<HReportValueRow>& out) 
     HDBIntData ga;
     db.GetGAData(&ga, key.first, shown->resultNo, &q);
     if (ga.state != 2) continue;
-    out.push_back({label + " " + Translate("GA"), std::to_string(ga.value), GetUnitName(ga.unit), key.first});
+    out.push_back({label + " " + Translate("GA"), std::to_string(ga.value), AgeUnitName(ga.unit), key.first});
     HDBDateData edd;
     db.GetEDDData(&edd, key.first, shown->resultNo, &q);
     if (edd.state == 2)

@@ -30,6 +30,7 @@
 #include "zivudid/component/measure/HDBMeasManage.h"
 #include "zivudid/component/measure/model/HMeasQualifier.h"
 #include "zivudid/component/measure/presets/HMeasPresetStores.h"
+#include "zivudid/component/measure/runtime/HMeasController.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/application/patient/HPatientApp.h"
 #include "zivudid/component/patient/HPatientArchives.h"
@@ -317,7 +318,9 @@ TEST_F(ReportWithStill, CtrlRPrintsValueRowsUnderTheirDefinitionsNames) {
 
 // A dog's head diameter written through the data interface into the exam in
 // progress, as a measurement writes it: Ctrl+R prints it with the age it
-// gives, 50 days, and the due date 14 days after the exam.
+// gives, 50 days with its unit, and the due date 14 days after the exam.
+// Head and body diameters measured as the calipers keep them give the
+// composite HD/BD, printed with its value.
 TEST_F(ReportWithStill, AnObValueWrittenIntoTheExamPrintsWithItsGestationalAge) {
   HPatientRecord record;
   record.basic->TAG_PatientID = "DOG-HD";
@@ -337,6 +340,9 @@ TEST_F(ReportWithStill, AnObValueWrittenIntoTheExamPrintsWithItsGestationalAge) 
     hd.value = 2.0f;
     ASSERT_TRUE(db.SetFloatData(&hd, 108947, MEAS_RESULT_NEXT, &fetus));
   }
+  std::vector<HMeasControllerResult> measured = {{108947, 15, 2.0f, true}, {108950, 15, 1.0f, true}};
+  ASSERT_EQ(CommitMeasResults(measured), 2);
+  ASSERT_EQ(UpdateDependentCalcItems(measured).size(), 1u) << "HD/BD";
   std::string text;
   ASSERT_NO_FATAL_FAILURE(PrintWithCtrlR(text));
   if (text.empty()) GTEST_SKIP() << "poppler-utils is not installed";
@@ -344,8 +350,10 @@ TEST_F(ReportWithStill, AnObValueWrittenIntoTheExamPrintsWithItsGestationalAge) 
   const size_t ga = text.find("HD (Fetus=A) GA");
   ASSERT_NE(ga, std::string::npos) << text;
   const std::string line = text.substr(ga, text.find('\n', ga) - ga);
-  EXPECT_TRUE(std::regex_search(line, std::regex("GA +50( |$)"))) << line;
+  EXPECT_TRUE(std::regex_search(line, std::regex("GA +50 +Day( |$)"))) << line;
   EXPECT_NE(text.find("HD (Fetus=A) EDD"), std::string::npos) << text;
+  // 6*HD + 3*BD.
+  EXPECT_TRUE(std::regex_search(text, std::regex("\nHD/BD +15.00 +cm\n"))) << text;
 }
 
 // A dog's exam in the OB exam mode, values stored out of the studies' order

@@ -1,5 +1,7 @@
 #include "zivudid/component/measure/model/HMeasCatalogue.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstdlib>
 #include <map>
@@ -54,6 +56,7 @@ class Parser {
   }
 
   bool Finish() {
+    if (!ResolveFormulaVars() || !RefuseFormulaCycles()) return false;
     // Studies name their sub-operations by key; a key may name a study that
     // comes later in the table, so they are resolved once all are read.
     for (size_t i = 0; i < m_out.studies.size(); ++i) {
@@ -187,7 +190,9 @@ class Parser {
     return true;
   }
   bool CalcItem(const std::vector<std::string_view>& f) {
-    if (!Need(f, 10)) return false;
+    // The variables' field is optional: a formula without it reads the
+    // values its calculation's own steps measure.
+    if (f.size() != 11 && !Need(f, 10)) return false;
     HMeasCataloguePackage* pkg = Current(f[1]);
     if (!pkg) return false;
     HMeasCatalogueCalcItem r;
@@ -198,6 +203,8 @@ class Parser {
     if (!NewId(f[2], r.id, r.key, m_itemKeys) || !ToInt(f[5], r.unit) || !ToFloat(f[6], r.min) ||
         !ToFloat(f[7], r.max) || !Props(f[9], r.props))
       return error.empty() ? Fail("bad calculated item field") : false;
+    m_calcVars.emplace_back(f.size() == 11 && !IsEmpty(f[10]) ? f[10] : std::string_view());
+    m_calcLines.push_back(m_line);
     pkg->calcItems.push_back(m_out.calcItems.size());
     m_out.calcItems.push_back(std::move(r));
     return true;
@@ -272,8 +279,64 @@ class Parser {
     return true;
   }
 
+  static bool IsVarName(std::string_view n) {
+    if (n.empty() || n.size() > 31 || !std::isalpha(static_cast<unsigned char>(n[0]))) return false;
+    return std::all_of(n.begin(), n.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
+  }
+  // Variables name their items by key, and an item may come later in the
+  // table (a volume read by a difference of two volumes).
+  bool ResolveFormulaVars() {
+    std::map<int32_t, int32_t> units;
+    for (const HMeasCatalogueItem& i : m_out.items) units.emplace(i.id, i.unit);
+    for (const HMeasCatalogueCalcItem& i : m_out.calcItems) units.emplace(i.id, i.unit);
+    for (size_t i = 0; i < m_out.calcItems.size(); ++i) {
+      if (m_calcVars[i].empty()) continue;
+      m_line = m_calcLines[i];
+      HMeasCatalogueCalcItem& c = m_out.calcItems[i];
+      for (std::string_view v : Split(m_calcVars[i], ',')) {
+        const size_t eq = v.find('=');
+        HMeasCatalogueFormulaVar var;
+        if (eq == std::string_view::npos || !IsVarName(v.substr(0, eq))) return Fail("bad formula variable");
+        var.name = v.substr(0, eq);
+        for (const HMeasCatalogueFormulaVar& other : c.vars)
+          if (other.name == var.name) return Fail("formula variable named twice: " + var.name);
+        if (!ItemId(v.substr(eq + 1), var.itemId)) return false;
+        var.unit = units[var.itemId];
+        c.vars.push_back(std::move(var));
+      }
+    }
+    return true;
+  }
+  // A formula that reads its own value, directly or through the calculated
+  // items it reads, could never be computed.
+  bool RefuseFormulaCycles() {
+    std::map<int32_t, const HMeasCatalogueCalcItem*> byId;
+    for (const HMeasCatalogueCalcItem& c : m_out.calcItems) byId.emplace(c.id, &c);
+    for (size_t i = 0; i < m_out.calcItems.size(); ++i) {
+      const HMeasCatalogueCalcItem& c = m_out.calcItems[i];
+      std::vector<int32_t> pending;
+      for (const HMeasCatalogueFormulaVar& v : c.vars) pending.push_back(v.itemId);
+      std::set<int32_t> seen;
+      while (!pending.empty()) {
+        const int32_t id = pending.back();
+        pending.pop_back();
+        if (id == c.id) {
+          m_line = m_calcLines[i];
+          return Fail("formula of " + c.key + " reads its own value");
+        }
+        if (!seen.insert(id).second) continue;
+        auto it = byId.find(id);
+        if (it != byId.end())
+          for (const HMeasCatalogueFormulaVar& v : it->second->vars) pending.push_back(v.itemId);
+      }
+    }
+    return true;
+  }
+
   HMeasCatalogue& m_out;
   size_t m_line = 0;
+  std::vector<std::string_view> m_calcVars;
+  std::vector<size_t> m_calcLines;
   std::set<int32_t> m_ids;
   std::map<std::string, int32_t> m_itemKeys, m_opKeys, m_calcOpKeys, m_studyKeys;
   std::map<std::pair<int32_t, std::string>, int32_t> m_studyKeysByPackage;

@@ -41,6 +41,14 @@ struct HMeasCatalogueOp {
   HMeasPropPairs props;
 };
 
+// A variable of a built-in formula: the name the text uses and the item
+// whose value it takes, stored in that item's unit.
+struct HMeasCatalogueFormulaVar {
+  std::string name;
+  int32_t itemId = -1;
+  int32_t unit = 0;
+};
+
 struct HMeasCatalogueCalcItem {
   int32_t id = 0;
   int32_t package = 0;
@@ -49,6 +57,8 @@ struct HMeasCatalogueCalcItem {
   float min = 0, max = 0;
   std::string formula;
   HMeasPropPairs props;
+  // Empty for a formula evaluated over the values its own steps measure.
+  std::vector<HMeasCatalogueFormulaVar> vars;
 };
 
 struct HMeasCatalogueCalcOp {
@@ -102,7 +112,8 @@ struct HMeasCatalogue {
 };
 
 // Parses the table text; false with a message naming the line on the first
-// record it cannot read (a key that names nothing, a number that is none).
+// record it cannot read (a key that names nothing, a number that is none, a
+// formula variable named twice, a formula that reads its own value).
 bool ParseMeasCatalogue(const char* text, size_t size, HMeasCatalogue& out, std::string& error);
 // The compiled-in catalogue (parsed on first use; empty if it would not parse).
 const HMeasCatalogue& GetMeasCatalogue();

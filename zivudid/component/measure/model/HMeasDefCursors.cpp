@@ -34,7 +34,7 @@ int32_t GetOpResultKindBySuffix(const HBaseMeasItemDefEx& item) {
 
 std::vector<int32_t> CalcItemOperandIds(const HBaseMeasItemDefEx& item) {
   std::vector<int32_t> ids;
-  if (const auto* calc = dynamic_cast<const HCalcItemDefCustomEx*>(&item); calc && calc->GetFormula())
-    for (const HFormulaRef& r : calc->GetFormula()->Refs()) ids.push_back(r.itemId);
+  if (const auto* calc = dynamic_cast<const HCalcItemDefEx*>(&item))
+    for (const HFormulaRef& r : calc->FormulaRefs()) ids.push_back(r.itemId);
   return ids;
 }

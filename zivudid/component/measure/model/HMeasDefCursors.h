@@ -71,7 +71,6 @@ int32_t GetPackageClass(int32_t packageId);
 int32_t GetOpPackageClass(int32_t operationId);
 // 10 heart-rate items, 9 Simpson disk items, else 0, by their id text.
 int32_t GetOpResultKindBySuffix(const HBaseMeasItemDefEx& item);
-// The items a calculated item's formula reads, in the formula's order.
-// Built-in formulas carry no bindings of their own, so only user-defined
-// ones list any.
+// The items a calculated item's formula reads, in the formula's order;
+// none for a formula over the values its own steps measure.
 std::vector<int32_t> CalcItemOperandIds(const HBaseMeasItemDefEx& item);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "zivudid/component/measure/model/HObAuthors.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 
 HMeasDefManagerEx& HMeasDefManagerEx::Instance() {
@@ -242,6 +243,11 @@ void LoadBuiltinDefinitions() {
       if (!pool->AddItemDef(d)) delete d;
     }
     for (size_t i : p.calcItems) {
+      // The OB formula rows enter the pool only as an author's choice.
+      if (IsObTableItemId(c.calcItems[i].id)) {
+        RegisterObTableItemRecord(&c.calcItems[i]);
+        continue;
+      }
       auto* d = new HCalcItemDefStdEx(&c.calcItems[i]);
       d->SetProperty(MEAS_PROP_PACKAGE, p.id);
       if (!pool->AddItemDef(d)) delete d;
@@ -252,6 +258,10 @@ void LoadBuiltinDefinitions() {
       if (!pool->AddOpDef(d)) delete d;
     }
     for (size_t i : p.calcOps) {
+      if (IsObTableOpId(c.calcOps[i].id)) {
+        RegisterObTableOpRecord(&c.calcOps[i]);
+        continue;
+      }
       auto* d = new HCalcOpDefStd(&c.calcOps[i]);
       d->SetProperty(MEAS_PROP_PACKAGE, p.id);
       if (!pool->AddOpDef(d)) delete d;

@@ -94,6 +94,20 @@ const char* HCalcItemDefStdEx::GetIdText() const {
 }
 const char* HCalcItemDefStdEx::GetName() const { return Translate(m_row->name.c_str()); }
 
+std::vector<HFormulaRef> HCalcItemDefStdEx::FormulaRefs() const {
+  std::vector<HFormulaRef> refs;
+  for (const HMeasCatalogueFormulaVar& v : m_row->vars) {
+    HFormulaRef r;
+    r.itemId = v.itemId;
+    r.unit = v.unit;
+    r.low = {-kMeasNoLimit, v.unit};
+    r.high = {kMeasNoLimit, v.unit};
+    r.varName = v.name;
+    refs.push_back(std::move(r));
+  }
+  return refs;
+}
+
 HCalcItemDefCustomEx::HCalcItemDefCustomEx(int32_t id, const char* name) : m_id(id) {
   Ids().NoteUsedId(10, id);
   Ids().AssignUid(id);

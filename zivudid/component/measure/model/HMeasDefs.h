@@ -207,6 +207,9 @@ class HCalcItemDefEx : public HBaseMeasItemDefEx {
  public:
   // The formula text of the item; empty when it has none.
   virtual const char* GetFormulaText() const = 0;
+  // The variables of the formula bound to the items they read; empty when
+  // the formula reads the values its own steps measure.
+  virtual std::vector<HFormulaRef> FormulaRefs() const = 0;
   bool HasAngleQualifier() const override { return PropertyApplies(MEAS_PROP_ANGLE); }
 };
 
@@ -222,6 +225,7 @@ class HCalcItemDefStdEx final : public HCalcItemDefEx {
   HMeasLimit GetMaxValue() const override { return {m_row->max, m_row->unit}; }
   HMeasLimit GetMinValue() const override { return {m_row->min, m_row->unit}; }
   const char* GetFormulaText() const override { return m_row->formula.c_str(); }
+  std::vector<HFormulaRef> FormulaRefs() const override;
   int32_t GetMethod() const override { return m_method; }
   void SetMethod(int32_t m) override { m_method = m; }
 
@@ -242,6 +246,9 @@ class HCalcItemDefCustomEx final : public HCalcItemDefEx {
   HMeasLimit GetMaxValue() const override;
   HMeasLimit GetMinValue() const override;
   const char* GetFormulaText() const override { return m_formula ? m_formula->GetText().c_str() : ""; }
+  std::vector<HFormulaRef> FormulaRefs() const override {
+    return m_formula ? m_formula->Refs() : std::vector<HFormulaRef>();
+  }
   int32_t GetMethod() const override { return m_method; }
   void SetMethod(int32_t m) override { m_method = m; }
   bool SetName(const char* name) { return SetUserName(m_name, name); }

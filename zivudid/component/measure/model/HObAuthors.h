@@ -3,6 +3,12 @@
 // chooses from a list of authors, each author's own calculation, the
 // authors' deviation fractions, and the ids item lists leave out.
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+struct HMeasCatalogueCalcItem;
+struct HMeasCatalogueCalcOp;
 
 // No author.
 constexpr int32_t kNoObAuthor = 10374;
@@ -27,3 +33,48 @@ float GetAuthorDeviation(int32_t author);
 inline int32_t GetSwitchableItemCount() { return 2; }
 // The species OB table of an item's id text; kNoObTable when it has none.
 int32_t FindObSpeciesTable(const char* idText);
+
+// The built-in definitions of the formula rows are kept here rather than in
+// the pool: the loader registers them, and a switchable item enters the pool
+// as a copy of the chosen author's. Records of ids no row names are ignored.
+void RegisterObTableItemRecord(const HMeasCatalogueCalcItem* record);
+void RegisterObTableOpRecord(const HMeasCatalogueCalcOp* record);
+const HMeasCatalogueCalcItem* FindObTableItemRecord(int32_t id);
+const HMeasCatalogueCalcOp* FindObTableOpRecord(int32_t id);
+// Forgets every registered record (the catalogue they come from is gone).
+void ClearObTableRecords();
+
+// The authors a user chooses the switchable items' formula from.
+class HObAuthorTable {
+ public:
+  struct Author {
+    int32_t author;
+    const char* name;  // translated
+  };
+  HObAuthorTable();
+  ~HObAuthorTable();
+  HObAuthorTable(const HObAuthorTable&) = delete;
+  HObAuthorTable& operator=(const HObAuthorTable&) = delete;
+
+  const std::vector<Author>& Authors() const { return m_authors; }
+  // The switchable item (-1: the first) takes the author's formula and
+  // operands under its own id and name, replacing its definitions in the
+  // pool; an author without registered definitions leaves it without
+  // operands. Nothing happens for another item, or while the item's own
+  // records are not registered.
+  void SelectAuthor(int32_t author, int32_t item, bool enabled);
+  // -1 before any selection and for an item that is not switchable.
+  int32_t GetSelectedAuthor(int32_t item) const;
+  // The selected author's deviation; no deviation for any other item.
+  float GetSelectedDeviation(int32_t item) const;
+  void ListSwitchableItems(std::vector<int32_t>& out) const;
+  bool IsSwitchableItemEnabled(int32_t item) const;
+
+ private:
+  struct Position;
+  int32_t PositionOf(int32_t item) const;
+  std::vector<Author> m_authors;
+  std::vector<std::unique_ptr<Position>> m_positions;
+  std::map<int32_t, bool> m_enabled;
+};
+HObAuthorTable& GetObAuthorTable();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 
+#include "src/kernel/HFormulaCalculator.h"
 #include "zivudid/component/measure/HDBInterface.h"
 #include "zivudid/component/measure/HDBMeasManage.h"
 #include "zivudid/component/measure/HMeasResultGroup.h"
@@ -12,8 +13,10 @@
 #include "zivudid/component/measure/HTouchMeasButtons.h"
 #include "zivudid/component/measure/model/HGACalculator.h"
 #include "zivudid/component/measure/model/HGestation.h"
+#include "zivudid/component/measure/model/HItemListCache.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasDefs.h"
+#include "zivudid/component/measure/model/HMeasFormulaEval.h"
 #include "zivudid/component/measure/model/HMeasQualifier.h"
 #include "zivudid/component/measure/runtime/HMeasRuntimeMails.h"
 #include "zivudid/framework/commontool/HUnits.h"
@@ -194,9 +197,87 @@ int32_t CommitMeasResults(std::vector<HMeasControllerResult>& results) {
   return written;
 }
 
+namespace {
+
+bool ReadValue(HDBInterface& db, int32_t itemId, float& value, int32_t& unit) {
+  HMeasQualifier qualifier;
+  HDBFloatData data;
+  db.GetFloatData(&data, itemId, db.GetSelectMode(itemId, &qualifier), &qualifier);
+  if (data.state != kStoredState) return false;
+  value = data.value;
+  unit = data.unit;
+  return true;
+}
+
+// The calculated items to recompute after the written ones, each once and
+// after the items it reads.
+std::vector<int32_t> DependentCalcItems(const std::vector<HMeasControllerResult>& written) {
+  const HMeasDefManagerEx& defs = HMeasDefManagerEx::Instance();
+  HItemListCache& cache = GetItemListCache();
+  std::vector<int32_t> order;
+  std::vector<int32_t> ids(HDepGraph::kSetCapacity + 1);
+  for (const HMeasControllerResult& r : written) {
+    const HBaseMeasItemDefEx* def = r.has ? defs.FindItemDef(r.itemId) : nullptr;
+    if (!def) continue;
+    // Built again each time: user calculations come and go with the presets.
+    const int32_t package = def->GetProperty(MEAS_PROP_PACKAGE);
+    cache.Find(package);
+    if (!cache.GetGraph(package)) cache.Add(package);
+    HDepGraph* graph = cache.GetGraph(package);
+    if (!graph) continue;
+    graph->TopoOrder(r.itemId, ids.data(), HDepGraph::kSetCapacity);
+    const int32_t count = std::min(ids[0], HDepGraph::kSetCapacity);
+    for (int32_t i = 1; i <= count; ++i)
+      if (std::find(order.begin(), order.end(), ids[static_cast<size_t>(i)]) == order.end())
+        order.push_back(ids[static_cast<size_t>(i)]);
+  }
+  return order;
+}
+
+}  // namespace
+
+bool ReadExamItemValue(int32_t itemId, float& value, int32_t& unit) {
+  HDBMeasManage* database = MeasExamDatabase();
+  if (!database) return false;
+  HDBInterface db(database, -1);
+  return ReadValue(db, itemId, value, unit);
+}
+
+std::vector<HMeasControllerResult> UpdateDependentCalcItems(const std::vector<HMeasControllerResult>& written) {
+  std::vector<HMeasControllerResult> computed;
+  HDBMeasManage* database = MeasExamDatabase();
+  if (!database) return computed;
+  HDBInterface db(database, -1);
+  const HMeasDefManagerEx& defs = HMeasDefManagerEx::Instance();
+  const HFormulaInputSource input = [&db](int32_t item, float& value, int32_t& unit) {
+    return ReadValue(db, item, value, unit);
+  };
+  for (int32_t id : DependentCalcItems(written)) {
+    const auto* calc = dynamic_cast<const HCalcItemDefEx*>(defs.FindItemDef(id));
+    if (!calc) continue;
+    const float value = EvaluateBoundFormula(*calc, input);
+    if (IsNoValue(value) || !IsMeasValue(value)) continue;
+    HDBFloatData data;
+    data.state = kStoredState;
+    data.unit = calc->GetUnit();
+    data.value = value;
+    HMeasQualifier qualifier;
+    // One value: a new one replaces what the inputs gave before.
+    if (db.SetFloatData(&data, id, 0, &qualifier)) computed.push_back({id, 0, value, true, 0});
+  }
+  return computed;
+}
+
 void HRulerController::OnRulerComplete() {
   m_complete = true;
   m_committed += CommitMeasResults(m_results);
+  // What the new values complete is shown with them.
+  const std::vector<HMeasControllerResult> computed = UpdateDependentCalcItems(m_results);
+  if (!computed.empty()) {
+    std::vector<HMeasControllerResult> shown = m_results;
+    shown.insert(shown.end(), computed.begin(), computed.end());
+    PublishMeasResults(*this, m_number, m_name, GetKey(), shown);
+  }
   ReportStoredEntries(*this, m_number, GetKey(), m_results);
   // The study goes on once the ruler's call has returned: it deletes this
   // controller then.

@@ -55,6 +55,14 @@ void PublishMeasResults(HObject& sender, int32_t number, const std::string& name
 // values of their items, noting where each went; answers how many were
 // written.
 int32_t CommitMeasResults(std::vector<HMeasControllerResult>& results);
+// Recomputes, in the order they read each other, the calculated items whose
+// formulas read one of the written results, each from the values the exam
+// holds for its inputs; a value is written as the item's one value. Answers
+// the items that got one.
+std::vector<HMeasControllerResult> UpdateDependentCalcItems(const std::vector<HMeasControllerResult>& written);
+// The value the exam holds for an item, the one its selection names; false
+// when it has none.
+bool ReadExamItemValue(int32_t itemId, float& value, int32_t& unit);
 // Tells the result window (object 2149) where the exam keeps the written
 // results of the group, so that their values can be moved later.
 void ReportStoredEntries(HObject& sender, int32_t number, int32_t operationId,

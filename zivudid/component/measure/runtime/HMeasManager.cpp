@@ -7,6 +7,7 @@
 #include "zivudid/component/measure/HTouchMeasButtons.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasPoolDefEx.h"
+#include "zivudid/component/measure/runtime/HMeasCalcFunctions.h"
 #include "zivudid/component/measure/runtime/HMeasRuntimeMails.h"
 #include "zivudid/component/measure/runtime/HMeasTree.h"
 #include "zivudid/framework/arch/HUICenter.h"
@@ -274,6 +275,7 @@ HMeasManager::HMeasManager(HObject* parent, int32_t id)
   m_states[STATE_TRACE] = std::make_unique<HMeasStateKind>(this, true);
   m_states[STATE_CALIPER] = std::make_unique<HMeasStateKind>(this, false);
   SendMail(MEAS_OPTION_STORE_ID, MEAS_OPTION_MAIL_REGISTER_CONSTANTS, 0, 0);
+  RegisterMeasCalcFunctions();
   // A new manager measures with the preset just loaded: no study has
   // chosen a tool yet.
   HMeasParamMng::GetInstance()->ClearRulerChoices();

@@ -88,7 +88,7 @@ void AddEntries(HMenuElemPackageSpec& page, int32_t studyId, const HMeasMenuItem
     if (e.kind < 1 || e.kind > 5) continue;
     std::string text = e.text.substr(0, kMaxEntryText);
     const bool opens = e.kind != 5 && e.opensStudy;
-    const int32_t mail = opens ? 26373 : MEAS_MAIL_SELECT_ITEM;
+    const int32_t mail = opens ? MEAS_MAIL_OPEN_STUDY : MEAS_MAIL_SELECT_ITEM;
     const uint16_t param = opens ? 257 : static_cast<uint16_t>(e.param);
     const int32_t slot = AddCommand(text.c_str(), mail, opens ? e.defId : e.itemId, param, EntryFlags(e));
     if (slot < 0) return;

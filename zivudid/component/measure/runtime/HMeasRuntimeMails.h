@@ -95,6 +95,8 @@ enum HMeasRuntimeMail : int32_t {
   // the running study goes on with the entry after it.
   MEAS_MAIL_ASSIGNED_RESULTS = 26451,
   MEAS_MAIL_ENDED = 3454,
+  // A menu row that opens a sub-study (data the study).
+  MEAS_MAIL_OPEN_STUDY = 26373,
 };
 
 // The report keys, which the manager hands to its report processor.

@@ -5,9 +5,9 @@
 #include "src/kernel/HFormulaCalculator.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasDefs.h"
+#include "zivudid/component/measure/model/HMeasFormulaEval.h"
 
 float EvaluateMeasFormula(const char* formula, const std::vector<HMeasControllerResult>& measured) {
-  if (!formula || !*formula) return kNoValue;
   const HMeasDefManagerEx& defs = HMeasDefManagerEx::Instance();
   HVarTable table;
   for (const HMeasControllerResult& r : measured) {
@@ -17,9 +17,7 @@ float EvaluateMeasFormula(const char* formula, const std::vector<HMeasController
     const char* label = def ? def->GetShortLabel() : nullptr;
     if (r.has && label && *label && table.SetValue(label, r.value) < 0) return kNoValue;
   }
-  HCalculator calculator;
-  const float value = calculator.Evaluate(formula, table);
-  return std::isfinite(value) ? value : kNoValue;
+  return EvaluateFormulaText(formula, table);
 }
 
 HStepController::HStepController(HMeasControlBaseElement* study, const HCalcOpDef& op, int32_t number)
@@ -68,6 +66,11 @@ bool HStepController::NextStep() {
   EvaluateCalcItems();
   PublishMeasResults(*this, m_number, m_name, GetKey(), m_calc);
   CommitMeasResults(m_calc);
+  if (const std::vector<HMeasControllerResult> computed = UpdateDependentCalcItems(m_calc); !computed.empty()) {
+    std::vector<HMeasControllerResult> shown = m_calc;
+    shown.insert(shown.end(), computed.begin(), computed.end());
+    PublishMeasResults(*this, m_number, m_name, GetKey(), shown);
+  }
   ReportStoredEntries(*this, m_number, GetKey(), m_calc);
   return false;
 }
@@ -78,7 +81,21 @@ void HStepController::EvaluateCalcItems() {
   for (int32_t id : m_calcItems) {
     const auto* item = dynamic_cast<const HCalcItemDefEx*>(defs.FindItemDef(id));
     if (!item) continue;
-    const float value = EvaluateMeasFormula(item->GetFormulaText(), m_measured);
+    // A formula bound to its items reads this calculation's steps first,
+    // then what the exam already holds; an unbound one reads the steps by
+    // their items' labels.
+    const float value = item->FormulaRefs().empty()
+                            ? EvaluateMeasFormula(item->GetFormulaText(), m_measured)
+                            : EvaluateBoundFormula(*item, [this](int32_t input, float& v, int32_t& unit) {
+                                for (const HMeasControllerResult& r : m_measured)
+                                  if (r.has && r.itemId == input) {
+                                    const HBaseMeasItemDefEx* def = HMeasDefManagerEx::Instance().FindItemDef(input);
+                                    v = r.value;
+                                    unit = def ? def->GetUnit() : 0;
+                                    return true;
+                                  }
+                                return ReadExamItemValue(input, v, unit);
+                              });
     // A calculation without a value is kept as an item without one: it is
     // neither shown nor written.
     m_calc.push_back({id, 0, value, !IsNoValue(value) && IsMeasValue(value)});

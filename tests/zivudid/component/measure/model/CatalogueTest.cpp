@@ -147,6 +147,21 @@ TEST(CatalogueParse, BrokenTablesAreRefusedWithTheirLine) {
       {"package\t1\tGeneral\nop\t1\t6\tO\tO\t1\t-1\t1\tNOPE:1:1:1\t-\n", "line 2"},
       {"package\t1\tGeneral\nstudy\t1\t7\tS\tS\t-1\t6\t0\t0\t0\t1\tMISSING\n", "line 2"},
       {"bogus\n", "line 1"},
+      // Formula variables: an item that is none, a name that is none, a name
+      // bound twice, and formulas that read their own values, directly or
+      // through another.
+      {"package\t1\tGeneral\ncalcitem\t1\t7\tC\tC\t13000\t0\t1\tX\t-\tX=NOPE\n", "line 2"},
+      {"package\t1\tGeneral\nitem\t1\t5\tA\tA\t-\t-\t3001\t0\t1\t-1\t-\n"
+       "calcitem\t1\t7\tC\tC\t13000\t0\t1\t2*A\t-\t2A=A\n",
+       "line 3"},
+      {"package\t1\tGeneral\nitem\t1\t5\tA\tA\t-\t-\t3001\t0\t1\t-1\t-\n"
+       "calcitem\t1\t7\tC\tC\t13000\t0\t1\tA*A\t-\tA=A,A=A\n",
+       "line 3"},
+      {"package\t1\tGeneral\ncalcitem\t1\t7\tC\tC\t13000\t0\t1\t2*C\t-\tC=C\n", "line 2"},
+      {"package\t1\tGeneral\nitem\t1\t5\tA\tA\t-\t-\t3001\t0\t1\t-1\t-\n"
+       "calcitem\t1\t7\tC\tC\t13000\t0\t1\tA+D\t-\tA=A,D=D\n"
+       "calcitem\t1\t8\tD\tD\t13000\t0\t1\tC/2\t-\tC=C\n",
+       "line 3"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -4,6 +4,7 @@
 // OB items.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <sstream>
 
 #include "support/RunProgram.h"
@@ -309,6 +310,87 @@ TEST(ObTableLists, BuiltinTableFirstThenTheItemsUserTablesUpToTwenty) {
   ASSERT_EQ(list.count, 1);
   EXPECT_EQ(list.entries[0].tableId, 200);
   HMeasPoolDefEx::GetInstance()->Clear();
+}
+
+}  // namespace
+
+namespace {
+
+// A switchable fetal-weight item takes the chosen author's formula and
+// operands under its own id and name; an author without definitions leaves
+// it without operands, and items that are not switchable change nothing.
+TEST(ObAuthors, SelectingAnAuthorGivesTheSwitchableItemItsFormula) {
+  const char* text =
+      "package\t7\tOB\n"
+      "item\t7\t9100\tOB.AC\tAC\t-\t-\t3001\t0\t99\t-1\t-\n"
+      "item\t7\t9101\tOB.FL\tFL\t-\t-\t3001\t0\t99\t-1\t-\n"
+      "calcitem\t7\t100034\tOB.EFW\tEFW\t8001\t0\t9999\tM\t-\n"
+      "calcitem\t7\t100012\tOB.EFW.Hadlock1\tHadlock1\t8000\t0\t10\tPOW(10,1.304+0.05281*AC+0.1938*FL-0.004*AC*FL)\t-"
+      "\tAC=OB.AC,FL=OB.FL\n"
+      "calcop\t7\t100035\tCOPID.OB.EFW\tEFW\tOB.EFW\t-\tOB.EFW:1\n"
+      "calcop\t7\t100013\tCOPID.OB.EFW.Hadlock1\tHadlock1\tOB.EFW.Hadlock1\t-\tOB.EFW.Hadlock1:1\n";
+  HMeasCatalogue cat;
+  std::string error;
+  ASSERT_TRUE(ParseMeasCatalogue(text, std::strlen(text), cat, error)) << error;
+  HMeasPoolDefEx* pool = HMeasPoolDefEx::GetInstance();
+  pool->Clear();
+  for (const HMeasCatalogueCalcItem& r : cat.calcItems) RegisterObTableItemRecord(&r);
+  for (const HMeasCatalogueCalcOp& r : cat.calcOps) RegisterObTableOpRecord(&r);
+  HObAuthorTable& table = GetObAuthorTable();
+  ASSERT_EQ(table.Authors().size(), 11u);
+  EXPECT_STREQ(table.Authors()[10].name, "Campbell");
+  EXPECT_EQ(table.GetSelectedAuthor(112434), -1) << "nothing chosen yet";
+  std::vector<int32_t> switchable;
+  table.ListSwitchableItems(switchable);
+  EXPECT_EQ(switchable, (std::vector<int32_t>{100034, 112434}));
+
+  struct Case {
+    int32_t author;
+    bool enabled;
+    const char* formula;  // of the pool's item 100034
+    size_t operands;
+    float deviation;
+  };
+  const Case cases[] = {
+      {61, true, cat.calcItems[1].formula.c_str(), 2, 0.154f},
+      {66, true, "", 0, kNoObDeviation},  // no definitions registered
+      {61, true, cat.calcItems[1].formula.c_str(), 2, 0.154f},
+      {-1, false, "", 0, kNoObDeviation},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.author);
+    table.SelectAuthor(c.author, 100034, c.enabled);
+    const auto* item = dynamic_cast<const HCalcItemDefEx*>(pool->FindItemDef(100034));
+    ASSERT_NE(item, nullptr);
+    EXPECT_STREQ(item->GetName(), "EFW") << "its own name";
+    EXPECT_STREQ(item->GetIdText(), "OB.EFW");
+    EXPECT_STREQ(item->GetFormulaText(), c.formula);
+    EXPECT_EQ(item->FormulaRefs().size(), c.operands);
+    EXPECT_EQ(item->GetProperty(MEAS_PROP_PACKAGE), 7);
+    const auto* op = dynamic_cast<const HCalcOpDef*>(pool->FindOpDef(100035));
+    ASSERT_NE(op, nullptr);
+    EXPECT_STREQ(op->GetIdText(), "COPID.OB.EFW");
+    ASSERT_EQ(op->items.size(), c.author == 61 ? 1u : 0u);
+    if (!op->items.empty()) {
+      EXPECT_EQ(op->items[0].first, 100034) << "the result is the switchable item";
+    }
+    EXPECT_EQ(table.GetSelectedAuthor(100034), c.author);
+    EXPECT_EQ(table.GetSelectedDeviation(100034), c.deviation);
+    EXPECT_EQ(table.IsSwitchableItemEnabled(100034), c.enabled);
+  }
+  EXPECT_EQ(pool->FindItemDef(100012), nullptr) << "an author's own definitions stay out of the pool";
+  const size_t items = pool->Items().size();
+  table.SelectAuthor(61, 100012, true);
+  EXPECT_EQ(table.GetSelectedAuthor(100012), -1);
+  EXPECT_EQ(pool->Items().size(), items) << "an author's own item is no switchable item";
+  // The second item's own definitions are not registered: the choice is
+  // kept, the pool is left.
+  table.SelectAuthor(62, 112434, true);
+  EXPECT_EQ(table.GetSelectedAuthor(112434), 62);
+  EXPECT_EQ(pool->FindItemDef(112434), nullptr);
+  EXPECT_FALSE(table.IsSwitchableItemEnabled(100012));
+  pool->Clear();
+  ClearObTableRecords();
 }
 
 }  // namespace

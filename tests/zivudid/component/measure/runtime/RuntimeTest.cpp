@@ -5,10 +5,16 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "src/kernel/HMail.h"
+#include "zivudid/component/measure/HDBInterface.h"
+#include "zivudid/component/measure/HDBMeasManage.h"
+#include "zivudid/component/measure/HMeasRowData.h"
+#include "zivudid/component/measure/model/HGACalculator.h"
 #include "zivudid/component/measure/HMeasParamMng.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasPoolDefEx.h"
@@ -297,6 +303,149 @@ TEST_F(Runtime, TheBuiltInVolumesAndRatiosComputeFromTheirOwnSteps) {
     const auto* item = dynamic_cast<const HCalcItemDefEx*>(defs.FindItemDef(op->GetItemId()));
     ASSERT_NE(item, nullptr);
     EXPECT_FLOAT_EQ(EvaluateMeasFormula(item->GetFormulaText(), measured), c.expected) << item->GetFormulaText();
+  }
+}
+
+namespace {
+HDBMeasManage* g_exam = nullptr;
+HDBMeasManage* Exam() { return g_exam; }
+
+// The values the exam keeps for an item: its repetitions, oldest first.
+std::vector<float> ExamValues(HDBMeasManage& exam, int32_t item) {
+  HDBInterface db(&exam, -1);
+  db.ReadItemRows(item, nullptr);
+  std::vector<float> values;
+  for (const HMeasRowData& r : db.CachedRows())
+    if (r.dataItemId == 0 && r.resultNo >= 0) values.push_back(r.number);
+  return values;
+}
+}  // namespace
+
+// Items measured one at a time, each as its own operation: a calculation
+// whose formula names them is computed as soon as the exam holds every one,
+// from the values the exam holds (the average of repetitions); a later value
+// replaces the calculation's one value, and a calculation that reads
+// calculations follows them in the same pass.
+TEST_F(Runtime, BoundCalculationsComputeOnceTheExamHoldsTheirInputs) {
+  HDBMeasManage exam{MeasPatientInfo{}, "MeasTable", nullptr};
+  g_exam = &exam;
+  SetMeasExamDatabaseSource(&Exam);
+  SetMaxKeptMeasurements(3);
+  // GYN: uterus L, H, W and cervix L; the volume, the body and the L ratio.
+  constexpr int32_t kUtL = 101687, kUtH = 101688, kUtW = 101692, kCxL = 101696;
+  constexpr int32_t kUtVol = 101862, kBody = 101864, kRatio = 101869;
+  // URO: the bladder before and after voiding, and the voided volume.
+  constexpr int32_t kPre[] = {108571, 108573, 108577}, kPost[] = {108579, 108581, 108583};
+  constexpr int32_t kPreVol = 108606, kPostVol = 108607, kVoided = 108608;
+  using Got = std::map<int32_t, float>;
+  auto measure = [](int32_t item, float value) {
+    std::vector<HMeasControllerResult> r = {{item, 15, value, true}};
+    EXPECT_EQ(CommitMeasResults(r), 1);
+    Got got;
+    for (const HMeasControllerResult& c : UpdateDependentCalcItems(r)) got[c.itemId] = c.value;
+    return got;
+  };
+  EXPECT_EQ(measure(kUtL, 6), Got{});
+  EXPECT_EQ(measure(kUtH, 3), Got{});
+  Got got = measure(kUtW, 4);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_FLOAT_EQ(got[kUtVol], 0.523f * 6 * 3 * 4);
+  got = measure(kCxL, 2);
+  EXPECT_EQ(got.size(), 2u);
+  EXPECT_FLOAT_EQ(got[kBody], 4);
+  EXPECT_FLOAT_EQ(got[kRatio], 3);
+  got = measure(kUtW, 5);
+  EXPECT_FLOAT_EQ(got[kUtVol], 0.523f * 6 * 3 * 4.5f) << "W's average";
+  ASSERT_EQ(ExamValues(exam, kUtVol).size(), 1u) << "one value, replaced";
+  EXPECT_FLOAT_EQ(ExamValues(exam, kUtVol)[0], 0.523f * 6 * 3 * 4.5f);
+  EXPECT_EQ(ExamValues(exam, kBody), std::vector<float>{4});
+
+  for (int32_t item : kPre) measure(item, 10);
+  EXPECT_NEAR(ExamValues(exam, kPreVol).at(0), 523, 1e-3);
+  EXPECT_TRUE(ExamValues(exam, kVoided).empty()) << "no volume after voiding yet";
+  measure(kPost[0], 5);
+  measure(kPost[1], 4);
+  got = measure(kPost[2], 5);
+  EXPECT_NEAR(got[kPostVol], 52.3f, 1e-4);
+  EXPECT_NEAR(got[kVoided], 523 - 52.3f, 1e-3);
+  EXPECT_NEAR(ExamValues(exam, kVoided).at(0), 523 - 52.3f, 1e-3);
+
+  SetMaxKeptMeasurements(1);
+  SetMeasExamDatabaseSource(nullptr);
+  g_exam = nullptr;
+}
+
+namespace {
+// The GA calculator's place: the growth table's mean weight at an age.
+class GrowthStandIn : public HObject {
+ public:
+  GrowthStandIn() : HObject(nullptr, kGACalculatorId) {}
+  void OnMail(HMessage& r) override {
+    if (r.mailId != GA_MAIL_SIZE_AT_GA) return;
+    auto* q = reinterpret_cast<HObSizeAtGaRequest*>(r.data);
+    asked = {q->tableId, q->gaDays};
+    q->value = mean;
+    r.result = 1;
+  }
+  float mean = 400;
+  std::pair<int32_t, int32_t> asked;
+};
+
+float Evaluate(const char* formula, const std::map<std::string, float>& values) {
+  HVarTable table;
+  for (const auto& [name, value] : values) table.SetValue(name.c_str(), value);
+  HCalculator calculator;
+  return calculator.Evaluate(formula, table);
+}
+}  // namespace
+
+// The manager gives the calculator "EFWP": a weight's percentile among the
+// growth table's weights at the age, one standard deviation an eighth of the
+// mean, read from the normal-area table; outside three quarters to five
+// quarters of the mean, or without a mean, there is none.
+TEST_F(Runtime, TheFetalWeightPercentileReadsTheGrowthTablesMean) {
+  GrowthStandIn growth;
+  const struct {
+    float weight;
+    float mean;
+    float percentile;  // 0 for none
+  } cases[] = {
+      {400, 400, 50},     {450, 400, 84.13f}, {350, 400, 15.87f}, {499, 400, 97.61f}, {301, 400, 2.39f},
+      {300, 400, 0},      {500, 400, 0},      {400, -1, 0},       {0, 0, 0},          {404, 400, 50 + 100 * 0.0319f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.weight << " of " << c.mean);
+    growth.mean = c.mean;
+    const float p = Evaluate("EFWP(GA,T,W)", {{"GA", 45.7f}, {"T", 9.6f}, {"W", c.weight}});
+    if (c.percentile == 0) {
+      EXPECT_TRUE(IsNoValue(p)) << p;
+    } else {
+      EXPECT_NEAR(p, c.percentile, 1e-3);
+    }
+    EXPECT_EQ(growth.asked, std::make_pair(9, 45)) << "the table and the age, whole";
+  }
+}
+
+// "GRAF" (age, angle b, angle a): the hip type of the angle a's band, the
+// angle b and the age class; without the age or both angles there is none.
+TEST_F(Runtime, TheHipTypeFollowsTheAnglesBandsAndTheAge) {
+  constexpr float kNone = 1e16f;
+  const struct {
+    float age, b, a;
+    float type;  // kNone: no value
+  } cases[] = {
+      {30, 70, 65, 1},   {30, 80, 65, 9},  {30, kNone, 60, 9}, {30, 60, 55, 2},  {100, 50, 55, 3},
+      {100, 60, 55, 9},  {30, 80, 45, 5},  {30, 70, 45, 4},    {30, kNone, 45, 9}, {30, 80, 40, 6},
+      {30, 70, 40, 9},   {30, 70, kNone, 9}, {kNone, 70, 65, kNone}, {30, kNone, kNone, kNone}, {90, 54, 50, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.age << " " << c.b << " " << c.a);
+    const float t = Evaluate("GRAF(AGE,B,A)", {{"AGE", c.age}, {"B", c.b}, {"A", c.a}});
+    if (c.type == kNone) {
+      EXPECT_TRUE(IsNoValue(t)) << t;
+    } else {
+      EXPECT_EQ(t, c.type);
+    }
   }
 }
 

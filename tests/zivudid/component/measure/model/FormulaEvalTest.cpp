@@ -1,0 +1,198 @@
+// Calculated items' formulas evaluated over the items their variables are
+// bound to, against Python evaluating the same texts with the same values.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <sstream>
+
+#include "src/kernel/HFormulaCalculator.h"
+#include "support/RunProgram.h"
+#include "zivudid/component/measure/model/HMeasDefs.h"
+#include "zivudid/component/measure/model/HMeasFormulaEval.h"
+
+namespace {
+
+struct Input {
+  float value;
+  int32_t unit;
+};
+using Inputs = std::map<int32_t, Input>;
+
+HFormulaInputSource SourceOf(const Inputs& inputs) {
+  return [&inputs](int32_t item, float& value, int32_t& unit) {
+    auto it = inputs.find(item);
+    if (it == inputs.end()) return false;
+    value = it->second.value;
+    unit = it->second.unit;
+    return true;
+  };
+}
+
+// Python's value of each text with its names bound, one a line; the
+// calculator's "^" is Python's "**".
+std::vector<double> PythonValues(const std::vector<std::pair<std::string, std::map<std::string, double>>>& cases) {
+  std::ostringstream py;
+  py.precision(9);
+  py << "import math\nfns={'ABS':abs,'SQRT':math.sqrt,'POW':pow,'MAX':max,'MIN':min}\nfor f,v in [";
+  for (const auto& [text, names] : cases) {
+    py << "('" << text << "',{";
+    for (const auto& [name, value] : names) py << "'" << name << "':" << value << ",";
+    py << "}),";
+  }
+  py << "]:\n  print(repr(float(eval(f.replace('^','**'),fns,v))))\n";
+  ProgramResult r = RunProgram({"/usr/bin/python3", "-c", py.str()});
+  EXPECT_EQ(r.status, 0) << py.str() << r.out;
+  std::istringstream in(r.out);
+  std::vector<double> out;
+  for (double d; in >> d;) out.push_back(d);
+  return out;
+}
+
+// Every built-in formula that names its items computes from them: each
+// variable gets a value of its own, in its item's unit, and the result
+// equals Python's.
+TEST(FormulaEval, EveryBoundBuiltInFormulaAgreesWithPython) {
+  const HMeasCatalogue& cat = GetMeasCatalogue();
+  std::vector<std::unique_ptr<HCalcItemDefStdEx>> items;
+  std::vector<Inputs> inputs;
+  std::vector<std::pair<std::string, std::map<std::string, double>>> cases;
+  for (const HMeasCatalogueCalcItem& row : cat.calcItems) {
+    if (row.vars.empty()) continue;
+    items.push_back(std::make_unique<HCalcItemDefStdEx>(&row));
+    Inputs in;
+    std::map<std::string, double> names;
+    for (size_t i = 0; i < row.vars.size(); ++i) {
+      // Distinct values, so that a variable read in another's place shows.
+      const float v = 7.0f - 1.25f * static_cast<float>(i) + 0.01f * static_cast<float>(items.size() % 7);
+      in[row.vars[i].itemId] = {v, row.vars[i].unit};
+      names[row.vars[i].name] = v;
+    }
+    inputs.push_back(std::move(in));
+    cases.emplace_back(row.formula, std::move(names));
+  }
+  ASSERT_GE(items.size(), 50u) << "the volumes and ratios of the application packages";
+  const std::vector<double> want = PythonValues(cases);
+  ASSERT_EQ(want.size(), items.size());
+  for (size_t i = 0; i < items.size(); ++i) {
+    SCOPED_TRACE(items[i]->GetIdText());
+    const float got = EvaluateBoundFormula(*items[i], SourceOf(inputs[i]));
+    ASSERT_FALSE(IsNoValue(got)) << cases[i].first;
+    EXPECT_NEAR(got, want[i], 1e-5 * std::fabs(want[i]) + 1e-6) << cases[i].first;
+  }
+}
+
+// A user's formula over the calculator's functions, its variables bound to
+// items whose values are converted into the variables' units first.
+TEST(FormulaEval, UserFormulasWithFunctionsAndUnitsAgreeWithPython) {
+  constexpr int32_t kA = 100005, kB = 100011;
+  struct Case {
+    const char* text;
+    Input a, b;
+    double pyA, pyB;  // the values in the variables' unit, centimetres
+  };
+  const Case table[] = {
+      {"SQRT(A*A+B*B)", {3, 3001}, {4, 3001}, 3, 4},
+      {"ABS(A-B)/MAX(A,B)", {25, 3002}, {4, 3001}, 2.5, 4},  // A in millimetres
+      {"POW(A,3)-MIN(A,B)*2", {1.5f, 3001}, {0.02f, 3000}, 1.5, 2},  // B in metres
+      {"(A+B)^2/3-A*B", {2, 3001}, {5, 3001}, 2, 5},
+      {"0.523*A*B*(A+B)/2", {3.5f, 3001}, {41, 3002}, 3.5, 4.1},
+  };
+  std::vector<std::pair<std::string, std::map<std::string, double>>> cases;
+  for (const Case& c : table) cases.push_back({c.text, {{"A", c.pyA}, {"B", c.pyB}}});
+  const std::vector<double> want = PythonValues(cases);
+  ASSERT_EQ(want.size(), std::size(table));
+  for (size_t i = 0; i < std::size(table); ++i) {
+    const Case& c = table[i];
+    SCOPED_TRACE(c.text);
+    HCalcItemDefCustomEx item(9001001, "Calc");
+    auto formula = std::make_unique<HFormulaDefCustomEx>(13000, c.text);
+    for (auto [name, id] : {std::pair<const char*, int32_t>{"A", kA}, {"B", kB}}) {
+      HFormulaRef ref;
+      ref.itemId = id;
+      ref.unit = 3001;
+      ref.low = {-kMeasNoLimit, 3001};
+      ref.high = {kMeasNoLimit, 3001};
+      ref.varName = name;
+      formula->AddRef(ref);
+    }
+    item.SetFormula(std::move(formula));
+    const Inputs in = {{kA, c.a}, {kB, c.b}};
+    EXPECT_NEAR(EvaluateBoundFormula(item, SourceOf(in)), want[i], 1e-5 * std::fabs(want[i]));
+  }
+}
+
+// No value comes of an input that is missing, marked as none or outside
+// its variable's limits, of a formula that divides by nothing, or of an
+// item that binds no variables.
+TEST(FormulaEval, AMissingOrUnusableInputGivesNoValue) {
+  constexpr int32_t kA = 100005, kB = 100011;
+  struct Case {
+    const char* text;
+    Inputs inputs;
+    bool has;
+  };
+  const Case cases[] = {
+      {"A/B", {{kA, {6, 3001}}, {kB, {3, 3001}}}, true},
+      {"A/B", {{kA, {6, 3001}}}, false},
+      {"A/B", {{kA, {6, 3001}}, {kB, {1e16f, 3001}}}, false},
+      {"A/B", {{kA, {6, 3001}}, {kB, {NAN, 3001}}}, false},
+      {"A/B", {{kA, {6, 3001}}, {kB, {0, 3001}}}, false},
+      {"A/B", {{kA, {60, 3001}}, {kB, {3, 3001}}}, false},  // above A's limit of 50 cm
+      {"A/B", {{kA, {499, 3002}}, {kB, {3, 3001}}}, true},  // 49.9 cm
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.text << " " << c.inputs.size() << " " << c.has);
+    HCalcItemDefCustomEx item(9001002, "Ratio");
+    auto formula = std::make_unique<HFormulaDefCustomEx>(13000, c.text);
+    HFormulaRef a;
+    a.itemId = kA;
+    a.unit = 3001;
+    a.low = {0, 3001};
+    a.high = {500, 3002};
+    a.varName = "A";
+    formula->AddRef(a);
+    HFormulaRef b = a;
+    b.itemId = kB;
+    b.high = {kMeasNoLimit, 3001};
+    b.varName = "B";
+    formula->AddRef(b);
+    item.SetFormula(std::move(formula));
+    EXPECT_EQ(!IsNoValue(EvaluateBoundFormula(item, SourceOf(c.inputs))), c.has);
+  }
+  HCalcItemDefCustomEx unbound(9001003, "Unbound");
+  unbound.SetFormula(std::make_unique<HFormulaDefCustomEx>(13000, "2*3"));
+  EXPECT_TRUE(IsNoValue(EvaluateBoundFormula(unbound, SourceOf({}))));
+}
+
+// The table's variables name their items by key, in the item's unit, also
+// an item further down the table.
+TEST(FormulaEval, CatalogueVariablesNameTheirItemsByKey) {
+  const char* text =
+      "package\t1\tGeneral\n"
+      "item\t1\t5\tA\tA\t-\t-\t3002\t0\t1\t-1\t-\n"
+      "calcitem\t1\t7\tSUM\tSum\t3002\t0\t99\tA+C\t-\tA=A,C=C\n"
+      "calcitem\t1\t8\tC\tC\t6000\t0\t99\t2*A\t-\tA=A\n"
+      "calcitem\t1\t9\tOWN\tOwn\t13000\t0\t99\tM\t-\n";
+  HMeasCatalogue cat;
+  std::string error;
+  ASSERT_TRUE(ParseMeasCatalogue(text, std::strlen(text), cat, error)) << error;
+  ASSERT_EQ(cat.calcItems.size(), 3u);
+  const auto& vars = cat.calcItems[0].vars;
+  ASSERT_EQ(vars.size(), 2u);
+  EXPECT_EQ(vars[0].name, "A");
+  EXPECT_EQ(vars[0].itemId, 5);
+  EXPECT_EQ(vars[0].unit, 3002);
+  EXPECT_EQ(vars[1].itemId, 8);
+  EXPECT_EQ(vars[1].unit, 6000);
+  EXPECT_TRUE(cat.calcItems[2].vars.empty());
+  HCalcItemDefStdEx sum(&cat.calcItems[0]);
+  const std::vector<HFormulaRef> refs = sum.FormulaRefs();
+  ASSERT_EQ(refs.size(), 2u);
+  EXPECT_EQ(refs[1].varName, "C");
+  EXPECT_EQ(refs[1].itemId, 8);
+}
+
+}  // namespace

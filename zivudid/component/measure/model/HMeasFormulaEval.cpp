@@ -1,0 +1,32 @@
+#include "zivudid/component/measure/model/HMeasFormulaEval.h"
+
+#include <cmath>
+
+#include "src/kernel/HFormulaCalculator.h"
+#include "zivudid/component/measure/model/HMeasDefs.h"
+#include "zivudid/framework/commontool/HUnits.h"
+
+float EvaluateFormulaText(const char* formula, const HVarTable& table) {
+  if (!formula || !*formula) return kNoValue;
+  HCalculator calculator;
+  const float value = calculator.Evaluate(formula, table);
+  return std::isfinite(value) ? value : kNoValue;
+}
+
+float EvaluateBoundFormula(const HCalcItemDefEx& item, const HFormulaInputSource& input) {
+  const std::vector<HFormulaRef> refs = item.FormulaRefs();
+  if (refs.empty() || !input) return kNoValue;
+  HVarTable table;
+  for (const HFormulaRef& ref : refs) {
+    float value = 0;
+    int32_t unit = 0;
+    if (!input(ref.itemId, value, unit) || !std::isfinite(value) || IsNoValue(value) || value <= -kMeasNoLimit)
+      return kNoValue;
+    if (ref.unit > 0 && unit > 0) value = ConvertUnit(unit, value, ref.unit);
+    const float low = ConvertUnit(ref.low.unit, ref.low.value, ref.unit);
+    const float high = ConvertUnit(ref.high.unit, ref.high.value, ref.unit);
+    if (value < low - 1e-6f || value > high + 1e-6f) return kNoValue;
+    if (table.SetValue(ref.varName.c_str(), value) < 0) return kNoValue;
+  }
+  return EvaluateFormulaText(item.GetFormulaText(), table);
+}
