@@ -1,7 +1,9 @@
 // The user-defined measurement model through its preset files: a fixture of
 // every kind of user definition saved, reset to the built-in catalogue,
 // read back and saved again byte for byte; the files read by an independent
-// Python reader; damaged counts refused row by row.
+// Python reader; damaged counts refused row by row. Also the stores' block
+// nesting as a walker of the bytes finds it, an exam mode's user packages in
+// its own file, and the OB tables of older exam-mode files taken over.
 #include <gtest/gtest.h>
 
 #include <cstring>
