@@ -179,14 +179,14 @@ bool MeasPackageTypeFlag(const HMeasPackDefEx& package) {
 
 HMeasStudyPresetSvrEx::HMeasStudyPresetSvrEx(HObject* parent, int32_t objectId, int32_t serverId,
                                              const std::map<int32_t, int32_t>* ids)
-    : HMetaDataPresetServer(parent, objectId, serverId), m_ids(ids), m_exchange(ids != nullptr) {
+    : HMetaDataPresetServer(parent, objectId, serverId), m_ids(ids) {
   SetKeyName("MEAS_STUDY_DATA");
   SetVersion(1);
 }
 
 std::unique_ptr<MetaTableList> HMeasStudyPresetSvrEx::GetTables() {
   auto list = std::make_unique<MetaTableList>();
-  BuildMetaTables(*list, kStudyTables, m_exchange ? 1 : std::size(kStudyTables));
+  BuildMetaTables(*list, kStudyTables, m_ids ? 1 : std::size(kStudyTables));
   return list;
 }
 

@@ -133,8 +133,8 @@ class HMeasStudyPresetSvrEx : public HMetaDataPresetServer {
  private:
   int32_t ExamMode() { return static_cast<int32_t>(NotifyParentData(NOTIFY_PRESET_EXAM_MODE, 0)); }
   int32_t PackageId(int32_t stored) const;
+  // Null in an exam mode's own file.
   const std::map<int32_t, int32_t>* m_ids;
-  bool m_exchange;
 };
 
 // A package counts as its own family when it holds no study or its first
