@@ -565,6 +565,14 @@ TEST_F(PoolPresetServers, AnExamModesUserPackagesComeBackFromItsFile) {
   EXPECT_NE(FindStudyDefInMap(*copy, MEAS_MODE_B)->GetId(), f.study);
   EXPECT_EQ(FindStudyDefInMap(*copy, MEAS_MODE_COLOR), FindStudyDefInMap(*copy, MEAS_MODE_B));
   EXPECT_EQ(rowsOf(3)[0].packageId, f.package);
+
+  // A row naming a package the manager no longer holds is dropped, and the
+  // next save leaves it out.
+  Manager().RemovePackDef(f.package);
+  Reset(*exam);
+  EXPECT_TRUE(rowsOf(3).empty());
+  ASSERT_TRUE(exam->Save());
+  EXPECT_EQ(ReadWithPython(*exam).find("2049 P2Exam"), std::string::npos) << ReadWithPython(*exam);
 }
 
 }  // namespace
