@@ -8,17 +8,21 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "AppFixture.h"
 #include "UsbStick.h"
+#include "support/MeasFixture.h"
 #include "support/RunProgram.h"
 #include "zivudid/application/HShellObjects.h"
 #include "zivudid/application/periapp/player/HDiskDialog.h"
 #include "zivudid/application/periapp/player/HFileDialog.h"
 #include "zivudid/application/preset/HPresetDataManagerDlg.h"
 #include "zivudid/application/preset/HSetupPages.h"
+#include "zivudid/component/presetframework/HDataServerBase.h"
+#include "zivudid/framework/widgets/HCheckBox.h"
 #include "zivudid/framework/widgets/HEditBox.h"
 #include "zivudid/application/periapp/player/HFileManager.h"
 #include "zivudid/application/periapp/player/HFileOperator.h"
@@ -117,6 +121,15 @@ class IdleSteps : public HObject {
   std::deque<Step> m_steps;
   bool m_running = false;
 };
+
+// The Setup screen ends as its "Exit" ends it.
+void EndSetupScreen() {
+  for (HObject* o = CurrentSetupPage; o; o = o->GetParent())
+    if (auto* d = dynamic_cast<HBaseDialog*>(o); d && d->IsRunning()) {
+      d->OnCancel();
+      break;
+    }
+}
 
 using FileManagerRoadTest = AppFixture;
 
@@ -266,12 +279,7 @@ TEST_F(FileManagerRoadTest, ManageSettingsExportsAllIntoAFileChosenInTheFileDial
       },
       [&] {
         if (files()) return false;
-        // The Setup screen ends as its "Exit" ends it.
-        for (HObject* o = CurrentSetupPage; o; o = o->GetParent())
-          if (auto* d = dynamic_cast<HBaseDialog*>(o); d && d->IsRunning()) {
-            d->OnCancel();
-            break;
-          }
+        EndSetupScreen();
         return true;
       },
   });
@@ -279,6 +287,88 @@ TEST_F(FileManagerRoadTest, ManageSettingsExportsAllIntoAFileChosenInTheFileDial
   ASSERT_TRUE(Eventually([&] { return steps.Done() && dialog.Done() && !files(); }));
   Pump();
   EXPECT_GT(std::filesystem::file_size(stick + "/presets/settings.PSD"), 0u);
+}
+
+// "Measure Preset" of "Manage Settings" in the running program: exported,
+// then imported over a changed model, it puts every exam mode's and the
+// shared measurement files back byte for byte (cmp) and the model with
+// them.
+class FixedPresetFile : public HPresetPathChooser {
+ public:
+  std::string ChooseFile(bool, const char*) override { return file; }
+  std::string ChooseFolder(const char*) override { return {}; }
+  int32_t AskOverwrite(const std::string&) override { return YES; }
+  std::string file = "D:\\meas.PSD";
+};
+
+bool SaveStore(int32_t store) {
+  HDataServerBase* s = AsDataServer(FindObjectById(store));
+  return s && s->Save();
+}
+
+// The files the category moves (every exam mode's measurement presets, the
+// shared pool and the report presets), found under the names the preset
+// framework gives them on disk, each with a name for its copy (the shipped
+// tree is linked, and the walk follows no link).
+std::map<std::string, std::string> MeasPresetFiles(const std::string& root) {
+  const std::string folder = PresetFolderAlias("Measurement\\");
+  const std::set<std::string> names = {folder + PresetFileAlias("MeasPreset.PSD"),
+                                       folder + PresetFileAlias("MeasReportPreset.PSD")};
+  std::map<std::string, std::string> files;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(root))
+    if (e.is_regular_file() && !e.is_symlink() && names.count(e.path().filename().string()))
+      files[e.path().string()] = root + "/copy" + std::to_string(files.size());
+  return files;
+}
+
+void ExportAndImportMeasurePresets(HPresetDataManagerDlg* page, const std::string& root, const MeasFixture& f) {
+  namespace fs = std::filesystem;
+  HMeasDefManagerEx& manager = HMeasDefManagerEx::Instance();
+  FixedPresetFile chooser;
+  page->SetPathChooser(&chooser);
+  const std::map<std::string, std::string> files = MeasPresetFiles(root);
+  // Every exam mode's, the pool and the report presets.
+  ASSERT_GT(files.size(), 3u);
+  for (const auto& [file, copy] : files) fs::copy_file(file, copy);
+  page->GetCategoryBox(2)->SetCheck(true);
+  page->OnExport();
+  ASSERT_TRUE(fs::exists(root + "/D/meas.PSD"));
+
+  // What the import brings back, not what the model still holds, is checked.
+  manager.RemovePackDef(f.package);
+  ASSERT_TRUE(SaveStore(2150));
+  page->GetImportChoice()->SetCheckedIndex(3);
+  page->OnImport();
+  for (const auto& [file, copy] : files) {
+    ProgramResult r = RunProgram({"cmp", copy, file}, "", {}, true);
+    EXPECT_EQ(r.status, 0) << file << ": " << r.out;
+  }
+  ASSERT_NE(manager.FindPackDef(f.package), nullptr);
+}
+
+TEST_F(FileManagerRoadTest, MeasurePresetsExportedAndImportedComeBackByteForByte) {
+  const MeasFixture f = MakeMeasFixture();
+  ASSERT_TRUE(SaveStore(2155) && SaveStore(2150));
+  bool asked = false;
+  // The checks run inside the Setup screen's own loop, which is ended
+  // whatever they find.
+  IdleSteps steps(app, {[&] {
+    auto* page = dynamic_cast<HPresetDataManagerDlg*>(CurrentSetupPage);
+    if (CurrentSetupPageId != PRESET_DATA_MANAGER_PAGE_ID || !page) {
+      if (!asked) PostUiInput(SETUP_FUNC_MANAGE_SETTINGS, UI_CLICK, 0);
+      asked = true;
+      return false;
+    }
+    ExportAndImportMeasurePresets(page, root.Path(), f);
+    EndSetupScreen();
+    return true;
+  }});
+  PostUiInput(SETUP_FUNC_ENTER, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([&] { return steps.Done(); }));
+  Pump();
+  // Every answer was one that shows no box.
+  EXPECT_TRUE(boxes.errors.empty()) << boxes.errors.front();
+  EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front();
 }
 
 }  // namespace

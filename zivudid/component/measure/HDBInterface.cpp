@@ -7,6 +7,7 @@
 #include "zivudid/component/measure/model/HGACalculator.h"
 #include "zivudid/component/measure/model/HGestation.h"
 #include "zivudid/component/measure/model/HMeasPoolDefEx.h"
+#include "zivudid/component/measure/HMeasDefaultQualifiers.h"
 #include "zivudid/component/measure/model/HMeasQualifier.h"
 #include "zivudid/framework/commontool/HUnits.h"
 #include "zivudid/framework/commontool/pictures/HToolkitValues.h"
@@ -15,6 +16,9 @@ namespace {
 constexpr size_t kMaxText = 1024;
 
 std::string TextOf(HMeasQualifier* q) { return q ? q->GetText() : std::string(); }
+// The key an item's value is kept under: its qualifier with the default
+// slots the item carries and the qualifier lacks.
+std::string KeyOf(int32_t item, HMeasQualifier* q) { return CompleteQualifierText(item, TextOf(q).c_str()); }
 
 const HBaseMeasItemDefEx* DefOf(int32_t item) { return HMeasPoolDefEx::GetInstance()->FindItemDef(item); }
 
@@ -43,7 +47,7 @@ void HDBInterface::ClearRowCache() {
 }
 
 bool HDBInterface::ReadItemRows(int32_t item, HMeasQualifier* q) {
-  const std::string text = TextOf(q);
+  const std::string text = KeyOf(item, q);
   // Keyed by the kind of query and its key, not by the first cached row: an
   // item without rows is asked again, and a GUID query never answers for an
   // item query.
@@ -144,7 +148,7 @@ bool HDBInterface::HasResult(int32_t item, int32_t code, HMeasQualifier* q) {
 bool HDBInterface::HasItemValue(int32_t item, HMeasQualifier* q) {
   HMeasDBRowKey key;
   key.dataId = item;
-  key.qualifier = TextOf(q);
+  key.qualifier = KeyOf(item, q);
   return m_strategy->HasRows(key);
 }
 
@@ -262,7 +266,7 @@ int32_t HDBInterface::GetLastResultNo(int32_t item, HMeasQualifier* q) {
   return used.empty() ? -1 : used.back();
 }
 
-int32_t HDBInterface::GetSelectMode(int32_t item, HMeasQualifier* q) { return m_strategy->GetSelectMode(item, TextOf(q)); }
+int32_t HDBInterface::GetSelectMode(int32_t item, HMeasQualifier* q) { return m_strategy->GetSelectMode(item, KeyOf(item, q)); }
 
 HDBManage* HDBInterface::GetDatabaseEngine() const { return m_strategy->GetDatabaseEngine(); }
 
@@ -285,7 +289,7 @@ HMeasResultRecord OneValue(int32_t category, int32_t item, int32_t resultNo, HMe
   record.dataId = item;
   record.resultNo = resultNo;
   record.store = value.state != 0;
-  record.qualifier = TextOf(q);
+  record.qualifier = KeyOf(item, q);
   entry.dataItemId = slot;
   entry.dataType = type;
   entry.unit = value.unit;
@@ -352,7 +356,7 @@ bool HDBInterface::DeleteResult(int32_t item, int32_t resultNo, HMeasQualifier* 
   record.dataId = item;
   record.resultNo = resultNo;
   record.store = false;
-  record.qualifier = TextOf(q);
+  record.qualifier = KeyOf(item, q);
   return Write(record);
 }
 
@@ -367,7 +371,7 @@ int32_t HDBInterface::DeleteItem(int32_t item, HMeasQualifier* q) {
       HMeasDBRowKey key;
       key.dataId = id;
       key.dataItemId = slot;
-      key.qualifier = TextOf(q);
+      key.qualifier = KeyOf(id, q);
       m_strategy->DeleteItemRows(key);
     }
     ClearRowCache();

@@ -35,6 +35,8 @@ enum HPresetNotify : int32_t {
   NOTIFY_PRESET_META_TABLES = 4023,
   NOTIFY_PRESET_META_ADD = 4024,
   NOTIFY_PRESET_FACTORY_FOLDER = 4025,
+  // Answered by an exam mode's node with its exam mode (0 outside one).
+  NOTIFY_PRESET_EXAM_MODE = 4033,
 };
 
 // Capacity of the path buffers handed along the folder notifications.

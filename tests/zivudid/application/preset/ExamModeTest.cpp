@@ -1,6 +1,7 @@
 // The exam-mode store: the library and its validators, the exam-mode nodes
 // and proxies, the probe-to-pattern maps, and the exam-mode transfers.
 #include "PresetFixture.h"
+#include "support/MeasFixture.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/application/preset/HExamModeConfigLibServer.h"
 #include "zivudid/application/preset/HExamModeStore.h"
@@ -9,6 +10,8 @@
 #include "zivudid/application/preset/HPresetTransfer.h"
 #include "zivudid/component/imaging/presets/HExamImgPresetServer.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
+#include "zivudid/component/measure/presets/HPWParameterServices.h"
+#include "zivudid/component/presetframework/HDataServerBase.h"
 #include "zivudid/component/patient/annotation/HAnnotationPresets.h"
 #include "zivudid/peripheral/file/HFileUtil.h"
 
@@ -240,6 +243,46 @@ TEST_F(ExamModes, PacksAndSingleExamModesTravelThroughPresetDataFiles) {
   std::vector<std::string> files;
   util.ListFiles("D:\\T7\\Preset\\Current\\", files);
   for (const std::string& f : files) EXPECT_EQ(f.find("MeasExport"), std::string::npos) << f;
+}
+
+// An exam mode's user package and PW trace parameters travel with it: the
+// importing exam mode offers the package under the new id the exchange gave
+// it, with a study of its own, the exporting one keeps the original, and
+// the PW record comes in as it went out.
+TEST_F(ExamModes, AnExamModesUserPackageAndPWParametersComeInUnderNewIds) {
+  Start();
+  RegisterProgress();
+  const MeasFixture f = MakeMeasFixture();
+  HMeasDefManagerEx& defs = HMeasDefManagerEx::Instance();
+  defs.AddRow(0, defs.FindPackDef(f.package), true);
+  for (int32_t store : {2155, 2150}) ASSERT_TRUE(AsDataServer(FindObjectById(store))->Save()) << store;
+  HPWAutoTraceParameterData pw;
+  pw.PS = pw.ED = pw.PI = 1;
+  // Storing the record writes the exam mode's file, its packages with it.
+  ASSERT_EQ(Mail(EXAM_MODE_MANAGER_ID, PW_MAIL_STORE_PRESET, 0, &pw), 1);
+  ASSERT_EQ(Mail(EXAM_MODE_MANAGER_ID, MAIL_EXPORT_EXAM_MODE, 0, "D:\\abd.PSD"), EXPORT_DONE);
+  ASSERT_EQ(Mail(EXAM_MODE_MANAGER_ID, MAIL_IMPORT_EXAM_MODE, 33, "D:\\abd.PSD"), 1);
+
+  auto userRows = [&](int32_t mode) {
+    std::vector<HMeasDefManagerEx::Row> rows;
+    for (const HMeasDefManagerEx::Row& r : defs.Rows())
+      if (r.key == mode && defs.FindPackDef(r.packageId)->IsCustom()) rows.push_back(r);
+    return rows;
+  };
+  ASSERT_EQ(userRows(0).size(), 1u);
+  EXPECT_EQ(userRows(0)[0].packageId, f.package);
+  ASSERT_EQ(userRows(33).size(), 1u);
+  const HMeasDefManagerEx::Row in = userRows(33)[0];
+  EXPECT_NE(in.packageId, f.package);
+  EXPECT_TRUE(in.isDefault);
+  const HMeasPackDefEx* copy = defs.FindPackDef(in.packageId);
+  EXPECT_STREQ(copy->GetName(), "FixPack");
+  ASSERT_NE(FindStudyDefInMap(*copy, MEAS_MODE_B), nullptr);
+  EXPECT_NE(FindStudyDefInMap(*copy, MEAS_MODE_B)->GetId(), f.study);
+  HPWAutoTraceParameterData back;
+  ASSERT_EQ(Mail(EXAM_MODE_MANAGER_ID, PW_MAIL_FETCH_PRESET, 33, &back), 1);
+  EXPECT_EQ(back.PI, 1);
+  EXPECT_EQ(back.MD, 0);
 }
 
 TEST_F(ExamModes, AFamilyRestoreRebuildsThePresetTreeAfterItsMail) {

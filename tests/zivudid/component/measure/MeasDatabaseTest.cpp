@@ -14,9 +14,12 @@
 #include "support/RunProgram.h"
 #include "zivudid/component/measure/HDBInterface.h"
 #include "zivudid/component/measure/HDBMeasManage.h"
+#include "zivudid/component/measure/model/HGACalculator.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasPoolDefEx.h"
 #include "zivudid/component/measure/model/HMeasQualifier.h"
+#include "zivudid/component/measure/presets/HMeasPresetStores.h"
+#include "zivudid/component/presetframework/HPlainDataServer.h"
 #include "zivudid/framework/commontool/HDateTime.h"
 #include "zivudid/framework/commontool/pictures/HToolkitValues.h"
 
@@ -500,6 +503,79 @@ TEST_F(MeasDatabaseTest, HeartRatesKeepTheirSecondValueOnlyAboveZeroAndRepetitio
   dbi.GetFloatData(&avg, 800, MEAS_RESULT_AVG, nullptr);
   EXPECT_FLOAT_EQ(avg.value, 3.0f);
   EXPECT_FALSE(dbi.DeleteResult(800, MEAS_RESULT_NEXT, nullptr)) << "only a repetition by its number";
+}
+
+}  // namespace
+
+namespace {
+
+// A user GA table chosen for the dog's head diameter dates the exam's value
+// through the calculator, and the OB table store's edits reach the age the
+// exam shows: a changed row changes it, a removed GA part leaves no age.
+TEST_F(MeasDatabaseTest, TheAgeAnExamShowsFollowsTheObTableStoresEdits) {
+  HPresetRootServer root(0x100, "D:\\T7\\Preset\\");
+  new HGACalculator(&root, kGACalculatorId);
+  new HObGAFGTablePreSvr(&root, OB_TABLE_STORE_ID, 2051, false);
+  HCustomObTable table;
+  table.itemId = kDogHD;
+  table.tableId = kFirstUserObTableId + 5;
+  std::snprintf(table.name, sizeof table.name, "Site HD");
+  table.gaHeader.valueUnit = kCm;
+  table.gaHeader.minValue = 1.0f;
+  table.gaHeader.maxValue = 3.0f;
+  table.gaHeader.rowCount = 3;
+  table.gaHeader.tableId = table.tableId;
+  table.gaHeader.itemId = kDogHD;
+  table.gaRows = {{1.0f, 0, 30, 0}, {2.0f, 0, 40, 0}, {3.0f, 0, 60, 0}};
+  HObject editor;
+  auto edit = [&](uint16_t kind, const void* data) {
+    editor.SendMail(OB_TABLE_STORE_ID, OB_MAIL_EDIT_TABLE, kind, reinterpret_cast<intptr_t>(data));
+  };
+  edit(OB_EDIT_ADD, &table);
+
+  db.RefreshExam(false);
+  HMeasQualifier fetus;
+  fetus.SetFetus(1);
+  // The exam mode's presets chose the site's table for the item.
+  HMeasResultRecord author;
+  author.category = 10;
+  author.dataId = kDogHD;
+  author.qualifier = fetus.GetText();
+  author.resultNo = MEAS_RESULT_SETTING;
+  author.store = true;
+  HResultDataItem entry;
+  entry.dataItemId = MEAS_SLOT_GA_AUTHOR;
+  entry.unit = 13000;
+  entry.dataType = MEAS_TYPE_INT;
+  entry.valid = 2;
+  entry.integer = table.tableId;
+  entry.number = static_cast<float>(table.tableId);
+  author.items.push_back(entry);
+  ASSERT_TRUE(db.WriteRow(author, false));
+  {
+    HDBInterface dbi(&db, -1);
+    HDBFloatData hd;
+    hd.state = 2;
+    hd.unit = kCm;
+    hd.value = 2.0f;
+    ASSERT_TRUE(dbi.SetFloatData(&hd, kDogHD, MEAS_RESULT_NEXT, &fetus));
+  }
+  constexpr int32_t kNoAge = -100;
+  auto ageShown = [&] {
+    HDBInterface dbi(&db, -1);
+    HDBIntData ga;
+    dbi.GetGAData(&ga, kDogHD, dbi.GetSelectMode(kDogHD, &fetus), &fetus);
+    return ga.state == 2 ? ga.value : kNoAge;
+  };
+  EXPECT_EQ(ageShown(), 40);
+  table.gaRows[1].gaDays = 44;
+  edit(OB_EDIT_CHANGE, &table);
+  EXPECT_EQ(ageShown(), 44);
+  HObTablePartRemoval removal;
+  removal.tableId = static_cast<int16_t>(table.tableId);
+  removal.part = 1;
+  edit(OB_EDIT_REMOVE_PART, &removal);
+  EXPECT_EQ(ageShown(), kNoAge);
 }
 
 }  // namespace

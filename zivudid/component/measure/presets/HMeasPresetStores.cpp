@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
+#include "zivudid/component/measure/model/HMeasPoolDefEx.h"
 #include "zivudid/component/measure/presets/HMeasPoolPresetServers.h"
 #include "zivudid/component/presetframework/HMetaRowCells.h"
 #include "zivudid/component/report/presets/HReportTemplatePresetServer.h"
@@ -117,9 +118,13 @@ HMeasPresetSvr::HMeasPresetSvr(HObject* parent, int32_t objectId, int32_t server
   SetKeyName("MeasPreset");
   SetFolderName("Measurement\\");
   SetFileName("MeasPreset.PSD");
+  m_packages = new HMeasStudyPresetSvrEx(this, 0, 2049);
   m_map = new HRptTemplateExamMapSvr(this, 0, 2130);
   m_pw = new HPWParameterPresetSvr(this, 0, 2131);
+  m_oldObTables = new HObGAFGTablePreSvrCompatible(this, 0, 2051);
   Load();
+  // The OB tables of an older file now live in the OB table store.
+  if (m_oldObTables->Merged()) Save();
 }
 
 void HMeasPresetSvr::OnMail(HMessage& record) {
@@ -131,6 +136,99 @@ void HMeasPresetSvr::OnMail(HMessage& record) {
     case HPWParameterPresetSvr::MAIL_STORE:
     case HPWParameterPresetSvr::MAIL_FETCH: m_pw->OnMail(record); break;
     default: HDataServerBase::OnMail(record); break;
+  }
+}
+
+namespace {
+constexpr uint8_t kP2ExamTable = 16, kF4LibTable = 10;
+constexpr MetaColumnDescriptor kP2ExamColumns[] = {
+    {1, "id", META_INT, 0, 0, 0}, {2, "default", META_INT, 0, 0, 0}, {3, "type", META_INT, 0, 0, 0}};
+constexpr MetaColumnDescriptor kF4LibColumns[] = {
+    {1, "sid", META_INT, 0, 0, 0}, {2, "id", META_INT, 0, 0, 0}, {3, "Formula", META_INT, 0, 0, 0}};
+const MetaTableDescriptor kStudyTables[] = {{kP2ExamTable, "P2Exam", kP2ExamColumns, 3},
+                                            {kF4LibTable, "F4Lib", kF4LibColumns, 3}};
+
+HMeasDefManagerEx& Packages() { return HMeasDefManagerEx::Instance(); }
+
+// A package of the user's with the source's name and copies of its studies
+// of the first image types, so that edits in one exam mode stay there.
+HMeasPackDefEx* CopyOfPackage(const HMeasPackDefEx& source) {
+  auto* copy = new HMeasPackDefExCustom(HMeasPoolDefEx::GetInstance()->Generator()->NextId(kMeasIdPackage), source.GetName());
+  for (int32_t kind : {MEAS_MODE_B, MEAS_MODE_M, MEAS_MODE_ZIVUDID}) {
+    HMeasStudyDefEx* study = FindStudyDefInMap(source, kind);
+    if (!study) break;
+    auto* clone = dynamic_cast<HMeasStudyDefEx*>(study->Clone());
+    if (!clone) break;
+    copy->SetModeStudy(kind, clone);
+    if (kind == MEAS_MODE_B) copy->SetModeStudy(MEAS_MODE_COLOR, clone);
+  }
+  if (Packages().AddPackDef(copy)) return copy;
+  delete copy;
+  return nullptr;
+}
+}  // namespace
+
+bool MeasPackageTypeFlag(const HMeasPackDefEx& package) {
+  for (const auto& [kind, study] : package.ModeStudies())
+    if (study) {
+      const int32_t family = study->GetProperty(MEAS_PROP_PACKAGE);
+      return family != 0 && family != 1;
+    }
+  return true;
+}
+
+HMeasStudyPresetSvrEx::HMeasStudyPresetSvrEx(HObject* parent, int32_t objectId, int32_t serverId,
+                                             const std::map<int32_t, int32_t>* ids)
+    : HMetaDataPresetServer(parent, objectId, serverId), m_ids(ids) {
+  SetKeyName("MEAS_STUDY_DATA");
+  SetVersion(1);
+}
+
+std::unique_ptr<MetaTableList> HMeasStudyPresetSvrEx::GetTables() {
+  auto list = std::make_unique<MetaTableList>();
+  BuildMetaTables(*list, kStudyTables, m_ids ? 1 : std::size(kStudyTables));
+  return list;
+}
+
+int32_t HMeasStudyPresetSvrEx::PackageId(int32_t stored) const {
+  if (!m_ids) return stored;
+  auto it = m_ids->find(stored);
+  return it != m_ids->end() ? it->second : stored;
+}
+
+void HMeasStudyPresetSvrEx::ApplyTables(const MetaTableList& list) {
+  // The exam mode's own-family user packages are the file's to give again.
+  const int32_t mode = ExamMode();
+  std::vector<const HMeasPackDefEx*> drop;
+  for (const HMeasDefManagerEx::Row& r : Packages().Rows())
+    if (const HMeasPackDefEx* p = Packages().FindPackDef(r.packageId);
+        r.key == mode && p && p->IsCustom() && !MeasPackageTypeFlag(*p))
+      drop.push_back(p);
+  for (const HMeasPackDefEx* p : drop) Packages().RemoveRow(mode, p);
+  HMetaDataPresetServer::ApplyTables(list);
+}
+
+void HMeasStudyPresetSvrEx::ApplyRow(const MetaTable& table, const MetaRow& row, int32_t) {
+  int32_t id = 0, isDefault = 0;
+  if (table.GetType() != kP2ExamTable || !MetaCells::IntOf(row, 1, id) || !MetaCells::IntOf(row, 2, isDefault)) return;
+  const HMeasPackDefEx* package = Packages().FindPackDef(PackageId(id));
+  if (!package) return;
+  if (!MeasPackageTypeFlag(*package) && Packages().HasRowFor(package->GetId()))
+    if (HMeasPackDefEx* copy = CopyOfPackage(*package)) package = copy;
+  Packages().AddRow(ExamMode(), package, isDefault == 1);
+}
+
+void HMeasStudyPresetSvrEx::FillTable(MetaTable& table) {
+  if (table.GetType() != kP2ExamTable) return;
+  const int32_t mode = ExamMode();
+  for (const HMeasDefManagerEx::Row& r : Packages().Rows()) {
+    const HMeasPackDefEx* package = Packages().FindPackDef(r.packageId);
+    if (r.key != mode || !package || !package->IsCustom()) continue;
+    auto row = table.CreateRow();
+    MetaCells::PutInt(*row, 1, package->GetId());
+    MetaCells::PutInt(*row, 2, r.isDefault ? 1 : 0);
+    MetaCells::PutInt(*row, 3, MeasPackageTypeFlag(*package) ? 1 : 0);
+    table.AddRow(std::move(row));
   }
 }
 
@@ -219,7 +317,24 @@ void HMeasCommonExportModeDataSvr::TakeIdMap(HMeasIdMap& ids) { m_free->CopyIdMa
 
 HMeasExportModeDataSvr::HMeasExportModeDataSvr(HObject* parent, int32_t objectId, int32_t serverId, const HMeasIdMap* ids)
     : HPlainDataServer(parent, objectId, serverId, "MeasExportModeData", "Measurement\\", "MeasExportModePreset.PSD") {
+  static const HMeasIdMap kNone;
+  m_packages = new HMeasStudyPresetSvrEx(this, 0, 2049, ids ? ids : &kNone);
+  m_pw = new HPWParameterPresetSvr(this, 0, 2131);
+  HPWAutoTraceParameterData record;
+  HMessage fetch{};
+  fetch.mailId = PW_MAIL_FETCH_PRESET;
+  fetch.data = reinterpret_cast<intptr_t>(&record);
+  if (parent) parent->OnMail(fetch);
+  if (fetch.result > 0) m_pw->SetRecord(record);
   if (ids) LoadDataFile();
+}
+
+HMeasExportModeDataSvr::~HMeasExportModeDataSvr() {
+  HPWAutoTraceParameterData record = m_pw->GetRecord();
+  HMessage store{};
+  store.mailId = PW_MAIL_STORE_PRESET;
+  store.data = reinterpret_cast<intptr_t>(&record);
+  if (HObject* node = GetParent()) node->OnMail(store);
 }
 
 

@@ -103,10 +103,44 @@ class HPWParameterPresetSvr : public HMetaDataPresetServer {
   // Only PS and ED on.
   void SetDefaults() override;
   const HPWAutoTraceParameterData& GetRecord() const { return m_record; }
+  void SetRecord(const HPWAutoTraceParameterData& record) { m_record = record; }
 
  private:
   HPWAutoTraceParameterData m_record;
 };
+
+class HMeasPackDefEx;
+class HObGAFGTablePreSvrCompatible;
+
+// The user packages an exam mode offers beside the built-in ones, and which
+// is its default: the block "MEAS_STUDY_DATA" of the exam mode's file, one
+// P2Exam row (package id, default 0/1, type flag) per user package in the
+// definition manager's order. F4Lib rows are read without effect, and the
+// table is written empty.
+// In an exam mode's exchange file (ids given) the block holds P2Exam alone,
+// and the rows read name packages through the renumbering of the pool's
+// exchange file read before it, a package missing there keeping its id.
+class HMeasStudyPresetSvrEx : public HMetaDataPresetServer {
+ public:
+  HMeasStudyPresetSvrEx(HObject* parent, int32_t objectId, int32_t serverId,
+                        const std::map<int32_t, int32_t>* ids = nullptr);
+  std::unique_ptr<MetaTableList> GetTables() override;
+  void ApplyTables(const MetaTableList& list) override;
+  void ApplyRow(const MetaTable& table, const MetaRow& row, int32_t index) override;
+  void FillTable(MetaTable& table) override;
+  void SetDefaults() override {}
+
+ private:
+  int32_t ExamMode() { return static_cast<int32_t>(NotifyParentData(NOTIFY_PRESET_EXAM_MODE, 0)); }
+  int32_t PackageId(int32_t stored) const;
+  // Null in an exam mode's own file.
+  const std::map<int32_t, int32_t>* m_ids;
+};
+
+// A package counts as its own family when it holds no study or its first
+// study belongs to no built-in package family (property 1 neither 0 nor 1);
+// a package of a built-in family is copied before a second exam mode takes it.
+bool MeasPackageTypeFlag(const HMeasPackDefEx& package);
 
 // The measurement presets of one exam mode.
 class HMeasPresetSvr : public HDataServerBase {
@@ -118,8 +152,11 @@ class HMeasPresetSvr : public HDataServerBase {
   void SetDefaults() override {}
   HRptTemplateExamMapSvr* GetTemplateMap() const { return m_map; }
   HPWParameterPresetSvr* GetPWParameters() const { return m_pw; }
+  HMeasStudyPresetSvrEx* GetPackages() const { return m_packages; }
 
  private:
+  HMeasStudyPresetSvrEx* m_packages;
+  HObGAFGTablePreSvrCompatible* m_oldObTables;
   HRptTemplateExamMapSvr* m_map;
   HPWParameterPresetSvr* m_pw;
 };
@@ -217,6 +254,14 @@ class HObGAFGTablePreSvr : public HDataServerBase {
   void AddOrChange(const HCustomObTable& table, bool addWhenAbsent);
   void RemovePart(const HObTablePartRemoval& removal);
   void ReplaceFormulas(const std::vector<HCustomObFormulaInfo>& formulas);
+  // Tables of an older file taken in: one with the item and table id of a
+  // table held here gives that table the parts it carries, any other is
+  // added; the calculator hears of each. True when anything was taken.
+  bool MergeTables(const std::vector<HCustomObTable>& tables);
+
+ protected:
+  // The block's records into the lists, without telling the calculator.
+  bool ReadOwnBlock(HIOBuffer& s);
 
  private:
   bool ReadTableGroup(HIOBuffer& s);
@@ -229,6 +274,26 @@ class HObGAFGTablePreSvr : public HDataServerBase {
   int32_t m_formulaCount = 0;
 };
 
+// The OB tables that older exam-mode measurement files kept in themselves
+// (block 2051): read when met and merged into the machine's OB table store,
+// which saves them; it writes nothing, so the block leaves the exam mode's
+// file when that is saved. Formulas of such a block are not taken over.
+class HObGAFGTablePreSvrCompatible : public HObGAFGTablePreSvr {
+ public:
+  HObGAFGTablePreSvrCompatible(HObject* parent, int32_t objectId, int32_t serverId)
+      : HObGAFGTablePreSvr(parent, objectId, serverId, false) {
+    SetFileName("");
+    SetListed(false);
+  }
+  void OnMail(HMessage& record) override { HDataServerBase::OnMail(record); }
+  bool ReadData(HIOBuffer& s) override;
+  bool WriteData(HIOBuffer&) override { return true; }
+  // Whether the last block read gave the store anything.
+  bool Merged() const { return m_merged; }
+
+ private:
+  bool m_merged = false;
+};
 
 // Old measurement ids of an imported exam mode to the ids they get here.
 using HMeasIdMap = std::map<int32_t, int32_t>;
@@ -249,8 +314,17 @@ class HMeasCommonExportModeDataSvr : public HPlainDataServer {
   bool m_loaded = false;
 };
 
+// The exam mode's own part of its measurement exchange file: its user
+// packages and its PW trace record. Made under the exam mode's node, it
+// takes that record from the exam mode's presets and hands it back when it
+// goes, so that an import installs what it read.
 class HMeasExportModeDataSvr : public HPlainDataServer {
  public:
   // Loads its file only when a map is given (an import).
   HMeasExportModeDataSvr(HObject* parent, int32_t objectId, int32_t serverId, const HMeasIdMap* ids);
+  ~HMeasExportModeDataSvr() override;
+
+ private:
+  HMeasStudyPresetSvrEx* m_packages;
+  HPWParameterPresetSvr* m_pw;
 };

@@ -2,6 +2,7 @@
 // record is read field by field, its length checked against what its tag
 // holds, so that a damaged or hostile file drops what it cannot prove and
 // keeps the rest.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -156,14 +157,19 @@ void HObGAFGTablePreSvr::TellCalculator(int32_t mail, intptr_t data) {
   if (FindObjectById(kGACalculatorId)) SendMail(kGACalculatorId, mail, 0, data);
 }
 
-bool HObGAFGTablePreSvr::ReadData(HIOBuffer& s) {
+bool HObGAFGTablePreSvr::ReadOwnBlock(HIOBuffer& s) {
   m_tables.clear();
   m_formulas.clear();
   m_tableCount = m_formulaCount = 0;
-  TellCalculator(OB_MAIL_CALC_DROP_TABLES, 0);
-  TellCalculator(OB_MAIL_CALC_DROP_FORMULAS, 0);
   const bool ok = HDataServerBase::ReadData(s);
   m_tableCount = static_cast<int32_t>(m_tables.size());
+  return ok;
+}
+
+bool HObGAFGTablePreSvr::ReadData(HIOBuffer& s) {
+  TellCalculator(OB_MAIL_CALC_DROP_TABLES, 0);
+  TellCalculator(OB_MAIL_CALC_DROP_FORMULAS, 0);
+  const bool ok = ReadOwnBlock(s);
   // The calculator dates with what was read, one table at a time.
   for (const HCustomObTable& t : m_tables) TellCalculator(GA_MAIL_REGISTER_TABLE, reinterpret_cast<intptr_t>(&t));
   TellCalculator(GA_MAIL_LOAD_FORMULAS, 0);
@@ -443,4 +449,42 @@ void HObGAFGTablePreSvr::OnMail(HMessage& record) {
       return;
     default: HDataServerBase::OnMail(record);
   }
+}
+
+bool HObGAFGTablePreSvr::MergeTables(const std::vector<HCustomObTable>& tables) {
+  bool taken = false;
+  for (const HCustomObTable& table : tables) {
+    if (!table.HasGA() && !table.HasFG()) continue;
+    taken = true;
+    auto same = std::find_if(m_tables.begin(), m_tables.end(), [&](const HCustomObTable& t) {
+      return t.itemId == table.itemId && t.tableId == table.tableId;
+    });
+    if (same == m_tables.end()) {
+      m_tables.push_back(table);
+      m_tables.back().name[kObTableNameBytes - 1] = 0;
+      m_tableCount = static_cast<int32_t>(m_tables.size());
+      TellCalculator(GA_MAIL_REGISTER_TABLE, reinterpret_cast<intptr_t>(&m_tables.back()));
+      continue;
+    }
+    if (table.HasGA()) {
+      same->gaHeader = table.gaHeader;
+      same->gaRows = table.gaRows;
+    }
+    if (table.HasFG()) {
+      same->fgHeader = table.fgHeader;
+      same->fgRows = table.fgRows;
+    }
+    std::memcpy(same->name, table.name, kObTableNameBytes);
+    same->name[kObTableNameBytes - 1] = 0;
+    TellCalculator(OB_MAIL_CALC_CHANGE_TABLE, reinterpret_cast<intptr_t>(&*same));
+  }
+  return taken;
+}
+
+bool HObGAFGTablePreSvrCompatible::ReadData(HIOBuffer& s) {
+  const bool ok = ReadOwnBlock(s);
+  auto* store = dynamic_cast<HObGAFGTablePreSvr*>(FindObjectById(OB_TABLE_STORE_ID));
+  m_merged = store && store != this && store->MergeTables(Tables());
+  if (m_merged) store->Save();
+  return ok;
 }

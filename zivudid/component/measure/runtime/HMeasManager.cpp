@@ -2,6 +2,7 @@
 
 #include "src/kernel/HInputMails.h"
 #include "src/kernel/HMail.h"
+#include "zivudid/component/measure/HMeasDefaultQualifiers.h"
 #include "zivudid/component/measure/HMeasMenuFuncPackage.h"
 #include "zivudid/component/measure/HMeasParamMng.h"
 #include "zivudid/component/measure/HTouchMeasButtons.h"
@@ -215,6 +216,8 @@ intptr_t HMeasState::OnMail(HMessage& mail) {
     case MEAS_MAIL_PRESETS_CHANGED:
       // The studies' tools were chosen among the old preset's operations.
       HMeasParamMng::GetInstance()->ClearRulerChoices();
+      RefreshDefaultQualifiers();
+      UpdateVascularPSItems();
       m_manager->ResetMeasurement();
       m_manager->SendMail(MEAS_LAYER_ID, MEAS_MAIL_LAYER_PRESETS, 0, 0);
       return 0;
@@ -279,6 +282,9 @@ HMeasManager::HMeasManager(HObject* parent, int32_t id)
   // A new manager measures with the preset just loaded: no study has
   // chosen a tool yet.
   HMeasParamMng::GetInstance()->ClearRulerChoices();
+  // Values stored without a slot their item carries take the preset's default.
+  RefreshDefaultQualifiers();
+  UpdateVascularPSItems();
   m_root = new HMeasControlRootElement(this);
   m_root->Reset(false);
   ChangeState(STATE_OFF);

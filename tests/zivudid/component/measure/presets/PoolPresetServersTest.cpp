@@ -1,9 +1,16 @@
 // The user-defined measurement model through its preset files: a fixture of
 // every kind of user definition saved, reset to the built-in catalogue,
 // read back and saved again byte for byte; the files read by an independent
-// Python reader; damaged counts refused row by row.
+// Python reader; damaged counts refused row by row. Also the stores' block
+// nesting as a walker of the bytes finds it, an exam mode's user packages in
+// its own file, and the OB tables of older exam-mode files taken over.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -14,6 +21,7 @@
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/presets/HMeasPoolPresetServers.h"
 #include "zivudid/component/measure/presets/HMeasPresetStores.h"
+#include "zivudid/component/presetframework/HIOBuffer.h"
 #include "zivudid/component/presetframework/HPlainDataServer.h"
 
 namespace {
@@ -427,6 +435,217 @@ TEST_F(PoolPresetServers, AnExchangedPseudoMeasurementKeepsOnlyARulerThatMayRepl
     ASSERT_NE(method(ids[f.pseudo]), nullptr) << stored;
     EXPECT_EQ(method(ids[f.pseudo])->GetMethod(), loaded) << stored;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// An exam mode's node as the exam-mode store builds it: it answers its
+// exam mode to the stores below it.
+class ExamNode : public HPlainDataServer {
+ public:
+  ExamNode(HObject* parent, int32_t mode)
+      : HPlainDataServer(parent, 0, 1037, "EXAM_DATA", ("Exam" + std::to_string(mode) + "\\").c_str(), nullptr),
+        m_mode(mode) {}
+  void OnChildNotify(HChildMessage& r) override {
+    if (r.mailId == NOTIFY_PRESET_EXAM_MODE) r.result = m_mode;
+    else HPlainDataServer::OnChildNotify(r);
+  }
+
+ private:
+  int32_t m_mode;
+};
+
+// What the walker prints for blocks (depth, server id, key, version), with
+// each key as the framework stores it.
+struct BlockLine {
+  int32_t depth, id;
+  const char* key;
+  int32_t version;
+};
+std::string Nesting(std::initializer_list<BlockLine> lines) {
+  std::string out;
+  for (const BlockLine& l : lines)
+    out += std::string(2 * l.depth, ' ') + std::to_string(l.id) + " " + PresetKeyAlias(l.key) + " " +
+           std::to_string(l.version) + "\n";
+  return out;
+}
+const std::string kExamNesting =
+    Nesting({{0, 2048, "MeasPreset", 1}, {1, 2049, "MEAS_STUDY_DATA", 1}, {1, 2130, "RptTemplateExamMap", 1},
+             {1, 2131, "PW Parameter", 1}});
+
+std::string Blocks(const std::string& path) {
+  ProgramResult r = RunProgram({"/usr/bin/python3", HALCYRA_SOURCE_DIR "/tests/tools/psd_blocks.py", path}, "", {}, true);
+  EXPECT_EQ(r.status, 0) << r.out;
+  return r.out;
+}
+
+// Each store writes its children's blocks inside its own, in the order it
+// builds them, and writes nothing of its own; an independent walker of the
+// bytes finds that nesting.
+TEST_F(PoolPresetServers, TheStoresNestTheirChildrenBlocksInTheOrderTheyBuildThem) {
+  auto* node = new ExamNode(root.get(), 3);
+  auto* exam = new HMeasPresetSvr(node, 0, 2048);
+  auto* report = new HMeasReportPresetSvr(root.get(), 2157, 1103);
+  std::unique_ptr<HMeasExportModeDataSvr> examExport(new HMeasExportModeDataSvr(node, 0, 2048, nullptr));
+  std::unique_ptr<HMeasCommonExportModeDataSvr> commonExport(new HMeasCommonExportModeDataSvr(root.get(), 0, 1099, 3));
+  struct Case {
+    HDataServerBase* store;
+    std::string blocks;
+  };
+  const Case cases[] = {
+      {custom, Nesting({{0, 1102, "MeasCustomPreset", 2},
+                        {1, 2055, "Meas ID2GUID Map PresetData", 1},
+                        {1, 2133, "Meas Custom PresetData", 1}})},
+      {common, Nesting({{0, 1099, "MeasPreset", 1}, {1, 2054, "MEAS_POOL_DATA", 1}})},
+      {exam, kExamNesting},
+      {report, Nesting({{0, 1103, "MeasReportPreset", 1}, {1, 2129, "Report Template PresetData", 2}})},
+      {examExport.get(), Nesting({{0, 2048, "MeasExportModeData", 1},
+                                  {1, 2049, "MEAS_STUDY_DATA", 1},
+                                  {1, 2131, "PW Parameter", 1}})},
+      // The exchange pool's block carries an empty key.
+      {commonExport.get(), Nesting({{0, 1099, "MeasPreset", 1}, {1, 2054, "", 1}})},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(c.store->Save());
+    EXPECT_EQ(Blocks(PathOf(*c.store)), c.blocks);
+  }
+}
+
+// The user packages an exam mode offers travel in its own file and come
+// back from it after a reset, the default with them, byte for byte; a
+// package of a built-in family that another exam mode already offers comes
+// to the second one as a copy of its own.
+TEST_F(PoolPresetServers, AnExamModesUserPackagesComeBackFromItsFile) {
+  const MeasFixture f = MakeMeasFixture();
+  ASSERT_TRUE(custom->Save());
+  ASSERT_TRUE(common->Save());
+  auto* node = new ExamNode(root.get(), 3);
+  auto* exam = new HMeasPresetSvr(node, 0, 2048);
+  HMeasPackDefEx* package = Manager().FindPackDef(f.package);
+  ASSERT_NE(package, nullptr);
+  ASSERT_FALSE(MeasPackageTypeFlag(*package));
+  Manager().AddRow(3, package, true);
+  ASSERT_TRUE(exam->Save());
+  const std::string path = PathOf(*exam), md5 = Md5(path);
+  EXPECT_NE(ReadWithPython(*exam).find("2049 P2Exam 1=" + std::to_string(f.package) + " 2=1 3=0"), std::string::npos)
+      << ReadWithPython(*exam);
+
+  ResetAndReload();
+  auto rowsOf = [](int32_t mode) {
+    std::vector<HMeasDefManagerEx::Row> rows;
+    for (const auto& r : Manager().Rows())
+      if (r.key == mode && Manager().FindPackDef(r.packageId)->IsCustom()) rows.push_back(r);
+    return rows;
+  };
+  ASSERT_TRUE(rowsOf(3).empty());
+  Reset(*exam);
+  ASSERT_EQ(rowsOf(3).size(), 1u);
+  EXPECT_EQ(rowsOf(3)[0].packageId, f.package);
+  EXPECT_TRUE(rowsOf(3)[0].isDefault);
+  ASSERT_TRUE(exam->Save());
+  EXPECT_EQ(Md5(path), md5);
+
+  // A second exam mode whose file names the same package.
+  auto* other = new ExamNode(root.get(), 5);
+  {
+    // The second exam mode's file is the first one's.
+    std::string second = path;
+    second.replace(second.find("Exam3"), 5, "Exam5");
+    std::filesystem::create_directories(std::filesystem::path(second).parent_path());
+    std::filesystem::copy_file(path, second);
+  }
+  new HMeasPresetSvr(other, 0, 2048);
+  ASSERT_EQ(rowsOf(5).size(), 1u);
+  const HMeasPackDefEx* copy = Manager().FindPackDef(rowsOf(5)[0].packageId);
+  ASSERT_NE(copy->GetId(), f.package);
+  EXPECT_STREQ(copy->GetName(), "FixPack");
+  ASSERT_NE(FindStudyDefInMap(*copy, MEAS_MODE_B), nullptr);
+  EXPECT_NE(FindStudyDefInMap(*copy, MEAS_MODE_B)->GetId(), f.study);
+  EXPECT_EQ(FindStudyDefInMap(*copy, MEAS_MODE_COLOR), FindStudyDefInMap(*copy, MEAS_MODE_B));
+  EXPECT_EQ(rowsOf(3)[0].packageId, f.package);
+
+  // A row naming a package the manager no longer holds is dropped, and the
+  // next save leaves it out.
+  Manager().RemovePackDef(f.package);
+  Reset(*exam);
+  EXPECT_TRUE(rowsOf(3).empty());
+  ASSERT_TRUE(exam->Save());
+  EXPECT_EQ(ReadWithPython(*exam).find("2049 P2Exam"), std::string::npos) << ReadWithPython(*exam);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<uint8_t> ObTableSeed() {
+  std::ifstream in(HALCYRA_SOURCE_DIR "/fuzz/corpus/ob_tables/two_tables", std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// An exam mode's measurement file of the older form, which kept the OB
+// tables inside it: the block as it stood.
+class OldExamFile : public HPlainDataServer {
+ public:
+  OldExamFile(HObject* parent, std::vector<uint8_t> block)
+      : HPlainDataServer(parent, 0, 2048, "MeasPreset", "Measurement\\", "MeasPreset.PSD"), m_block(std::move(block)) {}
+  bool WriteOwnRecords(HIOBuffer& s) override {
+    return s.Write(m_block.data(), static_cast<int32_t>(m_block.size())) == static_cast<int32_t>(m_block.size());
+  }
+
+ private:
+  std::vector<uint8_t> m_block;
+};
+
+// The OB tables an older exam-mode file holds go into the machine's OB table
+// store when the file is read: a table with the item and id of one there
+// gives it its rows, the others are added, the store's file is written, and
+// the exam mode's file is written again without them, so reading it twice
+// takes nothing twice.
+TEST_F(PoolPresetServers, OldObTablesOfAnExamModesFileAreMergedIntoTheObTableStore) {
+  const std::vector<uint8_t> seed = ObTableSeed();
+  ASSERT_FALSE(seed.empty());
+  std::vector<HCustomObTable> old;
+  {
+    HObGAFGTablePreSvr scratch(root.get(), 0, 2051, false);
+    HMemBuffer s(IOB_READ, const_cast<uint8_t*>(seed.data()), static_cast<uint32_t>(seed.size()));
+    uint32_t tag, length;
+    ASSERT_TRUE(ReadPresetRecordHeader(s, tag, length) && scratch.ReadData(s));
+    old = scratch.Tables();
+  }
+  ASSERT_EQ(old.size(), 2u);
+  auto* store = new HObGAFGTablePreSvr(root.get(), OB_TABLE_STORE_ID, 2051, false);
+  HCustomObTable changed = old[0];
+  changed.gaRows[1].gaDays = 99;
+  HCustomObTable own = old[0];
+  own.tableId += 7;
+  std::strcpy(own.name, "Own");
+  store->AddOrChange(changed, true);
+  store->AddOrChange(own, true);
+  auto* node = new ExamNode(root.get(), 3);
+  {
+    OldExamFile file(node, seed);
+    ASSERT_TRUE(file.Save());
+  }
+  const std::string storeFile = PathOf(*store);
+  ASSERT_FALSE(std::filesystem::exists(storeFile));
+
+  auto* exam = new HMeasPresetSvr(node, 0, 2048);
+  ASSERT_EQ(store->Tables().size(), 3u);
+  auto find = [&](int32_t tableId) -> const HCustomObTable* {
+    for (const HCustomObTable& t : store->Tables())
+      if (t.itemId == old[0].itemId && t.tableId == tableId) return &t;
+    return nullptr;
+  };
+  ASSERT_NE(find(old[0].tableId), nullptr);
+  EXPECT_EQ(find(old[0].tableId)->gaRows[1].gaDays, old[0].gaRows[1].gaDays);
+  ASSERT_NE(find(own.tableId), nullptr);
+  EXPECT_STREQ(find(own.tableId)->name, "Own");
+  EXPECT_TRUE(std::filesystem::exists(storeFile));
+  EXPECT_EQ(Blocks(PathOf(*exam)), kExamNesting);
+  Reset(*exam);
+  EXPECT_EQ(store->Tables().size(), 3u);
 }
 
 }  // namespace
