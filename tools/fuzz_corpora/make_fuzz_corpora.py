@@ -325,7 +325,8 @@ def main():
                                ("fe_console_messages", "make_fe_console_messages.py"),
                                ("ob_exchange_files", "make_ob_exchange_files.py"),
                                ("velocity_tuning", "make_velocity_tuning.py"),
-                               ("packed_update_files", "make_packed_update_files.py")):
+                               ("packed_update_files", "make_packed_update_files.py"),
+                               ("arm_hex_image", "make_arm_hex_image.py")):
             run([sys.executable, os.path.join(HERE, script), os.path.join(fresh, target)])
         for target in os.listdir(fresh):
             shutil.rmtree(os.path.join(args.out, target), ignore_errors=True)

@@ -2,7 +2,8 @@
 // the far end of the power channel's pseudo-terminal answers the start-up's
 // reset and battery status, its reports move the battery icon on the tool
 // bar, a low pack voltage on battery opens the shut-down countdown, which
-// ends in the program's own power-off, and a stopped fan is reported once.
+// ends in the program's own power-off, and a stopped fan is reported once,
+// also when the sensor chip raises the fan's alarm.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "zivudid/application/periapp/BatMonitor/HPowerBoardWire.h"
 #include "zivudid/application/periapp/BatMonitor/HSimPowerBoard.h"
 #include "zivudid/application/periapp/driver/HBoardDevices.h"
+#include "zivudid/application/periapp/driver/HSmbusDev.h"
 #include "zivudid/framework/simulator/HFrameDevice.h"
 #include "zivudid/framework/widgets/HToolBar.h"
 
@@ -177,6 +179,17 @@ TEST_F(BatteryRoad, AStoppedFanIsReportedOnce) {
   EXPECT_FALSE(Boxed(text)) << "a second alert of the same fan";
   HKT30MonitorCtr::SignalAlertEvents(0x2000);
   EXPECT_TRUE(Eventually([&] { return Boxed("Warning: Ventilator requires maintenance, please contact the service!"); }));
+}
+
+// The sensor chip's alarm for the left front fan: the board monitor's
+// five-second pass reads it and the warning follows.
+TEST_F(BatteryRoad, TheSensorChipsFanAlarmReachesItsWarning) {
+  HSimSmbusBus& chip = HSmbusDev::Instance().SimulatedBus();
+  ASSERT_EQ(HSmbusDev::Instance().GetBus(), &chip);
+  chip.RaiseAlarm(0xbd, 0x40);
+  EXPECT_TRUE(Eventually([&] { return Boxed("Warning: Ventilator requires maintenance, please contact the service!"); }, 15));
+  EXPECT_EQ(chip.Register(SMBUS_MONITOR_CHIP, 0xbd), 0) << "the alarm was read";
+  chip.Reset();
 }
 
 }  // namespace

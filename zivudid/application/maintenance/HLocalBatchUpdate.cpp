@@ -4,6 +4,7 @@
 #include "src/kernel/HEnvironmentConfig.h"
 #include "zivudid/application/maintenance/HBatchUpdate.h"
 #include "zivudid/application/maintenance/update/H4DUpdate.h"
+#include "zivudid/application/maintenance/update/HArmUpdate.h"
 #include "zivudid/application/maintenance/update/HDriverUpdate.h"
 #include "zivudid/application/maintenance/update/HEcgUpdate.h"
 #include "zivudid/application/maintenance/update/HFlasherUpdate.h"
@@ -122,6 +123,7 @@ void RegisterUpdateTypes() {
       {COMPONENT_F4D, [] { return static_cast<HUpdateFileChecker*>(CreateBufferUpdateFileChecker()); }, &Create4DUpdate},
       {COMPONENT_PST, [] { return static_cast<HUpdateFileChecker*>(CreateTmpUpdateFileChecker()); }, &CreatePresetUpdate},
       {COMPONENT_DRD, [] { return static_cast<HUpdateFileChecker*>(CreateBufferUpdateFileChecker()); }, &CreateDriverUpdate},
+      {COMPONENT_ARM, [] { return static_cast<HUpdateFileChecker*>(CreateBufferUpdateFileChecker()); }, &CreateArmUpdate},
   };
   HComponentTable& table = HComponentTable::Instance();
   AddScannerComponents();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "src/kernel/HDeviceMails.h"
 #include "zivudid/component/patient/HExamListSource.h"
 #include "zivudid/component/patient/HPatientVerifiers.h"
 #include "zivudid/component/patient/HSendToManagerEx.h"
@@ -55,7 +56,7 @@ void SplitSendList(const std::string& text, std::vector<std::string>& items);
 // events matter only to disc targets, which are not offered yet.
 class HEquipmentList : public HObject {
  public:
-  static constexpr int32_t kDriveChangedMail = 46;
+  static constexpr int32_t kDriveChangedMail = DEVICE_MAIL_DRIVES_CHANGED;
   static constexpr int32_t kMediumEventNotify = 2658, kDriveArrivedOrRemovedNotify = 2659;
   enum Medium : int32_t { kNoMedium = -1, kHardDisk = 0, kUsb = 1, kDvd = 2 };
 

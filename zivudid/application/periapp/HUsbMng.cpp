@@ -1,11 +1,19 @@
 #include "zivudid/application/periapp/HUsbMng.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "src/kernel/HMail.h"
 #include "zivudid/application/periapp/usbprobe/HUsbProbeMng.h"
+#include "zivudid/application/periapp/HChooseDrvDialog.h"
 #include "zivudid/application/periapp/usbwatch/HDeviceChange.h"
+#include "zivudid/application/periapp/usbwatch/HUsbEject.h"
+#include "zivudid/framework/arch/HTaskMsgManager.h"
+#include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/peripheral/file/HHostPath.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
@@ -60,7 +68,72 @@ void HUsbMng::OnMail(HMessage& record) {
     OnDriveChange(static_cast<uint32_t>(record.data), record.param == 1);
     return;
   }
+  if (record.mailId == USB_MAIL_DRIVE_TABLE && record.data) {
+    ScanUsbDrives(reinterpret_cast<UsbDriveEntry*>(record.data));
+    return;
+  }
+  if (record.mailId == USB_MAIL_REMOVE && record.data) {
+    record.result = RemoveDrive(*reinterpret_cast<const UsbRemoveChoice*>(record.data)) ? 1 : 0;
+    return;
+  }
+  if (record.mailId == USB_MAIL_REMOVE_DIALOG) {
+    HChooseDrvDialog dialog(true);
+    record.result = dialog.DoModal();
+    return;
+  }
   HObject::OnMail(record);
+}
+
+void HUsbMng::ScanUsbDrives(UsbDriveEntry table[kUsbDriveEntries]) {
+  for (int32_t k = 0; k < kUsbDriveEntries; ++k) table[k] = UsbDriveEntry();
+  char letters[26] = {};
+  int32_t count = 0;
+  HDrvSymbol::Instance().GetDrivesOfKind(letters, count, DRIVE_USB);
+  for (int32_t k = 0; k < count && k < kUsbDriveEntries; ++k) {
+    UsbDriveEntry& e = table[k];
+    e.type = 0;
+    e.letter = letters[k];
+    // Each drive folder is a volume of its own on this host.
+    e.diskNumber = letters[k] - 'A';
+    std::snprintf(e.name, sizeof e.name, "%s", Translate("USB Disk"));
+  }
+}
+
+bool HUsbMng::RemoveDrive(const UsbRemoveChoice& choice) {
+  bool removed = false;
+  std::vector<char> gone;
+  if (choice.kind == 0 && HDrvSymbol::Instance().GetDriveKind(choice.letter) == DRIVE_USB) {
+    removed = GetUsbEjectLayer().Eject(HHostPath::DriveFolder(choice.letter));
+    if (removed) gone.push_back(choice.letter);
+  } else if (choice.kind == 1 && choice.value >= 0 && choice.value < 26) {
+    UsbDriveEntry table[kUsbDriveEntries];
+    ScanUsbDrives(table);
+    removed = true;
+    for (const UsbDriveEntry& e : table)
+      if (e.type >= 0 && e.diskNumber == choice.value) {
+        removed = GetUsbEjectLayer().Eject(HHostPath::DriveFolder(e.letter)) && removed;
+        gone.push_back(e.letter);
+      }
+    removed = removed && !gone.empty();
+  }
+  if (!removed) {
+    ShowMessageBoxUi(Translate("Failed to remove USB device"), Translate("Information"));
+    return false;
+  }
+  // The drives leave the table and the lists that show them.
+  std::vector<uint8_t> indexes;
+  for (char letter : gone) {
+    HHostPath::SetDriveFolder(letter, "");
+    HDrvSymbol& drives = HDrvSymbol::Instance();
+    drives.SetDriveKind(letter, DRIVE_NONE);
+    drives.SetFsType(letter, Fs_Unknown);
+    drives.SetMounted(letter, false);
+    indexes.push_back(static_cast<uint8_t>(letter - 'A'));
+  }
+  PublishMail(DEVICE_MAIL_DRIVES_CHANGED, static_cast<uint16_t>(indexes.size()), reinterpret_cast<intptr_t>(indexes.data()));
+  char usb = 0;
+  if (!HDrvSymbol::Instance().FindFirstDriveOfKind(usb, DRIVE_USB)) PublishMail(DEVICE_MAIL_REMOVAL, 0, 0);
+  return true;
 }
 
 void HUsbMng::OnDriveChange(uint32_t mask, bool arrived) {
@@ -68,10 +141,42 @@ void HUsbMng::OnDriveChange(uint32_t mask, bool arrived) {
   for (int bit = 25; bit >= 0 && !letter; --bit)
     if (mask & (1u << bit)) letter = static_cast<char>('A' + bit);
   if (!letter) return;
-  // Only the optical drive reports changes so far: its disc came or went.
-  if (HDrvSymbol::Instance().GetDriveKind(letter) != DRIVE_RECORDER) return;
-  HDiscStatusMng::GetInstance().SetDiscPresent(letter, arrived);
-  SendMail(HOpticalDiscUI::kId, MAIL_DISC_MOUNTED, arrived ? 1 : 0, letter);
+  HDrvSymbol& drives = HDrvSymbol::Instance();
+  const int32_t kind = drives.GetDriveKind(letter);
+  // The optical drive: its disc came or went.
+  if (kind == DRIVE_RECORDER) {
+    HDiscStatusMng::GetInstance().SetDiscPresent(letter, arrived);
+    SendMail(HOpticalDiscUI::kId, MAIL_DISC_MOUNTED, arrived ? 1 : 0, letter);
+    return;
+  }
+  // Hard disks and network drives keep their letters.
+  if (kind != DRIVE_NONE && kind != DRIVE_USB) return;
+  if (arrived) {
+    // A USB volume whose drive folder is there becomes a mounted USB drive.
+    struct stat st{};
+    if (stat(HHostPath::DriveFolder(letter).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
+    drives.SetDriveKind(letter, DRIVE_USB);
+    drives.SetMounted(letter, true);
+    drives.SetFsType(letter, Fs_Win32);
+    const uint8_t index = static_cast<uint8_t>(letter - 'A');
+    PublishMail(DEVICE_MAIL_DRIVES_CHANGED, static_cast<uint16_t>(1 << 8 | 1), reinterpret_cast<intptr_t>(&index));
+    // USB storage is there: the status area's USB icon shows.
+    PublishMail(DEVICE_MAIL_ARRIVAL, 1, 0);
+    return;
+  }
+  std::vector<uint8_t> indexes;
+  for (int bit = 0; bit < 26; ++bit) {
+    const char l = static_cast<char>('A' + bit);
+    if (!(mask & (1u << bit)) || drives.GetDriveKind(l) != DRIVE_USB) continue;
+    drives.SetDriveKind(l, DRIVE_NONE);
+    drives.SetFsType(l, Fs_Unknown);
+    drives.SetMounted(l, false);
+    indexes.push_back(static_cast<uint8_t>(bit));
+  }
+  if (indexes.empty()) return;
+  PublishMail(DEVICE_MAIL_DRIVES_CHANGED, static_cast<uint16_t>(indexes.size()), reinterpret_cast<intptr_t>(indexes.data()));
+  char usb = 0;
+  if (!drives.FindFirstDriveOfKind(usb, DRIVE_USB)) PublishMail(DEVICE_MAIL_REMOVAL, 0, 0);
 }
 
 namespace {

@@ -6,15 +6,42 @@
 // owns the disc presence poller, whose changes reach it as mail 94 (data
 // the drive's unit mask, parameter 1 a disc came, 0 it went); it mounts or
 // unmounts the disc through the disc status service and tells the disc
-// side of the status area (mail 76 to object 4320).
+// side of the status area (mail 76 to object 4320). A USB volume's arrival
+// makes its drive folder a mounted USB drive; "Remove USB Device" (mail
+// 4510 opens it) asks for a removal (mail 4503): the drive is synced,
+// unmounted and taken off the bus, and leaves the drive table.
 #include <cstdint>
 
+#include "src/kernel/HDeviceMails.h"
 #include "src/kernel/HObject.h"
 #include "src/kernel/HUiObjectIds.h"
 
 struct HDeviceRecord;
 
 constexpr int32_t MAIL_DRIVE_CHANGE = 94;
+constexpr int32_t USB_MAIL_REMOVE = 4503;
+constexpr int32_t USB_MAIL_DRIVE_TABLE = 4504;
+// Opens the removal dialog.
+constexpr int32_t USB_MAIL_REMOVE_DIALOG = 4510;
+
+// A drive the removal dialog can offer.
+struct UsbDriveEntry {
+  // -1 nothing, 0 removable volume, 1 fixed volume on the USB bus, 2 CD-ROM.
+  int32_t type = -1;
+  char name[64] = {};
+  char letter = 0;
+  int32_t diskNumber = -1;
+  int32_t shared = 0;
+};
+constexpr int32_t kUsbDriveEntries = 26;
+
+// The removal the dialog asks for.
+struct UsbRemoveChoice {
+  char letter = ' ';
+  // -1 nothing chosen, 0 one volume by its letter, 1 a whole disk by its number.
+  int32_t kind = -1;
+  int32_t value = -1;
+};
 
 class HUsbMng : public HObject {
  public:
@@ -28,6 +55,10 @@ class HUsbMng : public HObject {
   void OnDeviceChange(const HDeviceRecord& record);
   void OnDeviceRemoval(const HDeviceRecord& record);
   int32_t PendingProbeStorage() const { return m_pendingStorage; }
+  // The USB drives of the drive table, entry k for the k-th.
+  static void ScanUsbDrives(UsbDriveEntry table[kUsbDriveEntries]);
+  // True when the drive went; otherwise the failure box was shown.
+  bool RemoveDrive(const UsbRemoveChoice& choice);
 
  private:
   void RestartImaging();

@@ -2,7 +2,8 @@
 // of the exam in progress, its preview turns pages, "Print" prints it through
 // the page device into PNG pages and a PDF that poppler reads, the "Print
 // View" key exports it as RTF and the "Report" key closes it; with no report
-// open the "Print View" key opens the print preview, which prints too.
+// open the "Print View" key opens the print preview, which prints too, to a
+// CUPS queue when one is configured.
 #include <SDL2/SDL_keycode.h>
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@
 #include "src/kernel/HInputQueues.h"
 #include "support/MessageBoxes.h"
 #include "support/PdfFonts.h"
+#include "support/PrivateCupsd.h"
 #include "support/RunProgram.h"
 #include "zivudid/application/periapp/player/HFileDialog.h"
 #include "zivudid/application/periapp/player/HFileManager.h"
@@ -48,6 +50,7 @@
 #include "zivudid/component/report/print/HPrintViewDialog.h"
 #include "zivudid/component/report/print/HPrintViewWidget.h"
 #include "zivudid/framework/arch/HMsgManager.h"
+#include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/commontool/pictures/HPhotoFile.h"
 #include "zivudid/framework/simulator/HDIB.h"
 #include "zivudid/framework/simulator/HDisplayStartup.h"
@@ -504,6 +507,62 @@ TEST_F(ReportScreenTest, WithNoReportOpenThePrintViewKeyOpensThePreviewWhosePrin
   EXPECT_EQ(Report(), nullptr);
   EXPECT_EQ(shownAfterTurn, 2);
   EXPECT_GE(GetLastPrintJob().pages.size(), 2u);
+}
+
+// The report printer named in the configuration is a queue of a real CUPS
+// scheduler: the preview's Print sends the report's PDF there, and a
+// disabled queue is told as an offline printer and receives nothing.
+TEST_F(ReportScreenTest, ThePreviewPrintsToTheConfiguredCupsQueueAndADisabledQueueIsOffline) {
+  PrivateCupsd cupsd;
+  if (!cupsd.Running()) GTEST_SKIP() << cupsd.Problem();
+  MessageBoxes boxes;
+  DialogBoxStandIn standIn(boxes);
+  auto* dialogs = dynamic_cast<HCommonDlgManager*>(FindObjectById(COMMON_DLG_MANAGER_ID));
+  ASSERT_NE(dialogs, nullptr);
+  HCommonDlgPresenter* previous = dialogs->SetPresenter(&standIn);
+  // The program's own start names its application thread, which the boxes
+  // of a failed print are shown on; here that is the test's thread.
+  const uint32_t applicationThread = GetApplicationThreadId();
+  RecordApplicationThread();
+  const struct {
+    const char* queue;
+    bool printed;
+  } cases[] = {{"Stopped", false}, {"Ready", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.queue);
+    boxes.errors.clear();
+    root.WriteFile("C:\\cups.ini", std::string("[CONFIG]\nREPORT_PRINTER=") + c.queue + "\nPRINT_SERVER=" +
+                                       cupsd.Server() + "\n");
+    HEnvironmentConfig::Instance().SetFile("C:\\cups.ini");
+    HEnvironmentConfig::Instance().Load();
+    ConfigurePageDevice();
+    driver->OnNextDialog([&] {
+      auto* view = dynamic_cast<HPrintViewDialog*>(FindObjectById(kPrintViewDialogId));
+      ASSERT_NE(view, nullptr);
+      driver->SendMail(kPrintViewDialogId, MAIL_PRINT_REPORT, 0, 0);
+      view->OnCancel();
+    });
+    PostUiInput(PRINT_VIEW_FUNC_ITEM, UI_CLICK, 0);
+    Pump();
+    ASSERT_TRUE(driver->ran);
+    if (!c.printed) {
+      EXPECT_EQ(boxes.errors, std::vector<std::string>{"Printer is offline! Please check and try again."});
+      continue;
+    }
+    EXPECT_TRUE(boxes.errors.empty()) << boxes.errors.front();
+    EXPECT_EQ(GetLastPrintJob().printer, "Ready");
+    const std::string sent = cupsd.WaitForOutput("Ready");
+    ASSERT_EQ(sent.compare(0, 5, "%PDF-"), 0);
+    if (ProgramAvailable("pdftotext")) {
+      const ProgramResult text = RunProgram({"pdftotext", "-layout", cupsd.Output("Ready"), "-"});
+      EXPECT_NE(text.out.find("REX-7"), std::string::npos) << text.out;
+    }
+  }
+  // The disabled queue was never given the job.
+  EXPECT_EQ(cupsd.JobsOf("Stopped"), 0);
+  EXPECT_EQ(cupsd.JobsOf("Ready"), 1);
+  SetApplicationThreadId(applicationThread);
+  dialogs->SetPresenter(previous);
 }
 
 TEST_F(ReportScreenTest, WithoutAReportPrinterThePreviewStaysEmptyAndTheRtfKeepsItsA4Page) {

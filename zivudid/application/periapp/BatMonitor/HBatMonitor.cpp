@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "pal/HMonotonicClock.h"
 #include "src/kernel/HInterrupt.h"
 #include "src/kernel/HLoopMails.h"
 #include "src/kernel/HProjectOption.h"
@@ -13,6 +14,7 @@
 #include "zivudid/application/periapp/BatMonitor/HKT30MonitorCtr.h"
 #include "zivudid/application/periapp/BatMonitor/HPowerBoardWire.h"
 #include "zivudid/application/periapp/driver/HBoardDevices.h"
+#include "zivudid/application/periapp/driver/HSmbusDev.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/commontool/HTranslate.h"
@@ -27,6 +29,8 @@ constexpr int32_t kAdapterStateMail = 20833;
 constexpr int32_t kProbeTerminalMail = 661;
 constexpr uint32_t kLowBatteryValue = 10;
 constexpr uint32_t kShutdownAlertValue = 60;
+constexpr int32_t kVoltRereadMs = 100;
+constexpr uint32_t kSensorPeriodUs = 5000000;
 
 const char* Side(bool left) { return left ? "Left" : "Right"; }
 
@@ -36,29 +40,9 @@ bool ReadOnBattery(bool& onBattery) {
                                    : HMultiFunDev::Instance().GetAdapterStatus(&onBattery);
 }
 
-// ---------------------------------------------------------------- sensors
-
-class SimulatedSensors : public HBoardSensors {
- public:
-  bool GetTachValues(float rpm[5]) override {
-    for (int i = 0; i < 5; ++i) rpm[i] = 0.0f;
-    return true;
-  }
-  bool GetTempValues(float celsius[2]) override {
-    celsius[0] = 41.0f;
-    celsius[1] = 44.5f;
-    return true;
-  }
-};
-SimulatedSensors g_simulatedSensors;
-HBoardSensors* g_sensors = &g_simulatedSensors;
-
 int32_t g_openWarnDialogs = 0;
 
 }  // namespace
-
-HBoardSensors& GetBoardSensors() { return *g_sensors; }
-void SetBoardSensors(HBoardSensors* sensors) { g_sensors = sensors ? sensors : &g_simulatedSensors; }
 
 // ---------------------------------------------------------------- report intake
 
@@ -203,6 +187,12 @@ HKT30Monitor::HKT30Monitor(HObject* parent) : HObject(parent, BOARD_MONITOR_ID) 
   for (int32_t mail : kMonitorMails) SubscribeMail(mail, ANY_SENDER);
   InstallInterrupt(POWER_EVENT_LINE, 0, BOARD_MONITOR_ID, BOARD_MAIL_POWER_EVENTS, 0, 0);
   InstallInterrupt(SMBUS_ALERT_LINE, 0, BOARD_MONITOR_ID, BOARD_MAIL_ALERTS, 0, 0);
+  // The sensor chip: its alarms masked, its limits written, then read every
+  // five seconds on the program's clock.
+  HSmbusDev& smbus = HSmbusDev::Instance();
+  smbus.Open();
+  if (!smbus.InitAdt7462()) PowerTrace("HKT30Monitor : HSmbusDev InitAdt7462 Error");
+  m_sensorTimer.Start(kSensorPeriodUs, false);
   if (!GetFuncItemCatalog().Exists(BATTERY_ICON_ITEM)) {
     HFuncItem item;
     // The icon only shows: a press posts nothing.
@@ -212,6 +202,7 @@ HKT30Monitor::HKT30Monitor(HObject* parent) : HObject(parent, BOARD_MONITOR_ID) 
 }
 
 HKT30Monitor::~HKT30Monitor() {
+  m_sensorTimer.Stop();
   RemoveInterrupt(POWER_EVENT_LINE);
   RemoveInterrupt(SMBUS_ALERT_LINE);
   for (int32_t mail : kMonitorMails) UnsubscribeMail(mail, ANY_SENDER);
@@ -248,6 +239,40 @@ void HKT30Monitor::OnMail(HMessage& record) {
       return;
     default:
       HObject::OnMail(record);
+  }
+}
+
+void HKT30Monitor::OnSensorTimer() {
+  HSmbusDev& smbus = HSmbusDev::Instance();
+  // Alarms the chip raised reach the alert mail as the alert line's would.
+  if (smbus.AlertAsserted()) {
+    uint16_t alerts = 0;
+    if (!smbus.GetAlertInfo(&alerts)) {
+      PowerTrace("HKT30MonitorThread : HSmbusDev GetAlertInfo Error");
+    } else if (alerts) {
+      HKT30MonitorCtr::PostAlertEvents(alerts);
+      RaiseInterrupt(SMBUS_ALERT_LINE);
+    }
+  }
+  if (!m_moduleTempCheck) return;
+  HSmbusModuleTemps t;
+  if (!smbus.GetMonitorTemp(&t)) {
+    PowerTrace("HKT30Monitor::HSmbusDev GetMonitorTemp error");
+    m_moduleTempCheck = false;
+    return;
+  }
+  if (t.cpuCore > 100 && !m_cpuHotTraced) {
+    m_cpuHotTraced = true;
+    PowerTrace("CPU Core Temperature,%.2f degree", t.cpuCore);
+  }
+  if (t.moduleBoard > 100 && !m_boardHotTraced) {
+    m_boardHotTraced = true;
+    PowerTrace("PC Module Board Temperature.%.2f degree", t.moduleBoard);
+  }
+  if (t.cpuCore > 105) {
+    PowerTrace("CPU Temperature too high,ShutDown,CPU Temperature =%.2f", t.cpuCore);
+    m_moduleTempCheck = false;
+    TemperatureAlert();
   }
 }
 
@@ -367,9 +392,9 @@ void HKT30Monitor::OnReport(int32_t code, const uint8_t* p) {
   const bool left = code % 2 == 0;
   switch (code) {
     case PB_REPORT_BOARD_TEMP: {
-      float t[2] = {};
-      if (!GetBoardSensors().GetTempValues(t)) PowerTrace("HKT30Monitor : HSmbusDev GetTempValue Error");
-      PowerTrace("Power Board Temperature Alert,%f", t[0]);
+      HSmbusTemps t;
+      if (!HSmbusDev::Instance().GetTempValue(&t)) PowerTrace("HKT30Monitor : HSmbusDev GetTempValue Error");
+      PowerTrace("Power Board Temperature Alert,%f", t.celsius[0]);
       if (!(m_alertFlags & 1)) {
         TemperatureAlert();
         m_alertFlags |= 1;
@@ -504,6 +529,42 @@ void HKT30Monitor::OnPowerEvents() {
 
 void HKT30Monitor::OnAlerts() {
   const uint32_t bits = HKT30MonitorCtr::TakeAlertEvents();
+  HSmbusDev& smbus = HSmbusDev::Instance();
+  static const struct {
+    uint16_t bit;
+    int rail;
+    const char* name;
+    int pin;
+    float low, high;
+  } kPins[] = {{0x01, 0, "5.1V", 7, 4.692f, 5.508f},   {0x02, 1, "12V", 8, 11.04f, 12.96f},
+               {0x04, 2, "2.8V", 15, 2.714f, 3.186f},  {0x08, 3, "1.2V", 23, 1.104f, 1.296f},
+               {0x10, 4, "1.8V", 24, 1.656f, 1.944f},  {0x20, 5, "3.3V", 25, 3.036f, 3.564f},
+               {0x40, 6, "1.5V", 28, 1.38f, 1.62f},    {0x80, 7, "-12V", 29, -12.96f, -11.04f}};
+  for (const auto& pin : kPins) {
+    if (!(bits & pin.bit) || (m_alertFlags & pin.bit)) continue;
+    // A supply that is back inside its window by the third reading was a
+    // passing dip: its alert is armed again.
+    bool recovered = false;
+    HSmbusVoltages volts;
+    for (int reading = 0; reading < 3 && !recovered; ++reading) {
+      if (reading > 0) HOperationSystem::GetMonotonicClock().SleepMs(kVoltRereadMs);
+      if (!smbus.GetVoltValue(&volts)) {
+        PowerTrace("HKT30Monitor : HSmbusDev GetVoltValue Error");
+        continue;
+      }
+      if (volts.rail[pin.rail] > pin.low && volts.rail[pin.rail] < pin.high) {
+        recovered = true;
+        if (!smbus.UnMaskInterrupt(pin.bit))
+          PowerTrace("HKT30Monitor : HSmbusDev UnMaskInterrupt VOLTALERTPIN%d Error", pin.pin);
+      }
+    }
+    if (recovered) continue;
+    HSmbusVoltLimits limits;
+    if (!smbus.GetVoltLimitFloat(&limits)) PowerTrace("HKT30Monitor : HSmbusDev GetVoltLimtFloat Error");
+    PowerTrace("ADT7462:%s Power supply voltage:%f,VoltLimtFloat:%f--%f", pin.name, volts.rail[pin.rail],
+               limits.high[pin.rail], limits.low[pin.rail]);
+    m_alertFlags = static_cast<uint16_t>(m_alertFlags | pin.bit);
+  }
   static const struct {
     uint32_t bit;
     int index;
@@ -516,8 +577,8 @@ void HKT30Monitor::OnAlerts() {
                {0x8000, 4, "Left Middle Fan", false}};
   for (const auto& fan : kFans) {
     if (!(bits & fan.bit) || (m_alertFlags & fan.bit)) continue;
-    float rpm[5] = {};
-    if (!GetBoardSensors().GetTachValues(rpm)) PowerTrace("HKT30Monitor : HSmbusDev GetTachValue Error");
+    HSmbusTachs tachs;
+    if (!HSmbusDev::Instance().GetTachValue(&tachs)) PowerTrace("HKT30Monitor : HSmbusDev GetTachValue Error");
     PowerTrace("ADT7462:%s has gone off!", fan.name);
     m_alertFlags = static_cast<uint16_t>(m_alertFlags | fan.bit);
     ShowMessageBoxUi(Translate(fan.cpu ? "CPU fan requires maintenance, please contact the service!"
@@ -532,9 +593,9 @@ void HKT30Monitor::OnAlerts() {
                 {0x400, 1, "ADT7462:Main Board Temperature Alert,%f"}};
   for (const auto& t : kTemps) {
     if (!(bits & t.bit) || (m_alertFlags & t.bit)) continue;
-    float celsius[2] = {};
-    if (!GetBoardSensors().GetTempValues(celsius)) PowerTrace("HKT30Monitor : HSmbusDev GetTempValue Error");
-    PowerTrace(t.text, celsius[t.index]);
+    HSmbusTemps temps;
+    if (!HSmbusDev::Instance().GetTempValue(&temps)) PowerTrace("HKT30Monitor : HSmbusDev GetTempValue Error");
+    PowerTrace(t.text, temps.celsius[t.index]);
     m_alertFlags = static_cast<uint16_t>(m_alertFlags | t.bit);
     TemperatureAlert();
   }

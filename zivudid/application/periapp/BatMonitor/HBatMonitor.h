@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "src/kernel/HInterrupt.h"
 #include "src/kernel/HObject.h"
 #include "src/kernel/HPowerIds.h"
 #include "zivudid/framework/widgets/HBaseDialog.h"
@@ -35,20 +36,6 @@ class HBatMonitor : public HObject {
   bool m_notReset = true;
 };
 
-// The sensor chip's readings the board monitor asks for; a simulated chip
-// stands behind it on this host.
-class HBoardSensors {
- public:
-  virtual ~HBoardSensors() = default;
-  // Fan speeds (CPU, left back, right, left front, left middle).
-  virtual bool GetTachValues(float rpm[5]) = 0;
-  // Power board, main board.
-  virtual bool GetTempValues(float celsius[2]) = 0;
-};
-HBoardSensors& GetBoardSensors();
-// Tests: other readings; null puts the simulated chip back.
-void SetBoardSensors(HBoardSensors* sensors);
-
 class HKT30Monitor : public HObject {
  public:
   explicit HKT30Monitor(HObject* parent);
@@ -67,6 +54,9 @@ class HKT30Monitor : public HObject {
   const std::string& IconPicture() const { return m_iconPicture; }
   const std::string& IconText() const { return m_iconText; }
   uint16_t AlertFlags() const { return m_alertFlags; }
+  // Whether the five-second pass still reads the module's temperatures.
+  bool ChecksModuleTemperature() const { return m_moduleTempCheck; }
+  bool InShutdownAlert() const { return m_shutdownAlert != 0; }
 
  private:
   void ReadBatteryStatus();
@@ -74,6 +64,8 @@ class HKT30Monitor : public HObject {
   void OnPackEvent(bool left, const uint8_t* payload);
   void OnPowerEvents();
   void OnAlerts();
+  // Every five seconds: the sensor chip's alarms and the module's temperatures.
+  void OnSensorTimer();
   // The icon with the shown level, or with the text instead.
   void ShowIcon(const char* text = nullptr);
   void RemoveIcon();
@@ -93,6 +85,17 @@ class HKT30Monitor : public HObject {
   std::string m_iconPicture, m_iconText;
   bool m_ipWarning = false, m_staticIpWarning = false;
   uint32_t m_lastIdleMs = 0;
+  class SensorTimer : public HInterrupt {
+   public:
+    explicit SensorTimer(HKT30Monitor& monitor) : m_monitor(monitor) {}
+    void OnInterrupt() override { m_monitor.OnSensorTimer(); }
+
+   private:
+    HKT30Monitor& m_monitor;
+  };
+  SensorTimer m_sensorTimer{*this};
+  bool m_moduleTempCheck = true;
+  bool m_cpuHotTraced = false, m_boardHotTraced = false;
 };
 
 // The battery shut-down countdown: each second on battery it counts down

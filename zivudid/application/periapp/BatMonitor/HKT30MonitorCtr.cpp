@@ -157,6 +157,14 @@ void HKT30MonitorCtr::SendRaw(const uint8_t* bytes, int32_t count) {
   Write(std::vector<uint8_t>(bytes, bytes + count));
 }
 
+bool HKT30MonitorCtr::SetChannelSpeed(uint32_t baud) {
+  if (!m_channel) return false;
+  const bool ok = m_channel->SetBaudRate(HSerialConfig{baud, 8, 1, 0});
+  m_channel->ClearRings();
+  m_port.Queue().clear();
+  return ok;
+}
+
 bool HKT30MonitorCtr::WaitFor(uint8_t code, std::vector<uint8_t>& answer, int32_t timeoutUs) {
   using Clock = std::chrono::steady_clock;
   const Clock::time_point start = Clock::now();

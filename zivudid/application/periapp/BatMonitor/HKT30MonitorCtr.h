@@ -101,6 +101,9 @@ class HKT30MonitorCtr {
   void NotifyScanStart();
 
   void SendRaw(const uint8_t* bytes, int32_t count);
+  // The channel at another speed (the boot loader's 57600 baud and back),
+  // its rings and the frames cut from them emptied.
+  bool SetChannelSpeed(uint32_t baud);
   bool WaitFor(uint8_t code, std::vector<uint8_t>& answer, int32_t timeoutUs);
   // An answered or lost pending command: sweep false takes the entry of the
   // code, sweep true drops every entry older than its age.

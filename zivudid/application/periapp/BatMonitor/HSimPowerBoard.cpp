@@ -190,13 +190,44 @@ void HSimPowerBoard::ClearReceived() {
   m_received.clear();
 }
 
+bool HSimPowerBoard::InLoader() {
+  std::lock_guard<std::mutex> g(m_lock);
+  return m_inLoader;
+}
+
 void HSimPowerBoard::OnBytes(const uint8_t* bytes, size_t count) {
   std::vector<std::vector<uint8_t>> requests;
+  std::vector<uint8_t> loaderAnswers;
   {
     std::lock_guard<std::mutex> g(m_lock);
     m_partial.insert(m_partial.end(), bytes, bytes + count);
     size_t at = 0;
     while (at < m_partial.size()) {
+      // The boot loader: the byte 0x08 wakes it and is answered with its
+      // identity; then whole frames (0x07 0x0E, a count, the rest) are its
+      // until the run frame starts the firmware again.
+      if (!m_inLoader && m_partial[at] == 0x08) {
+        m_inLoader = true;
+        m_received.push_back({0x08});
+        loaderAnswers.insert(loaderAnswers.end(), kArmLoaderIdentity,
+                             kArmLoaderIdentity + PB_IDENTITY_BYTES);
+        ++at;
+        continue;
+      }
+      if (m_inLoader) {
+        if (m_partial[at] != 0x07) {
+          ++at;
+          continue;
+        }
+        if (at + 3 > m_partial.size() || at + 4u + m_partial[at + 2] > m_partial.size()) break;
+        const std::vector<uint8_t> frame(m_partial.begin() + static_cast<std::ptrdiff_t>(at),
+                                         m_partial.begin() + static_cast<std::ptrdiff_t>(at + 4 + m_partial[at + 2]));
+        at += frame.size();
+        m_received.push_back(frame);
+        loaderAnswers.push_back(m_loader.Take(frame));
+        if (m_loader.Running()) m_inLoader = false;
+        continue;
+      }
       const uint8_t code = m_partial[at];
       // Bytes below 0x80 outside a request (the service words) are noted
       // one by one.
@@ -210,6 +241,7 @@ void HSimPowerBoard::OnBytes(const uint8_t* bytes, size_t count) {
     m_received.insert(m_received.end(), requests.begin(), requests.end());
     if (m_silent) return;
   }
+  if (!loaderAnswers.empty()) Send(loaderAnswers);
   for (const std::vector<uint8_t>& r : requests) Answer(r);
 }
 

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "zivudid/application/periapp/BatMonitor/HArmHexImage.h"
+
 class HSimPowerBoard {
  public:
   static HSimPowerBoard& Instance();
@@ -48,6 +50,11 @@ class HSimPowerBoard {
   // its power event.
   void SetOnBattery(bool onBattery);
 
+  // The controller's boot loader, woken by the byte 0x08 and left by its
+  // run frame; its flash is what the last update wrote.
+  HSimArmLoader& Loader() { return m_loader; }
+  bool InLoader();
+
   // Every frame the PC sent, in order (requests, echoes and single bytes).
   std::vector<std::vector<uint8_t>> Received();
   void ClearReceived();
@@ -67,5 +74,7 @@ class HSimPowerBoard {
   Packs m_packs;
   bool m_silent = false;
   std::vector<uint8_t> m_partial;
+  HSimArmLoader m_loader;
+  bool m_inLoader = false;
   std::vector<std::vector<uint8_t>> m_received;
 };

@@ -10,6 +10,7 @@
 #include "zivudid/framework/simulator/HAbstractScreen.h"
 #include "zivudid/application/periapp/BatMonitor/HKT30MonitorCtr.h"
 #include "zivudid/application/periapp/brightness/HBrightnessSetting.h"
+#include "zivudid/application/periapp/driver/HSmbusDev.h"
 #include "zivudid/application/periapp/driver/HBackboneDev.h"
 #include "zivudid/application/periapp/driver/HBoardDevices.h"
 
@@ -292,9 +293,11 @@ bool HPowerSaveToolkits::ResetArm() {
 }
 
 bool HPowerSaveToolkits::InitAdt7462() {
-  // The simulated monitor chip needs no set-up; the copies of its alerts go.
+  // The monitor chip set up anew; the controller's copies of its alerts go.
+  HSmbusDev& smbus = HSmbusDev::Instance();
+  const bool ok = BoardStep(smbus.Open() && smbus.InitAdt7462(), "PowerSaveToolkits : Init Adt7462 Failed");
   if (HKT30MonitorCtr::Exists()) HKT30MonitorCtr::Instance().AlertFlags() = 0;
-  return true;
+  return ok;
 }
 
 namespace {

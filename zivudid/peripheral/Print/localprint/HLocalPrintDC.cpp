@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include <cups/cups.h>
+#include <sys/socket.h>
+
 #include "graphics/src/HCharsetCodec.h"
 #include "graphics/src/HFontConfig.h"
 #include "graphics/src/HFontManager.h"
@@ -13,7 +16,6 @@
 #include "src/kernel/HEnvironmentConfig.h"
 #include "zivudid/framework/commontool/pictures/HPhotoFile.h"
 #include "zivudid/framework/simulator/HDIB.h"
-#include "zivudid/peripheral/Print/localprint/HHostProgram.h"
 #include "zivudid/peripheral/Print/localprint/HPdfWriter.h"
 #include "zivudid/peripheral/file/HFileFind.h"
 #include "zivudid/peripheral/file/HHostPath.h"
@@ -72,7 +74,9 @@ int32_t g_paperKind = 0;
 HPrintSpooler& Spooler() {
   static HCupsSpooler cups;
   HPrintSpooler* s = GetPageDeviceSettings().spooler;
-  return s ? *s : cups;
+  if (s) return *s;
+  cups.SetServer(GetPageDeviceSettings().printServer);
+  return cups;
 }
 
 bool Failed(int32_t code = PRINT_ERR_FAILED) {
@@ -191,6 +195,8 @@ void ConfigurePageDevice() {
     while (!f.empty() && f.back() == '\\') f.pop_back();
     GetPageDeviceSettings().outputFolder = f;
   }
+  if (const char* server = HEnvironmentConfig::Instance().GetValue("PRINT_SERVER"))
+    GetPageDeviceSettings().printServer = server;
 }
 
 const HPrintJobFiles& GetLastPrintJob() { return g_lastJob; }
@@ -202,29 +208,74 @@ bool HCupsSpooler::IsValidPrinterName(const std::string& name) {
   return true;
 }
 
+namespace {
+
+// A connection to the spooler's scheduler, closed with the object.
+class CupsConnection {
+ public:
+  explicit CupsConnection(const std::string& server) {
+    std::string host = server.empty() ? std::string(cupsServer()) : server;
+    int port = ippPort();
+    // "host:port"; a local socket's path has no port.
+    if (const size_t colon = host.rfind(':'); !host.empty() && host[0] != '/' && colon != std::string::npos &&
+                                              host.find(':') == colon && colon + 1 < host.size()) {
+      port = std::atoi(host.c_str() + colon + 1);
+      host.resize(colon);
+    }
+    m_http = httpConnect2(host.c_str(), port, nullptr, AF_UNSPEC, HTTP_ENCRYPTION_IF_REQUESTED, 1,
+                          kConnectMs, nullptr);
+    if (m_http) httpSetTimeout(m_http, kAnswerSeconds, nullptr, nullptr);
+  }
+  ~CupsConnection() {
+    if (m_http) httpClose(m_http);
+  }
+  CupsConnection(const CupsConnection&) = delete;
+  CupsConnection& operator=(const CupsConnection&) = delete;
+  http_t* Get() const { return m_http; }
+
+ private:
+  // A scheduler that does not answer fails the request rather than holding
+  // the application thread.
+  static constexpr int kConnectMs = 5000;
+  static constexpr double kAnswerSeconds = 10.0;
+  http_t* m_http = nullptr;
+};
+
+}  // namespace
+
 int32_t HCupsSpooler::CheckPrinter(const std::string& name) {
   if (!IsValidPrinterName(name)) return PRINT_ERR_FAILED;
-  HHostProgramResult r = RunHostProgram({"lpstat", "-p", name});
-  if (r.status != 0) return PRINT_ERR_FAILED;
-  return r.output.find(" disabled") != std::string::npos ? PRINT_ERR_OFFLINE : PRINT_ERR_NONE;
+  CupsConnection http(m_server);
+  if (!http.Get()) return PRINT_ERR_FAILED;
+  cups_dest_t* dest = cupsGetNamedDest(http.Get(), name.c_str(), nullptr);
+  if (!dest) return PRINT_ERR_FAILED;
+  // A stopped (disabled) queue or one that rejects jobs takes nothing now.
+  const char* state = cupsGetOption("printer-state", dest->num_options, dest->options);
+  const char* accepting = cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
+  const bool offline = (state && std::atoi(state) == IPP_PSTATE_STOPPED) || (accepting && std::strcmp(accepting, "false") == 0);
+  cupsFreeDests(1, dest);
+  return offline ? PRINT_ERR_OFFLINE : PRINT_ERR_NONE;
 }
 
 bool HCupsSpooler::Submit(const std::string& name, const std::string& hostPdfPath, const std::string& title) {
   if (!IsValidPrinterName(name)) return false;
-  return RunHostProgram({"lp", "-d", name, "-t", title, "--", hostPdfPath}).status == 0;
+  CupsConnection http(m_server);
+  if (!http.Get()) return false;
+  cups_option_t* options = nullptr;
+  const int count = cupsAddOption("document-format", CUPS_FORMAT_PDF, 0, &options);
+  const int job = cupsPrintFile2(http.Get(), name.c_str(), hostPdfPath.c_str(), title.c_str(), count, options);
+  cupsFreeOptions(count, options);
+  return job > 0;
 }
 
 bool HCupsSpooler::ListPrinters(std::vector<std::string>& names) {
-  HHostProgramResult r = RunHostProgram({"lpstat", "-e"});
-  if (r.status != 0) return false;
-  size_t start = 0;
-  while (start < r.output.size()) {
-    size_t end = r.output.find('\n', start);
-    if (end == std::string::npos) end = r.output.size();
-    std::string line = r.output.substr(start, end - start);
-    if (IsValidPrinterName(line)) names.push_back(line);
-    start = end + 1;
-  }
+  CupsConnection http(m_server);
+  if (!http.Get()) return false;
+  cups_dest_t* dests = nullptr;
+  const int count = cupsGetDests2(http.Get(), &dests);
+  for (int i = 0; i < count; ++i)
+    if (!dests[i].instance && dests[i].name && IsValidPrinterName(dests[i].name)) names.push_back(dests[i].name);
+  cupsFreeDests(count, dests);
   return true;
 }
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "zivudid/peripheral/Print/localprint/HPrintDC.h"
@@ -31,15 +32,23 @@ class HPrintSpooler {
   virtual bool ListPrinters(std::vector<std::string>& names) = 0;
 };
 
-// CUPS through its command-line clients (lpstat, lp), run with argument vectors.
+// CUPS through its client library: a disabled (stopped) queue, or one that
+// rejects jobs, is offline.
 class HCupsSpooler : public HPrintSpooler {
  public:
+  // The scheduler asked: a host, "host:port" or a local socket's path;
+  // empty asks the host's default scheduler.
+  explicit HCupsSpooler(std::string server = std::string()) : m_server(std::move(server)) {}
+  void SetServer(const std::string& server) { m_server = server; }
   int32_t CheckPrinter(const std::string& name) override;
   bool Submit(const std::string& name, const std::string& hostPdfPath, const std::string& title) override;
   bool ListPrinters(std::vector<std::string>& names) override;
   // CUPS destination names: printable, no white space, '/', '#' or leading
-  // '-', at most 127 bytes. Anything else never reaches a command line.
+  // '-', at most 127 bytes. Anything else never reaches the spooler.
   static bool IsValidPrinterName(const std::string& name);
+
+ private:
+  std::string m_server;
 };
 
 struct HPageDeviceSettings {
@@ -49,9 +58,13 @@ struct HPageDeviceSettings {
   std::string outputFolder = "D:\\T7\\USERDATA\\Print";
   // Not owned; null uses the process-wide CUPS spooler.
   HPrintSpooler* spooler = nullptr;
+  // The scheduler that spooler asks (configuration key PRINT_SERVER; empty:
+  // the host's default).
+  std::string printServer;
 };
 HPageDeviceSettings& GetPageDeviceSettings();
-// Reads the output folder from the configuration key PrintOutputDir.
+// Reads the output folder from the configuration key PrintOutputDir and the
+// spooler's scheduler from PRINT_SERVER.
 void ConfigurePageDevice();
 
 // What the last document left behind: system paths of its job folder, its

@@ -14,6 +14,7 @@
 #include "src/kernel/HObject.h"
 #include "zivudid/application/periapp/BatMonitor/HKT30MonitorCtr.h"
 #include "zivudid/application/periapp/driver/HBoardDevices.h"
+#include "zivudid/application/periapp/driver/HSmbusDev.h"
 #include "zivudid/application/periapp/powersave/HPowerSaveCtrl.h"
 #include "zivudid/application/periapp/powersave/HPowerSaveMode.h"
 #include "zivudid/framework/commontool/HStopwatch.h"
@@ -191,6 +192,33 @@ TEST_F(PowerSave, ModeChangesLeaveAndEnterTheStatesBetween) {
   }
   EXPECT_EQ(modes.CurrentMode(), POWER_MODE_NORMAL);
   EXPECT_EQ(BoardWrite(8), 1u) << "normal mode's audio is on";
+}
+
+// Leaving standby sets the sensor chip up anew (its masks and limits back in
+// its registers); a chip whose set-up never completes is traced.
+TEST_F(PowerSave, LeavingStandbySetsTheSensorChipUpAnew) {
+  HPowerSaveModeContext& modes = HPowerSaveModeContext::Instance();
+  HSimSmbusBus& chip = HSmbusDev::Instance().SimulatedBus();
+  const struct {
+    bool neverReady;
+    bool failureTraced;
+  } cases[] = {{false, false}, {true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.neverReady);
+    chip.Reset();
+    chip.SetNeverReady(c.neverReady);
+    chip.SetRegister(SMBUS_MONITOR_CHIP, 0x30, 0x00);
+    modes.RequestMode(POWER_MODE_STANDBY);
+    ClearPowerTrace();
+    modes.RequestMode(POWER_MODE_FREEZE);
+    const std::vector<std::string> lines = PowerTraceLines();
+    EXPECT_EQ(std::find(lines.begin(), lines.end(), "PowerSaveToolkits : Init Adt7462 Failed") != lines.end(),
+              c.failureTraced);
+    EXPECT_EQ(chip.Register(SMBUS_MONITOR_CHIP, 0x30), 0xe7);
+    EXPECT_EQ(chip.SetupsEnded(), 1);
+    modes.RequestMode(POWER_MODE_NORMAL);
+  }
+  chip.Reset();
 }
 
 }  // namespace

@@ -1,13 +1,18 @@
 // The page device behind the printing interfaces: its brackets and errors,
-// text, lines and pictures on the page, the spooler's names and commands.
+// text, lines and pictures on the page, the spooler's names, and documents
+// reaching the queues of a real CUPS scheduler of the test's own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 
 #include "graphics/src/HCharsetCodec.h"
 #include "graphics/src/HFTFontManager.h"
 #include "support/PdfFonts.h"
+#include "support/PrivateCupsd.h"
 #include "support/RunProgram.h"
 #include "support/TempRoot.h"
 #include "zivudid/framework/commontool/pictures/HPhotoFile.h"
@@ -162,7 +167,7 @@ TEST_F(PageDevice, ThePdfGivesBackChineseAndCyrillicTextInEmbeddedUnicodeFonts) 
   }
 }
 
-TEST(CupsSpooler, OnlyPlainPrinterNamesReachACommandLine) {
+TEST(CupsSpooler, OnlyPlainPrinterNamesReachTheSpooler) {
   for (const char* good : {"Office", "Ward_Printer-2", "a"}) EXPECT_TRUE(HCupsSpooler::IsValidPrinterName(good)) << good;
   for (const char* bad : {"", "-d", "two words", "a/b", "a#b", "tab\tname", "quo'te", "back\\slash"})
     EXPECT_FALSE(HCupsSpooler::IsValidPrinterName(bad)) << bad;
@@ -170,6 +175,89 @@ TEST(CupsSpooler, OnlyPlainPrinterNamesReachACommandLine) {
   HCupsSpooler cups;
   EXPECT_EQ(cups.CheckPrinter("--help"), PRINT_ERR_FAILED);
   EXPECT_FALSE(cups.Submit("-x", "/dev/null", "t"));
+}
+
+std::string HostBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+TEST(CupsSpooler, ARealSchedulerTellsEachQueuesStateListsThemAndTakesAFileAsItIs) {
+  PrivateCupsd cupsd;
+  if (!cupsd.Running()) GTEST_SKIP() << cupsd.Problem();
+  HCupsSpooler cups(cupsd.Server());
+  const struct {
+    const char* queue;
+    int32_t state;
+  } cases[] = {{"Ready", PRINT_ERR_NONE},
+               {"Stopped", PRINT_ERR_OFFLINE},
+               {"Rejecting", PRINT_ERR_OFFLINE},
+               {"NoSuchQueue", PRINT_ERR_FAILED}};
+  for (const auto& c : cases) EXPECT_EQ(cups.CheckPrinter(c.queue), c.state) << c.queue;
+  std::vector<std::string> names;
+  ASSERT_TRUE(cups.ListPrinters(names));
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Ready", "Rejecting", "Stopped"}));
+
+  // Bytes that are no PDF at all still arrive unchanged on a raw queue.
+  TempRoot root;
+  std::string payload = "%PDF-1.4\n";
+  for (int i = 0; i < 3000; ++i) payload += static_cast<char>(i * 7);
+  root.WriteFile("D:\\job.pdf", payload);
+  ASSERT_TRUE(cups.Submit("Ready", root.Host("D:\\job.pdf"), "PrintFile Text"));
+  EXPECT_EQ(cupsd.WaitForOutput("Ready"), payload);
+  // No scheduler there: every question fails, nothing hangs.
+  HCupsSpooler nowhere(root.Path() + "/no-such.sock");
+  EXPECT_EQ(nowhere.CheckPrinter("Ready"), PRINT_ERR_FAILED);
+  EXPECT_FALSE(nowhere.Submit("Ready", root.Host("D:\\job.pdf"), "t"));
+  std::vector<std::string> none;
+  EXPECT_FALSE(nowhere.ListPrinters(none));
+}
+
+TEST_F(PageDevice, ADocumentReachesTheQueueWhileADisabledQueueRefusesToStartOne) {
+  PrivateCupsd cupsd;
+  if (!cupsd.Running()) GTEST_SKIP() << cupsd.Problem();
+  GetPageDeviceSettings().printServer = cupsd.Server();
+  {
+    HLocalPrintDC dc("Ready", nullptr);
+    ASSERT_TRUE(dc.StartDoc());
+    ASSERT_TRUE(dc.StartPage());
+    ASSERT_TRUE(dc.TextOut(50, 100, "Halcyra", 7));
+    ASSERT_TRUE(dc.EndPage());
+    ASSERT_TRUE(dc.EndDoc());
+  }
+  const HPrintJobFiles job = GetLastPrintJob();
+  EXPECT_EQ(job.printer, "Ready");
+  const std::string sent = cupsd.WaitForOutput("Ready");
+  ASSERT_FALSE(sent.empty());
+  EXPECT_EQ(sent, HostBytes(root.Host(job.pdf)));
+  if (ProgramAvailable("pdftotext")) {
+    const ProgramResult text = RunProgram({"pdftotext", cupsd.Output("Ready"), "-"});
+    EXPECT_NE(text.out.find("Halcyra"), std::string::npos) << text.out;
+  }
+
+  // A disabled queue is offline: the document never starts, the device is
+  // closed again and no job folder is claimed.
+  for (const char* queue : {"Stopped", "Rejecting"}) {
+    SCOPED_TRACE(queue);
+    HLocalPrintDC dc(queue, nullptr);
+    EXPECT_FALSE(dc.StartDoc());
+    EXPECT_EQ(dc.GetLastError(), PRINT_ERR_OFFLINE);
+    EXPECT_EQ(context.GetLogPixelsX(), -1);
+    EXPECT_FALSE(dc.EndDoc());
+    EXPECT_EQ(cupsd.JobsOf(queue), 0);
+  }
+  EXPECT_FALSE(std::filesystem::exists(root.Host("D:\\Jobs\\Job0002")));
+  // An unknown queue, or no scheduler at all, is any other failure.
+  HLocalPrintDC unknown("NoSuchQueue", nullptr);
+  EXPECT_FALSE(unknown.StartDoc());
+  EXPECT_EQ(unknown.GetLastError(), PRINT_ERR_FAILED);
+  GetPageDeviceSettings().printServer = root.Path() + "/no-such.sock";
+  HLocalPrintDC unreachable("Ready", nullptr);
+  EXPECT_FALSE(unreachable.StartDoc());
+  EXPECT_EQ(unreachable.GetLastError(), PRINT_ERR_FAILED);
 }
 
 TEST(HostProgram, ArgumentsArriveAsGivenAndTheStatusIsTheProgramsOwn) {

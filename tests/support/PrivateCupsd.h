@@ -1,0 +1,45 @@
+#pragma once
+// A CUPS scheduler of the test's own, in a folder of its own under /tmp and
+// listening on a local socket only, ended with the test. Its queues write
+// each job into a file (a small backend of ours copies the job's bytes), so a
+// test reads exactly what a printer would have received. Three queues:
+// "Ready" (idle), "Stopped" (disabled) and "Rejecting" (rejects jobs).
+#include <cups/cups.h>
+
+#include <string>
+
+class PrivateCupsd {
+ public:
+  PrivateCupsd();
+  ~PrivateCupsd();
+  PrivateCupsd(const PrivateCupsd&) = delete;
+  PrivateCupsd& operator=(const PrivateCupsd&) = delete;
+
+  // Whether the scheduler takes connections; Problem() says why not.
+  bool Running() const { return m_pid > 0 && m_problem.empty(); }
+  const std::string& Problem() const { return m_problem; }
+  // The scheduler's local socket (what the spooler is told to ask).
+  std::string Server() const { return m_folder + "/cups.sock"; }
+  // The file a queue's jobs land in (the last job replaces the one before).
+  std::string Output(const std::string& queue) const { return m_folder + "/out/" + queue + ".prn"; }
+  // Waits (up to 30 s) until a job's file is complete in the queue's output;
+  // its bytes, empty when none came.
+  std::string WaitForOutput(const std::string& queue) const;
+  // How many jobs the scheduler holds or held for a queue, as it answers
+  // (-1 when it cannot be asked). Inline: only tests that link the CUPS
+  // library ask it.
+  int JobsOf(const std::string& queue) const {
+    http_t* http = httpConnect2(Server().c_str(), 0, nullptr, AF_UNSPEC, HTTP_ENCRYPTION_NEVER, 1, 5000, nullptr);
+    if (!http) return -1;
+    cups_job_t* jobs = nullptr;
+    const int count = cupsGetJobs2(http, &jobs, queue.c_str(), 0, CUPS_WHICHJOBS_ALL);
+    cupsFreeJobs(count, jobs);
+    httpClose(http);
+    return count;
+  }
+
+ private:
+  std::string m_folder;
+  std::string m_problem;
+  int m_pid = -1;
+};

@@ -1,0 +1,25 @@
+#pragma once
+// How a USB drive leaves the host safely: the file system under its drive
+// folder synced, unmounted, and its disk taken off the bus (the kernel's
+// sysfs delete), so that the stick can be pulled. A test puts a layer of
+// its own in place of the host's.
+#include <string>
+
+class HUsbEjectLayer {
+ public:
+  virtual ~HUsbEjectLayer() = default;
+  // False when the drive stays (busy, or the host refused).
+  virtual bool Eject(const std::string& hostFolder) = 0;
+};
+
+class HHostUsbEject : public HUsbEjectLayer {
+ public:
+  bool Eject(const std::string& hostFolder) override;
+  // The mount of a folder in a mountinfo text: its source device, empty
+  // when the folder is no mount point.
+  static std::string MountSource(const std::string& mountInfo, const std::string& folder);
+};
+
+HUsbEjectLayer& GetUsbEjectLayer();
+// Null puts the host's layer back.
+void SetUsbEjectLayer(HUsbEjectLayer* layer);
