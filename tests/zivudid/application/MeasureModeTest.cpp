@@ -29,6 +29,8 @@
 #include "zivudid/component/measure/calipers/HDrawerDepth.h"
 #include "zivudid/component/measure/calipers/HDrawerTrace.h"
 #include "zivudid/component/measure/calipers/HEllipseDrawer.h"
+#include "zivudid/component/measure/calipers/HMeasInputDialogs.h"
+#include "zivudid/component/measure/calipers/HRulerDialog.h"
 #include "zivudid/component/measure/calipers/HTwoAnchorDrawer.h"
 #include "zivudid/component/measure/calipers/HZivudidDrawers.h"
 #include "zivudid/component/imaging/dispmode/HCoordiConvert.h"
@@ -67,7 +69,9 @@
 #include "zivudid/component/measure/runtime/HMeasRuntimeMails.h"
 #include "zivudid/component/measure/runtime/HMeasTree.h"
 #include "zivudid/framework/arch/HUICenter.h"
+#include "zivudid/framework/widgets/HEditText.h"
 #include "zivudid/framework/widgets/HMenu.h"
+#include "zivudid/framework/widgets/HStaticCtrls.h"
 #include "zivudid/framework/widgets/HMenuResManager.h"
 
 namespace {
@@ -1330,6 +1334,93 @@ TEST_F(MeasureObWithProbe, TheDogsHeadDiameterPlacedWithTheCalipersShowsItsAgeAn
 TEST_F(MeasureObWithProbe, TheCatsBodyDiameterPlacedWithTheCalipersShowsItsAgeAndDueDate) {
   ASSERT_EQ(HMeasParamMng::GetInstance()->GetGestationDays(), 64);
   PlaceOverTwoCentimetres({kCatObPackage, kCatBdOperation, "CAT.OB.Cat.BD", "OB Cat BD", 43, 58, "6w1d"});
+}
+
+constexpr int32_t kUrologyPackage = 6;
+constexpr int32_t kPsaOperation = 115702, kPsaItem = 115701;  // MOPID.URO.PSA, URO.PSA
+
+// Ends the dialog of the layer's typed-in ruler when the input a step queued
+// did not end it, after some idle passes of its loop, and tells what its
+// edit held then.
+class DialogEndGuard : public HObject {
+ public:
+  explicit DialogEndGuard(HMeasLayer& layer) : HObject(nullptr, HObject::AutoId{}), m_layer(layer) {
+    for (int32_t mail : {LOOP_MAIL_IDLE, LOOP_MAIL_IDLE_TICKS, LOOP_MAIL_LONG_IDLE}) SubscribeMail(mail, ANY_SENDER);
+  }
+  ~DialogEndGuard() override { UnsubscribeAllMails(); }
+  void Arm() { m_idles = 0, m_armed = true; }
+  void OnMail(HMessage&) override {
+    auto* ruler = dynamic_cast<HRulerDialog*>(m_layer.GetCaliper());
+    auto* dialog = ruler ? dynamic_cast<HDecimalInputDlg*>(ruler->GetDialog()) : nullptr;
+    if (!m_armed || !dialog || !dialog->IsRunning() || ++m_idles < 300) return;
+    left = dialog->GetEdit()->GetText();
+    m_armed = false;
+    dialog->OnCancel();
+  }
+  // The edit's text of a dialog the guard had to end.
+  std::string left;
+
+ private:
+  HMeasLayer& m_layer;
+  int32_t m_idles = 0;
+  bool m_armed = false;
+};
+
+// Urology's PSA is typed in, not measured: choosing it in the menu opens its
+// dialog, which refuses 100.01 ng/ml with the legal-data warning and stays,
+// then takes 12.5 once OK is clicked; the value shows in the
+// result window and the exam keeps it.
+TEST_F(MeasureModeWithProbe, UrologysPsaIsTypedInItsDialogAndShownAndKept) {
+  ASSERT_TRUE(MeasureOb(kUrologyPackage));
+  auto* layer = dynamic_cast<HMeasLayer*>(FindObjectById(MEAS_LAYER_ID));
+  ASSERT_NE(layer, nullptr);
+  const int32_t slot = SlotFor(MEAS_MAIL_SELECT_ITEM, kPsaOperation);
+  ASSERT_GE(slot, 0) << "the Urology menu: " << ::testing::PrintToString(MenuRows());
+  DialogStepDriver driver(app, {});
+  DialogEndGuard guard(*layer);
+  bool stayedOpen = false;
+  std::string title;
+  driver.OnNextDialog([&] {
+    auto* ruler = dynamic_cast<HRulerDialog*>(layer->GetCaliper());
+    HBaseDialog* shown = ruler ? ruler->GetDialog() : nullptr;
+    auto* dialog = dynamic_cast<HPSAInputDlg*>(shown);
+    if (!dialog) {
+      ADD_FAILURE() << "not the PSA dialog: " << (shown ? shown->GetClassName() : "none");
+      if (shown) shown->OnCancel();
+      return;
+    }
+    guard.Arm();
+    title = dialog->GetTitle() && dialog->GetTitle()->GetText() ? dialog->GetTitle()->GetText() : "";
+    dialog->GetEdit()->SetText("100.01");
+    dialog->OnOK();
+    stayedOpen = dialog->IsRunning();
+    dialog->GetEdit()->SetText("12.5");
+    auto* ok = dynamic_cast<HWidget*>(dialog->FindChildById(DIALOG_OK_ID));
+    if (!ok) return;
+    const HRect r = ok->GetRect();
+    const int32_t x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+    WindowInputCapture().MouseMove(x, y);
+    WindowInputCapture().ButtonDown(HInputCapture::BUTTON_LEFT, x, y, 0, false);
+    WindowInputCapture().ButtonUp(HInputCapture::BUTTON_LEFT, x, y, 0);
+  });
+  PostUiInput(slot, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([&] { return driver.ran && HBaseDialog::GetModalCount() == 0; }));
+  EXPECT_EQ(guard.left, "") << "the click on OK did not end the dialog";
+  EXPECT_EQ(title, "Serum PSA");
+  EXPECT_TRUE(stayedOpen) << "100.01 refused";
+  EXPECT_NE(std::find(boxes.shown.begin(), boxes.shown.end(), "Information: Please input the legal data"),
+            boxes.shown.end())
+      << ::testing::PrintToString(boxes.shown);
+  ASSERT_FALSE(layer->GetFinishedRulers().empty());
+  EXPECT_STREQ(layer->GetFinishedRulers().back()->GetClassName(), "HRulerPSA");
+  Pump();
+  EXPECT_EQ(HBaseDialog::GetModalCount(), 0) << "a typed value is asked for once";
+  EXPECT_EQ(dynamic_cast<HRulerDialog*>(layer->GetCaliper()), nullptr);
+  EXPECT_TRUE(Eventually([&] {
+    const std::vector<std::string> rows = WindowRows();
+    return std::find(rows.begin(), rows.end(), "PSA=12.50 ng/ml") != rows.end();
+  })) << ::testing::PrintToString(WindowRows());
+  ExpectStoredValues("psa-copy.db", {{kPsaItem, 12.5f}}, 2);
 }
 
 // Frozen PW+B of the simulated vessel: the calipers measure on the

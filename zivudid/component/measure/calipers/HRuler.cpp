@@ -231,6 +231,11 @@ std::vector<float> HRuler::MethodValues(const std::vector<HRulerValue>& set, std
 
 void HRuler::SendResults(const std::vector<HRulerValue>& set) {
   if (!m_request.listener || set.empty()) return;
+  const MeasMethodRow* row = FindMeasMethod(m_request.methodCode);
+  if (!row || row->resultCount == 0) {
+    m_request.listener->OnRulerValuesByMeaning(set);
+    return;
+  }
   std::vector<int32_t> units;
   const std::vector<float> values = MethodValues(set, &units);
   m_request.listener->OnRulerValuesInUnits(values, units);

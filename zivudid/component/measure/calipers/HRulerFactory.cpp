@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "zivudid/component/measure/calipers/HRulerDialog.h"
 #include "zivudid/component/measure/calipers/HZivudidRulers.h"
 
 namespace {
@@ -20,7 +21,13 @@ enum RulerKind : int32_t {
   RULER_MV_DCT,
   RULER_MV_PHT,
   RULER_TIME,
-  RULER_RI
+  RULER_RI,
+  RULER_HR,
+  RULER_BODY,
+  RULER_LMP,
+  RULER_BBT,
+  RULER_PSA,
+  RULER_RAP
 };
 
 struct RulerRow {
@@ -54,6 +61,12 @@ constexpr RulerRow kRulers[] = {
     {87, RULER_TIME, "HRulerTime"},                   // Manual#01
     {24, RULER_RI, "HRulerRI"},                       // PS/ED
     {43, RULER_RI, "HRulerRI"},                       // 2 PT
+    {25, RULER_HR, "HRulerHR"},                       // Input
+    {26, RULER_BODY, "HRulerBody"},                   // Key In
+    {22, RULER_LMP, "HRulerLMP"},                     // Key In
+    {23, RULER_BBT, "HRulerBBT"},                     // Key In
+    {27, RULER_PSA, "HRulerPSA"},                     // Key In
+    {28, RULER_RAP, "HRulerRAP"},                     // Key In
 };
 
 const RulerRow* Find(int32_t code) {
@@ -104,6 +117,18 @@ HRuler* CreateCaliperRuler(HObject* parent, HRulerView* view, const HRulerReques
       return view && view->GetMsPerPixel() > 0 ? new (std::nothrow) HRulerTime(parent, view, request) : nullptr;
     case RULER_RI:
       return new (std::nothrow) HRulerRI(parent, view, request);
+    case RULER_HR:
+      return new (std::nothrow) HRulerHR(parent, view, request);
+    case RULER_BODY:
+      return new (std::nothrow) HRulerBody(parent, view, request);
+    case RULER_LMP:
+      return new (std::nothrow) HRulerLMP(parent, view, request);
+    case RULER_BBT:
+      return new (std::nothrow) HRulerBBT(parent, view, request);
+    case RULER_PSA:
+      return new (std::nothrow) HRulerPSA(parent, view, request);
+    case RULER_RAP:
+      return new (std::nothrow) HRulerRAP(parent, view, request);
   }
   return nullptr;
 }

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+struct HRulerValue;
+
 class HMeasRulerListener {
  public:
   virtual ~HMeasRulerListener() = default;
@@ -14,6 +16,9 @@ class HMeasRulerListener {
     (void)units;
     OnRulerValues(values);
   }
+  // The values of a ruler whose method lists no results of its own (a
+  // value typed in), each with its meaning and unit.
+  virtual void OnRulerValuesByMeaning(const std::vector<HRulerValue>& set) { (void)set; }
   // The step is drawn: the values stand.
   virtual void OnRulerComplete() = 0;
 };

@@ -11,6 +11,7 @@
 #include "zivudid/component/measure/HMeasRowData.h"
 #include "zivudid/component/measure/HObDating.h"
 #include "zivudid/component/measure/HTouchMeasButtons.h"
+#include "zivudid/component/measure/calipers/HRuler.h"
 #include "zivudid/component/measure/model/HGACalculator.h"
 #include "zivudid/component/measure/model/HGestation.h"
 #include "zivudid/component/measure/model/HItemListCache.h"
@@ -76,18 +77,26 @@ void HRulerController::OnRulerValues(const std::vector<float>& values) { OnRuler
 // measures in millimetres, an item may keep centimetres.
 void HRulerController::OnRulerValuesInUnits(const std::vector<float>& values, const std::vector<int32_t>& units) {
   const MeasMethodRow* row = FindMeasMethod(m_method);
+  std::vector<HRulerValue> set;
+  for (int32_t k = 0; row && k < row->resultCount && static_cast<size_t>(k) < values.size(); ++k) {
+    const size_t i = static_cast<size_t>(k);
+    set.push_back({row->results[k].meaning, i < units.size() ? units[i] : 0, values[i]});
+  }
+  OnRulerValuesByMeaning(set);
+}
+
+void HRulerController::OnRulerValuesByMeaning(const std::vector<HRulerValue>& set) {
   const HMeasDefManagerEx& defs = HMeasDefManagerEx::Instance();
   for (Result& r : m_results) {
     r.has = false;
     const HBaseMeasItemDefEx* def = defs.FindItemDef(r.itemId);
     const int32_t itemUnit = def ? def->GetUnit() : 0;
-    for (int32_t k = 0; row && k < row->resultCount && static_cast<size_t>(k) < values.size(); ++k) {
-      const size_t i = static_cast<size_t>(k);
-      if (row->results[k].meaning != r.code || !IsMeasValue(values[i])) continue;
-      const int32_t from = i < units.size() ? units[i] : 0;
+    for (const HRulerValue& v : set) {
+      if (v.meaning != r.code || !IsMeasValue(v.value) || v.value == HRuler::kNoValue || v.value == HRuler::kOffImage)
+        continue;
       // A unit of another kind than the item's is left as measured.
-      const bool converts = from > 0 && itemUnit > 0 && GetUnitBase(from) == GetUnitBase(itemUnit);
-      r.value = converts ? ConvertUnit(from, values[i], itemUnit) : values[i];
+      const bool converts = v.unit > 0 && itemUnit > 0 && GetUnitBase(v.unit) == GetUnitBase(itemUnit);
+      r.value = converts ? ConvertUnit(v.unit, v.value, itemUnit) : v.value;
       r.has = true;
     }
   }

@@ -84,6 +84,8 @@ class HRulerController : public HMeasControlBaseElement, public HMeasRulerListen
   void OnRulerValues(const std::vector<float>& values) override;
   // Each value converted from its unit to its item's.
   void OnRulerValuesInUnits(const std::vector<float>& values, const std::vector<int32_t>& units) override;
+  // Each result entry whose code is a value's meaning takes that value.
+  void OnRulerValuesByMeaning(const std::vector<HRulerValue>& set) override;
   void OnRulerComplete() override;
 
   bool IsLive() const { return m_live; }

@@ -283,11 +283,14 @@ void HMeasStudy::OnMeasureFinished() {
   } else if (!m_controller || !m_controller->IsComplete()) {
     return;
   }
+  // A value typed in is asked for once: started again, its dialog would
+  // come back at every confirmation.
+  const bool typed = m_controller && IsKeyInMethod(m_controller->GetMethod());
   DeleteController();
   m_nextNumber = m_nextNumber % 6 + 1;
   SendMail(HELP_BAR_MANAGER_ID, RES_MAIL_RELEASE, 0, 0);
   PublishMail(MEAS_MAIL_DONE, 0, 0);
-  if (m_lastItem >= 0) SelectItem(m_lastItem, m_lastParam);
+  if (m_lastItem >= 0 && !typed) SelectItem(m_lastItem, m_lastParam);
 }
 
 void HMeasStudy::EndCurrentItem(bool forgetCurrent) {

@@ -759,6 +759,12 @@ TEST(RulerFactory, CodesGiveTheirRulerClassOrNone) {
                            : code == 37                          ? "HRulerMVPht"
                            : code == 9 || code == 11 || code == 87 ? "HRulerTime"
                            : code == 24 || code == 43            ? "HRulerRI"
+                           : code == 25                          ? "HRulerHR"
+                           : code == 26                          ? "HRulerBody"
+                           : code == 22                          ? "HRulerLMP"
+                           : code == 23                          ? "HRulerBBT"
+                           : code == 27                          ? "HRulerPSA"
+                           : code == 28                          ? "HRulerRAP"
                                                                  : nullptr;
     if (expected)
       EXPECT_STREQ(name, expected) << code;

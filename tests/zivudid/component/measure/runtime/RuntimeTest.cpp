@@ -20,6 +20,7 @@
 #include "zivudid/component/measure/model/HMeasPoolDefEx.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/component/measure/HMeasRuler.h"
+#include "zivudid/component/measure/calipers/HRuler.h"
 #include "zivudid/component/measure/runtime/HMeasController.h"
 #include "zivudid/component/measure/runtime/HMeasManager.h"
 #include "zivudid/component/measure/runtime/HMeasMenus.h"
@@ -452,6 +453,26 @@ TEST_F(Runtime, TheHipTypeFollowsTheAnglesBandsAndTheAge) {
 // The tool of an operation of several tools, kept per study: the default
 // is the operation's preferred tool, a choice stays for its study alone, a
 // forgotten one gives the default again, and a preset load clears them all.
+// Cardiac's HR is typed in: its tool is the heart-rate dialog's method,
+// which lists no results of its own, so the value comes by its meaning and
+// lands on the item; a value of another meaning, or none, lands nowhere.
+TEST_F(Runtime, ATypedHeartRateReachesItsItemByItsMeaning) {
+  constexpr int32_t kCardiacHr = 104261, kHrItem = 102443;  // MOPID.CAR.HR, CAR.HR
+  const auto* op = dynamic_cast<const HMeasOpDef*>(HMeasDefManagerEx::Instance().FindDef(kCardiacHr));
+  ASSERT_NE(op, nullptr);
+  HRulerController controller(nullptr, *op, 1);
+  EXPECT_EQ(controller.GetMethod(), 25) << "the heart-rate dialog's method";
+  controller.OnRulerValuesByMeaning({{60, 1002, 5.0f}, {21, 11000, 72.0f}});
+  ASSERT_EQ(controller.Results().size(), 1u);
+  EXPECT_EQ(controller.Results()[0].itemId, kHrItem);
+  EXPECT_TRUE(controller.Results()[0].has);
+  EXPECT_FLOAT_EQ(controller.Results()[0].value, 72.0f);
+  for (float none : {HRuler::kNoValue, HRuler::kOffImage, std::numeric_limits<float>::quiet_NaN()}) {
+    controller.OnRulerValuesByMeaning({{21, 11000, none}});
+    EXPECT_FALSE(controller.Results()[0].has) << none;
+  }
+}
+
 TEST_F(Runtime, EachStudyKeepsTheToolItsOperationsMeasureWith) {
   constexpr int32_t kGeneral2D = 112276, kArea = 100368, kDistance = 100010;
   HMeasParamMng m;
