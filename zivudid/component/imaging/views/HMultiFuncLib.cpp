@@ -66,6 +66,9 @@ constexpr ParamFunction kKnobFunctions[] = {
     {53502, "A.power", 3604, 24413, 1955, TOUCH_CELL_BOTH_SIDES},
     {53503, "A.power", 3604, 24413, 1955, TOUCH_CELL_BOTH_SIDES},
     {53504, "A.power", 3604, 24413, 1955, TOUCH_CELL_BOTH_SIDES},
+    // The M trace's time marks and grey map, through the M image's link.
+    {53363, "Time Mark", 3795, 24977, 2246, TOUCH_CELL_ON_OFF},
+    {53373, "Gray Map", 3795, 24987, 2258, TOUCH_CELL_CYCLE},
 };
 
 // The spectral image's values: the angle through its controller, the
