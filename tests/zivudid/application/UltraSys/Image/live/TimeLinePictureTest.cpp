@@ -806,6 +806,8 @@ TEST_F(TimeLinePicture, BcShowsEveryColourFrameAtTheStatedRate) {
     }
     return screen.Pictures().Count() - pictures;
   };
+  // The scale the next test's pictures are made with stays as it was.
+  const int32_t startScale = GetFeParaInfo().C_Scale_Level;
   double slower = 0;
   for (const int32_t scale : {4, 10}) {
     SCOPED_TRACE(testing::Message() << "colour scale " << scale);
@@ -831,6 +833,9 @@ TEST_F(TimeLinePicture, BcShowsEveryColourFrameAtTheStatedRate) {
     slower = stated;
   }
   HImagingStarter::Instance().Freeze();
+  HFeParamFacade::BeginParaChange();
+  HFeParamFacade::SetCScale(startScale);
+  HFeParamFacade::EndParaChange();
 }
 
 TEST_F(TimeLinePicture, BcShowsTheColouredVesselInsideItsBoxAndTheColourMap) {
