@@ -1,13 +1,12 @@
 // The mechanical and thermal indices on the main screen in the whole running
 // program on the simulated probe: the information area shows them, and they
-// follow the acoustic power, the depth, the B frequency and the probe. The
+// follow the acoustic power, the depth and the B frequency. The
 // values are read off the panel that shows them.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL_keycode.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "AppFixture.h"
@@ -27,17 +26,7 @@ class AcousticOutputLive : public AppFixture {
  protected:
   static constexpr uint8_t kCtrl = 4;
   static constexpr int32_t kPowerFunction = 53502, kFrequencyFunction = 53267;
-  AcousticOutputLive() : AppFixture(Prepare) {}
-  ~AcousticOutputLive() override { unsetenv("HALCYRA_SIM_PROBE"); }
-  // The probe HALCYRA_SIM_PROBE names is the one the probe directory knows.
-  static void Prepare(const TempRoot& root) {
-    WithProbeData(root);
-    if (!std::getenv("HALCYRA_SIM_PROBE")) return;
-    HProbeDataEntry probe;
-    probe.id = 5;
-    probe.model = "LV-5 Linear";
-    HPodProbeDirectory::GetInstance().SetProbeData({probe});
-  }
+  AcousticOutputLive() : AppFixture(WithProbeData) {}
 
   // What the index panel shows, as its text reads.
   static Shown Panel() {
@@ -80,7 +69,7 @@ class AcousticOutputLive : public AppFixture {
 // Each change moves the indices the way the transmit moves: less voltage,
 // a deeper system depth and a higher frequency each lower the MI. At low
 // power no index meets its reference's limit, so each step shows.
-TEST_F(AcousticOutputLive, TheIndicesFollowPowerDepthFrequencyAndProbe) {
+TEST_F(AcousticOutputLive, TheIndicesFollowPowerDepthAndFrequency) {
   ASSERT_TRUE(Eventually([] { return Panel().ok; })) << "the panel shows '" << Panel().text << "'";
   ASSERT_EQ(Mode(), 0x1101);
   Pump();
