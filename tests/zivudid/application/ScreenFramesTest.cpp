@@ -6,6 +6,7 @@
 
 #include <SDL2/SDL_keycode.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -23,6 +24,12 @@
 #include "zivudid/application/periapp/player/HMediaPlayers.h"
 #include "zivudid/application/periapp/HStandbyDlg.h"
 #include "zivudid/component/imaging/views/HTimeLineViews.h"
+#include "zivudid/component/imaging/image/HTimeLineImg.h"
+#include "zivudid/component/imaging/views/HDispModeLayouting.h"
+#include "zivudid/component/imaging/views/HImageAxes.h"
+#include "zivudid/component/imaging/views/HImageLayer.h"
+#include "zivudid/component/imaging/views/HImageViews.h"
+#include "zivudid/application/UltraSys/SysCtrl/HDscCoefParam.h"
 #include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/application/Gui/HSysTimeFuncToolButton.h"
 #include "src/kernel/HUiObjectIds.h"
@@ -156,6 +163,12 @@ class ScreenFrames : public AppFixture {
       last = std::move(now);
       return same;
     });
+  }
+
+  // What the safety-index panel shows.
+  static std::string MitiText() {
+    auto* panel = dynamic_cast<HWidget*>(FindObjectById(HMITIPanelCtrl::kObjectId));
+    return panel && panel->GetText() ? panel->GetText() : "";
   }
 
   int m_dumps = 0;
@@ -371,6 +384,16 @@ TEST_F(ScreenFrames, EveryRowOfTheMainMenuHasACaption) {
 // The furniture of the live screen (the picture is on a layer of its own),
 // and the same with the shut-down question over it.
 TEST_F(ScreenFrames, TheMainScreenAndADialogOverItMatchTheCommittedFrames) {
+  // The indices settle once the front end has its start values.
+  ASSERT_TRUE(Eventually([] { return std::string(MitiText()).rfind("MI ", 0) == 0; }));
+  std::string text = MitiText();
+  ASSERT_TRUE(Eventually([&] {
+    RunFor(100);
+    const std::string now = MitiText();
+    const bool same = now == text;
+    text = now;
+    return same;
+  }));
   ExpectGoldenFrame(AppGoldenPath("main_screen.png"), UiFrame(), kScreenWidth, kScreenHeight);
   auto* dialog = new HStandbyDlg;
   dialog->Show();
@@ -406,6 +429,31 @@ TEST_F(ScreenFrames, TheDualAndQuadLayoutsMatchTheCommittedFrames) {
     ASSERT_EQ(Mode(), next);
     EXPECT_EQ(settled(), quad) << std::hex << next;
   }
+}
+
+// The dual M/B display, entered from M/B with the dual key: both pairs
+// stacked, each B picture at half its size with a depth axis at the
+// picture's own scale, the second pair's M column showing the values it
+// will scan with, and no stray label in the corner.
+TEST_F(ScreenFrames, TheDualMBLayoutMatchesTheCommittedFrame) {
+  constexpr uint8_t kCtrl = 4;
+  Key(SDLK_F2);
+  Key(SDLK_d, kCtrl);
+  ASSERT_TRUE(Eventually([] { return FindObjectById(VIEW_ID_MB_B_SECOND) != nullptr; })) << std::hex << Mode();
+  std::vector<uint32_t> last;
+  ASSERT_TRUE(Settle([this] { return UiFrame(); }, last));
+  // Half the picture's pixels to the millimetre: the axis's ticks stand as
+  // far apart as the picture's centimetres.
+  auto* view = dynamic_cast<HBImageView*>(FindObjectById(VIEW_ID_MB_B));
+  ASSERT_TRUE(view && view->GetDepthAxis());
+  const double perCm = 0.5 * 10.0 / HDscCoefParam::GetInstance()->Area(0).m_PixelSize;
+  EXPECT_NEAR(std::fabs(view->GetDepthAxis()->GetVerticalAxis()->GetScale().pixelsPerUnit), perCm, 0.02 * perCm);
+  auto* first = dynamic_cast<HMImg*>(FindObjectById(HMImg::kObjectId));
+  auto* second = dynamic_cast<HMImg*>(FindObjectById(HMImg::kSecondObjectId));
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(second->GetParaRec().mDynamic, first->GetParaRec().mDynamic);
+  EXPECT_NE(second->GetParaRec().mDynamic, 0) << "the second trace's column reads DR 0";
+  ExpectGoldenFrame(AppGoldenPath("dual_mb.png"), last, kScreenWidth, kScreenHeight);
 }
 
 // The M trace alone and the PW spectrum alone, each reached from its pair

@@ -37,9 +37,26 @@ double AcousticMiRatio(const FeAcousticSetup& cur, const FeAcousticSetup& ref) {
 
 double AcousticTiRatio(const FeAcousticSetup& cur, const FeAcousticSetup& ref) {
   const Shared s = SharedTerms(cur, ref);
-  if (!s.ok || cur.lineRate == 0) return 1.0;
-  return std::min(1.0, std::sqrt(s.pressure) * std::sqrt(cur.freqMHz / ref.freqMHz) * s.focal *
-                           (ref.lineRate / cur.lineRate));
+  if (!s.ok) return 1.0;
+  // A line rate that is not known on both sides drops out of the ratio
+  // rather than taking the pressure and frequency terms with it.
+  const double rate = cur.lineRate > 0 && ref.lineRate > 0 ? ref.lineRate / cur.lineRate : 1.0;
+  return std::min(1.0, std::sqrt(s.pressure) * std::sqrt(cur.freqMHz / ref.freqMHz) * s.focal * rate);
+}
+
+uint16_t NominalAcousticPressure(int32_t depthRow, int32_t freqEntry) {
+  const int32_t d = std::clamp(depthRow, 0, 15), f = std::clamp(freqEntry, 0, 15);
+  const int32_t hi = std::max(0, 200 - 12 * d - 6 * f), lo = std::max(0, 160 - 10 * d - 5 * f);
+  return static_cast<uint16_t>((hi << 8) | lo);
+}
+
+FeAcousticSetup AcousticSetupOf(const FeAcousticLevels& levels, double freqMHz) {
+  FeAcousticSetup s;
+  s.freqMHz = freqMHz;
+  s.pressure = NominalAcousticPressure(levels.depthRow, levels.freqEntry);
+  s.voltLevel = levels.voltLevel;
+  s.focalA = s.focalB = 1.0;
+  return s;
 }
 
 FeAcousticIndices ScaleAcousticReference(const FeAcousticIndices& ref, const FeAcousticSetup& cur,
@@ -77,11 +94,18 @@ FeAcousticReference AcousticReferenceOf(const uint8_t record[30]) {
 }
 
 bool AcousticIndicesOfMode(int32_t scanMode, FeAcousticReference (*group)(int32_t), FeAcousticIndices& out) {
-  const FeAcousticSetup unknown;
+  return AcousticIndicesOfMode(scanMode, group, nullptr, out);
+}
+
+bool AcousticIndicesOfMode(int32_t scanMode, FeAcousticReference (*group)(int32_t),
+                           FeAcousticSetup (*current)(int32_t), FeAcousticIndices& out) {
   auto part = [&](int32_t g, int32_t* sumFlag = nullptr) {
     const FeAcousticReference ref = group(g);
     if (sumFlag) *sumFlag = ref.sumFlag;
-    return ScaleAcousticReference(ref.indices, unknown, unknown);
+    const FeAcousticSetup cur = current ? current(g) : FeAcousticSetup{};
+    const FeAcousticIndices mi = ScaleAcousticReference(ref.indices, cur, ref.miSetup);
+    const FeAcousticIndices ti = ScaleAcousticReference(ref.indices, cur, ref.tiSetup);
+    return FeAcousticIndices{mi.mi, ti.tis, ti.tib};
   };
   // The modes the references do not name take the group of the transmit
   // that dominates them, so the screen never keeps the last mode's indices:

@@ -38,17 +38,40 @@ FeAcousticIndices CombineAcousticBM(const FeAcousticIndices& b, const FeAcoustic
 void ReportAcousticOutput(const FeAcousticIndices& indices);
 
 // One group of the probe's acoustic references (0 to 6): the reference MI,
-// TIS and TIB as the probe's MI/TI record holds them (floats at 4, 26, 22)
-// and the table's sum flag (byte 17).
+// TIS and TIB as the probe's MI/TI record holds them (floats at 4, 26, 22),
+// the table's sum flag (byte 17) and the set-ups the MI and the TIs were
+// measured in (an unknown set-up leaves its ratio at 1).
 struct FeAcousticReference {
   FeAcousticIndices indices;
   int32_t sumFlag = 0;
+  FeAcousticSetup miSetup, tiSetup;
 };
+
+// The levels a set-up is described by: the frequency entry of the probe's
+// frequency list, the depth row of the pressure table (the system depth
+// level; in PW the focus index) and the transmit voltage level.
+struct FeAcousticLevels {
+  int32_t freqEntry = 0;
+  int32_t depthRow = 0;
+  int32_t voltLevel = 0;
+};
+
+// The probe's 16-bit pressure entry of a (depth row, frequency entry). The
+// probe data carries no pressure table, so the front end uses this nominal
+// one: deeper rows and higher frequencies lose pressure to attenuation.
+uint16_t NominalAcousticPressure(int32_t depthRow, int32_t freqEntry);
+// A set-up from its levels, with the frequency in MHz the probe gives the
+// entry (tenths of a MHz); the focal values stand at 1.
+FeAcousticSetup AcousticSetupOf(const FeAcousticLevels& levels, double freqMHz);
 // References above this (or negative, or not numbers) count as absent.
 constexpr float kAcousticIndexLimit = 10.0f;
 FeAcousticReference AcousticReferenceOf(const uint8_t record[30]);
 // The indices of a scan mode from its groups' references (B 0, M 1, PW 6,
 // B with colour 4 and 5, B with M 2 and 3; the other modes the group of
-// their main transmit); false for CW and codes without a transmit. Each part is its reference scaled by the two ratios; the probe data
-// holds no pressure entries or focal values, so the ratios stand at 1.
+// their main transmit); false for CW and codes without a transmit. Without
+// current set-ups the ratios stand at 1.
 bool AcousticIndicesOfMode(int32_t scanMode, FeAcousticReference (*group)(int32_t), FeAcousticIndices& out);
+// The same with the current set-up of each group: each part is its
+// reference scaled by the ratios of the current set-up to the group's own.
+bool AcousticIndicesOfMode(int32_t scanMode, FeAcousticReference (*group)(int32_t),
+                           FeAcousticSetup (*current)(int32_t), FeAcousticIndices& out);

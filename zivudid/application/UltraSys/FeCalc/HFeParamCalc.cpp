@@ -105,14 +105,57 @@ void HFeParamCalc::ReconfigureAndDownload() {
   if (AfterDownload()) AfterDownload()();
 }
 
+namespace {
+// The system depth level of a depth level: the first of the probe's eight
+// depth limits that the depth does not pass (0 when it passes them all).
+int32_t SystemDepthRow(int32_t depthLevel) {
+  const float depth = PodGetDepthStep() * static_cast<float>(depthLevel + 2);
+  for (int32_t i = 0; i < 8; ++i)
+    if (depth <= PodGetBScanCtrlF7(i)) return i;
+  return 0;
+}
+
+// The colour part reads the colour entries of the frequency list, PW its
+// own; the B and M groups the B entries.
+int32_t FreqEntryOffset(int32_t group) { return group == 5 ? 6 : group == 6 ? 8 : 0; }
+
+FeAcousticSetup SetupOfLevels(const FeAcousticLevels& levels) {
+  return AcousticSetupOf(levels, PodGetFreqCode(levels.freqEntry) / 10.0);
+}
+
+// A reference set-up as the probe's record stores it: frequency, depth and
+// voltage levels, then the fourth level, which PW uses as its focus index.
+FeAcousticSetup ReferenceSetup(const uint8_t* levels, int32_t group) {
+  FeAcousticLevels l;
+  l.freqEntry = levels[0] + FreqEntryOffset(group);
+  l.depthRow = group == 6 ? levels[3] : SystemDepthRow(levels[1]);
+  l.voltLevel = levels[2];
+  return SetupOfLevels(l);
+}
+
+FeAcousticReference GroupReference(int32_t g) {
+  uint8_t record[30] = {};
+  PodFillMiTiRecord(g, record);
+  FeAcousticReference ref = AcousticReferenceOf(record);
+  ref.miSetup = ReferenceSetup(record, g);
+  ref.tiSetup = ReferenceSetup(record + 12, g);
+  return ref;
+}
+
+FeAcousticSetup CurrentSetup(int32_t g) {
+  const FeParaInfo& p = GetFeParaInfo();
+  FeAcousticLevels l;
+  l.freqEntry = (g == 5 ? p.C_Freq : g == 6 ? p.PW_Freq : p.B_Freq) + FreqEntryOffset(g);
+  l.depthRow = g == 6 ? p.PW_FocusNo : SystemDepthRow(p.DisplayH_Level);
+  l.voltLevel = p.ApowerLevel;
+  return SetupOfLevels(l);
+}
+}  // namespace
+
 void HFeParamCalc::ReportAcousticIndices() {
   FeAcousticIndices indices;
-  auto group = [](int32_t g) {
-    uint8_t record[30] = {};
-    PodFillMiTiRecord(g, record);
-    return AcousticReferenceOf(record);
-  };
-  if (AcousticIndicesOfMode(m_info->CurScanMode, group, indices)) ReportAcousticOutput(indices);
+  if (AcousticIndicesOfMode(m_info->CurScanMode, &GroupReference, &CurrentSetup, indices))
+    ReportAcousticOutput(indices);
 }
 
 std::function<void()>& HFeParamCalc::AfterDownload() {

@@ -269,6 +269,8 @@ void HFeParamCalc::SetApowerLevel(int32_t level) {
   UpdateBAtgc();
   UpdateCAtgc();
   UpdateZivudidATGC();
+  // The transmit voltage follows the power at once, and so do the indices.
+  ReportAcousticIndices();
 }
 
 void HFeParamCalc::SetBDensity(int32_t density) {

@@ -593,5 +593,15 @@ void HDscParamFacade::SetCwSpecAutoCalc(bool on) { PutAutoCalc(kCwKind, on); }
 void HDscParamFacade::SetCwAudioVolume(int32_t volume) { PutVolume(kCwKind, volume); }
 void HDscParamFacade::SetCwAudioSwitch(bool on) { Put(kCwKind, "AudioSwitch", &HRealDImgBePara::ProcSound, on); }
 void HDscParamFacade::SetCwColorMap(const uint32_t* map256) { PutColorMap(kCwKind, map256); }
+void HDscParamFacade::SetMColorMap(int32_t imgIndex, const uint32_t* map256) {
+  HRealMImgBePara* r = HBeImgParam::GetMPara(imgIndex);
+  if (!r || !map256) return;
+  {
+    HBeImgParamLock lock(HBeImgParam::GetInstance());
+    if (std::equal(map256, map256 + 256, r->ColorMap)) return;
+    std::copy_n(map256, 256, r->ColorMap);
+  }
+  Trace("SetMColorMap", imgIndex, map256[255]);
+}
 void HDscParamFacade::SetCwSweepTime(int32_t, int32_t ms) { PutSweepTime(kCwKind, ms); }
 void HDscParamFacade::RefreshCwImage() { Refresh(kCwKind); }

@@ -165,6 +165,9 @@ class HDscParamFacade {
   void SetCwColorMap(const uint32_t* map256);
   void SetCwSweepTime(int32_t imgIndex, int32_t ms);
   void RefreshCwImage();
+  // The 256 display colours of an M image's samples, into its engine record
+  // (0 or 1); the trace's next columns take them.
+  void SetMColorMap(int32_t imgIndex, const uint32_t* map256);
   static int32_t PwBaselineBin(int32_t level);
   // The back-end gain of an index: the probe's gain curve, or 1 dB a step
   // about 0 dB at index 15 where the probe gives none.

@@ -399,7 +399,9 @@ HPoint HCoordiConvert::GetLineStartPoint(HPoint point) {
 double HCoordiConvert::PixelsToDistance(double pixels) {
   EnsureCore();
   if (!CanConvert()) return -1.0;
-  return pixels * m_geometry->SampleSpacing / m_geometry->PixelsPerSample / m_geometry->Zoom;
+  // Screen pixels: the picture is drawn at its image scale (half size in the
+  // stacked M/B pairs) times the zoom.
+  return pixels * m_geometry->SampleSpacing / m_geometry->PixelsPerSample / (m_geometry->Zoom * m_geometry->ImageScale);
 }
 
 double HCoordiConvert::DistanceToSamples(double mm) {

@@ -292,7 +292,10 @@ void HDualMBModeBase::ApplyCineParams() {
     o.b->ApplyCineParaRec(o.bPart);
     o.b->RefreshBackEnd();
   }
-  if (HoldsData(o.mPart)) o.m->ApplyCineParaRec(o.mPart);
+  if (HoldsData(o.mPart))
+    o.m->ApplyCineParaRec(o.mPart);
+  else
+    o.m->TakeMParaRecOf(*Pair(Active()).m);
   if (HoldsData(o.ecgPart)) o.ecg->ApplyCineParaRec(o.ecgPart);
   if (ActiveKind() != kM) return;
   const HMBPairImages p = Pair(Active());

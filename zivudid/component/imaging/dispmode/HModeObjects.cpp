@@ -414,6 +414,12 @@ void HModeImage::SyncColorMode() { Log("SyncColorMode"); }
 void HModeImage::ApplyCineParaRec(const HModeCinePartition* from) {
   Log("ApplyCineParaRec " + (from ? from->GetName() : std::string("none")));
 }
+void HModeImage::TakeMParaRecOf(const HModeImage& other) {
+  auto* mine = dynamic_cast<HMImg*>(m_image);
+  const auto* theirs = dynamic_cast<const HMImg*>(other.m_image);
+  if (!mine || !theirs || mine == theirs) return;
+  mine->ApplyParaRec(theirs->GetParaRec());
+}
 void HModeImage::RestoreBackup() { Log("RestoreBackup"); }
 void HModeImage::ResetImage() {
   Log("Reset");

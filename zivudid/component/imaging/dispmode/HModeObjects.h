@@ -254,6 +254,10 @@ class HModeImage {
   virtual void RefreshBackEnd();
   virtual void SyncColorMode();
   virtual void ApplyCineParaRec(const HModeCinePartition* from);
+  // An M trace that has not scanned yet takes the parameter record of the
+  // one that has (the running pair's), so that its column shows the values
+  // it will scan with rather than empty ones.
+  void TakeMParaRecOf(const HModeImage& other);
   virtual void RestoreBackup();
   virtual void ResetImage();
   // The images that keep their own records (wide view, volume render).

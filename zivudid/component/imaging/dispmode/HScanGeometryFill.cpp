@@ -118,9 +118,14 @@ void FillDisplay(HScanGeometry& g) {
 }
 
 // An area's lines (B or colour), all of them, from its first sample on.
+// The picture fills its window's height: a lower window (the stacked M/B
+// pairs, the quad display) shows it smaller, a screen pixel then covers more
+// of it.
+double AreaScale(const HScanGeometry& g) { return g.AreaHeight > 0 ? g.AreaHeight / static_cast<double>(DSC_HEIGHT) : 1.0; }
+
 void FillAreaLines(const DscAreaParam& a, float spacing, int32_t lineCount, HScanGeometry& g) {
   g.SampleSpacing = spacing;
-  g.PixelsPerSample = a.m_PixelSize > 0 ? spacing / a.m_PixelSize : 0.0;
+  g.PixelsPerSample = a.m_PixelSize > 0 ? spacing * AreaScale(g) / a.m_PixelSize : 0.0;
   g.LineCount = lineCount;
   g.LineFirst = 0;
   g.LineLast = lineCount - 1;
@@ -139,7 +144,7 @@ void FillScanGeometryFromArea(const DscAreaParam& a, const HViewRect& placed, HS
   FillAreaLines(a, a.m_BSampleSpacing, a.m_BLineCount, g);
   // Samples down to the area's bottom row, whatever the probe.
   g.SampleLast = a.m_BSampleSpacing > 0
-                     ? static_cast<int32_t>(g.AreaHeight * a.m_PixelSize / a.m_BSampleSpacing)
+                     ? static_cast<int32_t>(g.AreaHeight / AreaScale(g) * a.m_PixelSize / a.m_BSampleSpacing)
                      : 0;
   g.LinearWidth = 0;
   g.SectorAngle = 0;

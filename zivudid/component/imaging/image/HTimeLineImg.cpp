@@ -1,4 +1,5 @@
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
+
 #include "zivudid/component/imaging/image/HMarkValues.h"
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/component/imaging/image/HFeParaValues.h"
+#include "zivudid/component/imaging/image/HMGrayMap.h"
 #include "zivudid/component/imaging/image/HPwBeParams.h"
 #include "zivudid/application/UltraSys/SysCtrl/HDscParamFacade.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
@@ -182,9 +184,12 @@ void HTimeLineImg::PublishParaValue(const HImgParaValue* value) {
 
 HMImg::HMImg(HObject* parent, int32_t id)
     : HTimeLineRecImg(parent, id, id == kSecondObjectId ? kSecondMRecord : kMRecord),
-      m_timeMark(new HDTimeMark(this, kMKindValue, HDTimeMark::kM)) {
+      m_timeMark(new HDTimeMark(this, kMKindValue, HDTimeMark::kM)),
+      m_grayMap(new HMGrayMap(this)) {
   m_proxy = std::make_unique<HMImgQueryProxy>(this);
   m_timeMark->ResetToDefault();
+  m_grayMap->ResetToDefault();
+  ApplyGrayCurve();
   MakeName();
 }
 
@@ -199,17 +204,62 @@ void HMImg::OnMail(HMessage& record) {
     m_timeMark->OnMail(record);
     return;
   }
+  if (m_grayMap->IsOwnMail(record.mailId)) {
+    m_grayMap->OnMail(record);
+    return;
+  }
   HTimeLineRecImg::OnMail(record);
 }
 
+void HMImg::QueryPara(HImgParaQuery* query) {
+  if (!query) return;
+  HMessage mail(this, 0, query->mailId, query->param, query->data);
+  query->result = 0;
+  // A key's change reaches the views as one change set of its own.
+  HChiefChangeScope batch;
+  if (m_timeMark->IsOwnMail(query->mailId))
+    m_timeMark->OnMail(mail);
+  else if (m_grayMap->IsOwnMail(query->mailId))
+    m_grayMap->OnMail(mail);
+  else
+    return;
+  query->result = mail.result;
+}
+
 void HMImg::ApplyDispParaRec(const HMDispParaRec& record) {
-  HTimeLineRecImg::ApplyDispParaRec(record);
+  m_grayMap->TakePosition(record.graySelection);
+  // A record that names no grey map (one saved before there was one) keeps
+  // the map in use, so that the record and the key say what is shown.
+  if (record.graySelection < 1) {
+    HMDispParaRec named = record;
+    named.SetByParaId(HMGrayMap::kTargetMailId, reinterpret_cast<intptr_t>(&m_grayMap->GetValue()));
+    HTimeLineRecImg::ApplyDispParaRec(named);
+  } else {
+    HTimeLineRecImg::ApplyDispParaRec(record);
+  }
   m_timeMark->SetOn(record.timeMark != 0);
 }
 
 void HMImg::AfterValue(int32_t paraId) {
   constexpr int32_t kDepthLevel = 1900;
   if (paraId == kDepthLevel) m_paraRec.depthValue = DepthOfLevel(*this, m_paraRec.depthLevel, m_paraRec.depthValue);
+  if (paraId == HMGrayMap::kTargetMailId) ApplyGrayCurve();
+}
+
+void HMImg::ApplyGrayCurve() {
+  // A record that never chose a map (position 0) shows the samples as
+  // they are.
+  uint8_t curve[256];
+  if (m_dispRec.graySelection >= 1)
+    std::copy_n(m_dispRec.grayCurve, 256, curve);
+  else
+    HMGrayMap::BuildCurve(HMGrayMap::kDefaultPosition, curve);
+  uint32_t table[256];
+  for (int32_t i = 0; i < 256; ++i) table[i] = curve[i] * 0x010101u;
+  // Before the engine made the trace's record, the first or second of
+  // its records stands for it.
+  const int32_t sn = RecordSn();
+  HDscParamFacade::GetInstance()->SetMColorMap(sn >= 0 ? sn : GetObjectId() == kSecondObjectId ? 1 : 0, table);
 }
 
 void HMImg::ResetImage() {

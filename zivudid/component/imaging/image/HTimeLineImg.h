@@ -44,6 +44,8 @@ class HTimeLineImg : public HImg {
 
  protected:
   virtual int32_t RoleTransmitter() const = 0;
+  // The engine's record the image shows (-1: none yet).
+  int32_t RecordSn() const { return m_record.current ? m_record.current() : -1; }
 
  private:
   const HTimeLineRecord& m_record;
@@ -92,6 +94,7 @@ class HTimeLineRecImg : public HTimeLineImg, public HFeParaReceiver {
 };
 
 class HDTimeMark;
+class HMGrayMap;
 
 class HMImg : public HTimeLineRecImg<HMImgParaRec, HMDispParaRec> {
  public:
@@ -111,16 +114,28 @@ class HMImg : public HTimeLineRecImg<HMImgParaRec, HMDispParaRec> {
   // A display record (a cine's, a display mode's) brings its time marks.
   void ApplyDispParaRec(const HMDispParaRec& record);
   HDTimeMark* GetTimeMark() const { return m_timeMark; }
+  HMGrayMap* GetGrayMap() const { return m_grayMap; }
+  // The engine's record takes the grey map again (a record made since).
+  void ApplyChildParameters() override { ApplyGrayCurve(); }
+  // The M link's commands (the function keys) reach the time mark and the
+  // grey map; other ids answer 0.
+  void QueryPara(HImgParaQuery* query) override;
 
  protected:
   int32_t RoleTransmitter() const override { return 3795; }
-  void AfterRecord() override { BroadcastUpdate(); }
+  void AfterRecord() override {
+    ApplyGrayCurve();
+    BroadcastUpdate();
+  }
   // A depth level brings its depth in cm, which the depth axis reads.
   void AfterValue(int32_t paraId) override;
 
  private:
+  // The display record's grey curve into the engine's record of the trace.
+  void ApplyGrayCurve();
   std::unique_ptr<HMImgQueryProxy> m_proxy;
   HDTimeMark* m_timeMark;
+  HMGrayMap* m_grayMap;
   float m_zoomFactor = 1.0f;
 };
 

@@ -217,6 +217,9 @@ struct HMBPair {
     const std::string stem = std::string("CineBarPos_Dual_1D2D_") + VariantKey(variant);
     Marks(b, markM, markPw, markCw);
     UsualB(b);
+    // No Zivudid line in an M/B pair: the B view has no angle to show (its
+    // layout gives it no place either).
+    b.angleItem.visible = false;
     SetSelectors(b, 1);
     b.colorBar.colorBar.visible = false;
     b.bParams.title.text = "B";

@@ -62,6 +62,13 @@ constexpr ParamFunction kKnobFunctions[] = {
      VolumePreviewMail::kPackageChanged, TOUCH_CELL_BOTH_SIDES},
     // The B enhancement's level, off and three steps round.
     {53377, "Purvel", 3585, 24417, 1959, TOUCH_CELL_CYCLE},
+    // The acoustic power of B, colour and M: one transmit power for all.
+    {53502, "A.power", 3604, 24413, 1955, TOUCH_CELL_BOTH_SIDES},
+    {53503, "A.power", 3604, 24413, 1955, TOUCH_CELL_BOTH_SIDES},
+    {53504, "A.power", 3604, 24413, 1955, TOUCH_CELL_BOTH_SIDES},
+    // The M trace's time marks and grey map, through the M image's link.
+    {53363, "Time Mark", 3795, 24977, 2246, TOUCH_CELL_ON_OFF},
+    {53373, "Gray Map", 3795, 24987, 2258, TOUCH_CELL_CYCLE},
 };
 
 // The spectral image's values: the angle through its controller, the

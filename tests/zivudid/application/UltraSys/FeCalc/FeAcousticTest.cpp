@@ -155,4 +155,52 @@ TEST(FeAcoustic, EachScanModeTakesItsOwnGroupsAndCwReportsNothing) {
   }
 }
 
+// The reference measured at 2.5 MHz, depth row 3, full voltage; the current
+// set-up of the case in hand.
+FeAcousticLevels g_current;
+double g_currentMHz = 2.5;
+FeAcousticReference MeasuredReference(int32_t) {
+  FeAcousticReference r;
+  r.indices = {1.2, 0.6, 0.5};
+  r.miSetup = r.tiSetup = AcousticSetupOf({0, 3, 15}, 2.5);
+  return r;
+}
+FeAcousticSetup CurrentOfCase(int32_t) { return AcousticSetupOf(g_current, g_currentMHz); }
+
+TEST(FeAcoustic, TheShownIndicesFollowVoltageDepthAndFrequency) {
+  // The nominal pressure table at depth row 3, entry 0: 164 and 130.
+  struct Case {
+    const char* what;
+    FeAcousticLevels levels;
+    double mhz;
+    double mi, tis;  // expected, worked out by hand from the table
+  };
+  const Case cases[] = {
+      {"the reference set-up", {0, 3, 15}, 2.5, 1.2, 0.6},
+      // (164 + 130) x sqrt(0.4) against 294: 0.632 of the pressure.
+      {"a third of the voltage", {0, 3, 5}, 2.5, 1.2 * std::sqrt(0.4), 0.6 * std::sqrt(std::sqrt(0.4))},
+      // Row 5: 140 + 110 = 250 against 294.
+      {"a deeper depth row", {0, 5, 15}, 2.5, 1.2 * 250.0 / 294.0, 0.6 * std::sqrt(250.0 / 294.0)},
+      // Entry 2 at 5 MHz: 152 + 120 = 272; MI x sqrt(2.5 / 5); TI above 1.
+      {"a higher frequency", {2, 3, 15}, 5.0, 1.2 * std::sqrt(0.5) * 272.0 / 294.0, 0.6},
+      {"more pressure than measured is never shown", {0, 1, 15}, 2.5, 1.2, 0.6},
+  };
+  for (const Case& c : cases) {
+    g_current = c.levels;
+    g_currentMHz = c.mhz;
+    FeAcousticIndices got;
+    ASSERT_TRUE(AcousticIndicesOfMode(0, &MeasuredReference, &CurrentOfCase, got)) << c.what;
+    EXPECT_NEAR(got.mi, c.mi, 1e-9) << c.what;
+    EXPECT_NEAR(got.tis, c.tis, 1e-9) << c.what;
+    EXPECT_NEAR(got.tib, c.tis * 0.5 / 0.6, 1e-9) << c.what;
+  }
+  // Deeper rows and higher entries never gain pressure.
+  for (int32_t row = 0; row < 8; ++row)
+    for (int32_t entry = 0; entry < 10; ++entry) {
+      const uint16_t here = NominalAcousticPressure(row, entry);
+      EXPECT_GE(here, NominalAcousticPressure(row + 1, entry)) << row << " " << entry;
+      EXPECT_GE(here & 0xFF, NominalAcousticPressure(row, entry + 1) & 0xFF) << row << " " << entry;
+    }
+}
+
 }  // namespace

@@ -241,6 +241,19 @@ TEST(CoordiConvert, ZoomScalesAboutTheAreaCentreAndFlipMirrorsTheLines) {
   EXPECT_NEAR(sy, cy, 1e-9);
   EXPECT_NEAR(c.PixelsToDistance(20), 2.0, 1e-12);
 
+  // A picture drawn at half its size (the stacked M/B pairs) and zoomed: a
+  // screen length reads what the screen's own points say it is.
+  for (const double scale : {0.5, 0.75}) {
+    HScanGeometry small = Linear();
+    small.Zoom = 1.5;
+    small.ImageScale = scale;
+    HCoordiConvert s(&small);
+    double ax = 0, ay = 0, bx = 0, by = 0;
+    s.PhysicalToScreen(0.0, 10.0, &ax, &ay);
+    s.PhysicalToScreen(0.0, 30.0, &bx, &by);
+    EXPECT_NEAR(s.PixelsToDistance(std::hypot(bx - ax, by - ay)), 20.0, 1e-9) << scale;
+  }
+
   HScanGeometry plain = Convex();
   HScanGeometry mirrored = Convex();
   mirrored.FlipX = 1;

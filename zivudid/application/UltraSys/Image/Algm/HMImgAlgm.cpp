@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
 #include "zivudid/component/ultrasys/src/algorithm/tools/HImgTools.h"
@@ -11,7 +12,7 @@
 HMImgAlgm::HMImgAlgm() : m_storage(static_cast<size_t>(kLines) * kLineBytes) {
   for (int32_t i = 0; i < kLines; ++i) std::memset(m_storage.data() + static_cast<size_t>(i) * kLineBytes, 0, kHeaderBytes);
   m_lineSource.Attach(m_storage.data(), static_cast<int32_t>(m_storage.size()), kLineBytes);
-  for (int32_t i = 0; i < 256; ++i) m_display.map[i] = static_cast<uint32_t>(i * 0x010101);
+  for (int32_t i = 0; i < 256; ++i) m_display.map[i] = m_recordMap[i] = static_cast<uint32_t>(i * 0x010101);
 }
 
 HMImgAlgm::~HMImgAlgm() { m_lineSource.Attach(nullptr, 0, 0); }
@@ -47,8 +48,18 @@ void HMImgAlgm::FollowLineLength() {
   m_rows = 0;
 }
 
-bool HMImgAlgm::LineToColumn(const uint8_t* line, const HImgRect& rect, int32_t) {
+void HMImgAlgm::FollowRecordMap(int32_t area) {
+  HBeImgParam* block = HBeImgParam::GetInstance();
+  HBeImgParamLock lock(block);
+  const HRealMImgBePara* record = HBeImgParam::GetMPara(area);
+  if (!record || std::equal(m_recordMap, m_recordMap + 256, record->ColorMap)) return;
+  std::copy_n(record->ColorMap, 256, m_recordMap);
+  std::copy_n(record->ColorMap, 256, m_display.map);
+}
+
+bool HMImgAlgm::LineToColumn(const uint8_t* line, const HImgRect& rect, int32_t area) {
   FollowLineLength();
+  FollowRecordMap(area);
   const int32_t h = std::clamp(rect.bottom - rect.top, 0, kSamples);
   std::fill_n(m_column, h, 0u);
   const uint8_t* s = line + kHeaderBytes;

@@ -59,6 +59,10 @@ class HMImgAlgm : public HTImgAlgm {
   // Takes the front end's line length when it has changed since it was
   // last taken.
   void FollowLineLength();
+  // Takes the grey map of the area's engine record when it has changed since
+  // it was last taken (a map set in between holds until then).
+  void FollowRecordMap(int32_t area);
+  uint32_t m_recordMap[256] = {};
   std::vector<uint8_t> m_storage;
   HDisplay m_display;
   int32_t m_followedLength = 0;

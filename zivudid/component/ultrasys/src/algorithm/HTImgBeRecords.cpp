@@ -94,7 +94,11 @@ void Records::Start() {
   inited = false;
   for (HRealDImgBePara& r : pw) ZivudidStart(r, 0.3);
   for (HRealDImgBePara& r : cw) ZivudidStart(r, 0.0000112);
-  for (HRealMImgBePara& r : m) std::memset(&r, 0, sizeof r);
+  for (HRealMImgBePara& r : m) {
+    std::memset(&r, 0, sizeof r);
+    // Until a grey map is chosen the trace shows its samples as they are.
+    for (uint32_t i = 0; i < 256; ++i) r.ColorMap[i] = i | i << 8 | i << 16;
+  }
   // The sound starts off for both kinds, and the time-line thread is told.
   SetPlayBack(&pw[0], kTimeLineKindPw, false);
   SetPlayBack(&cw[0], kTimeLineKindCw, false);

@@ -42,6 +42,7 @@
 #include "zivudid/component/imaging/views/HMarkLines.h"
 #include "zivudid/component/imaging/views/HImageViews.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HFeRegImage.h"
 #include "zivudid/component/imaging/views/HTimeLineViews.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
@@ -779,6 +780,64 @@ TEST_F(TimeLinePicture, CwBShowsTheAutomaticCalculationOfTheVesselsBeats) {
 // colour box, the box's outline over the picture where the engine colours,
 // and the legend beside the picture with the colour map left of the gray
 // bar.
+// B with colour at the colour frame rate: the probe plays the sequence the
+// front end wrote, a frame at the period that sequence takes, and the rate
+// the front end states (the one the screen shows) is that period's; every
+// frame the probe makes becomes a picture on the screen. A faster colour
+// scale (a higher PRF) makes the frames come faster, and the stated rate
+// follows.
+TEST_F(TimeLinePicture, BcShowsEveryColourFrameAtTheStatedRate) {
+  ASSERT_TRUE(HImagingStarter::Instance().GoLive(&screen, kBRect));
+  // The pictures of a run of frames made one at a time on the fake clock,
+  // and the clock time they took.
+  auto run = [&](int32_t frames, int64_t& elapsedUs, bool eachShown) {
+    const int64_t pictures = screen.Pictures().Count();
+    elapsedUs = 0;
+    for (int32_t i = 0; i < frames; ++i) {
+      const uint32_t read = imaging.sim->ColourFramesRead();
+      const int32_t period = imaging.sim->BFramePeriodUs();
+      clock.AdvanceUs(period);
+      elapsedUs += period;
+      EXPECT_TRUE(Eventually([&] { return imaging.sim->ColourFramesRead() > read; })) << "frame " << i << " not read";
+      // Each frame is on the screen before the next one is made.
+      if (eachShown) {
+        EXPECT_TRUE(screen.Pictures().WaitUntil(pictures + i + 1)) << "frame " << i << " not shown";
+      }
+    }
+    return screen.Pictures().Count() - pictures;
+  };
+  // The scale the next test's pictures are made with stays as it was.
+  const int32_t startScale = GetFeParaInfo().C_Scale_Level;
+  double slower = 0;
+  for (const int32_t scale : {4, 10}) {
+    SCOPED_TRACE(testing::Message() << "colour scale " << scale);
+    HImagingStarter::Instance().Freeze();
+    HFeParamFacade::BeginParaChange();
+    HFeParamFacade::SetScanMode(8);
+    HFeParamFacade::SetCScale(scale);
+    HFeParamFacade::EndParaChange();
+    HImagingStarter::Instance().Unfreeze();
+    int64_t us = 0;
+    // The frames of the mode before, and the first of this one (which the
+    // engine takes to fill its pipeline), go by.
+    run(6, us, false);
+    constexpr int32_t kFrames = 24;
+    const int64_t shown = run(kFrames, us, true);
+    EXPECT_EQ(shown, kFrames) << "frames made but not shown";
+    const double stated = GetFeRegImage().GetFrameRate();
+    const double made = kFrames * 1e6 / static_cast<double>(us);
+    EXPECT_NEAR(made, stated, 0.1 * stated) << "made " << made << " a second, stated " << stated;
+    if (slower > 0) {
+      EXPECT_GT(stated, slower * 1.1) << "a faster scale, frames no faster";
+    }
+    slower = stated;
+  }
+  HImagingStarter::Instance().Freeze();
+  HFeParamFacade::BeginParaChange();
+  HFeParamFacade::SetCScale(startScale);
+  HFeParamFacade::EndParaChange();
+}
+
 TEST_F(TimeLinePicture, BcShowsTheColouredVesselInsideItsBoxAndTheColourMap) {
   // Straight into B with colour, as the scan-mode parameter's batch sets it.
   ASSERT_TRUE(HImagingStarter::Instance().GoLive(&screen, kBRect));

@@ -1,0 +1,110 @@
+// The mechanical and thermal indices on the main screen in the whole running
+// program on the simulated probe: the information area shows them, and they
+// follow the acoustic power, the depth and the B frequency. The
+// values are read off the panel that shows them.
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL_keycode.h>
+
+#include <cstdio>
+#include <string>
+
+#include "AppFixture.h"
+#include "UltraSys/ImagingTreeSupport.h"
+#include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
+#include "zivudid/component/imaging/views/HImageLayer.h"
+
+namespace {
+
+struct Shown {
+  bool ok = false;
+  double mi = 0, tis = 0, tib = 0;
+  std::string text;
+};
+
+class AcousticOutputLive : public AppFixture {
+ protected:
+  static constexpr uint8_t kCtrl = 4;
+  static constexpr int32_t kPowerFunction = 53502, kFrequencyFunction = 53267;
+  AcousticOutputLive() : AppFixture(WithProbeData) {}
+
+  // What the index panel shows, as its text reads.
+  static Shown Panel() {
+    Shown s;
+    auto* panel = dynamic_cast<HMITIPanelCtrl*>(FindObjectById(HMITIPanelCtrl::kObjectId));
+    if (!panel || !panel->GetText()) return s;
+    s.text = panel->GetText();
+    double tic = 0;
+    s.ok = std::sscanf(s.text.c_str(), "MI %lf TIC %lf TIS %lf TIB %lf", &s.mi, &tic, &s.tis, &s.tib) == 4;
+    return s;
+  }
+  // The panel once it shows something other than before.
+  Shown ChangedFrom(const Shown& before) {
+    Shown now;
+    EXPECT_TRUE(Eventually([&] {
+      now = Panel();
+      return now.ok && now.text != before.text;
+    }, 10)) << "the panel still shows '" << before.text << "'";
+    return now;
+  }
+  // Turns a function's knob a step at a time until the level read by
+  // level() is want.
+  void StepTo(int32_t function, int32_t want, int32_t (*level)()) {
+    HFuncItem item;
+    GetFuncItemCatalog().Find(item, function);
+    ASSERT_EQ(item.id, function);
+    HObject sender;
+    for (int32_t i = 0; i < 40 && level() != want; ++i) {
+      HMessage record;
+      HUICenter::BuildItemMail(UI_INC_DEC, level() < want ? 1 : -1, item, record);
+      sender.SendMail(static_cast<int32_t>(record.receiver), record.mailId, record.param, record.data);
+      Pump();
+    }
+    ASSERT_EQ(level(), want) << "function " << function;
+  }
+  static int32_t Power() { return GetFeParaInfo().ApowerLevel; }
+  static int32_t Frequency() { return GetFeParaInfo().B_Freq; }
+};
+
+// Each change moves the indices the way the transmit moves: less voltage,
+// a deeper system depth and a higher frequency each lower the MI. At low
+// power no index meets its reference's limit, so each step shows.
+TEST_F(AcousticOutputLive, TheIndicesFollowPowerDepthAndFrequency) {
+  ASSERT_TRUE(Eventually([] { return Panel().ok; })) << "the panel shows '" << Panel().text << "'";
+  ASSERT_EQ(Mode(), 0x1101);
+  Pump();
+  // The front end's levels outlive the program in this process: the next
+  // program must start from those this one found.
+  const int32_t startPower = Power(), startFrequency = Frequency(), startDepth = GetFeParaInfo().DisplayH_Level;
+  // Full power first: the reference's voltage.
+  StepTo(kPowerFunction, 15, &Power);
+  Pump();
+  const Shown full = Panel();
+  ASSERT_TRUE(full.ok) << full.text;
+
+  StepTo(kPowerFunction, 5, &Power);
+  const Shown low = ChangedFrom(full);
+  EXPECT_LT(low.mi, full.mi) << low.text;
+  EXPECT_LT(low.tis, full.tis) << low.text;
+
+  // Deeper until the system depth level moves on by two.
+  for (int32_t i = 0; i < 20; ++i) Key(SDLK_COMMA, kCtrl);
+  Pump();
+  const Shown shallow = Panel();
+  const int32_t row = GetFeParaInfo().SysDepth_Level;
+  for (int32_t i = 0; i < 30 && GetFeParaInfo().SysDepth_Level < row + 2; ++i) Key(SDLK_PERIOD, kCtrl);
+  ASSERT_GE(GetFeParaInfo().SysDepth_Level, row + 2) << "the depth keys reach no deeper row";
+  const Shown deep = ChangedFrom(shallow);
+  EXPECT_LT(deep.mi, shallow.mi) << shallow.text << " -> " << deep.text;
+
+  StepTo(kFrequencyFunction, 1, &Frequency);
+  const Shown higher = ChangedFrom(deep);
+  EXPECT_LT(higher.mi, deep.mi) << deep.text << " -> " << higher.text;
+
+  StepTo(kFrequencyFunction, startFrequency, &Frequency);
+  StepTo(kPowerFunction, startPower, &Power);
+  for (int32_t i = 0; i < 30 && GetFeParaInfo().DisplayH_Level != startDepth; ++i)
+    Key(GetFeParaInfo().DisplayH_Level > startDepth ? SDLK_COMMA : SDLK_PERIOD, kCtrl);
+}
+
+}  // namespace

@@ -1,0 +1,140 @@
+// The M trace's keys in the whole running program on the simulated probe:
+// in M/B the grey map's key darkens the trace on the screen step by step,
+// and the time-mark key lays dots over the trace every half second of the
+// sweep, as far apart as the sweep speed makes half a second.
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL_keycode.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "AppFixture.h"
+#include "UltraSys/ImagingTreeSupport.h"
+#include "support/ImageArea.h"
+#include "zivudid/component/imaging/image/HMGrayMap.h"
+#include "zivudid/component/imaging/image/HTimeLineImg.h"
+#include "zivudid/component/imaging/views/HDispModeLayouting.h"
+#include "zivudid/component/imaging/views/HTimeLineViews.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
+#include "zivudid/framework/simulator/HDisplayDevice.h"
+#include "zivudid/framework/simulator/HDisplayStartup.h"
+#include "zivudid/framework/simulator/HFrameDevice.h"
+#include "zivudid/framework/simulator/HPresenter.h"
+
+namespace {
+
+class MStripLive : public AppFixture {
+ protected:
+  static constexpr int32_t kGrayMapFunction = 53373, kTimeMarkFunction = 53363;
+  // The trace goes to the screen's main layer, which needs a display.
+  MStripLive() : AppFixture(WithProbeData) { started = StartDisplay(&presenter); }
+  ~MStripLive() override {
+    app->ReleaseUiSources();
+    if (started) StopDisplay();
+  }
+  void SetUp() override {
+    ASSERT_TRUE(started);
+    Pump();
+    Key(SDLK_F2);
+    ASSERT_EQ(Mode(), 0x2001) << "M/B";
+    ASSERT_TRUE(Eventually([] { return HBaseImgParam::GetMCount() > 0; }));
+  }
+  static HImgRect Strip() { return HBaseImgParam::GetMRect(HBaseImgParam::GetMSn(0)); }
+  static HMImg* Image() { return dynamic_cast<HMImg*>(FindObjectById(HMImg::kObjectId)); }
+  // Mean grey of the trace on the screen.
+  static double StripMean() {
+    const HImgRect r = Strip();
+    const std::vector<uint32_t> layer = ScreenArea::Layer();
+    const int32_t width = GetDisplayDevice(0)->GetWidth();
+    double sum = 0;
+    int64_t n = 0;
+    for (int32_t y = r.top; y < r.bottom; ++y)
+      for (int32_t x = r.left; x < r.right; ++x, ++n) sum += layer[static_cast<size_t>(y) * width + x] & 0xFF;
+    return n ? sum / static_cast<double>(n) : 0.0;
+  }
+  void Press(int32_t function, int32_t times = 1) {
+    HObject sender;
+    for (int32_t i = 0; i < times; ++i) {
+      PressFunctionKey(sender, function);
+      Pump();
+    }
+  }
+  HHeadlessPresenter presenter;
+  bool started = false;
+};
+
+// Three grey maps, each held until the sweep has redrawn the trace with it:
+// the straight one, a lifting one and a pressing one.
+TEST_F(MStripLive, TheGrayMapKeyStepsTheTracesBrightness) {
+  ASSERT_NE(Image(), nullptr);
+  ASSERT_EQ(Image()->GetGrayMap()->GetPosition(), HMGrayMap::kDefaultPosition);
+  const HImgRect r = Strip();
+  ASSERT_GT(r.right - r.left, 0);
+  ASSERT_TRUE(Eventually([] { return StripMean() > 5.0; })) << "no trace on the screen";
+  // The sweep has crossed the strip once the mean settles.
+  double straight = 0;
+  ASSERT_TRUE(Eventually([&] {
+    const double before = straight;
+    RunFor(300);
+    straight = StripMean();
+    return before > 0 && std::abs(straight - before) < 0.02 * straight;
+  })) << "the trace never settles";
+
+  // Up the positions wraps round to the first, the brightest.
+  Press(kGrayMapFunction, HMGrayMap::kPositions - HMGrayMap::kDefaultPosition + 1);
+  ASSERT_EQ(Image()->GetGrayMap()->GetPosition(), 1);
+  EXPECT_EQ(Image()->GetDispParaRec().graySelection, 1) << "the display record keeps the position";
+  EXPECT_TRUE(Eventually([&] { return StripMean() > straight * 1.2; }))
+      << "straight " << straight << ", lifted " << StripMean();
+
+  Press(kGrayMapFunction, HMGrayMap::kPositions - 2);
+  ASSERT_EQ(Image()->GetGrayMap()->GetPosition(), HMGrayMap::kPositions - 1);
+  EXPECT_TRUE(Eventually([&] { return StripMean() < straight * 0.8; }))
+      << "straight " << straight << ", pressed " << StripMean();
+}
+
+// The dots of the time marks on the screen's interface layer, along one row
+// of the depth ticks: half a second apart at the sweep's milliseconds per
+// column (4, 8 or 16 for speeds 1 to 3).
+TEST_F(MStripLive, TheTimeMarkKeyDotsTheTraceEveryHalfSecond) {
+  auto* view = dynamic_cast<HMImageView*>(FindObjectById(VIEW_ID_MB_M));
+  ASSERT_TRUE(Eventually([&] {
+    view = dynamic_cast<HMImageView*>(FindObjectById(VIEW_ID_MB_M));
+    return view && view->GetAxis();
+  }));
+  const HVerticalAxis* depth = view->GetAxis()->GetValueAxis();
+  const HImgRect r = Strip();
+  int32_t row = -1;
+  for (const HAxisTick& t : depth->GetScale().ticks)
+    if (t.pixel > r.top + 2 && t.pixel < r.bottom - 2) {
+      row = t.pixel;
+      break;
+    }
+  ASSERT_GE(row, 0) << "no depth tick inside the strip";
+  auto dots = [&] {
+    Pump();
+    HFrameDevice* device = GetFrameDeviceRegistry().Get(0);
+    std::vector<int32_t> xs;
+    if (!device) return xs;
+    std::vector<uint32_t> line(static_cast<size_t>(r.right - r.left));
+    device->ReadBlockEx(r.left, row, r.right - r.left, 1, line.data(), r.right - r.left);
+    for (int32_t x = 0; x < r.right - r.left; ++x)
+      if ((line[static_cast<size_t>(x)] & 0xFFFFFF) == HAxisGrid::kColor) xs.push_back(r.left + x);
+    return xs;
+  };
+  EXPECT_TRUE(dots().empty()) << "marks before the key";
+  Press(kTimeMarkFunction);
+  ASSERT_TRUE(Image()->GetTimeMark()->IsOn());
+  std::vector<int32_t> xs;
+  ASSERT_TRUE(Eventually([&] { return (xs = dots()).size() >= 2; })) << "no marks after the key";
+  static constexpr int32_t kMsPerColumn[] = {0, 4, 8, 16};
+  const int32_t speed = Image()->GetParaRec().sweepSpeed;
+  ASSERT_TRUE(speed >= 1 && speed <= 3) << speed;
+  const double spacing = 500.0 / kMsPerColumn[speed];
+  for (size_t i = 1; i < xs.size(); ++i) EXPECT_NEAR(xs[i] - xs[i - 1], spacing, 1.0) << i;
+  Press(kTimeMarkFunction);
+  EXPECT_TRUE(Eventually([&] { return dots().empty(); })) << "the marks stay after the second press";
+}
+
+}  // namespace

@@ -1,0 +1,41 @@
+#pragma once
+// The M trace's grey map: eighteen curves from echo level to brightness, one
+// chosen by its position (1 to 18, stepping round). The middle of the range
+// is the straight curve; positions below it lift the weak echoes, positions
+// above it press them down. A child of the M image: it reports the chosen
+// position with its curves as the image's display value 2258, which the
+// image stores, applies to the engine and publishes.
+#include <cstdint>
+
+#include "src/kernel/HObject.h"
+#include "zivudid/component/imaging/image/HImgParaRecord.h"
+
+class HMGrayMap : public HObject {
+ public:
+  static constexpr int32_t kLocalId = 16423;
+  static constexpr int32_t kMailId = 24987, kTargetMailId = 2258;
+  static constexpr int32_t kPositions = HGrayMapValue::kColumns;
+  // The straight curve: the trace shows its samples as they are.
+  static constexpr int32_t kDefaultPosition = 6;
+
+  explicit HMGrayMap(HObject* image);
+  const char* GetClassName() const override { return "HMGrayMap"; }
+  bool IsOwnMail(int32_t mailId) const { return mailId == kMailId; }
+  // The integer ops of its mail step or set the position; a change is
+  // reported to the image.
+  void OnMail(HMessage& record) override;
+  // The straight curve, stored without being announced.
+  void ResetToDefault();
+  // A stored position (a cine's record): taken silently, out of range ones
+  // keep the present position.
+  void TakePosition(int32_t position);
+  int32_t GetPosition() const { return m_value.selection; }
+  const HGrayMapValue& GetValue() const { return m_value; }
+
+  // The curve of a position: 255 x (i / 255) ^ g, g rising by a tenth a
+  // position from 0.5 at position 1 (1.0 at the default).
+  static void BuildCurve(int32_t position, uint8_t* out256);
+
+ private:
+  HGrayMapValue m_value;
+};
