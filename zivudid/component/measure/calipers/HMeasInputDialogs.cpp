@@ -113,7 +113,8 @@ HHRInputDlg::HHRInputDlg(HObject* parent, int32_t id, int32_t x, int32_t y, int3
 }
 
 void HHRInputDlg::OnChildMail(HChildMessage& record) {
-  if (record.mailId == WN_UP_DOWN && record.senderId == kEditId) {
+  const int32_t notice = record.mailId;
+  if (notice == WN_UP_DOWN && record.senderId == kEditId) {
     StepEdit(m_edit, record, kMin, kMax);
     return;
   }
@@ -155,11 +156,12 @@ HHeightWeightDlg::HHeightWeightDlg(HObject* parent, int32_t id, int32_t x, int32
 }
 
 void HHeightWeightDlg::OnChildMail(HChildMessage& record) {
-  if (record.mailId == WN_UP_DOWN && record.senderId == kEditId) {
+  const int32_t notice = record.mailId;
+  if (notice == WN_UP_DOWN && record.senderId == kEditId) {
     StepEdit(m_height, record, kMinHeight, kMaxHeight);
     return;
   }
-  if (record.mailId == WN_UP_DOWN && record.senderId == kWeightUpDownId) {
+  if (notice == WN_UP_DOWN && record.senderId == kWeightUpDownId) {
     StepEdit(m_weight, record, kMinWeight, kMaxWeight);
     return;
   }
