@@ -7,6 +7,7 @@
 #include <SDL2/SDL_keycode.h>
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -38,8 +39,9 @@ constexpr uint8_t kCtrl = 4, kShift = 1;
 class StepsWhileOpen : public HObject {
  public:
   using Step = std::function<bool()>;
-  StepsWhileOpen(HObject* parent, int32_t dialog, std::vector<Step> steps, int32_t patience)
-      : HObject(parent, HObject::AutoId{}), m_dialog(dialog), m_steps(std::move(steps)), m_patience(patience) {
+  // patienceMs: how long one step may wait for its moment.
+  StepsWhileOpen(HObject* parent, int32_t dialog, std::vector<Step> steps, int32_t patienceMs)
+      : HObject(parent, HObject::AutoId{}), m_dialog(dialog), m_steps(std::move(steps)), m_patience(patienceMs) {
     for (int32_t mail : kMails) SubscribeMail(mail, ANY_SENDER);
   }
   ~StepsWhileOpen() override {
@@ -48,10 +50,15 @@ class StepsWhileOpen : public HObject {
   void OnMail(HMessage&) override {
     auto* dialog = dynamic_cast<HBaseDialog*>(FindObjectById(m_dialog));
     if (!dialog || !dialog->IsRunning() || done == m_steps.size()) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (!m_waiting) {
+      m_waiting = true;
+      m_since = now;
+    }
     if (m_steps[done]()) {
       ++done;
-      m_tries = 0;
-    } else if (++m_tries > m_patience) {
+      m_waiting = false;
+    } else if (now - m_since > std::chrono::milliseconds(m_patience)) {
       ADD_FAILURE() << "step " << done << " never came true";
       done = m_steps.size();
     }
@@ -64,7 +71,8 @@ class StepsWhileOpen : public HObject {
   int32_t m_dialog;
   std::vector<Step> m_steps;
   int32_t m_patience;
-  int32_t m_tries = 0;
+  bool m_waiting = false;
+  std::chrono::steady_clock::time_point m_since;
 };
 
 std::vector<uint32_t> Pixels(int32_t x, int32_t y, int32_t w, int32_t h) {
@@ -129,6 +137,7 @@ TEST_F(GrayCurveRoad, TheCurveTurnsTheLivePictureAndCancelGivesBackTheMapRecord)
 
   HGrayTransDlg* dialog = nullptr;
   std::vector<uint32_t> dialogFrame;
+  auto dialogSince = std::chrono::steady_clock::now();
   std::array<uint32_t, 256> paletteBlack{};
   HBGrayCurveTarget::Record black;
   StepsWhileOpen steps(
@@ -137,8 +146,18 @@ TEST_F(GrayCurveRoad, TheCurveTurnsTheLivePictureAndCancelGivesBackTheMapRecord)
           [&] {
             dialog = dynamic_cast<HGrayTransDlg*>(FindObjectById(HGrayTransDlg::kId));
             if (!dialog || !dialog->IsInitialised()) return false;
+            // The screen is composed on the display's tick, not in the
+            // loop's pass: the dialog's frame is taken once it has stood
+            // still over several ticks (at once it was still black).
+            std::vector<uint32_t> now = Pixels(dialog->GetX(), dialog->GetY(), dialog->GetWidth(), dialog->GetHeight());
+            const auto at = std::chrono::steady_clock::now();
+            if (now != dialogFrame) {
+              dialogFrame = std::move(now);
+              dialogSince = at;
+              return false;
+            }
+            if (at - dialogSince < std::chrono::milliseconds(300)) return false;
             EXPECT_EQ(dialog->GetGraph()->GetMap(), std::vector<uint8_t>(before.curve.begin(), before.curve.end()));
-            dialogFrame = Pixels(dialog->GetX(), dialog->GetY(), dialog->GetWidth(), dialog->GetHeight());
             // Each point in turn as its handle reports a click on it, then
             // its output typed as 0 into the Y edit.
             for (int32_t i = 0; i < 9; ++i) {
@@ -157,7 +176,7 @@ TEST_F(GrayCurveRoad, TheCurveTurnsTheLivePictureAndCancelGivesBackTheMapRecord)
             return true;
           },
       },
-      3000);
+      10000);
   Key(SDLK_g, kCtrl | kShift);
   ASSERT_TRUE(Eventually([&] { return steps.done == 2 || ::testing::Test::HasFailure(); }));
   ASSERT_FALSE(::testing::Test::HasFailure());

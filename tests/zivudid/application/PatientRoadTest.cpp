@@ -898,6 +898,7 @@ TEST_F(DicomRoad, TheWorkListButtonFillsTheRegistrationFromTheServersAnswers) {
 
   constexpr int32_t kAnswersTop = 222;
   std::vector<uint32_t> frame(size_t(HWorkListDlg::kWidth) * (HWorkListDlg::kHeight - kAnswersTop));
+  auto frameSince = std::chrono::steady_clock::now();
   std::vector<std::string> rows;
   std::string status, filled;
   bool pointerAway = false;
@@ -928,17 +929,21 @@ TEST_F(DicomRoad, TheWorkListButtonFillsTheRegistrationFromTheServersAnswers) {
           pointerAway = true;
           return false;
         }
-        // The frame once two passes of the loop compose the same: what the
-        // answers and the click changed has been drawn.
+        // The frame once it has stood still for a while: what the answers
+        // and the click changed has been drawn (two passes of the loop in a
+        // row composed the same before a repaint on a loaded machine).
         // The answers' part of the dialog: the Query button's own look after
         // the click (its text colour follows focus) is not the answers'.
         const HRect area(0, kAnswersTop, HWorkListDlg::kWidth, HWorkListDlg::kHeight);
         std::vector<uint32_t> now(frame.size());
         EXPECT_TRUE(GetDisplayDevice(0)->ComposeScreen(now.data(), HWorkListDlg::kWidth, &area));
+        const auto at = std::chrono::steady_clock::now();
         if (now != frame) {
           frame = std::move(now);
+          frameSince = at;
           return false;
         }
+        if (at - frameSince < std::chrono::milliseconds(300)) return false;
         for (int32_t i = 0; i < w->List()->GetItemCount(); ++i)
           rows.push_back(std::string(w->List()->GetItemText(0, i)) + " " + w->List()->GetItemText(3, i));
         status = w->Status()->GetText();

@@ -37,10 +37,13 @@ class ProbeExam : public AppFixture {
  protected:
   // The build's drive C with its skin and the generated probes' data as
   // its store holds it (not the one convex probe of the fixture), and three
-  // of the probes in the sockets.
+  // of the probes in the sockets. The drive is the test's own copy: the
+  // default probe and the probe last used are stored there, and on the
+  // shared drive a case that went live on the linear probe started the next
+  // one on it.
   static void ThreeSockets(const TempRoot& root) {
     setenv("HALCYRA_SIM_PROBES", "33,5,115", 1);
-    WithShippedDriveC(root);
+    WithOwnShippedDriveC(root);
     HPodProbeDirectory::GetInstance().UseStore();
   }
   // The start takes the preset's default probe, the lowest id installed
