@@ -17,7 +17,7 @@ hal_test_configure() {
   cmake -S . -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
         -DCMAKE_C_FLAGS_DEBUG=-gline-tables-only -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only \
         -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-        -DHALCYRA_SANITIZE=address,undefined -DHALCYRA_TESTS=ON -DHALCYRA_BENCH=ON \
+        -DHALCYRA_SANITIZE=address,undefined -DHALCYRA_TESTS=ON \
         ${HALCYRA_TEST_CMAKE_ARGS:-}
 }
 
@@ -59,21 +59,61 @@ hal_test_run() {
 # in one build and not the other, so the whole-program tests (the program
 # started as a process, and the whole application with its machine) run in
 # this build too. Only what they need is built: the libraries, the program
-# and its test program. Debug information is left out: GCC makes the same
-# code without it, and writing it is a third of this build's time. The test
-# program's own sources are not the product: they drive it, and GCC compiles
-# them unoptimised in half the time.
+# and its test program, and the benchmark programs, which are timed
+# optimised (the sanitizer build spent a ninth of its time on them). Debug
+# information is left out: GCC makes the same code without it, and writing
+# it is a third of this build's time. The test program's own sources are
+# not the product: they drive it, and GCC compiles them unoptimised in half
+# the time.
 hal_gcc_configure() {
   # shellcheck disable=SC2086  # the extra options are words
   cmake -S . -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" \
         -DHALCYRA_TEST_CODE_OPTIONS=-O0 \
-        -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ -DHALCYRA_TESTS=ON \
+        -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ -DHALCYRA_TESTS=ON -DHALCYRA_BENCH=ON \
         ${HALCYRA_TEST_CMAKE_ARGS:-}
 }
 
 hal_gcc_build() {
   cmake --build "$1" -j "${HAL_JOBS:-$(nproc)}" --target halcyra test_application
+}
+
+# The benchmark programs, built while the GCC half's tests run, at the
+# lowest priority: those tests wait on the simulated probe's real rates more
+# than they compute, and on a two-processor machine this build fills that
+# idle time instead of taking minutes of its own. At nice 19 it yields
+# whenever a test wants a processor. Its output goes to
+# benchmarks-build.log in the build folder.
+hal_gcc_benchmarks_background() {
+  # A process group of its own (job control on for the start), so that
+  # stopping it reaches the compilers too.
+  local monitor=$-
+  set -m
+  nice -n 19 cmake --build "$1" -j "${HAL_JOBS:-$(nproc)}" --target hal_benchmarks \
+    >"$1/benchmarks-build.log" 2>&1 &
+  HAL_GCC_BACKGROUND_PID=$!
+  [[ $monitor == *m* ]] || set +m
+  # A failed step ends the command: the build goes with it.
+  trap 'hal_gcc_benchmarks_stop' EXIT
+}
+
+hal_gcc_benchmarks_stop() {
+  if [ -n "${HAL_GCC_BACKGROUND_PID:-}" ]; then
+    kill -TERM -- "-$HAL_GCC_BACKGROUND_PID" 2>/dev/null || true
+    wait "$HAL_GCC_BACKGROUND_PID" 2>/dev/null || true
+    HAL_GCC_BACKGROUND_PID=
+  fi
+}
+
+hal_gcc_benchmarks_wait() {
+  local status=0
+  wait "$HAL_GCC_BACKGROUND_PID" || status=$?
+  HAL_GCC_BACKGROUND_PID=
+  trap - EXIT
+  if [ "$status" != 0 ]; then
+    tail -n 40 "$1/benchmarks-build.log"
+    return 1
+  fi
 }
 
 hal_gcc_run() {

@@ -12,4 +12,6 @@ hal_test_build build-test
 hal_test_run build-test
 hal_gcc_configure build-test-gcc
 hal_gcc_build build-test-gcc
+hal_gcc_benchmarks_background build-test-gcc
 hal_gcc_run build-test-gcc
+hal_gcc_benchmarks_wait build-test-gcc

@@ -26,26 +26,33 @@ mkdir -p "$dir"
 logs=$dir/time-test-logs
 mkdir -p "$logs"
 TIMEFORMAT='%R %U %S'
-printf '%-12s %9s %9s\n' step wall_s cpu_s
+printf '%-16s %9s %9s\n' step wall_s cpu_s
 total_wall=0
 total_cpu=0
-# The clang steps, then the GCC build of the whole-program tests beside them.
-for step in test_configure source_checks test_build test_run gcc_configure gcc_build gcc_run; do
+# The steps in the test command's order. The benchmark programs are built in
+# the background while the GCC half's tests run: their line shows what was
+# left of that build after the tests (its processor time is counted there,
+# when it is waited for).
+for step in test_configure source_checks test_build test_run gcc_configure gcc_build gcc_benchmarks_background \
+            gcc_run gcc_benchmarks_wait; do
   folder=$dir
   [[ $step == gcc_* ]] && folder=$dir-gcc
   [[ $step == gcc_configure ]] && rm -rf "$folder"
-  if ! t=$( { time "hal_$step" "$folder" >"$logs/$step.log" 2>&1; } 2>&1 ); then
+  # In this shell, not a subshell: the background build outlives its step.
+  if ! { time "hal_$step" "$folder" >"$logs/$step.log" 2>&1; } 2>"$logs/$step.time"; then
     tail -n 40 "$logs/$step.log"
     echo "time-test: the $step step failed" >&2
     exit 1
   fi
-  read -r wall user sys <<<"$t"
-  name=${step#test_}; name=${name/run/test}; name=${name/_/ }
-  awk -v n="$name" -v w="$wall" -v u="$user" -v s="$sys" 'BEGIN { printf "%-12s %9.1f %9.1f\n", n, w, u + s }'
+  read -r wall user sys <"$logs/$step.time"
+  name=${step#test_}; name=${name/run/test}; name=${name/_build_background/ build start}
+  name=${name/_benchmarks_background/ benchmarks start}; name=${name/_benchmarks_wait/ benchmarks rest}
+  name=${name/_/ }
+  awk -v n="$name" -v w="$wall" -v u="$user" -v s="$sys" 'BEGIN { printf "%-16s %9.1f %9.1f\n", n, w, u + s }'
   total_wall=$(awk -v a="$total_wall" -v b="$wall" 'BEGIN { print a + b }')
   total_cpu=$(awk -v a="$total_cpu" -v u="$user" -v s="$sys" 'BEGIN { print a + u + s }')
 done
-printf '%-12s %9.1f %9.1f\n' total "$total_wall" "$total_cpu"
+printf '%-16s %9.1f %9.1f\n' total "$total_wall" "$total_cpu"
 
 lines=$(git ls-files -z -- '*.cpp' '*.c' '*.h' | xargs -0 cat | wc -l)
 echo "processors: $(nproc) ($cpus); lines of sources, tests, benchmarks and fuzz targets: $lines"

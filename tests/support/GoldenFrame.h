@@ -4,6 +4,7 @@
 // deliberate change (and looked at before it is committed).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -28,5 +29,26 @@ inline void ExpectGoldenFrame(const std::string& golden, const std::vector<uint3
   ASSERT_TRUE(ReadPngFile(golden, committed, w, h)) << "missing " << golden;
   ASSERT_EQ(w, width);
   ASSERT_EQ(h, height);
-  EXPECT_EQ(committed, frame) << "differs from " << golden;
+  ASSERT_EQ(frame.size(), committed.size());
+  if (committed == frame) return;
+  // Where the frames differ, and this run's frame beside the test's other
+  // files, to look at: a frame that differs only on a loaded machine is
+  // otherwise gone with the run.
+  int64_t differing = 0;
+  int32_t left = width, top = height, right = -1, bottom = -1;
+  for (int32_t y = 0; y < height; ++y)
+    for (int32_t x = 0; x < width; ++x) {
+      const size_t i = static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
+      if (committed[i] == frame[i]) continue;
+      ++differing;
+      left = std::min(left, x);
+      top = std::min(top, y);
+      right = std::max(right, x);
+      bottom = std::max(bottom, y);
+    }
+  const std::string name = golden.substr(golden.find_last_of('/') + 1);
+  const std::string shown = ::testing::TempDir() + name.substr(0, name.rfind('.')) + ".this-run.png";
+  const bool kept = WritePngFile(shown, frame.data(), width, height, width);
+  ADD_FAILURE() << "differs from " << golden << " in " << differing << " pixels within (" << left << ", " << top
+                << ")-(" << right << ", " << bottom << ")" << (kept ? "; this run's frame: " + shown : std::string());
 }

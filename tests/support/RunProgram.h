@@ -58,16 +58,13 @@ inline ProgramResult RunProgram(const std::vector<std::string>& args, const std:
   argv.push_back(nullptr);
   for (std::string& e : envStore) envp.push_back(e.data());
   envp.push_back(nullptr);
-  pid_t pid = ForkTied();
-  if (pid == 0) {
+  const pid_t pid = ExecTied(argv[0], argv.data(), envp.data(), [&] {
     dup2(pipefd[1], 1);
     if (withStderr) dup2(pipefd[1], 2);
     close(pipefd[0]);
     close(pipefd[1]);
     if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(127);
-    execvpe(argv[0], argv.data(), envp.data());
-    _exit(127);
-  }
+  });
   close(pipefd[1]);
   if (pid < 0) {
     close(pipefd[0]);

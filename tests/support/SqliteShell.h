@@ -14,15 +14,13 @@ class SqliteShell {
   explicit SqliteShell(const std::string& file) {
     int in[2], out[2];
     if (pipe(in) != 0 || pipe(out) != 0) return;
-    m_pid = ForkTied();
-    if (m_pid == 0) {
+    char* argv[] = {const_cast<char*>("sqlite3"), const_cast<char*>(file.c_str()), nullptr};
+    m_pid = ExecTied(argv[0], argv, nullptr, [&] {
       dup2(in[0], 0);
       dup2(out[1], 1);
       close(in[1]);
       close(out[0]);
-      execlp("sqlite3", "sqlite3", file.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
+    });
     close(in[0]);
     close(out[1]);
     m_in = in[1];

@@ -5,6 +5,8 @@
 // started them ends. Start them from the test's own thread, which outlives
 // them, never from a short-lived worker.
 #include <fcntl.h>
+#include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -12,6 +14,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -33,6 +36,65 @@ inline pid_t ForkTied() {
   return pid;
 }
 
+// Runs file (looked up in PATH) with argv, and envp when given, as a tied
+// child; inChild() runs in the child first, to set its file descriptors or
+// folder. -1 when no child was made; a program that cannot be run ends at
+// once with status 127.
+// The child borrows this process's memory until it runs the program, as
+// posix_spawn's child does, instead of a fork's copy: a test process under
+// the address sanitizer maps so much that copying its page tables for each
+// peer or tool it ran, only for exec to drop them again, was a tenth of the
+// processor time of the whole-program tests. So inChild may only make system
+// calls (dup2, close, open, chdir) and must not touch this process's data.
+template <class InChild>
+struct ExecTiedCall {
+  pid_t parent;
+  const char* file;
+  char* const* argv;
+  char* const* envp;
+  const InChild* inChild;
+  sigset_t mask;
+};
+
+// The child's first function runs on a stack the address sanitizer does not
+// know as a thread's, so it leaves the sanitizer's stack bookkeeping alone.
+template <class InChild>
+__attribute__((no_sanitize("address"))) int ExecTiedChild(void* p) {
+  const ExecTiedCall<InChild>& c = *static_cast<const ExecTiedCall<InChild>*>(p);
+  EndWithParent(c.parent);
+  (*c.inChild)();
+  // The program gets the signal mask this process had.
+  pthread_sigmask(SIG_SETMASK, &c.mask, nullptr);
+  if (c.envp)
+    execvpe(c.file, c.argv, c.envp);
+  else
+    execvp(c.file, c.argv);
+  _exit(127);
+}
+
+template <class InChild>
+pid_t ExecTied(const char* file, char* const* argv, char* const* envp, const InChild& inChild) {
+  ExecTiedCall<InChild> call{getpid(), file, argv, envp, &inChild, {}};
+  // The child's stack: this process waits until the child has started its
+  // program, so one stack serves every child, one at a time. It is never
+  // freed: the child's frames leave their marks in the sanitizer's shadow of
+  // it, which memory mapped there later would inherit.
+  static std::mutex one;
+  alignas(64) static char stack[64 * 1024];
+  std::lock_guard<std::mutex> lock(one);
+  // No handler of this process may run in the child before its program does.
+  sigset_t all;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &call.mask);
+  const pid_t pid = clone(ExecTiedChild<InChild>, stack + sizeof stack, CLONE_VM | CLONE_VFORK | SIGCHLD, &call);
+  pthread_sigmask(SIG_SETMASK, &call.mask, nullptr);
+  return pid;
+}
+
+inline pid_t ExecTied(const char* file, char* const* argv, char* const* envp = nullptr) {
+  return ExecTied(file, argv, envp, [] {});
+}
+
 // Starts args (looked up in PATH) as a tied child; with quiet, its standard
 // output and error go to /dev/null. -1 when no child was made; a program that
 // cannot be run ends at once with status 127.
@@ -41,20 +103,15 @@ inline pid_t SpawnTied(const std::vector<std::string>& args, bool quiet = false)
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
-  const pid_t pid = ForkTied();
-  if (pid == 0) {
-    if (quiet) {
-      const int null = open("/dev/null", O_WRONLY);
-      if (null >= 0) {
-        dup2(null, 1);
-        dup2(null, 2);
-        if (null > 2) close(null);
-      }
+  return ExecTied(argv[0], argv.data(), nullptr, [quiet] {
+    if (!quiet) return;
+    const int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) {
+      dup2(null, 1);
+      dup2(null, 2);
+      if (null > 2) close(null);
     }
-    execvp(argv[0], argv.data());
-    _exit(127);
-  }
-  return pid;
+  });
 }
 
 // Runs args as a tied child to its end (quiet as for SpawnTied); true when

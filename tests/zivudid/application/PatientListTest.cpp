@@ -194,20 +194,29 @@ void ExpectFirstCellShowsTheCover(int32_t cells, const std::string& file) {
   EXPECT_LT(worst, kSameGreys) << cells << " x " << cells;
 }
 
-// Whether the dialogs' area showed the same frame at the last two asks: the
-// screen is composed on the display's tick, not in the loop's pass, and the
-// live picture a dialog covers never stands still.
+// Whether the dialogs' area has stood still: the screen is composed on the
+// display's tick, not in the loop's pass, and the live picture a dialog
+// covers never stands still.
 class FrameStands {
  public:
   bool operator()() {
     std::vector<uint32_t> now = DialogFrame();
-    const bool stands = now == m_last;
-    m_last = std::move(now);
-    return stands;
+    const auto at = std::chrono::steady_clock::now();
+    if (now != m_last) {
+      m_last = std::move(now);
+      m_since = at;
+      return false;
+    }
+    // Idle passes come many to a display tick: two equal looks in a row
+    // were met on a loaded machine before the list was drawn at all. The
+    // frame stands once it has not changed over several of the display's
+    // ticks.
+    return at - m_since >= std::chrono::milliseconds(300);
   }
 
  private:
   std::vector<uint32_t> m_last;
+  std::chrono::steady_clock::time_point m_since;
 };
 
 // The dialogs' title bar, which names the screen shown.

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/TempRoot.h"
+#include "support/TiedChild.h"
 #include "zivudid/peripheral/OpticalDiscFunc/Dvdrw/HDiscDevice.h"
 #include "zivudid/peripheral/OpticalDiscFunc/Dvdrw/HScsiCmd.h"
 #include "zivudid/peripheral/OpticalDiscFunc/Dvdrw/HSimMmcDrive.h"
@@ -44,8 +45,10 @@ inline void InstallVirtualSleep() {
 inline std::string RunPeer(const std::vector<std::string>& argv, bool* ok = nullptr) {
   int out[2];
   if (pipe(out) != 0) return {};
-  pid_t pid = fork();
-  if (pid == 0) {
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  const pid_t pid = ExecTied(args[0], args.data(), nullptr, [&] {
     dup2(out[1], 1);
     int none = open("/dev/null", O_RDWR);
     if (none >= 0) {
@@ -54,12 +57,7 @@ inline std::string RunPeer(const std::vector<std::string>& argv, bool* ok = null
     }
     close(out[0]);
     close(out[1]);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execvp(args[0], args.data());
-    _exit(127);
-  }
+  });
   close(out[1]);
   std::string text;
   std::array<char, 4096> buf;
