@@ -78,6 +78,24 @@ hal_gcc_build() {
   cmake --build "$1" -j "${HAL_JOBS:-$(nproc)}" --target halcyra test_application
 }
 
+# Both builds at once: the sanitizer build alone left a fifth of two
+# processors idle (its generators, the links at its end), which the GCC
+# build fills; no test runs while they build, so nothing waits on a
+# processor but a compiler. The GCC build's output goes to build.log in its
+# folder, shown when it fails.
+hal_both_builds() {
+  cmake --build "$2" -j "${HAL_JOBS:-$(nproc)}" --target halcyra test_application >"$2/build.log" 2>&1 &
+  local gcc=$!
+  local status=0 gcc_status=0
+  hal_test_build "$1" || status=$?
+  wait "$gcc" || gcc_status=$?
+  if [ "$gcc_status" != 0 ]; then
+    tail -n 60 "$2/build.log"
+    echo "the GCC build failed" >&2
+  fi
+  [ "$status" = 0 ] && [ "$gcc_status" = 0 ]
+}
+
 # The benchmark programs, built while the GCC half's tests run, at the
 # lowest priority: those tests wait on the simulated probe's real rates more
 # than they compute, and on a two-processor machine this build fills that

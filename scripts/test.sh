@@ -8,10 +8,9 @@ scripts/install-deps.sh
 source scripts/test-steps.sh
 hal_test_configure build-test
 hal_source_checks build-test
-hal_test_build build-test
-hal_test_run build-test
 hal_gcc_configure build-test-gcc
-hal_gcc_build build-test-gcc
+hal_both_builds build-test build-test-gcc
+hal_test_run build-test
 hal_gcc_benchmarks_background build-test-gcc
 hal_gcc_run build-test-gcc
 hal_gcc_benchmarks_wait build-test-gcc

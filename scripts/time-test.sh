@@ -33,13 +33,15 @@ total_cpu=0
 # the background while the GCC half's tests run: their line shows what was
 # left of that build after the tests (its processor time is counted there,
 # when it is waited for).
-for step in test_configure source_checks test_build test_run gcc_configure gcc_build gcc_benchmarks_background \
+for step in test_configure source_checks gcc_configure both_builds test_run gcc_benchmarks_background \
             gcc_run gcc_benchmarks_wait; do
   folder=$dir
   [[ $step == gcc_* ]] && folder=$dir-gcc
   [[ $step == gcc_configure ]] && rm -rf "$folder"
+  args=("$folder")
+  [[ $step == both_builds ]] && args=("$dir" "$dir-gcc")
   # In this shell, not a subshell: the background build outlives its step.
-  if ! { time "hal_$step" "$folder" >"$logs/$step.log" 2>&1; } 2>"$logs/$step.time"; then
+  if ! { time "hal_$step" "${args[@]}" >"$logs/$step.log" 2>&1; } 2>"$logs/$step.time"; then
     tail -n 40 "$logs/$step.log"
     echo "time-test: the $step step failed" >&2
     exit 1
@@ -47,6 +49,7 @@ for step in test_configure source_checks test_build test_run gcc_configure gcc_b
   read -r wall user sys <"$logs/$step.time"
   name=${step#test_}; name=${name/run/test}; name=${name/_build_background/ build start}
   name=${name/_benchmarks_background/ benchmarks start}; name=${name/_benchmarks_wait/ benchmarks rest}
+  name=${name/both_builds/both builds}
   name=${name/_/ }
   awk -v n="$name" -v w="$wall" -v u="$user" -v s="$sys" 'BEGIN { printf "%-16s %9.1f %9.1f\n", n, w, u + s }'
   total_wall=$(awk -v a="$total_wall" -v b="$wall" 'BEGIN { print a + b }')
