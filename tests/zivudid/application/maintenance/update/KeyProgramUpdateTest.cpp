@@ -30,7 +30,9 @@ class KeyProgram : public ::testing::Test {
  protected:
   KeyProgram() {
     RegisterUpdateTypes();
-    HKeyProgramUpdate::SetPollWaits(2, 2, 2);
+    // A wait ends as soon as the simulated panel answers; on a loaded
+    // machine its thread answered a 20 ms wait too late now and then.
+    HKeyProgramUpdate::SetPollWaits(20, 20, 20);
     device = std::make_unique<HPanelDevice>(HPanelDevice::PANEL_SIMULATED);
     sim = device->Simulated();
     HPCKeyPhy::Instance().ReceiveRing().Clear();
