@@ -614,11 +614,11 @@ TEST_P(SavedCineReview, ThePaintedMarkerFollowsTheCounter) {
     ++ran;
     SCOPED_TRACE(testing::Message() << "bar " << i << " of " << bars.size());
     const HRect line = bars[i]->GetLine()->GetWidget()->GetRect();
-    // On a loaded machine the screen may still show a frame or two before
-    // the count (seen under the sanitizers on a busy host): a few frames'
-    // step back is that, not the marker going back.
+    // On a loaded machine the screen may still show frames from before the
+    // count (seen under the sanitizers on a busy host, up to four frames
+    // behind): a few frames' step back is that, not the marker going back.
     const int32_t frames = std::max(bars[i]->GetPlayer()->GetCapacity() - 1, 1);
-    const int32_t step = 3 * line.Width() / frames + 1;
+    const int32_t step = 8 * line.Width() / frames + 1;
     int32_t previous = -1;
     for (const auto& [count, column] : columnOf[i]) {
       SCOPED_TRACE(testing::Message() << "count " << count << " at column " << column);
