@@ -134,11 +134,7 @@ hal_gcc_benchmarks_wait() {
   fi
 }
 
-# The GCC half's programs compute faster than the sanitizer's and wait on
-# the simulated probe as long: on two processors four at a time kept less
-# than half of the processor time busy (203 processor-seconds in 233 s), so
-# two more run beside them.
 hal_gcc_run() {
-  ctest --test-dir "$1" --output-on-failure -j "$(( $(hal_test_jobs) + 2 ))" --timeout 300 \
+  ctest --test-dir "$1" --output-on-failure -j "$(hal_test_jobs)" --timeout 300 \
         -R '^(halcyra_starts_and_ends|test_application(:[0-9]+|:serial|:disc|:setup|:system_preset|:measpreset|:exportlog)?)$'
 }
