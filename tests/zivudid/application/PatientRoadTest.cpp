@@ -625,11 +625,14 @@ TEST_F(DicomRoad, ASavedCineReachesDicomStorageAsTheProgramShowsIt) {
   EXPECT_EQ(tasks[0].state, HDicomSendTask::Done) << SendTasks();
   EXPECT_EQ(tasks[0].instances, 1);
   EXPECT_TRUE(Eventually([] { return !Frozen(); })) << "the replay left the screen live again";
-  // The help bar said what held the screen, and says nothing after.
+  // The help bar said what held the screen, and says nothing after: the
+  // save's own "Cine Save Succeed!" may come back for what is left of its
+  // two seconds when the replay began within them (a loaded machine).
   EXPECT_EQ(g_helpBarDuringReplay, "Preparing DCM File... ");
   auto* help = dynamic_cast<HHelpBarResManager*>(FindObjectById(HELP_BAR_MANAGER_ID));
   ASSERT_NE(help, nullptr);
-  EXPECT_FALSE(help->GetHelpBar()->IsShown());
+  EXPECT_TRUE(Eventually([&] { return !help->GetHelpBar()->IsShown(); }, 5))
+      << (help->GetHelpBar()->GetText() ? help->GetHelpBar()->GetText() : "");
 
   // The file's own reader: its B part's frames and saved position.
   const ProgramResult described = RunProgram(
