@@ -64,8 +64,8 @@ class HHostPatientArchivesCheck::Worker : public HOperationSystem::HTask {
   ~Worker() override { Wait(-1); }
   int32_t Run() override {
     for (;;) {
-      int32_t value = -1;
-      m_owner->m_queue->WaitPop(value);
+      const int32_t value = m_owner->m_queue->Pop();
+      m_owner->m_queue->Release();
       if (value <= 0) break;
       m_owner->BackupPatientDatabase();
     }
@@ -112,7 +112,8 @@ bool HHostPatientArchivesCheck::IsBackupBusy() { return Flag(m_busy); }
 void HHostPatientArchivesCheck::Start(HObject* listenerParent) {
   if (m_worker) return;
   m_mainPath = DatabasePath();
-  m_queue = std::make_unique<HThreadData<int32_t>>();
+  m_queueLock.Create();
+  m_queue = std::make_unique<HThreadData<int32_t>>(m_queueLock);
   if (listenerParent) m_listener = new HArchivesCheckListener(listenerParent);
   SetFlag(m_ended, false);
   m_stopRequested = false;

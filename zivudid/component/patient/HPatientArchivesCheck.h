@@ -13,47 +13,13 @@
 #include <vector>
 
 #include "pal/HLock.h"
-#include "pal/HSemaphore.h"
 #include "src/kernel/HObject.h"
+#include "src/kernel/KernelGlue.h"
 #include "zivudid/framework/commontool/HDateTime.h"
+#include "zivudid/framework/commontool/tasks/HTaskMng.h"
 
 class HDBSession;
 struct HDBTableDef;
-
-// A queue of integers for one consumer thread.
-template <class T>
-class HThreadData {
- public:
-  HThreadData() : m_ready(0, 32768) {}
-  virtual ~HThreadData() = default;
-  void Push(T value) {
-    {
-      HOperationSystem::HLockGuard hold(m_lock);
-      m_values.push_back(value);
-    }
-    m_ready.Post();
-  }
-  void PushFront(T value) {
-    {
-      HOperationSystem::HLockGuard hold(m_lock);
-      m_values.insert(m_values.begin(), value);
-    }
-    m_ready.Post();
-  }
-  // Waits for a value; an empty queue leaves the value as it was.
-  void WaitPop(T& value) {
-    m_ready.Wait(-1);
-    HOperationSystem::HLockGuard hold(m_lock);
-    if (m_values.empty()) return;
-    value = m_values.front();
-    m_values.erase(m_values.begin());
-  }
-
- private:
-  HOperationSystem::HSemaphore m_ready;
-  HOperationSystem::HLock m_lock;
-  std::vector<T> m_values;
-};
 
 // The idle mail's listener: asks for a copy every interval seconds.
 class HArchivesCheckListener : public HObject {
@@ -115,6 +81,8 @@ class HHostPatientArchivesCheck {
 
   HArchivesCheckListener* m_listener = nullptr;
   std::unique_ptr<Worker> m_worker;
+  // The worker's requests: 1 a copy, 0 leave.
+  KernelLock m_queueLock;
   std::unique_ptr<HThreadData<int32_t>> m_queue;
   std::string m_mainPath;
   HOperationSystem::HLock m_flagLock;
