@@ -9,12 +9,11 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "AppFixture.h"
 #include "DialogStepDriver.h"
 #include "UsbStick.h"
+#include "support/HostFile.h"
 #include "support/RunProgram.h"
 #include "support/VersionCodeReference.h"
 #include "zivudid/application/maintenance/HInMaintenancePanel.h"
@@ -41,11 +40,6 @@
 #include "zivudid/framework/widgets/HMenuSpecs.h"
 
 namespace {
-
-std::string ReadHost(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 class MaintenanceKeys : public AppFixture {
  protected:
@@ -156,7 +150,7 @@ TEST_F(MaintenanceKeys, ExportLogCopiesTheLogTreeToTheUsbStick) {
   // was copied is its beginning.
   const std::string today = HLogBase::GetDateText() + ".txt";
   EXPECT_EQ(diff({"-x", today}, log + "Operation", "Operation"), "same");
-  const std::string copied = ReadHost(stick + "/Operation/" + today);
+  const std::string copied = ReadHostFile(stick + "/Operation/" + today);
   EXPECT_FALSE(copied.empty());
   EXPECT_EQ(root.ReadFile(log + "Operation\\" + today).substr(0, copied.size()), copied);
   sender.SendMail(HMaintenance::kId, HMaintenance::MAINT_MAIL_LEAVE, 0, 0);
@@ -175,7 +169,7 @@ TEST_F(MaintenanceKeys, PanelKeysBecomeLinesOfTheDaysOperationLog) {
   std::vector<std::string> files;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) files.push_back(entry.path().string());
   ASSERT_EQ(files.size(), 1u);
-  const std::string text = ReadHost(files[0]);
+  const std::string text = ReadHostFile(files[0]);
   const size_t head = text.rfind(std::string(53, '=') + "\r\n");
   ASSERT_NE(head, std::string::npos) << "the About lines head the file";
   EXPECT_NE(text.find("Product:M5\r\n"), std::string::npos);
