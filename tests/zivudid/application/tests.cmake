@@ -60,6 +60,11 @@ add_test(NAME test_application:measpreset COMMAND test_application --gtest_filte
          WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 add_test(NAME test_application:exportlog COMMAND test_application --gtest_filter=${hal_export_log_case}
          WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+# The processes of their own start with the shards, the costliest first:
+# without a cost they came last and ran while the other processor had
+# nothing left to do.
+set_tests_properties(test_application:disc test_application:setup test_application:system_preset
+                     test_application:measpreset test_application:exportlog PROPERTIES COST 8 TIMEOUT 900)
 # The skin test reads the pack and the drive tree the build lays out.
 if(TARGET halcyra_resources)
   add_dependencies(test_application halcyra_resources halcyra_root)
