@@ -33,10 +33,14 @@ class HPatientDBInit : public HDBMaintenance {
   bool OnUpgradeTable(int32_t oldDatabaseVersion, int32_t storedVersion, const HDBTableDef& table) override;
   // The configured archive's recycle tables go at its first upgrade step.
   void SetDefault(bool isDefault) { m_default = isDefault; }
+  // A damaged file (codes 11, 26) is refused without a word: the caller
+  // puts a backup or an empty database in its place and opens again.
+  void SetRestoreLater(bool on) { m_restoreLater = on; }
 
  private:
   int32_t m_openCode = 0;
   bool m_default = false;
+  bool m_restoreLater = false;
 };
 
 // The archive's own SQL functions on a session: "ConvertTime" (an older
