@@ -343,6 +343,12 @@ class LoginThroughTheDialog : public HObject {
     if (r.mailId != LOOP_MAIL_IDLE || done || !dialog || !dialog->IsRunning()) return;
     userWhileAsked = HPatientSessionManager::CurrentUser();
     mayModifyWhileAsked = HPatientSessionManager::UserMayModify();
+    done = true;
+    // No name: the user turns the login down.
+    if (m_name.empty()) {
+      dialog->EndDialog(DIALOG_CANCEL);
+      return;
+    }
     HComboBox* names = dialog->GetCombo();
     bool listed = false;
     for (int16_t i = 0; i < names->GetCount(); ++i)
@@ -350,7 +356,6 @@ class LoginThroughTheDialog : public HObject {
         names->SetCurSel(i);
         listed = true;
       }
-    done = true;
     // A test never stays in the dialog's loop.
     if (!listed) {
       ADD_FAILURE() << m_name << " is not offered";
@@ -372,11 +377,11 @@ class LoginThroughTheDialog : public HObject {
   std::string m_name, m_password;
 };
 
-// With login in force, who logs in through the login dialog is the operator
-// and user of the exams registered and saved meanwhile, and the patient
-// side knows whether that user may modify patient data. A change of user
-// through the session dialog logs out first: while the dialog asks, nobody
-// is the user.
+// With login in force, nothing is saved while nobody is logged in. Who logs
+// in through the login dialog is the operator and user of the exams
+// registered and saved meanwhile, and the patient side knows whether that
+// user may modify patient data. A change of user through the session
+// dialog logs out first: while the dialog asks, nobody is the user.
 TEST_F(PatientRoad, TheLoggedInUserIsTheOperatorOfTheExamsSavedMeanwhile) {
   HObject asker;
   asker.SendMail(ADMIN_PRESET_ID, MAIL_ADMIN_LOGIN_OPTION, ADMIN_SET, 1);
@@ -386,7 +391,15 @@ TEST_F(PatientRoad, TheLoggedInUserIsTheOperatorOfTheExamsSavedMeanwhile) {
                                HUser("boss", "secret88", "Administrator", MakeProfilePath("boss"), false)})
     ASSERT_TRUE(HUserCollection::Instance().AddUser(account));
   {
+    LoginThroughTheDialog declined(app, "", "");
+    ASSERT_TRUE(Eventually([&] { return declined.done; }));
+    Pump();
+  }
+  EXPECT_EQ(asker.PublishMail(HPatientApp::kSaveStillMail, 0, 0), 0) << "nobody is logged in";
+  EXPECT_TRUE(NamedFiles().empty());
+  {
     LoginThroughTheDialog login(app, "vet1", "secret77");
+    asker.PostMail(LOGIN_MANAGER_ID, SESSION_MAIL_STARTUP_LOGIN, 0, 0);
     ASSERT_TRUE(Eventually([&] { return login.done; }));
     Pump();
   }

@@ -766,7 +766,7 @@ intptr_t HPatientApp::ShowRecycleBin() {
 }
 
 intptr_t HPatientApp::ShowTaskManagement() {
-  if (HPatientTaskMngDlg::Current()) return 0;
+  if (!LoginAllows() || HPatientTaskMngDlg::Current()) return 0;
   HPatientTaskMngDlg dialog;
   return dialog.DoModal();
 }
