@@ -214,15 +214,6 @@ void HPatientInfoInputDialog::CollapseDetails() {
   m_viewState = 0;
 }
 
-void HPatientInfoInputDialog::ExpandDetails() {
-  const int32_t whole = GetHeight(), pages = m_form.pages->GetHeight();
-  MoveTo(0, 0);
-  SetHeight(whole + pages);
-  m_form.buttonRow->MoveTo(m_form.pages->GetX() - GetX(), m_form.pages->GetY() - GetY() + pages + 20);
-  m_form.pages->Show();
-  m_viewState = 1;
-}
-
 void HPatientInfoInputDialog::ShowActivePage() {
   auto* page = dynamic_cast<HExamInfoPageBase*>(m_form.pages->GetCurrentPage());
   if (!page) return;

@@ -62,11 +62,11 @@ class HPatientInfoInputDialog : public HBaseDialog {
   // an input is refused.
   bool ValidateAndCollect();
   // The user's view of the dialog, kept per user and written back on OK:
-  // 1 the detail view with the application pages, 0 the basic view.
+  // 1 the detail view with the application pages, 0 the basic view (no
+  // control switches it here: the view toggle stays hidden).
   static constexpr const char* kViewStateKey = "TAG_PatientInfoDialogState";
   int32_t GetViewState() const { return m_viewState; }
   void CollapseDetails();
-  void ExpandDetails();
 
  private:
   void ShowRecord();
