@@ -51,14 +51,15 @@ const char* AgeUnitName(int32_t unit) {
 // ------------------------------------------------------------ login facts
 
 HPatientSessionManager::HPatientSessionManager(HObject* parent) : HObject(parent, kObjectId) {
-  SubscribeMail(SESSION_MAIL_LOGGED_IN, ANY_SENDER);
-  SubscribeMail(SESSION_MAIL_LOGGED_OUT, ANY_SENDER);
+  // Only the login manager says who logged in or out.
+  SubscribeMail(SESSION_MAIL_LOGGED_IN, LOGIN_MANAGER_ID);
+  SubscribeMail(SESSION_MAIL_LOGGED_OUT, LOGIN_MANAGER_ID);
   RefreshLoginInForce();
 }
 
 HPatientSessionManager::~HPatientSessionManager() {
-  UnsubscribeMail(SESSION_MAIL_LOGGED_IN, ANY_SENDER);
-  UnsubscribeMail(SESSION_MAIL_LOGGED_OUT, ANY_SENDER);
+  UnsubscribeMail(SESSION_MAIL_LOGGED_IN, LOGIN_MANAGER_ID);
+  UnsubscribeMail(SESSION_MAIL_LOGGED_OUT, LOGIN_MANAGER_ID);
 }
 
 namespace {

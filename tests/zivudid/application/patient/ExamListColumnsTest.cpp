@@ -152,7 +152,7 @@ TEST_F(ExamListLogin, TheFactsFollowTheLoginAndLogoutMails) {
   // The login manager answers the right check: 1 for the modify right.
   RightsStub rights(App());
   HPatientSessionManager mirror(App());
-  HObject sender;
+  HObject& sender = rights;
   const std::string name = "ann";
   sender.PublishMail(SESSION_MAIL_LOGGED_IN, 0, reinterpret_cast<intptr_t>(name.c_str()));
   EXPECT_EQ(HPatientSessionManager::CurrentUser(), "ann");
@@ -163,6 +163,16 @@ TEST_F(ExamListLogin, TheFactsFollowTheLoginAndLogoutMails) {
   sender.PublishMail(SESSION_MAIL_LOGGED_OUT, 0, 0);
   EXPECT_EQ(HPatientSessionManager::CurrentUser(), "");
   EXPECT_FALSE(HPatientSessionManager::UserMayModify());
+  // Anyone else announcing a login or logout is not heard.
+  HObject other;
+  const std::string intruder = "mallory";
+  rights.answer = 1;
+  other.PublishMail(SESSION_MAIL_LOGGED_IN, 0, reinterpret_cast<intptr_t>(intruder.c_str()));
+  EXPECT_EQ(HPatientSessionManager::CurrentUser(), "");
+  EXPECT_FALSE(HPatientSessionManager::UserMayModify());
+  sender.PublishMail(SESSION_MAIL_LOGGED_IN, 0, reinterpret_cast<intptr_t>(name.c_str()));
+  other.PublishMail(SESSION_MAIL_LOGGED_OUT, 0, 0);
+  EXPECT_EQ(HPatientSessionManager::CurrentUser(), "ann");
 }
 
 }  // namespace
