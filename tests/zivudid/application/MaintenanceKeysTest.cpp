@@ -394,6 +394,13 @@ TEST_F(MaintenanceKeys, TheLogRowShowsTheChosenTextFileLineByLine) {
 class ShippedAbout : public AppFixture {
  protected:
   ShippedAbout() : AppFixture(&WithShippedDriveC) {}
+  // The display the shipped drive opened ends with the program: left open,
+  // the next tests of this program drew onto it and ran out of surfaces.
+  ~ShippedAbout() override {
+    app->ReleaseUiSources();
+    StopDisplay();
+    ResourcePackInstance().Unload();
+  }
 };
 
 TEST_F(ShippedAbout, TheAboutLinesNameTheProductAndTheShippedPackagesWithTheirDigest) {

@@ -343,14 +343,22 @@ bool HPatientArchives::Open(HInfoHandlerStrategy* reporter) {
     // A refused one (too new, another machine's) stays as it is.
     std::string aside;
     bool empty = false;
-    if (!RestorePatientDatabase(GetDatabasePath().c_str(), &aside, &empty) || !reporter) continue;
-    if (empty) reporter->ShowWarning(Translate("Warning PDB Damage"));
-    else
-      reporter->ShowMessage(Translate("The damaged patient database was replaced by its latest backup."),
-                            Translate("Information"));
+    if (RestorePatientDatabase(GetDatabasePath().c_str(), &aside, &empty))
+      m_untoldRepair = empty ? Repair::Empty : Repair::FromBackup;
   }
+  TellRepair(reporter);
   m_exam = std::make_unique<HExamDataBase>(this);
   return true;
+}
+
+void HPatientArchives::TellRepair(HInfoHandlerStrategy* reporter) {
+  if (!reporter || m_untoldRepair == Repair::None) return;
+  if (m_untoldRepair == Repair::Empty)
+    reporter->ShowWarning(Translate("Warning PDB Damage"));
+  else
+    reporter->ShowMessage(Translate("The damaged patient database was replaced by its latest backup."),
+                          Translate("Information"));
+  m_untoldRepair = Repair::None;
 }
 
 bool HPatientArchives::IsReadOnly() const { return !m_session || m_session->IsReadOnly(); }
@@ -909,7 +917,10 @@ HPatientArchives* HPatientArchivesManager::Open(const std::string& folder, HInfo
   if (folder.empty()) return nullptr;
   const std::string key = UpperText(folder);
   auto it = m_open.find(key);
-  if (it != m_open.end()) return it->second.get();
+  if (it != m_open.end()) {
+    it->second->TellRepair(reporter);
+    return it->second.get();
+  }
   if (!FolderExists(folder.c_str()) && !(create && CreateFolderPath(folder.c_str()))) return nullptr;
   auto archives = std::make_unique<HPatientArchives>(folder);
   if (!archives->Open(reporter)) return nullptr;

@@ -75,6 +75,10 @@ class HPatientArchives {
   bool Open(HInfoHandlerStrategy* reporter);
   // The archive of the configured patient-data folder.
   bool IsDefault() const;
+  // A repair at open that nobody could be told about yet (the first open at
+  // start-up has nobody to tell) is told to the first who asks with a
+  // reporter, once.
+  void TellRepair(HInfoHandlerStrategy* reporter);
 
   const std::string& GetFolder() const { return m_folder; }
   std::string GetDatabasePath() const { return m_folder + "\\" + kDatabaseName; }
@@ -180,6 +184,7 @@ class HPatientArchives {
   Created m_created;
   std::unique_ptr<HDBSession> m_session;
   std::unique_ptr<HExamDataBase> m_exam;
+  enum class Repair { None, FromBackup, Empty } m_untoldRepair = Repair::None;
   std::unique_ptr<HDBSession> m_measSession;
   int32_t m_activeSeries = 0;
 };

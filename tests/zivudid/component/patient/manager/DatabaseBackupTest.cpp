@@ -177,9 +177,13 @@ TEST_F(DatabaseBackup, WithoutASoundCopyADamagedDatabaseIsKeptAsideAndReplacedBy
     ASSERT_EQ(RunProgram({"dd", "if=/dev/zero", "of=" + file, "bs=64", "count=1", "conv=notrunc"}).status, 0);
   const std::string damaged = RunProgram({"md5sum", DatabaseFile()}).out.substr(0, 32);
   manager = HPatientManager::Instance();
-  HPatientArchives* archives = HPatientArchivesManager::Instance()->GetDefaultArchives(&reporter);
+  // The start's first open has nobody to tell; the first who asks with a
+  // reporter is told, once.
+  HPatientArchives* archives = HPatientArchivesManager::Instance()->GetDefaultArchives(nullptr);
   ASSERT_NE(archives, nullptr);
   EXPECT_EQ(archives->FindPatientIndex("VET-1"), 0);
+  for (int asked = 0; asked < 2; ++asked)
+    EXPECT_EQ(HPatientArchivesManager::Instance()->GetDefaultArchives(&reporter), archives);
   HPatientArchivesManager::Instance()->ReleaseArchives(archives);
   EXPECT_EQ(reporter.warnings, std::vector<std::string>{"Warning PDB Damage"});
   EXPECT_EQ(RunProgram({"md5sum", DatabaseFile() + ".damaged"}).out.substr(0, 32), damaged);
