@@ -51,6 +51,12 @@ struct ArchiveTree {
   std::string DatabaseFile() const { return dir + "/D/T7/PATIENTDATA/PATIENTINFO.UDB"; }
 };
 
+// A benchmark without its archive says so and does not run.
+bool Usable(const ArchiveTree& tree, benchmark::State& state) {
+  if (!tree.ready) state.SkipWithError("no archive");
+  return tree.ready;
+}
+
 // The statements of one AddExamFile, as plain SQL.
 std::string AddFileSql(int32_t series, int32_t n) {
   const std::string s = std::to_string(series);
@@ -64,10 +70,7 @@ std::string AddFileSql(int32_t series, int32_t n) {
 
 void BM_AddExamFileThroughArchive(benchmark::State& state) {
   ArchiveTree tree("/tmp/hal-bench-archive-XXXXXX");
-  if (!tree.ready) {
-    state.SkipWithError("no archive");
-    return;
-  }
+  if (!Usable(tree, state)) return;
   int32_t n = 0;
   for (auto _ : state) {
     HExamFileRecord file;
@@ -102,10 +105,7 @@ BENCHMARK(BM_AddExamFileStatementsDirectly)->Unit(benchmark::kMicrosecond);
 
 void BM_AddExamFileStatementsInSqliteShell(benchmark::State& state) {  // reference
   ArchiveTree tree("/tmp/hal-bench-archive-XXXXXX");
-  if (!tree.ready) {
-    state.SkipWithError("no archive");
-    return;
-  }
+  if (!Usable(tree, state)) return;
   int32_t n = 0;
   for (auto _ : state) {
     const std::string sql = AddFileSql(tree.exam.series->TAG_SeriesIndex, ++n);
@@ -169,10 +169,7 @@ const ArchiveTree& LargeArchive() {
 
 void BM_OpenLargeArchive(benchmark::State& state) {
   const ArchiveTree& tree = LargeArchive();
-  if (!tree.ready) {
-    state.SkipWithError("no archive");
-    return;
-  }
+  if (!Usable(tree, state)) return;
   for (auto _ : state) {
     HPatientArchives archives(kFolder);
     if (!archives.Open(nullptr)) state.SkipWithError("open failed");
@@ -184,10 +181,7 @@ BENCHMARK(BM_OpenLargeArchive)->Unit(benchmark::kMillisecond);
 
 void BM_CheckLargeArchiveFile(benchmark::State& state) {
   const ArchiveTree& tree = LargeArchive();
-  if (!tree.ready) {
-    state.SkipWithError("no archive");
-    return;
-  }
+  if (!Usable(tree, state)) return;
   const std::string path = std::string(kFolder) + "\\PATIENTINFO.UDB";
   for (auto _ : state)
     if (!CheckPatientDatabaseFile(path.c_str(), true)) state.SkipWithError("check failed");
