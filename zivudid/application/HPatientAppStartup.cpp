@@ -3,6 +3,7 @@
 #include "zivudid/component/patient/HPatientArchivesCheck.h"
 
 #include "src/kernel/HEnvironmentConfig.h"
+#include "zivudid/application/patient/HExamListColumns.h"
 #include "zivudid/application/periapp/player/HFileManager.h"
 #include "zivudid/component/imaging/cine/HOwnFile.h"
 #include "zivudid/component/imaging/cine/HSysFileHandler.h"
@@ -33,6 +34,8 @@ class HPatientManagerInterfaceImp : public HPatientManagerInterface {
   void OpenRegistration() override { m_sender.SendMail(1660, 25888, 0, 0); }
   void PostPage(int32_t value) override { m_sender.PostMail(1660, 3177, 0, value); }
   bool IsBusy() override { return m_sender.SendMail(870, 23860, 0, 0) == 1; }
+  // A new exam's operator: who the login mirror says is logged in.
+  const char* GetUserName() override { return HPatientSessionManager::OperatorName(); }
   // A new exam records the exam mode it is scanned in, which picks its report.
   void GetCurrentModeAndProbe(int32_t& examMode, int32_t& probeId) override {
     const int32_t mode = MeasCurrentExamMode();

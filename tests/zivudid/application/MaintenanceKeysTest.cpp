@@ -32,6 +32,7 @@
 #include "zivudid/application/preset/keypresets/HPresetPackage.h"
 #include "src/kernel/HEnvironmentConfig.h"
 #include "zivudid/application/HPowerSwitch.h"
+#include "zivudid/component/patient/HPatientRecord.h"
 #include "zivudid/application/periapp/driver/HBackboneDev.h"
 #include "zivudid/application/periapp/player/HDirSelDialog.h"
 #include "src/kernel/HPowerIds.h"
@@ -198,9 +199,18 @@ TEST_F(MaintenanceKeys, PanelKeysBecomeLinesOfTheDaysOperationLog) {
 
 // "Delete User Data": refused, nothing goes. Confirmed with a link inside
 // the user data, what the link points to stays and the deletion says it is
-// incomplete, without powering off. Confirmed again without it, the
-// user-data folder goes and nothing beside it; then the scanner powers off.
+// incomplete, without powering off; the patient database's backup folder
+// goes with the announcement before it, the patient data stay. Confirmed
+// again without the link, the user-data folder goes and nothing beside it;
+// then the scanner powers off.
 TEST_F(MaintenanceKeys, DeleteUserDataRemovesOnlyTheUserDataFolder) {
+  const std::string patientData = PatientDataSettings::Instance().patientDataFolder + "\\keep.txt";
+  root.WriteFile(patientData, "patient");
+  PatientDataSettings::Instance().backupFolder = "D:\\T7\\PATIENTBACKUP";
+  struct Unset {
+    ~Unset() { PatientDataSettings::Instance().backupFolder.clear(); }
+  } unset;
+  root.WriteFile("D:\\T7\\PATIENTBACKUP\\5\\PATIENTINFO_BAK.UDB", "copy");
   root.WriteFile("D:\\T7\\USERDATA\\Exams\\a.dat", "exam");
   root.WriteFile("D:\\T7\\Keep.txt", "beside");
   root.WriteFile("D:\\Elsewhere\\kept.txt", "outside");
@@ -228,6 +238,8 @@ TEST_F(MaintenanceKeys, DeleteUserDataRemovesOnlyTheUserDataFolder) {
   ASSERT_TRUE(Eventually([&] { return !boxes.shown.empty(); }));
   EXPECT_EQ(boxes.shown, std::vector<std::string>{"Information: Not to complete to delete user data,please check!"});
   EXPECT_EQ(root.ReadFile("D:\\Elsewhere\\kept.txt"), "outside");
+  EXPECT_FALSE(std::filesystem::exists(root.Host("D:\\T7\\PATIENTBACKUP")));
+  EXPECT_EQ(root.ReadFile(patientData), "patient");
   EXPECT_FALSE(power->IsPending());
 
   std::filesystem::remove(link);
@@ -376,6 +388,13 @@ TEST_F(MaintenanceKeys, TheLogRowShowsTheChosenTextFileLineByLine) {
 class ShippedAbout : public AppFixture {
  protected:
   ShippedAbout() : AppFixture(&WithShippedDriveC) {}
+  // The display the shipped drive opened ends with the program: left open,
+  // the next tests of this program drew onto it and ran out of surfaces.
+  ~ShippedAbout() override {
+    app->ReleaseUiSources();
+    StopDisplay();
+    ResourcePackInstance().Unload();
+  }
 };
 
 TEST_F(ShippedAbout, TheAboutLinesNameTheProductAndTheShippedPackagesWithTheirDigest) {

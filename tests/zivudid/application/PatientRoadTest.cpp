@@ -58,6 +58,12 @@
 #include "zivudid/application/Gui/HMultiButtonResManager.h"
 #include "zivudid/application/Gui/HSoftKeyIds.h"
 #include "zivudid/application/patient/HAmbreloDialog.h"
+#include "zivudid/application/patient/HExamListColumns.h"
+#include "zivudid/application/preset/HSiteStores.h"
+#include "zivudid/application/setup/HLoginDialogs.h"
+#include "zivudid/application/setup/HSessionManager.h"
+#include "zivudid/application/setup/HUserAccounts.h"
+#include "zivudid/peripheral/Print/localprint/HLocalPrintDC.h"
 #include "zivudid/component/dicom/dicomapp/src/qr/HQRDlg.h"
 
 namespace {
@@ -96,6 +102,17 @@ class PatientRoad : public AppFixture {
     ASSERT_TRUE(Eventually([&] { return user.Done() && !FindObjectById(HPatientInfoInputDialog::kObjectId); }));
   }
   static void Accept() { WindowInputCapture().KeyDown(SDLK_i, kCtrl, false, false); }
+  // F10 saves a still until the exam names that many files; the picture
+  // then runs again and shows a new frame, as the user saves what the live
+  // picture shows.
+  void SaveWithF10(size_t files) {
+    WindowInputCapture().KeyDown(SDLK_F10, 0, false, false);
+    ASSERT_TRUE(Eventually([&] { return NamedFiles().size() == files; }));
+    PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
+    ASSERT_TRUE(Eventually([] { return !Frozen(); }));
+    const int32_t frames = HImagingStarter::Instance().FramesStored2d();
+    ASSERT_TRUE(Eventually([&] { return HImagingStarter::Instance().FramesStored2d() > frames + 2; }));
+  }
   // The background sender's tasks, for a failure's message.
   static std::string SendTasks() {
     std::string out;
@@ -227,15 +244,7 @@ TEST_F(PatientRoad, ASaveIsSentOnToDicomStorageWhenTheSettingAsks) {
   HObject asker;
   asker.SendMail(272, HPatientApp::kDicomStoreOnSaveMail, 4, 1);
   ASSERT_EQ(asker.SendMail(272, HPatientApp::kDicomStoreOnSaveMail, 9, 0), 1);
-  auto save = [&](size_t count) {
-    WindowInputCapture().KeyDown(SDLK_F10, 0, false, false);
-    ASSERT_TRUE(Eventually([&] { return NamedFiles().size() == count; }));
-    PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
-    ASSERT_TRUE(Eventually([] { return !Frozen(); }));
-    // The user saves what the live picture shows: a new frame first.
-    const int32_t frames = HImagingStarter::Instance().FramesStored2d();
-    ASSERT_TRUE(Eventually([&] { return HImagingStarter::Instance().FramesStored2d() > frames + 2; }));
-  };
+  auto save = [&](size_t count) { SaveWithF10(count); };
   save(1);
   EXPECT_EQ(boxes.errors, std::vector<std::string>{HPatientApp::kNoDicomServer});
   EXPECT_TRUE(dicom.sent.empty());
@@ -316,6 +325,117 @@ TEST_F(PatientRoad, TheObDatingAndTheCardBodyValuesReachTheArchive) {
                 "PatientBasicInfo p ON p.TAG_PatientIndex = s.TAG_PatientIndex WHERE p.TAG_PatientID = 'VET-CARD1';"),
             "61.5|3001|28.25|8000|2|140|90\n");
   EXPECT_EQ(boxes.shown, std::vector<std::string>{});
+}
+
+// Logs in through the program's own login dialog the next time it runs;
+// what the patient side knew while it was open is noted.
+class LoginThroughTheDialog : public HObject {
+ public:
+  LoginThroughTheDialog(HObject* parent, std::string name, std::string password)
+      : HObject(parent, HObject::AutoId{}), m_name(std::move(name)), m_password(std::move(password)) {
+    SubscribeMail(LOOP_MAIL_IDLE, ANY_SENDER);
+  }
+  ~LoginThroughTheDialog() override { UnsubscribeMail(LOOP_MAIL_IDLE, ANY_SENDER); }
+  void OnMail(HMessage& r) override {
+    auto* sessions = dynamic_cast<HSessionManager*>(FindObjectById(LOGIN_MANAGER_ID));
+    auto* ui = sessions ? dynamic_cast<HKT30LoginUI*>(sessions->GetLoginUI()) : nullptr;
+    HLoginUserDlg* dialog = ui ? ui->GetDialog() : nullptr;
+    if (r.mailId != LOOP_MAIL_IDLE || done || !dialog || !dialog->IsRunning()) return;
+    userWhileAsked = HPatientSessionManager::CurrentUser();
+    mayModifyWhileAsked = HPatientSessionManager::UserMayModify();
+    done = true;
+    // No name: the user turns the login down.
+    if (m_name.empty()) {
+      dialog->EndDialog(DIALOG_CANCEL);
+      return;
+    }
+    HComboBox* names = dialog->GetCombo();
+    bool listed = false;
+    for (int16_t i = 0; i < names->GetCount(); ++i)
+      if (const char* text = names->GetItemText(i); text && m_name == text) {
+        names->SetCurSel(i);
+        listed = true;
+      }
+    // A test never stays in the dialog's loop.
+    if (!listed) {
+      ADD_FAILURE() << m_name << " is not offered";
+      dialog->EndDialog(DIALOG_CANCEL);
+      return;
+    }
+    dialog->GetPasswordEdit()->SetText(m_password.c_str());
+    dialog->PressLogin();
+    if (dialog->IsRunning()) {
+      ADD_FAILURE() << m_name << " was refused";
+      dialog->EndDialog(DIALOG_CANCEL);
+    }
+  }
+  bool done = false;
+  std::string userWhileAsked = "unset";
+  bool mayModifyWhileAsked = true;
+
+ private:
+  std::string m_name, m_password;
+};
+
+// With login in force, nothing is saved while nobody is logged in. Who logs
+// in through the login dialog is the operator and user of the exams
+// registered and saved meanwhile, and the patient side knows whether that
+// user may modify patient data. A change of user through the session
+// dialog logs out first: while the dialog asks, nobody is the user.
+TEST_F(PatientRoad, TheLoggedInUserIsTheOperatorOfTheExamsSavedMeanwhile) {
+  HObject asker;
+  asker.SendMail(ADMIN_PRESET_ID, MAIL_ADMIN_LOGIN_OPTION, ADMIN_SET, 1);
+  // The login the start asks for runs once the loop does.
+  Restart();
+  for (const HUser& account : {HUser("vet1", "secret77", "Operator", MakeProfilePath("vet1"), false),
+                               HUser("boss", "secret88", "Administrator", MakeProfilePath("boss"), false)})
+    ASSERT_TRUE(HUserCollection::Instance().AddUser(account));
+  {
+    LoginThroughTheDialog declined(app, "", "");
+    ASSERT_TRUE(Eventually([&] { return declined.done; }));
+    Pump();
+  }
+  EXPECT_EQ(asker.PublishMail(HPatientApp::kSaveStillMail, 0, 0), 0) << "nobody is logged in";
+  EXPECT_TRUE(NamedFiles().empty());
+  {
+    LoginThroughTheDialog login(app, "vet1", "secret77");
+    asker.PostMail(LOGIN_MANAGER_ID, SESSION_MAIL_STARTUP_LOGIN, 0, 0);
+    ASSERT_TRUE(Eventually([&] { return login.done; }));
+    Pump();
+  }
+  EXPECT_TRUE(HPatientSessionManager::LoginInForce());
+  EXPECT_EQ(HPatientSessionManager::CurrentUser(), "vet1");
+  EXPECT_FALSE(HPatientSessionManager::UserMayModify()) << "an operator lacks the right";
+  RunFor(500);
+  auto registerAndSave = [&](const char* id, size_t files) {
+    Register({[id](HPatientInfoInputDialog* d) {
+      d->GetForm().animalId->SetText(id);
+      d->GetForm().lastName->SetText("Rex");
+      Accept();
+    }});
+    SaveWithF10(files);
+  };
+  registerAndSave("VET-LOG1", 1);
+  if (HasFatalFailure()) return;
+
+  boxes.answer = true;  // "Change User"
+  {
+    LoginThroughTheDialog login(app, "boss", "secret88");
+    asker.PostMail(LOGIN_MANAGER_ID, SESSION_MAIL_SESSION_DIALOG, 0, 0);
+    ASSERT_TRUE(Eventually([&] { return login.done; }));
+    Pump();
+    EXPECT_EQ(login.userWhileAsked, "");
+    EXPECT_FALSE(login.mayModifyWhileAsked);
+  }
+  EXPECT_EQ(HPatientSessionManager::CurrentUser(), "boss");
+  EXPECT_TRUE(HPatientSessionManager::UserMayModify());
+  Key(SDLK_n, kCtrl);
+  ASSERT_TRUE(Eventually([] { return CurrentId() != "VET-LOG1"; }));
+  registerAndSave("VET-LOG2", 2);
+  EXPECT_EQ(Sql("SELECT p.TAG_PatientID, e.TAG_Operator, e.TAG_User FROM PatientSeriesInfo e JOIN PatientStudyInfo s "
+                "USING (TAG_StudyIndex) JOIN PatientBasicInfo p ON p.TAG_PatientIndex = s.TAG_PatientIndex "
+                "JOIN ExamFiles f ON f.TAG_SeriesIndex = e.TAG_SeriesIndex ORDER BY 1;"),
+            "VET-LOG1|vet1|vet1\nVET-LOG2|boss|boss\n");
 }
 
 // The road with the shipped drive C and its display, so that each save
@@ -587,6 +707,44 @@ bool ReplayWatchingTheHelpBar(const std::string& path, HDicomCineFrames& cine) {
   g_helpBarDuringReplay = bar && bar->IsShown() && bar->GetText() ? bar->GetText() : "(not shown)";
   return ReplayCineForDicom(path, cine);
 }
+// With printing after a save on, each F10 still is printed through the page
+// device on a page of its own: poppler finds one page per save (only the new
+// file, not the exam's earlier ones), and the page drawn carries the dark
+// ultrasound picture rather than blank paper.
+TEST_F(DicomRoad, ASavedStillIsPrintedOnItsOwnPageWhenTheSettingAsks) {
+  for (const char* tool : {"pdfinfo", "pdftoppm"})
+    if (!ProgramAvailable(tool)) GTEST_SKIP() << tool << " (poppler-utils) is not installed";
+  RunFor(1000);
+  HObject asker;
+  asker.SendMail(272, HPatientApp::kPrintOnSaveMail, 4, 1);
+  Register({[](HPatientInfoInputDialog* d) {
+    d->GetForm().animalId->SetText("VET-PRN1");
+    Accept();
+  }});
+  std::set<std::string> jobs;
+  for (size_t saved = 1; saved <= 2; ++saved) {
+    SCOPED_TRACE(saved);
+    ASSERT_NO_FATAL_FAILURE(SaveWithF10(saved));
+    const std::string pdf = GetLastPrintJob().pdf;
+    ASSERT_FALSE(pdf.empty());
+    EXPECT_TRUE(jobs.insert(pdf).second) << "each save prints a job of its own";
+    const ProgramResult info = RunProgram({"pdfinfo", root.Host(pdf)});
+    ASSERT_EQ(info.status, 0) << info.out;
+    EXPECT_NE(info.out.find("Pages:           1\n"), std::string::npos) << info.out;
+    const std::string drawn = root.Path() + "/printed" + std::to_string(saved);
+    ASSERT_EQ(RunProgram({"pdftoppm", "-png", "-r", "30", "-singlefile", root.Host(pdf), drawn}).status, 0);
+    std::vector<uint32_t> page;
+    int32_t w = 0, h = 0;
+    ASSERT_TRUE(ReadPngFile(drawn + ".png", page, w, h));
+    const auto dark = std::count_if(page.begin(), page.end(), [](uint32_t p) {
+      return ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 3 * 64;
+    });
+    // The picture spans the page's width at 16:9, about a third of the page.
+    EXPECT_GT(dark, static_cast<long>(page.size() / 6)) << dark << " of " << page.size();
+  }
+  EXPECT_EQ(boxes.errors, std::vector<std::string>{});
+}
+
 TEST_F(DicomRoad, ASavedCineReachesDicomStorageAsTheProgramShowsIt) {
   if (!ProgramAvailable("storescp") || !ProgramAvailable("dciodvfy")) GTEST_SKIP() << "DCMTK or dicom3tools missing";
   const std::unique_ptr<nettest::Peer> peer = StartEndExamStorage();

@@ -19,6 +19,7 @@
 #include "zivudid/framework/commontool/tasks/HTaskMng.h"
 
 class HDBSession;
+class HInfoHandlerStrategy;
 struct HDBTableDef;
 
 // The idle mail's listener: asks for a copy every interval seconds.
@@ -100,10 +101,16 @@ bool CheckChildRowsHaveParents(HDBSession& session, const HDBTableDef& child, co
 // Puts a copy of the source in place of the target; a copy that fails the
 // check is removed again. The source stays read-only.
 bool CopyPatientDatabaseFile(const char* source, const char* target);
+// A new database with every table at the current version, the recycle
+// bin's among them, made aside as "TempCopy.PID" in the folder given (the
+// target's own when none) and copied into the target's place only after it
+// passed the file check. The temporary file is gone either way.
+bool CreateEmptyPatientDatabase(const char* target, HInfoHandlerStrategy* sink, const char* temporaryFolder = nullptr);
 // The damaged database moves aside (to the next free name with ".damaged")
-// and the newest copy that passes the check takes its place. False, with
-// the file as it was, when no copy passes.
-bool RestorePatientDatabase(const char* databasePath, std::string* keptAside = nullptr);
+// and the newest copy that passes the check takes its place; when none
+// does, a new empty database does (madeEmpty tells which). False, with the
+// file as it was, when neither can be put there.
+bool RestorePatientDatabase(const char* databasePath, std::string* keptAside = nullptr, bool* madeEmpty = nullptr);
 // The backup folder and all in it, as the program exits: only a folder
 // that is set, absolute ("X:\..."), not a drive's root, neither the data
 // folder nor one above it, and no link. False when refused or not removed.
