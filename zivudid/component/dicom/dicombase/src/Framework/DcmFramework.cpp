@@ -8,6 +8,7 @@
 
 #include "zivudid/component/dicom/dicombase/src/DcmPAL/IDcmPAL.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmAppDataManager.h"
+#include "zivudid/component/dicom/dicombase/src/Framework/DcmAppDataTransfer.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmShareDataBuilder.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmDict.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmItem.h"
@@ -190,13 +191,13 @@ void DcmJob::FillJobInfo(DcmJobInfo& info) const {
   info.progress = m_mutual->GetProgress();
 }
 
-void DcmJob::AnnounceResult(const DcmDataset& result) { Announce(JobInfoResult, &result); }
+void DcmJob::AnnounceResult(const DcmDataset& result) { Announce(JobInfoResult, {&result}); }
 
-void DcmJob::Announce(int32_t interest, const DcmDataset* result) {
+void DcmJob::Announce(int32_t interest, std::vector<const DcmDataset*> results) {
   DcmJobInfo info;
   FillJobInfo(info);
   info.interest = interest;
-  info.result = result;
+  info.results = std::move(results);
   if (m_owner) m_owner->OnJobInfo(info);
 }
 
@@ -701,6 +702,13 @@ bool DcmTransaction::SetQueryKeys(std::unique_ptr<DcmDataset> keys) {
   return true;
 }
 
+bool DcmTransaction::AsksQuestions() const {
+  Locked l(m_lock);
+  for (const DcmRemoteConfig& r : m_remotes)
+    if (r.service.serviceType == QueryRetrieveSCP || r.service.serviceType == WorklistSCP) return true;
+  return false;
+}
+
 const DcmDataset* DcmTransaction::GetQueryKeys() const {
   Locked l(m_lock);
   return m_queryKeys.get();
@@ -970,6 +978,10 @@ void DcmFrameworkManager::Handle(const DcmMessage& msg) {
           if (DcmJobQueue* q = QueueOf(job)) q->InterruptIfRunning(job);
         } else if (job->GetState() == JobPaused && job->Config().m_serviceKind != NoService) {
           job->SetState(JobCancelled);
+        } else if (job->GetState() == JobSucceeded || job->GetState() == JobFailed) {
+          // A finished job is ended by a cancel: its last report tells the
+          // application that nothing more will come of it.
+          job->SetState(JobCancelled);
         }
         break;
       case MSG_CLAIMED:
@@ -1060,6 +1072,8 @@ void DcmFrameworkManager::HandleCommitment(DcmJob* job, int32_t message) {
         job->SetState(JobCancelling);
       } else if (state == JobPaused) {
         c.awaited = false;
+        job->SetState(JobCancelled);
+      } else if ((state == JobSucceeded || state == JobFailed) && !c.requesting && !c.reporting) {
         job->SetState(JobCancelled);
       }
       break;
@@ -1200,15 +1214,47 @@ bool DcmFrameworkManager::Commit(const DcmID& id, DcmShareData* images) {
   return t->Commit(images);
 }
 
-bool DcmFrameworkManager::CommitTree(const DcmID& id, const DcmID& rootNode) {
-  DcmShareData* images = nullptr;
-  if (m_initialized && m_appData) {
-    DcmAppTree* tree = m_appData->DetachTree(rootNode);
-    if (!tree) return false;
-    images = DcmShareDataBuilder::GetInstance().CreateShareData(tree);
-    DeleteAppTree(tree);
-    if (!images) return false;
+namespace {
+
+// A query's search keys: the attributes of every node of its tree, the
+// root's first, an attribute given twice kept where it was met first.
+DcmDataset* TreeKeys(DcmAppTree& tree) {
+  auto* keys = new DcmDataset();
+  DcmAppDataTransfer transfer;
+  for (DcmAppTreeNode* n = tree.Root(); n; n = DcmAppTree::PreOrderNext(n)) {
+    if (!n->record) continue;
+    std::unique_ptr<DcmDataset> part(transfer.ToDcmDataset(n->record->GetDataset()));
+    while (part && part->Card() > 0) {
+      DcmElement* e = part->Remove(part->GetElement(0)->GetTag());
+      if (!e) break;
+      if (keys->FindElement(e->GetTag()) || !keys->Insert(e).IsGood()) delete e;
+    }
   }
+  return keys;
+}
+
+}  // namespace
+
+bool DcmFrameworkManager::CommitTree(const DcmID& id, const DcmID& rootNode) {
+  if (!m_initialized || !m_appData) return false;
+  bool query = false;
+  {
+    Locked l(m_lock);
+    DcmTransaction* t = FindTransaction(id);
+    if (!t || t->IsReleased()) return false;
+    query = t->AsksQuestions();
+  }
+  DcmAppTree* tree = m_appData->DetachTree(rootNode);
+  if (!tree) return false;
+  if (query) {
+    DcmDataset* keys = TreeKeys(*tree);
+    DeleteAppTree(tree);
+    return CommitQuery(id, keys);
+  }
+  // A tree that names no files has no images: what needs none (an echo)
+  // runs, a store of nothing fails.
+  DcmShareData* images = DcmShareDataBuilder::GetInstance().CreateShareData(tree);
+  DeleteAppTree(tree);
   return Commit(id, images);
 }
 
@@ -1298,6 +1344,15 @@ std::vector<DcmJobInfo> DcmFrameworkManager::GetAllJobInfo() {
       out.emplace_back();
       j->FillJobInfo(out.back());
     }
+  return out;
+}
+
+std::vector<DcmID> DcmFrameworkManager::GetJobIDs(const DcmID& transactionId) {
+  std::vector<DcmID> out;
+  if (!m_initialized) return out;
+  Locked l(m_lock);
+  if (DcmTransaction* t = FindTransaction(transactionId))
+    for (DcmJob* j : t->Jobs()) out.push_back(j->GetJobID());
   return out;
 }
 
