@@ -1251,8 +1251,8 @@ bool DcmFrameworkManager::CommitTree(const DcmID& id, const DcmID& rootNode) {
     DeleteAppTree(tree);
     return CommitQuery(id, keys);
   }
-  // A tree that names no files has no images: what needs none (an echo)
-  // runs, a store of nothing fails.
+  // The files the tree names or its own image nodes; a tree with neither
+  // has no images: what needs none (an echo) runs, a store of nothing fails.
   DcmShareData* images = DcmShareDataBuilder::GetInstance().CreateShareData(tree);
   DeleteAppTree(tree);
   return Commit(id, images);
