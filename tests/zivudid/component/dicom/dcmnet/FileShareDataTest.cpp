@@ -233,6 +233,16 @@ TEST_F(FileShareDataTest, EachFormIsMadeOnceBesideTheRawFileAndAllGoWithTheData)
   // The image's folder and the data's own folder are gone.
   EXPECT_FALSE(Exists(folder));
   EXPECT_TRUE(ListFiles(TempFolder()).empty());
+  // Unless they are kept: then they outlive the data, for their keeper.
+  std::string kept;
+  {
+    DcmFileParameterShareData data({"D:\\in\\mono.dcm"});
+    kept = data.GetImageFolder(0);
+    EXPECT_TRUE(data.KeepTmpFiles(true));
+  }
+  EXPECT_TRUE(Exists(m_root.Host(kept) + "/Temp.dcm"));
+  DcmDataPathCreator::DeletePath((kept + "\\Temp.dcm").c_str());
+  EXPECT_TRUE(ListFiles(TempFolder()).empty());
 }
 
 // ------------------------------------------------- through the framework
