@@ -4,7 +4,8 @@ fuzz/corpus/dicom_serial_records/ (or the folder given): the framework's
 serial records as it lays them out (a four-letter tag and the record's whole
 size, then little-endian words and texts, each text a length word and its
 bytes padded to four): association parameters, a remote configuration with
-its service and print records, each record alone and a job status record;
+its service and print records, each record alone, a job status record and
+job records of a storage and a print job;
 and damaged ones the reader must refuse: a size that does not match, a text
 longer than its field, a text length past the end of the file, a print text
 outside its set and a cut record."""
@@ -66,6 +67,13 @@ def status(state=2, progress=100.0, code=0, value=-1):
     return u32(state) + struct.pack("<d", progress) + u16(code) + struct.pack("<h", value)
 
 
+def job(kind, tail, local_kind=12, timeout=15):
+    # The tag and type, both ends, the local service, an empty text, the
+    # time-out, the remote service, then the kind's own part and the status.
+    return (b"JOB1" + u32(kind) + assp(ae="HALCYRA", host="", port=104) + assp() + u32(local_kind) + text("") +
+            u32(timeout) + u32(kind) + tail + status(3, 37.5, 0xA700, 0))
+
+
 seeds = {
     "assp": assp(),
     "assp_long_host": assp(host="archive.clinic.example.org"),
@@ -76,6 +84,10 @@ seeds = {
     "prnp": prnp(priority="HIGH", size="14INX17IN", display="STANDARD\\10,8", trim="YES"),
     "status": status(),
     "status_running": status(1, 42.5, 0xC000, 7),
+    "job_storage": job(3, text("1.2.840.10008.1.2.4.70") + u32(6)),
+    "job_storage_plain": job(3, text("") + u32(0)),
+    "job_print": job(11, prnp(size="14INX17IN")),
+    "job_worklist": job(9, b""),
     # Damaged: the reader refuses each and reads nothing past the file.
     "assp_wrong_size": framed(b"ASSP", assp()[8:], size=12),
     "assp_ae_too_long": assp(ae="A_TITLE_OF_20_CHARS"),

@@ -20,9 +20,11 @@
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmNet/DcmParam.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmULService/DcmSCP.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmULService/DcmSCU.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmULService/DcmPrintParam.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmULService/DcmQRSCU.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmULService/DcmWorkListSCU.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmFrameworkLog.h"
+#include "zivudid/component/dicom/dicombase/src/Framework/DcmSerialToolkit.h"
 
 using namespace DcmFrmDataStruct;
 
@@ -177,6 +179,90 @@ void DcmJob::ClearResult() {
   m_commitment.report.reset();
   m_commitment.request = DcmCommitmentRequest();
   m_config->m_serviceKind = NoService;
+}
+
+namespace {
+
+constexpr char kJobTag[] = "JOB1";
+// The print service of the settings' service types.
+constexpr int32_t kPrintService = 11;
+
+// The part every job configuration writes: both ends, the local service,
+// a 16-character text the settings have no field for, the first time-out
+// and the remote service.
+bool WriteConfigBase(DcmSerialToolkit& s, const DcmConfigParam& c) {
+  return DcmSerialToolkit::WriteAssociateParam(s, c.m_local) && DcmSerialToolkit::WriteAssociateParam(s, c.m_remote) &&
+         s.WriteU32(static_cast<uint32_t>(c.m_serviceKind)) && s.WriteString(std::string()) &&
+         s.WriteU32(c.m_timeout) && s.WriteU32(static_cast<uint32_t>(c.m_serviceType));
+}
+
+bool ReadConfigBase(DcmSerialToolkit& s, DcmConfigParam& c) {
+  uint32_t kind = 0, type = 0;
+  char unused[17] = {};
+  if (!DcmSerialToolkit::ReadAssociateParam(s, c.m_local) || !DcmSerialToolkit::ReadAssociateParam(s, c.m_remote) ||
+      !s.ReadU32(kind) || !s.ReadFixedString(unused, sizeof(unused)) || !s.ReadU32(c.m_timeout) || !s.ReadU32(type))
+    return false;
+  c.m_serviceKind = static_cast<int32_t>(kind);
+  c.m_serviceType = static_cast<int32_t>(type);
+  return true;
+}
+
+}  // namespace
+
+bool DcmJob::Serialize(DcmSerialToolkit& s) const {
+  const int32_t type = m_config ? m_config->m_serviceType : NoService;
+  if (!m_mutual || (type != StorageSCP && type != kPrintService)) return false;
+  if (!s.Write(kJobTag, 4) || !s.WriteU32(static_cast<uint32_t>(type)) || !WriteConfigBase(s, *m_config)) return false;
+  if (type == StorageSCP) {
+    const auto& storage = static_cast<const DcmStorageConfigParam&>(*m_config);
+    const auto& offered = storage.m_transferSyntaxes;
+    // The syntax it sends in, when it is one it offers; none otherwise.
+    const bool named =
+        std::find(offered.begin(), offered.end(), storage.m_defaultTransferSyntax) != offered.end();
+    if (!s.WriteString(named ? storage.m_defaultTransferSyntax : std::string()) ||
+        !s.WriteU32(static_cast<uint32_t>(storage.m_compression)))
+      return false;
+  } else {
+    const auto* print = dynamic_cast<const DcmPrintConfigParam*>(m_config.get());
+    if (!print || !print->GetPrintSession() || !DcmSerialToolkit::WritePrintParam(s, *print->GetPrintSession()))
+      return false;
+  }
+  uint32_t position = s.Tell();
+  return m_mutual->Serialize(s, position);
+}
+
+std::unique_ptr<DcmJob> DcmJob::Deserialize(DcmSerialToolkit& s, DcmTransaction* owner) {
+  uint32_t type = 0;
+  if (!s.ReadTag(kJobTag) || !s.ReadU32(type)) return nullptr;
+  std::unique_ptr<DcmConfigParam> config;
+  if (type == StorageSCP) {
+    auto storage = std::make_unique<DcmStorageConfigParam>();
+    std::string syntax;
+    uint32_t compression = 0;
+    if (!ReadConfigBase(s, *storage) || !s.ReadString(syntax) || !s.ReadU32(compression)) return nullptr;
+    // The syntax must be one the code offers (an unknown code offers none).
+    DcmStorageConfigParam coded(static_cast<int32_t>(compression));
+    if (!syntax.empty() && std::find(coded.m_transferSyntaxes.begin(), coded.m_transferSyntaxes.end(), syntax) ==
+                               coded.m_transferSyntaxes.end())
+      return nullptr;
+    storage->m_compression = coded.m_compression;
+    storage->m_transferSyntaxes = coded.m_transferSyntaxes;
+    storage->m_defaultTransferSyntax = coded.m_defaultTransferSyntax;
+    config = std::move(storage);
+  } else if (type == kPrintService) {
+    auto print = std::make_unique<DcmPrintConfigParam>();
+    if (!ReadConfigBase(s, *print) || !DcmSerialToolkit::ReadPrintParam(s, *print->GetPrintSession())) return nullptr;
+    config = std::move(print);
+  } else {
+    return nullptr;
+  }
+  // The record's type decides the kind of configuration; its own field
+  // must agree with it.
+  if (config->m_serviceType != static_cast<int32_t>(type)) return nullptr;
+  auto job = std::make_unique<DcmJob>(owner, std::move(config));
+  uint32_t position = s.Tell();
+  if (!job->m_mutual->Deserialize(s, position)) return nullptr;
+  return job;
 }
 
 void DcmJob::FillJobInfo(DcmJobInfo& info) const {

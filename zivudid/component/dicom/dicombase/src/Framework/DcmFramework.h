@@ -16,6 +16,7 @@
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmToolkit.h"
 
 class DcmConfigParam;
+class DcmSerialToolkit;
 class DcmDataset;
 class DcmMutualParam;
 class DcmSCP;
@@ -172,6 +173,12 @@ class DcmJob {
   Commitment& CommitmentState() { return m_commitment; }
   // The job holds one reference to its transaction's images until it goes.
   void HoldShareData(DcmShareData* images);
+  // The job record ("JOB1"): its service type, its configuration and its
+  // status. Only storage and print jobs have one; any other job writes
+  // nothing and answers false.
+  bool Serialize(DcmSerialToolkit& s) const;
+  // A job read from its record, or null when the record does not read.
+  static std::unique_ptr<DcmJob> Deserialize(DcmSerialToolkit& s, DcmTransaction* owner);
 
  private:
   void Announce(int32_t interest, std::vector<const DcmDataset*> results = {});
