@@ -224,6 +224,37 @@ TEST_F(SerialToolkitTest, StorageAndPrintJobRecordsReadBackAndOtherJobsWriteNoth
   }
 }
 
+TEST_F(SerialToolkitTest, RecordsWithoutALayoutRefuseAndNothingFollowsThem) {
+  const std::function<bool(DcmSerialToolkit&)> cases[] = {
+      [](DcmSerialToolkit& s) { return DcmSerialToolkit::WriteLocalConfig(s, DcmLocalConfig()); },
+      [](DcmSerialToolkit& s) {
+        DcmLocalConfig c;
+        return DcmSerialToolkit::ReadLocalConfig(s, c);
+      },
+      [](DcmSerialToolkit& s) { return DcmSerialToolkit::WriteTransactionIndex(s, {"1", "2"}); },
+      [](DcmSerialToolkit& s) {
+        std::vector<std::string> ids = {"old"};
+        const bool read = DcmSerialToolkit::ReadTransactionIndex(s, ids);
+        EXPECT_TRUE(ids.empty());
+        return read;
+      },
+  };
+  int n = 0;
+  for (const auto& refuse : cases) {
+    SCOPED_TRACE(n++);
+    m_root.WriteFile("D:\\rec.bin", "ASSP");
+    const char* mode = n % 2 ? "wb" : "rb";
+    EXPECT_FALSE(With(mode, [&](DcmSerialToolkit& s) {
+      const bool refused = !refuse(s);
+      // The serializer has let go of its file: nothing more goes through it.
+      EXPECT_FALSE(s.WriteU32(7));
+      EXPECT_FALSE(s.ReadTag("ASSP"));
+      return !refused;
+    }));
+    EXPECT_EQ(m_root.ReadFile("D:\\rec.bin"), n % 2 ? "" : "ASSP");
+  }
+}
+
 TEST_F(SerialToolkitTest, TagsBecomeOneValueAndBack) {
   EXPECT_EQ(TagToULong(DcmTag(0x0041, 0x9002)), 0x00419002u);
   for (uint32_t v : {0x00000000u, 0x7FE00010u, 0xFFFEE000u, 0x00419002u}) {
