@@ -133,6 +133,13 @@ class DicomTransTest : public ::testing::TestWithParam<int32_t> {
     return archive;
   }
 
+  // A storescp called "STORE" that writes what it receives into folder.
+  static std::unique_ptr<nettest::Peer> StoreServer(uint16_t port, const std::string& folder) {
+    mkdir(folder.c_str(), 0755);
+    return std::make_unique<nettest::Peer>(
+        std::vector<std::string>{"storescp", "-aet", "STORE", "-od", folder, std::to_string(port)}, port);
+  }
+
   TempRoot m_root;
   DcmFrameworkManager* m_framework = nullptr;
   DcmLocalConfig m_local;
@@ -142,9 +149,8 @@ TEST_P(DicomTransTest, EachOutcomeReachesItsHookThenTheJobEndsAndItsTransactionG
   auto archive = Archive(2);
   const uint16_t port = nettest::FreePort();
   const std::string received = m_root.Path() + "/received";
-  mkdir(received.c_str(), 0755);
-  nettest::Peer accepting({"storescp", "-aet", "STORE", "-od", received, std::to_string(port)}, port);
-  ASSERT_TRUE(accepting.Ready());
+  auto accepting = StoreServer(port, received);
+  ASSERT_TRUE(accepting->Ready());
   const uint16_t refusingPort = nettest::FreePort();
   nettest::Peer refusing({"storescp", "-aet", "STORE", "--refuse", std::to_string(refusingPort)}, refusingPort);
   ASSERT_TRUE(refusing.Ready());
@@ -181,6 +187,26 @@ TEST_P(DicomTransTest, EachOutcomeReachesItsHookThenTheJobEndsAndItsTransactionG
     EXPECT_TRUE(IdleUntil([&] { return m_framework->GetJobIDs(id).empty(); })) << "the transaction stayed";
     EXPECT_EQ(nettest::ListFiles(received).size(), c.filesReceived);
   }
+}
+
+TEST_P(DicomTransTest, ATransactionOfTwoJobsEndsOnceWithTheLastOfThem) {
+  auto archive = Archive(2);
+  const uint16_t port = nettest::FreePort();
+  const std::string received = m_root.Path() + "/received";
+  auto accepting = StoreServer(port, received);
+  ASSERT_TRUE(accepting->Ready());
+  RecordingTrans trans(0);
+  trans.files = {"D:\\archive\\i0.dcm", "D:\\archive\\i1.dcm"};
+  ASSERT_TRUE(trans.RunTransaction(m_local, {Remote(StorageSCP, "STORE", port), Remote(VerifySCP, "STORE", port)}));
+  const DcmID id = trans.GetTransactionId();
+  ASSERT_TRUE(IdleUntil([&] { return trans.ends > 0; }));
+  // The first job's end cut nothing off: both succeeded, and the end came
+  // once, with the last.
+  EXPECT_EQ(trans.succeeded, 2);
+  EXPECT_EQ(trans.failed, 0);
+  EXPECT_TRUE(IdleUntil([&] { return m_framework->GetJobIDs(id).empty(); }));
+  EXPECT_EQ(trans.ends, 1);
+  EXPECT_EQ(nettest::ListFiles(received).size(), 2u);
 }
 
 TEST_P(DicomTransTest, AQueryKeepsItsLimitOfAnswersCancelsOnceAndHandsThemOverOnce) {

@@ -1,5 +1,7 @@
 #include "zivudid/component/dicom/dicomapp/src/HDicomTrans.h"
 
+#include <algorithm>
+
 #include "src/kernel/HLoopMails.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmItem.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmAppDataManager.h"
@@ -135,16 +137,34 @@ void HDicomTrans::Drain() {
     else if (r.status == JobFailed) OnJobFailed();
     else if (r.status == JobCancelled) {
       if (r.results && !r.results->empty()) OnResults(*r.results);
-      fw->UnregisterNotify(r.transactionId, this);
-      fw->ReleaseTransaction(r.transactionId);
-      {
-        HLockGuard hold(m_lock);
-        if (m_transactionId == r.transactionId) m_transactionId.Clear();
+      // A transaction of several jobs ends with the last of them: an earlier
+      // one's end must not cut the others off, nor end it twice.
+      if (EndsTransaction(r.transactionId)) {
+        fw->UnregisterNotify(r.transactionId, this);
+        fw->ReleaseTransaction(r.transactionId);
+        {
+          HLockGuard hold(m_lock);
+          if (m_transactionId == r.transactionId) m_transactionId.Clear();
+        }
+        OnTransactionEnd();
       }
-      OnTransactionEnd();
     }
     r.results.reset();
   }
+}
+
+// True once for a transaction, when none of its jobs is left to end.
+bool HDicomTrans::EndsTransaction(const DcmID& transactionId) {
+  if (std::find(m_ended.begin(), m_ended.end(), transactionId) != m_ended.end()) return false;
+  DcmFrameworkManager* fw = DcmFrameworkManager::GetInstance();
+  for (const DcmID& job : fw->GetJobIDs(transactionId)) {
+    DcmJobInfo info;
+    if (fw->GetJobInfo(job, info) && info.state != JobCancelled) return false;
+  }
+  // Only the latest few matter: their reports are all drained by now.
+  if (m_ended.size() >= 16) m_ended.erase(m_ended.begin());
+  m_ended.push_back(transactionId);
+  return true;
 }
 
 // A finished job is cancelled too: that is what ends it, and lets its

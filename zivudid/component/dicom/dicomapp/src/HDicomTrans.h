@@ -59,6 +59,7 @@ class HDicomTrans : public HObject, public DcmFrmDataStruct::DcmInfoNotify {
   void Drain();
   void CancelFirstJob(const DcmFrmDataStruct::DcmID& transactionId);
   void Abandon(const DcmFrmDataStruct::DcmID& transactionId);
+  bool EndsTransaction(const DcmFrmDataStruct::DcmID& transactionId);
 
   const size_t m_resultLimit;
   HOperationSystem::HLock m_lock;
@@ -66,4 +67,6 @@ class HDicomTrans : public HObject, public DcmFrmDataStruct::DcmInfoNotify {
   std::unique_ptr<DcmResultSets> m_results;
   std::vector<DcmAppJobInfo> m_pending;
   DcmFrmDataStruct::DcmID m_transactionId;
+  // On the application thread: the transactions already ended.
+  std::vector<DcmFrmDataStruct::DcmID> m_ended;
 };
