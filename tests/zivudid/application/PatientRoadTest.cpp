@@ -27,6 +27,7 @@
 #include "support/GoldenFrame.h"
 #include "support/RunProgram.h"
 #include "zivudid/application/HDicomCineReplay.h"
+#include "zivudid/application/maintenance/HMaintConfigServer.h"
 #include "zivudid/application/patient/HPatientApp.h"
 #include "zivudid/component/patient/HExamInfoPages.h"
 #include "zivudid/component/measure/HMeasLayer.h"
@@ -38,6 +39,7 @@
 #include "zivudid/component/dicom/dicomapp/src/worklist/HDicomDetailDialog.h"
 #include "zivudid/component/dicom/dicomapp/src/worklist/HWorkListDlg.h"
 #include "zivudid/component/imaging/cine/HCineFileContent.h"
+#include "zivudid/component/Maintenance/HVersionItems.h"
 #include "zivudid/component/imaging/cine/HOwnFile.h"
 #include "zivudid/component/patient/HPatientInputWidgets.h"
 #include "zivudid/component/patient/HPatientInterfaces.h"
@@ -612,12 +614,17 @@ TEST_F(DicomRoad, SavesAndTheEndedExamReachDicomStorage) {
          "d = pydicom.dcmread(sys.argv[1])\n"
          "open(sys.argv[2], 'wb').write(d.pixel_array.tobytes())\n"
          "print(d.SOPInstanceUID)\n"
-         "print(d.SOPClassUID, str(d.PatientName), d.PatientID, d.Modality)\n",
+         "print(d.SOPClassUID, str(d.PatientName), d.PatientID, d.Modality)\n"
+         "print(d.Manufacturer, '|', d.ManufacturerModelName, '|', d.SoftwareVersions)\n",
          e.path().string(), pixels});
     ASSERT_EQ(read.status, 0) << read.out;
     const size_t uidEnd = read.out.find('\n');
     uids.insert(read.out.substr(0, uidEnd));
-    EXPECT_EQ(read.out.substr(uidEnd + 1), "1.2.840.10008.5.1.4.1.1.6.1 M\xC3\xBCller VET-0061 US\n");
+    // The device texts are the running program's own: its maintenance
+    // server's names and its version.
+    EXPECT_EQ(read.out.substr(uidEnd + 1), std::string("1.2.840.10008.5.1.4.1.1.6.1 M\xC3\xBCller VET-0061 US\n") +
+                                               kConfigManufacturer + " | " + kProductModelName + " | " +
+                                               kSystemSoftwareVersion + "\n");
     std::ifstream in(pixels, std::ios::binary);
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     fs::remove(pixels);

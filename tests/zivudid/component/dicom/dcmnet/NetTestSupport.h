@@ -30,6 +30,7 @@
 #include "support/FreePort.h"
 #include "support/TiedChild.h"
 #include "zivudid/component/dicom/dicombase/src/DcmPAL/IDcmPAL.h"
+#include "zivudid/component/dicom/dicombase/src/Framework/DcmFrmConfig.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmPixelData.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmUID.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmNet/DcmParam.h"
@@ -347,6 +348,20 @@ inline std::unique_ptr<Peer> StartWorklistPeer(const std::string& root, const st
     return nullptr;
   }
   return peer;
+}
+
+// A loopback server of a service type for a transaction.
+inline DcmFrmDataStruct::DcmRemoteConfig Remote(int32_t type, const char* aet, uint16_t port, const char* name) {
+  DcmFrmDataStruct::DcmRemoteConfig r;
+  r.service.serviceType = type;
+  std::snprintf(r.service.serviceName, sizeof(r.service.serviceName), "%s", name);
+  std::snprintf(r.associate.aeTitle, 17, "%s", aet);
+  std::snprintf(r.associate.host, 64, "%s", "127.0.0.1");
+  r.associate.port = port;
+  r.associate.maxPDU = 0x4000;
+  // Waits for answers look at cancels every second.
+  r.service.fourthTiming = 1;
+  return r;
 }
 
 }  // namespace nettest

@@ -1,4 +1,5 @@
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomTaskTreeAppProvider.h"
+#include "zivudid/component/dicom/dicomapp/src/HDicomAppToolkit.h"
 #include "zivudid/component/dicom/dicomapp/src/mpps/HDiscontinuationReasonDialog.h"
 #include "zivudid/component/dicom/dicomapp/src/mpps/HMppsRequests.h"
 #include "zivudid/component/dicom/dicomapp/src/mpps/HMppsSender.h"
@@ -132,6 +133,7 @@ bool HDicomTaskTreeAppProvider::PrepareRequest(const HPatientQueryRecord& query,
                                                      : manager->GetArchivesByPath(archiveFolder.c_str(), nullptr);
   if (!archives) return false;
   const bool loaded = LoadPatientRecord(archives, query, request.exam.record);
+  HDicomAppToolkit::GetInstance().GetDeviceInfo(request.exam.device);
   if (loaded && request.files.empty()) archives->GetStudyImageFiles(query, request.files, &request.types);
   // The instances keep the UIDs the archive gave the files when they were saved.
   for (const std::string& path : request.files)

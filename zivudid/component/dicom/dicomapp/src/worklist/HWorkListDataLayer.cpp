@@ -124,13 +124,15 @@ void HWorkListDataLayer::OnJobInfo(const DcmJobInfo& info) {
     std::lock_guard<std::mutex> l(m_lock);
     if (!m_running || m_done || !(info.transactionId == m_transaction)) return;
     m_job = info.jobId;
-    if (info.interest == JobInfoResult && info.result && !m_limitReached) {
-      std::string id, name;
-      info.result->FindString(0x0010, 0x0020, id);
-      info.result->FindString(0x0010, 0x0010, name);
-      // An answer that names no animal cannot be registered.
-      if (!id.empty() || !name.empty()) {
-        m_results.push_back(std::make_unique<DcmDataset>(*info.result));
+    if (info.interest == JobInfoResult) {
+      for (const DcmDataset* match : info.results) {
+        if (!match || m_limitReached) continue;
+        std::string id, name;
+        match->FindString(0x0010, 0x0020, id);
+        match->FindString(0x0010, 0x0010, name);
+        // An answer that names no animal cannot be registered.
+        if (id.empty() && name.empty()) continue;
+        m_results.push_back(std::make_unique<DcmDataset>(*match));
         if (m_limit > 0 && m_results.size() >= static_cast<size_t>(m_limit)) {
           m_limitReached = true;
           cancel = true;
