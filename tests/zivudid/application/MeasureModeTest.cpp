@@ -2,6 +2,7 @@
 // keyboard's keys: Ctrl+C (Caliper) measures with the General calipers,
 // Ctrl+M (Measure) with the exam's application package, each key again ends
 // it and gives the run mode and the menu back.
+#include <SDL2/SDL_events.h>
 #include <SDL2/SDL_keycode.h>
 #include <gtest/gtest.h>
 
@@ -39,6 +40,7 @@
 #include "zivudid/framework/simulator/HFrameDevice.h"
 #include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/framework/simulator/HScreen.h"
+#include "zivudid/framework/simulator/HSdlPresenter.h"
 #include "zivudid/component/measure/HMeasResultGroup.h"
 #include "zivudid/component/measure/model/HGestation.h"
 #include "zivudid/component/measure/HMeasParamMng.h"
@@ -1366,9 +1368,27 @@ class DialogEndGuard : public HObject {
   bool m_armed = false;
 };
 
+// Keys typed on the PC keyboard as the window hands them on: each key's
+// press, then the text SDL makes of it ('\b' is the backspace key and
+// '\x01' the End key, which make none), through the window's own
+// translation.
+void TypeOnPcKeyboard(const std::string& keys) {
+  for (char c : keys) {
+    SDL_Event press{};
+    press.type = SDL_KEYDOWN;
+    press.key.keysym.sym = c == '\b' ? SDLK_BACKSPACE : c == '\x01' ? SDLK_END : static_cast<SDL_Keycode>(c);
+    TranslateSdlEvent(press, kScreenWidth, kScreenHeight);
+    if (c == '\b' || c == '\x01') continue;
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    text.text.text[0] = c;
+    TranslateSdlEvent(text, kScreenWidth, kScreenHeight);
+  }
+}
+
 // Urology's PSA is typed in, not measured: choosing it in the menu opens its
 // dialog, which refuses 100.01 ng/ml with the legal-data warning and stays,
-// then takes 12.5 once OK is clicked; the value shows in the
+// then takes 12.5 typed on the PC keyboard once OK is clicked; the value shows in the
 // result window and the exam keeps it.
 TEST_F(MeasureModeWithProbe, UrologysPsaIsTypedInItsDialogAndShownAndKept) {
   ASSERT_TRUE(MeasureOb(kUrologyPackage));
@@ -1394,7 +1414,8 @@ TEST_F(MeasureModeWithProbe, UrologysPsaIsTypedInItsDialogAndShownAndKept) {
     dialog->GetEdit()->SetText("100.01");
     dialog->OnOK();
     stayedOpen = dialog->IsRunning();
-    dialog->GetEdit()->SetText("12.5");
+    // The new value typed on the PC keyboard over the refused one.
+    TypeOnPcKeyboard("\x01\b\b\b\b\b\b12.5");
     auto* ok = dynamic_cast<HWidget*>(dialog->FindChildById(DIALOG_OK_ID));
     if (!ok) return;
     const HRect r = ok->GetRect();
