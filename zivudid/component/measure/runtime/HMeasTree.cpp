@@ -146,6 +146,7 @@ void HMeasStudy::OnMail(HMessage& record) {
 void HMeasStudy::BuildItemList() {
   m_list = std::make_unique<HMeasMenuItemList>();
   m_list->studyKind = m_studyKind;
+  m_list->headerKind = IsSubStudy() ? 1 : 0;
   HMeasDefManagerEx& defs = HMeasDefManagerEx::Instance();
   HMeasStudyDefEx* study = defs.FindStudyDef(GetKey());
   if (!study) return;
@@ -300,6 +301,50 @@ void HMeasStudy::EndCurrentItem(bool forgetCurrent) {
   m_currentItem = -1;
 }
 
+bool HMeasStudy::OpenSubStudy(int32_t studyDefId) {
+  // Only a study definition makes a sub-study here; the catalogue's
+  // sub-studies are all plain ones.
+  if (!HMeasDefManagerEx::Instance().FindStudyDef(studyDefId) || studyDefId == GetKey()) return false;
+  auto* sub = dynamic_cast<HMeasStudy*>(FindChildByKey(studyDefId));
+  if (!sub) sub = new HMeasStudy(this, studyDefId, m_studyKind);
+  sub->SetStudyKind(m_studyKind);
+  EndCurrentItem(false);
+  if (m_list) m_list->selected = m_list->start = -1;
+  // This study steps back before the sub-study is current: its deactivation
+  // would otherwise pass to the sub-study.
+  Deactivate();
+  SetActive(sub);
+  sub->Activate();
+  return true;
+}
+
+void HMeasStudy::LeaveSubStudy() {
+  auto* parent = dynamic_cast<HMeasStudy*>(GetParent());
+  if (!parent || parent->GetActive() != this) return;
+  parent->SetActive(nullptr);
+  EndCurrentItem(true);
+  if (m_list) m_list->page = 1;
+  PublishMail(MEAS_MAIL_STUDY_RESET, 0, GetKey());
+  Deactivate();
+  parent->Activate();
+}
+
+void HMeasStudy::SkipToNextStep() {
+  const HRulerController* step = GetController();
+  if (step && step->IsComplete()) return;
+  if (m_steps && m_steps->SkipToNextStep()) return;
+  if (!m_list) return;
+  // The next entry after the selected one that measures; none past the last.
+  for (int32_t i = m_list->selected + 1; m_list->selected >= 0 && i < m_list->Count(); ++i) {
+    const HMeasMenuItem& next = m_list->entries[static_cast<size_t>(i)];
+    if (!next.enabled || (next.kind != 2 && next.kind != 5)) continue;
+    SendMail(MEAS_LAYER_ID, MEAS_MAIL_LAYER_ALLOW_RULER, 0, 1);
+    PostMail(MEAS_MANAGER_OBJECT_ID, MEAS_MAIL_SELECT_ITEM, static_cast<uint16_t>((1 << 8) | (next.param & 0xFF)),
+             next.itemId);
+    return;
+  }
+}
+
 void HMeasStudy::ResetStudy() {
   m_list.reset();
   m_menu.reset();
@@ -309,6 +354,7 @@ void HMeasStudy::ResetStudy() {
 }
 
 void HMeasStudy::Activate() {
+  if (HMeasControlBaseElement* sub = GetActive()) return sub->Activate();
   ShowMenu();
   if (HasController()) return;
   if (m_list && m_list->start >= 0) {
@@ -326,6 +372,7 @@ void HMeasStudy::Activate() {
 }
 
 void HMeasStudy::Deactivate() {
+  if (HMeasControlBaseElement* sub = GetActive()) return sub->Deactivate();
   SendMail(kMenuManagerId, MENU_RES_SHOW, 0, 0);
   PublishMail(MEAS_MAIL_ENDED, 0, 0);
   if (m_list) m_list->selected = -1;
@@ -343,13 +390,24 @@ void HMeasStudy::FinishMeasure() {
 }
 
 void HMeasStudy::RemoveControllers(const void* keep) {
+  HMeasControlBaseElement::RemoveControllers(keep);  // the sub-studies'
   if (keep) return;
   DeleteController();
   m_currentItem = -1;
 }
 
 intptr_t HMeasStudy::OnMeasMail(HMessage& mail) {
+  // While a sub-study is current, the menu and the measuring are its.
+  if (HMeasControlBaseElement* sub = GetActive()) return sub->OnMeasMail(mail);
   switch (mail.mailId) {
+    case MEAS_MAIL_OPEN_STUDY:
+      return OpenSubStudy(static_cast<int32_t>(mail.data)) ? 1 : 0;
+    case MEAS_MAIL_LEAVE_SUBSTUDY:
+      LeaveSubStudy();
+      return 0;
+    case MEAS_MAIL_SKIP_STEP:
+      SkipToNextStep();
+      return 0;
     case MEAS_MAIL_SELECT_ITEM:
       SendMail(MEAS_MANAGER_OBJECT_ID, MEAS_MAIL_FINISH_ALL, 0, 0);
       return SelectItem(static_cast<int32_t>(mail.data), mail.param) ? 1 : 0;

@@ -118,6 +118,17 @@ class HMeasStudy : public HMeasControlBaseElement {
   // is measured next, when it is a measurement of its own.
   void MoveAfter(int32_t operationId);
   void EndCurrentItem(bool forgetCurrent);
+  // The study of a menu row that opens one becomes current below this one
+  // (made on first need); false when the definition is no study.
+  bool OpenSubStudy(int32_t studyDefId);
+  // A current sub-study gives the menu and the measuring back to the study
+  // that opened it.
+  void LeaveSubStudy();
+  // [Change]: the calculation's next step, else the menu's next item; a
+  // measurement its last [Set] has just completed goes on as it was.
+  void SkipToNextStep();
+  // Opened from another study's menu rather than by its package.
+  bool IsSubStudy() const { return dynamic_cast<const HMeasStudy*>(GetParent()) != nullptr; }
 
  protected:
   virtual void BuildItemList();
