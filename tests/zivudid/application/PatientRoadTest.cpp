@@ -447,6 +447,7 @@ TEST_F(DicomRoad, SavesAndTheEndedExamReachDicomStorage) {
   asker.SendMail(272, HPatientApp::kDicomStoreOnSaveMail, 4, 1);
   asker.SendMail(272, HPatientApp::kEndExamDicomSendMail, 4, 1);
   ASSERT_EQ(asker.SendMail(272, HPatientApp::kEndExamDicomSendMail, 9, 0), 1);
+  const size_t earlierTasks = HBackgroundDicomSender::GetInstance().GetTasks().size();
   // The hospital and the station as Setup would leave them; the serial
   // number is the installation's hardware address.
   asker.SendMail(LOCALE_STORE_ID, MAIL_LOCALE_HOSPITAL_NAME, 4, reinterpret_cast<intptr_t>("North Vale Clinic"));
@@ -483,7 +484,11 @@ TEST_F(DicomRoad, SavesAndTheEndedExamReachDicomStorage) {
   Key(SDLK_n, kCtrl);
   ASSERT_TRUE(Eventually([&] { return count() == 4; })) << "End Exam sent both stills again\n" << SendTasks();
   ASSERT_TRUE(Eventually([] { return HBackgroundDicomSender::GetInstance().PendingCount() == 0; }));
-  const std::vector<HDicomSendTask> tasks = HBackgroundDicomSender::GetInstance().GetTasks();
+  // The sender outlives the program in this process: the tasks of this
+  // test are those after the ones an earlier test left.
+  std::vector<HDicomSendTask> tasks = HBackgroundDicomSender::GetInstance().GetTasks();
+  ASSERT_GE(tasks.size(), earlierTasks);
+  tasks.erase(tasks.begin(), tasks.begin() + static_cast<std::ptrdiff_t>(earlierTasks));
   ASSERT_EQ(tasks.size(), 3u) << "one task per save and one for the exam";
   EXPECT_EQ(tasks[2].instances, 2);
   for (const HDicomSendTask& t : tasks) EXPECT_EQ(t.state, HDicomSendTask::Done) << t.text;
