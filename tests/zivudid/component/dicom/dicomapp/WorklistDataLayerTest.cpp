@@ -12,6 +12,7 @@
 #include "../dcmnet/NetTestSupport.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmSequenceOfItems.h"
 #include "support/RunProgram.h"
+#include "zivudid/component/dicom/dicomapp/src/HDicomText.h"
 #include "zivudid/component/dicom/dicomapp/src/worklist/HWorkListArchives.h"
 #include "zivudid/component/dicom/dicomapp/src/worklist/HWorkListDataLayer.h"
 #include "zivudid/component/dicom/dicomapp/src/worklist/HWorkListPatient.h"
@@ -668,5 +669,36 @@ TEST_F(WorklistDataLayerTest, AnswersInOtherCharacterSetsAreTheProgramsTextAndAr
     EXPECT_TRUE(keys->FindString(0x0008, 0x0005, set));
     EXPECT_EQ(set, c.keysSet);
     m_layer.reset();
+  }
+}
+
+// A peer's text into the program's bytes by the set it names (Western
+// program, ISO-8859-15): what a set or the bytes do not allow is refused
+// and keeps its bytes.
+TEST(DicomText, TextsAreReadByTheirSetAndWhatCannotBeReadKeepsItsBytes) {
+  DatabaseHostGuard host;
+  struct LanguageGuard {
+    ~LanguageGuard() { HCharsetCodecRegistry::Instance().SelectForLanguage(1); }
+  } language;
+  HCharsetCodecRegistry::Instance().SelectForLanguage(2);
+  struct Case {
+    const char* text;
+    const char* term;
+    bool read;
+    const char* local;
+  };
+  const Case cases[] = {
+      {"DOE^JANE", "ISO_IR 2022 IR 87", true, "DOE^JANE"},     // ASCII needs no set
+      {"M\xFCLLER", "", true, "M\xFCLLER"},                  // no set: read as Latin-1
+      {"M\xC3\xBCLLER", " ISO_IR 192 ", true, "M\xFCLLER"},  // the term's spaces trimmed
+      {"\xC3\x28", "ISO_IR 192", false, "\xC3\x28"},         // not UTF-8
+      {"JOS\xC9", "\\ISO 2022 IR 100", false, "JOS\xC9"},    // code extensions are not read
+      {"\xCD\xF5", "GB18030", true, "?"},                    // not in the program's code page
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string local;
+    EXPECT_EQ(HDicomText::ToLocal(c.text, c.term, local), c.read);
+    EXPECT_EQ(local, c.local);
   }
 }
