@@ -130,6 +130,7 @@ void StartPatientApplication() {
   settings.patientDataFolder = ConfigOr("PatDBHostPathEx", ConfigOr("PatDBHostPath", "D:\\T7\\PATIENTDATA"));
   settings.defaultFolder = ConfigOr("PatDBDefaultDir", "");
   settings.backupFolder = ConfigOr("PatDBBackupPath", "");
+  PatientDataSettings::Instance().temporaryFolder = ConfigOr("PatTempDir", "D:\\T7\\temporary\\PatientInfo");
   // A save cut short by a crash or power cut left only its temporaries,
   // never a file the database names: they go before anything saves again.
   HOwnFile::ClearStaleSaveFiles(settings.patientDataFolder);

@@ -33,10 +33,15 @@
 #include "zivudid/component/measure/HMeasLayer.h"
 #include "src/kernel/HUiObjectIds.h"
 #include "zivudid/application/preset/HDicomPresets.h"
+#include "zivudid/application/preset/HLocalePresetServer.h"
+#include "zivudid/application/preset/HNetAdapter.h"
+#include "zivudid/application/preset/HPresetIds.h"
+#include "zivudid/application/preset/keypresets/HInstallPresetServer.h"
 #include "zivudid/component/dicom/dicomapp/src/HDcmMng.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HBackgroundDicomSender.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomExamObjects.h"
 #include "zivudid/component/dicom/dicomapp/src/worklist/HDicomDetailDialog.h"
+#include "zivudid/component/dicom/dicomapp/src/worklist/HWorkListArchives.h"
 #include "zivudid/component/dicom/dicomapp/src/worklist/HWorkListDlg.h"
 #include "zivudid/component/imaging/cine/HCineFileContent.h"
 #include "zivudid/component/Maintenance/HVersionItems.h"
@@ -446,7 +451,9 @@ TEST_F(PatientRoad, TheLoggedInUserIsTheOperatorOfTheExamsSavedMeanwhile) {
 // opens, and the connections it accepted are taken, on the loop's tick mails.
 class DicomRoad : public PatientRoad {
  protected:
-  DicomRoad() : PatientRoad(&WithShippedDriveC) { KernelStartDisplayTimer(); }
+  DicomRoad() : DicomRoad(&WithShippedDriveC) {}
+  // prepare opens the shipped drive C as WithShippedDriveC does.
+  explicit DicomRoad(void (*prepare)(const TempRoot& root)) : PatientRoad(prepare) { KernelStartDisplayTimer(); }
   // The display the shipped drive opened ends with the program, so that the
   // next test of this program starts its own.
   ~DicomRoad() override {
@@ -546,7 +553,8 @@ TEST_F(DicomRoad, TheListenerClosesOnlyForTheSwitchsPowerOffQuestionAndReopens) 
 // DICOM storage on save set, each F10 save reaches the server at once; with
 // the send at End Exam set, Ctrl+N sends the whole exam as one task. Each
 // still arrives as an Ultrasound Image that dciodvfy finds clean, with the
-// animal's non-ASCII name and the pixels of the saved screen area.
+// animal's non-ASCII name, the site and device as the presets give them and
+// the pixels of the saved screen area.
 TEST_F(DicomRoad, SavesAndTheEndedExamReachDicomStorage) {
   if (!ProgramAvailable("storescp") || !ProgramAvailable("dciodvfy")) GTEST_SKIP() << "DCMTK or dicom3tools missing";
   const uint16_t port = nettest::FreePort();
@@ -561,6 +569,22 @@ TEST_F(DicomRoad, SavesAndTheEndedExamReachDicomStorage) {
   asker.SendMail(272, HPatientApp::kDicomStoreOnSaveMail, 4, 1);
   asker.SendMail(272, HPatientApp::kEndExamDicomSendMail, 4, 1);
   ASSERT_EQ(asker.SendMail(272, HPatientApp::kEndExamDicomSendMail, 9, 0), 1);
+  const size_t earlierTasks = HBackgroundDicomSender::GetInstance().GetTasks().size();
+  // The hospital and the station as Setup would leave them; the serial
+  // number is the installation's hardware address.
+  asker.SendMail(LOCALE_STORE_ID, MAIL_LOCALE_HOSPITAL_NAME, 4, reinterpret_cast<intptr_t>("North Vale Clinic"));
+  // The network presets outlive the program in this process: put back.
+  struct StationGuard {
+    std::string previous = HNetAdapterManager::GetInstance().StationName();
+    ~StationGuard() { HNetAdapterManager::GetInstance().SetStationName(previous); }
+  } station;
+  HNetAdapterManager::GetInstance().SetStationName("SCANNER7");
+  const auto* mac =
+      reinterpret_cast<const uint8_t*>(asker.SendMail(INSTALL_PRESET_SERVER_ID, MAIL_INSTALL_HARDWARE_ADDRESS, 24, 0));
+  ASSERT_NE(mac, nullptr);
+  HHardwareAddress address;
+  std::copy(mac, mac + address.size(), address.begin());
+  const std::string device = "North Vale Clinic SCANNER7 " + FormatHardwareAddress(address, "");
   Register({[](HPatientInfoInputDialog* d) {
     const HPatientInfoForm& f = d->GetForm();
     f.animalId->SetText("VET-0061");
@@ -582,7 +606,11 @@ TEST_F(DicomRoad, SavesAndTheEndedExamReachDicomStorage) {
   Key(SDLK_n, kCtrl);
   ASSERT_TRUE(Eventually([&] { return count() == 4; })) << "End Exam sent both stills again\n" << SendTasks();
   ASSERT_TRUE(Eventually([] { return HBackgroundDicomSender::GetInstance().PendingCount() == 0; }));
-  const std::vector<HDicomSendTask> tasks = HBackgroundDicomSender::GetInstance().GetTasks();
+  // The sender outlives the program in this process: the tasks of this
+  // test are those after the ones an earlier test left.
+  std::vector<HDicomSendTask> tasks = HBackgroundDicomSender::GetInstance().GetTasks();
+  ASSERT_GE(tasks.size(), earlierTasks);
+  tasks.erase(tasks.begin(), tasks.begin() + static_cast<std::ptrdiff_t>(earlierTasks));
   ASSERT_EQ(tasks.size(), 3u) << "one task per save and one for the exam";
   EXPECT_EQ(tasks[2].instances, 2);
   for (const HDicomSendTask& t : tasks) EXPECT_EQ(t.state, HDicomSendTask::Done) << t.text;
@@ -615,16 +643,17 @@ TEST_F(DicomRoad, SavesAndTheEndedExamReachDicomStorage) {
          "open(sys.argv[2], 'wb').write(d.pixel_array.tobytes())\n"
          "print(d.SOPInstanceUID)\n"
          "print(d.SOPClassUID, str(d.PatientName), d.PatientID, d.Modality)\n"
-         "print(d.Manufacturer, '|', d.ManufacturerModelName, '|', d.SoftwareVersions)\n",
+         "print(d.Manufacturer, '|', d.ManufacturerModelName, '|', d.SoftwareVersions)\n"
+         "print(d.InstitutionName, d.StationName, d.DeviceSerialNumber)\n",
          e.path().string(), pixels});
     ASSERT_EQ(read.status, 0) << read.out;
     const size_t uidEnd = read.out.find('\n');
     uids.insert(read.out.substr(0, uidEnd));
-    // The device texts are the running program's own: its maintenance
-    // server's names and its version.
+    // The device texts are the running program's own (its maintenance
+    // server's names and its version), the site's as the presets give it.
     EXPECT_EQ(read.out.substr(uidEnd + 1), std::string("1.2.840.10008.5.1.4.1.1.6.1 M\xC3\xBCller VET-0061 US\n") +
                                                kConfigManufacturer + " | " + kProductModelName + " | " +
-                                               kSystemSoftwareVersion + "\n");
+                                               kSystemSoftwareVersion + "\n" + device + "\n");
     std::ifstream in(pixels, std::ios::binary);
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     fs::remove(pixels);
@@ -1030,6 +1059,26 @@ T* Running(int32_t id) {
   auto* d = dynamic_cast<T*>(FindObjectById(id));
   return d && d->IsRunning() ? d : nullptr;
 }
+
+// A click on the registration's WorkList button once the registration runs.
+bool OpenTheWorklist() {
+  auto* d = Running<HPatientInfoInputDialog>(HPatientInfoInputDialog::kObjectId);
+  if (d) ClickOn(d->GetForm().workList);
+  return d != nullptr;
+}
+
+// The year 2024 as the worklist's dates, and a click on Query.
+void QueryTheYear2024(HWorkListDlg* w) {
+  w->DateFrom()->SetDateValue((2024 << 16) | (1 << 8) | 1);
+  w->DateTo()->SetDateValue((2024 << 16) | (12 << 8) | 31);
+  ClickOn(w->QueryButton());
+}
+
+// The worklist dialog once the answers of its query are listed.
+HWorkListDlg* ListedWorklist() {
+  auto* w = Running<HWorkListDlg>(HWorkListDlg::kObjectId);
+  return w && !w->IsQuerying() && w->List()->GetItemCount() > 0 ? w : nullptr;
+}
 }  // namespace
 
 // The registration's WorkList button against DCMTK's wlmscpfs serving
@@ -1071,25 +1120,19 @@ TEST_F(DicomRoad, TheWorkListButtonFillsTheRegistrationFromTheServersAnswers) {
   std::string status, filled;
   bool pointerAway = false;
   Waiter user(app, {
-      [] {
-        auto* d = Running<HPatientInfoInputDialog>(HPatientInfoInputDialog::kObjectId);
-        if (d) ClickOn(d->GetForm().workList);
-        return d != nullptr;
-      },
+      OpenTheWorklist,
       [] {
         auto* w = Running<HWorkListDlg>(HWorkListDlg::kObjectId);
         if (!w) return false;
         EXPECT_STREQ(w->GetTitle()->GetText(), "WorkList");
         EXPECT_EQ(w->ServerBox()->GetCount(), 1);
         EXPECT_FALSE(w->IsQuerying()) << "no default worklist server: nothing asked yet";
-        w->DateFrom()->SetDateValue((2024 << 16) | (1 << 8) | 1);
-        w->DateTo()->SetDateValue((2024 << 16) | (12 << 8) | 31);
-        ClickOn(w->QueryButton());
+        QueryTheYear2024(w);
         return true;
       },
       [&] {
-        auto* w = Running<HWorkListDlg>(HWorkListDlg::kObjectId);
-        if (!w || w->IsQuerying() || w->List()->GetItemCount() == 0) return false;
+        auto* w = ListedWorklist();
+        if (!w) return false;
         // The pointer leaves the Query button, whose hover look (and tip)
         // would follow the time it rests there.
         if (!pointerAway) {
@@ -1197,11 +1240,7 @@ TEST_F(DicomRoad, TheWorklistShowsAnEntryInFullAndRefusesAStudyTakenBefore) {
 
   const auto openAndQuery = [] {
     return std::vector<Waiter::Step>{
-        [] {
-          auto* d = Running<HPatientInfoInputDialog>(HPatientInfoInputDialog::kObjectId);
-          if (d) ClickOn(d->GetForm().workList);
-          return d != nullptr;
-        },
+        OpenTheWorklist,
         [] {
           auto* w = Running<HWorkListDlg>(HWorkListDlg::kObjectId);
           if (!w) return false;
@@ -1337,6 +1376,7 @@ TEST_F(DicomRoad, TheWorklistTakesOnlySoundEntriesOnceTheRunningExamGivesWay) {
       {"VET-BD", "Warning: Birthday is invalid. "},
       {"VET-HT", "Warning: Height is invalid. "},
       {"VET-WT", "Warning: Weight is invalid."},
+      {"VET-ST", "Warning: Study is invalid. "},
   };
   uint16_t wlPort = 0;
   auto worklist = nettest::StartWorklistPeer(
@@ -1344,7 +1384,8 @@ TEST_F(DicomRoad, TheWorklistTakesOnlySoundEntriesOnceTheRunningExamGivesWay) {
       {{1, "GOOD^GUS", "US", "20240102", "VET-OK"},
        {2, "FUTURE^FIDO", "US", "20240102", "VET-BD", nullptr, "20991231"},
        {3, "TALL^TOM", "US", "20240102", "VET-HT", nullptr, "20200101", "(0010,1020) DS [12.5]\n"},
-       {4, "HEAVY^HAL", "US", "20240102", "VET-WT", nullptr, "20200101", "(0010,1030) DS [1500]\n"}},
+       {4, "HEAVY^HAL", "US", "20240102", "VET-WT", nullptr, "20200101", "(0010,1030) DS [1500]\n"},
+       {5, "ODD^OTTO", "US", "20240102", "VET-ST", "1.2_9"}},
       wlPort);
   ASSERT_NE(worklist, nullptr);
   RunFor(1000);
@@ -1364,11 +1405,7 @@ TEST_F(DicomRoad, TheWorklistTakesOnlySoundEntriesOnceTheRunningExamGivesWay) {
   std::vector<std::string> warnings, questionsAfterRefusal;
   bool openAfterRefusal = false;
   std::vector<Waiter::Step> steps = {
-      [] {
-        auto* d = Running<HPatientInfoInputDialog>(HPatientInfoInputDialog::kObjectId);
-        if (d) ClickOn(d->GetForm().workList);
-        return d != nullptr;
-      },
+      OpenTheWorklist,
       [&] {
         auto* w = Running<HWorkListDlg>(HWorkListDlg::kObjectId);
         if (!w) return false;
@@ -1381,7 +1418,9 @@ TEST_F(DicomRoad, TheWorklistTakesOnlySoundEntriesOnceTheRunningExamGivesWay) {
   for (size_t i = 0; i < refused.size(); ++i)
     steps.push_back([&, i] {
       auto* w = Running<HWorkListDlg>(HWorkListDlg::kObjectId);
-      if (!w || w->IsQuerying() || w->List()->GetItemCount() != 4 || boxes.shown.size() != i) return false;
+      if (!w || w->IsQuerying() || w->List()->GetItemCount() != static_cast<int32_t>(refused.size()) + 1 ||
+          boxes.shown.size() != i)
+        return false;
       if (!ChooseRow(w, refused[i].id)) return false;
       ClickOn(w->TransferButton());
       return true;
@@ -1617,4 +1656,77 @@ TEST_F(DicomRoad, TheQueryRetrieveKeyBringsAnArchivedStudyIntoThePatientList) {
                 "PatientBasicInfo p USING (TAG_PatientIndex) ORDER BY f.TAG_SOPInstanceUID;"),
             "VET-QR|Rex|1.2.9.1.1\nVET-QR|Rex|1.2.9.1.2\n");
   for (const fs::path& file : NamedFiles()) EXPECT_TRUE(fs::exists(file)) << file;
+}
+
+namespace {
+
+// The shipped drive C with the patient side's temporary folder moved by
+// "PatTempDir", where a saved worklist cut short waits.
+constexpr const char* kMovedTemporaryFolder = "D:\\Elsewhere\\PatTemp";
+void WithMovedTemporaryFolder(const TempRoot& root) {
+  WithShippedDriveC(root);
+  std::ifstream in(root.Host("C:\\Corbanite\\app\\exe\\envconfig.ini"));
+  const std::string shipped((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // Under a name of its own: a file named envconfig.ini is read from the
+  // program folder whatever folder is given.
+  root.WriteFile("D:\\Config\\moved.ini", shipped + "\nPatTempDir=" + kMovedTemporaryFolder + "\n");
+  HEnvironmentConfig::Instance().SetFile("D:\\Config\\moved.ini");
+  root.WriteFile(std::string(kMovedTemporaryFolder) + "\\Worklist.UDB", "a worklist cut short");
+}
+
+class DicomRoadMovedTemp : public DicomRoad {
+ protected:
+  DicomRoadMovedTemp() : DicomRoad(&WithMovedTemporaryFolder) {}
+};
+
+}  // namespace
+
+// The worklist is kept in the folder "PatTempDir" names: the dialog finds
+// the saved copy there unreadable, says so as it opens, keeps the file
+// whole beside, and saves the next answers there afresh.
+TEST_F(DicomRoadMovedTemp, TheWorklistInTheConfiguredFolderIsSetAsideWhenUnreadableAndSavedThereAgain) {
+  for (const char* tool : {"wlmscpfs", "dump2dcm", "sqlite3"})
+    if (!ProgramAvailable(tool)) GTEST_SKIP() << tool << " missing";
+  uint16_t wlPort = 0;
+  auto worklist = nettest::StartWorklistPeer(root.Path(), {{1, "DOE^JOHN", "US", "20240105", "VET-WL1"}}, wlPort);
+  ASSERT_NE(worklist, nullptr);
+  RunFor(1000);
+  UseLocalTitle();
+  HDicomPresetCache::GetInstance().ChangeServerListAndDefaults({WorklistServer(wlPort)}, {});
+  std::vector<std::string> errorsOnOpen;
+  int32_t listed = 0;
+  Waiter user(app, {
+      OpenTheWorklist,
+      [&] {
+        auto* w = Running<HWorkListDlg>(HWorkListDlg::kObjectId);
+        if (!w) return false;
+        errorsOnOpen = boxes.errors;
+        QueryTheYear2024(w);
+        return true;
+      },
+      [&] {
+        auto* w = ListedWorklist();
+        if (!w) return false;
+        listed = w->List()->GetItemCount();
+        w->OnCancel();
+        return true;
+      },
+      [] {
+        if (FindObjectById(HWorkListDlg::kObjectId)) return false;
+        auto* d = Running<HPatientInfoInputDialog>(HPatientInfoInputDialog::kObjectId);
+        if (d) d->OnCancel();
+        return d != nullptr;
+      },
+  });
+  Key(SDLK_i, kCtrl);
+  ASSERT_TRUE(Eventually([&] { return user.Done() && !FindObjectById(HPatientInfoInputDialog::kObjectId); }));
+  EXPECT_EQ(errorsOnOpen, std::vector<std::string>{HWorkListDlg::kSavedCopySetAsideText});
+  EXPECT_EQ(listed, 1);
+  const std::string saved = std::string(kMovedTemporaryFolder) + "\\Worklist.UDB";
+  EXPECT_EQ(root.ReadFile(saved + HWorkListArchives::kSetAsideSuffix), "a worklist cut short");
+  EXPECT_EQ(RunProgram({"sqlite3", root.Host(saved), "PRAGMA integrity_check; SELECT TAG_PatientID FROM "
+                                                    "WorkListPatientInfo;"})
+                .out,
+            "ok\nVET-WL1\n");
+  EXPECT_FALSE(fs::exists(root.Host("D:\\T7\\temporary\\PatientInfo\\Worklist.UDB")));
 }

@@ -145,7 +145,7 @@ DcmDataset* MakeDataset(const HDicomExamContext& c, const HDicomSRRequest& r, st
     return nullptr;
   }
   auto ds = std::make_unique<DcmDataset>();
-  ds->PutString(0x0008, 0x0005, c.device.language == 13 ? "GB18030" : "ISO_IR 100");
+  ds->PutString(0x0008, 0x0005, c.device.Language() == 13 ? "GB18030" : "ISO_IR 100");
   if (!HDicomExamAttributes::BuildPatient(*ds, c) || !HDicomExamAttributes::BuildStudy(*ds, c)) {
     error = "Prepare patient dicom data fail";
     return nullptr;
