@@ -278,6 +278,8 @@ bool AddTemplateValues(HGlyphDocument* doc, const HCurExamReportData& data, size
         manager.GetTemplate(), BuildReportPageData(manager.GetTemplate(), manager.GetDataStore()),
         manager.GetDataSource(), manager.GetCurrentFetus(), manager.GetSeriesIndex(), data.pictures);
     ob->SetDataManager(&manager);
+    ob->LoadGrowthCurves();
+    ob->AddGrowthCurveNode();
     provider = ob.get();
   }
   HReportTextsProvider texts(provider, data);

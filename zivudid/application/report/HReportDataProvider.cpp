@@ -6,6 +6,7 @@
 #include "zivudid/application/report/HPatientFieldTextMap.h"
 #include "zivudid/application/report/HReportDataHandler.h"
 #include "zivudid/application/report/HReportFindings.h"
+#include "zivudid/application/report/HReportGrowthCurve.h"
 #include "zivudid/application/preset/HLocalePresetServer.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/component/measure/HDBInterface.h"
@@ -20,6 +21,7 @@
 #include "zivudid/component/patient/HPatientArchives.h"
 #include "zivudid/component/patient/HPatientRecord.h"
 #include "zivudid/component/report/presets/HReportTemplate.h"
+#include "zivudid/component/report/print/HPictureGlyph.h"
 #include "src/kernel/HInterrupt.h"
 #include "src/kernel/HObject.h"
 #include "zivudid/framework/commontool/HDateTime.h"
@@ -562,6 +564,52 @@ HOBReportDataProvider::HOBReportDataProvider(HReportTemplate* reportTemplate,
   BuildItemTree();
 }
 
+HOBReportDataProvider::~HOBReportDataProvider() = default;
+
+namespace {
+// The report's growth-curve charts, two to a row.
+constexpr size_t kCurvesPerRow = 2;
+void CollectItems(const std::vector<HRptItemData>& items, std::vector<const HRptItemData*>& out) {
+  for (const HRptItemData& item : items) {
+    if (item.kind == RPT_ITEM_MEAS) out.push_back(&item);
+    CollectItems(item.children, out);
+  }
+}
+}  // namespace
+
+void HOBReportDataProvider::LoadGrowthCurves() {
+  if (!m_curves.empty() || !m_general || !m_database) return;
+  std::vector<const HRptItemData*> items;
+  CollectItems(m_general->items, items);
+  const HObMeasStudyDef study;
+  // The curves span the exam's own species' gestation.
+  MeasPatientInfo exam;
+  m_database->GetPatientData(&exam);
+  const int32_t gestation = GestationDaysForSpecies(exam.species);
+  for (const HRptItemData* item : items) {
+    if (GetItemFormatType(item->id) != 1) continue;
+    std::unique_ptr<HMeasQualifier> q = BuildQualifier(item->id, "", nullptr);
+    if (!m_database->ReadItemRows(item->id, q.get())) continue;
+    const HMeasRowData* shown = ShownRow(m_database->CachedRows());
+    if (!shown || shown->dataType != MEAS_TYPE_FLOAT) continue;
+    HGrowCurveChartRequest request;
+    request.itemId = item->id;
+    request.tableId = study.GetSelectedFormula(item->id);
+    request.value = shown->number;
+    request.unit = shown->unit;
+    request.gestationDays = gestation;
+    HDBIntData ga;
+    m_database->GetGAData(&ga, item->id, shown->resultNo, q.get());
+    request.gaDays = ga.state == 2 ? ga.value : -1;
+    if (std::unique_ptr<HPictureGlyph> chart = MakeGrowthCurvePicture(request, 100.0 / kCurvesPerRow))
+      m_curves.push_back(std::move(chart));
+  }
+}
+
+void HOBReportDataProvider::AddGrowthCurveNode() {
+  if (!m_curves.empty()) m_tree.push_back({kGrowthCurveNodeId, {}});
+}
+
 void HOBReportDataProvider::BuildItemTree() {
   AddGeneralNodes();
   AddFindingNodes(m_obFindings);
@@ -735,8 +783,8 @@ void HOBReportDataProvider::GetTagData(int32_t itemId, const std::string& qualif
     } else if (key == "USPicture") {
       FillUSPictureName(tag);
     } else if (key == "FetalGrowth") {
-      // No growth-curve pictures are made for the printed report yet.
-      tag.picture = nullptr;
+      // The page takes the chart over; past the last one there is none.
+      tag.picture = m_curveCursor < m_curves.size() ? m_curves[m_curveCursor++].release() : nullptr;
     } else if (const FindTagKind* find = FindTag(key)) {
       const std::vector<HFindGroup>& table = find->ob ? ObFindingTable() : VasFindingTable();
       if (find->both) {
@@ -840,6 +888,8 @@ bool HOBReportDataProvider::CheckCondition(int32_t itemId, const std::string& co
   for (int32_t perRow = 1; perRow <= 4; ++perRow)
     if (condition == kPictureRows[perRow - 1])
       return m_template && m_template->imagesPerRow == perRow && m_pictureCursor < m_pictures.size();
+  if (condition == "FetalGrowth_OneColPerRow()" || condition == "FetalGrowth_TwoColsPerRow()")
+    return (condition == "FetalGrowth_TwoColsPerRow()") == (kCurvesPerRow == 2) && m_curveCursor < m_curves.size();
   if (condition == "IsFetalScoreGroup()") return itemId == 8074;
   if (condition == "IsTotalFetalScore()") return itemId == 8052;
   if (condition == "IsDiagnoseItem()") return itemId == 8053 || itemId == 8054 || itemId == 8055;

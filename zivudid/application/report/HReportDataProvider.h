@@ -13,6 +13,7 @@
 
 class HDBInterface;
 class HDataBase;
+class HPictureGlyph;
 class HReportDataManager;
 struct HFindGroup;
 struct HMeasRowData;
@@ -171,7 +172,17 @@ class HOBReportDataProvider : public HReportDataProvider {
   int32_t GetExamKey() const { return m_examKey; }
   // How many of the pictures the template has laid out.
   size_t PicturesGivenOut() const { return m_pictureCursor; }
+  ~HOBReportDataProvider() override;
+  // A growth-curve chart for each value with an age table (in report
+  // order), once; then the node the template prints them at, when there
+  // are any.
+  void LoadGrowthCurves();
+  void AddGrowthCurveNode();
+  size_t GrowthCurveCount() const { return m_curves.size(); }
 
  private:
   int32_t m_examKey;
+  // The charts not yet handed to a page, and the next one to hand out.
+  std::vector<std::unique_ptr<HPictureGlyph>> m_curves;
+  size_t m_curveCursor = 0;
 };

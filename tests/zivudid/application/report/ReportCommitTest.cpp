@@ -566,7 +566,9 @@ TEST_F(ReportCommit, PickedPicturesArePrintedAndKeptAsTheReportsRowsByOkOnly) {
         const ProgramResult jpegs =
             RunProgram({"/usr/bin/python3", "-c", kDecodeRtfJpegs, root.Host(exported[i]), std::to_string(quality)});
         ASSERT_EQ(jpegs.status, 0) << jpegs.out;
-        EXPECT_EQ(jpegs.out, "JPEG 1368x768 quality djpeg 0\nJPEG 1368x768 quality djpeg 0\n") << "the saved screens, whole";
+        // The head diameter's growth chart after the values, then the saved
+        // screens, whole.
+        EXPECT_EQ(jpegs.out, "JPEG 400x300 quality djpeg 0\nJPEG 1368x768 quality djpeg 0\nJPEG 1368x768 quality djpeg 0\n");
       }
     }
     MessageBoxes boxes;

@@ -426,7 +426,10 @@ TEST_F(ReportWithStill, TheTemplateTheExamModeNamesDecidesTheStudies) {
   if (text.empty()) GTEST_SKIP() << "poppler-utils is not installed";
   EXPECT_NE(text.find("CRL "), std::string::npos) << text;
   EXPECT_EQ(text.find("Gestational Sac"), std::string::npos) << text;
-  EXPECT_EQ(text.find("Fetal Growth"), std::string::npos) << text;
+  // The growth charts' title reads as the dog's study does; it follows the
+  // values, and no study title stands above them.
+  const size_t growth = text.find("Fetal Growth");
+  EXPECT_TRUE(growth == std::string::npos || growth > text.find("CRL ")) << text;
 }
 
 // The report's template is the store's working copy, with the edits not yet
@@ -458,8 +461,9 @@ void ExpectTheWorkingListsTemplatesAreChosen() {
 // A dog's OB exam with a sac measured, a finding, the five fetal scores, a
 // prompt kept through the report's data and a still: Ctrl+R's printout lays
 // them out by the OB template from the OB provider: the sac's age row, the
-// finding group, the scores with their total and what they say, the prompt,
-// and the still as the template's picture.
+// finding group, the scores with their total and what they say, the sac's
+// growth curve under its title, the prompt, and the still as the template's
+// picture.
 TEST_F(ReportWithStill, CtrlRPrintsAnObExamsAgesFindingsScoresPromptAndPicture) {
   HPatientRecord record;
   record.basic->TAG_PatientID = "DOG-BPP";
@@ -514,7 +518,7 @@ TEST_F(ReportWithStill, CtrlRPrintsAnObExamsAgesFindingsScoresPromptAndPicture) 
   if (text.empty()) GTEST_SKIP() << "poppler-utils is not installed";
   std::vector<size_t> at;
   for (const char* line : {"GS ", "GA ", "Fetal Findings", "Fetal Heartbeat", "Fetus Score", "Amniotic Fluid Volume",
-                           "Fetal Breathing", "Total Score", "Two sacs"}) {
+                           "Fetal Breathing", "Total Score", "Fetal Growth", "Two sacs"}) {
     at.push_back(text.find(line));
     ASSERT_NE(at.back(), std::string::npos) << line << "\n" << text;
   }

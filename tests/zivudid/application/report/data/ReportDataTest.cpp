@@ -13,8 +13,10 @@
 #include "support/TempRoot.h"
 #include "zivudid/application/report/HReportDataHandler.h"
 #include "zivudid/application/report/HReportDataManager.h"
+#include "zivudid/application/report/HReportGrowthCurve.h"
 #include "zivudid/application/report/HReportDataProvider.h"
 #include "zivudid/component/measure/HDBInterface.h"
+#include "zivudid/component/measure/HGrowCurveGeometry.h"
 #include "zivudid/component/measure/model/HGestation.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HObMeasStudyDef.h"
@@ -23,6 +25,7 @@
 #include "zivudid/component/patient/HPatientArchives.h"
 #include "zivudid/component/report/presets/HReportItems.h"
 #include "zivudid/component/report/presets/HReportTemplate.h"
+#include "zivudid/component/report/print/HPictureGlyph.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/commontool/HUnits.h"
 
@@ -354,6 +357,7 @@ TEST(ReportFormatType, ItemsTakeTheirFormatTypeFromTheirDefinitions) {
 // tree, tags and conditions over them, and its pictures handed out once.
 TEST(ReportCurrentExam, FindingsTheFetalScoreTextsAndPicturesComeFromTheProvider) {
   constexpr int32_t kHeartbeat = 8081, kPlaque = 8091, kFetalFindings = 8080, kVesselFindings = 8090;
+  if (!HMeasDefManagerEx::Instance().FindItemDef(kDistance)) LoadBuiltinDefinitions();
   HDBMeasManage live(MeasPatientInfo{}, HDBMeasManage::kHistoryTable, nullptr);
   HMeasValueRecord value;
   value.dataId = kGs;
@@ -478,6 +482,62 @@ TEST(ReportCurrentExam, FindingsTheFetalScoreTextsAndPicturesComeFromTheProvider
   }
   EXPECT_FALSE(provider.CheckCondition(-1, "USPicture_TwoColsPerRow()"));
   EXPECT_EQ(provider.PicturesGivenOut(), 3u);
+
+  // The sac's value has an age table: one growth-curve chart, at a node
+  // after the others, handed out once.
+  provider.LoadGrowthCurves();
+  provider.LoadGrowthCurves();
+  ASSERT_EQ(provider.GrowthCurveCount(), 1u);
+  provider.AddGrowthCurveNode();
+  provider.GetItemTree(tree);
+  EXPECT_EQ(tree.back().id, -1001);
+  EXPECT_TRUE(provider.CheckCondition(-1001, "IsGrowthCurve()"));
+  EXPECT_TRUE(provider.CheckCondition(-1, "FetalGrowth_TwoColsPerRow()"));
+  EXPECT_FALSE(provider.CheckCondition(-1, "FetalGrowth_OneColPerRow()"));
+  std::vector<HReportDataPair> curve(1);
+  curve[0].key = "FetalGrowth";
+  provider.GetTagData(-1001, "", curve);
+  ASSERT_NE(curve[0].picture, nullptr);
+  std::unique_ptr<HPictureGlyph> taken(curve[0].picture);
+  EXPECT_TRUE(taken->IsUsable());
+  provider.GetTagData(-1001, "", curve);
+  EXPECT_EQ(curve[0].picture, nullptr) << "every chart is handed out once";
+  EXPECT_FALSE(provider.CheckCondition(-1, "FetalGrowth_TwoColsPerRow()"));
+}
+
+// A chart of the dog's sac: the table's curve and the value's mark where
+// the layout puts the value's age; a table that gives no age makes none.
+TEST(ReportGrowthCurve, AChartHoldsTheTablesCurveAndTheValuesMark) {
+  constexpr int32_t kDogGsTable = 10074;  // 6 days a centimetre and 20 more
+  HGrowCurveChartRequest request;
+  request.itemId = 108942;
+  request.tableId = kDogGsTable;
+  request.value = 2.5f;
+  request.unit = kUnit;
+  request.gaDays = 35;
+  request.gestationDays = 64;
+  std::unique_ptr<HPictureGlyph> chart = MakeGrowthCurvePicture(request, 50);
+  ASSERT_NE(chart, nullptr);
+  ASSERT_TRUE(chart->IsUsable());
+  ASSERT_EQ(chart->dib.GetWidth(), kGrowCurveChartWidth);
+  ASSERT_EQ(chart->dib.GetBitCount(), 24);
+  const HGrowCurveLayout layout(kGrowCurveChartWidth, kGrowCurveChartHeight, request.value * 3);
+  auto pixel = [&](const HGrowCurvePoint& p) {
+    const uint8_t* bits = chart->dib.GetBits() + (static_cast<size_t>(p.y) * kGrowCurveChartWidth + p.x) * 3;
+    return (bits[2] << 16) | (bits[1] << 8) | bits[0];
+  };
+  EXPECT_EQ(pixel(layout.MarkPoint(35, 2.5f, 64)), 0xC00000) << "the value's mark";
+  // The curve passes (within a pixel's rounding) through the age the table
+  // gives a value: 1 cm is 26 days.
+  const HGrowCurvePoint at = layout.StandardPoint(26, 1.0f);
+  bool onCurve = false;
+  for (int16_t dy = -2; dy <= 2; ++dy)
+    for (int16_t dx = -2; dx <= 2; ++dx)
+      onCurve = onCurve || pixel({static_cast<int16_t>(at.x + dx), static_cast<int16_t>(at.y + dy)}) == 0x2050C0;
+  EXPECT_TRUE(onCurve) << "the standard curve";
+  EXPECT_EQ(pixel({static_cast<int16_t>(kGrowCurveChartWidth - 5), 5}), 0xFFFFFF);
+  request.tableId = 12345;
+  EXPECT_EQ(MakeGrowthCurvePicture(request, 50), nullptr);
 }
 
 }  // namespace
