@@ -292,6 +292,14 @@ bool AddTemplateValues(HGlyphDocument* doc, const HCurExamReportData& data, size
   return true;
 }
 
+// Whether an obstetric exam's report holds findings or scores besides its
+// values: those print by the template even with no value measured.
+bool HasObReportGroups(const HCurExamReportData& data) {
+  if (data.examTypeCode != kObExamType || !data.reportData || !data.reportData->GetDataSource()) return false;
+  HReportDataManager& manager = *data.reportData;
+  return BuildReportPageData(manager.GetTemplate(), manager.GetDataStore())->groups.size() > 1;
+}
+
 }  // namespace
 
 namespace {
@@ -464,7 +472,7 @@ std::unique_ptr<HGlyphDocument> BuildExamReportDocument(const HCurExamReportData
 
   AddRun(AddParagraph(doc.get(), GLYPH_ALIGN_LEFT, 4, 1), Translate("Measurements"), 12, true);
   size_t laidOut = 0;
-  if (data.values.empty()) {
+  if (data.values.empty() && !HasObReportGroups(data)) {
     AddRun(AddParagraph(doc.get(), GLYPH_ALIGN_LEFT, 1, 1), Translate("No measured values."), 10, false);
   } else if (!AddTemplateValues(doc.get(), data, laidOut)) {
     HTableGlyph* values = AddTable(doc.get());

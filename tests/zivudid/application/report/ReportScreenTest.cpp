@@ -463,7 +463,7 @@ void ExpectTheWorkingListsTemplatesAreChosen() {
 // them out by the OB template from the OB provider: the sac's age row, the
 // finding group, the scores with their total and what they say, the sac's
 // growth curve under its title, the prompt, and the still as the template's
-// picture.
+// picture. An exam with scores alone prints them too.
 TEST_F(ReportWithStill, CtrlRPrintsAnObExamsAgesFindingsScoresPromptAndPicture) {
   HPatientRecord record;
   record.basic->TAG_PatientID = "DOG-BPP";
@@ -542,6 +542,31 @@ TEST_F(ReportWithStill, CtrlRPrintsAnObExamsAgesFindingsScoresPromptAndPicture) 
     EXPECT_LT(x, page.GetWidth() / 8) << "the picture starts at " << x << " of " << page.GetWidth();
   }
   EXPECT_TRUE(found) << "the still is on no page";
+
+  // The next animal's exam holds scores and no measured value: its report
+  // prints the scores all the same.
+  HPatientRecord next;
+  next.basic->TAG_PatientID = "DOG-BPP-2";
+  next.basic->TAG_AnimalSpecies = 0;
+  next.series->TAG_ExamType = 0;
+  next.series->TAG_ExamMode = kObExamMode;
+  ASSERT_TRUE(patients->EndExam(&boxes, EXAM_OP_END_QUIET));
+  ASSERT_TRUE(patients->NewExam(&next, &boxes, nullptr, EXAM_OP_NEW));
+  {
+    HDBInterface db(patients->GetMeasDatabase(), -1);
+    HMeasQualifier fetus;
+    fetus.SetFetus(1);
+    for (int32_t item = 8046; item <= 8050; ++item) {
+      HDBIntData score;
+      score.state = 2;
+      score.value = 2;
+      ASSERT_TRUE(db.SetIntSlotData(&score, item, MEAS_RESULT_LAST, 0, &fetus));
+    }
+  }
+  text.clear();
+  ASSERT_NO_FATAL_FAILURE(PrintWithCtrlR(text));
+  EXPECT_TRUE(std::regex_search(text, std::regex("Total Score +10 +Normal"))) << text;
+  EXPECT_EQ(text.find("No measured values."), std::string::npos) << text;
 }
 
 void AcceptRegistration(HPatientInfoInputDialog*) { WindowInputCapture().KeyDown(SDLK_i, kCtrl, false, false); }
