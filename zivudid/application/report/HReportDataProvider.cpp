@@ -1,19 +1,27 @@
 #include "zivudid/application/report/HReportDataProvider.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "zivudid/application/report/HPatientFieldTextMap.h"
+#include "zivudid/application/report/HReportDataHandler.h"
+#include "zivudid/application/report/HReportFindings.h"
+#include "zivudid/application/report/HReportGrowthCurve.h"
 #include "zivudid/application/preset/HLocalePresetServer.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/component/measure/HDBInterface.h"
 #include "zivudid/component/measure/HDBMeasManage.h"
 #include "zivudid/component/measure/model/HGestation.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
+#include "zivudid/component/measure/model/HMeasPoolDefEx.h"
 #include "zivudid/component/measure/model/HMeasQualifier.h"
+#include "zivudid/component/measure/model/HObAuthors.h"
+#include "zivudid/component/measure/model/HObMeasStudyDef.h"
 #include "zivudid/component/patient/HExamState.h"
 #include "zivudid/component/patient/HPatientArchives.h"
 #include "zivudid/component/patient/HPatientRecord.h"
 #include "zivudid/component/report/presets/HReportTemplate.h"
+#include "zivudid/component/report/print/HPictureGlyph.h"
 #include "src/kernel/HInterrupt.h"
 #include "src/kernel/HObject.h"
 #include "zivudid/framework/commontool/HDateTime.h"
@@ -41,6 +49,31 @@ std::string DefinitionName(int32_t id) {
 
 bool Contains(const std::string& text, const char* a, const char* b) {
   return text.find(a) != std::string::npos || text.find(b) != std::string::npos;
+}
+
+// The qualifier of the first stored row of an item; false when it has none.
+bool FirstStoredQualifier(HDataBase* store, int32_t id, std::string& qualifier) {
+  std::vector<HMeasRowData> rows(1);
+  rows.front().dataId = id;
+  if (!store->ReadRowsById(rows)) return false;
+  for (const HMeasRowData& r : rows)
+    if (r.dataId == id && r.resultNo == MEAS_RESULT_LAST && r.valid != 0) {
+      qualifier = r.qualifier;
+      return true;
+    }
+  return false;
+}
+
+// A group per finding group of the table that holds stored findings.
+void AddFindingGroups(HDataBase* store, const std::vector<HFindGroup>& table, int32_t kind, HRptPageData& page) {
+  for (const HFindGroup& g : table) {
+    HRptGroupData group{RPT_GROUP_FINDING, g.id, g.name, {}};
+    std::string qualifier;
+    for (const HFindItem& item : g.items)
+      if (FirstStoredQualifier(store, item.id, qualifier))
+        group.items.push_back({item.id, kind, Translate(item.name), qualifier, {}});
+    if (!group.items.empty()) page.groups.push_back(std::move(group));
+  }
 }
 
 // The shown row of an item: its average when there is one, else its last.
@@ -92,6 +125,14 @@ std::unique_ptr<HRptPageData> BuildReportPageData(const HReportTemplate* reportT
       general.items.push_back({measured[m].first, RPT_ITEM_MEAS, DefinitionName(measured[m].first),
                                measured[m].second, {}});
   page->groups.push_back(std::move(general));
+  AddFindingGroups(store, ObFindingTable(), RPT_ITEM_FIND, *page);
+  AddFindingGroups(store, VasFindingTable(), RPT_ITEM_MEAS, *page);
+  HRptGroupData score{RPT_GROUP_FETAL_SCORE, kFetalScoreGroupId, "", {}};
+  std::string qualifier;
+  for (int32_t id : FetalScoreItemIds())
+    if (FirstStoredQualifier(store, id, qualifier))
+      score.items.push_back({id, RPT_ITEM_MEAS, Translate(FetalScoreItemName(id)), qualifier, {}});
+  if (!score.items.empty()) page->groups.push_back(std::move(score));
   return page;
 }
 
@@ -340,16 +381,24 @@ bool HReportDataProvider::FillMeasurementTag(int32_t itemId, const std::string& 
       tag.editable = column->second != 16;
       return true;
     }
-    case 4: {
-      HDBIntData ga;
-      m_database->GetGAData(&ga, itemId, MEAS_RESULT_AVG, q.get());
-      tag.value = ga.state == 2 ? std::to_string(ga.value) : "";
-      return true;
-    }
+    case 4:
     case 8: {
-      HDBDateData edd;
-      m_database->GetEDDData(&edd, itemId, MEAS_RESULT_AVG, q.get());
-      tag.value = edd.state == 2 ? FormatDateString(edd.value) : "";
+      // The age and due date of the value the row shows: the average, else
+      // the single value.
+      tag.value.clear();
+      if (!m_database->ReadItemRows(itemId, q.get())) return true;
+      const HMeasRowData* shown = ShownRow(m_database->CachedRows());
+      if (!shown) return true;
+      const int32_t resultNo = shown->resultNo;
+      if (column->second == 4) {
+        HDBIntData ga;
+        m_database->GetGAData(&ga, itemId, resultNo, q.get());
+        if (ga.state == 2) tag.value = std::to_string(ga.value);
+      } else {
+        HDBDateData edd;
+        m_database->GetEDDData(&edd, itemId, resultNo, q.get());
+        if (edd.state == 2) tag.value = FormatDateString(edd.value);
+      }
       return true;
     }
     default:
@@ -365,13 +414,200 @@ bool HReportDataProvider::HasQualifiedValue(int32_t itemId, int32_t side, int32_
   return m_database->HasItemValue(itemId, q.get());
 }
 
+namespace {
+
+// The species formula-table items an OB row prints with its own table's age.
+bool IsSpeciesTableItemText(const char* text) {
+  static const char* const kItems[] = {"DOG.OB.Dog.CRL",        "DOG.OB.Dog.GS",        "DOG.OB.Dog.HD",
+                                       "DOG.OB.Dog.BD",         "CAT.OB.Cat.BD",        "CAT.OB.Cat.HD",
+                                       "EQUINE.OB.Equine.GS.H", "EQUINE.OB.Equine.GS.V", "BOVINE.OB.Bovine.CRL",
+                                       "BOVINE.OB.Bovine.TD",   "BOVINE.OB.Bovine.HD",  "OVINE.OB.Ovine.CRL",
+                                       "OVINE.OB.Ovine.BPD"};
+  if (!text) return false;
+  return std::any_of(std::begin(kItems), std::end(kItems), [&](const char* k) { return std::strcmp(k, text) == 0; });
+}
+
+// The fixed OB items with a row of their own.
+bool IsFixedObItem(int32_t id) {
+  return id == 100036 || id == 100037 || id == 100045 || (id >= 100211 && id <= 100214) || id == 113310;
+}
+
+// Whether a definition is one of the species' obstetric packages' items.
+bool IsObPackageDefinition(const HBaseMeasItemDefEx& def) {
+  if (SpeciesOfCategory(def.GetProperty(MEAS_PROP_PACKAGE)) >= 0) return true;
+  for (int32_t package = 10; package <= 15; ++package)
+    if (def.IsInPackage(package)) return true;
+  return false;
+}
+
+// A text framed for the worksheet's diagnosis rows.
+std::string FramedText(const std::string& text) { return "\r\n" + text + "\r\n\r\n"; }
+
+}  // namespace
+
+int32_t HReportDataProvider::GetItemFormatType(int32_t id) const {
+  if (IsObUnlistedItem(id)) return 8;
+  if (IsObTableItemId(id) || IsSwitchablePseudoId(id)) return 5;
+  if (IsFixedObItem(id)) return 7;
+  const HBaseMeasItemDefEx* def = HMeasPoolDefEx::GetInstance()->FindItemDef(id);
+  if (!def) return 2;
+  const int32_t kind = def->GetType();
+  if ((kind & MEAS_KIND_MEASURE) && IsObPackageDefinition(*def) &&
+      HObMeasStudyDef().GetSelectedFormula(id) != kNoObTable)
+    return IsSpeciesTableItemText(def->GetIdText()) ? 1 : 6;
+  // The definitions keep no report switch of their own: a calculation's
+  // single values are reported.
+  if (kind & MEAS_KIND_CALC) return 3;
+  return 2;
+}
+
+void HReportDataProvider::FillFindTag(const std::vector<HFindGroup>& table, FindPart part, int32_t itemId,
+                                      const std::string& qualifier, HReportDataPair& tag) {
+  if (part == FIND_GROUP) {
+    if (const HFindGroup* group = FindFindingGroup(table, itemId)) tag.value = Translate(group->name);
+    return;
+  }
+  const HFindItem* item = FindFindingItem(table, itemId);
+  if (!item) return;
+  bool prefix = false;
+  std::unique_ptr<HMeasQualifier> q = BuildQualifier(itemId, qualifier, &prefix);
+  if (part == FIND_NAME) {
+    tag.value = Translate(item->name);
+    // The side in brackets, right after the name.
+    const int32_t side = q->GetLoc();
+    if (prefix && (side == 1 || side == 2)) tag.value += std::string("(") + Translate(side == 2 ? "Right" : "Left") + ")";
+    return;
+  }
+  // Obstetric findings are the fetus's; a vessel's are the animal's own.
+  if (&table == &ObFindingTable() && m_fetus > 0) q->SetFetus(m_fetus);
+  HDBStrData text;
+  if (m_database) m_database->GetStrData(itemId, MEAS_RESULT_LAST, &text, q.get());
+  tag.value = text.state ? text.value : std::string();
+  tag.dataRow = itemId;
+  tag.dataColumn = 28;
+  tag.qualifier = q->GetText();
+  tag.editable = true;
+  tag.options.clear();
+  for (const char* choice : item->choices) tag.options.push_back(Translate(choice));
+}
+
+void HReportDataProvider::FillFetalScoreTag(int32_t itemId, HReportDataPair& tag) {
+  if (tag.key == "FetalScoreGroup") {
+    tag.value = Translate("Fetus Score");
+  } else if (tag.key == "FetalScoreItem") {
+    std::unique_ptr<HMeasQualifier> q = BuildQualifier(itemId, "", nullptr);
+    if (m_fetus > 0) q->SetFetus(m_fetus);
+    HDBIntData score;
+    if (m_database) m_database->GetIntData(itemId, MEAS_RESULT_LAST, &score, q.get());
+    m_scoreName = GetItemName(itemId);
+    if (m_scoreName.empty() && *FetalScoreItemName(itemId)) m_scoreName = Translate(FetalScoreItemName(itemId));
+    m_scoreText = score.state ? std::to_string(score.value) : std::string();
+    m_scoreDescription = score.state ? FetalScoreText(itemId, score.value) : std::string();
+    tag.value = m_scoreName;
+  } else if (tag.key == "FetalScoreData") {
+    std::unique_ptr<HMeasQualifier> q = BuildQualifier(itemId, "", nullptr);
+    if (m_fetus > 0) q->SetFetus(m_fetus);
+    tag.value = m_scoreText;
+    tag.dataRow = itemId;
+    tag.dataColumn = 29;
+    tag.qualifier = q->GetText();
+    tag.options = {"", "0", "2"};
+  } else if (tag.key == "FetalScoreDescription") {
+    tag.value = m_scoreDescription;
+    tag.dataColumn = 30;
+  }
+}
+
+void HReportDataProvider::FillDiagnosisText(int32_t kind, HReportDataPair& tag) const {
+  static const int32_t kItems[] = {kReportPromptsId, kReportCommentsId, kReportFindingsId};
+  std::string text;
+  if (m_manager && kind >= 3 && kind <= 5)
+    HReportDataHandler(m_manager).GetData(kItems[kind - 3], REPORT_DATA_COMMENT, 0, text);
+  tag.value = text.empty() ? std::string("\n\n") : text;
+}
+
+void HReportDataProvider::FillUSPictureName(HReportDataPair& tag) {
+  if (m_pictureCursor < m_pictures.size()) tag.value = m_pictures[m_pictureCursor++];
+  else tag.value.clear();
+}
+
+bool HReportDataProvider::IsFindItem(int32_t id) const {
+  return FindFindingGroup(ObFindingTable(), id) || FindFindingGroup(VasFindingTable(), id) ||
+         id == kFetalScoreGroupId;
+}
+
+bool HReportDataProvider::IsLeftRightFindItem(int32_t id) const {
+  const HFindItem* item = FindFindingItem(ObFindingTable(), id);
+  if (!item) item = FindFindingItem(VasFindingTable(), id);
+  return item && item->sided;
+}
+
+bool HReportDataProvider::HasSideFindItem(int32_t id, int32_t side) {
+  if (!m_database) return false;
+  const bool ob = FindFindingItem(ObFindingTable(), id) != nullptr;
+  if (!ob && !FindFindingItem(VasFindingTable(), id)) return false;
+  std::unique_ptr<HMeasQualifier> q = BuildQualifier(id, "", nullptr);
+  q->SetLoc(side);
+  if (ob && m_fetus > 0) q->SetFetus(m_fetus);
+  HDBStrData text;
+  m_database->GetStrData(id, MEAS_RESULT_LAST, &text, q.get());
+  return text.state != 0 && !text.value.empty();
+}
+
 // ----------------------------------------------------------------- OB
 
 HOBReportDataProvider::HOBReportDataProvider(HReportTemplate* reportTemplate,
                                              std::unique_ptr<HRptPageData> page, HDBInterface* database,
-                                             int32_t fetus, int32_t examKey)
+                                             int32_t fetus, int32_t examKey, std::vector<std::string> pictures)
     : HReportDataProvider(reportTemplate, std::move(page), database, fetus), m_examKey(examKey) {
+  m_pictures = std::move(pictures);
   BuildItemTree();
+}
+
+HOBReportDataProvider::~HOBReportDataProvider() = default;
+
+namespace {
+// The report's growth-curve charts, two to a row.
+constexpr size_t kCurvesPerRow = 2;
+void CollectItems(const std::vector<HRptItemData>& items, std::vector<const HRptItemData*>& out) {
+  for (const HRptItemData& item : items) {
+    if (item.kind == RPT_ITEM_MEAS) out.push_back(&item);
+    CollectItems(item.children, out);
+  }
+}
+}  // namespace
+
+void HOBReportDataProvider::LoadGrowthCurves() {
+  if (!m_curves.empty() || !m_general || !m_database) return;
+  std::vector<const HRptItemData*> items;
+  CollectItems(m_general->items, items);
+  const HObMeasStudyDef study;
+  // The curves span the exam's own species' gestation.
+  MeasPatientInfo exam;
+  m_database->GetPatientData(&exam);
+  const int32_t gestation = GestationDaysForSpecies(exam.species);
+  for (const HRptItemData* item : items) {
+    if (GetItemFormatType(item->id) != 1) continue;
+    std::unique_ptr<HMeasQualifier> q = BuildQualifier(item->id, "", nullptr);
+    if (!m_database->ReadItemRows(item->id, q.get())) continue;
+    const HMeasRowData* shown = ShownRow(m_database->CachedRows());
+    if (!shown || shown->dataType != MEAS_TYPE_FLOAT) continue;
+    HGrowCurveChartRequest request;
+    request.itemId = item->id;
+    request.tableId = study.GetSelectedFormula(item->id);
+    request.value = shown->number;
+    request.unit = shown->unit;
+    request.gestationDays = gestation;
+    HDBIntData ga;
+    m_database->GetGAData(&ga, item->id, shown->resultNo, q.get());
+    request.gaDays = ga.state == 2 ? ga.value : -1;
+    if (std::unique_ptr<HPictureGlyph> chart = MakeGrowthCurvePicture(request, 100.0 / kCurvesPerRow))
+      m_curves.push_back(std::move(chart));
+  }
+}
+
+void HOBReportDataProvider::AddGrowthCurveNode() {
+  if (!m_curves.empty()) m_tree.push_back({kGrowthCurveNodeId, {}});
 }
 
 void HOBReportDataProvider::BuildItemTree() {
@@ -379,6 +615,7 @@ void HOBReportDataProvider::BuildItemTree() {
   AddFindingNodes(m_obFindings);
   AddFetalScoreNode();
   AddFindingNodes(m_otherFindings);
+  if (!m_pictures.empty()) m_tree.push_back({kPictureNodeId, {}});
   AddStudyNodes();
 }
 
@@ -424,6 +661,25 @@ const HSideStudyTag kSideStudyTags[] = {
     {"RightStudyName", "Right", nullptr},    {"LeftStudyName", "Left", nullptr},
     {"NearStudyName", "Prox", nullptr},      {"MiddleStudyName", "Mid", nullptr},
     {"FarStudyName", "Far", nullptr}};
+
+// The finding tags of the two tables.
+struct FindTagKind {
+  const char* tag;
+  bool ob;
+  HReportDataProvider::FindPart part;
+  bool both;  // name into the key, text into the value
+};
+const FindTagKind* FindTag(const std::string& key) {
+  using P = HReportDataProvider;
+  static const FindTagKind kTags[] = {
+      {"FindObGroup", true, P::FIND_GROUP, false},     {"FindObDataName", true, P::FIND_NAME, false},
+      {"FindObDataValue", true, P::FIND_VALUE, false}, {"FindObData", true, P::FIND_NAME, true},
+      {"FindVasGroup", false, P::FIND_GROUP, false},   {"FindVasDataName", false, P::FIND_NAME, false},
+      {"FindVasDataValue", false, P::FIND_VALUE, false}, {"FindVasData", false, P::FIND_NAME, true}};
+  for (const FindTagKind& k : kTags)
+    if (key == k.tag) return &k;
+  return nullptr;
+}
 
 }  // namespace
 
@@ -517,6 +773,31 @@ void HOBReportDataProvider::GetTagData(int32_t itemId, const std::string& qualif
       FillClinicComments(tag);
     } else if (key == "ReportTitle") {
       FillReportTitle(tag);
+    } else if (key == "Prompts" || key == "Findings" || key == "Comments") {
+      const int32_t kind = key == "Prompts" ? 3 : key == "Findings" ? 5 : 4;
+      FillDiagnosisText(kind, tag);
+      if (kind != 4) tag.value = FramedText(tag.value);
+      tag.dataRow = kind == 3 ? kReportPromptsId : kind == 5 ? kReportFindingsId : kReportCommentsId;
+      tag.dataColumn = REPORT_DATA_COMMENT;
+      tag.caption = GetCaption(key);
+    } else if (key == "USPicture") {
+      FillUSPictureName(tag);
+    } else if (key == "FetalGrowth") {
+      // The page takes the chart over; past the last one there is none.
+      tag.picture = m_curveCursor < m_curves.size() ? m_curves[m_curveCursor++].release() : nullptr;
+    } else if (const FindTagKind* find = FindTag(key)) {
+      const std::vector<HFindGroup>& table = find->ob ? ObFindingTable() : VasFindingTable();
+      if (find->both) {
+        FillFindTag(table, FIND_NAME, itemId, qualifier, tag);
+        const std::string name = tag.value;
+        FillFindTag(table, FIND_VALUE, itemId, qualifier, tag);
+        tag.key = name;
+      } else {
+        FillFindTag(table, find->part, itemId, qualifier, tag);
+      }
+    } else if (key == "FetalScoreGroup" || key == "FetalScoreItem" || key == "FetalScoreData" ||
+               key == "FetalScoreDescription") {
+      FillFetalScoreTag(itemId, tag);
     } else if (key == "Signature") {
       tag.value = std::string(10, ' ');
       tag.caption = GetCaption(key);
@@ -547,7 +828,7 @@ bool HOBReportDataProvider::CheckCondition(int32_t itemId, const std::string& co
   const HRptItemData* item = FindItem(itemId);
   if (condition == "IsStudy()") return item && item->kind == RPT_ITEM_STUDY;
   if (condition == "IsMeasItem()") return item && item->kind == RPT_ITEM_MEAS;
-  if (condition == "IsFindItem()") return item && item->kind == RPT_ITEM_FIND;
+  if (condition == "IsFindItem()") return IsFindItem(itemId);
   static const struct {
     const char* name;
     int32_t side, position;
@@ -587,6 +868,28 @@ bool HOBReportDataProvider::CheckCondition(int32_t itemId, const std::string& co
     const bool side = def->GetProperty(MEAS_PROP_LOC) == 1, position = def->GetProperty(MEAS_PROP_DIST) == 1;
     return side == (shape.side == 1) && position == (shape.position == 1);
   }
+  static const char* const kFormatTypes[] = {"IsFormatTypeOne()",  "IsFormatTypeTwo()",   "IsFormatTypeThree()",
+                                              "IsFormatTypeFour()", "IsFormatTypeFive()",  "IsFormatTypeSix()",
+                                              "IsFormatTypeSeven()", "IsFormatTypeEight()"};
+  for (int32_t type = 1; type <= 8; ++type)
+    if (condition == kFormatTypes[type - 1]) return GetItemFormatType(itemId) == type;
+  if (condition == "IsObWithFormularItem()") {
+    const int32_t type = GetItemFormatType(itemId);
+    return type == 1 || type == 5 || type == 6;
+  }
+  if (condition == "IsFindObGroup()") return FindFindingGroup(ObFindingTable(), itemId) != nullptr;
+  if (condition == "IsFindVasGroup()") return FindFindingGroup(VasFindingTable(), itemId) != nullptr;
+  if (condition == "IsLeftRightFindItem()") return IsLeftRightFindItem(itemId);
+  if (condition == "HasRightFindItem()") return HasSideFindItem(itemId, 2);
+  if (condition == "HasLeftFindItem()") return HasSideFindItem(itemId, 1);
+  if (condition == "HasDiagnoseItems()") return m_template && (m_template->ntFlag || m_template->uwFlag || m_template->udFlag);
+  static const char* const kPictureRows[] = {"USPicture_OneColPerRow()", "USPicture_TwoColsPerRow()",
+                                             "USPicture_ThreeColsPerRow()", "USPicture_FourColsPerRow()"};
+  for (int32_t perRow = 1; perRow <= 4; ++perRow)
+    if (condition == kPictureRows[perRow - 1])
+      return m_template && m_template->imagesPerRow == perRow && m_pictureCursor < m_pictures.size();
+  if (condition == "FetalGrowth_OneColPerRow()" || condition == "FetalGrowth_TwoColsPerRow()")
+    return (condition == "FetalGrowth_TwoColsPerRow()") == (kCurvesPerRow == 2) && m_curveCursor < m_curves.size();
   if (condition == "IsFetalScoreGroup()") return itemId == 8074;
   if (condition == "IsTotalFetalScore()") return itemId == 8052;
   if (condition == "IsDiagnoseItem()") return itemId == 8053 || itemId == 8054 || itemId == 8055;

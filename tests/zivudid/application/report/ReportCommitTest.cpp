@@ -553,8 +553,9 @@ TEST_F(ReportCommit, PickedPicturesArePrintedAndKeptAsTheReportsRowsByOkOnly) {
     if (!printed.empty()) {
       const ProgramResult images = RunProgram({"pdfimages", "-list", printed});
       ASSERT_EQ(images.status, 0) << images.out;
-      // A heading line and a rule, then one line per picture.
-      EXPECT_EQ(std::count(images.out.begin(), images.out.end(), '\n'), 2 + 2) << images.out;
+      // A heading line and a rule, then one line per printed page: the
+      // template's picture rows hold the two pictures side by side.
+      EXPECT_EQ(std::count(images.out.begin(), images.out.end(), '\n'), 2 + 1) << images.out;
       // The RTF embeds each picture as a JPEG that an outside decoder reads.
       // At the setting's JPEG quality: libjpeg's tables for 100, 80 and 70,
       // and djpeg decodes each picture.
@@ -565,7 +566,9 @@ TEST_F(ReportCommit, PickedPicturesArePrintedAndKeptAsTheReportsRowsByOkOnly) {
         const ProgramResult jpegs =
             RunProgram({"/usr/bin/python3", "-c", kDecodeRtfJpegs, root.Host(exported[i]), std::to_string(quality)});
         ASSERT_EQ(jpegs.status, 0) << jpegs.out;
-        EXPECT_EQ(jpegs.out, "JPEG 1368x768 quality djpeg 0\nJPEG 1368x768 quality djpeg 0\n") << "the saved screens, whole";
+        // The head diameter's growth chart after the values, then the saved
+        // screens, whole.
+        EXPECT_EQ(jpegs.out, "JPEG 400x300 quality djpeg 0\nJPEG 1368x768 quality djpeg 0\nJPEG 1368x768 quality djpeg 0\n");
       }
     }
     MessageBoxes boxes;
