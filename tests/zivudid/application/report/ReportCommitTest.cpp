@@ -14,6 +14,7 @@
 
 #include "AppFixture.h"
 #include "DialogStepDriver.h"
+#include "FetusValueSteps.h"
 #include "support/GoldenFrame.h"
 #include "support/MessageBoxes.h"
 #include "support/RunProgram.h"
@@ -131,14 +132,7 @@ class ReportCommit : public AppFixture {
     ASSERT_TRUE(patients->NewExam(&record, &boxes, nullptr, EXAM_OP_NEW));
     HDBMeasManage* meas = patients->GetMeasDatabase();
     ASSERT_NE(meas, nullptr);
-    HDBInterface db(meas, -1);
-    HMeasQualifier fetus;
-    fetus.SetFetus(1);
-    HDBFloatData hd;
-    hd.state = 2;
-    hd.unit = 3001;
-    hd.value = 2.0f;
-    ASSERT_TRUE(db.SetFloatData(&hd, kCommitDogHd, MEAS_RESULT_NEXT, &fetus));
+    ASSERT_TRUE(WriteFetusValue(meas, kCommitDogHd, 2.0f, 3001));
   }
   static HCurPatientReportDlg* Report() {
     return dynamic_cast<HCurPatientReportDlg*>(FindObjectById(CURRENT_REPORT_DIALOG_ID));
