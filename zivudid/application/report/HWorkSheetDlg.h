@@ -63,3 +63,8 @@ class HWorkSheetDlg : public HBaseDialog {
   int32_t studyKey = -1;
   int32_t seriesKey = -1;
 };
+
+// Writes a report document as RTF on the report printer's paper (the
+// writer's A4 page when no printer answers): the file layer's code, 60 when
+// the whole file was written.
+int32_t WriteReportDocumentRtf(HGlyphDocument* document, const char* path);
