@@ -4,6 +4,7 @@
 // prints on the report printer with margins chosen by the paper size.
 #include <cstdint>
 
+#include "zivudid/application/report/HPowerSaveHold.h"
 #include "zivudid/component/measure/runtime/HMeasRuntimeMails.h"
 #include "zivudid/component/report/print/HPrintViewDialog.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
@@ -57,6 +58,9 @@ class HWorkSheetDlg : public HBaseDialog {
   // The user-interface language index of the locale presets (0 when none answers).
   int32_t CurrentLanguage();
 
+  // While the report exists the power-save controller leaves its idle
+  // handling.
+  HPowerSaveHold powerSaveHold;
   // The printer type when the report last started running.
   int32_t printerTypeAtStart = 0;
   int32_t patientKey = -1;
