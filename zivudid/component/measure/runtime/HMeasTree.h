@@ -118,6 +118,10 @@ class HMeasStudy : public HMeasControlBaseElement {
   // is measured next, when it is a measurement of its own.
   void MoveAfter(int32_t operationId);
   void EndCurrentItem(bool forgetCurrent);
+  // The measured marks of the menu page shown: a plain operation is marked
+  // when the exam holds a value of one of its results under the current
+  // qualifiers. The menu is shown again when a mark changed; true then.
+  bool RefreshPageMarks();
 
  protected:
   virtual void BuildItemList();
