@@ -61,6 +61,9 @@
 #include "zivudid/framework/widgets/HHelpBarResManager.h"
 #include "zivudid/framework/commontool/tasks/HTaskMng.h"
 #include "../component/dicom/dicomapp/QRArchivePeer.h"
+#include "FetusValueSteps.h"
+#include "RegistrationSteps.h"
+#include "zivudid/component/measure/model/HGestation.h"
 #include "zivudid/application/Gui/HMultiButtonElem.h"
 #include "zivudid/application/Gui/HMultiButtonResManager.h"
 #include "zivudid/application/Gui/HSoftKeyIds.h"
@@ -663,21 +666,46 @@ TEST_F(DicomRoad, SavesAndTheEndedExamReachDicomStorage) {
   EXPECT_EQ(uids.size(), 2u) << "a still is the same instance whenever it is sent";
 }
 
-// A still and a caliper distance in an OB exam, then End Exam with the
-// storage server asking for structured reports: beside the still storescp
-// receives a Comprehensive SR whose OB-GYN report (template 5000) holds the
-// distance with the value and unit of the exam's measurement row in the
-// archive, which dciodvfy finds clean and dcentvfy consistent with the still.
+// dsr2xml's text of a report with what changes from run to run named: the
+// instance UIDs the program made, the study's ID (made of the time), the
+// times, and the dates given.
+std::string ReviewedXml(const std::string& report, const std::vector<std::pair<std::string, std::string>>& dates) {
+  std::string program =
+      "import re, subprocess, sys\n"
+      "x = subprocess.run(['dsr2xml', sys.argv[1]], capture_output=True, text=True, check=True).stdout\n"
+      "x = re.sub(r'uid=\"(?!1\\.2\\.840\\.10008\\.)[0-9.]+\"', 'uid=\"{UID}\"', x)\n"
+      "x = re.sub(r'<time>[0-9:.]+</time>', '<time>{TIME}</time>', x)\n"
+      "x = re.sub(r'(<study uid=\"\\{UID\\}\">\\n<id>)[0-9]+<', r'\\1{STUDY_ID}<', x)\n"
+      "for name, value in zip(sys.argv[2::2], sys.argv[3::2]):\n"
+      "    x = x.replace(value, '{' + name + '}')\n"
+      "sys.stdout.write(x)\n";
+  std::vector<std::string> args{Python3(), "-c", program, report};
+  for (const auto& [name, value] : dates) {
+    args.push_back(name);
+    args.push_back(value);
+  }
+  const ProgramResult r = RunProgram(args, "", {}, true);
+  return r.status == 0 ? r.out : "dsr2xml failed: " + r.out;
+}
+
+// A dog dated by its LMP 20 days ago, a still, a caliper distance and a head
+// diameter of 2.0 cm for fetus 1, then End Exam with the storage server
+// asking for structured reports: beside the still storescp receives a
+// Comprehensive SR whose OB-GYN report (template 5000) holds the distance
+// with the value and unit of the exam's measurement row in the archive, the
+// diameter with the age the dog's formula gives it, the dates and ages the
+// LMP gives and the still as an image; dsr2xml's text equals the reviewed
+// one, dciodvfy finds it clean and dcentvfy consistent with the still.
 TEST_F(DicomRoad, TheEndedExamsMeasurementsReachStorageAsAStructuredReport) {
-  for (const char* tool : {"storescp", "dsrdump", "dciodvfy"})
+  for (const char* tool : {"storescp", "dsrdump", "dciodvfy", "dsr2xml"})
     if (!ProgramAvailable(tool)) GTEST_SKIP() << tool << " missing";
   const std::unique_ptr<nettest::Peer> peer = StartEndExamStorage(true);
   ASSERT_TRUE(peer);
-  Register({[](HPatientInfoInputDialog* d) {
-              d->GetForm().animalId->SetText("VET-SR64");
-              d->GetPageCtrl()->SetCurrentPageById(HExamInfoPageOB::kPageId);
-            },
-            [](HPatientInfoInputDialog*) { Accept(); }});
+  const HDate today = LocalDateTimeNow().date;
+  const HDate lmp = today.AddDays(-20);
+  std::vector<InDialog::Step> steps = DogWithLmpSteps("VET-SR64", PackDate(lmp.GetYear(), lmp.GetMonth(), lmp.GetDay()));
+  steps.push_back([](HPatientInfoInputDialog*) { Accept(); });
+  Register(steps);
   ASSERT_EQ(CurrentId(), "VET-SR64");
   ASSERT_EQ(Sql("SELECT TAG_ExamType FROM PatientSeriesInfo;"), "0\n");
   ASSERT_TRUE(Eventually([] { return StoredFrames(CINE_KIND_2D) > 0; }));
@@ -692,6 +720,7 @@ TEST_F(DicomRoad, TheEndedExamsMeasurementsReachStorageAsAStructuredReport) {
   HObject trackball;
   trackball.PublishMail(WN_LEFT_RELEASE, 0, 0);
   RunFor(300);
+  ASSERT_TRUE(WriteFetusValue(HPatientManager::Instance()->GetMeasDatabase(), 108947, 2.0f, 3001)) << "the dog's HD";
   Key(SDLK_n, kCtrl);
   ASSERT_TRUE(Eventually([] { return CurrentId() != "VET-SR64"; }));
   const std::string row = Sql("SELECT Value, Unit FROM HistMeasTable WHERE DataId = 100005 AND ResultNo = -1;");
@@ -726,6 +755,20 @@ TEST_F(DicomRoad, TheEndedExamsMeasurementsReachStorageAsAStructuredReport) {
   EXPECT_EQ(shownUnit, units.at(unit));
   const ProgramResult check = RunProgram({"dciodvfy", report}, "", {}, true);
   EXPECT_EQ(check.out.find("Error"), std::string::npos) << check.out;
+  // HD 2.0 cm is 50 days of a dog's 64; the LMP 20 days ago.
+  const auto text = [](const HDate& d) {
+    char t[16];
+    std::snprintf(t, sizeof t, "%04d-%02d-%02d", d.GetYear(), d.GetMonth(), d.GetDay());
+    return std::string(t);
+  };
+  const std::string xml = ReviewedXml(report, {{"TODAY", text(today)},
+                                               {"LMP", text(lmp)},
+                                               {"EDD_LMP", text(lmp.AddDays(64))},
+                                               {"EDD_US", text(today.AddDays(64 - 50))}});
+  const std::string golden = std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/application/golden/ob_exam_sr.xml";
+  if (std::getenv("HALCYRA_UPDATE_GOLDEN")) std::ofstream(golden, std::ios::binary) << xml;
+  std::ifstream in(golden, std::ios::binary);
+  EXPECT_EQ(xml, std::string(std::istreambuf_iterator<char>(in), {}));
 }
 
 // A cine saved with Ctrl+S goes at End Exam as one Ultrasound Multi-frame

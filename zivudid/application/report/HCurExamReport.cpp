@@ -7,6 +7,7 @@
 #include "zivudid/application/report/HReportDataProvider.h"
 #include "zivudid/application/report/HPatientFieldTextMap.h"
 #include "zivudid/application/report/HReportPrintPageCreateProxy.h"
+#include "zivudid/application/report/HWorkSheetDlg.h"
 #include "zivudid/component/measure/HDBInterface.h"
 #include "zivudid/component/measure/HDBMeasManage.h"
 #include "zivudid/component/measure/model/HMeasQualifier.h"
@@ -26,6 +27,7 @@
 #include "zivudid/framework/commontool/HToolkit.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/commontool/HUnits.h"
+#include "zivudid/peripheral/file/HFileError.h"
 #include "zivudid/peripheral/file/HFileFind.h"
 
 namespace {
@@ -450,6 +452,22 @@ bool ReadStoredExamReport(HPatientArchives& archive, int32_t patientKey, int32_t
     return false;
   out = ReadExamReport(record, nullptr, &archive, &archive);
   return out.reportData != nullptr;
+}
+
+int32_t ExportExamReportRtf(const HPatientRecord& record, HPatientArchives* archive, const char* path) {
+  HPatientManager* patients = HPatientManager::Instance();
+  HPatientRecord current;
+  if (patients) patients->GetCurrentRecord(current);
+  const std::string& series = record.series->TAG_SeriesID;
+  HCurExamReportData data;
+  if (patients && !series.empty() && series == current.series->TAG_SeriesID) {
+    data = ReadCurrentExamReport(*patients);
+  } else if (!archive || !ReadStoredExamReport(*archive, record.basic->TAG_PatientIndex, record.study->TAG_StudyIndex,
+                                               record.series->TAG_SeriesIndex, data)) {
+    return FILE_ERR_NOT_FOUND;
+  }
+  std::unique_ptr<HGlyphDocument> document = BuildExamReportDocument(data);
+  return WriteReportDocumentRtf(document.get(), path);
 }
 
 bool ReadChosenPictures(HDBMeasManage* store, int32_t seriesKey, const std::string& templateKey,

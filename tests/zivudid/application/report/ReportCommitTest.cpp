@@ -14,6 +14,8 @@
 
 #include "AppFixture.h"
 #include "DialogStepDriver.h"
+#include "FetusValueSteps.h"
+#include "zivudid/application/periapp/powersave/HPowerSaveCtrl.h"
 #include "support/GoldenFrame.h"
 #include "support/MessageBoxes.h"
 #include "support/RunProgram.h"
@@ -131,14 +133,11 @@ class ReportCommit : public AppFixture {
     ASSERT_TRUE(patients->NewExam(&record, &boxes, nullptr, EXAM_OP_NEW));
     HDBMeasManage* meas = patients->GetMeasDatabase();
     ASSERT_NE(meas, nullptr);
-    HDBInterface db(meas, -1);
-    HMeasQualifier fetus;
-    fetus.SetFetus(1);
-    HDBFloatData hd;
-    hd.state = 2;
-    hd.unit = 3001;
-    hd.value = 2.0f;
-    ASSERT_TRUE(db.SetFloatData(&hd, kCommitDogHd, MEAS_RESULT_NEXT, &fetus));
+    ASSERT_TRUE(WriteFetusValue(meas, kCommitDogHd, 2.0f, 3001));
+  }
+  static int32_t PowerSaveState() {
+    auto* c = dynamic_cast<HPowerSaveCtrlContext*>(FindObjectById(HPowerSaveCtrlContext::kId));
+    return c ? c->CurrentStateId() : -1;
   }
   static HCurPatientReportDlg* Report() {
     return dynamic_cast<HCurPatientReportDlg*>(FindObjectById(CURRENT_REPORT_DIALOG_ID));
@@ -260,7 +259,12 @@ TEST_F(ReportCommit, TypedReportTextsAreKeptByOkAndAcrossARestartButNotByClose) 
     ASSERT_NO_FATAL_FAILURE(NewDogObExam(c.patient));
     std::string promptShown, previewPrompt;
     bool editShown = false;
+    // The open report holds the power-save controller out of its idle
+    // handling; closed, in either way, it lets go.
+    ASSERT_EQ(PowerSaveState(), PSC_IDLE);
+    int32_t powerWhileOpen = -1;
     driver->OnNextDialog([&] {
+      powerWhileOpen = PowerSaveState();
       HCurPatientReportDlg* report = Report();
       ASSERT_NE(report, nullptr);
       ASSERT_NE(report->GetPreview(), nullptr);
@@ -305,6 +309,8 @@ TEST_F(ReportCommit, TypedReportTextsAreKeptByOkAndAcrossARestartButNotByClose) 
     EXPECT_EQ(promptShown, "Two sacs");
     EXPECT_EQ(previewPrompt, "Two sacs") << "the report shows the typed prompt";
     EXPECT_EQ(Report(), nullptr);
+    EXPECT_TRUE(powerWhileOpen == PSC_STOP_SCAN_PRE || powerWhileOpen == PSC_STOP_SCAN) << powerWhileOpen;
+    EXPECT_EQ(PowerSaveState(), PSC_IDLE);
     MessageBoxes boxes;
     ASSERT_TRUE(patients->EndExam(&boxes, EXAM_OP_END_QUIET));
     EXPECT_EQ(StoredTexts(c.patient), c.stored);

@@ -15,6 +15,7 @@
 
 #include "AppFixture.h"
 #include "DialogStepDriver.h"
+#include "FetusValueSteps.h"
 #include "RegistrationSteps.h"
 #include "src/kernel/HEnvironmentConfig.h"
 #include "src/kernel/HInterrupt.h"
@@ -342,16 +343,7 @@ TEST_F(ReportWithStill, AnObValueWrittenIntoTheExamPrintsWithItsGestationalAge) 
   ASSERT_TRUE(patients->NewExam(&record, &boxes, nullptr, EXAM_OP_NEW));
   HDBMeasManage* meas = patients->GetMeasDatabase();
   ASSERT_NE(meas, nullptr);
-  {
-    HDBInterface db(meas, -1);
-    HMeasQualifier fetus;
-    fetus.SetFetus(1);
-    HDBFloatData hd;
-    hd.state = 2;
-    hd.unit = 3001;
-    hd.value = 2.0f;
-    ASSERT_TRUE(db.SetFloatData(&hd, 108947, MEAS_RESULT_NEXT, &fetus));
-  }
+  ASSERT_TRUE(WriteFetusValue(meas, 108947, 2.0f, 3001));
   std::vector<HMeasControllerResult> measured = {{108947, 15, 2.0f, true}, {108950, 15, 1.0f, true}};
   ASSERT_EQ(CommitMeasResults(measured), 2);
   ASSERT_EQ(UpdateDependentCalcItems(measured).size(), 1u) << "HD/BD";

@@ -7,12 +7,14 @@
 #include "src/kernel/HMail.h"
 #include "src/kernel/HResManager.h"
 #include "src/kernel/HUiObjectIds.h"
+#include "zivudid/component/measure/HDBInterface.h"
 #include "zivudid/component/measure/HMeasMenuFuncPackage.h"
 #include "zivudid/component/measure/HMeasParamMng.h"
 #include "zivudid/component/measure/HMeasStartRecord.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasDefs.h"
 #include "zivudid/component/measure/model/HMeasMethods.h"
+#include "zivudid/component/measure/model/HMeasQualifier.h"
 #include "zivudid/component/measure/runtime/HMeasController.h"
 #include "zivudid/component/measure/runtime/HStepController.h"
 #include "zivudid/component/measure/runtime/HMeasMenus.h"
@@ -267,6 +269,46 @@ void HMeasStudy::MoveAfter(int32_t operationId) {
            next.itemId);
 }
 
+namespace {
+// The qualifier of the current measurement parameters in the slots the item
+// uses: what a value measured now would be stored under.
+HMeasQualifier CurrentQualifierOf(int32_t itemId) {
+  HMeasQualifier q;
+  const HBaseMeasItemDefEx* def = HMeasDefManagerEx::Instance().FindItemDef(itemId);
+  if (!def) return q;
+  const HMeasParamMng& p = *HMeasParamMng::GetInstance();
+  if (def->GetProperty(MEAS_PROP_FETUS) == 1 && p.GetQualifierFetus() > 0) q.SetFetus(p.GetQualifierFetus());
+  if (def->GetProperty(MEAS_PROP_LOC) == 1) q.SetLoc(p.GetSide());
+  if (def->GetProperty(MEAS_PROP_DIST) == 1) q.SetDist(p.GetLocation());
+  if (def->GetProperty(MEAS_PROP_WALL) == 1) q.SetWall(p.GetWall());
+  if (def->GetProperty(MEAS_PROP_ANGLE) == 1) q.SetAngle(p.GetAngle());
+  return q;
+}
+}  // namespace
+
+bool HMeasStudy::RefreshPageMarks() {
+  HDBMeasManage* database = MeasExamDatabase();
+  if (!m_list || !database) return false;
+  HDBInterface values(database, -1);
+  bool changed = false;
+  for (int32_t i = m_list->PageFirst(); i <= m_list->PageLast(); ++i) {
+    HMeasMenuItem& e = m_list->entries[static_cast<size_t>(i)];
+    const auto* op = e.kind == 5 ? dynamic_cast<const HMeasOpDef*>(HMeasDefManagerEx::Instance().FindDef(e.defId)) : nullptr;
+    if (!op) continue;
+    bool measured = false;
+    for (int32_t k = 0; k < op->GetEntryCount() && !measured; ++k)
+      if (const HMeasResultEntry* result = op->GetEntry(k); result && result->itemId >= 0) {
+        HMeasQualifier current = CurrentQualifierOf(result->itemId);
+        measured = values.HasItemValue(result->itemId, &current);
+      }
+    if (measured == e.measured) continue;
+    e.measured = measured;
+    changed = true;
+  }
+  if (changed) ShowMenu();
+  return changed;
+}
+
 HRulerController* HMeasStudy::GetController() const { return m_steps ? m_steps->CurrentStep() : m_controller; }
 
 void HMeasStudy::DeleteController() {
@@ -429,6 +471,17 @@ intptr_t HMeasStudy::OnMeasMail(HMessage& mail) {
       return 0;
     case MEAS_MAIL_REFRESH_MENU:
       ShowMenu();
+      return 0;
+    case MEAS_MAIL_REFRESH_MARKS:
+      // The exam's values may have changed under the menu (a report closed
+      // with OK); the item being measured stays selected on its page.
+      RefreshPageMarks();
+      if (m_list && HasController())
+        if (const int32_t at = m_list->FindEntry(m_currentItem); at >= 0) {
+          m_list->selected = at;
+          if (m_list->ShowPageOf(at + 1)) ShowMenu();
+          MarkEntry(at, true);
+        }
       return 0;
     case MENU_MAIL_PAGE_SHOWN_PREVIOUS:
     case MENU_MAIL_PAGE_SHOWN_NEXT:

@@ -129,6 +129,10 @@ class HMeasStudy : public HMeasControlBaseElement {
   void SkipToNextStep();
   // Opened from another study's menu rather than by its package.
   bool IsSubStudy() const { return dynamic_cast<const HMeasStudy*>(GetParent()) != nullptr; }
+  // The measured marks of the menu page shown: a plain operation is marked
+  // when the exam holds a value of one of its results under the current
+  // qualifiers. The menu is shown again when a mark changed; true then.
+  bool RefreshPageMarks();
 
  protected:
   virtual void BuildItemList();
