@@ -675,6 +675,7 @@ std::string ReviewedXml(const std::string& report, const std::vector<std::pair<s
       "x = subprocess.run(['dsr2xml', sys.argv[1]], capture_output=True, text=True, check=True).stdout\n"
       "x = re.sub(r'uid=\"(?!1\\.2\\.840\\.10008\\.)[0-9.]+\"', 'uid=\"{UID}\"', x)\n"
       "x = re.sub(r'<time>[0-9:.]+</time>', '<time>{TIME}</time>', x)\n"
+      "x = re.sub(r'<serial>[0-9A-F]+</serial>', '<serial>{SERIAL}</serial>', x)\n"
       "x = re.sub(r'(<study uid=\"\\{UID\\}\">\\n<id>)[0-9]+<', r'\\1{STUDY_ID}<', x)\n"
       "for name, value in zip(sys.argv[2::2], sys.argv[3::2]):\n"
       "    x = x.replace(value, '{' + name + '}')\n"
