@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "FuzzDicom.h"
 #include "zivudid/component/dicom/dicomapp/src/pal/MyDcmPALFactory.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmDict.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmLog/DcmAssert.h"
@@ -13,12 +14,7 @@
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmNet/DcmParam.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static bool ready = [] {
-    MyDcmPALFactory::Install();
-    DcmSetAssertHandler([](const char*, const char*, int) {});
-    return DcmDict::Instance().Load(true);
-  }();
-  (void)ready;
+  FuzzDicomReady();
   if (size < 1 || size > 70000) return 0;
   std::vector<uint8_t> buffer(data, data + size);
   DcmConfigParam config;

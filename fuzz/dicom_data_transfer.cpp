@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "FuzzDicom.h"
 #include "zivudid/component/dicom/dicomapp/src/pal/MyDcmPALFactory.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmDict.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmIOBuffer.h"
@@ -15,13 +16,7 @@
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmAppDataTransfer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static bool ready = [] {
-    MyDcmPALFactory::Install();
-    DcmDict::Instance().Load(true);
-    DcmSetAssertHandler([](const char*, const char*, int) {});
-    return true;
-  }();
-  (void)ready;
+  FuzzDicomReady();
   std::vector<uint8_t> copy(data, data + size);
   for (int32_t xfer : {-1, 1, 2}) {
     DcmMemBuffer in(true, copy.data(), copy.size());

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "FuzzDicom.h"
 #include "zivudid/component/dicom/dicomapp/src/pal/MyDcmPALFactory.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmDict.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmIOBuffer.h"
@@ -46,12 +47,7 @@ void ReadNMessage(const DcmCmdSet& cmd) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static bool ready = [] {
-    MyDcmPALFactory::Install();
-    DcmSetAssertHandler([](const char*, const char*, int) {});
-    return DcmDict::Instance().Load(true);
-  }();
-  (void)ready;
+  FuzzDicomReady();
   if (size < 1 || size > kReceiveLimit) return 0;
   static std::vector<uint8_t> buffer(kReceiveLimit + 16);
   static DcmSCP* scp = [] {

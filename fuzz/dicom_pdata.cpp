@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "FuzzDicom.h"
 #include "zivudid/component/dicom/dicomapp/src/pal/MyDcmPALFactory.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmDict.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmLog/DcmAssert.h"
@@ -12,12 +13,7 @@
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmNet/DcmPDataPDU.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static bool ready = [] {
-    MyDcmPALFactory::Install();
-    DcmSetAssertHandler([](const char*, const char*, int) {});
-    return DcmDict::Instance().Load(true);
-  }();
-  (void)ready;
+  FuzzDicomReady();
   std::vector<uint8_t> buffer(70000);
   DCM_ASSOC_PARAM assoc;
   assoc.pduBuffer = buffer.data();

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "FuzzDicom.h"
 #include "zivudid/component/dicom/dicomapp/src/pal/MyDcmPALFactory.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmDict.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmIOBuffer.h"
@@ -16,13 +17,7 @@
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmULService/DcmPrintSCU.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static bool ready = [] {
-    MyDcmPALFactory::Install();
-    DcmDict::Instance().Load(true);
-    DcmSetAssertHandler([](const char*, const char*, int) {});
-    return true;
-  }();
-  (void)ready;
+  FuzzDicomReady();
   if (size > (1u << 20)) return 0;
   std::vector<uint8_t> copy(data, data + size);
   DcmMemBuffer in(true, copy.data(), copy.size());
