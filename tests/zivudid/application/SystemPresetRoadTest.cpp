@@ -43,10 +43,12 @@ HeldHostClock& Held() {
   return clock;
 }
 
+// The road stores its choices: on a drive C of its own, so that neither a
+// later run nor another case starts from them.
 void WithHeldClock(const TempRoot& root) {
   Held() = HeldHostClock{};
   static_cast<HOperationSystem::HPosixPALFactory&>(HOperationSystem::HostPALFactory()).SetHostClock(&Held());
-  WithShippedDriveC(root);
+  WithOwnShippedDriveC(root);
 }
 
 class SystemPresetRoad : public AppFixture {
