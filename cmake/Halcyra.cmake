@@ -185,7 +185,11 @@ endfunction()
 
 # hal_drive_tree_data(target OUTPUT)
 # A generator's output laid into the drive tree: built with everything, after
-# the tree is laid out, and before the program that reads it.
+# the tree is laid out, and before the program that reads it. A generator
+# whose output has no one file to name marks it with a stamp in
+# HAL_TREE_STAMPS, inside the tree: a tree deleted takes its stamps with it
+# and is laid out again whole.
+set(HAL_TREE_STAMPS ${CMAKE_BINARY_DIR}/root/.laid)
 # Compiles a readable data file of the repository into a library as text:
 # the generated source defines `function`, which gives the text, and
 # `function`Size, its length; `delimiter` ends the raw literal and must not

@@ -9,14 +9,15 @@ target_link_libraries(make_factory_presets PRIVATE hal_preset hal_imgviews)
 set(hal_preset_stage ${CMAKE_BINARY_DIR}/presetstage)
 set(hal_preset_out ${CMAKE_BINARY_DIR}/root/C/T7/app/Preset)
 add_custom_command(
-  OUTPUT ${CMAKE_BINARY_DIR}/presetstage.stamp
+  OUTPUT ${HAL_TREE_STAMPS}/factory_presets.stamp
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${hal_preset_stage}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${hal_preset_stage}
   COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 $<TARGET_FILE:make_factory_presets> ${hal_preset_stage}
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${hal_preset_out}
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${hal_preset_stage}/C/T7/app/Preset ${hal_preset_out}
-  COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/presetstage.stamp
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${HAL_TREE_STAMPS}
+  COMMAND ${CMAKE_COMMAND} -E touch ${HAL_TREE_STAMPS}/factory_presets.stamp
   DEPENDS make_factory_presets
   COMMENT "Building the factory preset set"
   VERBATIM)
-hal_drive_tree_data(halcyra_presets ${CMAKE_BINARY_DIR}/presetstage.stamp)
+hal_drive_tree_data(halcyra_presets ${HAL_TREE_STAMPS}/factory_presets.stamp)

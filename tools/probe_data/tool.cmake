@@ -24,13 +24,14 @@ target_link_libraries(pod_tool PRIVATE hal_probedata)
 set(hal_pod_stage ${CMAKE_BINARY_DIR}/podstage)
 set(hal_pod_out ${CMAKE_BINARY_DIR}/root/C/T7/image/PID)
 add_custom_command(
-  OUTPUT ${CMAKE_BINARY_DIR}/podstage.stamp
+  OUTPUT ${HAL_TREE_STAMPS}/probe_data.stamp
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${hal_pod_stage}
   COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 $<TARGET_FILE:make_probe_data> ${hal_pod_stage}
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${hal_pod_out}
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${hal_pod_stage}/C/T7/image/PID ${hal_pod_out}
-  COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/podstage.stamp
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${HAL_TREE_STAMPS}
+  COMMAND ${CMAKE_COMMAND} -E touch ${HAL_TREE_STAMPS}/probe_data.stamp
   DEPENDS make_probe_data
   COMMENT "Writing the probe data store"
   VERBATIM)
-hal_drive_tree_data(halcyra_probe_data ${CMAKE_BINARY_DIR}/podstage.stamp)
+hal_drive_tree_data(halcyra_probe_data ${HAL_TREE_STAMPS}/probe_data.stamp)

@@ -20,6 +20,7 @@
 #include "support/GoldenFrame.h"
 #include "support/ImageArea.h"
 #include "support/RunProgram.h"
+#include "support/StillFrame.h"
 #include "zivudid/application/colormap/HGrayCurveGraphs.h"
 #include "zivudid/application/colormap/HGrayTransDlg.h"
 #include "zivudid/component/imaging/views/HDispModeLayouting.h"
@@ -136,8 +137,7 @@ TEST_F(GrayCurveRoad, TheCurveTurnsTheLivePictureAndCancelGivesBackTheMapRecord)
   ASSERT_TRUE(HBGrayCurveTarget::ReadPalette(paletteBefore));
 
   HGrayTransDlg* dialog = nullptr;
-  std::vector<uint32_t> dialogFrame;
-  auto dialogSince = std::chrono::steady_clock::now();
+  StillFrame dialogFrame;
   std::array<uint32_t, 256> paletteBlack{};
   HBGrayCurveTarget::Record black;
   StepsWhileOpen steps(
@@ -149,14 +149,8 @@ TEST_F(GrayCurveRoad, TheCurveTurnsTheLivePictureAndCancelGivesBackTheMapRecord)
             // The screen is composed on the display's tick, not in the
             // loop's pass: the dialog's frame is taken once it has stood
             // still over several ticks (at once it was still black).
-            std::vector<uint32_t> now = Pixels(dialog->GetX(), dialog->GetY(), dialog->GetWidth(), dialog->GetHeight());
-            const auto at = std::chrono::steady_clock::now();
-            if (now != dialogFrame) {
-              dialogFrame = std::move(now);
-              dialogSince = at;
+            if (!dialogFrame.Stands(Pixels(dialog->GetX(), dialog->GetY(), dialog->GetWidth(), dialog->GetHeight())))
               return false;
-            }
-            if (at - dialogSince < std::chrono::milliseconds(300)) return false;
             EXPECT_EQ(dialog->GetGraph()->GetMap(), std::vector<uint8_t>(before.curve.begin(), before.curve.end()));
             // Each point in turn as its handle reports a click on it, then
             // its output typed as 0 into the Y edit.
@@ -183,7 +177,7 @@ TEST_F(GrayCurveRoad, TheCurveTurnsTheLivePictureAndCancelGivesBackTheMapRecord)
   EXPECT_EQ(FindObjectById(HGrayTransDlg::kId), nullptr);
   EXPECT_EQ(black.curve, (std::array<uint8_t, 256>{})) << "every point at black";
   EXPECT_EQ(paletteBlack, (std::array<uint32_t, 256>{}));
-  ExpectGoldenFrame(AppGoldenPath("gray_curve_dialog.png"), dialogFrame, HGrayTransDlg::kWidth,
+  ExpectGoldenFrame(AppGoldenPath("gray_curve_dialog.png"), dialogFrame.Frame(), HGrayTransDlg::kWidth,
                     HGrayTransDlg::kHeight);
 
   // Cancelled: the record of before, byte for byte, and the palette.

@@ -27,6 +27,7 @@
 #include "src/kernel/KernelGlue.h"
 #include "support/GoldenFrame.h"
 #include "support/RunProgram.h"
+#include "support/StillFrame.h"
 #include "zivudid/application/patient/HAmbreloDialog.h"
 #include "zivudid/application/patient/HImgReviewDialog.h"
 #include "zivudid/application/patient/HPatientApp.h"
@@ -41,6 +42,7 @@
 #include "zivudid/component/imaging/cine/HOwnFile.h"
 #include "zivudid/component/patient/HPatientInputWidgets.h"
 #include "zivudid/component/patient/HPatientManager.h"
+#include "zivudid/framework/arch/HInputResManager.h"
 #include "zivudid/framework/commontool/pictures/HToolkitValues.h"
 #include "zivudid/framework/commontool/ui/HThumbCtrl.h"
 #include "zivudid/application/UltraSys/Image/HImagingStarter.h"
@@ -200,23 +202,21 @@ void ExpectFirstCellShowsTheCover(int32_t cells, const std::string& file) {
 class FrameStands {
  public:
   bool operator()() {
-    std::vector<uint32_t> now = DialogFrame();
-    const auto at = std::chrono::steady_clock::now();
-    if (now != m_last) {
-      m_last = std::move(now);
-      m_since = at;
-      return false;
+    // The pointer hides after three seconds without a move, on the wall
+    // clock: on a loaded machine a list stood only after that, without the
+    // pointer its golden frame shows. A trackball step off and back brings
+    // it again where it was (the host's own pointer would hide it).
+    auto* pointers = dynamic_cast<HMouseResManager*>(FindObjectById(MOUSE_MANAGER_ID));
+    if (pointers && pointers->GetIdleTicks() > 200) {
+      HObject trackball;
+      for (int16_t dx : {1, -1})
+        trackball.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_MOVE, 0, static_cast<intptr_t>(static_cast<uint16_t>(dx)));
     }
-    // Idle passes come many to a display tick: two equal looks in a row
-    // were met on a loaded machine before the list was drawn at all. The
-    // frame stands once it has not changed over several of the display's
-    // ticks.
-    return at - m_since >= std::chrono::milliseconds(300);
+    return m_still.Stands(DialogFrame());
   }
 
  private:
-  std::vector<uint32_t> m_last;
-  std::chrono::steady_clock::time_point m_since;
+  StillFrame m_still;
 };
 
 // The dialogs' title bar, which names the screen shown.

@@ -26,6 +26,7 @@
 #include "src/kernel/KernelGlue.h"
 #include "support/GoldenFrame.h"
 #include "support/RunProgram.h"
+#include "support/StillFrame.h"
 #include "zivudid/application/HDicomCineReplay.h"
 #include "zivudid/application/maintenance/HMaintConfigServer.h"
 #include "zivudid/application/patient/HPatientApp.h"
@@ -1158,8 +1159,7 @@ TEST_F(DicomRoad, TheWorkListButtonFillsTheRegistrationFromTheServersAnswers) {
   asker.SendMail(272, HPatientApp::kDicomStoreOnSaveMail, 4, 1);
 
   constexpr int32_t kAnswersTop = 222;
-  std::vector<uint32_t> frame(size_t(HWorkListDlg::kWidth) * (HWorkListDlg::kHeight - kAnswersTop));
-  auto frameSince = std::chrono::steady_clock::now();
+  StillFrame frame;
   std::vector<std::string> rows;
   std::string status, filled;
   bool pointerAway = false;
@@ -1190,15 +1190,9 @@ TEST_F(DicomRoad, TheWorkListButtonFillsTheRegistrationFromTheServersAnswers) {
         // The answers' part of the dialog: the Query button's own look after
         // the click (its text colour follows focus) is not the answers'.
         const HRect area(0, kAnswersTop, HWorkListDlg::kWidth, HWorkListDlg::kHeight);
-        std::vector<uint32_t> now(frame.size());
+        std::vector<uint32_t> now(size_t(area.Width()) * area.Height());
         EXPECT_TRUE(GetDisplayDevice(0)->ComposeScreen(now.data(), HWorkListDlg::kWidth, &area));
-        const auto at = std::chrono::steady_clock::now();
-        if (now != frame) {
-          frame = std::move(now);
-          frameSince = at;
-          return false;
-        }
-        if (at - frameSince < std::chrono::milliseconds(300)) return false;
+        if (!frame.Stands(std::move(now))) return false;
         for (int32_t i = 0; i < w->List()->GetItemCount(); ++i)
           rows.push_back(std::string(w->List()->GetItemText(0, i)) + " " + w->List()->GetItemText(3, i));
         status = w->Status()->GetText();
@@ -1223,7 +1217,7 @@ TEST_F(DicomRoad, TheWorkListButtonFillsTheRegistrationFromTheServersAnswers) {
   // The MR entry is not asked for, the entry of 2025 is outside the dates.
   EXPECT_EQ(rows, (std::vector<std::string>{"VET-WL2 2024/01/02", "VET-WL1 2024/01/05"}));
   EXPECT_EQ(status, "2 records are listed");
-  ExpectGoldenFrame(std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/application/golden/worklist_answers.png", frame,
+  ExpectGoldenFrame(std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/application/golden/worklist_answers.png", frame.Frame(),
                     HWorkListDlg::kWidth, HWorkListDlg::kHeight - kAnswersTop);
   EXPECT_EQ(filled, "VET-WL2|DOE|JANE|" + std::to_string((2020 << 16) | (1 << 8) | 1) + "|4");
   ASSERT_EQ(CurrentId(), "VET-WL2");

@@ -21,6 +21,7 @@
 #include "support/GoldenFrame.h"
 #include "support/HeldHostClock.h"
 #include "support/RunProgram.h"
+#include "support/StillFrame.h"
 #include "src/kernel/HPowerIds.h"
 #include "zivudid/application/periapp/player/HFileDialog.h"
 #include "zivudid/application/periapp/player/HFileManager.h"
@@ -95,18 +96,10 @@ TEST_F(SystemPresetRoad, ItsTabsShowTheirPagesAndTheGeneralChoicesReachTheStores
   // of the display's ticks (two looks a tick apart agreed once before a
   // list's frame was drawn).
   const auto stillFrame = [](const char* name, std::function<HGraphObject*()> shown) {
-    return [name, shown, last = std::vector<uint32_t>(), since = std::chrono::steady_clock::time_point()]() mutable {
+    return [name, shown, still = StillFrame()]() mutable {
       HGraphObject* g = shown();
-      if (!g) return false;
-      std::vector<uint32_t> frame = FrameOf(g);
-      const auto now = std::chrono::steady_clock::now();
-      if (frame != last) {
-        last = std::move(frame);
-        since = now;
-        return false;
-      }
-      if (now - since < std::chrono::milliseconds(300)) return false;
-      ExpectGoldenFrame(AppGoldenPath(name), last, g->GetWidth(), g->GetHeight());
+      if (!g || !still.Stands(FrameOf(g))) return false;
+      ExpectGoldenFrame(AppGoldenPath(name), still.Frame(), g->GetWidth(), g->GetHeight());
       return true;
     };
   };

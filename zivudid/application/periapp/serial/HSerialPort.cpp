@@ -221,7 +221,13 @@ bool CComPort::Close() {
   m_open = false;
   StopReader();
   if (m_fd >= 0) {
-    tcflush(m_fd, TCOFLUSH);
+    // Only what a stuck line still holds is dropped, so that the close does
+    // not wait on it. A flush with nothing queued is not harmless: the bytes
+    // last written may not have reached the far end's buffer yet, and the
+    // flush throws them away with the rest (the power board's shut-down
+    // notice was lost that way).
+    int queued = 0;
+    if (ioctl(m_fd, TIOCOUTQ, &queued) != 0 || queued > 0) tcflush(m_fd, TCOFLUSH);
     close(m_fd);
     m_fd = -1;
   }

@@ -56,6 +56,23 @@ TEST(ComPort, AMissingDeviceLeavesThePortClosed) {
   EXPECT_FALSE(port.IsOpen());
 }
 
+// The last bytes sent before the line closes reach the far end even when it
+// reads them only afterwards (a flush on close dropped them: the power
+// board never heard its shut-down notice). Many rounds, as the loss came
+// only when the far end was slow.
+TEST(ComPort, WhatWasSentBeforeTheCloseStillArrives) {
+  for (int round = 0; round < 50; ++round) {
+    PtyLine device;
+    ASSERT_TRUE(device.IsReady());
+    CComPort port(0, 0, 5, device.SlavePath());
+    ASSERT_TRUE(port.Open(HSerialConfig{}));
+    for (uint8_t c : {0x81, 0x05}) port.SendRing().Push(c);
+    port.Send();
+    EXPECT_TRUE(port.Close());
+    EXPECT_EQ(device.Read(2), (std::vector<uint8_t>{0x81, 0x05})) << "round " << round;
+  }
+}
+
 // A pseudo-terminal takes no parity: opened again with the settings it
 // already runs with (as after a restart), the line still opens.
 TEST(ComPort, ALineOpenedAgainWithItsOwnSettingsOpens) {
