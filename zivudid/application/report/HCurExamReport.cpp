@@ -262,7 +262,8 @@ bool AddTemplateValues(HGlyphDocument* doc, const HCurExamReportData& data) {
   if (data.examTypeCode == kObExamType && data.reportData && data.reportData->GetDataSource()) {
     HReportDataManager& manager = *data.reportData;
     ob = std::make_unique<HOBReportDataProvider>(
-        manager.GetTemplate(), BuildReportPageData(manager.GetTemplate(), manager.GetDataStore()),
+        manager.GetTemplate(), BuildReportPageData(manager.GetTemplate(), manager.GetDataSource(), manager.GetDataStore(),
+                                                manager.GetCurrentFetus()),
         manager.GetDataSource(), manager.GetCurrentFetus(), manager.GetSeriesIndex());
     provider = ob.get();
   }

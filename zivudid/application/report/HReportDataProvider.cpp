@@ -10,6 +10,8 @@
 #include "zivudid/component/measure/model/HGestation.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasQualifier.h"
+#include "zivudid/component/measure/results/HDBValueFormatter.h"
+#include "zivudid/component/measure/results/HRptPageBuilder.h"
 #include "zivudid/component/patient/HExamState.h"
 #include "zivudid/component/patient/HPatientArchives.h"
 #include "zivudid/component/patient/HPatientRecord.h"
@@ -43,55 +45,49 @@ bool Contains(const std::string& text, const char* a, const char* b) {
   return text.find(a) != std::string::npos || text.find(b) != std::string::npos;
 }
 
-// The shown row of an item: its average when there is one, else its last.
-const HMeasRowData* ShownRow(const std::vector<HMeasRowData>& rows) {
-  const HMeasRowData* shown = nullptr;
-  for (const HMeasRowData& r : rows)
-    if (!shown || shown->resultNo != MEAS_RESULT_AVG) shown = &r;
-  return shown;
-}
-
 }  // namespace
 
-std::unique_ptr<HRptPageData> BuildReportPageData(const HReportTemplate* reportTemplate, HDataBase* store) {
-  auto page = std::make_unique<HRptPageData>();
+namespace {
+// An item measured that the template does not list: its values are read
+// under the qualifier they were stored with, as it stands.
+class HStoredRptItem : public HMeasRptItem {
+ public:
+  HStoredRptItem(int32_t itemId, std::string stored) : HMeasRptItem(itemId), storedQualifier(std::move(stored)) {}
+  std::string storedQualifier;
+};
+
+bool PageHasItem(const HRptGroupData& group, int32_t id) {
+  for (const auto& item : group.items) {
+    if (item->GetId() == id && item->GetKind() != RPT_KIND_GROUP) return true;
+    if (item->GetKind() == RPT_KIND_GROUP && PageHasItem(static_cast<const HRptGroupData&>(*item), id)) return true;
+  }
+  return false;
+}
+}  // namespace
+
+std::unique_ptr<HRptPageData> BuildReportPageData(const HReportTemplate* reportTemplate, HDBInterface* database,
+                                                  HDataBase* store, int32_t fetus) {
+  std::unique_ptr<HRptPageData> page = HRptPageBuilder(reportTemplate, database, fetus).TakePageData();
+  if (!page) page = std::make_unique<HRptPageData>();
   if (!store) return page;
   std::vector<HMeasRowData> rows;
   store->ReadAllRows(rows);
-  // Each measured item once, with the qualifier of its first value.
-  std::vector<std::pair<int32_t, std::string>> measured;
-  for (const HMeasRowData& r : rows)
-    if (std::none_of(measured.begin(), measured.end(), [&](const auto& m) { return m.first == r.dataId; }))
-      measured.emplace_back(r.dataId, r.qualifier);
-  std::vector<bool> placed(measured.size(), false);
-  HRptGroupData general;
-  general.type = RPT_GROUP_GENERAL;
-  const HReportItemDataDef* root = reportTemplate ? reportTemplate->GetReportItemRoot() : nullptr;
-  for (int32_t i = 0; root && i < root->GetChildCount(); ++i) {
-    const HReportItemDataDef* study = root->GetChild(i);
-    if (!study->IsGroup()) continue;
-    HRptItemData node;
-    node.id = study->GetId();
-    node.kind = RPT_ITEM_STUDY;
-    node.name = study->GetName();
-    for (int32_t j = 0; j < study->GetChildCount(); ++j) {
-      const HReportItemDataDef* item = study->GetChild(j);
-      for (size_t m = 0; m < measured.size(); ++m)
-        if (!placed[m] && measured[m].first == item->GetMeasId()) {
-          placed[m] = true;
-          // The template's own name of the item, else its definition's.
-          std::string name = item->GetName() ? item->GetName() : "";
-          if (name.empty()) name = DefinitionName(measured[m].first);
-          node.children.push_back({measured[m].first, RPT_ITEM_MEAS, name, measured[m].second, {}});
-        }
-    }
-    if (!node.children.empty()) general.items.push_back(std::move(node));
+  HRptGroupData* measured = nullptr;
+  for (int32_t i = 0; i < page->GetGroupCount(); ++i)
+    if (page->GetGroup(i)->type == RPT_GROUP_MEASURED) measured = page->GetGroup(i);
+  auto others = std::make_unique<HRptGroupData>(RPT_GROUP_MEASURED);
+  HRptGroupData& target = measured ? *measured : *others;
+  std::vector<int32_t> seen;
+  for (const HMeasRowData& r : rows) {
+    // The report's own rows (its texts and pictures) are no measured item.
+    if (r.dataId < 0 || std::find(seen.begin(), seen.end(), r.dataId) != seen.end()) continue;
+    seen.push_back(r.dataId);
+    if (PageHasItem(target, r.dataId)) continue;
+    auto row = std::make_unique<HStoredRptItem>(r.dataId, r.qualifier);
+    row->SetName(DefinitionName(r.dataId).c_str());
+    target.AddItem(std::move(row));
   }
-  for (size_t m = 0; m < measured.size(); ++m)
-    if (!placed[m])
-      general.items.push_back({measured[m].first, RPT_ITEM_MEAS, DefinitionName(measured[m].first),
-                               measured[m].second, {}});
-  page->groups.push_back(std::move(general));
+  if (!measured) page->AddGroup(std::move(others));
   return page;
 }
 
@@ -129,7 +125,8 @@ HReportDataProvider::HReportDataProvider(HReportTemplate* reportTemplate, std::u
       {"ClinicalGAMethod", "LMP"}, {"ClinicalGAMethodTrend", "LMP"}, {"ClinicalGa", "GA"},
       {"ClinicalGaTrend", "GA"}, {"ClinicalEDD", "LMP"}, {"ClinicalEDDTrend", "LMP"}, {"USGaMethod", "AUA"},
       {"USEDD", "EDD#02"}, {"GynLmp", "LMP"}, {"TotalCholesterol", "Total Cholesterol"},
-      {"HDLCholesterol", "HDL Cholesterol"}, {"ClinicalComment", "Clinic Comments"}, {"Fetus", "Select Fetus"}};
+      {"HDLCholesterol", "HDL Cholesterol"}, {"ClinicalComment", "Clinic Comments"}, {"Fetus", "Select Fetus"},
+      {"EDD", "EDD"}};
   for (const auto& [tag, source] : kCaptions) m_captions.emplace(tag, *source ? Translate(source) : "");
   static const char* const kFields[][2] = {
       {"PatientName", "Patient Name"}, {"PatientID", "Patient ID"}, {"ID", "Patient ID"},
@@ -155,7 +152,7 @@ HReportDataProvider::HReportDataProvider(HReportTemplate* reportTemplate, std::u
   static const char* const kFixed[][2] = {{"MEAS_ITEM", "Meas Item"}, {"FORMULAR", "Formula"}, {"VALUE", "Value"},
                                           {"1", "1"}, {"2", "2"}, {"3", "3"}, {"METHOD", "Method#03"},
                                           {"GA", "GA"}, {"CALCULATE_GA", "Calculate GA"}, {"SD", "SD"},
-                                          {"GROWTH_CURVE_PRINT_LABEL", "print"}};
+                                          {"GROWTH_CURVE_PRINT_LABEL", "print"}, {"EDD", "EDD"}};
   for (const auto& [tag, caption] : kFixed) m_fixedCaptions.emplace(tag, caption);
   m_columns = {{"MEAS_ITEM_NAME", 24}, {"MEAS_VALUE_1", 11}, {"MEAS_VALUE_2", 12}, {"MEAS_VALUE_3", 13},
                {"MEAS_AVER_VALUE", 1}, {"MEAS_VALUE_UNIT_TYPE", 16}, {"MEAS_VALUE_FREE_INDEX", 17},
@@ -182,35 +179,37 @@ void HReportDataProvider::SetPageData(std::unique_ptr<HRptPageData> page, int32_
 
 void HReportDataProvider::ClassifyGroups() {
   if (!m_page) return;
-  for (const HRptGroupData& g : m_page->groups) {
-    if (g.type == RPT_GROUP_GENERAL) m_general = &g;
-    else if (g.type >= 3 && g.type <= 5) m_studies.push_back(&g);
-    else if (g.type == RPT_GROUP_FETAL_SCORE) m_fetalScore = &g;
-    else if (g.type == RPT_GROUP_FINDING)
-      (!g.items.empty() && g.items.front().kind == RPT_ITEM_FIND ? m_obFindings : m_otherFindings).push_back(&g);
+  for (int32_t i = 0; i < m_page->GetGroupCount(); ++i) {
+    const HRptGroupData* g = m_page->GetGroup(i);
+    if (g->type == RPT_GROUP_MEASURED) m_general = g;
+    else if (g->type >= RPT_GROUP_PROMPT && g->type <= RPT_GROUP_FINDINGS_TEXT) m_studies.push_back(g);
+    else if (g->type == RPT_GROUP_FETAL_SCORE) m_fetalScore = g;
+    else if (g->type == RPT_GROUP_FINDING)
+      (!g->items.empty() && g->items.front()->GetKind() == RPT_KIND_FETAL_GA ? m_obFindings : m_otherFindings)
+          .push_back(g);
   }
 }
 
 namespace {
-ReportItemNode GeneralNode(const HRptItemData& item) {
-  ReportItemNode node{item.id, {}};
-  if (item.kind == RPT_ITEM_STUDY)
-    for (const HRptItemData& child : item.children) node.children.push_back(GeneralNode(child));
+ReportItemNode GeneralNode(const HRptItem& item) {
+  ReportItemNode node{item.GetId(), {}};
+  if (item.GetKind() == RPT_KIND_GROUP)
+    for (const auto& child : static_cast<const HRptGroupData&>(item).items) node.children.push_back(GeneralNode(*child));
   return node;
 }
 }  // namespace
 
 void HReportDataProvider::AddGeneralNodes() {
   if (!m_general) return;
-  for (const HRptItemData& item : m_general->items) m_tree.push_back(GeneralNode(item));
+  for (const auto& item : m_general->items) m_tree.push_back(GeneralNode(*item));
 }
 
 void HReportDataProvider::AddFindingNodes(const std::vector<const HRptGroupData*>& groups) {
   for (const HRptGroupData* g : groups) {
     ReportItemNode node{g->id, {}};
-    for (const HRptItemData& item : g->items)
-      if (std::none_of(node.children.begin(), node.children.end(), [&](const auto& c) { return c.id == item.id; }))
-        node.children.push_back({item.id, {}});
+    for (const auto& item : g->items)
+      if (std::none_of(node.children.begin(), node.children.end(), [&](const auto& c) { return c.id == item->GetId(); }))
+        node.children.push_back({item->GetId(), {}});
     m_tree.push_back(std::move(node));
   }
 }
@@ -218,7 +217,7 @@ void HReportDataProvider::AddFindingNodes(const std::vector<const HRptGroupData*
 void HReportDataProvider::AddFetalScoreNode() {
   if (!m_fetalScore) return;
   ReportItemNode node{m_fetalScore->id, {}};
-  for (const HRptItemData& item : m_fetalScore->items) node.children.push_back({item.id, {}});
+  for (const auto& item : m_fetalScore->items) node.children.push_back({item->GetId(), {}});
   m_tree.push_back(std::move(node));
 }
 
@@ -227,25 +226,26 @@ void HReportDataProvider::AddStudyNodes() {
 }
 
 namespace {
-const HRptItemData* FindIn(const std::vector<HRptItemData>& items, int32_t id) {
-  for (const HRptItemData& item : items) {
-    if (item.id == id) return &item;
-    if (const HRptItemData* found = FindIn(item.children, id)) return found;
+const HRptItem* FindIn(const std::vector<std::unique_ptr<HRptItem>>& items, int32_t id) {
+  for (const auto& item : items) {
+    if (item->GetId() == id) return item.get();
+    if (item->GetKind() == RPT_KIND_GROUP)
+      if (const HRptItem* found = FindIn(static_cast<const HRptGroupData&>(*item).items, id)) return found;
   }
   return nullptr;
 }
 }  // namespace
 
-const HRptItemData* HReportDataProvider::FindItem(int32_t id) const {
+const HRptItem* HReportDataProvider::FindItem(int32_t id) const {
   if (!m_page) return nullptr;
-  for (const HRptGroupData& g : m_page->groups)
-    if (const HRptItemData* found = FindIn(g.items, id)) return found;
+  for (int32_t i = 0; i < m_page->GetGroupCount(); ++i)
+    if (const HRptItem* found = FindIn(m_page->GetGroup(i)->items, id)) return found;
   return nullptr;
 }
 
 std::string HReportDataProvider::GetItemName(int32_t id) const {
-  const HRptItemData* item = FindItem(id);
-  if (item && !item->name.empty()) return item->name;
+  const HRptItem* item = FindItem(id);
+  if (item && *item->GetName()) return item->GetName();
   return DefinitionName(id);
 }
 
@@ -253,7 +253,10 @@ std::unique_ptr<HMeasQualifier> HReportDataProvider::BuildQualifier(int32_t item
                                                                     bool* prefix) const {
   auto q = std::make_unique<HMeasQualifier>();
   // The item's own stored slots (its fetus) are where its values are.
-  if (const HRptItemData* item = FindItem(itemId)) q->SetText(item->qualifier);
+  if (const HRptItem* item = FindItem(itemId)) {
+    if (const auto* stored = dynamic_cast<const HStoredRptItem*>(item)) q->SetText(stored->storedQualifier);
+    else FillRptQualifier(*item, *q);
+  }
   if (Contains(text, "Right", "right")) q->SetLoc(2);
   else if (Contains(text, "Left", "left")) q->SetLoc(1);
   if (Contains(text, "Far", "far")) q->SetDist(1);
@@ -320,36 +323,22 @@ bool HReportDataProvider::FillMeasurementTag(int32_t itemId, const std::string& 
       if (tag.value.empty()) tag.value = std::string(Translate("Item")) + " " + std::to_string(itemId);
       return true;
     }
+    case 16: {
+      HDBValueFormatter(m_database, q.get()).FormatUnitText(itemId, tag.value);
+      tag.editable = false;
+      return true;
+    }
     case 1:
     case 11:
     case 12:
     case 13:
-    case 16: {
-      tag.value.clear();
-      if (!m_database->ReadItemRows(itemId, q.get())) return true;
-      const std::vector<HMeasRowData>& rows = m_database->CachedRows();
-      const HMeasRowData* row = nullptr;
-      if (column->second == 1 || column->second == 16) {
-        row = ShownRow(rows);
-      } else {
-        for (const HMeasRowData& r : rows)
-          if (r.resultNo == column->second - 11) row = &r;
-      }
-      if (!row) return true;
-      tag.value = column->second == 16 ? GetUnitName(row->unit) : ReportValueText(*row);
-      tag.editable = column->second != 16;
-      return true;
-    }
-    case 4: {
-      HDBIntData ga;
-      m_database->GetGAData(&ga, itemId, MEAS_RESULT_AVG, q.get());
-      tag.value = ga.state == 2 ? std::to_string(ga.value) : "";
-      return true;
-    }
+    case 4:
     case 8: {
-      HDBDateData edd;
-      m_database->GetEDDData(&edd, itemId, MEAS_RESULT_AVG, q.get());
-      tag.value = edd.state == 2 ? FormatDateString(edd.value) : "";
+      HDBValueFormatter values(m_database, q.get());
+      values.FormatValue(static_cast<uint32_t>(column->second), itemId, tag.value);
+      // One value and no average yet: that value is the item's.
+      if (column->second == RPT_VALUE_AVG && tag.value.empty()) values.FormatValue(RPT_VALUE_LAST, itemId, tag.value);
+      tag.editable = column->second != 4 && column->second != 8;
       return true;
     }
     default:
@@ -544,10 +533,12 @@ void HOBReportDataProvider::GetTagData(int32_t itemId, const std::string& qualif
 }
 
 bool HOBReportDataProvider::CheckCondition(int32_t itemId, const std::string& condition) {
-  const HRptItemData* item = FindItem(itemId);
-  if (condition == "IsStudy()") return item && item->kind == RPT_ITEM_STUDY;
-  if (condition == "IsMeasItem()") return item && item->kind == RPT_ITEM_MEAS;
-  if (condition == "IsFindItem()") return item && item->kind == RPT_ITEM_FIND;
+  const HRptItem* item = FindItem(itemId);
+  if (condition == "IsStudy()") return item && item->GetKind() == RPT_KIND_GROUP;
+  if (condition == "IsMeasItem()") return dynamic_cast<const HMeasRptItem*>(item) != nullptr;
+  if (condition == "IsFindItem()") return dynamic_cast<const HFindRptItem*>(item) != nullptr;
+  // A fetal value that its formula dates: its age and due date are shown.
+  if (condition == "IsGARow()") return item && item->GetKind() == RPT_KIND_FETAL_GA;
   static const struct {
     const char* name;
     int32_t side, position;
@@ -582,8 +573,8 @@ bool HOBReportDataProvider::CheckCondition(int32_t itemId, const std::string& co
     }
     if (!def) def = defs.FindItemDef(itemId);
     // A study of the template's own, with no definition, carries neither.
-    if (!def) return shape.study && item && item->kind == RPT_ITEM_STUDY && shape.side == 0 && shape.position == 0;
-    if (shape.study && !(item ? item->kind == RPT_ITEM_STUDY : defs.FindStudyDef(itemId) != nullptr)) return false;
+    if (!def) return shape.study && item && item->GetKind() == RPT_KIND_GROUP && shape.side == 0 && shape.position == 0;
+    if (shape.study && !(item ? item->GetKind() == RPT_KIND_GROUP : defs.FindStudyDef(itemId) != nullptr)) return false;
     const bool side = def->GetProperty(MEAS_PROP_LOC) == 1, position = def->GetProperty(MEAS_PROP_DIST) == 1;
     return side == (shape.side == 1) && position == (shape.position == 1);
   }

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "zivudid/framework/commontool/pictures/HToolkitValues.h"
 #include "AppFixture.h"
 #include "DialogStepDriver.h"
 #include "support/GoldenFrame.h"
@@ -119,10 +120,13 @@ class ReportCommit : public AppFixture {
   }
   void SetUp() override { ASSERT_TRUE(started); }
 
-  // A dog's OB exam with a head diameter of 2.0 cm, as a measurement writes it.
+  // A dog's OB exam with a head diameter of 2.0 cm, as a measurement writes it,
+  // held on one day so that its due date prints the same on every run.
   void NewDogObExam(const char* id) {
     HPatientRecord record;
     record.basic->TAG_PatientID = id;
+    record.study->TAG_StudyID = std::string("1.2.999.7317.57.") + std::to_string(++m_exams);
+    record.study->TAG_StudyDateTime = DateTimeToMs(HDateTime(HDate::HDateYMD(2026, 3, 20), HTime::HTimeHMS(10, 30, 0, 0)));
     record.basic->TAG_AnimalSpecies = 0;
     record.series->TAG_ExamType = 0;
     record.series->TAG_ExamMode = 4;
@@ -244,6 +248,7 @@ class ReportCommit : public AppFixture {
   bool started = false;
   DialogStepDriver* driver = nullptr;
   CommitIdleStep* idle = nullptr;
+  int32_t m_exams = 0;
 };
 
 TEST_F(ReportCommit, TypedReportTextsAreKeptByOkAndAcrossARestartButNotByClose) {
@@ -464,7 +469,8 @@ TEST_F(ReportCommit, ThePrintButtonPrintsTheReportIntoAnA4Pdf) {
 
   const ProgramResult text = RunProgram({"pdftotext", "-layout", pdf, "-"});
   ASSERT_EQ(text.status, 0);
-  for (const char* shown : {"DOG-PRINT", "Species", "Dog", "Meas Item", "Fetal Growth", "OB Dog HD (Fetus=A)", "2.00"})
+  for (const char* shown :
+       {"DOG-PRINT", "Species", "Dog", "Meas Item", "Fetal Growth", "OB Dog HD (Fetus=A)", "2.00", "7w1d", "2026/04/03"})
     EXPECT_NE(text.out.find(shown), std::string::npos) << shown << " in\n" << text.out;
 
   const std::string drawn = root.Path() + "/page1";
