@@ -30,6 +30,21 @@ bool FormatPlacentaGrade(int32_t grade, std::string& out) {
   return true;
 }
 
+void GetBppItemIds(std::vector<int32_t>& ids) { ids = {8047, 8048, 8049, 8050, 8046, 8052}; }
+
+const char* GetBppItemName(int32_t itemId) {
+  switch (itemId) {
+    case 8047: return Translate("FHR");
+    case 8048: return Translate("FM");
+    case 8049: return Translate("FBM");
+    case 8050: return Translate("FT");
+    case 8052: return Translate("Total Score");
+    default: return Translate("AF");
+  }
+}
+
+bool IsBppItem(int32_t itemId) { return itemId >= 8046 && itemId <= 8050; }
+
 namespace {
 
 constexpr int32_t kPlacentaGradeItem = 100039;

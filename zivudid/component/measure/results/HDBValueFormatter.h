@@ -7,6 +7,7 @@
 // for a cell or a row; it keeps nothing between calls.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class HDBInterface;
 class HMeasQualifier;
@@ -32,6 +33,13 @@ int32_t PreferredUnitOf(int32_t unit);
 // The placenta grade's word ("I" .. "III", "?????" for 9); empty for a
 // grade that has none. Always true.
 bool FormatPlacentaGrade(int32_t grade, std::string& out);
+
+// The fetus score's items in their report order.
+void GetBppItemIds(std::vector<int32_t>& ids);
+// The translated name of a fetus score item; "AF" for an id of no other.
+const char* GetBppItemName(int32_t itemId);
+// The five rated items, not their total.
+bool IsBppItem(int32_t itemId);
 
 class HDBValueFormatter {
  public:

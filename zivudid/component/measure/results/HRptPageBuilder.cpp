@@ -7,6 +7,7 @@
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasQualifier.h"
 #include "zivudid/component/measure/model/HObAuthors.h"
+#include "zivudid/component/measure/results/HDBValueFormatter.h"
 #include "zivudid/component/report/presets/HReportItems.h"
 #include "zivudid/component/report/presets/HReportTemplate.h"
 #include "zivudid/framework/commontool/HTranslate.h"
@@ -14,7 +15,6 @@
 namespace {
 
 constexpr int32_t kFetusScoreGroup = 8074;
-constexpr int32_t kFetusScoreItems[] = {8047, 8048, 8049, 8050, 8046, 8052};
 // The value type the fetus score's rows are classed by: per fetus.
 constexpr int32_t kFetalValueType = 7;
 
@@ -79,12 +79,15 @@ void HRptPageBuilder::AddFetusScore() {
   auto group = std::make_unique<HRptGroupData>(RPT_GROUP_FETAL_SCORE);
   group->id = kFetusScoreGroup;
   group->SetName(Translate("Fetus Score"));
-  for (int32_t itemId : kFetusScoreItems) {
+  std::vector<int32_t> items;
+  GetBppItemIds(items);
+  for (int32_t itemId : items) {
     HMeasQualifier q;
     if (m_fetus > 0) q.SetFetus(m_fetus);
     if (!HasValue(itemId, q)) continue;
     auto row = std::make_unique<HMeasRptItem>(itemId);
     row->SetValueKind(kFetalValueType);
+    row->SetName(GetBppItemName(itemId));
     group->AddItem(std::move(row));
   }
   m_page->AddGroup(std::move(group));

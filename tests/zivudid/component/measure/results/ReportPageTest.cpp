@@ -176,6 +176,22 @@ TEST_F(ReportPageTest, HeartRatesAreNeverMarkedAndValuesPastTheLimitArePlainlyIn
   EXPECT_EQ(plain, "INVALID_VALUE");
 }
 
+TEST(FetusScore, ItsItemsComeInReportOrderWithTheirNames) {
+  std::vector<int32_t> ids{1};
+  GetBppItemIds(ids);
+  EXPECT_EQ(ids, (std::vector<int32_t>{8047, 8048, 8049, 8050, 8046, 8052}));
+  const struct {
+    int32_t id;
+    const char* name;
+    bool rated;
+  } cases[] = {{8047, "FHR", true}, {8048, "FM", true},   {8049, "FBM", true},        {8050, "FT", true},
+               {8046, "AF", true},  {8051, "AF", false}, {8052, "Total Score", false}, {8045, "AF", false}};
+  for (const auto& c : cases) {
+    EXPECT_STREQ(GetBppItemName(c.id), Translate(c.name)) << c.id;
+    EXPECT_EQ(IsBppItem(c.id), c.rated) << c.id;
+  }
+}
+
 TEST(PlacentaGrade, EachGradeHasItsWordAndOthersNone) {
   const struct {
     int32_t grade;
