@@ -1,6 +1,7 @@
 #include "zivudid/application/report/HReportDataProvider.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "zivudid/application/report/HPatientFieldTextMap.h"
 #include "zivudid/application/preset/HLocalePresetServer.h"
@@ -282,10 +283,10 @@ bool HReportDataProvider::FillPatientField(HReportDataPair& tag, const std::stri
   tag.caption = GetCaption(tag.key);
   if (tag.key == "LMP" || tag.key == "ClinicalGAMethod") {
     // The date's label says what kind of date dated the pregnancy.
-    MeasPatientInfo info;
-    if (m_database) m_database->GetPatientData(&info);
-    const int32_t kind = m_examType == Translate("GYN") ? 0 : info.eddInputType;
-    tag.caption = kind == 1 ? "IVF" : kind == 3 ? "BBT" : std::string(Translate("LMP")) + (kind == 2 || kind == 4 ? "*" : "");
+    char label[32] = {};
+    std::snprintf(label, sizeof label, "%s", Translate("LMP"));
+    GetObDateLabel(m_database, label, sizeof label, m_examType == Translate("GYN"));
+    tag.caption = label;
   } else if (tag.key == "EDD_LMP" || tag.key == "ClinicalEDD") {
     tag.caption = Translate("EDD#01");
     PatientFieldTextMap(m_database).GetText("INPUT LMP EDD", tag.caption);

@@ -1,5 +1,6 @@
 #include "zivudid/component/measure/results/HDBValueFormatter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -28,6 +29,19 @@ bool FormatPlacentaGrade(int32_t grade, std::string& out) {
   if (grade >= 1 && grade <= 6) out = kGrades[grade];
   else if (grade == 9) out = "?????";
   return true;
+}
+
+void GetObDateLabel(HDBInterface* database, char* buffer, int32_t size, bool plain) {
+  if (!database || !buffer || size <= 0) return;
+  buffer[0] = '\0';
+  MeasPatientInfo info;
+  database->GetPatientData(&info);
+  const int32_t kind = plain ? 0 : info.eddInputType;
+  std::string label = kind == 1 ? "IVF" : kind == 3 ? "BBT" : Translate("LMP");
+  if (kind == 2 || kind == 4) label += "*";
+  const size_t n = std::min(label.size(), static_cast<size_t>(size - 1));
+  std::memcpy(buffer, label.data(), n);
+  buffer[n] = '\0';
 }
 
 void GetBppItemIds(std::vector<int32_t>& ids) { ids = {8047, 8048, 8049, 8050, 8046, 8052}; }

@@ -34,6 +34,12 @@ int32_t PreferredUnitOf(int32_t unit);
 // grade that has none. Always true.
 bool FormatPlacentaGrade(int32_t grade, std::string& out);
 
+// The label of the exam's OB date by its kind: "IVF", "BBT", the translated
+// "LMP" with a "*" for a previous exam's age or a due date, else "LMP"
+// alone, which plain always gives. Cut to size - 1 and ended; nothing is
+// written without a database.
+void GetObDateLabel(HDBInterface* database, char* buffer, int32_t size, bool plain);
+
 // The fetus score's items in their report order.
 void GetBppItemIds(std::vector<int32_t>& ids);
 // The translated name of a fetus score item; "AF" for an id of no other.

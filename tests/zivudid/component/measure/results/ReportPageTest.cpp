@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -174,6 +175,30 @@ TEST_F(ReportPageTest, HeartRatesAreNeverMarkedAndValuesPastTheLimitArePlainlyIn
   ASSERT_NO_FATAL_FAILURE(Store(kDistance, 0, 2e9f, 0, 2, 3002));
   EXPECT_EQ(Text(RPT_VALUE_LAST, kDistance, 0, &plain), "?");
   EXPECT_EQ(plain, "INVALID_VALUE");
+}
+
+TEST_F(ReportPageTest, TheObDatesLabelSaysItsKindAndIsCutToItsBuffer) {
+  const std::string lmp = Translate("LMP");
+  const struct {
+    int32_t kind;
+    bool plain;
+    int32_t size;
+    std::string label;
+  } cases[] = {{0, false, 32, lmp},       {1, false, 32, "IVF"}, {2, false, 32, lmp + "*"}, {3, false, 32, "BBT"},
+               {4, false, 32, lmp + "*"}, {5, false, 32, lmp},   {4, true, 32, lmp},        {1, false, 4, "IVF"},
+               {1, false, 3, "IV"},       {1, false, 1, ""}};
+  for (const auto& c : cases) {
+    MeasPatientInfo info = DogExam();
+    info.eddInputType = c.kind;
+    db.SetPatientData(&info);
+    char label[32];
+    std::memset(label, 'x', sizeof label);
+    GetObDateLabel(&db, label, c.size, c.plain);
+    EXPECT_EQ(label, c.label) << c.kind << " in " << c.size;
+  }
+  char untouched[4] = "abc";
+  GetObDateLabel(nullptr, untouched, sizeof untouched, false);
+  EXPECT_STREQ(untouched, "abc") << "no database, nothing written";
 }
 
 TEST(FetusScore, ItsItemsComeInReportOrderWithTheirNames) {
