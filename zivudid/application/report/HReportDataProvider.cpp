@@ -324,6 +324,13 @@ bool HReportDataProvider::FillMeasurementTag(int32_t itemId, const std::string& 
       if (tag.value.empty()) tag.value = std::string(Translate("Item")) + " " + std::to_string(itemId);
       return true;
     }
+    case 27: {
+      // The kind of value the row shows.
+      const char* kind = ResultKindName(GetItemResultKind(itemId, m_database, q.get()));
+      tag.value = kind ? kind : "";
+      tag.editable = false;
+      return true;
+    }
     case 16: {
       HDBValueFormatter(m_database, q.get()).FormatUnitText(itemId, tag.value);
       tag.editable = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <strings.h>
 
 #include "zivudid/component/measure/HDBInterface.h"
 #include "zivudid/component/measure/HMeasRowData.h"
@@ -97,18 +98,51 @@ std::string WeeksDaysText(int32_t days) {
   return text;
 }
 
-bool IsReportMode(int32_t mode) {
-  return mode == MEAS_RESULT_LAST || mode == MEAS_RESULT_AVG || mode == MEAS_RESULT_MAX || mode == MEAS_RESULT_MIN;
+struct ResultKind {
+  int32_t code;
+  const char* name;
+  int32_t mode;
+};
+constexpr ResultKind kResultKinds[] = {
+    {0, "Last", MEAS_RESULT_LAST}, {1, "Avg", MEAS_RESULT_AVG}, {25, "Max", MEAS_RESULT_MAX}, {26, "Min", MEAS_RESULT_MIN}};
+
+const ResultKind* KindOfMode(int32_t mode) {
+  for (const ResultKind& k : kResultKinds)
+    if (k.mode == mode) return &k;
+  return nullptr;
 }
 
 }  // namespace
 
-int32_t HDBValueFormatter::DefaultMode(int32_t itemId) {
-  const int32_t stored = m_database->GetSelectMode(itemId, m_qualifier);
-  if (IsReportMode(stored)) return stored;
+int32_t ResultKindFromName(const char* text) {
+  for (const ResultKind& k : kResultKinds)
+    if (text && strcasecmp(text, Translate(k.name)) == 0) return k.code;
+  return 1;
+}
+
+const char* ResultKindName(int32_t code) {
+  for (const ResultKind& k : kResultKinds)
+    if (k.code == code) return Translate(k.name);
+  return nullptr;
+}
+
+int32_t ResultKindMode(int32_t code) {
+  for (const ResultKind& k : kResultKinds)
+    if (k.code == code) return k.mode;
+  return -1;
+}
+
+int32_t GetItemResultKind(int32_t itemId, HDBInterface* database, HMeasQualifier* qualifier) {
+  HDBIntData chosen;
+  if (database) database->GetSelectMethodData(&chosen, itemId, qualifier);
+  if (const ResultKind* stored = chosen.state != 0 ? KindOfMode(chosen.value) : nullptr) return stored->code;
   if (const HBaseMeasItemDefEx* def = ItemDef(itemId))
-    if (IsReportMode(def->GetValueSelector())) return def->GetValueSelector();
-  return MEAS_RESULT_LAST;
+    if (const ResultKind* own = KindOfMode(def->GetValueSelector())) return own->code;
+  return 0;
+}
+
+int32_t HDBValueFormatter::DefaultMode(int32_t itemId) {
+  return ResultKindMode(GetItemResultKind(itemId, m_database, m_qualifier));
 }
 
 bool HDBValueFormatter::FormatValue(uint32_t type, int32_t itemId, std::string& out, std::string* plainOut) {

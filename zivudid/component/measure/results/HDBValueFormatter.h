@@ -30,6 +30,19 @@ enum HRptValueType : uint32_t {
 // without the measurement presets or a choice for its family.
 int32_t PreferredUnitOf(int32_t unit);
 
+// The result kinds a report row shows an item's values by: code 0 "Last"
+// (read mode -2), 1 "Avg" (-1), 25 "Max" (-7), 26 "Min" (-6).
+// The code of the first kind whose translated name the text is, case
+// ignored; 1 for none.
+int32_t ResultKindFromName(const char* text);
+// The translated name of a code; null for a code of no kind.
+const char* ResultKindName(int32_t code);
+// The read mode of a code; -1 for a code of no kind.
+int32_t ResultKindMode(int32_t code);
+// The kind chosen for the item: its stored choice, else its definition's,
+// else "Last".
+int32_t GetItemResultKind(int32_t itemId, HDBInterface* database, HMeasQualifier* qualifier);
+
 // The placenta grade's word ("I" .. "III", "?????" for 9); empty for a
 // grade that has none. Always true.
 bool FormatPlacentaGrade(int32_t grade, std::string& out);

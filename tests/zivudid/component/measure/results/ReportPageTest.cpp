@@ -201,6 +201,32 @@ TEST_F(ReportPageTest, TheObDatesLabelSaysItsKindAndIsCutToItsBuffer) {
   EXPECT_STREQ(untouched, "abc") << "no database, nothing written";
 }
 
+// The kind a row shows: the item's stored choice before its definition's.
+TEST_F(ReportPageTest, ResultKindsGoByNameCodeAndTheItemsChoice) {
+  const struct {
+    const char* name;
+    int32_t code;
+  } names[] = {{"Last", 0}, {"avg", 1}, {"max", 25}, {"MIN", 26}, {"Median", 1}, {"", 1}};
+  for (const auto& n : names) EXPECT_EQ(ResultKindFromName(n.name), n.code) << n.name;
+  EXPECT_EQ(ResultKindFromName(nullptr), 1);
+  EXPECT_STREQ(ResultKindName(25), Translate("Max"));
+  EXPECT_EQ(ResultKindName(2), nullptr);
+  EXPECT_EQ(ResultKindMode(26), MEAS_RESULT_MIN);
+  EXPECT_EQ(ResultKindMode(7), -1);
+  HMeasQualifier a = Fetus(1);
+  EXPECT_EQ(GetItemResultKind(kHd, &db, &a), 1) << "HD's definition shows the average";
+  EXPECT_EQ(GetItemResultKind(45001, &db, nullptr), 0) << "an item of no definition";
+  // A stored choice of the largest value, with two values: the text is the larger.
+  ASSERT_NO_FATAL_FAILURE(Store(kHd, MEAS_RESULT_NEXT, 2.0f, 1));
+  ASSERT_NO_FATAL_FAILURE(Store(kHd, MEAS_RESULT_NEXT, 2.4f, 1));
+  HDBIntData choice;
+  choice.state = 2;
+  choice.value = MEAS_RESULT_MAX;
+  ASSERT_TRUE(db.SetIntSlotData(&choice, kHd, MEAS_RESULT_SETTING, MEAS_SLOT_SELECTION, &a));
+  EXPECT_EQ(GetItemResultKind(kHd, &db, &a), 25);
+  EXPECT_EQ(Text(RPT_VALUE_OWN_KIND, kHd, 1), "2.40");
+}
+
 TEST(FetusScore, ItsItemsComeInReportOrderWithTheirNames) {
   std::vector<int32_t> ids{1};
   GetBppItemIds(ids);
