@@ -10,3 +10,10 @@ enum HDeviceMail : int32_t {
   DEVICE_MAIL_REMOVAL = 45,
   DEVICE_MAIL_DRIVES_CHANGED = 46,
 };
+
+// The status area's "USB" tool button: the parameter layer shows it while
+// USB storage is there, and its click asks the USB manager for "Remove USB
+// Device". Its own item, not 0xC00C: that one is also posted by the start
+// and by a USB probe's arrival for the probe's first screen, which would
+// open the removal dialog by itself.
+constexpr int32_t USB_TOOL_FUNC = 0xC0F8;

@@ -59,3 +59,6 @@ constexpr int32_t MEAS_LAYER_ID = 2139;
 // load hands over the groups read from the file, every value in memory.
 constexpr int32_t MEAS_MAIL_SAVE_GRAPHICS = 26476;
 constexpr int32_t MEAS_MAIL_RESTORE_GRAPHICS = 26477;
+// The parameter layer of the main screen; the USB icon shell tells it about
+// USB storage.
+constexpr int32_t PARAM_LAYER_ID = 867;

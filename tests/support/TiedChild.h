@@ -46,6 +46,17 @@ inline pid_t ForkTied() {
 // peer or tool it ran, only for exec to drop them again, was a tenth of the
 // processor time of the whole-program tests. So inChild may only make system
 // calls (dup2, close, open, chdir) and must not touch this process's data.
+#if defined(__SANITIZE_THREAD__)
+#define HAL_TIED_CHILD_FORKS 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define HAL_TIED_CHILD_FORKS 1
+#endif
+#endif
+#ifndef HAL_TIED_CHILD_FORKS
+#define HAL_TIED_CHILD_FORKS 0
+#endif
+
 template <class InChild>
 struct ExecTiedCall {
   pid_t parent;
@@ -80,13 +91,20 @@ pid_t ExecTied(const char* file, char* const* argv, char* const* envp, const InC
   // freed: the child's frames leave their marks in the sanitizer's shadow of
   // it, which memory mapped there later would inherit.
   static std::mutex one;
-  alignas(64) static char stack[64 * 1024];
   std::lock_guard<std::mutex> lock(one);
   // No handler of this process may run in the child before its program does.
   sigset_t all;
   sigfillset(&all);
   pthread_sigmask(SIG_SETMASK, &all, &call.mask);
+#if HAL_TIED_CHILD_FORKS
+  // The thread sanitizer's runtime refuses a child that shares its memory;
+  // its own fork handling is sound.
+  const pid_t pid = fork();
+  if (pid == 0) ExecTiedChild<InChild>(&call);
+#else
+  alignas(64) static char stack[64 * 1024];
   const pid_t pid = clone(ExecTiedChild<InChild>, stack + sizeof stack, CLONE_VM | CLONE_VFORK | SIGCHLD, &call);
+#endif
   pthread_sigmask(SIG_SETMASK, &call.mask, nullptr);
   return pid;
 }

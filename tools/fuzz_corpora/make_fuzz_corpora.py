@@ -326,7 +326,10 @@ def main():
                                ("ob_exchange_files", "make_ob_exchange_files.py"),
                                ("velocity_tuning", "make_velocity_tuning.py"),
                                ("packed_update_files", "make_packed_update_files.py"),
-                               ("arm_hex_image", "make_arm_hex_image.py")):
+                               ("arm_hex_image", "make_arm_hex_image.py"),
+                               ("dicom_serial_records", "make_dicom_serial_records.py"),
+                               ("dicom_data_transfer", "make_dicom_data_transfer.py"),
+                               ("dicom_answer_texts", "make_dicom_answer_texts.py")):
             run([sys.executable, os.path.join(HERE, script), os.path.join(fresh, target)])
         for target in os.listdir(fresh):
             shutil.rmtree(os.path.join(args.out, target), ignore_errors=True)

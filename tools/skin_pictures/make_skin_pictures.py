@@ -569,6 +569,71 @@ for state, (edge, field, ink) in CHECK_STATES.items():
     CHECK_BOXES["CheckBox_%s.bmp" % state] = check_box(edge, field, None)
     CHECK_BOXES["CheckBox_%s_Selected.bmp" % state] = check_box(edge, field, ink)
 
+
+# --- the radio buttons' state pictures, 18 x 18: a ring on the see-through
+# colour, with a dot while selected (the label keys its icon by the top-left
+# pixel, as the check boxes' corners). ---
+
+
+def radio_button(edge, field, ink):
+    """ink None draws the ring empty."""
+    centre = (CHECK - 1) / 2.0
+
+    def pixel(x, y):
+        d = math.hypot(x - centre, y - centre)
+        if d > centre + 0.2:
+            return CHECK_KEY
+        if d > centre - 1.2:
+            return edge
+        if ink is not None and d <= 4.2:
+            return ink
+        return field
+    return bmp24(CHECK, CHECK, pixel)
+
+
+RADIO_BUTTONS = {}
+for state, (edge, field, ink) in CHECK_STATES.items():
+    RADIO_BUTTONS["RadioButton_%s.bmp" % state] = radio_button(edge, field, None)
+    RADIO_BUTTONS["RadioButton_%s_Selected.bmp" % state] = radio_button(edge, field, ink)
+
+
+# --- the arrow buttons: the combo box's drop button (20 x 23, the combo
+# row's usual height, so that it is drawn unstretched) and the step pairs'
+# halves, a face like the keys' with a filled triangle pointing its way. ---
+
+
+def arrow_button(width, height, edge, top, bottom, ink, direction):
+    # Half the triangle's depth; its base is four times that.
+    half = min(width, height) * 0.16
+
+    def pixel(x, y):
+        rim = key_rim(x, y, width, height)
+        if rim is not None:
+            return edge if rim == EDGE else rim
+        u, v = x - (width - 1) / 2.0, y - (height - 1) / 2.0
+        # Along the arrow's way (a) and across it (c).
+        a, c = {"Down": (v, u), "Up": (-v, u), "Right": (u, v), "Left": (-u, v)}[direction]
+        if -half <= a <= half and abs(c) <= half - a + 0.5:
+            return ink
+        t = (y - 1) / max(1, height - 3)
+        return tuple(int(p + (q - p) * t) for p, q in zip(top, bottom))
+    return bmp24(width, height, pixel)
+
+
+ARROW_STATES = {
+    "Normal": (EDGE, FACE_TOP, FACE_BOTTOM, GLYPH),
+    "Float": (FLOAT_EDGE, (0x6A, 0x86, 0xAA), (0x3A, 0x50, 0x6C), GLYPH),
+    "Sink": (FLOAT_EDGE, (0x2E, 0x42, 0x5C), (0x5A, 0x74, 0x96), GLYPH),
+    "Disable": ((0x44, 0x48, 0x50), FIELD_OFF, FIELD_OFF, (0x6E, 0x72, 0x7A)),
+    "Selected": (FLOAT_EDGE, (0x2E, 0x42, 0x5C), (0x5A, 0x74, 0x96), GLYPH),
+}
+ARROW_BUTTONS = {}
+for state, (edge, top, bottom, ink) in ARROW_STATES.items():
+    if state != "Selected":
+        ARROW_BUTTONS["ComboClick_%s.bmp" % state] = arrow_button(20, 23, edge, top, bottom, ink, "Down")
+    for way in ("Up", "Down", "Left", "Right"):
+        ARROW_BUTTONS["ClickNodeT_%s_%s.bmp" % (way, state)] = arrow_button(16, 12, edge, top, bottom, ink, way)
+
 PICTURES = {os.path.join("startup", n): d for n, d in STARTUP.items()}
 PICTURES.update({os.path.join("skin", n): d for n, d in SKIN.items()})
 PICTURES.update({os.path.join("skin", n): d for n, d in FACES.items()})
@@ -579,6 +644,8 @@ PICTURES.update({os.path.join("skin", n): d for n, d in TOUCH_SWITCH.items()})
 PICTURES.update({os.path.join("skin", n): d for n, d in UPDATE_KEY.items()})
 PICTURES.update({os.path.join("skin", n): d for n, d in TOOL_ICONS.items()})
 PICTURES.update({os.path.join("skin", n): d for n, d in CHECK_BOXES.items()})
+PICTURES.update({os.path.join("skin", n): d for n, d in RADIO_BUTTONS.items()})
+PICTURES.update({os.path.join("skin", n): d for n, d in ARROW_BUTTONS.items()})
 
 
 def main():

@@ -3,7 +3,9 @@
 #include "zivudid/component/patient/HPatientArchivesCheck.h"
 
 #include "src/kernel/HEnvironmentConfig.h"
+#include "zivudid/application/patient/HExamListColumns.h"
 #include "zivudid/application/periapp/player/HFileManager.h"
+#include "zivudid/application/report/HCurExamReport.h"
 #include "zivudid/component/imaging/cine/HOwnFile.h"
 #include "zivudid/component/imaging/cine/HSysFileHandler.h"
 #include "zivudid/component/measure/runtime/HMeasMenus.h"
@@ -12,6 +14,7 @@
 #include "zivudid/component/patient/HPatientInterfaces.h"
 #include "zivudid/component/patient/HPatientManager.h"
 #include "zivudid/framework/commontool/pictures/HImageFactories.h"
+#include "zivudid/peripheral/file/HFileError.h"
 
 #include <cstring>
 
@@ -33,6 +36,14 @@ class HPatientManagerInterfaceImp : public HPatientManagerInterface {
   void OpenRegistration() override { m_sender.SendMail(1660, 25888, 0, 0); }
   void PostPage(int32_t value) override { m_sender.PostMail(1660, 3177, 0, value); }
   bool IsBusy() override { return m_sender.SendMail(870, 23860, 0, 0) == 1; }
+  // A new exam's operator: who the login mirror says is logged in.
+  const char* GetUserName() override { return HPatientSessionManager::OperatorName(); }
+  // One RTF report of the exam for every fetus: the report screen's report
+  // of the exam, whatever fetus it names.
+  bool WriteReportFile(const char* path, int32_t, HDBMeasManage*, const HPatientRecord& record,
+                       HPatientArchives* archives) override {
+    return ExportExamReportRtf(record, archives, path) == FILE_ERR_NONE;
+  }
   // A new exam records the exam mode it is scanned in, which picks its report.
   void GetCurrentModeAndProbe(int32_t& examMode, int32_t& probeId) override {
     const int32_t mode = MeasCurrentExamMode();
@@ -127,6 +138,7 @@ void StartPatientApplication() {
   settings.patientDataFolder = ConfigOr("PatDBHostPathEx", ConfigOr("PatDBHostPath", "D:\\T7\\PATIENTDATA"));
   settings.defaultFolder = ConfigOr("PatDBDefaultDir", "");
   settings.backupFolder = ConfigOr("PatDBBackupPath", "");
+  PatientDataSettings::Instance().temporaryFolder = ConfigOr("PatTempDir", "D:\\T7\\temporary\\PatientInfo");
   // A save cut short by a crash or power cut left only its temporaries,
   // never a file the database names: they go before anything saves again.
   HOwnFile::ClearStaleSaveFiles(settings.patientDataFolder);

@@ -6,6 +6,7 @@
 #include "src/kernel/HEnvironmentConfig.h"
 #include "zivudid/application/Gui/HSoftKeyUIDelegate.h"
 #include "zivudid/application/Gui/TouchScreen/HTouchUIDelegates.h"
+#include "zivudid/application/look/HItemColorSet.h"
 #include "zivudid/application/look/HMenuOperateStrategy.h"
 #include "zivudid/application/look/HImgStyleInfo.h"
 #include "zivudid/application/look/HSkinDelegates.h"
@@ -48,6 +49,7 @@ std::span<const int32_t> RegisteredDelegateKinds() { return kKinds; }
 void CreateUIDelegates() {
   // The colour table, keyed roles read from the layout values as they are now.
   InstallColorRoles();
+  HItemColorSet::Rebuild();
   HColorRoleLib& lib = HColorRoleLib::Instance();
   g_dialogColorGroup = lib.GetGroup(0);
   g_imageColorGroup = lib.GetGroup(1);

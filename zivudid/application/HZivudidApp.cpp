@@ -766,6 +766,7 @@ void HZivudidApp::ReleaseUiSources() {
     delete m_machine;
     m_machine = nullptr;
   }
+  ReleaseHostDrives();
   HMsgManager::ReleaseUiSources();
 }
 

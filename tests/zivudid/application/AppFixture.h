@@ -29,6 +29,7 @@
 #include "zivudid/component/imaging/views/HMultiFuncLib.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
 #include "zivudid/framework/arch/HMsgManager.h"
+#include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/component/Maintenance/HSystemDataRegistry.h"
 #include "zivudid/component/Maintenance/HVersionItems.h"
@@ -192,6 +193,10 @@ class AppFixture : public ::testing::Test {
     ResetMachineStepTrace();
     // The user's settings are this drive tree's, not the first test's.
     GetUserConvention().Reopen();
+    // The program's own main names its thread the application thread, so
+    // that a box asked for on it is shown at once rather than queued for a
+    // loop that this very thread would have to run.
+    RecordApplicationThread();
     app = new HZivudidApp;
     app->Init();
     if (auto* dialogs = dynamic_cast<HCommonDlgManager*>(FindObjectById(COMMON_DLG_MANAGER_ID)))

@@ -16,6 +16,8 @@
 #include "zivudid/application/UltraSys/Para/HBDspPara.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
+#include "zivudid/peripheral/usb/libusb/HUsbTransport.h"
+#include "zivudid/peripheral/usb/simprobe/HSimProbe.h"
 
 namespace {
 
@@ -67,9 +69,15 @@ class EnhanceLive : public AppFixture {
     return p;
   }
   // New frames, then frozen, so that the cines stand still while read.
+  // They are counted as the probe's frames the engine took: the cine's own
+  // count stops at its length, which a loaded machine's run reached.
   Pair FrozenPair() {
-    const int32_t before = StoredFrames(CINE_KIND_2D);
-    EXPECT_TRUE(Eventually([&] { return StoredFrames(CINE_KIND_2D) > before + 2; })) << "no frames come";
+    auto* probe = dynamic_cast<HSimProbe*>(GetUsbTransport());
+    EXPECT_NE(probe, nullptr);
+    if (!probe) return {};
+    const uint32_t before = probe->FramesRead();
+    EXPECT_TRUE(Eventually([&] { return probe->FramesRead() > before + 2 && StoredFrames(CINE_KIND_2D) > 0; }))
+        << "no frames come";
     ToggleFreeze();
     EXPECT_TRUE(Eventually(Frozen));
     Pair p = NewestPair(Record().imageId);

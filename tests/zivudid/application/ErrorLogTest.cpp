@@ -3,12 +3,11 @@
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
 
 #include "pal/HLog.h"
+#include "support/HostFile.h"
 #include "support/TempRoot.h"
 #include "zivudid/application/HCrashReport.h"
 #include "zivudid/application/HErrorLog.h"
@@ -16,13 +15,6 @@
 namespace {
 
 constexpr const char* kEnvConfig = "C:\\Corbanite\\app\\exe\\envconfig.ini";
-
-std::string ReadHost(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 class ErrorLogTest : public ::testing::Test {
  protected:
@@ -162,10 +154,10 @@ TEST_F(ErrorLogTest, AForcedCrashLogsItsLineCollectsTheDayAndEndsTheProgram) {
     if (e.is_directory()) folder = e.path().string();
   ASSERT_FALSE(folder.empty());
   EXPECT_EQ(std::filesystem::path(folder).filename().string().substr(0, 8), day[1]);
-  EXPECT_EQ(ReadHost(folder + "/version.txt"), CRASH_VERSION_TEXT);
-  EXPECT_EQ(ReadHost(folder + "/oplog.txt"), "operations");
-  EXPECT_EQ(ReadHost(folder + "/dcmlog.txt"), "dicom");
-  EXPECT_EQ(ReadHost(folder + "/perilog.txt"), "peripherals");
+  EXPECT_EQ(ReadHostFile(folder + "/version.txt"), CRASH_VERSION_TEXT);
+  EXPECT_EQ(ReadHostFile(folder + "/oplog.txt"), "operations");
+  EXPECT_EQ(ReadHostFile(folder + "/dcmlog.txt"), "dicom");
+  EXPECT_EQ(ReadHostFile(folder + "/perilog.txt"), "peripherals");
   struct stat st {};
   ASSERT_EQ(stat(folder.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 077, 0u);

@@ -16,6 +16,7 @@
 #include "zivudid/application/HUISetup.h"
 #include "zivudid/application/look/HControlDelegates.h"
 #include "zivudid/application/look/HFieldDelegates.h"
+#include "zivudid/application/look/HItemColorSet.h"
 #include "zivudid/application/look/HItemViewDelegates.h"
 #include "zivudid/application/look/HPanelDelegates.h"
 #include "zivudid/application/look/HMenuDelegates.h"
@@ -214,6 +215,7 @@ TEST_F(LookGallery, EachLookInEachStateMatchesTheCommittedGallery) {
   // layout file.
   ASSERT_TRUE(LoadLayoutValues());
   InstallColorRoles();
+  HItemColorSet::Rebuild();
 
   const std::vector<Row> rows = Rows();
   const int32_t width = kStates * kStepX + 4, height = static_cast<int32_t>(rows.size()) * kStepY + 4;

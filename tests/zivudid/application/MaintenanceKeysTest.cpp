@@ -9,12 +9,11 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "AppFixture.h"
 #include "DialogStepDriver.h"
 #include "UsbStick.h"
+#include "support/HostFile.h"
 #include "support/RunProgram.h"
 #include "support/VersionCodeReference.h"
 #include "zivudid/application/maintenance/HInMaintenancePanel.h"
@@ -33,6 +32,7 @@
 #include "zivudid/application/preset/keypresets/HPresetPackage.h"
 #include "src/kernel/HEnvironmentConfig.h"
 #include "zivudid/application/HPowerSwitch.h"
+#include "zivudid/component/patient/HPatientRecord.h"
 #include "zivudid/application/periapp/driver/HBackboneDev.h"
 #include "zivudid/application/periapp/player/HDirSelDialog.h"
 #include "src/kernel/HPowerIds.h"
@@ -41,11 +41,6 @@
 #include "zivudid/framework/widgets/HMenuSpecs.h"
 
 namespace {
-
-std::string ReadHost(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 class MaintenanceKeys : public AppFixture {
  protected:
@@ -156,7 +151,7 @@ TEST_F(MaintenanceKeys, ExportLogCopiesTheLogTreeToTheUsbStick) {
   // was copied is its beginning.
   const std::string today = HLogBase::GetDateText() + ".txt";
   EXPECT_EQ(diff({"-x", today}, log + "Operation", "Operation"), "same");
-  const std::string copied = ReadHost(stick + "/Operation/" + today);
+  const std::string copied = ReadHostFile(stick + "/Operation/" + today);
   EXPECT_FALSE(copied.empty());
   EXPECT_EQ(root.ReadFile(log + "Operation\\" + today).substr(0, copied.size()), copied);
   sender.SendMail(HMaintenance::kId, HMaintenance::MAINT_MAIL_LEAVE, 0, 0);
@@ -175,7 +170,7 @@ TEST_F(MaintenanceKeys, PanelKeysBecomeLinesOfTheDaysOperationLog) {
   std::vector<std::string> files;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) files.push_back(entry.path().string());
   ASSERT_EQ(files.size(), 1u);
-  const std::string text = ReadHost(files[0]);
+  const std::string text = ReadHostFile(files[0]);
   const size_t head = text.rfind(std::string(53, '=') + "\r\n");
   ASSERT_NE(head, std::string::npos) << "the About lines head the file";
   EXPECT_NE(text.find("Product:M5\r\n"), std::string::npos);
@@ -204,9 +199,18 @@ TEST_F(MaintenanceKeys, PanelKeysBecomeLinesOfTheDaysOperationLog) {
 
 // "Delete User Data": refused, nothing goes. Confirmed with a link inside
 // the user data, what the link points to stays and the deletion says it is
-// incomplete, without powering off. Confirmed again without it, the
-// user-data folder goes and nothing beside it; then the scanner powers off.
+// incomplete, without powering off; the patient database's backup folder
+// goes with the announcement before it, the patient data stay. Confirmed
+// again without the link, the user-data folder goes and nothing beside it;
+// then the scanner powers off.
 TEST_F(MaintenanceKeys, DeleteUserDataRemovesOnlyTheUserDataFolder) {
+  const std::string patientData = PatientDataSettings::Instance().patientDataFolder + "\\keep.txt";
+  root.WriteFile(patientData, "patient");
+  PatientDataSettings::Instance().backupFolder = "D:\\T7\\PATIENTBACKUP";
+  struct Unset {
+    ~Unset() { PatientDataSettings::Instance().backupFolder.clear(); }
+  } unset;
+  root.WriteFile("D:\\T7\\PATIENTBACKUP\\5\\PATIENTINFO_BAK.UDB", "copy");
   root.WriteFile("D:\\T7\\USERDATA\\Exams\\a.dat", "exam");
   root.WriteFile("D:\\T7\\Keep.txt", "beside");
   root.WriteFile("D:\\Elsewhere\\kept.txt", "outside");
@@ -234,6 +238,8 @@ TEST_F(MaintenanceKeys, DeleteUserDataRemovesOnlyTheUserDataFolder) {
   ASSERT_TRUE(Eventually([&] { return !boxes.shown.empty(); }));
   EXPECT_EQ(boxes.shown, std::vector<std::string>{"Information: Not to complete to delete user data,please check!"});
   EXPECT_EQ(root.ReadFile("D:\\Elsewhere\\kept.txt"), "outside");
+  EXPECT_FALSE(std::filesystem::exists(root.Host("D:\\T7\\PATIENTBACKUP")));
+  EXPECT_EQ(root.ReadFile(patientData), "patient");
   EXPECT_FALSE(power->IsPending());
 
   std::filesystem::remove(link);
@@ -382,6 +388,13 @@ TEST_F(MaintenanceKeys, TheLogRowShowsTheChosenTextFileLineByLine) {
 class ShippedAbout : public AppFixture {
  protected:
   ShippedAbout() : AppFixture(&WithShippedDriveC) {}
+  // The display the shipped drive opened ends with the program: left open,
+  // the next tests of this program drew onto it and ran out of surfaces.
+  ~ShippedAbout() override {
+    app->ReleaseUiSources();
+    StopDisplay();
+    ResourcePackInstance().Unload();
+  }
 };
 
 TEST_F(ShippedAbout, TheAboutLinesNameTheProductAndTheShippedPackagesWithTheirDigest) {

@@ -2,6 +2,7 @@
 // keyboard's keys: Ctrl+C (Caliper) measures with the General calipers,
 // Ctrl+M (Measure) with the exam's application package, each key again ends
 // it and gives the run mode and the menu back.
+#include <SDL2/SDL_events.h>
 #include <SDL2/SDL_keycode.h>
 #include <gtest/gtest.h>
 
@@ -40,6 +41,7 @@
 #include "zivudid/framework/simulator/HFrameDevice.h"
 #include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/framework/simulator/HScreen.h"
+#include "zivudid/framework/simulator/HSdlPresenter.h"
 #include "zivudid/component/measure/HMeasResultGroup.h"
 #include "zivudid/component/measure/model/HGestation.h"
 #include "zivudid/component/measure/HMeasParamMng.h"
@@ -1388,6 +1390,50 @@ TEST_F(MeasureObWithProbe, TheCatsBodyDiameterPlacedWithTheCalipersShowsItsAgeAn
 }
 
 constexpr int32_t kUrologyPackage = 6;
+
+// [Change] (Ctrl+Enter) while the calipers draw leaves the item unmeasured:
+// a Distance half placed gives way to the menu's next item, the Area; in the
+// Volume's steps it goes on to the next step, and at the last one to the
+// item after the Volume. The exam keeps nothing of what was skipped.
+TEST_F(MeasureModeWithProbe, TheChangeKeyLeavesTheDrawnItemForTheNextItemOrStep) {
+  HMeasLayer* layer = StartCalipers();
+  ASSERT_NE(layer, nullptr);
+  ResultWatcher watcher;
+  HRuler* distance = layer->GetCaliper();
+  Trackball(-5, -5);
+  Set();
+  ASSERT_TRUE(distance->IsStarted());
+  Key(SDLK_RETURN, kMeasKeyCtrl);
+  ASSERT_TRUE(Eventually([&] {
+    return Study()->GetCurrentItem() == kAreaOperation && layer->GetCaliper() && layer->GetLastRequestedMethod() == 5;
+  })) << "the Area comes after the Distance: " << Study()->GetCurrentItem();
+  EXPECT_EQ(MenuRows()[2], "*Area");
+  EXPECT_TRUE(layer->GetFinishedRulers().empty()) << "the half-placed distance is gone";
+
+  ASSERT_TRUE(Choose(*layer, kVolumeOperation, 1));
+  ASSERT_NE(Study()->GetStepController(), nullptr);
+  ASSERT_EQ(Study()->GetStepController()->GetStepIndex(), 0u);
+  for (size_t step : {1u, 2u}) {
+    Key(SDLK_RETURN, kMeasKeyCtrl);
+    ASSERT_TRUE(Eventually([&] {
+      const HStepController* steps = Study()->GetStepController();
+      return steps && steps->GetStepIndex() == step && Study()->GetController() && layer->GetCaliper();
+    })) << "step " << step;
+  }
+  Key(SDLK_RETURN, kMeasKeyCtrl);
+  ASSERT_TRUE(Eventually([&] { return Study()->GetCurrentItem() != kVolumeOperation && Study()->GetController(); }));
+  EXPECT_EQ(MenuRows()[8], "*RatioArea") << ::testing::PrintToString(MenuRows());
+  Pump();
+  const ProgramResult stored = StoredRows("change-copy.db", "SELECT count(*) FROM TempHistTable WHERE DataId IN (100005, " +
+                                                                   std::to_string(kVolumeItem) + ");");
+  ASSERT_EQ(stored.status, 0) << stored.out;
+  EXPECT_EQ(stored.out, "0\n") << "nothing skipped is kept";
+  EXPECT_EQ(std::count_if(watcher.rows.begin(), watcher.rows.end(),
+                          [](const ResultWatcher::Row& r) { return r.key.rfind("100001_", 0) == 0; }),
+            0)
+      << "no volume was calculated";
+}
+
 constexpr int32_t kPsaOperation = 115702, kPsaItem = 115701;  // MOPID.URO.PSA, URO.PSA
 
 // Ends the dialog of the layer's typed-in ruler when the input a step queued
@@ -1417,9 +1463,27 @@ class DialogEndGuard : public HObject {
   bool m_armed = false;
 };
 
+// Keys typed on the PC keyboard as the window hands them on: each key's
+// press, then the text SDL makes of it ('\b' is the backspace key and
+// '\x01' the End key, which make none), through the window's own
+// translation.
+void TypeOnPcKeyboard(const std::string& keys) {
+  for (char c : keys) {
+    SDL_Event press{};
+    press.type = SDL_KEYDOWN;
+    press.key.keysym.sym = c == '\b' ? SDLK_BACKSPACE : c == '\x01' ? SDLK_END : static_cast<SDL_Keycode>(c);
+    TranslateSdlEvent(press, kScreenWidth, kScreenHeight);
+    if (c == '\b' || c == '\x01') continue;
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    text.text.text[0] = c;
+    TranslateSdlEvent(text, kScreenWidth, kScreenHeight);
+  }
+}
+
 // Urology's PSA is typed in, not measured: choosing it in the menu opens its
 // dialog, which refuses 100.01 ng/ml with the legal-data warning and stays,
-// then takes 12.5 once OK is clicked; the value shows in the
+// then takes 12.5 typed on the PC keyboard once OK is clicked; the value shows in the
 // result window and the exam keeps it.
 TEST_F(MeasureModeWithProbe, UrologysPsaIsTypedInItsDialogAndShownAndKept) {
   ASSERT_TRUE(MeasureOb(kUrologyPackage));
@@ -1445,7 +1509,8 @@ TEST_F(MeasureModeWithProbe, UrologysPsaIsTypedInItsDialogAndShownAndKept) {
     dialog->GetEdit()->SetText("100.01");
     dialog->OnOK();
     stayedOpen = dialog->IsRunning();
-    dialog->GetEdit()->SetText("12.5");
+    // The new value typed on the PC keyboard over the refused one.
+    TypeOnPcKeyboard("\x01\b\b\b\b\b\b12.5");
     auto* ok = dynamic_cast<HWidget*>(dialog->FindChildById(DIALOG_OK_ID));
     if (!ok) return;
     const HRect r = ok->GetRect();
@@ -1472,6 +1537,79 @@ TEST_F(MeasureModeWithProbe, UrologysPsaIsTypedInItsDialogAndShownAndKept) {
     return std::find(rows.begin(), rows.end(), "PSA=12.50 ng/ml") != rows.end();
   })) << ::testing::PrintToString(WindowRows());
   ExpectStoredValues("psa-copy.db", {{kPsaItem, 12.5f}}, 2);
+}
+
+constexpr int32_t kGynPackage = 5, kGynStudy = 112359, kUterusStudy = 109036;  // SOPID.GYN.2D, SOPID.GYN.Uterus
+constexpr int32_t kUterusL = 101968, kUterusH = 101971, kUterusW = 101972;       // MOPID.GYN.UT.L, .H, .W
+constexpr int32_t kUterusVolumeItem = 101862;                                     // GYN.UT.Vol
+
+// GYN's "Uterus" row opens the uterus' own menu, its title and its three
+// lengths with "Return" below them, and measures its first length at once;
+// the lengths, each ended by [Change], come to the result window with the
+// volume the catalogue works out of them (0.523 * L * H * W), and the exam
+// keeps it. "Return" brings GYN's own menu back.
+TEST_F(MeasureMode, AStudysRowOpensItsSubStudyWhoseLengthsGiveTheVolumeAndReturnGoesBack) {
+  ASSERT_TRUE(MeasureOb(kGynPackage));
+  ASSERT_EQ(Study()->GetKey(), kGynStudy);
+  auto* layer = dynamic_cast<HMeasLayer*>(FindObjectById(MEAS_LAYER_ID));
+  ASSERT_NE(layer, nullptr);
+  const std::vector<std::string> gynRows = MenuRows();
+  ASSERT_GE(gynRows.size(), 2u);
+  EXPECT_EQ(gynRows[0], "GYN");
+  EXPECT_EQ(gynRows[1], "Uterus");
+  const int32_t uterus = SlotFor(MEAS_MAIL_OPEN_STUDY, kUterusStudy, 257);
+  ASSERT_GE(uterus, 0) << ::testing::PrintToString(gynRows);
+  PostUiInput(uterus, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([&] { return Study()->GetKey() == kUterusStudy && Study()->GetController(); }));
+  EXPECT_EQ(MenuRows(), (std::vector<std::string>{"Uterus", "*L", "H", "W", "Return"}));
+  EXPECT_EQ(Study()->GetCurrentItem(), kUterusL) << "the sub-study measures its first item";
+  EXPECT_EQ(layer->GetLastRequestedMethod(), 1);
+
+  // Each length chosen in the uterus' menu, the first one already running.
+  layer->ScriptLengths({2.0f, 3.0f, 4.0f});
+  for (int32_t length : {kUterusL, kUterusH, kUterusW}) {
+    if (length != kUterusL) {
+      const int32_t row = SlotFor(MEAS_MAIL_SELECT_ITEM, length);
+      ASSERT_GE(row, 0) << length;
+      PostUiInput(row, UI_CLICK, 0);
+    }
+    ASSERT_TRUE(Eventually([&] {
+      HRulerController* c = Study()->GetController();
+      return Study()->GetCurrentItem() == length && c && c->IsLive() && !c->IsComplete();
+    })) << length;
+    Key(SDLK_RETURN, kMeasKeyCtrl);
+  }
+  std::vector<std::string> rows;
+  EXPECT_TRUE(Eventually([&] {
+    rows = WindowRows();
+    return std::find(rows.begin(), rows.end(), "Vol=12.55 cm\x1B") != rows.end();
+  })) << ::testing::PrintToString(rows);
+  for (const char* length : {"UT L=2.00 cm", "UT H=3.00 cm", "UT W=4.00 cm"})
+    EXPECT_NE(std::find(rows.begin(), rows.end(), length), rows.end()) << length;
+  HDBMeasManage* meas = HPatientManager::Instance()->GetMeasDatabase();
+  ASSERT_NE(meas, nullptr);
+  const std::string copy = root.Host("uterus-copy.db");
+  ASSERT_TRUE(CopyExamMeasDatabase(*meas, copy));
+  const ProgramResult stored = RunProgram(
+      {"sqlite3", copy,
+       "SELECT DataId, printf('%.3f', Value) FROM TempHistTable WHERE ResultNo = 0 AND DataId IN (101687, 101688, "
+       "101692, " + std::to_string(kUterusVolumeItem) + ") ORDER BY DataId;"});
+  ASSERT_EQ(stored.status, 0) << stored.out;
+  const ProgramResult volume = RunProgram({"/usr/bin/python3", "-c", "print('%.3f' % (0.523 * 2.0 * 3.0 * 4.0))"});
+  ASSERT_EQ(volume.status, 0) << volume.out;
+  EXPECT_EQ(stored.out, "101687|2.000\n101688|3.000\n101692|4.000\n101862|" + volume.out);
+
+  const int32_t back = SlotFor(MEAS_MAIL_LEAVE_SUBSTUDY, 0, 6);
+  ASSERT_GE(back, 0);
+  PostUiInput(back, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([&] { return Study()->GetKey() == kGynStudy; }));
+  const std::vector<std::string> again = MenuRows();
+  ASSERT_GE(again.size(), 2u);
+  EXPECT_EQ(again[0], "GYN");
+  EXPECT_EQ(again[1], "Uterus");
+  EXPECT_LT(SlotFor(MEAS_MAIL_LEAVE_SUBSTUDY, 0, 6), 0) << "the top menu has no Return";
+  Key(SDLK_m, kMeasKeyCtrl);
+  EXPECT_EQ(Manager()->CurrentStateIndex(), HMeasManager::STATE_OFF);
 }
 
 // Frozen PW+B of the simulated vessel: the calipers measure on the

@@ -409,12 +409,13 @@ TEST_F(PatientList, ThirtyExamsAreListedNewestFirstOverTwoPages) {
                             Click(Browser(), HAmbreloDialog::kExitId);
                           },
                           // The screen is composed on the display's tick: the
-                          // step waits until the scrolled list stands.
-                          [&] {
-                            std::vector<uint32_t> now = DialogFrame();
-                            const bool stands = now != first && now == last;
-                            last = std::move(now);
-                            return stands;
+                          // step waits until the scrolled list has stood
+                          // still for a while (the pointer is drawn over it
+                          // after the list on a loaded machine).
+                          [&, stands = FrameStands()]() mutable {
+                            if (!stands()) return false;
+                            last = DialogFrame();
+                            return last != first;
                           }}});
   Key(SDLK_o, kListCtrl);
   ASSERT_TRUE(Eventually([&] { return user.Done() && !Browser(); }));

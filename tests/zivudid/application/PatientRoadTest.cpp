@@ -27,17 +27,24 @@
 #include "support/GoldenFrame.h"
 #include "support/RunProgram.h"
 #include "zivudid/application/HDicomCineReplay.h"
+#include "zivudid/application/maintenance/HMaintConfigServer.h"
 #include "zivudid/application/patient/HPatientApp.h"
 #include "zivudid/component/patient/HExamInfoPages.h"
 #include "zivudid/component/measure/HMeasLayer.h"
 #include "src/kernel/HUiObjectIds.h"
 #include "zivudid/application/preset/HDicomPresets.h"
+#include "zivudid/application/preset/HLocalePresetServer.h"
+#include "zivudid/application/preset/HNetAdapter.h"
+#include "zivudid/application/preset/HPresetIds.h"
+#include "zivudid/application/preset/keypresets/HInstallPresetServer.h"
 #include "zivudid/component/dicom/dicomapp/src/HDcmMng.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HBackgroundDicomSender.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomExamObjects.h"
 #include "zivudid/component/dicom/dicomapp/src/worklist/HDicomDetailDialog.h"
+#include "zivudid/component/dicom/dicomapp/src/worklist/HWorkListArchives.h"
 #include "zivudid/component/dicom/dicomapp/src/worklist/HWorkListDlg.h"
 #include "zivudid/component/imaging/cine/HCineFileContent.h"
+#include "zivudid/component/Maintenance/HVersionItems.h"
 #include "zivudid/component/imaging/cine/HOwnFile.h"
 #include "zivudid/component/patient/HPatientInputWidgets.h"
 #include "zivudid/component/patient/HPatientInterfaces.h"
@@ -54,10 +61,19 @@
 #include "zivudid/framework/widgets/HHelpBarResManager.h"
 #include "zivudid/framework/commontool/tasks/HTaskMng.h"
 #include "../component/dicom/dicomapp/QRArchivePeer.h"
+#include "FetusValueSteps.h"
+#include "RegistrationSteps.h"
+#include "zivudid/component/measure/model/HGestation.h"
 #include "zivudid/application/Gui/HMultiButtonElem.h"
 #include "zivudid/application/Gui/HMultiButtonResManager.h"
 #include "zivudid/application/Gui/HSoftKeyIds.h"
 #include "zivudid/application/patient/HAmbreloDialog.h"
+#include "zivudid/application/patient/HExamListColumns.h"
+#include "zivudid/application/preset/HSiteStores.h"
+#include "zivudid/application/setup/HLoginDialogs.h"
+#include "zivudid/application/setup/HSessionManager.h"
+#include "zivudid/application/setup/HUserAccounts.h"
+#include "zivudid/peripheral/Print/localprint/HLocalPrintDC.h"
 #include "zivudid/component/dicom/dicomapp/src/qr/HQRDlg.h"
 
 namespace {
@@ -96,6 +112,17 @@ class PatientRoad : public AppFixture {
     ASSERT_TRUE(Eventually([&] { return user.Done() && !FindObjectById(HPatientInfoInputDialog::kObjectId); }));
   }
   static void Accept() { WindowInputCapture().KeyDown(SDLK_i, kCtrl, false, false); }
+  // F10 saves a still until the exam names that many files; the picture
+  // then runs again and shows a new frame, as the user saves what the live
+  // picture shows.
+  void SaveWithF10(size_t files) {
+    WindowInputCapture().KeyDown(SDLK_F10, 0, false, false);
+    ASSERT_TRUE(Eventually([&] { return NamedFiles().size() == files; }));
+    PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
+    ASSERT_TRUE(Eventually([] { return !Frozen(); }));
+    const int32_t frames = HImagingStarter::Instance().FramesStored2d();
+    ASSERT_TRUE(Eventually([&] { return HImagingStarter::Instance().FramesStored2d() > frames + 2; }));
+  }
   // The background sender's tasks, for a failure's message.
   static std::string SendTasks() {
     std::string out;
@@ -227,15 +254,7 @@ TEST_F(PatientRoad, ASaveIsSentOnToDicomStorageWhenTheSettingAsks) {
   HObject asker;
   asker.SendMail(272, HPatientApp::kDicomStoreOnSaveMail, 4, 1);
   ASSERT_EQ(asker.SendMail(272, HPatientApp::kDicomStoreOnSaveMail, 9, 0), 1);
-  auto save = [&](size_t count) {
-    WindowInputCapture().KeyDown(SDLK_F10, 0, false, false);
-    ASSERT_TRUE(Eventually([&] { return NamedFiles().size() == count; }));
-    PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
-    ASSERT_TRUE(Eventually([] { return !Frozen(); }));
-    // The user saves what the live picture shows: a new frame first.
-    const int32_t frames = HImagingStarter::Instance().FramesStored2d();
-    ASSERT_TRUE(Eventually([&] { return HImagingStarter::Instance().FramesStored2d() > frames + 2; }));
-  };
+  auto save = [&](size_t count) { SaveWithF10(count); };
   save(1);
   EXPECT_EQ(boxes.errors, std::vector<std::string>{HPatientApp::kNoDicomServer});
   EXPECT_TRUE(dicom.sent.empty());
@@ -318,13 +337,126 @@ TEST_F(PatientRoad, TheObDatingAndTheCardBodyValuesReachTheArchive) {
   EXPECT_EQ(boxes.shown, std::vector<std::string>{});
 }
 
+// Logs in through the program's own login dialog the next time it runs;
+// what the patient side knew while it was open is noted.
+class LoginThroughTheDialog : public HObject {
+ public:
+  LoginThroughTheDialog(HObject* parent, std::string name, std::string password)
+      : HObject(parent, HObject::AutoId{}), m_name(std::move(name)), m_password(std::move(password)) {
+    SubscribeMail(LOOP_MAIL_IDLE, ANY_SENDER);
+  }
+  ~LoginThroughTheDialog() override { UnsubscribeMail(LOOP_MAIL_IDLE, ANY_SENDER); }
+  void OnMail(HMessage& r) override {
+    auto* sessions = dynamic_cast<HSessionManager*>(FindObjectById(LOGIN_MANAGER_ID));
+    auto* ui = sessions ? dynamic_cast<HKT30LoginUI*>(sessions->GetLoginUI()) : nullptr;
+    HLoginUserDlg* dialog = ui ? ui->GetDialog() : nullptr;
+    if (r.mailId != LOOP_MAIL_IDLE || done || !dialog || !dialog->IsRunning()) return;
+    userWhileAsked = HPatientSessionManager::CurrentUser();
+    mayModifyWhileAsked = HPatientSessionManager::UserMayModify();
+    done = true;
+    // No name: the user turns the login down.
+    if (m_name.empty()) {
+      dialog->EndDialog(DIALOG_CANCEL);
+      return;
+    }
+    HComboBox* names = dialog->GetCombo();
+    bool listed = false;
+    for (int16_t i = 0; i < names->GetCount(); ++i)
+      if (const char* text = names->GetItemText(i); text && m_name == text) {
+        names->SetCurSel(i);
+        listed = true;
+      }
+    // A test never stays in the dialog's loop.
+    if (!listed) {
+      ADD_FAILURE() << m_name << " is not offered";
+      dialog->EndDialog(DIALOG_CANCEL);
+      return;
+    }
+    dialog->GetPasswordEdit()->SetText(m_password.c_str());
+    dialog->PressLogin();
+    if (dialog->IsRunning()) {
+      ADD_FAILURE() << m_name << " was refused";
+      dialog->EndDialog(DIALOG_CANCEL);
+    }
+  }
+  bool done = false;
+  std::string userWhileAsked = "unset";
+  bool mayModifyWhileAsked = true;
+
+ private:
+  std::string m_name, m_password;
+};
+
+// With login in force, nothing is saved while nobody is logged in. Who logs
+// in through the login dialog is the operator and user of the exams
+// registered and saved meanwhile, and the patient side knows whether that
+// user may modify patient data. A change of user through the session
+// dialog logs out first: while the dialog asks, nobody is the user.
+TEST_F(PatientRoad, TheLoggedInUserIsTheOperatorOfTheExamsSavedMeanwhile) {
+  HObject asker;
+  asker.SendMail(ADMIN_PRESET_ID, MAIL_ADMIN_LOGIN_OPTION, ADMIN_SET, 1);
+  // The login the start asks for runs once the loop does.
+  Restart();
+  for (const HUser& account : {HUser("vet1", "secret77", "Operator", MakeProfilePath("vet1"), false),
+                               HUser("boss", "secret88", "Administrator", MakeProfilePath("boss"), false)})
+    ASSERT_TRUE(HUserCollection::Instance().AddUser(account));
+  {
+    LoginThroughTheDialog declined(app, "", "");
+    ASSERT_TRUE(Eventually([&] { return declined.done; }));
+    Pump();
+  }
+  EXPECT_EQ(asker.PublishMail(HPatientApp::kSaveStillMail, 0, 0), 0) << "nobody is logged in";
+  EXPECT_TRUE(NamedFiles().empty());
+  {
+    LoginThroughTheDialog login(app, "vet1", "secret77");
+    asker.PostMail(LOGIN_MANAGER_ID, SESSION_MAIL_STARTUP_LOGIN, 0, 0);
+    ASSERT_TRUE(Eventually([&] { return login.done; }));
+    Pump();
+  }
+  EXPECT_TRUE(HPatientSessionManager::LoginInForce());
+  EXPECT_EQ(HPatientSessionManager::CurrentUser(), "vet1");
+  EXPECT_FALSE(HPatientSessionManager::UserMayModify()) << "an operator lacks the right";
+  RunFor(500);
+  auto registerAndSave = [&](const char* id, size_t files) {
+    Register({[id](HPatientInfoInputDialog* d) {
+      d->GetForm().animalId->SetText(id);
+      d->GetForm().lastName->SetText("Rex");
+      Accept();
+    }});
+    SaveWithF10(files);
+  };
+  registerAndSave("VET-LOG1", 1);
+  if (HasFatalFailure()) return;
+
+  boxes.answer = true;  // "Change User"
+  {
+    LoginThroughTheDialog login(app, "boss", "secret88");
+    asker.PostMail(LOGIN_MANAGER_ID, SESSION_MAIL_SESSION_DIALOG, 0, 0);
+    ASSERT_TRUE(Eventually([&] { return login.done; }));
+    Pump();
+    EXPECT_EQ(login.userWhileAsked, "");
+    EXPECT_FALSE(login.mayModifyWhileAsked);
+  }
+  EXPECT_EQ(HPatientSessionManager::CurrentUser(), "boss");
+  EXPECT_TRUE(HPatientSessionManager::UserMayModify());
+  Key(SDLK_n, kCtrl);
+  ASSERT_TRUE(Eventually([] { return CurrentId() != "VET-LOG1"; }));
+  registerAndSave("VET-LOG2", 2);
+  EXPECT_EQ(Sql("SELECT p.TAG_PatientID, e.TAG_Operator, e.TAG_User FROM PatientSeriesInfo e JOIN PatientStudyInfo s "
+                "USING (TAG_StudyIndex) JOIN PatientBasicInfo p ON p.TAG_PatientIndex = s.TAG_PatientIndex "
+                "JOIN ExamFiles f ON f.TAG_SeriesIndex = e.TAG_SeriesIndex ORDER BY 1;"),
+            "VET-LOG1|vet1|vet1\nVET-LOG2|boss|boss\n");
+}
+
 // The road with the shipped drive C and its display, so that each save
 // carries the picture of the screen it was saved from.
 // The 10-ms tick runs as the program's main starts it: the DICOM listener
 // opens, and the connections it accepted are taken, on the loop's tick mails.
 class DicomRoad : public PatientRoad {
  protected:
-  DicomRoad() : PatientRoad(&WithShippedDriveC) { KernelStartDisplayTimer(); }
+  DicomRoad() : DicomRoad(&WithShippedDriveC) {}
+  // prepare opens the shipped drive C as WithShippedDriveC does.
+  explicit DicomRoad(void (*prepare)(const TempRoot& root)) : PatientRoad(prepare) { KernelStartDisplayTimer(); }
   // The display the shipped drive opened ends with the program, so that the
   // next test of this program starts its own.
   ~DicomRoad() override {
@@ -424,7 +556,8 @@ TEST_F(DicomRoad, TheListenerClosesOnlyForTheSwitchsPowerOffQuestionAndReopens) 
 // DICOM storage on save set, each F10 save reaches the server at once; with
 // the send at End Exam set, Ctrl+N sends the whole exam as one task. Each
 // still arrives as an Ultrasound Image that dciodvfy finds clean, with the
-// animal's non-ASCII name and the pixels of the saved screen area.
+// animal's non-ASCII name, the site and device as the presets give them and
+// the pixels of the saved screen area.
 TEST_F(DicomRoad, SavesAndTheEndedExamReachDicomStorage) {
   if (!ProgramAvailable("storescp") || !ProgramAvailable("dciodvfy")) GTEST_SKIP() << "DCMTK or dicom3tools missing";
   const uint16_t port = nettest::FreePort();
@@ -439,6 +572,22 @@ TEST_F(DicomRoad, SavesAndTheEndedExamReachDicomStorage) {
   asker.SendMail(272, HPatientApp::kDicomStoreOnSaveMail, 4, 1);
   asker.SendMail(272, HPatientApp::kEndExamDicomSendMail, 4, 1);
   ASSERT_EQ(asker.SendMail(272, HPatientApp::kEndExamDicomSendMail, 9, 0), 1);
+  const size_t earlierTasks = HBackgroundDicomSender::GetInstance().GetTasks().size();
+  // The hospital and the station as Setup would leave them; the serial
+  // number is the installation's hardware address.
+  asker.SendMail(LOCALE_STORE_ID, MAIL_LOCALE_HOSPITAL_NAME, 4, reinterpret_cast<intptr_t>("North Vale Clinic"));
+  // The network presets outlive the program in this process: put back.
+  struct StationGuard {
+    std::string previous = HNetAdapterManager::GetInstance().StationName();
+    ~StationGuard() { HNetAdapterManager::GetInstance().SetStationName(previous); }
+  } station;
+  HNetAdapterManager::GetInstance().SetStationName("SCANNER7");
+  const auto* mac =
+      reinterpret_cast<const uint8_t*>(asker.SendMail(INSTALL_PRESET_SERVER_ID, MAIL_INSTALL_HARDWARE_ADDRESS, 24, 0));
+  ASSERT_NE(mac, nullptr);
+  HHardwareAddress address;
+  std::copy(mac, mac + address.size(), address.begin());
+  const std::string device = "North Vale Clinic SCANNER7 " + FormatHardwareAddress(address, "");
   Register({[](HPatientInfoInputDialog* d) {
     const HPatientInfoForm& f = d->GetForm();
     f.animalId->SetText("VET-0061");
@@ -460,7 +609,11 @@ TEST_F(DicomRoad, SavesAndTheEndedExamReachDicomStorage) {
   Key(SDLK_n, kCtrl);
   ASSERT_TRUE(Eventually([&] { return count() == 4; })) << "End Exam sent both stills again\n" << SendTasks();
   ASSERT_TRUE(Eventually([] { return HBackgroundDicomSender::GetInstance().PendingCount() == 0; }));
-  const std::vector<HDicomSendTask> tasks = HBackgroundDicomSender::GetInstance().GetTasks();
+  // The sender outlives the program in this process: the tasks of this
+  // test are those after the ones an earlier test left.
+  std::vector<HDicomSendTask> tasks = HBackgroundDicomSender::GetInstance().GetTasks();
+  ASSERT_GE(tasks.size(), earlierTasks);
+  tasks.erase(tasks.begin(), tasks.begin() + static_cast<std::ptrdiff_t>(earlierTasks));
   ASSERT_EQ(tasks.size(), 3u) << "one task per save and one for the exam";
   EXPECT_EQ(tasks[2].instances, 2);
   for (const HDicomSendTask& t : tasks) EXPECT_EQ(t.state, HDicomSendTask::Done) << t.text;
@@ -492,12 +645,18 @@ TEST_F(DicomRoad, SavesAndTheEndedExamReachDicomStorage) {
          "d = pydicom.dcmread(sys.argv[1])\n"
          "open(sys.argv[2], 'wb').write(d.pixel_array.tobytes())\n"
          "print(d.SOPInstanceUID)\n"
-         "print(d.SOPClassUID, str(d.PatientName), d.PatientID, d.Modality)\n",
+         "print(d.SOPClassUID, str(d.PatientName), d.PatientID, d.Modality)\n"
+         "print(d.Manufacturer, '|', d.ManufacturerModelName, '|', d.SoftwareVersions)\n"
+         "print(d.InstitutionName, d.StationName, d.DeviceSerialNumber)\n",
          e.path().string(), pixels});
     ASSERT_EQ(read.status, 0) << read.out;
     const size_t uidEnd = read.out.find('\n');
     uids.insert(read.out.substr(0, uidEnd));
-    EXPECT_EQ(read.out.substr(uidEnd + 1), "1.2.840.10008.5.1.4.1.1.6.1 M\xC3\xBCller VET-0061 US\n");
+    // The device texts are the running program's own (its maintenance
+    // server's names and its version), the site's as the presets give it.
+    EXPECT_EQ(read.out.substr(uidEnd + 1), std::string("1.2.840.10008.5.1.4.1.1.6.1 M\xC3\xBCller VET-0061 US\n") +
+                                               kConfigManufacturer + " | " + kProductModelName + " | " +
+                                               kSystemSoftwareVersion + "\n" + device + "\n");
     std::ifstream in(pixels, std::ios::binary);
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     fs::remove(pixels);
@@ -507,21 +666,47 @@ TEST_F(DicomRoad, SavesAndTheEndedExamReachDicomStorage) {
   EXPECT_EQ(uids.size(), 2u) << "a still is the same instance whenever it is sent";
 }
 
-// A still and a caliper distance in an OB exam, then End Exam with the
-// storage server asking for structured reports: beside the still storescp
-// receives a Comprehensive SR whose OB-GYN report (template 5000) holds the
-// distance with the value and unit of the exam's measurement row in the
-// archive, which dciodvfy finds clean and dcentvfy consistent with the still.
+// dsr2xml's text of a report with what changes from run to run named: the
+// instance UIDs the program made, the study's ID (made of the time), the
+// times, and the dates given.
+std::string ReviewedXml(const std::string& report, const std::vector<std::pair<std::string, std::string>>& dates) {
+  std::string program =
+      "import re, subprocess, sys\n"
+      "x = subprocess.run(['dsr2xml', sys.argv[1]], capture_output=True, text=True, check=True).stdout\n"
+      "x = re.sub(r'uid=\"(?!1\\.2\\.840\\.10008\\.)[0-9.]+\"', 'uid=\"{UID}\"', x)\n"
+      "x = re.sub(r'<time>[0-9:.]+</time>', '<time>{TIME}</time>', x)\n"
+      "x = re.sub(r'<serial>[0-9A-F]+</serial>', '<serial>{SERIAL}</serial>', x)\n"
+      "x = re.sub(r'(<study uid=\"\\{UID\\}\">\\n<id>)[0-9]+<', r'\\1{STUDY_ID}<', x)\n"
+      "for name, value in zip(sys.argv[2::2], sys.argv[3::2]):\n"
+      "    x = x.replace(value, '{' + name + '}')\n"
+      "sys.stdout.write(x)\n";
+  std::vector<std::string> args{Python3(), "-c", program, report};
+  for (const auto& [name, value] : dates) {
+    args.push_back(name);
+    args.push_back(value);
+  }
+  const ProgramResult r = RunProgram(args, "", {}, true);
+  return r.status == 0 ? r.out : "dsr2xml failed: " + r.out;
+}
+
+// A dog dated by its LMP 20 days ago, a still, a caliper distance and a head
+// diameter of 2.0 cm for fetus 1, then End Exam with the storage server
+// asking for structured reports: beside the still storescp receives a
+// Comprehensive SR whose OB-GYN report (template 5000) holds the distance
+// with the value and unit of the exam's measurement row in the archive, the
+// diameter with the age the dog's formula gives it, the dates and ages the
+// LMP gives and the still as an image; dsr2xml's text equals the reviewed
+// one, dciodvfy finds it clean and dcentvfy consistent with the still.
 TEST_F(DicomRoad, TheEndedExamsMeasurementsReachStorageAsAStructuredReport) {
-  for (const char* tool : {"storescp", "dsrdump", "dciodvfy"})
+  for (const char* tool : {"storescp", "dsrdump", "dciodvfy", "dsr2xml"})
     if (!ProgramAvailable(tool)) GTEST_SKIP() << tool << " missing";
   const std::unique_ptr<nettest::Peer> peer = StartEndExamStorage(true);
   ASSERT_TRUE(peer);
-  Register({[](HPatientInfoInputDialog* d) {
-              d->GetForm().animalId->SetText("VET-SR64");
-              d->GetPageCtrl()->SetCurrentPageById(HExamInfoPageOB::kPageId);
-            },
-            [](HPatientInfoInputDialog*) { Accept(); }});
+  const HDate today = LocalDateTimeNow().date;
+  const HDate lmp = today.AddDays(-20);
+  std::vector<InDialog::Step> steps = DogWithLmpSteps("VET-SR64", PackDate(lmp.GetYear(), lmp.GetMonth(), lmp.GetDay()));
+  steps.push_back([](HPatientInfoInputDialog*) { Accept(); });
+  Register(steps);
   ASSERT_EQ(CurrentId(), "VET-SR64");
   ASSERT_EQ(Sql("SELECT TAG_ExamType FROM PatientSeriesInfo;"), "0\n");
   ASSERT_TRUE(Eventually([] { return StoredFrames(CINE_KIND_2D) > 0; }));
@@ -536,6 +721,7 @@ TEST_F(DicomRoad, TheEndedExamsMeasurementsReachStorageAsAStructuredReport) {
   HObject trackball;
   trackball.PublishMail(WN_LEFT_RELEASE, 0, 0);
   RunFor(300);
+  ASSERT_TRUE(WriteFetusValue(HPatientManager::Instance()->GetMeasDatabase(), 108947, 2.0f, 3001)) << "the dog's HD";
   Key(SDLK_n, kCtrl);
   ASSERT_TRUE(Eventually([] { return CurrentId() != "VET-SR64"; }));
   const std::string row = Sql("SELECT Value, Unit FROM HistMeasTable WHERE DataId = 100005 AND ResultNo = -1;");
@@ -570,6 +756,20 @@ TEST_F(DicomRoad, TheEndedExamsMeasurementsReachStorageAsAStructuredReport) {
   EXPECT_EQ(shownUnit, units.at(unit));
   const ProgramResult check = RunProgram({"dciodvfy", report}, "", {}, true);
   EXPECT_EQ(check.out.find("Error"), std::string::npos) << check.out;
+  // HD 2.0 cm is 50 days of a dog's 64; the LMP 20 days ago.
+  const auto text = [](const HDate& d) {
+    char t[16];
+    std::snprintf(t, sizeof t, "%04d-%02d-%02d", d.GetYear(), d.GetMonth(), d.GetDay());
+    return std::string(t);
+  };
+  const std::string xml = ReviewedXml(report, {{"TODAY", text(today)},
+                                               {"LMP", text(lmp)},
+                                               {"EDD_LMP", text(lmp.AddDays(64))},
+                                               {"EDD_US", text(today.AddDays(64 - 50))}});
+  const std::string golden = std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/application/golden/ob_exam_sr.xml";
+  if (std::getenv("HALCYRA_UPDATE_GOLDEN")) std::ofstream(golden, std::ios::binary) << xml;
+  std::ifstream in(golden, std::ios::binary);
+  EXPECT_EQ(xml, std::string(std::istreambuf_iterator<char>(in), {}));
 }
 
 // A cine saved with Ctrl+S goes at End Exam as one Ultrasound Multi-frame
@@ -587,6 +787,44 @@ bool ReplayWatchingTheHelpBar(const std::string& path, HDicomCineFrames& cine) {
   g_helpBarDuringReplay = bar && bar->IsShown() && bar->GetText() ? bar->GetText() : "(not shown)";
   return ReplayCineForDicom(path, cine);
 }
+// With printing after a save on, each F10 still is printed through the page
+// device on a page of its own: poppler finds one page per save (only the new
+// file, not the exam's earlier ones), and the page drawn carries the dark
+// ultrasound picture rather than blank paper.
+TEST_F(DicomRoad, ASavedStillIsPrintedOnItsOwnPageWhenTheSettingAsks) {
+  for (const char* tool : {"pdfinfo", "pdftoppm"})
+    if (!ProgramAvailable(tool)) GTEST_SKIP() << tool << " (poppler-utils) is not installed";
+  RunFor(1000);
+  HObject asker;
+  asker.SendMail(272, HPatientApp::kPrintOnSaveMail, 4, 1);
+  Register({[](HPatientInfoInputDialog* d) {
+    d->GetForm().animalId->SetText("VET-PRN1");
+    Accept();
+  }});
+  std::set<std::string> jobs;
+  for (size_t saved = 1; saved <= 2; ++saved) {
+    SCOPED_TRACE(saved);
+    ASSERT_NO_FATAL_FAILURE(SaveWithF10(saved));
+    const std::string pdf = GetLastPrintJob().pdf;
+    ASSERT_FALSE(pdf.empty());
+    EXPECT_TRUE(jobs.insert(pdf).second) << "each save prints a job of its own";
+    const ProgramResult info = RunProgram({"pdfinfo", root.Host(pdf)});
+    ASSERT_EQ(info.status, 0) << info.out;
+    EXPECT_NE(info.out.find("Pages:           1\n"), std::string::npos) << info.out;
+    const std::string drawn = root.Path() + "/printed" + std::to_string(saved);
+    ASSERT_EQ(RunProgram({"pdftoppm", "-png", "-r", "30", "-singlefile", root.Host(pdf), drawn}).status, 0);
+    std::vector<uint32_t> page;
+    int32_t w = 0, h = 0;
+    ASSERT_TRUE(ReadPngFile(drawn + ".png", page, w, h));
+    const auto dark = std::count_if(page.begin(), page.end(), [](uint32_t p) {
+      return ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 3 * 64;
+    });
+    // The picture spans the page's width at 16:9, about a third of the page.
+    EXPECT_GT(dark, static_cast<long>(page.size() / 6)) << dark << " of " << page.size();
+  }
+  EXPECT_EQ(boxes.errors, std::vector<std::string>{});
+}
+
 TEST_F(DicomRoad, ASavedCineReachesDicomStorageAsTheProgramShowsIt) {
   if (!ProgramAvailable("storescp") || !ProgramAvailable("dciodvfy")) GTEST_SKIP() << "DCMTK or dicom3tools missing";
   const std::unique_ptr<nettest::Peer> peer = StartEndExamStorage();
@@ -865,6 +1103,26 @@ T* Running(int32_t id) {
   auto* d = dynamic_cast<T*>(FindObjectById(id));
   return d && d->IsRunning() ? d : nullptr;
 }
+
+// A click on the registration's WorkList button once the registration runs.
+bool OpenTheWorklist() {
+  auto* d = Running<HPatientInfoInputDialog>(HPatientInfoInputDialog::kObjectId);
+  if (d) ClickOn(d->GetForm().workList);
+  return d != nullptr;
+}
+
+// The year 2024 as the worklist's dates, and a click on Query.
+void QueryTheYear2024(HWorkListDlg* w) {
+  w->DateFrom()->SetDateValue((2024 << 16) | (1 << 8) | 1);
+  w->DateTo()->SetDateValue((2024 << 16) | (12 << 8) | 31);
+  ClickOn(w->QueryButton());
+}
+
+// The worklist dialog once the answers of its query are listed.
+HWorkListDlg* ListedWorklist() {
+  auto* w = Running<HWorkListDlg>(HWorkListDlg::kObjectId);
+  return w && !w->IsQuerying() && w->List()->GetItemCount() > 0 ? w : nullptr;
+}
 }  // namespace
 
 // The registration's WorkList button against DCMTK's wlmscpfs serving
@@ -906,25 +1164,19 @@ TEST_F(DicomRoad, TheWorkListButtonFillsTheRegistrationFromTheServersAnswers) {
   std::string status, filled;
   bool pointerAway = false;
   Waiter user(app, {
-      [] {
-        auto* d = Running<HPatientInfoInputDialog>(HPatientInfoInputDialog::kObjectId);
-        if (d) ClickOn(d->GetForm().workList);
-        return d != nullptr;
-      },
+      OpenTheWorklist,
       [] {
         auto* w = Running<HWorkListDlg>(HWorkListDlg::kObjectId);
         if (!w) return false;
         EXPECT_STREQ(w->GetTitle()->GetText(), "WorkList");
         EXPECT_EQ(w->ServerBox()->GetCount(), 1);
         EXPECT_FALSE(w->IsQuerying()) << "no default worklist server: nothing asked yet";
-        w->DateFrom()->SetDateValue((2024 << 16) | (1 << 8) | 1);
-        w->DateTo()->SetDateValue((2024 << 16) | (12 << 8) | 31);
-        ClickOn(w->QueryButton());
+        QueryTheYear2024(w);
         return true;
       },
       [&] {
-        auto* w = Running<HWorkListDlg>(HWorkListDlg::kObjectId);
-        if (!w || w->IsQuerying() || w->List()->GetItemCount() == 0) return false;
+        auto* w = ListedWorklist();
+        if (!w) return false;
         // The pointer leaves the Query button, whose hover look (and tip)
         // would follow the time it rests there.
         if (!pointerAway) {
@@ -1032,11 +1284,7 @@ TEST_F(DicomRoad, TheWorklistShowsAnEntryInFullAndRefusesAStudyTakenBefore) {
 
   const auto openAndQuery = [] {
     return std::vector<Waiter::Step>{
-        [] {
-          auto* d = Running<HPatientInfoInputDialog>(HPatientInfoInputDialog::kObjectId);
-          if (d) ClickOn(d->GetForm().workList);
-          return d != nullptr;
-        },
+        OpenTheWorklist,
         [] {
           auto* w = Running<HWorkListDlg>(HWorkListDlg::kObjectId);
           if (!w) return false;
@@ -1172,6 +1420,7 @@ TEST_F(DicomRoad, TheWorklistTakesOnlySoundEntriesOnceTheRunningExamGivesWay) {
       {"VET-BD", "Warning: Birthday is invalid. "},
       {"VET-HT", "Warning: Height is invalid. "},
       {"VET-WT", "Warning: Weight is invalid."},
+      {"VET-ST", "Warning: Study is invalid. "},
   };
   uint16_t wlPort = 0;
   auto worklist = nettest::StartWorklistPeer(
@@ -1179,7 +1428,8 @@ TEST_F(DicomRoad, TheWorklistTakesOnlySoundEntriesOnceTheRunningExamGivesWay) {
       {{1, "GOOD^GUS", "US", "20240102", "VET-OK"},
        {2, "FUTURE^FIDO", "US", "20240102", "VET-BD", nullptr, "20991231"},
        {3, "TALL^TOM", "US", "20240102", "VET-HT", nullptr, "20200101", "(0010,1020) DS [12.5]\n"},
-       {4, "HEAVY^HAL", "US", "20240102", "VET-WT", nullptr, "20200101", "(0010,1030) DS [1500]\n"}},
+       {4, "HEAVY^HAL", "US", "20240102", "VET-WT", nullptr, "20200101", "(0010,1030) DS [1500]\n"},
+       {5, "ODD^OTTO", "US", "20240102", "VET-ST", "1.2_9"}},
       wlPort);
   ASSERT_NE(worklist, nullptr);
   RunFor(1000);
@@ -1199,11 +1449,7 @@ TEST_F(DicomRoad, TheWorklistTakesOnlySoundEntriesOnceTheRunningExamGivesWay) {
   std::vector<std::string> warnings, questionsAfterRefusal;
   bool openAfterRefusal = false;
   std::vector<Waiter::Step> steps = {
-      [] {
-        auto* d = Running<HPatientInfoInputDialog>(HPatientInfoInputDialog::kObjectId);
-        if (d) ClickOn(d->GetForm().workList);
-        return d != nullptr;
-      },
+      OpenTheWorklist,
       [&] {
         auto* w = Running<HWorkListDlg>(HWorkListDlg::kObjectId);
         if (!w) return false;
@@ -1216,7 +1462,9 @@ TEST_F(DicomRoad, TheWorklistTakesOnlySoundEntriesOnceTheRunningExamGivesWay) {
   for (size_t i = 0; i < refused.size(); ++i)
     steps.push_back([&, i] {
       auto* w = Running<HWorkListDlg>(HWorkListDlg::kObjectId);
-      if (!w || w->IsQuerying() || w->List()->GetItemCount() != 4 || boxes.shown.size() != i) return false;
+      if (!w || w->IsQuerying() || w->List()->GetItemCount() != static_cast<int32_t>(refused.size()) + 1 ||
+          boxes.shown.size() != i)
+        return false;
       if (!ChooseRow(w, refused[i].id)) return false;
       ClickOn(w->TransferButton());
       return true;
@@ -1452,4 +1700,77 @@ TEST_F(DicomRoad, TheQueryRetrieveKeyBringsAnArchivedStudyIntoThePatientList) {
                 "PatientBasicInfo p USING (TAG_PatientIndex) ORDER BY f.TAG_SOPInstanceUID;"),
             "VET-QR|Rex|1.2.9.1.1\nVET-QR|Rex|1.2.9.1.2\n");
   for (const fs::path& file : NamedFiles()) EXPECT_TRUE(fs::exists(file)) << file;
+}
+
+namespace {
+
+// The shipped drive C with the patient side's temporary folder moved by
+// "PatTempDir", where a saved worklist cut short waits.
+constexpr const char* kMovedTemporaryFolder = "D:\\Elsewhere\\PatTemp";
+void WithMovedTemporaryFolder(const TempRoot& root) {
+  WithShippedDriveC(root);
+  std::ifstream in(root.Host("C:\\Corbanite\\app\\exe\\envconfig.ini"));
+  const std::string shipped((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // Under a name of its own: a file named envconfig.ini is read from the
+  // program folder whatever folder is given.
+  root.WriteFile("D:\\Config\\moved.ini", shipped + "\nPatTempDir=" + kMovedTemporaryFolder + "\n");
+  HEnvironmentConfig::Instance().SetFile("D:\\Config\\moved.ini");
+  root.WriteFile(std::string(kMovedTemporaryFolder) + "\\Worklist.UDB", "a worklist cut short");
+}
+
+class DicomRoadMovedTemp : public DicomRoad {
+ protected:
+  DicomRoadMovedTemp() : DicomRoad(&WithMovedTemporaryFolder) {}
+};
+
+}  // namespace
+
+// The worklist is kept in the folder "PatTempDir" names: the dialog finds
+// the saved copy there unreadable, says so as it opens, keeps the file
+// whole beside, and saves the next answers there afresh.
+TEST_F(DicomRoadMovedTemp, TheWorklistInTheConfiguredFolderIsSetAsideWhenUnreadableAndSavedThereAgain) {
+  for (const char* tool : {"wlmscpfs", "dump2dcm", "sqlite3"})
+    if (!ProgramAvailable(tool)) GTEST_SKIP() << tool << " missing";
+  uint16_t wlPort = 0;
+  auto worklist = nettest::StartWorklistPeer(root.Path(), {{1, "DOE^JOHN", "US", "20240105", "VET-WL1"}}, wlPort);
+  ASSERT_NE(worklist, nullptr);
+  RunFor(1000);
+  UseLocalTitle();
+  HDicomPresetCache::GetInstance().ChangeServerListAndDefaults({WorklistServer(wlPort)}, {});
+  std::vector<std::string> errorsOnOpen;
+  int32_t listed = 0;
+  Waiter user(app, {
+      OpenTheWorklist,
+      [&] {
+        auto* w = Running<HWorkListDlg>(HWorkListDlg::kObjectId);
+        if (!w) return false;
+        errorsOnOpen = boxes.errors;
+        QueryTheYear2024(w);
+        return true;
+      },
+      [&] {
+        auto* w = ListedWorklist();
+        if (!w) return false;
+        listed = w->List()->GetItemCount();
+        w->OnCancel();
+        return true;
+      },
+      [] {
+        if (FindObjectById(HWorkListDlg::kObjectId)) return false;
+        auto* d = Running<HPatientInfoInputDialog>(HPatientInfoInputDialog::kObjectId);
+        if (d) d->OnCancel();
+        return d != nullptr;
+      },
+  });
+  Key(SDLK_i, kCtrl);
+  ASSERT_TRUE(Eventually([&] { return user.Done() && !FindObjectById(HPatientInfoInputDialog::kObjectId); }));
+  EXPECT_EQ(errorsOnOpen, std::vector<std::string>{HWorkListDlg::kSavedCopySetAsideText});
+  EXPECT_EQ(listed, 1);
+  const std::string saved = std::string(kMovedTemporaryFolder) + "\\Worklist.UDB";
+  EXPECT_EQ(root.ReadFile(saved + HWorkListArchives::kSetAsideSuffix), "a worklist cut short");
+  EXPECT_EQ(RunProgram({"sqlite3", root.Host(saved), "PRAGMA integrity_check; SELECT TAG_PatientID FROM "
+                                                    "WorkListPatientInfo;"})
+                .out,
+            "ok\nVET-WL1\n");
+  EXPECT_FALSE(fs::exists(root.Host("D:\\T7\\temporary\\PatientInfo\\Worklist.UDB")));
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "AppFixture.h"
+#include "FetusValueSteps.h"
 #include "support/ExamDatabaseCopy.h"
 #include "support/RunProgram.h"
 #include "zivudid/component/measure/HDBMeasManage.h"
@@ -100,6 +101,28 @@ class ResultAssignRoad : public AppFixture {
     return r.status == 0 ? r.out : "sqlite3 failed: " + r.out;
   }
 };
+
+// A value the exam gains while the dog's OB menu is up (as the report's OK
+// keeps what was typed there) marks its operation's row measured once the
+// studies refresh their marks (the mail the report's OK sends); a row
+// without a value stays unmarked.
+TEST_F(ResultAssignRoad, AValueTheExamGainsMarksItsMenuRowWhenTheMarksAreRefreshed) {
+  ASSERT_TRUE(OpenTheDogsObMenu());
+  const auto marked = [](int32_t operation) {
+    HFuncItem f;
+    GetFuncItemCatalog().Find(f, SlotFor(operation));
+    return (f.flags & MEAS_ENTRY_MEASURED) != 0;
+  };
+  ASSERT_GE(SlotFor(kDogHdOp), 0);
+  ASSERT_GE(SlotFor(kDogBdOp), 0);
+  EXPECT_FALSE(marked(kDogHdOp));
+  ASSERT_TRUE(WriteFetusValue(HPatientManager::Instance()->GetMeasDatabase(), kDogHdItem, 2.0f, 3001));
+  EXPECT_FALSE(marked(kDogHdOp)) << "nothing tells the menu yet";
+  HObject report;
+  report.SendMail(MEAS_MANAGER_OBJECT_ID, MEAS_MAIL_REFRESH_MARKS, 0, 0);
+  EXPECT_TRUE(marked(kDogHdOp));
+  EXPECT_FALSE(marked(kDogBdOp));
+}
 
 TEST_F(ResultAssignRoad, AGeneralDistanceChosenAsTheDogsHeadDiameterMovesThere) {
   HMeasLayer* layer = FreezeAndStartTheDistance();

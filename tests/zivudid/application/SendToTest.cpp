@@ -27,6 +27,7 @@
 #include "zivudid/application/patient/HPatientApp.h"
 #include "zivudid/application/patient/HSendToDialog.h"
 #include "zivudid/component/imaging/cine/HSysFileHandler.h"
+#include "zivudid/component/patient/HPatientManager.h"
 #include "zivudid/framework/commontool/tasks/HTaskMng.h"
 #include "zivudid/framework/commontool/tasks/HUserConvention.h"
 #include "zivudid/framework/commontool/ui/HThumbCtrl.h"
@@ -137,14 +138,19 @@ class SendTo : public AppFixture {
     char letter = 0;
     return HDrvSymbol::Instance().FindFirstDriveOfKind(letter, DRIVE_USB) ? letter : 0;
   }
-  // The dialog on the USB drive, then OK.
-  void ChooseUsbThenOk(DialogQueue& dialogs, bool frame = false) {
-    dialogs.Then(HSendToDialog::kObjectId, [frame](HBaseDialog* d) {
+  // The dialog on the USB drive (with Export Report ticked when asked),
+  // then OK.
+  void ChooseUsbThenOk(DialogQueue& dialogs, bool frame = false, bool report = false) {
+    dialogs.Then(HSendToDialog::kObjectId, [frame, report](HBaseDialog* d) {
       auto* send = dynamic_cast<HSendToDialog*>(d);
       const std::string usb = std::string(1, UsbLetter()) + ":";
       const int32_t row = send->FindTarget(usb, HEquipmentList::kUsb);
       ASSERT_GE(row, 0);
       send->SelectTarget(row);
+      if (report) {
+        HChildMessage tick{HSendToDialog::kExportReportId, WN_CHECK_TOGGLED, 1, 0, 0};
+        d->OnChildMail(tick);
+      }
       EXPECT_TRUE(send->GetOkButton()->IsOwnEnabled());
       if (frame) {
         for (int i = 0; i < 3; ++i) d->Refresh();
@@ -233,6 +239,39 @@ TEST_F(SendTo, TheStripSendsItsChosenStillsToTheUsbFolderAsJpegPictures) {
   EXPECT_EQ(Sql(db, "SELECT TAG_UserInfoValue FROM UserInfo WHERE TAG_UserInfoID IN ('TAG_SendMediumName',"
                     "'TAG_SendSingleFrameFileType','TAG_SendIsDiskDataValid') ORDER BY TAG_UserInfoID;"),
             "1\n" + std::string(1, UsbLetter()) + ":\n14\n");
+}
+
+// With Export Report ticked the exam's report goes beside its stills, as an
+// RTF file named by the exam's type and date that an office suite opens and
+// that shows the exam's patient.
+TEST_F(SendTo, TheExamsReportGoesWithItsStillsToTheUsbFolderAsAnRtfFile) {
+  ASSERT_NE(thumbs, nullptr);
+  SaveTwoStills();
+  DialogQueue dialogs(app);
+  ChooseUsbThenOk(dialogs, false, true);
+  SendBoth(dialogs);
+  EXPECT_EQ(dialogs.unexpected, 0);
+  const std::vector<std::string> files = Sent();
+  ASSERT_EQ(files.size(), 3u) << JobTexts();
+  std::vector<std::string> reports;
+  for (const std::string& f : files)
+    if (fs::path(f).extension() == ".RTF") reports.push_back(f);
+  ASSERT_EQ(reports.size(), 1u) << ::testing::PrintToString(files);
+  const fs::path rel = fs::relative(reports[0], Usb());
+  EXPECT_EQ(std::distance(rel.begin(), rel.end()), 3) << "in the exam's folder beside the stills";
+  EXPECT_EQ(rel.filename().string(), (++rel.begin())->string() + "_1.RTF");
+  HPatientRecord current;
+  HPatientManager::Instance()->GetCurrentRecord(current);
+  ASSERT_FALSE(current.basic->TAG_PatientID.empty());
+  if (!ProgramAvailable("soffice") || !ProgramAvailable("pdftotext")) GTEST_SKIP() << "soffice or pdftotext missing";
+  const std::string out = root.Path() + "/converted";
+  const ProgramResult converted = RunProgram({"soffice", "--headless", "-env:UserInstallation=file://" + out + "/profile",
+                                              "--convert-to", "pdf", "--outdir", out, reports[0]});
+  ASSERT_EQ(converted.status, 0) << converted.out;
+  const ProgramResult text = RunProgram({"pdftotext", out + "/" + rel.stem().string() + ".pdf", "-"});
+  ASSERT_EQ(text.status, 0) << text.out;
+  EXPECT_NE(text.out.find(current.basic->TAG_PatientID), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("Measurements"), std::string::npos) << text.out;
 }
 
 TEST_F(SendTo, ExistingFilesAreAskedAboutUntilAnAllAnswerOrCancel) {

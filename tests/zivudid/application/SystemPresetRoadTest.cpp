@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,6 +22,9 @@
 #include "support/HeldHostClock.h"
 #include "support/RunProgram.h"
 #include "src/kernel/HPowerIds.h"
+#include "zivudid/application/periapp/player/HFileDialog.h"
+#include "zivudid/application/periapp/player/HFileManager.h"
+#include "zivudid/application/preset/HPresetDataManagerDlg.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/application/preset/HSetupPages.h"
 #include "zivudid/component/presetframework/HDataServerBase.h"
@@ -52,12 +56,11 @@ class SystemPresetRoad : public AppFixture {
     static_cast<HOperationSystem::HPosixPALFactory&>(HOperationSystem::HostPALFactory()).SetHostClock(nullptr);
   }
   static HSystemPresetDlg* Pane() { return dynamic_cast<HSystemPresetDlg*>(CurrentSetupPage); }
-  static std::vector<uint32_t> PaneFrame() {
-    HSystemPresetDlg* pane = Pane();
-    std::vector<uint32_t> frame(size_t(HSystemPresetDlg::kWidth) * HSystemPresetDlg::kHeight);
+  // What the screen shows where the widget lies.
+  static std::vector<uint32_t> FrameOf(HGraphObject* g) {
+    std::vector<uint32_t> frame(size_t(g->GetWidth()) * size_t(g->GetHeight()));
     if (HFrameDevice* device = GetFrameDeviceRegistry().Get(0))
-      device->ReadBlockEx(pane->GetX(), pane->GetY(), HSystemPresetDlg::kWidth, HSystemPresetDlg::kHeight,
-                          frame.data(), HSystemPresetDlg::kWidth);
+      device->ReadBlockEx(g->GetX(), g->GetY(), g->GetWidth(), g->GetHeight(), frame.data(), g->GetWidth());
     return frame;
   }
   std::string Stored(int32_t store, uint32_t tag) const {
@@ -85,22 +88,36 @@ TEST_F(SystemPresetRoad, ItsTabsShowTheirPagesAndTheGeneralChoicesReachTheStores
       return true;
     };
   };
-  // The frame once the tab's page is current and the screen's repaint ticks
-  // (on the wall clock) have drawn it: two looks a tick apart that agree.
-  const auto golden = [](int32_t index, const char* name) {
-    return [index, name, last = std::vector<uint32_t>(), at = std::chrono::steady_clock::time_point()]() mutable {
-      HPageCtrl* pages = Pane()->GetUI().pageCtrl;
-      if (pages->GetCurrentPage() != pages->GetEntry(index)->GetPage()) return false;
+  // The frame of what shown() answers once the screen's repaint ticks (on
+  // the wall clock) have drawn it: it has stood still for 300 ms, several
+  // of the display's ticks (two looks a tick apart agreed once before a
+  // list's frame was drawn).
+  const auto stillFrame = [](const char* name, std::function<HGraphObject*()> shown) {
+    return [name, shown, last = std::vector<uint32_t>(), since = std::chrono::steady_clock::time_point()]() mutable {
+      HGraphObject* g = shown();
+      if (!g) return false;
+      std::vector<uint32_t> frame = FrameOf(g);
       const auto now = std::chrono::steady_clock::now();
-      if (!last.empty() && now - at < std::chrono::milliseconds(60)) return false;
-      std::vector<uint32_t> frame = PaneFrame();
-      const bool settled = frame == last;
-      last = std::move(frame);
-      at = now;
-      if (!settled) return false;
-      ExpectGoldenFrame(AppGoldenPath(name), last, HSystemPresetDlg::kWidth, HSystemPresetDlg::kHeight);
+      if (frame != last) {
+        last = std::move(frame);
+        since = now;
+        return false;
+      }
+      if (now - since < std::chrono::milliseconds(300)) return false;
+      ExpectGoldenFrame(AppGoldenPath(name), last, g->GetWidth(), g->GetHeight());
       return true;
     };
+  };
+  const auto golden = [&](int32_t index, const char* name) {
+    return stillFrame(name, [index]() -> HGraphObject* {
+      HPageCtrl* pages = Pane() ? Pane()->GetUI().pageCtrl : nullptr;
+      if (!pages || pages->GetCurrentPage() != pages->GetEntry(index)->GetPage()) return nullptr;
+      return Pane();
+    });
+  };
+  const auto fileDialog = [] {
+    auto* d = dynamic_cast<HFileDialog*>(FindObjectById(HFileManager::kDialogId));
+    return d && d->IsRunning() ? d : nullptr;
   };
   const auto click = [](int32_t id) {
     return [id] {
@@ -123,11 +140,33 @@ TEST_F(SystemPresetRoad, ItsTabsShowTheirPagesAndTheGeneralChoicesReachTheStores
         ClickCentre(Pane()->GetUI().applyButton);
         return true;
       },
-      [] { return ClickSetupEntry("Exit"); },
+      // The network page, with its radio buttons' marks.
+      [] {
+        PostUiInput(SETUP_FUNC_LOCAL_TCPIP, UI_CLICK, 0);
+        return true;
+      },
+      stillFrame("setup_tcpip.png", [] { return dynamic_cast<HGraphObject*>(FindObjectById(947)); }),
+      // The file dialog over Setup, with its drive chooser's drop button and
+      // its lists' frames.
+      [] {
+        PostUiInput(SETUP_FUNC_MANAGE_SETTINGS, UI_CLICK, 0);
+        return true;
+      },
+      [] {
+        if (CurrentSetupPageId != PRESET_DATA_MANAGER_PAGE_ID) return false;
+        ClickCentre(dynamic_cast<HGraphObject*>(SetupFindDescendant(CurrentSetupPage, PDM_EXPORT_ALL)));
+        return true;
+      },
+      stillFrame("setup_file_dialog.png", [&] { return static_cast<HGraphObject*>(fileDialog()); }),
+      [&] {
+        fileDialog()->OnCancel();
+        return true;
+      },
+      [&] { return !fileDialog() && ClickSetupEntry("Exit"); },
   });
   WindowInputCapture().KeyDown(SDLK_g, 4, false, false);  // Ctrl+G: Setup, until the user leaves it
   Pump();
-  EXPECT_EQ(user.done, 12u) << "the user did not get through Setup";
+  EXPECT_EQ(user.done, 18u) << "the user did not get through Setup";
   EXPECT_EQ(FindObjectById(SETUP_TREE_DIALOG_ID), nullptr) << "Setup is still open";
   EXPECT_EQ(Stored(GENERAL_STORE_ID, 0x804038), "01000000");
   EXPECT_EQ(Stored(SYSTEM_STORE_ID, 0x80401E), "03000000");

@@ -10,6 +10,10 @@
 #include <vector>
 
 #include "AppFixture.h"
+#include "DialogStepDriver.h"
+#include "SetupRoad.h"
+#include "zivudid/framework/widgets/HButton.h"
+#include "zivudid/framework/widgets/HToolBar.h"
 #include "zivudid/application/periapp/HChooseDrvDialog.h"
 #include "zivudid/application/periapp/HUsbMng.h"
 #include "zivudid/application/periapp/usbwatch/HDeviceChange.h"
@@ -35,18 +39,32 @@ class UsbRemoval : public AppFixture {
   UsbRemoval() { SetUsbEjectLayer(&eject); }
   ~UsbRemoval() override { SetUsbEjectLayer(nullptr); }
   RecordingEject eject;
+  // The stick's folder arrives as the host's device monitor reports a volume.
+  void ArriveAt(char letter) {
+    std::filesystem::create_directories(HHostPath::DriveFolder(letter));
+    HDeviceRecord volume;
+    volume.type = DEVICE_RECORD_VOLUME;
+    volume.unitMask = 1u << (letter - 'A');
+    ASSERT_TRUE(PostDeviceChange(true, volume));
+    ASSERT_TRUE(Eventually([&] { return HDrvSymbol::Instance().GetDriveKind(letter) == DRIVE_USB; }));
+  }
 };
+
+// The status area's "USB" button, while the system tool bar shows it.
+HToolButton* UsbButton() {
+  auto* bar = dynamic_cast<HToolBar*>(FindObjectById(SYS_TOOL_BAR_ID));
+  if (!bar) return nullptr;
+  for (HToolButton* b : bar->Buttons())
+    if (b->GetKey() == USB_TOOL_FUNC && b->IsShown()) return b;
+  return nullptr;
+}
 
 TEST_F(UsbRemoval, AnArrivedStickGetsItsLetterAndRemoveUsbDeviceEjectsIt) {
   ASSERT_NE(FindObjectById(HUsbMng::kId), nullptr);
   const char letter = 'F';
   ASSERT_EQ(HDrvSymbol::Instance().GetDriveKind(letter), DRIVE_NONE);
-  std::filesystem::create_directories(HHostPath::DriveFolder(letter));
-  HDeviceRecord volume;
-  volume.type = DEVICE_RECORD_VOLUME;
-  volume.unitMask = 1u << (letter - 'A');
-  ASSERT_TRUE(PostDeviceChange(true, volume));
-  ASSERT_TRUE(Eventually([&] { return HDrvSymbol::Instance().GetDriveKind(letter) == DRIVE_USB; }));
+  ArriveAt(letter);
+  if (HasFatalFailure()) return;
   EXPECT_TRUE(HDrvSymbol::Instance().IsMounted(letter));
 
   // "Remove USB Device" lists it; the host keeps it first (a file still
@@ -82,6 +100,32 @@ TEST_F(UsbRemoval, AnArrivedStickGetsItsLetterAndRemoveUsbDeviceEjectsIt) {
   EXPECT_EQ(app->SendMail(HUsbMng::kId, USB_MAIL_REMOVE, 0, reinterpret_cast<intptr_t>(&none)), 0);
   EXPECT_TRUE(eject.folders.empty());
   EXPECT_EQ(boxes.shown, std::vector<std::string>{"Information: Failed to remove USB device"});
+}
+
+// The user's road: the stick's arrival brings the "USB" button; a click on
+// it opens "Remove USB Device" with the stick listed, and OK there ejects
+// it, so that it leaves the drive table and the button goes.
+TEST_F(UsbRemoval, TheUsbButtonOpensRemoveUsbDeviceAndItsOkEjectsTheStick) {
+  const char letter = 'F';
+  ArriveAt(letter);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(Eventually([] { return UsbButton() != nullptr; }));
+  DialogStepDriver user(app, {HChooseDrvDialog::kId});
+  std::vector<std::string> listed;
+  user.OnNextDialog([&] {
+    auto* dialog = dynamic_cast<HChooseDrvDialog*>(FindObjectById(HChooseDrvDialog::kId));
+    ASSERT_NE(dialog, nullptr);
+    for (int32_t i = 0; i < dialog->GetCombo()->GetCount(); ++i) listed.push_back(dialog->GetCombo()->GetItemText(i));
+    auto* ok = dynamic_cast<HGraphObject*>(dialog->FindChildById(HChooseDrvDialog::kOkId));
+    ASSERT_NE(ok, nullptr);
+    SetupRoad::ClickCentre(ok);
+  });
+  SetupRoad::ClickCentre(UsbButton());
+  ASSERT_TRUE(Eventually([&] { return user.ran && !FindObjectById(HChooseDrvDialog::kId); }));
+  EXPECT_EQ(listed, std::vector<std::string>{"USB Disk(F:)"});
+  EXPECT_EQ(eject.folders, std::vector<std::string>{HHostPath::DriveFolder(letter)});
+  EXPECT_EQ(HDrvSymbol::Instance().GetDriveKind(letter), DRIVE_NONE);
+  EXPECT_TRUE(Eventually([] { return UsbButton() == nullptr; })) << "no USB storage left: the button goes";
 }
 
 }  // namespace

@@ -17,11 +17,15 @@ hal_test(test_application DIR zivudid/application LIBS hal_application SHARDS ${
 # cases of a shard: it runs here too.
 set(hal_serial_app_cases
     "VolumeRenderDisplay.*:DicomRoad.ASavedCineReachesDicomStorageAsTheProgramShowsIt:SendTo.ASavedCineGoesToTheUsbFolderAsAnAviClip:VolumePreviewValues.*")
-# The disc in the recorder leaves E: a recorder for the rest of its process
-# (the drive table outlives the program and the letter is not given back),
-# so that a USB folder mounted after it in the same shard took F: and the
-# Send To dialog's frame changed: it runs in a process of its own.
+# The disc in the recorder left E: a recorder for the rest of its process
+# (the drive table outlived the program), so that a USB folder mounted after
+# it in the same shard took F:, and the list colours the first program built
+# stayed for the later ones (the Send To target list lost its frame). A
+# program's end now gives every letter back and each start builds its list
+# colours: its process runs the disc case and then that Send To case, the
+# order that failed, to keep it so.
 set(hal_own_app_case "OpenersTest.ADiscInTheRecorderIsBrowsedInTheFileManager")
+set(hal_after_disc_case "SendTo.TheStripSendsItsChosenStillsToTheUsbFolderAsJpegPictures")
 # Entering Setup with Ctrl+G leaves a later program of the same process with
 # another look of the worklist's list header (its golden frame differs):
 # the DICOM Setup road runs in a process of its own.
@@ -50,7 +54,7 @@ endforeach()
 add_test(NAME test_application:serial COMMAND test_application --gtest_filter=${hal_serial_app_cases}
          WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 set_tests_properties(test_application:serial PROPERTIES RUN_SERIAL TRUE TIMEOUT 900)
-add_test(NAME test_application:disc COMMAND test_application --gtest_filter=${hal_own_app_case}
+add_test(NAME test_application:disc COMMAND test_application --gtest_filter=${hal_own_app_case}:${hal_after_disc_case}
          WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 add_test(NAME test_application:setup COMMAND test_application --gtest_filter=${hal_setup_road_case}
          WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
@@ -60,6 +64,11 @@ add_test(NAME test_application:measpreset COMMAND test_application --gtest_filte
          WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 add_test(NAME test_application:exportlog COMMAND test_application --gtest_filter=${hal_export_log_case}
          WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+# The processes of their own start with the shards, the costliest first:
+# without a cost they came last and ran while the other processor had
+# nothing left to do.
+set_tests_properties(test_application:disc test_application:setup test_application:system_preset
+                     test_application:measpreset test_application:exportlog PROPERTIES COST 8 TIMEOUT 900)
 # The skin test reads the pack and the drive tree the build lays out.
 if(TARGET halcyra_resources)
   add_dependencies(test_application halcyra_resources halcyra_root)

@@ -32,7 +32,7 @@
 #include "zivudid/peripheral/file/HDrvSymbol.h"
 
 namespace {
-constexpr int32_t kUsbFunction = 0xC00C, kPatientFunction = 0xB003;
+constexpr int32_t kUsbFunction = USB_TOOL_FUNC, kPatientFunction = 0xB003;
 constexpr int32_t kProjectOptionManufacturer = 17;
 
 HFontAttribute TopFont(bool english) {

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "src/kernel/HDeviceMails.h"
+#include "src/kernel/HUiObjectIds.h"
 #include "zivudid/application/preset/HLocalePresetServer.h"
 #include "zivudid/framework/simulator/HLayer.h"
 #include "zivudid/framework/widgets/HDateTimeCtrl.h"
@@ -17,8 +18,6 @@
 class HCtrlAbstractFactory;
 class HImage;
 class HPatientRecord;
-
-constexpr int32_t PARAM_LAYER_ID = 867;
 
 enum HParamLayerMail : int32_t {
   PARAM_MAIL_USB_ARRIVED = DEVICE_MAIL_ARRIVAL,

@@ -147,7 +147,7 @@ void HLabelUIDel::DrawWidget(HPainter&, HWidget* widget) {
   if (!name.empty()) {
     DrawNamedPicture(widget, name.c_str(), false);
   } else {
-    FillBackground(widget, ParentBack(widget));
+    FillBackground(widget, ColourBeneath(widget));
   }
   if (auto* label = dynamic_cast<HLabel*>(widget); label && m_painter) {
     if (const HImage* icon = label->GetIconImage(); icon && icon->GetPixels())
@@ -173,7 +173,24 @@ uint32_t HColorChangableWidgetUIDel::GetBackColor(HWidget* widget) {
   return c ? c->GetOwnBackColor() : HSkinUIDelegate::GetBackColor(widget);
 }
 
-uint32_t HPanelCtrlUIDel::GetBackColor(HWidget* widget) { return ParentBack(widget); }
+uint32_t HPanelCtrlUIDel::GetBackColor(HWidget* widget) {
+  // A panel laid on a page ground of its own (the Setup pages) shows the
+  // ground's face, not its parent's colour: its labels lay on black boxes.
+  // A ground without its picture asks what lies beneath it, which is this
+  // panel again: the panel then answers with what lies beneath itself.
+  constexpr int32_t kPageLook = 42;
+  static thread_local const HWidget* asking = nullptr;
+  if (asking != widget)
+    for (HGraphObject* c : widget->GraphChildren())
+      if (auto* ground = dynamic_cast<HWidget*>(c); ground && ground->GetKind() == kPageLook && ground->IsShown()) {
+        const HWidget* outer = asking;
+        asking = widget;
+        const uint32_t colour = ground->GetBackColor();
+        asking = outer;
+        return colour;
+      }
+  return ColourBeneath(widget);
+}
 
 uint32_t HScrollViewUIDel::GetBackColor(HWidget* widget) {
   const uint32_t back = ParentBack(widget);

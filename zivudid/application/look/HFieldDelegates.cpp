@@ -211,12 +211,14 @@ uint32_t HGroupBoxUIDel::GetBackColor(HWidget* widget) {
     if (FindSkinPicture("GroupBox_Normal", layout, image))
       return image->GetPixels()[static_cast<size_t>(image->GetHeight() / 2) * image->GetWidth() + image->GetWidth() / 2];
   }
-  return FromParent(widget);
+  return ColourBeneath(widget);
 }
 
 void HGroupBoxUIDel::DrawWidget(HPainter& painter, HWidget* widget) {
   if (widget->GetWidth() <= 0 || widget->GetHeight() <= 0) return;
-  const uint32_t back = FromParent(widget);
+  // The band above the frame shows what the box lies on (a group box
+  // inside another that is not its parent lies on that one).
+  const uint32_t back = ColourBeneath(widget);
   FillWhole(painter, widget, back);
   auto* box = dynamic_cast<HGroupBox*>(widget);
   const int32_t t = box && box->GetTitle() ? box->GetTitle()->GetHeight() : 0;

@@ -21,10 +21,16 @@ HItemColorSet::Gradient Named(const char* suffix) {
 
 }  // namespace
 
-const HItemColorSet& HItemColorSet::Instance() {
-  static const HItemColorSet set = Build();
+namespace {
+HItemColorSet& Current() {
+  static HItemColorSet set = HItemColorSet::Build();
   return set;
 }
+}  // namespace
+
+const HItemColorSet& HItemColorSet::Instance() { return Current(); }
+
+void HItemColorSet::Rebuild() { Current() = Build(); }
 
 HItemColorSet HItemColorSet::Build() {
   HItemColorSet set;

@@ -17,6 +17,10 @@ class HItemColorSet {
 
   // Built on first use.
   static const HItemColorSet& Instance();
+  // Built again from the layout values and colour roles as they are now:
+  // each start installs its own (the first program of a process kept its
+  // set, frame colour and all, for every later one).
+  static void Rebuild();
   // A set from the layout values and colour group 0 as they are now.
   static HItemColorSet Build();
 

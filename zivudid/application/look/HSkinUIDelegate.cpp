@@ -14,6 +14,9 @@
 
 namespace {
 
+// The colour tables' value for "no colour of its own".
+constexpr uint32_t kNoOwnColour = 0x010101;
+
 // One piece of the stretch: the source block (sx, sy, sw, sh) into the
 // buffer block (dx, dy, dw, dh). A piece with nothing to take or nothing to
 // fill is left as the fill colour; with a key, source pixels equal to it are
@@ -85,7 +88,44 @@ uint32_t HSkinUIDelegate::GetBackColor(HWidget* widget) {
   const int32_t role = StyleOf(widget).backRole;
   // Classes without a background of their own show their parent's.
   if (role < 0) return static_cast<uint32_t>(widget->NotifyParentData(WN_BACK_COLOR, 0));
-  return RoleColour(widget->GetStyle(), role);
+  const uint32_t colour = RoleColour(widget->GetStyle(), role);
+  if (colour != kNoOwnColour) return colour;
+  // The colour tables give the skinned classes no colour of their own: the
+  // face is their picture, whose middle is what a child lies on (children
+  // filled with the tables' value showed black boxes on every page).
+  const std::string name = SkinName(widget);
+  ImgUiInfo layout;
+  if (!name.empty() && (HImgUiInfoCache::Instance().Lookup(name.c_str(), layout) || BuildImgUiInfo(name.c_str(), layout)))
+    if (const HImage* image = HIconLib::Instance().GetIcon(name.c_str(), true); image && image->GetPixels()) {
+      const HRect box = layout.boxRight > layout.boxLeft && layout.boxBottom > layout.boxTop
+                            ? HRect(layout.boxLeft, layout.boxTop, layout.boxRight, layout.boxBottom)
+                            : HRect(0, 0, image->GetWidth(), image->GetHeight());
+      const int32_t x = std::clamp((box.left + box.right) / 2, 0, image->GetWidth() - 1);
+      const int32_t y = std::clamp((box.top + box.bottom) / 2, 0, image->GetHeight() - 1);
+      return image->GetPixels()[static_cast<size_t>(y) * image->GetWidth() + x];
+    }
+  // Without a picture the tables' dark value stays (the main screen's
+  // views are black); labels and group boxes ask what lies beneath them.
+  return colour;
+}
+
+uint32_t HSkinUIDelegate::ColourBeneath(HWidget* widget) {
+  // Pages lay labels over group boxes that are not their parents, and
+  // panels lie on a page ground of their own: what shows beneath is that
+  // sibling, not the parent.
+  if (auto* parent = dynamic_cast<HGraphObject*>(widget->GetParent())) {
+    HWidget* under = nullptr;
+    const int32_t x = widget->GetX(), y = widget->GetY(), r = x + widget->GetWidth(), b = y + widget->GetHeight();
+    for (HGraphObject* c : parent->GraphChildren()) {
+      if (c == widget) break;
+      auto* s = dynamic_cast<HWidget*>(c);
+      if (s && s->IsShown() && s->GetX() <= x && s->GetY() <= y && s->GetX() + s->GetWidth() >= r &&
+          s->GetY() + s->GetHeight() >= b)
+        under = s;
+    }
+    if (under) return under->GetBackColor();
+  }
+  return static_cast<uint32_t>(widget->NotifyParentData(WN_BACK_COLOR, 0));
 }
 
 HWidget* HSkinUIDelegate::Create(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width,

@@ -64,6 +64,9 @@ class HSkinUIDelegate : public HAbstractUIDelegate {
   std::string SkinName(HWidget* widget);
   // The colour of a role in the group of a style (0 outside the groups).
   static uint32_t RoleColour(int32_t style, int32_t role);
+  // The colour a widget without a face of its own lies on: the last shown
+  // sibling before it (drawn beneath it) that covers it, else its parent's.
+  static uint32_t ColourBeneath(HWidget* widget);
 
  protected:
   const HUiInfo& StyleOf(HWidget* widget);

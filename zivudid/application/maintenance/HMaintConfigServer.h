@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "src/kernel/HObject.h"
+#include "zivudid/component/Maintenance/HMaintMails.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/framework/simulator/HDIB.h"
 
@@ -92,9 +93,9 @@ class HMaintConfigServer : public HObject {
   static constexpr uint16_t kQueryParam = 9;
   enum Mail : int32_t {
     MAIL_SECOND_FLAG = 569,
-    MAIL_MANUFACTURER = 570,
+    MAIL_MANUFACTURER = MAINT_MAIL_MANUFACTURER,
     MAIL_PROBE_ICON = 571,
-    MAIL_PRODUCT_NAME = 572,
+    MAIL_PRODUCT_NAME = MAINT_MAIL_PRODUCT_NAME,
     MAIL_PRODUCT_LOGO = 573,
     MAIL_PRODUCT_LOGO_ON = 574,
     MAIL_BOOT_LOGO_PATH = 623,

@@ -737,7 +737,7 @@ void HAmbreloDialog::NewExam() {
     record.study->TAG_PatientsAgeValue = value;
     record.study->TAG_PatientsAgeUnit = unit;
   }
-  if (!HPatientSessionManager::CurrentUser().empty()) record.series->TAG_Operator = HPatientSessionManager::CurrentUser();
+  if (const char* user = HPatientSessionManager::OperatorName()) record.series->TAG_Operator = user;
   intptr_t result = DIALOG_CANCEL;
   HPatientRecord edited;
   {

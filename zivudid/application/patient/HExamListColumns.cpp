@@ -6,6 +6,7 @@
 
 #include "src/kernel/HUiObjectIds.h"
 #include "zivudid/application/preset/HSiteStores.h"
+#include "zivudid/application/setup/HUserAccounts.h"
 #include "zivudid/component/patient/HPatientDataUtil.h"
 #include "zivudid/component/patient/database/HQueryExpression.h"
 #include "zivudid/framework/commontool/HTranslate.h"
@@ -50,19 +51,43 @@ const char* AgeUnitName(int32_t unit) {
 // ------------------------------------------------------------ login facts
 
 HPatientSessionManager::HPatientSessionManager(HObject* parent) : HObject(parent, kObjectId) {
-  SubscribeMail(SESSION_MAIL_LOGGED_IN, ANY_SENDER);
-  SubscribeMail(SESSION_MAIL_LOGGED_OUT, ANY_SENDER);
+  // Only the login manager says who logged in or out.
+  SubscribeMail(SESSION_MAIL_LOGGED_IN, LOGIN_MANAGER_ID);
+  SubscribeMail(SESSION_MAIL_LOGGED_OUT, LOGIN_MANAGER_ID);
   RefreshLoginInForce();
 }
 
 HPatientSessionManager::~HPatientSessionManager() {
-  UnsubscribeMail(SESSION_MAIL_LOGGED_IN, ANY_SENDER);
-  UnsubscribeMail(SESSION_MAIL_LOGGED_OUT, ANY_SENDER);
+  UnsubscribeMail(SESSION_MAIL_LOGGED_IN, LOGIN_MANAGER_ID);
+  UnsubscribeMail(SESSION_MAIL_LOGGED_OUT, LOGIN_MANAGER_ID);
 }
 
-void HPatientSessionManager::RefreshLoginInForce() {
-  Facts().inForce = SendMail(ADMIN_PRESET_ID, MAIL_ADMIN_LOGIN_OPTION, ADMIN_GET, 0) != 0;
+namespace {
+void QueryLoginInForce() {
+  HObject asker;
+  Facts().inForce = asker.SendMail(ADMIN_PRESET_ID, MAIL_ADMIN_LOGIN_OPTION, ADMIN_GET, 0) != 0;
   if (!Facts().inForce) Facts().mayModify = true;
+}
+}  // namespace
+
+void HPatientSessionManager::RefreshLoginInForce() { QueryLoginInForce(); }
+
+bool HPatientSessionManager::RefreshFromLogin() {
+  HObject asker;
+  const auto* user = reinterpret_cast<const HUser*>(asker.SendMail(LOGIN_MANAGER_ID, SESSION_MAIL_CURRENT_USER, 0, 0));
+  if (!user) return false;
+  Facts().user = user->GetName();
+  Facts().mayModify = !Facts().inForce || asker.SendMail(LOGIN_MANAGER_ID, SESSION_MAIL_HAS_RIGHT, 0, kModifyRight) != 0;
+  return true;
+}
+
+bool HPatientSessionManager::HasUserSession() {
+  QueryLoginInForce();
+  return RefreshFromLogin();
+}
+
+const char* HPatientSessionManager::OperatorName() {
+  return Facts().inForce && !Facts().user.empty() ? Facts().user.c_str() : nullptr;
 }
 
 void HPatientSessionManager::OnMail(HMessage& record) {

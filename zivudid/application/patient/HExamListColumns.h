@@ -22,11 +22,20 @@ class HPatientSessionManager : public HObject {
   const char* GetClassName() const override { return "HPatientSessionManager"; }
   void OnMail(HMessage& record) override;
   void RefreshLoginInForce();
+  // Takes the user the login manager answers now: false, with the facts as
+  // they were, when it answers nobody. With login not in force its stand-in
+  // account may modify.
+  static bool RefreshFromLogin();
+  // Both refreshes, as each operation that needs a user asks.
+  static bool HasUserSession();
 
   // Empty when nobody is logged in.
   static const std::string& CurrentUser();
   static bool UserMayModify();
   static bool LoginInForce();
+  // The operator a new exam records: the logged-in user while login is in
+  // force, none otherwise (the stand-in account is nobody's name).
+  static const char* OperatorName();
   // Tests and start-up set the facts directly.
   static void SetFacts(const char* user, bool mayModify, bool loginInForce);
 };

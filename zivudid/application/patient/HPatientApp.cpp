@@ -13,6 +13,10 @@
 #include "zivudid/application/patient/HPatientTaskMngDlg.h"
 #include "zivudid/application/patient/HImgReviewDialog.h"
 #include "zivudid/application/patient/HSendToDialog.h"
+#include "zivudid/application/periapp/media/HPrintServiceMng.h"
+#include "zivudid/component/report/print/HGlyph.h"
+#include "zivudid/component/report/print/HPictureGlyph.h"
+#include "zivudid/component/report/print/HPrintVisitor.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HBackgroundDicomSender.h"
 #include "zivudid/component/dicom/dicomapp/src/worklist/HWorkListDlg.h"
 #include "zivudid/component/patient/HPatientManager.h"
@@ -38,6 +42,7 @@
 #include "zivudid/component/patient/HPatientTransfer.h"
 #include "src/kernel/HUiObjectIds.h"
 #include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/framework/commontool/tasks/HUserConvention.h"
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HCheckBox.h"
 #include "zivudid/framework/widgets/HCtrlFactory.h"
@@ -184,11 +189,29 @@ void HPatientInfoInputDialog::Show() {
   }
   UpdateButtons();
   HBaseDialog::Show();
-  // Showing the dialog shows its children: these stay hidden (the view
-  // stays the detail view; Pause Exam is reached by mail only).
+  // Showing the dialog shows its children: these stay hidden (the user
+  // cannot switch the view; Pause Exam is reached by mail only).
   m_form.dataInBox->Hide();
   m_form.pauseExam->Hide();
-  if (auto* page = dynamic_cast<HExamInfoPageBase*>(m_form.pages->GetCurrentPage())) page->ApplyVisibility();
+  int32_t stored = 1;
+  HUserConvention& settings = GetUserConvention();
+  if (m_viewState == 1 && settings.Begin()) {
+    const bool found = settings.GetInt(kViewStateKey, stored);
+    settings.Commit();
+    if (found && stored == 0) CollapseDetails();
+  }
+  if (m_viewState == 0) m_form.pages->Hide();
+  else if (auto* page = dynamic_cast<HExamInfoPageBase*>(m_form.pages->GetCurrentPage())) page->ApplyVisibility();
+}
+
+void HPatientInfoInputDialog::CollapseDetails() {
+  const int32_t whole = GetHeight(), pages = m_form.pages->GetHeight();
+  MoveTo(0, whole / 2 - (whole - pages) / 2);
+  SetHeight(whole - pages);
+  // Where the pages were, within the dialog.
+  m_form.buttonRow->MoveTo(m_form.pages->GetX() - GetX(), m_form.pages->GetY() - GetY() + 30);
+  m_form.pages->Hide();
+  m_viewState = 0;
 }
 
 void HPatientInfoInputDialog::ShowActivePage() {
@@ -493,6 +516,11 @@ void HPatientInfoInputDialog::RunWorkList() {
 void HPatientInfoInputDialog::OnOK() {
   if (!ValidateAndCollect()) return;
   g_lastExamType = m_record.series->TAG_ExamType;
+  HUserConvention& settings = GetUserConvention();
+  if (settings.Begin()) {
+    settings.SetInt(kViewStateKey, m_viewState);
+    settings.Commit();
+  }
   HBaseDialog::OnOK();
 }
 
@@ -673,7 +701,8 @@ intptr_t HPatientApp::ShowRegistration() {
 }
 
 bool HPatientApp::LoginAllows() const {
-  return !HPatientSessionManager::LoginInForce() || !HPatientSessionManager::CurrentUser().empty();
+  // Refused only while login is in force and nobody is logged in.
+  return HPatientSessionManager::HasUserSession() || !HPatientSessionManager::LoginInForce();
 }
 
 bool HPatientApp::OpenArchivedFile(int32_t patient, int32_t study, int32_t series, const std::string& path) {
@@ -728,7 +757,7 @@ intptr_t HPatientApp::ShowRecycleBin() {
 }
 
 intptr_t HPatientApp::ShowTaskManagement() {
-  if (HPatientTaskMngDlg::Current()) return 0;
+  if (!LoginAllows() || HPatientTaskMngDlg::Current()) return 0;
   HPatientTaskMngDlg dialog;
   return dialog.DoModal();
 }
@@ -802,7 +831,32 @@ bool HPatientApp::SaveAndDistribute(int32_t type, int32_t value) {
     if (std::find(before.files.begin(), before.files.end(), path) == before.files.end()) added.push_back(path);
   saved.files = std::move(added);
   AutoSendToDicom(saved, type);
+  AutoPrint(saved, type);
   return true;
+}
+
+void HPatientApp::AutoPrint(const HPatientQueryRecord& saved, int32_t type) {
+  if ((type != 0 && type != 1) || saved.files.empty() || !Setting(kPrintOnSaveMail)) return;
+  HReportPrinterRecord printer;
+  if (SendMail(PRINT_SERVICE_ID, MAIL_PRINT_SERVICE_QUERY, PRINT_QUERY_DEFAULT_SERVICE,
+               reinterpret_cast<intptr_t>(&printer)) != 1) {
+    GetInfoHandlerBox().ShowError(Translate("Fail to get preset parameters of default print service"));
+    return;
+  }
+  constexpr int32_t kWidth = 1368, kHeight = 768, kBits = 24;
+  HGlyphDocument document;
+  for (const std::string& file : saved.files) {
+    auto* row = new HParagraphGlyph(&document, GLYPH_ALIGN_CENTRE, 0, 0, 0, 0, 0);
+    if (type == 0) new HBmpPictureGlyph(row, file, kWidth, kHeight, kBits, 100, 0, 0);
+    else new HFrmPictureGlyph(row, file, kWidth, kHeight, kBits, 100, 0, 0);
+  }
+  const HPaperSettings paper{printer.secondSetting, printer.firstSetting};
+  HPrintVisitor visitor(&document, printer.printerName, &paper);
+  visitor.SetPageSize(printer.paperWidth, printer.paperHeight);
+  const double margin = printer.paperWidth / 20.0;
+  visitor.SetMargins(margin, margin, margin, margin);
+  // The visitor tells the user itself when the printer fails.
+  visitor.Print(LanguageCode(this), true);
 }
 
 void HPatientApp::AutoSendToDicom(const HPatientQueryRecord& saved, int32_t type) {
@@ -906,6 +960,11 @@ void HPatientApp::OnMail(HMessage& record) {
     return;
   }
   if (record.mailId == kSaveCineMail || record.mailId == kSaveStillMail) {
+    // Nobody saves into an exam while login is in force and no user is in.
+    if (!LoginAllows()) {
+      record.result = 0;
+      return;
+    }
     // The body marks on screen go with the saved picture.
     SendMail(BODY_MARK_LAYER_MNG_ID, kBodyMarksToImage, 0, 0);
     const int32_t type = record.mailId == kSaveStillMail ? 1 : 2;

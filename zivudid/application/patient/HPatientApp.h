@@ -61,6 +61,12 @@ class HPatientInfoInputDialog : public HBaseDialog {
   // Widgets to record with every check; false (and the reason shown) when
   // an input is refused.
   bool ValidateAndCollect();
+  // The user's view of the dialog, kept per user and written back on OK:
+  // 1 the detail view with the application pages, 0 the basic view (no
+  // control switches it here: the view toggle stays hidden).
+  static constexpr const char* kViewStateKey = "TAG_PatientInfoDialogState";
+  int32_t GetViewState() const { return m_viewState; }
+  void CollapseDetails();
 
  private:
   void ShowRecord();
@@ -89,6 +95,7 @@ class HPatientInfoInputDialog : public HBaseDialog {
   bool m_currentDatabase = false;
   bool m_changed = false;
   bool m_autoId = false;
+  int32_t m_viewState = 1;
 };
 
 // The "Task Management" tool button shows what the background DICOM sends
@@ -181,6 +188,9 @@ class HPatientApp : public HObject {
   // ask; false when the save failed (then nothing is sent).
   bool SaveAndDistribute(int32_t type, int32_t value);
   void AutoSendToDicom(const HPatientQueryRecord& saved, int32_t type);
+  // A saved picture (type 0 or 1) printed on the default print service
+  // when the setting asks: one picture a page, the page's width.
+  void AutoPrint(const HPatientQueryRecord& saved, int32_t type);
   void SendSavedFile(int32_t kind, intptr_t data);
   bool Setting(int32_t mail);
   void OnApplicationExit();

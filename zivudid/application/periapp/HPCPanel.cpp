@@ -78,7 +78,12 @@ void MovePointerTo(HObject& sender, int32_t packed) {
   sender.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_MOVE, 0, 0);
 }
 
-void SendButton(HObject& sender, int32_t mail) { sender.SendMail(MOUSE_MANAGER_ID, mail, 0, 0); }
+// Characters typed just before a click (the value, then OK) reach their
+// edit first: they wait in the interface's queue, the button does not.
+void SendButton(HObject& sender, int32_t mail) {
+  if (HMsgManager* loop = HMsgManager::Instance()) loop->DeliverQueuedPanelInputs();
+  sender.SendMail(MOUSE_MANAGER_ID, mail, 0, 0);
+}
 
 // The user's key presets; null without their store.
 const HPanelCfgPresetSpec* PanelKeyPresetsOf(HObject& sender) {

@@ -14,9 +14,6 @@ class HLCDMonitor : public HFixedIdObject<337> {
 class HOtherUsbMng : public HFixedIdObject<341> {
   using HFixedIdObject::HFixedIdObject;
 };
-class HUsbIconShell : public HFixedIdObject<358> {
-  using HFixedIdObject::HFixedIdObject;
-};
 class HSwitchCom : public HFixedIdObject<4327> {
   using HFixedIdObject::HFixedIdObject;
 };

@@ -12,6 +12,7 @@
 #include "zivudid/application/periapp/usbwatch/HDeviceChange.h"
 #include "zivudid/application/periapp/usbwatch/HUsbEject.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
+#include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/peripheral/file/HHostPath.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
@@ -29,12 +30,21 @@ namespace {
 // The poller's thread reaches the application thread only through its queue.
 void PostDriveChange(uint16_t arrived, intptr_t unitMask) { PostToAppThread(MAIL_DRIVE_CHANGE, arrived, unitMask); }
 
+// The "USB" tool button's item: its mail opens "Remove USB Device" here.
+HFuncItem UsbToolItem() {
+  constexpr int32_t kFixedMailKind = 21;
+  HFuncItem item;
+  item.Set(USB_TOOL_FUNC, kFixedMailKind, 0, HUsbMng::kId, USB_MAIL_REMOVE_DIALOG, 0, 0, 0, "USB", 0, "", 0);
+  return item;
+}
+
 }  // namespace
 
 HUsbMng::HUsbMng(HObject* parent) : HObject(parent, kId) {
   SubscribeMail(MAIL_DRIVE_CHANGE, ANY_SENDER);
   SubscribeMail(DEVICE_MAIL_ARRIVAL, ANY_SENDER);
   SubscribeMail(DEVICE_MAIL_REMOVAL, ANY_SENDER);
+  GetFuncItemCatalog().AddItems({UsbToolItem()});
   HDeviceMonitor::Instance().Start();
   DiscPresencePoller& poller = DiscPresencePoller::Instance();
   poller.SetPostHook(PostDriveChange);
@@ -47,6 +57,7 @@ HUsbMng::~HUsbMng() {
   poller.Stop();
   poller.SetPostHook(nullptr);
   HDeviceMonitor::Instance().Stop();
+  GetFuncItemCatalog().RemoveItem(USB_TOOL_FUNC);
   UnsubscribeMail(MAIL_DRIVE_CHANGE, ANY_SENDER);
   UnsubscribeMail(DEVICE_MAIL_ARRIVAL, ANY_SENDER);
   UnsubscribeMail(DEVICE_MAIL_REMOVAL, ANY_SENDER);
@@ -77,6 +88,9 @@ void HUsbMng::OnMail(HMessage& record) {
     return;
   }
   if (record.mailId == USB_MAIL_REMOVE_DIALOG) {
+    // With no USB drive there is nothing to remove and no dialog.
+    char usb = 0;
+    if (!HDrvSymbol::Instance().FindFirstDriveOfKind(usb, DRIVE_USB)) return;
     HChooseDrvDialog dialog(true);
     record.result = dialog.DoModal();
     return;
@@ -132,7 +146,7 @@ bool HUsbMng::RemoveDrive(const UsbRemoveChoice& choice) {
   }
   PublishMail(DEVICE_MAIL_DRIVES_CHANGED, static_cast<uint16_t>(indexes.size()), reinterpret_cast<intptr_t>(indexes.data()));
   char usb = 0;
-  if (!HDrvSymbol::Instance().FindFirstDriveOfKind(usb, DRIVE_USB)) PublishMail(DEVICE_MAIL_REMOVAL, 0, 0);
+  if (!HDrvSymbol::Instance().FindFirstDriveOfKind(usb, DRIVE_USB)) TellUsbStorage(false);
   return true;
 }
 
@@ -160,8 +174,7 @@ void HUsbMng::OnDriveChange(uint32_t mask, bool arrived) {
     drives.SetFsType(letter, Fs_Win32);
     const uint8_t index = static_cast<uint8_t>(letter - 'A');
     PublishMail(DEVICE_MAIL_DRIVES_CHANGED, static_cast<uint16_t>(1 << 8 | 1), reinterpret_cast<intptr_t>(&index));
-    // USB storage is there: the status area's USB icon shows.
-    PublishMail(DEVICE_MAIL_ARRIVAL, 1, 0);
+    TellUsbStorage(true);
     return;
   }
   std::vector<uint8_t> indexes;
@@ -176,7 +189,36 @@ void HUsbMng::OnDriveChange(uint32_t mask, bool arrived) {
   if (indexes.empty()) return;
   PublishMail(DEVICE_MAIL_DRIVES_CHANGED, static_cast<uint16_t>(indexes.size()), reinterpret_cast<intptr_t>(indexes.data()));
   char usb = 0;
-  if (!drives.FindFirstDriveOfKind(usb, DRIVE_USB)) PublishMail(DEVICE_MAIL_REMOVAL, 0, 0);
+  if (!drives.FindFirstDriveOfKind(usb, DRIVE_USB)) TellUsbStorage(false);
+}
+
+void HUsbMng::TellUsbStorage(bool present) {
+  // The status area's USB icon shows while USB storage is there; the icon
+  // shell hands the notice to the parameter layer.
+  PublishMail(present ? DEVICE_MAIL_ARRIVAL : DEVICE_MAIL_REMOVAL, present ? 1 : 0, 0);
+  PublishMail(present ? USB_MAIL_STORAGE_PRESENT : USB_MAIL_STORAGE_ABSENT, present ? 1 : 0, 0);
+}
+
+HUsbIconShell::HUsbIconShell(HObject* parent) : HObject(parent, kId) {
+  SubscribeMail(USB_MAIL_STORAGE_PRESENT, ANY_SENDER);
+  SubscribeMail(USB_MAIL_STORAGE_ABSENT, ANY_SENDER);
+}
+
+HUsbIconShell::~HUsbIconShell() {
+  UnsubscribeMail(USB_MAIL_STORAGE_PRESENT, ANY_SENDER);
+  UnsubscribeMail(USB_MAIL_STORAGE_ABSENT, ANY_SENDER);
+}
+
+void HUsbIconShell::OnMail(HMessage& record) {
+  if (record.mailId == USB_MAIL_STORAGE_PRESENT) {
+    SendMail(PARAM_LAYER_ID, DEVICE_MAIL_ARRIVAL, 1, 0);
+    return;
+  }
+  if (record.mailId == USB_MAIL_STORAGE_ABSENT) {
+    SendMail(PARAM_LAYER_ID, DEVICE_MAIL_REMOVAL, 0, 0);
+    return;
+  }
+  HObject::OnMail(record);
 }
 
 namespace {

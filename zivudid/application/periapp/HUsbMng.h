@@ -23,6 +23,9 @@ constexpr int32_t USB_MAIL_REMOVE = 4503;
 constexpr int32_t USB_MAIL_DRIVE_TABLE = 4504;
 // Opens the removal dialog.
 constexpr int32_t USB_MAIL_REMOVE_DIALOG = 4510;
+// Published: USB storage is there (parameter 1), or the last of it went.
+constexpr int32_t USB_MAIL_STORAGE_PRESENT = 4505;
+constexpr int32_t USB_MAIL_STORAGE_ABSENT = 4506;
 
 // A drive the removal dialog can offer.
 struct UsbDriveEntry {
@@ -63,5 +66,18 @@ class HUsbMng : public HObject {
  private:
   void RestartImaging();
   void FreezeImaging();
+  void TellUsbStorage(bool present);
   int32_t m_pendingStorage = 0;
+};
+
+// The status area's USB icon shell (object 358): the USB manager's storage
+// notices become the parameter layer's USB button (mail 44 with parameter
+// 1 adds it, mail 45 with parameter 0 removes it).
+class HUsbIconShell : public HObject {
+ public:
+  static constexpr int32_t kId = 358;
+  explicit HUsbIconShell(HObject* parent);
+  ~HUsbIconShell() override;
+  const char* GetClassName() const override { return "HUsbIconShell"; }
+  void OnMail(HMessage& record) override;
 };

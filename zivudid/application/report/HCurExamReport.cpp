@@ -7,6 +7,7 @@
 #include "zivudid/application/report/HReportDataProvider.h"
 #include "zivudid/application/report/HPatientFieldTextMap.h"
 #include "zivudid/application/report/HReportPrintPageCreateProxy.h"
+#include "zivudid/application/report/HWorkSheetDlg.h"
 #include "zivudid/component/measure/HDBInterface.h"
 #include "zivudid/component/measure/HDBMeasManage.h"
 #include "zivudid/component/measure/model/HMeasQualifier.h"
@@ -26,6 +27,7 @@
 #include "zivudid/framework/commontool/HToolkit.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/commontool/HUnits.h"
+#include "zivudid/peripheral/file/HFileError.h"
 #include "zivudid/peripheral/file/HFileFind.h"
 
 namespace {
@@ -224,8 +226,10 @@ class HExamValueProvider : public HReportDataProviderInterface {
 
 constexpr int32_t kObExamType = 0;
 
-// The report's own texts (findings and prompt) over the answers of the
-// exam's provider.
+// The report's own texts (findings and prompt) as the exam's provider gives
+// them, else as the report's data holds them. The printed page lays out no
+// line breaks of its own: those the provider puts around a text for the
+// worksheet's rows are dropped.
 class HReportTextsProvider : public HReportDataProviderInterface {
  public:
   HReportTextsProvider(HReportDataProviderInterface* inner, const HCurExamReportData& data)
@@ -234,11 +238,15 @@ class HReportTextsProvider : public HReportDataProviderInterface {
   void GetTagData(int32_t itemId, const std::string& qualifier, std::vector<HReportDataPair>& tags) override {
     m_inner->GetTagData(itemId, qualifier, tags);
     for (HReportDataPair& tag : tags)
-      if (const std::string* text = Text(tag.key)) tag.value = *text;
+      if (const std::string* text = Text(tag.key)) tag.value = tag.value.empty() ? *text : Unframed(tag.value);
   }
   bool CheckCondition(int32_t itemId, const std::string& condition) override {
-    if (condition == "HasFindings()") return !m_data.findings.empty();
-    if (condition == "HasPrompts()") return !m_data.prompt.empty();
+    if (condition == "HasFindings()" || condition == "HasPrompts()") {
+      std::vector<HReportDataPair> tag(1);
+      tag[0].key = condition == "HasFindings()" ? "Findings" : "Prompts";
+      GetTagData(-1, "", tag);
+      return !tag[0].value.empty();
+    }
     return m_inner->CheckCondition(itemId, condition);
   }
 
@@ -248,13 +256,20 @@ class HReportTextsProvider : public HReportDataProviderInterface {
     if (key == "Prompts") return &m_data.prompt;
     return nullptr;
   }
+  static std::string Unframed(const std::string& text) {
+    const size_t first = text.find_first_not_of("\r\n");
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of("\r\n") - first + 1);
+  }
   HReportDataProviderInterface* m_inner;
   const HCurExamReportData& m_data;
 };
 
 // The values laid out by the exam type's template through the print pages;
-// false (and nothing added) when the template lays out no row.
-bool AddTemplateValues(HGlyphDocument* doc, const HCurExamReportData& data) {
+// false (and nothing added) when the template lays out no row. How many of
+// the report's pictures the template laid out goes to `pictures`.
+bool AddTemplateValues(HGlyphDocument* doc, const HCurExamReportData& data, size_t& pictures) {
+  pictures = 0;
   const std::string path = data.templatePath.empty() ? ExamReportTemplatePath(data.examTypeCode) : data.templatePath;
   HExamValueProvider standIn(data);
   std::unique_ptr<HOBReportDataProvider> ob;
@@ -264,7 +279,10 @@ bool AddTemplateValues(HGlyphDocument* doc, const HCurExamReportData& data) {
     ob = std::make_unique<HOBReportDataProvider>(
         manager.GetTemplate(), BuildReportPageData(manager.GetTemplate(), manager.GetDataSource(), manager.GetDataStore(),
                                                 manager.GetCurrentFetus()),
-        manager.GetDataSource(), manager.GetCurrentFetus(), manager.GetSeriesIndex());
+        manager.GetDataSource(), manager.GetCurrentFetus(), manager.GetSeriesIndex(), data.pictures);
+    ob->SetDataManager(&manager);
+    ob->LoadGrowthCurves();
+    ob->AddGrowthCurveNode();
     provider = ob.get();
   }
   HReportTextsProvider texts(provider, data);
@@ -273,7 +291,20 @@ bool AddTemplateValues(HGlyphDocument* doc, const HCurExamReportData& data) {
   HGlyphDocument* built = pages.GetDocument();
   if (!built || !HasRows(*built)) return false;
   MoveContent(*built, *doc);
+  if (ob) pictures = ob->PicturesGivenOut();
   return true;
+}
+
+// Whether an obstetric exam's report holds findings or scores besides its
+// values: those print by the template even with no value measured.
+bool HasObReportGroups(const HCurExamReportData& data) {
+  if (data.examTypeCode != kObExamType || !data.reportData || !data.reportData->GetDataSource()) return false;
+  HReportDataManager& manager = *data.reportData;
+  const std::unique_ptr<HRptPageData> page = BuildReportPageData(
+      manager.GetTemplate(), manager.GetDataSource(), manager.GetDataStore(), manager.GetCurrentFetus());
+  for (int32_t i = 0; i < page->GetGroupCount(); ++i)
+    if (page->GetGroup(i)->type == RPT_GROUP_FINDING || page->GetGroup(i)->type == RPT_GROUP_FETAL_SCORE) return true;
+  return false;
 }
 
 }  // namespace
@@ -428,6 +459,22 @@ bool ReadStoredExamReport(HPatientArchives& archive, int32_t patientKey, int32_t
   return out.reportData != nullptr;
 }
 
+int32_t ExportExamReportRtf(const HPatientRecord& record, HPatientArchives* archive, const char* path) {
+  HPatientManager* patients = HPatientManager::Instance();
+  HPatientRecord current;
+  if (patients) patients->GetCurrentRecord(current);
+  const std::string& series = record.series->TAG_SeriesID;
+  HCurExamReportData data;
+  if (patients && !series.empty() && series == current.series->TAG_SeriesID) {
+    data = ReadCurrentExamReport(*patients);
+  } else if (!archive || !ReadStoredExamReport(*archive, record.basic->TAG_PatientIndex, record.study->TAG_StudyIndex,
+                                               record.series->TAG_SeriesIndex, data)) {
+    return FILE_ERR_NOT_FOUND;
+  }
+  std::unique_ptr<HGlyphDocument> document = BuildExamReportDocument(data);
+  return WriteReportDocumentRtf(document.get(), path);
+}
+
 bool ReadChosenPictures(HDBMeasManage* store, int32_t seriesKey, const std::string& templateKey,
                         std::vector<std::string>& pictures) {
   pictures.clear();
@@ -447,16 +494,18 @@ std::unique_ptr<HGlyphDocument> BuildExamReportDocument(const HCurExamReportData
   AddHeaderGrid(doc.get(), data);
 
   AddRun(AddParagraph(doc.get(), GLYPH_ALIGN_LEFT, 4, 1), Translate("Measurements"), 12, true);
-  if (data.values.empty()) {
+  size_t laidOut = 0;
+  if (data.values.empty() && !HasObReportGroups(data)) {
     AddRun(AddParagraph(doc.get(), GLYPH_ALIGN_LEFT, 1, 1), Translate("No measured values."), 10, false);
-  } else if (!AddTemplateValues(doc.get(), data)) {
+  } else if (!AddTemplateValues(doc.get(), data, laidOut)) {
     HTableGlyph* values = AddTable(doc.get());
     values->newTitle = true;
     AddRow(values, {{50, Translate("Item")}, {30, Translate("Value")}, {20, Translate("Unit")}}, true);
     for (const HReportValueRow& v : data.values) AddRow(values, {{50, v.item}, {30, v.value}, {20, v.unit}}, false);
   }
-  // Nominal size until the picture is loaded for drawing.
-  for (const std::string& picture : data.pictures)
-    NewReportPictureGlyph(AddParagraph(doc.get(), GLYPH_ALIGN_CENTRE, 4, 1), picture, 60);
+  // The pictures the template did not lay out, one to a row; nominal size
+  // until each is loaded for drawing.
+  for (size_t i = laidOut; i < data.pictures.size(); ++i)
+    NewReportPictureGlyph(AddParagraph(doc.get(), GLYPH_ALIGN_CENTRE, 4, 1), data.pictures[i], 60);
   return doc;
 }

@@ -15,6 +15,7 @@ class HDBMeasManage;
 class HGlyphDocument;
 class HPatientArchives;
 class HPatientManager;
+class HPatientRecord;
 class HReportDataManager;
 
 struct HReportValueRow {
@@ -75,6 +76,11 @@ HCurExamReportData ReadCurrentExamReport(HPatientManager& patients);
 // false when the archive does not hold that exam or its rows cannot be read.
 bool ReadStoredExamReport(HPatientArchives& archive, int32_t patientKey, int32_t studyKey, int32_t seriesKey,
                           HCurExamReportData& out);
+
+// The report of an exam (the running one from the patient manager, another
+// from its archive) written as an RTF file: the file layer's code, 60 when
+// the whole file was written, 24 when the archive does not hold the exam.
+int32_t ExportExamReportRtf(const HPatientRecord& record, HPatientArchives* archive, const char* path);
 
 // The system path of the report template of an exam type.
 std::string ExamReportTemplatePath(int32_t examType);

@@ -1,6 +1,8 @@
 #include "zivudid/application/report/HReportDataManager.h"
 
 #include "zivudid/component/measure/HDBInterface.h"
+#include "zivudid/component/measure/HMeasParamMng.h"
+#include "zivudid/component/measure/model/HGestation.h"
 #include "zivudid/component/patient/HExamState.h"
 #include "zivudid/component/patient/HPatientArchives.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
@@ -11,15 +13,34 @@
 
 HReportDataManager::HReportDataManager(HPatientArchives* archives, int32_t patientIndex, int32_t studyIndex,
                                        int32_t seriesIndex)
-    : m_archives(archives), m_patientIndex(patientIndex), m_studyIndex(studyIndex), m_seriesIndex(seriesIndex) {}
+    : m_archives(archives), m_patientIndex(patientIndex), m_studyIndex(studyIndex), m_seriesIndex(seriesIndex) {
+  ReadCurrentExamSeries();
+  if (IsRunningExam()) SetCurrentFetus(HMeasParamMng::GetInstance()->GetCurrentFetus());
+}
 
 HReportDataManager::~HReportDataManager() {
   if (m_current && m_current->IsInTransaction()) m_current->Rollback();
+  if (m_savedGestationDays >= 0) SetGestationDays(m_savedGestationDays);
   // The interfaces read through the stores: they go first.
   m_source.reset();
   m_history.reset();
   m_backupSource.reset();
   m_backup.reset();
+}
+
+void HReportDataManager::ReadCurrentExamSeries() {
+  m_runningSeriesIndex = 0;
+  HPatientRecord running;
+  HPatientManager::Instance()->GetCurrentRecord(running);
+  if (running.basic->TAG_PatientIndex <= 0 || running.basic->TAG_PatientIndex != m_patientIndex) return;
+  bool current = m_archives == nullptr;
+  if (!current) {
+    HPatientArchivesManager* manager = HPatientArchivesManager::Instance();
+    HPatientArchives* archives = manager->GetCurrentArchives(nullptr);
+    current = archives == m_archives;
+    if (archives) manager->ReleaseArchives(archives);
+  }
+  if (current) m_runningSeriesIndex = running.series->TAG_SeriesIndex;
 }
 
 void HReportDataManager::SetTemplate(std::unique_ptr<HReportTemplate> current) { m_template = std::move(current); }
@@ -45,6 +66,20 @@ bool HReportDataManager::SelectTemplateForExamMode(int32_t examMode) {
     }
   DeleteReportTemplates(working);
   return true;
+}
+
+bool HReportDataManager::CreateReportTemplates(const std::string& displayName) {
+  m_template.reset();
+  HReportTemplateList list;
+  HObject sender;
+  sender.SendMail(REPORT_TEMPLATE_STORE_ID, RPT_TEMPLATE_MAIL_COPY_WORKING, 0, reinterpret_cast<intptr_t>(&list));
+  for (const HReportTemplate* t : list)
+    if (GetReportTemplateDisplayName(*t) == displayName) {
+      m_template = std::make_unique<HImpReportTemplate>(*t);
+      break;
+    }
+  DeleteReportTemplates(list);
+  return m_template != nullptr;
 }
 
 HDBInterface* HReportDataManager::OpenCurrentExam(HDBMeasManage* running) {
@@ -96,6 +131,9 @@ bool HReportDataManager::OpenHistoryExam(int32_t seriesIndex) {
                                                        true))
     return false;
   m_historyStatus = record.series->TAG_ExamStatus;
+  // The exam's ages are those of its own species.
+  if (m_savedGestationDays < 0) m_savedGestationDays = GetGestationDays();
+  SetGestationDays(GestationDaysForSpecies(info.species));
   m_history = std::move(store);
   m_source = std::make_unique<HDBInterface>(m_history.get(), -1);
   return true;

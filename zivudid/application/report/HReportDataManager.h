@@ -17,7 +17,8 @@ class HReportTemplate;
 class HReportDataManager {
  public:
   // The archive holds the exam's patient; it is not owned and may be none
-  // for a report of the running exam alone.
+  // for a report of the running exam alone. The running exam's report shows
+  // the fetus the measurements are on; any other the first.
   HReportDataManager(HPatientArchives* archives, int32_t patientIndex, int32_t studyIndex, int32_t seriesIndex);
   // Unsaved edits of the running exam are rolled back.
   virtual ~HReportDataManager();
@@ -45,6 +46,9 @@ class HReportDataManager {
   // working list where that holds the key. False, and no template, when the
   // store gives none.
   bool SelectTemplateForExamMode(int32_t examMode);
+  // The first template of the store's working list whose display name is
+  // the text becomes the current one; false, and no template, for none.
+  bool CreateReportTemplates(const std::string& displayName);
   HReportTemplate* GetTemplate() const { return m_template.get(); }
   HDBInterface* GetDataSource() const { return m_source.get(); }
   // The store the data source reads.
@@ -55,6 +59,11 @@ class HReportDataManager {
   // Outside 1..15 the first fetus is taken.
   void SetCurrentFetus(int32_t fetus) { m_fetus = fetus >= 1 && fetus <= 15 ? fetus : 1; }
   int32_t GetSeriesIndex() const { return m_seriesIndex; }
+  // The running exam's series when this manager's patient is the running
+  // patient (of the current archive, or with no archive given), else 0.
+  void ReadCurrentExamSeries();
+  int32_t GetRunningSeriesIndex() const { return m_runningSeriesIndex; }
+  bool IsRunningExam() const { return m_runningSeriesIndex > 0 && m_seriesIndex == m_runningSeriesIndex; }
 
  private:
   std::unique_ptr<HReportTemplate> m_template;
@@ -71,4 +80,8 @@ class HReportDataManager {
   int32_t m_patientIndex;
   int32_t m_studyIndex;
   int32_t m_seriesIndex;
+  int32_t m_runningSeriesIndex = 0;
+  // The age helpers' gestation length before an earlier exam set its
+  // species' own; put back when the manager ends (-1: never changed).
+  int32_t m_savedGestationDays = -1;
 };

@@ -2,21 +2,29 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "zivudid/application/report/HPatientFieldTextMap.h"
+#include "zivudid/application/report/HReportDataHandler.h"
+#include "zivudid/application/report/HReportFindings.h"
+#include "zivudid/application/report/HReportGrowthCurve.h"
 #include "zivudid/application/preset/HLocalePresetServer.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/component/measure/HDBInterface.h"
 #include "zivudid/component/measure/HDBMeasManage.h"
 #include "zivudid/component/measure/model/HGestation.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
+#include "zivudid/component/measure/model/HMeasPoolDefEx.h"
 #include "zivudid/component/measure/model/HMeasQualifier.h"
+#include "zivudid/component/measure/model/HObAuthors.h"
+#include "zivudid/component/measure/model/HObMeasStudyDef.h"
 #include "zivudid/component/measure/results/HDBValueFormatter.h"
 #include "zivudid/component/measure/results/HRptPageBuilder.h"
 #include "zivudid/component/patient/HExamState.h"
 #include "zivudid/component/patient/HPatientArchives.h"
 #include "zivudid/component/patient/HPatientRecord.h"
 #include "zivudid/component/report/presets/HReportTemplate.h"
+#include "zivudid/component/report/print/HPictureGlyph.h"
 #include "src/kernel/HInterrupt.h"
 #include "src/kernel/HObject.h"
 #include "zivudid/framework/commontool/HDateTime.h"
@@ -46,23 +54,101 @@ bool Contains(const std::string& text, const char* a, const char* b) {
   return text.find(a) != std::string::npos || text.find(b) != std::string::npos;
 }
 
+// The shown row of an item: its average when there is one, else its last.
+const HMeasRowData* ShownRow(const std::vector<HMeasRowData>& rows) {
+  const HMeasRowData* shown = nullptr;
+  for (const HMeasRowData& r : rows)
+    if (!shown || shown->resultNo != MEAS_RESULT_AVG) shown = &r;
+  return shown;
+}
+
 }  // namespace
 
 namespace {
-// An item measured that the template does not list: its values are read
-// under the qualifier they were stored with, as it stands.
-class HStoredRptItem : public HMeasRptItem {
- public:
-  HStoredRptItem(int32_t itemId, std::string stored) : HMeasRptItem(itemId), storedQualifier(std::move(stored)) {}
+// The qualifier a row's values were stored with, kept as it stands: the
+// page's rows of measured items the template does not list and of findings.
+struct HStoredQualifier {
+  explicit HStoredQualifier(std::string stored) : storedQualifier(std::move(stored)) {}
   std::string storedQualifier;
 };
+class HStoredRptItem : public HMeasRptItem, public HStoredQualifier {
+ public:
+  HStoredRptItem(int32_t itemId, std::string stored) : HMeasRptItem(itemId), HStoredQualifier(std::move(stored)) {}
+};
+class HStoredFindRptItem : public HFindRptItem, public HStoredQualifier {
+ public:
+  HStoredFindRptItem(const HFindItem& item, std::string stored)
+      : HFindRptItem(item), HStoredQualifier(std::move(stored)) {}
+};
 
-bool PageHasItem(const HRptGroupData& group, int32_t id) {
+bool GroupHasItem(const HRptGroupData& group, int32_t id) {
   for (const auto& item : group.items) {
     if (item->GetId() == id && item->GetKind() != RPT_KIND_GROUP) return true;
-    if (item->GetKind() == RPT_KIND_GROUP && PageHasItem(static_cast<const HRptGroupData&>(*item), id)) return true;
+    if (item->GetKind() == RPT_KIND_GROUP && GroupHasItem(static_cast<const HRptGroupData&>(*item), id)) return true;
   }
   return false;
+}
+
+bool PageHasItem(const HRptPageData& page, int32_t id) {
+  for (int32_t i = 0; i < page.GetGroupCount(); ++i)
+    if (GroupHasItem(*page.GetGroup(i), id)) return true;
+  return false;
+}
+
+// The qualifier of the first stored row of an item (its texts and scores
+// are kept in value slots, which the main rows leave out); false when it has
+// none.
+bool FirstStoredQualifier(HDataBase* store, int32_t id, std::string& qualifier) {
+  std::vector<HMeasRowData> rows(1);
+  rows.front().dataId = id;
+  if (!store->ReadRowsById(rows)) return false;
+  for (const HMeasRowData& r : rows)
+    if (r.dataId == id && r.resultNo == MEAS_RESULT_LAST && r.valid != 0) {
+      qualifier = r.qualifier;
+      return true;
+    }
+  return false;
+}
+
+// The per-fetus value type: the page tells the obstetric findings from the
+// vessels' by it, and the scores are the fetus's.
+constexpr int32_t kFetalFindValueType = 7;
+
+// A group per finding group of the table that holds stored findings.
+void AddFindingGroups(HDataBase* store, const std::vector<HFindGroup>& table, bool fetal, HRptPageData& page) {
+  for (const HFindGroup& g : table) {
+    auto group = std::make_unique<HRptGroupData>(RPT_GROUP_FINDING);
+    group->id = g.id;
+    group->SetName(g.name);
+    std::string qualifier;
+    for (const HFindItem& item : g.items)
+      if (FirstStoredQualifier(store, item.id, qualifier)) {
+        auto row = std::make_unique<HStoredFindRptItem>(item, qualifier);
+        row->SetName(Translate(item.name));
+        row->SetFindKind(fetal ? kFetalFindValueType : 0);
+        group->AddItem(std::move(row));
+      }
+    page.AddGroup(std::move(group));
+  }
+}
+
+// The fetal score's group from the stored scores, when the page's builder
+// found none under the page's fetus (scores kept in their value slots).
+void AddStoredFetalScore(HDataBase* store, HRptPageData& page) {
+  for (int32_t i = 0; i < page.GetGroupCount(); ++i)
+    if (page.GetGroup(i)->type == RPT_GROUP_FETAL_SCORE) return;
+  auto group = std::make_unique<HRptGroupData>(RPT_GROUP_FETAL_SCORE);
+  group->id = kFetalScoreGroupId;
+  group->SetName(Translate("Fetus Score"));
+  std::string qualifier;
+  for (int32_t id : FetalScoreItemIds())
+    if (FirstStoredQualifier(store, id, qualifier)) {
+      auto row = std::make_unique<HStoredRptItem>(id, qualifier);
+      row->SetValueKind(kFetalFindValueType);
+      row->SetName(Translate(FetalScoreItemName(id)));
+      group->AddItem(std::move(row));
+    }
+  page.AddGroup(std::move(group));
 }
 }  // namespace
 
@@ -73,17 +159,25 @@ std::unique_ptr<HRptPageData> BuildReportPageData(const HReportTemplate* reportT
   if (!store) return page;
   std::vector<HMeasRowData> rows;
   store->ReadAllRows(rows);
+  AddFindingGroups(store, ObFindingTable(), true, *page);
+  AddFindingGroups(store, VasFindingTable(), false, *page);
+  AddStoredFetalScore(store, *page);
   HRptGroupData* measured = nullptr;
   for (int32_t i = 0; i < page->GetGroupCount(); ++i)
     if (page->GetGroup(i)->type == RPT_GROUP_MEASURED) measured = page->GetGroup(i);
   auto others = std::make_unique<HRptGroupData>(RPT_GROUP_MEASURED);
   HRptGroupData& target = measured ? *measured : *others;
+  const std::vector<int32_t>& scores = FetalScoreItemIds();
   std::vector<int32_t> seen;
   for (const HMeasRowData& r : rows) {
     // The report's own rows (its texts and pictures) are no measured item.
     if (r.dataId < 0 || std::find(seen.begin(), seen.end(), r.dataId) != seen.end()) continue;
     seen.push_back(r.dataId);
-    if (PageHasItem(target, r.dataId)) continue;
+    // Findings and scores print in their own groups, never as values.
+    if (PageHasItem(*page, r.dataId) || GroupHasItem(*others, r.dataId) ||
+        std::find(scores.begin(), scores.end(), r.dataId) != scores.end() ||
+        FindFindingItem(ObFindingTable(), r.dataId) || FindFindingItem(VasFindingTable(), r.dataId))
+      continue;
     auto row = std::make_unique<HStoredRptItem>(r.dataId, r.qualifier);
     row->SetName(DefinitionName(r.dataId).c_str());
     target.AddItem(std::move(row));
@@ -218,7 +312,14 @@ void HReportDataProvider::AddFindingNodes(const std::vector<const HRptGroupData*
 void HReportDataProvider::AddFetalScoreNode() {
   if (!m_fetalScore) return;
   ReportItemNode node{m_fetalScore->id, {}};
-  for (const auto& item : m_fetalScore->items) node.children.push_back({item->GetId(), {}});
+  // The scores print in the order of the score's own items, whatever order
+  // the page keeps them in.
+  for (int32_t id : FetalScoreItemIds())
+    for (const auto& item : m_fetalScore->items)
+      if (item->GetId() == id) node.children.push_back({id, {}});
+  for (const auto& item : m_fetalScore->items)
+    if (std::none_of(node.children.begin(), node.children.end(), [&](const auto& c) { return c.id == item->GetId(); }))
+      node.children.push_back({item->GetId(), {}});
   m_tree.push_back(std::move(node));
 }
 
@@ -255,7 +356,7 @@ std::unique_ptr<HMeasQualifier> HReportDataProvider::BuildQualifier(int32_t item
   auto q = std::make_unique<HMeasQualifier>();
   // The item's own stored slots (its fetus) are where its values are.
   if (const HRptItem* item = FindItem(itemId)) {
-    if (const auto* stored = dynamic_cast<const HStoredRptItem*>(item)) q->SetText(stored->storedQualifier);
+    if (const auto* stored = dynamic_cast<const HStoredQualifier*>(item)) q->SetText(stored->storedQualifier);
     else FillRptQualifier(*item, *q);
   }
   if (Contains(text, "Right", "right")) q->SetLoc(2);
@@ -362,13 +463,200 @@ bool HReportDataProvider::HasQualifiedValue(int32_t itemId, int32_t side, int32_
   return m_database->HasItemValue(itemId, q.get());
 }
 
+namespace {
+
+// The species formula-table items an OB row prints with its own table's age.
+bool IsSpeciesTableItemText(const char* text) {
+  static const char* const kItems[] = {"DOG.OB.Dog.CRL",        "DOG.OB.Dog.GS",        "DOG.OB.Dog.HD",
+                                       "DOG.OB.Dog.BD",         "CAT.OB.Cat.BD",        "CAT.OB.Cat.HD",
+                                       "EQUINE.OB.Equine.GS.H", "EQUINE.OB.Equine.GS.V", "BOVINE.OB.Bovine.CRL",
+                                       "BOVINE.OB.Bovine.TD",   "BOVINE.OB.Bovine.HD",  "OVINE.OB.Ovine.CRL",
+                                       "OVINE.OB.Ovine.BPD"};
+  if (!text) return false;
+  return std::any_of(std::begin(kItems), std::end(kItems), [&](const char* k) { return std::strcmp(k, text) == 0; });
+}
+
+// The fixed OB items with a row of their own.
+bool IsFixedObItem(int32_t id) {
+  return id == 100036 || id == 100037 || id == 100045 || (id >= 100211 && id <= 100214) || id == 113310;
+}
+
+// Whether a definition is one of the species' obstetric packages' items.
+bool IsObPackageDefinition(const HBaseMeasItemDefEx& def) {
+  if (SpeciesOfCategory(def.GetProperty(MEAS_PROP_PACKAGE)) >= 0) return true;
+  for (int32_t package = 10; package <= 15; ++package)
+    if (def.IsInPackage(package)) return true;
+  return false;
+}
+
+// A text framed for the worksheet's diagnosis rows.
+std::string FramedText(const std::string& text) { return "\r\n" + text + "\r\n\r\n"; }
+
+}  // namespace
+
+int32_t HReportDataProvider::GetItemFormatType(int32_t id) const {
+  if (IsObUnlistedItem(id)) return 8;
+  if (IsObTableItemId(id) || IsSwitchablePseudoId(id)) return 5;
+  if (IsFixedObItem(id)) return 7;
+  const HBaseMeasItemDefEx* def = HMeasPoolDefEx::GetInstance()->FindItemDef(id);
+  if (!def) return 2;
+  const int32_t kind = def->GetType();
+  if ((kind & MEAS_KIND_MEASURE) && IsObPackageDefinition(*def) &&
+      HObMeasStudyDef().GetSelectedFormula(id) != kNoObTable)
+    return IsSpeciesTableItemText(def->GetIdText()) ? 1 : 6;
+  // The definitions keep no report switch of their own: a calculation's
+  // single values are reported.
+  if (kind & MEAS_KIND_CALC) return 3;
+  return 2;
+}
+
+void HReportDataProvider::FillFindTag(const std::vector<HFindGroup>& table, FindPart part, int32_t itemId,
+                                      const std::string& qualifier, HReportDataPair& tag) {
+  if (part == FIND_GROUP) {
+    if (const HFindGroup* group = FindFindingGroup(table, itemId)) tag.value = Translate(group->name);
+    return;
+  }
+  const HFindItem* item = FindFindingItem(table, itemId);
+  if (!item) return;
+  bool prefix = false;
+  std::unique_ptr<HMeasQualifier> q = BuildQualifier(itemId, qualifier, &prefix);
+  if (part == FIND_NAME) {
+    tag.value = Translate(item->name);
+    // The side in brackets, right after the name.
+    const int32_t side = q->GetLoc();
+    if (prefix && (side == 1 || side == 2)) tag.value += std::string("(") + Translate(side == 2 ? "Right" : "Left") + ")";
+    return;
+  }
+  // Obstetric findings are the fetus's; a vessel's are the animal's own.
+  if (&table == &ObFindingTable() && m_fetus > 0) q->SetFetus(m_fetus);
+  HDBStrData text;
+  if (m_database) m_database->GetStrData(itemId, MEAS_RESULT_LAST, &text, q.get());
+  tag.value = text.state ? text.value : std::string();
+  tag.dataRow = itemId;
+  tag.dataColumn = 28;
+  tag.qualifier = q->GetText();
+  tag.editable = true;
+  tag.options.clear();
+  for (const char* choice : item->choices) tag.options.push_back(Translate(choice));
+}
+
+void HReportDataProvider::FillFetalScoreTag(int32_t itemId, HReportDataPair& tag) {
+  if (tag.key == "FetalScoreGroup") {
+    tag.value = Translate("Fetus Score");
+  } else if (tag.key == "FetalScoreItem") {
+    std::unique_ptr<HMeasQualifier> q = BuildQualifier(itemId, "", nullptr);
+    if (m_fetus > 0) q->SetFetus(m_fetus);
+    HDBIntData score;
+    if (m_database) m_database->GetIntData(itemId, MEAS_RESULT_LAST, &score, q.get());
+    // The printed row spells the score's item out; the page keeps its short name.
+    m_scoreName = *FetalScoreItemName(itemId) ? Translate(FetalScoreItemName(itemId)) : GetItemName(itemId);
+    m_scoreText = score.state ? std::to_string(score.value) : std::string();
+    m_scoreDescription = score.state ? FetalScoreText(itemId, score.value) : std::string();
+    tag.value = m_scoreName;
+  } else if (tag.key == "FetalScoreData") {
+    std::unique_ptr<HMeasQualifier> q = BuildQualifier(itemId, "", nullptr);
+    if (m_fetus > 0) q->SetFetus(m_fetus);
+    tag.value = m_scoreText;
+    tag.dataRow = itemId;
+    tag.dataColumn = 29;
+    tag.qualifier = q->GetText();
+    tag.options = {"", "0", "2"};
+  } else if (tag.key == "FetalScoreDescription") {
+    tag.value = m_scoreDescription;
+    tag.dataColumn = 30;
+  }
+}
+
+void HReportDataProvider::FillDiagnosisText(int32_t kind, HReportDataPair& tag) const {
+  static const int32_t kItems[] = {kReportPromptsId, kReportCommentsId, kReportFindingsId};
+  std::string text;
+  if (m_manager && kind >= 3 && kind <= 5)
+    HReportDataHandler(m_manager).GetData(kItems[kind - 3], REPORT_DATA_COMMENT, 0, text);
+  tag.value = text.empty() ? std::string("\n\n") : text;
+}
+
+void HReportDataProvider::FillUSPictureName(HReportDataPair& tag) {
+  if (m_pictureCursor < m_pictures.size()) tag.value = m_pictures[m_pictureCursor++];
+  else tag.value.clear();
+}
+
+bool HReportDataProvider::IsFindItem(int32_t id) const {
+  return FindFindingGroup(ObFindingTable(), id) || FindFindingGroup(VasFindingTable(), id) ||
+         id == kFetalScoreGroupId;
+}
+
+bool HReportDataProvider::IsLeftRightFindItem(int32_t id) const {
+  const HFindItem* item = FindFindingItem(ObFindingTable(), id);
+  if (!item) item = FindFindingItem(VasFindingTable(), id);
+  return item && item->sided;
+}
+
+bool HReportDataProvider::HasSideFindItem(int32_t id, int32_t side) {
+  if (!m_database) return false;
+  const bool ob = FindFindingItem(ObFindingTable(), id) != nullptr;
+  if (!ob && !FindFindingItem(VasFindingTable(), id)) return false;
+  std::unique_ptr<HMeasQualifier> q = BuildQualifier(id, "", nullptr);
+  q->SetLoc(side);
+  if (ob && m_fetus > 0) q->SetFetus(m_fetus);
+  HDBStrData text;
+  m_database->GetStrData(id, MEAS_RESULT_LAST, &text, q.get());
+  return text.state != 0 && !text.value.empty();
+}
+
 // ----------------------------------------------------------------- OB
 
 HOBReportDataProvider::HOBReportDataProvider(HReportTemplate* reportTemplate,
                                              std::unique_ptr<HRptPageData> page, HDBInterface* database,
-                                             int32_t fetus, int32_t examKey)
+                                             int32_t fetus, int32_t examKey, std::vector<std::string> pictures)
     : HReportDataProvider(reportTemplate, std::move(page), database, fetus), m_examKey(examKey) {
+  m_pictures = std::move(pictures);
   BuildItemTree();
+}
+
+HOBReportDataProvider::~HOBReportDataProvider() = default;
+
+namespace {
+// The report's growth-curve charts, two to a row.
+constexpr size_t kCurvesPerRow = 2;
+void CollectItems(const std::vector<std::unique_ptr<HRptItem>>& items, std::vector<const HRptItem*>& out) {
+  for (const auto& item : items) {
+    if (dynamic_cast<const HMeasRptItem*>(item.get())) out.push_back(item.get());
+    if (item->GetKind() == RPT_KIND_GROUP) CollectItems(static_cast<const HRptGroupData&>(*item).items, out);
+  }
+}
+}  // namespace
+
+void HOBReportDataProvider::LoadGrowthCurves() {
+  if (!m_curves.empty() || !m_general || !m_database) return;
+  std::vector<const HRptItem*> items;
+  CollectItems(m_general->items, items);
+  const HObMeasStudyDef study;
+  // The curves span the exam's own species' gestation.
+  MeasPatientInfo exam;
+  m_database->GetPatientData(&exam);
+  const int32_t gestation = GestationDaysForSpecies(exam.species);
+  for (const HRptItem* item : items) {
+    if (GetItemFormatType(item->id) != 1) continue;
+    std::unique_ptr<HMeasQualifier> q = BuildQualifier(item->id, "", nullptr);
+    if (!m_database->ReadItemRows(item->id, q.get())) continue;
+    const HMeasRowData* shown = ShownRow(m_database->CachedRows());
+    if (!shown || shown->dataType != MEAS_TYPE_FLOAT) continue;
+    HGrowCurveChartRequest request;
+    request.itemId = item->id;
+    request.tableId = study.GetSelectedFormula(item->id);
+    request.value = shown->number;
+    request.unit = shown->unit;
+    request.gestationDays = gestation;
+    HDBIntData ga;
+    m_database->GetGAData(&ga, item->id, shown->resultNo, q.get());
+    request.gaDays = ga.state == 2 ? ga.value : -1;
+    if (std::unique_ptr<HPictureGlyph> chart = MakeGrowthCurvePicture(request, 100.0 / kCurvesPerRow))
+      m_curves.push_back(std::move(chart));
+  }
+}
+
+void HOBReportDataProvider::AddGrowthCurveNode() {
+  if (!m_curves.empty()) m_tree.push_back({kGrowthCurveNodeId, {}});
 }
 
 void HOBReportDataProvider::BuildItemTree() {
@@ -376,6 +664,7 @@ void HOBReportDataProvider::BuildItemTree() {
   AddFindingNodes(m_obFindings);
   AddFetalScoreNode();
   AddFindingNodes(m_otherFindings);
+  if (!m_pictures.empty()) m_tree.push_back({kPictureNodeId, {}});
   AddStudyNodes();
 }
 
@@ -421,6 +710,25 @@ const HSideStudyTag kSideStudyTags[] = {
     {"RightStudyName", "Right", nullptr},    {"LeftStudyName", "Left", nullptr},
     {"NearStudyName", "Prox", nullptr},      {"MiddleStudyName", "Mid", nullptr},
     {"FarStudyName", "Far", nullptr}};
+
+// The finding tags of the two tables.
+struct FindTagKind {
+  const char* tag;
+  bool ob;
+  HReportDataProvider::FindPart part;
+  bool both;  // name into the key, text into the value
+};
+const FindTagKind* FindTag(const std::string& key) {
+  using P = HReportDataProvider;
+  static const FindTagKind kTags[] = {
+      {"FindObGroup", true, P::FIND_GROUP, false},     {"FindObDataName", true, P::FIND_NAME, false},
+      {"FindObDataValue", true, P::FIND_VALUE, false}, {"FindObData", true, P::FIND_NAME, true},
+      {"FindVasGroup", false, P::FIND_GROUP, false},   {"FindVasDataName", false, P::FIND_NAME, false},
+      {"FindVasDataValue", false, P::FIND_VALUE, false}, {"FindVasData", false, P::FIND_NAME, true}};
+  for (const FindTagKind& k : kTags)
+    if (key == k.tag) return &k;
+  return nullptr;
+}
 
 }  // namespace
 
@@ -514,6 +822,31 @@ void HOBReportDataProvider::GetTagData(int32_t itemId, const std::string& qualif
       FillClinicComments(tag);
     } else if (key == "ReportTitle") {
       FillReportTitle(tag);
+    } else if (key == "Prompts" || key == "Findings" || key == "Comments") {
+      const int32_t kind = key == "Prompts" ? 3 : key == "Findings" ? 5 : 4;
+      FillDiagnosisText(kind, tag);
+      if (kind != 4) tag.value = FramedText(tag.value);
+      tag.dataRow = kind == 3 ? kReportPromptsId : kind == 5 ? kReportFindingsId : kReportCommentsId;
+      tag.dataColumn = REPORT_DATA_COMMENT;
+      tag.caption = GetCaption(key);
+    } else if (key == "USPicture") {
+      FillUSPictureName(tag);
+    } else if (key == "FetalGrowth") {
+      // The page takes the chart over; past the last one there is none.
+      tag.picture = m_curveCursor < m_curves.size() ? m_curves[m_curveCursor++].release() : nullptr;
+    } else if (const FindTagKind* find = FindTag(key)) {
+      const std::vector<HFindGroup>& table = find->ob ? ObFindingTable() : VasFindingTable();
+      if (find->both) {
+        FillFindTag(table, FIND_NAME, itemId, qualifier, tag);
+        const std::string name = tag.value;
+        FillFindTag(table, FIND_VALUE, itemId, qualifier, tag);
+        tag.key = name;
+      } else {
+        FillFindTag(table, find->part, itemId, qualifier, tag);
+      }
+    } else if (key == "FetalScoreGroup" || key == "FetalScoreItem" || key == "FetalScoreData" ||
+               key == "FetalScoreDescription") {
+      FillFetalScoreTag(itemId, tag);
     } else if (key == "Signature") {
       tag.value = std::string(10, ' ');
       tag.caption = GetCaption(key);
@@ -544,7 +877,7 @@ bool HOBReportDataProvider::CheckCondition(int32_t itemId, const std::string& co
   const HRptItem* item = FindItem(itemId);
   if (condition == "IsStudy()") return item && item->GetKind() == RPT_KIND_GROUP;
   if (condition == "IsMeasItem()") return dynamic_cast<const HMeasRptItem*>(item) != nullptr;
-  if (condition == "IsFindItem()") return dynamic_cast<const HFindRptItem*>(item) != nullptr;
+  if (condition == "IsFindItem()") return IsFindItem(itemId);
   // A fetal value that its formula dates: its age and due date are shown.
   if (condition == "IsGARow()") return item && item->GetKind() == RPT_KIND_FETAL_GA;
   static const struct {
@@ -586,6 +919,28 @@ bool HOBReportDataProvider::CheckCondition(int32_t itemId, const std::string& co
     const bool side = def->GetProperty(MEAS_PROP_LOC) == 1, position = def->GetProperty(MEAS_PROP_DIST) == 1;
     return side == (shape.side == 1) && position == (shape.position == 1);
   }
+  static const char* const kFormatTypes[] = {"IsFormatTypeOne()",  "IsFormatTypeTwo()",   "IsFormatTypeThree()",
+                                              "IsFormatTypeFour()", "IsFormatTypeFive()",  "IsFormatTypeSix()",
+                                              "IsFormatTypeSeven()", "IsFormatTypeEight()"};
+  for (int32_t type = 1; type <= 8; ++type)
+    if (condition == kFormatTypes[type - 1]) return GetItemFormatType(itemId) == type;
+  if (condition == "IsObWithFormularItem()") {
+    const int32_t type = GetItemFormatType(itemId);
+    return type == 1 || type == 5 || type == 6;
+  }
+  if (condition == "IsFindObGroup()") return FindFindingGroup(ObFindingTable(), itemId) != nullptr;
+  if (condition == "IsFindVasGroup()") return FindFindingGroup(VasFindingTable(), itemId) != nullptr;
+  if (condition == "IsLeftRightFindItem()") return IsLeftRightFindItem(itemId);
+  if (condition == "HasRightFindItem()") return HasSideFindItem(itemId, 2);
+  if (condition == "HasLeftFindItem()") return HasSideFindItem(itemId, 1);
+  if (condition == "HasDiagnoseItems()") return m_template && (m_template->ntFlag || m_template->uwFlag || m_template->udFlag);
+  static const char* const kPictureRows[] = {"USPicture_OneColPerRow()", "USPicture_TwoColsPerRow()",
+                                             "USPicture_ThreeColsPerRow()", "USPicture_FourColsPerRow()"};
+  for (int32_t perRow = 1; perRow <= 4; ++perRow)
+    if (condition == kPictureRows[perRow - 1])
+      return m_template && m_template->imagesPerRow == perRow && m_pictureCursor < m_pictures.size();
+  if (condition == "FetalGrowth_OneColPerRow()" || condition == "FetalGrowth_TwoColsPerRow()")
+    return (condition == "FetalGrowth_TwoColsPerRow()") == (kCurvesPerRow == 2) && m_curveCursor < m_curves.size();
   if (condition == "IsFetalScoreGroup()") return itemId == 8074;
   if (condition == "IsTotalFetalScore()") return itemId == 8052;
   if (condition == "IsDiagnoseItem()") return itemId == 8053 || itemId == 8054 || itemId == 8055;

@@ -14,14 +14,22 @@
 
 class HDBInterface;
 class HDataBase;
+class HPictureGlyph;
+class HReportDataManager;
+struct HFindGroup;
 struct HMeasRowData;
 class HMeasQualifier;
 class HReportTemplate;
 struct MeasPatientInfo;
 
-// The exam's page: the template's rows (the measurement side's page), then
-// the items measured that the template does not list, each once, under the
-// qualifier of its first value.
+// The ids of the report's diagnosis texts and of its special item-tree nodes.
+constexpr int32_t kReportPromptsId = 8053, kReportCommentsId = 8054, kReportFindingsId = 8055;
+constexpr int32_t kGrowthCurveNodeId = -1001, kPictureNodeId = -1002;
+
+// The exam's page: the template's rows and the fetal score (the measurement
+// side's page), then the items measured that the template does not list,
+// each once, under the qualifier of its first value; then a group per
+// finding group with stored findings (obstetric, then vascular).
 std::unique_ptr<HRptPageData> BuildReportPageData(const HReportTemplate* reportTemplate, HDBInterface* database,
                                                   HDataBase* store, int32_t fetus);
 
@@ -45,6 +53,16 @@ class HReportDataProvider : public HReportDataProviderInterface {
   // The translated caption of a tag, "error!!!" for a tag with none.
   std::string GetCaption(const std::string& tag) const;
   const std::string& GetExamType() const { return m_examType; }
+  // The OB format type 1..8 of an item: 8 the composite ages and their due
+  // dates, 5 the formula-table items, 7 the fixed OB items, 1 a species
+  // table item, 6 another OB item with a formula, 3 and 4 calculations, 2
+  // everything else.
+  int32_t GetItemFormatType(int32_t id) const;
+  // The parts of a finding a tag asks for.
+  enum FindPart { FIND_GROUP, FIND_NAME, FIND_VALUE };
+  // The manager the report's texts are kept through (not owned; none: the
+  // diagnosis texts are empty).
+  void SetDataManager(HReportDataManager* manager) { m_manager = manager; }
 
  protected:
   void ClassifyGroups();
@@ -68,6 +86,22 @@ class HReportDataProvider : public HReportDataProviderInterface {
   // The measurement row tags: item name, values, unit, age and due date.
   bool FillMeasurementTag(int32_t itemId, const std::string& qualifier, HReportDataPair& tag);
   bool HasQualifiedValue(int32_t itemId, int32_t side, int32_t position);
+  // The finding tags of one table: the group's name, the item's name (with
+  // its side when the context asks for the prefix), its stored text.
+  void FillFindTag(const std::vector<HFindGroup>& table, FindPart part, int32_t itemId,
+                   const std::string& qualifier, HReportDataPair& tag);
+  // The fetal score tags; "FetalScoreItem" refreshes what the data and
+  // description tags after it print.
+  void FillFetalScoreTag(int32_t itemId, HReportDataPair& tag);
+  // A diagnosis text of the report (3 prompts, 4 comments, 5 findings), two
+  // line breaks when there is none.
+  void FillDiagnosisText(int32_t kind, HReportDataPair& tag) const;
+  // The next of the report's pictures; empty once every one was given out.
+  void FillUSPictureName(HReportDataPair& tag);
+  bool IsFindItem(int32_t id) const;
+  bool IsLeftRightFindItem(int32_t id) const;
+  // A finding stored for the side (1 left, 2 right).
+  bool HasSideFindItem(int32_t id, int32_t side);
 
   HReportTemplate* m_template;
   std::unique_ptr<HRptPageData> m_page;
@@ -84,21 +118,41 @@ class HReportDataProvider : public HReportDataProviderInterface {
   std::map<std::string, std::string> m_patientFields;
   std::map<std::string, std::string> m_fixedCaptions;
   std::map<std::string, int32_t> m_columns;
+  HReportDataManager* m_manager = nullptr;
+  // The report's chosen pictures and the next one to give out.
+  std::vector<std::string> m_pictures;
+  size_t m_pictureCursor = 0;
+  // What the last "FetalScoreItem" read: name, score text, description.
+  std::string m_scoreName, m_scoreText, m_scoreDescription;
 };
 
 // The provider of the general templates: the obstetric report and every
 // other exam report.
 class HOBReportDataProvider : public HReportDataProvider {
  public:
+  // The pictures are the report's chosen ones (system paths, in order).
   HOBReportDataProvider(HReportTemplate* reportTemplate, std::unique_ptr<HRptPageData> page,
-                        HDBInterface* database, int32_t fetus, int32_t examKey);
+                        HDBInterface* database, int32_t fetus, int32_t examKey,
+                        std::vector<std::string> pictures = {});
 
   void GetTagData(int32_t itemId, const std::string& qualifier, std::vector<HReportDataPair>& tags) override;
   bool CheckCondition(int32_t itemId, const std::string& condition) override;
   void BuildItemTree() override;
   // The exam's series index in its archive.
   int32_t GetExamKey() const { return m_examKey; }
+  // How many of the pictures the template has laid out.
+  size_t PicturesGivenOut() const { return m_pictureCursor; }
+  ~HOBReportDataProvider() override;
+  // A growth-curve chart for each value with an age table (in report
+  // order), once; then the node the template prints them at, when there
+  // are any.
+  void LoadGrowthCurves();
+  void AddGrowthCurveNode();
+  size_t GrowthCurveCount() const { return m_curves.size(); }
 
  private:
   int32_t m_examKey;
+  // The charts not yet handed to a page, and the next one to hand out.
+  std::vector<std::unique_ptr<HPictureGlyph>> m_curves;
+  size_t m_curveCursor = 0;
 };

@@ -62,14 +62,19 @@ void HWorkSheetDlg::OnModalStart() {
 }
 void HWorkSheetDlg::OnCancel() { EndDialog(DIALOG_CANCEL); }
 
-bool HWorkSheetDlg::QueryReportPrinter(HReportPrinterRecord& record) {
-  return SendMail(PRINT_SERVICE_ID, MAIL_PRINT_SERVICE_QUERY, PRINT_QUERY_REPORT_PRINTER,
-                  reinterpret_cast<intptr_t>(&record)) != 0;
+namespace {
+bool AskReportPrinter(HObject& asker, HReportPrinterRecord& record) {
+  return asker.SendMail(PRINT_SERVICE_ID, MAIL_PRINT_SERVICE_QUERY, PRINT_QUERY_REPORT_PRINTER,
+                        reinterpret_cast<intptr_t>(&record)) != 0;
 }
+int32_t AskLanguage(HObject& asker) {
+  return static_cast<int32_t>(asker.SendMail(LOCALE_STORE_ID, MAIL_LOCALE_LANGUAGE_FIELD, kLanguageIndex, 0));
+}
+}  // namespace
 
-int32_t HWorkSheetDlg::CurrentLanguage() {
-  return static_cast<int32_t>(SendMail(LOCALE_STORE_ID, MAIL_LOCALE_LANGUAGE_FIELD, kLanguageIndex, 0));
-}
+bool HWorkSheetDlg::QueryReportPrinter(HReportPrinterRecord& record) { return AskReportPrinter(*this, record); }
+
+int32_t HWorkSheetDlg::CurrentLanguage() { return AskLanguage(*this); }
 
 HReportMargins HWorkSheetDlg::PrintMargins(float w, float h) {
   float horizontal = w / 20, vertical = h / 20;
@@ -104,12 +109,17 @@ float HWorkSheetDlg::GetExportScale() {
 }
 
 int32_t HWorkSheetDlg::ExportDocument(HGlyphDocument* document, const char* path) {
+  return WriteReportDocumentRtf(document, path);
+}
+
+int32_t WriteReportDocumentRtf(HGlyphDocument* document, const char* path) {
+  HObject asker;
   HRtfPicAsJpgStrategy pictures;
-  HRTFVisitor visitor(document, CurrentLanguage(), &pictures);
+  HRTFVisitor visitor(document, AskLanguage(asker), &pictures);
   // Without a report printer the paper is unknown (-1 mm): the file keeps the
   // writer's A4 page rather than a size wrapped round to billions of twips.
   HReportPrinterRecord printer;
-  if (QueryReportPrinter(printer) && printer.paperWidth > 0 && printer.paperHeight > 0) {
+  if (AskReportPrinter(asker, printer) && printer.paperWidth > 0 && printer.paperHeight > 0) {
     const int32_t w = printer.paperWidth, h = printer.paperHeight;
     visitor.SetPaperSize(w, h);
     visitor.SetMargins(w / 20, w / 20, h / 15, h / 15);

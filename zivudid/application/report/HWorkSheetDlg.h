@@ -4,6 +4,7 @@
 // prints on the report printer with margins chosen by the paper size.
 #include <cstdint>
 
+#include "zivudid/application/report/HPowerSaveHold.h"
 #include "zivudid/component/measure/runtime/HMeasRuntimeMails.h"
 #include "zivudid/component/report/print/HPrintViewDialog.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
@@ -57,9 +58,17 @@ class HWorkSheetDlg : public HBaseDialog {
   // The user-interface language index of the locale presets (0 when none answers).
   int32_t CurrentLanguage();
 
+  // While the report exists the power-save controller leaves its idle
+  // handling.
+  HPowerSaveHold powerSaveHold;
   // The printer type when the report last started running.
   int32_t printerTypeAtStart = 0;
   int32_t patientKey = -1;
   int32_t studyKey = -1;
   int32_t seriesKey = -1;
 };
+
+// Writes a report document as RTF on the report printer's paper (the
+// writer's A4 page when no printer answers): the file layer's code, 60 when
+// the whole file was written.
+int32_t WriteReportDocumentRtf(HGlyphDocument* document, const char* path);

@@ -40,6 +40,8 @@ class HSessionManager : public HObject {
   const void* GetCurrentUser() const;
   int32_t GetLoginDate() const { return m_loginDate; }
   int32_t GetLoginTime() const { return m_loginTime; }
+  // The hook that asks a person for an account (the login dialog).
+  HLoginUI* GetLoginUI() const { return m_loginUI.get(); }
 
  private:
   void Initialize();

@@ -89,6 +89,9 @@ void Refuse(HInfoHandlerStrategy* reporter, const std::string& path, const char*
 
 bool IsDamageCode(int32_t code) { return code == 1 || code == 10 || code == 11 || code == 14 || code == 26; }
 
+// A file the engine cannot take as a database, or a corrupt one.
+bool IsRestorableCode(int32_t code) { return code == 11 || code == 26; }
+
 // A condition of one integer column.
 struct ByIndex : HQueryExpression {
   ByIndex(const char* column, int32_t index) : HQueryExpression(2) { AddAnd(MakeIntEqual(column, index)); }
@@ -118,6 +121,8 @@ bool HPatientDBInit::Open(HInfoHandlerStrategy* reporter) {
     // or no database at all.
     const bool busy = code == 5 || code == 6;
     m_openCode = code;
+    // A damage that a restore may still mend is logged but not told yet.
+    if (m_restoreLater && IsRestorableCode(code)) reporter = nullptr;
     Refuse(reporter, path, busy ? "held by another program" : IsDamageCode(code) ? "damaged" : "unreadable", detail,
            busy ? kInUse : kDamaged);
     return false;
@@ -311,8 +316,6 @@ class HPatientArchivesEventNotify : public HDBEventNotify {
   bool m_default;
 };
 
-// A file the engine cannot take as a database, or a corrupt one.
-bool IsRestorableCode(int32_t code) { return code == 11 || code == 26; }
 }  // namespace
 
 bool HPatientArchives::IsDefault() const {
@@ -322,8 +325,7 @@ bool HPatientArchives::IsDefault() const {
 }
 
 bool HPatientArchives::Open(HInfoHandlerStrategy* reporter) {
-  std::vector<std::string> backups;
-  bool mayRestore = IsDefault() && HHostPatientArchivesCheck::ListPatientDatabaseBackups(backups) > 0;
+  bool mayRestore = IsDefault();
   for (;;) {
     // The engine owns its notifier.
     m_session = std::make_unique<HDBSession>(GetDatabasePath().c_str(), new HPatientArchivesEventNotify(IsDefault()));
@@ -331,21 +333,32 @@ bool HPatientArchives::Open(HInfoHandlerStrategy* reporter) {
     if (PatientDataSettings::Instance().sqlFunctions) PatientDataSettings::Instance().sqlFunctions(m_session.get());
     HPatientDBInit init(m_session.get());
     init.SetDefault(IsDefault());
-    // While a backup may still take its place, a refusal is not told yet.
-    if (init.Open(mayRestore ? nullptr : reporter)) break;
+    init.SetRestoreLater(mayRestore);
+    if (init.Open(reporter)) break;
     m_session.reset();
-    if (!mayRestore) return false;
+    if (!mayRestore || !IsRestorableCode(init.GetOpenCode())) return false;
     mayRestore = false;
-    // Only a damaged default database is put back from a backup, once; a
-    // refused one (too new, another machine's) stays as it is.
+    // Only a damaged default database is replaced, once: by its latest
+    // sound backup, else by an empty database, the damaged file kept aside.
+    // A refused one (too new, another machine's) stays as it is.
     std::string aside;
-    if (IsRestorableCode(init.GetOpenCode()) && RestorePatientDatabase(GetDatabasePath().c_str(), &aside) &&
-        reporter)
-      reporter->ShowMessage(Translate("The damaged patient database was replaced by its latest backup."),
-                            Translate("Information"));
+    bool empty = false;
+    if (RestorePatientDatabase(GetDatabasePath().c_str(), &aside, &empty))
+      m_untoldRepair = empty ? Repair::Empty : Repair::FromBackup;
   }
+  TellRepair(reporter);
   m_exam = std::make_unique<HExamDataBase>(this);
   return true;
+}
+
+void HPatientArchives::TellRepair(HInfoHandlerStrategy* reporter) {
+  if (!reporter || m_untoldRepair == Repair::None) return;
+  if (m_untoldRepair == Repair::Empty)
+    reporter->ShowWarning(Translate("Warning PDB Damage"));
+  else
+    reporter->ShowMessage(Translate("The damaged patient database was replaced by its latest backup."),
+                          Translate("Information"));
+  m_untoldRepair = Repair::None;
 }
 
 bool HPatientArchives::IsReadOnly() const { return !m_session || m_session->IsReadOnly(); }
@@ -904,7 +917,10 @@ HPatientArchives* HPatientArchivesManager::Open(const std::string& folder, HInfo
   if (folder.empty()) return nullptr;
   const std::string key = UpperText(folder);
   auto it = m_open.find(key);
-  if (it != m_open.end()) return it->second.get();
+  if (it != m_open.end()) {
+    it->second->TellRepair(reporter);
+    return it->second.get();
+  }
   if (!FolderExists(folder.c_str()) && !(create && CreateFolderPath(folder.c_str()))) return nullptr;
   auto archives = std::make_unique<HPatientArchives>(folder);
   if (!archives->Open(reporter)) return nullptr;

@@ -33,10 +33,14 @@ class HPatientDBInit : public HDBMaintenance {
   bool OnUpgradeTable(int32_t oldDatabaseVersion, int32_t storedVersion, const HDBTableDef& table) override;
   // The configured archive's recycle tables go at its first upgrade step.
   void SetDefault(bool isDefault) { m_default = isDefault; }
+  // A damaged file (codes 11, 26) is refused without a word: the caller
+  // puts a backup or an empty database in its place and opens again.
+  void SetRestoreLater(bool on) { m_restoreLater = on; }
 
  private:
   int32_t m_openCode = 0;
   bool m_default = false;
+  bool m_restoreLater = false;
 };
 
 // The archive's own SQL functions on a session: "ConvertTime" (an older
@@ -71,6 +75,10 @@ class HPatientArchives {
   bool Open(HInfoHandlerStrategy* reporter);
   // The archive of the configured patient-data folder.
   bool IsDefault() const;
+  // A repair at open that nobody could be told about yet (the first open at
+  // start-up has nobody to tell) is told to the first who asks with a
+  // reporter, once.
+  void TellRepair(HInfoHandlerStrategy* reporter);
 
   const std::string& GetFolder() const { return m_folder; }
   std::string GetDatabasePath() const { return m_folder + "\\" + kDatabaseName; }
@@ -176,6 +184,7 @@ class HPatientArchives {
   Created m_created;
   std::unique_ptr<HDBSession> m_session;
   std::unique_ptr<HExamDataBase> m_exam;
+  enum class Repair { None, FromBackup, Empty } m_untoldRepair = Repair::None;
   std::unique_ptr<HDBSession> m_measSession;
   int32_t m_activeSeries = 0;
 };

@@ -9,6 +9,7 @@
 #include "pal/HTask.h"
 #include "src/kernel/HInterrupt.h"
 #include "src/kernel/HLoopMails.h"
+#include "zivudid/component/patient/HPatientArchives.h"
 #include "zivudid/component/patient/HPatientRecord.h"
 #include "zivudid/component/patient/database/HDBMaintenance.h"
 #include "zivudid/component/patient/database/HDBSession.h"
@@ -64,8 +65,8 @@ class HHostPatientArchivesCheck::Worker : public HOperationSystem::HTask {
   ~Worker() override { Wait(-1); }
   int32_t Run() override {
     for (;;) {
-      int32_t value = -1;
-      m_owner->m_queue->WaitPop(value);
+      const int32_t value = m_owner->m_queue->Pop();
+      m_owner->m_queue->Release();
       if (value <= 0) break;
       m_owner->BackupPatientDatabase();
     }
@@ -112,7 +113,8 @@ bool HHostPatientArchivesCheck::IsBackupBusy() { return Flag(m_busy); }
 void HHostPatientArchivesCheck::Start(HObject* listenerParent) {
   if (m_worker) return;
   m_mainPath = DatabasePath();
-  m_queue = std::make_unique<HThreadData<int32_t>>();
+  m_queueLock.Create();
+  m_queue = std::make_unique<HThreadData<int32_t>>(m_queueLock);
   if (listenerParent) m_listener = new HArchivesCheckListener(listenerParent);
   SetFlag(m_ended, false);
   m_stopRequested = false;
@@ -312,24 +314,52 @@ bool CopyPatientDatabaseFile(const char* source, const char* target) {
   return ok;
 }
 
-bool RestorePatientDatabase(const char* databasePath, std::string* keptAside) {
+bool CreateEmptyPatientDatabase(const char* target, HInfoHandlerStrategy* sink, const char* temporaryFolder) {
+  if (!target || !*target) return false;
+  std::string folder = temporaryFolder && *temporaryFolder ? temporaryFolder : FolderOf(target);
+  while (!folder.empty() && folder.back() == '\\') folder.pop_back();
+  if (folder.empty() || (!FolderExists(folder.c_str()) && !CreateFolderPath(folder.c_str()))) return false;
+  const std::string temporary = folder + "\\TempCopy.PID";
+  // A file left by an earlier attempt is never taken for the new one.
+  if (!RemoveFile(temporary.c_str())) return false;
+  bool ok = false;
+  {
+    HDBSession session(temporary.c_str());
+    if (session.IsOpen()) {
+      HPatientDBInit init(&session);
+      ok = init.Open(sink) && HRecycleArchives::CreateTables(&session);
+    }
+  }
+  ok = ok && CopyPatientDatabaseFile(temporary.c_str(), target);
+  RemoveFile(temporary.c_str());
+  return ok;
+}
+
+bool RestorePatientDatabase(const char* databasePath, std::string* keptAside, bool* madeEmpty) {
+  if (madeEmpty) *madeEmpty = false;
   if (!databasePath || !*databasePath) return false;
   std::vector<std::string> copies;
-  if (HHostPatientArchivesCheck::ListPatientDatabaseBackups(copies) == 0) return false;
+  HHostPatientArchivesCheck::ListPatientDatabaseBackups(copies);
   HFsObj fs;
   // The damaged file is kept under a name no other file has.
   std::string aside = std::string(databasePath) + ".damaged";
   for (int32_t n = 1; fs.IsFileExist(aside.c_str()); ++n)
     aside = std::string(databasePath) + ".damaged" + std::to_string(n);
   if (fs.IsFileExist(databasePath) && !fs.Rename(databasePath, aside.c_str())) return false;
+  bool restored = false;
   for (const std::string& copy : copies) {
     if (!CheckPatientDatabaseFile(copy.c_str(), true)) continue;
-    if (CopyPatientDatabaseFile(copy.c_str(), databasePath)) {
-      if (keptAside) *keptAside = aside;
-      return true;
-    }
+    if ((restored = CopyPatientDatabaseFile(copy.c_str(), databasePath))) break;
   }
-  // No copy passes: the file goes back as it was.
+  if (!restored && CreateEmptyPatientDatabase(databasePath, nullptr)) {
+    restored = true;
+    if (madeEmpty) *madeEmpty = true;
+  }
+  if (restored) {
+    if (keptAside) *keptAside = aside;
+    return true;
+  }
+  // Neither: the file goes back as it was.
   if (fs.IsFileExist(aside.c_str())) fs.Rename(aside.c_str(), databasePath);
   return false;
 }

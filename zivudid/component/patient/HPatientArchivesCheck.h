@@ -13,47 +13,14 @@
 #include <vector>
 
 #include "pal/HLock.h"
-#include "pal/HSemaphore.h"
 #include "src/kernel/HObject.h"
+#include "src/kernel/KernelGlue.h"
 #include "zivudid/framework/commontool/HDateTime.h"
+#include "zivudid/framework/commontool/tasks/HTaskMng.h"
 
 class HDBSession;
+class HInfoHandlerStrategy;
 struct HDBTableDef;
-
-// A queue of integers for one consumer thread.
-template <class T>
-class HThreadData {
- public:
-  HThreadData() : m_ready(0, 32768) {}
-  virtual ~HThreadData() = default;
-  void Push(T value) {
-    {
-      HOperationSystem::HLockGuard hold(m_lock);
-      m_values.push_back(value);
-    }
-    m_ready.Post();
-  }
-  void PushFront(T value) {
-    {
-      HOperationSystem::HLockGuard hold(m_lock);
-      m_values.insert(m_values.begin(), value);
-    }
-    m_ready.Post();
-  }
-  // Waits for a value; an empty queue leaves the value as it was.
-  void WaitPop(T& value) {
-    m_ready.Wait(-1);
-    HOperationSystem::HLockGuard hold(m_lock);
-    if (m_values.empty()) return;
-    value = m_values.front();
-    m_values.erase(m_values.begin());
-  }
-
- private:
-  HOperationSystem::HSemaphore m_ready;
-  HOperationSystem::HLock m_lock;
-  std::vector<T> m_values;
-};
 
 // The idle mail's listener: asks for a copy every interval seconds.
 class HArchivesCheckListener : public HObject {
@@ -115,6 +82,8 @@ class HHostPatientArchivesCheck {
 
   HArchivesCheckListener* m_listener = nullptr;
   std::unique_ptr<Worker> m_worker;
+  // The worker's requests: 1 a copy, 0 leave.
+  KernelLock m_queueLock;
   std::unique_ptr<HThreadData<int32_t>> m_queue;
   std::string m_mainPath;
   HOperationSystem::HLock m_flagLock;
@@ -132,10 +101,16 @@ bool CheckChildRowsHaveParents(HDBSession& session, const HDBTableDef& child, co
 // Puts a copy of the source in place of the target; a copy that fails the
 // check is removed again. The source stays read-only.
 bool CopyPatientDatabaseFile(const char* source, const char* target);
+// A new database with every table at the current version, the recycle
+// bin's among them, made aside as "TempCopy.PID" in the folder given (the
+// target's own when none) and copied into the target's place only after it
+// passed the file check. The temporary file is gone either way.
+bool CreateEmptyPatientDatabase(const char* target, HInfoHandlerStrategy* sink, const char* temporaryFolder = nullptr);
 // The damaged database moves aside (to the next free name with ".damaged")
-// and the newest copy that passes the check takes its place. False, with
-// the file as it was, when no copy passes.
-bool RestorePatientDatabase(const char* databasePath, std::string* keptAside = nullptr);
+// and the newest copy that passes the check takes its place; when none
+// does, a new empty database does (madeEmpty tells which). False, with the
+// file as it was, when neither can be put there.
+bool RestorePatientDatabase(const char* databasePath, std::string* keptAside = nullptr, bool* madeEmpty = nullptr);
 // The backup folder and all in it, as the program exits: only a folder
 // that is set, absolute ("X:\..."), not a drive's root, neither the data
 // folder nor one above it, and no link. False when refused or not removed.

@@ -383,10 +383,17 @@ bool ExportReports(const HPatientRecord& record, const char* folder, int32_t rep
     int32_t length = sizeof name;
     if (!MakeExportFileName(record, fetus, reportType, name, length)) return false;
     const std::string path = target + "\\" + name;
-    if (!face.WriteReportFile(path.c_str(), fetus, measurements)) return false;
+    if (!face.WriteReportFile(path.c_str(), fetus, measurements, record, archives)) return false;
     files.push_back(path);
   }
   return true;
+}
+
+bool ExportSeriesReports(HPatientArchives* archives, int32_t seriesIndex, const char* folder, int32_t reportType,
+                         std::vector<std::string>& files) {
+  HPatientRecord record;
+  return archives && LoadExamBySeries(archives, seriesIndex, record) &&
+         ExportReports(record, folder, reportType, files, archives);
 }
 
 bool DeleteExamFiles(HPatientArchives* archives, const HPatientQueryRecord& key,

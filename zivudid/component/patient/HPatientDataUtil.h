@@ -94,6 +94,11 @@ bool GetExportFilePath(HPatientArchives* archives, int32_t seriesIndex, int32_t 
 bool ExportReports(const HPatientRecord& record, const char* folder, int32_t reportType,
                    std::vector<std::string>& files, HPatientArchives* archives = nullptr);
 
+// The reports of the archives' exam of that series, as ExportReports
+// writes them; false when the archives do not hold the exam.
+bool ExportSeriesReports(HPatientArchives* archives, int32_t seriesIndex, const char* folder, int32_t reportType,
+                         std::vector<std::string>& files);
+
 // Deletes the listed files of the key's exam with their rows (into the
 // recycle bin when it is on), in the given archives, the archives of a
 // folder, or the current archives.

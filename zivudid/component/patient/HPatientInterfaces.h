@@ -9,6 +9,7 @@
 #include <vector>
 
 class HDBMeasManage;
+class HPatientArchives;
 class HPatientRecord;
 struct HPatientQueryRecord;
 
@@ -31,9 +32,12 @@ class HPatientManagerInterface {
   virtual void PostPage(int32_t value) {}
   // Mail 3176 to the patient application: the exam's pending DICOM job.
   virtual bool FlushPendingDicomJob() { return true; }
-  // The report of one fetus (from 1) into the file, from the exam's
-  // measurements.
-  virtual bool WriteReportFile(const char* path, int32_t fetus, HDBMeasManage* measurements) { return false; }
+  // The report of one fetus (from 1) of the exam into the file, from the
+  // exam's measurements; the archive holds the exam (none: the current one).
+  virtual bool WriteReportFile(const char* path, int32_t fetus, HDBMeasManage* measurements,
+                               const HPatientRecord& record, HPatientArchives* archives) {
+    return false;
+  }
   // The exam type of the current exam mode; 9 when none is known.
   virtual int32_t GetCurrentExamType() { return 9; }
   // The outputs keep the caller's values when nothing answers.

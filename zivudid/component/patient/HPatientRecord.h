@@ -175,6 +175,9 @@ struct PatientDataSettings {
   std::string patientDataFolder = "D:\\T7\\PATIENTDATA";
   std::string defaultFolder;
   std::string backupFolder;
+  // The patient side's temporary folder ("PatTempDir"): the saved worklist
+  // and query answers live there.
+  std::string temporaryFolder = "D:\\T7\\temporary\\PatientInfo";
   bool countPatients = true;
   int32_t patientLimit = 2000;
   int32_t examLimit = 0;

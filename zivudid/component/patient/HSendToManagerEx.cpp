@@ -1,6 +1,7 @@
 #include "zivudid/component/patient/HSendToManagerEx.h"
 
 #include <atomic>
+#include <cstdio>
 #include <memory>
 #include <utility>
 
@@ -14,8 +15,10 @@
 #include "zivudid/component/patient/HPatientVerifiers.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/commontool/HToolkit.h"
+#include "zivudid/framework/commontool/HDateTime.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/commontool/pictures/HPhotoFile.h"
+#include "zivudid/framework/commontool/pictures/HToolkitValues.h"
 #include "zivudid/framework/commontool/tasks/HFileTool.h"
 #include "zivudid/framework/commontool/tasks/HTaskMng.h"
 #include "zivudid/framework/simulator/HDIB.h"
@@ -181,7 +184,45 @@ bool HSendToDiskImpTaskObject::CancelIfAsked() {
 bool HSendToDiskImpTaskObject::PrepareLists() {
   m_sources.clear();
   m_destinations.clear();
-  if (m_singleType == SEND_TYPE_NONE) return true;  // reports only: none here yet
+  // With reports only, the reports go to the root of the destination drive.
+  m_examFolder = m_item.destination.substr(0, 2);
+  if (m_singleType != SEND_TYPE_NONE && !PrepareExamFiles()) return false;
+  for (const std::string& report : m_item.reportFiles) {
+    const std::string name = FileNamePart(report);
+    const std::string destination = m_examFolder + "\\" + name;
+    if (!IsSafeComponent(name) || destination.size() >= kMaxPath)
+      return Fail("The destination report file full name includes more than 256 characters");
+    m_sources.push_back(report);
+    m_destinations.push_back(destination);
+  }
+  // The questions come before anything is written.
+  std::vector<std::string> conflicts;
+  std::vector<size_t> at;
+  HFsObj fs;
+  for (size_t i = 0; i < m_destinations.size(); ++i)
+    if (fs.IsFileExist(m_destinations[i].c_str())) {
+      conflicts.push_back(m_destinations[i]);
+      at.push_back(i);
+    }
+  // Without a resolver every existing file is left.
+  if (!conflicts.empty() && m_resolver && m_resolver->Resolve(conflicts) == HSendToConflictResolver::kStop) {
+    SetState(TASK_CANCEL, nullptr, -1.0, nullptr, false);
+    return false;
+  }
+  for (size_t i = conflicts.size(); i-- > 0;) {
+    if (conflicts[i].empty()) continue;
+    m_sources.erase(m_sources.begin() + static_cast<ptrdiff_t>(at[i]));
+    m_destinations.erase(m_destinations.begin() + static_cast<ptrdiff_t>(at[i]));
+  }
+  SetStepsTotal(static_cast<int32_t>(m_sources.size()));
+  // A bare drive is never made.
+  if (!m_sources.empty() && m_examFolder.size() >= 4 && !FolderExists(m_examFolder.c_str()) &&
+      !CreateFolderPath(m_examFolder.c_str()))
+    return Fail(SendCopyErrorText(LastFileError.load()));
+  return true;
+}
+
+bool HSendToDiskImpTaskObject::PrepareExamFiles() {
   m_sources = m_item.files;
   if (m_sources.empty()) {
     HPatientArchives* archives = HPatientArchivesManager::Instance()->GetArchivesByPath(m_item.archiveFolder.c_str(),
@@ -224,28 +265,6 @@ bool HSendToDiskImpTaskObject::PrepareLists() {
     m_destinations.push_back(destination);
   }
   m_sources = std::move(sources);
-  // The questions come before anything is written.
-  std::vector<std::string> conflicts;
-  std::vector<size_t> at;
-  HFsObj fs;
-  for (size_t i = 0; i < m_destinations.size(); ++i)
-    if (fs.IsFileExist(m_destinations[i].c_str())) {
-      conflicts.push_back(m_destinations[i]);
-      at.push_back(i);
-    }
-  // Without a resolver every existing file is left.
-  if (!conflicts.empty() && m_resolver && m_resolver->Resolve(conflicts) == HSendToConflictResolver::kStop) {
-    SetState(TASK_CANCEL, nullptr, -1.0, nullptr, false);
-    return false;
-  }
-  for (size_t i = conflicts.size(); i-- > 0;) {
-    if (conflicts[i].empty()) continue;
-    m_sources.erase(m_sources.begin() + static_cast<ptrdiff_t>(at[i]));
-    m_destinations.erase(m_destinations.begin() + static_cast<ptrdiff_t>(at[i]));
-  }
-  SetStepsTotal(static_cast<int32_t>(m_sources.size()));
-  if (!m_sources.empty() && !FolderExists(m_examFolder.c_str()) && !CreateFolderPath(m_examFolder.c_str()))
-    return Fail(SendCopyErrorText(LastFileError.load()));
   return true;
 }
 
@@ -395,11 +414,42 @@ bool HSendToManagerEx::HasData(const std::vector<HSendToExamItem>& items) const 
   return false;
 }
 
-bool HSendToManagerEx::Send(const std::vector<HSendToExamItem>& items, HInfoHandlerStrategy* reporter) {
+bool HSendToManagerEx::PrepareReports(std::vector<HSendToExamItem>& items) const {
+  if (items.empty()) return true;
+  HPatientArchivesManager* manager = HPatientArchivesManager::Instance();
+  HPatientArchives* archives = manager->GetArchivesByPath(items.front().archiveFolder.c_str(), nullptr);
+  if (!archives) return false;
+  // One new folder per exam: a send still copying from an earlier folder
+  // never sees its reports replaced.
+  static std::atomic<int32_t> counter{0};
+  bool all = true;
+  for (HSendToExamItem& item : items) {
+    std::string folder;
+    for (int32_t tries = 0; tries < 100 && folder.empty(); ++tries) {
+      char name[64];
+      const int32_t n = counter.fetch_add(1) % 90000 + 1;
+      std::snprintf(name, sizeof name, "%s%.4d", FormatDateTime(LocalDateTimeNow(), "%S%M%H%d%m%Y").c_str(), n);
+      const std::string candidate = std::string(kReportStagingFolder) + "\\" + name;
+      if (!FolderExists(candidate.c_str()) && CreateFolderPath(candidate.c_str())) folder = candidate;
+    }
+    item.reportFiles.clear();
+    if (folder.empty() || !ExportSeriesReports(archives, item.examIndex, folder.c_str(), m_reportType, item.reportFiles))
+      all = false;
+  }
+  manager->ReleaseArchives(archives);
+  return all;
+}
+
+bool HSendToManagerEx::Send(const std::vector<HSendToExamItem>& given, HInfoHandlerStrategy* reporter) {
   HLOG_INFO("HSendToManagerEx::Send m_mediumType:%d", m_medium);
+  std::vector<HSendToExamItem> items = given;
   switch (m_medium) {
     case SEND_MEDIUM_DISK:
     case SEND_MEDIUM_USB: {
+      // A report that cannot be written is not sent; what could be written
+      // still goes.
+      if (m_reportType != SEND_TYPE_NONE && !PrepareReports(items))
+        HLOG_INFO("HSendToManagerEx::Send: a report could not be prepared");
       if (!HasData(items)) {
         if (reporter) reporter->ShowError(Translate("No data for creating the task"));
         return true;

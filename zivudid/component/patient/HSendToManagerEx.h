@@ -113,6 +113,8 @@ class HSendToDiskImpTaskObject : public HTaskObject {
 
  protected:
   bool PrepareLists();
+  // The exam's files and their destinations in its export folder.
+  bool PrepareExamFiles();
   // Copies or converts one pair; false with the failure's text.
   bool SendOne(const std::string& source, const std::string& destination, std::string& error);
   bool Fail(const char* text);
@@ -165,6 +167,10 @@ class HSendToManagerEx {
   // application's interface; without it a DICOM send is not available.
   bool Send(const std::vector<HSendToExamItem>& items, HInfoHandlerStrategy* reporter);
   bool HasData(const std::vector<HSendToExamItem>& items) const;
+  // Writes each item's reports into a folder of its own below the staging
+  // folder and lists them in the item; false when one could not be written.
+  bool PrepareReports(std::vector<HSendToExamItem>& items) const;
+  static constexpr const char* kReportStagingFolder = "D:\\T7\\temporary\\sendtorpt";
 
  private:
   int32_t m_medium;

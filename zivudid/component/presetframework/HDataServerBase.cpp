@@ -87,7 +87,7 @@ class HGrowBuffer : public HIOBuffer {
   bool Open() override { return true; }
   void Close() override {}
   int32_t Remaining() override { return -1; }
-  int64_t Tell() override { return static_cast<int64_t>(m_bytes.size()); }
+  int64_t Tell() override { return static_cast<int64_t>(m_size); }
   bool Seek(int64_t, int32_t) override {
     m_state = IOB_WRONG_DIRECTION;
     return false;
@@ -96,11 +96,20 @@ class HGrowBuffer : public HIOBuffer {
   int32_t Read(void*, int32_t) override { return 0; }
   int32_t Write(const void* buffer, int32_t count) override {
     if (!buffer || count <= 0) return 0;
-    const auto* p = static_cast<const uint8_t*>(buffer);
-    m_bytes.insert(m_bytes.end(), p, p + count);
+    // Blocks are written a few bytes at a time: one copy each, into room
+    // that doubles.
+    const size_t n = static_cast<size_t>(count);
+    if (m_bytes.size() - m_size < n) m_bytes.resize(std::max(m_bytes.size() * 2, m_size + n + 4096));
+    std::memcpy(m_bytes.data() + m_size, buffer, n);
+    m_size += n;
     return count;
   }
+  const uint8_t* Data() const { return m_bytes.data(); }
+  size_t Size() const { return m_size; }
+
+ private:
   std::vector<uint8_t> m_bytes;
+  size_t m_size = 0;
 };
 
 constexpr int32_t kMaxSkipDepth = 64;
@@ -509,11 +518,10 @@ bool HDataServerBase::SaveToFile() {
     bool ok = true;
     if (HPresetFramworkInterface* hook = GetPresetFramworkInterfaceHolder().Get()) ok = hook->WriteHeader(out);
     uint8_t sum[4];
-    PutLE32(sum, PresetChecksum(block.m_bytes.data(), block.m_bytes.size()));
+    PutLE32(sum, PresetChecksum(block.Data(), block.Size()));
     ok = ok && WritePresetRecord(out, kPresetChecksumTag, 4, sum);
-    ok = ok && (block.m_bytes.empty() ||
-                out.Write(block.m_bytes.data(), static_cast<int32_t>(block.m_bytes.size())) ==
-                    static_cast<int32_t>(block.m_bytes.size()));
+    ok = ok && (block.Size() == 0 ||
+                out.Write(block.Data(), static_cast<int32_t>(block.Size())) == static_cast<int32_t>(block.Size()));
     out.Close();
     if (!ok || !out.IsOk()) {
       fs.DeleteFile(temp.c_str());

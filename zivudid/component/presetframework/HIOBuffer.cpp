@@ -19,17 +19,16 @@ bool HFileBuffer::Open() {
     m_lastFileError = m_file->GetError();
     return false;
   }
-  if (m_buffer.empty()) {
+  if (!m_buffer && m_bufferSize > 0) {
     for (uint32_t size = m_bufferSize;; size /= 2) {
-      try {
-        m_buffer.resize(size);
+      m_buffer.reset(new (std::nothrow) uint8_t[size]);
+      if (m_buffer) {
         m_bufferSize = size;
         break;
-      } catch (const std::bad_alloc&) {
-        if (size < 8192) {
-          m_bufferSize = 0;  // unbuffered
-          break;
-        }
+      }
+      if (size < 8192) {
+        m_bufferSize = 0;  // unbuffered
+        break;
       }
     }
   }
@@ -56,7 +55,7 @@ bool HFileBuffer::LoadChunk(uint32_t chunk) {
   if (start > m_size) return false;
   uint32_t want = static_cast<uint32_t>(std::min<uint64_t>(m_bufferSize, m_size - start));
   if (m_file->Seek(static_cast<int64_t>(start), 0) != static_cast<int64_t>(start)) return false;
-  int32_t got = want ? RawRead(m_buffer.data(), static_cast<int32_t>(want)) : 0;
+  int32_t got = want ? RawRead(m_buffer.get(), static_cast<int32_t>(want)) : 0;
   m_chunk = chunk;
   m_cursor = 0;
   m_valid = got > 0 ? static_cast<uint32_t>(got) : 0;
@@ -65,7 +64,7 @@ bool HFileBuffer::LoadChunk(uint32_t chunk) {
 
 void HFileBuffer::Close() {
   if (m_mode == IOB_WRITE && m_bufferSize > 0 && m_valid > 0 && m_ok) {
-    RawWrite(m_buffer.data(), static_cast<int32_t>(m_valid));
+    RawWrite(m_buffer.get(), static_cast<int32_t>(m_valid));
     m_valid = 0;
   }
   // What was written reaches the disk before anyone renames the file into
@@ -108,7 +107,7 @@ int32_t HFileBuffer::Read(void* buffer, int32_t count) {
       int64_t pos = Tell();
       if (pos >= static_cast<int64_t>(m_size)) break;
       uint32_t want = static_cast<uint32_t>(std::min<int64_t>(m_bufferSize, static_cast<int64_t>(m_size) - pos));
-      int32_t got = RawRead(m_buffer.data(), static_cast<int32_t>(want));
+      int32_t got = RawRead(m_buffer.get(), static_cast<int32_t>(want));
       ++m_chunk;
       m_cursor = 0;
       m_valid = got > 0 ? static_cast<uint32_t>(got) : 0;
@@ -116,14 +115,14 @@ int32_t HFileBuffer::Read(void* buffer, int32_t count) {
       if (got != static_cast<int32_t>(want)) {
         // A short chunk ends the read after what did arrive.
         uint32_t n = std::min<uint32_t>(m_valid, static_cast<uint32_t>(count - done));
-        std::memcpy(out + done, m_buffer.data(), n);
+        std::memcpy(out + done, m_buffer.get(), n);
         m_cursor += n;
         done += static_cast<int32_t>(n);
         break;
       }
     }
     uint32_t n = std::min<uint32_t>(m_valid - m_cursor, static_cast<uint32_t>(count - done));
-    std::memcpy(out + done, m_buffer.data() + m_cursor, n);
+    std::memcpy(out + done, m_buffer.get() + m_cursor, n);
     m_cursor += n;
     done += static_cast<int32_t>(n);
   }
@@ -138,14 +137,14 @@ int32_t HFileBuffer::Write(const void* buffer, int32_t count) {
   if (count <= 0 || !buffer || !m_ok) return 0;
   if (m_bufferSize == 0) return RawWrite(buffer, count);
   if (static_cast<uint64_t>(m_valid) + static_cast<uint32_t>(count) <= m_bufferSize) {
-    std::memcpy(m_buffer.data() + m_valid, buffer, static_cast<size_t>(count));
+    std::memcpy(m_buffer.get() + m_valid, buffer, static_cast<size_t>(count));
     m_valid += static_cast<uint32_t>(count);
     return count;
   }
   int32_t last = 0;
   bool flushed = true;
   if (m_valid > 0) {
-    last = RawWrite(m_buffer.data(), static_cast<int32_t>(m_valid));
+    last = RawWrite(m_buffer.get(), static_cast<int32_t>(m_valid));
     flushed = last == static_cast<int32_t>(m_valid);
   }
   m_valid = 0;

@@ -78,7 +78,9 @@ class HFileBuffer : public HIOBuffer {
   std::string m_path;
   uint32_t m_valid = 0;
   uint32_t m_cursor = 0;
-  std::vector<uint8_t> m_buffer;
+  // Left uninitialised: a read fills what it uses, and zeroing half a
+  // megabyte at every open of a small preset file was most of its cost.
+  std::unique_ptr<uint8_t[]> m_buffer;
   uint32_t m_bufferSize = kDefaultBufferSize;
   uint32_t m_chunk = 0;
   int32_t m_rawReads = 0;

@@ -164,6 +164,12 @@ bool HMsgManager::GetMessage(HMessage& record) {
   return true;
 }
 
+void HMsgManager::DeliverQueuedPanelInputs() {
+  HMessage record;
+  while (m_uiSource && UiInputCount(2) > 0)
+    if (m_uiSource->PopUiInput2(record)) DispatchMessage(record);
+}
+
 void HMsgManager::MakeIdleMail(HMessage& record) {
   uint32_t now = GetTickCount10ms();
   uint32_t d = now - m_lastIdleTick;

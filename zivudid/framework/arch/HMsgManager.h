@@ -43,6 +43,9 @@ class HMsgManager : public HObject {
   bool RunPass();
   bool GetMessage(HMessage& record);
   void DispatchMessage(HMessage& record);
+  // Delivers now the keys and characters the panel has queued so far: a
+  // pointer button, which acts at once, must not overtake them.
+  void DeliverQueuedPanelInputs();
   bool ServiceInterruptsAndTimers();
   bool PopMail(HMessage& record);
   void MakeIdleMail(HMessage& record);

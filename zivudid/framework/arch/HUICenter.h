@@ -39,6 +39,10 @@ enum HUiCenterMail : int32_t {
 
 class HFuncItem {
  public:
+  // The receiver of a function this program has nobody for yet: the item
+  // shows, and its press goes nowhere.
+  static constexpr int32_t kNoReceiver = -10;
+
   HFuncItem() = default;
   void Set(int32_t id, int32_t kind, int32_t spare, int32_t receiver, int32_t mail, int32_t stateMail, int32_t data,
            uint16_t param, const char* name, uint8_t flags, const char* help, uint8_t hasHelp);

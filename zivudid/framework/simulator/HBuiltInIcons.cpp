@@ -131,7 +131,8 @@ std::vector<uint8_t> Draw(const std::string& name) {
         c.Set(k, 67 - row, 0);
         c.Set(139 - k, 67 - row, 0);
       }
-    c.Frame(6, 6, 133, 61, kInk);
+    // No line inside: the face is stretched over check boxes and radio
+    // buttons, where an inner frame's right edge stood as a stray bar.
     return c.Record();
   }
   // The soft-key pictures share the keys' 27 x 15 (26 x 15) size.

@@ -90,6 +90,10 @@ class HGroupBox : public HWidget {
   void FocusPrevious(HChildMessage& record) override;
   void TakeFocus(int32_t code) override;
   void SetText(const char* text) override;
+  // The title label draws the title; the box keeps the text only to size
+  // that label (drawn by the box as well, it stood a second time in the
+  // box's middle).
+  const char* GetDisplayText() override { return nullptr; }
   void SetRoundedFlag(bool flag) override;
 
   int32_t GetCheckedIndex();

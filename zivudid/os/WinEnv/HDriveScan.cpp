@@ -95,3 +95,8 @@ char MountHostFolderAsUsb(const char* hostFolder) {
   }
   return 0;
 }
+
+void ReleaseHostDrives() {
+  for (char letter = 'A'; letter <= 'Z'; ++letter) HHostPath::SetDriveFolder(letter, "");
+  HDrvSymbol::Instance().ResetToHostDefaults();
+}

@@ -41,3 +41,9 @@ void MountUsbDriveFolders();
 // mounted USB drive on the first letter from E: that no drive holds; the
 // letter, or 0 when the folder is no directory or no letter is free.
 char MountHostFolderAsUsb(const char* hostFolder);
+
+// The drive table as a process finds it before any start: every letter's
+// folder back under the drive root, no USB drive, no recorder, C: and D: the
+// fixed disks. A program's end calls it, so that the drives one run mounted
+// (sticks, a disc writer's letter) are not another run's.
+void ReleaseHostDrives();

@@ -9,6 +9,7 @@
 
 #include "WidgetHarness.h"
 #include "zivudid/application/patient/HExamListColumns.h"
+#include "zivudid/application/setup/HUserAccounts.h"
 
 namespace {
 
@@ -81,8 +82,10 @@ class RightsStub : public HObject {
   explicit RightsStub(HObject* parent) : HObject(parent, LOGIN_MANAGER_ID) {}
   void OnMail(HMessage& r) override {
     if (r.mailId == SESSION_MAIL_HAS_RIGHT && r.data == HPatientSessionManager::kModifyRight) r.result = answer;
+    if (r.mailId == SESSION_MAIL_CURRENT_USER) r.result = reinterpret_cast<intptr_t>(user);
   }
   intptr_t answer = 1;
+  const HUser* user = nullptr;
 };
 
 class ExamListLogin : public WidgetHarness {
@@ -112,11 +115,44 @@ TEST_F(ExamListLogin, OnlyAUserWithoutTheModifyRightIsKeptToTheOwnExams) {
   EXPECT_EQ(Condition(filter), "") << "without login in force everybody sees all";
 }
 
+// A refresh takes the login manager's current user; with nobody it keeps
+// the facts as they were. The operator of new exams is that user only while
+// login is in force.
+TEST_F(ExamListLogin, ARefreshTakesTheCurrentUserOrKeepsTheFacts) {
+  RightsStub rights(App());
+  const HUser bob("bob", "", "Operator", "", false), emergency("Emergency", "", "Operator", "", true);
+  const struct {
+    const HUser* user;
+    bool inForce;
+    intptr_t right;
+    bool refreshed;
+    const char* name;
+    bool mayModify;
+    const char* operatorName;  // nullptr: none
+  } cases[] = {
+      {nullptr, true, 1, false, "kept", false, "kept"},
+      {&bob, true, 0, true, "bob", false, "bob"},
+      {&bob, true, 1, true, "bob", true, "bob"},
+      {&emergency, false, 0, true, "Emergency", true, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HPatientSessionManager::SetFacts("kept", false, c.inForce);
+    rights.user = c.user;
+    rights.answer = c.right;
+    EXPECT_EQ(HPatientSessionManager::RefreshFromLogin(), c.refreshed);
+    EXPECT_EQ(HPatientSessionManager::CurrentUser(), c.name);
+    EXPECT_EQ(HPatientSessionManager::UserMayModify(), c.mayModify);
+    const char* op = HPatientSessionManager::OperatorName();
+    EXPECT_EQ(op ? std::string(op) : "none", c.operatorName ? c.operatorName : "none");
+  }
+}
+
 TEST_F(ExamListLogin, TheFactsFollowTheLoginAndLogoutMails) {
   // The login manager answers the right check: 1 for the modify right.
   RightsStub rights(App());
   HPatientSessionManager mirror(App());
-  HObject sender;
+  HObject& sender = rights;
   const std::string name = "ann";
   sender.PublishMail(SESSION_MAIL_LOGGED_IN, 0, reinterpret_cast<intptr_t>(name.c_str()));
   EXPECT_EQ(HPatientSessionManager::CurrentUser(), "ann");
@@ -127,6 +163,16 @@ TEST_F(ExamListLogin, TheFactsFollowTheLoginAndLogoutMails) {
   sender.PublishMail(SESSION_MAIL_LOGGED_OUT, 0, 0);
   EXPECT_EQ(HPatientSessionManager::CurrentUser(), "");
   EXPECT_FALSE(HPatientSessionManager::UserMayModify());
+  // Anyone else announcing a login or logout is not heard.
+  HObject other;
+  const std::string intruder = "mallory";
+  rights.answer = 1;
+  other.PublishMail(SESSION_MAIL_LOGGED_IN, 0, reinterpret_cast<intptr_t>(intruder.c_str()));
+  EXPECT_EQ(HPatientSessionManager::CurrentUser(), "");
+  EXPECT_FALSE(HPatientSessionManager::UserMayModify());
+  sender.PublishMail(SESSION_MAIL_LOGGED_IN, 0, reinterpret_cast<intptr_t>(name.c_str()));
+  other.PublishMail(SESSION_MAIL_LOGGED_OUT, 0, 0);
+  EXPECT_EQ(HPatientSessionManager::CurrentUser(), "ann");
 }
 
 }  // namespace

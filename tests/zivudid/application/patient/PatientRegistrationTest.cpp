@@ -17,6 +17,7 @@
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
 #include "zivudid/framework/widgets/HPageCtrl.h"
+#include "zivudid/framework/commontool/tasks/HUserConvention.h"
 
 namespace {
 
@@ -82,6 +83,53 @@ TEST_F(PatientRegistration, CancelClosesTheDialogAndTheKeyOpensItAgain) {
     EXPECT_EQ(Dialog(), nullptr);
   }
   EXPECT_EQ(DialogsShown(), 2);
+}
+
+// The user's stored view: none or 1 opens the detail view with the
+// application pages, 0 the basic view, half a page control lower and that
+// much shorter, without them; OK writes the view back.
+TEST_F(PatientRegistration, TheStoredViewChoosesTheBasicOrTheDetailViewAndOkKeepsIt) {
+  struct Reopen {
+    ~Reopen() { GetUserConvention().Reopen(); }
+  } afterwards;
+  TempRoot root;
+  GetUserConvention().Reopen();
+  HUserConvention& settings = GetUserConvention();
+  const struct {
+    int32_t stored;  // -1: nothing stored
+    int32_t view;
+  } cases[] = {{-1, 1}, {0, 0}, {1, 1}, {0, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    if (c.stored >= 0) {
+      ASSERT_TRUE(settings.Begin());
+      settings.SetInt(HPatientInfoInputDialog::kViewStateKey, c.stored);
+      settings.Commit();
+    }
+    int32_t view = -1, top = -1, height = -1, pagesHeight = -1;
+    bool pagesShown = true;
+    WhenShown([&](HPatientInfoInputDialog* d) {
+      view = d->GetViewState();
+      top = d->GetY();
+      height = d->GetHeight();
+      pagesHeight = d->GetPageCtrl()->GetHeight();
+      pagesShown = d->GetPageCtrl()->IsShown();
+      PostUiInput(HPatientApp::kPatientInfoItem, UI_CLICK, 0);
+    });
+    PostUiInput(HPatientApp::kPatientInfoItem, UI_CLICK, 0);
+    Settle();
+    ASSERT_TRUE(ScriptDone());
+    EXPECT_EQ(view, c.view);
+    EXPECT_EQ(pagesShown, c.view == 1);
+    const int32_t whole = HPatientInfoInputDialog::kHeight;
+    EXPECT_EQ(height, c.view == 1 ? whole : whole - pagesHeight);
+    EXPECT_EQ(top, c.view == 1 ? 0 : whole / 2 - (whole - pagesHeight) / 2);
+    int32_t written = -1;
+    ASSERT_TRUE(settings.Begin());
+    EXPECT_TRUE(settings.GetInt(HPatientInfoInputDialog::kViewStateKey, written));
+    settings.Commit();
+    EXPECT_EQ(written, c.view);
+  }
 }
 
 // Maintenance's exit mail: the backup folder goes with all it holds; the

@@ -15,6 +15,8 @@
 #include "zivudid/framework/commontool/pictures/HToolkitValues.h"
 #include "AppFixture.h"
 #include "DialogStepDriver.h"
+#include "FetusValueSteps.h"
+#include "zivudid/application/periapp/powersave/HPowerSaveCtrl.h"
 #include "support/GoldenFrame.h"
 #include "support/MessageBoxes.h"
 #include "support/RunProgram.h"
@@ -135,14 +137,11 @@ class ReportCommit : public AppFixture {
     ASSERT_TRUE(patients->NewExam(&record, &boxes, nullptr, EXAM_OP_NEW));
     HDBMeasManage* meas = patients->GetMeasDatabase();
     ASSERT_NE(meas, nullptr);
-    HDBInterface db(meas, -1);
-    HMeasQualifier fetus;
-    fetus.SetFetus(1);
-    HDBFloatData hd;
-    hd.state = 2;
-    hd.unit = 3001;
-    hd.value = 2.0f;
-    ASSERT_TRUE(db.SetFloatData(&hd, kCommitDogHd, MEAS_RESULT_NEXT, &fetus));
+    ASSERT_TRUE(WriteFetusValue(meas, kCommitDogHd, 2.0f, 3001));
+  }
+  static int32_t PowerSaveState() {
+    auto* c = dynamic_cast<HPowerSaveCtrlContext*>(FindObjectById(HPowerSaveCtrlContext::kId));
+    return c ? c->CurrentStateId() : -1;
   }
   static HCurPatientReportDlg* Report() {
     return dynamic_cast<HCurPatientReportDlg*>(FindObjectById(CURRENT_REPORT_DIALOG_ID));
@@ -265,7 +264,12 @@ TEST_F(ReportCommit, TypedReportTextsAreKeptByOkAndAcrossARestartButNotByClose) 
     ASSERT_NO_FATAL_FAILURE(NewDogObExam(c.patient));
     std::string promptShown, previewPrompt;
     bool editShown = false;
+    // The open report holds the power-save controller out of its idle
+    // handling; closed, in either way, it lets go.
+    ASSERT_EQ(PowerSaveState(), PSC_IDLE);
+    int32_t powerWhileOpen = -1;
     driver->OnNextDialog([&] {
+      powerWhileOpen = PowerSaveState();
       HCurPatientReportDlg* report = Report();
       ASSERT_NE(report, nullptr);
       ASSERT_NE(report->GetPreview(), nullptr);
@@ -310,6 +314,8 @@ TEST_F(ReportCommit, TypedReportTextsAreKeptByOkAndAcrossARestartButNotByClose) 
     EXPECT_EQ(promptShown, "Two sacs");
     EXPECT_EQ(previewPrompt, "Two sacs") << "the report shows the typed prompt";
     EXPECT_EQ(Report(), nullptr);
+    EXPECT_TRUE(powerWhileOpen == PSC_STOP_SCAN_PRE || powerWhileOpen == PSC_STOP_SCAN) << powerWhileOpen;
+    EXPECT_EQ(PowerSaveState(), PSC_IDLE);
     MessageBoxes boxes;
     ASSERT_TRUE(patients->EndExam(&boxes, EXAM_OP_END_QUIET));
     EXPECT_EQ(StoredTexts(c.patient), c.stored);
@@ -559,7 +565,10 @@ TEST_F(ReportCommit, PickedPicturesArePrintedAndKeptAsTheReportsRowsByOkOnly) {
     if (!printed.empty()) {
       const ProgramResult images = RunProgram({"pdfimages", "-list", printed});
       ASSERT_EQ(images.status, 0) << images.out;
-      // A heading line and a rule, then one line per picture.
+      // A heading line and a rule, then one line per printed page: the
+      // value with its age and due date and the growth chart fill the first,
+      // the template's picture row holds the two pictures side by side on
+      // the second.
       EXPECT_EQ(std::count(images.out.begin(), images.out.end(), '\n'), 2 + 2) << images.out;
       // The RTF embeds each picture as a JPEG that an outside decoder reads.
       // At the setting's JPEG quality: libjpeg's tables for 100, 80 and 70,
@@ -571,7 +580,9 @@ TEST_F(ReportCommit, PickedPicturesArePrintedAndKeptAsTheReportsRowsByOkOnly) {
         const ProgramResult jpegs =
             RunProgram({"/usr/bin/python3", "-c", kDecodeRtfJpegs, root.Host(exported[i]), std::to_string(quality)});
         ASSERT_EQ(jpegs.status, 0) << jpegs.out;
-        EXPECT_EQ(jpegs.out, "JPEG 1368x768 quality djpeg 0\nJPEG 1368x768 quality djpeg 0\n") << "the saved screens, whole";
+        // The head diameter's growth chart after the values, then the saved
+        // screens, whole.
+        EXPECT_EQ(jpegs.out, "JPEG 400x300 quality djpeg 0\nJPEG 1368x768 quality djpeg 0\nJPEG 1368x768 quality djpeg 0\n");
       }
     }
     MessageBoxes boxes;

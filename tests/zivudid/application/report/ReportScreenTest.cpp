@@ -15,6 +15,7 @@
 
 #include "AppFixture.h"
 #include "DialogStepDriver.h"
+#include "FetusValueSteps.h"
 #include "RegistrationSteps.h"
 #include "src/kernel/HEnvironmentConfig.h"
 #include "src/kernel/HInterrupt.h"
@@ -26,6 +27,9 @@
 #include "zivudid/application/periapp/player/HFileDialog.h"
 #include "zivudid/application/periapp/player/HFileManager.h"
 #include "zivudid/application/report/HCurPatientReportDlg.h"
+#include "zivudid/application/report/HReportDataHandler.h"
+#include "zivudid/application/report/HReportDataManager.h"
+#include "zivudid/component/report/presets/HReportTemplatePresetServer.h"
 #include "zivudid/framework/widgets/HEditBox.h"
 #include "zivudid/application/report/HMeasRptMsgProcessor.h"
 #include "zivudid/component/measure/HDBInterface.h"
@@ -176,8 +180,9 @@ TEST_F(ReportScreenTest, TheReportKeyOpensTheExamsReportWhichTurnsPagesPrintsExp
   EXPECT_NE(rtf.find("REX-7"), std::string::npos);
 }
 
-// A dark square no text makes at the page's resolution: a picture's.
-bool HasPicture(const HDIB& page) {
+// A dark square no text makes at the page's resolution: a picture's; where
+// it is found first (its right edge) goes to `x`.
+bool HasPicture(const HDIB& page, int32_t* at = nullptr) {
   constexpr int32_t kSide = 12;
   const int32_t w = page.GetWidth(), h = page.GetHeight();
   std::vector<int32_t> run(static_cast<size_t>(w), 0);  // dark pixels straight above, per column
@@ -187,7 +192,10 @@ bool HasPicture(const HDIB& page) {
       const uint8_t* p = page.GetBits() + (static_cast<size_t>(y) * w + x) * 3;
       run[static_cast<size_t>(x)] = p[0] < 40 && p[1] < 40 && p[2] < 40 ? run[static_cast<size_t>(x)] + 1 : 0;
       across = run[static_cast<size_t>(x)] >= kSide ? across + 1 : 0;
-      if (across >= kSide) return true;
+      if (across >= kSide) {
+        if (at) *at = x;
+        return true;
+      }
     }
   }
   return false;
@@ -221,6 +229,16 @@ class ReportWithStill : public ReportScreenTest {
     Key(SDLK_i, kCtrl);
     ASSERT_TRUE(Eventually([&] { return user.Done() && !FindObjectById(HPatientInfoInputDialog::kObjectId); }));
   }
+  // Whether the archive lists a saved file of the exam in progress.
+  static bool ExamHasSavedFile() {
+    HPatientRecord exam;
+    HPatientManager::Instance()->GetCurrentRecord(exam);
+    HPatientArchives* archives = HPatientArchivesManager::Instance()->GetCurrentArchives(nullptr);
+    std::vector<std::string> files;
+    const int32_t n = archives ? archives->GetStudyImageFiles(MakeQueryRecord(exam), files, nullptr) : 0;
+    HPatientArchivesManager::Instance()->ReleaseArchives(archives);
+    return n > 0;
+  }
   HHeadlessPresenter presenter;
   bool started = false;
 };
@@ -243,15 +261,7 @@ TEST_F(ReportWithStill, TheReportOfAnExamWithAStillPrintsItsPictureAndTheNamesIn
   ASSERT_TRUE(Eventually(Frozen));
   HObject keys;
   ASSERT_EQ(keys.PublishMail(HPatientApp::kSaveStillMail, 0, 0), 1);
-  HPatientRecord exam;
-  patients->GetCurrentRecord(exam);
-  ASSERT_TRUE(Eventually([&] {
-    HPatientArchives* archives = HPatientArchivesManager::Instance()->GetCurrentArchives(nullptr);
-    std::vector<std::string> files;
-    const int32_t n = archives ? archives->GetStudyImageFiles(MakeQueryRecord(exam), files, nullptr) : 0;
-    HPatientArchivesManager::Instance()->ReleaseArchives(archives);
-    return n > 0;
-  })) << "no still was saved";
+  ASSERT_TRUE(Eventually(ExamHasSavedFile)) << "no still was saved";
   ToggleFreeze();
 
   bool running = false;
@@ -333,16 +343,7 @@ TEST_F(ReportWithStill, AnObValueWrittenIntoTheExamPrintsWithItsGestationalAge) 
   ASSERT_TRUE(patients->NewExam(&record, &boxes, nullptr, EXAM_OP_NEW));
   HDBMeasManage* meas = patients->GetMeasDatabase();
   ASSERT_NE(meas, nullptr);
-  {
-    HDBInterface db(meas, -1);
-    HMeasQualifier fetus;
-    fetus.SetFetus(1);
-    HDBFloatData hd;
-    hd.state = 2;
-    hd.unit = 3001;
-    hd.value = 2.0f;
-    ASSERT_TRUE(db.SetFloatData(&hd, 108947, MEAS_RESULT_NEXT, &fetus));
-  }
+  ASSERT_TRUE(WriteFetusValue(meas, 108947, 2.0f, 3001));
   std::vector<HMeasControllerResult> measured = {{108947, 15, 2.0f, true}, {108950, 15, 1.0f, true}};
   ASSERT_EQ(CommitMeasResults(measured), 2);
   ASSERT_EQ(UpdateDependentCalcItems(measured).size(), 1u) << "HD/BD";
@@ -417,7 +418,147 @@ TEST_F(ReportWithStill, TheTemplateTheExamModeNamesDecidesTheStudies) {
   if (text.empty()) GTEST_SKIP() << "poppler-utils is not installed";
   EXPECT_NE(text.find("CRL "), std::string::npos) << text;
   EXPECT_EQ(text.find("Gestational Sac"), std::string::npos) << text;
-  EXPECT_EQ(text.find("Fetal Growth"), std::string::npos) << text;
+  // The growth charts' title reads as the dog's study does; it follows the
+  // values, and no study title stands above them.
+  const size_t growth = text.find("Fetal Growth");
+  EXPECT_TRUE(growth == std::string::npos || growth > text.find("CRL ")) << text;
+}
+
+// The report's template is the store's working copy, with the edits not yet
+// stored, whether chosen by the exam mode or by its display name.
+void ExpectTheWorkingListsTemplatesAreChosen() {
+  auto* store = dynamic_cast<HReportTemplatePresetServer*>(FindObjectById(REPORT_TEMPLATE_STORE_ID));
+  ASSERT_NE(store, nullptr);
+  HReportTemplateList working;
+  store->GetTemplateData().CopyWorkingTemplates(&working);
+  for (HReportTemplate* t : working)
+    if (t->id == "OB_DOG") t->name = "OB Dog Edited";
+  ASSERT_TRUE(store->GetTemplateData().SetPresetData(&working));
+  DeleteReportTemplates(working);
+  HReportDataManager manager(nullptr, 0, 0, 0);
+  ASSERT_TRUE(manager.SelectTemplateForExamMode(kObExamMode));
+  EXPECT_EQ(manager.GetTemplate()->name, "OB Dog Edited");
+  EXPECT_TRUE(manager.CreateReportTemplates("OB Dog Edited"));
+  EXPECT_EQ(manager.GetTemplate()->id, "OB_DOG");
+  EXPECT_TRUE(manager.CreateReportTemplates("OB Cat"));
+  EXPECT_EQ(manager.GetTemplate()->id, "OB_CAT");
+  EXPECT_FALSE(manager.CreateReportTemplates("OB Dog")) << "the stored name is not the working one";
+  EXPECT_EQ(manager.GetTemplate(), nullptr);
+  // The stored list was never touched.
+  store->GetTemplateData().RebuildWorkingTemplates();
+  ASSERT_TRUE(manager.SelectTemplateForExamMode(kObExamMode));
+  EXPECT_EQ(manager.GetTemplate()->name, "OB Dog");
+}
+
+// A dog's OB exam with a sac measured, a finding, the five fetal scores, a
+// prompt kept through the report's data and a still: Ctrl+R's printout lays
+// them out by the OB template from the OB provider: the sac's age row, the
+// finding group, the scores with their total and what they say, the sac's
+// growth curve under its title, the prompt, and the still as the template's
+// picture. An exam with scores alone prints them too.
+TEST_F(ReportWithStill, CtrlRPrintsAnObExamsAgesFindingsScoresPromptAndPicture) {
+  HPatientRecord record;
+  record.basic->TAG_PatientID = "DOG-BPP";
+  record.basic->TAG_AnimalSpecies = 0;
+  record.series->TAG_ExamType = 0;
+  record.series->TAG_ExamMode = kObExamMode;
+  MessageBoxes boxes;
+  ASSERT_TRUE(patients->EndExam(&boxes, EXAM_OP_END_QUIET));
+  ASSERT_TRUE(patients->NewExam(&record, &boxes, nullptr, EXAM_OP_NEW));
+  {
+    HDBInterface db(patients->GetMeasDatabase(), -1);
+    HMeasQualifier fetus;
+    fetus.SetFetus(1);
+    // The dog's GS as a measurement keeps it: 6 days a centimetre and 20 more.
+    HDBFloatData gs;
+    gs.state = 2;
+    gs.unit = 3001;
+    gs.value = 2.5f;
+    ASSERT_TRUE(db.SetFloatData(&gs, 108942, MEAS_RESULT_NEXT, &fetus));
+    std::vector<HMeasControllerResult> measured = {{108942, 15, 2.5f, true}};
+    ASSERT_EQ(CommitMeasResults(measured), 1);
+    HDBStrData finding;
+    finding.state = 2;
+    finding.value = "Present";
+    ASSERT_TRUE(db.SetStrData(&finding, 8081, MEAS_RESULT_LAST, &fetus));
+    for (int32_t item = 8046; item <= 8050; ++item) {
+      HDBIntData score;
+      score.state = 2;
+      score.value = item == 8049 ? 0 : 2;
+      ASSERT_TRUE(db.SetIntSlotData(&score, item, MEAS_RESULT_LAST, 0, &fetus));
+    }
+  }
+  {
+    // What the diagnosis panel keeps, as its OK keeps it.
+    HPatientRecord exam;
+    patients->GetCurrentRecord(exam);
+    HReportDataManager manager(nullptr, exam.basic->TAG_PatientIndex, exam.study->TAG_StudyIndex,
+                               exam.series->TAG_SeriesIndex);
+    ASSERT_TRUE(manager.IsRunningExam());
+    ASSERT_TRUE(manager.SelectTemplateForExamMode(kObExamMode));
+    ASSERT_NE(manager.OpenCurrentExam(patients->GetMeasDatabase()), nullptr);
+    HReportDataHandler handler(&manager);
+    ASSERT_TRUE(handler.SetData(REPORT_ITEM_PROMPT, REPORT_DATA_COMMENT, 0, "Two sacs"));
+    ASSERT_TRUE(handler.Commit());
+  }
+  ASSERT_NO_FATAL_FAILURE(ExpectTheWorkingListsTemplatesAreChosen());
+  ASSERT_NO_FATAL_FAILURE(SaveStillsOfTheFrozenPicture(1));
+  ASSERT_TRUE(Eventually(ExamHasSavedFile)) << "no still was saved";
+  ToggleFreeze();
+  std::string text;
+  ASSERT_NO_FATAL_FAILURE(PrintWithCtrlR(text));
+  if (text.empty()) GTEST_SKIP() << "poppler-utils is not installed";
+  std::vector<size_t> at;
+  for (const char* line : {"GS ", "GA ", "Fetal Findings", "Fetal Heartbeat", "Fetus Score", "Amniotic Fluid Volume",
+                           "Fetal Breathing", "Total Score", "Fetal Growth", "Two sacs"}) {
+    at.push_back(text.find(line));
+    ASSERT_NE(at.back(), std::string::npos) << line << "\n" << text;
+  }
+  EXPECT_TRUE(std::is_sorted(at.begin(), at.end())) << text;
+  EXPECT_TRUE(std::regex_search(text, std::regex("GA +5w0d\\b"))) << text;
+  EXPECT_TRUE(std::regex_search(text, std::regex("Fetal Heartbeat +Present"))) << text;
+  EXPECT_TRUE(std::regex_search(text, std::regex("Amniotic Fluid Volume +2 +One or more AF"))) << text;
+  EXPECT_TRUE(std::regex_search(text, std::regex("Fetal Breathing +0 +No FBM"))) << text;
+  EXPECT_TRUE(std::regex_search(text, std::regex("Total Score +8 +Normal"))) << text;
+  // The still is laid out in the template's first picture cell, the left
+  // half of the page (the report's own fallback centres it).
+  bool found = false;
+  for (const std::string& path : GetLastPrintJob().pages) {
+    HPngFile png;
+    HDIB page;
+    ASSERT_TRUE(png.Load(path.c_str())) << path;
+    png.GetDib(page);
+    int32_t x = 0;
+    if (!HasPicture(page, &x)) continue;
+    found = true;
+    EXPECT_LT(x, page.GetWidth() / 8) << "the picture starts at " << x << " of " << page.GetWidth();
+  }
+  EXPECT_TRUE(found) << "the still is on no page";
+
+  // The next animal's exam holds scores and no measured value: its report
+  // prints the scores all the same.
+  HPatientRecord next;
+  next.basic->TAG_PatientID = "DOG-BPP-2";
+  next.basic->TAG_AnimalSpecies = 0;
+  next.series->TAG_ExamType = 0;
+  next.series->TAG_ExamMode = kObExamMode;
+  ASSERT_TRUE(patients->EndExam(&boxes, EXAM_OP_END_QUIET));
+  ASSERT_TRUE(patients->NewExam(&next, &boxes, nullptr, EXAM_OP_NEW));
+  {
+    HDBInterface db(patients->GetMeasDatabase(), -1);
+    HMeasQualifier fetus;
+    fetus.SetFetus(1);
+    for (int32_t item = 8046; item <= 8050; ++item) {
+      HDBIntData score;
+      score.state = 2;
+      score.value = 2;
+      ASSERT_TRUE(db.SetIntSlotData(&score, item, MEAS_RESULT_LAST, 0, &fetus));
+    }
+  }
+  text.clear();
+  ASSERT_NO_FATAL_FAILURE(PrintWithCtrlR(text));
+  EXPECT_TRUE(std::regex_search(text, std::regex("Total Score +10 +Normal"))) << text;
+  EXPECT_EQ(text.find("No measured values."), std::string::npos) << text;
 }
 
 void AcceptRegistration(HPatientInfoInputDialog*) { WindowInputCapture().KeyDown(SDLK_i, kCtrl, false, false); }

@@ -11,7 +11,7 @@
 #include "zivudid/framework/simulator/HFrameDevice.h"
 
 namespace {
-constexpr uint32_t kRed = 0xFF0000;
+constexpr uint32_t kPatternRed = 0xFF0000;
 
 class CountingPtn : public HSinglePtn {
  public:
@@ -42,7 +42,7 @@ class DragFixture : public ::testing::Test {
     new HMouseResManager(screen, screen);
     group = new HGraphGroup(screen, 0, 20, 10, 60, 60);
     pattern = new CountingPtn(group, 0, 5, 5, 10, 10);  // screen (25, 15)
-    pattern->SetColor(kRed);
+    pattern->SetColor(kPatternRed);
     screen->Show();
     screen->Repaint();
     pattern->AppendPoint(25, 15);
@@ -69,7 +69,7 @@ class DragFixture : public ::testing::Test {
 }  // namespace
 
 TEST_F(DragFixture, TrackballStepsMoveThePatternAndItsPointsByTheStep) {
-  ASSERT_EQ(Px(25, 15), kRed);
+  ASSERT_EQ(Px(25, 15), kPatternRed);
   StartDrag(HRect(0, 0, 100, 80), false);
   HMessage m = Step(3, -2);
   pattern->OnMouseMove(m);
@@ -82,7 +82,7 @@ TEST_F(DragFixture, TrackballStepsMoveThePatternAndItsPointsByTheStep) {
   EXPECT_EQ(pattern->GetRect(), HRect(28, 13, 38, 23));
   EXPECT_EQ(pattern->GetPoint(0).x, 28);
   EXPECT_EQ(pattern->GetPoint(0).y, 13);
-  EXPECT_EQ(Px(28, 13), kRed);
+  EXPECT_EQ(Px(28, 13), kPatternRed);
   EXPECT_EQ(Px(25, 15), 0u);  // the old place shows the screen again
   EXPECT_EQ(pattern->afterMoves, 1);
   EXPECT_TRUE(Dragging());
@@ -105,7 +105,7 @@ TEST_P(DragClamp, StepsAreClampedToTheLimit) {
   EXPECT_EQ(pattern->GetX(), c.x);
   EXPECT_EQ(pattern->GetY(), c.y);
   EXPECT_EQ(pattern->GetPoint(0).x, c.x);
-  EXPECT_EQ(Px(c.x, c.y), kRed);
+  EXPECT_EQ(Px(c.x, c.y), kPatternRed);
   EXPECT_EQ(pattern->afterMoves, 1);  // also when nothing moved
 }
 
@@ -132,7 +132,7 @@ TEST_F(DragFixture, TouchCentresThePatternOnThePointInsideTheLimit) {
   pattern->OnTouchMove(m);
   EXPECT_EQ(pattern->GetX(), 45);
   EXPECT_EQ(pattern->GetY(), 35);
-  EXPECT_EQ(Px(45, 35), kRed);
+  EXPECT_EQ(Px(45, 35), kPatternRed);
   // Near the corner the centre cannot reach the point.
   HMessage corner = Step(2, 75);
   pattern->OnTouchMove(corner);
@@ -161,18 +161,18 @@ TEST_F(DragFixture, ALeftPressOrReleaseEndsTheDragAndTheNextStepsDoNothing) {
 
 TEST_F(DragFixture, AGroupMemberMovesItsPointsWithinTheGroup) {
   auto* pg = new HBitPtnGroup(screen, 0, 40, 30, 30, 20);
-  pg->SetColor(kRed);
+  pg->SetColor(kPatternRed);
   HInGroupPtn* member = pg->CreateMember(0, 0, 0);
   pg->Show();
   screen->Repaint();
   member->AppendPoint(45, 32);
-  ASSERT_EQ(Px(45, 32), kRed);
+  ASSERT_EQ(Px(45, 32), kPatternRed);
   auto* s = new HBitPatternMovingState(member, HRect(0, 0, 100, 80), false);
   member->SetState(s);
   HMessage m = Step(2, 1);
   member->OnMouseMove(m);
   EXPECT_EQ(member->GetPoint(0).x, 47);
   EXPECT_EQ(member->GetPoint(0).y, 33);
-  EXPECT_EQ(Px(47, 33), kRed);
+  EXPECT_EQ(Px(47, 33), kPatternRed);
   EXPECT_EQ(Px(45, 32), 0u);
 }

@@ -29,7 +29,7 @@ HImage Picture(int32_t w, int32_t h, uint32_t fill, std::initializer_list<std::p
   return HImage(w, h, px.data());
 }
 
-std::vector<std::pair<int, int>> Points(const HRegion& r) {
+std::vector<std::pair<int, int>> RegionPoints(const HRegion& r) {
   std::vector<std::pair<int, int>> out;
   const HRect e = r.GetExtents();
   for (int y = e.top; y < e.bottom; ++y)
@@ -47,10 +47,10 @@ TEST(SkinShape, CornersOfARowWisePictureAreCutAndNormalised) {
   EXPECT_EQ(info.boxTop, 0);
   EXPECT_EQ(info.boxRight, 30);
   EXPECT_EQ(info.boxBottom, 10);
-  EXPECT_EQ(Points(info.topLeft), (P{{0, 0}, {1, 0}, {0, 1}}));
-  EXPECT_EQ(Points(info.bottomLeft), (P{{0, 0}, {0, 1}, {1, 1}}));
-  EXPECT_EQ(Points(info.topRight), (P{{0, 0}, {1, 0}, {1, 1}}));
-  EXPECT_EQ(Points(info.bottomRight), (P{{1, 0}, {0, 1}, {1, 1}}));
+  EXPECT_EQ(RegionPoints(info.topLeft), (P{{0, 0}, {1, 0}, {0, 1}}));
+  EXPECT_EQ(RegionPoints(info.bottomLeft), (P{{0, 0}, {0, 1}, {1, 1}}));
+  EXPECT_EQ(RegionPoints(info.topRight), (P{{0, 0}, {1, 0}, {1, 1}}));
+  EXPECT_EQ(RegionPoints(info.bottomRight), (P{{1, 0}, {0, 1}, {1, 1}}));
   EXPECT_EQ(info.leftBorder, 2);
   EXPECT_EQ(info.rightBorder, 2);
   EXPECT_EQ(info.topBorder, 2);
@@ -62,7 +62,7 @@ TEST(SkinShape, CornersOfARowWisePictureAreCutAndNormalised) {
   px[30] = kClear;
   ASSERT_TRUE(AnalyseSkinImage(HImage(30, 10, px.data()), info));
   EXPECT_EQ(info.boxTop, 1);
-  EXPECT_EQ(Points(info.topLeft), (P{{0, 0}}));
+  EXPECT_EQ(RegionPoints(info.topLeft), (P{{0, 0}}));
 }
 
 TEST(SkinShape, PlainAndUnusablePictures) {
@@ -161,8 +161,8 @@ TEST_F(SkinIconFixture, CornersComeFromAPictureFileOfTheSkinFolder) {
   ASSERT_TRUE(HImgUiInfoCache::Instance().Lookup("SkinShapeTestButton", info));
   EXPECT_EQ(info.boxRight, w);
   EXPECT_EQ(info.boxBottom, h);
-  EXPECT_EQ(Points(info.topLeft), (P{{0, 0}, {1, 0}, {0, 1}}));
-  EXPECT_EQ(Points(info.bottomRight), (P{{1, 0}, {0, 1}, {1, 1}}));
+  EXPECT_EQ(RegionPoints(info.topLeft), (P{{0, 0}, {1, 0}, {0, 1}}));
+  EXPECT_EQ(RegionPoints(info.bottomRight), (P{{1, 0}, {0, 1}, {1, 1}}));
   EXPECT_EQ(info.leftBorder, 2);
   EXPECT_EQ(info.bottomBorder, 2);
 
@@ -171,7 +171,7 @@ TEST_F(SkinIconFixture, CornersComeFromAPictureFileOfTheSkinFolder) {
   HIconLib::Instance().Clear();
   ImgUiInfo again;
   ASSERT_TRUE(HImgUiInfoCache::Instance().Lookup("SkinShapeTestButton", again));
-  EXPECT_EQ(Points(again.topLeft), Points(info.topLeft));
+  EXPECT_EQ(RegionPoints(again.topLeft), RegionPoints(info.topLeft));
 
   // A name the library only has the fallback picture for has no shape.
   EXPECT_FALSE(HImgUiInfoCache::Instance().Lookup("SkinShapeTestMissing", info));
@@ -183,7 +183,7 @@ TEST_F(SkinIconFixture, TheCompiledInPanelAndTheShippedProgressBarHaveRoundCorne
   ASSERT_TRUE(HImgUiInfoCache::Instance().Lookup("RectGenerator_Pic", panel));
   EXPECT_EQ(panel.boxRight, 140);
   EXPECT_EQ(panel.boxBottom, 68);
-  EXPECT_EQ(Points(panel.topLeft), (P{{0, 0}, {1, 0}, {2, 0}, {3, 0}, {0, 1}, {1, 1}, {0, 2}, {0, 3}}));
+  EXPECT_EQ(RegionPoints(panel.topLeft), (P{{0, 0}, {1, 0}, {2, 0}, {3, 0}, {0, 1}, {1, 1}, {0, 2}, {0, 3}}));
   EXPECT_EQ(panel.leftBorder, 4);
   EXPECT_EQ(panel.topBorder, 4);
   EXPECT_EQ(panel.rightBorder, 4);
@@ -204,7 +204,7 @@ TEST_F(SkinIconFixture, TheCompiledInPanelAndTheShippedProgressBarHaveRoundCorne
   ASSERT_TRUE(HImgUiInfoCache::Instance().Lookup("StartupProgress_FrontGround", front));
   EXPECT_EQ(front.boxRight, 64);
   EXPECT_EQ(front.boxBottom, 18);
-  EXPECT_EQ(Points(front.topLeft), (P{{0, 0}, {1, 0}, {2, 0}, {0, 1}, {0, 2}}));
+  EXPECT_EQ(RegionPoints(front.topLeft), (P{{0, 0}, {1, 0}, {2, 0}, {0, 1}, {0, 2}}));
   EXPECT_EQ(front.leftBorder, 3);
   EXPECT_EQ(front.topBorder, 3);
 }

@@ -40,7 +40,8 @@ bool HPrintServiceMng::GetReportPrinter(HReportPrinterRecord& r) {
 }
 
 void HPrintServiceMng::OnMail(HMessage& mail) {
-  if (mail.mailId == MAIL_PRINT_SERVICE_QUERY && mail.param == PRINT_QUERY_REPORT_PRINTER && mail.data) {
+  if (mail.mailId == MAIL_PRINT_SERVICE_QUERY &&
+      (mail.param == PRINT_QUERY_REPORT_PRINTER || mail.param == PRINT_QUERY_DEFAULT_SERVICE) && mail.data) {
     mail.result = GetReportPrinter(*reinterpret_cast<HReportPrinterRecord*>(mail.data)) ? 1 : 0;
     return;
   }

@@ -12,6 +12,9 @@ constexpr int32_t MAIL_PRINT_SERVICE_QUERY = 20815;
 constexpr int32_t MAIL_PRINTER_SETTINGS_DIALOG = 20714;
 // The query's parameter that asks for the report printer.
 constexpr uint16_t PRINT_QUERY_REPORT_PRINTER = 4;
+// The query's parameter that asks for the default print service, which
+// prints saved pictures; here it is the same page device.
+constexpr uint16_t PRINT_QUERY_DEFAULT_SERVICE = 5;
 
 // What the query fills for the report printer. The two settings go to the
 // printing visitors as a pair, the second first: the second is the paper

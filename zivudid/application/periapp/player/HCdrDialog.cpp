@@ -103,6 +103,34 @@ HCdrDialog::HCdrDialog(int32_t id, int32_t x, int32_t y, int32_t width, int32_t 
   const char* kind = m_drive.empty() ? nullptr : GetDriveKindName(HDrvSymbol::Instance().GetDriveKind(m_drive[0]));
   m_kindLabel->SetText(kind ? kind : "");
   SubscribeMail(MAIL_DISC_MOUNTED, ANY_SENDER);
+  SubscribeMail(FILE_DLG_MAIL_DRIVES, ANY_SENDER);
+  UpdateButtons();
+}
+
+HCdrDialog::~HCdrDialog() {
+  UnsubscribeMail(FILE_DLG_MAIL_DRIVES, ANY_SENDER);
+  UnsubscribeMail(MAIL_DISC_MOUNTED, ANY_SENDER);
+}
+
+void HCdrDialog::DrivesChanged() {
+  m_drives = SourceDrives();
+  dirview::FillDriveBox(m_driveBox, m_drives);
+  if (!m_drive.empty() && m_drives.find(m_drive[0]) != std::string::npos) {
+    m_driveBox->SetCurSel(static_cast<int16_t>(m_drives.find(m_drive[0])));
+    return;
+  }
+  // The shown drive went: the first one left, or nothing to show.
+  m_drive = m_drives.empty() ? std::string() : std::string(1, m_drives[0]) + ":";
+  if (m_drive.empty()) {
+    HTreeView* view = m_tree->GetTreeView();
+    delete view->GetRootNode();
+    view->SetRootNode(nullptr);
+  } else {
+    m_driveBox->SetCurSel(0);
+    m_tree->SetRootPath(m_drive.c_str());
+  }
+  const char* kind = m_drive.empty() ? nullptr : GetDriveKindName(HDrvSymbol::Instance().GetDriveKind(m_drive[0]));
+  m_kindLabel->SetText(kind ? kind : "");
   UpdateButtons();
 }
 
@@ -273,6 +301,10 @@ void HCdrDialog::OnMail(HMessage& record) {
     ReadDiscSpace();
     UpdateUsed();
     UpdateButtons();
+    return;
+  }
+  if (record.mailId == FILE_DLG_MAIL_DRIVES) {
+    DrivesChanged();
     return;
   }
   HBaseDialog::OnMail(record);

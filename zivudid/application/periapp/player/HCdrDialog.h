@@ -35,6 +35,7 @@ class HCdrDialog : public HBaseDialog {
   static constexpr int32_t kMaxDepth = 6;
 
   HCdrDialog(int32_t id, int32_t x, int32_t y, int32_t width, int32_t height, const char* startFolder);
+  ~HCdrDialog() override;
   const char* GetClassName() const override { return "HCdrDialog"; }
   void OnMail(HMessage& record) override;
   void OnChildMail(HChildMessage& record) override;
@@ -51,12 +52,17 @@ class HCdrDialog : public HBaseDialog {
   int32_t GetRemainingMb() const;
   HFileTreeView* GetTree() const { return m_tree; }
   HListView* GetBurnList() const { return m_burnList; }
+  HComboBox* GetDriveBox() const { return m_driveBox; }
+  const std::string& GetDrive() const { return m_drive; }
 
  private:
   void ReadDiscSpace();
   void UpdateUsed();
   void UpdateButtons();
   void ChooseDrive();
+  // Drives came or went: the chooser lists the source drives anew; when the
+  // shown drive went, the tree shows the first drive left (none: empty).
+  void DrivesChanged();
   void RemoveSelected(bool all);
   void EraseDisc();
   double UsedKb() const;

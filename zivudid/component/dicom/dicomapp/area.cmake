@@ -9,5 +9,5 @@
 # ask for one. Its settings pages (settings) are the Setup pages of the
 # node, its TCP/IP address, the servers (with their ping, by the host's
 # ping program) and the remote services.
-hal_library(hal_dicomapp DIRS zivudid/component/dicom/dicomapp DEPS hal_dicombase hal_database hal_measure hal_measmodel hal_commonpictures hal_pal hal_file hal_picture hal_commontool hal_opticaldisc hal_preset hal_arch hal_commonui hal_widgets hal_patient hal_imgcine hal_localprint)
+hal_library(hal_dicomapp DIRS zivudid/component/dicom/dicomapp DEPS hal_dicombase hal_database hal_measure hal_measmodel hal_commonpictures hal_pal hal_file hal_picture hal_commontool hal_opticaldisc hal_preset hal_arch hal_commonui hal_widgets hal_patient hal_imgcine hal_localprint hal_maintenance hal_simulator)
 hal_compile_alone(hal_dicomapp HQRPatientFilter.cpp)

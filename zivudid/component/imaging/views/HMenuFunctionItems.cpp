@@ -6,6 +6,7 @@
 #include "zivudid/component/patient/annotation/HBodyMarkLayer.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
+#include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/widgets/HMenuOperate.h"
 #include "zivudid/framework/widgets/HMenuResManager.h"
 #include "zivudid/framework/widgets/HWidget.h"
@@ -24,9 +25,6 @@ constexpr int32_t kCommentItem = 45060, kArrowItem = 45064, kClearItem = 45061, 
 // The display-mode context takes the quad key as this mail.
 constexpr int32_t kQuadKeyMail = 25039;
 constexpr int32_t kQuadDisplayItem = 53253, kPowerModeItem = 53281, kExamItem = 53305, kBodyMarkItem = 45065;
-// Nobody in this program answers the row yet: it shows, and its press goes
-// nowhere.
-constexpr int32_t kNoReceiver = -10;
 
 // Commands (kind 0: a press arrives as param 2, data 1); bit 0 of the flags
 // marks an ordinary command row, bit 1 a row that cannot be chosen.
@@ -50,14 +48,14 @@ std::vector<HFuncItem> MenuFunctionItems() {
       Item(MENU_FUNC_BIOPSY, UltraImgSysChiefCtrl::kObjectId, kBiopsyMail, "Biopsy", kCommand),
       // 3D/4D toggles the imaging tree's volume on/off through the chief.
       Item(MENU_FUNC_VOLUME, UltraImgSysChiefCtrl::kObjectId, VolumeCaptureMail::kVolumeOnOffMail, "Volumo", kCommand),
-      Item(MENU_FUNC_LORVEX, kNoReceiver, 0, "Lorvex", kCommand | kMasked),
+      Item(MENU_FUNC_LORVEX, HFuncItem::kNoReceiver, 0, "Lorvex", kCommand | kMasked),
       // The main menu's last row opens the "Other" menu.
       Item(MENU_FUNC_OTHER, kOtherMenuManager, OTHER_MENU_MAIL_SHOW, "Other", kCommand),
       // The Measure row is the measurement runtime's own key (it registers
   // it). Main-menu rows whose functions take their input from the UI queue
       // themselves (or are not in this program): the catalogue gives them
       // their captions, and a press is posted as before.
-      Item(kPowerModeItem, kNoReceiver, 0, "Power", kCommand),
+      Item(kPowerModeItem, HFuncItem::kNoReceiver, 0, "Power", kCommand),
       // The Exam key: the probe slots run the probe and exam choice on it.
       Item(kExamItem, kPublish, PROBE_MAIL_KEY_EVENT, "Exam", kCommand),
       // The quad display: the next quadrant, or the quad display from another.

@@ -1698,9 +1698,6 @@ constexpr Name kNames[] = {
 constexpr uint16_t kStepUp = 2, kStepDown = 3;
 // The item kind that sends its own data and parameter.
 constexpr int32_t kFixedMailKind = 6;
-// A function whose receiver this program does not have yet: it shows, and
-// its press goes nowhere.
-constexpr int32_t kNoReceiver = -10;
 
 }  // namespace
 
@@ -1768,7 +1765,7 @@ std::vector<HFuncItem> CatalogFunctionItems() {
   for (const Name& n : kNames) {
     if (!n.name) continue;
     HFuncItem item;
-    item.Set(n.funcId, 0, 0, kNoReceiver, 0, 0, 0, 0, n.name, 0, "", 0);
+    item.Set(n.funcId, 0, 0, HFuncItem::kNoReceiver, 0, 0, 0, 0, n.name, 0, "", 0);
     items.push_back(item);
   }
   HFuncItem key;

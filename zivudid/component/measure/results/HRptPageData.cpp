@@ -30,7 +30,7 @@ int32_t HRptItem::GetQualifier(int32_t key) const {
   return it == qualifiers.end() ? -1 : it->second;
 }
 
-HFindRptItem::HFindRptItem(const HFindItem& item) : HRptItem(item.id), text(item.title), options(item.options) {
+HFindRptItem::HFindRptItem(const HFindItem& item) : HRptItem(item.id), text(item.name), options(item.choices) {
   if (item.sided) SetQualifier(RPT_QUALIFIER_SIDE, item.side);
 }
 

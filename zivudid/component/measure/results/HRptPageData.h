@@ -81,12 +81,14 @@ class HMeasRptItem : public HRptItem {
   bool HasContent() const override { return true; }
 };
 
-// One finding of the findings vocabulary.
+// One finding of the findings vocabulary: its name, whether it is kept per
+// side (and the side a row of it is for), the choices a user picks its
+// text from.
 struct HFindItem {
   int32_t id = 0;
-  const char* title = "";
-  std::vector<const char*> options;
+  const char* name = "";
   bool sided = false;
+  std::vector<const char*> choices;
   int32_t side = 0;
 };
 

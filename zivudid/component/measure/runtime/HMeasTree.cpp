@@ -7,12 +7,14 @@
 #include "src/kernel/HMail.h"
 #include "src/kernel/HResManager.h"
 #include "src/kernel/HUiObjectIds.h"
+#include "zivudid/component/measure/HDBInterface.h"
 #include "zivudid/component/measure/HMeasMenuFuncPackage.h"
 #include "zivudid/component/measure/HMeasParamMng.h"
 #include "zivudid/component/measure/HMeasStartRecord.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasDefs.h"
 #include "zivudid/component/measure/model/HMeasMethods.h"
+#include "zivudid/component/measure/model/HMeasQualifier.h"
 #include "zivudid/component/measure/runtime/HMeasController.h"
 #include "zivudid/component/measure/runtime/HStepController.h"
 #include "zivudid/component/measure/runtime/HMeasMenus.h"
@@ -146,6 +148,7 @@ void HMeasStudy::OnMail(HMessage& record) {
 void HMeasStudy::BuildItemList() {
   m_list = std::make_unique<HMeasMenuItemList>();
   m_list->studyKind = m_studyKind;
+  m_list->headerKind = IsSubStudy() ? 1 : 0;
   HMeasDefManagerEx& defs = HMeasDefManagerEx::Instance();
   HMeasStudyDefEx* study = defs.FindStudyDef(GetKey());
   if (!study) return;
@@ -266,6 +269,46 @@ void HMeasStudy::MoveAfter(int32_t operationId) {
            next.itemId);
 }
 
+namespace {
+// The qualifier of the current measurement parameters in the slots the item
+// uses: what a value measured now would be stored under.
+HMeasQualifier CurrentQualifierOf(int32_t itemId) {
+  HMeasQualifier q;
+  const HBaseMeasItemDefEx* def = HMeasDefManagerEx::Instance().FindItemDef(itemId);
+  if (!def) return q;
+  const HMeasParamMng& p = *HMeasParamMng::GetInstance();
+  if (def->GetProperty(MEAS_PROP_FETUS) == 1 && p.GetQualifierFetus() > 0) q.SetFetus(p.GetQualifierFetus());
+  if (def->GetProperty(MEAS_PROP_LOC) == 1) q.SetLoc(p.GetSide());
+  if (def->GetProperty(MEAS_PROP_DIST) == 1) q.SetDist(p.GetLocation());
+  if (def->GetProperty(MEAS_PROP_WALL) == 1) q.SetWall(p.GetWall());
+  if (def->GetProperty(MEAS_PROP_ANGLE) == 1) q.SetAngle(p.GetAngle());
+  return q;
+}
+}  // namespace
+
+bool HMeasStudy::RefreshPageMarks() {
+  HDBMeasManage* database = MeasExamDatabase();
+  if (!m_list || !database) return false;
+  HDBInterface values(database, -1);
+  bool changed = false;
+  for (int32_t i = m_list->PageFirst(); i <= m_list->PageLast(); ++i) {
+    HMeasMenuItem& e = m_list->entries[static_cast<size_t>(i)];
+    const auto* op = e.kind == 5 ? dynamic_cast<const HMeasOpDef*>(HMeasDefManagerEx::Instance().FindDef(e.defId)) : nullptr;
+    if (!op) continue;
+    bool measured = false;
+    for (int32_t k = 0; k < op->GetEntryCount() && !measured; ++k)
+      if (const HMeasResultEntry* result = op->GetEntry(k); result && result->itemId >= 0) {
+        HMeasQualifier current = CurrentQualifierOf(result->itemId);
+        measured = values.HasItemValue(result->itemId, &current);
+      }
+    if (measured == e.measured) continue;
+    e.measured = measured;
+    changed = true;
+  }
+  if (changed) ShowMenu();
+  return changed;
+}
+
 HRulerController* HMeasStudy::GetController() const { return m_steps ? m_steps->CurrentStep() : m_controller; }
 
 void HMeasStudy::DeleteController() {
@@ -300,6 +343,50 @@ void HMeasStudy::EndCurrentItem(bool forgetCurrent) {
   m_currentItem = -1;
 }
 
+bool HMeasStudy::OpenSubStudy(int32_t studyDefId) {
+  // Only a study definition makes a sub-study here; the catalogue's
+  // sub-studies are all plain ones.
+  if (!HMeasDefManagerEx::Instance().FindStudyDef(studyDefId) || studyDefId == GetKey()) return false;
+  auto* sub = dynamic_cast<HMeasStudy*>(FindChildByKey(studyDefId));
+  if (!sub) sub = new HMeasStudy(this, studyDefId, m_studyKind);
+  sub->SetStudyKind(m_studyKind);
+  EndCurrentItem(false);
+  if (m_list) m_list->selected = m_list->start = -1;
+  // This study steps back before the sub-study is current: its deactivation
+  // would otherwise pass to the sub-study.
+  Deactivate();
+  SetActive(sub);
+  sub->Activate();
+  return true;
+}
+
+void HMeasStudy::LeaveSubStudy() {
+  auto* parent = dynamic_cast<HMeasStudy*>(GetParent());
+  if (!parent || parent->GetActive() != this) return;
+  parent->SetActive(nullptr);
+  EndCurrentItem(true);
+  if (m_list) m_list->page = 1;
+  PublishMail(MEAS_MAIL_STUDY_RESET, 0, GetKey());
+  Deactivate();
+  parent->Activate();
+}
+
+void HMeasStudy::SkipToNextStep() {
+  const HRulerController* step = GetController();
+  if (step && step->IsComplete()) return;
+  if (m_steps && m_steps->SkipToNextStep()) return;
+  if (!m_list) return;
+  // The next entry after the selected one that measures; none past the last.
+  for (int32_t i = m_list->selected + 1; m_list->selected >= 0 && i < m_list->Count(); ++i) {
+    const HMeasMenuItem& next = m_list->entries[static_cast<size_t>(i)];
+    if (!next.enabled || (next.kind != 2 && next.kind != 5)) continue;
+    SendMail(MEAS_LAYER_ID, MEAS_MAIL_LAYER_ALLOW_RULER, 0, 1);
+    PostMail(MEAS_MANAGER_OBJECT_ID, MEAS_MAIL_SELECT_ITEM, static_cast<uint16_t>((1 << 8) | (next.param & 0xFF)),
+             next.itemId);
+    return;
+  }
+}
+
 void HMeasStudy::ResetStudy() {
   m_list.reset();
   m_menu.reset();
@@ -309,6 +396,7 @@ void HMeasStudy::ResetStudy() {
 }
 
 void HMeasStudy::Activate() {
+  if (HMeasControlBaseElement* sub = GetActive()) return sub->Activate();
   ShowMenu();
   if (HasController()) return;
   if (m_list && m_list->start >= 0) {
@@ -326,6 +414,7 @@ void HMeasStudy::Activate() {
 }
 
 void HMeasStudy::Deactivate() {
+  if (HMeasControlBaseElement* sub = GetActive()) return sub->Deactivate();
   SendMail(kMenuManagerId, MENU_RES_SHOW, 0, 0);
   PublishMail(MEAS_MAIL_ENDED, 0, 0);
   if (m_list) m_list->selected = -1;
@@ -343,13 +432,24 @@ void HMeasStudy::FinishMeasure() {
 }
 
 void HMeasStudy::RemoveControllers(const void* keep) {
+  HMeasControlBaseElement::RemoveControllers(keep);  // the sub-studies'
   if (keep) return;
   DeleteController();
   m_currentItem = -1;
 }
 
 intptr_t HMeasStudy::OnMeasMail(HMessage& mail) {
+  // While a sub-study is current, the menu and the measuring are its.
+  if (HMeasControlBaseElement* sub = GetActive()) return sub->OnMeasMail(mail);
   switch (mail.mailId) {
+    case MEAS_MAIL_OPEN_STUDY:
+      return OpenSubStudy(static_cast<int32_t>(mail.data)) ? 1 : 0;
+    case MEAS_MAIL_LEAVE_SUBSTUDY:
+      LeaveSubStudy();
+      return 0;
+    case MEAS_MAIL_SKIP_STEP:
+      SkipToNextStep();
+      return 0;
     case MEAS_MAIL_SELECT_ITEM:
       SendMail(MEAS_MANAGER_OBJECT_ID, MEAS_MAIL_FINISH_ALL, 0, 0);
       return SelectItem(static_cast<int32_t>(mail.data), mail.param) ? 1 : 0;
@@ -371,6 +471,17 @@ intptr_t HMeasStudy::OnMeasMail(HMessage& mail) {
       return 0;
     case MEAS_MAIL_REFRESH_MENU:
       ShowMenu();
+      return 0;
+    case MEAS_MAIL_REFRESH_MARKS:
+      // The exam's values may have changed under the menu (a report closed
+      // with OK); the item being measured stays selected on its page.
+      RefreshPageMarks();
+      if (m_list && HasController())
+        if (const int32_t at = m_list->FindEntry(m_currentItem); at >= 0) {
+          m_list->selected = at;
+          if (m_list->ShowPageOf(at + 1)) ShowMenu();
+          MarkEntry(at, true);
+        }
       return 0;
     case MENU_MAIL_PAGE_SHOWN_PREVIOUS:
     case MENU_MAIL_PAGE_SHOWN_NEXT:

@@ -118,6 +118,21 @@ class HMeasStudy : public HMeasControlBaseElement {
   // is measured next, when it is a measurement of its own.
   void MoveAfter(int32_t operationId);
   void EndCurrentItem(bool forgetCurrent);
+  // The study of a menu row that opens one becomes current below this one
+  // (made on first need); false when the definition is no study.
+  bool OpenSubStudy(int32_t studyDefId);
+  // A current sub-study gives the menu and the measuring back to the study
+  // that opened it.
+  void LeaveSubStudy();
+  // [Change]: the calculation's next step, else the menu's next item; a
+  // measurement its last [Set] has just completed goes on as it was.
+  void SkipToNextStep();
+  // Opened from another study's menu rather than by its package.
+  bool IsSubStudy() const { return dynamic_cast<const HMeasStudy*>(GetParent()) != nullptr; }
+  // The measured marks of the menu page shown: a plain operation is marked
+  // when the exam holds a value of one of its results under the current
+  // qualifiers. The menu is shown again when a mark changed; true then.
+  bool RefreshPageMarks();
 
  protected:
   virtual void BuildItemList();

@@ -75,6 +75,13 @@ bool HStepController::NextStep() {
   return false;
 }
 
+bool HStepController::SkipToNextStep() {
+  if (m_state != STATE_RUNNING || m_ops.size() < 2 || m_cursor + 1 >= m_ops.size()) return false;
+  ++m_cursor;
+  StartStep();
+  return true;
+}
+
 void HStepController::EvaluateCalcItems() {
   m_calc.clear();
   const HMeasDefManagerEx& defs = HMeasDefManagerEx::Instance();

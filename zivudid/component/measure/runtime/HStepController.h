@@ -27,6 +27,9 @@ class HStepController : public HMeasControlBaseElement {
   // (true); after the last one the calculation is evaluated, shown and
   // written (false). Call it once the ruler's own call has returned.
   bool NextStep();
+  // [Change] while a step is drawn: that step is left unmeasured and the
+  // next one starts (true); false at the last step or before any.
+  bool SkipToNextStep();
   // The step being measured; null when none.
   HRulerController* CurrentStep() const { return m_step; }
   int32_t GetState() const { return m_state; }

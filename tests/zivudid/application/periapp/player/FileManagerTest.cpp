@@ -30,6 +30,9 @@
 #include "zivudid/framework/widgets/HComboBox.h"
 #include "zivudid/framework/widgets/HEditBox.h"
 #include "zivudid/framework/widgets/HListView.h"
+#include "zivudid/framework/widgets/HTreeNode.h"
+#include "zivudid/framework/widgets/HTreeView.h"
+#include "zivudid/framework/commontool/ui/HFileTreeView.h"
 #include "zivudid/peripheral/OpticalDiscFunc/Dvdrw/HSimMmcDrive.h"
 #include "zivudid/peripheral/OpticalDiscFunc/HBurnMng.h"
 #include "zivudid/peripheral/OpticalDiscFunc/HOpticalStartup.h"
@@ -573,6 +576,46 @@ TEST_F(FileManager, TheBrowseDialogOpensTheSelectedFilesOfItsTypes) {
 
 // The disc backup on a simulated DVD+RW of 100 MB: a 90 MB folder fits,
 // 20 MB more do not, nor a folder nested six levels deep; five levels do.
+// Drives that come and go while the disc backup is open: a new one is
+// offered, and when the shown drive goes the tree shows the first drive
+// left; with none left the chooser and the tree are empty.
+TEST_F(DiskManager, TheDiscBackupFollowsDrivesThatComeAndGo) {
+  const auto mount = [](char letter, bool on) {
+    HDrvSymbol::Instance().SetDriveKind(letter, on ? DRIVE_USB : DRIVE_NONE);
+    HDrvSymbol::Instance().SetMounted(letter, on);
+    PublishDriveChange(letter, on);
+  };
+  root.WriteFile("G:\a.txt", "a");
+  mount('G', true);
+  HCdrDialog backup(HFileManager::kDialogId, 0, 0, 640, 455, "G:");
+  const auto rootText = [&]() -> std::string {
+    HTreeNode* n = backup.GetTree()->GetTreeView()->GetRootNode();
+    return n ? n->GetText() : "";
+  };
+  const auto listed = [&] {
+    std::string letters;
+    for (int16_t i = 0; i < backup.GetDriveBox()->GetCount(); ++i) letters += backup.GetDriveBox()->GetItemText(i)[0];
+    return letters;
+  };
+  ASSERT_EQ(backup.GetDrive(), "G:");
+  mount('H', true);
+  EXPECT_EQ(listed(), "CDEGH");
+  EXPECT_EQ(backup.GetDrive(), "G:") << "a new drive leaves the shown one";
+  mount('G', false);
+  EXPECT_EQ(listed(), "CDEH");
+  EXPECT_EQ(backup.GetDrive(), "C:");
+  EXPECT_EQ(rootText(), "C:");
+  EXPECT_EQ(backup.GetDriveBox()->GetCurSel(), 0);
+  mount('H', false);
+  for (char letter : {'C', 'D', 'E'}) {
+    HDrvSymbol::Instance().SetMounted(letter, false);
+    PublishDriveChange(letter, false);
+  }
+  EXPECT_EQ(listed(), "");
+  EXPECT_EQ(backup.GetDrive(), "");
+  EXPECT_EQ(rootText(), "");
+}
+
 TEST_F(DiskManager, TheDiscBackupTakesWhatTheDiscHoldsAndFoldersUpToFiveLevelsDeep) {
   const std::string image = root.Path() + "/disc/dvd.img";
   std::filesystem::create_directories(root.Path() + "/disc");

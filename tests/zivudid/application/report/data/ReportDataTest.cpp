@@ -11,15 +11,21 @@
 
 #include "support/SqliteShell.h"
 #include "support/TempRoot.h"
+#include "zivudid/application/report/HReportDataHandler.h"
 #include "zivudid/application/report/HReportDataManager.h"
+#include "zivudid/application/report/HReportGrowthCurve.h"
 #include "zivudid/application/report/HReportDataProvider.h"
 #include "zivudid/component/measure/HDBInterface.h"
+#include "zivudid/component/measure/HGrowCurveGeometry.h"
+#include "zivudid/component/measure/model/HGestation.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
+#include "zivudid/component/measure/model/HObMeasStudyDef.h"
 #include "zivudid/component/measure/model/HMeasQualifier.h"
 #include "zivudid/component/patient/HDBHostImp.h"
 #include "zivudid/component/patient/HPatientArchives.h"
 #include "zivudid/component/report/presets/HReportItems.h"
 #include "zivudid/component/report/presets/HReportTemplate.h"
+#include "zivudid/component/report/print/HPictureGlyph.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/commontool/HUnits.h"
 
@@ -304,6 +310,236 @@ TEST(ReportCurrentExam, AnOpenTransactionIsNeitherNestedNorBackedUp) {
     v.value = "1.0";
     ASSERT_TRUE(manager.GetBackupStore()->StoreRecord(v));
   }
+}
+
+// An earlier exam's ages count its own species' gestation length while its
+// report is open; the length the program had comes back with the manager's
+// end.
+TEST_F(ReportDataTest, AHistoryExamsGestationLengthIsPutBackWhenTheReportEnds) {
+  SetGestationDays(123);
+  {
+    HReportDataManager manager(archives.get(), 3, 5, 7);
+    ASSERT_TRUE(manager.OpenHistoryExam(7));
+    EXPECT_EQ(GetGestationDays(), GestationDaysForSpecies(0)) << "the fixture's exam names no species: a dog's";
+    ASSERT_TRUE(manager.OpenHistoryExam(8));
+  }
+  EXPECT_EQ(GetGestationDays(), 123);
+  SetGestationDays(0);
+}
+
+// The OB format type of an item, from the fixed ids and the definitions,
+// and the conditions that ask for it.
+TEST(ReportFormatType, ItemsTakeTheirFormatTypeFromTheirDefinitions) {
+  if (!HMeasDefManagerEx::Instance().FindItemDef(kDistance)) LoadBuiltinDefinitions();
+  HReportTemplate t;
+  HOBReportDataProvider provider(&t, std::make_unique<HRptPageData>(), nullptr, 1, 0);
+  constexpr int32_t kDogHdBd = 108953;
+  const struct {
+    int32_t item;
+    int32_t type;
+  } cases[] = {{ConvertToNewMeasId(38033), 8}, {ConvertToNewMeasId(38036), 8}, {38040, 5}, {38041, 5},
+               {100034, 5},  // a switchable formula item
+               {100036, 7},  {100212, 7},       {113310, 7},       {kCrl, 1},  {kGs, 1}, {kBd, 1},
+               {kDogHdBd, 3},  // a calculation of the dog's package
+               {kDistance, 2}, {kOvaryLength, 2}, {kLooseItem, 2}};
+  static const char* const kNames[] = {"IsFormatTypeOne()", "IsFormatTypeTwo()", "IsFormatTypeThree()",
+                                       "IsFormatTypeFour()", "IsFormatTypeFive()", "IsFormatTypeSix()",
+                                       "IsFormatTypeSeven()", "IsFormatTypeEight()"};
+  for (const auto& c : cases) {
+    EXPECT_EQ(provider.GetItemFormatType(c.item), c.type) << c.item;
+    for (int32_t type = 1; type <= 8; ++type)
+      EXPECT_EQ(provider.CheckCondition(c.item, kNames[type - 1]), type == c.type) << c.item << " " << type;
+    EXPECT_EQ(provider.CheckCondition(c.item, "IsObWithFormularItem()"), c.type == 1 || c.type == 5 || c.type == 6)
+        << c.item;
+  }
+}
+
+// The running exam with findings, the fetal score and the report's texts
+// stored as the measurements and the report keep them: the provider's item
+// tree, tags and conditions over them, and its pictures handed out once.
+TEST(ReportCurrentExam, FindingsTheFetalScoreTextsAndPicturesComeFromTheProvider) {
+  constexpr int32_t kHeartbeat = 8081, kPlaque = 8091, kFetalFindings = 8080, kVesselFindings = 8090;
+  if (!HMeasDefManagerEx::Instance().FindItemDef(kDistance)) LoadBuiltinDefinitions();
+  HDBMeasManage live(MeasPatientInfo{}, HDBMeasManage::kHistoryTable, nullptr);
+  HMeasValueRecord value;
+  value.dataId = kGs;
+  value.value = "2.5";
+  value.unit = kUnit;
+  ASSERT_TRUE(live.StoreRecord(value));
+  HReportDataManager manager(nullptr, 0, 0, 0);
+  manager.SetTemplate(ObTemplate());
+  manager.GetTemplate()->id = "OB_DOG";
+  manager.GetTemplate()->imagesPerRow = 2;
+  HDBInterface* db = manager.OpenCurrentExam(&live);
+  ASSERT_NE(db, nullptr);
+  HMeasQualifier fetus;
+  fetus.SetFetus(1);
+  HDBStrData text;
+  text.state = 2;
+  text.value = "Present";
+  ASSERT_TRUE(db->SetStrData(&text, kHeartbeat, MEAS_RESULT_LAST, &fetus));
+  HMeasQualifier right;
+  right.SetLoc(2);
+  text.value = "Soft";
+  ASSERT_TRUE(db->SetStrData(&text, kPlaque, MEAS_RESULT_LAST, &right));
+  for (int32_t item = 8046; item <= 8050; ++item) {
+    HDBIntData score;
+    score.state = 2;
+    score.value = item == 8047 ? 0 : 2;
+    ASSERT_TRUE(db->SetIntSlotData(&score, item, MEAS_RESULT_LAST, 0, &fetus));
+  }
+  HReportDataHandler handler(&manager);
+  ASSERT_TRUE(handler.SetData(REPORT_ITEM_PROMPT, REPORT_DATA_COMMENT, 0, "Two sacs"));
+  const std::vector<std::string> pictures = {"D:\\a.SFR", "D:\\b.SFR", "D:\\c.SFR"};
+  HOBReportDataProvider provider(manager.GetTemplate(), BuildReportPageData(manager.GetTemplate(), db, &live, 1), db, 1, 0,
+                                 pictures);
+  provider.SetDataManager(&manager);
+
+  std::vector<ReportItemNode> tree;
+  provider.GetItemTree(tree);
+  std::vector<int32_t> top;
+  for (const ReportItemNode& n : tree) top.push_back(n.id);
+  // The values' study, the obstetric findings, the score, the vessels', the pictures.
+  EXPECT_EQ(top, (std::vector<int32_t>{kSac, kFetalFindings, 8074, kVesselFindings, -1002}));
+  ASSERT_EQ(tree.size(), 5u);
+  EXPECT_EQ(tree[1].children.size(), 1u);
+  EXPECT_EQ(tree[2].children.size(), 6u) << "five scores and their total";
+
+  const struct {
+    int32_t item;
+    const char* qualifier;
+    const char* tag;
+    std::string value;
+  } cases[] = {
+      {kFetalFindings, "", "FindObGroup", Translate("Fetal Findings")},
+      {kHeartbeat, "", "FindObDataName", Translate("Fetal Heartbeat")},
+      {kHeartbeat, "", "FindObDataValue", "Present"},
+      {kVesselFindings, "", "FindVasGroup", Translate("Vessel Findings")},
+      {kPlaque, "RightPrefix", "FindVasDataName", std::string(Translate("Plaque")) + "(" + Translate("Right") + ")"},
+      {kPlaque, "Right", "FindVasDataName", Translate("Plaque")},
+      {kPlaque, "Right", "FindVasDataValue", "Soft"},
+      {kPlaque, "Left", "FindVasDataValue", ""},
+      {8074, "", "FetalScoreGroup", Translate("Fetus Score")},
+      {-1, "", "Prompts", "\r\nTwo sacs\r\n\r\n"},
+      {-1, "", "Findings", "\r\n\n\n\r\n\r\n"},
+      {-1, "", "Comments", "\n\n"},
+  };
+  for (const auto& c : cases) {
+    std::vector<HReportDataPair> tags(1);
+    tags[0].key = c.tag;
+    provider.GetTagData(c.item, c.qualifier, tags);
+    EXPECT_EQ(tags[0].value, c.value) << c.tag << " " << c.qualifier;
+  }
+  std::vector<HReportDataPair> finding(1);
+  finding[0].key = "FindObDataValue";
+  provider.GetTagData(kHeartbeat, "", finding);
+  EXPECT_EQ(finding[0].dataColumn, 28);
+  EXPECT_EQ(finding[0].options, (std::vector<std::string>{Translate("Present"), Translate("Absent")}));
+
+  // Each score row: the item's name, then its score and what it says.
+  const struct {
+    int32_t item;
+    std::string name, score, description;
+  } scores[] = {{8046, Translate("Amniotic Fluid Volume"), "2", Translate("One or more AF volume >2x2cm")},
+                {8047, Translate("Non-Stress Test"), "0", Translate("\a2 times,or Reactive FHR \a15bpm")},
+                {8052, Translate("Total Score"), "8", Translate("Normal,chronic asphyxia risk low")}};
+  for (const auto& s : scores) {
+    std::vector<HReportDataPair> row(3);
+    row[0].key = "FetalScoreItem";
+    row[1].key = "FetalScoreData";
+    row[2].key = "FetalScoreDescription";
+    for (HReportDataPair& tag : row) {
+      std::vector<HReportDataPair> one(1, tag);
+      provider.GetTagData(s.item, "", one);
+      tag = one[0];
+    }
+    EXPECT_EQ(row[0].value, s.name) << s.item;
+    EXPECT_EQ(row[1].value, s.score) << s.item;
+    EXPECT_EQ(row[1].options, (std::vector<std::string>{"", "0", "2"}));
+    EXPECT_EQ(row[2].value, s.description) << s.item;
+  }
+
+  const struct {
+    int32_t item;
+    const char* condition;
+    bool holds;
+  } conditions[] = {
+      {kFetalFindings, "IsFindObGroup()", true},   {kFetalFindings, "IsFindVasGroup()", false},
+      {kVesselFindings, "IsFindVasGroup()", true}, {kFetalFindings, "IsFindItem()", true},
+      {8074, "IsFindItem()", true},                {kHeartbeat, "IsFindItem()", false},
+      {kPlaque, "IsLeftRightFindItem()", true},    {kHeartbeat, "IsLeftRightFindItem()", false},
+      {kPlaque, "HasRightFindItem()", true},       {kPlaque, "HasLeftFindItem()", false},
+      {-1, "HasDiagnoseItems()", true},            {-1, "USPicture_OneColPerRow()", false},
+      {-1, "USPicture_TwoColsPerRow()", true},
+  };
+  for (const auto& c : conditions)
+    EXPECT_EQ(provider.CheckCondition(c.item, c.condition), c.holds) << c.item << " " << c.condition;
+  // The pictures in order, each once; then the picture rows end.
+  for (const std::string& expected : {pictures[0], pictures[1], pictures[2], std::string()}) {
+    std::vector<HReportDataPair> tag(1);
+    tag[0].key = "USPicture";
+    tag[0].value = "untouched";
+    provider.GetTagData(-1002, "", tag);
+    EXPECT_EQ(tag[0].value, expected);
+  }
+  EXPECT_FALSE(provider.CheckCondition(-1, "USPicture_TwoColsPerRow()"));
+  EXPECT_EQ(provider.PicturesGivenOut(), 3u);
+
+  // The sac's value has an age table: one growth-curve chart, at a node
+  // after the others, handed out once.
+  provider.LoadGrowthCurves();
+  provider.LoadGrowthCurves();
+  ASSERT_EQ(provider.GrowthCurveCount(), 1u);
+  provider.AddGrowthCurveNode();
+  provider.GetItemTree(tree);
+  EXPECT_EQ(tree.back().id, -1001);
+  EXPECT_TRUE(provider.CheckCondition(-1001, "IsGrowthCurve()"));
+  EXPECT_TRUE(provider.CheckCondition(-1, "FetalGrowth_TwoColsPerRow()"));
+  EXPECT_FALSE(provider.CheckCondition(-1, "FetalGrowth_OneColPerRow()"));
+  std::vector<HReportDataPair> curve(1);
+  curve[0].key = "FetalGrowth";
+  provider.GetTagData(-1001, "", curve);
+  ASSERT_NE(curve[0].picture, nullptr);
+  std::unique_ptr<HPictureGlyph> taken(curve[0].picture);
+  EXPECT_TRUE(taken->IsUsable());
+  provider.GetTagData(-1001, "", curve);
+  EXPECT_EQ(curve[0].picture, nullptr) << "every chart is handed out once";
+  EXPECT_FALSE(provider.CheckCondition(-1, "FetalGrowth_TwoColsPerRow()"));
+}
+
+// A chart of the dog's sac: the table's curve and the value's mark where
+// the layout puts the value's age; a table that gives no age makes none.
+TEST(ReportGrowthCurve, AChartHoldsTheTablesCurveAndTheValuesMark) {
+  constexpr int32_t kDogGsTable = 10074;  // 6 days a centimetre and 20 more
+  HGrowCurveChartRequest request;
+  request.itemId = 108942;
+  request.tableId = kDogGsTable;
+  request.value = 2.5f;
+  request.unit = kUnit;
+  request.gaDays = 35;
+  request.gestationDays = 64;
+  std::unique_ptr<HPictureGlyph> chart = MakeGrowthCurvePicture(request, 50);
+  ASSERT_NE(chart, nullptr);
+  ASSERT_TRUE(chart->IsUsable());
+  ASSERT_EQ(chart->dib.GetWidth(), kGrowCurveChartWidth);
+  ASSERT_EQ(chart->dib.GetBitCount(), 24);
+  const HGrowCurveLayout layout(kGrowCurveChartWidth, kGrowCurveChartHeight, request.value * 3);
+  auto pixel = [&](const HGrowCurvePoint& p) {
+    const uint8_t* bits = chart->dib.GetBits() + (static_cast<size_t>(p.y) * kGrowCurveChartWidth + p.x) * 3;
+    return (bits[2] << 16) | (bits[1] << 8) | bits[0];
+  };
+  EXPECT_EQ(pixel(layout.MarkPoint(35, 2.5f, 64)), 0xC00000) << "the value's mark";
+  // The curve passes (within a pixel's rounding) through the age the table
+  // gives a value: 1 cm is 26 days.
+  const HGrowCurvePoint at = layout.StandardPoint(26, 1.0f);
+  bool onCurve = false;
+  for (int16_t dy = -2; dy <= 2; ++dy)
+    for (int16_t dx = -2; dx <= 2; ++dx)
+      onCurve = onCurve || pixel({static_cast<int16_t>(at.x + dx), static_cast<int16_t>(at.y + dy)}) == 0x2050C0;
+  EXPECT_TRUE(onCurve) << "the standard curve";
+  EXPECT_EQ(pixel({static_cast<int16_t>(kGrowCurveChartWidth - 5), 5}), 0xFFFFFF);
+  request.tableId = 12345;
+  EXPECT_EQ(MakeGrowthCurvePicture(request, 50), nullptr);
 }
 
 }  // namespace

@@ -233,6 +233,16 @@ TEST_F(FileShareDataTest, EachFormIsMadeOnceBesideTheRawFileAndAllGoWithTheData)
   // The image's folder and the data's own folder are gone.
   EXPECT_FALSE(Exists(folder));
   EXPECT_TRUE(ListFiles(TempFolder()).empty());
+  // Unless they are kept: then they outlive the data, for their keeper.
+  std::string kept;
+  {
+    DcmFileParameterShareData data({"D:\\in\\mono.dcm"});
+    kept = data.GetImageFolder(0);
+    EXPECT_TRUE(data.KeepTmpFiles(true));
+  }
+  EXPECT_TRUE(Exists(m_root.Host(kept) + "/Temp.dcm"));
+  DcmDataPathCreator::DeletePath((kept + "\\Temp.dcm").c_str());
+  EXPECT_TRUE(ListFiles(TempFolder()).empty());
 }
 
 // ------------------------------------------------- through the framework
@@ -291,7 +301,8 @@ class FileShareStoreTest : public FileShareDataTest {
   }
   // One transaction with the three fixtures to every remote; true when
   // every job succeeded.
-  bool Send(const std::vector<DcmFrmDataStruct::DcmRemoteConfig>& remotes, bool asTree = false) {
+  // A transaction to the remotes whose states the log records.
+  DcmID Open(const std::vector<DcmFrmDataStruct::DcmRemoteConfig>& remotes) {
     IDcmTransactionCtrl* ctrl = DcmInterfaceFactory::GetInstance().GetTransactionCtrl();
     DcmID id;
     ctrl->CreateTransaction(id);
@@ -300,6 +311,11 @@ class FileShareStoreTest : public FileShareDataTest {
     ctrl->SetLocalConfig(id, local);
     for (const auto& r : remotes) ctrl->AddRemoteConfig(id, r);
     ctrl->RegisterNotify(id, &m_log);
+    return id;
+  }
+  bool Send(const std::vector<DcmFrmDataStruct::DcmRemoteConfig>& remotes, bool asTree = false) {
+    IDcmTransactionCtrl* ctrl = DcmInterfaceFactory::GetInstance().GetTransactionCtrl();
+    const DcmID id = Open(remotes);
     if (asTree) {
       // The application's way: a tree whose patient level names the folder.
       DcmAppDataManager* tree = m_framework->GetAppDataManager();
@@ -376,6 +392,70 @@ TEST_F(FileShareStoreTest, ATreeNamingTheFilesIsCommittedAsTheirImages) {
   ASSERT_TRUE(Send({Remote("TREE", a)}, true));
   ExpectFixtures("TREE");
   EXPECT_TRUE(ListFiles(TempFolder()).empty());
+}
+
+TEST_F(FileShareStoreTest, ATreeOfImageNodesIsSentAsItsImagesWithTheLevelsAboveThem) {
+  const uint16_t port = StartServer("NODES");
+  DcmAppDataManager* tree = m_framework->GetAppDataManager();
+  const DcmID root = tree->CreateNode(0, DcmID());
+  const DcmID patient = tree->CreateNode(1, root), study = tree->CreateNode(2, patient);
+  const DcmID series = tree->CreateNode(3, study);
+  tree->GetNodeItem(patient)->AddString(0x00100010, "Rex^Dog");
+  tree->GetNodeItem(patient)->AddString(0x00100020, "VET-7");
+  tree->GetNodeItem(study)->AddString(0x0020000D, "1.2.826.0.1.3680043.2.1125.77");
+  tree->GetNodeItem(series)->AddString(0x0020000E, "1.2.826.0.1.3680043.2.1125.77.1");
+  tree->GetNodeItem(series)->AddString(0x00080060, "US");
+  for (int i = 0; i < 2; ++i) {
+    const DcmID image = tree->CreateNode(4, series);
+    DcmFrmDataStruct::Item* item = tree->GetNodeItem(image);
+    item->AddString(0x00080016, "1.2.840.10008.5.1.4.1.1.7");
+    item->AddString(0x00080018, ("1.2.826.0.1.3680043.2.1125.77.1." + std::to_string(i + 1)).c_str());
+    // The image's own value of a tag stands before its series'.
+    if (i == 1) item->AddString(0x00080060, "OT");
+    for (auto [tag, v] : {std::pair<uint32_t, uint16_t>{0x00280010, 2}, {0x00280011, 3}, {0x00280002, 1},
+                          {0x00280100, 8}, {0x00280101, 8}, {0x00280102, 7}, {0x00280103, 0}})
+      item->AddUShort(tag, v);
+    item->AddString(0x00280004, "MONOCHROME2");
+    // Pixels in two pieces, as a sender adds them: they meet in the node's file.
+    for (const std::string& piece : {std::string("\x01\x02\x03"), std::string(1, char(10 * (i + 1))) + "\x05\x06"}) {
+      auto* pixel = new PixelDataImpl();
+      pixel->SetTag(DcmFrmDataStruct::kPixelDataTag);
+      pixel->SetData(reinterpret_cast<const uint8_t*>(piece.data()), static_cast<uint32_t>(piece.size()),
+                     PixelDataImpl::kCopy);
+      ASSERT_TRUE(tree->AddData(image, pixel));
+    }
+  }
+  IDcmTransactionCtrl* ctrl = DcmInterfaceFactory::GetInstance().GetTransactionCtrl();
+  const DcmID id = Open({Remote("NODES", port)});
+  ASSERT_TRUE(m_framework->CommitTree(id, root));
+  ASSERT_TRUE(m_log.WaitEnded(1));
+  EXPECT_EQ(m_log.Sequence().back().second, DcmFrmDataStruct::JobSucceeded);
+  EXPECT_TRUE(ctrl->ReleaseTransaction(id));
+  for (auto& server : m_servers) EXPECT_TRUE(server->Stop());
+  std::vector<std::string> files = Received("NODES");
+  std::sort(files.begin(), files.end());
+  ASSERT_EQ(files.size(), 2u);
+  std::string shown;
+  for (const std::string& f : files) {
+    std::string out;
+    ASSERT_EQ(dicomtest::RunTool({Python3(), "-c",
+                                  "import sys, pydicom\n"
+                                  "d = pydicom.dcmread(sys.argv[1])\n"
+                                  "print(d.SOPInstanceUID[-1], d.PatientName, d.PatientID, d.StudyInstanceUID[-2:],"
+                                  " d.Modality, d.pixel_array.flatten().tolist())\n",
+                                  f},
+                                 &out),
+              0)
+        << out;
+    shown += out;
+  }
+  std::istringstream lines(shown);
+  std::vector<std::string> rows;
+  for (std::string line; std::getline(lines, line);) rows.push_back(line);
+  std::sort(rows.begin(), rows.end());
+  EXPECT_EQ(rows, (std::vector<std::string>{"1 Rex^Dog VET-7 77 US [1, 2, 3, 10, 5, 6]",
+                                            "2 Rex^Dog VET-7 77 OT [1, 2, 3, 20, 5, 6]"}));
+  EXPECT_TRUE(ListFiles(TempFolder()).empty()) << "the written images and their forms went with the transaction";
 }
 
 TEST_F(FileShareDataTest, TheLastReferenceDeletesAndAnEmptySetFillsNothing) {

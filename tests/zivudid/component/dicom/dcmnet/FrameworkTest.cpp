@@ -67,18 +67,7 @@ class StateLog : public DcmFrmDataStruct::DcmInfoNotify {
   std::vector<std::string> m_order;
 };
 
-DcmFrmDataStruct::DcmRemoteConfig Remote(int32_t type, const char* aet, uint16_t port, const char* name) {
-  DcmFrmDataStruct::DcmRemoteConfig r;
-  r.service.serviceType = type;
-  std::snprintf(r.service.serviceName, sizeof(r.service.serviceName), "%s", name);
-  std::snprintf(r.associate.aeTitle, 17, "%s", aet);
-  std::snprintf(r.associate.host, 64, "%s", "127.0.0.1");
-  r.associate.port = port;
-  r.associate.maxPDU = 0x4000;
-  // Waits for answers look at cancels every second.
-  r.service.fourthTiming = 1;
-  return r;
-}
+using nettest::Remote;
 
 class FrameworkTest : public ::testing::TestWithParam<int32_t> {
  protected:

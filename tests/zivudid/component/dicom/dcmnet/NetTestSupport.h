@@ -30,6 +30,7 @@
 #include "support/FreePort.h"
 #include "support/TiedChild.h"
 #include "zivudid/component/dicom/dicombase/src/DcmPAL/IDcmPAL.h"
+#include "zivudid/component/dicom/dicombase/src/Framework/DcmFrmConfig.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmPixelData.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmUID.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmNet/DcmParam.h"
@@ -298,6 +299,7 @@ struct WorklistEntry {
   const char* study = nullptr;  // default "1.2.826.0.1.98.1.<number>"
   const char* birth = "20200101";
   const char* extra = "";  // further dump lines, each ending in a newline
+  const char* charset = "ISO_IR 100";  // its Specific Character Set; the name's bytes are in it
 };
 
 inline ::testing::AssertionResult WriteWorklist(const std::string& dir, const std::vector<WorklistEntry>& entries) {
@@ -309,7 +311,7 @@ inline ::testing::AssertionResult WriteWorklist(const std::string& dir, const st
     std::string id = e.id ? e.id : "P" + n;
     {
       std::ofstream out(dump);
-      out << "(0008,0005) CS [ISO_IR 100]\n(0008,0050) SH [ACC" << n << "]\n";
+      out << "(0008,0005) CS [" << e.charset << "]\n(0008,0050) SH [ACC" << n << "]\n";
       if (*e.name) out << "(0010,0010) PN [" << e.name << "]\n";
       if (!id.empty()) out << "(0010,0020) LO [" << id << "]\n";
       out << "(0010,0030) DA [" << e.birth << "]\n(0010,0040) CS [O]\n" << e.extra
@@ -331,9 +333,11 @@ inline ::testing::AssertionResult WriteWorklist(const std::string& dir, const st
 }
 
 // wlmscpfs serving the entries from a folder under root, on a free port;
-// null (with the failure recorded) when it could not start.
+// null (with the failure recorded) when it could not start. With
+// namesCharset each answer names its entry's character set, as a server
+// holding several sets does.
 inline std::unique_ptr<Peer> StartWorklistPeer(const std::string& root, const std::vector<WorklistEntry>& entries,
-                                               uint16_t& port) {
+                                               uint16_t& port, bool namesCharset = false) {
   std::string dir = root + "/wl";
   ::testing::AssertionResult written = WriteWorklist(dir, entries);
   if (!written) {
@@ -341,12 +345,28 @@ inline std::unique_ptr<Peer> StartWorklistPeer(const std::string& root, const st
     return nullptr;
   }
   port = FreePort();
-  auto peer = std::make_unique<Peer>(std::vector<std::string>{"wlmscpfs", "-dfp", dir, std::to_string(port)}, port);
+  std::vector<std::string> args{"wlmscpfs", "-dfp", dir, std::to_string(port)};
+  if (namesCharset) args.insert(args.begin() + 1, "-csk");
+  auto peer = std::make_unique<Peer>(args, port);
   if (!peer->Ready()) {
     ADD_FAILURE() << "wlmscpfs did not start";
     return nullptr;
   }
   return peer;
+}
+
+// A loopback server of a service type for a transaction.
+inline DcmFrmDataStruct::DcmRemoteConfig Remote(int32_t type, const char* aet, uint16_t port, const char* name) {
+  DcmFrmDataStruct::DcmRemoteConfig r;
+  r.service.serviceType = type;
+  std::snprintf(r.service.serviceName, sizeof(r.service.serviceName), "%s", name);
+  std::snprintf(r.associate.aeTitle, 17, "%s", aet);
+  std::snprintf(r.associate.host, 64, "%s", "127.0.0.1");
+  r.associate.port = port;
+  r.associate.maxPDU = 0x4000;
+  // Waits for answers look at cancels every second.
+  r.service.fourthTiming = 1;
+  return r;
 }
 
 }  // namespace nettest

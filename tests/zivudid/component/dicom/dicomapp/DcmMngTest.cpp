@@ -21,6 +21,10 @@
 #include "zivudid/application/preset/PresetFixture.h"
 #include "zivudid/component/dicom/dicomapp/src/HDcmMng.h"
 #include "zivudid/component/dicom/dicomapp/src/HDicomAppToolkit.h"
+#include "src/kernel/HPowerIds.h"
+#include "zivudid/component/Maintenance/HMaintMails.h"
+#include "zivudid/component/Maintenance/HVersionItems.h"
+#include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmFileShareData.h"
 #include "src/kernel/HLoopMails.h"
 
@@ -252,6 +256,69 @@ TEST_F(DicomAppToolkitTest, ServersAreChosenByTypeDefaultListAndName) {
   // No manager: the commit is refused and the images do not stay behind.
   DcmFrmDataStruct::DcmID id = DcmFrmDataStruct::DcmID::New();
   EXPECT_FALSE(kit.CommitTransaction(id, new DcmFileParameterShareData({})));
+}
+
+TEST_F(DicomAppToolkitTest, SaveAreasExamTextsAndTheDeviceRecord) {
+  const int32_t x640 = Layout("IMAGE_SAVE_AREA_640_480_POSI_X"), y640 = Layout("IMAGE_SAVE_AREA_640_480_POSI_Y");
+  const int32_t x800 = Layout("IMAGE_SAVE_AREA_800_600_POSI_X"), y800 = Layout("IMAGE_SAVE_AREA_800_600_POSI_Y");
+  const int32_t xFull = Layout("IMAGE_SAVE_AREA_1024_768_POSI_X"), yFull = Layout("IMAGE_SAVE_AREA_1024_768_POSI_Y");
+  const int32_t xBig = Layout("IMAGE_SAVE_AREA_1280_1024_POSI_X"), yBig = Layout("IMAGE_SAVE_AREA_1280_1024_POSI_Y");
+  const struct {
+    int32_t width, height;
+    bool known;
+    HRect area;
+  } areas[] = {
+      {640, 480, true, {x640, y640, x640 + 640, y640 + 480}},
+      {936, 544, true, {x640, y640, x640 + 936, y640 + 544}},
+      {800, 600, true, {x800, y800, x800 + 800, y800 + 600}},
+      {1100, 600, true, {x800, y800, x800 + 1100, y800 + 600}},
+      {1368, 768, true, {xFull, yFull, xFull + 1368, yFull + 768}},
+      {1280, 1024, true, {xBig, yBig, xBig + 1280, yBig + 1024}},
+      // Not a size the screen saves: the caller's rectangle stays.
+      {1024, 768, false, {1, 2, 3, 4}},
+      {640, 481, false, {1, 2, 3, 4}},
+  };
+  for (const auto& a : areas) {
+    HRect rect(1, 2, 3, 4);
+    EXPECT_EQ(SaveAreaOfPicture(a.width, a.height, rect), a.known) << a.width << " x " << a.height;
+    EXPECT_TRUE(rect == a.area) << a.width << " x " << a.height;
+  }
+  HDicomAppToolkit& kit = HDicomAppToolkit::GetInstance();
+  HRect untouched(1, 2, 3, 4);
+  EXPECT_FALSE(kit.GetSaveArea("D:\\missing.SFR", untouched)) << "nothing to decode";
+
+  const char* const texts[] = {"OB", "GYN", "CARD", "VAS", "ABD", "URO", "SMP", "PED"};
+  for (int32_t type = -1; type <= 8; ++type) {
+    std::string text = "old";
+    const bool known = type >= 0 && type < 8;
+    EXPECT_EQ(kit.ExamTypeToText(type, text), known) << type;
+    EXPECT_EQ(text, known ? texts[type] : "") << type;
+  }
+
+  // The maintenance server names the product; the serial number is the
+  // network address as twelve upper-case hexadecimal digits.
+  class Maintenance : public HObject {
+   public:
+    Maintenance() : HObject(nullptr, MAINTENANCE_SERVER_ID) {}
+    void OnMail(HMessage& r) override {
+      if (r.param != MAINT_QUERY_PARAM) return;
+      if (r.mailId == MAINT_MAIL_MANUFACTURER) r.result = reinterpret_cast<intptr_t>("Maker");
+      if (r.mailId == MAINT_MAIL_PRODUCT_NAME && r.data == 0) r.result = reinterpret_cast<intptr_t>("Model 9");
+    }
+  };
+  HDicomDeviceInfo device;
+  {
+    Maintenance server;
+    kit.GetDeviceInfo(device);
+  }
+  EXPECT_EQ(device.manufacturer, "Maker");
+  EXPECT_EQ(device.modelName, "Model 9");
+  EXPECT_EQ(device.softwareVersion, kSystemSoftwareVersion);
+  uint8_t mac[6];
+  if (HDcmMng::ReadMacAddress(mac)) {
+    ASSERT_EQ(device.serialNumber.size(), 12u);
+    EXPECT_EQ(device.serialNumber.find_first_not_of("0123456789ABCDEF"), std::string::npos) << device.serialNumber;
+  }
 }
 
 }  // namespace

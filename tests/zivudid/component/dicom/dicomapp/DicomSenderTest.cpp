@@ -17,6 +17,7 @@
 #include "zivudid/component/dicom/dicomapp/src/HDcmMng.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HBackgroundDicomSender.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomExamObjects.h"
+#include "zivudid/component/dicom/dicomapp/src/sender/HDicomSettingsSnapshot.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomTaskTreeAppProvider.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmDict.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmItem.h"
@@ -67,6 +68,46 @@ TEST(DicomExamAttributes, TextFormsFollowTheirRules) {
   EXPECT_EQ(a.studyUid, b.studyUid);
   EXPECT_NE(a.studyUid, a.seriesUid);
   EXPECT_LE(a.studyUid.size(), 64u);
+}
+
+// What a send takes from the snapshot: texts cut to their store, the
+// record's own report kinds replaced, the same values after a second
+// refresh, and an empty record again once released.
+TEST(DicomSettingsSnapshot, ASendGetsTheValuesOfTheLastRefreshWithinTheirLimits) {
+  HDicomDeviceInfo values;
+  values.institution = std::string(300, 'I');
+  values.serialNumber = "00001B182202";
+  values.stationName = "SCANNER7";
+  values.department = "Ward B";
+  values.flags = {true, false, true, false, false, false, true};
+  values.numbers = {4, 13, 0, 2};
+  values.reportKinds = {0, 2};
+  HDicomSettingsSnapshot::SetSource([&](HDicomDeviceInfo& v) { v = values; });
+  const auto got = [] {
+    HDicomDeviceInfo info;
+    info.reportKinds = {7, 7, 7};
+    HDicomSettingsSnapshot::Get(info);
+    return info;
+  };
+  const auto fields = [](const HDicomDeviceInfo& i) {
+    return std::tie(i.institution, i.serialNumber, i.manufacturer, i.modelName, i.stationName, i.department,
+                    i.softwareVersion, i.flags, i.numbers, i.reportKinds);
+  };
+  HDicomSettingsSnapshot::Refresh();
+  const HDicomDeviceInfo first = got();
+  EXPECT_EQ(first.institution, std::string(HDicomSettingsSnapshot::kTextLimit, 'I'));
+  EXPECT_EQ(first.reportKinds, (std::vector<int32_t>{0, 2}));
+  EXPECT_EQ(first.Language(), 13);
+  values.institution.resize(HDicomSettingsSnapshot::kTextLimit);
+  EXPECT_TRUE(fields(first) == fields(values));
+  HDicomSettingsSnapshot::Refresh();
+  EXPECT_TRUE(fields(got()) == fields(first));
+  HDicomSettingsSnapshot::Release();
+  HDicomSettingsSnapshot::SetSource({});
+  const HDicomDeviceInfo empty = got();
+  EXPECT_EQ(empty.institution, "");
+  EXPECT_EQ(empty.reportKinds, std::vector<int32_t>{});
+  EXPECT_EQ(empty.Language(), HDicomDeviceInfo().Language());
 }
 
 TEST(DicomExamObjects, PixelsBecomeTopDownRgbAndBadSizesAreRefused) {

@@ -19,6 +19,7 @@
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmItem.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmSequenceOfItems.h"
 #include "zivudid/component/measure/HMeasRowData.h"
+#include "zivudid/component/measure/model/HGestation.h"
 #include "zivudid/framework/commontool/HDateTime.h"
 #include "zivudid/framework/commontool/pictures/HToolkitValues.h"
 
@@ -349,6 +350,100 @@ TEST_F(SRDocument, CardiacAndVascularExamsGiveTheirTemplatesReports) {
     EXPECT_EQ(check.out.find("Error"), std::string::npos) << check.out;
     fs::remove(path);
   }
+}
+
+// The dates and ages the obstetric calculator derives from what the user
+// entered, by the dating method, for a dog (64 days) of two fetuses on an
+// exam of 20 December 2026; an age outside the gestation is left out.
+TEST_F(SRDocument, TheObstetricDatesAndAgesFollowTheDatingMethod) {
+  struct Case {
+    int32_t method, entered, enteredAge;
+    std::vector<std::pair<const char*, const char*>> items;
+    std::vector<const char*> absent;
+  };
+  const auto packed = [](int32_t y, int32_t m, int32_t d) { return PackDate(y, m, d); };
+  const Case cases[] = {
+      {0, packed(2026, 11, 30), -1,
+       {{"LMP-U-U-U-U", "20261130"}, {"EDDLMP-U-U-U-U", "20270202"}, {"GA.LMP-U-U-U-U-1", "20"},
+        {"GA.LMP-U-U-U-U-2", "20"}, {"EDDUS-U-U-U-U", "20270103"}, {"FetusNumber-U-U-U-U", "2"}},
+       {"EDD-U-U-U-U", "GA.LMP-U-U-U-U-3"}},
+      {0, packed(2026, 9, 1), -1, {{"EDDLMP-U-U-U-U", "20261104"}}, {"GA.LMP-U-U-U-U-1"}},
+      {4, packed(2027, 1, 9), -1,
+       {{"EDD-U-U-U-U", "20270109"}, {"LMPEDD-U-U-U-U", "20261106"}, {"GAEDD-U-U-U-U-1", "44"}},
+       {"LMP-U-U-U-U"}},
+      {1, packed(2026, 11, 20), -1,
+       {{"IVFDate-U-U-U-U", "20261120"}, {"EDDIVF-U-U-U-U", "20270109"}, {"GAIVF-U-U-U-U-2", "44"}},
+       {}},
+      {2, packed(2026, 12, 10), 30,
+       {{"PRVDate-U-U-U-U", "20261210"}, {"EDDPRV-U-U-U-U", "20270113"}, {"GAPRVIN-U-U-U-U-1", "30"},
+        {"GAPRV-U-U-U-U-2", "40"}},
+       {}},
+      {3, packed(2026, 11, 20), -1,
+       {{"BBTDate-U-U-U-U", "20261120"}, {"EDDBBT-U-U-U-U", "20270109"}, {"GABBT-U-U-U-U", "44"}},
+       {"GABBT-U-U-U-U-1"}},
+  };
+  HDcmSRIdLibrary library;
+  library.LoadPropertyTable(ConfigPath("SRPropertyTable.txt"));
+  HDcmSRMeasInfo head;
+  head.m_nItemId = 108947;
+  head.m_nFetus = 1;
+  head.m_nValueCount = 1;
+  head.m_strValues[0] = "2";
+  head.m_bValueValid[0] = 1;
+  head.m_strGA = "50";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.method);
+    HDcmSRExamData exam = request.exam;
+    exam.record.basic->TAG_AnimalSpecies = SPECIES_DOG;
+    exam.record.series->TAG_SeriesDateTime = DateTimeToMs(HDateTime(HDate::HDateYMD(2026, 12, 20), HTime()));
+    exam.record.series->TAG_Gestation = 2;
+    exam.record.series->TAG_EDDInputType = c.method;
+    exam.record.series->TAG_EDDInputdate = c.entered;
+    exam.record.series->TAG_InputGA = c.enteredAge;
+    exam.measured = {head};
+    HDcmSRAppInfoProxy proxy(library);
+    ASSERT_TRUE(proxy.CollectExamInfo(exam));
+    for (const auto& [key, value] : c.items) {
+      const HDcmSRAppInfo* r = proxy.FindAppInfo(key);
+      EXPECT_EQ(r ? r->m_strValues[0] : "(none)", value) << key;
+    }
+    for (const char* key : c.absent) EXPECT_EQ(proxy.FindAppInfo(key), nullptr) << key;
+  }
+}
+
+// A measured head diameter with the age derived from it, and two stills:
+// the age is reported in days with its equation and the diameter it came
+// from, each still as an image of the image library, and the entered LMP
+// in the summary.
+TEST_F(SRDocument, TheAgeOfAMeasuredValueAndTheExamsImagesAreInTheReport) {
+  if (!ProgramAvailable("dsrdump") || !ProgramAvailable("dciodvfy")) GTEST_SKIP() << "DCMTK or dicom3tools missing";
+  request.exam.measured = HDicomStructuredReport::MeasuredValues({Row(108947, "Fetus=A", -1, "2.0000000", 3001)});
+  ASSERT_EQ(request.exam.measured.size(), 1u);
+  HDcmSRMeasInfo& head = request.exam.measured[0];
+  head.m_strGA = "50";
+  head.m_nGAMethodId = 10075;
+  head.m_nGAEquationKind = 1;
+  HPatientSeriesRecord& series = request.exam.record.series.fields;
+  series.TAG_SeriesDateTime = DateTimeToMs(HDateTime(HDate::HDateYMD(2026, 12, 20), HTime()));
+  series.TAG_EDDInputType = 0;
+  series.TAG_EDDInputdate = PackDate(2026, 11, 30);
+  const std::string first = context.seriesUid + ".1", second = context.seriesUid + ".2";
+  request.exam.images = {{1, first}, {1, second}};
+  std::string error;
+  ASSERT_TRUE(HDicomStructuredReport::WriteInstance(context, request, "D:\\sr.dcm", error)) << error;
+  const std::string path = root.Host("D:\\sr.dcm");
+  const ProgramResult dumped = RunProgram({"dsrdump", "+Pt", "+Pc", "+Pu", path}, "", {}, true);
+  ASSERT_EQ(dumped.status, 0) << dumped.out;
+  const std::string& dump = dumped.out;
+  for (const std::string& shown :
+       {std::string("NUM:(18185-9,LN,\"Gestational Age\")=\"50\" (d,UCUM,\"Day\")"),
+        std::string("CODE:(121420,DCM,\"Equation\")=(99HLC-F-10075,99HALCYRA,\"Dog GA by HD equation\")"),
+        std::string("DATE:(11955-2,LN,\"LMP\")=\"20261130\""), std::string("DATE:(11779-6,LN,\"EDD from LMP\")"),
+        std::string("NUM:(11885-1,LN,\"Gestational Age by LMP\")=\"20\""),
+        std::string("CONTAINER:(111028,DCM,\"Image Library\")"), first, second})
+    EXPECT_NE(dump.find(shown), std::string::npos) << shown << "\n" << dump;
+  const ProgramResult check = RunProgram({"dciodvfy", path}, "", {}, true);
+  EXPECT_EQ(check.out.find("Error"), std::string::npos) << check.out;
 }
 
 // Nothing measured leaves only the report's fixed items, which say nothing:

@@ -6,17 +6,21 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 
 #include "../dcmnet/NetTestSupport.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmSequenceOfItems.h"
 #include "support/RunProgram.h"
+#include "zivudid/component/dicom/dicomapp/src/HDicomText.h"
 #include "zivudid/component/dicom/dicomapp/src/worklist/HWorkListArchives.h"
 #include "zivudid/component/dicom/dicomapp/src/worklist/HWorkListDataLayer.h"
 #include "zivudid/component/dicom/dicomapp/src/worklist/HWorkListPatient.h"
 #include "zivudid/component/patient/HDBHostImp.h"
 #include "zivudid/component/patient/HPatientRecord.h"
 #include "zivudid/component/patient/database/HDBHost.h"
+#include "zivudid/component/patient/HPatientVerifiers.h"
+#include "graphics/src/HCharsetCodec.h"
 
 namespace {
 
@@ -80,6 +84,13 @@ TEST(WorklistQueryKeys, KeysBecomeTheirAttributesAndUnsendableOnesAreRefused) {
     }
   }
 }
+
+// The program's database host, which maps its drives to the test's root.
+struct DatabaseHostGuard {
+  HDBHost* previous = SetDBHost(nullptr);
+  DatabaseHostGuard() { InstallDatabaseHost(); }
+  ~DatabaseHostGuard() { SetDBHost(previous); }
+};
 
 std::set<std::string> Names(const std::vector<std::unique_ptr<DcmDataset>>& results) {
   std::set<std::string> names;
@@ -330,12 +341,7 @@ TEST_F(WorklistDataLayerTest, TheStoredWorklistIsWhatFindscuIsAnswered) {
   // The ID with quotes is stored as its text.
   ASSERT_NE(expected.out.find("O'NEIL\"; --|DOE|JANE"), std::string::npos) << expected.out;
 
-  // The program's database host maps its drives to the test's root.
-  struct HostGuard {
-    HDBHost* previous = SetDBHost(nullptr);
-    HostGuard() { InstallDatabaseHost(); }
-    ~HostGuard() { SetDBHost(previous); }
-  } host;
+  DatabaseHostGuard host;
   const std::string folder = "D:\\T7\\temporary\\PatientInfo";
   const std::string file = m_root.Host(folder + "\\Worklist.UDB");
   const std::string rows = "SELECT TAG_PatientID, TAG_PatientsLastName, TAG_PatientsFirstName, TAG_PatientsSex, "
@@ -433,15 +439,11 @@ std::string FileBytes(const std::string& path) {
 
 }  // namespace
 
-// A saved worklist the store cannot read (its first pages overwritten, an
-// older layout, a table gone) is kept whole beside under another name and
+// A saved worklist the store cannot read (its first pages overwritten, a
+// table unlike the one its version has, a table gone) is kept whole beside under another name and
 // the store starts empty; its next save is a sound file again.
 TEST_F(WorklistDataLayerTest, AnUnreadableSavedCopyIsKeptAsideAndAFreshOneSaved) {
-  struct HostGuard {
-    HDBHost* previous = SetDBHost(nullptr);
-    HostGuard() { InstallDatabaseHost(); }
-    ~HostGuard() { SetDBHost(previous); }
-  } host;
+  DatabaseHostGuard host;
   const std::string dir = "D:\\T7\\temporary\\PatientInfo", file = m_root.Host(dir + "\\Worklist.UDB");
   struct Case {
     const char* what;
@@ -449,7 +451,7 @@ TEST_F(WorklistDataLayerTest, AnUnreadableSavedCopyIsKeptAsideAndAFreshOneSaved)
   };
   const Case cases[] = {
       {"pages overwritten", {"dd", "if=/dev/urandom", "bs=512", "count=2", "conv=notrunc", "status=none"}},
-      {"an older layout",
+      {"a layout unlike its version's",
        {"sqlite3", "DROP TABLE WorkListPatientInfo; CREATE TABLE WorkListPatientInfo(TAG_PatientIndex INTEGER "
                    "PRIMARY KEY, TAG_PatientID TEXT); INSERT INTO WorkListPatientInfo VALUES (1, 'OLD');"}},
       {"a table gone", {"sqlite3", "DROP TABLE MultiWorklist;"}},
@@ -479,5 +481,224 @@ TEST_F(WorklistDataLayerTest, AnUnreadableSavedCopyIsKeptAsideAndAFreshOneSaved)
     ASSERT_TRUE(store.Save());
     EXPECT_EQ(RunProgram({"sqlite3", file, "PRAGMA integrity_check; SELECT count(*) FROM MultiWorklist;"}).out,
               "ok\n0\n");
+  }
+}
+
+// A saved worklist an older program left (with its version rows, or from
+// before versions were kept) is upgraded where it lies: its rows and nodes
+// stay, the columns it lacked are added empty, and it carries the current
+// version; the store reads it and saves it again.
+TEST(WorklistStore, AnOlderSavedCopyIsUpgradedWhereItLies) {
+  if (!dicomtest::ToolAvailable("sqlite3")) GTEST_SKIP() << "sqlite3 is not installed";
+  dicomtest::InstallPlatform();
+  TempRoot root;
+  DatabaseHostGuard host;
+  const std::string dir = "D:\\T7\\temporary\\PatientInfo", file = root.Host(dir + "\\Worklist.UDB");
+  std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+  const std::string tool = std::string(HALCYRA_SOURCE_DIR) + "/tests/tools/worklist_old_store.py";
+  const std::string stored =
+      "SELECT TAG_PatientIndex, TAG_PatientID, TAG_PatientsLastName, TAG_PatientsFirstName, TAG_PatientsSex, "
+      "TAG_Birth, TAG_Accession, TAG_ScheduledProcedureStepStartDate, TAG_RequestedProcedureID FROM "
+      "WorkListPatientInfo ORDER BY 1; SELECT TAG_TreeID, TAG_UID, TAG_ParentUID, TAG_Tag, TAG_Value FROM "
+      "MultiWorklist ORDER BY 1, 4;";
+  const std::string versions =
+      "PRAGMA integrity_check; PRAGMA user_version; SELECT FileDescription, PatientDBVersion FROM "
+      "PatientDBVersion ORDER BY 1;";
+  const std::string current = "ok\n10010\nMultiWorklist|10010\nPatientDBVersion|10020\nWorkListPatientInfo|10010\n";
+  for (const char* version : {"10000", "0"}) {
+    SCOPED_TRACE(version);
+    const ProgramResult made = RunProgram({"/usr/bin/python3", tool, version, file});
+    ASSERT_EQ(made.status, 0) << made.out;
+    HWorkListArchives store(dir);
+    EXPECT_FALSE(store.SavedCopySetAside());
+    EXPECT_FALSE(std::filesystem::exists(file + HWorkListArchives::kSetAsideSuffix));
+    EXPECT_EQ(RunProgram({"sqlite3", file, stored}).out, made.out);
+    EXPECT_EQ(RunProgram({"sqlite3", file, versions}).out, current);
+    std::vector<HWorkListPatientRecord> found;
+    ASSERT_TRUE(store.QueryWorklist({}, found));
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0].TAG_PatientID, "W'101");
+    EXPECT_EQ(found[1].TAG_PatientsLastName, "HOLM");
+    HPatientRecord record;
+    ASSERT_TRUE(store.LoadWorklistItem(found[1].TAG_PatientIndex, record));
+    EXPECT_EQ(record.study->TAG_StudyID, "1.2.826.0.1.98.9.3");
+    EXPECT_EQ(record.study->TAG_Accession, "ACC-7");
+    ASSERT_TRUE(store.Save());
+    EXPECT_EQ(RunProgram({"sqlite3", file, stored}).out, made.out);
+    EXPECT_EQ(RunProgram({"sqlite3", file, versions}).out, current);
+  }
+}
+
+// Damage met while the store runs: a working database spoilt under it makes
+// the store start over from the saved copy once the failing call has
+// returned, and the call is answered from there; a saved copy spoilt since
+// it was read is set aside by the next save, which writes the entries
+// afresh.
+TEST(WorklistStore, DamageMetWhileRunningIsRecoveredFromWhatIsSound) {
+  if (!dicomtest::ToolAvailable("sqlite3")) GTEST_SKIP() << "sqlite3 is not installed";
+  dicomtest::InstallPlatform();
+  TempRoot root;
+  DatabaseHostGuard host;
+  const std::string dir = "D:\\T7\\temporary\\PatientInfo", file = root.Host(dir + "\\Worklist.UDB");
+  const std::string working = root.Path() + "/working.db";
+  const auto answer = [](const char* id) {
+    std::vector<std::unique_ptr<DcmDataset>> answers;
+    answers.push_back(std::make_unique<DcmDataset>());
+    answers.back()->PutString(0x0010, 0x0020, id);
+    answers.back()->PutString(0x0010, 0x0010, "HOLM^RASMUS");
+    return answers;
+  };
+  const auto ids = [](HWorkListArchives& store) {
+    std::vector<HWorkListPatientRecord> found;
+    std::string out;
+    if (!store.QueryWorklist({}, found)) return std::string("failed");
+    for (const auto& r : found) out += r.TAG_PatientID + ";";
+    return out;
+  };
+  const auto spoil = [](const std::string& path) {
+    return RunProgram({"dd", "if=/dev/urandom", "of=" + path, "bs=512", "count=2", "conv=notrunc", "status=none"})
+        .status;
+  };
+  HWorkListArchives store(dir, working.c_str());
+  ASSERT_TRUE(store.StoreWorklist(answer("SAVED")));
+  ASSERT_TRUE(store.Save());
+  ASSERT_TRUE(store.StoreWorklist(answer("UNSAVED")));
+  ASSERT_EQ(ids(store), "UNSAVED;");
+  ASSERT_EQ(spoil(working), 0);
+  EXPECT_EQ(ids(store), "SAVED;") << "answered from the saved copy";
+  EXPECT_EQ(store.Recoveries(), 1);
+  EXPECT_FALSE(store.SavedCopySetAside());
+  EXPECT_EQ(ids(store), "SAVED;") << "the store runs on in memory";
+
+  ASSERT_TRUE(store.StoreWorklist(answer("NEWER")));
+  ASSERT_EQ(spoil(file), 0);
+  const std::string spoilt = FileBytes(file);
+  ASSERT_TRUE(store.Save());
+  EXPECT_EQ(FileBytes(file + HWorkListArchives::kSetAsideSuffix), spoilt);
+  EXPECT_EQ(RunProgram({"sqlite3", file, "PRAGMA integrity_check; SELECT TAG_PatientID FROM WorkListPatientInfo;"}).out,
+            "ok\nNEWER\n");
+  EXPECT_EQ(store.Recoveries(), 1) << "the working entries were never lost";
+}
+
+// Answers in another character set than the program's are read into the
+// program's code page by the set each names: in Chinese a GB18030 and a
+// UTF-8 name become the same GBK bytes and a Chinese name part finds both;
+// in a Western language a Latin-1 and a UTF-8 name become Latin-1. A key
+// typed in Chinese goes out named GB18030, and Worklist.UDB holds the names
+// as UTF-8 (sqlite3).
+TEST_F(WorklistDataLayerTest, AnswersInOtherCharacterSetsAreTheProgramsTextAndAreFound) {
+  if (!dicomtest::ToolAvailable("sqlite3")) GTEST_SKIP() << "sqlite3 is not installed";
+  struct LanguageGuard {
+    int32_t previous = GetValidationLanguage();
+    ~LanguageGuard() {
+      SetValidationLanguage(previous);
+      HCharsetCodecRegistry::Instance().SelectForLanguage(1);
+    }
+  } language;
+  DatabaseHostGuard host;
+  struct Case {
+    int32_t language;
+    std::vector<nettest::WorklistEntry> entries;
+    std::vector<std::string> names;  // (0010,0010) as the program reads it, by entry
+    std::string key;                 // a name typed in the program's code page
+    std::string found;               // the IDs of the entries the key finds
+    std::string stored;              // the rows as sqlite3 reads Worklist.UDB
+    const char* keysSet;             // the set the typed key goes out in
+  };
+  const Case cases[] = {
+      {13,
+       {{1, "\xCD\xF5^\xB7\xBC", "US", "20240102", "VET-GB", nullptr, "20200101", "", "GB18030"},
+        {2, "\xE7\x8E\x8B^\xE8\x8A\xB3", "US", "20240103", "VET-U8", nullptr, "20200101", "", "ISO_IR 192"},
+        {3, "LI^NA", "US", "20240104", "VET-AS", nullptr, "20200101", "", "GB18030"}},
+       {"\xCD\xF5^\xB7\xBC", "\xCD\xF5^\xB7\xBC", "LI^NA"},
+       "\xB7\xBC",
+       "VET-GB;VET-U8;",
+       "VET-AS|LI|NA\nVET-GB|\xE7\x8E\x8B|\xE8\x8A\xB3\nVET-U8|\xE7\x8E\x8B|\xE8\x8A\xB3\n",
+       "GB18030"},
+      {2,
+       {{4, "M\xDCLLER^J\xD6RG", "US", "20240102", "VET-L1", nullptr, "20200101", "", "ISO_IR 100"},
+        {5, "JOS\xC3\x89^ANA", "US", "20240103", "VET-U8", nullptr, "20200101", "", "ISO_IR 192"}},
+       {"M\xDCLLER^J\xD6RG", "JOS\xC9^ANA"},
+       "JOS\xC9",
+       "VET-U8;",
+       "VET-L1|M\xC3\x9CLLER|J\xC3\x96RG\nVET-U8|JOS\xC3\x89|ANA\n",
+       "ISO_IR 100"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    SetValidationLanguage(c.language);
+    HCharsetCodecRegistry::Instance().SelectForLanguage(c.language);
+    const std::string peerRoot = m_root.Path() + "/peer" + std::to_string(c.language);
+    std::filesystem::create_directories(peerRoot);
+    m_peer = nettest::StartWorklistPeer(peerRoot, c.entries, m_port, true);
+    ASSERT_NE(m_peer, nullptr);
+    HWorkListDataLayer& layer = Layer(10000);
+    ASSERT_TRUE(layer.Query({}, m_local, 0));
+    ASSERT_TRUE(layer.WaitEnded(60));
+    std::vector<std::unique_ptr<DcmDataset>> results;
+    ASSERT_TRUE(layer.TakeQueryResult(results));
+    std::map<std::string, std::string> names;
+    for (const auto& ds : results) {
+      std::string id, name;
+      ds->FindString(0x0010, 0x0020, id);
+      ds->FindString(0x0010, 0x0010, name);
+      names[id] = name;
+    }
+    ASSERT_EQ(names.size(), c.entries.size());
+    for (size_t i = 0; i < c.entries.size(); ++i) EXPECT_EQ(names[c.entries[i].id], c.names[i]) << c.entries[i].id;
+
+    const std::string folder = "D:\\T7\\temporary\\PatientInfo";
+    std::filesystem::remove(m_root.Host(folder + "\\Worklist.UDB"));
+    HWorkListArchives store(folder);
+    ASSERT_TRUE(store.StoreWorklist(results));
+    std::vector<HWorkListPatientRecord> rows;
+    ASSERT_TRUE(store.QueryWorklist({"", c.key, "", "", "", "", ""}, rows));
+    std::string found;
+    for (const auto& r : rows) found += r.TAG_PatientID + ";";
+    EXPECT_EQ(found, c.found);
+    ASSERT_TRUE(store.Save());
+    EXPECT_EQ(RunProgram({"sqlite3", m_root.Host(folder + "\\Worklist.UDB"),
+                          "SELECT TAG_PatientID, TAG_PatientsLastName, TAG_PatientsFirstName FROM WorkListPatientInfo "
+                          "ORDER BY 1;"})
+                  .out,
+              c.stored);
+
+    std::unique_ptr<DcmDataset> keys(BuildWorklistQueryKeys({"", c.key, "", "", "", "", ""}, "HALSCU"));
+    ASSERT_NE(keys, nullptr);
+    std::string set;
+    EXPECT_TRUE(keys->FindString(0x0008, 0x0005, set));
+    EXPECT_EQ(set, c.keysSet);
+    m_layer.reset();
+  }
+}
+
+// A peer's text into the program's bytes by the set it names (Western
+// program, ISO-8859-15): what a set or the bytes do not allow is refused
+// and keeps its bytes.
+TEST(DicomText, TextsAreReadByTheirSetAndWhatCannotBeReadKeepsItsBytes) {
+  DatabaseHostGuard host;
+  struct LanguageGuard {
+    ~LanguageGuard() { HCharsetCodecRegistry::Instance().SelectForLanguage(1); }
+  } language;
+  HCharsetCodecRegistry::Instance().SelectForLanguage(2);
+  struct Case {
+    const char* text;
+    const char* term;
+    bool read;
+    const char* local;
+  };
+  const Case cases[] = {
+      {"DOE^JANE", "ISO_IR 2022 IR 87", true, "DOE^JANE"},     // ASCII needs no set
+      {"M\xFCLLER", "", true, "M\xFCLLER"},                  // no set: read as Latin-1
+      {"M\xC3\xBCLLER", " ISO_IR 192 ", true, "M\xFCLLER"},  // the term's spaces trimmed
+      {"\xC3\x28", "ISO_IR 192", false, "\xC3\x28"},         // not UTF-8
+      {"JOS\xC9", "\\ISO 2022 IR 100", false, "JOS\xC9"},    // code extensions are not read
+      {"\xCD\xF5", "GB18030", true, "?"},                    // not in the program's code page
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string local;
+    EXPECT_EQ(HDicomText::ToLocal(c.text, c.term, local), c.read);
+    EXPECT_EQ(local, c.local);
   }
 }

@@ -191,6 +191,14 @@ TEST_F(FrmDataTest, BigEndianWordFramesAreSwappedEveryTimeTheyAreRead) {
   EXPECT_EQ(count, 6u);
   EXPECT_EQ(grey[4], 255);
   EXPECT_EQ(grey[5], 0);
+  // The monochrome form keeps the depth: 16-bit grey over the whole stored
+  // range of 12 bits, so with no window both frames come out as stored.
+  uint16_t mono[6] = {};
+  for (uint32_t index : {0u, 1u}) {
+    ASSERT_TRUE(pixel.GetFrameMono(index, reinterpret_cast<uint8_t*>(mono), sizeof(mono), count));
+    EXPECT_EQ(count, 12u);
+    EXPECT_EQ(std::vector<uint16_t>(mono, mono + 6), std::vector<uint16_t>(values + 6 * index, values + 6 * index + 6));
+  }
   // The file stays: the value was made on a file it does not own.
   owner.reset();
   EXPECT_TRUE(Exists(host));

@@ -6,6 +6,9 @@
 #include <functional>
 
 #include "../DicomTestSupport.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmNet/DcmParam.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmULService/DcmPrintParam.h"
+#include "zivudid/component/dicom/dicombase/src/Framework/DcmFramework.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmSerialToolkit.h"
 
 using namespace DcmFrmDataStruct;
@@ -154,6 +157,102 @@ TEST_F(SerialToolkitTest, RecordsOutsideTheirLimitsDoNotReadBack) {
   EXPECT_FALSE(With("rb", [&](DcmSerialToolkit& s) { return DcmSerialToolkit::ReadAssociateParam(s, out); }));
   m_root.WriteFile("D:\\rec.bin", std::string("ASSP\x40\0\0\0\xF0\xFF\xFF\x7F", 12));
   EXPECT_FALSE(With("rb", [&](DcmSerialToolkit& s) { return DcmSerialToolkit::ReadAssociateParam(s, out); }));
+}
+
+TEST_F(SerialToolkitTest, StorageAndPrintJobRecordsReadBackAndOtherJobsWriteNothing) {
+  const DcmRemoteConfig sample = Sample();
+  auto storageConfig = std::make_unique<DcmStorageConfigParam>(6);
+  storageConfig->m_local.port = 104;
+  std::strcpy(storageConfig->m_local.aeTitle, "HALCYRA");
+  storageConfig->m_remote = sample.associate;
+  storageConfig->m_serviceKind = NoService;
+  storageConfig->m_serviceType = StorageSCP;
+  storageConfig->m_timeout = 42;
+  const std::string lossless = storageConfig->m_defaultTransferSyntax;
+  DcmJob storage(nullptr, std::move(storageConfig));
+  storage.Mutual().SetJobState(JobFailed);
+  storage.Mutual().SetProgress(37.5);
+  storage.Mutual().SetStatusCode(0xA700);
+  ASSERT_TRUE(With("wb", [&](DcmSerialToolkit& s) { return storage.Serialize(s); }));
+  const std::string bytes = m_root.ReadFile("D:\\rec.bin");
+  ASSERT_GE(bytes.size(), 8u);
+  EXPECT_EQ(bytes.substr(0, 8), std::string("JOB1\x03\0\0\0", 8)) << "the tag and the type, not framed";
+  // The status record closes it: state, progress, status code, spare value.
+  EXPECT_EQ(bytes.substr(bytes.size() - 16, 4), std::string("\x03\0\0\0", 4));
+  std::unique_ptr<DcmJob> read;
+  ASSERT_TRUE(With("rb", [&](DcmSerialToolkit& s) {
+    read = DcmJob::Deserialize(s, nullptr);
+    return read && s.Tell() == bytes.size();
+  }));
+  const auto& back = static_cast<const DcmStorageConfigParam&>(read->Config());
+  EXPECT_STREQ(back.m_local.aeTitle, "HALCYRA");
+  EXPECT_EQ(back.m_local.port, 104);
+  EXPECT_STREQ(back.m_remote.host, sample.associate.host);
+  EXPECT_EQ(back.m_timeout, 42u);
+  EXPECT_EQ(back.m_compression, 6);
+  EXPECT_EQ(back.m_defaultTransferSyntax, lossless);
+  EXPECT_EQ(read->GetState(), JobFailed);
+  EXPECT_EQ(read->Mutual().GetProgress(), 37.5);
+  EXPECT_EQ(read->Mutual().GetStatusCode(), 0xA700);
+
+  auto printConfig = std::make_unique<DcmPrintConfigParam>();
+  printConfig->m_serviceType = 11;
+  static_cast<DcmPrintServiceParam&>(*printConfig->GetPrintSession()) = sample.service.print;
+  DcmJob print(nullptr, std::move(printConfig));
+  ASSERT_TRUE(With("wb", [&](DcmSerialToolkit& s) { return print.Serialize(s); }));
+  ASSERT_TRUE(With("rb", [&](DcmSerialToolkit& s) { return (read = DcmJob::Deserialize(s, nullptr)) != nullptr; }));
+  const DcmPrintSessionParam* session = static_cast<const DcmPrintConfigParam&>(read->Config()).GetPrintSession();
+  EXPECT_EQ(session->m_filmSizeID, "14INX17IN");
+  EXPECT_EQ(session->m_imageDisplayFormat, "STANDARD\\7,10");
+
+  // A syntax the compression does not offer, or a worklist job's record,
+  // does not read; a worklist or verification job writes nothing at all.
+  std::string other = bytes;
+  const size_t at = other.find(lossless);
+  ASSERT_NE(at, std::string::npos);
+  other[at + lossless.size() - 1] = other[at + lossless.size() - 1] == '0' ? '1' : '0';
+  m_root.WriteFile("D:\\rec.bin", other);
+  EXPECT_FALSE(With("rb", [&](DcmSerialToolkit& s) { return DcmJob::Deserialize(s, nullptr) != nullptr; }));
+  m_root.WriteFile("D:\\rec.bin", std::string("JOB1\x09\0\0\0", 8) + bytes.substr(8));
+  EXPECT_FALSE(With("rb", [&](DcmSerialToolkit& s) { return DcmJob::Deserialize(s, nullptr) != nullptr; }));
+  for (int32_t type : {WorklistSCP, VerifySCP}) {
+    auto config = std::make_unique<DcmConfigParam>();
+    config->m_serviceType = type;
+    DcmJob job(nullptr, std::move(config));
+    EXPECT_FALSE(With("wb", [&](DcmSerialToolkit& s) { return job.Serialize(s); })) << type;
+    EXPECT_EQ(m_root.ReadFile("D:\\rec.bin"), "") << type;
+  }
+}
+
+TEST_F(SerialToolkitTest, RecordsWithoutALayoutRefuseAndNothingFollowsThem) {
+  const std::function<bool(DcmSerialToolkit&)> cases[] = {
+      [](DcmSerialToolkit& s) { return DcmSerialToolkit::WriteLocalConfig(s, DcmLocalConfig()); },
+      [](DcmSerialToolkit& s) {
+        DcmLocalConfig c;
+        return DcmSerialToolkit::ReadLocalConfig(s, c);
+      },
+      [](DcmSerialToolkit& s) { return DcmSerialToolkit::WriteTransactionIndex(s, {"1", "2"}); },
+      [](DcmSerialToolkit& s) {
+        std::vector<std::string> ids = {"old"};
+        const bool read = DcmSerialToolkit::ReadTransactionIndex(s, ids);
+        EXPECT_TRUE(ids.empty());
+        return read;
+      },
+  };
+  int n = 0;
+  for (const auto& refuse : cases) {
+    SCOPED_TRACE(n++);
+    m_root.WriteFile("D:\\rec.bin", "ASSP");
+    const char* mode = n % 2 ? "wb" : "rb";
+    EXPECT_FALSE(With(mode, [&](DcmSerialToolkit& s) {
+      const bool refused = !refuse(s);
+      // The serializer has let go of its file: nothing more goes through it.
+      EXPECT_FALSE(s.WriteU32(7));
+      EXPECT_FALSE(s.ReadTag("ASSP"));
+      return !refused;
+    }));
+    EXPECT_EQ(m_root.ReadFile("D:\\rec.bin"), n % 2 ? "" : "ASSP");
+  }
 }
 
 TEST_F(SerialToolkitTest, TagsBecomeOneValueAndBack) {

@@ -329,7 +329,7 @@ TEST(ReportPageData, EntriesDetachTheirKindsAndFindingsTheirSides) {
   for (const auto& s : sides) {
     HFindItem item;
     item.id = 9;
-    item.title = "Cyst";
+    item.name = "Cyst";
     item.sided = s.sided;
     item.side = s.side;
     HFindRptItem row(item);

@@ -244,6 +244,41 @@ TEST_F(Runtime, PackagesStayAndTheLastApplicationPackageIsResumed) {
   EXPECT_EQ(ActivePackage(), -1);
 }
 
+// A row that opens a study makes that study current below the one that
+// opened it, with the sub-study menu's layout; an operation's id opens
+// nothing. While it is current the study's mails are its own, Return gives
+// them back and ends its measuring, and opening it again finds the same node.
+TEST_F(Runtime, ASubStudyTakesItsStudysMailsUntilReturnAndIsKept) {
+  constexpr int32_t kGyn = 5, kGynStudy = 112359, kUterus = 109036, kUterusL = 101968, kUterusH = 101971;  // MOPID.GYN.UT.L, .H
+  ASSERT_TRUE(Root()->SelectPackage(kGyn));
+  HMeasStudy* gyn = DeepestActiveStudy(Root());
+  ASSERT_NE(gyn, nullptr);
+  ASSERT_EQ(gyn->GetKey(), kGynStudy);
+  Mail(MEAS_MAIL_OPEN_STUDY, 257, kUterusL);
+  EXPECT_EQ(DeepestActiveStudy(Root()), gyn) << "an operation opens no study";
+  Mail(MEAS_MAIL_OPEN_STUDY, 257, kUterus);
+  HMeasStudy* uterus = DeepestActiveStudy(Root());
+  ASSERT_NE(uterus, gyn);
+  EXPECT_EQ(uterus->GetKey(), kUterus);
+  EXPECT_EQ(uterus->GetParent(), gyn);
+  ASSERT_NE(uterus->GetItemList(), nullptr);
+  EXPECT_EQ(uterus->GetItemList()->headerKind, 1) << "the sub-study menu";
+  EXPECT_EQ(gyn->GetItemList()->headerKind, 0);
+  EXPECT_EQ(uterus->GetCurrentItem(), kUterusL) << "its first length starts";
+  EXPECT_FALSE(gyn->HasController());
+  Mail(MEAS_MAIL_END_CONTROLLER, 1, 0);
+  EXPECT_FALSE(uterus->HasController()) << "the study's mail went to the sub-study";
+  uterus->SelectItem(kUterusH, 0);
+
+  Mail(MEAS_MAIL_LEAVE_SUBSTUDY, 6, 0);
+  EXPECT_EQ(DeepestActiveStudy(Root()), gyn);
+  EXPECT_FALSE(uterus->HasController()) << "its measuring ended";
+  Mail(MEAS_MAIL_LEAVE_SUBSTUDY, 6, 0);
+  EXPECT_EQ(DeepestActiveStudy(Root()), gyn) << "a top study has nothing to return to";
+  Mail(MEAS_MAIL_OPEN_STUDY, 257, kUterus);
+  EXPECT_EQ(DeepestActiveStudy(Root()), uterus) << "the same node again";
+}
+
 }  // namespace
 
 // A calculation's formula reads the measured values by their items' own

@@ -165,15 +165,32 @@ TEST_F(DatabaseBackup, ADdDamagedDatabaseIsRestoredFromItsCopyAndTheDamagedFileK
   EXPECT_TRUE(fs::exists(Copy(5))) << "the copy stays";
 }
 
-TEST_F(DatabaseBackup, WithoutACopyADamagedDatabaseIsRefusedAndLeftAsItIs) {
+// No sound copy: the damaged file is kept aside as it was and a new empty
+// database, every table at the current version, takes its place.
+TEST_F(DatabaseBackup, WithoutASoundCopyADamagedDatabaseIsKeptAsideAndReplacedByAnEmptyOne) {
   AddPatient("VET-1");
+  ASSERT_TRUE(HHostPatientArchivesCheck::GetInstance()->BackupPatientDatabase());
   HPatientManager::ReleaseInstance();
-  ASSERT_EQ(RunProgram({"dd", "if=/dev/zero", "of=" + DatabaseFile(), "bs=64", "count=1", "conv=notrunc"}).status, 0);
-  const std::string damaged = RunProgram({"md5sum", DatabaseFile()}).out;
+  // The day's copy is damaged as well.
+  fs::permissions(Copy(5), fs::perms::owner_write, fs::perm_options::add);
+  for (const std::string& file : {DatabaseFile(), Copy(5)})
+    ASSERT_EQ(RunProgram({"dd", "if=/dev/zero", "of=" + file, "bs=64", "count=1", "conv=notrunc"}).status, 0);
+  const std::string damaged = RunProgram({"md5sum", DatabaseFile()}).out.substr(0, 32);
   manager = HPatientManager::Instance();
-  EXPECT_EQ(HPatientArchivesManager::Instance()->GetDefaultArchives(&reporter), nullptr);
-  EXPECT_FALSE(reporter.errors.empty());
-  EXPECT_EQ(RunProgram({"md5sum", DatabaseFile()}).out, damaged);
+  // The start's first open has nobody to tell; the first who asks with a
+  // reporter is told, once.
+  HPatientArchives* archives = HPatientArchivesManager::Instance()->GetDefaultArchives(nullptr);
+  ASSERT_NE(archives, nullptr);
+  EXPECT_EQ(archives->FindPatientIndex("VET-1"), 0);
+  for (int asked = 0; asked < 2; ++asked)
+    EXPECT_EQ(HPatientArchivesManager::Instance()->GetDefaultArchives(&reporter), archives);
+  HPatientArchivesManager::Instance()->ReleaseArchives(archives);
+  EXPECT_EQ(reporter.warnings, std::vector<std::string>{"Warning PDB Damage"});
+  EXPECT_EQ(RunProgram({"md5sum", DatabaseFile() + ".damaged"}).out.substr(0, 32), damaged);
+  EXPECT_EQ(Shell(DatabaseFile(), "PRAGMA user_version; PRAGMA integrity_check;"), "10200\nok\n");
+  std::string fault;
+  EXPECT_TRUE(CheckPatientDatabaseFile((std::string(kFolder) + "\\PATIENTINFO.UDB").c_str(), true, &fault)) << fault;
+  EXPECT_FALSE(fs::exists(root.Host(std::string(kFolder) + "\\TempCopy.PID")));
 }
 
 TEST_F(DatabaseBackup, TheBackupFolderGoesAtExitOnlyWhenItIsSafelyApart) {

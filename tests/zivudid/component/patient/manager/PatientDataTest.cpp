@@ -110,7 +110,8 @@ TEST_F(PatientTest, ExportFoldersSpellChineseNamesByPinyinInChinese) {
 // Writes each report as the number of measurement rows it was given.
 class ReportWriter : public RecordingFace {
  public:
-  bool WriteReportFile(const char* path, int32_t fetus, HDBMeasManage* measurements) override {
+  bool WriteReportFile(const char* path, int32_t fetus, HDBMeasManage* measurements, const HPatientRecord&,
+                       HPatientArchives*) override {
     if (fetus == failAt || !measurements) return false;
     given.push_back(measurements);
     std::vector<HMeasRowData> rows;

@@ -270,10 +270,21 @@ TEST_F(PatientTest, DamagedAndLockedDatabasesAreRefusedWithAMessageAndALogLine) 
   const std::string junk(4096, 'x');
   root.WriteFile("D:\\T7\\PATIENTDATA\\PATIENTINFO.UDB", junk);
   manager = HPatientManager::Instance();
-  EXPECT_EQ(HPatientArchivesManager::Instance()->GetDefaultArchives(&reporter), nullptr);
-  EXPECT_EQ(reporter.errors, std::vector<std::string>{"PDB Damage No Recover"});
+  // Without a backup the damaged file goes aside and an empty database
+  // takes its place, so that the machine can go on registering animals.
+  HPatientArchives* fresh = HPatientArchivesManager::Instance()->GetDefaultArchives(&reporter);
+  EXPECT_NE(fresh, nullptr);
+  HPatientArchivesManager::Instance()->ReleaseArchives(fresh);
+  EXPECT_EQ(reporter.warnings, std::vector<std::string>{"Warning PDB Damage"});
+  EXPECT_EQ(reporter.errors, std::vector<std::string>{});
   EXPECT_NE(root.ReadFile("D:\\sqlite_error.txt").find("PATIENTINFO.UDB: damaged (DB_NOTADB[26]"), std::string::npos);
-  EXPECT_EQ(root.ReadFile("D:\\T7\\PATIENTDATA\\PATIENTINFO.UDB"), junk);  // nothing of it is lost
+  EXPECT_EQ(root.ReadFile("D:\\T7\\PATIENTDATA\\PATIENTINFO.UDB.damaged"), junk);  // nothing of it is lost
+  const std::string db = root.Host("D:\\T7\\PATIENTDATA\\PATIENTINFO.UDB");
+  EXPECT_EQ(RunProgram({"sqlite3", db, "PRAGMA user_version; PRAGMA integrity_check; SELECT count(*) FROM "
+                                       "PatientBasicInfo; SELECT count(*) FROM sqlite_master WHERE name LIKE '%Bak';"})
+                .out,
+            "10200\nok\n0\n7\n");
+  EXPECT_FALSE(std::filesystem::exists(root.Host("D:\\T7\\PATIENTDATA\\TempCopy.PID")));
 }
 
 // The rows name the exam folders and files under the archive's own folder.

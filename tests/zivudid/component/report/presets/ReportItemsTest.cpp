@@ -3,9 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "zivudid/component/measure/model/HMeasIds.h"
+#include "zivudid/component/report/presets/HReportItemResolver.h"
 #include "zivudid/component/report/presets/HReportItems.h"
+#include "zivudid/component/measure/model/HMeasDefManagerEx.h"
+#include "zivudid/component/measure/model/HMeasDefs.h"
+#include "zivudid/component/measure/model/HMeasPoolDefEx.h"
+#include "zivudid/framework/commontool/HTranslate.h"
 
 namespace {
 
@@ -209,6 +216,77 @@ TEST(ReportItemManager, CopyIndexesEveryGroupAndClearEmpties) {
   EXPECT_EQ(copy.GetRoot(), nullptr);
   EXPECT_EQ(copy.FindItem(10), nullptr);
   EXPECT_EQ(Shape(src.GetRoot()), "0[10[11[12 13]]]");
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> ResolvedNames(const HReportItemResolveManager& resolver, int32_t package, int32_t kind) {
+  std::vector<std::string> names;
+  HReportItemResolveManager::ResolvedItemIterator it(resolver, package, kind);
+  while (it.Next()) names.push_back(it.Current()->GetName());
+  return names;
+}
+
+// A definition kept per side and position gives six items, Right before
+// Left and Prox before Mid before Far, each named with its words and
+// carrying its side and position.
+TEST(ReportItemVariants, SideAndPositionGiveSixNamedItemsInOrder) {
+  HMeasItemDefCustomEx cca(990001, "CCA", 3001, -2);
+  cca.SetProperty(REPORT_PROP_SIDE, 1);
+  cca.SetProperty(REPORT_PROP_POSITION, 1);
+  HCompatibleItemManager manager;
+  AddItemWithVariants(manager, cca, REPORT_ITEM_MEASURE);
+  const std::string name = cca.GetName();
+  const struct {
+    const char* side;
+    const char* position;
+    int32_t sideValue, positionValue;
+  } expected[] = {{"Right", "Prox", 2, 3}, {"Right", "Mid", 2, 2}, {"Right", "Far", 2, 1},
+                  {"Left", "Prox", 1, 3},  {"Left", "Mid", 1, 2},  {"Left", "Far", 1, 1}};
+  HReportItemDataDef* root = manager.GetRoot();
+  ASSERT_EQ(root->GetChildCount(), 6);
+  for (int32_t i = 0; i < 6; ++i) {
+    const HReportItemDataDef* item = root->GetChild(i);
+    EXPECT_EQ(item->GetName(), std::string(Translate(expected[i].side)) + " " + Translate(expected[i].position) + " " + name);
+    EXPECT_EQ(item->GetProperty(REPORT_PROP_SIDE), expected[i].sideValue);
+    EXPECT_EQ(item->GetProperty(REPORT_PROP_POSITION), expected[i].positionValue);
+    EXPECT_EQ(item->GetMeasId(), 990001);
+  }
+  // Values outside the words' range add no word.
+  std::unique_ptr<HReportItemDataDef> odd(CreateReportItem(1, "X", "", REPORT_ITEM_MEASURE, 1));
+  odd->AddProperty(REPORT_PROP_SIDE, 0);
+  odd->AddProperty(REPORT_PROP_POSITION, 5);
+  ApplySideAndPositionToName(odd.get());
+  EXPECT_STREQ(odd->GetName(), "X");
+}
+
+// The resolver: an ovary's length (per side) becomes its Right and Left
+// items, a distance one plain item, each once however often asked; an id no
+// definition knows is remembered as resolved; the general package is never
+// resolved item by item.
+TEST(ReportItemResolver, ItemsResolveToTheirVariantsOnce) {
+  if (!HMeasPoolDefEx::GetInstance()->FindItemDef(101699)) LoadBuiltinDefinitions();
+  HReportItemResolveManager resolver;
+  for (int pass = 0; pass < 2; ++pass) {
+    resolver.ResolveItem(5, 101699, REPORT_ITEM_MEASURE);
+    resolver.ResolveItem(5, 100005, REPORT_ITEM_MEASURE);
+    resolver.ResolveItem(5, 999999, REPORT_ITEM_MEASURE);
+  }
+  const std::string length = HMeasPoolDefEx::GetInstance()->FindItemDef(101699)->GetName();
+  EXPECT_EQ(ResolvedNames(resolver, 5, REPORT_ITEM_MEASURE),
+            (std::vector<std::string>{std::string(Translate("Right")) + " " + length,
+                                      std::string(Translate("Left")) + " " + length, "Dist"}));
+  EXPECT_TRUE(ResolvedNames(resolver, 5, REPORT_ITEM_CALC).empty());
+  EXPECT_EQ(ResolvedNames(resolver, 5, 14).size(), 3u);
+  EXPECT_TRUE(resolver.IsResolved(5, 999999));
+  resolver.ResolveItem(1, 100005, REPORT_ITEM_MEASURE);
+  EXPECT_EQ(resolver.GetManager(1), nullptr);
+  EXPECT_FALSE(resolver.IsResolved(1, 100005));
+  // A measured item is no calculation.
+  resolver.ResolveItem(6, 100005, REPORT_ITEM_CALC);
+  EXPECT_TRUE(ResolvedNames(resolver, 6, 14).empty());
 }
 
 }  // namespace

@@ -1,8 +1,18 @@
 #include "zivudid/component/dicom/dicomapp/src/HDicomAppToolkit.h"
 
+#include <cstdio>
+
 #include "src/kernel/HObject.h"
+#include "src/kernel/HPowerIds.h"
 #include "zivudid/application/preset/HDicomPresets.h"
+#include "zivudid/application/preset/HNetAdapter.h"
+#include "zivudid/component/Maintenance/HMaintMails.h"
+#include "zivudid/component/Maintenance/HVersionItems.h"
 #include "zivudid/component/dicom/dicomapp/src/HDcmMng.h"
+#include "zivudid/component/imaging/cine/HOwnFile.h"
+#include "zivudid/component/patient/HPatientManager.h"
+#include "zivudid/component/patient/HPatientRecord.h"
+#include "zivudid/framework/simulator/HLayoutInfoFile.h"
 
 using DcmFrmDataStruct::DcmRemoteConfig;
 
@@ -46,4 +56,71 @@ int32_t HDicomAppToolkit::ListServerNames(int32_t serviceType, std::vector<std::
   for (const DcmRemoteConfig& c : HDicomPresetCache::GetInstance().GetServicesOfType(serviceType))
     names.push_back(c.service.serviceName);
   return static_cast<int32_t>(names.size());
+}
+
+bool SaveAreaOfPicture(int32_t width, int32_t height, HRect& rect) {
+  struct Area {
+    int32_t width, height;
+    const char* x;
+    const char* y;
+  };
+  static const Area kAreas[] = {
+      {640, 480, "IMAGE_SAVE_AREA_640_480_POSI_X", "IMAGE_SAVE_AREA_640_480_POSI_Y"},
+      {936, 544, "IMAGE_SAVE_AREA_640_480_POSI_X", "IMAGE_SAVE_AREA_640_480_POSI_Y"},
+      {800, 600, "IMAGE_SAVE_AREA_800_600_POSI_X", "IMAGE_SAVE_AREA_800_600_POSI_Y"},
+      {1100, 600, "IMAGE_SAVE_AREA_800_600_POSI_X", "IMAGE_SAVE_AREA_800_600_POSI_Y"},
+      {1368, 768, "IMAGE_SAVE_AREA_1024_768_POSI_X", "IMAGE_SAVE_AREA_1024_768_POSI_Y"},
+      {1280, 1024, "IMAGE_SAVE_AREA_1280_1024_POSI_X", "IMAGE_SAVE_AREA_1280_1024_POSI_Y"},
+  };
+  for (const Area& a : kAreas) {
+    if (a.width != width || a.height != height) continue;
+    const int32_t x = Layout(a.x), y = Layout(a.y);
+    rect = HRect(x, y, x + width, y + height);
+    return true;
+  }
+  return false;
+}
+
+bool HDicomAppToolkit::DecodeImage(const std::string& path, HOwnFileCover& picture) {
+  HOwnFileInfo info;
+  if (!HOwnFile::Load(path, info) || !info.hasCover) return false;
+  picture = std::move(info.cover);
+  return true;
+}
+
+bool HDicomAppToolkit::GetSaveArea(const std::string& path, HRect& rect) {
+  HOwnFileCover picture;
+  if (!DecodeImage(path, picture)) return false;
+  SaveAreaOfPicture(picture.width, picture.height, rect);
+  return true;
+}
+
+bool HDicomAppToolkit::SetMppsSopInstanceUid(int32_t seriesIndex, const char* uid) {
+  HPatientManager* manager = HPatientManager::Instance();
+  return manager && uid && manager->SetSeriesMppsUid(seriesIndex, uid, nullptr);
+}
+
+void HDicomAppToolkit::GetDeviceInfo(HDicomDeviceInfo& record) {
+  // The maintenance server's texts, when it runs; the record's own otherwise.
+  HObject asker;
+  const auto ask = [&asker](int32_t mail) {
+    return reinterpret_cast<const char*>(asker.SendMail(MAINTENANCE_SERVER_ID, mail, MAINT_QUERY_PARAM, 0));
+  };
+  if (FindObjectById(MAINTENANCE_SERVER_ID)) {
+    if (const char* text = ask(MAINT_MAIL_MANUFACTURER)) record.manufacturer = text;
+    if (const char* text = ask(MAINT_MAIL_PRODUCT_NAME)) record.modelName = text;
+  }
+  uint8_t mac[6];
+  if (HDcmMng::ReadMacAddress(mac)) {
+    char hex[13];
+    std::snprintf(hex, sizeof(hex), "%02X%02X%02X%02X%02X%02X", mac[0], mac[1], mac[2], mac[3], mac[4], mac[5]);
+    record.serialNumber = hex;
+  }
+  record.stationName = HNetAdapterManager::GetInstance().StationName();
+  record.softwareVersion = kSystemSoftwareVersion;
+}
+
+bool HDicomAppToolkit::ExamTypeToText(int32_t examType, std::string& text) {
+  text = GetExamTypeAbbrev(examType);
+  return !text.empty();
 }

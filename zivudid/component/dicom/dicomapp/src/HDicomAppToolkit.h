@@ -9,6 +9,10 @@
 
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmFrmConfig.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmFramework.h"
+#include "zivudid/component/dicom/dicomapp/src/sender/HDicomExamObjects.h"
+#include "zivudid/framework/simulator/HRegion.h"
+
+struct HOwnFileCover;
 
 class HDicomAppToolkitInterface {
  public:
@@ -26,9 +30,26 @@ class HDicomAppToolkitInterface {
   // on, also when the commit is refused). Must be called on the
   // application thread.
   virtual bool CommitTransaction(const DcmFrmDataStruct::DcmID& transactionId, DcmShareData* images) = 0;
+  // The picture of one of the program's image files (a cine's cover).
+  virtual bool DecodeImage(const std::string& path, HOwnFileCover& picture) = 0;
+  // The screen area an image file was saved from, known by the picture's
+  // size; false when it cannot be decoded. An image of another size leaves
+  // the rectangle as it was.
+  virtual bool GetSaveArea(const std::string& path, HRect& rect) = 0;
+  // The current exam's series of that index takes the MPPS instance UID,
+  // and its archive row with it; true when an archive took it.
+  virtual bool SetMppsSopInstanceUid(int32_t seriesIndex, const char* uid) = 0;
+  // What every sender writes about the device and where it stands.
+  virtual void GetDeviceInfo(HDicomDeviceInfo& record) = 0;
+  // "OB", "GYN", ... for the exam types that have a text.
+  virtual bool ExamTypeToText(int32_t examType, std::string& text) = 0;
   // Appends every configured server name of the type; the count afterwards.
   virtual int32_t ListServerNames(int32_t serviceType, std::vector<std::string>& names) = 0;
 };
+
+// The save area of a picture of that size saved from the screen (table of
+// the known sizes); false for any other size.
+bool SaveAreaOfPicture(int32_t width, int32_t height, HRect& rect);
 
 class HDicomAppToolkit : public HDicomAppToolkitInterface {
  public:
@@ -39,6 +60,11 @@ class HDicomAppToolkit : public HDicomAppToolkitInterface {
   void GetRemoteConfigsByName(const std::vector<std::string>& names, int32_t serviceType,
                               std::vector<DcmFrmDataStruct::DcmRemoteConfig>& configs) override;
   bool CommitTransaction(const DcmFrmDataStruct::DcmID& transactionId, DcmShareData* images) override;
+  bool DecodeImage(const std::string& path, HOwnFileCover& picture) override;
+  bool GetSaveArea(const std::string& path, HRect& rect) override;
+  bool SetMppsSopInstanceUid(int32_t seriesIndex, const char* uid) override;
+  void GetDeviceInfo(HDicomDeviceInfo& record) override;
+  bool ExamTypeToText(int32_t examType, std::string& text) override;
   int32_t ListServerNames(int32_t serviceType, std::vector<std::string>& names) override;
 
  private:

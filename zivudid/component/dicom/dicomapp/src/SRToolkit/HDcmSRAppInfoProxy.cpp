@@ -2,8 +2,11 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <utility>
 
 #include "zivudid/component/dicom/dicomapp/src/SRToolkit/HDcmSRIdLibrary.h"
+#include "zivudid/component/measure/HObDating.h"
 #include "zivudid/framework/commontool/pictures/HToolkitValues.h"
 
 using namespace SRToolkit;
@@ -18,13 +21,47 @@ std::string FloatText(float v) {
   return text;
 }
 
-const char* ImageClass(int32_t type) {
+constexpr int32_t kConceptionDays = 14;
+// The key an image row of a template reads, before the repetition's number.
+constexpr const char* kImageKey = "Img-U-U-U-U-";
+constexpr int32_t kMaxFetuses = 16;
+
+// A whole number of days; false for none ("", "-1", no number).
+bool ParseDays(const std::string& text, int32_t& days) {
+  char* end = nullptr;
+  const long v = std::strtol(text.c_str(), &end, 10);
+  if (end == text.c_str() || *end != '\0' || v < 1 || v > 100000) return false;
+  days = static_cast<int32_t>(v);
+  return true;
+}
+
+}  // namespace
+
+int32_t HObReportCalendar::Shift(int32_t packed, int32_t days) const {
+  const int32_t day = PackedDateToDay(packed);
+  return day ? DayToPackedDate(day + days) : kPackedNoDate;
+}
+
+int32_t HObReportCalendar::AgeOnDueDate(int32_t edd, int32_t reference) const {
+  const int32_t due = PackedDateToDay(edd), on = PackedDateToDay(reference);
+  if (!due || !on) return kPackedNoDate;
+  const int32_t age = on - (due - m_days);
+  return age >= 1 && age <= m_days ? age : kPackedNoDate;
+}
+
+int32_t HObReportCalendar::DateOfMs(int64_t ms) {
+  if (ms <= 0) return kPackedNoDate;
+  HDateTime when;
+  MsToDateTime(ms, when);
+  return when.date.IsValid() ? PackDate(when.date.GetYear(), when.date.GetMonth(), when.date.GetDay()) : kPackedNoDate;
+}
+
+const char* HDcmSRAppInfoProxy::ImageClassUid(int32_t type) {
   if (type == 1 || type == 16) return "1.2.840.10008.5.1.4.1.1.6.1";
   if (type == 2 || type == 17) return "1.2.840.10008.5.1.4.1.1.3.1";
   if (type == 0 || type == 14) return "1.2.840.10008.5.1.4.1.1.7";
   return "";
 }
-}  // namespace
 
 HDcmSRAppInfoProxy::HDcmSRAppInfoProxy(const HDcmSRIdLibrary& library) : m_library(library) {}
 
@@ -94,12 +131,12 @@ bool HDcmSRAppInfoProxy::CollectExamInfo(const HDcmSRExamData& exam) {
   };
   if (type == 0) {
     pregnancy();
-    AddObstetricItems(r);
+    AddObstetricItems(r, exam.measured);
     if (m_bOtherPackage) gynaecology();
   } else if (type == 1) {
     pregnancy();
     gynaecology();
-    if (m_bOtherPackage) AddObstetricItems(r);
+    if (m_bOtherPackage) AddObstetricItems(r, exam.measured);
   } else if (type == 2) {
     AddCardiacItems(r);
   } else if (type >= 3 && type <= 5) {
@@ -136,19 +173,57 @@ void HDcmSRAppInfoProxy::AddPatientItems(const HPatientRecord& r, const std::str
   AddItem(55, r.series->TAG_Comment, 0, "");
 }
 
-void HDcmSRAppInfoProxy::AddObstetricItems(const HPatientRecord& r) {
-  // The dates the user entered; the ages and due dates the obstetric
-  // calculator derives from them travel as the measured values' own ages.
-  const int32_t method = r.series->TAG_EDDInputType;
-  const int32_t entered = r.series->TAG_EDDInputdate;
-  if (method == 4) AddItem(7, PackedDateText(entered), 0, "");
-  if (method == 0) AddItem(9, PackedDateText(r.series->TAG_LMP >= 0 ? r.series->TAG_LMP : entered), 0, "");
-  if (method == 1) AddItem(60, PackedDateText(entered), 0, "");
-  if (method == 2) AddItem(62, PackedDateText(entered), 0, "");
-  if (method == 3) AddItem(11, PackedDateText(entered), 0, "");
-  AddIntItem(14, r.series->TAG_Gestation, 13000);
+void HDcmSRAppInfoProxy::AddObstetricItems(const HPatientRecord& r, const std::vector<HDcmSRMeasInfo>& measured) {
+  const HPatientSeriesRecord& s = r.series.fields;
+  const HObReportCalendar calendar(GestationDaysForSpecies(r.basic->TAG_AnimalSpecies));
+  const int32_t reference = HObReportCalendar::DateOfMs(s.TAG_SeriesDateTime);
+  const int32_t method = s.TAG_EDDInputType;
+  const int32_t entered = s.TAG_EDDInputdate;
+  const int32_t g = calendar.GestationDays();
+  // An entered date the calculator cannot use makes no derived date; the
+  // date item itself still comes out when its row has a fixed code.
+  const auto date = [](int32_t item, int32_t packed) { return std::make_pair(item, packed); };
+  std::vector<std::pair<int32_t, int32_t>> dates;
+  int32_t lmp = kPackedNoDate;
+  if (method == 4) dates = {date(7, entered), date(8, calendar.Shift(entered, -g))};
+  if (method == 0) {
+    lmp = s.TAG_LMP > 0 ? s.TAG_LMP : entered;
+    dates = {date(9, lmp), date(10, calendar.Shift(lmp, g))};
+  }
+  if (method == 1) dates = {date(60, entered), date(61, calendar.Shift(entered, g - kConceptionDays))};
   if (method == 2)
-    for (int32_t f = 1; f <= r.series->TAG_Gestation && f <= 16; ++f) AddIntItem(64, r.series->TAG_InputGA, 21000, f);
+    dates = {date(62, entered),
+             date(63, s.TAG_InputGA >= 0 ? calendar.Shift(entered, g - s.TAG_InputGA) : kPackedNoDate)};
+  if (method == 3) dates = {date(11, entered), date(12, calendar.Shift(entered, g - kConceptionDays))};
+  for (const auto& [item, packed] : dates) AddItem(item, PackedDateText(packed), 0, "");
+  if (method == 3) AddIntItem(67, calendar.AgeOnDueDate(calendar.Shift(entered, g - kConceptionDays), reference), 21000);
+  // The ultrasound age of fetus 1: the mean of its values' ages.
+  int64_t sum = 0;
+  int32_t count = 0;
+  for (const HDcmSRMeasInfo& v : measured) {
+    int32_t days = 0;
+    if (v.m_nFetus == 1 && ParseDays(v.m_strGA, days)) {
+      sum += days;
+      ++count;
+    }
+  }
+  const int32_t fetusAge = count ? static_cast<int32_t>(sum / count) : -1;
+  AddItem(13, PackedDateText(fetusAge >= 1 && fetusAge <= g ? calendar.Shift(reference, g - fetusAge) : kPackedNoDate),
+          0, "");
+  AddIntItem(14, s.TAG_Gestation, 13000);
+  for (int32_t f = 1; f <= s.TAG_Gestation && f <= kMaxFetuses; ++f) {
+    if (method == 0) AddIntItem(53, calendar.AgeOnDueDate(calendar.Shift(lmp, g), reference), 21000, f);
+    if (method == 1)
+      AddIntItem(65, calendar.AgeOnDueDate(calendar.Shift(entered, g - kConceptionDays), reference), 21000, f);
+    if (method == 2) {
+      AddIntItem(64, s.TAG_InputGA, 21000, f);
+      AddIntItem(66,
+                 s.TAG_InputGA >= 0 ? calendar.AgeOnDueDate(calendar.Shift(entered, g - s.TAG_InputGA), reference)
+                                    : kPackedNoDate,
+                 21000, f);
+    }
+    if (method == 4) AddIntItem(68, calendar.AgeOnDueDate(entered, reference), 21000, f);
+  }
   for (int32_t i = 15; i <= 32; ++i) AddItem(i, "", 13000, "");
 }
 
@@ -186,12 +261,19 @@ void HDcmSRAppInfoProxy::AddBloodPressureItems(const HPatientRecord& r) {
 
 void HDcmSRAppInfoProxy::AddImageItems(const std::vector<HDcmSRExamData::Image>& images) {
   AddIntItem(51, static_cast<int32_t>(images.size()), 0);
+  // A template lists the images with an include repeated by their count,
+  // whose rows look up a padded key with the repetition's number (from 1)
+  // after it: each image is also found under that key, or the first image
+  // could never be referenced.
   for (size_t n = 0; n < images.size(); ++n) {
     auto r = std::make_unique<HDcmSRAppInfo>();
     r->m_strKey = "Img-" + std::to_string(n);
-    r->m_strValues[0] = ImageClass(images[n].type);
+    r->m_strValues[0] = ImageClassUid(images[n].type);
     r->m_strValues[1] = images[n].sopInstanceUid;
+    auto numbered = std::make_unique<HDcmSRAppInfo>(*r);
+    numbered->m_strKey = kImageKey + std::to_string(n + 1);
     m_setAppInfo.Add(std::move(r));
+    m_setAppInfo.Add(std::move(numbered));
   }
 }
 

@@ -25,6 +25,25 @@ struct HDcmSRExamData {
   std::string comment;
 };
 
+// The obstetric dates of a report, by the gestation length of the exam's
+// species. The report is made away from the application thread, so it does
+// not use the calculator's process-wide length. Dates are packed (year *
+// 65536 + month * 256 + day); a date or age it cannot form is kPackedNoDate.
+class HObReportCalendar {
+ public:
+  explicit HObReportCalendar(int32_t gestationDays) : m_days(gestationDays) {}
+  int32_t GestationDays() const { return m_days; }
+  int32_t Shift(int32_t packed, int32_t days) const;
+  // The age in days on the reference date of a pregnancy due on edd; none
+  // outside 1 .. the gestation length.
+  int32_t AgeOnDueDate(int32_t edd, int32_t reference) const;
+  // The local date of a time in milliseconds.
+  static int32_t DateOfMs(int64_t ms);
+
+ private:
+  int32_t m_days;
+};
+
 class HDcmSRAppInfoProxy {
  public:
   explicit HDcmSRAppInfoProxy(const HDcmSRIdLibrary& library);
@@ -39,10 +58,13 @@ class HDcmSRAppInfoProxy {
   bool AddIntItem(int32_t item, int32_t value, int32_t unit, int32_t qualifier = 0);
   bool AddFloatItem(int32_t item, float value, int32_t unit);
   static std::string PackedDateText(int32_t packed);
+  // The storage class of an archive file type; empty for a type no report
+  // references.
+  static const char* ImageClassUid(int32_t type);
 
  private:
   void AddPatientItems(const HPatientRecord& r, const std::string& comment);
-  void AddObstetricItems(const HPatientRecord& r);
+  void AddObstetricItems(const HPatientRecord& r, const std::vector<HDcmSRMeasInfo>& measured);
   void AddCardiacItems(const HPatientRecord& r);
   void AddBloodPressureItems(const HPatientRecord& r);
   void AddImageItems(const std::vector<HDcmSRExamData::Image>& images);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "zivudid/component/dicom/dicomapp/src/HDicomAppToolkit.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmItem.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmSequenceOfItems.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomExamObjects.h"
@@ -58,11 +59,6 @@ std::string PatientName(const HPatientBasicRecord& b) {
   return name;
 }
 
-const char* ProtocolName(int32_t examType) {
-  static const char* const kNames[] = {"OB", "GYN", "CARD", "VAS", "ABD", "URO", "SMP", "PED"};
-  return examType >= 0 && examType < 8 ? kNames[examType] : nullptr;
-}
-
 bool FillStepStatus(const HPatientRecord& r, const HPersistTree& tree, int32_t mode, const char* status,
                     const HMppsContext& c, DcmDataset& ds) {
   ds.PutString(0x0040, 0x0252, status);
@@ -97,7 +93,8 @@ void FillPerformedSeries(const HPatientRecord& r, const HPersistTree& tree, bool
   DcmItem* series = AddItem(Sequence(ds, 0x0040, 0x0340));
   const HPatientSeriesRecord& s = r.series.fields;
   series->PutString(0x0008, 0x1050, s.TAG_PerfPhy.c_str());
-  if (const char* name = ProtocolName(s.TAG_ExamType)) series->PutString(0x0018, 0x1030, name);
+  if (std::string name; HDicomAppToolkit::GetInstance().ExamTypeToText(s.TAG_ExamType, name))
+    series->PutString(0x0018, 0x1030, name.c_str());
   series->PutString(0x0008, 0x1070, s.TAG_Operator.c_str());
   series->PutString(0x0020, 0x000E, s.TAG_SeriesID.c_str());
   series->PutString(0x0008, 0x103E, "");

@@ -30,7 +30,7 @@ HMppsSender*& Instance() {
 }
 
 void StoreWithCurrentExam(int32_t seriesIndex, const std::string& uid) {
-  if (HPatientManager* manager = HPatientManager::Instance()) manager->SetSeriesMppsUid(seriesIndex, uid.c_str(), nullptr);
+  HDicomAppToolkit::GetInstance().SetMppsSopInstanceUid(seriesIndex, uid.c_str());
 }
 
 std::unique_ptr<DcmConfigParam> ConfigFor(const DcmLocalConfig& local, const DcmRemoteConfig& remote) {

@@ -10,6 +10,7 @@
 #include "zivudid/component/patient/database/HDBValue.h"
 #include "zivudid/component/patient/database/HPersistObject.h"
 #include "zivudid/component/patient/database/HQueryExpression.h"
+#include "zivudid/component/patient/HPatientRecord.h"
 #include "zivudid/framework/commontool/tasks/HFileTool.h"
 
 using namespace DcmAppStruct;
@@ -34,6 +35,8 @@ std::vector<Record> RowsWhere(HDBSession& db, const HColumnDescriptor* columns, 
 }
 
 }  // namespace
+
+HQRArchives::HQRArchives() : HQRArchives(PatientDataSettings::Instance().temporaryFolder) {}
 
 HQRArchives::HQRArchives(std::string folder)
     : m_session(std::make_unique<HDBSession>(":memory:")), m_folder(std::move(folder)) {

@@ -20,10 +20,11 @@ struct HExamFileRecord;
 
 class HQRArchives {
  public:
-  static constexpr const char* kDefaultFolder = "D:\\T7\\temporary\\PatientInfo";
   static constexpr const char* kFileName = "DicomCheck.pid";
 
-  explicit HQRArchives(std::string folder = kDefaultFolder);
+  // In the patient side's temporary folder.
+  HQRArchives();
+  explicit HQRArchives(std::string folder);
   ~HQRArchives();
   HQRArchives(const HQRArchives&) = delete;
   HQRArchives& operator=(const HQRArchives&) = delete;

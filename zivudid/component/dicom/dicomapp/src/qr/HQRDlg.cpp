@@ -12,6 +12,7 @@
 #include "zivudid/component/dicom/dicomapp/src/qr/HQRArchives.h"
 #include "zivudid/component/dicom/dicomapp/src/worklist/HWorkListDlg.h"
 #include "zivudid/component/patient/HPatientDataUtil.h"
+#include "zivudid/component/patient/HPatientRecord.h"
 #include "zivudid/component/patient/HPatientVerifiers.h"
 #include "zivudid/framework/commontool/HDateTime.h"
 #include "zivudid/framework/commontool/HTranslate.h"
@@ -56,7 +57,7 @@ std::string NameText(const QueryResult& r) {
   return JoinNames(r.lastName.c_str(), r.firstName.c_str(), r.middleName.c_str(), ',');
 }
 
-std::string ServerFilePath() { return JoinPath(HQRArchives::kDefaultFolder, HQRDlg::kServerFile); }
+std::string ServerFilePath() { return JoinPath(PatientDataSettings::Instance().temporaryFolder, HQRDlg::kServerFile); }
 
 }  // namespace
 
@@ -467,7 +468,7 @@ void HQRDlg::GetPickedStudy(std::string& patientId, std::string& studyUid) const
 }
 
 void HQRDlg::SaveLastQueryServer(const std::string& name) {
-  if (!CreateFolderPath(HQRArchives::kDefaultFolder)) return;
+  if (!CreateFolderPath(PatientDataSettings::Instance().temporaryFolder.c_str())) return;
   std::string host;
   if (HHostPath::ToHost(ServerFilePath(), host)) std::ofstream(host, std::ios::binary | std::ios::trunc) << name;
 }

@@ -159,12 +159,15 @@ bool HStorageRSP::IsListening() {
 }
 
 void HStorageRSP::OnJobInfo(const DcmJobInfo& info) {
-  if (info.interest != JobInfoResult || !info.result) return;
-  Received r;
-  if (!info.result->FindString(0x0008, 0x0018, r.sopInstanceUid) || !info.result->FindString(0x0041, 0x9000, r.path))
-    return;
-  std::lock_guard<std::mutex> l(m_lock);
-  if (!m_transaction.IsEmpty() && info.transactionId == m_transaction) m_queue.push_back(std::move(r));
+  if (info.interest != JobInfoResult) return;
+  for (const DcmDataset* received : info.results) {
+    Received r;
+    if (!received || !received->FindString(0x0008, 0x0018, r.sopInstanceUid) ||
+        !received->FindString(0x0041, 0x9000, r.path))
+      continue;
+    std::lock_guard<std::mutex> l(m_lock);
+    if (!m_transaction.IsEmpty() && info.transactionId == m_transaction) m_queue.push_back(std::move(r));
+  }
 }
 
 bool HStorageRSP::Poll() {

@@ -82,12 +82,13 @@ void HQRTransaction::OnJobInfo(const DcmJobInfo& info) {
     if (!m_running || m_ended || !(info.transactionId == m_transaction)) return;
     m_job = info.jobId;
     m_changed.notify_all();
-    if (info.interest == JobInfoResult && info.result) {
-      if (m_answers.size() < kResultLimit) {
-        m_answers.push_back(std::make_unique<DcmDataset>(*info.result));
-        cancel = m_answers.size() == kResultLimit;
-        m_limitReached = m_limitReached || cancel;
+    if (info.interest == JobInfoResult) {
+      for (const DcmDataset* answer : info.results) {
+        if (!answer || m_answers.size() >= kResultLimit) continue;
+        m_answers.push_back(std::make_unique<DcmDataset>(*answer));
+        cancel = cancel || m_answers.size() == kResultLimit;
       }
+      m_limitReached = m_limitReached || cancel;
     } else if (info.interest == JobInfoState && IsFinalJobState(info.state)) {
       m_succeeded = info.state == JobSucceeded;
       m_ended = true;

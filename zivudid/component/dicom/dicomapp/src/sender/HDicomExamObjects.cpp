@@ -6,14 +6,14 @@
 #include <memory>
 #include <type_traits>
 
-#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmFile.h"
-#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmIOBuffer.h"
+#include "zivudid/component/dicom/dicomapp/src/HDicomAppToolkit.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmItem.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmNumber.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmPixelData.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmTransferSyntax.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmUID.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmLog/DcmStatus.h"
+#include "zivudid/component/dicom/dicombase/src/Framework/DcmFileShareData.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmToolkit.h"
 #include "zivudid/component/imaging/cine/HOwnFile.h"
 #include "zivudid/framework/commontool/HDateTime.h"
@@ -166,8 +166,8 @@ bool BuildSeries(DcmDataset& ds, const HDicomExamContext& c) {
   ds.PutString(0x0008, 0x103E, c.record.study->TAG_Discription.c_str());
   ds.PutString(0x0008, 0x1080, s.TAG_AdmDiagnosisDescription.c_str());
   ds.PutString(0x0010, 0x21B0, s.TAG_AdditionalPatientsHistorys.c_str());
-  static const char* const kProtocols[] = {"OB", "GYN", "CARD", "VAS", "ABD", "URO", "SMP", "PED"};
-  if (s.TAG_ExamType >= 0 && s.TAG_ExamType < 8) ds.PutString(0x0018, 0x1030, kProtocols[s.TAG_ExamType]);
+  if (std::string protocol; HDicomAppToolkit::GetInstance().ExamTypeToText(s.TAG_ExamType, protocol))
+    ds.PutString(0x0018, 0x1030, protocol.c_str());
   return true;
 }
 
@@ -184,16 +184,7 @@ std::atomic<HDicomCineReplayer> g_replayer{nullptr};
 constexpr int32_t kMaxSide = 4096;
 }  // namespace
 
-bool WriteFile(DcmDataset* ds, const std::string& path) {
-  DcmFile file;
-  file.SetDataset(ds, true);
-  DcmToolkit::MakeFoldersOfPath(path.c_str());
-  DcmFileBuffer stream(path.c_str(), false);
-  if (!stream.OpenNew()) return false;
-  file.TransferInit();
-  const bool written = file.Write(stream, EXS_LittleEndianExplicit, EET_ExplicitLength).IsGood();
-  return stream.Close() && written;
-}
+bool WriteFile(DcmDataset* ds, const std::string& path) { return WriteDicomFile(ds, path); }
 
 void SetCineReplayer(HDicomCineReplayer replayer) { g_replayer.store(replayer); }
 HDicomCineReplayer GetCineReplayer() { return g_replayer.load(); }
@@ -284,7 +275,7 @@ DcmDataset* MakeImageDataset(const HDicomExamContext& c, const char* sopClass, c
       rgb.size() != size_t(width) * size_t(height) * 3 * size_t(frames))
     return nullptr;
   auto ds = std::make_unique<DcmDataset>();
-  ds->PutString(0x0008, 0x0005, c.device.language == 13 ? "GB18030" : "ISO_IR 100");
+  ds->PutString(0x0008, 0x0005, c.device.Language() == 13 ? "GB18030" : "ISO_IR 100");
   if (!HDicomExamAttributes::BuildPatient(*ds, c) || !HDicomExamAttributes::BuildStudy(*ds, c) ||
       !HDicomExamAttributes::BuildSeries(*ds, c))
     return nullptr;
@@ -337,18 +328,14 @@ bool WriteInstance(const HDicomExamContext& c, const HDicomInstanceRequest& r, s
   const char* sopClass = nullptr;
   if (r.fileType == 1) {
     // A still: the picture of the screen area it was saved from.
-    HOwnFileInfo info;
-    if (!HOwnFile::Load(r.sourcePath, info)) {
+    HOwnFileCover cover;
+    if (!HDicomAppToolkit::GetInstance().DecodeImage(r.sourcePath, cover)) {
       error = "File read error";
       return false;
     }
-    if (!info.hasCover) {
-      error = "Image size error";
-      return false;
-    }
-    width = info.cover.width;
-    height = info.cover.height;
-    if (!ToRgb(info.cover.pixels.data(), info.cover.pixels.size(), width, height, 3, rgb)) {
+    width = cover.width;
+    height = cover.height;
+    if (!ToRgb(cover.pixels.data(), cover.pixels.size(), width, height, 3, rgb)) {
       error = "Image size error";
       return false;
     }

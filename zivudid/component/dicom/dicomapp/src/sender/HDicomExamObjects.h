@@ -6,6 +6,7 @@
 // an existing DICOM file goes as it is. Each instance is written as a Part
 // 10 file for the storage jobs to send. Texts are kept as the program's
 // code-page bytes; the character set attribute names them.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -24,7 +25,15 @@ struct HDicomDeviceInfo {
   std::string stationName;
   std::string department;
   std::string softwareVersion = "1.0";
-  int32_t language = 0;  // 13: simplified Chinese
+  // The six switches of the settings the senders follow (the patient name,
+  // ID, age and sex with a stored clip; the exam text; the hospital name)
+  // at 0 to 3, 5 and 6; the fifth is not refreshed.
+  std::array<bool, 7> flags{};
+  // The second is the language code (13: simplified Chinese).
+  std::array<int32_t, 4> numbers{0, 1, 0, 0};
+  // The application kinds that get a structured report.
+  std::vector<int32_t> reportKinds;
+  int32_t Language() const { return numbers[1]; }
 };
 
 // The instance-independent part of an exam's objects.

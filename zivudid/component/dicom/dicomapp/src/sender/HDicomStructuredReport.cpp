@@ -8,8 +8,10 @@
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmItem.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmUID.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmToolkit.h"
+#include "zivudid/component/measure/HDBInterface.h"
 #include "zivudid/component/measure/HDBMeasManage.h"
 #include "zivudid/component/measure/HMeasRowData.h"
+#include "zivudid/component/measure/model/HGACalculator.h"
 #include "zivudid/component/measure/model/HMeasQualifier.h"
 #include "zivudid/component/patient/HPatientArchives.h"
 
@@ -35,9 +37,25 @@ std::string DecimalText(const std::string& stored) {
   }
   return {};
 }
+// The age the exam's calculator derives from the value as the exam reports
+// it, and the table or formula it was derived by.
+void AddGestationalAge(HDBInterface& db, const std::string& qualifier, HDcmSRMeasInfo& v) {
+  HMeasQualifier q;
+  q.SetText(qualifier);
+  HDBIntData ga;
+  db.GetGAData(&ga, v.m_nItemId, db.GetSelectMode(v.m_nItemId, &q), &q);
+  if (ga.state != 2 || ga.value <= 0) return;
+  HDBIntData author;
+  db.GetGAAuthorData(&author, v.m_nItemId, &q);
+  v.m_strGA = std::to_string(ga.value);
+  v.m_nGAMethodId = author.state == 2 ? author.value : -1;
+  // The user's tables hold values; the built-in ones are formulas.
+  const bool userTable = author.value >= kFirstUserObTableId && author.value < kFirstUserObTableId + kUserObTableIds;
+  v.m_nGAEquationKind = author.state != 2 ? -1 : userTable ? 0 : 1;
+}
 }  // namespace
 
-std::vector<HDcmSRMeasInfo> MeasuredValues(const std::vector<HMeasRowData>& rows) {
+std::vector<HDcmSRMeasInfo> MeasuredValues(const std::vector<HMeasRowData>& rows, HDBInterface* ages) {
   struct Gathered {
     const HMeasRowData* average = nullptr;
     std::map<int32_t, const HMeasRowData*> repetitions;
@@ -93,6 +111,7 @@ std::vector<HDcmSRMeasInfo> MeasuredValues(const std::vector<HMeasRowData>& rows
     } else {
       v.m_nDerivation = 1;
     }
+    if (ages) AddGestationalAge(*ages, key.second, v);
     values.push_back(v);
   }
   return values;
@@ -125,12 +144,15 @@ std::unique_ptr<HDicomSRRequest> Prepare(HPatientArchives& archives, const HPati
   info.seriesIndex = record.series->TAG_SeriesIndex;
   info.examType = record.series->TAG_ExamType;
   info.examMode = record.series->TAG_ExamMode;
+  info.species = record.basic->TAG_AnimalSpecies;
+  info.studyDateTime = record.study->TAG_StudyDateTime;
   HDBMeasManage history(info, HDBMeasManage::kHistoryTable, nullptr);
   std::vector<HMeasRowData> rows;
   if (archives.GetExamTable() &&
       archives.GetExamTable()->OpenHistoryDatabase(record, history.GetEngine(), HDBMeasManage::kHistoryTable, false))
     history.ReadAllRows(rows);
-  request->exam.measured = MeasuredValues(rows);
+  HDBInterface ages(&history, -1);
+  request->exam.measured = MeasuredValues(rows, &ages);
   for (size_t i = 0; i < types.size(); ++i)
     request->exam.images.push_back({types[i], i < sopUids.size() ? sopUids[i] : ""});
   return request;
@@ -145,7 +167,7 @@ DcmDataset* MakeDataset(const HDicomExamContext& c, const HDicomSRRequest& r, st
     return nullptr;
   }
   auto ds = std::make_unique<DcmDataset>();
-  ds->PutString(0x0008, 0x0005, c.device.language == 13 ? "GB18030" : "ISO_IR 100");
+  ds->PutString(0x0008, 0x0005, c.device.Language() == 13 ? "GB18030" : "ISO_IR 100");
   if (!HDicomExamAttributes::BuildPatient(*ds, c) || !HDicomExamAttributes::BuildStudy(*ds, c)) {
     error = "Prepare patient dicom data fail";
     return nullptr;
@@ -185,6 +207,22 @@ DcmDataset* MakeDataset(const HDicomExamContext& c, const HDicomSRRequest& r, st
   if (!HDcmSRCreater().Create(r.exam, r.templateId, ds.get())) {
     error = kNotMadeText;
     return nullptr;
+  }
+  // The exam's images are the evidence of the procedure; a report that
+  // references one of them must list it here.
+  DcmItem* series = nullptr;
+  for (const HDcmSRExamData::Image& image : r.exam.images) {
+    const std::string classUid = HDcmSRAppInfoProxy::ImageClassUid(image.type);
+    if (classUid.empty() || !DcmCodeToolkit::IsUIDText(image.sopInstanceUid)) continue;
+    if (!series) {
+      DcmItem* study = SRToolkit::AddSequenceItem(ds.get(), 0x0040, 0xA375);
+      study->PutString(0x0020, 0x000D, c.studyUid.c_str());
+      series = SRToolkit::AddSequenceItem(study, 0x0008, 0x1115);
+      series->PutString(0x0020, 0x000E, c.seriesUid.c_str());
+    }
+    DcmItem* instance = SRToolkit::AddItem(SRToolkit::AddSequence(series, 0x0008, 0x1199));
+    instance->PutString(0x0008, 0x1150, classUid.c_str());
+    instance->PutString(0x0008, 0x1155, image.sopInstanceUid.c_str());
   }
   return ds.release();
 }

@@ -10,6 +10,7 @@
 #include "zivudid/component/dicom/dicomapp/src/SRToolkit/HDcmSRAppInfoProxy.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomExamObjects.h"
 
+class HDBInterface;
 class HPatientArchives;
 struct HMeasRowData;
 struct HPatientQueryRecord;
@@ -30,8 +31,9 @@ namespace HDicomStructuredReport {
 constexpr const char* kNotMadeText = "No structured report: no template fits the exam";
 // The exam's measured values as the report takes them: per item and
 // qualifier the average as the value and up to three repetitions behind it;
-// the report's text items as text values.
-std::vector<HDcmSRMeasInfo> MeasuredValues(const std::vector<HMeasRowData>& rows);
+// the report's text items as text values. With the exam's database
+// interface each value also carries the gestational age derived from it.
+std::vector<HDcmSRMeasInfo> MeasuredValues(const std::vector<HMeasRowData>& rows, HDBInterface* ages = nullptr);
 // What the report of the exam needs, read from its archive; none when the
 // exam has no report (its kind has no template, it was never measured).
 std::unique_ptr<HDicomSRRequest> Prepare(HPatientArchives& archives, const HPatientQueryRecord& query,

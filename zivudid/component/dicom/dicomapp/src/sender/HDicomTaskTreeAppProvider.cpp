@@ -1,4 +1,5 @@
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomTaskTreeAppProvider.h"
+#include "zivudid/component/dicom/dicomapp/src/HDicomAppToolkit.h"
 #include "zivudid/component/dicom/dicomapp/src/mpps/HDiscontinuationReasonDialog.h"
 #include "zivudid/component/dicom/dicomapp/src/mpps/HMppsRequests.h"
 #include "zivudid/component/dicom/dicomapp/src/mpps/HMppsSender.h"
@@ -9,6 +10,7 @@
 
 #include "zivudid/application/preset/HDicomPresets.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HBackgroundDicomSender.h"
+#include "zivudid/component/dicom/dicomapp/src/sender/HDicomSettingsSnapshot.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmItem.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmLog/DcmStatus.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmULService/DcmFileService.h"
@@ -72,6 +74,7 @@ void HDicomTaskTreeAppProvider::Uninstall() {
   if (HDicomAppInterface::GetInstance() == g_provider.get()) HDicomAppInterface::SetInstance(nullptr);
   HBackgroundDicomSender::GetInstance().Stop();
   g_provider.reset();
+  HDicomSettingsSnapshot::Release();
 }
 
 HDicomTaskTreeAppProvider* HDicomTaskTreeAppProvider::Installed() { return g_provider.get(); }
@@ -158,6 +161,9 @@ bool HDicomTaskTreeAppProvider::PrepareRequest(const HPatientQueryRecord& query,
     request.cines[i] = std::move(cine);
   }
   request.local = HDicomPresetCache::GetInstance().GetLocalConfig();
+  // The device and site values as they stand when the send is asked for.
+  HDicomSettingsSnapshot::Refresh();
+  HDicomSettingsSnapshot::Get(request.exam.device);
   request.archiveFolder = archiveFolder;
   request.seriesIndex = query.seriesIndex;
   // Each storage server's commitment servers: those that name it.

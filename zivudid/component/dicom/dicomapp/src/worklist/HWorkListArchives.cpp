@@ -7,6 +7,7 @@
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmItem.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmSequenceOfItems.h"
 #include "zivudid/component/dicom/dicomapp/src/worklist/HWorkListDataLayer.h"
+#include "zivudid/component/dicom/dicomapp/src/worklist/HWorkListMaintenance.h"
 #include "zivudid/component/dicom/dicomapp/src/worklist/HWorkListPatient.h"
 #include "zivudid/component/patient/database/HDBPropertyExp.h"
 #include "zivudid/component/patient/database/HQueryExpression.h"
@@ -19,6 +20,12 @@ namespace {
 
 constexpr const char* kSchema = "Worklist";
 const HDBTableDef* const kTables[] = {&WorkListPatientInfo, &MultiWorklist};
+
+// An I/O error, a corrupt file, one that cannot be opened, or no database:
+// damage, unlike a refused statement.
+bool IsDamageCode(int32_t code) { return code == 10 || code == 11 || code == 14 || code == 26; }
+
+bool CheckSavedFile(const std::string& file) { return HWorkListMaintenance(file).Check(); }
 
 int64_t TagNumber(const DcmObject& e) { return static_cast<int64_t>(e.GetGTag()) * 65536 + e.GetETag(); }
 
@@ -58,14 +65,42 @@ void StoreItem(const DcmItem& item, HSimplePersistTree& tree, HPersistTreeNode* 
 
 }  // namespace
 
-HWorkListArchives::HWorkListArchives(std::string folder)
-    : m_session(std::make_unique<HDBSession>(":memory:")), m_folder(std::move(folder)) {
+HWorkListArchives::HWorkListArchives() : HWorkListArchives(PatientDataSettings::Instance().temporaryFolder) {}
+
+HWorkListArchives::HWorkListArchives(std::string folder, const char* workingPath) : m_folder(std::move(folder)) {
+  if (OpenWorkingDatabase(workingPath)) Load();
+}
+
+bool HWorkListArchives::OpenWorkingDatabase(const char* path) {
+  m_session = std::make_unique<HDBSession>(path);
   bool made = m_session->IsOpen();
   for (const HDBTableDef* t : kTables) made = made && m_session->CreateTable(*t);
-  if (!made) return;
+  if (!made) return false;
   // The patient SQL functions serve the searches here as well.
   if (PatientDataSettings::Instance().sqlFunctions) PatientDataSettings::Instance().sqlFunctions(m_session.get());
-  Load();
+  return true;
+}
+
+bool HWorkListArchives::WithRecovery(const std::function<bool()>& operation) {
+  if (!IsOpen()) return false;
+  // A code left by an earlier call is not this call's.
+  m_session->GetLastError();
+  const bool ok = operation();
+  if (!IsDamageCode(m_session->GetLastError())) return ok;
+  return Recover() && operation();
+}
+
+// The failing call has returned, so its session can go: an empty working
+// database in memory, refilled from the saved copy when that is sound (a
+// damaged one is set aside by the load).
+bool HWorkListArchives::Recover() {
+  if (m_recovering) return false;
+  m_recovering = true;
+  ++m_recoveries;
+  const bool open = OpenWorkingDatabase(kInMemory);
+  if (open) Load();
+  m_recovering = false;
+  return open;
 }
 
 HWorkListArchives::~HWorkListArchives() = default;
@@ -77,7 +112,7 @@ std::string HWorkListArchives::FilePath() const { return JoinPath(m_folder, kFil
 bool HWorkListArchives::Load() {
   m_setAside = false;
   if (!IsOpen()) return false;
-  HSavedTables copy(*m_session, {std::begin(kTables), std::end(kTables)}, kSchema);
+  HSavedTables copy(*m_session, {std::begin(kTables), std::end(kTables)}, kSchema, CheckSavedFile);
   const bool loaded = copy.Load(FilePath());
   m_setAside = copy.SetAside();
   return loaded;
@@ -85,7 +120,8 @@ bool HWorkListArchives::Load() {
 
 bool HWorkListArchives::Save() {
   if (!IsOpen() || !CreateFolderPath(m_folder.c_str())) return false;
-  return HSavedTables(*m_session, {std::begin(kTables), std::end(kTables)}, kSchema).Save(FilePath());
+  return HSavedTables(*m_session, {std::begin(kTables), std::end(kTables)}, kSchema, CheckSavedFile)
+      .Save(FilePath());
 }
 
 bool HWorkListArchives::StoreAnswer(const DcmDataset& answer) {
@@ -102,16 +138,18 @@ bool HWorkListArchives::StoreAnswer(const DcmDataset& answer) {
 }
 
 bool HWorkListArchives::StoreWorklist(const std::vector<std::unique_ptr<DcmDataset>>& answers) {
-  if (!IsOpen() || !m_session->BeginTransaction()) return false;
-  bool ok = m_session->DeleteRecords(WorkListPatientInfo.name, nullptr) &&
-            m_session->DeleteRecords(MultiWorklist.name, nullptr);
-  for (const auto& answer : answers) {
-    if (!ok) break;
-    if (answer) ok = StoreAnswer(*answer);
-  }
-  if (ok && m_session->Commit()) return true;
-  m_session->Rollback();
-  return false;
+  return WithRecovery([&] {
+    if (!m_session->BeginTransaction()) return false;
+    bool ok = m_session->DeleteRecords(WorkListPatientInfo.name, nullptr) &&
+              m_session->DeleteRecords(MultiWorklist.name, nullptr);
+    for (const auto& answer : answers) {
+      if (!ok) break;
+      if (answer) ok = StoreAnswer(*answer);
+    }
+    if (ok && m_session->Commit()) return true;
+    m_session->Rollback();
+    return false;
+  });
 }
 
 void BuildWorklistFilter(const WorkListQueryKeys& keys, HQueryExpression& where) {
@@ -133,34 +171,37 @@ void BuildWorklistFilter(const WorkListQueryKeys& keys, HQueryExpression& where)
 
 bool HWorkListArchives::QueryWorklist(const WorkListQueryKeys& keys, std::vector<HWorkListPatientRecord>& rows) {
   rows.clear();
-  if (!IsOpen()) return false;
-  HQueryExpression where(10);
-  BuildWorklistFilter(keys, where);
-  HDBPropertyExp order(5);
-  order.AddOrderByAsc("TAG_ScheduledProcedureStepStartDate");
-  HWorkListPatientRecord row;
-  HPersistObject object(WorkListPatientColumns(), kWorkListPatientColumnCount, &row);
-  for (bool more = m_session->Query(&where, &object, &order); more; more = m_session->Query(nullptr, &object)) {
-    rows.push_back(row);
-    row = HWorkListPatientRecord();
-  }
-  return true;
+  return WithRecovery([&] {
+    rows.clear();
+    HQueryExpression where(10);
+    BuildWorklistFilter(keys, where);
+    HDBPropertyExp order(5);
+    order.AddOrderByAsc("TAG_ScheduledProcedureStepStartDate");
+    HWorkListPatientRecord row;
+    HPersistObject object(WorkListPatientColumns(), kWorkListPatientColumnCount, &row);
+    for (bool more = m_session->Query(&where, &object, &order); more; more = m_session->Query(nullptr, &object)) {
+      rows.push_back(row);
+      row = HWorkListPatientRecord();
+    }
+    return true;
+  });
 }
 
 bool HWorkListArchives::LoadWorklistEntry(int32_t index, HWorkListPatientRecord& row,
                                           HSimplePersistTree& attributes) {
-  if (!IsOpen()) return false;
-  HWorkListPatientRecord found;
-  HPersistObject object(WorkListPatientColumns(), kWorkListPatientColumnCount, &found);
-  HQueryExpression where(1);
-  where.AddAnd(MakeIntEqual("TAG_PatientIndex", index));
-  if (!m_session->Query(&where, &object)) return false;
-  row = found;
-  attributes.Clear();
-  HQueryExpression nodes(1);
-  nodes.AddAnd(MakeIntEqual("TAG_TreeID", index));
-  m_session->LoadTree(&nodes, &attributes);
-  return true;
+  return WithRecovery([&] {
+    HWorkListPatientRecord found;
+    HPersistObject object(WorkListPatientColumns(), kWorkListPatientColumnCount, &found);
+    HQueryExpression where(1);
+    where.AddAnd(MakeIntEqual("TAG_PatientIndex", index));
+    if (!m_session->Query(&where, &object)) return false;
+    row = found;
+    attributes.Clear();
+    HQueryExpression nodes(1);
+    nodes.AddAnd(MakeIntEqual("TAG_TreeID", index));
+    m_session->LoadTree(&nodes, &attributes);
+    return true;
+  });
 }
 
 bool HWorkListArchives::LoadWorklistItem(int32_t index, HPatientRecord& record) {

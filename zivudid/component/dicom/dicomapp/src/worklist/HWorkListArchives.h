@@ -4,6 +4,7 @@
 // attribute as a node of the entry's MultiWorklist tree, held in an
 // in-memory database, written to "Worklist.UDB" in the patient side's
 // temporary folder and read back when the store is made.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,18 +27,23 @@ void BuildWorklistFilter(const WorkListQueryKeys& keys, HQueryExpression& where)
 
 class HWorkListArchives {
  public:
-  static constexpr const char* kDefaultFolder = "D:\\T7\\temporary\\PatientInfo";
   static constexpr const char* kFileName = "Worklist.UDB";
   static constexpr int32_t kTablesVersion = kWorklistTablesVersion;
 
-  explicit HWorkListArchives(std::string folder = kDefaultFolder);
+  // In the patient side's temporary folder.
+  HWorkListArchives();
+  // The working database in memory unless a path is given (tests look at
+  // a working file); after damage it is always in memory.
+  explicit HWorkListArchives(std::string folder, const char* workingPath = kInMemory);
+  static constexpr const char* kInMemory = ":memory:";
   ~HWorkListArchives();
   HWorkListArchives(const HWorkListArchives&) = delete;
   HWorkListArchives& operator=(const HWorkListArchives&) = delete;
 
   bool IsOpen() const;
   // The saved copy into the working database (none saved: true). A copy
-  // that is damaged, or whose tables this store cannot read, is set aside
+  // of an older version is upgraded in place first. One that is damaged,
+  // or whose tables this store cannot read, is set aside
   // whole under kSetAsideSuffix and the store starts empty: false.
   bool Load();
   // Whether the last Load set the saved copy aside.
@@ -55,10 +61,20 @@ class HWorkListArchives {
   // (the tree of its MultiWorklist nodes); false when there is none.
   bool LoadWorklistEntry(int32_t index, HWorkListPatientRecord& row, HSimplePersistTree& attributes);
   std::string FilePath() const;
+  // How often damage met while running made the store start over.
+  int32_t Recoveries() const { return m_recoveries; }
 
  private:
+  bool OpenWorkingDatabase(const char* path);
+  // Runs the operation on the working database; when it met damage there
+  // (an I/O error, a corrupt or unreadable file), the store starts over
+  // once the call has returned and the operation runs once more.
+  bool WithRecovery(const std::function<bool()>& operation);
+  bool Recover();
   bool StoreAnswer(const DcmDataset& answer);
   std::unique_ptr<HDBSession> m_session;
   std::string m_folder;
   bool m_setAside = false;
+  bool m_recovering = false;
+  int32_t m_recoveries = 0;
 };

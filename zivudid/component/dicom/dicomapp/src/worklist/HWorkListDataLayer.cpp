@@ -5,6 +5,7 @@
 
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmItem.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmSequenceOfItems.h"
+#include "zivudid/component/dicom/dicomapp/src/HDicomText.h"
 #include "zivudid/component/patient/HPatientArchives.h"
 #include "zivudid/component/patient/database/HDBSession.h"
 #include "zivudid/component/patient/database/HPatientTables.h"
@@ -38,6 +39,12 @@ DcmDataset* BuildWorklistQueryKeys(const WorkListQueryKeys& keys, const char* sc
       !SendableDate(keys.dateTo))
     return nullptr;
   auto ds = std::make_unique<DcmDataset>();
+  // Keys typed in the program's code page go out named by its set; asked
+  // for in any case, so that each answer names the set of its texts.
+  bool ascii = true;
+  for (const std::string* key : {&keys.animalId, &keys.patientName, &keys.accession, &keys.searchKeyValue})
+    for (unsigned char c : *key) ascii = ascii && c < 0x80;
+  ds->PutString(0x0008, 0x0005, ascii ? "" : HDicomText::LocalCharacterSet());
   ds->PutString(0x0010, 0x0020, keys.animalId.c_str());
   ds->PutString(0x0010, 0x0010, keys.patientName.c_str());
   ds->PutString(0x0008, 0x0050, keys.accession.c_str());
@@ -124,13 +131,15 @@ void HWorkListDataLayer::OnJobInfo(const DcmJobInfo& info) {
     std::lock_guard<std::mutex> l(m_lock);
     if (!m_running || m_done || !(info.transactionId == m_transaction)) return;
     m_job = info.jobId;
-    if (info.interest == JobInfoResult && info.result && !m_limitReached) {
-      std::string id, name;
-      info.result->FindString(0x0010, 0x0020, id);
-      info.result->FindString(0x0010, 0x0010, name);
-      // An answer that names no animal cannot be registered.
-      if (!id.empty() || !name.empty()) {
-        m_results.push_back(std::make_unique<DcmDataset>(*info.result));
+    if (info.interest == JobInfoResult) {
+      for (const DcmDataset* match : info.results) {
+        if (!match || m_limitReached) continue;
+        std::string id, name;
+        match->FindString(0x0010, 0x0020, id);
+        match->FindString(0x0010, 0x0010, name);
+        // An answer that names no animal cannot be registered.
+        if (id.empty() && name.empty()) continue;
+        m_results.push_back(std::make_unique<DcmDataset>(*match));
         if (m_limit > 0 && m_results.size() >= static_cast<size_t>(m_limit)) {
           m_limitReached = true;
           cancel = true;
@@ -173,6 +182,9 @@ bool HWorkListDataLayer::TakeQueryResult(std::vector<std::unique_ptr<DcmDataset>
   if (!m_done) return false;
   results = std::move(m_results);
   m_results.clear();
+  // The answers' texts in the program's own bytes, each by the set it names.
+  for (const auto& answer : results)
+    if (answer) HDicomText::ItemTextsToLocal(*answer);
   return m_finalState != kFailed;
 }
 

@@ -6,6 +6,7 @@
 
 #include "zivudid/component/dicom/dicombase/src/DcmPAL/IDcmPAL.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmFile.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmIOBuffer.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmItem.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmPixelData.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmTransferSyntax.h"
@@ -13,6 +14,7 @@
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmLog/DcmStatus.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmULService/DcmFileService.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmULService/DcmPixelDataBuild.h"
+#include "zivudid/component/dicom/dicombase/src/Framework/DcmAppDataTransfer.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmDataPathCreator.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmFrameworkLog.h"
 
@@ -75,9 +77,20 @@ bool SameRequest(const DcmPixelParam& a, const DcmPixelParam& b) {
 
 DcmFileParameterShareData::DcmFileParameterShareData(const std::vector<std::string>& paths)
     : m_rootId(DcmFrmDataStruct::DcmID::New()), m_lock(DcmPALFactory()->CreateCriticalSection()) {
+  AddPaths(paths);
+}
+
+void DcmFileParameterShareData::AddPaths(const std::vector<std::string>& paths) {
   std::vector<std::string> files;
   for (const std::string& p : paths) Collect(p, files);
   for (const std::string& f : files) AddFile(f);
+}
+
+bool DcmFileParameterShareData::KeepTmpFiles(bool unused) {
+  (void)unused;
+  DcmToolkit::ScopedLock l(m_lock);
+  m_keep = true;
+  return true;
 }
 
 DcmFileParameterShareData::~DcmFileParameterShareData() {
@@ -85,6 +98,7 @@ DcmFileParameterShareData::~DcmFileParameterShareData() {
     DcmToolkit::ScopedLock l(m_lock);
     PalFile file;
     for (Image& image : m_images) {
+      if (m_keep) break;
       for (const SharePath& s : image.files)
         if (s.path != image.raw && file.f->FileExists(s.path.c_str())) file.f->DeleteFile(s.path.c_str());
       // The raw file, then its folders as far as they are empty.
@@ -365,4 +379,85 @@ bool DcmFileParameterShareData::GetFrame(int32_t imageIndex, int32_t frameIndex,
     return false;
   }
   return true;
+}
+
+// ---------------------------------------------------------------- trees
+
+namespace {
+
+// The bytes of a node's pixel value: in memory, or the whole of its file.
+bool PixelBytes(const PixelDataImpl& pixel, std::vector<uint8_t>& bytes) {
+  if (pixel.GetStorageKind() == PixelDataImpl::kInMemory) {
+    const uint8_t* b = nullptr;
+    uint32_t n = 0;
+    pixel.GetData(b, n);
+    bytes.assign(b, b + n);
+    return true;
+  }
+  if (pixel.GetStorageKind() != PixelDataImpl::kInFile) return false;
+  PalFile file;
+  if (!file.Open(pixel.GetFilePath(), "rb")) return false;
+  const int64_t length = file.f->GetLength(file.handle);
+  if (length < 0 || length > 0x7FFFFFFF) return false;
+  bytes.resize(static_cast<size_t>(length));
+  return bytes.empty() || file.Read(bytes.data(), bytes.size());
+}
+
+// One image node as a DICOM data set: its own attributes, then those of
+// each level above it that it does not carry itself.
+DcmDataset* ImageDataset(DcmAppTreeNode* node) {
+  auto* ds = new DcmDataset();
+  DcmAppDataTransfer transfer;
+  for (DcmAppTreeNode* n = node; n; n = n->parent) {
+    if (!n->record || n->record->GetNodeType() == 0) continue;
+    std::unique_ptr<DcmDataset> part(transfer.ToDcmDataset(n->record->GetDataset()));
+    while (part && part->Card() > 0) {
+      DcmElement* e = part->Remove(part->GetElement(0)->GetTag());
+      if (!e) break;
+      if (ds->FindElement(e->GetTag()) || !ds->Insert(e).IsGood()) delete e;
+    }
+  }
+  auto* pixel = dynamic_cast<PixelDataImpl*>(node->record->FindData(DcmFrmDataStruct::kPixelDataTag));
+  std::vector<uint8_t> bytes;
+  auto* element = dynamic_cast<DcmOtherByteOtherWord*>(ds->FindElement(0x7FE0, 0x0010));
+  if (pixel && element && PixelBytes(*pixel, bytes) && !bytes.empty())
+    element->PutUint8Array(bytes.data(), static_cast<uint32_t>(bytes.size()));
+  return ds;
+}
+
+}  // namespace
+
+bool WriteDicomFile(DcmDataset* dataset, const std::string& path) {
+  DcmFile file;
+  file.SetDataset(dataset, true);
+  DcmToolkit::MakeFoldersOfPath(path.c_str());
+  DcmFileBuffer stream(path.c_str(), false);
+  if (!stream.OpenNew()) return false;
+  file.TransferInit();
+  const bool written = file.Write(stream, EXS_LittleEndianExplicit, EET_ExplicitLength).IsGood();
+  return stream.Close() && written;
+}
+
+DcmFileShareData::DcmFileShareData(DcmAppTree* tree) : DcmFileParameterShareData(std::vector<std::string>()) {
+  DcmAppTreeNode* root = tree ? tree->Root() : nullptr;
+  if (!root) return;
+  const std::string temp = DcmFrameworkManager::GetInstance()->GetTempPath();
+  if (temp.empty()) return;
+  m_staging = temp + "\\" + DcmFrmDataStruct::DcmID::New().c_str();
+  int32_t count = 0;
+  for (DcmAppTreeNode* n = root; n; n = DcmAppTree::PreOrderNext(n)) {
+    if (!n->record || n->record->GetNodeType() != 4) continue;
+    const std::string path = m_staging + "\\" + std::to_string(count++) + ".dcm";
+    // The file takes the data set; an image that cannot be written is left out.
+    if (WriteDicomFile(ImageDataset(n), path)) m_staged.push_back(path);
+  }
+  AddPaths(m_staged);
+}
+
+DcmFileShareData::~DcmFileShareData() {
+  if (TmpFilesKept() || m_staging.empty()) return;
+  PalFile file;
+  for (const std::string& path : m_staged)
+    if (file.f->FileExists(path.c_str())) file.f->DeleteFile(path.c_str());
+  file.f->RemoveDirectory(m_staging.c_str());
 }

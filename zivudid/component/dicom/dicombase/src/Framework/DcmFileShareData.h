@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "zivudid/component/dicom/dicombase/src/Framework/DcmAppDataManager.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmFramework.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmToolkit.h"
 
+class DcmDataset;
 class DcmMRead;
 class IDcmCriticalSection;
 
@@ -38,6 +40,13 @@ class DcmFileParameterShareData : public DcmShareData {
   bool PrepareTmpFile(const DcmPixelParam& request);
   // Where the temporary files of image i lie ("" without pixels).
   std::string GetImageFolder(int32_t imageIndex);
+  // The temporary files stay when the object goes (the argument is unused).
+  bool KeepTmpFiles(bool unused);
+
+ protected:
+  // A subclass made without paths adds its own images.
+  void AddPaths(const std::vector<std::string>& paths);
+  bool TmpFilesKept() const { return m_keep; }
 
  private:
   // A file made for one request; the colour type is resolved (1 or 2).
@@ -66,4 +75,25 @@ class DcmFileParameterShareData : public DcmShareData {
   DcmFrmDataStruct::DcmID m_rootId;
   std::vector<Image> m_images;
   IDcmCriticalSection* m_lock;
+  bool m_keep = false;
+};
+
+// Writes the data set (taken over) as a DICOM file in explicit little endian,
+// making the folders on its way; false when the file could not be written.
+bool WriteDicomFile(DcmDataset* dataset, const std::string& path);
+
+// The images of an application tree that names no files: one per image node
+// (level 4), its attributes joined with those of the levels above it (its
+// own first), its pixels from the node's pixel file. Each image is written
+// once as a file below the temporary folder and then shared as such.
+class DcmFileShareData : public DcmFileParameterShareData {
+ public:
+  explicit DcmFileShareData(DcmAppTree* tree);
+  // An empty one (the flag is unused).
+  explicit DcmFileShareData(bool unused) : DcmFileParameterShareData(std::vector<std::string>()) { (void)unused; }
+  ~DcmFileShareData() override;
+
+ private:
+  std::string m_staging;  // the folder of the written images ("" when none)
+  std::vector<std::string> m_staged;
 };

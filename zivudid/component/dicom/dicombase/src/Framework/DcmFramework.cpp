@@ -8,6 +8,7 @@
 
 #include "zivudid/component/dicom/dicombase/src/DcmPAL/IDcmPAL.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmAppDataManager.h"
+#include "zivudid/component/dicom/dicombase/src/Framework/DcmAppDataTransfer.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmShareDataBuilder.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmDict.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmItem.h"
@@ -19,9 +20,11 @@
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmNet/DcmParam.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmULService/DcmSCP.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmULService/DcmSCU.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmULService/DcmPrintParam.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmULService/DcmQRSCU.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmULService/DcmWorkListSCU.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmFrameworkLog.h"
+#include "zivudid/component/dicom/dicombase/src/Framework/DcmSerialToolkit.h"
 
 using namespace DcmFrmDataStruct;
 
@@ -178,6 +181,90 @@ void DcmJob::ClearResult() {
   m_config->m_serviceKind = NoService;
 }
 
+namespace {
+
+constexpr char kJobTag[] = "JOB1";
+// The print service of the settings' service types.
+constexpr int32_t kPrintService = 11;
+
+// The part every job configuration writes: both ends, the local service,
+// a 16-character text the settings have no field for, the first time-out
+// and the remote service.
+bool WriteConfigBase(DcmSerialToolkit& s, const DcmConfigParam& c) {
+  return DcmSerialToolkit::WriteAssociateParam(s, c.m_local) && DcmSerialToolkit::WriteAssociateParam(s, c.m_remote) &&
+         s.WriteU32(static_cast<uint32_t>(c.m_serviceKind)) && s.WriteString(std::string()) &&
+         s.WriteU32(c.m_timeout) && s.WriteU32(static_cast<uint32_t>(c.m_serviceType));
+}
+
+bool ReadConfigBase(DcmSerialToolkit& s, DcmConfigParam& c) {
+  uint32_t kind = 0, type = 0;
+  char unused[17] = {};
+  if (!DcmSerialToolkit::ReadAssociateParam(s, c.m_local) || !DcmSerialToolkit::ReadAssociateParam(s, c.m_remote) ||
+      !s.ReadU32(kind) || !s.ReadFixedString(unused, sizeof(unused)) || !s.ReadU32(c.m_timeout) || !s.ReadU32(type))
+    return false;
+  c.m_serviceKind = static_cast<int32_t>(kind);
+  c.m_serviceType = static_cast<int32_t>(type);
+  return true;
+}
+
+}  // namespace
+
+bool DcmJob::Serialize(DcmSerialToolkit& s) const {
+  const int32_t type = m_config ? m_config->m_serviceType : NoService;
+  if (!m_mutual || (type != StorageSCP && type != kPrintService)) return false;
+  if (!s.Write(kJobTag, 4) || !s.WriteU32(static_cast<uint32_t>(type)) || !WriteConfigBase(s, *m_config)) return false;
+  if (type == StorageSCP) {
+    const auto& storage = static_cast<const DcmStorageConfigParam&>(*m_config);
+    const auto& offered = storage.m_transferSyntaxes;
+    // The syntax it sends in, when it is one it offers; none otherwise.
+    const bool named =
+        std::find(offered.begin(), offered.end(), storage.m_defaultTransferSyntax) != offered.end();
+    if (!s.WriteString(named ? storage.m_defaultTransferSyntax : std::string()) ||
+        !s.WriteU32(static_cast<uint32_t>(storage.m_compression)))
+      return false;
+  } else {
+    const auto* print = dynamic_cast<const DcmPrintConfigParam*>(m_config.get());
+    if (!print || !print->GetPrintSession() || !DcmSerialToolkit::WritePrintParam(s, *print->GetPrintSession()))
+      return false;
+  }
+  uint32_t position = s.Tell();
+  return m_mutual->Serialize(s, position);
+}
+
+std::unique_ptr<DcmJob> DcmJob::Deserialize(DcmSerialToolkit& s, DcmTransaction* owner) {
+  uint32_t type = 0;
+  if (!s.ReadTag(kJobTag) || !s.ReadU32(type)) return nullptr;
+  std::unique_ptr<DcmConfigParam> config;
+  if (type == StorageSCP) {
+    auto storage = std::make_unique<DcmStorageConfigParam>();
+    std::string syntax;
+    uint32_t compression = 0;
+    if (!ReadConfigBase(s, *storage) || !s.ReadString(syntax) || !s.ReadU32(compression)) return nullptr;
+    // The syntax must be one the code offers (an unknown code offers none).
+    DcmStorageConfigParam coded(static_cast<int32_t>(compression));
+    if (!syntax.empty() && std::find(coded.m_transferSyntaxes.begin(), coded.m_transferSyntaxes.end(), syntax) ==
+                               coded.m_transferSyntaxes.end())
+      return nullptr;
+    storage->m_compression = coded.m_compression;
+    storage->m_transferSyntaxes = coded.m_transferSyntaxes;
+    storage->m_defaultTransferSyntax = coded.m_defaultTransferSyntax;
+    config = std::move(storage);
+  } else if (type == kPrintService) {
+    auto print = std::make_unique<DcmPrintConfigParam>();
+    if (!ReadConfigBase(s, *print) || !DcmSerialToolkit::ReadPrintParam(s, *print->GetPrintSession())) return nullptr;
+    config = std::move(print);
+  } else {
+    return nullptr;
+  }
+  // The record's type decides the kind of configuration; its own field
+  // must agree with it.
+  if (config->m_serviceType != static_cast<int32_t>(type)) return nullptr;
+  auto job = std::make_unique<DcmJob>(owner, std::move(config));
+  uint32_t position = s.Tell();
+  if (!job->m_mutual->Deserialize(s, position)) return nullptr;
+  return job;
+}
+
 void DcmJob::FillJobInfo(DcmJobInfo& info) const {
   info.jobId = m_jobId;
   if (m_owner) info.transactionId = m_owner->GetID();
@@ -190,13 +277,13 @@ void DcmJob::FillJobInfo(DcmJobInfo& info) const {
   info.progress = m_mutual->GetProgress();
 }
 
-void DcmJob::AnnounceResult(const DcmDataset& result) { Announce(JobInfoResult, &result); }
+void DcmJob::AnnounceResult(const DcmDataset& result) { Announce(JobInfoResult, {&result}); }
 
-void DcmJob::Announce(int32_t interest, const DcmDataset* result) {
+void DcmJob::Announce(int32_t interest, std::vector<const DcmDataset*> results) {
   DcmJobInfo info;
   FillJobInfo(info);
   info.interest = interest;
-  info.result = result;
+  info.results = std::move(results);
   if (m_owner) m_owner->OnJobInfo(info);
 }
 
@@ -701,6 +788,13 @@ bool DcmTransaction::SetQueryKeys(std::unique_ptr<DcmDataset> keys) {
   return true;
 }
 
+bool DcmTransaction::AsksQuestions() const {
+  Locked l(m_lock);
+  for (const DcmRemoteConfig& r : m_remotes)
+    if (r.service.serviceType == QueryRetrieveSCP || r.service.serviceType == WorklistSCP) return true;
+  return false;
+}
+
 const DcmDataset* DcmTransaction::GetQueryKeys() const {
   Locked l(m_lock);
   return m_queryKeys.get();
@@ -970,6 +1064,10 @@ void DcmFrameworkManager::Handle(const DcmMessage& msg) {
           if (DcmJobQueue* q = QueueOf(job)) q->InterruptIfRunning(job);
         } else if (job->GetState() == JobPaused && job->Config().m_serviceKind != NoService) {
           job->SetState(JobCancelled);
+        } else if (job->GetState() == JobSucceeded || job->GetState() == JobFailed) {
+          // A finished job is ended by a cancel: its last report tells the
+          // application that nothing more will come of it.
+          job->SetState(JobCancelled);
         }
         break;
       case MSG_CLAIMED:
@@ -1060,6 +1158,8 @@ void DcmFrameworkManager::HandleCommitment(DcmJob* job, int32_t message) {
         job->SetState(JobCancelling);
       } else if (state == JobPaused) {
         c.awaited = false;
+        job->SetState(JobCancelled);
+      } else if ((state == JobSucceeded || state == JobFailed) && !c.requesting && !c.reporting) {
         job->SetState(JobCancelled);
       }
       break;
@@ -1200,15 +1300,47 @@ bool DcmFrameworkManager::Commit(const DcmID& id, DcmShareData* images) {
   return t->Commit(images);
 }
 
-bool DcmFrameworkManager::CommitTree(const DcmID& id, const DcmID& rootNode) {
-  DcmShareData* images = nullptr;
-  if (m_initialized && m_appData) {
-    DcmAppTree* tree = m_appData->DetachTree(rootNode);
-    if (!tree) return false;
-    images = DcmShareDataBuilder::GetInstance().CreateShareData(tree);
-    DeleteAppTree(tree);
-    if (!images) return false;
+namespace {
+
+// A query's search keys: the attributes of every node of its tree, the
+// root's first, an attribute given twice kept where it was met first.
+DcmDataset* TreeKeys(DcmAppTree& tree) {
+  auto* keys = new DcmDataset();
+  DcmAppDataTransfer transfer;
+  for (DcmAppTreeNode* n = tree.Root(); n; n = DcmAppTree::PreOrderNext(n)) {
+    if (!n->record) continue;
+    std::unique_ptr<DcmDataset> part(transfer.ToDcmDataset(n->record->GetDataset()));
+    while (part && part->Card() > 0) {
+      DcmElement* e = part->Remove(part->GetElement(0)->GetTag());
+      if (!e) break;
+      if (keys->FindElement(e->GetTag()) || !keys->Insert(e).IsGood()) delete e;
+    }
   }
+  return keys;
+}
+
+}  // namespace
+
+bool DcmFrameworkManager::CommitTree(const DcmID& id, const DcmID& rootNode) {
+  if (!m_initialized || !m_appData) return false;
+  bool query = false;
+  {
+    Locked l(m_lock);
+    DcmTransaction* t = FindTransaction(id);
+    if (!t || t->IsReleased()) return false;
+    query = t->AsksQuestions();
+  }
+  DcmAppTree* tree = m_appData->DetachTree(rootNode);
+  if (!tree) return false;
+  if (query) {
+    DcmDataset* keys = TreeKeys(*tree);
+    DeleteAppTree(tree);
+    return CommitQuery(id, keys);
+  }
+  // The files the tree names or its own image nodes; a tree with neither
+  // has no images: what needs none (an echo) runs, a store of nothing fails.
+  DcmShareData* images = DcmShareDataBuilder::GetInstance().CreateShareData(tree);
+  DeleteAppTree(tree);
   return Commit(id, images);
 }
 
@@ -1298,6 +1430,15 @@ std::vector<DcmJobInfo> DcmFrameworkManager::GetAllJobInfo() {
       out.emplace_back();
       j->FillJobInfo(out.back());
     }
+  return out;
+}
+
+std::vector<DcmID> DcmFrameworkManager::GetJobIDs(const DcmID& transactionId) {
+  std::vector<DcmID> out;
+  if (!m_initialized) return out;
+  Locked l(m_lock);
+  if (DcmTransaction* t = FindTransaction(transactionId))
+    for (DcmJob* j : t->Jobs()) out.push_back(j->GetJobID());
   return out;
 }
 

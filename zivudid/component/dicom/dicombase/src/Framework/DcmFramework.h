@@ -16,6 +16,7 @@
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmToolkit.h"
 
 class DcmConfigParam;
+class DcmSerialToolkit;
 class DcmDataset;
 class DcmMutualParam;
 class DcmSCP;
@@ -71,8 +72,9 @@ struct DcmJobInfo {
   int32_t localServiceType = NoService;
   uint16_t statusCode = 0;
   double progress = 0;
-  // A result report's data set (a worklist match); it lives for the call.
-  const DcmDataset* result = nullptr;
+  // A result report's data sets (a worklist match, a query answer, an
+  // instance received), lent for the call: a listener copies what it keeps.
+  std::vector<const DcmDataset*> results;
 };
 
 // Job information reaches the application through this callback, on the
@@ -171,9 +173,15 @@ class DcmJob {
   Commitment& CommitmentState() { return m_commitment; }
   // The job holds one reference to its transaction's images until it goes.
   void HoldShareData(DcmShareData* images);
+  // The job record ("JOB1"): its service type, its configuration and its
+  // status. Only storage and print jobs have one; any other job writes
+  // nothing and answers false.
+  bool Serialize(DcmSerialToolkit& s) const;
+  // A job read from its record, or null when the record does not read.
+  static std::unique_ptr<DcmJob> Deserialize(DcmSerialToolkit& s, DcmTransaction* owner);
 
  private:
-  void Announce(int32_t interest, const DcmDataset* result = nullptr);
+  void Announce(int32_t interest, std::vector<const DcmDataset*> results = {});
   Commitment m_commitment;
   DcmFrmDataStruct::DcmID m_jobId;
   DcmTransaction* m_owner;
@@ -220,6 +228,8 @@ class DcmTransaction {
   // that no job ever reads keys that change under it.
   bool SetQueryKeys(std::unique_ptr<DcmDataset> keys);
   const DcmDataset* GetQueryKeys() const;
+  // A query or worklist service is among its remote services.
+  bool AsksQuestions() const;
 
  private:
   std::unique_ptr<DcmConfigParam> MakeLocalJobConfig() const;
@@ -339,7 +349,8 @@ class DcmFrameworkManager : public IDcmFrameworkModule,
   bool CommitUnbound(const DcmFrmDataStruct::DcmID& id) override;
   bool Commit(const DcmFrmDataStruct::DcmID& id, DcmShareData* images) override;
   // Commits the tree under rootNode of the application data trees: it
-  // leaves them and becomes the transaction's images.
+  // leaves them and becomes the transaction's images, or, for a query, its
+  // search keys.
   bool CommitTree(const DcmFrmDataStruct::DcmID& id, const DcmFrmDataStruct::DcmID& rootNode);
   // Commits a query transaction with its search keys (owned from here, also
   // when the commit fails): its jobs send them and report every answer.
@@ -355,6 +366,9 @@ class DcmFrameworkManager : public IDcmFrameworkModule,
   std::vector<DcmFrmDataStruct::DcmJobInfo> GetAllJobInfo() override;
   bool GetJobInfo(const DcmFrmDataStruct::DcmID& jobId, DcmFrmDataStruct::DcmJobInfo& out) override;
   std::unique_ptr<DcmDataset> GetJobReport(const DcmFrmDataStruct::DcmID& jobId) override;
+  // The ids of a transaction's jobs in the order it made them (none for an
+  // unknown transaction or one not yet committed).
+  std::vector<DcmFrmDataStruct::DcmID> GetJobIDs(const DcmFrmDataStruct::DcmID& transactionId);
 
   // Used by transactions and processors.
   // Storage commitment: the request is about to leave (its report may come

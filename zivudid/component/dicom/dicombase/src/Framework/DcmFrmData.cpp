@@ -490,7 +490,10 @@ bool PixelDataImpl::Convert(Conversion kind, uint32_t index, uint8_t* buffer, ui
   switch (kind) {
     case kToRGB: ok = conversion.ConvertToRGB24(buffer, size, length); break;
     case kTo8: ok = conversion.ConvertToGray8(buffer, size, length); break;
-    case kMono: ok = mono && conversion.ConvertToGray8(buffer, size, length); break;
+    // Grey keeps its depth: 16-bit frames come out as 16-bit grey over their
+    // stored bits, 8-bit frames as they are. A colour frame is refused
+    // rather than handed back unconverted.
+    case kMono: ok = mono && conversion.ConvertToGray16(buffer, size, length); break;
   }
   if (ok) count = length;
   return ok;

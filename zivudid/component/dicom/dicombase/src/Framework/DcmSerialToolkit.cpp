@@ -376,3 +376,23 @@ bool DcmSerialToolkit::ReadPrintParam(DcmSerialToolkit& s, DcmPrintServiceParam&
            ReadLimited(s, ignored, 16) && ReadLimited(s, p.m_configurationInformation, 1024);
   });
 }
+
+bool DcmSerialToolkit::WriteLocalConfig(DcmSerialToolkit& s, const DcmLocalConfig& c) {
+  (void)c;
+  return s.Refuse();
+}
+
+bool DcmSerialToolkit::ReadLocalConfig(DcmSerialToolkit& s, DcmLocalConfig& c) {
+  (void)c;
+  return s.Refuse();
+}
+
+bool DcmSerialToolkit::WriteTransactionIndex(DcmSerialToolkit& s, const std::vector<std::string>& transactionIds) {
+  (void)transactionIds;
+  return s.Refuse();
+}
+
+bool DcmSerialToolkit::ReadTransactionIndex(DcmSerialToolkit& s, std::vector<std::string>& transactionIds) {
+  transactionIds.clear();
+  return s.Refuse();
+}

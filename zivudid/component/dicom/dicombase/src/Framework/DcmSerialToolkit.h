@@ -75,9 +75,21 @@ class DcmSerialToolkit : public DcmSerialStream {
   static bool ReadServiceParam(DcmSerialToolkit& s, DcmFrmDataStruct::DcmRemoteServiceParam& p);
   static bool WritePrintParam(DcmSerialToolkit& s, const DcmFrmDataStruct::DcmPrintServiceParam& p);
   static bool ReadPrintParam(DcmSerialToolkit& s, DcmFrmDataStruct::DcmPrintServiceParam& p);
+  // The local configuration record and the index of a transaction store
+  // have no layout: these refuse, and the serializer lets go of its file
+  // (its owner still closes it), so that nothing more is written after a
+  // record that is not there. A read index is empty.
+  static bool WriteLocalConfig(DcmSerialToolkit& s, const DcmFrmDataStruct::DcmLocalConfig& c);
+  static bool ReadLocalConfig(DcmSerialToolkit& s, DcmFrmDataStruct::DcmLocalConfig& c);
+  static bool WriteTransactionIndex(DcmSerialToolkit& s, const std::vector<std::string>& transactionIds);
+  static bool ReadTransactionIndex(DcmSerialToolkit& s, std::vector<std::string>& transactionIds);
 
  private:
   bool Ready() const { return m_file && m_handle; }
+  bool Refuse() {
+    m_handle = nullptr;
+    return false;
+  }
   IDcmFile* m_file;
   void* m_handle;
 };

@@ -14,10 +14,12 @@ DcmShareDataBuilder& DcmShareDataBuilder::GetInstance() {
 
 DcmShareData* DcmShareDataBuilder::CreateShareData(DcmAppTree* tree) {
   DcmAppTreeNode* root = tree ? tree->Root() : nullptr;
-  DcmAppTreeNode* first = root ? root->FirstChild() : nullptr;
-  if (!first || !first->record || first->record->GetNodeType() != 1) return nullptr;
-  auto* list = dynamic_cast<ComplexData*>(first->record->FindData(kFilePathSequence));
-  if (!list) return nullptr;
+  if (!root) return nullptr;
+  DcmAppTreeNode* first = root->FirstChild();
+  auto* list = first && first->record && first->record->GetNodeType() == 1
+                   ? dynamic_cast<ComplexData*>(first->record->FindData(kFilePathSequence))
+                   : nullptr;
+  if (!list) return new DcmFileShareData(tree);
   std::vector<std::string> paths;
   for (Item* item : list->GetItems()) {
     auto* path = item ? dynamic_cast<CharPtrData*>(item->FindData(kFilePath, nullptr)) : nullptr;
@@ -25,3 +27,5 @@ DcmShareData* DcmShareDataBuilder::CreateShareData(DcmAppTree* tree) {
   }
   return new DcmFileParameterShareData(paths);
 }
+
+DcmShareData* DcmShareDataBuilder::CreateFileShareData(bool flag) { return new DcmFileShareData(flag); }

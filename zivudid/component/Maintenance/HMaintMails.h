@@ -1,0 +1,10 @@
+#pragma once
+// Questions to the maintenance server (object 270) that components below the
+// application ask too. They are answered only with the parameter 9.
+#include <cstdint>
+
+// The manufacturer's name (a text).
+constexpr int32_t MAINT_MAIL_MANUFACTURER = 570;
+// The product's name (data 0) or its second name (data 1).
+constexpr int32_t MAINT_MAIL_PRODUCT_NAME = 572;
+constexpr uint16_t MAINT_QUERY_PARAM = 9;

@@ -1,0 +1,128 @@
+#include "zivudid/component/report/presets/HReportItemResolver.h"
+
+#include <string>
+
+#include "zivudid/component/measure/model/HMeasDefCursors.h"
+#include "zivudid/component/measure/model/HMeasDefs.h"
+#include "zivudid/component/measure/model/HMeasIds.h"
+#include "zivudid/component/measure/model/HMeasPoolDefEx.h"
+#include "zivudid/component/measure/model/HObAuthors.h"
+#include "zivudid/framework/commontool/HTranslate.h"
+
+namespace {
+// The id kind of report items the measurement id generator numbers.
+constexpr int32_t kReportItemIdKind = 5;
+// The disk (Simpson) results a report shows as their volume only.
+constexpr int32_t kDiskResultKind = 9;
+
+void PrefixWord(std::string& name, const char* word) { name = std::string(Translate(word)) + " " + name; }
+}  // namespace
+
+HReportItemDataDef* CreateItemFromItemDef(const HBaseMeasItemDefEx& def, int32_t type) {
+  HMeasGlobalIdGenerator* ids = HMeasGlobalIdGenerator::GetInstance();
+  const int32_t id = ids ? ids->NextId(kReportItemIdKind) : 0;
+  return CreateReportItem(id, def.GetName(), def.GetIdText(), type, def.GetId());
+}
+
+void ApplySideAndPositionToName(HReportItemDataDef* item) {
+  std::string name = item->GetName();
+  switch (item->HasProperty(REPORT_PROP_POSITION) ? item->GetProperty(REPORT_PROP_POSITION) : 0) {
+    case 1: PrefixWord(name, "Far"); break;
+    case 2: PrefixWord(name, "Mid"); break;
+    case 3: PrefixWord(name, "Prox"); break;
+    default: break;
+  }
+  switch (item->HasProperty(REPORT_PROP_SIDE) ? item->GetProperty(REPORT_PROP_SIDE) : 0) {
+    case 1: PrefixWord(name, "Left"); break;
+    case 2: PrefixWord(name, "Right"); break;
+    default: break;
+  }
+  item->SetName(name.c_str());
+}
+
+void ListSidePositionVariants(const HMeasKeyedDef& def, std::vector<HReportVariantMap>& out) {
+  const bool side = def.GetProperty(REPORT_PROP_SIDE) == 1, position = def.GetProperty(REPORT_PROP_POSITION) == 1;
+  for (int32_t s : {2, 1}) {
+    if (side && position)
+      for (int32_t p : {3, 2, 1}) out.push_back({{REPORT_PROP_SIDE, s}, {REPORT_PROP_POSITION, p}});
+    else if (side)
+      out.push_back({{REPORT_PROP_SIDE, s}});
+  }
+  if (position && !side)
+    for (int32_t p : {3, 2, 1}) out.push_back({{REPORT_PROP_POSITION, p}});
+}
+
+void ListSidePositionVariants(int32_t operationId, std::vector<HReportVariantMap>& out) {
+  if (const HBaseMeasOpDef* op = HMeasPoolDefEx::GetInstance()->FindOpDef(operationId))
+    ListSidePositionVariants(*op, out);
+}
+
+void AddItemWithVariants(HReportItemManager& manager, const HBaseMeasItemDefEx& def, int32_t type) {
+  std::vector<HReportVariantMap> variants;
+  ListSidePositionVariants(def, variants);
+  // The definition's further property goes with every item made of it.
+  const int32_t further = def.GetProperty(REPORT_PROP_FURTHER);
+  auto add = [&](const HReportVariantMap* variant) {
+    HReportItemDataDef* item = CreateItemFromItemDef(def, type);
+    if (variant) {
+      for (const auto& [key, value] : *variant) item->AddProperty(key, value);
+      ApplySideAndPositionToName(item);
+    }
+    if (further != -1 && further != 0) item->AddProperty(REPORT_PROP_FURTHER, further);
+    manager.AddItem(item, 0);
+  };
+  if (variants.empty()) add(nullptr);
+  for (const HReportVariantMap& v : variants) add(&v);
+}
+
+bool IsReportableMeasure(const HBaseMeasItemDefEx& def) {
+  return (def.GetType() & MEAS_KIND_MEASURE) != 0 && GetOpResultKindBySuffix(def) != kDiskResultKind;
+}
+
+bool IsReportableCalc(const HBaseMeasItemDefEx& def) {
+  // Age-table items report through their own rows, the composite ages
+  // through the age summary.
+  if (IsObTableItemId(def.GetId()) && !IsSwitchableFormulaItem(def.GetId())) return false;
+  if (IsObUnlistedItem(def.GetId())) return false;
+  return (def.GetType() & MEAS_KIND_CALC) != 0;
+}
+
+HReportItemManager& HReportItemResolveManager::ManagerOf(int32_t package) {
+  std::unique_ptr<HCompatibleItemManager>& manager = m_managers[package];
+  if (!manager) manager = std::make_unique<HCompatibleItemManager>();
+  return *manager;
+}
+
+HReportItemManager* HReportItemResolveManager::GetManager(int32_t package) const {
+  auto it = m_managers.find(package);
+  return it == m_managers.end() ? nullptr : it->second.get();
+}
+
+bool HReportItemResolveManager::IsResolved(int32_t package, int32_t value) const {
+  auto it = m_resolved.find(package);
+  return it != m_resolved.end() && it->second.count(value) != 0;
+}
+
+void HReportItemResolveManager::ResolveItem(int32_t package, int32_t id, int32_t kind) {
+  if ((kind != REPORT_ITEM_MEASURE && kind != REPORT_ITEM_CALC) || package == 1 || IsResolved(package, id)) return;
+  if (const HBaseMeasItemDefEx* def = HMeasPoolDefEx::GetInstance()->FindItemDef(id))
+    if (kind == REPORT_ITEM_MEASURE ? IsReportableMeasure(*def) : IsReportableCalc(*def))
+      AddItemWithVariants(ManagerOf(package), *def, kind);
+  // An id that gave nothing is not looked up again either.
+  MarkResolved(package, id);
+}
+
+HReportItemResolveManager::ResolvedItemIterator::ResolvedItemIterator(const HReportItemResolveManager& resolver,
+                                                                      int32_t package, int32_t kind)
+    : m_kind(kind) {
+  if (HReportItemManager* manager = resolver.GetManager(package)) m_root = manager->GetRoot();
+}
+
+bool HReportItemResolveManager::ResolvedItemIterator::Next() {
+  while (m_root && ++m_position < m_root->GetChildCount()) {
+    m_current = m_root->GetChild(m_position);
+    if (m_kind == 14 || m_current->GetType() == m_kind) return true;
+  }
+  m_current = nullptr;
+  return false;
+}

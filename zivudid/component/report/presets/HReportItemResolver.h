@@ -1,0 +1,73 @@
+#pragma once
+// Report items made from the measurement definitions: an item of a
+// definition, its side and position words, the side and position variants of
+// a definition, and the resolver that expands a measurement reference into
+// the report items it stands for, one tree per measurement package.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "zivudid/component/report/presets/HReportItems.h"
+
+class HBaseMeasItemDefEx;
+class HMeasKeyedDef;
+
+// A side and position variant: the property values (key 2 side, key 3
+// position) a variant item carries.
+using HReportVariantMap = std::map<int32_t, int32_t>;
+
+// A new item of a definition: a fresh id, the definition's id as its
+// measurement, its name and id text, the given type. Caller-owned.
+HReportItemDataDef* CreateItemFromItemDef(const HBaseMeasItemDefEx& def, int32_t type);
+// The item's name with its position word and then its side word in front
+// (translated, one blank each); an item with neither keeps its name.
+void ApplySideAndPositionToName(HReportItemDataDef* item);
+// The variants of a definition whose side (key 2) or position (key 3) is 1:
+// Right before Left, Prox before Mid before Far; none for neither.
+void ListSidePositionVariants(const HMeasKeyedDef& def, std::vector<HReportVariantMap>& out);
+// The same for an operation of the definition pool; none for an unknown id.
+void ListSidePositionVariants(int32_t operationId, std::vector<HReportVariantMap>& out);
+// One item for a definition without variants, else one per variant, named
+// with its side and position, added under the manager's root.
+void AddItemWithVariants(HReportItemManager& manager, const HBaseMeasItemDefEx& def, int32_t type);
+
+class HReportItemResolveManager {
+ public:
+  HReportItemResolveManager() = default;
+  HReportItemResolveManager(const HReportItemResolveManager&) = delete;
+  HReportItemResolveManager& operator=(const HReportItemResolveManager&) = delete;
+
+  // A measured (2) or calculated (4) item of a package, with its variants,
+  // once; package 1 and other kinds are never resolved item by item.
+  void ResolveItem(int32_t package, int32_t id, int32_t kind);
+  bool IsResolved(int32_t package, int32_t value) const;
+  void MarkResolved(int32_t package, int32_t value) { m_resolved[package].insert(value); }
+  // The package's tree; null for a package nothing was resolved in.
+  HReportItemManager* GetManager(int32_t package) const;
+
+  // The resolved items of a package of one kind (14: every kind).
+  class ResolvedItemIterator {
+   public:
+    ResolvedItemIterator(const HReportItemResolveManager& resolver, int32_t package, int32_t kind);
+    bool Next();
+    HReportItemDataDef* Current() const { return m_current; }
+
+   private:
+    HReportItemDataDef* m_root = nullptr;
+    int32_t m_kind;
+    int32_t m_position = -1;
+    HReportItemDataDef* m_current = nullptr;
+  };
+
+ private:
+  HReportItemManager& ManagerOf(int32_t package);
+  std::map<int32_t, std::set<int32_t>> m_resolved;
+  std::map<int32_t, std::unique_ptr<HCompatibleItemManager>> m_managers;
+};
+
+// Whether a definition's values are reported: a measurement that is no disk
+// result; a calculation that is neither an age-table item nor a composite age.
+bool IsReportableMeasure(const HBaseMeasItemDefEx& def);
+bool IsReportableCalc(const HBaseMeasItemDefEx& def);
