@@ -38,7 +38,7 @@ void BM_ProviderAverageValues(benchmark::State& state) {
   FillExam(db);
   HDBInterface source(&db, -1);
   HReportTemplate t;
-  HOBReportDataProvider provider(&t, BuildReportPageData(&t, &db), &source, 1, 0);
+  HOBReportDataProvider provider(&t, BuildReportPageData(&t, &source, &db, 1), &source, 1, 0);
   std::vector<HReportDataPair> tags(1);
   for (auto _ : state)
     for (int32_t i = 0; i < kItems; ++i) {

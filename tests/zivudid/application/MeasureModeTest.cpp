@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -51,6 +52,8 @@
 #include "zivudid/framework/commontool/HDateTime.h"
 #include "zivudid/component/measure/runtime/HMeasController.h"
 #include "zivudid/component/patient/HPatientManager.h"
+#include "zivudid/component/patient/HPatientRecord.h"
+#include "support/MessageBoxes.h"
 #include "zivudid/application/Gui/HMeasGUIMsgProcessor.h"
 #include "zivudid/application/Gui/TouchScreen/HImgParamTouchPanel.h"
 #include "zivudid/application/Gui/TouchScreen/HTouchManager.h"
@@ -60,6 +63,7 @@
 #include "zivudid/framework/simulator/HInputCapture.h"
 #include "zivudid/framework/widgets/HTouchPadButton.h"
 #include "zivudid/application/report/HCurPatientReportDlg.h"
+#include "zivudid/peripheral/Print/localprint/HLocalPrintDC.h"
 #include "zivudid/component/measure/model/HMeasDefs.h"
 #include "zivudid/component/measure/runtime/HStepController.h"
 #include "zivudid/application/Gui/HMultiButtonElem.h"
@@ -641,6 +645,7 @@ constexpr const char* kPythonUnits = "u={3002:1.0,3001:10.0,3000:1000.0,2003:1.0
 class MeasureModeWithProbe : public MeasureMode {
  protected:
   MeasureModeWithProbe() : MeasureMode(&WithProbeData) {}
+  explicit MeasureModeWithProbe(void (*prepare)(const TempRoot& root)) : MeasureMode(prepare) {}
   // Steps of the trackball (dx, dy) through the pointer manager.
   void Trackball(int32_t dx, int32_t dy, int steps = 4) {
     for (int i = 0; i < steps; ++i) {
@@ -1266,18 +1271,31 @@ TEST_F(MeasureModeWithProbe, F10KeepsTheCalipersAndTheStripsThumbnailDrawsThemAg
 // A species' OB item placed with the calipers over some 2.0 cm: the result
 // window shows it in centimetres with the age the catalogue's formula gives
 // and the due date, as Python evaluates the formula's text for the line's
-// length and counts the calendar from the species' gestation.
+// length and counts the calendar from the species' gestation. The dog's is
+// then printed by the report, its age and due date beneath it.
 struct ObLineCase {
   int32_t package, operation;
   const char* item;
   const char* label;
   int32_t ga, gestation;
   const char* gaText;
+  bool printed = false;
 };
 
 class MeasureObWithProbe : public MeasureModeWithProbe {
  protected:
+  // The report prints with the program's own layouts and fonts.
+  MeasureObWithProbe() : MeasureModeWithProbe(&WithProbeDataAndProgramFolder) {}
+  static void WithProbeDataAndProgramFolder(const TempRoot& root) {
+    WithProbeData(root);
+    WithShippedProgramFolder(root);
+  }
   void PlaceOverTwoCentimetres(const ObLineCase& c) {
+    // A printed case's exam is a dog's in the OB exam mode, whose report
+    // template is the dog's OB one.
+    if (c.printed) {
+      ASSERT_NO_FATAL_FAILURE(NewDogObExam());
+    }
     ASSERT_TRUE(MeasureOb(c.package));
     auto* layer = dynamic_cast<HMeasLayer*>(FindObjectById(MEAS_LAYER_ID));
     ASSERT_NE(layer, nullptr);
@@ -1324,11 +1342,44 @@ class MeasureObWithProbe : public MeasureModeWithProbe {
     // The window takes the finished values at its next repaint.
     EXPECT_TRUE(Eventually([&] { return WindowRows() == want; }))
         << ::testing::PrintToString(WindowRows()) << " want " << ::testing::PrintToString(want);
+    if (c.printed) ExpectPrinted(c.label, length, c.gaText, due);
+  }
+  static void NewDogObExam() {
+    HPatientRecord record;
+    record.basic->TAG_PatientID = "DOG-CALIPERS";
+    record.basic->TAG_AnimalSpecies = SPECIES_DOG;
+    record.series->TAG_ExamType = 0;
+    record.series->TAG_ExamMode = 4;
+    MessageBoxes boxes;
+    HPatientManager* patients = HPatientManager::Instance();
+    ASSERT_TRUE(patients->EndExam(&boxes, EXAM_OP_END_QUIET));
+    ASSERT_TRUE(patients->NewExam(&record, &boxes, nullptr, EXAM_OP_NEW));
+  }
+  // Ctrl+R, the report's Print: the printout, as poppler reads it, holds the
+  // item's row with its value, then its GA and EDD rows.
+  void ExpectPrinted(const std::string& row, const std::string& value, const std::string& ga, const std::string& due) {
+    if (!ProgramAvailable("pdftotext")) return;
+    Key(SDLK_c, kMeasKeyCtrl);
+    DialogStepDriver driver(app, {CURRENT_REPORT_DIALOG_ID});
+    driver.OnNextDialog([&] {
+      auto* report = dynamic_cast<HCurPatientReportDlg*>(FindObjectById(CURRENT_REPORT_DIALOG_ID));
+      ASSERT_NE(report, nullptr);
+      for (int32_t control : {CUR_REPORT_PRINT, CUR_REPORT_CLOSE}) {
+        HChildMessage click{control, WN_CLICK, 0, 0, 0};
+        report->OnChildMail(click);
+      }
+    });
+    Key(SDLK_r, kMeasKeyCtrl);
+    ASSERT_TRUE(driver.ran);
+    const ProgramResult text = RunProgram({"pdftotext", "-layout", root.Host(GetLastPrintJob().pdf), "-"});
+    ASSERT_EQ(text.status, 0) << text.out;
+    const std::regex rows(std::regex_replace(row, std::regex("[()]"), "\\$&") + " +" + value + " +cm *\n *GA +" + ga + " *\n *EDD +" + due + " *\n");
+    EXPECT_TRUE(std::regex_search(text.out, rows)) << text.out;
   }
 };
 
 TEST_F(MeasureObWithProbe, TheDogsHeadDiameterPlacedWithTheCalipersShowsItsAgeAndDueDate) {
-  PlaceOverTwoCentimetres({kDogObPackage, kDogHdOperation, "DOG.OB.Dog.HD", "OB Dog HD", 50, 64, "7w1d"});
+  PlaceOverTwoCentimetres({kDogObPackage, kDogHdOperation, "DOG.OB.Dog.HD", "OB Dog HD", 50, 64, "7w1d", true});
 }
 
 // The cat's by its own gestation, 58 days, though the exam's species is

@@ -277,7 +277,8 @@ bool AddTemplateValues(HGlyphDocument* doc, const HCurExamReportData& data, size
   if (data.examTypeCode == kObExamType && data.reportData && data.reportData->GetDataSource()) {
     HReportDataManager& manager = *data.reportData;
     ob = std::make_unique<HOBReportDataProvider>(
-        manager.GetTemplate(), BuildReportPageData(manager.GetTemplate(), manager.GetDataStore()),
+        manager.GetTemplate(), BuildReportPageData(manager.GetTemplate(), manager.GetDataSource(), manager.GetDataStore(),
+                                                manager.GetCurrentFetus()),
         manager.GetDataSource(), manager.GetCurrentFetus(), manager.GetSeriesIndex(), data.pictures);
     ob->SetDataManager(&manager);
     ob->LoadGrowthCurves();
@@ -299,7 +300,11 @@ bool AddTemplateValues(HGlyphDocument* doc, const HCurExamReportData& data, size
 bool HasObReportGroups(const HCurExamReportData& data) {
   if (data.examTypeCode != kObExamType || !data.reportData || !data.reportData->GetDataSource()) return false;
   HReportDataManager& manager = *data.reportData;
-  return BuildReportPageData(manager.GetTemplate(), manager.GetDataStore())->groups.size() > 1;
+  const std::unique_ptr<HRptPageData> page = BuildReportPageData(
+      manager.GetTemplate(), manager.GetDataSource(), manager.GetDataStore(), manager.GetCurrentFetus());
+  for (int32_t i = 0; i < page->GetGroupCount(); ++i)
+    if (page->GetGroup(i)->type == RPT_GROUP_FINDING || page->GetGroup(i)->type == RPT_GROUP_FETAL_SCORE) return true;
+  return false;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "zivudid/application/report/HReportDataProvider.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "zivudid/application/report/HPatientFieldTextMap.h"
@@ -17,6 +18,8 @@
 #include "zivudid/component/measure/model/HMeasQualifier.h"
 #include "zivudid/component/measure/model/HObAuthors.h"
 #include "zivudid/component/measure/model/HObMeasStudyDef.h"
+#include "zivudid/component/measure/results/HDBValueFormatter.h"
+#include "zivudid/component/measure/results/HRptPageBuilder.h"
 #include "zivudid/component/patient/HExamState.h"
 #include "zivudid/component/patient/HPatientArchives.h"
 #include "zivudid/component/patient/HPatientRecord.h"
@@ -51,7 +54,50 @@ bool Contains(const std::string& text, const char* a, const char* b) {
   return text.find(a) != std::string::npos || text.find(b) != std::string::npos;
 }
 
-// The qualifier of the first stored row of an item; false when it has none.
+// The shown row of an item: its average when there is one, else its last.
+const HMeasRowData* ShownRow(const std::vector<HMeasRowData>& rows) {
+  const HMeasRowData* shown = nullptr;
+  for (const HMeasRowData& r : rows)
+    if (!shown || shown->resultNo != MEAS_RESULT_AVG) shown = &r;
+  return shown;
+}
+
+}  // namespace
+
+namespace {
+// The qualifier a row's values were stored with, kept as it stands: the
+// page's rows of measured items the template does not list and of findings.
+struct HStoredQualifier {
+  explicit HStoredQualifier(std::string stored) : storedQualifier(std::move(stored)) {}
+  std::string storedQualifier;
+};
+class HStoredRptItem : public HMeasRptItem, public HStoredQualifier {
+ public:
+  HStoredRptItem(int32_t itemId, std::string stored) : HMeasRptItem(itemId), HStoredQualifier(std::move(stored)) {}
+};
+class HStoredFindRptItem : public HFindRptItem, public HStoredQualifier {
+ public:
+  HStoredFindRptItem(const HFindItem& item, std::string stored)
+      : HFindRptItem(item), HStoredQualifier(std::move(stored)) {}
+};
+
+bool GroupHasItem(const HRptGroupData& group, int32_t id) {
+  for (const auto& item : group.items) {
+    if (item->GetId() == id && item->GetKind() != RPT_KIND_GROUP) return true;
+    if (item->GetKind() == RPT_KIND_GROUP && GroupHasItem(static_cast<const HRptGroupData&>(*item), id)) return true;
+  }
+  return false;
+}
+
+bool PageHasItem(const HRptPageData& page, int32_t id) {
+  for (int32_t i = 0; i < page.GetGroupCount(); ++i)
+    if (GroupHasItem(*page.GetGroup(i), id)) return true;
+  return false;
+}
+
+// The qualifier of the first stored row of an item (its texts and scores
+// are kept in value slots, which the main rows leave out); false when it has
+// none.
 bool FirstStoredQualifier(HDataBase* store, int32_t id, std::string& qualifier) {
   std::vector<HMeasRowData> rows(1);
   rows.front().dataId = id;
@@ -64,75 +110,79 @@ bool FirstStoredQualifier(HDataBase* store, int32_t id, std::string& qualifier) 
   return false;
 }
 
+// The per-fetus value type: the page tells the obstetric findings from the
+// vessels' by it, and the scores are the fetus's.
+constexpr int32_t kFetalFindValueType = 7;
+
 // A group per finding group of the table that holds stored findings.
-void AddFindingGroups(HDataBase* store, const std::vector<HFindGroup>& table, int32_t kind, HRptPageData& page) {
+void AddFindingGroups(HDataBase* store, const std::vector<HFindGroup>& table, bool fetal, HRptPageData& page) {
   for (const HFindGroup& g : table) {
-    HRptGroupData group{RPT_GROUP_FINDING, g.id, g.name, {}};
+    auto group = std::make_unique<HRptGroupData>(RPT_GROUP_FINDING);
+    group->id = g.id;
+    group->SetName(g.name);
     std::string qualifier;
     for (const HFindItem& item : g.items)
-      if (FirstStoredQualifier(store, item.id, qualifier))
-        group.items.push_back({item.id, kind, Translate(item.name), qualifier, {}});
-    if (!group.items.empty()) page.groups.push_back(std::move(group));
+      if (FirstStoredQualifier(store, item.id, qualifier)) {
+        auto row = std::make_unique<HStoredFindRptItem>(item, qualifier);
+        row->SetName(Translate(item.name));
+        row->SetFindKind(fetal ? kFetalFindValueType : 0);
+        group->AddItem(std::move(row));
+      }
+    page.AddGroup(std::move(group));
   }
 }
 
-// The shown row of an item: its average when there is one, else its last.
-const HMeasRowData* ShownRow(const std::vector<HMeasRowData>& rows) {
-  const HMeasRowData* shown = nullptr;
-  for (const HMeasRowData& r : rows)
-    if (!shown || shown->resultNo != MEAS_RESULT_AVG) shown = &r;
-  return shown;
+// The fetal score's group from the stored scores, when the page's builder
+// found none under the page's fetus (scores kept in their value slots).
+void AddStoredFetalScore(HDataBase* store, HRptPageData& page) {
+  for (int32_t i = 0; i < page.GetGroupCount(); ++i)
+    if (page.GetGroup(i)->type == RPT_GROUP_FETAL_SCORE) return;
+  auto group = std::make_unique<HRptGroupData>(RPT_GROUP_FETAL_SCORE);
+  group->id = kFetalScoreGroupId;
+  group->SetName(Translate("Fetus Score"));
+  std::string qualifier;
+  for (int32_t id : FetalScoreItemIds())
+    if (FirstStoredQualifier(store, id, qualifier)) {
+      auto row = std::make_unique<HStoredRptItem>(id, qualifier);
+      row->SetValueKind(kFetalFindValueType);
+      row->SetName(Translate(FetalScoreItemName(id)));
+      group->AddItem(std::move(row));
+    }
+  page.AddGroup(std::move(group));
 }
-
 }  // namespace
 
-std::unique_ptr<HRptPageData> BuildReportPageData(const HReportTemplate* reportTemplate, HDataBase* store) {
-  auto page = std::make_unique<HRptPageData>();
+std::unique_ptr<HRptPageData> BuildReportPageData(const HReportTemplate* reportTemplate, HDBInterface* database,
+                                                  HDataBase* store, int32_t fetus) {
+  std::unique_ptr<HRptPageData> page = HRptPageBuilder(reportTemplate, database, fetus).TakePageData();
+  if (!page) page = std::make_unique<HRptPageData>();
   if (!store) return page;
   std::vector<HMeasRowData> rows;
   store->ReadAllRows(rows);
-  // Each measured item once, with the qualifier of its first value.
-  std::vector<std::pair<int32_t, std::string>> measured;
-  for (const HMeasRowData& r : rows)
-    if (std::none_of(measured.begin(), measured.end(), [&](const auto& m) { return m.first == r.dataId; }))
-      measured.emplace_back(r.dataId, r.qualifier);
-  std::vector<bool> placed(measured.size(), false);
-  HRptGroupData general;
-  general.type = RPT_GROUP_GENERAL;
-  const HReportItemDataDef* root = reportTemplate ? reportTemplate->GetReportItemRoot() : nullptr;
-  for (int32_t i = 0; root && i < root->GetChildCount(); ++i) {
-    const HReportItemDataDef* study = root->GetChild(i);
-    if (!study->IsGroup()) continue;
-    HRptItemData node;
-    node.id = study->GetId();
-    node.kind = RPT_ITEM_STUDY;
-    node.name = study->GetName();
-    for (int32_t j = 0; j < study->GetChildCount(); ++j) {
-      const HReportItemDataDef* item = study->GetChild(j);
-      for (size_t m = 0; m < measured.size(); ++m)
-        if (!placed[m] && measured[m].first == item->GetMeasId()) {
-          placed[m] = true;
-          // The template's own name of the item, else its definition's.
-          std::string name = item->GetName() ? item->GetName() : "";
-          if (name.empty()) name = DefinitionName(measured[m].first);
-          node.children.push_back({measured[m].first, RPT_ITEM_MEAS, name, measured[m].second, {}});
-        }
-    }
-    if (!node.children.empty()) general.items.push_back(std::move(node));
+  AddFindingGroups(store, ObFindingTable(), true, *page);
+  AddFindingGroups(store, VasFindingTable(), false, *page);
+  AddStoredFetalScore(store, *page);
+  HRptGroupData* measured = nullptr;
+  for (int32_t i = 0; i < page->GetGroupCount(); ++i)
+    if (page->GetGroup(i)->type == RPT_GROUP_MEASURED) measured = page->GetGroup(i);
+  auto others = std::make_unique<HRptGroupData>(RPT_GROUP_MEASURED);
+  HRptGroupData& target = measured ? *measured : *others;
+  const std::vector<int32_t>& scores = FetalScoreItemIds();
+  std::vector<int32_t> seen;
+  for (const HMeasRowData& r : rows) {
+    // The report's own rows (its texts and pictures) are no measured item.
+    if (r.dataId < 0 || std::find(seen.begin(), seen.end(), r.dataId) != seen.end()) continue;
+    seen.push_back(r.dataId);
+    // Findings and scores print in their own groups, never as values.
+    if (PageHasItem(*page, r.dataId) || GroupHasItem(*others, r.dataId) ||
+        std::find(scores.begin(), scores.end(), r.dataId) != scores.end() ||
+        FindFindingItem(ObFindingTable(), r.dataId) || FindFindingItem(VasFindingTable(), r.dataId))
+      continue;
+    auto row = std::make_unique<HStoredRptItem>(r.dataId, r.qualifier);
+    row->SetName(DefinitionName(r.dataId).c_str());
+    target.AddItem(std::move(row));
   }
-  for (size_t m = 0; m < measured.size(); ++m)
-    if (!placed[m])
-      general.items.push_back({measured[m].first, RPT_ITEM_MEAS, DefinitionName(measured[m].first),
-                               measured[m].second, {}});
-  page->groups.push_back(std::move(general));
-  AddFindingGroups(store, ObFindingTable(), RPT_ITEM_FIND, *page);
-  AddFindingGroups(store, VasFindingTable(), RPT_ITEM_MEAS, *page);
-  HRptGroupData score{RPT_GROUP_FETAL_SCORE, kFetalScoreGroupId, "", {}};
-  std::string qualifier;
-  for (int32_t id : FetalScoreItemIds())
-    if (FirstStoredQualifier(store, id, qualifier))
-      score.items.push_back({id, RPT_ITEM_MEAS, Translate(FetalScoreItemName(id)), qualifier, {}});
-  if (!score.items.empty()) page->groups.push_back(std::move(score));
+  if (!measured) page->AddGroup(std::move(others));
   return page;
 }
 
@@ -170,7 +220,8 @@ HReportDataProvider::HReportDataProvider(HReportTemplate* reportTemplate, std::u
       {"ClinicalGAMethod", "LMP"}, {"ClinicalGAMethodTrend", "LMP"}, {"ClinicalGa", "GA"},
       {"ClinicalGaTrend", "GA"}, {"ClinicalEDD", "LMP"}, {"ClinicalEDDTrend", "LMP"}, {"USGaMethod", "AUA"},
       {"USEDD", "EDD#02"}, {"GynLmp", "LMP"}, {"TotalCholesterol", "Total Cholesterol"},
-      {"HDLCholesterol", "HDL Cholesterol"}, {"ClinicalComment", "Clinic Comments"}, {"Fetus", "Select Fetus"}};
+      {"HDLCholesterol", "HDL Cholesterol"}, {"ClinicalComment", "Clinic Comments"}, {"Fetus", "Select Fetus"},
+      {"EDD", "EDD"}};
   for (const auto& [tag, source] : kCaptions) m_captions.emplace(tag, *source ? Translate(source) : "");
   static const char* const kFields[][2] = {
       {"PatientName", "Patient Name"}, {"PatientID", "Patient ID"}, {"ID", "Patient ID"},
@@ -196,7 +247,7 @@ HReportDataProvider::HReportDataProvider(HReportTemplate* reportTemplate, std::u
   static const char* const kFixed[][2] = {{"MEAS_ITEM", "Meas Item"}, {"FORMULAR", "Formula"}, {"VALUE", "Value"},
                                           {"1", "1"}, {"2", "2"}, {"3", "3"}, {"METHOD", "Method#03"},
                                           {"GA", "GA"}, {"CALCULATE_GA", "Calculate GA"}, {"SD", "SD"},
-                                          {"GROWTH_CURVE_PRINT_LABEL", "print"}};
+                                          {"GROWTH_CURVE_PRINT_LABEL", "print"}, {"EDD", "EDD"}};
   for (const auto& [tag, caption] : kFixed) m_fixedCaptions.emplace(tag, caption);
   m_columns = {{"MEAS_ITEM_NAME", 24}, {"MEAS_VALUE_1", 11}, {"MEAS_VALUE_2", 12}, {"MEAS_VALUE_3", 13},
                {"MEAS_AVER_VALUE", 1}, {"MEAS_VALUE_UNIT_TYPE", 16}, {"MEAS_VALUE_FREE_INDEX", 17},
@@ -223,35 +274,37 @@ void HReportDataProvider::SetPageData(std::unique_ptr<HRptPageData> page, int32_
 
 void HReportDataProvider::ClassifyGroups() {
   if (!m_page) return;
-  for (const HRptGroupData& g : m_page->groups) {
-    if (g.type == RPT_GROUP_GENERAL) m_general = &g;
-    else if (g.type >= 3 && g.type <= 5) m_studies.push_back(&g);
-    else if (g.type == RPT_GROUP_FETAL_SCORE) m_fetalScore = &g;
-    else if (g.type == RPT_GROUP_FINDING)
-      (!g.items.empty() && g.items.front().kind == RPT_ITEM_FIND ? m_obFindings : m_otherFindings).push_back(&g);
+  for (int32_t i = 0; i < m_page->GetGroupCount(); ++i) {
+    const HRptGroupData* g = m_page->GetGroup(i);
+    if (g->type == RPT_GROUP_MEASURED) m_general = g;
+    else if (g->type >= RPT_GROUP_PROMPT && g->type <= RPT_GROUP_FINDINGS_TEXT) m_studies.push_back(g);
+    else if (g->type == RPT_GROUP_FETAL_SCORE) m_fetalScore = g;
+    else if (g->type == RPT_GROUP_FINDING)
+      (!g->items.empty() && g->items.front()->GetKind() == RPT_KIND_FETAL_GA ? m_obFindings : m_otherFindings)
+          .push_back(g);
   }
 }
 
 namespace {
-ReportItemNode GeneralNode(const HRptItemData& item) {
-  ReportItemNode node{item.id, {}};
-  if (item.kind == RPT_ITEM_STUDY)
-    for (const HRptItemData& child : item.children) node.children.push_back(GeneralNode(child));
+ReportItemNode GeneralNode(const HRptItem& item) {
+  ReportItemNode node{item.GetId(), {}};
+  if (item.GetKind() == RPT_KIND_GROUP)
+    for (const auto& child : static_cast<const HRptGroupData&>(item).items) node.children.push_back(GeneralNode(*child));
   return node;
 }
 }  // namespace
 
 void HReportDataProvider::AddGeneralNodes() {
   if (!m_general) return;
-  for (const HRptItemData& item : m_general->items) m_tree.push_back(GeneralNode(item));
+  for (const auto& item : m_general->items) m_tree.push_back(GeneralNode(*item));
 }
 
 void HReportDataProvider::AddFindingNodes(const std::vector<const HRptGroupData*>& groups) {
   for (const HRptGroupData* g : groups) {
     ReportItemNode node{g->id, {}};
-    for (const HRptItemData& item : g->items)
-      if (std::none_of(node.children.begin(), node.children.end(), [&](const auto& c) { return c.id == item.id; }))
-        node.children.push_back({item.id, {}});
+    for (const auto& item : g->items)
+      if (std::none_of(node.children.begin(), node.children.end(), [&](const auto& c) { return c.id == item->GetId(); }))
+        node.children.push_back({item->GetId(), {}});
     m_tree.push_back(std::move(node));
   }
 }
@@ -259,7 +312,14 @@ void HReportDataProvider::AddFindingNodes(const std::vector<const HRptGroupData*
 void HReportDataProvider::AddFetalScoreNode() {
   if (!m_fetalScore) return;
   ReportItemNode node{m_fetalScore->id, {}};
-  for (const HRptItemData& item : m_fetalScore->items) node.children.push_back({item.id, {}});
+  // The scores print in the order of the score's own items, whatever order
+  // the page keeps them in.
+  for (int32_t id : FetalScoreItemIds())
+    for (const auto& item : m_fetalScore->items)
+      if (item->GetId() == id) node.children.push_back({id, {}});
+  for (const auto& item : m_fetalScore->items)
+    if (std::none_of(node.children.begin(), node.children.end(), [&](const auto& c) { return c.id == item->GetId(); }))
+      node.children.push_back({item->GetId(), {}});
   m_tree.push_back(std::move(node));
 }
 
@@ -268,25 +328,26 @@ void HReportDataProvider::AddStudyNodes() {
 }
 
 namespace {
-const HRptItemData* FindIn(const std::vector<HRptItemData>& items, int32_t id) {
-  for (const HRptItemData& item : items) {
-    if (item.id == id) return &item;
-    if (const HRptItemData* found = FindIn(item.children, id)) return found;
+const HRptItem* FindIn(const std::vector<std::unique_ptr<HRptItem>>& items, int32_t id) {
+  for (const auto& item : items) {
+    if (item->GetId() == id) return item.get();
+    if (item->GetKind() == RPT_KIND_GROUP)
+      if (const HRptItem* found = FindIn(static_cast<const HRptGroupData&>(*item).items, id)) return found;
   }
   return nullptr;
 }
 }  // namespace
 
-const HRptItemData* HReportDataProvider::FindItem(int32_t id) const {
+const HRptItem* HReportDataProvider::FindItem(int32_t id) const {
   if (!m_page) return nullptr;
-  for (const HRptGroupData& g : m_page->groups)
-    if (const HRptItemData* found = FindIn(g.items, id)) return found;
+  for (int32_t i = 0; i < m_page->GetGroupCount(); ++i)
+    if (const HRptItem* found = FindIn(m_page->GetGroup(i)->items, id)) return found;
   return nullptr;
 }
 
 std::string HReportDataProvider::GetItemName(int32_t id) const {
-  const HRptItemData* item = FindItem(id);
-  if (item && !item->name.empty()) return item->name;
+  const HRptItem* item = FindItem(id);
+  if (item && *item->GetName()) return item->GetName();
   return DefinitionName(id);
 }
 
@@ -294,7 +355,10 @@ std::unique_ptr<HMeasQualifier> HReportDataProvider::BuildQualifier(int32_t item
                                                                     bool* prefix) const {
   auto q = std::make_unique<HMeasQualifier>();
   // The item's own stored slots (its fetus) are where its values are.
-  if (const HRptItemData* item = FindItem(itemId)) q->SetText(item->qualifier);
+  if (const HRptItem* item = FindItem(itemId)) {
+    if (const auto* stored = dynamic_cast<const HStoredQualifier*>(item)) q->SetText(stored->storedQualifier);
+    else FillRptQualifier(*item, *q);
+  }
   if (Contains(text, "Right", "right")) q->SetLoc(2);
   else if (Contains(text, "Left", "left")) q->SetLoc(1);
   if (Contains(text, "Far", "far")) q->SetDist(1);
@@ -320,10 +384,10 @@ bool HReportDataProvider::FillPatientField(HReportDataPair& tag, const std::stri
   tag.caption = GetCaption(tag.key);
   if (tag.key == "LMP" || tag.key == "ClinicalGAMethod") {
     // The date's label says what kind of date dated the pregnancy.
-    MeasPatientInfo info;
-    if (m_database) m_database->GetPatientData(&info);
-    const int32_t kind = m_examType == Translate("GYN") ? 0 : info.eddInputType;
-    tag.caption = kind == 1 ? "IVF" : kind == 3 ? "BBT" : std::string(Translate("LMP")) + (kind == 2 || kind == 4 ? "*" : "");
+    char label[32] = {};
+    std::snprintf(label, sizeof label, "%s", Translate("LMP"));
+    GetObDateLabel(m_database, label, sizeof label, m_examType == Translate("GYN"));
+    tag.caption = label;
   } else if (tag.key == "EDD_LMP" || tag.key == "ClinicalEDD") {
     tag.caption = Translate("EDD#01");
     PatientFieldTextMap(m_database).GetText("INPUT LMP EDD", tag.caption);
@@ -361,44 +425,29 @@ bool HReportDataProvider::FillMeasurementTag(int32_t itemId, const std::string& 
       if (tag.value.empty()) tag.value = std::string(Translate("Item")) + " " + std::to_string(itemId);
       return true;
     }
+    case 27: {
+      // The kind of value the row shows.
+      const char* kind = ResultKindName(GetItemResultKind(itemId, m_database, q.get()));
+      tag.value = kind ? kind : "";
+      tag.editable = false;
+      return true;
+    }
+    case 16: {
+      HDBValueFormatter(m_database, q.get()).FormatUnitText(itemId, tag.value);
+      tag.editable = false;
+      return true;
+    }
     case 1:
     case 11:
     case 12:
     case 13:
-    case 16: {
-      tag.value.clear();
-      if (!m_database->ReadItemRows(itemId, q.get())) return true;
-      const std::vector<HMeasRowData>& rows = m_database->CachedRows();
-      const HMeasRowData* row = nullptr;
-      if (column->second == 1 || column->second == 16) {
-        row = ShownRow(rows);
-      } else {
-        for (const HMeasRowData& r : rows)
-          if (r.resultNo == column->second - 11) row = &r;
-      }
-      if (!row) return true;
-      tag.value = column->second == 16 ? GetUnitName(row->unit) : ReportValueText(*row);
-      tag.editable = column->second != 16;
-      return true;
-    }
     case 4:
     case 8: {
-      // The age and due date of the value the row shows: the average, else
-      // the single value.
-      tag.value.clear();
-      if (!m_database->ReadItemRows(itemId, q.get())) return true;
-      const HMeasRowData* shown = ShownRow(m_database->CachedRows());
-      if (!shown) return true;
-      const int32_t resultNo = shown->resultNo;
-      if (column->second == 4) {
-        HDBIntData ga;
-        m_database->GetGAData(&ga, itemId, resultNo, q.get());
-        if (ga.state == 2) tag.value = std::to_string(ga.value);
-      } else {
-        HDBDateData edd;
-        m_database->GetEDDData(&edd, itemId, resultNo, q.get());
-        if (edd.state == 2) tag.value = FormatDateString(edd.value);
-      }
+      HDBValueFormatter values(m_database, q.get());
+      values.FormatValue(static_cast<uint32_t>(column->second), itemId, tag.value);
+      // One value and no average yet: that value is the item's.
+      if (column->second == RPT_VALUE_AVG && tag.value.empty()) values.FormatValue(RPT_VALUE_LAST, itemId, tag.value);
+      tag.editable = column->second != 4 && column->second != 8;
       return true;
     }
     default:
@@ -499,8 +548,8 @@ void HReportDataProvider::FillFetalScoreTag(int32_t itemId, HReportDataPair& tag
     if (m_fetus > 0) q->SetFetus(m_fetus);
     HDBIntData score;
     if (m_database) m_database->GetIntData(itemId, MEAS_RESULT_LAST, &score, q.get());
-    m_scoreName = GetItemName(itemId);
-    if (m_scoreName.empty() && *FetalScoreItemName(itemId)) m_scoreName = Translate(FetalScoreItemName(itemId));
+    // The printed row spells the score's item out; the page keeps its short name.
+    m_scoreName = *FetalScoreItemName(itemId) ? Translate(FetalScoreItemName(itemId)) : GetItemName(itemId);
     m_scoreText = score.state ? std::to_string(score.value) : std::string();
     m_scoreDescription = score.state ? FetalScoreText(itemId, score.value) : std::string();
     tag.value = m_scoreName;
@@ -569,24 +618,24 @@ HOBReportDataProvider::~HOBReportDataProvider() = default;
 namespace {
 // The report's growth-curve charts, two to a row.
 constexpr size_t kCurvesPerRow = 2;
-void CollectItems(const std::vector<HRptItemData>& items, std::vector<const HRptItemData*>& out) {
-  for (const HRptItemData& item : items) {
-    if (item.kind == RPT_ITEM_MEAS) out.push_back(&item);
-    CollectItems(item.children, out);
+void CollectItems(const std::vector<std::unique_ptr<HRptItem>>& items, std::vector<const HRptItem*>& out) {
+  for (const auto& item : items) {
+    if (dynamic_cast<const HMeasRptItem*>(item.get())) out.push_back(item.get());
+    if (item->GetKind() == RPT_KIND_GROUP) CollectItems(static_cast<const HRptGroupData&>(*item).items, out);
   }
 }
 }  // namespace
 
 void HOBReportDataProvider::LoadGrowthCurves() {
   if (!m_curves.empty() || !m_general || !m_database) return;
-  std::vector<const HRptItemData*> items;
+  std::vector<const HRptItem*> items;
   CollectItems(m_general->items, items);
   const HObMeasStudyDef study;
   // The curves span the exam's own species' gestation.
   MeasPatientInfo exam;
   m_database->GetPatientData(&exam);
   const int32_t gestation = GestationDaysForSpecies(exam.species);
-  for (const HRptItemData* item : items) {
+  for (const HRptItem* item : items) {
     if (GetItemFormatType(item->id) != 1) continue;
     std::unique_ptr<HMeasQualifier> q = BuildQualifier(item->id, "", nullptr);
     if (!m_database->ReadItemRows(item->id, q.get())) continue;
@@ -825,10 +874,12 @@ void HOBReportDataProvider::GetTagData(int32_t itemId, const std::string& qualif
 }
 
 bool HOBReportDataProvider::CheckCondition(int32_t itemId, const std::string& condition) {
-  const HRptItemData* item = FindItem(itemId);
-  if (condition == "IsStudy()") return item && item->kind == RPT_ITEM_STUDY;
-  if (condition == "IsMeasItem()") return item && item->kind == RPT_ITEM_MEAS;
+  const HRptItem* item = FindItem(itemId);
+  if (condition == "IsStudy()") return item && item->GetKind() == RPT_KIND_GROUP;
+  if (condition == "IsMeasItem()") return dynamic_cast<const HMeasRptItem*>(item) != nullptr;
   if (condition == "IsFindItem()") return IsFindItem(itemId);
+  // A fetal value that its formula dates: its age and due date are shown.
+  if (condition == "IsGARow()") return item && item->GetKind() == RPT_KIND_FETAL_GA;
   static const struct {
     const char* name;
     int32_t side, position;
@@ -863,8 +914,8 @@ bool HOBReportDataProvider::CheckCondition(int32_t itemId, const std::string& co
     }
     if (!def) def = defs.FindItemDef(itemId);
     // A study of the template's own, with no definition, carries neither.
-    if (!def) return shape.study && item && item->kind == RPT_ITEM_STUDY && shape.side == 0 && shape.position == 0;
-    if (shape.study && !(item ? item->kind == RPT_ITEM_STUDY : defs.FindStudyDef(itemId) != nullptr)) return false;
+    if (!def) return shape.study && item && item->GetKind() == RPT_KIND_GROUP && shape.side == 0 && shape.position == 0;
+    if (shape.study && !(item ? item->GetKind() == RPT_KIND_GROUP : defs.FindStudyDef(itemId) != nullptr)) return false;
     const bool side = def->GetProperty(MEAS_PROP_LOC) == 1, position = def->GetProperty(MEAS_PROP_DIST) == 1;
     return side == (shape.side == 1) && position == (shape.position == 1);
   }

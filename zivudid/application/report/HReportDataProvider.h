@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "zivudid/component/measure/results/HRptPageData.h"
 #include "zivudid/component/report/template/HReportDataProviderInterface.h"
 
 class HDBInterface;
@@ -21,47 +22,16 @@ class HMeasQualifier;
 class HReportTemplate;
 struct MeasPatientInfo;
 
-// Item kinds of the report page.
-enum HRptItemKind : int32_t {
-  RPT_ITEM_MEAS = 1,
-  RPT_ITEM_FIND = 3,
-  RPT_ITEM_STUDY = 4,
-};
-// Group types of the report page.
-enum HRptGroupType : int32_t {
-  RPT_GROUP_GENERAL = 1,
-  RPT_GROUP_STUDY = 3,
-  RPT_GROUP_FETAL_SCORE = 7,
-  RPT_GROUP_FINDING = 9,
-};
 // The ids of the report's diagnosis texts and of its special item-tree nodes.
 constexpr int32_t kReportPromptsId = 8053, kReportCommentsId = 8054, kReportFindingsId = 8055;
 constexpr int32_t kGrowthCurveNodeId = -1001, kPictureNodeId = -1002;
 
-struct HRptItemData {
-  int32_t id = 0;
-  int32_t kind = RPT_ITEM_MEAS;
-  std::string name;
-  // The stored qualifier of the item's values (its fetus and sides).
-  std::string qualifier;
-  std::vector<HRptItemData> children;
-};
-struct HRptGroupData {
-  int32_t type = RPT_GROUP_GENERAL;
-  int32_t id = 0;
-  std::string name;
-  std::vector<HRptItemData> items;
-};
-struct HRptPageData {
-  std::vector<HRptGroupData> groups;
-};
-
-// The exam's page: one general group holding the template's studies that
-// have values (each with its measured items in the study's order), then the
-// measured items of no study in the order they were stored; then a group per
-// finding group with stored findings (obstetric, then vascular), and the
-// fetal score's group when any score is stored.
-std::unique_ptr<HRptPageData> BuildReportPageData(const HReportTemplate* reportTemplate, HDataBase* store);
+// The exam's page: the template's rows and the fetal score (the measurement
+// side's page), then the items measured that the template does not list,
+// each once, under the qualifier of its first value; then a group per
+// finding group with stored findings (obstetric, then vascular).
+std::unique_ptr<HRptPageData> BuildReportPageData(const HReportTemplate* reportTemplate, HDBInterface* database,
+                                                  HDataBase* store, int32_t fetus);
 
 // A stored value as its unit shows it; other kinds as stored, "-" for none.
 std::string ReportValueText(const HMeasRowData& row);
@@ -100,7 +70,7 @@ class HReportDataProvider : public HReportDataProviderInterface {
   void AddFindingNodes(const std::vector<const HRptGroupData*>& groups);
   void AddFetalScoreNode();
   void AddStudyNodes();
-  const HRptItemData* FindItem(int32_t id) const;
+  const HRptItem* FindItem(int32_t id) const;
   std::string GetItemName(int32_t id) const;
   // The patient-data field a key names, as printed.
   std::string PatientField(const std::string& key) const;

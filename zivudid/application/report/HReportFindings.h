@@ -6,13 +6,8 @@
 #include <string>
 #include <vector>
 
-struct HFindItem {
-  int32_t id = 0;
-  const char* name = "";
-  // Whether the finding is kept per side (left and right).
-  bool sided = false;
-  std::vector<const char*> choices;
-};
+#include "zivudid/component/measure/results/HRptPageData.h"
+
 struct HFindGroup {
   int32_t id = 0;
   const char* name = "";

@@ -3,4 +3,4 @@
 # on the report keys.
 hal_library(hal_report DIRS zivudid/application/report
             DEPS hal_reporttemplate hal_reportpresets hal_measpresets hal_report_print hal_localprint hal_media hal_patient hal_measure hal_measruntime hal_imgcine hal_widgets hal_arch
-                 hal_commontool hal_file hal_kernel)
+                 hal_commontool hal_file hal_kernel hal_measresults)

@@ -423,19 +423,38 @@ int32_t HDBInterface::GetExamDatePacked() const {
   return PackDate(when.date.GetYear(), when.date.GetMonth(), when.date.GetDay());
 }
 
+int32_t HDBInterface::FirstFetusAuthor(int32_t item) {
+  HMeasQualifier q;
+  q.SetText(m_cacheKey);
+  if (q.HasFetus()) return -1;
+  q.SetFetus(1);
+  std::vector<HMeasRowData> rows(1);
+  rows[0].category = GetItemCategory(item);
+  rows[0].dataId = item;
+  rows[0].qualifier = KeyOf(item, &q);
+  if (!m_strategy->ReadRows(rows)) return -1;
+  for (const HMeasRowData& r : rows)
+    if (r.resultNo == MEAS_RESULT_SETTING && r.dataItemId == MEAS_SLOT_GA_AUTHOR) return r.integer;
+  return -1;
+}
+
 void HDBInterface::ComputeGa(int32_t item, int32_t code) {
-  const int32_t author = FindRow(MEAS_RESULT_SETTING, MEAS_SLOT_GA_AUTHOR);
+  const int32_t authorRow = FindRow(MEAS_RESULT_SETTING, MEAS_SLOT_GA_AUTHOR);
   const int32_t main = SelectRow(item, code, 0);
-  if (author < 0 || main < 0 || m_cache[author].integer == -1) return;
+  if (main < 0) return;
+  // A value of a per-fetus item stored without a fetus is the first fetus's
+  // (the calipers store it so), and is dated by that fetus's formula.
+  const int32_t authorId = authorRow >= 0 ? m_cache[authorRow].integer : FirstFetusAuthor(item);
+  if (authorId == -1) return;
   MeasPatientInfo info;
   m_strategy->GetPatientData(info);
   const HMeasRowData source = m_cache[main];
   int32_t ga = 0;
   float sd = 0;
-  if (m_cache[author].integer != kNoObTable) {
+  if (authorId != kNoObTable) {
     HObGaRequest request;
     request.itemId = item;
-    request.tableId = m_cache[author].integer;
+    request.tableId = authorId;
     request.value = source.number;
     request.unit = source.unit;
     const bool ok = GetGACalculator() ? GetGACalculator()->LookUpRowGa(request)

@@ -136,6 +136,9 @@ class HDBInterface {
   int32_t SelectMinMax(int32_t code);
   bool Write(HMeasResultRecord& record);
   void ComputeGa(int32_t item, int32_t code);
+  // The formula chosen for the first fetus when the cached rows carry no
+  // fetus of their own; -1 for none.
+  int32_t FirstFetusAuthor(int32_t item);
   void DeriveEdd(int32_t code);
   int32_t FindRow(int32_t code, int32_t slot) const;
   std::vector<int32_t> UsedResultNumbers(int32_t item, int32_t* limit) const;

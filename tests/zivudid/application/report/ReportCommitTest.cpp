@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "zivudid/framework/commontool/pictures/HToolkitValues.h"
 #include "AppFixture.h"
 #include "DialogStepDriver.h"
 #include "FetusValueSteps.h"
@@ -121,10 +122,13 @@ class ReportCommit : public AppFixture {
   }
   void SetUp() override { ASSERT_TRUE(started); }
 
-  // A dog's OB exam with a head diameter of 2.0 cm, as a measurement writes it.
+  // A dog's OB exam with a head diameter of 2.0 cm, as a measurement writes it,
+  // held on one day so that its due date prints the same on every run.
   void NewDogObExam(const char* id) {
     HPatientRecord record;
     record.basic->TAG_PatientID = id;
+    record.study->TAG_StudyID = std::string("1.2.999.7317.57.") + std::to_string(++m_exams);
+    record.study->TAG_StudyDateTime = DateTimeToMs(HDateTime(HDate::HDateYMD(2026, 3, 20), HTime::HTimeHMS(10, 30, 0, 0)));
     record.basic->TAG_AnimalSpecies = 0;
     record.series->TAG_ExamType = 0;
     record.series->TAG_ExamMode = 4;
@@ -243,6 +247,7 @@ class ReportCommit : public AppFixture {
   bool started = false;
   DialogStepDriver* driver = nullptr;
   CommitIdleStep* idle = nullptr;
+  int32_t m_exams = 0;
 };
 
 TEST_F(ReportCommit, TypedReportTextsAreKeptByOkAndAcrossARestartButNotByClose) {
@@ -470,7 +475,8 @@ TEST_F(ReportCommit, ThePrintButtonPrintsTheReportIntoAnA4Pdf) {
 
   const ProgramResult text = RunProgram({"pdftotext", "-layout", pdf, "-"});
   ASSERT_EQ(text.status, 0);
-  for (const char* shown : {"DOG-PRINT", "Species", "Dog", "Meas Item", "Fetal Growth", "OB Dog HD (Fetus=A)", "2.00"})
+  for (const char* shown :
+       {"DOG-PRINT", "Species", "Dog", "Meas Item", "Fetal Growth", "OB Dog HD (Fetus=A)", "2.00", "7w1d", "2026/04/03"})
     EXPECT_NE(text.out.find(shown), std::string::npos) << shown << " in\n" << text.out;
 
   const std::string drawn = root.Path() + "/page1";
@@ -560,8 +566,10 @@ TEST_F(ReportCommit, PickedPicturesArePrintedAndKeptAsTheReportsRowsByOkOnly) {
       const ProgramResult images = RunProgram({"pdfimages", "-list", printed});
       ASSERT_EQ(images.status, 0) << images.out;
       // A heading line and a rule, then one line per printed page: the
-      // template's picture rows hold the two pictures side by side.
-      EXPECT_EQ(std::count(images.out.begin(), images.out.end(), '\n'), 2 + 1) << images.out;
+      // value with its age and due date and the growth chart fill the first,
+      // the template's picture row holds the two pictures side by side on
+      // the second.
+      EXPECT_EQ(std::count(images.out.begin(), images.out.end(), '\n'), 2 + 2) << images.out;
       // The RTF embeds each picture as a JPEG that an outside decoder reads.
       // At the setting's JPEG quality: libjpeg's tables for 100, 80 and 70,
       // and djpeg decodes each picture.

@@ -515,7 +515,7 @@ TEST_F(ReportWithStill, CtrlRPrintsAnObExamsAgesFindingsScoresPromptAndPicture) 
     ASSERT_NE(at.back(), std::string::npos) << line << "\n" << text;
   }
   EXPECT_TRUE(std::is_sorted(at.begin(), at.end())) << text;
-  EXPECT_TRUE(std::regex_search(text, std::regex("GA +35\\b"))) << text;
+  EXPECT_TRUE(std::regex_search(text, std::regex("GA +5w0d\\b"))) << text;
   EXPECT_TRUE(std::regex_search(text, std::regex("Fetal Heartbeat +Present"))) << text;
   EXPECT_TRUE(std::regex_search(text, std::regex("Amniotic Fluid Volume +2 +One or more AF"))) << text;
   EXPECT_TRUE(std::regex_search(text, std::regex("Fetal Breathing +0 +No FBM"))) << text;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "src/kernel/HObject.h"
+#include "support/DogExamInfo.h"
 #include "support/RunProgram.h"
 #include "zivudid/component/measure/HDBInterface.h"
 #include "zivudid/component/measure/HDBMeasManage.h"
@@ -78,18 +79,6 @@ std::string CopyToFile(HDBMeasManage& db, const std::string& name) {
 
 std::string Sqlite(const std::string& file, const std::string& sql) {
   return RunProgram({"sqlite3", file, sql}).out;
-}
-
-MeasPatientInfo DogExam() {
-  MeasPatientInfo info;
-  info.patientIndex = 3;
-  info.studyIndex = 4;
-  info.species = 0;
-  HDateTime when;
-  when.date = HDate::HDateYMD(2026, 3, 20);
-  when.time = HTime::HTimeHMS(10, 30, 0, 0);
-  info.studyDateTime = DateTimeToMs(when);
-  return info;
 }
 
 class MeasDatabaseTest : public ::testing::Test {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "zivudid/component/measure/results/HDBValueFormatter.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/framework/commontool/HDateTime.h"
 #include "zivudid/framework/commontool/HToolkit.h"
@@ -25,18 +26,6 @@ bool SameText(const char* a, const char* b) { return a && b && strcasecmp(a, b) 
 
 void SetTextIfDifferent(HWidget* w, const char* text) {
   if (!SameText(w->GetText(), text)) w->SetText(text);
-}
-
-// The unit a family is shown in, as the user chose it; the unit itself
-// without the measurement presets or a choice for its family (a pressure in
-// mmHg stays in mmHg, not the family's N/m²).
-int32_t PreferredUnitOf(int32_t unit) {
-  HMeasPresetInfoAccessor* presets = GetMeasPresetInfoAccessorHolder().Get();
-  const int32_t base = GetUnitBase(unit);
-  if (!presets || base == 0 || !HMeasPresetInfoAccessor::HasUnitChoice(base)) return unit;
-  const int32_t preferred = presets->GetPreferredUnit(base);
-  // An option naming no unit of the family would show every value as 0.
-  return FindUnit(preferred) && IsUnitOfBase(preferred, base) ? preferred : unit;
 }
 
 void AppendUnitName(std::string& text, int32_t unit) {

@@ -78,6 +78,8 @@ std::unique_ptr<HReportTemplate> ObTemplate() {
 class ReportDataTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The page lists the template's items by their definitions.
+    if (!HMeasDefManagerEx::Instance().FindItemDef(kDistance)) LoadBuiltinDefinitions();
     // The database layer maps system paths through the program's host.
     InstallDatabaseHost();
     std::filesystem::create_directories(root.Host(kFolder));
@@ -95,7 +97,8 @@ class ReportDataTest : public ::testing::Test {
     manager.SetTemplate(ObTemplate());
     if (!manager.OpenHistoryExam(7)) return nullptr;
     return std::make_unique<HOBReportDataProvider>(manager.GetTemplate(),
-                                                   BuildReportPageData(manager.GetTemplate(), manager.GetDataStore()),
+                                                   BuildReportPageData(manager.GetTemplate(), manager.GetDataSource(),
+                                                                       manager.GetDataStore(), 1),
                                                    manager.GetDataSource(), 1, 7);
   }
 
@@ -239,9 +242,8 @@ TEST_F(ReportDataTest, TheObProviderAnswersItsConditionTable) {
 }
 
 TEST(ReportQualifier, SideAndPositionComeFromTheContextText) {
-  HRptPageData empty;
   HReportTemplate t;
-  HOBReportDataProvider provider(&t, std::make_unique<HRptPageData>(empty), nullptr, 1, 0);
+  HOBReportDataProvider provider(&t, std::make_unique<HRptPageData>(), nullptr, 1, 0);
   const struct {
     const char* text;
     int32_t side, position;
@@ -389,7 +391,7 @@ TEST(ReportCurrentExam, FindingsTheFetalScoreTextsAndPicturesComeFromTheProvider
   HReportDataHandler handler(&manager);
   ASSERT_TRUE(handler.SetData(REPORT_ITEM_PROMPT, REPORT_DATA_COMMENT, 0, "Two sacs"));
   const std::vector<std::string> pictures = {"D:\\a.SFR", "D:\\b.SFR", "D:\\c.SFR"};
-  HOBReportDataProvider provider(manager.GetTemplate(), BuildReportPageData(manager.GetTemplate(), &live), db, 1, 0,
+  HOBReportDataProvider provider(manager.GetTemplate(), BuildReportPageData(manager.GetTemplate(), db, &live, 1), db, 1, 0,
                                  pictures);
   provider.SetDataManager(&manager);
 

@@ -1,0 +1,386 @@
+// What the measurement side hands the report screens: the page of groups
+// and rows built from an exam's database and a report template, and the
+// value texts a report cell shows, over the built-in definitions and an exam
+// database in memory. The dog's page is a committed dump.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/DogExamInfo.h"
+#include "zivudid/component/measure/HDBInterface.h"
+#include "zivudid/component/measure/HDBMeasManage.h"
+#include "zivudid/component/measure/model/HGestation.h"
+#include "zivudid/component/measure/model/HMeasDefManagerEx.h"
+#include "zivudid/component/measure/model/HMeasPoolDefEx.h"
+#include "zivudid/component/measure/model/HMeasQualifier.h"
+#include "zivudid/component/measure/results/HDBValueFormatter.h"
+#include "zivudid/component/measure/results/HRptPageBuilder.h"
+#include "zivudid/component/measure/results/HRptPageData.h"
+#include "zivudid/component/report/presets/HReportItems.h"
+#include "zivudid/component/report/presets/HReportTemplate.h"
+#include "zivudid/framework/commontool/HDateTime.h"
+#include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/framework/commontool/HUnits.h"
+#include "zivudid/framework/commontool/pictures/HToolkitValues.h"
+
+namespace {
+
+constexpr int32_t kSacStudy = 109900, kFetusStudy = 109901;  // SID.OB.Dog.Sac, SID.OB.Dog.Fetus
+constexpr int32_t kGs = 108942, kCrl = 108937, kHd = 108947, kBd = 108950;
+constexpr int32_t kDistance = 100005;   // B.GEN.Distance, in no OB study
+constexpr int32_t kHeartRate = 100119;  // M.GEN.Heart.Rate.HR
+constexpr int32_t kPlacentaGrade = 100039;
+constexpr int32_t kFetusScoreFhr = 8047;
+constexpr int32_t kCm = 3001;
+
+HMeasQualifier Fetus(int32_t n) {
+  HMeasQualifier q;
+  if (n > 0) q.SetFetus(n);
+  return q;
+}
+
+class ReportPageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!HMeasPoolDefEx::GetInstance()->FindItemDef(kHd)) LoadBuiltinDefinitions();
+    if (!HMeasDefManagerEx::Instance().FindRptStudyDef(kSacStudy)) BuildStandardMeasDefinitions({});
+    SetMaxKeptMeasurements(3);
+    store.RefreshExam(false);
+  }
+  void TearDown() override { SetMaxKeptMeasurements(1); }
+
+  void Store(int32_t item, int32_t resultNo, float value, int32_t fetus, int32_t state = 2, int32_t unit = kCm) {
+    HDBFloatData v;
+    v.state = state;
+    v.unit = unit;
+    v.value = value;
+    HMeasQualifier q = Fetus(fetus);
+    ASSERT_TRUE(db.SetFloatData(&v, item, resultNo, fetus > 0 ? &q : nullptr));
+  }
+  std::string Text(uint32_t type, int32_t item, int32_t fetus = 0, std::string* plain = nullptr) {
+    HMeasQualifier q = Fetus(fetus);
+    std::string out = "untouched";
+    EXPECT_TRUE(HDBValueFormatter(&db, fetus > 0 ? &q : nullptr).FormatValue(type, item, out, plain));
+    return out;
+  }
+
+  HDBMeasManage store{DogExam(), "MeasTable", nullptr};
+  HDBInterface db{&store, -1};
+};
+
+// The dog's OB template as the presets make it: each report study a group
+// of its items.
+std::unique_ptr<HReportTemplate> DogObTemplate() {
+  auto t = std::make_unique<HReportTemplate>();
+  for (int32_t study : {kSacStudy, kFetusStudy}) {
+    const HMeasRptStudyDefEx* def = HMeasDefManagerEx::Instance().FindRptStudyDef(study);
+    EXPECT_NE(def, nullptr) << study;
+    if (!def) continue;
+    HReportItemDataDef* group =
+        t->AddItem(t->GetReportItemRoot(), CreateReportItem(study, def->GetName(), "", REPORT_ITEM_GROUP, 0));
+    for (int32_t item : def->ItemIds())
+      t->AddItem(group, CreateReportItem(item, HMeasDefManagerEx::Instance().FindItemDef(item)->GetName(), "",
+                                         REPORT_ITEM_MEASURE, item));
+  }
+  return t;
+}
+
+// Groups, rows, kinds, qualifiers, and the texts of each row's average,
+// unit, GA and due date.
+void Dump(HDBInterface& db, const HRptItem& item, int32_t depth, std::ostringstream& out) {
+  out << std::string(static_cast<size_t>(depth) * 2, ' ') << item.GetId() << " kind " << item.GetKind() << " \""
+      << item.GetName() << "\"";
+  for (const auto& [key, value] : item.qualifiers) out << " q" << key << "=" << value;
+  if (item.GetKind() == RPT_KIND_GROUP) {
+    out << "\n";
+    for (const auto& child : static_cast<const HRptGroupData&>(item).items) Dump(db, *child, depth + 1, out);
+    return;
+  }
+  HMeasQualifier q;
+  FillRptQualifier(item, q);
+  HDBValueFormatter values(&db, &q);
+  std::string avg, unit, ga, edd;
+  values.FormatValue(RPT_VALUE_AVG, item.GetId(), avg);
+  values.FormatUnitText(item.GetId(), unit);
+  values.FormatValue(RPT_VALUE_GA, item.GetId(), ga);
+  values.FormatValue(RPT_VALUE_DATE, item.GetId(), edd);
+  out << " | " << avg << " " << unit << " | " << ga << " | " << edd << "\n";
+}
+
+std::string Dump(HDBInterface& db, const HRptPageData& page) {
+  std::ostringstream out;
+  for (int32_t i = 0; i < page.GetGroupCount(); ++i) {
+    out << "group type " << page.GetGroup(i)->type << "\n";
+    Dump(db, *page.GetGroup(i), 1, out);
+  }
+  return out.str();
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ value texts
+
+TEST_F(ReportPageTest, EachValueTypeShowsItsStoredValueWithItsUnitsDecimalsAndMarks) {
+  ASSERT_NO_FATAL_FAILURE(Store(kDistance, 0, 1.234f, 0));
+  ASSERT_NO_FATAL_FAILURE(Store(kDistance, 1, 2.5f, 0));
+  // An average not yet accepted carries the mark.
+  ASSERT_NO_FATAL_FAILURE(Store(kDistance, MEAS_RESULT_AVG, 12.3456f, 0, 1));
+  ASSERT_NO_FATAL_FAILURE(Store(kHd, MEAS_RESULT_NEXT, 2.0f, 1));
+  ASSERT_NO_FATAL_FAILURE(Store(kPlacentaGrade, 0, 3.9f, 0));
+  ASSERT_NO_FATAL_FAILURE(Store(kBd, 0, GetUnitMaximum(kCm) * 2, 1));
+  char due[32] = {};
+  FormatPackedDate(PackDate(2026, 4, 3), due, sizeof due, 4, 0);  // the exam's day + 64 - 50
+  const struct {
+    uint32_t type;
+    int32_t item, fetus;
+    std::string text;
+  } cases[] = {
+      {RPT_VALUE_AVG, kDistance, 0, "12.35*"},  {RPT_VALUE_LAST, kDistance, 0, "2.50"},
+      {RPT_VALUE_FIRST, kDistance, 0, "1.23"},  {RPT_VALUE_SECOND, kDistance, 0, "2.50"},
+      {RPT_VALUE_THIRD, kDistance, 0, ""},      {RPT_VALUE_GA, kHd, 1, "7w1d"},
+      {RPT_VALUE_DATE, kHd, 1, due},            {RPT_VALUE_OWN_KIND, kHd, 1, "2.00"},
+      {RPT_VALUE_LAST, kPlacentaGrade, 0, "IIb"}, {RPT_VALUE_LAST, kBd, 1, "?"},
+      {RPT_VALUE_GA, kDistance, 0, ""},         {RPT_VALUE_LAST, kCrl, 1, ""},
+      // Value types that show nothing.
+      {2, kDistance, 0, ""}, {3, kDistance, 0, ""}, {5, kDistance, 0, ""}, {7, kDistance, 0, ""},
+      {10, kDistance, 0, ""}, {14, kDistance, 0, ""}, {15, kDistance, 0, ""}, {16, kDistance, 0, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Text(c.type, c.item, c.fetus), c.text) << c.type << " of " << c.item;
+  EXPECT_NE(std::string(due).find("2026"), std::string::npos) << due;
+  std::string plain;
+  EXPECT_EQ(Text(RPT_VALUE_AVG, kDistance, 0, &plain), "12.35*");
+  EXPECT_EQ(plain, "12.35") << "the bare number has no mark";
+}
+
+TEST_F(ReportPageTest, HeartRatesAreNeverMarkedAndValuesPastTheLimitArePlainlyInvalid) {
+  HDBIntData rate;
+  rate.state = 1;
+  rate.unit = 11000;
+  rate.value = 120;
+  ASSERT_TRUE(db.SetIntSlotData(&rate, kHeartRate, 0, 0, nullptr));
+  std::string plain;
+  EXPECT_EQ(Text(RPT_VALUE_LAST, kHeartRate, 0, &plain), "120");
+  EXPECT_EQ(plain, "120");
+  rate.value = 1000000000;
+  ASSERT_TRUE(db.SetIntSlotData(&rate, kHeartRate, 0, 0, nullptr));
+  EXPECT_EQ(Text(RPT_VALUE_LAST, kHeartRate, 0, &plain), "?");
+  EXPECT_EQ(plain, "INVALID_VALUE");
+  ASSERT_NO_FATAL_FAILURE(Store(kDistance, 0, 2e9f, 0, 2, 3002));
+  EXPECT_EQ(Text(RPT_VALUE_LAST, kDistance, 0, &plain), "?");
+  EXPECT_EQ(plain, "INVALID_VALUE");
+}
+
+TEST_F(ReportPageTest, TheObDatesLabelSaysItsKindAndIsCutToItsBuffer) {
+  const std::string lmp = Translate("LMP");
+  const struct {
+    int32_t kind;
+    bool plain;
+    int32_t size;
+    std::string label;
+  } cases[] = {{0, false, 32, lmp},       {1, false, 32, "IVF"}, {2, false, 32, lmp + "*"}, {3, false, 32, "BBT"},
+               {4, false, 32, lmp + "*"}, {5, false, 32, lmp},   {4, true, 32, lmp},        {1, false, 4, "IVF"},
+               {1, false, 3, "IV"},       {1, false, 1, ""}};
+  for (const auto& c : cases) {
+    MeasPatientInfo info = DogExam();
+    info.eddInputType = c.kind;
+    db.SetPatientData(&info);
+    char label[32];
+    std::memset(label, 'x', sizeof label);
+    GetObDateLabel(&db, label, c.size, c.plain);
+    EXPECT_EQ(label, c.label) << c.kind << " in " << c.size;
+  }
+  char untouched[4] = "abc";
+  GetObDateLabel(nullptr, untouched, sizeof untouched, false);
+  EXPECT_STREQ(untouched, "abc") << "no database, nothing written";
+}
+
+// The kind a row shows: the item's stored choice before its definition's.
+TEST_F(ReportPageTest, ResultKindsGoByNameCodeAndTheItemsChoice) {
+  const struct {
+    const char* name;
+    int32_t code;
+  } names[] = {{"Last", 0}, {"avg", 1}, {"max", 25}, {"MIN", 26}, {"Median", 1}, {"", 1}};
+  for (const auto& n : names) EXPECT_EQ(ResultKindFromName(n.name), n.code) << n.name;
+  EXPECT_EQ(ResultKindFromName(nullptr), 1);
+  EXPECT_STREQ(ResultKindName(25), Translate("Max"));
+  EXPECT_EQ(ResultKindName(2), nullptr);
+  EXPECT_EQ(ResultKindMode(26), MEAS_RESULT_MIN);
+  EXPECT_EQ(ResultKindMode(7), -1);
+  HMeasQualifier a = Fetus(1);
+  EXPECT_EQ(GetItemResultKind(kHd, &db, &a), 1) << "HD's definition shows the average";
+  EXPECT_EQ(GetItemResultKind(45001, &db, nullptr), 0) << "an item of no definition";
+  // A stored choice of the largest value, with two values: the text is the larger.
+  ASSERT_NO_FATAL_FAILURE(Store(kHd, MEAS_RESULT_NEXT, 2.0f, 1));
+  ASSERT_NO_FATAL_FAILURE(Store(kHd, MEAS_RESULT_NEXT, 2.4f, 1));
+  HDBIntData choice;
+  choice.state = 2;
+  choice.value = MEAS_RESULT_MAX;
+  ASSERT_TRUE(db.SetIntSlotData(&choice, kHd, MEAS_RESULT_SETTING, MEAS_SLOT_SELECTION, &a));
+  EXPECT_EQ(GetItemResultKind(kHd, &db, &a), 25);
+  EXPECT_EQ(Text(RPT_VALUE_OWN_KIND, kHd, 1), "2.40");
+}
+
+TEST(FetusScore, ItsItemsComeInReportOrderWithTheirNames) {
+  std::vector<int32_t> ids{1};
+  GetBppItemIds(ids);
+  EXPECT_EQ(ids, (std::vector<int32_t>{8047, 8048, 8049, 8050, 8046, 8052}));
+  const struct {
+    int32_t id;
+    const char* name;
+    bool rated;
+  } cases[] = {{8047, "FHR", true}, {8048, "FM", true},   {8049, "FBM", true},        {8050, "FT", true},
+               {8046, "AF", true},  {8051, "AF", false}, {8052, "Total Score", false}, {8045, "AF", false}};
+  for (const auto& c : cases) {
+    EXPECT_STREQ(GetBppItemName(c.id), Translate(c.name)) << c.id;
+    EXPECT_EQ(IsBppItem(c.id), c.rated) << c.id;
+  }
+}
+
+TEST(PlacentaGrade, EachGradeHasItsWordAndOthersNone) {
+  const struct {
+    int32_t grade;
+    const char* word;
+  } cases[] = {{-1, ""}, {0, ""}, {1, "I"},  {2, "IIa"}, {3, "IIb"},   {4, "IIc"},
+               {5, "IId"}, {6, "III"}, {7, ""}, {8, ""},   {9, "?????"}, {10, ""}};
+  for (const auto& c : cases) {
+    std::string out = "x";
+    EXPECT_TRUE(FormatPlacentaGrade(c.grade, out));
+    EXPECT_EQ(out, c.word) << c.grade;
+  }
+}
+
+// ------------------------------------------------------------ the page
+
+TEST(ReportPageData, APageStoresOnlyGroupsWithEntriesAndGrowsPastFortyNine) {
+  HRptPageData page;
+  page.AddGroup(std::make_unique<HRptGroupData>(RPT_GROUP_MEASURED));
+  EXPECT_EQ(page.GetGroupCount(), 0) << "a group without entries is dropped";
+  auto nested = std::make_unique<HRptGroupData>(RPT_GROUP_MEASURED);
+  nested->AddItem(std::make_unique<HRptGroupData>(RPT_GROUP_MEASURED));
+  EXPECT_FALSE(nested->HasLeafItem());
+  page.AddGroup(std::move(nested));
+  EXPECT_EQ(page.GetGroupCount(), 1) << "an empty nested group is an entry";
+  EXPECT_FALSE(page.HasContent());
+  for (int32_t i = 1; i < 49; ++i) {
+    auto g = std::make_unique<HRptGroupData>(RPT_GROUP_MEASURED);
+    g->AddItem(std::make_unique<HRptItem>(i));
+    page.AddGroup(std::move(g));
+  }
+  EXPECT_EQ(page.GetGroupCount(), 49);
+  EXPECT_EQ(page.GetCapacity(), 50);
+  auto fiftieth = std::make_unique<HRptGroupData>(RPT_GROUP_MEASURED);
+  fiftieth->AddItem(std::make_unique<HMeasRptItem>(kHd));
+  page.AddGroup(std::move(fiftieth));
+  EXPECT_EQ(page.GetGroupCount(), 50);
+  EXPECT_EQ(page.GetCapacity(), 100);
+  EXPECT_EQ(page.groups[50], nullptr);
+  EXPECT_TRUE(page.HasContent()) << "a measured row is content";
+
+  HRptPageData counts;
+  counts.SetEmergencyCounts({{kHd, 0}});
+  EXPECT_FALSE(counts.HasContent());
+  counts.SetEmergencyCounts({{kHd, 1}});
+  EXPECT_TRUE(counts.HasContent());
+}
+
+TEST(ReportPageData, EntriesDetachTheirKindsAndFindingsTheirSides) {
+  HRptGroupData group(RPT_GROUP_MEASURED);
+  group.AddItem(std::make_unique<HRptItem>(7));
+  EXPECT_TRUE(group.HasLeafItem());
+  EXPECT_FALSE(group.HasContent()) << "a plain entry is a leaf without content";
+  group.AddItem(std::make_unique<HMeasRptItem>(kHd));
+  EXPECT_TRUE(group.HasContent());
+  std::unique_ptr<HRptItem> last = group.DetachItem(1);
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(last->GetId(), kHd);
+  EXPECT_EQ(group.GetItemCount(), 1);
+  EXPECT_EQ(group.DetachItem(1), nullptr);
+
+  const struct {
+    int32_t item, valueType, kind;
+  } kinds[] = {{kHd, 10, RPT_KIND_FETAL_GA}, {kGs, 7, RPT_KIND_FETAL_GA}, {kDistance, 7, RPT_KIND_FETAL},
+               {kHd, 1, RPT_KIND_MEAS},      {kHd, 3, RPT_KIND_MEAS}};
+  for (const auto& k : kinds) {
+    HMeasRptItem row(k.item);
+    row.SetValueKind(k.valueType);
+    EXPECT_EQ(row.GetKind(), k.kind) << k.item << " type " << k.valueType;
+  }
+  HRptItem finding(1);
+  EXPECT_EQ(finding.SetFindKind(3), 2);
+  EXPECT_EQ(finding.GetKind(), RPT_KIND_PLAIN);
+  EXPECT_EQ(finding.SetFindKind(7), 1);
+  EXPECT_EQ(finding.GetKind(), RPT_KIND_FETAL_GA);
+
+  const struct {
+    bool sided;
+    int32_t side;
+    std::string display;
+  } sides[] = {{true, 1, std::string("Cyst(") + Translate("Left") + ")"},
+               {true, 2, std::string("Cyst(") + Translate("Right") + ")"},
+               {false, 1, "Cyst"},
+               {true, 0, "Cyst()"}};
+  for (const auto& s : sides) {
+    HFindItem item;
+    item.id = 9;
+    item.name = "Cyst";
+    item.sided = s.sided;
+    item.side = s.side;
+    HFindRptItem row(item);
+    EXPECT_EQ(row.GetDisplayText(), s.display);
+    EXPECT_EQ(row.GetDisplayText(), s.display) << "built again the same";
+  }
+}
+
+// The dog's exam: two heads of fetus A, a sac stored without a fetus (the
+// first fetus's, dated by its formula: 6 * 1.5 + 20 = 29 days, due 35 days
+// after the exam), a body of fetus B, a distance of no study and a fetus
+// score; fetus A's page against the committed dump, fetus B's holds the
+// body alone.
+TEST_F(ReportPageTest, TheDogsPageListsTheTemplatesStudiesWithTheFetussValues) {
+  ASSERT_NO_FATAL_FAILURE(Store(kHd, MEAS_RESULT_NEXT, 1.9f, 1));
+  ASSERT_NO_FATAL_FAILURE(Store(kHd, MEAS_RESULT_NEXT, 2.1f, 1));
+  ASSERT_NO_FATAL_FAILURE(Store(kGs, 0, 1.5f, 0));
+  ASSERT_NO_FATAL_FAILURE(Store(kBd, MEAS_RESULT_NEXT, 1.7f, 2));
+  ASSERT_NO_FATAL_FAILURE(Store(kDistance, 0, 3.25f, 0));
+  HDBIntData score;
+  score.state = 2;
+  score.value = 2;
+  HMeasQualifier a = Fetus(1);
+  ASSERT_TRUE(db.SetIntSlotData(&score, kFetusScoreFhr, 0, 0, &a));
+  std::unique_ptr<HReportTemplate> t = DogObTemplate();
+
+  EXPECT_EQ(HRptPageBuilder(t.get(), nullptr, 1).GetPageData(), nullptr) << "no database, no page";
+  HRptPageBuilder builder(t.get(), &db, 1);
+  HRptPageData* page = builder.GetPageData();
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(builder.GetPageData(), page) << "asked again, the same page";
+  const std::string dump = Dump(db, *page);
+  const std::string golden = std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/component/measure/results/golden/report_page_dog_ob.txt";
+  if (std::getenv("HALCYRA_UPDATE_GOLDEN")) std::ofstream(golden, std::ios::binary) << dump;
+  std::ifstream in(golden, std::ios::binary);
+  ASSERT_TRUE(in) << golden << "\n" << dump;
+  EXPECT_EQ(dump, std::string(std::istreambuf_iterator<char>(in), {}));
+
+  std::unique_ptr<HRptPageData> second = HRptPageBuilder(t.get(), &db, 2).TakePageData();
+  ASSERT_NE(second, nullptr);
+  ASSERT_EQ(second->GetGroupCount(), 1);
+  const HRptGroupData& measured = *second->GetGroup(0);
+  ASSERT_EQ(measured.GetItemCount(), 1);
+  const auto& fetus = static_cast<const HRptGroupData&>(*measured.GetRptGroupItem(0));
+  EXPECT_EQ(fetus.GetId(), kFetusStudy);
+  ASSERT_EQ(fetus.GetItemCount(), 1);
+  EXPECT_EQ(fetus.GetRptGroupItem(0)->GetId(), kBd);
+  EXPECT_EQ(fetus.GetRptGroupItem(0)->GetQualifier(RPT_QUALIFIER_FETUS), 2);
+
+  HReportTemplate empty;
+  std::unique_ptr<HRptPageData> none = HRptPageBuilder(&empty, &db, 3).TakePageData();
+  ASSERT_NE(none, nullptr);
+  EXPECT_EQ(none->GetGroupCount(), 0) << "nothing of fetus C and no items: an empty page";
+}

@@ -1,0 +1,248 @@
+#include "zivudid/component/measure/results/HDBValueFormatter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <strings.h>
+
+#include "zivudid/component/measure/HDBInterface.h"
+#include "zivudid/component/measure/HMeasRowData.h"
+#include "zivudid/component/measure/model/HMeasDefManagerEx.h"
+#include "zivudid/component/measure/model/HObAuthors.h"
+#include "zivudid/component/measure/presets/HMeasInterfaces.h"
+#include "zivudid/framework/commontool/HDateTime.h"
+#include "zivudid/framework/commontool/HToolkit.h"
+#include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/framework/commontool/HUnits.h"
+
+int32_t PreferredUnitOf(int32_t unit) {
+  HMeasPresetInfoAccessor* presets = GetMeasPresetInfoAccessorHolder().Get();
+  const int32_t base = GetUnitBase(unit);
+  if (!presets || base == 0 || !HMeasPresetInfoAccessor::HasUnitChoice(base)) return unit;
+  const int32_t preferred = presets->GetPreferredUnit(base);
+  // An option naming no unit of the family would show every value as 0.
+  return FindUnit(preferred) && IsUnitOfBase(preferred, base) ? preferred : unit;
+}
+
+bool FormatPlacentaGrade(int32_t grade, std::string& out) {
+  static const char* const kGrades[] = {"", "I", "IIa", "IIb", "IIc", "IId", "III"};
+  out.clear();
+  if (grade >= 1 && grade <= 6) out = kGrades[grade];
+  else if (grade == 9) out = "?????";
+  return true;
+}
+
+void GetObDateLabel(HDBInterface* database, char* buffer, int32_t size, bool plain) {
+  if (!database || !buffer || size <= 0) return;
+  buffer[0] = '\0';
+  MeasPatientInfo info;
+  database->GetPatientData(&info);
+  const int32_t kind = plain ? 0 : info.eddInputType;
+  std::string label = kind == 1 ? "IVF" : kind == 3 ? "BBT" : Translate("LMP");
+  if (kind == 2 || kind == 4) label += "*";
+  const size_t n = std::min(label.size(), static_cast<size_t>(size - 1));
+  std::memcpy(buffer, label.data(), n);
+  buffer[n] = '\0';
+}
+
+void GetBppItemIds(std::vector<int32_t>& ids) { ids = {8047, 8048, 8049, 8050, 8046, 8052}; }
+
+const char* GetBppItemName(int32_t itemId) {
+  switch (itemId) {
+    case 8047: return Translate("FHR");
+    case 8048: return Translate("FM");
+    case 8049: return Translate("FBM");
+    case 8050: return Translate("FT");
+    case 8052: return Translate("Total Score");
+    default: return Translate("AF");
+  }
+}
+
+bool IsBppItem(int32_t itemId) { return itemId >= 8046 && itemId <= 8050; }
+
+namespace {
+
+constexpr int32_t kPlacentaGradeItem = 100039;
+constexpr int32_t kCompositeGaItem = 100216;
+constexpr float kNoValue = 1e15f;
+constexpr char kEstimatedMark = '\x06';
+
+const HBaseMeasItemDefEx* ItemDef(int32_t id) { return HMeasDefManagerEx::Instance().FindItemDef(id); }
+
+bool EndsWith(const char* text, const char* tail) {
+  const size_t n = text ? std::strlen(text) : 0, m = std::strlen(tail);
+  return n >= m && std::strcmp(text + n - m, tail) == 0;
+}
+
+bool NameIs(const HBaseMeasItemDefEx* def, const char* name) {
+  return def && def->GetName() && std::strcmp(def->GetName(), Translate(name)) == 0;
+}
+
+bool InUnitRange(float value, int32_t unit) {
+  return FindUnit(unit) && value >= GetUnitMinimum(unit) && value <= GetUnitMaximum(unit);
+}
+
+// The value in its family's shown unit with that unit's decimals; no text
+// for the no-value magnitude.
+std::string UnitValueText(float value, int32_t unit) {
+  const int32_t preferred = PreferredUnitOf(unit);
+  const float shown = FindUnit(unit) ? ConvertUnit(unit, value, preferred) : value;
+  if (!(std::fabs(shown) < kNoValue)) return {};
+  if (std::fabs(shown) < 1e-6f) return "0";
+  return FormatFloatString(shown, GetUnitDecimals(preferred));
+}
+
+std::string WeeksDaysText(int32_t days) {
+  char text[32] = {};
+  FormatWeeksDays(static_cast<int16_t>(days), text, sizeof text);
+  return text;
+}
+
+struct ResultKind {
+  int32_t code;
+  const char* name;
+  int32_t mode;
+};
+constexpr ResultKind kResultKinds[] = {
+    {0, "Last", MEAS_RESULT_LAST}, {1, "Avg", MEAS_RESULT_AVG}, {25, "Max", MEAS_RESULT_MAX}, {26, "Min", MEAS_RESULT_MIN}};
+
+const ResultKind* KindOfMode(int32_t mode) {
+  for (const ResultKind& k : kResultKinds)
+    if (k.mode == mode) return &k;
+  return nullptr;
+}
+
+}  // namespace
+
+int32_t ResultKindFromName(const char* text) {
+  for (const ResultKind& k : kResultKinds)
+    if (text && strcasecmp(text, Translate(k.name)) == 0) return k.code;
+  return 1;
+}
+
+const char* ResultKindName(int32_t code) {
+  for (const ResultKind& k : kResultKinds)
+    if (k.code == code) return Translate(k.name);
+  return nullptr;
+}
+
+int32_t ResultKindMode(int32_t code) {
+  for (const ResultKind& k : kResultKinds)
+    if (k.code == code) return k.mode;
+  return -1;
+}
+
+int32_t GetItemResultKind(int32_t itemId, HDBInterface* database, HMeasQualifier* qualifier) {
+  HDBIntData chosen;
+  if (database) database->GetSelectMethodData(&chosen, itemId, qualifier);
+  if (const ResultKind* stored = chosen.state != 0 ? KindOfMode(chosen.value) : nullptr) return stored->code;
+  if (const HBaseMeasItemDefEx* def = ItemDef(itemId))
+    if (const ResultKind* own = KindOfMode(def->GetValueSelector())) return own->code;
+  return 0;
+}
+
+int32_t HDBValueFormatter::DefaultMode(int32_t itemId) {
+  return ResultKindMode(GetItemResultKind(itemId, m_database, m_qualifier));
+}
+
+bool HDBValueFormatter::FormatValue(uint32_t type, int32_t itemId, std::string& out, std::string* plainOut) {
+  out.clear();
+  switch (type) {
+    case RPT_VALUE_LAST:
+      FormatMeasuredValue(MEAS_RESULT_LAST, itemId, out, plainOut);
+      break;
+    case RPT_VALUE_AVG:
+      FormatMeasuredValue(MEAS_RESULT_AVG, itemId, out, plainOut);
+      break;
+    case RPT_VALUE_FIRST:
+    case RPT_VALUE_SECOND:
+    case RPT_VALUE_THIRD:
+      FormatMeasuredValue(static_cast<int32_t>(type - RPT_VALUE_FIRST), itemId, out, plainOut);
+      break;
+    case RPT_VALUE_OWN_KIND:
+      FormatMeasuredValue(DefaultMode(itemId), itemId, out, plainOut);
+      break;
+    case RPT_VALUE_GA: {
+      HDBIntData ga;
+      m_database->GetGAData(&ga, itemId, DefaultMode(itemId), m_qualifier);
+      if (ga.state == 2) out = WeeksDaysText(ga.value);
+      break;
+    }
+    case RPT_VALUE_DATE: {
+      HDBDateData date;
+      m_database->GetEDDData(&date, itemId, DefaultMode(itemId), m_qualifier);
+      if (date.state != 0) out = FormatDateString(date.value, 4, 0);
+      break;
+    }
+    default:
+      break;
+  }
+  return true;
+}
+
+void HDBValueFormatter::FormatMeasuredValue(int32_t mode, int32_t itemId, std::string& out, std::string* plainOut) {
+  if (IsObTableItemId(itemId)) {
+    FormatObTableValue(itemId, out);
+    return;
+  }
+  const HBaseMeasItemDefEx* def = ItemDef(itemId);
+  if (def && (EndsWith(def->GetIdText(), ".HR") || EndsWith(def->GetIdText(), ".FHR"))) {
+    HDBIntData rate;
+    m_database->GetIntDataWithUnit(&rate, itemId, mode, m_qualifier);
+    if (rate.state == 0) return;
+    const float value = static_cast<float>(rate.value);
+    out = InUnitRange(value, rate.unit) ? UnitValueText(value, rate.unit) : "?";
+    if (plainOut) *plainOut = rate.value >= 1000000000 ? "INVALID_VALUE" : std::to_string(rate.value);
+    return;
+  }
+  HDBFloatData value;
+  if (NameIs(def, "RAP")) {
+    // Entered with the patient's data, not measured.
+    if (mode != 1 && mode != 2) {
+      MeasPatientInfo info;
+      m_database->GetPatientData(&info);
+      if (info.raPress != -1) {
+        value.state = 2;
+        value.value = static_cast<float>(info.raPress);
+        value.unit = info.raPressUnit;
+      }
+    }
+  } else {
+    m_database->GetFloatData(&value, itemId, mode, m_qualifier);
+  }
+  if (value.state == 0) return;
+  if (itemId == kPlacentaGradeItem) {
+    FormatPlacentaGrade(static_cast<int32_t>(value.value), out);
+  } else if (InUnitRange(value.value, value.unit)) {
+    out = UnitValueText(value.value, value.unit);
+    if (value.state != 2) out += "*";
+  } else {
+    out = "?";
+  }
+  if ((NameIs(def, "ASP") || NameIs(def, "BSP")) && !(value.value > 0.999999f && value.value < 300.000001f)) out = "?";
+  if (plainOut) *plainOut = value.value < 1e9f ? UnitValueText(value.value, value.unit) : "INVALID_VALUE";
+}
+
+void HDBValueFormatter::FormatObTableValue(int32_t itemId, std::string& out) {
+  HDBFloatData value;
+  m_database->GetFloatData(&value, itemId, MEAS_RESULT_AVG, m_qualifier);
+  if (value.state == 0) return;
+  if (!InUnitRange(value.value, value.unit)) {
+    out = "?";
+    return;
+  }
+  char text[64] = {};
+  FormatValueWithUnit(value.value, value.unit, PreferredUnitOf(value.unit), text, sizeof text);
+  out = text;
+}
+
+bool HDBValueFormatter::FormatUnitText(int32_t itemId, std::string& out) {
+  out.clear();
+  if (IsObTableItemId(itemId) || IsSwitchablePseudoId(itemId) || itemId == kCompositeGaItem) return false;
+  HDBFloatData value;
+  m_database->GetFloatData(&value, itemId, DefaultMode(itemId), m_qualifier);
+  if (value.state == 0) return false;
+  const char* name = GetUnitName(PreferredUnitOf(value.unit));
+  if (name) out = name;
+  return !out.empty();
+}

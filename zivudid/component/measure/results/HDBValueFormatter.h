@@ -1,0 +1,83 @@
+#pragma once
+// The text a report cell shows for one stored value of a measurement item:
+// which stored value a report value type names (last, average, the first,
+// second or third, the item's own kind), the unit's range and decimals, the
+// "*" of a value not yet accepted, "?" for one the unit cannot show, the
+// gestational age in weeks and days and a stored date. Built on the stack
+// for a cell or a row; it keeps nothing between calls.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class HDBInterface;
+class HMeasQualifier;
+
+// Report value types, as the templates' value columns name them.
+enum HRptValueType : uint32_t {
+  RPT_VALUE_LAST = 0,
+  RPT_VALUE_AVG = 1,
+  RPT_VALUE_GA = 4,
+  RPT_VALUE_ESTIMATED = 6,
+  RPT_VALUE_DATE = 8,
+  RPT_VALUE_METHOD = 9,
+  RPT_VALUE_FIRST = 11,
+  RPT_VALUE_SECOND = 12,
+  RPT_VALUE_THIRD = 13,
+  RPT_VALUE_OWN_KIND = 17,
+};
+
+// The unit a family is shown in, as the user chose it; the unit itself
+// without the measurement presets or a choice for its family.
+int32_t PreferredUnitOf(int32_t unit);
+
+// The result kinds a report row shows an item's values by: code 0 "Last"
+// (read mode -2), 1 "Avg" (-1), 25 "Max" (-7), 26 "Min" (-6).
+// The code of the first kind whose translated name the text is, case
+// ignored; 1 for none.
+int32_t ResultKindFromName(const char* text);
+// The translated name of a code; null for a code of no kind.
+const char* ResultKindName(int32_t code);
+// The read mode of a code; -1 for a code of no kind.
+int32_t ResultKindMode(int32_t code);
+// The kind chosen for the item: its stored choice, else its definition's,
+// else "Last".
+int32_t GetItemResultKind(int32_t itemId, HDBInterface* database, HMeasQualifier* qualifier);
+
+// The placenta grade's word ("I" .. "III", "?????" for 9); empty for a
+// grade that has none. Always true.
+bool FormatPlacentaGrade(int32_t grade, std::string& out);
+
+// The label of the exam's OB date by its kind: "IVF", "BBT", the translated
+// "LMP" with a "*" for a previous exam's age or a due date, else "LMP"
+// alone, which plain always gives. Cut to size - 1 and ended; nothing is
+// written without a database.
+void GetObDateLabel(HDBInterface* database, char* buffer, int32_t size, bool plain);
+
+// The fetus score's items in their report order.
+void GetBppItemIds(std::vector<int32_t>& ids);
+// The translated name of a fetus score item; "AF" for an id of no other.
+const char* GetBppItemName(int32_t itemId);
+// The five rated items, not their total.
+bool IsBppItem(int32_t itemId);
+
+class HDBValueFormatter {
+ public:
+  // Both borrowed; the qualifier may be null (every row).
+  HDBValueFormatter(HDBInterface* database, HMeasQualifier* qualifier) : m_database(database), m_qualifier(qualifier) {}
+
+  // out gets the text; plainOut, when given, the bare number of the value
+  // types that show a number. Always true: no value is an empty text.
+  bool FormatValue(uint32_t type, int32_t itemId, std::string& out, std::string* plainOut = nullptr);
+  void FormatMeasuredValue(int32_t mode, int32_t itemId, std::string& out, std::string* plainOut = nullptr);
+  void FormatObTableValue(int32_t itemId, std::string& out);
+  // The name of the preferred unit of the item's stored unit; false when
+  // there is none to show.
+  bool FormatUnitText(int32_t itemId, std::string& out);
+  // The read mode a value type reads with when it names no stored value of
+  // its own: the item's stored choice, else its definition's, else the last.
+  int32_t DefaultMode(int32_t itemId);
+
+ private:
+  HDBInterface* m_database;
+  HMeasQualifier* m_qualifier;
+};

@@ -1,0 +1,197 @@
+#include "zivudid/component/measure/results/HRptPageBuilder.h"
+
+#include <cstring>
+#include <map>
+
+#include "zivudid/component/measure/HDBInterface.h"
+#include "zivudid/component/measure/model/HMeasDefManagerEx.h"
+#include "zivudid/component/measure/model/HMeasQualifier.h"
+#include "zivudid/component/measure/model/HObAuthors.h"
+#include "zivudid/component/measure/results/HDBValueFormatter.h"
+#include "zivudid/component/report/presets/HReportItems.h"
+#include "zivudid/component/report/presets/HReportTemplate.h"
+#include "zivudid/framework/commontool/HTranslate.h"
+
+namespace {
+
+constexpr int32_t kFetusScoreGroup = 8074;
+// The value type the fetus score's rows are classed by: per fetus.
+constexpr int32_t kFetalValueType = 7;
+
+bool NamesStudyOrOperation(int32_t id) {
+  const HMeasDefManagerEx& defs = HMeasDefManagerEx::Instance();
+  return defs.FindRptStudyDef(id) != nullptr || defs.FindStudyDef(id) != nullptr;
+}
+
+}  // namespace
+
+void FillRptQualifier(const HRptItem& item, HMeasQualifier& q) {
+  if (item.HasQualifier(RPT_QUALIFIER_SIDE)) q.SetLoc(item.GetQualifier(RPT_QUALIFIER_SIDE));
+  if (item.HasQualifier(RPT_QUALIFIER_DIST)) q.SetDist(item.GetQualifier(RPT_QUALIFIER_DIST));
+  if (item.GetQualifier(RPT_QUALIFIER_FETUS) > 0) q.SetFetus(item.GetQualifier(RPT_QUALIFIER_FETUS));
+}
+
+HRptPageBuilder::HRptPageBuilder(const HReportTemplate* reportTemplate, HDBInterface* database, int32_t fetus)
+    : m_database(database), m_template(reportTemplate), m_fetus(fetus) {}
+
+HRptPageData* HRptPageBuilder::GetPageData() {
+  if (!m_database) return nullptr;
+  if (m_page) return m_page.get();
+  m_page = std::make_unique<HRptPageData>();
+  if (m_template && m_template->IsEmergencyTemplate()) AddEmergencyHeader();
+  BuildMeasurementGroups();
+  AddFetusScore();
+  return m_page.get();
+}
+
+std::unique_ptr<HRptPageData> HRptPageBuilder::TakePageData() {
+  GetPageData();
+  return std::move(m_page);
+}
+
+bool HRptPageBuilder::HasValue(int32_t itemId, HMeasQualifier& q) { return m_database->HasItemValue(itemId, &q); }
+
+void HRptPageBuilder::AddEmergencyHeader() {
+  auto header = std::make_unique<HRptGroupData>(RPT_GROUP_EMERGENCY);
+  header->AddItem(std::make_unique<HRptItem>(0));
+  m_page->AddGroup(std::move(header));
+}
+
+void HRptPageBuilder::BuildMeasurementGroups() {
+  auto page = std::make_unique<HRptGroupData>(RPT_GROUP_MEASURED);
+  const HReportItemDataDef* root = m_template ? m_template->GetReportItemRoot() : nullptr;
+  for (int32_t i = 0; root && i < root->GetChildCount(); ++i) {
+    const HReportItemDataDef* d = root->GetChild(i);
+    HRptGroupData temporary(RPT_GROUP_MEASURED);
+    if (d->IsGroup()) {
+      AddTemplateGroup(temporary, *d);
+      MergeGroupInto(*page, temporary);
+    } else if (HMeasDefManagerEx::Instance().FindItemDef(d->GetId())) {
+      AddTemplateItem(temporary, *d);
+      if (IsObTableItemId(d->GetId())) MoveRowsInto(*page, temporary);
+      else MergeGroupInto(*page, temporary);
+    }
+  }
+  m_page->AddGroup(std::move(page));
+}
+
+void HRptPageBuilder::AddFetusScore() {
+  auto group = std::make_unique<HRptGroupData>(RPT_GROUP_FETAL_SCORE);
+  group->id = kFetusScoreGroup;
+  group->SetName(Translate("Fetus Score"));
+  std::vector<int32_t> items;
+  GetBppItemIds(items);
+  for (int32_t itemId : items) {
+    HMeasQualifier q;
+    if (m_fetus > 0) q.SetFetus(m_fetus);
+    if (!HasValue(itemId, q)) continue;
+    auto row = std::make_unique<HMeasRptItem>(itemId);
+    row->SetValueKind(kFetalValueType);
+    row->SetName(GetBppItemName(itemId));
+    group->AddItem(std::move(row));
+  }
+  m_page->AddGroup(std::move(group));
+}
+
+void HRptPageBuilder::AddTemplateItem(HRptGroupData& target, const HReportItemDataDef& def) {
+  if (def.IsGroup()) AddTemplateGroup(target, def);
+  else AddValueRow(target, def);
+}
+
+void HRptPageBuilder::AddTemplateGroup(HRptGroupData& target, const HReportItemDataDef& def) {
+  auto group = std::make_unique<HRptGroupData>(RPT_GROUP_MEASURED);
+  group->id = def.GetId();
+  if (def.GetType() != REPORT_ITEM_GROUP && def.HasProperty(RPT_QUALIFIER_SIDE))
+    group->SetQualifier(RPT_QUALIFIER_SIDE, def.GetProperty(RPT_QUALIFIER_SIDE));
+  for (int32_t i = 0; i < def.GetChildCount(); ++i) {
+    const HReportItemDataDef* child = def.GetChild(i);
+    if (child->IsGroup()) {
+      AddTemplateGroup(*group, *child);
+      continue;
+    }
+    HRptGroupData temporary(RPT_GROUP_MEASURED);
+    AddTemplateItem(temporary, *child);
+    if (IsObTableItemId(child->GetId())) MoveRowsInto(*group, temporary);
+    else MergeGroupInto(*group, temporary);
+  }
+  group->SetName(def.GetName());
+  if (group->HasLeafItem()) target.AddItem(std::move(group));
+}
+
+void HRptPageBuilder::AddValueRow(HRptGroupData& target, const HReportItemDataDef& def) {
+  const HBaseMeasItemDefEx* m = HMeasDefManagerEx::Instance().FindItemDef(def.GetId());
+  if (!m) return;
+  // A value stored per fetus is looked up, and read, under the page's fetus.
+  bool perFetus = def.HasProperty(RPT_QUALIFIER_FETUS) || m->GetProperty(MEAS_PROP_FETUS) > 0;
+  HMeasQualifier q;
+  if (def.HasProperty(RPT_QUALIFIER_SIDE)) q.SetLoc(def.GetProperty(RPT_QUALIFIER_SIDE));
+  if (def.HasProperty(RPT_QUALIFIER_DIST)) q.SetDist(def.GetProperty(RPT_QUALIFIER_DIST));
+  bool present = false;
+  if (m->GetName() && std::strcmp(m->GetName(), Translate("RAP")) == 0) {
+    // Entered with the patient's data, not measured.
+    MeasPatientInfo info;
+    m_database->GetPatientData(&info);
+    present = info.raPress != -1;
+  } else {
+    HMeasQualifier fetal = q;
+    if (perFetus && m_fetus > 0) fetal.SetFetus(m_fetus);
+    present = HasValue(def.GetId(), fetal);
+    // A value stored without a fetus is the first fetus's.
+    if (!present && perFetus && m_fetus == 1 && HasValue(def.GetId(), q)) {
+      present = true;
+      perFetus = false;
+    }
+  }
+  if (!present) return;
+  auto row = std::make_unique<HMeasRptItem>(def.GetId());
+  row->SetValueKind(m->GetProperty(MEAS_PROP_PACKAGE));
+  if (IsObTableItemId(def.GetId())) row->SetKind(RPT_KIND_OB_TABLE);
+  if (perFetus) row->SetQualifier(RPT_QUALIFIER_FETUS, m_fetus);
+  if (def.HasProperty(RPT_QUALIFIER_SIDE)) row->SetQualifier(RPT_QUALIFIER_SIDE, def.GetProperty(RPT_QUALIFIER_SIDE));
+  if (def.HasProperty(RPT_QUALIFIER_DIST)) row->SetQualifier(RPT_QUALIFIER_DIST, def.GetProperty(RPT_QUALIFIER_DIST));
+  // The template's own name of the item, else its definition's.
+  row->SetName(def.GetName() && *def.GetName() ? def.GetName() : m->GetName());
+  target.AddItem(std::move(row));
+}
+
+void HRptPageBuilder::MergeGroupInto(HRptGroupData& target, HRptGroupData& temporary) {
+  std::unique_ptr<HRptItem> first = temporary.DetachItem(0);
+  if (!first) return;
+  HRptItem* kept = first.get();
+  target.AddItem(std::move(first));
+  if (kept->GetKind() != RPT_KIND_GROUP) return;
+  auto& group = static_cast<HRptGroupData&>(*kept);
+  bool merged = false;
+  while (std::unique_ptr<HRptItem> other = temporary.DetachItem(0)) {
+    if (other->GetKind() != RPT_KIND_GROUP) continue;
+    MergeSameGroup(group, static_cast<HRptGroupData&>(*other));
+    merged = true;
+  }
+  if (merged) ReorderByDefinition(group);
+}
+
+void HRptPageBuilder::MergeSameGroup(HRptGroupData& first, HRptGroupData& other) {
+  if (first.id != other.id || !NamesStudyOrOperation(first.id)) return;
+  while (std::unique_ptr<HRptItem> child = other.DetachItem(0)) {
+    bool known = false;
+    for (const auto& item : first.items) known = known || item->id == child->id;
+    if (!known) first.AddItem(std::move(child));
+  }
+}
+
+void HRptPageBuilder::MoveRowsInto(HRptGroupData& target, HRptGroupData& temporary) {
+  while (std::unique_ptr<HRptItem> child = temporary.DetachItem(0)) target.AddItem(std::move(child));
+}
+
+void HRptPageBuilder::ReorderByDefinition(HRptGroupData& group) {
+  const HMeasRptStudyDefEx* study = HMeasDefManagerEx::Instance().FindRptStudyDef(group.id);
+  if (!study) return;
+  std::map<int32_t, std::unique_ptr<HRptItem>> byId;
+  while (std::unique_ptr<HRptItem> child = group.DetachItem(0)) byId.emplace(child->id, std::move(child));
+  for (int32_t id : study->ItemIds()) {
+    auto it = byId.find(id);
+    if (it == byId.end()) continue;
+    group.AddItem(std::move(it->second));
+    byId.erase(it);
+  }
+}

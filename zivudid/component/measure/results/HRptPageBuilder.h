@@ -1,0 +1,46 @@
+#pragma once
+// Turns what one exam measured into the report page of one report template:
+// which rows exist, in which groups and order, with which ids, kinds, names
+// and qualifiers. It formats no value; the readers fetch each row's value
+// by its id and qualifiers. A short-lived object on the caller's stack.
+#include <cstdint>
+#include <memory>
+
+#include "zivudid/component/measure/results/HRptPageData.h"
+
+class HDBInterface;
+class HMeasQualifier;
+class HReportItemDataDef;
+class HReportTemplate;
+
+// The qualifier a reader fetches an entry's values with.
+void FillRptQualifier(const HRptItem& item, HMeasQualifier& q);
+
+class HRptPageBuilder {
+ public:
+  // fetus: 1 for fetus A, 0 for none.
+  HRptPageBuilder(const HReportTemplate* reportTemplate, HDBInterface* database, int32_t fetus);
+
+  // The page, built on the first call; none without a database. The
+  // builder keeps it until TakePageData hands it on.
+  HRptPageData* GetPageData();
+  std::unique_ptr<HRptPageData> TakePageData();
+
+ private:
+  void AddEmergencyHeader();
+  void BuildMeasurementGroups();
+  void AddFetusScore();
+  void AddTemplateItem(HRptGroupData& target, const HReportItemDataDef& def);
+  void AddTemplateGroup(HRptGroupData& target, const HReportItemDataDef& def);
+  void AddValueRow(HRptGroupData& target, const HReportItemDataDef& def);
+  static void MergeGroupInto(HRptGroupData& target, HRptGroupData& temporary);
+  static void MergeSameGroup(HRptGroupData& first, HRptGroupData& other);
+  static void MoveRowsInto(HRptGroupData& target, HRptGroupData& temporary);
+  static void ReorderByDefinition(HRptGroupData& group);
+  bool HasValue(int32_t itemId, HMeasQualifier& q);
+
+  HDBInterface* m_database;
+  std::unique_ptr<HRptPageData> m_page;
+  const HReportTemplate* m_template;
+  int32_t m_fetus;
+};
