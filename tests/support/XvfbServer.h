@@ -20,7 +20,10 @@ class XvfbServer {
     int fds[2];
     if (pipe(fds) != 0) return;
     const std::string fd = std::to_string(fds[1]);
-    m_pid = SpawnTied({"Xvfb", "-displayfd", fd, "-screen", "0", "1400x800x24", "-nolisten", "tcp"});
+    // A key the server sees held past its autorepeat delay repeats: on a
+    // loaded machine a key's release from xdotool can come that late, and a
+    // toggle (Freeze, Cine) would then act twice. No test holds a key.
+    m_pid = SpawnTied({"Xvfb", "-displayfd", fd, "-screen", "0", "1400x800x24", "-nolisten", "tcp", "-ardelay", "30000"});
     close(fds[1]);
     char buf[32] = {};
     // The server writes its display number when it is ready.

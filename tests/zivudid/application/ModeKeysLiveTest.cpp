@@ -128,9 +128,12 @@ TEST_F(ModeKeysLive, PwThenUpdateRunsTheSpectrumBesideTheLiveBAndBReturns) {
 
 // In M/B and PW+B, side by side and stacked, the B picture's depth numbers
 // never stand in the strip beside it, whatever the depth makes of their
-// widths and places: at three depths (two-digit ones among them), not a
-// point of the axis's ticks or labels that the screen shows falls inside
-// the strip, and the axis still labels its depths.
+// widths and places: at three depths (one-digit and two-digit ones among
+// them), not a point of the axis's ticks or labels that the screen shows
+// falls inside the strip, and the axis still labels its depths. Each
+// depth step rebuilds the picture's scan conversion, the dearest thing
+// here: the cases walk deeper and back in turn rather than each from the
+// preset's depth and home again.
 TEST_F(ModeKeysLive, TheBDepthNumbersStayOutOfTheStripAtEveryDepth) {
   struct Case {
     const char* name;
@@ -150,6 +153,8 @@ TEST_F(ModeKeysLive, TheBDepthNumbersStayOutOfTheStripAtEveryDepth) {
   };
   constexpr uint8_t kCtrl = 4;
   constexpr uint16_t kSet = 4;
+  float preset = -1;
+  bool deeper = true;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Key(c.key);
@@ -165,10 +170,17 @@ TEST_F(ModeKeysLive, TheBDepthNumbersStayOutOfTheStripAtEveryDepth) {
       auto* view = dynamic_cast<HBImageView*>(FindObjectById(c.view));
       return view && view->GetBProxy() ? view->GetBProxy()->GetDepthValue() : -1.0f;
     };
-    const float preset = depth();
-    // As shallow as it goes, five steps deeper, eight more.
-    for (int32_t steps : {-12, 5, 8}) {
-      for (int32_t i = 0; i < std::abs(steps); ++i) Key(steps > 0 ? SDLK_PERIOD : SDLK_COMMA, kCtrl);
+    if (preset < 0) preset = depth();
+    // A depth key, and the loop's passes until the depth follows it.
+    auto step = [&](bool down) {
+      const float before = depth();
+      WindowInputCapture().KeyDown(down ? SDLK_PERIOD : SDLK_COMMA, kCtrl, false, false);
+      for (int32_t pass = 0; pass < 60 && depth() == before; ++pass) app->RunPass();
+    };
+    // Where the case starts, four steps on, four more.
+    for (int32_t steps : {0, 4, 4}) {
+      for (int32_t i = 0; i < steps; ++i) step(deeper);
+      Pump();
       auto* view = dynamic_cast<HBImageView*>(FindObjectById(c.view));
       ASSERT_TRUE(view && view->GetDepthAxis() && view->GetBProxy());
       depths.push_back(view->GetBProxy()->GetDepthValue());
@@ -188,15 +200,22 @@ TEST_F(ModeKeysLive, TheBDepthNumbersStayOutOfTheStripAtEveryDepth) {
       }
       EXPECT_GT(axis->GetLabelPattern()->GetPointCount(), 0) << "the depth numbers are gone";
     }
+    if (!deeper) std::reverse(depths.begin(), depths.end());
     EXPECT_LT(depths[0], depths[1]);
     EXPECT_LT(depths[1], depths[2]);
+    EXPECT_LT(depths[0], 10) << "no one-digit depths";
     EXPECT_GE(depths[2], 10) << "no two-digit depths";
-    // The depth outlives the program's run in the process: back to the preset's.
-    for (int32_t i = 0; i < 30 && depth() > preset; ++i) Key(SDLK_COMMA, kCtrl);
-    EXPECT_EQ(depth(), preset);
+    deeper = !deeper;
     asker.SendMail(c.formatParameter, c.formatMail, kSet, 0);
     Key(SDLK_F1);
   }
+  // The depth outlives the program's run in the process: the walks end at
+  // the preset's.
+  Key(SDLK_F2);
+  auto* view = dynamic_cast<HBImageView*>(FindObjectById(VIEW_ID_MB_B));
+  ASSERT_TRUE(view && view->GetBProxy());
+  EXPECT_EQ(view->GetBProxy()->GetDepthValue(), preset);
+  Key(SDLK_F1);
 }
 
 // F2 gives M/B, "2B" the two M/B pairs: the left B picture scans in its

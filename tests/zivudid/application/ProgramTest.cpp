@@ -403,6 +403,8 @@ TEST_P(WindowRound, EveryStepShowsOnTheScreen) {
   EXPECT_TRUE(done.load());
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("Halcyra: ended"), std::string::npos) << r.out;
+  // What the program said, for a step that failed only on a loaded machine.
+  if (HasFailure()) std::printf("the program's last words:\n%s\n", r.out.substr(r.out.size() > 6000 ? r.out.size() - 6000 : 0).c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, WindowRound, ::testing::Bool(),
