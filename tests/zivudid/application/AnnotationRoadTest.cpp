@@ -185,7 +185,7 @@ class AnnotationRoadOwnDrive : public AnnotationRoad {
   // none. A file the program wrote itself (no longer linked to the build's)
   // stays for the restart.
   static void WithOwnDriveAndNoStoredPlaces(const TempRoot& root) {
-    WithOwnShippedDriveC(root);
+    WithShippedDriveC(root);
     const std::string stored = root.Host("C:\\Corbanite\\app\\exe\\T7\\Preset\\Current\\EMDataPreset0_23.PSD");
     std::error_code ec;
     if (std::filesystem::hard_link_count(stored, ec) > 1) std::filesystem::remove(stored);

@@ -97,21 +97,15 @@ inline HHeadlessPresenter& ShippedDrivePresenter() {
   return presenter;
 }
 
-// A prepare step: the build's drive C as the program's own (read only by
-// what runs here), its pack loaded, its configuration named and the display
-// started, as the program starts.
+// The end of a prepare step: the drive C laid out before it opened as the
+// program opens it, its pack loaded, its configuration named and the display
+// started.
 inline void OpenShippedDriveC(const TempRoot& root) {
   static constexpr const char* kFolder = "C:\\Corbanite\\app\\exe\\";
   std::filesystem::create_directories(root.Path() + "/D");
   LoadResourcePackFrom(kFolder);
   HEnvironmentConfig::Instance().SetFile((std::string(kFolder) + "envconfig.ini").c_str());
   StartDisplay(&ShippedDrivePresenter());
-}
-inline void WithShippedDriveC(const TempRoot& root) {
-  // Again after a restart: the link made at the first start stays.
-  if (!std::filesystem::exists(root.Path() + "/C"))
-    std::filesystem::create_directory_symlink(std::string(HALCYRA_BINARY_DIR) + "/root/C", root.Path() + "/C");
-  OpenShippedDriveC(root);
 }
 
 class AppFixture : public ::testing::Test {
@@ -122,14 +116,21 @@ class AppFixture : public ::testing::Test {
   // than writing into it, and a path through a symbolic link inside a drive
   // is refused. A file already in the tree stays: after a restart it is what
   // the program wrote before the machine went off.
-  static void LinkBuildFolder(const TempRoot& root, const char* buildFolder, const char* systemFolder) {
+  // A subfolder named by skip (relative to the build folder) is left out.
+  static void LinkBuildFolder(const TempRoot& root, const char* buildFolder, const char* systemFolder,
+                              const char* skip = nullptr) {
     namespace fs = std::filesystem;
     const fs::path from = fs::path(HALCYRA_BINARY_DIR) / buildFolder;
     const fs::path to = root.Host(systemFolder);
     fs::create_directories(to);
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(from)) {
+    for (auto it = fs::recursive_directory_iterator(from); it != fs::recursive_directory_iterator(); ++it) {
+      const fs::directory_entry& entry = *it;
       const fs::path mine = to / fs::relative(entry.path(), from);
       if (entry.is_directory()) {
+        if (skip && fs::relative(entry.path(), from) == fs::path(skip)) {
+          it.disable_recursion_pending();
+          continue;
+        }
         fs::create_directories(mine);
       } else if (!fs::exists(fs::symlink_status(mine))) {
         std::error_code ec;
@@ -306,8 +307,17 @@ class AppFixture : public ::testing::Test {
 // links), for a test whose program's stored settings (the preset folder
 // lies in the program's folder) must survive a restart untouched by the
 // programs other tests run at the same time on the shared drive C.
-inline void WithOwnShippedDriveC(const TempRoot& root) {
-  AppFixture::LinkBuildFolder(root, "root/C/Corbanite", "C:\\Corbanite");
+// The build's drive C as a drive C of the test's own, file by file as hard
+// links. The program writes its settings under its own folder (its
+// configuration moves every value on D: there), so a drive C shared with the
+// build, as a link to it once was, took one test's choices into the next
+// test's start; and what the build's own run of the program wrote there is
+// not shipped. Again after a restart: what this test's program wrote stays.
+inline void LinkShippedDriveC(const TempRoot& root) {
+  AppFixture::LinkBuildFolder(root, "root/C/Corbanite", "C:\\Corbanite", "app/exe/T7");
   AppFixture::LinkBuildFolder(root, "root/C/T7", "C:\\T7");
+}
+inline void WithShippedDriveC(const TempRoot& root) {
+  LinkShippedDriveC(root);
   OpenShippedDriveC(root);
 }

@@ -1102,6 +1102,12 @@ TEST_F(PatientList, TaskManagementShowsTheSendToTaskAndItsResult) {
                Tasks()->RepaintNow();
                frame = TaskFrame();
                Click(Tasks(), HPatientTaskMngDlg::kExitId);
+             },
+             // The copied file is there before the worker has told the task's
+             // end; the dialog's list follows the task on the loop's idle turns.
+             [&] {
+               HListView* list = Tasks() ? Tasks()->GetPage()->GetList() : nullptr;
+               return list && list->GetItemCount() == 1 && std::string(list->GetItemText(5, 0)) == "Success";
              }},
             {HAmbreloDialog::kObjectId, [&] { Click(Browser(), HAmbreloDialog::kExitId); }}});
   Key(SDLK_o, kListCtrl);

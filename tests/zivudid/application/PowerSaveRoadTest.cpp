@@ -88,7 +88,7 @@ TEST_F(PowerSaveRoad, TheIdleTimeBringsTheScreenSaverAndAnInputEndsIt) {
 // The level file lies in the program's folder: a drive C of the test's own.
 class BrightnessRoad : public AppFixture {
  protected:
-  BrightnessRoad() : AppFixture(&WithOwnShippedDriveC) {}
+  BrightnessRoad() : AppFixture(&WithShippedDriveC) {}
   ~BrightnessRoad() override {
     app->ReleaseUiSources();
     StopDisplay();

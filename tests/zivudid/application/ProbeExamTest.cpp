@@ -43,7 +43,7 @@ class ProbeExam : public AppFixture {
   // one on it.
   static void ThreeSockets(const TempRoot& root) {
     setenv("HALCYRA_SIM_PROBES", "33,5,115", 1);
-    WithOwnShippedDriveC(root);
+    WithShippedDriveC(root);
     HPodProbeDirectory::GetInstance().UseStore();
   }
   // The start takes the preset's default probe, the lowest id installed

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "AppFixture.h"
 #include "support/RunProgram.h"
 #include "support/SqliteShell.h"
 #include "support/TempRoot.h"
@@ -29,9 +30,8 @@ namespace {
 class ProgramTest : public ::testing::Test {
  protected:
   ProgramTest() {
-    // The shipped drive C (configuration, resource pack) is shared; the
-    // rest of the tree is this test's own.
-    std::filesystem::create_directory_symlink(std::string(HALCYRA_BINARY_DIR) + "/root/C", root.Path() + "/C");
+    // The shipped drive C (configuration, resource pack) as this run's own.
+    LinkShippedDriveC(root);
     std::filesystem::create_directories(root.Path() + "/D");
   }
 
@@ -48,23 +48,12 @@ class ProgramTest : public ::testing::Test {
   }
 
   // Gives this run's drive C a factory option file turning the touch screen
-  // on: the shared folders stay linked, only the program folder's own
-  // entries are linked one by one beside the new file.
+  // on. A shipped file of that name is a link to the build's: it goes
+  // first, so that the build's stays as it is.
   void FitTouchScreen() {
-    namespace fs = std::filesystem;
-    const fs::path shared = fs::path(HALCYRA_BINARY_DIR) / "root/C";
-    const fs::path own = fs::path(root.Path()) / "C";
-    fs::remove(own);
-    const fs::path programDir = "Corbanite/app/exe";
-    for (fs::path step = programDir;; step = step.parent_path()) {
-      fs::create_directories(own / step);
-      for (const fs::directory_entry& entry : fs::directory_iterator(shared / step)) {
-        const fs::path mine = own / step / entry.path().filename();
-        if (!fs::exists(fs::symlink_status(mine))) fs::create_symlink(entry.path(), mine);
-      }
-      if (step.empty()) break;
-    }
-    std::ofstream(own / programDir / "ProjectOption.ini") << "[Project Option]\ntouch screen=1\n";
+    const std::string file = root.Host("C:\\Corbanite\\app\\exe\\ProjectOption.ini");
+    std::filesystem::remove(file);
+    std::ofstream(file) << "[Project Option]\ntouch screen=1\n";
   }
 
   TempRoot root;

@@ -49,7 +49,7 @@ HeldHostClock& Held() {
 void WithHeldClock(const TempRoot& root) {
   Held() = HeldHostClock{};
   static_cast<HOperationSystem::HPosixPALFactory&>(HOperationSystem::HostPALFactory()).SetHostClock(&Held());
-  WithOwnShippedDriveC(root);
+  WithShippedDriveC(root);
 }
 
 class SystemPresetRoad : public AppFixture {
