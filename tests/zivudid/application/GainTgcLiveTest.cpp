@@ -2,12 +2,16 @@
 // simulated convex probe: the mouse wheel's gain function steps the B gain,
 // and the tissue on the screen brightens and darkens with it; the window's
 // sliders (as the TGC panel sets them) with the near three down darken the
-// picture's upper part only, and the TGC panel shows the levels taken.
+// picture's upper part only, and the TGC panel shows the levels taken. In
+// B with colour the same knob steps the colour gain: the board gets the
+// flow thresholds of the new level and the flow on the screen thins and
+// fills again with it.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL_keycode.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -19,6 +23,7 @@
 #include "zivudid/application/periapp/keyboard/HPanelDevice.h"
 #include "zivudid/application/Gui/TouchScreen/HTGCDialog.h"
 #include "zivudid/application/UltraSys/Para/HBDspPara.h"
+#include "zivudid/application/UltraSys/Para/HCDspPara.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/framework/simulator/HDisplayDevice.h"
@@ -27,6 +32,9 @@
 #include "zivudid/framework/simulator/HInputEventRing.h"
 #include "zivudid/framework/simulator/HPresenter.h"
 #include "zivudid/framework/widgets/HScrollBar.h"
+#include "zivudid/component/ultrasys/src/algorithm/HFeRegImage.h"
+#include "zivudid/peripheral/usb/libusb/HUsbTransport.h"
+#include "zivudid/peripheral/usb/simprobe/HSimProbe.h"
 
 namespace {
 
@@ -196,6 +204,85 @@ TEST_F(GainTgcLive, APanelFrameWithTheNearSlidersDownDarkensOnlyTheUpperPart) {
   EXPECT_EQ(tgc->GetLevels()[3], 50);
   EXPECT_LT(MeanGrey(0.03, 0.25), nearBefore - 5) << "the upper part darkens";
   EXPECT_NEAR(MeanGrey(0.55, 0.95), farBefore, 3) << "the lower part stays";
+}
+
+// B with colour: the knob steps the colour gain and leaves the B gain; the
+// board receives the flow thresholds the front end made for the new level;
+// down to the bottom of the range the flow leaves the screen, back up it
+// fills the vessel again.
+TEST_F(GainTgcLive, InColourTheKnobStepsTheColourGainTheBoardsThresholdsAndTheFlowShown) {
+  constexpr int32_t kColourScanMode = 8;
+  constexpr uint32_t kThresholds = 0xF800;
+  auto* probe = dynamic_cast<HSimProbe*>(GetUsbTransport());
+  ASSERT_NE(probe, nullptr);
+  Key(SDLK_F3);
+  ASSERT_TRUE(Eventually([] { return GetFeParaInfo().CurScanMode == kColourScanMode; })) << "B with colour";
+  ChooseWheelFunction(kGainWheelFunction);
+  rect = Record().imageRect;
+  const auto flowShown = [&] {
+    const std::vector<uint32_t> layer = ScreenArea::Layer();
+    const int32_t width = GetDisplayDevice(0)->GetWidth();
+    int64_t n = 0;
+    for (int32_t y = rect.top; y < rect.bottom; ++y)
+      for (int32_t x = rect.left; x < rect.right; ++x) {
+        const uint32_t p = layer[static_cast<size_t>(y) * width + x];
+        n += ((p >> 16) & 0xFF) != ((p >> 8) & 0xFF) || (p & 0xFF) != ((p >> 8) & 0xFF);
+      }
+    return n;
+  };
+  // The flow pulses with the heart (slow in diastole it shows no colour):
+  // the most flow shown over a heart period and a half and a dozen pictures.
+  const auto peakFlow = [&] {
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    const auto period = std::chrono::milliseconds(static_cast<int64_t>(1.5 * HSimHeart{}.periodMs));
+    int64_t peak = 0, seen = Rendered();
+    for (int32_t pictures = 0; pictures < 12 || Clock::now() - start < period;) {
+      if (Clock::now() - start > std::chrono::seconds(30)) break;
+      Pump();
+      if (Rendered() == seen) continue;
+      seen = Rendered();
+      ++pictures;
+      peak = std::max(peak, flowShown());
+    }
+    return peak;
+  };
+  // After a change: the frames the probe made before it, on their way
+  // through the pictures, are behind these.
+  const auto settle = [&] {
+    const uint32_t read = probe->FramesRead();
+    const int64_t pictures = Rendered();
+    return Eventually([&] { return probe->FramesRead() > read + 6 && Rendered() > pictures + 6; });
+  };
+  const int64_t full = peakFlow();
+  ASSERT_GT(full, 200) << "no flow on the screen";
+  const auto* gain = dynamic_cast<const HCGain*>(FindObjectById(HCGain::kObjectId));
+  ASSERT_NE(gain, nullptr);
+  const int32_t level = gain->GetValue(), b = GetFeParaInfo().B_GainIndex;
+  ASSERT_GT(level, 0);
+  ASSERT_EQ(GetFeParaInfo().C_GainLevel, level);
+  const uint32_t before = GetFeRegImage().GetBlock(25).source[0];
+  probe->TakeWriteLog();
+
+  Turn(-level);
+  EXPECT_EQ(gain->GetValue(), 0) << "the knob steps the colour gain";
+  EXPECT_EQ(GetFeParaInfo().C_GainLevel, 0);
+  EXPECT_EQ(GetFeParaInfo().B_GainIndex, b) << "and leaves the B gain";
+  const uint32_t now = GetFeRegImage().GetBlock(25).source[0];
+  EXPECT_LT(now, before) << "lower gain, lower thresholds";
+  const std::vector<HSimProbe::RegisterWrite> log = probe->TakeWriteLog();
+  const auto last = std::find_if(log.rbegin(), log.rend(), [](const HSimProbe::RegisterWrite& w) { return w.address == kThresholds; });
+  ASSERT_NE(last, log.rend()) << "the board got no thresholds";
+  EXPECT_EQ(last->value, now) << "the board holds other thresholds than the front end made";
+  ASSERT_TRUE(settle()) << "no colour pictures come";
+  const int64_t down = peakFlow();
+  EXPECT_LT(down, full / 4) << "the flow shown stays at " << down << " of " << full;
+
+  Turn(level);
+  EXPECT_EQ(gain->GetValue(), level);
+  ASSERT_TRUE(settle());
+  const int64_t up = peakFlow();
+  EXPECT_GT(up, full * 8 / 10) << "the flow comes back to " << up << " of " << full;
 }
 
 }  // namespace

@@ -7,15 +7,15 @@
 #include <cstdint>
 
 #include "src/kernel/HObject.h"
+#include "zivudid/application/UltraSys/Para/HCDspPara.h"
 #include "zivudid/component/imaging/views/HMultiFuncLib.h"
 
 class HGainKeyArbiter : public HObject {
  public:
   static constexpr int32_t kObjectId = 3695;
   static constexpr int32_t kKnobMail = 24451, kKeyMail = 24475;
-  // The colour gain and its mail (its parameter is not built yet: the knob
-  // then steps nothing in colour).
-  static constexpr int32_t kColourGainId = 3599, kColourGainMail = 24383;
+  // The colour gain and its mail.
+  static constexpr int32_t kColourGainId = HCGain::kObjectId, kColourGainMail = HCGain::kMailId;
   // The gain items that light: B, PW and colour.
   static constexpr int32_t kBGainItem = IMG_FUNC_GAIN, kPwGainItem = IMG_FUNC_GAIN_PW, kColourGainItem = 53284;
 

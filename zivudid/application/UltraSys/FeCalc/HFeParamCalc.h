@@ -182,6 +182,8 @@ class HFeParamCalc {
   // The colour scale level and the colour PRF it gives.
   void SetCScale(int32_t level);
   void SetCFlowStatus(int32_t state);
+  // The colour gain level (0..49) and the flow thresholds it gives.
+  void SetCGain(int32_t level);
   // The colour type of the menu's colour mode and what follows from it.
   void SetCPowerMode(int32_t value);
   // The colour display points and the colour decimation they need.

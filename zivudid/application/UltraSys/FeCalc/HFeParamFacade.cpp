@@ -82,6 +82,9 @@ void HFeParamFacade::SetCScale(int32_t level) {
 void HFeParamFacade::SetCBloodStatus(int32_t state) {
   if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetCFlowStatus(state);
 }
+void HFeParamFacade::SetCGain(int32_t level) {
+  if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetCGain(level);
+}
 float HFeParamFacade::GetColourPrfHz() { return GetFeParaInfo().C_Prf * 1000.0f; }
 float HFeParamFacade::GetColourTxFreqHz() {
   return static_cast<float>(PodGetFreqCode(GetFeParaInfo().C_Freq + 6)) * 100000.0f;

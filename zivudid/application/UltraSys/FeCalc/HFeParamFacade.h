@@ -74,6 +74,8 @@ class HFeParamFacade {
   // whose thresholds the colour gain reads.
   static void SetCScale(int32_t level);
   static void SetCBloodStatus(int32_t state);
+  // The colour gain level (0..49): the thresholds the board keeps flow by.
+  static void SetCGain(int32_t level);
   // The pulse rate colour lines are fired at (the scale level's, shared
   // with PW where they wait for its periods) and the colour transmit
   // frequency; 0 before the front end computed them.

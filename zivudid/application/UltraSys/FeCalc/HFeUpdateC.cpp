@@ -73,6 +73,11 @@ void HFeParamCalc::SetCFlowStatus(int32_t state) {
   UpdateCModuleThreInitTable();
 }
 
+void HFeParamCalc::SetCGain(int32_t level) {
+  m_info->C_GainLevel = level;
+  UpdateCModuleThreInitTable();
+}
+
 void HFeParamCalc::UpdateCModuleThreInitTable() {
   FE_FRAME(UpdateCModuleThreInitTable);
   const FeParaInfo& p = *m_info;

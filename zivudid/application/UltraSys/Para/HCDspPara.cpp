@@ -1,8 +1,11 @@
 #include "zivudid/application/UltraSys/Para/HCDspPara.h"
 
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
+#include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/preset/HPresetIds.h"
 
 namespace colour_processing {
@@ -10,6 +13,38 @@ namespace colour_processing {
 // (a query of the parent, as op 9 is of a parameter).
 constexpr int32_t kParentDefault = ParaOp::kQuery;
 }  // namespace colour_processing
+
+HCGain::HCGain(HObject* parent, int32_t id) : HDataParameter(parent, id) {
+  Configure(kMailId, kTargetMailId, kTop, 0, 1, false, 0);
+}
+
+void HCGain::OnMail(HMessage& record) {
+  if (record.mailId == kMailId && ParaOpOf(record) == ParaOp::kQueryAlt && record.data == 0) {
+    record.result = Percent();
+    return;
+  }
+  HDataParameter::OnMail(record);
+}
+
+int32_t HCGain::GetDefaultValue() { return PresetDefaultOr(kColourGainStartLevel); }
+
+int32_t HCGain::PercentOf(int32_t level) const {
+  if (m_maximum <= 0) return 0;
+  ClampParaValue(level, m_maximum, m_minimum, false);
+  return level * 100 / m_maximum;
+}
+
+void HCGain::BuildValueList(HMessage& record) {
+  auto* list = reinterpret_cast<HParamValueList*>(record.data);
+  HDataParameter::BuildValueList(record);
+  if (!list || !list->entries) return;
+  auto percents = std::make_unique<std::vector<float>>();
+  for (int32_t level : *list->entries) percents->push_back(static_cast<float>(PercentOf(level)));
+  list->values = std::move(percents);
+  list->apart = 1;
+}
+
+void HCGain::Apply() { HFeParamFacade::SetCGain(m_value); }
 
 HCScale::HCScale(HObject* parent, int32_t id) : HDataParameter(parent, id) {
   Configure(kMailId, kTargetMailId, kTop, 0, 1, false, 0);
@@ -96,4 +131,7 @@ void HCBloodStatus::OnChildNotify(HChildMessage& record) {
 
 void HCBloodStatus::Apply() { HFeParamFacade::SetCBloodStatus(m_value - 1); }
 
-HCDspPara::HCDspPara(HObject* parent, int32_t id) : HObject(parent, id) { new HCBloodStatus(this); }
+HCDspPara::HCDspPara(HObject* parent, int32_t id) : HObject(parent, id) {
+  new HCGain(this);
+  new HCBloodStatus(this);
+}

@@ -60,6 +60,26 @@ class HCBloodStatus : public HDataParameter {
   std::array<int32_t, kKinds> m_savedWallFilter{};
 };
 
+// The colour gain level 0..49, stepped by the gain knob while colour scans.
+// The front end turns it into the thresholds the board keeps flow by; the
+// screen shows it as a percentage of the top level.
+class HCGain : public HDataParameter {
+ public:
+  static constexpr int32_t kObjectId = 3599, kMailId = 24383, kTargetMailId = COLOUR_GAIN_MAIL_SHOWN;
+  static constexpr int32_t kTop = 49;
+  explicit HCGain(HObject* parent, int32_t id = kObjectId);
+  void OnMail(HMessage& record) override;
+  // The preset's, else the level the front end starts at.
+  int32_t GetDefaultValue() override;
+  void Recalculate() override { Apply(); }
+  void Apply() override;
+  void SendValue() override { PublishValue(Percent()); }
+  // Op 82: the levels, and apart from them their percentages.
+  void BuildValueList(HMessage& record) override;
+  int32_t Percent() const { return PercentOf(m_value); }
+  int32_t PercentOf(int32_t level) const;
+};
+
 class HCDspPara : public HObject {
  public:
   static constexpr int32_t kObjectId = 3622;

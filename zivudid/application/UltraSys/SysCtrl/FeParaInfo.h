@@ -6,6 +6,10 @@
 
 
 
+// The colour gain level (0..49) colour starts at when no preset keeps one:
+// at the bottom of the range the board keeps no flow at all.
+constexpr int32_t kColourGainStartLevel = 30;
+
 struct FeParaInfo {
   // --- common ---
   int32_t CurScanMode = 0;
@@ -66,7 +70,7 @@ struct FeParaInfo {
   // --- colour ---
   int32_t C_Freq = 0;
   int32_t CFocusNo = 0;
-  int32_t C_GainLevel = 0;
+  int32_t C_GainLevel = kColourGainStartLevel;
   int32_t C_PowerMode = 0;
   int32_t C_RecvLineStart = 0;
   int32_t C_RecvLineEnd = 0;

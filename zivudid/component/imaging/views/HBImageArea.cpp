@@ -213,7 +213,9 @@ void HBImageArea::OnMail(HMessage& record) {
       return;
     case CPARA_CHANGE_IMAGE_SET:
     case CH_COLOR_KIND:
-      if (m_proxy && m_proxy->IsColorOn()) {
+      // The image's colour-kind mail carries its new kind; the record the
+      // query reads may take the kind only after the mail went out.
+      if (m_proxy && (record.mailId == CH_COLOR_KIND ? record.data != 0 : m_proxy->IsColorOn())) {
         if (!m_colorBoxFinder) EnsureColorBoxFinder();
       } else {
         DeleteColorBoxFinder();

@@ -32,7 +32,26 @@ bool HSimEchoPath::Write(uint32_t address, uint32_t value) {
     m_m.SetCurve(i, value >> 16);
     return true;
   }
+  if (in(kFlowThresholdAddress)) {
+    uint32_t& entry = m_flowThresholds[(address - kFlowThresholdAddress) / 4];
+    m_flowEntries += static_cast<int32_t>(value != 0) - static_cast<int32_t>(entry != 0);
+    const bool changed = entry != value;
+    entry = value;
+    return changed;
+  }
   return false;
+}
+
+void HSimEchoPath::ApplyFlow(uint8_t* line) const {
+  if (m_flowEntries == 0) return;
+  // What the phantom sends where nothing flows.
+  constexpr uint8_t kStill = 0x7F, kFloorPower = 1;
+  for (size_t k = 0; k < kEntries; ++k) {
+    uint8_t& power = line[kEntries + k];
+    if (static_cast<uint64_t>(power) * m_flowThresholds[k] >= kFlowCut) continue;
+    line[k] = kStill;
+    power = std::min(power, kFloorPower);
+  }
 }
 
 void HSimEchoPath::Apply(Kind kind, uint8_t* echo, int32_t count, int32_t span) const {

@@ -7,6 +7,12 @@
 // B low, M high. Until a half is written with something other than zeros
 // it leaves the samples as they are: both halves go out in one word, and a
 // half never computed is all zeros.
+//
+// Colour lines pass the flow thresholds (0xF800): 256 entries, one a colour
+// sample, that grow with the colour gain. A sample keeps its flow when its
+// power times its entry reaches the board's fixed cut; otherwise it is sent
+// as still (no velocity, the noise floor's power). Until the table is
+// written the flow passes as it is.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +21,11 @@ class HSimEchoPath {
  public:
   static constexpr uint32_t kGainAddress = 0xE400;
   static constexpr uint32_t kCurveAddress = 0xE800;
+  static constexpr uint32_t kFlowThresholdAddress = 0xF800;
+  // With the probe data's tables in the middle of the gain range the cut
+  // lies far below the vessel's power; near the bottom only the fast core
+  // is left, and at the bottom no flow.
+  static constexpr uint64_t kFlowCut = 660000;
   static constexpr int32_t kEntries = 256;
   // The phantom's echo levels: 64 dB over 0..254.
   static constexpr double kLevelsPerDb = 254.0 / 64.0;
@@ -28,6 +39,8 @@ class HSimEchoPath {
   // number of samples the table's 256 entries spread over (the receive
   // window).
   void Apply(Kind kind, uint8_t* echo, int32_t count, int32_t span) const;
+  // One colour line: 256 velocity samples, then their 256 powers.
+  void ApplyFlow(uint8_t* line) const;
 
  private:
   struct Half {
@@ -46,6 +59,8 @@ class HSimEchoPath {
   };
   const Half& Of(Kind kind) const { return kind == Kind::B ? m_b : m_m; }
   Half m_b, m_m;
+  std::array<uint32_t, kEntries> m_flowThresholds{};
+  int32_t m_flowEntries = 0;  // the entries not zero
   // The first sample of each depth entry for the span last applied.
   mutable std::array<int32_t, kEntries> m_starts{};
   mutable int32_t m_startsSpan = 0;

@@ -629,7 +629,10 @@ void HSimProbe::AdvanceLocked(int64_t nowUs) {
     }
     m_bPending = true;
     if (colour) {
-      if (fresh) m_phantom.MakeColourFrame(m_cFrame.data(), heartMs, seed);
+      if (fresh) {
+        m_phantom.MakeColourFrame(m_cFrame.data(), heartMs, seed);
+        for (int32_t i = 0; i < HSimPhantom::kLines; ++i) m_echo.ApplyFlow(m_cFrame.data() + i * HSimPhantom::kLineBytes);
+      }
       m_cPending = true;
     }
     m_framesMadeOnce = true;

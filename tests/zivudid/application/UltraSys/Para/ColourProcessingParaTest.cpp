@@ -1,12 +1,16 @@
 // The colour processing group: the blood-flow state's rows from the preset,
 // the colour scale that takes its default from the state, the front end's
-// limits on the scale, and the scale a colour kind's row answers.
+// limits on the scale, the scale a colour kind's row answers, and the colour
+// gain that the screen shows as a percentage.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <utility>
 
 #include "ParaTestSupport.h"
 #include "zivudid/application/UltraSys/Para/HCDspPara.h"
+#include "zivudid/application/UltraSys/Para/HParamValueList.h"
+#include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 
 namespace {
 
@@ -15,12 +19,14 @@ struct ColourGroup {
     group = new HCDspPara(&root);
     status = dynamic_cast<HCBloodStatus*>(group->FindChildById(HCBloodStatus::kObjectId));
     scale = status ? dynamic_cast<HCScale*>(status->FindChildById(HCScale::kObjectId)) : nullptr;
+    gain = dynamic_cast<HCGain*>(group->FindChildById(HCGain::kObjectId));
   }
   FakePresetProxy presets;
   ChangeWatch root;
   HCDspPara* group = nullptr;
   HCBloodStatus* status = nullptr;
   HCScale* scale = nullptr;
+  HCGain* gain = nullptr;
 };
 
 TEST(ColourProcessingPara, TheScaleStartsAtTheBloodStatesRowAndWithoutAPresetAtZero) {
@@ -82,6 +88,58 @@ TEST(ColourProcessingPara, AKindsScaleIsTheLiveOneForTheCurrentRowAndTheSavedOne
   // Another kind's row keeps the scale of its first state.
   EXPECT_EQ(sender.SendMail(HCBloodStatus::kObjectId, HCScale::kMailId, ParaOp::kQuery, 1), 7);
   EXPECT_EQ(sender.SendMail(HCBloodStatus::kObjectId, HCScale::kMailId, ParaOp::kQuery, 4), 0) << "no such kind";
+}
+
+// The level goes to the front end; the screen gets its percentage of the
+// top level (remainder dropped), published and answered by op 79 with no
+// data, while op 9 answers the level itself.
+TEST(ColourProcessingPara, TheColourGainPublishesItsPercentageAndAnswersTheLevel) {
+  ColourGroup g;
+  ASSERT_NE(g.gain, nullptr);
+  PublishTap shown(HCGain::kTargetMailId);
+  HObject sender;
+  struct Case {
+    intptr_t set;
+    int32_t level, percent;
+  };
+  for (const Case& c : {Case{49, 49, 100}, Case{25, 25, 51}, Case{0, 0, 0}, Case{1, 1, 2}, Case{60, 49, 100},
+                        Case{-3, 0, 0}}) {
+    SCOPED_TRACE(c.set);
+    shown.seen.clear();
+    sender.SendMail(HCGain::kObjectId, HCGain::kMailId, ParaOp::kSet, c.set);
+    EXPECT_EQ(g.gain->GetValue(), c.level);
+    EXPECT_EQ(sender.SendMail(HCGain::kObjectId, HCGain::kMailId, ParaOp::kQuery, 0), c.level);
+    EXPECT_EQ(sender.SendMail(HCGain::kObjectId, HCGain::kMailId, ParaOp::kQueryAlt, 0), c.percent);
+    ASSERT_FALSE(shown.seen.empty()) << "every case changes the level";
+    EXPECT_EQ(shown.seen.back(), std::make_pair(uint16_t{ParaOp::kPublish}, intptr_t{c.percent}));
+  }
+  shown.seen.clear();
+  sender.SendMail(HCGain::kObjectId, HCGain::kMailId, ParaOp::kStepUp, 0);
+  ASSERT_EQ(shown.seen.size(), 1u) << "a step publishes once";
+  EXPECT_EQ(shown.seen[0].second, 2);
+  EXPECT_EQ(sender.SendMail(HCGain::kObjectId, HCGain::kMailId, ParaOp::kQueryAlt, 5), 1) << "op 79 with data: the level";
+
+  HParamValueList list;
+  HMessage r = SendParaMail(*g.gain, HCGain::kMailId, ParaOp::kValueList, reinterpret_cast<intptr_t>(&list));
+  ASSERT_EQ(r.result, reinterpret_cast<intptr_t>(&list));
+  ASSERT_TRUE(list.entries && list.values);
+  EXPECT_TRUE(list.apart);
+  ASSERT_EQ(list.entries->size(), 50u);
+  ASSERT_EQ(list.values->size(), 50u);
+  EXPECT_EQ((*list.entries)[25], 25);
+  EXPECT_EQ((*list.values)[25], 51.0f);
+  EXPECT_EQ(list.values->back(), 100.0f);
+}
+
+TEST(ColourProcessingPara, TheColourGainStartsAtThePresetsLevelElseInTheMiddleOfItsRange) {
+  for (const bool preset : {true, false}) {
+    SCOPED_TRACE(preset);
+    ColourGroup g;
+    ASSERT_NE(g.gain, nullptr);
+    if (preset) g.presets.values[HCGain::kMailId] = 12;
+    g.gain->ResetToDefault();
+    EXPECT_EQ(g.gain->GetValue(), preset ? 12 : kColourGainStartLevel);
+  }
 }
 
 }  // namespace

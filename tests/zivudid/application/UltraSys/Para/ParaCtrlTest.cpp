@@ -271,11 +271,11 @@ TEST_F(ParaCtrlTest, EveryParameterBelowButTheScanModeDependsOnTheController) {
   std::vector<int32_t> sorted = ids;
   std::sort(sorted.begin(), sorted.end());
   // The B, colour, Zivudid and M processing groups' members (3566, 3569,
-  // 3570, 3572, 3574, 3585, 3601, 3625, 3678, 3686, 3691, 3697, 3701, 3717,
-  // 3719) hang below the controller like the scan groups'. The scan mode
+  // 3570, 3572, 3574, 3585, 3599, 3601, 3625, 3678, 3686, 3691, 3697, 3701,
+  // 3717, 3719) hang below the controller like the scan groups'. The scan mode
   // (3630) comes in only through the colour mode (3668) it follows.
   EXPECT_EQ(sorted, (std::vector<int32_t>{3565, 3566, 3569, 3570, 3572, 3574, 3579, 3580, 3581, 3585, 3587, 3594,
-                                          3601, 3604, 3610, 3612, 3625, 3628, 3630, 3633, 3634, 3636, 3637, 3647,
+                                          3599, 3601, 3604, 3610, 3612, 3625, 3628, 3630, 3633, 3634, 3636, 3637, 3647,
                                           3657, 3667, 3668, 3673, 3674, 3678, 3685, 3686, 3691, 3697, 3701, 3707,
                                           3709, 3715, 3717, 3719, 3720, 3730, 3731, 3736}));
   auto at = [&](int32_t id) { return std::find(ids.begin(), ids.end(), id); };

@@ -2,6 +2,7 @@
 // curve the front end writes, B in the low halves and M in the high ones.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -84,6 +85,57 @@ TEST(SimEchoPath, SamplesPastTheWindowKeepTheDeepestEntryAndARewrittenTableTakes
   WriteGain(path, 512, 1024);
   EXPECT_EQ(Applied(path, HSimEchoPath::Kind::B, {100, 100}), (std::vector<uint8_t>{76, 76}));
   EXPECT_EQ(Applied(path, HSimEchoPath::Kind::M, {100, 255}), (std::vector<uint8_t>{100, 254}));
+}
+
+// Colour lines: a sample keeps its flow while its power times its depth's
+// threshold entry reaches the cut, else it is sent still (no velocity, the
+// noise floor's power); a table never written (all zeros) passes
+// everything; a table written again with the same words is no change to
+// the frames.
+TEST(SimEchoPath, ColourSamplesKeepTheirFlowWhilePowerTimesTheirThresholdReachesTheCut) {
+  constexpr size_t kN = HSimEchoPath::kEntries;
+  const auto line = [](uint8_t velocity, uint8_t power) {
+    std::vector<uint8_t> l(2 * kN, velocity);
+    std::fill(l.begin() + kN, l.end(), power);
+    return l;
+  };
+  HSimEchoPath path;
+  std::vector<uint8_t> l = line(0x30, 200);
+  path.ApplyFlow(l.data());
+  EXPECT_EQ(l, line(0x30, 200)) << "nothing written yet";
+
+  const uint32_t exact = static_cast<uint32_t>(HSimEchoPath::kFlowCut / 200);  // 200 x exact = the cut
+  struct Case {
+    uint32_t entry;
+    uint8_t power;
+    bool keeps;
+  };
+  for (const Case& c : {Case{exact, 200, true}, Case{exact - 1, 200, false}, Case{exact, 199, false},
+                        Case{exact / 2, 254, false}, Case{2 * exact, 100, true}, Case{0xFFFFFFFFu, 1, true},
+                        Case{2 * exact, 0, false}}) {
+    SCOPED_TRACE(testing::Message() << c.entry << " x " << int{c.power});
+    for (uint32_t i = 0; i < kN; ++i) path.Write(HSimEchoPath::kFlowThresholdAddress + 4 * i, c.entry);
+    l = line(0x30, c.power);
+    path.ApplyFlow(l.data());
+    EXPECT_EQ(l, c.keeps ? line(0x30, c.power) : line(0x7F, std::min<uint8_t>(c.power, 1)));
+  }
+  // By depth: the near half sensitive, the far half not.
+  for (uint32_t i = 0; i < kN; ++i) path.Write(HSimEchoPath::kFlowThresholdAddress + 4 * i, i < kN / 2 ? exact : exact / 2);
+  l = line(0x30, 200);
+  path.ApplyFlow(l.data());
+  EXPECT_EQ(l[0], 0x30);
+  EXPECT_EQ(l[kN / 2 - 1], 0x30);
+  EXPECT_EQ(l[kN / 2], 0x7F);
+  EXPECT_EQ(l[kN + kN / 2], 1);
+  // A zero entry among written ones keeps no flow at its depth.
+  path.Write(HSimEchoPath::kFlowThresholdAddress, 0);
+  l = line(0x30, 254);
+  path.ApplyFlow(l.data());
+  EXPECT_EQ(l[0], 0x7F);
+  EXPECT_EQ(l[1], 0x30);
+  EXPECT_FALSE(path.Write(HSimEchoPath::kFlowThresholdAddress, 0)) << "the same word again";
+  EXPECT_TRUE(path.Write(HSimEchoPath::kFlowThresholdAddress, exact));
+  EXPECT_FALSE(path.Write(HSimEchoPath::kFlowThresholdAddress + 4 * kN, 5)) << "past the table (the second one)";
 }
 
 }  // namespace

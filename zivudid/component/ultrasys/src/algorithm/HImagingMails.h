@@ -82,3 +82,7 @@ constexpr int32_t IMG_MAIL_GRAY_GAMMA = 24982;
 constexpr int32_t IMG_CHANGE_GRAY_CURVE = 2251;
 constexpr int32_t IMG_CHANGE_GRAY_REJECTION = 2252;
 constexpr int32_t IMG_CHANGE_GRAY_GAMMA = 2253;
+// The colour gain as the screen shows it (a percentage of its top level),
+// published by the gain parameter; the colour values beside the picture
+// follow it.
+constexpr int32_t COLOUR_GAIN_MAIL_SHOWN = 1929;
