@@ -18,6 +18,9 @@ constexpr int32_t kViewValid = 24898, kViewRect = 24899;
 constexpr int32_t kCaptureModeId = 3526, kCaptureModeMail = 24892, kFreehandCapture = 2;
 // The capture box on the preview and its region mail.
 constexpr int32_t kCaptureBoxId = 3503, kCaptureBoxRoiMail = 24885;
+// The VOI's curve in the capture box: its value (three floats with
+// parameter 79), its change, and the command that takes the first curve back.
+constexpr int32_t kCaptureBoxCurveMail = 24873, kCaptureBoxCurveChanged = 2178, kCaptureBoxResetCurve = 24936;
 // The trackball's binding to the box: data 0 takes it, other data gives it up.
 constexpr int32_t kCaptureBoxFindId = 3488, kCaptureBoxFindMail = 2167;
 // The preview image and its parameter transmitter.
