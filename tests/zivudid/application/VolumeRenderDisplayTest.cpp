@@ -14,6 +14,7 @@
 
 #include "AppFixture.h"
 #include "VolumeProbeFixture.h"
+#include "zivudid/component/VolumeImaging/HVolumeCapture.h"
 #include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
 #include "zivudid/component/VolumeImaging/HVolumeRoi.h"
 #include "src/kernel/HInputMails.h"
@@ -191,6 +192,18 @@ TEST_F(VolumeRenderDisplay, TheKeyShowsTheVolumeAndTheTrackballTurnsIt) {
     if (l.select == 1) asker.SendMail(VolumeRenderMail::kRenderTransmitterId, 24906, 4, 3);
     ExpectGoldenScreen(l.golden);
   }
+  // Frozen, the 4D sweep stops; unfrozen, it sweeps again and the render
+  // display stays.
+  const auto* capture = dynamic_cast<const HVolumeCapture*>(FindObjectById(HVolumeCapture::kObjectId));
+  ASSERT_NE(capture, nullptr);
+  EXPECT_TRUE(capture->IsActive()) << "no 4D sweep";
+  ToggleFreeze();
+  ASSERT_TRUE(Eventually(Frozen));
+  EXPECT_FALSE(capture->IsActive()) << "the sweep went on while frozen";
+  ToggleFreeze();
+  ASSERT_TRUE(Eventually([] { return !Frozen(); }));
+  EXPECT_EQ(Mode(), 0x7000) << "unfrozen 4D left the render display";
+  EXPECT_TRUE(capture->IsActive()) << "unfrozen, the 4D sweep did not start again";
   Key(SDLK_F12);
   EXPECT_EQ(Mode(), HDispModeContext::kB1) << "back in B";
   ASSERT_TRUE(Eventually([&] { return Area(Frame()) != turned; }, 60)) << "the B scan did not come back";
@@ -484,6 +497,11 @@ TEST_F(VolumePreviewValues, TheRowsAndTheBoxFollowThePreviewsFunctions) {
   EXPECT_EQ(Mode(), 0x7000) << "the render display";
   EXPECT_TRUE(Eventually([&] { return Area() == nullptr; }, 30)) << "the values stayed after the preview";
   EXPECT_EQ(ProbeRegister(10), 25u | 4u << 8) << "the sweep's splay and quality";
+  // A still volume, unfrozen, is framed again on the preview.
+  if (!Frozen()) ToggleFreeze();
+  ASSERT_TRUE(Eventually(Frozen));
+  ToggleFreeze();
+  EXPECT_TRUE(Eventually([] { return Mode() == 0x7002; }, 30)) << "unfrozen static 3D stayed in " << Mode();
 }
 
 }  // namespace
