@@ -497,6 +497,23 @@ TEST_F(VolumePreviewValues, TheRowsAndTheBoxFollowThePreviewsFunctions) {
   EXPECT_EQ(Mode(), 0x7000) << "the render display";
   EXPECT_TRUE(Eventually([&] { return Area() == nullptr; }, 30)) << "the values stayed after the preview";
   EXPECT_EQ(ProbeRegister(10), 25u | 4u << 8) << "the sweep's splay and quality";
+  // The render display's threshold and transparency keys follow the
+  // rendered volume's texture mode and set.
+  constexpr int32_t kThreshold = 53608, kTransparency = 53610;
+  struct Texture {
+    int32_t mode, set;
+    bool threshold, transparency;
+  } textures[] = {{0, 0, true, true}, {1, 0, false, false}, {1, 1, true, false}};
+  HObject renderAsker;
+  for (const Texture& t : textures) {
+    renderAsker.SendMail(VolumeRenderMail::kRenderTransmitterId, 24881, 4, t.mode);
+    renderAsker.SendMail(VolumeRenderMail::kRenderTransmitterId, 24945, 4, t.set);
+    EXPECT_TRUE(Eventually([&] {
+      Pump();
+      return (KeyPlace(kThreshold).first >= 0) == t.threshold && (KeyPlace(kTransparency).first >= 0) == t.transparency;
+    }, 30)) << "texture mode " << t.mode << " set " << t.set << ": threshold key " << KeyPlace(kThreshold).first
+            << ", transparency key " << KeyPlace(kTransparency).first;
+  }
   // A still volume, unfrozen, is framed again on the preview.
   if (!Frozen()) ToggleFreeze();
   ASSERT_TRUE(Eventually(Frozen));
