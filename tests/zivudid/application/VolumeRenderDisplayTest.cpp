@@ -9,13 +9,19 @@
 #include <SDL2/SDL_keycode.h>
 
 #include <cstdlib>
+#include <string>
+#include <utility>
 
 #include "AppFixture.h"
 #include "VolumeProbeFixture.h"
+#include "zivudid/component/VolumeImaging/HVolumeCapture.h"
 #include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
 #include "zivudid/component/VolumeImaging/HVolumeRoi.h"
 #include "src/kernel/HInputMails.h"
 #include "support/GoldenFrame.h"
+#include "zivudid/application/Gui/HMultiButtonElem.h"
+#include "zivudid/application/Gui/HMultiButtonResManager.h"
+#include "zivudid/application/Gui/HParamMultiButton.h"
 #include "zivudid/application/periapp/driver/HBackboneDev.h"
 #include "zivudid/component/imaging/marks/HMarkControls.h"
 #include "zivudid/component/imaging/views/HBImageArea.h"
@@ -186,6 +192,18 @@ TEST_F(VolumeRenderDisplay, TheKeyShowsTheVolumeAndTheTrackballTurnsIt) {
     if (l.select == 1) asker.SendMail(VolumeRenderMail::kRenderTransmitterId, 24906, 4, 3);
     ExpectGoldenScreen(l.golden);
   }
+  // Frozen, the 4D sweep stops; unfrozen, it sweeps again and the render
+  // display stays.
+  const auto* capture = dynamic_cast<const HVolumeCapture*>(FindObjectById(HVolumeCapture::kObjectId));
+  ASSERT_NE(capture, nullptr);
+  EXPECT_TRUE(capture->IsActive()) << "no 4D sweep";
+  ToggleFreeze();
+  ASSERT_TRUE(Eventually(Frozen));
+  EXPECT_FALSE(capture->IsActive()) << "the sweep went on while frozen";
+  ToggleFreeze();
+  ASSERT_TRUE(Eventually([] { return !Frozen(); }));
+  EXPECT_EQ(Mode(), 0x7000) << "unfrozen 4D left the render display";
+  EXPECT_TRUE(capture->IsActive()) << "unfrozen, the 4D sweep did not start again";
   Key(SDLK_F12);
   EXPECT_EQ(Mode(), HDispModeContext::kB1) << "back in B";
   ASSERT_TRUE(Eventually([&] { return Area(Frame()) != turned; }, 60)) << "the B scan did not come back";
@@ -309,6 +327,39 @@ class VolumePreviewValues : public VolumeRenderDisplay {
         asker.SendMail(VolumeRenderMail::kCaptureBoxId, VolumeRenderMail::kCaptureBoxRoiMail, 9, 0));
     return roi ? *roi : HVolumeRoi{};
   }
+  static HMultiButtonResManager* Bar() {
+    return dynamic_cast<HMultiButtonResManager*>(FindObjectById(SOFTKEY_BAR_ID));
+  }
+  // Where the bar holds a function's soft key (row, column; -1 none).
+  static std::pair<int32_t, int32_t> KeyPlace(int32_t funcId) {
+    for (int32_t r = 0; Bar() && r < Bar()->GetRowCount(); ++r)
+      for (int32_t c = 0; c < SOFTKEY_COLUMNS; ++c)
+        if (HMultiButtonElem* k = Bar()->GetKey(r, c); k && k->GetFunctionId() == funcId) return {r, c};
+    return {-1, -1};
+  }
+  static std::string KeyValue(int32_t funcId) {
+    const auto [row, column] = KeyPlace(funcId);
+    const auto* key = row < 0 ? nullptr : dynamic_cast<HParamMultiButton*>(Bar()->GetKey(row, column));
+    return key && key->GetValueText() ? key->GetValueText() : "none";
+  }
+  // The panel's rocker key under a function's soft key, as the PC keyboard
+  // gives it (Ctrl with the digit row), after turning the bar's pages
+  // (Ctrl+keypad 6) until the key's row is the one the rockers press.
+  void PressSoftKey(int32_t funcId) {
+    constexpr uint8_t kCtrl = 4;
+    const auto [row, column] = KeyPlace(funcId);
+    ASSERT_GE(row, 0) << "no soft key of " << funcId;
+    static constexpr int32_t kRockerUp[] = {SDLK_1, SDLK_3, SDLK_5, SDLK_7, SDLK_9};
+    ASSERT_LT(column, 5) << "no rocker under column " << column;
+    const auto selected = [] { return (Bar()->GetFirstRow() + Bar()->GetSelectedRow()) % Bar()->GetRowCount(); };
+    for (int32_t turns = 0; selected() != row && turns < SOFTKEY_ROWS; ++turns) {
+      Key(SDLK_KP_6, kCtrl);
+      Pump();
+    }
+    ASSERT_EQ(selected(), row) << "the bar's pages never reached row " << row;
+    Key(kRockerUp[column], kCtrl);
+    Pump();
+  }
   static HVolumeRectF Box() {
     HObject asker;
     const auto* roi = reinterpret_cast<const HVolumeRoi*>(
@@ -353,19 +404,30 @@ TEST_F(VolumePreviewValues, TheRowsAndTheBoxFollowThePreviewsFunctions) {
     return (f[size_t(upperLeft.y) * kWidth + size_t(upperLeft.x)] & 0xFFFFFF) == boxColour;
   }, 30)) << "no tick at the VOI's upper left corner (" << upperLeft.x << ", " << upperLeft.y << ")";
 
-  // The splay angle one step up: its row and the row's pixels; the scan
-  // quality one step up.
+  // The preview's soft keys: capture mode, package, splay angle and scan
+  // quality, each showing its value.
+  ASSERT_TRUE(Eventually([&] { return KeyPlace(IMG_FUNC_VOLUME_SPLAY).first >= 0; }, 30)) << "no splay key on the bar";
+  for (int32_t f : {IMG_FUNC_VOLUME_MODE, IMG_FUNC_VOLUME_PACKAGE, IMG_FUNC_VOLUME_QUALITY})
+    EXPECT_GE(KeyPlace(f).first, 0) << "no soft key of " << f;
+  EXPECT_EQ(KeyPlace(IMG_FUNC_VOLUME_SWING_TYPE).first, -1) << "a freehand key while capturing 4D";
+  const std::string splayShown = KeyValue(IMG_FUNC_VOLUME_SPLAY);
+  EXPECT_NE(splayShown.find("45"), std::string::npos) << splayShown;
+
+  // The splay angle's key one step up: its row and the row's pixels, and
+  // the key's own value; the scan quality's key one step up.
   const std::vector<uint32_t> rows = Rows();
   ASSERT_FALSE(rows.empty());
-  PostUiInput(IMG_FUNC_VOLUME_SPLAY, UI_CLICK, 0);
+  PressSoftKey(IMG_FUNC_VOLUME_SPLAY);
   ASSERT_TRUE(Eventually([&] { return Row(4) == "A |50|\x0c"; }, 30)) << Row(4);
   EXPECT_TRUE(Eventually([&] { return Rows() != rows; }, 30)) << "the angle row was not drawn again";
-  PostUiInput(IMG_FUNC_VOLUME_QUALITY, UI_CLICK, 0);
+  EXPECT_TRUE(Eventually([&] { return KeyValue(IMG_FUNC_VOLUME_SPLAY).find("50") != std::string::npos; }, 30))
+      << KeyValue(IMG_FUNC_VOLUME_SPLAY);
+  PressSoftKey(IMG_FUNC_VOLUME_QUALITY);
   ASSERT_TRUE(Eventually([&] { return Row(3) == "Q |" + names.qualityNames[3] + "|"; }, 30)) << Row(3);
 
   // The next package: its name, texture, and box share (60 % wide, 40 %
   // deep about 70 %), drawn where the box now lies.
-  PostUiInput(IMG_FUNC_VOLUME_PACKAGE, UI_CLICK, 0);
+  PressSoftKey(IMG_FUNC_VOLUME_PACKAGE);
   ASSERT_TRUE(Eventually([&] { return Row(5) == "|Small Parts Deep|"; }, 30)) << Row(5);
   EXPECT_EQ(Row(1), "C |35|%");
   EXPECT_EQ(Row(2), "B |70|%");
@@ -378,11 +440,40 @@ TEST_F(VolumePreviewValues, TheRowsAndTheBoxFollowThePreviewsFunctions) {
       << "the drawn box did not follow the package";
   EXPECT_EQ(bArea->GetVoiEdge()->CurvedSideDrawn(), 3) << "the package looks from above: the curved edge on top";
 
-  // Freehand: the sweep's shape and angle take the rows.
-  PostUiInput(IMG_FUNC_VOLUME_MODE, UI_CLICK, 0);
+  // Reset Curve hands the trackball the VOI's curve: a step up bends the
+  // curved edge out of the box's top, and the edge is drawn through its
+  // new middle.
+  const HPoint flat = bArea->GetVoiEdge()->ControlPixel();
+  PressSoftKey(IMG_FUNC_VOLUME_RESET_CURVE);
+  HObject asker;
+  asker.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_MOVE, 0, PackStep(0, -10));
+  HPoint bent;
+  ASSERT_TRUE(Eventually([&] {
+    Frame();
+    bent = bArea->GetVoiEdge()->ControlPixel();
+    return bent.y < flat.y - 2;
+  }, 30)) << "the curve's middle stayed at (" << flat.x << ", " << flat.y << ")";
+  EXPECT_NEAR(bent.x, flat.x, 1) << "bent sideways";
+  EXPECT_TRUE(Eventually([&] {
+    const std::vector<uint32_t> f = Frame();
+    return (f[size_t(bent.y) * kWidth + size_t(bent.x)] & 0xFFFFFF) == boxColour;
+  }, 30)) << "no curve drawn through (" << bent.x << ", " << bent.y << ")";
+  // The trackball's key goes back to moving the box.
+  asker.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_LEFT_BUTTON, 0, 0);
+  asker.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_LEFT_BUTTON + 1, 0, 0);
+
+  // Freehand: the sweep's shape and angle take the rows, and their keys
+  // take the quality's and the splay's places on the bar.
+  PressSoftKey(IMG_FUNC_VOLUME_MODE);
   ASSERT_TRUE(Eventually([&] { return Row(0) == "|" + names.volumeKindNames[2] + "|"; }, 30)) << Row(0);
   EXPECT_EQ(Row(3), "|" + names.scanShapeNames[1] + "|");
   EXPECT_EQ(Row(4), "A |20|\x0c") << "the fan's angle";
+  EXPECT_TRUE(Eventually([&] { return KeyPlace(IMG_FUNC_VOLUME_SWING_TYPE).first >= 0; }, 30)) << "no sweep shape key";
+  EXPECT_EQ(KeyPlace(IMG_FUNC_VOLUME_QUALITY).first, -1) << "the quality key stayed for freehand";
+  EXPECT_EQ(KeyPlace(IMG_FUNC_VOLUME_SPLAY).first, -1) << "the splay key stayed for freehand";
+  EXPECT_GE(KeyPlace(IMG_FUNC_VOLUME_SWING_ANGLE).first, 0) << "no sweep angle key for the fan";
+  PressSoftKey(IMG_FUNC_VOLUME_SWING_ANGLE);
+  EXPECT_TRUE(Eventually([&] { return Row(4) != "A |20|\x0c"; }, 30)) << "the fan's angle key changed nothing";
 
   // A deeper scan: the box stays over the same depths, a smaller share of
   // the samples that now show.
@@ -398,7 +489,7 @@ TEST_F(VolumePreviewValues, TheRowsAndTheBoxFollowThePreviewsFunctions) {
 
   // Static 3D takes the package's mode-0 values, and [Update] sweeps with
   // them: the probe's motor word holds the splay angle and the quality.
-  PostUiInput(IMG_FUNC_VOLUME_MODE, UI_CLICK, 0);
+  PressSoftKey(IMG_FUNC_VOLUME_MODE);
   ASSERT_TRUE(Eventually([&] { return Row(0) == "|" + names.volumeKindNames[0] + "|"; }, 30)) << Row(0);
   EXPECT_EQ(Row(3), "Q |" + names.qualityNames[4] + "|");
   EXPECT_EQ(Row(4), "A |25|\x0c");
@@ -406,6 +497,28 @@ TEST_F(VolumePreviewValues, TheRowsAndTheBoxFollowThePreviewsFunctions) {
   EXPECT_EQ(Mode(), 0x7000) << "the render display";
   EXPECT_TRUE(Eventually([&] { return Area() == nullptr; }, 30)) << "the values stayed after the preview";
   EXPECT_EQ(ProbeRegister(10), 25u | 4u << 8) << "the sweep's splay and quality";
+  // The render display's threshold and transparency keys follow the
+  // rendered volume's texture mode and set.
+  constexpr int32_t kThreshold = 53608, kTransparency = 53610;
+  struct Texture {
+    int32_t mode, set;
+    bool threshold, transparency;
+  } textures[] = {{0, 0, true, true}, {1, 0, false, false}, {1, 1, true, false}};
+  HObject renderAsker;
+  for (const Texture& t : textures) {
+    renderAsker.SendMail(VolumeRenderMail::kRenderTransmitterId, 24881, 4, t.mode);
+    renderAsker.SendMail(VolumeRenderMail::kRenderTransmitterId, 24945, 4, t.set);
+    EXPECT_TRUE(Eventually([&] {
+      Pump();
+      return (KeyPlace(kThreshold).first >= 0) == t.threshold && (KeyPlace(kTransparency).first >= 0) == t.transparency;
+    }, 30)) << "texture mode " << t.mode << " set " << t.set << ": threshold key " << KeyPlace(kThreshold).first
+            << ", transparency key " << KeyPlace(kTransparency).first;
+  }
+  // A still volume, unfrozen, is framed again on the preview.
+  if (!Frozen()) ToggleFreeze();
+  ASSERT_TRUE(Eventually(Frozen));
+  ToggleFreeze();
+  EXPECT_TRUE(Eventually([] { return Mode() == 0x7002; }, 30)) << "unfrozen static 3D stayed in " << Mode();
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/application/preset/keypresets/HImgKPMPreset.h"
 #include "zivudid/application/preset/keypresets/HInstallPresetServer.h"
+#include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
 #include "zivudid/component/imaging/views/HMultiFuncLib.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
@@ -23,7 +24,7 @@ constexpr uint16_t kGenAnyImage = 10, kGenBImage = 0;
 constexpr uint16_t kGenVolumeAvailable = 24;
 // Image-side objects that answer for an image's probe.
 constexpr int32_t kGenMTransmitter = 3795, kGenCwTransmitter = 3812, kGenAmTransmitter = 3884;
-constexpr int32_t kGenVolumeRenderImage = 3472, kGenWideViewImage = 3745;
+constexpr int32_t kGenVolumeRenderImage = VolumeRenderMail::kRenderImageId, kGenWideViewImage = 3745;
 constexpr int32_t kGenWideViewCapture = 3838, kGenCapturing = 25084;
 constexpr int32_t kGenBiopsyGuide = 25265;
 
@@ -147,7 +148,18 @@ int32_t HKPMGenerator::ResolveFuncId(int32_t funcId) const {
     case 53707: return GenAsk(3481, 24892, kGenQuery) == 1 ? 53386 : FUNC_ID_NONE;
     case 53708: return GenAsk(3481, 24892, kGenQuery) == 1 ? 53387 : FUNC_ID_NONE;
     case 53711: return 53331;
-    case 53717: case 53718: return FUNC_ID_NONE;
+    case 53717: case 53718: {
+      // The rendered volume's texture: the mode its first word, the set its last.
+      HObject asker;
+      const auto* query = reinterpret_cast<const IVolumeRenderQuery*>(
+          asker.SendMail(kGenVolumeRenderImage, IMG_MAIL_QUERY_PROXY, IVolumeRenderQuery::kProxyKind, 0));
+      if (!query) return FUNC_ID_NONE;
+      int32_t words[IVolumeRenderQuery::kTextureWords] = {};
+      query->GetTextureWords(words);
+      const int32_t mode = words[0], set = words[IVolumeRenderQuery::kTextureWords - 1];
+      if (funcId == 53718) return mode == 0 ? 53610 : FUNC_ID_NONE;
+      return set == 1 || (set == 0 && mode == 0) ? 53608 : FUNC_ID_NONE;
+    }
     case 53756: return GenAsk(B_TRANSMITTER_ID, kGenBiopsyGuide) > 0 ? 53756 : FUNC_ID_NONE;
     case 53732: return FUNC_ID_NONE;
     case 53786: return GenIn(GenAsk(DISP_MODE_CONTEXT_ID, DISP_MODE_MAIL_CODE), {53249, 53250, 53251}) ? 53786 : FUNC_ID_NONE;

@@ -6,6 +6,7 @@
 #include "zivudid/application/UltraSys/Para/HParameter.h"
 #include "zivudid/application/UltraSys/Para/HScanModePara.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
+#include "zivudid/component/VolumeAlgorithm/screens/HVolumeRenderFuncSelection.h"
 #include "zivudid/component/VolumeImaging/HVolumeCapture.h"
 #include "zivudid/component/imaging/dispmode/HDispModeInfo.h"
 #include "zivudid/component/imaging/dispmode/HModeObjects.h"
@@ -27,7 +28,9 @@ constexpr int32_t kMenuSetupSwitched = PROBE_EXAM_MAIL_APPLIED, kMenuImagingRoot
 constexpr int32_t kMenuBColourChanged = CPARA_CHANGE_IMAGE_SET, kMenuMColourChanged = MARK_CHANGE_COLOR_M_KIND;
 constexpr int32_t kMenuAmColourChanged = 2461, kMenuPwColourSync = 2045;
 constexpr int32_t kMenuRenderLayoutChanged = 2216;
-constexpr int32_t kMenuVolumeFunctionSelection = 3504, kMenuVolumeFunctionQuery = 24941;
+constexpr int32_t kMenuVolumeFunctionSelection = HVolumeRenderFuncSelectionCtrl::kObjectId,
+                  kMenuVolumeFunctionQuery = HVolumeRenderFuncSelectionCtrl::kSelectMail,
+                  kMenuVolumeFunctionChanged = HVolumeRenderFuncSelectionCtrl::kChangedMail;
 constexpr uint16_t kMenuQueryOp = 9;
 
 // Colour kinds of an image.
@@ -450,6 +453,8 @@ void HImgMenuCtrl::OnMail(HMessage& record) {
       SetLit(53253, record.data == 2);
       return;
     case 2183: case 2203: case 2233: case 2236:
+    // The render display's function changed: its keys.
+    case kMenuVolumeFunctionChanged:
       ApplyDispMode(*r);
       return;
     default:

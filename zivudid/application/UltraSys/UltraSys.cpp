@@ -41,6 +41,7 @@
 #include "zivudid/application/UltraSys/FeConsole/HFeConsole.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeCaptureBox.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumePreviewImage.h"
+#include "zivudid/component/VolumeAlgorithm/screens/HVolumeRenderFuncSelection.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeRenderImage.h"
 #include "zivudid/component/imaging/dispmode/HDispModeRes.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
@@ -185,6 +186,8 @@ UltraSys::UltraSys(HObject* parent, HParaAdjustSwitch* adjustSwitch, UltraSysEng
   InstallVolumeSurface(m_volumeSurface.get());
   m_volumeRender = new HVolumeRenderImage(this, IVolumeRenderInterface::GetInstance(), m_clock);
   m_dispMode->GetRes()->GetVolumeRenderImg()->BindImage(m_volumeRender);
+  // Which function the render display serves, and so which keys it shows.
+  new HVolumeRenderFuncSelectionCtrl(this);
   // The preview holds how a volume will be captured and first rendered,
   // with the capture box it frames the sweep with.
   m_volumePreview = new HVolumePreviewImage(this);

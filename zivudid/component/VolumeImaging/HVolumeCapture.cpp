@@ -294,3 +294,17 @@ void HVolumeCapture::SetCaptureRate(float rate) {
   m_rate = rate;
   m_values[3]->Published();
 }
+
+bool HVolumeDataWait::Wait(HOperationSystem::HMonotonicClock& clock, const std::function<bool()>& ready) {
+  const int64_t start = clock.NowMs();
+  if (ready()) return true;
+  for (;;) {
+    clock.SleepMs(kPauseMs);
+    if (static_cast<uint32_t>(clock.NowMs() - start) > kGiveUpMs) return false;
+    if (ready()) return true;
+  }
+}
+
+bool HVolumeDataWait::WaitForCurrentVolume(HOperationSystem::HMonotonicClock& clock) {
+  return Wait(clock, [] { return IVolumeRenderInterface::GetInstance().CurrentData().IsRenderable(); });
+}

@@ -11,6 +11,7 @@
 // mails under their own ids.
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -117,6 +118,19 @@ constexpr int32_t kVolumeOnOffId = 3502;
 constexpr int32_t kVolumeOnOffMail = 24935;
 constexpr int32_t kVolumeOnOffChanged = 2230;
 }  // namespace VolumeCaptureMail
+
+// A capture started again waits for the volume data to be ready: asked at
+// once and after every pause of 10 ms, given up once more than 15 s have
+// passed, measured after a pause (elapsed in 32-bit modulo arithmetic, as
+// the stopwatch counts). True when the data became ready. It holds the
+// calling thread.
+struct HVolumeDataWait {
+  static constexpr int32_t kPauseMs = 10;
+  static constexpr uint32_t kGiveUpMs = 15000;
+  static bool Wait(HOperationSystem::HMonotonicClock& clock, const std::function<bool()>& ready);
+  // Until the current volume can be rendered.
+  static bool WaitForCurrentVolume(HOperationSystem::HMonotonicClock& clock);
+};
 
 class HVolumeCapture : public HObject {
  public:

@@ -81,6 +81,30 @@ bool HVolumeRenderEngineAdapter::RenderView(std::vector<uint32_t>& image, int32_
   return true;
 }
 
+void HVolumeRenderEngineAdapter::CurveToControlPoint(const float curve[3], int32_t direction, float& x, float& y) {
+  const float offset = curve[0], reach = curve[1];
+  switch (direction) {
+    case 0: x = -reach, y = offset; return;
+    case 1: x = reach, y = offset; return;
+    case 3: x = offset, y = -reach; return;
+    // Looking from the front or the back no side curves: the reach is kept
+    // about the side, which the range of those directions holds.
+    case 4: case 5: x = offset, y = reach - 0.5F; return;
+    default: x = offset, y = reach; return;
+  }
+}
+
+void HVolumeRenderEngineAdapter::ControlPointToCurve(float x, float y, int32_t direction, float curve[3]) {
+  switch (direction) {
+    case 0: curve[0] = y, curve[1] = -x; break;
+    case 1: curve[0] = y, curve[1] = x; break;
+    case 3: curve[0] = x, curve[1] = -y; break;
+    case 4: case 5: curve[0] = x, curve[1] = y + 0.5F; break;
+    default: curve[0] = x, curve[1] = y; break;
+  }
+  curve[2] = 0.0F;
+}
+
 void HVolumeRenderEngineAdapter::BuildColorTable(std::vector<int32_t>& table, const std::vector<int32_t>& source,
                                                  const float p[7], float a, float b) {
   static constexpr float kDefaults[7] = {2.0F, 1.0F, 3.0F, 0.25F, 1.0F, 0.02F, 50.0F};

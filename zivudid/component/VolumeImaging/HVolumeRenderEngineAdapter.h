@@ -62,11 +62,24 @@ class HVolumeRenderEngineAdapter {
     (void)section;
     return -1;
   }
-  void GetVoiProportions(float out[2]) const { Proportions(out); }
-  static void Proportions(float out[2]) {
-    out[0] = 1.0F;
-    out[1] = 1.0F;
+  void GetVoiProportions(int32_t probeType, float out[2]) const { Proportions(probeType, out); }
+  // The VOI's share of the capture box, lateral then axial: the sweep
+  // keeps a margin off the box's sides and ends. A linear (type 0) box
+  // narrows by the lateral share; a fan keeps its outer lines and loses
+  // more of its depth, where the lines spread apart.
+  static void Proportions(int32_t probeType, float out[2]) {
+    out[0] = probeType == 0 ? 0.9F : 1.0F;
+    out[1] = probeType == 0 ? 0.9F : 0.85F;
   }
+  // The VOI's curved edge: the curve value is {offset along the curved
+  // side (-0.4 to 0.4), reach from the VOI's centre (0 to 1; 0.5 lies on
+  // the side, so the edge is straight), unused}. The control point is that
+  // reach toward the side the view direction curves (0 left, 1 right, 2
+  // bottom, 3 top; 4 and 5, which curve no side, the reach about the lower
+  // side) in shares of the VOI's width (x) and height (y), and the offset
+  // across it.
+  static void CurveToControlPoint(const float curve[3], int32_t direction, float& x, float& y);
+  static void ControlPointToCurve(float x, float y, int32_t direction, float curve[3]);
   // Largest grid side a load makes.
   void SetGridSide(int32_t side) { m_gridSide = side; }
 

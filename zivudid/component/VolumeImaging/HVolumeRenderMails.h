@@ -18,6 +18,9 @@ constexpr int32_t kViewValid = 24898, kViewRect = 24899;
 constexpr int32_t kCaptureModeId = 3526, kCaptureModeMail = 24892, kFreehandCapture = 2;
 // The capture box on the preview and its region mail.
 constexpr int32_t kCaptureBoxId = 3503, kCaptureBoxRoiMail = 24885;
+// The VOI's curve in the capture box: its value (three floats with
+// parameter 79), its change, and the command that takes the first curve back.
+constexpr int32_t kCaptureBoxCurveMail = 24873, kCaptureBoxCurveChanged = 2178, kCaptureBoxResetCurve = 24936;
 // The trackball's binding to the box: data 0 takes it, other data gives it up.
 constexpr int32_t kCaptureBoxFindId = 3488, kCaptureBoxFindMail = 2167;
 // The preview image and its parameter transmitter.
@@ -38,3 +41,28 @@ constexpr int32_t kSwingTypeChanged = 2203, kSwingAngleChanged = 2204, kSwingRan
 constexpr int32_t kSurfaceA = 24947, kSurfaceB = 24884;
 constexpr int32_t kSurfaceAChanged = 2185, kSurfaceBChanged = 2186;
 }  // namespace VolumePreviewMail
+
+// The read side of the rendered volume image, for its readers below the
+// screens that own it: the image's query-proxy mail with kind 6 answers it.
+class IVolumeRenderQuery {
+ public:
+  static constexpr uint16_t kProxyKind = 6;
+  static constexpr int32_t kTextureWords = 74;
+  virtual ~IVolumeRenderQuery() = default;
+  // The 3D texture settings as the words of their record: the mode first,
+  // the nine words of each of the eight groups, the set last.
+  virtual void GetTextureWords(int32_t (&words)[kTextureWords]) const = 0;
+  virtual int32_t GetRenderSelect() const = 0;
+  virtual int32_t GetLayoutSelect() const = 0;
+  virtual int32_t GetViewDirection() const = 0;
+  virtual int32_t GetViewRotation() const = 0;
+  virtual int32_t GetZoom() const = 0;
+  // False for a view outside 0 to 3.
+  virtual bool IsRenderValid(int32_t view) const = 0;
+  // The view's rectangle (left, top, right, bottom); all 0 and false for a
+  // view outside 0 to 3.
+  virtual bool GetRenderRect(int32_t view, int32_t (&out)[4]) const = 0;
+  // The value a parameter mail of the image holds; false (out 0) for a mail
+  // it does not answer.
+  virtual bool QueryValue(int32_t mailId, int32_t* out) const = 0;
+};

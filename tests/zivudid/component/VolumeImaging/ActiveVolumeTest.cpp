@@ -402,15 +402,45 @@ TEST(VolumePseudoColour, BrightnessContrastAndSaturationShapeTheTable) {
   }
 }
 
+// The curve value and the control point of the VOI's curved edge: the
+// first curve lies on the side the view direction curves, and a control
+// point comes back as the curve it was made from.
+TEST(VolumeEngineAdapter, TheCurvedEdgesControlPointLiesTowardTheCurvedSide) {
+  struct Case {
+    int32_t direction;
+    float x, y;
+  } cases[] = {{0, -0.5F, 0.0F}, {1, 0.5F, 0.0F}, {2, 0.0F, 0.5F}, {3, 0.0F, -0.5F}, {4, 0.0F, 0.0F}};
+  const float initial[3] = {0.0F, 0.5F, 0.0F};
+  for (const Case& c : cases) {
+    float x = 9.0F, y = 9.0F;
+    HVolumeRenderEngineAdapter::CurveToControlPoint(initial, c.direction, x, y);
+    EXPECT_EQ(x, c.x) << "direction " << c.direction;
+    EXPECT_EQ(y, c.y) << "direction " << c.direction;
+    const float bent[3] = {0.25F, 0.75F, 0.0F};
+    HVolumeRenderEngineAdapter::CurveToControlPoint(bent, c.direction, x, y);
+    float back[3] = {9.0F, 9.0F, 9.0F};
+    HVolumeRenderEngineAdapter::ControlPointToCurve(x, y, c.direction, back);
+    EXPECT_EQ(back[0], 0.25F) << "direction " << c.direction;
+    EXPECT_EQ(back[1], 0.75F) << "direction " << c.direction;
+    EXPECT_EQ(back[2], 0.0F);
+  }
+}
+
 TEST(VolumeEngineAdapter, AnEmptyEngineAnswersNeutralValues) {
   HVolumeRenderEngineAdapter adapter;
   EXPECT_FALSE(adapter.IsSceneReady(HVolumeSceneModel{}));
   EXPECT_EQ(adapter.GetMarkIndex(), 0);
   EXPECT_EQ(adapter.GetCurvedSide(1), -1);
-  float p[2] = {0, 0};
-  adapter.GetVoiProportions(p);
-  EXPECT_EQ(p[0], 1.0F);
-  EXPECT_EQ(p[1], 1.0F);
+  // The VOI keeps a margin inside the capture box: a linear box narrows,
+  // a fan keeps its outer lines; both lose some depth.
+  float linear[2] = {0, 0}, fan[2] = {0, 0};
+  adapter.GetVoiProportions(0, linear);
+  adapter.GetVoiProportions(1, fan);
+  for (float share : {linear[0], linear[1], fan[1]}) {
+    EXPECT_GT(share, 0.5F);
+    EXPECT_LT(share, 1.0F);
+  }
+  EXPECT_EQ(fan[0], 1.0F);
   std::vector<uint8_t> image;
   EXPECT_FALSE(adapter.RenderPort(image, 10, 10, HVolumeSceneModel{}, 0));
   int32_t count = 5, position = 5;

@@ -170,4 +170,29 @@ TEST(OperationStopMonitor, TouchesPushTheStopAndTheDelayHasAFloor) {
   EXPECT_EQ(count.n, 1) << "a stop raises nothing";
 }
 
+// The wait of a re-acquisition for the volume data: asked at once and after
+// every 10 ms pause; data that never come give up just over 15 s on.
+TEST(VolumeDataWait, ItAsksEveryPauseAndGivesUpJustOver15SecondsOn) {
+  struct Case {
+    const char* what;
+    int32_t readyAtAsk;  // the ask that finds the data (0: never)
+    bool found;
+    int64_t elapsedMs;
+    int32_t asks;
+  } cases[] = {
+      {"ready at once: no pause", 1, true, 0, 1},
+      {"ready at the third ask", 3, true, 20, 3},
+      {"never ready", 0, false, 15010, 1501},
+  };
+  for (const Case& c : cases) {
+    FakeClock clock(1000);
+    clock.SetAutoAdvance(true);
+    int32_t asks = 0;
+    const bool found = HVolumeDataWait::Wait(clock, [&] { return ++asks == c.readyAtAsk; });
+    EXPECT_EQ(found, c.found) << c.what;
+    EXPECT_EQ(clock.NowMs() - 1000, c.elapsedMs) << c.what;
+    EXPECT_EQ(asks, c.asks) << c.what;
+  }
+}
+
 }  // namespace

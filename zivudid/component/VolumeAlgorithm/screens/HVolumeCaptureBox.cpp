@@ -8,6 +8,7 @@
 #include "src/kernel/HLoopMails.h"
 #include "zivudid/application/UltraSys/SysCtrl/HChangeCollector.h"
 #include "zivudid/component/VolumeImaging/HVolumeParameter.h"
+#include "zivudid/component/VolumeImaging/HVolumeRenderEngineAdapter.h"
 #include "zivudid/component/imaging/dispmode/HScanGeometryFill.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/views/HViewImgQuery.h"
@@ -21,6 +22,14 @@ int32_t Round(float v) { return static_cast<int32_t>(v > 0.0F ? v + 0.5F : v - 0
 
 int16_t Low(intptr_t data) { return static_cast<int16_t>(static_cast<uint32_t>(data) & 0xFFFF); }
 int16_t High(intptr_t data) { return static_cast<int16_t>((static_cast<uint32_t>(data) >> 16) & 0xFFFF); }
+
+// The scan of the B image the box lies on; false when there is none.
+bool BScanGeometry(HScanGeometry& g) {
+  const auto* proxy = dynamic_cast<const HBCImgQueryProxy*>(ImgQueryProxyOf(QueryViewImage(B_TRANSMITTER_ID, IMG_PROXY_OWN)));
+  if (!proxy) return false;
+  FillScanGeometry(proxy, &g);
+  return true;
+}
 
 // One axis of a move of [a, b] by d within [begin, end].
 int32_t MoveStep(int32_t d, int32_t a, int32_t b, int32_t begin, int32_t end) {
@@ -68,7 +77,78 @@ void KeepMinimum(float& f0, float& f1, float extent, float minimum) {
 }
 }  // namespace
 
-HRoiAdjuster::HRoiAdjuster(HObject* parent, int32_t id) : HObject(parent, id) {}
+HRoiAdjuster::HRoiAdjuster(HObject* parent, int32_t id) : HObject(parent, id), m_curve(new IVoiCurver(this)) {}
+
+std::array<float, 4> HRoiAdjuster::ControlRange(int32_t direction) {
+  switch (direction) {
+    case 0: return {-1.0F, 0.0F, -0.4F, 0.4F};
+    case 1: return {0.0F, 1.0F, -0.4F, 0.4F};
+    case 2: return {-0.4F, 0.4F, 0.0F, 1.0F};
+    case 3: return {-0.4F, 0.4F, -1.0F, 0.0F};
+    case 4: case 5: return {-0.4F, 0.4F, -0.4F, 0.4F};
+    default: return {0.0F, 0.0F, 0.0F, 0.0F};
+  }
+}
+
+bool HRoiAdjuster::BendCurve(int32_t dx, int32_t dy) {
+  HScanGeometry g;
+  if (!BScanGeometry(g)) return false;
+  const auto direction = static_cast<int32_t>(SendMail(VolumeRenderMail::kPreviewTransmitterId,
+                                                       VolumeControls::kViewDirection.paraMail, VolumeParaOp::kQuery, 0));
+  return BendCurveOn(g, direction, dx, dy);
+}
+
+bool HRoiAdjuster::BendCurveOn(const HScanGeometry& geometry, int32_t direction, int32_t dx, int32_t dy) {
+  if (geometry.FlipX) dx = -dx;
+  HScanGeometry g = geometry;
+  HCoordiConvert convert(&g);
+  const HCaptureWindow f = Window();
+  struct Vec {
+    double x = 0.0, y = 0.0;
+  };
+  const auto plane = [&](int32_t line, int32_t sample) {
+    Vec v;
+    convert.ScanToPhysical(static_cast<double>(line), static_cast<double>(sample), &v.x, &v.y);
+    return v;
+  };
+  const auto distance = [](Vec a, Vec b) { return std::hypot(a.x - b.x, a.y - b.y); };
+  const Vec tl = plane(f.left, f.top), tr = plane(f.right, f.top), bl = plane(f.left, f.bottom),
+            br = plane(f.right, f.bottom);
+  float scale[2] = {1.0F, 1.0F};
+  HVolumeRenderEngineAdapter::Proportions(g.ProbeType, scale);
+  const auto h = static_cast<float>(distance(bl, tl) * scale[1]);
+  const auto w = static_cast<float>(g.ProbeType == 0 ? distance(tr, tl) * scale[0]
+                                                      : (distance(tr, tl) + distance(br, bl)) / 2.0);
+  // A box of no size on the image gives no measure to step by.
+  if (!(w > 0.0F) || !(h > 0.0F)) return false;
+  const H3DCoordinate<float> before = m_curve->Value();
+  const float curve[3] = {before.x, before.y, before.z};
+  float x = 0.0F, y = 0.0F;
+  HVolumeRenderEngineAdapter::CurveToControlPoint(curve, direction, x, y);
+  x += static_cast<float>(dx) / w;
+  y += static_cast<float>(dy) / h;
+  const std::array<float, 4> r = ControlRange(direction);
+  x = x < r[0] ? r[0] : (x > r[1] ? r[1] : x);
+  y = y < r[2] ? r[2] : (y > r[3] ? r[3] : y);
+  float next[3] = {0.0F, 0.0F, 0.0F};
+  HVolumeRenderEngineAdapter::ControlPointToCurve(x, y, direction, next);
+  m_curve->SetValue({next[0], next[1], next[2]});
+  return !(m_curve->Value() == before);
+}
+
+void HRoiAdjuster::ResetCurve() { m_curve->SetValue({0.0F, 0.5F, 0.0F}); }
+
+void HRoiAdjuster::OnChildNotify(HChildMessage& record) {
+  if (record.mailId != kVolumeParaPeers.changed || !record.data) {
+    HObject::OnChildNotify(record);
+    return;
+  }
+  const auto& notice = *reinterpret_cast<const HVolumeParaNotice*>(record.data);
+  if (notice.publishMail != kCurveChanged) return;
+  PublishMail(kCurveChanged, 0, notice.value);
+  // What draws the VOI's edge follows.
+  HChangeCollector::Record(HIdentifiableVariant(GetObjectId(), kCurveChanged, 0, 0));
+}
 
 HCaptureWindow HRoiAdjuster::Window() const {
   const float w = static_cast<float>(m_bounds.lineEnd - m_bounds.lineBegin);
@@ -178,6 +258,22 @@ void HRoiAdjuster::OnMail(HMessage& record) {
   switch (record.mailId) {
     case kMoveFrame: MoveFrame(Low(record.data), High(record.data)); return;
     case kSizeFrame: SizeFrame(Low(record.data), High(record.data)); return;
+    case kBendCurve: BendCurve(Low(record.data), High(record.data)); return;
+    case kCurveMail:
+      if ((record.param & 0xFF) == kWindowParam) {
+        if (record.data) {
+          const H3DCoordinate<float> c = m_curve->Value();
+          const float out[3] = {c.x, c.y, c.z};
+          std::memcpy(reinterpret_cast<void*>(record.data), out, sizeof out);
+        }
+      } else {
+        m_curve->OnMail(record);
+      }
+      return;
+    case kResetCurve:
+      ResetCurve();
+      SendMail(HVolumeScanViewFind::kObjectId, HVolumeScanViewFind::kCurveRowMail, 0, 0);
+      return;
     case kRoiMail:
       if ((record.param & 0xFF) == kWindowParam) {
         // The record is filled whole, so a caller's leftovers never show.
@@ -275,10 +371,8 @@ HVolumeScanViewFind::~HVolumeScanViewFind() {
 }
 
 void HVolumeScanViewFind::FeedBounds() {
-  const auto* proxy = dynamic_cast<const HBCImgQueryProxy*>(ImgQueryProxyOf(QueryViewImage(B_TRANSMITTER_ID, IMG_PROXY_OWN)));
-  if (!proxy) return;
   HScanGeometry g;
-  FillScanGeometry(proxy, &g);
+  if (!BScanGeometry(g)) return;
   // The box is kept in the scan's lines and samples, the measure the
   // sweep's window is given in; axially it keeps its depths in mm, so a
   // new depth leaves it over the same tissue.

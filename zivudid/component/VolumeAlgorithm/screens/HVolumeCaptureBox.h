@@ -5,6 +5,7 @@
 // turns trackball steps into moves and resizes; the depth follower hands
 // the frame's depth range to the B focus once the frame has rested for
 // 500 ms, and only while the B image is frozen. Application thread only.
+#include <array>
 #include <cstdint>
 #include <functional>
 
@@ -12,12 +13,19 @@
 #include "src/kernel/HObject.h"
 #include "zivudid/component/VolumeImaging/HVolumeCapture.h"
 #include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
+#include "zivudid/component/VolumeImaging/HVolumeParameter.h"
 #include "zivudid/component/VolumeImaging/HVolumeRoi.h"
+#include "zivudid/component/imaging/dispmode/HCoordiConvert.h"
 #include "zivudid/component/imaging/marks/HViewFinding.h"
 
 namespace VolumeCaptureBoxMail {
 // Trackball steps: low 16 bits lateral, high 16 bits axial (signed).
 constexpr int32_t kMoveFrame = 24833, kSizeFrame = 24834, kBendCurve = 24872;
+// The VOI's curve: with parameter 79 its three floats; its change; back to
+// the first curve.
+constexpr int32_t kCurveMail = VolumeRenderMail::kCaptureBoxCurveMail;
+constexpr int32_t kCurveChanged = VolumeRenderMail::kCaptureBoxCurveChanged;
+constexpr int32_t kResetCurve = VolumeRenderMail::kCaptureBoxResetCurve;
 // With parameter 79 the frame as a capture window record.
 constexpr int32_t kRoiMail = VolumeRenderMail::kCaptureBoxRoiMail;
 constexpr uint16_t kWindowParam = 79;
@@ -51,10 +59,21 @@ class HRoiAdjuster : public HObject {
   explicit HRoiAdjuster(HObject* parent, int32_t id = kObjectId);
   const char* GetClassName() const override { return "HRoiAdjuster"; }
   void OnMail(HMessage& record) override;
+  void OnChildNotify(HChildMessage& record) override;
 
   // The steps, as the trackball gives them; false when nothing moved.
   bool MoveFrame(int32_t dx, int32_t dy);
   bool SizeFrame(int32_t dx, int32_t dy);
+  // The VOI's curved edge: a step moves its control point by the step over
+  // the VOI's size on the image (laterally the other way on a mirrored
+  // image), kept within the view direction's range. The B image's scan
+  // and the preview's view direction, or those given.
+  bool BendCurve(int32_t dx, int32_t dy);
+  bool BendCurveOn(const HScanGeometry& geometry, int32_t direction, int32_t dx, int32_t dy);
+  // The control point's range for a view direction: x from, x to, y from, y to.
+  static std::array<float, 4> ControlRange(int32_t direction);
+  const H3DCoordinate<float>& Curve() const { return m_curve->Value(); }
+  void ResetCurve();
   HCaptureWindow Window() const;
 
   // A new line or sample range refits the frame to it (when both ranges
@@ -81,6 +100,7 @@ class HRoiAdjuster : public HObject {
   HCaptureBounds m_bounds;
   HCaptureScale m_scale;
   HVolumeRoi m_roi;
+  IVoiCurver* m_curve;
   std::function<void()> m_listener;
 };
 

@@ -360,10 +360,11 @@ void HVolumePreviewImage::OnChildNotify(HChildMessage& record) {
       if (!record.data) return;
       const auto& notice = *reinterpret_cast<const HVolumeParaNotice*>(record.data);
       Store(notice);
-      // The VOI's curve has no bend of its own yet, so a new direction has
-      // nothing to convert.
       if (record.mailId == kVolumeParaPeers.changed)
         PublishParaChange(static_cast<int32_t>(notice.publishMail), notice.value);
+      // A new view direction curves another side: the VOI's curve is
+      // brought into that direction's range.
+      if (notice.publishMail == VolumeControls::kViewDirection.publishMail && m_roi) m_roi->BendCurve(0, 0);
       return;
     }
     case kApplyPackage: ApplyPackage(static_cast<int32_t>(record.data), true); return;

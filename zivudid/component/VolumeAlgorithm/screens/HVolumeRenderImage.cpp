@@ -514,7 +514,15 @@ void HVolumeRenderImage::ApplyArrangement(const HArrange& arrange) {
 
 void HVolumeRenderImage::OnChildNotify(HChildMessage& record) {
   if (record.mailId == kVolumeParaPeers.changed || record.mailId == kVolumeParaPeers.stored) {
-    if (record.data) Store(*reinterpret_cast<const HVolumeParaNotice*>(record.data));
+    if (!record.data) return;
+    const auto& notice = *reinterpret_cast<const HVolumeParaNotice*>(record.data);
+    Store(notice);
+    // What shows the image's values (its keys among them) hears of a change
+    // from its transmitter while it is on show.
+    if (record.mailId == kVolumeParaPeers.changed && IsShown()) {
+      HImgParaValue change{static_cast<int32_t>(notice.publishMail), 0, notice.value};
+      SendMail(kRenderTransmitterId, IMG_MAIL_LINK_VALUE, 0, reinterpret_cast<intptr_t>(&change));
+    }
     return;
   }
   HImg::OnChildNotify(record);
@@ -560,8 +568,12 @@ bool HVolumeRenderImage::Handle(HMessage& record) {
     case kRotateView:
       if (((record.param >> 8) & 0xFF) <= 3 && record.data) RotateView(reinterpret_cast<const float*>(record.data));
       return true;
-    // The query side is not built: every asker gets none.
-    case IMG_MAIL_QUERY_PROXY: record.result = 0; return true;
+    // Only the volume's own readers ask for kind 6; an asker of any image's
+    // proxy (kind 10) takes the answer for a scan image's and gets none.
+    case IMG_MAIL_QUERY_PROXY:
+      record.result =
+          (record.param & 0xFF) == IVolumeRenderQuery::kProxyKind ? reinterpret_cast<intptr_t>(&m_proxy) : 0;
+      return true;
     default: return Route(record);
   }
 }
@@ -582,4 +594,47 @@ void HVolumeRenderImage::GetParaValue(HImgParaValue* value) {
   HMessage record(this, GetObjectId(), value->paraId,
                   static_cast<uint16_t>((value->subCode & 0xFF) << 8 | VolumeParaOp::kQuery), value->value);
   if (Handle(record)) value->value = record.result;
+}
+
+void HVolumeRenderImgQueryProxy::GetTextureWords(int32_t (&words)[kTextureWords]) const {
+  const HVolumeTextureRecord& t = m_rec.texture;
+  size_t i = 0;
+  words[i++] = t.mode;
+  for (const auto& group : t.groups)
+    for (int32_t w : group) words[i++] = w;
+  words[i] = t.set;
+}
+
+bool HVolumeRenderImgQueryProxy::IsRenderValid(int32_t view) const {
+  return view >= 0 && view < 4 && m_rec.valid[static_cast<size_t>(view)];
+}
+
+bool HVolumeRenderImgQueryProxy::GetRenderRect(int32_t view, int32_t (&out)[4]) const {
+  if (view < 0 || view >= 4) {
+    out[0] = out[1] = out[2] = out[3] = 0;
+    return false;
+  }
+  const HRect& r = m_rec.rects[static_cast<size_t>(view)];
+  out[0] = r.left, out[1] = r.top, out[2] = r.right, out[3] = r.bottom;
+  return true;
+}
+
+bool HVolumeRenderImgQueryProxy::QueryValue(int32_t mailId, int32_t* out) const {
+  int32_t v = 0;
+  bool known = true;
+  switch (mailId) {
+    case VolumeControls::kZoom.paraMail: v = m_rec.zoom; break;
+    case VolumeControls::kViewDirection.paraMail: v = m_rec.viewDirection; break;
+    case VolumeControls::kViewRotation.paraMail: v = m_rec.viewRotation; break;
+    case VolumeControls::kInitialRotation.paraMail: v = m_rec.initialRotation; break;
+    case VolumeLayoutControls::kLayoutSelect.paraMail: v = m_rec.layoutSelect; break;
+    case VolumeLayoutControls::kRenderSelect.paraMail: v = m_rec.renderSelect; break;
+    case kTextureMode: v = m_rec.texture.mode; break;
+    case kTextureSet: v = m_rec.texture.set; break;
+    case kSectionMap: v = m_rec.sectionMap; break;
+    case kSectionColourOn: v = m_rec.sectionColourOn ? 1 : 0; break;
+    default: known = false; break;
+  }
+  if (out) *out = v;
+  return known;
 }

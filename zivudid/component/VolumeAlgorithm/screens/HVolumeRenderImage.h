@@ -202,6 +202,27 @@ class HVolumeSectionFrame {
   static bool MoveBy(const HVolumeScene& scene, int32_t section, const int32_t delta[3], float offset[3]);
 };
 
+class HVolumeRenderImage;
+// What the readers of the rendered image ask it, answered from its record.
+class HVolumeRenderImgQueryProxy : public IVolumeRenderQuery {
+ public:
+  explicit HVolumeRenderImgQueryProxy(const HVolumeRenderParaRec& record) : m_rec(record) {}
+  void GetTextureWords(int32_t (&words)[kTextureWords]) const override;
+  int32_t GetRenderSelect() const override { return m_rec.renderSelect; }
+  int32_t GetLayoutSelect() const override { return m_rec.layoutSelect; }
+  int32_t GetViewDirection() const override { return m_rec.viewDirection; }
+  int32_t GetViewRotation() const override { return m_rec.viewRotation; }
+  int32_t GetZoom() const override { return m_rec.zoom; }
+  bool IsRenderValid(int32_t view) const override;
+  bool GetRenderRect(int32_t view, int32_t (&out)[4]) const override;
+  bool QueryValue(int32_t mailId, int32_t* out) const override;
+  const HVolumeTextureRecord* GetTextureSettings() const { return &m_rec.texture; }
+
+ private:
+  const HVolumeRenderParaRec& m_rec;
+};
+static_assert(IVolumeRenderQuery::kTextureWords * 4 == HVolumeTextureRecord::kBytes);
+
 class HVolumeRenderImage : public HImg {
  public:
   static constexpr int32_t kRenderImageId = VolumeRenderMail::kRenderImageId;
@@ -243,6 +264,7 @@ class HVolumeRenderImage : public HImg {
   void OnIdle();
 
   const HVolumeRenderParaRec& Record() const { return m_rec; }
+  const HVolumeRenderImgQueryProxy& Proxy() const { return m_proxy; }
   const HVolumeScene& Scene() const { return m_model.Scene(); }
   bool IsSettling() const { return m_settle.IsRunning(); }
   IVolumeRenderInterface& Facade() { return m_facade; }
@@ -272,6 +294,7 @@ class HVolumeRenderImage : public HImg {
   IVolumeRenderInterface& m_facade;
   HVolumeSceneModel m_model;
   HVolumeRenderParaRec m_rec;
+  HVolumeRenderImgQueryProxy m_proxy{m_rec};
   H3DZoomScaling* m_zoom;
   HVolumeRenderViewDirection* m_direction;
   HVolume3DTexture* m_texture;

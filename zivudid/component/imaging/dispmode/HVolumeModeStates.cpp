@@ -10,6 +10,7 @@ namespace {
 using namespace VolumeRenderMail;
 constexpr int32_t kRenderZoomMail = 24891;
 constexpr uint16_t kPreviewSetOp = 4, kQueryRoiOp = 9;
+constexpr int32_t kFourD = 1;
 }  // namespace
 
 bool HVolumeRenderMode::HandleEvent(HDispModeContext& c, const HModeEvent& event) {
@@ -17,8 +18,38 @@ bool HVolumeRenderMode::HandleEvent(HDispModeContext& c, const HModeEvent& event
     c.ChangeMode(HDispModeContext::kB1);
     return true;
   }
-  // A second on while rendering changes nothing.
-  return event.code == ModeEvent::kVolumeOnOff;
+  switch (event.code) {
+    case ModeEvent::kFrozen:
+      // A frozen 4D volume stops sweeping; the last volume stays.
+      if (CaptureMode(c) == kFourD) c.SendMail(HVolumeCapture::kObjectId, VolumeCaptureMail::kStop, 0, 0);
+      return true;
+    case ModeEvent::kLive:
+      Reacquire(c);
+      return true;
+    default:
+      // A second on while rendering changes nothing.
+      return event.code == ModeEvent::kVolumeOnOff;
+  }
+}
+
+int32_t HVolumeRenderMode::CaptureMode(HDispModeContext& c) {
+  return static_cast<int32_t>(c.SendMail(kCaptureModeId, kCaptureModeMail, kQueryRoiOp, 0));
+}
+
+void HVolumeRenderMode::Reacquire(HDispModeContext& c) {
+  // A still volume is framed again on the preview.
+  if (CaptureMode(c) != kFourD) {
+    c.ChangeMode(HVolumePreviewMode::kId);
+    return;
+  }
+  // 4D sweeps on: the change under way is finished and the volume data
+  // waited for (the wait gives up after 15 s, so a probe that sends nothing
+  // cannot hold the program), then the capture starts again and the volume
+  // is rendered anew.
+  c.SendMail(HVolumeCapture::kObjectId, VolumeCaptureMail::kFinishOperation, 0, 0);
+  m_dataReady = HVolumeDataWait::WaitForCurrentVolume(HOperationSystem::GetMonotonicClock());
+  c.SendMail(HVolumeCapture::kObjectId, VolumeCaptureMail::kStart, 0, 0);
+  c.SendMail(kRenderTransmitterId, kStartRendering, 0, 0);
 }
 
 void HVolumeRenderMode::OnEnter(HNestedStateContext&) {

@@ -16,11 +16,18 @@ class HVolumeRenderMode : public HDispModeState {
   bool HandleEvent(HDispModeContext& context, const HModeEvent& event) override;
   void OnEnter(HNestedStateContext& context) override;
   void OnExit(HNestedStateContext& context) override;
+  // Whether the last re-acquisition found the volume data ready (false:
+  // it gave up waiting).
+  bool LastWaitFoundData() const { return m_dataReady; }
 
  private:
+  static int32_t CaptureMode(HDispModeContext& context);
+  // Unfrozen: 4D sweeps again, a still volume goes back to the preview.
+  void Reacquire(HDispModeContext& context);
   // The volume's own screen: the rendered image with its grey scale, no
   // scan parameters or depth axis.
   HDispFormatInfo m_format;
+  bool m_dataReady = true;
 };
 
 // The preview of the volume (state 0x7002): the live B image alone, on

@@ -24,7 +24,7 @@ enum : int32_t {
   CH_ZOOM_BOX_MOVED = 1991,
   CH_BIOPSY_1 = 2039,
   CH_TEE_ANGLE = 2063,
-  CH_VOLUME_VOI_CURVE = 2178,
+  CH_VOLUME_VOI_CURVE = VolumeRenderMail::kCaptureBoxCurveChanged,
   CH_VOLUME_ROI = 2189,
   CH_VOLUME_CAPTURE = 2202,
   CH_BIOPSY_2 = 2281,
@@ -256,14 +256,14 @@ void HBImageArea::OnMail(HMessage& record) {
       DeleteVolumeBoxFinder();
       return;
     case CH_VOLUME_ROI:
+    case CH_VOLUME_VOI_CURVE:
       if (m_volumeBoxFinder) m_volumeBoxFinder->Update();
       return;
-    // The biopsy guide and the VOI's curve have no overlay here yet; their
-    // changes are taken so they reach nothing else.
+    // The biopsy guide has no overlay here yet; its changes are taken so
+    // they reach nothing else.
     case CH_BIOPSY_1:
     case CH_BIOPSY_2:
     case CH_BIOPSY_3:
-    case CH_VOLUME_VOI_CURVE:
     case CH_VOLUME_CAPTURE:
       return;
     default:

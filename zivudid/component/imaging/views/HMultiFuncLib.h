@@ -199,11 +199,18 @@ enum HImgTouchFuncId : int32_t {
   // The PW gain's item, lit while the gain knob steps the PW gain.
   IMG_FUNC_GAIN_PW = 53286,
   // The volume preview's capture mode, scan quality, splay angle and render
-  // package, each a step up through the preview's transmitter; no cell yet.
-  IMG_FUNC_VOLUME_MODE = 53440,
-  IMG_FUNC_VOLUME_QUALITY = 53441,
-  IMG_FUNC_VOLUME_SPLAY = 53442,
-  IMG_FUNC_VOLUME_PACKAGE = 53443,
+  // package, each a step through the preview's transmitter: the preview's
+  // soft keys, menu rows and touch cells carry these ids.
+  IMG_FUNC_VOLUME_MODE = 53585,
+  IMG_FUNC_VOLUME_QUALITY = 53591,
+  IMG_FUNC_VOLUME_SPLAY = 53592,
+  IMG_FUNC_VOLUME_PACKAGE = 53596,
+  // The freehand sweep's shape, angle and range.
+  IMG_FUNC_VOLUME_SWING_TYPE = 53593,
+  IMG_FUNC_VOLUME_SWING_ANGLE = 53594,
+  IMG_FUNC_VOLUME_SWING_RANGE = 53595,
+  // The VOI's curve back to its first shape, the trackball bending it.
+  IMG_FUNC_VOLUME_RESET_CURVE = 53760,
   IMG_FUNC_DYNAMIC = 53291,
   // "Display Format#01" of M beside B, PW beside B and CW beside B: each
   // step takes the next split, the fourth gives the strip the whole area.

@@ -2,13 +2,15 @@
 // The volume of interest inside the capture box on the preview: short ticks
 // mark its corners, pointing inward along its sides, except on the side the
 // volume's curved edge lies on (which the view direction picks); that side
-// is drawn whole, as a curve through its middle (no bend is set yet). All
+// is drawn whole, as a curve from corner to corner through the control
+// point the capture box's curve value places (the user bends it). All
 // is drawn into the capture box's own pattern after its outline, in the
 // outline's colour: solid while the box rests or is sized, dashed while it
 // moves (the curve with dashes growing from its middle). Application thread
 // only.
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "zivudid/component/imaging/views/HScanViewFinder.h"
 
@@ -27,8 +29,17 @@ class HVolumeVoiUpEdge : public HVolumeBoxFinder::HDecorate {
   // The side the curved edge lies on for a view direction (0 left, 1
   // right, 2 bottom, 3 top, -1 none); mirrored swaps left and right.
   static int32_t CurvedSide(int32_t direction, bool mirrored);
+  // The pixel the curved edge last passed through at its middle.
+  HPoint ControlPixel() const { return m_control; }
+  // The curved edge's points from one end to the other, through the
+  // control point at the middle.
+  static constexpr int32_t kCurveSteps = 16;
+  static std::vector<HPoint> CurvePolyline(HPoint control, HPoint a, HPoint b);
+  // p mirrored across the perpendicular bisector of a-b.
+  static HPoint MirroredAcross(HPoint p, HPoint a, HPoint b);
 
  private:
+  HPoint m_control;
   std::array<HPoint, 4> m_corners{};
   int32_t m_ticks = 0;
   int32_t m_curved = -1;

@@ -144,4 +144,83 @@ TEST_F(CaptureBox, ThreeChangesWithin500MsSendTheDepthOnceOnlyWhileFrozen) {
   }
 }
 
+// 128 lines 0.3 mm apart, 500 samples of 0.1 mm, shown one pixel a sample.
+HScanGeometry LinearScan() {
+  HScanGeometry g;
+  g.ProbeType = 0;
+  g.LineCount = 128;
+  g.LinearWidth = 127 * 0.3;
+  g.LineLast = 127;
+  g.SampleSpacing = 0.1;
+  g.SampleLast = 499;
+  g.AreaWidth = 640;
+  g.AreaHeight = 480;
+  g.PixelsPerSample = 1.0;
+  g.WidthExpansion = 1.0;
+  g.Zoom = 1.0;
+  return g;
+}
+
+// The VOI's curved edge on a linear scan of 0.3 mm lines and 0.1 mm
+// samples: a step moves the control point by the step over the VOI's size
+// (the box's 200 samples are 20 mm, the VOI 0.9 of it), within the range of
+// the view direction, laterally the other way on a mirrored image.
+TEST_F(CaptureBox, ABendMovesTheCurvesControlPointWithinItsDirectionsRange) {
+  HScanGeometry g = LinearScan();
+  struct Case {
+    const char* what;
+    int32_t direction, dx, dy;
+    bool mirrored;
+    float offset, reach;
+  } cases[] = {
+      {"three samples shallower bend the lower side in", 2, 0, -3, false, 0.0F, 0.5F - 3.0F / 18.0F},
+      {"far deeper stops at the whole reach", 2, 0, 500, false, 0.0F, 1.0F},
+      {"far along the side stops at 0.4", 2, -500, 0, false, -0.4F, 0.5F},
+      {"the left side bends out to the left", 0, -500, 0, false, 0.0F, 1.0F},
+      {"the left side bends in no further than the centre", 0, 500, 0, false, 0.0F, 0.0F},
+      {"a mirrored image turns the step", 1, -500, 0, true, 0.0F, 1.0F},
+      {"a direction out of range holds the point at the centre", 9, 0, 0, false, 0.0F, 0.0F},
+  };
+  Frame(40, 100, 88, 300);
+  for (const Case& c : cases) {
+    adjuster.ResetCurve();
+    g.FlipX = c.mirrored ? 1 : 0;
+    adjuster.BendCurveOn(g, c.direction, c.dx, c.dy);
+    EXPECT_NEAR(adjuster.Curve().x, c.offset, 1e-5F) << c.what;
+    EXPECT_NEAR(adjuster.Curve().y, c.reach, 1e-5F) << c.what;
+  }
+  g.FlipX = 0;
+  adjuster.ResetCurve();
+  EXPECT_FALSE(adjuster.BendCurveOn(g, 2, 0, 0)) << "a flat curve is in the lower side's range";
+  Frame(40, 100, 40, 300);
+  EXPECT_FALSE(adjuster.BendCurveOn(g, 2, 0, 5)) << "a box of no width measures no step";
+}
+
+// The curve's mails: its record, its change published by the box, and the
+// reset that hands the trackball the curve again.
+TEST_F(CaptureBox, TheCurveIsAskedPublishedAndReset) {
+  struct Listener : HObject {
+    using HObject::HObject;
+    int32_t curveChanges = 0, curveRows = 0;
+    void OnMail(HMessage& r) override {
+      curveChanges += r.mailId == kCurveChanged;
+      curveRows += r.mailId == HVolumeScanViewFind::kCurveRowMail;
+    }
+  } listener(nullptr, HVolumeScanViewFind::kObjectId);
+  listener.SubscribeMail(kCurveChanged, HRoiAdjuster::kObjectId);
+  const HScanGeometry g = LinearScan();
+  Frame(40, 100, 88, 300);
+  ASSERT_TRUE(adjuster.BendCurveOn(g, 2, 0, 500));
+  EXPECT_EQ(listener.curveChanges, 1);
+  float value[3] = {-7.0F, -7.0F, -7.0F};
+  sender.SendMail(HRoiAdjuster::kObjectId, kCurveMail, kWindowParam, reinterpret_cast<intptr_t>(value));
+  EXPECT_EQ(value[0], 0.0F);
+  EXPECT_EQ(value[1], 1.0F);
+  EXPECT_EQ(value[2], 0.0F);
+  sender.SendMail(HRoiAdjuster::kObjectId, kResetCurve, 0, 0);
+  EXPECT_EQ(adjuster.Curve().y, 0.5F) << "not the first curve again";
+  EXPECT_EQ(listener.curveChanges, 2);
+  EXPECT_EQ(listener.curveRows, 1) << "the trackball was not handed the curve";
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "support/FakeClock.h"
@@ -113,6 +114,39 @@ TEST_F(RenderImage, TheZoomReachesTheEngineAsAFactorAndStopsAtItsEnds) {
     }
     EXPECT_LE(Renders() - before, 1U) << "one render per mail";
   }
+}
+
+// The read side: the volume's readers (kind 6) get the proxy, an asker of
+// any image's proxy none; it answers what the parameters hold.
+TEST_F(RenderImage, TheQueryProxyAnswersWhatTheParametersHold) {
+  using VolumeRenderMail::kTextureMode, VolumeRenderMail::kTextureSet;
+  EXPECT_EQ(Mail(IMG_MAIL_QUERY_PROXY, 10), 0) << "a scan image's proxy was asked for";
+  const auto* query = reinterpret_cast<const IVolumeRenderQuery*>(Mail(IMG_MAIL_QUERY_PROXY, 6));
+  ASSERT_EQ(query, &image.Proxy());
+  Mail(24891, VolumeParaOp::kSet, 150);
+  Mail(kTextureMode, VolumeParaOp::kSet, 2);
+  Mail(kTextureSet, VolumeParaOp::kSet, 1);
+  int32_t words[IVolumeRenderQuery::kTextureWords];
+  std::fill(std::begin(words), std::end(words), -9);
+  query->GetTextureWords(words);
+  EXPECT_EQ(words[0], 2) << "the mode first";
+  EXPECT_EQ(words[IVolumeRenderQuery::kTextureWords - 1], 1) << "the set last";
+  struct Case {
+    int32_t mail;
+    bool known;
+    int32_t value;
+  } cases[] = {
+      {24891, true, 150}, {kTextureMode, true, 2}, {kTextureSet, true, 1}, {24901, true, 3}, {12345, false, 0}};
+  for (const Case& c : cases) {
+    int32_t out = -7;
+    EXPECT_EQ(query->QueryValue(c.mail, &out), c.known) << c.mail;
+    EXPECT_EQ(out, c.value) << c.mail;
+  }
+  EXPECT_EQ(query->GetZoom(), 150);
+  int32_t rect[4] = {5, 5, 5, 5};
+  EXPECT_FALSE(query->GetRenderRect(4, rect));
+  EXPECT_EQ(rect[0] | rect[1] | rect[2] | rect[3], 0) << "an out-of-range view left the caller's values";
+  EXPECT_FALSE(query->IsRenderValid(-1));
 }
 
 TEST_F(RenderImage, DirectionAndRotationWrapAndTurnTheRenderedVolume) {

@@ -1,0 +1,86 @@
+// The render display's function selection: the render function on entering
+// it, none outside it; what a freeze opens and closes; a choice that is not
+// open, or no function at all, changes nothing; the image menus hear of
+// each change.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "zivudid/component/VolumeAlgorithm/screens/HVolumeRenderFuncSelection.h"
+#include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
+#include "zivudid/component/imaging/dispmode/HDispModeInfo.h"
+#include "zivudid/component/imaging/views/HMarkActivation.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
+
+namespace {
+
+// The capture parameters (answering the capture mode) and the image menus
+// (keeping what they were told).
+struct Peer : HObject {
+  using HObject::HObject;
+  int32_t captureMode = 1;
+  std::vector<intptr_t> told;
+  void OnMail(HMessage& r) override {
+    if (r.mailId == VolumeRenderMail::kCaptureModeMail) r.result = captureMode;
+    if (r.mailId == HVolumeRenderFuncSelectionCtrl::kChangedMail) told.push_back(r.data);
+  }
+};
+
+struct RenderFuncSelection : ::testing::Test {
+  HObject context{nullptr, DISP_MODE_CONTEXT_ID};
+  Peer capture{nullptr, VolumeRenderMail::kCaptureModeId};
+  Peer menus{nullptr, IMG_MENU_CTRL_ID};
+  HVolumeRenderFuncSelectionCtrl ctrl{nullptr};
+  HObject asker{nullptr, HObject::AutoId{}};
+  void Enter(int32_t mode, bool frozen = false) {
+    HDispModeInfo info;
+    info.modeId = mode;
+    info.frozen = frozen ? 1 : 0;
+    context.PublishMail(DISP_MODE_CHANGED_MAIL, 0, reinterpret_cast<intptr_t>(&info));
+  }
+  intptr_t Ask(uint16_t op, intptr_t data = 0) {
+    return asker.SendMail(HVolumeRenderFuncSelectionCtrl::kObjectId, HVolumeRenderFuncSelectionCtrl::kSelectMail, op,
+                          data);
+  }
+};
+
+TEST_F(RenderFuncSelection, TheRenderDisplayStartsWithTheRenderFunctionAndRefusesWhatIsNotOpen) {
+  EXPECT_EQ(Ask(9), 7) << "a function outside the render display";
+  Enter(0x7000);
+  EXPECT_EQ(Ask(9), 1);
+  EXPECT_EQ(menus.told, (std::vector<intptr_t>{1}));
+  struct Case {
+    intptr_t function;
+    bool taken;
+    int32_t selected;
+  } cases[] = {{3, false, 1}, {9, false, 1}, {-1, false, 1}, {4, false, 1}, {5, true, 5}, {2, true, 2}, {0, true, 0}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(Ask(4, c.function), c.taken ? 1 : 0) << "function " << c.function;
+    EXPECT_EQ(Ask(9), c.selected) << "function " << c.function;
+  }
+  Enter(0x1101);
+  EXPECT_EQ(Ask(9), 7) << "leaving kept a function";
+}
+
+TEST_F(RenderFuncSelection, AFreezeIn4DTakesTheFreezeFunctionAndRunningAgainTheRenderOne) {
+  struct Case {
+    int32_t captureMode;
+    int32_t frozen, running;
+  } cases[] = {{1, 3, 1}, {0, 1, 1}};
+  for (const Case& c : cases) {
+    capture.captureMode = c.captureMode;
+    Enter(0x7000);
+    Ask(4, 2);
+    context.PublishMail(FREEZE_MAIL_ANNOUNCE, 0, 1);
+    EXPECT_EQ(Ask(9), c.captureMode == 1 ? 3 : 2) << "frozen, capture mode " << c.captureMode;
+    EXPECT_EQ(Ask(4, 5), 0) << "auto rotation on a frozen volume";
+    context.PublishMail(FREEZE_MAIL_ANNOUNCE, 0, 0);
+    EXPECT_EQ(Ask(9), c.running) << "running, capture mode " << c.captureMode;
+  }
+  Enter(0x1101);
+  context.PublishMail(FREEZE_MAIL_ANNOUNCE, 0, 1);
+  EXPECT_EQ(Ask(9), 7) << "a freeze outside the render display selected something";
+}
+
+}  // namespace

@@ -1,0 +1,76 @@
+#include "zivudid/component/VolumeAlgorithm/screens/HVolumeRenderFuncSelection.h"
+
+#include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
+#include "zivudid/component/imaging/dispmode/HDispModeInfo.h"
+#include "zivudid/component/imaging/views/HMarkActivation.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
+
+namespace {
+constexpr int32_t kRenderDisplay = 0x7000, kFourD = 1;
+constexpr uint16_t kSetOp = 4, kQueryOp = 9;
+}  // namespace
+
+HVolumeRenderFuncSelectionCtrl::HVolumeRenderFuncSelectionCtrl(HObject* parent, int32_t id) : HObject(parent, id) {
+  SubscribeMail(FREEZE_MAIL_ANNOUNCE, DISP_MODE_CONTEXT_ID);
+  SubscribeMail(DISP_MODE_CHANGED_MAIL, DISP_MODE_CONTEXT_ID);
+}
+
+HVolumeRenderFuncSelectionCtrl::~HVolumeRenderFuncSelectionCtrl() {
+  UnsubscribeMail(FREEZE_MAIL_ANNOUNCE, DISP_MODE_CONTEXT_ID);
+  UnsubscribeMail(DISP_MODE_CHANGED_MAIL, DISP_MODE_CONTEXT_ID);
+}
+
+bool HVolumeRenderFuncSelectionCtrl::IsAvailable(int32_t function) const {
+  return function >= 0 && function < static_cast<int32_t>(m_available.size()) &&
+         m_available[static_cast<size_t>(function)];
+}
+
+void HVolumeRenderFuncSelectionCtrl::UpdateAvailability(bool frozen, int32_t captureMode) {
+  m_frozen = frozen;
+  m_available = {true, true, !frozen, frozen && captureMode == kFourD, false, !frozen};
+}
+
+int32_t HVolumeRenderFuncSelectionCtrl::CaptureMode() {
+  return static_cast<int32_t>(
+      SendMail(VolumeRenderMail::kCaptureModeId, VolumeRenderMail::kCaptureModeMail, kQueryOp, 0));
+}
+
+bool HVolumeRenderFuncSelectionCtrl::Select(int32_t function) {
+  if (!IsAvailable(function)) return false;
+  m_selected = function;
+  if (FindObjectById(IMG_MENU_CTRL_ID)) SendMail(IMG_MENU_CTRL_ID, kChangedMail, kSetOp, function);
+  return true;
+}
+
+void HVolumeRenderFuncSelectionCtrl::OnFreezeChanged(bool frozen) {
+  if (m_selected == kNone) return;
+  UpdateAvailability(frozen, CaptureMode());
+  if (frozen && m_selected != kFourDFreeze && IsAvailable(kFourDFreeze))
+    Select(kFourDFreeze);
+  else if (!frozen && (m_selected == 2 || m_selected == kFourDFreeze))
+    Select(kRender);
+}
+
+void HVolumeRenderFuncSelectionCtrl::OnMail(HMessage& record) {
+  switch (record.mailId) {
+    case FREEZE_MAIL_ANNOUNCE: OnFreezeChanged(record.data != 0); return;
+    case DISP_MODE_CHANGED_MAIL: {
+      const auto* info = reinterpret_cast<const HDispModeInfo*>(record.data);
+      if (info && info->modeId == kRenderDisplay) {
+        UpdateAvailability(info->frozen != 0, CaptureMode());
+        Select(kRender);
+      } else {
+        m_selected = kNone;
+      }
+      return;
+    }
+    case kSelectMail:
+      if ((record.param & 0xFF) == kSetOp)
+        record.result = Select(static_cast<int32_t>(record.data)) ? 1 : 0;
+      else
+        record.result = m_selected;
+      return;
+    default: HObject::OnMail(record);
+  }
+}
