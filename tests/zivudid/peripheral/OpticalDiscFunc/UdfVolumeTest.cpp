@@ -516,6 +516,16 @@ TEST_F(UdfVolumeTest, WriteOnceVolumeContinuesInANewSession) {
     EXPECT_EQ(ReadDiscFile("E:\\FIRST.TXT"), "first, replaced");
     EXPECT_EQ(ReadDiscFile("E:\\LATER\\SECOND.TXT"), "second session");
     ASSERT_TRUE(status.SetDiscPresent('E', false));
+    // A closed disc takes no new session: the change is refused as on a
+    // read-only volume, and what the disc holds stays readable.
+    HSimMmcDrive::Instance().SetFinalised(true);
+    ASSERT_TRUE(status.SetDiscPresent('E', true));
+    HUDFFile late;
+    EXPECT_FALSE(late.MakeDir("E:\\LATE"));
+    EXPECT_EQ(late.GetError(), 79);
+    EXPECT_EQ(ReadDiscFile("E:\\LATER\\SECOND.TXT"), "second session");
+    ASSERT_TRUE(status.SetDiscPresent('E', false));
+    EXPECT_EQ(HSimMmcDrive::Instance().Tracks().size(), tracks.size() - 1) << "no session behind the last";
 
     for (size_t k = 0; k < 2; ++k) {
       SCOPED_TRACE(k + 1);
