@@ -477,7 +477,7 @@ TEST_F(UdfVolumeTest, WriteOnceDiscsTakeAVolumeMappedThroughItsTable) {
 // of all of them. A volume that took nothing keeps its session open. The
 // outside inspector reads every closed session as a volume of its revision.
 TEST_F(UdfVolumeTest, WriteOnceVolumeContinuesInANewSession) {
-  if (!HavePeer("udfinfo")) GTEST_SKIP() << "udfinfo missing";
+  if (!HavePeer("udfinfo") || !HavePeer("python3")) GTEST_SKIP() << "peers missing";
   HDiscStatusMng& status = HDiscStatusMng::GetInstance();
   struct Case {
     const char* profile;
@@ -526,6 +526,23 @@ TEST_F(UdfVolumeTest, WriteOnceVolumeContinuesInANewSession) {
     EXPECT_EQ(ReadDiscFile("E:\\LATER\\SECOND.TXT"), "second session");
     ASSERT_TRUE(status.SetDiscPresent('E', false));
     EXPECT_EQ(HSimMmcDrive::Instance().Tracks().size(), tracks.size() - 1) << "no session behind the last";
+    // Each file and folder keeps one unique ID through every session, and no
+    // two share one: the count goes on from the table of the session before
+    // (the root's is 0).
+    bool ran = false;
+    const std::string ids = RunPeer({"python3", "-c",
+                                     "import sys\n"
+                                     "d=open(sys.argv[1],'rb').read()\n"
+                                     "u=set()\n"
+                                     "for o in range(0,len(d)-2048,2048):\n"
+                                     "  t=int.from_bytes(d[o:o+2],'little')\n"
+                                     "  if t in(261,266) and d[o+27] in(4,5) and sum(d[o:o+4]+d[o+5:o+16])%256==d[o+4]:\n"
+                                     "    at=o+(200 if t==266 else 160); u.add(d[at:at+8])\n"
+                                     "print(len(u-{bytes(8)}))\n",
+                                     Image()},
+                                    &ran);
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(std::stoi(ids), 3) << "FIRST.TXT, LATER and SECOND.TXT";
 
     for (size_t k = 0; k < 2; ++k) {
       SCOPED_TRACE(k + 1);
