@@ -565,6 +565,36 @@ TEST_F(UdfVolumeTest, WriteOnceVolumeContinuesInANewSession) {
   }
 }
 
+// A new session whose writing breaks off (before anything of it was
+// written, or half-way) refuses the change with 79, and hides nothing: the
+// volume of the session before it stays mounted, and mounts again.
+TEST_F(UdfVolumeTest, ANewSessionThatBreaksOffLeavesTheVolumeBeforeIt) {
+  HDiscStatusMng& status = HDiscStatusMng::GetInstance();
+  for (uint32_t at : {10u, 300u}) {
+    SCOPED_TRACE(at);
+    HSimMmcDrive::Instance().Unload();
+    RunPeer({"rm", "-f", Image(), Image() + ".state"});
+    Insert("CD-R");
+    ASSERT_TRUE(status.MakeUdfFileSystem('E', "HALF")) << status.GetError();
+    ASSERT_TRUE(WriteDiscFile("E:\\KEPT.TXT", "kept"));
+    ASSERT_TRUE(status.SetDiscPresent('E', false));
+    ASSERT_TRUE(status.SetDiscPresent('E', true));
+    const auto tracks = HSimMmcDrive::Instance().Tracks();
+    ASSERT_EQ(tracks.size(), 2u);
+    HSimMmcDrive::Instance().InjectWriteFailure(tracks[1].start + at);
+    HUDFFile f;
+    EXPECT_FALSE(f.MakeDir("E:\\MORE"));
+    EXPECT_EQ(f.GetError(), 79);
+    EXPECT_EQ(ReadDiscFile("E:\\KEPT.TXT"), "kept");
+    ASSERT_TRUE(status.SetDiscPresent('E', false));
+    HSimMmcDrive::Instance().InjectWriteFailure(-1);
+    ASSERT_TRUE(status.SetDiscPresent('E', true));
+    ASSERT_EQ(HDrvSymbol::Instance().GetFsType('E'), Fs_UDF);
+    EXPECT_EQ(ReadDiscFile("E:\\KEPT.TXT"), "kept");
+    ASSERT_TRUE(status.SetDiscPresent('E', false));
+  }
+}
+
 TEST_F(UdfVolumeTest, NotMountedDriveAnswers76) {
   Insert("DVD+RW");
   HUDFFile f;

@@ -1183,9 +1183,15 @@ int32_t readVAT(pcdvd_disc& d, uint32_t n) {
 int32_t initialise(HUdfMount& m) {
   if (!m.device) return UDF_BAD_ARGUMENT;
   const uint32_t last = m.device->Sessions();
-  // A session opened behind a closed one is empty until a volume goes in.
-  if (last > 1 && m.device->SessionEnd(last) == m.device->SessionStart(last)) return initialise(m, last - 1);
-  return initialise(m, last);
+  if (last < 2) return initialise(m, last);
+  // A session opened behind a closed one is empty until a volume goes in;
+  // one whose writing broke off holds no volume, and hides none: the one
+  // before it is mounted.
+  const uint32_t start = m.device->SessionStart(last);
+  if (m.device->SessionEnd(last) == start) return initialise(m, last - 1);
+  const int32_t code = initialise(m, last);
+  if (code && code != UDF_BAD_ARGUMENT && m.device->OpenTrackStart() == start) return initialise(m, last - 1);
+  return code;
 }
 
 int32_t initialise(HUdfMount& m, uint32_t session) {
