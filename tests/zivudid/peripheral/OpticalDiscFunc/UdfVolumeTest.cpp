@@ -667,6 +667,25 @@ TEST(UdfOutsideVolumes, WriteOnceVolumeMountsReadOnlyThroughItsTable) {
     EXPECT_EQ(makeDir(m, "\\NEW"), UDF_READ_ONLY);
     EXPECT_EQ(finalise(m), UDF_OK);
   }
+  // A write-once partition may claim any length, and its table more bytes
+  // than the disc holds: the mount fails with a code.
+  std::vector<uint8_t> image = ReadHostFile(root.Host("D:\\") + "/cdr.img");
+  const size_t blocks = image.size() / 2048;
+  auto retag = [](uint8_t* p) { UdfMakeTag(p, GetLE16(p), GetLE16(p + 2), GetLE32(p + 12), 16u + GetLE16(p + 10)); };
+  int patched = 0;
+  for (size_t b = 0; b < blocks; ++b) {
+    uint8_t* p = image.data() + b * 2048;
+    const uint16_t tag = GetLE16(p);
+    if (tag == 5) PutLE32(p + 192, 0xFFFFFFF0u);
+    else if ((tag == 261 || tag == 266) && p[27] == 248) UdfPut64(p + 56, static_cast<uint64_t>(blocks + 1) * 2048);
+    else continue;
+    retag(p);
+    ++patched;
+  }
+  ASSERT_EQ(patched, 3) << "both partition descriptors and the table's entry";
+  HUdfMount m;
+  m.device = MemoryUdfDevice(image, 0x09, true);
+  EXPECT_EQ(initialise(m), UDF_CORRUPT);
 }
 
 TEST(UdfOutsideVolumes, HostileDiscsFailWithACode) {

@@ -1142,8 +1142,12 @@ int32_t readVAT(pcdvd_disc& d, uint32_t n) {
     fe.eaLength = GetLE32(b.data() + base - 8);
     fe.adLength = GetLE32(b.data() + base - 4);
     if (fe.eaLength > kBlock - base || fe.adLength > kBlock - base - fe.eaLength) return UDF_CORRUPT;
-    // A table longer than the volume has blocks is no table of this volume.
-    if (fe.infoLength > 4ull * d.partLength + kBlock || fe.infoLength < 36) return UDF_CORRUPT;
+    // A table longer than the volume has blocks, or than the session has
+    // bytes, is no table of this volume (a write-once partition's length
+    // is not bounded by the disc).
+    if (fe.infoLength > 4ull * d.partLength + kBlock || fe.infoLength > static_cast<uint64_t>(n) * kBlock ||
+        fe.infoLength < 36)
+      return UDF_CORRUPT;
     std::vector<uint8_t> data(static_cast<size_t>(fe.infoLength));
     if ((fe.icbFlags & 7) == 3) {
       if (fe.infoLength > fe.adLength) return UDF_CORRUPT;
