@@ -22,21 +22,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     n %= kBlocks;
     std::memcpy(disc.data() + n * kBlock, data + off + 4, kBlock);
   }
-  HUdfMount mount;
-  mount.device = MemoryUdfDevice(std::move(disc), 0x12, true);
-  if (initialise(mount) != UDF_OK) return 0;
-  std::vector<HUdfEntry> entries;
-  if (udfListDirectory(mount, "\\", entries) == UDF_OK) {
-    for (const HUdfEntry& e : entries) {
-      if (e.directory) continue;
-      HUdfOpenFile* file = nullptr;
-      if (openfile(mount, "\\" + e.name, 0, file) != UDF_OK) continue;
-      uint8_t buffer[4096];
-      uint32_t got = 0;
-      readfile(mount, file, 0, buffer, sizeof(buffer), got);
-      closefile(mount, file);
+  // Mounted as a rewritable disc and as a write-once one, whose partition
+  // length nothing on the disc bounds and whose table is looked for at its end.
+  for (uint16_t profile : {0x12, 0x09}) {
+    HUdfMount mount;
+    mount.device = MemoryUdfDevice(profile == 0x09 ? std::move(disc) : disc, profile, true);
+    if (initialise(mount) != UDF_OK) continue;
+    std::vector<HUdfEntry> entries;
+    if (udfListDirectory(mount, "\\", entries) == UDF_OK) {
+      for (const HUdfEntry& e : entries) {
+        if (e.directory) continue;
+        HUdfOpenFile* file = nullptr;
+        if (openfile(mount, "\\" + e.name, 0, file) != UDF_OK) continue;
+        uint8_t buffer[4096];
+        uint32_t got = 0;
+        readfile(mount, file, 0, buffer, sizeof(buffer), got);
+        closefile(mount, file);
+      }
     }
+    finalise(mount);
   }
-  finalise(mount);
   return 0;
 }

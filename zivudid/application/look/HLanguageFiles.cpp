@@ -9,11 +9,13 @@
 #include "src/kernel/HProjectOption.h"
 #include "zivudid/framework/commontool/tasks/HFileTool.h"
 #include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/peripheral/file/HFileText.h"
 
 namespace {
 
 constexpr const char* kDefaultFolder = "C:\\T7\\app\\exe\\nls";
 constexpr int32_t kEnglish = 1;
+constexpr int32_t kChinese = 13;
 
 const char* const kFiles[] = {
     "\\ustrlib_english.nls",    "\\ustrlib_french.nls",    "\\ustrlib_german.nls",  "\\ustrlib_spanish.nls",
@@ -81,6 +83,11 @@ int32_t CurrentLanguageCode() { return g_languageCode; }
 
 bool SetLanguage(int32_t code) {
   g_languageCode = code;
+  // The texts of a language are in its code page: Chinese ones in GBK, whose
+  // characters take two bytes (the second may look like a backslash or a
+  // dot); every other language's take one. Names typed, shown and written
+  // to discs follow from here on.
+  if (*LanguageFileName(code, nullptr)) SetDoubleByteCodePage(code == kChinese);
   if (HFontManager* fonts = GetFontManager()) {
     fonts->SetLanguage(code);
     BindDefaultFont();

@@ -44,7 +44,8 @@ const char* LanguageFileName(int32_t code, const char* manufacturer);
 // for a code outside 1..16 or a path longer than the folder limit.
 std::string LanguageFilePath(const std::string& folder, int32_t code, const char* manufacturer);
 
-// Switches the user interface to the language; answers whether its file was
+// Switches the user interface to the language, and the code page to the
+// language's (two-byte GBK for Chinese); answers whether its file was
 // loaded (false leaves the previous translations).
 bool SetLanguage(int32_t code);
 // The code last given to SetLanguage (English, 1, before any).

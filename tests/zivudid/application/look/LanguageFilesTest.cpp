@@ -13,6 +13,7 @@
 #include "support/TempRoot.h"
 #include "zivudid/application/look/HLanguageFiles.h"
 #include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/peripheral/file/HFileText.h"
 #include "zivudid/peripheral/file/HHostPath.h"
 
 namespace {
@@ -81,6 +82,17 @@ TEST_F(LanguageSwitch, TheFirstSwitchAwayFromEnglishKeepsTheEnglishTextsFirst) {
   ASSERT_TRUE(SetLanguage(2));
   EXPECT_EQ(m_seen.size(), 1u);  // only the French file this time
   EXPECT_STREQ(Translate("Freeze"), "Geler");
+}
+
+// The code page follows the language: Chinese texts are GBK, where the
+// trail byte of a character may be a backslash's; a code without a
+// language keeps the code page it found.
+TEST_F(LanguageSwitch, TheCodePageFollowsTheLanguage) {
+  const std::string path = "D:\\\xD6\xD0\x95\x5C.txt";  // the second character's trail byte is 0x5C
+  for (auto [code, separator] : {std::pair{13, 2}, {2, 6}, {13, 2}, {17, 2}, {1, 6}, {0, 6}}) {
+    SetLanguage(code);
+    EXPECT_EQ(StrRChrLocal(path.c_str(), '\\') - path.c_str(), separator) << code;
+  }
 }
 
 TEST_F(LanguageSwitch, EnglishNeverBuildsTheCacheAndUnknownCodesKeepTheTable) {

@@ -129,7 +129,9 @@ TEST_F(DiscDeviceTest, ErasingAndFormatting) {
   Open(d);
   VirtualSleptTicks() = 0;
   EXPECT_EQ(formatDisc(&d, false), DEV_OK);
-  EXPECT_EQ(VirtualSleptTicks(), 3000u) << "the drive goes on formatting in the background";
+  EXPECT_EQ(VirtualSleptTicks(), 30u + 3000u)
+      << "100 ms after each of the three polls of the starting format, then 30 s while the drive goes on "
+         "formatting in the background";
   closeDevice(&d);
   Open(d);
   HSimMmcDrive::Instance().TakeCommandLog();

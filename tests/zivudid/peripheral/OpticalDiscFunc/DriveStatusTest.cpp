@@ -100,7 +100,9 @@ TEST_F(DriveStatusTest, WriterRetriesNotReadyAndLosesNothing) {
   Insert("DVD+RW");
   uint8_t caps[252];
   ASSERT_TRUE(scsiReadFormatCapacity(&address, caps));
+  VirtualSleptTicks() = 0;
   ASSERT_TRUE(scsiFormat(&address, 0x26, 0, 0));
+  EXPECT_EQ(VirtualSleptTicks(), 30u) << "100 ms after each of the three polls that found the format running";
   HSimMmcDrive::Instance().InjectNotReady(3, 0x2A);
   HOpticalISOWriter writer('E', 0, 2048, nullptr, 78);
   writer.SetTotalSectors(40);

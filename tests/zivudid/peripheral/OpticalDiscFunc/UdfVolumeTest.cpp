@@ -389,8 +389,8 @@ TEST_F(UdfVolumeTest, UnmountingClosesTheSessionsThatHoldData) {
 // A blank write-once disc takes a volume whose file set and root are
 // reached through the virtual allocation table at the end of what was
 // written; files and folders go behind it and a new table behind them at
-// unmount; the outside inspector reads it, and it mounts as E: again, also
-// after its session was closed (then read-only).
+// unmount, which closes the session; the outside inspector reads it, and it
+// mounts as E: again, its later changes going into new sessions.
 TEST_F(UdfVolumeTest, WriteOnceDiscsTakeAVolumeMappedThroughItsTable) {
   if (!HavePeer("udfinfo") || !HavePeer("python3")) GTEST_SKIP() << "peers missing";
   HDiscStatusMng& status = HDiscStatusMng::GetInstance();
@@ -429,10 +429,11 @@ TEST_F(UdfVolumeTest, WriteOnceDiscsTakeAVolumeMappedThroughItsTable) {
     ASSERT_TRUE(status.SetDiscPresent('E', false));
     EXPECT_EQ(status.GetFSType('E'), DISC_FS_UDF);
     const auto tracks = HSimMmcDrive::Instance().Tracks();
-    ASSERT_FALSE(tracks.empty());
-    EXPECT_EQ(tracks.back().nwa % 32, 0u) << "written up to the end of the table's packet";
-    // The session closed (as unmounting a disc not mounted does), the
-    // volume is found again in front of the open one.
+    ASSERT_EQ(tracks.size(), 3u) << "two closed sessions and the open one";
+    const auto& closed = tracks[1];
+    EXPECT_EQ((closed.start + closed.size) % 32, 0u) << "written up to the end of the table's packet";
+    // With its sessions closed, the volume is found again in front of the
+    // open one.
     ASSERT_TRUE(HUDFFile::UnmountVolume('E'));
     ASSERT_GE(HSimMmcDrive::Instance().Tracks().size(), 2u);
     ASSERT_TRUE(status.SetDiscPresent('E', true));
@@ -440,16 +441,19 @@ TEST_F(UdfVolumeTest, WriteOnceDiscsTakeAVolumeMappedThroughItsTable) {
     ASSERT_TRUE(status.GetVolumeLabel('E', label));
     EXPECT_EQ(label, "WORM");
     EXPECT_EQ(ReadDiscFile("E:\\EXAM\\two.bin"), Pattern(2049, 2049));
-    EXPECT_FALSE(WriteDiscFile("E:\\LATE.TXT", "x")) << "a closed session takes no more";
+    EXPECT_TRUE(WriteDiscFile("E:\\LATE.TXT", "x")) << "a closed session's volume goes on in a new one";
     ASSERT_TRUE(status.SetDiscPresent('E', false));
 
     bool ok = false;
-    const std::string info = RunPeer({"udfinfo", Image()}, &ok);
+    const uint32_t last = closed.start + closed.size - 1;
+    const std::string info = RunPeer(
+        {"udfinfo", "--startblock=" + std::to_string(closed.start), "--lastblock=" + std::to_string(last), Image()},
+        &ok);
     ASSERT_TRUE(ok) << info;
     EXPECT_NE(info.find("label=WORM"), std::string::npos) << info;
     EXPECT_NE(info.find("udfrev=1.50"), std::string::npos) << info;
     EXPECT_NE(info.find("accesstype=writeonce"), std::string::npos) << info;
-    EXPECT_NE(info.find("vatblock=" + std::to_string(tracks.back().nwa - 1)), std::string::npos) << info;
+    EXPECT_NE(info.find("vatblock=" + std::to_string(last)), std::string::npos) << info;
     const std::string check =
         "import binascii,sys\n"
         "f=open(sys.argv[1],'rb')\n"
@@ -464,6 +468,130 @@ TEST_F(UdfVolumeTest, WriteOnceDiscsTakeAVolumeMappedThroughItsTable) {
     const std::string tags = RunPeer({"python3", "-c", check, Image()}, &ok);
     ASSERT_TRUE(ok);
     EXPECT_GE(std::stoi(tags), 40);
+  }
+}
+
+// A write-once volume that took changes is closed into its session when it
+// is unmounted (its table ending the packet); the next change opens a new
+// session that continues the volume, so the last session reaches the files
+// of all of them. A volume that took nothing keeps its session open. The
+// outside inspector reads every closed session as a volume of its revision.
+TEST_F(UdfVolumeTest, WriteOnceVolumeContinuesInANewSession) {
+  if (!HavePeer("udfinfo") || !HavePeer("python3")) GTEST_SKIP() << "peers missing";
+  HDiscStatusMng& status = HDiscStatusMng::GetInstance();
+  struct Case {
+    const char* profile;
+    uint16_t revision;
+    const char* udfrev;
+  };
+  for (const Case& c : {Case{"CD-R", 0x0150, "1.50"}, Case{"DVD+R", 0x0201, "2.01"}, Case{"CD-R", 0x0200, "2.00"}}) {
+    SCOPED_TRACE(std::string(c.profile) + " " + c.udfrev);
+    HSimMmcDrive::Instance().Unload();
+    RunPeer({"rm", "-f", Image(), Image() + ".state"});
+    Insert(c.profile);
+    ASSERT_TRUE(HUDFFile::MakeFileSystem('E', "SESSIONS", c.revision)) << HUDFFile::LastVolumeError();
+    ASSERT_TRUE(status.SetDiscPresent('E', true));
+    ASSERT_EQ(HDrvSymbol::Instance().GetFsType('E'), Fs_UDF);
+    ASSERT_TRUE(status.SetDiscPresent('E', false));
+    ASSERT_EQ(HSimMmcDrive::Instance().Tracks().size(), 1u) << "nothing written, nothing closed";
+    ASSERT_TRUE(status.SetDiscPresent('E', true));
+    ASSERT_TRUE(WriteDiscFile("E:\\FIRST.TXT", "first session"));
+    ASSERT_TRUE(status.SetDiscPresent('E', false));
+    ASSERT_EQ(HSimMmcDrive::Instance().Tracks().size(), 2u);
+
+    ASSERT_TRUE(status.SetDiscPresent('E', true));
+    EXPECT_EQ(ReadDiscFile("E:\\FIRST.TXT"), "first session");
+    HUDFFile folder;
+    ASSERT_TRUE(folder.MakeDir("E:\\LATER")) << folder.GetError();
+    ASSERT_TRUE(WriteDiscFile("E:\\LATER\\SECOND.TXT", "second session"));
+    ASSERT_TRUE(WriteDiscFile("E:\\FIRST.TXT", "first, replaced"));
+    ASSERT_TRUE(status.SetDiscPresent('E', false));
+    const auto tracks = HSimMmcDrive::Instance().Tracks();
+    ASSERT_EQ(tracks.size(), 3u);
+
+    ASSERT_TRUE(status.SetDiscPresent('E', true));
+    std::string label;
+    ASSERT_TRUE(status.GetVolumeLabel('E', label));
+    EXPECT_EQ(label, "SESSIONS");
+    EXPECT_EQ(ReadDiscFile("E:\\FIRST.TXT"), "first, replaced");
+    EXPECT_EQ(ReadDiscFile("E:\\LATER\\SECOND.TXT"), "second session");
+    ASSERT_TRUE(status.SetDiscPresent('E', false));
+    // A closed disc takes no new session: the change is refused as on a
+    // read-only volume, and what the disc holds stays readable.
+    HSimMmcDrive::Instance().SetFinalised(true);
+    ASSERT_TRUE(status.SetDiscPresent('E', true));
+    HUDFFile late;
+    EXPECT_FALSE(late.MakeDir("E:\\LATE"));
+    EXPECT_EQ(late.GetError(), 79);
+    EXPECT_EQ(ReadDiscFile("E:\\LATER\\SECOND.TXT"), "second session");
+    ASSERT_TRUE(status.SetDiscPresent('E', false));
+    EXPECT_EQ(HSimMmcDrive::Instance().Tracks().size(), tracks.size() - 1) << "no session behind the last";
+    // Each file and folder keeps one unique ID through every session, and no
+    // two share one: the count goes on from the table of the session before
+    // (the root's is 0).
+    bool ran = false;
+    const std::string ids = RunPeer({"python3", "-c",
+                                     "import sys\n"
+                                     "d=open(sys.argv[1],'rb').read()\n"
+                                     "u=set()\n"
+                                     "for o in range(0,len(d)-2048,2048):\n"
+                                     "  t=int.from_bytes(d[o:o+2],'little')\n"
+                                     "  if t in(261,266) and d[o+27] in(4,5) and sum(d[o:o+4]+d[o+5:o+16])%256==d[o+4]:\n"
+                                     "    at=o+(200 if t==266 else 160); u.add(d[at:at+8])\n"
+                                     "print(len(u-{bytes(8)}))\n",
+                                     Image()},
+                                    &ran);
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(std::stoi(ids), 3) << "FIRST.TXT, LATER and SECOND.TXT";
+
+    for (size_t k = 0; k < 2; ++k) {
+      SCOPED_TRACE(k + 1);
+      EXPECT_TRUE(tracks[k].closed);
+      const uint32_t last = tracks[k].start + tracks[k].size - 1;
+      EXPECT_EQ((last + 1) % 32, 0u) << "the table ends its packet";
+      bool ok = false;
+      const std::string info = RunPeer({"udfinfo", "--startblock=" + std::to_string(tracks[k].start),
+                                        "--lastblock=" + std::to_string(last), Image()}, &ok);
+      ASSERT_TRUE(ok) << info;
+      EXPECT_NE(info.find("label=SESSIONS"), std::string::npos) << info;
+      EXPECT_NE(info.find(std::string("udfrev=") + c.udfrev), std::string::npos) << info;
+      EXPECT_NE(info.find("accesstype=writeonce"), std::string::npos) << info;
+      EXPECT_NE(info.find("vatblock=" + std::to_string(last)), std::string::npos) << info;
+      if (c.revision >= 0x0200) {
+        EXPECT_NE(info.find(k == 0 ? "numfiles=1\n" : "numfiles=2\n"), std::string::npos) << info;
+        EXPECT_NE(info.find(k == 0 ? "numdirs=1\n" : "numdirs=2\n"), std::string::npos) << info;
+      }
+    }
+  }
+}
+
+// A new session whose writing breaks off (before anything of it was
+// written, or half-way) refuses the change with 79, and hides nothing: the
+// volume of the session before it stays mounted, and mounts again.
+TEST_F(UdfVolumeTest, ANewSessionThatBreaksOffLeavesTheVolumeBeforeIt) {
+  HDiscStatusMng& status = HDiscStatusMng::GetInstance();
+  for (uint32_t at : {10u, 300u}) {
+    SCOPED_TRACE(at);
+    HSimMmcDrive::Instance().Unload();
+    RunPeer({"rm", "-f", Image(), Image() + ".state"});
+    Insert("CD-R");
+    ASSERT_TRUE(status.MakeUdfFileSystem('E', "HALF")) << status.GetError();
+    ASSERT_TRUE(WriteDiscFile("E:\\KEPT.TXT", "kept"));
+    ASSERT_TRUE(status.SetDiscPresent('E', false));
+    ASSERT_TRUE(status.SetDiscPresent('E', true));
+    const auto tracks = HSimMmcDrive::Instance().Tracks();
+    ASSERT_EQ(tracks.size(), 2u);
+    HSimMmcDrive::Instance().InjectWriteFailure(tracks[1].start + at);
+    HUDFFile f;
+    EXPECT_FALSE(f.MakeDir("E:\\MORE"));
+    EXPECT_EQ(f.GetError(), 79);
+    EXPECT_EQ(ReadDiscFile("E:\\KEPT.TXT"), "kept");
+    ASSERT_TRUE(status.SetDiscPresent('E', false));
+    HSimMmcDrive::Instance().InjectWriteFailure(-1);
+    ASSERT_TRUE(status.SetDiscPresent('E', true));
+    ASSERT_EQ(HDrvSymbol::Instance().GetFsType('E'), Fs_UDF);
+    EXPECT_EQ(ReadDiscFile("E:\\KEPT.TXT"), "kept");
+    ASSERT_TRUE(status.SetDiscPresent('E', false));
   }
 }
 
@@ -539,6 +667,25 @@ TEST(UdfOutsideVolumes, WriteOnceVolumeMountsReadOnlyThroughItsTable) {
     EXPECT_EQ(makeDir(m, "\\NEW"), UDF_READ_ONLY);
     EXPECT_EQ(finalise(m), UDF_OK);
   }
+  // A write-once partition may claim any length, and its table more bytes
+  // than the disc holds: the mount fails with a code.
+  std::vector<uint8_t> image = ReadHostFile(root.Host("D:\\") + "/cdr.img");
+  const size_t blocks = image.size() / 2048;
+  auto retag = [](uint8_t* p) { UdfMakeTag(p, GetLE16(p), GetLE16(p + 2), GetLE32(p + 12), 16u + GetLE16(p + 10)); };
+  int patched = 0;
+  for (size_t b = 0; b < blocks; ++b) {
+    uint8_t* p = image.data() + b * 2048;
+    const uint16_t tag = GetLE16(p);
+    if (tag == 5) PutLE32(p + 192, 0xFFFFFFF0u);
+    else if ((tag == 261 || tag == 266) && p[27] == 248) UdfPut64(p + 56, static_cast<uint64_t>(blocks + 1) * 2048);
+    else continue;
+    retag(p);
+    ++patched;
+  }
+  ASSERT_EQ(patched, 3) << "both partition descriptors and the table's entry";
+  HUdfMount m;
+  m.device = MemoryUdfDevice(image, 0x09, true);
+  EXPECT_EQ(initialise(m), UDF_CORRUPT);
 }
 
 TEST(UdfOutsideVolumes, HostileDiscsFailWithACode) {

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "zivudid/peripheral/file/HByteOrder.h"
+#include "zivudid/peripheral/peripheral/common/src/HPeriPal.h"
 
 namespace {
 
@@ -218,8 +219,12 @@ int scsiFormat(const ScsiAddress* a, int formatType, uint32_t blocks, uint32_t p
       return 0;
     }
   }
-  for (int i = 0; i < 11; ++i)
+  // A drive formats for a while: it is asked again 100 ms after each answer
+  // that it is not ready yet, not hammered with commands.
+  for (int i = 0; i < 11; ++i) {
     if (scsiTestUnitReady(a)) return 1;
+    if (IsPeriPalInstalled()) GetPeriPal().Sleep(10);
+  }
   return scsiTestUnitReady(a);
 }
 

@@ -151,6 +151,10 @@ void HSimMmcDrive::SetRemoved(bool removed) {
 void HSimMmcDrive::SetFinalised(bool finalised) {
   std::lock_guard<std::recursive_mutex> g(m_lock);
   m_finalised = finalised;
+  // A closed disc ends with its last recorded session: the empty track that
+  // stood open behind it goes.
+  if (finalised && m_tracks.size() > 1 && !m_tracks.back().closed && m_tracks.back().nwa == m_tracks.back().start)
+    m_tracks.pop_back();
   SaveState();
 }
 void HSimMmcDrive::SetFormatDuration(int32_t polls) {

@@ -1,10 +1,12 @@
 #include "zivudid/peripheral/OpticalDiscFunc/udffs/HUDFFile.h"
 
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 
+#include "pal/HLog.h"
 #include "zivudid/peripheral/OpticalDiscFunc/Dvdrw/HDiscDevice.h"
 #include "zivudid/peripheral/OpticalDiscFunc/udffs/HUdfBlocks.h"
 #include "zivudid/peripheral/file/HDrvSymbol.h"
@@ -76,6 +78,37 @@ void FillRecord(const HUdfEntry& e, HFindRecord& r) {
   base = base.substr(0, 8);
   base.resize(8, ' ');
   std::memcpy(r.shortName, base.data(), 8);
+}
+
+// A change refused because the mounted write-once volume's session is
+// closed goes into a new session that continues the volume: it is made in
+// the disc's open session and mounted in place of the old one, and the
+// change is tried once more there. Anything failing on the way leaves the
+// old volume mounted and the change refused as read-only.
+int32_t InNewSession(char letter, HUdfMount*& m, const std::function<int32_t(HUdfMount&)>& change) {
+  int32_t code = change(*m);
+  if (code != UDF_READ_ONLY || m->device->MediumKind() != 3) return code;
+  const uint16_t revision = udfRevision(*m);
+  if (revision != 0x0150 && revision != 0x0200 && revision != 0x0201) return code;
+  int32_t address = -1;
+  HDrvSymbol::Instance().GetDeviceAddress(letter, address);
+  int32_t made = 0;
+  std::unique_ptr<HUdfDevice> device = OpenMmcUdfDevice(static_cast<uint32_t>(address), made);
+  if (made) return code;
+  made = mkudffs(*device, revision, udfVolumeLabel(*m));
+  device.reset();
+  if (made) {
+    HLogFormat(HLogLevel::Warning, "a new session for the write-once volume could not be made (%d)\n", made);
+    return code;
+  }
+  auto mount = std::make_unique<HUdfMount>();
+  mount->device = OpenMmcUdfDevice(static_cast<uint32_t>(address), made);
+  if (made || initialise(*mount) || isReadOnly(*mount)) return code;
+  finalise(*m);
+  auto& slot = Mounts()[letter];
+  slot = std::move(mount);
+  m = slot.get();
+  return change(*m);
 }
 
 }  // namespace
@@ -218,20 +251,20 @@ bool HUDFFile::GetTotalSpace(const char* path, uint32_t& kilobytes) {
   return Result(code);
 }
 
-#define UDF_PATH_CALL(expr)                          \
-  std::lock_guard<std::recursive_mutex> g(UdfLock()); \
-  std::string inner;                                 \
-  if (!path) return Result(3);                       \
-  if (!InnerPath(path, inner)) return Result(31);    \
-  int32_t code = 0;                                  \
-  HUdfMount* m = Lookup(Letter(path), code);         \
-  if (!m) return Result(code);                       \
-  return Result(expr)
+#define UDF_PATH_CALL(expr)                                                       \
+  std::lock_guard<std::recursive_mutex> g(UdfLock());                              \
+  std::string inner;                                                              \
+  if (!path) return Result(3);                                                    \
+  if (!InnerPath(path, inner)) return Result(31);                                 \
+  int32_t code = 0;                                                               \
+  HUdfMount* m = Lookup(Letter(path), code);                                      \
+  if (!m) return Result(code);                                                    \
+  return Result(InNewSession(Letter(path), m, [&](HUdfMount& v) { return expr; }))
 
-bool HUDFFile::MakeDir(const char* path) { UDF_PATH_CALL(makeDir(*m, inner)); }
-bool HUDFFile::RemoveDir(const char* path) { UDF_PATH_CALL(udf_removefile(*m, inner, true)); }
-bool HUDFFile::DeleteFile(const char* path) { UDF_PATH_CALL(udf_removefile(*m, inner, false)); }
-bool HUDFFile::Remove(const char* path) { UDF_PATH_CALL(udf_removefile(*m, inner, true)); }
+bool HUDFFile::MakeDir(const char* path) { UDF_PATH_CALL(makeDir(v, inner)); }
+bool HUDFFile::RemoveDir(const char* path) { UDF_PATH_CALL(udf_removefile(v, inner, true)); }
+bool HUDFFile::DeleteFile(const char* path) { UDF_PATH_CALL(udf_removefile(v, inner, false)); }
+bool HUDFFile::Remove(const char* path) { UDF_PATH_CALL(udf_removefile(v, inner, true)); }
 
 bool HUDFFile::Rename(const char* oldPath, const char* newPath) {
   const char* path = oldPath;
@@ -239,7 +272,7 @@ bool HUDFFile::Rename(const char* oldPath, const char* newPath) {
   std::string to = newPath;
   const size_t slash = to.rfind('\\');
   if (slash != std::string::npos) to = to.substr(slash + 1);
-  UDF_PATH_CALL(udfRename(*m, inner, to));
+  UDF_PATH_CALL(udfRename(v, inner, to));
 }
 
 bool HUDFFile::IsFileExist(const char* path) { return Test(path, false); }
@@ -327,7 +360,7 @@ bool HUDFFile::Open(const char* path, uint32_t mode) {
   int32_t code = 0;
   HUdfMount* m = Lookup(Letter(path), code);
   if (!m) return Result(code);
-  code = openfile(*m, inner, mode & 0x30B, m_file);
+  code = InNewSession(Letter(path), m, [&](HUdfMount& v) { return openfile(v, inner, mode & 0x30B, m_file); });
   if (code) return Result(code);
   m_fileDrive = Letter(path);
   m_path = path;

@@ -97,7 +97,9 @@ struct pcdvd_disc {
   bool vatWritable = false;
   uint8_t vatFileType = 0;
   uint16_t vatRef = 0;
-  uint32_t nwa = 0;
+  uint32_t nwa = 0, nwaAtMount = 0;
+  uint64_t unique_id = 0;            // the table's File Entry's: the next free one
+  std::vector<uint8_t> vat_header;   // a revision 2.00 table's header
   uint16_t fePartition = 0;  // where new File Entries go
   std::vector<uint8_t> space_bitmap;  // whole SBD blocks
   uint32_t bitmapBlock = 0, bitmapBlocks = 0;
@@ -180,8 +182,25 @@ class MmcDevice : public HUdfDevice {
     return m_disc.tracks.empty() || !m_disc.tracks.back().nwaValid ? 0xFFFFFFFFu : m_disc.tracks.back().start;
   }
   uint16_t Profile() override { return m_disc.profile; }
+  uint32_t Sessions() override { return WriteOnce() && m_disc.sessions ? m_disc.sessions : 1; }
+  uint32_t SessionStart(uint32_t session) override {
+    return WriteOnce() ? getSessionStart(&m_disc, session) : HUdfDevice::SessionStart(session);
+  }
+  uint32_t SessionEnd(uint32_t session) override {
+    if (!WriteOnce()) return HUdfDevice::SessionEnd(session);
+    uint32_t end = 0xFFFFFFFFu;
+    for (const TrackInfo& t : m_disc.tracks) {
+      if (t.sessionNumber != session) continue;
+      uint32_t e = t.start;
+      if (t.lraValid) e = t.lastRecorded + 1;
+      else if (t.nwaValid && t.nextWritable > t.start) e = t.nextWritable;
+      end = end == 0xFFFFFFFFu ? e : std::max(end, e);
+    }
+    return end;
+  }
 
  private:
+  bool WriteOnce() const { return m_disc.mediumClass == MEDIUM_WRITE_ONCE; }
   DiscDevice m_disc;
   bool m_open = false;
   uint32_t m_blocks = 0;
@@ -984,38 +1003,59 @@ int32_t NewFileEntry(pcdvd_disc& d, uint8_t fileType, uint16_t links, FileEntry&
   return UDF_OK;
 }
 
-// The table of a revision 1.50 volume: its entries, then the trailer.
-std::vector<uint8_t> VatData(uint16_t revision, const std::vector<uint32_t>& entries) {
-  std::vector<uint8_t> vat(4 * entries.size() + 36, 0);
-  for (size_t i = 0; i < entries.size(); ++i) PutLE32(vat.data() + 4 * i, entries[i]);
-  uint8_t* trailer = vat.data() + 4 * entries.size();
-  UdfPutRegid(trailer, "*UDF Virtual Alloc Tbl", nullptr, 0);
-  PutUdfSuffix(trailer, revision);
-  PutLE32(trailer + 32, 0xFFFFFFFFu);
+// The table's contents. Revision 1.50: its entries, then the trailer;
+// from 2.00 a header (the logical volume identifier as the 128-byte text
+// field, the numbers of files and folders, the volume's revision as the
+// one needed to read and write it) in front of the entries.
+std::vector<uint8_t> VatData(uint16_t revision, const std::vector<uint32_t>& entries, const uint8_t* identifier,
+                             uint32_t files, uint32_t folders) {
+  const size_t header = revision >= 0x0200 ? 152 : 0, trailer = header ? 0 : 36;
+  std::vector<uint8_t> vat(header + 4 * entries.size() + trailer, 0);
+  for (size_t i = 0; i < entries.size(); ++i) PutLE32(vat.data() + header + 4 * i, entries[i]);
+  if (header) {
+    PutLE16(vat.data(), 152);
+    if (identifier) std::memcpy(vat.data() + 4, identifier, 128);
+    PutLE32(vat.data() + 132, 0xFFFFFFFFu);
+    PutLE32(vat.data() + 136, files);
+    PutLE32(vat.data() + 140, folders);
+    for (size_t at : {144u, 146u, 148u}) PutLE16(vat.data() + at, revision);
+    return vat;
+  }
+  uint8_t* end = vat.data() + 4 * entries.size();
+  UdfPutRegid(end, "*UDF Virtual Alloc Tbl", nullptr, 0);
+  PutUdfSuffix(end, revision);
+  PutLE32(end + 32, 0xFFFFFFFFu);
   return vat;
 }
 
-// The table's File Entry with the table in it (when it fits; the
-// descriptor's size in adEnd), or naming its blocks from dataBlock on.
+// Whether a table of this size needs blocks of its own beside its entry.
+bool VatApart(uint16_t revision, size_t size) { return (revision >= 0x0200 ? kEfeBase : kFeBase) + size > kBlock; }
+
+// The table's File Entry (Extended from revision 2.00) with the table in it
+// (when it fits; the descriptor's size in adEnd), or naming its blocks from
+// dataBlock on. Its unique ID is the volume's next free one.
 std::vector<uint8_t> VatFileEntry(uint16_t revision, const std::vector<uint8_t>& vat, uint32_t dataBlock,
-                                  size_t& adEnd) {
+                                  uint64_t uniqueId, size_t& adEnd) {
   HUdfTime now;
   UdfTimeNow(now);
+  const bool extended = revision >= 0x0200;
+  const size_t base = extended ? kEfeBase : kFeBase;
   std::vector<uint8_t> icb;
-  BuildFileEntry(revision, false, 0, 1, 0, now, icb);
+  BuildFileEntry(revision, extended, extended ? 248 : 0, 1, uniqueId, now, icb);
   UdfPut64(icb.data() + 56, vat.size());
-  if (kFeBase + vat.size() <= kBlock) {
+  if (extended) UdfPut64(icb.data() + 64, vat.size());
+  if (!VatApart(revision, vat.size())) {
     PutLE16(icb.data() + 34, 3);
-    PutLE32(icb.data() + kFeBase - 4, static_cast<uint32_t>(vat.size()));
-    std::memcpy(icb.data() + kFeBase, vat.data(), vat.size());
-    adEnd = kFeBase + vat.size();
+    PutLE32(icb.data() + base - 4, static_cast<uint32_t>(vat.size()));
+    std::memcpy(icb.data() + base, vat.data(), vat.size());
+    adEnd = base + vat.size();
   } else {
     PutLE16(icb.data() + 34, 0);
-    PutLE32(icb.data() + kFeBase - 4, 8);
-    PutLE32(icb.data() + kFeBase, static_cast<uint32_t>(vat.size()));
-    PutLE32(icb.data() + kFeBase + 4, dataBlock);
-    UdfPut64(icb.data() + 64, (vat.size() + kBlock - 1) / kBlock);
-    adEnd = kFeBase + 8;
+    PutLE32(icb.data() + base - 4, 8);
+    PutLE32(icb.data() + base, static_cast<uint32_t>(vat.size()));
+    PutLE32(icb.data() + base + 4, dataBlock);
+    UdfPut64(icb.data() + (extended ? 72 : 64), (vat.size() + kBlock - 1) / kBlock);
+    adEnd = base + 8;
   }
   return icb;
 }
@@ -1023,17 +1063,20 @@ std::vector<uint8_t> VatFileEntry(uint16_t revision, const std::vector<uint8_t>&
 // The table behind everything written, its entry repeated to the end of
 // the packet, where a reader of the disc looks for it.
 int32_t WriteVat(pcdvd_disc& d) {
-  std::vector<uint8_t> vat = VatData(d.udf_rev, d.vat);
+  const uint8_t* iu = LvidImplUse(d);
+  std::vector<uint8_t> vat = VatData(d.udf_rev, d.vat, d.udf_lvd.size() >= 212 ? d.udf_lvd.data() + 84 : nullptr,
+                                     iu ? GetLE32(iu + 32) : 0, iu ? GetLE32(iu + 36) : 0);
   const uint32_t dataBlock = d.nwa - d.partStart;
   size_t adEnd = 0;
-  std::vector<uint8_t> icb = VatFileEntry(d.udf_rev, vat, dataBlock, adEnd);
-  if (adEnd == kFeBase + 8) {
+  const uint64_t next = d.udf_lvid.size() >= 48 ? UdfGet64(d.udf_lvid.data() + 40) : 16;
+  std::vector<uint8_t> icb = VatFileEntry(d.udf_rev, vat, dataBlock, next, adEnd);
+  if (VatApart(d.udf_rev, vat.size())) {
     const uint32_t blocks = static_cast<uint32_t>((vat.size() + kBlock - 1) / kBlock);
     vat.resize(static_cast<size_t>(blocks) * kBlock, 0);
     if (int32_t code = writeBlocks(d, dataBlock, 0, blocks, vat.data())) return code;
   }
   do {
-    UdfMakeTag(icb.data(), UDF_TAG_FE, TagVersion(d.udf_rev), d.nwa - d.partStart, adEnd);
+    UdfMakeTag(icb.data(), d.efe ? UDF_TAG_EFE : UDF_TAG_FE, TagVersion(d.udf_rev), d.nwa - d.partStart, adEnd);
     if (int32_t code = d.device->Write(d.nwa, 1, icb.data())) return code;
     ++d.nwa;
   } while (d.nwa % 32 != 0);
@@ -1099,8 +1142,12 @@ int32_t readVAT(pcdvd_disc& d, uint32_t n) {
     fe.eaLength = GetLE32(b.data() + base - 8);
     fe.adLength = GetLE32(b.data() + base - 4);
     if (fe.eaLength > kBlock - base || fe.adLength > kBlock - base - fe.eaLength) return UDF_CORRUPT;
-    // A table longer than the volume has blocks is no table of this volume.
-    if (fe.infoLength > 4ull * d.partLength + kBlock || fe.infoLength < 36) return UDF_CORRUPT;
+    // A table longer than the volume has blocks, or than the session has
+    // bytes, is no table of this volume (a write-once partition's length
+    // is not bounded by the disc).
+    if (fe.infoLength > 4ull * d.partLength + kBlock || fe.infoLength > static_cast<uint64_t>(n) * kBlock ||
+        fe.infoLength < 36)
+      return UDF_CORRUPT;
     std::vector<uint8_t> data(static_cast<size_t>(fe.infoLength));
     if ((fe.icbFlags & 7) == 3) {
       if (fe.infoLength > fe.adLength) return UDF_CORRUPT;
@@ -1120,9 +1167,11 @@ int32_t readVAT(pcdvd_disc& d, uint32_t n) {
     if (fe.fileType == 248) {
       header = GetLE16(data.data());
       if (header < 152 || header > data.size()) return UDF_CORRUPT;
+      d.vat_header.assign(data.begin(), data.begin() + static_cast<long>(header));
     } else {
       trailer = 36;
     }
+    d.unique_id = UdfGet64(b.data() + (fe.extended ? 200 : 160));
     const size_t entries = (data.size() - header - trailer) / 4;
     d.vat.resize(entries);
     for (size_t i = 0; i < entries; ++i) d.vat[i] = GetLE32(data.data() + header + 4 * i);
@@ -1136,12 +1185,29 @@ int32_t readVAT(pcdvd_disc& d, uint32_t n) {
 }  // namespace
 
 int32_t initialise(HUdfMount& m) {
-  if (!m.device || m.disc) return UDF_BAD_ARGUMENT;
+  if (!m.device) return UDF_BAD_ARGUMENT;
+  const uint32_t last = m.device->Sessions();
+  if (last < 2) return initialise(m, last);
+  // A session opened behind a closed one is empty until a volume goes in;
+  // one whose writing broke off holds no volume, and hides none: the one
+  // before it is mounted.
+  const uint32_t start = m.device->SessionStart(last);
+  if (m.device->SessionEnd(last) == start) return initialise(m, last - 1);
+  const int32_t code = initialise(m, last);
+  if (code && code != UDF_BAD_ARGUMENT && m.device->OpenTrackStart() == start) return initialise(m, last - 1);
+  return code;
+}
+
+int32_t initialise(HUdfMount& m, uint32_t session) {
+  if (!m.device || m.disc || session == 0 || session > m.device->Sessions()) return UDF_BAD_ARGUMENT;
+  const uint32_t start = m.device->SessionStart(session), n = m.device->SessionEnd(session);
+  if (start == 0xFFFFFFFFu || n == 0xFFFFFFFFu) return UDF_BAD_ARGUMENT;
   m.disc = std::make_unique<pcdvd_disc>();
   pcdvd_disc& d = *m.disc;
   d.device = m.device.get();
-  const uint32_t n = d.device->Blocks();
-  if (n < 258) return Fail(m, UDF_NOT_RECOGNISED, "initialise, read RVDS fail!");
+  d.session_no = session;
+  d.session_start = start;
+  if (n < start || n - start < 258) return Fail(m, UDF_NOT_RECOGNISED, "initialise, read RVDS fail!");
   std::vector<uint8_t> b(kBlock);
   // Volume recognition sequence.
   uint32_t found = 0;
@@ -1156,7 +1222,8 @@ int32_t initialise(HUdfMount& m) {
   if (!(found & 1) || !(found & 8) || !(found & 6)) return Fail(m, UDF_NOT_RECOGNISED, "initialise, read RVDS fail!");
   // Anchor.
   bool anchor = false;
-  for (uint32_t lba : {d.session_start + 256, n - 1, n - 257}) {
+  const bool writeOnce = d.device->MediumKind() == 3;
+  for (uint32_t lba : {d.session_start + 256, n - 1, n - 257, writeOnce ? d.session_start + 512 : n - 1}) {
     if (ReadTaggedAbsolute(d, lba, b.data()) == UDF_OK && GetLE16(b.data()) == UDF_TAG_AVDP) {
       std::memcpy(d.anchor, b.data(), 512);
       anchor = true;
@@ -1222,7 +1289,6 @@ int32_t initialise(HUdfMount& m) {
   d.partLength = GetLE32(d.pd + 192);
   d.partNumber = GetLE16(d.pd + 22);
   // On write-once media the partition runs on past the recorded blocks.
-  const bool writeOnce = d.device->MediumKind() == 3;
   if (d.partStart >= n || (!writeOnce && d.partLength > n - d.partStart)) return Fail(m, UDF_CORRUPT, "initialise, a descriptor of the volume fails its checks (7)");
   // Partition maps.
   const uint32_t maps = GetLE32(d.udf_lvd.data() + 268);
@@ -1357,6 +1423,14 @@ int32_t initialise(HUdfMount& m) {
     }
     if (d.udf_lvid.empty()) return Fail(m, UDF_CORRUPT, "initialise, a descriptor of the volume fails its checks (22)");
   }
+  // A write-once volume's integrity descriptor is written once; its table
+  // carries the next unique ID and (from revision 2.00) the counts on.
+  if (d.haveVat && d.udf_lvid.size() >= 48 && d.unique_id > UdfGet64(d.udf_lvid.data() + 40))
+    UdfPut64(d.udf_lvid.data() + 40, d.unique_id);
+  if (uint8_t* iu = d.vat_header.size() >= 144 ? LvidImplUse(d) : nullptr) {
+    PutLE32(iu + 32, GetLE32(d.vat_header.data() + 136));
+    PutLE32(iu + 36, GetLE32(d.vat_header.data() + 140));
+  }
   // Root directory.
   d.rootBlock = GetLE32(d.udf_fsd + 400 + 4);
   d.rootPartition = GetLE16(d.udf_fsd + 400 + 8);
@@ -1369,15 +1443,16 @@ int32_t initialise(HUdfMount& m) {
   // Write rule.
   const int32_t kind = d.device->MediumKind();
   d.writable = kind == 1 && !d.space_bitmap.empty() && d.accessType != 0 && d.accessType != 1 && d.partNumber == 0;
-  // A write-once volume of revision 1.50 takes files while its table is the
-  // last block of the disc's open track: what is written goes behind it.
-  // (The open track must be the volume's own: a session closed behind it
-  // leaves the next one without recognition sequence and anchor.)
+  // A write-once volume takes files while its table is the last block of
+  // the disc's open track: what is written goes behind it. (The open track
+  // must be the volume's own: a session closed behind it leaves the next one
+  // without recognition sequence and anchor.)
   const uint32_t nwa = kind == 3 ? d.device->NextWritable() : 0xFFFFFFFFu;
-  if (kind == 3 && d.haveVat && d.vatFileType == 0 && d.udf_rev <= 0x0150 && d.accessType == 2 && nwa == n &&
+  const bool tableOfRevision = d.vatFileType == 0 ? d.udf_rev <= 0x0150 : d.udf_rev >= 0x0200;
+  if (kind == 3 && d.haveVat && tableOfRevision && d.accessType == 2 && nwa == n &&
       d.device->OpenTrackStart() <= d.session_start && nwa >= d.partStart && nwa - d.partStart < d.partLength) {
     d.vatWritable = d.writable = true;
-    d.nwa = nwa;
+    d.nwa = d.nwaAtMount = nwa;
     d.fePartition = d.vatRef;
   }
   if (d.writable && !d.vatWritable) {
@@ -1410,10 +1485,26 @@ int32_t finalise(HUdfMount& m) {
     const int32_t code = closefile(m, f);
     if (code) result = code;
   }
-  if (d.vatWritable) {
-    const int32_t code = WriteVat(d);
+  if (d.vatWritable && d.nwa != d.nwaAtMount) {
+    // A session that took changes is closed: anchors behind them (a reader
+    // that looks at the end of the session finds one), then the table up to
+    // the end of its packet. A session whose table could not be written is
+    // left open rather than closed without it.
+    std::vector<uint8_t> anchor(kBlock, 0);
+    std::memcpy(anchor.data(), d.anchor, 512);
+    for (int k = 0; k < 256; ++k, ++d.nwa) {
+      UdfMakeTag(anchor.data(), UDF_TAG_AVDP, GetLE16(d.anchor + 2), d.nwa, 512);
+      if (int32_t code = d.device->Write(d.nwa, 1, anchor.data())) {
+        result = code;
+        const uint32_t nwa = d.device->NextWritable();
+        if (nwa != 0xFFFFFFFFu) d.nwa = nwa;
+        break;
+      }
+    }
+    int32_t code = WriteVat(d);
+    if (!code) code = d.device->CloseSession();
     if (code) result = code;
-  } else if (d.writable) {
+  } else if (d.writable && !d.vatWritable) {
     HUdfTime now;
     if (UdfTimeNow(now)) UdfPutTime(d.udf_fsd + 16, now);
     UdfMakeTag(d.udf_fsd, UDF_TAG_FSD, GetLE16(d.udf_fsd + 2), d.fsd_lbn, 512);
@@ -1863,61 +1954,133 @@ std::vector<uint8_t> AnchorPointer(uint32_t mainVds, uint32_t reserveVds, uint32
   return avdp;
 }
 
-// A new volume on a blank write-once disc: recognition sequence, anchor,
-// both descriptor sequences and the open integrity descriptor before the
-// partition; in it the file set, the root and its entries, and the virtual
-// allocation table's entry repeated up to the end of its packet, where a
-// reader of the disc looks for it. The file set and the root lie in the
-// virtual partition (their blocks through the table), the root's data in
-// the physical one. Every block from 0 on is written in order, as the
-// medium takes them.
+// Another device's blocks, read only, for a mount that must not own it.
+class BorrowedDevice : public HUdfDevice {
+ public:
+  explicit BorrowedDevice(HUdfDevice& device) : m_d(device) {}
+  int32_t Read(uint32_t lba, uint32_t count, uint8_t* out) override { return m_d.Read(lba, count, out); }
+  int32_t Write(uint32_t, uint32_t, const uint8_t*) override { return UDF_READ_ONLY_MEDIUM; }
+  uint32_t Blocks() override { return m_d.Blocks(); }
+  uint32_t Capacity() override { return m_d.Capacity(); }
+  uint32_t NextWritable() override { return m_d.NextWritable(); }
+  uint32_t OpenTrackStart() override { return m_d.OpenTrackStart(); }
+  uint16_t Profile() override { return m_d.Profile(); }
+  uint32_t Sessions() override { return m_d.Sessions(); }
+  uint32_t SessionStart(uint32_t session) override { return m_d.SessionStart(session); }
+  uint32_t SessionEnd(uint32_t session) override { return m_d.SessionEnd(session); }
+  int32_t MediumKind() override { return m_d.MediumKind(); }
+
+ private:
+  HUdfDevice& m_d;
+};
+
+// A new volume in the empty open session of a write-once disc: recognition
+// sequence, anchor, both descriptor sequences and the open integrity
+// descriptor before the partition; in it the file set, the root and its
+// entries, and the virtual allocation table's entry repeated up to the end
+// of its packet, where a reader of the disc looks for it. The file set and
+// the root lie in the virtual partition (their blocks through the table),
+// the root's data in the physical one. Every block from the session's start
+// on is written in order, as the medium takes them.
+// When an earlier session holds a volume, the new one continues it: its
+// partition starts where the earlier one's does and so spans both, the
+// table is carried on (its file set entry now names a fresh copy), and the
+// root and everything below it stay where they are, reached through the
+// same table entries.
 int32_t MakeVatVolume(HUdfDevice& device, uint16_t revision, const std::string& label) {
-  if (revision != 0x0150) return UDF_BAD_REVISION;
-  if (device.NextWritable() != 0) return UDF_SESSION_NOT_EMPTY;
-  constexpr uint32_t kMainVds = 257, kReserveVds = 273, kVdsBlocks = 16, kLvid = 289, kPart = 293;
-  constexpr uint32_t kPacket = 32;
+  const uint32_t start = device.OpenTrackStart();
+  if (start == 0xFFFFFFFFu) return UDF_DISC_CLOSED;
+  if (device.NextWritable() != start) return UDF_SESSION_NOT_EMPTY;
+  constexpr uint32_t kVdsBlocks = 16, kPacket = 32;
+  const uint32_t mainVds = start + 257, reserveVds = start + 273, lvidAt = start + 289, first = start + 293;
   const uint32_t capacity = device.Capacity();
-  if (capacity < 4096) return UDF_NO_SPACE;
-  const uint32_t partLength = capacity - kPart;
+  if (capacity < first || capacity - first < 4096 - 293) return UDF_NO_SPACE;
+  HUdfMount prev;
+  const bool continuing = device.Sessions() > 1;
+  if (continuing) {
+    prev.device = std::make_unique<BorrowedDevice>(device);
+    if (initialise(prev, device.Sessions() - 1) || !prev.disc->haveVat) {
+      HLogFormat(HLogLevel::Warning, "obtain the infomation of last session fail!\n");
+      return UDF_WRITE_FAILED;
+    }
+    // One volume keeps one revision.
+    revision = prev.disc->udf_rev;
+  }
+  if (revision != 0x0150 && revision != 0x0200 && revision != 0x0201) return UDF_BAD_REVISION;
+  const bool extended = revision >= 0x0200;
   const uint16_t ver = TagVersion(revision);
-  const std::string name = label.empty() ? "WindowsUDF" : label;
+  const uint32_t partStart = continuing ? prev.disc->partStart : first;
+  if (partStart > first) return UDF_WRITE_FAILED;
+  const uint32_t partLength = capacity - partStart;
+  const std::string name = continuing ? udfVolumeLabel(prev) : label.empty() ? "WindowsUDF" : label;
   HUdfTime now;
   UdfTimeNow(now);
-  // Partition blocks: the file set (virtual 0), the root (virtual 1), the
-  // root's entries, then the table's entry up to the end of the packet.
-  constexpr uint32_t kFsd = 0, kRoot = 1, kRootData = 2, kVatIcb = 3;
-  uint32_t end = kPart + kVatIcb + 1;
-  end = (end + kPacket - 1) / kPacket * kPacket;
-  std::vector<uint8_t> image(static_cast<size_t>(end) * kBlock, 0);
-  auto at = [&](uint32_t lba) { return image.data() + static_cast<size_t>(lba) * kBlock; };
+  std::map<uint32_t, std::vector<uint8_t>> blocks;
   auto place = [&](uint32_t lba, const std::vector<uint8_t>& d, uint16_t ident, uint32_t location, size_t size) {
     std::vector<uint8_t> b = d;
     b.resize(kBlock, 0);
     UdfMakeTag(b.data(), ident, ver, location, size);
-    std::memcpy(at(lba), b.data(), kBlock);
+    blocks[lba] = std::move(b);
   };
-  PutRecognition(revision, [&](uint32_t lba, std::vector<uint8_t> d) { std::memcpy(at(lba), d.data(), kBlock); });
-  // Root: its parent entry only.
-  std::vector<uint8_t> rootFids;
-  BuildFid(revision, 0x0A, {}, kRoot, 1, 0, kRootData, rootFids);
-  std::vector<uint8_t> root;
-  BuildFileEntry(revision, false, 4, 1, 0, now, root);
-  PutLongAd(root.data() + kFeBase, static_cast<uint32_t>(rootFids.size()), kRootData, 0);
-  PutLE32(root.data() + kFeBase - 4, 16);
-  UdfPut64(root.data() + 56, rootFids.size());
-  UdfPut64(root.data() + 64, 1);
-  place(kPart + kRoot, root, UDF_TAG_FE, kRoot, kFeBase + 16);
-  rootFids.resize(kBlock, 0);
-  std::memcpy(at(kPart + kRootData), rootFids.data(), kBlock);
-  // File set.
-  const std::vector<uint8_t> fsd = FileSetDescriptor(revision, now, name, kRoot, 1);
-  place(kPart + kFsd, fsd, UDF_TAG_FSD, kFsd, 512);
-  // The table: the file set's and the root's blocks.
+  PutRecognition(revision, [&](uint32_t lba, std::vector<uint8_t> d) { blocks[start + lba] = std::move(d); });
+  std::vector<uint32_t> entries;
+  uint32_t fsdIndex = 0, next = first, files = 0, folders = 1;
+  uint16_t fsdRef = 1;
+  uint64_t uniqueId = 16;
+  uint8_t identifier[128] = {};
+  UdfPutDString(identifier, sizeof(identifier), name);
+  if (!continuing) {
+    // The file set (virtual 0), the root (virtual 1), the root's entries.
+    std::vector<uint8_t> rootFids;
+    BuildFid(revision, 0x0A, {}, 1, 1, 0, 2, rootFids);
+    std::vector<uint8_t> root;
+    BuildFileEntry(revision, extended, 4, 1, 0, now, root);
+    const size_t base = extended ? kEfeBase : kFeBase;
+    PutLongAd(root.data() + base, static_cast<uint32_t>(rootFids.size()), 2, 0);
+    PutLE32(root.data() + base - 4, 16);
+    UdfPut64(root.data() + 56, rootFids.size());
+    if (extended) UdfPut64(root.data() + 64, rootFids.size());
+    UdfPut64(root.data() + (extended ? 72 : 64), 1);
+    place(first, FileSetDescriptor(revision, now, name, 1, 1), UDF_TAG_FSD, 0, 512);
+    place(first + 1, root, extended ? UDF_TAG_EFE : UDF_TAG_FE, 1, base + 16);
+    rootFids.resize(kBlock, 0);
+    blocks[first + 2] = rootFids;
+    entries = {0, 1};
+    next = first + 3;
+  } else {
+    const pcdvd_disc& p = *prev.disc;
+    entries = p.vat;
+    fsdIndex = p.fsd_lbn;
+    fsdRef = p.fsd_partition;
+    if (fsdRef != p.vatRef || fsdIndex >= entries.size()) return UDF_WRITE_FAILED;
+    entries[fsdIndex] = first - partStart;
+    std::vector<uint8_t> fsd(p.udf_fsd, p.udf_fsd + 512);
+    UdfPutTime(fsd.data() + 16, now);
+    place(first, fsd, UDF_TAG_FSD, fsdIndex, 512);
+    next = first + 1;
+    uniqueId = std::max<uint64_t>(16, UdfGet64(p.udf_lvid.data() + 40));
+    if (const uint8_t* iu = LvidImplUse(*prev.disc)) {
+      files = GetLE32(iu + 32);
+      folders = GetLE32(iu + 36);
+    }
+    if (p.udf_lvd.size() >= 212) std::memcpy(identifier, p.udf_lvd.data() + 84, sizeof(identifier));
+  }
+  // The table, in blocks of its own when its entry cannot hold it.
+  std::vector<uint8_t> vat = VatData(revision, entries, identifier, files, folders);
   size_t adEnd = 0;
-  const std::vector<uint8_t> icb = VatFileEntry(revision, VatData(revision, {kFsd, kRoot}), 0, adEnd);
-  for (uint32_t lba = kPart + kVatIcb; lba < end; ++lba) place(lba, icb, UDF_TAG_FE, lba - kPart, adEnd);
+  const std::vector<uint8_t> icb = VatFileEntry(revision, vat, next - partStart, uniqueId, adEnd);
+  if (VatApart(revision, vat.size())) {
+    vat.resize((vat.size() + kBlock - 1) / kBlock * kBlock, 0);
+    for (size_t at = 0; at < vat.size(); at += kBlock, ++next)
+      blocks[next] = std::vector<uint8_t>(vat.begin() + static_cast<long>(at), vat.begin() + static_cast<long>(at + kBlock));
+  }
+  const uint32_t end = (next + 1 + kPacket - 1) / kPacket * kPacket;
+  if (end > capacity) return UDF_NO_SPACE;
+  for (uint32_t lba = next; lba < end; ++lba)
+    place(lba, icb, extended ? UDF_TAG_EFE : UDF_TAG_FE, lba - partStart, adEnd);
   // Volume descriptors: a physical and a virtual partition map.
-  VolumeDescriptors v = MakeVolumeDescriptors(revision, now, name, 2, kPart, partLength, kFsd, 1, kLvid, 4);
+  VolumeDescriptors v = MakeVolumeDescriptors(revision, now, name, 2, partStart, partLength, fsdIndex, fsdRef,
+                                              lvidAt, 4);
   uint8_t* maps = v.lvd.data() + 440;
   maps[0] = 1;
   maps[1] = 6;
@@ -1932,26 +2095,34 @@ int32_t MakeVatVolume(HUdfDevice& device, uint16_t revision, const std::string& 
   PutLE16(virt + 38, 0);
   PutLE32(v.lvd.data() + 264, 6 + 64);
   PutLE32(v.lvd.data() + 268, 2);
-  PutSequences(v, 6 + 64, {kMainVds, kReserveVds},
+  PutSequences(v, 6 + 64, {mainVds, reserveVds},
                [&](uint32_t lba, std::vector<uint8_t> d, uint16_t ident, size_t size) { place(lba, d, ident, lba, size); });
   // Integrity: open, as a write-once volume stays until its session is
   // closed; the virtual partition has no size of its own.
   std::vector<uint8_t> lvid(kBlock, 0);
   UdfPutTime(lvid.data() + 16, now);
   PutLE32(lvid.data() + 28, 0);
-  UdfPut64(lvid.data() + 40, 16);
+  UdfPut64(lvid.data() + 40, uniqueId);
   PutLE32(lvid.data() + 72, 2);
   PutLE32(lvid.data() + 76, 46);
-  PutLE32(lvid.data() + 80, partLength - (end - kPart));
+  PutLE32(lvid.data() + 80, partLength - (end - partStart));
   PutLE32(lvid.data() + 84, 0xFFFFFFFFu);
   PutLE32(lvid.data() + 88, partLength);
   PutLE32(lvid.data() + 92, 0xFFFFFFFFu);
-  PutLvidImplementation(lvid.data() + 96, 0, 1, revision);
-  place(kLvid, lvid, UDF_TAG_LVID, kLvid, 96 + 46);
-  place(kLvid + 1, std::vector<uint8_t>(512, 0), UDF_TAG_TD, kLvid + 1, 512);
-  place(256, AnchorPointer(kMainVds, kReserveVds, kVdsBlocks), UDF_TAG_AVDP, 256, 512);
+  PutLvidImplementation(lvid.data() + 96, files, folders, revision);
+  place(lvidAt, lvid, UDF_TAG_LVID, lvidAt, 96 + 46);
+  place(lvidAt + 1, std::vector<uint8_t>(512, 0), UDF_TAG_TD, lvidAt + 1, 512);
+  place(start + 256, AnchorPointer(mainVds, reserveVds, kVdsBlocks), UDF_TAG_AVDP, start + 256, 512);
+  // Written in order from the session's start, the blocks between zeroed.
+  std::vector<uint8_t> run(static_cast<size_t>(kPacket) * kBlock);
   int32_t code = UDF_OK;
-  for (uint32_t lba = 0; lba < end && !code; lba += kPacket) code = device.Write(lba, kPacket, at(lba));
+  for (uint32_t lba = start; lba < end && !code; lba += kPacket) {
+    const uint32_t count = std::min(kPacket, end - lba);
+    std::fill(run.begin(), run.end(), 0);
+    for (auto it = blocks.lower_bound(lba); it != blocks.end() && it->first < lba + count; ++it)
+      std::memcpy(run.data() + static_cast<size_t>(it->first - lba) * kBlock, it->second.data(), kBlock);
+    code = device.Write(lba, count, run.data());
+  }
   if (!code) code = device.Flush();
   return code;
 }
@@ -1959,7 +2130,9 @@ int32_t MakeVatVolume(HUdfDevice& device, uint16_t revision, const std::string& 
 }  // namespace
 
 int32_t mkudffs(HUdfDevice& device, uint16_t revision, const std::string& label) {
-  HLogFormat(HLogLevel::Info, "mkudffs, start make udf file system! -%s, -%d, -%d\n", "start new session", 0, revision);
+  const bool continuing = device.MediumKind() == 3 && device.Sessions() > 1;
+  HLogFormat(HLogLevel::Info, "mkudffs, start make udf file system! -%s, -%d, -%d\n",
+             continuing ? "continue last session" : "start new session", 0, revision);
   if (revision != 0x0150 && revision != 0x0200 && revision != 0x0201) return UDF_BAD_REVISION;
   const uint16_t profile = device.Profile();
   Layout l{};

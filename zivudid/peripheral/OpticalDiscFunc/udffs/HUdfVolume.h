@@ -61,6 +61,12 @@ class HUdfDevice {
   virtual uint32_t NextWritable() { return 0xFFFFFFFFu; }
   virtual uint32_t OpenTrackStart() { return 0xFFFFFFFFu; }
   virtual uint16_t Profile() = 0;
+  // Sessions of the disc (1 on media without them), the first block of one
+  // and the block behind its last recorded one; 0xFFFFFFFF for a session
+  // the disc does not have.
+  virtual uint32_t Sessions() { return 1; }
+  virtual uint32_t SessionStart(uint32_t session) { return session == 1 ? 0 : 0xFFFFFFFFu; }
+  virtual uint32_t SessionEnd(uint32_t session) { return session == 1 ? Blocks() : 0xFFFFFFFFu; }
   // Medium class: 1 rewritable in place, 2 read-only, 3 write-once.
   virtual int32_t MediumKind();
 };
@@ -93,12 +99,19 @@ struct HUdfMount {
 };
 
 // Lays a new volume (revision 0x0150, 0x0200 or 0x0201) with the logical
-// volume identifier on the rewritable disc of the device; on a blank
-// write-once disc, a volume of revision 0x0150 whose blocks are mapped
-// through a virtual allocation table, written in one run from block 0.
+// volume identifier on the rewritable disc of the device. On a write-once
+// disc the volume's blocks are mapped through a virtual allocation table and
+// it is written in one run into the disc's empty open session; when an
+// earlier session holds a volume, the new session continues it (same
+// partition, its table carried on, its revision and identifier kept).
 int32_t mkudffs(HUdfDevice& device, uint16_t revision, const std::string& label);
 
+// Mounts the volume of a session (1 = the first); without one, that of the
+// last session, or of the one before when the last holds none yet.
 int32_t initialise(HUdfMount& mount);
+int32_t initialise(HUdfMount& mount, uint32_t session);
+// Writes back what changed; on write-once media whose volume took changes,
+// the virtual allocation table goes behind them and the session is closed.
 int32_t finalise(HUdfMount& mount);
 bool isReadOnly(const HUdfMount& mount);
 

@@ -312,9 +312,9 @@ TEST_F(BackupPage, ExportToTheDiscBurnsSessions) {
 }
 
 // The same onto a blank CD-R when the discs take UDF: the job makes the
-// disc's write-once volume and copies the export onto it; the outside
-// inspector reads the volume, and a second export adds its file beside the
-// first.
+// disc's write-once volume, copies the export onto it and closes the
+// session; the outside inspector reads the volume, and a second export adds
+// its file beside the first in a new session that continues the volume.
 TEST_F(BackupPage, ExportToAUdfDiscCopiesOntoItsVolume) {
   if (!HavePeer("udfinfo")) GTEST_SKIP() << "udfinfo missing";
   root.WriteFile("C:\\Corbanite\\app\\exe\\envconfig.ini", "[CONFIG]\nPresetDataBackupDir=D:\\Stage\\\n");
@@ -333,10 +333,19 @@ TEST_F(BackupPage, ExportToAUdfDiscCopiesOntoItsVolume) {
     ASSERT_EQ(HBurnMng::Instance()->WaitForIdle(HOperationSystem::PAL_WAIT_FOREVER), HOperationSystem::PAL_OK);
   }
   EXPECT_EQ(HDrvSymbol::Instance().GetFsType('E'), Fs_UDF);
-  bool ok = false;
-  const std::string info = RunPeer({"udfinfo", root.Host("D:\\disc.img")}, &ok);
-  EXPECT_TRUE(ok) << info;
-  EXPECT_NE(info.find("accesstype=writeonce"), std::string::npos) << info;
+  const auto tracks = HSimMmcDrive::Instance().Tracks();
+  ASSERT_EQ(tracks.size(), 3u) << "two closed sessions and the open one";
+  for (size_t k = 0; k < 2; ++k) {
+    ASSERT_TRUE(tracks[k].closed) << k;
+    const uint32_t last = tracks[k].start + tracks[k].size - 1;
+    bool ok = false;
+    const std::string info = RunPeer({"udfinfo", "--startblock=" + std::to_string(tracks[k].start),
+                                      "--lastblock=" + std::to_string(last), root.Host("D:\\disc.img")},
+                                     &ok);
+    EXPECT_TRUE(ok) << info;
+    EXPECT_NE(info.find("accesstype=writeonce"), std::string::npos) << info;
+    EXPECT_NE(info.find("vatblock=" + std::to_string(last)), std::string::npos) << info;
+  }
   HFile onDisc;
   ASSERT_TRUE(onDisc.Open("E:\\peripheral.PSD", HFile::MODE_READ)) << onDisc.GetError();
   EXPECT_GT(onDisc.GetSize(), 0);
