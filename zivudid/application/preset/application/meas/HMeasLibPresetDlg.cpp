@@ -8,6 +8,7 @@
 #include "zivudid/application/preset/HExamModeConfigLibServer.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/application/preset/HSetupPages.h"
+#include "zivudid/application/preset/application/meas/HMeasPropertyControllers.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasPresetMails.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
@@ -22,6 +23,7 @@
 #include "zivudid/framework/widgets/HListItem.h"
 #include "zivudid/framework/widgets/HListView.h"
 #include "zivudid/framework/widgets/HStockDialogs.h"
+#include "zivudid/framework/widgets/HTreeNode.h"
 #include "zivudid/framework/widgets/HTreeView.h"
 
 namespace {
@@ -164,6 +166,7 @@ constexpr PanelButton kPanelButtons[] = {
     {HMeasPresetAppPanel::kAdd, "Add"},         {HMeasPresetAppPanel::kDelete, "Delete"},
     {HMeasPresetAppPanel::kUp, "Up"},           {HMeasPresetAppPanel::kDown, "Down"},
     {HMeasPresetAppPanel::kDefault, "Default"}, {HMeasPresetAppPanel::kNewStudy, "New Study"},
+    {HMeasPresetAppPanel::kProperty, "Property"},
 };
 
 }  // namespace
@@ -266,10 +269,40 @@ void HMeasPresetAppPanel::Act(int32_t button) {
       if (b.AddStudy(0, given ? name.c_str() : nullptr) != HMeasPresetTreeBinding::StudyRefusal::None) return;
       break;
     }
+    case kProperty:
+      if (!EditProperty()) return;
+      break;
     default: return;
   }
   m_tree->RepaintAll();
   Changed();
+}
+
+bool HMeasPresetAppPanel::EditProperty() {
+  HTreeNode* node = m_binding->GetSelectedNode();
+  if (!node) return false;
+  std::unique_ptr<HMeasPropertyBaseController> controller(
+      HMeasPropertyControllerFactory::GetInstance().CreateController(node->GetData()));
+  if (!controller) return false;
+  HTreeNode* parent = AsTreeNode(node->GetParent());
+  const int32_t parentId = parent ? parent->GetData() : -1;
+  auto* study = dynamic_cast<HMeasStudyPropertyController*>(controller.get());
+  if (study) study->SetParentId(parentId);
+  {
+    HMeasPropertyDlg dialog(*controller);
+    if (dialog.DoModal() != DIALOG_OK) return false;
+  }
+  HMeasPropertyBaseController::ApplyContext context;
+  context.studyId = parentId;
+  controller->Apply(context);
+  if (!context.result) return false;
+  if (study)
+    node->SetText(study->GetEditedName().c_str());
+  else
+    // A factory item is now a user operation in its place.
+    m_binding->RenameSelectedNode(context.result->GetId());
+  m_binding->RefreshTree();
+  return true;
 }
 
 void HMeasPresetAppPanel::OnChildMail(HChildMessage& r) {
@@ -602,6 +635,7 @@ HMeasLibPresetDlgEx::HMeasLibPresetDlgEx(HObject* parent, int32_t id, int32_t x,
 }
 
 HMeasLibPresetDlgEx::~HMeasLibPresetDlgEx() {
+  if (m_built) HMeasPropertyPanelFactoryHolder::DestroyInstance();
   // What was not applied is thrown away: the stores read their files again.
   if (m_built && IsModified()) {
     HObject sender;
@@ -616,6 +650,10 @@ void HMeasLibPresetDlgEx::Show() {
 
 void HMeasLibPresetDlgEx::Build() {
   m_built = true;
+  // The trees' "Property" dialogs take their panels from here.
+  HMeasPropertyPanelFactoryHolder* holder = HMeasPropertyPanelFactoryHolder::GetInstance();
+  if (holder->HasFactory()) holder->ReleaseFactory();
+  holder->SetFactory(new HMeasPropertyPanelFactoryImp());
   HCtrlAbstractFactory* f = GetDialogFactory(0);
   SetWidth(kBuiltWidth);
   SetHeight(kBuiltHeight);

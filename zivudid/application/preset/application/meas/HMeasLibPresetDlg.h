@@ -67,6 +67,7 @@ class HMeasPresetAppPanel : public HMeasPresetItemPanel {
     kDown,
     kDefault,
     kNewStudy,
+    kProperty,
   };
   HMeasPresetAppPanel(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
   ~HMeasPresetAppPanel() override;
@@ -84,6 +85,8 @@ class HMeasPresetAppPanel : public HMeasPresetItemPanel {
   void FillAvailable();
   void Changed();
   void Act(int32_t button);
+  // The "Property" dialog of the selected node; true when OK changed it.
+  bool EditProperty();
 
   HTreeView* m_tree = nullptr;
   HListView* m_available = nullptr;

@@ -10,6 +10,7 @@
 #include "SetupFixture.h"
 #include "zivudid/application/preset/HExamModeConfigLibServer.h"
 #include "zivudid/application/preset/application/meas/HMeasLibPresetDlg.h"
+#include "zivudid/application/preset/application/meas/HMeasPropertyControllers.h"
 #include "zivudid/application/preset/application/meas/HPresetDlgMsgProcessor.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasPresetMails.h"
@@ -355,6 +356,86 @@ TEST_F(MeasPresetDialog, ANewPackageIsBuiltAsATreeAndComesBackAfterApply) {
   EXPECT_TRUE(ScriptDone());
   const std::string found = StoredMeasurements();
   for (const char* name : {"Canine", "Heart"}) EXPECT_NE(found.find(name), std::string::npos) << name << found;
+}
+
+// "Property" on a factory item of a new package, by clicks: the dialog's
+// result boxes show the item's results, one is unticked, and after OK a
+// user stand-in for the factory item holds its place in the study and the
+// tree, with that result no longer shown; the factory item is unchanged.
+TEST_F(MeasPresetDialog, PropertyTurnsAFactoryItemIntoAUserStandInInItsPlace) {
+  const std::vector<int32_t> modes = MeasPresetExamModeIds();
+  ASSERT_FALSE(modes.empty());
+  HMeasPresetAppPanel* panel = nullptr;
+  int32_t factoryId = -1, row = -1, firstResult = -1;
+  std::vector<std::pair<int32_t, uint8_t>> factoryEntries;
+  auto entries = [](const HBaseMeasOpDef* def) {
+    std::vector<std::pair<int32_t, uint8_t>> out;
+    const auto* op = dynamic_cast<const HMeasOpDef*>(def);
+    for (int32_t i = 0; op && i < op->GetEntryCount(); ++i) out.emplace_back(op->GetEntry(i)->itemId, op->GetEntry(i)->enabled);
+    return out;
+  };
+  Script({
+      [&] { Open(HPresetDlgMsgProcessor::kParamExamModeGiven, modes[0]); },
+      [&] { ClickCentre(dynamic_cast<HGraphObject*>(Descendant(Dialog(), HAppPresetTopPage::kNewPackage))); },
+      [&] {
+        auto* page = dynamic_cast<HScanModeStudyPage*>(Dialog()->GetMeasurePage()->GetScanPages()->GetCurrentPage());
+        panel = page ? dynamic_cast<HMeasPresetAppPanel*>(page->GetPanel()) : nullptr;
+        ASSERT_NE(panel, nullptr);
+        HListView* list = panel->GetAvailable();
+        // A measurement the dialog gives a result box.
+        for (int32_t i = 0; i < list->GetItemCount() && row < 0; ++i) {
+          const auto id = static_cast<int32_t>(list->GetItemData(i));
+          const auto* op = dynamic_cast<const HMeasStdOpDef*>(HMeasDefManagerEx::Instance().FindDef(id));
+          if (op && op->GetEntryCount() > 0 && op->GetEntry(0)->enabled) row = i;
+        }
+        ASSERT_GE(row, 0);
+        factoryId = static_cast<int32_t>(list->GetItemData(row));
+        factoryEntries = entries(HMeasDefManagerEx::Instance().FindDef(factoryId));
+        const HRect r = list->GetItemRect(0);
+        Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        for (int32_t i = 0; i < row; ++i) Key(KEY_DOWN);
+      },
+      [&] { ClickCentre(panel->GetButton(HMeasPresetAppPanel::kAdd)); },
+      [&] {
+        HTreeView* view = panel->GetTree();
+        const int32_t h = view->GetRowHeight();
+        Click(view->GetX() + 60, view->GetY() + view->GetBorderWidth() + h + h / 2);
+      },
+      [&] { ClickCentre(panel->GetButton(HMeasPresetAppPanel::kProperty)); },
+  });
+  std::vector<std::function<void()>> afterDialog = {
+      [&] {
+        HMeasStudyDefEx* study = FindStudyDefInMap(*Dialog()->GetMeasurePage()->GetPackage(), 0);
+        ASSERT_EQ(study->SubOpIds().size(), 1u);
+        const int32_t standIn = study->SubOpIds()[0];
+        EXPECT_NE(standIn, factoryId);
+        const auto* made = dynamic_cast<const HMeasPseudoOpDefCustom*>(HMeasPoolDefEx::GetInstance()->FindOpDef(standIn));
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->GetRefOpId(), factoryId);
+        EXPECT_EQ(panel->GetBinding()->FindNodeById(standIn), panel->GetBinding()->GetSelectedNode());
+        const std::vector<std::pair<int32_t, uint8_t>> got = entries(made);
+        ASSERT_FALSE(got.empty());
+        for (const auto& [item, shown] : got) EXPECT_TRUE(item != firstResult || shown == 0) << item;
+        EXPECT_EQ(entries(HMeasDefManagerEx::Instance().FindDef(factoryId)), factoryEntries);
+        EXPECT_TRUE(Dialog()->IsModified());
+        boxes.answer = DLG_RESULT_CANCEL;
+        CloseSetupPage();
+        Mail(SETUP_TREE_DIALOG_ID, MAIL_END_SETUP, 0, 0);
+      },
+  };
+  WhenShown<HMeasPropertyDlg>([&](HMeasPropertyDlg* dialog) {
+    auto* itemPanel = dynamic_cast<HMeasItemPropertyPanel*>(dialog->GetPanel());
+    ASSERT_NE(itemPanel, nullptr);
+    ASSERT_FALSE(itemPanel->GetBoxes().empty());
+    HCheckBox* box = itemPanel->GetBoxes()[0].first;
+    firstResult = itemPanel->GetBoxes()[0].second;
+    EXPECT_TRUE(box->GetCheck());
+    Script({[box, this] { Click(box->GetX() + 8, box->GetY() + box->GetHeight() / 2); },
+            [this] { ClickCentre(dynamic_cast<HGraphObject*>(ShownDialog<HMeasPropertyDlg>()->FindChildById(DIALOG_OK_ID))); }});
+    Script(afterDialog);
+  });
+  Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
+  EXPECT_TRUE(ScriptDone());
 }
 
 }  // namespace
