@@ -214,6 +214,9 @@ void HMeasPresetAppPanel::ShowStudy(HMeasPackDefEx* package, int32_t key) {
   if (package) m_binding->SelectPackage(package->GetId());
   m_binding->RebuildTree();
   FillAvailable();
+  // A built-in package's studies are shown, never changed.
+  const bool editable = package && package->IsCustom();
+  for (HButton* b : m_buttons) b->SetEnabled(editable);
 }
 
 void HMeasPresetAppPanel::ShowName(const char* text) {
@@ -240,6 +243,7 @@ void HMeasPresetAppPanel::FillAvailable() {
 void HMeasPresetAppPanel::Changed() { NotifyParentData(HAppPresetPackageState::kSetModified, 0); }
 
 void HMeasPresetAppPanel::Act(int32_t button) {
+  if (!m_package || !m_package->IsCustom()) return;
   HMeasPresetTreeBinding& b = *m_binding;
   switch (button) {
     case kAdd: {
