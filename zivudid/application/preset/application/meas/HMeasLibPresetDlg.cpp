@@ -466,7 +466,10 @@ void HAppPresetTopPage::OnChildMail(HChildMessage& r) {
   if (r.mailId == WN_CHECK_TOGGLED && r.senderId == kSameMenu) {
     m_sameMenu = m_sameMenuBox && m_sameMenuBox->GetCheck();
     if (m_package && m_package->IsCustom()) {
-      m_state.SetSameMenuForAllModes(m_sameMenu);
+      // The scan mode shown is the menu every scan mode takes.
+      auto* shown = m_scanPages ? dynamic_cast<HScanModeStudyPage*>(m_scanPages->GetCurrentPage()) : nullptr;
+      bool copy = m_sameMenu;
+      m_state.ApplySameMenuSetting(&copy, shown ? shown->GetKey() : MEAS_KEY_2D);
       m_modified = true;
     }
     ApplyMenuMode();

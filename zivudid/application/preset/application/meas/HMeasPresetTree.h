@@ -13,7 +13,7 @@
 #include <vector>
 
 class HBaseMeasOpDef;
-class HChildMessage;
+struct HChildMessage;
 class HMeasPackDefEx;
 class HMeasStudyDefEx;
 class HTreeNode;

@@ -438,4 +438,57 @@ TEST_F(MeasPresetDialog, PropertyTurnsAFactoryItemIntoAUserStandInInItsPlace) {
   EXPECT_TRUE(ScriptDone());
 }
 
+// One menu for all scan modes, ticked on the M page of a new package: the
+// 2D study (also under key 2) and the Zivudid study take the M study's
+// items, every study is marked linked, and the one shared panel shows them.
+TEST_F(MeasPresetDialog, TickingOneMenuOnTheMPageCopiesItToEveryScanMode) {
+  const std::vector<int32_t> modes = MeasPresetExamModeIds();
+  ASSERT_FALSE(modes.empty());
+  HMeasPresetAppPanel* panel = nullptr;
+  HMeasPackDefEx* package = nullptr;
+  int32_t item = -1;
+  Script({
+      [&] { Open(HPresetDlgMsgProcessor::kParamExamModeGiven, modes[0]); },
+      [&] { ClickCentre(dynamic_cast<HGraphObject*>(Descendant(Dialog(), HAppPresetTopPage::kNewPackage))); },
+      [&] {
+        package = Dialog()->GetMeasurePage()->GetPackage();
+        const HRect r = Dialog()->GetMeasurePage()->GetScanPages()->GetEntry(1)->GetTab()->GetRect();
+        Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+      },
+      [&] {
+        auto* page = dynamic_cast<HScanModeStudyPage*>(Dialog()->GetMeasurePage()->GetScanPages()->GetCurrentPage());
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->GetKey(), MEAS_KEY_M);
+        panel = dynamic_cast<HMeasPresetAppPanel*>(page->GetPanel());
+        ASSERT_NE(panel, nullptr);
+        ASSERT_GT(panel->GetAvailable()->GetItemCount(), 0);
+        item = static_cast<int32_t>(panel->GetAvailable()->GetItemData(0));
+        const HRect r = panel->GetAvailable()->GetItemRect(0);
+        Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+      },
+      [&] { ClickCentre(panel->GetButton(HMeasPresetAppPanel::kAdd)); },
+      [&] {
+        HCheckBox* box = Dialog()->GetMeasurePage()->GetSameMenuBox();
+        Click(box->GetX() + 8, box->GetY() + box->GetHeight() / 2);
+      },
+      [&] {
+        EXPECT_TRUE(Dialog()->GetMeasurePage()->UsesSameMenu());
+        for (int32_t key : {0, 1, 2, 3}) {
+          SCOPED_TRACE(key);
+          HMeasStudyDefEx* s = FindStudyDefInMap(*package, key);
+          ASSERT_NE(s, nullptr);
+          EXPECT_EQ(s->SubOpIds(), std::vector<int32_t>{item});
+          EXPECT_EQ(s->GetProperty(MEAS_PROP_SAME_MENU), 1);
+        }
+        EXPECT_EQ(FindStudyDefInMap(*package, 2), FindStudyDefInMap(*package, 0));
+        EXPECT_NE(Dialog()->GetMeasurePage()->GetTopPanel()->GetBinding()->FindNodeById(item), nullptr);
+        boxes.answer = DLG_RESULT_CANCEL;
+        CloseSetupPage();
+        Mail(SETUP_TREE_DIALOG_ID, MAIL_END_SETUP, 0, 0);
+      },
+  });
+  Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
+  EXPECT_TRUE(ScriptDone());
+}
+
 }  // namespace
