@@ -293,8 +293,8 @@ TEST_F(MeasPresetRoad, LeavingWithoutApplyLeavesEveryFileAsItWas) {
 TEST_F(MeasPresetRoad, ANewPackageBuiltByClicksAndKeysReachesTheFileOnApply) {
   Pump();
   HMeasPresetAppPanel* panel = nullptr;
-  int32_t row = -1;
-  std::string item;
+  int32_t row = -1, studyId = -1;
+  std::string item, storedItems;
   auto typeText = [](const char* text) {
     for (const char* c = text; *c; ++c) WindowInputCapture().Character(static_cast<uint8_t>(*c), 0, false);
   };
@@ -366,6 +366,9 @@ TEST_F(MeasPresetRoad, ANewPackageBuiltByClicksAndKeysReachesTheFileOnApply) {
           EXPECT_STREQ(package->GetName(), "Beagle");
           EXPECT_EQ(study->SubOpIds().size(), 2u);
           EXPECT_STREQ(study->GetDefaultSubOpDef() ? study->GetDefaultSubOpDef()->GetName() : "", item.c_str());
+          studyId = study->GetId();
+          // Each entry: the id, then a UID text (none for these).
+          for (int32_t id : study->SubOpIds()) storedItems += (storedItems.empty() ? "" : ";") + std::to_string(id) + ":";
         }
         return Apply();
       },
@@ -387,6 +390,12 @@ TEST_F(MeasPresetRoad, ANewPackageBuiltByClicksAndKeysReachesTheFileOnApply) {
     found += r.out;
   }
   for (const char* name : {"\"Beagle\"", "\"Chest\""}) EXPECT_NE(found.find(name), std::string::npos) << name << found;
+  // The 2D study's row: its items in the tree's order, the first the default.
+  const size_t at = found.find(" Study 1=" + std::to_string(studyId) + " ");
+  ASSERT_NE(at, std::string::npos) << found;
+  const std::string line = found.substr(at, found.find('\n', at) - at);
+  EXPECT_NE(line.find(" 14=[" + storedItems + "]"), std::string::npos) << line;
+  EXPECT_NE(line.find(" 7=0"), std::string::npos) << line;
 }
 
 }  // namespace
