@@ -22,6 +22,7 @@
 #include "zivudid/application/preset/HExamModeStore.h"
 #include "zivudid/application/preset/HSetupPages.h"
 #include "zivudid/application/preset/application/meas/HMeasLibPresetDlg.h"
+#include "zivudid/application/preset/application/meas/HMeasPropertyControllers.h"
 #include "zivudid/application/preset/application/meas/HPresetDlgMsgProcessor.h"
 #include "zivudid/component/measure/presets/HMeasPresetStores.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
@@ -45,12 +46,13 @@ using namespace SetupRoad;
 
 HMeasLibPresetDlgEx* Dialog() { return dynamic_cast<HMeasLibPresetDlgEx*>(CurrentSetupPage); }
 
-// The input box that runs its own loop, when one does.
-HObject* FindTopInputBox() {
-  HInputDlg* found = nullptr;
+// The dialog of the class that runs its own loop, when one does.
+template <class T>
+T* RunningDialog() {
+  T* found = nullptr;
   std::function<void(HObject*)> walk = [&](HObject* o) {
     for (HObject* c = o->GetFirstChild(); c; c = c->IsLastChild() ? nullptr : c->NextSibling()) {
-      if (auto* d = dynamic_cast<HInputDlg*>(c); d && d->IsRunning()) found = d;
+      if (auto* d = dynamic_cast<T*>(c); d && d->IsRunning()) found = d;
       walk(c);
     }
   };
@@ -293,8 +295,9 @@ TEST_F(MeasPresetRoad, LeavingWithoutApplyLeavesEveryFileAsItWas) {
 TEST_F(MeasPresetRoad, ANewPackageBuiltByClicksAndKeysReachesTheFileOnApply) {
   Pump();
   HMeasPresetAppPanel* panel = nullptr;
-  int32_t row = -1, studyId = -1;
-  std::string item, storedItems;
+  int32_t row = -1, studyId = -1, itemId = -1;
+  std::string item;
+  std::vector<int32_t> storedIds;
   auto typeText = [](const char* text) {
     for (const char* c = text; *c; ++c) WindowInputCapture().Character(static_cast<uint8_t>(*c), 0, false);
   };
@@ -329,6 +332,7 @@ TEST_F(MeasPresetRoad, ANewPackageBuiltByClicksAndKeysReachesTheFileOnApply) {
           if (!HMeasDefManagerEx::Instance().FindStudyDef(static_cast<int32_t>(list->GetItemData(i)))) row = i;
         EXPECT_GE(row, 0);
         item = row >= 0 ? list->GetItemText(0, row) : "";
+        itemId = row >= 0 ? static_cast<int32_t>(list->GetItemData(row)) : -1;
         const HRect r = list->GetItemRect(0);
         ClickAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
         return true;
@@ -345,20 +349,37 @@ TEST_F(MeasPresetRoad, ANewPackageBuiltByClicksAndKeysReachesTheFileOnApply) {
         return true;
       },
       [&] { return press(HMeasPresetAppPanel::kDefault); },
-      [&] { return press(HMeasPresetAppPanel::kNewStudy); },
+      // "Property": the item's first result unticked, OK.
+      [&] { return press(HMeasPresetAppPanel::kProperty); },
+      [&] {
+        HMeasPropertyDlg* dialog = RunningDialog<HMeasPropertyDlg>();
+        auto* panel = dialog ? dynamic_cast<HMeasItemPropertyPanel*>(dialog->GetPanel()) : nullptr;
+        if (!panel) return false;
+        EXPECT_FALSE(panel->GetBoxes().empty());
+        if (!panel->GetBoxes().empty()) ClickAt(panel->GetBoxes()[0].first->GetX() + 8, panel->GetBoxes()[0].first->GetY() + 10);
+        return true;
+      },
+      [&] {
+        ClickCentre(dynamic_cast<HGraphObject*>(RunningDialog<HMeasPropertyDlg>()->FindChildById(DIALOG_OK_ID)));
+        return true;
+      },
+      [&] {
+        if (RunningDialog<HMeasPropertyDlg>()) return false;
+        return press(HMeasPresetAppPanel::kNewStudy);
+      },
       // The input box runs its own loop: these steps run inside it.
       [&] {
-        auto* box = dynamic_cast<HInputDlg*>(FindTopInputBox());
+        auto* box = RunningDialog<HInputDlg>();
         if (!box) return false;
         typeText("Chest");
         return true;
       },
       [&] {
-        ClickCentre(dynamic_cast<HInputDlg*>(FindTopInputBox())->GetOk());
+        ClickCentre(RunningDialog<HInputDlg>()->GetOk());
         return true;
       },
       [&] {
-        if (FindTopInputBox()) return false;
+        if (RunningDialog<HInputDlg>()) return false;
         HMeasPackDefEx* package = Dialog()->GetMeasurePage()->GetPackage();
         HMeasStudyDefEx* study = package ? FindStudyDefInMap(*package, 0) : nullptr;
         EXPECT_NE(study, nullptr);
@@ -367,15 +388,19 @@ TEST_F(MeasPresetRoad, ANewPackageBuiltByClicksAndKeysReachesTheFileOnApply) {
           EXPECT_EQ(study->SubOpIds().size(), 2u);
           EXPECT_STREQ(study->GetDefaultSubOpDef() ? study->GetDefaultSubOpDef()->GetName() : "", item.c_str());
           studyId = study->GetId();
-          // Each entry: the id, then a UID text (none for these).
-          for (int32_t id : study->SubOpIds()) storedItems += (storedItems.empty() ? "" : ";") + std::to_string(id) + ":";
+          // The factory item's user stand-in holds its place.
+          const auto* standIn = dynamic_cast<const HMeasPseudoOpDefCustom*>(
+              HMeasDefManagerEx::Instance().FindDef(study->SubOpIds().empty() ? -1 : study->SubOpIds()[0]));
+          EXPECT_NE(standIn, nullptr);
+          EXPECT_EQ(standIn ? standIn->GetRefOpId() : -1, itemId);
+          for (int32_t id : study->SubOpIds()) storedIds.push_back(id);
         }
         return Apply();
       },
       ExitAfterApply,
   });
   RunSetup();
-  EXPECT_EQ(user.done, 15u) << "the user did not get through Setup";
+  EXPECT_EQ(user.done, 18u) << "the user did not get through Setup";
   EXPECT_TRUE(boxes.questions.empty());
   // The user package and its studies are in the custom or the common store's file.
   std::string found;
@@ -394,7 +419,13 @@ TEST_F(MeasPresetRoad, ANewPackageBuiltByClicksAndKeysReachesTheFileOnApply) {
   const size_t at = found.find(" Study 1=" + std::to_string(studyId) + " ");
   ASSERT_NE(at, std::string::npos) << found;
   const std::string line = found.substr(at, found.find('\n', at) - at);
-  EXPECT_NE(line.find(" 14=[" + storedItems + "]"), std::string::npos) << line;
+  // Each entry is the id, then its UID text.
+  size_t entry = line.find(" 14=[");
+  ASSERT_NE(entry, std::string::npos) << line;
+  for (int32_t id : storedIds) {
+    entry = line.find(std::to_string(id) + ":", entry);
+    EXPECT_NE(entry, std::string::npos) << id << " " << line;
+  }
   EXPECT_NE(line.find(" 7=0"), std::string::npos) << line;
 }
 
