@@ -189,9 +189,15 @@ HMeasPresetAppPanel::HMeasPresetAppPanel(HObject* parent, int32_t id, int32_t x,
     m_buttons.push_back(button);
     y0 += kButtonHeight + 8;
   }
-  HLabel* label = f->CreateLabel(this, kAvailableLabel, kListX, 0, width - kListX, 23);
+  HLabel* label = f->CreateLabel(this, kAvailableLabel, kListX, 0, 125, 23);
   label->SetText(Translate("Available Items"));
   label->Show();
+  // Which kind of definition the list offers; "All" at the start.
+  m_filter = f->CreateComboBox(this, kFilter, kListX + 130, 0, width - kListX - 130, 23);
+  for (const HMeasItemFilter& row : kMeasItemFilters) m_filter->InsertItem(Translate(row.label), -1, 0, nullptr, 0);
+  m_filter->SetCurSel(static_cast<int16_t>(std::size(kMeasItemFilters) - 1));
+  m_filter->SetFocusIndex(focus++);
+  m_filter->Show();
   m_available = f->CreateListView(this, kAvailable, kListX, 27, width - kListX, height - 27);
   m_available->SetFocusIndex(focus);
   m_available->Show();
@@ -230,10 +236,10 @@ void HMeasPresetAppPanel::FillAvailable() {
   std::vector<int32_t> ids;
   std::vector<std::pair<std::string, int32_t>> packages;
   HMeasPresetTreeBinding::CollectPackageList(packages);
-  constexpr int32_t kAllFilter = 3;
+  const int32_t filter = m_filter->GetCurSel() >= 0 ? m_filter->GetCurSel() : 3;
   for (const auto& [name, id] : packages) {
     const HMeasPackDefEx* p = HMeasDefManagerEx::Instance().FindPackDef(id);
-    if (p && IsApplicationPackage(*p)) HMeasPresetTreeBinding::CollectAvailableItems(id, m_key, kAllFilter, seen, ids);
+    if (p && IsApplicationPackage(*p)) HMeasPresetTreeBinding::CollectAvailableItems(id, m_key, filter, seen, ids);
   }
   for (int32_t id : ids)
     if (const char* name = GetDefDisplayName(id); name && *name) AddListRow(m_available, name, id);
@@ -312,6 +318,10 @@ bool HMeasPresetAppPanel::EditProperty() {
 void HMeasPresetAppPanel::OnChildMail(HChildMessage& r) {
   if (r.mailId == WN_CLICK && GetButton(r.senderId)) {
     Act(r.senderId);
+    return;
+  }
+  if (r.mailId == COMBO_MAIL_CHOSEN && r.senderId == kFilter) {
+    FillAvailable();
     return;
   }
   HMeasPresetItemPanel::OnChildMail(r);

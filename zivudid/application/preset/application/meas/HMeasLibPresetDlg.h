@@ -68,6 +68,7 @@ class HMeasPresetAppPanel : public HMeasPresetItemPanel {
     kDefault,
     kNewStudy,
     kProperty,
+    kFilter,
   };
   HMeasPresetAppPanel(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
   ~HMeasPresetAppPanel() override;
@@ -78,6 +79,7 @@ class HMeasPresetAppPanel : public HMeasPresetItemPanel {
   void OnChildMail(HChildMessage& record) override;
   HTreeView* GetTree() const { return m_tree; }
   HListView* GetAvailable() const { return m_available; }
+  HComboBox* GetFilter() const { return m_filter; }
   HButton* GetButton(int32_t which) const;
   HMeasPresetTreeBinding* GetBinding() const { return m_binding.get(); }
 
@@ -90,6 +92,7 @@ class HMeasPresetAppPanel : public HMeasPresetItemPanel {
 
   HTreeView* m_tree = nullptr;
   HListView* m_available = nullptr;
+  HComboBox* m_filter = nullptr;
   std::vector<HButton*> m_buttons;
   std::unique_ptr<HMeasPresetTreeBinding> m_binding;
   HMeasPackDefEx* m_package = nullptr;

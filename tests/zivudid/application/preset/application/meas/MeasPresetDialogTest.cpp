@@ -286,6 +286,19 @@ TEST_F(MeasPresetDialog, ANewPackageIsBuiltAsATreeAndComesBackAfterApply) {
         Click(name->GetX() + 4, name->GetY() + name->GetHeight() / 2);
       },
       [&] { Type("Canine"); },
+      // The filter row "Study" offers studies only; then "All" again.
+      [&] {
+        panel = panelOf();
+        ASSERT_NE(panel, nullptr);
+        panel->GetFilter()->SelectAndNotify(2);
+      },
+      [&] {
+        HListView* list = panel->GetAvailable();
+        EXPECT_GT(list->GetItemCount(), 0);
+        for (int32_t i = 0; i < list->GetItemCount(); ++i)
+          EXPECT_NE(HMeasDefManagerEx::Instance().FindStudyDef(static_cast<int32_t>(list->GetItemData(i))), nullptr) << i;
+        panel->GetFilter()->SelectAndNotify(3);
+      },
       [&] {
         EXPECT_STREQ(package->GetName(), "Canine");
         panel = panelOf();

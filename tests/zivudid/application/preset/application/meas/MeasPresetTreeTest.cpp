@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -338,6 +339,58 @@ TEST_F(MeasPresetTree, AnAppPanelMakesTheMissingStudyOnceAndAGeneralPanelDoesNot
   binding->SetScanModeKey(3);
   Rebuild();
   EXPECT_EQ(view.GetRootNode(), nullptr);
+}
+
+TEST_F(MeasPresetTree, AvailableItemsFollowTheFilterRowAndThePackagesClass) {
+  // A user volume and a built-in measurement measured as an area ratio (the
+  // catalogue has neither method); the built-in one gets its method back.
+  auto* userVolume = new HMeasOpDefCustom(NewId(11), "Vol", package->GetId(), -1);
+  userVolume->SetMethod(50);
+  ASSERT_TRUE(Pool().AddOpDef(userVolume));
+  auto* builtin = dynamic_cast<HMeasStdOpDef*>(Pool().FindOpDef(PlainOp(1)));
+  ASSERT_NE(builtin, nullptr);
+  const int32_t method = builtin->GetMethod();
+  builtin->SetMethod(45);
+  struct Restore {
+    HMeasStdOpDef* op;
+    int32_t method;
+    ~Restore() { op->SetMethod(method); }
+  } restore{builtin, method};
+  const int32_t volume = userVolume->GetId(), areaRatio = builtin->GetId(), plainOp = PlainOp(0);
+  int32_t calc = -1;
+  for (const auto& [id, def] : Pool().Ops())
+    if (calc < 0 && dynamic_cast<const HCalcOpDefStd*>(def.get())) calc = id;
+  ASSERT_GE(volume, 0);
+  ASSERT_GE(areaRatio, 0);
+  ASSERT_GE(calc, 0);
+  auto* nested = new HMeasStudyDefExCustom(NewId(4), -1, "Nested", -1);
+  Manager().AddStudyDef(nested);
+  for (int32_t id : {areaRatio, plainOp, calc, volume, nested->GetId()}) root->AddSubOp(id, -1, false);
+  const struct {
+    const char* what;
+    int32_t studyKind;
+    int32_t filter;
+    std::vector<int32_t> listed;
+  } cases[] = {
+      {"plain, Measurement: no built-in area ratio, a user volume", 0, 0, {plainOp, volume}},
+      {"plain, Calculate: volumes, calculations, area ratios", 1, 1, {volume, calc, areaRatio}},
+      {"plain, Study", 0, 2, {nested->GetId()}},
+      {"plain, All", 0, 3, {areaRatio, plainOp, calc, volume, nested->GetId()}},
+      {"another class, Measurement", kMeasPackageStudyKind, 0, {areaRatio, plainOp, volume}},
+      {"another class, Calculate", kMeasPackageStudyKind, 1, {calc}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    root->SetProperty(1, c.studyKind);
+    std::set<int32_t> seen;
+    std::vector<int32_t> out;
+    HMeasPresetTreeBinding::CollectAvailableItems(package->GetId(), kMeasNoScanKey, c.filter, seen, out);
+    EXPECT_EQ(out, c.listed);
+    // What was listed once is not listed again.
+    std::vector<int32_t> again;
+    HMeasPresetTreeBinding::CollectAvailableItems(package->GetId(), 0, c.filter, seen, again);
+    EXPECT_TRUE(again.empty());
+  }
 }
 
 class PackageState : public MeasPresetTree {
