@@ -8,6 +8,7 @@
 #include <SDL2/SDL_keycode.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -21,6 +22,7 @@
 #include "zivudid/application/preset/HExamModeStore.h"
 #include "zivudid/application/preset/HSetupPages.h"
 #include "zivudid/application/preset/application/meas/HMeasLibPresetDlg.h"
+#include "zivudid/application/preset/application/meas/HMeasPropertyControllers.h"
 #include "zivudid/application/preset/application/meas/HPresetDlgMsgProcessor.h"
 #include "zivudid/component/measure/presets/HMeasPresetStores.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
@@ -30,7 +32,12 @@
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HCheckBox.h"
 #include "zivudid/framework/widgets/HComboBox.h"
+#include "zivudid/framework/widgets/HEditText.h"
 #include "zivudid/framework/widgets/HListView.h"
+#include "zivudid/framework/widgets/HStockDialogs.h"
+#include "zivudid/framework/widgets/HTreeView.h"
+#include "zivudid/component/measure/model/HMeasDefManagerEx.h"
+#include "zivudid/component/presetframework/HDataServerBase.h"
 #include "zivudid/component/measure/model/HMeasDefs.h"
 
 namespace {
@@ -38,6 +45,20 @@ namespace {
 using namespace SetupRoad;
 
 HMeasLibPresetDlgEx* Dialog() { return dynamic_cast<HMeasLibPresetDlgEx*>(CurrentSetupPage); }
+
+// The dialog of the class that runs its own loop, when one does.
+template <class T>
+T* RunningDialog() {
+  T* found = nullptr;
+  std::function<void(HObject*)> walk = [&](HObject* o) {
+    for (HObject* c = o->GetFirstChild(); c; c = c->IsLastChild() ? nullptr : c->NextSibling()) {
+      if (auto* d = dynamic_cast<T*>(c); d && d->IsRunning()) found = d;
+      walk(c);
+    }
+  };
+  if (HObject* screen = FindObjectById(SCREEN_OBJECT_ID)) walk(screen);
+  return found;
+}
 
 void ClickTab(int32_t index) {
   const HRect r = Dialog()->GetPages()->GetEntry(index)->GetTab()->GetRect();
@@ -68,6 +89,16 @@ void ExpectDialogFrame(const char* golden) {
   std::vector<uint32_t> area(size_t(d->GetWidth()) * size_t(d->GetHeight()));
   device->ReadBlockEx(d->GetX(), d->GetY(), d->GetWidth(), d->GetHeight(), area.data(), d->GetWidth());
   ExpectGoldenFrame(AppGoldenPath(golden), area, d->GetWidth(), d->GetHeight());
+}
+
+// "Apply", then the Setup tree's "Exit" once nothing is left unapplied.
+bool Apply() {
+  ClickCentre(Dialog()->GetApplyButton());
+  return true;
+}
+bool ExitAfterApply() {
+  EXPECT_FALSE(Dialog()->IsModified());
+  return ClickSetupEntry("Exit");
 }
 
 constexpr int32_t kPS = 32807, kED = 32808, kMD = 32810, kHR = 32818, kPV = HParameterPresetPage::kPVBox;
@@ -140,7 +171,8 @@ TEST_F(MeasPresetRoad, ResultsChosenForTwoExamModesReachBothFilesOnApply) {
         EXPECT_EQ(Dialog()->GetPages()->GetCurrentPage(), Dialog()->GetCaliperPage());
         // The 2D page lists the general package's 2D items.
         auto* page2D = dynamic_cast<HScanModeStudyPage*>(Dialog()->GetCaliperPage()->GetScanPages()->GetCurrentPage());
-        EXPECT_TRUE(page2D && page2D->GetPanel() && page2D->GetPanel()->GetList()->GetItemCount() > 0)
+        auto* panel2D = page2D ? dynamic_cast<HMeasPresetGenPanel*>(page2D->GetPanel()) : nullptr;
+        EXPECT_TRUE(panel2D && panel2D->GetList()->GetItemCount() > 0)
             << (Dialog()->GetCaliperPage()->GetPackage() ? Dialog()->GetCaliperPage()->GetPackage()->GetName() : "none");
         ExpectDialogFrame("setup_meas_preset_caliper.png");
         ClickTab(2);
@@ -200,13 +232,9 @@ TEST_F(MeasPresetRoad, ResultsChosenForTwoExamModesReachBothFilesOnApply) {
         EXPECT_EQ(Dialog()->GetPages()->GetCurrentPage(), Dialog()->GetMeasurePage());
         ExpectDialogFrame("setup_meas_preset_measure.png");
         EXPECT_TRUE(Dialog()->IsModified());
-        ClickCentre(Dialog()->GetApplyButton());
-        return true;
+        return Apply();
       },
-      [&] {
-        EXPECT_FALSE(Dialog()->IsModified());
-        return ClickSetupEntry("Exit");
-      },
+      ExitAfterApply,
   });
   RunSetup();
   EXPECT_EQ(user.done, 15u) << "the user did not get through Setup";
@@ -258,6 +286,147 @@ TEST_F(MeasPresetRoad, LeavingWithoutApplyLeavesEveryFileAsItWas) {
     ASSERT_NE(it, after.end()) << path;
     EXPECT_TRUE(it->second == bytes) << path << " changed";
   }
+}
+
+// A package built in the running program: "New", a name typed, an item of
+// "Available Items" chosen by the list's keys and added, made the default,
+// a study named in the input box; "Apply" writes the package and its
+// studies into the custom measurement store's file.
+TEST_F(MeasPresetRoad, ANewPackageBuiltByClicksAndKeysReachesTheFileOnApply) {
+  Pump();
+  HMeasPresetAppPanel* panel = nullptr;
+  int32_t row = -1, studyId = -1, itemId = -1;
+  std::string item;
+  std::vector<int32_t> storedIds;
+  auto typeText = [](const char* text) {
+    for (const char* c = text; *c; ++c) WindowInputCapture().Character(static_cast<uint8_t>(*c), 0, false);
+  };
+  auto press = [&](int32_t which) {
+    ClickCentre(panel->GetButton(which));
+    return true;
+  };
+  SetupUser user({
+      [] { return ClickSetupEntry("Measure Preset"); },
+      [&] {
+        if (!Dialog()) return false;
+        ClickCentre(dynamic_cast<HGraphObject*>(Dialog()->GetMeasurePage()->FindChildById(HAppPresetTopPage::kNewPackage)));
+        return true;
+      },
+      [] { return true; },
+      [&] {
+        HEditText* name = Dialog()->GetMeasurePage()->GetNameEdit();
+        ClickAt(name->GetX() + 4, name->GetY() + name->GetHeight() / 2);
+        return true;
+      },
+      [&] {
+        typeText("Beagle");
+        return true;
+      },
+      [&] {
+        auto* page = dynamic_cast<HScanModeStudyPage*>(Dialog()->GetMeasurePage()->GetScanPages()->GetCurrentPage());
+        panel = page ? dynamic_cast<HMeasPresetAppPanel*>(page->GetPanel()) : nullptr;
+        EXPECT_NE(panel, nullptr);
+        if (!panel) return ClickSetupEntry("Exit");
+        HListView* list = panel->GetAvailable();
+        for (int32_t i = 0; i < list->GetItemCount() && row < 0; ++i)
+          if (!HMeasDefManagerEx::Instance().FindStudyDef(static_cast<int32_t>(list->GetItemData(i)))) row = i;
+        EXPECT_GE(row, 0);
+        item = row >= 0 ? list->GetItemText(0, row) : "";
+        itemId = row >= 0 ? static_cast<int32_t>(list->GetItemData(row)) : -1;
+        const HRect r = list->GetItemRect(0);
+        ClickAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        return true;
+      },
+      [&] {
+        for (int32_t i = 0; i < row; ++i) WindowInputCapture().KeyDown(SDLK_DOWN, 0, false, false);
+        return true;
+      },
+      [&] { return press(HMeasPresetAppPanel::kAdd); },
+      [&] {
+        HTreeView* view = panel->GetTree();
+        const int32_t h = view->GetRowHeight();
+        ClickAt(view->GetX() + 60, view->GetY() + view->GetBorderWidth() + h + h / 2);
+        return true;
+      },
+      [&] { return press(HMeasPresetAppPanel::kDefault); },
+      // "Property": the item's first result unticked, OK.
+      [&] { return press(HMeasPresetAppPanel::kProperty); },
+      [&] {
+        HMeasPropertyDlg* dialog = RunningDialog<HMeasPropertyDlg>();
+        auto* panel = dialog ? dynamic_cast<HMeasItemPropertyPanel*>(dialog->GetPanel()) : nullptr;
+        if (!panel) return false;
+        EXPECT_FALSE(panel->GetBoxes().empty());
+        if (!panel->GetBoxes().empty()) ClickAt(panel->GetBoxes()[0].first->GetX() + 8, panel->GetBoxes()[0].first->GetY() + 10);
+        return true;
+      },
+      [&] {
+        ClickCentre(dynamic_cast<HGraphObject*>(RunningDialog<HMeasPropertyDlg>()->FindChildById(DIALOG_OK_ID)));
+        return true;
+      },
+      [&] {
+        if (RunningDialog<HMeasPropertyDlg>()) return false;
+        return press(HMeasPresetAppPanel::kNewStudy);
+      },
+      // The input box runs its own loop: these steps run inside it.
+      [&] {
+        auto* box = RunningDialog<HInputDlg>();
+        if (!box) return false;
+        typeText("Chest");
+        return true;
+      },
+      [&] {
+        ClickCentre(RunningDialog<HInputDlg>()->GetOk());
+        return true;
+      },
+      [&] {
+        if (RunningDialog<HInputDlg>()) return false;
+        HMeasPackDefEx* package = Dialog()->GetMeasurePage()->GetPackage();
+        HMeasStudyDefEx* study = package ? FindStudyDefInMap(*package, 0) : nullptr;
+        EXPECT_NE(study, nullptr);
+        if (study) {
+          EXPECT_STREQ(package->GetName(), "Beagle");
+          EXPECT_EQ(study->SubOpIds().size(), 2u);
+          EXPECT_STREQ(study->GetDefaultSubOpDef() ? study->GetDefaultSubOpDef()->GetName() : "", item.c_str());
+          studyId = study->GetId();
+          // The factory item's user stand-in holds its place.
+          const auto* standIn = dynamic_cast<const HMeasPseudoOpDefCustom*>(
+              HMeasDefManagerEx::Instance().FindDef(study->SubOpIds().empty() ? -1 : study->SubOpIds()[0]));
+          EXPECT_NE(standIn, nullptr);
+          EXPECT_EQ(standIn ? standIn->GetRefOpId() : -1, itemId);
+          for (int32_t id : study->SubOpIds()) storedIds.push_back(id);
+        }
+        return Apply();
+      },
+      ExitAfterApply,
+  });
+  RunSetup();
+  EXPECT_EQ(user.done, 18u) << "the user did not get through Setup";
+  EXPECT_TRUE(boxes.questions.empty());
+  // The user package and its studies are in the custom or the common store's file.
+  std::string found;
+  for (int32_t id : {2155, 2150}) {
+    auto* store = dynamic_cast<HDataServerBase*>(FindObjectById(id));
+    ASSERT_NE(store, nullptr) << id;
+    char path[kPresetPathBuffer] = {};
+    ASSERT_TRUE(store->GetDataFilePath(path, sizeof path));
+    ProgramResult r = RunProgram(
+        {"/usr/bin/python3", HALCYRA_SOURCE_DIR "/tests/tools/meas_psd_reader.py", root.Host(path)}, "", {}, true);
+    EXPECT_EQ(r.status, 0) << r.out;
+    found += r.out;
+  }
+  for (const char* name : {"\"Beagle\"", "\"Chest\""}) EXPECT_NE(found.find(name), std::string::npos) << name << found;
+  // The 2D study's row: its items in the tree's order, the first the default.
+  const size_t at = found.find(" Study 1=" + std::to_string(studyId) + " ");
+  ASSERT_NE(at, std::string::npos) << found;
+  const std::string line = found.substr(at, found.find('\n', at) - at);
+  // Each entry is the id, then its UID text.
+  size_t entry = line.find(" 14=[");
+  ASSERT_NE(entry, std::string::npos) << line;
+  for (int32_t id : storedIds) {
+    entry = line.find(std::to_string(id) + ":", entry);
+    EXPECT_NE(entry, std::string::npos) << id << " " << line;
+  }
+  EXPECT_NE(line.find(" 7=0"), std::string::npos) << line;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "zivudid/application/preset/HExamModeConfigLibServer.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/application/preset/HSetupPages.h"
+#include "zivudid/application/preset/application/meas/HMeasPropertyControllers.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasPresetMails.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
@@ -21,6 +22,9 @@
 #include "zivudid/framework/widgets/HEditText.h"
 #include "zivudid/framework/widgets/HListItem.h"
 #include "zivudid/framework/widgets/HListView.h"
+#include "zivudid/framework/widgets/HStockDialogs.h"
+#include "zivudid/framework/widgets/HTreeNode.h"
+#include "zivudid/framework/widgets/HTreeView.h"
 
 namespace {
 
@@ -59,7 +63,7 @@ constexpr ScanPageSpec kCaliperScanPages[] = {{32788, 32789, MEAS_KEY_2D, 451, 1
 
 template <size_t N>
 HPageCtrl* BuildScanPages(HAbstractPage* owner, int32_t id, int32_t x, int32_t y, int32_t w, int32_t h, int32_t focus,
-                          const ScanPageSpec (&specs)[N], bool general, const HMeasPackDefEx* package) {
+                          const ScanPageSpec (&specs)[N], bool general, HMeasPackDefEx* package) {
   HPageCtrl* pages = FactoryOf(owner)->CreatePageCtrl(owner, id, x, y, w, h);
   pages->SetFocusIndex(focus);
   for (const ScanPageSpec& s : specs) {
@@ -103,6 +107,16 @@ constexpr ResultBox kResultBoxes[] = {
 };
 constexpr int32_t kFirstResultFocus = 28;
 
+void AddListRow(HListView* list, const char* text, int32_t id) {
+  auto* row = new HListItem(text);
+  row->SetOwner(list);
+  auto* cell = new HListCell(row);
+  cell->SetText(text);
+  row->AddCell(cell);
+  row->SetUserData(id);
+  list->InsertItem(row, -1);
+}
+
 }  // namespace
 
 std::vector<int32_t> MeasPresetExamModeIds() {
@@ -113,30 +127,204 @@ std::vector<int32_t> MeasPresetExamModeIds() {
 
 // ------------------------------------------------------------- item panels
 
-HMeasPresetItemPanel::HMeasPresetItemPanel(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width,
-                                           int32_t height)
-    : HPanelCtrl(parent, id, x, y, width, height) {
+HMeasPresetGenPanel::HMeasPresetGenPanel(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width,
+                                         int32_t height)
+    : HMeasPresetItemPanel(parent, id, x, y, width, height) {
   m_list = GetDialogFactory(0)->CreateListView(this, id, 0, 0, width, height);
   m_list->Show();
 }
 
-void HMeasPresetItemPanel::ShowStudy(const HMeasPackDefEx* package, int32_t key) {
+void HMeasPresetGenPanel::ShowStudy(HMeasPackDefEx* package, int32_t key) {
   m_list->DeleteAllItems();
   HMeasStudyDefEx* study = package ? FindStudyDefInMap(*package, key) : nullptr;
-  if (study) {
+  if (study)
     for (int32_t id : study->SubOpIds()) {
       const HBaseMeasOpDef* op = HMeasDefManagerEx::Instance().FindDef(id);
-      if (!op || !op->GetName()) continue;
-      auto* row = new HListItem(op->GetName());
-      row->SetOwner(m_list);
-      auto* cell = new HListCell(row);
-      cell->SetText(op->GetName());
-      row->AddCell(cell);
-      row->SetUserData(id);
-      m_list->InsertItem(row, -1);
+      if (op && op->GetName()) AddListRow(m_list, op->GetName(), id);
     }
-  }
   m_list->Refresh(0);
+}
+
+namespace {
+
+// The input box the user names a new study in.
+bool AskStudyName(std::string& name) {
+  HInputDlg box(nullptr, 0, 534, 309, false, nullptr);
+  box.SetTitle(Translate("Edit Item"));
+  box.SetPrompt(Translate("Study Name"));
+  box.SetMaxLength(kMeasStudyNameChars);
+  if (box.DoModal() != DIALOG_OK) return false;
+  name = box.GetText();
+  return true;
+}
+
+struct PanelButton {
+  int32_t which;
+  const char* text;
+};
+constexpr PanelButton kPanelButtons[] = {
+    {HMeasPresetAppPanel::kAdd, "Add"},         {HMeasPresetAppPanel::kDelete, "Delete"},
+    {HMeasPresetAppPanel::kUp, "Up"},           {HMeasPresetAppPanel::kDown, "Down"},
+    {HMeasPresetAppPanel::kDefault, "Default"}, {HMeasPresetAppPanel::kNewStudy, "New Study"},
+    {HMeasPresetAppPanel::kProperty, "Property"},
+};
+
+}  // namespace
+
+HMeasPresetAppPanel::HMeasPresetAppPanel(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width,
+                                         int32_t height)
+    : HMeasPresetItemPanel(parent, id, x, y, width, height) {
+  CreateChildMailQueue(32);
+  HCtrlAbstractFactory* f = GetDialogFactory(0);
+  constexpr int32_t kTreeWidth = 300, kButtonX = 310, kButtonWidth = 100, kButtonHeight = 34, kListX = 420;
+  m_tree = f->CreateTreeView(this, kTree, 0, 0, kTreeWidth, height);
+  m_tree->SetFocusIndex(1);
+  m_tree->Show();
+  int32_t y0 = 30, focus = 2;
+  for (const PanelButton& b : kPanelButtons) {
+    HButton* button = f->CreateButton(this, b.which, kButtonX, y0, kButtonWidth, kButtonHeight);
+    button->SetText(Translate(b.text));
+    button->SetFocusIndex(focus++);
+    button->Show();
+    m_buttons.push_back(button);
+    y0 += kButtonHeight + 8;
+  }
+  HLabel* label = f->CreateLabel(this, kAvailableLabel, kListX, 0, 125, 23);
+  label->SetText(Translate("Available Items"));
+  label->Show();
+  // Which kind of definition the list offers; "All" at the start.
+  m_filter = f->CreateComboBox(this, kFilter, kListX + 130, 0, width - kListX - 130, 23);
+  for (const HMeasItemFilter& row : kMeasItemFilters) m_filter->InsertItem(Translate(row.label), -1, 0, nullptr, 0);
+  m_filter->SetCurSel(static_cast<int16_t>(std::size(kMeasItemFilters) - 1));
+  m_filter->SetFocusIndex(focus++);
+  m_filter->Show();
+  m_available = f->CreateListView(this, kAvailable, kListX, 27, width - kListX, height - 27);
+  m_available->SetFocusIndex(focus);
+  m_available->Show();
+  m_binding = std::make_unique<HMeasPresetTreeBinding>(m_tree, std::make_unique<HAppPanelDataInterface>());
+}
+
+HMeasPresetAppPanel::~HMeasPresetAppPanel() = default;
+
+HButton* HMeasPresetAppPanel::GetButton(int32_t which) const {
+  for (HButton* b : m_buttons)
+    if (b->GetObjectId() == which) return b;
+  return nullptr;
+}
+
+void HMeasPresetAppPanel::ShowStudy(HMeasPackDefEx* package, int32_t key) {
+  m_package = package;
+  m_key = key;
+  m_binding->SetScanModeKey(key);
+  m_binding->SetCurrentId(-1);
+  if (package) m_binding->SelectPackage(package->GetId());
+  m_binding->RebuildTree();
+  FillAvailable();
+  // A built-in package's studies are shown, never changed.
+  const bool editable = package && package->IsCustom();
+  for (HButton* b : m_buttons) b->SetEnabled(editable);
+}
+
+void HMeasPresetAppPanel::ShowName(const char* text) {
+  m_binding->SetRootText(text);
+  m_tree->RepaintAll();
+}
+
+void HMeasPresetAppPanel::FillAvailable() {
+  m_available->DeleteAllItems();
+  std::set<int32_t> seen;
+  std::vector<int32_t> ids;
+  std::vector<std::pair<std::string, int32_t>> packages;
+  HMeasPresetTreeBinding::CollectPackageList(packages);
+  const int32_t filter = m_filter->GetCurSel() >= 0 ? m_filter->GetCurSel() : 3;
+  for (const auto& [name, id] : packages) {
+    const HMeasPackDefEx* p = HMeasDefManagerEx::Instance().FindPackDef(id);
+    if (p && IsApplicationPackage(*p)) HMeasPresetTreeBinding::CollectAvailableItems(id, m_key, filter, seen, ids);
+  }
+  for (int32_t id : ids)
+    if (const char* name = GetDefDisplayName(id); name && *name) AddListRow(m_available, name, id);
+  m_available->Refresh(0);
+}
+
+void HMeasPresetAppPanel::Changed() { NotifyParentData(HAppPresetPackageState::kSetModified, 0); }
+
+void HMeasPresetAppPanel::Act(int32_t button) {
+  if (!m_package || !m_package->IsCustom()) return;
+  HMeasPresetTreeBinding& b = *m_binding;
+  switch (button) {
+    case kAdd: {
+      const int32_t row = m_available->GetFirstSelectedIndex();
+      if (row < 0 || !b.AddItemAtSelection(static_cast<int32_t>(m_available->GetItemData(row)))) return;
+      break;
+    }
+    case kDelete:
+      if (!b.HasSelection()) return;
+      b.DeleteSelected();
+      break;
+    case kUp:
+      if (!b.CanMoveUp()) return;
+      b.MoveSelectedUp();
+      break;
+    case kDown:
+      if (!b.CanMoveDown()) return;
+      b.MoveSelectedDown();
+      break;
+    case kDefault:
+      if (!b.HasSelection() || b.IsRootSelected()) return;
+      b.SetSelectedAsDefault();
+      break;
+    case kNewStudy: {
+      std::string name;
+      const bool given = AskStudyName(name);
+      if (b.AddStudy(0, given ? name.c_str() : nullptr) != HMeasPresetTreeBinding::StudyRefusal::None) return;
+      break;
+    }
+    case kProperty:
+      if (!EditProperty()) return;
+      break;
+    default: return;
+  }
+  m_tree->RepaintAll();
+  Changed();
+}
+
+bool HMeasPresetAppPanel::EditProperty() {
+  HTreeNode* node = m_binding->GetSelectedNode();
+  if (!node) return false;
+  std::unique_ptr<HMeasPropertyBaseController> controller(
+      HMeasPropertyControllerFactory::GetInstance().CreateController(node->GetData()));
+  if (!controller) return false;
+  HTreeNode* parent = AsTreeNode(node->GetParent());
+  const int32_t parentId = parent ? parent->GetData() : -1;
+  auto* study = dynamic_cast<HMeasStudyPropertyController*>(controller.get());
+  if (study) study->SetParentId(parentId);
+  {
+    HMeasPropertyDlg dialog(*controller);
+    if (dialog.DoModal() != DIALOG_OK) return false;
+  }
+  HMeasPropertyBaseController::ApplyContext context;
+  context.studyId = parentId;
+  controller->Apply(context);
+  if (!context.result) return false;
+  if (study)
+    node->SetText(study->GetEditedName().c_str());
+  else
+    // A factory item is now a user operation in its place.
+    m_binding->RenameSelectedNode(context.result->GetId());
+  m_binding->RefreshTree();
+  return true;
+}
+
+void HMeasPresetAppPanel::OnChildMail(HChildMessage& r) {
+  if (r.mailId == WN_CLICK && GetButton(r.senderId)) {
+    Act(r.senderId);
+    return;
+  }
+  if (r.mailId == COMBO_MAIL_CHOSEN && r.senderId == kFilter) {
+    FillAvailable();
+    return;
+  }
+  HMeasPresetItemPanel::OnChildMail(r);
 }
 
 HScanModeStudyPage::HScanModeStudyPage(int32_t id, int32_t panelId, int32_t key, int32_t panelHeight, int32_t focus,
@@ -155,7 +343,7 @@ void HScanModeStudyPage::CreateContent() {
   m_panel->Show();
 }
 
-void HScanModeStudyPage::SetPackage(const HMeasPackDefEx* package) {
+void HScanModeStudyPage::SetPackage(HMeasPackDefEx* package) {
   m_package = package;
   if (m_panel) m_panel->ShowStudy(m_package, m_key);
 }
@@ -164,10 +352,46 @@ void HScanModeStudyPage::SetPackage(const HMeasPackDefEx* package) {
 
 void HAppPresetTopPage::SetExamMode(int32_t examMode) {
   m_examMode = examMode;
-  m_package = ExamModePackage(examMode, kApplicationPackages);
-  if (m_name) m_name->SetText(m_package ? m_package->GetName() : "");
+  m_state.SetExamMode(static_cast<uint32_t>(examMode));
+  ShowPackage(ExamModePackage(examMode, kApplicationPackages));
+}
+
+void HAppPresetTopPage::ShowPackage(HMeasPackDefEx* package) {
+  m_package = package;
+  m_state.SetPackageId(m_package && m_package->IsCustom() ? m_package->GetId() : -1);
+  m_sameMenu = m_state.IsModesLinked();
+  if (m_name) {
+    m_name->SetText(m_package ? m_package->GetName() : "");
+    m_name->SetEnabled(m_package && m_package->IsCustom());
+  }
   if (m_top) m_top->ShowStudy(m_package, MEAS_KEY_2D);
   ForEachScanPage(m_scanPages, [&](HScanModeStudyPage* p) { p->SetPackage(m_package); });
+  ApplyMenuMode();
+}
+
+bool HAppPresetTopPage::CommitPackage() {
+  if (!m_package || !m_package->IsCustom()) return true;
+  const int32_t id = m_package->GetId();
+  if (!m_state.CommitPackage(id)) return false;
+  if (m_state.GetCurrentPackageId() < 0) {
+    // An empty package without a name is gone.
+    m_modified = true;
+    ShowPackage(ExamModePackage(m_examMode, kApplicationPackages));
+    return true;
+  }
+  if (m_sameMenu) {
+    bool copy = true;
+    m_state.ApplySameMenuSetting(&copy, MEAS_KEY_2D);
+    ShowPackage(m_package);
+  }
+  return true;
+}
+
+void HAppPresetTopPage::NewPackage() {
+  if (!CommitPackage()) return;
+  m_state.NewPackage(static_cast<uint32_t>(m_examMode));
+  ShowPackage(HMeasDefManagerEx::Instance().FindPackDef(m_state.GetCurrentPackageId()));
+  m_modified = true;
 }
 
 void HAppPresetTopPage::CreateContent() {
@@ -183,11 +407,15 @@ void HAppPresetTopPage::CreateContent() {
   // Only a user package takes another name.
   m_name->SetEnabled(m_package && m_package->IsCustom());
   m_name->Show();
-  m_sameMenuBox = f->CreateCheckBox(this, kSameMenu, 300, 20, 300, 23);
+  m_sameMenuBox = f->CreateCheckBox(this, kSameMenu, 300, 20, 250, 23);
   m_sameMenuBox->SetText(Translate("Use same menu for all scan modes"));
   m_sameMenuBox->SetFocusIndex(4);
   m_sameMenuBox->SetCheck(m_sameMenu);
   m_sameMenuBox->Show();
+  HButton* create = f->CreateButton(this, kNewPackage, 555, 10, 80, 38);
+  create->SetText(Translate("New"));
+  create->SetFocusIndex(5);
+  create->Show();
   HButton* advanced = f->CreateButton(this, 32775, 640, 10, 113, 38);
   advanced->SetText(Translate("Advanced"));
   advanced->SetFocusIndex(5);
@@ -195,7 +423,7 @@ void HAppPresetTopPage::CreateContent() {
   advanced->Show();
   HSplitHLine* line = f->CreateSplitHLine(this, kSplitLine, 20, 57, 944 > GetWidth() ? GetWidth() - 20 : 944, 1);
   line->Show();
-  m_top = new HMeasPresetAppPanel(this, kTopPanel, 20, 69, 571, 241);
+  m_top = new HMeasPresetAppPanel(this, kTopPanel, 20, 69, 700, 241);
   m_top->SetFocusIndex(7);
   m_top->ShowStudy(m_package, MEAS_KEY_2D);
   m_scanPages = BuildScanPages(this, kScanPages, 10, 70, 743, 480, 6, kMeasureScanPages, false, m_package);
@@ -217,11 +445,13 @@ void HAppPresetTopPage::ApplyMenuMode() {
     m_scanPages->Hide();
     m_scanPages->SetVisibleFlag(false);
     m_top->SetVisibleFlag(true);
+    m_top->ShowStudy(m_package, MEAS_KEY_2D);
     m_top->Show();
   } else {
     m_top->Hide();
     m_top->SetVisibleFlag(false);
     m_scanPages->SetVisibleFlag(true);
+    ForEachScanPage(m_scanPages, [&](HScanModeStudyPage* p) { p->SetPackage(m_package); });
     m_scanPages->Show();
   }
   if (m_sameMenuBox) m_sameMenuBox->SetCheck(m_sameMenu);
@@ -232,12 +462,26 @@ void HAppPresetTopPage::Rename() {
   const char* text = m_name->GetText();
   if (std::strcmp(text, m_package->GetName()) == 0) return;
   m_package->SetName(text);
+  // The package's studies carry its name; the trees' roots show it.
+  for (int32_t key : kMeasPackageKeys)
+    if (auto* study = dynamic_cast<HMeasStudyDefExCustom*>(FindStudyDefInMap(*m_package, key))) study->SetName(text);
+  if (m_top) m_top->ShowName(text);
+  ForEachScanPage(m_scanPages, [&](HScanModeStudyPage* p) {
+    if (auto* panel = dynamic_cast<HMeasPresetAppPanel*>(p->GetPanel())) panel->ShowName(text);
+  });
   m_modified = true;
 }
 
 void HAppPresetTopPage::OnChildMail(HChildMessage& r) {
   if (r.mailId == WN_CHECK_TOGGLED && r.senderId == kSameMenu) {
     m_sameMenu = m_sameMenuBox && m_sameMenuBox->GetCheck();
+    if (m_package && m_package->IsCustom()) {
+      // The scan mode shown is the menu every scan mode takes.
+      auto* shown = m_scanPages ? dynamic_cast<HScanModeStudyPage*>(m_scanPages->GetCurrentPage()) : nullptr;
+      bool copy = m_sameMenu;
+      m_state.ApplySameMenuSetting(&copy, shown ? shown->GetKey() : MEAS_KEY_2D);
+      m_modified = true;
+    }
     ApplyMenuMode();
     return;
   }
@@ -245,7 +489,21 @@ void HAppPresetTopPage::OnChildMail(HChildMessage& r) {
     Rename();
     return;
   }
+  if (r.mailId == WN_CLICK && r.senderId == kNewPackage) {
+    NewPackage();
+    return;
+  }
   HAbstractPage::OnChildMail(r);
+}
+
+void HAppPresetTopPage::OnChildNotify(HChildMessage& r) {
+  if (m_state.OnChildNotify(r)) {
+    if (r.mailId == HAppPresetPackageState::kSetModified) m_modified = true;
+    // The exam mode the dialog edits is the one the page holds.
+    if (r.mailId == HAppPresetPackageState::kGetExamMode) r.result = m_examMode;
+    return;
+  }
+  HAbstractPage::OnChildNotify(r);
 }
 
 // ------------------------------------------------------------ caliper page
@@ -283,13 +541,7 @@ void HReportPresetPage::Fill() {
   if (HMeasPresetInfoAccessor* a = GetMeasPresetInfoAccessorHolder().Get()) a->GetReportTemplates(templates);
   for (const HReportTemplate* t : templates) {
     if (!t) continue;
-    const std::string name = GetReportTemplateDisplayName(*t);
-    auto* row = new HListItem(name.c_str());
-    row->SetOwner(m_list);
-    auto* cell = new HListCell(row);
-    cell->SetText(name.c_str());
-    row->AddCell(cell);
-    m_list->InsertItem(row, -1);
+    AddListRow(m_list, GetReportTemplateDisplayName(*t).c_str(), 0);
   }
   DeleteReportTemplates(templates);
   m_list->Refresh(0);
@@ -400,6 +652,7 @@ HMeasLibPresetDlgEx::HMeasLibPresetDlgEx(HObject* parent, int32_t id, int32_t x,
 }
 
 HMeasLibPresetDlgEx::~HMeasLibPresetDlgEx() {
+  if (m_built) HMeasPropertyPanelFactoryHolder::DestroyInstance();
   // What was not applied is thrown away: the stores read their files again.
   if (m_built && IsModified()) {
     HObject sender;
@@ -414,6 +667,10 @@ void HMeasLibPresetDlgEx::Show() {
 
 void HMeasLibPresetDlgEx::Build() {
   m_built = true;
+  // The trees' "Property" dialogs take their panels from here.
+  HMeasPropertyPanelFactoryHolder* holder = HMeasPropertyPanelFactoryHolder::GetInstance();
+  if (holder->HasFactory()) holder->ReleaseFactory();
+  holder->SetFactory(new HMeasPropertyPanelFactoryImp());
   HCtrlAbstractFactory* f = GetDialogFactory(0);
   SetWidth(kBuiltWidth);
   SetHeight(kBuiltHeight);
@@ -488,6 +745,8 @@ bool HMeasLibPresetDlgEx::IsModified() {
 
 void HMeasLibPresetDlgEx::SaveData() {
   if (!m_built || !IsModified()) return;
+  // A package that breaks the name rules keeps the dialog on it, unsaved.
+  if (!m_measure->CommitPackage()) return;
   m_parameter->SaveValues();
   HObject sender;
   sender.SendMail(EXAM_MODE_MANAGER_ID, MEAS_MAIL_SAVE, 0, 0);

@@ -6,9 +6,11 @@
 // in the pages and the in-memory stores until "Apply"; leaving the dialog
 // with edits that were not applied reloads the stores from their files.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "zivudid/application/preset/application/meas/HMeasPresetTree.h"
 #include "zivudid/component/measure/presets/HPWParameterServices.h"
 #include "zivudid/framework/widgets/HPageCtrl.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
@@ -20,38 +22,81 @@ class HEditText;
 class HListView;
 class HMeasLibPresetDlgEx;
 class HMeasPackDefEx;
+class HTreeView;
 
 // Notifications the pages send up to the dialog.
 enum HMeasPresetNotify : int32_t {
-  MEAS_PRESET_NOTIFY_EXAM_MODE = 26512,
+  MEAS_PRESET_NOTIFY_EXAM_MODE = HAppPresetPackageState::kGetExamMode,
   MEAS_PRESET_NOTIFY_CUSTOM_BUTTONS = 26675,
 };
 
 // Scan-mode keys of a package's studies.
 enum HMeasScanKey : int32_t { MEAS_KEY_2D = 0, MEAS_KEY_M = 1, MEAS_KEY_PW = 3 };
 
-// The items of one study of a package, one row each, in the study's order.
+// The panel over one study of a package.
 class HMeasPresetItemPanel : public HPanelCtrl {
  public:
-  HMeasPresetItemPanel(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
-  const char* GetClassName() const override { return "HMeasPresetItemPanel"; }
-  // The study of that scan-mode key of the package; none empties the list.
-  void ShowStudy(const HMeasPackDefEx* package, int32_t key);
+  using HPanelCtrl::HPanelCtrl;
+  // The study of that scan-mode key of the package; none empties the panel.
+  virtual void ShowStudy(HMeasPackDefEx* package, int32_t key) = 0;
+};
+// The "Caliper" page's panel: the items of the study, one row each, in the
+// study's order.
+class HMeasPresetGenPanel : public HMeasPresetItemPanel {
+ public:
+  HMeasPresetGenPanel(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
+  const char* GetClassName() const override { return "HMeasPresetGenPanel"; }
+  void ShowStudy(HMeasPackDefEx* package, int32_t key) override;
   HListView* GetList() const { return m_list; }
 
  private:
   HListView* m_list = nullptr;
 };
-// The "Measure#01" page's panel and the "Caliper" page's panel.
+// The "Measure#01" page's panel: the study as a tree, the items that can be
+// added to it, and the buttons that add, delete, move, mark the default and
+// make a new study. Every change tells the page (notification 26515).
 class HMeasPresetAppPanel : public HMeasPresetItemPanel {
  public:
-  using HMeasPresetItemPanel::HMeasPresetItemPanel;
+  enum : int32_t {
+    kTree = 1,
+    kAvailableLabel,
+    kAvailable,
+    kAdd,
+    kDelete,
+    kUp,
+    kDown,
+    kDefault,
+    kNewStudy,
+    kProperty,
+    kFilter,
+  };
+  HMeasPresetAppPanel(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
+  ~HMeasPresetAppPanel() override;
   const char* GetClassName() const override { return "HMeasPresetAppPanel"; }
-};
-class HMeasPresetGenPanel : public HMeasPresetItemPanel {
- public:
-  using HMeasPresetItemPanel::HMeasPresetItemPanel;
-  const char* GetClassName() const override { return "HMeasPresetGenPanel"; }
+  void ShowStudy(HMeasPackDefEx* package, int32_t key) override;
+  // The root's text, when the package is renamed.
+  void ShowName(const char* text);
+  void OnChildMail(HChildMessage& record) override;
+  HTreeView* GetTree() const { return m_tree; }
+  HListView* GetAvailable() const { return m_available; }
+  HComboBox* GetFilter() const { return m_filter; }
+  HButton* GetButton(int32_t which) const;
+  HMeasPresetTreeBinding* GetBinding() const { return m_binding.get(); }
+
+ private:
+  void FillAvailable();
+  void Changed();
+  void Act(int32_t button);
+  // The "Property" dialog of the selected node; true when OK changed it.
+  bool EditProperty();
+
+  HTreeView* m_tree = nullptr;
+  HListView* m_available = nullptr;
+  HComboBox* m_filter = nullptr;
+  std::vector<HButton*> m_buttons;
+  std::unique_ptr<HMeasPresetTreeBinding> m_binding;
+  HMeasPackDefEx* m_package = nullptr;
+  int32_t m_key = 0;
 };
 
 // A scan-mode page of the "Measure#01" or "Caliper" page: one panel over
@@ -62,14 +107,14 @@ class HScanModeStudyPage : public HAbstractPage {
   const char* GetClassName() const override { return "HScanModeStudyPage"; }
   void CreateContent() override;
   void ReleaseContent() override { m_panel = nullptr; }
-  void SetPackage(const HMeasPackDefEx* package);
+  void SetPackage(HMeasPackDefEx* package);
   int32_t GetKey() const { return m_key; }
   HMeasPresetItemPanel* GetPanel() const { return m_panel; }
 
  private:
   int32_t m_panelId, m_key, m_panelHeight, m_focus;
   bool m_general;
-  const HMeasPackDefEx* m_package = nullptr;
+  HMeasPackDefEx* m_package = nullptr;
   HMeasPresetItemPanel* m_panel = nullptr;
 };
 
@@ -86,6 +131,7 @@ class HAppPresetTopPage : public HAbstractPage {
     kSplitLine = 32777,
     kSameMenu = 32778,
     kScanPages = 32779,
+    kNewPackage = 32825,
   };
   static constexpr uint16_t kMaxNameChars = 20;
   explicit HAppPresetTopPage(int32_t id) : HAbstractPage(id) {}
@@ -93,10 +139,16 @@ class HAppPresetTopPage : public HAbstractPage {
   void CreateContent() override;
   void ReleaseContent() override;
   void OnChildMail(HChildMessage& record) override;
+  void OnChildNotify(HChildMessage& record) override;
 
   // The exam mode's package is looked up again; the name typed for the old
   // one stays with it.
   void SetExamMode(int32_t examMode);
+  // "New": the package shown is committed first; a new user package with
+  // empty studies under the scan-mode keys takes its place.
+  void NewPackage();
+  // The package's name rules before it is left or saved; false keeps it.
+  bool CommitPackage();
   bool IsModified() const { return m_modified; }
   void ClearModified() { m_modified = false; }
   bool UsesSameMenu() const { return m_sameMenu; }
@@ -104,10 +156,13 @@ class HAppPresetTopPage : public HAbstractPage {
   HEditText* GetNameEdit() const { return m_name; }
   HCheckBox* GetSameMenuBox() const { return m_sameMenuBox; }
   HPageCtrl* GetScanPages() const { return m_scanPages; }
+  HMeasPresetAppPanel* GetTopPanel() const { return m_top; }
+  HAppPresetPackageState& GetState() { return m_state; }
 
  private:
   void ApplyMenuMode();
   void Rename();
+  void ShowPackage(HMeasPackDefEx* package);
 
   int32_t m_examMode = -1;
   HMeasPackDefEx* m_package = nullptr;
@@ -115,7 +170,8 @@ class HAppPresetTopPage : public HAbstractPage {
   bool m_modified = false;
   HEditText* m_name = nullptr;
   HCheckBox* m_sameMenuBox = nullptr;
-  HMeasPresetItemPanel* m_top = nullptr;
+  HMeasPresetAppPanel* m_top = nullptr;
+  HAppPresetPackageState m_state;
   HPageCtrl* m_scanPages = nullptr;
 };
 
@@ -132,7 +188,7 @@ class HGeneralPresetTopPage : public HAbstractPage {
   HPageCtrl* GetScanPages() const { return m_scanPages; }
 
  private:
-  const HMeasPackDefEx* m_package = nullptr;
+  HMeasPackDefEx* m_package = nullptr;
   HPageCtrl* m_scanPages = nullptr;
 };
 

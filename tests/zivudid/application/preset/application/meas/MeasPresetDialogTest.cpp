@@ -10,8 +10,11 @@
 #include "SetupFixture.h"
 #include "zivudid/application/preset/HExamModeConfigLibServer.h"
 #include "zivudid/application/preset/application/meas/HMeasLibPresetDlg.h"
+#include "zivudid/application/preset/application/meas/HMeasPropertyControllers.h"
 #include "zivudid/application/preset/application/meas/HPresetDlgMsgProcessor.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
+#include "zivudid/component/measure/model/HMeasPresetMails.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "support/RunProgram.h"
 #include "zivudid/component/presetframework/HDataServerBase.h"
 #include "zivudid/framework/widgets/HButton.h"
@@ -19,6 +22,9 @@
 #include "zivudid/framework/widgets/HEditText.h"
 #include "zivudid/framework/widgets/HListView.h"
 #include "zivudid/framework/widgets/HComboBox.h"
+#include "zivudid/framework/widgets/HStockDialogs.h"
+#include "zivudid/framework/widgets/HTreeNode.h"
+#include "zivudid/framework/widgets/HTreeView.h"
 
 namespace {
 
@@ -37,6 +43,21 @@ class MeasPresetDialog : public SetupFixture {
   MeasPresetDialog() { new ManagerStandIn(App()); }
   static HMeasLibPresetDlgEx* Dialog() { return dynamic_cast<HMeasLibPresetDlgEx*>(CurrentSetupPage); }
   intptr_t Open(uint16_t param, int32_t data) { return Mail(MEAS_MANAGER_OBJECT_ID, MEAS_MAIL_OPEN_PRESET_DIALOG, param, data); }
+  // The custom and common measurement stores' files as the Python reader
+  // prints them.
+  std::string StoredMeasurements() {
+    std::string found;
+    for (int32_t store : {2155, 2150}) {
+      char path[kPresetPathBuffer] = {};
+      auto* server = dynamic_cast<HDataServerBase*>(FindObjectById(store));
+      EXPECT_TRUE(server && server->GetDataFilePath(path, sizeof path)) << store;
+      ProgramResult r = RunProgram(
+          {"/usr/bin/python3", HALCYRA_SOURCE_DIR "/tests/tools/meas_psd_reader.py", root.Host(path)}, "", {}, true);
+      EXPECT_EQ(r.status, 0) << r.out;
+      found += r.out;
+    }
+    return found;
+  }
 };
 
 TEST_F(MeasPresetDialog, TheExamModeEditedFollowsTheMailsParameterAndData) {
@@ -114,7 +135,10 @@ TEST_F(MeasPresetDialog, ThePagesShowByTheirTabsAndPVStandsAlone) {
         ASSERT_NE(package, nullptr);
         const HMeasStudyDefEx* study = FindStudyDefInMap(*package, 0);
         ASSERT_NE(study, nullptr);
-        EXPECT_EQ(page2D->GetPanel()->GetList()->GetItemCount(), static_cast<int32_t>(study->SubOpIds().size()));
+        auto* panel = dynamic_cast<HMeasPresetAppPanel*>(page2D->GetPanel());
+        ASSERT_NE(panel, nullptr);
+        ASSERT_NE(panel->GetTree()->GetRootNode(), nullptr);
+        EXPECT_EQ(panel->GetTree()->CountNodes() - 1, static_cast<int32_t>(study->SubOpIds().size()));
         ExpectGolden("meas_preset_measure.png", Dialog()->GetRect());
         clickTab(1);
       },
@@ -202,16 +226,282 @@ TEST_F(MeasPresetDialog, AUserPackageTakesTheTypedNameAndApplyWritesIt) {
   });
   Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
   EXPECT_TRUE(ScriptDone());
-  std::string found;
-  for (int32_t store : {2155, 2150}) {
-    char path[kPresetPathBuffer] = {};
-    ASSERT_TRUE(dynamic_cast<HDataServerBase*>(FindObjectById(store))->GetDataFilePath(path, sizeof path));
-    ProgramResult r = RunProgram(
-        {"/usr/bin/python3", HALCYRA_SOURCE_DIR "/tests/tools/meas_psd_reader.py", root.Host(path)}, "", {}, true);
-    EXPECT_EQ(r.status, 0) << r.out;
-    found += r.out;
-  }
+  const std::string found = StoredMeasurements();
   EXPECT_NE(found.find("MyPackDog"), std::string::npos) << found;
+}
+
+// A new package built on the 2D page by clicks and keys: items added from
+// "Available Items", one made the default, moved, one deleted, a study
+// named in the input box; "Apply" writes it, and after the stores read
+// their files again the package and the page's tree are the same.
+TEST_F(MeasPresetDialog, ANewPackageIsBuiltAsATreeAndComesBackAfterApply) {
+  const std::vector<int32_t> modes = MeasPresetExamModeIds();
+  ASSERT_FALSE(modes.empty());
+  HMeasPresetAppPanel* panel = nullptr;
+  HMeasPackDefEx* package = nullptr;
+  std::vector<std::string> offered, shown;
+  // A row of "Available Items": a click on the row chosen last (the first
+  // at the start) gives the list the keys, which go on to the row.
+  auto chooseRow = [&](HListView* list, int32_t index) {
+    const int32_t from = std::max(list->GetFirstSelectedIndex(), 0);
+    const HRect r = list->GetItemRect(from);
+    Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    for (int32_t i = from; i < index; ++i) Key(KEY_DOWN);
+  };
+  auto clickTreeRow = [&](int32_t row) {
+    HTreeView* view = panel->GetTree();
+    const int32_t h = view->GetRowHeight();
+    Click(view->GetX() + 60, view->GetY() + view->GetBorderWidth() + row * h + h / 2);
+  };
+  auto button = [&](int32_t which) { ClickCentre(panel->GetButton(which)); };
+  // The root and its children, as the tree shows them.
+  auto texts = [&] {
+    std::vector<std::string> out;
+    HTreeNode* r = panel->GetTree()->GetRootNode();
+    if (!r) return out;
+    out.push_back(r->GetText());
+    for (HObject* c = r->GetFirstChild(); c; c = c->IsLastChild() ? nullptr : c->NextSibling())
+      out.push_back(AsTreeNode(c)->GetText());
+    return out;
+  };
+  // Rows of "Available Items" that are measurements or calculations.
+  std::vector<int32_t> rows;
+  auto panelOf = [&] {
+    auto* page = dynamic_cast<HScanModeStudyPage*>(Dialog()->GetMeasurePage()->GetScanPages()->GetCurrentPage());
+    return page ? dynamic_cast<HMeasPresetAppPanel*>(page->GetPanel()) : nullptr;
+  };
+  Script({
+      [&] { Open(HPresetDlgMsgProcessor::kParamExamModeGiven, modes[0]); },
+      [&] {
+        ASSERT_NE(Dialog(), nullptr);
+        ClickCentre(dynamic_cast<HGraphObject*>(Descendant(Dialog(), HAppPresetTopPage::kNewPackage)));
+      },
+      [&] {
+        package = Dialog()->GetMeasurePage()->GetPackage();
+        ASSERT_NE(package, nullptr);
+        ASSERT_TRUE(package->IsCustom());
+        for (int32_t key : {0, 1, 3}) EXPECT_NE(FindStudyDefInMap(*package, key), nullptr) << key;
+        EXPECT_EQ(FindStudyDefInMap(*package, 2), FindStudyDefInMap(*package, 0));
+        HEditText* name = Dialog()->GetMeasurePage()->GetNameEdit();
+        Click(name->GetX() + 4, name->GetY() + name->GetHeight() / 2);
+      },
+      [&] { Type("Canine"); },
+      // The filter row "Study" offers studies only; then "All" again.
+      [&] {
+        panel = panelOf();
+        ASSERT_NE(panel, nullptr);
+        panel->GetFilter()->SelectAndNotify(2);
+      },
+      [&] {
+        HListView* list = panel->GetAvailable();
+        EXPECT_GT(list->GetItemCount(), 0);
+        for (int32_t i = 0; i < list->GetItemCount(); ++i)
+          EXPECT_NE(HMeasDefManagerEx::Instance().FindStudyDef(static_cast<int32_t>(list->GetItemData(i))), nullptr) << i;
+        panel->GetFilter()->SelectAndNotify(3);
+      },
+      [&] {
+        EXPECT_STREQ(package->GetName(), "Canine");
+        panel = panelOf();
+        ASSERT_NE(panel, nullptr);
+        HListView* list = panel->GetAvailable();
+        for (int32_t i = 0; i < list->GetItemCount() && rows.size() < 3; ++i)
+          if (!HMeasDefManagerEx::Instance().FindStudyDef(static_cast<int32_t>(list->GetItemData(i)))) rows.push_back(i);
+        ASSERT_EQ(rows.size(), 3u);
+        for (int32_t i : rows) offered.push_back(list->GetItemText(0, i));
+        chooseRow(list, rows[0]);
+      },
+      [&] { button(HMeasPresetAppPanel::kAdd); },
+      [&] { chooseRow(panel->GetAvailable(), rows[1]); },
+      [&] { button(HMeasPresetAppPanel::kAdd); },
+      [&] { chooseRow(panel->GetAvailable(), rows[2]); },
+      [&] { button(HMeasPresetAppPanel::kAdd); },
+      [&] {
+        EXPECT_EQ(texts(), (std::vector<std::string>{"Canine", offered[0], offered[1], offered[2]}));
+        clickTreeRow(1);
+      },
+      // The tree's own key takes the selection to the next row.
+      [&] { Key(KEY_DOWN); },
+      [&] { button(HMeasPresetAppPanel::kDefault); },
+      [&] { button(HMeasPresetAppPanel::kUp); },
+      [&] {
+        EXPECT_EQ(texts(), (std::vector<std::string>{"Canine", offered[1] + "  \x19", offered[0], offered[2]}));
+        clickTreeRow(2);
+      },
+      [&] { button(HMeasPresetAppPanel::kDelete); },
+      [&] { button(HMeasPresetAppPanel::kNewStudy); },
+  });
+  // Steps queued once the input box runs, so that they follow its own.
+  std::vector<std::function<void()>> afterBox = {
+      [&] {
+        shown = texts();
+        EXPECT_EQ(shown, (std::vector<std::string>{"Canine", offered[1] + "  \x19", offered[2], "Heart"}));
+        EXPECT_TRUE(Dialog()->IsModified());
+        ClickCentre(Dialog()->GetApplyButton());
+      },
+      [&] {
+        EXPECT_FALSE(Dialog()->IsModified());
+        for (const auto& b : boxes.boxes) ADD_FAILURE() << b.text;
+        CloseSetupPage();
+        // The stores read their files again, as at a start.
+        Mail(EXAM_MODE_MANAGER_ID, MEAS_MAIL_RELOAD, 0, 0);
+        Open(HPresetDlgMsgProcessor::kParamExamModeGiven, modes[0]);
+      },
+      [&] {
+        ASSERT_NE(Dialog(), nullptr);
+        HMeasPackDefEx* again = Dialog()->GetMeasurePage()->GetPackage();
+        ASSERT_NE(again, nullptr);
+        EXPECT_STREQ(again->GetName(), "Canine");
+        panel = panelOf();
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(texts(), shown);
+        for (int32_t key : {1, 3}) EXPECT_NE(FindStudyDefInMap(*again, key), nullptr) << key;
+        CloseSetupPage();
+        EXPECT_TRUE(boxes.boxes.empty());
+        Mail(SETUP_TREE_DIALOG_ID, MAIL_END_SETUP, 0, 0);
+      },
+  };
+  WhenShown<HInputDlg>([&](HInputDlg* box) {
+    EXPECT_STREQ(box->GetPrompt()->GetText(), "Study Name");
+    Script({[&] { Type("Heart"); }, [&] { ClickCentre(ShownDialog<HInputDlg>()->GetOk()); }});
+    Script(afterBox);
+  });
+  Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
+  EXPECT_TRUE(ScriptDone());
+  const std::string found = StoredMeasurements();
+  for (const char* name : {"Canine", "Heart"}) EXPECT_NE(found.find(name), std::string::npos) << name << found;
+}
+
+// "Property" on a factory item of a new package, by clicks: the dialog's
+// result boxes show the item's results, one is unticked, and after OK a
+// user stand-in for the factory item holds its place in the study and the
+// tree, with that result no longer shown; the factory item is unchanged.
+TEST_F(MeasPresetDialog, PropertyTurnsAFactoryItemIntoAUserStandInInItsPlace) {
+  const std::vector<int32_t> modes = MeasPresetExamModeIds();
+  ASSERT_FALSE(modes.empty());
+  HMeasPresetAppPanel* panel = nullptr;
+  int32_t factoryId = -1, row = -1, firstResult = -1;
+  std::vector<std::pair<int32_t, uint8_t>> factoryEntries;
+  auto entries = [](const HBaseMeasOpDef* def) {
+    std::vector<std::pair<int32_t, uint8_t>> out;
+    const auto* op = dynamic_cast<const HMeasOpDef*>(def);
+    for (int32_t i = 0; op && i < op->GetEntryCount(); ++i) out.emplace_back(op->GetEntry(i)->itemId, op->GetEntry(i)->enabled);
+    return out;
+  };
+  Script({
+      [&] { Open(HPresetDlgMsgProcessor::kParamExamModeGiven, modes[0]); },
+      [&] { ClickCentre(dynamic_cast<HGraphObject*>(Descendant(Dialog(), HAppPresetTopPage::kNewPackage))); },
+      [&] {
+        auto* page = dynamic_cast<HScanModeStudyPage*>(Dialog()->GetMeasurePage()->GetScanPages()->GetCurrentPage());
+        panel = page ? dynamic_cast<HMeasPresetAppPanel*>(page->GetPanel()) : nullptr;
+        ASSERT_NE(panel, nullptr);
+        HListView* list = panel->GetAvailable();
+        // A measurement the dialog gives a result box.
+        for (int32_t i = 0; i < list->GetItemCount() && row < 0; ++i) {
+          const auto id = static_cast<int32_t>(list->GetItemData(i));
+          const auto* op = dynamic_cast<const HMeasStdOpDef*>(HMeasDefManagerEx::Instance().FindDef(id));
+          if (op && op->GetEntryCount() > 0 && op->GetEntry(0)->enabled) row = i;
+        }
+        ASSERT_GE(row, 0);
+        factoryId = static_cast<int32_t>(list->GetItemData(row));
+        factoryEntries = entries(HMeasDefManagerEx::Instance().FindDef(factoryId));
+        const HRect r = list->GetItemRect(0);
+        Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        for (int32_t i = 0; i < row; ++i) Key(KEY_DOWN);
+      },
+      [&] { ClickCentre(panel->GetButton(HMeasPresetAppPanel::kAdd)); },
+      [&] {
+        HTreeView* view = panel->GetTree();
+        const int32_t h = view->GetRowHeight();
+        Click(view->GetX() + 60, view->GetY() + view->GetBorderWidth() + h + h / 2);
+      },
+      [&] { ClickCentre(panel->GetButton(HMeasPresetAppPanel::kProperty)); },
+  });
+  std::vector<std::function<void()>> afterDialog = {
+      [&] {
+        HMeasStudyDefEx* study = FindStudyDefInMap(*Dialog()->GetMeasurePage()->GetPackage(), 0);
+        ASSERT_EQ(study->SubOpIds().size(), 1u);
+        const int32_t standIn = study->SubOpIds()[0];
+        EXPECT_NE(standIn, factoryId);
+        const auto* made = dynamic_cast<const HMeasPseudoOpDefCustom*>(HMeasPoolDefEx::GetInstance()->FindOpDef(standIn));
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->GetRefOpId(), factoryId);
+        EXPECT_EQ(panel->GetBinding()->FindNodeById(standIn), panel->GetBinding()->GetSelectedNode());
+        const std::vector<std::pair<int32_t, uint8_t>> got = entries(made);
+        ASSERT_FALSE(got.empty());
+        for (const auto& [item, shown] : got) EXPECT_TRUE(item != firstResult || shown == 0) << item;
+        EXPECT_EQ(entries(HMeasDefManagerEx::Instance().FindDef(factoryId)), factoryEntries);
+        EXPECT_TRUE(Dialog()->IsModified());
+        boxes.answer = DLG_RESULT_CANCEL;
+        CloseSetupPage();
+        Mail(SETUP_TREE_DIALOG_ID, MAIL_END_SETUP, 0, 0);
+      },
+  };
+  WhenShown<HMeasPropertyDlg>([&](HMeasPropertyDlg* dialog) {
+    auto* itemPanel = dynamic_cast<HMeasItemPropertyPanel*>(dialog->GetPanel());
+    ASSERT_NE(itemPanel, nullptr);
+    ASSERT_FALSE(itemPanel->GetBoxes().empty());
+    HCheckBox* box = itemPanel->GetBoxes()[0].first;
+    firstResult = itemPanel->GetBoxes()[0].second;
+    EXPECT_TRUE(box->GetCheck());
+    Script({[box, this] { Click(box->GetX() + 8, box->GetY() + box->GetHeight() / 2); },
+            [this] { ClickCentre(dynamic_cast<HGraphObject*>(ShownDialog<HMeasPropertyDlg>()->FindChildById(DIALOG_OK_ID))); }});
+    Script(afterDialog);
+  });
+  Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
+  EXPECT_TRUE(ScriptDone());
+}
+
+// One menu for all scan modes, ticked on the M page of a new package: the
+// 2D study (also under key 2) and the Zivudid study take the M study's
+// items, every study is marked linked, and the one shared panel shows them.
+TEST_F(MeasPresetDialog, TickingOneMenuOnTheMPageCopiesItToEveryScanMode) {
+  const std::vector<int32_t> modes = MeasPresetExamModeIds();
+  ASSERT_FALSE(modes.empty());
+  HMeasPresetAppPanel* panel = nullptr;
+  HMeasPackDefEx* package = nullptr;
+  int32_t item = -1;
+  Script({
+      [&] { Open(HPresetDlgMsgProcessor::kParamExamModeGiven, modes[0]); },
+      [&] { ClickCentre(dynamic_cast<HGraphObject*>(Descendant(Dialog(), HAppPresetTopPage::kNewPackage))); },
+      [&] {
+        package = Dialog()->GetMeasurePage()->GetPackage();
+        const HRect r = Dialog()->GetMeasurePage()->GetScanPages()->GetEntry(1)->GetTab()->GetRect();
+        Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+      },
+      [&] {
+        auto* page = dynamic_cast<HScanModeStudyPage*>(Dialog()->GetMeasurePage()->GetScanPages()->GetCurrentPage());
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->GetKey(), MEAS_KEY_M);
+        panel = dynamic_cast<HMeasPresetAppPanel*>(page->GetPanel());
+        ASSERT_NE(panel, nullptr);
+        ASSERT_GT(panel->GetAvailable()->GetItemCount(), 0);
+        item = static_cast<int32_t>(panel->GetAvailable()->GetItemData(0));
+        const HRect r = panel->GetAvailable()->GetItemRect(0);
+        Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+      },
+      [&] { ClickCentre(panel->GetButton(HMeasPresetAppPanel::kAdd)); },
+      [&] {
+        HCheckBox* box = Dialog()->GetMeasurePage()->GetSameMenuBox();
+        Click(box->GetX() + 8, box->GetY() + box->GetHeight() / 2);
+      },
+      [&] {
+        EXPECT_TRUE(Dialog()->GetMeasurePage()->UsesSameMenu());
+        for (int32_t key : {0, 1, 2, 3}) {
+          SCOPED_TRACE(key);
+          HMeasStudyDefEx* s = FindStudyDefInMap(*package, key);
+          ASSERT_NE(s, nullptr);
+          EXPECT_EQ(s->SubOpIds(), std::vector<int32_t>{item});
+          EXPECT_EQ(s->GetProperty(MEAS_PROP_SAME_MENU), 1);
+        }
+        EXPECT_EQ(FindStudyDefInMap(*package, 2), FindStudyDefInMap(*package, 0));
+        EXPECT_NE(Dialog()->GetMeasurePage()->GetTopPanel()->GetBinding()->FindNodeById(item), nullptr);
+        boxes.answer = DLG_RESULT_CANCEL;
+        CloseSetupPage();
+        Mail(SETUP_TREE_DIALOG_ID, MAIL_END_SETUP, 0, 0);
+      },
+  });
+  Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
+  EXPECT_TRUE(ScriptDone());
 }
 
 }  // namespace

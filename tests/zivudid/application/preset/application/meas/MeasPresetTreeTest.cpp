@@ -1,0 +1,544 @@
+// The package tree of the "Measure Preset" page against the definitions it
+// changes: what a deleted node takes with it, the default item following
+// moves and deletions, refused insertions, one menu for all scan modes,
+// and the package rules before the user leaves a package.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "SetupFixture.h"
+#include "zivudid/application/preset/application/meas/HMeasPresetTree.h"
+#include "zivudid/component/measure/model/HMeasDefManagerEx.h"
+#include "zivudid/framework/widgets/HTreeNode.h"
+#include "zivudid/framework/widgets/HTreeView.h"
+
+namespace {
+
+HMeasDefManagerEx& Manager() { return HMeasDefManagerEx::Instance(); }
+HMeasPoolDefEx& Pool() { return *HMeasPoolDefEx::GetInstance(); }
+int32_t NewId(int32_t kind) { return Pool().Generator()->NextId(kind); }
+
+// Built-in measurements by method, the first the pool holds.
+int32_t BuiltinOp(int32_t method, int32_t skip = 0) {
+  for (const auto& [id, def] : Pool().Ops()) {
+    const auto* op = dynamic_cast<const HMeasStdOpDef*>(def.get());
+    if (op && op->GetMethod() == method && skip-- == 0) return id;
+  }
+  return -1;
+}
+// Any built-in measurement but a histogram or profile.
+int32_t PlainOp(int32_t skip) {
+  for (const auto& [id, def] : Pool().Ops()) {
+    const auto* op = dynamic_cast<const HMeasStdOpDef*>(def.get());
+    if (op && op->GetMethod() != 47 && op->GetMethod() != 62 && op->GetName() && *op->GetName() && skip-- == 0)
+      return id;
+  }
+  return -1;
+}
+
+class MeasPresetTree : public SetupFixture {
+ protected:
+  MeasPresetTree() : view(*new HTreeView(App(), kViewId, 0, 0, 300, 400)) {
+    package = new HMeasPackDefExCustom(NewId(5), "Tree");
+    Manager().AddPackDef(package);
+    root = new HMeasStudyDefExCustom(NewId(4), package->GetId(), "Tree", -1);
+    Manager().AddStudyDef(root);
+    AttachPackageStudy(*package, 0, root);
+    binding = std::make_unique<HMeasPresetTreeBinding>(&view, std::make_unique<HAppPanelDataInterface>());
+    binding->SetScanModeKey(0);
+  }
+  ~MeasPresetTree() override { binding.reset(); }
+
+  void Rebuild() { binding->RebuildTreeForPackage(package->GetId()); }
+  HTreeNode* Node(int32_t id) { return binding->FindNodeById(id); }
+  void Select(int32_t id) { binding->SelectNodeById(id); }
+  // The root's children by definition id, as the tree shows them.
+  std::vector<int32_t> Shown() {
+    std::vector<int32_t> ids;
+    HTreeNode* r = view.GetRootNode();
+    for (HObject* c = r ? r->GetFirstChild() : nullptr; c; c = c->IsLastChild() ? nullptr : c->NextSibling())
+      ids.push_back(AsTreeNode(c)->GetData());
+    return ids;
+  }
+  int32_t DefaultId(const HMeasStudyDefEx& s) {
+    const HBaseMeasOpDef* d = s.GetDefaultSubOpDef();
+    return d ? d->GetId() : -1;
+  }
+  std::vector<std::string> Messages() {
+    std::vector<std::string> texts;
+    for (const auto& b : boxes.boxes) texts.push_back(b.text);
+    return texts;
+  }
+  // A user measurement that one more study than this package's lists.
+  HMeasOpDefCustom* SharedUserMeasurement(HMeasStudyDefEx*& other) {
+    auto* op = new HMeasOpDefCustom(NewId(11), "Shared", package->GetId(), -1);
+    EXPECT_TRUE(Pool().AddOpDef(op));
+    other = new HMeasStudyDefExCustom(NewId(4), -1, "Other", -1);
+    Manager().AddStudyDef(other);
+    other->AddSubOp(op->GetId(), -1, false);
+    return op;
+  }
+
+  static constexpr int32_t kViewId = 32990;
+  // The harness's application owns it.
+  HTreeView& view;
+  HMeasPackDefExCustom* package = nullptr;
+  HMeasStudyDefExCustom* root = nullptr;
+  std::unique_ptr<HMeasPresetTreeBinding> binding;
+};
+
+TEST_F(MeasPresetTree, AddedItemsFollowTheSelectionAndRefusalsSayWhy) {
+  const int32_t a = PlainOp(0), b = PlainOp(1), c = PlainOp(2), histogram = BuiltinOp(47);
+  ASSERT_GE(c, 0);
+  ASSERT_GE(histogram, 0);
+  Rebuild();
+  ASSERT_NE(view.GetRootNode(), nullptr);
+  EXPECT_STREQ(view.GetRootNode()->GetPictureName(), "studyiconclosed");
+  ASSERT_NE(binding->AddItemAtSelection(a), nullptr);
+  ASSERT_NE(binding->AddItemAtSelection(b), nullptr);
+  // With a selected item the next one goes after it.
+  Select(a);
+  ASSERT_NE(binding->AddItemAtSelection(c), nullptr);
+  EXPECT_EQ(root->SubOpIds(), (std::vector<int32_t>{a, c, b}));
+  EXPECT_EQ(Shown(), root->SubOpIds());
+  EXPECT_STREQ(view.GetRootNode()->GetPictureName(), "studyiconopn");
+  EXPECT_EQ(view.GetRootNode()->GetPictureValue(), kMeasStudyIconValue);
+  // A histogram directly under the package's study is taken.
+  ASSERT_NE(binding->AddItemAtSelection(histogram), nullptr);
+  EXPECT_TRUE(boxes.boxes.empty());
+
+  // Under a nested study: the histogram and an id that names nothing are refused.
+  ASSERT_EQ(binding->AddStudy(0, "Nested"), HMeasPresetTreeBinding::StudyRefusal::None);
+  // Placed after the selected item.
+  ASSERT_EQ(root->SubOpIds().size(), 5u);
+  const int32_t nestedId = root->SubOpIds()[1];
+  ASSERT_NE(Manager().FindStudyDef(nestedId), nullptr);
+  EXPECT_EQ(Shown(), root->SubOpIds());
+  Select(nestedId);
+  const struct {
+    const char* what;
+    int32_t id;
+    const char* message;
+  } refused[] = {
+      {"a histogram", histogram, "HistoGram Or Profile Can Not Be Child Of Study"},
+      {"an unknown id", 987654321, "HistoGram Or Profile Can Not Be Child Of Study"},
+  };
+  for (const auto& r : refused) {
+    SCOPED_TRACE(r.what);
+    boxes.boxes.clear();
+    EXPECT_EQ(binding->AddItemAtSelection(r.id), nullptr);
+    EXPECT_EQ(Messages(), std::vector<std::string>{r.message});
+    EXPECT_TRUE(Manager().FindStudyDef(nestedId)->SubOpIds().empty());
+  }
+  // The same item twice in one study: refused without a message.
+  boxes.boxes.clear();
+  Select(a);
+  EXPECT_EQ(binding->AddItemAtSelection(a), nullptr);
+  EXPECT_TRUE(boxes.boxes.empty());
+  EXPECT_EQ(std::count(root->SubOpIds().begin(), root->SubOpIds().end(), a), 1);
+}
+
+TEST_F(MeasPresetTree, NewStudiesAreNamedAndPlacedOrRefused) {
+  const int32_t a = PlainOp(0);
+  root->AddSubOp(a, -1, false);
+  Rebuild();
+  const size_t studiesBefore = Manager().Studies().size();
+  const struct {
+    const char* what;
+    const char* name;
+    HMeasPresetTreeBinding::StudyRefusal result;
+    const char* message;
+  } cases[] = {
+      {"cancelled", nullptr, HMeasPresetTreeBinding::StudyRefusal::Cancelled, nullptr},
+      {"empty", "", HMeasPresetTreeBinding::StudyRefusal::EmptyName, "Study Name Can Not Be Empty"},
+      {"blanks only", "   ", HMeasPresetTreeBinding::StudyRefusal::EmptyName, "Study Name Can Not Be Empty"},
+      {"a name", "Heart", HMeasPresetTreeBinding::StudyRefusal::None, nullptr},
+      {"the same name again", "Heart", HMeasPresetTreeBinding::StudyRefusal::Exists, "The Named Study Already Exist"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    boxes.boxes.clear();
+    Select(a);
+    EXPECT_EQ(binding->AddStudy(0, c.name), c.result);
+    EXPECT_EQ(Messages(), c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{});
+  }
+  // One study made, after the selected item, and a refused one not left behind.
+  EXPECT_EQ(Manager().Studies().size(), studiesBefore + 1);
+  ASSERT_EQ(root->SubOpIds().size(), 2u);
+  EXPECT_EQ(root->SubOpIds()[0], a);
+  const HMeasStudyDefEx* heart = Manager().FindStudyDef(root->SubOpIds()[1]);
+  ASSERT_NE(heart, nullptr);
+  EXPECT_STREQ(heart->GetName(), "Heart");
+  EXPECT_EQ(Shown(), root->SubOpIds());
+}
+
+TEST_F(MeasPresetTree, MovesSwapNodesAndIdsAndTheDefaultFollowsItsItem) {
+  const int32_t a = PlainOp(0), b = PlainOp(1), c = PlainOp(2);
+  for (int32_t id : {a, b, c}) root->AddSubOp(id, -1, false);
+  root->SetDefaultSubOp(Pool().FindOpDef(a));
+  Rebuild();
+  EXPECT_NE(std::string(Node(a)->GetText()).find("  \x19"), std::string::npos);
+  Select(a);
+  EXPECT_FALSE(binding->CanMoveUp());
+  EXPECT_TRUE(binding->CanMoveDown());
+  binding->MoveSelectedDown();
+  EXPECT_EQ(root->SubOpIds(), (std::vector<int32_t>{b, a, c}));
+  binding->MoveSelectedDown();
+  EXPECT_EQ(root->SubOpIds(), (std::vector<int32_t>{b, c, a}));
+  EXPECT_FALSE(binding->CanMoveDown());
+  Select(b);
+  binding->MoveSelectedDown();
+  binding->MoveSelectedUp();
+  EXPECT_EQ(root->SubOpIds(), (std::vector<int32_t>{b, c, a}));
+  EXPECT_EQ(Shown(), root->SubOpIds());
+  EXPECT_EQ(DefaultId(*root), a);
+  EXPECT_EQ(binding->GetSelectedId(), b);
+
+  // Default toggles: on another item it moves, on the default it goes.
+  binding->SetSelectedAsDefault();
+  EXPECT_EQ(DefaultId(*root), b);
+  EXPECT_EQ(std::string(Node(a)->GetText()).find('\x19'), std::string::npos);
+  binding->SetSelectedAsDefault();
+  EXPECT_EQ(DefaultId(*root), -1);
+  EXPECT_EQ(binding->Data().GetDefaultItemPosition(), -1);
+  EXPECT_EQ(std::string(Node(b)->GetText()).find('\x19'), std::string::npos);
+}
+
+TEST_F(MeasPresetTree, ADeletedNodeTakesWhatItAloneUsed) {
+  const int32_t a = PlainOp(0), b = PlainOp(1);
+  enum Kind { kDefaultItem, kOtherItem, kLastChild, kSharedUser, kUserPseudo };
+  const struct {
+    const char* what;
+    Kind kind;
+  } cases[] = {{"the default item", kDefaultItem},
+               {"another item", kOtherItem},
+               {"the last child", kLastChild},
+               {"a user measurement two studies share", kSharedUser},
+               {"a user pseudo-operation", kUserPseudo}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    root->ClearSubOps();
+    root->AddSubOp(a, -1, false);
+    root->AddSubOp(b, -1, false);
+    root->SetDefaultSubOp(Pool().FindOpDef(b));
+    int32_t victim = c.kind == kDefaultItem ? b : a;
+    HMeasStudyDefEx* other = nullptr;
+    int32_t calcItem = -1;
+    if (c.kind == kLastChild) root->RemoveSubOp(b);
+    if (c.kind == kSharedUser) {
+      victim = SharedUserMeasurement(other)->GetId();
+      root->AddSubOp(victim, 0, false);
+      root->SetDefaultSubOp(Pool().FindOpDef(b));
+    }
+    if (c.kind == kUserPseudo) {
+      auto* pseudo = new HMeasPseudoOpDefCustom(NewId(2), dynamic_cast<const HMeasOpDef*>(Pool().FindOpDef(a)));
+      auto* calc = new HCalcItemDefCustomEx(NewId(3), "Ratio");
+      ASSERT_TRUE(Pool().AddItemDef(calc));
+      calcItem = calc->GetId();
+      HMeasResultEntry e;
+      e.itemId = calcItem;
+      pseudo->AddEntry(e, -1);
+      ASSERT_TRUE(Pool().AddOpDef(pseudo));
+      victim = pseudo->GetId();
+      root->AddSubOp(victim, 0, false);
+      root->SetDefaultSubOp(Pool().FindOpDef(b));
+    }
+    Rebuild();
+    if (c.kind == kSharedUser) {
+      // Listed by two studies: the tree's insertion or the catalogue counted it.
+      Pool().FindOpDef(victim)->SetProperty(kMeasPropUseCount, 2);
+    }
+    Select(victim);
+    binding->DeleteSelected();
+    EXPECT_FALSE(root->ContainsSubOp(victim));
+    EXPECT_EQ(Node(victim), nullptr);
+    EXPECT_EQ(Shown(), root->SubOpIds());
+    switch (c.kind) {
+      case kDefaultItem: EXPECT_EQ(DefaultId(*root), -1); break;
+      case kOtherItem: EXPECT_EQ(DefaultId(*root), b); break;
+      case kLastChild:
+        EXPECT_TRUE(root->SubOpIds().empty());
+        EXPECT_STREQ(view.GetRootNode()->GetPictureName(), "studyiconclosed");
+        EXPECT_EQ(binding->GetSelectedId(), root->GetId());
+        break;
+      case kSharedUser:
+        ASSERT_NE(Pool().FindOpDef(victim), nullptr);
+        EXPECT_EQ(Pool().FindOpDef(victim)->GetProperty(kMeasPropUseCount), 1);
+        EXPECT_TRUE(other->ContainsSubOp(victim));
+        EXPECT_EQ(DefaultId(*root), b);
+        break;
+      case kUserPseudo:
+        EXPECT_EQ(Pool().FindOpDef(victim), nullptr);
+        EXPECT_EQ(Pool().FindItemDef(calcItem), nullptr);
+        EXPECT_EQ(DefaultId(*root), b);
+        break;
+    }
+    if (other) Manager().RemoveStudyDef(other->GetId());
+  }
+}
+
+TEST_F(MeasPresetTree, DeletingANestedUserStudyKeepsItsSiblingSelected) {
+  const int32_t a = PlainOp(0);
+  root->AddSubOp(a, -1, false);
+  Rebuild();
+  Select(a);
+  ASSERT_EQ(binding->AddStudy(0, "Second"), HMeasPresetTreeBinding::StudyRefusal::None);
+  // With a study selected the new one goes into it, at its end.
+  Select(root->SubOpIds()[1]);
+  ASSERT_EQ(binding->AddStudy(0, "Inner"), HMeasPresetTreeBinding::StudyRefusal::None);
+  const int32_t second = root->SubOpIds()[1];
+  ASSERT_EQ(Manager().FindStudyDef(second)->SubOpIds().size(), 1u);
+  const int32_t inner = Manager().FindStudyDef(second)->SubOpIds()[0];
+  // "First" after "Second": the sibling the deletion must leave.
+  Select(second);
+  ASSERT_NE(binding->AddItem(a, nullptr), nullptr);
+  Select(a);
+  ASSERT_EQ(binding->AddStudy(0, "First"), HMeasPresetTreeBinding::StudyRefusal::None);
+  const int32_t first = root->SubOpIds()[1];
+  ASSERT_EQ(root->SubOpIds(), (std::vector<int32_t>{a, first, second}));
+  Select(first);
+  binding->MoveSelectedDown();
+  ASSERT_EQ(root->SubOpIds(), (std::vector<int32_t>{a, second, first}));
+  Select(second);
+  binding->DeleteSelected();
+  EXPECT_EQ(Manager().FindStudyDef(second), nullptr);
+  EXPECT_EQ(Manager().FindStudyDef(inner), nullptr);
+  EXPECT_NE(Manager().FindStudyDef(first), nullptr);
+  EXPECT_EQ(root->SubOpIds(), (std::vector<int32_t>{a, first}));
+  EXPECT_EQ(binding->GetSelectedId(), first);
+  EXPECT_EQ(Shown(), root->SubOpIds());
+  // The root selected: its study is emptied, the nested one with it.
+  Select(root->GetId());
+  binding->DeleteSelected();
+  EXPECT_TRUE(root->SubOpIds().empty());
+  EXPECT_EQ(Manager().FindStudyDef(first), nullptr);
+  EXPECT_EQ(binding->CountNodes(), 1);
+  EXPECT_STREQ(view.GetRootNode()->GetPictureName(), "studyiconclosed");
+}
+
+TEST_F(MeasPresetTree, AnAppPanelMakesTheMissingStudyOnceAndAGeneralPanelDoesNot) {
+  const size_t before = Manager().Studies().size();
+  HAppPanelDataInterface app;
+  app.SetScanModeKey(1);
+  app.SelectPackage(package->GetId());
+  ASSERT_TRUE(app.HasStudy());
+  HMeasStudyDefEx* m = FindStudyDefInMap(*package, 1);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->GetId(), app.GetStudyId());
+  EXPECT_EQ(m->GetProperty(1), kMeasPackageStudyKind);
+  app.SelectPackage(package->GetId());
+  EXPECT_EQ(Manager().Studies().size(), before + 1);
+  HGenPanelDataInterface general;
+  general.SetScanModeKey(3);
+  general.SelectPackage(package->GetId());
+  EXPECT_FALSE(general.HasStudy());
+  // No study for the key: the tree stays empty.
+  binding->SetScanModeKey(3);
+  Rebuild();
+  EXPECT_EQ(view.GetRootNode(), nullptr);
+}
+
+TEST_F(MeasPresetTree, AvailableItemsFollowTheFilterRowAndThePackagesClass) {
+  // A user volume and a built-in measurement measured as an area ratio (the
+  // catalogue has neither method); the built-in one gets its method back.
+  auto* userVolume = new HMeasOpDefCustom(NewId(11), "Vol", package->GetId(), -1);
+  userVolume->SetMethod(50);
+  ASSERT_TRUE(Pool().AddOpDef(userVolume));
+  auto* builtin = dynamic_cast<HMeasStdOpDef*>(Pool().FindOpDef(PlainOp(1)));
+  ASSERT_NE(builtin, nullptr);
+  const int32_t method = builtin->GetMethod();
+  builtin->SetMethod(45);
+  struct Restore {
+    HMeasStdOpDef* op;
+    int32_t method;
+    ~Restore() { op->SetMethod(method); }
+  } restore{builtin, method};
+  const int32_t volume = userVolume->GetId(), areaRatio = builtin->GetId(), plainOp = PlainOp(0);
+  int32_t calc = -1;
+  for (const auto& [id, def] : Pool().Ops())
+    if (calc < 0 && dynamic_cast<const HCalcOpDefStd*>(def.get())) calc = id;
+  ASSERT_GE(volume, 0);
+  ASSERT_GE(areaRatio, 0);
+  ASSERT_GE(calc, 0);
+  auto* nested = new HMeasStudyDefExCustom(NewId(4), -1, "Nested", -1);
+  Manager().AddStudyDef(nested);
+  for (int32_t id : {areaRatio, plainOp, calc, volume, nested->GetId()}) root->AddSubOp(id, -1, false);
+  const struct {
+    const char* what;
+    int32_t studyKind;
+    int32_t filter;
+    std::vector<int32_t> listed;
+  } cases[] = {
+      {"plain, Measurement: no built-in area ratio, a user volume", 0, 0, {plainOp, volume}},
+      {"plain, Calculate: volumes, calculations, area ratios", 1, 1, {volume, calc, areaRatio}},
+      {"plain, Study", 0, 2, {nested->GetId()}},
+      {"plain, All", 0, 3, {areaRatio, plainOp, calc, volume, nested->GetId()}},
+      {"another class, Measurement", kMeasPackageStudyKind, 0, {areaRatio, plainOp, volume}},
+      {"another class, Calculate", kMeasPackageStudyKind, 1, {calc}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    root->SetProperty(1, c.studyKind);
+    std::set<int32_t> seen;
+    std::vector<int32_t> out;
+    HMeasPresetTreeBinding::CollectAvailableItems(package->GetId(), kMeasNoScanKey, c.filter, seen, out);
+    EXPECT_EQ(out, c.listed);
+    // What was listed once is not listed again.
+    std::vector<int32_t> again;
+    HMeasPresetTreeBinding::CollectAvailableItems(package->GetId(), 0, c.filter, seen, again);
+    EXPECT_TRUE(again.empty());
+  }
+}
+
+class PackageState : public MeasPresetTree {
+ protected:
+  void SetUp() override {
+    const std::vector<int32_t> modes = MeasPresetExamModes();
+    ASSERT_GE(modes.size(), 2u);
+    first = modes[0];
+    second = modes[1];
+  }
+  static std::vector<int32_t> MeasPresetExamModes() {
+    std::vector<int32_t> ids;
+    for (const HMeasDefManagerEx::Row& r : Manager().Rows())
+      if (std::find(ids.begin(), ids.end(), r.key) == ids.end()) ids.push_back(r.key);
+    return ids;
+  }
+  int32_t first = -1, second = -1;
+};
+
+TEST_F(PackageState, ANewPackageHasAStudyForEveryScanModeAndTheNameRulesHold) {
+  HAppPresetPackageState state;
+  state.SetExamMode(static_cast<uint32_t>(first));
+  const int32_t id = state.NewPackage(static_cast<uint32_t>(first));
+  HMeasPackDefEx* made = Manager().FindPackDef(id);
+  ASSERT_NE(made, nullptr);
+  EXPECT_TRUE(state.IsNewPackage());
+  for (int32_t key : {0, 1, 3}) {
+    SCOPED_TRACE(key);
+    ASSERT_NE(FindStudyDefInMap(*made, key), nullptr);
+    EXPECT_TRUE(FindStudyDefInMap(*made, key)->SubOpIds().empty());
+  }
+  EXPECT_EQ(FindStudyDefInMap(*made, 2), FindStudyDefInMap(*made, 0));
+  EXPECT_NE(FindStudyDefInMap(*made, 1), FindStudyDefInMap(*made, 0));
+
+  // Another exam mode's package named "Tree" (the fixture's, given a row).
+  Manager().AddRow(second, package, false);
+  const struct {
+    const char* what;
+    const char* name;
+    bool content;
+    bool committed;
+    const char* message;
+  } cases[] = {
+      {"content without a name", "", true, false, "Please input measure package name!"},
+      {"a name another exam mode's package has", "Tree", false, false, "The Package Already Exist"},
+      {"the same name in other letter case", "TREE", true, true, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    boxes.boxes.clear();
+    made->SetName(c.name);
+    HMeasStudyDefEx* s2d = FindStudyDefInMap(*made, 0);
+    s2d->ClearSubOps();
+    if (c.content) s2d->AddSubOp(PlainOp(0), -1, false);
+    EXPECT_EQ(state.CommitPackage(id), c.committed);
+    EXPECT_EQ(Messages(), c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{});
+    // A new package given a name counts as a change, refused or not.
+    EXPECT_EQ(state.IsModified(), *c.name != 0);
+  }
+  EXPECT_STREQ(FindStudyDefInMap(*made, 1)->GetName(), "TREE");
+
+  // Blanks only and nothing shown: the package goes, studies and rows with it.
+  const int32_t study2D = FindStudyDefInMap(*made, 0)->GetId();
+  made->SetName("  ");
+  FindStudyDefInMap(*made, 0)->ClearSubOps();
+  boxes.boxes.clear();
+  EXPECT_TRUE(state.CommitPackage(id));
+  EXPECT_TRUE(boxes.boxes.empty());
+  EXPECT_EQ(Manager().FindPackDef(id), nullptr);
+  EXPECT_EQ(Manager().FindStudyDef(study2D), nullptr);
+  EXPECT_FALSE(Manager().HasRowFor(id));
+  EXPECT_EQ(state.GetCurrentPackageId(), -1);
+}
+
+TEST_F(PackageState, OneMenuCopiesTheSourceScanModeIntoTheOthers) {
+  HAppPresetPackageState state;
+  state.SetExamMode(static_cast<uint32_t>(first));
+  const int32_t id = state.NewPackage(static_cast<uint32_t>(first));
+  HMeasPackDefEx* made = Manager().FindPackDef(id);
+  HMeasStudyDefEx* m = FindStudyDefInMap(*made, 1);
+  HMeasStudyDefEx* other = nullptr;
+  HMeasOpDefCustom* user = SharedUserMeasurement(other);
+  const int32_t a = PlainOp(0);
+  m->AddSubOp(a, -1, false);
+  m->AddSubOp(user->GetId(), -1, false);
+  m->SetDefaultSubOp(user);
+  m->SetProperty(MEAS_PROP_ORDER, 2);
+  FindStudyDefInMap(*made, 3)->AddSubOp(PlainOp(1), -1, false);
+
+  bool off = false;
+  EXPECT_TRUE(state.ApplySameMenuSetting(&off, 1));
+  EXPECT_TRUE(FindStudyDefInMap(*made, 0)->SubOpIds().empty());
+  EXPECT_FALSE(state.IsModesLinked());
+
+  bool on = true;
+  EXPECT_TRUE(state.ApplySameMenuSetting(&on, 1));
+  EXPECT_FALSE(on);
+  for (int32_t key : {0, 2, 3}) {
+    SCOPED_TRACE(key);
+    HMeasStudyDefEx* s = FindStudyDefInMap(*made, key);
+    // The user measurement is shared, not copied.
+    EXPECT_EQ(s->SubOpIds(), (std::vector<int32_t>{a, user->GetId()}));
+    EXPECT_EQ(s->GetProperty(MEAS_PROP_ORDER), 2);
+    EXPECT_EQ(DefaultId(*s), user->GetId());
+  }
+  for (int32_t key : {0, 1, 3}) EXPECT_EQ(FindStudyDefInMap(*made, key)->GetProperty(MEAS_PROP_SAME_MENU), 1);
+  EXPECT_TRUE(state.IsModesLinked());
+  // Now listed by the other study and three of the package's.
+  EXPECT_EQ(user->GetProperty(kMeasPropUseCount), 4);
+
+  bool unlink = false;
+  state.ApplySameMenuSetting(&unlink, 1);
+  for (int32_t key : {0, 1, 3}) EXPECT_EQ(FindStudyDefInMap(*made, key)->GetProperty(MEAS_PROP_SAME_MENU), -1);
+  Manager().RemoveStudyDef(other->GetId());
+}
+
+TEST_F(PackageState, ThePanelsValuesAreKeptPerScanModeSlot) {
+  HAppPresetPackageState state;
+  state.SetExamMode(7);
+  state.SetPackageId(1234);
+  // Each key's value written through its own notification.
+  const uint16_t keys[] = {0, 1, 2, 3};
+  for (uint16_t key : keys) {
+    HChildMessage set{0, HAppPresetPackageState::kSetValueA, key, 100 + key, 0};
+    EXPECT_TRUE(state.OnChildNotify(set));
+    HChildMessage setC{0, HAppPresetPackageState::kSetValueC, key, 200 + key, 0};
+    state.OnChildNotify(setC);
+  }
+  auto read = [&](int32_t mail, uint16_t key) {
+    HChildMessage m{0, mail, key, 0, 0};
+    EXPECT_TRUE(state.OnChildNotify(m));
+    return m.result;
+  };
+  for (uint16_t key : keys) {
+    EXPECT_EQ(read(HAppPresetPackageState::kGetValueA, key), 100 + key);
+    EXPECT_EQ(read(HAppPresetPackageState::kGetValueC, key), 200 + key);
+    EXPECT_EQ(read(HAppPresetPackageState::kGetValueB, key), -1);
+  }
+  // Key 6 is key 0's slot.
+  EXPECT_EQ(read(HAppPresetPackageState::kGetValueA, 6), 100);
+  EXPECT_EQ(read(HAppPresetPackageState::kGetExamMode, 0), 7);
+  EXPECT_EQ(read(HAppPresetPackageState::kGetPackageId, 0), 1234);
+  EXPECT_FALSE(state.IsModified());
+  HChildMessage modified{0, HAppPresetPackageState::kSetModified, 0, 0, 0};
+  EXPECT_TRUE(state.OnChildNotify(modified));
+  EXPECT_TRUE(state.IsModified());
+  HChildMessage other{0, 26522, 0, 0, 0};
+  EXPECT_FALSE(state.OnChildNotify(other));
+}
+
+}  // namespace

@@ -1,0 +1,247 @@
+// The property controllers against the definitions they change: which one a
+// definition gets, a factory item replaced in its study by a user stand-in
+// that keeps its properties and its held results, a user item changed in
+// place, a study's name, menu and sequence, and the panel factory's rules.
+#include <gtest/gtest.h>
+
+#include <iterator>
+#include <memory>
+#include <tuple>
+#include <string>
+#include <vector>
+
+#include "SetupFixture.h"
+#include "zivudid/application/preset/application/meas/HMeasPropertyControllers.h"
+#include "zivudid/component/measure/model/HMeasDefManagerEx.h"
+#include "zivudid/component/measure/model/HMeasModeRequirement.h"
+
+// A namespace of its own: the test sources are built as one unit.
+namespace property_controller_test {
+
+HMeasDefManagerEx& Manager() { return HMeasDefManagerEx::Instance(); }
+HMeasPoolDefEx& Pool() { return *HMeasPoolDefEx::GetInstance(); }
+int32_t NewId(int32_t kind) { return Pool().Generator()->NextId(kind); }
+
+using Param = HMeasPropertyBaseController::ListParamStruct;
+
+// The first built-in operation the test asks for.
+template <class Pred>
+HMeasStdOpDef* FindStd(Pred pred) {
+  for (const auto& [id, def] : Pool().Ops())
+    if (auto* op = dynamic_cast<HMeasStdOpDef*>(def.get()); op && pred(*op)) return op;
+  return nullptr;
+}
+
+class PropertyControllers : public SetupFixture {
+ protected:
+  PropertyControllers() {
+    plain = FindStd([](const HMeasStdOpDef& op) {
+      return !IsZivudidTraceOp(&op) && op.GetEntryCount() >= 2 && op.GetEntry(0)->code != 65 &&
+             op.GetEntry(1)->code != 65 && op.GetEntry(0)->itemId != op.GetEntry(1)->itemId;
+    });
+    trace = FindStd([](const HMeasStdOpDef& op) { return IsZivudidTraceOp(&op); });
+    if (!plain) return;
+    itemA = plain->GetEntry(0)->itemId;
+    kindA = plain->GetEntry(0)->code;
+    itemC = plain->GetEntry(1)->itemId;
+    kindC = plain->GetEntry(1)->code;
+    for (const auto& [id, item] : Pool().Items())
+      if (itemB < 0 && id != itemA && id != itemC) itemB = id;
+    // A factory stand-in with a shown, a held (kind 65) and a hidden result.
+    factory = new HMeasPseudoOpDefStd(NewId(2), plain);
+    for (auto [item, kind, shown] : {std::tuple{itemA, kindA, 1}, std::tuple{itemB, 65, 1}, std::tuple{itemC, kindC, 0}}) {
+      HMeasResultEntry e;
+      e.itemId = item;
+      e.code = kind;
+      e.enabled = static_cast<uint8_t>(shown);
+      factory->AddEntry(e, -1);
+    }
+    for (int32_t k = 1; k <= 16; ++k) factory->SetProperty(k, 100 + k);
+    Pool().AddOpDef(factory);
+    study = new HMeasStudyDefExCustom(NewId(4), -1, "Study", -1);
+    Manager().AddStudyDef(study);
+    before = PlainOp(0);
+    after = PlainOp(1);
+    for (int32_t id : {before, factory->GetId(), after}) study->AddSubOp(id, -1, false);
+  }
+  static int32_t PlainOp(int32_t skip) {
+    for (const auto& [id, def] : Pool().Ops())
+      if (dynamic_cast<HMeasStdOpDef*>(def.get()) && skip-- == 0) return id;
+    return -1;
+  }
+  static std::vector<std::pair<int32_t, int32_t>> Entries(const HBaseMeasOpDef* def) {
+    std::vector<std::pair<int32_t, int32_t>> out;
+    const auto* op = dynamic_cast<const HMeasOpDef*>(def);
+    for (int32_t i = 0; op && i < op->GetEntryCount(); ++i) out.emplace_back(op->GetEntry(i)->itemId, op->GetEntry(i)->code);
+    return out;
+  }
+  void SetUp() override { ASSERT_NE(plain, nullptr) << "no measurement with two results"; }
+  // Two results of the measurement the stand-in refers to, and another item.
+  int32_t itemA = -1, kindA = 0, itemB = -1, itemC = -1, kindC = 0;
+  HMeasStdOpDef* plain = nullptr;
+  HMeasStdOpDef* trace = nullptr;
+  HMeasPseudoOpDefStd* factory = nullptr;
+  HMeasStudyDefExCustom* study = nullptr;
+  int32_t before = -1, after = -1;
+};
+
+TEST_F(PropertyControllers, EachDefinitionGetsItsController) {
+  ASSERT_NE(plain, nullptr);
+  ASSERT_NE(trace, nullptr);
+  const HCalcOpDef* calc = nullptr;
+  for (const auto& [id, def] : Pool().Ops())
+    if (!calc) calc = dynamic_cast<const HCalcOpDef*>(def.get());
+  ASSERT_NE(calc, nullptr);
+  auto* traceStandIn = new HMeasPseudoOpDefCustom(NewId(2), trace);
+  ASSERT_TRUE(Pool().AddOpDef(traceStandIn));
+  const struct {
+    const char* what;
+    int32_t id;
+    int32_t kind;  // -1: none
+  } cases[] = {
+      {"a measurement", plain->GetId(), MEAS_PROPERTY_ITEM},
+      {"a trace measurement", trace->GetId(), MEAS_PROPERTY_PW_ITEM},
+      {"a stand-in for a trace", traceStandIn->GetId(), MEAS_PROPERTY_PW_ITEM},
+      {"a study", study->GetId(), MEAS_PROPERTY_STUDY},
+      {"a calculation", calc->GetId(), -1},
+      {"an id of nothing", 987654321, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<HMeasPropertyBaseController> made(HMeasPropertyControllerFactory::GetInstance().CreateController(c.id));
+    EXPECT_EQ(made ? made->GetKind() : -1, c.kind);
+  }
+}
+
+TEST_F(PropertyControllers, AFactoryItemBecomesAUserStandInInItsPlace) {
+  HMeasItemPropertyController controller(factory->GetId());
+  std::vector<Param> selected;
+  std::vector<HMeasPropertyBaseController::ass_struct> available;
+  controller.GetAssignList(selected, available);
+  // Held results are neither shown nor offered.
+  ASSERT_EQ(selected.size(), 1u);
+  EXPECT_EQ(selected[0].itemId, itemA);
+  for (const auto& a : available) EXPECT_NE(a.itemId, itemB);
+  // C ticked before A; A stays, not shown.
+  Param c{itemC, kMeasAddedResultKind, "", true, false}, a{itemA, kMeasAddedResultKind, "", false, false};
+  controller.SetItemProperties({c, a}, 7, 1, -1.0f);
+  HMeasPropertyBaseController::ApplyContext context;
+  context.studyId = study->GetId();
+  controller.Apply(context);
+  ASSERT_NE(context.result, nullptr);
+  const int32_t standIn = context.result->GetId();
+  EXPECT_NE(standIn, factory->GetId());
+  EXPECT_EQ(study->SubOpIds(), (std::vector<int32_t>{before, standIn, after}));
+  auto* made = dynamic_cast<HMeasPseudoOpDefCustom*>(Pool().FindOpDef(standIn));
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->GetRefOpId(), factory->GetId());
+  for (int32_t k = 1; k <= 16; ++k) EXPECT_EQ(made->GetProperty(k), k == 10 ? 7 : 100 + k) << k;
+  EXPECT_EQ(made->GetOpFlag(), 1);
+  // Kinds come from the entries; the held result comes last.
+  EXPECT_EQ(Entries(made), (std::vector<std::pair<int32_t, int32_t>>{{itemC, kindC}, {itemA, kindA}, {itemB, 65}}));
+  EXPECT_EQ(made->GetEntry(0)->enabled, 1);
+  EXPECT_EQ(made->GetEntry(1)->enabled, 0);
+  // The factory definition is as it was.
+  EXPECT_EQ(Entries(factory), (std::vector<std::pair<int32_t, int32_t>>{{itemA, kindA}, {itemB, 65}, {itemC, kindC}}));
+
+  // Edited again, the user stand-in changes in place: no new id.
+  HMeasItemPropertyController again(standIn);
+  std::vector<Param> shown;
+  again.GetAssignList(shown, available);
+  again.SetItemProperties({a}, 0, 0, -1.0f);
+  HMeasPropertyBaseController::ApplyContext second;
+  second.studyId = study->GetId();
+  again.Apply(second);
+  EXPECT_EQ(second.result, made);
+  EXPECT_EQ(study->SubOpIds(), (std::vector<int32_t>{before, standIn, after}));
+  EXPECT_EQ(Entries(made), (std::vector<std::pair<int32_t, int32_t>>{{itemA, kindA}, {itemB, 65}}));
+}
+
+TEST_F(PropertyControllers, StandaloneAndMissingStudyEdits) {
+  // Not in the study: the stand-in is appended.
+  auto* other = new HMeasStudyDefExCustom(NewId(4), -1, "Other", -1);
+  Manager().AddStudyDef(other);
+  HMeasItemPropertyController inOther(factory->GetId());
+  inOther.SetItemProperties({}, 0, 0, -1.0f);
+  HMeasPropertyBaseController::ApplyContext context;
+  context.studyId = other->GetId();
+  inOther.Apply(context);
+  ASSERT_NE(context.result, nullptr);
+  EXPECT_EQ(other->SubOpIds(), std::vector<int32_t>{context.result->GetId()});
+
+  // From the general list: a stand-in of the operation the factory one
+  // refers to, no study touched, no properties copied.
+  HMeasItemPropertyController standalone(factory->GetId());
+  standalone.SetItemProperties({}, 3, 0, -1.0f);
+  const std::vector<int32_t> listed = study->SubOpIds();
+  HBaseMeasOpDef* made = standalone.ApplyStandalone();
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(dynamic_cast<HMeasPseudoOpDef*>(made)->GetRefOpId(), plain->GetId());
+  EXPECT_EQ(study->SubOpIds(), listed);
+  EXPECT_NE(made->GetProperty(5), 105);
+  EXPECT_EQ(made->GetProperty(10), 3);
+}
+
+TEST_F(PropertyControllers, AStudysNameMenuAndSequence) {
+  const HMeasStudyDefEx* builtin = nullptr;
+  for (const auto& [id, s] : Manager().Studies())
+    if (!builtin && dynamic_cast<const HMeasStudyDefExStd*>(s.get())) builtin = s.get();
+  ASSERT_NE(builtin, nullptr);
+  auto* sibling = new HMeasStudyDefExCustom(NewId(4), -1, "Sibling", -1);
+  Manager().AddStudyDef(sibling);
+  auto* parent = new HMeasStudyDefExCustom(NewId(4), -1, "Parent", -1);
+  Manager().AddStudyDef(parent);
+  for (int32_t id : {study->GetId(), sibling->GetId(), plain->GetId()}) parent->AddSubOp(id, -1, false);
+
+  study->SetProperty(6, 0);
+  HMeasStudyPropertyController own(study->GetId());
+  own.SetParentId(parent->GetId());
+  EXPECT_EQ(own.GetMeasureSequence(), 1);
+  EXPECT_EQ(own.GetExtendedMenu(), 0);
+  EXPECT_TRUE(own.IsNameEditable());
+  EXPECT_FALSE(own.NameExists("Study"));
+  EXPECT_TRUE(own.NameExists("Sibling"));
+  EXPECT_FALSE(own.NameExists(plain->GetName()));
+  study->SetProperty(MEAS_PROP_ORDER, 3);
+  own.SetStudyProperties(2, false, "Renamed");
+  HMeasPropertyBaseController::ApplyContext context;
+  own.Apply(context);
+  // Without the extended menu the sequence stays.
+  EXPECT_EQ(study->GetProperty(MEAS_PROP_ORDER), 3);
+  EXPECT_EQ(study->GetProperty(6), 0);
+  EXPECT_STREQ(study->GetName(), "Renamed");
+  own.SetStudyProperties(2, true, "Renamed");
+  own.Apply(context);
+  EXPECT_EQ(study->GetProperty(MEAS_PROP_ORDER), 2);
+  EXPECT_EQ(study->GetProperty(6), 1);
+
+  HMeasStudyPropertyController factoryStudy(builtin->GetId());
+  const std::string name = builtin->GetName();
+  EXPECT_FALSE(factoryStudy.IsNameEditable());
+  factoryStudy.SetStudyProperties(1, true, "Other name");
+  factoryStudy.Apply(context);
+  EXPECT_EQ(name, builtin->GetName());
+}
+
+TEST_F(PropertyControllers, PanelsComeOnlyFromARegisteredFactoryOfTheRightKind) {
+  HMeasItemPropertyController item(factory->GetId());
+  HMeasPropertyPanelFactoryHolder::DestroyInstance();
+  EXPECT_EQ(item.CreatePanel(Screen(), 0, 0), nullptr);
+  HMeasPropertyPanelFactoryImp imp;
+  HMeasStudyPropertyController studyController(study->GetId());
+  EXPECT_EQ(imp.CreatePanel(MEAS_PROPERTY_STUDY, &item, Screen(), 0, 0), nullptr);
+  EXPECT_EQ(imp.CreatePanel(MEAS_PROPERTY_ITEM, &studyController, Screen(), 0, 0), nullptr);
+  HMeasPropertyPanelFactoryHolder::GetInstance()->SetFactory(new HMeasPropertyPanelFactoryImp());
+  std::unique_ptr<HMeasPropertyBasePanel> panel(item.CreatePanel(Screen(), 0, 0));
+  ASSERT_NE(panel, nullptr);
+  // The shown result ticked, the others offered.
+  const auto& boxes = dynamic_cast<HMeasItemPropertyPanel*>(panel.get())->GetBoxes();
+  ASSERT_GE(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].second, itemA);
+  EXPECT_EQ(boxes[1].second, itemC);
+  panel.reset();
+  HMeasPropertyPanelFactoryHolder::DestroyInstance();
+  EXPECT_FALSE(HMeasPropertyPanelFactoryHolder::GetInstance()->HasFactory());
+}
+
+}  // namespace property_controller_test

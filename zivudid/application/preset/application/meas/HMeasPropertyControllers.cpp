@@ -1,0 +1,500 @@
+#include "zivudid/application/preset/application/meas/HMeasPropertyControllers.h"
+
+#include <algorithm>
+#include <cstring>
+#include <tuple>
+
+#include "zivudid/component/measure/model/HMeasDefManagerEx.h"
+#include "zivudid/component/measure/model/HMeasModeRequirement.h"
+#include "zivudid/framework/arch/HTaskMsgManager.h"
+#include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/framework/widgets/HButton.h"
+#include "zivudid/framework/widgets/HCheckBox.h"
+#include "zivudid/framework/widgets/HComboBox.h"
+#include "zivudid/framework/widgets/HCtrlFactory.h"
+#include "zivudid/framework/widgets/HEditText.h"
+
+namespace {
+
+HMeasDefManagerEx& Defs() { return HMeasDefManagerEx::Instance(); }
+HMeasPoolDefEx& ThePool() { return *HMeasPoolDefEx::GetInstance(); }
+
+constexpr int32_t kPropToolType = 10, kPropExtendSubMenu = 6, kPropCompositeMenu = 12, kPropExtendedMenu = 6;
+constexpr int32_t kCopiedProperties = 16;
+
+// A pseudo-operation is judged by the operation it refers to.
+const HMeasOpDef* ReferredOp(const HBaseMeasOpDef* def) {
+  const auto* op = dynamic_cast<const HMeasOpDef*>(def);
+  if (const auto* pseudo = dynamic_cast<const HMeasPseudoOpDef*>(def))
+    if (const auto* ref = dynamic_cast<const HMeasOpDef*>(ThePool().FindOpDef(pseudo->GetRefOpId()))) return ref;
+  return op;
+}
+
+bool IsPseudo(const HBaseMeasOpDef* def) { return def && (def->GetType() & MEAS_KIND_PSEUDO); }
+bool IsUserOp(const HBaseMeasOpDef* def) { return def && (def->GetType() & MEAS_KIND_USER); }
+
+// A user result's caption; an empty one leaves the old.
+void SetUserCaption(int32_t itemId, const std::string& caption) {
+  if (caption.empty()) return;
+  HBaseMeasItemDefEx* item = ThePool().FindItemDef(itemId);
+  if (auto* measured = dynamic_cast<HMeasItemDefCustomEx*>(item)) measured->SetName(caption.c_str());
+  if (auto* calculated = dynamic_cast<HCalcItemDefCustomEx*>(item)) calculated->SetName(caption.c_str());
+}
+
+// A new user pseudo-operation standing for the operation; the pool keeps
+// what the operation's results are split into for it as well.
+HMeasPseudoOpDefCustom* NewStandIn(const HMeasOpDef& refersTo, int32_t copyLinksOf) {
+  const int32_t newId = ThePool().Generator()->NextId(2);
+  ThePool().Generator()->NoteUsedId(2, newId);
+  auto* target = new HMeasPseudoOpDefCustom(newId, &refersTo);
+  if (copyLinksOf >= 0) ThePool().CloneLinks(copyLinksOf, newId);
+  return target;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------- base
+
+const char* HMeasPropertyBaseController::GetName() const {
+  const HBaseMeasOpDef* def = Defs().FindDef(m_id);
+  return def ? def->GetName() : nullptr;
+}
+
+HMeasPropertyBasePanel* HMeasPropertyBaseController::CreatePanel(HGraphObject* parent, int32_t x, int32_t y) {
+  HMeasPropertyPanelFactoryInterface* factory = HMeasPropertyPanelFactoryHolder::GetInstance()->GetFactory();
+  HMeasPropertyBasePanel* panel = factory ? factory->CreatePanel(GetKind(), this, parent, x, y) : nullptr;
+  if (panel) panel->InitContent();
+  return panel;
+}
+
+// ------------------------------------------------------------------- item
+
+HMeasItemPropertyController::HMeasItemPropertyController(int32_t id) : HMeasPropertyBaseController(id) {
+  const auto* op = dynamic_cast<const HMeasOpDef*>(Defs().FindDef(id));
+  if (!op) return;
+  for (int32_t i = 0; i < op->GetEntryCount(); ++i) {
+    const HMeasResultEntry* e = op->GetEntry(i);
+    if (!e || e->code == kMeasHeldResultKind) continue;
+    m_listParams.push_back({e->itemId, e->code, "", e->enabled != 0, e->second != 0});
+  }
+  const HMeasOpDef* ref = ReferredOp(op);
+  m_methodCode = ref ? ref->GetMethod() : op->GetMethod();
+  if (const auto* pooled = dynamic_cast<const HMeasOpDef*>(ThePool().FindOpDef(id))) m_onlineSelect = pooled->GetOpFlag();
+}
+
+HBaseMeasOpDef* HMeasItemPropertyController::GetOpDef() const { return ThePool().FindOpDef(m_id); }
+
+void HMeasItemPropertyController::GetAssignList(std::vector<ListParamStruct>& selected,
+                                                std::vector<ass_struct>& available) {
+  const auto* op = dynamic_cast<const HMeasOpDef*>(GetOpDef());
+  const HMeasOpDef* ref = ReferredOp(op);
+  if (!ref) return;
+  m_methodCode = ref->GetMethod();
+  if (!(ref->GetType() & MEAS_KIND_MEASURE)) return;
+  std::set<int32_t> seen;
+  auto sort = [&](const HMeasOpDef& from) {
+    for (int32_t i = 0; i < from.GetEntryCount(); ++i) {
+      const HMeasResultEntry* e = from.GetEntry(i);
+      if (!e || (&from != op && seen.count(e->itemId))) continue;
+      seen.insert(e->itemId);
+      const HBaseMeasItemDefEx* item = ThePool().FindItemDef(e->itemId);
+      const char* name = item ? item->GetName() : "";
+      if (e->code == kMeasHeldResultKind) {
+        m_heldParams.push_back({e->itemId, e->code, name, e->enabled != 0, e->second != 0});
+        continue;
+      }
+      available.push_back({e->itemId, name, 0, 0});
+      const bool known = std::any_of(m_kindById.begin(), m_kindById.end(),
+                                     [&](const auto& k) { return k.first == e->itemId; });
+      if (!known) m_kindById.emplace_back(e->itemId, e->code);
+    }
+  };
+  sort(*op);
+  if (ref != op) sort(*ref);
+  for (const ListParamStruct& p : m_listParams) {
+    if (!p.shown) continue;
+    if (!ThePool().FindItemDef(p.itemId)) break;
+    selected.push_back(p);
+    auto it = std::find_if(available.begin(), available.end(), [&](const ass_struct& a) { return a.itemId == p.itemId; });
+    if (it != available.end()) available.erase(it);
+  }
+}
+
+void HMeasItemPropertyController::UpdateListParam(const ListParamStruct& param) {
+  auto it = std::find_if(m_listParams.begin(), m_listParams.end(),
+                         [&](const ListParamStruct& p) { return p.itemId == param.itemId; });
+  if (it == m_listParams.end()) {
+    m_listParams.push_back(param);
+    return;
+  }
+  it->shown = param.shown;
+  it->secondFlag = param.secondFlag;
+}
+
+bool HMeasItemPropertyController::HasResultKind(int32_t itemId, int32_t kind) const {
+  return std::any_of(m_kindById.begin(), m_kindById.end(),
+                     [&](const auto& k) { return k.first == itemId && k.second == kind; });
+}
+
+void HMeasItemPropertyController::SetItemProperties(const std::vector<ListParamStruct>& params, int32_t toolType,
+                                                    uint8_t onlineSelect, float roiWidth) {
+  m_listParams.clear();
+  const HBaseMeasOpDef* op = GetOpDef();
+  for (ListParamStruct p : params) {
+    const HBaseMeasItemDefEx* item = ThePool().FindItemDef(p.itemId);
+    const bool userItem = item && (item->GetType() & MEAS_KIND_USER);
+    const HMeasOpDef* source = IsPseudo(op) && !userItem ? ReferredOp(op) : dynamic_cast<const HMeasOpDef*>(op);
+    for (int32_t i = 0; source && i < source->GetEntryCount(); ++i)
+      if (const HMeasResultEntry* e = source->GetEntry(i); e && e->itemId == p.itemId) {
+        p.kind = e->code;
+        break;
+      }
+    m_listParams.push_back(p);
+  }
+  m_listParams.insert(m_listParams.end(), m_heldParams.begin(), m_heldParams.end());
+  m_toolType = toolType;
+  m_onlineSelect = onlineSelect;
+  m_roiWidth = roiWidth;
+}
+
+void HMeasItemPropertyController::WriteEntries(HMeasOpDef& target, bool captions) const {
+  for (const ListParamStruct& p : m_listParams) {
+    if (captions) SetUserCaption(p.itemId, p.caption);
+    HMeasResultEntry e;
+    e.itemId = p.itemId;
+    e.code = p.kind;
+    e.enabled = p.shown ? 1 : 0;
+    e.second = p.secondFlag ? 1 : 0;
+    target.AddEntry(e, -1);
+  }
+  target.SetProperty(kPropToolType, m_toolType);
+  target.SetOpFlag(m_onlineSelect);
+}
+
+void HMeasItemPropertyController::Apply(ApplyContext& context) {
+  auto* op = dynamic_cast<HMeasOpDef*>(GetOpDef());
+  context.result = nullptr;
+  if (!op) return;
+  HMeasOpDef* target = op;
+  bool fresh = false;
+  if (IsUserOp(op)) {
+    op->ClearEntries();
+  } else {
+    HMeasStudyDefEx* study = Defs().FindStudyDef(context.studyId);
+    int32_t position = -1;
+    if (study) {
+      const std::vector<int32_t>& ids = study->SubOpIds();
+      if (auto at = std::find(ids.begin(), ids.end(), m_id); at != ids.end())
+        position = static_cast<int32_t>(at - ids.begin());
+      study->RemoveSubOp(m_id);
+    }
+    target = NewStandIn(*op, m_id);
+    fresh = true;
+    for (int32_t k = 1; k <= kCopiedProperties; ++k) target->SetProperty(k, op->GetProperty(k));
+    if (study) {
+      const HBaseMeasOpDef* defaultDef = study->GetDefaultSubOpDef();
+      study->AddSubOp(target->GetId(), position, false);
+      if (defaultDef) study->SetDefaultSubOp(defaultDef->GetId() == m_id ? target : defaultDef);
+    }
+  }
+  WriteEntries(*target, true);
+  if (IsPseudo(target) || !IsUserOp(target)) {
+    target->SetMethod(m_methodCode);
+  } else if (auto* own = dynamic_cast<HMeasOpDefCustom*>(target); own && !m_itemName.empty()) {
+    own->SetName(m_itemName.c_str());
+  }
+  if (fresh && !ThePool().AddOpDef(target)) {
+    delete target;
+    return;
+  }
+  m_changedItemIds.push_back(target->GetId());
+  context.result = target;
+}
+
+HBaseMeasOpDef* HMeasItemPropertyController::ApplyStandalone() {
+  auto* op = dynamic_cast<HMeasOpDef*>(GetOpDef());
+  if (!op) return nullptr;
+  if (IsUserOp(op)) {
+    op->ClearEntries();
+    WriteEntries(*op, false);
+    op->SetMethod(m_methodCode);
+    return op;
+  }
+  const HMeasOpDef* refersTo = IsPseudo(op) ? ReferredOp(op) : op;
+  if (!refersTo) return nullptr;
+  HMeasPseudoOpDefCustom* target = NewStandIn(*refersTo, IsPseudo(op) ? -1 : m_id);
+  WriteEntries(*target, false);
+  target->SetMethod(m_methodCode);
+  if (!ThePool().AddOpDef(target)) {
+    delete target;
+    return nullptr;
+  }
+  return target;
+}
+
+// --------------------------------------------------------------- PW item
+
+HMeasPWItemPropertyController::HMeasPWItemPropertyController(int32_t id) : HMeasItemPropertyController(id) {
+  if (const HBaseMeasOpDef* op = GetOpDef()) {
+    m_extendSubMenu = op->GetProperty(kPropExtendSubMenu);
+    m_compositeMenu = op->GetProperty(kPropCompositeMenu);
+  }
+}
+
+void HMeasPWItemPropertyController::SetPWItemProperties(const std::vector<ListParamStruct>& params, int32_t toolType,
+                                                        uint8_t onlineSelect, bool extendSubMenu, bool compositeMenu) {
+  SetItemProperties(params, toolType, onlineSelect, -1.0f);
+  m_extendSubMenu = extendSubMenu ? 1 : 0;
+  m_compositeMenu = compositeMenu ? 1 : 0;
+}
+
+void HMeasPWItemPropertyController::WriteMenus(HBaseMeasOpDef* def) const {
+  if (!def) return;
+  def->SetProperty(kPropExtendSubMenu, m_extendSubMenu);
+  def->SetProperty(kPropCompositeMenu, m_compositeMenu);
+}
+
+void HMeasPWItemPropertyController::Apply(ApplyContext& context) {
+  HMeasItemPropertyController::Apply(context);
+  WriteMenus(context.result);
+}
+
+HBaseMeasOpDef* HMeasPWItemPropertyController::ApplyStandalone() {
+  HBaseMeasOpDef* def = HMeasItemPropertyController::ApplyStandalone();
+  WriteMenus(def);
+  return def;
+}
+
+// ------------------------------------------------------------------ study
+
+HMeasStudyPropertyController::HMeasStudyPropertyController(int32_t id)
+    : HMeasPropertyBaseController(id), m_studyDef(Defs().FindDef(id)) {
+  if (!m_studyDef) return;
+  m_extendedMenu = m_studyDef->GetProperty(kPropExtendedMenu) == 1 ? 1 : 0;
+  if (HasIntMapValue(m_studyDef->Properties(), MEAS_PROP_ORDER)) m_measureSequence = m_studyDef->GetProperty(MEAS_PROP_ORDER);
+  m_name = m_studyDef->GetName() ? m_studyDef->GetName() : "";
+}
+
+bool HMeasStudyPropertyController::IsNameEditable() const {
+  // Only a study the user made has no origin of its own.
+  return dynamic_cast<const HMeasStudyDefExCustom*>(m_studyDef) != nullptr;
+}
+
+bool HMeasStudyPropertyController::NameExists(const char* name) const {
+  const HMeasStudyDefEx* parent = Defs().FindStudyDef(m_parentId);
+  if (!parent || !name) return false;
+  for (int32_t id : parent->SubOpIds()) {
+    const HMeasStudyDefEx* s = Defs().FindStudyDef(id);
+    if (s && id != m_id && s->GetName() && std::strcmp(s->GetName(), name) == 0) return true;
+  }
+  return false;
+}
+
+void HMeasStudyPropertyController::SetStudyProperties(int32_t sequence, bool extendedMenu, const char* name) {
+  m_measureSequence = extendedMenu ? sequence : -1;
+  m_extendedMenu = extendedMenu ? 1 : 0;
+  m_name = name ? name : "";
+}
+
+void HMeasStudyPropertyController::Apply(ApplyContext& context) {
+  context.result = m_studyDef;
+  if (!m_studyDef) return;
+  if (m_measureSequence != -1) m_studyDef->SetProperty(MEAS_PROP_ORDER, m_measureSequence);
+  m_studyDef->SetProperty(kPropExtendedMenu, m_extendedMenu ? 1 : 0);
+  if (auto* own = dynamic_cast<HMeasStudyDefExCustom*>(m_studyDef)) own->SetName(m_name.c_str());
+}
+
+// ---------------------------------------------------------------- factory
+
+HMeasPropertyControllerFactory& HMeasPropertyControllerFactory::GetInstance() {
+  static HMeasPropertyControllerFactory factory;
+  return factory;
+}
+
+HMeasPropertyBaseController* HMeasPropertyControllerFactory::CreateController(int32_t definitionId) const {
+  const HBaseMeasOpDef* def = Defs().FindDef(definitionId);
+  if (!def) return nullptr;
+  const int32_t type = def->GetType();
+  if (Defs().FindStudyDef(definitionId)) return new HMeasStudyPropertyController(definitionId);
+  if (!(type & MEAS_KIND_MEASURE) || !dynamic_cast<const HMeasOpDef*>(def)) return nullptr;
+  if (IsZivudidTraceOp(ReferredOp(def))) return new HMeasPWItemPropertyController(definitionId);
+  return new HMeasItemPropertyController(definitionId);
+}
+
+// ----------------------------------------------------------- panel holder
+
+namespace {
+HMeasPropertyPanelFactoryHolder*& HolderSlot() {
+  static HMeasPropertyPanelFactoryHolder* holder = nullptr;
+  return holder;
+}
+}  // namespace
+
+HMeasPropertyPanelFactoryHolder* HMeasPropertyPanelFactoryHolder::GetInstance() {
+  if (!HolderSlot()) HolderSlot() = new HMeasPropertyPanelFactoryHolder();
+  return HolderSlot();
+}
+
+void HMeasPropertyPanelFactoryHolder::DestroyInstance() {
+  delete HolderSlot();
+  HolderSlot() = nullptr;
+}
+
+void HMeasPropertyPanelFactoryHolder::ReleaseFactory() {
+  delete m_factory;
+  m_factory = nullptr;
+}
+
+HMeasPropertyBasePanel* HMeasPropertyPanelFactoryImp::CreatePanel(int32_t kind, HMeasPropertyBaseController* controller,
+                                                                  HGraphObject* parent, int32_t x, int32_t y) {
+  if (!controller || controller->GetKind() != kind) return nullptr;
+  if (kind == MEAS_PROPERTY_STUDY)
+    return new HMeasStudyPropertyPanel(parent, x, y, *static_cast<HMeasStudyPropertyController*>(controller));
+  return new HMeasItemPropertyPanel(parent, x, y, *static_cast<HMeasItemPropertyController*>(controller));
+}
+
+// ----------------------------------------------------------------- panels
+
+namespace {
+constexpr int32_t kPanelWidth = HMeasPropertyDlg::kWidth - 16, kPanelHeight = HMeasPropertyDlg::kHeight - 90;
+constexpr int32_t kRowHeight = 26, kMaxResultRows = 12;
+constexpr int32_t kStudyName = 1, kStudyExtended = 2, kStudySequence = 3, kFirstResultBox = 10;
+}  // namespace
+
+HMeasItemPropertyPanel::HMeasItemPropertyPanel(HGraphObject* parent, int32_t x, int32_t y,
+                                               HMeasItemPropertyController& controller)
+    : HMeasPropertyBasePanel(parent, 0, x, y, kPanelWidth, kPanelHeight), m_controller(controller) {}
+
+void HMeasItemPropertyPanel::InitContent() {
+  std::vector<HMeasPropertyBaseController::ListParamStruct> selected;
+  std::vector<HMeasPropertyBaseController::ass_struct> available;
+  m_controller.GetAssignList(selected, available);
+  HCtrlAbstractFactory* f = GetDialogFactory(0);
+  auto add = [&](int32_t itemId, const char* name, bool ticked) {
+    const auto row = static_cast<int32_t>(m_boxes.size());
+    if (row >= kMaxResultRows) return;
+    HCheckBox* box = f->CreateCheckBox(this, kFirstResultBox + row, 10, 10 + row * kRowHeight, kPanelWidth - 20, 23);
+    box->SetText(name ? name : "");
+    box->SetCheck(ticked);
+    box->SetFocusIndex(1 + row);
+    box->Show();
+    m_boxes.emplace_back(box, itemId);
+  };
+  for (const auto& p : selected) {
+    const HBaseMeasItemDefEx* item = HMeasPoolDefEx::GetInstance()->FindItemDef(p.itemId);
+    add(p.itemId, item ? item->GetName() : "", true);
+  }
+  for (const auto& a : available) add(a.itemId, a.name, false);
+}
+
+void HMeasItemPropertyPanel::SaveToController() {
+  // The ticked results in the panel's order; the others stay, not shown.
+  std::vector<HMeasPropertyBaseController::ListParamStruct> params;
+  for (bool ticked : {true, false})
+    for (const auto& [box, itemId] : m_boxes) {
+      if (box->GetCheck() != ticked) continue;
+      HMeasPropertyBaseController::ListParamStruct p;
+      p.itemId = itemId;
+      p.kind = kMeasAddedResultKind;
+      p.shown = ticked;
+      for (const auto& old : m_controller.GetListParams())
+        if (old.itemId == itemId) p.secondFlag = old.secondFlag;
+      params.push_back(p);
+    }
+  if (auto* pw = dynamic_cast<HMeasPWItemPropertyController*>(&m_controller))
+    pw->SetPWItemProperties(params, 0, m_controller.GetOnlineSelect(), pw->GetExtendSubMenu() == 1,
+                            pw->GetCompositeMenu() == 1);
+  else
+    m_controller.SetItemProperties(params, 0, m_controller.GetOnlineSelect(), -1.0f);
+}
+
+HMeasStudyPropertyPanel::HMeasStudyPropertyPanel(HGraphObject* parent, int32_t x, int32_t y,
+                                                 HMeasStudyPropertyController& controller)
+    : HMeasPropertyBasePanel(parent, 0, x, y, kPanelWidth, kPanelHeight), m_controller(controller) {}
+
+void HMeasStudyPropertyPanel::InitContent() {
+  HCtrlAbstractFactory* f = GetDialogFactory(0);
+  HLabel* label = f->CreateLabel(this, -2, 10, 10, 120, 23);
+  label->SetText(Translate("Study Name"));
+  label->Show();
+  m_name = f->CreateEditText(this, kStudyName, 140, 10, 220, 23);
+  m_name->SetMaxLength(50);
+  m_name->SetText(m_controller.GetEditedName().c_str());
+  m_name->SetEnabled(m_controller.IsNameEditable());
+  m_name->SetFocusIndex(1);
+  m_name->Show();
+  m_extended = f->CreateCheckBox(this, kStudyExtended, 10, 50, 300, 23);
+  m_extended->SetText(Translate("Extended Menu"));
+  m_extended->SetCheck(m_controller.GetExtendedMenu() != 0);
+  m_extended->SetFocusIndex(2);
+  m_extended->Show();
+  m_sequence = f->CreateComboBox(this, kStudySequence, 140, 90, 160, 23);
+  const char* const kSequences[] = {"None", "Repeat", "Next#02"};
+  for (int32_t i = 0; i < 3; ++i) m_sequence->InsertItem(Translate(kSequences[i]), -1, i + 1, nullptr, 0);
+  const int32_t sequence = m_controller.GetMeasureSequence();
+  m_sequence->SetCurSel(static_cast<int16_t>(sequence >= 1 && sequence <= 3 ? sequence - 1 : 0));
+  m_sequence->SetEnabled(m_extended->GetCheck());
+  m_sequence->SetFocusIndex(3);
+  m_sequence->Show();
+}
+
+bool HMeasStudyPropertyPanel::OnControlEvent(const HControlEvent* event) {
+  if (!event || event->controlId != kStudyExtended) return false;
+  // The sequence is chosen only with the extended menu.
+  m_sequence->SetEnabled(m_extended->GetCheck());
+  return true;
+}
+
+bool HMeasStudyPropertyPanel::Validate() {
+  if (!m_controller.IsNameEditable()) return true;
+  const std::string name = m_name->GetText();
+  if (name.find_first_not_of(' ') == std::string::npos) {
+    ShowErrorBoxUi(Translate("Name can not be blank"));
+    return false;
+  }
+  if (m_controller.NameExists(name.c_str())) {
+    ShowErrorBoxUi(Translate("Name has existed"));
+    return false;
+  }
+  return true;
+}
+
+void HMeasStudyPropertyPanel::SaveToController() {
+  const int16_t row = m_sequence->GetCurSel();
+  m_controller.SetStudyProperties(row >= 0 ? static_cast<int32_t>(m_sequence->GetItemData(row)) : 1,
+                                  m_extended->GetCheck(), m_name->GetText());
+}
+
+// ----------------------------------------------------------------- dialog
+
+HMeasPropertyDlg::HMeasPropertyDlg(HMeasPropertyBaseController& controller)
+    : HBaseDialog(nullptr, 0, 474, 174, kWidth, kHeight, GetDialogFactory(0)) {
+  SetTitle(Translate("Property"));
+  m_panel = controller.CreatePanel(this, 8, 30);
+  if (m_panel) m_panel->Show();
+  HCtrlAbstractFactory* f = GetDialogFactory(0);
+  for (const auto& [id, text, x] : {std::tuple{DIALOG_OK_ID, "OK", 80}, std::tuple{DIALOG_CANCEL_ID, "Cancel", 240}}) {
+    HButton* b = f->CreateButton(this, id, x, kHeight - 50, 100, 38);
+    b->SetText(Translate(text));
+    b->Show();
+  }
+}
+
+void HMeasPropertyDlg::OnOK() {
+  if (m_panel && !m_panel->Validate()) return;
+  if (m_panel) m_panel->SaveToController();
+  HBaseDialog::OnOK();
+}
+
+void HMeasPropertyDlg::OnCancel() {
+  if (m_panel) m_panel->RestoreOnCancel();
+  HBaseDialog::OnCancel();
+}
+
+void HMeasPropertyDlg::OnChildMail(HChildMessage& r) {
+  if (m_panel && r.senderId != DIALOG_OK_ID && r.senderId != DIALOG_CANCEL_ID) {
+    const HControlEvent event{r.senderId, r.mailId};
+    if (m_panel->OnControlEvent(&event)) return;
+  }
+  HBaseDialog::OnChildMail(r);
+}

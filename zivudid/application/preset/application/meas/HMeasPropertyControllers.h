@@ -1,0 +1,247 @@
+#pragma once
+// The "Property" dialog of the measurement package trees: a controller made
+// for one definition keeps the values edited while the dialog is open and
+// writes them back on OK. A factory measurement is never changed in place:
+// a user pseudo-operation that refers to it takes its place in the study.
+// The panels that show a controller come from a factory the preset dialog
+// registers, so that a controller needs no panel class.
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "zivudid/framework/widgets/HBaseDialog.h"
+#include "zivudid/framework/widgets/HStaticCtrls.h"
+
+class HBaseMeasOpDef;
+class HMeasOpDef;
+class HCheckBox;
+class HComboBox;
+class HEditText;
+class HMeasPropertyBasePanel;
+
+// Controller and panel kinds.
+enum HMeasPropertyKind : int32_t { MEAS_PROPERTY_ITEM = 0, MEAS_PROPERTY_STUDY = 1, MEAS_PROPERTY_PW_ITEM = 2 };
+// Result kind that is never offered and survives every edit.
+inline constexpr int32_t kMeasHeldResultKind = 65;
+// Result kind of an entry the user ticks in the dialog.
+inline constexpr int32_t kMeasAddedResultKind = 255;
+
+class HMeasPropertyBaseController {
+ public:
+  struct ApplyContext {
+    int32_t studyId = -1;
+    HBaseMeasOpDef* result = nullptr;
+  };
+  struct ListParamStruct {
+    int32_t itemId = -1;
+    int32_t kind = 0;
+    std::string caption;
+    bool shown = false;
+    bool secondFlag = false;
+  };
+  struct ass_struct {
+    int32_t itemId = -1;
+    const char* name = nullptr;
+    uint8_t flagA = 0, flagB = 0;
+  };
+
+  explicit HMeasPropertyBaseController(int32_t id) : m_id(id) {}
+  virtual ~HMeasPropertyBaseController() = default;
+  HMeasPropertyBaseController(const HMeasPropertyBaseController&) = delete;
+  HMeasPropertyBaseController& operator=(const HMeasPropertyBaseController&) = delete;
+
+  virtual int32_t GetKind() const = 0;
+  virtual const char* GetName() const;
+  virtual void Apply(ApplyContext& context) = 0;
+  virtual HBaseMeasOpDef* ApplyStandalone() { return nullptr; }
+  // Through the registered panel factory; null while none is registered.
+  virtual HMeasPropertyBasePanel* CreatePanel(HGraphObject* parent, int32_t x, int32_t y);
+  virtual const std::vector<int32_t>& GetChangedItemIds() const { return m_changedItemIds; }
+  int32_t GetId() const { return m_id; }
+
+ protected:
+  int32_t m_id;
+  std::vector<int32_t> m_changedItemIds;
+};
+
+class HMeasItemPropertyController : public HMeasPropertyBaseController {
+ public:
+  explicit HMeasItemPropertyController(int32_t id);
+  int32_t GetKind() const override { return MEAS_PROPERTY_ITEM; }
+  void Apply(ApplyContext& context) override;
+  HBaseMeasOpDef* ApplyStandalone() override;
+
+  int32_t GetMethodCode() const { return m_methodCode; }
+  HBaseMeasOpDef* GetOpDef() const;
+  uint8_t GetOnlineSelect() const { return m_onlineSelect; }
+  const std::vector<ListParamStruct>& GetListParams() const { return m_listParams; }
+  // The results shown, in order, and those of the operation (and of the one
+  // it refers to) that can be added.
+  void GetAssignList(std::vector<ListParamStruct>& selected, std::vector<ass_struct>& available);
+  void UpdateListParam(const ListParamStruct& param);
+  bool HasResultKind(int32_t itemId, int32_t kind) const;
+  void SetItemProperties(const std::vector<ListParamStruct>& params, int32_t toolType, uint8_t onlineSelect,
+                         float roiWidth);
+  void SetItemName(const char* name) { m_itemName = name ? name : ""; }
+
+ protected:
+  // The edited entries, tool, method and online select onto the target.
+  void WriteEntries(HMeasOpDef& target, bool captions) const;
+  std::vector<ListParamStruct> m_listParams;
+  std::vector<ListParamStruct> m_heldParams;
+  std::vector<std::pair<int32_t, int32_t>> m_kindById;
+  int32_t m_methodCode = -2;
+  int32_t m_toolType = 0;
+  uint8_t m_onlineSelect = 0;
+  std::string m_itemName;
+  float m_roiWidth = -1.0f;
+};
+
+// A Zivudid trace item: also whether its results get a menu of their own.
+class HMeasPWItemPropertyController final : public HMeasItemPropertyController {
+ public:
+  explicit HMeasPWItemPropertyController(int32_t id);
+  int32_t GetKind() const override { return MEAS_PROPERTY_PW_ITEM; }
+  void Apply(ApplyContext& context) override;
+  HBaseMeasOpDef* ApplyStandalone() override;
+  int32_t GetExtendSubMenu() const { return m_extendSubMenu; }
+  int32_t GetCompositeMenu() const { return m_compositeMenu; }
+  void SetPWItemProperties(const std::vector<ListParamStruct>& params, int32_t toolType, uint8_t onlineSelect,
+                           bool extendSubMenu, bool compositeMenu);
+
+ private:
+  void WriteMenus(HBaseMeasOpDef* def) const;
+  int32_t m_extendSubMenu = -1;
+  int32_t m_compositeMenu = 0;
+};
+
+// A study: its name (user studies only), extended menu and measure sequence.
+class HMeasStudyPropertyController final : public HMeasPropertyBaseController {
+ public:
+  explicit HMeasStudyPropertyController(int32_t id);
+  int32_t GetKind() const override { return MEAS_PROPERTY_STUDY; }
+  void Apply(ApplyContext& context) override;
+  bool IsNameEditable() const;
+  // Another study under the parent has the name.
+  bool NameExists(const char* name) const;
+  uint8_t GetExtendedMenu() const { return m_extendedMenu; }
+  int32_t GetMeasureSequence() const { return m_measureSequence; }
+  const std::string& GetEditedName() const { return m_name; }
+  void SetParentId(int32_t id) { m_parentId = id; }
+  void SetStudyProperties(int32_t sequence, bool extendedMenu, const char* name);
+
+ private:
+  uint8_t m_extendedMenu = 0;
+  int32_t m_measureSequence = 1;
+  std::string m_name;
+  HBaseMeasOpDef* m_studyDef = nullptr;
+  int32_t m_parentId = 0;
+};
+
+class HMeasPropertyControllerFactory {
+ public:
+  static HMeasPropertyControllerFactory& GetInstance();
+  // Null for anything but a measurement or a study (calculations go to the
+  // wizard) and for an id that names nothing.
+  HMeasPropertyBaseController* CreateController(int32_t definitionId) const;
+};
+
+// ------------------------------------------------------------------ panels
+
+struct HControlEvent {
+  int32_t controlId;
+  int32_t code;
+};
+
+class HMeasPropertyBasePanel : public HPanelCtrl {
+ public:
+  using HPanelCtrl::HPanelCtrl;
+  virtual void InitContent() = 0;
+  virtual bool OnControlEvent(const HControlEvent* event) = 0;
+  virtual void SaveToController() = 0;
+  virtual void RestoreOnCancel() = 0;
+  virtual bool Validate() = 0;
+};
+
+class HMeasPropertyPanelFactoryInterface {
+ public:
+  virtual ~HMeasPropertyPanelFactoryInterface() = default;
+  virtual HMeasPropertyBasePanel* CreatePanel(int32_t kind, HMeasPropertyBaseController* controller,
+                                              HGraphObject* parent, int32_t x, int32_t y) = 0;
+};
+
+class HMeasPropertyPanelFactoryHolder {
+ public:
+  static HMeasPropertyPanelFactoryHolder* GetInstance();
+  static void DestroyInstance();
+  HMeasPropertyPanelFactoryInterface* GetFactory() const { return m_factory; }
+  bool HasFactory() const { return m_factory != nullptr; }
+  void SetFactory(HMeasPropertyPanelFactoryInterface* factory) { m_factory = factory; }
+  void ReleaseFactory();
+  ~HMeasPropertyPanelFactoryHolder() { ReleaseFactory(); }
+
+ private:
+  HMeasPropertyPanelFactoryInterface* m_factory = nullptr;
+};
+
+// The screens' panels: the results of an item as check boxes (shown ones
+// ticked first), a study's name, extended menu and sequence.
+class HMeasItemPropertyPanel final : public HMeasPropertyBasePanel {
+ public:
+  HMeasItemPropertyPanel(HGraphObject* parent, int32_t x, int32_t y, HMeasItemPropertyController& controller);
+  const char* GetClassName() const override { return "HMeasItemPropertyPanel"; }
+  void InitContent() override;
+  bool OnControlEvent(const HControlEvent*) override { return false; }
+  void SaveToController() override;
+  void RestoreOnCancel() override {}
+  bool Validate() override { return true; }
+  // The result boxes in their order, with the items they stand for.
+  const std::vector<std::pair<HCheckBox*, int32_t>>& GetBoxes() const { return m_boxes; }
+
+ private:
+  HMeasItemPropertyController& m_controller;
+  std::vector<std::pair<HCheckBox*, int32_t>> m_boxes;
+};
+
+class HMeasStudyPropertyPanel final : public HMeasPropertyBasePanel {
+ public:
+  HMeasStudyPropertyPanel(HGraphObject* parent, int32_t x, int32_t y, HMeasStudyPropertyController& controller);
+  const char* GetClassName() const override { return "HMeasStudyPropertyPanel"; }
+  void InitContent() override;
+  bool OnControlEvent(const HControlEvent* event) override;
+  void SaveToController() override;
+  void RestoreOnCancel() override {}
+  bool Validate() override;
+  HEditText* GetNameEdit() const { return m_name; }
+  HCheckBox* GetExtendedBox() const { return m_extended; }
+  HComboBox* GetSequenceCombo() const { return m_sequence; }
+
+ private:
+  HMeasStudyPropertyController& m_controller;
+  HEditText* m_name = nullptr;
+  HCheckBox* m_extended = nullptr;
+  HComboBox* m_sequence = nullptr;
+};
+
+class HMeasPropertyPanelFactoryImp final : public HMeasPropertyPanelFactoryInterface {
+ public:
+  HMeasPropertyBasePanel* CreatePanel(int32_t kind, HMeasPropertyBaseController* controller, HGraphObject* parent,
+                                      int32_t x, int32_t y) override;
+};
+
+// The "Property" dialog around one panel: OK checks and saves the panel into
+// the controller; Cancel lets the panel undo what it changed.
+class HMeasPropertyDlg final : public HBaseDialog {
+ public:
+  static constexpr int32_t kWidth = 420, kHeight = 420;
+  explicit HMeasPropertyDlg(HMeasPropertyBaseController& controller);
+  const char* GetClassName() const override { return "HMeasPropertyDlg"; }
+  void OnOK() override;
+  void OnCancel() override;
+  void OnChildMail(HChildMessage& record) override;
+  HMeasPropertyBasePanel* GetPanel() const { return m_panel; }
+
+ private:
+  HMeasPropertyBasePanel* m_panel = nullptr;
+};
