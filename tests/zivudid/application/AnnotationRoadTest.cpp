@@ -27,6 +27,7 @@
 #include "zivudid/application/Gui/TouchScreen/HTouchManager.h"
 #include "zivudid/component/patient/annotation/HBodyMarkLayer.h"
 #include "zivudid/component/patient/annotation/HCommentBoard.h"
+#include "zivudid/component/patient/annotation/HCommentCells.h"
 #include "zivudid/component/patient/annotation/HCommentLib.h"
 #include "zivudid/framework/widgets/HMenuResManager.h"
 #include "zivudid/component/patient/annotation/HAnnotationFile.h"
@@ -521,12 +522,25 @@ TEST_F(AnnotationRoad, TheTrackballCarriesAPlacedTextAndArrowAndTheImageKeepsThe
   const HCommentRecords dropped = board->Collect();
   ASSERT_EQ(dropped.arrows.size(), 1u);
   carry(board->Comments()[1], -9, 0);
+  // Picked up again, two notches of the knob turn it about its tip; put
+  // down, it is drawn turned.
+  HGraphObject* arrow = board->Comments()[1];
+  const HRect straight = arrow->GetRect();
+  const std::vector<uint32_t> before = Crop(UiFrame(), straight.left, straight.top, straight.Width(), straight.Height());
+  ClickAt(straight.left + 3, straight.top + straight.Height() / 2);
+  Notch(-1);
+  Notch(-1);
+  TrackballClick();
+  EXPECT_NE(Crop(UiFrame(), straight.left, straight.top, straight.Width(), straight.Height()), before)
+      << "the turned arrow looks otherwise";
   Key(SDLK_a, kRoadCtrl);
   ASSERT_EQ(board->GetMode(), HCommentBoard::kOff);
   const HCommentRecords after = board->Collect();
   ASSERT_EQ(after.arrows.size(), 1u);
-  EXPECT_LT(after.arrows[0].x, dropped.arrows[0].x) << "the arrow went left";
-  EXPECT_EQ(after.arrows[0].y, dropped.arrows[0].y);
+  EXPECT_EQ(after.arrows[0].angle, (dropped.arrows[0].angle + 2) % 24) << "two notches on";
+  const HArrowDef was(dropped.arrows[0].angle, dropped.arrows[0].size), is(after.arrows[0].angle, after.arrows[0].size);
+  EXPECT_LT(after.arrows[0].x - is.HotX(), dropped.arrows[0].x - was.HotX()) << "the arrow went left";
+  EXPECT_EQ(after.arrows[0].y - is.HotY(), dropped.arrows[0].y - was.HotY());
   EXPECT_EQ(after.texts, moved.texts) << "the text stayed where it was put";
 }
 
