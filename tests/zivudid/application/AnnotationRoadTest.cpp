@@ -669,10 +669,12 @@ class BodyMarkSetupRoad : public AnnotationRoad {
  protected:
   BodyMarkSetupRoad() : AnnotationRoad(&WithOwnShippedDriveC) {}
   static HBodyMarkPresetDlg* Page() { return dynamic_cast<HBodyMarkPresetDlg*>(CurrentSetupPage); }
-  // The dog's row of a list, clicked.
+  // The dog's row of a list, scrolled to the top of the list (its tall
+  // rows leave the dog below the first six) and clicked.
   static bool ClickDogRow(HListView* list) {
     for (int32_t row = 0; row < list->GetItemCount(); ++row)
       if (list->GetItem(row)->GetUserData() == kDog) {
+        list->SetTopIndex(row);
         const HRect r = list->GetItemRect(row);
         SetupRoad::ClickAt(list->GetX() + 40, (r.top + r.bottom) / 2);
         return true;

@@ -22,6 +22,8 @@
 #include "zivudid/framework/widgets/HListItem.h"
 #include "zivudid/framework/widgets/HListView.h"
 #include "zivudid/framework/widgets/HWidget.h"
+#include "zivudid/framework/simulator/HColorRoleLib.h"
+#include "zivudid/framework/simulator/HPainter.h"
 
 namespace {
 
@@ -35,24 +37,20 @@ constexpr int32_t FUNC_BODYMARK_PRESET_PAGE = 0xC0F2;
 constexpr int32_t BODYMARK_PRESET_PAGE_ID = 0x5E12;
 
 
-// What a row shows of a definition: the user's name for it, or its
-// picture's base name.
-std::string RowText(HBodyMarkDef* def) {
-  if (def->Name()) return def->Name();
-  if (auto* std = dynamic_cast<HBodyMarkDefStd*>(def)) {
-    std::string file = std->PictureFile();
-    return file.substr(0, file.rfind('.'));
-  }
-  return std::to_string(def->Id());
-}
-
+// The rows of a list: the mark column (the default row carries the font's
+// mark glyph after six spaces), then the mark's outline.
 void FillMarks(HListView* list, const std::vector<int32_t>& ids, int32_t markedId, int32_t selectRow) {
   std::vector<HPresetPageParts::Row> rows;
   for (int32_t id : ids)
-    if (HBodyMarkDef* def = HBodyMarkDefPool::Instance().Find(id))
-      // The default row carries the font's mark glyph after six spaces.
-      rows.push_back({id, {id == markedId ? std::string("      \x19") : std::string(), RowText(def)}});
-  HPresetPageParts::FillList(list, rows, selectRow);
+    if (HBodyMarkDefPool::Instance().Find(id))
+      rows.push_back({id, {id == markedId ? std::string("      \x19") : std::string()}});
+  HPresetPageParts::FillList(list, rows, -1);
+  for (int32_t i = 0; i < list->GetItemCount(); ++i) {
+    HListItem* row = list->GetItem(i);
+    row->AddCell(new HBodyMarkListCell(row, static_cast<int32_t>(row->GetUserData())));
+  }
+  if (selectRow >= 0 && selectRow < list->GetItemCount()) list->SetItemSelected(selectRow, true);
+  list->Refresh(0);
 }
 
 // The standard library of the exam mode's application category.
@@ -67,6 +65,25 @@ HWidget* MakeBodyMarkPage(HObject* dialog, int32_t pageId, int32_t x, int32_t y)
 }
 
 }  // namespace
+
+HBodyMarkListCell::HBodyMarkListCell(HListItem* owner, int32_t definitionId) : HListCell(owner), m_id(definitionId) {
+  SetText("");
+}
+
+void HBodyMarkListCell::Paint(int32_t x, int32_t y, int32_t width, HPainter& painter, uint32_t, uint32_t) {
+  HBodyMarkDef* def = HBodyMarkDefPool::Instance().Find(m_id);
+  if (!def || !GetListView()) return;
+  const HPointList& outline = def->GetPicture();
+  const int32_t shift = (width - HPointListPicture::Width(outline)) / 2;
+  painter.SetColor(HColorRoleLib::Instance().GetColor(kColourRole, 0));
+  for (int32_t i = 0; i < HPointListPicture::Count(outline); ++i)
+    painter.DrawPoint(x + shift + HPointListPicture::X(outline, i), y + HPointListPicture::Y(outline, i));
+}
+
+bool HBodyMarkListCell::IsLess(HListCell* other) {
+  auto* mark = dynamic_cast<HBodyMarkListCell*>(other);
+  return mark && m_id < mark->m_id;
+}
 
 HBodyMarkPresetDlg::HBodyMarkPresetDlg(HObject* parent, int32_t objectId, int32_t x, int32_t y, int32_t examMode)
     : HListPresetPage(parent, objectId, x, y) {
@@ -91,6 +108,7 @@ HBodyMarkPresetDlg::HBodyMarkPresetDlg(HObject* parent, int32_t objectId, int32_
     const int16_t widths[] = {60, 180};
     const char* titles[] = {"", ""};
     list->SetHeaderTitles(2, widths, titles);
+    list->SetRowHeight(static_cast<int16_t>(kRowHeight));
   }
   SetControls({kExamCombo, kLibraryCombo, kAvailableList, kSelectedList, kAddSelected, kAddAll, kRemoveSelected,
                kRemoveAll, kMoveUp, kMoveDown, kApply});

@@ -12,8 +12,26 @@
 #include "zivudid/application/preset/HBodyMarkDrawingDlg.h"
 #include "zivudid/component/patient/annotation/HBodyMark.h"
 #include "zivudid/application/preset/HPresetPageParts.h"
+#include "zivudid/framework/widgets/HListItem.h"
 
 class HMultiEncoderResApplicant;
+
+// A list row's cell that shows a body mark's outline, centred in the row,
+// instead of a name; a definition that is gone draws nothing. Rows sort by
+// the marks' ids.
+class HBodyMarkListCell : public HListCell {
+ public:
+  // The list colour the outline is drawn in.
+  static constexpr int32_t kColourRole = 97;
+  HBodyMarkListCell(HListItem* owner, int32_t definitionId);
+  int32_t DefinitionId() const { return m_id; }
+  bool HasOwnPaint() override { return true; }
+  void Paint(int32_t x, int32_t y, int32_t width, HPainter& painter, uint32_t textColour, uint32_t backColour) override;
+  bool IsLess(HListCell* other) override;
+
+ private:
+  int32_t m_id;
+};
 
 // The exam-mode manager's mail that saves an exam mode's body-mark preset
 // (parameter: the exam mode).
@@ -44,6 +62,8 @@ class HBodyMarkPresetDlg : public HListPresetPage {
   static constexpr int32_t kMarkerPlaced = 3790;
   static constexpr uint32_t kPreviewColour = 0xC8C8C8;
   static constexpr int32_t kPreviewX = 716, kPreviewY = 480;
+  // The lists' rows hold a mark's outline each.
+  static constexpr int32_t kRowHeight = 70;
   using HProbeCtrl = HBodyMarkDrawingDlg::HProbeCtrl;
 
   // An exam mode the list does not hold opens the first one.

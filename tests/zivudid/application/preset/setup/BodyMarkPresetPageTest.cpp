@@ -14,6 +14,7 @@
 #include "zivudid/component/patient/annotation/HAnnotationPresets.h"
 #include "zivudid/component/patient/annotation/HBodyMark.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
+#include "zivudid/framework/simulator/HColorRoleLib.h"
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HCheckBox.h"
 #include "zivudid/framework/widgets/HEditText.h"
@@ -557,6 +558,28 @@ bool RowOf(HListView* list, int32_t id, int32_t& x, int32_t& y) {
   return false;
 }
 
+// A row shows its mark's outline, centred in the outline's column, in the
+// list colour: every point of the outline is lit on the screen.
+void ExpectOutlineInRow(const std::function<uint32_t(int32_t, int32_t)>& pixel, HListView* list, int32_t id) {
+  HBodyMarkDef* def = HBodyMarkDefPool::Instance().Find(id);
+  ASSERT_NE(def, nullptr);
+  int32_t row = 0;
+  while (row < list->GetItemCount() && static_cast<int32_t>(list->GetItem(row)->GetUserData()) != id) ++row;
+  ASSERT_LT(row, list->GetItemCount());
+  const HRect r = list->GetItemRect(row);
+  EXPECT_EQ(r.Height(), HBodyMarkPresetDlg::kRowHeight);
+  const int32_t column = list->GetColumnWidths()[1];
+  const HPointList& outline = def->GetPicture();
+  const int32_t left = list->GetX() + list->GetItem(row)->GetCellX(1) + (column - HPointListPicture::Width(outline)) / 2;
+  const uint32_t colour = HColorRoleLib::Instance().GetColor(HBodyMarkListCell::kColourRole, 0) & 0xFFFFFF;
+  int32_t lit = 0;
+  for (int32_t i = 0; i < HPointListPicture::Count(outline); ++i) {
+    const int32_t x = left + HPointListPicture::X(outline, i), y = r.top + HPointListPicture::Y(outline, i);
+    lit += (pixel(x, y) & 0xFFFFFF) == colour;
+  }
+  EXPECT_EQ(lit, HPointListPicture::Count(outline)) << "mark " << id;
+}
+
 // The first selected mark shows in the preview with its probe marker where
 // the library puts it; a click makes the marker follow the trackball
 // (green), the knob turns it, the next click puts it down (yellow) and the
@@ -564,7 +587,8 @@ bool RowOf(HListView* list, int32_t id, int32_t& x, int32_t& y) {
 // anew. Apply gives the exam mode's library that place and direction.
 TEST_F(BodyMarkPresetPage, ThePreviewsMarkerFollowsTheTrackballTurnsWithTheKnobAndApplyKeepsItsPlace) {
   RegisterBodyMarkPresetPage();
-  constexpr int32_t kDog = 6, kCat = 3;
+  // Two cats: rows the list shows without scrolling.
+  constexpr int32_t kFirst = 3, kSecond = 4;
   HBodyMarkPresetDlg* page = nullptr;
   int32_t exam = -1, previewX = 0, previewY = 0, markerX = 0, markerY = 0;
   auto marker = [&] { return page->Marker(); };
@@ -584,9 +608,11 @@ TEST_F(BodyMarkPresetPage, ThePreviewsMarkerFollowsTheTrackballTurnsWithTheKnobA
         EXPECT_EQ(marker(), nullptr);
         ClickCentre(page->Button(HBodyMarkPresetDlg::kAddAll));
       },
-      [&] { ASSERT_TRUE(pick(kDog)); },
+      [&] { ASSERT_TRUE(pick(kFirst)); },
       [&] {
-        HBodyMarkDef* dog = HBodyMarkDefPool::Instance().Find(kDog);
+        HBodyMarkDef* dog = HBodyMarkDefPool::Instance().Find(kFirst);
+        ExpectOutlineInRow([&](int32_t x, int32_t y) { return Capture(HRect(x, y, x + 1, y + 1)).at(0); },
+                           page->SelectedList(), kFirst);
         ASSERT_TRUE(page->Preview()->IsShown());
         EXPECT_EQ(page->Preview()->GetPointCount(), dog->PicturePointCount());
         EXPECT_EQ(page->Preview()->GetColor(), HBodyMarkPresetDlg::kPreviewColour);
@@ -619,7 +645,7 @@ TEST_F(BodyMarkPresetPage, ThePreviewsMarkerFollowsTheTrackballTurnsWithTheKnobA
         EXPECT_TRUE(marker()->IsIdle());
         EXPECT_EQ(marker()->GetColor(), HBodyMarkDrawingDlg::kMarkerColour);
         BodyMarkRefInLib at;
-        ASSERT_TRUE(page->Placement(kDog, at));
+        ASSERT_TRUE(page->Placement(kFirst, at));
         EXPECT_EQ(at.x, markerX - previewX);
         EXPECT_EQ(at.y, markerY - previewY);
         EXPECT_EQ(at.angle, 9);
@@ -628,16 +654,16 @@ TEST_F(BodyMarkPresetPage, ThePreviewsMarkerFollowsTheTrackballTurnsWithTheKnobA
       },
       [&] {
         EXPECT_EQ(marker()->GetDirection(), 9) << "a placed marker does not turn";
-        ASSERT_TRUE(pick(kCat));
+        ASSERT_TRUE(pick(kSecond));
       },
       [&] {
         ASSERT_NE(marker(), nullptr);
-        EXPECT_EQ(marker()->GetX() - previewX, (56 - 16) / 2) << "the cat has no placement of its own";
-        ASSERT_TRUE(pick(kDog));
+        EXPECT_EQ(marker()->GetX() - previewX, (56 - 16) / 2) << "the other mark has no placement of its own";
+        ASSERT_TRUE(pick(kFirst));
       },
       [&] {
         ASSERT_NE(marker(), nullptr);
-        EXPECT_EQ(marker()->GetX(), markerX) << "the dog's marker stands where it was put";
+        EXPECT_EQ(marker()->GetX(), markerX) << "the first mark's marker stands where it was put";
         EXPECT_EQ(marker()->GetY(), markerY);
         EXPECT_EQ(marker()->GetDirection(), 9);
         ClickCentre(page->Button(HBodyMarkPresetDlg::kApply));
@@ -649,11 +675,11 @@ TEST_F(BodyMarkPresetPage, ThePreviewsMarkerFollowsTheTrackballTurnsWithTheKnobA
   HBodyMarkLibDef* own = HBodyMarkLibPool::Instance().Find(exam + 1);
   ASSERT_NE(own, nullptr);
   int16_t x = 0, y = 0;
-  own->RefPosition(kDog, x, y);
+  own->RefPosition(kFirst, x, y);
   EXPECT_EQ(x, markerX - previewX);
   EXPECT_EQ(y, markerY - previewY);
-  EXPECT_EQ(own->RefAngle(kDog), 9);
-  own->RefPosition(kCat, x, y);
+  EXPECT_EQ(own->RefAngle(kFirst), 9);
+  own->RefPosition(kSecond, x, y);
   EXPECT_EQ(x, (56 - 16) / 2) << "a mark left alone is centred";
   HBodyMarkLibPool::Destroy();
   HBodyMarkDefPool::Destroy();
