@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -697,6 +698,7 @@ TEST_F(BodyMarkSetupRoad, ThePagePlacesTheDogsMarkerAndCtrlBAndF10KeepItsPlaceAn
   Pump();
   using SetupRoad::ClickCentre;
   int32_t exam = -1, placedX = 0, placedY = 0, placedDirection = 0, startX = 0;
+  int32_t startY = 0, rolls = 0;
   SetupRoad::SetupUser user({
       [] { return SetupRoad::ClickSetupEntry("BodyMark Preset"); },
       [&] {
@@ -716,14 +718,27 @@ TEST_F(BodyMarkSetupRoad, ThePagePlacesTheDogsMarkerAndCtrlBAndF10KeepItsPlaceAn
       },
       [&] {
         startX = Page()->Marker()->GetX();
+        startY = Page()->Marker()->GetY();
         ClickCentre(Page()->Marker());
         return true;
       },
       [&] {
         // The trackball: the window holds the mouse and it rolls left and
-        // down; three notches of the knob turn the marker.
+        // down, a pixel a turn of the loop, until the marker stands 6 left
+        // and 6 down of its start (how far one roll carries depends on what
+        // the process's earlier rolls left over); three notches of the knob
+        // turn the marker.
         WindowInputCapture().CaptureMouse();
-        for (int32_t i = 0; i < 4; ++i) WindowInputCapture().MouseMoveBy(-2, 2);
+        return true;
+      },
+      [&] {
+        HGraphObject* marker = Page()->Marker();
+        const int32_t dx = startX - 6 - marker->GetX(), dy = startY + 6 - marker->GetY();
+        if ((dx == 0 && dy == 0) || ++rolls > 200) return true;
+        WindowInputCapture().MouseMoveBy((dx > 0) - (dx < 0), (dy > 0) - (dy < 0));
+        return false;
+      },
+      [&] {
         for (int32_t i = 0; i < 3; ++i) WindowInputCapture().Wheel(-1);
         return true;
       },
@@ -736,7 +751,8 @@ TEST_F(BodyMarkSetupRoad, ThePagePlacesTheDogsMarkerAndCtrlBAndF10KeepItsPlaceAn
       [&] {
         HBodyMarkPresetDlg::HProbeCtrl* marker = Page()->Marker();
         EXPECT_TRUE(marker->IsIdle()) << "the trackball's button put it down";
-        EXPECT_LT(marker->GetX(), startX) << "the trackball carried it";
+        EXPECT_EQ(marker->GetX(), startX - 6) << "the trackball carried it";
+        EXPECT_EQ(marker->GetY(), startY + 6);
         placedX = marker->GetX() - Page()->Preview()->GetX();
         placedY = marker->GetY() - Page()->Preview()->GetY();
         placedDirection = marker->GetDirection();
@@ -749,7 +765,8 @@ TEST_F(BodyMarkSetupRoad, ThePagePlacesTheDogsMarkerAndCtrlBAndF10KeepItsPlaceAn
   });
   WindowInputCapture().KeyDown(SDLK_g, kRoadCtrl, false, false);
   Pump();
-  ASSERT_EQ(user.done, 10u) << "the user did not get through Setup";
+  ASSERT_EQ(user.done, 12u) << "the user did not get through Setup";
+  EXPECT_LE(rolls, 200) << "the marker did not reach its place";
   ASSERT_GE(exam, 0);
   EXPECT_EQ(placedDirection, 9) << "three notches on from the dog's own 6";
 
