@@ -9,11 +9,18 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "AppFixture.h"
 #include "SavedStills.h"
+#include "SetupRoad.h"
+#include "zivudid/application/preset/HBodyMarkPresetDlg.h"
+#include "zivudid/application/preset/HSetupPages.h"
+#include "zivudid/framework/simulator/HAbstractScreen.h"
+#include "zivudid/framework/widgets/HButton.h"
+#include "zivudid/framework/widgets/HListView.h"
 #include "support/GoldenFrame.h"
 #include "zivudid/application/Gui/HMultiButtonElem.h"
 #include "zivudid/application/Gui/HMultiButtonResManager.h"
@@ -21,6 +28,7 @@
 #include "zivudid/application/Gui/TouchScreen/HTouchManager.h"
 #include "zivudid/component/patient/annotation/HBodyMarkLayer.h"
 #include "zivudid/component/patient/annotation/HCommentBoard.h"
+#include "zivudid/component/patient/annotation/HCommentCells.h"
 #include "zivudid/component/patient/annotation/HCommentLib.h"
 #include "zivudid/framework/widgets/HMenuResManager.h"
 #include "zivudid/component/patient/annotation/HAnnotationFile.h"
@@ -515,12 +523,25 @@ TEST_F(AnnotationRoad, TheTrackballCarriesAPlacedTextAndArrowAndTheImageKeepsThe
   const HCommentRecords dropped = board->Collect();
   ASSERT_EQ(dropped.arrows.size(), 1u);
   carry(board->Comments()[1], -9, 0);
+  // Picked up again, two notches of the knob turn it about its tip; put
+  // down, it is drawn turned.
+  HGraphObject* arrow = board->Comments()[1];
+  const HRect straight = arrow->GetRect();
+  const std::vector<uint32_t> before = Crop(UiFrame(), straight.left, straight.top, straight.Width(), straight.Height());
+  ClickAt(straight.left + 3, straight.top + straight.Height() / 2);
+  Notch(-1);
+  Notch(-1);
+  TrackballClick();
+  EXPECT_NE(Crop(UiFrame(), straight.left, straight.top, straight.Width(), straight.Height()), before)
+      << "the turned arrow looks otherwise";
   Key(SDLK_a, kRoadCtrl);
   ASSERT_EQ(board->GetMode(), HCommentBoard::kOff);
   const HCommentRecords after = board->Collect();
   ASSERT_EQ(after.arrows.size(), 1u);
-  EXPECT_LT(after.arrows[0].x, dropped.arrows[0].x) << "the arrow went left";
-  EXPECT_EQ(after.arrows[0].y, dropped.arrows[0].y);
+  EXPECT_EQ(after.arrows[0].angle, (dropped.arrows[0].angle + 2) % 24) << "two notches on";
+  const HArrowDef was(dropped.arrows[0].angle, dropped.arrows[0].size), is(after.arrows[0].angle, after.arrows[0].size);
+  EXPECT_LT(after.arrows[0].x - is.HotX(), dropped.arrows[0].x - was.HotX()) << "the arrow went left";
+  EXPECT_EQ(after.arrows[0].y - is.HotY(), dropped.arrows[0].y - was.HotY());
   EXPECT_EQ(after.texts, moved.texts) << "the text stayed where it was put";
 }
 
@@ -635,6 +656,153 @@ TEST_F(AnnotationRoad, TheTraceSoftKeyLetsTheTrackballDrawALineThatF10Keeps) {
   Pump();
   EXPECT_TRUE(board->Collect() == drawn) << "the line is back";
   expectDrawn("reopened");
+}
+
+// Setup's body-mark page places the dog's probe marker on its preview: the
+// trackball carries it, the knob turns it and its button puts it down;
+// Apply makes the dog the exam mode's first mark with that marker. Ctrl+B
+// on the frozen image lays it so, and F10 keeps the marker's place and
+// direction in the image file's body-mark group. Entering Setup changes the
+// look of later programs in the process: the case runs with the other
+// Setup roads, on a drive C of its own (Apply writes the exam mode's
+// preset there).
+class BodyMarkSetupRoad : public AnnotationRoad {
+ protected:
+  BodyMarkSetupRoad() : AnnotationRoad(&WithOwnShippedDriveC) {}
+  static HBodyMarkPresetDlg* Page() { return dynamic_cast<HBodyMarkPresetDlg*>(CurrentSetupPage); }
+  // The dog's row of a list, scrolled to the top of the list (its tall
+  // rows leave the dog below the first six) and clicked.
+  static bool ClickDogRow(HListView* list) {
+    for (int32_t row = 0; row < list->GetItemCount(); ++row)
+      if (list->GetItem(row)->GetUserData() == kDog) {
+        list->SetTopIndex(row);
+        const HRect r = list->GetItemRect(row);
+        SetupRoad::ClickAt(list->GetX() + 40, (r.top + r.bottom) / 2);
+        return true;
+      }
+    return false;
+  }
+  // The preview as the screen shows it.
+  static std::vector<uint32_t> PreviewPixels() {
+    if (auto* screen = dynamic_cast<HAbstractScreen*>(FindObjectById(SCREEN_OBJECT_ID))) screen->Repaint();
+    HSinglePtn* preview = Page()->Preview();
+    std::vector<uint32_t> block(size_t(HBodyMarkGeometry::kWidth) * size_t(HBodyMarkGeometry::kHeight));
+    GetFrameDeviceRegistry().Get(0)->ReadBlockEx(preview->GetX(), preview->GetY(), HBodyMarkGeometry::kWidth,
+                                                 HBodyMarkGeometry::kHeight, block.data(), HBodyMarkGeometry::kWidth);
+    return block;
+  }
+  static constexpr int32_t kDog = 6;
+};
+
+TEST_F(BodyMarkSetupRoad, ThePagePlacesTheDogsMarkerAndCtrlBAndF10KeepItsPlaceAndDirection) {
+  Pump();
+  using SetupRoad::ClickCentre;
+  int32_t exam = -1, placedX = 0, placedY = 0, placedDirection = 0, startX = 0;
+  int32_t startY = 0, rolls = 0;
+  SetupRoad::SetupUser user({
+      [] { return SetupRoad::ClickSetupEntry("BodyMark Preset"); },
+      [&] {
+        if (!Page()) return false;
+        exam = Page()->CurrentExamMode();
+        return ClickDogRow(Page()->AvailableList());
+      },
+      [&] {
+        ClickCentre(Page()->Button(HBodyMarkPresetDlg::kAddSelected));
+        return true;
+      },
+      [&] { return ClickDogRow(Page()->SelectedList()); },
+      [&] {
+        if (!Page()->Marker()) return false;
+        ClickCentre(Page()->Button(HBodyMarkPresetDlg::kDefault));
+        return true;
+      },
+      [&] {
+        startX = Page()->Marker()->GetX();
+        startY = Page()->Marker()->GetY();
+        ClickCentre(Page()->Marker());
+        return true;
+      },
+      [&] {
+        // The trackball: the window holds the mouse and it rolls left and
+        // down, a pixel a turn of the loop, until the marker stands 6 left
+        // and 6 down of its start (how far one roll carries depends on what
+        // the process's earlier rolls left over); three notches of the knob
+        // turn the marker.
+        WindowInputCapture().CaptureMouse();
+        return true;
+      },
+      [&] {
+        HGraphObject* marker = Page()->Marker();
+        const int32_t dx = startX - 6 - marker->GetX(), dy = startY + 6 - marker->GetY();
+        if ((dx == 0 && dy == 0) || ++rolls > 200) return true;
+        WindowInputCapture().MouseMoveBy((dx > 0) - (dx < 0), (dy > 0) - (dy < 0));
+        return false;
+      },
+      [&] {
+        for (int32_t i = 0; i < 3; ++i) WindowInputCapture().Wheel(-1);
+        return true;
+      },
+      [&] {
+        WindowInputCapture().ButtonDown(HInputCapture::BUTTON_LEFT, 0, 0, 0, false);
+        WindowInputCapture().ButtonUp(HInputCapture::BUTTON_LEFT, 0, 0, 0);
+        WindowInputCapture().ReleaseMouse();
+        return true;
+      },
+      [&] {
+        HBodyMarkPresetDlg::HProbeCtrl* marker = Page()->Marker();
+        EXPECT_TRUE(marker->IsIdle()) << "the trackball's button put it down";
+        EXPECT_EQ(marker->GetX(), startX - 6) << "the trackball carried it";
+        EXPECT_EQ(marker->GetY(), startY + 6);
+        placedX = marker->GetX() - Page()->Preview()->GetX();
+        placedY = marker->GetY() - Page()->Preview()->GetY();
+        placedDirection = marker->GetDirection();
+        ExpectGoldenFrame(Golden("body_mark_page_preview.png"), PreviewPixels(), HBodyMarkGeometry::kWidth,
+                          HBodyMarkGeometry::kHeight);
+        ClickCentre(Page()->Button(HBodyMarkPresetDlg::kApply));
+        return true;
+      },
+      [] { return SetupRoad::ClickSetupEntry("Exit"); },
+  });
+  WindowInputCapture().KeyDown(SDLK_g, kRoadCtrl, false, false);
+  Pump();
+  ASSERT_EQ(user.done, 12u) << "the user did not get through Setup";
+  EXPECT_LE(rolls, 200) << "the marker did not reach its place";
+  ASSERT_GE(exam, 0);
+  EXPECT_EQ(placedDirection, 9) << "three notches on from the dog's own 6";
+
+  ASSERT_TRUE(FreezeAPicture());
+  Key(SDLK_b, kRoadCtrl);
+  Key(SDLK_b, kRoadCtrl);
+  HBodyMarkCtrl* mark = Mark();
+  ASSERT_NE(mark, nullptr);
+  EXPECT_EQ(mark->BodyMarkId(), kDog);
+  EXPECT_EQ(mark->LibraryId(), exam + 1) << "the exam mode's own library";
+  int32_t px = 0, py = 0;
+  mark->GetProbePosition(px, py);
+  EXPECT_EQ(px - mark->GetX(), placedX);
+  EXPECT_EQ(py - mark->GetY(), placedY);
+  EXPECT_EQ(mark->GetProbeDirection(), placedDirection);
+  ExpectGoldenFrame(Golden("body_mark_dog_placed.png"), Crop(UiFrame(), mark->GetX(), mark->GetY(), 56, 70), 56, 70);
+
+  Key(SDLK_F10);
+  std::vector<fs::path> stills;
+  ASSERT_TRUE(Eventually([&] {
+    stills = SavedStills(root.Path());
+    return !stills.empty();
+  }));
+  HBodyMarkFileBlock stored;
+  HCommentRecords comments;
+  ASSERT_NO_FATAL_FAILURE(ReadStill(root, stills[0], &stored, comments));
+  ASSERT_EQ(stored.defs.size(), 1u);
+  const ProgramResult read = RunProgram(
+      {"/usr/bin/python3", std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/component/imaging/cine/own_file_reader.py",
+       stills[0].string()});
+  ASSERT_EQ(read.status, 0) << read.out;
+  // The image's record of the mark: its marker where the page put it.
+  const std::string expected = "bc-part 0 mark 0 id=6 probe=" + std::to_string(placedX) + "," +
+                               std::to_string(placedY) + " direction=" + std::to_string(placedDirection) +
+                               " library=" + std::to_string(exam + 1) + "\n";
+  EXPECT_NE(read.out.find(expected), std::string::npos) << read.out;
 }
 
 }  // namespace

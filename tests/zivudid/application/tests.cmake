@@ -34,7 +34,7 @@ set(hal_after_disc_case "SendTo.TheStripSendsItsChosenStillsToTheUsbFolderAsJpeg
 # trace: the dual and quad frames, and the worklist's frame, of a later case
 # in their shards differed after them, so they run in that process too.
 set(hal_setup_road_case
-    "DicomSetupRoad.*:ImagePresetStart.*:FileManagerRoadTest.*")
+    "DicomSetupRoad.*:ImagePresetStart.*:FileManagerRoadTest.*:BodyMarkSetupRoad.*")
 # The log's export to a USB stick leaves a later program of its process
 # another USB folder: the Send To dialog's frame of the strip's stills then
 # differed (alone, and after the other cases of its shard, it matches): the

@@ -9,6 +9,7 @@
 #include "zivudid/application/preset/HBodyMarkPresetDlg.h"
 #include "zivudid/application/preset/HExamModeConfigLibServer.h"
 #include "zivudid/application/preset/HPresetIds.h"
+#include "zivudid/component/imaging/image/HBeImgExamMode.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 
@@ -45,7 +46,14 @@ void HBodyMarkPresetParamInterfaceImp::Init() {
 }
 
 int32_t HBodyMarkPresetParamInterfaceImp::GetCurrentExamMode() {
-  return static_cast<int32_t>(Ask(CHANGE_APP_PROXY_ID, IMG_PROXY_MAIL_EXAM_MODE, 9, 0));
+  // The exam mode the images are shown under answers; no image proxy here
+  // answers the proxy's own question.
+  return static_cast<int32_t>(Ask(HBeImgExamMode::kObjectId, HBeImgExamMode::kMailId, 9, 0));
+}
+
+int32_t HBodyMarkPresetParamInterfaceImp::GetExamCategory(int32_t examMode) {
+  // Parameter 24: the exam mode named in the data.
+  return static_cast<int32_t>(Ask(EXAM_LIBRARY_ID, MAIL_EXAM_APPLICATION, 24, static_cast<int16_t>(examMode)));
 }
 
 const HBodyMarkPresetParamInterface::Placements* HBodyMarkPresetParamInterfaceImp::GetStoredPlacements() {

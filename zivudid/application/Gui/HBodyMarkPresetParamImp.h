@@ -12,6 +12,7 @@ class HBodyMarkPresetParamInterfaceImp : public HBodyMarkPresetParamInterface {
  public:
   void Init() override;
   int32_t GetCurrentExamMode() override;
+  int32_t GetExamCategory(int32_t examMode) override;
   int32_t GetPresetLibraryOffset() override { return -1; }
   const Placements* GetStoredPlacements() override;
   void LoadPlacements(Placements& list) override;

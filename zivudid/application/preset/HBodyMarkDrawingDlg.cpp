@@ -249,8 +249,12 @@ void HBodyMarkDrawingCtrl::OnMouseMove(HMessage& mail) {
 // ------------------------------------------------------------ probe marker
 
 HBodyMarkDrawingDlg::HProbeCtrl::HProbeCtrl(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t direction,
-                                            const HRect& limit)
-    : HSinglePtn(parent, id, x, y, 16, 16), m_direction(((direction % 24) + 24) % 24), m_limit(limit) {
+                                            const HRect& limit, uint32_t turnedColour, int32_t placedMail)
+    : HSinglePtn(parent, id, x, y, 16, 16),
+      m_direction(((direction % 24) + 24) % 24),
+      m_limit(limit),
+      m_turnedColour(turnedColour),
+      m_placedMail(placedMail) {
   // Its drag must win the pointer from the dialog that holds it.
   SetFocusPolicy(4);
   Build();
@@ -272,7 +276,7 @@ bool HBodyMarkDrawingDlg::HProbeCtrl::Turn(int32_t code, int32_t steps) {
   if (next == m_direction) return false;
   m_direction = next;
   Build();
-  SetColor(kMarkerColour);
+  SetColor(m_turnedColour);
   return true;
 }
 
@@ -281,11 +285,13 @@ void HBodyMarkDrawingDlg::HProbeCtrl::OnLButtonDown(HMessage& mail) {
     m_idle = false;
     SetColor(kMarkerMovingColour);
     SetState(new HBitPatternMovingState(this, m_limit, false));
+    if (m_placedMail) NotifyParentAsync(m_placedMail, 1, 0);
     return;
   }
   // Put down; the marker keeps its colour.
   m_idle = true;
   ResetState();
+  if (m_placedMail) NotifyParentAsync(m_placedMail, 0, 0);
 }
 
 // ------------------------------------------------------------------ dialog

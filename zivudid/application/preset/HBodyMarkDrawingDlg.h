@@ -106,10 +106,13 @@ class HBodyMarkDrawingDlg : public HBaseDialog {
   static constexpr uint32_t kMarkerColour = 0xFFFF00, kMarkerMovingColour = 0x00FF00;
 
   // The probe marker of the preview: a click makes it follow the trackball
-  // inside the preview picture, the next click puts it down.
+  // inside the preview picture, the next click puts it down. Given a mail,
+  // it tells the parent of both (parameter 1 picked up, 0 put down). A turn
+  // leaves it in `turnedColour`.
   class HProbeCtrl : public HSinglePtn {
    public:
-    HProbeCtrl(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t direction, const HRect& limit);
+    HProbeCtrl(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t direction, const HRect& limit,
+               uint32_t turnedColour = kMarkerColour, int32_t placedMail = 0);
     const char* GetClassName() const override { return "HBodyMarkDrawingProbe"; }
     int32_t GetDirection() const { return m_direction; }
     bool IsIdle() const { return m_idle; }
@@ -123,6 +126,8 @@ class HBodyMarkDrawingDlg : public HBaseDialog {
     int32_t m_direction;
     bool m_idle = true;
     HRect m_limit;
+    uint32_t m_turnedColour;
+    int32_t m_placedMail;
   };
 
   // add: a new mark from the template (none: blank); else `def` is edited.

@@ -766,9 +766,54 @@ int32_t BodyMarkLibraryOfCategory(int32_t category) {
   return 1006;
 }
 
+namespace {
+
+struct CategoryList {
+  BodyMarkCategorySource source = nullptr;
+  std::vector<int32_t> categories;
+};
+
+CategoryList& Categories() {
+  static CategoryList list;
+  return list;
+}
+
+}  // namespace
+
+void SetBodyMarkCategorySource(BodyMarkCategorySource source) {
+  Categories().source = source;
+  Categories().categories.clear();
+}
+
+void RefillBodyMarkCategories() {
+  CategoryList& list = Categories();
+  list.categories.clear();
+  if (list.source) {
+    list.categories = list.source();
+    return;
+  }
+  for (int32_t c = 0; c <= 9; ++c) list.categories.push_back(c);
+}
+
 bool IsBodyMarkLibraryAvailable(int32_t libraryId) {
+  int32_t category = -1;
   for (const CategoryRow& r : kCategoryRows)
-    if (r.libraryId == libraryId) return true;
+    if (r.libraryId == libraryId) {
+      category = r.category;
+      break;
+    }
+  if (category < 0) return false;
+  if (Categories().categories.empty()) RefillBodyMarkCategories();
+  const std::vector<int32_t>& offered = Categories().categories;
+  return std::find(offered.begin(), offered.end(), category) != offered.end();
+}
+
+bool IsBodyMarkDefinitionAvailable(const HBodyMarkDef* def) {
+  if (!def) return false;
+  const HBodyMarkLibPool& pool = HBodyMarkLibPool::Instance();
+  for (const StdLib& row : kStdLibs)
+    if (const HBodyMarkLibDef* lib = pool.Find(row.id); lib && lib->Contains(def) && IsBodyMarkLibraryAvailable(row.id))
+      return true;
   return false;
 }
 

@@ -231,7 +231,17 @@ class HBodyMarkDefPool {
 // The standard body-mark library of an application category, and whether a
 // library id is one of those; 1006 where the category has none.
 int32_t BodyMarkLibraryOfCategory(int32_t category);
+// A library of the category table counts when its category is among the
+// system's application categories; any other id never does.
 bool IsBodyMarkLibraryAvailable(int32_t libraryId);
+// Whether a standard library that counts holds the definition; a
+// definition found only in a user's library is not.
+bool IsBodyMarkDefinitionAvailable(const HBodyMarkDef* def);
+// The system's application categories, asked of the source (all ten when
+// none is set) when first needed and whenever a page fills them again.
+using BodyMarkCategorySource = std::vector<int32_t> (*)();
+void SetBodyMarkCategorySource(BodyMarkCategorySource source);
+void RefillBodyMarkCategories();
 
 class HBodyMarkLibPool {
  public:

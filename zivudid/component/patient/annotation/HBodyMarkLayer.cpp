@@ -270,6 +270,13 @@ void HBodyMarkLayer::TurnOn() {
   // The mark of the exam mode's own library, else the default one. A mark
   // the dock shows already is left as it is: a click picks it up.
   if (dock->GetMark(0)) return;
+  // The exam mode the image is shown under decides the library.
+  if (HBodyMarkPresetParamInterface* param = BodyMarkConfig().param) {
+    if (const int32_t exam = param->GetCurrentExamMode(); exam >= 0) {
+      m_examMode = exam;
+      m_examCategory = param->GetExamCategory(exam);
+    }
+  }
   HBodyMarkLibPool& pool = HBodyMarkLibPool::Instance();
   // The category's library, or the abdominal one where the category names
   // a library the pool does not hold.

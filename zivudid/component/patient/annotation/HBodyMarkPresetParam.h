@@ -35,6 +35,8 @@ class HBodyMarkPresetParamInterface {
   using Placements = std::vector<HBodyMarkPosiMng::PosiPara>;
   virtual void Init() = 0;
   virtual int32_t GetCurrentExamMode() = 0;
+  // The exam mode's application category; -1 for one nobody holds.
+  virtual int32_t GetExamCategory(int32_t) { return 0; }
   // -1: no library is preset.
   virtual int32_t GetPresetLibraryOffset() = 0;
   // The stored records, owned by whoever stores them; null without a store.

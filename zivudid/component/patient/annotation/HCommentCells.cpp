@@ -194,13 +194,28 @@ void HCommentArrowCell::Turn(int32_t steps) {
 }
 
 void HCommentArrowCell::OnLButtonDown(HMessage&) {
-  if (CommentCarryOnPress(*this, COMMENT_KIND_ARROW) && IsCommentCarried(*this))
-    m_pattern->SetColor(COMMENT_CARRIED_COLOUR);
+  if (!CommentCarryOnPress(*this, COMMENT_KIND_ARROW) || !IsCommentCarried(*this)) return;
+  m_pattern->SetColor(COMMENT_CARRIED_COLOUR);
+  if (!m_knob) m_knob = std::make_unique<HMultiEncoderResApplicant>(this, KNOB_MANAGER_ID);
+  m_knob->Apply(0, 2, nullptr, nullptr);
+}
+
+void HCommentArrowCell::OnBroadcast(HMessage& record) {
+  if (record.mailId != INPUT_MAIL_KNOB_STEP || !IsCommentCarried(*this)) {
+    HGraphGroup::OnBroadcast(record);
+    return;
+  }
+  const int32_t steps = static_cast<int32_t>(record.data % 24);
+  if (record.param == 2)
+    Turn(steps);
+  else if (record.param == 3)
+    Turn(-steps);
 }
 
 void HCommentArrowCell::ResetState() {
   HGraphGroup::ResetState();
   if (m_pattern) m_pattern->SetColor(kColour);
+  if (m_knob) m_knob->Release(RES_TAG_ANY);
 }
 
 // ------------------------------------------------------------------ texts

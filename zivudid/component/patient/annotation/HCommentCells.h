@@ -94,7 +94,10 @@ class HCommentArrowCell : public HGraphGroup {
   void Turn(int32_t steps);
   const HSinglePtn* GetPattern() const { return m_pattern; }
   void OnLButtonDown(HMessage& mail) override;
-  // Put down (also when the pointer went elsewhere): yellow again.
+  // While it is carried the knob turns it (the tip staying where it is).
+  void OnBroadcast(HMessage& record) override;
+  // Put down (also when the pointer went elsewhere): yellow again, and the
+  // knob goes back to whoever held it before.
   void ResetState() override;
 
  private:
@@ -102,6 +105,7 @@ class HCommentArrowCell : public HGraphGroup {
   HSinglePtn* m_pattern = nullptr;
   int32_t m_angle, m_size;
   int32_t m_hotX = 0, m_hotY = 0;
+  std::unique_ptr<HMultiEncoderResApplicant> m_knob;
 };
 
 class HCommentTextCell : public HRectView {

@@ -14,6 +14,7 @@
 #include "zivudid/component/patient/annotation/HAnnotationPresets.h"
 #include "zivudid/component/patient/annotation/HBodyMark.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
+#include "zivudid/framework/simulator/HColorRoleLib.h"
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HCheckBox.h"
 #include "zivudid/framework/widgets/HEditText.h"
@@ -543,6 +544,211 @@ TEST_F(BodyMarkPresetPage, TheCustomEditorScrollsALibraryLongerThanItsTab) {
   });
   Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
   ASSERT_TRUE(ScriptDone());
+  HBodyMarkLibPool::Destroy();
+  HBodyMarkDefPool::Destroy();
+}
+
+// Where to click the row of a mark in a list; false when the list lacks it.
+bool RowOf(HListView* list, int32_t id, int32_t& x, int32_t& y) {
+  for (int32_t row = 0; row < list->GetItemCount(); ++row)
+    if (static_cast<int32_t>(list->GetItem(row)->GetUserData()) == id) {
+      RowPoint(list, row, x, y);
+      return true;
+    }
+  return false;
+}
+
+// A row shows its mark's outline, centred in the outline's column, in the
+// list colour: every point of the outline is lit on the screen.
+void ExpectOutlineInRow(const std::function<uint32_t(int32_t, int32_t)>& pixel, HListView* list, int32_t id) {
+  HBodyMarkDef* def = HBodyMarkDefPool::Instance().Find(id);
+  ASSERT_NE(def, nullptr);
+  int32_t row = 0;
+  while (row < list->GetItemCount() && static_cast<int32_t>(list->GetItem(row)->GetUserData()) != id) ++row;
+  ASSERT_LT(row, list->GetItemCount());
+  const HRect r = list->GetItemRect(row);
+  EXPECT_EQ(r.Height(), HBodyMarkPresetDlg::kRowHeight);
+  const int32_t column = list->GetColumnWidths()[1];
+  const HPointList& outline = def->GetPicture();
+  const int32_t left = list->GetX() + list->GetItem(row)->GetCellX(1) + (column - HPointListPicture::Width(outline)) / 2;
+  const uint32_t colour = HColorRoleLib::Instance().GetColor(HBodyMarkListCell::kColourRole, 0) & 0xFFFFFF;
+  int32_t lit = 0;
+  for (int32_t i = 0; i < HPointListPicture::Count(outline); ++i) {
+    const int32_t x = left + HPointListPicture::X(outline, i), y = r.top + HPointListPicture::Y(outline, i);
+    lit += (pixel(x, y) & 0xFFFFFF) == colour;
+  }
+  EXPECT_EQ(lit, HPointListPicture::Count(outline)) << "mark " << id;
+}
+
+// The first selected mark shows in the preview with its probe marker where
+// the library puts it; a click makes the marker follow the trackball
+// (green), the knob turns it, the next click puts it down (yellow) and the
+// page remembers the place, which the mark shows again when it is picked
+// anew. Apply gives the exam mode's library that place and direction.
+TEST_F(BodyMarkPresetPage, ThePreviewsMarkerFollowsTheTrackballTurnsWithTheKnobAndApplyKeepsItsPlace) {
+  RegisterBodyMarkPresetPage();
+  // Two cats: rows the list shows without scrolling.
+  constexpr int32_t kFirst = 3, kSecond = 4;
+  HBodyMarkPresetDlg* page = nullptr;
+  int32_t exam = -1, previewX = 0, previewY = 0, markerX = 0, markerY = 0;
+  auto marker = [&] { return page->Marker(); };
+  auto pick = [&](int32_t id) {
+    int32_t x, y;
+    if (!RowOf(page->SelectedList(), id, x, y)) return false;
+    Click(x, y);
+    return true;
+  };
+  Script({
+      [&] { ClickEntry("BodyMark Preset"); },
+      [&] {
+        page = dynamic_cast<HBodyMarkPresetDlg*>(CurrentSetupPage);
+        ASSERT_NE(page, nullptr);
+        exam = page->CurrentExamMode();
+        EXPECT_EQ(page->Preview()->GetPointCount(), 0) << "nothing is selected";
+        EXPECT_EQ(marker(), nullptr);
+        ClickCentre(page->Button(HBodyMarkPresetDlg::kAddAll));
+      },
+      [&] { ASSERT_TRUE(pick(kFirst)); },
+      [&] {
+        HBodyMarkDef* dog = HBodyMarkDefPool::Instance().Find(kFirst);
+        ExpectOutlineInRow([&](int32_t x, int32_t y) { return Capture(HRect(x, y, x + 1, y + 1)).at(0); },
+                           page->SelectedList(), kFirst);
+        ASSERT_TRUE(page->Preview()->IsShown());
+        EXPECT_EQ(page->Preview()->GetPointCount(), dog->PicturePointCount());
+        EXPECT_EQ(page->Preview()->GetColor(), HBodyMarkPresetDlg::kPreviewColour);
+        ASSERT_NE(marker(), nullptr);
+        previewX = page->Preview()->GetX();
+        previewY = page->Preview()->GetY();
+        // No placement yet: in the middle, pointing the mark's own way.
+        EXPECT_EQ(marker()->GetX() - previewX, (56 - 16) / 2);
+        EXPECT_EQ(marker()->GetY() - previewY, (70 - 16) / 2);
+        EXPECT_EQ(marker()->GetDirection(), dog->Angle());
+        EXPECT_EQ(marker()->GetColor(), HBodyMarkDrawingDlg::kMarkerColour);
+        ClickCentre(marker());
+      },
+      [&] {
+        EXPECT_FALSE(marker()->IsIdle());
+        EXPECT_EQ(marker()->GetColor(), HBodyMarkDrawingDlg::kMarkerMovingColour);
+        markerX = marker()->GetX();
+        App()->PostMail(MOUSE_MANAGER_ID, INPUT_MAIL_MOVE, 0, PackData(-6, 5));
+        App()->PostMail(KNOB_MANAGER_ID, INPUT_MAIL_KNOB_STEP, 2, 3);
+      },
+      [&] {
+        EXPECT_NE(marker()->GetX(), markerX) << "the trackball carries it";
+        EXPECT_EQ(marker()->GetDirection(), 9) << "three steps on from 6";
+        EXPECT_EQ(marker()->GetColor(), HBodyMarkDrawingDlg::kMarkerMovingColour) << "green after a turn";
+        markerX = marker()->GetX();
+        markerY = marker()->GetY();
+        PressButton(INPUT_MAIL_LEFT_BUTTON, GM_LBUTTON_UP);
+      },
+      [&] {
+        EXPECT_TRUE(marker()->IsIdle());
+        EXPECT_EQ(marker()->GetColor(), HBodyMarkDrawingDlg::kMarkerColour);
+        BodyMarkRefInLib at;
+        ASSERT_TRUE(page->Placement(kFirst, at));
+        EXPECT_EQ(at.x, markerX - previewX);
+        EXPECT_EQ(at.y, markerY - previewY);
+        EXPECT_EQ(at.angle, 9);
+        EXPECT_TRUE(page->HasUnsavedChanges());
+        App()->PostMail(KNOB_MANAGER_ID, INPUT_MAIL_KNOB_STEP, 2, 3);
+      },
+      [&] {
+        EXPECT_EQ(marker()->GetDirection(), 9) << "a placed marker does not turn";
+        ASSERT_TRUE(pick(kSecond));
+      },
+      [&] {
+        ASSERT_NE(marker(), nullptr);
+        EXPECT_EQ(marker()->GetX() - previewX, (56 - 16) / 2) << "the other mark has no placement of its own";
+        ASSERT_TRUE(pick(kFirst));
+      },
+      [&] {
+        ASSERT_NE(marker(), nullptr);
+        EXPECT_EQ(marker()->GetX(), markerX) << "the first mark's marker stands where it was put";
+        EXPECT_EQ(marker()->GetY(), markerY);
+        EXPECT_EQ(marker()->GetDirection(), 9);
+        ClickCentre(page->Button(HBodyMarkPresetDlg::kApply));
+      },
+      [&] { ClickEntry("Exit"); },
+  });
+  Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
+  ASSERT_TRUE(ScriptDone());
+  HBodyMarkLibDef* own = HBodyMarkLibPool::Instance().Find(exam + 1);
+  ASSERT_NE(own, nullptr);
+  int16_t x = 0, y = 0;
+  own->RefPosition(kFirst, x, y);
+  EXPECT_EQ(x, markerX - previewX);
+  EXPECT_EQ(y, markerY - previewY);
+  EXPECT_EQ(own->RefAngle(kFirst), 9);
+  own->RefPosition(kSecond, x, y);
+  EXPECT_EQ(x, (56 - 16) / 2) << "a mark left alone is centred";
+  HBodyMarkLibPool::Destroy();
+  HBodyMarkDefPool::Destroy();
+}
+
+// The library the page offers marks from is the one of the exam mode's
+// application category (the abdominal one where the category has none).
+TEST_F(BodyMarkPresetPage, TheAvailableItemsComeFromTheExamModesCategoryLibrary) {
+  struct Case {
+    int32_t exam, library;
+  };
+  // Abdomen (0), Cardiology (3), Obstetrics (1), Small Parts (4),
+  // Orthopedic (7, no library of its own), Kidney (5, one the standard set
+  // lacks, so not in the combo).
+  const Case cases[] = {{0, 1006}, {1, 1007}, {4, 1009}, {10, 1011}, {18, 1006}, {6, 1006}};
+  for (const Case& c : cases) {
+    HBodyMarkPresetDlg page(App(), 0x5E12, 0, 0, c.exam);
+    EXPECT_EQ(page.CurrentExamMode(), c.exam);
+    EXPECT_EQ(page.ShownLibrary(), c.library) << "exam mode " << c.exam;
+  }
+  HBodyMarkLibPool::Destroy();
+  HBodyMarkDefPool::Destroy();
+}
+
+// A standard mark that no offered library holds is left off the list but
+// kept: Apply writes it back after the listed ones, with its place. The
+// user's own marks are always listed.
+std::vector<int32_t> NoCategoryOffered() { return {7}; }
+
+TEST_F(BodyMarkPresetPage, MarksTheSystemDoesNotOfferStayHiddenAndApplyKeepsThem) {
+  RegisterBodyMarkPresetPage();
+  SetBodyMarkCategorySource(&NoCategoryOffered);
+  HBodyMarkDefPool& defs = HBodyMarkDefPool::Instance();
+  defs.Add(std::make_unique<HBodyMarkDefCustom>(10002, true, 4, 4, 0, HPointListPicture::Make(56, 70, 0, 0, 0), "Paw"));
+  HBodyMarkLibPool::Instance().Find(HBodyMarkLibPool::kUserLibraryId)->AddDef(defs.Find(10002), -1, true);
+  // The page opens the first exam mode, the abdominal one.
+  HBodyMarkLibDef* own = HBodyMarkLibPool::Instance().GetOrCreateExamLib(0, "Mine", 6);
+  HBodyMarkLibPool::Instance().SetExamLib(1, 0);
+  own->AddDefAt(defs.Find(6), 3, 4, 5, -1);
+  own->AddDefAt(defs.Find(10002), 10, 11, 12, -1);
+  HBodyMarkPresetDlg* page = nullptr;
+  Script({
+      [&] { ClickEntry("BodyMark Preset"); },
+      [&] {
+        page = dynamic_cast<HBodyMarkPresetDlg*>(CurrentSetupPage);
+        ASSERT_NE(page, nullptr);
+        ASSERT_EQ(page->CurrentExamMode(), 0);
+        EXPECT_EQ(page->SelectedItems(), std::vector<int32_t>{10002});
+        EXPECT_EQ(page->HiddenItems(), std::vector<int32_t>{6});
+        EXPECT_EQ(page->AvailableList()->GetItemCount(), 18) << "the standard library itself is still offered";
+        ClickCentre(page->Button(HBodyMarkPresetDlg::kRemoveAll));
+      },
+      [&] {
+        EXPECT_TRUE(page->SelectedItems().empty());
+        ClickCentre(page->Button(HBodyMarkPresetDlg::kApply));
+      },
+      [&] { ClickEntry("Exit"); },
+  });
+  Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
+  ASSERT_TRUE(ScriptDone());
+  SetBodyMarkCategorySource(nullptr);
+  own = HBodyMarkLibPool::Instance().Find(1);
+  ASSERT_NE(own, nullptr);
+  ASSERT_EQ(own->RefCount(), 1) << "the user's mark removed, the hidden one kept";
+  const BodyMarkRefInLib kept = own->GetRef(0);
+  EXPECT_EQ(kept.id, 6);
+  EXPECT_EQ(kept.x, 3);
+  EXPECT_EQ(kept.y, 4);
+  EXPECT_EQ(kept.angle, 5);
   HBodyMarkLibPool::Destroy();
   HBodyMarkDefPool::Destroy();
 }

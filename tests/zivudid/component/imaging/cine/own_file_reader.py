@@ -160,6 +160,16 @@ def describe_screen(data, g1, start):
         part = find(parts, 2 + i, True)
         position, n = number(find(part, 1, False)), number(find(part, 2, False))
         print("bc-part %d position=%d frames=%d" % (i, position, n))
+        # The part's body marks as the image showed them (two slots: five
+        # numbers, then the name); a slot without a library holds none.
+        for slot, tag in enumerate((4, 5)):
+            block = find(part, tag, True)
+            if block is None:
+                continue
+            ident, px, py, direction, library = (number(item(block, k)) for k in range(1, 6))
+            if library != 0:
+                print("bc-part %d mark %d id=%d probe=%d,%d direction=%d library=%d" % (
+                    i, slot, ident, px, py, direction, library))
         frames.append(n)
     for kind, tag in (("ecg", 2), ("volume", 8)):
         if number(find(head, tag, False)) != 0:

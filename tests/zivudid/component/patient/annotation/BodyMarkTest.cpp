@@ -15,6 +15,7 @@
 #include "zivudid/framework/arch/HInputResManager.h"
 #include "zivudid/component/patient/annotation/HBodyMark.h"
 #include "zivudid/component/patient/annotation/HBodyMarkLayer.h"
+#include "zivudid/component/patient/annotation/HBodyMarkPresetParam.h"
 #include "zivudid/component/patient/annotation/HPointListPicture.h"
 
 namespace {
@@ -377,6 +378,77 @@ TEST_F(BodyMarks, TurningOnLaysTheDogAndEditsItsMarker) {
   ASSERT_NE(layer.GetDock(0)->GetMark(0), nullptr);
   EXPECT_EQ(layer.GetDock(0)->GetMark(0)->BodyMarkId(), 3);
   EXPECT_EQ(layer.GetDock(0)->GetMark(0)->LibraryId(), 5);
+}
+
+// The application as the layer asks it: one exam mode and its category.
+class ExamModeParam : public HBodyMarkPresetParamInterface {
+ public:
+  int32_t exam = 0, category = 0;
+  void Init() override {}
+  int32_t GetCurrentExamMode() override { return exam; }
+  int32_t GetExamCategory(int32_t asked) override { return asked == exam ? category : -1; }
+  int32_t GetPresetLibraryOffset() override { return -1; }
+  void GetExamModeList(intptr_t) override {}
+  void SendExamModeCommand(int16_t) override {}
+  bool IsInImageArea(HBodyMarkPoint) override { return true; }
+};
+
+// Turned on, the layer lays the mark from the library of the exam mode the
+// image is shown under: the exam mode's own library when it has a default
+// mark, else the standard library of its category, else the abdominal one.
+TEST_F(BodyMarks, TheFirstMarkComesFromTheCurrentExamModesLibrary) {
+  struct Case {
+    int32_t exam, category, library, mark;
+  };
+  const Case cases[] = {
+      {1, 3, 1007, HBodyMarkLayer::kDefaultBodyMark},  // cardiac
+      {2, 2, 1008, HBodyMarkLayer::kDefaultBodyMark},  // gynecological
+      {6, 5, 1006, HBodyMarkLayer::kDefaultBodyMark},  // a library the standard set lacks
+      {18, 7, 1006, HBodyMarkLayer::kDefaultBodyMark}, // a category without a library
+      {4, 1, 5, 3},                                    // its own library, whose default is the cat
+  };
+  HBodyMarkLibPool::Instance().GetOrCreateExamLib(4, "Feline", 3)->AddDef(HBodyMarkDefPool::Instance().Find(3), -1, true);
+  HMultiEncResManager knobs(nullptr, 11);
+  ExamModeParam param;
+  HBodyMarkPresetParamInterface* before = BodyMarkConfig().param;
+  BodyMarkConfig().param = &param;
+  HBodyMarkLayer layer(nullptr, 0, nullptr, 0);
+  layer.Relayout({{0, HRect(160, 60, 800, 540)}});
+  for (const Case& c : cases) {
+    param.exam = c.exam;
+    param.category = c.category;
+    layer.ClearAll();
+    layer.Toggle();
+    HBodyMarkCtrl* mark = layer.GetDock(0)->GetMark(0);
+    ASSERT_NE(mark, nullptr) << c.exam;
+    EXPECT_EQ(layer.GetExamMode(), c.exam);
+    EXPECT_EQ(mark->LibraryId(), c.library) << c.exam;
+    EXPECT_EQ(mark->BodyMarkId(), c.mark) << c.exam;
+    layer.Toggle();
+  }
+  BodyMarkConfig().param = before;
+}
+
+// Only the categories the system offers count: a standard library of
+// another one does not, and a mark held only by such libraries or by the
+// user's own is not offered.
+std::vector<int32_t> OnlyCardiac() { return {3}; }
+
+TEST_F(BodyMarks, OnlyOfferedCategoriesMakeLibrariesAndMarksAvailable) {
+  HBodyMarkDefPool& defs = HBodyMarkDefPool::Instance();
+  defs.Add(std::make_unique<HBodyMarkDefCustom>(10002, true, 0, 0, 0, HPointListPicture::Make(56, 70, 0, 0, 0), "Paw"));
+  HBodyMarkLibPool::Instance().Find(HBodyMarkLibPool::kUserLibraryId)->AddDef(defs.Find(10002), -1, true);
+  EXPECT_TRUE(IsBodyMarkDefinitionAvailable(defs.Find(6)));
+  EXPECT_FALSE(IsBodyMarkDefinitionAvailable(defs.Find(10002))) << "only in the user's library";
+  EXPECT_FALSE(IsBodyMarkDefinitionAvailable(nullptr));
+  SetBodyMarkCategorySource(&OnlyCardiac);
+  EXPECT_TRUE(IsBodyMarkLibraryAvailable(1007));
+  EXPECT_FALSE(IsBodyMarkLibraryAvailable(1006));
+  EXPECT_TRUE(IsBodyMarkDefinitionAvailable(defs.Find(6))) << "the cardiac library holds it";
+  HBodyMarkLibPool::Instance().Find(1007)->RemoveDef(defs.Find(6));
+  EXPECT_FALSE(IsBodyMarkDefinitionAvailable(defs.Find(6))) << "only libraries not offered hold it";
+  SetBodyMarkCategorySource(nullptr);
+  EXPECT_TRUE(IsBodyMarkLibraryAvailable(1006)) << "without a source all ten categories count";
 }
 
 TEST(BodyMarkPositions, DefaultsFollowTheLayoutKeyAndSlot) {

@@ -127,6 +127,47 @@ TEST_F(Board, TheArrowKeyDropsAnArrowTurnedByTheEncoder) {
   EXPECT_EQ(board.GetMode(), HCommentBoard::kText);
 }
 
+// A placed arrow picked up in arrow mode takes the knob: it turns about its
+// tip, both ways; put down, the knob sets the next arrow's angle again and
+// leaves the placed one alone.
+TEST_F(Board, TheKnobTurnsACarriedArrowAboutItsTip) {
+  Mail(COMMENT_MAIL_ARROW_KEY);
+  Press(13);
+  ASSERT_EQ(board.Comments().size(), 1u);
+  auto* arrow = dynamic_cast<HCommentArrowCell*>(board.Comments()[0]);
+  ASSERT_NE(arrow, nullptr);
+  auto tip = [&] {
+    const HArrowDef glyph(arrow->Angle(), arrow->SizeIndex());
+    return std::pair<int32_t, int32_t>{arrow->GetX() - glyph.HotX(), arrow->GetY() - glyph.HotY()};
+  };
+  const auto placed = tip();
+  HMessage press(nullptr, 0, INPUT_MAIL_LEFT_BUTTON, 0, 0);
+  arrow->OnLButtonDown(press);
+  ASSERT_TRUE(IsCommentCarried(*arrow));
+  EXPECT_EQ(arrow->GetPattern()->GetColor(), COMMENT_CARRIED_COLOUR);
+  struct Step {
+    uint16_t direction;
+    intptr_t count;
+    int32_t angle;
+  };
+  // From 3: five on, then 31 back (7 of them count), then a step of 24.
+  const Step steps[] = {{2, 5, 8}, {3, 31, 1}, {2, 24, 1}};
+  for (const Step& s : steps) {
+    HMessage knob(nullptr, 11, INPUT_MAIL_KNOB_STEP, s.direction, s.count);
+    knobs.OnMail(knob);
+    EXPECT_EQ(arrow->Angle(), s.angle) << s.count;
+    EXPECT_EQ(tip(), placed) << "the tip stays at " << s.angle;
+  }
+  EXPECT_EQ(board.GetNextArrowAngle(), 3) << "the next arrow is not turned meanwhile";
+  arrow->ResetState();
+  EXPECT_EQ(arrow->GetPattern()->GetColor(), HCommentArrowCell::kColour);
+  HMessage knob(nullptr, 11, INPUT_MAIL_KNOB_STEP, 2, 2);
+  knobs.OnMail(knob);
+  EXPECT_EQ(arrow->Angle(), 1) << "put down, it keeps its angle";
+  EXPECT_EQ(board.GetNextArrowAngle(), 5);
+  EXPECT_EQ(board.Collect().arrows.at(0).angle, 1);
+}
+
 TEST_F(Board, ClearTakesTheNewestAndLeavesTheKeyWhenThereIsNone) {
   board.AddTextCell(10, 10, 1, "One");
   board.AddArrow(30, 30, 5, 0);
