@@ -668,7 +668,7 @@ TEST_F(AnnotationRoad, TheTraceSoftKeyLetsTheTrackballDrawALineThatF10Keeps) {
 // preset there).
 class BodyMarkSetupRoad : public AnnotationRoad {
  protected:
-  BodyMarkSetupRoad() : AnnotationRoad(&WithOwnShippedDriveC) {}
+  BodyMarkSetupRoad() : AnnotationRoad(&WithShippedDriveC) {}
   static HBodyMarkPresetDlg* Page() { return dynamic_cast<HBodyMarkPresetDlg*>(CurrentSetupPage); }
   // The dog's row of a list, scrolled to the top of the list (its tall
   // rows leave the dog below the first six) and clicked.
