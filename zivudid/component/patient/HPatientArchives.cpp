@@ -1,5 +1,7 @@
 #include "zivudid/component/patient/HPatientArchives.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -945,13 +947,28 @@ HPatientArchivesManager::~HPatientArchivesManager() {
   if (FolderExists(temp.c_str())) DeleteFolderTree(temp.c_str());
 }
 
+namespace {
+// The host file behind a folder's database, as device and inode; empty when
+// there is none.
+std::string DatabaseFileIdentity(const std::string& folder) {
+  std::string host;
+  struct stat info {};
+  if (!GetDBHost().ToHostPath((folder + "\\" + HPatientArchives::kDatabaseName).c_str(), host) ||
+      ::stat(host.c_str(), &info) != 0)
+    return {};
+  return std::to_string(static_cast<uint64_t>(info.st_dev)) + ":" + std::to_string(static_cast<uint64_t>(info.st_ino));
+}
+}  // namespace
+
 HPatientArchives* HPatientArchivesManager::Open(const std::string& folder, HInfoHandlerStrategy* reporter,
                                                 bool create, bool readOnly) {
   std::lock_guard<std::recursive_mutex> guard(m_lock);
   if (folder.empty()) return nullptr;
   // A read-only archive is kept apart: a writer of the same folder (a
-  // backup onto the medium) still gets its own.
-  const std::string key = UpperText(folder) + (readOnly ? "|READ-ONLY" : "");
+  // backup onto the medium) still gets its own. It is known by its file as
+  // well: another stick in the same drive is another archive (the one of
+  // the stick before stays, as whoever holds it may still read it).
+  const std::string key = UpperText(folder) + (readOnly ? "|READ-ONLY|" + DatabaseFileIdentity(folder) : "");
   auto it = m_open.find(key);
   if (it != m_open.end()) {
     it->second->TellRepair(reporter);
