@@ -1,7 +1,8 @@
 // A Send To copy of one large file (the file layer's copy, beside the
-// target and put in place when whole), 64 MiB and 1 GiB, beside cp on the
-// same files. Both read the same source from the page cache; the target is
-// removed between runs outside the timing.
+// target, flushed to the disk and put in place when whole), 64 MiB and
+// 1 GiB, beside cp on the same files, alone and followed by sync of the
+// copy (the same durability). All read the same source from the page cache;
+// the target is removed between runs outside the timing.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -75,6 +76,21 @@ void BM_Cp(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_Cp)->Arg(64 << 20)->Arg(int64_t(1) << 30)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_CpAndSync(benchmark::State& state) {
+  const Tree tree(state.range(0));
+  if (tree.root.empty()) return state.SkipWithError("no temporary folder");
+  for (auto _ : state) {
+    if (benchspawn::Run({"/bin/cp", tree.root + "/D/src/CINE0001.MFR", tree.Target()}) != 0 ||
+        benchspawn::Run({"/bin/sync", tree.Target()}) != 0)
+      state.SkipWithError("cp or sync failed");
+    state.PauseTiming();
+    RemoveTarget(tree);
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_CpAndSync)->Arg(64 << 20)->Arg(int64_t(1) << 30)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
