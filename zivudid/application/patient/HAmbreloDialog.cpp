@@ -563,8 +563,9 @@ HAmbreloDialog::HAmbreloDialog(int32_t x, int32_t y, int32_t w, int32_t h)
     : HPatientBaseDialog(kObjectId, x, y, w, h, kOwnItem) {
   for (int32_t mail : kBrowserKeyMails) SubscribeMail(mail, ANY_SENDER);
   for (int32_t mail : kTransferMails) SubscribeMail(mail, ANY_SENDER);
-  // The keys that open the patient screens stay usable while the list runs.
-  const int32_t keep[] = {45062, 45059, 45066, 44983, 53305, 53752};
+  // The keys that open the patient screens stay usable while the list runs,
+  // and so do Freeze and B for the picture behind it.
+  const int32_t keep[] = {45062, 45059, 45066, 44983, 53305, 53752, kFreezeItem, kBModeItem};
   SetModalMailFilter(keep, static_cast<int32_t>(std::size(keep)), true);
   BuildLayout();
   BuildSoftKeys();

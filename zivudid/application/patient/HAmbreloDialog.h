@@ -196,6 +196,8 @@ class HAmbreloDialog : public HPatientBaseDialog {
  public:
   static constexpr int32_t kObjectId = 1348;
   static constexpr int32_t kOwnItem = 45062;
+  // Imaging items the patient screens leave usable while they run.
+  static constexpr int32_t kFreezeItem = 53256, kBModeItem = 53280;
   static constexpr int32_t kWidth = 1024, kHeight = 768;
   // The keys that work while the list is open.
   static constexpr int32_t kPatientListMail = 3171, kReviewMail = 1538;

@@ -60,7 +60,7 @@ HImgReviewDialog::HImgReviewDialog(const HReviewRequest& request, HArchivesHandl
     : HPatientBaseDialog(kObjectId, 0, 0, 1368, 768, kOwnItem), m_request(request), m_handle(handle) {
   for (int32_t mail : {HAmbreloDialog::kReviewMail, HAmbreloDialog::kPatientListMail})
     SubscribeMail(mail, ANY_SENDER);
-  const int32_t keep[] = {45066, 45062};
+  const int32_t keep[] = {45066, 45062, HAmbreloDialog::kFreezeItem, HAmbreloDialog::kBModeItem};
   SetModalMailFilter(keep, static_cast<int32_t>(std::size(keep)), true);
   Build();
   if (!m_request.exams.empty()) SelectExam(0);
