@@ -19,17 +19,22 @@
 #include "src/kernel/HLoopMails.h"
 #include "src/kernel/KernelGlue.h"
 #include "DialogStepDriver.h"
+#include "LoginSteps.h"
 #include "UsbStick.h"
 #include "support/GoldenFrame.h"
 #include "support/RunProgram.h"
 #include "zivudid/application/patient/HAmbreloDialog.h"
 #include "zivudid/application/patient/HPatientBackupDialogs.h"
+#include "zivudid/application/setup/HUserAccounts.h"
+#include "zivudid/application/preset/HPresetIds.h"
+#include "zivudid/application/preset/HSiteStores.h"
 #include "zivudid/component/patient/HPatientArchives.h"
 #include "zivudid/framework/commontool/pictures/HToolkitValues.h"
 #include "zivudid/framework/commontool/tasks/HTaskMng.h"
 #include "zivudid/framework/simulator/HFrameDevice.h"
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HComboBox.h"
+#include "zivudid/peripheral/file/HDrvSymbol.h"
 
 namespace patient_backup_test {
 
@@ -86,7 +91,8 @@ class PatientBackup : public AppFixture {
  protected:
   // The worker's questions and notices are carried out on the loop's tick
   // mails, which the 10-ms timer drives as it does in the program.
-  PatientBackup() : AppFixture(&WithShippedDriveC), stick(Usb()), letter(stick.letter) {
+  explicit PatientBackup(void (*prepare)(const TempRoot& root) = &WithShippedDriveC)
+      : AppFixture(prepare), stick(Usb()), letter(stick.letter) {
     KernelStartDisplayTimer();
     HDriverPanel::SetCapacityQuery([](char, uint32_t& total, uint32_t& available) {
       total = 1000000;
@@ -109,8 +115,10 @@ class PatientBackup : public AppFixture {
     return fs::exists(db) ? RunProgram({"sqlite3", db, command}).out : "";
   }
 
-  // Three exams of two animals in the machine's archive, each with stills.
-  void ThreeExams() {
+  // Three exams of two animals in the machine's archive, each with stills,
+  // recorded as the given users' (none by default).
+  void ThreeExams(std::vector<std::string> users = {}) {
+    users.resize(3);
     HPatientArchives* own = HPatientArchivesManager::Instance()->GetDefaultArchives(nullptr);
     ASSERT_NE(own, nullptr);
     for (int i = 0; i < 3; ++i) {
@@ -121,6 +129,7 @@ class PatientBackup : public AppFixture {
       record.study->TAG_StudyID = "1.2.826.0.1." + n;
       record.series->TAG_SeriesID = "1.2.826.0.1." + n + ".1";
       record.series->TAG_ExamStatus = 0;
+      record.series->TAG_User = users[size_t(i)];
       // Fixed dates: the conflict question shows them.
       const int64_t when = DateTimeToMs(HDateTime(HDate::HDateYMD(2026, 3, 1 + i), HTime::HTimeHMS(9, 15, 0, 0)));
       record.study->TAG_StudyDateTime = when;
@@ -161,7 +170,7 @@ class PatientBackup : public AppFixture {
   // The list opened by its key, every exam chosen, Backup pressed, the USB
   // drive chosen in the dialog and its Backup pressed; the list is left
   // once the worker's copy has ended.
-  void BackUpEverythingToUsb(std::function<void()> onConflict) {
+  void BackUpEverythingToUsb(std::function<void()> onConflict, int32_t listed = 3) {
     if (!driver)
       driver = std::make_unique<DialogStepDriver>(
           app, std::initializer_list<int32_t>{HAmbreloDialog::kObjectId, HPatientArchiveDlg::kObjectId,
@@ -171,10 +180,10 @@ class PatientBackup : public AppFixture {
     std::vector<HTaskObject*> jobs;
     GetTaskMng()->GetTasks(jobs);
     jobsBefore = jobs.size();
-    user.OnNextDialog([this, &user, onConflict] {
+    user.OnNextDialog([this, &user, onConflict, listed] {
       HAmbreloDialog* list = Browser();
       ASSERT_NE(list, nullptr);
-      ASSERT_EQ(list->GetExamPanel()->RowCount(), 3);
+      ASSERT_EQ(list->GetExamPanel()->RowCount(), listed);
       list->GetExamPanel()->SelectAll(true);
       list->UpdateButtons();
       ASSERT_TRUE(list->GetButton(HAmbreloDialog::kBackupId)->IsOwnEnabled());
@@ -198,8 +207,11 @@ class PatientBackup : public AppFixture {
       // The copy runs on the worker while the list stays open; a question
       // it asks comes later. The list is left once the copy has ended.
       if (onConflict) user.OnNextDialog(onConflict);
-      leaveWhenDone = std::make_unique<IdleStep>(app, [this] { return JobEnded(); },
-                                                 [] { Click(Browser(), HAmbreloDialog::kExitId); });
+      leaveWhenDone = std::make_unique<IdleStep>(app, [this] { return JobEnded() && (!leaveWhen || leaveWhen()); },
+                                                 [this] {
+                                                   if (beforeLeaving) beforeLeaving();
+                                                   Click(Browser(), HAmbreloDialog::kExitId);
+                                                 });
     });
     Key(SDLK_o, kCtrl);
     ASSERT_TRUE(Eventually([&] { return user.ran && Browser() == nullptr; }, kCopyLimit));
@@ -225,6 +237,9 @@ class PatientBackup : public AppFixture {
   std::vector<std::vector<uint32_t>> frames;
   size_t jobsBefore = 0;
   std::unique_ptr<IdleStep> leaveWhenDone;
+  // The list is left once the copy ended and this holds, after this ran.
+  std::function<bool()> leaveWhen;
+  std::function<void()> beforeLeaving;
   // Lives on after the list's steps: the conflict question comes later.
   std::unique_ptr<DialogStepDriver> driver;
 };
@@ -274,6 +289,132 @@ TEST_F(PatientBackup, BackupCopiesTheChosenExamsToTheUsbDriveAndAsksAboutThoseTh
   EXPECT_EQ(Sql(UsbDb(), "SELECT TAG_SeriesID, TAG_SeriesIndex FROM PatientSeriesInfo ORDER BY 1;"), keys);
   EXPECT_EQ(Stills(Usb()), own);
   EXPECT_EQ(boxes.shown, std::vector<std::string>{});
+}
+
+// The login option and the accounts are stored on a drive C of its own, so
+// that no later program starts with them.
+class PatientBackupWithLogin : public PatientBackup {
+ protected:
+  PatientBackupWithLogin() : PatientBackup(&WithOwnShippedDriveC) {}
+};
+
+// With login in force, a user without the right to modify patient data
+// sees only the exams recorded as his; the list that a backup's end makes
+// read again (its Backup column now marked) still keeps to them.
+TEST_F(PatientBackupWithLogin, AUserWithoutTheModifyRightSeesOnlyOwnExamsAlsoAfterABackupsRequery) {
+  HObject asker;
+  asker.SendMail(ADMIN_PRESET_ID, MAIL_ADMIN_LOGIN_OPTION, ADMIN_SET, 1);
+  Restart();
+  ASSERT_TRUE(HUserCollection::Instance().AddUser(
+      HUser("vet1", "secret77", "Operator", MakeProfilePath("vet1"), false)));
+  {
+    // The start's login listed no such user yet: it is turned down, and
+    // the login asked again.
+    LoginThroughTheDialog declined(app, "", "");
+    ASSERT_TRUE(Eventually([&] { return declined.done; }));
+    Pump();
+  }
+  {
+    LoginThroughTheDialog login(app, "vet1", "secret77");
+    asker.PostMail(LOGIN_MANAGER_ID, SESSION_MAIL_STARTUP_LOGIN, 0, 0);
+    ASSERT_TRUE(Eventually([&] { return login.done; }));
+    Pump();
+  }
+  ASSERT_EQ(HPatientSessionManager::CurrentUser(), "vet1");
+  ASSERT_FALSE(HPatientSessionManager::UserMayModify());
+  // The program's end gave the stick's letter back: it is put in again.
+  UsbStick again(Usb());
+  letter = again.letter;
+  ThreeExams({"vet1", "boss", "boss"});
+  std::vector<std::string> afterRequery;
+  leaveWhen = [] { return Browser()->GetExamPanel()->CellText(0, kExamColumnBackup) == "\x19"; };
+  beforeLeaving = [&] {
+    HPatientExamPanel* panel = Browser()->GetExamPanel();
+    for (int32_t r = 0; r < panel->RowCount(); ++r)
+      afterRequery.push_back(panel->CellText(r, kExamColumnIdent) + " " + panel->CellText(r, kExamColumnBackup));
+  };
+  BackUpEverythingToUsb(nullptr, 1);
+  EXPECT_EQ(afterRequery, std::vector<std::string>{"VET-0001 \x19"});
+  EXPECT_EQ(Sql(UsbDb(), "SELECT TAG_User FROM PatientSeriesInfo;"), "vet1\n");
+}
+
+// The exams backed up to the USB drive, browsed there: choosing the drive
+// in "Data Source" lists the drive's archive, which the list only reads.
+// Nothing that would change it is enabled, a Delete that reaches the list
+// all the same is refused with the file layer's text, and the drive's
+// database and stills stay as they were (sqlite3, md5sum). When the drive
+// leaves, the list shows the machine's own drive again.
+TEST_F(PatientBackup, AUsbArchiveIsListedReadOnlyAndTheListReturnsToTheOwnDriveWhenItLeaves) {
+  ThreeExams();
+  BackUpEverythingToUsb(nullptr);
+  ASSERT_TRUE(JobEnded());
+  ASSERT_TRUE(TransfersDone());
+  const std::string rowsBefore = Content(UsbDb(), "PatientSeriesInfo", "TAG_SeriesID");
+  const std::string dbBefore = RunProgram({"md5sum", UsbDb()}).out.substr(0, 32);
+  const auto stillsBefore = Stills(Usb());
+  boxes.errors.clear();
+
+  struct Seen {
+    bool readOnly = false, own = false;
+    int32_t rows = -1, rowsAfterRemoval = -1;
+    std::map<int32_t, bool> enabled;
+  } seen;
+  DialogStepDriver user(app, {HAmbreloDialog::kObjectId});
+  std::unique_ptr<IdleStep> onUsb, afterRemoval;
+  user.OnNextDialog([&] {
+    HAmbreloDialog* list = Browser();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->GetShownArchives() && list->GetShownArchives()->IsDefault());
+    HComboBox* drives = list->GetDriverPanel()->GetDrives();
+    int16_t usb = -1;
+    for (int16_t i = 0; i < drives->GetCount(); ++i)
+      if (drives->GetItemData(i) == letter) usb = i;
+    ASSERT_GE(usb, 1) << "the USB drive is not offered after the machine's own";
+    // As the user's choice in the drop-down reports it.
+    drives->SelectAndNotify(usb);
+    onUsb = std::make_unique<IdleStep>(
+        app, [] { return Browser()->GetShownArchives() && !Browser()->GetShownArchives()->IsDefault(); },
+        [&] {
+          HAmbreloDialog* shown = Browser();
+          seen.readOnly = shown->GetShownArchives()->IsReadOnly();
+          seen.rows = shown->GetExamPanel()->RowCount();
+          shown->GetExamPanel()->SelectAll(true);
+          shown->UpdateButtons();
+          for (int32_t id : {HAmbreloDialog::kDeleteId, HAmbreloDialog::kActivateId, HAmbreloDialog::kContinueId,
+                             HAmbreloDialog::kNewExamId, HAmbreloDialog::kRestoreId, HAmbreloDialog::kReviewId})
+            seen.enabled[id] = shown->GetButton(id)->IsOwnEnabled();
+          // A press that reaches the list all the same.
+          Click(shown, HAmbreloDialog::kDeleteId);
+          // The stick is pulled: the drive table loses it and says so.
+          HDrvSymbol::Instance().SetMounted(letter, false);
+          HDrvSymbol::Instance().SetDriveKind(letter, DRIVE_NONE);
+          PublishDriveChange(letter, false);
+          afterRemoval = std::make_unique<IdleStep>(
+              app, [] { return Browser()->GetShownArchives() && Browser()->GetShownArchives()->IsDefault(); },
+              [&] {
+                seen.own = true;
+                seen.rowsAfterRemoval = Browser()->GetExamPanel()->RowCount();
+                Click(Browser(), HAmbreloDialog::kExitId);
+              });
+        });
+  });
+  Key(SDLK_o, kCtrl);
+  ASSERT_TRUE(Eventually([&] { return user.ran && Browser() == nullptr; }, kCopyLimit));
+  onUsb.reset();
+  afterRemoval.reset();
+  EXPECT_TRUE(seen.readOnly);
+  EXPECT_EQ(seen.rows, 3);
+  const std::map<int32_t, bool> expected = {
+      {HAmbreloDialog::kDeleteId, false},  {HAmbreloDialog::kActivateId, false},
+      {HAmbreloDialog::kContinueId, false}, {HAmbreloDialog::kNewExamId, false},
+      {HAmbreloDialog::kRestoreId, true},   {HAmbreloDialog::kReviewId, true}};
+  EXPECT_EQ(seen.enabled, expected);
+  EXPECT_EQ(boxes.errors, std::vector<std::string>{"Operation failed. File or directory is read-only."});
+  EXPECT_EQ(Content(UsbDb(), "PatientSeriesInfo", "TAG_SeriesID"), rowsBefore);
+  EXPECT_EQ(RunProgram({"md5sum", UsbDb()}).out.substr(0, 32), dbBefore);
+  EXPECT_EQ(Stills(Usb()), stillsBefore);
+  EXPECT_TRUE(seen.own) << "the list stayed on the drive that left";
+  EXPECT_EQ(seen.rowsAfterRemoval, 3);
 }
 
 }  // namespace patient_backup_test

@@ -515,6 +515,34 @@ TEST_F(PatientList, ReviewShowsTheChosenExamsFileAndOpenShowsItFrozen) {
 }
 
 // Ctrl+V reviews the exam that runs: its files, under its animal's line.
+// While the list is open the Freeze key still freezes the picture behind
+// it, and unfreezes it again: the list keeps the freeze and B items usable.
+TEST_F(PatientList, TheFreezeKeyStillFreezesAndUnfreezesWhileTheListIsOpen) {
+  RunFor(1000);
+  if (Frozen()) {
+    PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
+    ASSERT_TRUE(Eventually([] { return !Frozen(); }));
+  }
+  bool frozenBehind = false, liveAgain = false;
+  DialogSteps user(app, {{HAmbreloDialog::kObjectId, [] { PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0); }},
+                         {HAmbreloDialog::kObjectId,
+                          [&] {
+                            frozenBehind = Frozen();
+                            PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
+                          },
+                          [] { return Frozen(); }},
+                         {HAmbreloDialog::kObjectId,
+                          [&] {
+                            liveAgain = !Frozen();
+                            Browser()->OnCancel();
+                          },
+                          [] { return !Frozen(); }}});
+  Key(SDLK_o, kListCtrl);
+  ASSERT_TRUE(Eventually([&] { return user.Done() && !Browser(); }, 60));
+  EXPECT_TRUE(frozenBehind);
+  EXPECT_TRUE(liveAgain);
+}
+
 TEST_F(PatientList, CtrlVReviewsTheCurrentExam) {
   RunFor(1000);
   RegisterAndSave("VET-0003", "Milo", 1);

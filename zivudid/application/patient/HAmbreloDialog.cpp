@@ -30,6 +30,8 @@
 #include "zivudid/framework/widgets/HItemSelectionModel.h"
 #include "zivudid/framework/widgets/HNewTreeView.h"
 #include "zivudid/framework/widgets/HTypedListCells.h"
+#include "zivudid/peripheral/file/HDrvSymbol.h"
+#include "zivudid/peripheral/file/HFileError.h"
 #include "zivudid/peripheral/file/HFileFind.h"
 
 // ------------------------------------------------------------ dialog base
@@ -307,6 +309,12 @@ std::vector<HButtonState> ExamButtonStates(const HExamButtonFacts& f) {
 }
 
 bool HPatientExamPanel::DeleteExams() {
+  HPatientArchives* shown = m_handle ? m_handle->archives : nullptr;
+  if (shown && shown->IsReadOnly() && !SelectedSeries().empty()) {
+    // The medium is only read here: it stays as it is, and the user is told why.
+    GetInfoHandlerBox().ShowError(Translate(HFileErrInfo::GetErrorText(FILE_ERR_READ_ONLY)));
+    return false;
+  }
   if (!CanDelete()) return false;
   HInfoHandlerBox& box = GetInfoHandlerBox();
   if (!box.Confirm(Translate(kDeleteQuestion), Translate("Confirm"), Translate("OK"), Translate("Cancel"))) return true;
@@ -411,7 +419,10 @@ HDriverPanel::HDriverPanel(HObject* parent, int32_t id, int32_t x, int32_t y, in
     : HPanelCtrl(parent, id, x, y, w, h) {
   CreateChildMailQueue(8);
   SetFocusable();
+  SubscribeMail(DEVICE_MAIL_DRIVES_CHANGED, ANY_SENDER);
 }
+
+HDriverPanel::~HDriverPanel() { UnsubscribeMail(DEVICE_MAIL_DRIVES_CHANGED, ANY_SENDER); }
 
 void HDriverPanel::SetCapacityQuery(CapacityQuery query) { CapacityOverride() = std::move(query); }
 
@@ -425,11 +436,52 @@ void HDriverPanel::Setup(HComboBox* drives, HLabel* percent, HProgressCtrl* bar)
   m_bar = bar;
   // The machine's own patient data drive.
   const PatientDataSettings& settings = PatientDataSettings::Instance();
-  if (!settings.patientDataFolder.empty()) m_source = settings.patientDataFolder.substr(0, 1);
-  if (m_drives) {
-    m_drives->InsertItem((m_source + ":").c_str(), 0, m_source[0], nullptr, 0);
-    m_drives->SetCurSel(0);
+  if (!settings.patientDataFolder.empty()) m_dataDrive = settings.patientDataFolder.substr(0, 1);
+  m_source = m_dataDrive;
+  FillDrives();
+}
+
+void HDriverPanel::FillDrives() {
+  if (!m_drives) return;
+  m_drives->DeleteAllItems();
+  m_drives->InsertItem((m_dataDrive + ":").c_str(), -1, m_dataDrive[0], nullptr, 0);
+  AppendDriveEntries(m_drives, m_dataDrive, {DRIVE_HARD_DISK, DRIVE_USB, DRIVE_RECORDER});
+  int16_t chosen = 0;
+  for (int16_t i = 0; i < m_drives->GetCount(); ++i)
+    if (CompareNoCase(std::string(1, static_cast<char>(m_drives->GetItemData(i))).c_str(), m_source.c_str()) == 0)
+      chosen = i;
+  m_drives->SetCurSel(chosen);
+}
+
+void HDriverPanel::ChooseSource(const std::string& source) {
+  const bool changed = CompareNoCase(source.c_str(), m_source.c_str()) != 0;
+  m_source = source;
+  UpdateCapacity(m_source);
+  NotifyParentAsync(kSourceChangedNotify, 0, changed ? 1 : 0);
+}
+
+void HDriverPanel::OnChildMail(HChildMessage& record) {
+  if (record.senderId == HAmbreloDialog::kDriveComboId && record.mailId == COMBO_MAIL_CHOSEN && m_drives) {
+    const int16_t at = m_drives->GetCurSel();
+    if (at >= 0 && at < m_drives->GetCount())
+      ChooseSource(std::string(1, static_cast<char>(m_drives->GetItemData(at))));
+    return;
   }
+  HPanelCtrl::OnChildMail(record);
+}
+
+void HDriverPanel::OnMail(HMessage& record) {
+  if (record.mailId != DEVICE_MAIL_DRIVES_CHANGED) {
+    HPanelCtrl::OnMail(record);
+    return;
+  }
+  FillDrives();
+  // The drive shown went away: the machine's own drive is listed instead.
+  const int16_t at = m_drives ? m_drives->GetCurSel() : -1;
+  const bool gone = !m_drives || at < 0 ||
+                    CompareNoCase(std::string(1, static_cast<char>(m_drives->GetItemData(at))).c_str(),
+                                  m_source.c_str()) != 0;
+  if (gone) ChooseSource(m_dataDrive);
 }
 
 bool HDriverPanel::UpdateCapacity(const std::string& source) {
@@ -511,8 +563,9 @@ HAmbreloDialog::HAmbreloDialog(int32_t x, int32_t y, int32_t w, int32_t h)
     : HPatientBaseDialog(kObjectId, x, y, w, h, kOwnItem) {
   for (int32_t mail : kBrowserKeyMails) SubscribeMail(mail, ANY_SENDER);
   for (int32_t mail : kTransferMails) SubscribeMail(mail, ANY_SENDER);
-  // The keys that open the patient screens stay usable while the list runs.
-  const int32_t keep[] = {45062, 45059, 45066, 44983, 53305, 53752};
+  // The keys that open the patient screens stay usable while the list runs,
+  // and so do Freeze and B for the picture behind it.
+  const int32_t keep[] = {45062, 45059, 45066, 44983, 53305, 53752, kFreezeItem, kBModeItem};
   SetModalMailFilter(keep, static_cast<int32_t>(std::size(keep)), true);
   BuildLayout();
   BuildSoftKeys();
@@ -612,9 +665,24 @@ HButton* HAmbreloDialog::GetButton(int32_t id) const {
   return nullptr;
 }
 
-void HAmbreloDialog::OpenDataSource() {
+namespace {
+// The archive of the chosen drive: the machine's own, or the one a medium
+// holds (browsed read-only when it is removable); none when the drive holds
+// no patient database, and nothing is made there.
+HPatientArchives* SourceArchives(const std::string& source) {
   HPatientArchivesManager* manager = HPatientArchivesManager::Instance();
-  m_handle.Take(manager->GetCurrentArchives(nullptr));
+  const std::string& own = PatientDataSettings::Instance().patientDataFolder;
+  if (source.empty() || own.empty() || CompareNoCase(source.substr(0, 1).c_str(), own.substr(0, 1).c_str()) == 0)
+    return manager->GetCurrentArchives(nullptr);
+  const std::string folder = ArchiveFolderOfDrive(source[0]);
+  HFsObj fs;
+  if (!fs.IsFileExist((folder + "\\" + HPatientArchives::kDatabaseName).c_str())) return nullptr;
+  return manager->GetArchivesForBrowsing(folder.c_str(), &GetInfoHandlerBox());
+}
+}  // namespace
+
+void HAmbreloDialog::OpenDataSource() {
+  m_handle.Take(SourceArchives(m_driverPanel->GetSource()));
   m_examPanel->LoadCurrentExams();
   m_examPanel->RunQuery(nullptr);
   if (m_examPanel->RowCount() > 0) m_examPanel->SelectRow(0);
@@ -940,6 +1008,10 @@ void HAmbreloDialog::OnChildMail(HChildMessage& record) {
       return;
     case HPatientExamPanel::kReviewNotify:
       ReviewExams();
+      return;
+    case HDriverPanel::kSourceChangedNotify:
+      // Another drive, or the same one chosen again: it is listed anew.
+      OpenDataSource();
       return;
     default: break;
   }

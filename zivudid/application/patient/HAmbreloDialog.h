@@ -163,15 +163,27 @@ class HDriverPanel : public HPanelCtrl {
  public:
   // Total and available kilobytes of a drive; false when unknown.
   using CapacityQuery = std::function<bool(char drive, uint32_t& total, uint32_t& available)>;
+  // To the browser: the data source changed (data: not the same drive).
+  static constexpr int32_t kSourceChangedNotify = 2394;
   HDriverPanel(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t w, int32_t h);
+  ~HDriverPanel() override;
   const char* GetClassName() const override { return "HDriverPanel"; }
   void Setup(HComboBox* drives, HLabel* percent, HProgressCtrl* bar);
   bool UpdateCapacity(const std::string& source);
+  // The chosen drive's letter, as text.
   const std::string& GetSource() const { return m_source; }
+  HComboBox* GetDrives() const { return m_drives; }
+  void OnChildMail(HChildMessage& record) override;
+  // Drives that arrive or leave (mail 46).
+  void OnMail(HMessage& record) override;
   // Tests answer for the disk.
   static void SetCapacityQuery(CapacityQuery query);
 
  private:
+  // The machine's own drive first, then the other mounted drives.
+  void FillDrives();
+  void ChooseSource(const std::string& source);
+  std::string m_dataDrive = "D";
   HComboBox* m_drives = nullptr;
   HLabel* m_percent = nullptr;
   HProgressCtrl* m_bar = nullptr;
@@ -184,6 +196,8 @@ class HAmbreloDialog : public HPatientBaseDialog {
  public:
   static constexpr int32_t kObjectId = 1348;
   static constexpr int32_t kOwnItem = 45062;
+  // Imaging items the patient screens leave usable while they run.
+  static constexpr int32_t kFreezeItem = 53256, kBModeItem = 53280;
   static constexpr int32_t kWidth = 1024, kHeight = 768;
   // The keys that work while the list is open.
   static constexpr int32_t kPatientListMail = 3171, kReviewMail = 1538;
@@ -245,6 +259,9 @@ class HAmbreloDialog : public HPatientBaseDialog {
   void GetResultTexts(std::vector<std::string>& out) const;
 
   HPatientExamPanel* GetExamPanel() const { return m_examPanel; }
+  HDriverPanel* GetDriverPanel() const { return m_driverPanel; }
+  // The archive the list shows (none when the drive holds none).
+  HPatientArchives* GetShownArchives() const { return m_handle.archives; }
   HButton* GetButton(int32_t id) const;
   HImgReviewDialog* GetReview() const { return m_review; }
 

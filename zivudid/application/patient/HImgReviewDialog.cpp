@@ -1,6 +1,7 @@
 #include "zivudid/application/patient/HImgReviewDialog.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "zivudid/application/patient/HImageListWindow.h"
 #include "zivudid/application/patient/HSendToDialog.h"
@@ -59,7 +60,7 @@ HImgReviewDialog::HImgReviewDialog(const HReviewRequest& request, HArchivesHandl
     : HPatientBaseDialog(kObjectId, 0, 0, 1368, 768, kOwnItem), m_request(request), m_handle(handle) {
   for (int32_t mail : {HAmbreloDialog::kReviewMail, HAmbreloDialog::kPatientListMail})
     SubscribeMail(mail, ANY_SENDER);
-  const int32_t keep[] = {45066, 45062};
+  const int32_t keep[] = {45066, 45062, HAmbreloDialog::kFreezeItem, HAmbreloDialog::kBModeItem};
   SetModalMailFilter(keep, static_cast<int32_t>(std::size(keep)), true);
   Build();
   if (!m_request.exams.empty()) SelectExam(0);
@@ -215,13 +216,21 @@ void HImgReviewDialog::Resync() {
     char name[256] = {};
     if (m_thumbs->GetName(row, name, sizeof name)) shown.emplace_back(name);
   }
-  for (size_t i = 0; i < paths.size(); ++i) {
-    const std::string name = GetFileName(paths[i].c_str());
-    if (std::find(shown.begin(), shown.end(), name) != shown.end()) continue;
-    m_thumbs->AppendFileOfType(name.c_str(), i < types.size() ? types[i] : 0);
-    break;
+  const int32_t missing = FirstUnshownFile(paths, shown);
+  if (missing >= 0) {
+    const size_t i = static_cast<size_t>(missing);
+    m_thumbs->AppendFileOfType(GetFileName(paths[i].c_str()).c_str(), i < types.size() ? types[i] : 0);
   }
   UpdateButtons();
+}
+
+int32_t FirstUnshownFile(const std::vector<std::string>& paths, const std::vector<std::string>& shown) {
+  // A set of the shown names: an exam of thousands of files is not walked
+  // once per file.
+  const std::unordered_set<std::string> names(shown.begin(), shown.end());
+  for (size_t i = 0; i < paths.size(); ++i)
+    if (names.count(GetFileName(paths[i].c_str())) == 0) return static_cast<int32_t>(i);
+  return -1;
 }
 
 void HImgReviewDialog::OnBroadcast(HMessage& record) {

@@ -27,6 +27,10 @@ struct HReviewRequest {
   std::string filePath;
 };
 
+// The index of the first of an exam's file paths whose name the strip does
+// not show yet; -1 when it shows every one.
+int32_t FirstUnshownFile(const std::vector<std::string>& paths, const std::vector<std::string>& shown);
+
 class HImgReviewDialog : public HPatientBaseDialog {
  public:
   static constexpr int32_t kObjectId = 1350;

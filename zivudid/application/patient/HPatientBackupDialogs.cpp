@@ -1,9 +1,11 @@
 #include "zivudid/application/patient/HPatientBackupDialogs.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
 #include "zivudid/application/patient/HAmbreloDialog.h"
+#include "zivudid/component/patient/HPatientArchives.h"
 #include "zivudid/component/patient/HPatientTransfer.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/widgets/HButton.h"
@@ -57,10 +59,10 @@ HPatientArchiveDlg::HPatientArchiveDlg(const std::string& source, const std::str
   ShownText(cancel, "Cancel");
   cancel->SetFocusIndex(6);
   FillDrives();
-  // Records on a disc cannot leave it.
-  const bool onDisc = !m_source.empty() && HDrvSymbol::Instance().GetDriveKind(m_source[0]) == DRIVE_RECORDER;
-  m_remove->SetEnabled(!onDisc);
-  m_remove->SetCheck(!onDisc && g_removeFromFormer);
+  // Records on a disc or a USB drive are only read there: they stay.
+  const bool fixed = IsRemovableFolder(m_source);
+  m_remove->SetEnabled(!fixed);
+  m_remove->SetCheck(!fixed && g_removeFromFormer);
   // DICOM media come with the DICOM application's media export.
   m_dicom->SetCheck(false);
   m_dicom->SetEnabled(false);
@@ -69,23 +71,28 @@ HPatientArchiveDlg::HPatientArchiveDlg(const std::string& source, const std::str
   m_viewer->Hide();
 }
 
-void HPatientArchiveDlg::FillDrives() {
-  m_drives->DeleteAllItems();
+void AppendDriveEntries(HComboBox* drives, const std::string& excluded, std::initializer_list<int32_t> kinds) {
   char letters[32];
   int32_t count = sizeof letters;
   HDrvSymbol::Instance().GetMountedDrives(letters, count);
-  int16_t preselect = -1;
   for (int32_t i = 0; i < count; ++i) {
     const char letter = Upper(letters[i]);
     const int32_t kind = HDrvSymbol::Instance().GetDriveKind(letter);
-    if (kind != DRIVE_HARD_DISK && kind != DRIVE_USB) continue;
-    bool excluded = false;
-    for (char c : m_excluded) excluded = excluded || Upper(c) == letter;
-    if (excluded) continue;
+    if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end()) continue;
+    bool left = false;
+    for (char c : excluded) left = left || Upper(c) == letter;
+    if (left) continue;
     const std::string text = DescribeDrive(std::string(1, letter) + ":");
-    const int16_t at = m_drives->InsertItem(text.c_str(), -1, letter, nullptr, 0);
-    if (!g_lastDestination.empty() && Upper(g_lastDestination[0]) == letter) preselect = at;
+    drives->InsertItem(text.c_str(), -1, letter, nullptr, 0);
   }
+}
+
+void HPatientArchiveDlg::FillDrives() {
+  m_drives->DeleteAllItems();
+  AppendDriveEntries(m_drives, m_excluded, {DRIVE_HARD_DISK, DRIVE_USB});
+  int16_t preselect = -1;
+  for (int16_t i = 0; i < m_drives->GetCount() && !g_lastDestination.empty(); ++i)
+    if (preselect < 0 && Upper(g_lastDestination[0]) == static_cast<char>(m_drives->GetItemData(i))) preselect = i;
   if (m_drives->GetCount() > 0) m_drives->SetCurSel(preselect >= 0 ? preselect : 0);
   ReadDestination();
 }

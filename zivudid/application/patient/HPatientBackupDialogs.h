@@ -4,6 +4,7 @@
 // leave their former place, and "Copy Conflict", asked for each exam that
 // the destination holds already.
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 #include "zivudid/framework/widgets/HBaseDialog.h"
@@ -11,6 +12,10 @@
 class HButton;
 class HCheckBox;
 class HComboBox;
+
+// Appends an entry ("USB(E:)", its letter as data) for each mounted drive
+// of the given kinds, leaving out the excluded letters.
+void AppendDriveEntries(HComboBox* drives, const std::string& excluded, std::initializer_list<int32_t> kinds);
 
 class HPatientArchiveDlg : public HBaseDialog {
  public:

@@ -33,9 +33,10 @@ HPatientQueryRecord MakeQueryRecord(const HExamNodeData& exam, const std::string
 }
 
 namespace {
-// The columns of each order; the age orders by unit, then value.
+// The columns of each order; the age orders by unit, then value, names by
+// their readings (the archive's collation).
 const char* const kExamOrderColumns[][2] = {
-    {"TAG_PatientID", nullptr},      {"TAG_PatientsLastName", nullptr}, {"TAG_ExamType", nullptr},
+    {"TAG_PatientID", nullptr},      {"TAG_PatientsLastName COLLATE PinYin", nullptr}, {"TAG_ExamType", nullptr},
     {"TAG_SeriesDateTime", nullptr}, {"TAG_ImageNumber", nullptr},      {"TAG_ClipNumber", nullptr},
     {"TAG_ExamStatus", nullptr},     {"TAG_PatientsSex", nullptr},      {"TAG_PatientsAgeUnit", "TAG_PatientsAgeValue"},
     {"TAG_IsBackedUp", nullptr},

@@ -1,5 +1,7 @@
 #include "zivudid/component/patient/HPatientArchives.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +19,7 @@
 #include "zivudid/framework/commontool/HToolkit.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/widgets/ime/HPinYinTool.h"
+#include "zivudid/peripheral/file/HDrvSymbol.h"
 #include "zivudid/peripheral/file/HFileError.h"
 #include "zivudid/peripheral/file/HFileFind.h"
 
@@ -63,6 +66,7 @@ void ShowError(HInfoHandlerStrategy* reporter, const char* text) {
 constexpr int32_t kOpenBusyTimeoutMs = 3000;
 constexpr const char* kInUse = "Patient Database is in use by another program, it can't be opened!";
 constexpr const char* kDamaged = "PDB Damage No Recover";
+constexpr const char* kNotThisMachine = "Patient Database isn't Match The Machine Type,It can't be Used!";
 
 // A refused database leaves its reason in the database error log and tells
 // the user, each once per file and reason: start-up asks for the archives
@@ -85,6 +89,12 @@ void Refuse(HInfoHandlerStrategy* reporter, const std::string& path, const char*
     AppendToErrorLog(GetDBHost().FormatNow("%Y-%m-%d %H:%M:%S") + "\n" + path + ": " + reason +
                      (detail.empty() ? "" : " (" + detail + ")") + "\n\n");
   if (show) ShowError(reporter, text);
+}
+
+// Every listing of the archive may order names by their readings.
+void AddNameCollation(HDBSession* session) {
+  if (HDBManage* engine = session->GetEngine())
+    engine->CreateCollation(HPinYinTool::kCollation, nullptr, &HPinYinTool::ComparePinyin, nullptr);
 }
 
 bool IsDamageCode(int32_t code) { return code == 1 || code == 10 || code == 11 || code == 14 || code == 26; }
@@ -324,12 +334,14 @@ bool HPatientArchives::IsDefault() const {
   return EqualsNoCase(folder.c_str(), m_folder.c_str()) == 0;
 }
 
-bool HPatientArchives::Open(HInfoHandlerStrategy* reporter) {
+bool HPatientArchives::Open(HInfoHandlerStrategy* reporter, bool readOnly) {
+  if (readOnly) return OpenReadOnly(reporter);
   bool mayRestore = IsDefault();
   for (;;) {
     // The engine owns its notifier.
     m_session = std::make_unique<HDBSession>(GetDatabasePath().c_str(), new HPatientArchivesEventNotify(IsDefault()));
     if (!m_session->IsOpen()) return false;
+    AddNameCollation(m_session.get());
     if (PatientDataSettings::Instance().sqlFunctions) PatientDataSettings::Instance().sqlFunctions(m_session.get());
     HPatientDBInit init(m_session.get());
     init.SetDefault(IsDefault());
@@ -347,6 +359,30 @@ bool HPatientArchives::Open(HInfoHandlerStrategy* reporter) {
       m_untoldRepair = empty ? Repair::Empty : Repair::FromBackup;
   }
   TellRepair(reporter);
+  m_exam = std::make_unique<HExamDataBase>(this);
+  return true;
+}
+
+bool HPatientArchives::OpenReadOnly(HInfoHandlerStrategy* reporter) {
+  const std::string path = GetDatabasePath();
+  m_session = std::make_unique<HDBSession>(path.c_str(), new HPatientArchivesEventNotify(false), HDBSession::kReadOnly);
+  if (!m_session->IsOpen()) {
+    // Unreadable, or its pages failed the quick check.
+    m_session.reset();
+    Refuse(reporter, path, "damaged or unreadable", "", kDamaged);
+    return false;
+  }
+  AddNameCollation(m_session.get());
+  if (PatientDataSettings::Instance().sqlFunctions) PatientDataSettings::Instance().sqlFunctions(m_session.get());
+  // Nothing may be created or upgraded in place: only a database of this
+  // version whose tables are whole is listed.
+  HPatientDBInit init(m_session.get());
+  int32_t stored = 0;
+  if (m_session->GetUserVersion() != kPatientDatabaseVersion || !init.CheckTable(nullptr, stored)) {
+    m_session.reset();
+    Refuse(reporter, path, "not of this version", "", kNotThisMachine);
+    return false;
+  }
   m_exam = std::make_unique<HExamDataBase>(this);
   return true;
 }
@@ -911,11 +947,28 @@ HPatientArchivesManager::~HPatientArchivesManager() {
   if (FolderExists(temp.c_str())) DeleteFolderTree(temp.c_str());
 }
 
+namespace {
+// The host file behind a folder's database, as device and inode; empty when
+// there is none.
+std::string DatabaseFileIdentity(const std::string& folder) {
+  std::string host;
+  struct stat info {};
+  if (!GetDBHost().ToHostPath((folder + "\\" + HPatientArchives::kDatabaseName).c_str(), host) ||
+      ::stat(host.c_str(), &info) != 0)
+    return {};
+  return std::to_string(static_cast<uint64_t>(info.st_dev)) + ":" + std::to_string(static_cast<uint64_t>(info.st_ino));
+}
+}  // namespace
+
 HPatientArchives* HPatientArchivesManager::Open(const std::string& folder, HInfoHandlerStrategy* reporter,
-                                                bool create) {
+                                                bool create, bool readOnly) {
   std::lock_guard<std::recursive_mutex> guard(m_lock);
   if (folder.empty()) return nullptr;
-  const std::string key = UpperText(folder);
+  // A read-only archive is kept apart: a writer of the same folder (a
+  // backup onto the medium) still gets its own. It is known by its file as
+  // well: another stick in the same drive is another archive (the one of
+  // the stick before stays, as whoever holds it may still read it).
+  const std::string key = UpperText(folder) + (readOnly ? "|READ-ONLY|" + DatabaseFileIdentity(folder) : "");
   auto it = m_open.find(key);
   if (it != m_open.end()) {
     it->second->TellRepair(reporter);
@@ -923,7 +976,7 @@ HPatientArchives* HPatientArchivesManager::Open(const std::string& folder, HInfo
   }
   if (!FolderExists(folder.c_str()) && !(create && CreateFolderPath(folder.c_str()))) return nullptr;
   auto archives = std::make_unique<HPatientArchives>(folder);
-  if (!archives->Open(reporter)) return nullptr;
+  if (!archives->Open(reporter, readOnly)) return nullptr;
   // The default archives take over the exam's in-memory measurement session.
   if (key == UpperText(PatientDataSettings::Instance().patientDataFolder))
     if (HDBSession* meas = TakeExamMeasSession()) archives->AdoptMeasSession(meas);
@@ -940,6 +993,17 @@ HPatientArchives* HPatientArchivesManager::GetCurrentArchives(HInfoHandlerStrate
 
 HPatientArchives* HPatientArchivesManager::GetArchivesByPath(const char* folder, HInfoHandlerStrategy* reporter) {
   return Open(folder ? folder : "", reporter, false);
+}
+
+HPatientArchives* HPatientArchivesManager::GetArchivesForBrowsing(const char* folder, HInfoHandlerStrategy* reporter) {
+  const std::string path = folder ? folder : "";
+  return Open(path, reporter, false, IsRemovableFolder(path));
+}
+
+bool IsRemovableFolder(const std::string& folder) {
+  if (folder.size() < 2 || folder[1] != ':') return false;
+  const int32_t kind = HDrvSymbol::Instance().GetDriveKind(folder[0]);
+  return kind == DRIVE_USB || kind == DRIVE_RECORDER;
 }
 
 void HPatientArchivesManager::ReleaseArchives(HPatientArchives* archives, bool flag) {

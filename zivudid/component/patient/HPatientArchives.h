@@ -71,8 +71,9 @@ class HPatientArchives {
   explicit HPatientArchives(const std::string& folder);
   ~HPatientArchives();
   // A default database refused as damaged is restored from its newest
-  // sound backup (the damaged file kept aside) and opened again.
-  bool Open(HInfoHandlerStrategy* reporter);
+  // sound backup (the damaged file kept aside) and opened again. Read-only,
+  // a database is taken as it is, of this version only, or not at all.
+  bool Open(HInfoHandlerStrategy* reporter, bool readOnly = false);
   // The archive of the configured patient-data folder.
   bool IsDefault() const;
   // A repair at open that nobody could be told about yet (the first open at
@@ -159,6 +160,7 @@ class HPatientArchives {
   void CheckSpaceAfterSave(HInfoHandlerStrategy* reporter);
 
  private:
+  bool OpenReadOnly(HInfoHandlerStrategy* reporter);
   bool WriteExamRows(HPatientRecord& record);
   std::string SelectText(const char* table, const char* column, const char* key, int32_t index);
 
@@ -199,6 +201,9 @@ class HPatientArchivesManager {
   // The same, but only when the folder exists.
   HPatientArchives* GetCurrentArchives(HInfoHandlerStrategy* reporter);
   HPatientArchives* GetArchivesByPath(const char* folder, HInfoHandlerStrategy* reporter);
+  // The archive of a folder as the Patient List browses it: on a removable
+  // medium (USB, disc) read-only, apart from the archive writers use.
+  HPatientArchives* GetArchivesForBrowsing(const char* folder, HInfoHandlerStrategy* reporter);
   void ReleaseArchives(HPatientArchives* archives, bool flag = false);
 
   // Held by another thread (a thread's own hold does not count).
@@ -210,12 +215,16 @@ class HPatientArchivesManager {
  private:
   HPatientArchivesManager() = default;
   ~HPatientArchivesManager();
-  HPatientArchives* Open(const std::string& folder, HInfoHandlerStrategy* reporter, bool create);
+  HPatientArchives* Open(const std::string& folder, HInfoHandlerStrategy* reporter, bool create,
+                         bool readOnly = false);
 
   std::recursive_mutex m_lock;
   std::map<std::string, std::unique_ptr<HPatientArchives>> m_open;
   std::map<std::pair<std::string, int32_t>, std::thread::id> m_inUse;
 };
+
+// Whether a folder lies on a removable medium (a USB drive or a disc).
+bool IsRemovableFolder(const std::string& folder);
 
 // A name the archive's rows may give a folder or a file: one path step,
 // not "." or "..", without a drive or a separator.

@@ -58,8 +58,9 @@ TEST_F(BackupDialogs, OffersHardDisksAndUsbDrivesAndKeepsTheChoicesForTheNextOpe
   } kCases[] = {
       // The disc drive is never offered, nor the excluded letters.
       {"D:\\T7\\PATIENTDATA", "D", "", "CFG", "C:", true},
-      {"F:\\T7\\PATIENTDATA", "DF", "G:", "CG", "G:", true},
-      // Records on a disc cannot leave it.
+      // Records on a USB drive or a disc are only read there: they cannot
+      // leave it.
+      {"F:\\T7\\PATIENTDATA", "DF", "G:", "CG", "G:", false},
       {"E:\\T7\\PATIENTDATA", "DE", "", "CFG", "C:", false},
   };
   for (const auto& c : kCases) {

@@ -60,6 +60,10 @@ class HDBManage {
   HDBManage& operator=(const HDBManage&) = delete;
 
   virtual int32_t Open(const char* path) = 0;
+  // A file of a medium the program may not change: opened for reading only,
+  // with nothing in it trusted to run, and refused (11) unless its pages
+  // pass a quick check first.
+  virtual int32_t OpenReadOnly(const char* path) = 0;
   virtual int32_t Close() = 0;
   virtual bool IsOpen() const = 0;
   virtual int32_t GetUserVersion() = 0;

@@ -24,6 +24,8 @@ HDBSession::HDBSession(HDBManage* engine, HDBEventNotify* notify) : m_engine(eng
 
 HDBSession::HDBSession(const char* path, HDBEventNotify* notify) : m_notify(notify) { Open(path); }
 
+HDBSession::HDBSession(const char* path, HDBEventNotify* notify, ReadOnly) : m_notify(notify) { Open(path, true); }
+
 HDBSession::~HDBSession() {
   CloseOwnCursor();
   if (m_ownsEngine) ReleaseDatabaseEngine(m_engine);
@@ -38,7 +40,7 @@ bool HDBSession::ReleaseOwnedEngine() {
   return false;
 }
 
-bool HDBSession::Open(const char* path) {
+bool HDBSession::Open(const char* path, bool readOnly) {
   if (!m_engine) {
     m_engine = CreateDatabaseEngine("Sqlite", m_notify);
     m_ownsEngine = m_engine != nullptr;
@@ -49,7 +51,7 @@ bool HDBSession::Open(const char* path) {
   }
   CloseOwnCursor();
   m_current = nullptr;
-  if (m_engine->Open(path) != 0) return ReleaseOwnedEngine();
+  if ((readOnly ? m_engine->OpenReadOnly(path) : m_engine->Open(path)) != 0) return ReleaseOwnedEngine();
   return true;
 }
 

@@ -28,11 +28,14 @@ class HDBSession {
   // Makes and owns an engine on the path (or ":memory:"); the receiver goes
   // to the engine. Without an engine when opening fails.
   explicit HDBSession(const char* path, HDBEventNotify* notify = nullptr);
+  // The same for reading only (the engine's OpenReadOnly).
+  enum ReadOnly { kReadOnly };
+  HDBSession(const char* path, HDBEventNotify* notify, ReadOnly);
   virtual ~HDBSession();
   HDBSession(const HDBSession&) = delete;
   HDBSession& operator=(const HDBSession&) = delete;
 
-  bool Open(const char* path);
+  bool Open(const char* path, bool readOnly = false);
   bool Close();
   bool IsOpen() const { return m_engine && m_engine->IsOpen(); }
   bool IsReadOnly() const { return !m_engine || m_engine->IsReadOnly(); }

@@ -35,7 +35,27 @@ void HSqliteManage::ReportError(int32_t code, const char* sql) {
   m_notify->OnError(code, m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(code), sql);
 }
 
-int32_t HSqliteManage::Open(const char* path) {
+int32_t HSqliteManage::Open(const char* path) { return OpenWith(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE); }
+
+int32_t HSqliteManage::OpenReadOnly(const char* path) {
+  const int32_t rc = OpenWith(path, SQLITE_OPEN_READONLY);
+  if (rc != SQLITE_OK) return rc;
+  // Nothing the file holds (views, triggers, schema-named functions) may
+  // run with the program's functions, nor may a statement change it.
+  sqlite3_db_config(m_db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+  sqlite3_db_config(m_db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+  std::string report;
+  if (Check("PRAGMA quick_check;", &report)) return SQLITE_OK;
+  // Not a database at all, or one whose pages do not hold together.
+  int32_t code = sqlite3_errcode(m_db) & 0xFF;
+  if (code == SQLITE_OK || code == SQLITE_ROW || code == SQLITE_DONE) code = SQLITE_CORRUPT;
+  if (report.empty()) report = sqlite3_errmsg(m_db);
+  Close();
+  m_notify->OnError(code, report.c_str(), nullptr);
+  return code;
+}
+
+int32_t HSqliteManage::OpenWith(const char* path, int32_t flags) {
   if (m_db) Close();
   std::string host;
   const bool memory = path && std::strcmp(path, ":memory:") == 0;
@@ -44,7 +64,7 @@ int32_t HSqliteManage::Open(const char* path) {
     return SQLITE_CANTOPEN;
   }
   sqlite3* db = nullptr;
-  int32_t rc = sqlite3_open_v2(memory ? path : host.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  int32_t rc = sqlite3_open_v2(memory ? path : host.c_str(), &db, flags, nullptr);
   if (rc != SQLITE_OK) {
     std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     sqlite3_close(db);

@@ -21,6 +21,7 @@ class HSqliteManage : public HDBManage {
   ~HSqliteManage() override;
 
   int32_t Open(const char* path) override;
+  int32_t OpenReadOnly(const char* path) override;
   int32_t Close() override;
   bool IsOpen() const override { return m_db != nullptr; }
   int32_t GetUserVersion() override;
@@ -73,6 +74,7 @@ class HSqliteManage : public HDBManage {
   bool HasRunningStatements() const;
 
  private:
+  int32_t OpenWith(const char* path, int32_t flags);
   int32_t BeginWith(const char* sql);
   // Reports the connection's error for the code.
   void ReportError(int32_t code, const char* sql);

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cctype>
 #include <array>
 #include <cstring>
 #include <memory>
@@ -159,6 +160,30 @@ void HPinYinTool::SetQueryText(const char* text, int32_t i) {
   HPinYinQuerySlot& slot = GetQuerySlot(i);
   if (!text || text == slot.text.c_str()) return;
   slot.text = text;
+}
+
+std::string HPinYinTool::SortKey(const char* text) {
+  std::string key;
+  for (const char* p = text; p && *p;) {
+    const std::vector<uint16_t>* readings = p[1] && InRange(CodeOf(p)) ? &ReadingsOf(CodeOf(p)) : nullptr;
+    if (readings && !readings->empty()) {
+      key += T().syllables[(*readings)[0]];
+      p += 2;
+      continue;
+    }
+    key += static_cast<char>(std::tolower(static_cast<unsigned char>(*p++)));
+  }
+  return key;
+}
+
+int HPinYinTool::ComparePinyin(void*, int lengthA, const void* a, int lengthB, const void* b) {
+  const std::string storedA(static_cast<const char*>(a), static_cast<size_t>(std::max(lengthA, 0)));
+  const std::string storedB(static_cast<const char*>(b), static_cast<size_t>(std::max(lengthB, 0)));
+  std::string bufferA, bufferB;
+  const int byKey = SortKey(FromStoredText(storedA.c_str(), bufferA)).compare(SortKey(FromStoredText(storedB.c_str(), bufferB)));
+  if (byKey != 0) return byKey < 0 ? -1 : 1;
+  const int byBytes = storedA.compare(storedB);
+  return byBytes < 0 ? -1 : byBytes > 0 ? 1 : 0;
 }
 
 void HPinYinTool::CmpHzToPy(sqlite3_context* context, int argc, sqlite3_value** argv) {

@@ -36,6 +36,13 @@ class HPinYinTool {
   static HPinYinQuerySlot& GetQuerySlot(int32_t i);
   static void SetQueryText(const char* text, int32_t i);
   static void CmpHzToPy(sqlite3_context* context, int argc, sqlite3_value** argv);
+  // The SQL collation "PinYin": stored names in the order of their
+  // readings (each Chinese character its first one, letters without case),
+  // equal readings by their bytes.
+  static constexpr const char* kCollation = "PinYin";
+  static int ComparePinyin(void* context, int lengthA, const void* a, int lengthB, const void* b);
+  // A name as the collation orders it.
+  static std::string SortKey(const char* text);
 
  private:
   HPinYinTool();

@@ -2,6 +2,7 @@
 #include <sqlite3.h>
 
 #include <fstream>
+#include <iterator>
 
 #include "DBTestSupport.h"
 #include "zivudid/component/patient/database/HDBManage.h"
@@ -27,6 +28,17 @@ class EngineTest : public DBTest {
     ASSERT_EQ(engine->Execute("CREATE TABLE T (Id INTEGER PRIMARY KEY, Name, Data); "
                               "INSERT INTO T VALUES (1,'a',NULL),(2,NULL,x'0102'),(3,'c',NULL);"),
               0);
+  }
+  // Fills the file with more pages and overwrites two of them; the engine
+  // is left closed.
+  void DamageTheFile() {
+    engine->Execute("CREATE TABLE Big (x); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<2000) "
+                    "INSERT INTO Big SELECT randomblob(100) FROM n;");
+    engine->Close();
+    std::fstream f(File("e.db"), std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(4096 * 3);
+    const std::string junk(4096 * 2, '\x5a');
+    f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
   }
   int32_t commits = 0;
   std::unique_ptr<HDBManage> engine;
@@ -181,20 +193,59 @@ TEST_F(EngineTest, CatalogueAndPragmaQuestionsBindTheirNames) {
 }
 
 TEST_F(EngineTest, DamagedFileFailsTheIntegrityCheck) {
-  engine->Execute("CREATE TABLE Big (x); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<2000) "
-                  "INSERT INTO Big SELECT randomblob(100) FROM n;");
-  engine->Close();
-  {
-    std::fstream f(File("e.db"), std::ios::in | std::ios::out | std::ios::binary);
-    f.seekp(4096 * 3);
-    std::string junk(4096 * 2, '\x5a');
-    f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
-  }
+  DamageTheFile();
   ASSERT_EQ(engine->Open(File("e.db").c_str()), 0);
   std::string report;
   EXPECT_FALSE(engine->IntegrityCheck(&report));
   EXPECT_FALSE(report.empty());
   EXPECT_NE(report, "ok");
+}
+
+namespace {
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+}  // namespace
+
+// A medium's database read in place: rows read as ever, a write is refused
+// and leaves every byte of the file as it was, and what the file itself
+// holds (a view calling one of the program's functions) does not run.
+TEST_F(EngineTest, AReadOnlyOpeningReadsButNeitherWritesNorTrustsTheFile) {
+  ASSERT_EQ(engine->Execute("CREATE VIEW Liked AS SELECT Id FROM T WHERE CharLike('a%', Name);"), 0);
+  ASSERT_EQ(engine->Execute("SELECT * FROM Liked;"), 0) << "the view runs where the file is trusted";
+  engine->Close();
+  const std::string before = FileBytes(File("e.db"));
+  ASSERT_EQ(engine->OpenReadOnly(File("e.db").c_str()), 0);
+  EXPECT_TRUE(engine->IsReadOnly());
+  HDBRecordSet* rows = engine->Query("SELECT count(*) FROM T;", false);
+  ASSERT_NE(rows, nullptr);
+  EXPECT_EQ(rows->GetInt(0, -1), 3);
+  EXPECT_NE(engine->Execute("INSERT INTO T VALUES (9,'z',NULL);"), 0);
+  EXPECT_NE(engine->Execute("UPDATE T SET Name = 'x';"), 0);
+  EXPECT_NE(engine->SetUserVersion(7), 0);
+  EXPECT_NE(engine->Execute("SELECT * FROM Liked;"), 0) << "the file's view ran a program function";
+  engine->Close();
+  EXPECT_EQ(FileBytes(File("e.db")), before);
+}
+
+// What a read-only opening refuses, each with the engine left closed and
+// no file made or changed.
+TEST_F(EngineTest, AReadOnlyOpeningRefusesWhatIsNotASoundDatabase) {
+  DamageTheFile();
+  std::ofstream(File("text.db")) << "not a database, only some words of text and then more of them";
+  const struct {
+    const char* file;
+    int32_t code;
+  } kCases[] = {{"e.db", SQLITE_CORRUPT}, {"text.db", SQLITE_NOTADB}, {"missing.db", SQLITE_CANTOPEN}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.file);
+    const std::string before = FileBytes(File(c.file));
+    EXPECT_EQ(engine->OpenReadOnly(File(c.file).c_str()) & 0xFF, c.code);
+    EXPECT_FALSE(engine->IsOpen());
+    EXPECT_EQ(FileBytes(File(c.file)), before);
+  }
+  EXPECT_FALSE(std::ifstream(File("missing.db")).good());
 }
 
 TEST_F(EngineTest, AFullStatementTableRefusesInsteadOfOverrunning) {

@@ -4,10 +4,12 @@
 // sqlite3.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "PatientTestSupport.h"
+#include "../../../framework/widgets/ime/ImeStandIns.h"
 #include "zivudid/component/patient/HExamListSource.h"
 #include "zivudid/framework/commontool/pictures/HToolkitValues.h"
 
@@ -119,6 +121,32 @@ TEST_F(ExamListSourceTest, EachOrderSortsByItsColumnBothWays) {
   std::vector<int32_t> up = source.QuerySorted(nullptr, HExamListSource::kByDate, 1);
   std::vector<int32_t> down = source.QuerySorted(nullptr, HExamListSource::kByDate, -1);
   EXPECT_EQ(std::vector<int32_t>(up.rbegin(), up.rend()), down);
+}
+
+// Names sort by how they read: a Chinese name (GBK 李, "li") between
+// "Bella" and "max", and letters without regard to case; the raw bytes
+// would put the Chinese name last and the lower-case name after "Bella".
+TEST_F(ExamListSourceTest, NamesSortByTheirPinyinReadingsAndLettersWithoutCase) {
+  ConfigurePinYinMap(root, "li\t\xC0\xEE\r\nzhang\t\xD5\xC5\r\n");
+  PinYinMapScope map;
+  Sql("UPDATE PatientBasicInfo SET TAG_PatientsLastName = CASE TAG_PatientIndex WHEN 1 THEN '\xC0\xEE' "
+      "WHEN 2 THEN 'Bella' ELSE 'max' END;");
+  HExamListSource source(archives);
+  // Patient 1 (li) has exams 1 and 4.
+  const struct {
+    int32_t direction;
+    std::vector<int32_t> first, last;
+  } kCases[] = {{1, {2}, {3}}, {-1, {3}, {2}}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.direction);
+    const std::vector<int32_t> got = source.QuerySorted(nullptr, HExamListSource::kByName, c.direction);
+    ASSERT_EQ(got.size(), 4u);
+    EXPECT_EQ(std::vector<int32_t>{got.front()}, c.first);
+    EXPECT_EQ(std::vector<int32_t>{got.back()}, c.last);
+    EXPECT_EQ((std::vector<int32_t>{std::min(got[1], got[2]), std::max(got[1], got[2])}), (std::vector<int32_t>{1, 4}));
+  }
+  EXPECT_EQ(HPinYinTool::SortKey("\xD5\xC5 Bo"), "zhang bo");
+  HEnvironmentConfig::Instance().Reset();
 }
 
 TEST_F(ExamListSourceTest, AFilterValueIsBoundSoQuotesAndSqlInNamesSelectOnlyThatName) {

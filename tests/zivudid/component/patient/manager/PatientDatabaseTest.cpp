@@ -1,4 +1,5 @@
 #include <stdlib.h>
+#include <cstdio>
 #include <filesystem>
 #include <thread>
 #include <fcntl.h>
@@ -9,6 +10,7 @@
 
 #include "PatientTestSupport.h"
 #include "support/SqliteShell.h"
+#include "zivudid/peripheral/file/HDrvSymbol.h"
 
 namespace {
 
@@ -216,6 +218,46 @@ TEST_F(PatientTest, NewerAndForeignDatabasesAreRefused) {
     }
     EXPECT_EQ(Sql(".dump"), before);
   }
+}
+
+// An archive on a USB drive is browsed read-only. Another stick in the
+// same drive (another database file in the same folder) is another archive:
+// the first one still reads its own stick for whoever holds it.
+TEST_F(PatientTest, ABrowsedUsbArchiveIsReadOnlyAndAnotherStickIsAnotherArchive) {
+  constexpr const char* kStick = "U:\\T7\\PATIENTDATA";
+  HDrvSymbol& drives = HDrvSymbol::Instance();
+  drives.SetMounted('U', true);
+  drives.SetDriveKind('U', DRIVE_USB);
+  root.WriteFile(std::string(kStick) + "\\x", "");
+  HPatientArchivesManager* archives = HPatientArchivesManager::Instance();
+  // The first stick's archive, as a backup writes it.
+  HPatientArchives* writer = archives->GetArchivesByPath(kStick, &reporter);
+  ASSERT_NE(writer, nullptr);
+  HPatientRecord exam = Patient("USB-1", "Rex");
+  exam.study->TAG_StudyID = "1.2.826.0.9.1";
+  exam.series->TAG_SeriesID = "1.2.826.0.9.1.1";
+  ASSERT_TRUE(writer->AddExam(exam, &reporter));
+  HPatientArchives* first = archives->GetArchivesForBrowsing(kStick, &reporter);
+  ASSERT_NE(first, nullptr);
+  EXPECT_NE(first, writer);
+  EXPECT_TRUE(first->IsReadOnly());
+  EXPECT_FALSE(writer->IsReadOnly());
+  EXPECT_EQ(first->CountPatients(), 1);
+  EXPECT_EQ(archives->GetArchivesForBrowsing(kStick, &reporter), first) << "the same stick is opened once";
+  // The other stick: a database of no patients in its place.
+  const std::string file = root.Host(std::string(kStick) + "\\PATIENTINFO.UDB");
+  ASSERT_EQ(RunProgram({"cp", file, file + ".other"}).status, 0);
+  ASSERT_EQ(RunProgram({"sqlite3", file + ".other", "DELETE FROM PatientBasicInfo;"}).status, 0);
+  ASSERT_EQ(std::rename((file + ".other").c_str(), file.c_str()), 0);
+  HPatientArchives* second = archives->GetArchivesForBrowsing(kStick, &reporter);
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(second, first);
+  EXPECT_TRUE(second->IsReadOnly());
+  EXPECT_EQ(second->CountPatients(), 0);
+  EXPECT_EQ(first->CountPatients(), 1);
+  EXPECT_EQ(reporter.errors, std::vector<std::string>{});
+  drives.SetDriveKind('U', DRIVE_NONE);
+  drives.SetMounted('U', false);
 }
 
 // A name typed in the program (GBK here) is stored as UTF-8, which other
