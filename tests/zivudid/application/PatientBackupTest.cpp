@@ -295,7 +295,7 @@ TEST_F(PatientBackup, BackupCopiesTheChosenExamsToTheUsbDriveAndAsksAboutThoseTh
 // that no later program starts with them.
 class PatientBackupWithLogin : public PatientBackup {
  protected:
-  PatientBackupWithLogin() : PatientBackup(&WithOwnShippedDriveC) {}
+  PatientBackupWithLogin() : PatientBackup(&WithShippedDriveC) {}
 };
 
 // With login in force, a user without the right to modify patient data
