@@ -23,6 +23,7 @@
 #include "zivudid/application/patient/HPatientApp.h"
 #include "zivudid/application/preset/HDicomPresets.h"
 #include "zivudid/application/Gui/HSoftKeyIds.h"
+#include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/probedata/HPodFileSys.h"
 #include "zivudid/application/UltraSys/probedata/HProbeData.h"
 #include "zivudid/component/imaging/dispmode/HDispModeContext.h"
@@ -194,6 +195,10 @@ class AppFixture : public ::testing::Test {
     ResetMachineStepTrace();
     // The user's settings are this drive tree's, not the first test's.
     GetUserConvention().Reopen();
+    // The front end's values start as a fresh process has them: an earlier
+    // test's gain or depth outlived its program and showed in the next one's
+    // frames.
+    GetFeParaInfo() = FeParaInfo{};
     // The program's own main names its thread the application thread, so
     // that a box asked for on it is shown at once rather than queued for a
     // loop that this very thread would have to run.
