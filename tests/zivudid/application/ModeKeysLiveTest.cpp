@@ -276,16 +276,44 @@ TEST_F(ModeKeysLive, DualAndQuadKeysScanTheActiveImageInItsWindow) {
   EXPECT_TRUE(scans(1));
   EXPECT_EQ(AreaFrames(0), standing) << "the partner scans on";
 
-  SetPanelSecondFunctionHeld(true);
-  Key(SDLK_q);
-  SetPanelSecondFunctionHeld(false);
+  auto quadKey = [this] {
+    SetPanelSecondFunctionHeld(true);
+    Key(SDLK_q);
+    SetPanelSecondFunctionHeld(false);
+  };
+  quadKey();
   ASSERT_EQ(Mode(), 0x1301) << "4B: the first quadrant active";
   EXPECT_EQ(LivePicture(0), window("FourB_B1_Win", "FourB_Win"));
   EXPECT_TRUE(scans(0)) << "the first quadrant stands still";
+  // Each quadrant has its own picture in its own window: the key hands the
+  // scan on, and the quadrant left stands on its last picture.
+  for (int32_t k = 1; k < 4; ++k) {
+    SCOPED_TRACE(testing::Message() << "quadrant " << k + 1);
+    quadKey();
+    ASSERT_EQ(Mode(), 0x1301 + k);
+    const std::string quadrant = "FourB_B" + std::to_string(k + 1) + "_Win";
+    EXPECT_TRUE(AreaShown(k));
+    EXPECT_EQ(LivePicture(k), window(quadrant, "FourB_Win"));
+    EXPECT_TRUE(HasScanTables(k)) << "the quadrant's picture would stay black";
+    const int32_t left = AreaFrames(k - 1);
+    EXPECT_TRUE(scans(k)) << "the active quadrant stands still";
+    EXPECT_EQ(AreaFrames(k - 1), left) << "the quadrant left scans on";
+  }
+  for (int32_t k = 0; k < 4; ++k) EXPECT_TRUE(AreaShown(k)) << "quadrant " << k + 1 << " left the screen";
+  // Frozen, every quadrant holds its own cine: the key walks all four.
+  ToggleFreeze();
+  ASSERT_TRUE(Frozen());
+  for (const int32_t next : {0x1301, 0x1302, 0x1303, 0x1304}) {
+    quadKey();
+    EXPECT_EQ(Mode(), next) << "a quadrant without its frozen pictures";
+  }
+  ToggleFreeze();
+  ASSERT_FALSE(Frozen());
 
   Key(SDLK_F1);
   EXPECT_EQ(Mode(), 0x1101) << "B: back to the single B picture";
   EXPECT_EQ(LivePicture(0), window("SingleBWin", "SingleBWin"));
+  for (int32_t k = 1; k < 4; ++k) EXPECT_FALSE(AreaShown(k)) << "quadrant " << k + 1 << " stays on the screen";
   EXPECT_TRUE(scans(0));
 }
 
