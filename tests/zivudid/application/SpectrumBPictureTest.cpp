@@ -3,8 +3,9 @@
 // only part of the single display's width, and the image is shown smaller
 // by as much: the whole sector lies inside the window, its apex under the
 // window's middle, and the spectrum's cursor runs down a ray from the apex
-// wherever the trackball steers it. The convex probe cannot do CW: the key
-// leaves B as it was.
+// wherever the trackball steers it. The display-format key steps both
+// pairs through their three layouts to the spectrum alone. The convex probe
+// cannot do CW: the key leaves B as it was.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL_keycode.h>
@@ -16,10 +17,15 @@
 #include <vector>
 
 #include "AppFixture.h"
+#include "UltraSys/ImagingTreeSupport.h"
 #include "support/GoldenFrame.h"
 #include "support/ImageArea.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
+#include "zivudid/component/imaging/views/HMultiFuncLib.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
+#include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/simulator/HDisplayDevice.h"
 #include "zivudid/framework/simulator/HDisplayStartup.h"
 #include "zivudid/framework/simulator/HFrameDevice.h"
@@ -35,6 +41,7 @@ struct SpectrumCase {
   bool cw;
   int32_t mode;
   const char* golden;  // of the B window, or null
+  int32_t formatKey, singleMode;
 };
 
 class SpectrumBPicture : public AppFixture, public testing::WithParamInterface<SpectrumCase> {
@@ -56,6 +63,24 @@ class SpectrumBPicture : public AppFixture, public testing::WithParamInterface<S
   static HViewRect Window() {
     HBeImgParamLock lock(HBeImgParam::GetInstance());
     return HBeImgParam::GetInstance()->GetRecord(0)->imageRect;
+  }
+  static HViewRect LayoutWindow(const std::string& stem) {
+    const HLayoutInfoFile& l = HLayoutInfoFile::Instance();
+    auto value = [&](const char* what) { return l.GetValue((stem + what).c_str()); };
+    const int32_t x = value("StartX"), y = value("StartY");
+    return HViewRect{x, y, x + value("Width"), y + value("Height")};
+  }
+  // Where the engine draws the spectrum's strip, and whether it does.
+  static HViewRect Strip(bool cw) {
+    const int32_t sn = cw ? HBaseImgParam::GetCwSn(0) : HBaseImgParam::GetPwSn(0);
+    const bool shown = cw ? HBaseImgParam::IsCwShow(sn) : HBaseImgParam::IsPwShow(sn);
+    const HImgRect r = cw ? HBaseImgParam::GetCwRect(sn) : HBaseImgParam::GetPwRect(sn);
+    return shown ? HViewRect{r.left, r.top, r.right, r.bottom} : HViewRect{};
+  }
+  // The spectral lines the strip's cine was given so far.
+  static int32_t Lines(bool cw) {
+    HCineMemoryAccess cine(cw ? CINE_KIND_CW : CINE_KIND_PW, 0);
+    return cine && cine->GetFrameCount() > 0 ? cine->GetLastWritten() + 1 : 0;
   }
   void Enter() {
     Pump();
@@ -201,9 +226,46 @@ TEST_P(SpectrumBPicture, TheWholeSectorLiesInTheBWindowAndTheCursorOnARayFromThe
   EXPECT_GT(OnRay(steered, r.apexX, r.top), 0.9) << "the steered cursor is off the apex";
 }
 
+// The display-format key: the B picture and the spectrum's strip move into
+// the windows of each layout (beside each other, then the strip under the
+// picture in two heights), the spectrum scanning on in each, and the
+// fourth step shows the spectrum alone, still scanning.
+TEST_P(SpectrumBPicture, TheFormatKeyStepsThroughTheLayoutsToTheSpectrumAlone) {
+  ASSERT_TRUE(started);
+  const SpectrumCase& c = GetParam();
+  Enter();
+  ASSERT_EQ(Mode(), c.mode);
+  if (!c.cw) {
+    Key(SDLK_F6);  // Update: the spectrum scans
+    ASSERT_EQ(Mode(), 0x4004);
+  }
+  auto scans = [&] {
+    const int32_t lines = Lines(c.cw);
+    return Eventually([&] { return Lines(c.cw) > lines + 10; });
+  };
+  struct Layout {
+    const char *picture, *strip;
+  };
+  const Layout layouts[] = {{"DB_BWin", "DB_DWin"}, {"MBUp11Win", "DBDown11Win"}, {"MBUp12Win", "DBDown12Win"}};
+  HObject sender;
+  for (int32_t format = 0; format < 3; ++format) {
+    SCOPED_TRACE(testing::Message() << "format " << format);
+    if (format > 0) PressFunctionKey(sender, c.formatKey);
+    Pump();
+    EXPECT_EQ(Window(), LayoutWindow(layouts[format].picture));
+    EXPECT_EQ(Strip(c.cw), LayoutWindow(layouts[format].strip));
+    EXPECT_TRUE(scans()) << "the spectrum stands still";
+  }
+  PressFunctionKey(sender, c.formatKey);
+  Pump();
+  ASSERT_EQ(Mode(), c.singleMode) << "the spectrum alone";
+  EXPECT_EQ(Strip(c.cw), LayoutWindow("SingleDWin"));
+  EXPECT_TRUE(scans()) << "the spectrum alone stands still";
+}
+
 INSTANTIATE_TEST_SUITE_P(Spectra, SpectrumBPicture,
-                         testing::Values(SpectrumCase{"CwB", true, 0x5004, "cwb_phased_line.png"},
-                                         SpectrumCase{"PwB", false, 0x4008, nullptr}),
+                         testing::Values(SpectrumCase{"CwB", true, 0x5004, "cwb_phased_line.png", IMG_FUNC_CWB_FORMAT, 0x500C},
+                                         SpectrumCase{"PwB", false, 0x4008, nullptr, IMG_FUNC_PWB_FORMAT, 0x400D}),
                          [](const testing::TestParamInfo<SpectrumCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

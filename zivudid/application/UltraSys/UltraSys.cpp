@@ -172,10 +172,11 @@ UltraSys::UltraSys(HObject* parent, HParaAdjustSwitch* adjustSwitch, UltraSysEng
   Console("UltraSys 2 \n");
   m_backend = new HBackendControllers(this);
   m_dispMode = new HDispModeContext(this);
-  // The display modes show the back end's B images in their first two B
-  // slots (the second for the second pair of the dual displays).
-  m_dispMode->GetRes()->TakeBImage(0, m_backend->GetBImage());
-  m_dispMode->GetRes()->TakeBImage(1, m_backend->GetSecondBImage());
+  // The display modes show the back end's B images in their B slots (the
+  // second for the second pair of the dual displays, the last two for the
+  // quad display's third and fourth quadrants).
+  for (int32_t i = 0; i < HBackendControllers::kBImageCount; ++i)
+    m_dispMode->GetRes()->TakeBImage(i, m_backend->GetBImageAt(i));
   m_dispMode->GetRes()->TakeMImage(m_backend->GetMImage());
   m_dispMode->GetRes()->TakeMImage(m_backend->GetSecondMImage(), 1);
   m_dispMode->GetRes()->TakePwImage(m_backend->GetPwImage());

@@ -35,6 +35,7 @@
 #include "zivudid/framework/arch/HInputResManager.h"
 #include "zivudid/framework/simulator/HLayoutDefaults.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
+#include "zivudid/component/ultrasys/src/algorithm/HAMSamplingParams.h"
 
 namespace {
 
@@ -434,8 +435,9 @@ int32_t MiddleX(const HSinglePtn* pattern) {
 }
 
 // The anatomical M function from live B: anatomical M beside B with the
-// middle line over the B picture, edited with the trackball; the function
-// again leaves, and the lines go.
+// middle line over the B picture, edited with the trackball, the back end's
+// sampling points following the lines; the function again leaves, and the
+// lines go.
 TEST_F(MarkLines, AnatomicalMDrawsItsLineOverTheBPictureAndTheTrackballMovesIt) {
   RegisterImgTouchFunctionItems();
   PressKey(IMG_FUNC_AM);
@@ -457,10 +459,20 @@ TEST_F(MarkLines, AnatomicalMDrawsItsLineOverTheBPictureAndTheTrackballMovesIt) 
   ASSERT_NE(b, nullptr);
   const int32_t middle = b->GetRectX() + b->GetRectWidth() / 2;
   EXPECT_NEAR(MiddleX(line->GetPattern()), middle, 2);
+  // The middle line lies on one scan line: its 480 points go down it.
+  auto points = [] { return HAMSamplingParams::GetInstance().Get().points; };
+  const HAMSamplingParams::Points before = points();
+  EXPECT_EQ(HAMSamplingParams::GetInstance().Get().pointCount, 480);
+  for (size_t i = 1; i < before.size(); ++i) {
+    EXPECT_NEAR(before[i].line, before[0].line, 1.0) << i;
+    EXPECT_GE(before[i].sample, before[i - 1].sample) << i;
+  }
+  EXPECT_GT(before.back().sample - before.front().sample, 100) << "the points do not run down the line";
   Trackball(12, 0);
   line = area->GetAmLines()->GetLine(1);
   ASSERT_NE(line, nullptr);
   EXPECT_NEAR(MiddleX(line->GetPattern()), middle + 12, 2);
+  EXPECT_GT(points()[240].line, before[240].line + 1) << "the points stay where the line was";
   // A step that would take the line out of the scan is not taken.
   Trackball(2000, 0);
   line = area->GetAmLines()->GetLine(1);
@@ -476,6 +488,11 @@ TEST_F(MarkLines, AnatomicalMDrawsItsLineOverTheBPictureAndTheTrackballMovesIt) 
   ASSERT_NE(line, nullptr);
   EXPECT_EQ(first->GetPattern()->GetColor(), moving);
   EXPECT_EQ(line->GetPattern()->GetColor(), AM_LINE_COLOR);
+  // Two lines: 235 points along each, ten gap points between them.
+  const HAMSamplingParams::Points two = points();
+  EXPECT_LT(two[0].line, two[250].line) << "the first line's points stand left of the middle line's";
+  for (size_t i = 235; i < 245; ++i) EXPECT_EQ(two[i].line, -1) << i;
+  EXPECT_NE(two[245].line, -1);
   const int32_t firstX = MiddleX(first->GetPattern());
   EXPECT_LT(firstX, middle - 20) << "the first line stands left of the middle";
   // A slanted line's chord changes as it moves: only its way is certain.

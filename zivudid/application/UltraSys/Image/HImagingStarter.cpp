@@ -48,15 +48,14 @@ constexpr int32_t kPwLineBytes = HSpectralLine::kBytes;
 constexpr int64_t kPwBytes = 2048LL * kPwLineBytes;
 constexpr uint32_t kRegisterSelector = 0x12;
 constexpr int32_t kLiveArea = 0;
-// The second B area: the picture of the second pair of a dual display. Each
-// area has its own record, serial number and cines; the current serial
-// number decides which one the scanned frames go to, the other shows the
-// last frame it was given.
-constexpr int32_t kSecondArea = 1;
-constexpr int32_t kBAreas = 2;
+// The other B areas: the picture of the second pair of a dual display, and
+// the quad display's four quadrants. Each area has its own record, serial
+// number and cines; the current serial number decides which one the
+// scanned frames go to, the others show the last frame they were given.
+constexpr int32_t kBAreas = 4;
 // The B images shown through the areas, and the change that tells their
 // views their geometry moved.
-constexpr int32_t kBImageIds[kBAreas] = {3737, 3738};
+constexpr int32_t kBImageIds[kBAreas] = {3737, 3738, 3739, 3740};
 constexpr int32_t kGeometryChange = 2337;
 constexpr int32_t kValueSet = 65;
 // Every received B line starts with the probe's line header, not with echo.
@@ -156,12 +155,11 @@ void HImagingStarter::MakeCineMemories() {
   d.storage = CINE_STORAGE_MEMORY;
   d.totalBytes = k2dBytes;
   // The first B area shows the scanned image until the display modes lay
-  // out their areas; the second waits for a dual display. Each has its
-  // record, its place in the active list, its scanned frames' cine (by its
-  // serial number) and its display cine.
-  const int32_t areas[kBAreas] = {kLiveArea, kSecondArea};
-  HBaseImgParam::GetInstance()->SetActiveAreas(areas, 1);
-  for (int32_t area : areas) {
+  // out their areas; the others wait for a dual or quad display. Each has
+  // its record, its place in the active list, its scanned frames' cine (by
+  // its serial number) and its display cine.
+  HBaseImgParam::GetInstance()->SetActiveAreas(&kLiveArea, 1);
+  for (int32_t area = 0; area < kBAreas; ++area) {
     const int32_t sn = HBaseImgParam::GetBcSn(area);
     if (HBeImgRecord* R = HBeImgParam::GetInstance()->GetRecord(area)) {
       HBeImgParamLock lock(HBeImgParam::GetInstance());
@@ -335,7 +333,7 @@ void HImagingStarter::FollowFrontEnd() {
   }
   if (m_followsBWindow) {
     PlaceLivePicture(BWindow());
-    PlaceSecondPicture();
+    PlaceOtherPictures();
   }
   ApplyProbeGeometry();
 }
@@ -389,7 +387,7 @@ void HImagingStarter::FollowBWindow() {
     rescaled = rescaled || scale != m_viewScales[static_cast<size_t>(a)];
     m_viewScales[static_cast<size_t>(a)] = scale;
   }
-  const bool placed = PlaceSecondPicture() || moved || rescaled;
+  const bool placed = PlaceOtherPictures() || moved || rescaled;
   if (placed) ApplyProbeGeometry();
   ClearLeftStrips();
   // Frozen, no new frame or line comes to draw the pictures again: what the
@@ -457,14 +455,30 @@ HViewRect HImagingStarter::BWindow(int32_t area) {
   return HViewRect{s->rect[0], s->rect[1], s->rect[0] + s->rect[2], s->rect[1] + s->rect[3]};
 }
 
-bool HImagingStarter::PlaceSecondPicture() {
-  HBeImgRecord* R = HBeImgParam::GetInstance()->GetRecord(kSecondArea);
+bool HImagingStarter::PlaceOtherPictures() {
+  // An area other than the first shows a picture only while a display mode
+  // shows its B image in a window of its own; only shown areas are in the
+  // engine's active list.
+  int32_t active[kBAreas] = {kLiveArea};
+  int32_t count = 1;
+  bool placed = false;
+  for (int32_t area = kLiveArea + 1; area < kBAreas; ++area) {
+    bool shown = false;
+    placed = PlaceOtherPicture(area, shown) || placed;
+    if (shown) active[count++] = area;
+  }
+  HBeImgParamLock lock(HBeImgParam::GetInstance());
+  HBaseImgParam::GetInstance()->SetActiveAreas(active, count);
+  return placed;
+}
+
+bool HImagingStarter::PlaceOtherPicture(int32_t area, bool& shown) {
+  HBeImgRecord* R = HBeImgParam::GetInstance()->GetRecord(area);
+  shown = false;
   if (!R) return false;
-  // The second area shows a picture only while a display mode shows its
-  // B image in a window of its own.
-  const HBImageSettings* s = HDscParamFacade::GetInstance()->GetBImage(kSecondArea);
-  const HViewRect window = BWindow(kSecondArea);
-  const bool shown = s && s->active && window.Width() > 0 && window.Height() > 0;
+  const HBImageSettings* s = HDscParamFacade::GetInstance()->GetBImage(area);
+  const HViewRect window = BWindow(area);
+  shown = s && s->active && window.Width() > 0 && window.Height() > 0;
   HViewRect before;
   bool wasShown = false;
   {
@@ -473,19 +487,16 @@ bool HImagingStarter::PlaceSecondPicture() {
     before = R->imageRect;
     if (wasShown == shown && (!shown || R->imageRect == window)) return false;
     R->active = shown;
-    // Only a shown area is in the engine's active list.
-    const int32_t areas[kBAreas] = {kLiveArea, kSecondArea};
-    HBaseImgParam::GetInstance()->SetActiveAreas(areas, shown ? kBAreas : 1);
     if (shown) {
       R->imageRect = window;
-      HDscCoefParam::GetInstance()->SetChanged(kSecondArea, true);
-      HDscCoefParam::GetInstance()->SetDirty(kSecondArea, true);
+      HDscCoefParam::GetInstance()->SetChanged(area, true);
+      HDscCoefParam::GetInstance()->SetDirty(area, true);
     }
   }
-  // Scanned frames never go to an area that is not shown: with the second
-  // area gone they come to the first again, whichever image is current.
+  // Scanned frames never go to an area that is not shown: with the area
+  // gone they come to the first again, whichever image is current.
   HBaseImgParam* base = HBaseImgParam::GetInstance();
-  if (!shown && base->GetCurBcSn() == HBaseImgParam::GetBcSn(kSecondArea))
+  if (!shown && base->GetCurBcSn() == HBaseImgParam::GetBcSn(area))
     base->SetCurBcSn(HBaseImgParam::GetBcSn(kLiveArea));
   // Its last picture leaves the screen with it, except where the first
   // area's picture lies now.

@@ -76,9 +76,10 @@ class HImagingStarter {
   // The window of the area's B image; the whole scan-converter picture at
   // the corner while no display mode has placed it.
   static HViewRect BWindow(int32_t area = 0);
-  // The second area follows its B image's window and whether it is shown;
-  // true when it is shown and was placed anew.
-  bool PlaceSecondPicture();
+  // The areas after the first follow their B images' windows and whether
+  // they are shown; true when one of them is shown and was placed anew.
+  bool PlaceOtherPictures();
+  bool PlaceOtherPicture(int32_t area, bool& shown);
   // A time-line strip shown on the screen: the time-line thread's kind and
   // its window.
   struct HStripPlace {
@@ -94,7 +95,7 @@ class HImagingStarter {
   static void ApplyAreaGeometry(HDscParamFacade& f, int32_t area, const FeParaInfo& info, const HBcFePara& fe,
                                 float displayDepthMm);
   int32_t m_modeFollowed = -1;
-  // The cine memories (about 50 MB): pages the system maps as zero, taken
+  // The cine memories (about 100 MB): pages the system maps as zero, taken
   // as frames are written, so that the start does not fill them.
   HZeroedBytes m_block2d;
   HZeroedBytes m_blockDisplay;
@@ -108,5 +109,5 @@ class HImagingStarter {
   bool m_placedOnce = false;
   std::vector<HStripPlace> m_shownStrips;
   // The view scale each area's geometry was last made for.
-  std::array<float, 2> m_viewScales{{1.0f, 1.0f}};
+  std::array<float, 4> m_viewScales{{1.0f, 1.0f, 1.0f, 1.0f}};
 };

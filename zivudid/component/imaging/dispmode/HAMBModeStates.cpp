@@ -9,6 +9,7 @@
 #include "zivudid/component/imaging/dispmode/HDispModeContext.h"
 #include "zivudid/component/imaging/dispmode/HDispModeIds.h"
 #include "zivudid/component/imaging/dispmode/HDispModeRes.h"
+#include "zivudid/component/imaging/dispmode/HAMSampleTransmitter.h"
 #include "zivudid/component/imaging/dispmode/HModeSteps.h"
 
 namespace {
@@ -35,9 +36,11 @@ HAMBWindows AMBWindowsOf(int32_t format) {
 }
 
 HAMBMode::HAMBMode(HNestedState* parent, int32_t id, HDispModeContext& context, HDispModeRes& res, int32_t objectId)
-    : HDispModeState(parent, id, context, res) {
+    : HDispModeState(parent, id, context, res), m_sampler(std::make_unique<HAMSampleTransmitter>(context)) {
   MakeEndpoint(&context, objectId);
 }
+
+HAMBMode::~HAMBMode() = default;
 
 int32_t HAMBMode::Area() const {
   const int32_t a = Context().ActiveAreaIndex();
@@ -158,12 +161,14 @@ void HAMBMode::FillModeInfo() {
 void HAMBMode::OnEnter(HNestedStateContext&) {
   HDispModeContext& c = Context();
   const bool frozen = c.IsFrozen();
+  m_sampler->SetSuspended(1);
   c.DeactivateAllImages();
   AttachModeCines();
   PlaceModeImages();
   if (frozen) {
     MarkModeImages();
     SwitchAMOn(true);
+    m_sampler->Enable();
     c.SendMail(AM_MARK_CONTROL_ID, AM_MAIL_ADJUST, 0, 0);
     ShowModeImages();
     AnnounceLayout();
@@ -179,6 +184,7 @@ void HAMBMode::OnEnter(HNestedStateContext&) {
     ModeSteps::OpenFrontEndPath(c);
     ColorOff();
     SwitchAMOn(true);
+    m_sampler->Enable();
     c.SendMail(AM_MARK_CONTROL_ID, AM_MAIL_ADJUST, 0, 0);
     ShowModeImages();
     AnnounceLayout();
@@ -186,6 +192,9 @@ void HAMBMode::OnEnter(HNestedStateContext&) {
   c.SendMail(kAmbAMFormatPara, kAmbAMFormatMail, kSetOp, c.GetAmbDispFormat());
   MaskFunctions(kAmbAMBMaskedItems, 2);
   FillModeInfo();
+  // The lines are in place: the back end samples along them.
+  m_sampler->Send();
+  m_sampler->SetSuspended(0);
   // Once the change is over the edited line takes the trackball.
   if (!frozen)
     if (UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance())
@@ -195,6 +204,7 @@ void HAMBMode::OnEnter(HNestedStateContext&) {
 void HAMBMode::OnExit(HNestedStateContext&) {
   HDispModeContext& c = Context();
   c.SendMail(AM_MARK_CONTROL_ID, AM_MAIL_RELEASE, 0, 0);
+  m_sampler->Disable();
   SwitchAMOn(false);
   UnmaskFunctions();
 }

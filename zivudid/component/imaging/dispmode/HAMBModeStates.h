@@ -5,11 +5,13 @@
 // active area. While one is current the anatomical M switch is on and the
 // line controller edits the lines with the trackball.
 #include <cstdint>
+#include <memory>
 
 #include "zivudid/component/imaging/dispmode/HDispFormatInfo.h"
 #include "zivudid/component/imaging/dispmode/HDispModeState.h"
 #include "zivudid/component/imaging/dispmode/HMBModeStates.h"
 
+class HAMSampleTransmitter;
 class HModeImage;
 class HModeCinePartition;
 
@@ -19,6 +21,7 @@ class HAMBMode : public HDispModeState, public HModeEndpointOwner {
  public:
   static constexpr int32_t kFirstId = 0xA000;
   HAMBMode(HNestedState* parent, int32_t id, HDispModeContext& context, HDispModeRes& res, int32_t objectId);
+  ~HAMBMode() override;
   bool HandleEvent(HDispModeContext& context, const HModeEvent& event) override;
   void OnEnter(HNestedStateContext& context) override;
   void OnExit(HNestedStateContext& context) override;
@@ -57,6 +60,8 @@ class HAMBMode : public HDispModeState, public HModeEndpointOwner {
 
   HDispFormatInfo m_layout;
   HModeFuncMask m_mask;
+  // The sampling list of the lines, sent while the state is current.
+  std::unique_ptr<HAMSampleTransmitter> m_sampler;
 };
 
 // The same arrangement reviewed from the cine (0xA005): every event is

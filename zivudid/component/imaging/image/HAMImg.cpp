@@ -74,11 +74,19 @@ void HAMImg::OnMail(HMessage& record) {
   }
 }
 
+namespace {
+HAMImg::LinesListener g_linesListener;
+}  // namespace
+
+void HAMImg::SetLinesListener(const LinesListener& listener) { g_linesListener = listener; }
+const HAMImg::LinesListener& HAMImg::GetLinesListener() { return g_linesListener; }
+
 void HAMImg::OnChildNotify(HChildMessage& record) {
   if (record.mailId != kAmiSetChangedNotify) return HImg::OnChildNotify(record);
   // The strips and the current-line marks follow the new set.
   PublishMail(kLinesChange, kAmiValueReport, 0);
   RecordChange(kLinesChange, kAmiValueReport, 0);
+  if (const LinesListener listener = g_linesListener; listener.changed) listener.changed(listener.user);
 }
 
 void HAMImg::ApplyActive(bool active) {

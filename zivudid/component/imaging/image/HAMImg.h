@@ -100,6 +100,14 @@ class HAMImg : public HImg {
   void SetHeightScale(float scale) { m_heightScale = scale; }
   float GetHeightScale() const { return m_heightScale; }
   const HAMImgQueryProxy* GetQueryProxy() const { return m_proxy.get(); }
+  // Told after the line set changed, once the views have the new set: the
+  // sampling list follows the lines (null: nobody listens).
+  struct LinesListener {
+    void (*changed)(void* user) = nullptr;
+    void* user = nullptr;
+  };
+  static void SetLinesListener(const LinesListener& listener);
+  static const LinesListener& GetLinesListener();
 
  private:
   HAnatomicMMarkModelPack* m_lines;

@@ -19,6 +19,10 @@ HBackendControllers::HBackendControllers(HObject* parent) : HObject(parent, kObj
   // The second pair's B picture: made after the first, so that it takes
   // the engine's second B area.
   m_secondBImage = new HBCImg(this, kSecondBImageId);
+  m_bImages = {m_bImage, m_secondBImage, nullptr, nullptr};
+  // The quad display's other two quadrants, each on an engine B area of
+  // its own (the third and fourth).
+  for (int32_t i = 2; i < kBImageCount; ++i) m_bImages[static_cast<size_t>(i)] = new HBCImg(this, kFirstBImageId + i);
   // The time-line images the M/B and PW+B displays show beside it.
   m_mImage = new HMImg(this);
   m_secondMImage = new HMImg(this, HMImg::kSecondObjectId);

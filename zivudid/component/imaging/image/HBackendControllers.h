@@ -6,7 +6,8 @@
 // controllers come with the image model. It
 // also makes the first B image, the M, PW and first anatomical M images and
 // the bracket parameter, and the second B and M images of the dual M/B
-// display.
+// display, and the third and fourth B images of the quad display.
+#include <array>
 #include <cstdint>
 
 #include "src/kernel/HObject.h"
@@ -21,6 +22,7 @@ class HBackendControllers : public HObject {
  public:
   static constexpr int32_t kObjectId = 3848;
   static constexpr int32_t kFirstBImageId = 3737, kSecondBImageId = 3738;
+  static constexpr int32_t kBImageCount = 4;
   explicit HBackendControllers(HObject* parent);
   const char* GetClassName() const override { return "HBackendControllers"; }
 
@@ -34,6 +36,10 @@ class HBackendControllers : public HObject {
   HBCImg* GetBImage() const { return m_bImage; }
   // The B picture of the second pair of the dual displays (object 3738).
   HBCImg* GetSecondBImage() const { return m_secondBImage; }
+  // B image i (0..3: objects 3737..3740); null out of range.
+  HBCImg* GetBImageAt(int32_t i) const {
+    return i >= 0 && i < kBImageCount ? m_bImages[static_cast<size_t>(i)] : nullptr;
+  }
   HMImg* GetMImage() const { return m_mImage; }
   // The trace of the second M/B pair (object 3742).
   HMImg* GetSecondMImage() const { return m_secondMImage; }
@@ -46,6 +52,7 @@ class HBackendControllers : public HObject {
   int32_t m_lastFull = 0;
   HBCImg* m_bImage = nullptr;
   HBCImg* m_secondBImage = nullptr;
+  std::array<HBCImg*, kBImageCount> m_bImages{};
   HMImg* m_mImage = nullptr;
   HMImg* m_secondMImage = nullptr;
   HPwImg* m_pwImage = nullptr;

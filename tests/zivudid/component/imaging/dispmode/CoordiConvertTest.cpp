@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "src/kernel/HObject.h"
+#include "TestScanGeometry.h"
 #include "support/RunProgram.h"
 #include "zivudid/application/UltraSys/SysCtrl/HDscCoefParam.h"
 #include "zivudid/component/imaging/dispmode/HCoordiConvert.h"
@@ -24,25 +25,7 @@
 
 namespace {
 
-// A 400 x 300 area at (100, 50), 0.2 mm per pixel, 129 lines, unzoomed.
-HScanGeometry Base() {
-  HScanGeometry g;
-  g.AreaLeft = 100;
-  g.AreaTop = 50;
-  g.AreaWidth = 400;
-  g.AreaHeight = 300;
-  g.Zoom = 1;
-  g.ImageScale = 1;
-  g.WidthExpansion = 1;
-  g.PixelsPerSample = 1;
-  g.SampleSpacing = 0.2;
-  g.LineCount = 129;
-  g.LineFirst = 0;
-  g.LineLast = 128;
-  g.SampleFirst = 0;
-  g.SampleLast = 500;
-  return g;
-}
+HScanGeometry Base() { return TestAreaGeometry(); }
 
 // Convex: a 40 mm radius of curvature, and the top row passes through the
 // face's ends.

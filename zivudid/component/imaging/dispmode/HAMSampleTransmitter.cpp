@@ -1,0 +1,165 @@
+#include "zivudid/component/imaging/dispmode/HAMSampleTransmitter.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "zivudid/application/UltraSys/SysCtrl/HCineInterface.h"
+#include "zivudid/component/imaging/dispmode/HCoordiConvert.h"
+#include "zivudid/component/imaging/dispmode/HDispModeContext.h"
+#include "zivudid/component/imaging/dispmode/HDispModeRes.h"
+#include "zivudid/component/imaging/dispmode/HScanGeometryFill.h"
+#include "zivudid/component/imaging/image/HAMImg.h"
+#include "zivudid/component/imaging/image/HBCImg.h"
+
+namespace AMSampling {
+
+void SampleStraightLine(const HAnatomicMMarkModel& line, int32_t count, HCoordiConvert& convert,
+                        std::vector<HAMSamplePoint>& out) {
+  if (count <= 0) return;
+  MarkPoint a = line.points[0], b = line.points[1];
+  // From the upper end down, whichever end the line was given with first.
+  if (a.y - b.y >= 0.0001) std::swap(a, b);
+  for (int32_t i = 0; i < count; ++i) {
+    const double t = count > 1 ? static_cast<double>(i) / (count - 1) : 0.0;
+    double scanLine = -1, sample = -1;
+    convert.PhysicalToScan(a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), &scanLine, &sample);
+    out.push_back({static_cast<float>(scanLine), static_cast<float>(sample)});
+  }
+}
+
+HAMSamplingParams::Points BuildList(const HAnatomicMMarkModelPack& set, const LineSampler& sample) {
+  constexpr int32_t kPoints = HAMSamplingParams::kPoints;
+  std::vector<int32_t> sampled;
+  for (int32_t i = 0; i < HAnatomicMMarkModelPack::kLines; ++i) {
+    const HAnatomicMMarkModel& line = set.GetModel(i);
+    if (!line.IsOn() || !line.included) continue;
+    if (set.solo && i != set.activeIndex) continue;
+    sampled.push_back(i);
+  }
+  const auto n = static_cast<int32_t>(sampled.size());
+  std::vector<HAMSamplePoint> list;
+  if (n > 0) {
+    const int32_t gap = n >= 2 ? kGap : 0;
+    const int32_t count = (kPoints - (n - 1) * gap) / n;
+    for (int32_t k = 0; k < n; ++k) {
+      sample(set.GetModel(sampled[static_cast<size_t>(k)]), count, list);
+      if (k + 1 < n) list.insert(list.end(), static_cast<size_t>(gap), HAMSamplePoint{-1, -1});
+    }
+  }
+  HAMSamplingParams::Points points{};
+  // A sampler that gave more than the list holds leaves the list as it was
+  // (zeros), rather than a list cut anywhere.
+  if (list.size() > points.size()) return points;
+  for (size_t i = 0; i < points.size(); ++i)
+    points[i] = i < list.size() ? list[i] : list.empty() ? HAMSamplePoint{} : list.back();
+  return points;
+}
+
+float FrozenScale(int32_t speed, int32_t first, int32_t last, int32_t frames) {
+  if (speed <= 0 || frames < 2) return 0.0f;
+  return 1000.0f / static_cast<float>(speed) * static_cast<float>(last - first) / static_cast<float>(frames - 1);
+}
+
+}  // namespace AMSampling
+
+HAMSampleTransmitter::~HAMSampleTransmitter() { Disable(); }
+
+void HAMSampleTransmitter::Enable() {
+  m_enabled = 1;
+  HAMImg::SetLinesListener({[](void* user) { static_cast<HAMSampleTransmitter*>(user)->Resend(); }, this});
+}
+
+void HAMSampleTransmitter::Disable() {
+  m_enabled = 0;
+  if (HAMImg::GetLinesListener().user == this) HAMImg::SetLinesListener({});
+}
+
+void HAMSampleTransmitter::SetReview() {
+  m_review = 1;
+  HAMSamplingParams::GetInstance().SetReviewFlag(true);
+}
+
+void HAMSampleTransmitter::ClearReview() {
+  HAMSamplingParams::GetInstance().SetReviewFlag(false);
+  m_review = 0;
+}
+
+void HAMSampleTransmitter::Send() {
+  if (!m_context || !m_enabled) return;
+  if (m_review)
+    SendBlank();
+  else
+    SendLines();
+  HAMSamplingParams::GetInstance().Apply();
+}
+
+void HAMSampleTransmitter::Resend() {
+  if (!m_enabled) return;
+  if (m_context && m_suspended == 0) {
+    if (m_review)
+      SendBlank();
+    else
+      SendLines();
+  } else if (!m_review) {
+    return;
+  }
+  HAMSamplingParams::GetInstance().Apply();
+}
+
+bool HAMSampleTransmitter::SendCommon(float& scale) {
+  HDispModeRes* res = m_context->GetRes();
+  const int32_t a = m_context->ActiveAreaIndex();
+  const int32_t i = a >= 0 && a < 4 ? a : 0;
+  const HModeImage* amSlot = res ? res->GetAMImg(i) : nullptr;
+  const auto* am = amSlot ? dynamic_cast<const HAMImg*>(amSlot->GetImage()) : nullptr;
+  if (!am) return false;
+  HAMSamplingParams& p = HAMSamplingParams::GetInstance();
+  // The image keeps no sweep speed of its own yet: the table's first entry.
+  p.SetSpeedValue(AMSampling::kSpeedTable[0]);
+  p.SetSourceImage(i);
+  scale = am->GetHeightScale();
+  p.SetScaleValue(scale);
+  return true;
+}
+
+void HAMSampleTransmitter::SendLines() {
+  float scale = 0;
+  if (!SendCommon(scale)) return;
+  HDispModeRes* res = m_context->GetRes();
+  const int32_t area = std::clamp(m_context->ActiveAreaIndex(), 0, 3);
+  const auto* b = dynamic_cast<const HBCImg*>(res->GetBImg(area)->GetImage());
+  const auto* am = dynamic_cast<const HAMImg*>(res->GetAMImg(area)->GetImage());
+  if (!b) return;
+  HScanGeometry geometry;
+  FillScanGeometry(b->GetQueryProxy(), &geometry);
+  HAMSamplingParams& p = HAMSamplingParams::GetInstance();
+  p.SetRangeValues(geometry.SampleFirst, geometry.SampleLast);
+  if (m_context->IsFrozen()) {
+    const HImgCinePartition* bPart = b->GetCineObject();
+    const HFrozenRange& range = HCineInterface::GetInstance().GetFrozenRange(
+        HCineFamily::Bc, bPart ? bPart->GetMemoryNumber() : area);
+    p.SetFrozenRange(range.first, range.last);
+    const HImgCinePartition* amPart = am->GetCineObject();
+    const float frozen = AMSampling::FrozenScale(p.Get().speed, range.first, range.last,
+                                                 amPart ? amPart->GetFrameValue() + 1 : 0);
+    if (frozen > 0) p.SetScaleValue(frozen);
+  }
+  p.SetPointCount(HAMSamplingParams::kPoints);
+  HCoordiConvert convert(&geometry);
+  p.SetPoints(AMSampling::BuildList(am->GetLineSet(), [&](const HAnatomicMMarkModel& line, int32_t count,
+                                                          std::vector<HAMSamplePoint>& out) {
+    AMSampling::SampleStraightLine(line, count, convert, out);
+  }));
+}
+
+void HAMSampleTransmitter::SendBlank() {
+  float scale = 0;
+  if (!SendCommon(scale)) return;
+  HAMSamplingParams& p = HAMSamplingParams::GetInstance();
+  p.SetRangeValues(0, 0);
+  p.SetFrozenRange(0, 0);
+  p.SetPointCount(HAMSamplingParams::kPoints);
+  HAMSamplingParams::Points blank;
+  blank.fill(HAMSamplePoint{-1, -1});
+  p.SetPoints(blank);
+}

@@ -1,0 +1,73 @@
+#include "zivudid/component/ultrasys/src/algorithm/HAMSamplingParams.h"
+
+#include <cmath>
+
+namespace {
+constexpr float kPointTolerance = 0.0001f;
+}
+
+HAMSamplingParams& HAMSamplingParams::GetInstance() {
+  static HAMSamplingParams params;
+  return params;
+}
+
+template <class T>
+void HAMSamplingParams::Put(T Values::*field, T value) {
+  std::lock_guard<std::mutex> lock(m_lock);
+  if (m_values.*field == value) return;
+  m_values.*field = value;
+  m_changed = true;
+}
+
+void HAMSamplingParams::SetSpeedValue(int32_t value) { Put(&Values::speed, value); }
+void HAMSamplingParams::SetSourceImage(int32_t image) { Put(&Values::sourceImage, image); }
+void HAMSamplingParams::SetScaleValue(float value) { Put(&Values::scale, value); }
+void HAMSamplingParams::SetRangeValues(int32_t first, int32_t last) {
+  Put(&Values::rangeFirst, first);
+  Put(&Values::rangeLast, last);
+}
+void HAMSamplingParams::SetFrozenRange(int32_t first, int32_t last) {
+  Put(&Values::frozenFirst, first);
+  Put(&Values::frozenLast, last);
+}
+void HAMSamplingParams::SetPointCount(int32_t count) { Put(&Values::pointCount, count); }
+void HAMSamplingParams::SetReviewFlag(bool on) { Put(&Values::review, on); }
+
+void HAMSamplingParams::SetPoints(const Points& points) {
+  std::lock_guard<std::mutex> lock(m_lock);
+  bool same = true;
+  for (size_t i = 0; i < points.size() && same; ++i)
+    same = std::fabs(points[i].line - m_values.points[i].line) < kPointTolerance &&
+           std::fabs(points[i].sample - m_values.points[i].sample) < kPointTolerance;
+  if (same) return;
+  m_values.points = points;
+  m_changed = true;
+}
+
+void HAMSamplingParams::Apply() {
+  std::lock_guard<std::mutex> lock(m_lock);
+  ++m_applied;
+  m_changed = false;
+}
+
+HAMSamplingParams::Values HAMSamplingParams::Get() const {
+  std::lock_guard<std::mutex> lock(m_lock);
+  return m_values;
+}
+
+bool HAMSamplingParams::IsChanged() const {
+  std::lock_guard<std::mutex> lock(m_lock);
+  return m_changed;
+}
+
+int32_t HAMSamplingParams::AppliedCount() const {
+  std::lock_guard<std::mutex> lock(m_lock);
+  return m_applied;
+}
+
+void HAMSamplingParams::Reset() {
+  std::lock_guard<std::mutex> lock(m_lock);
+  m_values = Values{};
+  m_changed = false;
+  m_applied = 0;
+}

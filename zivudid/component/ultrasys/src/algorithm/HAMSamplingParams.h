@@ -1,0 +1,56 @@
+#pragma once
+// What the back end builds the anatomical M trace from: the sampling points
+// along the AM lines (480 of (scan line, sample), -1 outside the scan or in
+// a gap), the B image they are taken from and the trace's timing values.
+// Each setter marks the values changed only when it changes something;
+// an apply request hands the changed values on. Set on the application
+// thread, read by the imaging threads under the store's lock.
+#include <array>
+#include <cstdint>
+#include <mutex>
+
+struct HAMSamplePoint {
+  float line = 0;
+  float sample = 0;
+};
+
+class HAMSamplingParams {
+ public:
+  static constexpr int32_t kPoints = 480;
+  using Points = std::array<HAMSamplePoint, kPoints>;
+  static HAMSamplingParams& GetInstance();
+
+  void SetSpeedValue(int32_t value);
+  void SetSourceImage(int32_t image);
+  void SetScaleValue(float value);
+  void SetRangeValues(int32_t first, int32_t last);
+  void SetFrozenRange(int32_t first, int32_t last);
+  void SetPointCount(int32_t count);
+  // Points within 0.0001 of the stored ones change nothing.
+  void SetPoints(const Points& points);
+  void SetReviewFlag(bool on);
+  // The changed values go to the trace's builder; the flag is cleared.
+  void Apply();
+
+  struct Values {
+    int32_t speed = 0, sourceImage = -1, rangeFirst = 0, rangeLast = 0, frozenFirst = 0, frozenLast = 0;
+    int32_t pointCount = 0;
+    float scale = 0;
+    bool review = false;
+    Points points{};
+  };
+  Values Get() const;
+  bool IsChanged() const;
+  int32_t AppliedCount() const;
+  // Back to a fresh start (tests, a new imaging start).
+  void Reset();
+
+ private:
+  HAMSamplingParams() = default;
+  template <class T>
+  void Put(T Values::*field, T value);
+  mutable std::mutex m_lock;
+  Values m_values;
+  bool m_changed = false;
+  int32_t m_applied = 0;
+};
