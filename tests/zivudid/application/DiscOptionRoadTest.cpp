@@ -28,6 +28,7 @@
 #include "zivudid/framework/widgets/HToolBar.h"
 #include "zivudid/peripheral/OpticalDiscFunc/Dvdrw/HSimMmcDrive.h"
 #include "zivudid/peripheral/OpticalDiscFunc/HBurnMng.h"
+#include "zivudid/peripheral/OpticalDiscFunc/HDiscStatusMng.h"
 #include "zivudid/peripheral/OpticalDiscFunc/HOpticalStartup.h"
 #include "zivudid/peripheral/file/HFileFind.h"
 
@@ -153,10 +154,31 @@ TEST_F(DiscOptionRoad, TheDiscButtonFollowsTheDiscAndItsJobsAndDiscOptionErasesI
   if (HasFatalFailure()) return;
   EXPECT_EQ(Picture(), "DiscExist");
   EXPECT_TRUE(HFsObj().IsFileExist("E:\\exam.txt"));
-  InDiscOption([](HDiscOptionDlg* d) {
+  // "Disc Info": the disc's kind, file system, label and room, the room
+  // less the reserve the burn manager keeps.
+  uint32_t discTotal = 0, discFree = 0;
+  ASSERT_TRUE(HDiscStatusMng::GetInstance().GetDiscCapacity('E', discTotal, discFree));
+  std::string label;
+  ASSERT_TRUE(HDiscStatusMng::GetInstance().GetVolumeLabel('E', label));
+  std::vector<std::string> info;
+  InDiscOption([&](HDiscOptionDlg* d) {
     EXPECT_STREQ(d->GetStatusText(), "Burn success!");
     EXPECT_STREQ(d->GetPercentText(), "100%");
+    DialogStepDriver reader(app, {});
+    reader.OnNextDialog([&] {
+      UDiscInfoDlg* shown = d->GetInfoDialog();
+      ASSERT_NE(shown, nullptr);
+      for (int32_t box : {UDiscInfoDlg::kTypeBox, UDiscInfoDlg::kFsBox, UDiscInfoDlg::kLabelBox, UDiscInfoDlg::kTotalBox,
+                          UDiscInfoDlg::kFreeBox})
+        info.push_back(shown->GetBoxText(box));
+      shown->OnCancel();
+    });
+    Press(d, HDiscOptionDlg::kInfoId);
+    EXPECT_TRUE(reader.ran);
   });
+  const uint32_t usable = discFree > DISC_SPACE_RESERVE_KB ? discFree - DISC_SPACE_RESERVE_KB : 0;
+  EXPECT_EQ(info, (std::vector<std::string>{"CD-RW", "ISO 9660", label, std::to_string(discTotal >> 10) + " MB",
+                                            std::to_string(usable >> 10) + " MB"}));
 
   // The disc now carries ISO 9660: against a UDF setting it is unusable.
   burner->SetDiscFormat(BURN_FORMAT_UDF);

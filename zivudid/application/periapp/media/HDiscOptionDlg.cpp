@@ -239,7 +239,9 @@ void HDiscOptionDlg::OnDiscInfo() {
   uint32_t total = 0, free = 0;
   HBurnMng::Instance()->GetDiscSpace(total, free);
   UDiscInfoDlg info(type, kind, labelled ? label.c_str() : nullptr, total, free);
+  m_infoDialog = &info;
   info.DoModal();
+  m_infoDialog = nullptr;
 }
 
 // ------------------------------------------------------- Disc Information
@@ -273,10 +275,12 @@ UDiscInfoDlg::UDiscInfoDlg(int32_t type, int32_t fsKind, const char* label, uint
     box->SetText(r.value.c_str());
     box->SetEnabled(false);
     box->Show();
+    m_boxes.emplace_back(r.boxId, box);
   }
 }
 
 std::string UDiscInfoDlg::GetBoxText(int32_t id) const {
-  auto* box = dynamic_cast<HEditBox*>(const_cast<UDiscInfoDlg*>(this)->FindChildById(id));
-  return box && box->GetText() ? box->GetText() : "";
+  for (const auto& [boxId, box] : m_boxes)
+    if (boxId == id) return box->GetText() ? box->GetText() : "";
+  return "";
 }

@@ -4,12 +4,16 @@
 // Information", the disc's kind, file system, label and room).
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "src/kernel/HUiObjectIds.h"
 #include "zivudid/framework/widgets/HBaseDialog.h"
 
 class HButton;
+class HEditBox;
 class HLabel;
+class UDiscInfoDlg;
 
 // The first optical drive of the drive table.
 bool FindOpticalDrive(char& letter);
@@ -36,6 +40,9 @@ class HDiscOptionDlg : public HBaseDialog {
   const char* GetPercentText();
   HButton* GetButton(int32_t id) const;
   int32_t GetShownProgress() const { return m_progress; }
+  // "Disc Information" while it is open over this dialog (it shares the
+  // modal dialogs' one id).
+  UDiscInfoDlg* GetInfoDialog() const { return m_infoDialog; }
 
  private:
   void UpdateView();
@@ -52,6 +59,7 @@ class HDiscOptionDlg : public HBaseDialog {
   HButton* m_erase = nullptr;
   HButton* m_info = nullptr;
   int32_t m_progress = 0;
+  UDiscInfoDlg* m_infoDialog = nullptr;
 };
 
 class UDiscInfoDlg : public HBaseDialog {
@@ -63,4 +71,7 @@ class UDiscInfoDlg : public HBaseDialog {
   const char* GetClassName() const override { return "UDiscInfoDlg"; }
   // The text of one of the five value boxes.
   std::string GetBoxText(int32_t id) const;
+
+ private:
+  std::vector<std::pair<int32_t, HEditBox*>> m_boxes;
 };
