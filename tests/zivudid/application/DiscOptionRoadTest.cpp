@@ -124,24 +124,14 @@ TEST_F(DiscOptionRoad, TheDiscButtonFollowsTheDiscAndItsJobsAndDiscOptionErasesI
   burner->SetDiscFormat(BURN_FORMAT_ISO);
   // A blank CD-RW in place of the shipped writer's disc.
   ASSERT_TRUE(UseSimulatedDisc('E', root.Path() + "/disc/rw.img", "CD-RW"));
-  // As the USB device manager tells once it mounted the disc.
+  // As the USB device manager tells once it mounted the disc. A disc that
+  // merely sits in the drive takes no place in the full status bar.
   app->SendMail(HOpticalDiscUI::kId, MAIL_DISC_MOUNTED, 1, 'E');
-  ASSERT_TRUE(Eventually([] { return Picture() == "DiscExist"; }));
-  ExpectButtonFrame("disc_button_exist.png");
+  Pump();
+  EXPECT_EQ(DiscButton(), nullptr);
 
-  InDiscOption([](HDiscOptionDlg* d) {
-    EXPECT_STREQ(d->GetStatusText(), "No Action");
-    EXPECT_STREQ(d->GetPercentText(), "0%");
-    EXPECT_EQ(Offered(d), (std::vector<bool>{true, true, true})) << "a blank CD-RW can be erased";
-    for (int i = 0; i < 3; ++i) d->Refresh();
-    std::vector<uint32_t> frame(size_t(HDiscOptionDlg::kWidth) * HDiscOptionDlg::kHeight);
-    GetFrameDeviceRegistry().Get(0)->ReadBlockEx(d->GetX(), d->GetY(), HDiscOptionDlg::kWidth,
-                                                 HDiscOptionDlg::kHeight, frame.data(), HDiscOptionDlg::kWidth);
-    ExpectGoldenFrame(AppGoldenPath("disc_option.png"), frame, HDiscOptionDlg::kWidth, HDiscOptionDlg::kHeight);
-  });
-  if (HasFatalFailure()) return;
-
-  // A burn held by a slow drive after its first step: the button says so.
+  // A burn held by a slow drive after its first step: the button comes, in
+  // the bar's visible row, and says so.
   root.WriteFile("D:\\exam.txt", "exam notes");
   burner->HoldJobs(true);
   int32_t job = 0;
@@ -153,7 +143,9 @@ TEST_F(DiscOptionRoad, TheDiscButtonFollowsTheDiscAndItsJobsAndDiscOptionErasesI
   FinishJob();
   if (HasFatalFailure()) return;
   EXPECT_EQ(Picture(), "DiscExist");
+  ExpectButtonFrame("disc_button_exist.png");
   EXPECT_TRUE(HFsObj().IsFileExist("E:\\exam.txt"));
+
   // "Disc Info": the disc's kind, file system, label and room, the room
   // less the reserve the burn manager keeps.
   uint32_t discTotal = 0, discFree = 0;
@@ -164,6 +156,12 @@ TEST_F(DiscOptionRoad, TheDiscButtonFollowsTheDiscAndItsJobsAndDiscOptionErasesI
   InDiscOption([&](HDiscOptionDlg* d) {
     EXPECT_STREQ(d->GetStatusText(), "Burn success!");
     EXPECT_STREQ(d->GetPercentText(), "100%");
+    EXPECT_EQ(Offered(d), (std::vector<bool>{true, true, true})) << "a CD-RW can be erased";
+    for (int i = 0; i < 3; ++i) d->Refresh();
+    std::vector<uint32_t> frame(size_t(HDiscOptionDlg::kWidth) * HDiscOptionDlg::kHeight);
+    GetFrameDeviceRegistry().Get(0)->ReadBlockEx(d->GetX(), d->GetY(), HDiscOptionDlg::kWidth,
+                                                 HDiscOptionDlg::kHeight, frame.data(), HDiscOptionDlg::kWidth);
+    ExpectGoldenFrame(AppGoldenPath("disc_option.png"), frame, HDiscOptionDlg::kWidth, HDiscOptionDlg::kHeight);
     DialogStepDriver reader(app, {});
     reader.OnNextDialog([&] {
       UDiscInfoDlg* shown = d->GetInfoDialog();

@@ -155,8 +155,15 @@ bool HOpticalDiscUI::SetDiscIcon(int32_t mode, int32_t state) {
     // Before the shell has built its tool bar there is nowhere to show the
     // button: the next refresh adds it.
     if (!FindObjectById(SYS_TOOL_BAR_ID)) return false;
+    // A disc that merely sits in the drive does not take a place in the
+    // full status bar, where it pushed the battery and USB icons behind the
+    // expand arrow: its button comes with a job or an unusable disc, and
+    // then stays.
+    if (state == DISC_ICON_NORMAL) return false;
     m_iconState = state;
     AddButton();
+    if (state == DISC_ICON_BURNING || state == DISC_ICON_PROCESSING)
+      SendMail(SYS_TOOL_BAR_ID, SYSBAR_BRING_INTO_VIEW, 0, DISC_BUTTON_FUNC);
     return true;
   }
   m_iconState = state;
