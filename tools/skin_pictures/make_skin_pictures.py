@@ -345,6 +345,12 @@ BATTERY_RED = (0xE0, 0x40, 0x38)
 BATTERY_GREEN = (0x48, 0xC8, 0x60)
 
 
+def optical_disc(u, v):
+    # A disc seen from above: its rim and the ring round the centre hole.
+    r = math.hypot(u, v)
+    return 7.5 <= r <= 9 or 2 <= r <= 3.5
+
+
 def chevron(up):
     def inside(u, v):
         w = v if up else -v
@@ -506,6 +512,14 @@ TOOL_ICON_PARTS = {
     "Battery_0": [(battery_shell, None)],
     "Battery_warn": [(battery_shell, None), (badge_mark, BATTERY_RED)],
     "Retract_SysToolBar": [(chevron(False), None)],
+    # The disc button: a usable disc; an unusable one (red mark); a burn
+    # (a red dot, as a recording lamp); an erase or other disc work (a blue
+    # badge with a bar).
+    "DiscExist": [(optical_disc, None)],
+    "DiscAbnormal": [(badge_mark, (0xFF, 0xFF, 0xFF)), (badge_at(4.8), BATTERY_RED), (optical_disc, None)],
+    "BurningDisc": [(badge_at(4.2), BATTERY_RED), (optical_disc, None)],
+    "FMTDisc": [(lambda u, v: abs(v - 5) <= 0.9 and abs(u - 5) <= 2.8, (0xFF, 0xFF, 0xFF)),
+                (badge_at(4.8), (0x30, 0x70, 0xD0)), (optical_disc, None)],
 }
 TOOL_ICONS = {}
 for stem, parts in TOOL_ICON_PARTS.items():

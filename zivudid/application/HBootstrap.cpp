@@ -88,6 +88,8 @@ void HZivudidSubPeripheral::InitUltrasoundSoftware() {
 
 void HZivudidSubPeripheral::OnPresetsApplied(int32_t) {
   HBurnMng::Instance()->SetDiscFormat(AskPeriPresetWord(this, PERI_DISC_OPTION));
+  // The disc the button judges against the format may have changed.
+  if (auto* disc = dynamic_cast<HOpticalDiscUI*>(FindObjectById(HOpticalDiscUI::kId))) disc->Refresh();
   const int32_t recorder = AskPeriPresetWord(this, PERI_CURRENT_RECORDER);
   if (recorder == 2) {
     delete m_recorder;

@@ -1,9 +1,10 @@
 // Media output in the whole running program. A frozen cine leaves as an AVI
 // file: the Menu key, "Other", "Save AVI", a name typed into the file
 // dialog; what ffprobe and ffmpeg read of the file is what the screen
-// showed, frame by frame. A disc job's progress and end reach every screen
-// as mails published on the application thread, in order and adding up to
-// the whole job, even when the program's queue was full as the job ended.
+// showed, frame by frame, and the clip plays in the review. A disc job's
+// progress and end reach every screen as mails published on the
+// application thread, in order and adding up to the whole job, even when
+// the program's queue was full as the job ended.
 #include <SDL2/SDL_keycode.h>
 #include <gtest/gtest.h>
 
@@ -19,10 +20,13 @@
 #include "support/RunProgram.h"
 #include "zivudid/application/HShellObjects.h"
 #include "zivudid/application/UltraSys/SysCtrl/HCineInterface.h"
+#include "zivudid/application/periapp/media/HAnimationPlayer.h"
 #include "zivudid/application/periapp/media/HAviFile.h"
 #include "zivudid/application/periapp/media/HOpticalDiscUI.h"
+#include "zivudid/application/periapp/player/HAnimationHandler.h"
 #include "zivudid/application/periapp/player/HFileDialog.h"
 #include "zivudid/application/periapp/player/HFileManager.h"
+#include "zivudid/application/periapp/player/HMediaPlayers.h"
 #include "zivudid/component/imaging/views/HMenuFunctionItems.h"
 #include "zivudid/framework/simulator/HDIB.h"
 #include "zivudid/framework/simulator/HInputCapture.h"
@@ -120,6 +124,48 @@ TEST_F(AviExportTest, AFrozenCineSavedFromTheOtherMenuPlaysInFfmpeg) {
     for (int32_t x = 400; x < 900; ++x) bright += first[(size_t(y) * 1368 + size_t(x)) * 3 + 1] > 40;
   EXPECT_GT(bright, 2000);
   EXPECT_NE(first, last) << "the cine moved between the frames";
+
+  // The clip in the review, as the file manager hands a chosen clip over:
+  // it plays on the loop's tick mails, which the 10-ms timer drives as it
+  // does in the program, each picture the frame saved at its place, until
+  // the review ends.
+  struct Ticks {
+    Ticks() { KernelStartDisplayTimer(); }
+    ~Ticks() { KernelStopDisplayTimer(); }
+  } ticks;
+  ASSERT_EQ(app->SendMail(HUltraPlayer::kId, FILE_MAIL_HAND_OVER, 1, reinterpret_cast<intptr_t>("D:\\clip.AVI")), 1);
+  auto* clips = dynamic_cast<HAnimationHandler*>(FindObjectById(HAnimationHandler::kId));
+  ASSERT_NE(clips, nullptr);
+  ASSERT_NE(clips->GetPlayer(), nullptr);
+  EXPECT_TRUE(clips->GetPlayer()->IsPlaying());
+  auto* review = dynamic_cast<HUltraPlayer*>(FindObjectById(HUltraPlayer::kId));
+  ASSERT_NE(review, nullptr);
+  EXPECT_NE(review->GetPictureCtrl(), nullptr) << "the review shows the clip";
+  // The picture shown against the frame the file holds at the source's
+  // last position (pure black comes as the screen's near-black).
+  const auto matchesSaved = [&](std::string& why) {
+    HAnimationPlayer* player = clips->GetPlayer();
+    const HImage* shown = player ? player->GetFramePicture() : nullptr;
+    if (!shown || shown->GetWidth() != 1368 || shown->GetHeight() != 768) return why = "no whole frame", false;
+    std::vector<uint8_t> bgr(first.size());
+    HDIB saved(768, 1368, 24, bgr.data());
+    const int32_t at = player->GetSource()->GetPosition() - 1;
+    if (!reader.ReadFrame(saved, at)) return why = "frame unread", false;
+    for (size_t p = 0; p < size_t(1368) * 768; ++p) {
+      uint32_t want = uint32_t(bgr[3 * p + 2]) << 16 | uint32_t(bgr[3 * p + 1]) << 8 | bgr[3 * p];
+      if (want == 0) want = 0x010101;
+      if ((shown->GetPixels()[p] & 0xFFFFFF) != want) return why = "frame " + std::to_string(at) + " differs", false;
+    }
+    why = "frame " + std::to_string(at);
+    return true;
+  };
+  std::string why;
+  EXPECT_TRUE(matchesSaved(why)) << why;
+  const int32_t start = clips->GetPlayer()->GetSource()->GetPosition();
+  ASSERT_TRUE(Eventually([&] { return clips->GetPlayer() && clips->GetPlayer()->GetSource()->GetPosition() > start; }));
+  EXPECT_TRUE(matchesSaved(why)) << why;
+  app->SendMail(HUltraPlayer::kId, FILE_MAIL_HAND_OVER, 2, 0);
+  EXPECT_EQ(clips->GetPlayer(), nullptr) << "the clip stops with the review";
 
   if (std::system("command -v ffprobe >/dev/null 2>&1") != 0) GTEST_SKIP() << "no ffprobe";
   const std::string host = root.Host("D:\\clip.AVI");

@@ -112,11 +112,12 @@ int32_t CopyToDisc(const std::string& source, const std::string& target) {
 // The simulated disc writer: one thread per job.
 class HBurnWriterTask : public HOperationSystem::HTask {
  public:
-  HBurnWriterTask(HBurnMng* mng, HBurnList list, int32_t job, char recorder)
-      : m_mng(mng), m_list(std::move(list)), m_job(job), m_recorder(recorder) {}
+  HBurnWriterTask(HBurnMng* mng, HBurnList list, int32_t job, char recorder, int32_t kind = DISC_JOB_BURN)
+      : m_mng(mng), m_list(std::move(list)), m_job(job), m_recorder(recorder), m_kind(kind) {}
   ~HBurnWriterTask() override { Terminate(); }
 
   int32_t Run() override {
+    if (m_kind == DISC_JOB_ERASE) return Erase();
     if (HSimMmcDrive::Instance().HasMedium()) return BurnSession();
     const int32_t count = static_cast<int32_t>(m_list.size());
     for (int32_t i = 0; i < count; ++i) {
@@ -142,6 +143,8 @@ class HBurnWriterTask : public HOperationSystem::HTask {
       if (m_mng->m_cancel) return false;
       m_done = std::min(99, m_done + percent);
       m_mng->Notify(BURN_NOTICE_PROGRESS, m_job, m_done, FILE_ERR_NONE);
+      // A held writer (a slow drive) goes on after each step only when let.
+      if (m_mng->m_hold) m_mng->m_steps.Wait(HOperationSystem::PAL_WAIT_FOREVER);
       return !m_mng->m_cancel;
     }
 
@@ -218,11 +221,33 @@ class HBurnWriterTask : public HOperationSystem::HTask {
     return FILE_ERR_NONE;
   }
 
+  // Erasing a rewritable disc. The drive tells nothing while it erases;
+  // the application thread's clock moves the progress meanwhile. The
+  // presence poller leaves the drive alone, and the blank disc is mounted
+  // afresh at the end, so that every screen sees an empty disc.
+  int32_t Erase() {
+    if (m_mng->m_hold) m_mng->m_steps.Wait(HOperationSystem::PAL_WAIT_FOREVER);
+    if (m_mng->m_cancel || IsStopRequested()) return Finish(BURN_RESULT_CANCELLED, FILE_ERR_CANCELLED);
+    HDiscStatusMng& status = HDiscStatusMng::GetInstance();
+    DiscPresencePoller& poller = DiscPresencePoller::Instance();
+    poller.Pause();
+    poller.SetBusy(true);
+    status.SetExclusiveAccess(true);
+    const bool ok = status.EraseDisc(m_recorder);
+    const int32_t error = status.GetError();
+    status.SetExclusiveAccess(false);
+    poller.SetBusy(false);
+    poller.Resume();
+    status.SetDiscPresent(m_recorder, true);
+    if (ok) return Finish(BURN_RESULT_DONE, FILE_ERR_NONE);
+    return Finish(BURN_RESULT_FAILED, error == FILE_ERR_NONE ? FILE_ERR_GENERAL : error);
+  }
+
   // The manager takes new jobs before the finished notice goes out, so that
   // whoever waits for it may start the next job at once.
   int32_t Finish(int32_t result, int32_t error) {
     m_mng->JobEnded();
-    m_mng->Notify(BURN_NOTICE_FINISHED, m_job, result, error);
+    m_mng->Notify(BURN_NOTICE_FINISHED, m_job, result, error, m_kind);
     return result;
   }
 
@@ -230,6 +255,7 @@ class HBurnWriterTask : public HOperationSystem::HTask {
   HBurnList m_list;
   int32_t m_job;
   char m_recorder;
+  int32_t m_kind;
 };
 
 HBurnMng* HBurnMng::Instance() {
@@ -262,6 +288,32 @@ int32_t HBurnMng::StartDiscBurn(const HBurnList& list, int32_t* jobId, int32_t) 
   for (const HBurnNode& n : list)
     if (n.source.empty() || n.target.empty()) return BURN_BAD_LIST;
   std::lock_guard<std::recursive_mutex> g(m_stateLock);
+  int32_t id = 0;
+  const int32_t taken = BeginJob(DISC_JOB_BURN, &id);
+  if (taken != BURN_ACCEPTED) return taken;
+  m_task = new HBurnWriterTask(this, list, id, m_recorder);
+  if (jobId) *jobId = id;
+  m_task->Resume();
+  return BURN_ACCEPTED;
+}
+
+int32_t HBurnMng::StartDiscErase(int32_t* jobId) {
+  std::lock_guard<std::recursive_mutex> g(m_stateLock);
+  if (m_running) return BURN_BUSY;
+  if (m_poweringOff || m_standby) return BURN_NO_MANAGER;
+  char letter = 0;
+  if (!HDrvSymbol::Instance().FindFirstDriveOfKind(letter, DRIVE_RECORDER)) return BURN_NO_DRIVE;
+  int32_t id = 0;
+  const int32_t taken = BeginJob(DISC_JOB_ERASE, &id);
+  if (taken != BURN_ACCEPTED) return taken;
+  m_eraseClockSet = false;
+  m_task = new HBurnWriterTask(this, {}, id, m_recorder, DISC_JOB_ERASE);
+  if (jobId) *jobId = id;
+  m_task->Resume();
+  return BURN_ACCEPTED;
+}
+
+int32_t HBurnMng::BeginJob(int32_t kind, int32_t* jobId) {
   if (m_running) return BURN_BUSY;
   if (m_poweringOff || m_standby) return BURN_NO_MANAGER;
   if (m_task) {
@@ -272,16 +324,81 @@ int32_t HBurnMng::StartDiscBurn(const HBurnList& list, int32_t* jobId, int32_t) 
   }
   // The drive table may have been rebuilt since the recorder was set.
   SetRecorderDrive(m_recorder);
-  int32_t id = m_nextJobId;
+  const int32_t id = m_nextJobId;
   // Ids stay positive: after the largest the count starts again at 1.
   m_nextJobId = m_nextJobId == INT32_MAX ? 1 : m_nextJobId + 1;
   m_runningJob = id;
+  m_runningKind = kind;
   m_cancel = false;
-  m_task = new HBurnWriterTask(this, list, id, m_recorder);
   m_running = true;
-  if (jobId) *jobId = id;
-  m_task->Resume();
+  *jobId = id;
   return BURN_ACCEPTED;
+}
+
+void HBurnMng::StepEraseProgress(uint32_t nowTicks) {
+  int32_t job = 0, reached = 0;
+  {
+    std::lock_guard<std::recursive_mutex> g(m_stateLock);
+    if (!m_running || m_runningKind != DISC_JOB_ERASE) return;
+    if (!m_eraseClockSet) {
+      m_eraseClockSet = true;
+      m_eraseTick = nowTicks;
+      return;
+    }
+    if (nowTicks - m_eraseTick <= ERASE_STEP_TICKS) return;
+    {
+      std::lock_guard<std::mutex> u(m_uiLock);
+      if (m_uiProgress >= ERASE_PROGRESS_CEILING) return;
+      reached = m_uiProgress + 1;
+    }
+    m_eraseTick = nowTicks;
+    job = m_runningJob;
+    // Queued while the job is known to run: its end cannot come between.
+    QueueUiNotice(BURN_NOTICE_PROGRESS, job, reached, FILE_ERR_NONE, DISC_JOB_ERASE);
+  }
+  CallListeners(BURN_NOTICE_PROGRESS, job, reached, FILE_ERR_NONE);
+}
+
+bool HBurnMng::GetDiscJobState(HDiscJobState& state) {
+  std::lock_guard<std::recursive_mutex> g(m_stateLock);
+  if (!m_running) {
+    state.kind = 0;
+    return false;
+  }
+  state.jobId = m_runningJob;
+  state.kind = m_runningKind;
+  std::lock_guard<std::mutex> u(m_uiLock);
+  state.progress = std::min(m_uiProgress, 100);
+  return true;
+}
+
+bool HBurnMng::GetDiscSpace(uint32_t& totalKb, uint32_t& freeKb) {
+  std::lock_guard<std::recursive_mutex> g(m_stateLock);
+  totalKb = freeKb = 0;
+  char letter = 0;
+  if (m_running || !HDrvSymbol::Instance().FindFirstDriveOfKind(letter, DRIVE_RECORDER)) return false;
+  uint32_t total = 0, free = 0;
+  if (!HDiscStatusMng::GetInstance().GetDiscCapacity(letter, total, free)) return false;
+  // A mounted file system knows better what is left than the bare disc.
+  const int32_t fs = HDrvSymbol::Instance().GetFsType(letter);
+  if (fs == Fs_ISO9660) {
+    uint32_t sessionTotal = 0;
+    if (!HCDRWRecorder(letter).QuerySpace(true, sessionTotal, free)) return false;
+  } else if (fs == Fs_UDF) {
+    HUDFFile volume;
+    const char path[] = {letter, ':', '\\', 0};
+    if (!volume.GetAvailableSpace(path, free)) return false;
+  }
+  totalKb = total;
+  freeKb = free > DISC_SPACE_RESERVE_KB ? free - DISC_SPACE_RESERVE_KB : 0;
+  return true;
+}
+
+bool HBurnMng::HasPowerOffObjection() {
+  std::lock_guard<std::recursive_mutex> g(m_stateLock);
+  for (HQueryUser* user : m_queryUsers)
+    if (!user->CanPowerOff()) return true;
+  return false;
 }
 
 bool HBurnMng::CancelDiscBurn() {
@@ -375,6 +492,7 @@ void HBurnMng::JobEnded() {
   std::lock_guard<std::recursive_mutex> g(m_stateLock);
   m_running = false;
   m_runningJob = 0;
+  m_runningKind = 0;
 }
 
 bool HBurnMng::RegisterNotice(HBurnNoticeCallback callback) {
@@ -401,14 +519,15 @@ std::vector<HBurnUiNotice> HBurnMng::TakeUiNotices() {
   return taken;
 }
 
-void HBurnMng::QueueUiNotice(int32_t kind, int32_t job, int32_t value, int32_t error) {
+void HBurnMng::QueueUiNotice(int32_t kind, int32_t job, int32_t value, int32_t error, int32_t jobKind) {
+  const char letter = kind == BURN_NOTICE_FINISHED ? GetRecorderDrive() : 0;
   {
     std::lock_guard<std::mutex> g(m_uiLock);
     auto add = [&](int32_t mail, int32_t third, int32_t fourth) {
       HBurnUiNotice n;
       n.mail = mail;
       n.values[0] = job;
-      n.values[1] = 1;
+      n.values[1] = jobKind;
       n.values[2] = third;
       n.values[3] = fourth;
       m_ui.push_back(n);
@@ -420,6 +539,15 @@ void HBurnMng::QueueUiNotice(int32_t kind, int32_t job, int32_t value, int32_t e
       m_uiProgress = std::max(m_uiProgress, to);
     } else {
       if (value == BURN_RESULT_DONE && m_uiProgress < 100) add(BURN_MAIL_PROGRESS, 100 - m_uiProgress, 0);
+      if (jobKind == DISC_JOB_ERASE) {
+        // The erased disc is free again before its end is told, so that a
+        // screen hearing both keeps the outcome.
+        HBurnUiNotice drive;
+        drive.mail = MAIL_DISC_MOUNTED;
+        drive.param = 1;
+        drive.letter = letter;
+        m_ui.push_back(drive);
+      }
       const int32_t status = value == BURN_RESULT_DONE ? 0 : value == BURN_RESULT_CANCELLED ? 1 : 2;
       add(BURN_MAIL_FINISHED, status, value == BURN_RESULT_DONE ? BURN_JOB_RESULT_NONE : error);
       m_uiProgress = 0;
@@ -437,8 +565,12 @@ void HBurnMng::QueueUiNotice(int32_t kind, int32_t job, int32_t value, int32_t e
   KernelWakeLoop();
 }
 
-void HBurnMng::Notify(int32_t kind, int32_t job, int32_t value, int32_t error) {
-  QueueUiNotice(kind, job, value, error);
+void HBurnMng::Notify(int32_t kind, int32_t job, int32_t value, int32_t error, int32_t jobKind) {
+  QueueUiNotice(kind, job, value, error, jobKind);
+  CallListeners(kind, job, value, error);
+}
+
+void HBurnMng::CallListeners(int32_t kind, int32_t job, int32_t value, int32_t error) {
   int32_t values[BURN_VALUE_COUNT] = {};
   values[BURN_VALUE_JOB] = job;
   values[BURN_VALUE_PROGRESS] = value;

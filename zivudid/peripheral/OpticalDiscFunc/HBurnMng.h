@@ -54,9 +54,35 @@ constexpr int32_t BURN_MAIL_PROGRESS = 4507;
 constexpr int32_t BURN_MAIL_FINISHED = 4508;
 constexpr int32_t BURN_JOB_RESULT_NONE = 60;
 
+// Job kinds, as the notices and GetDiscJobState carry them.
+constexpr int32_t DISC_JOB_BURN = 1;
+constexpr int32_t DISC_JOB_ERASE = 2;
+// Answer of StartDiscErase without an optical drive.
+constexpr int32_t BURN_NO_DRIVE = 47;
+// What the disc keeps free of every job (KiB): 50 MiB.
+constexpr uint32_t DISC_SPACE_RESERVE_KB = 51200;
+// An erase's drive says nothing of its progress: one percent each 1.2 s
+// (120 ticks of 10 ms) up to 99 stands for it.
+constexpr uint32_t ERASE_STEP_TICKS = 120;
+constexpr int32_t ERASE_PROGRESS_CEILING = 99;
+
+// The running job: its id, kind (0: none) and progress in percent.
+struct HDiscJobState {
+  int32_t jobId = 0;
+  int32_t kind = 0;
+  int32_t progress = 0;
+};
+
+// The drive was taken (0) or is free again (1); data: the letter. Every
+// screen that shows the disc's files hears it.
+constexpr int32_t MAIL_DISC_MOUNTED = 76;
+
 struct HBurnUiNotice {
   int32_t mail = 0;
   int32_t values[BURN_VALUE_COUNT] = {};
+  // Of a drive notice (mail 76): its parameter and the drive letter.
+  uint16_t param = 0;
+  char letter = 0;
 };
 
 class HBurnWriterTask;
@@ -83,6 +109,21 @@ class HBurnMng {
   // runs, so that a late cancel never stops the next job.
   bool CancelDiscJob(int32_t jobId);
   bool IsBusy();
+
+  // Starts erasing the rewritable disc in the optical drive: 60 with the
+  // job id written, 61 while a job runs, 37 once powering off or in
+  // standby, 47 without an optical drive.
+  int32_t StartDiscErase(int32_t* jobId);
+  // Steps an erase's progress by the clock (10-ms ticks of the caller's
+  // clock); the application thread calls it with each idle tick.
+  void StepEraseProgress(uint32_t nowTicks);
+  // True with the running job filled in; false (kind 0) when none runs.
+  bool GetDiscJobState(HDiscJobState& state);
+  // Room on the disc in KiB, the reserve already taken from the free part;
+  // false (both 0) while a job runs, without a drive or a readable disc.
+  bool GetDiscSpace(uint32_t& totalKb, uint32_t& freeKb);
+  // True when a query user does not want the machine to go off now.
+  bool HasPowerOffObjection();
 
   // The power switch's question (mail 77): true, and no job starts from then
   // on (StartDiscBurn answers 37), when every query user agrees; false is a
@@ -121,8 +162,9 @@ class HBurnMng {
 
   // Simulated writer: while held, a job waits before each file for a file
   // allowed by AllowFiles and reports nothing in between, until it is
-  // cancelled or the hold is lifted (a slow or stalled drive). Switching the
-  // hold on forgets earlier allowances.
+  // cancelled or the hold is lifted (a slow or stalled drive); a session on
+  // a disc waits after each progress step, an erase before it begins.
+  // Switching the hold on forgets earlier allowances.
   void HoldJobs(bool hold);
   void AllowFiles(int32_t count);
   // Waits until the last job's thread has ended; 0 ended, 2 timed out.
@@ -131,8 +173,11 @@ class HBurnMng {
  private:
   friend class HBurnWriterTask;
   HBurnMng();
-  void Notify(int32_t kind, int32_t job, int32_t value, int32_t error);
-  void QueueUiNotice(int32_t kind, int32_t job, int32_t value, int32_t error);
+  // Takes the drive for a job of the kind: 60 with the id, or the refusal.
+  int32_t BeginJob(int32_t kind, int32_t* jobId);
+  void Notify(int32_t kind, int32_t job, int32_t value, int32_t error, int32_t jobKind = DISC_JOB_BURN);
+  void QueueUiNotice(int32_t kind, int32_t job, int32_t value, int32_t error, int32_t jobKind);
+  void CallListeners(int32_t kind, int32_t job, int32_t value, int32_t error);
   void JobEnded();
 
   std::recursive_mutex m_stateLock;
@@ -141,6 +186,9 @@ class HBurnMng {
   bool m_poweringOff = false;
   bool m_standby = false;
   int32_t m_runningJob = 0;
+  std::atomic<int32_t> m_runningKind{0};
+  uint32_t m_eraseTick = 0;     // clock of the erase's last step
+  bool m_eraseClockSet = false;
   std::vector<HQueryUser*> m_queryUsers;
   int32_t m_nextJobId = 1;
   char m_recorder = 'E';

@@ -2,5 +2,6 @@
 # service of the imaging frame source: it is made at start and delivers
 # nothing until the live stream is built; and the print service's answer
 # naming the report printer; the disc side of the status area passing on
-# disc changes; and the AVI files of Motion-JPEG frames that cines leave as.
-hal_library(hal_media DIRS zivudid/application/periapp/media DEPS hal_localprint hal_opticaldisc hal_simulator hal_picture hal_file hal_kernel hal_pal)
+# disc changes, the disc button and "Disc Option"; the AVI files of
+# Motion-JPEG frames that cines leave as, and their playback.
+hal_library(hal_media DIRS zivudid/application/periapp/media DEPS hal_localprint hal_opticaldisc hal_simulator hal_picture hal_file hal_kernel hal_pal hal_widgets hal_arch hal_commontool hal_commonpictures)

@@ -1,11 +1,14 @@
 #include "zivudid/application/periapp/player/HAnimationHandler.h"
 
+#include "zivudid/application/periapp/media/HAnimationPlayer.h"
 #include "zivudid/application/periapp/player/HCineExport.h"
 #include "zivudid/application/periapp/player/HFileManager.h"
+#include "zivudid/application/periapp/player/HMediaPlayers.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/framework/commontool/pictures/HImageFactories.h"
 #include "zivudid/framework/commontool/tasks/HFileUtilDialogs.h"
 #include "zivudid/peripheral/file/HFileUtil.h"
 
@@ -13,9 +16,46 @@ namespace {
 constexpr char kPartSuffix[] = ".PART";
 }  // namespace
 
-HAnimationHandler::HAnimationHandler(HObject* parent) : HObject(parent, kId) {}
+HAnimationHandler::HAnimationHandler(HObject* parent) : HObject(parent, kId) {
+  HAviImageFactory::SetClipReader(&ReadAviFirstFrame);
+  SubscribeMail(HUltraPlayer::kReviewEnded, ANY_SENDER);
+}
+
+HAnimationHandler::~HAnimationHandler() {
+  UnsubscribeMail(HUltraPlayer::kReviewEnded, ANY_SENDER);
+  StopPlaying();
+  HAviImageFactory::SetClipReader(nullptr);
+}
+
+bool HAnimationHandler::Play(const char* path, int32_t requester) {
+  StopPlaying();
+  m_player = new HAnimationPlayer(this, HAnimationPlayer::kId, HAnimationPlayer::kBoxWidth,
+                                  HAnimationPlayer::kBoxHeight, requester, MEDIA_MAIL_SHOW_IMAGE);
+  // The first frame is shown (or the requester told of a clip it cannot
+  // show) before the playback starts.
+  if (!m_player->SetSource(new HAVISource(path))) {
+    StopPlaying();
+    return false;
+  }
+  m_player->Pause(false);
+  return true;
+}
+
+void HAnimationHandler::StopPlaying() {
+  delete m_player;
+  m_player = nullptr;
+}
 
 void HAnimationHandler::OnMail(HMessage& record) {
+  if (record.mailId == MEDIA_MAIL_LOAD) {
+    const auto* path = reinterpret_cast<const char*>(record.data);
+    record.result = path && record.sender && Play(path, record.sender->GetObjectId()) ? 1 : 0;
+    return;
+  }
+  if (record.mailId == HUltraPlayer::kReviewEnded) {
+    StopPlaying();
+    return;
+  }
   if (record.mailId != FILE_MAIL_HAND_OVER) {
     HObject::OnMail(record);
     return;

@@ -135,9 +135,9 @@ void HCdrDialog::DrivesChanged() {
 }
 
 void HCdrDialog::ReadDiscSpace() {
+  // What a job may use: the burn manager keeps a reserve of the disc free.
   uint32_t totalKb = 0, freeKb = 0;
-  const char letter = FirstRecorder();
-  if (!letter || !HDiscStatusMng::GetInstance().GetDiscCapacity(letter, totalKb, freeKb)) totalKb = freeKb = 0;
+  if (!FirstRecorder() || !HBurnMng::Instance()->GetDiscSpace(totalKb, freeKb)) totalKb = freeKb = 0;
   m_totalMb = static_cast<int32_t>(totalKb >> 10);
   m_usableMb = static_cast<int32_t>(freeKb >> 10);
   ShowNumber(m_total, m_totalMb);
@@ -271,9 +271,11 @@ void HCdrDialog::EraseDisc() {
   if (!ShowConfirmBoxUi(Translate("Warning!\nThis action will permanently delete all files on this Disc!"),
                         Translate("Confirm"), Translate("OK"), Translate("Cancel")))
     return;
-  const char letter = FirstRecorder();
-  if (!letter || !HDiscStatusMng::GetInstance().EraseDisc(letter))
-    ShowErrorBoxUi(Translate(HFileErrInfo::GetErrorText(FILE_ERR_COPY_FAILED)));
+  // The erase runs as a disc job (its progress on the disc button); the
+  // drive's return (mail 76) brings the room of the blank disc.
+  int32_t job = 0;
+  const int32_t answer = HBurnMng::Instance()->StartDiscErase(&job);
+  if (answer != BURN_ACCEPTED) ShowErrorBoxUi(HFileErrInfo::GetErrorText(answer));
   ReadDiscSpace();
   UpdateButtons();
 }

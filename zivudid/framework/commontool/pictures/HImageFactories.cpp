@@ -4,15 +4,27 @@
 
 namespace {
 // Thumbnails are made on the application thread, the report's pictures may
-// be decoded elsewhere: the reader is read atomically.
-std::atomic<HSysImageFactory::CoverReader> g_coverReader{nullptr};
+// be decoded elsewhere: the readers are read atomically.
+using Reader = bool (*)(const char* path, HDIB& picture, HLargeBuffer& pixels);
+std::atomic<Reader> g_coverReader{nullptr};
+std::atomic<Reader> g_clipReader{nullptr};
+
+bool LoadBy(const std::atomic<Reader>& installed, const char* path, HDIB& picture, HLargeBuffer& pixels) {
+  const Reader reader = installed;
+  return reader && path && reader(path, picture, pixels) && picture.GetBits() != nullptr;
+}
 }  // namespace
 
 void HSysImageFactory::SetCoverReader(CoverReader reader) { g_coverReader = reader; }
 
 bool HSysImageFactory::Load(const char* path, HDIB& picture, HLargeBuffer& pixels) {
-  const CoverReader reader = g_coverReader;
-  return reader && path && reader(path, picture, pixels) && picture.GetBits() != nullptr;
+  return LoadBy(g_coverReader, path, picture, pixels);
+}
+
+void HAviImageFactory::SetClipReader(ClipReader reader) { g_clipReader = reader; }
+
+bool HAviImageFactory::Load(const char* path, HDIB& picture, HLargeBuffer& pixels) {
+  return LoadBy(g_clipReader, path, picture, pixels);
 }
 
 void RegisterImageFactories() {

@@ -11,7 +11,11 @@
 
 #include "support/RunProgram.h"
 #include "support/TempRoot.h"
+#include "src/kernel/HLoopMails.h"
+#include "zivudid/application/periapp/media/HAnimationPlayer.h"
 #include "zivudid/application/periapp/media/HAviFile.h"
+#include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/framework/commontool/pictures/HImageFactories.h"
 #include "zivudid/framework/simulator/HDIB.h"
 #include "zivudid/framework/simulator/HImage.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
@@ -187,6 +191,119 @@ TEST_F(AviFileTest, TheReaderRefusesFilesItCannotTrust) {
   std::vector<uint8_t> bgr(32 * 16 * 3);
   HDIB dib(16, 32, 24, bgr.data());
   EXPECT_TRUE(reader.ReadFrame(dib, 1));
+}
+
+// ------------------------------------------------- playback and first frame
+
+// Keeps the pixels of every picture the player mails to it.
+class FrameReceiver : public HObject {
+ public:
+  static constexpr int32_t kId = 7990, kMail = 31991;
+  FrameReceiver() : HObject(nullptr, kId) {}
+  void OnMail(HMessage& r) override {
+    if (r.mailId != kMail) return;
+    const auto* picture = reinterpret_cast<const HImage*>(r.data);
+    frames.push_back(picture ? std::vector<uint32_t>(picture->GetPixels(), picture->GetPixels() +
+                                                                              size_t(picture->GetWidth()) *
+                                                                                  size_t(picture->GetHeight()))
+                             : std::vector<uint32_t>{});
+    sizes.push_back(picture ? std::make_pair(picture->GetWidth(), picture->GetHeight()) : std::make_pair(0, 0));
+  }
+  std::vector<std::vector<uint32_t>> frames;
+  std::vector<std::pair<int32_t, int32_t>> sizes;
+};
+
+std::vector<uint32_t> PixelsOf(const HImage& image) {
+  return std::vector<uint32_t>(image.GetPixels(), image.GetPixels() + size_t(image.GetWidth()) * image.GetHeight());
+}
+
+// The pixels a written picture shows as once read from a file: pure black is
+// the screen's see-through colour, so a picture's black comes as near-black.
+std::vector<uint32_t> ShownPixels(const HImage& image) {
+  std::vector<uint32_t> px = PixelsOf(image);
+  for (uint32_t& p : px)
+    if (p == 0) p = 0x010101;
+  return px;
+}
+
+void Tick(HAnimationPlayer& player) {
+  HMessage tick(nullptr, HAnimationPlayer::kId, LOOP_MAIL_IDLE_TICKS, 0, 1);
+  player.OnMail(tick);
+}
+
+TEST_F(AviFileTest, AClipPlaysFrameByFrameOnTheTickAndStartsAgainAfterItsLast) {
+  const int32_t w = 40, h = 30;
+  ASSERT_TRUE(WriteAvi(kPath, w, h, 3, 10, HFourCC::Zero(), 3));
+  FrameReceiver screen;
+  HAnimationPlayer player(nullptr, HAnimationPlayer::kId, HAnimationPlayer::kBoxWidth, HAnimationPlayer::kBoxHeight,
+                          FrameReceiver::kId, FrameReceiver::kMail);
+  ASSERT_TRUE(player.SetSource(new HAVISource(kPath)));
+  ASSERT_EQ(screen.frames.size(), 1u) << "the first frame shows at once";
+  EXPECT_FALSE(player.IsPlaying());
+  Tick(player);
+  EXPECT_EQ(screen.frames.size(), 1u) << "a paused player stays on its frame";
+  EXPECT_TRUE(player.Pause(false));
+  EXPECT_TRUE(player.Pause(false));
+  for (int i = 0; i < 4; ++i) Tick(player);
+  ASSERT_EQ(screen.frames.size(), 5u);
+  // A smaller frame is shown as it is, each the frame written at its place.
+  for (size_t i = 0; i < screen.frames.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(screen.sizes[i], std::make_pair(w, h));
+    EXPECT_EQ(screen.frames[i], ShownPixels(Picture(w, h, int32_t(i % 3))));
+  }
+  EXPECT_TRUE(player.Pause(true));
+  EXPECT_TRUE(player.Pause(true));
+  Tick(player);
+  EXPECT_EQ(screen.frames.size(), 5u);
+  EXPECT_TRUE(player.Stop());
+  EXPECT_FALSE(player.IsOpen());
+}
+
+TEST_F(AviFileTest, ThePlayerFitsLargeFramesIntoItsBoxAndRefusesWhatItCannotShow) {
+  FrameReceiver screen;
+  // A box a quarter the clip's size: the frame shrinks, its aspect kept.
+  ASSERT_TRUE(WriteAvi(kPath, 80, 60, 1, 10, HFourCC::Zero(), 1));
+  HAnimationPlayer small(nullptr, HAnimationPlayer::kId, 40, 40, FrameReceiver::kId, FrameReceiver::kMail);
+  ASSERT_TRUE(small.SetSource(new HAVISource(kPath)));
+  ASSERT_EQ(screen.sizes.size(), 1u);
+  EXPECT_EQ(screen.sizes[0], std::make_pair(40, 30));
+  struct Case {
+    const char* what;
+    int32_t w, h;
+  } refused[] = {{"wider than the screen", 1400, 8}, {"taller than the screen", 8, 1400}};
+  HAnimationPlayer player(nullptr, HAnimationPlayer::kId, HAnimationPlayer::kBoxWidth, HAnimationPlayer::kBoxHeight,
+                          FrameReceiver::kId, FrameReceiver::kMail);
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(WriteAvi("D:\\big.avi", c.w, c.h, 1, 10, HFourCC::Zero(), 1));
+    auto* source = new HAVISource("D:\\big.avi");
+    EXPECT_FALSE(player.SetSource(source));
+    EXPECT_FALSE(player.IsOpen());
+  }
+  root.WriteFile("D:\\note.avi", "not a clip at all");
+  EXPECT_FALSE(player.SetSource(new HAVISource("D:\\note.avi")));
+  EXPECT_FALSE(player.SetSource(new HAVISource("D:\\missing.avi")));
+  EXPECT_EQ(screen.sizes.size(), 1u) << "nothing shown of a refused clip";
+}
+
+TEST_F(AviFileTest, TheClipFactoryGivesTheFirstFrameOnceTheReaderIsInstalled) {
+  const int32_t w = 24, h = 16;
+  ASSERT_TRUE(WriteAvi(kPath, w, h, 2, 10, HFourCC::Zero(), 2));
+  root.WriteFile("D:\\note.avi", "not a clip at all");
+  HAviImageFactory factory;
+  HDIB picture;
+  HLargeBuffer pixels{};
+  EXPECT_FALSE(factory.Load(kPath, picture, pixels)) << "no reader installed";
+  HAviImageFactory::SetClipReader(&ReadAviFirstFrame);
+  ASSERT_TRUE(factory.Load(kPath, picture, pixels));
+  EXPECT_EQ(picture.GetWidth(), w);
+  EXPECT_EQ(picture.GetHeight(), h);
+  EXPECT_EQ(PixelsOf(HImage(picture)), ShownPixels(Picture(w, h, 0)));
+  EXPECT_FALSE(factory.Load("D:\\note.avi", picture, pixels));
+  EXPECT_FALSE(factory.Load("D:\\missing.avi", picture, pixels));
+  HAviImageFactory::SetClipReader(nullptr);
+  FreeBuffer(pixels);
 }
 
 }  // namespace

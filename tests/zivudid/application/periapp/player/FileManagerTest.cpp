@@ -619,7 +619,8 @@ TEST_F(DiskManager, TheDiscBackupFollowsDrivesThatComeAndGo) {
 TEST_F(DiskManager, TheDiscBackupTakesWhatTheDiscHoldsAndFoldersUpToFiveLevelsDeep) {
   const std::string image = root.Path() + "/disc/dvd.img";
   std::filesystem::create_directories(root.Path() + "/disc");
-  std::ofstream(image + ".state") << "sim-mmc-medium 1\nprofile 26\nformatted 1\ncapacity 51200\n";
+  // 150 MiB, of which a job may use 100: the burn manager keeps 50 back.
+  std::ofstream(image + ".state") << "sim-mmc-medium 1\nprofile 26\nformatted 1\ncapacity 76800\n";
   ASSERT_TRUE(UseSimulatedDisc('E', image, "DVD+RW"));
   auto sized = [&](const std::string& path, uintmax_t bytes) {
     root.WriteFile(path, "");
