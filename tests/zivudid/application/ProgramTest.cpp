@@ -341,13 +341,17 @@ class WindowRound : public ProgramTest, public ::testing::WithParamInterface<boo
     EXPECT_TRUE(Within([&] { return Runs(); })) << "PW: not live";
     Key("ctrl+f");
     EXPECT_TRUE(Within([&] { return !Runs(); })) << "Freeze: the picture still runs";
+    // The cine bars come up with the freeze: a look while they were drawn
+    // was once taken for play, and Cine was never pressed.
+    EXPECT_TRUE(Within([&] { return !Plays(); })) << "Freeze: the cine bars keep moving";
     // Cine, pressed again only when nothing plays (a press the frozen
-    // review was not ready for).
-    for (int press = 0; press < 2 && !Plays(); ++press) {
+    // review was not ready for); play is two moving looks in a row.
+    bool plays = false;
+    for (int press = 0; press < 2 && !plays; ++press) {
       Key("shift+F4");
-      if (Within([&] { return Plays(); })) break;
+      plays = Within([&] { return Plays() && Plays(); });
     }
-    EXPECT_TRUE(Plays()) << "Cine: the frozen picture does not play";
+    EXPECT_TRUE(plays) << "Cine: the frozen picture does not play";
     Key("shift+F4");
     const int32_t before = SavedCines();
     Key("ctrl+s");
