@@ -616,6 +616,7 @@ int32_t CounterValue(const HCineProgressGraph* bar) {
 struct SavedCineKind {
   const char* name;
   std::vector<int32_t> modeKeys;  // pressed live before the freeze
+  bool spectrum = false;          // the display shows a spectrum
 };
 
 class SavedCineReview : public CineRounds, public ::testing::WithParamInterface<SavedCineKind> {};
@@ -630,8 +631,11 @@ TEST_P(SavedCineReview, ThePaintedMarkerFollowsTheCounter) {
   const int32_t start = scanned();
   ASSERT_TRUE(Eventually([&] { return scanned() > start + 20; }));
   for (const int32_t key : GetParam().modeKeys) Key(key);
-  const int32_t shown = scanned();
-  ASSERT_TRUE(Eventually([&] { return scanned() > shown + 40; })) << "the display does not scan";
+  const int32_t shown = scanned(), lines = PwLines();
+  // The spectrum's own lines too: on a loaded machine the B pictures alone
+  // came to the count while the spectrum had hardly begun.
+  ASSERT_TRUE(Eventually([&] { return scanned() > shown + 40 && (!GetParam().spectrum || PwLines() > lines + 40); }))
+      << "the display does not scan";
   Press(SDLK_f, kCtrl);
   ASSERT_TRUE(Eventually(Frozen)) << "Freeze";
   Press(SDLK_s, kCtrl);
@@ -690,7 +694,7 @@ TEST_P(SavedCineReview, ThePaintedMarkerFollowsTheCounter) {
 
 INSTANTIATE_TEST_SUITE_P(All, SavedCineReview,
                          ::testing::Values(SavedCineKind{"B", {}}, SavedCineKind{"MB", {SDLK_F2}},
-                                           SavedCineKind{"PwSpectrum", {SDLK_F5, SDLK_F6}}),
+                                           SavedCineKind{"PwSpectrum", {SDLK_F5, SDLK_F6}, true}),
                          [](const ::testing::TestParamInfo<SavedCineKind>& info) {
                            return std::string(info.param.name);
                          });

@@ -238,10 +238,11 @@ TEST_F(ProgramTest, TheWindowsCloseAndTheExitButtonEndItCleanly) {
 
 // The user's round in the window under a real X server, with real key
 // presses and the screen read back from the server after each: Setup and
-// back (or the Dual key and B again), then B&M, PW, Freeze, Cine and Save. Each
-// step must show on the screen: the picture runs while live and stands while
-// frozen, Setup covers the screen, Cine runs the frozen picture again, and
-// the save leaves a cine file in the exam's folder.
+// back (or the Dual key and B again), then B&M, PW, Freeze, Cine, Cine and
+// Save. Each step must show on the screen: the picture runs while live and
+// stands while frozen, Setup covers the screen, Cine runs the frozen picture
+// again and a second press stops it, and the save leaves a cine file in the
+// exam's folder.
 class WindowRound : public ProgramTest, public ::testing::WithParamInterface<bool> {
  protected:
   struct Area {
@@ -252,6 +253,8 @@ class WindowRound : public ProgramTest, public ::testing::WithParamInterface<boo
   static constexpr Area kWhole{0, 70, 1368, 768};
   // The cine bars under the frozen pictures.
   static constexpr Area kCineBars{160, 548, 800, 575};
+  // The spectrum beside the B picture in PW.
+  static constexpr Area kSpectrum{530, 80, 740, 530};
   // The parameter column below the B block: each mode adds its own block.
   static constexpr Area kColumn{0, 200, 150, 360};
 
@@ -339,6 +342,10 @@ class WindowRound : public ProgramTest, public ::testing::WithParamInterface<boo
     Key("F5");
     EXPECT_TRUE(Within([&] { return Changed(m, Grab(), kColumn) > 100; })) << "PW: no PW block";
     EXPECT_TRUE(Within([&] { return Runs(); })) << "PW: not live";
+    // On a loaded machine the B picture ran on a while the spectrum had not
+    // drawn its first lines: a freeze then holds no spectrum, and the save
+    // has nothing to write.
+    EXPECT_TRUE(Within([&] { return Moves(kSpectrum, 200); })) << "PW: the spectrum does not run";
     Key("ctrl+f");
     EXPECT_TRUE(Within([&] { return !Runs(); })) << "Freeze: the picture still runs";
     // The cine bars come up with the freeze: a look while they were drawn
@@ -353,6 +360,7 @@ class WindowRound : public ProgramTest, public ::testing::WithParamInterface<boo
     }
     EXPECT_TRUE(plays) << "Cine: the frozen picture does not play";
     Key("shift+F4");
+    EXPECT_TRUE(Within([&] { return !Plays(); })) << "Cine again: the play does not stop";
     const int32_t before = SavedCines();
     Key("ctrl+s");
     EXPECT_TRUE(Within([&] { return SavedCines() > before; })) << "Save left no cine file";
@@ -379,7 +387,11 @@ TEST_P(WindowRound, EveryStepShowsOnTheScreen) {
   std::thread user;
   const ProgramResult r = RunProgram(
       {std::string(HALCYRA_BINARY_DIR) + "/halcyra", "--root", root.Path()}, "",
-      {"DISPLAY=" + m_display, "HALCYRA_DISPLAY=sdl", "SDL_RENDER_DRIVER=software", "ASAN_OPTIONS=detect_leaks=0"}, false,
+      // The debug lines (panel keys, what a save told the user) come to the
+      // console, for the last words of a round that failed.
+      {"DISPLAY=" + m_display, "HALCYRA_DISPLAY=sdl", "SDL_RENDER_DRIVER=software", "ASAN_OPTIONS=detect_leaks=0",
+       "HALCYRA_LOG_LEVEL=debug"},
+      false,
       [&](pid_t child, const std::string& out) {
         if (user.joinable() || out.find("Imaging: probe") == std::string::npos) return;
         user = std::thread([&, child] {

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "pal/HLog.h"
 #include "zivudid/framework/simulator/HInputEventRing.h"
 
 namespace {
@@ -147,6 +148,9 @@ void ResetInputCaptureGlobals() {
 void HInputCapture::PostKey(int32_t code) { PostInputEvent(INPUT_KEY, code, 0, 0); }
 
 void HInputCapture::PostPanelKey(int32_t key, int32_t code) {
+  // The panel's keys, never typed text, go to the debug log: a support log
+  // then tells what the user pressed before something went wrong.
+  HLOG_DEBUG("Halcyra: panel key %d (%d)\n", key, code);
   PostInputEvent(INPUT_FUNCTION, code, static_cast<int16_t>(key), 0);
 }
 

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <vector>
 
+#include "pal/HLog.h"
 #include "src/kernel/HResManager.h"
 #include "src/kernel/HUiObjectIds.h"
 #include "zivudid/application/UltraSys/FeCalc/HCineParaRecorder.h"
@@ -542,6 +543,8 @@ std::string HAsyncCineSaveCtrl::NextPathInExamFolder(const char* extension) cons
 }
 
 void HAsyncCineSaveCtrl::ShowHelp(const std::string& text) {
+  // What the user was told of a save, kept for a support log.
+  HLOG_DEBUG("Halcyra: save: %s\n", text.c_str());
   m_helpTimer.Stop();
   SendMail(HELP_BAR_MANAGER_ID, RES_MAIL_APPLY, 1, reinterpret_cast<intptr_t>(text.c_str()));
   m_helpShown = true;

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "pal/HLog.h"
 #include "src/kernel/HResManager.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
@@ -105,6 +106,7 @@ HSysFileHandler::HSysFileHandler(HObject* parent) : HObject(parent, AutoId{}) {}
 HSysFileHandler::~HSysFileHandler() = default;
 
 void HSysFileHandler::Fail(const char* text) {
+  HLOG_DEBUG("Halcyra: file: %s\n", text);
   HInfoHandlerStrategy* reporter = m_reporter ? m_reporter : &GetInfoHandlerBox();
   reporter->ShowMessage(Translate(text), Translate("Warning"));
 }
