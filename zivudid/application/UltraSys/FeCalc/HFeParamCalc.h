@@ -265,7 +265,8 @@ class HFeParamCalc {
   float CalcPwScaleVelocity(int32_t level) const;
   // The one-key scale and base-line optimisation: its levels' table from
   // the current gate, then a start in the PW-gate modes (tissue velocity
-  // when that is on); false in other modes or while one runs.
+  // when that is on; a run still waiting starts again); false in other
+  // modes.
   bool StartAutoZivudid();
   void SetPwScale(int32_t level);
   // The CW scale step (0..29, held there) and its PRF, 800 kHz over the

@@ -69,7 +69,7 @@ class HFeParamFacade {
   // nearest above it; false when there is none.
   static bool ScalePwPrfBy(float ratio);
   // Starts the one-key PW scale and base-line optimisation (false: none
-  // in this mode, or one runs).
+  // in this mode).
   static bool StartAutoZivudid();
   // The PRF in Hz the current PW scale level gives (0 without a front end).
   static float GetPwScaleVelocity();

@@ -283,8 +283,10 @@ bool HFeParamCalc::StartAutoZivudid() {
   float velocities[HAutoZivudidScale::kLevels];
   for (int32_t level = 0; level < HAutoZivudidScale::kLevels; ++level)
     velocities[HAutoZivudidScale::kLevels - 1 - level] = CalcPwScaleVelocity(level);
+  // A press while a run still waits starts it again: its measurement may
+  // never come (the live spectrum was stopped meanwhile).
   HAutoZivudidScale& scale = HAutoZivudidScale::GetInstance();
-  if (scale.Waiting()) return false;
+  scale.Clear();
   scale.SetVelocities(velocities, HAutoZivudidScale::kLevels);
   return scale.Start(p.TDI_Mode ? HAutoZivudidScale::kTdiMode : HAutoZivudidScale::kPwMode);
 }

@@ -6,6 +6,7 @@
 
 #include "src/kernel/HMail.h"
 #include "zivudid/application/UltraSys/FeCalc/HAutoZivudidScale.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/Para/HScanModePara.h"
 #include "zivudid/application/UltraSys/Para/HTimeLineScanPara.h"
@@ -33,9 +34,14 @@ void HPwTeq::Apply() {
 void HPwTeq::OnMail(HMessage& record) {
   if (record.mailId == MAIL_SPEC_OPTIMISED && HAutoZivudidScale::GetInstance().Waiting()) {
     // The measurement the scale optimisation asked for: the switch goes off
-    // first, so that a further measurement it asks for starts anew.
+    // first, so that a further measurement it asks for starts anew. One
+    // that ends after PW was left ends the optimisation unapplied.
     SwitchOff();
-    HAutoZivudidScale::GetInstance().OnMeasured(MeasurementOf(TakeProposal()));
+    const std::optional<HSpecOptimiseProposal> proposal = TakeProposal();
+    if (HFeParamCalc::IsPwMode(GetFeParaInfo().CurScanMode))
+      HAutoZivudidScale::GetInstance().OnMeasured(MeasurementOf(proposal));
+    else
+      HAutoZivudidScale::GetInstance().Clear();
     return;
   }
   if (record.mailId == MAIL_SPEC_OPTIMISED) {
