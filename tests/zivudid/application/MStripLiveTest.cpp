@@ -1,15 +1,19 @@
 // The M trace's keys in the whole running program on the simulated probe:
 // in M/B the grey map's key darkens the trace on the screen step by step,
-// and the time-mark key lays dots over the trace every half second of the
-// sweep, as far apart as the sweep speed makes half a second.
+// the time-mark key lays dots over the trace every half second of the
+// sweep, as far apart as the sweep speed makes half a second, and a frozen
+// trace saved with the cine key carries the values its column showed.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL_keycode.h>
 
 #include <cstdint>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "AppFixture.h"
+#include "SavedCineRecords.h"
 #include "UltraSys/ImagingTreeSupport.h"
 #include "support/ImageArea.h"
 #include "zivudid/component/imaging/image/HMGrayMap.h"
@@ -135,6 +139,41 @@ TEST_F(MStripLive, TheTimeMarkKeyDotsTheTraceEveryHalfSecond) {
   for (size_t i = 1; i < xs.size(); ++i) EXPECT_NEAR(xs[i] - xs[i - 1], spacing, 1.0) << i;
   Press(kTimeMarkFunction);
   EXPECT_TRUE(Eventually([&] { return dots().empty(); })) << "the marks stay after the second press";
+}
+
+// A grey-map step, then the cine key (it freezes and saves): the M record
+// beside the saved trace holds the new grey map and the dynamic range and
+// sweep speed that the trace's column showed, as an independent reader
+// finds them in the file.
+TEST_F(MStripLive, AFrozenTraceSavedWithTheCineKeyCarriesWhatItsColumnShowed) {
+  auto* view = dynamic_cast<HMImageView*>(FindObjectById(VIEW_ID_MB_M));
+  ASSERT_TRUE(view && view->GetParaArea());
+  const HMParaArea& a = *view->GetParaArea();
+  Press(kGrayMapFunction);
+  const int32_t gray = Image()->GetGrayMap()->GetPosition();
+  ASSERT_NE(gray, HMGrayMap::kDefaultPosition) << "the grey map did not step";
+  const struct {
+    const char* field;
+    const HValueItem* item;
+  } rows[] = {{"dynamic", a.GetDynamicItem()}, {"sweep", a.GetSpeedItem()}};
+  std::vector<std::string> shown;
+  for (const auto& r : rows) {
+    ASSERT_NE(r.item, nullptr) << r.field;
+    shown.push_back(r.item->GetValueText());
+  }
+  const size_t saved = SavedCineFiles(root).size();
+  Key(SDLK_s, kCtrl);
+  ASSERT_TRUE(Eventually([&] { return SavedCineFiles(root).size() == saved + 1; }));
+  EXPECT_TRUE(Frozen()) << "the key froze the trace it stored";
+  EXPECT_EQ(boxes.shown, std::vector<std::string>{});
+  if (!ProgramAvailable(Python3())) GTEST_SKIP() << "no python3";
+  const std::map<std::string, std::string> record = SavedTimeLineRecord(SavedCineFiles(root).back(), "M");
+  EXPECT_EQ(record.count("unused") ? record.at("unused") : "", "zero");
+  EXPECT_EQ(RecordNumber(record, "gray"), static_cast<float>(gray));
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    SCOPED_TRACE(rows[i].field);
+    ExpectShownAs(shown[i], RecordNumber(record, rows[i].field));
+  }
 }
 
 }  // namespace

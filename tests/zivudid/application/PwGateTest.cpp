@@ -3,7 +3,8 @@
 // the spectrum on the screen comes from where it is: the phantom's vessel
 // (its lumen some 2 to 3 cm deep where it crosses the convex probe's centre
 // line) gives a bright pulsatile spectrum, the still tissue below it only
-// noise.
+// noise. The Optimize key measures the vessel's spectrum and sets the PW
+// scale and base line from it, and the spectrum follows both.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL_keycode.h>
@@ -14,11 +15,15 @@
 #include <vector>
 
 #include "AppFixture.h"
+#include "zivudid/application/UltraSys/FeCalc/HAutoZivudidScale.h"
 #include "src/kernel/HInputMails.h"
 #include "support/ImageArea.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/component/imaging/marks/HCDDispRange.h"
+#include "zivudid/component/imaging/image/HTimeLineImg.h"
+#include "zivudid/component/imaging/views/HMultiFuncLib.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
 #include "zivudid/framework/simulator/HDisplayDevice.h"
 #include "zivudid/framework/simulator/HDisplayStartup.h"
@@ -112,6 +117,40 @@ TEST_F(PwGate, TheSpectrumComesFromWhereTheTrackballPutsTheGate) {
   }
   EXPECT_GT(share[0], 0.02f) << "the vessel's flow shows";
   EXPECT_LT(share[1], share[0] / 4) << "the tissue gives noise, not the flow of the vessel above it";
+}
+
+// The gate in the vessel, then the Optimize key while the spectrum runs: the
+// scale opens wide, the spectrum is measured on the time-line thread, and
+// the scale level and base line the optimisation sets from it are the front
+// end's PRF, the spectrum's velocity range and the engine's base line.
+TEST_F(PwGate, TheOptimizeKeySetsTheScaleAndBaseLineFromTheVesselsSpectrum) {
+  Pump();
+  Key(SDLK_F5);
+  ASSERT_EQ(Mode(), 0x4008);
+  MoveGateTo(2.4f);
+  Key(SDLK_F6);
+  ASSERT_EQ(Mode(), 0x4004);
+  ASSERT_GT(BrightShare(), 0.02f) << "no flow in the gate";
+  const HAutoZivudidScale& scale = HAutoZivudidScale::GetInstance();
+  PostUiInput(IMG_FUNC_OPTIMIZE, UI_CLICK, 0);
+  Pump();
+  ASSERT_TRUE(scale.Waiting()) << "the key started no optimisation";
+  ASSERT_TRUE(Eventually([&] { return !scale.Waiting(); })) << "the measurements never came";
+  ASSERT_TRUE(scale.LastSucceeded());
+  const FeParaInfo& fe = GetFeParaInfo();
+  EXPECT_EQ(fe.D_Scale_Level, scale.LastLevel());
+  EXPECT_LT(scale.LastLevel(), HAutoZivudidScale::kLevels - 1) << "the scale stayed opened wide";
+  const auto* pw = dynamic_cast<const HPwImg*>(FindObjectById(HPwImg::kObjectId));
+  ASSERT_NE(pw, nullptr);
+  EXPECT_EQ(pw->GetParaRec().prf, static_cast<int32_t>(fe.D_Prf * 1000.0f + 0.5f)) << "the spectrum's PRF";
+  EXPECT_EQ(pw->GetDispParaRec().baseline, scale.LastBaseLine());
+  EXPECT_EQ(HBeImgParam::GetPwBaseLine(0), scale.LastBaseLine() * 32) << "the engine draws at the new base line";
+  const HVelocityPair range =
+      PwVelocityRange(static_cast<float>(pw->GetParaRec().prf), pw->GetParaRec().txFreq, pw->GetDispParaRec().angle,
+                      scale.LastBaseLine());
+  EXPECT_FLOAT_EQ(pw->GetDispParaRec().velocity[0], range.bottom);
+  EXPECT_FLOAT_EQ(pw->GetDispParaRec().velocity[1], range.top);
+  EXPECT_GT(BrightShare(), 0.0f) << "the spectrum goes on under the new scale";
 }
 
 }  // namespace

@@ -10,9 +10,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <map>
 #include <string>
 
 #include "AppFixture.h"
+#include "SavedCineRecords.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/component/imaging/views/HDispModeLayouting.h"
 #include "zivudid/component/imaging/views/HTimeLineViews.h"
@@ -145,7 +148,8 @@ TEST_P(ScaleKeyLive, TheWheelTurnsTheScaleKnobBothWays) {
 }
 
 // The column's frequency row names the frequency the spectrum is sent at
-// (the CW one on the left half of its first line, beside "G").
+// (the CW one on the left half of its first line, beside "G"), and a frozen
+// cine saved then carries it in its spectrum's record.
 TEST_P(ScaleKeyLive, TheColumnNamesTheSpectrumsFrequency) {
   EnterSpectrum();
   HObject* view = FindObjectById(VIEW_ID_TRACE);
@@ -160,6 +164,18 @@ TEST_P(ScaleKeyLive, TheColumnNamesTheSpectrumsFrequency) {
   EXPECT_STREQ(unit, "MHz");
   EXPECT_GT(mhz, 1.0f);
   EXPECT_LT(mhz, 15.0f);
+
+  // A frozen spectrum is saved with the B picture beside it.
+  const int32_t kind = GetParam().cw ? CINE_KIND_CW : CINE_KIND_PW;
+  ASSERT_TRUE(Eventually([&] { return StoredFrames(CINE_KIND_2D) > 0 && StoredFrames(kind) > 0; }));
+  PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually(Frozen));
+  const std::string file = SaveFrozenCine(root, [this](const std::function<bool()>& done) { return Eventually(done); });
+  ASSERT_FALSE(file.empty()) << "no cine saved";
+  if (!ProgramAvailable(Python3())) GTEST_SKIP() << "no python3";
+  const std::map<std::string, std::string> record = SavedTimeLineRecord(file, GetParam().cw ? "CW" : "PW");
+  EXPECT_EQ(record.count("unused") ? record.at("unused") : "", "zero");
+  ExpectShownAs(text, RecordTextNumber(record, "freq"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Spectra, ScaleKeyLive,

@@ -1,7 +1,9 @@
 #pragma once
 // The one-key optimisation key (object 3652): by the scan mode it toggles
-// the B tissue equalisation or starts the PW spectrum's optimisation, and
-// then tells the image views that the optimisation's state changed.
+// the B tissue equalisation or starts the PW scale and base-line
+// optimisation, and then tells the image views that the optimisation's
+// state changed. The optimisation measures through the PW TEQ switch and
+// sets the scale and base line through their parameters' mails.
 #include <cstdint>
 
 #include "src/kernel/HObject.h"
@@ -14,6 +16,7 @@ class HGlimtap : public HObject {
   static constexpr int32_t kKeyMail = 24422, kRestoreMail = 24524;
   static constexpr int32_t kStateChanged = IMG_CHANGE_OPTIMIZE;
   explicit HGlimtap(HObject* parent);
+  ~HGlimtap() override;
   const char* GetClassName() const override { return "HGlimtap"; }
   void OnMail(HMessage& record) override;
 };

@@ -14,6 +14,7 @@
 #include "support/ConvexBScan.h"
 #include "support/FindBArea.h"
 #include "support/SimUsbProbeSession.h"
+#include "zivudid/application/UltraSys/FeCalc/HAutoZivudidScale.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/SysCtrl/HDscParamFacade.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
@@ -295,8 +296,12 @@ TEST_F(MarkLines, TheOptimisationKeyEqualisesBAndAppliesTheMeasuredPwProposal) {
   EXPECT_EQ(sender.SendMail(3697, 24476, 9, 0), bTeq);
   EXPECT_GE(views.heard, 1);
   EXPECT_EQ(lamp.lit, pwTeq == 0) << "the lamp follows the PW optimisation";
-  // The live measurement the key started stops here, so that only the
-  // proposals below are applied.
+  // The key started the scale and base-line optimisation, whose first
+  // measurement is the one the PW switch started. It and the live
+  // measurement stop here, so that the proposals below reach the PW TEQ's
+  // own application.
+  EXPECT_TRUE(HAutoZivudidScale::GetInstance().Waiting());
+  HAutoZivudidScale::GetInstance().Clear();
   HRealImgCmd::GetInstance().SetZivudidSwitch(false);
   HSpecOptimiseBox::GetInstance().Clear();
 

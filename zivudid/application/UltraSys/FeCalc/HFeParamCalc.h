@@ -259,6 +259,15 @@ class HFeParamCalc {
   // depth allows when none reaches it), and its PRF made current. False
   // outside the PW modes or without a PRF to start from.
   bool ScalePwPrfBy(float ratio);
+  // The PRF in Hz a PW scale level gives at the current gate: the lower of
+  // the gate depth's line rate and the level's velocity limit (0 without a
+  // sound speed).
+  float CalcPwScaleVelocity(int32_t level) const;
+  // The one-key scale and base-line optimisation: its levels' table from
+  // the current gate, then a start in the PW-gate modes (tissue velocity
+  // when that is on; a run still waiting starts again); false in other
+  // modes.
+  bool StartAutoZivudid();
   void SetPwScale(int32_t level);
   // The CW scale step (0..29, held there) and its PRF, 800 kHz over the
   // step's clock divider, told to the image and published.

@@ -212,6 +212,14 @@ bool HFeParamFacade::ScalePwPrfBy(float ratio) {
   return c && c->ScalePwPrfBy(ratio);
 }
 int32_t HFeParamFacade::GetPwScaleLevel() { return GetFeParaInfo().D_Scale_Level; }
+bool HFeParamFacade::StartAutoZivudid() {
+  HFeParamCalc* c = HFeParamCalc::GetInstance();
+  return c && c->StartAutoZivudid();
+}
+float HFeParamFacade::GetPwScaleVelocity() {
+  HFeParamCalc* c = HFeParamCalc::GetInstance();
+  return c ? c->CalcPwScaleVelocity(GetFeParaInfo().D_Scale_Level) : 0.0f;
+}
 void HFeParamFacade::SetCwScale(int32_t index) {
   if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetCwScale(index);
 }

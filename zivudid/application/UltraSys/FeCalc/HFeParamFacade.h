@@ -68,6 +68,11 @@ class HFeParamFacade {
   // The PW scale level whose PRF is ratio times the current one, or the
   // nearest above it; false when there is none.
   static bool ScalePwPrfBy(float ratio);
+  // Starts the one-key PW scale and base-line optimisation (false: none
+  // in this mode).
+  static bool StartAutoZivudid();
+  // The PRF in Hz the current PW scale level gives (0 without a front end).
+  static float GetPwScaleVelocity();
   // The PW velocity scale level (0..29).
   static void SetPwScale(int32_t level);
   // The colour velocity scale level (0..29) and the blood-flow state (0..2)

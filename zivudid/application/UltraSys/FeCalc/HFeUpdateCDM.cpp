@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 
+#include "zivudid/application/UltraSys/FeCalc/HAutoZivudidScale.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeConvert.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeImgFacade.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
@@ -268,6 +269,26 @@ bool HFeParamCalc::ScalePwPrfBy(float ratio) {
   p.D_Scale_Level = level;
   UpdateDPrf();
   return true;
+}
+
+float HFeParamCalc::CalcPwScaleVelocity(int32_t level) const {
+  ZivudidTerms t;
+  if (!CalcZivudidTerms(level, t)) return 0.0f;
+  return std::min(t.fDepth, t.fScale) * 1000.0f;
+}
+
+bool HFeParamCalc::StartAutoZivudid() {
+  const FeParaInfo& p = *m_info;
+  if (!IsPwGateMode(p.CurScanMode)) return false;
+  float velocities[HAutoZivudidScale::kLevels];
+  for (int32_t level = 0; level < HAutoZivudidScale::kLevels; ++level)
+    velocities[HAutoZivudidScale::kLevels - 1 - level] = CalcPwScaleVelocity(level);
+  // A press while a run still waits starts it again: its measurement may
+  // never come (the live spectrum was stopped meanwhile).
+  HAutoZivudidScale& scale = HAutoZivudidScale::GetInstance();
+  scale.Clear();
+  scale.SetVelocities(velocities, HAutoZivudidScale::kLevels);
+  return scale.Start(p.TDI_Mode ? HAutoZivudidScale::kTdiMode : HAutoZivudidScale::kPwMode);
 }
 
 void HFeParamCalc::SetPwScale(int32_t level) {

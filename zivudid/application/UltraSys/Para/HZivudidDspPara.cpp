@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "src/kernel/HMail.h"
+#include "zivudid/application/UltraSys/FeCalc/HAutoZivudidScale.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/Para/HScanModePara.h"
 #include "zivudid/application/UltraSys/Para/HTimeLineScanPara.h"
@@ -29,6 +32,18 @@ void HPwTeq::Apply() {
 }
 
 void HPwTeq::OnMail(HMessage& record) {
+  if (record.mailId == MAIL_SPEC_OPTIMISED && HAutoZivudidScale::GetInstance().Waiting()) {
+    // The measurement the scale optimisation asked for: the switch goes off
+    // first, so that a further measurement it asks for starts anew. One
+    // that ends after PW was left ends the optimisation unapplied.
+    SwitchOff();
+    const std::optional<HSpecOptimiseProposal> proposal = TakeProposal();
+    if (HFeParamCalc::IsPwMode(GetFeParaInfo().CurScanMode))
+      HAutoZivudidScale::GetInstance().OnMeasured(MeasurementOf(proposal));
+    else
+      HAutoZivudidScale::GetInstance().Clear();
+    return;
+  }
   if (record.mailId == MAIL_SPEC_OPTIMISED) {
     ApplyProposal();
     // One measurement a press: with its report the optimisation is over,
@@ -42,6 +57,26 @@ void HPwTeq::OnMail(HMessage& record) {
 
 int32_t HPwTeq::BaseLineLevelOf(int32_t bin) {
   return std::clamp(static_cast<int32_t>(std::lround(bin / 32.0)), 0, kBaseLineLevelMax);
+}
+
+std::optional<HSpecOptimiseProposal> HPwTeq::TakeProposal() {
+  HSpecOptimiseProposal p;
+  if (!HSpecOptimiseBox::GetInstance().Take(p)) return std::nullopt;
+  return p;
+}
+
+HAutoZivudidMeasurement HPwTeq::MeasurementOf(const std::optional<HSpecOptimiseProposal>& proposal) {
+  HAutoZivudidMeasurement m;
+  // No proposal, or no flow in the gate: nothing was measured.
+  if (!proposal || proposal->noFlow) return m;
+  m.failed = false;
+  // The proposal's scale is in thousandths of the scale it was measured
+  // under; the flow wrapped round when the spectrum had no quiet bin.
+  m.peak = proposal->scale / 1000.0f * HFeParamFacade::GetPwScaleVelocity();
+  m.found = proposal->noQuietBin == 0;
+  m.position = std::clamp(proposal->baseLine, 0, 255);
+  m.shift = proposal->gain;
+  return m;
 }
 
 void HPwTeq::ApplyProposal() {

@@ -4,12 +4,15 @@
 // switch) under the Zivudid group, the M gain, dynamic range and line
 // correlation under the M group.
 #include <cstdint>
+#include <optional>
 
+#include "zivudid/application/UltraSys/FeCalc/HAutoZivudidScale.h"
 #include "zivudid/application/UltraSys/Para/HBoolParameter.h"
 #include "zivudid/application/UltraSys/Para/HDataParameter.h"
 #include "zivudid/application/UltraSys/Para/HParaCtrl.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
+#include "zivudid/component/ultrasys/src/algorithm/HSpecOptimise.h"
 #include "zivudid/framework/widgets/HWidget.h"
 
 class HPwFilter : public HDataParameter {
@@ -40,8 +43,13 @@ class HPwTeq : public HBoolParameter {
   // The base-line level nearest a spectrum bin (bin 32 per level, 255 the
   // top).
   static int32_t BaseLineLevelOf(int32_t bin);
+  // A proposal as the scale optimisation measures: the peak in the scale
+  // velocities' unit, whether it lay inside the scale, the base line's bin
+  // and the proposed gain as the shift.
+  static HAutoZivudidMeasurement MeasurementOf(const std::optional<HSpecOptimiseProposal>& proposal);
 
  private:
+  static std::optional<HSpecOptimiseProposal> TakeProposal();
   void ApplyProposal();
 };
 

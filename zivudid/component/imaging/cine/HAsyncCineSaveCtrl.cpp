@@ -19,6 +19,7 @@
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/application/preset/HSettingsPresetServers.h"
+#include "zivudid/component/imaging/cine/HCineMemoryRecords.h"
 #include "zivudid/component/imaging/cine/HOwnFile.h"
 #include "zivudid/component/imaging/cine/HReviewFileState.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
@@ -47,6 +48,30 @@ constexpr size_t kMaxPath = 255;
 constexpr char kNoData[] = "No Cine data to be saved!";
 
 HAsyncCineSaveCtrl::AppDataSource g_appDataSource;
+
+// The time-line memories' records go beside their lines, each built from
+// the image that shows them as the save starts; takes(kind) says whether
+// the save holds that memory's lines.
+template <class Takes>
+void RecordTimeLineParameters(const HCineSaveLayout& layout, Takes takes) {
+  HCineParaRecorder& recorder = HCineParaRecorder::GetInstance();
+  for (int32_t i = 0; i < 2; ++i) {
+    if (!layout.mImages[i] || !takes(i == 0 ? HCineKind::kM0 : HCineKind::kM1)) continue;
+    uint8_t m[kMRecordBytes];
+    BuildMCineRecord(*layout.mImages[i], m);
+    recorder.RecordM(m, i);
+  }
+  if (layout.pwImage && takes(HCineKind::kPw)) {
+    uint8_t pw[kPwRecordBytes];
+    BuildPwCineRecord(*layout.pwImage, pw);
+    recorder.RecordPW(pw, 0);
+  }
+  if (layout.cwImage && takes(HCineKind::kCw)) {
+    uint8_t cw[kCwRecordBytes];
+    BuildCwCineRecord(*layout.cwImage, cw);
+    recorder.RecordCW(cw, 0);
+  }
+}
 
 // "File Error: %s" with the file layer's text of the code.
 std::string FileErrorText(int32_t code) {
@@ -227,7 +252,7 @@ void FreezedCineSaving::Enter() {
   m_owner.ShowProgress();
   m_owner.GreySaveItems(true, true);
   m_last = 0;
-  m_owner.WriteFrozenFrames(ranges);
+  m_owner.WriteFrozenFrames(layout, ranges);
 }
 
 void FreezedCineSaving::OnMail(HMessage& r) {
@@ -286,6 +311,9 @@ void LiveSaving::Enter() {
   // The recording is written into the target's folder, made here if new.
   HFsObj().MakeParentFolders(m_owner.Path().c_str());
   HCineParaRecorder::GetInstance().RecordBC(&AskParameter, 0);
+  // A live recording holds what the mode acquires; a record whose memory
+  // gets no lines is not written beside any.
+  RecordTimeLineParameters(m_owner.Layout(), [](int32_t) { return true; });
   m_owner.LiveRecorder()->Start(m_prospective, loops ? 0 : amount, loops ? amount : 0, m_owner.LiveEcgChannel(),
                                 m_owner.Folder());
   m_owner.FollowEngineSave();
@@ -651,7 +679,7 @@ std::string HAsyncCineSaveCtrl::FailureText(const HCineFileSaverBase& saver) {
   return FileErrorText(saver.FileError());
 }
 
-void HAsyncCineSaveCtrl::WriteFrozenFrames(const HCineSaveRanges& ranges) {
+void HAsyncCineSaveCtrl::WriteFrozenFrames(const HCineSaveLayout& layout, const HCineSaveRanges& ranges) {
   std::array<int32_t, HCineInterface::kSaveRangeWords> table;
   table.fill(-1);
   // The B/colour pictures, the M traces and the spectrum beside them.
@@ -668,6 +696,10 @@ void HAsyncCineSaveCtrl::WriteFrozenFrames(const HCineSaveRanges& ranges) {
     const auto [first, last] = ranges[static_cast<size_t>(HCineKind::kBc0 + i)];
     if (first >= 1 && last >= first) HCineParaRecorder::GetInstance().RecordBC(&AskParameter, i);
   }
+  RecordTimeLineParameters(layout, [&ranges](int32_t kind) {
+    const auto [first, last] = ranges[static_cast<size_t>(kind)];
+    return first >= 1 && last >= first;
+  });
   put(HCineFamily::M, 0, HCineKind::kM0);
   put(HCineFamily::M, 1, HCineKind::kM1);
   put(HCineFamily::Pw, 0, HCineKind::kPw);

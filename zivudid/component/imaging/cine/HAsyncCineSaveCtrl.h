@@ -162,7 +162,7 @@ class HAsyncCineSaveCtrl : public HObject {
   // Has the engine's save thread write the frozen cine's frames into the
   // folder's frame file and its page file; it reports with mail 2371 (a
   // request no save thread takes is reported failed the same way).
-  void WriteFrozenFrames(const HCineSaveRanges& ranges);
+  void WriteFrozenFrames(const HCineSaveLayout& layout, const HCineSaveRanges& ranges);
   // The save the engine was last asked for: its reports are the ones the
   // states follow (a report of no particular save passes too).
   void FollowEngineSave();

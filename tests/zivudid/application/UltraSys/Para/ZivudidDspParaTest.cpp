@@ -9,6 +9,7 @@
 
 #include "ParaTestSupport.h"
 #include "zivudid/component/ultrasys/RecordingWindow.h"
+#include "zivudid/application/UltraSys/FeCalc/HAutoZivudidScale.h"
 #include "zivudid/application/UltraSys/Para/HBDspPara.h"
 #include "zivudid/application/UltraSys/Para/HZivudidDspPara.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
@@ -154,6 +155,55 @@ TEST(ZivudidDspPara, ThePwOptimisationStartsOnlyWhenItsSwitchIsOnAndEndsWithItsR
   SendParaMail(teq, HPwTeq::kMailId, ParaOp::kToggle, 0);
   EXPECT_EQ(teq.GetValue(), 1);
   EXPECT_EQ(starts(), 2);
+}
+
+// While the scale optimisation waits, the PW switch's report is its
+// measurement (the switch goes off, its own proposal is not applied); a
+// report after PW was left ends the optimisation without a mail.
+TEST(ZivudidDspPara, TheSwitchsReportIsTheScaleOptimisationsMeasurementWhileItWaits) {
+  ChangeWatch root;
+  HPwTeq teq(&root);
+  teq.ResetToDefault();
+  std::vector<int32_t> mails;
+  HAutoZivudidScale& scale = HAutoZivudidScale::GetInstance();
+  HAutoZivudidScale::Targets targets;
+  targets.scaleObject = 3587, targets.scaleMail = 24557, targets.baseLineObject = HPwTeq::kPwTransmitter;
+  targets.baseLineMail[0] = HPwTeq::kBaseLineMail[0], targets.shiftMail[0] = HPwTeq::kGainMail[0];
+  scale.Install([&](int32_t) { SendParaMail(teq, HPwTeq::kMailId, ParaOp::kOn, 0); },
+                [&](int32_t, int32_t mail, uint16_t param, intptr_t) -> intptr_t {
+                  mails.push_back(mail);
+                  return param == ParaOp::kQuery ? 15 : 0;  // a shift inside its band
+                },
+                targets);
+  FeParaInfo& fe = GetFeParaInfo();
+  const int32_t mode = fe.CurScanMode;
+  HObject reporter(nullptr, HObject::AutoId{});
+  struct Case {
+    const char* name;
+    int32_t scanMode;
+    bool succeeded;
+    size_t mailsAfterReport;
+  };
+  for (const Case& c : {Case{"in PW", 5, true, 4}, Case{"PW left", 0, false, 0}}) {
+    SCOPED_TRACE(c.name);
+    fe.CurScanMode = 5;
+    ASSERT_TRUE(scale.Start(HAutoZivudidScale::kPwMode));
+    EXPECT_EQ(teq.GetValue(), 1) << "the measurement runs on the PW switch";
+    const size_t started = mails.size();
+    fe.CurScanMode = c.scanMode;
+    HSpecOptimiseProposal p;
+    p.scale = 800, p.baseLine = 96, p.gain = 9;
+    HSpecOptimiseBox::GetInstance().Put(p);
+    reporter.PublishMail(MAIL_SPEC_OPTIMISED, 0, 0);
+    EXPECT_FALSE(scale.Waiting());
+    EXPECT_EQ(scale.LastSucceeded(), c.succeeded);
+    EXPECT_EQ(teq.GetValue(), 0);
+    // Scale level, base line, refresh and the shift's query; nothing after PW was left.
+    EXPECT_EQ(mails.size() - started, c.mailsAfterReport);
+  }
+  fe.CurScanMode = mode;
+  scale.Install(nullptr, nullptr, {});
+  scale.Clear();
 }
 
 TEST(ZivudidDspPara, TheMGainPublishesAndAnswersItsTableEntry) {
