@@ -3,10 +3,15 @@
 // earlier values smaller, and nothing for values it cannot place.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
+#include "WidgetHarness.h"
+#include "graphics/src/HPainterFontAdapter.h"
+#include "support/GoldenFrame.h"
 #include "zivudid/component/measure/HGrowCurveChart.h"
 #include "zivudid/framework/simulator/HImage.h"
+#include "zivudid/framework/simulator/HPainter.h"
 
 namespace {
 constexpr int32_t kW = 669, kH = 324;  // four a page on the report page
@@ -125,4 +130,29 @@ TEST(GrowCurveChart, TheGreyBackgroundAndARecordWithoutRows) {
   EXPECT_EQ(normal.Layout().Ticks().count, 5);
   one.hasRange = true;
   EXPECT_EQ(HGrowCurveChart(one, kW, kH, true, true, 63).Layout().Ticks().count, 6);
+}
+
+// Twins on the grey background with the shipped font: the names, the unit,
+// the axes' labels, both fetuses' marks now and before, and the legend.
+class GrowCurveChartPicture : public WidgetHarness {
+ protected:
+  HPainterFontAdapter painterFont{Font()};
+};
+
+TEST_F(GrowCurveChartPicture, TwinsOnTheGreyBackgroundMatchTheGolden) {
+  HTrendData record = Record();
+  record.fetusCount = 2;
+  record.slots[0] = {true, true, 2.0f, 35, 3001, {}};
+  record.slots[0].history.Push({1.0f, 25, 3001});
+  record.slots[1] = {true, true, 3.3f, 48, 3001, {}};
+  record.slots[1].history.Push({2.2f, 38, 3001});
+  HGrowCurveChart chart(record, kW, kH, true, true, 63);
+  chart.SetItemName("OB Dog HD");
+  chart.SetTableName("Dog HD");
+  HImage image(kW, kH, nullptr);
+  chart.Draw(image, true, &painterFont);
+  EXPECT_TRUE(chart.DrewAnyValue());
+  const std::vector<uint32_t> pixels(image.GetPixels(), image.GetPixels() + kW * kH);
+  ExpectGoldenFrame(std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/component/measure/golden/growth_chart_twins.png",
+                    pixels, kW, kH);
 }
