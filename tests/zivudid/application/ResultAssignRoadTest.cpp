@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "zivudid/component/measure/runtime/HMeasMenus.h"
 #include "zivudid/component/measure/runtime/HMeasRuntimeMails.h"
 #include "zivudid/component/measure/runtime/HMeasTree.h"
+#include "zivudid/component/measure/runtime/HStepController.h"
 #include "zivudid/component/patient/HPatientManager.h"
 #include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/framework/arch/HUICenter.h"
@@ -158,10 +160,11 @@ TEST_F(ResultAssignRoad, AGeneralDistanceChosenAsTheDogsHeadDiameterMovesThere) 
 }
 
 // Items measured one at a time from their packages' menus with the
-// calipers' keys: once the prostate's length, height and width are in the
-// exam, so is the volume the catalogue's formula gives; the dog's head and
-// body diameters give the composite HD/BD, shown in the result window with
-// the age it dates.
+// calipers' keys: General's area ratio from its two areas; once the
+// prostate's length, height and width are in the exam, so is the volume the
+// catalogue's formula gives; the dog's head and body diameters give the
+// composite HD/BD, shown in the result window with the age it dates; the
+// cardiac diameters give the ventricle's ejection and shortening fractions.
 // sqlite3 reads the values from the exam.
 TEST_F(ResultAssignRoad, CalculationsFollowOnceTheirItemsAreMeasured) {
   constexpr int32_t kUroPackage = 6;
@@ -182,6 +185,22 @@ TEST_F(ResultAssignRoad, CalculationsFollowOnceTheirItemsAreMeasured) {
       return ReadExamItemValue(item, value, unit) && value == length;
     }));
   };
+  // The General menu's area ratio: two ellipses, 6 and then 4 on the script.
+  constexpr int32_t kRatioArea = 100484, kRatioAreaItem = 100358;  // B.COPID.GEN.RatioAreaEllispe
+  const int32_t ratio = SlotFor(kRatioArea);
+  ASSERT_GE(ratio, 0) << "the General menu offers the area ratio";
+  PostUiInput(ratio, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return Study()->GetCurrentItem() == kRatioArea && Study()->GetStepController(); }));
+  layer->ScriptLengths({6, 4});
+  Key(SDLK_RETURN, kCtrl);
+  ASSERT_TRUE(Eventually([] { return Study()->GetStepController() && Study()->GetStepController()->GetStepIndex() == 1; }));
+  Key(SDLK_RETURN, kCtrl);
+  EXPECT_TRUE(Eventually([] {
+    float value = 0;
+    int32_t unit = 0;
+    return ReadExamItemValue(kRatioAreaItem, value, unit) && std::abs(value - 1.5f) < 1e-4f;
+  })) << "the ratio of the two areas";
+
   ASSERT_TRUE(OpenThePackagesMenu(kUroPackage));
   // The prostate's L, H, W.
   const struct {
@@ -213,6 +232,29 @@ TEST_F(ResultAssignRoad, CalculationsFollowOnceTheirItemsAreMeasured) {
   EXPECT_EQ(Sqlite("dog.db", "SELECT round(Value, 3) FROM TempHistTable WHERE DataId = 108953 AND ResultNo = 0 "
                              "AND DataItemId = 0;"),
             "15.0\n");
+
+  // Cardiac: the left ventricle's diameters in diastole and systole give
+  // every 2D method's volumes and fractions.
+  constexpr int32_t kCardiacPackage = 2;
+  const int32_t cardiac = SlotFor(kCardiacPackage, MEAS_MAIL_SELECT_PACKAGE);
+  ASSERT_GE(cardiac, 0);
+  PostUiInput(cardiac, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] {
+    HMeasPackage* p = Manager()->GetRoot()->GetActivePackage();
+    return Study() && p && p->GetKey() == kCardiacPackage;
+  }));
+  // Its Teichholz (2D) study measures the two diameters.
+  constexpr int32_t kTeichholz2D = 109114;
+  const int32_t teichholz = SlotFor(kTeichholz2D, MEAS_MAIL_OPEN_STUDY);
+  ASSERT_GE(teichholz, 0);
+  PostUiInput(teichholz, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return Study() && Study()->GetKey() == kTeichholz2D; }));
+  ASSERT_NO_FATAL_FAILURE(measure(104291, 102373, 5));    // MOPID.CAR.LVIDd
+  ASSERT_NO_FATAL_FAILURE(measure(104296, 102376, 3.5f));  // MOPID.CAR.LVIDs
+  // Teichholz, cube and Gibson EF, and the shortening fraction.
+  EXPECT_EQ(Sqlite("car.db", "SELECT DataId, round(Value, 2) FROM TempHistTable WHERE DataId IN (103584, 103555, 103613, "
+                             "103596) AND ResultNo = 0 AND DataItemId = 0 ORDER BY DataId;"),
+            "103555|65.7\n103584|56.98\n103596|30.0\n103613|57.67\n");
 }
 
 // With the simulated probe's scale the calipers place the distance with

@@ -1,6 +1,7 @@
 #include "zivudid/application/report/HReportDataProvider.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 
@@ -12,6 +13,7 @@
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/component/measure/HDBInterface.h"
 #include "zivudid/component/measure/HDBMeasManage.h"
+#include "zivudid/component/measure/model/HGACalculator.h"
 #include "zivudid/component/measure/model/HGestation.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasPoolDefEx.h"
@@ -23,6 +25,8 @@
 #include "zivudid/component/patient/HExamState.h"
 #include "zivudid/component/patient/HPatientArchives.h"
 #include "zivudid/component/patient/HPatientRecord.h"
+#include "zivudid/component/patient/database/HDBManage.h"
+#include "zivudid/component/patient/database/HDBSession.h"
 #include "zivudid/component/report/presets/HReportTemplate.h"
 #include "zivudid/component/report/print/HPictureGlyph.h"
 #include "src/kernel/HInterrupt.h"
@@ -626,6 +630,57 @@ void CollectItems(const std::vector<std::unique_ptr<HRptItem>>& items, std::vect
 }
 }  // namespace
 
+namespace {
+// The age a value gives with its table; 0 for none.
+int32_t TableAge(int32_t item, int32_t table, float value, int32_t unit) {
+  HObGaRequest ga;
+  ga.itemId = item;
+  ga.tableId = table;
+  ga.value = value;
+  ga.unit = unit;
+  const bool ok = GetGACalculator() ? GetGACalculator()->LookUpRowGa(ga)
+                                    : LookUpGaInStore(BuiltinObTableStore(), ga, true);
+  return ok && ga.gaDays > 0 ? ga.gaDays : 0;
+}
+
+// The item's values under the qualifier in the patient's other exams, oldest
+// exam first, each at the age its table gives it. Every key and the
+// qualifier reach the database as bound values.
+std::vector<HGrowCurveEarlierValue> EarlierExamValues(const MeasPatientInfo& exam, int32_t item,
+                                                      const std::string& qualifier, int32_t table) {
+  std::vector<HGrowCurveEarlierValue> out;
+  if (exam.patientIndex <= 0) return out;
+  HPatientArchivesManager* manager = HPatientArchivesManager::Instance();
+  HPatientArchives* archives = manager->GetCurrentArchives(nullptr);
+  if (!archives) return out;
+  HDBSession* session = archives->GetSession();
+  HDBManage* engine = session ? session->GetEngine() : nullptr;
+  HDBStatement* statement =
+      engine ? engine->Prepare("SELECT h.Value, h.Unit FROM HistMeasTable h JOIN PatientSeriesInfo s "
+                               "ON s.TAG_SeriesIndex = h.TAG_SeriesIndex WHERE h.TAG_PatientIndex = ? AND "
+                               "h.DataId = ? AND h.DataItemId = 0 AND h.ResultNo >= 0 AND h.Qualifier = ? AND "
+                               "h.TAG_SeriesIndex <> ? ORDER BY s.TAG_SeriesDateTime, h.ResultNo;",
+                               -1, true)
+             : nullptr;
+  if (statement && statement->BindInt(1, exam.patientIndex) == 0 && statement->BindInt(2, item) == 0 &&
+      statement->BindText(3, qualifier.c_str()) == 0 && statement->BindInt(4, exam.seriesIndex) == 0) {
+    HDBRecordSet* rows = statement->Execute();
+    for (bool more = rows && !rows->IsEOF(); more; more = rows->MoveNext() == 100) {
+      HGrowCurveEarlierValue v;
+      const char* text = rows->GetText(0, "");
+      v.unit = rows->GetInt(1, 0);
+      const char* end = text + std::strlen(text);
+      if (std::from_chars(text, end, v.value).ec != std::errc() || !(v.value > 0)) continue;
+      v.gaDays = TableAge(item, table, v.value, v.unit);
+      if (v.gaDays > 0) out.push_back(v);
+    }
+  }
+  if (engine && statement) engine->ReleaseStatement(statement);
+  manager->ReleaseArchives(archives);
+  return out;
+}
+}  // namespace
+
 void HOBReportDataProvider::LoadGrowthCurves() {
   if (!m_curves.empty() || !m_general || !m_database) return;
   std::vector<const HRptItem*> items;
@@ -643,6 +698,8 @@ void HOBReportDataProvider::LoadGrowthCurves() {
     if (!shown || shown->dataType != MEAS_TYPE_FLOAT) continue;
     HGrowCurveChartRequest request;
     request.itemId = item->id;
+    if (const HBaseMeasItemDefEx* def = HMeasDefManagerEx::Instance().FindItemDef(item->id))
+      request.itemName = def->GetName() ? def->GetName() : "";
     request.tableId = study.GetSelectedFormula(item->id);
     request.value = shown->number;
     request.unit = shown->unit;
@@ -650,6 +707,7 @@ void HOBReportDataProvider::LoadGrowthCurves() {
     HDBIntData ga;
     m_database->GetGAData(&ga, item->id, shown->resultNo, q.get());
     request.gaDays = ga.state == 2 ? ga.value : -1;
+    request.earlier = EarlierExamValues(exam, item->id, q ? q->GetText() : std::string(), request.tableId);
     if (std::unique_ptr<HPictureGlyph> chart = MakeGrowthCurvePicture(request, 100.0 / kCurvesPerRow))
       m_curves.push_back(std::move(chart));
   }

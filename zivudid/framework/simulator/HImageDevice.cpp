@@ -8,6 +8,11 @@ HImageDevice::HImageDevice(HImage* image, int32_t pitch) : m_image(image) {
   SetPointSink(new HScreenLikeDevExport(this));
 }
 
+HPrinterLikeImageDevice::HPrinterLikeImageDevice(HImage* image, int32_t pitch, uint32_t paper)
+    : HImageDevice(image, pitch) {
+  SetPointSink(new HPrinterLikeDevExport(this, paper));
+}
+
 bool HImageRectGenerator::Generate(const HRect& rect, HRegion& out) {
   out.Assign(HRegion(rect));
   if (m_name.empty()) return false;

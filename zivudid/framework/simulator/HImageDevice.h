@@ -21,6 +21,14 @@ class HImageDevice : public HPixelArrayDevice {
   HImage* m_image;
 };
 
+// An image device for pictures that leave the screen (printed or put in a
+// report): a glyph's soft edges blend against a fixed paper colour instead
+// of what the screen shows at that point.
+class HPrinterLikeImageDevice : public HImageDevice {
+ public:
+  HPrinterLikeImageDevice(HImage* image, int32_t pitch, uint32_t paper);
+};
+
 // The region of a skinned widget: its rectangle less the transparent
 // corners of its skin picture.
 class HImageRectGenerator : public HShapeGenerator {

@@ -20,7 +20,11 @@
 #include "support/GoldenFrame.h"
 #include "support/MessageBoxes.h"
 #include "support/RunProgram.h"
+#include "zivudid/component/measure/HGrowCurveGeometry.h"
 #include "zivudid/component/measure/HMeasParamMng.h"
+#include "zivudid/component/measure/model/HGACalculator.h"
+#include "zivudid/component/measure/model/HGestation.h"
+#include "zivudid/component/measure/model/HGrowthTables.h"
 #include "zivudid/application/report/DigTemplateStore.h"
 #include "zivudid/application/report/HCurPatientReportDlg.h"
 #include "zivudid/application/report/HDiagnosEditDlg.h"
@@ -62,6 +66,7 @@ constexpr int32_t kTitleProbeX = 500, kTitleProbeY = 5;
 constexpr int64_t kMaxSettlePasses = 1000000;
 constexpr uint32_t kDrawnBrightness = 150;  // the imaging screen under the report is darker
 constexpr int32_t kCommitDogHd = 108947;
+constexpr int32_t kCommitDogHdTable = 10075;  // its growth table
 // Decodes every JPEG picture group of an RTF file with PIL and with djpeg:
 // "format WxH quality djpeg <exit status>" lines, where "quality" says the
 // luminance table is libjpeg's for the quality given.
@@ -124,7 +129,7 @@ class ReportCommit : public AppFixture {
 
   // A dog's OB exam with a head diameter of 2.0 cm, as a measurement writes it,
   // held on one day so that its due date prints the same on every run.
-  void NewDogObExam(const char* id) {
+  void NewDogObExam(const char* id, float hd = 2.0f) {
     HPatientRecord record;
     record.basic->TAG_PatientID = id;
     record.study->TAG_StudyID = std::string("1.2.999.7317.57.") + std::to_string(++m_exams);
@@ -137,7 +142,7 @@ class ReportCommit : public AppFixture {
     ASSERT_TRUE(patients->NewExam(&record, &boxes, nullptr, EXAM_OP_NEW));
     HDBMeasManage* meas = patients->GetMeasDatabase();
     ASSERT_NE(meas, nullptr);
-    ASSERT_TRUE(WriteFetusValue(meas, kCommitDogHd, 2.0f, 3001));
+    ASSERT_TRUE(WriteFetusValue(meas, kCommitDogHd, hd, 3001));
   }
   static int32_t PowerSaveState() {
     auto* c = dynamic_cast<HPowerSaveCtrlContext*>(FindObjectById(HPowerSaveCtrlContext::kId));
@@ -458,11 +463,22 @@ TEST_F(ReportCommit, AppendedTemplatesStopAtTheLimitAndSaveThenCancelKeepsTheRep
 TEST_F(ReportCommit, ThePrintButtonPrintsTheReportIntoAnA4Pdf) {
   for (const char* tool : {"pdfinfo", "pdftotext", "pdftoppm"})
     if (!ProgramAvailable(tool)) GTEST_SKIP() << tool << " (poppler-utils) is not installed";
+  // The same dog's two earlier exams: their head diameters join the chart.
+  constexpr float kEarlier[] = {1.2f, 1.6f};
+  for (float hd : kEarlier) ASSERT_NO_FATAL_FAILURE(NewDogObExam("DOG-PRINT", hd));
   ASSERT_NO_FATAL_FAILURE(NewDogObExam("DOG-PRINT"));
+  std::string exported;
   driver->OnNextDialog([&] {
     HCurPatientReportDlg* report = Report();
     ASSERT_NE(report, nullptr);
     Click(report, CUR_REPORT_PRINT);
+    // The RTF keeps the chart whole, as a JPEG of quality 100.
+    driver->SendMail(GENERAL_STORE_ID, kPictureQualityMail, 20, 1);
+    driver->OnNextDialog([] {
+      if (auto* files = dynamic_cast<HBaseDialog*>(FindObjectById(HFileManager::kDialogId))) files->OnOK();
+    });
+    report->ExportReport();
+    exported = report->GetExportPath();
     Click(report, CUR_REPORT_CLOSE);
   });
   Key(SDLK_r, kCommitCtrl);
@@ -487,6 +503,41 @@ TEST_F(ReportCommit, ThePrintButtonPrintsTheReportIntoAnA4Pdf) {
   ASSERT_TRUE(ReadPngFile(drawn + ".png", page, w, h));
   ExpectGoldenFrame(std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/application/golden/report_dog_ob_page1.png", page,
                     w, h);
+
+  // The growth chart as the exported RTF keeps it: the head diameter's plus
+  // now and the earlier exams' smaller ones, each at the age the table gives
+  // it where the chart's layout puts it; PIL reads their arms' pixels.
+  ASSERT_FALSE(exported.empty());
+  const HGrowthTable* table = FindGrowthTable(kCommitDogHdTable);
+  ASSERT_NE(table, nullptr);
+  float maximum = 0;
+  for (const HGrowthRow& r : table->rows) maximum = std::max(maximum, r.upper);
+  const HGrowCurveLayout layout(669, 324, maximum);
+  std::string marks;
+  const std::pair<float, int32_t> values[] = {{2.0f, 7}, {kEarlier[0], 4}, {kEarlier[1], 4}};
+  for (const auto& [value, arm] : values) {
+    HObGaRequest ga;
+    ga.itemId = kCommitDogHd;
+    ga.tableId = kCommitDogHdTable;
+    ga.value = value;
+    ga.unit = 3001;
+    ASSERT_TRUE(LookUpGaInStore(BuiltinObTableStore(), ga, true));
+    const HGrowCurvePoint p = layout.MarkPoint(static_cast<float>(ga.gaDays), value, GestationDaysForSpecies(0));
+    ASSERT_GT(p.x, 0) << value;
+    marks += std::to_string(p.x) + "," + std::to_string(p.y) + "," + std::to_string(arm) + " ";
+  }
+  const ProgramResult arms = RunProgram(
+      {"/usr/bin/python3", "-c",
+       "import io, re, sys\nfrom PIL import Image\n"
+       "group = open(sys.argv[1], 'rb').read().decode('latin-1').split('\\\\jpegblip')[1]\n"
+       "data = bytes.fromhex(re.sub(r'\\s', '', group.split('}')[0].split('\\r\\n', 1)[1]))\n"
+       "im = Image.open(io.BytesIO(data)).convert('L')\nprint(im.size)\n"
+       "for m in sys.argv[2].split():\n x,y,h=map(int,m.split(','))\n"
+       " print(all(im.getpixel(q)<96 for q in ((x-h,y),(x+h,y),(x,y-h),(x,y+h))),"
+       "im.getpixel((x+h+2,y))>160)",
+       root.Host(exported), marks});
+  ASSERT_EQ(arms.status, 0) << arms.out;
+  EXPECT_EQ(arms.out, "(669, 324)\nTrue True\nTrue True\nTrue True\n") << marks;
 }
 
 // Two stills saved into the exam: the report opens with the first (no
@@ -566,10 +617,10 @@ TEST_F(ReportCommit, PickedPicturesArePrintedAndKeptAsTheReportsRowsByOkOnly) {
       const ProgramResult images = RunProgram({"pdfimages", "-list", printed});
       ASSERT_EQ(images.status, 0) << images.out;
       // A heading line and a rule, then one line per printed page: the
-      // value with its age and due date and the growth chart fill the first,
-      // the template's picture row holds the two pictures side by side on
-      // the second.
-      EXPECT_EQ(std::count(images.out.begin(), images.out.end(), '\n'), 2 + 2) << images.out;
+      // value with its age and due date, the growth chart (four a page, so
+      // half as high as it is wide) and the template's picture row with the
+      // two pictures side by side share the one page.
+      EXPECT_EQ(std::count(images.out.begin(), images.out.end(), '\n'), 2 + 1) << images.out;
       // The RTF embeds each picture as a JPEG that an outside decoder reads.
       // At the setting's JPEG quality: libjpeg's tables for 100, 80 and 70,
       // and djpeg decodes each picture.
@@ -582,7 +633,7 @@ TEST_F(ReportCommit, PickedPicturesArePrintedAndKeptAsTheReportsRowsByOkOnly) {
         ASSERT_EQ(jpegs.status, 0) << jpegs.out;
         // The head diameter's growth chart after the values, then the saved
         // screens, whole.
-        EXPECT_EQ(jpegs.out, "JPEG 400x300 quality djpeg 0\nJPEG 1368x768 quality djpeg 0\nJPEG 1368x768 quality djpeg 0\n");
+        EXPECT_EQ(jpegs.out, "JPEG 669x324 quality djpeg 0\nJPEG 1368x768 quality djpeg 0\nJPEG 1368x768 quality djpeg 0\n");
       }
     }
     MessageBoxes boxes;

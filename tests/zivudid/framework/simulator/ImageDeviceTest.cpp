@@ -64,3 +64,33 @@ TEST(ImageDevice, APainterDrawsIntoTheImage) {
   EXPECT_EQ(img.GetPixels()[0], 0u);
   EXPECT_EQ(img.GetPixels()[5 + 6 * 3], 0x00FF00u);
 }
+
+// A picture for the paper: a half-covered glyph pixel blends with the paper
+// colour the device was made with, whatever the image held there.
+TEST(ImageDevice, APrinterLikeDeviceBlendsSoftEdgesAgainstItsPaper) {
+  const struct {
+    uint32_t paper, pen;
+    uint8_t coverage;
+    uint32_t expected;
+  } cases[] = {
+      {0xFFFFFF, 0x000000, 128, 0x7F7F7F},
+      {0x000000, 0xFFFFFF, 128, 0x808080},
+      {0x808080, 0x404040, 64, 0x707070},  // grey stays grey
+      {0x808080, 0x123456, 255, 0x123456},
+      {0x808080, 0x123456, 0, 0x00ABCD},   // untouched
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.expected);
+    const uint32_t held[4] = {0x00ABCD, 0x00ABCD, 0x00ABCD, 0x00ABCD};
+    HImage img(2, 2, held);
+    HPrinterLikeImageDevice dev(&img, 2, c.paper);
+    HRegion clip(HRect(0, 0, 2, 2));
+    HDevExport* sink = dev.GetPointSink();
+    ASSERT_NE(sink, nullptr);
+    sink->SetColor(c.pen);
+    sink->SetRegion(&clip);
+    sink->PutCoveragePoint(1, 1, c.coverage, true);
+    EXPECT_EQ(img.GetPixels()[3], c.expected);
+    EXPECT_EQ(img.GetPixels()[0], 0x00ABCDu);
+  }
+}

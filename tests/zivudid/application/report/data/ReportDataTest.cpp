@@ -4,6 +4,7 @@
 // condition answers over the copied rows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -18,6 +19,7 @@
 #include "zivudid/component/measure/HDBInterface.h"
 #include "zivudid/component/measure/HGrowCurveGeometry.h"
 #include "zivudid/component/measure/model/HGestation.h"
+#include "zivudid/component/measure/model/HGrowthTables.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HObMeasStudyDef.h"
 #include "zivudid/component/measure/model/HMeasQualifier.h"
@@ -507,10 +509,13 @@ TEST(ReportCurrentExam, FindingsTheFetalScoreTextsAndPicturesComeFromTheProvider
   EXPECT_FALSE(provider.CheckCondition(-1, "FetalGrowth_TwoColsPerRow()"));
 }
 
-// A chart of the dog's sac: the table's curve and the value's mark where
-// the layout puts the value's age; a table that gives no age makes none.
-TEST(ReportGrowthCurve, AChartHoldsTheTablesCurveAndTheValuesMark) {
-  constexpr int32_t kDogGsTable = 10074;  // 6 days a centimetre and 20 more
+// A chart of the dog's sac: the growth table's three curves and the value's
+// plus where the layout puts the value's age, an earlier exam's smaller plus
+// at its own age; a table without growth data makes none.
+TEST(ReportGrowthCurve, AChartHoldsTheTablesCurvesAndTheValuesMarks) {
+  constexpr int32_t kDogGsTable = 10074;
+  const HGrowthTable* table = FindGrowthTable(kDogGsTable);
+  ASSERT_NE(table, nullptr);
   HGrowCurveChartRequest request;
   request.itemId = 108942;
   request.tableId = kDogGsTable;
@@ -518,26 +523,32 @@ TEST(ReportGrowthCurve, AChartHoldsTheTablesCurveAndTheValuesMark) {
   request.unit = kUnit;
   request.gaDays = 35;
   request.gestationDays = 64;
+  request.earlier = {{1.0f, kUnit, 27}};
   std::unique_ptr<HPictureGlyph> chart = MakeGrowthCurvePicture(request, 50);
   ASSERT_NE(chart, nullptr);
   ASSERT_TRUE(chart->IsUsable());
-  ASSERT_EQ(chart->dib.GetWidth(), kGrowCurveChartWidth);
+  ASSERT_EQ(chart->dib.GetWidth(), 669);
+  ASSERT_EQ(chart->dib.GetHeight(), 324);
   ASSERT_EQ(chart->dib.GetBitCount(), 24);
-  const HGrowCurveLayout layout(kGrowCurveChartWidth, kGrowCurveChartHeight, request.value * 3);
-  auto pixel = [&](const HGrowCurvePoint& p) {
-    const uint8_t* bits = chart->dib.GetBits() + (static_cast<size_t>(p.y) * kGrowCurveChartWidth + p.x) * 3;
+  float maximum = 0;
+  for (const HGrowthRow& r : table->rows) maximum = std::max(maximum, r.upper);
+  const HGrowCurveLayout layout(669, 324, maximum);
+  auto pixel = [&](int32_t x, int32_t y) {
+    const uint8_t* bits = chart->dib.GetBits() + (static_cast<size_t>(y) * 669 + x) * 3;
     return (bits[2] << 16) | (bits[1] << 8) | bits[0];
   };
-  EXPECT_EQ(pixel(layout.MarkPoint(35, 2.5f, 64)), 0xC00000) << "the value's mark";
-  // The curve passes (within a pixel's rounding) through the age the table
-  // gives a value: 1 cm is 26 days.
-  const HGrowCurvePoint at = layout.StandardPoint(26, 1.0f);
-  bool onCurve = false;
-  for (int16_t dy = -2; dy <= 2; ++dy)
-    for (int16_t dx = -2; dx <= 2; ++dx)
-      onCurve = onCurve || pixel({static_cast<int16_t>(at.x + dx), static_cast<int16_t>(at.y + dy)}) == 0x2050C0;
-  EXPECT_TRUE(onCurve) << "the standard curve";
-  EXPECT_EQ(pixel({static_cast<int16_t>(kGrowCurveChartWidth - 5), 5}), 0xFFFFFF);
+  const HGrowCurvePoint mark = layout.MarkPoint(35, 2.5f, 64), earlier = layout.MarkPoint(27, 1.0f, 64);
+  ASSERT_GT(mark.x, 0);
+  EXPECT_EQ(pixel(mark.x - 7, mark.y), 0) << "the value's plus";
+  EXPECT_EQ(pixel(mark.x, mark.y + 7), 0);
+  EXPECT_EQ(pixel(earlier.x + 4, earlier.y), 0) << "the earlier value's plus";
+  EXPECT_EQ(pixel(earlier.x - 4, earlier.y), 0);
+  for (const HGrowthRow& r : {table->rows.front(), table->rows.back()})
+    for (float v : {r.lower, r.mean, r.upper}) {
+      const HGrowCurvePoint p = layout.StandardPoint(static_cast<float>(r.day), v);
+      EXPECT_EQ(pixel(p.x, p.y), 0) << "the curves through day " << r.day << ", " << v;
+    }
+  EXPECT_EQ(pixel(669 - 5, 5), 0xFFFFFF);
   request.tableId = 12345;
   EXPECT_EQ(MakeGrowthCurvePicture(request, 50), nullptr);
 }

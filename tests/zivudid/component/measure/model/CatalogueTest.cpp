@@ -4,10 +4,12 @@
 
 #include <cstring>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "zivudid/component/measure/model/HGestation.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
+#include "zivudid/component/measure/model/HMeasMethods.h"
 
 namespace {
 
@@ -132,6 +134,41 @@ TEST_F(CatalogueTest, RemovedStudyLeavesNoModeStudyPointer) {
   manager.RemoveStudyDef(id);
   EXPECT_EQ(FindStudyDefInMap(*dog, MEAS_MODE_B), nullptr);
   EXPECT_EQ(manager.FindDef(id), nullptr);
+}
+
+// A value reaches an operation's item only under a code its method (or, for
+// a method that lets the user choose, one of its tools) gives: an operation
+// none of whose items takes such a code measures and keeps nothing.
+TEST_F(CatalogueTest, EveryOperationKeepsWhatItsMethodMeasures) {
+  auto meanings = [](int32_t method) {
+    std::vector<int32_t> tools;
+    GetMethodExtraMeanings(method, tools);
+    if (tools.empty()) tools.push_back(method);
+    std::set<int32_t> out;
+    for (int32_t tool : tools)
+      if (const MeasMethodRow* row = FindMeasMethod(tool))
+        for (int32_t k = 0; k < row->resultCount; ++k) out.insert(row->results[k].meaning);
+    return out;
+  };
+  // The B profile's values are read along its line from the image, which
+  // no caliper method gives yet.
+  const std::set<std::string> notMeasuredYet = {"B.MOPID.GEN.B.Profile"};
+  std::vector<std::string> keepNothing;
+  size_t checked = 0;
+  for (const auto& [id, def] : pool.Ops()) {
+    const auto* op = dynamic_cast<const HMeasOpDef*>(def.get());
+    if (!op || op->GetEntryCount() == 0) continue;
+    const std::set<int32_t> given = meanings(op->GetMethod());
+    if (given.empty()) continue;  // typed in, not measured
+    ++checked;
+    bool keeps = false;
+    for (int32_t e = 0; e < op->GetEntryCount(); ++e)
+      if (const HMeasResultEntry* entry = op->GetEntry(e); entry && entry->enabled && given.count(entry->code)) keeps = true;
+    const std::string key = op->GetIdText() ? op->GetIdText() : std::to_string(id);
+    if (!keeps && !notMeasuredYet.count(key)) keepNothing.push_back(key);
+  }
+  EXPECT_GT(checked, 500u);
+  EXPECT_TRUE(keepNothing.empty()) << keepNothing.size() << ": " << ::testing::PrintToString(keepNothing);
 }
 
 TEST(CatalogueParse, BrokenTablesAreRefusedWithTheirLine) {

@@ -54,11 +54,12 @@ TEST_F(ItemListCacheTest, GraphsOfPackagesAndTheirRebuild) {
   EXPECT_EQ(cache.Find(9), 1);
   EXPECT_EQ(cache.GetGraph(9)->Dependents(100005).size(), 2u);
   EXPECT_EQ(cache.GetGraph(4242), nullptr);
-  // A package whose calculations bind nothing gets an empty graph with room.
-  cache.Add(1);
-  ASSERT_NE(cache.GetGraph(1), nullptr);
-  EXPECT_EQ(cache.GetGraph(1)->Used(), 0);
-  EXPECT_GE(cache.GetGraph(1)->Capacity(), 10);
+  // A package whose calculations bind nothing (the hip's) gets an empty
+  // graph with room.
+  cache.Add(4);
+  ASSERT_NE(cache.GetGraph(4), nullptr);
+  EXPECT_EQ(cache.GetGraph(4)->Used(), 0);
+  EXPECT_GE(cache.GetGraph(4)->Capacity(), 10);
   // A package without items has no graph.
   cache.Add(4242);
   EXPECT_EQ(cache.GetGraph(4242), nullptr);

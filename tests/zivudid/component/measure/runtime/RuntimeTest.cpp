@@ -3,6 +3,7 @@
 // what it is told and reports one B image.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -409,6 +410,62 @@ TEST_F(Runtime, BoundCalculationsComputeOnceTheExamHoldsTheirInputs) {
   SetMaxKeptMeasurements(1);
   SetMeasExamDatabaseSource(nullptr);
   g_exam = nullptr;
+}
+
+// The catalogue's calculations whose packages measure their inputs one at a
+// time: the left ventricle's volumes, ejection and shortening fractions and
+// output by Teichholz, cube and Gibson from the 2D or M-mode diameters, the
+// wall thickenings and ratios, the valve area by pressure half time, the
+// outflow tract's area, the Doppler gradients, the carotid ratio, the PSA density and predicted PSA,
+// the thyroid's volume. Expected values are worked out by hand from the
+// textbook formulas.
+TEST_F(Runtime, TheCataloguesCalculationsComputeFromTheItemsTheirPackagesMeasure) {
+  using Values = std::vector<std::pair<const char*, float>>;
+  const struct {
+    Values measured, expected;
+  } cases[] = {
+      {{{"CAR.LVIDd", 5}, {"CAR.LVIDs", 3.5f}, {"CAR.HRTeich.2D", 80}},
+       {{"CAR.Teichholz2D.EDV", 118.2432f}, {"CAR.Teichholz2D.ESV", 50.8686f}, {"CAR.Teichholz2D.SV", 67.3746f},
+        {"CAR.Teichholz2D.EF", 56.9797f}, {"CAR.Teichholz2D.FS", 30}, {"CAR.Teichholz2D.CO", 5.38997f},
+        {"CAR.Cube2D.EDV", 125}, {"CAR.Cube2D.EF", 65.7f}, {"CAR.Gibson2D.EDV", 141.3717f},
+        {"CAR.Gibson2D.ESV", 59.8434f}, {"CAR.Gibson2D.EF", 57.6694f}}},
+      {{{"CAR.LVIDdM", 5}, {"CAR.LVIDsM", 3.5f}, {"CAR.HRCube.M", 80}},
+       {{"CAR.Teichholz.EF", 56.9797f}, {"CAR.Cube.SV", 82.125f}, {"CAR.Cube.CO", 6.57f}, {"CAR.Gibson.FS", 30}}},
+      {{{"CAR.IVSTd", 1}, {"CAR.IVSTs", 1.4f}, {"CAR.LVPWd", 0.8f}, {"CAR.LVPWs", 1.2f}},
+       {{"CAR.IVS%", 40}, {"CAR.LVPW%", 50}, {"CAR.IVSd.LVPWd", 1.25f}, {"CAR.IVSs.LVPWs", 1.4f / 1.2f}}},
+      {{{"CAR.MV.Vmax", 200}, {"CAR.MV.PHT", 110}, {"CAR.LVOT.Diam", 2}, {"CAR.PDA.Vels", 300}},
+       {{"CAR.MV.PGmax", 16}, {"CAR.MV.Area.PHT", 2}, {"CAR.LVOT.Area", 3.1415927f}, {"CAR.PDA.Sys.PG", 36}}},
+      {{{"D.GEN.Acceleration.Vel1", 250}, {"D.GEN.Acceleration.Vel2", 150}},
+       {{"D.GEN.Acceleration.PG1", 25}, {"D.GEN.Acceleration.PG2", 9}}},
+      {{{"VAS.ICA.PS", 120}, {"VAS.CCA.PS", 80}}, {{"VAS.ICA.CCAPS", 1.5f}}},
+      {{{"URO.PSA", 4}, {"URO.Prostate.L", 6}, {"URO.Prostate.H", 3}, {"URO.Prostate.W", 4}},
+       {{"URO.Prostate.Vol", 37.656f}, {"URO.PSAD", 0.1062248f}, {"URO.PPSA", 4.51872f}}},
+      {{{"SML.Thy.L", 5}, {"SML.Thy.H", 2}, {"SML.Thy.W", 2}}, {{"SML.Thy.Vol0.523", 10.46f}}},
+  };
+  const HMeasPoolDefEx& pool = *HMeasPoolDefEx::GetInstance();
+  auto id = [&](const char* key) {
+    const HBaseMeasItemDefEx* def = pool.FindItemDefByName(key);
+    EXPECT_NE(def, nullptr) << key;
+    return def ? def->GetId() : -1;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.measured.front().first);
+    HDBMeasManage exam{MeasPatientInfo{}, "MeasTable", nullptr};
+    g_exam = &exam;
+    SetMeasExamDatabaseSource(&Exam);
+    for (const auto& [key, value] : c.measured) {
+      std::vector<HMeasControllerResult> r = {{id(key), 15, value, true}};
+      ASSERT_EQ(CommitMeasResults(r), 1) << key;
+      UpdateDependentCalcItems(r);
+    }
+    for (const auto& [key, value] : c.expected) {
+      const std::vector<float> held = ExamValues(exam, id(key));
+      ASSERT_EQ(held.size(), 1u) << key;
+      EXPECT_NEAR(held[0], value, 1e-4f * std::max(1.0f, value)) << key;
+    }
+    SetMeasExamDatabaseSource(nullptr);
+    g_exam = nullptr;
+  }
 }
 
 namespace {
