@@ -48,6 +48,42 @@ class HPageBPreset : public HTablePresetPage {
   HCheckBox* m_expand = nullptr;
 };
 
+// The colour page. Its base line and velocity scale lists come from the
+// range manager (the scale from the record's depth, ROI and frequency); its
+// flow-state and IP buttons, shown only with the tissue pages' option, open
+// the table dialogs over the record's state and IP tables.
+class HPageCPreset : public HTablePresetPage {
+ public:
+  static constexpr int32_t kId = 0x804C;
+  enum : int32_t { kBaseLineCombo = 32852, kIpButton = 32875, kFlowStateButton = 32884 };
+  HPageCPreset();
+  void BuildControls() override;
+  void RefreshValueLists() override;
+  void LoadFromPreset(int32_t part) override;
+  void OnChildMail(HChildMessage& record) override;
+  // The velocity scale steps of colour (kind 0) or power (kind 1) for the
+  // record's values, as the range manager lists them.
+  void BuildScaleList(int32_t kind, ParamBoxInfo& into);
+  // Runs the flow-state or the IP dialog over the working record; the
+  // page's own boxes then show what the dialog left in it.
+  void OpenTableDialog(int32_t button);
+};
+
+// The record words a colour kind's scale list is computed from.
+struct HColourScaleWords {
+  int32_t focus, roiHeight, roiCentre, frequency, baseLine;
+  bool storedLimits;  // the colour page's own limits; else 5 to 100 cm/s
+};
+// The range manager's velocity steps of a colour kind (0 colour, 1 power,
+// 2 TVI, 3 TEI) for a record; the frequency box, when given, names the
+// chosen frequency code and its MHz.
+void BuildColourScaleList(const ImgPresetRecord& record, const HColourScaleWords& words, int32_t kind,
+                          const ParamBoxInfo* frequencies, ParamBoxInfo& into);
+
+// Whether ProjectOption.ini's "tissue presets" switch (off unless set) keeps
+// the TVI and TEI pages and the colour page's table buttons.
+bool PresetTissuePagesOn();
+
 // The M, colour, power and PW pages, as the panel creates them.
 HTablePresetPage* CreateMPresetPage();
 HTablePresetPage* CreateColorPresetPage();
