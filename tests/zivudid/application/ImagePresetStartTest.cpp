@@ -82,6 +82,15 @@ TEST_F(ImagePresetStart, TheAppliedFlowStateTableIsTheScaleColourScansWith) {
     }
     flow.OnOK();
     page->LoadFromPreset(1);
+    // Power's steps are the mean of both limits: with the base line at the
+    // bottom, half of colour's.
+    panel.GetPageCtrl()->SetCurrentPageById(kPowerPresetPageId);
+    auto* power = dynamic_cast<HColourFamilyPage*>(panel.CurrentPage());
+    ASSERT_NE(power, nullptr);
+    ParamBoxInfo powerScales;
+    power->BuildScaleList(1, powerScales);
+    ASSERT_EQ(powerScales.floatValues.size(), scales.floatValues.size());
+    EXPECT_NEAR(powerScales.floatValues[0], scales.floatValues[0] / 2, 0.01);
     panel.Apply();
   }
   options.SetNumber(18, colourOption);

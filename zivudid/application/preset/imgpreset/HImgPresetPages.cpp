@@ -91,7 +91,8 @@ constexpr HPresetBoxSpec kPowerBoxes[] = {
     {8, 32900, kProbe, 150, 40, 32909, "Priority", 40, 3600, 24385, "", false, &Priority, W::kPowerPriority, false},
     {6, 32898, kProbe, 150, 100, 32907, "Gain", 40, 3599, 24383, "", false, nullptr, W::kPowerGain, false},
     {9, 32901, kProbe, 460, 100, 32910, "Dynamic Range", 350, 3640, 24409, "", false, nullptr, W::kPowerDynamic, false},
-    {1, 32917, kProbe, 150, 160, 32918, "Vel", 40, 3625, 24400, "cm/s", false, nullptr, W::kPowerScale, false},
+    // Filled by the page from the range manager.
+    {1, 32917, kProbe, 150, 160, 32918, "Vel", 40, 0, 24400, "cm/s", false, nullptr, W::kPowerScale, false},
     {13, 32916, kProbe, 460, 160, 32915, "Persistence", 350, 3642, 24415, "", false, nullptr, W::kPowerPersistence, false},
     {2, 32906, kProbe, 150, 220, 32905, "WF", 40, 3627, 24384, "", false, nullptr, W::kPowerWallFilter, false},
     {4, 33421, kProbe, 460, 220, 34050, "Packet Size#01", 350, 3591, 24379, "", false, nullptr, W::kPowerPacketSize, false},
@@ -155,7 +156,7 @@ void HTablePresetPage::CommitToPreset() {
 
 HTablePresetPage* CreateMPresetPage() { return new HTablePresetPage(kMPresetPageId, kMForm); }
 HTablePresetPage* CreateColorPresetPage() { return new HPageCPreset; }
-HTablePresetPage* CreatePowerPresetPage() { return new HTablePresetPage(kPowerPresetPageId, kPowerForm); }
+HTablePresetPage* CreatePowerPresetPage() { return new HColourFamilyPage(kPowerPresetPageId, kPowerForm, 1); }
 HTablePresetPage* CreatePwPresetPage() { return new HTablePresetPage(kPwPresetPageId, kPwForm); }
 
 // ------------------------------------------------------------------ B page
@@ -277,10 +278,10 @@ bool PresetTissuePagesOn() {
   return std::atoi(text) != 0;
 }
 
-HPageCPreset::HPageCPreset() : HTablePresetPage(kId, kColorForm) {}
+HPageCPreset::HPageCPreset() : HColourFamilyPage(kId, kColorForm, 0) {}
 
 void HPageCPreset::BuildControls() {
-  HTablePresetPage::BuildControls();
+  HColourFamilyPage::BuildControls();
   HCtrlAbstractFactory* f = Factory();
   const bool shown = PresetTissuePagesOn();
   const struct {
@@ -300,16 +301,16 @@ void HPageCPreset::BuildControls() {
   }
 }
 
-void HPageCPreset::RefreshValueLists() {
+void HColourFamilyPage::RefreshValueLists() {
   HTablePresetPage::RefreshValueLists();
-  if (ParamBoxInfo* scale = Box(1)) BuildScaleList(0, *scale);
+  if (ParamBoxInfo* scale = Box(1)) BuildScaleList(m_kind, *scale);
 }
 
-void HPageCPreset::LoadFromPreset(int32_t part) {
+void HColourFamilyPage::LoadFromPreset(int32_t part) {
   // The scale steps hang on the probe's values: listed afresh for block B.
   if (part != 2 && m_preset)
     if (ParamBoxInfo* scale = Box(1)) {
-      BuildScaleList(0, *scale);
+      BuildScaleList(m_kind, *scale);
       FillParamBox(1, "cm/s", false, nullptr);
     }
   HTablePresetPage::LoadFromPreset(part);
@@ -362,11 +363,12 @@ void BuildColourScaleList(const ImgPresetRecord& r, const HColourScaleWords& wor
   TakeRangeList(list, into);
 }
 
-void HPageCPreset::BuildScaleList(int32_t kind, ParamBoxInfo& into) {
+void HColourFamilyPage::BuildScaleList(int32_t kind, ParamBoxInfo& into) {
   if (!m_preset) return;
   const HColourScaleWords words{kind == 1 ? W::kPowerFocus : W::kCFocus, W::kCRoiHeight, W::kCRoiCentre,
                                 W::kCFrequency, W::kCBaseLine, true};
-  BuildColourScaleList(*m_preset, words, kind, Box(6), into);
+  // The colour page's own frequency box names the code; power has none.
+  BuildColourScaleList(*m_preset, words, kind, m_kind == 0 ? Box(6) : nullptr, into);
 }
 
 void HPageCPreset::OpenTableDialog(int32_t button) {
@@ -395,5 +397,5 @@ void HPageCPreset::OnChildMail(HChildMessage& m) {
     int32_t v = 0;
     if (GetParamBoxValue(0, v)) m_preset->SetWord(W::kCBaseLine, v);
   }
-  HTablePresetPage::OnChildMail(m);
+  HColourFamilyPage::OnChildMail(m);
 }

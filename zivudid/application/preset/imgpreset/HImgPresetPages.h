@@ -48,22 +48,32 @@ class HPageBPreset : public HTablePresetPage {
   HCheckBox* m_expand = nullptr;
 };
 
-// The colour page. Its base line and velocity scale lists come from the
-// range manager (the scale from the record's depth, ROI and frequency); its
+// A page of the colour family whose velocity scale (box 1) the range
+// manager lists from the record's depth, ROI and frequency: colour (kind 0)
+// and power (kind 1, from the colour page's stored values).
+class HColourFamilyPage : public HTablePresetPage {
+ public:
+  HColourFamilyPage(int32_t id, const Form& form, int32_t kind) : HTablePresetPage(id, form), m_kind(kind) {}
+  void RefreshValueLists() override;
+  void LoadFromPreset(int32_t part) override;
+  // The velocity scale steps of colour (kind 0) or power (kind 1) for the
+  // record's values, as the range manager lists them.
+  void BuildScaleList(int32_t kind, ParamBoxInfo& into);
+
+ private:
+  int32_t m_kind;
+};
+
+// The colour page. Its base line comes from the range manager too; its
 // flow-state and IP buttons, shown only with the tissue pages' option, open
 // the table dialogs over the record's state and IP tables.
-class HPageCPreset : public HTablePresetPage {
+class HPageCPreset : public HColourFamilyPage {
  public:
   static constexpr int32_t kId = 0x804C;
   enum : int32_t { kBaseLineCombo = 32852, kIpButton = 32875, kFlowStateButton = 32884 };
   HPageCPreset();
   void BuildControls() override;
-  void RefreshValueLists() override;
-  void LoadFromPreset(int32_t part) override;
   void OnChildMail(HChildMessage& record) override;
-  // The velocity scale steps of colour (kind 0) or power (kind 1) for the
-  // record's values, as the range manager lists them.
-  void BuildScaleList(int32_t kind, ParamBoxInfo& into);
   // Runs the flow-state or the IP dialog over the working record; the
   // page's own boxes then show what the dialog left in it.
   void OpenTableDialog(int32_t button);
