@@ -462,4 +462,32 @@ TEST_F(ImgPresetPanel, TheTissuePagesKeepOnlyTheirImmediateValuesAndTheirTables)
                                                        std::to_string(kFallbackProbeId) + " 172=10 531=0 543=2 544=4\n");
 }
 
+TEST_F(ImgPresetPanel, TheTablesSnapAStoredScaleAtOnceAndWriteOnlyOnOk) {
+  new ListedParameter(App(), 3627, 24384, {0, 1, 2});
+  new ListedParameter(App(), 3641, 24414, {0, 1});
+  new ListedParameter(App(), 3642, 24415, {1, 2});
+  ImgPresetRecord record;
+  record.SetWord(520, 7);
+  record.SetWord(521, 2);
+  record.SetWord(505, 7);
+  ParamBoxInfo scales;
+  scales.values = {5, 10, 15};
+  scales.isFloat = true;
+  scales.floatValues = {1.5f, 3.0f, 4.5f};
+  {
+    HCBloodFlowPresetDlg flow(nullptr, HCBloodFlowPresetDlg::kTviId, &record, scales, 0);
+    EXPECT_EQ(record.Word(520), 5) << "moved to its nearest step as the table opens";
+    flow.Cell(1, 0).combo->SetCurSel(0);
+    flow.OnCancel();
+  }
+  EXPECT_EQ(record.Word(521), 2) << "Cancel writes nothing";
+  {
+    // A persistence that is not listed shows as the first entry; OK writes it.
+    HCIPDlg ip(nullptr, HCIPDlg::kId, &record, 0);
+    EXPECT_EQ(ip.Cell(1, 0).combo->GetCurSel(), 0);
+    ip.OnOK();
+  }
+  EXPECT_EQ(record.Word(505), 1);
+}
+
 }  // namespace
