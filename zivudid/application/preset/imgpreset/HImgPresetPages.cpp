@@ -11,6 +11,8 @@
 #include "zivudid/application/preset/imgpreset/HParaPresetRangeManager.h"
 #include "zivudid/application/preset/imgpreset/HPresetConverters.h"
 #include "zivudid/application/preset/imgpreset/HPresetStateDlgs.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/framework/commontool/HPrivateProfile.h"
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/commontool/HTranslate.h"
@@ -79,6 +81,8 @@ constexpr HPresetBoxSpec kColorBoxes[] = {
     {6, 32879, kProbe, 150, 40, 32867, "Frequency#01", 40, 3626, 24401, " MHz", false, nullptr, W::kCFrequency, false},
     {9, 32881, kProbe, 460, 40, 32870, "Gain", 350, 3599, 24383, "", false, nullptr, W::kCGain, false},
     {5, 32866, kProbe, 460, 100, 32862, "Steer", 350, 3590, 24378, "", false, nullptr, W::kCSteer, false},
+    // The page lists the probe's maps.
+    {12, 32865, kProbe, 150, 100, 32859, "Map", 40, 0, 25010, "", false, nullptr, W::kCMap, false},
     {17, 32888, kProbe, 150, 160, 32887, "Persistence", 40, 3642, 24415, "", false, nullptr, W::kCPersistence, false},
     // Filled by the page from the range manager.
     {1, 32890, kProbe, 460, 160, 32889, "Vel", 350, 0, 24400, "cm/s", false, nullptr, W::kCScale, false},
@@ -91,6 +95,7 @@ constexpr HPresetBoxSpec kPowerBoxes[] = {
     {8, 32900, kProbe, 150, 40, 32909, "Priority", 40, 3600, 24385, "", false, &Priority, W::kPowerPriority, false},
     {6, 32898, kProbe, 150, 100, 32907, "Gain", 40, 3599, 24383, "", false, nullptr, W::kPowerGain, false},
     {9, 32901, kProbe, 460, 100, 32910, "Dynamic Range", 350, 3640, 24409, "", false, nullptr, W::kPowerDynamic, false},
+    {10, 32912, kProbe, 460, 40, 32896, "Map", 350, 0, 25011, "", false, nullptr, W::kPowerMap, false},
     // Filled by the page from the range manager.
     {1, 32917, kProbe, 150, 160, 32918, "Vel", 40, 0, 24400, "cm/s", false, nullptr, W::kPowerScale, false},
     {13, 32916, kProbe, 460, 160, 32915, "Persistence", 350, 3642, 24415, "", false, nullptr, W::kPowerPersistence, false},
@@ -156,7 +161,7 @@ void HTablePresetPage::CommitToPreset() {
 
 HTablePresetPage* CreateMPresetPage() { return new HTablePresetPage(kMPresetPageId, kMForm); }
 HTablePresetPage* CreateColorPresetPage() { return new HPageCPreset; }
-HTablePresetPage* CreatePowerPresetPage() { return new HColourFamilyPage(kPowerPresetPageId, kPowerForm, 1); }
+HTablePresetPage* CreatePowerPresetPage() { return new HColourFamilyPage(kPowerPresetPageId, kPowerForm, 1, 10, 25011); }
 HTablePresetPage* CreatePwPresetPage() { return new HTablePresetPage(kPwPresetPageId, kPwForm); }
 
 // ------------------------------------------------------------------ B page
@@ -278,7 +283,7 @@ bool PresetTissuePagesOn() {
   return std::atoi(text) != 0;
 }
 
-HPageCPreset::HPageCPreset() : HColourFamilyPage(kId, kColorForm, 0) {}
+HPageCPreset::HPageCPreset() : HColourFamilyPage(kId, kColorForm, 0, 12, 25010) {}
 
 void HPageCPreset::BuildControls() {
   HColourFamilyPage::BuildControls();
@@ -306,14 +311,42 @@ void HColourFamilyPage::RefreshValueLists() {
   if (ParamBoxInfo* scale = Box(1)) BuildScaleList(m_kind, *scale);
 }
 
+void FillColourMapList(const ImgPresetRecord& record, int32_t mapMail, ParamBoxInfo& box, HColorSpectrumToStr& names) {
+  HObject asker;
+  const auto key = static_cast<int32_t>(asker.SendMail(EXAM_MODE_MANAGER_ID, EXAM_MAIL_POD_GET,
+                                                       static_cast<uint16_t>(record.ExamMode()), record.Probe()));
+  HPresetValueList list;
+  if (key >= 0 && key <= 0xFFFF)
+    asker.SendMail(kPresetRangeManagerId, mapMail, static_cast<uint16_t>(key), reinterpret_cast<intptr_t>(&list));
+  TakeRangeList(list, box);
+  names.SetContext(key);
+  FillBoxTexts(box, "", false, &names);
+}
+
 void HColourFamilyPage::LoadFromPreset(int32_t part) {
-  // The scale steps hang on the probe's values: listed afresh for block B.
-  if (part != 2 && m_preset)
+  // The scale steps and the maps hang on the probe: listed afresh for block B.
+  if (part != 2 && m_preset) {
     if (ParamBoxInfo* scale = Box(1)) {
       BuildScaleList(m_kind, *scale);
       FillParamBox(1, "cm/s", false, nullptr);
     }
+    if (ParamBoxInfo* map = Box(m_mapBox)) FillColourMapList(*m_preset, m_mapMail, *map, m_mapTexts);
+  }
   HTablePresetPage::LoadFromPreset(part);
+  if (part != 2) ApplyMapRules();
+}
+
+void HColourFamilyPage::ApplyMapRules() {
+  int32_t map = 0;
+  if (m_kind != 0 || !GetParamBoxValue(m_mapBox, map)) return;
+  if (ParamBoxInfo* baseLine = Box(0); baseLine && baseLine->combo) baseLine->combo->SetEnabled(map != 4);
+}
+
+void HColourFamilyPage::OnChildMail(HChildMessage& m) {
+  if (m.mailId == COMBO_MAIL_CHOSEN)
+    if (ParamBoxInfo* map = Box(m_mapBox); map && map->combo && m.senderId == map->combo->GetObjectId())
+      ApplyMapRules();
+  HTablePresetPage::OnChildMail(m);
 }
 
 void BuildColourScaleList(const ImgPresetRecord& r, const HColourScaleWords& words, int32_t kind,

@@ -4,6 +4,7 @@
 // index, the flips, the trapezoid switch and the THI frequency rule.
 #include <cstdint>
 
+#include "zivudid/application/preset/imgpreset/HPresetConverters.h"
 #include "zivudid/application/preset/imgpreset/HPresetPageBase.h"
 
 class HGroupBox;
@@ -48,20 +49,33 @@ class HPageBPreset : public HTablePresetPage {
   HCheckBox* m_expand = nullptr;
 };
 
+// A colour kind's map list for the record's probe: the range manager's
+// numbers for the probe's place in the exam mode's probe map, shown by their
+// names (the converter takes that place as its context).
+void FillColourMapList(const ImgPresetRecord& record, int32_t mapMail, ParamBoxInfo& box, HColorSpectrumToStr& names);
+
 // A page of the colour family whose velocity scale (box 1) the range
-// manager lists from the record's depth, ROI and frequency: colour (kind 0)
-// and power (kind 1, from the colour page's stored values).
+// manager lists from the record's depth, ROI and frequency, and whose map
+// box lists the probe's maps: colour (kind 0) and power (kind 1, from the
+// colour page's stored values).
 class HColourFamilyPage : public HTablePresetPage {
  public:
-  HColourFamilyPage(int32_t id, const Form& form, int32_t kind) : HTablePresetPage(id, form), m_kind(kind) {}
+  HColourFamilyPage(int32_t id, const Form& form, int32_t kind, int32_t mapBox, int32_t mapMail)
+      : HTablePresetPage(id, form), m_kind(kind), m_mapBox(mapBox), m_mapMail(mapMail), m_mapTexts(kind) {}
   void RefreshValueLists() override;
   void LoadFromPreset(int32_t part) override;
+  void OnChildMail(HChildMessage& record) override;
   // The velocity scale steps of colour (kind 0) or power (kind 1) for the
   // record's values, as the range manager lists them.
   void BuildScaleList(int32_t kind, ParamBoxInfo& into);
 
  private:
+  // Colour's map 4 has no base line.
+  void ApplyMapRules();
+
   int32_t m_kind;
+  int32_t m_mapBox, m_mapMail;
+  HColorSpectrumToStr m_mapTexts;
 };
 
 // The colour page. Its base line comes from the range manager too; its

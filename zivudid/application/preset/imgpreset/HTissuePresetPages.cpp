@@ -5,8 +5,6 @@
 
 #include "zivudid/application/preset/imgpreset/HParaPresetRangeManager.h"
 #include "zivudid/application/preset/imgpreset/HPresetStateDlgs.h"
-#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
-#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HCheckBox.h"
@@ -136,20 +134,8 @@ void HTissuePresetPage::FillValueTexts() {
 }
 
 void HTissuePresetPage::FillMapList() {
-  ParamBoxInfo* box = Box(m_extras.mapBox);
-  if (!box || !m_preset) return;
-  HObject asker;
-  // The probe's place in the exam mode's probe map picks its maps.
-  const auto key = static_cast<int32_t>(
-      asker.SendMail(EXAM_MODE_MANAGER_ID, EXAM_MAIL_POD_GET, static_cast<uint16_t>(m_preset->ExamMode()),
-                     m_preset->Probe()));
-  HPresetValueList list;
-  if (key >= 0 && key <= 0xFFFF)
-    asker.SendMail(kPresetRangeManagerId, m_extras.mapMail, static_cast<uint16_t>(key),
-                   reinterpret_cast<intptr_t>(&list));
-  TakeRangeList(list, *box);
-  m_mapTexts.SetContext(key);
-  FillBoxTexts(*box, "", false, &m_mapTexts);
+  if (ParamBoxInfo* box = Box(m_extras.mapBox); box && m_preset)
+    FillColourMapList(*m_preset, m_extras.mapMail, *box, m_mapTexts);
 }
 
 void HTissuePresetPage::ApplyMapRules() {

@@ -104,6 +104,8 @@ enum : int32_t {
   kPowerFlowState = 566,
   kTviFlowState = 534,
   kTeiFlowState = 599,
+  kCMap = 498,
+  kPowerMap = 567,
 };
 }  // namespace ImgPresetWord
 

@@ -79,6 +79,15 @@ class ImgPresetPanel : public SetupFixture {
   ~ImgPresetPanel() override { HProjectOption::GetInstance().SetNumber(18, 0); }
 
   static HExamImgDlg* Panel() { return dynamic_cast<HExamImgDlg*>(CurrentSetupPage); }
+  // Shows a page of the panel on the Setup screen.
+  static void ShowPage(int32_t id) {
+    ASSERT_NE(Panel(), nullptr);
+    Panel()->GetPageCtrl()->SetCurrentPageById(id);
+  }
+  // The project switch that keeps the tissue pages and the colour tables' buttons.
+  void SetTissueOption(const std::string& value) {
+    root.WriteFile("C:\\Corbanite\\app\\exe\\ProjectOption.ini", "[Project Option]\ntissue presets=" + value + "\n");
+  }
   // The panel's pages, in tab order.
   static std::vector<int32_t> PageIds() {
     std::vector<int32_t> ids;
@@ -311,10 +320,10 @@ TEST_F(ImgPresetPanel, EachPageLooksAsItShould) {
 
 TEST_F(ImgPresetPanel, TheFlowStateTableIsAppliedAndIsTheColourStatesStartScale) {
   HProjectOption::GetInstance().SetNumber(18, 1);
-  root.WriteFile("C:\\Corbanite\\app\\exe\\ProjectOption.ini", "[Project Option]\ntissue presets=1\n");
+  SetTissueOption("1");
   new ListedParameter(App(), 3627, 24384, {0, 1, 2, 3});
   std::vector<int16_t> chosen;  // L scale, L filter, M scale, ...
-  std::vector<std::string> scaleTexts;
+  std::vector<std::string> scaleTexts, mapNames;
   WhenShown<HCBloodFlowPresetDlg>([&](HCBloodFlowPresetDlg* d) {
     EXPECT_EQ(std::string(d->GetTitle() ? d->GetTitle()->GetText() : ""), "Flow State");
     ParamBoxInfo& first = d->Cell(0, 0);
@@ -347,14 +356,23 @@ TEST_F(ImgPresetPanel, TheFlowStateTableIsAppliedAndIsTheColourStatesStartScale)
   Script({
       [&] { ClickEntry("Image Preset"); },
       [&] {
-        ASSERT_NE(Panel(), nullptr);
-        Panel()->GetPageCtrl()->SetCurrentPageById(kColorPresetPageId);
+        ShowPage(kColorPresetPageId);
       },
-      [&] { ClickCentre(Descendant(Panel(), HPageCPreset::kFlowStateButton)); },
+      [&] {
+        // The probe's colour maps by name.
+        HComboBox* map = Combo(32865);
+        ASSERT_NE(map, nullptr);
+        ASSERT_GT(map->GetCount(), 0);
+        mapNames.push_back(map->GetItemText(0));
+        ClickCentre(Descendant(Panel(), HPageCPreset::kFlowStateButton));
+      },
   });
   Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
   ASSERT_TRUE(ScriptDone());
   ASSERT_EQ(chosen.size(), 6u);
+  ASSERT_EQ(mapNames.size(), 1u);
+  EXPECT_FALSE(mapNames[0].empty());
+  EXPECT_NE(mapNames[0], "1") << "a map shows its name, not its number";
   // The range manager's colour steps, as velocities rising from the first.
   ASSERT_FALSE(scaleTexts.empty());
   EXPECT_LT(std::stof(scaleTexts.front()), std::stof(scaleTexts.back()));
@@ -378,14 +396,12 @@ TEST_F(ImgPresetPanel, TheFlowStateTableIsAppliedAndIsTheColourStatesStartScale)
 TEST_F(ImgPresetPanel, TheColourTableButtonsShowOnlyWithTheTissueOption) {
   HProjectOption::GetInstance().SetNumber(18, 1);
   for (const char* option : {"0", "1"}) {
-    root.WriteFile("C:\\Corbanite\\app\\exe\\ProjectOption.ini",
-                   std::string("[Project Option]\ntissue presets=") + option + "\n");
+    SetTissueOption(option);
     bool flowShown = false, ipShown = false;
     Script({
         [&] { ClickEntry("Image Preset"); },
         [&] {
-          ASSERT_NE(Panel(), nullptr);
-          Panel()->GetPageCtrl()->SetCurrentPageById(kColorPresetPageId);
+          ShowPage(kColorPresetPageId);
         },
         [&] {
           auto* flow = dynamic_cast<HWidget*>(Descendant(Panel(), HPageCPreset::kFlowStateButton));
@@ -406,7 +422,7 @@ TEST_F(ImgPresetPanel, TheColourTableButtonsShowOnlyWithTheTissueOption) {
 
 TEST_F(ImgPresetPanel, TheTissuePagesKeepOnlyTheirImmediateValuesAndTheirTables) {
   HProjectOption::GetInstance().SetNumber(18, 1);
-  root.WriteFile("C:\\Corbanite\\app\\exe\\ProjectOption.ini", "[Project Option]\ntissue presets=1\n");
+  SetTissueOption("1");
   new ListedParameter(App(), 3641, 24414, {0, 1, 2, 3});
   new ListedParameter(App(), 3642, 24415, {0, 1, 2, 3, 4});
   std::vector<int32_t> pages;
