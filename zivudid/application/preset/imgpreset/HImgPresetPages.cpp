@@ -161,7 +161,9 @@ void HTablePresetPage::CommitToPreset() {
 
 HTablePresetPage* CreateMPresetPage() { return new HTablePresetPage(kMPresetPageId, kMForm); }
 HTablePresetPage* CreateColorPresetPage() { return new HPageCPreset; }
-HTablePresetPage* CreatePowerPresetPage() { return new HColourFamilyPage(kPowerPresetPageId, kPowerForm, 1, 10, 25011); }
+HTablePresetPage* CreatePowerPresetPage() {
+  return new HColourFamilyPage(kPowerPresetPageId, kPowerForm, {1, 10, 25011, 32920, W::kPowerInvert, 40});
+}
 HTablePresetPage* CreatePwPresetPage() { return new HTablePresetPage(kPwPresetPageId, kPwForm); }
 
 // ------------------------------------------------------------------ B page
@@ -283,7 +285,7 @@ bool PresetTissuePagesOn() {
   return std::atoi(text) != 0;
 }
 
-HPageCPreset::HPageCPreset() : HColourFamilyPage(kId, kColorForm, 0, 12, 25010) {}
+HPageCPreset::HPageCPreset() : HColourFamilyPage(kId, kColorForm, {0, 12, 25010, 32848, W::kCInvert, 350}) {}
 
 void HPageCPreset::BuildControls() {
   HColourFamilyPage::BuildControls();
@@ -308,7 +310,7 @@ void HPageCPreset::BuildControls() {
 
 void HColourFamilyPage::RefreshValueLists() {
   HTablePresetPage::RefreshValueLists();
-  if (ParamBoxInfo* scale = Box(1)) BuildScaleList(m_kind, *scale);
+  if (ParamBoxInfo* scale = Box(1)) BuildScaleList(m_family.kind, *scale);
 }
 
 void FillColourMapList(const ImgPresetRecord& record, int32_t mapMail, ParamBoxInfo& box, HColorSpectrumToStr& names) {
@@ -327,24 +329,43 @@ void HColourFamilyPage::LoadFromPreset(int32_t part) {
   // The scale steps and the maps hang on the probe: listed afresh for block B.
   if (part != 2 && m_preset) {
     if (ParamBoxInfo* scale = Box(1)) {
-      BuildScaleList(m_kind, *scale);
+      BuildScaleList(m_family.kind, *scale);
       FillParamBox(1, "cm/s", false, nullptr);
     }
-    if (ParamBoxInfo* map = Box(m_mapBox)) FillColourMapList(*m_preset, m_mapMail, *map, m_mapTexts);
+    if (ParamBoxInfo* map = Box(m_family.mapBox)) FillColourMapList(*m_preset, m_family.mapMail, *map, m_mapTexts);
   }
   HTablePresetPage::LoadFromPreset(part);
+  // The invert belongs to the exam mode's block; it always shows the stored word.
+  if (part != 1 && m_preset && m_invert) m_invert->SetCheck(m_preset->Word(m_family.invertWord) != 0);
   if (part != 2) ApplyMapRules();
+}
+
+void HColourFamilyPage::BuildControls() {
+  HTablePresetPage::BuildControls();
+  m_invert = Factory()->CreateCheckBox(m_commonGroup, m_family.invertId, m_family.invertX, 40, 100, 40);
+  m_invert->SetText(Translate("Invert"));
+  m_invert->Show();
+}
+
+void HColourFamilyPage::ReleaseContent() {
+  HTablePresetPage::ReleaseContent();
+  m_invert = nullptr;
 }
 
 void HColourFamilyPage::ApplyMapRules() {
   int32_t map = 0;
-  if (m_kind != 0 || !GetParamBoxValue(m_mapBox, map)) return;
+  if (!GetParamBoxValue(m_family.mapBox, map)) return;
+  const bool colour = m_family.kind == 0;
+  if (m_invert) m_invert->SetEnabled(colour ? map != 4 : !(map >= 1 && map <= 4));
+  if (!colour) return;
   if (ParamBoxInfo* baseLine = Box(0); baseLine && baseLine->combo) baseLine->combo->SetEnabled(map != 4);
 }
 
 void HColourFamilyPage::OnChildMail(HChildMessage& m) {
+  if (m_preset && m_invert && m.mailId == WN_CHECK_TOGGLED && m.senderId == m_family.invertId)
+    m_preset->SetWord(m_family.invertWord, m_invert->GetCheck() ? 1 : 0);
   if (m.mailId == COMBO_MAIL_CHOSEN)
-    if (ParamBoxInfo* map = Box(m_mapBox); map && map->combo && m.senderId == map->combo->GetObjectId())
+    if (ParamBoxInfo* map = Box(m_family.mapBox); map && map->combo && m.senderId == map->combo->GetObjectId())
       ApplyMapRules();
   HTablePresetPage::OnChildMail(m);
 }
@@ -401,7 +422,7 @@ void HColourFamilyPage::BuildScaleList(int32_t kind, ParamBoxInfo& into) {
   const HColourScaleWords words{kind == 1 ? W::kPowerFocus : W::kCFocus, W::kCRoiHeight, W::kCRoiCentre,
                                 W::kCFrequency, W::kCBaseLine, true};
   // The colour page's own frequency box names the code; power has none.
-  BuildColourScaleList(*m_preset, words, kind, m_kind == 0 ? Box(6) : nullptr, into);
+  BuildColourScaleList(*m_preset, words, kind, m_family.kind == 0 ? Box(6) : nullptr, into);
 }
 
 void HPageCPreset::OpenTableDialog(int32_t button) {

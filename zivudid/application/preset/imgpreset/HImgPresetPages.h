@@ -60,8 +60,15 @@ void FillColourMapList(const ImgPresetRecord& record, int32_t mapMail, ParamBoxI
 // colour page's stored values).
 class HColourFamilyPage : public HTablePresetPage {
  public:
-  HColourFamilyPage(int32_t id, const Form& form, int32_t kind, int32_t mapBox, int32_t mapMail)
-      : HTablePresetPage(id, form), m_kind(kind), m_mapBox(mapBox), m_mapMail(mapMail), m_mapTexts(kind) {}
+  struct Family {
+    int32_t kind;
+    int32_t mapBox, mapMail;
+    int32_t invertId, invertWord, invertX;  // the Invert box, stored at once
+  };
+  HColourFamilyPage(int32_t id, const Form& form, const Family& family)
+      : HTablePresetPage(id, form), m_family(family), m_mapTexts(family.kind) {}
+  void BuildControls() override;
+  void ReleaseContent() override;
   void RefreshValueLists() override;
   void LoadFromPreset(int32_t part) override;
   void OnChildMail(HChildMessage& record) override;
@@ -70,11 +77,11 @@ class HColourFamilyPage : public HTablePresetPage {
   void BuildScaleList(int32_t kind, ParamBoxInfo& into);
 
  private:
-  // Colour's map 4 has no base line.
+  // Colour's map 4 has no base line and no invert; power's maps 1 to 4 no invert.
   void ApplyMapRules();
 
-  int32_t m_kind;
-  int32_t m_mapBox, m_mapMail;
+  Family m_family;
+  HCheckBox* m_invert = nullptr;
   HColorSpectrumToStr m_mapTexts;
 };
 

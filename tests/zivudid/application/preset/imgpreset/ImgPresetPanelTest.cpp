@@ -364,6 +364,11 @@ TEST_F(ImgPresetPanel, TheFlowStateTableIsAppliedAndIsTheColourStatesStartScale)
         ASSERT_NE(map, nullptr);
         ASSERT_GT(map->GetCount(), 0);
         mapNames.push_back(map->GetItemText(0));
+        // Invert goes into the record the moment it is clicked.
+        ClickCentre(Descendant(Panel(), 32848));
+      },
+      [&] {
+        EXPECT_EQ(Panel()->GetWorkingRecord().Word(164), 1);
         ClickCentre(Descendant(Panel(), HPageCPreset::kFlowStateButton));
       },
   });
