@@ -329,7 +329,8 @@ def main():
                                ("arm_hex_image", "make_arm_hex_image.py"),
                                ("dicom_serial_records", "make_dicom_serial_records.py"),
                                ("dicom_data_transfer", "make_dicom_data_transfer.py"),
-                               ("dicom_answer_texts", "make_dicom_answer_texts.py")):
+                               ("dicom_answer_texts", "make_dicom_answer_texts.py"),
+                               ("image_presets", "make_image_presets.py")):
             run([sys.executable, os.path.join(HERE, script), os.path.join(fresh, target)])
         for target in os.listdir(fresh):
             shutil.rmtree(os.path.join(args.out, target), ignore_errors=True)

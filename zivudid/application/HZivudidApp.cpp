@@ -26,6 +26,7 @@
 #include "zivudid/application/preset/HPresetServerMng.h"
 #include "zivudid/application/preset/HPresetTreeDlg.h"
 #include "zivudid/application/preset/keypresets/HInstallPresetServer.h"
+#include "zivudid/application/preset/keypresets/HKeyFunctionPages.h"
 #include "zivudid/application/board4d/H4DBoard.h"
 #include "zivudid/application/Gui/TouchScreen/HImgParamTouchPanel.h"
 #include "zivudid/application/periapp/serial/HPeriPortManager.h"
@@ -534,6 +535,7 @@ void HZivudidArchitecture::InitPC() {
   RegisterImagePresetPage();
   RegisterExamPresetPage();
   RegisterMeasPresetEntry();
+  RegisterKeyPresetPage();
   SetInputLanguageFromLocale(this);
   SendMail(SCREEN_OBJECT_ID, SCREEN_MAIL_STARTUP_STATUS, 1, 0);
   SendMail(SCREEN_OBJECT_ID, SCREEN_MAIL_STARTUP_STATUS, 1, 0);

@@ -13,9 +13,12 @@
 #include "AppFixture.h"
 #include "support/RunProgram.h"
 #include "zivudid/application/patient/HPatientApp.h"
+#include "zivudid/application/preset/keypresets/HKeyFunctionPages.h"
 #include "zivudid/component/imaging/cine/CineSaveFixture.h"
 #include "zivudid/component/imaging/cine/HSysFileHandler.h"
 #include "zivudid/component/imaging/views/HMultiFuncLib.h"
+#include "zivudid/framework/simulator/HInputEventRing.h"
+#include "zivudid/framework/widgets/HListView.h"
 
 namespace {
 
@@ -114,6 +117,34 @@ TEST_F(LiveSaveKeys, ASaveTheDiskRefusesLeavesNoExamBehind) {
   EXPECT_EQ(boxes.shown, std::vector<std::string>{std::string("Warning: ") + HSysFileHandler::kSaveFailed});
   EXPECT_EQ(Rows(), rows);
   EXPECT_EQ(Tree(), tree);
+}
+
+// "Key Preset" gives the panel's first blank key the still's Save: after
+// Apply, that key stores a still as the Save key does.
+TEST_F(LiveSaveKeys, AKeyGivenSaveInKeyPresetStoresAStill) {
+  RunFor(1000);
+  constexpr int32_t kBlank1 = 56;
+  {
+    HKeyAndFootPage page(nullptr, 200, 0);
+    // The Setup screen's clicks are another test's: here the page hears
+    // them as the key list and the function list tell it.
+    HListView* keys = page.CurrentPanelPage()->GetList();
+    ASSERT_NE(keys, nullptr);
+    keys->SetCurSel(2, true);  // "blank1"
+    HChildMessage chosen{HPanelPageBase::kListId, 4020, 0, page.CurrentPanelPage()->GetKeyCodeAt(2), 0};
+    page.OnChildNotify(chosen);
+    ASSERT_EQ(page.ChosenKey(), kBlank1);
+    HFuncPageBase* output = page.CurrentFunctionPage();
+    ASSERT_NE(output, nullptr);
+    ASSERT_EQ(output->GetFunctionIdAt(0), 49163);  // "Save Image#01"
+    output->GetList()->SetCurSel(0, true);
+    HChildMessage activated{HFuncPageBase::kListId, 4017, 0, output->GetCategory(), 0};
+    page.OnChildNotify(activated);
+    ASSERT_TRUE(page.Save());
+  }
+  PostInputEvent(INPUT_FUNCTION, 0, kBlank1, 0);
+  ASSERT_TRUE(Eventually([&] { return NamedFiles().size() == 1; }));
+  EXPECT_NE(IndependentReading(root, NamedFiles().back()).find("kind SFR\n"), std::string::npos);
 }
 
 }  // namespace

@@ -367,8 +367,9 @@ class WindowRound : public ProgramTest, public ::testing::WithParamInterface<boo
   }
 
   // "Exit", the last row of the Setup tree at the top left, below the
-  // body-mark, comment and measurement preset pages' rows (24 pixels each).
-  static constexpr int32_t kSetupExitX = 44, kSetupExitY = 373;
+  // body-mark, comment, measurement and key preset pages' rows (24 pixels
+  // each).
+  static constexpr int32_t kSetupExitX = 44, kSetupExitY = 397;
   std::string m_display;
   int32_t m_dumps = 0;
 };

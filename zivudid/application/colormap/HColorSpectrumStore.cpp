@@ -161,15 +161,27 @@ void HColorSpectrumStore::SetSelectionTable(int32_t table, const std::vector<uin
       if (t.entries[static_cast<size_t>(key * perKey + i)].enabled) t.enabled[key].push_back(i);
 }
 
+namespace {
+
+// The selection keys of a probe's spectrum types; zeros when the index file
+// has no row for it.
+std::array<uint8_t, HColorSpectrumStore::kTypes> ReadProbeKeys(const std::string& folder, int32_t probe) {
+  std::array<uint8_t, HColorSpectrumStore::kTypes> out{};
+  uint8_t keys[HColorSpectrumStore::kTypes];
+  HFile f;
+  if (probe >= 0 && f.Open((folder + "Colormapindex.bin").c_str(), HFile::MODE_READ) &&
+      f.Seek(kHeaderBytes + static_cast<int64_t>(probe) * HColorSpectrumStore::kTypes, 0) >= 0 &&
+      f.Read(keys, HColorSpectrumStore::kTypes) == HColorSpectrumStore::kTypes)
+    std::copy(std::begin(keys), std::end(keys), out.begin());
+  return out;
+}
+
+}  // namespace
+
 void HColorSpectrumStore::SelectProbe(int32_t probe) {
   if (probe == m_probe) return;
   m_probe = probe;
-  m_probeKeys.fill(0);
-  uint8_t keys[kTypes];
-  HFile f;
-  if (probe >= 0 && f.Open((m_folder + "Colormapindex.bin").c_str(), HFile::MODE_READ) &&
-      f.Seek(kHeaderBytes + static_cast<int64_t>(probe) * kTypes, 0) >= 0 && f.Read(keys, kTypes) == kTypes)
-    std::copy(std::begin(keys), std::end(keys), m_probeKeys.begin());
+  m_probeKeys = ReadProbeKeys(m_folder, probe);
   m_spectrumLoaded = false;
 }
 
@@ -199,6 +211,13 @@ int32_t HColorSpectrumStore::GetMapCount() const {
   return static_cast<int32_t>(m_tables[kTypeTable[m_type]].enabled[key].size());
 }
 
+int32_t HColorSpectrumStore::MapCountFor(int32_t probe, int32_t type) const {
+  if (type < 0 || type >= kTypes) return 0;
+  const uint8_t key = (probe == m_probe ? m_probeKeys : ReadProbeKeys(m_folder, probe))[static_cast<size_t>(type)];
+  if (key >= kKeys) return 0;
+  return static_cast<int32_t>(m_tables[kTypeTable[type]].enabled[key].size());
+}
+
 int32_t HColorSpectrumStore::CountOfKind(int32_t kind) const {
   return static_cast<int32_t>(std::count_if(m_spectra.begin(), m_spectra.end(), [&](const HSpectrum& s) {
     return SpectrumColorMode(s.name, -1) == kind;
@@ -219,21 +238,32 @@ bool HColorSpectrumStore::BuildKindTable(int32_t kind, int32_t map, bool on, std
   return false;
 }
 
+std::string HColorSpectrumStore::SelectedName(const std::array<uint8_t, kTypes>& keys, int32_t type,
+                                              int32_t mapNumber) const {
+  if (type < 0 || type >= kTypes) return "";
+  const uint8_t key = keys[static_cast<size_t>(type)];
+  if (key >= kKeys) return "";
+  const SelectionTable& table = m_tables[kTypeTable[type]];
+  const std::vector<int32_t>& enabled = table.enabled[key];
+  if (mapNumber < 1 || mapNumber > static_cast<int32_t>(enabled.size())) return "";
+  const int32_t position = enabled[static_cast<size_t>(mapNumber - 1)];
+  if (position < 0 || position >= table.perKey) return "";
+  const HSpectrumSelection& entry = table.entries[static_cast<size_t>(key * table.perKey + position)];
+  if (entry.prefix >= kPrefixCount) return "";
+  std::string name = std::string(kPrefixes[entry.prefix]) + std::to_string(entry.mapNumber);
+  if (name.size() > static_cast<size_t>(kNameChars)) name.resize(kNameChars);
+  return name;
+}
+
+std::string HColorSpectrumStore::MapNameFor(int32_t probe, int32_t type, int32_t mapNumber) const {
+  return SelectedName(probe == m_probe ? m_probeKeys : ReadProbeKeys(m_folder, probe), type, mapNumber);
+}
+
 bool HColorSpectrumStore::LoadSpectrum() {
   // Keys and prefix indices come from the data files: one outside its table
   // selects nothing.
-  if (m_type < 0 || m_type >= kTypes) return false;
-  uint8_t key = m_probeKeys[static_cast<size_t>(m_type)];
-  if (key >= kKeys) return false;
-  const SelectionTable& table = m_tables[kTypeTable[m_type]];
-  const std::vector<int32_t>& enabled = table.enabled[key];
-  if (m_mapNumber < 1 || m_mapNumber > static_cast<int32_t>(enabled.size())) return false;
-  int32_t position = enabled[static_cast<size_t>(m_mapNumber - 1)];
-  if (position < 0 || position >= table.perKey) return false;
-  const HSpectrumSelection& entry = table.entries[static_cast<size_t>(key * table.perKey + position)];
-  if (entry.prefix >= kPrefixCount) return false;
-  std::string name = std::string(kPrefixes[entry.prefix]) + std::to_string(entry.mapNumber);
-  if (name.size() > static_cast<size_t>(kNameChars)) name.resize(kNameChars);
+  const std::string name = SelectedName(m_probeKeys, m_type, m_mapNumber);
+  if (name.empty()) return false;
   auto found = std::find_if(m_spectra.begin(), m_spectra.end(),
                             [&](const HSpectrum& s) { return SameSpectrumName(s.name, name); });
   if (found == m_spectra.end()) return false;

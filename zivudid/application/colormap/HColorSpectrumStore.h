@@ -57,6 +57,12 @@ class HColorSpectrumStore {
   // The current name, 10 characters (zero-padded).
   void GetName(char* destination);
   int32_t GetMapCount() const;
+  // The count GetMapCount would give after SelectProbe(probe) and
+  // SetType(type), without changing the selection the live image uses.
+  int32_t MapCountFor(int32_t probe, int32_t type) const;
+  // The spectrum name of map number mapNumber (from 1) of a probe and type;
+  // empty when the tables select none.
+  std::string MapNameFor(int32_t probe, int32_t type, int32_t mapNumber) const;
   // The spectra of one kind as their names give it (SpectrumColorMode), in
   // the order they were read, whatever the selection tables enable.
   int32_t CountOfKind(int32_t kind) const;
@@ -97,6 +103,8 @@ class HColorSpectrumStore {
     derived = false;
   }
   bool LoadSpectrum();
+  // The name the selection tables give a map of a type under a probe's keys.
+  std::string SelectedName(const std::array<uint8_t, kTypes>& keys, int32_t type, int32_t mapNumber) const;
   void BuildPalette();
   void EnsureBuilt();
 

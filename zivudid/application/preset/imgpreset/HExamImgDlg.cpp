@@ -12,7 +12,9 @@
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/application/preset/HSetupPages.h"
 #include "zivudid/application/preset/imgpreset/HImgPresetPages.h"
+#include "zivudid/application/preset/imgpreset/HParaPresetRangeManager.h"
 #include "zivudid/application/preset/imgpreset/HProbeIdMap.h"
+#include "zivudid/application/preset/imgpreset/HTissuePresetPages.h"
 #include "zivudid/application/preset/keypresets/HImgKPMPreset.h"
 #include "zivudid/component/imaging/presets/HExamImgPresetServer.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
@@ -42,6 +44,7 @@ std::unique_ptr<ImgPresetRecord> FromBlock(const uint8_t* block) {
 HExamImgDlg::HExamImgDlg(HObject* parent, int32_t id, int16_t x, int16_t y, int16_t examMode, int16_t probe)
     : HPanelCtrl(parent, id, x, y, 640, 455) {
   CreateChildMailQueue(32);
+  m_ranges = std::make_unique<HParaPresetRangeManager>();
   if (examMode < 0 || probe < 1) {
     const auto selection = static_cast<uint32_t>(SendMail(EXAM_LIBRARY_ID, MAIL_EXAM_CURRENT, 0, 0));
     examMode = static_cast<int16_t>(selection & 0xFFFF);
@@ -107,6 +110,10 @@ void HExamImgDlg::BuildControls() {
   if (colour) {
     m_pages->AddPage(Translate("Color"), CreateColorPresetPage());
     m_pages->AddPage(Translate("Power"), CreatePowerPresetPage());
+  }
+  if (PresetTissuePagesOn()) {
+    m_pages->AddPage(Translate("TVI"), CreateTviPresetPage());
+    m_pages->AddPage(Translate("TEI"), CreateTeiPresetPage());
   }
   m_pages->AddPage(Translate("PW"), CreatePwPresetPage());
   const struct {

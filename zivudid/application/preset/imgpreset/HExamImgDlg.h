@@ -16,6 +16,7 @@
 class HComboBox;
 class HPageCtrl;
 class HPresetPathChooser;
+class HParaPresetRangeManager;
 
 // A probe the system knows by name.
 struct ImgPresetProbeDesc {
@@ -101,6 +102,7 @@ class HExamImgDlg : public HPanelCtrl, public HImgPresetPageHost {
   std::vector<std::unique_ptr<ImgPresetRecord>> m_pending;
   std::string m_examText, m_probeText;
   HPresetPathChooser* m_chooser = nullptr;  // not owned; none: the backup page's own
+  std::unique_ptr<HParaPresetRangeManager> m_ranges;
 };
 
 // The Setup opener of "Image Preset", and the probe id map installed into

@@ -1,7 +1,20 @@
 #include "zivudid/application/preset/imgpreset/HImgPresetPages.h"
 
+#include <cstdlib>
+#include <cstring>
+
 #include "zivudid/application/UltraSys/Para/HBScanPara.h"
+#include "zivudid/application/UltraSys/Para/HCDspPara.h"
+#include "zivudid/application/UltraSys/Para/HParameter.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
+#include "zivudid/application/UltraSys/probedata/HPodAccess.h"
+#include "zivudid/application/preset/imgpreset/HParaPresetRangeManager.h"
 #include "zivudid/application/preset/imgpreset/HPresetConverters.h"
+#include "zivudid/application/preset/imgpreset/HPresetStateDlgs.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
+#include "zivudid/framework/commontool/HPrivateProfile.h"
+#include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/widgets/HCheckBox.h"
 #include "zivudid/framework/widgets/HComboBox.h"
@@ -60,12 +73,19 @@ constexpr HPresetBoxSpec kMBoxes[] = {
     {7, 32838, kProbe, 460, 100, 32836, "M Soften", 350, 3601, 24386, "", false, nullptr, W::kMSoften, true},
 };
 
+const HParamToStr* ColourBaseLine() { return &PresetColourBaseLineToStr(); }
+
 constexpr HPresetBoxSpec kColorBoxes[] = {
+    {0, 32852, kCommon, 150, 40, 32847, "BaseLine", 40, kPresetRangeManagerId, 24996, "", false, &ColourBaseLine,
+     W::kCBaseLine, false},
     {6, 32879, kProbe, 150, 40, 32867, "Frequency#01", 40, 3626, 24401, " MHz", false, nullptr, W::kCFrequency, false},
     {9, 32881, kProbe, 460, 40, 32870, "Gain", 350, 3599, 24383, "", false, nullptr, W::kCGain, false},
     {5, 32866, kProbe, 460, 100, 32862, "Steer", 350, 3590, 24378, "", false, nullptr, W::kCSteer, false},
+    // The page lists the probe's maps.
+    {12, 32865, kProbe, 150, 100, 32859, "Map", 40, 0, 25010, "", false, nullptr, W::kCMap, false},
     {17, 32888, kProbe, 150, 160, 32887, "Persistence", 40, 3642, 24415, "", false, nullptr, W::kCPersistence, false},
-    {1, 32890, kProbe, 460, 160, 32889, "Vel", 350, 3625, 24400, "cm/s", false, nullptr, W::kCScale, false},
+    // Filled by the page from the range manager.
+    {1, 32890, kProbe, 460, 160, 32889, "Vel", 350, 0, 24400, "cm/s", false, nullptr, W::kCScale, false},
     {2, 32878, kProbe, 150, 220, 32868, "WF", 40, 3627, 24384, "", false, nullptr, W::kCWallFilter, false},
     {11, 32871, kProbe, 460, 220, 32872, "Priority", 350, 3600, 24385, "", false, &Priority, W::kCPriority, false},
     {7, 33398, kProbe, 150, 275, 34049, "Packet Size#01", 40, 3591, 24379, "", false, nullptr, W::kCPacketSize, false},
@@ -75,7 +95,9 @@ constexpr HPresetBoxSpec kPowerBoxes[] = {
     {8, 32900, kProbe, 150, 40, 32909, "Priority", 40, 3600, 24385, "", false, &Priority, W::kPowerPriority, false},
     {6, 32898, kProbe, 150, 100, 32907, "Gain", 40, 3599, 24383, "", false, nullptr, W::kPowerGain, false},
     {9, 32901, kProbe, 460, 100, 32910, "Dynamic Range", 350, 3640, 24409, "", false, nullptr, W::kPowerDynamic, false},
-    {1, 32917, kProbe, 150, 160, 32918, "Vel", 40, 3625, 24400, "cm/s", false, nullptr, W::kPowerScale, false},
+    {10, 32912, kProbe, 460, 40, 32896, "Map", 350, 0, 25011, "", false, nullptr, W::kPowerMap, false},
+    // Filled by the page from the range manager.
+    {1, 32917, kProbe, 150, 160, 32918, "Vel", 40, 0, 24400, "cm/s", false, nullptr, W::kPowerScale, false},
     {13, 32916, kProbe, 460, 160, 32915, "Persistence", 350, 3642, 24415, "", false, nullptr, W::kPowerPersistence, false},
     {2, 32906, kProbe, 150, 220, 32905, "WF", 40, 3627, 24384, "", false, nullptr, W::kPowerWallFilter, false},
     {4, 33421, kProbe, 460, 220, 34050, "Packet Size#01", 350, 3591, 24379, "", false, nullptr, W::kPowerPacketSize, false},
@@ -138,8 +160,10 @@ void HTablePresetPage::CommitToPreset() {
 }
 
 HTablePresetPage* CreateMPresetPage() { return new HTablePresetPage(kMPresetPageId, kMForm); }
-HTablePresetPage* CreateColorPresetPage() { return new HTablePresetPage(kColorPresetPageId, kColorForm); }
-HTablePresetPage* CreatePowerPresetPage() { return new HTablePresetPage(kPowerPresetPageId, kPowerForm); }
+HTablePresetPage* CreateColorPresetPage() { return new HPageCPreset; }
+HTablePresetPage* CreatePowerPresetPage() {
+  return new HColourFamilyPage(kPowerPresetPageId, kPowerForm, {1, 10, 25011, 32920, W::kPowerInvert, 40});
+}
 HTablePresetPage* CreatePwPresetPage() { return new HTablePresetPage(kPwPresetPageId, kPwForm); }
 
 // ------------------------------------------------------------------ B page
@@ -250,4 +274,182 @@ void HPageBPreset::OnChildMail(HChildMessage& m) {
       m_preset->SetWord(W::kFrequency, v);
   }
   HTablePresetPage::OnChildMail(m);
+}
+
+// ------------------------------------------------------------ colour page
+
+bool PresetTissuePagesOn() {
+  char text[16] = {};
+  GetPrivateProfileText("Project Option", "tissue presets", "0", text, sizeof text,
+                        "C:\\Corbanite\\app\\exe\\ProjectOption.ini");
+  return std::atoi(text) != 0;
+}
+
+HPageCPreset::HPageCPreset() : HColourFamilyPage(kId, kColorForm, {0, 12, 25010, 32848, W::kCInvert, 350}) {}
+
+void HPageCPreset::BuildControls() {
+  HColourFamilyPage::BuildControls();
+  HCtrlAbstractFactory* f = Factory();
+  const bool shown = PresetTissuePagesOn();
+  const struct {
+    int32_t id;
+    const char* text;
+    int32_t x;
+  } kButtons[] = {{kFlowStateButton, "Flow State", 330}, {kIpButton, "Color IP", 470}};
+  for (const auto& b : kButtons) {
+    HButton* button = f->CreateButton(m_probeGroup, b.id, b.x, 272, 120, 40);
+    button->SetText(Translate(b.text));
+    if (shown) {
+      button->Show();
+    } else {
+      button->SetVisibleFlag(false);
+      button->Hide();
+    }
+  }
+}
+
+void HColourFamilyPage::RefreshValueLists() {
+  HTablePresetPage::RefreshValueLists();
+  if (ParamBoxInfo* scale = Box(1)) BuildScaleList(m_family.kind, *scale);
+}
+
+void FillColourMapList(const ImgPresetRecord& record, int32_t mapMail, ParamBoxInfo& box, HColorSpectrumToStr& names) {
+  HObject asker;
+  const auto key = static_cast<int32_t>(asker.SendMail(EXAM_MODE_MANAGER_ID, EXAM_MAIL_POD_GET,
+                                                       static_cast<uint16_t>(record.ExamMode()), record.Probe()));
+  HPresetValueList list;
+  if (key >= 0 && key <= 0xFFFF)
+    asker.SendMail(kPresetRangeManagerId, mapMail, static_cast<uint16_t>(key), reinterpret_cast<intptr_t>(&list));
+  TakeRangeList(list, box);
+  names.SetContext(key);
+  FillBoxTexts(box, "", false, &names);
+}
+
+void HColourFamilyPage::LoadFromPreset(int32_t part) {
+  // The scale steps and the maps hang on the probe: listed afresh for block B.
+  if (part != 2 && m_preset) {
+    if (ParamBoxInfo* scale = Box(1)) {
+      BuildScaleList(m_family.kind, *scale);
+      FillParamBox(1, "cm/s", false, nullptr);
+    }
+    if (ParamBoxInfo* map = Box(m_family.mapBox)) FillColourMapList(*m_preset, m_family.mapMail, *map, m_mapTexts);
+  }
+  HTablePresetPage::LoadFromPreset(part);
+  // The invert belongs to the exam mode's block; it always shows the stored word.
+  if (part != 1 && m_preset && m_invert) m_invert->SetCheck(m_preset->Word(m_family.invertWord) != 0);
+  if (part != 2) ApplyMapRules();
+}
+
+void HColourFamilyPage::BuildControls() {
+  HTablePresetPage::BuildControls();
+  m_invert = Factory()->CreateCheckBox(m_commonGroup, m_family.invertId, m_family.invertX, 40, 100, 40);
+  m_invert->SetText(Translate("Invert"));
+  m_invert->Show();
+}
+
+void HColourFamilyPage::ReleaseContent() {
+  HTablePresetPage::ReleaseContent();
+  m_invert = nullptr;
+}
+
+void HColourFamilyPage::ApplyMapRules() {
+  int32_t map = 0;
+  if (!GetParamBoxValue(m_family.mapBox, map)) return;
+  const bool colour = m_family.kind == 0;
+  if (m_invert) m_invert->SetEnabled(colour ? map != 4 : !(map >= 1 && map <= 4));
+  if (!colour) return;
+  if (ParamBoxInfo* baseLine = Box(0); baseLine && baseLine->combo) baseLine->combo->SetEnabled(map != 4);
+}
+
+void HColourFamilyPage::OnChildMail(HChildMessage& m) {
+  if (m_preset && m_invert && m.mailId == WN_CHECK_TOGGLED && m.senderId == m_family.invertId)
+    m_preset->SetWord(m_family.invertWord, m_invert->GetCheck() ? 1 : 0);
+  if (m.mailId == COMBO_MAIL_CHOSEN)
+    if (ParamBoxInfo* map = Box(m_family.mapBox); map && map->combo && m.senderId == map->combo->GetObjectId())
+      ApplyMapRules();
+  HTablePresetPage::OnChildMail(m);
+}
+
+void BuildColourScaleList(const ImgPresetRecord& r, const HColourScaleWords& words, int32_t kind,
+                          const ParamBoxInfo* frequencies, ParamBoxInfo& into) {
+  float depths[HFeParamFacade::kDepthLevels] = {};
+  HFeParamFacade::GetDepthTable(depths);
+  const int32_t level = r.Word(W::kDepth);
+  HPresetColourScaleRequest q;
+  q.depthCm = level >= 0 && level < HFeParamFacade::kDepthLevels ? depths[level] : 0.0f;
+  // The stored limits when they make a range, else 5 to 100 cm/s.
+  float lo = 0, hi = 0;
+  if (words.storedLimits) {
+    const auto lowBits = static_cast<uint32_t>(r.Long(W::kCMinScaleFloat));
+    const auto highBits = static_cast<uint32_t>(r.Long(W::kCMaxScaleFloat));
+    std::memcpy(&lo, &lowBits, sizeof lo);
+    std::memcpy(&hi, &highBits, sizeof hi);
+  }
+  const bool valid = lo >= 1.0f && hi <= 1000.0f && hi > lo;
+  q.minimumScale = valid ? lo : 5.0f;
+  q.maximumScale = valid ? hi : 100.0f;
+  q.unused3 = level;
+  q.frontEndC = r.Word(W::kTsi);
+  q.roiHeight = r.Word(words.roiHeight);
+  q.roiCentre = r.Word(words.roiCentre);
+  int32_t code = r.Word(words.frequency);
+  if (frequencies) BoxValue(*frequencies, code);
+  q.frequencyCode = code;
+  q.unused8 = r.Word(words.focus);
+  // The frequency of that code as the frequency box lists it, else the
+  // probe's colour frequency of the code (its table counts in 0.1 MHz).
+  double mhz = 0;
+  if (frequencies && frequencies->isFloat)
+    for (size_t i = 0; i < frequencies->values.size() && i < frequencies->floatValues.size(); ++i)
+      if (frequencies->values[i] == code) mhz = frequencies->floatValues[i];
+  if (mhz <= 0 && code >= 0) mhz = PodGetFreqCode(code + 6) / 10.0;
+  q.txFrequencyHz = static_cast<int32_t>(mhz * 1e6);
+  q.baseLine = r.Word(words.baseLine);
+  q.baseLineSteps = 16;
+  q.baseLineSubtraction = 0;
+  q.probe = r.Probe();
+  q.kind = kind;
+  HPresetValueList list;
+  q.list = &list;
+  q.unused16 = 1;
+  HObject asker;
+  asker.SendMail(kPresetRangeManagerId, HCScale::kMailId, ParaOp::kValueList, reinterpret_cast<intptr_t>(&q));
+  TakeRangeList(list, into);
+}
+
+void HColourFamilyPage::BuildScaleList(int32_t kind, ParamBoxInfo& into) {
+  if (!m_preset) return;
+  const HColourScaleWords words{kind == 1 ? W::kPowerFocus : W::kCFocus, W::kCRoiHeight, W::kCRoiCentre,
+                                W::kCFrequency, W::kCBaseLine, true};
+  // The colour page's own frequency box names the code; power has none.
+  BuildColourScaleList(*m_preset, words, kind, m_family.kind == 0 ? Box(6) : nullptr, into);
+}
+
+void HPageCPreset::OpenTableDialog(int32_t button) {
+  if (!m_preset) return;
+  // What the boxes show goes into the record first: the dialog edits the
+  // record, and the boxes then show what it left there.
+  CommitToPreset();
+  if (button == kFlowStateButton) {
+    ParamBoxInfo scales;
+    BuildScaleList(0, scales);
+    HCBloodFlowPresetDlg dialog(this, HCBloodFlowPresetDlg::kTviId, m_preset, scales, 0);
+    dialog.Run();
+  } else {
+    HCIPDlg dialog(this, HCIPDlg::kId, m_preset, 0);
+    dialog.Run();
+  }
+  LoadFromPreset(1);
+}
+
+void HPageCPreset::OnChildMail(HChildMessage& m) {
+  if (m.mailId == WN_CLICK && (m.senderId == kFlowStateButton || m.senderId == kIpButton)) {
+    OpenTableDialog(m.senderId);
+    return;
+  }
+  if (m_preset && m.mailId == COMBO_MAIL_CHOSEN && m.senderId == kBaseLineCombo) {
+    int32_t v = 0;
+    if (GetParamBoxValue(0, v)) m_preset->SetWord(W::kCBaseLine, v);
+  }
+  HColourFamilyPage::OnChildMail(m);
 }

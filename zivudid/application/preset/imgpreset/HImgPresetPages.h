@@ -4,6 +4,7 @@
 // index, the flips, the trapezoid switch and the THI frequency rule.
 #include <cstdint>
 
+#include "zivudid/application/preset/imgpreset/HPresetConverters.h"
 #include "zivudid/application/preset/imgpreset/HPresetPageBase.h"
 
 class HGroupBox;
@@ -47,6 +48,72 @@ class HPageBPreset : public HTablePresetPage {
   HGroupBox* m_upDown = nullptr;
   HCheckBox* m_expand = nullptr;
 };
+
+// A colour kind's map list for the record's probe: the range manager's
+// numbers for the probe's place in the exam mode's probe map, shown by their
+// names (the converter takes that place as its context).
+void FillColourMapList(const ImgPresetRecord& record, int32_t mapMail, ParamBoxInfo& box, HColorSpectrumToStr& names);
+
+// A page of the colour family whose velocity scale (box 1) the range
+// manager lists from the record's depth, ROI and frequency, and whose map
+// box lists the probe's maps: colour (kind 0) and power (kind 1, from the
+// colour page's stored values).
+class HColourFamilyPage : public HTablePresetPage {
+ public:
+  struct Family {
+    int32_t kind;
+    int32_t mapBox, mapMail;
+    int32_t invertId, invertWord, invertX;  // the Invert box, stored at once
+  };
+  HColourFamilyPage(int32_t id, const Form& form, const Family& family)
+      : HTablePresetPage(id, form), m_family(family), m_mapTexts(family.kind) {}
+  void BuildControls() override;
+  void ReleaseContent() override;
+  void RefreshValueLists() override;
+  void LoadFromPreset(int32_t part) override;
+  void OnChildMail(HChildMessage& record) override;
+  // The velocity scale steps of colour (kind 0) or power (kind 1) for the
+  // record's values, as the range manager lists them.
+  void BuildScaleList(int32_t kind, ParamBoxInfo& into);
+
+ private:
+  // Colour's map 4 has no base line and no invert; power's maps 1 to 4 no invert.
+  void ApplyMapRules();
+
+  Family m_family;
+  HCheckBox* m_invert = nullptr;
+  HColorSpectrumToStr m_mapTexts;
+};
+
+// The colour page. Its base line comes from the range manager too; its
+// flow-state and IP buttons, shown only with the tissue pages' option, open
+// the table dialogs over the record's state and IP tables.
+class HPageCPreset : public HColourFamilyPage {
+ public:
+  static constexpr int32_t kId = 0x804C;
+  enum : int32_t { kBaseLineCombo = 32852, kIpButton = 32875, kFlowStateButton = 32884 };
+  HPageCPreset();
+  void BuildControls() override;
+  void OnChildMail(HChildMessage& record) override;
+  // Runs the flow-state or the IP dialog over the working record; the
+  // page's own boxes then show what the dialog left in it.
+  void OpenTableDialog(int32_t button);
+};
+
+// The record words a colour kind's scale list is computed from.
+struct HColourScaleWords {
+  int32_t focus, roiHeight, roiCentre, frequency, baseLine;
+  bool storedLimits;  // the colour page's own limits; else 5 to 100 cm/s
+};
+// The range manager's velocity steps of a colour kind (0 colour, 1 power,
+// 2 TVI, 3 TEI) for a record; the frequency box, when given, names the
+// chosen frequency code and its MHz.
+void BuildColourScaleList(const ImgPresetRecord& record, const HColourScaleWords& words, int32_t kind,
+                          const ParamBoxInfo* frequencies, ParamBoxInfo& into);
+
+// Whether ProjectOption.ini's "tissue presets" switch (off unless set) keeps
+// the TVI and TEI pages and the colour page's table buttons.
+bool PresetTissuePagesOn();
 
 // The M, colour, power and PW pages, as the panel creates them.
 HTablePresetPage* CreateMPresetPage();

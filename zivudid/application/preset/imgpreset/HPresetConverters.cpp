@@ -2,8 +2,11 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
+#include "zivudid/application/colormap/HColorSpectrumStore.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 
 namespace {
@@ -40,6 +43,34 @@ char* HPresetTextListToStr::Convert(intptr_t value) const {
   if (at < 0 || at >= m_count) return CopyOut("", 1);
   const char* text = Translate(m_texts[at]);
   return CopyOut(text, std::strlen(text ? text : "") + 1);
+}
+
+char* HBaseLineIdxToStr::Convert(intptr_t value) const {
+  const int64_t half = std::llabs(static_cast<int64_t>(m_upper) - m_lower) / 2;
+  return HIntToStr::Convert(static_cast<intptr_t>(static_cast<int64_t>(static_cast<int32_t>(value)) - half));
+}
+
+int32_t HColorSpectrumToStr::FamilyOf(int32_t kind) {
+  constexpr int32_t kFamilies[] = {0, 2, 1, 5};
+  return kind >= 0 && kind < 4 ? kFamilies[kind] : -1;
+}
+
+char* HColorSpectrumToStr::Convert(intptr_t value) const {
+  const int32_t family = FamilyOf(m_kind);
+  std::string name =
+      family < 0 ? "" : HColorSpectrumStore::Instance().MapNameFor(m_context, family, static_cast<int32_t>(value));
+  if (m_kind == 0) {
+    static const char* const kShown[][2] = {{"V1", "V0"}, {"V3", "V1"}, {"V4", "V2"},
+                                            {"V5", "V3"}, {"V6", "V4"}, {"V9", "V5"}};
+    for (const auto& pair : kShown)
+      if (name == pair[0]) name = pair[1];
+  }
+  return CopyOut(name.c_str(), 32);
+}
+
+const HParamToStr& PresetColourBaseLineToStr() {
+  static const HBaseLineIdxToStr c(0, 16);
+  return c;
 }
 
 const HFloatToStr& PresetFloatToStr() {

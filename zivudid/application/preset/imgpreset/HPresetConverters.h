@@ -42,6 +42,34 @@ class HPresetTextListToStr : public HParamToStr {
   int32_t m_first;
 };
 
+// A base-line step as its distance from the middle of the base line's
+// range: "%d" of v - |upper - lower| / 2. The range is the one the range
+// manager lists for the base lines (0 to 16), so 8 shows as 0.
+class HBaseLineIdxToStr : public HIntToStr {
+ public:
+  HBaseLineIdxToStr(int32_t lower, int32_t upper) : m_lower(lower), m_upper(upper) {}
+  char* Convert(intptr_t value) const override;
+
+ private:
+  int32_t m_lower, m_upper;
+};
+
+// The name of a colour map by its number, for the probe context the page
+// sets before it fills its map list. Kinds 0 colour, 1 power, 2 TVI, 3 TEI;
+// the colour maps' "V1", "V3" ... "V9" are shown as "V0" ... "V5".
+class HColorSpectrumToStr : public HIntToStr {
+ public:
+  explicit HColorSpectrumToStr(int32_t kind) : m_kind(kind) {}
+  char* Convert(intptr_t value) const override;
+  void SetContext(int32_t context) { m_context = context; }
+  // The spectrum type the catalogue files a kind's maps under.
+  static int32_t FamilyOf(int32_t kind);
+
+ private:
+  int32_t m_kind;
+  int32_t m_context = 0;
+};
+
 // The shared converters of the preset pages.
 const HFloatToStr& PresetFloatToStr();
 const HParamToStr& PresetIntToStr();
@@ -53,7 +81,8 @@ const HParamToStr& PresetFocusScaleToStr(); // 10 x v per cent
 const HParamToStr& PresetDisplayFormatToStr();
 const HParamToStr& PresetLineDensityToStr();   // "L", "M#01", "H", "UH" from 0
 const HParamToStr& PresetFlowStateToStr();     // "L", "M#01", "H" from 1
-const HParamToStr& PresetTraceDirectionToStr();  // "None", "Above", "Below", "All"
+const HParamToStr& PresetTraceDirectionToStr();
+const HParamToStr& PresetColourBaseLineToStr();  // "None", "Above", "Below", "All"
 
 // A front-end steer angle in radians as whole degrees, rounded half away
 // from zero (0.5236 gives 30).

@@ -1,10 +1,12 @@
 #include "zivudid/application/preset/imgpreset/HPresetPageBase.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "zivudid/application/UltraSys/Para/HParamValueList.h"
 #include "zivudid/application/UltraSys/Para/HParameter.h"
+#include "zivudid/application/preset/imgpreset/HParaPresetRangeManager.h"
 #include "zivudid/application/preset/imgpreset/HPresetConverters.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/widgets/HCheckBox.h"
@@ -73,8 +75,10 @@ void HPresetPageBase::LoadFromPreset(int32_t part) { LoadTable(part); }
 void HPresetPageBase::CommitToPreset() { StoreTable(); }
 
 void HPresetPageBase::RefreshValueLists() {
+  // A row without a parameter is listed by its page.
   for (int32_t i = 0; i < m_tableCount; ++i)
-    if (ParamBoxInfo* box = Box(m_table[i].box)) QueryValueList(m_table[i].owner, m_table[i].param, *box);
+    if (ParamBoxInfo* box = Box(m_table[i].box); box && m_table[i].owner)
+      QueryValueList(m_table[i].owner, m_table[i].param, *box);
 }
 
 void HPresetPageBase::FillValueTexts() {
@@ -96,7 +100,7 @@ void HPresetPageBase::BuildFromTable(const HPresetBoxSpec* specs, int32_t count,
   m_tableCount = count;
   HCtrlAbstractFactory* f = Factory();
   AddLabel(this, kProbeLabelId, "Probe", l.probeLabelX, l.probeLabelY, 100);
-  m_probeCombo = f->CreateComboBox(this, kPresetProbeComboId, l.probeComboX, l.probeComboY, kComboWidth, kComboHeight);
+  m_probeCombo = f->CreateComboBox(this, kPresetProbeComboId, l.probeComboX, l.probeComboY, kComboWidth, l.comboHeight);
   m_probeCombo->Show();
   m_commonGroup = f->CreateGroupBox(this, kCommonGroupId, l.commonX, l.commonY, l.commonWidth, l.commonHeight);
   m_commonGroup->Show();
@@ -107,8 +111,8 @@ void HPresetPageBase::BuildFromTable(const HPresetBoxSpec* specs, int32_t count,
     HGraphObject* parent = s.group == 1 ? static_cast<HGraphObject*>(m_commonGroup)
                          : s.group == 2 ? static_cast<HGraphObject*>(m_probeGroup)
                                         : static_cast<HGraphObject*>(this);
-    if (s.label) AddLabel(parent, s.labelId, s.label, s.labelX, s.y + 10, kLabelWidth);
-    HComboBox* combo = f->CreateComboBox(parent, s.comboId, s.x, s.y, kComboWidth, kComboHeight);
+    if (s.label) AddLabel(parent, s.labelId, s.label, s.labelX, s.y + (l.comboHeight >= kComboHeight ? 10 : 0), kLabelWidth);
+    HComboBox* combo = f->CreateComboBox(parent, s.comboId, s.x, s.y, kComboWidth, l.comboHeight);
     combo->Show();
     BindParamBox(s.box, combo);
   }
@@ -159,17 +163,40 @@ void HPresetPageBase::BindParamBox(int32_t index, HComboBox* combo) {
   slot->combo = combo;
 }
 
-void HPresetPageBase::QueryValueList(int32_t owner, int32_t param, ParamBoxInfo& info) {
-  HParamValueList list;
+namespace {
+// A list is bounded by what a combo can hold.
+constexpr size_t kMaxItems = 512;
+}  // namespace
+
+void TakeRangeList(const HPresetValueList& list, ParamBoxInfo& info) {
+  const size_t n = std::min(list.indices.size(), kMaxItems);
+  info.values.assign(list.indices.begin(), list.indices.begin() + static_cast<std::ptrdiff_t>(n));
+  info.isFloat = list.real != 0;
+  info.floatValues.clear();
+  info.intValues.clear();
+  for (size_t i = 0; i < n; ++i) {
+    if (info.isFloat)
+      info.floatValues.push_back(i < list.realValues.size() ? list.realValues[i] : 0.0f);
+    else
+      info.intValues.push_back(i < list.intValues.size() ? list.intValues[i] : info.values[i]);
+  }
+}
+
+void QueryParamValues(int32_t owner, int32_t param, ParamBoxInfo& info) {
   HObject asker;
+  if (owner == kPresetRangeManagerId) {
+    HPresetValueList ranged;
+    asker.SendMailPackParam(owner, param, 0, ParaOp::kValueList, reinterpret_cast<intptr_t>(&ranged));
+    TakeRangeList(ranged, info);
+    return;
+  }
+  HParamValueList list;
   asker.SendMailPackParam(owner, param, 0, ParaOp::kValueList, reinterpret_cast<intptr_t>(&list));
   info.values.clear();
   info.floatValues.clear();
   info.intValues.clear();
   info.isFloat = false;
   if (!list.entries) return;
-  // A list is bounded by what a combo can hold.
-  constexpr size_t kMaxItems = 512;
   const size_t n = std::min(list.entries->size(), kMaxItems);
   info.values.assign(list.entries->begin(), list.entries->begin() + static_cast<std::ptrdiff_t>(n));
   if (list.apart && list.values) {
@@ -180,40 +207,55 @@ void HPresetPageBase::QueryValueList(int32_t owner, int32_t param, ParamBoxInfo&
   }
 }
 
-void HPresetPageBase::FillParamBox(int32_t index, const char* unit, bool unitFirst, const HParamToStr* converter) {
-  ParamBoxInfo* box = Box(index);
-  if (!box || !box->combo) return;
-  box->combo->DeleteAllItems();
-  box->itemValues.clear();
+void FillBoxTexts(ParamBoxInfo& box, const char* unit, bool unitFirst, const HParamToStr* converter) {
+  if (!box.combo) return;
+  box.combo->DeleteAllItems();
+  box.itemValues.clear();
   const HParamToStr& ints = converter ? *converter : PresetIntToStr();
-  for (size_t i = 0; i < box->values.size(); ++i) {
-    char* text = box->isFloat ? PresetFloatToStr().ConvertFloat(i < box->floatValues.size() ? box->floatValues[i] : 0.0f)
-                              : ints.Convert(i < box->intValues.size() ? box->intValues[i] : 0);
-    box->itemValues.push_back(box->values[i]);
-    box->combo->InsertItem(Caption(unit, unitFirst, text ? text : "").c_str(), -1, 0, nullptr, 0);
+  for (size_t i = 0; i < box.values.size(); ++i) {
+    char* text = box.isFloat ? PresetFloatToStr().ConvertFloat(i < box.floatValues.size() ? box.floatValues[i] : 0.0f)
+                             : ints.Convert(i < box.intValues.size() ? box.intValues[i] : 0);
+    box.itemValues.push_back(box.values[i]);
+    box.combo->InsertItem(Caption(unit, unitFirst, text ? text : "").c_str(), -1, 0, nullptr, 0);
     delete[] text;
   }
 }
 
-void HPresetPageBase::SelectParamValue(int32_t index, int32_t value) {
-  ParamBoxInfo* box = Box(index);
-  if (!box || !box->combo) return;
-  const int16_t count = box->combo->GetCount();
-  for (int16_t i = 0; i < count && static_cast<size_t>(i) < box->itemValues.size(); ++i)
-    if (box->itemValues[static_cast<size_t>(i)] == value) {
-      box->combo->SetCurSel(i);
-      return;
+bool SelectBoxValue(ParamBoxInfo& box, int32_t value) {
+  if (!box.combo) return false;
+  const int16_t count = box.combo->GetCount();
+  for (int16_t i = 0; i < count && static_cast<size_t>(i) < box.itemValues.size(); ++i)
+    if (box.itemValues[static_cast<size_t>(i)] == value) {
+      box.combo->SetCurSel(i);
+      return true;
     }
-  if (count > 0) box->combo->SetCurSel(0);
+  if (count > 0) box.combo->SetCurSel(0);
+  return false;
+}
+
+bool BoxValue(const ParamBoxInfo& box, int32_t& value) {
+  if (!box.combo || box.itemValues.empty()) return false;
+  const int16_t sel = box.combo->GetCurSel();
+  if (sel < 0 || static_cast<size_t>(sel) >= box.itemValues.size()) return false;
+  value = box.itemValues[static_cast<size_t>(sel)];
+  return true;
+}
+
+void HPresetPageBase::QueryValueList(int32_t owner, int32_t param, ParamBoxInfo& info) {
+  QueryParamValues(owner, param, info);
+}
+
+void HPresetPageBase::FillParamBox(int32_t index, const char* unit, bool unitFirst, const HParamToStr* converter) {
+  if (ParamBoxInfo* box = Box(index)) FillBoxTexts(*box, unit, unitFirst, converter);
+}
+
+void HPresetPageBase::SelectParamValue(int32_t index, int32_t value) {
+  if (ParamBoxInfo* box = Box(index)) SelectBoxValue(*box, value);
 }
 
 bool HPresetPageBase::GetParamBoxValue(int32_t index, int32_t& value) const {
   ParamBoxInfo* box = Box(index);
-  if (!box || !box->combo || box->itemValues.empty()) return false;
-  const int16_t sel = box->combo->GetCurSel();
-  if (sel < 0 || static_cast<size_t>(sel) >= box->itemValues.size()) return false;
-  value = box->itemValues[static_cast<size_t>(sel)];
-  return true;
+  return box && BoxValue(*box, value);
 }
 
 bool HPresetPageBase::InProbeSet(int32_t set) { return NotifyParent(set, 0, 0) != 0; }

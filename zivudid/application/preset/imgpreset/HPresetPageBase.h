@@ -67,7 +67,25 @@ struct HPresetPageLayout {
   int32_t commonX, commonY, commonWidth, commonHeight;
   int32_t probeX, probeY, probeWidth, probeHeight;
   int32_t probeLabelX, probeLabelY, probeComboX, probeComboY;
+  // The tissue pages set their boxes closer: 23 high, labels level with them.
+  int32_t comboHeight = 40;
 };
+
+// A parameter's list of values (op 82) into a box; empty when the parameter
+// does not answer. Lists are bounded by what a combo can hold.
+void QueryParamValues(int32_t owner, int32_t param, ParamBoxInfo& info);
+// A list of the range manager into a box (codes, and floats or integers).
+struct HPresetValueList;
+void TakeRangeList(const HPresetValueList& list, ParamBoxInfo& info);
+// The box's combo refilled with a text per value: floats by the shared
+// float converter, integers by the converter given (decimal without one),
+// each joined with its unit.
+void FillBoxTexts(ParamBoxInfo& box, const char* unit, bool unitFirst, const HParamToStr* converter);
+// Selects the first entry whose value is the one given, else the first
+// entry; false when no entry holds it.
+bool SelectBoxValue(ParamBoxInfo& box, int32_t value);
+// The value of the selected entry; false without a valid selection.
+bool BoxValue(const ParamBoxInfo& box, int32_t& value);
 
 class HPresetPageBase;
 

@@ -21,6 +21,13 @@ constexpr StartValueField kStartValues[] = {
     {24511, ImgPresetWord::kBGain, false},   // B gain of the first band
 };
 
+// The colour kinds' blood-flow tables (colour, power, TVI, TEI): per state
+// (low, medium, high) a scale level and a wall filter (asked for with 24578),
+// and the state chosen (24467).
+constexpr int32_t kFlowKinds = 4;
+constexpr int32_t kFlowRowWords[kFlowKinds] = {520, 586, 555, 617};
+constexpr int32_t kFlowStateWords[kFlowKinds] = {500, 566, 534, 599};
+
 }  // namespace
 
 void SetImgPresetHooks(const HImgPresetHooks& hooks) { g_hooks = hooks; }
@@ -65,7 +72,29 @@ ImgPresetRecord HExamImgPresetServer::Fetch(int16_t probe) {
   return fresh;
 }
 
-bool HExamImgPresetServer::AnswerStartValue(int32_t mailId, intptr_t& value) {
+bool HExamImgPresetServer::AnswerStartValue(int32_t mailId, int32_t kind, intptr_t& value) {
+  if (mailId == 24578 || mailId == 24467) {
+    if (kind < 0 || kind >= kFlowKinds) return false;
+    const ImgPresetRecord* r = Find(MapImgPresetProbe(g_hooks.currentProbe ? g_hooks.currentProbe() : 0));
+    if (!r) return false;
+    if (mailId == 24467) {
+      // A record that never had a state chosen leaves the shipped one.
+      const int16_t state = r->Word(kFlowStateWords[kind]);
+      if (state < 1 || state > 3) return false;
+      value = state;
+      return true;
+    }
+    auto& rows = m_flowRows[static_cast<size_t>(kind)];
+    bool any = false;
+    for (size_t i = 0; i < rows.size(); ++i) {
+      rows[i] = r->Word(kFlowRowWords[kind] + static_cast<int32_t>(i));
+      any = any || rows[i] != 0;
+    }
+    // All zeros is a table nobody filled: the shipped rows stand.
+    if (!any) return false;
+    value = reinterpret_cast<intptr_t>(rows.data());
+    return true;
+  }
   for (const StartValueField& f : kStartValues) {
     if (f.mailId != mailId) continue;
     const ImgPresetRecord* r = Find(MapImgPresetProbe(g_hooks.currentProbe ? g_hooks.currentProbe() : 0));
@@ -106,7 +135,7 @@ void HExamImgPresetServer::OnMail(HMessage& r) {
   }
   if ((r.param & 0xFF) == kStartValueQuery) {
     intptr_t value = 0;
-    if (AnswerStartValue(r.mailId, value)) {
+    if (AnswerStartValue(r.mailId, r.param >> 8, value)) {
       if (auto* found = reinterpret_cast<int32_t*>(r.data)) *found = 1;
       r.result = value;
     }

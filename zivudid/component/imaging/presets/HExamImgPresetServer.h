@@ -3,6 +3,7 @@
 // ("ImgPara\ImgPreset.PSD" in the exam mode's folder). The preset screens
 // fetch and store whole records by mail; the imaging parameters ask it, through
 // the image preset proxy, for their start values under the current probe.
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -51,8 +52,11 @@ class HExamImgPresetServer : public HDataServerBase {
   // A fetched record: the stored one, or a new one for the probe that
   // carries the exam mode's block A.
   ImgPresetRecord Fetch(int16_t probe);
-  // A start value of an imaging parameter from the current probe's record.
-  bool AnswerStartValue(int32_t mailId, intptr_t& value);
+  // A start value of an imaging parameter from the current probe's record;
+  // kind is the colour kind of the blood-flow mails.
+  bool AnswerStartValue(int32_t mailId, int32_t kind, intptr_t& value);
 
   std::vector<ImgPresetRecord> m_records;
+  // The blood-flow rows last answered, per colour kind: the answer points here.
+  std::array<std::array<int16_t, 6>, 4> m_flowRows{};
 };

@@ -92,6 +92,20 @@ enum : int32_t {
   kPwGatePosition = 628,
   kPwGateSize = 629,
   kPwGrayMap = 631,
+  // The colour page's block A values beside its base line, and the
+  // flow-state choice and ROI of its block B.
+  kCFocus = 167,
+  kCMinScaleFloat = 168,  // 32-bit float at byte 336, the maximum at byte 340
+  kCMaxScaleFloat = 170,
+  kCFlowState = 500,
+  kCRoiHeight = 502,
+  kCRoiCentre = 503,
+  kPowerFocus = 177,
+  kPowerFlowState = 566,
+  kTviFlowState = 534,
+  kTeiFlowState = 599,
+  kCMap = 498,
+  kPowerMap = 567,
 };
 }  // namespace ImgPresetWord
 

@@ -20,11 +20,14 @@
 #include "zivudid/application/preset/HSettingsPresetServers.h"
 #include "zivudid/application/preset/imgpreset/HExamImgDlg.h"
 #include "zivudid/application/preset/imgpreset/HImgPresetPages.h"
+#include "zivudid/application/preset/imgpreset/HPresetStateDlgs.h"
+#include "zivudid/application/preset/imgpreset/HTissuePresetPages.h"
 #include "zivudid/component/imaging/presets/HExamImgPresetServer.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HComboBox.h"
 #include "zivudid/framework/widgets/HPageCtrl.h"
+#include "zivudid/framework/widgets/HStaticCtrls.h"
 
 namespace {
 
@@ -76,6 +79,22 @@ class ImgPresetPanel : public SetupFixture {
   ~ImgPresetPanel() override { HProjectOption::GetInstance().SetNumber(18, 0); }
 
   static HExamImgDlg* Panel() { return dynamic_cast<HExamImgDlg*>(CurrentSetupPage); }
+  // Shows a page of the panel on the Setup screen.
+  static void ShowPage(int32_t id) {
+    ASSERT_NE(Panel(), nullptr);
+    Panel()->GetPageCtrl()->SetCurrentPageById(id);
+  }
+  // The project switch that keeps the tissue pages and the colour tables' buttons.
+  void SetTissueOption(const std::string& value) {
+    root.WriteFile("C:\\Corbanite\\app\\exe\\ProjectOption.ini", "[Project Option]\ntissue presets=" + value + "\n");
+  }
+  // The panel's pages, in tab order.
+  static std::vector<int32_t> PageIds() {
+    std::vector<int32_t> ids;
+    HPageCtrl* control = Panel()->GetPageCtrl();
+    for (int32_t i = 0; i < control->GetPageCount(); ++i) ids.push_back(control->GetEntry(i)->GetPage()->GetObjectId());
+    return ids;
+  }
   static HComboBox* Combo(int32_t id) { return dynamic_cast<HComboBox*>(Descendant(Panel(), id)); }
   static int16_t ItemOf(HComboBox* combo, const char* text) {
     for (int16_t i = 0; combo && i < combo->GetCount(); ++i)
@@ -92,16 +111,17 @@ class ImgPresetPanel : public SetupFixture {
       }
     return "";
   }
-  std::string Records() {
-    ProgramResult r = RunProgram({"/usr/bin/python3", HALCYRA_SOURCE_DIR "/tests/tools/img_preset_reader.py",
-                                  root.Host(ImagePresetPath()), "446", "453"},
-                                 "", {}, true);
+  std::string Records(std::vector<std::string> words = {"446", "453"}) {
+    std::vector<std::string> args{"/usr/bin/python3", HALCYRA_SOURCE_DIR "/tests/tools/img_preset_reader.py",
+                                  root.Host(ImagePresetPath())};
+    args.insert(args.end(), words.begin(), words.end());
+    ProgramResult r = RunProgram(args, "", {}, true);
     EXPECT_EQ(r.status, 0) << r.out;
     return r.out;
   }
-  intptr_t StartValue(int32_t mail, bool& found) {
+  intptr_t StartValue(int32_t mail, bool& found, uint32_t kind = 0) {
     int32_t flag = 0;
-    const intptr_t v = sender.SendMailPackParam(IMG_PRESET_PROXY_ID, mail, 0, ParaOp::kDefaultQuery,
+    const intptr_t v = sender.SendMailPackParam(IMG_PRESET_PROXY_ID, mail, kind, ParaOp::kDefaultQuery,
                                                 reinterpret_cast<intptr_t>(&flag));
     found = flag != 0;
     return v;
@@ -265,8 +285,7 @@ TEST_F(ImgPresetPanel, ShowsTheColourPagesOnlyWithTheColourOption) {
         [&] { ClickEntry("Image Preset"); },
         [&] {
           ASSERT_NE(Panel(), nullptr);
-          HPageCtrl* control = Panel()->GetPageCtrl();
-          for (int32_t i = 0; i < control->GetPageCount(); ++i) pages.push_back(control->GetEntry(i)->GetPage()->GetObjectId());
+          pages = PageIds();
           ClickEntry("Exit");
         },
     });
@@ -297,6 +316,199 @@ TEST_F(ImgPresetPanel, EachPageLooksAsItShould) {
   Script(steps);
   Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
   EXPECT_TRUE(ScriptDone());
+}
+
+TEST_F(ImgPresetPanel, TheFlowStateTableIsAppliedAndIsTheColourStatesStartScale) {
+  HProjectOption::GetInstance().SetNumber(18, 1);
+  SetTissueOption("1");
+  new ListedParameter(App(), 3627, 24384, {0, 1, 2, 3});
+  std::vector<int16_t> chosen;  // L scale, L filter, M scale, ...
+  std::vector<std::string> scaleTexts, mapNames;
+  WhenShown<HCBloodFlowPresetDlg>([&](HCBloodFlowPresetDlg* d) {
+    EXPECT_EQ(std::string(d->GetTitle() ? d->GetTitle()->GetText() : ""), "Flow State");
+    ParamBoxInfo& first = d->Cell(0, 0);
+    ASSERT_NE(first.combo, nullptr);
+    for (int16_t i = 0; i < first.combo->GetCount(); ++i) scaleTexts.push_back(first.combo->GetItemText(i));
+    for (int32_t k = 0; k < 3; ++k) {
+      ParamBoxInfo& scale = d->Cell(0, k);
+      ParamBoxInfo& filter = d->Cell(1, k);
+      ASSERT_GT(scale.combo->GetCount(), 9);
+      scale.combo->SelectAndNotify(static_cast<int16_t>(3 + 3 * k));
+      filter.combo->SelectAndNotify(static_cast<int16_t>(k + 1));
+      chosen.push_back(static_cast<int16_t>(scale.itemValues[static_cast<size_t>(3 + 3 * k)]));
+      chosen.push_back(static_cast<int16_t>(filter.itemValues[static_cast<size_t>(k + 1)]));
+    }
+    ExpectGolden("imgpreset_flowstate.png", d->GetRect());
+    ClickCentre(dynamic_cast<HGraphObject*>(Descendant(d, HPresetTableDlg::kOk)));
+    Script({
+        [&] {
+          // The colour page's own scale and filter are the low state's.
+          HComboBox* vel = Combo(32890);
+          ASSERT_NE(vel, nullptr);
+          ASSERT_GE(vel->GetCurSel(), 0);
+          EXPECT_EQ(std::string(vel->GetItemText(vel->GetCurSel())), scaleTexts[3]);
+          EXPECT_TRUE(Panel()->IsModified());
+          ClickCentre(dynamic_cast<HGraphObject*>(Descendant(Panel(), HExamImgDlg::kApply)));
+        },
+        [&] { ClickEntry("Exit"); },
+    });
+  });
+  Script({
+      [&] { ClickEntry("Image Preset"); },
+      [&] {
+        ShowPage(kColorPresetPageId);
+      },
+      [&] {
+        // The probe's colour maps by name.
+        HComboBox* map = Combo(32865);
+        ASSERT_NE(map, nullptr);
+        ASSERT_GT(map->GetCount(), 0);
+        mapNames.push_back(map->GetItemText(0));
+        // Invert goes into the record the moment it is clicked.
+        ClickCentre(Descendant(Panel(), 32848));
+      },
+      [&] {
+        EXPECT_EQ(Panel()->GetWorkingRecord().Word(164), 1);
+        ClickCentre(Descendant(Panel(), HPageCPreset::kFlowStateButton));
+      },
+  });
+  Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
+  ASSERT_TRUE(ScriptDone());
+  ASSERT_EQ(chosen.size(), 6u);
+  ASSERT_EQ(mapNames.size(), 1u);
+  EXPECT_FALSE(mapNames[0].empty());
+  EXPECT_NE(mapNames[0], "1") << "a map shows its name, not its number";
+  // The range manager's colour steps, as velocities rising from the first.
+  ASSERT_FALSE(scaleTexts.empty());
+  EXPECT_LT(std::stof(scaleTexts.front()), std::stof(scaleTexts.back()));
+  EXPECT_NE(scaleTexts.front().find("cm/s"), std::string::npos);
+  std::string expected = "exam=" + std::to_string(exam) + " probe=" + std::to_string(kFallbackProbeId);
+  for (int32_t i = 0; i < 6; ++i) expected += " " + std::to_string(520 + i) + "=" + std::to_string(chosen[i]);
+  EXPECT_EQ(Records({"520", "521", "522", "523", "524", "525"}), expected + "\n");
+  // What the colour states start at: the rows of the colour kind, not of the others.
+  bool found = false;
+  const auto* rows = reinterpret_cast<const int16_t*>(StartValue(IMG_PRESET_BLOOD_ROWS_MAIL, found));
+  ASSERT_TRUE(found);
+  ASSERT_NE(rows, nullptr);
+  EXPECT_EQ(std::vector<int16_t>(rows, rows + 6), chosen);
+  StartValue(IMG_PRESET_BLOOD_ROWS_MAIL, found, 1);
+  EXPECT_TRUE(found);  // the power kind's rows are still the shipped ones
+  const auto* shipped = reinterpret_cast<const int16_t*>(StartValue(IMG_PRESET_BLOOD_ROWS_MAIL, found, 1));
+  ASSERT_NE(shipped, nullptr);
+  EXPECT_NE(std::vector<int16_t>(shipped, shipped + 6), chosen);
+}
+
+TEST_F(ImgPresetPanel, TheColourTableButtonsShowOnlyWithTheTissueOption) {
+  HProjectOption::GetInstance().SetNumber(18, 1);
+  for (const char* option : {"0", "1"}) {
+    SetTissueOption(option);
+    bool flowShown = false, ipShown = false;
+    Script({
+        [&] { ClickEntry("Image Preset"); },
+        [&] {
+          ShowPage(kColorPresetPageId);
+        },
+        [&] {
+          auto* flow = dynamic_cast<HWidget*>(Descendant(Panel(), HPageCPreset::kFlowStateButton));
+          auto* ip = dynamic_cast<HWidget*>(Descendant(Panel(), HPageCPreset::kIpButton));
+          ASSERT_NE(flow, nullptr);
+          ASSERT_NE(ip, nullptr);
+          flowShown = flow->IsShown();
+          ipShown = ip->IsShown();
+          ClickEntry("Exit");
+        },
+    });
+    Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
+    ASSERT_TRUE(ScriptDone());
+    EXPECT_EQ(flowShown, option[0] == '1');
+    EXPECT_EQ(ipShown, option[0] == '1');
+  }
+}
+
+TEST_F(ImgPresetPanel, TheTissuePagesKeepOnlyTheirImmediateValuesAndTheirTables) {
+  HProjectOption::GetInstance().SetNumber(18, 1);
+  SetTissueOption("1");
+  new ListedParameter(App(), 3641, 24414, {0, 1, 2, 3});
+  new ListedParameter(App(), 3642, 24415, {0, 1, 2, 3, 4});
+  std::vector<int32_t> pages;
+  std::vector<std::string> baseLines;
+  bool groupEnabled = true;
+  WhenShown<HCIPDlg>([&](HCIPDlg* d) {
+    EXPECT_EQ(d->GetMode(), 2);
+    ExpectGolden("imgpreset_tvi_ip.png", d->GetRect());
+    // IP 3: smooth 2, persistence 4.
+    d->Cell(0, 2).combo->SelectAndNotify(2);
+    d->Cell(1, 2).combo->SelectAndNotify(4);
+    ClickCentre(dynamic_cast<HGraphObject*>(Descendant(d, HPresetTableDlg::kOk)));
+    Script({
+        [&] { ClickCentre(dynamic_cast<HGraphObject*>(Descendant(Panel(), HExamImgDlg::kApply))); },
+        [&] { ClickEntry("Exit"); },
+    });
+  });
+  Script({
+      [&] { ClickEntry("Image Preset"); },
+      [&] {
+        ASSERT_NE(Panel(), nullptr);
+        pages = PageIds();
+        Panel()->GetPageCtrl()->SetCurrentPageById(kTviPresetPageId);
+      },
+      [&] {
+        ExpectGolden("imgpreset_tvi.png", Panel()->GetRect());
+        HComboBox* baseLine = Combo(32930);
+        ASSERT_NE(baseLine, nullptr);
+        for (int16_t i = 0; i < baseLine->GetCount(); ++i) baseLines.push_back(baseLine->GetItemText(i));
+        baseLine->SelectAndNotify(ItemOf(baseLine, "2"));
+        HComboBox* gain = Combo(32945);
+        ASSERT_NE(gain, nullptr);
+        gain->SelectAndNotify(ItemOf(gain, "20"));
+        auto* page = dynamic_cast<HTissuePresetPage*>(Panel()->CurrentPage());
+        ASSERT_NE(page, nullptr);
+        // The tissue boxes are for phased-array probes only.
+        groupEnabled = dynamic_cast<HWidget*>(Descendant(Panel(), 0x40D3))->IsOwnEnabled();
+        page->OpenTableDialog(true);
+      },
+  });
+  Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
+  ASSERT_TRUE(ScriptDone());
+  EXPECT_EQ(pages, (std::vector<int32_t>{HPageBPreset::kId, kMPresetPageId, kColorPresetPageId, kPowerPresetPageId,
+                                         kTviPresetPageId, kTeiPresetPageId, kPwPresetPageId}));
+  ASSERT_EQ(baseLines.size(), 17u);
+  EXPECT_EQ(baseLines.front(), "-8");
+  EXPECT_EQ(baseLines[8], "0");
+  EXPECT_EQ(baseLines.back(), "8");
+  EXPECT_FALSE(groupEnabled);
+  // The base line (step 10 shows as 2) was kept at once, the gain never, and
+  // the IP table on OK.
+  EXPECT_EQ(Records({"172", "531", "543", "544"}), "exam=" + std::to_string(exam) + " probe=" +
+                                                       std::to_string(kFallbackProbeId) + " 172=10 531=0 543=2 544=4\n");
+}
+
+TEST_F(ImgPresetPanel, TheTablesSnapAStoredScaleAtOnceAndWriteOnlyOnOk) {
+  new ListedParameter(App(), 3627, 24384, {0, 1, 2});
+  new ListedParameter(App(), 3641, 24414, {0, 1});
+  new ListedParameter(App(), 3642, 24415, {1, 2});
+  ImgPresetRecord record;
+  record.SetWord(520, 7);
+  record.SetWord(521, 2);
+  record.SetWord(505, 7);
+  ParamBoxInfo scales;
+  scales.values = {5, 10, 15};
+  scales.isFloat = true;
+  scales.floatValues = {1.5f, 3.0f, 4.5f};
+  {
+    HCBloodFlowPresetDlg flow(nullptr, HCBloodFlowPresetDlg::kTviId, &record, scales, 0);
+    EXPECT_EQ(record.Word(520), 5) << "moved to its nearest step as the table opens";
+    flow.Cell(1, 0).combo->SetCurSel(0);
+    flow.OnCancel();
+  }
+  EXPECT_EQ(record.Word(521), 2) << "Cancel writes nothing";
+  {
+    // A persistence that is not listed shows as the first entry; OK writes it.
+    HCIPDlg ip(nullptr, HCIPDlg::kId, &record, 0);
+    EXPECT_EQ(ip.Cell(1, 0).combo->GetCurSel(), 0);
+    ip.OnOK();
+  }
+  EXPECT_EQ(record.Word(505), 1);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "support/TempRoot.h"
 #include "zivudid/application/preset/imgpreset/HExamImgDlg.h"
 #include "zivudid/application/preset/imgpreset/HPresetConverters.h"
+#include "zivudid/application/preset/imgpreset/HPresetStateDlgs.h"
 #include "zivudid/application/preset/imgpreset/HProbeIdMap.h"
 #include "zivudid/component/imaging/presets/HExamImgPresetServer.h"
 #include "zivudid/component/presetframework/HPlainDataServer.h"
@@ -226,6 +227,27 @@ TEST(ImgPresetStore, SkipsARecordOfAnotherSizeAndReadsTheNextOne) {
   ASSERT_EQ(store->GetRecordCount(), 1u);
   EXPECT_EQ(store->Find(12)->Word(ImgPresetWord::kDepth), 5);
   delete store;
+}
+
+TEST(FlowStateTable, AStoredScaleSnapsToTheNearestStepWithTiesByItsSign) {
+  const struct {
+    int32_t stored;
+    std::vector<int32_t> codes;
+    int32_t snapped;
+  } cases[] = {
+      {7, {5, 10, 15}, 5},   // nearer the first
+      {10, {5, 15}, 15},     // a tie of a positive value: the later code
+      {0, {-5, 5}, -5},      // a tie of zero or less: the earlier code
+      {-2, {-5, -1, 4}, -1},
+      {10, {5, 10, 15}, 10},
+      {12, {}, 12},          // no steps: left as stored
+  };
+  for (const auto& c : cases) EXPECT_EQ(HCBloodFlowPresetDlg::Snap(c.codes, c.stored), c.snapped) << c.stored;
+  // The tables of the modes.
+  EXPECT_EQ(HCBloodFlowPresetDlg::TableWord(0), 520);
+  EXPECT_EQ(HCBloodFlowPresetDlg::TableWord(3), 617);
+  EXPECT_EQ(HCIPDlg::TableWord(1), 570);
+  EXPECT_EQ(HCIPDlg::TableWord(2), 539);
 }
 
 }  // namespace

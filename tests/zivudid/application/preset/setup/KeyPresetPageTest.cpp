@@ -1,0 +1,125 @@
+// "Key Preset" on the Setup screen: the keys and pedals with their
+// functions, the functions of each category for the chosen kind, a pedal
+// function the unit no longer has taken off its pedal, and a function put on
+// a key by clicking it reaching the panel configuration store on Apply.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "SetupFixture.h"
+#include "zivudid/application/preset/keypresets/HKeyFunctionPages.h"
+#include "zivudid/application/preset/keypresets/HKeyPresetStores.h"
+#include "zivudid/framework/widgets/HButton.h"
+#include "zivudid/framework/widgets/HListView.h"
+
+namespace {
+
+class KeyPresetPage : public SetupFixture {
+ protected:
+  KeyPresetPage() { RegisterKeyPresetPage(); }
+  static HKeyAndFootPage* Page() { return dynamic_cast<HKeyAndFootPage*>(CurrentSetupPage); }
+  static std::vector<std::string> Column(HListView* list, int32_t column) {
+    std::vector<std::string> texts;
+    for (int32_t i = 0; list && i < list->GetItemCount(); ++i) {
+      const char* t = list->GetItemText(column, i);
+      texts.push_back(t ? t : "");
+    }
+    return texts;
+  }
+  // Clicks a list row (on a function list, that gives the function to the key).
+  void ClickRow(HListView* list, int32_t row) {
+    const HRect r = list->GetItemRect(row);
+    Click(list->GetX() + 40, (r.top + r.bottom) / 2);
+  }
+  const HPanelCfgPresetSpec* Stored() {
+    return reinterpret_cast<const HPanelCfgPresetSpec*>(Mail(PANEL_CFG_STORE_ID, MAIL_PANEL_CFG, 24, 0));
+  }
+};
+
+TEST_F(KeyPresetPage, ListsTheKeysAndPedalsAndTakesAStaleFunctionOffItsPedal) {
+  std::vector<std::string> keys, keyFunctions, pedals, pedalFunctions;
+  std::vector<size_t> imagingRows;
+  Script({
+      [&] { ClickEntry("Key Preset"); },
+      [&] {
+        ASSERT_NE(Page(), nullptr);
+        EXPECT_EQ(CurrentSetupPageId, HKeyAndFootPage::kPageId);
+        ExpectGolden("keypreset_keys.png", Page()->GetRect());
+        HListView* list = Page()->CurrentPanelPage()->GetList();
+        keys = Column(list, 0);
+        keyFunctions = Column(list, 1);
+        Page()->FunctionPages()->SetCurrentPageById(0x8022);
+      },
+      [&] {
+        imagingRows.push_back(Page()->CurrentFunctionPage()->Ids().size());
+        Page()->PanelPages()->SetCurrentPageById(0x8011);
+      },
+      [&] {
+        HListView* list = Page()->CurrentPanelPage()->GetList();
+        pedals = Column(list, 0);
+        pedalFunctions = Column(list, 1);
+        Page()->FunctionPages()->SetCurrentPageById(0x8021);
+      },
+      [&] {
+        Page()->FunctionPages()->SetCurrentPageById(0x8022);
+      },
+      [&] {
+        imagingRows.push_back(Page()->CurrentFunctionPage()->Ids().size());
+        boxes.answer = DLG_RESULT_OK;
+        ClickEntry("Exit");
+      },
+  });
+  Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
+  ASSERT_TRUE(ScriptDone());
+  EXPECT_EQ(keys, (std::vector<std::string>{"Print#02", "Save", "blank1", "blank2", "blank3", "blank4", "blank5",
+                                            "blank6"}));
+  EXPECT_EQ(keyFunctions, (std::vector<std::string>{"NULL#01", "Save Image#01", "NULL#01", "NULL#01", "NULL#01",
+                                                    "NULL#01", "NULL#01", "NULL#01"}));
+  EXPECT_EQ(pedals, (std::vector<std::string>{"Left", "Right"}));
+  EXPECT_EQ(pedalFunctions, (std::vector<std::string>{"NULL#01", "Freeze"}));
+  EXPECT_EQ(imagingRows, (std::vector<size_t>{11, 20}));
+  // Leaving saved the pedal the unit has no function for as one without.
+  ASSERT_NE(Stored(), nullptr);
+  EXPECT_EQ(Stored()->GetValues(253), std::vector<int32_t>{NoPanelFunction});
+}
+
+TEST_F(KeyPresetPage, AClickedFunctionGoesOnTheChosenKeyAndApplyStoresIt) {
+  std::vector<std::string> afterAssign;
+  Script({
+      [&] { ClickEntry("Key Preset"); },
+      [&] {
+        ASSERT_NE(Page(), nullptr);
+        ClickRow(Page()->CurrentPanelPage()->GetList(), 2);  // blank1
+      },
+      [&] {
+        EXPECT_EQ(Page()->ChosenKey(), 56);
+        Page()->FunctionPages()->SetCurrentPageById(0x8022);
+      },
+      [&] {
+        // "Colorize", the imaging page's ninth row under the key page.
+        HFuncPageBase* functions = Page()->CurrentFunctionPage();
+        ASSERT_GE(functions->Ids().size(), 9u);
+        EXPECT_EQ(functions->Ids()[8], 53468);
+        ClickRow(functions->GetList(), 8);
+      },
+      [&] {
+        afterAssign = Column(Page()->CurrentPanelPage()->GetList(), 1);
+        EXPECT_TRUE(Page()->HasUnsavedChanges());
+        ClickCentre(dynamic_cast<HGraphObject*>(Descendant(Page(), HKeyAndFootPage::kApply)));
+      },
+      [&] {
+        EXPECT_FALSE(Page()->HasUnsavedChanges());
+        ClickEntry("Exit");
+      },
+  });
+  Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
+  ASSERT_TRUE(ScriptDone());
+  ASSERT_GE(afterAssign.size(), 3u);
+  EXPECT_EQ(afterAssign[2], "Colorize");
+  ASSERT_NE(Stored(), nullptr);
+  EXPECT_EQ(Stored()->GetValues(56), std::vector<int32_t>{53468});
+  EXPECT_EQ(Stored()->GetValues(96), std::vector<int32_t>{49163});
+}
+
+}  // namespace
