@@ -77,6 +77,11 @@
 #include "zivudid/application/setup/HUserAccounts.h"
 #include "zivudid/peripheral/Print/localprint/HLocalPrintDC.h"
 #include "zivudid/component/dicom/dicomapp/src/qr/HQRDlg.h"
+#include "SetupRoad.h"
+#include "zivudid/application/preset/HSetupPages.h"
+#include "zivudid/component/dicom/dicomapp/src/settings/HDcmPresetServerDlg.h"
+#include "zivudid/component/dicom/dicomapp/src/settings/HDcmServicePresetDlg.h"
+#include "zivudid/framework/widgets/HButton.h"
 
 namespace {
 
@@ -1552,6 +1557,48 @@ TEST_F(DicomRoad, AnExamsStartAndEndReachTheMppsServerAsOneStep) {
 #endif
 }
 
+// In the Patient List: the Query/Retrieve soft key, found on the bar's
+// pages; false while the key is not on the page shown.
+bool PressQueryRetrieveKey(int32_t& pagesTurned) {
+  auto* bar = dynamic_cast<HMultiButtonResManager*>(FindObjectById(SOFTKEY_BAR_ID));
+  if (!bar) return false;
+  for (int32_t r = 0; r < 2; ++r)
+    for (int32_t c = 0; c < SOFTKEY_COLUMNS; ++c)
+      if (HMultiButtonElem* k = bar->GetKey(r, c);
+          k && k->IsShown() && k->GetFunctionId() == HAmbreloDialog::kQueryRetrieveFunction) {
+        // The key's item posts its mail to the list, as a press of the
+        // panel's key under it does.
+        HObject press;
+        press.PostMail(HAmbreloDialog::kObjectId, HAmbreloDialog::kQueryRetrieveMail, 0, 0);
+        return true;
+      }
+  // The key waits on the bar's next page: the panel's page key turns it.
+  if (++pagesTurned > 4) {
+    ADD_FAILURE() << "no Query/Retrieve soft key";
+    return true;
+  }
+  HObject panel;
+  panel.SendMail(SOFTKEY_BAR_ID, SK_MAIL_TURN_PAGE, 2, 0);
+  return false;
+}
+
+// The open query/retrieve screen's Query button; false while it is not open.
+bool PressQuery() {
+  auto* d = Running<HQRDlg>(HQRDlg::kObjectId);
+  if (!d) return false;
+  ClickOn(d->QueryButton());
+  return true;
+}
+
+// The screen once its query has listed answers (the first row's text in
+// first); null before.
+HQRDlg* Answered(std::string& first) {
+  auto* d = Running<HQRDlg>(HQRDlg::kObjectId);
+  if (!d || d->IsQuerying() || d->SourceList()->GetItemCount() == 0) return nullptr;
+  first = d->SourceList()->GetItemText(0, 0);
+  return d;
+}
+
 // The Patient List's Query/Retrieve soft key against DCMTK's dcmqrscp as
 // the one query/retrieve server: the screen's Query lists the archive's
 // study, Retrieve moves it to the program's own listener, and the animal
@@ -1587,35 +1634,12 @@ TEST_F(DicomRoad, TheQueryRetrieveKeyBringsAnArchivedStudyIntoThePatientList) {
         auto* bar = dynamic_cast<HMultiButtonResManager*>(FindObjectById(SOFTKEY_BAR_ID));
         if (!list || !bar) return false;
         rowsBefore = list->GetExamPanel()->RowCount();
-        for (int32_t r = 0; r < 2; ++r)
-          for (int32_t c = 0; c < SOFTKEY_COLUMNS; ++c)
-            if (HMultiButtonElem* k = bar->GetKey(r, c);
-                k && k->IsShown() && k->GetFunctionId() == HAmbreloDialog::kQueryRetrieveFunction) {
-              // The key's item posts its mail to the list, as a press of the
-              // panel's key under it does.
-              HObject press;
-              press.PostMail(HAmbreloDialog::kObjectId, HAmbreloDialog::kQueryRetrieveMail, 0, 0);
-              return true;
-            }
-        // The key waits on the bar's next page: the panel's page key turns it.
-        if (++pagesTurned > 4) {
-          ADD_FAILURE() << "no Query/Retrieve soft key";
-          return true;
-        }
-        HObject panel;
-        panel.SendMail(SOFTKEY_BAR_ID, SK_MAIL_TURN_PAGE, 2, 0);
-        return false;
+        return PressQueryRetrieveKey(pagesTurned);
       },
-      [] {
-        auto* d = Running<HQRDlg>(HQRDlg::kObjectId);
-        if (!d) return false;
-        ClickOn(d->QueryButton());
-        return true;
-      },
+      PressQuery,
       [&] {
-        auto* d = Running<HQRDlg>(HQRDlg::kObjectId);
-        if (!d || d->IsQuerying() || d->SourceList()->GetItemCount() == 0) return false;
-        listed = d->SourceList()->GetItemText(0, 0);
+        HQRDlg* d = Answered(listed);
+        if (!d) return false;
         d->SourceList()->SetItemSelected(0, true);
         ClickOn(d->RetrieveButton());
         return true;
@@ -1645,6 +1669,133 @@ TEST_F(DicomRoad, TheQueryRetrieveKeyBringsAnArchivedStudyIntoThePatientList) {
                 "PatientBasicInfo p USING (TAG_PatientIndex) ORDER BY f.TAG_SOPInstanceUID;"),
             "VET-QR|Rex|1.2.9.1.1\nVET-QR|Rex|1.2.9.1.2\n");
   for (const fs::path& file : NamedFiles()) EXPECT_TRUE(fs::exists(file)) << file;
+}
+
+// Setup, like the road below, leaves its trace on a later program of the
+// same process: these cases run in the Setup roads' process, and leave the
+// settings cache without the devices and services they made.
+class QRSetupRoad : public DicomRoad {
+ protected:
+  ~QRSetupRoad() override {
+    HDicomPresetCache::GetInstance().ChangeServerListAndDefaults({}, {});
+    HDicomPresetCache::GetInstance().ChangeDevices({});
+  }
+};
+
+// The user reaches a query/retrieve server only through Setup: the archive
+// (dcmqrscp) is added as a server device and pinged, its title and port
+// become the default service of the Query/Retrieve tab and answer Verify;
+// after Setup the Patient List's Query/Retrieve screen lists its study.
+TEST_F(QRSetupRoad, AServerSetUpInSetupIsPingedVerifiedAndQueriedFromThePatientList) {
+  for (const char* tool : {"dcmqrscp", "dump2dcm", "storescu", "ping"})
+    if (!ProgramAvailable(tool)) GTEST_SKIP() << tool << " missing";
+  auto* dicom = dynamic_cast<HDcmMng*>(FindObjectById(HDcmMng::kId));
+  ASSERT_NE(dicom, nullptr);
+  ASSERT_TRUE(Eventually([&] { return dicom->IsListening(); }));
+  UseLocalTitle();
+  HDicomPresetCache::GetInstance().ChangeServerListAndDefaults({}, {});
+  HDicomPresetCache::GetInstance().ChangeDevices({});
+  qrtest::ArchivePeer archive(root.Path() + "/archive", {{"HALCYRA", dicom->GetListenPort()}});
+  ASSERT_TRUE(archive.Ready());
+  ASSERT_TRUE(archive.Store(qrtest::Instance("VET-SET", "Mira^Bello", "1.2.7", "1.2.7.1", "1.2.7.1.1", "US"), 2));
+
+  using Tab = HDcmServicePresetGeneralTabPage;
+  const auto servers = [] { return dynamic_cast<HDcmPresetServerDlg*>(CurrentSetupPage); };
+  const auto tab = [] {
+    auto* page = dynamic_cast<HDcmServicePresetDlg*>(CurrentSetupPage);
+    return page ? page->CurrentPage() : nullptr;
+  };
+  const auto clickFirstRow = [&] {
+    HListView* list = tab()->List();
+    if (list->GetItemCount() == 0) return false;
+    const HRect r = list->GetItemRect(0);
+    SetupRoad::ClickAt(list->GetX() + 30, (r.top + r.bottom) / 2);
+    return list->GetSelectedIndices().size() == 1;
+  };
+  std::string pinged, verified, listed;
+  int32_t pagesTurned = 0;
+  Waiter user(app, {
+      [] { return SetupRoad::ClickSetupEntry("DICOM Server Setting"); },
+      [&] {
+        if (!servers()) return false;
+        servers()->NameEdit()->SetText("ARCHIVE");
+        servers()->AddressEdit()->SetText("127.0.0.1");
+        ClickOn(servers()->Button(HDcmPresetServerDlg::kAdd));
+        return true;
+      },
+      [&] {
+        // The address just typed is pinged (the page blocks meanwhile).
+        ClickOn(servers()->AddressEdit());
+        ClickOn(servers()->Button(HDcmPresetServerDlg::kPing));
+        return true;
+      },
+      [&] {
+        const char* result = servers() ? servers()->Result()->GetText() : nullptr;
+        if (!result || !*result) return false;
+        pinged = result;
+        ClickOn(servers()->Button(HDcmPresetServerDlg::kApply));
+        return true;
+      },
+      [] { return SetupRoad::ClickSetupEntry("DICOM Service Setting"); },
+      [&] {
+        auto* page = dynamic_cast<HDcmServicePresetDlg*>(CurrentSetupPage);
+        if (!page) return false;
+        ClickOn(page->Pages()->GetEntry(5)->GetTab());
+        return true;
+      },
+      [&] {
+        if (!tab() || tab()->Kind() != 17) return false;
+        tab()->AeTitle()->SetText("ARCHIVE");
+        tab()->Port()->SetText(std::to_string(archive.Port()).c_str());
+        ClickOn(tab()->Button(Tab::kAdd));
+        return true;
+      },
+      [&] { return clickFirstRow(); },
+      [&] {
+        ClickOn(tab()->Button(Tab::kDefault));
+        return true;
+      },
+      [&] { return clickFirstRow(); },
+      [&] {
+        ClickOn(tab()->Button(Tab::kVerify));
+        return true;
+      },
+      [&] {
+        verified = tab()->Status()->GetText() ? tab()->Status()->GetText() : "";
+        if (verified.find("Verify Succeed!") == std::string::npos && verified.find("Failed") == std::string::npos)
+          return false;
+        return SetupRoad::ClickSetupEntry("Exit");
+      },
+      [] { return !FindObjectById(SETUP_TREE_DIALOG_ID); },
+  });
+  WindowInputCapture().KeyDown(SDLK_g, kCtrl, false, false);  // Ctrl+G: Setup, until the user leaves it
+  ASSERT_TRUE(Eventually([&] { return user.Done(); }, 120));
+  EXPECT_EQ(pinged, "127.0.0.1connect successful");
+  EXPECT_EQ(verified, "ARCHIVE-QueryRetrieve Verify Succeed!");
+  const auto stored = HDicomPresetCache::GetInstance().GetDefaultServices(17);
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_STREQ(stored[0].associate.host, "127.0.0.1");
+  EXPECT_EQ(stored[0].associate.port, archive.Port());
+
+  Waiter list(app, {
+      [&] { return Running<HAmbreloDialog>(HAmbreloDialog::kObjectId) && PressQueryRetrieveKey(pagesTurned); },
+      PressQuery,
+      [&] {
+        HQRDlg* d = Answered(listed);
+        if (!d) return false;
+        ClickOn(d->ExitButton());
+        return true;
+      },
+      [&] {
+        auto* patients = Running<HAmbreloDialog>(HAmbreloDialog::kObjectId);
+        if (!patients || FindObjectById(HQRDlg::kObjectId)) return false;
+        patients->OnCancel();
+        return true;
+      },
+  });
+  Key(SDLK_o, kCtrl);
+  ASSERT_TRUE(Eventually([&] { return list.Done() && !FindObjectById(HAmbreloDialog::kObjectId); }, 60));
+  EXPECT_EQ(listed, "VET-SET");
 }
 
 namespace {
