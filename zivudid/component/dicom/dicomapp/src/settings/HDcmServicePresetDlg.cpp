@@ -834,11 +834,12 @@ HDcmServicePresetGeneralTabPage* HDcmServicePresetDlg::CurrentPage() const {
 }
 
 void HDcmServicePresetDlg::OnChildMail(HChildMessage& record) {
-  if (record.mailId != WN_CLICK) return;
-  if (record.senderId == kApply) {
+  if (record.mailId == WN_CLICK && record.senderId == kApply) {
     SendMail(HDcmMng::kObjectId, DCM_MAIL_SERVICES_APPLY, 0, reinterpret_cast<intptr_t>(this));
     return;
   }
+  // Every other notice goes on: the panel's own handling carries the keys
+  // to the focused edit, without which nothing could be typed on the tabs.
   HPanelCtrl::OnChildMail(record);
 }
 
