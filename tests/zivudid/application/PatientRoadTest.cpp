@@ -78,6 +78,9 @@
 #include "zivudid/peripheral/Print/localprint/HLocalPrintDC.h"
 #include "zivudid/component/dicom/dicomapp/src/qr/HQRDlg.h"
 #include "SetupRoad.h"
+#include "UsbStick.h"
+#include "zivudid/application/patient/HPatientBackupDialogs.h"
+#include "zivudid/framework/widgets/HCheckBox.h"
 #include "zivudid/application/preset/HSetupPages.h"
 #include "zivudid/component/dicom/dicomapp/src/settings/HDcmPresetServerDlg.h"
 #include "zivudid/component/dicom/dicomapp/src/settings/HDcmServicePresetDlg.h"
@@ -1603,7 +1606,8 @@ HQRDlg* Answered(std::string& first) {
 // the one query/retrieve server: the screen's Query lists the archive's
 // study, Retrieve moves it to the program's own listener, and the animal
 // and its two images are in the patient archive (sqlite3) and in the list
-// once the screen is left.
+// once the screen is left with a double click on the retrieved study, which
+// the list then has chosen.
 TEST_F(DicomRoad, TheQueryRetrieveKeyBringsAnArchivedStudyIntoThePatientList) {
   for (const char* tool : {"dcmqrscp", "dump2dcm", "storescu"})
     if (!ProgramAvailable(tool)) GTEST_SKIP() << tool << " missing";
@@ -1626,7 +1630,7 @@ TEST_F(DicomRoad, TheQueryRetrieveKeyBringsAnArchivedStudyIntoThePatientList) {
   qr.service.serviceType = 17;
   HDicomPresetCache::GetInstance().ChangeServerListAndDefaults({qr}, {"QR"});
 
-  std::string listed, retrieved;
+  std::string listed, retrieved, chosen;
   int32_t rowsBefore = -1, rowsAfter = -1, pagesTurned = 0;
   Waiter user(app, {
       [&] {
@@ -1649,13 +1653,23 @@ TEST_F(DicomRoad, TheQueryRetrieveKeyBringsAnArchivedStudyIntoThePatientList) {
         if (!d || d->IsRetrieving() || d->DestList()->GetItemCount() == 0) return false;
         if (std::string(d->DestList()->GetItemText(5, 0)) != "2") return false;
         retrieved = std::string(d->DestList()->GetItemText(0, 0)) + " " + d->DestList()->GetItemText(5, 0);
-        ClickOn(d->ExitButton());
+        // A double click on the retrieved study ends the screen with it.
+        const HRect r = d->DestList()->GetItemRect(0);
+        const int32_t x = d->DestList()->GetX() + 40, y = (r.top + r.bottom) / 2;
+        for (bool second : {false, true}) {
+          WindowInputCapture().MouseMove(x, y);
+          WindowInputCapture().ButtonDown(HInputCapture::BUTTON_LEFT, x, y, 0, second);
+          WindowInputCapture().ButtonUp(HInputCapture::BUTTON_LEFT, x, y, 0);
+        }
         return true;
       },
       [&] {
         auto* list = Running<HAmbreloDialog>(HAmbreloDialog::kObjectId);
         if (!list || FindObjectById(HQRDlg::kObjectId)) return false;
         rowsAfter = list->GetExamPanel()->RowCount();
+        for (int32_t series : list->GetExamPanel()->SelectedSeries())
+          chosen += list->GetExamPanel()->GetExam(series).TAG_PatientID + " " +
+                    list->GetExamPanel()->GetExam(series).TAG_StudyID + "\n";
         list->OnCancel();
         return true;
       },
@@ -1665,10 +1679,91 @@ TEST_F(DicomRoad, TheQueryRetrieveKeyBringsAnArchivedStudyIntoThePatientList) {
   EXPECT_EQ(listed, "VET-QR");
   EXPECT_EQ(retrieved, "VET-QR 2");
   EXPECT_EQ(rowsAfter, rowsBefore + 1);
+  EXPECT_EQ(chosen, "VET-QR 1.2.9\n") << "the picked study is the one chosen in the list";
   EXPECT_EQ(Sql("SELECT p.TAG_PatientID, p.TAG_PatientsLastName, f.TAG_SOPInstanceUID FROM ExamFiles f JOIN "
                 "PatientBasicInfo p USING (TAG_PatientIndex) ORDER BY f.TAG_SOPInstanceUID;"),
             "VET-QR|Rex|1.2.9.1.1\nVET-QR|Rex|1.2.9.1.2\n");
   for (const fs::path& file : NamedFiles()) EXPECT_TRUE(fs::exists(file)) << file;
+}
+
+// "Backup" in "DICOM Format" from the Patient List: the saved exam goes to
+// the USB stick as a DICOM file-set that dciodvfy finds clean and pydicom's
+// FileSet reads back, with its two stills, the read-me and the pages, and
+// the archive keeps the exam.
+TEST_F(DicomRoad, ABackupInDicomFormatPutsTheExamOnTheUsbStickAsAFileSet) {
+  if (!ProgramAvailable("dciodvfy")) GTEST_SKIP() << "dicom3tools missing";
+  HDriverPanel::SetCapacityQuery([](char, uint32_t& total, uint32_t& available) {
+    total = 1000000;
+    available = 750000;
+    return true;
+  });
+  struct Undo {
+    ~Undo() { HDriverPanel::SetCapacityQuery(nullptr); }
+  } undo;
+  const std::string usb = root.Path() + "/dicomstick";
+  UsbStick stick(usb);
+  ASSERT_NE(stick.letter, 0);
+  Register({[](HPatientInfoInputDialog* d) {
+    d->GetForm().animalId->SetText("VET-DIR");
+    d->GetForm().lastName->SetText("Rex");
+    Accept();
+  }});
+  SaveWithF10(1);
+  SaveWithF10(2);
+  Key(SDLK_n, kCtrl);
+  ASSERT_TRUE(Eventually([] { return CurrentId() != "VET-DIR"; }));
+  Waiter user(app, {
+      [&] {
+        auto* list = Running<HAmbreloDialog>(HAmbreloDialog::kObjectId);
+        if (!list || list->GetExamPanel()->RowCount() == 0) return false;
+        list->GetExamPanel()->SelectAll(true);
+        list->UpdateButtons();
+        ClickOn(list->GetButton(HAmbreloDialog::kBackupId));
+        return true;
+      },
+      [&] {
+        auto* d = Running<HPatientArchiveDlg>(HPatientArchiveDlg::kObjectId);
+        if (!d) return false;
+        HComboBox* drives = d->GetDrives();
+        for (int16_t i = 0; i < drives->GetCount(); ++i)
+          if (drives->GetItemData(i) == stick.letter) {
+            drives->SetCurSel(i);
+            HChildMessage changed{HPatientArchiveDlg::kDriveComboId, 12, 0, i, 0};
+            d->OnChildMail(changed);
+          }
+        ClickOn(d->GetDicomFormatBox());
+        return true;
+      },
+      [&] {
+        auto* d = Running<HPatientArchiveDlg>(HPatientArchiveDlg::kObjectId);
+        if (!d || !d->GetDicomFormatBox()->GetCheck()) return false;
+        EXPECT_TRUE(d->GetViewerBox()->IsShown());
+        HChildMessage click{HPatientArchiveDlg::kBackupId, WN_CLICK, 0, 0, 0};
+        d->OnChildMail(click);
+        return true;
+      },
+      [&] {
+        auto* list = Running<HAmbreloDialog>(HAmbreloDialog::kObjectId);
+        if (!list || FindObjectById(HPatientArchiveDlg::kObjectId)) return false;
+        if (!fs::exists(usb + "/IHE_PDI/Patients.htm")) return false;
+        list->OnCancel();
+        return true;
+      },
+  });
+  Key(SDLK_o, kCtrl);
+  ASSERT_TRUE(Eventually([&] { return user.Done() && !FindObjectById(HAmbreloDialog::kObjectId); }, 120))
+      << SendTasks();
+  const std::string report = RunProgram({"dciodvfy", usb + "/DICOMDIR"}, "", {}, true).out;
+  EXPECT_EQ(report.find("Error"), std::string::npos) << report;
+  const char* script =
+      "import sys, os, pydicom\n"
+      "from pydicom.fileset import FileSet\n"
+      "fs = FileSet(pydicom.dcmread(os.path.join(sys.argv[1], 'DICOMDIR')))\n"
+      "print(len(fs), sorted(set(i.PatientID for i in fs)), sorted(set(i.load().Modality for i in fs)))\n";
+  EXPECT_EQ(RunProgram({"/usr/bin/python3", "-c", script, usb}).out, "2 ['VET-DIR'] ['US']\n");
+  EXPECT_TRUE(fs::exists(usb + "/README.TXT"));
+  EXPECT_TRUE(fs::exists(usb + "/INDEX.HTM"));
+  EXPECT_EQ(Sql("SELECT count(*) FROM ExamFiles;"), "2\n") << "the archive keeps its exam";
 }
 
 // Setup, like the road below, leaves its trace on a later program of the
@@ -1774,6 +1869,7 @@ TEST_F(QRSetupRoad, AServerSetUpInSetupIsPingedVerifiedAndQueriedFromThePatientL
   EXPECT_EQ(verified, "ARCHIVE-QueryRetrieve Verify Succeed!");
   const auto stored = HDicomPresetCache::GetInstance().GetDefaultServices(17);
   ASSERT_EQ(stored.size(), 1u);
+  EXPECT_STREQ(stored[0].associate.aeTitle, "ARCHIVE");
   EXPECT_STREQ(stored[0].associate.host, "127.0.0.1");
   EXPECT_EQ(stored[0].associate.port, archive.Port());
 
