@@ -77,6 +77,14 @@
 #include "zivudid/application/setup/HUserAccounts.h"
 #include "zivudid/peripheral/Print/localprint/HLocalPrintDC.h"
 #include "zivudid/component/dicom/dicomapp/src/qr/HQRDlg.h"
+#include "SetupRoad.h"
+#include "UsbStick.h"
+#include "zivudid/application/patient/HPatientBackupDialogs.h"
+#include "zivudid/framework/widgets/HCheckBox.h"
+#include "zivudid/application/preset/HSetupPages.h"
+#include "zivudid/component/dicom/dicomapp/src/settings/HDcmPresetServerDlg.h"
+#include "zivudid/component/dicom/dicomapp/src/settings/HDcmServicePresetDlg.h"
+#include "zivudid/framework/widgets/HButton.h"
 
 namespace {
 
@@ -1552,11 +1560,54 @@ TEST_F(DicomRoad, AnExamsStartAndEndReachTheMppsServerAsOneStep) {
 #endif
 }
 
+// In the Patient List: the Query/Retrieve soft key, found on the bar's
+// pages; false while the key is not on the page shown.
+bool PressQueryRetrieveKey(int32_t& pagesTurned) {
+  auto* bar = dynamic_cast<HMultiButtonResManager*>(FindObjectById(SOFTKEY_BAR_ID));
+  if (!bar) return false;
+  for (int32_t r = 0; r < 2; ++r)
+    for (int32_t c = 0; c < SOFTKEY_COLUMNS; ++c)
+      if (HMultiButtonElem* k = bar->GetKey(r, c);
+          k && k->IsShown() && k->GetFunctionId() == HAmbreloDialog::kQueryRetrieveFunction) {
+        // The key's item posts its mail to the list, as a press of the
+        // panel's key under it does.
+        HObject press;
+        press.PostMail(HAmbreloDialog::kObjectId, HAmbreloDialog::kQueryRetrieveMail, 0, 0);
+        return true;
+      }
+  // The key waits on the bar's next page: the panel's page key turns it.
+  if (++pagesTurned > 4) {
+    ADD_FAILURE() << "no Query/Retrieve soft key";
+    return true;
+  }
+  HObject panel;
+  panel.SendMail(SOFTKEY_BAR_ID, SK_MAIL_TURN_PAGE, 2, 0);
+  return false;
+}
+
+// The open query/retrieve screen's Query button; false while it is not open.
+bool PressQuery() {
+  auto* d = Running<HQRDlg>(HQRDlg::kObjectId);
+  if (!d) return false;
+  ClickOn(d->QueryButton());
+  return true;
+}
+
+// The screen once its query has listed answers (the first row's text in
+// first); null before.
+HQRDlg* Answered(std::string& first) {
+  auto* d = Running<HQRDlg>(HQRDlg::kObjectId);
+  if (!d || d->IsQuerying() || d->SourceList()->GetItemCount() == 0) return nullptr;
+  first = d->SourceList()->GetItemText(0, 0);
+  return d;
+}
+
 // The Patient List's Query/Retrieve soft key against DCMTK's dcmqrscp as
 // the one query/retrieve server: the screen's Query lists the archive's
 // study, Retrieve moves it to the program's own listener, and the animal
 // and its two images are in the patient archive (sqlite3) and in the list
-// once the screen is left.
+// once the screen is left with a double click on the retrieved study, which
+// the list then has chosen.
 TEST_F(DicomRoad, TheQueryRetrieveKeyBringsAnArchivedStudyIntoThePatientList) {
   for (const char* tool : {"dcmqrscp", "dump2dcm", "storescu"})
     if (!ProgramAvailable(tool)) GTEST_SKIP() << tool << " missing";
@@ -1579,7 +1630,7 @@ TEST_F(DicomRoad, TheQueryRetrieveKeyBringsAnArchivedStudyIntoThePatientList) {
   qr.service.serviceType = 17;
   HDicomPresetCache::GetInstance().ChangeServerListAndDefaults({qr}, {"QR"});
 
-  std::string listed, retrieved;
+  std::string listed, retrieved, chosen;
   int32_t rowsBefore = -1, rowsAfter = -1, pagesTurned = 0;
   Waiter user(app, {
       [&] {
@@ -1587,35 +1638,12 @@ TEST_F(DicomRoad, TheQueryRetrieveKeyBringsAnArchivedStudyIntoThePatientList) {
         auto* bar = dynamic_cast<HMultiButtonResManager*>(FindObjectById(SOFTKEY_BAR_ID));
         if (!list || !bar) return false;
         rowsBefore = list->GetExamPanel()->RowCount();
-        for (int32_t r = 0; r < 2; ++r)
-          for (int32_t c = 0; c < SOFTKEY_COLUMNS; ++c)
-            if (HMultiButtonElem* k = bar->GetKey(r, c);
-                k && k->IsShown() && k->GetFunctionId() == HAmbreloDialog::kQueryRetrieveFunction) {
-              // The key's item posts its mail to the list, as a press of the
-              // panel's key under it does.
-              HObject press;
-              press.PostMail(HAmbreloDialog::kObjectId, HAmbreloDialog::kQueryRetrieveMail, 0, 0);
-              return true;
-            }
-        // The key waits on the bar's next page: the panel's page key turns it.
-        if (++pagesTurned > 4) {
-          ADD_FAILURE() << "no Query/Retrieve soft key";
-          return true;
-        }
-        HObject panel;
-        panel.SendMail(SOFTKEY_BAR_ID, SK_MAIL_TURN_PAGE, 2, 0);
-        return false;
+        return PressQueryRetrieveKey(pagesTurned);
       },
-      [] {
-        auto* d = Running<HQRDlg>(HQRDlg::kObjectId);
-        if (!d) return false;
-        ClickOn(d->QueryButton());
-        return true;
-      },
+      PressQuery,
       [&] {
-        auto* d = Running<HQRDlg>(HQRDlg::kObjectId);
-        if (!d || d->IsQuerying() || d->SourceList()->GetItemCount() == 0) return false;
-        listed = d->SourceList()->GetItemText(0, 0);
+        HQRDlg* d = Answered(listed);
+        if (!d) return false;
         d->SourceList()->SetItemSelected(0, true);
         ClickOn(d->RetrieveButton());
         return true;
@@ -1625,13 +1653,23 @@ TEST_F(DicomRoad, TheQueryRetrieveKeyBringsAnArchivedStudyIntoThePatientList) {
         if (!d || d->IsRetrieving() || d->DestList()->GetItemCount() == 0) return false;
         if (std::string(d->DestList()->GetItemText(5, 0)) != "2") return false;
         retrieved = std::string(d->DestList()->GetItemText(0, 0)) + " " + d->DestList()->GetItemText(5, 0);
-        ClickOn(d->ExitButton());
+        // A double click on the retrieved study ends the screen with it.
+        const HRect r = d->DestList()->GetItemRect(0);
+        const int32_t x = d->DestList()->GetX() + 40, y = (r.top + r.bottom) / 2;
+        for (bool second : {false, true}) {
+          WindowInputCapture().MouseMove(x, y);
+          WindowInputCapture().ButtonDown(HInputCapture::BUTTON_LEFT, x, y, 0, second);
+          WindowInputCapture().ButtonUp(HInputCapture::BUTTON_LEFT, x, y, 0);
+        }
         return true;
       },
       [&] {
         auto* list = Running<HAmbreloDialog>(HAmbreloDialog::kObjectId);
         if (!list || FindObjectById(HQRDlg::kObjectId)) return false;
         rowsAfter = list->GetExamPanel()->RowCount();
+        for (int32_t series : list->GetExamPanel()->SelectedSeries())
+          chosen += list->GetExamPanel()->GetExam(series).TAG_PatientID + " " +
+                    list->GetExamPanel()->GetExam(series).TAG_StudyID + "\n";
         list->OnCancel();
         return true;
       },
@@ -1641,10 +1679,219 @@ TEST_F(DicomRoad, TheQueryRetrieveKeyBringsAnArchivedStudyIntoThePatientList) {
   EXPECT_EQ(listed, "VET-QR");
   EXPECT_EQ(retrieved, "VET-QR 2");
   EXPECT_EQ(rowsAfter, rowsBefore + 1);
+  EXPECT_EQ(chosen, "VET-QR 1.2.9\n") << "the picked study is the one chosen in the list";
   EXPECT_EQ(Sql("SELECT p.TAG_PatientID, p.TAG_PatientsLastName, f.TAG_SOPInstanceUID FROM ExamFiles f JOIN "
                 "PatientBasicInfo p USING (TAG_PatientIndex) ORDER BY f.TAG_SOPInstanceUID;"),
             "VET-QR|Rex|1.2.9.1.1\nVET-QR|Rex|1.2.9.1.2\n");
   for (const fs::path& file : NamedFiles()) EXPECT_TRUE(fs::exists(file)) << file;
+}
+
+// "Backup" in "DICOM Format" from the Patient List: the saved exam goes to
+// the USB stick as a DICOM file-set that dciodvfy finds clean and pydicom's
+// FileSet reads back, with its two stills, the read-me and the pages, and
+// the archive keeps the exam.
+TEST_F(DicomRoad, ABackupInDicomFormatPutsTheExamOnTheUsbStickAsAFileSet) {
+  if (!ProgramAvailable("dciodvfy")) GTEST_SKIP() << "dicom3tools missing";
+  HDriverPanel::SetCapacityQuery([](char, uint32_t& total, uint32_t& available) {
+    total = 1000000;
+    available = 750000;
+    return true;
+  });
+  struct Undo {
+    ~Undo() { HDriverPanel::SetCapacityQuery(nullptr); }
+  } undo;
+  const std::string usb = root.Path() + "/dicomstick";
+  UsbStick stick(usb);
+  ASSERT_NE(stick.letter, 0);
+  Register({[](HPatientInfoInputDialog* d) {
+    d->GetForm().animalId->SetText("VET-DIR");
+    d->GetForm().lastName->SetText("Rex");
+    Accept();
+  }});
+  SaveWithF10(1);
+  SaveWithF10(2);
+  Key(SDLK_n, kCtrl);
+  ASSERT_TRUE(Eventually([] { return CurrentId() != "VET-DIR"; }));
+  Waiter user(app, {
+      [&] {
+        auto* list = Running<HAmbreloDialog>(HAmbreloDialog::kObjectId);
+        if (!list || list->GetExamPanel()->RowCount() == 0) return false;
+        list->GetExamPanel()->SelectAll(true);
+        list->UpdateButtons();
+        ClickOn(list->GetButton(HAmbreloDialog::kBackupId));
+        return true;
+      },
+      [&] {
+        auto* d = Running<HPatientArchiveDlg>(HPatientArchiveDlg::kObjectId);
+        if (!d) return false;
+        HComboBox* drives = d->GetDrives();
+        for (int16_t i = 0; i < drives->GetCount(); ++i)
+          if (drives->GetItemData(i) == stick.letter) {
+            drives->SetCurSel(i);
+            HChildMessage changed{HPatientArchiveDlg::kDriveComboId, 12, 0, i, 0};
+            d->OnChildMail(changed);
+          }
+        ClickOn(d->GetDicomFormatBox());
+        return true;
+      },
+      [&] {
+        auto* d = Running<HPatientArchiveDlg>(HPatientArchiveDlg::kObjectId);
+        if (!d || !d->GetDicomFormatBox()->GetCheck()) return false;
+        EXPECT_TRUE(d->GetViewerBox()->IsShown());
+        HChildMessage click{HPatientArchiveDlg::kBackupId, WN_CLICK, 0, 0, 0};
+        d->OnChildMail(click);
+        return true;
+      },
+      [&] {
+        auto* list = Running<HAmbreloDialog>(HAmbreloDialog::kObjectId);
+        if (!list || FindObjectById(HPatientArchiveDlg::kObjectId)) return false;
+        if (!fs::exists(usb + "/IHE_PDI/Patients.htm")) return false;
+        list->OnCancel();
+        return true;
+      },
+  });
+  Key(SDLK_o, kCtrl);
+  ASSERT_TRUE(Eventually([&] { return user.Done() && !FindObjectById(HAmbreloDialog::kObjectId); }, 120))
+      << SendTasks();
+  const std::string report = RunProgram({"dciodvfy", usb + "/DICOMDIR"}, "", {}, true).out;
+  EXPECT_EQ(report.find("Error"), std::string::npos) << report;
+  const char* script =
+      "import sys, os, pydicom\n"
+      "from pydicom.fileset import FileSet\n"
+      "fs = FileSet(pydicom.dcmread(os.path.join(sys.argv[1], 'DICOMDIR')))\n"
+      "print(len(fs), sorted(set(i.PatientID for i in fs)), sorted(set(i.load().Modality for i in fs)))\n";
+  EXPECT_EQ(RunProgram({"/usr/bin/python3", "-c", script, usb}).out, "2 ['VET-DIR'] ['US']\n");
+  EXPECT_TRUE(fs::exists(usb + "/README.TXT"));
+  EXPECT_TRUE(fs::exists(usb + "/INDEX.HTM"));
+  EXPECT_EQ(Sql("SELECT count(*) FROM ExamFiles;"), "2\n") << "the archive keeps its exam";
+}
+
+// Setup, like the road below, leaves its trace on a later program of the
+// same process: these cases run in the Setup roads' process, and leave the
+// settings cache without the devices and services they made.
+class QRSetupRoad : public DicomRoad {
+ protected:
+  ~QRSetupRoad() override {
+    HDicomPresetCache::GetInstance().ChangeServerListAndDefaults({}, {});
+    HDicomPresetCache::GetInstance().ChangeDevices({});
+  }
+};
+
+// The user reaches a query/retrieve server only through Setup: the archive
+// (dcmqrscp) is added as a server device and pinged, its title and port
+// become the default service of the Query/Retrieve tab and answer Verify;
+// after Setup the Patient List's Query/Retrieve screen lists its study.
+TEST_F(QRSetupRoad, AServerSetUpInSetupIsPingedVerifiedAndQueriedFromThePatientList) {
+  for (const char* tool : {"dcmqrscp", "dump2dcm", "storescu", "ping"})
+    if (!ProgramAvailable(tool)) GTEST_SKIP() << tool << " missing";
+  auto* dicom = dynamic_cast<HDcmMng*>(FindObjectById(HDcmMng::kId));
+  ASSERT_NE(dicom, nullptr);
+  ASSERT_TRUE(Eventually([&] { return dicom->IsListening(); }));
+  UseLocalTitle();
+  HDicomPresetCache::GetInstance().ChangeServerListAndDefaults({}, {});
+  HDicomPresetCache::GetInstance().ChangeDevices({});
+  qrtest::ArchivePeer archive(root.Path() + "/archive", {{"HALCYRA", dicom->GetListenPort()}});
+  ASSERT_TRUE(archive.Ready());
+  ASSERT_TRUE(archive.Store(qrtest::Instance("VET-SET", "Mira^Bello", "1.2.7", "1.2.7.1", "1.2.7.1.1", "US"), 2));
+
+  using Tab = HDcmServicePresetGeneralTabPage;
+  const auto servers = [] { return dynamic_cast<HDcmPresetServerDlg*>(CurrentSetupPage); };
+  const auto tab = [] {
+    auto* page = dynamic_cast<HDcmServicePresetDlg*>(CurrentSetupPage);
+    return page ? page->CurrentPage() : nullptr;
+  };
+  const auto clickFirstRow = [&] {
+    HListView* list = tab()->List();
+    if (list->GetItemCount() == 0) return false;
+    const HRect r = list->GetItemRect(0);
+    SetupRoad::ClickAt(list->GetX() + 30, (r.top + r.bottom) / 2);
+    return list->GetSelectedIndices().size() == 1;
+  };
+  std::string pinged, verified, listed;
+  int32_t pagesTurned = 0;
+  Waiter user(app, {
+      [] { return SetupRoad::ClickSetupEntry("DICOM Server Setting"); },
+      [&] {
+        if (!servers()) return false;
+        servers()->NameEdit()->SetText("ARCHIVE");
+        servers()->AddressEdit()->SetText("127.0.0.1");
+        ClickOn(servers()->Button(HDcmPresetServerDlg::kAdd));
+        return true;
+      },
+      [&] {
+        // The address just typed is pinged (the page blocks meanwhile).
+        ClickOn(servers()->AddressEdit());
+        ClickOn(servers()->Button(HDcmPresetServerDlg::kPing));
+        return true;
+      },
+      [&] {
+        const char* result = servers() ? servers()->Result()->GetText() : nullptr;
+        if (!result || !*result) return false;
+        pinged = result;
+        ClickOn(servers()->Button(HDcmPresetServerDlg::kApply));
+        return true;
+      },
+      [] { return SetupRoad::ClickSetupEntry("DICOM Service Setting"); },
+      [&] {
+        auto* page = dynamic_cast<HDcmServicePresetDlg*>(CurrentSetupPage);
+        if (!page) return false;
+        ClickOn(page->Pages()->GetEntry(5)->GetTab());
+        return true;
+      },
+      [&] {
+        if (!tab() || tab()->Kind() != 17) return false;
+        tab()->AeTitle()->SetText("ARCHIVE");
+        tab()->Port()->SetText(std::to_string(archive.Port()).c_str());
+        ClickOn(tab()->Button(Tab::kAdd));
+        return true;
+      },
+      [&] { return clickFirstRow(); },
+      [&] {
+        ClickOn(tab()->Button(Tab::kDefault));
+        return true;
+      },
+      [&] { return clickFirstRow(); },
+      [&] {
+        ClickOn(tab()->Button(Tab::kVerify));
+        return true;
+      },
+      [&] {
+        verified = tab()->Status()->GetText() ? tab()->Status()->GetText() : "";
+        if (verified.find("Verify Succeed!") == std::string::npos && verified.find("Failed") == std::string::npos)
+          return false;
+        return SetupRoad::ClickSetupEntry("Exit");
+      },
+      [] { return !FindObjectById(SETUP_TREE_DIALOG_ID); },
+  });
+  WindowInputCapture().KeyDown(SDLK_g, kCtrl, false, false);  // Ctrl+G: Setup, until the user leaves it
+  ASSERT_TRUE(Eventually([&] { return user.Done(); }, 120));
+  EXPECT_EQ(pinged, "127.0.0.1connect successful");
+  EXPECT_EQ(verified, "ARCHIVE-QueryRetrieve Verify Succeed!");
+  const auto stored = HDicomPresetCache::GetInstance().GetDefaultServices(17);
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_STREQ(stored[0].associate.aeTitle, "ARCHIVE");
+  EXPECT_STREQ(stored[0].associate.host, "127.0.0.1");
+  EXPECT_EQ(stored[0].associate.port, archive.Port());
+
+  Waiter list(app, {
+      [&] { return Running<HAmbreloDialog>(HAmbreloDialog::kObjectId) && PressQueryRetrieveKey(pagesTurned); },
+      PressQuery,
+      [&] {
+        HQRDlg* d = Answered(listed);
+        if (!d) return false;
+        ClickOn(d->ExitButton());
+        return true;
+      },
+      [&] {
+        auto* patients = Running<HAmbreloDialog>(HAmbreloDialog::kObjectId);
+        if (!patients || FindObjectById(HQRDlg::kObjectId)) return false;
+        patients->OnCancel();
+        return true;
+      },
+  });
+  Key(SDLK_o, kCtrl);
+  ASSERT_TRUE(Eventually([&] { return list.Done() && !FindObjectById(HAmbreloDialog::kObjectId); }, 60));
+  EXPECT_EQ(listed, "VET-SET");
 }
 
 namespace {

@@ -32,9 +32,10 @@ set(hal_after_disc_case "SendTo.TheStripSendsItsChosenStillsToTheUsbFolderAsJpeg
 # The image preset road and the file manager's roads (Manage Settings enters
 # Setup, the USB stick's manager shows its own lists) leave the same kind of
 # trace: the dual and quad frames, and the worklist's frame, of a later case
-# in their shards differed after them, so they run in that process too.
+# in their shards differed after them, so they run in that process too, as
+# does the query/retrieve server's road through Setup.
 set(hal_setup_road_case
-    "DicomSetupRoad.*:ImagePresetStart.*:FileManagerRoadTest.*:BodyMarkSetupRoad.*")
+    "DicomSetupRoad.*:ImagePresetStart.*:FileManagerRoadTest.*:BodyMarkSetupRoad.*:QRSetupRoad.*")
 # The log's export to a USB stick leaves a later program of its process
 # another USB folder: the Send To dialog's frame of the strip's stills then
 # differed (alone, and after the other cases of its shard, it matches): the

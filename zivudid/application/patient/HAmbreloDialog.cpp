@@ -17,6 +17,7 @@
 #include "zivudid/component/patient/HPatientFileAgent.h"
 #include "zivudid/component/patient/HPatientFileSaveStrategy.h"
 #include "zivudid/component/patient/HPatientInputWidgets.h"
+#include "zivudid/component/patient/HPatientInterfaces.h"
 #include "zivudid/component/patient/HPatientManager.h"
 #include "zivudid/component/patient/HPatientTransfer.h"
 #include "zivudid/framework/arch/HUICenter.h"
@@ -239,6 +240,17 @@ void HPatientExamPanel::SelectRow(int32_t row) {
   NotifyParentAsync(kSelectionNotify, 0, 0);
 }
 
+bool HPatientExamPanel::SelectStudy(const std::string& patientId, const std::string& studyId) {
+  for (int32_t row = 0; row < RowCount(); ++row) {
+    const HExamNodeData& exam = GetExam(SeriesOfRow(row));
+    if (exam.TAG_PatientID != patientId || exam.TAG_StudyID != studyId) continue;
+    if (m_list) m_list->SelectAll(false);
+    SelectRow(row);
+    return true;
+  }
+  return false;
+}
+
 bool HPatientExamPanel::CanDelete() const {
   HPatientArchives* archives = m_handle ? m_handle->archives : nullptr;
   if (!archives || archives->IsReadOnly()) return false;
@@ -378,6 +390,15 @@ bool HPatientExamPanel::Backup() {
   HPatientArchiveDlg dialog(folder, excluded);
   if (dialog.DoModal() != HPatientArchiveDlg::kBackupResult || dialog.GetDestination().empty()) return false;
   HPatientArchiveDlg::SetLastDestination(dialog.GetDestination());
+  if (HPatientArchiveDlg::GetDicomFormat()) {
+    // The exams as a DICOM file-set at the drive's root.
+    std::vector<HPatientQueryRecord> exams;
+    for (int32_t series : SelectedSeries())
+      exams.push_back(MakeQueryRecord(m_source->GetExam(series), m_handle->archives->GetFolder()));
+    HDicomAppInterface* dicom = HDicomAppInterface::GetInstance();
+    return dicom && dicom->IsAvailable() &&
+           dicom->ExportExams(exams, dialog.GetDestination(), HPatientArchiveDlg::GetAttachViewer());
+  }
   return QueueTransfer(ArchiveFolderOfDrive(dialog.GetDestination()[0]), HPatientArchiveDlg::GetRemoveFromFormer());
 }
 
@@ -1019,13 +1040,15 @@ void HAmbreloDialog::OnChildMail(HChildMessage& record) {
 }
 
 void HAmbreloDialog::QueryRetrieve() {
-  intptr_t result = 0;
+  std::string patientId, studyUid;
   {
     HQRDlg screen(nullptr, 0, 0);
-    result = screen.DoModal();
+    if (screen.DoModal() == HQRDlg::kPickedResult) screen.GetPickedStudy(patientId, studyUid);
   }
-  // What a retrieve filed is listed; the list shows the archive it shows.
+  // What a retrieve filed is listed; the list shows the archive it shows,
+  // with the study picked on the screen (a retrieved study's local exam
+  // carries its instance UID) chosen.
   m_examPanel->RunQuery(nullptr);
+  if (!patientId.empty()) m_examPanel->SelectStudy(patientId, studyUid);
   UpdateButtons();
-  (void)result;
 }

@@ -111,6 +111,9 @@ class HPatientExamPanel : public HPanelCtrl {
   std::string CellText(int32_t row, int32_t column) const;
   void SelectAll(bool on);
   void SelectRow(int32_t row);
+  // Chooses the first listed exam of that animal and study alone; false
+  // when none is listed.
+  bool SelectStudy(const std::string& patientId, const std::string& studyId);
   // Asks, then deletes the selected exams with their files; false when
   // one of them could not go.
   bool DeleteExams();

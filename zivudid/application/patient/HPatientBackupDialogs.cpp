@@ -22,6 +22,7 @@ constexpr int32_t kScreenW = 1368, kScreenH = 768;
 std::string g_lastDestination;
 bool g_removeFromFormer = false;
 bool g_dicomFormat = false;
+bool g_attachViewer = false;
 
 HWidget* ShownText(HWidget* w, const char* text) {
   if (w && text) w->SetText(Translate(text));
@@ -63,12 +64,22 @@ HPatientArchiveDlg::HPatientArchiveDlg(const std::string& source, const std::str
   const bool fixed = IsRemovableFolder(m_source);
   m_remove->SetEnabled(!fixed);
   m_remove->SetCheck(!fixed && g_removeFromFormer);
-  // DICOM media come with the DICOM application's media export.
-  m_dicom->SetCheck(false);
-  m_dicom->SetEnabled(false);
-  m_viewer->SetCheck(false);
-  m_viewer->SetEnabled(false);
-  m_viewer->Hide();
+  m_removable = !fixed;
+  m_dicom->SetCheck(g_dicomFormat);
+  m_viewer->SetCheck(g_attachViewer);
+  FollowDicomFormat();
+}
+
+void HPatientArchiveDlg::FollowDicomFormat() {
+  const bool dicom = m_dicom->GetCheck();
+  m_viewer->SetEnabled(dicom);
+  if (dicom)
+    m_viewer->Show();
+  else
+    m_viewer->Hide();
+  // A DICOM medium is a copy: its exams are not taken from the archive.
+  if (dicom) m_remove->SetCheck(false);
+  m_remove->SetEnabled(m_removable && !dicom);
 }
 
 void AppendDriveEntries(HComboBox* drives, const std::string& excluded, std::initializer_list<int32_t> kinds) {
@@ -116,6 +127,10 @@ void HPatientArchiveDlg::OnChildMail(HChildMessage& record) {
     ReadDestination();
     return;
   }
+  if (record.mailId == WN_CLICK && record.senderId == kDicomId) {
+    FollowDicomFormat();
+    return;
+  }
   if (record.mailId == WN_CLICK && record.senderId == kCancelId) {
     EndDialog(kCancelResult);
     return;
@@ -130,11 +145,13 @@ void HPatientArchiveDlg::OnChildMail(HChildMessage& record) {
 void HPatientArchiveDlg::OnOK() {
   g_removeFromFormer = m_remove->GetCheck();
   g_dicomFormat = m_dicom->GetCheck();
+  g_attachViewer = g_dicomFormat && m_viewer->GetCheck();
   EndDialog(kBackupResult);
 }
 
 bool HPatientArchiveDlg::GetRemoveFromFormer() { return g_removeFromFormer; }
 bool HPatientArchiveDlg::GetDicomFormat() { return g_dicomFormat; }
+bool HPatientArchiveDlg::GetAttachViewer() { return g_attachViewer; }
 void HPatientArchiveDlg::SetLastDestination(const std::string& destination) { g_lastDestination = destination; }
 
 // ------------------------------------------------------------ conflict

@@ -38,15 +38,21 @@ class HPatientArchiveDlg : public HBaseDialog {
   const std::string& GetDestination() const { return m_destination; }
   static bool GetRemoveFromFormer();
   static bool GetDicomFormat();
+  static bool GetAttachViewer();
   // The last destination used, preselected next time.
   static void SetLastDestination(const std::string& destination);
   // Drives of the kinds a backup may go to: hard disks and USB drives.
   void FillDrives();
   HComboBox* GetDrives() const { return m_drives; }
+  HCheckBox* GetDicomFormatBox() const { return m_dicom; }
+  HCheckBox* GetViewerBox() const { return m_viewer; }
 
  private:
   void ReadDestination();
   void UpdateBackupButton();
+  // DICOM media take the viewer choice; the records stay where they are.
+  void FollowDicomFormat();
+  bool m_removable = false;
   std::string m_source, m_excluded, m_destination;
   HComboBox* m_drives = nullptr;
   HCheckBox* m_remove = nullptr;

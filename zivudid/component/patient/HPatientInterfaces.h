@@ -96,6 +96,14 @@ class HDicomAppInterface {
                          const std::vector<std::string>& print) {
     return false;
   }
+  // Backs the exams up as one DICOM file-set (DICOMDIR media) on the drive
+  // target names ("E:"), added to the set already there; the viewer's
+  // index page and folder go with it when attachViewer. False when nothing
+  // was queued.
+  virtual bool ExportExams(const std::vector<HPatientQueryRecord>& exams, const std::string& target,
+                           bool attachViewer) {
+    return false;
+  }
   // The names of every configured server of the kind, for the user to choose.
   virtual bool GetServerNames(int32_t kind, std::vector<std::string>& servers) {
     servers.clear();

@@ -8,10 +8,12 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 #include <tuple>
 
 #include "../dcmnet/NetTestSupport.h"
+#include "src/kernel/HEnvironmentConfig.h"
 #include "zivudid/application/preset/HDicomPresets.h"
 #include "zivudid/application/preset/PresetFixture.h"
 #include "zivudid/component/dicom/dicomapp/src/HDcmMng.h"
@@ -25,6 +27,8 @@
 #include "zivudid/component/patient/HPatientRecord.h"
 #include "zivudid/framework/commontool/pictures/HPhotoFile.h"
 #include "zivudid/framework/commontool/pictures/HToolkitValues.h"
+#include "zivudid/peripheral/file/HDrvSymbol.h"
+#include "zivudid/peripheral/file/HHostPath.h"
 
 namespace {
 
@@ -450,6 +454,94 @@ TEST_F(DicomSender, ASendWithoutServersOrSendableFilesIsRefused) {
   exam.files = {Picture("B.BMP", 4, 4)};
   EXPECT_FALSE(HDicomAppInterface::GetInstance()->SendExams({exam}, {"PACS"}, {}));
   EXPECT_EQ(HBackgroundDicomSender::GetInstance().PendingCount(), 0);
+}
+
+// Backups in DICOM Format to a USB folder: the first exam becomes a
+// file-set that dciodvfy finds clean and pydicom's FileSet lists, with the
+// portable-data pages (the animal's name escaped and in the page's
+// charset) and a JPEG of each image; a second export adds its exam to the
+// same set and brings the viewer folder. Nothing stays in the job's
+// temporary folder.
+TEST_F(DicomSender, ExportsBuildOneDicomFileSetWithItsPagesOnTheUsbFolder) {
+  root.WriteFile("C:\\cfg\\README.TXT", "read me\r\n");
+  root.WriteFile("C:\\cfg\\INDEX.HTM", "<p>with viewer</p>\n");
+  root.WriteFile("C:\\cfg\\INDEXwithoutViewer.HTM", "<p>without viewer</p>\n");
+  root.WriteFile("C:\\cfg\\showcase\\VIEWER.HTM", "<p>viewer</p>\n");
+  root.WriteFile("C:\\Corbanite\\app\\exe\\envconfig.ini", "[CONFIG]\nDICOMCONFIG=C:\\cfg\n");
+  HEnvironmentConfig::Instance().SetFile("C:\\Corbanite\\app\\exe\\envconfig.ini");
+  HEnvironmentConfig::Instance().Load();
+  const std::string usb = root.Path() + "/usb";
+  fs::create_directories(usb);
+  HHostPath::SetDriveFolder('U', usb);
+  HDrvSymbol::Instance().SetDriveKind('U', DRIVE_USB);
+  HDrvSymbol::Instance().SetMounted('U', true);
+  struct Undo {
+    ~Undo() {
+      HHostPath::SetDriveFolder('U', "");
+      HDrvSymbol::Instance().SetDriveKind('U', DRIVE_NONE);
+      HDrvSymbol::Instance().SetMounted('U', false);
+      HEnvironmentConfig::Instance().Reset();
+    }
+  } undo;
+
+  const auto media = [](bool viewer) { return HDicomTaskTreeAppProvider::MediaConfig("U:", viewer); };
+  EXPECT_EQ(media(false).service.media.m_operationKind, DcmFrmDataStruct::DcmMediaStorageParam::MEDIA_CREATE);
+  HDicomSendRequest first = Request({media(false)});
+  first.files = {Picture("A.BMP", 33, 20), Picture("B.BMP", 8, 8)};
+  first.types = {0, 0};
+  const HDicomSendTask one = Ended(HBackgroundDicomSender::GetInstance().Queue(std::move(first)));
+  ASSERT_EQ(one.state, HDicomSendTask::Done) << one.text << (one.leaves.empty() ? "" : one.leaves[0].text);
+  EXPECT_TRUE(fs::exists(usb + "/README.TXT"));
+  EXPECT_TRUE(fs::exists(usb + "/INDEX.HTM"));
+  EXPECT_FALSE(fs::exists(usb + "/VIEWER.HTM")) << "no viewer was asked for";
+  std::string report;
+  dicomtest::RunTool({"dciodvfy", usb + "/DICOMDIR"}, &report);
+  EXPECT_EQ(report.find("Error"), std::string::npos) << report;
+  const auto pages = [&](const char* page) {
+    std::ifstream in(usb + "/IHE_PDI/" + page, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  EXPECT_NE(pages("Patients.htm").find("<td>M\xFCller^Rex</td>"), std::string::npos) << pages("Patients.htm");
+  EXPECT_NE(pages("Patients.htm").find("charset=ISO-8859-1"), std::string::npos);
+  EXPECT_NE(pages("JPG/0.htm").find("src=\"0000_DCM.jpg\""), std::string::npos) << pages("JPG/0.htm");
+
+  HDicomSendRequest second = Request({media(true)});
+  second.exam.record.basic->TAG_PatientID = "VET-8";
+  second.exam.record.basic->TAG_PatientsLastName = "Bo<b>&\"x\"";
+  second.exam.record.study->TAG_StudyIndex = 9;
+  second.files = {Picture("C.BMP", 6, 4)};
+  second.types = {0};
+  EXPECT_EQ(second.servers[0].service.media.m_operationKind, DcmFrmDataStruct::DcmMediaStorageParam::MEDIA_UPDATE);
+  const HDicomSendTask two = Ended(HBackgroundDicomSender::GetInstance().Queue(std::move(second)));
+  ASSERT_EQ(two.state, HDicomSendTask::Done) << two.text << (two.leaves.empty() ? "" : two.leaves[0].text);
+  // The viewer folder's content goes to the medium's root.
+  EXPECT_TRUE(fs::exists(usb + "/VIEWER.HTM"));
+  EXPECT_NE(pages("Patients.htm").find("<td>Bo&lt;b&gt;&amp;&quot;x&quot;^Rex</td>"), std::string::npos)
+      << pages("Patients.htm");
+  // pydicom reads the set: every instance under its patient, each file
+  // there with the picture's size, and a JPEG of the same size beside it.
+  const char* script =
+      "import sys, os, pydicom\n"
+      "from pydicom.fileset import FileSet\n"
+      "from PIL import Image\n"
+      "root = sys.argv[1]\n"
+      "fs = FileSet(pydicom.dcmread(os.path.join(root, 'DICOMDIR')))\n"
+      "for i in sorted(fs, key=lambda i: i.path):\n"
+      "  d = i.load()\n"
+      "  jpg = Image.open(os.path.join(root, 'IHE_PDI', 'JPG', os.path.basename(i.path) + '.jpg'))\n"
+      "  print(os.path.relpath(i.path, root), i.PatientID, d.Columns, d.Rows, jpg.size == (d.Columns, d.Rows))\n";
+  std::string listed;
+  ASSERT_EQ(dicomtest::RunTool({"/usr/bin/python3", "-c", script, usb}, &listed), 0) << listed;
+  EXPECT_EQ(listed,
+            "DCMIMG/0000_DCM VET-7 33 20 True\nDCMIMG/0001_DCM VET-7 8 8 True\nDCMIMG/0002_DCM VET-8 6 4 True\n");
+  std::string temp;
+  ASSERT_TRUE(HHostPath::ToHost(DcmInterfaceFactory::GetInstance().GetFrameworkModule()->GetMediaTempPath(), temp));
+  // (The sender's own work folder lies there too.)
+  std::string left;
+  if (fs::exists(temp))
+    for (const auto& e : fs::directory_iterator(temp))
+      if (e.path().filename() != "Send") left += e.path().string() + "\n";
+  EXPECT_EQ(left, "");
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <map>
+#include <utility>
+#include <vector>
 
 #include "../DicomTestSupport.h"
 #include "../UltrasoundSample.h"
@@ -9,6 +11,7 @@
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmULService/DcmFileService.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmULService/DcmMediaStorageManager.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmULService/DcmPixelDataBuild.h"
+#include "zivudid/component/dicom/dicombase/src/Framework/DcmMediaStorageJob.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmToolkit.h"
 
 using namespace dicomtest;
@@ -409,4 +412,15 @@ TEST_F(DcmMediaTest, DicomDirNestingIsBounded) {
       EXPECT_EQ(read, 0);
     }
   }
+}
+
+// A medium's target is a folder path of at most 235 characters without a
+// closing backslash; a page's texts keep no markup of their own.
+TEST(DcmMediaStorageJob, TargetPathsAndPageTexts) {
+  const std::string long235 = "E:" + std::string(233, 'a');
+  for (const auto& [path, accepted] : std::vector<std::pair<std::string, bool>>{
+           {"E:", true}, {"E:\\SET", true}, {long235, true}, {long235 + "a", false}, {"E:\\", false}, {"", false}})
+    EXPECT_EQ(DcmMediaStorage::IsAcceptedPath(path), accepted) << path.size();
+  EXPECT_EQ(DcmPDIDataCreator::EscapeText("Bo<b>&\"x\"'"), "Bo&lt;b&gt;&amp;&quot;x&quot;'");
+  EXPECT_EQ(DcmPDIDataCreator::EscapeText("M\xFC" "ller^Rex"), "M\xFC" "ller^Rex");
 }

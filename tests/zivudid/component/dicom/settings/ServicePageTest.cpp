@@ -1,4 +1,4 @@
-// The DICOM service page from its Setup entry: four tabs over one working
+// The DICOM service page from its Setup entry: six tabs over one working
 // copy; services are added with the defaults of their kind, checked,
 // updated, marked default and verified against storescp and a closed port;
 // the page stores its copy when it closes.
@@ -57,7 +57,7 @@ TEST_F(ServicePage, StorageServicesAreAddedWithTheirDefaultsAndVerified) {
       [&] { ClickEntry("DICOM Service Setting"); },
       [&] {
         ASSERT_NE(Dialog(), nullptr);
-        ASSERT_EQ(Dialog()->Pages()->GetPageCount(), 4);
+        ASSERT_EQ(Dialog()->Pages()->GetPageCount(), 6);
         ASSERT_NE(Tab(), nullptr);
         EXPECT_EQ(Tab()->Kind(), 3);
         EXPECT_STREQ(Tab()->ServiceName()->GetText(), "PACS-Storage");
@@ -232,6 +232,66 @@ TEST_F(ServicePage, KindTabsKeepTheirOwnFieldsAndOneDefault) {
         EXPECT_EQ(s->service.timeoutSeconds, 15);
       },
   });
+}
+
+// A commitment service names one storage service of the working copy as
+// it stands (storage added meanwhile included); the query/retrieve tab
+// keeps the archives the Patient List's screen asks, and both reach the
+// settings when the page closes.
+TEST_F(ServicePage, CommitmentNamesAStorageServiceAndQueryRetrieveServicesAreKept) {
+  HDicomPresetCache& cache = HDicomPresetCache::GetInstance();
+  cache.ChangeDevices({"PACS", "10.0.0.7"});
+  InSetup({
+      [&] { ClickEntry("DICOM Service Setting"); },
+      [&] { AddService("STORE", "104"); },
+      [&] { ShowTab(4); },
+      [&] {
+        ASSERT_NE(dynamic_cast<HDcmServicePresetSCTabPage*>(Tab()), nullptr);
+        ExpectGolden("dicom_service_commitment.png", Dialog()->GetRect());
+        HComboBox* storage = static_cast<HDcmServicePresetSCTabPage*>(Tab())->AssociatedStorage();
+        ASSERT_EQ(storage->GetCount(), 2);
+        EXPECT_STREQ(storage->GetItemText(0), "None");
+        EXPECT_STREQ(storage->GetItemText(1), "PACS-Storage");
+        EXPECT_STREQ(HDcmPageParts::TextOf(storage), "None");
+        storage->SelectAndNotify(1);
+        EXPECT_STREQ(Tab()->ServiceName()->GetText(), "PACS-SC");
+        AddService("COMMIT", "104");
+      },
+      [&] {
+        ASSERT_NE(Stored("PACS-SC"), nullptr);
+        EXPECT_STREQ(Stored("PACS-SC")->service.associatedStorage, "PACS-Storage");
+        EXPECT_EQ(Stored("PACS-SC")->service.serviceType, 5);
+        // A device chosen again goes back to none.
+        Tab()->Device()->SelectAndNotify(0);
+      },
+      [&] {
+        EXPECT_STREQ(HDcmPageParts::TextOf(static_cast<HDcmServicePresetSCTabPage*>(Tab())->AssociatedStorage()),
+                     "None");
+        ClickRow(0);
+      },
+      [&] {
+        EXPECT_STREQ(HDcmPageParts::TextOf(static_cast<HDcmServicePresetSCTabPage*>(Tab())->AssociatedStorage()),
+                     "PACS-Storage");
+        ShowTab(5);
+      },
+      [&] {
+        ExpectGolden("dicom_service_query_retrieve.png", Dialog()->GetRect());
+        EXPECT_EQ(Tab()->Kind(), 17);
+        EXPECT_STREQ(Tab()->ServiceName()->GetText(), "PACS-QueryRetrieve");
+        AddService("ARCHIVE", "11112");
+      },
+      [&] { ClickRow(0); },
+      [&] { Press(GeneralTab::kDefault); },
+      [&] { EXPECT_EQ(Column(5), std::vector<std::string>{"Y"}); },
+  });
+  const auto qr = cache.GetDefaultServices(17);
+  ASSERT_EQ(qr.size(), 1u);
+  EXPECT_STREQ(qr[0].associate.aeTitle, "ARCHIVE");
+  EXPECT_STREQ(qr[0].associate.host, "10.0.0.7");
+  EXPECT_EQ(qr[0].associate.port, 11112);
+  EXPECT_EQ(qr[0].service.maxRetries, 1);
+  ASSERT_EQ(cache.GetServicesOfType(5).size(), 1u);
+  EXPECT_STREQ(cache.GetServicesOfType(5)[0].service.associatedStorage, "PACS-Storage");
 }
 
 }  // namespace

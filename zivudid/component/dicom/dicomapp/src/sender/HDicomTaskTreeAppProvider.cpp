@@ -6,8 +6,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <filesystem>
 #include <memory>
 
+#include "src/kernel/HEnvironmentConfig.h"
 #include "zivudid/application/preset/HDicomPresets.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HBackgroundDicomSender.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomSettingsSnapshot.h"
@@ -20,6 +23,7 @@
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/simulator/HAbstractScreen.h"
 #include "zivudid/framework/widgets/HHelpBarResManager.h"
+#include "zivudid/peripheral/file/HHostPath.h"
 
 namespace {
 
@@ -220,6 +224,11 @@ bool HDicomTaskTreeAppProvider::SendExams(const std::vector<HPatientQueryRecord>
   const std::vector<DcmFrmDataStruct::DcmRemoteConfig> servers =
       HDicomPresetCache::GetInstance().GetServicesByName(storage, kStorage);
   if (exams.empty() || servers.empty()) return false;
+  return QueueExams(exams, servers);
+}
+
+bool HDicomTaskTreeAppProvider::QueueExams(const std::vector<HPatientQueryRecord>& exams,
+                                           const std::vector<DcmFrmDataStruct::DcmRemoteConfig>& servers) {
   int32_t queued = 0, empty = 0;
   for (const HPatientQueryRecord& exam : exams) {
     HDicomSendRequest request;
@@ -238,6 +247,38 @@ bool HDicomTaskTreeAppProvider::SendExams(const std::vector<HPatientQueryRecord>
   if (empty > 0)
     ShowMessageBox(Translate("The selected exams have no image file, please select again. "), Translate("Information"));
   return queued > 0;
+}
+
+DcmFrmDataStruct::DcmRemoteConfig HDicomTaskTreeAppProvider::MediaConfig(const std::string& target,
+                                                                      bool attachViewer) {
+  DcmFrmDataStruct::DcmRemoteConfig media;
+  media.service.serviceType = DcmFrmDataStruct::MediaStorageSCP;
+  std::snprintf(media.service.serviceName, sizeof(media.service.serviceName), "DICOMDIR");
+  // The exam's report goes on the medium beside its images.
+  media.service.structuredReporting = true;
+  media.service.maxRetries = 0;
+  DcmFrmDataStruct::DcmMediaStorageParam& m = media.service.media;
+  m.m_targetPath = target.substr(0, 2);
+  std::string host;
+  m.m_operationKind = HHostPath::ToHost(m.m_targetPath + "\\DICOMDIR", host) && std::filesystem::is_regular_file(host)
+                          ? DcmFrmDataStruct::DcmMediaStorageParam::MEDIA_UPDATE
+                          : DcmFrmDataStruct::DcmMediaStorageParam::MEDIA_CREATE;
+  const char* config = HEnvironmentConfig::Instance().GetValue("DICOMCONFIG");
+  if (config && *config) {
+    const std::string folder = std::string(config) + "\\";
+    m.m_pdiOption = 1;
+    m.m_readmeSource = folder + "README.TXT";
+    m.m_indexPageSource = folder + (attachViewer ? "INDEX.HTM" : "INDEXwithoutViewer.HTM");
+    if (attachViewer) m.m_extraFolder = folder + "showcase";
+  }
+  return media;
+}
+
+bool HDicomTaskTreeAppProvider::ExportExams(const std::vector<HPatientQueryRecord>& exams, const std::string& target,
+                                            bool attachViewer) {
+  m_lastTask = 0;
+  if (exams.empty() || target.size() < 2 || target[1] != ':') return false;
+  return QueueExams(exams, {MediaConfig(target, attachViewer)});
 }
 
 bool HDicomTaskTreeAppProvider::GetServerNames(int32_t kind, std::vector<std::string>& servers) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "zivudid/component/dicom/dicombase/src/Framework/DcmFrmConfig.h"
 #include "zivudid/component/patient/HPatientInterfaces.h"
 
 struct HDicomSendRequest;
@@ -30,6 +31,11 @@ class HDicomTaskTreeAppProvider : public HDicomAppInterface {
   bool SendExams(const std::vector<HPatientQueryRecord>& exams, const std::vector<std::string>& storage,
                  const std::vector<std::string>& print) override;
   bool GetServerNames(int32_t kind, std::vector<std::string>& servers) override;
+  bool ExportExams(const std::vector<HPatientQueryRecord>& exams, const std::string& target,
+                   bool attachViewer) override;
+  // The media "server" of an export to the drive of target: the set there
+  // is added to; the DICOM configuration folder's pages go with it.
+  static DcmFrmDataStruct::DcmRemoteConfig MediaConfig(const std::string& target, bool attachViewer);
   bool IsMultiFrameDicomFile(const char* path) override;
   bool IsAvailable() override { return true; }
 
@@ -41,5 +47,8 @@ class HDicomTaskTreeAppProvider : public HDicomAppInterface {
   // thread; false when the exam is not in the archive.
   void AddFiles(const std::vector<std::string>& files, HDicomSendRequest& request);
   bool PrepareRequest(const HPatientQueryRecord& query, const std::string& archiveFolder, HDicomSendRequest& request);
+  // Exam by exam to the servers; false when none was queued.
+  bool QueueExams(const std::vector<HPatientQueryRecord>& exams,
+                  const std::vector<DcmFrmDataStruct::DcmRemoteConfig>& servers);
   int32_t m_lastTask = 0;
 };

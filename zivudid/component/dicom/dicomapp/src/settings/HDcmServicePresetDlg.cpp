@@ -29,7 +29,9 @@ using HDcmPageParts::WholeNumberOf;
 
 namespace {
 
-enum ServiceKind : int32_t { KIND_STORAGE = 3, KIND_MPPS = 7, KIND_WORKLIST = 9, KIND_PRINT = 11 };
+enum ServiceKind : int32_t {
+  KIND_STORAGE = 3, KIND_COMMITMENT = 5, KIND_MPPS = 7, KIND_WORKLIST = 9, KIND_PRINT = 11, KIND_QUERY_RETRIEVE = 17
+};
 // A field's number as the record takes it (0 for a text that is none).
 int32_t FieldNumber(const char* text) { return static_cast<int32_t>(std::strtol(text ? text : "", nullptr, 10)); }
 
@@ -85,6 +87,19 @@ const HDcmServicePageLayout kMppsLayout{{5, 20, 757, 111},   {5, 189, 757, 344},
                                         {20, 140, 260},      100,                 38,
                                         546,                 {20, 140, 260},      100,
                                         38};
+
+const HDcmServicePageLayout kCommitmentLayout{{10, 20, 760, 149},  {10, 227, 757, 306}, {20, 257, 736, 264},
+                                              {400, 554, 300, 23}, {15, 62},            {110, 480},
+                                              {181, 171},          71,                  179,
+                                              {20, 140, 260},      100,                 38,
+                                              546,                 {20, 140, 260},      100,
+                                              38};
+const HDcmServicePageLayout kQueryRetrieveLayout{{10, 20, 757, 111},  {10, 189, 757, 344}, {20, 222, 736, 288},
+                                                 {400, 554, 300, 23}, {15, 62},            {110, 480},
+                                                 {181, 171},          71,                  141,
+                                                 {20, 140, 260},      100,                 38,
+                                                 546,                 {20, 140, 260},      100,
+                                                 38};
 
 }  // namespace
 
@@ -750,6 +765,37 @@ void HDcmServicePresetWorklistTabPage::ReadKindFields(AppDcmRemoteConfig& record
 HDcmServicePresetMPPSTabPage::HDcmServicePresetMPPSTabPage(HDcmServicePresetDataCtrl* data)
     : HDcmServicePresetGeneralTabPage(0x8a04, "MPPS", KIND_MPPS, kMppsLayout, data) {}
 
+// ---------------------------------------------------------------- storage commitment, query/retrieve
+
+HDcmServicePresetSCTabPage::HDcmServicePresetSCTabPage(HDcmServicePresetDataCtrl* data)
+    : HDcmServicePresetGeneralTabPage(0x8a05, "SC", KIND_COMMITMENT, kCommitmentLayout, data) {}
+
+void HDcmServicePresetSCTabPage::CreateKindControls() {
+  const auto& g = m_layout.configureGroup;
+  m_storage = MakeCombo(kAssociatedStorage, g.x + 260, g.y + 106, 180, 23, "Associated Storage Service", g.x + 10);
+}
+
+void HDcmServicePresetSCTabPage::ResetKindFields() {
+  if (!m_storage) return;
+  // The storage services of the working copy, as they stand now.
+  std::vector<std::string> names{Translate("None")};
+  HDicomServiceList stores;
+  if (m_data) m_data->GetServicesOfType(KIND_STORAGE, stores);
+  for (const AppDcmRemoteConfig& s : stores) names.push_back(s.service.serviceName);
+  FillCombo(m_storage, names, 0);
+}
+
+void HDcmServicePresetSCTabPage::ShowKindFields(const AppDcmRemoteConfig& record) {
+  ShowText(m_storage, record.service.associatedStorage[0] ? record.service.associatedStorage : Translate("None"));
+}
+
+void HDcmServicePresetSCTabPage::ReadKindFields(AppDcmRemoteConfig& record) {
+  CopyField(record.service.associatedStorage, TextOf(m_storage));
+}
+
+HDcmServicePresetQRTabPage::HDcmServicePresetQRTabPage(HDcmServicePresetDataCtrl* data)
+    : HDcmServicePresetGeneralTabPage(0x8a06, "QueryRetrieve", KIND_QUERY_RETRIEVE, kQueryRetrieveLayout, data) {}
+
 // ---------------------------------------------------------------- dialog
 
 HDcmServicePresetDlg::HDcmServicePresetDlg(const HDicomTextList& devices, const HDicomServiceList& services,
@@ -768,6 +814,10 @@ HDcmServicePresetDlg::HDcmServicePresetDlg(const HDicomTextList& devices, const 
   m_pages->AddPage(Translate("Print#02"), new HDcmServicePresetPrintTabPage(m_data));
   m_pages->AddPage(Translate("Worklist"), new HDcmServicePresetWorklistTabPage(m_data));
   m_pages->AddPage(Translate("MPPS"), new HDcmServicePresetMPPSTabPage(m_data));
+  // Both kept on the page: without them no commitment or query/retrieve
+  // server could be set up in the running program.
+  m_pages->AddPage(Translate("StorageCommitment"), new HDcmServicePresetSCTabPage(m_data));
+  m_pages->AddPage(Translate("Query/Retrieve"), new HDcmServicePresetQRTabPage(m_data));
 }
 
 HDcmServicePresetDlg::~HDcmServicePresetDlg() {
@@ -784,11 +834,12 @@ HDcmServicePresetGeneralTabPage* HDcmServicePresetDlg::CurrentPage() const {
 }
 
 void HDcmServicePresetDlg::OnChildMail(HChildMessage& record) {
-  if (record.mailId != WN_CLICK) return;
-  if (record.senderId == kApply) {
+  if (record.mailId == WN_CLICK && record.senderId == kApply) {
     SendMail(HDcmMng::kObjectId, DCM_MAIL_SERVICES_APPLY, 0, reinterpret_cast<intptr_t>(this));
     return;
   }
+  // Every other notice goes on: the panel's own handling carries the keys
+  // to the focused edit, without which nothing could be typed on the tabs.
   HPanelCtrl::OnChildMail(record);
 }
 

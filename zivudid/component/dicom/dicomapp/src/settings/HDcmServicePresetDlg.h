@@ -1,6 +1,6 @@
 #pragma once
 // The Setup page of the remote DICOM services, one tab per kind (storage,
-// print, worklist, MPPS). A service binds a server device to an AE title
+// print, worklist, MPPS, storage commitment, query/retrieve). A service binds a server device to an AE title
 // and port under a name unique over all kinds. Each tab adds, updates and
 // deletes services, marks defaults and verifies one service; they all work
 // on one working copy, which the DICOM manager stores on Apply and when the
@@ -189,6 +189,30 @@ class HDcmServicePresetWorklistTabPage : public HDcmServicePresetGeneralTabPage 
 class HDcmServicePresetMPPSTabPage : public HDcmServicePresetGeneralTabPage {
  public:
   explicit HDcmServicePresetMPPSTabPage(HDcmServicePresetDataCtrl* data);
+};
+
+// A commitment service confirms the sends of one storage service, named here.
+class HDcmServicePresetSCTabPage : public HDcmServicePresetGeneralTabPage {
+ public:
+  static constexpr int32_t kAssociatedStorage = 33060;
+  explicit HDcmServicePresetSCTabPage(HDcmServicePresetDataCtrl* data);
+  HComboBox* AssociatedStorage() const { return m_storage; }
+
+ protected:
+  void CreateKindControls() override;
+  void ForgetKindControls() override { m_storage = nullptr; }
+  void ResetKindFields() override;
+  void ShowKindFields(const AppDcmRemoteConfig& record) override;
+  void ReadKindFields(AppDcmRemoteConfig& record) override;
+
+ private:
+  HComboBox* m_storage = nullptr;
+};
+
+// The remote archives the Patient List's query/retrieve screen asks.
+class HDcmServicePresetQRTabPage : public HDcmServicePresetGeneralTabPage {
+ public:
+  explicit HDcmServicePresetQRTabPage(HDcmServicePresetDataCtrl* data);
 };
 
 class HDcmServicePresetDlg : public HPanelCtrl {

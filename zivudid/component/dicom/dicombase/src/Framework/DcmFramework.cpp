@@ -24,6 +24,7 @@
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmULService/DcmQRSCU.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmULService/DcmWorkListSCU.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmFrameworkLog.h"
+#include "zivudid/component/dicom/dicombase/src/Framework/DcmMediaStorageJob.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmSerialToolkit.h"
 
 using namespace DcmFrmDataStruct;
@@ -632,6 +633,8 @@ const DcmStatus& DcmJobQueue::Process(DcmJob& job) {
         else scu.Abort();
       }
     }
+  } else if (cfg.m_serviceType == MediaStorageSCP) {
+    s = &DcmMediaStorage::Run(job, std::string(m_framework->GetMediaTempPath()) + "\\" + job.GetJobID().c_str());
   } else if (cfg.m_serviceType == StorageSCP) {
     DcmShareData* images = job.GetTransaction() ? job.GetTransaction()->GetShareData() : nullptr;
     auto& storage = static_cast<DcmStorageConfigParam&>(cfg);
@@ -742,6 +745,8 @@ std::unique_ptr<DcmConfigParam> DcmTransaction::MakeRemoteJobConfig(const DcmRem
     c->m_cropColumns = remote.service.resize.width;
     c->m_cropRows = remote.service.resize.height;
     cfg = std::move(c);
+  } else if (remote.service.serviceType == MediaStorageSCP) {
+    cfg = std::make_unique<DcmMediaStorageConfigParam>(remote.service.media);
   } else {
     cfg = std::make_unique<DcmConfigParam>();
   }
@@ -1008,7 +1013,7 @@ DcmJobQueue* DcmFrameworkManager::QueueOf(DcmJob* job) {
   const DcmConfigParam& c = job->Config();
   DcmJobQueue::Kind kind;
   if (c.m_serviceKind == IncomingAssociation) kind = DcmJobQueue::SCP;
-  else if (c.m_serviceType == StorageSCP) kind = DcmJobQueue::STORAGE;
+  else if (c.m_serviceType == StorageSCP || c.m_serviceType == MediaStorageSCP) kind = DcmJobQueue::STORAGE;
   else if (c.m_serviceType == VerifySCP || c.m_serviceType == StorageCommitmentSCP || c.m_serviceType == WorklistSCP ||
            c.m_serviceType == QueryRetrieveSCP)
     kind = DcmJobQueue::SCU;

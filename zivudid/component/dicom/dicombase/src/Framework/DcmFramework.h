@@ -53,6 +53,8 @@ enum SERVICE_TYPE_ENUM : int32_t {
   IncomingAssociation = 21,
   // C-FIND, or C-MOVE when the query keys name a Move Destination.
   QueryRetrieveSCP = 17,
+  // A DICOM file-set written to a medium.
+  MediaStorageSCP = 13,
 };
 
 // What a snapshot reports; a listener registers a mask of these bits.

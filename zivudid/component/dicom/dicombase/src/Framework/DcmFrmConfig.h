@@ -5,6 +5,7 @@
 #include <string>
 
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmFrmDataStruct.h"
+#include "zivudid/component/dicom/dicombase/src/Framework/DcmMediaStorageParam.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmPrintServiceParam.h"
 
 class IDcmSocket;
@@ -50,7 +51,7 @@ struct DcmRemoteServiceParam {
     print.m_magnificationType = "NONE";
     print.m_imageDisplayFormat.clear();
   }
-  int32_t serviceType = kServiceTypeNone;  // 3, 5, 7, 9, 11 or 17
+  int32_t serviceType = kServiceTypeNone;  // 3, 5, 7, 9, 11, 13 or 17
   char serviceName[65] = {};
   int32_t maxRetries = 0;
   int32_t intervalSeconds = 15;
@@ -67,6 +68,8 @@ struct DcmRemoteServiceParam {
   DcmPrintServiceParam print;
   char scheduledStationAE[17] = {};
   char associatedStorage[65] = {};
+  // Media storage (13): the target and its extras.
+  DcmMediaStorageParam media;
 };
 
 struct DcmRemoteConfig {
