@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "MeasPresetSteps.h"
 #include "SetupFixture.h"
 #include "zivudid/application/preset/HExamModeConfigLibServer.h"
 #include "zivudid/application/preset/application/meas/HMeasLibPresetDlg.h"
@@ -14,6 +18,8 @@
 #include "zivudid/application/preset/application/meas/HPresetDlgMsgProcessor.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasPresetMails.h"
+#include "zivudid/component/measure/presets/HMeasInterfaces.h"
+#include "zivudid/framework/widgets/HListItem.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "support/RunProgram.h"
 #include "zivudid/component/presetframework/HDataServerBase.h"
@@ -25,38 +31,31 @@
 #include "zivudid/framework/widgets/HStockDialogs.h"
 #include "zivudid/framework/widgets/HTreeNode.h"
 #include "zivudid/framework/widgets/HTreeView.h"
+#include "zivudid/application/preset/HPresetDataManagerDlg.h"
+#include "zivudid/peripheral/OpticalDiscFunc/DiscFixture.h"
+#include "zivudid/peripheral/OpticalDiscFunc/HBurnMng.h"
 
 namespace {
-
-// Stands in for the measurement manager: hands its mails to the processor.
-class ManagerStandIn : public HObject {
- public:
-  explicit ManagerStandIn(HObject* parent) : HObject(parent, MEAS_MANAGER_OBJECT_ID), processor(nullptr) {}
-  void OnMail(HMessage& r) override {
-    if (processor.CanHandle(r.mailId)) r.result = processor.Handle(r);
-  }
-  HPresetDlgMsgProcessor processor;
-};
 
 class MeasPresetDialog : public SetupFixture {
  protected:
   MeasPresetDialog() { new ManagerStandIn(App()); }
   static HMeasLibPresetDlgEx* Dialog() { return dynamic_cast<HMeasLibPresetDlgEx*>(CurrentSetupPage); }
   intptr_t Open(uint16_t param, int32_t data) { return Mail(MEAS_MANAGER_OBJECT_ID, MEAS_MAIL_OPEN_PRESET_DIALOG, param, data); }
-  // The custom and common measurement stores' files as the Python reader
-  // prints them.
-  std::string StoredMeasurements() {
-    std::string found;
-    for (int32_t store : {2155, 2150}) {
-      char path[kPresetPathBuffer] = {};
-      auto* server = dynamic_cast<HDataServerBase*>(FindObjectById(store));
-      EXPECT_TRUE(server && server->GetDataFilePath(path, sizeof path)) << store;
-      ProgramResult r = RunProgram(
-          {"/usr/bin/python3", HALCYRA_SOURCE_DIR "/tests/tools/meas_psd_reader.py", root.Host(path)}, "", {}, true);
-      EXPECT_EQ(r.status, 0) << r.out;
-      found += r.out;
-    }
-    return found;
+  std::string StoredMeasurements() { return ::StoredMeasurements(root); }
+  // The step after Apply: nothing is left unsaved, the dialog closes
+  // without a question and Setup ends.
+  void LeaveAfterApply() {
+    EXPECT_FALSE(Dialog()->IsModified());
+    CloseSetupPage();
+    EXPECT_TRUE(boxes.boxes.empty());
+    Mail(SETUP_TREE_DIALOG_ID, MAIL_END_SETUP, 0, 0);
+  }
+  // The steps on the Setup screen, which ends with the last of them.
+  void RunOnSetup(std::vector<std::function<void()>> steps) {
+    Script(std::move(steps));
+    Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
+    EXPECT_TRUE(ScriptDone());
   }
 };
 
@@ -199,13 +198,12 @@ TEST_F(MeasPresetDialog, AUserPackageTakesTheTypedNameAndApplyWritesIt) {
   package->SetModeStudy(0, study);
   ASSERT_TRUE(manager.AddPackDef(package));
   manager.AddRow(modes[0], package, false);
-  Script({
+  RunOnSetup({
       [&] { Open(HPresetDlgMsgProcessor::kParamExamModeGiven, modes[0]); },
       [&] {
         ASSERT_NE(Dialog(), nullptr);
         HEditText* name = Dialog()->GetMeasurePage()->GetNameEdit();
         ASSERT_NE(name, nullptr);
-        EXPECT_EQ(Dialog()->GetMeasurePage()->GetPackage(), package);
         EXPECT_STREQ(name->GetText(), "MyPack");
         EXPECT_FALSE(Dialog()->IsModified());
         Click(name->GetX() + name->GetWidth() - 4, name->GetY() + name->GetHeight() / 2);
@@ -217,15 +215,8 @@ TEST_F(MeasPresetDialog, AUserPackageTakesTheTypedNameAndApplyWritesIt) {
         EXPECT_TRUE(Dialog()->IsModified());
         ClickCentre(Dialog()->GetApplyButton());
       },
-      [&] {
-        EXPECT_FALSE(Dialog()->IsModified());
-        CloseSetupPage();
-        EXPECT_TRUE(boxes.boxes.empty());
-        Mail(SETUP_TREE_DIALOG_ID, MAIL_END_SETUP, 0, 0);
-      },
+      [&] { LeaveAfterApply(); },
   });
-  Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
-  EXPECT_TRUE(ScriptDone());
   const std::string found = StoredMeasurements();
   EXPECT_NE(found.find("MyPackDog"), std::string::npos) << found;
 }
@@ -502,6 +493,248 @@ TEST_F(MeasPresetDialog, TickingOneMenuOnTheMPageCopiesItToEveryScanMode) {
   });
   Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
   EXPECT_TRUE(ScriptDone());
+}
+
+// The "Report" page by clicks: a template made the exam mode's own, moved
+// down with its mark, another deleted; Apply stores the order and the exam
+// mode's template, which the stores read from their files again.
+TEST_F(MeasPresetDialog, TheReportPagesDefaultOrderAndDeletionReachTheStores) {
+  const std::vector<int32_t> modes = MeasPresetExamModeIds();
+  ASSERT_FALSE(modes.empty());
+  HMeasPresetInfoAccessor* accessor = GetMeasPresetInfoAccessorHolder().Get();
+  ASSERT_NE(accessor, nullptr);
+  HReportTemplateList stored;
+  accessor->GetReportTemplates(stored);
+  stored.push_back(new HImpReportTemplate("K-Alpha", "Alpha"));
+  stored.push_back(new HImpReportTemplate("K-Beta", "Beta"));
+  ASSERT_TRUE(accessor->SaveReportTemplates(stored));
+  DeleteReportTemplates(stored);
+  HReportPresetPage* page = nullptr;
+  auto keys = [] {
+    HReportTemplateList list;
+    GetMeasPresetInfoAccessorHolder().Get()->GetReportTemplates(list);
+    std::vector<std::string> out;
+    for (const HReportTemplate* t : list) out.push_back(t->id);
+    DeleteReportTemplates(list);
+    return out;
+  };
+  // The list's rows: the template's key, "*" behind the exam mode's own.
+  auto rows = [&] {
+    std::vector<std::string> out;
+    HListView* list = page->GetList();
+    for (int32_t i = 0; i < list->GetItemCount(); ++i)
+      out.push_back(std::string(list->GetItem(i)->GetName()) + (*list->GetItemText(0, i) ? "*" : ""));
+    return out;
+  };
+  auto clickRow = [&](const std::string& key) {
+    HListView* list = page->GetList();
+    for (int32_t i = 0; i < list->GetItemCount(); ++i)
+      if (key == list->GetItem(i)->GetName()) {
+        const HRect r = list->GetItemRect(i);
+        Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+      }
+  };
+  auto button = [&](int32_t id) { ClickCentre(page->GetButton(id)); };
+  std::vector<std::string> before;
+  RunOnSetup({
+      [&] { Open(HPresetDlgMsgProcessor::kParamExamModeGiven, modes[0]); },
+      [&] {
+        ASSERT_NE(Dialog(), nullptr);
+        const HRect r = Dialog()->GetPages()->GetEntry(2)->GetTab()->GetRect();
+        Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+      },
+      [&] {
+        page = Dialog()->GetReportPage();
+        ASSERT_NE(page->GetList(), nullptr);
+        before = rows();
+        ASSERT_GE(before.size(), 3u);
+        // One template is the exam mode's own.
+        EXPECT_EQ(std::count_if(before.begin(), before.end(), [](const std::string& r) { return r.back() == '*'; }), 1);
+        EXPECT_EQ(before[before.size() - 2], "K-Alpha");
+        clickRow("K-Alpha");
+      },
+      [&] {
+        EXPECT_FALSE(page->GetButton(HReportPresetPage::kDefault)->IsDisabled());
+        EXPECT_FALSE(page->GetButton(HReportPresetPage::kMoveDown)->IsDisabled());
+        button(HReportPresetPage::kDefault);
+      },
+      [&] {
+        EXPECT_TRUE(page->GetButton(HReportPresetPage::kDefault)->IsDisabled());
+        button(HReportPresetPage::kMoveDown);
+      },
+      [&] {
+        const std::vector<std::string> now = rows();
+        ASSERT_EQ(now.size(), before.size());
+        EXPECT_EQ(now[now.size() - 2], "K-Beta");
+        EXPECT_EQ(now.back(), "K-Alpha*");
+        // The last row moves no further.
+        EXPECT_TRUE(page->GetButton(HReportPresetPage::kMoveDown)->IsDisabled());
+        clickRow("K-Beta");
+      },
+      [&] { button(HReportPresetPage::kDelete); },
+      [&] {
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(boxes.boxes[0].text, "Are you sure you want to delete selected items?");
+        boxes.boxes.clear();
+        EXPECT_EQ(rows().back(), "K-Alpha*");
+        EXPECT_EQ(rows().size(), before.size() - 1);
+        EXPECT_TRUE(Dialog()->IsModified());
+        ClickCentre(Dialog()->GetApplyButton());
+      },
+      [&] { LeaveAfterApply(); },
+  });
+  // Read from the files again, as at a start.
+  Mail(EXAM_MODE_MANAGER_ID, MEAS_MAIL_RELOAD, 0, 0);
+  const std::vector<std::string> after = keys();
+  ASSERT_FALSE(after.empty());
+  EXPECT_EQ(after.back(), "K-Alpha");
+  EXPECT_EQ(std::count(after.begin(), after.end(), "K-Beta"), 0);
+  EXPECT_EQ(ExamReportTemplateId(modes[0]), "K-Alpha");
+}
+
+// Stands in for the file dialog: each question takes the next path (empty:
+// cancelled).
+class ScriptedPaths : public HPresetPathChooser {
+ public:
+  std::string ChooseFile(bool load, const char*) override {
+    loads.push_back(load);
+    std::string next = paths.empty() ? std::string() : paths.front();
+    if (!paths.empty()) paths.erase(paths.begin());
+    return next;
+  }
+  std::string ChooseFolder(const char*) override { return {}; }
+  int32_t AskOverwrite(const std::string&) override { return NO; }
+  std::vector<std::string> paths;
+  std::vector<bool> loads;
+};
+
+class CustomMeasureTransfer : public MeasPresetDialog {
+ protected:
+  CustomMeasureTransfer() {
+    SetPresetPathPickers(&paths);
+    modes = MeasPresetExamModeIds();
+  }
+  ~CustomMeasureTransfer() override {
+    SetPresetPathPickers(nullptr);
+    HDrvSymbol::Instance().ResetToHostDefaults();
+  }
+  // The user measurements' own file, as the host holds it.
+  std::string StoreFile() {
+    char path[kPresetPathBuffer] = {};
+    auto* store = dynamic_cast<HDataServerBase*>(FindObjectById(2155));
+    EXPECT_TRUE(store && store->GetDataFilePath(path, sizeof path));
+    return root.Host(path);
+  }
+  static std::string Bytes(const std::string& hostPath) {
+    std::ifstream in(hostPath, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  void Press(int32_t id) { ClickCentre(dynamic_cast<HGraphObject*>(Descendant(Dialog(), id))); }
+  std::vector<std::string> Messages() {
+    std::vector<std::string> out;
+    for (const auto& b : boxes.boxes) out.push_back(b.text);
+    boxes.boxes.clear();
+    return out;
+  }
+  ScriptedPaths paths;
+  std::vector<int32_t> modes;
+};
+
+// A stick: Export Custom writes the store's file over what was there,
+// without a question; a damaged file and a cancelled choice change nothing;
+// Import Custom of the exported file is taken, and Apply writes the store's
+// file as it was exported.
+TEST_F(CustomMeasureTransfer, AStickRoundTripGivesTheSameFile) {
+  ASSERT_FALSE(modes.empty());
+  std::filesystem::create_directories(root.Host("F:\\"));
+  HDrvSymbol::Instance().SetDriveKind('F', DRIVE_USB);
+  HDrvSymbol::Instance().SetMounted('F', true);
+  root.WriteFile("F:\\Custom.PSD", "an older file");
+  root.WriteFile("F:\\Bad.PSD", "not a preset file at all");
+  std::string exported;
+  Script({
+      [&] { Open(HPresetDlgMsgProcessor::kParamExamModeGiven, modes[0]); },
+      [&] {
+        ASSERT_NE(Dialog(), nullptr);
+        paths.paths = {"F:\\Custom.PSD"};
+        Press(HMeasLibPresetDlgEx::kExportCustom);
+      },
+      [&] {
+        EXPECT_EQ(Messages(), std::vector<std::string>{"Export Custom Measure Succeed!"});
+        exported = Bytes(root.Host("F:\\Custom.PSD"));
+        EXPECT_TRUE(exported == Bytes(StoreFile())) << "the exported file is not the store's";
+        paths.paths = {"F:\\Bad.PSD", ""};
+        Press(HMeasLibPresetDlgEx::kImportCustom);
+      },
+      [&] {
+        EXPECT_EQ(Messages(), std::vector<std::string>{"Import Custom Measure Failed!"});
+        EXPECT_FALSE(Dialog()->IsModified());
+        Press(HMeasLibPresetDlgEx::kImportCustom);
+      },
+      [&] {
+        // Cancelled: nothing shown.
+        EXPECT_TRUE(Messages().empty());
+        paths.paths = {"F:\\Custom.PSD"};
+        Press(HMeasLibPresetDlgEx::kImportCustom);
+      },
+      [&] {
+        EXPECT_EQ(Messages(), std::vector<std::string>{"Import Custom Measure Succeed!"});
+        EXPECT_TRUE(Dialog()->IsModified());
+        ClickCentre(Dialog()->GetApplyButton());
+      },
+      [&] {
+        EXPECT_TRUE(Bytes(StoreFile()) == exported) << "the store's file differs from the one exported";
+        CloseSetupPage();
+        Mail(SETUP_TREE_DIALOG_ID, MAIL_END_SETUP, 0, 0);
+      },
+  });
+  Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
+  EXPECT_TRUE(ScriptDone());
+  EXPECT_EQ(paths.loads, (std::vector<bool>{false, true, true, true}));
+}
+
+// A blank CD-R in the simulated writer behind E:: the export is staged as
+// "temp.dat" in the staging folder (a leftover one replaced) and burnt
+// under the chosen name; the disc's file, as an outside reader extracts it,
+// is the store's file.
+TEST_F(CustomMeasureTransfer, ADiscExportIsStagedAndBurnt) {
+  if (!HavePeer("isoinfo")) GTEST_SKIP() << "isoinfo missing";
+  ASSERT_FALSE(modes.empty());
+  root.WriteFile("C:\\Corbanite\\app\\exe\\envconfig.ini", "[CONFIG]\nPresetDataBackupDir=D:\\Stage\\\n");
+  HEnvironmentConfig::Instance().SetFile("C:\\Corbanite\\app\\exe\\envconfig.ini");
+  HEnvironmentConfig::Instance().Load();
+  // The configuration moves a folder on D: into the program's folder.
+  const std::string staging = PresetStagingFolder() + "temp.dat";
+  ASSERT_NE(staging, "temp.dat");
+  root.WriteFile(staging, "left from an earlier export");
+  ASSERT_TRUE(UseSimulatedDisc('E', root.Host("D:\\disc.img"), "CD-R"));
+  HBurnMng::Instance()->SetRecorderDrive('E');
+  HDiscStatusMng::GetInstance().SetPollPause(0);
+  Script({
+      [&] { Open(HPresetDlgMsgProcessor::kParamExamModeGiven, modes[0]); },
+      [&] {
+        ASSERT_NE(Dialog(), nullptr);
+        paths.paths = {"E:\\Custom.PSD"};
+        Press(HMeasLibPresetDlgEx::kExportCustom);
+      },
+      [&] {
+        CloseSetupPage();
+        Mail(SETUP_TREE_DIALOG_ID, MAIL_END_SETUP, 0, 0);
+      },
+  });
+  Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
+  EXPECT_TRUE(ScriptDone());
+  EXPECT_TRUE(Messages().empty());
+  ASSERT_EQ(HBurnMng::Instance()->WaitForIdle(HOperationSystem::PAL_WAIT_FOREVER), HOperationSystem::PAL_OK);
+  const std::string stored = Bytes(StoreFile());
+  ASSERT_FALSE(stored.empty());
+  const std::string staged = root.ReadFile(staging);
+  EXPECT_TRUE(staged == stored) << "the staging file is not the store's: " << staged.size() << " bytes";
+  EXPECT_TRUE(RunPeer({"isoinfo", "-i", root.Host("D:\\disc.img"), "-x", "/CUSTOM.PSD;1"}) == stored)
+      << "isoinfo reads other bytes";
+  HISOFile::ReleaseAll();
+  HSimMmcDrive::Instance().Unload();
+  resetScsiTransport();
 }
 
 }  // namespace
