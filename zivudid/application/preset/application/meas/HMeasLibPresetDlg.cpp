@@ -12,6 +12,7 @@
 #include "zivudid/application/preset/HSetupPages.h"
 #include "zivudid/application/preset/application/meas/HMeasPropertyControllers.h"
 #include "zivudid/application/preset/application/meas/HPackageCustomDlg.h"
+#include "zivudid/application/preset/application/meas/HReportTemplateConfigDlg.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasPresetMails.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
@@ -735,8 +736,8 @@ void HReportPresetPage::UpdateButtons() {
     on.erase(kNew);
     on.erase(kImport);
   }
-  // New, Edit and Import wait for the template editor.
-  for (int32_t id : {kNew, kEdit, kImport}) on.erase(id);
+  // Import waits for the report items' check against the definitions.
+  on.erase(kImport);
   for (HButton* b : m_buttons) b->SetEnabled(on.count(b->GetObjectId()) != 0);
 }
 
@@ -762,6 +763,33 @@ void HReportPresetPage::MoveTemplateDown() {
   std::swap(m_templates[static_cast<size_t>(s)], m_templates[static_cast<size_t>(s + 1)]);
   m_modified = true;
   LoadTemplates(s + 1);
+}
+
+bool HReportPresetPage::RunEditor(HReportTemplate& report) {
+  HReportNameList names;
+  for (const HReportTemplate* t : m_templates) names.emplace_back(t->name, t->id);
+  HReportTemplateConfigDlg editor(this, 0, 0, 0, &report, &names, m_examMode);
+  return editor.DoModal() == DIALOG_OK;
+}
+
+void HReportPresetPage::NewTemplate() {
+  if (!m_list || m_list->GetItemCount() >= kMaxTemplates) return;
+  std::unique_ptr<HReportTemplate> report(NewReportTemplate());
+  if (!RunEditor(*report)) return;
+  m_templates.push_back(report.release());
+  m_modified = true;
+  LoadTemplates(static_cast<int32_t>(m_templates.size()) - 1);
+}
+
+void HReportPresetPage::EditTemplate() {
+  const int32_t s = SelectedRow();
+  if (s < 0) return;
+  HReportTemplate* original = m_templates[static_cast<size_t>(s)];
+  HImpReportTemplate copy(*original);
+  if (!RunEditor(copy)) return;
+  original->Assign(copy);
+  m_modified = true;
+  LoadTemplates(s);
 }
 
 void HReportPresetPage::DeleteTemplates() {
@@ -819,6 +847,8 @@ void HReportPresetPage::OnChildMail(HChildMessage& r) {
   if (r.mailId == WN_CLICK) {
     switch (r.senderId) {
       case kDefault: SetDefaultTemplate(); break;
+      case kNew: NewTemplate(); break;
+      case kEdit: EditTemplate(); break;
       case kMoveUp: MoveTemplateUp(); break;
       case kMoveDown: MoveTemplateDown(); break;
       case kDelete: DeleteTemplates(); break;

@@ -232,6 +232,9 @@ class HReportPresetPage : public HAbstractPage {
   void SetDefaultTemplate();
   void MoveTemplateUp();
   void MoveTemplateDown();
+  // "New" and "Edit" in the template editor; OK takes its template.
+  void NewTemplate();
+  void EditTemplate();
   // After the confirmation: the selected templates go.
   void DeleteTemplates();
   // The selected templates to a file chosen.
@@ -248,6 +251,7 @@ class HReportPresetPage : public HAbstractPage {
   void MarkDefault(const std::string& key, int32_t examMode);
   void InsertRow(const HReportTemplate& t, int32_t index);
   int32_t SelectedRow() const;
+  bool RunEditor(HReportTemplate& report);
   HReportTemplate* FindTemplate(const std::string& key) const;
 
   int32_t m_examMode = -1;

@@ -16,6 +16,7 @@
 #include "zivudid/application/preset/application/meas/HMeasLibPresetDlg.h"
 #include "zivudid/application/preset/application/meas/HMeasPropertyControllers.h"
 #include "zivudid/application/preset/application/meas/HPresetDlgMsgProcessor.h"
+#include "zivudid/application/preset/application/meas/HReportTemplateConfigDlg.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasPresetMails.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
@@ -590,6 +591,97 @@ TEST_F(MeasPresetDialog, TheReportPagesDefaultOrderAndDeletionReachTheStores) {
   EXPECT_EQ(after.back(), "K-Alpha");
   EXPECT_EQ(std::count(after.begin(), after.end(), "K-Beta"), 0);
   EXPECT_EQ(ExamReportTemplateId(modes[0]), "K-Alpha");
+}
+
+TEST(ReportVessels, OneVesselBoxChangesOnlyItsBit) {
+  const struct {
+    int32_t mask, bit;
+    bool checked;
+    int32_t after;
+  } cases[] = {
+      {1, 3, false, 0xF6},     // ICA off "all vessels"
+      {0xF6, 3, true, 0xFE},   // and on again
+      {0x02, 1, false, 0x00},  // the last one off
+      {0x00, 7, true, 0x80},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SetVesselBit(c.mask, c.bit, c.checked), c.after) << c.mask << " " << c.bit;
+}
+
+// "New" on the "Report" page by clicks and keys: the editor takes a name,
+// the vascular package (every vessel ticked), ICA unticked; OK adds the
+// template and, at 50 templates, "New" stops. Apply stores it as made.
+TEST_F(MeasPresetDialog, ANewReportTemplateIsMadeInTheEditorUpToFifty) {
+  const std::vector<int32_t> modes = MeasPresetExamModeIds();
+  ASSERT_FALSE(modes.empty());
+  if (!HMeasPoolDefEx::GetInstance()->HasPackage(HReportTemplateConfigDlg::kVascularPackage))
+    GTEST_SKIP() << "no vascular package";
+  HMeasPresetInfoAccessor* accessor = GetMeasPresetInfoAccessorHolder().Get();
+  HReportTemplateList stored;
+  accessor->GetReportTemplates(stored);
+  for (int32_t n = static_cast<int32_t>(stored.size()); n < HReportPresetPage::kMaxTemplates - 1; ++n)
+    stored.push_back(new HImpReportTemplate("K-" + std::to_string(n), "Filler " + std::to_string(n)));
+  ASSERT_TRUE(accessor->SaveReportTemplates(stored));
+  DeleteReportTemplates(stored);
+  HReportPresetPage* page = nullptr;
+  HReportTemplateConfigDlg* editor = nullptr;
+  Script({
+      [&] { Open(HPresetDlgMsgProcessor::kParamExamModeGiven, modes[0]); },
+      [&] {
+        const HRect r = Dialog()->GetPages()->GetEntry(2)->GetTab()->GetRect();
+        Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+      },
+      [&] {
+        page = Dialog()->GetReportPage();
+        ASSERT_EQ(page->GetList()->GetItemCount(), HReportPresetPage::kMaxTemplates - 1);
+        ClickCentre(page->GetButton(HReportPresetPage::kNew));
+      },
+  });
+  WhenShown<HReportTemplateConfigDlg>([&](HReportTemplateConfigDlg* d) {
+    editor = d;
+    Script({
+        [&] { Type("Canine Vessels"); },
+        [&] {
+          HComboBox* packages = editor->GetPackageCombo();
+          int16_t row = -1;
+          for (int16_t i = 0; i < packages->GetCount(); ++i)
+            if (packages->GetItemData(i) == HReportTemplateConfigDlg::kVascularPackage) row = i;
+          ASSERT_GE(row, 0);
+          packages->SelectAndNotify(row);
+        },
+        [&] {
+          for (int32_t id = HReportTemplateConfigDlg::kFirstVessel; id <= HReportTemplateConfigDlg::kLastVessel; ++id)
+            EXPECT_TRUE(editor->GetBox(id)->GetCheck()) << id;
+          ExpectGolden("report_template_editor.png", editor->GetRect());
+          HCheckBox* ica = editor->GetBox(32772);
+          Click(ica->GetX() + 8, ica->GetY() + ica->GetHeight() / 2);
+        },
+        [&] {
+          EXPECT_FALSE(editor->GetBox(32772)->GetCheck());
+          ClickCentre(dynamic_cast<HGraphObject*>(Descendant(editor, HReportTemplateConfigDlg::kOk)));
+        },
+        [&] {
+          const HReportTemplateList& made = page->GetTemplates();
+          ASSERT_EQ(made.size(), static_cast<size_t>(HReportPresetPage::kMaxTemplates));
+          EXPECT_EQ(made.back()->name, "Canine Vessels");
+          EXPECT_EQ(made.back()->application, HReportTemplateConfigDlg::kVascularPackage);
+          EXPECT_EQ(made.back()->ftMask, 0xF6);
+          EXPECT_TRUE(made.back()->ftFlag);
+          EXPECT_TRUE(page->GetButton(HReportPresetPage::kNew)->IsDisabled());
+          ClickCentre(Dialog()->GetApplyButton());
+        },
+        [&] { LeaveAfterApply(); },
+    });
+  });
+  Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
+  EXPECT_TRUE(ScriptDone());
+  Mail(EXAM_MODE_MANAGER_ID, MEAS_MAIL_RELOAD, 0, 0);
+  HReportTemplateList again;
+  accessor->GetReportTemplates(again);
+  ASSERT_FALSE(again.empty());
+  EXPECT_EQ(again.back()->name, "Canine Vessels");
+  EXPECT_EQ(again.back()->ftMask, 0xF6);
+  EXPECT_EQ(again.back()->application, HReportTemplateConfigDlg::kVascularPackage);
+  DeleteReportTemplates(again);
 }
 
 // Stands in for the file dialog: each question takes the next path (empty:
