@@ -736,8 +736,6 @@ void HReportPresetPage::UpdateButtons() {
     on.erase(kNew);
     on.erase(kImport);
   }
-  // Import waits for the report items' check against the definitions.
-  on.erase(kImport);
   for (HButton* b : m_buttons) b->SetEnabled(on.count(b->GetObjectId()) != 0);
 }
 
@@ -822,6 +820,74 @@ void HReportPresetPage::ExportTemplates() {
   if (RunPresetService(service)) LoadTemplates(SelectedRow());
 }
 
+namespace {
+
+// An item the definitions know: a group, or one whose definition is there.
+bool IsKnownReportItem(const HReportItemDataDef& item) {
+  const HMeasDefManagerEx& defs = HMeasDefManagerEx::Instance();
+  return item.IsGroup() || defs.FindDef(item.GetMeasId()) || defs.FindItemDef(item.GetMeasId());
+}
+
+// Every study, depth first, loses the items the definitions do not know.
+void RemoveInvalidReportItems(HReportTemplate& t, HReportItemDataDef& group) {
+  for (int32_t i = group.GetChildCount() - 1; i >= 0; --i) {
+    HReportItemDataDef* child = group.GetChild(i);
+    if (!child) continue;
+    if (child->IsGroup())
+      RemoveInvalidReportItems(t, *child);
+    else if (!IsKnownReportItem(*child))
+      t.GetItemManager()->RemoveItem(child, group.GetId());
+  }
+}
+
+}  // namespace
+
+void HReportPresetPage::ImportTemplates() {
+  if (!m_list) return;
+  const std::string path = HPresetPathDialogs().ChooseFile(true, Translate("Load File"));
+  if (path.empty()) return;
+  HReportTemplateList imported;
+  HReportTemplateImportService service(imported, path);
+  if (!RunPresetService(service)) {
+    DeleteReportTemplates(imported);
+    ShowErrorBoxUi(Translate("Import failed!"));
+    return;
+  }
+  if (imported.empty()) {
+    ShowWarningBoxUi(Translate("Unvalid report template data!"));
+    return;
+  }
+  bool full = false;
+  for (HReportTemplate* t : imported) {
+    if (HReportItemDataDef* root = t->GetReportItemRoot()) RemoveInvalidReportItems(*t, *root);
+    const std::string shown = GetReportTemplateDisplayName(*t);
+    auto same = std::find_if(m_templates.begin(), m_templates.end(),
+                             [&](const HReportTemplate* e) { return e->name == shown; });
+    if (same != m_templates.end()) {
+      if (!ShowConfirmBoxUi(Translate("Repeated Name! Cover it?"), Translate("Confirm"), Translate("OK"),
+                            Translate("Cancel"))) {
+        delete t;
+        continue;
+      }
+      t->id = MakeTemplateKey();
+      delete *same;
+      *same = t;
+      continue;
+    }
+    // The store holds no more than its limit.
+    if (static_cast<int32_t>(m_templates.size()) >= kMaxTemplates) {
+      full = true;
+      delete t;
+      continue;
+    }
+    t->id = MakeTemplateKey();
+    m_templates.push_back(t);
+  }
+  if (full) ShowWarningBoxUi(Translate("Maximum templates system can provide!"));
+  m_modified = true;
+  LoadTemplates(SelectedRow());
+}
+
 void HReportPresetPage::SaveTemplates(const std::vector<int32_t>& examModes) {
   HMeasPresetInfoAccessor* a = GetMeasPresetInfoAccessorHolder().Get();
   if (!a) return;
@@ -853,6 +919,7 @@ void HReportPresetPage::OnChildMail(HChildMessage& r) {
       case kMoveDown: MoveTemplateDown(); break;
       case kDelete: DeleteTemplates(); break;
       case kExport: ExportTemplates(); break;
+      case kImport: ImportTemplates(); break;
       default: break;
     }
     UpdateButtons();

@@ -239,6 +239,10 @@ class HReportPresetPage : public HAbstractPage {
   void DeleteTemplates();
   // The selected templates to a file chosen.
   void ExportTemplates();
+  // The templates of a file chosen, each under a key of its own, without
+  // the items the definitions do not know; one named as a template here
+  // takes that template's place when the user agrees.
+  void ImportTemplates();
   // "Apply": the templates to the store, and each exam mode's own (the
   // first template for one that has none) to the exam modes' map.
   void SaveTemplates(const std::vector<int32_t>& examModes);

@@ -54,10 +54,14 @@ int32_t VesselBit(int32_t boxId) { return boxId - HReportTemplateConfigDlg::kFir
 
 }  // namespace
 
+std::string MakeTemplateKey() {
+  char key[kMeasUidChars + 1] = {};
+  return TryMakeMeasUid(key) ? std::string(key) : std::string();
+}
+
 HReportTemplate* NewReportTemplate() {
   auto* t = new HImpReportTemplate();
-  char key[kMeasUidChars + 1] = {};
-  if (TryMakeMeasUid(key)) t->id = key;
+  t->id = MakeTemplateKey();
   return t;
 }
 

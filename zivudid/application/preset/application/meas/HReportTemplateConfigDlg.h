@@ -20,6 +20,8 @@ class HReportTemplate;
 // A template's name and key, for the check that names stay apart.
 using HReportNameList = std::vector<std::pair<std::string, std::string>>;
 
+// A key no template had: the definitions' unique identifier text.
+std::string MakeTemplateKey();
 // A template with the shipped defaults and a key of its own.
 HReportTemplate* NewReportTemplate();
 // The vessel mask after one vessel's box changed: "all vessels" (bit 0)

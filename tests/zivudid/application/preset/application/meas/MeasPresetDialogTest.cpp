@@ -52,6 +52,20 @@ class MeasPresetDialog : public SetupFixture {
     EXPECT_TRUE(boxes.boxes.empty());
     Mail(SETUP_TREE_DIALOG_ID, MAIL_END_SETUP, 0, 0);
   }
+  // Templates put at the end of the store's list (key, name).
+  static void AddStoredTemplates(const std::vector<std::pair<std::string, std::string>>& added) {
+    HMeasPresetInfoAccessor* accessor = GetMeasPresetInfoAccessorHolder().Get();
+    ASSERT_NE(accessor, nullptr);
+    HReportTemplateList stored;
+    accessor->GetReportTemplates(stored);
+    for (const auto& [key, name] : added) stored.push_back(new HImpReportTemplate(key, name));
+    EXPECT_TRUE(accessor->SaveReportTemplates(stored));
+    DeleteReportTemplates(stored);
+  }
+  void ClickTab(int32_t index) {
+    const HRect r = Dialog()->GetPages()->GetEntry(index)->GetTab()->GetRect();
+    Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  }
   // The steps on the Setup screen, which ends with the last of them.
   void RunOnSetup(std::vector<std::function<void()>> steps) {
     Script(std::move(steps));
@@ -502,14 +516,7 @@ TEST_F(MeasPresetDialog, TickingOneMenuOnTheMPageCopiesItToEveryScanMode) {
 TEST_F(MeasPresetDialog, TheReportPagesDefaultOrderAndDeletionReachTheStores) {
   const std::vector<int32_t> modes = MeasPresetExamModeIds();
   ASSERT_FALSE(modes.empty());
-  HMeasPresetInfoAccessor* accessor = GetMeasPresetInfoAccessorHolder().Get();
-  ASSERT_NE(accessor, nullptr);
-  HReportTemplateList stored;
-  accessor->GetReportTemplates(stored);
-  stored.push_back(new HImpReportTemplate("K-Alpha", "Alpha"));
-  stored.push_back(new HImpReportTemplate("K-Beta", "Beta"));
-  ASSERT_TRUE(accessor->SaveReportTemplates(stored));
-  DeleteReportTemplates(stored);
+  AddStoredTemplates({{"K-Alpha", "Alpha"}, {"K-Beta", "Beta"}});
   HReportPresetPage* page = nullptr;
   auto keys = [] {
     HReportTemplateList list;
@@ -541,8 +548,7 @@ TEST_F(MeasPresetDialog, TheReportPagesDefaultOrderAndDeletionReachTheStores) {
       [&] { Open(HPresetDlgMsgProcessor::kParamExamModeGiven, modes[0]); },
       [&] {
         ASSERT_NE(Dialog(), nullptr);
-        const HRect r = Dialog()->GetPages()->GetEntry(2)->GetTab()->GetRect();
-        Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        ClickTab(2);
       },
       [&] {
         page = Dialog()->GetReportPage();
@@ -626,10 +632,7 @@ TEST_F(MeasPresetDialog, ANewReportTemplateIsMadeInTheEditorUpToFifty) {
   HReportTemplateConfigDlg* editor = nullptr;
   Script({
       [&] { Open(HPresetDlgMsgProcessor::kParamExamModeGiven, modes[0]); },
-      [&] {
-        const HRect r = Dialog()->GetPages()->GetEntry(2)->GetTab()->GetRect();
-        Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-      },
+      [&] { ClickTab(2); },
       [&] {
         page = Dialog()->GetReportPage();
         ASSERT_EQ(page->GetList()->GetItemCount(), HReportPresetPage::kMaxTemplates - 1);
@@ -827,6 +830,99 @@ TEST_F(CustomMeasureTransfer, ADiscExportIsStagedAndBurnt) {
   HISOFile::ReleaseAll();
   HSimMmcDrive::Instance().Unload();
   resetScsiTransport();
+}
+
+// "Export" and "Import" on the "Report" page by clicks: a damaged file is
+// refused; a template of the same name is covered in its place under a new
+// key when the user agrees, and left when not; a template deleted and
+// imported again comes at the end.
+TEST_F(CustomMeasureTransfer, ReportTemplatesGoOutAndComeBackByName) {
+  ASSERT_FALSE(modes.empty());
+  std::filesystem::create_directories(root.Host("F:\\"));
+  HDrvSymbol::Instance().SetDriveKind('F', DRIVE_USB);
+  HDrvSymbol::Instance().SetMounted('F', true);
+  root.WriteFile("F:\\Bad.PSD", "not a template file");
+  AddStoredTemplates({{"K-Alpha", "Alpha"}, {"K-Beta", "Beta"}});
+  HReportPresetPage* page = nullptr;
+  auto names = [&] {
+    std::vector<std::string> out;
+    for (const HReportTemplate* t : page->GetTemplates()) out.push_back(t->name);
+    return out;
+  };
+  auto keyOf = [&](const std::string& name) {
+    for (const HReportTemplate* t : page->GetTemplates())
+      if (t->name == name) return t->id;
+    return std::string();
+  };
+  auto choose = [&](const std::string& name) {
+    const std::vector<std::string> n = names();
+    const auto at = static_cast<int32_t>(std::find(n.begin(), n.end(), name) - n.begin());
+    const HRect r = page->GetList()->GetItemRect(at);
+    Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  };
+  auto press = [&](int32_t id) { ClickCentre(page->GetButton(id)); };
+  std::vector<std::string> before;
+  std::string covered;
+  RunOnSetup({
+      [&] { Open(HPresetDlgMsgProcessor::kParamExamModeGiven, modes[0]); },
+      [&] { ClickTab(2); },
+      [&] {
+        page = Dialog()->GetReportPage();
+        before = names();
+        choose("Alpha");
+      },
+      [&] {
+        paths.paths = {"F:\\Alpha.PSD"};
+        press(HReportPresetPage::kExport);
+      },
+      [&] { choose("Beta"); },
+      [&] {
+        paths.paths = {"F:\\Beta.PSD"};
+        press(HReportPresetPage::kExport);
+      },
+      [&] {
+        EXPECT_TRUE(Messages().empty());
+        press(HReportPresetPage::kDelete);
+      },
+      [&] {
+        EXPECT_EQ(Messages(), std::vector<std::string>{"Are you sure you want to delete selected items?"});
+        EXPECT_EQ(keyOf("Beta"), "");
+        paths.paths = {"F:\\Bad.PSD"};
+        press(HReportPresetPage::kImport);
+      },
+      [&] {
+        EXPECT_EQ(Messages(), std::vector<std::string>{"Import failed!"});
+        paths.paths = {"F:\\Alpha.PSD"};
+        press(HReportPresetPage::kImport);
+      },
+      [&] {
+        EXPECT_EQ(Messages(), std::vector<std::string>{"Repeated Name! Cover it?"});
+        covered = keyOf("Alpha");
+        EXPECT_NE(covered, "K-Alpha");
+        EXPECT_FALSE(covered.empty());
+        std::vector<std::string> expected = before;
+        expected.erase(std::find(expected.begin(), expected.end(), "Beta"));
+        EXPECT_EQ(names(), expected);
+        boxes.answer = DLG_RESULT_CANCEL;
+        paths.paths = {"F:\\Alpha.PSD"};
+        press(HReportPresetPage::kImport);
+      },
+      [&] {
+        EXPECT_EQ(Messages(), std::vector<std::string>{"Repeated Name! Cover it?"});
+        EXPECT_EQ(keyOf("Alpha"), covered);
+        boxes.answer = DLG_RESULT_OK;
+        paths.paths = {"F:\\Beta.PSD"};
+        press(HReportPresetPage::kImport);
+      },
+      [&] {
+        EXPECT_TRUE(Messages().empty());
+        EXPECT_EQ(names().back(), "Beta");
+        EXPECT_NE(keyOf("Beta"), "K-Beta");
+        EXPECT_EQ(names().size(), before.size());
+        ClickCentre(Dialog()->GetApplyButton());
+      },
+      [&] { LeaveAfterApply(); },
+  });
 }
 
 }  // namespace
