@@ -788,27 +788,35 @@ TEST_F(CustomMeasureTransfer, AStickRoundTripGivesTheSameFile) {
   EXPECT_EQ(paths.loads, (std::vector<bool>{false, true, true, true}));
 }
 
-// A blank CD-R in the simulated writer behind E:: the export is staged as
-// "temp.dat" in the staging folder (a leftover one replaced) and burnt
+// A blank CD-R in the simulated writer behind E:: without a staging folder
+// the export fails; with one it is staged as "temp.dat" there (a leftover
+// one replaced) and burnt
 // under the chosen name; the disc's file, as an outside reader extracts it,
 // is the store's file.
 TEST_F(CustomMeasureTransfer, ADiscExportIsStagedAndBurnt) {
   if (!HavePeer("isoinfo")) GTEST_SKIP() << "isoinfo missing";
   ASSERT_FALSE(modes.empty());
-  root.WriteFile("C:\\Corbanite\\app\\exe\\envconfig.ini", "[CONFIG]\nPresetDataBackupDir=D:\\Stage\\\n");
-  HEnvironmentConfig::Instance().SetFile("C:\\Corbanite\\app\\exe\\envconfig.ini");
-  HEnvironmentConfig::Instance().Load();
-  // The configuration moves a folder on D: into the program's folder.
-  const std::string staging = PresetStagingFolder() + "temp.dat";
-  ASSERT_NE(staging, "temp.dat");
-  root.WriteFile(staging, "left from an earlier export");
   ASSERT_TRUE(UseSimulatedDisc('E', root.Host("D:\\disc.img"), "CD-R"));
   HBurnMng::Instance()->SetRecorderDrive('E');
   HDiscStatusMng::GetInstance().SetPollPause(0);
+  std::string staging;
   Script({
       [&] { Open(HPresetDlgMsgProcessor::kParamExamModeGiven, modes[0]); },
       [&] {
         ASSERT_NE(Dialog(), nullptr);
+        paths.paths = {"E:\\Custom.PSD"};
+        Press(HMeasLibPresetDlgEx::kExportCustom);
+      },
+      [&] {
+        // Without a staging folder nothing is copied.
+        EXPECT_EQ(Messages(), std::vector<std::string>{"Export Custom Measure Failed!"});
+        root.WriteFile("C:\\Corbanite\\app\\exe\\envconfig.ini", "[CONFIG]\nPresetDataBackupDir=D:\\Stage\\\n");
+        HEnvironmentConfig::Instance().SetFile("C:\\Corbanite\\app\\exe\\envconfig.ini");
+        HEnvironmentConfig::Instance().Load();
+        // The configuration moves a folder on D: into the program's folder.
+        staging = PresetStagingFolder() + "temp.dat";
+        ASSERT_NE(staging, "temp.dat");
+        root.WriteFile(staging, "left from an earlier export");
         paths.paths = {"E:\\Custom.PSD"};
         Press(HMeasLibPresetDlgEx::kExportCustom);
       },
