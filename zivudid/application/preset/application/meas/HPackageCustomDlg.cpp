@@ -153,7 +153,11 @@ HPackageCustomDlg::HPackageCustomDlg(const char* examModeName, int32_t examModeI
   UpdateButtons();
 }
 
-HPackageCustomDlg::~HPackageCustomDlg() = default;
+HPackageCustomDlg::~HPackageCustomDlg() {
+  // Left neither by OK nor by Cancel: the packages made here take their
+  // studies with them.
+  for (const auto& made : m_made) ReleasePackageStudies(*made);
+}
 
 HButton* HPackageCustomDlg::GetButton(int32_t id) const {
   for (HButton* b : m_buttons)

@@ -178,6 +178,11 @@ TEST_F(PackageDialog, CancelAfterNewAndDeleteLeavesNoTrace) {
   dialog.reset();
   EXPECT_EQ(snapshot(), before);
   EXPECT_EQ(ids, std::vector<int32_t>{a->GetId()});
+  // Closed without an answer (the screen went): the same.
+  dialog = std::make_unique<HPackageCustomDlg>("ABD", modes[0], 0, 0, 1365, 700, &ids, 0);
+  dialog->AddNewPackage("Gone");
+  dialog.reset();
+  EXPECT_EQ(snapshot(), before);
 }
 
 TEST_F(PackageDialog, TheNameBoxRefusesBlankAndTakenNames) {
