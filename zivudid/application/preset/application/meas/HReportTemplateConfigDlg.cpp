@@ -16,6 +16,7 @@
 #include "zivudid/framework/widgets/HCheckBox.h"
 #include "zivudid/framework/widgets/HComboBox.h"
 #include "zivudid/framework/widgets/HCtrlFactory.h"
+#include "zivudid/framework/widgets/HEditCtrlVerifier.h"
 #include "zivudid/framework/widgets/HEditText.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
 
@@ -74,6 +75,64 @@ int32_t SetVesselBit(int32_t mask, int32_t bit, bool checked) {
   return v;
 }
 
+// ------------------------------------------------------------ study dialog
+
+HReportStudyConfigDlg::HReportStudyConfigDlg(HObject* parent, int32_t id, int32_t x, int32_t y,
+                                             const std::vector<std::string>* taken, HReportStudyRecord* record)
+    : HBaseDialog(parent, id, x, y, 240, 200, GetDialogFactory(0)), m_taken(taken), m_record(record) {
+  CreateChildMailQueue(16);
+  SetWidth(515);
+  SetHeight(149);
+  SetTitle(Translate("Measure Report Preset"));
+  HCtrlAbstractFactory* f = GetDialogFactory(0);
+  for (const auto& [bid, bx, text, focus] : {std::tuple{kOk, 240, "OK", 2}, std::tuple{kCancel, 390, "Cancel", 3}}) {
+    HButton* button = f->CreateButton(this, bid, bx, 90, 113, 38);
+    button->SetText(Translate(text));
+    button->SetFocusIndex(focus);
+    button->Show();
+  }
+  HLabel* label = f->CreateLabel(this, kLabel, 20, 40, 171, 23);
+  label->SetText(Translate("Add an Empty Study"));
+  label->Show();
+  m_name = f->CreateEditText(this, kNameEdit, 200, 40, 301, 23);
+  m_name->SetFocusIndex(1);
+  m_name->SetMaxLength(kMaxNameChars);
+  m_name->SetVerifier(new HSpeCharOutVerifier("*", true));
+  m_name->Show();
+  m_name->SetFocus();
+}
+
+void HReportStudyConfigDlg::OnOK() {
+  const char* typed = m_name->GetText();
+  if (IsBlankName(typed)) {
+    ShowWarningBoxUi(Translate("Please input study name!"));
+    m_name->SetFocus();
+    return;
+  }
+  std::string name = typed;
+  TrimTrailingBlanks(name);
+  if (m_taken && std::find(m_taken->begin(), m_taken->end(), name) != m_taken->end()) {
+    ShowWarningBoxUi(Translate("This user-defined study name exists!"));
+    m_name->SetFocus();
+    return;
+  }
+  if (m_record) {
+    m_record->name = name;
+    m_record->id = HMeasPoolDefEx::GetInstance()->Generator()->NextId(5);
+  }
+  HBaseDialog::OnOK();
+}
+
+void HReportStudyConfigDlg::OnChildMail(HChildMessage& r) {
+  if (r.mailId == WN_CLICK && (r.senderId == kOk || r.senderId == kCancel)) {
+    r.senderId == kOk ? OnOK() : OnCancel();
+    return;
+  }
+  HBaseDialog::OnChildMail(r);
+}
+
+// ---------------------------------------------------------- template editor
+
 HReportTemplateConfigDlg::HReportTemplateConfigDlg(HObject* parent, int32_t id, int32_t x, int32_t y,
                                                    HReportTemplate* report, const HReportNameList* names,
                                                    int32_t examMode)
@@ -121,7 +180,14 @@ HReportTemplateConfigDlg::HReportTemplateConfigDlg(HObject* parent, int32_t id, 
     button->SetFocusIndex(focus);
     button->Show();
   }
-  for (HWidget* w : std::initializer_list<HWidget*>{m_anatomy, remark, m_package, m_images, m_name}) w->Show();
+  HGroupBox* results = f->CreateGroupBox(this, kResultGroup, 20, 116, 984, 431);
+  results->SetText(Translate("Measure Result"));
+  results->SetFocusIndex(5);
+  HButton* addStudy = f->CreateButton(results, kAddStudy, 850, 140, 113, 38);
+  addStudy->SetText(Translate("Add Study"));
+  addStudy->SetFocusIndex(14);
+  addStudy->Show();
+  for (HWidget* w : std::initializer_list<HWidget*>{m_anatomy, remark, results, m_package, m_images, m_name}) w->Show();
   Load();
 }
 
@@ -195,6 +261,18 @@ void HReportTemplateConfigDlg::ResetSections(int32_t package) {
   LoadSectionBoxes();
 }
 
+void HReportTemplateConfigDlg::AddStudy() {
+  // Taken: the studies directly under the template's root and those made here.
+  std::vector<std::string> taken;
+  if (HReportItemDataDef* root = m_report->GetReportItemRoot())
+    for (int32_t i = 0; i < root->GetChildCount(); ++i)
+      if (HReportItemDataDef* c = root->GetChild(i); c && c->IsGroup()) taken.emplace_back(c->GetName());
+  for (const HReportStudyRecord& p : m_pending) taken.push_back(p.name);
+  HReportStudyRecord record;
+  HReportStudyConfigDlg dialog(this, 0, 374, 101, &taken, &record);
+  if (dialog.DoModal() == DIALOG_OK && !record.name.empty()) m_pending.push_back(record);
+}
+
 bool HReportTemplateConfigDlg::IsNameUsed(const std::string& name) const {
   if (!m_names) return false;
   return std::any_of(m_names->begin(), m_names->end(),
@@ -216,6 +294,10 @@ void HReportTemplateConfigDlg::OnOK() {
     return;
   }
   m_report->name = name;
+  for (const HReportStudyRecord& p : m_pending)
+    m_report->AddItem(m_report->GetReportItemRoot(),
+                      CreateReportItem(p.id, p.name.c_str(), "", REPORT_ITEM_GROUP, 0));
+  m_pending.clear();
   const int32_t package = PackageAt(m_package->GetCurSel());
   m_report->application = package == 1 ? kExamModesPackage : package;
   HBaseDialog::OnOK();
@@ -246,6 +328,10 @@ void HReportTemplateConfigDlg::OnChildMail(HChildMessage& r) {
   }
   if (r.mailId == WN_CLICK && (r.senderId == kOk || r.senderId == kCancel)) {
     r.senderId == kOk ? OnOK() : OnCancel();
+    return;
+  }
+  if (r.mailId == WN_CLICK && r.senderId == kAddStudy) {
+    AddStudy();
     return;
   }
   if (r.mailId == COMBO_MAIL_CHOSEN && r.senderId == kPackageCombo) {

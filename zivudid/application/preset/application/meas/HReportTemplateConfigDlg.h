@@ -29,6 +29,32 @@ HReportTemplate* NewReportTemplate();
 // other six.
 int32_t SetVesselBit(int32_t mask, int32_t bit, bool checked);
 
+// The new empty study a report template gains by "Add Study": filled by
+// HReportStudyConfigDlg.
+struct HReportStudyRecord {
+  int32_t id = 0;
+  std::string name;
+};
+
+// Asks the name of a new empty study: not blank, not a name of the studies
+// given (same bytes), trailing blanks cut, at most 100 characters, no "*".
+class HReportStudyConfigDlg : public HBaseDialog {
+ public:
+  enum : int32_t { kOk = 0x8000, kCancel = 0x8001, kLabel = 0x8002, kNameEdit = 0x8003 };
+  static constexpr uint16_t kMaxNameChars = 100;
+  HReportStudyConfigDlg(HObject* parent, int32_t id, int32_t x, int32_t y, const std::vector<std::string>* taken,
+                        HReportStudyRecord* record);
+  const char* GetClassName() const override { return "HReportStudyConfigDlg"; }
+  void OnChildMail(HChildMessage& record) override;
+  void OnOK() override;
+  HEditText* GetNameEdit() const { return m_name; }
+
+ private:
+  const std::vector<std::string>* m_taken;
+  HReportStudyRecord* m_record;
+  HEditText* m_name = nullptr;
+};
+
 class HReportTemplateConfigDlg : public HBaseDialog {
  public:
   enum : int32_t {
@@ -49,6 +75,8 @@ class HReportTemplateConfigDlg : public HBaseDialog {
     kComments = 32787,
     kFindings = 32788,
     kCancel = 32789,
+    kResultGroup = 32790,
+    kAddStudy = 32792,
   };
   // The package ids with a meaning of their own here.
   static constexpr int32_t kExamModesPackage = 18, kObPackage = 7, kVascularPackage = 8;
@@ -67,6 +95,10 @@ class HReportTemplateConfigDlg : public HBaseDialog {
   HEditText* GetNameEdit() const { return m_name; }
   // The package at a row of the package combo (1: no such row).
   int32_t PackageAt(int32_t row) const;
+  // "Add Study": a new empty study named in the study dialog, put under
+  // the template's root by OK.
+  void AddStudy();
+  const std::vector<HReportStudyRecord>& GetPendingStudies() const { return m_pending; }
 
  private:
   void Load();
@@ -79,6 +111,7 @@ class HReportTemplateConfigDlg : public HBaseDialog {
   const HReportNameList* m_names;
   int32_t m_examMode;
   std::vector<int32_t> m_packages;
+  std::vector<HReportStudyRecord> m_pending;
   std::vector<HCheckBox*> m_boxes;
   HGroupBox* m_anatomy = nullptr;
   HComboBox* m_package = nullptr;

@@ -614,8 +614,9 @@ TEST(ReportVessels, OneVesselBoxChangesOnlyItsBit) {
 }
 
 // "New" on the "Report" page by clicks and keys: the editor takes a name,
-// the vascular package (every vessel ticked), ICA unticked; OK adds the
-// template and, at 50 templates, "New" stops. Apply stores it as made.
+// the vascular package (every vessel ticked), ICA unticked, an empty study
+// (its name once; a second time refused); OK adds the template and, at 50
+// templates, "New" stops. Apply stores it as made.
 TEST_F(MeasPresetDialog, ANewReportTemplateIsMadeInTheEditorUpToFifty) {
   const std::vector<int32_t> modes = MeasPresetExamModeIds();
   ASSERT_FALSE(modes.empty());
@@ -660,19 +661,57 @@ TEST_F(MeasPresetDialog, ANewReportTemplateIsMadeInTheEditorUpToFifty) {
         },
         [&] {
           EXPECT_FALSE(editor->GetBox(32772)->GetCheck());
-          ClickCentre(dynamic_cast<HGraphObject*>(Descendant(editor, HReportTemplateConfigDlg::kOk)));
+          ClickCentre(dynamic_cast<HGraphObject*>(Descendant(editor, HReportTemplateConfigDlg::kAddStudy)));
         },
-        [&] {
-          const HReportTemplateList& made = page->GetTemplates();
+    });
+    // "Add Study" twice: a name with trailing blanks, then the same name.
+    auto addStudy = [&] { ClickCentre(dynamic_cast<HGraphObject*>(Descendant(editor, HReportTemplateConfigDlg::kAddStudy))); };
+    auto boxButton = [&](int32_t id) {
+      ClickCentre(dynamic_cast<HGraphObject*>(Descendant(ShownDialog<HReportStudyConfigDlg>(), id)));
+    };
+    WhenShown<HReportStudyConfigDlg>([&, addStudy, boxButton](HReportStudyConfigDlg*) {
+      Script({
+          [&] { Type("Neck  "); },
+          [&, boxButton] { boxButton(HReportStudyConfigDlg::kOk); },
+          [&, addStudy] {
+            ASSERT_EQ(editor->GetPendingStudies().size(), 1u);
+            EXPECT_EQ(editor->GetPendingStudies()[0].name, "Neck");
+            addStudy();
+          },
+      });
+      WhenShown<HReportStudyConfigDlg>([&, boxButton](HReportStudyConfigDlg*) {
+        Script({
+            [&] { Type("Neck"); },
+            [&, boxButton] { boxButton(HReportStudyConfigDlg::kOk); },
+            [&, boxButton] {
+              ASSERT_EQ(boxes.boxes.size(), 1u);
+              EXPECT_EQ(boxes.boxes[0].text, "This user-defined study name exists!");
+              boxes.boxes.clear();
+              boxButton(HReportStudyConfigDlg::kCancel);
+            },
+            [&] {
+              EXPECT_EQ(editor->GetPendingStudies().size(), 1u);
+              ClickCentre(dynamic_cast<HGraphObject*>(Descendant(editor, HReportTemplateConfigDlg::kOk)));
+            },
+            [&] {
+              const HReportTemplateList& made = page->GetTemplates();
           ASSERT_EQ(made.size(), static_cast<size_t>(HReportPresetPage::kMaxTemplates));
           EXPECT_EQ(made.back()->name, "Canine Vessels");
           EXPECT_EQ(made.back()->application, HReportTemplateConfigDlg::kVascularPackage);
           EXPECT_EQ(made.back()->ftMask, 0xF6);
           EXPECT_TRUE(made.back()->ftFlag);
           EXPECT_TRUE(page->GetButton(HReportPresetPage::kNew)->IsDisabled());
+          // The study made is the template's, empty, under its root.
+          const HReportItemDataDef* root = made.back()->GetReportItemRoot();
+          ASSERT_NE(root, nullptr);
+          ASSERT_EQ(root->GetChildCount(), 1);
+          EXPECT_STREQ(root->GetChild(0)->GetName(), "Neck");
+          EXPECT_TRUE(root->GetChild(0)->IsGroup());
           ClickCentre(Dialog()->GetApplyButton());
-        },
-        [&] { LeaveAfterApply(); },
+            },
+            [&] { LeaveAfterApply(); },
+        });
+      });
     });
   });
   Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
@@ -684,6 +723,10 @@ TEST_F(MeasPresetDialog, ANewReportTemplateIsMadeInTheEditorUpToFifty) {
   EXPECT_EQ(again.back()->name, "Canine Vessels");
   EXPECT_EQ(again.back()->ftMask, 0xF6);
   EXPECT_EQ(again.back()->application, HReportTemplateConfigDlg::kVascularPackage);
+  const HReportItemDataDef* storedRoot = again.back()->GetReportItemRoot();
+  ASSERT_NE(storedRoot, nullptr);
+  ASSERT_EQ(storedRoot->GetChildCount(), 1);
+  EXPECT_STREQ(storedRoot->GetChild(0)->GetName(), "Neck");
   DeleteReportTemplates(again);
 }
 
