@@ -730,6 +730,62 @@ TEST_F(MeasPresetDialog, ANewReportTemplateIsMadeInTheEditorUpToFifty) {
   DeleteReportTemplates(again);
 }
 
+// "Edit" by clicks and keys: the editor opens on the template's copy; OK
+// takes the name typed under the same key, Cancel leaves the template.
+TEST_F(MeasPresetDialog, EditChangesATemplateOnlyByOk) {
+  const std::vector<int32_t> modes = MeasPresetExamModeIds();
+  ASSERT_FALSE(modes.empty());
+  AddStoredTemplates({{"K-Alpha", "Alpha"}});
+  HReportPresetPage* page = nullptr;
+  auto alpha = [&]() -> const HReportTemplate* {
+    for (const HReportTemplate* t : page->GetTemplates())
+      if (t->id == "K-Alpha") return t;
+    return nullptr;
+  };
+  auto editorButton = [&](int32_t id) {
+    ClickCentre(dynamic_cast<HGraphObject*>(Descendant(ShownDialog<HReportTemplateConfigDlg>(), id)));
+  };
+  Script({
+      [&] { Open(HPresetDlgMsgProcessor::kParamExamModeGiven, modes[0]); },
+      [&] { ClickTab(2); },
+      [&] {
+        page = Dialog()->GetReportPage();
+        const HReportTemplateList& all = page->GetTemplates();
+        const auto row = static_cast<int32_t>(std::find(all.begin(), all.end(), alpha()) - all.begin());
+        const HRect r = page->GetList()->GetItemRect(row);
+        Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+      },
+      [&] { ClickCentre(page->GetButton(HReportPresetPage::kEdit)); },
+  });
+  WhenShown<HReportTemplateConfigDlg>([&, editorButton](HReportTemplateConfigDlg* d) {
+    EXPECT_STREQ(d->GetNameEdit()->GetText(), "Alpha");
+    Script({
+        [&] { Key(KEY_END); },
+        [&] { Type(" Dog"); },
+        [&, editorButton] { editorButton(HReportTemplateConfigDlg::kOk); },
+        [&] {
+          ASSERT_NE(alpha(), nullptr);
+          EXPECT_EQ(alpha()->name, "Alpha Dog");
+          ClickCentre(page->GetButton(HReportPresetPage::kEdit));
+        },
+    });
+    WhenShown<HReportTemplateConfigDlg>([&, editorButton](HReportTemplateConfigDlg*) {
+      Script({
+          [&] { Type("gone"); },
+          [&, editorButton] { editorButton(HReportTemplateConfigDlg::kCancel); },
+          [&] {
+            EXPECT_EQ(alpha()->name, "Alpha Dog");
+            EXPECT_TRUE(boxes.boxes.empty());
+            ClickCentre(Dialog()->GetApplyButton());
+          },
+          [&] { LeaveAfterApply(); },
+      });
+    });
+  });
+  Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
+  EXPECT_TRUE(ScriptDone());
+}
+
 // Stands in for the file dialog: each question takes the next path (empty:
 // cancelled).
 class ScriptedPaths : public HPresetPathChooser {
