@@ -22,6 +22,7 @@
 #include "zivudid/application/preset/HExamModeStore.h"
 #include "zivudid/application/preset/HSetupPages.h"
 #include "zivudid/application/preset/application/meas/HMeasLibPresetDlg.h"
+#include "zivudid/application/preset/application/meas/HPackageCustomDlg.h"
 #include "zivudid/application/preset/application/meas/HMeasPropertyControllers.h"
 #include "zivudid/application/preset/application/meas/HPresetDlgMsgProcessor.h"
 #include "zivudid/component/measure/presets/HMeasPresetStores.h"
@@ -395,12 +396,55 @@ TEST_F(MeasPresetRoad, ANewPackageBuiltByClicksAndKeysReachesTheFileOnApply) {
           EXPECT_EQ(standIn ? standIn->GetRefOpId() : -1, itemId);
           for (int32_t id : study->SubOpIds()) storedIds.push_back(id);
         }
+        return true;
+      },
+      // "Advanced": a second package made and offered after the first.
+      [&] {
+        ClickCentre(dynamic_cast<HGraphObject*>(Dialog()->GetMeasurePage()->FindChildById(HAppPresetTopPage::kAdvanced)));
+        return true;
+      },
+      [&] {
+        auto* packages = RunningDialog<HPackageCustomDlg>();
+        if (!packages) return false;
+        ClickCentre(packages->GetButton(HPackageCustomDlg::kNew));
+        return true;
+      },
+      [&] {
+        if (!RunningDialog<HPackNameInputDlg>()) return false;
+        typeText("Terrier");
+        return true;
+      },
+      [&] {
+        ClickCentre(RunningDialog<HPackNameInputDlg>()->GetOk());
+        return true;
+      },
+      [&] {
+        if (RunningDialog<HPackNameInputDlg>()) return false;
+        HListView* available = RunningDialog<HPackageCustomDlg>()->GetAvailableList();
+        EXPECT_GT(available->GetItemCount(), 0);
+        const HRect r = available->GetItemRect(available->GetItemCount() - 1);
+        ClickAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        return true;
+      },
+      [&] {
+        ClickCentre(RunningDialog<HPackageCustomDlg>()->GetButton(HPackageCustomDlg::kAdd));
+        return true;
+      },
+      [&] {
+        ClickCentre(RunningDialog<HPackageCustomDlg>()->GetButton(HPackageCustomDlg::kOk));
+        return true;
+      },
+      [&] {
+        if (RunningDialog<HPackageCustomDlg>()) return false;
+        // The default package stays the one shown.
+        HMeasPackDefEx* shown = Dialog()->GetMeasurePage()->GetPackage();
+        EXPECT_STREQ(shown ? shown->GetName() : "", "Beagle");
         return Apply();
       },
       ExitAfterApply,
   });
   RunSetup();
-  EXPECT_EQ(user.done, 18u) << "the user did not get through Setup";
+  EXPECT_EQ(user.done, 26u) << "the user did not get through Setup";
   EXPECT_TRUE(boxes.questions.empty());
   // The user package and its studies are in the custom or the common store's file.
   std::string found;
@@ -414,7 +458,7 @@ TEST_F(MeasPresetRoad, ANewPackageBuiltByClicksAndKeysReachesTheFileOnApply) {
     EXPECT_EQ(r.status, 0) << r.out;
     found += r.out;
   }
-  for (const char* name : {"\"Beagle\"", "\"Chest\""}) EXPECT_NE(found.find(name), std::string::npos) << name << found;
+  for (const char* name : {"\"Beagle\"", "\"Chest\"", "\"Terrier\""}) EXPECT_NE(found.find(name), std::string::npos) << name << found;
   // The 2D study's row: its items in the tree's order, the first the default.
   const size_t at = found.find(" Study 1=" + std::to_string(studyId) + " ");
   ASSERT_NE(at, std::string::npos) << found;

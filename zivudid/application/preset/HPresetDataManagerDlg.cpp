@@ -73,6 +73,13 @@ void Burn(const HBurnList& list) {
   for (const HBurnNode& n : list) HFsObj().DeleteFile(n.source.c_str());
 }
 
+}  // namespace
+
+bool IsPresetDiscPath(const std::string& path) { return OnDisc(path); }
+std::string PresetStagingFolder() { return StagingFolder(); }
+
+namespace {
+
 // A small dialog that takes a path typed by the user.
 class HPathEntryDlg : public HBaseDialog {
  public:

@@ -63,6 +63,13 @@ class HPresetPathDialogs : public HPresetPathChooser {
 // typed path. The program installs its dialogs here at start.
 void SetPresetPathPickers(HPresetPathChooser* pickers);
 
+// Whether a path lies on an optical disc drive, whose files go out through
+// the staging folder and a burn job.
+bool IsPresetDiscPath(const std::string& path);
+// The disc staging folder ("PresetDataBackupDir", with its separator),
+// created; empty when it is not set or cannot be made.
+std::string PresetStagingFolder();
+
 class HPresetDataManagerDlg : public HPanelCtrl {
  public:
   static constexpr int32_t kWidth = 824, kHeight = 738;

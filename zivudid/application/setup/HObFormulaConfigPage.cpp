@@ -32,7 +32,33 @@ constexpr int32_t kObDialogX = 324, kObDialogY = 114;
 
 }  // namespace
 
-HObFormulaConfigPage::HObFormulaConfigPage() : HSystemPresetPage(32852, "Meas#02") {}
+namespace {
+constexpr int32_t kOptionsLoadFactoryId = 32851;
+
+void ReadOptions(HObject& asker, HMeasOptionRecord& into) {
+  asker.SendMail(MEAS_OPTION_STORE_ID, MEAS_OPTION_MAIL_RECORD, MEAS_OPTION_RECORD_OUT, reinterpret_cast<intptr_t>(&into));
+}
+
+// Equal but for the field the store does not take.
+bool OptionsEqual(const HMeasOptionRecord& a, const HMeasOptionRecord& b) {
+  HMeasOptionRecord left = a;
+  left.sd = b.sd;
+  return left == b;
+}
+}  // namespace
+
+HObFormulaConfigPage::HObFormulaConfigPage() : HSystemPresetPage(32852, "Meas#02") {
+  ReadOptions(*this, m_savedOptions);
+  m_options = m_savedOptions;
+}
+
+bool HObFormulaConfigPage::IsPageModified() { return m_modified || !OptionsEqual(m_options, m_savedOptions); }
+
+void HObFormulaConfigPage::LoadFactory() {
+  if (!ConfirmFactoryRestore(*this, MEAS_OPTION_STORE_ID)) return;
+  if (!SendMail(MEAS_OPTION_STORE_ID, MAIL_PRESET_RESTORE_BLOCK, 0, 0)) return;
+  ReadOptions(*this, m_options);
+}
 
 HObFormulaConfigPage::~HObFormulaConfigPage() {
   // The list's cells point at the transformers: the list goes first.
@@ -183,6 +209,12 @@ void HObFormulaConfigPage::CreateContent() {
   m_add = f->CreateButton(this, OB_PAGE_ADD_ID, 330, 555, 130, 45);
   m_add->SetText(Translate("Add"));
   m_add->Show();
+  // The pane's "Load Factory" (object 320) over the measurement options, in
+  // the page's row of buttons (the pane is too narrow for it at the right).
+  HButton* factory = f->CreateButton(this, kOptionsLoadFactoryId, 180, 555, 130, 45);
+  factory->SetText(Translate("Load Factory"));
+  factory->SetObjectId(kLoadFactoryButtonId);
+  factory->Show();
 }
 
 int32_t HObFormulaConfigPage::GetEditorKind() const {
@@ -514,6 +546,10 @@ void HObFormulaConfigPage::SaveFormulas() {
 }
 
 bool HObFormulaConfigPage::ApplyPage() {
+  if (!OptionsEqual(m_options, m_savedOptions)) {
+    SendMail(MEAS_OPTION_STORE_ID, MEAS_PRESET_MAIL_PUT_DATA, 0, reinterpret_cast<intptr_t>(&m_options));
+    ReadOptions(*this, m_savedOptions);
+  }
   if (!m_modified) return true;
   SaveFormulas();
   HObject sender;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "zivudid/application/setup/HSystemPresetDlg.h"
+#include "zivudid/component/measure/presets/HMeasOptionPresetSvr.h"
 #include "zivudid/component/measure/presets/obtable/HObEditorData.h"
 #include "zivudid/component/measure/presets/obtable/HObTableUnits.h"
 #include "zivudid/component/measure/presets/obtable/HObTableVerifiers.h"
@@ -48,9 +49,15 @@ class HObFormulaConfigPage : public HSystemPresetPage {
   void CreateContent() override;
   void ReleaseContent() override;
   void OnChildMail(HChildMessage& record) override;
-  bool IsPageModified() override { return m_modified; }
-  // Hands the staged user tables to the OB table store.
+  // The tables staged, or measurement options other than the store's.
+  bool IsPageModified() override;
+  // Hands the staged user tables to the OB table store, and the options
+  // to the measurement option store.
   bool ApplyPage() override;
+  // "Load Factory": the measurement options the store's factory holds,
+  // after the question; stored with Apply.
+  void LoadFactory() override;
+  const HMeasOptionRecord& GetOptions() const { return m_options; }
 
   // What "OK" and "Export" do; false when a check refused the table.
   bool AcceptTable();
@@ -110,6 +117,8 @@ class HObFormulaConfigPage : public HSystemPresetPage {
 
   Stage m_stages[3];
   bool m_modified = false;
+  // The measurement options: the copy Apply stores, the one last read.
+  HMeasOptionRecord m_options, m_savedOptions;
   bool m_formulasChanged = false;
   std::unique_ptr<HGAMeasItemDataInterface> m_data;
   std::unique_ptr<HFGMeasItemDataInterface> m_fgData;

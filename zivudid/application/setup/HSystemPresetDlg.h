@@ -20,6 +20,10 @@ constexpr int32_t kSysPresetApplyId = 0x8000, kSysPresetPagesId = 0x8001;
 constexpr int32_t kLoadFactoryButtonId = 320;
 constexpr int32_t kUserLoginCheckId = 32913;
 
+// The question before "Load Factory" of a page over one store: the store
+// must have factory data ("No Factory Data!" otherwise) and the user agree.
+bool ConfirmFactoryRestore(HObject& asker, int32_t storeId);
+
 // A page of the pane: its title above what it edits.
 class HSystemPresetPage : public HAbstractPage {
  public:

@@ -686,14 +686,17 @@ bool HPagePuncturePreset::ApplyPage() {
   return true;
 }
 
-void HPagePuncturePreset::LoadFactory() {
-  if (!SendMail(PUNCTURE_STORE_ID, MAIL_PRESET_HAS_FACTORY, 0, 0)) {
+bool ConfirmFactoryRestore(HObject& asker, int32_t storeId) {
+  if (!asker.SendMail(storeId, MAIL_PRESET_HAS_FACTORY, 0, 0)) {
     ShowErrorBoxUi(Translate("No Factory Data!"));
-    return;
+    return false;
   }
-  if (!ShowConfirmBoxUi(Translate("This option will cover current data,are you sure continue?"), Translate("Confirm"),
-                      Translate("OK"), Translate("Cancel")))
-    return;
+  return ShowConfirmBoxUi(Translate("This option will cover current data,are you sure continue?"), Translate("Confirm"),
+                          Translate("OK"), Translate("Cancel"));
+}
+
+void HPagePuncturePreset::LoadFactory() {
+  if (!ConfirmFactoryRestore(*this, PUNCTURE_STORE_ID)) return;
   const bool reloaded = SendMail(PUNCTURE_STORE_ID, MAIL_PRESET_RESTORE_BLOCK, 0, 0) != 0;
   SendMail(PUNCTURE_STORE_ID, MAIL_PUNCTURE_REFRESH, 0, 0);
   if (!reloaded) return;

@@ -22,6 +22,7 @@
 #include "zivudid/application/setup/HSystemPresetDlg.h"
 #include "zivudid/application/setup/HUserAccounts.h"
 #include "zivudid/component/measure/presets/HMeasPresetStores.h"
+#include "zivudid/component/presetframework/HDataServerBase.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HComboBox.h"
@@ -363,6 +364,52 @@ TEST(ObFormulaPageExport, NamesBecomePlainFileNames) {
   EXPECT_EQ(HObFormulaConfigPage::ExportPath("Mine"), "D:\\OBTable\\Mine.OBI");
   EXPECT_EQ(HObFormulaConfigPage::ExportPath("..\\x/y: z"), "D:\\OBTable\\___x_y__z.OBI");
   EXPECT_EQ(HObFormulaConfigPage::ExportPath(""), "D:\\OBTable\\Table.OBI");
+}
+
+// "Load Factory" on the page by a click: after the question the page holds
+// the measurement options of the store's factory, which "Apply" stores in
+// place of the changed ones.
+TEST_F(ObFormulaPage, LoadFactoryPutsTheFactoryOptionsBackOnApply) {
+  // The store's factory file: its file as it stands now.
+  auto* store = dynamic_cast<HDataServerBase*>(FindObjectById(MEAS_OPTION_STORE_ID));
+  ASSERT_NE(store, nullptr);
+  char current[kPresetPathBuffer] = {}, shipped[kPresetPathBuffer] = {};
+  ASSERT_TRUE(store->GetDataFilePath(current, sizeof current));
+  ASSERT_TRUE(store->GetFactoryFilePath(shipped, sizeof shipped));
+  root.WriteFile(shipped, root.ReadFile(current));
+  HMeasOptionRecord options;
+  Mail(MEAS_OPTION_STORE_ID, MEAS_OPTION_MAIL_RECORD, MEAS_OPTION_RECORD_OUT, reinterpret_cast<intptr_t>(&options));
+  const HMeasOptionRecord factory = options;
+  options.dist = 3002;
+  options.cursorS = 0;
+  Mail(MEAS_OPTION_STORE_ID, MEAS_PRESET_MAIL_PUT_DATA, 0, reinterpret_cast<intptr_t>(&options));
+  Script({
+      [&] { ClickRect(Pane()->GetUI().pageCtrl->GetEntry(2)->GetTab()->GetRect()); },
+      [&] {
+        EXPECT_FALSE(Page()->IsPageModified());
+        EXPECT_EQ(Page()->GetOptions().dist, 3002);
+        auto* button = dynamic_cast<HGraphObject*>(Page()->FindChildById(kLoadFactoryButtonId));
+        ASSERT_NE(button, nullptr);
+        ClickRect(button->GetRect());
+      },
+      [&] {
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{"This option will cover current data,are you sure continue?"});
+        EXPECT_EQ(Page()->GetOptions().dist, factory.dist);
+        EXPECT_EQ(Page()->GetOptions().cursorS, factory.cursorS);
+        EXPECT_TRUE(Pane()->HasUnsavedChanges());
+        ClickRect(Pane()->GetUI().applyButton->GetRect());
+      },
+      [&] {
+        EXPECT_FALSE(Page()->IsPageModified());
+        Mail(SETUP_TREE_DIALOG_ID, MAIL_END_SETUP, 0, 0);
+      },
+  });
+  Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
+  EXPECT_TRUE(ScriptDone());
+  HMeasOptionRecord stored;
+  Mail(MEAS_OPTION_STORE_ID, MEAS_OPTION_MAIL_RECORD, MEAS_OPTION_RECORD_OUT, reinterpret_cast<intptr_t>(&stored));
+  EXPECT_EQ(stored.dist, factory.dist);
+  EXPECT_EQ(stored.cursorS, factory.cursorS);
 }
 
 }  // namespace

@@ -19,6 +19,20 @@ void ForwardToChildren(HMessage& record, std::initializer_list<HObject*> childre
     child->OnMail(copy);
   }
 }
+
+// A preset file of the store: the header the program's preset files carry,
+// the sum over the whole file right, and the store's own block first.
+bool IsWholePresetFileOf(const char* path, int32_t serverId) {
+  HFileBuffer stream(path, IOB_READ);
+  if (!stream.Open()) return false;
+  HPresetFramworkInterface* hook = GetPresetFramworkInterfaceHolder().Get();
+  uint32_t tag = 0, length = 0;
+  const bool whole = (!hook || hook->CheckHeader(stream)) && ReadPresetRecordHeader(stream, tag, length) &&
+                     VerifyPresetChecksum(stream, tag, length) && ReadPresetRecordHeader(stream, tag, length) &&
+                     static_cast<int32_t>(tag) == serverId;
+  stream.Close();
+  return whole;
+}
 }  // namespace
 
 HMeasCustomPresetSvr::HMeasCustomPresetSvr(HObject* parent, int32_t objectId, int32_t serverId)
@@ -36,9 +50,32 @@ void HMeasCustomPresetSvr::OnMail(HMessage& record) {
     record.result = Save() ? 1 : 0;
     return;
   }
+  if (record.mailId == MEAS_MAIL_CUSTOM_FILE_PATH) {
+    auto* text = reinterpret_cast<char*>(record.data);
+    record.result = text && GetDataFilePath(text, kPresetPathBuffer) ? 1 : 0;
+    return;
+  }
+  if (record.mailId == MEAS_MAIL_IMPORT_CUSTOM_FILE) {
+    record.result = ImportFile(reinterpret_cast<const char*>(record.data)) ? 1 : 0;
+    return;
+  }
   if (!IsMeasResetMail(record.mailId)) return HPlainDataServer::OnMail(record);
   ForwardToChildren(record, {m_uids, m_data});
   record.result = Reload() ? 1 : 0;
+}
+
+bool HMeasCustomPresetSvr::ImportFile(const char* path) {
+  if (!path || !*path || !IsWholePresetFileOf(path, m_serverId)) return false;
+  // The user definitions read come on top of the built-in catalogue alone.
+  HMessage reset{};
+  reset.mailId = MEAS_MAIL_RELOAD;
+  ForwardToChildren(reset, {m_uids, m_data});
+  if (!ReadFromPath(path, false)) {
+    ReloadPreset();
+    return false;
+  }
+  SendMail(MEAS_MANAGER_ID, MEAS_MAIL_RELOAD_CUSTOM, 0, 0);
+  return true;
 }
 
 void HMeasCustomPresetSvr::ReloadPreset() {

@@ -22,6 +22,11 @@ enum HMeasPresetMail : int32_t {
   MEAS_MAIL_SAVE = 26463,
   MEAS_MAIL_GET_REPORT_TEMPLATE = 26494,
   MEAS_MAIL_SET_REPORT_TEMPLATE = 26495,
+  // The user measurements' store: its data file's full path into the text
+  // the data points at; the file at the path in the data read in place of
+  // its own (nonzero: taken).
+  MEAS_MAIL_CUSTOM_FILE_PATH = 26471,
+  MEAS_MAIL_IMPORT_CUSTOM_FILE = 26472,
 };
 constexpr int32_t MEAS_MANAGER_ID = kGACalculatorId;
 // The mails that put the measurement model back to the built-in catalogue.
@@ -41,6 +46,10 @@ class HMeasCustomPresetSvr : public HPlainDataServer {
   void ReloadPreset();
   void OnMail(HMessage& record) override;
   HMeasCustomDataPresetServer* GetCustomData() const { return m_data; }
+  // Reads another file of this store in place of its own, which stays its
+  // file. Nothing is replaced unless the whole file checks out; a file
+  // that fails while it is read leaves the store's own data read again.
+  bool ImportFile(const char* path);
 
  private:
   HMeasGUIDPresetServer* m_uids;

@@ -248,18 +248,21 @@ void HObFormulaEditDlg::FillVariables() {
   const int16_t widths[] = {80, 60};
   const char* titles[] = {"", ""};
   m_variables->SetHeaderTitles(2, widths, titles);
-  auto add = [&](const std::string& name, int32_t unit, int32_t data) {
-    const char* unitName = GetUnitName(unit);
-    const char* texts[] = {name.c_str(), unitName ? unitName : ""};
-    auto* row = new HListItem(2, texts);
+  // The unit column offers the units the variable may be taken in.
+  auto add = [&](const std::string& name, std::vector<int32_t> units, int32_t unit, int32_t data) {
+    auto* row = new HListItem(name.c_str());
     row->SetOwner(m_variables);
+    auto* text = new HListCell(row);
+    text->SetText(name.c_str());
+    row->AddCell(text);
+    if (units.empty()) units = {unit};
+    row->AddCell(new HUnitListCell(row, std::move(units), unit));
     row->SetUserData(data);
     m_variables->InsertItem(row, -1);
-    m_rowUnits.push_back(unit);
   };
   const int32_t item = m_record ? ConvertToNewMeasId(m_record->itemId) : -1;
-  if (m_growth) add(Translate("GA"), 21000, kObGaItemId);
-  add(ObVariableDisplayName(item), m_itemUnit, item);
+  if (m_growth) add(Translate("GA"), {21000}, 21000, kObGaItemId);
+  add(ObVariableDisplayName(item), UnitsOfBase(m_itemUnit, false), m_itemUnit, item);
   m_variables->NotifyContentChanged();
   m_variables->Refresh(0);
 }
@@ -273,12 +276,14 @@ void HObFormulaEditDlg::FillFormulas() {
     // The item's row is taken in the unit the stored block expects.
     for (int32_t j = 0; j < std::min(b.variableCount, 2); ++j)
       if (b.itemIds[j] != kObGaItemId && b.units[j] != 0) {
-        m_rowUnits[itemRow] = b.units[j];
-        const char* unitName = GetUnitName(b.units[j]);
-        m_variables->SetItemText(1, static_cast<int32_t>(itemRow), unitName ? unitName : "");
+        if (HUnitListCell* cell = UnitCell(static_cast<int32_t>(itemRow))) cell->SetUnit(b.units[j]);
         break;
       }
   }
+}
+
+HUnitListCell* HObFormulaEditDlg::UnitCell(int32_t row) const {
+  return m_variables->IsValidIndex(row) ? dynamic_cast<HUnitListCell*>(m_variables->GetCell(1, row)) : nullptr;
 }
 
 void HObFormulaEditDlg::BuildVariableTable(std::vector<ParamListItem>& table) const {
@@ -287,7 +292,8 @@ void HObFormulaEditDlg::BuildVariableTable(std::vector<ParamListItem>& table) co
     ParamListItem p;
     const char* name = m_variables->GetItemText(0, r);
     std::strncpy(p.name, name ? name : "", sizeof p.name - 1);
-    p.unit = m_rowUnits[static_cast<size_t>(r)];
+    const HUnitListCell* cell = UnitCell(r);
+    p.unit = cell ? cell->GetUnit() : 0;
     p.itemId = static_cast<int32_t>(m_variables->GetItemData(r));
     table.push_back(p);
   }

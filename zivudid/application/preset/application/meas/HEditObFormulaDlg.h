@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "zivudid/component/measure/presets/HObFormulaHelpers.h"
+#include "zivudid/application/preset/application/meas/HUnitListCell.h"
 #include "zivudid/framework/widgets/HBaseDialog.h"
 
 struct HCustomObFormulaInfo;
@@ -68,6 +69,8 @@ class HObFormulaEditDlg : public HBaseDialog {
   HComboBox* GetValueUnitBox() const { return m_valueUnit; }
   HComboBox* GetDeviationUnitBox() const { return m_deviationUnit; }
   HListView* GetVariableList() const { return m_variables; }
+  // The unit column's cell of a variable row (null: none).
+  HUnitListCell* UnitCell(int32_t row) const;
   HButton* GetButton(int32_t id) const;
   HEditText* GetTargetEdit() const { return m_target; }
   const Layout& GetLayout() const { return m_layout; }
@@ -98,8 +101,6 @@ class HObFormulaEditDlg : public HBaseDialog {
   HEditText* m_target = nullptr;
   int32_t m_caret = 0;
   HFormulaRefs m_refs[3];
-  // The unit each variable row is taken in.
-  std::vector<int32_t> m_rowUnits;
   HEditText* m_author = nullptr;
   HEditText* m_formula[3] = {};
   HComboBox* m_sdType = nullptr;

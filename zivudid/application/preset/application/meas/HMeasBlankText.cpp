@@ -15,3 +15,5 @@ bool IsBlankOnly(const std::string& text) {
   return text.size() <= static_cast<size_t>(std::numeric_limits<int32_t>::max()) &&
          IsBlank(text.c_str(), static_cast<int32_t>(text.size()));
 }
+
+bool IsBlankName(const char* name) { return !name || !*name || IsBlankOnly(name); }

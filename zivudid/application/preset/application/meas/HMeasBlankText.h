@@ -9,3 +9,5 @@
 void TrimTrailingBlanks(std::string& text);
 // True for a non-empty text of spaces only.
 bool IsBlankOnly(const std::string& text);
+// True for a missing or empty name and for one of spaces only.
+bool IsBlankName(const char* name);

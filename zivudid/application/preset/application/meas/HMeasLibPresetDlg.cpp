@@ -3,18 +3,25 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <set>
 
 #include "zivudid/application/preset/HExamModeConfigLib.h"
 #include "zivudid/application/preset/HExamModeConfigLibServer.h"
+#include "zivudid/application/preset/HPresetDataManagerDlg.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/application/preset/HSetupPages.h"
 #include "zivudid/application/preset/application/meas/HMeasPropertyControllers.h"
+#include "zivudid/application/preset/application/meas/HPackageCustomDlg.h"
+#include "zivudid/application/preset/application/meas/HReportTemplateConfigDlg.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasPresetMails.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/component/measure/presets/HMeasPresetStores.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
+#include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/framework/simulator/HLayoutInfoFile.h"
+#include "zivudid/framework/widgets/HAbstractItemView.h"
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HCheckBox.h"
 #include "zivudid/framework/widgets/HComboBox.h"
@@ -25,6 +32,9 @@
 #include "zivudid/framework/widgets/HStockDialogs.h"
 #include "zivudid/framework/widgets/HTreeNode.h"
 #include "zivudid/framework/widgets/HTreeView.h"
+#include "zivudid/peripheral/OpticalDiscFunc/HBurnMng.h"
+#include "zivudid/peripheral/file/HFileUtil.h"
+#include "zivudid/peripheral/file/HFileFind.h"
 
 namespace {
 
@@ -107,6 +117,16 @@ constexpr ResultBox kResultBoxes[] = {
 };
 constexpr int32_t kFirstResultFocus = 28;
 
+// The item lists hold one text per row in one column across the list (the
+// skinned look draws a row's cells by the list's columns only).
+HListView* CreateItemList(HCtrlAbstractFactory* f, HGraphObject* parent, int32_t id, int32_t x, int32_t y,
+                          int32_t width, int32_t height) {
+  HListView* list = f->CreateListView(parent, id, x, y, width, height);
+  const int16_t column[] = {static_cast<int16_t>(width - Layout("MUF_VSCROLLBAR_WIDTH"))};
+  list->SetColumnWidths(1, column);
+  return list;
+}
+
 void AddListRow(HListView* list, const char* text, int32_t id) {
   auto* row = new HListItem(text);
   row->SetOwner(list);
@@ -130,7 +150,7 @@ std::vector<int32_t> MeasPresetExamModeIds() {
 HMeasPresetGenPanel::HMeasPresetGenPanel(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width,
                                          int32_t height)
     : HMeasPresetItemPanel(parent, id, x, y, width, height) {
-  m_list = GetDialogFactory(0)->CreateListView(this, id, 0, 0, width, height);
+  m_list = CreateItemList(GetDialogFactory(0), this, id, 0, 0, width, height);
   m_list->Show();
 }
 
@@ -198,7 +218,7 @@ HMeasPresetAppPanel::HMeasPresetAppPanel(HObject* parent, int32_t id, int32_t x,
   m_filter->SetCurSel(static_cast<int16_t>(std::size(kMeasItemFilters) - 1));
   m_filter->SetFocusIndex(focus++);
   m_filter->Show();
-  m_available = f->CreateListView(this, kAvailable, kListX, 27, width - kListX, height - 27);
+  m_available = CreateItemList(f, this, kAvailable, kListX, 27, width - kListX, height - 27);
   m_available->SetFocusIndex(focus);
   m_available->Show();
   m_binding = std::make_unique<HMeasPresetTreeBinding>(m_tree, std::make_unique<HAppPanelDataInterface>());
@@ -394,6 +414,42 @@ void HAppPresetTopPage::NewPackage() {
   m_modified = true;
 }
 
+std::string HAppPresetTopPage::ExamModeName() {
+  std::vector<HExamModeDesc> modes;
+  SendMail(EXAM_LIBRARY_ID, MAIL_EXAM_LIST, 0, reinterpret_cast<intptr_t>(&modes));
+  for (const HExamModeDesc& d : modes)
+    if (d.id == m_examMode) return std::string(d.name, strnlen(d.name, sizeof d.name));
+  return {};
+}
+
+void HAppPresetTopPage::Advanced() {
+  if (!CommitPackage()) {
+    if (m_name) m_name->SetFocus();
+    return;
+  }
+  std::vector<int32_t> ids;
+  int32_t row = -1;
+  m_state.CollectPackages(ids, row);
+  const std::string name = ExamModeName();
+  const int32_t shown = m_package ? m_package->GetId() : -1;
+  HPackageCustomDlg dialog(name.c_str(), m_examMode, 0, 0, 1365, 768 - Layout("MUF_FOOTER_HEIGHT"), &ids, row);
+  const bool ok = dialog.DoModal() == DIALOG_OK;
+  HMeasDefManagerEx& manager = HMeasDefManagerEx::Instance();
+  // The package shown may have been deleted in the dialog.
+  if (!manager.FindPackDef(shown)) m_package = nullptr;
+  if (ok) {
+    m_modified = true;
+    if (ids.empty()) {
+      NewPackage();
+      return;
+    }
+    const auto chosen = static_cast<size_t>(std::max(dialog.GetDefaultIndex(), 0));
+    ShowPackage(manager.FindPackDef(ids[std::min(chosen, ids.size() - 1)]));
+  } else if (!manager.FindPackDef(m_state.GetCurrentPackageId())) {
+    NewPackage();
+  }
+}
+
 void HAppPresetTopPage::CreateContent() {
   if (m_examMode < 0) SetExamMode(AskExamMode(this));
   HCtrlAbstractFactory* f = FactoryOf(this);
@@ -493,6 +549,10 @@ void HAppPresetTopPage::OnChildMail(HChildMessage& r) {
     NewPackage();
     return;
   }
+  if (r.mailId == WN_CLICK && r.senderId == kAdvanced) {
+    Advanced();
+    return;
+  }
   HAbstractPage::OnChildMail(r);
 }
 
@@ -521,30 +581,351 @@ void HGeneralPresetTopPage::CreateContent() {
 
 // ------------------------------------------------------------- report page
 
+namespace {
+
+// Exam modes whose report template is their emergency one, fixed here.
+constexpr int32_t kEmergencyExamModes[] = {22, 31, 32, 33, 34};
+bool IsEmergencyExamMode(int32_t examMode) {
+  return std::find(std::begin(kEmergencyExamModes), std::end(kEmergencyExamModes), examMode) !=
+         std::end(kEmergencyExamModes);
+}
+
+// Templates the user neither edits, deletes nor exports.
+bool IsBuiltinTemplate(const HReportTemplate& t) { return t.IsIMTTemplate() || t.IsEmergencyTemplate(); }
+
+struct ReportButton {
+  int32_t id, y, focus;
+  const char* text;
+};
+constexpr ReportButton kReportButtons[] = {
+    {HReportPresetPage::kDefault, 40, 19, "Default#04"}, {HReportPresetPage::kMoveUp, 95, 20, "Move Up"},
+    {HReportPresetPage::kMoveDown, 150, 21, "Move Down"}, {HReportPresetPage::kNew, 200, 22, "New"},
+    {HReportPresetPage::kEdit, 255, 23, "Edit"},          {HReportPresetPage::kDelete, 310, 24, "Delete"},
+    {HReportPresetPage::kExport, 365, 25, "Export"},      {HReportPresetPage::kImport, 420, 26, "Import"},
+};
+
+}  // namespace
+
+HReportPresetPage::HReportPresetPage(int32_t id) : HAbstractPage(id) {
+  CreateChildMailQueue(32);
+  HMeasPresetInfoAccessor* a = GetMeasPresetInfoAccessorHolder().Get();
+  if (!a) return;
+  a->GetReportTemplates(m_templates);
+  std::vector<int32_t> modes;
+  a->GetExamModeIds(modes);
+  for (int32_t mode : modes) {
+    std::string key;
+    a->GetExamReportTemplateId(mode, key);
+    const bool marked = std::any_of(m_templates.begin(), m_templates.end(),
+                                    [&](const HReportTemplate* t) { return t->HasExamMode(mode); });
+    if ((!key.empty() && !marked) || IsEmergencyExamMode(mode)) MarkDefault(key, mode);
+  }
+}
+
+HReportPresetPage::~HReportPresetPage() { DeleteReportTemplates(m_templates); }
+
+void HReportPresetPage::MarkDefault(const std::string& key, int32_t examMode) {
+  HReportTemplate* chosen = FindTemplate(key);
+  if (!chosen) return;
+  for (HReportTemplate* t : m_templates)
+    if (t != chosen && t->id != key) t->RemoveExamMode(examMode);
+  chosen->AddExamMode(examMode);
+}
+
+HReportTemplate* HReportPresetPage::FindTemplate(const std::string& key) const {
+  for (HReportTemplate* t : m_templates)
+    if (t->id == key) return t;
+  return nullptr;
+}
+
+HButton* HReportPresetPage::GetButton(int32_t id) const {
+  for (HButton* b : m_buttons)
+    if (b->GetObjectId() == id) return b;
+  return nullptr;
+}
+
 void HReportPresetPage::SetExamMode(int32_t examMode) {
   m_examMode = examMode;
-  Fill();
+  if (m_list) LoadTemplates(-1);
 }
 
 void HReportPresetPage::CreateContent() {
   if (m_examMode < 0) m_examMode = AskExamMode(this);
-  m_list = FactoryOf(this)->CreateListView(this, kTemplateList, 20, 20, 560, 520);
+  HCtrlAbstractFactory* f = FactoryOf(this);
+  HLabel* label = f->CreateLabel(this, kListLabel, 20, 10, 131, 23);
+  label->SetText(Translate("Report Model List"));
+  label->Show();
+  m_buttons.clear();
+  for (const ReportButton& b : kReportButtons) {
+    HButton* button = f->CreateButton(this, b.id, 630, b.y, 113, 38);
+    button->SetText(Translate(b.text));
+    button->SetFocusIndex(b.focus);
+    button->Show();
+    m_buttons.push_back(button);
+  }
+  m_list = f->CreateListView(this, kTemplateList, 20, 40, 589, 508);
   m_list->SetFocusIndex(18);
+  m_list->SetSortable(false);
+  // Several rows at once: clicks with the modifier add to the selection.
+  m_list->SetSelectionMode(2);
   m_list->Show();
-  Fill();
+  const int16_t widths[] = {160, static_cast<int16_t>(m_list->GetPortWidth() - 165)};
+  const char* titles[] = {Translate("Default#02"), Translate("Template Name")};
+  m_list->SetHeaderTitles(2, widths, titles);
+  LoadTemplates(-1);
 }
 
-void HReportPresetPage::Fill() {
+void HReportPresetPage::ReleaseContent() {
+  m_list = nullptr;
+  m_buttons.clear();
+}
+
+void HReportPresetPage::InsertRow(const HReportTemplate& t, int32_t index) {
+  auto* row = new HListItem(t.id.c_str());
+  row->SetOwner(m_list);
+  auto* mark = new HListCell(row);
+  mark->SetText(t.HasExamMode(m_examMode) ? kDefaultMark : "");
+  row->AddCell(mark);
+  auto* name = new HListCell(row);
+  name->SetText(GetReportTemplateDisplayName(t).c_str());
+  row->AddCell(name);
+  m_list->InsertItem(row, index);
+}
+
+void HReportPresetPage::LoadTemplates(int32_t row) {
   if (!m_list) return;
   m_list->DeleteAllItems();
-  HReportTemplateList templates;
-  if (HMeasPresetInfoAccessor* a = GetMeasPresetInfoAccessorHolder().Get()) a->GetReportTemplates(templates);
-  for (const HReportTemplate* t : templates) {
-    if (!t) continue;
-    AddListRow(m_list, GetReportTemplateDisplayName(*t).c_str(), 0);
-  }
-  DeleteReportTemplates(templates);
+  const auto own = [&](const HReportTemplate* t) { return t->HasExamMode(m_examMode); };
+  if (!m_templates.empty() && std::none_of(m_templates.begin(), m_templates.end(), own))
+    m_templates.front()->AddExamMode(m_examMode);
+  if (row < 0)
+    row = static_cast<int32_t>(std::find_if(m_templates.begin(), m_templates.end(), own) - m_templates.begin());
+  for (const HReportTemplate* t : m_templates) InsertRow(*t, -1);
+  m_list->SelectAllItems(false);
+  if (m_list->IsValidIndex(row)) m_list->SetItemSelected(row, true);
   m_list->Refresh(0);
+  UpdateButtons();
+}
+
+int32_t HReportPresetPage::SelectedRow() const { return m_list ? m_list->GetFirstSelectedIndex() : -1; }
+
+void HReportPresetPage::UpdateButtons() {
+  if (!m_list) return;
+  const int32_t n = m_list->GetItemCount(), s = SelectedRow();
+  const std::vector<int16_t> chosen = m_list->GetSelectedIndices();
+  std::set<int32_t> on = {kDefault, kMoveUp, kMoveDown, kNew, kEdit, kDelete, kExport, kImport};
+  const bool room = n < kMaxTemplates;
+  if (n < 1 || s < 0) {
+    on = room ? std::set<int32_t>{kNew, kImport} : std::set<int32_t>{};
+  } else if (chosen.size() > 1) {
+    on = {kNew, kDelete, kImport, kExport};
+    for (int16_t r : chosen)
+      if (IsBuiltinTemplate(*m_templates[static_cast<size_t>(r)])) {
+        on.erase(kDelete);
+        on.erase(kExport);
+      }
+  } else {
+    if (s == 0) on.erase(kMoveUp);
+    if (s == n - 1) on.erase(kMoveDown);
+    if (m_templates[static_cast<size_t>(s)]->HasExamMode(m_examMode)) on.erase(kDefault);
+    if (IsBuiltinTemplate(*m_templates[static_cast<size_t>(s)]))
+      for (int32_t id : {kEdit, kDelete, kExport}) on.erase(id);
+    if (IsEmergencyExamMode(m_examMode)) on.erase(kDefault);
+  }
+  if (!room) {
+    on.erase(kNew);
+    on.erase(kImport);
+  }
+  for (HButton* b : m_buttons) b->SetEnabled(on.count(b->GetObjectId()) != 0);
+}
+
+void HReportPresetPage::SetDefaultTemplate() {
+  const int32_t s = SelectedRow();
+  if (s < 0) return;
+  MarkDefault(m_templates[static_cast<size_t>(s)]->id, m_examMode);
+  m_modified = true;
+  LoadTemplates(s);
+}
+
+void HReportPresetPage::MoveTemplateUp() {
+  const int32_t s = SelectedRow();
+  if (!m_list || m_list->GetItemCount() < 2 || s <= 0) return;
+  std::swap(m_templates[static_cast<size_t>(s)], m_templates[static_cast<size_t>(s - 1)]);
+  m_modified = true;
+  LoadTemplates(s - 1);
+}
+
+void HReportPresetPage::MoveTemplateDown() {
+  const int32_t s = SelectedRow();
+  if (!m_list || s < 0 || s >= m_list->GetItemCount() - 1) return;
+  std::swap(m_templates[static_cast<size_t>(s)], m_templates[static_cast<size_t>(s + 1)]);
+  m_modified = true;
+  LoadTemplates(s + 1);
+}
+
+bool HReportPresetPage::RunEditor(HReportTemplate& report) {
+  HReportNameList names;
+  for (const HReportTemplate* t : m_templates) names.emplace_back(t->name, t->id);
+  HReportTemplateConfigDlg editor(this, 0, 0, 0, &report, &names, m_examMode);
+  return editor.DoModal() == DIALOG_OK;
+}
+
+void HReportPresetPage::NewTemplate() {
+  if (!m_list || m_list->GetItemCount() >= kMaxTemplates) return;
+  std::unique_ptr<HReportTemplate> report(NewReportTemplate());
+  if (!RunEditor(*report)) return;
+  m_templates.push_back(report.release());
+  m_modified = true;
+  LoadTemplates(static_cast<int32_t>(m_templates.size()) - 1);
+}
+
+void HReportPresetPage::EditTemplate() {
+  const int32_t s = SelectedRow();
+  if (s < 0) return;
+  HReportTemplate* original = m_templates[static_cast<size_t>(s)];
+  HImpReportTemplate copy(*original);
+  if (!RunEditor(copy)) return;
+  original->Assign(copy);
+  m_modified = true;
+  LoadTemplates(s);
+}
+
+void HReportPresetPage::DeleteTemplates() {
+  if (!m_list) return;
+  if (!ShowConfirmBoxUi(Translate("Are you sure you want to delete selected items?"), Translate("Confirm"),
+                        Translate("OK"), Translate("Cancel")))
+    return;
+  const int32_t first = SelectedRow();
+  std::vector<std::string> keys;
+  for (int16_t r : m_list->GetSelectedIndices()) keys.push_back(m_templates[static_cast<size_t>(r)]->id);
+  for (const std::string& key : keys) {
+    if (key.empty()) continue;
+    auto it = std::find_if(m_templates.begin(), m_templates.end(), [&](const HReportTemplate* t) { return t->id == key; });
+    if (it == m_templates.end()) continue;
+    delete *it;
+    m_templates.erase(it);
+  }
+  const int32_t row = first == 0 && m_list->GetItemCount() > 1 ? 0 : first - 1;
+  m_modified = true;
+  LoadTemplates(row);
+}
+
+void HReportPresetPage::ExportTemplates() {
+  if (!m_list) return;
+  const std::string path = HPresetPathDialogs().ChooseFile(false, Translate("Save As"));
+  if (path.empty()) return;
+  HReportTemplateList chosen;
+  for (int16_t r : m_list->GetSelectedIndices()) chosen.push_back(m_templates[static_cast<size_t>(r)]);
+  HReportTemplateExportService service(chosen, path);
+  if (RunPresetService(service)) LoadTemplates(SelectedRow());
+}
+
+namespace {
+
+// An item the definitions know: a group, or one whose definition is there.
+bool IsKnownReportItem(const HReportItemDataDef& item) {
+  const HMeasDefManagerEx& defs = HMeasDefManagerEx::Instance();
+  return item.IsGroup() || defs.FindDef(item.GetMeasId()) || defs.FindItemDef(item.GetMeasId());
+}
+
+// Every study, depth first, loses the items the definitions do not know.
+void RemoveInvalidReportItems(HReportTemplate& t, HReportItemDataDef& group) {
+  for (int32_t i = group.GetChildCount() - 1; i >= 0; --i) {
+    HReportItemDataDef* child = group.GetChild(i);
+    if (!child) continue;
+    if (child->IsGroup())
+      RemoveInvalidReportItems(t, *child);
+    else if (!IsKnownReportItem(*child))
+      t.GetItemManager()->RemoveItem(child, group.GetId());
+  }
+}
+
+}  // namespace
+
+void HReportPresetPage::ImportTemplates() {
+  if (!m_list) return;
+  const std::string path = HPresetPathDialogs().ChooseFile(true, Translate("Load File"));
+  if (path.empty()) return;
+  HReportTemplateList imported;
+  HReportTemplateImportService service(imported, path);
+  if (!RunPresetService(service)) {
+    DeleteReportTemplates(imported);
+    ShowErrorBoxUi(Translate("Import failed!"));
+    return;
+  }
+  if (imported.empty()) {
+    ShowWarningBoxUi(Translate("Unvalid report template data!"));
+    return;
+  }
+  bool full = false;
+  for (HReportTemplate* t : imported) {
+    if (HReportItemDataDef* root = t->GetReportItemRoot()) RemoveInvalidReportItems(*t, *root);
+    const std::string shown = GetReportTemplateDisplayName(*t);
+    auto same = std::find_if(m_templates.begin(), m_templates.end(),
+                             [&](const HReportTemplate* e) { return e->name == shown; });
+    if (same != m_templates.end()) {
+      if (!ShowConfirmBoxUi(Translate("Repeated Name! Cover it?"), Translate("Confirm"), Translate("OK"),
+                            Translate("Cancel"))) {
+        delete t;
+        continue;
+      }
+      t->id = MakeTemplateKey();
+      delete *same;
+      *same = t;
+      continue;
+    }
+    // The store holds no more than its limit.
+    if (static_cast<int32_t>(m_templates.size()) >= kMaxTemplates) {
+      full = true;
+      delete t;
+      continue;
+    }
+    t->id = MakeTemplateKey();
+    m_templates.push_back(t);
+  }
+  if (full) ShowWarningBoxUi(Translate("Maximum templates system can provide!"));
+  m_modified = true;
+  LoadTemplates(SelectedRow());
+}
+
+void HReportPresetPage::SaveTemplates(const std::vector<int32_t>& examModes) {
+  HMeasPresetInfoAccessor* a = GetMeasPresetInfoAccessorHolder().Get();
+  if (!a) return;
+  for (int32_t mode : examModes)
+    if (!m_templates.empty() && std::none_of(m_templates.begin(), m_templates.end(),
+                                             [&](const HReportTemplate* t) { return t->HasExamMode(mode); }))
+      m_templates.front()->AddExamMode(mode);
+  a->SaveReportTemplates(m_templates);
+  for (int32_t mode : examModes) {
+    std::string key;
+    for (const HReportTemplate* t : m_templates)
+      if (t->HasExamMode(mode)) {
+        key = t->id;
+        break;
+      }
+    SendMail(EXAM_MODE_MANAGER_ID, MEAS_MAIL_SET_REPORT_TEMPLATE, static_cast<uint16_t>(mode),
+             reinterpret_cast<intptr_t>(&key));
+  }
+  m_modified = false;
+}
+
+void HReportPresetPage::OnChildMail(HChildMessage& r) {
+  if (r.mailId == WN_CLICK) {
+    switch (r.senderId) {
+      case kDefault: SetDefaultTemplate(); break;
+      case kNew: NewTemplate(); break;
+      case kEdit: EditTemplate(); break;
+      case kMoveUp: MoveTemplateUp(); break;
+      case kMoveDown: MoveTemplateDown(); break;
+      case kDelete: DeleteTemplates(); break;
+      case kExport: ExportTemplates(); break;
+      case kImport: ImportTemplates(); break;
+      default: break;
+    }
+    UpdateButtons();
+  }
+  if (r.mailId == IV_CURRENT_ROW || r.mailId == IV_CLICK_ON_NOTHING) UpdateButtons();
+  HAbstractPage::OnChildMail(r);
 }
 
 // ----------------------------------------------------------- parameter page
@@ -733,14 +1114,74 @@ void HMeasLibPresetDlgEx::SelectExamMode(int16_t row, bool byUser) {
   m_selectedRow = row;
   m_examCombo->SetCurSel(row);
   m_examMode = m_examCombo->GetItemData(row);
+  ShowExamMode();
+}
+
+void HMeasLibPresetDlgEx::ShowExamMode() {
   m_measure->SetExamMode(m_examMode);
   m_caliper->SetExamMode(m_examMode);
   m_report->SetExamMode(m_examMode);
   m_parameter->ShowExamMode(m_examMode);
 }
 
+namespace {
+
+constexpr int32_t kCustomMeasureStoreId = 2155;
+constexpr char kExportFailed[] = "Export Custom Measure Failed!";
+
+// Onto a disc: the copy is staged as "temp.dat" (an old one goes first) and
+// burnt under the name chosen.
+bool BurnCopy(const char* source, const std::string& target) {
+  const std::string folder = PresetStagingFolder();
+  if (folder.empty()) return false;
+  const std::string staging = folder + "temp.dat";
+  HFsObj fs;
+  if (fs.IsFileExist(staging.c_str()) && !fs.DeleteFile(staging.c_str())) return false;
+  HFileUtilProgressNotify progress;
+  HFileUtilInquire overwrite(true);
+  if (!HFileUtil().CopyFile(staging.c_str(), source, &progress, &overwrite)) return false;
+  int32_t job = 0;
+  return HBurnMng::Instance() && HBurnMng::Instance()->StartDiscBurn({{staging, target}}, &job, 1) == BURN_ACCEPTED;
+}
+
+}  // namespace
+
+void HMeasLibPresetDlgEx::ExportCustomMeasure() {
+  const std::string target = HPresetPathDialogs().ChooseFile(false, Translate("Save As"));
+  if (target.empty()) return;
+  SendMail(kCustomMeasureStoreId, MEAS_MAIL_SAVE, 0, 0);
+  char source[kPresetPathBuffer] = {};
+  if (!SendMail(kCustomMeasureStoreId, MEAS_MAIL_CUSTOM_FILE_PATH, 0, reinterpret_cast<intptr_t>(source))) {
+    ShowErrorBoxUi(Translate(kExportFailed));
+    return;
+  }
+  if (IsPresetDiscPath(target)) {
+    // A started burn says the rest itself.
+    if (!BurnCopy(source, target)) ShowErrorBoxUi(Translate(kExportFailed));
+    return;
+  }
+  HFileUtilProgressNotify progress;
+  HFileUtilInquire overwrite(true);
+  if (HFileUtil().CopyFile(target.c_str(), source, &progress, &overwrite))
+    ShowWarningBoxUi(Translate("Export Custom Measure Succeed!"));
+  else
+    ShowErrorBoxUi(Translate(kExportFailed));
+}
+
+void HMeasLibPresetDlgEx::ImportCustomMeasure() {
+  const std::string path = HPresetPathDialogs().ChooseFile(true, Translate("Load File"));
+  if (path.empty()) return;
+  if (!SendMail(kCustomMeasureStoreId, MEAS_MAIL_IMPORT_CUSTOM_FILE, 0, reinterpret_cast<intptr_t>(path.c_str()))) {
+    ShowErrorBoxUi(Translate("Import Custom Measure Failed!"));
+    return;
+  }
+  ShowExamMode();
+  m_measure->SetModified();
+  ShowWarningBoxUi(Translate("Import Custom Measure Succeed!"));
+}
+
 bool HMeasLibPresetDlgEx::IsModified() {
-  return m_built && (m_measure->IsModified() || m_parameter->IsModified());
+  return m_built && (m_measure->IsModified() || m_parameter->IsModified() || m_report->IsModified());
 }
 
 void HMeasLibPresetDlgEx::SaveData() {
@@ -748,6 +1189,7 @@ void HMeasLibPresetDlgEx::SaveData() {
   // A package that breaks the name rules keeps the dialog on it, unsaved.
   if (!m_measure->CommitPackage()) return;
   m_parameter->SaveValues();
+  if (m_report->IsModified()) m_report->SaveTemplates(MeasPresetExamModeIds());
   HObject sender;
   sender.SendMail(EXAM_MODE_MANAGER_ID, MEAS_MAIL_SAVE, 0, 0);
   m_measure->ClearModified();
@@ -783,6 +1225,14 @@ void HMeasLibPresetDlgEx::OnChildNotify(HChildMessage& r) {
 void HMeasLibPresetDlgEx::OnChildMail(HChildMessage& r) {
   if (r.mailId == WN_CLICK && r.senderId == kApply) {
     SaveData();
+    return;
+  }
+  if (r.mailId == WN_CLICK && r.senderId == kExportCustom) {
+    ExportCustomMeasure();
+    return;
+  }
+  if (r.mailId == WN_CLICK && r.senderId == kImportCustom) {
+    ImportCustomMeasure();
     return;
   }
   if (r.mailId == COMBO_MAIL_CHOSEN && r.senderId == kExamCombo) {

@@ -12,6 +12,7 @@
 
 #include "zivudid/application/preset/application/meas/HMeasPresetTree.h"
 #include "zivudid/component/measure/presets/HPWParameterServices.h"
+#include "zivudid/component/report/presets/HReportTemplate.h"
 #include "zivudid/framework/widgets/HPageCtrl.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
 
@@ -149,7 +150,11 @@ class HAppPresetTopPage : public HAbstractPage {
   void NewPackage();
   // The package's name rules before it is left or saved; false keeps it.
   bool CommitPackage();
+  // "Advanced": the exam mode's user packages in the package dialog; after
+  // OK the dialog's default package (else its first) is shown.
+  void Advanced();
   bool IsModified() const { return m_modified; }
+  void SetModified() { m_modified = true; }
   void ClearModified() { m_modified = false; }
   bool UsesSameMenu() const { return m_sameMenu; }
   HMeasPackDefEx* GetPackage() const { return m_package; }
@@ -162,6 +167,7 @@ class HAppPresetTopPage : public HAbstractPage {
  private:
   void ApplyMenuMode();
   void Rename();
+  std::string ExamModeName();
   void ShowPackage(HMeasPackDefEx* package);
 
   int32_t m_examMode = -1;
@@ -195,18 +201,68 @@ class HGeneralPresetTopPage : public HAbstractPage {
 // "Report": the report templates offered to the exam mode.
 class HReportPresetPage : public HAbstractPage {
  public:
-  enum : int32_t { kTemplateList = 32795 };
-  explicit HReportPresetPage(int32_t id) : HAbstractPage(id) {}
+  enum : int32_t {
+    kListLabel = 32795,
+    kDefault = 32796,
+    kMoveUp = 32797,
+    kMoveDown = 32798,
+    kNew = 32799,
+    kEdit = 32800,
+    kDelete = 32801,
+    kExport = 32802,
+    kImport = 32803,
+    kTemplateList = 32804,
+  };
+  // The most templates the store takes.
+  static constexpr int32_t kMaxTemplates = 50;
+  static constexpr char kDefaultMark[] = "\x19";
+  // The store's templates, each exam mode's own marked by the exam modes'
+  // map.
+  explicit HReportPresetPage(int32_t id);
+  ~HReportPresetPage() override;
   const char* GetClassName() const override { return "HReportPresetPage"; }
   void CreateContent() override;
-  void ReleaseContent() override { m_list = nullptr; }
+  void ReleaseContent() override;
+  void OnChildMail(HChildMessage& record) override;
   void SetExamMode(int32_t examMode);
+  // The rows afresh from the templates, the row given selected (-1: the
+  // exam mode's own); an exam mode without one takes the first template.
+  void LoadTemplates(int32_t row);
+  void UpdateButtons();
+  void SetDefaultTemplate();
+  void MoveTemplateUp();
+  void MoveTemplateDown();
+  // "New" and "Edit" in the template editor; OK takes its template.
+  void NewTemplate();
+  void EditTemplate();
+  // After the confirmation: the selected templates go.
+  void DeleteTemplates();
+  // The selected templates to a file chosen.
+  void ExportTemplates();
+  // The templates of a file chosen, each under a key of its own, without
+  // the items the definitions do not know; one named as a template here
+  // takes that template's place when the user agrees.
+  void ImportTemplates();
+  // "Apply": the templates to the store, and each exam mode's own (the
+  // first template for one that has none) to the exam modes' map.
+  void SaveTemplates(const std::vector<int32_t>& examModes);
+  bool IsModified() const { return m_modified; }
   HListView* GetList() const { return m_list; }
+  HButton* GetButton(int32_t id) const;
+  const HReportTemplateList& GetTemplates() const { return m_templates; }
 
  private:
-  void Fill();
+  void MarkDefault(const std::string& key, int32_t examMode);
+  void InsertRow(const HReportTemplate& t, int32_t index);
+  int32_t SelectedRow() const;
+  bool RunEditor(HReportTemplate& report);
+  HReportTemplate* FindTemplate(const std::string& key) const;
+
   int32_t m_examMode = -1;
   HListView* m_list = nullptr;
+  std::vector<HButton*> m_buttons;
+  HReportTemplateList m_templates;
+  bool m_modified = false;
 };
 
 // "Parameter": which results the automatic PW spectrum calculation shows,
@@ -277,6 +333,12 @@ class HMeasLibPresetDlgEx : public HPanelCtrl {
   // mode are kept first.
   void SelectExamMode(int16_t row, bool byUser);
   int32_t GetExamMode() const { return m_examMode; }
+  // "Export Custom": the user measurements' file copied to a file chosen,
+  // through the staging folder and a burn job onto a disc.
+  void ExportCustomMeasure();
+  // "Import Custom": a file chosen read in place of the user measurements'
+  // own; the pages show what it holds, saved only by "Apply".
+  void ImportCustomMeasure();
 
   HComboBox* GetExamCombo() const { return m_examCombo; }
   HPageCtrl* GetPages() const { return m_pages; }
@@ -290,6 +352,8 @@ class HMeasLibPresetDlgEx : public HPanelCtrl {
   void Build();
   void FillExamCombo();
   void ShowCustomButtons(bool on);
+  // Every page takes the exam mode edited afresh.
+  void ShowExamMode();
 
   HPageCtrl* m_pages = nullptr;
   HComboBox* m_examCombo = nullptr;

@@ -18,8 +18,6 @@ HMeasPoolDefEx& Pool() { return *HMeasPoolDefEx::GetInstance(); }
 
 constexpr int32_t kStudyKindProperty = 1;
 constexpr int32_t kMethodVolume = 50, kMethodAreaRatio = 45, kMethodHistogram = 47, kMethodProfile = 62;
-// Empty or only blanks.
-bool IsBlankName(const char* name) { return !name || !*name || IsBlankOnly(name); }
 
 // The default item's mark behind its label.
 constexpr char kDefaultMark[] = "  \x19";
@@ -118,6 +116,33 @@ void DeleteCustomStudy(HMeasStudyDefEx& study) {
 void AttachPackageStudy(HMeasPackDefEx& package, int32_t key, HMeasStudyDefEx* study) {
   package.SetModeStudy(key, study);
   if (key == 0) package.SetModeStudy(2, study);
+}
+
+void AddPackageStudies(HMeasPackDefEx& package) {
+  for (int32_t key : kMeasPackageKeys) {
+    if (HMeasStudyDefEx* existing = FindStudyDefInMap(package, key)) {
+      if (key == 0) package.SetModeStudy(2, existing);
+      continue;
+    }
+    if (HMeasStudyDefEx* study = NewUserStudy(4, kMeasPackageStudyKind, package.GetName()))
+      AttachPackageStudy(package, key, study);
+  }
+}
+
+void ReleasePackageStudies(HMeasPackDefEx& package) {
+  if (!package.IsCustom()) return;
+  std::vector<HMeasStudyDefEx*> studies;
+  for (int32_t key : kMeasPackageKeys)
+    if (HMeasStudyDefEx* s = FindStudyDefInMap(package, key);
+        s && std::find(studies.begin(), studies.end(), s) == studies.end())
+      studies.push_back(s);
+  for (HMeasStudyDefEx* s : studies) {
+    DeleteCustomStudy(*s);
+    if (!(s->GetType() & MEAS_KIND_USER)) continue;
+    // A package the manager does not hold keeps no pointer to it either.
+    package.ForgetStudy(s);
+    Manager().RemoveStudyDef(s->GetId());
+  }
 }
 
 // ---------------------------------------------------------- data interfaces
@@ -613,8 +638,6 @@ void HMeasPresetTreeBinding::CollectPackageList(std::vector<std::pair<std::strin
 
 namespace {
 
-constexpr int32_t kUserPackageFilter = 9;
-
 // Slot of a scan-mode key in the per-mode arrays (6 counts as 0).
 int32_t ValueSlot(uint16_t key) {
   switch (key) {
@@ -637,7 +660,7 @@ void HAppPresetPackageState::ResetValuesB() { std::fill(std::begin(m_valuesB), s
 
 void HAppPresetPackageState::SelectDefaultPackage() {
   m_packageId = -1;
-  HMeasPackIterator it(static_cast<int32_t>(m_examMode), kUserPackageFilter, false);
+  HMeasPackIterator it(static_cast<int32_t>(m_examMode), kMeasUserPackageFilter, false);
   while (it.Next()) {
     if (m_packageId < 0) m_packageId = it.GetPackDef()->GetId();
     if (it.IsDefault()) {
@@ -656,14 +679,7 @@ int32_t HAppPresetPackageState::NewPackage(uint32_t examModeId) {
   }
   Manager().AddRow(static_cast<int32_t>(examModeId), package, true);
   m_newPackage = 1;
-  for (int32_t key : kMeasPackageKeys) {
-    if (HMeasStudyDefEx* existing = FindStudyDefInMap(*package, key)) {
-      if (key == 0) package->SetModeStudy(2, existing);
-      continue;
-    }
-    if (HMeasStudyDefEx* study = NewUserStudy(4, kMeasPackageStudyKind, package->GetName()))
-      AttachPackageStudy(*package, key, study);
-  }
+  AddPackageStudies(*package);
   m_packageId = package->GetId();
   return m_packageId;
 }
@@ -671,13 +687,7 @@ int32_t HAppPresetPackageState::NewPackage(uint32_t examModeId) {
 void HAppPresetPackageState::DeletePackage(int32_t packageId) {
   HMeasPackDefEx* package = Manager().FindPackDef(packageId);
   if (!package) return;
-  std::vector<HMeasStudyDefEx*> studies;
-  for (int32_t key : kMeasPackageKeys)
-    if (HMeasStudyDefEx* s = FindStudyDefInMap(*package, key)) studies.push_back(s);
-  for (HMeasStudyDefEx* s : studies) {
-    DeleteCustomStudy(*s);
-    if (s->GetType() & MEAS_KIND_USER) Manager().RemoveStudyDef(s->GetId());
-  }
+  ReleasePackageStudies(*package);
   std::vector<int32_t> keys;
   for (const HMeasDefManagerEx::Row& r : Manager().Rows())
     if (r.packageId == packageId) keys.push_back(r.key);
@@ -708,7 +718,7 @@ bool HAppPresetPackageState::CommitPackage(int32_t packageId) {
 bool HAppPresetPackageState::IsPackageNameUnique() const {
   const HMeasPackDefEx* current = Manager().FindPackDef(m_packageId);
   if (!current) return true;
-  HMeasPackIterator it(kUserPackageFilter, false);
+  HMeasPackIterator it(kMeasUserPackageFilter, false);
   while (it.Next()) {
     const HMeasPackDefEx* p = it.GetPackDef();
     if (p->GetId() == m_packageId || std::strcmp(p->GetName(), current->GetName()) != 0) continue;
@@ -721,7 +731,7 @@ bool HAppPresetPackageState::IsPackageNameUnique() const {
 void HAppPresetPackageState::CollectPackages(std::vector<int32_t>& out, int32_t& outIndex) {
   if (!Manager().FindPackDef(m_packageId)) return;
   std::vector<std::pair<int32_t, bool>> found;
-  HMeasPackIterator it(static_cast<int32_t>(m_examMode), kUserPackageFilter, false);
+  HMeasPackIterator it(static_cast<int32_t>(m_examMode), kMeasUserPackageFilter, false);
   while (it.Next()) found.emplace_back(it.GetPackDef()->GetId(), it.IsDefault());
   for (const auto& [id, marked] : found) {
     if (IsBlankName(Manager().FindPackDef(id)->GetName())) {

@@ -23,6 +23,9 @@ class HTreeView;
 // always holds the study of key 0, and key 6 (none chosen) reads as key 0.
 inline constexpr int32_t kMeasPackageKeys[] = {0, 1, 3};
 inline constexpr int32_t kMeasNoScanKey = 6;
+// The package walk's filter for the user packages the screens edit:
+// application packages of the user's.
+inline constexpr int32_t kMeasUserPackageFilter = 9;
 // The use counter of a user measurement that several studies share.
 inline constexpr int32_t kMeasPropUseCount = 8;
 // Study kind of the studies a package holds.
@@ -49,6 +52,13 @@ void SetDefinitionProperty(int32_t id, int32_t key, int32_t value);
 void DeleteCustomStudy(HMeasStudyDefEx& study);
 // Puts the study under the key (and under key 2 with key 0).
 void AttachPackageStudy(HMeasPackDefEx& package, int32_t key, HMeasStudyDefEx* study);
+// A user study named as the package under each scan-mode key that has none;
+// key 2 takes the study of key 0.
+void AddPackageStudies(HMeasPackDefEx& package);
+// Takes a user package's studies out of the system: their user contents,
+// and the user studies themselves from the definition manager. Nothing
+// happens to a built-in package.
+void ReleasePackageStudies(HMeasPackDefEx& package);
 
 class HMeasPresetDataInterface {
  public:

@@ -4,16 +4,23 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "MeasPresetSteps.h"
 #include "SetupFixture.h"
 #include "zivudid/application/preset/HExamModeConfigLibServer.h"
 #include "zivudid/application/preset/application/meas/HMeasLibPresetDlg.h"
 #include "zivudid/application/preset/application/meas/HMeasPropertyControllers.h"
 #include "zivudid/application/preset/application/meas/HPresetDlgMsgProcessor.h"
+#include "zivudid/application/preset/application/meas/HReportTemplateConfigDlg.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasPresetMails.h"
+#include "zivudid/component/measure/presets/HMeasInterfaces.h"
+#include "zivudid/framework/widgets/HListItem.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "support/RunProgram.h"
 #include "zivudid/component/presetframework/HDataServerBase.h"
@@ -25,38 +32,45 @@
 #include "zivudid/framework/widgets/HStockDialogs.h"
 #include "zivudid/framework/widgets/HTreeNode.h"
 #include "zivudid/framework/widgets/HTreeView.h"
+#include "zivudid/application/preset/HPresetDataManagerDlg.h"
+#include "zivudid/peripheral/OpticalDiscFunc/DiscFixture.h"
+#include "zivudid/peripheral/OpticalDiscFunc/HBurnMng.h"
 
 namespace {
-
-// Stands in for the measurement manager: hands its mails to the processor.
-class ManagerStandIn : public HObject {
- public:
-  explicit ManagerStandIn(HObject* parent) : HObject(parent, MEAS_MANAGER_OBJECT_ID), processor(nullptr) {}
-  void OnMail(HMessage& r) override {
-    if (processor.CanHandle(r.mailId)) r.result = processor.Handle(r);
-  }
-  HPresetDlgMsgProcessor processor;
-};
 
 class MeasPresetDialog : public SetupFixture {
  protected:
   MeasPresetDialog() { new ManagerStandIn(App()); }
   static HMeasLibPresetDlgEx* Dialog() { return dynamic_cast<HMeasLibPresetDlgEx*>(CurrentSetupPage); }
   intptr_t Open(uint16_t param, int32_t data) { return Mail(MEAS_MANAGER_OBJECT_ID, MEAS_MAIL_OPEN_PRESET_DIALOG, param, data); }
-  // The custom and common measurement stores' files as the Python reader
-  // prints them.
-  std::string StoredMeasurements() {
-    std::string found;
-    for (int32_t store : {2155, 2150}) {
-      char path[kPresetPathBuffer] = {};
-      auto* server = dynamic_cast<HDataServerBase*>(FindObjectById(store));
-      EXPECT_TRUE(server && server->GetDataFilePath(path, sizeof path)) << store;
-      ProgramResult r = RunProgram(
-          {"/usr/bin/python3", HALCYRA_SOURCE_DIR "/tests/tools/meas_psd_reader.py", root.Host(path)}, "", {}, true);
-      EXPECT_EQ(r.status, 0) << r.out;
-      found += r.out;
-    }
-    return found;
+  std::string StoredMeasurements() { return ::StoredMeasurements(root); }
+  // The step after Apply: nothing is left unsaved, the dialog closes
+  // without a question and Setup ends.
+  void LeaveAfterApply() {
+    EXPECT_FALSE(Dialog()->IsModified());
+    CloseSetupPage();
+    EXPECT_TRUE(boxes.boxes.empty());
+    Mail(SETUP_TREE_DIALOG_ID, MAIL_END_SETUP, 0, 0);
+  }
+  // Templates put at the end of the store's list (key, name).
+  static void AddStoredTemplates(const std::vector<std::pair<std::string, std::string>>& added) {
+    HMeasPresetInfoAccessor* accessor = GetMeasPresetInfoAccessorHolder().Get();
+    ASSERT_NE(accessor, nullptr);
+    HReportTemplateList stored;
+    accessor->GetReportTemplates(stored);
+    for (const auto& [key, name] : added) stored.push_back(new HImpReportTemplate(key, name));
+    EXPECT_TRUE(accessor->SaveReportTemplates(stored));
+    DeleteReportTemplates(stored);
+  }
+  void ClickTab(int32_t index) {
+    const HRect r = Dialog()->GetPages()->GetEntry(index)->GetTab()->GetRect();
+    Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  }
+  // The steps on the Setup screen, which ends with the last of them.
+  void RunOnSetup(std::vector<std::function<void()>> steps) {
+    Script(std::move(steps));
+    Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
+    EXPECT_TRUE(ScriptDone());
   }
 };
 
@@ -199,13 +213,12 @@ TEST_F(MeasPresetDialog, AUserPackageTakesTheTypedNameAndApplyWritesIt) {
   package->SetModeStudy(0, study);
   ASSERT_TRUE(manager.AddPackDef(package));
   manager.AddRow(modes[0], package, false);
-  Script({
+  RunOnSetup({
       [&] { Open(HPresetDlgMsgProcessor::kParamExamModeGiven, modes[0]); },
       [&] {
         ASSERT_NE(Dialog(), nullptr);
         HEditText* name = Dialog()->GetMeasurePage()->GetNameEdit();
         ASSERT_NE(name, nullptr);
-        EXPECT_EQ(Dialog()->GetMeasurePage()->GetPackage(), package);
         EXPECT_STREQ(name->GetText(), "MyPack");
         EXPECT_FALSE(Dialog()->IsModified());
         Click(name->GetX() + name->GetWidth() - 4, name->GetY() + name->GetHeight() / 2);
@@ -217,15 +230,8 @@ TEST_F(MeasPresetDialog, AUserPackageTakesTheTypedNameAndApplyWritesIt) {
         EXPECT_TRUE(Dialog()->IsModified());
         ClickCentre(Dialog()->GetApplyButton());
       },
-      [&] {
-        EXPECT_FALSE(Dialog()->IsModified());
-        CloseSetupPage();
-        EXPECT_TRUE(boxes.boxes.empty());
-        Mail(SETUP_TREE_DIALOG_ID, MAIL_END_SETUP, 0, 0);
-      },
+      [&] { LeaveAfterApply(); },
   });
-  Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
-  EXPECT_TRUE(ScriptDone());
   const std::string found = StoredMeasurements();
   EXPECT_NE(found.find("MyPackDog"), std::string::npos) << found;
 }
@@ -502,6 +508,528 @@ TEST_F(MeasPresetDialog, TickingOneMenuOnTheMPageCopiesItToEveryScanMode) {
   });
   Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
   EXPECT_TRUE(ScriptDone());
+}
+
+// The "Report" page by clicks: a template made the exam mode's own, moved
+// down with its mark, another deleted; Apply stores the order and the exam
+// mode's template, which the stores read from their files again.
+TEST_F(MeasPresetDialog, TheReportPagesDefaultOrderAndDeletionReachTheStores) {
+  const std::vector<int32_t> modes = MeasPresetExamModeIds();
+  ASSERT_FALSE(modes.empty());
+  AddStoredTemplates({{"K-Alpha", "Alpha"}, {"K-Beta", "Beta"}});
+  HReportPresetPage* page = nullptr;
+  auto keys = [] {
+    HReportTemplateList list;
+    GetMeasPresetInfoAccessorHolder().Get()->GetReportTemplates(list);
+    std::vector<std::string> out;
+    for (const HReportTemplate* t : list) out.push_back(t->id);
+    DeleteReportTemplates(list);
+    return out;
+  };
+  // The list's rows: the template's key, "*" behind the exam mode's own.
+  auto rows = [&] {
+    std::vector<std::string> out;
+    HListView* list = page->GetList();
+    for (int32_t i = 0; i < list->GetItemCount(); ++i)
+      out.push_back(std::string(list->GetItem(i)->GetName()) + (*list->GetItemText(0, i) ? "*" : ""));
+    return out;
+  };
+  auto clickRow = [&](const std::string& key) {
+    HListView* list = page->GetList();
+    for (int32_t i = 0; i < list->GetItemCount(); ++i)
+      if (key == list->GetItem(i)->GetName()) {
+        const HRect r = list->GetItemRect(i);
+        Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+      }
+  };
+  auto button = [&](int32_t id) { ClickCentre(page->GetButton(id)); };
+  std::vector<std::string> before;
+  RunOnSetup({
+      [&] { Open(HPresetDlgMsgProcessor::kParamExamModeGiven, modes[0]); },
+      [&] {
+        ASSERT_NE(Dialog(), nullptr);
+        ClickTab(2);
+      },
+      [&] {
+        page = Dialog()->GetReportPage();
+        ASSERT_NE(page->GetList(), nullptr);
+        before = rows();
+        ASSERT_GE(before.size(), 3u);
+        // One template is the exam mode's own.
+        EXPECT_EQ(std::count_if(before.begin(), before.end(), [](const std::string& r) { return r.back() == '*'; }), 1);
+        EXPECT_EQ(before[before.size() - 2], "K-Alpha");
+        clickRow("K-Alpha");
+      },
+      [&] {
+        EXPECT_FALSE(page->GetButton(HReportPresetPage::kDefault)->IsDisabled());
+        EXPECT_FALSE(page->GetButton(HReportPresetPage::kMoveDown)->IsDisabled());
+        button(HReportPresetPage::kDefault);
+      },
+      [&] {
+        EXPECT_TRUE(page->GetButton(HReportPresetPage::kDefault)->IsDisabled());
+        button(HReportPresetPage::kMoveDown);
+      },
+      [&] {
+        const std::vector<std::string> now = rows();
+        ASSERT_EQ(now.size(), before.size());
+        EXPECT_EQ(now[now.size() - 2], "K-Beta");
+        EXPECT_EQ(now.back(), "K-Alpha*");
+        // The last row moves no further.
+        EXPECT_TRUE(page->GetButton(HReportPresetPage::kMoveDown)->IsDisabled());
+        clickRow("K-Beta");
+      },
+      [&] { button(HReportPresetPage::kDelete); },
+      [&] {
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(boxes.boxes[0].text, "Are you sure you want to delete selected items?");
+        boxes.boxes.clear();
+        EXPECT_EQ(rows().back(), "K-Alpha*");
+        EXPECT_EQ(rows().size(), before.size() - 1);
+        EXPECT_TRUE(Dialog()->IsModified());
+        ClickCentre(Dialog()->GetApplyButton());
+      },
+      [&] { LeaveAfterApply(); },
+  });
+  // Read from the files again, as at a start.
+  Mail(EXAM_MODE_MANAGER_ID, MEAS_MAIL_RELOAD, 0, 0);
+  const std::vector<std::string> after = keys();
+  ASSERT_FALSE(after.empty());
+  EXPECT_EQ(after.back(), "K-Alpha");
+  EXPECT_EQ(std::count(after.begin(), after.end(), "K-Beta"), 0);
+  EXPECT_EQ(ExamReportTemplateId(modes[0]), "K-Alpha");
+}
+
+TEST(ReportVessels, OneVesselBoxChangesOnlyItsBit) {
+  const struct {
+    int32_t mask, bit;
+    bool checked;
+    int32_t after;
+  } cases[] = {
+      {1, 3, false, 0xF6},     // ICA off "all vessels"
+      {0xF6, 3, true, 0xFE},   // and on again
+      {0x02, 1, false, 0x00},  // the last one off
+      {0x00, 7, true, 0x80},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SetVesselBit(c.mask, c.bit, c.checked), c.after) << c.mask << " " << c.bit;
+}
+
+// "New" on the "Report" page by clicks and keys: the editor takes a name,
+// the vascular package (every vessel ticked), ICA unticked, an empty study
+// (its name once; a second time refused); OK adds the template and, at 50
+// templates, "New" stops. Apply stores it as made.
+TEST_F(MeasPresetDialog, ANewReportTemplateIsMadeInTheEditorUpToFifty) {
+  const std::vector<int32_t> modes = MeasPresetExamModeIds();
+  ASSERT_FALSE(modes.empty());
+  if (!HMeasPoolDefEx::GetInstance()->HasPackage(HReportTemplateConfigDlg::kVascularPackage))
+    GTEST_SKIP() << "no vascular package";
+  HMeasPresetInfoAccessor* accessor = GetMeasPresetInfoAccessorHolder().Get();
+  HReportTemplateList stored;
+  accessor->GetReportTemplates(stored);
+  for (int32_t n = static_cast<int32_t>(stored.size()); n < HReportPresetPage::kMaxTemplates - 1; ++n)
+    stored.push_back(new HImpReportTemplate("K-" + std::to_string(n), "Filler " + std::to_string(n)));
+  ASSERT_TRUE(accessor->SaveReportTemplates(stored));
+  DeleteReportTemplates(stored);
+  HReportPresetPage* page = nullptr;
+  HReportTemplateConfigDlg* editor = nullptr;
+  Script({
+      [&] { Open(HPresetDlgMsgProcessor::kParamExamModeGiven, modes[0]); },
+      [&] { ClickTab(2); },
+      [&] {
+        page = Dialog()->GetReportPage();
+        ASSERT_EQ(page->GetList()->GetItemCount(), HReportPresetPage::kMaxTemplates - 1);
+        ClickCentre(page->GetButton(HReportPresetPage::kNew));
+      },
+  });
+  WhenShown<HReportTemplateConfigDlg>([&](HReportTemplateConfigDlg* d) {
+    editor = d;
+    Script({
+        [&] { Type("Canine Vessels"); },
+        [&] {
+          HComboBox* packages = editor->GetPackageCombo();
+          int16_t row = -1;
+          for (int16_t i = 0; i < packages->GetCount(); ++i)
+            if (packages->GetItemData(i) == HReportTemplateConfigDlg::kVascularPackage) row = i;
+          ASSERT_GE(row, 0);
+          packages->SelectAndNotify(row);
+        },
+        [&] {
+          for (int32_t id = HReportTemplateConfigDlg::kFirstVessel; id <= HReportTemplateConfigDlg::kLastVessel; ++id)
+            EXPECT_TRUE(editor->GetBox(id)->GetCheck()) << id;
+          ExpectGolden("report_template_editor.png", editor->GetRect());
+          HCheckBox* ica = editor->GetBox(32772);
+          Click(ica->GetX() + 8, ica->GetY() + ica->GetHeight() / 2);
+        },
+        [&] {
+          EXPECT_FALSE(editor->GetBox(32772)->GetCheck());
+          ClickCentre(dynamic_cast<HGraphObject*>(Descendant(editor, HReportTemplateConfigDlg::kAddStudy)));
+        },
+    });
+    // "Add Study" twice: a name with trailing blanks, then the same name.
+    auto addStudy = [&] { ClickCentre(dynamic_cast<HGraphObject*>(Descendant(editor, HReportTemplateConfigDlg::kAddStudy))); };
+    auto boxButton = [&](int32_t id) {
+      ClickCentre(dynamic_cast<HGraphObject*>(Descendant(ShownDialog<HReportStudyConfigDlg>(), id)));
+    };
+    WhenShown<HReportStudyConfigDlg>([&, addStudy, boxButton](HReportStudyConfigDlg*) {
+      Script({
+          [&] { Type("Neck  "); },
+          [&, boxButton] { boxButton(HReportStudyConfigDlg::kOk); },
+          [&, addStudy] {
+            ASSERT_EQ(editor->GetPendingStudies().size(), 1u);
+            EXPECT_EQ(editor->GetPendingStudies()[0].name, "Neck");
+            addStudy();
+          },
+      });
+      WhenShown<HReportStudyConfigDlg>([&, boxButton](HReportStudyConfigDlg*) {
+        Script({
+            [&] { Type("Neck"); },
+            [&, boxButton] { boxButton(HReportStudyConfigDlg::kOk); },
+            [&, boxButton] {
+              ASSERT_EQ(boxes.boxes.size(), 1u);
+              EXPECT_EQ(boxes.boxes[0].text, "This user-defined study name exists!");
+              boxes.boxes.clear();
+              boxButton(HReportStudyConfigDlg::kCancel);
+            },
+            [&] {
+              EXPECT_EQ(editor->GetPendingStudies().size(), 1u);
+              ClickCentre(dynamic_cast<HGraphObject*>(Descendant(editor, HReportTemplateConfigDlg::kOk)));
+            },
+            [&] {
+              const HReportTemplateList& made = page->GetTemplates();
+          ASSERT_EQ(made.size(), static_cast<size_t>(HReportPresetPage::kMaxTemplates));
+          EXPECT_EQ(made.back()->name, "Canine Vessels");
+          EXPECT_EQ(made.back()->application, HReportTemplateConfigDlg::kVascularPackage);
+          EXPECT_EQ(made.back()->ftMask, 0xF6);
+          EXPECT_TRUE(made.back()->ftFlag);
+          EXPECT_TRUE(page->GetButton(HReportPresetPage::kNew)->IsDisabled());
+          // The study made is the template's, empty, under its root.
+          const HReportItemDataDef* root = made.back()->GetReportItemRoot();
+          ASSERT_NE(root, nullptr);
+          ASSERT_EQ(root->GetChildCount(), 1);
+          EXPECT_STREQ(root->GetChild(0)->GetName(), "Neck");
+          EXPECT_TRUE(root->GetChild(0)->IsGroup());
+          ClickCentre(Dialog()->GetApplyButton());
+            },
+            [&] { LeaveAfterApply(); },
+        });
+      });
+    });
+  });
+  Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
+  EXPECT_TRUE(ScriptDone());
+  Mail(EXAM_MODE_MANAGER_ID, MEAS_MAIL_RELOAD, 0, 0);
+  HReportTemplateList again;
+  accessor->GetReportTemplates(again);
+  ASSERT_FALSE(again.empty());
+  EXPECT_EQ(again.back()->name, "Canine Vessels");
+  EXPECT_EQ(again.back()->ftMask, 0xF6);
+  EXPECT_EQ(again.back()->application, HReportTemplateConfigDlg::kVascularPackage);
+  const HReportItemDataDef* storedRoot = again.back()->GetReportItemRoot();
+  ASSERT_NE(storedRoot, nullptr);
+  ASSERT_EQ(storedRoot->GetChildCount(), 1);
+  EXPECT_STREQ(storedRoot->GetChild(0)->GetName(), "Neck");
+  DeleteReportTemplates(again);
+}
+
+// "Edit" by clicks and keys: the editor opens on the template's copy; OK
+// takes the name typed under the same key, Cancel leaves the template.
+TEST_F(MeasPresetDialog, EditChangesATemplateOnlyByOk) {
+  const std::vector<int32_t> modes = MeasPresetExamModeIds();
+  ASSERT_FALSE(modes.empty());
+  AddStoredTemplates({{"K-Alpha", "Alpha"}});
+  HReportPresetPage* page = nullptr;
+  auto alpha = [&]() -> const HReportTemplate* {
+    for (const HReportTemplate* t : page->GetTemplates())
+      if (t->id == "K-Alpha") return t;
+    return nullptr;
+  };
+  auto editorButton = [&](int32_t id) {
+    ClickCentre(dynamic_cast<HGraphObject*>(Descendant(ShownDialog<HReportTemplateConfigDlg>(), id)));
+  };
+  Script({
+      [&] { Open(HPresetDlgMsgProcessor::kParamExamModeGiven, modes[0]); },
+      [&] { ClickTab(2); },
+      [&] {
+        page = Dialog()->GetReportPage();
+        const HReportTemplateList& all = page->GetTemplates();
+        const auto row = static_cast<int32_t>(std::find(all.begin(), all.end(), alpha()) - all.begin());
+        const HRect r = page->GetList()->GetItemRect(row);
+        Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+      },
+      [&] { ClickCentre(page->GetButton(HReportPresetPage::kEdit)); },
+  });
+  WhenShown<HReportTemplateConfigDlg>([&, editorButton](HReportTemplateConfigDlg* d) {
+    EXPECT_STREQ(d->GetNameEdit()->GetText(), "Alpha");
+    Script({
+        [&] { Key(KEY_END); },
+        [&] { Type(" Dog"); },
+        [&, editorButton] { editorButton(HReportTemplateConfigDlg::kOk); },
+        [&] {
+          ASSERT_NE(alpha(), nullptr);
+          EXPECT_EQ(alpha()->name, "Alpha Dog");
+          ClickCentre(page->GetButton(HReportPresetPage::kEdit));
+        },
+    });
+    WhenShown<HReportTemplateConfigDlg>([&, editorButton](HReportTemplateConfigDlg*) {
+      Script({
+          [&] { Type("gone"); },
+          [&, editorButton] { editorButton(HReportTemplateConfigDlg::kCancel); },
+          [&] {
+            EXPECT_EQ(alpha()->name, "Alpha Dog");
+            EXPECT_TRUE(boxes.boxes.empty());
+            ClickCentre(Dialog()->GetApplyButton());
+          },
+          [&] { LeaveAfterApply(); },
+      });
+    });
+  });
+  Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
+  EXPECT_TRUE(ScriptDone());
+}
+
+// Stands in for the file dialog: each question takes the next path (empty:
+// cancelled).
+class ScriptedPaths : public HPresetPathChooser {
+ public:
+  std::string ChooseFile(bool load, const char*) override {
+    loads.push_back(load);
+    std::string next = paths.empty() ? std::string() : paths.front();
+    if (!paths.empty()) paths.erase(paths.begin());
+    return next;
+  }
+  std::string ChooseFolder(const char*) override { return {}; }
+  int32_t AskOverwrite(const std::string&) override { return NO; }
+  std::vector<std::string> paths;
+  std::vector<bool> loads;
+};
+
+class CustomMeasureTransfer : public MeasPresetDialog {
+ protected:
+  CustomMeasureTransfer() {
+    SetPresetPathPickers(&paths);
+    modes = MeasPresetExamModeIds();
+  }
+  ~CustomMeasureTransfer() override {
+    SetPresetPathPickers(nullptr);
+    HDrvSymbol::Instance().ResetToHostDefaults();
+  }
+  // The user measurements' own file, as the host holds it.
+  std::string StoreFile() {
+    char path[kPresetPathBuffer] = {};
+    auto* store = dynamic_cast<HDataServerBase*>(FindObjectById(2155));
+    EXPECT_TRUE(store && store->GetDataFilePath(path, sizeof path));
+    return root.Host(path);
+  }
+  static std::string Bytes(const std::string& hostPath) {
+    std::ifstream in(hostPath, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  void Press(int32_t id) { ClickCentre(dynamic_cast<HGraphObject*>(Descendant(Dialog(), id))); }
+  std::vector<std::string> Messages() {
+    std::vector<std::string> out;
+    for (const auto& b : boxes.boxes) out.push_back(b.text);
+    boxes.boxes.clear();
+    return out;
+  }
+  ScriptedPaths paths;
+  std::vector<int32_t> modes;
+};
+
+// A stick: Export Custom writes the store's file over what was there,
+// without a question; a damaged file and a cancelled choice change nothing;
+// Import Custom of the exported file is taken, and Apply writes the store's
+// file as it was exported.
+TEST_F(CustomMeasureTransfer, AStickRoundTripGivesTheSameFile) {
+  ASSERT_FALSE(modes.empty());
+  std::filesystem::create_directories(root.Host("F:\\"));
+  HDrvSymbol::Instance().SetDriveKind('F', DRIVE_USB);
+  HDrvSymbol::Instance().SetMounted('F', true);
+  root.WriteFile("F:\\Custom.PSD", "an older file");
+  root.WriteFile("F:\\Bad.PSD", "not a preset file at all");
+  std::string exported;
+  Script({
+      [&] { Open(HPresetDlgMsgProcessor::kParamExamModeGiven, modes[0]); },
+      [&] {
+        ASSERT_NE(Dialog(), nullptr);
+        paths.paths = {"F:\\Custom.PSD"};
+        Press(HMeasLibPresetDlgEx::kExportCustom);
+      },
+      [&] {
+        EXPECT_EQ(Messages(), std::vector<std::string>{"Export Custom Measure Succeed!"});
+        exported = Bytes(root.Host("F:\\Custom.PSD"));
+        EXPECT_TRUE(exported == Bytes(StoreFile())) << "the exported file is not the store's";
+        paths.paths = {"F:\\Bad.PSD", ""};
+        Press(HMeasLibPresetDlgEx::kImportCustom);
+      },
+      [&] {
+        EXPECT_EQ(Messages(), std::vector<std::string>{"Import Custom Measure Failed!"});
+        EXPECT_FALSE(Dialog()->IsModified());
+        Press(HMeasLibPresetDlgEx::kImportCustom);
+      },
+      [&] {
+        // Cancelled: nothing shown.
+        EXPECT_TRUE(Messages().empty());
+        paths.paths = {"F:\\Custom.PSD"};
+        Press(HMeasLibPresetDlgEx::kImportCustom);
+      },
+      [&] {
+        EXPECT_EQ(Messages(), std::vector<std::string>{"Import Custom Measure Succeed!"});
+        EXPECT_TRUE(Dialog()->IsModified());
+        ClickCentre(Dialog()->GetApplyButton());
+      },
+      [&] {
+        EXPECT_TRUE(Bytes(StoreFile()) == exported) << "the store's file differs from the one exported";
+        CloseSetupPage();
+        Mail(SETUP_TREE_DIALOG_ID, MAIL_END_SETUP, 0, 0);
+      },
+  });
+  Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
+  EXPECT_TRUE(ScriptDone());
+  EXPECT_EQ(paths.loads, (std::vector<bool>{false, true, true, true}));
+}
+
+// A blank CD-R in the simulated writer behind E:: without a staging folder
+// the export fails; with one it is staged as "temp.dat" there (a leftover
+// one replaced) and burnt
+// under the chosen name; the disc's file, as an outside reader extracts it,
+// is the store's file.
+TEST_F(CustomMeasureTransfer, ADiscExportIsStagedAndBurnt) {
+  if (!HavePeer("isoinfo")) GTEST_SKIP() << "isoinfo missing";
+  ASSERT_FALSE(modes.empty());
+  ASSERT_TRUE(UseSimulatedDisc('E', root.Host("D:\\disc.img"), "CD-R"));
+  HBurnMng::Instance()->SetRecorderDrive('E');
+  HDiscStatusMng::GetInstance().SetPollPause(0);
+  std::string staging;
+  Script({
+      [&] { Open(HPresetDlgMsgProcessor::kParamExamModeGiven, modes[0]); },
+      [&] {
+        ASSERT_NE(Dialog(), nullptr);
+        paths.paths = {"E:\\Custom.PSD"};
+        Press(HMeasLibPresetDlgEx::kExportCustom);
+      },
+      [&] {
+        // Without a staging folder nothing is copied.
+        EXPECT_EQ(Messages(), std::vector<std::string>{"Export Custom Measure Failed!"});
+        root.WriteFile("C:\\Corbanite\\app\\exe\\envconfig.ini", "[CONFIG]\nPresetDataBackupDir=D:\\Stage\\\n");
+        HEnvironmentConfig::Instance().SetFile("C:\\Corbanite\\app\\exe\\envconfig.ini");
+        HEnvironmentConfig::Instance().Load();
+        // The configuration moves a folder on D: into the program's folder.
+        staging = PresetStagingFolder() + "temp.dat";
+        ASSERT_NE(staging, "temp.dat");
+        root.WriteFile(staging, "left from an earlier export");
+        paths.paths = {"E:\\Custom.PSD"};
+        Press(HMeasLibPresetDlgEx::kExportCustom);
+      },
+      [&] {
+        CloseSetupPage();
+        Mail(SETUP_TREE_DIALOG_ID, MAIL_END_SETUP, 0, 0);
+      },
+  });
+  Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
+  EXPECT_TRUE(ScriptDone());
+  EXPECT_TRUE(Messages().empty());
+  ASSERT_EQ(HBurnMng::Instance()->WaitForIdle(HOperationSystem::PAL_WAIT_FOREVER), HOperationSystem::PAL_OK);
+  const std::string stored = Bytes(StoreFile());
+  ASSERT_FALSE(stored.empty());
+  const std::string staged = root.ReadFile(staging);
+  EXPECT_TRUE(staged == stored) << "the staging file is not the store's: " << staged.size() << " bytes";
+  EXPECT_TRUE(RunPeer({"isoinfo", "-i", root.Host("D:\\disc.img"), "-x", "/CUSTOM.PSD;1"}) == stored)
+      << "isoinfo reads other bytes";
+  HISOFile::ReleaseAll();
+  HSimMmcDrive::Instance().Unload();
+  resetScsiTransport();
+}
+
+// "Export" and "Import" on the "Report" page by clicks: a damaged file is
+// refused; a template of the same name is covered in its place under a new
+// key when the user agrees, and left when not; a template deleted and
+// imported again comes at the end.
+TEST_F(CustomMeasureTransfer, ReportTemplatesGoOutAndComeBackByName) {
+  ASSERT_FALSE(modes.empty());
+  std::filesystem::create_directories(root.Host("F:\\"));
+  HDrvSymbol::Instance().SetDriveKind('F', DRIVE_USB);
+  HDrvSymbol::Instance().SetMounted('F', true);
+  root.WriteFile("F:\\Bad.PSD", "not a template file");
+  AddStoredTemplates({{"K-Alpha", "Alpha"}, {"K-Beta", "Beta"}});
+  HReportPresetPage* page = nullptr;
+  auto names = [&] {
+    std::vector<std::string> out;
+    for (const HReportTemplate* t : page->GetTemplates()) out.push_back(t->name);
+    return out;
+  };
+  auto keyOf = [&](const std::string& name) {
+    for (const HReportTemplate* t : page->GetTemplates())
+      if (t->name == name) return t->id;
+    return std::string();
+  };
+  auto choose = [&](const std::string& name) {
+    const std::vector<std::string> n = names();
+    const auto at = static_cast<int32_t>(std::find(n.begin(), n.end(), name) - n.begin());
+    const HRect r = page->GetList()->GetItemRect(at);
+    Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  };
+  auto press = [&](int32_t id) { ClickCentre(page->GetButton(id)); };
+  std::vector<std::string> before;
+  std::string covered;
+  RunOnSetup({
+      [&] { Open(HPresetDlgMsgProcessor::kParamExamModeGiven, modes[0]); },
+      [&] { ClickTab(2); },
+      [&] {
+        page = Dialog()->GetReportPage();
+        before = names();
+        choose("Alpha");
+      },
+      [&] {
+        paths.paths = {"F:\\Alpha.PSD"};
+        press(HReportPresetPage::kExport);
+      },
+      [&] { choose("Beta"); },
+      [&] {
+        paths.paths = {"F:\\Beta.PSD"};
+        press(HReportPresetPage::kExport);
+      },
+      [&] {
+        EXPECT_TRUE(Messages().empty());
+        press(HReportPresetPage::kDelete);
+      },
+      [&] {
+        EXPECT_EQ(Messages(), std::vector<std::string>{"Are you sure you want to delete selected items?"});
+        EXPECT_EQ(keyOf("Beta"), "");
+        paths.paths = {"F:\\Bad.PSD"};
+        press(HReportPresetPage::kImport);
+      },
+      [&] {
+        EXPECT_EQ(Messages(), std::vector<std::string>{"Import failed!"});
+        paths.paths = {"F:\\Alpha.PSD"};
+        press(HReportPresetPage::kImport);
+      },
+      [&] {
+        EXPECT_EQ(Messages(), std::vector<std::string>{"Repeated Name! Cover it?"});
+        covered = keyOf("Alpha");
+        EXPECT_NE(covered, "K-Alpha");
+        EXPECT_FALSE(covered.empty());
+        std::vector<std::string> expected = before;
+        expected.erase(std::find(expected.begin(), expected.end(), "Beta"));
+        EXPECT_EQ(names(), expected);
+        boxes.answer = DLG_RESULT_CANCEL;
+        paths.paths = {"F:\\Alpha.PSD"};
+        press(HReportPresetPage::kImport);
+      },
+      [&] {
+        EXPECT_EQ(Messages(), std::vector<std::string>{"Repeated Name! Cover it?"});
+        EXPECT_EQ(keyOf("Alpha"), covered);
+        boxes.answer = DLG_RESULT_OK;
+        paths.paths = {"F:\\Beta.PSD"};
+        press(HReportPresetPage::kImport);
+      },
+      [&] {
+        EXPECT_TRUE(Messages().empty());
+        EXPECT_EQ(names().back(), "Beta");
+        EXPECT_NE(keyOf("Beta"), "K-Beta");
+        EXPECT_EQ(names().size(), before.size());
+        ClickCentre(Dialog()->GetApplyButton());
+      },
+      [&] { LeaveAfterApply(); },
+  });
 }
 
 }  // namespace

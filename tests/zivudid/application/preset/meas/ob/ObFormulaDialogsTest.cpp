@@ -28,6 +28,7 @@
 #include "zivudid/framework/widgets/HComboBox.h"
 #include "zivudid/framework/widgets/HEditText.h"
 #include "zivudid/framework/widgets/HListView.h"
+#include "zivudid/framework/commontool/HUnits.h"
 
 namespace {
 
@@ -245,6 +246,65 @@ TEST_F(ObDialogs, StoringTakesANewAuthorIdAndRefusesWhatDoesNotFit) {
   EXPECT_EQ(r.expressions[1].variableCount, 0);
   // The id was asked for and registered for the item.
   EXPECT_NE(std::find(calculator.mails.begin(), calculator.mails.end(), GA_MAIL_MARK_TABLE_ID), calculator.mails.end());
+}
+
+// The variable's unit cell by clicks: the row, then the cell opens the
+// units of the item's family; the unit chosen is the one the stored block
+// takes the item in, and the box opens on it again; the growth editor's GA
+// row offers days alone.
+TEST_F(ObDialogs, TheUnitChosenInTheVariableListIsTheBlocksUnit) {
+  HCustomObFormulaInfo r = Record(false);
+  HEditObFormulaDlg dlg(nullptr, -1, 324, 114, 630, 450, &r);
+  dlg.Show();
+  Settle();
+  HListView* list = dlg.GetVariableList();
+  HUnitListCell* cell = dlg.UnitCell(0);
+  ASSERT_NE(cell, nullptr);
+  EXPECT_EQ(cell->GetUnit(), 3001);
+  auto clickCell = [&] {
+    const HRect row = list->GetItemRect(0);
+    const int32_t x = list->GetX() + list->GetListBorder() + list->GetColumnWidths()[0] + 10;
+    Click(x, (row.top + row.bottom) / 2);
+    Settle();
+  };
+  // A click on the unit selects the row and opens the box.
+  clickCell();
+  HUnitComboBox* box = cell->GetEditor();
+  ASSERT_NE(box, nullptr);
+  ASSERT_EQ(box->GetCount(), 2);
+  EXPECT_EQ(box->GetItemData(box->GetCurSel()), 3001);
+  box->SelectAndNotify(1);
+  Settle();
+  EXPECT_EQ(cell->GetEditor(), nullptr);
+  EXPECT_EQ(cell->GetUnit(), 3002);
+  EXPECT_STREQ(cell->GetText(), GetUnitName(3002));
+  dlg.GetAuthorEdit()->SetText("Mine");
+  dlg.GetSdTypeBox()->SetCurSel(0);
+  dlg.GetFormulaEdit(0)->SetText((item + "*2.5+10").c_str());
+  ASSERT_TRUE(dlg.StoreRecord());
+  EXPECT_EQ(r.expressions[0].units[0], 3002);
+  // Opened again on the unit chosen and left without another choice.
+  clickCell();
+  ASSERT_NE(cell->GetEditor(), nullptr);
+  EXPECT_EQ(cell->GetEditor()->GetItemData(cell->GetEditor()->GetCurSel()), 3002);
+  list->EndEdit();
+  EXPECT_EQ(cell->GetEditor(), nullptr);
+  EXPECT_EQ(cell->GetUnit(), 3002);
+
+  HCustomObFormulaInfo g = Record(true);
+  HEditObFGFormulaDlg growth(nullptr, -1, 324, 114, 720, 540, &g);
+  growth.Show();
+  Settle();
+  HUnitListCell* ga = growth.UnitCell(0);
+  ASSERT_NE(ga, nullptr);
+  const HRect row = growth.GetVariableList()->GetItemRect(0);
+  growth.GetVariableList()->SetCurSel(0, true);
+  ga->BeginEdit(row.left, row.top, 60, row.bottom - row.top, nullptr);
+  ASSERT_NE(ga->GetEditor(), nullptr);
+  EXPECT_EQ(ga->GetEditor()->GetCount(), 1);
+  EXPECT_EQ(ga->GetEditor()->GetItemData(0), 21000);
+  ga->EndEdit();
+  EXPECT_EQ(ga->GetUnit(), 21000);
 }
 
 TEST_F(ObDialogs, WithoutAFreeAuthorIdNothingIsStored) {
