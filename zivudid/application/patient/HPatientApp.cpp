@@ -37,11 +37,13 @@
 #include "zivudid/framework/widgets/HDateEditCtrl.h"
 #include "zivudid/framework/widgets/HEditText.h"
 #include "src/kernel/HInterrupt.h"
+#include "src/kernel/KernelGlue.h"
 #include "zivudid/component/patient/annotation/HBodyMarkLayer.h"
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/component/patient/HPatientTransfer.h"
 #include "src/kernel/HUiObjectIds.h"
 #include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/framework/commontool/tasks/HTaskMng.h"
 #include "zivudid/framework/commontool/tasks/HUserConvention.h"
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HCheckBox.h"
@@ -548,6 +550,7 @@ HPatientApp::HPatientApp(HObject* parent) : HObject(parent, kObjectId) {
   SubscribeMail(kSaveCineMail, ANY_SENDER);
   SubscribeMail(kSaveStillMail, ANY_SENDER);
   SubscribeMail(kAppExitMail, ANY_SENDER);
+  SubscribeMail(POWER_MAIL_OFF, ANY_SENDER);
   SubscribeMail(HAmbreloDialog::kPatientListMail, ANY_SENDER);
   SubscribeMail(HAmbreloDialog::kReviewMail, ANY_SENDER);
   // A transfer or the bin removed rows: the bin's item follows what it holds.
@@ -654,6 +657,7 @@ HPatientApp::~HPatientApp() {
   UnsubscribeMail(kSaveCineMail, ANY_SENDER);
   UnsubscribeMail(kSaveStillMail, ANY_SENDER);
   UnsubscribeMail(kAppExitMail, ANY_SENDER);
+  UnsubscribeMail(POWER_MAIL_OFF, ANY_SENDER);
   UnsubscribeMail(PATIENT_MAIL_EXAMS_DELETED, ANY_SENDER);
   UnsubscribeMail(HAmbreloDialog::kPatientListMail, ANY_SENDER);
   UnsubscribeMail(HAmbreloDialog::kReviewMail, ANY_SENDER);
@@ -916,6 +920,55 @@ bool HPatientApp::RunExamOperation(uint16_t operation, intptr_t data) {
   }
 }
 
+HPowerOffSteps HPowerOffStages::Next(bool staged, bool busy) {
+  HPowerOffSteps steps;
+  if (staged) {
+    if (m_stage == 1) {
+      m_stage = 2;
+      steps.closeTasks = true;
+    } else if (m_stage == 2) {
+      m_stage = 3;
+      steps.openTasks = busy;
+    }
+    steps.finishQueued = true;
+  } else {
+    steps.closeTasks = true;
+  }
+  steps.refuse = staged && busy;
+  return steps;
+}
+
+namespace {
+// An idle worker ends as soon as the stop wakes it; this many ticks are
+// waited for that rather than refusing once more.
+constexpr int32_t kIdleStopTicks = 20;
+}  // namespace
+
+void HPatientApp::OnPowerOffRequest(HMessage& record) {
+  if (m_exiting) {
+    UnsubscribeMail(POWER_MAIL_OFF, ANY_SENDER);
+    return;
+  }
+  // The same mail published by others (a probe telling the wireless side it
+  // opened) is no power-off.
+  if (!record.sender || record.sender->GetObjectId() != POWER_SWITCH_ID) return;
+  HTaskMng* tasks = GetTaskMng();
+  const HPowerOffSteps steps = m_powerOff.Next(record.param != 0, tasks->IsBusy());
+  if (steps.closeTasks)
+    if (HPatientTaskMngDlg* open = HPatientTaskMngDlg::Current()) open->OnCancel();
+  if (steps.openTasks) PostMail(kObjectId, kTaskManagementMail, 0, 0);
+  if (steps.refuse) {
+    record.result = 1;
+    return;
+  }
+  bool ended = tasks->StopWorker(steps.finishQueued);
+  for (int32_t tick = 0; !ended && !tasks->IsBusy() && tick < kIdleStopTicks; ++tick) {
+    KernelSleepTicks(1);
+    ended = tasks->StopWorker(steps.finishQueued);
+  }
+  if (!ended) record.result = 1;
+}
+
 void HPatientApp::OnApplicationExit() {
   if (m_exiting) return;
   m_exiting = true;
@@ -928,6 +981,10 @@ void HPatientApp::OnApplicationExit() {
 void HPatientApp::OnMail(HMessage& record) {
   if (record.mailId == kAppExitMail) {
     OnApplicationExit();
+    return;
+  }
+  if (record.mailId == POWER_MAIL_OFF) {
+    OnPowerOffRequest(record);
     return;
   }
   if (record.mailId == HPatientInfoInputDialog::kAcceptMail) {
