@@ -33,6 +33,7 @@
 #include "zivudid/framework/commontool/tasks/HTaskMng.h"
 #include "zivudid/framework/simulator/HFrameDevice.h"
 #include "zivudid/framework/widgets/HButton.h"
+#include "zivudid/framework/widgets/HCheckBox.h"
 #include "zivudid/framework/widgets/HComboBox.h"
 #include "zivudid/peripheral/file/HDrvSymbol.h"
 
@@ -199,6 +200,11 @@ class PatientBackup : public AppFixture {
         drives->SetCurSel(usb);
         HChildMessage changed{HPatientArchiveDlg::kDriveComboId, 12, 0, usb, 0};
         d->OnChildMail(changed);
+        if (tickDicom) {
+          dynamic_cast<HCheckBox*>(d->FindChildById(HPatientArchiveDlg::kDicomId))->SetCheck(true);
+          HChildMessage ticked{HPatientArchiveDlg::kDicomId, WN_CHECK_TOGGLED, 0, 1, 0};
+          d->OnChildMail(ticked);
+        }
         d->RepaintNow();
         frames.push_back(Area(488, 274, HPatientArchiveDlg::kWidth, HPatientArchiveDlg::kHeight));
         Click(d, HPatientArchiveDlg::kBackupId);
@@ -207,7 +213,7 @@ class PatientBackup : public AppFixture {
       // The copy runs on the worker while the list stays open; a question
       // it asks comes later. The list is left once the copy has ended.
       if (onConflict) user.OnNextDialog(onConflict);
-      leaveWhenDone = std::make_unique<IdleStep>(app, [this] { return JobEnded() && (!leaveWhen || leaveWhen()); },
+      leaveWhenDone = std::make_unique<IdleStep>(app, [this] { return (tickDicom || JobEnded()) && (!leaveWhen || leaveWhen()); },
                                                  [this] {
                                                    if (beforeLeaving) beforeLeaving();
                                                    Click(Browser(), HAmbreloDialog::kExitId);
@@ -240,6 +246,8 @@ class PatientBackup : public AppFixture {
   // The list is left once the copy ended and this holds, after this ran.
   std::function<bool()> leaveWhen;
   std::function<void()> beforeLeaving;
+  // "DICOM Format" ticked in the dialog: nothing is queued then.
+  bool tickDicom = false;
   // Lives on after the list's steps: the conflict question comes later.
   std::unique_ptr<DialogStepDriver> driver;
 };
@@ -293,6 +301,22 @@ TEST_F(PatientBackup, BackupCopiesTheChosenExamsToTheUsbDriveAndAsksAboutThoseTh
 
 // The login option and the accounts are stored on a drive C of its own, so
 // that no later program starts with them.
+// "DICOM Format" can be ticked, but a backup in DICOM is not available
+// yet: the user is told so and nothing is copied or queued.
+TEST_F(PatientBackup, ABackupInDicomFormatIsAnsweredAsNotAvailableAndCopiesNothing) {
+  ThreeExams();
+  tickDicom = true;
+  BackUpEverythingToUsb(nullptr);
+  EXPECT_EQ(boxes.errors, std::vector<std::string>{"not available"});
+  std::vector<HTaskObject*> jobs;
+  GetTaskMng()->GetTasks(jobs);
+  EXPECT_EQ(jobs.size(), jobsBefore);
+  EXPECT_EQ(Sql(UsbDb(), "SELECT count(*) FROM PatientSeriesInfo;"), "");
+  EXPECT_EQ(Stills(Usb()).size(), 0u);
+  EXPECT_EQ(Sql(OwnDb(), "SELECT count(*) FROM PatientSeriesInfo WHERE TAG_IsBackedUp = 0;"), "3\n");
+  EXPECT_TRUE(HPatientArchiveDlg::GetDicomFormat());
+}
+
 class PatientBackupWithLogin : public PatientBackup {
  protected:
   PatientBackupWithLogin() : PatientBackup(&WithShippedDriveC) {}

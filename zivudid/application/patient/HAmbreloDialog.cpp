@@ -378,6 +378,12 @@ bool HPatientExamPanel::Backup() {
   HPatientArchiveDlg dialog(folder, excluded);
   if (dialog.DoModal() != HPatientArchiveDlg::kBackupResult || dialog.GetDestination().empty()) return false;
   HPatientArchiveDlg::SetLastDestination(dialog.GetDestination());
+  // DICOM files come with the DICOM application's media export: nothing is
+  // copied in their place.
+  if (HPatientArchiveDlg::GetDicomFormat()) {
+    GetInfoHandlerBox().ShowError(Translate("not available"));
+    return false;
+  }
   return QueueTransfer(ArchiveFolderOfDrive(dialog.GetDestination()[0]), HPatientArchiveDlg::GetRemoveFromFormer());
 }
 

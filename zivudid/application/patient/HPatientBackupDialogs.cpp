@@ -22,6 +22,7 @@ constexpr int32_t kScreenW = 1368, kScreenH = 768;
 std::string g_lastDestination;
 bool g_removeFromFormer = false;
 bool g_dicomFormat = false;
+bool g_attachViewer = true;
 
 HWidget* ShownText(HWidget* w, const char* text) {
   if (w && text) w->SetText(Translate(text));
@@ -63,12 +64,22 @@ HPatientArchiveDlg::HPatientArchiveDlg(const std::string& source, const std::str
   const bool fixed = IsRemovableFolder(m_source);
   m_remove->SetEnabled(!fixed);
   m_remove->SetCheck(!fixed && g_removeFromFormer);
-  // DICOM media come with the DICOM application's media export.
+  // Offered, though a backup in DICOM is answered as not available yet.
   m_dicom->SetCheck(false);
-  m_dicom->SetEnabled(false);
-  m_viewer->SetCheck(false);
-  m_viewer->SetEnabled(false);
-  m_viewer->Hide();
+  m_dicom->SetEnabled(true);
+  UpdateViewerBox();
+}
+
+void HPatientArchiveDlg::UpdateViewerBox() {
+  // A viewer goes only with DICOM onto a disc.
+  const bool on = m_dicom->GetCheck() && !m_destination.empty() &&
+                  HDrvSymbol::Instance().GetDriveKind(m_destination[0]) == DRIVE_RECORDER;
+  m_viewer->SetEnabled(on);
+  m_viewer->SetCheck(on && g_attachViewer);
+  if (on)
+    m_viewer->Show();
+  else
+    m_viewer->Hide();
 }
 
 void AppendDriveEntries(HComboBox* drives, const std::string& excluded, std::initializer_list<int32_t> kinds) {
@@ -103,6 +114,7 @@ void HPatientArchiveDlg::ReadDestination() {
   if (at >= 0 && at < m_drives->GetCount())
     m_destination = std::string(1, static_cast<char>(m_drives->GetItemData(at))) + ":";
   UpdateBackupButton();
+  if (m_viewer) UpdateViewerBox();
 }
 
 void HPatientArchiveDlg::UpdateBackupButton() {
@@ -120,6 +132,10 @@ void HPatientArchiveDlg::OnChildMail(HChildMessage& record) {
     EndDialog(kCancelResult);
     return;
   }
+  if (record.senderId == kDicomId && record.mailId == WN_CHECK_TOGGLED) {
+    UpdateViewerBox();
+    return;
+  }
   if (record.mailId == WN_CLICK && record.senderId == kBackupId) {
     if (m_backup->IsOwnEnabled()) OnOK();
     return;
@@ -130,6 +146,7 @@ void HPatientArchiveDlg::OnChildMail(HChildMessage& record) {
 void HPatientArchiveDlg::OnOK() {
   g_removeFromFormer = m_remove->GetCheck();
   g_dicomFormat = m_dicom->GetCheck();
+  g_attachViewer = m_viewer->GetCheck();
   EndDialog(kBackupResult);
 }
 

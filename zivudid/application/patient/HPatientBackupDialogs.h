@@ -47,6 +47,7 @@ class HPatientArchiveDlg : public HBaseDialog {
  private:
   void ReadDestination();
   void UpdateBackupButton();
+  void UpdateViewerBox();
   std::string m_source, m_excluded, m_destination;
   HComboBox* m_drives = nullptr;
   HCheckBox* m_remove = nullptr;
