@@ -13,10 +13,8 @@
 #include "zivudid/application/patient/HPatientTaskMngDlg.h"
 #include "zivudid/application/patient/HImgReviewDialog.h"
 #include "zivudid/application/patient/HSendToDialog.h"
+#include "zivudid/application/patient/HSendToPrinter.h"
 #include "zivudid/application/periapp/media/HPrintServiceMng.h"
-#include "zivudid/component/report/print/HGlyph.h"
-#include "zivudid/component/report/print/HPictureGlyph.h"
-#include "zivudid/component/report/print/HPrintVisitor.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HBackgroundDicomSender.h"
 #include "zivudid/component/dicom/dicomapp/src/worklist/HWorkListDlg.h"
 #include "zivudid/component/patient/HPatientManager.h"
@@ -603,6 +601,7 @@ HPatientApp::HPatientApp(HObject* parent) : HObject(parent, kObjectId) {
   // Usable once something is in the bin.
   SendMail(UI_CENTER_ID, UI_MAIL_SET_MASKED, 1, kRecycleBinItem);
   HBackgroundDicomSender::GetInstance().SetStateNotify(m_taskState);
+  SetSendToPrintJob(&PrintSendToFiles);
   for (const auto& b : kToolButtons) {
     HFuncToolButtonSpec spec(b.function, b.icon, nullptr, Translate(b.caption), -1);
     SendMail(SYS_TOOL_BAR_ID, TOOLBAR_ADD_SPEC, 0, reinterpret_cast<intptr_t>(&spec));
@@ -650,6 +649,7 @@ HPatientApp::~HPatientApp() {
   delete GetImageList();
   for (const auto& b : kToolButtons) SendMail(SYS_TOOL_BAR_ID, TOOLBAR_REMOVE_KEY, 0, b.function);
   HBackgroundDicomSender::GetInstance().SetStateNotify(nullptr);
+  SetSendToPrintJob(nullptr);
   StopPatientTaskWorker();
   m_taskState = nullptr;
   GetFuncItemCatalog().RemoveItem(HTaskMngStateNotifyImp::kTaskManagementItem);
@@ -847,20 +847,25 @@ void HPatientApp::AutoPrint(const HPatientQueryRecord& saved, int32_t type) {
     GetInfoHandlerBox().ShowError(Translate("Fail to get preset parameters of default print service"));
     return;
   }
-  constexpr int32_t kWidth = 1368, kHeight = 768, kBits = 24;
-  HGlyphDocument document;
-  for (const std::string& file : saved.files) {
-    auto* row = new HParagraphGlyph(&document, GLYPH_ALIGN_CENTRE, 0, 0, 0, 0, 0);
-    if (type == 0) new HBmpPictureGlyph(row, file, kWidth, kHeight, kBits, 100, 0, 0);
-    else new HFrmPictureGlyph(row, file, kWidth, kHeight, kBits, 100, 0, 0);
-  }
-  const HPaperSettings paper{printer.secondSetting, printer.firstSetting};
-  HPrintVisitor visitor(&document, printer.printerName, &paper);
-  visitor.SetPageSize(printer.paperWidth, printer.paperHeight);
-  const double margin = printer.paperWidth / 20.0;
-  visitor.SetMargins(margin, margin, margin, margin);
+  // One picture a page across the page's width, sent to the printer as a
+  // send-to of the saved files.
+  HSendToPrinterSettings settings;
+  settings.printerName = printer.printerName;
+  settings.option1 = printer.secondSetting;
+  settings.option2 = printer.firstSetting;
+  settings.pageWidth = printer.paperWidth;
+  settings.pageHeight = printer.paperHeight;
+  settings.left = settings.right = settings.top = settings.bottom = printer.paperWidth / 20;
+  HSendToExamItem item;
+  item.archiveFolder = saved.archiveFolder;
+  item.patientIndex = saved.patientIndex;
+  item.studyIndex = saved.studyIndex;
+  item.examIndex = saved.seriesIndex;
+  item.files = saved.files;
+  HSendToManagerEx send(SEND_MEDIUM_PRINTER);
+  send.SetPrinterSettings(settings);
   // The visitor tells the user itself when the printer fails.
-  visitor.Print(LanguageCode(this), true);
+  send.Send({item}, &GetInfoHandlerBox());
 }
 
 void HPatientApp::AutoSendToDicom(const HPatientQueryRecord& saved, int32_t type) {

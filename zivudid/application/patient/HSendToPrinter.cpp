@@ -143,3 +143,8 @@ bool HSendToPrinter::PrintDocument(const std::vector<std::string>& files) {
   m_lastResult = 0;
   return true;
 }
+
+bool PrintSendToFiles(const std::vector<std::string>& files, const HSendToPrinterSettings& settings) {
+  HSendToPrinter printer;
+  return printer.Print(files, settings);
+}

@@ -7,24 +7,9 @@
 #include <string>
 #include <vector>
 
-class HGlyphDocument;
+#include "zivudid/component/patient/HSendToManagerEx.h"
 
-struct HSendToPrinterSettings {
-  enum Alignment : int32_t { kTop = 0, kCentral = 1, kAverage = 2, kBottom = 3 };
-  // The most pictures one job holds.
-  static constexpr int32_t kMaxPerJob = 40;
-  std::string serviceName;
-  int32_t serviceKind = 0;
-  std::string printerName;
-  int32_t option1 = 9, option2 = 1;
-  // In millimetres; used only when both are above 0.
-  int32_t pageWidth = 0, pageHeight = 0;
-  int32_t rows = 1, columns = 1;
-  // Used only when none is negative.
-  int32_t left = 0, right = 0, top = 0, bottom = 0;
-  int32_t alignment = kTop;
-  int32_t extra[2] = {0, 0};
-};
+class HGlyphDocument;
 
 // Where one picture goes in its row: the file's index and its insets, in
 // percent of the picture's cell.
@@ -64,3 +49,6 @@ class HSendToPrinter {
   int32_t m_language = 1;
   HSendToPrinterSettings m_settings;
 };
+
+// The send-to's printer: prints one exam's files with the settings.
+bool PrintSendToFiles(const std::vector<std::string>& files, const HSendToPrinterSettings& settings);
