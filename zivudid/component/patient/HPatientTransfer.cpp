@@ -144,7 +144,8 @@ const char* CheckDestinationSpace(HPatientArchives* archives, const HPatientQuer
   for (const std::string& file : files) {
     HFileFind find;
     HFindRecord found;
-    if (find.FindFirst(file.c_str(), found)) bytes += found.size;
+    if (!find.FindFirst(file.c_str(), found)) continue;
+    bytes += found.size;
     find.Close();
   }
   // Whole kilobytes: a part of one still takes room.
