@@ -1155,6 +1155,35 @@ TEST_F(PatientList, TaskManagementShowsTheSendToTaskAndItsResult) {
   EXPECT_EQ(boxes.shown, std::vector<std::string>{});
 }
 
+// "Restore Items Confirm" for each kind of clash, as the running program
+// draws it: the frames of the four kinds against their committed pictures.
+TEST_F(PatientList, EachKindOfRestoreClashShowsItsOwnConfirmation) {
+  HRecycleConflictInfo info;
+  info.recycle.patientId = "VET-0001";
+  info.recycle.lastName = "Rex";
+  info.recycle.sex = 1;
+  info.recycle.birth = (2020 << 16) | (4 << 8) | 2;
+  info.main = info.recycle;
+  info.main.lastName = "Rexy";
+  info.fileName = "IMG00.SFR";
+  constexpr int32_t kW = HRecycleConflictDialog::kWidth, kH = HRecycleConflictDialog::kHeight;
+  for (int32_t kind : {HRecycleArchives::kExamExists, HRecycleArchives::kOpenExam, HRecycleArchives::kPatientDiffers,
+                       HRecycleArchives::kNoTarget}) {
+    SCOPED_TRACE(kind);
+    std::vector<uint32_t> frame(size_t(kW) * kH);
+    HRecycleConflictDialog dialog(kind, info);
+    DialogSteps user(app, {{HRecycleConflictDialog::kObjectId, [&] {
+                              dialog.RepaintNow();
+                              if (HFrameDevice* device = GetFrameDeviceRegistry().Get(0))
+                                device->ReadBlockEx(dialog.GetX(), dialog.GetY(), kW, kH, frame.data(), kW);
+                              dialog.OnCancel();
+                            }}});
+    dialog.DoModal();
+    EXPECT_TRUE(user.Done());
+    ExpectGoldenFrame(AppGoldenPath(("restore_conflict_" + std::to_string(kind) + ".png").c_str()), frame, kW, kH);
+  }
+}
+
 // An exam copy that holds the worker until the test lets it go.
 class HeldCopy : public HTaskObject {
  public:
