@@ -25,6 +25,7 @@
 
 #include "../component/dicom/dcmnet/NetTestSupport.h"
 #include "AppFixture.h"
+#include "patient/RecycleClashSample.h"
 #include "src/kernel/HLoopMails.h"
 #include "src/kernel/KernelGlue.h"
 #include "support/GoldenFrame.h"
@@ -1158,14 +1159,7 @@ TEST_F(PatientList, TaskManagementShowsTheSendToTaskAndItsResult) {
 // "Restore Items Confirm" for each kind of clash, as the running program
 // draws it: the frames of the four kinds against their committed pictures.
 TEST_F(PatientList, EachKindOfRestoreClashShowsItsOwnConfirmation) {
-  HRecycleConflictInfo info;
-  info.recycle.patientId = "VET-0001";
-  info.recycle.lastName = "Rex";
-  info.recycle.sex = 1;
-  info.recycle.birth = (2020 << 16) | (4 << 8) | 2;
-  info.main = info.recycle;
-  info.main.lastName = "Rexy";
-  info.fileName = "IMG00.SFR";
+  const HRecycleConflictInfo info = SampleRecycleClash();
   constexpr int32_t kW = HRecycleConflictDialog::kWidth, kH = HRecycleConflictDialog::kHeight;
   for (int32_t kind : {HRecycleArchives::kExamExists, HRecycleArchives::kOpenExam, HRecycleArchives::kPatientDiffers,
                        HRecycleArchives::kNoTarget}) {
