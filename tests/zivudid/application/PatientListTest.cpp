@@ -45,6 +45,7 @@
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomExamObjects.h"
 #include "zivudid/component/imaging/cine/HOwnFile.h"
 #include "zivudid/component/patient/HPatientInputWidgets.h"
+#include "zivudid/component/patient/HExamState.h"
 #include "zivudid/component/patient/HPatientManager.h"
 #include "zivudid/component/patient/HPatientTransfer.h"
 #include "zivudid/framework/arch/HInputResManager.h"
@@ -1201,7 +1202,7 @@ class HeldCopy : public HTaskObject {
 // The power switch with a backup still copying: the program does not go
 // off; asked again, it shows "Task Management" with the running exam and
 // its Exit disabled; once the copy ends, the dialog closes and the program
-// powers off with its worker ended.
+// powers off with its worker ended. A file save under way holds it too.
 TEST_F(PatientList, PowerOffWithARunningTaskWaitsInTaskManagementUntilTheTaskEnds) {
   std::atomic<bool> go{false};
   struct Release {
@@ -1232,6 +1233,13 @@ TEST_F(PatientList, PowerOffWithARunningTaskWaitsInTaskManagementUntilTheTaskEnd
   EXPECT_EQ(Tasks(), nullptr) << "closed once the copy ended";
   EXPECT_EQ(job->GetState(), TASK_SUCCESS);
   EXPECT_TRUE(GetTaskMng()->IsWorkerEnded());
+  // Asked again with the worker ended: only a file save under way holds it.
+  HObject* power = FindObjectById(POWER_SWITCH_ID);
+  ASSERT_NE(power, nullptr);
+  SetSavingFile(true);
+  EXPECT_EQ(power->PublishMail(POWER_MAIL_OFF, 1, 0), 1);
+  SetSavingFile(false);
+  EXPECT_EQ(power->PublishMail(POWER_MAIL_OFF, 1, 0), 0);
 }
 
 }  // namespace

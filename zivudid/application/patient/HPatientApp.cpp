@@ -17,6 +17,7 @@
 #include "zivudid/application/periapp/media/HPrintServiceMng.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HBackgroundDicomSender.h"
 #include "zivudid/component/dicom/dicomapp/src/worklist/HWorkListDlg.h"
+#include "zivudid/component/patient/HExamState.h"
 #include "zivudid/component/patient/HPatientManager.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/commontool/ui/HInfoHandlerBox.h"
@@ -971,7 +972,8 @@ void HPatientApp::OnPowerOffRequest(HMessage& record) {
     KernelSleepTicks(1);
     ended = tasks->StopWorker(steps.finishQueued);
   }
-  if (!ended) record.result = 1;
+  // A file half saved would be lost with the power.
+  if (!ended || IsSavingFile()) record.result = 1;
 }
 
 void HPatientApp::OnApplicationExit() {
