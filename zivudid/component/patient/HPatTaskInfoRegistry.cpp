@@ -1,11 +1,14 @@
 #include "zivudid/component/patient/HPatTaskInfoRegistry.h"
 
 #include <atomic>
+#include <mutex>
 
 #include "src/kernel/HInterrupt.h"
 
 namespace {
 HPatTaskInfoRegistry* g_registry = nullptr;
+// Senders on several threads may be the first to ask.
+std::mutex g_instanceLock;
 std::atomic<int32_t> g_lastNumber{0};
 
 using Hold = HOperationSystem::HLockGuard;
@@ -32,11 +35,13 @@ HPAT_TASK_INFO& HPAT_TASK_INFO::operator=(const HPAT_TASK_INFO& other) {
 }
 
 HPatTaskInfoRegistry& HPatTaskInfoRegistry::Instance() {
+  std::lock_guard<std::mutex> hold(g_instanceLock);
   if (!g_registry) g_registry = new HPatTaskInfoRegistry;
   return *g_registry;
 }
 
 void HPatTaskInfoRegistry::Destroy() {
+  std::lock_guard<std::mutex> hold(g_instanceLock);
   delete g_registry;
   g_registry = nullptr;
 }

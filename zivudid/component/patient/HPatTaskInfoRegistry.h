@@ -57,7 +57,7 @@ class HPatTaskInfoRegistry {
   enum Overall : int32_t { kIdle = 0, kBusy = 1, kFailures = 2 };
   using StateCallback = std::function<void(int32_t)>;
 
-  // Created on first use.
+  // Created on first use, by whichever thread asks first.
   static HPatTaskInfoRegistry& Instance();
   // Deletes the registry with every record; the next Instance makes a new one.
   static void Destroy();
