@@ -1202,7 +1202,8 @@ class HeldCopy : public HTaskObject {
 // The power switch with a backup still copying: the program does not go
 // off; asked again, it shows "Task Management" with the running exam and
 // its Exit disabled; once the copy ends, the dialog closes and the program
-// powers off with its worker ended. A file save under way holds it too.
+// powers off with its worker ended. A file save under way holds it too; the
+// running copy refuses standby as well.
 TEST_F(PatientList, PowerOffWithARunningTaskWaitsInTaskManagementUntilTheTaskEnds) {
   std::atomic<bool> go{false};
   struct Release {
@@ -1214,6 +1215,9 @@ TEST_F(PatientList, PowerOffWithARunningTaskWaitsInTaskManagementUntilTheTaskEnd
   job->AddChild(new HeldCopy(job, go), 1, 0.0);
   ASSERT_TRUE(GetTaskMng()->AddTask(job, nullptr));
   ASSERT_TRUE(Eventually([] { return GetTaskMng()->IsBusy(); }));
+  // Standby is refused while the copy runs.
+  HObject powerSave;
+  EXPECT_EQ(powerSave.PublishMail(POWER_SAVE_MAIL_VETO, 0, 1), 1);
   std::vector<std::string> row;
   DialogSteps user(app, {{HPatientTaskMngDlg::kObjectId,
                           [&] {
@@ -1240,6 +1244,13 @@ TEST_F(PatientList, PowerOffWithARunningTaskWaitsInTaskManagementUntilTheTaskEnd
   EXPECT_EQ(power->PublishMail(POWER_MAIL_OFF, 1, 0), 1);
   SetSavingFile(false);
   EXPECT_EQ(power->PublishMail(POWER_MAIL_OFF, 1, 0), 0);
+  // With nothing running standby may come; from its start to its end no
+  // new work is taken.
+  EXPECT_EQ(powerSave.PublishMail(POWER_SAVE_MAIL_VETO, 0, 1), 0);
+  powerSave.PublishMail(POWER_SAVE_MAIL_BACKGROUND, 0, 1);
+  EXPECT_FALSE(GetTaskMng()->IsAddingEnabled());
+  powerSave.PublishMail(POWER_MAIL_SAVE_STATE, 0, 0);
+  EXPECT_TRUE(GetTaskMng()->IsAddingEnabled());
 }
 
 }  // namespace

@@ -36,6 +36,7 @@
 #include "zivudid/framework/widgets/HDateEditCtrl.h"
 #include "zivudid/framework/widgets/HEditText.h"
 #include "src/kernel/HInterrupt.h"
+#include "src/kernel/HPowerIds.h"
 #include "src/kernel/KernelGlue.h"
 #include "zivudid/component/patient/annotation/HBodyMarkLayer.h"
 #include "zivudid/framework/arch/HUICenter.h"
@@ -550,6 +551,8 @@ HPatientApp::HPatientApp(HObject* parent) : HObject(parent, kObjectId) {
   SubscribeMail(kSaveStillMail, ANY_SENDER);
   SubscribeMail(kAppExitMail, ANY_SENDER);
   SubscribeMail(POWER_MAIL_OFF, ANY_SENDER);
+  for (int32_t mail : {POWER_SAVE_MAIL_VETO, POWER_SAVE_MAIL_BACKGROUND, POWER_MAIL_SAVE_STATE})
+    SubscribeMail(mail, ANY_SENDER);
   SubscribeMail(HAmbreloDialog::kPatientListMail, ANY_SENDER);
   SubscribeMail(HAmbreloDialog::kReviewMail, ANY_SENDER);
   // A transfer or the bin removed rows: the bin's item follows what it holds.
@@ -659,6 +662,8 @@ HPatientApp::~HPatientApp() {
   UnsubscribeMail(kSaveStillMail, ANY_SENDER);
   UnsubscribeMail(kAppExitMail, ANY_SENDER);
   UnsubscribeMail(POWER_MAIL_OFF, ANY_SENDER);
+  for (int32_t mail : {POWER_SAVE_MAIL_VETO, POWER_SAVE_MAIL_BACKGROUND, POWER_MAIL_SAVE_STATE})
+    UnsubscribeMail(mail, ANY_SENDER);
   UnsubscribeMail(PATIENT_MAIL_EXAMS_DELETED, ANY_SENDER);
   UnsubscribeMail(HAmbreloDialog::kPatientListMail, ANY_SENDER);
   UnsubscribeMail(HAmbreloDialog::kReviewMail, ANY_SENDER);
@@ -992,6 +997,20 @@ void HPatientApp::OnMail(HMessage& record) {
   }
   if (record.mailId == POWER_MAIL_OFF) {
     OnPowerOffRequest(record);
+    return;
+  }
+  // Standby: refused while background work runs (it would stop halfway);
+  // no new work starts from the standby's start to its end.
+  if (record.mailId == POWER_SAVE_MAIL_VETO) {
+    if (record.data == 1 && GetTaskMng()->IsBusy()) record.result = 1;
+    return;
+  }
+  if (record.mailId == POWER_SAVE_MAIL_BACKGROUND) {
+    if (record.data == 1) GetTaskMng()->SetAddingEnabled(false);
+    return;
+  }
+  if (record.mailId == POWER_MAIL_SAVE_STATE) {
+    GetTaskMng()->SetAddingEnabled(true);
     return;
   }
   if (record.mailId == HPatientInfoInputDialog::kAcceptMail) {
