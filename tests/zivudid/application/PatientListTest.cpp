@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -19,15 +20,18 @@
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../component/dicom/dcmnet/NetTestSupport.h"
 #include "AppFixture.h"
+#include "patient/RecycleClashSample.h"
 #include "src/kernel/HLoopMails.h"
 #include "src/kernel/KernelGlue.h"
 #include "support/GoldenFrame.h"
 #include "support/RunProgram.h"
 #include "support/StillFrame.h"
+#include "zivudid/application/HPowerSwitch.h"
 #include "zivudid/application/patient/HAmbreloDialog.h"
 #include "zivudid/application/patient/HImgReviewDialog.h"
 #include "zivudid/application/patient/HPatientApp.h"
@@ -41,7 +45,9 @@
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomExamObjects.h"
 #include "zivudid/component/imaging/cine/HOwnFile.h"
 #include "zivudid/component/patient/HPatientInputWidgets.h"
+#include "zivudid/component/patient/HExamState.h"
 #include "zivudid/component/patient/HPatientManager.h"
+#include "zivudid/component/patient/HPatientTransfer.h"
 #include "zivudid/framework/arch/HInputResManager.h"
 #include "zivudid/framework/commontool/pictures/HToolkitValues.h"
 #include "zivudid/framework/commontool/ui/HThumbCtrl.h"
@@ -49,6 +55,7 @@
 #include "zivudid/framework/simulator/HFrameDevice.h"
 #include "zivudid/framework/widgets/HListView.h"
 #include "zivudid/framework/simulator/HOutputDevice.h"
+#include "zivudid/framework/commontool/tasks/HTaskMng.h"
 #include "zivudid/framework/commontool/tasks/HUserConvention.h"
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HEditText.h"
@@ -1148,6 +1155,102 @@ TEST_F(PatientList, TaskManagementShowsTheSendToTaskAndItsResult) {
   EXPECT_FALSE(cancelEnabled) << "nothing chosen";
   ExpectGoldenFrame(AppGoldenPath("task_management.png"), frame, HPatientTaskMngDlg::kWidth, HPatientTaskMngDlg::kHeight);
   EXPECT_EQ(boxes.shown, std::vector<std::string>{});
+}
+
+// "Restore Items Confirm" for each kind of clash, as the running program
+// draws it: the frames of the four kinds against their committed pictures.
+TEST_F(PatientList, EachKindOfRestoreClashShowsItsOwnConfirmation) {
+  const HRecycleConflictInfo info = SampleRecycleClash();
+  constexpr int32_t kW = HRecycleConflictDialog::kWidth, kH = HRecycleConflictDialog::kHeight;
+  for (int32_t kind : {HRecycleArchives::kExamExists, HRecycleArchives::kOpenExam, HRecycleArchives::kPatientDiffers,
+                       HRecycleArchives::kNoTarget}) {
+    SCOPED_TRACE(kind);
+    std::vector<uint32_t> frame(size_t(kW) * kH);
+    HRecycleConflictDialog dialog(kind, info);
+    DialogSteps user(app, {{HRecycleConflictDialog::kObjectId, [&] {
+                              dialog.RepaintNow();
+                              if (HFrameDevice* device = GetFrameDeviceRegistry().Get(0))
+                                device->ReadBlockEx(dialog.GetX(), dialog.GetY(), kW, kH, frame.data(), kW);
+                              dialog.OnCancel();
+                            }}});
+    dialog.DoModal();
+    EXPECT_TRUE(user.Done());
+    ExpectGoldenFrame(AppGoldenPath(("restore_conflict_" + std::to_string(kind) + ".png").c_str()), frame, kW, kH);
+  }
+}
+
+// An exam copy that holds the worker until the test lets it go.
+class HeldCopy : public HTaskObject {
+ public:
+  HeldCopy(HTaskObject* parent, const std::atomic<bool>& go) : HTaskObject(parent, nullptr), m_go(go) {
+    auto* info = new HPatientTaskInfo(this, GetCreationTime());
+    info->patientId = "VET-0009";
+    SetTaskInfo(info);
+  }
+  bool OnStart() override {
+    HTaskObject::OnStart();
+    // Bounded, so that a failed test still ends.
+    for (int i = 0; !m_go.load() && i < 60000; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    SetState(TASK_SUCCESS, nullptr, 1.0, nullptr, false);
+    return true;
+  }
+
+ private:
+  const std::atomic<bool>& m_go;
+};
+
+// The power switch with a backup still copying: the program does not go
+// off; asked again, it shows "Task Management" with the running exam and
+// its Exit disabled; once the copy ends, the dialog closes and the program
+// powers off with its worker ended. A file save under way holds it too; the
+// running copy refuses standby as well.
+TEST_F(PatientList, PowerOffWithARunningTaskWaitsInTaskManagementUntilTheTaskEnds) {
+  std::atomic<bool> go{false};
+  struct Release {
+    std::atomic<bool>& go;
+    ~Release() { go = true; }
+  } release{go};
+  auto* job = new HTaskObject(nullptr, nullptr);
+  job->SetType(TRANS_KIND_BACKUP);
+  job->AddChild(new HeldCopy(job, go), 1, 0.0);
+  ASSERT_TRUE(GetTaskMng()->AddTask(job, nullptr));
+  ASSERT_TRUE(Eventually([] { return GetTaskMng()->IsBusy(); }));
+  // Standby is refused while the copy runs.
+  HObject powerSave;
+  EXPECT_EQ(powerSave.PublishMail(POWER_SAVE_MAIL_VETO, 0, 1), 1);
+  std::vector<std::string> row;
+  DialogSteps user(app, {{HPatientTaskMngDlg::kObjectId,
+                          [&] {
+                            HListView* list = Tasks()->GetPage()->GetList();
+                            ASSERT_EQ(list->GetItemCount(), 1);
+                            row = {list->GetItemText(0, 0), list->GetItemText(5, 0)};
+                            EXPECT_TRUE(Tasks()->GetButton(HPatientTaskMngDlg::kExitAppId)->IsOwnEnabled());
+                            go = true;
+                          },
+                          // The switch's next question while the copy runs.
+                          [&] { return !Tasks()->GetButton(HPatientTaskMngDlg::kExitId)->IsOwnEnabled(); }}});
+  RaiseInterrupt(POWER_INTERRUPT_LINE);
+  ASSERT_TRUE(Eventually(&IsShuttingDown));
+  ResetShuttingDownForTests();
+  EXPECT_TRUE(user.Done());
+  EXPECT_EQ(row, (std::vector<std::string>{"VET-0009", "Active"}));
+  EXPECT_EQ(Tasks(), nullptr) << "closed once the copy ended";
+  EXPECT_EQ(job->GetState(), TASK_SUCCESS);
+  EXPECT_TRUE(GetTaskMng()->IsWorkerEnded());
+  // Asked again with the worker ended: only a file save under way holds it.
+  HObject* power = FindObjectById(POWER_SWITCH_ID);
+  ASSERT_NE(power, nullptr);
+  SetSavingFile(true);
+  EXPECT_EQ(power->PublishMail(POWER_MAIL_OFF, 1, 0), 1);
+  SetSavingFile(false);
+  EXPECT_EQ(power->PublishMail(POWER_MAIL_OFF, 1, 0), 0);
+  // With nothing running standby may come; from its start to its end no
+  // new work is taken.
+  EXPECT_EQ(powerSave.PublishMail(POWER_SAVE_MAIL_VETO, 0, 1), 0);
+  powerSave.PublishMail(POWER_SAVE_MAIL_BACKGROUND, 0, 1);
+  EXPECT_FALSE(GetTaskMng()->IsAddingEnabled());
+  powerSave.PublishMail(POWER_MAIL_SAVE_STATE, 0, 0);
+  EXPECT_TRUE(GetTaskMng()->IsAddingEnabled());
 }
 
 }  // namespace

@@ -50,6 +50,7 @@
 #include "zivudid/component/imaging/cine/HOwnFile.h"
 #include "zivudid/component/patient/HPatientInputWidgets.h"
 #include "zivudid/component/patient/HPatientInterfaces.h"
+#include "zivudid/component/patient/HPatTaskInfoRegistry.h"
 #include "zivudid/component/patient/HPatientManager.h"
 #include "zivudid/framework/widgets/HComboBox.h"
 #include "zivudid/framework/widgets/HDateEditCtrl.h"
@@ -920,7 +921,21 @@ TEST_F(DicomRoad, TheTaskButtonShowsAFailedSendUntilItIsCleared) {
   ASSERT_TRUE(Eventually([&] { return std::string(button->GetPictureName()) == "IconTaskManagerAbnormal"; }))
       << SendTasks();
   EXPECT_TRUE(Eventually([&] { return red() > 10; })) << "the red badge is drawn";
+  // The button follows the process's task status registry, which holds the
+  // failed send and why it failed.
+  const std::vector<HDicomSendTask> sends = HBackgroundDicomSender::GetInstance().GetTasks();
+  ASSERT_EQ(sends.size(), 1u);
+  HPatTaskInfoRegistry& registry = HPatTaskInfoRegistry::Instance();
+  HPAT_TASK_INFO status;
+  ASSERT_TRUE(registry.GetTaskDetails(sends[0].registryNumber, status));
+  EXPECT_EQ(status.status, HPAT_TASK_INFO::kFailed);
+  EXPECT_EQ(status.text, "VET-0063");
+  ASSERT_TRUE(status.failure);
+  EXPECT_NE(*status.failure, "");
+  EXPECT_EQ(registry.GetOverallState(), HPatTaskInfoRegistry::kFailures);
   HBackgroundDicomSender::GetInstance().ClearEndedTasks();
+  EXPECT_FALSE(registry.GetTaskDetails(sends[0].registryNumber, status));
+  EXPECT_EQ(registry.GetOverallState(), HPatTaskInfoRegistry::kIdle);
   ASSERT_TRUE(Eventually([&] { return std::string(button->GetPictureName()) == "IconTaskManager"; }));
   EXPECT_TRUE(Eventually([&] { return red() == 0; }));
 }

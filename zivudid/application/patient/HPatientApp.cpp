@@ -13,12 +13,11 @@
 #include "zivudid/application/patient/HPatientTaskMngDlg.h"
 #include "zivudid/application/patient/HImgReviewDialog.h"
 #include "zivudid/application/patient/HSendToDialog.h"
+#include "zivudid/application/patient/HSendToPrinter.h"
 #include "zivudid/application/periapp/media/HPrintServiceMng.h"
-#include "zivudid/component/report/print/HGlyph.h"
-#include "zivudid/component/report/print/HPictureGlyph.h"
-#include "zivudid/component/report/print/HPrintVisitor.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HBackgroundDicomSender.h"
 #include "zivudid/component/dicom/dicomapp/src/worklist/HWorkListDlg.h"
+#include "zivudid/component/patient/HExamState.h"
 #include "zivudid/component/patient/HPatientManager.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/commontool/ui/HInfoHandlerBox.h"
@@ -37,11 +36,14 @@
 #include "zivudid/framework/widgets/HDateEditCtrl.h"
 #include "zivudid/framework/widgets/HEditText.h"
 #include "src/kernel/HInterrupt.h"
+#include "src/kernel/HPowerIds.h"
+#include "src/kernel/KernelGlue.h"
 #include "zivudid/component/patient/annotation/HBodyMarkLayer.h"
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/component/patient/HPatientTransfer.h"
 #include "src/kernel/HUiObjectIds.h"
 #include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/framework/commontool/tasks/HTaskMng.h"
 #include "zivudid/framework/commontool/tasks/HUserConvention.h"
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HCheckBox.h"
@@ -548,6 +550,9 @@ HPatientApp::HPatientApp(HObject* parent) : HObject(parent, kObjectId) {
   SubscribeMail(kSaveCineMail, ANY_SENDER);
   SubscribeMail(kSaveStillMail, ANY_SENDER);
   SubscribeMail(kAppExitMail, ANY_SENDER);
+  SubscribeMail(POWER_MAIL_OFF, ANY_SENDER);
+  for (int32_t mail : {POWER_SAVE_MAIL_VETO, POWER_SAVE_MAIL_BACKGROUND, POWER_MAIL_SAVE_STATE})
+    SubscribeMail(mail, ANY_SENDER);
   SubscribeMail(HAmbreloDialog::kPatientListMail, ANY_SENDER);
   SubscribeMail(HAmbreloDialog::kReviewMail, ANY_SENDER);
   // A transfer or the bin removed rows: the bin's item follows what it holds.
@@ -600,6 +605,7 @@ HPatientApp::HPatientApp(HObject* parent) : HObject(parent, kObjectId) {
   // Usable once something is in the bin.
   SendMail(UI_CENTER_ID, UI_MAIL_SET_MASKED, 1, kRecycleBinItem);
   HBackgroundDicomSender::GetInstance().SetStateNotify(m_taskState);
+  SetSendToPrintJob(&PrintSendToFiles);
   for (const auto& b : kToolButtons) {
     HFuncToolButtonSpec spec(b.function, b.icon, nullptr, Translate(b.caption), -1);
     SendMail(SYS_TOOL_BAR_ID, TOOLBAR_ADD_SPEC, 0, reinterpret_cast<intptr_t>(&spec));
@@ -647,6 +653,7 @@ HPatientApp::~HPatientApp() {
   delete GetImageList();
   for (const auto& b : kToolButtons) SendMail(SYS_TOOL_BAR_ID, TOOLBAR_REMOVE_KEY, 0, b.function);
   HBackgroundDicomSender::GetInstance().SetStateNotify(nullptr);
+  SetSendToPrintJob(nullptr);
   StopPatientTaskWorker();
   m_taskState = nullptr;
   GetFuncItemCatalog().RemoveItem(HTaskMngStateNotifyImp::kTaskManagementItem);
@@ -654,6 +661,9 @@ HPatientApp::~HPatientApp() {
   UnsubscribeMail(kSaveCineMail, ANY_SENDER);
   UnsubscribeMail(kSaveStillMail, ANY_SENDER);
   UnsubscribeMail(kAppExitMail, ANY_SENDER);
+  UnsubscribeMail(POWER_MAIL_OFF, ANY_SENDER);
+  for (int32_t mail : {POWER_SAVE_MAIL_VETO, POWER_SAVE_MAIL_BACKGROUND, POWER_MAIL_SAVE_STATE})
+    UnsubscribeMail(mail, ANY_SENDER);
   UnsubscribeMail(PATIENT_MAIL_EXAMS_DELETED, ANY_SENDER);
   UnsubscribeMail(HAmbreloDialog::kPatientListMail, ANY_SENDER);
   UnsubscribeMail(HAmbreloDialog::kReviewMail, ANY_SENDER);
@@ -843,20 +853,25 @@ void HPatientApp::AutoPrint(const HPatientQueryRecord& saved, int32_t type) {
     GetInfoHandlerBox().ShowError(Translate("Fail to get preset parameters of default print service"));
     return;
   }
-  constexpr int32_t kWidth = 1368, kHeight = 768, kBits = 24;
-  HGlyphDocument document;
-  for (const std::string& file : saved.files) {
-    auto* row = new HParagraphGlyph(&document, GLYPH_ALIGN_CENTRE, 0, 0, 0, 0, 0);
-    if (type == 0) new HBmpPictureGlyph(row, file, kWidth, kHeight, kBits, 100, 0, 0);
-    else new HFrmPictureGlyph(row, file, kWidth, kHeight, kBits, 100, 0, 0);
-  }
-  const HPaperSettings paper{printer.secondSetting, printer.firstSetting};
-  HPrintVisitor visitor(&document, printer.printerName, &paper);
-  visitor.SetPageSize(printer.paperWidth, printer.paperHeight);
-  const double margin = printer.paperWidth / 20.0;
-  visitor.SetMargins(margin, margin, margin, margin);
+  // One picture a page across the page's width, sent to the printer as a
+  // send-to of the saved files.
+  HSendToPrinterSettings settings;
+  settings.printerName = printer.printerName;
+  settings.option1 = printer.secondSetting;
+  settings.option2 = printer.firstSetting;
+  settings.pageWidth = printer.paperWidth;
+  settings.pageHeight = printer.paperHeight;
+  settings.left = settings.right = settings.top = settings.bottom = printer.paperWidth / 20;
+  HSendToExamItem item;
+  item.archiveFolder = saved.archiveFolder;
+  item.patientIndex = saved.patientIndex;
+  item.studyIndex = saved.studyIndex;
+  item.examIndex = saved.seriesIndex;
+  item.files = saved.files;
+  HSendToManagerEx send(SEND_MEDIUM_PRINTER);
+  send.SetPrinterSettings(settings);
   // The visitor tells the user itself when the printer fails.
-  visitor.Print(LanguageCode(this), true);
+  send.Send({item}, &GetInfoHandlerBox());
 }
 
 void HPatientApp::AutoSendToDicom(const HPatientQueryRecord& saved, int32_t type) {
@@ -916,6 +931,56 @@ bool HPatientApp::RunExamOperation(uint16_t operation, intptr_t data) {
   }
 }
 
+HPowerOffSteps HPowerOffStages::Next(bool staged, bool busy) {
+  HPowerOffSteps steps;
+  if (staged) {
+    if (m_stage == 1) {
+      m_stage = 2;
+      steps.closeTasks = true;
+    } else if (m_stage == 2) {
+      m_stage = 3;
+      steps.openTasks = busy;
+    }
+    steps.finishQueued = true;
+  } else {
+    steps.closeTasks = true;
+  }
+  steps.refuse = staged && busy;
+  return steps;
+}
+
+namespace {
+// An idle worker ends as soon as the stop wakes it; this many ticks are
+// waited for that rather than refusing once more.
+constexpr int32_t kIdleStopTicks = 20;
+}  // namespace
+
+void HPatientApp::OnPowerOffRequest(HMessage& record) {
+  if (m_exiting) {
+    UnsubscribeMail(POWER_MAIL_OFF, ANY_SENDER);
+    return;
+  }
+  // The same mail published by others (a probe telling the wireless side it
+  // opened) is no power-off.
+  if (!record.sender || record.sender->GetObjectId() != POWER_SWITCH_ID) return;
+  HTaskMng* tasks = GetTaskMng();
+  const HPowerOffSteps steps = m_powerOff.Next(record.param != 0, tasks->IsBusy());
+  if (steps.closeTasks)
+    if (HPatientTaskMngDlg* open = HPatientTaskMngDlg::Current()) open->OnCancel();
+  if (steps.openTasks) PostMail(kObjectId, kTaskManagementMail, 0, 0);
+  if (steps.refuse) {
+    record.result = 1;
+    return;
+  }
+  bool ended = tasks->StopWorker(steps.finishQueued);
+  for (int32_t tick = 0; !ended && !tasks->IsBusy() && tick < kIdleStopTicks; ++tick) {
+    KernelSleepTicks(1);
+    ended = tasks->StopWorker(steps.finishQueued);
+  }
+  // A file half saved would be lost with the power.
+  if (!ended || IsSavingFile()) record.result = 1;
+}
+
 void HPatientApp::OnApplicationExit() {
   if (m_exiting) return;
   m_exiting = true;
@@ -928,6 +993,24 @@ void HPatientApp::OnApplicationExit() {
 void HPatientApp::OnMail(HMessage& record) {
   if (record.mailId == kAppExitMail) {
     OnApplicationExit();
+    return;
+  }
+  if (record.mailId == POWER_MAIL_OFF) {
+    OnPowerOffRequest(record);
+    return;
+  }
+  // Standby: refused while background work runs (it would stop halfway);
+  // no new work starts from the standby's start to its end.
+  if (record.mailId == POWER_SAVE_MAIL_VETO) {
+    if (record.data == 1 && GetTaskMng()->IsBusy()) record.result = 1;
+    return;
+  }
+  if (record.mailId == POWER_SAVE_MAIL_BACKGROUND) {
+    if (record.data == 1) GetTaskMng()->SetAddingEnabled(false);
+    return;
+  }
+  if (record.mailId == POWER_MAIL_SAVE_STATE) {
+    GetTaskMng()->SetAddingEnabled(true);
     return;
   }
   if (record.mailId == HPatientInfoInputDialog::kAcceptMail) {

@@ -114,6 +114,24 @@ class HTaskMngStateNotifyImp : public HTaskMngStateNotify {
   HObject m_sender;
 };
 
+// The patient side's steps on the power switch's question. A staged
+// question (the switch asks again until everyone agrees) moves a stage on:
+// the first closes an open "Task Management", the second opens it while
+// background tasks run, later ones only answer. Busy work refuses the
+// power-off; otherwise the worker is asked to stop, after what is queued
+// when staged, at once when not.
+struct HPowerOffSteps {
+  bool closeTasks = false, openTasks = false, refuse = false, finishQueued = false;
+};
+class HPowerOffStages {
+ public:
+  HPowerOffSteps Next(bool staged, bool busy);
+  int32_t GetStage() const { return m_stage; }
+
+ private:
+  int32_t m_stage = 1;
+};
+
 class HPatientApp : public HObject {
  public:
   static constexpr int32_t kObjectId = kPatientAppObjectId;
@@ -194,7 +212,10 @@ class HPatientApp : public HObject {
   void SendSavedFile(int32_t kind, intptr_t data);
   bool Setting(int32_t mail);
   void OnApplicationExit();
+  // The switch's question (mail 77): answered 1 while not ready.
+  void OnPowerOffRequest(HMessage& record);
   bool m_exiting = false;
+  HPowerOffStages m_powerOff;
   // The background-task manager's state listener, which it owns once its
   // worker has started; the DICOM sender reports to it as well.
   HTaskMngStateNotifyImp* m_taskState = nullptr;

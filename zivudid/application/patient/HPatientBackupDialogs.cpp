@@ -127,7 +127,7 @@ void HPatientArchiveDlg::OnChildMail(HChildMessage& record) {
     ReadDestination();
     return;
   }
-  if (record.mailId == WN_CLICK && record.senderId == kDicomId) {
+  if ((record.mailId == WN_CLICK || record.mailId == WN_CHECK_TOGGLED) && record.senderId == kDicomId) {
     FollowDicomFormat();
     return;
   }

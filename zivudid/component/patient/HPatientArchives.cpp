@@ -493,10 +493,20 @@ bool HPatientArchives::AddExam(HPatientRecord& record, HInfoHandlerStrategy* rep
     record = before;  // no half-given indexes
     return false;
   }
-  const PatientDataSettings& settings = PatientDataSettings::Instance();
-  if (settings.countPatients && settings.patientLimit > 0 && CountPatients() >= settings.patientLimit && reporter)
-    reporter->ShowWarning(Translate("The number of patients is too much!\nPlease clean it as soon as possible."));
+  WarnOfLimits(reporter);
   return true;
+}
+
+void HPatientArchives::WarnOfLimits(HInfoHandlerStrategy* reporter) {
+  const PatientDataSettings& settings = PatientDataSettings::Instance();
+  if (!reporter) return;
+  if (settings.countPatients) {
+    if (settings.patientLimit > 0 && CountPatients() >= settings.patientLimit)
+      reporter->ShowWarning(Translate("The number of patients is too much!\nPlease clean it as soon as possible."));
+    return;
+  }
+  if (settings.examLimit > 0 && CountExams() >= settings.examLimit)
+    reporter->ShowWarning(Translate("The number of exams is too much!\nPlease clean it as soon as possible."));
 }
 
 void HPatientArchives::RemoveFolders(const std::vector<std::string>& folders) {
@@ -854,10 +864,14 @@ int32_t HPatientArchives::GetStudyImageFiles(const HPatientQueryRecord& key, std
   return static_cast<int32_t>(paths.size());
 }
 
-int32_t HPatientArchives::CountPatients() {
+int32_t HPatientArchives::CountPatients() { return CountRows(PatientBasicInfo.name); }
+
+int32_t HPatientArchives::CountExams() { return CountRows(PatientSeriesInfo.name); }
+
+int32_t HPatientArchives::CountRows(const char* table) {
   int32_t n = 0;
   HQueryExpression all(1);
-  return m_session && m_session->SelectValue(&n, DB_TYPE_INT, PatientBasicInfo.name, "count(*)", &all) ? n : 0;
+  return m_session && m_session->SelectValue(&n, DB_TYPE_INT, table, "count(*)", &all) ? n : 0;
 }
 
 namespace {
@@ -897,11 +911,13 @@ bool g_spaceErrorShown = false;
 bool g_spaceWarningShown = false;
 }  // namespace
 
+int64_t PatientDiskReserveKiB() { return ConfiguredMegabytes("PatDiskDeadLine", 100) * 1024; }
+
 bool HPatientArchives::CheckSpaceBeforeSave(HInfoHandlerStrategy* reporter) {
   HFsObj fs;
   uint32_t kilobytes = 0;
   if (!fs.GetDiskFreeSpace(m_folder.c_str(), kilobytes)) return true;
-  if (static_cast<int64_t>(kilobytes) >= ConfiguredMegabytes("PatDiskDeadLine", 100) * 1024) return true;
+  if (static_cast<int64_t>(kilobytes) >= PatientDiskReserveKiB()) return true;
   if (!g_spaceErrorShown) {
     g_spaceErrorShown = true;
     ShowError(reporter, kNoSpace);

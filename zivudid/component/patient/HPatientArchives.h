@@ -150,6 +150,7 @@ class HPatientArchives {
   int32_t GetStudyImageFiles(const HPatientQueryRecord& key, std::vector<std::string>& paths,
                              std::vector<int32_t>* types);
   int32_t CountPatients();
+  int32_t CountExams();
   int32_t GetLatestObExam(int32_t patientIndex);
   // The patient's latest series dated before the given time; 0 for none.
   int32_t GetLatestSeriesBefore(int32_t patientIndex, int64_t seriesDateTime);
@@ -158,8 +159,12 @@ class HPatientArchives {
   // an information when it is low; each box at most once at a time.
   bool CheckSpaceBeforeSave(HInfoHandlerStrategy* reporter);
   void CheckSpaceAfterSave(HInfoHandlerStrategy* reporter);
+  // Warns when the archive holds as many patients (or, counting exams, as
+  // many exams) as the settings allow.
+  void WarnOfLimits(HInfoHandlerStrategy* reporter);
 
  private:
+  int32_t CountRows(const char* table);
   bool OpenReadOnly(HInfoHandlerStrategy* reporter);
   bool WriteExamRows(HPatientRecord& record);
   std::string SelectText(const char* table, const char* column, const char* key, int32_t index);
@@ -237,3 +242,7 @@ bool ClaimArchiveFolder(const std::string& parent, std::string& name, std::vecto
 
 // Reads the key's patient, study and series rows into the record.
 bool LoadPatientRecord(HPatientArchives* archives, const HPatientQueryRecord& key, HPatientRecord& record);
+
+// The space kept free on the patient-data drive ("PatDiskDeadLine", in
+// megabytes), in kilobytes.
+int64_t PatientDiskReserveKiB();

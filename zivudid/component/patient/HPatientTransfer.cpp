@@ -1,5 +1,6 @@
 #include "zivudid/component/patient/HPatientTransfer.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "zivudid/component/patient/HArchiveSql.h"
@@ -14,6 +15,7 @@
 #include "zivudid/framework/commontool/pictures/HToolkitValues.h"
 #include "zivudid/framework/commontool/tasks/HFileTool.h"
 #include "zivudid/framework/commontool/tasks/HTaskMng.h"
+#include "zivudid/peripheral/OpticalDiscFunc/HBurnMng.h"
 #include "zivudid/peripheral/file/HDrvSymbol.h"
 #include "zivudid/peripheral/file/HFileFind.h"
 #include "zivudid/peripheral/file/HFileUtil.h"
@@ -25,6 +27,8 @@ constexpr const char* kTransDatabaseFailed = "Operate database fail";
 constexpr const char* kTransNotInArchive = "Exam is not exist or in use";
 constexpr const char* kTransActiveExam = "Can't access active exam";
 constexpr const char* kTransCannotOpen = "Patient database can't open";
+constexpr const char* kTransNoSpace = "Destination has not enough space";
+constexpr const char* kTransNoDisc = "Commit burn task failed";
 
 std::string SourceTable(const char* table) { return std::string(kTransSourceSchema) + "." + table; }
 
@@ -120,6 +124,38 @@ std::string DescribeDrive(const std::string& path) {
     default: return {};
   }
   return std::string(Translate(kind)) + "(" + letter + ":)";
+}
+
+const char* CheckDestinationSpace(HPatientArchives* archives, const HPatientQueryRecord& exam, char letter,
+                                  uint64_t& neededKiB) {
+  const char drive[] = {letter, ':', '\\', '\0'};
+  uint32_t freeKiB = 0;
+  if (HDrvSymbol::Instance().GetDriveKind(letter) == DRIVE_RECORDER) {
+    uint32_t totalKiB = 0;
+    if (!HBurnMng::Instance()->GetDiscSpace(totalKiB, freeKiB)) return kTransNoDisc;
+  } else {
+    HFsObj fs;
+    if (!fs.GetDiskFreeSpace(drive, freeKiB)) return nullptr;
+  }
+  if (!archives) return nullptr;
+  std::vector<std::string> files;
+  archives->GetStudyImageFiles(exam, files, nullptr);
+  uint64_t bytes = 0;
+  for (const std::string& file : files) {
+    HFileFind find;
+    HFindRecord found;
+    if (!find.FindFirst(file.c_str(), found)) continue;
+    bytes += found.size;
+    find.Close();
+  }
+  // Whole kilobytes: a part of one still takes room.
+  neededKiB += (bytes + 1023) / 1024;
+  uint64_t available = freeKiB;
+  if (TransDriveOf(PatientDataSettings::Instance().patientDataFolder) == TransDriveOf(drive)) {
+    const auto reserve = static_cast<uint64_t>(std::max<int64_t>(PatientDiskReserveKiB(), 0));
+    available = available > reserve ? available - reserve : 0;
+  }
+  return available < neededKiB ? kTransNoSpace : nullptr;
 }
 
 std::string ArchiveFolderOfDrive(char letter) {
@@ -298,8 +334,17 @@ bool HPatientTransDiskObject::PrepareExam() {
       Unlock();
       SetState(TASK_CANCEL, nullptr, -1.0, nullptr, false);
       return false;
-    default: return true;
+    default: break;
   }
+  // Each exam is weighed against what the drive has free now, the exams
+  // copied before it already counted there.
+  uint64_t needed = 0;
+  if (const char* why = CheckDestinationSpace(source, TransKeyOf(m_source, source->GetFolder()),
+                                              TransDriveOf(m_transfer->GetDestinationFolder()), needed)) {
+    Unlock();
+    return Fail(why);
+  }
+  return true;
 }
 
 bool HPatientTransDiskObject::MakeExamFolders() {
@@ -472,6 +517,12 @@ bool HPatientTransObject::OnStart() {
     ReleaseArchives();
     SetState(TASK_FAILED, Translate(kTransDiskFailed), -1.0, nullptr, false);
     return false;
+  }
+  // Into the machine's own archive: the user hears that its drive runs low
+  // or that it is full of patients; the restore goes on.
+  if (m_destinationArchives->IsDefault()) {
+    m_destinationArchives->CheckSpaceAfterSave(GetInfoHandler());
+    m_destinationArchives->WarnOfLimits(GetInfoHandler());
   }
   return true;
 }

@@ -63,6 +63,14 @@ class HPatientTaskInfo : public HTaskInfo {
 // empty for an empty path or another kind.
 std::string DescribeDrive(const std::string& path);
 
+// Why an exam would not fit on the destination drive: "Destination has not
+// enough space", or "Commit burn task failed" for a disc whose space cannot
+// be read; none when it fits, or when a disk's free space cannot be read.
+// neededKiB grows by the exam's files, so that one total can count several
+// exams against one disc; on the patient-data drive its reserve is not free.
+const char* CheckDestinationSpace(HPatientArchives* archives, const HPatientQueryRecord& exam, char letter,
+                                  uint64_t& neededKiB);
+
 // The patient-data folder of the archive on a drive.
 std::string ArchiveFolderOfDrive(char letter);
 

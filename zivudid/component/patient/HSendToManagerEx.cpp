@@ -34,6 +34,7 @@ constexpr const char* kNotAvailable = "not available";
 std::mutex g_hookLock;
 HSendToConflictResolver::Asker g_asker;
 std::atomic<HSendToClipWriter> g_clipWriter{nullptr};
+std::atomic<HSendToPrintJob> g_printJob{nullptr};
 
 std::string FileNamePart(const std::string& path) {
   const size_t cut = path.find_last_of('\\');
@@ -84,6 +85,7 @@ HPatientQueryRecord QueryRecordOf(const HSendToExamItem& item) {
 // ---------------------------------------------------------------- conflicts
 
 void SetSendToClipWriter(HSendToClipWriter writer) { g_clipWriter.store(writer); }
+void SetSendToPrintJob(HSendToPrintJob job) { g_printJob.store(job); }
 
 HSendToConflictResolver::HSendToConflictResolver(HFileConflictPrompt* prompt, int32_t preset)
     : m_prompt(prompt), m_ask(preset < 0 && prompt != nullptr),
@@ -477,8 +479,37 @@ bool HSendToManagerEx::Send(const std::vector<HSendToExamItem>& given, HInfoHand
       for (const HSendToExamItem& item : items) exams.push_back(QueryRecordOf(item));
       return dicom->SendExams(exams, m_storageServers, m_printServers);
     }
+    case SEND_MEDIUM_PRINTER: return PrintItems(items, reporter);
     default:
       if (reporter) reporter->ShowError(Translate(kNotAvailable));
       return false;
   }
+}
+
+bool HSendToManagerEx::PrintItems(const std::vector<HSendToExamItem>& items, HInfoHandlerStrategy* reporter) {
+  const HSendToPrintJob print = g_printJob.load();
+  if (!print) {
+    if (reporter) reporter->ShowError(Translate(kNotAvailable));
+    return false;
+  }
+  if (items.empty()) return true;
+  // The archive lists the images of the exams sent whole.
+  HPatientArchivesManager* manager = HPatientArchivesManager::Instance();
+  HPatientArchives* archives = nullptr;
+  bool all = true;
+  for (const HSendToExamItem& item : items) {
+    std::vector<std::string> files = item.files;
+    if (files.empty()) {
+      if (!archives) archives = manager->GetArchivesByPath(items.front().archiveFolder.c_str(), nullptr);
+      if (!archives) {
+        all = false;
+        break;
+      }
+      archives->GetStudyImageFiles(QueryRecordOf(item), files, nullptr);
+    }
+    all = print(files, m_printer);
+    if (!all) break;
+  }
+  if (archives) manager->ReleaseArchives(archives);
+  return all;
 }

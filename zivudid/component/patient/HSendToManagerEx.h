@@ -88,6 +88,30 @@ class HSendToConflictResolver {
   int32_t m_answer;
 };
 
+// How a send to a printer lays out its pages.
+struct HSendToPrinterSettings {
+  enum Alignment : int32_t { kTop = 0, kCentral = 1, kAverage = 2, kBottom = 3 };
+  // The most pictures one job holds.
+  static constexpr int32_t kMaxPerJob = 40;
+  std::string serviceName;
+  int32_t serviceKind = 0;
+  std::string printerName;
+  int32_t option1 = 9, option2 = 1;
+  // In millimetres; used only when both are above 0.
+  int32_t pageWidth = 0, pageHeight = 0;
+  int32_t rows = 1, columns = 1;
+  // Used only when none is negative.
+  int32_t left = 0, right = 0, top = 0, bottom = 0;
+  int32_t alignment = kTop;
+  int32_t extra[2] = {0, 0};
+};
+
+// Prints one exam's files as the settings say; false when a job failed. The
+// application installs it (the documents and printers are its layer's);
+// without one, a send to a printer is not available.
+using HSendToPrintJob = bool (*)(const std::vector<std::string>& files, const HSendToPrinterSettings& settings);
+void SetSendToPrintJob(HSendToPrintJob job);
+
 // The texts of the file layer's copy errors and of the converters' codes.
 const char* SendCopyErrorText(int32_t code);
 const char* SendConvertErrorText(int32_t code);
@@ -161,6 +185,7 @@ class HSendToManagerEx {
     m_storageServers = storage;
     m_printServers = print;
   }
+  void SetPrinterSettings(const HSendToPrinterSettings& settings) { m_printer = settings; }
 
   // True when a task was queued (or, with nothing to send, after telling
   // the reporter so). The DICOM servers are reached through the DICOM
@@ -178,4 +203,7 @@ class HSendToManagerEx {
   HFileConflictPrompt* m_prompt = nullptr;
   int32_t m_preset = -1;
   std::vector<std::string> m_storageServers, m_printServers;
+  HSendToPrinterSettings m_printer;
+  // Medium 4: each exam's chosen files, or all its images, printed here.
+  bool PrintItems(const std::vector<HSendToExamItem>& items, HInfoHandlerStrategy* reporter);
 };

@@ -69,7 +69,9 @@ TEST_F(BackupDialogs, OffersHardDisksAndUsbDrivesAndKeepsTheChoicesForTheNextOpe
     EXPECT_EQ(Offered(d), c.offered) << c.source;
     EXPECT_EQ(d.GetDestination(), c.destination) << c.source;
     EXPECT_EQ(Child<HCheckBox>(d, HPatientArchiveDlg::kRemoveId)->IsOwnEnabled(), c.removeEnabled) << c.source;
-    EXPECT_FALSE(Child<HCheckBox>(d, HPatientArchiveDlg::kDicomId)->IsOwnEnabled());
+    EXPECT_TRUE(Child<HCheckBox>(d, HPatientArchiveDlg::kDicomId)->IsOwnEnabled());
+    EXPECT_FALSE(Child<HCheckBox>(d, HPatientArchiveDlg::kDicomId)->GetCheck());
+    EXPECT_FALSE(Child<HCheckBox>(d, HPatientArchiveDlg::kViewerId)->IsShown()) << "no disc is offered";
     EXPECT_TRUE(Child<HButton>(d, HPatientArchiveDlg::kBackupId)->IsOwnEnabled());
   }
 

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "RecycleClashSample.h"
 #include "WidgetHarness.h"
 #include "zivudid/application/patient/HPatientRecycleDlg.h"
 #include "zivudid/framework/widgets/HButton.h"
@@ -16,18 +17,7 @@ namespace {
 
 class RecycleConflict : public WidgetHarness {
  protected:
-  static HRecycleConflictInfo Info() {
-    HRecycleConflictInfo info;
-    info.recycle.patientId = "VET-0001";
-    info.recycle.lastName = "Rex";
-    info.recycle.sex = 1;
-    info.recycle.birth = (2020 << 16) | (4 << 8) | 2;
-    info.main = info.recycle;
-    info.main.lastName = "Rexy";
-    info.main.birth = 0;
-    info.fileName = "IMG00.SFR";
-    return info;
-  }
+  static HRecycleConflictInfo Info() { return SampleRecycleClash(); }
   static std::string Offered(HRecycleConflictDialog& d) {
     std::string out;
     for (int32_t id : {HRecycleConflictDialog::kOverwriteId, HRecycleConflictDialog::kLeaveId,

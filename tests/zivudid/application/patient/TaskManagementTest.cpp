@@ -10,6 +10,7 @@
 #include "WidgetHarness.h"
 #include "src/kernel/HLoopMails.h"
 #include "src/kernel/HUiObjectIds.h"
+#include "zivudid/application/patient/HPatientApp.h"
 #include "zivudid/application/patient/HPatientTaskMngDlg.h"
 #include "zivudid/component/patient/HPatientTransfer.h"
 #include "zivudid/framework/commontool/tasks/HTaskMng.h"
@@ -180,6 +181,40 @@ TEST_F(TaskManagement, WithNoTaskTheDialogOpensEmptyAndAPowerOffWhileIdleClosesI
   power.mailId = POWER_MAIL_OFF;
   dialog.OnMail(power);
   EXPECT_EQ(power.result, 1);
+}
+
+// The patient side's answers to the power switch, question by question:
+// busy work refuses a staged question; the second such refusal opens "Task
+// Management", the first closes one; a question that is not staged stops
+// at once, never waiting for the queue.
+TEST(PowerOffStages, TheSecondStagedRefusalOpensTaskManagementAndTheThirdOnlyRefuses) {
+  const struct Step {
+    bool staged, busy;
+    bool close, open, refuse, finishQueued;
+    int32_t stage;
+  } runs[][4] = {
+      {{true, true, true, false, true, true, 2},
+       {true, true, false, true, true, true, 3},
+       {true, true, false, false, true, true, 3},
+       {true, false, false, false, false, true, 3}},
+      // Idle from the start: nothing opens, the worker stops after its queue.
+      {{true, false, true, false, false, true, 2},
+       {true, false, false, false, false, true, 3},
+       {false, true, true, false, false, false, 3},
+       {false, false, true, false, false, false, 3}},
+  };
+  for (const auto& run : runs) {
+    HPowerOffStages stages;
+    int step = 0;
+    for (const Step& s : run) {
+      const HPowerOffSteps got = stages.Next(s.staged, s.busy);
+      EXPECT_EQ((std::vector<bool>{got.closeTasks, got.openTasks, got.refuse, got.finishQueued}),
+                (std::vector<bool>{s.close, s.open, s.refuse, s.finishQueued}))
+          << "step " << step;
+      EXPECT_EQ(stages.GetStage(), s.stage) << "step " << step;
+      ++step;
+    }
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "zivudid/component/patient/HPatientTransfer.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/peripheral/file/HDrvSymbol.h"
+#include "zivudid/peripheral/file/HWinFile.h"
 
 namespace {
 
@@ -243,6 +244,107 @@ TEST_F(PatientTransfer, AnExamThatCannotBeCopiedFailsAloneAndLeavesNoFolder) {
   for (const auto& e : fs::recursive_directory_iterator(root.Host(kUsbFolder))) folders += e.is_directory();
   // Two patients, two studies, two series.
   EXPECT_EQ(folders, 6u);
+}
+
+// A drive whose free space the test sets; the rest is the host's.
+struct SizedDrive {
+  static inline uint32_t freeKiB = 0;
+  class Medium : public HWinFile {
+   public:
+    bool GetAvailableSpace(const char*, uint32_t& kib) override {
+      kib = freeKiB;
+      return true;
+    }
+  };
+  static HMediumFile* Create() { return new Medium; }
+  SizedDrive(char letter, uint32_t kib) {
+    freeKiB = kib;
+    HDrvSymbol::Instance().RegisterCreator(Create, 20);
+    HDrvSymbol::Instance().SetFsType(letter, 20);
+  }
+};
+
+// The exams' files take 1, 3 and 6 KiB. An exam that does not fit fails
+// with the message and leaves nothing on the drive; a move keeps it at home.
+TEST_F(PatientTransfer, AnExamTooBigForTheFreeSpaceFailsAndLosesNothing) {
+  const struct {
+    uint32_t freeKiB;
+    bool move;
+    std::vector<int32_t> states;
+    const char* copied;
+  } cases[] = {
+      {0, true, {TASK_FAILED, TASK_FAILED, TASK_FAILED}, ""},
+      {3, false, {TASK_SUCCESS, TASK_SUCCESS, TASK_FAILED}, "1.2.0.1\n1.2.1.1\n"},
+  };
+  const auto home = Files(root.Host(kFolder));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.freeKiB);
+    // A folder of its own for each case: the archives stay open by path.
+    const std::string to = "F:\\T7\\SPACE" + std::to_string(c.freeKiB);
+    SizedDrive drive('F', c.freeKiB);
+    HTaskObject* task = Transfer(exams, kFolder, to, c.move);
+    std::vector<int32_t> states;
+    for (int32_t i = 0; i < 3; ++i) states.push_back(task->GetChildEntry(i).state);
+    EXPECT_EQ(states, c.states);
+    EXPECT_EQ(task->GetChildEntry(2).child->GetMessageText(), "Destination has not enough space");
+    EXPECT_EQ(RunProgram({"sqlite3", root.Host(to + "\\PATIENTINFO.UDB"),
+                          "SELECT TAG_SeriesID FROM PatientSeriesInfo ORDER BY 1;"})
+                  .out,
+              c.copied);
+    EXPECT_EQ(Files(root.Host(to)).size(), c.move ? 0u : 3u);
+    EXPECT_EQ(Files(root.Host(kFolder)), home) << "the machine's exams stay";
+    EXPECT_EQ(Sql("SELECT count(*) FROM PatientSeriesInfo;"), "3\n");
+  }
+  // On the machine's own drive its reserve is not free: 2 KiB above it fit
+  // the first exam, not the second; the total grows exam by exam.
+  SizedDrive machine('D', static_cast<uint32_t>(PatientDiskReserveKiB()) + 2);
+  uint64_t needed = 0;
+  EXPECT_EQ(CheckDestinationSpace(own, MakeQueryRecord(exams[0], kFolder), 'd', needed), nullptr);
+  EXPECT_EQ(needed, 1u);
+  needed = 0;
+  EXPECT_STREQ(CheckDestinationSpace(own, MakeQueryRecord(exams[1], kFolder), 'D', needed),
+               "Destination has not enough space");
+  EXPECT_EQ(needed, 3u);
+}
+
+// Restoring into the machine's own archive when it holds as many patients,
+// or exams, as allowed: a warning, and the exam comes back all the same.
+TEST_F(PatientTransfer, ARestoreIntoTheMachinesFullArchiveWarnsAndGoesOn) {
+  ASSERT_EQ(Transfer({exams[2]}, kFolder, kUsbFolder, false)->GetState(), TASK_SUCCESS);
+  HPatientArchives* usb = HPatientArchivesManager::Instance()->GetArchivesByPath(kUsbFolder, &reporter);
+  ASSERT_NE(usb, nullptr);
+  const HExamNodeData back = HExamListSource(usb).GetExam(1);
+  PatientDataSettings& settings = PatientDataSettings::Instance();
+  struct PutBack {
+    PatientDataSettings& settings;
+    const PatientDataSettings saved = settings;
+    ~PutBack() { settings = saved; }
+  } putBack{settings};
+  const struct {
+    bool countPatients;
+    int32_t patientLimit, examLimit;
+    std::vector<std::string> warnings;
+  } cases[] = {
+      {true, 1, 0, {"The number of patients is too much!\nPlease clean it as soon as possible."}},
+      {false, 1, 2, {"The number of exams is too much!\nPlease clean it as soon as possible."}},
+      {true, 2, 1, {}},
+  };
+  for (const auto& c : cases) {
+    // The machine holds one patient with two exams when the restore starts.
+    ASSERT_TRUE(own->BeginTransaction());
+    ASSERT_TRUE(own->DeleteExam(MakeQueryRecord(exams[2], kFolder)));
+    ASSERT_TRUE(own->EndTransaction(true));
+    settings.countPatients = c.countPatients;
+    settings.patientLimit = c.patientLimit;
+    settings.examLimit = c.examLimit;
+    reporter.warnings.clear();
+    HTaskObject* restore = Transfer({back}, kUsbFolder, kFolder, false);
+    EXPECT_EQ(restore->GetState(), TASK_SUCCESS) << restore->GetMessageText();
+    EXPECT_EQ(reporter.warnings, c.warnings) << c.countPatients << c.patientLimit << c.examLimit;
+    exams[2] = HExamListSource(own).GetExam(
+        std::stoi(Sql("SELECT TAG_SeriesIndex FROM PatientSeriesInfo WHERE TAG_SeriesID = '1.2.2.1';")));
+  }
+  HPatientArchivesManager::Instance()->ReleaseArchives(usb);
 }
 
 }  // namespace

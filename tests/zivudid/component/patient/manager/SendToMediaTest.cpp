@@ -1,11 +1,14 @@
-// Send To on media whose sending is not here yet (disc, printer, network
-// storage, DICOM copies on a drive): the user is told "not available" and
-// the send answers false (a queued task answers true).
+// Send To on media whose sending is not here yet (disc, network storage,
+// DICOM copies on a drive, a printer while the program has installed no
+// printing): the user is told "not available" and the send answers false (a
+// queued task answers true). A printer prints each exam's chosen files, or
+// all its images.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "PatientTestSupport.h"
 #include "support/MessageBoxes.h"
 #include "zivudid/component/patient/HSendToManagerEx.h"
 
@@ -33,6 +36,73 @@ TEST(SendToMedia, AMediumNotBuiltSaysSo) {
     EXPECT_FALSE(manager.Send({exam}, &boxes));
     EXPECT_EQ(boxes.errors, std::vector<std::string>{"not available"});
   }
+}
+
+std::vector<std::vector<std::string>> g_printed;
+size_t g_failAt = 99;
+bool RecordPrint(const std::vector<std::string>& files, const HSendToPrinterSettings& settings) {
+  g_printed.push_back(files);
+  g_printed.back().push_back(std::to_string(settings.rows) + "x" + std::to_string(settings.columns));
+  return g_printed.size() != g_failAt;
+}
+
+class SendToPrinter : public PatientTest {};
+
+// To a printer: chosen files as they are, an exam sent whole with every
+// image of the archive's list, in the manager's grid; a failed job stops
+// the exams after it.
+TEST_F(SendToPrinter, EachExamPrintsItsChosenFilesOrAllItsImagesUntilAJobFails) {
+  HPatientArchives* own = HPatientArchivesManager::Instance()->GetDefaultArchives(&reporter);
+  ASSERT_NE(own, nullptr);
+  HPatientRecord record = Patient("VET-7", "Rex");
+  ASSERT_TRUE(own->AddExam(record, &reporter));
+  const HPatientQueryRecord key = MakeQueryRecord(record);
+  std::string folder;
+  ASSERT_TRUE(own->GetSeriesFolder(key, folder));
+  for (const char* name : {"A.BMP", "B.SFR"}) {
+    HExamFileRecord file;
+    file.TAG_PatientIndex = key.patientIndex;
+    file.TAG_StudyIndex = key.studyIndex;
+    file.TAG_SeriesIndex = key.seriesIndex;
+    file.TAG_ExamFiles = name;
+    ASSERT_TRUE(own->AddExamFile(file));
+  }
+  HSendToExamItem whole;
+  whole.archiveFolder = kFolder;
+  whole.patientIndex = key.patientIndex;
+  whole.studyIndex = key.studyIndex;
+  whole.examIndex = key.seriesIndex;
+  HSendToExamItem chosen = whole;
+  chosen.files = {folder + "\\B.SFR"};
+  HSendToPrinterSettings grid;
+  grid.rows = 2;
+  grid.columns = 3;
+  SetSendToPrintJob(&RecordPrint);
+  const struct {
+    size_t failAt;
+    bool ok;
+    size_t jobs;
+  } cases[] = {{99, true, 3}, {1, false, 1}};
+  for (const auto& c : cases) {
+    g_printed.clear();
+    g_failAt = c.failAt;
+    HSendToManagerEx send(SEND_MEDIUM_PRINTER);
+    send.SetPrinterSettings(grid);
+    EXPECT_EQ(send.Send({chosen, whole, chosen}, &reporter), c.ok);
+    EXPECT_EQ(g_printed.size(), c.jobs);
+  }
+  SetSendToPrintJob(nullptr);
+  ASSERT_EQ(g_printed.size(), 1u);
+  EXPECT_EQ(g_printed[0], (std::vector<std::string>{folder + "\\B.SFR", "2x3"}));
+  g_printed.clear();
+  g_failAt = 99;
+  SetSendToPrintJob(&RecordPrint);
+  HSendToManagerEx send(SEND_MEDIUM_PRINTER);
+  EXPECT_TRUE(send.Send({whole}, &reporter));
+  SetSendToPrintJob(nullptr);
+  ASSERT_EQ(g_printed.size(), 1u);
+  EXPECT_EQ(g_printed[0], (std::vector<std::string>{folder + "\\A.BMP", folder + "\\B.SFR", "1x1"}));
+  HPatientArchivesManager::Instance()->ReleaseArchives(own);
 }
 
 }  // namespace

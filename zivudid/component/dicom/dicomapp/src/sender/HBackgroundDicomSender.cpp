@@ -6,6 +6,7 @@
 
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmItem.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmFileShareData.h"
+#include "zivudid/component/patient/HPatTaskInfoRegistry.h"
 #include "zivudid/component/patient/HPatientArchives.h"
 #include "zivudid/peripheral/file/HFileUtil.h"
 
@@ -37,6 +38,31 @@ std::string FailureText(const DcmJobInfo& info) {
   return text;
 }
 
+// A task as the process's task status registry keeps it: its state, and
+// how many of its servers have ended, in hundredths.
+HPAT_TASK_INFO StatusReport(const HDicomSendTask& t) {
+  HPAT_TASK_INFO report;
+  report.taskNumber = t.registryNumber;
+  switch (t.state) {
+    case HDicomSendTask::Queued: report.status = HPAT_TASK_INFO::kPending; break;
+    case HDicomSendTask::Running: report.status = HPAT_TASK_INFO::kRunning; break;
+    case HDicomSendTask::Done: report.status = HPAT_TASK_INFO::kDone; break;
+    default: report.status = HPAT_TASK_INFO::kFailed; break;
+  }
+  int32_t ended = 0;
+  std::string why = t.text;
+  for (const HDicomSendLeaf& leaf : t.leaves) {
+    ended += leaf.state == HDicomSendLeaf::Success || leaf.state == HDicomSendLeaf::Failed;
+    if (why.empty() && leaf.state == HDicomSendLeaf::Failed) why = leaf.text;
+  }
+  report.progressTotal = 100;
+  report.progress = t.state == HDicomSendTask::Done ? 100
+                    : t.leaves.empty()              ? 0
+                                                    : static_cast<int32_t>(ended * 100 / int32_t(t.leaves.size()));
+  if (report.status == HPAT_TASK_INFO::kFailed) report.failure = std::make_unique<std::string>(why);
+  return report;
+}
+
 }  // namespace
 
 class HBackgroundDicomSender::Worker : public HOperationSystem::HTask {
@@ -55,9 +81,14 @@ HBackgroundDicomSender& HBackgroundDicomSender::GetInstance() {
   return instance;
 }
 
-HBackgroundDicomSender::HBackgroundDicomSender() = default;
+HBackgroundDicomSender::HBackgroundDicomSender() {
+  HPatTaskInfoRegistry::Instance().SetStateCallback([this](int32_t state) { OnOverallState(state); });
+}
 
-HBackgroundDicomSender::~HBackgroundDicomSender() { Stop(); }
+HBackgroundDicomSender::~HBackgroundDicomSender() {
+  Stop();
+  HPatTaskInfoRegistry::Instance().SetStateCallback(nullptr);
+}
 
 std::string HBackgroundDicomSender::WorkFolder(int32_t taskId) {
   IDcmFrameworkModule* module = DcmInterfaceFactory::GetInstance().GetFrameworkModule();
@@ -78,15 +109,20 @@ bool HBackgroundDicomSender::Stop() {
   m_wake.Set();
   const bool ended = m_worker->Terminate() == 0 || m_worker->IsFinished();
   m_worker.reset();
-  HOperationSystem::HLockGuard hold(m_lock);
-  // What was still queued is not sent: its tasks say so.
-  for (auto& queued : m_queue)
-    for (HDicomSendTask& t : m_tasks)
-      if (t.id == queued.first) {
-        t.state = HDicomSendTask::Failed;
-        t.text = "Cancelled";
-      }
-  m_queue.clear();
+  std::vector<HPAT_TASK_INFO> reports;
+  {
+    HOperationSystem::HLockGuard hold(m_lock);
+    // What was still queued is not sent: its tasks say so.
+    for (auto& queued : m_queue)
+      for (HDicomSendTask& t : m_tasks)
+        if (t.id == queued.first) {
+          t.state = HDicomSendTask::Failed;
+          t.text = "Cancelled";
+          reports.push_back(StatusReport(t));
+        }
+    m_queue.clear();
+  }
+  for (const HPAT_TASK_INFO& report : reports) HPatTaskInfoRegistry::Instance().UpdateTask(report);
   return ended;
 }
 
@@ -104,6 +140,12 @@ int32_t HBackgroundDicomSender::Queue(HDicomSendRequest request) {
       leaf.server = server.service.serviceName;
       task.leaves.push_back(leaf);
     }
+  auto record = std::make_unique<HPAT_TASK_INFO>();
+  record->taskNumber = task.registryNumber = HPatTaskInfoRegistry::NewTaskNumber();
+  record->text = task.name;
+  record->files = request.files;
+  const HPAT_TASK_INFO report = StatusReport(task);
+  HPatTaskInfoRegistry::Instance().AddTask(std::move(record));
   int32_t id;
   {
     HOperationSystem::HLockGuard hold(m_lock);
@@ -111,7 +153,7 @@ int32_t HBackgroundDicomSender::Queue(HDicomSendRequest request) {
     m_tasks.push_back(std::move(task));
     m_queue.emplace_back(id, std::move(request));
   }
-  RecomputeOverall();
+  HPatTaskInfoRegistry::Instance().UpdateTask(report);
   m_wake.Set();
   return id;
 }
@@ -139,25 +181,22 @@ int32_t HBackgroundDicomSender::PendingCount() {
 }
 
 void HBackgroundDicomSender::ClearEndedTasks() {
+  std::vector<int32_t> ended;
   {
     HOperationSystem::HLockGuard hold(m_lock);
     std::vector<HDicomSendTask> kept;
     for (HDicomSendTask& t : m_tasks)
-      if (t.state == HDicomSendTask::Queued || t.state == HDicomSendTask::Running) kept.push_back(std::move(t));
+      if (t.state == HDicomSendTask::Queued || t.state == HDicomSendTask::Running)
+        kept.push_back(std::move(t));
+      else
+        ended.push_back(t.registryNumber);
     m_tasks = std::move(kept);
   }
-  RecomputeOverall();
+  HPatTaskInfoRegistry::Instance().RemoveTasks(ended, true);
 }
 
-void HBackgroundDicomSender::RecomputeOverall() {
+void HBackgroundDicomSender::OnOverallState(int32_t state) {
   HOperationSystem::HLockGuard hold(m_lock);
-  int32_t state = Idle;
-  bool failed = false;
-  for (const HDicomSendTask& t : m_tasks) {
-    if (t.state == HDicomSendTask::Queued || t.state == HDicomSendTask::Running) state = Busy;
-    failed = failed || t.state == HDicomSendTask::Failed;
-  }
-  if (state == Idle && failed) state = Abnormal;
   if (m_overall.exchange(state) == state || !m_notify) return;
   // Written and handed on under the lock: the last change is what the
   // application thread shows whichever submission it runs, and a notifier
@@ -173,12 +212,17 @@ void HBackgroundDicomSender::SetStateNotify(HTaskMngStateNotify* notify) {
 }
 
 void HBackgroundDicomSender::UpdateTask(int32_t taskId, const std::function<void(HDicomSendTask&)>& change) {
+  std::vector<HPAT_TASK_INFO> reports;
   {
     HOperationSystem::HLockGuard hold(m_lock);
     for (HDicomSendTask& t : m_tasks)
-      if (t.id == taskId) change(t);
+      if (t.id == taskId) {
+        change(t);
+        reports.push_back(StatusReport(t));
+      }
   }
-  RecomputeOverall();
+  // Reported outside the lock: the registry's state callback takes it.
+  for (const HPAT_TASK_INFO& report : reports) HPatTaskInfoRegistry::Instance().UpdateTask(report);
 }
 
 void HBackgroundDicomSender::OnJobInfo(const DcmJobInfo& info) {

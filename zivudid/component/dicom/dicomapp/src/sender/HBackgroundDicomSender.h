@@ -41,6 +41,9 @@ struct HDicomSendTask {
   int32_t instances = 0;
   std::string text;  // why nothing was sent
   std::vector<HDicomSendLeaf> leaves;
+  // Its number in the process's task status registry, which keeps its
+  // state for the task screens and gives the overall state.
+  int32_t registryNumber = 0;
 };
 
 // What one send needs, taken on the thread that asks for it.
@@ -113,7 +116,8 @@ class HBackgroundDicomSender : public DcmFrmDataStruct::DcmInfoNotify {
   int32_t RunWorker();
   void RunSend(int32_t taskId, HDicomSendRequest& request);
   void UpdateTask(int32_t taskId, const std::function<void(HDicomSendTask&)>& change);
-  void RecomputeOverall();
+  // The registry's overall state of the sends, handed on to the notifier.
+  void OnOverallState(int32_t state);
 
   HOperationSystem::HLock m_lock;
   HOperationSystem::HEvent m_wake{false, true};

@@ -1,0 +1,54 @@
+#pragma once
+// Exams' images printed in a grid of rows and columns per page: each row is
+// one paragraph of a glyph document whose pictures keep 4:3, and the spare
+// height of a page goes above, between or below the rows as the vertical
+// alignment asks. A long list prints as several jobs of whole pages.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "zivudid/component/patient/HSendToManagerEx.h"
+
+class HGlyphDocument;
+
+// Where one picture goes in its row: the file's index and its insets, in
+// percent of the picture's cell.
+struct HPrintPlacement {
+  size_t file = 0;
+  double left = 0, right = 0, top = 0, bottom = 0;
+};
+struct HPrintRowPlan {
+  // Spare height before and after the row, in the page's units.
+  int32_t spaceBefore = 0, spaceAfter = 0;
+  std::vector<HPrintPlacement> cells;
+};
+
+// The rows of a job of the given number of files, page by page; none when
+// the margins leave no room or the grid is empty.
+std::vector<HPrintRowPlan> PlanPrintRows(const HSendToPrinterSettings& settings, size_t files);
+// How many files each job holds: whole pages of at most 40 pictures, the
+// rest last. False for a grid of more than 40 pictures (or none).
+bool PrintJobSizes(size_t files, int32_t rows, int32_t columns, std::vector<size_t>& jobs);
+// The rows as paragraphs of picture glyphs (by each file's kind).
+void LayoutPrintDocument(HGlyphDocument& document, const HSendToPrinterSettings& settings,
+                         const std::vector<std::string>& files);
+
+class HSendToPrinter {
+ public:
+  virtual ~HSendToPrinter() = default;
+  // Every file printed; false at the first job that failed (the jobs before
+  // it stay printed) or for a grid of more than 40 pictures.
+  bool Print(const std::vector<std::string>& files, const HSendToPrinterSettings& settings);
+  bool PrintDocument(const std::vector<std::string>& files);
+  int32_t GetLastResult() const { return m_lastResult; }
+  // The language the printer's fonts are chosen for.
+  void SetLanguage(int32_t language) { m_language = language; }
+
+ private:
+  int32_t m_lastResult = -1;
+  int32_t m_language = 1;
+  HSendToPrinterSettings m_settings;
+};
+
+// The send-to's printer: prints one exam's files with the settings.
+bool PrintSendToFiles(const std::vector<std::string>& files, const HSendToPrinterSettings& settings);
