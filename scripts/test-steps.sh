@@ -40,12 +40,15 @@ hal_test_build() {
 # Test runs start more programs than there are processors: the whole-program
 # tests wait on the simulated probe, which makes its frames and lines at their
 # real rates, so with one test per processor about a third of the processor
-# time stood idle on a two-processor machine. Up to four more keep it busy
-# without the memory of a test per processor twice over on large machines.
+# time stood idle on a two-processor machine; with two more, a sixth (ten
+# shards of the whole-program tests under the sanitizers on two processors:
+# 246 s at four at a time, 217 s at six, the same processor time). Four more
+# keep it busy without the memory of a test per processor twice over on
+# large machines.
 hal_test_jobs() {
   local n
   n=$(nproc)
-  echo "${HAL_JOBS:-$(( n + (n < 4 ? n : 4) ))}"
+  echo "${HAL_JOBS:-$(( n + 4 ))}"
 }
 
 hal_test_run() {
