@@ -23,6 +23,7 @@
 #include "zivudid/component/report/template/HReportParser.h"
 #include "zivudid/component/report/template/HXMLNode.h"
 #include "zivudid/framework/commontool/HDateTime.h"
+#include "zivudid/framework/commontool/HStringUtil.h"
 #include "zivudid/framework/commontool/pictures/HToolkitValues.h"
 #include "zivudid/framework/commontool/HToolkit.h"
 #include "zivudid/framework/commontool/HTranslate.h"
@@ -126,18 +127,48 @@ void ReadMeasuredValues(HDBMeasManage& meas, std::vector<HReportValueRow>& out) 
 // archive knows the exam's files, wherever and under whatever names they were
 // saved.
 // The exam's first still, in the given archive (none: the current one).
-std::string FirstSavedStill(const HPatientRecord& exam, HPatientArchives* archive) {
+// The exam's own image files, with their kinds.
+void ExamImageFiles(const HPatientRecord& exam, HPatientArchives* archive, std::vector<std::string>& paths,
+                    std::vector<int32_t>& types) {
   HPatientArchivesManager* manager = HPatientArchivesManager::Instance();
   HPatientArchives* archives = archive ? archive : manager->GetCurrentArchives(nullptr);
-  if (!archives) return {};
-  std::vector<std::string> paths;
-  std::vector<int32_t> types;
+  if (!archives) return;
   archives->GetStudyImageFiles(MakeQueryRecord(exam), paths, &types);
   if (!archive) manager->ReleaseArchives(archives);
+}
+
+std::string FirstSavedStill(const HPatientRecord& exam, HPatientArchives* archive) {
+  std::vector<std::string> paths;
+  std::vector<int32_t> types;
+  ExamImageFiles(exam, archive, paths, types);
   HFsObj fs;
   for (size_t i = 0; i < paths.size(); ++i)
     if (types[i] == kOwnStillFileType && fs.IsFileExist(paths[i].c_str())) return paths[i];
   return {};
+}
+
+std::string BaseName(const std::string& path) {
+  const size_t slash = path.find_last_of("\\/");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// A picture row is taken by its file name alone, and only when it names
+// one of the exam's own files: a row restored from another machine's
+// database, or edited, cannot bring a file from elsewhere into the report.
+void KeepExamsOwnPictures(const HPatientRecord& exam, HPatientArchives* archive, std::vector<std::string>& pictures) {
+  std::vector<std::string> paths;
+  std::vector<int32_t> types;
+  ExamImageFiles(exam, archive, paths, types);
+  std::vector<std::string> kept;
+  for (const std::string& row : pictures) {
+    const std::string name = BaseName(row);
+    for (const std::string& own : paths)
+      if (!name.empty() && EqualsNoCase(BaseName(own).c_str(), name.c_str())) {
+        kept.push_back(own);
+        break;
+      }
+  }
+  pictures = std::move(kept);
 }
 
 // --- the values laid out by the report template ---
@@ -432,9 +463,11 @@ HCurExamReportData ReadExamReport(const HPatientRecord& record, HDBMeasManage* r
   data.studyKey = study;
   data.seriesKey = series;
   const HReportTemplate* chosenTemplate = data.reportData ? data.reportData->GetTemplate() : nullptr;
-  if (!data.reportData ||
-      !ReadChosenPictures(data.reportData->GetDataStore(), data.seriesKey,
-                          chosenTemplate ? chosenTemplate->id : std::string(), data.pictures)) {
+  const bool chosenRows = data.reportData && ReadChosenPictures(data.reportData->GetDataStore(), data.seriesKey,
+                                                                 chosenTemplate ? chosenTemplate->id : std::string(),
+                                                                 data.pictures);
+  if (chosenRows) KeepExamsOwnPictures(record, pictureArchive, data.pictures);
+  if (!chosenRows) {
     const std::string still = FirstSavedStill(record, pictureArchive);
     if (!still.empty()) data.pictures.push_back(still);
   }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -642,6 +643,30 @@ TEST_F(ReportCommit, PickedPicturesArePrintedAndKeptAsTheReportsRowsByOkOnly) {
         c.closeWith == CUR_REPORT_OK ? "1=" + files[0] + "\n2=" + files[1] + "\n" : std::string();
     EXPECT_EQ(StoredPictures(c.patient), expected);
     if (c.closeWith == CUR_REPORT_OK) kept = expected;
+  }
+  {
+    // Rows edited (or restored from another machine) to name files outside
+    // the exam: the report takes a row only by a file name of the exam's
+    // own, from the exam's own folder, and never the file named elsewhere.
+    const std::string own = kept.substr(kept.find("\n2=") + 3, kept.size() - kept.find("\n2=") - 4);
+    const std::string name = own.substr(own.find_last_of("\\/") + 1);
+    HPatientArchives* archives = HPatientArchivesManager::Instance()->GetCurrentArchives(nullptr);
+    ASSERT_NE(archives, nullptr);
+    const std::string db = root.Host(archives->GetDatabasePath());
+    const ProgramResult edit = RunProgram(
+        {"sqlite3", db,
+         "UPDATE HistMeasTable SET Value = CASE MeasId WHEN 1 THEN 'C:\\Windows\\win.ini' ELSE 'E:\\elsewhere\\" +
+             name + "' END WHERE DataType = 12 AND DataItemId = 8 AND DataId = -1; "
+             "SELECT TAG_PatientIndex, TAG_StudyIndex, TAG_SeriesIndex FROM HistMeasTable WHERE DataType = 12 "
+             "AND DataItemId = 8 AND DataId = -1 LIMIT 1;"});
+    ASSERT_EQ(edit.status, 0) << edit.out;
+    int32_t patientKey = 0, studyKey = 0, seriesKey = 0;
+    ASSERT_EQ(std::sscanf(edit.out.c_str(), "%d|%d|%d", &patientKey, &studyKey, &seriesKey), 3) << edit.out;
+    HCurExamReportData stored;
+    EXPECT_TRUE(ReadStoredExamReport(*archives, patientKey, studyKey, seriesKey, stored));
+    HPatientArchivesManager::Instance()->ReleaseArchives(archives);
+    EXPECT_EQ(stored.pictures, std::vector<std::string>{own});
+    kept = "1=C:\\Windows\\win.ini\n2=E:\\elsewhere\\" + name + "\n";
   }
   Restart();
   EXPECT_EQ(StoredPictures("DOG-PICS-OK"), kept);

@@ -342,7 +342,7 @@ void HKeyAndFootPage::OnChildNotify(HChildMessage& m) {
 bool HKeyAndFootPage::OnPageNotice(HChildMessage& m) {
   switch (m.mailId) {
     case 4068:  // the kind of the current panel page
-      m.result = CurrentPanelPage() ? CurrentPanelPage()->GetKind() : 0;
+      m.result = CurrentPanelPage() ? CurrentPanelPage()->GetPanelKind() : 0;
       return true;
     case 4071:  // the table the panel page shows, or the page's copy to take
       if (m.param == kQueryOp) m.result = reinterpret_cast<intptr_t>(&m_table);

@@ -69,7 +69,8 @@ class HPanelPageBase : public HAbstractPage {
   void CreateContent() override;
   void ReleaseContent() override;
   void OnChildMail(HChildMessage& record) override;
-  int32_t GetKind() const { return m_kind; }
+  // Keys (0) or pedals (1); not the widget kind the framework asks of a page.
+  int32_t GetPanelKind() const { return m_kind; }
 
   bool LoadData();
   void FillKeyList();

@@ -286,7 +286,7 @@ TEST_F(PackageDialog, AdvancedByClicksReachesTheFilesAfterApply) {
     });
     WhenShown<HPackNameInputDlg>([&](HPackNameInputDlg* box) {
       Script({
-          [&, box] { Type("Aa"); },
+          [&] { Type("Aa"); },
           [&, box] { ClickCentre(box->GetOk()); },
           [&, box] {
             // Refused: the box stays open with its text.
@@ -295,7 +295,7 @@ TEST_F(PackageDialog, AdvancedByClicksReachesTheFilesAfterApply) {
             Key(KEY_BACKSPACE);
             Key(KEY_BACKSPACE);
           },
-          [&, box] { Type("Feline"); },
+          [&] { Type("Feline"); },
           [&, box] { ClickCentre(box->GetOk()); },
       });
       Script(afterName);
