@@ -163,6 +163,9 @@ TEST(BImgEnhAlgm, ALoneDarkPointTakesItsNeighbourhoodsSixthValue) {
   in[12] = 15;  // not the smallest: kept
   ASSERT_TRUE(HBImgEnhAlgm::SmoothMinPoints(in.data(), out.data(), 5, 5));
   EXPECT_EQ(out[12], 15);
+  in[12] = 10;  // tied with the least neighbour: still the smallest
+  ASSERT_TRUE(HBImgEnhAlgm::SmoothMinPoints(in.data(), out.data(), 5, 5));
+  EXPECT_EQ(out[12], 50) << "sorted 10,10,20,30,40,50,...: index 5";
 }
 
 TEST(BImgEnhAlgm, BadArgumentsFailWithoutTouchingAnything) {
@@ -298,7 +301,8 @@ TEST(BImgEnhEngine, AFourthFrameWhileAllWorkersAreBusyIsNotEnhanced) {
     EXPECT_EQ(engine.BusyWorkers(), 3);
   }
   engine.WaitIdle();
-  ASSERT_TRUE(engine.EnhanceAsync(frames[0].data(), got.data()));
+  // (A frame of the three again, in case its new run is done first.)
+  ASSERT_TRUE(engine.EnhanceAsync(frames[1].data(), got.data()));
   EXPECT_TRUE(got == enhanced[1] || got == enhanced[2] || got == enhanced[3]) << "one of the busy three";
   EXPECT_NE(got, enhanced[4]);
   engine.WaitIdle();
