@@ -215,6 +215,9 @@ bool HImgPreProcAlgmS::Compound(uint8_t* data, int32_t subFrame, int32_t counter
   // A sub-frame of no angle is not shown: alone it would flash uncompounded.
   if (subFrame >= angles) return false;
   if (!m_compounder) m_compounder = std::make_unique<HSpatialCompounder>();
+  // New tables start the sum over: frames are counted from there, so that
+  // compounding turned on while scanning shows no sum of fewer angles.
+  if (m_compounder->WillRebuild(para, probeType) || counter < m_compoundFrom) m_compoundFrom = counter;
   // The compounder reads its grid packed, cols bytes a row.
   uint8_t* grid = data;
   if (cols != PREPROC_LINE_BYTES) {
@@ -224,7 +227,7 @@ bool HImgPreProcAlgmS::Compound(uint8_t* data, int32_t subFrame, int32_t counter
                   static_cast<size_t>(cols));
     grid = m_compoundPacked.data();
   }
-  const bool full = m_compounder->Run(grid, subFrame, counter, para, probeType);
+  const bool full = m_compounder->Run(grid, subFrame, counter - m_compoundFrom, para, probeType);
   if (full && grid != data)
     for (int32_t r = 0; r < rows; ++r)
       std::memcpy(data + static_cast<size_t>(r) * kLineBytes, grid + static_cast<size_t>(r) * cols,

@@ -95,6 +95,8 @@ class HImgPreProcAlgmS {
   std::vector<uint8_t> m_display;
   std::unique_ptr<HSpatialCompounder> m_compounder;
   std::vector<uint8_t> m_compoundPacked;
+  // The frame counter at which the compound sum last started.
+  int32_t m_compoundFrom = 0;
 };
 
 class HImgPreProcAlgmBC : public HImgPreProcAlgmS {

@@ -322,10 +322,45 @@ TEST_F(FrameGroups, CompoundingWritesTheRunningCompoundOnceEveryAngleCame) {
       for (int32_t l = 0; l < 4; ++l) {
         const uint8_t* got = frame.data() + 32 + l * 512;
         EXPECT_EQ(std::memcmp(got, grid.data() + l * cols, static_cast<size_t>(cols)), 0) << "line " << l;
-        if (cols < 512) EXPECT_EQ(got[cols], lines[static_cast<size_t>(l * 512 + cols)]) << "past the grid, as sent";
+        if (cols < 512) {
+          EXPECT_EQ(got[cols], lines[static_cast<size_t>(l * 512 + cols)]) << "past the grid, as sent";
+        }
       }
     }
     EXPECT_EQ(Frames(CINE_KIND_PRE_2D), 2);
+  }
+}
+
+// Turned on while scanning, or with new angles, the sum starts over: the
+// first three frames after it only fill it, as after a start.
+TEST_F(FrameGroups, CompoundingTurnedOnOrReSteeredWhileScanningStartsTheSumOver) {
+  HFeImgParam& fe = HFeImgParam::GetInstance();
+  HBSpatCompPara c;
+  c.m_nScanAngleNum = 3;
+  for (int32_t k = 0; k < 3; ++k) {
+    c.m_ScanAngle[k] = 0.2f * static_cast<float>(k - 1);
+    c.m_Frame_Weight[k] = 1.0f;
+  }
+  c.m_BeforeLineCount = c.m_LineCount = 4;
+  c.m_DotPerLine = 512;
+  fe.SetCompounding(c, HSpatialCompounder::kLinear);
+  HBcPreProcessor pre;
+  pre.Holder().Reset(false);
+  std::vector<uint8_t> lines(4 * 512, 90);
+  HFrameTag tag;
+  int32_t frame = 0;
+  const auto next = [&] {
+    tag.packageByte = static_cast<uint8_t>(frame++ % 3);
+    return pre.Process(lines.data(), static_cast<int32_t>(lines.size()), tag);
+  };
+  for (int32_t i = 0; i < 3; ++i) EXPECT_TRUE(next()) << "plain frame " << i;
+  fe.m_Bc.ScanMode = 3;
+  for (const float change : {0.0f, 0.01f}) {
+    c.m_ScanAngle[0] += change;
+    fe.SetCompounding(c, HSpatialCompounder::kLinear);
+    for (int32_t i = 0; i < 3; ++i) EXPECT_FALSE(next()) << "change " << change << ", frame " << i;
+    EXPECT_TRUE(next()) << "change " << change;
+    EXPECT_TRUE(next()) << "change " << change;
   }
 }
 
