@@ -26,6 +26,7 @@
 #include "zivudid/framework/widgets/HStaticCtrls.h"
 #include "zivudid/peripheral/usb/libusb/HUsbTransport.h"
 #include "zivudid/peripheral/usb/simprobe/HSimProbe.h"
+#include "zivudid/framework/simulator/HFrameDevice.h"
 #include "zivudid/framework/simulator/HOutputDevice.h"
 
 namespace {

@@ -33,6 +33,7 @@
 #include "zivudid/component/Maintenance/HLogSysStat.h"
 #include "zivudid/framework/simulator/HFrameDevice.h"
 #include "zivudid/framework/simulator/HOutputDevice.h"
+#include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HDateEditCtrl.h"
 
 namespace {

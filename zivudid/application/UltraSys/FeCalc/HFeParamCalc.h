@@ -111,6 +111,13 @@ class HFeParamCalc {
   void UpdateBDownSampleNum();
   void UpdateBDownSampleAccCoef();
   void UpdateBSpaceComp();
+  // Scan mode 3 and what the frame pre-processing compounds with: three
+  // sub-frames at the probe's steering angles (authored ramps of 16 lines
+  // at the edges of the steered ones).
+  static constexpr int32_t kCompoundScanMode = 3;
+  static constexpr int32_t kCompoundAngles = 3;
+  static constexpr uint8_t kCompoundRampLines = 16;
+  void UpdateBCompounding(bool on);
   void UpdateBTxLineInt();
   void UpdateInterPCoef();
   // The beam index and the probe's parallel receive into the register image.

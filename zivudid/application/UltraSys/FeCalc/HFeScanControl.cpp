@@ -10,6 +10,7 @@
 #include "zivudid/application/UltraSys/FeCtrl/HFeCtrlParams.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/SysCtrl/HFeNotifier.h"
+#include "zivudid/component/ultrasys/src/algorithm/HMappingImage.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/application/UltraSys/SysCtrl/HMemSimIO.h"
@@ -136,6 +137,7 @@ bool HFeParamCalc::SetScanMode(int32_t mode) {
   UpdateAD9278Control();
   // Compounding does not mix with a second mode.
   if (mode == 7 || mode == 8 || mode == 9 || mode == 10 || mode == 12) p.Strovi_On = 0;
+  UpdateBCompounding(p.Strovi_On != 0);
   HFeRegImage& image = GetFeRegImage();
   image.SetCtrlField(0, 8, 1, 0);
   p.ProbeFamily = ProbeFamilyOf(p.ProbeCode);
@@ -221,6 +223,7 @@ void HFeParamCalc::Unfreeze() {
 void HFeParamCalc::SetDepth(int32_t level) {
   m_info->DisplayH_Level = level;
   m_info->UpdateSysDepthLevel();
+  HMappingImage::GetInstance().SetDepthValue(PodGetDepthStep() * static_cast<float>(level + 2) * 10.0f);
   UpdateInterPCoef();
   UpdateBSSR();
   UpdateBPrf();

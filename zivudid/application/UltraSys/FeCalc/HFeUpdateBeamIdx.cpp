@@ -7,6 +7,7 @@
 #include "zivudid/application/UltraSys/FeCalc/HFeUpdateFrame.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/probedata/HPodAccess.h"
+#include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeRegImage.h"
 
 void HFeParamCalc::UpdateBeamIdx() {
@@ -62,4 +63,32 @@ void HFeParamCalc::UpdateBSpaceComp() {
   const bool on = p.Strovi_On != 0;
   HFeImgFacade::GetInstance().SendBSpaceComp(on, record);
   GetFeRegImage().SetBSpaceCompound(on ? 1 : 0);
+  UpdateBCompounding(on);
+}
+
+void HFeParamCalc::UpdateBCompounding(bool on) {
+  HFeImgParam& fe = HFeImgParam::GetInstance();
+  HBcFePara& bc = fe.m_Bc;
+  // Only B alone compounds; leaving it hands the frames back untouched.
+  if (!on) {
+    if (bc.ScanMode == kCompoundScanMode) bc.ScanMode = 0;
+    fe.SetCompounding(HBSpatCompPara{}, -1);
+    return;
+  }
+  HBSpatCompPara c;
+  c.m_bSpatComp = 1;
+  c.m_nScanAngleNum = kCompoundAngles;
+  c.m_SpatCompType = 1;
+  for (int32_t k = 0; k < kCompoundAngles; ++k) {
+    // Sub-frame k is fired at the probe's k-th steering angle, from the
+    // face's centre; the unsteered middle one needs no ramp at its edges.
+    c.m_ScanAngle[k] = PodGetDeflectAngle(0, k);
+    const bool steered = c.m_ScanAngle[k] != 0.0f;
+    c.m_Win_Len_L[k] = c.m_Win_Len_R[k] = steered ? kCompoundRampLines : 0;
+    c.m_Frame_Weight[k] = 1.0f;
+  }
+  c.m_BeforeLineCount = c.m_LineCount = static_cast<int16_t>(bc.BLineCount);
+  c.m_DotPerLine = static_cast<int16_t>(bc.BDotInRect);
+  fe.SetCompounding(c, PodGetProbeType());
+  bc.ScanMode = kCompoundScanMode;
 }

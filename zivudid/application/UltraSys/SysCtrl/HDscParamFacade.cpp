@@ -14,6 +14,7 @@
 #include "zivudid/application/UltraSys/SysCtrl/HZivudidProcTable.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HMappingImage.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealImgTool.h"
 #include "zivudid/component/ultrasys/src/algorithm/thread/HImgWindow.h"
 
@@ -102,6 +103,19 @@ void StoreTriple(int32_t area, float (DscAreaParam::*field)[3], const float valu
   float* current = HDscCoefParam::GetInstance()->Area(area).*field;
   for (int32_t i = 0; i < 3; ++i) current[i] = values[i];
   MarkChanged(area);
+}
+
+// The first area's sector, for the process that reads the shared picture:
+// written whenever its geometry is set, changed or not, so that a block
+// made later still gets it.
+void PublishSector(int32_t area) {
+  if (area != 0) return;
+  const DscAreaParam& p = HDscCoefParam::GetInstance()->Area(0);
+  if (p.m_BGeometry != 0) return;
+  HMappingImage& shared = HMappingImage::GetInstance();
+  shared.SetGeometryKind(0);
+  shared.SetAngle(2.0f * p.m_BHalfSpan);
+  shared.SetWidth(2.0f * p.m_BRadius * std::sin(p.m_BHalfSpan));
 }
 
 }  // namespace
@@ -227,17 +241,24 @@ void HDscParamFacade::ApplyPostParams(int32_t image, int32_t group, intptr_t cha
   if (Image(image)) Trace(__func__, image, group, changes != 0 ? 1 : 0);
 }
 
-void HDscParamFacade::SetBGeometry(int32_t area, int16_t kind) { Store(area, &DscAreaParam::m_BGeometry, int32_t{kind}); }
+void HDscParamFacade::SetBGeometry(int32_t area, int16_t kind) {
+  Store(area, &DscAreaParam::m_BGeometry, int32_t{kind});
+  PublishSector(area);
+}
 void HDscParamFacade::SetCGeometry(int32_t area, int16_t kind) { Store(area, &DscAreaParam::m_CGeometry, int32_t{kind}); }
 void HDscParamFacade::SetRadius(int32_t area, float value) {
   Store(area, &DscAreaParam::m_BRadius, value);
   Store(area, &DscAreaParam::m_CRadius, value);
+  PublishSector(area);
 }
 void HDscParamFacade::SetRadii(int32_t area, const float values[3]) { StoreTriple(area, &DscAreaParam::m_Radii, values); }
 void HDscParamFacade::SetLinePitch(int32_t area, const float values[3]) {
   StoreTriple(area, &DscAreaParam::m_LinePitch, values);
 }
-void HDscParamFacade::SetBHalfSpan(int32_t area, float span) { Store(area, &DscAreaParam::m_BHalfSpan, span * 0.5f); }
+void HDscParamFacade::SetBHalfSpan(int32_t area, float span) {
+  Store(area, &DscAreaParam::m_BHalfSpan, span * 0.5f);
+  PublishSector(area);
+}
 void HDscParamFacade::SetCHalfSpan(int32_t area, float span) { Store(area, &DscAreaParam::m_CHalfSpan, span * 0.5f); }
 void HDscParamFacade::SetBWidth(int32_t area, float value) { Store(area, &DscAreaParam::m_BWidth, value); }
 void HDscParamFacade::SetCWidth(int32_t area, float value) { Store(area, &DscAreaParam::m_CWidth, value); }
@@ -257,6 +278,7 @@ void HDscParamFacade::SetCStartDepth(int32_t area, float value) { StoreExact(are
 void HDscParamFacade::SetFaceOffset(int32_t area, float value) { StoreExact(area, &DscAreaParam::m_FaceOffset, value); }
 void HDscParamFacade::SetPixelSize(int32_t area, float value) { StoreExact(area, &DscAreaParam::m_PixelSize, value); }
 void HDscParamFacade::SetScale(int32_t area, float value) {
+  if (area == 0) HMappingImage::GetInstance().SetScale(value);
   const float before = HDscCoefParam::GetInstance()->Area(area).m_Scale;
   if (std::fabs(static_cast<double>(before) - value) <= FLT_EPSILON) return;
   HDscCoefParam::GetInstance()->SetScale(area, value);

@@ -78,6 +78,8 @@ constexpr ParamFunction kKnobFunctions[] = {
     // The M trace's time marks and grey map, through the M image's link.
     {53363, "Time Mark", 3795, 24977, 2246, TOUCH_CELL_ON_OFF},
     {53373, "Gray Map", 3795, 24987, 2258, TOUCH_CELL_CYCLE},
+    // B spatial compounding on or off.
+    {53492, "Strovi", 3691, 24473, 2000, TOUCH_CELL_ON_OFF},
 };
 
 // The spectral image's values: the angle through its controller, the

@@ -565,8 +565,13 @@ void HSimProbe::StampFrameLocked(uint8_t* frame, uint32_t counter) {
     line[7] = static_cast<uint8_t>(stamp >> 8);
   }
   // Byte 0 carries the frame type and keeps bit 7 clear (a set bit 7 would
-  // mark the frame as inverted).
-  frame[0] = (counter & 1) ? 0x60 : 0x10;
+  // mark the frame as inverted). Compounding (bit 5 of the mode word) fires
+  // the frames at three steering angles in turn: the type is the angle's
+  // index.
+  if (m_ctrl[kModeWord] >> 5 & 1)
+    frame[0] = static_cast<uint8_t>(counter % 3);
+  else
+    frame[0] = (counter & 1) ? 0x60 : 0x10;
 }
 
 void HSimProbe::AdvanceLocked(int64_t nowUs) {

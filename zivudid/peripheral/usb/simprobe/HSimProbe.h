@@ -184,6 +184,14 @@ class HSimProbe : public HUsbTransport {
   void InjectDroppedPackages(int32_t n) { m_drops = n; }
   // The probe's button: status bit 3 at the next poll.
   void PressButton() { m_button = true; }
+  // From now on every B frame is made from the same echoes and noise (with
+  // fresh counters and stamps), so that pictures can be compared across
+  // frames.
+  void SetStillFrames(bool on) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_config.repeatFrames = on;
+    m_framesMadeOnce = false;
+  }
 
  private:
   enum class Phase { Idle, WantAddress, HaveAddress, Data };
@@ -196,6 +204,8 @@ class HSimProbe : public HUsbTransport {
   // word 14 (B and M) or 15 (colour), and then by the receive path's own
   // decimation (4 and 2 for B, 2 for colour) before the upload.
   static constexpr size_t kBSampleDivisorWord = 14;
+  // The scan's mode word (0x8048).
+  static constexpr size_t kModeWord = 18;
   static constexpr size_t kColourSampleDivisorWord = 15;
   static constexpr int32_t kBDecimation = 8;
   static constexpr int32_t kColourDecimation = 2;

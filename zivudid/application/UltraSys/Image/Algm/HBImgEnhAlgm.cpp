@@ -195,27 +195,47 @@ bool HBImgEnhAlgm::EnhanceMain() {
 bool HBImgEnhAlgm::SmoothMinPoints(const uint8_t* source, uint8_t* destination, int32_t H, int32_t W) {
   if (!source || !destination || H <= 0 || W <= 0) return EnhReport(">>>SmoothMinPoints: invalid parameter.\n");
   std::memcpy(destination, source, Bytes(H, W));
-  for (int32_t r = 1; r + 1 < H; ++r)
+  if (H < 3 || W < 3) return true;
+  // Only a centre that is the smallest of its nine changes, and the sort is
+  // then worth doing. The least of each sample and its two neighbours along
+  // the line, kept for the three lines round the one in hand, answers that
+  // for a whole line at a time: the centre is the smallest exactly when it
+  // is not above the least of the three.
+  std::vector<uint8_t> least(Bytes(3, W));
+  const auto rowMin = [&](int32_t r) {
+    const uint8_t* s = source + Bytes(r, W);
+    uint8_t* out = least.data() + Bytes(r % 3, W);
+    for (int32_t c = 1; c + 1 < W; ++c) out[c] = std::min(std::min(s[c - 1], s[c]), s[c + 1]);
+  };
+  rowMin(0);
+  rowMin(1);
+  for (int32_t r = 1; r + 1 < H; ++r) {
+    rowMin(r + 1);
+    const uint8_t* above = least.data() + Bytes((r - 1) % 3, W);
+    const uint8_t* here = least.data() + Bytes(r % 3, W);
+    const uint8_t* below = least.data() + Bytes((r + 1) % 3, W);
+    const uint8_t* line = source + Bytes(r, W);
     for (int32_t c = 1; c + 1 < W; ++c) {
-      const uint8_t* p = source + Bytes(r, W) + c;
-      const uint8_t centre = *p;
-      // Only a centre that is the smallest of its nine changes; the sort is
-      // then worth doing.
-      bool smallest = true;
-      for (int32_t dr = -1; dr <= 1 && smallest; ++dr)
-        for (int32_t dc = -1; dc <= 1; ++dc)
-          if (p[dr * W + dc] < centre) {
-            smallest = false;
-            break;
-          }
-      if (!smallest) continue;
-      std::array<uint8_t, 9> v{};
-      size_t k = 0;
-      for (int32_t dr = -1; dr <= 1; ++dr)
-        for (int32_t dc = -1; dc <= 1; ++dc) v[k++] = p[dr * W + dc];
-      std::nth_element(v.begin(), v.begin() + 5, v.end());
-      destination[Bytes(r, W) + static_cast<size_t>(c)] = v[5];
+      if (line[c] > std::min(std::min(above[c], here[c]), below[c])) continue;
+      // The centre is the least of the nine, so the sixth of the nine is
+      // the fifth of its eight neighbours: sorted by a fixed network.
+      const uint8_t* p = line + c;
+      uint8_t v0 = p[-W - 1], v1 = p[-W], v2 = p[-W + 1], v3 = p[-1], v4 = p[1], v5 = p[W - 1], v6 = p[W],
+              v7 = p[W + 1];
+      const auto order = [](uint8_t& a, uint8_t& b) {
+        const uint8_t low = std::min(a, b);
+        b = std::max(a, b);
+        a = low;
+      };
+      order(v0, v2), order(v1, v3), order(v4, v6), order(v5, v7);
+      order(v0, v4), order(v1, v5), order(v2, v6), order(v3, v7);
+      order(v0, v1), order(v2, v3), order(v4, v5), order(v6, v7);
+      order(v2, v4), order(v3, v5);
+      order(v1, v4), order(v3, v6);
+      order(v1, v2), order(v3, v4), order(v5, v6);
+      destination[Bytes(r, W) + static_cast<size_t>(c)] = v4;
     }
+  }
   return true;
 }
 
@@ -329,15 +349,18 @@ bool HBImgEnhAlgm::StructureProcess(const uint8_t* tissue, uint8_t* output, int3
   std::memset(output, 0, n);
   const auto cell = [W2](int32_t r, int32_t c) { return Bytes(r, W2) + static_cast<size_t>(c); };
   if (H2 >= 5 && W2 >= 5) {
+    // Cell by cell in order: each cell sees what the cells before it
+    // cleared or set.
     for (int32_t r = 2; r <= H2 - 3; ++r)
       for (int32_t c = 2; c <= W2 - 3; ++c) {
-        int32_t ring = 0, inner = 0;
-        for (int32_t dr = -2; dr <= 2; ++dr)
-          for (int32_t dc = -2; dc <= 2; ++dc) {
-            const int32_t v = mask[cell(r + dr, c + dc)];
-            if (std::abs(dr) == 2 || std::abs(dc) == 2) ring += v;
-            else inner += v;
-          }
+        int32_t all = 0, inner = 0;
+        for (int32_t dr = -2; dr <= 2; ++dr) {
+          const uint8_t* m = mask + cell(r + dr, c);
+          const int32_t middle = m[-1] + m[0] + m[1];
+          all += m[-2] + middle + m[2];
+          if (dr >= -1 && dr <= 1) inner += middle;
+        }
+        const int32_t ring = all - inner;
         if (ring == 0) {
           for (int32_t dr = -1; dr <= 1; ++dr)
             for (int32_t dc = -1; dc <= 1; ++dc) mask[cell(r + dr, c + dc)] = 0;
@@ -345,19 +368,30 @@ bool HBImgEnhAlgm::StructureProcess(const uint8_t* tissue, uint8_t* output, int3
           mask[cell(r, c)] = 255;
         }
       }
-    for (int32_t r = 2; r <= H2 - 3; ++r)
+    // The vote of each cell's 5 x 5 window, in order, each cell seeing the
+    // votes written before it. The window's count slides along the line:
+    // a column leaves, a column comes, and the cell just decided is
+    // counted again with its new direction.
+    const auto code = [&](size_t i) { return (direction[i] & mask[i]) & 3; };
+    for (int32_t r = 2; r <= H2 - 3; ++r) {
+      int32_t count[4] = {0, 0, 0, 0};
+      for (int32_t dr = -2; dr <= 2; ++dr)
+        for (int32_t dc = 0; dc < 5; ++dc) ++count[code(cell(r + dr, dc))];
       for (int32_t c = 2; c <= W2 - 3; ++c) {
-        int32_t count[4] = {0, 0, 0, 0};
-        for (int32_t dr = -2; dr <= 2; ++dr)
-          for (int32_t dc = -2; dc <= 2; ++dc) {
-            const size_t i = cell(r + dr, c + dc);
-            ++count[(direction[i] & mask[i]) & 3];
-          }
         int32_t winner = 1;
         if (count[1] < count[2]) winner = 2;
         if (count[winner] < count[3]) winner = 3;
-        direction[cell(r, c)] = static_cast<uint8_t>(winner);
+        const size_t centre = cell(r, c);
+        --count[code(centre)];
+        direction[centre] = static_cast<uint8_t>(winner);
+        ++count[code(centre)];
+        if (c == W2 - 3) break;
+        for (int32_t dr = -2; dr <= 2; ++dr) {
+          --count[code(cell(r + dr, c - 2))];
+          ++count[code(cell(r + dr, c + 3))];
+        }
       }
+    }
   }
   const size_t half = Bytes(H2, W2);
   if (erosionType >= 1 && erosionType <= 4) {

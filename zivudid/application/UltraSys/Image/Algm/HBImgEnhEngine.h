@@ -40,6 +40,9 @@ class HBImgEnhEngine {
   // Blocks until no worker is busy (tests; PreProcess).
   void WaitIdle();
   int32_t BusyWorkers() const;
+  // The lock over the shared result (recursive). While a test holds it, a
+  // worker that finished waits to hand its result over and stays busy.
+  HOperationSystem::HLock& ResultLock() { return m_mutex; }
   int32_t Rows() const { return m_rows; }
   int32_t RowLength() const { return m_rowLength; }
   HBImgEnhPara& Para() { return m_para; }

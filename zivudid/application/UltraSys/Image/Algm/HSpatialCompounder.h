@@ -37,6 +37,9 @@ class HSpatialCompounder {
     return m_tables[static_cast<size_t>(angle)][static_cast<size_t>(row * kCols + col)];
   }
   int32_t Builds() const { return m_builds; }
+  // Whether the next Run with these parameters builds the tables anew (and
+  // so starts the sum over).
+  bool WillRebuild(const HBSpatCompPara& para, int32_t probeType) const { return Changed(para, probeType); }
 
  private:
   struct Cache {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "zivudid/application/UltraSys/Image/Algm/HSpatialCompounder.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgGlobals.h"
@@ -172,7 +173,7 @@ void HImgPreProcAlgmS::Reset() {
   std::fill_n(m_previousColour.begin() + static_cast<std::ptrdiff_t>(from), kWorkMapBytes, 0);
 }
 
-void HImgPreProcAlgmS::AssembleFrame(const uint8_t* header, uint8_t* data, int32_t, bool colour) {
+void HImgPreProcAlgmS::AssembleFrame(const uint8_t* header, uint8_t* data, int32_t counter, bool colour) {
   const HBcFePara& bc = HFeImgParam::GetInstance().m_Bc;
   ++m_groupCounter;
   const int32_t groupSize = GroupSizeOf(bc);
@@ -183,6 +184,8 @@ void HImgPreProcAlgmS::AssembleFrame(const uint8_t* header, uint8_t* data, int32
   m_frame = data;
   // Every sub-frame of a group carries its own header in the record.
   std::memcpy(data - PREPROC_HEADER_BYTES, header, PREPROC_HEADER_BYTES);
+  // Until every angle was seen once there is no compound to write.
+  if (bc.ScanMode == 3 && !Compound(data, header[9], counter)) m_groupCounter = 0;
   if (complete && colour) {
     const size_t at = static_cast<size_t>(bc.BLineCount) * kLineBytes;
     uint8_t* current = data + at;
@@ -195,6 +198,41 @@ void HImgPreProcAlgmS::AssembleFrame(const uint8_t* header, uint8_t* data, int32
     PersistColour(current, stored, m_signMap.data(), bc.CPersistWeight, bc.CPersistTable, power, bc.CLineCount,
                   bc.CDotInRect);
   }
+}
+
+bool HImgPreProcAlgmS::Compound(uint8_t* data, int32_t subFrame, int32_t counter) {
+  const HBcFePara& bc = HFeImgParam::GetInstance().m_Bc;
+  int32_t probeType = -1;
+  const HBSpatCompPara para = HFeImgParam::GetInstance().GetCompounding(&probeType);
+  // The grid must lie inside the frame's lines; one that does not leaves
+  // the frame as it came.
+  const int32_t rows = para.m_LineCount, cols = para.m_DotPerLine;
+  const int32_t angles = para.m_nScanAngleNum;
+  if (angles < 1 || angles > HSpatialCompounder::kMaxAngles || rows < 2 ||
+      rows > std::min<int32_t>(bc.BLineCount, PREPROC_MAX_LINES) || cols < 2 || cols > PREPROC_LINE_BYTES ||
+      para.m_BeforeLineCount > rows)
+    return true;
+  // A sub-frame of no angle is not shown: alone it would flash uncompounded.
+  if (subFrame >= angles) return false;
+  if (!m_compounder) m_compounder = std::make_unique<HSpatialCompounder>();
+  // New tables start the sum over: frames are counted from there, so that
+  // compounding turned on while scanning shows no sum of fewer angles.
+  if (m_compounder->WillRebuild(para, probeType) || counter < m_compoundFrom) m_compoundFrom = counter;
+  // The compounder reads its grid packed, cols bytes a row.
+  uint8_t* grid = data;
+  if (cols != PREPROC_LINE_BYTES) {
+    m_compoundPacked.resize(static_cast<size_t>(rows) * static_cast<size_t>(cols));
+    for (int32_t r = 0; r < rows; ++r)
+      std::memcpy(m_compoundPacked.data() + static_cast<size_t>(r) * cols, data + static_cast<size_t>(r) * kLineBytes,
+                  static_cast<size_t>(cols));
+    grid = m_compoundPacked.data();
+  }
+  const bool full = m_compounder->Run(grid, subFrame, counter - m_compoundFrom, para, probeType);
+  if (full && grid != data)
+    for (int32_t r = 0; r < rows; ++r)
+      std::memcpy(data + static_cast<size_t>(r) * kLineBytes, grid + static_cast<size_t>(r) * cols,
+                  static_cast<size_t>(cols));
+  return full;
 }
 
 bool HImgPreProcAlgmS::WriteFrameIfComplete(const uint8_t* header, bool colour) {

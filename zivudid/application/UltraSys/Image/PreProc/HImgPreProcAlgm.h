@@ -39,6 +39,8 @@ void SuppressColourFlash(uint8_t* colour, int32_t lines, int32_t samples, bool p
 void PersistColour(uint8_t* current, uint8_t* stored, uint8_t* sign, int32_t weight, const uint8_t* table,
                    bool powerMode, int32_t lines, int32_t samples);
 
+class HSpatialCompounder;
+
 // Told of every frame written to the cine; true asks the save thread to run.
 class HFrameNotifier {
  public:
@@ -76,6 +78,10 @@ class HImgPreProcAlgmS {
   void AssembleFrame(const uint8_t* header, uint8_t* data, int32_t counter, bool colour);
   bool WriteFrameIfComplete(const uint8_t* header, bool colour);
   void WriteFrameToCine(bool colour, const uint8_t* header, int32_t groupSize, int32_t imageId);
+  // Scan mode 3: the frame's B lines become the running compound of the
+  // newest sub-frame of every steering angle. False while the first
+  // sub-frames after a start only fill the sum.
+  bool Compound(uint8_t* data, int32_t subFrame, int32_t counter);
 
  private:
   std::vector<uint8_t> m_lines;
@@ -87,6 +93,10 @@ class HImgPreProcAlgmS {
   std::vector<uint8_t> m_signMap;
   HFrameNotifier* m_notifier = nullptr;
   std::vector<uint8_t> m_display;
+  std::unique_ptr<HSpatialCompounder> m_compounder;
+  std::vector<uint8_t> m_compoundPacked;
+  // The frame counter at which the compound sum last started.
+  int32_t m_compoundFrom = 0;
 };
 
 class HImgPreProcAlgmBC : public HImgPreProcAlgmS {

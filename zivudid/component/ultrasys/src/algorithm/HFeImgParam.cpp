@@ -109,6 +109,19 @@ void HFeImgParam::ResetForTests() {
   m_pwBlockChanges = 0;
   m_cwBlockChanges = 0;
   m_nPacketCount = 0;
+  SetCompounding(HBSpatCompPara{}, -1);
   m_bZoom = 0;
   m_Fe = HFeSetupValues{};
+}
+
+void HFeImgParam::SetCompounding(const HBSpatCompPara& para, int32_t probeType) {
+  std::lock_guard<std::mutex> guard(m_compoundLock);
+  m_compound = para;
+  m_compoundProbe = probeType;
+}
+
+HBSpatCompPara HFeImgParam::GetCompounding(int32_t* probeType) const {
+  std::lock_guard<std::mutex> guard(m_compoundLock);
+  if (probeType) *probeType = m_compoundProbe;
+  return m_compound;
 }

@@ -7,6 +7,9 @@
 // receiving side reads are kept here so far.)
 #include <atomic>
 #include <cstdint>
+#include <mutex>
+
+#include "zivudid/component/ultrasys/src/algorithm/HBeImgRecord.h"
 
 struct HBcFePara {
   uint16_t BLineCount = 256;
@@ -238,6 +241,16 @@ class HFeImgParam {
   // Back to the start values (tests).
   void ResetForTests();
 
+  // What scan mode 3 compounds with: the steering geometry of the
+  // sub-frames and the probe kind the tables are built for (0 linear, 1
+  // convex). The front-end computation sets it between scans; the frame
+  // pre-processing takes a copy for every frame.
+  void SetCompounding(const HBSpatCompPara& para, int32_t probeType);
+  HBSpatCompPara GetCompounding(int32_t* probeType) const;
+
  private:
   HFeImgParam();
+  mutable std::mutex m_compoundLock;
+  HBSpatCompPara m_compound;
+  int32_t m_compoundProbe = -1;
 };

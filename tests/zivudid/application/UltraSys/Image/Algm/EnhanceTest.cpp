@@ -163,6 +163,9 @@ TEST(BImgEnhAlgm, ALoneDarkPointTakesItsNeighbourhoodsSixthValue) {
   in[12] = 15;  // not the smallest: kept
   ASSERT_TRUE(HBImgEnhAlgm::SmoothMinPoints(in.data(), out.data(), 5, 5));
   EXPECT_EQ(out[12], 15);
+  in[12] = 10;  // tied with the least neighbour: still the smallest
+  ASSERT_TRUE(HBImgEnhAlgm::SmoothMinPoints(in.data(), out.data(), 5, 5));
+  EXPECT_EQ(out[12], 50) << "sorted 10,10,20,30,40,50,...: index 5";
 }
 
 TEST(BImgEnhAlgm, BadArgumentsFailWithoutTouchingAnything) {
@@ -269,6 +272,40 @@ TEST(BImgEnhEngine, BothRoadsGiveTheEnhancersResult) {
   EXPECT_EQ(engine.BusyWorkers(), 0);
   EXPECT_FALSE(engine.PreProcess(nullptr, 48, 64));
   EXPECT_FALSE(engine.EnhanceAsync(nullptr, got.data()));
+}
+
+// With all three workers busy a fourth frame is not enhanced; it still
+// gets the latest finished result, and none of the busy ones is lost.
+TEST(BImgEnhEngine, AFourthFrameWhileAllWorkersAreBusyIsNotEnhanced) {
+  HBImgEnhEngine engine;
+  ASSERT_TRUE(engine.PreProcess(&engine.Para(), 32, 48));
+  Enhancer e;
+  ASSERT_TRUE(e.Setup(32, 48));
+  std::vector<std::vector<uint8_t>> frames, enhanced;
+  for (uint32_t seed = 20; seed < 25; ++seed) {
+    frames.push_back(SpeckleFrame(32, 48, seed));
+    enhanced.push_back(e.Run(frames.back()));
+  }
+  std::vector<uint8_t> got(frames[0].size());
+  ASSERT_TRUE(engine.EnhanceAsync(frames[0].data(), got.data()));
+  engine.WaitIdle();
+  {
+    HOperationSystem::HLockGuard hold(engine.ResultLock());
+    for (int32_t i = 1; i <= 3; ++i) {
+      ASSERT_TRUE(engine.EnhanceAsync(frames[static_cast<size_t>(i)].data(), got.data()));
+      EXPECT_EQ(got, enhanced[0]) << "frame " << i << " gets the last finished one";
+    }
+    EXPECT_EQ(engine.BusyWorkers(), 3);
+    ASSERT_TRUE(engine.EnhanceAsync(frames[4].data(), got.data()));
+    EXPECT_EQ(got, enhanced[0]);
+    EXPECT_EQ(engine.BusyWorkers(), 3);
+  }
+  engine.WaitIdle();
+  // (A frame of the three again, in case its new run is done first.)
+  ASSERT_TRUE(engine.EnhanceAsync(frames[1].data(), got.data()));
+  EXPECT_TRUE(got == enhanced[1] || got == enhanced[2] || got == enhanced[3]) << "one of the busy three";
+  EXPECT_NE(got, enhanced[4]);
+  engine.WaitIdle();
 }
 
 // --------------------------------------------------------------- processor

@@ -15,6 +15,7 @@
 #include "src/kernel/HEnvironmentConfig.h"
 #include "support/RunProgram.h"
 #include "support/TempRoot.h"
+#include "zivudid/application/UltraSys/Image/Algm/HSpatialCompounder.h"
 #include "zivudid/application/UltraSys/Image/HImgPreProcImp.h"
 #include "zivudid/application/UltraSys/Image/PreProc/HImgPreProcAlgm.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
@@ -269,6 +270,98 @@ TEST_F(FrameGroups, NothingIsWrittenWhileNoImageIsScanned) {
   EXPECT_EQ(SImgThreadSemReleases(), released);
   HBaseImgParam::GetInstance()->SetCurBcSn(0);
   EXPECT_EQ(Frames(CINE_KIND_PRE_2D), 0);
+}
+
+// Scan mode 3: the steered sub-frames (their index in the package's first
+// byte) are compounded over the grid the front end gave, in place or packed
+// when the grid is narrower than a line; the first three frames after the
+// start only fill the sum, and a sub-frame of no angle is never shown.
+TEST_F(FrameGroups, CompoundingWritesTheRunningCompoundOnceEveryAngleCame) {
+  for (const int16_t cols : {int16_t{512}, int16_t{100}}) {
+    SCOPED_TRACE(testing::Message() << cols << " grid columns");
+    {
+      HCineMemoryAccess cine(CINE_KIND_PRE_2D, 0);
+      cine->Reset();
+    }
+    HFeImgParam& fe = HFeImgParam::GetInstance();
+    fe.m_Bc.ScanMode = 3;
+    HBSpatCompPara c;
+    c.m_nScanAngleNum = 3;
+    const float angles[3] = {-0.2618f, 0.0f, 0.2618f};
+    for (int32_t k = 0; k < 3; ++k) {
+      c.m_ScanAngle[k] = angles[k];
+      c.m_Win_Len_L[k] = c.m_Win_Len_R[k] = k == 1 ? 0 : 2;
+      c.m_Frame_Weight[k] = 1.0f;
+    }
+    c.m_BeforeLineCount = c.m_LineCount = 4;
+    c.m_DotPerLine = cols;
+    fe.SetCompounding(c, HSpatialCompounder::kLinear);
+    HBcPreProcessor pre;
+    pre.Holder().Reset(false);
+    HSpatialCompounder reference;
+    std::vector<uint8_t> grid(static_cast<size_t>(4 * cols));
+    std::vector<uint8_t> lines(4 * 512);
+    HFrameTag tag;
+    const uint8_t subFrames[] = {0, 1, 2, 0, 7, 1};
+    for (int32_t f = 0; f < 6; ++f) {
+      for (size_t i = 0; i < lines.size(); ++i) lines[i] = static_cast<uint8_t>((i * 7 + f * 31) % 200 + 20);
+      tag.packageByte = subFrames[f];
+      tag.frameNumber = 10 + f;
+      const bool written = pre.Process(lines.data(), static_cast<int32_t>(lines.size()), tag);
+      EXPECT_EQ(written, f == 3 || f == 5) << "frame " << f;
+      if (f == 4) continue;
+      for (int32_t l = 0; l < 4; ++l)
+        std::memcpy(grid.data() + l * cols, lines.data() + l * 512, static_cast<size_t>(cols));
+      // Counted as the frames came, the one of no angle too.
+      ASSERT_EQ(reference.Run(grid.data(), subFrames[f], f, c, HSpatialCompounder::kLinear), written);
+      if (!written) continue;
+      HCineMemoryAccess cine(CINE_KIND_PRE_2D, 0);
+      std::vector<uint8_t> frame(static_cast<size_t>(cine->GetFrameSize()));
+      ASSERT_TRUE(cine->ReadFrame(frame.data(), cine->GetFrameSize(), -1));
+      EXPECT_EQ(GetLE32(frame.data()), static_cast<uint32_t>(10 + f));
+      for (int32_t l = 0; l < 4; ++l) {
+        const uint8_t* got = frame.data() + 32 + l * 512;
+        EXPECT_EQ(std::memcmp(got, grid.data() + l * cols, static_cast<size_t>(cols)), 0) << "line " << l;
+        if (cols < 512) {
+          EXPECT_EQ(got[cols], lines[static_cast<size_t>(l * 512 + cols)]) << "past the grid, as sent";
+        }
+      }
+    }
+    EXPECT_EQ(Frames(CINE_KIND_PRE_2D), 2);
+  }
+}
+
+// Turned on while scanning, or with new angles, the sum starts over: the
+// first three frames after it only fill it, as after a start.
+TEST_F(FrameGroups, CompoundingTurnedOnOrReSteeredWhileScanningStartsTheSumOver) {
+  HFeImgParam& fe = HFeImgParam::GetInstance();
+  HBSpatCompPara c;
+  c.m_nScanAngleNum = 3;
+  for (int32_t k = 0; k < 3; ++k) {
+    c.m_ScanAngle[k] = 0.2f * static_cast<float>(k - 1);
+    c.m_Frame_Weight[k] = 1.0f;
+  }
+  c.m_BeforeLineCount = c.m_LineCount = 4;
+  c.m_DotPerLine = 512;
+  fe.SetCompounding(c, HSpatialCompounder::kLinear);
+  HBcPreProcessor pre;
+  pre.Holder().Reset(false);
+  std::vector<uint8_t> lines(4 * 512, 90);
+  HFrameTag tag;
+  int32_t frame = 0;
+  const auto next = [&] {
+    tag.packageByte = static_cast<uint8_t>(frame++ % 3);
+    return pre.Process(lines.data(), static_cast<int32_t>(lines.size()), tag);
+  };
+  for (int32_t i = 0; i < 3; ++i) EXPECT_TRUE(next()) << "plain frame " << i;
+  fe.m_Bc.ScanMode = 3;
+  for (const float change : {0.0f, 0.01f}) {
+    c.m_ScanAngle[0] += change;
+    fe.SetCompounding(c, HSpatialCompounder::kLinear);
+    for (int32_t i = 0; i < 3; ++i) EXPECT_FALSE(next()) << "change " << change << ", frame " << i;
+    EXPECT_TRUE(next()) << "change " << change;
+    EXPECT_TRUE(next()) << "change " << change;
+  }
 }
 
 TEST_F(FrameGroups, DisplayFramesStayInsideTheirSlots) {

@@ -1,0 +1,137 @@
+// B spatial compounding in the whole running program on the simulated
+// linear probe: its function (the "Strovi" soft key's) turns scan mode 3 on
+// with the probe's three steering angles, the probe then fires its frames
+// at the three angles in turn, and every B frame the acquisition cine keeps
+// is the compound of the newest frame of each angle. The probe sends the
+// same echoes in every frame here, so that the compound can be computed
+// from a frame taken before; off again, the frames are kept as acquired.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "AppFixture.h"
+#include "zivudid/application/UltraSys/Image/Algm/HSpatialCompounder.h"
+#include "zivudid/application/UltraSys/Para/HBDspPara.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
+#include "zivudid/peripheral/usb/libusb/HUsbTransport.h"
+#include "zivudid/peripheral/usb/simprobe/HSimProbe.h"
+
+namespace {
+
+class CompoundLive : public AppFixture {
+ protected:
+  static constexpr int32_t kCompoundFunction = 53492;
+  static constexpr size_t kHeader = 32, kLine = 512;
+  // The first samples of a line carry the probe's line stamps, which differ
+  // from frame to frame; the compound takes them into the columns below this.
+  static constexpr int32_t kFirstCompared = 12;
+  CompoundLive() : AppFixture(Prepare) {}
+  ~CompoundLive() override { unsetenv("HALCYRA_SIM_PROBE"); }
+  static void Prepare(const TempRoot& root) {
+    WithProbeData(root);
+    setenv("HALCYRA_SIM_PROBE", "5", 1);
+    HProbeDataEntry probe;
+    probe.id = 5;
+    probe.model = "LA-5 Linear";
+    HPodProbeDirectory::GetInstance().SetProbeData({probe});
+  }
+  void SetUp() override {
+    Pump();
+    ASSERT_EQ(Mode(), 0x1101) << "B imaging";
+    probe = dynamic_cast<HSimProbe*>(GetUsbTransport());
+    ASSERT_NE(probe, nullptr);
+    probe->SetStillFrames(true);
+  }
+  static int32_t Compounding() {
+    HObject asker;
+    return static_cast<int32_t>(asker.SendMail(HBFrameComp::kObjectId, HBFrameComp::kMailId, 9, 0));
+  }
+  static int32_t ImageId() {
+    HBeImgParamLock lock(HBeImgParam::GetInstance());
+    return HBeImgParam::GetInstance()->GetRecord(0)->imageId;
+  }
+  // New frames, then frozen so that the cine stands still while its newest
+  // frame is read (from its header on), then live again.
+  std::vector<uint8_t> NewestAcquired() {
+    const uint32_t before = probe->FramesRead();
+    EXPECT_TRUE(Eventually([&] { return probe->FramesRead() > before + 6 && StoredFrames(CINE_KIND_2D) > 0; }))
+        << "no frames come";
+    ToggleFreeze();
+    EXPECT_TRUE(Eventually(Frozen));
+    std::vector<uint8_t> frame;
+    {
+      HCineMemoryAccess cine(CINE_KIND_PRE_2D, ImageId());
+      if (cine && cine->GetFrameCount() > 0) {
+        frame.resize(static_cast<size_t>(cine->GetFrameSize()));
+        if (!cine->ReadFrame(frame.data(), cine->GetFrameSize(), cine->GetLastIndex())) frame.clear();
+      }
+    }
+    ToggleFreeze();
+    EXPECT_TRUE(Eventually([] { return !Frozen(); }));
+    return frame;
+  }
+  // Bytes that differ between two frames over the grid's compared columns.
+  static int32_t Differences(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int32_t rows,
+                             int32_t cols) {
+    int32_t n = 0;
+    for (int32_t r = 0; r < rows; ++r)
+      for (int32_t c = kFirstCompared; c < cols; ++c) n += a[kHeader + r * kLine + c] != b[kHeader + r * kLine + c];
+    return n;
+  }
+  HSimProbe* probe = nullptr;
+};
+
+TEST_F(CompoundLive, TheFunctionCompoundsTheSteeredFramesIntoThePicture) {
+  ASSERT_EQ(Compounding(), 0) << "the presets start with compounding off";
+  EXPECT_NE(HFeImgParam::GetInstance().m_Bc.ScanMode, 3);
+  const std::vector<uint8_t> plain = NewestAcquired();
+  ASSERT_FALSE(plain.empty());
+
+  PostUiInput(kCompoundFunction, UI_INC_DEC, 1);
+  ASSERT_TRUE(Eventually([] { return Compounding() == 1; })) << "the function did not turn compounding on";
+  EXPECT_EQ(HFeImgParam::GetInstance().m_Bc.ScanMode, 3);
+  int32_t probeType = -1;
+  const HBSpatCompPara para = HFeImgParam::GetInstance().GetCompounding(&probeType);
+  EXPECT_EQ(probeType, HSpatialCompounder::kLinear);
+  ASSERT_EQ(para.m_nScanAngleNum, 3);
+  // The probe's steering angles, left, straight and right.
+  EXPECT_LT(para.m_ScanAngle[0], 0.0f);
+  EXPECT_EQ(para.m_ScanAngle[1], 0.0f);
+  EXPECT_EQ(para.m_ScanAngle[2], -para.m_ScanAngle[0]);
+  const int32_t rows = para.m_LineCount, cols = para.m_DotPerLine;
+  ASSERT_GT(rows, 8);
+  ASSERT_LE(cols, static_cast<int32_t>(kLine));
+
+  const std::vector<uint8_t> compounded = NewestAcquired();
+  ASSERT_EQ(compounded.size(), plain.size());
+  // The compound of three frames of those echoes, one an angle.
+  std::vector<uint8_t> grid(static_cast<size_t>(rows) * static_cast<size_t>(cols));
+  HSpatialCompounder model;
+  // (The first three after a start only fill the sum.)
+  for (int32_t n = 0; n < 4; ++n) {
+    for (int32_t r = 0; r < rows; ++r)
+      std::memcpy(grid.data() + static_cast<size_t>(r) * cols, plain.data() + kHeader + r * kLine,
+                  static_cast<size_t>(cols));
+    model.Run(grid.data(), n % 3, n, para, probeType);
+  }
+  std::vector<uint8_t> want = compounded;
+  for (int32_t r = 0; r < rows; ++r)
+    std::memcpy(want.data() + kHeader + r * kLine, grid.data() + static_cast<size_t>(r) * cols,
+                static_cast<size_t>(cols));
+  EXPECT_EQ(Differences(compounded, want, rows, cols), 0) << "not the compound of the three angles";
+  EXPECT_GT(Differences(compounded, plain, rows, cols), rows * (cols - kFirstCompared) / 4)
+      << "compounding left the picture as it was";
+
+  PostUiInput(kCompoundFunction, UI_INC_DEC, 1);
+  ASSERT_TRUE(Eventually([] { return Compounding() == 0; }));
+  EXPECT_NE(HFeImgParam::GetInstance().m_Bc.ScanMode, 3);
+  const std::vector<uint8_t> again = NewestAcquired();
+  ASSERT_EQ(again.size(), plain.size());
+  EXPECT_EQ(Differences(again, plain, rows, cols), 0) << "off, the frames are not kept as acquired";
+}
+
+}  // namespace
