@@ -13,6 +13,7 @@
 #include "src/kernel/HInterrupt.h"
 #include "src/kernel/HResManager.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/component/UpdateFrame/HRestartJournal.h"
 #include "zivudid/application/preset/HBodyMarkPresetDlg.h"
 #include "zivudid/application/preset/HBodyMarkLibDlgs.h"
 #include "zivudid/application/periapp/player/HFileDialog.h"
@@ -731,6 +732,9 @@ void HMachine::Start() {
 HZivudidApp::HZivudidApp() : HMsgManager(nullptr, APPLICATION_OBJECT_ID) {}
 
 void HZivudidApp::Init() {
+  // Folders replaced while the last run held them take their new contents
+  // now, before any part of the program reads them.
+  ReplayRestartJournal();
   m_machine = new HMachine(this);
   m_machine->Init();
   // The shell's services stand on the machine's parts (configuration, timers,
