@@ -31,6 +31,7 @@
 #include "zivudid/application/Gui/TouchScreen/HImgParamTouchPanel.h"
 #include "zivudid/application/periapp/serial/HPeriPortManager.h"
 #include "zivudid/application/maintenance/HMaintConfigServer.h"
+#include "zivudid/application/setup/HHelpManualDlg.h"
 #include "zivudid/application/maintenance/HMaintenance.h"
 #include "zivudid/component/Maintenance/HLogSysStat.h"
 #include "zivudid/component/imaging/views/HMenuFunctionItems.h"
@@ -532,6 +533,8 @@ void HZivudidArchitecture::InitPC() {
   RegisterMaintenancePage();
   RegisterMaintenanceFunctionItems();
   InstallSystemInfoEntry();
+  // The help tool button's item opens the manual.
+  RegisterHelpManualItem();
   RegisterImagePresetPage();
   RegisterExamPresetPage();
   RegisterMeasPresetEntry();

@@ -8,12 +8,14 @@
 #include <SDL2/SDL_keycode.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
 #include "AppFixture.h"
 #include "DialogStepDriver.h"
 #include "UsbStick.h"
+#include "SetupRoad.h"
 #include "support/HostFile.h"
 #include "support/RunProgram.h"
 #include "support/VersionCodeReference.h"
@@ -40,6 +42,11 @@
 #include "zivudid/framework/widgets/HComboBox.h"
 #include "zivudid/framework/simulator/HInputCapture.h"
 #include "zivudid/framework/widgets/HMenuSpecs.h"
+#include "zivudid/framework/widgets/HTreeView.h"
+#include "zivudid/framework/widgets/HStaticCtrls.h"
+#include "zivudid/framework/widgets/HButton.h"
+#include "zivudid/framework/commontool/ui/HAbstractFullScreen.h"
+#include "zivudid/application/setup/HHelpManualDlg.h"
 #include "zivudid/component/UpdateFrame/HRestartJournal.h"
 #include "zivudid/component/UpdateFrame/HUpdateFileChecker.h"
 
@@ -554,6 +561,102 @@ TEST_F(ShippedUpdate, TheBatchUpdateRowsFolderPackagesTakeTheirPlaceAtTheNextSta
   EXPECT_EQ(AboutLine("Gui Data Version"), "GUI-2.4.1");
   EXPECT_FALSE(std::filesystem::exists(root.Host(HRestartJournal::kDefaultPath)));
   EXPECT_FALSE(std::filesystem::exists(root.Host("C:\\TMP_UPDATE_IMD")));
+}
+
+// The help tool button's item opens the manual's browser on pages drawn by
+// PIL: page 1 first, the arrow keys and the chapter tree turn to the page
+// files' pictures, Exit closes it; without the manual the user is told.
+std::string Hex(uint32_t v) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%06X", v);
+  return text;
+}
+
+class HelpManual : public AppFixture {
+ protected:
+  static HHelpManualTreeDlg* Browser() {
+    auto* d = dynamic_cast<HHelpManualTreeDlg*>(FindObjectById(HHelpManualTreeDlg::kId));
+    return d && d->IsRunning() ? d : nullptr;
+  }
+  // The first pixel of the page shown, 0x00RRGGBB.
+  static uint32_t Shown() {
+    HAbstractFullScreen* view = Browser()->GetPageView();
+    return view && view->GetInnerPicture()->GetPixels() ? view->GetInnerPicture()->GetPixels()[0] & 0xFFFFFF : 1;
+  }
+  static std::string Number() { return Browser()->GetPageLabel()->GetText(); }
+};
+
+TEST_F(HelpManual, TheHelpItemOpensTheManualOnPageOneAndItsPagesTurn) {
+  const std::string manual = root.Host("C:\\Corbanite\\app\\exe\\MANUAL_EN");
+  const struct {
+    const char* file;
+    uint32_t colour;
+  } pages[] = {{"0_01_Start/1.bmp", 0x204080}, {"0_01_Start/2.bmp", 0x806020}, {"0_02_Probe/1.bmp", 0x30A050}};
+  for (const auto& p : pages) {
+    std::filesystem::create_directories(std::filesystem::path(manual + "/" + p.file).parent_path());
+    const std::string script = "from PIL import Image, ImageDraw\nimport sys\nc = int(sys.argv[2], 16)\n"
+                               "im = Image.new('RGB', (600, 400), ((c >> 16) & 255, (c >> 8) & 255, c & 255))\n"
+                               "ImageDraw.Draw(im).text((200, 180), sys.argv[1], fill=(255, 255, 255))\n"
+                               "im.save(sys.argv[3])\n";
+    ASSERT_EQ(RunProgram({"/usr/bin/python3", "-c", script, p.file, Hex(p.colour), manual + "/" + p.file})
+                  .status,
+              0);
+  }
+  std::vector<std::string> seen;
+  const auto note = [&] {
+    seen.push_back(Number() + (Browser()->GetPageUp()->IsDisabled() ? " up-off" : "") +
+                   (Browser()->GetPageDown()->IsDisabled() ? " down-off" : ""));
+  };
+  std::vector<uint32_t> colours;
+  SetupRoad::SetupUser user({
+      [&] {
+        if (!Browser() || !Browser()->GetPageView()) return false;
+        note();
+        colours.push_back(Shown());
+        WindowInputCapture().KeyDown(SDLK_LEFT, 0, false, false);
+        return true;
+      },
+      [&] {
+        note();
+        WindowInputCapture().KeyDown(SDLK_RIGHT, 0, false, false);
+        return true;
+      },
+      [&] {
+        note();
+        colours.push_back(Shown());
+        // The second chapter in the tree.
+        auto* probe = dynamic_cast<HTreeNode*>(Browser()->GetTree()->GetRootNode()->GetFirstChild());
+        Browser()->ShowNode(probe);
+        return true;
+      },
+      [&] {
+        note();
+        colours.push_back(Shown());
+        WindowInputCapture().KeyDown(SDLK_RIGHT, 0, false, false);
+        return true;
+      },
+      [&] {
+        note();
+        SetupRoad::ClickCentre(Browser()->GetPageUp());
+        return true;
+      },
+      [&] {
+        note();
+        SetupRoad::ClickCentre(dynamic_cast<HGraphObject*>(Browser()->FindChildById(HELP_EXIT)));
+        return true;
+      },
+      [&] { return !Browser(); },
+  });
+  PostUiInput(0x9030, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([&] { return user.done == 7; }, 20)) << user.done;
+  EXPECT_EQ(seen, (std::vector<std::string>{"1 up-off", "1 up-off", "2", "3 down-off", "3 down-off", "2"}));
+  EXPECT_EQ(colours, (std::vector<uint32_t>{pages[0].colour, pages[1].colour, pages[2].colour}));
+
+  std::filesystem::remove_all(manual);
+  boxes.shown.clear();
+  PostUiInput(0x9030, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([&] { return !boxes.shown.empty(); }, 10));
+  EXPECT_EQ(boxes.shown, std::vector<std::string>{"Warning: Manual is not exist!"});
 }
 
 }  // namespace
