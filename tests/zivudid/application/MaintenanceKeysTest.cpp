@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -47,6 +48,7 @@
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/commontool/ui/HAbstractFullScreen.h"
 #include "zivudid/application/setup/HHelpManualDlg.h"
+#include "zivudid/peripheral/file/HHostPath.h"
 #include "zivudid/component/UpdateFrame/HRestartJournal.h"
 #include "zivudid/component/UpdateFrame/HUpdateFileChecker.h"
 
@@ -372,6 +374,44 @@ void EnterFolders(HFileDialog* files, char drive, std::initializer_list<const ch
     ASSERT_NE(at, folders.end()) << name << " in " << files->GetCurrentFolder();
     Tell(files, files->GetFolderList()->GetObjectId(), IV_ACTIVATED, at - folders.begin());
   }
+}
+
+std::vector<bool>& WindowRequests() {
+  static std::vector<bool> requests;
+  return requests;
+}
+
+// "Enter Windows": the window steps aside while the desktop's opener shows
+// the drive tree (a stand-in xdg-open first in PATH notes its arguments),
+// and comes back when it has ended, also when it failed.
+TEST_F(MaintenanceKeys, EnterWindowsStepsAsideWhileTheDesktopShowsTheDriveTree) {
+  const std::string bin = root.Path() + "/bin", noted = root.Path() + "/opened.txt";
+  std::filesystem::create_directories(bin);
+  const auto opener = [&](int status) {
+    std::ofstream(bin + "/xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << noted << "'\nexit " << status << "\n";
+    std::filesystem::permissions(bin + "/xdg-open", std::filesystem::perms::owner_all);
+  };
+  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  setenv("PATH", (bin + ":" + path).c_str(), 1);
+  struct Restore {
+    std::string path;
+    ~Restore() {
+      setenv("PATH", path.c_str(), 1);
+      HMaintenance::SetMainWindowHook(nullptr);
+    }
+  } restore{path};
+  HMaintenance::SetMainWindowHook([](bool visible) { WindowRequests().push_back(visible); });
+  for (int status : {0, 3}) {
+    SCOPED_TRACE(status);
+    opener(status);
+    std::filesystem::remove(noted);
+    WindowRequests().clear();
+    PostUiInput(0xC0AE, UI_CLICK, 0);
+    ASSERT_TRUE(Eventually([&] { return WindowRequests().size() == 2; }, 10));
+    EXPECT_EQ(WindowRequests(), (std::vector<bool>{false, true}));
+    EXPECT_EQ(ReadHostFile(noted), HHostPath::Root() + "\n");
+  }
+  EXPECT_TRUE(HMaintenance::OpenComputerFolder(true)) << "the window was shown";
 }
 
 // The LOG row: the file dialog shows the text files of a log folder; the

@@ -21,6 +21,7 @@ class HSdlPresenter : public HPresenter {
   const char* Name() const override { return "sdl"; }
   bool Pump(int32_t waitMs) override;
   void RequestMinimize() override;
+  void RequestHidden(bool hidden) override;
   // The frames shown in the window so far.
   uint64_t ShownCount() const { return m_shown; }
   // The minimise requests the window has carried out.
