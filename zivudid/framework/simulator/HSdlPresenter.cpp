@@ -239,6 +239,10 @@ void HSdlPresenter::RequestMinimize() { PushOwnEvent(kEventMinimize); }
 
 void HSdlPresenter::RequestHidden(bool hidden) { PushOwnEvent(hidden ? kEventHide : kEventShow); }
 
+bool HSdlPresenter::IsWindowShown() const {
+  return m_window && (SDL_GetWindowFlags(m_window) & SDL_WINDOW_HIDDEN) == 0;
+}
+
 void HSdlPresenter::ShowLatest() {
   std::lock_guard<std::mutex> g(m_mutex);
   int32_t pitch = 0;

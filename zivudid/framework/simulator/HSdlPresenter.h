@@ -26,6 +26,8 @@ class HSdlPresenter : public HPresenter {
   uint64_t ShownCount() const { return m_shown; }
   // The minimise requests the window has carried out.
   uint32_t MinimizedCount() const { return m_minimized; }
+  // Whether the window is on the screen (not stepped aside); main thread.
+  bool IsWindowShown() const;
   // The texture uploads so far, and the part of the frame the last one
   // carried (main thread).
   uint64_t UploadCount() const { return m_uploads; }
