@@ -43,6 +43,12 @@ void MakeButton(HBaseDialog* dlg, HCtrlAbstractFactory* f, int32_t id, int32_t x
   b->Show();
 }
 
+// The focus order of a dialog's controls, by id.
+void SetFocusOrder(HBaseDialog* dialog, std::initializer_list<std::pair<int32_t, int32_t>> order) {
+  for (const auto& [id, index] : order)
+    if (auto* w = dynamic_cast<HGraphObject*>(dialog->FindChildById(id))) w->SetFocusIndex(index);
+}
+
 std::string SelectedName(HComboBox* combo) {
   const int16_t i = combo->GetCurSel();
   if (i < 0 || i >= combo->GetCount()) return {};
@@ -285,10 +291,8 @@ HAddUserDlg::HAddUserDlg() : HBaseDialog(nullptr, 0, 0, 0, kWidth, kHeight, GetD
   m_name = f->CreateEditText(this, ADD_USER_NAME, 180, 40, 221, 43);
   m_name->SetMaxLength(kAccountNameRule.maximum + 1);
   m_name->Show();
-  const int32_t order[][2] = {{ADD_USER_NAME, 1},  {ADD_USER_PASSWORD, 2}, {ADD_USER_CONFIRM, 3},
-                              {ADD_USER_ROLE, 4}, {ADD_USER_OK, 5},       {ADD_USER_CANCEL, 6}};
-  for (const auto& o : order)
-    if (auto* w = dynamic_cast<HGraphObject*>(FindChildById(o[0]))) w->SetFocusIndex(o[1]);
+  SetFocusOrder(this, {{ADD_USER_NAME, 1}, {ADD_USER_PASSWORD, 2}, {ADD_USER_CONFIRM, 3},
+                       {ADD_USER_ROLE, 4}, {ADD_USER_OK, 5}, {ADD_USER_CANCEL, 6}});
   SetInitialFocus(m_name);
   MoveTo((kScreenW - GetWidth()) / 2, (kScreenH - GetHeight()) / 2);
 }
@@ -351,9 +355,7 @@ HResetPasswordForceDlg::HResetPasswordForceDlg(std::string name)
   MakeLabel(this, f, 0x8004, 20, 163, 400, 43, "Note: The password must consist of 6-16 characters");
   MakeButton(this, f, RESET_FORCE_CANCEL, 260, 229, 113, 43, "Cancel");
   MakeButton(this, f, RESET_FORCE_OK, 70, 229, 113, 43, "OK");
-  const int32_t order[][2] = {{RESET_FORCE_NEW, 1}, {RESET_FORCE_CONFIRM, 2}, {RESET_FORCE_OK, 3}, {RESET_FORCE_CANCEL, 4}};
-  for (const auto& o : order)
-    if (auto* w = dynamic_cast<HGraphObject*>(FindChildById(o[0]))) w->SetFocusIndex(o[1]);
+  SetFocusOrder(this, {{RESET_FORCE_NEW, 1}, {RESET_FORCE_CONFIRM, 2}, {RESET_FORCE_OK, 3}, {RESET_FORCE_CANCEL, 4}});
   SetInitialFocus(m_new);
   MoveTo((kScreenW - GetWidth()) / 2, (kScreenH - GetHeight()) / 2);
 }
@@ -378,12 +380,6 @@ void HResetPasswordForceDlg::OnChildMail(HChildMessage& r) {
 }
 
 namespace {
-// The focus order of a dialog's controls, by id.
-void SetFocusOrder(HBaseDialog* dialog, std::initializer_list<std::pair<int32_t, int32_t>> order) {
-  for (const auto& [id, index] : order)
-    if (auto* w = dynamic_cast<HGraphObject*>(dialog->FindChildById(id))) w->SetFocusIndex(index);
-}
-
 void MakeText(HBaseDialog* dlg, HCtrlAbstractFactory* f, int32_t id, int32_t x, int32_t y, int32_t w, int32_t h,
               const std::string& text) {
   HMultiText* t = f->CreateMultiText(dlg, id, x, y, w, h);
