@@ -411,7 +411,7 @@ HResetPasswordDlg::HResetPasswordDlg(std::string name)
   MoveTo((kScreenW - GetWidth()) / 2, (kScreenH - GetHeight()) / 2);
 }
 
-void HResetPasswordDlg::Accept() {
+void HResetPasswordDlg::AcceptEntries() {
   HUserCollection& users = HUserCollection::Instance();
   if (!users.CheckPassword(m_account, TextOf(m_current))) {
     HLogFormat(HLogLevel::Warning, "A password change of %s was refused: the current password did not match.\n",
@@ -438,7 +438,7 @@ void HResetPasswordDlg::Accept() {
 
 void HResetPasswordDlg::OnChildMail(HChildMessage& r) {
   if (r.mailId != WN_CLICK) return;
-  if (r.senderId == RESET_OK) Accept();
+  if (r.senderId == RESET_OK) AcceptEntries();
   else if (r.senderId == RESET_CANCEL) EndDialog(RESET_CANCEL);
 }
 

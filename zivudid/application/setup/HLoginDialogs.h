@@ -175,7 +175,7 @@ class HResetPasswordDlg : public HBaseDialog {
   HEditText* ConfirmEdit() const { return m_confirm; }
 
  private:
-  void Accept();
+  void AcceptEntries();
   static inline HResetPasswordDlg* s_open = nullptr;
   std::string m_account;
   HEditText* m_current = nullptr;
