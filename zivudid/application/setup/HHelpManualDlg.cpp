@@ -77,7 +77,7 @@ void HHelpManualTreeDlg::LoadManual() {
   HFileFind find;
   HFindRecord record;
   const bool found = find.FindFirst(path.c_str(), record);
-  find.Close();
+  if (find.IsSearching()) find.Close();
   if (!found) {
     NoManual();
     return;

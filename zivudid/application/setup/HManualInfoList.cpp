@@ -39,7 +39,7 @@ void HManualInfoList::ScanManual(const std::string& folder) {
       const bool found = find.FindFirst(pattern, record);
       const bool isFolder = found && (record.attribute & kFolderBit);
       const std::string name = record.name;
-      find.Close();
+      if (find.IsSearching()) find.Close();
       if (!isFolder) break;
       ScanFolder(folder + "\\" + name, true);
     }
@@ -65,7 +65,7 @@ void HManualInfoList::ScanFolder(const std::string& folder, bool fullPaths) {
     if (stem.empty() || !fs.CheckName(folder.c_str(), stem.c_str())) continue;
     files.push_back(fullPaths ? folder + "\\" + name : name);
   }
-  find.Close();
+  if (find.IsSearching()) find.Close();
   if (files.empty()) return;
   AddEntry(folder.substr(folder.rfind('\\') + 1), true);
   // Byte order, unsigned: "10.bmp" before "2.bmp", capitals before small letters.
