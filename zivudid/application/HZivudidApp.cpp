@@ -13,6 +13,7 @@
 #include "src/kernel/HInterrupt.h"
 #include "src/kernel/HResManager.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/component/UpdateFrame/HRestartJournal.h"
 #include "zivudid/application/preset/HBodyMarkPresetDlg.h"
 #include "zivudid/application/preset/HBodyMarkLibDlgs.h"
 #include "zivudid/application/periapp/player/HFileDialog.h"
@@ -31,6 +32,7 @@
 #include "zivudid/application/Gui/TouchScreen/HImgParamTouchPanel.h"
 #include "zivudid/application/periapp/serial/HPeriPortManager.h"
 #include "zivudid/application/maintenance/HMaintConfigServer.h"
+#include "zivudid/application/setup/HHelpManualDlg.h"
 #include "zivudid/application/maintenance/HMaintenance.h"
 #include "zivudid/component/Maintenance/HLogSysStat.h"
 #include "zivudid/component/imaging/views/HMenuFunctionItems.h"
@@ -532,6 +534,8 @@ void HZivudidArchitecture::InitPC() {
   RegisterMaintenancePage();
   RegisterMaintenanceFunctionItems();
   InstallSystemInfoEntry();
+  // The help tool button's item opens the manual.
+  RegisterHelpManualItem();
   RegisterImagePresetPage();
   RegisterExamPresetPage();
   RegisterMeasPresetEntry();
@@ -733,6 +737,9 @@ void HMachine::Start() {
 HZivudidApp::HZivudidApp() : HMsgManager(nullptr, APPLICATION_OBJECT_ID) {}
 
 void HZivudidApp::Init() {
+  // Folders replaced while the last run held them take their new contents
+  // now, before any part of the program reads them.
+  ReplayRestartJournal();
   m_machine = new HMachine(this);
   m_machine->Init();
   // The shell's services stand on the machine's parts (configuration, timers,

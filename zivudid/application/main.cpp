@@ -23,6 +23,7 @@
 #include "zivudid/application/HErrorLog.h"
 #include "zivudid/application/HPowerSwitch.h"
 #include "zivudid/application/HProjectOptionStore.h"
+#include "zivudid/application/maintenance/HMaintenance.h"
 #include "zivudid/application/HSingleInstance.h"
 #include "zivudid/application/HZivudidApp.h"
 #include "zivudid/application/HZivudidView.h"
@@ -270,6 +271,9 @@ int main(int argc, char** argv) {
   SetDisplayTimerHook(&PresentTickNotingTheFirstLiveFrame);
   HZivudidView::SetMinimizeHook([] {
     if (HPresenter* presenter = g_presenter.load()) presenter->RequestMinimize();
+  });
+  HMaintenance::SetMainWindowHook([](bool visible) {
+    if (HPresenter* presenter = g_presenter.load()) presenter->RequestHidden(!visible);
   });
 
   if (!app.GetTimer()->InitTimer(10, 10, &DisplayTimerCallback)) return StartFailed("InitTimer Failed.");

@@ -8,11 +8,15 @@
 #include <SDL2/SDL_keycode.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "AppFixture.h"
 #include "DialogStepDriver.h"
 #include "UsbStick.h"
+#include "SetupRoad.h"
 #include "support/HostFile.h"
 #include "support/RunProgram.h"
 #include "support/VersionCodeReference.h"
@@ -39,6 +43,14 @@
 #include "zivudid/framework/widgets/HComboBox.h"
 #include "zivudid/framework/simulator/HInputCapture.h"
 #include "zivudid/framework/widgets/HMenuSpecs.h"
+#include "zivudid/framework/widgets/HTreeView.h"
+#include "zivudid/framework/widgets/HStaticCtrls.h"
+#include "zivudid/framework/widgets/HButton.h"
+#include "zivudid/framework/commontool/ui/HAbstractFullScreen.h"
+#include "zivudid/application/setup/HHelpManualDlg.h"
+#include "zivudid/peripheral/file/HHostPath.h"
+#include "zivudid/component/UpdateFrame/HRestartJournal.h"
+#include "zivudid/component/UpdateFrame/HUpdateFileChecker.h"
 
 namespace {
 
@@ -343,6 +355,65 @@ TEST_F(RegulationType, TheChosenRegimesPackageBecomesTheFactoryPresetsAndStays) 
   EXPECT_EQ(factoryFiles(), before);
 }
 
+// A file dialog's controls as the user works them: a mail of a control.
+void Tell(HFileDialog* files, int32_t control, int32_t mail, intptr_t row) {
+  HChildMessage m;
+  m.senderId = control;
+  m.mailId = mail;
+  m.data = row;
+  files->OnChildMail(m);
+}
+
+// The drive chosen and its folders entered one by one.
+void EnterFolders(HFileDialog* files, char drive, std::initializer_list<const char*> path) {
+  files->GetDriveBox()->SetCurSel(static_cast<int16_t>(files->GetDrives().find(drive)));
+  Tell(files, files->GetDriveBox()->GetObjectId(), 12, 0);
+  for (const char* name : path) {
+    const auto& folders = files->GetFolderRows();
+    const auto at = std::find(folders.begin(), folders.end(), name);
+    ASSERT_NE(at, folders.end()) << name << " in " << files->GetCurrentFolder();
+    Tell(files, files->GetFolderList()->GetObjectId(), IV_ACTIVATED, at - folders.begin());
+  }
+}
+
+std::vector<bool>& WindowRequests() {
+  static std::vector<bool> requests;
+  return requests;
+}
+
+// "Enter Windows": the window steps aside while the desktop's opener shows
+// the drive tree (a stand-in xdg-open first in PATH notes its arguments),
+// and comes back when it has ended, also when it failed.
+TEST_F(MaintenanceKeys, EnterWindowsStepsAsideWhileTheDesktopShowsTheDriveTree) {
+  const std::string bin = root.Path() + "/bin", noted = root.Path() + "/opened.txt";
+  std::filesystem::create_directories(bin);
+  const auto opener = [&](int status) {
+    std::ofstream(bin + "/xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << noted << "'\nexit " << status << "\n";
+    std::filesystem::permissions(bin + "/xdg-open", std::filesystem::perms::owner_all);
+  };
+  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  setenv("PATH", (bin + ":" + path).c_str(), 1);
+  struct Restore {
+    std::string path;
+    ~Restore() {
+      setenv("PATH", path.c_str(), 1);
+      HMaintenance::SetMainWindowHook(nullptr);
+    }
+  } restore{path};
+  HMaintenance::SetMainWindowHook([](bool visible) { WindowRequests().push_back(visible); });
+  for (int status : {0, 3}) {
+    SCOPED_TRACE(status);
+    opener(status);
+    std::filesystem::remove(noted);
+    WindowRequests().clear();
+    PostUiInput(0xC0AE, UI_CLICK, 0);
+    ASSERT_TRUE(Eventually([&] { return WindowRequests().size() == 2; }, 10));
+    EXPECT_EQ(WindowRequests(), (std::vector<bool>{false, true}));
+    EXPECT_EQ(ReadHostFile(noted), HHostPath::Root() + "\n");
+  }
+  EXPECT_TRUE(HMaintenance::OpenComputerFolder(true)) << "the window was shown";
+}
+
 // The LOG row: the file dialog shows the text files of a log folder; the
 // chosen one opens line by line under its folder's and its own name.
 TEST_F(MaintenanceKeys, TheLogRowShowsTheChosenTextFileLineByLine) {
@@ -353,23 +424,9 @@ TEST_F(MaintenanceKeys, TheLogRowShowsTheChosenTextFileLineByLine) {
   driver.OnNextDialog([&] {
     auto* files = dynamic_cast<HFileDialog*>(FindObjectById(MODAL_CHOICE_DIALOG_ID));
     ASSERT_NE(files, nullptr);
-    const auto tell = [&](int32_t control, int32_t mail, intptr_t row) {
-      HChildMessage m;
-      m.senderId = control;
-      m.mailId = mail;
-      m.data = row;
-      files->OnChildMail(m);
-    };
-    files->GetDriveBox()->SetCurSel(static_cast<int16_t>(files->GetDrives().find('D')));
-    tell(files->GetDriveBox()->GetObjectId(), 12, 0);
-    for (const char* name : {"T7", "USERDATA", "Log", "Error"}) {
-      const auto& folders = files->GetFolderRows();
-      const auto at = std::find(folders.begin(), folders.end(), name);
-      ASSERT_NE(at, folders.end()) << name << " in " << files->GetCurrentFolder();
-      tell(files->GetFolderList()->GetObjectId(), IV_ACTIVATED, at - folders.begin());
-    }
+    EnterFolders(files, 'D', {"T7", "USERDATA", "Log", "Error"});
     ASSERT_EQ(files->GetFileRows(), std::vector<std::string>{"2020-01-01.txt"});
-    tell(files->GetFileList()->GetObjectId(), IV_CURRENT_ROW, 0);
+    Tell(files, files->GetFileList()->GetObjectId(), IV_CURRENT_ROW, 0);
     driver.OnNextDialog([&] {
       auto* log = dynamic_cast<HTxtLogDlg*>(FindObjectById(HTxtLogDlg::kId));
       ASSERT_NE(log, nullptr);
@@ -420,6 +477,226 @@ TEST_F(ShippedAbout, TheAboutLinesNameTheProductAndTheShippedPackagesWithTheirDi
   for (const char* code : {"IMG", "FPGA", "VIDEO", "GUI", "APP", "EXE"}) source += std::string(code) + "-V2.3.30.1";
   source += "2.3.30.1";
   EXPECT_EQ(lines["System Version"], ReferenceVersionCode(source));
+}
+
+
+// The shipped drive C with a trusted update key: the key's public half is
+// the configured one, the private half stays beside the tree for signing.
+void WithShippedDriveCAndUpdateKey(const TempRoot& root) {
+  LinkShippedDriveC(root);
+  const std::string config = root.Host("C:\\Corbanite\\app\\exe\\envconfig.ini");
+  const std::string text = ReadHostFile(config);
+  if (text.find("\nUpdatePublicKey=") == std::string::npos) {
+    // The shipped file is a link to the build's: this tree gets its own.
+    std::filesystem::remove(config);
+    std::ofstream(config, std::ios::binary) << text << "\nUpdatePublicKey=C:\\T7\\UpdateKey.pem\n";
+  }
+  const std::string key = root.Path() + "/update.key";
+  if (!std::filesystem::exists(key)) {
+    EXPECT_EQ(RunProgram({"openssl", "genpkey", "-algorithm", "ed25519", "-out", key}).status, 0);
+    EXPECT_EQ(RunProgram({"openssl", "pkey", "-in", key, "-pubout", "-out", root.Host("C:\\T7\\UpdateKey.pem")}).status, 0);
+  }
+  // Opened as the program opens it; no frames are looked at, so no display.
+  std::filesystem::create_directories(root.Path() + "/D");
+  LoadResourcePackFrom("C:\\Corbanite\\app\\exe\\");
+  HEnvironmentConfig::Instance().SetFile("C:\\Corbanite\\app\\exe\\envconfig.ini");
+}
+
+class ShippedUpdate : public AppFixture {
+ protected:
+  ShippedUpdate() : AppFixture(&WithShippedDriveCAndUpdateKey) {}
+  static HMaintenance* Maintenance() { return dynamic_cast<HMaintenance*>(FindObjectById(HMaintenance::kId)); }
+  // A file of the medium and its signature.
+  void Signed(const std::string& host, const std::string& bytes) {
+    std::filesystem::create_directories(std::filesystem::path(host).parent_path());
+    std::ofstream(host, std::ios::binary) << bytes;
+    EXPECT_EQ(RunProgram({"openssl", "pkeyutl", "-sign", "-rawin", "-inkey", root.Path() + "/update.key", "-in", host,
+                          "-out", host + ".sig"})
+                  .status,
+              0);
+  }
+  static std::string AboutLine(const std::string& title) {
+    HSysAboutPage page;
+    for (const _SYS_VER_INFO_DATA& line : page.Lines())
+      if (line.title == title) return line.value;
+    return {};
+  }
+};
+
+// The maintenance menu's BatchUpdate row with a strategy on a USB stick,
+// picked in the file dialog: the package replaces the image and GUI
+// folders, which the running program holds. The run says to restart and
+// nothing of them changes yet; after the restart each folder is the
+// package's (`diff -r`) with its version, which the About page now lists.
+TEST_F(ShippedUpdate, TheBatchUpdateRowsFolderPackagesTakeTheirPlaceAtTheNextStart) {
+  const std::string stick = root.Path() + "/stick";
+  UsbStick usb(stick);
+  ASSERT_NE(usb.letter, 0);
+  Signed(stick + "/upd/strategy.ini",
+         "[UpdateStrategy]\r\nUpdatePolicynum=1\r\nUpdatePolicy=1_0_0--1_1_0\r\n"
+         "[1_0_0--1_1_0]\r\nPackageLocalPath=\\p1\r\n");
+  Signed(stick + "/upd/p1/update.txt", "IMD,image.IMD\r\nGUD,gui.GUD\r\n");
+  // Version texts are header values, shorter than ten bytes.
+  const struct {
+    const char* kind;
+    const char* file;
+    const char* folder;
+    const char* version;
+    std::vector<HPackedFile> files;
+  } packages[] = {
+      {"IMD", "image.IMD", "C:\\Corbanite\\app\\data\\Image", "IMG-2.4.1",
+       {{"probe\\L7.img", std::string(5000, '\x5a')}, {"notes.txt", "image notes"}}},
+      {"GUD", "gui.GUD", "C:\\Corbanite\\app\\data\\Gui", "GUI-2.4.1", {{"skin\\", ""}, {"layout.ini", "[a]\r\n"}}},
+  };
+  const std::string expected = root.Path() + "/expected";
+  for (const auto& p : packages) {
+    Signed(stick + "/upd/p1/" + p.file, MakePackedUpdateFile(p.kind, p.version, p.files));
+    const std::string folder = expected + "/" + p.kind;
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/Version.txt") << p.version;
+    for (const HPackedFile& f : p.files) {
+      std::string name = f.name;
+      std::replace(name.begin(), name.end(), '\\', '/');
+      std::filesystem::create_directories(std::filesystem::path(folder + "/" + name).parent_path());
+      if (name.back() != '/') std::ofstream(folder + "/" + name, std::ios::binary) << f.content;
+    }
+  }
+  const std::string imageBefore = AboutLine("Image Data Version");
+  ASSERT_EQ(imageBefore, "IMG-V2.3.30.1");
+
+  HObject sender;
+  sender.SendMail(HMaintenance::kId, HMaintenance::MAINT_MAIL_ENTER, 0, 0);
+  WindowInputCapture().KeyDown(SDLK_F8, 1, false, false);
+  Pump();
+  ASSERT_TRUE(Eventually([&] { return Maintenance()->GetMenuSpec() != nullptr; }, 5));
+  {
+    // The driver goes before the program does.
+    DialogStepDriver driver(app, {MODAL_CHOICE_DIALOG_ID});
+    driver.OnNextDialog([&] {
+      auto* files = dynamic_cast<HFileDialog*>(FindObjectById(MODAL_CHOICE_DIALOG_ID));
+      ASSERT_NE(files, nullptr);
+      EnterFolders(files, usb.letter, {"upd"});
+      ASSERT_EQ(files->GetFileRows(), std::vector<std::string>{"strategy.ini"});
+      Tell(files, files->GetFileList()->GetObjectId(), IV_CURRENT_ROW, 0);
+      files->OnOK();
+    });
+    PostUiInput(0xC033, UI_CLICK, 0);
+    ASSERT_TRUE(Eventually([&] { return !boxes.shown.empty() || !boxes.errors.empty(); }));
+    EXPECT_TRUE(driver.ran);
+  }
+  EXPECT_EQ(boxes.shown, std::vector<std::string>{"Information: Update succeed,please reboot."});
+  EXPECT_TRUE(boxes.errors.empty()) << boxes.errors.front();
+  sender.SendMail(HMaintenance::kId, HMaintenance::MAINT_MAIL_LEAVE, 0, 0);
+  EXPECT_EQ(root.ReadFile("C:\\Corbanite\\app\\data\\Image\\Version.txt"), "IMG-V2.3.30.1");
+  EXPECT_FALSE(std::filesystem::exists(root.Host("C:\\Corbanite\\app\\data\\Image\\notes.txt")));
+  EXPECT_EQ(root.Mode(HRestartJournal::kDefaultPath) & 0777, 0600u);
+
+  Restart();
+  for (const auto& p : packages) {
+    SCOPED_TRACE(p.kind);
+    const ProgramResult diff = RunProgram({"diff", "-r", expected + "/" + p.kind, root.Host(p.folder)});
+    EXPECT_EQ(diff.status, 0) << diff.out;
+  }
+  EXPECT_EQ(AboutLine("Image Data Version"), "IMG-2.4.1");
+  EXPECT_EQ(AboutLine("Gui Data Version"), "GUI-2.4.1");
+  EXPECT_FALSE(std::filesystem::exists(root.Host(HRestartJournal::kDefaultPath)));
+  EXPECT_FALSE(std::filesystem::exists(root.Host("C:\\TMP_UPDATE_IMD")));
+}
+
+// The help tool button's item opens the manual's browser on pages drawn by
+// PIL: page 1 first, the arrow keys and the chapter tree turn to the page
+// files' pictures, Exit closes it; without the manual the user is told.
+std::string Hex(uint32_t v) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%06X", v);
+  return text;
+}
+
+class HelpManual : public AppFixture {
+ protected:
+  static HHelpManualTreeDlg* Browser() {
+    auto* d = dynamic_cast<HHelpManualTreeDlg*>(FindObjectById(HHelpManualTreeDlg::kId));
+    return d && d->IsRunning() ? d : nullptr;
+  }
+  // The first pixel of the page shown, 0x00RRGGBB.
+  static uint32_t Shown() {
+    HAbstractFullScreen* view = Browser()->GetPageView();
+    return view && view->GetInnerPicture()->GetPixels() ? view->GetInnerPicture()->GetPixels()[0] & 0xFFFFFF : 1;
+  }
+  static std::string Number() { return Browser()->GetPageLabel()->GetText(); }
+};
+
+TEST_F(HelpManual, TheHelpItemOpensTheManualOnPageOneAndItsPagesTurn) {
+  const std::string manual = root.Host("C:\\Corbanite\\app\\exe\\MANUAL_EN");
+  const struct {
+    const char* file;
+    uint32_t colour;
+  } pages[] = {{"0_01_Start/1.bmp", 0x204080}, {"0_01_Start/2.bmp", 0x806020}, {"0_02_Probe/1.bmp", 0x30A050}};
+  for (const auto& p : pages) {
+    std::filesystem::create_directories(std::filesystem::path(manual + "/" + p.file).parent_path());
+    const std::string script = "from PIL import Image, ImageDraw\nimport sys\nc = int(sys.argv[2], 16)\n"
+                               "im = Image.new('RGB', (600, 400), ((c >> 16) & 255, (c >> 8) & 255, c & 255))\n"
+                               "ImageDraw.Draw(im).text((200, 180), sys.argv[1], fill=(255, 255, 255))\n"
+                               "im.save(sys.argv[3])\n";
+    ASSERT_EQ(RunProgram({"/usr/bin/python3", "-c", script, p.file, Hex(p.colour), manual + "/" + p.file})
+                  .status,
+              0);
+  }
+  std::vector<std::string> seen;
+  const auto note = [&] {
+    seen.push_back(Number() + (Browser()->GetPageUp()->IsDisabled() ? " up-off" : "") +
+                   (Browser()->GetPageDown()->IsDisabled() ? " down-off" : ""));
+  };
+  std::vector<uint32_t> colours;
+  SetupRoad::SetupUser user({
+      [&] {
+        if (!Browser() || !Browser()->GetPageView()) return false;
+        note();
+        colours.push_back(Shown());
+        WindowInputCapture().KeyDown(SDLK_LEFT, 0, false, false);
+        return true;
+      },
+      [&] {
+        note();
+        WindowInputCapture().KeyDown(SDLK_RIGHT, 0, false, false);
+        return true;
+      },
+      [&] {
+        note();
+        colours.push_back(Shown());
+        // The second chapter in the tree.
+        auto* probe = dynamic_cast<HTreeNode*>(Browser()->GetTree()->GetRootNode()->GetFirstChild());
+        Browser()->ShowNode(probe);
+        return true;
+      },
+      [&] {
+        note();
+        colours.push_back(Shown());
+        WindowInputCapture().KeyDown(SDLK_RIGHT, 0, false, false);
+        return true;
+      },
+      [&] {
+        note();
+        SetupRoad::ClickCentre(Browser()->GetPageUp());
+        return true;
+      },
+      [&] {
+        note();
+        SetupRoad::ClickCentre(dynamic_cast<HGraphObject*>(Browser()->FindChildById(HELP_EXIT)));
+        return true;
+      },
+      [&] { return !Browser(); },
+  });
+  PostUiInput(0x9030, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([&] { return user.done == 7; }, 20)) << user.done;
+  EXPECT_EQ(seen, (std::vector<std::string>{"1 up-off", "1 up-off", "2", "3 down-off", "3 down-off", "2"}));
+  EXPECT_EQ(colours, (std::vector<uint32_t>{pages[0].colour, pages[1].colour, pages[2].colour}));
+
+  std::filesystem::remove_all(manual);
+  boxes.shown.clear();
+  PostUiInput(0x9030, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([&] { return !boxes.shown.empty(); }, 10));
+  EXPECT_EQ(boxes.shown, std::vector<std::string>{"Warning: Manual is not exist!"});
 }
 
 }  // namespace

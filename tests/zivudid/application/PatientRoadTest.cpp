@@ -22,6 +22,7 @@
 
 #include "../component/dicom/dcmnet/NetTestSupport.h"
 #include "AppFixture.h"
+#include "SetupRoad.h"
 #include "LoginSteps.h"
 #include "RegistrationSteps.h"
 #include "src/kernel/KernelGlue.h"
@@ -389,9 +390,15 @@ TEST_F(PatientRoad, TheLoggedInUserIsTheOperatorOfTheExamsSavedMeanwhile) {
   registerAndSave("VET-LOG1", 1);
   if (HasFatalFailure()) return;
 
-  boxes.answer = true;  // "Change User"
   {
     LoginThroughTheDialog login(app, "boss", "secret88");
+    // The session dialog's "Change User".
+    SetupRoad::SetupUser user({[] {
+      HSessionMngDlg* d = HSessionMngDlg::Open();
+      if (!d || !d->IsRunning()) return false;
+      SetupRoad::ClickCentre(dynamic_cast<HGraphObject*>(d->FindChildById(SESSION_CHANGE_USER)));
+      return true;
+    }});
     asker.PostMail(LOGIN_MANAGER_ID, SESSION_MAIL_SESSION_DIALOG, 0, 0);
     ASSERT_TRUE(Eventually([&] { return login.done; }));
     Pump();

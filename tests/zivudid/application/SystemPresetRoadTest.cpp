@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "AppFixture.h"
+#include "LoginSteps.h"
 #include "SetupRoad.h"
 #include "pal/HPALFactory.h"
 #include "pel/HPosixPALFactory.h"
@@ -30,6 +31,11 @@
 #include "zivudid/application/preset/HSetupPages.h"
 #include "zivudid/component/presetframework/HDataServerBase.h"
 #include "zivudid/application/setup/HSystemPresetPages.h"
+#include "zivudid/application/preset/HSiteStores.h"
+#include "zivudid/application/setup/HLoginDialogs.h"
+#include "zivudid/application/setup/HSessionManager.h"
+#include "zivudid/application/setup/HUserAccounts.h"
+#include "zivudid/framework/widgets/HEditText.h"
 #include "zivudid/component/Maintenance/HLogSysStat.h"
 #include "zivudid/framework/simulator/HFrameDevice.h"
 #include "zivudid/framework/simulator/HOutputDevice.h"
@@ -57,6 +63,9 @@ class SystemPresetRoad : public AppFixture {
  protected:
   SystemPresetRoad() : AppFixture(&WithHeldClock) {}
   ~SystemPresetRoad() override {
+    // The shipped drive's display ends with the program, for the next case.
+    app->ReleaseUiSources();
+    StopDisplay();
     static_cast<HOperationSystem::HPosixPALFactory&>(HOperationSystem::HostPALFactory()).SetHostClock(nullptr);
   }
   static HSystemPresetDlg* Pane() { return dynamic_cast<HSystemPresetDlg*>(CurrentSetupPage); }
@@ -169,6 +178,112 @@ TEST_F(SystemPresetRoad, ItsTabsShowTheirPagesAndTheGeneralChoicesReachTheStores
   EXPECT_EQ(Held().now.day, 15);
   EXPECT_EQ(Held().now.hour, 9);
   EXPECT_EQ(runStart.date.DaysBetween(HLogSysStat::GetStartTime().date), 1);
+}
+
+
+// The accounts' dialogs with the login option on: an operator changes his
+// own password in the session dialog (a wrong current one is refused), the
+// store then holds only its hash and no log names it; "Change User" lets an
+// administrator in, and on the Admin page Alt+/ clears the default
+// administrator's password.
+TEST_F(SystemPresetRoad, TheSessionDialogsChangeOnesOwnPasswordAndAltSlashOnTheAdminPageClearsAdmins) {
+  HUserCollection& users = HUserCollection::Instance();
+  ASSERT_TRUE(users.AddUser(HUser("vet1", "secret77", "Operator", MakeProfilePath("vet1"), false)));
+  ASSERT_TRUE(users.AddUser(HUser("boss", "secret88", "Administrator", MakeProfilePath("boss"), false)));
+  ASSERT_TRUE(users.SetPassword("Admin", "adminpw1"));
+  HObject sender;
+  sender.SendMail(ADMIN_PRESET_ID, MAIL_ADMIN_LOGIN_OPTION, ADMIN_SET, 1);
+  // The display goes with the program: the next start opens it again.
+  app->ReleaseUiSources();
+  StopDisplay();
+  Restart();
+  {
+    LoginThroughTheDialog login(app, "vet1", "secret77");
+    ASSERT_TRUE(Eventually([&] { return login.done; }));
+  }
+  const auto typeInto = [](HEditText* edit, const char* text) { edit->SetText(text); };
+  const auto reset = [] { return HResetPasswordDlg::Open(); };
+  const auto press = [](HBaseDialog* dialog, int32_t id) {
+    ClickCentre(dynamic_cast<HGraphObject*>(dialog->FindChildById(id)));
+  };
+  std::string refusedCurrent = "unset";
+  std::unique_ptr<LoginThroughTheDialog> relogin;
+  SetupUser user({
+      [] {
+        PostUiInput(SESSION_FUNC_MANAGE, UI_CLICK, 0);
+        return true;
+      },
+      [&] {
+        HSessionMngDlg* d = HSessionMngDlg::Open();
+        if (!d || !d->IsRunning()) return false;
+        press(d, SESSION_CHANGE_PASSWORD);
+        return true;
+      },
+      [&] {
+        if (!reset() || !reset()->IsRunning()) return false;
+        typeInto(reset()->CurrentEdit(), "wrong123");
+        typeInto(reset()->NewEdit(), "newpass99");
+        typeInto(reset()->ConfirmEdit(), "newpass99");
+        press(reset(), RESET_OK);
+        return true;
+      },
+      [&] {
+        if (boxes.errors.empty()) return false;
+        refusedCurrent = reset()->CurrentEdit()->GetText();
+        typeInto(reset()->CurrentEdit(), "secret77");
+        press(reset(), RESET_OK);
+        return true;
+      },
+      [&] {
+        if (reset()) return false;
+        relogin = std::make_unique<LoginThroughTheDialog>(app, "boss", "secret88");
+        press(HSessionMngDlg::Open(), SESSION_CHANGE_USER);
+        return true;
+      },
+      [&] { return relogin->done && !HSessionMngDlg::Open(); },
+  });
+  Pump();
+  ASSERT_TRUE(Eventually([&] { return user.done == 6; }));
+  EXPECT_EQ(boxes.errors, std::vector<std::string>{"Original password is incorrect!"});
+  EXPECT_EQ(refusedCurrent, "");
+  EXPECT_EQ(boxes.shown, std::vector<std::string>{"Password changed: New password accepted"});
+  EXPECT_EQ(HPatientSessionManager::CurrentUser(), "boss");
+  HUserCollection& reread = HUserCollection::Instance();
+  EXPECT_TRUE(reread.CheckPassword("vet1", "newpass99"));
+  EXPECT_FALSE(reread.CheckPassword("vet1", "secret77"));
+  // Neither password is in the clear in any file of the drive tree.
+  const ProgramResult found =
+      RunProgram({"grep", "-rlaF", "-e", "newpass99", "-e", "secret77", "-e", "wrong123", root.Path()});
+  EXPECT_EQ(found.status, 1) << found.out;
+
+  // The Admin page's key, in Setup.
+  boxes.answer = true;
+  boxes.shown.clear();
+  SetupUser admin({
+      [] {
+        if (!Pane()) return false;
+        ClickCentre(Pane()->GetUI().pageCtrl->GetEntry(4)->GetTab());
+        return true;
+      },
+      [] {
+        HPageCtrl* pages = Pane()->GetUI().pageCtrl;
+        if (pages->GetCurrentPage() != pages->GetEntry(4)->GetPage()) return false;
+        WindowInputCapture().KeyDown(SDLK_SLASH, 2, false, true);
+        return true;
+      },
+      [&] { return !boxes.shown.empty() && ClickSetupEntry("Exit"); },
+  });
+  WindowInputCapture().KeyDown(SDLK_g, 4, false, false);
+  Pump();
+  EXPECT_EQ(admin.done, 3u);
+  EXPECT_EQ(boxes.questions.back(), "Clear Password: Clear user admin's password?");
+  EXPECT_EQ(boxes.shown, std::vector<std::string>{"Clear Password: Password cleared"});
+  EXPECT_TRUE(HUserCollection::Instance().CheckPassword("Admin", ""));
+  // Outside the page the key does nothing.
+  boxes.questions.clear();
+  WindowInputCapture().KeyDown(SDLK_SLASH, 2, false, true);
+  Pump();
+  EXPECT_TRUE(boxes.questions.empty());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "pal/HLog.h"
 #include "src/kernel/HEnvironmentConfig.h"
+#include "src/kernel/HUiObjectIds.h"
 #include "zivudid/application/maintenance/HBatchUpdate.h"
 #include "zivudid/application/maintenance/update/H4DUpdate.h"
 #include "zivudid/application/maintenance/update/HArmUpdate.h"
@@ -34,13 +35,33 @@ HLocalBatchUpdate::HChooser& Chooser() {
 constexpr const char* kVersionFile = "D:\\T7\\Version\\Software.txt";
 constexpr const char* kFactoryVersion = "1.0.0";
 
+// An installed data folder, as the configuration names it (without its
+// final backslash), else where the installation puts it.
+std::string DataFolder(const char* key, const char* name) {
+  const char* value = HEnvironmentConfig::Instance().GetValue(key);
+  std::string folder = value && *value ? value : std::string("C:\\Corbanite\\app\\data\\") + name;
+  while (folder.size() > 3 && folder.back() == '\\') folder.pop_back();
+  return folder;
+}
+template <const char* Key, const char* Name>
+HUpdateFileChecker* DataFolderChecker() {
+  return new HTmpUpdateFileChecker(DataFolder(Key, Name));
+}
+constexpr char kImageKey[] = "HardDisk_IMAGE_Path", kImage[] = "Image";
+constexpr char kFpgaKey[] = "HardDisk_FPGA_Path", kFpga[] = "Fpga";
+constexpr char kVideoKey[] = "HardDisk_VIDEO_Path", kVideo[] = "Video";
+constexpr char kGuiKey[] = "HardDisk_GUI_Path", kGui[] = "Gui";
+constexpr char kAppKey[] = "HardDisk_APP_Path", kApp[] = "App";
+constexpr char kExeKey[] = "HardDisk_EXE_Path", kExe[] = "Exe";
+
 }  // namespace
 
 void HLocalBatchUpdate::SetChooser(HChooser chooser) { Chooser() = std::move(chooser); }
 
 bool HLocalBatchUpdate::ChooseStrategyFile(std::string& path) {
   if (Chooser()) return Chooser()(path);
-  auto* dlg = new HFileDialog(0, 0, 0, true, "ini", nullptr, nullptr);
+  // The modal choice's id, as the other choices of a file from a medium.
+  auto* dlg = new HFileDialog(MODAL_CHOICE_DIALOG_ID, 0, 0, true, "ini", nullptr, nullptr);
   const intptr_t answer = dlg->DoModal();
   if (answer == DIALOG_OK) path = dlg->GetFilePathName();
   delete dlg;
@@ -124,6 +145,14 @@ void RegisterUpdateTypes() {
       {COMPONENT_PST, [] { return static_cast<HUpdateFileChecker*>(CreateTmpUpdateFileChecker()); }, &CreatePresetUpdate},
       {COMPONENT_DRD, [] { return static_cast<HUpdateFileChecker*>(CreateBufferUpdateFileChecker()); }, &CreateDriverUpdate},
       {COMPONENT_ARM, [] { return static_cast<HUpdateFileChecker*>(CreateBufferUpdateFileChecker()); }, &CreateArmUpdate},
+      // The folders the running program holds are replaced at the next
+      // start; the video folder at once.
+      {COMPONENT_IMD, &DataFolderChecker<kImageKey, kImage>, &CreateAlgDllUpdate},
+      {COMPONENT_GPD, &DataFolderChecker<kFpgaKey, kFpga>, &CreateAlgDllUpdate},
+      {COMPONENT_VDD, &DataFolderChecker<kVideoKey, kVideo>, &CreateDirUpdate},
+      {COMPONENT_GUD, &DataFolderChecker<kGuiKey, kGui>, &CreateAlgDllUpdate},
+      {COMPONENT_APD, &DataFolderChecker<kAppKey, kApp>, &CreateAlgDllUpdate},
+      {COMPONENT_EXD, &DataFolderChecker<kExeKey, kExe>, &CreateAlgDllUpdate},
   };
   HComponentTable& table = HComponentTable::Instance();
   AddScannerComponents();

@@ -28,6 +28,8 @@
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/widgets/HMenuSpecs.h"
+#include "zivudid/peripheral/Print/localprint/HHostProgram.h"
+#include "zivudid/peripheral/file/HHostPath.h"
 
 namespace {
 constexpr int32_t kScreenSaverOff = POWER_SAVE_MAIL_DISABLE_SAVER, kScreenSaverOn = POWER_SAVE_MAIL_ENABLE_SAVER;
@@ -36,6 +38,7 @@ constexpr int32_t kSelfTest = 873, kSelfTestMail = 526;
 constexpr int32_t kOperationLogger = 42, kRemoteDesktop = 918;
 // Published before the user data goes: open files close.
 constexpr int32_t kUserDataGoesMail = HPatientApp::kAppExitMail;
+constexpr int32_t kEnterWindowsMail = 20798;
 constexpr int32_t kExportLogMail = 22576, kRegulationTypeMail = 20816, kDeleteUserDataMail = 22579, kViewLogMail = 566;
 // Shift+F8 while the maintenance page is open: the menu's function item.
 constexpr int32_t kMenuFunction = 0x900C, kShiftF8Key = 0x1F8;
@@ -55,7 +58,7 @@ struct MenuItem {
 // The function items of the menu's own rows; the file manager's, the EOD's
 // and the exam types' rows are their owners' items.
 constexpr MenuItem kItems[] = {
-    {0xC0AE, "Enter Windows", HMaintenance::kId, 20798, 0},
+    {0xC0AE, "Enter Windows", HMaintenance::kId, kEnterWindowsMail, 0},
     {0xC033, "BatchUpdate", HMaintenance::kId, HMaintenance::MAINT_MAIL_UPDATE, HMaintenance::kLocalBatchUpdate},
     {0xB057, "NetUpdate", HMaintenance::kId, HMaintenance::MAINT_MAIL_UPDATE, HMaintenance::kRemoteBatchUpdate},
     {0xC0CF, "Remote Desktop", kRemoteDesktop, 0, 0},
@@ -179,6 +182,35 @@ void HMaintenance::LeaveMaintenance(HMessage& r) {
   SendMail(UI_CENTER_ID, UI_MAIL_SET_MASKED, 0, kSessionManageItem);
 }
 
+namespace {
+HMaintenance::HWindowHook g_windowHook = nullptr;
+bool g_windowShown = true;
+
+void ShowMainWindow(bool visible) {
+  g_windowShown = visible;
+  if (g_windowHook) g_windowHook(visible);
+}
+}  // namespace
+
+void HMaintenance::SetMainWindowHook(HWindowHook hook) { g_windowHook = hook; }
+
+bool HMaintenance::OpenComputerFolder(bool showOnly) {
+  if (showOnly) {
+    const bool wasShown = g_windowShown;
+    ShowMainWindow(true);
+    return wasShown;
+  }
+  // A hidden window holds no pointer: the desktop has it meanwhile.
+  ShowMainWindow(false);
+  // The drive tree stands for the computer's drives; the opener is run with
+  // its arguments, never through a shell, and waited for.
+  const HHostProgramResult opened = RunHostProgram({"xdg-open", HHostPath::Root()});
+  HLogFormat(opened.status == 0 ? HLogLevel::Info : HLogLevel::Warning, "The drive tree was %s (xdg-open %d).\n",
+             opened.status == 0 ? "shown on the desktop" : "not shown", opened.status);
+  ShowMainWindow(true);
+  return opened.status == 0;
+}
+
 void HMaintenance::RunLocalBatchUpdate() {
   HLocalBatchUpdate update(CurrentSoftwareVersion(), "T7");
   const int32_t result = update.Run(true);
@@ -250,6 +282,9 @@ void HMaintenance::OnMail(HMessage& r) {
       return;
     case kDeleteUserDataMail:
       DeleteUserData();
+      return;
+    case kEnterWindowsMail:
+      OpenComputerFolder(false);
       return;
     case kRegulationTypeMail: {
       HSetLawTypeDlg dialog;

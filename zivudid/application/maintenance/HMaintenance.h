@@ -41,6 +41,19 @@ class HMaintenance : public HObject {
   void LeaveMaintenance(HMessage& record);
   void ShowMenu();
   static void RunLocalBatchUpdate();
+
+ public:
+  // The main window stepping aside (false) or coming back (true); main
+  // installs the window's, tests their own.
+  using HWindowHook = void (*)(bool visible);
+  static void SetMainWindowHook(HWindowHook hook);
+  // "Enter Windows": the window steps aside while the host's file manager
+  // shows the drive tree, and comes back when the opener has ended. With
+  // showOnly the window is only brought back; the answer is whether it was
+  // shown before. Otherwise whether the file manager was started.
+  static bool OpenComputerFolder(bool showOnly);
+
+ private:
   // Asks, tells the subscribers of 805, deletes the user-data folder and
   // powers off.
   void DeleteUserData();

@@ -5,6 +5,7 @@
 #include "pal/HLog.h"
 #include "src/kernel/HInputMails.h"
 #include "src/kernel/HLoopMails.h"
+#include "src/kernel/HUiObjectIds.h"
 #include "zivudid/application/preset/HSiteStores.h"
 #include "zivudid/application/setup/HUserAccounts.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
@@ -40,6 +41,12 @@ void MakeButton(HBaseDialog* dlg, HCtrlAbstractFactory* f, int32_t id, int32_t x
   HButton* b = f->CreateButton(dlg, id, x, y, w, h);
   b->SetText(Translate(text));
   b->Show();
+}
+
+// The focus order of a dialog's controls, by id.
+void SetFocusOrder(HBaseDialog* dialog, std::initializer_list<std::pair<int32_t, int32_t>> order) {
+  for (const auto& [id, index] : order)
+    if (auto* w = dynamic_cast<HGraphObject*>(dialog->FindChildById(id))) w->SetFocusIndex(index);
 }
 
 std::string SelectedName(HComboBox* combo) {
@@ -284,10 +291,8 @@ HAddUserDlg::HAddUserDlg() : HBaseDialog(nullptr, 0, 0, 0, kWidth, kHeight, GetD
   m_name = f->CreateEditText(this, ADD_USER_NAME, 180, 40, 221, 43);
   m_name->SetMaxLength(kAccountNameRule.maximum + 1);
   m_name->Show();
-  const int32_t order[][2] = {{ADD_USER_NAME, 1},  {ADD_USER_PASSWORD, 2}, {ADD_USER_CONFIRM, 3},
-                              {ADD_USER_ROLE, 4}, {ADD_USER_OK, 5},       {ADD_USER_CANCEL, 6}};
-  for (const auto& o : order)
-    if (auto* w = dynamic_cast<HGraphObject*>(FindChildById(o[0]))) w->SetFocusIndex(o[1]);
+  SetFocusOrder(this, {{ADD_USER_NAME, 1}, {ADD_USER_PASSWORD, 2}, {ADD_USER_CONFIRM, 3},
+                       {ADD_USER_ROLE, 4}, {ADD_USER_OK, 5}, {ADD_USER_CANCEL, 6}});
   SetInitialFocus(m_name);
   MoveTo((kScreenW - GetWidth()) / 2, (kScreenH - GetHeight()) / 2);
 }
@@ -350,9 +355,7 @@ HResetPasswordForceDlg::HResetPasswordForceDlg(std::string name)
   MakeLabel(this, f, 0x8004, 20, 163, 400, 43, "Note: The password must consist of 6-16 characters");
   MakeButton(this, f, RESET_FORCE_CANCEL, 260, 229, 113, 43, "Cancel");
   MakeButton(this, f, RESET_FORCE_OK, 70, 229, 113, 43, "OK");
-  const int32_t order[][2] = {{RESET_FORCE_NEW, 1}, {RESET_FORCE_CONFIRM, 2}, {RESET_FORCE_OK, 3}, {RESET_FORCE_CANCEL, 4}};
-  for (const auto& o : order)
-    if (auto* w = dynamic_cast<HGraphObject*>(FindChildById(o[0]))) w->SetFocusIndex(o[1]);
+  SetFocusOrder(this, {{RESET_FORCE_NEW, 1}, {RESET_FORCE_CONFIRM, 2}, {RESET_FORCE_OK, 3}, {RESET_FORCE_CANCEL, 4}});
   SetInitialFocus(m_new);
   MoveTo((kScreenW - GetWidth()) / 2, (kScreenH - GetHeight()) / 2);
 }
@@ -376,3 +379,130 @@ void HResetPasswordForceDlg::OnChildMail(HChildMessage& r) {
   EndDialog(RESET_FORCE_OK);
 }
 
+namespace {
+void MakeText(HBaseDialog* dlg, HCtrlAbstractFactory* f, int32_t id, int32_t x, int32_t y, int32_t w, int32_t h,
+              const std::string& text) {
+  HMultiText* t = f->CreateMultiText(dlg, id, x, y, w, h);
+  t->SetText(text.c_str());
+  t->Show();
+}
+}  // namespace
+
+HResetPasswordDlg::HResetPasswordDlg(std::string name)
+    : HBaseDialog(nullptr, 0, 0, 0, kWidth, kHeight, GetDialogFactory(0)), m_account(std::move(name)) {
+  CreateChildMailQueue(32);
+  HCtrlAbstractFactory* f = GetDialogFactory(0);
+  SetTitle(Translate("Reset Password"));
+  m_current = MakePasswordEdit(this, f, RESET_CURRENT, 190, 80, 181, 23);
+  m_new = MakePasswordEdit(this, f, RESET_NEW, 190, 120, 181, 23);
+  m_confirm = MakePasswordEdit(this, f, RESET_CONFIRM, 190, 160, 181, 23);
+  MakeButton(this, f, RESET_CANCEL, 237, 250, 113, 38, "Cancel");
+  MakeLabel(this, f, 0x8004, 30, 200, 350, 23, "Note: The password must consist of 6-16 characters");
+  MakeButton(this, f, RESET_OK, 50, 250, 113, 38, "OK");
+  MakeLabel(this, f, 0x8006, 30, 160, 150, 23, "Confirm New Password");
+  MakeLabel(this, f, 0x8007, 30, 120, 150, 23, "New Password");
+  HLabel* who = f->CreateLabel(this, 0x8008, 30, 40, 341, 23);
+  who->SetText((std::string(Translate("User name:")) + " " + m_account).substr(0, 63).c_str());
+  who->Show();
+  MakeLabel(this, f, 0x8009, 30, 80, 150, 23, "Current Password");
+  SetFocusOrder(this, {{RESET_CURRENT, 1}, {RESET_NEW, 2}, {RESET_CONFIRM, 3}, {RESET_OK, 4}, {RESET_CANCEL, 5}});
+  SetInitialFocus(m_current);
+  s_open = this;
+  MoveTo((kScreenW - GetWidth()) / 2, (kScreenH - GetHeight()) / 2);
+}
+
+void HResetPasswordDlg::AcceptEntries() {
+  HUserCollection& users = HUserCollection::Instance();
+  if (!users.CheckPassword(m_account, TextOf(m_current))) {
+    HLogFormat(HLogLevel::Warning, "A password change of %s was refused: the current password did not match.\n",
+               m_account.c_str());
+    ShowErrorBoxUi(Translate("Original password is incorrect!"));
+    ClearEdits({m_current});
+    return;
+  }
+  if (!kPasswordRule.Check(TextOf(m_new), Translate("Password"))) {
+    ClearEdits({m_new, m_confirm});
+    return;
+  }
+  if (!NewPasswordAccepted(m_new, m_confirm)) return;
+  const std::string password = TextOf(m_new);
+  ClearEdits({m_current, m_new, m_confirm});
+  if (!users.SetPassword(m_account, password)) {
+    ShowErrorBoxUi(Translate("Saving Failed"));
+    return;
+  }
+  HLogFormat(HLogLevel::Info, "The account %s changed its password.\n", m_account.c_str());
+  ShowMessageBoxUi(Translate("New password accepted"), Translate("Password changed"));
+  EndDialog(RESET_OK);
+}
+
+void HResetPasswordDlg::OnChildMail(HChildMessage& r) {
+  if (r.mailId != WN_CLICK) return;
+  if (r.senderId == RESET_OK) AcceptEntries();
+  else if (r.senderId == RESET_CANCEL) EndDialog(RESET_CANCEL);
+}
+
+HSessionMngDlg::HSessionMngDlg(const std::string& text)
+    : HBaseDialog(nullptr, 0, 0, 0, kWidth, kHeight, GetDialogFactory(0)) {
+  CreateChildMailQueue(32);
+  HCtrlAbstractFactory* f = GetDialogFactory(0);
+  SetTitle(Translate("Session Manage"));
+  MakeText(this, f, SESSION_TEXT, 20, 30, 450, 101, text);
+  MakeButton(this, f, SESSION_CHANGE_USER, 20, 153, 130, 38, "Change User");
+  MakeButton(this, f, SESSION_CHANGE_PASSWORD, 180, 153, 130, 38, "Change Password");
+  MakeButton(this, f, SESSION_CANCEL, 340, 153, 130, 38, "Cancel");
+  SetFocusOrder(this, {{SESSION_CHANGE_USER, 1}, {SESSION_CHANGE_PASSWORD, 2}, {SESSION_CANCEL, 3}});
+  s_open = this;
+  MoveTo((kScreenW - GetWidth()) / 2, (kScreenH - GetHeight()) / 2);
+}
+
+void HSessionMngDlg::ChangePassword() {
+  const auto* user = reinterpret_cast<const HUser*>(SendMail(LOGIN_MANAGER_ID, SESSION_MAIL_CURRENT_USER, 0, 0));
+  if (!user) return;
+  if (user->GetName() == kEmergencyAccount) {
+    ShowErrorBoxUi(Translate("Emergency user should not be edited"));
+    return;
+  }
+  HResetPasswordDlg dialog(user->GetName());
+  dialog.DoModal();
+}
+
+void HSessionMngDlg::OnChildMail(HChildMessage& r) {
+  if (r.mailId != WN_CLICK) return;
+  if (r.senderId == SESSION_CHANGE_PASSWORD) ChangePassword();
+  else if (r.senderId == SESSION_CHANGE_USER || r.senderId == SESSION_CANCEL) EndDialog(r.senderId);
+}
+
+HSessionMngDlgLogout::HSessionMngDlgLogout(const std::string& text)
+    : HBaseDialog(nullptr, 0, 0, 0, kWidth, kHeight, GetDialogFactory(0)) {
+  CreateChildMailQueue(32);
+  HCtrlAbstractFactory* f = GetDialogFactory(0);
+  SetTitle(Translate("Session Manage"));
+  MakeButton(this, f, SESSION_LOGOUT_BUTTON, 60, 150, 113, 38, "Logout");
+  MakeButton(this, f, SESSION_LOGOUT_CANCEL, 237, 150, 113, 38, "Cancel");
+  MakeText(this, f, SESSION_LOGOUT_TEXT, 20, 30, 371, 101, text);
+  s_open = this;
+  MoveTo((kScreenW - GetWidth()) / 2, (kScreenH - GetHeight()) / 2);
+}
+
+void HSessionMngDlgLogout::OnChildMail(HChildMessage& r) {
+  if (r.mailId != WN_CLICK) return;
+  if (r.senderId == SESSION_LOGOUT_CANCEL) {
+    EndDialog(SESSION_LOGOUT_CANCEL);
+  } else if (r.senderId == SESSION_LOGOUT_BUTTON &&
+             ShowConfirmBoxUi(Translate("Logout?"), Translate("End Session"), Translate("OK"), Translate("Cancel"))) {
+    EndDialog(SESSION_LOGOUT_BUTTON);
+  }
+}
+
+HResetPasswordDlg::~HResetPasswordDlg() {
+  if (s_open == this) s_open = nullptr;
+}
+
+HSessionMngDlg::~HSessionMngDlg() {
+  if (s_open == this) s_open = nullptr;
+}
+
+HSessionMngDlgLogout::~HSessionMngDlgLogout() {
+  if (s_open == this) s_open = nullptr;
+}

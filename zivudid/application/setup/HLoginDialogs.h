@@ -151,3 +151,77 @@ class HResetPasswordForceDlg : public HBaseDialog {
   HEditText* m_confirm = nullptr;
 };
 
+enum HResetPasswordIds : int32_t {
+  RESET_CURRENT = 0x8000,
+  RESET_NEW = 0x8001,
+  RESET_CONFIRM = 0x8002,
+  RESET_CANCEL = 0x8003,
+  RESET_OK = 0x8005,
+};
+
+// One's own new password: the current one first. The typed texts leave
+// the edits once they were used, and reach the store only as its hash.
+class HResetPasswordDlg : public HBaseDialog {
+ public:
+  static constexpr int32_t kWidth = 400, kHeight = 310;
+  explicit HResetPasswordDlg(std::string name);
+  const char* GetClassName() const override { return "HResetPasswordDlg"; }
+  ~HResetPasswordDlg() override;
+  // The one in its modal run, if any (a test steps through it).
+  static HResetPasswordDlg* Open() { return s_open; }
+  void OnChildMail(HChildMessage& record) override;
+  HEditText* CurrentEdit() const { return m_current; }
+  HEditText* NewEdit() const { return m_new; }
+  HEditText* ConfirmEdit() const { return m_confirm; }
+
+ private:
+  void AcceptEntries();
+  static inline HResetPasswordDlg* s_open = nullptr;
+  std::string m_account;
+  HEditText* m_current = nullptr;
+  HEditText* m_new = nullptr;
+  HEditText* m_confirm = nullptr;
+};
+
+enum HSessionDlgIds : int32_t {
+  SESSION_TEXT = 0x8000,
+  SESSION_CHANGE_USER = 0x8001,
+  SESSION_CANCEL = 0x8002,
+  SESSION_CHANGE_PASSWORD = 0x8003,
+  SESSION_LOGOUT_BUTTON = 0x8000,
+  SESSION_LOGOUT_CANCEL = 0x8001,
+  SESSION_LOGOUT_TEXT = 0x8002,
+};
+
+// The session dialog while a login is required: another user, one's own
+// password, or nothing. It ends with the button's id.
+class HSessionMngDlg : public HBaseDialog {
+ public:
+  static constexpr int32_t kWidth = 490, kHeight = 213;
+  explicit HSessionMngDlg(const std::string& text);
+  const char* GetClassName() const override { return "HSessionMngDlg"; }
+  ~HSessionMngDlg() override;
+  // The one in its modal run, if any (a test steps through it).
+  static HSessionMngDlg* Open() { return s_open; }
+  void OnChildMail(HChildMessage& record) override;
+  void ChangePassword();
+
+ private:
+  static inline HSessionMngDlg* s_open = nullptr;
+};
+
+// The session dialog while no login is required: the session ends after a
+// question, or stays.
+class HSessionMngDlgLogout : public HBaseDialog {
+ public:
+  static constexpr int32_t kWidth = 410, kHeight = 206;
+  explicit HSessionMngDlgLogout(const std::string& text);
+  const char* GetClassName() const override { return "HSessionMngDlgLogout"; }
+  ~HSessionMngDlgLogout() override;
+  // The one in its modal run, if any (a test steps through it).
+  static HSessionMngDlgLogout* Open() { return s_open; }
+  void OnChildMail(HChildMessage& record) override;
+
+ private:
+  static inline HSessionMngDlgLogout* s_open = nullptr;
+};

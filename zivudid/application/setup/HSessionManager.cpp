@@ -9,6 +9,7 @@
 #include "zivudid/application/setup/HLoginDialogs.h"
 #include "zivudid/application/setup/HUserAccounts.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
+#include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/commontool/HDateTime.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 
@@ -32,6 +33,19 @@ std::string Setting(const char* key) {
 HSessionManager::HSessionManager(HObject* parent, std::unique_ptr<HLoginUI> loginUI)
     : HObject(parent, kId), m_loginUI(std::move(loginUI)) {
   Initialize();
+  const struct {
+    int32_t function, kind, mail;
+    const char* name;
+  } items[] = {{SESSION_FUNC_MANAGE, 21, SESSION_MAIL_SESSION_DIALOG, "Session Manage"},
+               {SESSION_FUNC_CLEAR_ADMIN_PASSWORD, 6, SESSION_MAIL_CLEAR_ADMIN_PASSWORD, ""},
+               {SESSION_FUNC_SERVICE_LOGIN, 6, SESSION_MAIL_SERVICE_LOGIN, ""}};
+  HFuncItemCatalog& catalog = GetFuncItemCatalog();
+  for (const auto& i : items) {
+    if (catalog.Exists(i.function)) continue;
+    HFuncItem item;
+    item.Set(i.function, i.kind, 0, kId, i.mail, 0, 0, 0, i.name, 0, "", 0);
+    catalog.AddItem(item);
+  }
   m_loginOption = SendMail(ADMIN_PRESET_ID, MAIL_ADMIN_LOGIN_OPTION, ADMIN_GET, 0) != 0;
 }
 
@@ -176,16 +190,18 @@ void HSessionManager::ShowSessionDialog() {
   const std::string text =
       std::string(Translate("\nCurrent User:  ")) + u->GetName() + Translate(",  login at  ") + when;
   if (m_loginOption) {
-    if (ShowConfirmBoxUi(text.c_str(), Translate("Session Manage"), Translate("Change User"), Translate("Cancel"))) {
+    HSessionMngDlg dialog(text);
+    if (dialog.DoModal() == SESSION_CHANGE_USER) {
       Logout();
       if (m_loginOption && !m_sessionActive) {
         HCurrentUser::Instance().LoginInteractive();
         if (HCurrentUser::Instance().Get()) RecordLogin();
       }
     }
-  } else if (ShowConfirmBoxUi(text.c_str(), Translate("Session Manage"), Translate("Logout"), Translate("Cancel"))) {
-    Logout();
+    return;
   }
+  HSessionMngDlgLogout dialog(text);
+  if (dialog.DoModal() == SESSION_LOGOUT_BUTTON) Logout();
 }
 
 void HSessionManager::OnMail(HMessage& r) {

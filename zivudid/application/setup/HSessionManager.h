@@ -20,6 +20,14 @@ constexpr int32_t SESSION_MAIL_LOGGED_OUT = 786;
 constexpr const char* kAdminPasswordSetting = "ADMIN_INITIAL_PASSWORD";
 constexpr const char* kEmergencyPasswordSetting = "EMERGENCY_INITIAL_PASSWORD";
 
+// The session manager's function items: the session dialog, the clearing
+// of the default administrator's password, the service login.
+enum HSessionFunction : int32_t {
+  SESSION_FUNC_MANAGE = 0xC0A5,
+  SESSION_FUNC_CLEAR_ADMIN_PASSWORD = 0xC0A6,
+  SESSION_FUNC_SERVICE_LOGIN = 0xC0A7,
+};
+
 class HSessionManager : public HObject {
  public:
   static constexpr int32_t kId = LOGIN_MANAGER_ID;

@@ -17,6 +17,8 @@
 #include "zivudid/framework/widgets/HCtrlFactory.h"
 #include "zivudid/framework/widgets/HListView.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
+#include "zivudid/framework/arch/HLogicalPanel.h"
+#include "src/kernel/HInputMails.h"
 
 namespace {
 constexpr int32_t kPageTitleId = 0x8100;
@@ -34,7 +36,14 @@ void HSystemPresetPage::CreateContent() {
 
 HUserEditorPage::HUserEditorPage() : HSystemPresetPage(32906, "Admin") {}
 
+namespace {
+// While the page is built, Alt+/ offers to clear the default
+// administrator's password.
+const HKeyPair kClearAdminKey[] = {{0x10BF, SESSION_FUNC_CLEAR_ADMIN_PASSWORD}};
+}  // namespace
+
 void HUserEditorPage::CreateContent() {
+  SendMail(PANEL_OBJECT_ID, PANEL_MAIL_ADD_KEY_MAP, 1, reinterpret_cast<intptr_t>(kClearAdminKey));
   HCtrlAbstractFactory* f = GetFactory() ? GetFactory() : GetDialogFactory(0);
   HGroupBox* access = f->CreateGroupBox(this, 32912, 20, 10, 744, 73);
   access->SetText(Translate("Access Control"));
@@ -170,6 +179,12 @@ void HUserEditorPage::OnChildMail(HChildMessage& r) {
     return;
   }
   HSystemPresetPage::OnChildMail(r);
+}
+
+void HUserEditorPage::ReleaseContent() {
+  SendMail(PANEL_OBJECT_ID, PANEL_MAIL_REMOVE_KEY_MAP, 1, reinterpret_cast<intptr_t>(kClearAdminKey));
+  m_check = nullptr;
+  m_list = nullptr;
 }
 
 bool HUserEditorPage::IsPageModified() {

@@ -48,10 +48,7 @@ class HUserEditorPage : public HSystemPresetPage {
   HUserEditorPage();
   const char* GetClassName() const override { return "HUserEditorPage"; }
   void CreateContent() override;
-  void ReleaseContent() override {
-    m_check = nullptr;
-    m_list = nullptr;
-  }
+  void ReleaseContent() override;
   void OnChildMail(HChildMessage& record) override;
   bool IsPageModified() override;
   bool ApplyPage() override;

@@ -291,35 +291,9 @@ bool HUserCollection::Save() {
     if (HRoleCollection::Instance().IsReserved(u.GetRole()) && !u.IsKeptAsRead()) continue;
     text += u.GetName() + "\t" + u.GetPassword() + "\t" + u.GetRole() + "\t" + u.GetProfilePath() + "\t\n";
   }
-  const size_t slash = host.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : host.substr(0, slash);
-  // The first save on a fresh drive makes the folder.
-  std::error_code made;
-  std::filesystem::create_directories(folder, made);
-  // A fresh temporary beside the file, owner-only from its creation.
-  std::string temp;
-  int fd = -1;
-  for (int i = 0; i < 100 && fd < 0; ++i) {
-    temp = host + ".tmp" + std::to_string(getpid()) + "_" + std::to_string(i);
-    fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0 && errno != EEXIST) break;
-  }
-  bool ok = fd >= 0;
-  if (ok) {
-    ok = fchmod(fd, 0600) == 0;
-    size_t done = 0;
-    while (ok && done < text.size()) {
-      const ssize_t n = write(fd, text.data() + done, text.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      ok = n > 0;
-      if (ok) done += static_cast<size_t>(n);
-    }
-    ok = ok && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    ok = ok && rename(temp.c_str(), host.c_str()) == 0;
-    if (!ok) unlink(temp.c_str());
-    else FlushHostFolder(folder);
-  }
+  // The first save on a fresh drive makes the folder; the file is the
+  // owner's alone from its creation.
+  const bool ok = WriteOwnerOnlyHostFile(host, text) == FILE_ERR_NONE;
   if (!ok) HLogFormat(HLogLevel::Error, "The user file %s could not be written; it stays as it was.\n", m_path.c_str());
   return ok;
 }

@@ -33,7 +33,7 @@ std::string ExtensionOf(const std::string& path) {
 void SetUpdateWarningSink(HUpdateWarningSink sink) { g_warn = sink; }
 
 bool IsInsideUpdateRoots(const std::string& path) {
-  static const char* const roots[] = {"C:\\T7\\", "D:\\T7\\"};
+  static const char* const roots[] = {"C:\\T7\\", "D:\\T7\\", "C:\\Corbanite\\app\\data\\"};
   if (path.find("\\..") != std::string::npos || path.find('/') != std::string::npos) return false;
   for (const char* root : roots) {
     const std::string r = root;
@@ -233,6 +233,56 @@ void HDirUpdate::DropKeptFolder() {
 }
 
 HUpdate* CreateDirUpdate() { return new HDirUpdate; }
+
+bool HAlgDllUpdate::Deploy() {
+  m_sourceFolder = m_checker && !m_info.typeCode.empty() ? m_checker->GetWorkFolder() + m_info.typeCode : std::string();
+  const std::string& target = m_targetPath;
+  HFsObj fs;
+  if (!IsInsideUpdateRoots(target) || target.back() == '\\' || !fs.IsDirectory(target.substr(0, 3).c_str()))
+    return false;
+  // Without the unpacked folder the installed one would only be deleted.
+  if (m_sourceFolder.empty() || !fs.IsDirectory(m_sourceFolder.c_str())) return false;
+  m_reboot = true;
+  ScheduleFolderRemoval(m_journal, target);
+  m_journal.ScheduleMove(m_sourceFolder, target);
+  return true;
+}
+
+bool HAlgDllUpdate::WriteVersionFile() {
+  const std::string path = m_sourceFolder + "\\Version.txt";
+  HFsObj fs;
+  bool ok = fs.IsFileExist(path.c_str()) ? fs.DeleteFile(path.c_str()) : fs.MakeParentFolders(path.c_str());
+  HFile out;
+  ok = ok && out.Open(path.c_str(), HFile::MODE_CREATE_TRUNCATE);
+  if (ok) {
+    const std::string& text = m_info.version;
+    ok = text.empty() || out.Write(text.data(), static_cast<int32_t>(text.size())) == static_cast<int32_t>(text.size());
+    ok = out.Close() && ok;
+  }
+  ok = ok && m_journal.Commit();
+  if (!ok) m_reboot = false;
+  return ok;
+}
+
+void HAlgDllUpdate::ScheduleFolderRemoval(HRestartJournal& journal, const std::string& folder) {
+  std::vector<std::string> files;
+  HFileUtil().ListFiles(folder.c_str(), files);
+  for (const std::string& f : files) journal.ScheduleDeletion(f);
+  std::vector<std::string> folders{folder};
+  CollectSubFolders(folder, folders);
+  for (auto it = folders.rbegin(); it != folders.rend(); ++it) journal.ScheduleDeletion(*it);
+}
+
+void HAlgDllUpdate::CollectSubFolders(const std::string& folder, std::vector<std::string>& list) {
+  std::vector<std::string> names;
+  HFileUtil::ListSubFolders(folder.c_str(), names);
+  const size_t first = list.size();
+  for (const std::string& name : names) list.push_back(folder + "\\" + name);
+  const size_t last = list.size();
+  for (size_t i = first; i < last; ++i) CollectSubFolders(std::string(list[i]), list);
+}
+
+HUpdate* CreateAlgDllUpdate() { return new HAlgDllUpdate; }
 
 HUpdate* CreateBatteryUpdate() { return new HBatteryUpdate; }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "zivudid/component/UpdateFrame/HRestartJournal.h"
 #include "zivudid/component/UpdateFrame/HUpdateFileChecker.h"
 #include "zivudid/component/UpdateFrame/HUpdateTables.h"
 #include "zivudid/peripheral/file/HSafeFile.h"
@@ -124,6 +125,28 @@ class HDirUpdate : public HUpdate {
 };
 
 HUpdate* CreateDirUpdate();
+
+// Replaces a folder the running program holds (its images, its programs):
+// the unpacked folder takes the installed folder's place at the next start,
+// through the restart journal, with its "Version.txt" written into it first.
+// Until then the installed folder stays as it is. The requests join the
+// journal only once the version file is written: a failure before that
+// leaves nothing to happen at the next start.
+class HAlgDllUpdate : public HDirUpdate {
+ public:
+  bool Deploy() override;
+  bool WriteVersionFile() override;
+  // The deletion of every file under the folder, then of its folders,
+  // children before parents, the folder itself last.
+  static void ScheduleFolderRemoval(HRestartJournal& journal, const std::string& folder);
+  // The folder's sub-folders at every depth, each level before the next.
+  static void CollectSubFolders(const std::string& folder, std::vector<std::string>& list);
+
+ private:
+  HRestartJournal m_journal;
+};
+
+HUpdate* CreateAlgDllUpdate();
 
 // The battery's packages are applied from the maintenance menu's battery
 // item, never through the registry: one that reaches it is refused and

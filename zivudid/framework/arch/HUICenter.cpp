@@ -10,6 +10,8 @@
 #include "zivudid/framework/commontool/HTranslate.h"
 
 namespace {
+// The help manual's item: its mail opens the manual's browser.
+HHelpManualOpener g_helpManualOpener = nullptr;
 
 const int32_t kNeverMasked[] = {0x8003, 0x8004, 0x8005, 0x8007, 0x800e, 0x800f,
                                 0x8011, 0x8012, 0x8013, 0x8015, 0x8014, 0x8016};
@@ -254,9 +256,10 @@ void HUICenter::OnMail(HMessage& record) {
       m_helpMode = 1;
       SendMail(HELP_BAR_MANAGER_ID, 0x4016, 1, reinterpret_cast<intptr_t>(ShownText("Online help")));
       return;
+    case UI_MAIL_HELP_MANUAL:
+      if (g_helpManualOpener) g_helpManualOpener();
+      return;
     default:
-      // Mail 0x580a (the help manual) belongs to the help dialog, which
-      // registers for it when it exists; everything else is ignored.
       return;
   }
 }
@@ -376,3 +379,5 @@ HFuncMaskGuard::~HFuncMaskGuard() {
   HObject sender;
   sender.SendMail(UI_CENTER_ID, UI_MAIL_POP_MASK, 0, reinterpret_cast<intptr_t>(m_owner));
 }
+
+void SetHelpManualOpener(HHelpManualOpener opener) { g_helpManualOpener = opener; }

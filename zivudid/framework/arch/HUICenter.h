@@ -129,6 +129,10 @@ class HFuncItemCatalog {
   std::vector<HFuncItem> m_dynamic;
 };
 
+// Who opens the help manual when its item's mail reaches the UI centre
+// (the manual's browser lives above this layer).
+using HHelpManualOpener = void (*)();
+void SetHelpManualOpener(HHelpManualOpener opener);
 HFuncItemCatalog& GetFuncItemCatalog();
 
 class HUiCenterBase {

@@ -176,6 +176,12 @@ void HInputCapture::KeyDown(int32_t key, uint8_t mods, bool repeat, bool systemK
     int32_t code = -1;
     if (key >= SDLK_a && key <= SDLK_z) code = 'A' + (key - SDLK_a);
     if (key >= SDLK_0 && key <= SDLK_9) code = key;
+    // Alt and the slash key are a panel key of their own (the Admin page
+    // binds it while it is shown).
+    if (key == SDLK_SLASH && (mods & ~kAlt) == 0) {
+      PostPanelKey(0x10BF);
+      return;
+    }
     if (code >= 0) PostKey((((mods & ~kAlt) | kSystemAlt) << 8) | code);
     return;
   }

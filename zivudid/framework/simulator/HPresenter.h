@@ -39,6 +39,9 @@ class HPresenter {
   // Asks the window to go to the task bar; from any thread. A presenter
   // without a window has nothing to minimise.
   virtual void RequestMinimize() {}
+  // Asks the window to step aside for another program, or to come back to
+  // the front; from any thread. Nothing to do without a window.
+  virtual void RequestHidden(bool) {}
   // Writes the last frame as a PNG file at a host path; false on failure.
   bool SaveFramePng(const std::string& hostPath) const;
 

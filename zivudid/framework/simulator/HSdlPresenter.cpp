@@ -219,6 +219,7 @@ namespace {
 // Codes of our own event: a frame to show, or the window to minimise.
 constexpr int32_t kEventFrame = 0;
 constexpr int32_t kEventMinimize = 1;
+constexpr int32_t kEventHide = 2, kEventShow = 3;
 }  // namespace
 
 void HSdlPresenter::PushOwnEvent(int32_t code) {
@@ -235,6 +236,12 @@ void HSdlPresenter::OnFramePresented() { PushOwnEvent(kEventFrame); }
 // SDL's window calls belong to the main thread: the request travels there as
 // an event and Pump minimises.
 void HSdlPresenter::RequestMinimize() { PushOwnEvent(kEventMinimize); }
+
+void HSdlPresenter::RequestHidden(bool hidden) { PushOwnEvent(hidden ? kEventHide : kEventShow); }
+
+bool HSdlPresenter::IsWindowShown() const {
+  return m_window && (SDL_GetWindowFlags(m_window) & SDL_WINDOW_HIDDEN) == 0;
+}
 
 void HSdlPresenter::ShowLatest() {
   std::lock_guard<std::mutex> g(m_mutex);
@@ -325,6 +332,12 @@ bool HSdlPresenter::Pump(int32_t waitMs) {
         if (e.user.code == kEventMinimize) {
           SDL_MinimizeWindow(m_window);
           ++m_minimized;
+        } else if (e.user.code == kEventHide) {
+          SDL_HideWindow(m_window);
+        } else if (e.user.code == kEventShow) {
+          SDL_ShowWindow(m_window);
+          SDL_RaiseWindow(m_window);
+          m_redraw = true;
         }
       } else {
         if (e.type == SDL_WINDOWEVENT &&

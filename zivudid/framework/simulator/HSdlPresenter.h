@@ -21,10 +21,13 @@ class HSdlPresenter : public HPresenter {
   const char* Name() const override { return "sdl"; }
   bool Pump(int32_t waitMs) override;
   void RequestMinimize() override;
+  void RequestHidden(bool hidden) override;
   // The frames shown in the window so far.
   uint64_t ShownCount() const { return m_shown; }
   // The minimise requests the window has carried out.
   uint32_t MinimizedCount() const { return m_minimized; }
+  // Whether the window is on the screen (not stepped aside); main thread.
+  bool IsWindowShown() const;
   // The texture uploads so far, and the part of the frame the last one
   // carried (main thread).
   uint64_t UploadCount() const { return m_uploads; }

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 
 #include "zivudid/peripheral/file/HDrvSymbol.h"
 #include "zivudid/peripheral/file/HFileText.h"
@@ -440,6 +441,35 @@ int32_t FlushHostFolder(const std::string& hostFolder) {
   // Some file systems cannot flush a folder; they keep their renames anyway.
   int32_t error = fsync(fd) == 0 || errno == EINVAL || errno == EROFS ? FILE_ERR_NONE : MapErrno(errno);
   close(fd);
+  return error;
+}
+
+int32_t WriteOwnerOnlyHostFile(const std::string& host, const std::string& bytes) {
+  const size_t slash = host.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : host.substr(0, slash);
+  std::error_code made;
+  std::filesystem::create_directories(folder, made);
+  std::string temp;
+  int fd = -1;
+  for (int i = 0; i < 100 && fd < 0; ++i) {
+    temp = host + ".tmp" + std::to_string(getpid()) + "_" + std::to_string(i);
+    fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) return MapErrno(errno);
+  // The creation mask may only take rights away; this makes sure of it.
+  int32_t error = fchmod(fd, 0600) == 0 ? FILE_ERR_NONE : MapErrno(errno);
+  for (size_t done = 0; error == FILE_ERR_NONE && done < bytes.size();) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) error = n < 0 ? MapErrno(errno) : FILE_ERR_NO_SPACE;
+    else done += static_cast<size_t>(n);
+  }
+  if (error == FILE_ERR_NONE && fsync(fd) != 0) error = MapErrno(errno);
+  if (close(fd) != 0 && error == FILE_ERR_NONE) error = MapErrno(errno);
+  if (error == FILE_ERR_NONE && rename(temp.c_str(), host.c_str()) != 0) error = MapErrno(errno);
+  if (error != FILE_ERR_NONE) unlink(temp.c_str());
+  else FlushHostFolder(folder);
   return error;
 }
 

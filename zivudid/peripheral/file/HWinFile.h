@@ -89,6 +89,10 @@ class HWinFile : public HMediumFile {
 int32_t ReplaceHostFile(const std::string& fromHost, const std::string& toHost);
 int32_t FlushHostFolder(const std::string& hostFolder);
 int32_t FlushHostFile(std::FILE* file);
+// Writes a file that holds secrets or requests nobody else may change: a
+// fresh temporary beside it, readable and writable by the owner only from
+// its creation, flushed and renamed over it (its folder made when missing).
+int32_t WriteOwnerOnlyHostFile(const std::string& hostPath, const std::string& bytes);
 
 HMediumFile* CreateWin32MediumFile();
 void RegisterWin32MediumFile();

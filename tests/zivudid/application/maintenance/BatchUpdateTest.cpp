@@ -28,6 +28,7 @@
 #include "zivudid/application/periapp/keyboard/HPanelDevice.h"
 #include "zivudid/application/periapp/keyboard/HPCKeyPhy.h"
 #include "zivudid/application/periapp/driver/HBoardDevices.h"
+#include "zivudid/component/UpdateFrame/HRestartJournal.h"
 #include "zivudid/component/UpdateFrame/HUpdateStrategy.h"
 #include "zivudid/component/UpdateFrame/HUpdaters.h"
 
@@ -391,6 +392,32 @@ TEST_F(BatchUpdate, AFolderUpdateSwapsTheFolderWholeAndPutsTheOldBackOnFailure) 
   EXPECT_FALSE(std::filesystem::exists(root.Host("D:\\T7\\Doc\\sub")));
   EXPECT_FALSE(leftovers());
   (void)kDoc;
+}
+
+// The image folder, which the running program holds, through the batch
+// run: it says to restart and leaves the installed folder as it is; the
+// next start's replay puts the new folder in its place with its version
+// file. A package whose folder cannot be unpacked asks for nothing.
+TEST_F(BatchUpdate, AnImageFolderUpdateTakesPlaceAtTheNextStart) {
+  const std::string image = "C:\\Corbanite\\app\\data\\Image";
+  root.WriteFile(image + "\\old.bin", "old");
+  root.WriteFile(image + "\\Version.txt", "IMG-1");
+  WriteMedium();
+  Signed("F:\\upd\\p1\\update.txt", "MON,monitor.MON\r\nIMD,image.IMD\r\nUPG,version.UPG");
+  Signed("F:\\upd\\p1\\image.IMD",
+         MakePackedUpdateFile("IMD", "IMG-2", {{"new.bin", Pattern(3000, 5)}, {"sub\\x.dat", "x"}, {"empty\\", ""}}));
+  EXPECT_EQ(RunUser(), BATCH_REBOOT);
+  EXPECT_EQ(shown, std::vector<std::string>{"1"});
+  EXPECT_EQ(root.ReadFile(image + "\\old.bin"), "old");
+  EXPECT_EQ(root.ReadFile(image + "\\Version.txt"), "IMG-1");
+  EXPECT_FALSE(HRestartJournal().Pending().empty());
+  ReplayRestartJournal();
+  EXPECT_TRUE(root.ReadFile(image + "\\new.bin") == Pattern(3000, 5));
+  EXPECT_EQ(root.ReadFile(image + "\\sub\\x.dat"), "x");
+  EXPECT_TRUE(std::filesystem::is_directory(root.Host(image + "\\empty")));
+  EXPECT_EQ(root.ReadFile(image + "\\Version.txt"), "IMG-2");
+  EXPECT_FALSE(std::filesystem::exists(root.Host(image + "\\old.bin")));
+  EXPECT_FALSE(std::filesystem::exists(root.Host("C:\\TMP_UPDATE_IMD")));
 }
 
 // The FPGA package through the batch run, signed, onto the simulated boards:

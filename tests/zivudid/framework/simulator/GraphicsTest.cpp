@@ -647,6 +647,12 @@ TEST(XvfbWindow, ScreenshotEqualsTheHeadlessFrame) {
     std::thread([&sdl] { sdl.RequestMinimize(); }).join();
     for (int i = 0; i < 50 && sdl.MinimizedCount() == 0; ++i) sdl.Pump(20);
     if (sdl.MinimizedCount() != 1) _exit(6);
+    // Stepping aside for another program and coming back, asked the same way.
+    for (const bool hidden : {true, false}) {
+      std::thread([&sdl, hidden] { sdl.RequestHidden(hidden); }).join();
+      for (int i = 0; i < 50 && sdl.IsWindowShown() == hidden; ++i) sdl.Pump(20);
+      if (sdl.IsWindowShown() == hidden) _exit(hidden ? 7 : 8);
+    }
     _exit(shown == headless ? 0 : 5);
   }
   int status = -1;
