@@ -163,7 +163,7 @@ void KeepExamsOwnPictures(const HPatientRecord& exam, HPatientArchives* archive,
   for (const std::string& row : pictures) {
     const std::string name = BaseName(row);
     for (const std::string& own : paths)
-      if (!name.empty() && EqualsNoCase(BaseName(own).c_str(), name.c_str())) {
+      if (!name.empty() && EqualsNoCase(BaseName(own).c_str(), name.c_str()) == 0) {
         kept.push_back(own);
         break;
       }
