@@ -4,7 +4,6 @@
 // old folder deleted, each seen by md5sum on the host.
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "AppFixture.h"
+#include "IdleSteps.h"
 #include "UsbStick.h"
 #include "support/MeasFixture.h"
 #include "support/RunProgram.h"
@@ -87,40 +87,8 @@ void Enter(HDiskDialog* d, const std::string& name) {
   d->OnChildMail(m);
 }
 
-// Steps played on the program's idle turns, in whichever loop runs: each
-// waits until what it acts on is shown, acts, and hands over to the next.
-class IdleSteps : public HObject {
- public:
-  using Step = std::function<bool()>;  // false: not yet
-  IdleSteps(HObject* parent, std::vector<Step> steps)
-      : HObject(parent, HObject::AutoId{}), m_steps(steps.begin(), steps.end()) {
-    SubscribeMail(LOOP_MAIL_IDLE, ANY_SENDER);
-  }
-  ~IdleSteps() override { UnsubscribeMail(LOOP_MAIL_IDLE, ANY_SENDER); }
-  void OnMail(HMessage& r) override {
-    // A step that runs a dialog sees the idle turns of that dialog's loop:
-    // they are the next steps' (or another player's), never its own again.
-    if (r.mailId != LOOP_MAIL_IDLE || m_steps.empty() || m_running) return;
-    if (::testing::Test::HasFailure()) {
-      // Nothing further: whatever is open closes.
-      m_steps.clear();
-      if (HBaseDialog* n = NameBox()) n->OnCancel();
-      if (auto* d = dynamic_cast<HBaseDialog*>(FindObjectById(HFileManager::kDialogId)); d && d->IsRunning())
-        d->OnCancel();
-      return;
-    }
-    Step step = m_steps.front();
-    m_running = true;
-    const bool done = step();
-    m_running = false;
-    if (done) m_steps.pop_front();
-  }
-  bool Done() const { return m_steps.empty(); }
-
- private:
-  std::deque<Step> m_steps;
-  bool m_running = false;
-};
+// Whatever the steps leave open closes after a failure: the name box first.
+const std::vector<int32_t> kWatchedDialogs = {HFileOperator::kNameDialogId, HFileManager::kDialogId};
 
 // The Setup screen ends as its "Exit" ends it.
 void EndSetupScreen() {
@@ -222,7 +190,7 @@ TEST_F(FileManagerRoadTest, TheFileManagerOnTheOtherMenuManagesTheUsbStick) {
         ClickOn(HRect(d.left + 780, d.top + 700, d.left + 910, d.top + 745));
         return true;
       },
-  });
+  }, kWatchedDialogs);
   PostUiInput(HFileManager::kFileManager, UI_CLICK, 0);
   ASSERT_TRUE(Eventually([&] { return steps.Done() && !Disk(); }));
   EXPECT_EQ(afterNew, (std::vector<std::string>{"..", "NEWDIR", "old"}));
@@ -258,7 +226,7 @@ TEST_F(FileManagerRoadTest, ManageSettingsExportsAllIntoAFileChosenInTheFileDial
         page->OnExportAll();
         return true;
       },
-  });
+  }, kWatchedDialogs);
   IdleSteps dialog(app, {
       [&] {
         HFileDialog* d = files();
@@ -282,7 +250,7 @@ TEST_F(FileManagerRoadTest, ManageSettingsExportsAllIntoAFileChosenInTheFileDial
         EndSetupScreen();
         return true;
       },
-  });
+  }, kWatchedDialogs);
   PostUiInput(SETUP_FUNC_ENTER, UI_CLICK, 0);
   ASSERT_TRUE(Eventually([&] { return steps.Done() && dialog.Done() && !files(); }));
   Pump();
@@ -362,7 +330,7 @@ TEST_F(FileManagerRoadTest, MeasurePresetsExportedAndImportedComeBackByteForByte
     ExportAndImportMeasurePresets(page, root.Path(), f);
     EndSetupScreen();
     return true;
-  }});
+  }}, kWatchedDialogs);
   PostUiInput(SETUP_FUNC_ENTER, UI_CLICK, 0);
   ASSERT_TRUE(Eventually([&] { return steps.Done(); }));
   Pump();
