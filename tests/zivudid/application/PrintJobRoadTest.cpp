@@ -81,6 +81,7 @@ TEST_F(PrintJobRoad, TheStoppedQueuesJobsAreListedAndDeletedUntilNoneIsPending) 
         HPrintJobMngDlg* d = JobDialog();
         if (!d || d->GetJobIds().size() != 2) return false;
         for (int32_t c = 0; c < 4; ++c) firstRow.push_back(d->GetList()->GetItemText(c, 0));
+        EXPECT_FALSE(d->GetButton(HPrintJobMngDlg::kRefreshButton)->IsShown()) << "the worker refreshes by itself";
         // A second request while it is open opens nothing more.
         HObject asker;
         asker.SendMail(HPrintServiceMng::kId, MAIL_PRINT_JOB_MANAGE, 0, 0);

@@ -45,8 +45,7 @@ HPrintJobMngDlg::HPrintJobMngDlg(HObject* parent)
   for (const auto& b : buttons) {
     HButton* button = f->CreateButton(this, b.id, b.x, 700, 130, 45);
     button->SetText(Translate(b.text));
-    // The worker refreshes the list by itself.
-    if (b.id != kRefreshButton) button->Show();
+    button->Show();
     m_buttons.push_back(button);
   }
   SubscribeMail(MAIL_PRINT_JOB_NOTICE, ANY_SENDER);
@@ -64,6 +63,15 @@ HButton* HPrintJobMngDlg::GetButton(int32_t id) const {
   for (HButton* b : m_buttons)
     if (b->GetObjectId() == id) return b;
   return nullptr;
+}
+
+void HPrintJobMngDlg::Show() {
+  HBaseDialog::Show();
+  // The worker refreshes the list by itself: "Refresh jobs" stays hidden.
+  if (HButton* refresh = GetButton(kRefreshButton)) {
+    refresh->SetShownFlag(false);
+    refresh->Hide();
+  }
 }
 
 void HPrintJobMngDlg::SetJobButtonsEnabled(bool enabled) {

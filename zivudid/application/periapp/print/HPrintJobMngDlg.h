@@ -36,6 +36,7 @@ class HPrintJobMngDlg : public HBaseDialog, public HInterrupt {
   void OnMail(HMessage& record) override;
   void OnChildMail(HChildMessage& record) override;
   void OnInterrupt() override;
+  void Show() override;
 
   HListView* GetList() const { return m_list; }
   HButton* GetButton(int32_t id) const;
