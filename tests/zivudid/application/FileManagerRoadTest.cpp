@@ -13,6 +13,7 @@
 
 #include "AppFixture.h"
 #include "IdleSteps.h"
+#include "PointerClick.h"
 #include "UsbStick.h"
 #include "support/MeasFixture.h"
 #include "support/RunProgram.h"
@@ -50,15 +51,6 @@ HDiskDialog* Disk() {
 HBaseDialog* NameBox() {
   auto* d = dynamic_cast<HBaseDialog*>(FindObjectById(HFileOperator::kNameDialogId));
   return d && d->IsRunning() ? d : nullptr;
-}
-
-// The pointer put on the middle of a rectangle and clicked, queued for the
-// loop that runs.
-void ClickOn(const HRect& r) {
-  const int32_t x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
-  WindowInputCapture().MouseMove(x, y);
-  WindowInputCapture().ButtonDown(HInputCapture::BUTTON_LEFT, x, y, 0, false);
-  WindowInputCapture().ButtonUp(HInputCapture::BUTTON_LEFT, x, y, 0);
 }
 
 void ClickRow(HListView* list, const std::vector<std::string>& rows, const std::string& name) {

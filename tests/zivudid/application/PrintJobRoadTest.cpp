@@ -11,6 +11,7 @@
 
 #include "AppFixture.h"
 #include "IdleSteps.h"
+#include "PointerClick.h"
 #include "support/PrivateCupsd.h"
 #include "support/TempRoot.h"
 #include "zivudid/application/HShellObjects.h"
@@ -31,22 +32,10 @@ HPrintJobMngDlg* JobDialog() {
   return d && d->IsRunning() ? d : nullptr;
 }
 
-void ClickOn(const HRect& r) {
-  const int32_t x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
-  WindowInputCapture().MouseMove(x, y);
-  WindowInputCapture().ButtonDown(HInputCapture::BUTTON_LEFT, x, y, 0, false);
-  WindowInputCapture().ButtonUp(HInputCapture::BUTTON_LEFT, x, y, 0);
-}
-
 // The jobs the scheduler still holds for a queue, as it answers itself.
 int ActiveJobs(const PrivateCupsd& cupsd, const char* queue) {
-  http_t* http = httpConnect2(cupsd.Server().c_str(), 0, nullptr, AF_UNSPEC, HTTP_ENCRYPTION_NEVER, 1, 5000, nullptr);
-  if (!http) return -1;
-  cups_job_t* jobs = nullptr;
-  const int count = cupsGetJobs2(http, &jobs, queue, 0, CUPS_WHICHJOBS_ACTIVE);
-  cupsFreeJobs(count, jobs);
-  httpClose(http);
-  return count;
+  std::vector<int> ids;
+  return cupsd.JobIdsOf(queue, CUPS_WHICHJOBS_ACTIVE, ids) ? static_cast<int>(ids.size()) : -1;
 }
 
 using PrintJobRoad = AppFixture;

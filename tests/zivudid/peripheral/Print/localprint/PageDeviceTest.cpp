@@ -217,16 +217,10 @@ TEST(CupsSpooler, ARealSchedulerTellsEachQueuesStateListsThemAndTakesAFileAsItIs
   EXPECT_FALSE(nowhere.ListPrinters(none));
 }
 
-// The jobs still in a scheduler's queues, as the scheduler itself answers.
+// The jobs still in a scheduler's queue, as the scheduler itself answers.
 std::vector<int> ActiveJobIds(const PrivateCupsd& cupsd, const char* queue) {
   std::vector<int> ids;
-  http_t* http = httpConnect2(cupsd.Server().c_str(), 0, nullptr, AF_UNSPEC, HTTP_ENCRYPTION_NEVER, 1, 5000, nullptr);
-  if (!http) return ids;
-  cups_job_t* jobs = nullptr;
-  const int count = cupsGetJobs2(http, &jobs, queue, 0, CUPS_WHICHJOBS_ACTIVE);
-  for (int i = 0; i < count; ++i) ids.push_back(jobs[i].id);
-  cupsFreeJobs(count, jobs);
-  httpClose(http);
+  EXPECT_TRUE(cupsd.JobIdsOf(queue, CUPS_WHICHJOBS_ACTIVE, ids)) << "the scheduler did not answer";
   return ids;
 }
 
