@@ -97,7 +97,8 @@ std::string HPrinterJobMonitor::TimeText(int64_t submitted) {
   const auto t = static_cast<time_t>(submitted);
   tm local{};
   if (!localtime_r(&t, &local)) return {};
-  char text[32];
+  // Room for any int the fields could hold, so nothing is ever cut.
+  char text[80];
   std::snprintf(text, sizeof text, "%02d:%02d:%02d  %04d-%02d-%02d", local.tm_hour, local.tm_min, local.tm_sec,
                 local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
   return text;
