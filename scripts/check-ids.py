@@ -120,6 +120,8 @@ EXCEPTIONS = {
     ('mail', 79): ('DLG_MAIL_SHOWN ZOOM_MAIL_RESET', 'the dialogs\' broadcast; the screen zoom\'s'),
     ('mail', 67): ('INPUT_MAIL_SCREEN_DISPATCH TV_NODE_EXPANDED', 'the mouse manager\'s question; a tree view\'s '
                   'notice'),
+    ('mail', 84): ('DEVICE_MAIL_PORT_ARRIVAL LV_MAIL_SELECTION', 'a device interface came (the USB-serial '
+                   'accessories\' copy); a list view\'s selection notice to its parent'),
     ('mail', 88): ('MAIL_POPUP_GONE MENU_MAIL_SUBMENU_GONE PAGE_HAS_SCROLLER', 'a combo box\'s or date edit\'s '
                   'popup to its owner; a submenu to its owning menu; the page control\'s question'),
     ('mail', 89): ('MENU_MAIL_CLOSE_SUBMENU TIME_EDIT_MAIL_FORMAT kMailResourceLost',

@@ -2,13 +2,17 @@
 // The device-change mails: a device came (44) or went (45). The USB manager
 // and the parameter layer listen to both. Drives attached or removed (46:
 // parameter (arrived << 8) | count, data the drives' indexes, 0 = A) are
-// published by the USB manager for the lists that show drives.
+// published by the USB manager for the lists that show drives. A device
+// interface's comings and goings are also published as 84 and 85, each with
+// a heap copy of its own for the USB-serial accessories' manager.
 #include <cstdint>
 
 enum HDeviceMail : int32_t {
   DEVICE_MAIL_ARRIVAL = 44,
   DEVICE_MAIL_REMOVAL = 45,
   DEVICE_MAIL_DRIVES_CHANGED = 46,
+  DEVICE_MAIL_PORT_ARRIVAL = 84,
+  DEVICE_MAIL_PORT_REMOVAL = 85,
 };
 
 // The status area's "USB" tool button: the parameter layer shows it while

@@ -7,6 +7,7 @@
 #include <cups/cups.h>
 
 #include <string>
+#include <vector>
 
 class PrivateCupsd {
  public:
@@ -29,13 +30,21 @@ class PrivateCupsd {
   // (-1 when it cannot be asked). Inline: only tests that link the CUPS
   // library ask it.
   int JobsOf(const std::string& queue) const {
+    std::vector<int> ids;
+    return JobIdsOf(queue, CUPS_WHICHJOBS_ALL, ids) ? static_cast<int>(ids.size()) : -1;
+  }
+  // The ids of the jobs it holds for a queue (CUPS_WHICHJOBS_ACTIVE: those
+  // still waiting or printing); false when it cannot be asked.
+  bool JobIdsOf(const std::string& queue, int which, std::vector<int>& ids) const {
+    ids.clear();
     http_t* http = httpConnect2(Server().c_str(), 0, nullptr, AF_UNSPEC, HTTP_ENCRYPTION_NEVER, 1, 5000, nullptr);
-    if (!http) return -1;
+    if (!http) return false;
     cups_job_t* jobs = nullptr;
-    const int count = cupsGetJobs2(http, &jobs, queue.c_str(), 0, CUPS_WHICHJOBS_ALL);
+    const int count = cupsGetJobs2(http, &jobs, queue.c_str(), 0, which);
+    for (int i = 0; i < count; ++i) ids.push_back(jobs[i].id);
     cupsFreeJobs(count, jobs);
     httpClose(http);
-    return count;
+    return true;
   }
 
  private:

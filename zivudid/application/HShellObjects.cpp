@@ -11,6 +11,7 @@
 #include "src/kernel/KernelGlue.h"
 #include "zivudid/component/imaging/views/HMenuFunctionItems.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
+#include "zivudid/application/periapp/media/HPrintServiceMng.h"
 #include "zivudid/application/periapp/player/HFileManager.h"
 #include "zivudid/application/preset/HPeripheralPresets.h"
 #include "zivudid/application/preset/HPresetIds.h"
@@ -104,6 +105,8 @@ void HOtherMenuMng::BuildAndShow() {
   for (int32_t function :
        {HFileManager::kLoadBmp, HFileManager::kLoadJpg, HFileManager::kSaveAvi, HFileManager::kFileManager})
     spec->AddElement(new HMenuCmdItemSpec(function));
+  // The jobs waiting in the printers' queues, to delete or restart one.
+  spec->AddElement(new HMenuCmdItemSpec(PRINT_JOB_MANAGE_FUNC));
   // Nothing here reviews a loaded image or cine file yet, so only the
   // catalogue decides these two.
   const HFuncItemCatalog& catalog = GetFuncItemCatalog();

@@ -267,6 +267,8 @@ int main(int argc, char** argv) {
   // headless; HALCYRA_SOUND chooses otherwise.
   HDirectSound::GetInstance().Create(window->GetPresenter()->Name());
   std::printf("Halcyra: sound %s\n", HDirectSound::GetInstance().SinkName());
+  // The USB sound output's device opens with the window as well.
+  HUsbDirectSound::GetInstance().Create(window->GetPresenter()->Name());
   g_presenter = window->GetPresenter();
   SetDisplayTimerHook(&PresentTickNotingTheFirstLiveFrame);
   HZivudidView::SetMinimizeHook([] {
@@ -300,6 +302,7 @@ int main(int argc, char** argv) {
   // The main thread runs the window (its events and the frames the timer
   // presents) until the application thread ends.
   const int32_t exitCode = app.Run();
+  HUsbDirectSound::GetInstance().Release();
   HDirectSound::GetInstance().Release();
   std::printf("Halcyra: %s\n", g_signalled ? "stopped by signal" : "ended");
   if (IsProgramRestartRequested() && !g_signalled) {

@@ -4,7 +4,6 @@
 // old folder deleted, each seen by md5sum on the host.
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -13,6 +12,8 @@
 #include <vector>
 
 #include "AppFixture.h"
+#include "IdleSteps.h"
+#include "PointerClick.h"
 #include "UsbStick.h"
 #include "support/MeasFixture.h"
 #include "support/RunProgram.h"
@@ -52,15 +53,6 @@ HBaseDialog* NameBox() {
   return d && d->IsRunning() ? d : nullptr;
 }
 
-// The pointer put on the middle of a rectangle and clicked, queued for the
-// loop that runs.
-void ClickOn(const HRect& r) {
-  const int32_t x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
-  WindowInputCapture().MouseMove(x, y);
-  WindowInputCapture().ButtonDown(HInputCapture::BUTTON_LEFT, x, y, 0, false);
-  WindowInputCapture().ButtonUp(HInputCapture::BUTTON_LEFT, x, y, 0);
-}
-
 void ClickRow(HListView* list, const std::vector<std::string>& rows, const std::string& name) {
   const auto it = std::find(rows.begin(), rows.end(), name);
   ASSERT_NE(it, rows.end()) << name;
@@ -87,40 +79,8 @@ void Enter(HDiskDialog* d, const std::string& name) {
   d->OnChildMail(m);
 }
 
-// Steps played on the program's idle turns, in whichever loop runs: each
-// waits until what it acts on is shown, acts, and hands over to the next.
-class IdleSteps : public HObject {
- public:
-  using Step = std::function<bool()>;  // false: not yet
-  IdleSteps(HObject* parent, std::vector<Step> steps)
-      : HObject(parent, HObject::AutoId{}), m_steps(steps.begin(), steps.end()) {
-    SubscribeMail(LOOP_MAIL_IDLE, ANY_SENDER);
-  }
-  ~IdleSteps() override { UnsubscribeMail(LOOP_MAIL_IDLE, ANY_SENDER); }
-  void OnMail(HMessage& r) override {
-    // A step that runs a dialog sees the idle turns of that dialog's loop:
-    // they are the next steps' (or another player's), never its own again.
-    if (r.mailId != LOOP_MAIL_IDLE || m_steps.empty() || m_running) return;
-    if (::testing::Test::HasFailure()) {
-      // Nothing further: whatever is open closes.
-      m_steps.clear();
-      if (HBaseDialog* n = NameBox()) n->OnCancel();
-      if (auto* d = dynamic_cast<HBaseDialog*>(FindObjectById(HFileManager::kDialogId)); d && d->IsRunning())
-        d->OnCancel();
-      return;
-    }
-    Step step = m_steps.front();
-    m_running = true;
-    const bool done = step();
-    m_running = false;
-    if (done) m_steps.pop_front();
-  }
-  bool Done() const { return m_steps.empty(); }
-
- private:
-  std::deque<Step> m_steps;
-  bool m_running = false;
-};
+// Whatever the steps leave open closes after a failure: the name box first.
+const std::vector<int32_t> kWatchedDialogs = {HFileOperator::kNameDialogId, HFileManager::kDialogId};
 
 // The Setup screen ends as its "Exit" ends it.
 void EndSetupScreen() {
@@ -222,7 +182,7 @@ TEST_F(FileManagerRoadTest, TheFileManagerOnTheOtherMenuManagesTheUsbStick) {
         ClickOn(HRect(d.left + 780, d.top + 700, d.left + 910, d.top + 745));
         return true;
       },
-  });
+  }, kWatchedDialogs);
   PostUiInput(HFileManager::kFileManager, UI_CLICK, 0);
   ASSERT_TRUE(Eventually([&] { return steps.Done() && !Disk(); }));
   EXPECT_EQ(afterNew, (std::vector<std::string>{"..", "NEWDIR", "old"}));
@@ -258,7 +218,7 @@ TEST_F(FileManagerRoadTest, ManageSettingsExportsAllIntoAFileChosenInTheFileDial
         page->OnExportAll();
         return true;
       },
-  });
+  }, kWatchedDialogs);
   IdleSteps dialog(app, {
       [&] {
         HFileDialog* d = files();
@@ -282,7 +242,7 @@ TEST_F(FileManagerRoadTest, ManageSettingsExportsAllIntoAFileChosenInTheFileDial
         EndSetupScreen();
         return true;
       },
-  });
+  }, kWatchedDialogs);
   PostUiInput(SETUP_FUNC_ENTER, UI_CLICK, 0);
   ASSERT_TRUE(Eventually([&] { return steps.Done() && dialog.Done() && !files(); }));
   Pump();
@@ -362,7 +322,7 @@ TEST_F(FileManagerRoadTest, MeasurePresetsExportedAndImportedComeBackByteForByte
     ExportAndImportMeasurePresets(page, root.Path(), f);
     EndSetupScreen();
     return true;
-  }});
+  }}, kWatchedDialogs);
   PostUiInput(SETUP_FUNC_ENTER, UI_CLICK, 0);
   ASSERT_TRUE(Eventually([&] { return steps.Done(); }));
   Pump();

@@ -157,13 +157,15 @@ TEST_F(ShellTest, TheOtherMenuOpensOnTheMainScreenAndTheWheelWalksItsRows) {
   std::vector<HMenuElement*> rows;
   for (HMenuElement* e : menu->Navigation())
     if (!e->IsDisabled() && e->GetKind() != MENU_KIND_STATIC) rows.push_back(e);
-  ASSERT_EQ(rows.size(), 7u);
+  ASSERT_EQ(rows.size(), 8u);
   EXPECT_STREQ(rows[1]->GetText(), "Setup");
   // Stored files come in through the file manager's rows, and the frozen
   // cine leaves through it.
   EXPECT_STREQ(rows[3]->GetText(), "Load BMP");
   EXPECT_STREQ(rows[5]->GetText(), "Save AVI");
   EXPECT_STREQ(rows[6]->GetText(), "File Manager");
+  // The jobs waiting in the printers' queues.
+  EXPECT_STREQ(rows[7]->GetText(), "Print job manage");
   // The select key and the knob reach the rows through the strategies that
   // start-up installed.
   auto* setup = dynamic_cast<HMenuItemElem*>(rows[1]);

@@ -5,16 +5,12 @@
 #include "zivudid/application/periapp/BatMonitor/HBatMonitor.h"
 #include "zivudid/application/periapp/HUsbMng.h"
 #include "zivudid/application/periapp/powersave/HPowerSaveCtrl.h"
+#include "zivudid/application/periapp/serial/HOtherUsbMng.h"
 #include "zivudid/application/periapp/serial/HPeriPortManager.h"
+#include "zivudid/application/periapp/serial/HSwitchCom.h"
 
 class HPanelSetup;
 class HLCDMonitor : public HFixedIdObject<337> {
-  using HFixedIdObject::HFixedIdObject;
-};
-class HOtherUsbMng : public HFixedIdObject<341> {
-  using HFixedIdObject::HFixedIdObject;
-};
-class HSwitchCom : public HFixedIdObject<4327> {
   using HFixedIdObject::HFixedIdObject;
 };
 class HMonitorTestCtrl : public HFixedIdObject<1384> {

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "src/kernel/HEnvironmentConfig.h"
+#include "zivudid/application/periapp/print/HPrintJobMngDlg.h"
+#include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/peripheral/Print/localprint/HLocalPrintDC.h"
 
 namespace {
@@ -17,7 +19,26 @@ void CopyText(char* out, size_t size, const std::string& text) {
 }
 }  // namespace
 
-HPrintServiceMng::HPrintServiceMng(HObject* parent) : HObject(parent, PRINT_SERVICE_ID) {}
+HPrintServiceMng::HPrintServiceMng(HObject* parent) : HObject(parent, PRINT_SERVICE_ID) {
+  SubscribeMail(MAIL_PRINT_JOB_NOTICE, ANY_SENDER);
+  if (!GetFuncItemCatalog().Exists(PRINT_JOB_MANAGE_FUNC)) {
+    HFuncItem item;
+    item.Set(PRINT_JOB_MANAGE_FUNC, 21, 0, kId, MAIL_PRINT_JOB_MANAGE, 0, 0, 0, "Print job manage", 0, "", 0);
+    GetFuncItemCatalog().AddItem(item);
+  }
+}
+
+HPrintServiceMng::~HPrintServiceMng() {
+  GetFuncItemCatalog().RemoveItem(PRINT_JOB_MANAGE_FUNC);
+  UnsubscribeMail(MAIL_PRINT_JOB_NOTICE, ANY_SENDER);
+}
+
+void HPrintServiceMng::ManageJobs() {
+  if (HPrintJobMngDlg::OpenCount() > 0) return;
+  HPrintJobMngDlg dialog(this);
+  dialog.Attach(&m_jobMonitor);
+  dialog.DoModal();
+}
 
 bool HPrintServiceMng::GetReportPrinter(HReportPrinterRecord& r) {
   r = HReportPrinterRecord{};
@@ -43,6 +64,16 @@ void HPrintServiceMng::OnMail(HMessage& mail) {
   if (mail.mailId == MAIL_PRINT_SERVICE_QUERY &&
       (mail.param == PRINT_QUERY_REPORT_PRINTER || mail.param == PRINT_QUERY_DEFAULT_SERVICE) && mail.data) {
     mail.result = GetReportPrinter(*reinterpret_cast<HReportPrinterRecord*>(mail.data)) ? 1 : 0;
+    return;
+  }
+  if (mail.mailId == MAIL_PRINT_JOB_MANAGE) {
+    ManageJobs();
+    return;
+  }
+  if (mail.mailId == MAIL_PRINT_JOB_NOTICE) {
+    // The job notice: data says whether jobs wait; the monitor's own notice
+    // (param 0) is the dialog's.
+    if (mail.param == PRINT_JOB_NOTICE_PENDING) m_jobsPending = mail.data != 0 ? 1 : 0;
     return;
   }
   HObject::OnMail(mail);

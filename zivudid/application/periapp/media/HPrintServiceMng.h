@@ -6,10 +6,14 @@
 #include <cstdint>
 
 #include "src/kernel/HObject.h"
+#include "zivudid/application/periapp/print/HPrinterJobMonitor.h"
 
 constexpr int32_t PRINT_SERVICE_ID = 375;
 constexpr int32_t MAIL_PRINT_SERVICE_QUERY = 20815;
 constexpr int32_t MAIL_PRINTER_SETTINGS_DIALOG = 20714;
+// "Print job manage" (the Other menu's row): the print job manager dialog.
+constexpr int32_t MAIL_PRINT_JOB_MANAGE = 20812;
+constexpr int32_t PRINT_JOB_MANAGE_FUNC = 0xE06A;
 // The query's parameter that asks for the report printer.
 constexpr uint16_t PRINT_QUERY_REPORT_PRINTER = 4;
 // The query's parameter that asks for the default print service, which
@@ -34,8 +38,18 @@ class HPrintServiceMng : public HObject {
  public:
   static constexpr int32_t kId = PRINT_SERVICE_ID;
   explicit HPrintServiceMng(HObject* parent);
+  ~HPrintServiceMng() override;
   const char* GetClassName() const override { return "HPrintServiceMng"; }
   void OnMail(HMessage& mail) override;
   // Fills the record for the report printer; false when none can print.
   static bool GetReportPrinter(HReportPrinterRecord& record);
+  bool AreJobsPending() const { return m_jobsPending != 0; }
+  HPrinterJobMonitor& GetJobMonitor() { return m_jobMonitor; }
+
+ private:
+  // Opens the print job manager dialog modally, unless one is open.
+  void ManageJobs();
+
+  uint8_t m_jobsPending = 0;
+  HPrinterJobMonitor m_jobMonitor;
 };

@@ -22,6 +22,8 @@ struct Role {
 };
 const Role kRoles[] = {
     {"CP210x USB to UART Bridge Controller", PORT_SLOT_CP210X},
+    // This host describes an adapter by its product text: the foot switch's.
+    {"CP2102 USB to UART Bridge Controller(switch on foot)", PORT_SLOT_CP210X},
     {"Touch Screen Serial Port", PORT_SLOT_TOUCH},
     {"Power Manager Serial Port", PORT_SLOT_POWER_MANAGER},
     {"Ecg Manager Serial Port", PORT_SLOT_ECG},

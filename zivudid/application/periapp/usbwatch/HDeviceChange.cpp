@@ -19,12 +19,30 @@ constexpr const char* kProbeVendor = "04b4";
 constexpr const char* kProbeProduct = "8613";
 }  // namespace
 
-bool PostDeviceChange(bool arrived, const HDeviceRecord& record) {
+namespace {
+bool PostCopy(int32_t mail, const HDeviceRecord& record) {
   auto* copy = new HDeviceRecord(record);
-  if (PostToAppThread(arrived ? DEVICE_MAIL_ARRIVAL : DEVICE_MAIL_REMOVAL, 0, reinterpret_cast<intptr_t>(copy)))
-    return true;
+  if (PostToAppThread(mail, 0, reinterpret_cast<intptr_t>(copy))) return true;
   delete copy;
   return false;
+}
+}  // namespace
+
+bool PostDeviceChange(bool arrived, const HDeviceRecord& record) {
+  if (!PostCopy(arrived ? DEVICE_MAIL_ARRIVAL : DEVICE_MAIL_REMOVAL, record)) return false;
+  // Each receiver frees its own copy, so neither waits for the other.
+  if (record.type == DEVICE_RECORD_INTERFACE)
+    return PostCopy(arrived ? DEVICE_MAIL_PORT_ARRIVAL : DEVICE_MAIL_PORT_REMOVAL, record);
+  return true;
+}
+
+bool RecordFromTtyEvent(const std::string& devnode, bool onUsb, HDeviceRecord& record) {
+  if (!onUsb || devnode.rfind("/dev/", 0) != 0 || devnode.size() <= 5) return false;
+  record = HDeviceRecord{};
+  record.type = DEVICE_RECORD_INTERFACE;
+  record.interfaceClass = kPortsClass;
+  record.name = devnode;
+  return true;
 }
 
 bool RecordFromHostEvent(const std::string& subsystem, const std::string& devtype, const std::string& vendor,
@@ -46,6 +64,8 @@ class HDeviceMonitor::Thread : public HOperationSystem::HTask {
     if (m_udev) m_monitor = udev_monitor_new_from_netlink(m_udev, "udev");
     if (m_monitor) {
       udev_monitor_filter_add_match_subsystem_devtype(m_monitor, "usb", "usb_device");
+      // USB-serial adapters' lines (the foot switch, the ECG module).
+      udev_monitor_filter_add_match_subsystem_devtype(m_monitor, "tty", nullptr);
       if (udev_monitor_enable_receiving(m_monitor) < 0) {
         udev_monitor_unref(m_monitor);
         m_monitor = nullptr;
@@ -87,6 +107,16 @@ class HDeviceMonitor::Thread : public HOperationSystem::HTask {
     const std::string action = Text(udev_device_get_action(device));
     if (action != "add" && action != "remove") return;
     HDeviceRecord record;
+    if (Text(udev_device_get_subsystem(device)) == "tty") {
+      // A removed line's parents are gone too; its USB bus in the device
+      // path still tells an adapter's line from a built-in one.
+      const std::string devpath = Text(udev_device_get_devpath(device));
+      const bool onUsb = udev_device_get_parent_with_subsystem_devtype(device, "usb", "usb_interface") != nullptr ||
+                         devpath.find("/usb") != std::string::npos;
+      if (RecordFromTtyEvent(Text(udev_device_get_devnode(device)), onUsb, record))
+        PostDeviceChange(action == "add", record);
+      return;
+    }
     if (RecordFromHostEvent(Text(udev_device_get_subsystem(device)), Text(udev_device_get_devtype(device)),
                             Text(udev_device_get_property_value(device, "ID_VENDOR_ID")),
                             Text(udev_device_get_property_value(device, "ID_MODEL_ID")),

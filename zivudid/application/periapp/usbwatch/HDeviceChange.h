@@ -32,7 +32,8 @@ struct HDeviceRecord {
 extern const HGuid kProbeInterfaceClass;
 extern const HGuid kCypressInterfaceClass;
 
-// Any thread: posts the record's mail to the application thread.
+// Any thread: posts the record's mail to the application thread, and for a
+// device interface the accessories' mail with a copy of its own.
 bool PostDeviceChange(bool arrived, const HDeviceRecord& record);
 
 // The record of a host device event: a USB device of the probes' vendor and
@@ -40,6 +41,11 @@ bool PostDeviceChange(bool arrived, const HDeviceRecord& record);
 // its own (no known class). False for events that concern nobody.
 bool RecordFromHostEvent(const std::string& subsystem, const std::string& devtype, const std::string& vendor,
                          const std::string& product, const std::string& serial, HDeviceRecord& record);
+
+// The record of a serial line's host event: a tty with a device node that
+// sits on a USB interface (a USB-serial adapter) becomes an interface of the
+// Ports class named by its node.
+bool RecordFromTtyEvent(const std::string& devnode, bool onUsb, HDeviceRecord& record);
 
 // The host's monitor thread: started once, stopped at exit.
 class HDeviceMonitor {

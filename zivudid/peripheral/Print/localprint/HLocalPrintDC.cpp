@@ -79,6 +79,18 @@ HPrintSpooler& Spooler() {
   return cups;
 }
 
+}  // namespace
+
+HPrintSpooler& GetPrintSpooler() { return Spooler(); }
+
+HPrintSpooler& MakeWorkerSpooler(std::unique_ptr<HPrintSpooler>& owned) {
+  if (HPrintSpooler* s = GetPageDeviceSettings().spooler) return *s;
+  owned = std::make_unique<HCupsSpooler>(GetPageDeviceSettings().printServer);
+  return *owned;
+}
+
+namespace {
+
 bool Failed(int32_t code = PRINT_ERR_FAILED) {
   State().lastError = code;
   return false;
@@ -277,6 +289,85 @@ bool HCupsSpooler::ListPrinters(std::vector<std::string>& names) {
     if (!dests[i].instance && dests[i].name && IsValidPrinterName(dests[i].name)) names.push_back(dests[i].name);
   cupsFreeDests(count, dests);
   return true;
+}
+
+namespace {
+// The job list's status bits for a CUPS job state; a stopped queue's jobs are
+// offline as well.
+uint32_t JobStatusBits(ipp_jstate_t state, bool queueStopped) {
+  uint32_t bits = 0;
+  switch (state) {
+    case IPP_JSTATE_HELD:
+      bits = 0x1;
+      break;
+    case IPP_JSTATE_PROCESSING:
+      bits = 0x10;
+      break;
+    case IPP_JSTATE_STOPPED:
+      bits = 0x10 | 0x20;
+      break;
+    case IPP_JSTATE_CANCELED:
+      bits = 0x100;
+      break;
+    case IPP_JSTATE_ABORTED:
+      bits = 0x2;
+      break;
+    case IPP_JSTATE_COMPLETED:
+      bits = 0x1000;
+      break;
+    default:
+      break;
+  }
+  return queueStopped ? bits | 0x20 : bits;
+}
+}  // namespace
+
+bool HCupsSpooler::ListJobs(std::vector<HSpoolJob>& out) {
+  out.clear();
+  CupsConnection http(m_server);
+  if (!http.Get()) return false;
+  cups_dest_t* dests = nullptr;
+  const int count = cupsGetDests2(http.Get(), &dests);
+  for (int i = 0; i < count; ++i) {
+    const cups_dest_t& d = dests[i];
+    if (d.instance || !d.name || !IsValidPrinterName(d.name)) continue;
+    const char* state = cupsGetOption("printer-state", d.num_options, d.options);
+    const bool stopped = state && std::atoi(state) == IPP_PSTATE_STOPPED;
+    cups_job_t* jobs = nullptr;
+    const int n = cupsGetJobs2(http.Get(), &jobs, d.name, 0, CUPS_WHICHJOBS_ACTIVE);
+    for (int j = 0; j < n && j < kMaxJobsPerPrinter; ++j) {
+      HSpoolJob job;
+      job.id = jobs[j].id;
+      job.document = jobs[j].title ? jobs[j].title : "";
+      job.status = JobStatusBits(jobs[j].state, stopped);
+      job.printer = d.name;
+      job.submitted = static_cast<int64_t>(jobs[j].creation_time);
+      out.push_back(std::move(job));
+    }
+    cupsFreeJobs(n, jobs);
+  }
+  cupsFreeDests(count, dests);
+  return true;
+}
+
+bool HCupsSpooler::ControlJob(const std::string& printer, int32_t jobId, int32_t command) {
+  if (!IsValidPrinterName(printer) || jobId <= 0) return false;
+  if (command != SPOOL_JOB_DELETE && command != SPOOL_JOB_RESTART) return false;
+  CupsConnection http(m_server);
+  if (!http.Get()) return false;
+  // The printer must still be there: a job id alone could name another
+  // printer's job once the queue was renamed.
+  cups_dest_t* dest = cupsGetNamedDest(http.Get(), printer.c_str(), nullptr);
+  if (!dest) return false;
+  cupsFreeDests(1, dest);
+  if (command == SPOOL_JOB_DELETE) return cupsCancelJob2(http.Get(), printer.c_str(), jobId, 0) == IPP_STATUS_OK;
+  ipp_t* request = ippNewRequest(IPP_OP_RESTART_JOB);
+  char uri[HTTP_MAX_URI];
+  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/jobs/%d", jobId);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+  ippDelete(cupsDoRequest(http.Get(), request, "/jobs/"));
+  return cupsLastError() <= IPP_STATUS_OK_CONFLICTING;
 }
 
 // --- creator table ---

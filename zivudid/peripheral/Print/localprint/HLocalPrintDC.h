@@ -19,6 +19,20 @@
 // The printer that writes the job files and sends nothing.
 extern const char kFilePrinterName[];
 
+// A job waiting in a printer's queue. Its status is told in the bits the
+// job lists show (1 paused, 2 error, 0x10 printing, 0x20 offline, 0x100
+// deleted, 0x1000 completed; 0 a job that waits its turn).
+struct HSpoolJob {
+  int32_t id = 0;
+  std::string document;
+  uint32_t status = 0;
+  std::string printer;
+  int64_t submitted = 0;  // seconds since 1970, UTC
+};
+
+// What a job control asks of the spooler.
+enum HSpoolJobCommand : int32_t { SPOOL_JOB_RESTART = 4, SPOOL_JOB_DELETE = 5 };
+
 // Who takes finished documents to real printers.
 class HPrintSpooler {
  public:
@@ -30,6 +44,19 @@ class HPrintSpooler {
   virtual bool Submit(const std::string& name, const std::string& hostPdfPath, const std::string& title) = 0;
   // The printers the spooler knows.
   virtual bool ListPrinters(std::vector<std::string>& names) = 0;
+  // The jobs still in the queues of every printer, printer by printer (at
+  // most kMaxJobsPerPrinter each); false when the spooler cannot be asked.
+  virtual bool ListJobs(std::vector<HSpoolJob>& jobs) {
+    jobs.clear();
+    return false;
+  }
+  // Deletes or restarts a job of the printer; false when the printer or the
+  // job is not there or the spooler refuses.
+  virtual bool ControlJob(const std::string& printer, int32_t jobId, int32_t command) {
+    (void)printer, (void)jobId, (void)command;
+    return false;
+  }
+  static constexpr int32_t kMaxJobsPerPrinter = 127;
 };
 
 // CUPS through its client library: a disabled (stopped) queue, or one that
@@ -43,6 +70,9 @@ class HCupsSpooler : public HPrintSpooler {
   int32_t CheckPrinter(const std::string& name) override;
   bool Submit(const std::string& name, const std::string& hostPdfPath, const std::string& title) override;
   bool ListPrinters(std::vector<std::string>& names) override;
+  bool ListJobs(std::vector<HSpoolJob>& jobs) override;
+  // Delete cancels the job; restart asks the scheduler's Restart-Job.
+  bool ControlJob(const std::string& printer, int32_t jobId, int32_t command) override;
   // CUPS destination names: printable, no white space, '/', '#' or leading
   // '-', at most 127 bytes. Anything else never reaches the spooler.
   static bool IsValidPrinterName(const std::string& name);
@@ -66,6 +96,14 @@ HPageDeviceSettings& GetPageDeviceSettings();
 // Reads the output folder from the configuration key PrintOutputDir and the
 // spooler's scheduler from PRINT_SERVER.
 void ConfigurePageDevice();
+// The spooler the page device hands its documents to (the settings' own, or
+// CUPS at the configured scheduler). Application thread only: a worker makes
+// its own with MakeWorkerSpooler.
+HPrintSpooler& GetPrintSpooler();
+// For a worker thread: the settings' spooler when one is set (shared, so it
+// must take calls from any thread), else a CUPS spooler of the worker's own
+// at the configured scheduler, held in owned.
+HPrintSpooler& MakeWorkerSpooler(std::unique_ptr<HPrintSpooler>& owned);
 
 // What the last document left behind: system paths of its job folder, its
 // page pictures in order and its PDF file.

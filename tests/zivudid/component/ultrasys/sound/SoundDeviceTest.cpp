@@ -227,6 +227,37 @@ TEST(SoundDevice, TheChoiceFollowsTheSettingAndTheDisplay) {
   unsetenv("SDL_AUDIODRIVER");
 }
 
+// The USB sound output's device: its own 128 KiB buffer at 22,050 Hz beside
+// the Zivudid audio's, opened on SDL's dummy driver and on the null device,
+// its cursors inside that buffer; releasing twice is harmless and leaves the
+// Zivudid audio's device alone.
+TEST(SoundDevice, TheUsbSoundOutputHasABufferOfItsOwn) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  HUsbDirectSound& usb = HUsbDirectSound::GetInstance();
+  for (const char* sound : {"sdl", "null"}) {
+    setenv("HALCYRA_SOUND", sound, 1);
+    ASSERT_EQ(usb.Create("sdl"), 0) << sound;
+    HDirectSound& device = usb.GetDevice();
+    EXPECT_STREQ(device.SinkName(), sound);
+    EXPECT_EQ(device.GetRingBytes(), 0x20000u);
+    EXPECT_EQ(device.GetFrequency(), 22050u);
+    EXPECT_NE(&device, &HDirectSound::GetInstance());
+    const std::vector<uint8_t> frames = NumberedFrames(0x20000 / 4);
+    device.Write(frames.data(), 0x20000, 0);
+    device.Play(HDirectSound::kPlayLooping);
+    uint32_t play = 0, write = 0;
+    device.GetCurrentPosition(&play, &write);
+    EXPECT_LT(play, 0x20000u);
+    EXPECT_LT(write, 0x20000u);
+    usb.Release();
+    usb.Release();
+    EXPECT_FALSE(usb.IsCreated());
+  }
+  EXPECT_FALSE(HDirectSound::GetInstance().IsCreated());
+  unsetenv("HALCYRA_SOUND");
+  unsetenv("SDL_AUDIODRIVER");
+}
+
 TEST(SoundDevice, TheHostOffersSoundOnlyWithACardASoundServerOrAChosenDriver) {
   unsetenv("SDL_AUDIODRIVER");
   unsetenv("PULSE_SERVER");

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -214,6 +215,59 @@ TEST(CupsSpooler, ARealSchedulerTellsEachQueuesStateListsThemAndTakesAFileAsItIs
   EXPECT_FALSE(nowhere.Submit("Ready", root.Host("D:\\job.pdf"), "t"));
   std::vector<std::string> none;
   EXPECT_FALSE(nowhere.ListPrinters(none));
+}
+
+// The jobs still in a scheduler's queue, as the scheduler itself answers.
+std::vector<int> ActiveJobIds(const PrivateCupsd& cupsd, const char* queue) {
+  std::vector<int> ids;
+  EXPECT_TRUE(cupsd.JobIdsOf(queue, CUPS_WHICHJOBS_ACTIVE, ids)) << "the scheduler did not answer";
+  return ids;
+}
+
+// Jobs held by a stopped queue are listed with their queue, title, time and
+// an offline status; one is deleted, then restarted, as the scheduler shows;
+// a queue or job that is not there changes nothing.
+TEST(CupsSpooler, WaitingJobsAreListedDeletedAndRestarted) {
+  PrivateCupsd cupsd;
+  if (!cupsd.Running()) GTEST_SKIP() << cupsd.Problem();
+  HCupsSpooler cups(cupsd.Server());
+  TempRoot root;
+  root.WriteFile("D:\\job.pdf", "%PDF-1.4\n");
+  const int64_t before = static_cast<int64_t>(time(nullptr));
+  for (const char* title : {"First", "Second"}) ASSERT_TRUE(cups.Submit("Stopped", root.Host("D:\\job.pdf"), title));
+  const std::vector<int> held = ActiveJobIds(cupsd, "Stopped");
+  ASSERT_EQ(held.size(), 2u);
+
+  std::vector<HSpoolJob> jobs;
+  ASSERT_TRUE(cups.ListJobs(jobs));
+  ASSERT_EQ(jobs.size(), 2u);
+  for (size_t i = 0; i < jobs.size(); ++i) {
+    EXPECT_EQ(jobs[i].printer, "Stopped");
+    EXPECT_EQ(jobs[i].status, 0x20u) << "waiting on a stopped queue: offline";
+    EXPECT_GE(jobs[i].submitted, before);
+    EXPECT_LE(jobs[i].submitted, static_cast<int64_t>(time(nullptr)));
+  }
+  std::vector<std::string> titles{jobs[0].document, jobs[1].document};
+  std::sort(titles.begin(), titles.end());
+  EXPECT_EQ(titles, (std::vector<std::string>{"First", "Second"}));
+
+  const int gone = jobs[0].id;
+  EXPECT_FALSE(cups.ControlJob("NoSuchQueue", gone, SPOOL_JOB_DELETE));
+  EXPECT_FALSE(cups.ControlJob("Stopped", gone, 7)) << "no such command";
+  EXPECT_EQ(ActiveJobIds(cupsd, "Stopped").size(), 2u);
+  ASSERT_TRUE(cups.ControlJob("Stopped", gone, SPOOL_JOB_DELETE));
+  EXPECT_EQ(ActiveJobIds(cupsd, "Stopped"), std::vector<int>{jobs[1].id});
+  ASSERT_TRUE(cups.ControlJob("Stopped", gone, SPOOL_JOB_RESTART)) << "a cancelled job is kept and starts again";
+  std::vector<int> again = ActiveJobIds(cupsd, "Stopped");
+  std::sort(again.begin(), again.end());
+  std::vector<int> both = held;
+  std::sort(both.begin(), both.end());
+  EXPECT_EQ(again, both);
+  EXPECT_FALSE(cups.ControlJob("Stopped", 99999, SPOOL_JOB_DELETE)) << "no such job";
+
+  HCupsSpooler nowhere(root.Path() + "/no-such.sock");
+  EXPECT_FALSE(nowhere.ListJobs(jobs));
+  EXPECT_TRUE(jobs.empty());
 }
 
 TEST_F(PageDevice, ADocumentReachesTheQueueWhileADisabledQueueRefusesToStartOne) {

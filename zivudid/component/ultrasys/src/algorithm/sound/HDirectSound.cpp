@@ -27,7 +27,14 @@ HDirectSound& HDirectSound::GetInstance() {
   return instance;
 }
 
-HDirectSound::HDirectSound() = default;
+HDirectSound::HDirectSound() : HDirectSound(kRingBytes) {}
+
+HDirectSound::HDirectSound(uint32_t ringBytes) : m_ringBytes(ringBytes / kFrameBytes * kFrameBytes) {}
+
+HUsbDirectSound& HUsbDirectSound::GetInstance() {
+  static HUsbDirectSound instance;
+  return instance;
+}
 
 HDirectSound::~HDirectSound() { Release(); }
 
@@ -36,7 +43,7 @@ int32_t HDirectSound::Create(std::unique_ptr<HSoundSink> sink) {
   if (!sink) return kNoDevice;
   {
     HLockGuard guard(m_lock);
-    m_ring.assign(kRingBytes, 0);
+    m_ring.assign(m_ringBytes, 0);
     m_play = 0;
     m_playing = false;
     m_frequency = kCreateRate;
@@ -173,14 +180,14 @@ void HDirectSound::GetCurrentPosition(uint32_t* play, uint32_t* write) {
   HLockGuard guard(m_lock);
   const uint32_t p = m_sink ? m_play : 0;
   if (play) *play = p;
-  if (write) *write = m_sink ? (p + (m_playing ? m_sink->Ahead() : 0)) % kRingBytes : 0;
+  if (write) *write = m_sink ? (p + (m_playing ? m_sink->Ahead() : 0)) % m_ringBytes : 0;
 }
 
 void HDirectSound::Write(const void* data, uint32_t bytes, uint32_t offset) {
   HLockGuard guard(m_lock);
   // A write past the end is the caller's fault: it is refused rather than
   // cut, so no byte lands where the caller did not mean it to.
-  if (!m_sink || !data || offset > kRingBytes || bytes > kRingBytes - offset) return;
+  if (!m_sink || !data || offset > m_ringBytes || bytes > m_ringBytes - offset) return;
   std::memcpy(m_ring.data() + offset, data, bytes);
 }
 
@@ -217,14 +224,14 @@ void HDirectSound::FillFormat(HWaveFormat& format, uint32_t samplesPerSecond) {
 void HDirectSound::Render(uint8_t* out, uint32_t bytes) {
   HLockGuard guard(m_lock);
   uint32_t done = 0;
-  if (m_playing && m_ring.size() == kRingBytes) {
+  if (m_playing && m_ring.size() == m_ringBytes && m_ringBytes > 0) {
     const float mixer = HSoundMixer::OutputGain();
     const float base = DecibelGain(m_volume) * mixer;
     const float left = base * (m_pan > 0 ? DecibelGain(-m_pan) : 1.0f);
     const float right = base * (m_pan < 0 ? DecibelGain(m_pan) : 1.0f);
     const bool unity = left == 1.0f && right == 1.0f;
     while (done + kFrameBytes <= bytes && m_playing) {
-      const uint32_t n = std::min(bytes - done, kRingBytes - m_play) / kFrameBytes * kFrameBytes;
+      const uint32_t n = std::min(bytes - done, m_ringBytes - m_play) / kFrameBytes * kFrameBytes;
       const uint8_t* from = m_ring.data() + m_play;
       if (unity) {
         std::memcpy(out + done, from, n);
@@ -236,7 +243,7 @@ void HDirectSound::Render(uint8_t* out, uint32_t bytes) {
       }
       done += n;
       m_play += n;
-      if (m_play >= kRingBytes) {
+      if (m_play >= m_ringBytes) {
         m_play = 0;
         // Played once without looping, the buffer stops at its end.
         if (!m_looping) m_playing = false;
@@ -296,8 +303,8 @@ void HNullSoundSink::Advance() {
   int64_t left = due * HDirectSound::kFrameBytes;
   // After a long gap whole rings are skipped: they leave a looping cursor
   // where it was, and the time they took is not spent rendering them.
-  constexpr int64_t ring = HDirectSound::kRingBytes;
-  if (left > 2 * ring) left -= (left / ring - 1) * ring;
+  const int64_t ring = m_device->GetRingBytes();
+  if (ring > 0 && left > 2 * ring) left -= (left / ring - 1) * ring;
   while (left > 0) {
     const auto n = static_cast<uint32_t>(std::min<int64_t>(left, static_cast<int64_t>(m_scratch.size())));
     m_device->Render(m_scratch.data(), n);

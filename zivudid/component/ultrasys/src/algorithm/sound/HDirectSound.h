@@ -46,6 +46,8 @@ class HDirectSound {
 
   static HDirectSound& GetInstance();
   HDirectSound();
+  // A device whose ring holds ringBytes (whole frames).
+  explicit HDirectSound(uint32_t ringBytes);
   ~HDirectSound();
   HDirectSound(const HDirectSound&) = delete;
   HDirectSound& operator=(const HDirectSound&) = delete;
@@ -59,6 +61,7 @@ class HDirectSound {
   void Release();
   bool IsCreated() const;
   const char* SinkName() const;
+  uint32_t GetRingBytes() const { return m_ringBytes; }
 
   void Play(uint32_t flags);
   void Stop();
@@ -82,6 +85,7 @@ class HDirectSound {
 
  private:
   mutable HOperationSystem::HLock m_lock;
+  const uint32_t m_ringBytes;
   std::vector<uint8_t> m_ring;
   std::unique_ptr<HSoundSink> m_sink;
   uint32_t m_play = 0;
@@ -126,6 +130,24 @@ class HNullSoundSink : public HSoundSink {
   std::vector<uint8_t> m_scratch;
   std::vector<uint8_t> m_kept;
   uint32_t m_keptRate = 0;
+};
+
+// The USB sound output: a device of its own beside the Zivudid audio's, with
+// one 128 KiB buffer of 22,050 Hz 16-bit stereo. The main window's creation
+// opens it (the same kind of sink as the Zivudid audio's) and the program's
+// end releases it; releasing twice is harmless.
+class HUsbDirectSound {
+ public:
+  static constexpr uint32_t kBufferBytes = 0x20000;
+  static HUsbDirectSound& GetInstance();
+  int32_t Create(const char* displayName) { return m_device.Create(displayName); }
+  void Release() { m_device.Release(); }
+  bool IsCreated() const { return m_device.IsCreated(); }
+  HDirectSound& GetDevice() { return m_device; }
+
+ private:
+  HUsbDirectSound() : m_device(kBufferBytes) {}
+  HDirectSound m_device;
 };
 
 // An SDL audio device fed by SDL's callback from the ring.
