@@ -65,6 +65,10 @@ class HFeParamCalc {
   void UpdateBImgEnhance();
   void UpdateBGSup();
   void UpdateBApoStep();
+  // The receive apodisation curves of the probe's library: B in the first
+  // half of the table, colour and Zivudid in the second.
+  void UpdateBPresetApo();
+  void UpdateCPresetApo();
   void UpdateIQCompPara();
   void UpdateTxSinCosApod();
   // --- colour, Zivudid and M computations ---
@@ -91,6 +95,10 @@ class HFeParamCalc {
   void UpdateBAtgc();
   void UpdateCAtgc();
   void UpdateCModuleThreInitTable();
+  // The colour wall's matrix multiply: the coefficients of the flow state's
+  // and ensemble's matrix, and the matrix's index in the control block.
+  void UpdateCMatrixMultiplyCoef();
+  void UpdateMatCInd();
   void UpdateZivudidATGC();
   void UpdatePwWallFilter();
   void UpdateMSubFrameLinCnt();
@@ -392,6 +400,11 @@ class HFeParamCalc {
   // Colour imaging type: power mode in the colour modes, the colour-M type
   // in the colour-M modes (2: no colour).
   int32_t ColourType() const;
+  // One half of the preset apodisation table (0 B, 1 colour and Zivudid).
+  void UpdatePresetApo(int32_t which);
+  // The colour matrix for the colour type and flow state; -1 for no matrix
+  // (no colour imaging).
+  int32_t ColourMatrixIndex() const;
   bool CalcZivudidTerms(int32_t scaleLevel, ZivudidTerms& t) const;
   // What the last Zivudid PRF change published.
   struct ZivudidPublished {

@@ -82,6 +82,7 @@ void HFeParamCalc::SelectProbe(int32_t modeIndex) {
   if (PodGetProbeType() == 2) p.CW_DigitalPath = 0;
   UpdateBCutbits();
   UpdateSumCutOff();
+  UpdateBPresetApo();
   UpdateBAtgc();
   UpdateBTxLineInt();
   UpdateBSSR();
@@ -146,8 +147,10 @@ bool HFeParamCalc::SetScanMode(int32_t mode) {
   // The weight sums and depth gains follow the mode's receive beams.
   UpdateBeamIdx();
   UpdateRealChannel();
+  UpdateBPresetApo();
   UpdateBPrf();
   UpdateBLinePoints();
+  UpdateCPresetApo();
   UpdateBSSR();
   UpdateBApoStep();
   UpdateBImgEnhance();
@@ -292,6 +295,7 @@ void HFeParamCalc::SetPwFreq(int32_t value) {
   UpdateDSSR();
   UpdatePwCutbits();
   UpdateDDownSampleCoef();
+  UpdateCPresetApo();
   UpdatePwTxFreq();
   UpdateDPrf();
   UpdateCDTxWave();

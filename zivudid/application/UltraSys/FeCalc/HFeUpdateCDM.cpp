@@ -40,7 +40,9 @@ void HFeParamCalc::SetCPowerMode(int32_t value) {
   GetFeRegImage().SetColourTypeBit(p.C_PowerMode);
   UpdateCFrameCorreCoef();
   UpdateCModuleThreInitTable();
+  UpdateMatCInd();
   UpdateCPowerLogCurveTable();
+  UpdateCMatrixMultiplyCoef();
 }
 
 void HFeParamCalc::SetCDispPointRange(int32_t start, int32_t end) {
