@@ -69,6 +69,9 @@ class HFeParamCalc {
   // half of the table, colour and Zivudid in the second.
   void UpdateBPresetApo();
   void UpdateCPresetApo();
+  // The colour or, in the Zivudid modes, the Zivudid apodisation steps,
+  // beside B's in the step table.
+  void UpdateCApoStep();
   void UpdateIQCompPara();
   void UpdateTxSinCosApod();
   // --- colour, Zivudid and M computations ---
@@ -99,6 +102,9 @@ class HFeParamCalc {
   // and ensemble's matrix, and the matrix's index in the control block.
   void UpdateCMatrixMultiplyCoef();
   void UpdateMatCInd();
+  // The colour keyhole bytes and the threshold of the type, flow state and
+  // velocity threshold level, in the control block.
+  void UpdateCKeyholeThre();
   void UpdateZivudidATGC();
   void UpdatePwWallFilter();
   void UpdateMSubFrameLinCnt();

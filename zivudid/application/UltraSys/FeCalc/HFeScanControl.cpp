@@ -157,6 +157,7 @@ bool HFeParamCalc::SetScanMode(int32_t mode) {
   UpdateBFrameCorre();
   UpdateCPowerLogCurveTable();
   UpdateCPrf();
+  UpdateCApoStep();
   // Outside B the depth gain takes the shorter pulses' slope.
   UpdateBAtgc();
   UpdateCAtgc();
@@ -293,6 +294,7 @@ void HFeParamCalc::SetPwFreq(int32_t value) {
   p.PW_Freq = p.TDI_Mode && value > 1 ? value - 2 : value;
   UpdatePWGate();
   UpdateDSSR();
+  UpdateCApoStep();
   UpdatePwCutbits();
   UpdateDDownSampleCoef();
   UpdateCPresetApo();

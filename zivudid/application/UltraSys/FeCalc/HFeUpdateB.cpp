@@ -238,6 +238,17 @@ void HFeParamCalc::UpdateBApoStep() {
   HFeCtrlParams::GetInstance().MarkApoStep();
 }
 
+void HFeParamCalc::UpdateCApoStep() {
+  FE_FRAME(UpdateCApoStep);
+  const int32_t mode = m_info->CurScanMode;
+  const bool zivudid = mode == 5 || mode == 7 || mode == 10 || mode == 11 || mode == 12;
+  const uint8_t* curve = PodGetApodizeCurve(zivudid ? m_info->PW_Freq + 8 : m_info->C_Freq + 6);
+  HFeRegImage::Block& block = GetFeRegImage().GetBlock(kBlockApoStep);
+  for (int32_t i = 0; i < 256; ++i)
+    block.source[i] = (block.source[i] & 0xFFFFu) | static_cast<uint32_t>(Half(curve, i)) << 16;
+  HFeCtrlParams::GetInstance().MarkApoStep();
+}
+
 void HFeParamCalc::UpdatePresetApo(int32_t which) {
   // The probe's apodisation block names the library curve; its 512 bytes
   // fill half the table, four to a word.

@@ -22,6 +22,8 @@ constexpr int32_t kBlockPowerLog = 20;  // 0xEC00
 constexpr int32_t kBlockColourMatrix = 16;  // 0xDE00
 // The control word whose low four bits name the colour matrix.
 constexpr int32_t kMatrixWord = 60;
+// The keyhole bytes' word and the colour threshold's.
+constexpr int32_t kKeyholeWord = 49, kKeyholeThresholdWord = 51;
 constexpr int32_t kBlockCurves = 19;      // 0xE800: the B gray map low, the M log curve high
 constexpr int32_t kCorreWord = 74;
 constexpr int32_t kBlockThresholdA = 25;   // 0xF800
@@ -74,6 +76,20 @@ void HFeParamCalc::UpdateMatCInd() {
   const int32_t index = ColourMatrixIndex();
   if (index < 0) return;
   GetFeRegImage().SetCtrlField(kMatrixWord, 0, 4, static_cast<uint32_t>(index));
+}
+
+void HFeParamCalc::UpdateCKeyholeThre() {
+  FE_FRAME(UpdateCKeyholeThre);
+  const FeParaInfo& p = *m_info;
+  HFeRegImage& image = GetFeRegImage();
+  image.SetCtrlField(kKeyholeWord, 8, 8, PodGetKeyholeByte5380());
+  image.SetCtrlField(kKeyholeWord, 4, 4, PodGetKeyholeByte5381());
+  // Eight levels a flow state: a level past them keeps the last.
+  const uint32_t threshold = p.C_PowerMode >= 0 && p.C_PowerMode < 2
+                                 ? PodGetKeyholeByte(p.C_PowerMode, std::clamp(p.C_FlowStatus, 0, 2),
+                                                     std::clamp(p.V_TH_Level, 0, 7))
+                                 : 0u;
+  image.SetCtrl(kKeyholeThresholdWord, threshold);
 }
 
 void HFeParamCalc::UpdateCMatrixMultiplyCoef() {

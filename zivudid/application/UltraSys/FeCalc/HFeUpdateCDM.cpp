@@ -40,6 +40,7 @@ void HFeParamCalc::SetCPowerMode(int32_t value) {
   GetFeRegImage().SetColourTypeBit(p.C_PowerMode);
   UpdateCFrameCorreCoef();
   UpdateCModuleThreInitTable();
+  UpdateCKeyholeThre();
   UpdateMatCInd();
   UpdateCPowerLogCurveTable();
   UpdateCMatrixMultiplyCoef();

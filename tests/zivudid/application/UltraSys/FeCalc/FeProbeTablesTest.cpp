@@ -1,7 +1,9 @@
-// Tables the front end fills from the probe's library and writes to the
-// simulated probe: the receive apodisation curves (B in the first half of
-// the table, colour and Zivudid in the second) and the colour wall's matrix
-// multiply with its index in the control block. The expected words are
+// Tables the front end fills from the probe's data and library and writes
+// to the simulated probe: the receive apodisation curves (B in the first
+// half of the table, colour and Zivudid in the second), the apodisation
+// steps (B in the low halves, colour or Zivudid in the high), the colour
+// wall's matrix multiply with its index in the control block, and the
+// colour keyhole threshold. The expected words are
 // taken from the probe data generator's own bytes, not from the store the
 // front end reads them through.
 #include <gtest/gtest.h>
@@ -19,7 +21,9 @@
 namespace {
 
 constexpr uint32_t kApodisation = 0xAC00, kMatrix = 0xDE00;
+constexpr uint32_t kApoSteps = 0xA800;
 constexpr uint32_t kMatrixControlWord = HSimProbe::kCtrlBase + 4 * 60;
+constexpr uint32_t kKeyholeWord = HSimProbe::kCtrlBase + 4 * 49, kThresholdWord = HSimProbe::kCtrlBase + 4 * 51;
 
 class FeProbeTables : public FeProbeFixture {
  protected:
@@ -108,6 +112,49 @@ TEST_F(FeProbeTables, TheColourMatrixIsTheFlowStatesForTheEnsembleAndItsIndexIsI
     EXPECT_NE(words, previous) << "another index, another matrix";
     previous = words;
   }
+}
+
+// The high halves follow the colour frequency in B with colour and the PW
+// frequency in PW; the low halves stay B's.
+TEST_F(FeProbeTables, TheApodisationStepsOfColourAndZivudidSitBesideBs) {
+  const std::vector<uint8_t> apodize = MakeBlockBytes(771, 5634, &probe);
+  struct Case {
+    int32_t mode;
+    size_t curve;
+  };
+  for (const Case& c : {Case{8, static_cast<size_t>(info.C_Freq + 6)}, Case{7, static_cast<size_t>(info.PW_Freq + 8)}}) {
+    SCOPED_TRACE(testing::Message() << "scan mode " << c.mode);
+    const std::map<uint32_t, uint32_t> got = Batch([&] { HFeParamFacade::SetScanMode(c.mode); });
+    const size_t b = 512u * static_cast<size_t>(info.B_Freq);
+    for (uint32_t i = 0; i < 256; ++i) {
+      ASSERT_EQ(got.count(kApoSteps + 4 * i), 1u) << "word " << i << " never reached the probe";
+      const uint32_t word = got.at(kApoSteps + 4 * i);
+      EXPECT_EQ(word & 0xFFFFu, Le16(apodize, b + 2 * i)) << "B step " << i;
+      EXPECT_EQ(word >> 16, Le16(apodize, 512 * c.curve + 2 * i)) << "step " << i;
+    }
+  }
+}
+
+TEST_F(FeProbeTables, TheKeyholeThresholdIsTheColourTypes) {
+  Batch([] { HFeParamFacade::SetScanMode(8); });
+  const std::vector<uint8_t> keyhole = MakeBlockBytes(1539, 5382, &probe);
+  struct Case {
+    int32_t menuMode, type;  // the colour menu's mode and the colour type it gives
+  };
+  std::vector<uint32_t> thresholds;
+  for (const Case& c : {Case{1, 0}, Case{2, 1}}) {
+    SCOPED_TRACE(testing::Message() << "type " << c.type);
+    const std::map<uint32_t, uint32_t> got = Batch([&] { HFeParamFacade::SetCPowerMode(c.menuMode); });
+    ASSERT_EQ(got.count(kKeyholeWord), 1u);
+    EXPECT_EQ(got.at(kKeyholeWord) >> 8 & 0xFFu, keyhole[5380]);
+    EXPECT_EQ(got.at(kKeyholeWord) >> 4 & 0xFu, keyhole[5381] & 0xFu);
+    ASSERT_EQ(got.count(kThresholdWord), 1u);
+    const size_t at = 24u * static_cast<size_t>(c.type) + 8u * static_cast<size_t>(info.C_FlowStatus) +
+                      static_cast<size_t>(info.V_TH_Level);
+    EXPECT_EQ(got.at(kThresholdWord), keyhole[at]);
+    thresholds.push_back(got.at(kThresholdWord));
+  }
+  EXPECT_NE(thresholds.front(), thresholds.back()) << "the probe must give the types different thresholds";
 }
 
 }  // namespace
