@@ -105,6 +105,8 @@ class HFeParamCalc {
   // The colour keyhole bytes and the threshold of the type, flow state and
   // velocity threshold level, in the control block.
   void UpdateCKeyholeThre();
+  // The probe's three colour noise thresholds, in the control block.
+  void UpdateCNDRThreData();
   void UpdateZivudidATGC();
   void UpdatePwWallFilter();
   void UpdateMSubFrameLinCnt();

@@ -151,6 +151,7 @@ bool HFeParamCalc::SetScanMode(int32_t mode) {
   UpdateBPrf();
   UpdateBLinePoints();
   UpdateCPresetApo();
+  UpdateCNDRThreData();
   UpdateBSSR();
   UpdateBApoStep();
   UpdateBImgEnhance();

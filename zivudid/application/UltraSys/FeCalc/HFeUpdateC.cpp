@@ -16,6 +16,7 @@
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/probedata/HPodAccess.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeRegImage.h"
+#include "zivudid/peripheral/file/HByteOrder.h"
 
 namespace {
 constexpr int32_t kBlockPowerLog = 20;  // 0xEC00
@@ -90,6 +91,15 @@ void HFeParamCalc::UpdateCKeyholeThre() {
                                                      std::clamp(p.V_TH_Level, 0, 7))
                                  : 0u;
   image.SetCtrl(kKeyholeThresholdWord, threshold);
+}
+
+void HFeParamCalc::UpdateCNDRThreData() {
+  FE_FRAME(UpdateCNDRThreData);
+  const uint8_t* values = PodGetNdrThre();
+  HFeCtrlParams& fe = HFeCtrlParams::GetInstance();
+  fe.SetCNdrThre0(GetLE32(values));
+  fe.SetCNdrThre1(GetLE32(values + 4));
+  fe.SetCNdrThre2(GetLE32(values + 8));
 }
 
 void HFeParamCalc::UpdateCMatrixMultiplyCoef() {

@@ -2,8 +2,8 @@
 // to the simulated probe: the receive apodisation curves (B in the first
 // half of the table, colour and Zivudid in the second), the apodisation
 // steps (B in the low halves, colour or Zivudid in the high), the colour
-// wall's matrix multiply with its index in the control block, and the
-// colour keyhole threshold. The expected words are
+// wall's matrix multiply with its index in the control block, the colour
+// keyhole threshold and the colour noise thresholds. The expected words are
 // taken from the probe data generator's own bytes, not from the store the
 // front end reads them through.
 #include <gtest/gtest.h>
@@ -135,8 +135,14 @@ TEST_F(FeProbeTables, TheApodisationStepsOfColourAndZivudidSitBesideBs) {
   }
 }
 
-TEST_F(FeProbeTables, TheKeyholeThresholdIsTheColourTypes) {
-  Batch([] { HFeParamFacade::SetScanMode(8); });
+TEST_F(FeProbeTables, TheKeyholeThresholdIsTheColourTypesAndTheNoiseThresholdsFollowTheProbe) {
+  const std::map<uint32_t, uint32_t> entered = Batch([] { HFeParamFacade::SetScanMode(8); });
+  const std::vector<uint8_t> noise = MakeBlockBytes(1537, 16, &probe);
+  for (uint32_t k = 0; k < 3; ++k) {
+    const uint32_t word = HSimProbe::kCtrlBase + 4 * (46 + k);
+    ASSERT_EQ(entered.count(word), 1u) << "noise threshold " << k;
+    EXPECT_EQ(entered.at(word), Le32(noise, 4 * k)) << "noise threshold " << k;
+  }
   const std::vector<uint8_t> keyhole = MakeBlockBytes(1539, 5382, &probe);
   struct Case {
     int32_t menuMode, type;  // the colour menu's mode and the colour type it gives
