@@ -65,6 +65,13 @@ class HFeParamCalc {
   void UpdateBImgEnhance();
   void UpdateBGSup();
   void UpdateBApoStep();
+  // The receive apodisation curves of the probe's library: B in the first
+  // half of the table, colour and Zivudid in the second.
+  void UpdateBPresetApo();
+  void UpdateCPresetApo();
+  // The colour or, in the Zivudid modes, the Zivudid apodisation steps,
+  // beside B's in the step table.
+  void UpdateCApoStep();
   void UpdateIQCompPara();
   void UpdateTxSinCosApod();
   // --- colour, Zivudid and M computations ---
@@ -91,6 +98,15 @@ class HFeParamCalc {
   void UpdateBAtgc();
   void UpdateCAtgc();
   void UpdateCModuleThreInitTable();
+  // The colour wall's matrix multiply: the coefficients of the flow state's
+  // and ensemble's matrix, and the matrix's index in the control block.
+  void UpdateCMatrixMultiplyCoef();
+  void UpdateMatCInd();
+  // The colour keyhole bytes and the threshold of the type, flow state and
+  // velocity threshold level, in the control block.
+  void UpdateCKeyholeThre();
+  // The probe's three colour noise thresholds, in the control block.
+  void UpdateCNDRThreData();
   void UpdateZivudidATGC();
   void UpdatePwWallFilter();
   void UpdateMSubFrameLinCnt();
@@ -392,6 +408,11 @@ class HFeParamCalc {
   // Colour imaging type: power mode in the colour modes, the colour-M type
   // in the colour-M modes (2: no colour).
   int32_t ColourType() const;
+  // One half of the preset apodisation table (0 B, 1 colour and Zivudid).
+  void UpdatePresetApo(int32_t which);
+  // The colour matrix for the colour type and flow state; -1 for no matrix
+  // (no colour imaging).
+  int32_t ColourMatrixIndex() const;
   bool CalcZivudidTerms(int32_t scaleLevel, ZivudidTerms& t) const;
   // What the last Zivudid PRF change published.
   struct ZivudidPublished {

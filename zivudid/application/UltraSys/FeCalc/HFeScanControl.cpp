@@ -82,6 +82,7 @@ void HFeParamCalc::SelectProbe(int32_t modeIndex) {
   if (PodGetProbeType() == 2) p.CW_DigitalPath = 0;
   UpdateBCutbits();
   UpdateSumCutOff();
+  UpdateBPresetApo();
   UpdateBAtgc();
   UpdateBTxLineInt();
   UpdateBSSR();
@@ -146,14 +147,18 @@ bool HFeParamCalc::SetScanMode(int32_t mode) {
   // The weight sums and depth gains follow the mode's receive beams.
   UpdateBeamIdx();
   UpdateRealChannel();
+  UpdateBPresetApo();
   UpdateBPrf();
   UpdateBLinePoints();
+  UpdateCPresetApo();
+  UpdateCNDRThreData();
   UpdateBSSR();
   UpdateBApoStep();
   UpdateBImgEnhance();
   UpdateBFrameCorre();
   UpdateCPowerLogCurveTable();
   UpdateCPrf();
+  UpdateCApoStep();
   // Outside B the depth gain takes the shorter pulses' slope.
   UpdateBAtgc();
   UpdateCAtgc();
@@ -290,8 +295,10 @@ void HFeParamCalc::SetPwFreq(int32_t value) {
   p.PW_Freq = p.TDI_Mode && value > 1 ? value - 2 : value;
   UpdatePWGate();
   UpdateDSSR();
+  UpdateCApoStep();
   UpdatePwCutbits();
   UpdateDDownSampleCoef();
+  UpdateCPresetApo();
   UpdatePwTxFreq();
   UpdateDPrf();
   UpdateCDTxWave();

@@ -22,9 +22,11 @@
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeRegImage.h"
 #include "zivudid/component/ultrasys/src/algorithm/HProbeLink.h"
+#include "zivudid/peripheral/file/HByteOrder.h"
 
 namespace {
 constexpr int32_t kBlockApoStep = 7;
+constexpr int32_t kBlockPresetApo = 8;  // 0xAC00
 constexpr int32_t kBlockSinCos = 10;
 constexpr int32_t kBlockIqComp = 15;
 constexpr int32_t kBlockInterp = 6;  // 0x9800
@@ -236,6 +238,36 @@ void HFeParamCalc::UpdateBApoStep() {
   HFeCtrlParams::GetInstance().MarkApoStep();
 }
 
+void HFeParamCalc::UpdateCApoStep() {
+  FE_FRAME(UpdateCApoStep);
+  const int32_t mode = m_info->CurScanMode;
+  const bool zivudid = mode == 5 || mode == 7 || mode == 10 || mode == 11 || mode == 12;
+  const uint8_t* curve = PodGetApodizeCurve(zivudid ? m_info->PW_Freq + 8 : m_info->C_Freq + 6);
+  HFeRegImage::Block& block = GetFeRegImage().GetBlock(kBlockApoStep);
+  for (int32_t i = 0; i < 256; ++i)
+    block.source[i] = (block.source[i] & 0xFFFFu) | static_cast<uint32_t>(Half(curve, i)) << 16;
+  HFeCtrlParams::GetInstance().MarkApoStep();
+}
+
+void HFeParamCalc::UpdatePresetApo(int32_t which) {
+  // The probe's apodisation block names the library curve; its 512 bytes
+  // fill half the table, four to a word.
+  const uint8_t* curve = PodGetApoCurve(PodGetApodizeByte(which));
+  uint32_t* words = GetFeRegImage().GetBlock(kBlockPresetApo).source + 128 * which;
+  for (int32_t i = 0; i < 128; ++i) words[i] = GetLE32(curve + 4 * i);
+  HFeCtrlParams::GetInstance().MarkPresetApo();
+}
+
+void HFeParamCalc::UpdateBPresetApo() {
+  FE_FRAME(UpdateBPresetApo);
+  UpdatePresetApo(0);
+}
+
+void HFeParamCalc::UpdateCPresetApo() {
+  FE_FRAME(UpdateCPresetApo);
+  UpdatePresetApo(1);
+}
+
 void HFeParamCalc::UpdateInterPCoef() {
   FE_FRAME(UpdateInterPCoef);
   const FeParaInfo& p = *m_info;
@@ -357,6 +389,7 @@ void HFeParamCalc::RunProbeComputations() {
   UpdateBPrf();
   UpdateBTxLineInt();
   UpdateBApoStep();
+  UpdateBPresetApo();
   UpdateBGSup();
   UpdateBImgEnhance();
   UpdateBFrameCorre();

@@ -16,9 +16,15 @@
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/UltraSys/probedata/HPodAccess.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeRegImage.h"
+#include "zivudid/peripheral/file/HByteOrder.h"
 
 namespace {
 constexpr int32_t kBlockPowerLog = 20;  // 0xEC00
+constexpr int32_t kBlockColourMatrix = 16;  // 0xDE00
+// The control word whose low four bits name the colour matrix.
+constexpr int32_t kMatrixWord = 60;
+// The keyhole bytes' word and the colour threshold's.
+constexpr int32_t kKeyholeWord = 49, kKeyholeThresholdWord = 51;
 constexpr int32_t kBlockCurves = 19;      // 0xE800: the B gray map low, the M log curve high
 constexpr int32_t kCorreWord = 74;
 constexpr int32_t kBlockThresholdA = 25;   // 0xF800
@@ -57,6 +63,66 @@ int32_t HFeParamCalc::ColourType() const {
   return IsColourMMode(m_info->CurScanMode) ? m_info->CM_Type : m_info->C_PowerMode;
 }
 
+int32_t HFeParamCalc::ColourMatrixIndex() const {
+  // The probe's matrix block holds an index for each flow state, a row of
+  // three for velocity and one for power.
+  const int32_t type = ColourType();
+  if (type < 0 || type > 1) return -1;
+  const int32_t state = std::clamp(m_info->C_FlowStatus, 0, 2);
+  return PodGetCmmParaTriple(type)[state];
+}
+
+void HFeParamCalc::UpdateMatCInd() {
+  FE_FRAME(UpdateMatCInd);
+  const int32_t index = ColourMatrixIndex();
+  if (index < 0) return;
+  GetFeRegImage().SetCtrlField(kMatrixWord, 0, 4, static_cast<uint32_t>(index));
+}
+
+void HFeParamCalc::UpdateCKeyholeThre() {
+  FE_FRAME(UpdateCKeyholeThre);
+  const FeParaInfo& p = *m_info;
+  HFeRegImage& image = GetFeRegImage();
+  image.SetCtrlField(kKeyholeWord, 8, 8, PodGetKeyholeByte5380());
+  image.SetCtrlField(kKeyholeWord, 4, 4, PodGetKeyholeByte5381());
+  // Eight levels a flow state: a level past them keeps the last.
+  const uint32_t threshold = p.C_PowerMode >= 0 && p.C_PowerMode < 2
+                                 ? PodGetKeyholeByte(p.C_PowerMode, std::clamp(p.C_FlowStatus, 0, 2),
+                                                     std::clamp(p.V_TH_Level, 0, 7))
+                                 : 0u;
+  image.SetCtrl(kKeyholeThresholdWord, threshold);
+}
+
+void HFeParamCalc::UpdateCNDRThreData() {
+  FE_FRAME(UpdateCNDRThreData);
+  const uint8_t* values = PodGetNdrThre();
+  HFeCtrlParams& fe = HFeCtrlParams::GetInstance();
+  fe.SetCNdrThre0(GetLE32(values));
+  fe.SetCNdrThre1(GetLE32(values + 4));
+  fe.SetCNdrThre2(GetLE32(values + 8));
+}
+
+void HFeParamCalc::UpdateCMatrixMultiplyCoef() {
+  FE_FRAME(UpdateCMatrixMultiplyCoef);
+  HFeRegImage::Block& block = GetFeRegImage().GetBlock(kBlockColourMatrix);
+  std::fill_n(block.source, 128, 0u);
+  const int32_t index = ColourMatrixIndex();
+  if (index < 0) return;
+  // A matrix of 16 rows of 32 coefficients for the ensemble; the board
+  // takes the even columns of the first 16, row by row within a column,
+  // two 16-bit values to a word.
+  const uint8_t* matrix = PodGetCmmParaLibTable(index, std::clamp(m_info->PacketSize_Level, 0, 4));
+  for (int32_t column = 0; column < 16; ++column)
+    for (int32_t row = 0; row < 16; ++row) {
+      const int32_t at = 2 * (32 * row + 2 * column);
+      const auto value = static_cast<uint32_t>(matrix[at] | matrix[at + 1] << 8);
+      const int32_t half = 16 * column + row;
+      uint32_t& word = block.source[half / 2];
+      word = half % 2 ? (word & 0xFFFFu) | value << 16 : (word & 0xFFFF0000u) | value;
+    }
+  GetFeRegImage().SetCtrlField(kMatrixWord, 0, 4, static_cast<uint32_t>(index));
+}
+
 void HFeParamCalc::UpdateCPowerLogCurveTable() {
   FE_FRAME(UpdateCPowerLogCurveTable);
   const int32_t mode = m_info->CurScanMode;
@@ -71,6 +137,8 @@ void HFeParamCalc::UpdateCPowerLogCurveTable() {
 void HFeParamCalc::SetCFlowStatus(int32_t state) {
   m_info->C_FlowStatus = state;
   UpdateCModuleThreInitTable();
+  UpdateMatCInd();
+  UpdateCMatrixMultiplyCoef();
 }
 
 void HFeParamCalc::SetCGain(int32_t level) {

@@ -40,7 +40,10 @@ void HFeParamCalc::SetCPowerMode(int32_t value) {
   GetFeRegImage().SetColourTypeBit(p.C_PowerMode);
   UpdateCFrameCorreCoef();
   UpdateCModuleThreInitTable();
+  UpdateCKeyholeThre();
+  UpdateMatCInd();
   UpdateCPowerLogCurveTable();
+  UpdateCMatrixMultiplyCoef();
 }
 
 void HFeParamCalc::SetCDispPointRange(int32_t start, int32_t end) {

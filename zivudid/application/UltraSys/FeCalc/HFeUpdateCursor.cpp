@@ -20,6 +20,7 @@ void HFeParamCalc::SetPwGatePos(float cm) {
   m_info->PW_GatePos = cm;
   UpdatePWScaleLimit();
   UpdatePWGate();
+  UpdateCApoStep();
   UpdateZivudidATGC();
   SendGateChange(focus);
 }

@@ -50,6 +50,8 @@
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealImgCmd.h"
 #include "zivudid/component/ultrasys/src/algorithm/HTImgAlgm.h"
+#include "zivudid/component/ultrasys/src/algorithm/thread/HImgThreads.h"
+#include "zivudid/component/ultrasys/src/algorithm/thread/HVirtualMachine.h"
 #include "zivudid/peripheral/usb/simprobe/HSimPhantom.h"
 #include "zivudid/peripheral/usb/simprobe/HSimProbe.h"
 
@@ -776,43 +778,33 @@ TEST_F(TimeLinePicture, CwBShowsTheAutomaticCalculationOfTheVesselsBeats) {
   ExpectGoldenFrame(Golden("convex_cwb_autocalc"), Composed(), kScreenWidth, kScreenHeight);
 }
 
-// B with colour flow on the composed screen: the vessel coloured inside the
-// colour box, the box's outline over the picture where the engine colours,
-// and the legend beside the picture with the colour map left of the gray
-// bar.
 // B with colour at the colour frame rate: the probe plays the sequence the
 // front end wrote, a frame at the period that sequence takes, and the rate
 // the front end states (the one the screen shows) is that period's; every
 // frame the probe makes becomes a picture on the screen. A faster colour
 // scale (a higher PRF) makes the frames come faster, and the stated rate
 // follows.
+// The fake clock makes a frame the moment the last one is read, not a
+// colour period later: the 2-D thread's one wake-up for all the frames that
+// came while it was busy (it shows the newest) would then swallow frames
+// that at the true period, hundreds of milliseconds for a step of tens,
+// each get their own. So the next frame is made once the 2-D thread has
+// taken the last one, as the true period lets it.
 TEST_F(TimeLinePicture, BcShowsEveryColourFrameAtTheStatedRate) {
   ASSERT_TRUE(HImagingStarter::Instance().GoLive(&screen, kBRect));
-  // The pictures of a run of frames made one at a time on the fake clock,
-  // and the clock time they took.
-  auto run = [&](int32_t frames, int64_t& elapsedUs, bool eachShown) {
-    const int64_t pictures = screen.Pictures().Count();
-    elapsedUs = 0;
-    for (int32_t i = 0; i < frames; ++i) {
-      const uint32_t read = imaging.sim->ColourFramesRead();
-      const int32_t period = imaging.sim->BFramePeriodUs();
-      clock.AdvanceUs(period);
-      elapsedUs += period;
-      if (!Eventually([&] { return imaging.sim->ColourFramesRead() > read; })) {
-        ADD_FAILURE() << "frame " << i << " not read";
-        break;
-      }
-      // Each frame is on the screen soon after it is made: the engine's
-      // pipeline may still hold the frames of the mode's start (one, and two
-      // on a heavily loaded machine), so the picture of frame i may be the
-      // one two before it. One miss ends the run: the frames after it would
-      // each wait out the patience in vain.
-      if (eachShown && !screen.Pictures().WaitUntil(pictures + i - 1)) {
-        ADD_FAILURE() << "frame " << i << " not shown";
-        break;
-      }
+  HSImgApp* proc = HVirtualMachine::GetInstance().ProcThread();
+  ASSERT_NE(proc, nullptr) << "no 2-D thread";
+  // One frame made on the fake clock and read by the engine; the clock time
+  // it took.
+  auto makeFrame = [&](int32_t i) -> int32_t {
+    const uint32_t read = imaging.sim->ColourFramesRead();
+    const int32_t period = imaging.sim->BFramePeriodUs();
+    clock.AdvanceUs(period);
+    if (!Eventually([&] { return imaging.sim->ColourFramesRead() > read; })) {
+      ADD_FAILURE() << "frame " << i << " not read";
+      return 0;
     }
-    return screen.Pictures().Count() - pictures;
+    return period;
   };
   // The scale the next test's pictures are made with stays as it was.
   const int32_t startScale = GetFeParaInfo().C_Scale_Level;
@@ -825,16 +817,39 @@ TEST_F(TimeLinePicture, BcShowsEveryColourFrameAtTheStatedRate) {
     HFeParamFacade::SetCScale(scale);
     HFeParamFacade::EndParaChange();
     HImagingStarter::Instance().Unfreeze();
-    int64_t us = 0;
-    // The frames of the mode before, and the first of this one (which the
-    // engine takes to fill its pipeline), go by.
-    run(6, us, false);
+    // The frames of the mode before, the ones the engine takes to fill its
+    // pipeline and the pictures it leaves undrawn after a start go by, until
+    // the first picture of this scale.
+    const int64_t before = screen.Pictures().Count();
+    for (int32_t i = 0; i < kMaxFrames && screen.Pictures().Count() == before; ++i) {
+      ASSERT_GT(makeFrame(i), 0);
+    }
+    ASSERT_TRUE(screen.Pictures().WaitUntil(before + 1)) << "no colour picture came";
     constexpr int32_t kFrames = 24;
-    const int64_t shown = run(kFrames, us, true);
-    EXPECT_GE(shown, kFrames - 2) << "frames made but not shown";
+    const int64_t pictures = screen.Pictures().Count();
+    int64_t us = 0;
+    int32_t made = 0;
+    for (; made < kFrames; ++made) {
+      const int64_t steps = proc->Displayed();
+      const int32_t period = makeFrame(made);
+      if (period == 0) break;
+      us += period;
+      if (!Eventually([&] { return proc->Displayed() > steps; })) {
+        ADD_FAILURE() << "frame " << made << " read but not processed";
+        break;
+      }
+      // One miss ends the run: the frames after it would each wait out the
+      // patience in vain.
+      if (!screen.Pictures().WaitUntil(pictures + made + 1)) {
+        ADD_FAILURE() << "frame " << made << " not shown";
+        break;
+      }
+    }
+    ASSERT_GT(us, 0);
+    EXPECT_GE(screen.Pictures().Count() - pictures, kFrames) << "frames made but not shown";
     const double stated = GetFeRegImage().GetFrameRate();
-    const double made = kFrames * 1e6 / static_cast<double>(us);
-    EXPECT_NEAR(made, stated, 0.1 * stated) << "made " << made << " a second, stated " << stated;
+    const double rate = made * 1e6 / static_cast<double>(us);
+    EXPECT_NEAR(rate, stated, 0.1 * stated) << "made " << rate << " a second, stated " << stated;
     if (slower > 0) {
       EXPECT_GT(stated, slower * 1.1) << "a faster scale, frames no faster";
     }
@@ -846,6 +861,10 @@ TEST_F(TimeLinePicture, BcShowsEveryColourFrameAtTheStatedRate) {
   HFeParamFacade::EndParaChange();
 }
 
+// B with colour flow on the composed screen: the vessel coloured inside the
+// colour box, the box's outline over the picture where the engine colours,
+// and the legend beside the picture with the colour map left of the gray
+// bar.
 TEST_F(TimeLinePicture, BcShowsTheColouredVesselInsideItsBoxAndTheColourMap) {
   // Straight into B with colour, as the scan-mode parameter's batch sets it.
   ASSERT_TRUE(HImagingStarter::Instance().GoLive(&screen, kBRect));

@@ -1,0 +1,166 @@
+// Tables the front end fills from the probe's data and library and writes
+// to the simulated probe: the receive apodisation curves (B in the first
+// half of the table, colour and Zivudid in the second), the apodisation
+// steps (B in the low halves, colour or Zivudid in the high), the colour
+// wall's matrix multiply with its index in the control block, the colour
+// keyhole threshold and the colour noise thresholds. The expected words are
+// taken from the probe data generator's own bytes, not from the store the
+// front end reads them through.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "tools/probe_data/ProbeDataContent.h"
+#include "zivudid/application/UltraSys/FeCalc/FeProbeFixture.h"
+#include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
+#include "zivudid/peripheral/usb/simprobe/HSimProbe.h"
+
+namespace {
+
+constexpr uint32_t kApodisation = 0xAC00, kMatrix = 0xDE00;
+constexpr uint32_t kApoSteps = 0xA800;
+constexpr uint32_t kMatrixControlWord = HSimProbe::kCtrlBase + 4 * 60;
+constexpr uint32_t kKeyholeWord = HSimProbe::kCtrlBase + 4 * 49, kThresholdWord = HSimProbe::kCtrlBase + 4 * 51;
+
+class FeProbeTables : public FeProbeFixture {
+ protected:
+  // The global package with the two libraries, before the probe is chosen.
+  void SetUp() override {
+    std::vector<HPodSection> libraries;
+    for (const auto& [id, size] : {std::pair<uint16_t, uint32_t>{2050, 2048}, {2052, 61440}})
+      libraries.push_back({"Global" + HPodNameTable::GetInstance().IdToName(id) + ".bin",
+                           MakeBlockSection(id, MakeBlockBytes(id, size, nullptr))});
+    WritePackage("GLOBAL.pod", "Global", libraries);
+    FeProbeFixture::SetUp();
+  }
+  // The last value the probe received at each address since the log was
+  // last taken.
+  std::map<uint32_t, uint32_t> Received() {
+    std::map<uint32_t, uint32_t> last;
+    for (const HSimProbe::RegisterWrite& w : sim.TakeWriteLog()) last[w.address] = w.value;
+    return last;
+  }
+  static uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {
+    return static_cast<uint32_t>(b[at] | b[at + 1] << 8 | b[at + 2] << 16) | static_cast<uint32_t>(b[at + 3]) << 24;
+  }
+  static uint16_t Le16(const std::vector<uint8_t>& b, size_t at) { return static_cast<uint16_t>(b[at] | b[at + 1] << 8); }
+  // One batch through the facade, which writes the probe at its end.
+  template <typename F>
+  std::map<uint32_t, uint32_t> Batch(F change) {
+    sim.TakeWriteLog();
+    HFeParamFacade::BeginParaChange();
+    change();
+    HFeParamFacade::EndParaChange();
+    return Received();
+  }
+  const HProbeModel& probe = Linear();
+};
+
+TEST_F(FeProbeTables, TheApodisationTableHoldsTheLibraryCurvesTheProbeNames) {
+  const std::map<uint32_t, uint32_t> got = Batch([] { HFeParamFacade::SetScanMode(8); });
+  const std::vector<uint8_t> apodize = MakeBlockBytes(771, 5634, &probe);
+  const std::vector<uint8_t> library = MakeBlockBytes(2050, 2048, nullptr);
+  const uint8_t curves[2] = {apodize[5632], apodize[5633]};
+  ASSERT_NE(curves[0], curves[1]) << "the probe must name two curves to tell the halves apart";
+  for (int32_t half = 0; half < 2; ++half) {
+    SCOPED_TRACE(half == 0 ? "B" : "colour");
+    for (int32_t i = 0; i < 128; ++i) {
+      const uint32_t address = kApodisation + 4 * static_cast<uint32_t>(128 * half + i);
+      ASSERT_EQ(got.count(address), 1u) << "word " << 128 * half + i << " never reached the probe";
+      EXPECT_EQ(got.at(address), Le32(library, 512u * curves[half] + 4u * i)) << "word " << 128 * half + i;
+    }
+  }
+}
+
+// Velocity imaging: the matrix of each flow state's index, for the
+// ensemble's packet size; power imaging takes its own row of indexes.
+TEST_F(FeProbeTables, TheColourMatrixIsTheFlowStatesForTheEnsembleAndItsIndexIsInTheControlBlock) {
+  Batch([] { HFeParamFacade::SetScanMode(8); });
+  const std::vector<uint8_t> indexes = MakeBlockBytes(1536, 7, &probe);
+  const std::vector<uint8_t> library = MakeBlockBytes(2052, 61440, nullptr);
+  struct Case {
+    int32_t menuMode;  // the colour menu's mode: 1 velocity, 2 power
+    int32_t type;      // the colour type it gives
+    int32_t state;
+  };
+  std::vector<uint32_t> previous;
+  for (const Case& c : {Case{1, 0, 0}, Case{1, 0, 2}, Case{2, 1, 1}}) {
+    SCOPED_TRACE(testing::Message() << "type " << c.type << ", flow state " << c.state);
+    const std::map<uint32_t, uint32_t> got = Batch([&] {
+      HFeParamFacade::SetCPowerMode(c.menuMode);
+      HFeParamFacade::SetCBloodStatus(c.state);
+    });
+    const uint32_t index = indexes[static_cast<size_t>(3 * c.type + c.state)];
+    ASSERT_EQ(got.count(kMatrixControlWord), 1u);
+    EXPECT_EQ(got.at(kMatrixControlWord) & 0xFu, index);
+    const size_t matrix = 5120u * index + 1024u * static_cast<size_t>(info.PacketSize_Level);
+    std::vector<uint32_t> words;
+    for (uint32_t w = 0; w < 128; ++w) {
+      ASSERT_EQ(got.count(kMatrix + 4 * w), 1u) << "word " << w << " never reached the probe";
+      words.push_back(got.at(kMatrix + 4 * w));
+    }
+    // Half 16 i + n of the table is row n's entry in column 2 i.
+    for (uint32_t half = 0; half < 256; ++half) {
+      const uint32_t column = 2 * (half / 16), row = half % 16;
+      const uint16_t want = Le16(library, matrix + 2 * (32 * row + column));
+      const uint32_t word = words[half / 2];
+      EXPECT_EQ(half % 2 ? word >> 16 : word & 0xFFFFu, want) << "row " << row << ", column " << column;
+    }
+    EXPECT_NE(words, previous) << "another index, another matrix";
+    previous = words;
+  }
+}
+
+// The high halves follow the colour frequency in B with colour and the PW
+// frequency in PW; the low halves stay B's.
+TEST_F(FeProbeTables, TheApodisationStepsOfColourAndZivudidSitBesideBs) {
+  const std::vector<uint8_t> apodize = MakeBlockBytes(771, 5634, &probe);
+  struct Case {
+    int32_t mode;
+    size_t curve;
+  };
+  for (const Case& c : {Case{8, static_cast<size_t>(info.C_Freq + 6)}, Case{7, static_cast<size_t>(info.PW_Freq + 8)}}) {
+    SCOPED_TRACE(testing::Message() << "scan mode " << c.mode);
+    const std::map<uint32_t, uint32_t> got = Batch([&] { HFeParamFacade::SetScanMode(c.mode); });
+    const size_t b = 512u * static_cast<size_t>(info.B_Freq);
+    for (uint32_t i = 0; i < 256; ++i) {
+      ASSERT_EQ(got.count(kApoSteps + 4 * i), 1u) << "word " << i << " never reached the probe";
+      const uint32_t word = got.at(kApoSteps + 4 * i);
+      EXPECT_EQ(word & 0xFFFFu, Le16(apodize, b + 2 * i)) << "B step " << i;
+      EXPECT_EQ(word >> 16, Le16(apodize, 512 * c.curve + 2 * i)) << "step " << i;
+    }
+  }
+}
+
+TEST_F(FeProbeTables, TheKeyholeThresholdIsTheColourTypesAndTheNoiseThresholdsFollowTheProbe) {
+  const std::map<uint32_t, uint32_t> entered = Batch([] { HFeParamFacade::SetScanMode(8); });
+  const std::vector<uint8_t> noise = MakeBlockBytes(1537, 16, &probe);
+  for (uint32_t k = 0; k < 3; ++k) {
+    const uint32_t word = HSimProbe::kCtrlBase + 4 * (46 + k);
+    ASSERT_EQ(entered.count(word), 1u) << "noise threshold " << k;
+    EXPECT_EQ(entered.at(word), Le32(noise, 4 * k)) << "noise threshold " << k;
+  }
+  const std::vector<uint8_t> keyhole = MakeBlockBytes(1539, 5382, &probe);
+  struct Case {
+    int32_t menuMode, type;  // the colour menu's mode and the colour type it gives
+  };
+  std::vector<uint32_t> thresholds;
+  for (const Case& c : {Case{1, 0}, Case{2, 1}}) {
+    SCOPED_TRACE(testing::Message() << "type " << c.type);
+    const std::map<uint32_t, uint32_t> got = Batch([&] { HFeParamFacade::SetCPowerMode(c.menuMode); });
+    ASSERT_EQ(got.count(kKeyholeWord), 1u);
+    EXPECT_EQ(got.at(kKeyholeWord) >> 8 & 0xFFu, keyhole[5380]);
+    EXPECT_EQ(got.at(kKeyholeWord) >> 4 & 0xFu, keyhole[5381] & 0xFu);
+    ASSERT_EQ(got.count(kThresholdWord), 1u);
+    const size_t at = 24u * static_cast<size_t>(c.type) + 8u * static_cast<size_t>(info.C_FlowStatus) +
+                      static_cast<size_t>(info.V_TH_Level);
+    EXPECT_EQ(got.at(kThresholdWord), keyhole[at]);
+    thresholds.push_back(got.at(kThresholdWord));
+  }
+  EXPECT_NE(thresholds.front(), thresholds.back()) << "the probe must give the types different thresholds";
+}
+
+}  // namespace
