@@ -123,6 +123,20 @@ int32_t HBImageRulerView::QueryPointOnImage(HPoint* point) {
   return inside ? 1 : 0;
 }
 
+// The colour scale the image was frozen with, as the colour bar shows it.
+bool HBImageRulerView::GetColorScaleLimits(float& va, float& vb) {
+  va = vb = 0.0f;
+  HBImageView* view = BView();
+  const HBCImgQueryProxy* proxy = view ? view->GetBProxy() : nullptr;
+  if (!proxy) return false;
+  float high = 0, low = 0;
+  proxy->GetColorVelocityRange(high, low);
+  if (!std::isfinite(high) || !std::isfinite(low) || (high == 0 && low == 0)) return false;
+  va = high;
+  vb = low;
+  return true;
+}
+
 HMeasLiveWatcher::HMeasLiveWatcher(HMeasLayer* layer) : HObject(layer, HObject::AutoId{}), m_layer(layer) {
   SubscribeMail(FREEZE_MAIL_ANNOUNCE, ANY_SENDER);
 }

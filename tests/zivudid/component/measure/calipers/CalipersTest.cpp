@@ -765,6 +765,8 @@ TEST(RulerFactory, CodesGiveTheirRulerClassOrNone) {
                            : code == 23                          ? "HRulerBBT"
                            : code == 27                          ? "HRulerPSA"
                            : code == 28                          ? "HRulerRAP"
+                           : code == 39                          ? "HRulerLVSimpsonTrace"
+                           : code == 81                          ? "HPISARuler"
                                                                  : nullptr;
     if (expected)
       EXPECT_STREQ(name, expected) << code;
