@@ -127,10 +127,10 @@ int32_t HBImageRulerView::QueryPointOnImage(HPoint* point) {
 bool HBImageRulerView::GetColorScaleLimits(float& va, float& vb) {
   va = vb = 0.0f;
   HBImageView* view = BView();
-  const HBCImgQueryProxy* proxy = view ? view->GetBProxy() : nullptr;
-  if (!proxy) return false;
-  float high = 0, low = 0;
-  proxy->GetColorVelocityRange(high, low);
+  const HViewImgQuery* face = view ? view->GetProxy() : nullptr;
+  // Power and tissue maps have no velocity limits to alias at.
+  if (!face || face->GetColorKind() != 1) return false;
+  const float high = face->GetColorScaleUpper(), low = face->GetColorScaleLower();
   if (!std::isfinite(high) || !std::isfinite(low) || (high == 0 && low == 0)) return false;
   va = high;
   vb = low;
