@@ -34,6 +34,7 @@
 #include "zivudid/component/measure/calipers/HMeasInputDialogs.h"
 #include "zivudid/component/measure/calipers/HRulerDialog.h"
 #include "zivudid/component/measure/calipers/HTwoAnchorDrawer.h"
+#include "zivudid/component/measure/calipers/HRulerIMT.h"
 #include "zivudid/component/measure/calipers/HRulerLV.h"
 #include "zivudid/component/measure/calipers/HZivudidDrawers.h"
 #include "zivudid/component/imaging/dispmode/HCoordiConvert.h"
@@ -1683,6 +1684,59 @@ TEST_F(MeasureModeWithProbe, TheVentriclesDiscsGiveItsVolumeInTheWindowAndTheExa
     return std::find(rows.begin(), rows.end(), row) != rows.end();
   })) << row << " in " << ::testing::PrintToString(rows);
   ExpectStoredValue("simpson-copy.db", kSimpsonEdvItem, static_cast<float>(volume), 4);
+}
+
+constexpr int32_t kVascularPackage = 8;
+constexpr int32_t kManualImtOperation = 115714, kManualImtFirstItem = 115710;  // MOPID.VAS.Manual.IMT, its IMT1
+
+// The vessels' package on the frozen B image (Ctrl+M): Manual IMT measures
+// the wall three times with the gauge; each [Set] fixes a wall point, the
+// trackball slides the other along the gauge's cross line. The three
+// thicknesses and their mean (Python's statistics.mean) are in the window
+// and the exam.
+TEST_F(MeasureModeWithProbe, ManualImtMeasuresTheWallThreeTimesAndTheirMean) {
+  ASSERT_TRUE(MeasureOb(kVascularPackage));
+  auto* layer = dynamic_cast<HMeasLayer*>(FindObjectById(MEAS_LAYER_ID));
+  ASSERT_NE(layer, nullptr);
+  ASSERT_TRUE(Choose(*layer, kManualImtOperation, 17)) << ::testing::PrintToString(MenuRows());
+  auto* ruler = dynamic_cast<HRulerIMT*>(layer->GetCaliper());
+  ASSERT_NE(ruler, nullptr) << layer->GetCaliper()->GetClassName();
+  EXPECT_EQ(ruler->GetHelpText(), "[TB] Position;[Knob] Direction");
+  const float s = HBImageRulerView().GetMmPerPixel();
+  ASSERT_GT(s, 0.0f);
+  ResultWatcher watcher;
+  float mm[3] = {};
+  for (int32_t i = 0; i < 3; ++i) {
+    ASSERT_EQ(ruler->GetDrawer(), ruler->Gauge(i)) << i;
+    Set();
+    const HPoint first = ruler->Gauge(i)->FirstPoint();
+    EXPECT_EQ(ruler->GetHelpText(), "[Set] End point");
+    Trackball(2, 10, 4 + i);
+    const HPoint second = ruler->Gauge(i)->SecondPoint();
+    EXPECT_EQ(second.x, first.x) << "on the vertical cross line of the gauge at direction 0";
+    EXPECT_GT(second.y, first.y) << i << ": " << first.x << "," << first.y << " to " << second.x << "," << second.y;
+    EXPECT_EQ(ruler->GetCursor(), second);
+    Set();
+    mm[i] = HLine(first, second).Length() * s;
+  }
+  ASSERT_TRUE(Eventually([&] { return layer->GetFinishedRulers().size() == 1; }));
+  char program[160];
+  std::snprintf(program, sizeof program, "import statistics;print(repr(statistics.mean([%.9g,%.9g,%.9g])))",
+                static_cast<double>(mm[0]), static_cast<double>(mm[1]), static_cast<double>(mm[2]));
+  const ProgramResult python = RunProgram({"/usr/bin/python3", "-c", program});
+  ASSERT_EQ(python.status, 0) << python.out;
+  const float mean = std::stof(python.out);
+  std::map<std::string, float> last;
+  for (const ResultWatcher::Row& row : watcher.rows) last[row.label] = row.value;
+  const char* labels[4] = {"Manual IMT IMT1", "Manual IMT IMT2", "Manual IMT IMT3", "Manual IMT Mean"};
+  const float want[4] = {mm[0], mm[1], mm[2], mean};
+  std::vector<std::pair<int32_t, float>> stored;
+  for (int32_t k = 0; k < 4; ++k) {
+    ASSERT_TRUE(last.count(labels[k])) << labels[k] << " of " << watcher.rows.size();
+    EXPECT_NEAR(last[labels[k]], want[k] / 10.0f, 1e-6f) << labels[k] << ", cm";
+    stored.emplace_back(kManualImtFirstItem + k, want[k] / 10.0f);
+  }
+  ExpectStoredValues("imt-copy.db", stored, 4);
 }
 
 class MeasureZivudid : public MeasureModeWithProbe {

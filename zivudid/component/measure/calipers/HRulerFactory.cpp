@@ -4,6 +4,7 @@
 
 #include "zivudid/component/measure/calipers/HPISARuler.h"
 #include "zivudid/component/measure/calipers/HRulerDialog.h"
+#include "zivudid/component/measure/calipers/HRulerIMT.h"
 #include "zivudid/component/measure/calipers/HRulerLV.h"
 #include "zivudid/component/measure/calipers/HZivudidRulers.h"
 
@@ -31,7 +32,8 @@ enum RulerKind : int32_t {
   RULER_PSA,
   RULER_RAP,
   RULER_LV_TRACE,
-  RULER_PISA
+  RULER_PISA,
+  RULER_IMT
 };
 
 struct RulerRow {
@@ -73,6 +75,7 @@ constexpr RulerRow kRulers[] = {
     {28, RULER_RAP, "HRulerRAP"},                     // Key In
     {39, RULER_LV_TRACE, "HRulerLVSimpsonTrace"},     // Trace#02
     {81, RULER_PISA, "HPISARuler"},                   // PISA
+    {17, RULER_IMT, "HRulerIMT"},                     // IMT
 };
 
 const RulerRow* Find(int32_t code) {
@@ -139,6 +142,8 @@ HRuler* CreateCaliperRuler(HObject* parent, HRulerView* view, const HRulerReques
       return new (std::nothrow) HRulerLVSimpsonTrace(parent, view, request);
     case RULER_PISA:
       return new (std::nothrow) HPISARuler(parent, view, request);
+    case RULER_IMT:
+      return new (std::nothrow) HRulerIMT(parent, view, request);
   }
   return nullptr;
 }

@@ -767,6 +767,7 @@ TEST(RulerFactory, CodesGiveTheirRulerClassOrNone) {
                            : code == 28                          ? "HRulerRAP"
                            : code == 39                          ? "HRulerLVSimpsonTrace"
                            : code == 81                          ? "HPISARuler"
+                           : code == 17                          ? "HRulerIMT"
                                                                  : nullptr;
     if (expected)
       EXPECT_STREQ(name, expected) << code;
