@@ -9,6 +9,8 @@
 #include "support/CaliperScreen.h"
 #include "zivudid/component/measure/calipers/HRulerIMT.h"
 #include "zivudid/component/measure/calipers/HRulerListener.h"
+#include "zivudid/component/measure/calipers/HRulerStore.h"
+#include "zivudid/peripheral/file/HDataSet.h"
 
 namespace imt_calipers {
 
@@ -87,6 +89,17 @@ TEST_F(ImtCalipers, ThreeThicknessesAndTheirMean) {
   EXPECT_FLOAT_EQ(last[1], 0.6f);
   EXPECT_FLOAT_EQ(last[2], 0.7f);
   EXPECT_FLOAT_EQ(last[3], 0.6f);
+
+  // Kept with the image and read back: the same three thicknesses.
+  HDataSet set(TAG_KIND_INT);
+  ASSERT_TRUE(WriteRulers({ruler.get()}, &set));
+  std::vector<std::unique_ptr<HRuler>> back = RestoreRulers(screen, &view, &set);
+  ASSERT_EQ(back.size(), 1u);
+  auto* again = dynamic_cast<HRulerIMT*>(back[0].get());
+  ASSERT_NE(again, nullptr);
+  for (int32_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(again->Gauge(i)->Line(), imt->Gauge(i)->Line()) << i;
+  }
 }
 
 TEST(ImtGauge, ALaterGaugeStartsOnTheImageNextToTheFirst) {
