@@ -994,6 +994,18 @@ void MeasGraphics() {
   HDataSet spectral(TAG_KIND_INT);
   HMeasGraphicsFile::Write({velocity.get(), envelope.get(), slope.get(), halfTime.get()}, {}, &spectral);
   Put("meas_graphics", "spectral_rulers", DataSetBytes(spectral));
+  // The heart's and vessels' rulers: a traced ventricle with its discs, a
+  // PISA line with its half circle and three wall thicknesses.
+  auto ventricle = measured(39, {HPoint(60, 120)});
+  for (HPoint p : {HPoint(70, 60), HPoint(90, 30), HPoint(110, 60), HPoint(120, 120)}) ventricle->MoveTo(p.x, p.y);
+  ventricle->SetPoint(120, 120);
+  ventricle->SetPoint(90, 30);
+  auto pisa = measured(81, {HPoint(100, 80), HPoint(100, 50)});
+  auto imt = measured(17, {HPoint(80, 60), HPoint(80, 66), HPoint(85, 65), HPoint(85, 72), HPoint(90, 70),
+                           HPoint(90, 78)});
+  HDataSet heart(TAG_KIND_INT);
+  HMeasGraphicsFile::Write({ventricle.get(), pisa.get(), imt.get()}, {}, &heart);
+  Put("meas_graphics", "heart_rulers", DataSetBytes(heart));
 }
 
 // Body-mark export files: the common store's block as an export holds it

@@ -34,6 +34,8 @@
 #include "zivudid/component/measure/calipers/HMeasInputDialogs.h"
 #include "zivudid/component/measure/calipers/HRulerDialog.h"
 #include "zivudid/component/measure/calipers/HTwoAnchorDrawer.h"
+#include "zivudid/component/measure/calipers/HRulerIMT.h"
+#include "zivudid/component/measure/calipers/HRulerLV.h"
 #include "zivudid/component/measure/calipers/HZivudidDrawers.h"
 #include "zivudid/component/imaging/dispmode/HCoordiConvert.h"
 #include "zivudid/component/imaging/views/HDispModeLayouting.h"
@@ -1616,6 +1618,127 @@ TEST_F(MeasureMode, AStudysRowOpensItsSubStudyWhoseLengthsGiveTheVolumeAndReturn
 // spectrum. A cycle traced by hand with the trackball gives the values numpy
 // gives on the same envelope (the pixels of the drawn trace) by the
 // spectrum's own scales.
+constexpr int32_t kCardiacPackage = 2;
+constexpr int32_t kSimpsonA4cStudy = 109104;                                // SOPID.CAR.SimpsonSPA4C
+constexpr int32_t kSimpsonEdvOperation = 104163, kSimpsonEdvItem = 102627;  // MOPID.CAR.Simpson.SP.EDVA4C
+
+// The heart's package on the frozen B image (Ctrl+M): its Simpson SP (A4C)
+// row opens the study, which measures its end-diastolic volume by the
+// method of discs first. The trackball traces the cavity from one
+// side of the valve round the apex to the other, [Set] ends the outline and
+// its base line closes it, the axis runs to the apex, and [Set] cuts the
+// discs: their volume, as Python sums the discs' diameters, is in the
+// result window and the exam, near the cone the outline is.
+TEST_F(MeasureModeWithProbe, TheVentriclesDiscsGiveItsVolumeInTheWindowAndTheExam) {
+  ASSERT_TRUE(MeasureOb(kCardiacPackage));
+  auto* layer = dynamic_cast<HMeasLayer*>(FindObjectById(MEAS_LAYER_ID));
+  ASSERT_NE(layer, nullptr);
+  const int32_t slot = SlotFor(MEAS_MAIL_OPEN_STUDY, kSimpsonA4cStudy, 257);
+  ASSERT_GE(slot, 0) << "the heart's 2-D menu: " << ::testing::PrintToString(MenuRows());
+  PostUiInput(slot, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([&] {
+    return Study()->GetKey() == kSimpsonA4cStudy && Study()->GetCurrentItem() == kSimpsonEdvOperation &&
+           layer->GetCaliper() && layer->GetLastRequestedMethod() == 39;
+  })) << layer->GetLastRequestedMethod() << " " << ::testing::PrintToString(MenuRows());
+  EXPECT_EQ(MenuRows(), (std::vector<std::string>{"Simpson SP(A4C)", "*EDVA4C", "ESVA4C", "Return"}));
+  HRuler* ruler = layer->GetCaliper();
+  ASSERT_STREQ(ruler->GetClassName(), "HRulerLVSimpsonTrace");
+  auto* lv = dynamic_cast<HRulerLV*>(ruler);
+  ASSERT_NE(lv, nullptr);
+  const float s = HBImageRulerView().GetMmPerPixel();
+  ASSERT_GT(s, 0.0f);
+  ResultWatcher watcher;
+  Set();
+  Trackball(4, 12, 5);
+  Trackball(4, -12, 5);
+  Set();
+  ASSERT_TRUE(Eventually([&] { return ruler->GetDrawer() == lv->Segment(); })) << "the axis follows the outline";
+  EXPECT_EQ(ruler->GetHelpText(), "[Set] finished;short press [Clear] cancel last operation");
+  Set();
+  ASSERT_TRUE(Eventually([&] { return layer->GetFinishedRulers().size() == 1; }));
+  const std::vector<float>& diameters = lv->Segment()->GetDiscDiameters();
+  ASSERT_EQ(diameters.size(), 20u);
+  std::string list = "[";
+  for (float d : diameters) list += std::to_string(d) + ",";
+  const HLine axis = lv->Segment()->GetAxis(), base = lv->Segment()->GetBaseLine();
+  char program[1024];
+  std::snprintf(program, sizeof program,
+                "import math\nd=%s]\ns=%.9g;L=%.9g;W=%.9g\nh=L*s/len(d)\n"
+                "v=sum(x*x for x in d)*s*s*3.1415926*h/4000\n"
+                "cone=sum(math.pi/4*(F/20*W*s)**2*L*s/20 for F in range(20))/1000\nprint(repr(v),repr(cone))",
+                list.c_str(), static_cast<double>(s), static_cast<double>(axis.Length()),
+                static_cast<double>(base.Length()));
+  const ProgramResult python = RunProgram({"/usr/bin/python3", "-c", program});
+  double volume = 0, cone = 0;
+  ASSERT_EQ(std::sscanf(python.out.c_str(), "%lf %lf", &volume, &cone), 2) << python.out;
+  EXPECT_NEAR(volume, cone, 0.1 * cone) << "the discs of a cone from its apex";
+  ASSERT_FALSE(watcher.rows.empty());
+  EXPECT_EQ(watcher.rows.back().label, "Simpson SP EDVA4C");
+  EXPECT_EQ(watcher.rows.back().unit, 18000) << "millilitres";
+  EXPECT_NEAR(watcher.rows.back().value, volume, 1e-5 * volume) << python.out;
+  char row[64];
+  std::snprintf(row, sizeof row, "Simpson SP EDVA4C=%.2f ml", volume);
+  std::vector<std::string> rows;
+  EXPECT_TRUE(Eventually([&] {
+    rows = WindowRows();
+    return std::find(rows.begin(), rows.end(), row) != rows.end();
+  })) << row << " in " << ::testing::PrintToString(rows);
+  ExpectStoredValue("simpson-copy.db", kSimpsonEdvItem, static_cast<float>(volume), 4);
+}
+
+constexpr int32_t kVascularPackage = 8;
+constexpr int32_t kManualImtOperation = 115714, kManualImtFirstItem = 115710;  // MOPID.VAS.Manual.IMT, its IMT1
+
+// The vessels' package on the frozen B image (Ctrl+M): Manual IMT measures
+// the wall three times with the gauge; each [Set] fixes a wall point, the
+// trackball slides the other along the gauge's cross line. The three
+// thicknesses and their mean (Python's statistics.mean) are in the window
+// and the exam.
+TEST_F(MeasureModeWithProbe, ManualImtMeasuresTheWallThreeTimesAndTheirMean) {
+  ASSERT_TRUE(MeasureOb(kVascularPackage));
+  auto* layer = dynamic_cast<HMeasLayer*>(FindObjectById(MEAS_LAYER_ID));
+  ASSERT_NE(layer, nullptr);
+  ASSERT_TRUE(Choose(*layer, kManualImtOperation, 17)) << ::testing::PrintToString(MenuRows());
+  auto* ruler = dynamic_cast<HRulerIMT*>(layer->GetCaliper());
+  ASSERT_NE(ruler, nullptr) << layer->GetCaliper()->GetClassName();
+  EXPECT_EQ(ruler->GetHelpText(), "[TB] Position;[Knob] Direction");
+  const float s = HBImageRulerView().GetMmPerPixel();
+  ASSERT_GT(s, 0.0f);
+  ResultWatcher watcher;
+  float mm[3] = {};
+  for (int32_t i = 0; i < 3; ++i) {
+    ASSERT_EQ(ruler->GetDrawer(), ruler->Gauge(i)) << i;
+    Set();
+    const HPoint first = ruler->Gauge(i)->FirstPoint();
+    EXPECT_EQ(ruler->GetHelpText(), "[Set] End point");
+    Trackball(2, 10, 4 + i);
+    const HPoint second = ruler->Gauge(i)->SecondPoint();
+    EXPECT_EQ(second.x, first.x) << "on the vertical cross line of the gauge at direction 0";
+    EXPECT_GT(second.y, first.y) << i << ": " << first.x << "," << first.y << " to " << second.x << "," << second.y;
+    EXPECT_EQ(ruler->GetCursor(), second);
+    Set();
+    mm[i] = HLine(first, second).Length() * s;
+  }
+  ASSERT_TRUE(Eventually([&] { return layer->GetFinishedRulers().size() == 1; }));
+  char program[160];
+  std::snprintf(program, sizeof program, "import statistics;print(repr(statistics.mean([%.9g,%.9g,%.9g])))",
+                static_cast<double>(mm[0]), static_cast<double>(mm[1]), static_cast<double>(mm[2]));
+  const ProgramResult python = RunProgram({"/usr/bin/python3", "-c", program});
+  ASSERT_EQ(python.status, 0) << python.out;
+  const float mean = std::stof(python.out);
+  std::map<std::string, float> last;
+  for (const ResultWatcher::Row& row : watcher.rows) last[row.label] = row.value;
+  const char* labels[4] = {"Manual IMT IMT1", "Manual IMT IMT2", "Manual IMT IMT3", "Manual IMT Mean"};
+  const float want[4] = {mm[0], mm[1], mm[2], mean};
+  std::vector<std::pair<int32_t, float>> stored;
+  for (int32_t k = 0; k < 4; ++k) {
+    ASSERT_TRUE(last.count(labels[k])) << labels[k] << " of " << watcher.rows.size();
+    EXPECT_NEAR(last[labels[k]], want[k] / 10.0f, 1e-6f) << labels[k] << ", cm";
+    stored.emplace_back(kManualImtFirstItem + k, want[k] / 10.0f);
+  }
+  ExpectStoredValues("imt-copy.db", stored, 4);
+}
+
 class MeasureZivudid : public MeasureModeWithProbe {
  protected:
   // F5, F6: PW+B, scanning until the strip shows a good part of a sweep.

@@ -123,6 +123,20 @@ int32_t HBImageRulerView::QueryPointOnImage(HPoint* point) {
   return inside ? 1 : 0;
 }
 
+// The colour scale the image was frozen with, as the colour bar shows it.
+bool HBImageRulerView::GetColorScaleLimits(float& va, float& vb) {
+  va = vb = 0.0f;
+  HBImageView* view = BView();
+  const HViewImgQuery* face = view ? view->GetProxy() : nullptr;
+  // Power and tissue maps have no velocity limits to alias at.
+  if (!face || face->GetColorKind() != 1) return false;
+  const float high = face->GetColorScaleUpper(), low = face->GetColorScaleLower();
+  if (!std::isfinite(high) || !std::isfinite(low) || (high == 0 && low == 0)) return false;
+  va = high;
+  vb = low;
+  return true;
+}
+
 HMeasLiveWatcher::HMeasLiveWatcher(HMeasLayer* layer) : HObject(layer, HObject::AutoId{}), m_layer(layer) {
   SubscribeMail(FREEZE_MAIL_ANNOUNCE, ANY_SENDER);
 }

@@ -11,6 +11,7 @@ class HBImageRulerView : public HRulerView {
   HRect GetImageRegion() override;
   float GetMmPerPixel() override;
   int32_t QueryPointOnImage(HPoint* point) override;
+  bool GetColorScaleLimits(float& va, float& vb) override;
 };
 
 // The rulers' view of the spectrum of a spectral display (PW or CW, alone

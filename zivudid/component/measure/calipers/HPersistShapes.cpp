@@ -1,5 +1,7 @@
 #include "zivudid/component/measure/calipers/HPersistShapes.h"
 
+#include <cstring>
+
 #include "zivudid/peripheral/file/HDataSet.h"
 
 std::array<uint8_t, 4> EncodePersistPoint(HPoint p) {
@@ -24,6 +26,36 @@ HGroupElement* AddShapeGroup(HElement* parent, int32_t tag) {
   if (parent->AddChild(group)) return group;
   delete group;
   return nullptr;
+}
+
+// A value of exactly length bytes under the tag, or false.
+bool ReadExact(HElement* group, int32_t tag, uint8_t* bytes, uint32_t length) {
+  HElement* e = group->FindChild(HIntIDTag(tag));
+  return e && !e->IsGroup() && e->GetLength() == length &&
+         GetIntTagValue(bytes, static_cast<int32_t>(length), tag, group);
+}
+
+std::array<uint8_t, 4> EncodeLE32(uint32_t v) {
+  return {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
+          static_cast<uint8_t>(v >> 24)};
+}
+
+uint32_t DecodeLE32(const uint8_t* b) {
+  return static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 | static_cast<uint32_t>(b[2]) << 16 |
+         static_cast<uint32_t>(b[3]) << 24;
+}
+
+std::array<uint8_t, 4> EncodeFloat(float f) {
+  uint32_t bits;
+  std::memcpy(&bits, &f, 4);
+  return EncodeLE32(bits);
+}
+
+float DecodeFloat(const uint8_t* b) {
+  const uint32_t bits = DecodeLE32(b);
+  float f;
+  std::memcpy(&f, &bits, 4);
+  return f;
 }
 
 }  // namespace
@@ -95,5 +127,83 @@ bool HPersistErose::ReadFrom(HElement* parent, int32_t tag) {
   read.reserve(static_cast<size_t>(count));
   for (int32_t i = 0; i < count; ++i) read.push_back(DecodePersistPoint(&bytes[static_cast<size_t>(i) * 4]));
   points = std::move(read);
+  return true;
+}
+
+bool HPersistSegment::WriteTo(HElement* parent, int32_t tag) const {
+  HGroupElement* group = AddShapeGroup(parent, tag);
+  if (!group) return false;
+  bool ok = base.WriteTo(group, 0);
+  ok = axis.WriteTo(group, 1) && ok;
+  const std::array<uint8_t, 4> count = EncodeLE32(static_cast<uint32_t>(lines.size()));
+  ok = AddIntTagValue(count.data(), 4, 2, group) && ok;
+  for (size_t i = 0; i < lines.size(); ++i) ok = lines[i].WriteTo(group, static_cast<int32_t>(i) + 3) && ok;
+  return ok;
+}
+
+bool HPersistSegment::ReadFrom(HElement* parent, int32_t tag) {
+  HGroupElement* group = FindIntTagGroup(parent, tag);
+  if (!group) return true;
+  HPersistLine readBase, readAxis;
+  if (!readBase.ReadFrom(group, 0) || !readAxis.ReadFrom(group, 1)) return false;
+  int32_t count = 0;
+  if (group->FindChild(HIntIDTag(2))) {
+    uint8_t b[4];
+    if (!ReadExact(group, 2, b, 4)) return false;
+    count = static_cast<int32_t>(DecodeLE32(b));
+  }
+  if (count < 0 || count > kMaxLines) return false;
+  // Into temporaries first: the discs are taken whole or not at all.
+  std::vector<HPersistLine> read(static_cast<size_t>(count));
+  for (int32_t i = 0; i < count; ++i)
+    if (!read[static_cast<size_t>(i)].ReadFrom(group, i + 3)) return false;
+  base = readBase;
+  axis = readAxis;
+  lines = std::move(read);
+  return true;
+}
+
+bool HPersistArc::WriteTo(HElement* parent, int32_t tag) const {
+  HGroupElement* group = AddShapeGroup(parent, tag);
+  if (!group) return false;
+  const std::array<uint8_t, 4> c = EncodePersistPoint(centre);
+  const auto r = static_cast<uint16_t>(radius);
+  const uint8_t rb[2] = {static_cast<uint8_t>(r & 0xFF), static_cast<uint8_t>(r >> 8)};
+  const std::array<uint8_t, 4> a = EncodeFloat(start), b = EncodeFloat(end);
+  bool ok = AddIntTagValue(c.data(), 4, 0, group);
+  ok = AddIntTagValue(rb, 2, 1, group) && ok;
+  ok = AddIntTagValue(a.data(), 4, 2, group) && ok;
+  return AddIntTagValue(b.data(), 4, 3, group) && ok;
+}
+
+bool HPersistArc::ReadFrom(HElement* parent, int32_t tag) {
+  HGroupElement* group = FindIntTagGroup(parent, tag);
+  if (!group) return true;
+  uint8_t c[4], r[2], a[4], b[4];
+  if (!ReadExact(group, 0, c, 4) || !ReadExact(group, 1, r, 2) || !ReadExact(group, 2, a, 4) ||
+      !ReadExact(group, 3, b, 4))
+    return false;
+  centre = DecodePersistPoint(c);
+  radius = static_cast<int16_t>(static_cast<uint16_t>(r[0] | r[1] << 8));
+  start = DecodeFloat(a);
+  end = DecodeFloat(b);
+  return true;
+}
+
+bool HPersistPISA::WriteTo(HElement* parent, int32_t tag) const {
+  HGroupElement* group = AddShapeGroup(parent, tag);
+  if (!group) return false;
+  const bool ok = line.WriteTo(group, 0);
+  return arc.WriteTo(group, 1) && ok;
+}
+
+bool HPersistPISA::ReadFrom(HElement* parent, int32_t tag) {
+  HGroupElement* group = FindIntTagGroup(parent, tag);
+  if (!group) return true;
+  HPersistLine readLine;
+  HPersistArc readArc;
+  if (!readLine.ReadFrom(group, 0) || !readArc.ReadFrom(group, 1)) return false;
+  line = readLine;
+  arc = readArc;
   return true;
 }

@@ -63,5 +63,43 @@ class HPersistErose : public HShapePersistObject {
   std::vector<HPoint> points;
 };
 
+// The discs of a cavity: tag 0 a line the segment drawer leaves at (0, 0),
+// tag 1 the long axis, tag 2 the chord count (a signed 32-bit little-endian
+// number), tags 3 on one line each, the chords in level order.
+class HPersistSegment : public HShapePersistObject {
+ public:
+  // More chords than a drawer cuts: the record is damaged.
+  static constexpr int32_t kMaxLines = 64;
+  bool WriteTo(HElement* parent, int32_t tag) const override;
+  // A chord group that is missing reads as (0, 0)-(0, 0); a count out of
+  // range or a line of the wrong length refuses the record.
+  bool ReadFrom(HElement* parent, int32_t tag) override;
+  HPersistLine base;
+  HPersistLine axis;
+  std::vector<HPersistLine> lines;
+};
+
+// An arc: its centre, radius (signed 16-bit), start and end angle (float32
+// radians), tags 0 to 3, little-endian.
+class HPersistArc : public HShapePersistObject {
+ public:
+  bool WriteTo(HElement* parent, int32_t tag) const override;
+  bool ReadFrom(HElement* parent, int32_t tag) override;
+  HPoint centre;
+  int16_t radius = 0;
+  float start = 0.0f;
+  float end = 0.0f;
+};
+
+// The proximal isovelocity surface: the line from the orifice to the
+// aliasing boundary (tag 0) and its half circle (tag 1).
+class HPersistPISA : public HShapePersistObject {
+ public:
+  bool WriteTo(HElement* parent, int32_t tag) const override;
+  bool ReadFrom(HElement* parent, int32_t tag) override;
+  HPersistLine line;
+  HPersistArc arc;
+};
+
 extern template class HPersistPoints<2>;
 extern template class HPersistPoints<4>;

@@ -118,7 +118,7 @@ HPoint HRuler::NudgedPosition(HPoint p, const HRect& r) {
 }
 
 void HRuler::SetPointQuietly(int32_t x, int32_t y) {
-  if (!m_inputEnabled || !m_drawer) return;
+  if (!m_inputEnabled || !m_drawer || !AcceptsSet()) return;
   if (!m_started) {
     m_started = true;
     SendResults({});
@@ -127,7 +127,7 @@ void HRuler::SetPointQuietly(int32_t x, int32_t y) {
 }
 
 void HRuler::SetPoint(int32_t x, int32_t y) {
-  if (!m_inputEnabled || !m_drawer) return;
+  if (!m_inputEnabled || !m_drawer || !AcceptsSet()) return;
   if (!m_started) {
     m_started = true;
     AcquireTrackball();
@@ -232,7 +232,7 @@ std::vector<float> HRuler::MethodValues(const std::vector<HRulerValue>& set, std
 void HRuler::SendResults(const std::vector<HRulerValue>& set) {
   if (!m_request.listener || set.empty()) return;
   const MeasMethodRow* row = FindMeasMethod(m_request.methodCode);
-  if (!row || row->resultCount == 0) {
+  if (!row || row->resultCount == 0 || ReportsByMeaning()) {
     m_request.listener->OnRulerValuesByMeaning(set);
     return;
   }

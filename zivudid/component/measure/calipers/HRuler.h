@@ -47,6 +47,15 @@ class HRulerView {
   virtual bool IsDisplayInverted() { return false; }
   virtual float GetMsPerPixel() { return 0.0f; }
   virtual int32_t GetZivudidAngle() { return 0; }
+  // Whether the image stands still (measurements that need it refuse a
+  // running one).
+  virtual bool IsImageFrozen() { return true; }
+  // The colour scale's two velocity limits, cm/s, the upper one first;
+  // false on an image without colour.
+  virtual bool GetColorScaleLimits(float& va, float& vb) {
+    va = vb = 0.0f;
+    return false;
+  }
   // Whether column x shows the spectrum.
   virtual bool IsInSpectralRegion(int32_t x) {
     const HRect r = GetImageRegion();
@@ -89,6 +98,13 @@ class HRuler : public HObject, public IShapeDrawerEventHandler {
   void Back();
   void Change();
 
+  // Whether a [Set] may go on to the drawer now (a ruler may refuse it and
+  // say why).
+  virtual bool AcceptsSet() { return true; }
+  // Whether the values go to the listener by meaning rather than in the
+  // order of the method's results: a ruler that a family of methods shares
+  // reports what the family's items ask, beyond its own method's row.
+  virtual bool ReportsByMeaning() const { return false; }
   // A ruler whose values stand before its first [Set] reports every move.
   virtual bool IsReadyAtStart() const { return false; }
   virtual void FillResults(std::vector<HRulerValue>& set) { (void)set; }
@@ -141,6 +157,10 @@ class HRuler : public HObject, public IShapeDrawerEventHandler {
   const HRulerRequest& Request() const { return m_request; }
   HBitPtnGroup* Marks() const { return m_marks; }
   bool Asks(int32_t meaning) const;
+  // As Asks, but a request without a list asks for everything the ruler
+  // measures: a ruler that a family of methods shares yields more than its
+  // own method's row names, and its controller keeps what its items take.
+  bool AsksOrUnlisted(int32_t meaning) const { return m_request.meanings.empty() || Asks(meaning); }
   void FinishMeasurement();
   HRulerView* View() const { return m_view; }
   // Whether the cursor steps off each point set unless a drawer says.

@@ -2,7 +2,10 @@
 
 #include <new>
 
+#include "zivudid/component/measure/calipers/HPISARuler.h"
 #include "zivudid/component/measure/calipers/HRulerDialog.h"
+#include "zivudid/component/measure/calipers/HRulerIMT.h"
+#include "zivudid/component/measure/calipers/HRulerLV.h"
 #include "zivudid/component/measure/calipers/HZivudidRulers.h"
 
 namespace {
@@ -27,7 +30,10 @@ enum RulerKind : int32_t {
   RULER_LMP,
   RULER_BBT,
   RULER_PSA,
-  RULER_RAP
+  RULER_RAP,
+  RULER_LV_TRACE,
+  RULER_PISA,
+  RULER_IMT
 };
 
 struct RulerRow {
@@ -67,6 +73,9 @@ constexpr RulerRow kRulers[] = {
     {23, RULER_BBT, "HRulerBBT"},                     // Key In
     {27, RULER_PSA, "HRulerPSA"},                     // Key In
     {28, RULER_RAP, "HRulerRAP"},                     // Key In
+    {39, RULER_LV_TRACE, "HRulerLVSimpsonTrace"},     // Trace#02
+    {81, RULER_PISA, "HPISARuler"},                   // PISA
+    {17, RULER_IMT, "HRulerIMT"},                     // IMT
 };
 
 const RulerRow* Find(int32_t code) {
@@ -129,6 +138,12 @@ HRuler* CreateCaliperRuler(HObject* parent, HRulerView* view, const HRulerReques
       return new (std::nothrow) HRulerPSA(parent, view, request);
     case RULER_RAP:
       return new (std::nothrow) HRulerRAP(parent, view, request);
+    case RULER_LV_TRACE:
+      return new (std::nothrow) HRulerLVSimpsonTrace(parent, view, request);
+    case RULER_PISA:
+      return new (std::nothrow) HPISARuler(parent, view, request);
+    case RULER_IMT:
+      return new (std::nothrow) HRulerIMT(parent, view, request);
   }
   return nullptr;
 }

@@ -112,8 +112,9 @@ class HRulerTime : public HZivudidRuler {
   HRulerTime(HObject* parent, HRulerView* view, const HRulerRequest& request);
   const char* GetClassName() const override { return "HRulerTime"; }
   void FillResults(std::vector<HRulerValue>& set) override;
-  // The smallest 32-bit integer: a heart rate without a rate.
-  static constexpr float kNoRate = -2147483648.0f;
+  // A heart rate without a rate: no value, never a number to show or keep
+  // (the smallest 32-bit integer would pass for a rate).
+  static constexpr float kNoRate = HRuler::kNoValue;
   // The rate of cycles in t ms, truncated; no rate for no time.
   static float HeartRate(int32_t cycles, float t);
 };

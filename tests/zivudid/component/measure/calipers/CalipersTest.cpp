@@ -765,6 +765,9 @@ TEST(RulerFactory, CodesGiveTheirRulerClassOrNone) {
                            : code == 23                          ? "HRulerBBT"
                            : code == 27                          ? "HRulerPSA"
                            : code == 28                          ? "HRulerRAP"
+                           : code == 39                          ? "HRulerLVSimpsonTrace"
+                           : code == 81                          ? "HPISARuler"
+                           : code == 17                          ? "HRulerIMT"
                                                                  : nullptr;
     if (expected)
       EXPECT_STREQ(name, expected) << code;

@@ -441,7 +441,7 @@ TEST_F(ZivudidCalipers, ThePressureHalfTimeHoldsTheCursorOnTheHalfRow) {
 TEST_F(ZivudidCalipers, TheTimeBetweenTwoInstantsGivesTheHeartRate) {
   EXPECT_EQ(HRulerTime::HeartRate(1, 800.0f), 75.0f);
   EXPECT_EQ(HRulerTime::HeartRate(1, 0.0f), HRulerTime::kNoRate);
-  EXPECT_EQ(HRulerTime::kNoRate, static_cast<float>(INT32_MIN));
+  EXPECT_EQ(HRulerTime::kNoRate, HRuler::kNoValue) << "no time, no rate: not the smallest 32-bit integer";
   std::unique_ptr<HRuler> ruler = Started(11);
   ASSERT_STREQ(ruler->GetClassName(), "HRulerTime");
   ruler->MoveTo(30, 80);

@@ -143,7 +143,10 @@ TEST_F(CatalogueTest, EveryOperationKeepsWhatItsMethodMeasures) {
   auto meanings = [](int32_t method) {
     std::vector<int32_t> tools;
     GetMethodExtraMeanings(method, tools);
-    if (tools.empty()) tools.push_back(method);
+    // The method's own row too: a family's names what its tools yield for
+    // its items beyond their own rows (the ventricle's discs give volumes
+    // on the trace's).
+    tools.push_back(method);
     std::set<int32_t> out;
     for (int32_t tool : tools)
       if (const MeasMethodRow* row = FindMeasMethod(tool))

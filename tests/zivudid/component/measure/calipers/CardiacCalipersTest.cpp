@@ -1,0 +1,335 @@
+// The heart's calipers on the small headless screen: the ventricle traced
+// by hand and cut into discs (the method of discs against the ellipsoid it
+// outlines), and the proximal isovelocity surface's radius, half circle and
+// aliasing velocity from the colour scale; both kept in and read back from
+// an image file's records.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "support/CaliperScreen.h"
+#include "zivudid/component/measure/calipers/HDrawerSegment.h"
+#include "zivudid/component/measure/calipers/HPISARuler.h"
+#include "zivudid/component/measure/calipers/HPersistShapes.h"
+#include "zivudid/component/measure/calipers/HRulerListener.h"
+#include "zivudid/component/measure/calipers/HRulerLV.h"
+#include "zivudid/component/measure/calipers/HRulerStore.h"
+#include "zivudid/peripheral/file/HDataSet.h"
+
+namespace cardiac_calipers {
+
+constexpr float kPi = 3.14159265f;
+
+float Value(const std::vector<HRulerValue>& set, int32_t meaning) {
+  for (const HRulerValue& v : set)
+    if (v.meaning == meaning) return v.value;
+  return std::numeric_limits<float>::quiet_NaN();
+}
+
+class Listener : public HMeasRulerListener {
+ public:
+  std::vector<std::vector<float>> values;
+  std::vector<std::vector<HRulerValue>> byMeaning;
+  int complete = 0;
+  void OnRulerValues(const std::vector<float>& v) override { values.push_back(v); }
+  void OnRulerValuesByMeaning(const std::vector<HRulerValue>& set) override { byMeaning.push_back(set); }
+  void OnRulerComplete() override { ++complete; }
+};
+
+// Twenty discs of 40 pixels on an axis of 200 pixels at 0.5 mm a pixel.
+TEST(DiscValues, TwentyDiscsOfFortyPixelsGiveTheirVolumeAndArea) {
+  std::vector<HRulerValue> set;
+  HRulerLV::DiscValues(std::vector<float>(20, 40.0f), 200.0f, 0.5f, true, set);
+  EXPECT_NEAR(Value(set, 64), 31.42f, 0.005f) << "ml";
+  EXPECT_FLOAT_EQ(Value(set, 66), 5.0f) << "disc height, mm";
+  EXPECT_FLOAT_EQ(Value(set, 67), 100.0f) << "axis, mm";
+  EXPECT_FLOAT_EQ(Value(set, 74), 2000.0f) << "section, mm²";
+  for (const HRulerValue& v : set) {
+    EXPECT_EQ(v.unit, v.meaning == 64 ? 18000 : v.meaning == 74 ? 2003 : 3002) << v.meaning;
+  }
+  set.clear();
+  HRulerLV::DiscValues(std::vector<float>(20, 40.0f), 200.0f, 0.5f, false, set);
+  EXPECT_TRUE(std::isnan(Value(set, 64))) << "the volume only once the discs are set";
+  EXPECT_FLOAT_EQ(Value(set, 66), 5.0f);
+  set.clear();
+  HRulerLV::DiscValues({}, 200.0f, 0.5f, true, set);
+  EXPECT_TRUE(set.empty()) << "no axis yet, no values";
+}
+
+class CardiacCalipers : public CaliperScreen {
+ protected:
+  HRulerRequest Request(int32_t method, std::vector<int32_t> meanings) {
+    HRulerRequest r;
+    r.methodCode = method;
+    r.meanings = meanings;
+    r.meaningCount = static_cast<int16_t>(meanings.size());
+    r.listener = &listener;
+    return r;
+  }
+  // The outline of an ellipse around (cx, cy) with half axes a (x) and b
+  // (y), a point a degree, from its left end round and back.
+  static std::vector<HPoint> Ellipse(int32_t cx, int32_t cy, float a, float b) {
+    std::vector<HPoint> points;
+    for (int32_t deg = 0; deg <= 360; ++deg) {
+      const float t = kPi + static_cast<float>(deg) * kPi / 180.0f;
+      points.emplace_back(static_cast<int32_t>(std::lround(cx + a * std::cos(t))),
+                          static_cast<int32_t>(std::lround(cy + b * std::sin(t))));
+    }
+    return points;
+  }
+  Listener listener;
+};
+
+// The ellipse of 170 by 100 pixels traced round: it closes by itself, the
+// axis runs from its start to its far end and the discs give the volume of
+// the ellipsoid it outlines, pi/6 L D^2, within 2 %.
+TEST_F(CardiacCalipers, TheDiscsOfATracedEllipseGiveTheEllipsoidsVolume) {
+  std::unique_ptr<HRuler> ruler(CreateCaliperRuler(screen, &view, Request(39, {64, 66, 67, 74})));
+  ASSERT_NE(ruler, nullptr);
+  auto* lv = dynamic_cast<HRulerLV*>(ruler.get());
+  ASSERT_NE(lv, nullptr);
+  const std::vector<HPoint> outline = Ellipse(100, 75, 85.0f, 50.0f);
+  ruler->MoveTo(outline[0].x, outline[0].y);
+  ruler->SetPoint(outline[0].x, outline[0].y);
+  for (size_t i = 1; i < outline.size() && lv->Segment() != ruler->GetDrawer(); ++i)
+    ruler->MoveTo(outline[i].x, outline[i].y);
+  ASSERT_EQ(ruler->GetDrawer(), lv->Segment()) << "the outline closed near its start and the axis follows";
+  const HLine axis = lv->Segment()->GetAxis();
+  EXPECT_EQ(axis.Start(), HPoint(15, 75)) << "the base line of a closed outline is its start";
+  EXPECT_EQ(axis.End().x, 185) << "the apex is the farthest point, at the far end";
+  EXPECT_EQ(ruler->GetCursor(), axis.End());
+  EXPECT_TRUE(lv->Segment()->GetDiscDiameters().empty());
+  ruler->SetPoint(axis.End().x, axis.End().y);
+  EXPECT_TRUE(ruler->IsFinished());
+  ASSERT_EQ(listener.complete, 1);
+  const std::vector<float>& diameters = lv->Segment()->GetDiscDiameters();
+  ASSERT_EQ(diameters.size(), 20u);
+  EXPECT_LT(diameters[0], 2.0f) << "the first level lies on the apex";
+  EXPECT_NEAR(diameters[10], 100.0f, 1.0f) << "the middle level crosses the short axis";
+  ASSERT_FALSE(listener.byMeaning.empty());
+  const std::vector<HRulerValue>& last = listener.byMeaning.back();
+  ASSERT_EQ(last.size(), 4u);
+  const float s = 0.1f, length = axis.Length() * s, width = 100.0f * s;
+  const float ellipsoid = kPi / 6.0f * length * width * width / 1000.0f;
+  EXPECT_NEAR(Value(last, 64), ellipsoid, 0.02f * ellipsoid) << "ml";
+  EXPECT_FLOAT_EQ(Value(last, 66), length / 20.0f);
+  EXPECT_FLOAT_EQ(Value(last, 67), length);
+  EXPECT_NEAR(Value(last, 74), kPi / 4.0f * length * width, 0.02f * kPi / 4.0f * length * width) << "the section's area";
+  for (int32_t i = 0; i < 20; ++i) {
+    EXPECT_FALSE(lv->Segment()->ShapePoints(i).empty()) << "chord " << i << " is drawn";
+  }
+}
+
+// The ventricle traced open, from one side of the valve round the apex to
+// the other: the base line closes it, the trackball slides the apex along
+// the outline, and Back from the axis goes on tracing.
+TEST_F(CardiacCalipers, AnOpenOutlineIsClosedByItsBaseLineAndTheApexSlidesAlongIt) {
+  std::unique_ptr<HRuler> ruler(CreateCaliperRuler(screen, &view, Request(39, {64})));
+  auto* lv = dynamic_cast<HRulerLV*>(ruler.get());
+  ASSERT_NE(lv, nullptr);
+  // The upper half of an ellipse standing on the valve's line at y = 130.
+  std::vector<HPoint> outline;
+  for (int32_t deg = 0; deg <= 180; ++deg) {
+    const float t = kPi + static_cast<float>(deg) * kPi / 180.0f;
+    outline.emplace_back(static_cast<int32_t>(std::lround(100 + 40 * std::cos(t))),
+                         static_cast<int32_t>(std::lround(130 + 110 * std::sin(t))));
+  }
+  ruler->MoveTo(outline[0].x, outline[0].y);
+  ruler->SetPoint(outline[0].x, outline[0].y);
+  for (size_t i = 1; i < outline.size(); ++i) ruler->MoveTo(outline[i].x, outline[i].y);
+  ruler->SetPoint(outline.back().x, outline.back().y);
+  ASSERT_EQ(ruler->GetDrawer(), lv->Segment());
+  HDrawerSegment* segment = lv->Segment();
+  EXPECT_EQ(segment->GetBaseLine().Start(), HPoint(140, 130));
+  EXPECT_EQ(segment->GetBaseLine().End(), HPoint(60, 130));
+  EXPECT_EQ(segment->GetAxis().Start(), HPoint(100, 130));
+  EXPECT_EQ(segment->GetAxis().End().y, 20) << "the apex of the cavity";
+  EXPECT_NEAR(segment->GetAxis().End().x, 100, 1);
+  const std::vector<HPoint> traced = lv->GetContourPoints();
+  const std::vector<HPoint> base = segment->ShapePoints(21);
+  ASSERT_EQ(segment->GetContour().size(), traced.size() + base.size()) << "the outline, then its base line's pixels";
+  EXPECT_EQ(segment->GetContour()[traced.size()], HPoint(140, 130)) << "from the outline's last point";
+  EXPECT_EQ(segment->GetContour().back(), HPoint(60, 130)) << "to its first";
+
+  // The trackball drags the apex along the outline to its right.
+  const int32_t apex = segment->GetApexIndex();
+  ruler->MoveTo(110, 20);
+  EXPECT_GT(segment->GetApexIndex(), apex);
+  EXPECT_EQ(ruler->GetCursor(), segment->GetAxis().End()) << "the cursor stays on the outline";
+  EXPECT_EQ(segment->GetAxis().End(), segment->GetContour()[static_cast<size_t>(segment->GetApexIndex())]);
+
+  // Back: the axis goes and the outline can be traced on; a new [Set]
+  // gives the axis again from the longer outline.
+  ruler->Back();
+  EXPECT_NE(ruler->GetDrawer(), segment);
+  EXPECT_TRUE(segment->ShapePoints(20).empty()) << "the axis is cleared";
+  ruler->MoveTo(141, 129);
+  ruler->SetPoint(141, 129);
+  ASSERT_EQ(ruler->GetDrawer(), segment);
+  EXPECT_EQ(segment->GetBaseLine().Start(), HPoint(141, 129));
+  ruler->SetPoint(segment->GetAxis().End().x, segment->GetAxis().End().y);
+  ASSERT_TRUE(ruler->IsFinished());
+  // Half an ellipsoid of revolution, 11 mm high and 8 mm wide, cut into
+  // discs whose levels start on the apex and stop one disc short of the
+  // base: pi/4 D^2 h times the sum over F of 1 - (1 - F/20)^2, 12.825.
+  const float discs = kPi / 4.0f * 8.0f * 8.0f * (11.0f / 20.0f) * 12.825f / 1000.0f;
+  ASSERT_FALSE(listener.byMeaning.empty());
+  EXPECT_NEAR(Value(listener.byMeaning.back(), 64), discs, 0.02f * discs);
+}
+
+// The discs as an image file keeps them, read back by a ruler of the same
+// method: the outline, the axis, the base line and every chord are drawn
+// again, and a restored ruler reports no volume of its own.
+TEST_F(CardiacCalipers, TheDiscsAreKeptAndDrawnAgain) {
+  std::unique_ptr<HRuler> ruler(CreateCaliperRuler(screen, &view, Request(39, {64})));
+  auto* lv = dynamic_cast<HRulerLV*>(ruler.get());
+  const std::vector<HPoint> outline = Ellipse(100, 75, 60.0f, 40.0f);
+  ruler->MoveTo(outline[0].x, outline[0].y);
+  ruler->SetPoint(outline[0].x, outline[0].y);
+  for (size_t i = 1; i < outline.size() && lv->Segment() != ruler->GetDrawer(); ++i)
+    ruler->MoveTo(outline[i].x, outline[i].y);
+  ruler->SetPoint(0, 0);
+  ASSERT_TRUE(ruler->IsFinished());
+
+  HDataSet root(TAG_KIND_INT);
+  ASSERT_TRUE(WriteRulers({ruler.get()}, &root));
+  std::vector<std::unique_ptr<HRuler>> back = RestoreRulers(screen, &view, &root);
+  ASSERT_EQ(back.size(), 1u);
+  auto* again = dynamic_cast<HRulerLV*>(back[0].get());
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->Segment()->GetAxis(), lv->Segment()->GetAxis());
+  EXPECT_EQ(again->Segment()->GetChords().size(), 20u);
+  for (size_t i = 0; i < 20; ++i) {
+    EXPECT_EQ(again->Segment()->GetChords()[i], lv->Segment()->GetChords()[i]) << i;
+    EXPECT_EQ(again->Segment()->ShapePoints(static_cast<int32_t>(i)), lv->Segment()->ShapePoints(static_cast<int32_t>(i)));
+  }
+  EXPECT_TRUE(again->Segment()->GetDiscDiameters().empty());
+  EXPECT_EQ(again->Drawer(0)->ShapePoints(0), lv->Drawer(0)->ShapePoints(0)) << "the outline";
+}
+
+// Damaged disc records: a count beyond what a drawer cuts, a negative one
+// or a chord of the wrong length leave the record as it was.
+TEST(PersistSegment, DamagedCountsAndChordsAreRefused) {
+  HPersistSegment good;
+  good.axis = HPersistLine(HPoint(1, 2), HPoint(3, 4));
+  good.lines.emplace_back(HPoint(5, 6), HPoint(7, 8));
+  for (int32_t count : {-1, 65, 2147483647}) {
+    HDataSet root(TAG_KIND_INT);
+    ASSERT_TRUE(good.WriteTo(&root, 10));
+    HGroupElement* group = FindIntTagGroup(&root, 10);
+    ASSERT_NE(group, nullptr);
+    ASSERT_TRUE(group->RemoveChild(HIntIDTag(2)));
+    const auto c = static_cast<uint32_t>(count);
+    const uint8_t bytes[4] = {static_cast<uint8_t>(c), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c >> 16),
+                              static_cast<uint8_t>(c >> 24)};
+    ASSERT_TRUE(AddIntTagValue(bytes, 4, 2, group));
+    HPersistSegment read;
+    read.lines.emplace_back(HPoint(9, 9), HPoint(9, 9));
+    EXPECT_FALSE(read.ReadFrom(&root, 10)) << count;
+    ASSERT_EQ(read.lines.size(), 1u) << count;
+    EXPECT_EQ(read.lines[0].points[0], HPoint(9, 9)) << count;
+  }
+  // A missing chord group reads as the zero line.
+  HDataSet root(TAG_KIND_INT);
+  good.lines.emplace_back(HPoint(1, 1), HPoint(2, 2));
+  ASSERT_TRUE(good.WriteTo(&root, 10));
+  HGroupElement* group = FindIntTagGroup(&root, 10);
+  ASSERT_TRUE(group->RemoveChild(HIntIDTag(4)));
+  HPersistSegment read;
+  ASSERT_TRUE(read.ReadFrom(&root, 10));
+  ASSERT_EQ(read.lines.size(), 2u);
+  EXPECT_EQ(read.lines[0].points[1], HPoint(7, 8));
+  EXPECT_EQ(read.lines[1].points[0], HPoint(0, 0));
+  EXPECT_EQ(read.axis.points[1], HPoint(3, 4));
+}
+
+// The half circle faces the boundary point; its side picks the colour
+// scale's limit.
+TEST(PISAArc, TheHalfCircleFacesTheBoundaryPoint) {
+  struct Case {
+    HPoint orifice, boundary;
+    float start, end;  // degrees
+    int32_t selection;
+  };
+  const Case cases[] = {
+      {{300, 200}, {300, 150}, 0.0f, 180.0f, 0},    // straight up
+      {{300, 200}, {300, 250}, 180.0f, 360.0f, 1},  // straight down
+      {{300, 200}, {340, 200}, 270.0f, 90.0f, 0},   // level
+      {{300, 200}, {260, 160}, 45.0f, 225.0f, 0},   // up to the left
+  };
+  HPISARulerDrawer drawer(nullptr, nullptr);
+  EXPECT_EQ(drawer.GetVelocitySelection(), HPISARulerDrawer::kNoSide);
+  for (const Case& c : cases) {
+    const HLine line(c.orifice, c.boundary);
+    drawer.SetArcFromLine(line);
+    EXPECT_EQ(drawer.GetVelocitySelection(), c.selection) << c.boundary.x << "," << c.boundary.y;
+    EXPECT_NEAR(drawer.ArcStart(), c.start / 180.0f * 3.1415925f, 1e-3f) << c.boundary.x << "," << c.boundary.y;
+    EXPECT_NEAR(drawer.ArcEnd(), c.end / 180.0f * 3.1415925f, 1e-3f) << c.boundary.x << "," << c.boundary.y;
+    EXPECT_EQ(drawer.ArcRadius(), static_cast<int32_t>(line.Length()));
+  }
+  EXPECT_FLOAT_EQ(HPISARulerDrawer::AliasingVelocity(1, 40.0f, -38.5f), 40.0f);
+  EXPECT_FLOAT_EQ(HPISARulerDrawer::AliasingVelocity(0, 40.0f, -38.5f), 38.5f);
+  EXPECT_FLOAT_EQ(HPISARulerDrawer::AliasingVelocity(2, 40.0f, -38.5f), 39.25f);
+}
+
+class ColourView : public CaliperScreenView {
+ public:
+  bool frozen = true;
+  bool IsImageFrozen() override { return frozen; }
+  bool GetColorScaleLimits(float& va, float& vb) override {
+    va = 40.0f;
+    vb = -38.5f;
+    return true;
+  }
+};
+
+// On the frozen colour image: the orifice, then the boundary below it; the
+// radius by the pixel scale, the aliasing velocity of the lower limit, the
+// line and the half circle drawn; on a running image [Set] starts nothing.
+TEST_F(CardiacCalipers, PisaGivesTheRadiusAndTheAliasingVelocityOfItsSide) {
+  ColourView colour;
+  std::unique_ptr<HRuler> ruler(CreateCaliperRuler(screen, &colour, Request(81, {15, 32})));
+  ASSERT_NE(ruler, nullptr);
+  EXPECT_STREQ(ruler->GetClassName(), "HPISARuler");
+  ruler->MoveTo(100, 60);
+  ruler->SetPoint(100, 60);
+  ruler->MoveTo(100, 90);
+  ASSERT_FALSE(listener.byMeaning.empty());
+  EXPECT_FLOAT_EQ(Value(listener.byMeaning.back(), 15), 3.0f) << "30 pixels at 0.1 mm";
+  EXPECT_FLOAT_EQ(Value(listener.byMeaning.back(), 32), 40.0f) << "below the orifice: the upper limit's size";
+  ruler->MoveTo(100, 40);
+  EXPECT_FLOAT_EQ(Value(listener.byMeaning.back(), 15), 2.0f);
+  EXPECT_FLOAT_EQ(Value(listener.byMeaning.back(), 32), 38.5f) << "above: the lower limit's size";
+  ruler->SetPoint(100, 40);
+  ASSERT_TRUE(ruler->IsFinished());
+  EXPECT_EQ(listener.complete, 1);
+  // The half circle of radius 20 opens upwards: its top at (100, 40).
+  const std::vector<HPoint> drawn = ruler->GetDrawer()->ShapePoints(0);
+  bool top = false, below = false;
+  for (HPoint p : drawn) {
+    top = top || (p.x == 80 && p.y == 60) || (p.x == 120 && p.y == 60);
+    below = below || p.y > 61;
+  }
+  EXPECT_TRUE(top) << "the half circle reaches the orifice's row 20 pixels either side";
+  EXPECT_FALSE(below) << "nothing of it below the orifice";
+
+  // Kept and read back: the same line and half circle.
+  HDataSet root(TAG_KIND_INT);
+  ASSERT_TRUE(WriteRulers({ruler.get()}, &root));
+  std::vector<std::unique_ptr<HRuler>> back = RestoreRulers(screen, &colour, &root);
+  ASSERT_EQ(back.size(), 1u);
+  EXPECT_EQ(back[0]->GetDrawer()->ShapePoints(0), drawn);
+
+  // The same on a running image: the first [Set] is refused.
+  ColourView live;
+  live.frozen = false;
+  std::unique_ptr<HRuler> refused(CreateCaliperRuler(screen, &live, Request(81, {15, 32})));
+  refused->MoveTo(100, 60);
+  refused->SetPoint(100, 60);
+  EXPECT_FALSE(refused->IsStarted());
+}
+
+}  // namespace cardiac_calipers

@@ -1,0 +1,120 @@
+// The intima-media thickness measured by hand on the small headless screen:
+// the gauge's first point, the second one held on its cross line, three
+// thicknesses and their mean, and where each later gauge starts.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "support/CaliperScreen.h"
+#include "zivudid/component/measure/calipers/HRulerIMT.h"
+#include "zivudid/component/measure/calipers/HRulerListener.h"
+#include "zivudid/component/measure/calipers/HRulerStore.h"
+#include "zivudid/peripheral/file/HDataSet.h"
+
+namespace imt_calipers {
+
+class Values : public HMeasRulerListener {
+ public:
+  std::vector<std::vector<float>> values;
+  int complete = 0;
+  void OnRulerValues(const std::vector<float>& v) override { values.push_back(v); }
+  void OnRulerComplete() override { ++complete; }
+};
+
+class ImtCalipers : public CaliperScreen {
+ protected:
+  std::unique_ptr<HRuler> Ruler() {
+    HRulerRequest r;
+    r.methodCode = 17;
+    r.listener = &listener;
+    std::unique_ptr<HRuler> ruler(CreateCaliperRuler(screen, &view, r));
+    return ruler;
+  }
+  Values listener;
+};
+
+// At direction 0 the cross line is vertical: the second point starts nine
+// pixels above the first (or ten below when that is off the image), and a
+// move far from the line still leaves it on the line.
+TEST_F(ImtCalipers, TheSecondPointStaysOnTheGaugesCrossLine) {
+  std::unique_ptr<HRuler> ruler = Ruler();
+  ASSERT_NE(ruler, nullptr);
+  ASSERT_STREQ(ruler->GetClassName(), "HRulerIMT");
+  auto* imt = static_cast<HRulerIMT*>(ruler.get());
+  EXPECT_EQ(ruler->GetHelpText(), "[TB] Position;[Knob] Direction");
+  EXPECT_FALSE(imt->Gauge(0)->ShapePoints(HDrawerIMT::kGaugePattern).empty()) << "the gauge is shown";
+  ruler->MoveTo(100, 80);
+  ruler->SetPoint(100, 80);
+  EXPECT_EQ(imt->Gauge(0)->FirstPoint(), HPoint(100, 80));
+  EXPECT_EQ(imt->Gauge(0)->SecondPoint(), HPoint(100, 71)) << "int(0.5 - 10) pixels down";
+  EXPECT_EQ(ruler->GetCursor(), HPoint(100, 71));
+  EXPECT_TRUE(imt->Gauge(0)->ShapePoints(HDrawerIMT::kGaugePattern).empty()) << "the gauge hides";
+  EXPECT_EQ(ruler->GetHelpText(), "[Set] End point");
+  ruler->MoveTo(150, 100);
+  EXPECT_EQ(imt->Gauge(0)->SecondPoint(), HPoint(100, 100));
+  EXPECT_EQ(ruler->GetCursor(), HPoint(100, 100)) << "the cursor stays on the cross line";
+  for (int32_t i = 0; i < 4; ++i) {
+    EXPECT_FALSE(imt->Gauge(0)->ShapePoints(i).empty()) << "tick or side line " << i;
+  }
+
+  std::unique_ptr<HRuler> top = Ruler();
+  top->MoveTo(60, 4);
+  top->SetPoint(60, 4);
+  EXPECT_EQ(static_cast<HRulerIMT*>(top.get())->Gauge(0)->SecondPoint(), HPoint(60, 14)) << "above is off the image";
+}
+
+// Thicknesses of 5, 6 and 7 pixels at 0.1 mm: 0.5, 0.6 and 0.7 mm and their
+// mean 0.6 mm; each later gauge starts five pixels below and right of the
+// first one's point.
+TEST_F(ImtCalipers, ThreeThicknessesAndTheirMean) {
+  std::unique_ptr<HRuler> ruler = Ruler();
+  auto* imt = static_cast<HRulerIMT*>(ruler.get());
+  const HPoint starts[3] = {HPoint(80, 60), HPoint(85, 65), HPoint(90, 70)};
+  for (int32_t i = 0; i < 3; ++i) {
+    ASSERT_EQ(ruler->GetDrawer(), imt->Gauge(i)) << i;
+    if (i > 0) {
+      EXPECT_EQ(ruler->GetCursor(), HPoint(85, 65)) << "next to the first gauge's point";
+    }
+    ruler->MoveTo(starts[i].x, starts[i].y);
+    ruler->SetPoint(starts[i].x, starts[i].y);
+    ruler->MoveTo(starts[i].x + 30, starts[i].y + 5 + i);
+    ruler->SetPoint(ruler->GetCursor().x, ruler->GetCursor().y);
+  }
+  ASSERT_TRUE(ruler->IsFinished());
+  EXPECT_EQ(listener.complete, 1);
+  const std::vector<float>& last = listener.values.back();
+  ASSERT_EQ(last.size(), 4u);
+  EXPECT_FLOAT_EQ(last[0], 0.5f);
+  EXPECT_FLOAT_EQ(last[1], 0.6f);
+  EXPECT_FLOAT_EQ(last[2], 0.7f);
+  EXPECT_FLOAT_EQ(last[3], 0.6f);
+
+  // Kept with the image and read back: the same three thicknesses.
+  HDataSet set(TAG_KIND_INT);
+  ASSERT_TRUE(WriteRulers({ruler.get()}, &set));
+  std::vector<std::unique_ptr<HRuler>> back = RestoreRulers(screen, &view, &set);
+  ASSERT_EQ(back.size(), 1u);
+  auto* again = dynamic_cast<HRulerIMT*>(back[0].get());
+  ASSERT_NE(again, nullptr);
+  for (int32_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(again->Gauge(i)->Line(), imt->Gauge(i)->Line()) << i;
+  }
+}
+
+TEST(ImtGauge, ALaterGaugeStartsOnTheImageNextToTheFirst) {
+  const HRect r(0, 0, 200, 150);
+  const struct {
+    HPoint p, want;
+  } cases[] = {
+      {{100, 80}, {105, 85}},   // below and right
+      {{197, 80}, {192, 85}},   // at the right edge: below and left
+      {{197, 147}, {192, 142}},  // in the corner: above and left
+      {{2, 147}, {7, 142}},     // bottom left: above and right
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(HRulerIMT::NextGaugePoint(c.p, r), c.want) << c.p.x << "," << c.p.y;
+  }
+}
+
+}  // namespace imt_calipers

@@ -1,0 +1,73 @@
+#pragma once
+// One intima-media thickness measured by hand: a graduated gauge follows the
+// trackball (the knob turns it) until [Set] fixes the first wall point; the
+// second point then slides along the gauge's cross line until [Set]. The
+// thickness is the line between the two points.
+#include "zivudid/component/measure/calipers/HCrossCursor.h"
+#include "zivudid/component/measure/calipers/HTwoAnchorDrawer.h"
+
+// The gauge: a long line along the angle with centimetre ticks and a
+// longer cross line; ends beyond the region stop at its border.
+class HIMTCursor : public HCrossCursor {
+ public:
+  HIMTCursor(const HRect& region, float mmPerPixel) : HCrossCursor(region), m_scale(mmPerPixel) { ComputeLines(); }
+  void ComputeLines() override;
+  void SetLengths(int32_t first, int32_t second) {
+    m_firstLength = first;
+    m_secondLength = second;
+    ComputeLines();
+  }
+  // From the border point at angle + 90 to the one at angle + 270.
+  HLine GetPerpendicularLine() const;
+  // The gauge's pixels: both lines dashed and the ticks solid.
+  std::vector<HPoint> Points() const;
+
+ private:
+  float m_scale;
+  int32_t m_firstLength = 180, m_secondLength = 750;
+};
+
+class HDrawerIMT : public HTwoAnchorDrawer {
+ public:
+  // Shape patterns 0 to 3 the ticks and side lines, 4 the gauge.
+  static constexpr int32_t kGaugePattern = 4;
+  HDrawerIMT(IShapeDrawerEventHandler* handler, HBitPtnGroup* marks, int32_t kind, float mmPerPixel);
+  void RedrawMarks(bool inactive) override;
+  bool IsCursorPlaced() const { return m_placed; }
+  void SetCursorPlaced(bool placed) { m_placed = placed; }
+  HPoint FirstPoint() const { return m_firstPoint; }
+  HPoint SecondPoint() const { return m_secondPoint; }
+  int32_t GetCursorAngle() const { return m_cursor.GetAngle(); }
+  HIMTCursor& Cursor() { return m_cursor; }
+  // The gauge at the point, turned to the angle.
+  void PlaceCursor(int32_t angle, HPoint p);
+  void ShowCursor(bool shown);
+  // The gauge ends on the image's border, known once the ruler has
+  // installed the drawer.
+  void FitCursorToImage();
+
+  // The state steps.
+  HPoint PointAlongAxis(float d) const;
+  HLine MakeTick(HPoint p, int32_t b) const;
+  static HLine MovedTo(const HLine& line, HPoint p);
+  void BuildSideLines();
+  void SlideSecondPoint(int32_t x, int32_t y);
+  // The first [Set]: the first point, the second next to it on the cross line.
+  void FixFirstPoint(int32_t x, int32_t y);
+  void DrawShapes();
+
+ protected:
+  void CreatePatterns() override;
+  void CreateStates() override;
+
+ private:
+  int32_t m_kind;
+  float m_scale;
+  HIMTCursor m_cursor;
+  HRect m_cursorRegion;
+  bool m_placed = false;
+  bool m_shown = false;
+  HPoint m_firstPoint, m_secondPoint;
+  HLine m_axis;
+  HLine m_firstTick, m_secondTick, m_firstSide, m_secondSide;
+};

@@ -1,0 +1,68 @@
+#include "zivudid/component/measure/calipers/HRulerLV.h"
+
+#include <cmath>
+
+#include "zivudid/component/measure/calipers/HDrawerTrace.h"
+
+namespace {
+constexpr int32_t kLVVolumeMeaning = 64, kLVDiscHeightMeaning = 66, kLVAxisMeaning = 67, kLVAreaMeaning = 74;
+constexpr int32_t kLVMillilitreUnit = 18000, kLVMillimetreUnit = 3002, kLVSquareMillimetreUnit = 2003;
+}  // namespace
+
+HRulerLV::HRulerLV(HObject* parent, HRulerView* view, const HRulerRequest& request)
+    : HMultipleShapeDrawerRuler(parent, view, request), m_segment(new HDrawerSegment(this, Marks(), kDiscs)) {}
+
+void HRulerLV::DiscValues(const std::vector<float>& diameters, float axisLength, float s, bool final,
+                          std::vector<HRulerValue>& out) {
+  if (diameters.empty()) return;
+  const auto n = static_cast<float>(diameters.size());
+  const float h = std::fabs(axisLength * s) / n;
+  if (final) {
+    float squares = 0, widths = 0;
+    for (float d : diameters) {
+      squares += d * d;
+      widths += d * s;
+    }
+    out.push_back({kLVVolumeMeaning, kLVMillilitreUnit, squares * s * s * 3.1415926f * h / 4000.0f});
+    out.push_back({kLVAreaMeaning, kLVSquareMillimetreUnit, widths * h});
+  }
+  out.push_back({kLVDiscHeightMeaning, kLVMillimetreUnit, h});
+  out.push_back({kLVAxisMeaning, kLVMillimetreUnit, n * h});
+}
+
+void HRulerLV::Values(bool final, std::vector<HRulerValue>& set) {
+  std::vector<HRulerValue> all;
+  DiscValues(m_segment->GetDiscDiameters(), m_segment->GetAxis().Length(), GetMmPerPixel(), final, all);
+  for (const HRulerValue& v : all)
+    if (AsksOrUnlisted(v.meaning)) set.push_back(v);
+}
+
+void HRulerLV::FillResults(std::vector<HRulerValue>& set) { Values(false, set); }
+
+void HRulerLV::FillFinalResults(std::vector<HRulerValue>& set) { Values(true, set); }
+
+void HRulerLV::OnDrawerFinished() {
+  HMultipleShapeDrawerRuler::OnDrawerFinished();
+  if (GetDrawer() != m_segment) return;
+  const std::vector<HPoint> contour = GetContourPoints();
+  if (!contour.empty()) m_segment->SetContour(contour);
+}
+
+HRulerLVSimpsonTrace::HRulerLVSimpsonTrace(HObject* parent, HRulerView* view, const HRulerRequest& request)
+    : HRulerLV(parent, view, request), m_trace(new HDrawerTrace(this, Marks())) {
+  m_trace->SetLineStep(0);
+  SetNudgeDefault(false);
+  SetDrawers(m_trace, m_segment, nullptr, nullptr);
+}
+
+std::vector<HPoint> HRulerLVSimpsonTrace::GetContourPoints() const {
+  // Every pixel of the outline, without the gaps a dashed drawing leaves.
+  HErose copy(m_trace->Trace());
+  UVectorExport sink;
+  copy.Export(&sink, 0);
+  // A segment's raster may stop one pixel short of its end: the outline
+  // ends where it was traced to, which the base line starts from.
+  if (copy.Count() > 0 && (sink.points.empty() || !(sink.points.back() == copy.GetLastPoint())))
+    sink.points.push_back(copy.GetLastPoint());
+  return sink.points;
+}

@@ -1,0 +1,48 @@
+#pragma once
+// The left ventricle's volume by the method of discs: the cavity's outline
+// first, then its long axis, whose discs give the volume, the disc height,
+// the axis length and the area of the discs' longitudinal section.
+#include <vector>
+
+#include "zivudid/component/measure/calipers/HDrawerSegment.h"
+#include "zivudid/component/measure/calipers/HRuler.h"
+
+class HDrawerTrace;
+
+class HRulerLV : public HMultipleShapeDrawerRuler {
+ public:
+  static constexpr int32_t kDiscs = 20;
+  HRulerLV(HObject* parent, HRulerView* view, const HRulerRequest& request);
+  const char* GetClassName() const override { return "HRulerLV"; }
+  void FillResults(std::vector<HRulerValue>& set) override;
+  void FillFinalResults(std::vector<HRulerValue>& set) override;
+  void OnDrawerFinished() override;
+  // The method of discs shares the hand trace's method code, whose own row
+  // lists only a length.
+  bool ReportsByMeaning() const override { return true; }
+  // The outline the discs cut, in drawing order.
+  virtual std::vector<HPoint> GetContourPoints() const = 0;
+  HDrawerSegment* Segment() const { return m_segment; }
+  // The values of discs of these diameters (pixels) on an axis axisLength
+  // pixels long at s millimetres a pixel; final adds the volume and area.
+  static void DiscValues(const std::vector<float>& diameters, float axisLength, float s, bool final,
+                         std::vector<HRulerValue>& out);
+
+ protected:
+  // Made by the constructor; the subclass installs it after its outline's drawer.
+  HDrawerSegment* m_segment;
+
+ private:
+  void Values(bool final, std::vector<HRulerValue>& set);
+};
+
+// The outline traced by hand.
+class HRulerLVSimpsonTrace : public HRulerLV {
+ public:
+  HRulerLVSimpsonTrace(HObject* parent, HRulerView* view, const HRulerRequest& request);
+  const char* GetClassName() const override { return "HRulerLVSimpsonTrace"; }
+  std::vector<HPoint> GetContourPoints() const override;
+
+ private:
+  HDrawerTrace* m_trace;
+};
