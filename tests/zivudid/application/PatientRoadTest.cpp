@@ -606,7 +606,8 @@ TEST_F(DicomRoad, SavesAndTheEndedExamReachDicomStorage) {
     HUsRegion kept[kMaxUsRegions];
     ASSERT_EQ(HOwnFile::ReadUsRegions(system, kept, kMaxUsRegions), 1) << "one B image on the screen";
     HRect area;
-    ASSERT_TRUE(SaveAreaOfPicture(info.cover.width, info.cover.height, area));
+    ASSERT_TRUE(SaveAreaOfPicture(info.cover.width, info.cover.height, area))
+        << info.cover.width << " x " << info.cover.height;
     const HUsRegion& b = kept[0];
     ASSERT_GT(b.deltaX, 0);
     char line[256];

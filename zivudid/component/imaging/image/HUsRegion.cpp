@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "zivudid/component/imaging/image/HImgParaRecord.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 #include "zivudid/peripheral/file/HDataSet.h"
 
@@ -48,16 +49,6 @@ const RegionField kRegionFields[] = {
 #undef HAL_US_REAL
 constexpr int32_t kRegionProbeTag = 16, kRegionExamTag = 17, kRegionPairTag = 18, kRegionCountTag = 1, kRegionFirstTag = 2;
 
-HElement* AddRegionGroup(HElement* parent, int32_t tag) {
-  HIntIDTag t(tag);
-  auto* g = new HGroupElement(TAG_KIND_INT, &t);
-  if (!parent || !parent->AddChild(g)) {
-    delete g;
-    return nullptr;
-  }
-  return g;
-}
-
 // A value of exactly n bytes, from memory or from file.
 bool ReadRegionValue(uint8_t* bytes, int32_t n, int32_t tag, HElement* group, HFile* file) {
   HElement* e = group->FindChild(HIntIDTag(tag));
@@ -94,7 +85,7 @@ bool ReadRegion(HElement* g, HFile* file, HUsRegion& r) {
 }  // namespace
 
 bool HUsRegion::WriteElement(HElement* parent, int32_t tag) const {
-  HElement* g = AddRegionGroup(parent, tag);
+  HElement* g = HImgParaRecord::AddGroup(parent, tag);
   if (!g) return false;
   for (int32_t t = 0; t < static_cast<int32_t>(std::size(kRegionFields)); ++t) {
     const RegionField& f = kRegionFields[t];

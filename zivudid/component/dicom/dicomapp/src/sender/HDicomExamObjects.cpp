@@ -401,8 +401,9 @@ bool WriteInstance(const HDicomExamContext& c, const HDicomInstanceRequest& r, s
       return false;
     }
     sopClass = kUltrasoundImage;
-    regionCount = HOwnFile::ReadUsRegions(r.sourcePath, regions, kMaxUsRegions);
-    if (regionCount > 0 && !HDicomAppToolkit::GetInstance().GetSaveArea(r.sourcePath, saveArea)) regionCount = 0;
+    // The regions lie in screen coordinates: without the screen area the
+    // picture was taken from they would calibrate the wrong pixels.
+    regionCount = SaveAreaOfPicture(width, height, saveArea) ? HOwnFile::ReadUsRegions(r.sourcePath, regions, kMaxUsRegions) : 0;
   } else if (r.fileType == 0 || r.fileType == 14) {
     std::unique_ptr<HPhotoFile> picture(r.fileType == 0 ? static_cast<HPhotoFile*>(new HBmpFile) : new HJpgFile);
     if (!picture->Load(r.sourcePath.c_str())) {
