@@ -10,6 +10,8 @@ find_package(PkgConfig REQUIRED)
 set(HAL_GRID_FONT_LATIN_BOLD "/usr/share/fonts/X11/misc/7x14B.pcf.gz" CACHE FILEPATH "7x14 bold cell font (xfonts-base)")
 set(HAL_GRID_FONT_LATIN "/usr/share/fonts/X11/misc/7x14.pcf.gz" CACHE FILEPATH "7x14 cell font (xfonts-base)")
 set(HAL_GRID_FONT_CHINESE "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc" CACHE FILEPATH "Chinese outline font (fonts-wqy-microhei)")
+set(HAL_GRID_FONT_SYMBOLS "/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf" CACHE FILEPATH
+    "Monospaced outline font for the symbols the cell fonts lack (fonts-dejavu-core)")
 
 set(_gfx_gen ${CMAKE_BINARY_DIR}/generated/graphics/src)
 add_executable(hal_make_charset_tables ${CMAKE_SOURCE_DIR}/graphics/tools/make_charset_tables.cpp)
@@ -24,7 +26,7 @@ target_link_libraries(hal_make_grid_fonts PRIVATE Freetype::Freetype)
 target_include_directories(hal_make_grid_fonts PRIVATE ${CMAKE_SOURCE_DIR})
 add_custom_command(OUTPUT ${_gfx_gen}/HGridFontData.inc ${CMAKE_BINARY_DIR}/generated/graphics/GridChinese14.fnt
   COMMAND ${CMAKE_COMMAND} -E make_directory ${_gfx_gen}
-  COMMAND hal_make_grid_fonts ${HAL_GRID_FONT_LATIN_BOLD} ${HAL_GRID_FONT_LATIN} ${HAL_GRID_FONT_CHINESE}
+  COMMAND hal_make_grid_fonts ${HAL_GRID_FONT_LATIN_BOLD} ${HAL_GRID_FONT_LATIN} ${HAL_GRID_FONT_CHINESE} ${HAL_GRID_FONT_SYMBOLS}
           ${_gfx_gen}/HGridFontData.inc ${CMAKE_BINARY_DIR}/generated/graphics/GridChinese14.fnt
   DEPENDS hal_make_grid_fonts
   COMMENT "Grid glyphs rendered from the Debian fonts")

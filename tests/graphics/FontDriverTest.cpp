@@ -16,6 +16,7 @@
 #include "graphics/src/HFreeTypeFontDriver.h"
 #include "graphics/src/HGlyphCache.h"
 #include "graphics/src/HGridFontManager.h"
+#include "graphics/src/HTextSymbols.h"
 #include "graphics/src/HPfbFontDriver.h"
 #include "graphics/src/Hgridfont.h"
 #include "support/TempRoot.h"
@@ -302,6 +303,22 @@ TEST(GridFontDriver, SymbolCodesDrawTheirSymbols) {
     EXPECT_EQ(cell(m.code), cell(m.latin1));
   }
   EXPECT_EQ(cell(0x01), blank) << "a control code that is no symbol stays blank";
+}
+
+// Symbols the cell fonts lack (the check mark that marks a list's default
+// row, the dots, the diagonal arrows, the sex signs) are drawn from the
+// symbol fonts, in every language's set.
+TEST(GridFontDriver, EverySymbolCodeDrawsInEverySet) {
+  for (int32_t language : {0, 1, 4}) {
+    std::unique_ptr<HGridFontDriver> d(HGridFontManager::Instance().CreateGridDriver(language, 1));
+    ASSERT_TRUE(d);
+    for (const HTextSymbol& s : kTextSymbols) {
+      HFontGlyphGrids g;
+      d->GetGlyph(g, d->GetGlyphIndex(s.code));
+      SCOPED_TRACE(testing::Message() << "language " << language << ", code " << s.code);
+      EXPECT_NE(std::vector<uint8_t>(g.bitmap, g.bitmap + 14), std::vector<uint8_t>(14, 0));
+    }
+  }
 }
 
 // A sink that batches points (the bit-pattern export) holds every pixel of a

@@ -66,6 +66,7 @@
 #include "zivudid/component/imaging/image/HImgParaRecordDop.h"
 #include "zivudid/component/imaging/image/HImgParaRecordM.h"
 #include "zivudid/component/imaging/image/HImgParaRecordWV.h"
+#include "zivudid/component/imaging/image/HUsRegion.h"
 #include "zivudid/component/imaging/presets/HPunctureSpec.h"
 #include "zivudid/component/patient/annotation/HBodyMarkDataExport.h"
 #include "zivudid/component/presetframework/HPlainDataServer.h"
@@ -903,6 +904,46 @@ void Patterns() {
 
 }  // namespace
 
+// The ultrasound regions of an image file: a B and a spectral region, one
+// region with its texts, and an empty list; each in memory and left on file.
+void UsRegions() {
+  HUsRegion regions[2];
+  const auto area = [](HUsRegion& r, uint16_t format, uint16_t type, int32_t top, int32_t bottom) {
+    r.spatialFormat = format;
+    r.dataType = type;
+    r.flags = 1;
+    r.minX = 160;
+    r.minY = top;
+    r.maxX = 799;
+    r.maxY = bottom;
+  };
+  area(regions[0], 1, 1, 60, 539);
+  regions[0].unitsX = regions[0].unitsY = 3;
+  regions[0].deltaX = regions[0].deltaY = 0.0125;
+  regions[0].referenceX = 320;
+  regions[0].referenceValueX = 4;
+  area(regions[1], 3, 3, 540, 739);
+  regions[1].unitsX = 4;
+  regions[1].unitsY = 7;
+  regions[1].deltaX = 0.004;
+  regions[1].deltaY = 0.75;
+  regions[1].referenceY = 67;
+  regions[1].referenceValueY = 50;
+  std::snprintf(regions[1].probeName, sizeof regions[1].probeName, "LV-5");
+  std::snprintf(regions[1].examMode, sizeof regions[1].examMode, "Cardiac");
+  const struct {
+    const char* name;
+    int32_t count;
+  } lists[] = {{"b_and_pw", 2}, {"empty", 0}};
+  for (const auto& l : lists) {
+    HDataSet set(TAG_KIND_INT);
+    WriteUsRegionList(&set, kUsRegionFileTag, regions, l.count);
+    Bytes bytes = Prefixed(16, DataSetBytes(set));
+    Put("us_regions", l.name, Prefixed(0, bytes));
+    Put("us_regions", std::string(l.name) + "_lazy", Prefixed(1, bytes));
+  }
+}
+
 // The annotation groups of an image file as its reader meets them: a body
 // block with a custom and a standard definition, comments of every kind,
 // and both empty.
@@ -1176,6 +1217,7 @@ int main(int argc, char** argv) {
   MeasPoolPresets();
   ReportTemplateStore();
   AnnotationRecords();
+  UsRegions();
   MeasGraphics();
   BodyMarkExports();
   VolumeSlices();

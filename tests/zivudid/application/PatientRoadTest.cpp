@@ -41,6 +41,7 @@
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/application/preset/keypresets/HInstallPresetServer.h"
 #include "zivudid/component/dicom/dicomapp/src/HDcmMng.h"
+#include "zivudid/component/dicom/dicomapp/src/HDicomAppToolkit.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HBackgroundDicomSender.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomExamObjects.h"
 #include "zivudid/component/dicom/dicomapp/src/worklist/HDicomDetailDialog.h"
@@ -49,6 +50,7 @@
 #include "zivudid/component/imaging/cine/HCineFileContent.h"
 #include "zivudid/component/Maintenance/HVersionItems.h"
 #include "zivudid/component/imaging/cine/HOwnFile.h"
+#include "zivudid/component/imaging/image/HUsRegion.h"
 #include "zivudid/component/patient/HPatientInputWidgets.h"
 #include "zivudid/component/patient/HPatientInterfaces.h"
 #include "zivudid/component/patient/HPatTaskInfoRegistry.h"
@@ -589,6 +591,9 @@ TEST_F(DicomRoad, SavesAndTheEndedExamReachDicomStorage) {
   // Each instance against the still it came from: the exam's files in save
   // order are the covers the instances' pixels must equal.
   std::vector<std::vector<uint8_t>> covers;
+  // And the B image's calibration the still keeps, as it must arrive: in
+  // the picture's coordinates.
+  std::string regions;
   for (const fs::path& file : NamedFiles()) {
     std::string system = "D:\\" + fs::relative(file, root.Host("D:\\")).string();
     std::replace(system.begin(), system.end(), '/', '\\');
@@ -598,6 +603,19 @@ TEST_F(DicomRoad, SavesAndTheEndedExamReachDicomStorage) {
     ASSERT_TRUE(HDicomExamObjects::ToRgb(info.cover.pixels.data(), info.cover.pixels.size(), info.cover.width,
                                          info.cover.height, 3, rgb));
     covers.push_back(rgb);
+    HUsRegion kept[kMaxUsRegions];
+    ASSERT_EQ(HOwnFile::ReadUsRegions(system, kept, kMaxUsRegions), 1) << "one B image on the screen";
+    HRect area;
+    ASSERT_TRUE(SaveAreaOfPicture(info.cover.width, info.cover.height, area))
+        << info.cover.width << " x " << info.cover.height;
+    const HUsRegion& b = kept[0];
+    ASSERT_GT(b.deltaX, 0);
+    char line[256];
+    std::snprintf(line, sizeof line, "1 1 1 %d %d %d %d 3 3 %.6f %.6f %d %d %.1f %.1f\n", b.minX - area.left,
+                  b.minY - area.top, b.maxX - area.left, b.maxY - area.top, b.deltaX, b.deltaY, b.referenceX,
+                  b.referenceY, b.referenceValueX, b.referenceValueY);
+    if (regions.empty()) regions = line;
+    EXPECT_EQ(regions, line) << "both stills of the same screen";
   }
   ASSERT_EQ(covers.size(), 2u);
   int matched = 0;
@@ -615,7 +633,13 @@ TEST_F(DicomRoad, SavesAndTheEndedExamReachDicomStorage) {
          "print(d.SOPInstanceUID)\n"
          "print(d.SOPClassUID, str(d.PatientName), d.PatientID, d.Modality)\n"
          "print(d.Manufacturer, '|', d.ManufacturerModelName, '|', d.SoftwareVersions)\n"
-         "print(d.InstitutionName, d.StationName, d.DeviceSerialNumber)\n",
+         "print(d.InstitutionName, d.StationName, d.DeviceSerialNumber)\n"
+         "for r in d.SequenceOfUltrasoundRegions:\n"
+         "    print(r.RegionSpatialFormat, r.RegionDataType, r.RegionFlags, r.RegionLocationMinX0,\n"
+         "          r.RegionLocationMinY0, r.RegionLocationMaxX1, r.RegionLocationMaxY1, r.PhysicalUnitsXDirection,\n"
+         "          r.PhysicalUnitsYDirection, '%.6f' % r.PhysicalDeltaX, '%.6f' % r.PhysicalDeltaY,\n"
+         "          r.ReferencePixelX0, r.ReferencePixelY0, r.ReferencePixelPhysicalValueX,\n"
+         "          r.ReferencePixelPhysicalValueY)\n",
          e.path().string(), pixels});
     ASSERT_EQ(read.status, 0) << read.out;
     const size_t uidEnd = read.out.find('\n');
@@ -624,7 +648,7 @@ TEST_F(DicomRoad, SavesAndTheEndedExamReachDicomStorage) {
     // server's names and its version), the site's as the presets give it.
     EXPECT_EQ(read.out.substr(uidEnd + 1), std::string("1.2.840.10008.5.1.4.1.1.6.1 M\xC3\xBCller VET-0061 US\n") +
                                                kConfigManufacturer + " | " + kProductModelName + " | " +
-                                               kSystemSoftwareVersion + "\n" + device + "\n");
+                                               kSystemSoftwareVersion + "\n" + device + "\n" + regions);
     std::ifstream in(pixels, std::ios::binary);
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     fs::remove(pixels);

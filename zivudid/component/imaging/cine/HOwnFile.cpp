@@ -8,6 +8,7 @@
 
 #include "zivudid/application/UltraSys/SysCtrl/HCineInterface.h"
 #include "zivudid/application/shellbase/HSysFileHeader.h"
+#include "zivudid/component/imaging/image/HUsRegion.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgFileMerge.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
 #include "zivudid/framework/commontool/tasks/HFileTool.h"
@@ -522,6 +523,26 @@ bool Parse(const uint8_t* bytes, size_t size, HOwnFileInfo& info) {
     return false;
   MemorySource source(bytes, size);
   return ReadTail(source, info);
+}
+
+bool ReadTailGroups(HFile& file, uint64_t appStart, int32_t lazyBytes, HDataSet& groups) {
+  const int64_t size = file.GetSize();
+  if (size < 0 || appStart > static_cast<uint64_t>(size) ||
+      file.Seek(static_cast<int64_t>(appStart), 0) != static_cast<int64_t>(appStart))
+    return false;
+  groups.SetLazyLoadThreshold(lazyBytes);
+  groups.SetReadEnd(size);
+  return groups.Read(file);
+}
+
+int32_t ReadUsRegions(const std::string& path, HUsRegion* regions, int32_t capacity) {
+  HOwnFileInfo info;
+  HFile file;
+  HDataSet groups(TAG_KIND_INT);
+  if (!Load(path, info) || !file.Open(path.c_str(), HFile::MODE_READ) ||
+      !ReadTailGroups(file, info.appStart, HUsRegion::kTextBytes + 1, groups))
+    return 0;
+  return ::ReadUsRegions(&groups, kUsRegionFileTag, regions, capacity, &file);
 }
 
 bool Load(const std::string& path, HOwnFileInfo& info) {

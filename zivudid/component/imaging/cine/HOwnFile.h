@@ -14,6 +14,10 @@
 #include <string>
 #include <vector>
 
+class HDataSet;
+class HFile;
+struct HUsRegion;
+
 class HGroupElement;
 class HFile;
 
@@ -170,4 +174,11 @@ int32_t ClearStaleSaveFiles(const std::string& folder, int32_t depth = 4);
 // Reads a whole file's bytes; false for anything not laid out as above.
 bool Parse(const uint8_t* bytes, size_t size, HOwnFileInfo& info);
 bool Load(const std::string& path, HOwnFileInfo& info);
+// The groups behind the frames (from appStart to the end) as a data set over
+// the open file; values longer than lazyBytes stay on file. False when they
+// do not read.
+bool ReadTailGroups(HFile& file, uint64_t appStart, int32_t lazyBytes, HDataSet& groups);
+// The ultrasound regions a file keeps, into regions (at most capacity);
+// their number, 0 when it keeps none or they do not read.
+int32_t ReadUsRegions(const std::string& path, HUsRegion* regions, int32_t capacity);
 }  // namespace HOwnFile

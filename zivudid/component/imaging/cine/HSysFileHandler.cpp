@@ -135,6 +135,11 @@ bool HSysFileHandler::BuildApplicationData(HOwnFileAppData& data, int32_t fileTy
   HDataSet collected(TAG_KIND_INT);
   SendMail(BODY_MARK_LAYER_MNG_ID, BODYMARK_MAIL_STORE_DEFS, 0, reinterpret_cast<intptr_t>(&collected));
   SendMail(COMMENT_BOARD_ID, COMMENT_MAIL_WRITE_FILE, 0, reinterpret_cast<intptr_t>(&collected));
+  // The calibration of every image area, for whoever measures on the
+  // picture later (a DICOM viewer); a screen whose regions cannot be listed
+  // gives a file without them, never an empty list.
+  if (!SendMail(DISP_MODE_CONTEXT_ID, DISP_MODE_MAIL_US_REGIONS, 0, reinterpret_cast<intptr_t>(&collected)))
+    HLOG_DEBUG("Halcyra: file: no ultrasound regions for the image file\n");
   // A still keeps the calipers on it and the values they gave; a layer
   // that is not there gives none.
   if (fileType == HCinSaveTool::kSingleFrame)
@@ -238,15 +243,9 @@ void HSysFileHandler::RestoreApplicationData(const char* path) {
 
 void HSysFileHandler::RestoreAnnotations(const char* path, uint64_t appStart) {
   HFile file;
-  if (!file.Open(path, HFile::MODE_READ)) return;
-  const int64_t size = file.GetSize();
-  if (size < 0 || appStart > static_cast<uint64_t>(size) ||
-      file.Seek(static_cast<int64_t>(appStart), 0) != static_cast<int64_t>(appStart))
-    return;
   HDataSet groups(TAG_KIND_INT);
-  groups.SetLazyLoadThreshold(handler::kLoadLazyBytes);
-  groups.SetReadEnd(size);
-  if (!groups.Read(file)) return;
+  if (!file.Open(path, HFile::MODE_READ) || !HOwnFile::ReadTailGroups(file, appStart, handler::kLoadLazyBytes, groups))
+    return;
   HAnnotationSource source{&groups, &file};
   SendMail(BODY_MARK_LAYER_MNG_ID, BODYMARK_MAIL_RESTORE_DEFS, 0, reinterpret_cast<intptr_t>(&source));
   SendMail(COMMENT_BOARD_ID, COMMENT_MAIL_READ_FILE, 0, reinterpret_cast<intptr_t>(&source));

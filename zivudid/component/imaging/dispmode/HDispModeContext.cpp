@@ -26,6 +26,7 @@
 #include "zivudid/component/imaging/dispmode/HVolumeModeStates.h"
 #include "zivudid/component/imaging/dispmode/HDispModeRes.h"
 #include "zivudid/component/imaging/dispmode/HDispModeState.h"
+#include "zivudid/component/imaging/dispmode/HUsRegionCollect.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/peripheral/file/HNumberRange.h"
@@ -834,6 +835,7 @@ void HDispModeContext::OnMail(HMessage& record) {
     case 25045: record.result = RequestCw(); return;
     case 25063: RequestWideView(); return;
     case 25047: record.result = reinterpret_cast<intptr_t>(&m_modeInfo); return;
+    case DISP_MODE_MAIL_US_REGIONS: record.result = WriteUsRegions(reinterpret_cast<HElement*>(d)) ? 1 : 0; return;
     case 25048: record.result = m_modeInfo.modeId; return;
     case 25052: DispatchModeEvent(17, 0, 0); return;
     case 25057: query(m_settings.words[0]); return;

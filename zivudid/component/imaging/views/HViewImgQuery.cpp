@@ -52,12 +52,14 @@ class HCinePlayerFace : public HViewCinePlayer {
 };
 
 // The mark values every image face reads from the image itself, looked up
-// by id at every question, never kept. The B geometry is the one the
-// overlays are converted with, so marks and picture agree even before the
-// image's record holds a depth.
+// by id at every question, never kept. The id too is asked each time
+// (GetImgId): a face over a proxy is kept by the proxy's address, and a
+// later image's proxy may take the address of one that is gone. The B
+// geometry is the one the overlays are converted with, so marks and picture
+// agree even before the image's record holds a depth.
 class HImgMarkFace : public HMarkImgQuery {
  public:
-  explicit HImgMarkFace(int32_t imageId) : m_imageId(imageId) {}
+  explicit HImgMarkFace(int32_t imageId = 0) : m_imageId(imageId) {}
   int32_t GetImgId() const override { return m_imageId; }
 
   float GetPixelScale() const override {
@@ -138,7 +140,7 @@ class HImgMarkFace : public HMarkImgQuery {
   int32_t GetCwAngle() const override { return CwMarkValues(Image()).angle; }
 
  protected:
-  const HImg* Image() const { return dynamic_cast<const HImg*>(FindObjectById(m_imageId)); }
+  const HImg* Image() const { return dynamic_cast<const HImg*>(FindObjectById(GetImgId())); }
   const HBCImg* BImage() const { return dynamic_cast<const HBCImg*>(Image()); }
   HScanGeometry BGeometry() const {
     HScanGeometry g;
@@ -174,7 +176,7 @@ class HProxyFace : public Face {
 // The image's query proxy as the views read it.
 class HImgViewFace : public HProxyFace<HImgMarkFace> {
  public:
-  explicit HImgViewFace(const HImgQueryProxy* proxy) : HProxyFace(proxy, proxy->GetImgId()) {}
+  explicit HImgViewFace(const HImgQueryProxy* proxy) : HProxyFace(proxy) {}
   // B images are numbered from 1 by their engine index.
   int32_t GetImageNumber() const override {
     const HImg* image = Image();

@@ -5,12 +5,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <new>
 #include <string>
 
 #include "LinkedBCine.h"
 #include "support/ConvexBScan.h"
 #include "src/kernel/HObject.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
+#include "zivudid/component/imaging/image/HImgQueryProxy.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
 #include "zivudid/component/imaging/views/HMarkImgQuery.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
@@ -101,6 +103,54 @@ TEST_F(MarkFaceTest, ObjectsThatAreNoImagesAndKindsAnImageRefusesHaveNoFace) {
   EXPECT_EQ(QueryMarkImage(4000), nullptr);
   EXPECT_EQ(QueryViewImage(3737, IMG_PROXY_PW), nullptr) << "the B image answers only its own kinds";
   EXPECT_NE(QueryViewImage(HPwImg::kObjectId, IMG_PROXY_PW), nullptr);
+}
+
+// An object that answers the face query with a B proxy it keeps in one
+// place, so that a second image's proxy stands where the first one's was,
+// as the allocator hands a freed proxy's address to the next image.
+class ProxyHost : public HObject {
+ public:
+  ProxyHost() : HObject(nullptr, 4100) {}
+  ~ProxyHost() override { Drop(); }
+  void Show(const HBCImg& image) {
+    Drop();
+    m_proxy = new (m_storage) HBCImgQueryProxy(&image);
+  }
+  void OnMail(HMessage& r) override {
+    if (r.mailId == IMG_MAIL_QUERY_PROXY) r.result = reinterpret_cast<intptr_t>(static_cast<const HImgQueryProxy*>(m_proxy));
+  }
+
+ private:
+  void Drop() {
+    if (m_proxy) m_proxy->~HBCImgQueryProxy();
+    m_proxy = nullptr;
+  }
+  alignas(HBCImgQueryProxy) unsigned char m_storage[sizeof(HBCImgQueryProxy)];
+  HBCImgQueryProxy* m_proxy = nullptr;
+};
+
+TEST_F(MarkFaceTest, AFaceReadsTheImageWhoseProxyNowStandsAtItsAddress) {
+  LinkedBImage other{nullptr, 3738};
+  HBCImgParaRec& r = other.GetParaRec();
+  FillConvexBScan(r);
+  r.depthValue = 12.0f;
+  r.colorMode = 0;
+  r.scanLineDepth = 90;
+  ProxyHost host;
+
+  host.Show(b);
+  const HMarkImgQuery* first = QueryMarkImage(4100);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->GetImgId(), 3737);
+  EXPECT_FLOAT_EQ(first->GetDepth(), 8);
+
+  host.Show(other);
+  const HMarkImgQuery* second = QueryMarkImage(4100);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->GetImgId(), 3738);
+  EXPECT_FLOAT_EQ(second->GetDepth(), 12) << "not the image whose proxy stood there before";
+  EXPECT_FALSE(second->IsColorOn());
+  EXPECT_FLOAT_EQ(second->GetStoredMarkLinePos(), 90);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomExamObjects.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -15,7 +16,9 @@
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmLog/DcmStatus.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmFileShareData.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmToolkit.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmSequenceOfItems.h"
 #include "zivudid/component/imaging/cine/HOwnFile.h"
+#include "zivudid/component/imaging/image/HUsRegion.h"
 #include "zivudid/framework/commontool/HDateTime.h"
 #include "zivudid/framework/commontool/pictures/HPhotoFile.h"
 #include "zivudid/framework/commontool/pictures/HToolkitValues.h"
@@ -322,10 +325,68 @@ DcmDataset* MakeImageDataset(const HDicomExamContext& c, const char* sopClass, c
   return ds.release();
 }
 
+namespace {
+
+template <class Element, class Value>
+void PutNumber(DcmItem& item, uint16_t element, DcmEVR vr, Value value) {
+  auto* e = new Element(DcmTag(0x0018, element, vr), 0);
+  if constexpr (std::is_same_v<Element, DcmFloatingPointDouble>) e->PutFloat64(value);
+  else if constexpr (std::is_same_v<Element, DcmSignedLong>) e->PutSint32(value);
+  else if constexpr (std::is_same_v<Element, DcmUnsignedLong>) e->PutUint32(value);
+  else e->PutUint16(value);
+  item.Insert(e, true);
+}
+
+}  // namespace
+
+int32_t PutUltrasoundRegions(DcmItem& ds, const HUsRegion* regions, int32_t count, int32_t originX, int32_t originY,
+                             int32_t width, int32_t height) {
+  auto* sequence = new DcmSequenceOfItems(DcmTag(0x0018, 0x6011, EVR_SQ), 0);
+  for (int32_t i = 0; regions && i < count; ++i) {
+    const HUsRegion& r = regions[i];
+    // The saved picture's coordinates; an area outside the picture is no
+    // region of it, one partly outside is cut to it.
+    const int64_t left = int64_t(r.minX) - originX, top = int64_t(r.minY) - originY;
+    const int64_t right = std::min<int64_t>(int64_t(r.maxX) - originX, width - 1);
+    const int64_t bottom = std::min<int64_t>(int64_t(r.maxY) - originY, height - 1);
+    if (right < 0 || bottom < 0 || left > right || top > bottom || left >= width || top >= height) continue;
+    auto* item = new DcmItem();
+    PutNumber<DcmUnsignedShort>(*item, 0x6012, EVR_US, r.spatialFormat);
+    PutNumber<DcmUnsignedShort>(*item, 0x6014, EVR_US, r.dataType);
+    PutNumber<DcmUnsignedLong>(*item, 0x6016, EVR_UL, r.flags);
+    PutNumber<DcmUnsignedLong>(*item, 0x6018, EVR_UL, static_cast<uint32_t>(std::max<int64_t>(left, 0)));
+    PutNumber<DcmUnsignedLong>(*item, 0x601A, EVR_UL, static_cast<uint32_t>(std::max<int64_t>(top, 0)));
+    PutNumber<DcmUnsignedLong>(*item, 0x601C, EVR_UL, static_cast<uint32_t>(right));
+    PutNumber<DcmUnsignedLong>(*item, 0x601E, EVR_UL, static_cast<uint32_t>(bottom));
+    // The reference pixel stays where it was on the screen, relative to the
+    // area's corner as saved.
+    const int64_t shiftX = left < 0 ? -left : 0, shiftY = top < 0 ? -top : 0;
+    PutNumber<DcmSignedLong>(*item, 0x6020, EVR_SL, static_cast<int32_t>(r.referenceX - shiftX));
+    PutNumber<DcmSignedLong>(*item, 0x6022, EVR_SL, static_cast<int32_t>(r.referenceY - shiftY));
+    PutNumber<DcmUnsignedShort>(*item, 0x6024, EVR_US, r.unitsX);
+    PutNumber<DcmUnsignedShort>(*item, 0x6026, EVR_US, r.unitsY);
+    PutNumber<DcmFloatingPointDouble>(*item, 0x6028, EVR_FD, r.referenceValueX);
+    PutNumber<DcmFloatingPointDouble>(*item, 0x602A, EVR_FD, r.referenceValueY);
+    PutNumber<DcmFloatingPointDouble>(*item, 0x602C, EVR_FD, r.deltaX);
+    PutNumber<DcmFloatingPointDouble>(*item, 0x602E, EVR_FD, r.deltaY);
+    sequence->Append(item);
+  }
+  const auto items = static_cast<int32_t>(sequence->Card());
+  if (items == 0) {
+    delete sequence;
+    return 0;
+  }
+  ds.Insert(sequence, true);
+  return items;
+}
+
 bool WriteInstance(const HDicomExamContext& c, const HDicomInstanceRequest& r, std::string& error) {
   int32_t width = 0, height = 0;
   std::vector<uint8_t> rgb;
   const char* sopClass = nullptr;
+  HUsRegion regions[kMaxUsRegions];
+  int32_t regionCount = 0;
+  HRect saveArea;
   if (r.fileType == 1) {
     // A still: the picture of the screen area it was saved from.
     HOwnFileCover cover;
@@ -340,6 +401,9 @@ bool WriteInstance(const HDicomExamContext& c, const HDicomInstanceRequest& r, s
       return false;
     }
     sopClass = kUltrasoundImage;
+    // The regions lie in screen coordinates: without the screen area the
+    // picture was taken from they would calibrate the wrong pixels.
+    regionCount = SaveAreaOfPicture(width, height, saveArea) ? HOwnFile::ReadUsRegions(r.sourcePath, regions, kMaxUsRegions) : 0;
   } else if (r.fileType == 0 || r.fileType == 14) {
     std::unique_ptr<HPhotoFile> picture(r.fileType == 0 ? static_cast<HPhotoFile*>(new HBmpFile) : new HJpgFile);
     if (!picture->Load(r.sourcePath.c_str())) {
@@ -365,6 +429,7 @@ bool WriteInstance(const HDicomExamContext& c, const HDicomInstanceRequest& r, s
     error = "Prepare image data fail";
     return false;
   }
+  if (regionCount > 0) PutUltrasoundRegions(*ds, regions, regionCount, saveArea.left, saveArea.top, width, height);
   if (!WriteFile(ds, r.targetPath)) {
     error = "File write error";
     return false;

@@ -95,6 +95,9 @@ struct HDicomCineFrames {
 // frames when its picture has no save area (nothing to send).
 using HDicomCineReplayer = bool (*)(const std::string& path, HDicomCineFrames& cine);
 
+struct HUsRegion;
+class DcmItem;
+
 namespace HDicomExamObjects {
 // The data set (taken over) as a Part 10 file at the system path.
 bool WriteFile(DcmDataset* ds, const std::string& path);
@@ -123,4 +126,10 @@ bool WriteInstance(const HDicomExamContext& context, const HDicomInstanceRequest
 // width x height RGB (frames pictures back to back) and the SOP class given.
 DcmDataset* MakeImageDataset(const HDicomExamContext& context, const char* sopClass, const HDicomInstanceRequest& request,
                              int32_t width, int32_t height, const std::vector<uint8_t>& rgb, int32_t frames = 1);
+// The sequence of ultrasound regions of a picture of width x height taken
+// from the screen at (originX, originY): each region in the picture's
+// coordinates, cut to it; regions outside it are left out. The number of
+// items put (no sequence for none).
+int32_t PutUltrasoundRegions(DcmItem& ds, const HUsRegion* regions, int32_t count, int32_t originX, int32_t originY,
+                             int32_t width, int32_t height);
 }  // namespace HDicomExamObjects
