@@ -113,6 +113,7 @@
 #include "zivudid/os/WinEnv/HDriveScan.h"
 #include "zivudid/application/maintenance/HMemoryDebugger.h"
 #include "zivudid/application/maintenance/HOperationLogger.h"
+#include "zivudid/application/maintenance/HSelfTest.h"
 #include "zivudid/component/Maintenance/HMaintObjects.h"
 #include "zivudid/component/dicom/dicomapp/src/HDcmMng.h"
 #include "zivudid/framework/commontool/pictures/HImageFactories.h"
@@ -362,7 +363,8 @@ void HZivudidPlatform::InitPC() {
   RegisterUpdateTypes();
   RegisterVersionEntries();
   RegisterSystemDataFiles();
-  new HSelfTestKT30(this);
+  // The System Test rows of the maintenance menu.
+  new HSelfTest(this);
 }
 
 void HZivudidPlatform::InitUltrasound() {

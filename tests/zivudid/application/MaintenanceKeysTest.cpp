@@ -25,6 +25,8 @@
 #include "zivudid/application/maintenance/HMaintSysInfoDlg.h"
 #include "zivudid/application/maintenance/HMaintenance.h"
 #include "zivudid/application/maintenance/HMemoryDebugger.h"
+#include "zivudid/application/maintenance/HSelfTest.h"
+#include "zivudid/application/periapp/driver/HSmbusDev.h"
 #include "zivudid/application/maintenance/update/HFlasherUpdate.h"
 #include "zivudid/application/periapp/driver/HMultiFunBoard.h"
 #include "zivudid/application/setup/HUserAccounts.h"
@@ -362,6 +364,66 @@ TEST_F(MaintenanceKeys, TheShellKeyOpensTheConsoleOnlyInAServiceSession) {
   EXPECT_EQ(dumped.out.substr(0, 32), reference.out.substr(0, 32));
   const std::vector<uint8_t> chip = HMultiFunDev::Instance().SimulatedBoard().FlashChip().Contents();
   EXPECT_EQ(std::string(chip.begin(), chip.begin() + 4096), pattern);
+}
+
+// The System Test's User Test row: the user is asked about the restart
+// first and Cancel does nothing; then the built-in test program checks the
+// boards, and a main board at 95 degrees (over its 70) fails while the rest
+// pass. The report joins the About lines, the host's hardware and the
+// results, is shown line by line, and the system powers off.
+TEST_F(MaintenanceKeys, TheUserTestFailsAnOverheatedBoardShowsTheReportAndPowersOff) {
+  auto* power = dynamic_cast<HPowerSwitch*>(FindObjectById(POWER_SWITCH_ID));
+  ASSERT_NE(power, nullptr);
+  HSimSmbusBus& bus = HSmbusDev::Instance().SimulatedBus();
+  // The main board's pair of registers: quarter degrees in the first's top
+  // bits, degrees above -64 in the second.
+  struct Cool {
+    HSimSmbusBus& bus;
+    uint8_t low = bus.Register(SMBUS_MONITOR_CHIP, 0x8c), high = bus.Register(SMBUS_MONITOR_CHIP, 0x8d);
+    ~Cool() {
+      bus.SetRegister(SMBUS_MONITOR_CHIP, 0x8c, low);
+      bus.SetRegister(SMBUS_MONITOR_CHIP, 0x8d, high);
+    }
+  } cool{bus};
+  bus.SetRegister(SMBUS_MONITOR_CHIP, 0x8c, 0);
+  bus.SetRegister(SMBUS_MONITOR_CHIP, 0x8d, 64 + 95);
+  boxes.answer = false;
+  PostUiInput(0xC073, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([&] { return !boxes.questions.empty(); }));
+  EXPECT_EQ(boxes.questions,
+            std::vector<std::string>{"Confirm: System will be restart after selftest is over. To be continue?"});
+  EXPECT_FALSE(std::filesystem::exists(root.Host(HSelfTest::ResultFolder() + "TestResult.txt")));
+
+  boxes.answer = true;
+  std::vector<std::string> shown;
+  DialogStepDriver driver(app, {HTxtLogDlg::kId});
+  driver.OnNextDialog([&] {
+    auto* dialog = dynamic_cast<HTxtLogDlg*>(FindObjectById(HTxtLogDlg::kId));
+    ASSERT_NE(dialog, nullptr);
+    shown = dialog->Lines();
+    dialog->OnCancel();
+  });
+  PostUiInput(0xC073, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([&] { return driver.ran && power->IsPending(); }, 60));
+  EXPECT_TRUE(boxes.errors.empty()) << boxes.errors.front();
+  const std::string results = root.ReadFile(HSelfTest::ResultFolder() + "TestResult.txt");
+  EXPECT_NE(results.find("Main Board Temperature: 95.0 C FAIL\n"), std::string::npos) << results;
+  EXPECT_NE(results.find("Power Board Temperature: "), std::string::npos) << results;
+  EXPECT_EQ(results.find("Power Board Temperature: -"), std::string::npos) << results;
+  EXPECT_NE(results.find("Supply Voltage 1: "), std::string::npos) << results;
+  const size_t last = results.rfind("Result: ");
+  ASSERT_NE(last, std::string::npos);
+  EXPECT_EQ(results.substr(last), "Result: FAIL\n");
+  size_t failures = 0;
+  for (size_t at = results.find(" FAIL\n"); at != std::string::npos; at = results.find(" FAIL\n", at + 1)) ++failures;
+  // The main board's line and the result's.
+  EXPECT_EQ(failures, 2u) << results;
+  const auto has = [&](const std::string& line) { return std::find(shown.begin(), shown.end(), line) != shown.end(); };
+  EXPECT_TRUE(has("=====================================================")) << shown.size();
+  EXPECT_TRUE(has("Main Board Temperature: 95.0 C FAIL"));
+  EXPECT_TRUE(has("Result: FAIL"));
+  EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const std::string& l) { return l.rfind("Regulation Type:", 0) == 0; }));
+  EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const std::string& l) { return l.rfind("Operation System:", 0) == 0; }));
 }
 
 void WithRegulationPackages(const TempRoot& root) {

@@ -18,6 +18,7 @@
 #include "zivudid/application/maintenance/HBatchUpdate.h"
 #include "zivudid/application/maintenance/HInMaintenancePanel.h"
 #include "zivudid/application/maintenance/HLogExport.h"
+#include "zivudid/application/maintenance/HSelfTest.h"
 #include "zivudid/application/maintenance/HSetLawTypeDlg.h"
 #include "zivudid/application/maintenance/HTxtLogDlg.h"
 #include "zivudid/application/periapp/driver/HBoardDevices.h"
@@ -38,7 +39,7 @@
 namespace {
 constexpr int32_t kScreenSaverOff = POWER_SAVE_MAIL_DISABLE_SAVER, kScreenSaverOn = POWER_SAVE_MAIL_ENABLE_SAVER;
 constexpr int32_t kSessionManageItem = 0xC0A5;
-constexpr int32_t kSelfTest = 873, kSelfTestMail = 526;
+constexpr int32_t kSelfTest = HSelfTest::kId, kSelfTestMail = HSelfTest::kRunMail;
 constexpr int32_t kOperationLogger = 42, kRemoteDesktop = 918;
 // The colour test's pictures: full screen, then the title picture's path.
 constexpr int32_t kMonitorTest = 1384, kMonitorTestFullScreen = 20810, kMonitorTestPictures = 23066;
