@@ -16,6 +16,12 @@
 
 namespace {
 
+// A typed line and the console's answer.
+struct LineCase {
+  const char* line;
+  const char* answer;
+};
+
 class DebugShell : public ::testing::Test {
  protected:
   DebugShell() {
@@ -32,6 +38,13 @@ class DebugShell : public ::testing::Test {
     std::unique_ptr<HShellCommand> command(CreateShellCommand(line.c_str()));
     return command->Execute();
   }
+  template <size_t N>
+  static void RunCases(const LineCase (&cases)[N]) {
+    for (const LineCase& c : cases) {
+      SCOPED_TRACE(c.line);
+      EXPECT_EQ(Run(c.line), c.answer);
+    }
+  }
   TempRoot root;
 };
 
@@ -44,10 +57,7 @@ TEST_F(DebugShell, HelpFindsCommandsInAnyCaseAndListsThemInTheirOrder) {
   for (const std::string& n : names) list += n + " ";
   list += "\nMore detailed command help see also\nhelp <command>";
   EXPECT_EQ(Run("help"), list);
-  const struct {
-    const char* line;
-    const char* answer;
-  } cases[] = {
+  const LineCase cases[] = {
       {"HeLp READ", "read {-b | -w | -l} <Hexadecimal Address>"},
       {"  help   dumpfp1", "dumpfp1 <Hexadecimal Address> <Decimal Count> <file name>"},
       // The argument keeps its trailing blank: no command has that name.
@@ -57,10 +67,7 @@ TEST_F(DebugShell, HelpFindsCommandsInAnyCaseAndListsThemInTheirOrder) {
       {" \t ", "Invalid command."},
       {"peek 40", "Invalid command."},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.line);
-    EXPECT_EQ(Run(c.line), c.answer);
-  }
+  RunCases(cases);
   // A second shell's table replaces the first.
   HMemoryDebugger::RegisterCommands();
   EXPECT_EQ(HShellCommandRegistry::Instance().GetCommandNames(), names);
@@ -125,10 +132,7 @@ TEST_F(DebugShell, FilesArePlainNamesInTheServiceFolderAndCountsAreBounded) {
     SCOPED_TRACE(bad);
     EXPECT_EQ(ServiceFilePath(bad), "");
   }
-  const struct {
-    const char* line;
-    const char* answer;
-  } cases[] = {
+  const LineCase cases[] = {
       {"upload -l 1000 0 f.bin", "Invalid parameters."},
       {"upload -l 1000 4194305 f.bin", "Invalid parameters."},
       {"upload -l 1000 4 ..\\f.bin", "Invalid parameters."},
@@ -138,10 +142,7 @@ TEST_F(DebugShell, FilesArePlainNamesInTheServiceFolderAndCountsAreBounded) {
       {"dumpfp1 0 16777217 f.bin", "Invalid parameters."},
       {"dumpfp1 0 16 C:\\f.bin", "Invalid parameters."},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.line);
-    EXPECT_EQ(Run(c.line), c.answer);
-  }
+  RunCases(cases);
   EXPECT_FALSE(std::filesystem::exists(root.Host("D:\\T7\\Service\\f.bin")));
   // Board memory to a file and back: the words go little-endian.
   root.WriteFile("D:\\T7\\Service\\in.bin", std::string("\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a", 10));
