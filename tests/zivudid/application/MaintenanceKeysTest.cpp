@@ -426,6 +426,14 @@ TEST_F(MaintenanceKeys, TheUserTestFailsAnOverheatedBoardShowsTheReportAndPowers
   EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const std::string& l) { return l.rfind("Operation System:", 0) == 0; }));
 }
 
+// Main Screen shows the colour test's pictures; without the title picture
+// the configuration names, the user is told and nothing else happens.
+TEST_F(MaintenanceKeys, MainScreenWithoutColourTestDataSaysSo) {
+  PostUiInput(0xC05E, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([&] { return !boxes.errors.empty(); }));
+  EXPECT_EQ(boxes.errors, std::vector<std::string>{"No Color Test Data!"});
+}
+
 void WithRegulationPackages(const TempRoot& root) {
   root.WriteFile("C:\\Corbanite\\app\\exe\\envconfig.ini", "[CONFIG]\nHardDisk_PRESET_Path=C:\\Regimes\\\n");
   HEnvironmentConfig::Instance().SetFile("C:\\Corbanite\\app\\exe\\envconfig.ini");
