@@ -111,7 +111,9 @@
 #include "zivudid/application/preset/imgpreset/HModePresetDlg.h"
 #include "zivudid/application/maintenance/HBatchUpdate.h"
 #include "zivudid/os/WinEnv/HDriveScan.h"
+#include "zivudid/application/maintenance/HMemoryDebugger.h"
 #include "zivudid/application/maintenance/HOperationLogger.h"
+#include "zivudid/application/maintenance/HSelfTest.h"
 #include "zivudid/component/Maintenance/HMaintObjects.h"
 #include "zivudid/component/dicom/dicomapp/src/HDcmMng.h"
 #include "zivudid/framework/commontool/pictures/HImageFactories.h"
@@ -361,7 +363,8 @@ void HZivudidPlatform::InitPC() {
   RegisterUpdateTypes();
   RegisterVersionEntries();
   RegisterSystemDataFiles();
-  new HSelfTestKT30(this);
+  // The System Test rows of the maintenance menu.
+  new HSelfTest(this);
 }
 
 void HZivudidPlatform::InitUltrasound() {
@@ -474,6 +477,8 @@ void HZivudidArchitecture::InitPC() {
   ConfigurePageDevice();
   // Requests of worker threads (message boxes and other work) run here.
   new HTaskMsgManager(app, HTaskMsgManager::kDefaultCapacity);
+  // The engineers' debug shell, opened by its key in a service session.
+  new HMemoryDebugger(app);
   HTaskMsgManager::SetQueuedHook(&HMsgManager::WakeLoop);
   // The common-dialog manager lives in the system layer; without a screen
   // boxes still need their receiver.
@@ -533,6 +538,7 @@ void HZivudidArchitecture::InitPC() {
   RegisterSystemPresetPage();
   RegisterMaintenancePage();
   RegisterMaintenanceFunctionItems();
+  RegisterDebugShellItem();
   InstallSystemInfoEntry();
   // The help tool button's item opens the manual.
   RegisterHelpManualItem();

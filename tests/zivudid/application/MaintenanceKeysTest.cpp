@@ -8,6 +8,7 @@
 #include <SDL2/SDL_keycode.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -23,6 +24,13 @@
 #include "zivudid/application/maintenance/HInMaintenancePanel.h"
 #include "zivudid/application/maintenance/HMaintSysInfoDlg.h"
 #include "zivudid/application/maintenance/HMaintenance.h"
+#include "zivudid/application/maintenance/HMemoryDebugger.h"
+#include "zivudid/application/maintenance/HSelfTest.h"
+#include "zivudid/application/periapp/driver/HSmbusDev.h"
+#include "zivudid/application/maintenance/update/HFlasherUpdate.h"
+#include "zivudid/application/periapp/driver/HMultiFunBoard.h"
+#include "zivudid/application/setup/HUserAccounts.h"
+#include "zivudid/framework/widgets/HEditBox.h"
 #include "zivudid/application/maintenance/HOperationLogger.h"
 #include "zivudid/component/Maintenance/HLogBase.h"
 #include "zivudid/application/maintenance/HSetLawTypeDlg.h"
@@ -38,6 +46,7 @@
 #include "zivudid/application/HPowerSwitch.h"
 #include "zivudid/component/patient/HPatientRecord.h"
 #include "zivudid/application/periapp/driver/HBackboneDev.h"
+#include "zivudid/application/periapp/driver/HBoardDevices.h"
 #include "zivudid/application/periapp/player/HDirSelDialog.h"
 #include "src/kernel/HPowerIds.h"
 #include "zivudid/framework/widgets/HComboBox.h"
@@ -264,6 +273,165 @@ TEST_F(MaintenanceKeys, DeleteUserDataRemovesOnlyTheUserDataFolder) {
   EXPECT_EQ(root.ReadFile("D:\\T7\\Keep.txt"), "beside");
   EXPECT_EQ(root.ReadFile("D:\\Elsewhere\\kept.txt"), "outside");
   EXPECT_TRUE(Eventually([&] { return power->IsPending(); }, 5));
+}
+
+// The debug shell's function item (its key's). Outside a service session it
+// opens nothing; an engineer's session gets the console, whose help lists
+// the commands, whose batch file runs line by line, and whose dumpfp1 saves
+// the multi-function board's flash as it is (md5sum of both); Exit closes
+// the console.
+TEST_F(MaintenanceKeys, TheShellKeyOpensTheConsoleOnlyInAServiceSession) {
+  auto* shell = dynamic_cast<HMemoryDebugger*>(FindObjectById(HMemoryDebugger::kId));
+  ASSERT_NE(shell, nullptr);
+  const auto shellKey = [] { PostUiInput(HMemoryDebugger::kShellFunction, UI_CLICK, 0); };
+  const auto type = [](const std::string& line) {
+    for (char c : line) WindowInputCapture().Character(static_cast<uint8_t>(c), 0, false);
+    WindowInputCapture().Character(13, 0, false);
+  };
+  const auto output = [&] {
+    HVirtualConsole* console = shell->GetConsole();
+    return console && console->GetOutput() ? std::string(console->GetOutput()->GetText()) : std::string("-");
+  };
+  shellKey();
+  Pump();
+  EXPECT_FALSE(shell->IsRunning());
+  EXPECT_EQ(shell->GetConsole(), nullptr);
+
+  ASSERT_TRUE(HUserCollection::Instance().AddUser(HUser("eng", "pw", "Engineer", "eng.conf", false)));
+  HCurrentUser::Instance().LoginAs("eng");
+  struct LogOut {
+    ~LogOut() { HCurrentUser::Instance().Logout(); }
+  } logOut;
+  // A pattern in the board's flash, as an FPGA update leaves one.
+  std::string pattern(4096, '\0');
+  for (size_t i = 0; i < pattern.size(); ++i) pattern[i] = static_cast<char>((i * 7 + 3) & 0xFF);
+  ASSERT_EQ(HMultiBoardFlash::EnableAccess(), 1);
+  ASSERT_EQ(HMultiBoardFlash::EraseSector(0), 1);
+  for (uint32_t at = 0; at < pattern.size(); at += 256)
+    ASSERT_EQ(HMultiBoardFlash::ProgramPage(at, 256, reinterpret_cast<const uint8_t*>(pattern.data() + at)), 1);
+  root.WriteFile("D:\\bat\\two.bat", "help iicr\r\nnothing\r\n");
+
+  // The console reads its lines in its own loop: the engineer's steps run
+  // on its idle turns, each once the answer before it is shown; one that
+  // does not come by the deadline closes the console and fails.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  const auto shows = [&](const char* text) {
+    if (output().find(text) != std::string::npos) return true;
+    if (std::chrono::steady_clock::now() < deadline) return false;
+    ADD_FAILURE() << "no \"" << text << "\" in " << output();
+    return true;
+  };
+  std::string afterHelp, afterBatch;
+  SetupRoad::SetupUser engineer({
+      [&] {
+        if (!shell->GetConsole()) return false;
+        type("help");
+        return true;
+      },
+      [&] {
+        if (!shows("help <command>")) return false;
+        afterHelp = output();
+        type("readbat D:\\bat\\two.bat");
+        return true;
+      },
+      [&] {
+        if (!shows("Invalid command.")) return false;
+        afterBatch = output();
+        type("dumpfp1 0 4096 flash.bin");
+        return true;
+      },
+      [&] {
+        if (!shows("Read Data succed!")) return false;
+        // The console's Exit button.
+        auto* exit = dynamic_cast<HWidget*>(shell->GetConsole()->FindChildById(-1));
+        if (exit) SetupRoad::ClickCentre(exit);
+        else ADD_FAILURE() << "no Exit button";
+        return true;
+      },
+  });
+  shellKey();
+  ASSERT_TRUE(Eventually([&] { return engineer.done == 4 && !shell->IsRunning(); }, 90));
+  EXPECT_EQ(shell->GetConsole(), nullptr);
+  EXPECT_NE(afterHelp.find("help read write"), std::string::npos) << afterHelp;
+  EXPECT_NE(afterHelp.find("More detailed command help see also\nhelp <command>"), std::string::npos) << afterHelp;
+  EXPECT_NE(afterBatch.find("iicr <Hexadecimal Base Address> <Hexadecimal Address Offset>\nInvalid command."),
+            std::string::npos)
+      << afterBatch;
+  root.WriteFile("D:\\flash.ref", pattern);
+  const ProgramResult dumped = RunProgram({"md5sum", root.Host("D:\\T7\\Service\\flash.bin")});
+  const ProgramResult reference = RunProgram({"md5sum", root.Host("D:\\flash.ref")});
+  ASSERT_EQ(dumped.status, 0);
+  EXPECT_EQ(dumped.out.substr(0, 32), reference.out.substr(0, 32));
+  const std::vector<uint8_t> chip = HMultiFunDev::Instance().SimulatedBoard().FlashChip().Contents();
+  EXPECT_EQ(std::string(chip.begin(), chip.begin() + 4096), pattern);
+}
+
+// The System Test's User Test row: the user is asked about the restart
+// first and Cancel does nothing; then the built-in test program checks the
+// boards, and a main board at 95 degrees (over its 70) fails while the rest
+// pass. The report joins the About lines, the host's hardware and the
+// results, is shown line by line, and the system powers off.
+TEST_F(MaintenanceKeys, TheUserTestFailsAnOverheatedBoardShowsTheReportAndPowersOff) {
+  auto* power = dynamic_cast<HPowerSwitch*>(FindObjectById(POWER_SWITCH_ID));
+  ASSERT_NE(power, nullptr);
+  HSimSmbusBus& bus = HSmbusDev::Instance().SimulatedBus();
+  // The main board's pair of registers: quarter degrees in the first's top
+  // bits, degrees above -64 in the second.
+  struct Cool {
+    HSimSmbusBus& bus;
+    uint8_t low = bus.Register(SMBUS_MONITOR_CHIP, 0x8c), high = bus.Register(SMBUS_MONITOR_CHIP, 0x8d);
+    ~Cool() {
+      bus.SetRegister(SMBUS_MONITOR_CHIP, 0x8c, low);
+      bus.SetRegister(SMBUS_MONITOR_CHIP, 0x8d, high);
+    }
+  } cool{bus};
+  bus.SetRegister(SMBUS_MONITOR_CHIP, 0x8c, 0);
+  bus.SetRegister(SMBUS_MONITOR_CHIP, 0x8d, 64 + 95);
+  boxes.answer = false;
+  PostUiInput(0xC073, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([&] { return !boxes.questions.empty(); }));
+  EXPECT_EQ(boxes.questions,
+            std::vector<std::string>{"Confirm: System will be restart after selftest is over. To be continue?"});
+  EXPECT_FALSE(std::filesystem::exists(root.Host(HSelfTest::ResultFolder() + "TestResult.txt")));
+
+  boxes.answer = true;
+  std::vector<std::string> shown;
+  DialogStepDriver driver(app, {HTxtLogDlg::kId});
+  driver.OnNextDialog([&] {
+    auto* dialog = dynamic_cast<HTxtLogDlg*>(FindObjectById(HTxtLogDlg::kId));
+    ASSERT_NE(dialog, nullptr);
+    shown = dialog->Lines();
+    dialog->OnCancel();
+  });
+  PostUiInput(0xC073, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([&] { return driver.ran && power->IsPending(); }, 60));
+  EXPECT_TRUE(boxes.errors.empty()) << boxes.errors.front();
+  const std::string results = root.ReadFile(HSelfTest::ResultFolder() + "TestResult.txt");
+  EXPECT_NE(results.find("Main Board Temperature: 95.0 C FAIL\n"), std::string::npos) << results;
+  EXPECT_NE(results.find("Power Board Temperature: "), std::string::npos) << results;
+  EXPECT_EQ(results.find("Power Board Temperature: -"), std::string::npos) << results;
+  EXPECT_NE(results.find("Supply Voltage 1: "), std::string::npos) << results;
+  const size_t last = results.rfind("Result: ");
+  ASSERT_NE(last, std::string::npos);
+  EXPECT_EQ(results.substr(last), "Result: FAIL\n");
+  size_t failures = 0;
+  for (size_t at = results.find(" FAIL\n"); at != std::string::npos; at = results.find(" FAIL\n", at + 1)) ++failures;
+  // The main board's line and the result's.
+  EXPECT_EQ(failures, 2u) << results;
+  const auto has = [&](const std::string& line) { return std::find(shown.begin(), shown.end(), line) != shown.end(); };
+  EXPECT_TRUE(has("=====================================================")) << shown.size();
+  EXPECT_TRUE(has("Main Board Temperature: 95.0 C FAIL"));
+  EXPECT_TRUE(has("Result: FAIL"));
+  EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const std::string& l) { return l.rfind("Regulation Type:", 0) == 0; }));
+  EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const std::string& l) { return l.rfind("Operation System:", 0) == 0; }));
+}
+
+// Main Screen shows the colour test's pictures; without the title picture
+// the configuration names, the user is told and nothing else happens.
+TEST_F(MaintenanceKeys, MainScreenWithoutColourTestDataSaysSo) {
+  PostUiInput(0xC05E, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([&] { return !boxes.errors.empty(); }));
+  EXPECT_EQ(boxes.errors, std::vector<std::string>{"No Color Test Data!"});
 }
 
 void WithRegulationPackages(const TempRoot& root) {
@@ -601,6 +769,77 @@ TEST_F(ShippedUpdate, TheBatchUpdateRowsFolderPackagesTakeTheirPlaceAtTheNextSta
   EXPECT_EQ(AboutLine("Gui Data Version"), "GUI-2.4.1");
   EXPECT_FALSE(std::filesystem::exists(root.Host(HRestartJournal::kDefaultPath)));
   EXPECT_FALSE(std::filesystem::exists(root.Host("C:\\TMP_UPDATE_IMD")));
+}
+
+// Update#01's IMD row with a signed package on a USB stick, picked in the
+// file dialog: the product list of a package made for other products is
+// refused with the product's message and nothing happens; the right
+// package says to restart, clears the board's register 57 and powers off.
+// An unsigned copy of it is refused before anything reads it.
+TEST_F(ShippedUpdate, AnImageRowsPackageNeedsTheProductAndItsSignatureThenPowersOff) {
+  const std::string stick = root.Path() + "/stick";
+  UsbStick usb(stick);
+  ASSERT_NE(usb.letter, 0);
+  const std::vector<HPackedFile> files{{"probe\\L7.img", std::string(3000, '\x21')}};
+  // The product list (component 0xF058) follows the type and the version.
+  const auto forProducts = [&](const std::string& products) {
+    std::string bytes = MakePackedUpdateFile("IMD", "IMG-2.5", files);
+    std::string element;
+    for (uint32_t v : {0xF058u, static_cast<uint32_t>(products.size())})
+      for (int shift = 24; shift >= 0; shift -= 8) element += static_cast<char>((v >> shift) & 0xFF);
+    bytes.insert(8 + 3 + 8 + 7, element + products);
+    return bytes;
+  };
+  Signed(stick + "/IMD/other.IMD", forProducts(std::string("T5\0T6", 5)));
+  Signed(stick + "/IMD/image.IMD", forProducts(std::string("T6\0T7", 5)));
+  std::ofstream(stick + "/IMD/unsigned.IMD", std::ios::binary) << forProducts("T7");
+  HObject sender;
+  // The Setup screen's opening fills the installed versions in.
+  sender.SendMail(HMaintenance::kId, 528, 0, 0);
+  sender.SendMail(HMaintenance::kId, HMaintenance::MAINT_MAIL_ENTER, 0, 0);
+  ASSERT_TRUE(HMultiFunDev::Instance().WriteReg(57, 0x5A));
+  auto* power = dynamic_cast<HPowerSwitch*>(FindObjectById(POWER_SWITCH_ID));
+  ASSERT_NE(power, nullptr);
+  const auto pick = [&](const std::string& name) {
+    DialogStepDriver driver(app, {MODAL_CHOICE_DIALOG_ID});
+    driver.OnNextDialog([&] {
+      auto* dialog = dynamic_cast<HFileDialog*>(FindObjectById(MODAL_CHOICE_DIALOG_ID));
+      ASSERT_NE(dialog, nullptr);
+      EnterFolders(dialog, usb.letter, {"IMD"});
+      const std::vector<std::string> rows = dialog->GetFileRows();
+      const auto at = std::find(rows.begin(), rows.end(), name);
+      ASSERT_NE(at, rows.end());
+      Tell(dialog, dialog->GetFileList()->GetObjectId(), IV_CURRENT_ROW, static_cast<int32_t>(at - rows.begin()));
+      dialog->OnOK();
+    });
+    boxes.shown.clear();
+    boxes.errors.clear();
+    PostUiInput(0xC0B0, UI_CLICK, 0);
+    ASSERT_TRUE(Eventually([&] { return !boxes.shown.empty() || !boxes.errors.empty(); }));
+    EXPECT_TRUE(driver.ran);
+  };
+  uint8_t reg57 = 0;
+  for (const char* refused : {"other.IMD", "unsigned.IMD"}) {
+    SCOPED_TRACE(refused);
+    pick(refused);
+    ASSERT_EQ(boxes.errors.size(), 1u);
+    EXPECT_EQ(boxes.errors[0], std::string(refused) + (refused[0] == 'o' ? " Product ID compatibility check failed!"
+                                                                        : " is not signed by the trusted update key."));
+    EXPECT_FALSE(Maintenance()->IsRebootPending());
+    EXPECT_FALSE(power->IsPending());
+    ASSERT_TRUE(HMultiFunDev::Instance().ReadReg(57, &reg57));
+    EXPECT_EQ(reg57, 0x5A);
+  }
+  EXPECT_FALSE(std::filesystem::exists(root.Host(HRestartJournal::kDefaultPath)));
+
+  pick("image.IMD");
+  EXPECT_EQ(boxes.shown, std::vector<std::string>{"Information: Update succeed,please reboot."});
+  EXPECT_TRUE(boxes.errors.empty()) << boxes.errors.front();
+  EXPECT_TRUE(Maintenance()->IsRebootPending());
+  ASSERT_TRUE(HMultiFunDev::Instance().ReadReg(57, &reg57));
+  EXPECT_EQ(reg57, 0);
+  EXPECT_TRUE(Eventually([&] { return power->IsPending(); }, 5));
+  EXPECT_TRUE(std::filesystem::exists(root.Host(HRestartJournal::kDefaultPath)));
 }
 
 // The help tool button's item opens the manual's browser on pages drawn by

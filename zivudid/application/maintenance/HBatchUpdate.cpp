@@ -55,12 +55,7 @@ void MakePolicyVersionName(std::string& text) {
 }
 
 HBatchUpdate::HBatchUpdate(std::string currentVersion)
-    : m_currentVersion(std::move(currentVersion)), m_strategy(HUpdateStrategy::Instance()) {
-  const char* temp = HEnvironmentConfig::Instance().GetValue("UpdateTempDir");
-  m_tempFolder = temp ? temp : "";
-  if (!m_tempFolder.empty() && m_tempFolder.back() != '\\') m_tempFolder += '\\';
-  if (!m_tempFolder.empty()) HFileUtil().MakeDirs(m_tempFolder.c_str());
-}
+    : m_currentVersion(std::move(currentVersion)), m_tempFolder(UpdateWorkFolder()), m_strategy(HUpdateStrategy::Instance()) {}
 
 HBatchUpdate::~HBatchUpdate() {
   DestroyUpdaters();
@@ -202,7 +197,20 @@ int32_t HBatchUpdate::LoadFileList(const std::string& path) {
 }
 
 std::string HBatchUpdate::StageSignedFile(const std::string& path, size_t index, int32_t& result) {
-  if (m_tempFolder.empty()) {
+  return StageSignedUpdateFile(m_tempFolder, path, "staged" + std::to_string(index), result);
+}
+
+std::string UpdateWorkFolder() {
+  const char* temp = HEnvironmentConfig::Instance().GetValue("UpdateTempDir");
+  std::string folder = temp ? temp : "";
+  if (!folder.empty() && folder.back() != '\\') folder += '\\';
+  if (!folder.empty()) HFileUtil().MakeDirs(folder.c_str());
+  return folder;
+}
+
+std::string StageSignedUpdateFile(const std::string& workFolder, const std::string& path, const std::string& slot,
+                                  int32_t& result) {
+  if (workFolder.empty()) {
     result = BATCH_ILLEGAL_PATH;
     return {};
   }
@@ -211,7 +219,7 @@ std::string HBatchUpdate::StageSignedFile(const std::string& path, size_t index,
     return {};
   }
   const std::string name = path.substr(path.rfind('\\') + 1);
-  const std::string staged = m_tempFolder + "staged" + std::to_string(index) + "\\" + name;
+  const std::string staged = workFolder + slot + "\\" + name;
   HFileUtil().MakeDirs(FolderOf(staged).c_str());
   const HSignatureResult r = CopySignedFile(path, staged);
   if (r != HSignatureResult::Verified) {

@@ -87,6 +87,13 @@ class HBatchUpdate {
   std::string StageSignedFile(const std::string& path, size_t index, int32_t& result);
 };
 
+// The work folder of the updates (the setting "UpdateTempDir"), made when
+// missing; empty when none is set.
+std::string UpdateWorkFolder();
+// Copies an update file into slot below the work folder once its signature
+// holds; the staged path, or empty with the result code.
+std::string StageSignedUpdateFile(const std::string& workFolder, const std::string& path, const std::string& slot,
+                                  int32_t& result);
 // The message of a result code, as a box.
 void ShowUpdateResult(int32_t code, const std::string& subject);
 // The message text of a code and whether it is an error box (tests).

@@ -18,8 +18,13 @@
 #include "zivudid/application/maintenance/HBatchUpdate.h"
 #include "zivudid/application/maintenance/HInMaintenancePanel.h"
 #include "zivudid/application/maintenance/HLogExport.h"
+#include "zivudid/application/maintenance/HSelfTest.h"
 #include "zivudid/application/maintenance/HSetLawTypeDlg.h"
 #include "zivudid/application/maintenance/HTxtLogDlg.h"
+#include "zivudid/application/periapp/driver/HBoardDevices.h"
+#include "zivudid/application/periapp/player/HFileDialog.h"
+#include "zivudid/component/Maintenance/HVersionItems.h"
+#include "zivudid/component/UpdateFrame/HUpdaters.h"
 #include "zivudid/application/maintenance/HMaintSysInfoDlg.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/application/preset/HSetupPages.h"
@@ -34,8 +39,11 @@
 namespace {
 constexpr int32_t kScreenSaverOff = POWER_SAVE_MAIL_DISABLE_SAVER, kScreenSaverOn = POWER_SAVE_MAIL_ENABLE_SAVER;
 constexpr int32_t kSessionManageItem = 0xC0A5;
-constexpr int32_t kSelfTest = 873, kSelfTestMail = 526;
+constexpr int32_t kSelfTest = HSelfTest::kId, kSelfTestMail = HSelfTest::kRunMail;
 constexpr int32_t kOperationLogger = 42, kRemoteDesktop = 918;
+// The colour test's pictures: full screen, then the title picture's path.
+constexpr int32_t kMonitorTest = 1384, kMonitorTestFullScreen = 20810, kMonitorTestPictures = 23066;
+constexpr int32_t kRefreshCompatibilityMail = 528, kColourTestMail = 567, kKeyboardProgramMail = 630;
 // Published before the user data goes: open files close.
 constexpr int32_t kUserDataGoesMail = HPatientApp::kAppExitMail;
 constexpr int32_t kEnterWindowsMail = 20798;
@@ -64,7 +72,7 @@ constexpr MenuItem kItems[] = {
     {0xC0CF, "Remote Desktop", kRemoteDesktop, 0, 0},
     {0xC05A, "Config", HMaintenance::kId, 576, 0},
     {0xC060, "LOG", HMaintenance::kId, kViewLogMail, 0},
-    {0xC05E, "Main Screen", HMaintenance::kId, 567, 0},
+    {0xC05E, "Main Screen", HMaintenance::kId, kColourTestMail, 0},
     {0xC071, "Manufactory Test", kSelfTest, kSelfTestMail, 0},
     {0xC072, "Maintenance Test", kSelfTest, kSelfTestMail, 1},
     {0xC073, "User Test", kSelfTest, kSelfTestMail, 2},
@@ -211,10 +219,144 @@ bool HMaintenance::OpenComputerFolder(bool showOnly) {
   return opened.status == 0;
 }
 
+void PowerOffAfterUpdate() {
+  if (!HMultiFunDev::Instance().WriteReg(57, 0))
+    HLogFormat(HLogLevel::Warning, "The board's register 57 could not be cleared before the power-off.\n");
+  RaiseInterrupt(POWER_INTERRUPT_LINE);
+}
+
+void HMaintenance::RunUpdateCommand(int32_t command) {
+  switch (command) {
+    case 0xF085:
+      // The battery's firmware has its own loader on the board; its
+      // packages never go through the update registry.
+      HLogFormat(HLogLevel::Info, "The battery firmware is updated by the board's own loader.\n");
+      break;
+    case kRemoteBatchUpdate:
+      HLogFormat(HLogLevel::Info, "No update server is configured for NetUpdate.\n");
+      break;
+    case kLocalBatchUpdate:
+      RunLocalBatchUpdate();
+      break;
+    default:
+      UpdateOneComponent(command);
+  }
+  if (m_rebootPending) PowerOffAfterUpdate();
+}
+
 void HMaintenance::RunLocalBatchUpdate() {
   HLocalBatchUpdate update(CurrentSoftwareVersion(), "T7");
   const int32_t result = update.Run(true);
   HLogFormat(HLogLevel::Info, "The local update ended with %d.\n", result);
+  if (result == BATCH_REBOOT) m_rebootPending = true;
+}
+
+namespace {
+// The checker's unpacked folder of a kind goes when its update does not run.
+void DropUnpackedFolder(const std::string& code) {
+  const std::string work = "C:\\TMP_UPDATE_" + code;
+  if (!HFsObj().IsDirectory(work.c_str())) return;
+  HFileUtilInquire inquiry(false, true);
+  HFileUtil::DeleteFolder(work.c_str(), nullptr, &inquiry);
+}
+
+// An update file staged from its signed original; null with the result
+// code when it is unsigned, missing or nobody updates its kind.
+std::unique_ptr<HUpdate> SignedUpdate(int32_t id, const std::string& path, const std::string& work, int32_t& result) {
+  const std::string staged = StageSignedUpdateFile(work, path, "single", result);
+  if (staged.empty()) return nullptr;
+  std::unique_ptr<HUpdate> update(FindUpdateSettingData(id, staged));
+  if (!update) HLogFormat(HLogLevel::Warning, "No updater for the component 0x%X.\n", static_cast<unsigned>(id));
+  return update;
+}
+
+void DropWorkFolder(const std::string& work) {
+  if (work.empty()) return;
+  HFileUtilInquire inquiry(false, true);
+  HFileUtil::DeleteFolder((work + "single").c_str(), nullptr, &inquiry);
+}
+}  // namespace
+
+void HMaintenance::UpdateOneComponent(int32_t id) {
+  std::string code, message;
+  if (!HComponentTable::Instance().FindById(id, code, message)) return;
+  auto* dlg = new HFileDialog(MODAL_CHOICE_DIALOG_ID, 0, 0, true, code.c_str(), nullptr, nullptr);
+  const intptr_t answer = dlg->DoModal();
+  const std::string path = answer == DIALOG_OK ? dlg->GetFilePathName() : std::string();
+  delete dlg;
+  if (path.empty()) return;
+  const std::string work = UpdateWorkFolder();
+  int32_t result = 0;
+  std::unique_ptr<HUpdate> update = SignedUpdate(id, path, work, result);
+  if (!update && result == 0) {
+    DropWorkFolder(work);
+    return;
+  }
+  std::string subject = path.substr(path.rfind('\\') + 1);
+  if (update) {
+    subject = update->GetFileName();
+    result = update->CheckFile();
+    if (result == 0) result = update->Update();
+    if (result == 0) {
+      result = BATCH_DONE;
+      if (update->IsRebootNeeded()) {
+        result = BATCH_REBOOT;
+        m_rebootPending = true;
+      }
+    } else {
+      DropUnpackedFolder(code);
+    }
+  }
+  HLogFormat(HLogLevel::Info, "The %s update of %s ended with %d.\n", code.c_str(), subject.c_str(), result);
+  ShowUpdateResult(result, subject);
+  update.reset();
+  DropWorkFolder(work);
+}
+
+void HMaintenance::InstallKeyboardProgram() {
+  constexpr int32_t kKug = 0xF022;
+  std::string code, message;
+  if (!HComponentTable::Instance().FindById(kKug, code, message)) return;
+  const std::string work = UpdateWorkFolder();
+  int32_t check = 0;
+  std::unique_ptr<HUpdate> update = SignedUpdate(kKug, kKeyboardProgramFile, work, check);
+  if (update) check = update->CheckFile();
+  if (update && check == 0) {
+    if (update->Update() == 0)
+      ShowWarningBoxUi(Translate(update->IsRebootNeeded() ? "Install Success,Please reboot" : "File update succeed"));
+  } else if (check == BATCH_NO_FILE) {
+    ShowErrorBoxUi((std::string(kKeyboardProgramFile) + " " + Translate("Not Existed")).c_str());
+  } else if (HComponentTable::Instance().FindById(check, code, message)) {
+    ShowErrorBoxUi(Translate(message.c_str()));
+  } else if (check == BATCH_UNSIGNED) {
+    ShowUpdateResult(check, kKeyboardProgramFile);
+  } else if (update || check != 0) {
+    ShowWarningBoxUi(Translate("FileCheckAbnormalError"));
+  }
+  update.reset();
+  DropWorkFolder(work);
+}
+
+void HMaintenance::RefreshCompatibilityTable() {
+  HCompatibilityTable& table = HCompatibilityTable::Instance();
+  table.SetValue(0xF058, "T7");
+  static constexpr int32_t kInstalled[] = {
+      0xF000, 0xF054, 0xF059, 0xF0F0, 0xF0F1, 0xF0F2, 0xF0F3, 0xF0F4, 0xF0F5, 0xF0F6, 0xF0F8,
+      0xF074, 0xF076, 0xF077, 0xF079, 0xF07B, 0xF07C, 0xF07D, 0xF088, 0xF081, 0xF022, 0xF023,
+      0xF01D, 0xF01F, 0xF087, 0xF086, 0xF084, 0xF08A, 0xF08B, 0xF01E, 0xF048, 0xF000};
+  for (int32_t id : kInstalled) table.SetValue(id, HVersionRegistry::Instance().GetVersion(id));
+}
+
+void HMaintenance::ShowColourTestPictures() {
+  const char* setting = HEnvironmentConfig::Instance().GetValue("COLOR_TEST_DATA_PATH");
+  const std::string title = setting ? setting : "";
+  if (title.empty() || !HFsObj().IsFileExist(title.c_str())) {
+    ShowErrorBoxUi(Translate("No Color Test Data!"));
+    return;
+  }
+  HObject sender;
+  sender.SendMail(kMonitorTest, kMonitorTestFullScreen, 0, 1);
+  sender.SendMail(kMonitorTest, kMonitorTestPictures, 0, reinterpret_cast<intptr_t>(title.c_str()));
 }
 
 static bool IsUserDataFolder(const std::string& folder) {
@@ -259,8 +401,17 @@ void HMaintenance::DeleteUserData() {
 void HMaintenance::OnMail(HMessage& r) {
   switch (r.mailId) {
     case MAINT_MAIL_UPDATE:
-      if (r.data == kLocalBatchUpdate) RunLocalBatchUpdate();
+      RunUpdateCommand(static_cast<int32_t>(r.data));
       r.result = 0;
+      return;
+    case kRefreshCompatibilityMail:
+      RefreshCompatibilityTable();
+      return;
+    case kColourTestMail:
+      ShowColourTestPictures();
+      return;
+    case kKeyboardProgramMail:
+      InstallKeyboardProgram();
       return;
     case MAINT_MAIL_ENTER:
       EnterMaintenance();

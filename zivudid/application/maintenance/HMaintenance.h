@@ -35,12 +35,27 @@ class HMaintenance : public HObject {
   // The menu as the current user's rights give it.
   static std::unique_ptr<HCascadingMenuSpec> BuildMaintenanceMenu();
   const HCascadingMenuSpec* GetMenuSpec() const { return m_spec.get(); }
+  bool IsRebootPending() const { return m_rebootPending; }
+  // The keyboard program's fixed file.
+  static constexpr const char* kKeyboardProgramFile = "e:\\KEY.KUG";
 
  private:
   void EnterMaintenance();
   void LeaveMaintenance(HMessage& record);
   void ShowMenu();
-  static void RunLocalBatchUpdate();
+  // The update mail: a batch update or one component's, then the power-off
+  // once any update of this run asked for a restart.
+  void RunUpdateCommand(int32_t command);
+  void RunLocalBatchUpdate();
+  // One component's update file, picked in the file dialog and checked
+  // against its signature before anything reads it.
+  void UpdateOneComponent(int32_t id);
+  // The panel's program from the fixed file, signed as every update.
+  void InstallKeyboardProgram();
+  // What this machine has installed, for the update files' compatibility
+  // lists (each time Setup opens).
+  static void RefreshCompatibilityTable();
+  static void ShowColourTestPictures();
 
  public:
   // The main window stepping aside (false) or coming back (true); main
@@ -58,9 +73,15 @@ class HMaintenance : public HObject {
   // powers off.
   void DeleteUserData();
 
+  // Set by an update that needs a restart; stays set for the run.
+  bool m_rebootPending = false;
   std::unique_ptr<HMenuResApplicant> m_menu;
   std::unique_ptr<HCascadingMenuSpec> m_spec;
 };
+
+// Before an update's power-off the multi-function board's register 57 is
+// cleared; then the orderly power-off runs.
+void PowerOffAfterUpdate();
 
 // The maintenance menu's function items, in the catalogue from start-up on.
 void RegisterMaintenanceFunctionItems();

@@ -12,6 +12,7 @@
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/commontool/HDateTime.h"
 #include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/framework/commontool/ui/HShell.h"
 
 namespace {
 // Guards the mails that open dialogs while one of them runs.
@@ -93,9 +94,16 @@ void HSessionManager::RecordLogin() {
   if (m_loginOption && u) PublishMail(SESSION_MAIL_LOGGED_IN, 0, reinterpret_cast<intptr_t>(u->GetName().c_str()));
 }
 
+bool IsServiceSession() {
+  const HUser* user = HCurrentUser::Instance().Get();
+  // Rows 2 on of the role table are the service roles.
+  return user && RoleRowOf(user->GetRole()) >= 2;
+}
+
 void HSessionManager::Logout() {
   m_sessionActive = false;
   HCurrentUser::Instance().Logout();
+  SetServiceShellAllowed(false);
   m_loginDate = m_loginTime = 0;
   if (m_loginOption) PublishMail(SESSION_MAIL_LOGGED_OUT, 0, 0);
 }
@@ -121,6 +129,7 @@ void HSessionManager::ServiceLogin() {
   HCurrentUser::Instance().LoginAs(name);
   if (!HCurrentUser::Instance().Get()) return;
   m_sessionActive = true;
+  SetServiceShellAllowed(IsServiceSession());
   GetCurrentDateTimeRaw(m_loginDate, m_loginTime);
   HLogFormat(HLogLevel::Info, "The service account %s logged in.\n", name.c_str());
   if (m_loginOption) PublishMail(SESSION_MAIL_LOGGED_IN, 0, reinterpret_cast<intptr_t>(HCurrentUser::Instance().Get()->GetName().c_str()));

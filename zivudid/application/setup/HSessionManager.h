@@ -28,6 +28,10 @@ enum HSessionFunction : int32_t {
   SESSION_FUNC_SERVICE_LOGIN = 0xC0A7,
 };
 
+// A session of one of the service roles (a service login): the debug
+// shell and the service console answer only then.
+bool IsServiceSession();
+
 class HSessionManager : public HObject {
  public:
   static constexpr int32_t kId = LOGIN_MANAGER_ID;

@@ -5,6 +5,3 @@
 class HMaintServer : public HFixedIdObject<859> {
   using HFixedIdObject::HFixedIdObject;
 };
-class HSelfTestKT30 : public HFixedIdObject<873> {
-  using HFixedIdObject::HFixedIdObject;
-};

@@ -1,6 +1,7 @@
 #include "zivudid/framework/commontool/ui/HShell.h"
 
 #include <atomic>
+#include <cctype>
 #include <memory>
 
 #include "zivudid/framework/commontool/HStringUtil.h"
@@ -24,11 +25,40 @@ HShellCommandRegistry& HShellCommandRegistry::Instance() {
   return registry;
 }
 
-void HShellCommandRegistry::Register(const std::string& name, HShellCommandFactory factory, bool serviceOnly) {
-  m_entries[name] = Entry{std::move(factory), serviceOnly};
+namespace {
+bool SameNameAnyCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+}  // namespace
+
+void HShellCommandRegistry::Register(const std::string& name, HShellCommandFactory factory, bool serviceOnly,
+                                     const char* usage) {
+  m_entries.push_back(Entry{name, std::move(factory), serviceOnly, usage ? usage : ""});
 }
 
-void HShellCommandRegistry::Unregister(const std::string& name) { m_entries.erase(name); }
+void HShellCommandRegistry::Unregister(const std::string& name) {
+  std::erase_if(m_entries, [&](const Entry& e) { return SameNameAnyCase(e.name, name); });
+}
+
+const HShellCommandRegistry::Entry* HShellCommandRegistry::Find(const std::string& name) const {
+  for (const Entry& e : m_entries)
+    if (SameNameAnyCase(e.name, name)) return &e;
+  return nullptr;
+}
+
+const char* HShellCommandRegistry::GetUsage(const std::string& name) const {
+  const Entry* e = Find(name);
+  return e ? e->usage : nullptr;
+}
+
+std::vector<std::string> HShellCommandRegistry::GetCommandNames() const {
+  std::vector<std::string> names;
+  for (const Entry& e : m_entries) names.push_back(e.name);
+  return names;
+}
 
 HShellCommand* CreateShellCommand(const char* line) {
   const std::string text = line ? line : "";
@@ -38,11 +68,10 @@ HShellCommand* CreateShellCommand(const char* line) {
   while (end < text.size() && !IsWhiteSpace(text[end])) ++end;
   const std::string name = text.substr(i, end - i);
   while (end < text.size() && IsWhiteSpace(text[end])) ++end;
-  auto& entries = HShellCommandRegistry::Instance().m_entries;
-  auto it = entries.find(name);
-  if (name.empty() || it == entries.end()) return new UInvalidCommand;
-  if (it->second.serviceOnly && !IsServiceShellAllowed()) return new UInvalidCommand;
-  HShellCommand* command = it->second.factory ? it->second.factory(text.substr(end)) : nullptr;
+  const HShellCommandRegistry::Entry* entry = name.empty() ? nullptr : HShellCommandRegistry::Instance().Find(name);
+  if (!entry) return new UInvalidCommand;
+  if (entry->serviceOnly && !IsServiceShellAllowed()) return new UInvalidCommand;
+  HShellCommand* command = entry->factory ? entry->factory(text.substr(end)) : nullptr;
   return command ? command : new UInvalidCommand;
 }
 

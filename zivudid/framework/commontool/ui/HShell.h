@@ -7,8 +7,8 @@
 // registers answer only while that login stands.
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <string>
+#include <vector>
 
 #include "zivudid/framework/widgets/HBaseDialog.h"
 
@@ -31,21 +31,34 @@ class UInvalidCommand : public HShellCommand {
 // Makes a command from the text after its name; none for a bad argument.
 using HShellCommandFactory = std::function<HShellCommand*(const std::string& arguments)>;
 
+// The command names in registration order; a name is found in any case
+// (the first entry of that name answers), and the same name may be there
+// twice.
 class HShellCommandRegistry {
  public:
   static HShellCommandRegistry& Instance();
   // serviceOnly: the command reaches the machine's memory or registers and
-  // resolves only while a service login allows it.
-  void Register(const std::string& name, HShellCommandFactory factory, bool serviceOnly = false);
+  // resolves only while a service login allows it. The usage text is what
+  // help prints for the command (static text).
+  void Register(const std::string& name, HShellCommandFactory factory, bool serviceOnly = false,
+                const char* usage = "");
+  // Every entry of the name, in any case.
   void Unregister(const std::string& name);
+  void Clear() { m_entries.clear(); }
+  // Null for a name nobody registered.
+  const char* GetUsage(const std::string& name) const;
+  std::vector<std::string> GetCommandNames() const;
 
  private:
   friend HShellCommand* CreateShellCommand(const char* line);
   struct Entry {
+    std::string name;
     HShellCommandFactory factory;
     bool serviceOnly;
+    const char* usage;
   };
-  std::map<std::string, Entry> m_entries;
+  const Entry* Find(const std::string& name) const;
+  std::vector<Entry> m_entries;
 };
 
 // The service login's permission for the shell; off until a login grants it.

@@ -1,0 +1,154 @@
+// The debug shell's command table: help in any case, batch files in every
+// line-end form and at their size limit, the control-block registers, the
+// files of the service folder, and the service session the memory
+// commands need.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "src/kernel/HEnvironmentConfig.h"
+#include "support/TempRoot.h"
+#include "zivudid/application/maintenance/HMemoryDebugger.h"
+#include "zivudid/component/ultrasys/src/algorithm/HFeRegImage.h"
+
+namespace {
+
+// A typed line and the console's answer.
+struct LineCase {
+  const char* line;
+  const char* answer;
+};
+
+class DebugShell : public ::testing::Test {
+ protected:
+  DebugShell() {
+    HEnvironmentConfig::Instance().Reset();
+    HMemoryDebugger::RegisterCommands();
+    SetServiceShellAllowed(true);
+  }
+  ~DebugShell() override {
+    SetServiceShellAllowed(false);
+    HShellCommandRegistry::Instance().Clear();
+    HEnvironmentConfig::Instance().Reset();
+  }
+  static std::string Run(const std::string& line) {
+    std::unique_ptr<HShellCommand> command(CreateShellCommand(line.c_str()));
+    return command->Execute();
+  }
+  template <size_t N>
+  static void RunCases(const LineCase (&cases)[N]) {
+    for (const LineCase& c : cases) {
+      SCOPED_TRACE(c.line);
+      EXPECT_EQ(Run(c.line), c.answer);
+    }
+  }
+  TempRoot root;
+};
+
+TEST_F(DebugShell, HelpFindsCommandsInAnyCaseAndListsThemInTheirOrder) {
+  const std::vector<std::string> names = HShellCommandRegistry::Instance().GetCommandNames();
+  ASSERT_GE(names.size(), 3u);
+  EXPECT_EQ(names[0], "help");
+  EXPECT_EQ(names[1], "read");
+  std::string list = "Support command list as below\n";
+  for (const std::string& n : names) list += n + " ";
+  list += "\nMore detailed command help see also\nhelp <command>";
+  EXPECT_EQ(Run("help"), list);
+  const LineCase cases[] = {
+      {"HeLp READ", "read {-b | -w | -l} <Hexadecimal Address>"},
+      {"  help   dumpfp1", "dumpfp1 <Hexadecimal Address> <Decimal Count> <file name>"},
+      // The argument keeps its trailing blank: no command has that name.
+      {"help read ", "Unsupported command."},
+      {"help peek", "Unsupported command."},
+      {"", "Invalid command."},
+      {" \t ", "Invalid command."},
+      {"peek 40", "Invalid command."},
+  };
+  RunCases(cases);
+  // A second shell's table replaces the first.
+  HMemoryDebugger::RegisterCommands();
+  EXPECT_EQ(HShellCommandRegistry::Instance().GetCommandNames(), names);
+}
+
+TEST_F(DebugShell, ABatchFileRunsEachUsedLineInEveryLineEndForm) {
+  const std::vector<std::string> expected{"help read", "  nothing here", "help iicr"};
+  const char* ends[] = {"\r\n", "\n", "\r", "\n\r"};
+  for (const char* end : ends) {
+    SCOPED_TRACE(testing::PrintToString(std::string(end)));
+    std::string text;
+    for (const char* line : {"# a comment", "help read", "", "   ", "  nothing here", "\t# indented", "help iicr"})
+      text += std::string(line) + end;
+    EXPECT_EQ(HReadBatCommand::SplitBatchLines(text), expected);
+    root.WriteFile("D:\\bat\\run.bat", text);
+    EXPECT_EQ(Run("readbat D:\\bat\\run.bat"),
+              "read {-b | -w | -l} <Hexadecimal Address>\nInvalid command.\n"
+              "iicr <Hexadecimal Base Address> <Hexadecimal Address Offset>\n");
+  }
+  root.WriteFile("D:\\bat\\empty.bat", "\r\n  \n# only notes\r");
+  EXPECT_EQ(Run("readbat D:\\bat\\empty.bat"), "EMPTY BATCH FILE");
+  EXPECT_EQ(Run("readbat D:\\bat\\missing.bat"), "ERROR ON OPEN BATCH FILE");
+  EXPECT_EQ(Run("readbat"), "ERROR ON OPEN BATCH FILE");
+  // The limit: 16384 bytes are read, one more is refused.
+  const std::string line = "help read\n";
+  std::string big = line + std::string(HReadBatCommand::kMaxBytes - line.size(), '#');
+  root.WriteFile("D:\\bat\\big.bat", big);
+  EXPECT_EQ(Run("readbat D:\\bat\\big.bat"), "read {-b | -w | -l} <Hexadecimal Address>\n");
+  root.WriteFile("D:\\bat\\big.bat", big + "#");
+  EXPECT_EQ(Run("readbat D:\\bat\\big.bat"), "ERROR ON OPEN BATCH FILE");
+}
+
+TEST_F(DebugShell, ReadAndWriteReachTheControlBlockByByteAddress) {
+  HFeRegImage& image = GetFeRegImage();
+  const uint32_t kept16 = image.Word(0x40), kept4 = image.Word(0x10);
+  image.SetWord(0x40, 0xAB);
+  EXPECT_EQ(Run("read -l 40"), "000000ab");
+  EXPECT_EQ(Run("read -b 0x40"), "ab");
+  EXPECT_EQ(Run("read -w 40"), "00ab");
+  EXPECT_EQ(Run("read -x 40"), "Invalid parameters.");
+  EXPECT_EQ(Run("write -x 10 5"), "Invalid parameters.");
+  EXPECT_EQ(image.Word(0x10), kept4);
+  // The block's copy takes the word whether or not a probe answers.
+  Run("write -l 10 5");
+  EXPECT_EQ(image.Word(0x10), 5u);
+  EXPECT_EQ(Run("iicr 50 1FF"), "");
+  EXPECT_EQ(Run("iicr 1FF 1FF"), "Invalid parameters.");
+  EXPECT_EQ(Run("iicw 50 10 1FF"), "Invalid parameters.");
+  EXPECT_EQ(Run("iicw"), "Invalid parameters.");
+  // Without a service session the memory commands are not there at all.
+  SetServiceShellAllowed(false);
+  EXPECT_EQ(Run("read -l 40"), "Invalid command.");
+  EXPECT_EQ(Run("help read"), "read {-b | -w | -l} <Hexadecimal Address>");
+  SetServiceShellAllowed(true);
+  image.SetWord(0x40, kept16);
+  image.SetWord(0x10, kept4);
+}
+
+TEST_F(DebugShell, FilesArePlainNamesInTheServiceFolderAndCountsAreBounded) {
+  EXPECT_EQ(ServiceFilePath("dump.bin"), "D:\\T7\\Service\\dump.bin");
+  for (const char* bad : {"..\\up.bin", "a\\b.bin", "a/b.bin", "C:x.bin", "..", ""}) {
+    SCOPED_TRACE(bad);
+    EXPECT_EQ(ServiceFilePath(bad), "");
+  }
+  const LineCase cases[] = {
+      {"upload -l 1000 0 f.bin", "Invalid parameters."},
+      {"upload -l 1000 4194305 f.bin", "Invalid parameters."},
+      {"upload -l 1000 4 ..\\f.bin", "Invalid parameters."},
+      {"upload -w 1000 4 f.bin", "Write file fail."},
+      {"download -l 1000 4 absent.bin", "Open file fail."},
+      {"dumpfp1 0 16", "dumpfp1 <Hexadecimal Address> <Decimal Count> <file name>"},
+      {"dumpfp1 0 16777217 f.bin", "Invalid parameters."},
+      {"dumpfp1 0 16 C:\\f.bin", "Invalid parameters."},
+  };
+  RunCases(cases);
+  EXPECT_FALSE(std::filesystem::exists(root.Host("D:\\T7\\Service\\f.bin")));
+  // Board memory to a file and back: the words go little-endian.
+  root.WriteFile("D:\\T7\\Service\\in.bin", std::string("\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a", 10));
+  EXPECT_EQ(Run("download -l 2000 4 in.bin"), "Read file fail.");
+  EXPECT_EQ(Run("upload -l 2000 3 out.bin"), "OK");
+  EXPECT_EQ(root.ReadFile("D:\\T7\\Service\\out.bin"), std::string("\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\0\0", 12));
+}
+
+}  // namespace

@@ -1,0 +1,72 @@
+#pragma once
+// The engineers' debug shell (object 862): its key opens a console over the
+// running screen and a second press closes it. The console only opens in a
+// service session, and the commands that reach registers, memory and the
+// flash resolve only then. Files the commands write or read are plain
+// names inside the service folder, never paths the typist chooses.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "zivudid/framework/commontool/ui/HShell.h"
+
+class HVirtualConsole;
+
+class HMemoryDebugger : public HShell {
+ public:
+  static constexpr int32_t kId = 862;
+  static constexpr int32_t kOpenCloseMail = 524;
+  // The function item of the shell's key.
+  static constexpr int32_t kShellFunction = 0xE009;
+
+  explicit HMemoryDebugger(HObject* parent);
+  void OnMail(HMessage& record) override;
+  void Begin() override;
+  void End() override;
+  HShellCommand* ParseCommand(const char* line) override;
+  std::string GetPrompt() override;
+
+  bool IsRunning() const { return m_running; }
+  HVirtualConsole* GetConsole() const;
+  // The shell's command table, the registry emptied first.
+  static void RegisterCommands();
+
+ private:
+  bool m_running = false;
+};
+
+// A command made of other commands, run one after the other; each result
+// on its own line.
+class HCompositeCommand : public HShellCommand {
+ public:
+  ~HCompositeCommand() override;
+  std::string Execute() override;
+  virtual bool Build(std::string& error) = 0;
+
+ protected:
+  void ClearChildren();
+  std::vector<HShellCommand*> m_children;
+  std::string m_result;
+};
+
+// The commands of a batch file (at most 16384 bytes; lines end in LF, CR
+// LF, CR or LF CR; blank lines and those starting with '#' are skipped).
+class HReadBatCommand : public HCompositeCommand {
+ public:
+  static constexpr int64_t kMaxBytes = 16384;
+  explicit HReadBatCommand(std::string path) : m_path(std::move(path)) {}
+  bool Build(std::string& error) override;
+  // The used lines of a batch file's text.
+  static std::vector<std::string> SplitBatchLines(const std::string& text);
+
+ private:
+  std::string m_path;
+};
+
+// The service folder (setting "ServiceDataDir") and a plain name inside
+// it; empty for a name that is not plain.
+std::string ServiceFilePath(const std::string& name);
+
+// The key's function item in the catalogue.
+void RegisterDebugShellItem();
