@@ -8,8 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "AppFixture.h"
-#include "UltraSys/ImagingTreeSupport.h"
+#include "LiveDisplayFixture.h"
 #include "support/ImageArea.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HBackendControllers.h"
@@ -18,8 +17,6 @@
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgDisplayRenderer.h"
 #include "zivudid/framework/simulator/HDisplayDevice.h"
-#include "zivudid/framework/simulator/HDisplayStartup.h"
-#include "zivudid/framework/simulator/HPresenter.h"
 
 namespace {
 
@@ -29,23 +26,11 @@ void WithProbeDataAndMaps(const TempRoot& root) {
   AppFixture::WithShippedProgramFolder(root);
 }
 
-class BGrayMapLive : public AppFixture {
+class BGrayMapLive : public LiveDisplayFixture {
  protected:
   static constexpr int32_t kGrayMapFunction = 53306, kTintFunction = 53303;
-  // The picture goes to the screen's main layer, which needs a display.
-  BGrayMapLive() : AppFixture(WithProbeDataAndMaps) { started = StartDisplay(&presenter); }
-  ~BGrayMapLive() override {
-    app->ReleaseUiSources();
-    if (started) StopDisplay();
-  }
-  void SetUp() override {
-    ASSERT_TRUE(started);
-    Pump();
-    ASSERT_EQ(Mode(), 0x1101) << "B imaging";
-    HBeImgParamLock lock(HBeImgParam::GetInstance());
-    rect = HBeImgParam::GetInstance()->GetRecord(0)->imageRect;
-    ASSERT_GT(rect.Width(), 0);
-  }
+  BGrayMapLive() : LiveDisplayFixture(WithProbeDataAndMaps) {}
+  void SetUp() override { ExpectBImaging(rect); }
   static HBCImg* Image() { return dynamic_cast<HBCImg*>(FindObjectById(HBackendControllers::kFirstBImageId)); }
   static int64_t Rendered() { return HImgDisplayRenderer::GetInstance()->RenderedCount(); }
   struct Colour {
@@ -70,15 +55,6 @@ class BGrayMapLive : public AppFixture {
     if (n) c = {c.red / static_cast<double>(n), c.green / static_cast<double>(n), c.blue / static_cast<double>(n)};
     return c;
   }
-  void Press(int32_t function, int32_t times = 1) {
-    HObject sender;
-    for (int32_t i = 0; i < times; ++i) {
-      PressFunctionKey(sender, function);
-      Pump();
-    }
-  }
-  HHeadlessPresenter presenter;
-  bool started = false;
   HViewRect rect{};
 };
 
