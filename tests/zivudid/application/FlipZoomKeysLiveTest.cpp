@@ -111,7 +111,8 @@ TEST_F(FlipZoomKeys, TheKeysMirrorAndZoomTheLivePictureOnTheScreen) {
 
 // Zoomed, the trackball rolled right and down moves the window over the
 // scan image left and up, so the picture on the screen moves right and down
-// with the hand; unzoomed the trackball pans nothing.
+// with the hand, and the knob steps the zoom; unzoomed the trackball pans
+// nothing.
 TEST_F(FlipZoomKeys, TheTrackballPansTheZoomedPicture) {
   Pump();
   ASSERT_EQ(Mode(), 0x1101);
@@ -156,6 +157,17 @@ TEST_F(FlipZoomKeys, TheTrackballPansTheZoomedPicture) {
   EXPECT_GT(bx, 0) << "right";
   EXPECT_GT(by, 0) << "down";
   EXPECT_LT(best * 2, shifted(0, 0)) << "moved " << bx << "," << by;
+
+  // The knob (the wheel's first function) steps the zoom: towards the user
+  // closer, away back out.
+  ASSERT_EQ(WindowInputCapture().WheelFunction(), 0);
+  const int32_t width = after.zoomWindow[2] - after.zoomWindow[0];
+  WindowInputCapture().Wheel(-120);
+  Pump();
+  ASSERT_TRUE(Eventually([&] { return Record().zoomWindow[2] - Record().zoomWindow[0] < width; })) << "closer";
+  WindowInputCapture().Wheel(120);
+  Pump();
+  ASSERT_TRUE(Eventually([&] { return Record().zoomWindow[2] - Record().zoomWindow[0] == width; })) << "back";
 
   // Unzoomed the trackball is given back and nothing pans.
   Key(SDLK_z, kCtrl);
