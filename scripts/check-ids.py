@@ -156,7 +156,10 @@ EXCEPTIONS = {
                      'with a record it deletes; the patient side\'s formats broadcast'),
     ('mail', 2243): ('FREEZE_MAIL_ANNOUNCE ZOOMPIC_MAIL_CLOSE_ALL', 'the imaging freeze notice; the zoomed '
                      'picture\'s close'),
-    ('mail', 2337): ('STATIC_IMG_MAIL_END CH_GEOMETRY', 'the still-image layer\'s; a B image change'),
+    ('mail', 2337): ('STATIC_IMG_MAIL_END CH_GEOMETRY kGeometryParaId', 'the still-image layer\'s; a B image '
+                     'change, the transform\'s publication'),
+    ('mail', 25078): ('BODYMARK_MAIL_MARKER_MOVE kGestureMail', 'a body mark\'s marker move; the pointer gestures '
+                      'on a zoomed B picture'),
     ('mail', 2454): ('DEBUG_MAIL_RULER_QUERY kImageSetting', 'the debug ruler\'s; the imaging system\'s'),
     ('mail', 4021): ('VIEW_NOTIFY_MARK_CONVERT NOTIFY_PRESET_DATA_FOLDER', 'an image view\'s notice; a preset data '
                      'server\'s'),

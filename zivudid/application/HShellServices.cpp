@@ -51,7 +51,7 @@ void CreateShellServices(HObject* screen) {
     if (*line) HDeviceInterfaceTable::Instance().Add({kMultiFunBoardClass, line, "multi-function board", 0});
   H4DApp::GetInstance();
   HPeriDevHandShake::GetInstance();
-  HColorSpectrumStore::Instance();
+  HColorSpectrumStore::Instance().ReadConfiguredFolder();
   HGrayMapStore::Instance();
   SetSpectrumTints(&kSpectrumTints);
   if (screen) {

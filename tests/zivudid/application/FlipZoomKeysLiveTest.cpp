@@ -1,12 +1,14 @@
 // The flip and zoom keys of the PC keyboard in the whole running program on
 // the simulated probe: Ctrl+\ mirrors the live B picture on the screen left
 // to right, Ctrl+' top to bottom, and Ctrl+Z zooms it about its middle and,
-// pressed again, shows the whole picture again.
+// pressed again, shows the whole picture again; while zoomed the trackball
+// pans the picture, which follows the hand.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL_keycode.h>
 
 #include <cstdint>
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/framework/simulator/HDisplayDevice.h"
 #include "zivudid/framework/simulator/HDisplayStartup.h"
+#include "zivudid/framework/simulator/HInputCapture.h"
 #include "zivudid/framework/simulator/HPresenter.h"
 
 namespace {
@@ -104,6 +107,75 @@ TEST_F(FlipZoomKeys, TheKeysMirrorAndZoomTheLivePictureOnTheScreen) {
   Key(SDLK_z, kCtrl);
   ASSERT_TRUE(Eventually([&] { return Record().zoomWindow[2] - Record().zoomWindow[0] == DSC_WIDTH; }));
   EXPECT_LT(Difference(plain, Picture(r), w, h, false, false), 8.0);
+}
+
+// Zoomed, the trackball rolled right and down moves the window over the
+// scan image left and up, so the picture on the screen moves right and down
+// with the hand, and the knob steps the zoom; unzoomed the trackball pans
+// nothing.
+TEST_F(FlipZoomKeys, TheTrackballPansTheZoomedPicture) {
+  Pump();
+  ASSERT_EQ(Mode(), 0x1101);
+  const HViewRect r = Record().imageRect;
+  const int32_t w = r.Width(), h = r.Height();
+  Key(SDLK_z, kCtrl);
+  ASSERT_TRUE(Eventually([&] { return Record().zoomWindow[2] - Record().zoomWindow[0] < DSC_WIDTH; }));
+  const HBeImgRecord before = Record();
+  const std::vector<uint32_t> zoomed = Picture(r);
+  WindowInputCapture().CaptureMouse();
+  for (int32_t i = 0; i < 10; ++i) {
+    WindowInputCapture().MouseMoveBy(3, 2);
+    Pump();
+  }
+  ASSERT_TRUE(Eventually([&] { return Record().zoomWindow[0] < before.zoomWindow[0]; })) << "the window moves left";
+  const HBeImgRecord after = Record();
+  EXPECT_LT(after.zoomWindow[1], before.zoomWindow[1]) << "and up";
+  EXPECT_EQ(after.zoomWindow[2] - after.zoomWindow[0], before.zoomWindow[2] - before.zoomWindow[0]) << "same zoom";
+  // On the screen the panned picture is the zoomed one moved right and
+  // down: the best of the shifts matches it nearly as well as the picture
+  // matches itself, where it stood it does not.
+  const std::vector<uint32_t> panned = Picture(r);
+  // Every third pixel each way is enough to tell the shifts apart.
+  auto shifted = [&](int32_t ox, int32_t oy) {
+    double sum = 0;
+    int64_t n = 0;
+    for (int32_t y = std::max(0, oy); y < h + std::min(0, oy); y += 3)
+      for (int32_t x = std::max(0, ox); x < w + std::min(0, ox); x += 3, ++n)
+        sum += std::abs(static_cast<int32_t>(panned[static_cast<size_t>(y) * w + x] & 0xFF) -
+                        static_cast<int32_t>(zoomed[static_cast<size_t>(y - oy) * w + (x - ox)] & 0xFF));
+    return n ? sum / static_cast<double>(n) : 0.0;
+  };
+  double best = shifted(0, 0);
+  int32_t bx = 0, by = 0;
+  for (int32_t oy = -20; oy <= 20; ++oy)
+    for (int32_t ox = -20; ox <= 20; ++ox)
+      if (const double d = shifted(ox, oy); d < best) {
+        best = d;
+        bx = ox;
+        by = oy;
+      }
+  EXPECT_GT(bx, 0) << "right";
+  EXPECT_GT(by, 0) << "down";
+  EXPECT_LT(best * 2, shifted(0, 0)) << "moved " << bx << "," << by;
+
+  // The knob (the wheel's first function) steps the zoom: towards the user
+  // closer, away back out.
+  ASSERT_EQ(WindowInputCapture().WheelFunction(), 0);
+  const int32_t width = after.zoomWindow[2] - after.zoomWindow[0];
+  WindowInputCapture().Wheel(-120);
+  Pump();
+  ASSERT_TRUE(Eventually([&] { return Record().zoomWindow[2] - Record().zoomWindow[0] < width; })) << "closer";
+  WindowInputCapture().Wheel(120);
+  Pump();
+  ASSERT_TRUE(Eventually([&] { return Record().zoomWindow[2] - Record().zoomWindow[0] == width; })) << "back";
+
+  // Unzoomed the trackball is given back and nothing pans.
+  Key(SDLK_z, kCtrl);
+  ASSERT_TRUE(Eventually([&] { return Record().zoomWindow[2] - Record().zoomWindow[0] == DSC_WIDTH; }));
+  WindowInputCapture().MouseMoveBy(5, 5);
+  Pump();
+  EXPECT_EQ(Record().zoomWindow[0], 0);
+  EXPECT_EQ(Record().zoomWindow[1], 0);
 }
 
 }  // namespace

@@ -16,7 +16,7 @@
 #include <cstring>
 #include <vector>
 
-#include "AppFixture.h"
+#include "LiveDisplayFixture.h"
 #include "support/FindBArea.h"
 #include "support/ImageArea.h"
 #include "zivudid/application/periapp/keyboard/HPCKeyPhy.h"
@@ -38,13 +38,12 @@
 
 namespace {
 
-class GainTgcLive : public AppFixture {
+class GainTgcLive : public LiveDisplayFixture {
  protected:
   static constexpr uint8_t kCtrl = 4;
   // The wheel's function that turns the panel's gain knob.
   static constexpr int32_t kGainWheelFunction = 19;
-  // The picture goes to the screen's main layer, which needs a display.
-  GainTgcLive() : AppFixture(WithProbeData) { started = StartDisplay(&presenter); }
+  GainTgcLive() : LiveDisplayFixture(WithProbeData) {}
   ~GainTgcLive() override {
     ChooseWheelFunction(0);
     // The key port outlives the program: the next one in this process must
@@ -53,16 +52,8 @@ class GainTgcLive : public AppFixture {
     // So does the TGC panel's process-wide array, which the next program's
     // panel would hand to the window's sliders at its start.
     GetTgcArray().fill(TGC_DEFAULT_VALUE);
-    app->ReleaseUiSources();
-    if (started) StopDisplay();
   }
-  void SetUp() override {
-    ASSERT_TRUE(started);
-    Pump();
-    ASSERT_EQ(Mode(), 0x1101) << "B imaging";
-    rect = Record().imageRect;
-    ASSERT_GT(rect.Width(), 0);
-  }
+  void SetUp() override { ExpectBImaging(rect); }
   static HBeImgRecord Record() {
     HBeImgParamLock lock(HBeImgParam::GetInstance());
     return *HBeImgParam::GetInstance()->GetRecord(0);
@@ -100,8 +91,6 @@ class GainTgcLive : public AppFixture {
     return platform && platform->GetPanelDevice() ? platform->GetPanelDevice()->Simulated() : nullptr;
   }
   static const HDigitalTGC* Tgc() { return dynamic_cast<const HDigitalTGC*>(FindObjectById(HDigitalTGC::kObjectId)); }
-  HHeadlessPresenter presenter;
-  bool started = false;
   HViewRect rect{};
 };
 

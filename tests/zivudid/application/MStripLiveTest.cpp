@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "AppFixture.h"
+#include "LiveDisplayFixture.h"
 #include "SavedCineRecords.h"
 #include "UltraSys/ImagingTreeSupport.h"
 #include "support/ImageArea.h"
@@ -28,15 +28,10 @@
 
 namespace {
 
-class MStripLive : public AppFixture {
+class MStripLive : public LiveDisplayFixture {
  protected:
   static constexpr int32_t kGrayMapFunction = 53373, kTimeMarkFunction = 53363;
-  // The trace goes to the screen's main layer, which needs a display.
-  MStripLive() : AppFixture(WithProbeData) { started = StartDisplay(&presenter); }
-  ~MStripLive() override {
-    app->ReleaseUiSources();
-    if (started) StopDisplay();
-  }
+  MStripLive() : LiveDisplayFixture(WithProbeData) {}
   void SetUp() override {
     ASSERT_TRUE(started);
     Pump();
@@ -57,15 +52,6 @@ class MStripLive : public AppFixture {
       for (int32_t x = r.left; x < r.right; ++x, ++n) sum += layer[static_cast<size_t>(y) * width + x] & 0xFF;
     return n ? sum / static_cast<double>(n) : 0.0;
   }
-  void Press(int32_t function, int32_t times = 1) {
-    HObject sender;
-    for (int32_t i = 0; i < times; ++i) {
-      PressFunctionKey(sender, function);
-      Pump();
-    }
-  }
-  HHeadlessPresenter presenter;
-  bool started = false;
 };
 
 // Three grey maps, each held until the sweep has redrawn the trace with it:

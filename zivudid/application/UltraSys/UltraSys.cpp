@@ -57,6 +57,7 @@
 #include "zivudid/component/imaging/marks/HModeKeyCtrl.h"
 #include "zivudid/component/imaging/marks/HScanLineMarking.h"
 #include "zivudid/component/imaging/marks/HViewFinding.h"
+#include "zivudid/component/imaging/marks/HImgZoomCtrl.h"
 #include "zivudid/component/imaging/views/HChangeInterestedViews.h"
 #include "zivudid/component/imaging/views/HMultiFuncLib.h"
 #include "zivudid/component/imaging/views/HScanViewFinder.h"
@@ -208,6 +209,7 @@ UltraSys::UltraSys(HObject* parent, HParaAdjustSwitch* adjustSwitch, UltraSysEng
   new HDImgAngleCtrl(m_backend);
   new HDImgRevertCtrl(m_backend);
   new HModeKeyCtrl(m_backend);
+  new HImgZoomCtrl(m_backend);
   // The anatomical M lines over the B image and their trackball.
   new HAnatomicMMarkCtrl(m_backend);
   // The finders of the colour box and the zoom box on the current B image.

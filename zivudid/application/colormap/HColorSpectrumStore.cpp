@@ -95,12 +95,24 @@ void ResampleEntries(const uint8_t* source, int32_t n, uint8_t* destination, int
   }
 }
 
+namespace {
+std::string ConfiguredFolder() {
+  const char* folder = HEnvironmentConfig::Instance().GetValue("ColorSpectrum");
+  return std::string(folder ? folder : "");
+}
+bool ShortMapList() { return HProjectOption::GetInstance().GetValue(kOptionPseudoMore) == 0; }
+}  // namespace
+
 HColorSpectrumStore& HColorSpectrumStore::Instance() {
-  static HColorSpectrumStore store([] {
-    const char* folder = HEnvironmentConfig::Instance().GetValue("ColorSpectrum");
-    return std::string(folder ? folder : "");
-  }(), HProjectOption::GetInstance().GetValue(kOptionPseudoMore) == 0);
+  static HColorSpectrumStore store(ConfiguredFolder(), ShortMapList());
   return store;
+}
+
+void HColorSpectrumStore::ReadConfiguredFolder() {
+  // A program started again on another configuration (a test process runs
+  // several) reads that one's maps; the store keeps its address.
+  const std::string folder = ConfiguredFolder();
+  if (folder != m_folder) *this = HColorSpectrumStore(folder, ShortMapList());
 }
 
 HColorSpectrumStore::HColorSpectrumStore(const std::string& folder, bool shortMapList) : m_folder(folder) {

@@ -37,6 +37,9 @@ class HColorSpectrumStore {
   // The store of the program: the folder of the configuration's
   // "ColorSpectrum" key, loaded at first use.
   static HColorSpectrumStore& Instance();
+  // Reads the maps of the configured folder again when it is not the one
+  // the store holds (each program start asks).
+  void ReadConfiguredFolder();
 
   // Loads every spectrum and selection table from the folder (a prefix ending
   // in a backslash). shortMapList: the fixed short list of key 0 replaces the

@@ -1,7 +1,6 @@
 #include "zivudid/application/colormap/HGrayMapStore.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 #include "src/kernel/HEnvironmentConfig.h"
@@ -10,6 +9,7 @@
 #include "zivudid/application/colormap/HMapFile.h"
 #include "zivudid/component/imaging/views/HCinePlayParaTable.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HGrayMapCompute.h"
 #include "zivudid/component/ultrasys/src/algorithm/widesweep/HWideViewParam.h"
 
 namespace {
@@ -32,17 +32,7 @@ int32_t CineCodeOfKind(int32_t kind) {
 }  // namespace
 
 const std::array<uint8_t, HGrayMapStore::kEntries>& HGrayMapStore::RemapCurve(int32_t r) {
-  static const auto curves = [] {
-    std::array<std::array<uint8_t, kEntries>, kRemapCurves> c{};
-    for (int32_t k = 0; k < kRemapCurves; ++k) {
-      double gamma = 1.0 + 0.1 * k;
-      for (int32_t i = 0; i < kEntries; ++i)
-        c[static_cast<size_t>(k)][static_cast<size_t>(i)] =
-            static_cast<uint8_t>(std::lround(255.0 * std::pow(i / 255.0, gamma)));
-    }
-    return c;
-  }();
-  return curves[static_cast<size_t>(std::clamp(r, 0, kRemapCurves - 1))];
+  return HGrayMapCompute::RemapCurve(r);
 }
 
 HGrayMapStore& HGrayMapStore::Instance() {
@@ -199,14 +189,7 @@ void HGrayMapStore::Compute() {
   }
   if (m_resultValid) return;
   // A remap index outside the table (from a file) leaves the curve unmapped.
-  const auto& remap = RemapCurve(m_remapIndex < kRemapCurves ? m_remapIndex : 0);
-  const int32_t b = m_rejection;
-  m_result[0] = 0;
-  for (int32_t i = 1; i < kEntries; ++i) {
-    int32_t v = m_curve[remap[static_cast<size_t>(i)]];
-    if (b > 0) v = std::min(v, std::max(0, static_cast<int32_t>((i - 7 * b - 7) * 1.5f)));
-    m_result[static_cast<size_t>(i)] = static_cast<uint8_t>(v);
-  }
+  HGrayMapCompute::EffectiveMap(m_curve.data(), m_remapIndex, m_rejection, m_result.data());
   m_resultValid = true;
 }
 

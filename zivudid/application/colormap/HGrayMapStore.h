@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "zivudid/component/ultrasys/src/algorithm/HGrayMapCompute.h"
+
 class HColorSpectrumStore;
 
 class HGrayMapStore {
@@ -22,7 +24,7 @@ class HGrayMapStore {
   static constexpr int32_t kColumns = 18;
   static constexpr int32_t kPoints = 9;
   static constexpr int32_t kNodeRecordBytes = 20;
-  static constexpr int32_t kRemapCurves = 4;
+  static constexpr int32_t kRemapCurves = HGrayMapCompute::kRemapCurves;
   // Bytes a map takes in a gray-map file: its curve, node-value record,
   // remap index and rejection.
   static constexpr int32_t kMapBytes = kEntries + kNodeRecordBytes + 2;

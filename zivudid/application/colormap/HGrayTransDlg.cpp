@@ -97,21 +97,11 @@ void HBGrayCurveTarget::WritePalette(const std::array<uint32_t, 256>& palette) {
 }
 
 void HBGrayCurveTarget::ApplyPalette() {
-  Record record;
-  if (!Read(record)) return;
-  // The stored map's own rules: the gamma picks the remap curve, the
-  // rejection cuts the low levels.
-  const auto& remap = HGrayMapStore::RemapCurve(record.gamma >= 0 && record.gamma < HGrayMapStore::kRemapCurves
-                                                    ? record.gamma
-                                                    : 0);
+  // The image draws its palette from the edited map itself (through the
+  // map's gamma and rejection, and its tint when on); a frozen picture is
+  // drawn again with it.
   std::array<uint32_t, 256> palette{};
-  for (int32_t i = 1; i < 256; ++i) {
-    int32_t v = record.curve[remap[static_cast<size_t>(i)]];
-    if (record.rejection > 0)
-      v = std::min(v, std::max(0, static_cast<int32_t>(static_cast<float>(i - 7 * record.rejection - 7) * 1.5f)));
-    palette[static_cast<size_t>(i)] = static_cast<uint32_t>(v) * 0x010101u;
-  }
-  WritePalette(palette);
+  if (ReadPalette(palette)) WritePalette(palette);
 }
 
 bool HGrayTransValueVerifier::VerifyInput(const char* text) {

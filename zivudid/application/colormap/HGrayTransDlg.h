@@ -38,8 +38,8 @@ class HBGrayCurveTarget {
   static void SetRejection(int32_t value);
   static void SetGamma(int32_t value);
   static void ResetToLinear();
-  // The picture's palette: the record's curve through its gamma and
-  // rejection, as gray levels.
+  // Shows the picture with the palette the image drew from its edited map
+  // (a frozen picture too).
   static void ApplyPalette();
   static bool ReadPalette(std::array<uint32_t, 256>& out);
   static void WritePalette(const std::array<uint32_t, 256>& palette);

@@ -35,7 +35,6 @@ namespace {
 using namespace DispModeIds;
 constexpr int32_t kDefaultFormat = 31144;
 
-constexpr int32_t kZoomCtrl = 3851, kZoomOff = 25239;
 constexpr int32_t kFormatChanging = 2317, kFormatChanged = 2318;
 constexpr int32_t kAllReset = DISP_MODE_MAIL_RELEASED, kZoomListener = 2248;
 constexpr int32_t kSettingMails[] = {25057, 25058, 25059, 25145};
@@ -336,7 +335,7 @@ bool HDispModeContext::DispatchChanged(int32_t code) {
 // ------------------------------------------------------------------- images
 
 void HDispModeContext::DeactivateAllImages() {
-  SendMail(kZoomCtrl, kZoomOff, 0, 0);
+  SendMail(IMG_ZOOM_CTRL_ID, IMG_MAIL_ZOOM_OFF, 0, 0);
   HDispModeRes& r = *m_res;
   r.GetZoomNaviImg()->SetActive(false);
   for (int32_t i = 0; i < 4; ++i) r.GetBImg(i)->SetActive(false);

@@ -13,9 +13,11 @@
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "zivudid/component/imaging/image/HBCImgBiopsyParams.h"
+#include "zivudid/component/imaging/image/HBPseudoColor.h"
 #include "zivudid/component/imaging/image/HBeGeomTransPara.h"
 #include "zivudid/component/imaging/image/HFeParaValues.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HGrayMapCompute.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 
 namespace {
@@ -62,6 +64,9 @@ enum : int32_t {
   ID_REFRESH = 2058,
   ID_POST_PARAMS = 2061,
   ID_GEOM_SECOND = 2250,
+  ID_GRAY_MAP_SET = HPostProcess::kSetTarget,
+  ID_TINT_INDEX = HBPseudoColor::kIndexTarget,
+  ID_TINT_SWITCH = HBPseudoColor::kSwitchTarget,
   ID_GEOM_FLAG_A = 2261,
   ID_GEOM_FLAG_B = 2262,
   ID_GEOM_LAST = 2263,
@@ -94,6 +99,10 @@ HBCImg::HBCImg(HObject* parent, int32_t id) : HImg(parent, id) {
   m_punctureShelf = new HBePunctureShelfParam(this);
   m_geomTrans = new HBeGeomTransPara(this);
   m_geomTrans->SetArea(GetImgIndex());
+  m_pseudoColor = new HBPseudoColor(this);
+  m_pseudoColor->ResetToDefault();
+  // The area may still hold the palette of an image before this one.
+  ApplyGrayPalette();
 }
 
 HBCImg::~HBCImg() {
@@ -190,6 +199,7 @@ void HBCImg::ResetImage() {
   HBCImgParaRec defaults;
   ApplyParaRec(&defaults);
   HImg::ResetImage();
+  m_pseudoColor->ResetToDefault();
   ApplyAll();
 }
 
@@ -197,6 +207,7 @@ void HBCImg::ApplyAll() {
   Facade().ApplyPostParams(GetImgIndex(), 0, 0);
   m_puncturePilot->ApplyAll();
   m_punctureShelf->ApplyAll();
+  ApplyGrayPalette();
   SetCineIndex(0);
 }
 
@@ -411,8 +422,14 @@ void HBCImg::QueryPara(HImgParaQuery* query) {
       EditGrayMap(query->mailId, query->param & 0xFF, query->data);
       break;
     default:
-      // The flip, rotate and zoom keys go to the image's transform.
-      if (HBeGeomTransPara::Takes(query->mailId)) m_geomTrans->OnMail(mail);
+      // The flip, rotate and zoom keys go to the image's transform, the
+      // grey-map and tint keys to its pseudo colour.
+      if (HBeGeomTransPara::Takes(query->mailId)) {
+        m_geomTrans->OnMail(mail);
+      } else if (HBPseudoColor::Takes(query->mailId)) {
+        HChiefChangeScope batch;
+        m_pseudoColor->OnMail(mail);
+      }
       break;
   }
   query->result = mail.result;
@@ -438,7 +455,24 @@ void HBCImg::EditGrayMap(int32_t mailId, int32_t operation, intptr_t data) {
   } else {
     return;
   }
+  m_pseudoColor->GetGrayMaps()->TakeEdit(d.grayCurve, d.grayFirst, d.graySecond);
+  ApplyGrayPalette();
   PublishParaValue(&changed);
+}
+
+void HBCImg::ApplyGrayPalette() {
+  const HBCDispParaRec& d = m_dispRec;
+  // A record that never chose a map leaves the engine's straight palette.
+  if (d.graySelection < 1) return;
+  uint8_t effective[HGrayMapCompute::kEntries];
+  HGrayMapCompute::EffectiveMap(d.grayCurve, d.grayFirst, d.graySecond, effective);
+  uint32_t tint[HGrayMapCompute::kEntries];
+  const bool tinted = d.pseudoColorOn != 0 && m_pseudoColor->TintTable(tint);
+  std::array<uint32_t, HGrayMapCompute::kEntries> palette{};
+  for (size_t i = 0; i < palette.size(); ++i) palette[i] = tinted ? tint[effective[i]] : effective[i] * 0x010101u;
+  HBeImgParam* engine = HBeImgParam::GetInstance();
+  HBeImgParamLock lock(engine);
+  if (HBeImgRecord* record = engine->GetRecord(GetImgIndex())) record->grayPalette = palette;
 }
 
 void HBCImg::ApplyColourEncode(int32_t mode) {
@@ -516,6 +550,11 @@ void HBCImg::ApplyParaValue(const HImgParaValue& value) {
       return;
     case ID_REFRESH:
       Refresh();
+      return;
+    case ID_GRAY_MAP_SET:
+    case ID_TINT_INDEX:
+    case ID_TINT_SWITCH:
+      ApplyGrayPalette();
       return;
     default:
       return;

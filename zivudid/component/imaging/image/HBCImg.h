@@ -92,6 +92,9 @@ class HBCImg : public HImg, public HFeParaReceiver {
 
  private:
   void ApplyColourEncode(int32_t mode);
+  // The picture's grey palette from the display record's map (its curve
+  // through its remap and reject level), tinted when the tint is on.
+  void ApplyGrayPalette();
   // The colour bar's velocities for the pulse rate and frequency the front
   // end scans colour with, stored and published when they changed.
   void RecalcColourVelocity();
@@ -103,6 +106,7 @@ class HBCImg : public HImg, public HFeParaReceiver {
   HPuncturePilot* m_puncturePilot = nullptr;
   HBePunctureShelfParam* m_punctureShelf = nullptr;
   class HBeGeomTransPara* m_geomTrans = nullptr;
+  class HBPseudoColor* m_pseudoColor = nullptr;
   HBCImgParaRec m_paraRec;
   HBCDispParaRec m_dispRec;
   std::unique_ptr<HBCImgQueryProxy> m_queryProxy;

@@ -1,7 +1,11 @@
 #include "zivudid/component/imaging/image/HBeGeomTransPara.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "zivudid/application/UltraSys/Para/HParameter.h"
 #include "zivudid/application/UltraSys/SysCtrl/HDscParamFacade.h"
+#include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HImg.h"
 
 namespace {
@@ -32,7 +36,7 @@ float HBeGeomTransPara::ZoomOfIndex(int32_t index) {
 
 bool HBeGeomTransPara::Takes(int32_t mailId) {
   return mailId == kToggleZoomMail || mailId == kZoomIndexMail || mailId == kFlipHMail || mailId == kFlipVMail ||
-         mailId == kRotationMail;
+         mailId == kRotationMail || mailId == kGestureMail;
 }
 
 HBeGeomTransPara::HBeGeomTransPara(HObject* image) : HObject(image, kLocalId) {}
@@ -43,6 +47,7 @@ void HBeGeomTransPara::OnMail(HMessage& record) {
   else if (record.mailId == kRotationMail) OnRotation(record);
   else if (record.mailId == kToggleZoomMail) OnToggleZoom(record);
   else if (record.mailId == kZoomIndexMail) OnZoomIndex(record);
+  else if (record.mailId == kGestureMail) OnGesture(record);
   else HObject::OnMail(record);
 }
 
@@ -57,6 +62,7 @@ void HBeGeomTransPara::OnFlip(HMessage& record, uint8_t& flag) {
   record.result = after;
   if (after == flag) return;
   flag = static_cast<uint8_t>(after);
+  m_remainder[0] = m_remainder[1] = 0;
   Update();
 }
 
@@ -75,6 +81,7 @@ void HBeGeomTransPara::OnRotation(HMessage& record) {
     default: return;
   }
   record.result = rotation;
+  m_remainder[0] = m_remainder[1] = 0;
   Update();
 }
 
@@ -88,6 +95,7 @@ void HBeGeomTransPara::OnToggleZoom(HMessage& record) {
     r.scale = ZoomOfIndex(1);
   }
   record.result = r.values[kZoomActive];
+  m_remainder[0] = m_remainder[1] = 0;
   Update();
 }
 
@@ -115,13 +123,77 @@ void HBeGeomTransPara::OnZoomIndex(HMessage& record) {
   Update();
 }
 
+void HBeGeomTransPara::OnGesture(HMessage& record) {
+  // Gestures move only a zoomed picture.
+  if (!m_record.values[kZoomActive]) return;
+  const uint8_t op = ParaOpOf(record);
+  if (op == kGesturePan) {
+    const auto packed = static_cast<uint32_t>(record.data);
+    Pan(static_cast<int16_t>(packed & 0xFFFF), static_cast<int16_t>(packed >> 16));
+  } else if (op == kGestureWheel && record.data) {
+    Wheel(*reinterpret_cast<const HZoomWheelStep*>(record.data));
+  }
+}
+
+float HBeGeomTransPara::PixelsPerUnit() const {
+  float scale = 1.0f;
+  if (const auto* image = dynamic_cast<const HBCImg*>(GetParent())) scale = image->GetDisplayScale();
+  const float zoom = m_record.scale > 0 ? m_record.scale : 1.0f;
+  return scale > 0 ? scale * zoom : zoom;
+}
+
+void HBeGeomTransPara::Pan(int32_t dx, int32_t dy) {
+  if (dx == 0 && dy == 0) return;
+  // The hand moves the picture as it is shown: undo the quarter turns and
+  // the flips to get the move in the scan image's axes.
+  const double theta = -m_record.values[kRotation] * 3.14159265358979323846 / 180.0;
+  int32_t x = static_cast<int32_t>(dx * std::cos(theta) - dy * std::sin(theta));
+  int32_t y = static_cast<int32_t>(dx * std::sin(theta) + dy * std::cos(theta));
+  if (m_record.flags[0]) x = -x;
+  if (m_record.flags[1]) y = -y;
+  const float t = PixelsPerUnit();
+  const int32_t moves[2] = {x, y};
+  for (int32_t axis = 0; axis < 2; ++axis) {
+    // The window moves against the hand, so the picture follows it.
+    const float e = static_cast<float>(-moves[axis] + m_remainder[axis]) / t;
+    const auto whole = static_cast<int32_t>(e);
+    m_record.values[kPanX + axis] += whole;
+    m_remainder[axis] = static_cast<int32_t>((e - static_cast<float>(whole)) * t);
+  }
+  Update();
+}
+
+void HBeGeomTransPara::Wheel(const HZoomWheelStep& step) {
+  const int32_t steps = step.kind == 2 ? step.amount : -step.amount;
+  const int32_t index = std::clamp(m_record.values[kZoomIndex] + steps, 0, kZoomSteps - 1);
+  if (index == m_record.values[kZoomIndex]) return;
+  m_record.values[kZoomIndex] = index;
+  m_record.scale = ZoomOfIndex(index);
+  m_remainder[0] = m_remainder[1] = 0;
+  Update();
+}
+
+void HBeGeomTransPara::LimitPan() {
+  // Unzoomed the pans have nothing to move.
+  if (!m_record.values[kZoomActive]) {
+    m_record.ResetScaleAndOffsets();
+    return;
+  }
+  const float zoom = m_record.scale > 1.0f ? m_record.scale : 1.0f;
+  constexpr float kHalf[2] = {400.0f, 240.0f};
+  for (int32_t axis = 0; axis < 2; ++axis) {
+    const auto reach = static_cast<int32_t>(kHalf[axis] - kHalf[axis] / zoom);
+    m_record.values[kPanX + axis] = std::clamp(m_record.values[kPanX + axis], -reach, reach);
+  }
+}
+
 void HBeGeomTransPara::SetTransform(const HGeomTransValue& record) {
   if (!(record == m_record)) m_record = record;
+  m_remainder[0] = m_remainder[1] = 0;
 }
 
 void HBeGeomTransPara::Update() {
-  // Unzoomed the pans have nothing to move.
-  if (!m_record.values[kZoomActive]) m_record.ResetScaleAndOffsets();
+  LimitPan();
   Apply();
   HImgParaValue value{kGeometryParaId, 0, reinterpret_cast<intptr_t>(&m_record)};
   if (auto* image = dynamic_cast<HImg*>(GetParent())) image->SetDispParaValue(&value);

@@ -18,10 +18,20 @@ class HBeGeomTransPara : public HObject {
   static constexpr int32_t kFlipHMail = 24990;
   static constexpr int32_t kFlipVMail = 24991;
   static constexpr int32_t kRotationMail = 24992;
+  // Pointer gestures on a zoomed picture: op 0 a pan by the data's dx (low
+  // 16 bits) and dy (high 16 bits) in display pixels, op 1 a wheel turn by
+  // the HZoomWheelStep the data points to.
+  static constexpr int32_t kGestureMail = 25078;
+  enum : uint8_t { kGesturePan = 0, kGestureWheel = 1 };
   static constexpr int32_t kZoomSteps = 20;
   // Where the record keeps each integer.
   enum : int32_t { kZoomIndex = 0, kFitIndex = 1, kZoomActive = 2, kPanX = 3, kPanY = 4, kRotation = 5 };
 
+  // A wheel turn: kind 2 steps the zoom up by amount, any other kind down.
+  struct HZoomWheelStep {
+    int32_t kind;
+    int32_t amount;
+  };
   // The display zoom of each zoom index (0 when out of range).
   static float ZoomOfIndex(int32_t index);
   // Whether the mail is one this parameter takes.
@@ -45,8 +55,19 @@ class HBeGeomTransPara : public HObject {
   void OnRotation(HMessage& record);
   void OnToggleZoom(HMessage& record);
   void OnZoomIndex(HMessage& record);
+  void OnGesture(HMessage& record);
+  void Pan(int32_t dx, int32_t dy);
+  void Wheel(const HZoomWheelStep& step);
+  // The pans keep the zoomed window on the picture (the scan image's 800 x
+  // 480 units): further is where the engine would stop it anyway, and a pan
+  // back would first have to undo the excess.
+  void LimitPan();
+  // Display pixels per scan image unit at the present zoom.
+  float PixelsPerUnit() const;
   void Apply();
 
   HGeomTransValue m_record;
   int32_t m_area = -1;
+  // Display pixels of a pan not yet a whole image unit.
+  int32_t m_remainder[2] = {};
 };

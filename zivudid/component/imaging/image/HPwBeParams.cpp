@@ -118,23 +118,27 @@ int32_t PresetValue(HObject& owner, const PairRow& row, int32_t set, int32_t kin
   return value;
 }
 
-void ReportTo(HObject& child, int32_t note, int32_t target, intptr_t value) {
-  HImgParaValue v{target, 0, value};
-  child.NotifyParent(note, 0, reinterpret_cast<intptr_t>(&v));
-}
-
-// The preset's value of a mail id for an image kind, 0 when it names none.
-intptr_t PresetOf(HObject& owner, int32_t mailId, int32_t kind, int32_t& found) {
-  found = 0;
-  return owner.SendMailPackParam(IMG_PRESET_PROXY_ID, mailId, static_cast<uint32_t>(kind), ParaOp::kDefaultQuery,
-                                 reinterpret_cast<intptr_t>(&found));
-}
-
 const HSpectrumTints* g_tints = nullptr;
 
 }  // namespace
 
 void SetSpectrumTints(const HSpectrumTints* tints) { g_tints = tints; }
+const HSpectrumTints* GetSpectrumTints() { return g_tints; }
+
+void ReportToImage(HObject& child, int32_t note, int32_t target, intptr_t value) {
+  HImgParaValue v{target, 0, value};
+  child.NotifyParent(note, 0, reinterpret_cast<intptr_t>(&v));
+}
+
+int32_t QueryExamKey(HObject& asker) {
+  return static_cast<int32_t>(asker.SendMail(BE_EXAM_MODE_ID, EXAM_MAIL_POD_GET, ParaOp::kQuery, 0));
+}
+
+intptr_t QueryImagePreset(HObject& owner, int32_t mailId, int32_t kind, int32_t& found) {
+  found = 0;
+  return owner.SendMailPackParam(IMG_PRESET_PROXY_ID, mailId, static_cast<uint32_t>(kind), ParaOp::kDefaultQuery,
+                                 reinterpret_cast<intptr_t>(&found));
+}
 
 // ---------------------------------------------------------------- colour map
 
@@ -146,9 +150,7 @@ const char* HDPseudoColor::GetClassName() const {
   return m_ids.localId == kTissue.localId ? "HTVDPseudoColor" : "HPwPseudoColor";
 }
 
-int32_t HDPseudoColor::ExamKey() {
-  return static_cast<int32_t>(SendMail(BE_EXAM_MODE_ID, EXAM_MAIL_POD_GET, ParaOp::kQuery, 0));
-}
+int32_t HDPseudoColor::ExamKey() { return QueryExamKey(*this); }
 
 int32_t HDPseudoColor::MaximumIndex() { return g_tints && g_tints->count ? std::max(g_tints->count(ExamKey()), 0) : 0; }
 
@@ -169,8 +171,8 @@ void HDPseudoColor::Apply() {
 }
 
 void HDPseudoColor::Report(int32_t note) {
-  ReportTo(*this, note, m_ids.indexTarget, m_index);
-  ReportTo(*this, note, m_ids.switchTarget, m_on);
+  ReportToImage(*this, note, m_ids.indexTarget, m_index);
+  ReportToImage(*this, note, m_ids.switchTarget, m_on);
 }
 
 void HDPseudoColor::OnMail(HMessage& record) {
@@ -202,9 +204,9 @@ void HDPseudoColor::SetSelection(int32_t index, bool on) {
 
 void HDPseudoColor::ResetToDefault() {
   int32_t found = 0;
-  const intptr_t index = PresetOf(*this, m_ids.indexMail, m_kind, found);
+  const intptr_t index = QueryImagePreset(*this, m_ids.indexMail, m_kind, found);
   m_index = found ? std::clamp(static_cast<int32_t>(index), 0, MaximumIndex()) : 0;
-  const intptr_t on = PresetOf(*this, m_ids.switchMail, m_kind, found);
+  const intptr_t on = QueryImagePreset(*this, m_ids.switchMail, m_kind, found);
   m_on = found && on != 0 ? 1 : 0;
   Report(HImgIds::kNoteStoreDispValue);
   Apply();
@@ -233,7 +235,7 @@ void HDSpecValue::Apply() {
 
 void HDSpecValue::Report(int32_t note) {
   const PairRow& row = kPairs[m_pair];
-  ReportTo(*this, note, row.target[HBePwTDIMode::kOrdinary],
+  ReportToImage(*this, note, row.target[HBePwTDIMode::kOrdinary],
            m_pair == HBePwTDIMode::GAIN ? HBePwTDIMode::GainPercent(m_value) : m_value);
 }
 
@@ -421,7 +423,7 @@ void HBePwTDIMode::Apply() {
   }
 }
 
-void HBePwTDIMode::Report(int32_t note, int32_t target, int32_t value) { ReportTo(*this, note, target, value); }
+void HBePwTDIMode::Report(int32_t note, int32_t target, int32_t value) { ReportToImage(*this, note, target, value); }
 
 void HBePwTDIMode::SendValue() {
   if (m_modeChanged) Report(HImgIds::kNoteDispValue, kModeTarget, m_mode);
@@ -533,7 +535,7 @@ void HDAngle::SetValue(int32_t angle) {
 }
 
 void HDAngle::SendValue() {
-  ReportTo(*this, HImgIds::kNoteDispValue, kTargetMailId, m_value);
+  ReportToImage(*this, HImgIds::kNoteDispValue, kTargetMailId, m_value);
   // The other spectral image sets the same angle; it finds it unchanged
   // and does not send it back.
   HImgParaQuery set{ParaOp::kSet, kMailId, m_value, 0};
@@ -542,9 +544,9 @@ void HDAngle::SendValue() {
 
 void HDAngle::ResetToDefault() {
   int32_t found = 0;
-  const intptr_t v = PresetOf(*this, kMailId, m_kind, found);
+  const intptr_t v = QueryImagePreset(*this, kMailId, m_kind, found);
   m_value = found ? std::clamp(static_cast<int32_t>(v), kMinimum, kMaximum) : 0;
-  ReportTo(*this, HImgIds::kNoteStoreDispValue, kTargetMailId, m_value);
+  ReportToImage(*this, HImgIds::kNoteStoreDispValue, kTargetMailId, m_value);
 }
 
 // ---------------------------------------------------------------- time mark
@@ -562,12 +564,12 @@ void HDTimeMark::OnMail(HMessage& record) {
 void HDTimeMark::SetOn(bool on) {
   if (on == (m_on != 0)) return;
   m_on = on ? 1 : 0;
-  ReportTo(*this, HImgIds::kNoteDispValue, m_ids.targetMailId, m_on);
+  ReportToImage(*this, HImgIds::kNoteDispValue, m_ids.targetMailId, m_on);
 }
 
 void HDTimeMark::ResetToDefault() {
   int32_t found = 0;
-  const intptr_t v = PresetOf(*this, m_ids.mailId, m_kind, found);
+  const intptr_t v = QueryImagePreset(*this, m_ids.mailId, m_kind, found);
   m_on = found && v != 0 ? 1 : 0;
-  ReportTo(*this, HImgIds::kNoteStoreDispValue, m_ids.targetMailId, m_on);
+  ReportToImage(*this, HImgIds::kNoteStoreDispValue, m_ids.targetMailId, m_on);
 }

@@ -23,6 +23,15 @@ struct HSpectrumTints {
   bool (*table)(int32_t examKey, int32_t index, uint32_t* out256);
 };
 void SetSpectrumTints(const HSpectrumTints* tints);
+const HSpectrumTints* GetSpectrumTints();
+// The exam-mode key the colour-map store chooses its maps by.
+int32_t QueryExamKey(HObject& asker);
+// The image preset's value of a mail id for an image kind; found stays 0
+// when the preset names none.
+intptr_t QueryImagePreset(HObject& owner, int32_t mailId, int32_t kind, int32_t& found);
+// A child's value to its image: note 4024 stores, applies and publishes it,
+// 4059 only stores it.
+void ReportToImage(HObject& child, int32_t note, int32_t target, intptr_t value);
 
 // A spectrum's colour map: a tint chosen by index, on or off; off (or with
 // no tint to be had) the spectrum is grey. Applied, its 256 colours go into

@@ -1,10 +1,17 @@
 #include "zivudid/component/imaging/views/HFuncCatalogConverters.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 
+#include "src/kernel/HObject.h"
+#include "src/kernel/HProjectOption.h"
+#include "zivudid/component/imaging/image/HImgQueryProxy.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 
 namespace {
@@ -133,10 +140,18 @@ struct Catalogue {
     t[kVolumeQualityText] = List(kVolumeQualities);
     t[kAngleText] = std::make_unique<HIntUnitToStr>(kAngleUnitSign);
     t[kMillimetreText] = std::make_unique<HIntUnitToStr>("mm");
-    for (HCatalogText n : {kFreqText0, kFreqText1, kFreqText2, kFreqText4, kFreqText5, kScaleText2, kScaleText4,
-                           kScaleText5, kScaleText2Abs, kBaselineText2, kBaselineText4, kBaselineText5, kSteerText,
-                           kColorMapText, kPunctureLineText, kVolumePackageText})
+    for (HCatalogText n : {kBaselineText2, kBaselineText4, kBaselineText5, kSteerText, kColorMapText,
+                           kPunctureLineText, kVolumePackageText})
       t[n] = Number();
+    t[kFreqText0] = std::make_unique<HFreqIndxToStr>(0);
+    t[kFreqText1] = std::make_unique<HFreqIndxToStr>(1);
+    t[kFreqText2] = std::make_unique<HFreqIndxToStr>(2);
+    t[kFreqText4] = std::make_unique<HFreqIndxToStr>(4);
+    t[kFreqText5] = std::make_unique<HFreqIndxToStr>(5);
+    t[kScaleText2] = std::make_unique<HScaleIdxToStr>(2, false);
+    t[kScaleText2Abs] = std::make_unique<HScaleIdxToStr>(2, true);
+    t[kScaleText4] = std::make_unique<HScaleIdxToStr>(4, true);
+    t[kScaleText5] = std::make_unique<HScaleIdxToStr>(5, true);
     t[kPercentText] = std::make_unique<HPercentToStr>();
     t[kAcousticPowerText] = Percent(6, 10);
     t[kPriorityText] = Percent(10, 0);
@@ -165,4 +180,102 @@ const HParamToStr* CatalogText(HCatalogText which) {
   static const Catalogue catalogue;
   if (which <= kNoText || which >= kCatalogTextCount) return nullptr;
   return catalogue.texts[which].get();
+}
+
+// ---------------------------------------------------------------- images' texts
+
+namespace {
+
+// Which image a text is read from: its parameter link and its kind for the
+// query proxy.
+struct ImageLink {
+  int32_t transmitter;
+  uint16_t kind;
+};
+constexpr ImageLink kBLink{B_TRANSMITTER_ID, 0}, kMLink{3795, 1}, kPwLink{PW_TRANSMITTER_ID, 2}, kCwLink{3812, 3};
+// The project shows B and M frequencies as the probe names them.
+constexpr int32_t kFreqFigureOption = 5;
+
+const HImgQueryProxy* ProxyOf(const ImageLink& link) {
+  HObject asker;
+  return reinterpret_cast<const HImgQueryProxy*>(asker.SendMail(link.transmitter, IMG_MAIL_QUERY_PROXY, link.kind, 0));
+}
+
+// At most max characters of a text taken from another object.
+char* CopiedCut(const std::string& text, size_t max) { return Copied(text.substr(0, max).c_str()); }
+
+}  // namespace
+
+std::string HFreqIndxToStr::FormatBText(const std::string& text, bool figures) {
+  if (text.empty() || figures || text.find("MD") != std::string::npos) return text;
+  if (text[0] != 'H') return text + " MD";
+  // The harmonic's letter gives way to the "TH" in front: H4.0 -> TH 4.0 MD.
+  return "TH " + text.substr(1) + " MD";
+}
+
+char* HFreqIndxToStr::Convert(intptr_t) const {
+  constexpr size_t kMax = 19;
+  const bool figures = HProjectOption::GetInstance().GetValue(kFreqFigureOption) != 0;
+  const auto bText = [&](const char* text) {
+    return CopiedCut(Translate(FormatBText(text ? text : "", figures).c_str()), kMax);
+  };
+  switch (m_type) {
+    case 0:
+      if (const auto* b = dynamic_cast<const HBCImgQueryProxy*>(ProxyOf(kBLink))) return bText(b->GetBProbeFrqText());
+      break;
+    case 1:
+      if (const auto* m = dynamic_cast<const HMImgQueryProxy*>(ProxyOf(kMLink))) return bText(m->GetBProbeFrqText());
+      break;
+    case 2:
+      // The M image keeps no colour frequency of its own: the B image's.
+      if (const auto* b = dynamic_cast<const HBCImgQueryProxy*>(ProxyOf(kBLink)))
+        return CopiedCut(b->GetCProbeFrqText(), kMax);
+      break;
+    case 4:
+    case 5:
+      if (const auto* d = ProxyOf(m_type == 4 ? kCwLink : kPwLink)) {
+        const char* text = nullptr;
+        if (const auto* pw = dynamic_cast<const HPwImgQueryProxy*>(d)) text = pw->GetProbeFrqText();
+        if (const auto* cw = dynamic_cast<const HCwImgQueryProxy*>(d)) text = cw->GetProbeFrqText();
+        return CopiedCut(text ? text : "", kMax);
+      }
+      break;
+    default:
+      break;
+  }
+  return Copied("");
+}
+
+std::string HScaleIdxToStr::FormatVelocity(float value, bool colour) {
+  float v = value;
+  if (colour && v > 100.0f && v - std::floor(v) > 0.95f) v = std::floor(v) + 0.9f;
+  if (!(v <= 100000.0f) || v < 0.0f) v = 0.0f;
+  char text[24];
+  std::snprintf(text, sizeof text, "%.1f", static_cast<double>(v));
+  return std::string(text) + " cm/s";
+}
+
+char* HScaleIdxToStr::Convert(intptr_t) const {
+  float value = 0.0f;
+  if (m_mode == 2) {
+    // The colour box lies on the B image, also beside an M strip.
+    const auto* b = dynamic_cast<const HBCImgQueryProxy*>(ProxyOf(kBLink));
+    if (b && b->GetColorMode() != 0) {
+      float high = 0.0f, low = 0.0f;
+      b->GetColorVelocityRange(high, low);
+      value = m_absolute ? std::max(std::fabs(high), std::fabs(low)) : low;
+    }
+  } else if (m_mode == 4 || m_mode == 5) {
+    const HImgQueryProxy* d = ProxyOf(m_mode == 4 ? kCwLink : kPwLink);
+    float minimum = 0.0f, maximum = 0.0f;
+    if (const auto* pw = dynamic_cast<const HPwImgQueryProxy*>(d)) {
+      minimum = pw->GetVelocityMin();
+      maximum = pw->GetVelocityMax();
+    } else if (const auto* cw = dynamic_cast<const HCwImgQueryProxy*>(d)) {
+      minimum = cw->GetVelocityMin();
+      maximum = cw->GetVelocityMax();
+    }
+    value = std::max(std::fabs(minimum), std::fabs(maximum));
+  }
+  return Copied(FormatVelocity(value, m_mode == 2).c_str());
 }

@@ -4,6 +4,7 @@
 // its items at. The objects live from first use to process exit and are
 // shared: none holds state that changes after construction.
 #include <cstdint>
+#include <string>
 
 #include "zivudid/framework/arch/HParamToStr.h"
 
@@ -158,3 +159,37 @@ enum HCatalogText : int8_t {
 
 // The shared object of a name; none for kNoText.
 const HParamToStr* CatalogText(HCatalogText which);
+
+// The frequency an image scans with, as its soft key shows it: type 0 the B
+// image's B frequency, 1 the M image's, 2 the colour frequency (of the M
+// image in the M display modes, else of the B image), 4 the CW and 5 the PW
+// image's. B and M texts read "5.0 MD", harmonic ones "TH 5.0 MD", unless
+// the project shows the figures as they are. Empty without the image.
+class HFreqIndxToStr : public HParamToStr {
+ public:
+  explicit HFreqIndxToStr(int32_t type) : m_type(type) {}
+  char* Convert(intptr_t value) const override;
+  // The B or M text as shown: "H4.0" -> "TH 4.0 MD", "5.0" -> "5.0 MD",
+  // one holding "MD" or with figures shown as they are unchanged.
+  static std::string FormatBText(const std::string& text, bool figures);
+
+ private:
+  int32_t m_type;
+};
+
+// The velocity scale an image shows, "%.1f cm/s": mode 2 colour (of the M
+// image in the M display modes, else of the B image; the first end, or with
+// absolute the larger of the two ends; 0 while colour is off), 4 CW and 5
+// PW (the larger end).
+class HScaleIdxToStr : public HParamToStr {
+ public:
+  HScaleIdxToStr(int32_t mode, bool absolute) : m_mode(mode), m_absolute(absolute) {}
+  char* Convert(intptr_t value) const override;
+  // A colour value above 100 whose fraction passes 0.95 shows its whole
+  // part and .9; values above 100000 or below 0 show 0.
+  static std::string FormatVelocity(float value, bool colour);
+
+ private:
+  int32_t m_mode;
+  bool m_absolute;
+};

@@ -78,6 +78,10 @@ constexpr ParamFunction kKnobFunctions[] = {
     // The M trace's time marks and grey map, through the M image's link.
     {53363, "Time Mark", 3795, 24977, 2246, TOUCH_CELL_ON_OFF},
     {53373, "Gray Map", 3795, 24987, 2258, TOUCH_CELL_CYCLE},
+    // The B picture's grey map (18, stepping round) and its tint (0 off),
+    // through the B image's link.
+    {53306, "Gray Map", 3794, 24986, 2259, TOUCH_CELL_CYCLE},
+    {53303, "Colorize Map", 3794, 24975, 2244, TOUCH_CELL_CYCLE},
     // B spatial compounding on or off.
     {53492, "Strovi", 3691, 24473, 2000, TOUCH_CELL_ON_OFF},
 };

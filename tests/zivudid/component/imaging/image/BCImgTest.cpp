@@ -12,6 +12,7 @@
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HBCImgBiopsyParams.h"
 #include "zivudid/component/imaging/image/HBackendControllers.h"
+#include "zivudid/component/imaging/image/HBeGeomTransPara.h"
 #include "zivudid/component/imaging/image/HColourVelocityScale.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
@@ -355,6 +356,59 @@ TEST_F(BCImage, TransformCommandsReachTheEngineAndTheImagesRecord) {
     HImgParaValue query{mail, 0, -5};
     asker.SendMail(3737, IMG_MAIL_GET_VALUE, 0, reinterpret_cast<intptr_t>(&query));
     EXPECT_EQ(query.value, value) << mail;
+  }
+}
+
+// The pointer on a zoomed picture: a pan moves the window against the hand
+// in scan image units, keeping what is left of a display pixel for the next
+// move and the window on the picture; a wheel turn steps the zoom table.
+TEST_F(BCImage, PanAndWheelGesturesMoveOnlyAZoomedPicture) {
+  const auto pack = [](int32_t dx, int32_t dy) {
+    return static_cast<intptr_t>(static_cast<uint32_t>(static_cast<uint16_t>(dy)) << 16 | static_cast<uint16_t>(dx));
+  };
+  HBeGeomTransPara::HZoomWheelStep up3{2, 3}, up30{2, 30}, down1{1, 1};
+  const auto wheel = [](HBeGeomTransPara::HZoomWheelStep& s) { return reinterpret_cast<intptr_t>(&s); };
+  // Display scale 2.5 at zoom 1.6 (index 3): four display pixels a unit.
+  image.SetDisplayScale(2.5f);
+  const struct {
+    int32_t mail;
+    uint16_t op;
+    intptr_t data;
+    Log engine;
+  } steps[] = {
+      // Unzoomed, gestures move nothing.
+      {25078, 0, pack(10, 0), {}},
+      {25078, 1, wheel(up3), {}},
+      {2248, 0, 0, {"SetGeomTransform(0,1.2,0,0,0,0,0)"}},
+      {2249, 2, 2, {"SetGeomTransform(0,1.6,0,0,0,0,0)"}},
+      // 10 pixels right: -2.5 units, -2 now and -2 pixels kept ...
+      {25078, 0, pack(10, 0), {"SetGeomTransform(0,1.6,-2,0,0,0,0)"}},
+      // ... which the next 10 make -3 units.
+      {25078, 0, pack(10, 0), {"SetGeomTransform(0,1.6,-5,0,0,0,0)"}},
+      {25078, 0, pack(0, -8), {"SetGeomTransform(0,1.6,-5,2,0,0,0)"}},
+      {25078, 0, pack(0, 0), {}},
+      // At zoom 1.6 the window reaches 150 units either side, 90 up or down.
+      {25078, 0, pack(-3000, -3000), {"SetGeomTransform(0,1.6,150,90,0,0,0)"}},
+      {25078, 0, pack(-40, 0), {}},
+      {25078, 0, pack(40, 0), {"SetGeomTransform(0,1.6,140,90,0,0,0)"}},
+      // Mirrored left to right, the same move pans the other way.
+      {24990, 7, 0, {"SetGeomTransform(0,1.6,140,90,0,1,0)"}},
+      {25078, 0, pack(40, 0), {"SetGeomTransform(0,1.6,150,90,0,1,0)"}},
+      // The wheel: up 3 from index 3, down 1; at the top it stops.
+      {25078, 1, wheel(up3), {"SetGeomTransform(0,2.6,150,90,0,1,0)"}},
+      {25078, 1, wheel(down1), {"SetGeomTransform(0,2.2,150,90,0,1,0)"}},
+      {25078, 1, wheel(up30), {"SetGeomTransform(0,10,150,90,0,1,0)"}},
+      {25078, 1, wheel(up3), {}},
+  };
+  HObject asker;
+  for (const auto& step : steps) {
+    SCOPED_TRACE(::testing::Message() << step.mail << " op " << step.op << " data " << step.data);
+    HImgParaQuery command{step.op, step.mail, step.data, -5};
+    asker.SendMail(3737, 25018, 0, reinterpret_cast<intptr_t>(&command));
+    Log engine;
+    for (const std::string& line : TakeLog())
+      if (line.rfind("SetGeomTransform", 0) == 0) engine.push_back(line);
+    EXPECT_EQ(engine, step.engine);
   }
 }
 

@@ -55,6 +55,8 @@ constexpr int32_t PROBE_SLOTS_MAIL_LINK_LOST = 24588;
 constexpr int32_t IMAGING_MAIL_FREEZE = 24972;
 constexpr int32_t IMG_MAIL_QUERY_PROXY = 24951;
 constexpr int32_t IMG_MAIL_GRAY_MAP = 24988;
+// To the zoom controller: the display mode changes, the zoom's input ends.
+constexpr int32_t IMG_MAIL_ZOOM_OFF = 25239;
 constexpr int32_t SPECTRAL_ANGLE_MAIL = 24993;
 constexpr int32_t IMG_MAIL_QUERY = 25018;
 constexpr int32_t IMG_MAIL_COLOUR_MAP = 25022;

@@ -39,3 +39,6 @@ constexpr int32_t AM_MARK_CONTROL_ID = 3891;
 constexpr int32_t AM_ON_OFF_ID = 3898;
 // The gray curve editor, which opens the B image's gray curve dialog.
 constexpr int32_t GRAY_CURVE_EDITOR_ID = 3798;
+// The live zoom's input: it holds the trackball while the B picture is
+// zoomed.
+constexpr int32_t IMG_ZOOM_CTRL_ID = 3851;

@@ -266,4 +266,30 @@ TEST(FuncCatalogTexts, ConvertersGiveTheirTexts) {
   EXPECT_NE(CatalogText(kLevelText4), CatalogText(kLevelText4b)) << "two objects";
 }
 
+// The frequency and velocity texts the soft keys show, and what they show
+// with no image to ask.
+TEST(FuncCatalogTexts, FrequencyAndVelocityTexts) {
+  struct FreqCase {
+    const char* text;
+    bool figures;
+    const char* shown;
+  };
+  for (const FreqCase& c : {FreqCase{"5.0", false, "5.0 MD"}, FreqCase{"H4.0", false, "TH 4.0 MD"},
+                            FreqCase{"5.0 MD", false, "5.0 MD"}, FreqCase{"H4.0", true, "H4.0"},
+                            FreqCase{"5.0", true, "5.0"}, FreqCase{"", false, ""}})
+    EXPECT_EQ(HFreqIndxToStr::FormatBText(c.text, c.figures), c.shown) << c.text << (c.figures ? " figures" : "");
+  struct VelocityCase {
+    float value;
+    bool colour;
+    const char* shown;
+  };
+  for (const VelocityCase& c : {VelocityCase{100.97f, true, "100.9 cm/s"}, VelocityCase{99.97f, true, "100.0 cm/s"},
+                                VelocityCase{100.97f, false, "101.0 cm/s"}, VelocityCase{77.0f, true, "77.0 cm/s"},
+                                VelocityCase{-3.0f, false, "0.0 cm/s"}, VelocityCase{200000.0f, false, "0.0 cm/s"}})
+    EXPECT_EQ(HScaleIdxToStr::FormatVelocity(c.value, c.colour), c.shown) << c.value;
+  for (HCatalogText t : {kFreqText0, kFreqText5})
+    EXPECT_EQ(Text(CatalogText(t), 0), "") << "no image";
+  EXPECT_EQ(Text(CatalogText(kScaleText2), 0), "0.0 cm/s") << "no image";
+}
+
 }  // namespace

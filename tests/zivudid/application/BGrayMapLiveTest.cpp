@@ -1,0 +1,98 @@
+// The B picture's grey map and tint keys in the whole running program on
+// the simulated probe: "Gray Map" steps round the eighteen maps and the
+// tissue on the screen brightens with the lifting maps and darkens with the
+// pressing ones; "Colorize Map" tints the picture with the colour-map
+// store's tint maps, and stepped past the last one the picture is grey again.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "LiveDisplayFixture.h"
+#include "support/ImageArea.h"
+#include "zivudid/component/imaging/image/HBCImg.h"
+#include "zivudid/component/imaging/image/HBackendControllers.h"
+#include "zivudid/component/imaging/image/HBPseudoColor.h"
+#include "zivudid/component/imaging/image/HMGrayMap.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImgDisplayRenderer.h"
+#include "zivudid/framework/simulator/HDisplayDevice.h"
+
+namespace {
+
+// The tints are the shipped colour maps of the program's configuration.
+void WithProbeDataAndMaps(const TempRoot& root) {
+  AppFixture::WithProbeData(root);
+  AppFixture::WithShippedProgramFolder(root);
+}
+
+class BGrayMapLive : public LiveDisplayFixture {
+ protected:
+  static constexpr int32_t kGrayMapFunction = 53306, kTintFunction = 53303;
+  BGrayMapLive() : LiveDisplayFixture(WithProbeDataAndMaps) {}
+  void SetUp() override { ExpectBImaging(rect); }
+  static HBCImg* Image() { return dynamic_cast<HBCImg*>(FindObjectById(HBackendControllers::kFirstBImageId)); }
+  static int64_t Rendered() { return HImgDisplayRenderer::GetInstance()->RenderedCount(); }
+  struct Colour {
+    double red = 0, green = 0, blue = 0;
+  };
+  // Mean colour of the middle third of the picture's columns over its
+  // height, once a few more pictures came.
+  Colour Mean() {
+    const int64_t drawn = Rendered();
+    EXPECT_TRUE(Eventually([&] { return Rendered() > drawn + 3; })) << "no pictures come";
+    const std::vector<uint32_t> layer = ScreenArea::Layer();
+    const int32_t width = GetDisplayDevice(0)->GetWidth();
+    Colour c;
+    int64_t n = 0;
+    for (int32_t y = rect.top; y < rect.bottom; ++y)
+      for (int32_t x = rect.left + rect.Width() / 3; x < rect.left + 2 * rect.Width() / 3; ++x, ++n) {
+        const uint32_t p = layer[static_cast<size_t>(y) * width + x];
+        c.red += (p >> 16) & 0xFF;
+        c.green += (p >> 8) & 0xFF;
+        c.blue += p & 0xFF;
+      }
+    if (n) c = {c.red / static_cast<double>(n), c.green / static_cast<double>(n), c.blue / static_cast<double>(n)};
+    return c;
+  }
+  HViewRect rect{};
+};
+
+TEST_F(BGrayMapLive, TheGrayMapKeyLiftsAndPressesTheTissue) {
+  ASSERT_NE(Image(), nullptr);
+  ASSERT_EQ(Image()->GetDispParaRec().graySelection, HMGrayMap::kDefaultPosition);
+  const Colour straight = Mean();
+  ASSERT_GT(straight.blue, 5.0) << "no tissue on the screen";
+  EXPECT_DOUBLE_EQ(straight.red, straight.blue) << "grey";
+
+  // Up past the last map round to the first, the most lifting one.
+  Press(kGrayMapFunction, HPostProcess::kMaps - HMGrayMap::kDefaultPosition + 1);
+  ASSERT_EQ(Image()->GetDispParaRec().graySelection, 1);
+  const Colour lifted = Mean();
+  EXPECT_GT(lifted.blue, straight.blue * 1.2) << "straight " << straight.blue << ", lifted " << lifted.blue;
+
+  Press(kGrayMapFunction, HPostProcess::kMaps - 2);
+  ASSERT_EQ(Image()->GetDispParaRec().graySelection, HPostProcess::kMaps - 1);
+  const Colour pressed = Mean();
+  EXPECT_LT(pressed.blue, straight.blue * 0.8) << "straight " << straight.blue << ", pressed " << pressed.blue;
+}
+
+TEST_F(BGrayMapLive, TheTintKeyColoursThePictureAndStepsBackToGrey) {
+  ASSERT_NE(Image(), nullptr);
+  const Colour grey = Mean();
+  ASSERT_GT(grey.blue, 5.0) << "no tissue on the screen";
+  Press(kTintFunction);
+  ASSERT_EQ(Image()->GetDispParaRec().pseudoColorOn, 1);
+  ASSERT_EQ(Image()->GetDispParaRec().pseudoColorMap, 1);
+  // The first tint is a warm one: more red than blue where there is tissue.
+  const Colour warm = Mean();
+  EXPECT_GT(warm.red - warm.blue, 0.1 * warm.red) << "red " << warm.red << ", blue " << warm.blue;
+  // Round through the other tints to off.
+  int32_t presses = 0;
+  while (Image()->GetDispParaRec().pseudoColorOn && presses++ < 40) Press(kTintFunction);
+  ASSERT_EQ(Image()->GetDispParaRec().pseudoColorMap, 0);
+  const Colour back = Mean();
+  EXPECT_DOUBLE_EQ(back.red, back.blue) << "grey again";
+}
+
+}  // namespace

@@ -1,0 +1,157 @@
+// The B picture's grey maps and tint: the map key steps round the eighteen
+// maps, the tint's switch and index follow each other, and the engine's
+// palette of the image's area is the chosen map (remapped and rejected) in
+// grey or through the tint.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tests/zivudid/component/imaging/image/ImageFixture.h"
+#include "zivudid/component/imaging/image/HBCImg.h"
+#include "zivudid/component/imaging/image/HBPseudoColor.h"
+#include "zivudid/component/imaging/image/HMGrayMap.h"
+#include "zivudid/component/imaging/image/HPwBeParams.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HGrayMapCompute.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+
+namespace {
+
+using Log = std::vector<std::string>;
+
+// Three tints: tint n shows level v as red v, green v / n, no blue.
+int32_t BTintCount(int32_t) { return 3; }
+bool BTintTable(int32_t, int32_t index, uint32_t* out256) {
+  if (index < 1 || index > 3) return false;
+  for (uint32_t v = 0; v < 256; ++v) out256[v] = v << 16 | (v / static_cast<uint32_t>(index)) << 8;
+  return true;
+}
+constexpr HSpectrumTints kBTints{&BTintCount, &BTintTable};
+
+class BPseudoColor : public ImageFixture {
+ protected:
+  static constexpr int32_t kImage = 3737;
+  BPseudoColor() {
+    image.Unfreeze();
+    TakeLog();
+  }
+  ~BPseudoColor() override { SetSpectrumTints(nullptr); }
+  // A key's op, as the B link hands it to its image.
+  intptr_t Ask(int32_t mail, uint16_t op, intptr_t data = 0) {
+    HImgParaQuery query{op, mail, data, 0};
+    HObject asker;
+    asker.SendMail(kImage, IMG_MAIL_QUERY, 0, reinterpret_cast<intptr_t>(&query));
+    return query.result;
+  }
+  std::array<uint32_t, 256> Palette() {
+    return HBeImgParam::GetInstance()->GetRecord(image.GetImgIndex())->grayPalette;
+  }
+  HPostProcess* GrayMaps() {
+    auto* tint = dynamic_cast<HBPseudoColor*>(image.FindChildById(HBPseudoColor::kLocalId));
+    return tint ? tint->GetGrayMaps() : nullptr;
+  }
+  HBCImg image{nullptr, kImage};
+  PublicationLog publications{log, {HPostProcess::kNumberTarget, HBPseudoColor::kIndexTarget,
+                                    HBPseudoColor::kSwitchTarget}};
+};
+
+TEST_F(BPseudoColor, TheMapKeyStepsRoundTheEighteenMapsAndThePaletteFollows) {
+  ASSERT_NE(GrayMaps(), nullptr);
+  // Without a preset the straight map stands: the picture as the echoes are.
+  EXPECT_EQ(image.GetDispParaRec().graySelection, HMGrayMap::kDefaultPosition);
+  struct Step {
+    uint16_t op;
+    intptr_t data;
+    int32_t number;
+  };
+  // Up to the last, round to the first, back down round to the last.
+  const Step steps[] = {{ParaOp::kSet, 18, 18}, {ParaOp::kStepUp, 0, 1}, {ParaOp::kStepDown, 0, 18},
+                        {ParaOp::kSet, 1, 1}};
+  for (const Step& s : steps) {
+    TakeLog();
+    Ask(HPostProcess::kNumberMail, s.op, s.data);
+    EXPECT_EQ(GrayMaps()->GetNumber(), s.number) << s.op;
+    EXPECT_EQ(image.GetDispParaRec().graySelection, s.number);
+    uint8_t curve[256];
+    HMGrayMap::BuildCurve(s.number, curve);
+    EXPECT_EQ(Palette()[64], curve[64] * 0x010101u) << s.number;
+  }
+  EXPECT_EQ(TakeLog(), (Log{"publish 2259(65,1)"}));
+  // Map 1 lifts the weak echoes, map 18 presses them down.
+  EXPECT_GT(Palette()[64] & 0xFF, 64u);
+  Ask(HPostProcess::kNumberMail, ParaOp::kSet, 18);
+  EXPECT_LT(Palette()[64] & 0xFF, 64u);
+  // The same map again announces nothing.
+  TakeLog();
+  Ask(HPostProcess::kNumberMail, ParaOp::kSet, 18);
+  EXPECT_EQ(TakeLog(), Log{});
+}
+
+TEST_F(BPseudoColor, ACurveEditedInTheDialogStaysWithItsMap) {
+  Ask(HPostProcess::kNumberMail, ParaOp::kSet, 3);
+  std::array<uint8_t, 256> flat{};
+  flat.fill(100);
+  Ask(IMG_MAIL_GRAY_CURVE, ParaOp::kSet, reinterpret_cast<intptr_t>(flat.data()));
+  Ask(IMG_MAIL_GRAY_REJECTION, ParaOp::kSet, 2);
+  EXPECT_EQ(Palette()[200], 100 * 0x010101u);
+  EXPECT_EQ(Palette()[21], 0u) << "rejected";
+  Ask(HPostProcess::kNumberMail, ParaOp::kStepUp);
+  EXPECT_NE(Palette()[200], 100 * 0x010101u);
+  Ask(HPostProcess::kNumberMail, ParaOp::kStepDown);
+  EXPECT_EQ(image.GetDispParaRec().graySecond, 2);
+  EXPECT_EQ(Palette()[200], 100 * 0x010101u) << "map 3 came back edited";
+}
+
+TEST_F(BPseudoColor, TheTintsSwitchAndIndexFollowEachOther) {
+  // No tint map to be had: the switch stays off.
+  Ask(HBPseudoColor::kSwitchMail, ParaOp::kOn);
+  EXPECT_EQ(image.GetDispParaRec().pseudoColorOn, 0);
+  EXPECT_EQ(Palette()[200], 200 * 0x010101u);
+
+  SetSpectrumTints(&kBTints);
+  TakeLog();
+  Ask(HBPseudoColor::kSwitchMail, ParaOp::kOn);
+  EXPECT_EQ(TakeLog(), (Log{"publish 2244(65,1)", "publish 2302(65,1)"})) << "on at index 0 chooses the first";
+  EXPECT_EQ(Palette()[200], 200u << 16 | 200u << 8);
+  Ask(HBPseudoColor::kIndexMail, ParaOp::kStepUp);
+  EXPECT_EQ(image.GetDispParaRec().pseudoColorMap, 2);
+  EXPECT_EQ(Palette()[200], 200u << 16 | 100u << 8);
+  // Up past the last tint wraps to 0, which is off.
+  Ask(HBPseudoColor::kIndexMail, ParaOp::kStepUp);
+  TakeLog();
+  Ask(HBPseudoColor::kIndexMail, ParaOp::kStepUp);
+  EXPECT_EQ(TakeLog(), (Log{"publish 2244(65,0)", "publish 2302(65,0)"}));
+  EXPECT_EQ(Palette()[200], 200 * 0x010101u);
+  // An index chosen switches it on again, through the grey map in use.
+  Ask(HPostProcess::kNumberMail, ParaOp::kSet, 1);
+  Ask(HBPseudoColor::kIndexMail, ParaOp::kSet, 1);
+  EXPECT_EQ(image.GetDispParaRec().pseudoColorOn, 1);
+  uint8_t lifted[256];
+  HMGrayMap::BuildCurve(1, lifted);
+  EXPECT_EQ(Palette()[64], static_cast<uint32_t>(lifted[64]) << 16 | static_cast<uint32_t>(lifted[64]) << 8);
+}
+
+// Remap and reject as every part that shows a grey map computes them.
+TEST(GrayMapCompute, RemapAndRejectOfTheEffectiveMap) {
+  std::array<uint8_t, 256> identity{};
+  for (int32_t i = 0; i < 256; ++i) identity[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
+  struct Row {
+    int32_t remap, reject, level, expected;
+  };
+  const Row rows[] = {
+      {0, 0, 0, 0},   {0, 0, 128, 128}, {0, 0, 255, 255},
+      {0, 2, 1, 0},   {0, 2, 21, 0},    {0, 2, 22, 1},    {0, 2, 40, 28},  {0, 2, 200, 200},
+      {3, 0, 128, static_cast<int32_t>(HGrayMapCompute::RemapCurve(3)[128])},
+      {7, 0, 128, 128},  // a selector outside the four curves reads the curve as it is
+      {0, 5, 42, 0},  {0, 5, 100, 87},
+  };
+  for (const Row& r : rows) {
+    uint8_t out[256];
+    HGrayMapCompute::EffectiveMap(identity.data(), r.remap, r.reject, out);
+    EXPECT_EQ(out[r.level], r.expected) << "remap " << r.remap << " reject " << r.reject << " level " << r.level;
+  }
+  EXPECT_LT(HGrayMapCompute::RemapCurve(3)[128], 128);
+}
+
+}  // namespace

@@ -1,0 +1,101 @@
+#include "zivudid/component/imaging/marks/HImgZoomCtrl.h"
+
+#include <algorithm>
+
+#include "src/kernel/HInputMails.h"
+#include "src/kernel/HResManager.h"
+#include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
+#include "zivudid/component/imaging/image/HBeGeomTransPara.h"
+#include "zivudid/component/imaging/image/HImgParaRecord.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+
+namespace {
+// Above the cursors of the B picture, below dialogs.
+constexpr int32_t kZoomPriority = 2;
+constexpr uint16_t kTag = 0;
+}  // namespace
+
+// ---------------------------------------------------------------- companion
+
+HZoomCtrlRes::HZoomCtrlRes(HObject* owner)
+    : HObject(owner, kObjectId),
+      m_trackball(std::make_unique<HMouseResApplicant>(this, MOUSE_MANAGER_ID)),
+      m_knob(std::make_unique<HMultiEncoderResApplicant>(this)) {}
+
+HZoomCtrlRes::~HZoomCtrlRes() { ReleaseAll(); }
+
+bool HZoomCtrlRes::IsTrackballHeld() { return m_trackball->Query(kTag) == 2; }
+
+bool HZoomCtrlRes::AcquireAll() {
+  if (m_trackball->Query(kTag) == 0)
+    m_trackball->Apply(false, false, kTag, kZoomPriority, false, nullptr, true, nullptr, 0);
+  if (!IsTrackballHeld()) return false;
+  if (m_knob->Query(kTag) == 0) m_knob->Apply(kTag, kZoomPriority, nullptr, nullptr);
+  return true;
+}
+
+void HZoomCtrlRes::ReleaseAll() {
+  if (m_trackball->Query(kTag) != 0) m_trackball->Release(kTag);
+  if (m_knob->Query(kTag) != 0) m_knob->Release(kTag);
+}
+
+void HZoomCtrlRes::OnBroadcast(HMessage& record) {
+  // Turns reach the zoom only while it holds the trackball too.
+  if (record.mailId == INPUT_MAIL_KNOB_STEP && IsTrackballHeld())
+    NotifyParent(kZoomStepNote, static_cast<uint16_t>(record.param & 0xFF), record.data);
+}
+
+intptr_t HZoomCtrlRes::RouteMailA(HMessage& record) {
+  if (record.mailId == INPUT_MAIL_MOVE) {
+    NotifyParent(kMoveNote, 0, record.data);
+    return 2;
+  }
+  intptr_t result = 0;
+  return m_keys.Handle(*this, record.mailId, result) ? result : 0;
+}
+
+// ---------------------------------------------------------------- controller
+
+HImgZoomCtrl::HImgZoomCtrl(HObject* parent) : HObject(parent, kObjectId), m_res(new HZoomCtrlRes(this)) {
+  SubscribeMail(HBeGeomTransPara::kGeometryParaId, B_TRANSMITTER_ID);
+}
+
+HImgZoomCtrl::~HImgZoomCtrl() { UnsubscribeMail(HBeGeomTransPara::kGeometryParaId, B_TRANSMITTER_ID); }
+
+void HImgZoomCtrl::OnMail(HMessage& record) {
+  switch (record.mailId) {
+    case HBeGeomTransPara::kGeometryParaId: {
+      // The current B image zoomed takes the trackball; unzoomed gives it back.
+      const auto* transform = reinterpret_cast<const HGeomTransValue*>(record.data);
+      if (transform && transform->values[HBeGeomTransPara::kZoomActive])
+        m_res->AcquireAll();
+      else
+        m_res->ReleaseAll();
+      return;
+    }
+    case IMG_MAIL_ZOOM_OFF:
+      m_res->ReleaseAll();
+      return;
+    default:
+      HObject::OnMail(record);
+  }
+}
+
+void HImgZoomCtrl::OnChildNotify(HChildMessage& record) {
+  // One move or turn, one change set for the views.
+  if (record.mailId == HZoomCtrlRes::kMoveNote) {
+    HChiefChangeScope batch;
+    SendMail(B_TRANSMITTER_ID, HBeGeomTransPara::kGestureMail, HBeGeomTransPara::kGesturePan, record.data);
+  } else if (record.mailId == HZoomCtrlRes::kZoomStepNote) {
+    // Op 2 turns up, 3 down, by the turn's steps.
+    constexpr uint16_t kTurnUp = 2, kTurnDown = 3;
+    if (record.param != kTurnUp && record.param != kTurnDown) return;
+    HBeGeomTransPara::HZoomWheelStep step{record.param == kTurnUp ? 2 : 1,
+                                          std::max<int32_t>(1, static_cast<int32_t>(record.data))};
+    HChiefChangeScope batch;
+    SendMail(B_TRANSMITTER_ID, HBeGeomTransPara::kGestureMail, HBeGeomTransPara::kGestureWheel,
+             reinterpret_cast<intptr_t>(&step));
+  } else {
+    HObject::OnChildNotify(record);
+  }
+}

@@ -1,0 +1,53 @@
+#pragma once
+// The live zoom's input: while the B picture is zoomed the zoom controller
+// holds the trackball, whose moves pan the zoomed picture, and the
+// multi-function knob, whose turns step the zoom, and hands both back when
+// the zoom ends or the display mode changes. Its companion holds them for it
+// and passes moves and turns up; the trackball's keys click the cursor tool
+// bar as they do for every cursor. Application thread only.
+#include <cstdint>
+#include <memory>
+
+#include "src/kernel/HObject.h"
+#include "zivudid/component/imaging/marks/HMarkControls.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
+
+class HMouseResApplicant;
+class HMultiEncoderResApplicant;
+
+class HZoomCtrlRes : public HObject {
+ public:
+  static constexpr int32_t kObjectId = 3941;
+  // To the owner: a trackball move, the mail's data (dx low, dy high); a
+  // knob turn, the turn's op (2 up, 3 down) and its steps.
+  static constexpr int32_t kMoveNote = 4027, kZoomStepNote = 4026;
+  explicit HZoomCtrlRes(HObject* owner);
+  ~HZoomCtrlRes() override;
+  const char* GetClassName() const override { return "HZoomCtrlRes"; }
+  bool IsTrackballHeld();
+  // Applies for the trackball and the knob when not held; false when the
+  // trackball is refused.
+  bool AcquireAll();
+  void ReleaseAll();
+  intptr_t RouteMailA(HMessage& record) override;
+  void OnBroadcast(HMessage& record) override;
+
+ private:
+  std::unique_ptr<HMouseResApplicant> m_trackball;
+  std::unique_ptr<HMultiEncoderResApplicant> m_knob;
+  HTrackballKeys m_keys;
+};
+
+class HImgZoomCtrl : public HObject {
+ public:
+  static constexpr int32_t kObjectId = IMG_ZOOM_CTRL_ID;
+  explicit HImgZoomCtrl(HObject* parent);
+  ~HImgZoomCtrl() override;
+  const char* GetClassName() const override { return "HImgZoomCtrl"; }
+  void OnMail(HMessage& record) override;
+  void OnChildNotify(HChildMessage& record) override;
+  HZoomCtrlRes* GetRes() const { return m_res; }
+
+ private:
+  HZoomCtrlRes* m_res;
+};
