@@ -263,13 +263,22 @@ void HBaseDialog::OnMail(HMessage& record) {
   }
 }
 
+bool HBaseDialog::EndByButtons(const HChildMessage& record, int32_t okId, int32_t cancelId) {
+  if (record.mailId != WN_CLICK) return false;
+  if (record.senderId == okId) {
+    OnOK();
+    return true;
+  }
+  if (record.senderId == cancelId) {
+    OnCancel();
+    return true;
+  }
+  return false;
+}
+
 void HBaseDialog::OnChildMail(HChildMessage& record) {
   if (record.mailId == WN_CLICK) {
-    if (record.senderId == DIALOG_OK_ID) {
-      OnOK();
-    } else if (record.senderId == DIALOG_CANCEL_ID) {
-      OnCancel();
-    }
+    EndByButtons(record, DIALOG_OK_ID, DIALOG_CANCEL_ID);
     return;
   }
   HWidget::OnChildMail(record);

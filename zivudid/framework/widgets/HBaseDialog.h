@@ -95,6 +95,9 @@ class HBaseDialog : public HWidget {
   virtual void CreateCompanion();
 
   intptr_t DoModal();
+  // A click on the dialog's OK or Cancel button (its own ids where it lays
+  // out its own) ends it as the standard buttons do; true when it was one.
+  bool EndByButtons(const HChildMessage& record, int32_t okId, int32_t cancelId);
   intptr_t EndDialog(intptr_t code);
   void SetTitle(const char* text);
   void SetModalMailFilter(const int32_t* ids, int32_t count, bool append);

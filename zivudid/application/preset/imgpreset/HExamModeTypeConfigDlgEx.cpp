@@ -118,14 +118,7 @@ void HExamModeTypeConfigDlgEx::OnOK() {
 }
 
 void HExamModeTypeConfigDlgEx::OnChildMail(HChildMessage& r) {
-  if (r.mailId == WN_CLICK && r.senderId == kOk) {
-    OnOK();
-    return;
-  }
-  if (r.mailId == WN_CLICK && r.senderId == kCancel) {
-    OnCancel();
-    return;
-  }
+  if (EndByButtons(r, kOk, kCancel)) return;
   HBaseDialog::OnChildMail(r);
 }
 

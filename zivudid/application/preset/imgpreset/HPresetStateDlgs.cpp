@@ -93,14 +93,7 @@ void HPresetTableDlg::OnOK() {
 }
 
 void HPresetTableDlg::OnChildMail(HChildMessage& r) {
-  if (r.mailId == WN_CLICK && r.senderId == kOk) {
-    OnOK();
-    return;
-  }
-  if (r.mailId == WN_CLICK && r.senderId == kCancel) {
-    OnCancel();
-    return;
-  }
+  if (EndByButtons(r, kOk, kCancel)) return;
   HBaseDialog::OnChildMail(r);
 }
 

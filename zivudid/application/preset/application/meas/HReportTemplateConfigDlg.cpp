@@ -124,10 +124,7 @@ void HReportStudyConfigDlg::OnOK() {
 }
 
 void HReportStudyConfigDlg::OnChildMail(HChildMessage& r) {
-  if (r.mailId == WN_CLICK && (r.senderId == kOk || r.senderId == kCancel)) {
-    r.senderId == kOk ? OnOK() : OnCancel();
-    return;
-  }
+  if (EndByButtons(r, kOk, kCancel)) return;
   HBaseDialog::OnChildMail(r);
 }
 
@@ -326,10 +323,7 @@ void HReportTemplateConfigDlg::OnChildMail(HChildMessage& r) {
     }
     return;
   }
-  if (r.mailId == WN_CLICK && (r.senderId == kOk || r.senderId == kCancel)) {
-    r.senderId == kOk ? OnOK() : OnCancel();
-    return;
-  }
+  if (EndByButtons(r, kOk, kCancel)) return;
   if (r.mailId == WN_CLICK && r.senderId == kAddStudy) {
     AddStudy();
     return;
