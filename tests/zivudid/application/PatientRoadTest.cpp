@@ -522,6 +522,25 @@ TEST_F(DicomRoad, TheListenerClosesOnlyForTheSwitchsPowerOffQuestionAndReopens) 
   EXPECT_EQ(echo(), 0) << "the listener answers again after the patient manager's notice";
 }
 
+// A calibration as pydicom prints an ultrasound region (B: tissue, cm both
+// ways), with the still's screen area taken off its corners.
+std::string RegionLine(const HUsRegion& r, const HRect& area) {
+  char line[256];
+  std::snprintf(line, sizeof line, "1 1 1 %d %d %d %d 3 3 %.6f %.6f %d %d %.1f %.1f\n", r.minX - area.left,
+                r.minY - area.top, r.maxX - area.left, r.maxY - area.top, r.deltaX, r.deltaY, r.referenceX,
+                r.referenceY, r.referenceValueX, r.referenceValueY);
+  return line;
+}
+
+// Python lines that print each ultrasound region of the data set `d`.
+constexpr const char* kPrintRegions =
+    "for r in d.SequenceOfUltrasoundRegions:\n"
+    "    print(r.RegionSpatialFormat, r.RegionDataType, r.RegionFlags, r.RegionLocationMinX0,\n"
+    "          r.RegionLocationMinY0, r.RegionLocationMaxX1, r.RegionLocationMaxY1, r.PhysicalUnitsXDirection,\n"
+    "          r.PhysicalUnitsYDirection, '%.6f' % r.PhysicalDeltaX, '%.6f' % r.PhysicalDeltaY,\n"
+    "          r.ReferencePixelX0, r.ReferencePixelY0, r.ReferencePixelPhysicalValueX,\n"
+    "          r.ReferencePixelPhysicalValueY)\n";
+
 // The program's own DICOM application against DCMTK's storescp: with
 // DICOM storage on save set, each F10 save reaches the server at once; with
 // the send at End Exam set, Ctrl+N sends the whole exam as one task. Each
@@ -608,12 +627,8 @@ TEST_F(DicomRoad, SavesAndTheEndedExamReachDicomStorage) {
     HRect area;
     ASSERT_TRUE(SaveAreaOfPicture(info.cover.width, info.cover.height, area))
         << info.cover.width << " x " << info.cover.height;
-    const HUsRegion& b = kept[0];
-    ASSERT_GT(b.deltaX, 0);
-    char line[256];
-    std::snprintf(line, sizeof line, "1 1 1 %d %d %d %d 3 3 %.6f %.6f %d %d %.1f %.1f\n", b.minX - area.left,
-                  b.minY - area.top, b.maxX - area.left, b.maxY - area.top, b.deltaX, b.deltaY, b.referenceX,
-                  b.referenceY, b.referenceValueX, b.referenceValueY);
+    ASSERT_GT(kept[0].deltaX, 0);
+    const std::string line = RegionLine(kept[0], area);
     if (regions.empty()) regions = line;
     EXPECT_EQ(regions, line) << "both stills of the same screen";
   }
@@ -633,13 +648,8 @@ TEST_F(DicomRoad, SavesAndTheEndedExamReachDicomStorage) {
          "print(d.SOPInstanceUID)\n"
          "print(d.SOPClassUID, str(d.PatientName), d.PatientID, d.Modality)\n"
          "print(d.Manufacturer, '|', d.ManufacturerModelName, '|', d.SoftwareVersions)\n"
-         "print(d.InstitutionName, d.StationName, d.DeviceSerialNumber)\n"
-         "for r in d.SequenceOfUltrasoundRegions:\n"
-         "    print(r.RegionSpatialFormat, r.RegionDataType, r.RegionFlags, r.RegionLocationMinX0,\n"
-         "          r.RegionLocationMinY0, r.RegionLocationMaxX1, r.RegionLocationMaxY1, r.PhysicalUnitsXDirection,\n"
-         "          r.PhysicalUnitsYDirection, '%.6f' % r.PhysicalDeltaX, '%.6f' % r.PhysicalDeltaY,\n"
-         "          r.ReferencePixelX0, r.ReferencePixelY0, r.ReferencePixelPhysicalValueX,\n"
-         "          r.ReferencePixelPhysicalValueY)\n",
+         "print(d.InstitutionName, d.StationName, d.DeviceSerialNumber)\n" +
+             std::string(kPrintRegions),
          e.path().string(), pixels});
     ASSERT_EQ(read.status, 0) << read.out;
     const size_t uidEnd = read.out.find('\n');
@@ -656,6 +666,63 @@ TEST_F(DicomRoad, SavesAndTheEndedExamReachDicomStorage) {
   }
   EXPECT_EQ(matched, 4) << "every instance carries the pixels of its still";
   EXPECT_EQ(uids.size(), 2u) << "a still is the same instance whenever it is sent";
+}
+
+// A still saved from the dual display (the left picture scanning beside its
+// frozen partner) keeps a calibration for each picture, side by side, and
+// the instance storescp receives carries both as its ultrasound regions in
+// the picture's coordinates, which dciodvfy finds clean.
+TEST_F(DicomRoad, ADualBStillCarriesARegionForEachPicture) {
+  if (!ProgramAvailable("storescp") || !ProgramAvailable("dciodvfy")) GTEST_SKIP() << "DCMTK or dicom3tools missing";
+  const uint16_t port = nettest::FreePort();
+  const std::string received = root.Path() + "/received";
+  fs::create_directories(received);
+  nettest::Peer peer({"storescp", "-aet", "ARCHIVE", "-od", received, std::to_string(port)}, port);
+  ASSERT_TRUE(peer.Ready());
+  RunFor(1000);
+  UseDefaultStorage(port);
+  HObject asker;
+  asker.SendMail(272, HPatientApp::kDicomStoreOnSaveMail, 4, 1);
+  Register({[](HPatientInfoInputDialog* d) {
+    d->GetForm().animalId->SetText("VET-0062");
+    Accept();
+  }});
+  ASSERT_EQ(CurrentId(), "VET-0062");
+  // 2B, the scan handed to the right and back: both pictures hold an image.
+  for (int32_t i = 0; i < 3; ++i) {
+    Key(SDLK_d, kCtrl);
+    RunFor(1000);
+  }
+  const auto count = [&] { return std::distance(fs::directory_iterator(received), fs::directory_iterator{}); };
+  WindowInputCapture().KeyDown(SDLK_F10, 0, false, false);
+  ASSERT_TRUE(Eventually([&] { return count() == 1; })) << SendTasks();
+  EXPECT_EQ(boxes.errors, std::vector<std::string>{});
+
+  const std::vector<fs::path> files = NamedFiles();
+  ASSERT_EQ(files.size(), 1u);
+  std::string system = "D:\\" + fs::relative(files[0], root.Host("D:\\")).string();
+  std::replace(system.begin(), system.end(), '/', '\\');
+  HOwnFileInfo info;
+  ASSERT_TRUE(HOwnFile::Load(system, info));
+  HRect area;
+  ASSERT_TRUE(SaveAreaOfPicture(info.cover.width, info.cover.height, area));
+  HUsRegion kept[kMaxUsRegions];
+  ASSERT_EQ(HOwnFile::ReadUsRegions(system, kept, kMaxUsRegions), 2) << "one region for each B picture";
+  EXPECT_LT(kept[0].maxX, kept[1].minX) << "the left picture's area lies left of the right one's";
+  std::string regions;
+  for (const HUsRegion& r : {kept[0], kept[1]}) {
+    EXPECT_GT(r.deltaX, 0);
+    EXPECT_DOUBLE_EQ(r.deltaX, kept[0].deltaX) << "one depth, one scale";
+    regions += RegionLine(r, area);
+  }
+  const fs::path instance = fs::directory_iterator(received)->path();
+  const ProgramResult check = RunProgram({"dciodvfy", instance.string()}, "", {}, true);
+  EXPECT_EQ(check.out.find("Error"), std::string::npos) << check.out;
+  const ProgramResult read = RunProgram(
+      {Python3(), "-c", std::string("import sys, pydicom\nd = pydicom.dcmread(sys.argv[1])\n") + kPrintRegions,
+       instance.string()});
+  ASSERT_EQ(read.status, 0) << read.out;
+  EXPECT_EQ(read.out, regions);
 }
 
 // dsr2xml's text of a report with what changes from run to run named: the
