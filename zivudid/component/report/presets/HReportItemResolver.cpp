@@ -6,7 +6,9 @@
 #include "zivudid/component/measure/model/HMeasDefs.h"
 #include "zivudid/component/measure/model/HMeasIds.h"
 #include "zivudid/component/measure/model/HMeasPoolDefEx.h"
+#include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HObAuthors.h"
+#include "zivudid/component/report/presets/HReportTemplate.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 
 namespace {
@@ -18,11 +20,102 @@ constexpr int32_t kDiskResultKind = 9;
 void PrefixWord(std::string& name, const char* word) { name = std::string(Translate(word)) + " " + name; }
 }  // namespace
 
-HReportItemDataDef* CreateItemFromItemDef(const HBaseMeasItemDefEx& def, int32_t type) {
+int32_t NewReportItemId() {
   HMeasGlobalIdGenerator* ids = HMeasGlobalIdGenerator::GetInstance();
-  const int32_t id = ids ? ids->NextId(kReportItemIdKind) : 0;
-  return CreateReportItem(id, def.GetName(), def.GetIdText(), type, def.GetId());
+  return ids ? ids->NextId(kReportItemIdKind) : 0;
 }
+
+HReportItemDataDef* CreateItemFromItemDef(const HBaseMeasItemDefEx& def, int32_t type, bool qualified) {
+  return CreateReportItem(NewReportItemId(), qualified ? def.GetName() : def.GetShortName(), def.GetIdText(), type,
+                          def.GetId());
+}
+
+HReportItemDataDef* CreateItemFromItemDefAbbr(const HBaseMeasItemDefEx& def, int32_t type, bool qualified) {
+  return CreateReportItem(NewReportItemId(), qualified ? def.GetLabel() : def.GetShortLabel(), def.GetIdText(), type,
+                          def.GetId());
+}
+
+HReportItemDataDef* CreateItemFromOpDef(const HBaseMeasOpDef& op, int32_t type) {
+  return CreateReportItem(NewReportItemId(), op.GetLabel(), op.GetIdText(), type, op.GetId());
+}
+
+HReportItemDataDef* CopyItemFields(const HReportItemDataDef* source) {
+  if (!source) return CreateReportItem(0, "", "root", REPORT_ITEM_GROUP, 0);
+  HReportItemDataDef* copy =
+      CreateReportItem(source->GetId(), source->GetName(), source->GetAlias(), source->GetType(), source->GetMeasId());
+  copy->CopyProperties(source);
+  return copy;
+}
+
+void ApplyProperties(HReportItemDataDef* item, const HReportVariantMap& properties) {
+  for (const auto& [key, value] : properties) item->AddProperty(key, value);
+}
+
+bool GetNameByIdText(const char* idText, bool qualified, std::string& out, bool abbreviated) {
+  if (!idText || !*idText) return false;
+  if (const HBaseMeasItemDefEx* def = HMeasPoolDefEx::GetInstance()->FindItemDefByName(idText)) {
+    if (abbreviated)
+      out = qualified ? def->GetLabel() : def->GetShortLabel();
+    else
+      out = qualified ? def->GetName() : def->GetShortName();
+    return true;
+  }
+  if (const HMeasRptStudyDefEx* study = HMeasDefManagerEx::Instance().FindRptStudyDefByName(idText)) {
+    out = study->GetName();
+    return true;
+  }
+  if (const HBaseMeasOpDef* op = HMeasPoolDefEx::GetInstance()->FindOpDefByName(idText)) {
+    out = op->GetLabel();
+    return true;
+  }
+  return false;
+}
+
+bool GetNameByMeasId(int32_t measId, std::string& out) {
+  if (const HBaseMeasItemDefEx* def = HMeasPoolDefEx::GetInstance()->FindItemDef(measId)) {
+    out = def->GetLabel();
+    return true;
+  }
+  if (const HBaseMeasOpDef* op = HMeasPoolDefEx::GetInstance()->FindOpDef(measId)) {
+    out = op->GetLabel();
+    return true;
+  }
+  return false;
+}
+
+void RefreshItemName(HReportItemDataDef* item, bool qualified, bool sideAndPosition, bool abbreviated) {
+  std::string name;
+  const bool found = GetNameByIdText(item->GetAlias(), qualified, name, abbreviated) ||
+                     (!item->IsGroup() && GetNameByMeasId(item->GetMeasId(), name));
+  if (!found) return;
+  item->SetName(name.c_str());
+  if (sideAndPosition) ApplySideAndPositionToName(item);
+}
+
+void RefreshItemNames(HReportItemDataDef* parent, bool abbreviated) {
+  for (ReportItemIterator it(parent); it.Next();) {
+    HReportItemDataDef* child = it.Current();
+    if (!parent->IsGroup()) {
+      // A user-defined measurement's results are named by the user.
+      const HBaseMeasItemDefEx* def = HMeasPoolDefEx::GetInstance()->FindItemDef(child->GetMeasId());
+      if (def && (def->GetType() & MEAS_KIND_USER)) continue;
+    }
+    if (parent->IsGroup() && parent->GetMeasId() >= 1)
+      RefreshItemName(child, false, false, abbreviated);
+    else
+      RefreshItemName(child, true, true, abbreviated);
+    if (child->IsGroup()) RefreshItemNames(child, abbreviated);
+  }
+}
+
+void RefreshTemplateItemNames(HReportTemplate& t, bool abbreviated) {
+  if (HReportItemDataDef* root = t.GetReportItemRoot()) RefreshItemNames(root, abbreviated);
+}
+
+ReportItemIterator::ReportItemIterator(const HReportItemDataDef* item)
+    : m_item(item), m_count(item ? item->GetChildCount() : 0) {}
+ReportItemIterator::ReportItemIterator(const HReportItemManager& manager) : ReportItemIterator(manager.GetRoot()) {}
+ReportItemIterator::ReportItemIterator(const HReportTemplate& t) : ReportItemIterator(t.GetReportItemRoot()) {}
 
 void ApplySideAndPositionToName(HReportItemDataDef* item) {
   std::string name = item->GetName();
@@ -65,7 +158,7 @@ void AddItemWithVariants(HReportItemManager& manager, const HBaseMeasItemDefEx& 
   auto add = [&](const HReportVariantMap* variant) {
     HReportItemDataDef* item = CreateItemFromItemDef(def, type);
     if (variant) {
-      for (const auto& [key, value] : *variant) item->AddProperty(key, value);
+      ApplyProperties(item, *variant);
       ApplySideAndPositionToName(item);
     }
     if (further != -1 && further != 0) item->AddProperty(REPORT_PROP_FURTHER, further);

@@ -7,20 +7,32 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "zivudid/component/report/presets/HReportItems.h"
 
 class HBaseMeasItemDefEx;
+class HBaseMeasOpDef;
 class HMeasKeyedDef;
+class HReportTemplate;
 
 // A side and position variant: the property values (key 2 side, key 3
 // position) a variant item carries.
 using HReportVariantMap = std::map<int32_t, int32_t>;
 
 // A new item of a definition: a fresh id, the definition's id as its
-// measurement, its name and id text, the given type. Caller-owned.
-HReportItemDataDef* CreateItemFromItemDef(const HBaseMeasItemDefEx& def, int32_t type);
+// measurement, its name (with its group in front when qualified) and id
+// text, the given type. Caller-owned.
+HReportItemDataDef* CreateItemFromItemDef(const HBaseMeasItemDefEx& def, int32_t type, bool qualified = true);
+// The same named with the definition's abbreviation.
+HReportItemDataDef* CreateItemFromItemDefAbbr(const HBaseMeasItemDefEx& def, int32_t type, bool qualified = true);
+// One item standing for a whole operation, named with its abbreviation.
+HReportItemDataDef* CreateItemFromOpDef(const HBaseMeasOpDef& op, int32_t type);
+inline bool HasNoMeasurement(const HReportItemDataDef& item) { return item.GetMeasId() < 1; }
+// A copy of the item's own fields and properties, without children; a new
+// root for none.
+HReportItemDataDef* CopyItemFields(const HReportItemDataDef* source);
 // The item's name with its position word and then its side word in front
 // (translated, one blank each); an item with neither keeps its name.
 void ApplySideAndPositionToName(HReportItemDataDef* item);
@@ -29,9 +41,42 @@ void ApplySideAndPositionToName(HReportItemDataDef* item);
 void ListSidePositionVariants(const HMeasKeyedDef& def, std::vector<HReportVariantMap>& out);
 // The same for an operation of the definition pool; none for an unknown id.
 void ListSidePositionVariants(int32_t operationId, std::vector<HReportVariantMap>& out);
+// The map's properties onto the item in ascending key order.
+void ApplyProperties(HReportItemDataDef* item, const HReportVariantMap& properties);
 // One item for a definition without variants, else one per variant, named
 // with its side and position, added under the manager's root.
 void AddItemWithVariants(HReportItemManager& manager, const HBaseMeasItemDefEx& def, int32_t type);
+
+// The current name of an id text: an item definition's (abbreviated and
+// qualified as asked), a report study's, else an operation's abbreviation.
+// False, and the text as it was, when nothing knows the id text.
+bool GetNameByIdText(const char* idText, bool qualified, std::string& out, bool abbreviated);
+// An item definition's qualified abbreviation, else an operation's.
+bool GetNameByMeasId(int32_t measId, std::string& out);
+// The item named again from the definitions, by its id text, else (leaves
+// only) by its measurement; an item nothing knows keeps its name.
+void RefreshItemName(HReportItemDataDef* item, bool qualified, bool sideAndPosition, bool abbreviated);
+// Every item below the parent named again: under a group standing for a
+// measurement plain names, elsewhere qualified names with side and position
+// words; the children of a user-defined measurement keep theirs.
+void RefreshItemNames(HReportItemDataDef* parent, bool abbreviated);
+void RefreshTemplateItemNames(HReportTemplate& t, bool abbreviated);
+
+// The direct children of an item, of a manager's root or of a template's
+// root, as there were when the walk began.
+class ReportItemIterator {
+ public:
+  explicit ReportItemIterator(const HReportItemDataDef* item);
+  explicit ReportItemIterator(const HReportItemManager& manager);
+  explicit ReportItemIterator(const HReportTemplate& t);
+  bool Next() { return ++m_position < m_count; }
+  HReportItemDataDef* Current() const { return m_item->GetChild(m_position); }
+
+ private:
+  const HReportItemDataDef* m_item;
+  int32_t m_position = -1;
+  int32_t m_count;
+};
 
 class HReportItemResolveManager {
  public:

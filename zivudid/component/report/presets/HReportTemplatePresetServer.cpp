@@ -8,6 +8,7 @@
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasDefs.h"
 #include "zivudid/component/measure/model/HMeasPresetMails.h"
+#include "zivudid/component/report/presets/HReportItemResolver.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 
 const char* ReportTemplatesText();
@@ -151,7 +152,14 @@ HReportTemplate* HReportTemplatePresetDataCompatibleInterface::CopyTemplateByKey
 
 void HReportTemplatePresetDataCompatibleInterface::RebuildWorkingTemplates() {
   DeleteReportTemplates(m_working);
-  for (const HReportTemplate* t : m_stored) m_working.push_back(new HImpReportTemplate(*t));
+  // The working copies are what the reports print: their items carry the
+  // definitions' current names (a language or a definition may have changed
+  // since the file was written).
+  for (const HReportTemplate* t : m_stored) {
+    auto* copy = new HImpReportTemplate(*t);
+    RefreshTemplateItemNames(*copy, false);
+    m_working.push_back(copy);
+  }
 }
 
 void HReportTemplatePresetDataCompatibleInterface::CommitWorkingTemplates() { ReplaceStoredTemplates(m_working); }

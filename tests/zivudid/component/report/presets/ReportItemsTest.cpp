@@ -289,4 +289,44 @@ TEST(ReportItemResolver, ItemsResolveToTheirVariantsOnce) {
   EXPECT_TRUE(ResolvedNames(resolver, 6, 14).empty());
 }
 
+// Names follow the definitions by where an item stands: under the root (or
+// a folder) the qualified name with the side word, under a group standing
+// for a measurement the plain name without words; a leaf whose id text
+// nothing knows is named by its measurement, a group never is, and an item
+// nothing knows keeps its name.
+TEST(ReportItemNames, RefreshedFromTheDefinitionsByWhereTheItemStands) {
+  if (!HMeasPoolDefEx::GetInstance()->FindItemDef(101699)) LoadBuiltinDefinitions();
+  if (!HMeasDefManagerEx::Instance().FindRptStudyDef(109900)) BuildStandardMeasDefinitions({});
+  const HBaseMeasItemDefEx* ovary = HMeasPoolDefEx::GetInstance()->FindItemDef(101699);
+  std::unique_ptr<HReportItemDataDef> root(Group(0, "", "root"));
+  HReportItemDataDef* sided = Leaf(1, "stale", "GYN.Ovary.L");
+  sided->AddProperty(REPORT_PROP_SIDE, 2);
+  root->AddChild(sided);
+  HReportItemDataDef* study = Group(2, "old", "SID.OB.Dog.Sac");
+  root->AddChild(study);
+  HReportItemDataDef* measured = CreateReportItem(3, "Keep", "no.such.key", REPORT_ITEM_MEAS_GROUP, 42);
+  root->AddChild(measured);
+  HReportItemDataDef* inner = Leaf(4, "stale", "GYN.Ovary.L");
+  inner->AddProperty(REPORT_PROP_SIDE, 1);
+  measured->AddChild(inner);
+  root->AddChild(CreateReportItem(5, "stale", "no.such.key", REPORT_ITEM_MEASURE, 101699));
+  root->AddChild(Leaf(6, "Mine", "no.such.key"));
+
+  RefreshItemNames(root.get(), false);
+  EXPECT_EQ(std::string(sided->GetName()), std::string(Translate("Right")) + " " + ovary->GetName());
+  EXPECT_STREQ(study->GetName(), HMeasDefManagerEx::Instance().FindRptStudyDefByName("SID.OB.Dog.Sac")->GetName());
+  EXPECT_STREQ(measured->GetName(), "Keep");
+  EXPECT_STREQ(inner->GetName(), ovary->GetShortName());
+  EXPECT_STREQ(root->GetChild(3)->GetName(), ovary->GetLabel());
+  EXPECT_STREQ(root->GetChild(4)->GetName(), "Mine");
+  EXPECT_STRNE(ovary->GetName(), ovary->GetShortName());
+
+  // The walk takes the children there were when it began.
+  int32_t visited = 0;
+  for (ReportItemIterator it(root.get()); it.Next(); ++visited)
+    if (visited == 0) root->AddChild(Leaf(7));
+  EXPECT_EQ(visited, 5);
+  EXPECT_FALSE(ReportItemIterator(inner).Next());
+}
+
 }  // namespace

@@ -12,8 +12,11 @@
 #include "src/kernel/HMail.h"
 #include "support/RunProgram.h"
 #include "support/TempRoot.h"
+#include "zivudid/component/measure/model/HMeasDefManagerEx.h"
+#include "zivudid/component/measure/model/HMeasPoolDefEx.h"
 #include "zivudid/component/presetframework/HPlainDataServer.h"
 #include "zivudid/component/report/presets/HReportTemplatePresetServer.h"
+#include "zivudid/framework/commontool/HTranslate.h"
 
 namespace {
 
@@ -270,3 +273,28 @@ TEST_F(ReportTemplateStore, AnUndeclaredTableAddsNothingAndTheLoadGoesOn) {
 }
 
 }  // namespace
+
+// The working copies the reports print carry the definitions' current names;
+// the stored templates keep what the file holds until they are committed.
+TEST_F(ReportTemplateStore, TheWorkingCopiesNameTheirItemsAfterTheDefinitions) {
+  if (!HMeasPoolDefEx::GetInstance()->FindItemDef(101699)) LoadBuiltinDefinitions();
+  if (!HMeasDefManagerEx::Instance().FindRptStudyDef(109900)) BuildStandardMeasDefinitions({});
+  HReportTemplateList list;
+  auto* t = new HImpReportTemplate("KEY", "Template");
+  HReportItemDataDef* study = t->AddItem(t->GetReportItemRoot(), CreateReportItem(900100, "old", "SID.OB.Dog.Sac", REPORT_ITEM_GROUP, 0));
+  HReportItemDataDef* item = CreateReportItem(900101, "stale", "GYN.Ovary.L", REPORT_ITEM_MEASURE, 101699);
+  item->AddProperty(REPORT_PROP_SIDE, 2);
+  t->AddItem(study, item);
+  list.push_back(t);
+  Tree tree;
+  HReportTemplatePresetDataCompatibleInterface& data = tree.store->GetTemplateData();
+  data.ReplaceStoredTemplates(list);
+  data.RebuildWorkingTemplates();
+  const HReportItemDataDef* working = data.Working()[0]->FindItem(900101);
+  ASSERT_NE(working, nullptr);
+  EXPECT_EQ(std::string(working->GetName()),
+            std::string(Translate("Right")) + " " + HMeasPoolDefEx::GetInstance()->FindItemDef(101699)->GetName());
+  EXPECT_STREQ(data.Working()[0]->FindItem(900100)->GetName(), Translate("Gestational Sac"));
+  EXPECT_STREQ(data.Stored()[0]->FindItem(900101)->GetName(), "stale");
+  DeleteReportTemplates(list);
+}
