@@ -29,7 +29,6 @@ HReportItemDataDef* CreateItemFromItemDef(const HBaseMeasItemDefEx& def, int32_t
 HReportItemDataDef* CreateItemFromItemDefAbbr(const HBaseMeasItemDefEx& def, int32_t type, bool qualified = true);
 // One item standing for a whole operation, named with its abbreviation.
 HReportItemDataDef* CreateItemFromOpDef(const HBaseMeasOpDef& op, int32_t type);
-inline bool HasNoMeasurement(const HReportItemDataDef& item) { return item.GetMeasId() < 1; }
 // A copy of the item's own fields and properties, without children; a new
 // root for none.
 HReportItemDataDef* CopyItemFields(const HReportItemDataDef* source);
@@ -41,6 +40,8 @@ void ApplySideAndPositionToName(HReportItemDataDef* item);
 void ListSidePositionVariants(const HMeasKeyedDef& def, std::vector<HReportVariantMap>& out);
 // The same for an operation of the definition pool; none for an unknown id.
 void ListSidePositionVariants(int32_t operationId, std::vector<HReportVariantMap>& out);
+// The definition's further property (key 4) onto the item, unless 0.
+void CopyFurtherProperty(HReportItemDataDef* item, const HMeasKeyedDef& def);
 // The map's properties onto the item in ascending key order.
 void ApplyProperties(HReportItemDataDef* item, const HReportVariantMap& properties);
 // One item for a definition without variants, else one per variant, named
@@ -84,8 +85,12 @@ class HReportItemResolveManager {
   HReportItemResolveManager(const HReportItemResolveManager&) = delete;
   HReportItemResolveManager& operator=(const HReportItemResolveManager&) = delete;
 
-  // A measured (2) or calculated (4) item of a package, with its variants,
-  // once; package 1 and other kinds are never resolved item by item.
+  // Every reportable item of a kind of a package, once: 2 measured, 4
+  // calculated, 8 the package's report studies, 14 all three.
+  void Resolve(int32_t package, int32_t kind);
+  // A measured (2) or calculated (4) item of a package with its variants, or
+  // a report study's trees (8), once; package 1 is never resolved item by
+  // item.
   void ResolveItem(int32_t package, int32_t id, int32_t kind);
   bool IsResolved(int32_t package, int32_t value) const;
   void MarkResolved(int32_t package, int32_t value) { m_resolved[package].insert(value); }
@@ -108,6 +113,9 @@ class HReportItemResolveManager {
 
  private:
   HReportItemManager& ManagerOf(int32_t package);
+  void ResolveKind(int32_t package, int32_t kind);
+  void ResolveStudies(int32_t package);
+  void AddAll(int32_t package, const std::vector<HReportItemDataDef*>& items);
   std::map<int32_t, std::set<int32_t>> m_resolved;
   std::map<int32_t, std::unique_ptr<HCompatibleItemManager>> m_managers;
 };

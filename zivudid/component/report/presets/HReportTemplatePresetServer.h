@@ -9,6 +9,7 @@
 #include <string>
 
 #include "zivudid/component/presetframework/HMetaDataPresetServer.h"
+#include "zivudid/component/report/presets/HReportPresetDataInterface.h"
 #include "zivudid/component/report/presets/HReportTemplateTables.h"
 
 constexpr int32_t REPORT_TEMPLATE_STORE_ID = 2147;
@@ -34,20 +35,22 @@ class HReportTemplateKeySource {
   virtual std::string CurrentExamModeKey() = 0;
 };
 
-class HReportTemplatePresetDataCompatibleInterface {
+class HReportTemplatePresetDataCompatibleInterface : public HReportPresetDataInterface {
  public:
   HReportTemplatePresetDataCompatibleInterface();
-  ~HReportTemplatePresetDataCompatibleInterface();
+  ~HReportTemplatePresetDataCompatibleInterface() override;
   HReportTemplatePresetDataCompatibleInterface(const HReportTemplatePresetDataCompatibleInterface&) = delete;
   HReportTemplatePresetDataCompatibleInterface& operator=(const HReportTemplatePresetDataCompatibleInterface&) = delete;
 
   // Mails; data and result as the mail record carries them.
   intptr_t HasTemplate(const std::string* key) const;
-  void Reset();
+  void Reset() override;
   HReportTemplate* FindExamModeTemplate() const;
   void CopyStoredTemplates(HReportTemplateList* out) const;
   // False (and the working list as it was) for more than 50 templates.
   bool SetPresetData(const HReportTemplateList* list);
+  // The same for the list the mail carries; the result 1 when taken.
+  void SetPresetData(HMessage& mail) override;
   void CopyWorkingTemplates(HReportTemplateList* out) const;
   HReportTemplate* CopyExamModeTemplate() const;
   HReportTemplate* CopyTemplateByKey(const std::string& key) const;
@@ -58,11 +61,14 @@ class HReportTemplatePresetDataCompatibleInterface {
   void ClearStoredTemplates() { DeleteReportTemplates(m_stored); }
 
   // The tables of the stored list, through a proxy made for the one call.
-  std::unique_ptr<MetaTableList> BuildTemplateTableSet();
-  std::unique_ptr<MetaTableList> BuildItemTableSet(int32_t templateIndex);
-  int32_t GetTemplateCount() const { return static_cast<int32_t>(m_stored.size()); }
-  void LoadTable(const MetaTableList& set, size_t index);
-  void OnLoadFinished();
+  std::unique_ptr<MetaTableList> BuildTemplateTableSet() override;
+  std::unique_ptr<MetaTableList> BuildItemTableSet(int32_t templateIndex) override;
+  // The template table and every item table in one set.
+  std::unique_ptr<MetaTableList> BuildTableSet() override;
+  int32_t GetTemplateCount() const override { return static_cast<int32_t>(m_stored.size()); }
+  void LoadTable(const MetaTableList& set, size_t index) override;
+  void LoadTableSet(const MetaTableList& set) override;
+  void OnLoadFinished() override;
 
   const HReportTemplateList& Stored() const { return m_stored; }
   const HReportTemplateList& Working() const { return m_working; }
@@ -70,6 +76,8 @@ class HReportTemplatePresetDataCompatibleInterface {
 
  private:
   HReportTemplate* CopyOf(const HReportTemplate& t) const;
+  template <typename Call>
+  auto WithProxy(Call call);
 
   HReportTemplateList m_stored;
   HReportTemplateList m_working;

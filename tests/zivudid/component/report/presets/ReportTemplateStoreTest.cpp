@@ -298,3 +298,46 @@ TEST_F(ReportTemplateStore, TheWorkingCopiesNameTheirItemsAfterTheDefinitions) {
   EXPECT_STREQ(data.Stored()[0]->FindItem(900101)->GetName(), "stale");
   DeleteReportTemplates(list);
 }
+
+// Through the preset data interface: the whole list as one table set read
+// back by another data object into equal templates, which stay whole when
+// the set is gone; the mail form of handing an edited list over. A data
+// object that keeps the per-table defaults writes and reads nothing table by
+// table.
+TEST_F(ReportTemplateStore, TheWholeTableSetReadsBackIntoEqualTemplatesThroughTheInterface) {
+  HReportTemplateList list;
+  Fixture(list, 3);
+  HReportTemplatePresetDataCompatibleInterface source, target;
+  source.ReplaceStoredTemplates(list);
+  HReportPresetDataInterface& from = source;
+  HReportPresetDataInterface& to = target;
+  std::unique_ptr<MetaTableList> set = from.BuildTableSet();
+  ASSERT_NE(set, nullptr);
+  EXPECT_EQ(set->Count(), 4u);
+  to.LoadTableSet(*set);
+  set.reset();
+  ASSERT_EQ(target.Stored().size(), list.size());
+  for (size_t k = 0; k < list.size(); ++k) EXPECT_EQ(Fields(*target.Stored()[k]), Fields(*list[k]));
+
+  HMessage mail;
+  mail.data = reinterpret_cast<intptr_t>(&list);
+  to.SetPresetData(mail);
+  EXPECT_EQ(mail.result, 1);
+  EXPECT_EQ(target.Working().size(), 3u);
+  to.Reset();
+  EXPECT_EQ(to.GetTemplateCount(), 0);
+
+  struct OneSet final : HReportCustomStudyDataInterface {
+    void OnLoadFinished() override {}
+    void SetPresetData(HMessage&) override {}
+    void GetPresetData(HMessage&) override {}
+    std::unique_ptr<MetaTableList> BuildTableSet() override { return nullptr; }
+    void LoadTableSet(const MetaTableList&) override {}
+    void Reset() override {}
+  } studies;
+  HReportPresetDataInterface& plain = studies;
+  EXPECT_EQ(plain.BuildItemTableSet(0), nullptr);
+  EXPECT_EQ(plain.BuildTemplateTableSet(), nullptr);
+  EXPECT_EQ(plain.GetTemplateCount(), 0);
+  DeleteReportTemplates(list);
+}
