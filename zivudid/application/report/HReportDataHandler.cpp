@@ -7,6 +7,10 @@
 #include "zivudid/component/report/presets/HReportTemplate.h"
 
 namespace {
+// A text value holds at most this much; a longer typed or appended text is
+// cut rather than kept whole in the file and cut at every reading.
+constexpr size_t kMaxCommentText = 1024;
+
 bool IsCommentItem(int32_t item) {
   return item == REPORT_ITEM_PROMPT || item == REPORT_ITEM_COMMENTS || item == REPORT_ITEM_FINDINGS;
 }
@@ -48,7 +52,7 @@ bool HReportDataHandler::SetData(int32_t item, int32_t dataType, int32_t index, 
   value.dataItemId = REPORT_DATA_COMMENT;
   value.dataType = MEAS_TYPE_TEXT;
   value.valid = 1;
-  value.text = text;
+  value.text = text.substr(0, kMaxCommentText);
   record.items.push_back(value);
   return store->WriteRow(record, false);
 }

@@ -185,9 +185,19 @@ void HReportTemplatePresetDataCompatibleInterface::ReplaceStoredTemplates(const 
 // reading cursor carries over from one call to the next.
 template <typename Call>
 auto HReportTemplatePresetDataCompatibleInterface::WithProxy(Call call) {
-  HReportTemplatePresetDataPersistenceProxy proxy;
-  proxy.SetTemplateList(&m_stored);
-  return call(proxy);
+  std::unique_ptr<HReportTemplatePresetDataPersistenceProxy> proxy = CreateProxy();
+  proxy->SetTemplateList(&m_stored);
+  return call(*proxy);
+}
+
+std::unique_ptr<HReportTemplatePresetDataPersistenceProxy> HReportTemplatePresetDataCompatibleInterface::CreateProxy()
+    const {
+  return std::make_unique<HReportTemplatePresetDataPersistenceProxy>();
+}
+
+std::unique_ptr<HReportTemplatePresetDataPersistenceProxy>
+HKT30ReportTemplatePresetDataCompatibleInterface::CreateProxy() const {
+  return std::make_unique<HKT30ReportTemplatePresetDataPersistenceProxy>();
 }
 
 std::unique_ptr<MetaTableList> HReportTemplatePresetDataCompatibleInterface::BuildTemplateTableSet() {
@@ -221,16 +231,34 @@ void HReportTemplatePresetDataCompatibleInterface::SetPresetData(HMessage& mail)
 // ------------------------------------------------------------------ store
 
 HReportTemplatePresetServer::HReportTemplatePresetServer(HObject* parent, int32_t objectId, int32_t serverId)
-    : HMetaDataPresetServer(parent, objectId, serverId),
-      m_data(std::make_unique<HReportTemplatePresetDataCompatibleInterface>()) {
+    : HReportTemplatePresetServer(parent, objectId, serverId,
+                                  std::make_unique<HReportTemplatePresetDataCompatibleInterface>(), true) {}
+
+HReportTemplatePresetServer::HReportTemplatePresetServer(
+    HObject* parent, int32_t objectId, int32_t serverId,
+    std::unique_ptr<HReportTemplatePresetDataCompatibleInterface> data, bool shipsTemplates)
+    : HMetaDataPresetServer(parent, objectId, serverId), m_data(std::move(data)), m_shipsTemplates(shipsTemplates) {
   SetKeyName("Report Template PresetData");
   SetVersion(2);
   SetDefaults();
 }
 
+HKT30ReportTemplatePresetSvr::HKT30ReportTemplatePresetSvr(HObject* parent, int32_t objectId, int32_t serverId)
+    : HReportTemplatePresetServer(parent, objectId, serverId,
+                                  std::make_unique<HKT30ReportTemplatePresetDataCompatibleInterface>(), false) {}
+
+void HKT30ReportTemplatePresetSvr::OnMail(HMessage& record) {
+  HReportTemplatePresetServer::OnMail(record);
+  if (record.mailId == RPT_TEMPLATE_MAIL_RESET) Save();
+}
+
 HReportTemplatePresetServer::~HReportTemplatePresetServer() = default;
 
 void HReportTemplatePresetServer::SetDefaults() {
+  if (!m_shipsTemplates) {
+    m_data->Reset();
+    return;
+  }
   HReportTemplateList authored;
   AuthoredReportTemplates(authored);
   m_data->ReplaceStoredTemplates(authored);

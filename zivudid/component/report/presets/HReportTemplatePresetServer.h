@@ -13,6 +13,8 @@
 #include "zivudid/component/report/presets/HReportTemplateTables.h"
 
 constexpr int32_t REPORT_TEMPLATE_STORE_ID = 2147;
+// The templates of the older layout in the common measurement presets.
+constexpr int32_t OLDER_REPORT_TEMPLATE_STORE_ID = 2160;
 constexpr int32_t kReportTemplateServerNumber = 2129;
 constexpr size_t kMaxReportTemplates = 50;
 
@@ -74,6 +76,9 @@ class HReportTemplatePresetDataCompatibleInterface : public HReportPresetDataInt
   const HReportTemplateList& Working() const { return m_working; }
   void SetKeySource(HReportTemplateKeySource* source) { m_keySource = source; }
 
+ protected:
+  virtual std::unique_ptr<HReportTemplatePresetDataPersistenceProxy> CreateProxy() const;
+
  private:
   HReportTemplate* CopyOf(const HReportTemplate& t) const;
   template <typename Call>
@@ -82,6 +87,12 @@ class HReportTemplatePresetDataCompatibleInterface : public HReportPresetDataInt
   HReportTemplateList m_stored;
   HReportTemplateList m_working;
   HReportTemplateKeySource* m_keySource = nullptr;
+};
+
+// The older layout's templates, read to be handed over once.
+class HKT30ReportTemplatePresetDataCompatibleInterface final : public HReportTemplatePresetDataCompatibleInterface {
+ protected:
+  std::unique_ptr<HReportTemplatePresetDataPersistenceProxy> CreateProxy() const override;
 };
 
 class HReportTemplatePresetServer : public HMetaDataPresetServer {
@@ -104,8 +115,25 @@ class HReportTemplatePresetServer : public HMetaDataPresetServer {
   // The key source stays the caller's.
   void SetKeySource(HReportTemplateKeySource* source) { m_data->SetKeySource(source); }
 
+ protected:
+  // A store of its own kind of data; without the shipped templates it holds
+  // none by default.
+  HReportTemplatePresetServer(HObject* parent, int32_t objectId, int32_t serverId,
+                              std::unique_ptr<HReportTemplatePresetDataCompatibleInterface> data, bool shipsTemplates);
+
  private:
   std::unique_ptr<HReportTemplatePresetDataCompatibleInterface> m_data;
+  bool m_shipsTemplates;
+};
+
+// The older layout's store in the common measurement presets: 26428 hands
+// its templates out; 26429 empties it and saves, so that its file hands them
+// over once.
+class HKT30ReportTemplatePresetSvr final : public HReportTemplatePresetServer {
+ public:
+  HKT30ReportTemplatePresetSvr(HObject* parent, int32_t objectId = OLDER_REPORT_TEMPLATE_STORE_ID,
+                               int32_t serverId = kReportTemplateServerNumber);
+  void OnMail(HMessage& record) override;
 };
 
 // The templates the system ships (data/report/templates.tsv), new and

@@ -295,6 +295,25 @@ TEST(ReportCurrentExam, EndingWithoutSaveLeavesTheRows) {
   }
 }
 
+// A report text longer than a text value holds is kept cut at 1024
+// characters; the other texts and other data types are not touched.
+TEST(ReportCurrentExam, ATypedTextIsKeptCutAt1024Characters) {
+  HDBMeasManage live(MeasPatientInfo{}, HDBMeasManage::kHistoryTable, nullptr);
+  HReportDataManager manager(nullptr, 0, 0, 0);
+  ASSERT_NE(manager.OpenCurrentExam(&live), nullptr);
+  manager.SetTemplate(ObTemplate());
+  HReportDataHandler handler(&manager);
+  const std::string typed = std::string(1000, 'a') + std::string(500, 'b');
+  ASSERT_TRUE(handler.SetData(REPORT_ITEM_FINDINGS, REPORT_DATA_COMMENT, 0, typed));
+  ASSERT_TRUE(handler.SetData(REPORT_ITEM_PROMPT, REPORT_DATA_COMMENT, 0, "short"));
+  EXPECT_FALSE(handler.SetData(REPORT_ITEM_PROMPT, REPORT_DATA_COMMENT + 1, 0, typed));
+  std::string findings, prompt;
+  ASSERT_TRUE(handler.GetData(REPORT_ITEM_FINDINGS, REPORT_DATA_COMMENT, 0, findings));
+  ASSERT_TRUE(handler.GetData(REPORT_ITEM_PROMPT, REPORT_DATA_COMMENT, 0, prompt));
+  EXPECT_EQ(findings, typed.substr(0, 1024));
+  EXPECT_EQ(prompt, "short");
+}
+
 TEST(ReportCurrentExam, AnOpenTransactionIsNeitherNestedNorBackedUp) {
   HDBMeasManage live(MeasPatientInfo{}, HDBMeasManage::kHistoryTable, nullptr);
   ASSERT_TRUE(live.BeginTransaction());

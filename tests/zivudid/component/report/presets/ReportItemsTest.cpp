@@ -386,7 +386,9 @@ TEST(ReportStudyItems, ASidedStudyGivesATreePerSideAndPosition) {
       EXPECT_EQ(trees[3]->GetChild(0)->GetProperty(REPORT_PROP_SIDE), c.fourthSide);
     }
     // Positions 3, 2, 1 in turn; the study's results are kept per side only.
-    if (c.positional) EXPECT_EQ(trees[0]->GetProperty(REPORT_PROP_POSITION), 3);
+    if (c.positional) {
+      EXPECT_EQ(trees[0]->GetProperty(REPORT_PROP_POSITION), 3);
+    }
     EXPECT_FALSE(first->GetChild(0)->HasProperty(REPORT_PROP_POSITION));
     for (HReportItemDataDef* t : trees) delete t;
   }
