@@ -29,6 +29,7 @@
 #include "fuzz/FuzzMeasPool.h"
 #include "fuzz/FuzzMetaStore.h"
 #include "fuzz/FuzzPeer.h"
+#include "fuzz/FuzzReportTemplates.h"
 #include "zivudid/application/periapp/media/HAviFile.h"
 #include "zivudid/framework/simulator/HImage.h"
 #include "zivudid/component/dicom/dicomapp/src/pal/MyDcmPALFactory.h"
@@ -708,13 +709,18 @@ void MeasPoolPresets() {
 }
 
 // The report template store's block with the shipped templates (their item
-// trees from the built-in catalogue).
+// trees from the built-in catalogue), and an older layout's block.
 void ReportTemplateStore() {
   LoadBuiltinDefinitions();
   HReportTemplatePresetServer store(nullptr, 0);
   HMemBuffer block(IOB_WRITE, 1 << 20);
   if (store.WriteData(block))
     Put("report_template_store", "shipped", Bytes(block.GetData(), block.GetData() + block.GetDataSize()));
+  // The older layout's block, whose items the older store files by note.
+  OlderReportTemplateBlock older(nullptr, OlderReportTemplateTables());
+  HMemBuffer olderBlock(IOB_WRITE, 1 << 20);
+  if (older.WriteData(olderBlock))
+    Put("report_template_store", "older", Bytes(olderBlock.GetData(), olderBlock.GetData() + olderBlock.GetDataSize()));
 }
 
 // Built-in picture records and DIB descriptors (width, height, bit count, pixels).

@@ -86,7 +86,7 @@ void HCurPatientReportDlg::LoadReportData() {
   } else {
     m_data = ReadCurrentExamReport(*HPatientManager::Instance());
   }
-  m_handler = std::make_unique<HReportDataHandler>(m_data.reportData.get());
+  m_handler = m_data.reportData ? m_data.reportData->CreateGeneralHandler() : std::make_unique<HReportDataHandler>(nullptr);
   m_handler->GetData(REPORT_ITEM_FINDINGS, REPORT_DATA_COMMENT, 0, m_data.findings);
   m_handler->GetData(REPORT_ITEM_PROMPT, REPORT_DATA_COMMENT, 0, m_data.prompt);
   m_document = BuildExamReportDocument(m_data);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+class HMeasQualifier;
 class HReportDataManager;
 
 // The data type of the report's comment texts, and their items.
@@ -13,6 +14,9 @@ constexpr int32_t REPORT_DATA_COMMENT = 31;
 constexpr int32_t REPORT_ITEM_PROMPT = 8053;
 constexpr int32_t REPORT_ITEM_COMMENTS = 8054;
 constexpr int32_t REPORT_ITEM_FINDINGS = 8055;
+// The cells of an item's three single measurements.
+constexpr int32_t REPORT_CELL_FIRST_VALUE = 11;
+constexpr int32_t REPORT_CELL_THIRD_VALUE = 13;
 
 class HReportDataHandler {
  public:
@@ -33,6 +37,21 @@ class HReportDataHandler {
   // renamed report keeps.
   std::string ReportName() const;
   HReportDataManager* GetManager() const { return m_manager; }
+
+  // The result number a value cell reads: "Last" -2 for kind 0, "Avg" -1
+  // for kind 1, 1 and 2 for the second and third single values, else 0.
+  static int32_t ResultNoOfCell(int32_t kind);
+  // A single value's cell (kinds 11 to 13) as measured, kept in the
+  // manager's backup store before its first edit, so that it can be put
+  // back; a second backup keeps the first. Other kinds keep none.
+  virtual void BackupValue(int32_t item, int32_t kind, HMeasQualifier* q);
+  virtual bool HasBackup(int32_t item, int32_t kind, HMeasQualifier* q) const;
+  // The value as backed up goes back, with its edit flag and scan mode; a
+  // cell that had no value has none again.
+  virtual void RestoreValue(int32_t item, int32_t kind, HMeasQualifier* q);
+  // The backup is forgotten: the next edit backs the cell up afresh.
+  virtual void DropBackup(int32_t item, int32_t kind, HMeasQualifier* q);
+  virtual bool IsEdited(int32_t item, int32_t kind, HMeasQualifier* q) const;
 
  private:
   HReportDataManager* m_manager;

@@ -1,5 +1,6 @@
 #include "zivudid/application/report/HReportDataManager.h"
 
+#include "zivudid/application/report/HReportDataHandler.h"
 #include "zivudid/component/measure/HDBInterface.h"
 #include "zivudid/component/measure/HMeasParamMng.h"
 #include "zivudid/component/measure/model/HGestation.h"
@@ -96,6 +97,11 @@ HDBInterface* HReportDataManager::OpenCurrentExam(HDBMeasManage* running) {
   }
   m_source = std::make_unique<HDBInterface>(m_current, -1);
   return m_source.get();
+}
+
+std::unique_ptr<HReportDataHandler> HReportDataManager::CreateGeneralHandler() {
+  if (m_current && !m_history && !m_current->IsInTransaction()) m_current->BeginTransaction();
+  return std::make_unique<HReportDataHandler>(this);
 }
 
 HDBManage* HReportDataManager::PrepareBackupStore() {

@@ -12,6 +12,7 @@
 
 class HDBInterface;
 class HPatientArchives;
+class HReportDataHandler;
 class HReportTemplate;
 
 class HReportDataManager {
@@ -38,6 +39,10 @@ class HReportDataManager {
   bool SaveHistoryExam();
   // Each call leaves an empty backup store.
   HDBManage* PrepareBackupStore();
+  // The handler a report reads and writes through, which the caller owns
+  // and deletes before the manager; the running exam's edits stay inside a
+  // transaction (begun here when none is open) until the handler commits.
+  std::unique_ptr<HReportDataHandler> CreateGeneralHandler();
 
   void SetTemplate(std::unique_ptr<HReportTemplate> current);
   // The template of an exam mode (-1: the running exam's) becomes the
@@ -55,6 +60,8 @@ class HReportDataManager {
   HDBMeasManage* GetDataStore() const { return m_history ? m_history.get() : m_current; }
   HDBMeasManage* GetHistoryStore() const { return m_history.get(); }
   HDBMeasManage* GetBackupStore() const { return m_backup.get(); }
+  // The values of the backup store; none before it is prepared.
+  HDBInterface* GetBackupSource() const { return m_backupSource.get(); }
   int32_t GetCurrentFetus() const { return m_fetus; }
   // Outside 1..15 the first fetus is taken.
   void SetCurrentFetus(int32_t fetus) { m_fetus = fetus >= 1 && fetus <= 15 ? fetus : 1; }

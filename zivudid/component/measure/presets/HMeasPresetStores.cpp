@@ -88,6 +88,7 @@ void HMeasCustomPresetSvr::ReloadPreset() {
 HMeasPresetCommonSvr::HMeasPresetCommonSvr(HObject* parent, int32_t objectId, int32_t serverId)
     : HPlainDataServer(parent, objectId, serverId, "MeasPreset", "Measurement\\", "MeasPreset.PSD") {
   m_pool = new HMeasExamFreePresetSvr(this, 2136, 2054);
+  new HKT30ReportTemplatePresetSvr(this);
   Load();
 }
 
@@ -115,6 +116,21 @@ HMeasReportPresetSvr::HMeasReportPresetSvr(HObject* parent, int32_t objectId, in
     : HPlainDataServer(parent, objectId, serverId, "MeasReportPreset", "Measurement\\", "MeasReportPreset.PSD") {
   m_templates = new HReportTemplatePresetServer(this);
   Load();
+  HandOverOlderTemplates();
+}
+
+void HMeasReportPresetSvr::HandOverOlderTemplates() {
+  HReportTemplateList older;
+  SendMail(OLDER_REPORT_TEMPLATE_STORE_ID, RPT_TEMPLATE_MAIL_COPY_STORED, 0, reinterpret_cast<intptr_t>(&older));
+  HReportTemplatePresetDataCompatibleInterface& templates = m_templates->GetTemplateData();
+  if (!older.empty()) {
+    templates.ReplaceStoredTemplates(older);
+    // The older store empties its file, so that nothing is handed over twice.
+    SendMail(OLDER_REPORT_TEMPLATE_STORE_ID, RPT_TEMPLATE_MAIL_RESET, 0, 0);
+    Save();
+  }
+  DeleteReportTemplates(older);
+  templates.RebuildWorkingTemplates();
 }
 
 void HMeasReportPresetSvr::OnMail(HMessage& record) {

@@ -79,6 +79,9 @@ class HMeasReportPresetSvr : public HPlainDataServer {
   HReportTemplatePresetServer* GetTemplates() const { return m_templates; }
 
  private:
+  // The templates the common presets still hold in the older layout replace
+  // the stored ones, once.
+  void HandOverOlderTemplates();
   HReportTemplatePresetServer* m_templates;
 };
 

@@ -6,7 +6,10 @@
 #include "zivudid/component/measure/model/HMeasDefs.h"
 #include "zivudid/component/measure/model/HMeasIds.h"
 #include "zivudid/component/measure/model/HMeasPoolDefEx.h"
+#include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HObAuthors.h"
+#include "zivudid/component/report/presets/HReportStudyItems.h"
+#include "zivudid/component/report/presets/HReportTemplate.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 
 namespace {
@@ -18,11 +21,107 @@ constexpr int32_t kDiskResultKind = 9;
 void PrefixWord(std::string& name, const char* word) { name = std::string(Translate(word)) + " " + name; }
 }  // namespace
 
-HReportItemDataDef* CreateItemFromItemDef(const HBaseMeasItemDefEx& def, int32_t type) {
-  HMeasGlobalIdGenerator* ids = HMeasGlobalIdGenerator::GetInstance();
-  const int32_t id = ids ? ids->NextId(kReportItemIdKind) : 0;
-  return CreateReportItem(id, def.GetName(), def.GetIdText(), type, def.GetId());
+void CopyFurtherProperty(HReportItemDataDef* item, const HMeasKeyedDef& def) {
+  const int32_t further = def.GetProperty(REPORT_PROP_FURTHER);
+  if (further != -1 && further != 0) item->AddProperty(REPORT_PROP_FURTHER, further);
 }
+
+int32_t NewReportItemId() {
+  HMeasGlobalIdGenerator* ids = HMeasGlobalIdGenerator::GetInstance();
+  return ids ? ids->NextId(kReportItemIdKind) : 0;
+}
+
+HReportItemDataDef* CreateItemFromItemDef(const HBaseMeasItemDefEx& def, int32_t type, bool qualified) {
+  return CreateReportItem(NewReportItemId(), qualified ? def.GetName() : def.GetShortName(), def.GetIdText(), type,
+                          def.GetId());
+}
+
+HReportItemDataDef* CreateItemFromItemDefAbbr(const HBaseMeasItemDefEx& def, int32_t type, bool qualified) {
+  return CreateReportItem(NewReportItemId(), qualified ? def.GetLabel() : def.GetShortLabel(), def.GetIdText(), type,
+                          def.GetId());
+}
+
+HReportItemDataDef* CreateItemFromOpDef(const HBaseMeasOpDef& op, int32_t type) {
+  return CreateReportItem(NewReportItemId(), op.GetLabel(), op.GetIdText(), type, op.GetId());
+}
+
+HReportItemDataDef* CopyItemFields(const HReportItemDataDef* source) {
+  if (!source) return CreateReportItem(0, "", "root", REPORT_ITEM_GROUP, 0);
+  HReportItemDataDef* copy =
+      CreateReportItem(source->GetId(), source->GetName(), source->GetAlias(), source->GetType(), source->GetMeasId());
+  copy->CopyProperties(source);
+  return copy;
+}
+
+void ApplyProperties(HReportItemDataDef* item, const HReportVariantMap& properties) {
+  for (const auto& [key, value] : properties) item->AddProperty(key, value);
+}
+
+bool GetNameByIdText(const char* idText, bool qualified, std::string& out, bool abbreviated) {
+  if (!idText || !*idText) return false;
+  if (const HBaseMeasItemDefEx* def = HMeasPoolDefEx::GetInstance()->FindItemDefByName(idText)) {
+    if (abbreviated)
+      out = qualified ? def->GetLabel() : def->GetShortLabel();
+    else
+      out = qualified ? def->GetName() : def->GetShortName();
+    return true;
+  }
+  if (const HMeasRptStudyDefEx* study = HMeasDefManagerEx::Instance().FindRptStudyDefByName(idText)) {
+    out = study->GetName();
+    return true;
+  }
+  if (const HBaseMeasOpDef* op = HMeasPoolDefEx::GetInstance()->FindOpDefByName(idText)) {
+    out = op->GetLabel();
+    return true;
+  }
+  return false;
+}
+
+bool GetNameByMeasId(int32_t measId, std::string& out) {
+  if (const HBaseMeasItemDefEx* def = HMeasPoolDefEx::GetInstance()->FindItemDef(measId)) {
+    out = def->GetLabel();
+    return true;
+  }
+  if (const HBaseMeasOpDef* op = HMeasPoolDefEx::GetInstance()->FindOpDef(measId)) {
+    out = op->GetLabel();
+    return true;
+  }
+  return false;
+}
+
+void RefreshItemName(HReportItemDataDef* item, bool qualified, bool sideAndPosition, bool abbreviated) {
+  std::string name;
+  const bool found = GetNameByIdText(item->GetAlias(), qualified, name, abbreviated) ||
+                     (!item->IsGroup() && GetNameByMeasId(item->GetMeasId(), name));
+  if (!found) return;
+  item->SetName(name.c_str());
+  if (sideAndPosition) ApplySideAndPositionToName(item);
+}
+
+void RefreshItemNames(HReportItemDataDef* parent, bool abbreviated) {
+  for (ReportItemIterator it(parent); it.Next();) {
+    HReportItemDataDef* child = it.Current();
+    if (!parent->IsGroup()) {
+      // A user-defined measurement's results are named by the user.
+      const HBaseMeasItemDefEx* def = HMeasPoolDefEx::GetInstance()->FindItemDef(child->GetMeasId());
+      if (def && (def->GetType() & MEAS_KIND_USER)) continue;
+    }
+    if (parent->IsGroup() && parent->GetMeasId() >= 1)
+      RefreshItemName(child, false, false, abbreviated);
+    else
+      RefreshItemName(child, true, true, abbreviated);
+    if (child->IsGroup()) RefreshItemNames(child, abbreviated);
+  }
+}
+
+void RefreshTemplateItemNames(HReportTemplate& t, bool abbreviated) {
+  if (HReportItemDataDef* root = t.GetReportItemRoot()) RefreshItemNames(root, abbreviated);
+}
+
+ReportItemIterator::ReportItemIterator(const HReportItemDataDef* item)
+    : m_item(item), m_count(item ? item->GetChildCount() : 0) {}
+ReportItemIterator::ReportItemIterator(const HReportItemManager& manager) : ReportItemIterator(manager.GetRoot()) {}
+ReportItemIterator::ReportItemIterator(const HReportTemplate& t) : ReportItemIterator(t.GetReportItemRoot()) {}
 
 void ApplySideAndPositionToName(HReportItemDataDef* item) {
   std::string name = item->GetName();
@@ -60,15 +159,14 @@ void ListSidePositionVariants(int32_t operationId, std::vector<HReportVariantMap
 void AddItemWithVariants(HReportItemManager& manager, const HBaseMeasItemDefEx& def, int32_t type) {
   std::vector<HReportVariantMap> variants;
   ListSidePositionVariants(def, variants);
-  // The definition's further property goes with every item made of it.
-  const int32_t further = def.GetProperty(REPORT_PROP_FURTHER);
   auto add = [&](const HReportVariantMap* variant) {
     HReportItemDataDef* item = CreateItemFromItemDef(def, type);
     if (variant) {
-      for (const auto& [key, value] : *variant) item->AddProperty(key, value);
+      ApplyProperties(item, *variant);
       ApplySideAndPositionToName(item);
     }
-    if (further != -1 && further != 0) item->AddProperty(REPORT_PROP_FURTHER, further);
+    // The definition's further property goes with every item made of it.
+    CopyFurtherProperty(item, def);
     manager.AddItem(item, 0);
   };
   if (variants.empty()) add(nullptr);
@@ -103,11 +201,82 @@ bool HReportItemResolveManager::IsResolved(int32_t package, int32_t value) const
   return it != m_resolved.end() && it->second.count(value) != 0;
 }
 
+void HReportItemResolveManager::AddAll(int32_t package, const std::vector<HReportItemDataDef*>& items) {
+  HReportItemManager& manager = ManagerOf(package);
+  for (HReportItemDataDef* item : items) manager.AddItem(item, 0);
+}
+
+namespace {
+// The one operation whose results hold the item; none when several do.
+const HBaseMeasOpDef* SoleOperationOf(const HBaseMeasItemDefEx& def) {
+  const HBaseMeasOpDef* sole = nullptr;
+  for (const auto& [id, op] : HMeasPoolDefEx::GetInstance()->Ops()) {
+    const auto* measured = dynamic_cast<const HMeasOpDef*>(op.get());
+    if (!measured) continue;
+    for (int32_t i = 0; i < measured->GetEntryCount(); ++i) {
+      const HMeasResultEntry* entry = measured->GetEntry(i);
+      if (!entry || entry->itemId != def.GetId()) continue;
+      if (sole && sole != op.get()) return nullptr;
+      sole = op.get();
+    }
+  }
+  return sole;
+}
+}  // namespace
+
+void HReportItemResolveManager::ResolveKind(int32_t package, int32_t kind) {
+  if (IsResolved(package, kind)) return;
+  HReportItemManager& manager = ManagerOf(package);
+  std::set<int32_t> operations;
+  for (HMeasItemDefIterator it(HMeasPoolDefEx::GetInstance(), package, kind, 0); it.Next();) {
+    const HBaseMeasItemDefEx& def = *it.Current();
+    if (!(kind == REPORT_ITEM_MEASURE ? IsReportableMeasure(def) : IsReportableCalc(def))) continue;
+    if (std::string(def.GetName()) == def.GetShortName()) {
+      HReportItemDataDef* item = CreateItemFromItemDefAbbr(def, kind);
+      CopyFurtherProperty(item, def);
+      manager.AddItem(item, 0);
+    } else if (kind == REPORT_ITEM_MEASURE) {
+      // A result named within its measurement: one item stands for the
+      // whole operation.
+      const HBaseMeasOpDef* op = SoleOperationOf(def);
+      if (!op || !operations.insert(op->GetId()).second) continue;
+      HReportItemDataDef* item = CreateItemFromOpDef(*op, REPORT_ITEM_MEASURE);
+      CopyFurtherProperty(item, *op);
+      manager.AddItem(item, 0);
+    }
+  }
+  MarkResolved(package, kind);
+}
+
+void HReportItemResolveManager::ResolveStudies(int32_t package) {
+  if (IsResolved(package, REPORT_ITEM_MEAS_GROUP)) return;
+  std::vector<HReportItemDataDef*> studies;
+  AppendReportStudyItems(package, 0, studies);
+  AddAll(package, studies);
+  MarkResolved(package, REPORT_ITEM_MEAS_GROUP);
+}
+
+void HReportItemResolveManager::Resolve(int32_t package, int32_t kind) {
+  if (kind == REPORT_ITEM_MEASURE || kind == REPORT_ITEM_CALC || kind == 14) {
+    if (kind != REPORT_ITEM_CALC) ResolveKind(package, REPORT_ITEM_MEASURE);
+    if (kind != REPORT_ITEM_MEASURE) ResolveKind(package, REPORT_ITEM_CALC);
+  }
+  if (kind == REPORT_ITEM_MEAS_GROUP || kind == 14) ResolveStudies(package);
+}
+
 void HReportItemResolveManager::ResolveItem(int32_t package, int32_t id, int32_t kind) {
-  if ((kind != REPORT_ITEM_MEASURE && kind != REPORT_ITEM_CALC) || package == 1 || IsResolved(package, id)) return;
-  if (const HBaseMeasItemDefEx* def = HMeasPoolDefEx::GetInstance()->FindItemDef(id))
-    if (kind == REPORT_ITEM_MEASURE ? IsReportableMeasure(*def) : IsReportableCalc(*def))
-      AddItemWithVariants(ManagerOf(package), *def, kind);
+  if (package == 1 || IsResolved(package, id)) return;
+  if (kind == REPORT_ITEM_MEAS_GROUP) {
+    std::vector<HReportItemDataDef*> trees;
+    AppendReportStudyItemVariants(-1, id, 0, trees);
+    AddAll(package, trees);
+  } else if (kind == REPORT_ITEM_MEASURE || kind == REPORT_ITEM_CALC) {
+    if (const HBaseMeasItemDefEx* def = HMeasPoolDefEx::GetInstance()->FindItemDef(id))
+      if (kind == REPORT_ITEM_MEASURE ? IsReportableMeasure(*def) : IsReportableCalc(*def))
+        AddItemWithVariants(ManagerOf(package), *def, kind);
+  } else {
+    return;
+  }
   // An id that gave nothing is not looked up again either.
   MarkResolved(package, id);
 }

@@ -7,20 +7,31 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "zivudid/component/report/presets/HReportItems.h"
 
 class HBaseMeasItemDefEx;
+class HBaseMeasOpDef;
 class HMeasKeyedDef;
+class HReportTemplate;
 
 // A side and position variant: the property values (key 2 side, key 3
 // position) a variant item carries.
 using HReportVariantMap = std::map<int32_t, int32_t>;
 
 // A new item of a definition: a fresh id, the definition's id as its
-// measurement, its name and id text, the given type. Caller-owned.
-HReportItemDataDef* CreateItemFromItemDef(const HBaseMeasItemDefEx& def, int32_t type);
+// measurement, its name (with its group in front when qualified) and id
+// text, the given type. Caller-owned.
+HReportItemDataDef* CreateItemFromItemDef(const HBaseMeasItemDefEx& def, int32_t type, bool qualified = true);
+// The same named with the definition's abbreviation.
+HReportItemDataDef* CreateItemFromItemDefAbbr(const HBaseMeasItemDefEx& def, int32_t type, bool qualified = true);
+// One item standing for a whole operation, named with its abbreviation.
+HReportItemDataDef* CreateItemFromOpDef(const HBaseMeasOpDef& op, int32_t type);
+// A copy of the item's own fields and properties, without children; a new
+// root for none.
+HReportItemDataDef* CopyItemFields(const HReportItemDataDef* source);
 // The item's name with its position word and then its side word in front
 // (translated, one blank each); an item with neither keeps its name.
 void ApplySideAndPositionToName(HReportItemDataDef* item);
@@ -29,9 +40,44 @@ void ApplySideAndPositionToName(HReportItemDataDef* item);
 void ListSidePositionVariants(const HMeasKeyedDef& def, std::vector<HReportVariantMap>& out);
 // The same for an operation of the definition pool; none for an unknown id.
 void ListSidePositionVariants(int32_t operationId, std::vector<HReportVariantMap>& out);
+// The definition's further property (key 4) onto the item, unless 0.
+void CopyFurtherProperty(HReportItemDataDef* item, const HMeasKeyedDef& def);
+// The map's properties onto the item in ascending key order.
+void ApplyProperties(HReportItemDataDef* item, const HReportVariantMap& properties);
 // One item for a definition without variants, else one per variant, named
 // with its side and position, added under the manager's root.
 void AddItemWithVariants(HReportItemManager& manager, const HBaseMeasItemDefEx& def, int32_t type);
+
+// The current name of an id text: an item definition's (abbreviated and
+// qualified as asked), a report study's, else an operation's abbreviation.
+// False, and the text as it was, when nothing knows the id text.
+bool GetNameByIdText(const char* idText, bool qualified, std::string& out, bool abbreviated);
+// An item definition's qualified abbreviation, else an operation's.
+bool GetNameByMeasId(int32_t measId, std::string& out);
+// The item named again from the definitions, by its id text, else (leaves
+// only) by its measurement; an item nothing knows keeps its name.
+void RefreshItemName(HReportItemDataDef* item, bool qualified, bool sideAndPosition, bool abbreviated);
+// Every item below the parent named again: under a group standing for a
+// measurement plain names, elsewhere qualified names with side and position
+// words; the children of a user-defined measurement keep theirs.
+void RefreshItemNames(HReportItemDataDef* parent, bool abbreviated);
+void RefreshTemplateItemNames(HReportTemplate& t, bool abbreviated);
+
+// The direct children of an item, of a manager's root or of a template's
+// root, as there were when the walk began.
+class ReportItemIterator {
+ public:
+  explicit ReportItemIterator(const HReportItemDataDef* item);
+  explicit ReportItemIterator(const HReportItemManager& manager);
+  explicit ReportItemIterator(const HReportTemplate& t);
+  bool Next() { return ++m_position < m_count; }
+  HReportItemDataDef* Current() const { return m_item->GetChild(m_position); }
+
+ private:
+  const HReportItemDataDef* m_item;
+  int32_t m_position = -1;
+  int32_t m_count;
+};
 
 class HReportItemResolveManager {
  public:
@@ -39,8 +85,12 @@ class HReportItemResolveManager {
   HReportItemResolveManager(const HReportItemResolveManager&) = delete;
   HReportItemResolveManager& operator=(const HReportItemResolveManager&) = delete;
 
-  // A measured (2) or calculated (4) item of a package, with its variants,
-  // once; package 1 and other kinds are never resolved item by item.
+  // Every reportable item of a kind of a package, once: 2 measured, 4
+  // calculated, 8 the package's report studies, 14 all three.
+  void Resolve(int32_t package, int32_t kind);
+  // A measured (2) or calculated (4) item of a package with its variants, or
+  // a report study's trees (8), once; package 1 is never resolved item by
+  // item.
   void ResolveItem(int32_t package, int32_t id, int32_t kind);
   bool IsResolved(int32_t package, int32_t value) const;
   void MarkResolved(int32_t package, int32_t value) { m_resolved[package].insert(value); }
@@ -63,6 +113,9 @@ class HReportItemResolveManager {
 
  private:
   HReportItemManager& ManagerOf(int32_t package);
+  void ResolveKind(int32_t package, int32_t kind);
+  void ResolveStudies(int32_t package);
+  void AddAll(int32_t package, const std::vector<HReportItemDataDef*>& items);
   std::map<int32_t, std::set<int32_t>> m_resolved;
   std::map<int32_t, std::unique_ptr<HCompatibleItemManager>> m_managers;
 };

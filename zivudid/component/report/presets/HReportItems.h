@@ -162,5 +162,6 @@ class HCompatibleItemManager final : public HReportItemManager {
 
 // A new item as the presets make them.
 HReportItemDataDef* CreateReportItem(int32_t id, const char* name, const char* alias, int32_t type, int32_t measId);
+inline bool HasNoMeasurement(const HReportItemDataDef& item) { return item.GetMeasId() < 1; }
 // A deep copy keeping every id.
 HReportItemDataDef* CloneReportItem(const HReportItemDataDef* item);

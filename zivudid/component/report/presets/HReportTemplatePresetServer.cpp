@@ -2,12 +2,15 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <sstream>
 
 #include "src/kernel/HMail.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasDefs.h"
 #include "zivudid/component/measure/model/HMeasPresetMails.h"
+#include "zivudid/component/report/presets/HReportItemResolver.h"
+#include "zivudid/component/report/presets/HReportStudyItems.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 
 const char* ReportTemplatesText();
@@ -28,16 +31,24 @@ const HMeasRptStudyDefEx* RptStudyOfKey(const std::string& key) {
   return nullptr;
 }
 
-// A report study and its items under the template's root.
+// A report study's tree under the template's root, without the results an
+// earlier study of the template already lists.
 void AddStudyItems(HReportTemplate& t, const HMeasRptStudyDefEx& study) {
-  HReportItemDataDef* group = t.AddItem(
-      t.GetReportItemRoot(), CreateReportItem(study.GetId(), study.GetName(), study.GetIdText(), REPORT_ITEM_GROUP, 0));
-  if (!group) return;
-  for (int32_t itemId : study.ItemIds()) {
-    if (t.FindItem(itemId)) continue;
-    const HBaseMeasItemDefEx* def = HMeasDefManagerEx::Instance().FindItemDef(itemId);
-    t.AddItem(group, CreateReportItem(itemId, def && def->GetName() ? def->GetName() : "",
-                                      def && def->GetIdText() ? def->GetIdText() : "", REPORT_ITEM_MEASURE, itemId));
+  std::vector<HReportItemDataDef*> trees;
+  BuildReportStudyItemVariants(study, 0, trees);
+  for (HReportItemDataDef* made : trees) {
+    auto* tree = static_cast<HReportItemCompatibleDataDef*>(made);
+    std::set<int32_t> listed;
+    for (int32_t i = 0; i < tree->GetChildCount();) {
+      HReportItemDataDef* child = tree->GetChild(i);
+      if (!child->IsGroup() && (t.FindItem(child->GetId()) || !listed.insert(child->GetId()).second)) {
+        tree->DetachChild(child);
+        delete child;
+      } else {
+        ++i;
+      }
+    }
+    t.AddItem(t.GetReportItemRoot(), tree);
   }
 }
 
@@ -151,7 +162,14 @@ HReportTemplate* HReportTemplatePresetDataCompatibleInterface::CopyTemplateByKey
 
 void HReportTemplatePresetDataCompatibleInterface::RebuildWorkingTemplates() {
   DeleteReportTemplates(m_working);
-  for (const HReportTemplate* t : m_stored) m_working.push_back(new HImpReportTemplate(*t));
+  // The working copies are what the reports print: their items carry the
+  // definitions' current names (a language or a definition may have changed
+  // since the file was written).
+  for (const HReportTemplate* t : m_stored) {
+    auto* copy = new HImpReportTemplate(*t);
+    RefreshTemplateItemNames(*copy, false);
+    m_working.push_back(copy);
+  }
 }
 
 void HReportTemplatePresetDataCompatibleInterface::CommitWorkingTemplates() { ReplaceStoredTemplates(m_working); }
@@ -163,43 +181,84 @@ void HReportTemplatePresetDataCompatibleInterface::ReplaceStoredTemplates(const 
   m_stored = std::move(copies);
 }
 
+// Every table operation runs on a proxy made for that one call, so that no
+// reading cursor carries over from one call to the next.
+template <typename Call>
+auto HReportTemplatePresetDataCompatibleInterface::WithProxy(Call call) {
+  std::unique_ptr<HReportTemplatePresetDataPersistenceProxy> proxy = CreateProxy();
+  proxy->SetTemplateList(&m_stored);
+  return call(*proxy);
+}
+
+std::unique_ptr<HReportTemplatePresetDataPersistenceProxy> HReportTemplatePresetDataCompatibleInterface::CreateProxy()
+    const {
+  return std::make_unique<HReportTemplatePresetDataPersistenceProxy>();
+}
+
+std::unique_ptr<HReportTemplatePresetDataPersistenceProxy>
+HKT30ReportTemplatePresetDataCompatibleInterface::CreateProxy() const {
+  return std::make_unique<HKT30ReportTemplatePresetDataPersistenceProxy>();
+}
+
 std::unique_ptr<MetaTableList> HReportTemplatePresetDataCompatibleInterface::BuildTemplateTableSet() {
-  HReportTemplatePresetDataPersistenceProxy proxy;
-  proxy.SetTemplateList(&m_stored);
-  return proxy.BuildTemplateTableSet();
+  return WithProxy([](HReportTemplatePresetDataPersistenceProxy& p) { return p.BuildTemplateTableSet(); });
 }
 
 std::unique_ptr<MetaTableList> HReportTemplatePresetDataCompatibleInterface::BuildItemTableSet(int32_t index) {
-  HReportTemplatePresetDataPersistenceProxy proxy;
-  proxy.SetTemplateList(&m_stored);
-  return proxy.BuildItemTableSet(index);
+  return WithProxy([index](HReportTemplatePresetDataPersistenceProxy& p) { return p.BuildItemTableSet(index); });
+}
+
+std::unique_ptr<MetaTableList> HReportTemplatePresetDataCompatibleInterface::BuildTableSet() {
+  return WithProxy([](HReportTemplatePresetDataPersistenceProxy& p) { return p.BuildTableSet(); });
 }
 
 void HReportTemplatePresetDataCompatibleInterface::LoadTable(const MetaTableList& set, size_t index) {
-  HReportTemplatePresetDataPersistenceProxy proxy;
-  proxy.SetTemplateList(&m_stored);
-  proxy.LoadTable(set, index);
+  WithProxy([&](HReportTemplatePresetDataPersistenceProxy& p) { p.LoadTable(set, index); });
+}
+
+void HReportTemplatePresetDataCompatibleInterface::LoadTableSet(const MetaTableList& set) {
+  WithProxy([&](HReportTemplatePresetDataPersistenceProxy& p) { p.LoadTableSet(set); });
 }
 
 void HReportTemplatePresetDataCompatibleInterface::OnLoadFinished() {
-  HReportTemplatePresetDataPersistenceProxy proxy;
-  proxy.SetTemplateList(&m_stored);
-  proxy.NormalizeTemplates();
+  WithProxy([](HReportTemplatePresetDataPersistenceProxy& p) { p.NormalizeTemplates(); });
+}
+
+void HReportTemplatePresetDataCompatibleInterface::SetPresetData(HMessage& mail) {
+  mail.result = SetPresetData(reinterpret_cast<const HReportTemplateList*>(mail.data)) ? 1 : 0;
 }
 
 // ------------------------------------------------------------------ store
 
 HReportTemplatePresetServer::HReportTemplatePresetServer(HObject* parent, int32_t objectId, int32_t serverId)
-    : HMetaDataPresetServer(parent, objectId, serverId),
-      m_data(std::make_unique<HReportTemplatePresetDataCompatibleInterface>()) {
+    : HReportTemplatePresetServer(parent, objectId, serverId,
+                                  std::make_unique<HReportTemplatePresetDataCompatibleInterface>(), true) {}
+
+HReportTemplatePresetServer::HReportTemplatePresetServer(
+    HObject* parent, int32_t objectId, int32_t serverId,
+    std::unique_ptr<HReportTemplatePresetDataCompatibleInterface> data, bool shipsTemplates)
+    : HMetaDataPresetServer(parent, objectId, serverId), m_data(std::move(data)), m_shipsTemplates(shipsTemplates) {
   SetKeyName("Report Template PresetData");
   SetVersion(2);
   SetDefaults();
 }
 
+HKT30ReportTemplatePresetSvr::HKT30ReportTemplatePresetSvr(HObject* parent, int32_t objectId, int32_t serverId)
+    : HReportTemplatePresetServer(parent, objectId, serverId,
+                                  std::make_unique<HKT30ReportTemplatePresetDataCompatibleInterface>(), false) {}
+
+void HKT30ReportTemplatePresetSvr::OnMail(HMessage& record) {
+  HReportTemplatePresetServer::OnMail(record);
+  if (record.mailId == RPT_TEMPLATE_MAIL_RESET) Save();
+}
+
 HReportTemplatePresetServer::~HReportTemplatePresetServer() = default;
 
 void HReportTemplatePresetServer::SetDefaults() {
+  if (!m_shipsTemplates) {
+    m_data->Reset();
+    return;
+  }
   HReportTemplateList authored;
   AuthoredReportTemplates(authored);
   m_data->ReplaceStoredTemplates(authored);
@@ -225,7 +284,7 @@ void HReportTemplatePresetServer::OnMail(HMessage& r) {
       return;
     case RPT_TEMPLATE_MAIL_SET:
       // The pages' edits reach the file with the next save of the report presets.
-      r.result = m_data->SetPresetData(reinterpret_cast<const HReportTemplateList*>(r.data)) ? 1 : 0;
+      m_data->SetPresetData(r);
       if (r.result) {
         m_data->CommitWorkingTemplates();
         r.result = Save() ? 1 : 0;

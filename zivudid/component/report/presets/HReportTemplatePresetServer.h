@@ -9,9 +9,12 @@
 #include <string>
 
 #include "zivudid/component/presetframework/HMetaDataPresetServer.h"
+#include "zivudid/component/report/presets/HReportPresetDataInterface.h"
 #include "zivudid/component/report/presets/HReportTemplateTables.h"
 
 constexpr int32_t REPORT_TEMPLATE_STORE_ID = 2147;
+// The templates of the older layout in the common measurement presets.
+constexpr int32_t OLDER_REPORT_TEMPLATE_STORE_ID = 2160;
 constexpr int32_t kReportTemplateServerNumber = 2129;
 constexpr size_t kMaxReportTemplates = 50;
 
@@ -34,20 +37,22 @@ class HReportTemplateKeySource {
   virtual std::string CurrentExamModeKey() = 0;
 };
 
-class HReportTemplatePresetDataCompatibleInterface {
+class HReportTemplatePresetDataCompatibleInterface : public HReportPresetDataInterface {
  public:
   HReportTemplatePresetDataCompatibleInterface();
-  ~HReportTemplatePresetDataCompatibleInterface();
+  ~HReportTemplatePresetDataCompatibleInterface() override;
   HReportTemplatePresetDataCompatibleInterface(const HReportTemplatePresetDataCompatibleInterface&) = delete;
   HReportTemplatePresetDataCompatibleInterface& operator=(const HReportTemplatePresetDataCompatibleInterface&) = delete;
 
   // Mails; data and result as the mail record carries them.
   intptr_t HasTemplate(const std::string* key) const;
-  void Reset();
+  void Reset() override;
   HReportTemplate* FindExamModeTemplate() const;
   void CopyStoredTemplates(HReportTemplateList* out) const;
   // False (and the working list as it was) for more than 50 templates.
   bool SetPresetData(const HReportTemplateList* list);
+  // The same for the list the mail carries; the result 1 when taken.
+  void SetPresetData(HMessage& mail) override;
   void CopyWorkingTemplates(HReportTemplateList* out) const;
   HReportTemplate* CopyExamModeTemplate() const;
   HReportTemplate* CopyTemplateByKey(const std::string& key) const;
@@ -58,22 +63,36 @@ class HReportTemplatePresetDataCompatibleInterface {
   void ClearStoredTemplates() { DeleteReportTemplates(m_stored); }
 
   // The tables of the stored list, through a proxy made for the one call.
-  std::unique_ptr<MetaTableList> BuildTemplateTableSet();
-  std::unique_ptr<MetaTableList> BuildItemTableSet(int32_t templateIndex);
-  int32_t GetTemplateCount() const { return static_cast<int32_t>(m_stored.size()); }
-  void LoadTable(const MetaTableList& set, size_t index);
-  void OnLoadFinished();
+  std::unique_ptr<MetaTableList> BuildTemplateTableSet() override;
+  std::unique_ptr<MetaTableList> BuildItemTableSet(int32_t templateIndex) override;
+  // The template table and every item table in one set.
+  std::unique_ptr<MetaTableList> BuildTableSet() override;
+  int32_t GetTemplateCount() const override { return static_cast<int32_t>(m_stored.size()); }
+  void LoadTable(const MetaTableList& set, size_t index) override;
+  void LoadTableSet(const MetaTableList& set) override;
+  void OnLoadFinished() override;
 
   const HReportTemplateList& Stored() const { return m_stored; }
   const HReportTemplateList& Working() const { return m_working; }
   void SetKeySource(HReportTemplateKeySource* source) { m_keySource = source; }
 
+ protected:
+  virtual std::unique_ptr<HReportTemplatePresetDataPersistenceProxy> CreateProxy() const;
+
  private:
   HReportTemplate* CopyOf(const HReportTemplate& t) const;
+  template <typename Call>
+  auto WithProxy(Call call);
 
   HReportTemplateList m_stored;
   HReportTemplateList m_working;
   HReportTemplateKeySource* m_keySource = nullptr;
+};
+
+// The older layout's templates, read to be handed over once.
+class HKT30ReportTemplatePresetDataCompatibleInterface final : public HReportTemplatePresetDataCompatibleInterface {
+ protected:
+  std::unique_ptr<HReportTemplatePresetDataPersistenceProxy> CreateProxy() const override;
 };
 
 class HReportTemplatePresetServer : public HMetaDataPresetServer {
@@ -96,8 +115,25 @@ class HReportTemplatePresetServer : public HMetaDataPresetServer {
   // The key source stays the caller's.
   void SetKeySource(HReportTemplateKeySource* source) { m_data->SetKeySource(source); }
 
+ protected:
+  // A store of its own kind of data; without the shipped templates it holds
+  // none by default.
+  HReportTemplatePresetServer(HObject* parent, int32_t objectId, int32_t serverId,
+                              std::unique_ptr<HReportTemplatePresetDataCompatibleInterface> data, bool shipsTemplates);
+
  private:
   std::unique_ptr<HReportTemplatePresetDataCompatibleInterface> m_data;
+  bool m_shipsTemplates;
+};
+
+// The older layout's store in the common measurement presets: 26428 hands
+// its templates out; 26429 empties it and saves, so that its file hands them
+// over once.
+class HKT30ReportTemplatePresetSvr final : public HReportTemplatePresetServer {
+ public:
+  HKT30ReportTemplatePresetSvr(HObject* parent, int32_t objectId = OLDER_REPORT_TEMPLATE_STORE_ID,
+                               int32_t serverId = kReportTemplateServerNumber);
+  void OnMail(HMessage& record) override;
 };
 
 // The templates the system ships (data/report/templates.tsv), new and

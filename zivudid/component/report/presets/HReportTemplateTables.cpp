@@ -1,6 +1,7 @@
 #include "zivudid/component/report/presets/HReportTemplateTables.h"
 
 #include "zivudid/component/measure/model/HMeasIds.h"
+#include "zivudid/component/measure/model/HMeasPoolDefEx.h"
 #include "zivudid/component/presetframework/HMetaRowCells.h"
 
 using namespace MetaCells;
@@ -46,6 +47,20 @@ const MetaColumnDescriptor kItemColumns[] = {
     {SI_DPV, "dpv", META_INT, 0, 0, 0}, {SI_LPV, "lpv", META_INT, 0, 0, 0},  {SI_FPV, "fpv", META_INT, 0, 0, 0},
     {SI_RGUID, "rguid", META_TEXT, 0, 0, 0},
 };
+// The older item table's columns.
+enum OpiColumn : int32_t {
+  OPI_UNE = 0,
+  OPI_OPD = 15,
+  OPI_OPI = 16,
+  OPI_TP = 17,
+  OPI_PID = 18,
+  OPI_OID = 19,
+  OPI_OPN = 21,
+  OPI_LRPS = 22,
+  OPI_FMNPS = 23,
+  OPI_FEPS = 24,
+};
+
 const MetaTableDescriptor kTemplateTable = {kTemplateTableType, "BI", kTemplateColumns, 12};
 const MetaTableDescriptor kItemTable = {kItemTableType, "SI", kItemColumns, 10};
 
@@ -109,6 +124,35 @@ HReportItemDataDef* ReadItemRow(const MetaRow& row, int32_t& parentId) {
   item->AddProperty(REPORT_PROP_SIDE, IntOr(row, SI_DPV, 0));
   item->AddProperty(REPORT_PROP_POSITION, IntOr(row, SI_LPV, 0));
   item->AddProperty(REPORT_PROP_FURTHER, IntOr(row, SI_FPV, 0));
+  return item;
+}
+
+namespace {
+// The older layout's property codes: 2 and 3 were "none", 4 to 7 repeat 0
+// and 1; larger codes are kept.
+int32_t OpiPropertyValue(int32_t code) {
+  static const int32_t kValues[] = {0, 1, -1, -1, 0, 1, 0, 1};
+  return code >= 0 && code <= 7 ? kValues[code] : code;
+}
+}  // namespace
+
+HReportItemDataDef* ReadItemRowOpi(const MetaRow& row, int32_t& parentId) {
+  const int32_t itemId = IntOr(row, OPI_OPD, 0);
+  if (itemId == 0) return nullptr;
+  int32_t type = IntOr(row, OPI_TP, REPORT_ITEM_MEASURE);
+  const int32_t measId = IntOr(row, OPI_OID, 0);
+  int32_t parent;
+  if (IntOf(row, OPI_PID, parent)) parentId = parent;
+  // A study that names no measured item was a folder.
+  if (type == REPORT_ITEM_MEAS_GROUP && !HMeasPoolDefEx::GetInstance()->FindItemDef(itemId)) type = REPORT_ITEM_GROUP;
+  const char* name = TextOf(row, OPI_OPN);
+  const char* alias = TextOf(row, OPI_UNE);
+  HReportItemDataDef* item = CreateReportItem(itemId, name ? name : "", alias ? alias : "", type, measId);
+  const char* note = TextOf(row, OPI_OPI);
+  item->SetNote(note ? note : "");
+  item->AddProperty(REPORT_PROP_SIDE, OpiPropertyValue(IntOr(row, OPI_LRPS, 0)));
+  item->AddProperty(REPORT_PROP_POSITION, OpiPropertyValue(IntOr(row, OPI_FMNPS, 0)));
+  item->AddProperty(REPORT_PROP_FURTHER, OpiPropertyValue(IntOr(row, OPI_FEPS, 0)));
   return item;
 }
 
@@ -183,7 +227,7 @@ void HReportTemplatePresetDataPersistenceProxy::LoadTemplateRow(const MetaRow& r
   if (IntOf(row, BI_SS, v)) t->ssFlag = v != 0;
   if (IntOf(row, BI_IX, v)) t->source = v;
   if (IntOf(row, BI_FT, v)) {
-    t->ftMask = v;
+    t->ftMask = KeepsFilterMask() ? v : 0;
     t->ftFlag = v != 0;
   }
   if (IntOf(row, BI_OA, v)) t->oaFlag = v != 0;
@@ -251,4 +295,46 @@ void HReportTemplatePresetDataPersistenceProxy::LoadTableSet(const MetaTableList
     for (const auto& row : items->Rows()) LoadItemRow(*row, before + i);
   }
   m_cursor.reset();
+}
+
+// ------------------------------------------------------------ older layout
+
+std::unique_ptr<MetaTableList> HKT30ReportTemplatePresetDataPersistenceProxy::BuildItemTableSet(int32_t templateIndex) {
+  auto set = std::make_unique<MetaTableList>();
+  set->Add(CreateItemTable(templateIndex));
+  return set;
+}
+
+std::unique_ptr<MetaTableList> HKT30ReportTemplatePresetDataPersistenceProxy::BuildTableSet() {
+  return BuildItemTableSet(0);
+}
+
+std::unique_ptr<MetaTableList> HKT30ReportTemplatePresetDataPersistenceProxy::BuildTemplateTableSet() {
+  auto set = std::make_unique<MetaTableList>();
+  set->Add(CreateTemplateTable());
+  return set;
+}
+
+void HKT30ReportTemplatePresetDataPersistenceProxy::LoadTable(const MetaTableList& set, size_t index) {
+  if (index <= 1) HReportTemplatePresetDataPersistenceProxy::LoadTable(set, index);
+}
+
+void HKT30ReportTemplatePresetDataPersistenceProxy::LoadItemRow(const MetaRow& row, size_t) {
+  HReportTemplateList* list = List();
+  if (!list) return;
+  int32_t parentId = 0;
+  HReportItemDataDef* item = ReadItemRowOpi(row, parentId);
+  if (!item) return;
+  HReportTemplate* target = nullptr;
+  for (HReportTemplate* t : *list)
+    if (t->id == item->GetNote()) {
+      target = t;
+      break;
+    }
+  // An item of no template is dropped, as is one its parent refuses or
+  // whose id the template's tree already holds.
+  const HReportItemDataDef* parent = target && parentId != 0 ? target->FindItem(parentId) : nullptr;
+  if (!target || (parent && !parent->CanAddChild(item)) || target->FindItem(item->GetId()) ||
+      !Insert(item, parentId, target))
+    delete item;
 }

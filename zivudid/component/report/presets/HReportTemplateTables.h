@@ -27,6 +27,10 @@ void WriteItemRows(MetaTable& table, const HReportItemDataDef* parent);
 // the registry does not know.
 HReportItemDataDef* ReadItemRow(const MetaRow& row, int32_t& parentId);
 
+// One row of the older item table "Opi", whose rows name their template by
+// key in the item's note; null for a row without an item id.
+HReportItemDataDef* ReadItemRowOpi(const MetaRow& row, int32_t& parentId);
+
 class HReportTemplatePresetDataPersistenceProxy {
  public:
   virtual ~HReportTemplatePresetDataPersistenceProxy() = default;
@@ -45,6 +49,13 @@ class HReportTemplatePresetDataPersistenceProxy {
   virtual void LoadTemplateRow(const MetaRow& row);
   virtual void LoadItemRow(const MetaRow& row, size_t templateIndex);
 
+ protected:
+  // Whether a template row's filter column keeps its mask (the older layout
+  // keeps only whether it filters).
+  virtual bool KeepsFilterMask() const { return true; }
+  bool Insert(HReportItemDataDef* item, int32_t parentId, HReportTemplate* target);
+  HReportTemplateList* List() const { return m_list; }
+
  private:
   // Where the last item went: a tree written in document order is rebuilt
   // by attaching each row to the innermost open group it names.
@@ -53,9 +64,26 @@ class HReportTemplatePresetDataPersistenceProxy {
     HReportItemDataDef* last = nullptr;
   };
   std::unique_ptr<MetaTable> BuildItemTable(int32_t templateIndex) const;
-  bool Insert(HReportItemDataDef* item, int32_t parentId, HReportTemplate* target);
   void FillTemplateTable(MetaTable& table) const;
 
   HReportTemplateList* m_list = nullptr;
   std::unique_ptr<Cursor> m_cursor;
+};
+
+// The older layout the common measurement presets still hold: one item table
+// for all templates, its rows in the "Opi" form. It is read to hand the
+// templates over and writes no template data.
+class HKT30ReportTemplatePresetDataPersistenceProxy final : public HReportTemplatePresetDataPersistenceProxy {
+ public:
+  std::unique_ptr<MetaTableList> BuildItemTableSet(int32_t templateIndex) override;
+  std::unique_ptr<MetaTableList> BuildTableSet() override;
+  std::unique_ptr<MetaTableList> BuildTemplateTableSet() override;
+  int32_t GetTemplateCount() const override { return 0; }
+  // Table 0 the templates, table 1 their items; no other.
+  void LoadTable(const MetaTableList& set, size_t index) override;
+  // The template is the one whose key the item's note names.
+  void LoadItemRow(const MetaRow& row, size_t templateIndex) override;
+
+ protected:
+  bool KeepsFilterMask() const override { return false; }
 };

@@ -295,6 +295,83 @@ TEST(ReportCurrentExam, EndingWithoutSaveLeavesTheRows) {
   }
 }
 
+// A report text longer than a text value holds is kept cut at 1024
+// characters; the other texts and other data types are not touched.
+TEST(ReportCurrentExam, ATypedTextIsKeptCutAt1024Characters) {
+  HDBMeasManage live(MeasPatientInfo{}, HDBMeasManage::kHistoryTable, nullptr);
+  HReportDataManager manager(nullptr, 0, 0, 0);
+  ASSERT_NE(manager.OpenCurrentExam(&live), nullptr);
+  manager.SetTemplate(ObTemplate());
+  HReportDataHandler handler(&manager);
+  const std::string typed = std::string(1000, 'a') + std::string(500, 'b');
+  ASSERT_TRUE(handler.SetData(REPORT_ITEM_FINDINGS, REPORT_DATA_COMMENT, 0, typed));
+  ASSERT_TRUE(handler.SetData(REPORT_ITEM_PROMPT, REPORT_DATA_COMMENT, 0, "short"));
+  EXPECT_FALSE(handler.SetData(REPORT_ITEM_PROMPT, REPORT_DATA_COMMENT + 1, 0, typed));
+  std::string findings, prompt;
+  ASSERT_TRUE(handler.GetData(REPORT_ITEM_FINDINGS, REPORT_DATA_COMMENT, 0, findings));
+  ASSERT_TRUE(handler.GetData(REPORT_ITEM_PROMPT, REPORT_DATA_COMMENT, 0, prompt));
+  EXPECT_EQ(findings, typed.substr(0, 1024));
+  EXPECT_EQ(prompt, "short");
+}
+
+// A single value's cell is backed up before its first edit and put back as
+// measured, its edit flag with it; a second backup keeps the first; a cell
+// that had no value has none after the restore (the backup's marker never
+// shows); a dropped backup is gone; other cells keep no backup.
+TEST(ReportCurrentExam, ASingleValueIsBackedUpAndPutBackAsMeasured) {
+  if (!HMeasDefManagerEx::Instance().FindItemDef(kGs)) LoadBuiltinDefinitions();
+  HDBMeasManage live(MeasPatientInfo{}, HDBMeasManage::kHistoryTable, nullptr);
+  HReportDataManager manager(nullptr, 0, 0, 0);
+  HDBInterface* db = manager.OpenCurrentExam(&live);
+  ASSERT_NE(db, nullptr);
+  HMeasQualifier fetus;
+  fetus.SetFetus(1);
+  const auto set = [&](int32_t item, float number, bool edit) {
+    HDBFloatData v;
+    v.state = 2;
+    v.unit = kUnit;
+    v.value = number;
+    ASSERT_TRUE(db->SetFloatDataEx(&v, item, 0, &fetus, edit, 1));
+    db->ClearRowCache();
+  };
+  const auto value = [&](int32_t item) {
+    HDBFloatData v;
+    db->GetFloatData(&v, item, 0, &fetus);
+    return v.IsSet() ? v.value : -1.0f;
+  };
+  set(kGs, 2.5f, false);
+  std::unique_ptr<HReportDataHandler> made = manager.CreateGeneralHandler();
+  HReportDataHandler& handler = *made;
+  EXPECT_TRUE(live.IsInTransaction());
+  EXPECT_FALSE(handler.HasBackup(kGs, REPORT_CELL_FIRST_VALUE, &fetus));
+  handler.BackupValue(kGs, REPORT_CELL_FIRST_VALUE, &fetus);
+  set(kGs, 3.0f, true);
+  handler.BackupValue(kGs, REPORT_CELL_FIRST_VALUE, &fetus);
+  EXPECT_TRUE(handler.HasBackup(kGs, REPORT_CELL_FIRST_VALUE, &fetus));
+  EXPECT_TRUE(handler.IsEdited(kGs, REPORT_CELL_FIRST_VALUE, &fetus));
+  handler.RestoreValue(kGs, REPORT_CELL_FIRST_VALUE, &fetus);
+  EXPECT_FLOAT_EQ(value(kGs), 2.5f);
+  EXPECT_FALSE(handler.IsEdited(kGs, REPORT_CELL_FIRST_VALUE, &fetus));
+
+  handler.BackupValue(kCrl, REPORT_CELL_FIRST_VALUE, &fetus);
+  set(kCrl, 4.0f, true);
+  handler.RestoreValue(kCrl, REPORT_CELL_FIRST_VALUE, &fetus);
+  EXPECT_EQ(value(kCrl), -1.0f);
+
+  handler.DropBackup(kGs, REPORT_CELL_FIRST_VALUE, &fetus);
+  EXPECT_FALSE(handler.HasBackup(kGs, REPORT_CELL_FIRST_VALUE, &fetus));
+  handler.BackupValue(kGs, 1, &fetus);
+  EXPECT_FALSE(handler.HasBackup(kGs, 1, &fetus));
+  // The backups live in the backup store, never in the exam's rows.
+  std::vector<HMeasRowData> backups;
+  manager.GetBackupStore()->ReadAllRows(backups);
+  EXPECT_EQ(backups.size(), 1u) << "the empty cell's marker";
+  const struct {
+    int32_t kind, resultNo;
+  } cells[] = {{0, -2}, {1, -1}, {11, 0}, {12, 1}, {13, 2}, {27, 0}};
+  for (const auto& c : cells) EXPECT_EQ(HReportDataHandler::ResultNoOfCell(c.kind), c.resultNo) << c.kind;
+}
+
 TEST(ReportCurrentExam, AnOpenTransactionIsNeitherNestedNorBackedUp) {
   HDBMeasManage live(MeasPatientInfo{}, HDBMeasManage::kHistoryTable, nullptr);
   ASSERT_TRUE(live.BeginTransaction());

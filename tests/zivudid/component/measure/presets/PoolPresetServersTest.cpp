@@ -15,6 +15,7 @@
 #include <set>
 #include <string>
 
+#include "fuzz/FuzzReportTemplates.h"
 #include "support/MeasFixture.h"
 #include "support/RunProgram.h"
 #include "support/TempRoot.h"
@@ -498,7 +499,10 @@ TEST_F(PoolPresetServers, TheStoresNestTheirChildrenBlocksInTheOrderTheyBuildThe
       {custom, Nesting({{0, 1102, "MeasCustomPreset", 2},
                         {1, 2055, "Meas ID2GUID Map PresetData", 1},
                         {1, 2133, "Meas Custom PresetData", 1}})},
-      {common, Nesting({{0, 1099, "MeasPreset", 1}, {1, 2054, "MEAS_POOL_DATA", 1}})},
+      // The older layout's report templates stay a block of the common presets.
+      {common, Nesting({{0, 1099, "MeasPreset", 1},
+                        {1, 2054, "MEAS_POOL_DATA", 1},
+                        {1, 2129, "Report Template PresetData", 2}})},
       {exam, kExamNesting},
       {report, Nesting({{0, 1103, "MeasReportPreset", 1}, {1, 2129, "Report Template PresetData", 2}})},
       {examExport.get(), Nesting({{0, 2048, "MeasExportModeData", 1},
@@ -646,6 +650,48 @@ TEST_F(PoolPresetServers, OldObTablesOfAnExamModesFileAreMergedIntoTheObTableSto
   EXPECT_EQ(Blocks(PathOf(*exam)), kExamNesting);
   Reset(*exam);
   EXPECT_EQ(store->Tables().size(), 3u);
+}
+
+// Templates the common presets still hold in the older layout replace the
+// report presets' templates when these are made, with their items filed by
+// the template their note names (a folder that names no measured item a
+// plain group, the old property codes converted) and the filter kept only as
+// a flag; the report presets' file is written and the common file forgets
+// them, so a later start hands nothing over again.
+TEST_F(PoolPresetServers, TheOlderLayoutsTemplatesAreHandedOverOnce) {
+  if (!HMeasPoolDefEx::GetInstance()->FindItemDef(108942)) LoadBuiltinDefinitions();
+  {
+    HPlainDataServer file(root.get(), 0, 1099, "MeasPreset", "Measurement\\", "MeasPreset.PSD");
+    new OlderReportTemplateBlock(&file, OlderReportTemplateTables());
+    ASSERT_TRUE(file.Save());
+  }
+  Reset(*common);
+  auto* report = new HMeasReportPresetSvr(root.get(), 2157, 1103);
+  const HReportTemplateList& stored = report->GetTemplates()->GetTemplateData().Stored();
+  ASSERT_EQ(stored.size(), 1u);
+  const HReportTemplate& t = *stored[0];
+  EXPECT_EQ(t.id, "OLD_OB");
+  EXPECT_EQ(t.name, "Old OB");
+  EXPECT_TRUE(t.ftFlag);
+  EXPECT_EQ(t.ftMask, 0);
+  ASSERT_EQ(t.GetReportItemRoot()->GetChildCount(), 1);
+  const HReportItemDataDef* sac = t.GetReportItemRoot()->GetChild(0);
+  EXPECT_EQ(sac->GetType(), REPORT_ITEM_GROUP);
+  ASSERT_EQ(sac->GetChildCount(), 1);
+  const HReportItemDataDef* gs = sac->GetChild(0);
+  EXPECT_EQ(gs->GetId(), 108942);
+  EXPECT_EQ(gs->GetProperty(REPORT_PROP_SIDE), 1);
+  EXPECT_FALSE(gs->HasProperty(REPORT_PROP_POSITION));
+  EXPECT_EQ(gs->GetProperty(REPORT_PROP_FURTHER), 0);
+  EXPECT_EQ(report->GetTemplates()->GetTemplateData().Working().size(), 1u);
+
+  // The report presets' file holds the template; the common file none.
+  EXPECT_NE(ReadWithPython(*report).find("\"OLD_OB\""), std::string::npos);
+  EXPECT_EQ(ReadWithPython(*common).find("2129 BI 1="), std::string::npos);
+  Reset(*common);
+  auto* again = new HMeasReportPresetSvr(root.get(), 0, 1103);
+  ASSERT_EQ(again->GetTemplates()->GetTemplateData().Stored().size(), 1u);
+  EXPECT_EQ(again->GetTemplates()->GetTemplateData().Stored()[0]->id, "OLD_OB");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "zivudid/component/measure/model/HMeasIds.h"
 #include "zivudid/component/report/presets/HReportItemResolver.h"
 #include "zivudid/component/report/presets/HReportItems.h"
+#include "zivudid/component/report/presets/HReportStudyItems.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasDefs.h"
 #include "zivudid/component/measure/model/HMeasPoolDefEx.h"
@@ -287,6 +288,162 @@ TEST(ReportItemResolver, ItemsResolveToTheirVariantsOnce) {
   // A measured item is no calculation.
   resolver.ResolveItem(6, 100005, REPORT_ITEM_CALC);
   EXPECT_TRUE(ResolvedNames(resolver, 6, 14).empty());
+}
+
+// Names follow the definitions by where an item stands: under the root (or
+// a folder) the qualified name with the side word, under a group standing
+// for a measurement the plain name without words; a leaf whose id text
+// nothing knows is named by its measurement, a group never is, and an item
+// nothing knows keeps its name.
+TEST(ReportItemNames, RefreshedFromTheDefinitionsByWhereTheItemStands) {
+  if (!HMeasPoolDefEx::GetInstance()->FindItemDef(101699)) LoadBuiltinDefinitions();
+  if (!HMeasDefManagerEx::Instance().FindRptStudyDef(109900)) BuildStandardMeasDefinitions({});
+  const HBaseMeasItemDefEx* ovary = HMeasPoolDefEx::GetInstance()->FindItemDef(101699);
+  std::unique_ptr<HReportItemDataDef> root(Group(0, "", "root"));
+  HReportItemDataDef* sided = Leaf(1, "stale", "GYN.Ovary.L");
+  sided->AddProperty(REPORT_PROP_SIDE, 2);
+  root->AddChild(sided);
+  HReportItemDataDef* study = Group(2, "old", "SID.OB.Dog.Sac");
+  root->AddChild(study);
+  HReportItemDataDef* measured = CreateReportItem(3, "Keep", "no.such.key", REPORT_ITEM_MEAS_GROUP, 42);
+  root->AddChild(measured);
+  HReportItemDataDef* inner = Leaf(4, "stale", "GYN.Ovary.L");
+  inner->AddProperty(REPORT_PROP_SIDE, 1);
+  measured->AddChild(inner);
+  root->AddChild(CreateReportItem(5, "stale", "no.such.key", REPORT_ITEM_MEASURE, 101699));
+  root->AddChild(Leaf(6, "Mine", "no.such.key"));
+
+  RefreshItemNames(root.get(), false);
+  EXPECT_EQ(std::string(sided->GetName()), std::string(Translate("Right")) + " " + ovary->GetName());
+  EXPECT_STREQ(study->GetName(), HMeasDefManagerEx::Instance().FindRptStudyDefByName("SID.OB.Dog.Sac")->GetName());
+  EXPECT_STREQ(measured->GetName(), "Keep");
+  EXPECT_STREQ(inner->GetName(), ovary->GetShortName());
+  EXPECT_STREQ(root->GetChild(3)->GetName(), ovary->GetLabel());
+  EXPECT_STREQ(root->GetChild(4)->GetName(), "Mine");
+  EXPECT_STRNE(ovary->GetName(), ovary->GetShortName());
+
+  // The walk takes the children there were when it began.
+  int32_t visited = 0;
+  for (ReportItemIterator it(root.get()); it.Next(); ++visited)
+    if (visited == 0) root->AddChild(Leaf(7));
+  EXPECT_EQ(visited, 5);
+  EXPECT_FALSE(ReportItemIterator(inner).Next());
+}
+
+void LoadDefinitions() {
+  if (!HMeasPoolDefEx::GetInstance()->FindItemDef(101699)) LoadBuiltinDefinitions();
+  if (!HMeasDefManagerEx::Instance().FindRptStudyDef(109252)) BuildStandardMeasDefinitions({});
+}
+
+std::string TreeNames(const HReportItemDataDef* item) {
+  std::string s = item->GetName();
+  if (item->GetChildCount() == 0) return s;
+  s += "[";
+  for (int32_t i = 0; i < item->GetChildCount(); ++i) s += (i ? "|" : "") + TreeNames(item->GetChild(i));
+  return s + "]";
+}
+
+// A report study kept per side and position gives six trees, Right before
+// Left; a result kept per side takes the tree's side and its word, one that
+// is not keeps its plain name; per position alone gives three trees without
+// a side word. The per-fetus property goes with an item, a 0 does not.
+TEST(ReportStudyItems, ASidedStudyGivesATreePerSideAndPosition) {
+  LoadDefinitions();
+  HMeasRptStudyDefEx* ovary = HMeasDefManagerEx::Instance().FindRptStudyDef(109252);
+  ASSERT_NE(ovary, nullptr);
+  const std::string study = ovary->GetName(), length = HMeasPoolDefEx::GetInstance()->FindItemDef(101699)->GetName();
+  const std::string volume = HMeasPoolDefEx::GetInstance()->FindItemDef(101861)->GetName();
+  const std::string right = Translate("Right"), left = Translate("Left");
+  struct Case {
+    bool sided, positional;
+    std::vector<std::string> firstTree;
+    size_t trees;
+    int32_t fourthSide;
+  } cases[] = {
+      {true, true, {study + " " + right, length + " " + right, volume}, 6, 1},
+      {true, false, {study + " " + right, length + " " + right, volume}, 2, -1},
+      {false, true, {study, length, volume}, 3, -1},
+      {false, false, {study, length, volume}, 1, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.sided) + std::to_string(c.positional));
+    if (c.sided) ovary->SetProperty(REPORT_PROP_SIDE, 1);
+    if (c.positional) ovary->SetProperty(REPORT_PROP_POSITION, 1);
+    std::vector<HReportItemDataDef*> trees;
+    AppendReportStudyItemVariants(5, 109252, 0, trees);
+    ovary->RemoveProperty(REPORT_PROP_SIDE);
+    ovary->RemoveProperty(REPORT_PROP_POSITION);
+    ASSERT_EQ(trees.size(), c.trees);
+    const HReportItemDataDef* first = trees[0];
+    EXPECT_EQ(first->GetName(), c.firstTree[0]) << TreeNames(first);
+    EXPECT_EQ(first->GetChild(0)->GetName(), c.firstTree[1]);
+    const HReportItemDataDef* vol = first->FindItem(101861);
+    ASSERT_NE(vol, nullptr);
+    EXPECT_EQ(vol->GetName(), c.firstTree[2]);
+    EXPECT_FALSE(vol->HasProperty(REPORT_PROP_SIDE));
+    if (c.fourthSide != -1) {
+      EXPECT_EQ(trees[3]->GetName(), study + " " + left);
+      EXPECT_EQ(trees[3]->GetChild(0)->GetProperty(REPORT_PROP_SIDE), c.fourthSide);
+    }
+    // Positions 3, 2, 1 in turn; the study's results are kept per side only.
+    if (c.positional) {
+      EXPECT_EQ(trees[0]->GetProperty(REPORT_PROP_POSITION), 3);
+    }
+    EXPECT_FALSE(first->GetChild(0)->HasProperty(REPORT_PROP_POSITION));
+    for (HReportItemDataDef* t : trees) delete t;
+  }
+  // A study of another package yields nothing; the dog's sac carries the
+  // per-fetus property of its items.
+  std::vector<HReportItemDataDef*> none;
+  AppendReportStudyItemVariants(10, 109252, 0, none);
+  EXPECT_TRUE(none.empty());
+  std::vector<HReportItemDataDef*> sac;
+  AppendReportStudyItemVariants(10, 109900, 0, sac);
+  ASSERT_EQ(sac.size(), 1u);
+  ASSERT_GT(sac[0]->GetChildCount(), 0);
+  EXPECT_EQ(sac[0]->GetChild(0)->GetProperty(REPORT_PROP_FURTHER), 1);
+  EXPECT_FALSE(sac[0]->HasProperty(REPORT_PROP_FURTHER));
+  delete sac[0];
+}
+
+// A package resolved by kind: results named within a measurement stand as
+// their operation, once each; others by their abbreviation; asking for
+// every kind afterwards adds the calculations and the report studies but no
+// second measured item; a study resolved alone adds its tree.
+TEST(ReportItemResolver, KindsResolveOnceAndStudiesAsTrees) {
+  LoadDefinitions();
+  HReportItemResolveManager resolver;
+  resolver.Resolve(5, REPORT_ITEM_MEASURE);
+  const std::vector<std::string> measured = ResolvedNames(resolver, 5, REPORT_ITEM_MEASURE);
+  HReportItemManager* tree = resolver.GetManager(5);
+  ASSERT_NE(tree, nullptr);
+  const HReportItemDataDef* first = tree->GetRoot()->GetChild(0);
+  EXPECT_EQ(first->GetMeasId(), 101968);
+  EXPECT_STREQ(first->GetAlias(), "MOPID.GYN.UT.L");
+  const HReportItemDataDef* endo = tree->GetRoot()->GetChild(3);
+  EXPECT_EQ(endo->GetMeasId(), 101693);
+  EXPECT_STREQ(endo->GetName(), HMeasPoolDefEx::GetInstance()->FindItemDef(101693)->GetShortLabel());
+  EXPECT_TRUE(ResolvedNames(resolver, 5, REPORT_ITEM_CALC).empty());
+
+  resolver.Resolve(5, 14);
+  resolver.Resolve(5, 14);
+  EXPECT_EQ(ResolvedNames(resolver, 5, REPORT_ITEM_MEASURE), measured);
+  EXPECT_FALSE(ResolvedNames(resolver, 5, REPORT_ITEM_CALC).empty());
+  int32_t studies = 0;
+  for (const auto& [id, study] : HMeasDefManagerEx::Instance().RptStudies()) studies += study->IsInPackage(5);
+  std::vector<std::string> groups;
+  for (int32_t i = 0; i < tree->GetRoot()->GetChildCount(); ++i)
+    if (tree->GetRoot()->GetChild(i)->IsGroup()) groups.push_back(tree->GetRoot()->GetChild(i)->GetName());
+  EXPECT_EQ(static_cast<int32_t>(groups.size()), studies);
+
+  HReportItemResolveManager alone;
+  alone.ResolveItem(5, 109252, REPORT_ITEM_MEAS_GROUP);
+  alone.ResolveItem(5, 109252, REPORT_ITEM_MEAS_GROUP);
+  ASSERT_NE(alone.GetManager(5), nullptr);
+  ASSERT_EQ(alone.GetManager(5)->GetRoot()->GetChildCount(), 1);
+  EXPECT_NE(alone.GetManager(5)->FindItem(101699), nullptr);
+  alone.ResolveItem(1, 109252, REPORT_ITEM_MEAS_GROUP);
+  EXPECT_EQ(alone.GetManager(1), nullptr);
 }
 
 }  // namespace

@@ -12,8 +12,11 @@
 #include "src/kernel/HMail.h"
 #include "support/RunProgram.h"
 #include "support/TempRoot.h"
+#include "zivudid/component/measure/model/HMeasDefManagerEx.h"
+#include "zivudid/component/measure/model/HMeasPoolDefEx.h"
 #include "zivudid/component/presetframework/HPlainDataServer.h"
 #include "zivudid/component/report/presets/HReportTemplatePresetServer.h"
+#include "zivudid/framework/commontool/HTranslate.h"
 
 namespace {
 
@@ -270,3 +273,71 @@ TEST_F(ReportTemplateStore, AnUndeclaredTableAddsNothingAndTheLoadGoesOn) {
 }
 
 }  // namespace
+
+// The working copies the reports print carry the definitions' current names;
+// the stored templates keep what the file holds until they are committed.
+TEST_F(ReportTemplateStore, TheWorkingCopiesNameTheirItemsAfterTheDefinitions) {
+  if (!HMeasPoolDefEx::GetInstance()->FindItemDef(101699)) LoadBuiltinDefinitions();
+  if (!HMeasDefManagerEx::Instance().FindRptStudyDef(109900)) BuildStandardMeasDefinitions({});
+  HReportTemplateList list;
+  auto* t = new HImpReportTemplate("KEY", "Template");
+  HReportItemDataDef* study = t->AddItem(t->GetReportItemRoot(), CreateReportItem(900100, "old", "SID.OB.Dog.Sac", REPORT_ITEM_GROUP, 0));
+  HReportItemDataDef* item = CreateReportItem(900101, "stale", "GYN.Ovary.L", REPORT_ITEM_MEASURE, 101699);
+  item->AddProperty(REPORT_PROP_SIDE, 2);
+  t->AddItem(study, item);
+  list.push_back(t);
+  Tree tree;
+  HReportTemplatePresetDataCompatibleInterface& data = tree.store->GetTemplateData();
+  data.ReplaceStoredTemplates(list);
+  data.RebuildWorkingTemplates();
+  const HReportItemDataDef* working = data.Working()[0]->FindItem(900101);
+  ASSERT_NE(working, nullptr);
+  EXPECT_EQ(std::string(working->GetName()),
+            std::string(Translate("Right")) + " " + HMeasPoolDefEx::GetInstance()->FindItemDef(101699)->GetName());
+  EXPECT_STREQ(data.Working()[0]->FindItem(900100)->GetName(), Translate("Gestational Sac"));
+  EXPECT_STREQ(data.Stored()[0]->FindItem(900101)->GetName(), "stale");
+  DeleteReportTemplates(list);
+}
+
+// Through the preset data interface: the whole list as one table set read
+// back by another data object into equal templates, which stay whole when
+// the set is gone; the mail form of handing an edited list over. A data
+// object that keeps the per-table defaults writes and reads nothing table by
+// table.
+TEST_F(ReportTemplateStore, TheWholeTableSetReadsBackIntoEqualTemplatesThroughTheInterface) {
+  HReportTemplateList list;
+  Fixture(list, 3);
+  HReportTemplatePresetDataCompatibleInterface source, target;
+  source.ReplaceStoredTemplates(list);
+  HReportPresetDataInterface& from = source;
+  HReportPresetDataInterface& to = target;
+  std::unique_ptr<MetaTableList> set = from.BuildTableSet();
+  ASSERT_NE(set, nullptr);
+  EXPECT_EQ(set->Count(), 4u);
+  to.LoadTableSet(*set);
+  set.reset();
+  ASSERT_EQ(target.Stored().size(), list.size());
+  for (size_t k = 0; k < list.size(); ++k) EXPECT_EQ(Fields(*target.Stored()[k]), Fields(*list[k]));
+
+  HMessage mail;
+  mail.data = reinterpret_cast<intptr_t>(&list);
+  to.SetPresetData(mail);
+  EXPECT_EQ(mail.result, 1);
+  EXPECT_EQ(target.Working().size(), 3u);
+  to.Reset();
+  EXPECT_EQ(to.GetTemplateCount(), 0);
+
+  struct OneSet final : HReportCustomStudyDataInterface {
+    void OnLoadFinished() override {}
+    void SetPresetData(HMessage&) override {}
+    void GetPresetData(HMessage&) override {}
+    std::unique_ptr<MetaTableList> BuildTableSet() override { return nullptr; }
+    void LoadTableSet(const MetaTableList&) override {}
+    void Reset() override {}
+  } studies;
+  HReportPresetDataInterface& plain = studies;
+  EXPECT_EQ(plain.BuildItemTableSet(0), nullptr);
+  EXPECT_EQ(plain.BuildTemplateTableSet(), nullptr);
+  EXPECT_EQ(plain.GetTemplateCount(), 0);
+  DeleteReportTemplates(list);
+}
