@@ -12,6 +12,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <thread>
@@ -26,6 +28,7 @@
 #include "zivudid/component/Maintenance/HVersionItems.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmFileShareData.h"
+#include "zivudid/component/patient/HPatientInterfaces.h"
 #include "src/kernel/HLoopMails.h"
 
 namespace {
@@ -211,6 +214,40 @@ TEST_F(DcmMngTest, LogsKeepThreeAndTheEndLeavesNoThreadOrReceivedFile) {
   DIR* d = opendir(root.Host("D:\\DcmFramework\\StorageSCP").c_str());
   EXPECT_EQ(d, nullptr);
   if (d) closedir(d);
+}
+
+TEST_F(DcmMngTest, TheUserDataGoingTakesTheDayLogsAtTheEndAndNothingElse) {
+  const std::string folder = root.Host("D:\\DcmFramework\\DcmLog");
+  DcmFrmDataStruct::DcmLocalConfig local = HDicomPresetCache::GetInstance().GetLocalConfig();
+  local.service.logLevel = 3;
+  HDicomPresetCache::GetInstance().ChangeLocalConfig(local);
+  // An ordinary end keeps the logs.
+  MakeManager();
+  m_mng.reset();
+  ASSERT_EQ(ListFiles(folder).size(), 1u);
+  root.WriteFile("D:\\DcmFramework\\DcmLog\\DcmLog20240101.txt", "old\n");
+  root.WriteFile("D:\\DcmFramework\\DcmLog\\notes.txt", "not a log\n");
+  MakeManager();
+  HMessage goes;
+  goes.mailId = PATIENT_MAIL_USER_DATA_GOES;
+  m_mng->OnMail(goes);
+  // Closed at once: what the framework logs from here on is not written.
+  const auto before = ListFiles(folder);
+  ASSERT_EQ(RunWithIdle({"storescu", "-aec", "HALCYRA", "127.0.0.1", std::to_string(Port()), m_image}), 0);
+  ASSERT_TRUE(IdleUntil([&] { return m_mng->AreAllJobsFinished(); }));
+  const std::string today = folder + "/" + HDicomPresetCache::GetInstance().GetLocalConfig().service.logFileName;
+  std::ifstream log(today);
+  const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text.find("Incoming Association"), std::string::npos) << text;
+  m_mng.reset();
+  EXPECT_EQ(ListFiles(folder), (std::vector<std::string>{folder + "/notes.txt"}));
+  EXPECT_EQ(before.size(), 3u);
+  // With nothing else in it the folder goes too.
+  std::remove((folder + "/notes.txt").c_str());
+  MakeManager();
+  m_mng->OnMail(goes);
+  m_mng.reset();
+  EXPECT_FALSE(std::filesystem::exists(folder));
 }
 
 TEST(DcmMngNames, MachineNumberAndDeletableFolders) {
