@@ -24,6 +24,7 @@
 #include "zivudid/component/dicom/dicomapp/src/HDcmMng.h"
 #include "zivudid/component/dicom/dicomapp/src/HDicomAppToolkit.h"
 #include "src/kernel/HPowerIds.h"
+#include "src/kernel/HUiObjectIds.h"
 #include "zivudid/component/Maintenance/HMaintMails.h"
 #include "zivudid/component/Maintenance/HVersionItems.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
@@ -214,6 +215,44 @@ TEST_F(DcmMngTest, LogsKeepThreeAndTheEndLeavesNoThreadOrReceivedFile) {
   DIR* d = opendir(root.Host("D:\\DcmFramework\\StorageSCP").c_str());
   EXPECT_EQ(d, nullptr);
   if (d) closedir(d);
+}
+
+// The power switch asks until everyone is ready: a store still under way
+// holds the power-off back until it has ended; the parked providers do not;
+// the same mail from anyone else is no power-off.
+TEST_F(DcmMngTest, APowerOffWaitsForAStoreUnderWay) {
+  MakeManager();
+  HObject powerSwitch(nullptr, POWER_SWITCH_ID), other(nullptr, 0);
+  const auto ask = [&](HObject& from) {
+    HMessage off;
+    off.mailId = POWER_MAIL_OFF;
+    off.sender = &from;
+    m_mng->OnMail(off);
+    return off.result;
+  };
+  EXPECT_EQ(ask(other), 0);
+  EXPECT_TRUE(m_mng->IsListening());
+  const uint16_t peerPort = FreePort();
+  const std::string in = root.Path() + "/in";
+  std::filesystem::create_directories(in);
+  Peer slow({"storescp", "-aet", "ARCHIVE", "--sleep-during", "2", "-od", in, std::to_string(peerPort)}, peerPort);
+  ASSERT_TRUE(slow.Ready());
+  DcmFrmDataStruct::DcmRemoteConfig remote;
+  remote.service.serviceType = DcmFrmDataStruct::StorageSCP;
+  std::snprintf(remote.associate.aeTitle, 17, "ARCHIVE");
+  std::snprintf(remote.associate.host, 64, "127.0.0.1");
+  remote.associate.port = peerPort;
+  IDcmTransactionCtrl* ctrl = DcmInterfaceFactory::GetInstance().GetTransactionCtrl();
+  DcmFrmDataStruct::DcmID id;
+  ctrl->CreateTransaction(id);
+  ctrl->SetLocalConfig(id, HDicomPresetCache::GetInstance().GetLocalConfig());
+  ctrl->AddRemoteConfig(id, remote);
+  ASSERT_TRUE(ctrl->Commit(id, new nettest::TestImages(1, 16, 16)));
+  EXPECT_EQ(ask(powerSwitch), 1);
+  EXPECT_FALSE(m_mng->IsListening());
+  ASSERT_TRUE(IdleUntil([&] { return m_mng->AreAllJobsFinished(); }));
+  EXPECT_EQ(ask(powerSwitch), 0);
+  EXPECT_EQ(ListFiles(in).size(), 1u) << "the store came through";
 }
 
 TEST_F(DcmMngTest, TheUserDataGoingTakesTheDayLogsAtTheEndAndNothingElse) {

@@ -558,11 +558,14 @@ void HDcmMng::OnMail(HMessage& record) {
     case POWER_MAIL_OFF:
       // Only the power switch's own question means the program is going
       // down; the same mail published by others (a probe telling the
-      // wireless side it opened) leaves the listener open. The manager is
-      // ready at once, so the answer stays untouched.
+      // wireless side it opened) leaves the listener open. The switch asks
+      // again until everyone is ready: a store, query or verification still
+      // under way holds the power-off back until it has ended, rather than
+      // being cut off.
       if (record.sender && record.sender->GetObjectId() == POWER_SWITCH_ID) {
         m_listenerDue = false;
         StopListener();
+        if (!AreAllJobsFinished()) record.result = 1;
       }
       break;
     case PATIENT_MAIL_USER_DATA_GOES:
