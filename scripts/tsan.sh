@@ -3,9 +3,11 @@
 # platform, kernel or imaging (the platform layer, the kernel, the simulator
 # layer's synchronisation tools, the application shell, the imaging engine,
 # its threads, the probe link and the imaging views and records), the
-# threaded cases of two larger programs (the background task worker, the
-# message boxes asked for from worker threads and the loop's wake from
-# another thread), and then the whole program in
+# threaded cases of four larger programs (the background task worker, the
+# message boxes asked for from worker threads, the loop's wake from
+# another thread, the DICOM job scheduling with scripted and real peers,
+# the DICOM manager's listener and the transaction object), and then the
+# whole program in
 # an SDL window under Xvfb, driven by real keys: it freezes and saves in B,
 # M/B and PW+B and ends. Every step runs; the script fails when any did.
 set -uo pipefail
@@ -22,7 +24,8 @@ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=cl
 # from CTest itself, so that a test given a label is built as well as run.
 mapfile -t programs < <(ctest --test-dir build-tsan -N -L "$labels" | sed -n 's/^ *Test *#[0-9]*: \([^: ]*\).*/\1/p' | sort -u)
 [ "${#programs[@]}" -gt 0 ] || { echo "tsan.sh: no test carries the labels $labels" >&2; exit 1; }
-cmake --build build-tsan --target "${programs[@]}" test_commontool test_arch halcyra halcyra_root || exit 1
+cmake --build build-tsan --target "${programs[@]}" test_commontool test_arch test_dicomnet test_dicomapp halcyra \
+  halcyra_root || exit 1
 
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/tsan.supp"
 failed=()
@@ -38,6 +41,8 @@ step "labelled programs: ${programs[*]}" \
 in_tests() { (cd build-tsan/tests && "$@"); }
 step "task worker and message boxes" in_tests ./test_commontool --gtest_filter='TaskWorkerTest.*:InfoHandlerBox.*'
 step "task messages and the loop's wake" in_tests ./test_arch --gtest_filter='TaskMsgTest.*:LoopTest.AWake*'
+step "DICOM job scheduling" in_tests ./test_dicomnet --gtest_filter='*JobSchedulerTest.*:*FrameworkTest.*'
+step "DICOM manager and transactions" in_tests ./test_dicomapp --gtest_filter='DcmMngTest.*:*DicomTransTest.*'
 step "the whole program under Xvfb" scripts/tsan-session.sh build-tsan
 
 if [ "${#failed[@]}" -gt 0 ]; then

@@ -132,6 +132,24 @@ inline pid_t SpawnTied(const std::vector<std::string>& args, bool quiet = false)
   });
 }
 
+// As SpawnTied, with the child's output and errors written to the file at
+// path (made or emptied), for a test that reads what a peer said.
+inline pid_t SpawnTiedTo(const std::vector<std::string>& args, const std::string& path) {
+  if (args.empty()) return -1;
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  const char* file = path.c_str();
+  return ExecTied(argv[0], argv.data(), nullptr, [file] {
+    const int out = open(file, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out >= 0) {
+      dup2(out, 1);
+      dup2(out, 2);
+      if (out > 2) close(out);
+    }
+  });
+}
+
 // Runs args as a tied child to its end (quiet as for SpawnTied); true when
 // it ended with status 0.
 inline bool RunTied(const std::vector<std::string>& args, bool quiet = false) {

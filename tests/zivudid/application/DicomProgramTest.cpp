@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -122,6 +123,45 @@ TEST_F(DicomProgramTest, EchoscuAndStorescuReachTheRunningProgram) {
   std::ifstream log(logs[0]);
   const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
   EXPECT_NE(text.find("Incoming Association Succeeded"), std::string::npos) << text;
+}
+
+// Another program holds the node's port: the running program says so once,
+// on the console and in the day's DICOM log, keeps only the three newest
+// earlier logs, and runs on.
+TEST_F(DicomProgramTest, AHeldPortIsToldOnceAndTheDicomLogsKeepThree) {
+  const std::string tree = root.Path();
+  CopyDrive(std::string(HALCYRA_BINARY_DIR) + "/root/C", tree + "/C");
+  const std::string logs = tree + "/D/DcmFramework/DcmLog";
+  std::filesystem::create_directories(logs);
+  for (const char* day : {"20240101", "20240102", "20240103", "20240104", "20240105"})
+    std::ofstream(logs + "/DcmLog" + day + ".txt") << "old\n";
+  const uint16_t port = FreeLoopbackPort();
+  const int holder = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(port);
+  ASSERT_EQ(bind(holder, reinterpret_cast<sockaddr*>(&a), sizeof(a)), 0);
+  ASSERT_EQ(listen(holder, 1), 0);
+  const std::string told = "DICOM listener: cannot listen on 0.0.0.0 port " + std::to_string(port);
+  const ProgramResult r = RunProgram(
+      {std::string(HALCYRA_BINARY_DIR) + "/halcyra", "--root", tree, "--exit-after", "120000"}, "",
+      {"HALCYRA_DISPLAY=headless", "HALCYRA_DICOM_PORT=" + std::to_string(port)}, true,
+      [&](pid_t child, const std::string& out) {
+        // Up and imaging, having tried the port: enough.
+        if (out.find("Imaging: probe") != std::string::npos && out.find(told) != std::string::npos) kill(child, SIGTERM);
+      });
+  close(holder);
+  EXPECT_EQ(r.status, 0) << r.out;
+  size_t times = 0;
+  for (size_t at = r.out.find(told); at != std::string::npos; at = r.out.find(told, at + 1)) ++times;
+  EXPECT_EQ(times, 1u) << r.out;
+  auto kept = Files(logs);
+  std::sort(kept.begin(), kept.end());
+  ASSERT_EQ(kept.size(), 4u);
+  EXPECT_NE(kept[0].find("DcmLog20240103.txt"), std::string::npos);
+  std::ifstream today(kept[3]);
+  const std::string text((std::istreambuf_iterator<char>(today)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find(told), std::string::npos) << text;
 }
 
 }  // namespace

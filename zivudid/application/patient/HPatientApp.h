@@ -18,6 +18,7 @@
 #include "zivudid/application/patient/HPatientInfoForm.h"
 #include "zivudid/component/patient/HPatientRecord.h"
 #include "zivudid/component/patient/HPatientFileSaveStrategy.h"
+#include "zivudid/component/patient/HPatientInterfaces.h"
 #include "zivudid/framework/commontool/tasks/HTaskMngStateNotify.h"
 #include "zivudid/framework/widgets/HBaseDialog.h"
 
@@ -165,7 +166,7 @@ class HPatientApp : public HObject {
   static constexpr const char* kNoDicomServer = "Please setup a default dicom server and try again.";
   // Published by maintenance before the program exits: the background
   // copy stops and the backup folder goes.
-  static constexpr int32_t kAppExitMail = 805;
+  static constexpr int32_t kAppExitMail = PATIENT_MAIL_USER_DATA_GOES;
   bool IsExiting() const { return m_exiting; }
   // The imaging screen's parameter layer, which holds the thumbnail strip.
   static constexpr int32_t kParamLayerId = PARAM_LAYER_ID;

@@ -16,6 +16,10 @@ struct HPatientQueryRecord;
 // Published when the patient formats change; the application looks at the
 // wireless monitor again.
 constexpr int32_t PATIENT_MAIL_FORMATS_CHANGED = 1301;
+// Published before the user data is deleted (maintenance's Delete User
+// Data) and heard as the program's exit: open files close, the patient side
+// ends its background copy, the DICOM manager drops its logs at its end.
+constexpr int32_t PATIENT_MAIL_USER_DATA_GOES = 805;
 
 // Notices to the screens and questions about the imaging set-up.
 class HPatientManagerInterface {

@@ -7,6 +7,7 @@
 //
 // Paths given to the Load/Save operations are host paths; keys are the
 // system's own paths ("C:\Corbanite\res\a.bmp").
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -125,7 +126,8 @@ class HResourcePack {
   std::vector<uint8_t> m_data;
   HResourcePackIndex m_index;
   int32_t m_remaining = 0;
-  bool m_searching = false;
+  // Every thread's file search sets it.
+  std::atomic<bool> m_searching{false};
 };
 
 // The process-wide pack, made on first use.

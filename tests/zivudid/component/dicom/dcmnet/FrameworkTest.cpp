@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <fstream>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -155,8 +156,10 @@ TEST_P(FrameworkTest, OneTransactionStoresToTwoServersAndVerifies) {
 TEST_P(FrameworkTest, ACancelAbortsTheRunningAssociationAndTheNextJobRuns) {
   const uint16_t slow = FreePort(), quick = FreePort();
   const std::string d1 = Folder("slow"), d2 = Folder("quick");
-  // The slow peer takes its time over every object.
-  Peer a({"storescp", "-aet", "SLOW", "--sleep-during", "30", "-od", d1, std::to_string(slow)}, slow);
+  // The slow peer takes three seconds over every object and then says how
+  // its association ended.
+  const std::string said = m_root.Path() + "/slow.txt";
+  Peer a({"storescp", "-v", "-aet", "SLOW", "--sleep-during", "3", "-od", d1, std::to_string(slow)}, slow, 400, said);
   Peer b({"storescp", "-aet", "QUICK", "-od", d2, std::to_string(quick)}, quick);
   ASSERT_TRUE(a.Ready() && b.Ready());
   IDcmTransactionCtrl* ctrl = DcmInterfaceFactory::GetInstance().GetTransactionCtrl();
@@ -174,6 +177,16 @@ TEST_P(FrameworkTest, ACancelAbortsTheRunningAssociationAndTheNextJobRuns) {
   EXPECT_EQ(m_log.States(0), (std::vector<int32_t>{0, 1, 6, 7}));
   EXPECT_EQ(m_log.States(1), (std::vector<int32_t>{0, 1, 2}));
   EXPECT_EQ(ListFiles(d2).size(), 1u);
+  // The cut-off association was aborted, not released: the peer says so
+  // once its sleep is over (bounded wait).
+  std::string text;
+  for (int i = 0; i < 3000 && text.find("Association Aborted") == std::string::npos; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::ifstream in(said);
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  EXPECT_NE(text.find("Association Aborted"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Association Release"), std::string::npos) << text;
 }
 
 TEST_P(FrameworkTest, ARefusedJobRunsAgainWhenRetriedAndOnlyThen) {

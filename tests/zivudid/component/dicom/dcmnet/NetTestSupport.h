@@ -69,9 +69,10 @@ inline bool PortAccepts(uint16_t port) {
 // when the test process dies).
 class Peer {
  public:
-  // waitSteps: how many 10 ms steps the peer gets to open its port.
-  Peer(const std::vector<std::string>& args, uint16_t port, int waitSteps = 400) {
-    m_pid = SpawnTied(args, true);
+  // waitSteps: how many 10 ms steps the peer gets to open its port; with an
+  // output path what the peer prints goes there.
+  Peer(const std::vector<std::string>& args, uint16_t port, int waitSteps = 400, const std::string& output = "") {
+    m_pid = output.empty() ? SpawnTied(args, true) : SpawnTiedTo(args, output);
     // Readiness: the port accepts connections (bounded polling).
     for (int i = 0; i < waitSteps && m_pid > 0 && !PortAccepts(port); ++i) {
       int st = 0;

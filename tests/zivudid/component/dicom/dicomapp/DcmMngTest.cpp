@@ -12,6 +12,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <thread>
@@ -22,10 +24,12 @@
 #include "zivudid/component/dicom/dicomapp/src/HDcmMng.h"
 #include "zivudid/component/dicom/dicomapp/src/HDicomAppToolkit.h"
 #include "src/kernel/HPowerIds.h"
+#include "src/kernel/HUiObjectIds.h"
 #include "zivudid/component/Maintenance/HMaintMails.h"
 #include "zivudid/component/Maintenance/HVersionItems.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmFileShareData.h"
+#include "zivudid/component/patient/HPatientInterfaces.h"
 #include "src/kernel/HLoopMails.h"
 
 namespace {
@@ -211,6 +215,78 @@ TEST_F(DcmMngTest, LogsKeepThreeAndTheEndLeavesNoThreadOrReceivedFile) {
   DIR* d = opendir(root.Host("D:\\DcmFramework\\StorageSCP").c_str());
   EXPECT_EQ(d, nullptr);
   if (d) closedir(d);
+}
+
+// The power switch asks until everyone is ready: a store still under way
+// holds the power-off back until it has ended; the parked providers do not;
+// the same mail from anyone else is no power-off.
+TEST_F(DcmMngTest, APowerOffWaitsForAStoreUnderWay) {
+  MakeManager();
+  HObject powerSwitch(nullptr, POWER_SWITCH_ID), other(nullptr, 0);
+  const auto ask = [&](HObject& from) {
+    HMessage off;
+    off.mailId = POWER_MAIL_OFF;
+    off.sender = &from;
+    m_mng->OnMail(off);
+    return off.result;
+  };
+  EXPECT_EQ(ask(other), 0);
+  EXPECT_TRUE(m_mng->IsListening());
+  const uint16_t peerPort = FreePort();
+  const std::string in = root.Path() + "/in";
+  std::filesystem::create_directories(in);
+  Peer slow({"storescp", "-aet", "ARCHIVE", "--sleep-during", "2", "-od", in, std::to_string(peerPort)}, peerPort);
+  ASSERT_TRUE(slow.Ready());
+  DcmFrmDataStruct::DcmRemoteConfig remote;
+  remote.service.serviceType = DcmFrmDataStruct::StorageSCP;
+  std::snprintf(remote.associate.aeTitle, 17, "ARCHIVE");
+  std::snprintf(remote.associate.host, 64, "127.0.0.1");
+  remote.associate.port = peerPort;
+  IDcmTransactionCtrl* ctrl = DcmInterfaceFactory::GetInstance().GetTransactionCtrl();
+  DcmFrmDataStruct::DcmID id;
+  ctrl->CreateTransaction(id);
+  ctrl->SetLocalConfig(id, HDicomPresetCache::GetInstance().GetLocalConfig());
+  ctrl->AddRemoteConfig(id, remote);
+  ASSERT_TRUE(ctrl->Commit(id, new nettest::TestImages(1, 16, 16)));
+  EXPECT_EQ(ask(powerSwitch), 1);
+  EXPECT_FALSE(m_mng->IsListening());
+  ASSERT_TRUE(IdleUntil([&] { return m_mng->AreAllJobsFinished(); }));
+  EXPECT_EQ(ask(powerSwitch), 0);
+  EXPECT_EQ(ListFiles(in).size(), 1u) << "the store came through";
+}
+
+TEST_F(DcmMngTest, TheUserDataGoingTakesTheDayLogsAtTheEndAndNothingElse) {
+  const std::string folder = root.Host("D:\\DcmFramework\\DcmLog");
+  DcmFrmDataStruct::DcmLocalConfig local = HDicomPresetCache::GetInstance().GetLocalConfig();
+  local.service.logLevel = 3;
+  HDicomPresetCache::GetInstance().ChangeLocalConfig(local);
+  // An ordinary end keeps the logs.
+  MakeManager();
+  m_mng.reset();
+  ASSERT_EQ(ListFiles(folder).size(), 1u);
+  root.WriteFile("D:\\DcmFramework\\DcmLog\\DcmLog20240101.txt", "old\n");
+  root.WriteFile("D:\\DcmFramework\\DcmLog\\notes.txt", "not a log\n");
+  MakeManager();
+  HMessage goes;
+  goes.mailId = PATIENT_MAIL_USER_DATA_GOES;
+  m_mng->OnMail(goes);
+  // Closed at once: what the framework logs from here on is not written.
+  const auto before = ListFiles(folder);
+  ASSERT_EQ(RunWithIdle({"storescu", "-aec", "HALCYRA", "127.0.0.1", std::to_string(Port()), m_image}), 0);
+  ASSERT_TRUE(IdleUntil([&] { return m_mng->AreAllJobsFinished(); }));
+  const std::string today = folder + "/" + HDicomPresetCache::GetInstance().GetLocalConfig().service.logFileName;
+  std::ifstream log(today);
+  const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text.find("Incoming Association"), std::string::npos) << text;
+  m_mng.reset();
+  EXPECT_EQ(ListFiles(folder), (std::vector<std::string>{folder + "/notes.txt"}));
+  EXPECT_EQ(before.size(), 3u);
+  // With nothing else in it the folder goes too.
+  std::remove((folder + "/notes.txt").c_str());
+  MakeManager();
+  m_mng->OnMail(goes);
+  m_mng.reset();
+  EXPECT_FALSE(std::filesystem::exists(folder));
 }
 
 TEST(DcmMngNames, MachineNumberAndDeletableFolders) {

@@ -118,6 +118,7 @@ HDcmMng::HDcmMng(HObject* parent) : HFixedIdObject(parent) {
   SubscribeMail(POWER_MAIL_OFF, ANY_SENDER);
   SubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER);
   SubscribeMail(PATIENT_MAIL_FORMATS_CHANGED, ANY_SENDER);
+  SubscribeMail(PATIENT_MAIL_USER_DATA_GOES, ANY_SENDER);
   StartFramework();
   StartLocalService();
   StartQueryRetrieveScp();
@@ -134,6 +135,7 @@ HDcmMng::~HDcmMng() {
   UnsubscribeMail(POWER_MAIL_OFF, ANY_SENDER);
   UnsubscribeMail(LOOP_MAIL_IDLE_TICKS, ANY_SENDER);
   UnsubscribeMail(PATIENT_MAIL_FORMATS_CHANGED, ANY_SENDER);
+  UnsubscribeMail(PATIENT_MAIL_USER_DATA_GOES, ANY_SENDER);
   m_serviceTransaction.Clear();
   m_qrTransaction.Clear();
   StopListener();
@@ -452,6 +454,34 @@ void HDcmMng::StopFramework() {
   m_mediaTempPath = module->GetMediaTempPath();
   if (module->IsInitialized()) module->Uninit();
   DeleteWorkFolders();
+  if (m_deleteLogsAtExit) DeleteLogs();
+}
+
+namespace {
+
+// "DcmLog" and an eight-digit day, as SetUpLog names the logs.
+bool IsDayLogName(const std::string& name) {
+  if (name.size() != 18 || name.compare(0, 6, "DcmLog") != 0) return false;
+  for (size_t i = 6; i < 14; ++i)
+    if (!std::isdigit(static_cast<unsigned char>(name[i]))) return false;
+  const std::string ext = name.substr(14);
+  return ext == ".txt" || ext == ".TXT";
+}
+
+}  // namespace
+
+void HDcmMng::DeleteLogs() {
+  if (!IsDeletableFolder(m_logFolder)) return;
+  HFileUtil util;
+  std::vector<std::string> files;
+  util.ListFilesByExtension(m_logFolder.c_str(), files, "TXT");
+  // A configured log folder may hold other files: only ours go.
+  for (const std::string& f : files) {
+    const size_t slash = f.rfind('\\');
+    const std::string name = slash == std::string::npos ? f : f.substr(slash + 1);
+    if (IsDayLogName(name)) util.DeleteFile(f.c_str(), nullptr);
+  }
+  if (HFileUtil::IsFolderEmpty(m_logFolder.c_str())) HFsObj().RemoveDir(m_logFolder.c_str());
 }
 
 // ---------------------------------------------------------------- setup pages
@@ -528,12 +558,20 @@ void HDcmMng::OnMail(HMessage& record) {
     case POWER_MAIL_OFF:
       // Only the power switch's own question means the program is going
       // down; the same mail published by others (a probe telling the
-      // wireless side it opened) leaves the listener open. The manager is
-      // ready at once, so the answer stays untouched.
+      // wireless side it opened) leaves the listener open. The switch asks
+      // again until everyone is ready: a store, query or verification still
+      // under way holds the power-off back until it has ended, rather than
+      // being cut off.
       if (record.sender && record.sender->GetObjectId() == POWER_SWITCH_ID) {
         m_listenerDue = false;
         StopListener();
+        if (!AreAllJobsFinished()) record.result = 1;
       }
+      break;
+    case PATIENT_MAIL_USER_DATA_GOES:
+      // Nothing more is written to the log, which goes at the end.
+      m_deleteLogsAtExit = true;
+      if (IDcmPALFactory::m_spPALFactory) DcmInterfaceFactory::GetInstance().GetFrameworkModule()->CloseLog();
       break;
     case PATIENT_MAIL_FORMATS_CHANGED:
       // A listener that could not open (or was closed) gets its next chance.

@@ -102,6 +102,8 @@ class HDcmMng : public HFixedIdObject<256> {
   void StopQueryRetrieveScp();
   void ApplyLocalConfig();
   void DeleteWorkFolders();
+  // Only the day logs this manager writes go, and their folder once empty.
+  void DeleteLogs();
   // The Setup entries of the DICOM pages open them through these mails.
   static void RegisterSetupPages();
   HWidget* OpenPage(int32_t mailId, const HDcmPageRequest& request);
@@ -121,6 +123,8 @@ class HDcmMng : public HFixedIdObject<256> {
   // settled the local node's settings.
   bool m_listenerDue = true;
   bool m_frameworkStarted = false;
+  // The user data goes: the logs go at the end too.
+  bool m_deleteLogsAtExit = false;
   DcmFrmDataStruct::DcmID m_serviceTransaction;
   DcmFrmDataStruct::DcmID m_qrTransaction;
   std::string m_tempPath, m_mediaTempPath, m_workPath;

@@ -574,6 +574,9 @@ const DcmStatus& DcmJobQueue::Process(DcmJob& job) {
   std::vector<uint8_t> buffer;
   if (m_kind == SCP) {
     s = &ServeConnection(job);
+  } else if (m_framework->HasServiceProxyMaker()) {
+    std::unique_ptr<DcmServiceProxy> proxy = m_framework->MakeServiceProxy(cfg.m_serviceType);
+    if (proxy) s = &proxy->DcmSCUProc(job);
   } else if (cfg.m_serviceType == VerifySCP) {
     DcmVerifySCU scu;
     s = &RunSCU(job, scu, {kVerificationClass}, buffer);
@@ -909,6 +912,18 @@ bool DcmFrameworkManager::CloseLog() {
   return true;
 }
 
+bool DcmFrameworkManager::SetServiceProxyMaker(DcmServiceProxyMaker maker, void* context) {
+  // Queues read the maker without a lock: it changes only while none runs.
+  if (m_initialized) return false;
+  m_proxyMaker = maker;
+  m_proxyContext = context;
+  return true;
+}
+
+std::unique_ptr<DcmServiceProxy> DcmFrameworkManager::MakeServiceProxy(int32_t remoteServiceType) const {
+  return m_proxyMaker ? m_proxyMaker(remoteServiceType, m_proxyContext) : nullptr;
+}
+
 bool DcmFrameworkManager::SetUidDeviceType(const char* text) { return text && DcmUID::SetDeviceCode(text); }
 
 bool DcmFrameworkManager::SetUidSerialNumber(const char* text) { return text && DcmUID::SetSerialNumber(text); }
@@ -978,6 +993,8 @@ void DcmFrameworkManager::Uninit() {
   DcmPALFactory()->ReleaseCriticalSection(m_lock);
   m_lock = nullptr;
   m_initialized = false;
+  m_proxyMaker = nullptr;
+  m_proxyContext = nullptr;
   DcmFrameworkLog::Instance().Release();
   DcmLastErrorRecord::GetInstance().Uninit();
 }
@@ -1041,6 +1058,9 @@ void DcmFrameworkManager::Handle(const DcmMessage& msg) {
   } else {
     switch (msg.id) {
       case MSG_NEW_JOB: {
+        // A job is listed from its making on, so a cancel can come before
+        // its commit: it stays cancelled and never runs.
+        if (job->GetState() == JobCancelled) break;
         const int32_t local = job->Config().m_serviceKind;
         if (local == VerifySCP || local == StorageSCP) {
           // A provider waits for peers: parked until its transaction goes.

@@ -199,6 +199,20 @@ struct DcmTransactionNode {
 
 class DcmFrameworkManager;
 
+// A service proxy runs one requesting job on its queue's thread, from its
+// association to its release, and answers how it went; the queue reports
+// that to the framework. The framework's own proxies speak DICOM to the
+// job's server. Another maker may stand in for them (set before the
+// framework starts), so that the queues can be driven without a network.
+class DcmServiceProxy {
+ public:
+  virtual ~DcmServiceProxy() = default;
+  virtual const DcmStatus& DcmSCUProc(DcmJob& job) = 0;
+};
+// The proxy for a remote service type, or null when there is none: the job
+// then fails.
+using DcmServiceProxyMaker = std::unique_ptr<DcmServiceProxy> (*)(int32_t remoteServiceType, void* context);
+
 // What the application builds and commits: a local configuration and the
 // remote configurations its jobs go to.
 class DcmTransaction {
@@ -390,6 +404,11 @@ class DcmFrameworkManager : public IDcmFrameworkModule,
   bool IsVerificationProvided();
   // The trees the application builds; exists between Init and Uninit.
   DcmAppDataManager* GetAppDataManager() const { return m_appData; }
+  // Puts a maker of proxies in place of the framework's own until the next
+  // Uninit (null: the framework's own); false once the framework runs.
+  bool SetServiceProxyMaker(DcmServiceProxyMaker maker, void* context);
+  bool HasServiceProxyMaker() const { return m_proxyMaker != nullptr; }
+  std::unique_ptr<DcmServiceProxy> MakeServiceProxy(int32_t remoteServiceType) const;
 
  private:
   DcmFrameworkManager();
@@ -417,6 +436,8 @@ class DcmFrameworkManager : public IDcmFrameworkModule,
   std::vector<std::unique_ptr<DcmTransaction>> m_transactions;
   std::vector<std::unique_ptr<DcmJobQueue>> m_queues;
   DcmAppDataManager* m_appData = nullptr;
+  DcmServiceProxyMaker m_proxyMaker = nullptr;
+  void* m_proxyContext = nullptr;
 };
 
 // The application's way in.
