@@ -389,7 +389,8 @@ TEST_F(ExamInfoPages, TheCommentKeepsItsLineEndsAndItsLimitAndLoginKeepsTheOpera
 }
 
 // Layout A (English) and B (Chinese, one name field) with the OB page of a
-// PRV record, whose GA input row shows.
+// PRV record, whose GA input row shows, and with the CARD page showing its
+// body values.
 TEST_F(ExamInfoPages, BothLayoutsMatchTheirCommittedFrames) {
   for (int32_t language : {0, 13}) {
     SCOPED_TRACE(language);
@@ -401,9 +402,19 @@ TEST_F(ExamInfoPages, BothLayoutsMatchTheirCommittedFrames) {
     record.series->TAG_EDDInputType = OB_KIND_PRV;
     record.series->TAG_EDDInputdate = PackedOf("2012-05-20");
     record.series->TAG_InputGA = 23;
+    record.study->TAG_Height = 61.5f;
+    record.study->TAG_Weight = 28.25f;
+    record.study->TAG_BSAFomulaMode = 0;
+    record.series->TAG_HR = 96;
+    record.series->TAG_BPHigh = 140;
+    record.series->TAG_BPLow = 90;
     Open(record, EXAM_TYPE_OB);
     ASSERT_EQ(dialog->GetForm().IsLayoutB(), language == 13);
     ExpectGolden(language == 13 ? "patient_info_layout_b.png" : "patient_info_layout_a.png",
+                 HRect(0, 0, kScreenWidth, kScreenHeight));
+    dialog->GetPageCtrl()->SetCurrentPageById(HExamInfoPageCARD::kPageId);
+    ASSERT_NE(Current<HExamInfoPageCARD>(), nullptr);
+    ExpectGolden(language == 13 ? "patient_info_card_layout_b.png" : "patient_info_card_layout_a.png",
                  HRect(0, 0, kScreenWidth, kScreenHeight));
     dialog.reset();
   }
