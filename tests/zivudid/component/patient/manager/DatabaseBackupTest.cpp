@@ -1,8 +1,9 @@
 // The background copy of the patient database and what rests on it: a
 // read-only copy per weekday that sqlite3 finds whole and equal to the
 // database, the file check that finds orphans and missing tables, the
-// restore of a dd-damaged database from its copy, and the exit's removal
-// of the backup folder.
+// restore of a dd-damaged database from its copy (at opening, or at the
+// next opening when a read found the damage), and the exit's removal of
+// the backup folder.
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -245,6 +246,29 @@ TEST_F(DatabaseBackup, DamageFoundWhileRunningIsRepairedAtTheNextOpening) {
   EXPECT_FALSE(fs::exists(mark));
   EXPECT_EQ(RunProgram({"md5sum", DatabaseFile() + ".damaged"}).out.substr(0, 32), damaged);
   EXPECT_EQ(Shell(DatabaseFile(), "PRAGMA integrity_check;"), "ok\n");
+}
+
+// The reports that start the check: a corrupt file or no database at
+// once, an I/O or open failure only when the next report repeats it, a busy
+// file or a broken constraint never.
+TEST_F(DatabaseBackup, OnlyCorruptionOrARepeatedReadOrOpenFailureStartsTheCheck) {
+  HPatientArchives* archives = HPatientArchivesManager::Instance()->GetDefaultArchives(&reporter);
+  ASSERT_NE(archives, nullptr);
+  HDBEventNotify* notify = archives->GetSession()->GetEngine()->GetNotify();
+  const struct {
+    std::vector<int32_t> codes;
+    bool starts;
+  } cases[] = {{{11}, true},     {{26}, true},      {{10}, false},     {{10, 10}, true},     {{14, 14}, true},
+               {{10, 14}, false}, {{5, 5}, false}, {{19, 19}, false}, {{10, 5, 10}, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.codes));
+    notify->OnError(5, "busy", nullptr);  // nothing repeated before
+    archives->DamageSeen() = false;
+    for (int32_t code : c.codes) notify->OnError(code, "report", nullptr);
+    EXPECT_EQ(archives->DamageSeen().load(), c.starts);
+  }
+  archives->DamageSeen() = false;
+  HPatientArchivesManager::Instance()->ReleaseArchives(archives);
 }
 
 TEST_F(DatabaseBackup, TheBackupFolderGoesAtExitOnlyWhenItIsSafelyApart) {
