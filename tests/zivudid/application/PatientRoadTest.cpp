@@ -581,6 +581,7 @@ TEST_F(DicomRoad, SavesAndTheEndedExamReachDicomStorage) {
     const HPatientInfoForm& f = d->GetForm();
     f.animalId->SetText("VET-0061");
     f.lastName->SetText("M\xFCller");
+    f.sex->SetCurSel(3);  // a spayed bitch
     Accept();
   }});
   ASSERT_EQ(CurrentId(), "VET-0061");
@@ -646,7 +647,8 @@ TEST_F(DicomRoad, SavesAndTheEndedExamReachDicomStorage) {
          "d = pydicom.dcmread(sys.argv[1])\n"
          "open(sys.argv[2], 'wb').write(d.pixel_array.tobytes())\n"
          "print(d.SOPInstanceUID)\n"
-         "print(d.SOPClassUID, str(d.PatientName), d.PatientID, d.Modality)\n"
+         "print(d.SOPClassUID, str(d.PatientName), d.PatientID, d.Modality,\n"
+         "      d.PatientSex, d.PatientSexNeutered)\n"
          "print(d.Manufacturer, '|', d.ManufacturerModelName, '|', d.SoftwareVersions)\n"
          "print(d.InstitutionName, d.StationName, d.DeviceSerialNumber)\n" +
              std::string(kPrintRegions),
@@ -656,7 +658,7 @@ TEST_F(DicomRoad, SavesAndTheEndedExamReachDicomStorage) {
     uids.insert(read.out.substr(0, uidEnd));
     // The device texts are the running program's own (its maintenance
     // server's names and its version), the site's as the presets give it.
-    EXPECT_EQ(read.out.substr(uidEnd + 1), std::string("1.2.840.10008.5.1.4.1.1.6.1 M\xC3\xBCller VET-0061 US\n") +
+    EXPECT_EQ(read.out.substr(uidEnd + 1), std::string("1.2.840.10008.5.1.4.1.1.6.1 M\xC3\xBCller VET-0061 US F ALTERED\n") +
                                                kConfigManufacturer + " | " + kProductModelName + " | " +
                                                kSystemSoftwareVersion + "\n" + device + "\n" + regions);
     std::ifstream in(pixels, std::ios::binary);

@@ -131,6 +131,7 @@ HPatientInfoInputDialog::HPatientInfoInputDialog(const HPatientRecord* record, c
   m_form.SetPageRecord(&m_record);
   m_form.unitSystem = SendMail(GENERAL_STORE_ID, kUnitSystemSettingMail, kSettingQuery, 0) == 1 ? 1 : 0;
   m_form.bsaFormula = SendMail(GENERAL_STORE_ID, kBsaFormulaSettingMail, kSettingQuery, 0) == 1 ? 1 : 0;
+  m_form.loginInForce = HPatientSessionManager::LoginInForce();
   // The dialog base takes presses of these ids as OK and Cancel.
   m_form.ok->SetObjectId(DIALOG_OK_ID);
   m_form.cancel->SetObjectId(DIALOG_CANCEL_ID);

@@ -52,6 +52,11 @@ class HPatientInfoForm : public HExamPageHost {
   void LoadPreviousObData() override {
     if (previousObData) previousObData();
   }
+  bool IsLoginInForce() const override { return loginInForce; }
+  HPatientNameLists* GetNameLists() override { return &nameLists; }
+  bool loginInForce = false;
+  // Diagnosticians, referring physicians, operators: for the dialog's run.
+  HPatientNameLists nameLists = HPatientNameLists(3);
   int32_t unitSystem = 0;
   int32_t bsaFormula = 0;
   int32_t dateFormat = 0;

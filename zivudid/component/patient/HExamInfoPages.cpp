@@ -29,6 +29,8 @@ constexpr uint16_t kDescriptionLongest = 64, kCodeLongest = 16, kCountLongest = 
 
 // Placeholder place of a hidden control whose place is not given.
 constexpr int16_t kP = 16;
+// The common fields' own size, where a page hides them.
+constexpr int16_t kCommonW = 956, kCommonH = 167;
 HPageControl Row(HPageControlKind kind, int32_t id, const char* text, int16_t x, int16_t y, int16_t w, int16_t h,
                  int16_t tab = -1, int16_t bx = -1, int16_t by = -1, int16_t bw = -1) {
   return {kind, id, text, x, y, w, h, bx, by, bw, tab, false};
@@ -153,6 +155,10 @@ void HExamInfoPageBase::CreateContent() {
       case PAGE_BRITISH_HEIGHT: made = new HBritishHeightControl(this, row.id, x, y, w, row.h, true); break;
       case PAGE_WEIGHT: made = new HWeightControl(this, row.id, x, y, w, row.h, true); break;
       case PAGE_VALUE: made = new HValueInputPanel(this, row.id, x, y, w, row.h, true, 0, 0); break;
+      case PAGE_COMMON_FIELDS:
+        made = m_common =
+            new HPatientInfoCommonFieldPanel(this, row.id, x, y, w, row.h, m_host && m_host->IsLoginInForce());
+        break;
     }
     if (row.tab >= 0 && !b) made->SetFocusIndex(row.tab);
     m_widgets.emplace_back(row.id, made);
@@ -169,6 +175,7 @@ void HExamInfoPageBase::CreateContent() {
       edit->SetVerifier(new HIntVerifier(0, count.max));
     }
   }
+  if (m_common && InitsCommonFields()) m_common->InitFields();
   Configure();
 }
 
@@ -209,6 +216,7 @@ std::string& TextColumn(HPatientRecord& r, HPageTextColumn column) {
 
 void HExamInfoPageBase::Load() {
   if (!m_host || m_widgets.empty()) return;
+  if (m_common) m_common->Load(Record(), m_host->GetNameLists());
   for (const HPageText& text : Texts())
     if (auto* edit = Control<HEditText>(text.id)) edit->SetText(TextColumn(Record(), text.column).c_str());
   for (const HPageCount& count : Counts())
@@ -219,6 +227,7 @@ void HExamInfoPageBase::Load() {
 
 void HExamInfoPageBase::Save() {
   if (!m_host || m_widgets.empty()) return;
+  if (m_common) m_common->Save(Record(), m_host->GetNameLists());
   for (const HPageText& text : Texts())
     if (auto* edit = Control<HEditText>(text.id)) TextColumn(Record(), text.column) = edit->GetText();
   for (const HPageCount& count : Counts())
@@ -254,7 +263,10 @@ bool HExamInfoPageBase::Refuse(HWidget* control, const char* reason) const {
 
 void HExamInfoPageBase::ApplyEditable() {
   for (const auto& [id, widget] : m_widgets)
-    if (!dynamic_cast<HLabel*>(widget)) widget->SetEnabled(IsEditable());
+    if (!dynamic_cast<HLabel*>(widget) && widget != m_common) widget->SetEnabled(IsEditable());
+  // The accession number stays disabled, and the operator while login is
+  // in force.
+  if (m_common) m_common->SetFieldsEditable(IsEditable());
 }
 
 // ---------------------------------------------------------------- height, weight, area
@@ -356,6 +368,7 @@ std::vector<HPageControl> HExamInfoPageABD::Controls() const {
       Row(PAGE_WEIGHT, kWeightId, nullptr, 200, 230, 200, 40, 26),
       Hidden(PAGE_LABEL, 32997, "BSA", 490, 180),
       Hidden(PAGE_VALUE, kBsaId, nullptr, 510, 180),
+      Hidden(PAGE_COMMON_FIELDS, 32992, nullptr, 580, 160, kCommonW, kCommonH),
       Hidden(PAGE_LABEL, 33000, "CPT4 Code", 486, 160, 20, 16),
       Hidden(PAGE_EDIT, 33001),
       Hidden(PAGE_LABEL, 33002, "CPT4 Description"),
@@ -395,6 +408,7 @@ std::vector<HPageControl> HExamInfoPageCARD::Controls() const {
       Row(PAGE_LABEL, 33075, "mmHg", 309, 271, 71, 23, -1, 334, 280),
       Hidden(PAGE_VALUE, kBsaId, nullptr, 911, 286, 20, 23),
       Hidden(PAGE_LABEL, 33082, "BSA"),
+      Hidden(PAGE_COMMON_FIELDS, 33080, nullptr, 20, 173, kCommonW, kCommonH),
       Hidden(PAGE_LABEL, 33086, "CPT4 Code"),
       Hidden(PAGE_EDIT, 33085),
       Hidden(PAGE_LABEL, 33088, "CPT4 Description"),
@@ -487,6 +501,7 @@ std::vector<HPageControl> HExamInfoPageGYN::Controls() const {
       Row(PAGE_LABEL, 33056, "LMP", 20, 210, 150, 23, -1, -1, 220),
       Row(PAGE_DATE, kDateId, nullptr, 200, 200, 178, 40, -1, -1, 210),
       Hidden(PAGE_LABEL, 33051, "Gravida"), Hidden(PAGE_EDIT, 33044),
+      Hidden(PAGE_COMMON_FIELDS, 33050, nullptr, 20, 173, kCommonW, kCommonH),
       Hidden(PAGE_LABEL, 33053, "Para"),    Hidden(PAGE_EDIT, 33054),
       Hidden(PAGE_LABEL, 33055, "Ectopic"), Hidden(PAGE_EDIT, 33048),
       Hidden(PAGE_LABEL, 33052, "Abort"),   Hidden(PAGE_EDIT, 33045),
@@ -595,6 +610,7 @@ std::vector<HPageControl> HExamInfoPageOB::Controls() const {
       Hidden(PAGE_LABEL, kSecondLabelId, "EDD", 20, 270, 150, 23),
       Hidden(PAGE_EDIT, kSecondResultId, nullptr, 200, 260, 160, 40),
       Hidden(PAGE_LABEL, 33028, "Gravida"), Hidden(PAGE_EDIT, 33030),
+      Hidden(PAGE_COMMON_FIELDS, 33023, nullptr, 20, 173, kCommonW, kCommonH),
       Hidden(PAGE_LABEL, 33011, "Para"),    Hidden(PAGE_EDIT, 33012),
       Hidden(PAGE_LABEL, 33033, "Ectopic"), Hidden(PAGE_EDIT, 33031),
       Hidden(PAGE_LABEL, 33034, "Abort"),   Hidden(PAGE_EDIT, 33022),
@@ -840,6 +856,7 @@ std::vector<HPageControl> HExamInfoPageSMP::Controls() const {
       Row(PAGE_LABEL, 33141, "Secondary Indications", 19, 170, 191, 23, -1, -1, -1, 150),
       Row(PAGE_EDIT, 33142, nullptr, 210, 160, 550, 40, 63, 200),
   };
+  rows.push_back(Hidden(PAGE_COMMON_FIELDS, 33135, nullptr, 20, 173, kCommonW, kCommonH));
   AddHiddenCpt4(rows, 33136, 33139, 33137, 33138);
   return rows;
 }
@@ -878,7 +895,11 @@ constexpr int32_t kUroIds[10] = {33116, 33117, 33130, 33128, 33131, 33129, 33127
 constexpr int32_t kVasIds[10] = {33094, 33095, 33113, 33114, 33111, 33112, 33109, 33107, 33110, 33108};
 }  // namespace
 
-std::vector<HPageControl> HExamInfoPagePED::Controls() const { return ThreeRows(kPedIds, false); }
+std::vector<HPageControl> HExamInfoPagePED::Controls() const {
+  std::vector<HPageControl> rows = ThreeRows(kPedIds, false);
+  rows.push_back(Row(PAGE_COMMON_FIELDS, 33147, nullptr, 20, 139, 944, 275));
+  return rows;
+}
 std::vector<HPageText> HExamInfoPagePED::Texts() const { return ThreeTexts(kPedIds); }
 
 std::vector<HPageControl> HExamInfoPageVAS::Controls() const {
@@ -891,6 +912,7 @@ std::vector<HPageControl> HExamInfoPageVAS::Controls() const {
       Row(PAGE_EDIT, 33101, nullptr, 754, 134, 60, 23),   Row(PAGE_LABEL, 33100, "mmHg", 818, 133, 51, 23),
   };
   rows.insert(rows.end(), std::begin(bp), std::end(bp));
+  rows.push_back(Hidden(PAGE_COMMON_FIELDS, 33104, nullptr, 20, 173, 944, 241));
   return rows;
 }
 std::vector<HPageText> HExamInfoPageVAS::Texts() const { return ThreeTexts(kVasIds); }
@@ -920,6 +942,7 @@ std::vector<HPageControl> HExamInfoPageURO::Controls() const {
       Row(PAGE_LABEL, 33121, nullptr, 819, 134, 111, 23),
   };
   rows.insert(rows.end(), std::begin(psa), std::end(psa));
+  rows.push_back(Row(PAGE_COMMON_FIELDS, 33123, nullptr, 20, 173, 944, 241));
   return rows;
 }
 std::vector<HPageText> HExamInfoPageURO::Texts() const { return ThreeTexts(kUroIds); }

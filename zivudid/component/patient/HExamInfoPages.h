@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "zivudid/component/patient/HPatientCommonFields.h"
 #include "zivudid/framework/widgets/HPageCtrl.h"
 
 class HPatientRecord;
@@ -62,12 +63,17 @@ class HExamPageHost {
   virtual int32_t GetGestationDays() const = 0;
   // Takes the previous exam's obstetric dates over when that is pending.
   virtual void LoadPreviousObData() = 0;
+  // The operator is then the logged-in user's.
+  virtual bool IsLoginInForce() const { return false; }
+  // The names the common fields offer and learn; none by default.
+  virtual HPatientNameLists* GetNameLists() { return nullptr; }
 };
 
 // One control of a page: where layout A and B put it (B's -1 keeps A's
 // value), its focus index (-1 none) and whether the page hides it.
 enum HPageControlKind : uint8_t {
-  PAGE_LABEL, PAGE_EDIT, PAGE_DATE, PAGE_COMBO, PAGE_METRIC_HEIGHT, PAGE_BRITISH_HEIGHT, PAGE_WEIGHT, PAGE_VALUE
+  PAGE_LABEL, PAGE_EDIT, PAGE_DATE, PAGE_COMBO, PAGE_METRIC_HEIGHT, PAGE_BRITISH_HEIGHT, PAGE_WEIGHT, PAGE_VALUE,
+  PAGE_COMMON_FIELDS
 };
 struct HPageControl {
   HPageControlKind kind;
@@ -100,7 +106,10 @@ class HExamInfoPageBase : public HAbstractPage {
   // Builds the page's controls, sets their limits and hides what the page
   // does not show; loads no value.
   void CreateContent() override;
-  void ReleaseContent() override { m_widgets.clear(); }
+  void ReleaseContent() override {
+    m_widgets.clear();
+    m_common = nullptr;
+  }
   // Record to inputs (then ApplyEditable), and inputs back to the record.
   virtual void Load();
   virtual void Save();
@@ -130,8 +139,13 @@ class HExamInfoPageBase : public HAbstractPage {
   T* Control(int32_t id) const {
     return dynamic_cast<T*>(GetControl(id));
   }
+  // The common fields while the page is current.
+  HPatientInfoCommonFieldPanel* GetCommonFields() const { return m_common; }
 
  protected:
+  // Whether the common fields show the comment alone (else the page hides
+  // them all).
+  virtual bool InitsCommonFields() const { return false; }
   virtual std::vector<HPageControl> Controls() const = 0;
   virtual std::vector<HPageText> Texts() const = 0;
   virtual std::vector<HPageCount> Counts() const { return {}; }
@@ -152,6 +166,7 @@ class HExamInfoPageBase : public HAbstractPage {
   HExamPageHost* m_host = nullptr;  // not owned
   int32_t m_editable = 0;
   std::vector<std::pair<int32_t, HWidget*>> m_widgets;  // children, while current
+  HPatientInfoCommonFieldPanel* m_common = nullptr;      // a child, while current
 };
 
 // One application's page: its object id and its exam type.
@@ -231,6 +246,7 @@ class HExamInfoPageCARD : public HExamInfoPageBody {
   void LoadPage() override;
   void SavePage() override;
   bool ShowsBsa() const override { return true; }
+  bool InitsCommonFields() const override { return true; }
 
  public:
   void ApplyEditable() override;
@@ -305,6 +321,7 @@ class HExamInfoPagePED : public HExamInfoPageOf<33144, EXAM_TYPE_PED> {
   const char* GetClassName() const override { return "HExamInfoPagePED"; }
 
  protected:
+  bool InitsCommonFields() const override { return true; }
   std::vector<HPageControl> Controls() const override;
   std::vector<HPageText> Texts() const override;
 };
@@ -315,6 +332,7 @@ class HExamInfoPageVAS : public HExamInfoPageOf<33093, EXAM_TYPE_VAS> {
   void OnChildMail(HChildMessage& record) override;
 
  protected:
+  bool InitsCommonFields() const override { return true; }
   std::vector<HPageControl> Controls() const override;
   std::vector<HPageText> Texts() const override;
   std::vector<HPageCount> Counts() const override;
@@ -326,6 +344,7 @@ class HExamInfoPageURO : public HExamInfoPageOf<33115, EXAM_TYPE_URO> {
   bool Validate() override;
 
  protected:
+  bool InitsCommonFields() const override { return true; }
   std::vector<HPageControl> Controls() const override;
   std::vector<HPageText> Texts() const override;
   void Configure() override;

@@ -97,6 +97,11 @@ void AddNameCollation(HDBSession* session) {
     engine->CreateCollation(HPinYinTool::kCollation, nullptr, &HPinYinTool::ComparePinyin, nullptr);
 }
 
+// One line of the archive's error log, stamped.
+void LogArchiveLine(const std::string& line) {
+  AppendToErrorLog(GetDBHost().FormatNow("%Y-%m-%d %H:%M:%S") + "\n" + line + "\n\n");
+}
+
 bool IsDamageCode(int32_t code) { return code == 1 || code == 10 || code == 11 || code == 14 || code == 26; }
 
 // A file the engine cannot take as a database, or a corrupt one.
@@ -314,18 +319,31 @@ HPatientArchives::~HPatientArchives() {
 }
 
 namespace {
-// Marks the default archive's backup due after each commit.
+// Marks the default archive's backup due after each commit, and notes the
+// reports that may mean a damaged file; the check runs after the call.
 class HPatientArchivesEventNotify : public HDBEventNotify {
  public:
-  explicit HPatientArchivesEventNotify(bool isDefault) : m_default(isDefault) {}
+  HPatientArchivesEventNotify(bool isDefault, std::atomic<bool>* damage) : m_default(isDefault), m_damage(damage) {}
   void OnCommitted() override {
     if (m_default) HHostPatientArchivesCheck::GetInstance()->SetBackupDue(true);
+  }
+  void OnError(int32_t code, const char* message, const char* sql) override {
+    HDBEventNotify::OnError(code, message, sql);
+    if (!m_damage) return;
+    // A corrupt file or no database at once; an I/O or open failure only
+    // when the call after it fails so too.
+    const int32_t last = m_last.exchange(code);
+    if (code == 11 || code == 26 || ((code == 10 || code == 14) && code == last)) m_damage->store(true);
   }
 
  private:
   bool m_default;
+  std::atomic<bool>* m_damage;  // the archive's, which outlives its session
+  std::atomic<int32_t> m_last{0};
 };
 
+constexpr const char* kDamagedUntilRestart =
+    "The patient database is damaged. It is repaired from its latest backup when the system starts again.";
 }  // namespace
 
 bool HPatientArchives::IsDefault() const {
@@ -339,24 +357,34 @@ bool HPatientArchives::Open(HInfoHandlerStrategy* reporter, bool readOnly) {
   bool mayRestore = IsDefault();
   for (;;) {
     // The engine owns its notifier.
-    m_session = std::make_unique<HDBSession>(GetDatabasePath().c_str(), new HPatientArchivesEventNotify(IsDefault()));
+    auto* notify = new HPatientArchivesEventNotify(IsDefault(), IsDefault() ? &m_damageSeen : nullptr);
+    m_session = std::make_unique<HDBSession>(GetDatabasePath().c_str(), notify);
     if (!m_session->IsOpen()) return false;
     AddNameCollation(m_session.get());
     if (PatientDataSettings::Instance().sqlFunctions) PatientDataSettings::Instance().sqlFunctions(m_session.get());
     HPatientDBInit init(m_session.get());
     init.SetDefault(IsDefault());
     init.SetRestoreLater(mayRestore);
-    if (init.Open(reporter)) break;
+    if (init.Open(reporter)) {
+      // A damage found in the last run: the check comes before any write.
+      std::string fault;
+      if (!mayRestore || !TakeDamageMark() || !IsPatientDatabaseDamaged(GetDatabasePath().c_str(), &fault)) break;
+      LogArchiveLine(GetDatabasePath() + ": damaged (" + fault + "), repaired at opening");
+    } else if (!mayRestore || !IsRestorableCode(init.GetOpenCode())) {
+      m_session.reset();
+      return false;
+    }
     m_session.reset();
-    if (!mayRestore || !IsRestorableCode(init.GetOpenCode())) return false;
     mayRestore = false;
     // Only a damaged default database is replaced, once: by its latest
     // sound backup, else by an empty database, the damaged file kept aside.
     // A refused one (too new, another machine's) stays as it is.
     std::string aside;
     bool empty = false;
-    if (RestorePatientDatabase(GetDatabasePath().c_str(), &aside, &empty))
+    if (RestorePatientDatabase(GetDatabasePath().c_str(), &aside, &empty)) {
       m_untoldRepair = empty ? Repair::Empty : Repair::FromBackup;
+      TakeDamageMark();
+    }
   }
   TellRepair(reporter);
   m_exam = std::make_unique<HExamDataBase>(this);
@@ -365,7 +393,7 @@ bool HPatientArchives::Open(HInfoHandlerStrategy* reporter, bool readOnly) {
 
 bool HPatientArchives::OpenReadOnly(HInfoHandlerStrategy* reporter) {
   const std::string path = GetDatabasePath();
-  m_session = std::make_unique<HDBSession>(path.c_str(), new HPatientArchivesEventNotify(false), HDBSession::kReadOnly);
+  m_session = std::make_unique<HDBSession>(path.c_str(), new HPatientArchivesEventNotify(false, nullptr), HDBSession::kReadOnly);
   if (!m_session->IsOpen()) {
     // Unreadable, or its pages failed the quick check.
     m_session.reset();
@@ -384,6 +412,27 @@ bool HPatientArchives::OpenReadOnly(HInfoHandlerStrategy* reporter) {
     return false;
   }
   m_exam = std::make_unique<HExamDataBase>(this);
+  return true;
+}
+
+bool HPatientArchives::TakeDamageMark() {
+  const std::string mark = m_folder + "\\" + kDamageMarkName;
+  HFsObj fs;
+  return fs.IsFileExist(mark.c_str()) && fs.DeleteFile(mark.c_str());
+}
+
+bool HPatientArchives::CheckSeenDamage(HInfoHandlerStrategy* reporter) {
+  if (!m_damageSeen.exchange(false) || !IsDefault() || IsReadOnly()) return false;
+  const std::string path = GetDatabasePath();
+  std::string fault;
+  if (!IsPatientDatabaseDamaged(path.c_str(), &fault)) {
+    if (!CheckPatientDatabaseFile(path.c_str(), false, &fault)) LogArchiveLine(path + ": " + fault);
+    return false;
+  }
+  // Others may hold the archive now: it is mended when it opens again.
+  LogArchiveLine(path + ": damaged (" + fault + "), to be repaired at the next opening");
+  WriteFileReplacing((m_folder + "\\" + kDamageMarkName).c_str(), [](HFile&) { return true; });
+  if (reporter) reporter->ShowWarning(Translate(kDamagedUntilRestart));
   return true;
 }
 
@@ -987,6 +1036,7 @@ HPatientArchives* HPatientArchivesManager::Open(const std::string& folder, HInfo
   const std::string key = UpperText(folder) + (readOnly ? "|READ-ONLY|" + DatabaseFileIdentity(folder) : "");
   auto it = m_open.find(key);
   if (it != m_open.end()) {
+    it->second->CheckSeenDamage(reporter);
     it->second->TellRepair(reporter);
     return it->second.get();
   }

@@ -4,6 +4,7 @@
 // study and series, its maintenance, the exam table that moves measurements
 // between an exam's in-memory database and the history table, and the
 // manager that hands archives out to threads.
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -67,6 +68,9 @@ class HExamDataBase {
 class HPatientArchives {
  public:
   static constexpr const char* kDatabaseName = "PATIENTINFO.UDB";
+  // Left in the folder when a damage was found while the program ran: the
+  // next opening checks the database before anything else.
+  static constexpr const char* kDamageMarkName = "PATIENTINFO_log.UDB";
 
   explicit HPatientArchives(const std::string& folder);
   ~HPatientArchives();
@@ -80,6 +84,14 @@ class HPatientArchives {
   // start-up has nobody to tell) is told to the first who asks with a
   // reporter, once.
   void TellRepair(HInfoHandlerStrategy* reporter);
+  // After a failing call: when the engine called the file corrupt or no
+  // database (or could not read or open it twice running), the engine's
+  // own check runs. A damaged default database is marked, the reporter
+  // told, and it is repaired at its next opening, when no one holds it; a
+  // logical fault (rows without their parents, tables not as defined) is
+  // only logged. True when damage was found.
+  bool CheckSeenDamage(HInfoHandlerStrategy* reporter);
+  std::atomic<bool>& DamageSeen() { return m_damageSeen; }
 
   const std::string& GetFolder() const { return m_folder; }
   std::string GetDatabasePath() const { return m_folder + "\\" + kDatabaseName; }
@@ -192,6 +204,9 @@ class HPatientArchives {
   std::unique_ptr<HDBSession> m_session;
   std::unique_ptr<HExamDataBase> m_exam;
   enum class Repair { None, FromBackup, Empty } m_untoldRepair = Repair::None;
+  // Set by the engine's reports, on any thread.
+  std::atomic<bool> m_damageSeen{false};
+  bool TakeDamageMark();
   std::unique_ptr<HDBSession> m_measSession;
   int32_t m_activeSeries = 0;
 };

@@ -296,6 +296,19 @@ bool CheckPatientDatabaseFile(const char* path, bool integrity, std::string* fau
   return true;
 }
 
+bool IsPatientDatabaseDamaged(const char* path, std::string* fault) {
+  auto damaged = [fault](const char* why) {
+    if (fault) *fault = why;
+    return true;
+  };
+  HFsObj fs;
+  if (!path || !fs.IsFileExist(path)) return false;
+  HDBSession session(path);
+  if (!session.IsOpen()) return damaged("not opened");
+  if (!session.IntegrityCheck()) return damaged("integrity check");
+  return false;
+}
+
 bool CopyPatientDatabaseFile(const char* source, const char* target) {
   HHostPatientArchivesCheck* check = HHostPatientArchivesCheck::GetInstance();
   check->SetBackupPaused(true);

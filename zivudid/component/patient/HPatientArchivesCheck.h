@@ -98,6 +98,9 @@ class HHostPatientArchivesCheck {
 bool CheckPatientDatabaseFile(const char* path, bool integrity, std::string* fault = nullptr);
 // Every row of the child table has its row in the parent table.
 bool CheckChildRowsHaveParents(HDBSession& session, const HDBTableDef& child, const HDBTableDef& parent);
+// Whether the engine finds the file damaged: it cannot be opened, or its
+// integrity check fails. Rows without their parents are no damage.
+bool IsPatientDatabaseDamaged(const char* path, std::string* fault = nullptr);
 // Puts a copy of the source in place of the target; a copy that fails the
 // check is removed again. The source stays read-only.
 bool CopyPatientDatabaseFile(const char* source, const char* target);

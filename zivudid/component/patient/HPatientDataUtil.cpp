@@ -48,6 +48,19 @@ const char* SexCodeToText(int32_t code) {
   return *key ? Translate(key) : "";
 }
 
+const char* SexToDicomLetter(int32_t code) {
+  return code == 0 || code == 2 ? "M" : code == 1 || code == 3 ? "F" : "O";
+}
+
+const char* SexToDicomNeutered(int32_t code) {
+  return code == 2 || code == 3 ? "ALTERED" : code == 0 || code == 1 ? "UNALTERED" : "";
+}
+
+int32_t DicomLetterToSex(const char* letter, const char* neutered) {
+  const int32_t sex = !letter ? 4 : letter[0] == 'M' ? 0 : letter[0] == 'F' ? 1 : 4;
+  return sex != 4 && neutered && std::strcmp(neutered, "ALTERED") == 0 ? sex + 2 : sex;
+}
+
 const char* ObDateKindText(int32_t kind) {
   static const char* const kNames[] = {"LMP", "IVF", "PRV", "BBT", "EDD"};
   return kind >= 0 && kind < 5 ? kNames[kind] : "UNDEFINED TYPE";

@@ -28,6 +28,15 @@ const char* ExamTypeText(int32_t examType, int32_t subKind);
 constexpr int32_t kSexCodeCount = 5;
 const char* SexCodeKey(int32_t code);
 const char* SexCodeToText(int32_t code);
+// DICOM's Patient's Sex of a sex code: a neutered animal keeps its M or F,
+// and Patient's Sex Neutered (0010,2203) tells it apart; unknown is O.
+const char* SexToDicomLetter(int32_t code);
+// "ALTERED" for the neutered codes, "UNALTERED" for a male or a female, ""
+// for any other.
+const char* SexToDicomNeutered(int32_t code);
+// Back from both: "M" 0 and "F" 1, the neutered codes when the second text
+// is "ALTERED"; any other letter 4.
+int32_t DicomLetterToSex(const char* letter, const char* neutered = nullptr);
 const char* ObDateKindText(int32_t kind);
 bool IsAgeWithinLimit(int32_t value, int32_t unit);
 float CalcBsaFromWeight(float weight, int32_t weightUnit);

@@ -445,3 +445,42 @@ void HValueInputPanel::SetEnabled(bool enabled) {
   HPanelCtrl::SetEnabled(enabled);
   m_value->SetEnabled(enabled);
 }
+
+// ---------------------------------------------------------------- comment box
+
+namespace {
+// The length of a text once each line feed has its carriage return.
+size_t WithReturns(const std::string& text) { return text.size() + std::count(text.begin(), text.end(), '\n'); }
+}  // namespace
+
+void HExtEditBox::SetText(const char* text) {
+  // Cut to the limit, a line end whole or not at all.
+  std::string shown;
+  size_t stored = 0;
+  for (const char* p = text ? text : ""; *p; ++p) {
+    if (*p == '\r') continue;
+    stored += *p == '\n' ? 2 : 1;
+    if (m_maxLength && stored > m_maxLength) break;
+    shown += *p;
+  }
+  HEditBox::SetText(shown.c_str());
+}
+
+const char* HExtEditBox::GetText() {
+  m_stored.clear();
+  for (const char* p = HEditBox::GetText(); *p; ++p) {
+    if (*p == '\n') m_stored += '\r';
+    m_stored += *p;
+  }
+  return m_stored.c_str();
+}
+
+void HExtEditBox::InsertText(const char* text) {
+  if (!text) return;
+  const std::string typed = text;
+  if (m_maxLength && WithReturns(HEditBox::GetText()) + WithReturns(typed) > m_maxLength) {
+    NotifyParentData(WN_INPUT_TOO_LONG, 0);
+    return;
+  }
+  HEditBox::InsertText(text);
+}

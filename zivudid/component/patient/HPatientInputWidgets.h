@@ -4,9 +4,11 @@
 // days), which can also be computed from a birth date. An empty input
 // answers "no value" (-1).
 #include <cstdint>
+#include <string>
 
 #include "zivudid/framework/commontool/HDateTime.h"
 #include "zivudid/framework/widgets/HComboBox.h"
+#include "zivudid/framework/widgets/HEditBox.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
 
 class HEditText;
@@ -182,4 +184,20 @@ class HValueInputPanel : public HPanelCtrl {
   int32_t m_unit = 0;
   HEditText* m_value;
   HLabel* m_unitLabel;
+};
+
+// A multi-line comment whose text leaves it with CR LF line ends, as the
+// archive and the DICOM side keep it; what is shown has none. A line end
+// takes two characters of the limit.
+class HExtEditBox : public HEditBox {
+ public:
+  HExtEditBox(HObject* parent, int32_t id) : HEditBox(parent, id) {}
+  const char* GetClassName() const override { return "HExtEditBox"; }
+  void SetText(const char* text) override;
+  const char* GetText() override;
+  // Refused once the text, line ends counted twice, would pass the limit.
+  void InsertText(const char* text) override;
+
+ private:
+  std::string m_stored;
 };

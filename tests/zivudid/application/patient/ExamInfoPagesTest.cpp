@@ -16,10 +16,12 @@
 #include "src/kernel/HInterrupt.h"
 #include "support/MessageBoxes.h"
 #include "support/RunProgram.h"
+#include "zivudid/application/patient/HExamListColumns.h"
 #include "zivudid/application/patient/HPatientApp.h"
 #include "zivudid/application/preset/HLocalePresetServer.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/component/patient/HExamInfoPages.h"
+#include "zivudid/component/patient/HPatientCommonFields.h"
 #include "zivudid/component/patient/HPatientInputWidgets.h"
 #include "zivudid/framework/commontool/pictures/HToolkitValues.h"
 #include "zivudid/framework/widgets/HComboBox.h"
@@ -79,11 +81,22 @@ class ExamInfoPages : public WidgetHarness {
     dialog.reset();
     CurrentDateTime() = m_saved;
   }
-  void Open(HPatientRecord record, int32_t examType) {
+  // shown false keeps the three pages that showing the dialog removes.
+  void Open(HPatientRecord record, int32_t examType, bool shown = true) {
     record.study->TAG_StudyDateTime = DateTimeToMs(HDateTime(HDate::HDateYMD(2012, 6, 2), HTime::HTimeHMS(10, 0, 0, 0)));
     record.series->TAG_ExamType = examType;
     dialog = std::make_unique<HPatientInfoInputDialog>(&record, nullptr, 0, 0, 1024, 768);
-    dialog->Show();
+    if (shown) dialog->Show();
+  }
+  // An editable page of the dialog drawn with all eight pages, made
+  // current.
+  HExamInfoPageBase* OpenPage(const HPatientRecord& record, int32_t examType) {
+    Open(record, examType, false);
+    dialog->HBaseDialog::Show();
+    HExamInfoPageBase* page = dialog->GetExamPage(examType);
+    page->SetEditable(true);
+    dialog->GetPageCtrl()->SetCurrentPage(page);
+    return page;
   }
   template <class Page>
   Page* Current() const {
@@ -274,8 +287,110 @@ TEST_F(ExamInfoPages, BritishUnitsAreShownInFeetAndPoundsAndStoredInCentimetresA
   EXPECT_EQ(dialog->GetRecord().study->TAG_WeightUnit, 8000);
 }
 
+// The five exam texts of the common fields, as a worklist leaves them.
+HPatientRecord WithCommonTexts() {
+  HPatientRecord record;
+  record.basic->TAG_PatientID = "VET-77";
+  record.study->TAG_Accession = "ACC-16";
+  record.study->TAG_RefPhy = "Dr Moss";
+  record.series->TAG_PerfPhy = "Dr Lind";
+  record.series->TAG_Operator = "kim";
+  record.series->TAG_Comment = "Lame\r\nleft hind";
+  return record;
+}
+
+// Every page loads and saves the common fields whether it shows them or
+// not, so OK keeps the texts that no page shows; URO and PED show the
+// comment alone, the others hide the block.
+TEST_F(ExamInfoPages, EveryPageKeepsTheCommonTextsAndUroAndPedShowTheCommentAlone) {
+  const std::pair<int32_t, bool> pages[] = {
+      {EXAM_TYPE_ABD, false}, {EXAM_TYPE_OB, false},  {EXAM_TYPE_GYN, false}, {EXAM_TYPE_CARD, false},
+      {EXAM_TYPE_VAS, false}, {EXAM_TYPE_URO, true},  {EXAM_TYPE_SMP, false}, {EXAM_TYPE_PED, true},
+  };
+  for (const auto& [type, shows] : pages) {
+    SCOPED_TRACE(type);
+    HExamInfoPageBase* page = OpenPage(WithCommonTexts(), type);
+    HPatientInfoCommonFieldPanel* common = page->GetCommonFields();
+    ASSERT_NE(common, nullptr);
+    EXPECT_EQ(common->IsShown(), shows);
+    if (shows) {
+      EXPECT_TRUE(dynamic_cast<HExtEditBox*>(common->GetComment()));
+      EXPECT_TRUE(common->GetComment()->IsShown());
+      EXPECT_TRUE(dynamic_cast<HWidget*>(common->FindChildById(HPatientInfoCommonFieldPanel::kCommentLabelId))->IsShown());
+      for (HWidget* w : {static_cast<HWidget*>(common->GetAccession()), static_cast<HWidget*>(common->GetOperator()),
+                         static_cast<HWidget*>(common->GetDiagnostician()),
+                         static_cast<HWidget*>(common->GetRefPhysician())})
+        EXPECT_FALSE(w->IsShown()) << w->GetObjectId();
+      // The box's frame ends ten pixels above the panel's bottom, or the
+      // page's where that comes first.
+      auto* frame = dynamic_cast<HWidget*>(common->GetComment()->GetParent()->GetParent());
+      ASSERT_NE(frame, nullptr);
+      EXPECT_EQ(frame->GetRect().bottom + 10, std::min(common->GetRect().bottom, page->GetRect().bottom));
+      EXPECT_GT(frame->GetHeight(), 100);
+    }
+    ASSERT_TRUE(dialog->ValidateAndCollect());
+    const HPatientRecord& r = dialog->GetRecord();
+    EXPECT_EQ(r.study->TAG_Accession, "ACC-16");
+    EXPECT_EQ(r.study->TAG_RefPhy, "Dr Moss");
+    EXPECT_EQ(r.series->TAG_PerfPhy, "Dr Lind");
+    EXPECT_EQ(r.series->TAG_Operator, "kim");
+    EXPECT_EQ(r.series->TAG_Comment, "Lame\r\nleft hind");
+    dialog.reset();
+  }
+}
+
+// The comment shows without carriage returns and leaves the box with them;
+// a line end takes two of its 1,024 characters; a backslash is refused; a
+// read-only page keeps it; with login in force the operator is not edited.
+TEST_F(ExamInfoPages, TheCommentKeepsItsLineEndsAndItsLimitAndLoginKeepsTheOperator) {
+  const std::string user = HPatientSessionManager::CurrentUser();
+  const bool mayModify = HPatientSessionManager::UserMayModify(), inForce = HPatientSessionManager::LoginInForce();
+  HPatientSessionManager::SetFacts("kim", true, true);
+  HExamInfoPageBase* uro = OpenPage(WithCommonTexts(), EXAM_TYPE_URO);
+  HPatientInfoCommonFieldPanel* common = uro->GetCommonFields();
+  ASSERT_NE(common, nullptr);
+  auto* box = dynamic_cast<HExtEditBox*>(common->GetComment());
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->GetParagraphCount(), 2);
+  EXPECT_EQ(box->GetParagraph(1), "left hind");
+  box->MoveCaretDown();
+  box->MoveCaretEnd();
+  box->InsertText("\n");
+  box->InsertText("x\\");
+  box->InsertText("ok");
+  EXPECT_STREQ(box->GetText(), "Lame\r\nleft hind\r\nok");
+  EXPECT_TRUE(common->GetOperator()->IsDisabled());
+  EXPECT_FALSE(common->GetDiagnostician()->IsDisabled());
+  EXPECT_FALSE(common->GetRefPhysician()->IsDisabled());
+  ASSERT_TRUE(dialog->ValidateAndCollect());
+  EXPECT_EQ(dialog->GetRecord().series->TAG_Comment, "Lame\r\nleft hind\r\nok");
+  // The limit: 1,025 characters are cut to 1,024; one below it takes a
+  // letter but no line end.
+  box->SetText(std::string(1025, 'a').c_str());
+  EXPECT_EQ(std::string(box->GetText()), std::string(1024, 'a'));
+  box->SetText(std::string(1023, 'a').c_str());
+  box->MoveCaretEnd();
+  box->InsertText("\n");
+  EXPECT_EQ(box->GetParagraphCount(), 1);
+  box->InsertText("b");
+  EXPECT_EQ(std::string(box->GetText()), std::string(1023, 'a') + "b");
+  box->SetText("one\r\ntwo\r\n");
+  EXPECT_STREQ(box->GetText(), "one\r\ntwo\r\n");
+  // A page that may not be edited: the comment is read only, no name edited.
+  uro->SetEditable(false);
+  uro->ApplyEditable();
+  EXPECT_TRUE(box->IsReadOnly());
+  EXPECT_TRUE(common->GetDiagnostician()->IsDisabled());
+  uro->SetEditable(true);
+  uro->ApplyEditable();
+  EXPECT_FALSE(box->IsReadOnly());
+  EXPECT_TRUE(common->GetOperator()->IsDisabled()) << "login is in force";
+  HPatientSessionManager::SetFacts(user.c_str(), mayModify, inForce);
+}
+
 // Layout A (English) and B (Chinese, one name field) with the OB page of a
-// PRV record, whose GA input row shows.
+// PRV record, whose GA input row shows, and with the CARD page showing its
+// body values.
 TEST_F(ExamInfoPages, BothLayoutsMatchTheirCommittedFrames) {
   for (int32_t language : {0, 13}) {
     SCOPED_TRACE(language);
@@ -287,9 +402,19 @@ TEST_F(ExamInfoPages, BothLayoutsMatchTheirCommittedFrames) {
     record.series->TAG_EDDInputType = OB_KIND_PRV;
     record.series->TAG_EDDInputdate = PackedOf("2012-05-20");
     record.series->TAG_InputGA = 23;
+    record.study->TAG_Height = 61.5f;
+    record.study->TAG_Weight = 28.25f;
+    record.study->TAG_BSAFomulaMode = 0;
+    record.series->TAG_HR = 96;
+    record.series->TAG_BPHigh = 140;
+    record.series->TAG_BPLow = 90;
     Open(record, EXAM_TYPE_OB);
     ASSERT_EQ(dialog->GetForm().IsLayoutB(), language == 13);
     ExpectGolden(language == 13 ? "patient_info_layout_b.png" : "patient_info_layout_a.png",
+                 HRect(0, 0, kScreenWidth, kScreenHeight));
+    dialog->GetPageCtrl()->SetCurrentPageById(HExamInfoPageCARD::kPageId);
+    ASSERT_NE(Current<HExamInfoPageCARD>(), nullptr);
+    ExpectGolden(language == 13 ? "patient_info_card_layout_b.png" : "patient_info_card_layout_a.png",
                  HRect(0, 0, kScreenWidth, kScreenHeight));
     dialog.reset();
   }

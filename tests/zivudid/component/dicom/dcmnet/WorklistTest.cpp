@@ -43,7 +43,7 @@ TEST(WorklistIdentifier, OnlyTheGivenKeysCarryValues) {
   DcmDataset* keys = new DcmDataset();
   keys->PutString(0x0010, 0x0010, "DOE^*");
   std::unique_ptr<DcmDataset> id(Build(keys));
-  EXPECT_EQ(id->Card(), 37u);  // 33 attributes and 4 sequences
+  EXPECT_EQ(id->Card(), 38u);  // 34 attributes and 4 sequences
   std::string name;
   EXPECT_TRUE(id->FindString(0x0010, 0x0010, name));
   EXPECT_EQ(name, "DOE^*");

@@ -55,12 +55,6 @@ TEST(DicomExamAttributes, TextFormsFollowTheirRules) {
   EXPECT_EQ(HDicomExamAttributes::PersonName("Smith", "", "Lee"), "Smith^Lee");
   EXPECT_EQ(HDicomExamAttributes::PersonName(std::string(70, 'a'), "b", "").size(), 64u);
   EXPECT_EQ(HDicomExamAttributes::StripLineBreaks("North\r\nClinic"), "NorthClinic");
-  const char* letters[] = {"M", "F", "O", "O", "O"};
-  const char* neutered[] = {"UNALTERED", "UNALTERED", "ALTERED", "ALTERED", ""};
-  for (int32_t sex = 0; sex < 5; ++sex) {
-    EXPECT_STREQ(HDicomExamAttributes::SexLetter(sex), letters[sex]);
-    EXPECT_STREQ(HDicomExamAttributes::SexNeutered(sex), neutered[sex]);
-  }
   std::string date, time;
   EXPECT_FALSE(HDicomExamAttributes::FormatDate(0, date, time));
   // The same exam row names the same study on every send.
@@ -298,7 +292,8 @@ TEST_F(DicomSender, PicturesArriveAsCleanSecondaryCapturesWithTheirPixelsAndName
         "print(d.SOPClassUID, str(d.PatientName), d.PatientSex, d.PatientSexNeutered, d.AccessionNumber, same)\n";
     std::string text;
     ASSERT_EQ(dicomtest::RunTool({"/usr/bin/python3", "-c", script, f.string()}, &text), 0) << text;
-    EXPECT_EQ(text, "1.2.840.10008.5.1.4.1.1.7 M\xC3\xBCller^Rex O ALTERED ACC-5 True\n");
+    // A neutered male is M, and ALTERED tells him apart.
+    EXPECT_EQ(text, "1.2.840.10008.5.1.4.1.1.7 M\xC3\xBCller^Rex M ALTERED ACC-5 True\n");
   }
   // Nothing of the send is left in the work folder.
   EXPECT_FALSE(fs::exists(root.Host(HBackgroundDicomSender::WorkFolder(id))));

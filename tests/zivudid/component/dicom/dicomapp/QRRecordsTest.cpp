@@ -8,19 +8,31 @@
 namespace {
 
 TEST(QRSexCode, ConversionsBetweenDicomCodesAndTexts) {
+  // A neutered animal keeps its letter and is told apart by Patient's Sex
+  // Neutered; both read back to the code.
+  const struct {
+    int32_t code;
+    const char *letter, *neutered;
+    int32_t back;
+  } codes[] = {{0, "M", "UNALTERED", 0}, {1, "F", "UNALTERED", 1}, {2, "M", "ALTERED", 2},
+               {3, "F", "ALTERED", 3},   {4, "O", "", 4},           {-1, "O", "", 4}};
+  for (const auto& c : codes) {
+    SCOPED_TRACE(c.code);
+    EXPECT_STREQ(SexToDicomLetter(c.code), c.letter);
+    EXPECT_STREQ(SexToDicomNeutered(c.code), c.neutered);
+    EXPECT_EQ(DicomLetterToSex(c.letter, c.neutered), c.back);
+  }
   const std::pair<const char*, int32_t> fromDicom[] = {{"F", 1}, {"M", 0}, {"MALE", 0}, {"female", 4}, {"O", 4},
                                                        {"", 4}};
-  for (const auto& [text, code] : fromDicom) EXPECT_EQ(SexCodeFromDicom(text), code) << text;
-  EXPECT_EQ(SexCodeFromDicom(nullptr), 4);
-  const std::pair<int32_t, const char*> toDicom[] = {{0, "M"}, {1, "F"}, {2, ""}, {3, ""}, {4, ""}, {-1, ""}};
-  for (const auto& [code, text] : toDicom) EXPECT_STREQ(SexCodeToDicom(code), text) << code;
+  for (const auto& [text, code] : fromDicom) EXPECT_EQ(DicomLetterToSex(text), code) << text;
+  EXPECT_EQ(DicomLetterToSex(nullptr, "ALTERED"), 4);
+  EXPECT_EQ(DicomLetterToSex("O", "ALTERED"), 4) << "an unknown sex has no neutered state";
   // Each display text comes back as its code, whatever its case.
   for (int32_t code = 0; code < 4; ++code) EXPECT_EQ(SexCodeFromText(SexCodeToText(code)), code) << code;
   EXPECT_EQ(SexCodeFromText("female_vet"), 1);
   EXPECT_EQ(SexCodeFromText("Unknown"), 4);
   EXPECT_EQ(SexCodeFromText(nullptr), 4);
-  // A neutered animal has no DICOM sex of its own.
-  EXPECT_STREQ(SexCodeToDicom(SexCodeFromText(SexCodeToText(2))), "");
+  EXPECT_STREQ(SexToDicomLetter(SexCodeFromText(SexCodeToText(3))), "F");
 }
 
 TEST(QRSexCode, RecordsCopyEveryField) {

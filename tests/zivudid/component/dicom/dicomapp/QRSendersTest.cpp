@@ -39,6 +39,7 @@ TEST(QRIdentifiers, TheStudyKeysBecomeTheirAttributes) {
     const char* studyId;
     const char* birth;
     const char* sex;
+    const char* neutered = "";
   };
   const Case cases[] = {
       {K(), "", "", "", ""},
@@ -49,8 +50,10 @@ TEST(QRIdentifiers, TheStudyKeysBecomeTheirAttributes) {
       {K("", "", "", "", "", "Birthday", "20200101"), "", "", "20200101", ""},
       {K("", "", "", "", "", "Gender", SexCodeToText(0)), "", "", "", "M"},
       {K("", "", "", "", "", "Gender", SexCodeToText(1)), "", "", "", "F"},
-      // Neutered animals and every other text are asked as "O".
-      {K("", "", "", "", "", "Gender", SexCodeToText(2)), "", "", "", "O"},
+      // A neutered animal by its letter and the neutered key; any other
+      // text as "O".
+      {K("", "", "", "", "", "Gender", SexCodeToText(2)), "", "", "", "M", "ALTERED"},
+      {K("", "", "", "", "", "Gender", SexCodeToText(3)), "", "", "", "F", "ALTERED"},
       {K("", "", "", "", "", "Gender", "Unknown"), "", "", "", "O"},
   };
   for (const Case& c : cases) {
@@ -61,6 +64,7 @@ TEST(QRIdentifiers, TheStudyKeysBecomeTheirAttributes) {
     EXPECT_EQ(QRText(*ds, 0x0020, 0x0010), c.studyId);
     EXPECT_EQ(QRText(*ds, 0x0010, 0x0030), c.birth);
     EXPECT_EQ(QRText(*ds, 0x0010, 0x0040), c.sex);
+    EXPECT_EQ(QRText(*ds, 0x0010, 0x2203), c.neutered);
     EXPECT_EQ(QRText(*ds, 0x0008, 0x0061), "US");
     // Universal keys are there with zero length.
     for (auto [g, e] : {std::pair<uint16_t, uint16_t>{0x0010, 0x0020}, {0x0010, 0x0010}, {0x0020, 0x000D},

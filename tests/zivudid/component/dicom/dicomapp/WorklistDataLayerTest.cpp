@@ -250,6 +250,7 @@ TEST(WorklistPatient, AnAnswerBecomesANewPatientOfTheWorklist) {
   dicomtest::InstallPlatform();
   struct Case {
     const char* sex;
+    const char* neutered;  // none when null
     const char* birth;
     const char* size;
     int32_t sexCode;
@@ -257,16 +258,20 @@ TEST(WorklistPatient, AnAnswerBecomesANewPatientOfTheWorklist) {
     float heightCm;
   };
   const Case cases[] = {
-      {"F", "20200229", "1.75", 1, (2020 << 16) | (2 << 8) | 29, 175.0f},
-      {"M", "20210230", "", 0, -1, -1.0f},  // no such day: no birth date
-      {"O", "2021", "0.5", 4, -1, 50.0f},
+      {"F", nullptr, "20200229", "1.75", 1, (2020 << 16) | (2 << 8) | 29, 175.0f},
+      {"M", "UNALTERED", "20210230", "", 0, -1, -1.0f},  // no such day: no birth date
+      {"O", nullptr, "2021", "0.5", 4, -1, 50.0f},
+      {"M", "ALTERED", "", "", 2, -1, -1.0f},
+      {"F", "ALTERED", "", "", 3, -1, -1.0f},
+      {"O", "ALTERED", "", "", 4, -1, -1.0f},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.sex);
+    SCOPED_TRACE(std::string(c.sex) + " " + (c.neutered ? c.neutered : "-"));
     DcmDataset answer;
     answer.PutString(0x0010, 0x0010, "DOE^JANE");
     answer.PutString(0x0010, 0x0020, "VET-9");
     answer.PutString(0x0010, 0x0040, c.sex);
+    if (c.neutered) answer.PutString(0x0010, 0x2203, c.neutered);
     answer.PutString(0x0010, 0x0030, c.birth);
     if (*c.size) answer.PutString(0x0010, 0x1020, c.size);
     answer.PutString(0x0008, 0x0050, "ACC9");

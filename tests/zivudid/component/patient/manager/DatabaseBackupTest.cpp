@@ -1,11 +1,13 @@
 // The background copy of the patient database and what rests on it: a
 // read-only copy per weekday that sqlite3 finds whole and equal to the
 // database, the file check that finds orphans and missing tables, the
-// restore of a dd-damaged database from its copy, and the exit's removal
-// of the backup folder.
+// restore of a dd-damaged database from its copy (at opening, or at the
+// next opening when a read found the damage), and the exit's removal of
+// the backup folder.
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "PatientTestSupport.h"
@@ -191,6 +193,82 @@ TEST_F(DatabaseBackup, WithoutASoundCopyADamagedDatabaseIsKeptAsideAndReplacedBy
   std::string fault;
   EXPECT_TRUE(CheckPatientDatabaseFile((std::string(kFolder) + "\\PATIENTINFO.UDB").c_str(), true, &fault)) << fault;
   EXPECT_FALSE(fs::exists(root.Host(std::string(kFolder) + "\\TempCopy.PID")));
+}
+
+// A page of the patients' table zeroed, the header whole: the database
+// still opens, a read fails as corrupt, and the next who asks for the
+// archive is told and the mark is left; the next opening restores the
+// day's copy and keeps the damaged file. A report that finds the file
+// whole leaves no mark.
+TEST_F(DatabaseBackup, DamageFoundWhileRunningIsRepairedAtTheNextOpening) {
+  for (int i = 0; i < 60; ++i) AddPatient(("VET-" + std::to_string(i)).c_str());
+  ASSERT_TRUE(HHostPatientArchivesCheck::GetInstance()->BackupPatientDatabase());
+  AddPatient("VET-LATE");  // after the copy: lost with the damage
+  const std::string mark = root.Host(std::string(kFolder) + "\\PATIENTINFO_log.UDB");
+  HPatientArchivesManager* archivesManager = HPatientArchivesManager::Instance();
+  HPatientArchives* archives = archivesManager->GetDefaultArchives(&reporter);
+  ASSERT_NE(archives, nullptr);
+  archives->DamageSeen() = true;
+  EXPECT_EQ(archivesManager->GetDefaultArchives(&reporter), archives);
+  EXPECT_FALSE(fs::exists(mark)) << "a false alarm";
+  EXPECT_TRUE(reporter.warnings.empty());
+
+  // The root pages of the table and of its indexes.
+  std::istringstream pages(Shell(DatabaseFile(), "PRAGMA page_size; SELECT rootpage FROM sqlite_master WHERE "
+                                                 "tbl_name = 'PatientBasicInfo' AND rootpage > 1;"));
+  int page = 0;
+  pages >> page;
+  HPatientManager::ReleaseInstance();
+  for (int rootPage = 0; pages >> rootPage;)
+    ASSERT_EQ(RunProgram({"dd", "if=/dev/zero", "of=" + DatabaseFile(), "bs=" + std::to_string(page),
+                          "seek=" + std::to_string(rootPage - 1), "count=1", "conv=notrunc"})
+                  .status,
+              0);
+  const std::string damaged = RunProgram({"md5sum", DatabaseFile()}).out.substr(0, 32);
+  manager = HPatientManager::Instance();
+  archives = HPatientArchivesManager::Instance()->GetDefaultArchives(&reporter);
+  ASSERT_NE(archives, nullptr) << "the header is whole";
+  EXPECT_EQ(archives->FindPatientIndex("VET-1"), 0) << "the page cannot be read";
+  EXPECT_EQ(HPatientArchivesManager::Instance()->GetDefaultArchives(&reporter), archives);
+  EXPECT_TRUE(fs::exists(mark));
+  EXPECT_EQ(reporter.warnings, std::vector<std::string>{"The patient database is damaged. It is repaired from its "
+                                                        "latest backup when the system starts again."});
+  EXPECT_TRUE(reporter.messages.empty());
+
+  HPatientManager::ReleaseInstance();
+  manager = HPatientManager::Instance();
+  archives = HPatientArchivesManager::Instance()->GetDefaultArchives(&reporter);
+  ASSERT_NE(archives, nullptr);
+  EXPECT_GT(archives->FindPatientIndex("VET-1"), 0);
+  EXPECT_EQ(archives->FindPatientIndex("VET-LATE"), 0);
+  EXPECT_EQ(reporter.messages,
+            std::vector<std::string>{"The damaged patient database was replaced by its latest backup."});
+  EXPECT_FALSE(fs::exists(mark));
+  EXPECT_EQ(RunProgram({"md5sum", DatabaseFile() + ".damaged"}).out.substr(0, 32), damaged);
+  EXPECT_EQ(Shell(DatabaseFile(), "PRAGMA integrity_check;"), "ok\n");
+}
+
+// The reports that start the check: a corrupt file or no database at
+// once, an I/O or open failure only when the next report repeats it, a busy
+// file or a broken constraint never.
+TEST_F(DatabaseBackup, OnlyCorruptionOrARepeatedReadOrOpenFailureStartsTheCheck) {
+  HPatientArchives* archives = HPatientArchivesManager::Instance()->GetDefaultArchives(&reporter);
+  ASSERT_NE(archives, nullptr);
+  HDBEventNotify* notify = archives->GetSession()->GetEngine()->GetNotify();
+  const struct {
+    std::vector<int32_t> codes;
+    bool starts;
+  } cases[] = {{{11}, true},     {{26}, true},      {{10}, false},     {{10, 10}, true},     {{14, 14}, true},
+               {{10, 14}, false}, {{5, 5}, false}, {{19, 19}, false}, {{10, 5, 10}, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.codes));
+    notify->OnError(5, "busy", nullptr);  // nothing repeated before
+    archives->DamageSeen() = false;
+    for (int32_t code : c.codes) notify->OnError(code, "report", nullptr);
+    EXPECT_EQ(archives->DamageSeen().load(), c.starts);
+  }
+  archives->DamageSeen() = false;
+  HPatientArchivesManager::Instance()->ReleaseArchives(archives);
 }
 
 TEST_F(DatabaseBackup, TheBackupFolderGoesAtExitOnlyWhenItIsSafelyApart) {

@@ -7,6 +7,7 @@
 
 #include "zivudid/component/dicom/dicomapp/src/SRToolkit/HDcmSRIdLibrary.h"
 #include "zivudid/component/measure/HObDating.h"
+#include "zivudid/component/patient/HPatientDataUtil.h"
 #include "zivudid/framework/commontool/pictures/HToolkitValues.h"
 
 using namespace SRToolkit;
@@ -149,8 +150,8 @@ bool HDcmSRAppInfoProxy::CollectExamInfo(const HDcmSRExamData& exam) {
 void HDcmSRAppInfoProxy::AddPatientItems(const HPatientRecord& r, const std::string& comment) {
   const HPatientBasicRecord& b = r.basic.fields;
   AddIntItem(69, r.study->TAG_PatientsAgeValue, r.study->TAG_PatientsAgeUnit);
-  AddItem(70, b.TAG_PatientsSex == 0 ? "M,DCM,Male" : b.TAG_PatientsSex == 1 ? "F,DCM,Female" : "U,DCM,Unknown sex", 13000,
-          "");
+  const char sex = *SexToDicomLetter(b.TAG_PatientsSex);
+  AddItem(70, sex == 'M' ? "M,DCM,Male" : sex == 'F' ? "F,DCM,Female" : "U,DCM,Unknown sex", 13000, "");
   std::string name;
   for (const std::string* part : {&b.TAG_PatientsLastName, &b.TAG_PatientsFirstName, &b.TAG_PatientsMiName}) {
     if (part->empty()) continue;

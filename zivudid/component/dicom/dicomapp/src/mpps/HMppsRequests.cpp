@@ -7,6 +7,7 @@
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmItem.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmSequenceOfItems.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomExamObjects.h"
+#include "zivudid/component/patient/HPatientDataUtil.h"
 #include "zivudid/component/patient/HPatientRecord.h"
 #include "zivudid/framework/commontool/pictures/HToolkitValues.h"
 
@@ -181,7 +182,7 @@ bool BuildMppsCreate(const HPatientRecord& r, const HPatientInfoEx& info, int32_
     birth = text;
   }
   ds.PutString(0x0010, 0x0030, birth.c_str());
-  ds.PutString(0x0010, 0x0040, b.TAG_PatientsSex == 0 ? "M" : b.TAG_PatientsSex == 1 ? "F" : "O");
+  ds.PutString(0x0010, 0x0040, SexToDicomLetter(b.TAG_PatientsSex));
   Sequence(ds, 0x0008, 0x1120);
   ds.PutString(0x0040, 0x0253, stepId.c_str());
   ds.PutString(0x0040, 0x0241, c.aeTitle.c_str());

@@ -4,6 +4,7 @@
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmItem.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmNumber.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmSequenceOfItems.h"
+#include "zivudid/component/patient/HPatientDataUtil.h"
 #include "zivudid/component/patient/database/HDBSession.h"
 #include "zivudid/component/patient/database/HPersistObject.h"
 #include "zivudid/framework/commontool/HDateTime.h"
@@ -174,6 +175,8 @@ bool HStudyDataSetParse::Prepare() {
 void HStudyDataSetParse::ResetRow() {
   m_row = QueryResult();
   m_row.sex = QR_SEX_UNKNOWN;
+  m_sexLetter.clear();
+  m_sexNeutered.clear();
 }
 
 bool HStudyDataSetParse::HandleElement(DcmElement& element, std::string& value, bool hasValue) {
@@ -207,8 +210,11 @@ bool HStudyDataSetParse::HandleElement(DcmElement& element, std::string& value, 
       if (hasValue) m_row.birthDate = CheckedDicomDate(value);
       return false;
     case QRTag(0x0010, 0x0040):
+    case QRTag(0x0010, 0x2203):
+      // The letter and the neutered state make one code, in either order.
       Cut(value, 16);
-      if (hasValue) m_row.sex = SexCodeFromDicom(value.c_str());
+      (tag == QRTag(0x0010, 0x0040) ? m_sexLetter : m_sexNeutered) = hasValue ? value : std::string();
+      m_row.sex = DicomLetterToSex(m_sexLetter.c_str(), m_sexNeutered.c_str());
       return true;
     case QRTag(0x0020, 0x000D):
       if (hasValue) m_row.studyInstanceUid = value;

@@ -81,6 +81,7 @@ class HStudyDataSetParse : public HDataSetParse {
 
  private:
   DcmAppStruct::QueryResult m_row;
+  std::string m_sexLetter, m_sexNeutered;  // of the answer being read
 };
 
 class HSeriesDataSetParse : public HDataSetParse {

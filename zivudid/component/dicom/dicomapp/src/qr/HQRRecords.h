@@ -40,10 +40,6 @@ struct SearchKeyWords {
 enum HQRSexCode : int32_t { QR_SEX_MALE = 0, QR_SEX_FEMALE = 1, QR_SEX_MALE_NEUTERED = 2, QR_SEX_FEMALE_NEUTERED = 3,
                             QR_SEX_UNKNOWN = 4 };
 
-// Absent gives 4; else the first character: "F" 1, "M" 0, anything else 4.
-int32_t SexCodeFromDicom(const char* text);
-// 0 "M", 1 "F", every other code the empty text.
-const char* SexCodeToDicom(int32_t code);
 // The translated display texts, compared without regard to case, give 0 to
 // 3; any other text 4.
 int32_t SexCodeFromText(const char* text);

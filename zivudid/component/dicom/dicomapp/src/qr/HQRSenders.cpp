@@ -7,6 +7,7 @@
 #include "zivudid/component/dicom/dicomapp/src/qr/HQRArchives.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmItem.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmSequenceOfItems.h"
+#include "zivudid/component/patient/HPatientDataUtil.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 
 using namespace DcmAppStruct;
@@ -37,11 +38,13 @@ std::unique_ptr<DcmDataset> LevelIdentifier(const char* level) {
   return ds;
 }
 
-// Patient's Sex for the "Gender" key: only "M" and "F" exist on the wire;
-// every other animal is asked as "O".
-const char* SexKey(const std::string& value) {
-  const char* dicom = SexCodeToDicom(SexCodeFromText(value.c_str()));
-  return dicom[0] == 'M' || dicom[0] == 'F' ? dicom : "O";
+// Patient's Sex for the "Gender" key: "M", "F" or "O"; a neutered animal
+// is asked by its letter and Patient's Sex Neutered "ALTERED" (the others
+// leave that key open, as an archive need not hold it).
+const char* SexKey(const std::string& value) { return SexToDicomLetter(SexCodeFromText(value.c_str())); }
+const char* NeuteredKey(const std::string& value) {
+  const int32_t code = SexCodeFromText(value.c_str());
+  return code == QR_SEX_MALE_NEUTERED || code == QR_SEX_FEMALE_NEUTERED ? SexToDicomNeutered(code) : "";
 }
 
 }  // namespace
@@ -64,6 +67,7 @@ std::unique_ptr<DcmDataset> BuildStudyIdentifier(const SearchKeyWords& keys) {
   ds->PutString(0x0020, 0x0010, kind == Translate("Study ID") ? keys.furtherKeyValue.c_str() : "");
   ds->PutString(0x0010, 0x0030, kind == Translate("Birthday") ? keys.furtherKeyValue.c_str() : "");
   ds->PutString(0x0010, 0x0040, kind == Translate("Gender") ? SexKey(keys.furtherKeyValue) : "");
+  ds->PutString(0x0010, 0x2203, kind == Translate("Gender") ? NeuteredKey(keys.furtherKeyValue) : "");
   ds->PutString(0x0020, 0x000D, "");
   ds->PutString(0x0008, 0x0061, "US");
   PutEmpty(*ds, {{0x0008, 0x0062}, {0x0008, 0x0090}, {0x0008, 0x1030}, {0x0008, 0x1060}, {0x0008, 0x1080},

@@ -19,6 +19,7 @@
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmSequenceOfItems.h"
 #include "zivudid/component/imaging/cine/HOwnFile.h"
 #include "zivudid/component/imaging/image/HUsRegion.h"
+#include "zivudid/component/patient/HPatientDataUtil.h"
 #include "zivudid/framework/commontool/HDateTime.h"
 #include "zivudid/framework/commontool/pictures/HPhotoFile.h"
 #include "zivudid/framework/commontool/pictures/HToolkitValues.h"
@@ -52,9 +53,6 @@ std::string FormatDecimal(float value) {
   // A decimal string holds at most 16 characters.
   return std::strlen(buffer) <= 16 ? buffer : "";
 }
-
-const char* SexLetter(int32_t sex) { return sex == 0 ? "M" : sex == 1 ? "F" : "O"; }
-const char* SexNeutered(int32_t sex) { return sex == 2 || sex == 3 ? "ALTERED" : sex == 0 || sex == 1 ? "UNALTERED" : ""; }
 
 bool FormatDate(int64_t ms, std::string& date, std::string& time) {
   if (ms <= 0) return false;
@@ -115,8 +113,8 @@ bool BuildPatient(DcmDataset& ds, const HDicomExamContext& c) {
   ds.PutString(0x0010, 0x0010, PersonName(b.TAG_PatientsLastName, b.TAG_PatientsFirstName, b.TAG_PatientsMiName).c_str());
   ds.PutString(0x0010, 0x0020, b.TAG_PatientID.c_str());
   ds.PutString(0x0010, 0x0030, birth.c_str());
-  ds.PutString(0x0010, 0x0040, SexLetter(b.TAG_PatientsSex));
-  if (*SexNeutered(b.TAG_PatientsSex)) ds.PutString(0x0010, 0x2203, SexNeutered(b.TAG_PatientsSex));
+  ds.PutString(0x0010, 0x0040, SexToDicomLetter(b.TAG_PatientsSex));
+  if (*SexToDicomNeutered(b.TAG_PatientsSex)) ds.PutString(0x0010, 0x2203, SexToDicomNeutered(b.TAG_PatientsSex));
   // Other Patient IDs is retired: written only when the record has one.
   if (!b.TAG_OtherPatientID.empty()) ds.PutString(0x0010, 0x1000, b.TAG_OtherPatientID.c_str());
   // Veterinary patients: the responsible person is the animal's host.

@@ -53,9 +53,6 @@ std::string PersonName(const std::string& family, const std::string& given, cons
 bool FormatAge(int32_t value, int32_t unit, std::string& text, size_t capacity = 9);
 // One decimal; empty for a negative value.
 std::string FormatDecimal(float value);
-// The sex code's letter ("M", "F", "O") and its neutered state.
-const char* SexLetter(int32_t sex);
-const char* SexNeutered(int32_t sex);
 // The record's date-time (milliseconds of the program's clock) as DICOM
 // date and time texts; false when the value is no valid date.
 bool FormatDate(int64_t ms, std::string& date, std::string& time);

@@ -4,6 +4,7 @@
 
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmItem.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmSequenceOfItems.h"
+#include "zivudid/component/patient/HPatientDataUtil.h"
 #include "zivudid/component/patient/HPatientInputWidgets.h"
 #include "zivudid/component/patient/HPatientRecord.h"
 #include "zivudid/framework/commontool/HDateTime.h"
@@ -82,8 +83,8 @@ HWorkListPatientRecord WorklistRowOf(const DcmDataset& answer) {
   row.TAG_PatientID = Text(answer, 0x0010, 0x0020, 64);
   SplitWorklistPersonName(Text(answer, 0x0010, 0x0010, 64), row.TAG_PatientsLastName, row.TAG_PatientsFirstName,
                           row.TAG_PatientsMiName);
-  const std::string sex = Text(answer, 0x0010, 0x0040, 16);
-  row.TAG_PatientsSex = !sex.empty() && sex[0] == 'F' ? 1 : !sex.empty() && sex[0] == 'M' ? 0 : 4;
+  row.TAG_PatientsSex = DicomLetterToSex(Text(answer, 0x0010, 0x0040, 16).c_str(),
+                                         Text(answer, 0x0010, 0x2203, 16).c_str());
   int32_t birth = 0;
   if (ReadDate(Text(answer, 0x0010, 0x0030, 8), birth)) row.TAG_Birth = birth;
   row.TAG_Accession = Text(answer, 0x0008, 0x0050, 16);
