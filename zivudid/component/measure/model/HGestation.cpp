@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
 
 #include "src/kernel/HInterrupt.h"
 #include "zivudid/framework/commontool/HDateTime.h"
@@ -64,22 +65,23 @@ const std::vector<const char*>& SpeciesGAItemNames() {
   return names;
 }
 
+// tools/growth_tables reads these pairs in this order.
+const std::map<std::string, int32_t>& GetObSpeciesTableMap() {
+  static const std::map<std::string, int32_t> map = {
+      {"DOG.OB.Dog.CRL", 10073},       {"DOG.OB.Dog.GS", 10074},         {"DOG.OB.Dog.BD", 10076},
+      {"DOG.OB.Dog.HD", 10075},        {"DOG.OB.Dog.HD.BD", 10077},      {"CAT.OB.Cat.BD", 10078},
+      {"CAT.OB.Cat.HD", 10079},        {"EQUINE.OB.Equine.GS.H", 10080}, {"EQUINE.OB.Equine.GS.V", 10081},
+      {"BOVINE.OB.Bovine.CRL", 10082}, {"BOVINE.OB.Bovine.TD", 10083},   {"BOVINE.OB.Bovine.HD", 10084},
+      {"OVINE.OB.Ovine.CRL", 10085},   {"OVINE.OB.Ovine.BPD", 10086},
+  };
+  return map;
+}
+
 int32_t SpeciesObTableOfItem(const char* idText) {
-  struct Map {
-    const char* key;
-    int32_t table;
-  };
-  static const Map kMap[] = {
-      {"DOG.OB.Dog.CRL", 10073},        {"DOG.OB.Dog.GS", 10074},        {"DOG.OB.Dog.BD", 10076},
-      {"DOG.OB.Dog.HD", 10075},         {"DOG.OB.Dog.HD.BD", 10077},     {"CAT.OB.Cat.BD", 10078},
-      {"CAT.OB.Cat.HD", 10079},         {"EQUINE.OB.Equine.GS.H", 10080}, {"EQUINE.OB.Equine.GS.V", 10081},
-      {"BOVINE.OB.Bovine.CRL", 10082},  {"BOVINE.OB.Bovine.TD", 10083},  {"BOVINE.OB.Bovine.HD", 10084},
-      {"OVINE.OB.Ovine.CRL", 10085},    {"OVINE.OB.Ovine.BPD", 10086},
-  };
   if (!idText) return kNoObTable;
-  for (const Map& m : kMap)
-    if (std::strcmp(m.key, idText) == 0) return m.table;
-  return kNoObTable;
+  const auto& map = GetObSpeciesTableMap();
+  auto it = map.find(idText);
+  return it != map.end() ? it->second : kNoObTable;
 }
 
 int32_t SpeciesOfCategory(int32_t property) { return property >= 10 && property <= 15 ? property - 10 : -1; }

@@ -4,6 +4,7 @@
 // species, the dates and ages derived from a reference date, the built-in
 // gestational-age formulas, and the display texts of body weights and ages.
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,8 @@ const std::vector<const char*>& SpeciesGAItemNames();
 // The built-in table a species GA item dates with; kNoObTable for none.
 constexpr int32_t kNoObTable = 10374;
 int32_t SpeciesObTableOfItem(const char* idText);
+// Every species GA item's id text with the built-in table it dates with.
+const std::map<std::string, int32_t>& GetObSpeciesTableMap();
 // Species of a category code (10 + species) in a definition's property 1;
 // -1 when the value is no category.
 int32_t SpeciesOfCategory(int32_t property);
