@@ -6,6 +6,7 @@
 #include <map>
 
 #include "src/kernel/HInterrupt.h"
+#include "zivudid/component/measure/model/HMeasUnitDisplay.h"
 #include "zivudid/framework/commontool/HDateTime.h"
 #include "zivudid/framework/commontool/HUnits.h"
 
@@ -143,6 +144,20 @@ int32_t GetGAByReference(int32_t type, int32_t date, int32_t earlierGa, int32_t 
   }
 }
 
+int32_t GetGAByType(int32_t date, int32_t type, const HDateTime& exam, int32_t earlierGa) {
+  const HDate d = exam.date;
+  // An exam without a valid date dates nothing (0 would mean today).
+  const int32_t on = d.IsValid() ? PackDate(d.GetYear(), d.GetMonth(), d.GetDay()) : kPackedNoDate;
+  switch (type) {
+    case 0: return GetGAFromLMP(date, on);
+    case 1: return GetGAFromOvulationDate(date, on);
+    case 2: return GetGAFromPrevExam(date, earlierGa, on);
+    case 3: return GetGAFromOvulationDate(date, 0);
+    case 4: return GetGAFromEDD(date, on);
+    default: return kPackedNoDate;
+  }
+}
+
 int32_t DiffDays(int32_t a, int32_t b) { return a - b; }
 
 std::string FormatPoundsOunces(float value, int32_t unit) {
@@ -162,10 +177,9 @@ std::string FormatPoundsOunces(float value, int32_t unit) {
 }
 
 std::string FormatGramsWithPounds(float value, int32_t unit) {
-  const float grams = ConvertUnit(unit, value, 8001);
-  char text[48];
-  std::snprintf(text, sizeof text, "%.*f%s", GetUnitDecimals(8001), static_cast<double>(grams), GetUnitName(8001));
-  return std::string(text) + " (" + FormatPoundsOunces(value, unit) + ")";
+  std::string unitText, valueText;
+  FormatPreferredValue(ConvertUnit(unit, value, 8001), 8001, unitText, valueText);
+  return valueText + unitText + " (" + FormatPoundsOunces(value, unit) + ")";
 }
 
 std::string FormatGAOrDate(int32_t value, int32_t kind) {

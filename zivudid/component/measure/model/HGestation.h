@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+struct HDateTime;
+
 constexpr int32_t kPackedNoDate = INT32_MIN;
 
 // Species codes of the patient record.
@@ -62,6 +64,9 @@ int32_t GetGAFromOvulationDate(int32_t date, int32_t reference);
 int32_t GetGAFromPrevExam(int32_t earlierDate, int32_t earlierGa, int32_t reference);
 // Reference types 0 LMP, 1 IVF, 2 PRV, 3 BBT, 4 EDD.
 int32_t GetGAByReference(int32_t type, int32_t date, int32_t earlierGa, int32_t reference);
+// The same types on the exam's date, except BBT (3), which dates on today's;
+// any other type fails.
+int32_t GetGAByType(int32_t date, int32_t type, const HDateTime& exam, int32_t earlierGa);
 int32_t DiffDays(int32_t a, int32_t b);
 
 // "3 lbs 5 oz"; the weight is rounded to whole ounces first, so that 15.99
