@@ -82,6 +82,8 @@ struct HMeasOptionRecord;
 struct ObFormulaSlot;
 struct HCustomObTable;
 struct HObTablePartRemoval;
+struct HCustomObFormulaInfo;
+struct HResultWindowPos;
 
 // The one way the measurement side reads and writes its presets. The
 // operations below the application's own each send one mail to the store
@@ -133,6 +135,16 @@ class HMeasPresetInfoAccessor {
   virtual void AddCustomObTable(const HCustomObTable* table);
   virtual void UpdateCustomObTable(const HCustomObTable* table);
   virtual void DeleteCustomObTable(const HObTablePartRemoval* key);
+  // The store's own lists of user tables and formulas; null without it.
+  virtual const std::vector<HCustomObTable>* GetCustomObTables();
+  virtual const std::vector<HCustomObFormulaInfo>* GetObTableRecords();
+  // The store keeps copies of these formulas in place of its own and has
+  // the GA calculator read them again.
+  virtual void SetObTableRecords(const std::vector<HCustomObFormulaInfo>* in);
+  // The result window's stored places, in place of the list's; a new list
+  // is stored and saved.
+  virtual void GetResultWindowPositions(std::vector<HResultWindowPos>* out);
+  virtual void SaveResultWindowPositions(const std::vector<HResultWindowPos>* in);
 
  private:
   intptr_t Send(int32_t object, int32_t mail, uint16_t param, intptr_t data);

@@ -4,8 +4,10 @@
 // through it reaching the GA calculator.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 
+#include "support/BareMeasPresets.h"
 #include "support/TempRoot.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasPoolDefEx.h"
@@ -16,12 +18,7 @@
 
 namespace {
 
-struct Accessor final : HMeasPresetInfoAccessor {
-  void GetExamReportTemplateId(int32_t, std::string& id) override { id.clear(); }
-  HReportTemplate* GetReportTemplate(const std::string&) override { return nullptr; }
-  void GetReportTemplates(HReportTemplateList&) override {}
-  bool SaveReportTemplates(const HReportTemplateList&) override { return false; }
-};
+using Accessor = BareMeasPresets;
 
 class PresetAccessorTest : public ::testing::Test {
  protected:
@@ -105,6 +102,42 @@ TEST_F(PresetAccessorTest, UserTablesGoThroughTheStoreToTheCalculator) {
   accessor.DeleteCustomObTable(&removal);
   EXPECT_TRUE(tables->Tables().empty());
   EXPECT_EQ(calc->Store().GaEntryCount(), 0u);
+}
+
+// The OB table store's own lists and the result window's places, read and
+// replaced through the accessor as the OB page and the result window do.
+TEST_F(PresetAccessorTest, TheTableStoresListsAndTheResultWindowsPlacesGoThroughIt) {
+  HCustomObTable t;
+  t.itemId = 30001;
+  t.tableId = 73;
+  t.gaHeader.rowCount = 1;
+  t.gaRows = {{10, 0, 30, 0}};
+  accessor.AddCustomObTable(&t);
+  const std::vector<HCustomObTable>* tablesHeld = accessor.GetCustomObTables();
+  ASSERT_NE(tablesHeld, nullptr);
+  ASSERT_EQ(tablesHeld->size(), 1u);
+  EXPECT_EQ(tablesHeld->front().tableId, 73);
+  EXPECT_EQ(tablesHeld, &tables->Tables()) << "the store's own list, not a copy";
+
+  HCustomObFormulaInfo f;
+  f.itemId = 30001;
+  f.formulaId = 81;
+  std::snprintf(f.name, sizeof f.name, "%s", "Mine");
+  const std::vector<HCustomObFormulaInfo> formulas = {f};
+  accessor.SetObTableRecords(&formulas);
+  const std::vector<HCustomObFormulaInfo>* held = accessor.GetObTableRecords();
+  ASSERT_NE(held, nullptr);
+  ASSERT_EQ(held->size(), 1u);
+  EXPECT_EQ(held->front().formulaId, 81);
+  EXPECT_STREQ(held->front().name, "Mine");
+  EXPECT_NE(held, &formulas) << "the store keeps a copy";
+
+  new HResultWindowPositionSvr(root.get(), RESULT_WINDOW_POS_SERVER_ID, 2134);
+  const std::vector<HResultWindowPos> places = {{0, 210, 150, 0, 0}, {3, 40, 50, 0, 0}, {0, 1, 2, 0, 0}};
+  accessor.SaveResultWindowPositions(&places);
+  std::vector<HResultWindowPos> back = {{9, 9, 9, 0, 0}};
+  accessor.GetResultWindowPositions(&back);
+  EXPECT_EQ(back, (std::vector<HResultWindowPos>{{0, 210, 150, 0, 0}, {3, 40, 50, 0, 0}})) << "one place per key";
 }
 
 TEST_F(PresetAccessorTest, ObItemsAskTheFormulaStoreUnderTheirOldIds) {
