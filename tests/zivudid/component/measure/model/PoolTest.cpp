@@ -234,3 +234,43 @@ TEST_F(PoolTest, EntryCursorsSkipLostItemsAndRemoveThemFromUserOperations) {
 }
 
 }  // namespace
+
+namespace {
+
+// A name finds the built-in operation of the lowest id that carries it,
+// also after operations come and go; user and pseudo operations are never
+// found by name.
+TEST_F(PoolTest, ANameFindsTheLowestBuiltInOperationOfItThroughAddsAndRemovals) {
+  HMeasCatalogueOp rows[3];
+  const int32_t ids[] = {100900, 100800, 100850};
+  for (int32_t i = 0; i < 3; ++i) {
+    rows[i].id = ids[i];
+    rows[i].key = i < 2 ? "X.MOPID.Twice" : "X.MOPID.Once";
+  }
+  for (const HMeasCatalogueOp& r : rows) ASSERT_TRUE(pool.AddOpDef(new HMeasStdOpDef(&r)));
+  auto* user = new HMeasOpDefCustom(pool.Generator()->NextId(11), "Mine", 1, -1);
+  ASSERT_TRUE(pool.AddOpDef(user));
+  auto* pseudo = new HMeasPseudoOpDefCustom(pool.Generator()->NextId(2), dynamic_cast<HMeasOpDef*>(pool.FindOpDef(100850)));
+  ASSERT_TRUE(pool.AddOpDef(pseudo));
+
+  auto idOf = [&](const char* text) {
+    const HBaseMeasOpDef* def = pool.FindOpDefByName(text);
+    return def ? def->GetId() : -1;
+  };
+  EXPECT_EQ(idOf("X.MOPID.Twice"), 100800);
+  EXPECT_EQ(idOf("X.MOPID.Once"), 100850) << "not the pseudo operation answering the same text";
+  EXPECT_EQ(idOf(user->GetIdText()), -1);
+  EXPECT_EQ(idOf("X.MOPID.None"), -1);
+  EXPECT_EQ(idOf(""), -1);
+  EXPECT_EQ(pool.FindOpDefByName(nullptr), nullptr);
+  pool.RemoveOpDef(100800);
+  EXPECT_EQ(idOf("X.MOPID.Twice"), 100900);
+  pool.RemoveOpDef(100900);
+  EXPECT_EQ(idOf("X.MOPID.Twice"), -1);
+  ASSERT_TRUE(pool.AddOpDef(new HMeasStdOpDef(&rows[1])));
+  EXPECT_EQ(idOf("X.MOPID.Twice"), 100800);
+  pool.Clear();
+  EXPECT_EQ(idOf("X.MOPID.Once"), -1);
+}
+
+}  // namespace
