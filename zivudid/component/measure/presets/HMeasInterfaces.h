@@ -99,6 +99,10 @@ class HMeasPresetInfoAccessor {
   virtual bool SaveReportTemplates(const HReportTemplateList& list) = 0;
   // The ids of the exam modes the measurement packages are offered to.
   virtual void GetExamModeIds(std::vector<int32_t>& ids) { ids.clear(); }
+  // Every exam mode's measurement preset stores write their files, or read
+  // them again (the application's stores; nothing without them).
+  virtual void SaveMeasPresets() {}
+  virtual void ReloadMeasPresets() {}
 
   // The measurement options by code.
   virtual int32_t GetMeasOption(int32_t code);
