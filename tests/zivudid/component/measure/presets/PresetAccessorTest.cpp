@@ -30,6 +30,16 @@ class PresetAccessorTest : public ::testing::Test {
     calc = new HGACalculator(root.get(), kGACalculatorId);
     tables = new HObGAFGTablePreSvr(root.get(), 2129, 2051, false);
   }
+  // A user GA table of old item 30001 (current 110513), added through the
+  // accessor, of one row.
+  void AddOneRowGaTable(int32_t tableId) {
+    HCustomObTable t;
+    t.itemId = 30001;
+    t.tableId = tableId;
+    t.gaHeader.rowCount = 1;
+    t.gaRows = {{10, 0, 30, 0}};
+    accessor.AddCustomObTable(&t);
+  }
   TempRoot temp;
   std::unique_ptr<HPresetRootServer> root;
   HMeasOptionPresetSvr* options;
@@ -108,12 +118,7 @@ TEST_F(PresetAccessorTest, UserTablesGoThroughTheStoreToTheCalculator) {
 // The OB table store's own lists and the result window's places, read and
 // replaced through the accessor as the OB page and the result window do.
 TEST_F(PresetAccessorTest, TheTableStoresListsAndTheResultWindowsPlacesGoThroughIt) {
-  HCustomObTable t;
-  t.itemId = 30001;
-  t.tableId = 73;
-  t.gaHeader.rowCount = 1;
-  t.gaRows = {{10, 0, 30, 0}};
-  accessor.AddCustomObTable(&t);
+  AddOneRowGaTable(73);
   const std::vector<HCustomObTable>* tablesHeld = accessor.GetCustomObTables();
   ASSERT_NE(tablesHeld, nullptr);
   ASSERT_EQ(tablesHeld->size(), 1u);
@@ -204,12 +209,7 @@ TEST_F(PresetAccessorTest, ObItemsAskTheFormulaStoreUnderTheirOldIds) {
   LoadBuiltinDefinitions();
   HObMeasStudyDef ob;
   // A user table of old item 30001 (current 110513) becomes its age formula.
-  HCustomObTable t;
-  t.itemId = 30001;
-  t.tableId = 72;
-  t.gaHeader.rowCount = 1;
-  t.gaRows = {{10, 0, 30, 0}};
-  accessor.AddCustomObTable(&t);
+  AddOneRowGaTable(72);
   ObFormulaSlot slots[kObFormulaSlots];
   const int32_t n = accessor.GetObGAFormulaList(slots);
   for (int32_t i = 0; i < n; ++i)
