@@ -177,6 +177,8 @@ EXCEPTIONS = {
     ('mail', 4497): ('FILE_MAIL_SAVE MAIL_SAVE_PRESET', 'the file manager\'s save item; the preset manager\'s'),
     ('mail', 26598): ('MEAS_PRESET_MAIL_PUT_DATA RPT_TEMPLATE_MAIL_SET', 'a measurement preset store\'s put-data '
                       'mail; the report template store\'s store-the-list mail'),
+    ('mail', 26455): ('GA_MAIL_USER_FORMULAS OB_STAGE_MAIL_GET_FORMULAS', 'the GA calculator\'s user formula '
+                      'records; the OB pages\' staged formulas of a kind'),
     ('mail', 2): ('LOOP_MAIL_IDLE_TICKS WN_GROUP_CHANGED', 'the message loop\'s idle tick broadcast; a radio group\'s '
                   'change notice to its parent'),
     ('mail', 70): ('FILE_DLG_MAIL_UNLOCK kTreeNotifyNodePath', 'the file dialogs\' unlock broadcast; a file tree '

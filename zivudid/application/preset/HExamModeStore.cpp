@@ -129,6 +129,14 @@ class HMeasPresetInfoAccessorImp : public HMeasPresetInfoAccessor {
     sender.SendMail(EXAM_MODE_MANAGER_ID, MEAS_MAIL_GET_REPORT_TEMPLATE, static_cast<uint16_t>(examModeId),
                     reinterpret_cast<intptr_t>(&id));
   }
+  void SaveMeasPresets() override {
+    HObject sender;
+    sender.SendMail(EXAM_MODE_MANAGER_ID, MEAS_MAIL_SAVE, 0, 0);
+  }
+  void ReloadMeasPresets() override {
+    HObject sender;
+    sender.SendMail(EXAM_MODE_MANAGER_ID, MEAS_MAIL_RELOAD, 0, 0);
+  }
   // The report template store answers these once it exists.
   HReportTemplate* GetReportTemplate(const std::string& id) override {
     HObject sender;

@@ -7,6 +7,7 @@
 #include "zivudid/application/preset/application/meas/HEditObFormulaDlg.h"
 #include "zivudid/application/preset/application/meas/HObFormulaFile.h"
 #include "zivudid/component/measure/model/HGACalculator.h"
+#include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/component/measure/presets/HMeasPresetStores.h"
 #include "zivudid/component/measure/presets/obtable/HObFormulaNameCheckers.h"
 #include "zivudid/component/measure/presets/obtable/HObTableCells.h"
@@ -526,9 +527,9 @@ void HObFormulaConfigPage::ListItemTables(HOBPresetDataInterface* data, HObTable
 
 void HObFormulaConfigPage::SaveFormulas() {
   if (!m_formulasChanged) return;
-  HObject sender;
-  const auto* stored =
-      reinterpret_cast<const std::vector<HCustomObFormulaInfo>*>(sender.SendMail(kObTableStoreId, OB_MAIL_GET_FORMULAS, 0, 0));
+  HMeasPresetInfoAccessor* presets = GetMeasPresetInfoAccessorHolder().Get();
+  if (!presets) return;
+  const std::vector<HCustomObFormulaInfo>* stored = presets->GetObTableRecords();
   // The store keeps the formulas of the kinds this page does not edit.
   std::vector<HCustomObFormulaInfo> all;
   if (stored)
@@ -540,7 +541,8 @@ void HObFormulaConfigPage::SaveFormulas() {
     for (const HCustomObFormulaInfo* f : data->Formulas())
       if (f->formulaId != kNoObAuthorId) all.push_back(*f);
   }
-  sender.SendMail(kObTableStoreId, OB_MAIL_SET_FORMULAS, 0, reinterpret_cast<intptr_t>(&all));
+  presets->SetObTableRecords(&all);
+  HObject sender;
   sender.SendMail(kObTableStoreId, MAIL_PRESET_SAVE, 0, 0);
   m_formulasChanged = false;
 }
@@ -552,19 +554,19 @@ bool HObFormulaConfigPage::ApplyPage() {
   }
   if (!m_modified) return true;
   SaveFormulas();
-  HObject sender;
+  HMeasPresetInfoAccessor* presets = GetMeasPresetInfoAccessorHolder().Get();
   for (const int32_t kind : {OB_KIND_GA, OB_KIND_FG}) {
     Stage& s = m_stages[kind];
     for (const int32_t id : s.deletedIds) {
       HObTablePartRemoval removal;
       removal.tableId = static_cast<int16_t>(id);
       removal.part = kind == OB_KIND_GA ? 1 : 0;
-      sender.SendMail(kObTableStoreId, OB_MAIL_EDIT_TABLE, OB_EDIT_REMOVE_PART, reinterpret_cast<intptr_t>(&removal));
+      if (presets) presets->DeleteCustomObTable(&removal);
     }
     s.deletedIds.clear();
     // The store adds a table it does not hold and changes one it does.
     for (HCustomObTable* t : s.tables) {
-      sender.SendMail(kObTableStoreId, OB_MAIL_EDIT_TABLE, OB_EDIT_ADD, reinterpret_cast<intptr_t>(t));
+      if (presets) presets->AddCustomObTable(t);
       t->isNew = 0;
     }
   }

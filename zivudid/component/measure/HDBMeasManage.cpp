@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <set>
 
 #include "src/kernel/HObject.h"
@@ -618,13 +619,30 @@ void HDBMeasManage::RefreshExam(bool) {
   };
   // The item's species table or the age formula the presets select; the
   // formula items also carry their second formula, chosen or not.
+  std::map<int32_t, int32_t> authors;
   for (const auto& [id, def] : Pool().Items()) {
     if (def->GetProperty(MEAS_PROP_PACKAGE) != category) continue;
     const int32_t table = ob.GetSelectedFormula(id);
     if (table != kNoObTable) write(id, kObTableSlot, table);
-    if (IsObTableItemId(id)) write(id, kObAuthorSlot, ob.GetSecondFormula(id));
+    if (IsObTableItemIdChecked(id)) write(id, kObAuthorSlot, authors[id] = ob.GetSecondFormula(id));
   }
+  // The formula items compute with the authors the exam now holds.
+  for (const auto& [id, author] : authors) SelectObAuthor(author, id, IsItemEnabledInPreset(id));
   m_changed = changed;
+}
+
+void HDBMeasManage::LoadObAuthorSelections() {
+  HObAuthorTable& table = GetObAuthorTable();
+  std::vector<int32_t> items;
+  table.ListSwitchableItems(items);
+  if (items.empty()) return;
+  HMeasTableAccess access(m_session.get());
+  table.RestoreSelectionsFromExam([&](int32_t item, int32_t& author) {
+    HMeasRowData row;
+    if (!access.ReadSettingRow(item, FetusQualifier(1), kObAuthorSlot, row)) return false;
+    author = row.integer;
+    return true;
+  });
 }
 
 void HDBMeasManage::EnsureSettingsRows() {

@@ -192,7 +192,8 @@ class HDBMeasManage : public HDataBase {
 
   // ----- exam refresh and upkeep
   // Rewrites the settings rows of the patient's species category: the OB
-  // table of each item for fetus 1 to 15.
+  // table of each item for fetus 1 to 15, and the author of each formula
+  // item, which the item then computes with.
   void RefreshExam(bool notify);
   void EnsureSettingsRows();
   bool DeleteItemsById(std::vector<int32_t> ids);
@@ -200,7 +201,12 @@ class HDBMeasManage : public HDataBase {
   void RebuildCalcItems(const std::vector<int32_t>& ids);
   void RebuildAllCalcItems();
   void NotifyDependentsOfItems(const std::vector<int32_t>& ids);
-  void AfterHistoryLoad() { EnsureSettingsRows(); }
+  // The switchable OB formula items take the authors the exam stored.
+  void LoadObAuthorSelections();
+  void AfterHistoryLoad() {
+    EnsureSettingsRows();
+    LoadObAuthorSelections();
+  }
   void UpdateForExam(int32_t) {}
 
   // ----- the patient manager's calls

@@ -14,6 +14,7 @@
 #include "zivudid/application/preset/application/meas/HEditObFormulaDlg.h"
 #include "zivudid/application/preset/application/meas/HObFormulaFile.h"
 #include "zivudid/component/measure/model/HGACalculator.h"
+#include "zivudid/component/measure/model/HObFormulaMails.h"
 #include "zivudid/component/measure/presets/obtable/HObTableCells.h"
 #include "zivudid/framework/widgets/HCheckBox.h"
 #include "zivudid/application/setup/HObFormulaConfigPage.h"
@@ -287,6 +288,13 @@ TEST_F(ObFormulaPage, AFormulaAddedThroughItsDialogsIsStoredOnApply) {
   EXPECT_STREQ(f.expressions[0].text, "100+5*2");
   EXPECT_STREQ(f.expressions[1].text, "7");
   EXPECT_EQ(f.params[1], 4);
+  // The GA calculator offers it among the item's age formulas.
+  HObTableList offered;
+  offered.itemId = 30000;
+  Mail(kGACalculatorId, OB_FORMULA_MAIL_GA_ALLOWED_MORE, 0, reinterpret_cast<intptr_t>(&offered));
+  ASSERT_EQ(offered.count, 1);
+  EXPECT_EQ(offered.entries[0].tableId, f.formulaId);
+  EXPECT_STREQ(offered.entries[0].name, "Mine F");
 }
 
 TEST_F(ObFormulaPage, AnImportedTableFillsTheEditorAndIsStored) {

@@ -12,6 +12,7 @@
 
 #include "src/kernel/HObject.h"
 #include "support/DogExamInfo.h"
+#include "support/ObAuthorRows.h"
 #include "support/RunProgram.h"
 #include "zivudid/component/measure/HDBInterface.h"
 #include "zivudid/component/measure/HDBMeasManage.h"
@@ -401,6 +402,32 @@ TEST_F(MeasDatabaseTest, DogHeadDiameterTwoCentimetresGivesFiftyDaysAndADueDateF
   EXPECT_EQ(edd.value.DayNumber(), HDate::HDateYMD(2026, 4, 3).DayNumber());
   // Nothing derived is written to the table.
   EXPECT_EQ(Query(db, "SELECT count(*) FROM TempHistTable WHERE DataItemId IN (2, 3, 4);"), "0\n");
+}
+
+// The fetal-weight author an exam stored for a switchable formula item
+// (fetus A's setting) is the item's author again once the exam's rows are
+// loaded; an exam without one leaves the item as it was.
+TEST_F(MeasDatabaseTest, AnExamsStoredFetalWeightAuthorIsTakenAgainWhenItsRowsLoad) {
+  const ObAuthorRows rows;
+  HObAuthorTable& authors = GetObAuthorTable();
+  auto formula = [] {
+    const auto* item = dynamic_cast<const HCalcItemDefEx*>(HMeasPoolDefEx::GetInstance()->FindItemDef(100034));
+    return item ? std::string(item->GetFormulaText()) : std::string("(none)");
+  };
+  authors.SelectAuthor(-1, 100034, true);
+  db.AfterHistoryLoad();
+  EXPECT_EQ(authors.GetSelectedAuthor(100034), -1) << "no stored author";
+  for (int32_t stored : {61, 66}) {
+    HMeasResultRecord setting = Result(100034, MEAS_RESULT_SETTING, static_cast<float>(stored), "Fetus=A", MEAS_TYPE_INT);
+    setting.items[0].dataItemId = 7;
+    setting.items[0].unit = 13000;
+    ASSERT_TRUE(db.WriteRow(setting, false));
+    db.AfterHistoryLoad();
+    EXPECT_EQ(authors.GetSelectedAuthor(100034), stored);
+    EXPECT_EQ(formula(), stored == 61 ? rows.FormulaOf(100012) : "") << stored;
+  }
+  HMeasPoolDefEx::GetInstance()->RemoveOpDef(100035);
+  HMeasPoolDefEx::GetInstance()->RemoveItemDef(100034);
 }
 
 TEST_F(MeasDatabaseTest, AnEddIsNotDerivedBeforeItsAgeAndAgesOutsideTheGestationAreNoAges) {

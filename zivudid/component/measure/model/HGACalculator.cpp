@@ -1,10 +1,13 @@
 #include "zivudid/component/measure/model/HGACalculator.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "src/kernel/HFormulaCalculator.h"
 #include "zivudid/component/measure/model/HMeasPoolDefEx.h"
+#include "zivudid/component/measure/model/HObFormulaMails.h"
 #include "zivudid/component/measure/model/HObAuthors.h"
 #include "zivudid/component/measure/model/HObMeasStudyDef.h"
 #include "zivudid/framework/commontool/HUnits.h"
@@ -211,6 +214,28 @@ bool LookUpGaInStore(const HObTableStore& store, HObGaRequest& r, bool useGaTabl
   return true;
 }
 
+void HObTableStore::ListFormulas(int32_t kind, HObTableList& list, bool append) const {
+  if (!append) list.count = 0;
+  list.count = std::clamp<int32_t>(list.count, 0, HObTableList::kMaxEntries);
+  for (const HCustomObFormulaInfo& f : m_userFormulas) {
+    if (list.count >= HObTableList::kMaxEntries) break;
+    if (f.kind != kind || f.itemId != list.itemId) continue;
+    HObTableList::Entry& e = list.entries[list.count++];
+    e.tableId = f.formulaId;
+    std::memset(e.name, 0, sizeof e.name);
+    std::memcpy(e.name, f.name, std::min(strnlen(f.name, sizeof f.name), sizeof e.name - 1));
+  }
+}
+
+bool HObTableStore::FillFormula(HCustomObFormulaInfo& query) const {
+  for (const HCustomObFormulaInfo& f : m_userFormulas)
+    if (f.kind == query.kind && f.itemId == query.itemId && f.formulaId == query.formulaId) {
+      query = f;
+      return true;
+    }
+  return false;
+}
+
 const HObTableStore& BuiltinObTableStore() {
   static const HObTableStore store;
   return store;
@@ -231,7 +256,23 @@ void HGACalculator::OnMail(HMessage& record) {
       break;
     case GA_MAIL_DROP_TABLES: m_store.ClearTables(); break;
     case GA_MAIL_LOAD_FORMULAS:
-      if (!record.data) m_store.LoadBuiltinFormulas();
+      if (record.data) break;
+      m_store.LoadBuiltinFormulas();
+      // The user formulas come from the OB table store, which announces a
+      // change of them with this mail.
+      if (auto* stored = reinterpret_cast<const std::vector<HCustomObFormulaInfo>*>(
+              SendMail(OB_TABLE_STORE_ID, OB_MAIL_GET_FORMULAS, 0, 0)))
+        m_store.SetUserFormulas(*stored);
+      break;
+    case GA_MAIL_DROP_FORMULAS: m_store.ClearUserFormulas(); break;
+    case GA_MAIL_USER_FORMULAS: record.result = reinterpret_cast<intptr_t>(&m_store.UserFormulas()); break;
+    case GA_MAIL_FILL_FORMULA:
+      if (auto* f = reinterpret_cast<HCustomObFormulaInfo*>(record.data)) record.result = m_store.FillFormula(*f) ? 1 : 0;
+      break;
+    case OB_FORMULA_MAIL_GA_ALLOWED_MORE:
+    case OB_FORMULA_MAIL_FG_ALLOWED_MORE:
+      if (auto* l = reinterpret_cast<HObTableList*>(record.data))
+        m_store.ListFormulas(record.mailId == OB_FORMULA_MAIL_GA_ALLOWED_MORE ? 1 : 0, *l, record.param != 0);
       break;
     case GA_MAIL_FILL_CURVE:
       if (auto* c = reinterpret_cast<HObCurveData*>(record.data)) record.result = m_store.FillCurve(*c) ? 1 : 0;

@@ -20,9 +20,15 @@ enum HGACalculatorMail : int32_t {
   // An HCustomObTable: result 1 when an entry of its id and item took it.
   GA_MAIL_CHANGE_TABLE = 26379,
   GA_MAIL_DROP_TABLES = 26382,
-  // Without data: loads the built-in formulas.
+  // An HCustomObFormulaInfo naming kind, item and formula id: filled from
+  // the user formula record that matches; left as it is without one.
+  GA_MAIL_FILL_FORMULA = 26388,
+  // Without data: loads the built-in formulas, and copies of the user
+  // formula records the OB table store holds.
   GA_MAIL_LOAD_FORMULAS = 26389,
   GA_MAIL_DROP_FORMULAS = 26391,
+  // Result: the user formula records (a const std::vector<HCustomObFormulaInfo>*).
+  GA_MAIL_USER_FORMULAS = 26455,
   // An HObCurveData: result 1 when a growth entry has its table id.
   GA_MAIL_FILL_CURVE = 26441,
   // The table id as data, the kind (0 GA, 1 growth) as the parameter.
@@ -41,6 +47,39 @@ enum HGACalculatorMail : int32_t {
   GA_MAIL_MARK_TABLE_ID = 26466,
   GA_MAIL_GA_FROM_SIZE = 26582,
 };
+// The OB table store of the preset tree, which hands the calculator its
+// user tables and keeps the user formula records the calculator copies.
+constexpr int32_t OB_TABLE_STORE_ID = 2129;
+enum HObTableMail : int32_t {
+  OB_MAIL_GET_TABLES = 26380,
+  OB_MAIL_GET_FORMULAS = 26390,
+  OB_MAIL_EDIT_TABLE = 26446,
+  OB_MAIL_SET_FORMULAS = 26454,
+  // To the gestational-age calculator.
+  OB_MAIL_CALC_REMOVE_PART = GA_MAIL_REMOVE_TABLE,
+  OB_MAIL_CALC_CHANGE_TABLE = GA_MAIL_CHANGE_TABLE,
+  OB_MAIL_CALC_DROP_TABLES = GA_MAIL_DROP_TABLES,
+  OB_MAIL_CALC_DROP_FORMULAS = GA_MAIL_DROP_FORMULAS,
+};
+// The 16-bit parameter of OB_MAIL_EDIT_TABLE.
+enum HObTableEdit : uint16_t { OB_EDIT_CHANGE = 41, OB_EDIT_ADD = 42, OB_EDIT_REMOVE_PART = 44 };
+
+// A user-defined OB formula of a kind (1 GA, 0 growth) for an item (old
+// numbering); the OB table store keeps and files them.
+struct HObFormulaExpression {
+  int32_t variableCount = 0;
+  int32_t itemIds[2] = {0, 0};
+  int32_t units[2] = {0, 0};
+  char text[200] = {};
+};
+struct HCustomObFormulaInfo {
+  int32_t kind = 2, itemId = -1, formulaId = -1;
+  char name[24] = {};
+  int32_t params[3] = {0, 0, 0};
+  HObFormulaExpression expressions[3];
+  uint8_t isNew = 0, imported = 0;
+};
+
 // User table ids run from 72 to 10071.
 constexpr int32_t kFirstUserObTableId = 72;
 constexpr int32_t kUserObTableIds = 10000;
@@ -123,6 +162,16 @@ class HObTableStore {
   size_t GaEntryCount() const { return m_gaEntries.size(); }
   size_t GrowthEntryCount() const { return m_growthEntries.size(); }
 
+  // The user formula records: listed, searched, copied out and cleared.
+  void SetUserFormulas(const std::vector<HCustomObFormulaInfo>& formulas) { m_userFormulas = formulas; }
+  void ClearUserFormulas() { m_userFormulas.clear(); }
+  const std::vector<HCustomObFormulaInfo>& UserFormulas() const { return m_userFormulas; }
+  // The item's formulas of a kind as {id, name}, after what the list holds
+  // when appending; at most 20 in all.
+  void ListFormulas(int32_t kind, HObTableList& list, bool append) const;
+  // Copies the record of the query's kind, item and formula id over it.
+  bool FillFormula(HCustomObFormulaInfo& query) const;
+
  private:
   struct IdRecord {
     bool used = false;
@@ -135,6 +184,7 @@ class HObTableStore {
   std::vector<IdRecord> m_ids = std::vector<IdRecord>(kUserObTableIds);
   std::vector<HGAFormulaRow> m_formulas;
   bool m_loaded = false;
+  std::vector<HCustomObFormulaInfo> m_userFormulas;
 };
 
 // GA from a size by a store's user GA tables, else its formulas: fills

@@ -3,8 +3,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
 
 #include "src/kernel/HInterrupt.h"
+#include "zivudid/component/measure/model/HMeasUnitDisplay.h"
 #include "zivudid/framework/commontool/HDateTime.h"
 #include "zivudid/framework/commontool/HUnits.h"
 
@@ -64,22 +66,23 @@ const std::vector<const char*>& SpeciesGAItemNames() {
   return names;
 }
 
+// tools/growth_tables reads these pairs in this order.
+const std::map<std::string, int32_t>& GetObSpeciesTableMap() {
+  static const std::map<std::string, int32_t> map = {
+      {"DOG.OB.Dog.CRL", 10073},       {"DOG.OB.Dog.GS", 10074},         {"DOG.OB.Dog.BD", 10076},
+      {"DOG.OB.Dog.HD", 10075},        {"DOG.OB.Dog.HD.BD", 10077},      {"CAT.OB.Cat.BD", 10078},
+      {"CAT.OB.Cat.HD", 10079},        {"EQUINE.OB.Equine.GS.H", 10080}, {"EQUINE.OB.Equine.GS.V", 10081},
+      {"BOVINE.OB.Bovine.CRL", 10082}, {"BOVINE.OB.Bovine.TD", 10083},   {"BOVINE.OB.Bovine.HD", 10084},
+      {"OVINE.OB.Ovine.CRL", 10085},   {"OVINE.OB.Ovine.BPD", 10086},
+  };
+  return map;
+}
+
 int32_t SpeciesObTableOfItem(const char* idText) {
-  struct Map {
-    const char* key;
-    int32_t table;
-  };
-  static const Map kMap[] = {
-      {"DOG.OB.Dog.CRL", 10073},        {"DOG.OB.Dog.GS", 10074},        {"DOG.OB.Dog.BD", 10076},
-      {"DOG.OB.Dog.HD", 10075},         {"DOG.OB.Dog.HD.BD", 10077},     {"CAT.OB.Cat.BD", 10078},
-      {"CAT.OB.Cat.HD", 10079},         {"EQUINE.OB.Equine.GS.H", 10080}, {"EQUINE.OB.Equine.GS.V", 10081},
-      {"BOVINE.OB.Bovine.CRL", 10082},  {"BOVINE.OB.Bovine.TD", 10083},  {"BOVINE.OB.Bovine.HD", 10084},
-      {"OVINE.OB.Ovine.CRL", 10085},    {"OVINE.OB.Ovine.BPD", 10086},
-  };
   if (!idText) return kNoObTable;
-  for (const Map& m : kMap)
-    if (std::strcmp(m.key, idText) == 0) return m.table;
-  return kNoObTable;
+  const auto& map = GetObSpeciesTableMap();
+  auto it = map.find(idText);
+  return it != map.end() ? it->second : kNoObTable;
 }
 
 int32_t SpeciesOfCategory(int32_t property) { return property >= 10 && property <= 15 ? property - 10 : -1; }
@@ -141,6 +144,20 @@ int32_t GetGAByReference(int32_t type, int32_t date, int32_t earlierGa, int32_t 
   }
 }
 
+int32_t GetGAByType(int32_t date, int32_t type, const HDateTime& exam, int32_t earlierGa) {
+  const HDate d = exam.date;
+  // An exam without a valid date dates nothing (0 would mean today).
+  const int32_t on = d.IsValid() ? PackDate(d.GetYear(), d.GetMonth(), d.GetDay()) : kPackedNoDate;
+  switch (type) {
+    case 0: return GetGAFromLMP(date, on);
+    case 1: return GetGAFromOvulationDate(date, on);
+    case 2: return GetGAFromPrevExam(date, earlierGa, on);
+    case 3: return GetGAFromOvulationDate(date, 0);
+    case 4: return GetGAFromEDD(date, on);
+    default: return kPackedNoDate;
+  }
+}
+
 int32_t DiffDays(int32_t a, int32_t b) { return a - b; }
 
 std::string FormatPoundsOunces(float value, int32_t unit) {
@@ -160,10 +177,9 @@ std::string FormatPoundsOunces(float value, int32_t unit) {
 }
 
 std::string FormatGramsWithPounds(float value, int32_t unit) {
-  const float grams = ConvertUnit(unit, value, 8001);
-  char text[48];
-  std::snprintf(text, sizeof text, "%.*f%s", GetUnitDecimals(8001), static_cast<double>(grams), GetUnitName(8001));
-  return std::string(text) + " (" + FormatPoundsOunces(value, unit) + ")";
+  std::string unitText, valueText;
+  FormatPreferredValue(ConvertUnit(unit, value, 8001), 8001, unitText, valueText);
+  return valueText + unitText + " (" + FormatPoundsOunces(value, unit) + ")";
 }
 
 std::string FormatGAOrDate(int32_t value, int32_t kind) {

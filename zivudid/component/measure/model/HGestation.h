@@ -4,8 +4,11 @@
 // species, the dates and ages derived from a reference date, the built-in
 // gestational-age formulas, and the display texts of body weights and ages.
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
+
+struct HDateTime;
 
 constexpr int32_t kPackedNoDate = INT32_MIN;
 
@@ -28,6 +31,8 @@ const std::vector<const char*>& SpeciesGAItemNames();
 // The built-in table a species GA item dates with; kNoObTable for none.
 constexpr int32_t kNoObTable = 10374;
 int32_t SpeciesObTableOfItem(const char* idText);
+// Every species GA item's id text with the built-in table it dates with.
+const std::map<std::string, int32_t>& GetObSpeciesTableMap();
 // Species of a category code (10 + species) in a definition's property 1;
 // -1 when the value is no category.
 int32_t SpeciesOfCategory(int32_t property);
@@ -59,6 +64,9 @@ int32_t GetGAFromOvulationDate(int32_t date, int32_t reference);
 int32_t GetGAFromPrevExam(int32_t earlierDate, int32_t earlierGa, int32_t reference);
 // Reference types 0 LMP, 1 IVF, 2 PRV, 3 BBT, 4 EDD.
 int32_t GetGAByReference(int32_t type, int32_t date, int32_t earlierGa, int32_t reference);
+// The same types on the exam's date, except BBT (3), which dates on today's;
+// any other type fails.
+int32_t GetGAByType(int32_t date, int32_t type, const HDateTime& exam, int32_t earlierGa);
 int32_t DiffDays(int32_t a, int32_t b);
 
 // "3 lbs 5 oz"; the weight is rounded to whole ounces first, so that 15.99

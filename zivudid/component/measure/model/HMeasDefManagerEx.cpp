@@ -108,6 +108,31 @@ void HMeasDefManagerEx::RemoveRow(int32_t key, const HMeasPackDefEx* package) {
   if (it != m_rows.end()) m_rows.erase(it);
 }
 
+namespace {
+// The rows to go are found in one walk, then erased from the last one back.
+template <class Test>
+void RemoveRowsWhere(std::vector<HMeasDefManagerEx::Row>& rows, Test test) {
+  std::vector<size_t> going;
+  for (size_t i = 0; i < rows.size(); ++i)
+    if (test(rows[i])) going.push_back(i);
+  for (size_t i = going.size(); i-- > 0;) rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(going[i]));
+}
+}  // namespace
+
+void HMeasDefManagerEx::RemoveUserApplicationRows(int32_t key) {
+  RemoveRowsWhere(m_rows, [&](const Row& r) {
+    const HMeasPackDefEx* p = r.key == key ? FindPackDef(r.packageId) : nullptr;
+    return p && p->IsCustom() && IsApplicationPackage(*p);
+  });
+}
+
+void HMeasDefManagerEx::RemoveUserGeneralRows(int32_t key) {
+  RemoveRowsWhere(m_rows, [&](const Row& r) {
+    const HMeasPackDefEx* p = r.key == key ? FindPackDef(r.packageId) : nullptr;
+    return p && p->IsCustom() && !IsApplicationPackage(*p);
+  });
+}
+
 bool HMeasDefManagerEx::HasRowFor(int32_t packageId) const {
   return std::any_of(m_rows.begin(), m_rows.end(), [&](const Row& r) { return r.packageId == packageId; });
 }
@@ -165,6 +190,49 @@ HMeasPackDefEx* HMeasPackIterator::GetPackDef() const {
 bool HMeasPackIterator::IsDefault() const {
   const HMeasDefManagerEx& m = HMeasDefManagerEx::Instance();
   return m_byExamMode && m_row < m.Rows().size() && m.Rows()[m_row].isDefault;
+}
+
+namespace {
+// The next entry of a manager map after the current one (the first call
+// starts at the beginning) that passes the test.
+template <class Map, class Test>
+bool StepTo(const Map& map, typename Map::const_iterator& at, bool& first, Test test) {
+  if (first)
+    first = false;
+  else if (at != map.end())
+    ++at;
+  for (; at != map.end(); ++at)
+    if (test(*at->second)) return true;
+  return false;
+}
+}  // namespace
+
+HMeasStudyIterator::HMeasStudyIterator(int32_t packageId, int32_t filter)
+    : m_at(HMeasDefManagerEx::Instance().Studies().begin()), m_filter(filter), m_packageId(packageId) {}
+
+bool HMeasStudyIterator::Next() {
+  const int32_t kinds = m_filter & 12;
+  return StepTo(HMeasDefManagerEx::Instance().Studies(), m_at, m_first, [&](const HMeasStudyDefEx& s) {
+    if (!s.IsInPackage(m_packageId)) return false;
+    const bool user = (s.GetType() & MEAS_KIND_USER) != 0;
+    return kinds == 4 ? !user : kinds == 8 ? user : true;
+  });
+}
+
+HMeasStudyDefEx* HMeasStudyIterator::GetStudyDef() const {
+  return m_at != HMeasDefManagerEx::Instance().Studies().end() ? m_at->second.get() : nullptr;
+}
+
+HMeasRptStudyIterator::HMeasRptStudyIterator(int32_t packageId)
+    : m_at(HMeasDefManagerEx::Instance().RptStudies().begin()), m_packageId(packageId) {}
+
+bool HMeasRptStudyIterator::Next() {
+  return StepTo(HMeasDefManagerEx::Instance().RptStudies(), m_at, m_first,
+                [&](const HMeasRptStudyDefEx& r) { return r.IsInPackage(m_packageId); });
+}
+
+HMeasRptStudyDefEx* HMeasRptStudyIterator::GetRptStudyDef() const {
+  return m_at != HMeasDefManagerEx::Instance().RptStudies().end() ? m_at->second.get() : nullptr;
 }
 
 bool AreSubOpsGeneral(HMeasCompositeOpDef& def) {

@@ -44,6 +44,9 @@ class HMeasDefManagerEx {
 
   void AddRow(int32_t key, const HMeasPackDefEx* package, bool isDefault);
   void RemoveRow(int32_t key, const HMeasPackDefEx* package);
+  // The exam mode's rows of user-defined application (general) packages.
+  void RemoveUserApplicationRows(int32_t key);
+  void RemoveUserGeneralRows(int32_t key);
   bool HasRowFor(int32_t packageId) const;
   const std::vector<Row>& Rows() const { return m_rows; }
 
@@ -79,6 +82,33 @@ class HMeasPackIterator {
   bool m_byExamMode;
   int32_t m_key;
   bool m_showAll;
+};
+
+// The studies, or report studies, one package holds, by id. Study filter
+// bits: 4 alone built-in only, 8 alone user-defined only, else all.
+class HMeasStudyIterator {
+ public:
+  HMeasStudyIterator(int32_t packageId, int32_t filter);
+  bool Next();
+  HMeasStudyDefEx* GetStudyDef() const;
+
+ private:
+  std::map<int32_t, std::unique_ptr<HMeasStudyDefEx>>::const_iterator m_at;
+  bool m_first = true;
+  int32_t m_filter;
+  int32_t m_packageId;
+};
+
+class HMeasRptStudyIterator {
+ public:
+  explicit HMeasRptStudyIterator(int32_t packageId);
+  bool Next();
+  HMeasRptStudyDefEx* GetRptStudyDef() const;
+
+ private:
+  std::map<int32_t, std::unique_ptr<HMeasRptStudyDefEx>>::const_iterator m_at;
+  bool m_first = true;
+  int32_t m_packageId;
 };
 
 bool IsPackageIncomplete(const HMeasPackDefEx& package);

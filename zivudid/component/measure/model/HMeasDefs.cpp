@@ -301,6 +301,12 @@ int32_t HMeasCompositeOpDef::RemoveSubOp(int32_t id) {
   return raw;
 }
 
+void HMeasCompositeOpDef::RemoveSubOpAt(int32_t position) {
+  if (position < 0) return;
+  const int32_t raw = GetRawSubOpIndex(position);
+  if (raw >= 0) m_subOps.erase(m_subOps.begin() + raw);
+}
+
 bool HMeasCompositeOpDef::ContainsSubOp(int32_t id) const {
   return std::find(m_subOps.begin(), m_subOps.end(), id) != m_subOps.end();
 }
@@ -323,6 +329,50 @@ int32_t HMeasCompositeOpDef::GetRawSubOpIndex(int32_t position) const {
     ++menu;
   }
   return position < 0 ? menu : -1;
+}
+
+int32_t HMeasCompositeOpDef::GetSubOpPosition(int32_t raw) {
+  if (raw < 0 || raw >= static_cast<int32_t>(m_subOps.size())) return -1;
+  SubOpIterator it(*this, 47, 1);
+  int32_t available = 0;
+  while (it.Next()) {
+    const bool usable = Pool().IsOpDefAvailable(it.GetSubOpDef());
+    if (it.Position() == raw) return usable ? available : -1;
+    if (usable) ++available;
+  }
+  return -1;
+}
+
+namespace {
+bool IsSelectable(int32_t id) {
+  const HBaseMeasOpDef* def = Pool().FindOpDef(id);
+  return def && !(def->GetType() & MEAS_KIND_PLACEHOLDER) && Pool().IsOpDefAvailable(def);
+}
+}  // namespace
+
+int32_t HMeasCompositeOpDef::GetSelectablePosition(int32_t raw) {
+  PurgeMissingSubOps();
+  if (raw < 0 || raw >= static_cast<int32_t>(m_subOps.size()) || !IsSelectable(m_subOps[static_cast<size_t>(raw)]))
+    return -1;
+  return static_cast<int32_t>(std::count_if(m_subOps.begin(), m_subOps.begin() + raw, IsSelectable));
+}
+
+int32_t HMeasCompositeOpDef::GetRawIndexOfSelectable(int32_t position) {
+  PurgeMissingSubOps();
+  int32_t n = 0;
+  for (size_t raw = 0; position >= 0 && raw < m_subOps.size(); ++raw)
+    if (IsSelectable(m_subOps[raw]) && n++ == position) return static_cast<int32_t>(raw);
+  return -1;
+}
+
+int32_t HMeasCompositeOpDef::GetDefaultSubOpId() const {
+  const auto n = static_cast<int16_t>(GetSubOpIndexProperty());
+  return n >= 0 && n < static_cast<int32_t>(m_subOps.size()) ? m_subOps[static_cast<size_t>(n)] : -1;
+}
+
+bool HMeasCompositeOpDef::IsDefaultSubOpAvailable() const {
+  const int32_t id = GetDefaultSubOpId();
+  return id != -1 && Pool().IsOpDefAvailable(HMeasDefManagerEx::Instance().FindDef(id));
 }
 
 void HMeasCompositeOpDef::SetDefaultSubOp(const HBaseMeasOpDef* def) {
@@ -377,6 +427,38 @@ int32_t HMeasCompositeOpDef::SubOpIterator::GetSubOpId() const {
 HBaseMeasOpDef* HMeasCompositeOpDef::SubOpIterator::GetSubOpDef() const {
   const int32_t id = GetSubOpId();
   return id == -1 ? nullptr : m_composite.FindSubOpDef(id);
+}
+bool HMeasCompositeOpDef::SubOpIterator::IsCurrentDefault() const {
+  const HBaseMeasOpDef* def = m_composite.GetDefaultSubOpDef();
+  return def && def->GetId() == GetSubOpId();
+}
+
+HMeasOpItemIterator::HMeasOpItemIterator(HMeasPoolDefEx* pool, HMeasOpDef* op, bool enabledOnly)
+    : m_pool(pool), m_op(op), m_enabledOnly(enabledOnly) {
+  if (!m_op || !m_pool || !(m_op->GetType() & MEAS_KIND_USER)) return;
+  std::vector<int32_t> gone;
+  for (int32_t i = 0; i < m_op->GetEntryCount(); ++i)
+    if (const HMeasResultEntry* e = m_op->GetEntry(i); e && !m_pool->FindItemDef(e->itemId)) gone.push_back(e->itemId);
+  for (int32_t id : gone) m_op->RemoveEntry(id);
+}
+
+const HMeasResultEntry* HMeasOpItemIterator::Entry() const {
+  return m_op && m_position >= 0 && m_position < m_op->GetEntryCount() ? m_op->GetEntry(m_position) : nullptr;
+}
+
+bool HMeasOpItemIterator::Next() {
+  if (!m_op || !m_pool) return false;
+  while (++m_position < m_op->GetEntryCount()) {
+    const HMeasResultEntry* e = Entry();
+    if (e && (!m_enabledOnly || e->enabled) && m_pool->FindItemDef(e->itemId)) return true;
+  }
+  m_position = m_op->GetEntryCount();
+  return false;
+}
+
+HBaseMeasItemDefEx* HMeasOpItemIterator::GetItemDef() const {
+  const HMeasResultEntry* e = Entry();
+  return e && m_pool ? m_pool->FindItemDef(e->itemId) : nullptr;
 }
 
 HCalcOpDefStd::HCalcOpDefStd(const HMeasCatalogueCalcOp* row) : m_row(row) {

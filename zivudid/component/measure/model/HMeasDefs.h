@@ -447,6 +447,26 @@ class HPlaceHolderOpDef final : public HBaseMeasOpDef {
   int32_t m_id;
 };
 
+// Walks an operation's result-item entries whose items the pool knows (the
+// enabled ones only, when asked). A user-defined operation first loses the
+// entries of items that are gone.
+class HMeasOpItemIterator {
+ public:
+  HMeasOpItemIterator(HMeasPoolDefEx* pool, HMeasOpDef* op, bool enabledOnly);
+  bool Next();
+  HBaseMeasItemDefEx* GetItemDef() const;
+  int32_t GetEntryValue() const { return Entry() ? Entry()->code : 0; }
+  bool IsEnabled() const { return Entry() && Entry()->enabled != 0; }
+  uint8_t GetSecondFlag() const { return Entry() ? Entry()->second : 0; }
+
+ private:
+  const HMeasResultEntry* Entry() const;
+  HMeasPoolDefEx* m_pool;
+  HMeasOpDef* m_op;
+  bool m_enabledOnly;
+  int32_t m_position = -1;
+};
+
 // Operations made of other operations: calculations and studies.
 class HMeasCompositeOpDef : public HBaseMeasOpDef {
  public:
@@ -459,13 +479,30 @@ class HMeasCompositeOpDef : public HBaseMeasOpDef {
   virtual int32_t GetSubOpIndexProperty() const = 0;
 
   void AddSubOp(int32_t id, int32_t position, bool byMenuPosition);
+  void AddSubOpDef(const HBaseMeasOpDef* def, int32_t position, bool byMenuPosition) {
+    if (def) AddSubOp(def->GetId(), position, byMenuPosition);
+  }
   int32_t RemoveSubOp(int32_t id);
+  // The sub-operation at a menu position; nothing for a position no
+  // sub-operation has.
+  void RemoveSubOpAt(int32_t position);
   bool ContainsSubOp(int32_t id) const;
   int32_t CountSubOps(bool existingOnly) const;
   int32_t GetRawSubOpIndex(int32_t position) const;
   const std::vector<int32_t>& SubOpIds() const { return m_subOps; }
+  // The menu position of the sub-operation at a raw index (counting the
+  // available ones before it); -1 when it is not available.
+  int32_t GetSubOpPosition(int32_t raw);
+  // The same counting only what a user can pick: available operations of
+  // the pool that are no place holders.
+  int32_t GetSelectablePosition(int32_t raw);
+  int32_t GetRawIndexOfSelectable(int32_t position);
   void SetDefaultSubOp(const HBaseMeasOpDef* def);
   HBaseMeasOpDef* GetDefaultSubOpDef() const;
+  // The id at the default's raw index; -1 for none.
+  int32_t GetDefaultSubOpId() const;
+  bool IsDefaultSubOpAvailable() const;
+  void ClearDefaultSubOp() { RemoveProperty(MEAS_PROP_DEFAULT_SUBOP); }
   // Drops the ids that no definition answers any more.
   void PurgeMissingSubOps();
 
@@ -475,6 +512,9 @@ class HMeasCompositeOpDef : public HBaseMeasOpDef {
     bool Next();
     int32_t GetSubOpId() const;
     HBaseMeasOpDef* GetSubOpDef() const;
+    bool IsCurrentDefault() const;
+    // The raw index walked to.
+    int32_t Position() const { return m_position; }
 
    private:
     HMeasCompositeOpDef& m_composite;

@@ -41,6 +41,16 @@ HMeasPoolDefEx* HMeasPoolDefEx::GetInstance() {
   return pool;
 }
 
+namespace {
+// User and pseudo operations are not found by name (a pseudo one answers
+// its referred operation's text, which may change).
+const char* IndexedText(const HBaseMeasOpDef& def) {
+  if (def.GetType() & (MEAS_KIND_USER | MEAS_KIND_PSEUDO)) return nullptr;
+  const char* text = def.GetIdText();
+  return text && *text ? text : nullptr;
+}
+}  // namespace
+
 HMeasPoolDefEx::HMeasPoolDefEx() : m_generator(NewGenerator()) {}
 
 HMeasPoolDefEx::~HMeasPoolDefEx() { Clear(); }
@@ -59,6 +69,7 @@ bool HMeasPoolDefEx::AddOpDef(HBaseMeasOpDef* def) {
   auto it = m_ops.find(def->GetId());
   if (it != m_ops.end()) return it->second.get() == def;
   m_ops.emplace(def->GetId(), std::unique_ptr<HBaseMeasOpDef>(def));
+  if (const char* text = IndexedText(*def)) m_opsByText[text].insert(def->GetId());
   return true;
 }
 
@@ -79,6 +90,10 @@ void HMeasPoolDefEx::RemoveOpDef(int32_t id) {
   if (it != m_ops.end()) {
     gone = std::move(it->second);
     m_ops.erase(it);
+    if (const char* text = IndexedText(*gone)) {
+      auto t = m_opsByText.find(text);
+      if (t != m_opsByText.end() && t->second.erase(id) && t->second.empty()) m_opsByText.erase(t);
+    }
   }
   gone.reset();
   RemoveLinks(id);
@@ -88,6 +103,7 @@ void HMeasPoolDefEx::Clear() {
   m_items.clear();
   m_ops.clear();
   m_itemsByText.clear();
+  m_opsByText.clear();
   m_links.clear();
   m_generator = NewGenerator();
   m_packageSet.clear();
@@ -118,12 +134,8 @@ HBaseMeasOpDef* HMeasPoolDefEx::FindOpDef(int32_t id) const {
 
 HBaseMeasOpDef* HMeasPoolDefEx::FindOpDefByName(const char* text) const {
   if (!text) return nullptr;
-  for (const auto& [id, def] : m_ops) {
-    if (def->GetType() & (MEAS_KIND_USER | MEAS_KIND_PSEUDO)) continue;
-    const char* t = def->GetIdText();
-    if (t && std::strcmp(t, text) == 0) return def.get();
-  }
-  return nullptr;
+  auto t = m_opsByText.find(text);
+  return t == m_opsByText.end() ? nullptr : FindOpDef(*t->second.begin());
 }
 
 void HMeasPoolDefEx::GetPseudoOpIds(int32_t opId, std::vector<int32_t>& out) const {

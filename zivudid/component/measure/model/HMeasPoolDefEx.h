@@ -66,6 +66,9 @@ class HMeasPoolDefEx {
   std::map<int32_t, std::unique_ptr<HBaseMeasItemDefEx>> m_items;
   std::map<int32_t, std::unique_ptr<HBaseMeasOpDef>> m_ops;
   std::map<std::string, HBaseMeasItemDefEx*> m_itemsByText;
+  // Built-in operations by id text, each text's ids in order: a name finds
+  // the operation of the lowest id, as a walk in id order would.
+  std::map<std::string, std::set<int32_t>> m_opsByText;
   std::set<int32_t> m_packageSet;
   bool m_packagesBuilt = false;
   std::unique_ptr<HMeasGlobalIdGenerator> m_generator;

@@ -200,6 +200,22 @@ bool HObAuthorTable::IsSwitchableItemEnabled(int32_t item) const {
   return it != m_enabled.end() && it->second;
 }
 
+void HObAuthorTable::ApplyPresetSelections() {
+  const HObMeasStudyDef ob;
+  for (int32_t i = 0; i < kSwitchableCount; ++i) {
+    const int32_t item = kFormulaRows[i].itemId;
+    SelectAuthor(ob.GetSecondFormula(item), item, IsItemEnabledInPreset(item));
+  }
+}
+
+void HObAuthorTable::RestoreSelectionsFromExam(const StoredAuthor& stored) {
+  for (int32_t i = 0; i < kSwitchableCount; ++i) {
+    const int32_t item = kFormulaRows[i].itemId;
+    int32_t author = -1;
+    if (stored && stored(item, author)) SelectAuthor(author, item, IsItemEnabledInPreset(item));
+  }
+}
+
 HObAuthorTable& GetObAuthorTable() {
   // Never destroyed: the pool's switchable definitions point at its records.
   static HObAuthorTable* table = new HObAuthorTable;

@@ -3,6 +3,7 @@
 // chooses from a list of authors, each author's own calculation, the
 // authors' deviation fractions, and the ids item lists leave out.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -69,6 +70,15 @@ class HObAuthorTable {
   float GetSelectedDeviation(int32_t item) const;
   void ListSwitchableItems(std::vector<int32_t>& out) const;
   bool IsSwitchableItemEnabled(int32_t item) const;
+  // Each switchable item takes the fetal-weight author and switch the OB
+  // formula preset holds for it (asked under its old id).
+  void ApplyPresetSelections();
+  // The author an exam stored for a switchable item (fetus A); false when
+  // it holds none.
+  using StoredAuthor = std::function<bool(int32_t item, int32_t& author)>;
+  // Each switchable item the exam holds an author for takes that author,
+  // switched as the preset has it.
+  void RestoreSelectionsFromExam(const StoredAuthor& stored);
 
  private:
   struct Position;
@@ -78,3 +88,12 @@ class HObAuthorTable {
   std::map<int32_t, bool> m_enabled;
 };
 HObAuthorTable& GetObAuthorTable();
+// The table built first, for callers that may come before anything else
+// asked for it.
+inline void SelectObAuthor(int32_t author, int32_t item, bool enabled) {
+  GetObAuthorTable().SelectAuthor(author, item, enabled);
+}
+inline bool IsObTableItemIdChecked(int32_t id) {
+  GetObAuthorTable();
+  return IsObTableItemId(id);
+}

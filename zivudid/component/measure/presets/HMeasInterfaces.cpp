@@ -137,6 +137,22 @@ void HMeasPresetInfoAccessor::UpdateCustomObTable(const HCustomObTable* table) {
 void HMeasPresetInfoAccessor::DeleteCustomObTable(const HObTablePartRemoval* key) {
   Send(kObTableStoreId, OB_MAIL_EDIT_TABLE, OB_EDIT_REMOVE_PART, reinterpret_cast<intptr_t>(key));
 }
+const std::vector<HCustomObTable>* HMeasPresetInfoAccessor::GetCustomObTables() {
+  return reinterpret_cast<const std::vector<HCustomObTable>*>(Send(kObTableStoreId, OB_MAIL_GET_TABLES, 0, 0));
+}
+const std::vector<HCustomObFormulaInfo>* HMeasPresetInfoAccessor::GetObTableRecords() {
+  return reinterpret_cast<const std::vector<HCustomObFormulaInfo>*>(Send(kObTableStoreId, OB_MAIL_GET_FORMULAS, 0, 0));
+}
+void HMeasPresetInfoAccessor::SetObTableRecords(const std::vector<HCustomObFormulaInfo>* in) {
+  Send(kObTableStoreId, OB_MAIL_SET_FORMULAS, 0, reinterpret_cast<intptr_t>(in));
+}
+
+void HMeasPresetInfoAccessor::GetResultWindowPositions(std::vector<HResultWindowPos>* out) {
+  Send(RESULT_WINDOW_POS_SERVER_ID, MEAS_MAIL_LOAD_RESULT_POSITIONS, 0, reinterpret_cast<intptr_t>(out));
+}
+void HMeasPresetInfoAccessor::SaveResultWindowPositions(const std::vector<HResultWindowPos>* in) {
+  Send(RESULT_WINDOW_POS_SERVER_ID, MEAS_MAIL_SAVE_RESULT_POSITIONS, 0, reinterpret_cast<intptr_t>(in));
+}
 
 HMeasImgInterface::DisplayLayout HMeasImgInterface::GetDisplayLayout() {
   DisplayLayout layout;

@@ -82,6 +82,8 @@ struct HMeasOptionRecord;
 struct ObFormulaSlot;
 struct HCustomObTable;
 struct HObTablePartRemoval;
+struct HCustomObFormulaInfo;
+struct HResultWindowPos;
 
 // The one way the measurement side reads and writes its presets. The
 // operations below the application's own each send one mail to the store
@@ -97,6 +99,10 @@ class HMeasPresetInfoAccessor {
   virtual bool SaveReportTemplates(const HReportTemplateList& list) = 0;
   // The ids of the exam modes the measurement packages are offered to.
   virtual void GetExamModeIds(std::vector<int32_t>& ids) { ids.clear(); }
+  // Every exam mode's measurement preset stores write their files, or read
+  // them again (the application's stores; nothing without them).
+  virtual void SaveMeasPresets() {}
+  virtual void ReloadMeasPresets() {}
 
   // The measurement options by code.
   virtual int32_t GetMeasOption(int32_t code);
@@ -133,6 +139,16 @@ class HMeasPresetInfoAccessor {
   virtual void AddCustomObTable(const HCustomObTable* table);
   virtual void UpdateCustomObTable(const HCustomObTable* table);
   virtual void DeleteCustomObTable(const HObTablePartRemoval* key);
+  // The store's own lists of user tables and formulas; null without it.
+  virtual const std::vector<HCustomObTable>* GetCustomObTables();
+  virtual const std::vector<HCustomObFormulaInfo>* GetObTableRecords();
+  // The store keeps copies of these formulas in place of its own and has
+  // the GA calculator read them again.
+  virtual void SetObTableRecords(const std::vector<HCustomObFormulaInfo>* in);
+  // The result window's stored places, in place of the list's; a new list
+  // is stored and saved.
+  virtual void GetResultWindowPositions(std::vector<HResultWindowPos>* out);
+  virtual void SaveResultWindowPositions(const std::vector<HResultWindowPos>* in);
 
  private:
   intptr_t Send(int32_t object, int32_t mail, uint16_t param, intptr_t data);

@@ -9,6 +9,7 @@
 
 #include "zivudid/component/measure/model/HMeasDefCursors.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
+#include "zivudid/component/measure/model/HObAuthors.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/component/measure/presets/HMeasPresetStores.h"
 #include "zivudid/component/presetframework/HMetaRowCells.h"
@@ -479,6 +480,8 @@ void HMeasCustomDataPresetServer::LoadBuiltinDefinitions() {
   Pool().Clear();
   Uids().Clear();
   ::LoadBuiltinDefinitions();
+  // The switchable OB formula items enter the pool as the preset's authors.
+  GetObAuthorTable().ApplyPresetSelections();
   std::vector<int32_t> modes;
   if (HMeasPresetInfoAccessor* a = GetMeasPresetInfoAccessorHolder().Get()) a->GetExamModeIds(modes);
   BuildStandardMeasDefinitions(modes);

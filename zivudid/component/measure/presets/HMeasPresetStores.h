@@ -212,41 +212,16 @@ class HResultWindowPositionSvr : public HPlainDataServer {
 };
 // ----------------------------------------------------------- OB tables
 
-// The OB table store of the preset tree.
-constexpr int32_t OB_TABLE_STORE_ID = 2129;
-enum HObTableMail : int32_t {
-  OB_MAIL_GET_TABLES = 26380,
-  OB_MAIL_GET_FORMULAS = 26390,
-  OB_MAIL_EDIT_TABLE = 26446,
-  OB_MAIL_SET_FORMULAS = 26454,
-  // To the gestational-age calculator.
-  OB_MAIL_CALC_REMOVE_PART = GA_MAIL_REMOVE_TABLE,
-  OB_MAIL_CALC_CHANGE_TABLE = GA_MAIL_CHANGE_TABLE,
-  OB_MAIL_CALC_DROP_TABLES = GA_MAIL_DROP_TABLES,
-  OB_MAIL_CALC_DROP_FORMULAS = GA_MAIL_DROP_FORMULAS,
-};
-// The 16-bit parameter of OB_MAIL_EDIT_TABLE.
-enum HObTableEdit : uint16_t { OB_EDIT_CHANGE = 41, OB_EDIT_ADD = 42, OB_EDIT_REMOVE_PART = 44 };
+// The OB table store's object and mails live with the GA calculator
+// (HGACalculator.h), which asks the store too.
 
 // The value form of a user table that the store keeps, writes and hands to
 // the GA calculator lives with the model (HObTables.h).
 // The wrapping sum the file keeps beside a table; -1 for no table.
 int32_t ObTableCheckValue(const HCustomObTable& table);
 
-// A user-defined OB formula: 712 bytes on file, field by field.
-struct HObFormulaExpression {
-  int32_t variableCount = 0;
-  int32_t itemIds[2] = {0, 0};
-  int32_t units[2] = {0, 0};
-  char text[200] = {};
-};
-struct HCustomObFormulaInfo {
-  int32_t kind = 2, itemId = -1, formulaId = -1;
-  char name[24] = {};
-  int32_t params[3] = {0, 0, 0};
-  HObFormulaExpression expressions[3];
-  uint8_t isNew = 0, imported = 0;
-};
+// A user-defined OB formula (HCustomObFormulaInfo, HGACalculator.h): 712
+// bytes on file, field by field.
 constexpr uint32_t kObFormulaBytes = 712;
 void EncodeObFormula(const HCustomObFormulaInfo& f, uint8_t* out);
 void DecodeObFormula(const uint8_t* in, HCustomObFormulaInfo& f);

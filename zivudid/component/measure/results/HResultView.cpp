@@ -66,8 +66,8 @@ void ResetResultWindowPlacements() {
 }
 
 void HResultWindowPosList::Load() {
-  HObject asker;
-  asker.SendMail(RESULT_WINDOW_POS_SERVER_ID, MEAS_MAIL_LOAD_RESULT_POSITIONS, 0, reinterpret_cast<intptr_t>(&m_entries));
+  if (HMeasPresetInfoAccessor* presets = GetMeasPresetInfoAccessorHolder().Get())
+    presets->GetResultWindowPositions(&m_entries);
 }
 
 bool HResultWindowPosList::GetPositions(std::vector<HResultWindowPos>& out, int32_t count) const {
@@ -90,8 +90,8 @@ bool HResultWindowPosList::StorePosition(const HResultWindowPos& position) {
                          [&position](const HResultWindowPos& e) { return e.key == position.key; });
   if (at != m_entries.end()) *at = position;
   else m_entries.push_back(position);
-  HObject asker;
-  asker.SendMail(RESULT_WINDOW_POS_SERVER_ID, MEAS_MAIL_SAVE_RESULT_POSITIONS, 0, reinterpret_cast<intptr_t>(&m_entries));
+  if (HMeasPresetInfoAccessor* presets = GetMeasPresetInfoAccessorHolder().Get())
+    presets->SaveResultWindowPositions(&m_entries);
   return true;
 }
 

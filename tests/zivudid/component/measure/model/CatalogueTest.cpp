@@ -2,6 +2,7 @@
 // the table's records, the keys resolve, and reloading gives the same state.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <set>
@@ -126,6 +127,74 @@ TEST_F(CatalogueTest, RebuildingGivesTheSameState) {
   BuildStandardMeasDefinitions({1, 2, 3});
   EXPECT_EQ(manager.Studies().size(), studies);
   EXPECT_EQ(manager.Rows().size(), rows);
+}
+
+// The cursors over one package's studies and report studies, and the
+// removal of an exam mode's rows of user packages by kind.
+TEST_F(CatalogueTest, CursorsWalkOnePackagesStudiesAndUserRowsGoByKind) {
+  // The Cardiac package's report studies as the table lists them, by id.
+  std::ifstream in(HALCYRA_SOURCE_DIR "/data/measure/catalogue.tsv");
+  std::set<int32_t> authored;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream fields(line);
+    std::string kind, package, id;
+    std::getline(fields, kind, '\t');
+    std::getline(fields, package, '\t');
+    std::getline(fields, id, '\t');
+    if (kind == "rptstudy" && package == "2") authored.insert(std::stoi(id));
+  }
+  ASSERT_FALSE(authored.empty());
+  std::vector<int32_t> walked;
+  HMeasRptStudyIterator reports(2);
+  while (reports.Next()) walked.push_back(reports.GetRptStudyDef()->GetId());
+  EXPECT_EQ(walked, std::vector<int32_t>(authored.begin(), authored.end()));
+  EXPECT_FALSE(HMeasRptStudyIterator(999).Next());
+
+  // A user study of the dog's OB package beside its built-in ones.
+  auto* mine = new HMeasStudyDefExCustom(pool.Generator()->NextId(4), 10, "Mine", -1);
+  mine->AddPackageId(10);
+  ASSERT_TRUE(manager.AddStudyDef(mine));
+  auto walk = [](int32_t filter) {
+    std::vector<int32_t> ids;
+    HMeasStudyIterator it(10, filter);
+    while (it.Next()) ids.push_back(it.GetStudyDef()->GetId());
+    return ids;
+  };
+  const std::vector<int32_t> all = walk(0), builtIn = walk(4), user = walk(8);
+  EXPECT_EQ(user, std::vector<int32_t>{mine->GetId()});
+  EXPECT_EQ(builtIn.size() + 1, all.size());
+  EXPECT_NE(std::find(builtIn.begin(), builtIn.end(), FindStudyDefInMap(*manager.FindPackDef(10), MEAS_MODE_B)->GetId()),
+            builtIn.end());
+  EXPECT_EQ(walk(12), all) << "both kinds asked: all";
+  EXPECT_TRUE(std::is_sorted(all.begin(), all.end()));
+
+  // Exam mode 2 offers a user application package and a user general one.
+  auto* app = new HMeasPackDefExCustom(pool.Generator()->NextId(5), "App*");
+  auto* general = new HMeasPackDefExCustom(pool.Generator()->NextId(5), "Gen*");
+  // A package is general when its first mode study is General's.
+  HMeasStudyDefEx* general2D = manager.FindStudyDefByName("B.SOPID.GEN.2D");
+  ASSERT_NE(general2D, nullptr);
+  general->SetModeStudy(MEAS_MODE_B, general2D);
+  ASSERT_TRUE(manager.AddPackDef(app));
+  ASSERT_TRUE(manager.AddPackDef(general));
+  ASSERT_FALSE(IsApplicationPackage(*general));
+  for (int32_t mode : {2, 3}) {
+    manager.AddRow(mode, app, false);
+    manager.AddRow(mode, general, false);
+  }
+  auto rowsOf = [&](int32_t mode) {
+    std::vector<int32_t> ids;
+    for (const auto& r : manager.Rows())
+      if (r.key == mode && (r.packageId == app->GetId() || r.packageId == general->GetId())) ids.push_back(r.packageId);
+    return ids;
+  };
+  const size_t before = manager.Rows().size();
+  manager.RemoveUserApplicationRows(2);
+  EXPECT_EQ(rowsOf(2), std::vector<int32_t>{general->GetId()});
+  manager.RemoveUserGeneralRows(2);
+  EXPECT_TRUE(rowsOf(2).empty());
+  EXPECT_EQ(rowsOf(3), (std::vector<int32_t>{app->GetId(), general->GetId()})) << "another exam mode keeps its rows";
+  EXPECT_EQ(manager.Rows().size(), before - 2) << "built-in packages' rows stay";
 }
 
 TEST_F(CatalogueTest, RemovedStudyLeavesNoModeStudyPointer) {

@@ -4,9 +4,11 @@
 
 #include <sstream>
 
+#include "src/kernel/HInterrupt.h"
 #include "support/RunProgram.h"
 #include "zivudid/component/measure/model/HGACalculator.h"
 #include "zivudid/component/measure/model/HMeasQualifier.h"
+#include "zivudid/framework/commontool/HDateTime.h"
 #include "zivudid/framework/commontool/HUnits.h"
 
 namespace {
@@ -111,6 +113,44 @@ TEST(Gestation, DatesAgreeWithPythonDatetime) {
   EXPECT_EQ(GetGAFromEDD(PackDate(2024, 13, 1), PackDate(2024, 3, 1)), kPackedNoDate);
   SetGestationDays(0);
   EXPECT_FALSE(IsValidGestationAge(1));
+}
+
+// Ages by the patient page's reference types, dated on the exam's day
+// (BBT on today's), against Python's calendar.
+TEST(Gestation, AgesByReferenceTypeDateOnTheExamsDay) {
+  SetGestationDays(58);
+  const HDateTime exam(HDate::HDateYMD(2024, 2, 1), HTime());
+  struct Case {
+    int32_t type;
+    int32_t y, m, d;
+    int32_t earlierGa;
+  };
+  // LMP, IVF, PRV (20 days then), EDD, an unknown type, PRV without an age.
+  const Case cases[] = {{0, 2024, 1, 1, 0}, {1, 2024, 1, 10, 0}, {2, 2024, 1, 15, 20},
+                        {4, 2024, 2, 28, 0}, {5, 2024, 1, 1, 0},  {2, 2024, 1, 15, -1}};
+  std::ostringstream py;
+  py << "import datetime as t\nG=58\ne=t.date(2024,2,1)\nfor k,y,m,d,a in [";
+  for (const Case& c : cases) py << "(" << c.type << "," << c.y << "," << c.m << "," << c.d << "," << c.earlierGa << "),";
+  py << "]:\n  x=t.date(y,m,d)\n  edd={0:x+t.timedelta(G),1:x+t.timedelta(G-14),2:x+t.timedelta(G-a),4:x}.get(k)\n"
+        "  ga=(e-(edd-t.timedelta(G))).days if edd and a>=0 else None\n"
+        "  print(ga if ga is not None and 1<=ga<=G else -2147483648)\n";
+  std::istringstream expected(Python(py.str()));
+  for (const Case& c : cases) {
+    int32_t want = 0;
+    expected >> want;
+    EXPECT_EQ(GetGAByType(PackDate(c.y, c.m, c.d), c.type, exam, c.earlierGa), want) << c.type;
+  }
+  // BBT dates on today (the kernel's clock, held on 2024-03-01), whatever
+  // the exam's day: an ovulation on 2024-02-10 is 34 days of a cat's
+  // pregnancy then, 5 on the exam's day.
+  HDateTime& now = CurrentDateTime();
+  const HDateTime saved = now;
+  now = HDateTime(HDate::HDateYMD(2024, 3, 1), HTime());
+  EXPECT_EQ(GetGAByType(PackDate(2024, 2, 10), 3, exam, 0), 34);
+  EXPECT_EQ(GetGAByType(PackDate(2024, 2, 10), 1, exam, 0), 5);
+  now = saved;
+  EXPECT_EQ(GetGAByType(PackDate(2024, 1, 1), 0, HDateTime(), 0), kPackedNoDate) << "an exam without a date";
+  SetGestationDays(0);
 }
 
 TEST(Gestation, WeightTexts) {

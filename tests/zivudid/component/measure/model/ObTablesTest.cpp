@@ -7,8 +7,10 @@
 #include <cstring>
 #include <sstream>
 
+#include "support/ObAuthorRows.h"
 #include "support/RunProgram.h"
 #include "zivudid/component/measure/model/HGACalculator.h"
+#include "zivudid/component/measure/model/HGestation.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HObAuthors.h"
 #include "zivudid/component/measure/model/HObMeasStudyDef.h"
@@ -256,6 +258,8 @@ TEST(ObAuthors, FormulaRowsAndSpeciesTables) {
   EXPECT_EQ(FindObSpeciesTable("dog.ob.dog.hd.bd"), kNoObTable);
   EXPECT_EQ(FindObSpeciesTable("OVINE.OB.Ovine.BPD"), 10086);
   EXPECT_EQ(FindObSpeciesTable(nullptr), kNoObTable);
+  EXPECT_EQ(GetObSpeciesTableMap().size(), 14u);
+  for (const char* name : SpeciesGAItemNames()) EXPECT_NE(FindObSpeciesTable(name), kNoObTable) << name;
   EXPECT_EQ(MapSwitchablePseudoId(38041), 112434);
   EXPECT_EQ(MapSwitchablePseudoId(38040), 100034);
   EXPECT_EQ(MapSwitchablePseudoId(38000), -1);
@@ -320,22 +324,10 @@ namespace {
 // operands under its own id and name; an author without definitions leaves
 // it without operands, and items that are not switchable change nothing.
 TEST(ObAuthors, SelectingAnAuthorGivesTheSwitchableItemItsFormula) {
-  const char* text =
-      "package\t7\tOB\n"
-      "item\t7\t9100\tOB.AC\tAC\t-\t-\t3001\t0\t99\t-1\t-\n"
-      "item\t7\t9101\tOB.FL\tFL\t-\t-\t3001\t0\t99\t-1\t-\n"
-      "calcitem\t7\t100034\tOB.EFW\tEFW\t8001\t0\t9999\tM\t-\n"
-      "calcitem\t7\t100012\tOB.EFW.Hadlock1\tHadlock1\t8000\t0\t10\tPOW(10,1.304+0.05281*AC+0.1938*FL-0.004*AC*FL)\t-"
-      "\tAC=OB.AC,FL=OB.FL\n"
-      "calcop\t7\t100035\tCOPID.OB.EFW\tEFW\tOB.EFW\t-\tOB.EFW:1\n"
-      "calcop\t7\t100013\tCOPID.OB.EFW.Hadlock1\tHadlock1\tOB.EFW.Hadlock1\t-\tOB.EFW.Hadlock1:1\n";
-  HMeasCatalogue cat;
-  std::string error;
-  ASSERT_TRUE(ParseMeasCatalogue(text, std::strlen(text), cat, error)) << error;
   HMeasPoolDefEx* pool = HMeasPoolDefEx::GetInstance();
   pool->Clear();
-  for (const HMeasCatalogueCalcItem& r : cat.calcItems) RegisterObTableItemRecord(&r);
-  for (const HMeasCatalogueCalcOp& r : cat.calcOps) RegisterObTableOpRecord(&r);
+  const ObAuthorRows rows;
+  const HMeasCatalogue& cat = rows.catalogue;
   HObAuthorTable& table = GetObAuthorTable();
   ASSERT_EQ(table.Authors().size(), 11u);
   EXPECT_STREQ(table.Authors()[10].name, "Campbell");
@@ -390,7 +382,6 @@ TEST(ObAuthors, SelectingAnAuthorGivesTheSwitchableItemItsFormula) {
   EXPECT_EQ(pool->FindItemDef(112434), nullptr);
   EXPECT_FALSE(table.IsSwitchableItemEnabled(100012));
   pool->Clear();
-  ClearObTableRecords();
 }
 
 }  // namespace

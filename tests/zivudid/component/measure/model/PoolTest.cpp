@@ -147,3 +147,130 @@ TEST_F(PoolTest, SourcelessPseudoStudyClonesAsCustom) {
 }
 
 }  // namespace
+
+namespace {
+
+// A study of A, a place holder P, B and an id whose definition is gone: a
+// walk first drops the lost id; menu and selectable positions, the default
+// sub-operation and removal by menu position over what is left.
+TEST_F(PoolTest, StudyPositionsSkipPlaceHoldersAndTheDefaultFollowsItsRawIndex) {
+  LoadBuiltinDefinitions();
+  HBaseMeasOpDef* a = pool.FindOpDefByName("B.MOPID.GEN.Distance");
+  HBaseMeasOpDef* b = pool.FindOpDefByName("B.MOPID.GEN.Area");
+  ASSERT_TRUE(a && b);
+  auto* p = new HPlaceHolderOpDef(pool.Generator()->NextId(2));
+  ASSERT_TRUE(pool.AddOpDef(p));
+  auto* study = new HMeasStudyDefExCustom(pool.Generator()->NextId(4), 1, "Mine", -1);
+  ASSERT_TRUE(HMeasDefManagerEx::Instance().AddStudyDef(study));
+  study->AddSubOpDef(a, -1, false);
+  study->AddSubOpDef(p, -1, false);
+  study->AddSubOp(999999999, -1, false);
+  study->AddSubOpDef(b, -1, false);
+  EXPECT_EQ(study->GetSelectablePosition(3), -1) << "the walk drops the lost id first: index 3 is past the end";
+  EXPECT_EQ(study->SubOpIds(), (std::vector<int32_t>{a->GetId(), p->GetId(), b->GetId()})) << "the walk dropped it";
+  struct Case {
+    int32_t raw, menu, selectable;
+  };
+  for (const Case& c : {Case{0, 0, 0}, Case{1, 1, -1}, Case{2, 2, 1}, Case{3, -1, -1}, Case{-1, -1, -1}}) {
+    EXPECT_EQ(study->GetSubOpPosition(c.raw), c.menu) << c.raw;
+    EXPECT_EQ(study->GetSelectablePosition(c.raw), c.selectable) << c.raw;
+  }
+  EXPECT_EQ(study->GetRawIndexOfSelectable(1), 2);
+  EXPECT_EQ(study->GetRawIndexOfSelectable(2), -1);
+
+  EXPECT_EQ(study->GetDefaultSubOpId(), -1);
+  EXPECT_FALSE(study->IsDefaultSubOpAvailable());
+  study->SetDefaultSubOp(b);
+  EXPECT_EQ(study->GetDefaultSubOpId(), b->GetId());
+  EXPECT_TRUE(study->IsDefaultSubOpAvailable());
+  std::vector<int32_t> defaults;
+  HMeasCompositeOpDef::SubOpIterator it(*study, 47, 1);
+  while (it.Next())
+    if (it.IsCurrentDefault()) defaults.push_back(it.GetSubOpId());
+  EXPECT_EQ(defaults, std::vector<int32_t>{b->GetId()});
+  study->SetDefaultSubOp(pool.FindOpDefByName("B.MOPID.GEN.Angle"));
+  EXPECT_EQ(study->GetDefaultSubOpId(), b->GetId()) << "an operation not among the sub-operations changes nothing";
+  study->ClearDefaultSubOp();
+  EXPECT_EQ(study->GetDefaultSubOpId(), -1);
+
+  study->RemoveSubOpAt(5);
+  study->RemoveSubOpAt(1);
+  EXPECT_EQ(study->SubOpIds(), (std::vector<int32_t>{a->GetId(), b->GetId()})) << "menu position 1 is P";
+}
+
+// An entry cursor over a user operation drops the entries of items that are
+// gone; enabled-only walks skip switched-off entries.
+TEST_F(PoolTest, EntryCursorsSkipLostItemsAndRemoveThemFromUserOperations) {
+  LoadBuiltinDefinitions();
+  const HBaseMeasItemDefEx* dist = pool.FindItemDefByName("B.GEN.Distance.Dist");
+  const HBaseMeasItemDefEx* depth = pool.FindItemDefByName("B.GEN.Distance.Depth");
+  ASSERT_TRUE(dist && depth);
+  auto* op = new HMeasOpDefCustom(pool.Generator()->NextId(11), "Mine", 1, -1);
+  ASSERT_TRUE(pool.AddOpDef(op));
+  op->AddEntry({dist->GetId(), 3, 1, 1}, -1);
+  op->AddEntry({999999999, 4, 1, 0}, -1);
+  op->AddEntry({depth->GetId(), 5, 0, 0}, -1);
+  struct Walked {
+    int32_t id, code;
+    bool enabled;
+    uint8_t second;
+    bool operator==(const Walked&) const = default;
+  };
+  auto walk = [&](bool enabledOnly) {
+    std::vector<Walked> out;
+    HMeasOpItemIterator it(&pool, op, enabledOnly);
+    while (it.Next()) out.push_back({it.GetItemDef()->GetId(), it.GetEntryValue(), it.IsEnabled(), it.GetSecondFlag()});
+    return out;
+  };
+  EXPECT_EQ(walk(true), (std::vector<Walked>{{dist->GetId(), 3, true, 1}}));
+  EXPECT_EQ(op->GetEntryCount(), 2) << "the lost item's entry is gone";
+  EXPECT_EQ(walk(false), (std::vector<Walked>{{dist->GetId(), 3, true, 1}, {depth->GetId(), 5, false, 0}}));
+  // A built-in operation is never changed.
+  auto* builtIn = dynamic_cast<HMeasOpDef*>(pool.FindOpDefByName("B.MOPID.GEN.Distance"));
+  ASSERT_NE(builtIn, nullptr);
+  const int32_t entries = builtIn->GetEntryCount();
+  HMeasOpItemIterator untouched(&pool, builtIn, false);
+  EXPECT_EQ(builtIn->GetEntryCount(), entries);
+}
+
+}  // namespace
+
+namespace {
+
+// A name finds the built-in operation of the lowest id that carries it,
+// also after operations come and go; user and pseudo operations are never
+// found by name.
+TEST_F(PoolTest, ANameFindsTheLowestBuiltInOperationOfItThroughAddsAndRemovals) {
+  HMeasCatalogueOp rows[3];
+  const int32_t ids[] = {100900, 100800, 100850};
+  for (int32_t i = 0; i < 3; ++i) {
+    rows[i].id = ids[i];
+    rows[i].key = i < 2 ? "X.MOPID.Twice" : "X.MOPID.Once";
+  }
+  for (const HMeasCatalogueOp& r : rows) ASSERT_TRUE(pool.AddOpDef(new HMeasStdOpDef(&r)));
+  auto* user = new HMeasOpDefCustom(pool.Generator()->NextId(11), "Mine", 1, -1);
+  ASSERT_TRUE(pool.AddOpDef(user));
+  auto* pseudo = new HMeasPseudoOpDefCustom(pool.Generator()->NextId(2), dynamic_cast<HMeasOpDef*>(pool.FindOpDef(100850)));
+  ASSERT_TRUE(pool.AddOpDef(pseudo));
+
+  auto idOf = [&](const char* text) {
+    const HBaseMeasOpDef* def = pool.FindOpDefByName(text);
+    return def ? def->GetId() : -1;
+  };
+  EXPECT_EQ(idOf("X.MOPID.Twice"), 100800);
+  EXPECT_EQ(idOf("X.MOPID.Once"), 100850) << "not the pseudo operation answering the same text";
+  EXPECT_EQ(idOf(user->GetIdText()), -1);
+  EXPECT_EQ(idOf("X.MOPID.None"), -1);
+  EXPECT_EQ(idOf(""), -1);
+  EXPECT_EQ(pool.FindOpDefByName(nullptr), nullptr);
+  pool.RemoveOpDef(100800);
+  EXPECT_EQ(idOf("X.MOPID.Twice"), 100900);
+  pool.RemoveOpDef(100900);
+  EXPECT_EQ(idOf("X.MOPID.Twice"), -1);
+  ASSERT_TRUE(pool.AddOpDef(new HMeasStdOpDef(&rows[1])));
+  EXPECT_EQ(idOf("X.MOPID.Twice"), 100800);
+  pool.Clear();
+  EXPECT_EQ(idOf("X.MOPID.Once"), -1);
+}
+
+}  // namespace

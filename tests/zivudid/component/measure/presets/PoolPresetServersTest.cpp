@@ -17,11 +17,13 @@
 
 #include "fuzz/FuzzReportTemplates.h"
 #include "support/MeasFixture.h"
+#include "support/ObAuthorRows.h"
 #include "support/RunProgram.h"
 #include "support/TempRoot.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/presets/HMeasPoolPresetServers.h"
 #include "zivudid/component/measure/presets/HMeasPresetStores.h"
+#include "zivudid/component/measure/presets/HObFormulaPreSvr.h"
 #include "zivudid/component/presetframework/HIOBuffer.h"
 #include "zivudid/component/presetframework/HPlainDataServer.h"
 
@@ -310,6 +312,47 @@ TEST_F(PoolPresetServers, FormulaReferencesThatComeBackAreRefused) {
   EXPECT_NE(pool.Refusals().Last().find("table \"calcref\" row 4: formula reference reads its own result"),
             std::string::npos)
       << pool.Refusals().Last();
+}
+
+// A reload of the measurement presets puts the two switchable OB formula
+// items into the pool as the fetal-weight authors the OB formula preset
+// holds, each under its own id and switched as the preset has it.
+TEST_F(PoolPresetServers, AReloadGivesTheFormulaItemsThePresetsFetalWeightAuthors) {
+  new HObFormulaPreSvr(root.get(), OB_FORMULA_STORE_ID, 2193);
+  const ObAuthorRows rows(true);
+  HObAuthorTable& authors = GetObAuthorTable();
+  struct Case {
+    int16_t first, second;  // the preset's authors of old items 38000 and 38032
+    uint8_t secondOn;
+  };
+  for (const Case& c : {Case{62, 61, 0}, Case{61, 66, 1}}) {
+    SCOPED_TRACE(std::to_string(c.first) + " " + std::to_string(c.second));
+    ObFormulaSlot slots[kObFormulaSlots] = {};
+    HObject sender;
+    const intptr_t n = sender.SendMail(OB_FORMULA_STORE_ID, OB_FORMULA_MAIL_GET_FW, 0, reinterpret_cast<intptr_t>(slots));
+    ASSERT_EQ(n, 2);
+    for (ObFormulaSlot& slot : slots)
+      if (slot.item == 38000) slot = {38000, c.first, 1};
+      else if (slot.item == 38032) slot = {38032, c.second, c.secondOn};
+    sender.SendMail(OB_FORMULA_STORE_ID, OB_FORMULA_MAIL_SET_FW, 0, reinterpret_cast<intptr_t>(slots));
+    Reset(*custom);
+
+    const auto* first = dynamic_cast<const HCalcItemDefEx*>(Pool().FindItemDef(100034));
+    const auto* second = dynamic_cast<const HCalcItemDefEx*>(Pool().FindItemDef(112434));
+    ASSERT_TRUE(first && second);
+    EXPECT_STREQ(first->GetFormulaText(), rows.FormulaOf(c.first == 61 ? 100012 : 100014));
+    EXPECT_STREQ(first->GetName(), "EFW");
+    // Author 66 has no definitions: the item stays, without a formula.
+    EXPECT_STREQ(second->GetFormulaText(), c.second == 61 ? rows.FormulaOf(100012) : "");
+    EXPECT_STREQ(second->GetName(), "EFW2");
+    EXPECT_EQ(authors.GetSelectedAuthor(100034), c.first);
+    EXPECT_EQ(authors.GetSelectedAuthor(112434), c.second);
+    EXPECT_TRUE(authors.IsSwitchableItemEnabled(100034));
+    EXPECT_EQ(authors.IsSwitchableItemEnabled(112434), c.secondOn != 0);
+    EXPECT_EQ(authors.GetSelectedDeviation(100034), c.first == 61 ? 0.154f : 0.146f);
+    EXPECT_EQ(Pool().FindItemDef(100012), nullptr) << "an author's own item stays out of the pool";
+  }
+  Pool().Clear();
 }
 
 TEST_F(PoolPresetServers, UnknownUidsDropStudyEntriesAndShiftTheDefaultMenu) {

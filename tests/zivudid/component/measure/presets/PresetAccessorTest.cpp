@@ -4,11 +4,14 @@
 // through it reaching the GA calculator.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 
+#include "support/BareMeasPresets.h"
 #include "support/TempRoot.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasPoolDefEx.h"
+#include "zivudid/component/measure/model/HObFormulaMails.h"
 #include "zivudid/component/measure/model/HObMeasStudyDef.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/component/measure/presets/HMeasPresetStores.h"
@@ -16,12 +19,7 @@
 
 namespace {
 
-struct Accessor final : HMeasPresetInfoAccessor {
-  void GetExamReportTemplateId(int32_t, std::string& id) override { id.clear(); }
-  HReportTemplate* GetReportTemplate(const std::string&) override { return nullptr; }
-  void GetReportTemplates(HReportTemplateList&) override {}
-  bool SaveReportTemplates(const HReportTemplateList&) override { return false; }
-};
+using Accessor = BareMeasPresets;
 
 class PresetAccessorTest : public ::testing::Test {
  protected:
@@ -31,6 +29,16 @@ class PresetAccessorTest : public ::testing::Test {
     formulas = new HObFormulaPreSvr(root.get(), OB_FORMULA_STORE_ID, 2193);
     calc = new HGACalculator(root.get(), kGACalculatorId);
     tables = new HObGAFGTablePreSvr(root.get(), 2129, 2051, false);
+  }
+  // A user GA table of old item 30001 (current 110513), added through the
+  // accessor, of one row.
+  void AddOneRowGaTable(int32_t tableId) {
+    HCustomObTable t;
+    t.itemId = 30001;
+    t.tableId = tableId;
+    t.gaHeader.rowCount = 1;
+    t.gaRows = {{10, 0, 30, 0}};
+    accessor.AddCustomObTable(&t);
   }
   TempRoot temp;
   std::unique_ptr<HPresetRootServer> root;
@@ -107,16 +115,101 @@ TEST_F(PresetAccessorTest, UserTablesGoThroughTheStoreToTheCalculator) {
   EXPECT_EQ(calc->Store().GaEntryCount(), 0u);
 }
 
+// The OB table store's own lists and the result window's places, read and
+// replaced through the accessor as the OB page and the result window do.
+TEST_F(PresetAccessorTest, TheTableStoresListsAndTheResultWindowsPlacesGoThroughIt) {
+  AddOneRowGaTable(73);
+  const std::vector<HCustomObTable>* tablesHeld = accessor.GetCustomObTables();
+  ASSERT_NE(tablesHeld, nullptr);
+  ASSERT_EQ(tablesHeld->size(), 1u);
+  EXPECT_EQ(tablesHeld->front().tableId, 73);
+  EXPECT_EQ(tablesHeld, &tables->Tables()) << "the store's own list, not a copy";
+
+  HCustomObFormulaInfo f;
+  f.itemId = 30001;
+  f.formulaId = 81;
+  std::snprintf(f.name, sizeof f.name, "%s", "Mine");
+  const std::vector<HCustomObFormulaInfo> formulas = {f};
+  accessor.SetObTableRecords(&formulas);
+  const std::vector<HCustomObFormulaInfo>* held = accessor.GetObTableRecords();
+  ASSERT_NE(held, nullptr);
+  ASSERT_EQ(held->size(), 1u);
+  EXPECT_EQ(held->front().formulaId, 81);
+  EXPECT_STREQ(held->front().name, "Mine");
+  EXPECT_NE(held, &formulas) << "the store keeps a copy";
+
+  new HResultWindowPositionSvr(root.get(), RESULT_WINDOW_POS_SERVER_ID, 2134);
+  const std::vector<HResultWindowPos> places = {{0, 210, 150, 0, 0}, {3, 40, 50, 0, 0}, {0, 1, 2, 0, 0}};
+  accessor.SaveResultWindowPositions(&places);
+  std::vector<HResultWindowPos> back = {{9, 9, 9, 0, 0}};
+  accessor.GetResultWindowPositions(&back);
+  EXPECT_EQ(back, (std::vector<HResultWindowPos>{{0, 210, 150, 0, 0}, {3, 40, 50, 0, 0}})) << "one place per key";
+}
+
+// A user GA formula the OB table store holds reaches the GA calculator,
+// which lists it among the item's formulas, fills its record and hands out
+// the list; so an item's age formula chosen from the user's formulas stays
+// chosen, and goes when the formula does.
+TEST_F(PresetAccessorTest, TheUsersFormulasReachTheCalculatorAndStayChosenWhileTheyExist) {
+  HCustomObFormulaInfo mine;
+  mine.kind = 1;
+  mine.itemId = 30001;
+  mine.formulaId = 90;
+  std::snprintf(mine.name, sizeof mine.name, "%s", "Mine");
+  std::snprintf(mine.expressions[0].text, sizeof mine.expressions[0].text, "%s", "2*M+10");
+  HCustomObFormulaInfo growth = mine;
+  growth.kind = 0;
+  growth.formulaId = 91;
+  const std::vector<HCustomObFormulaInfo> formulas = {mine, growth};
+  accessor.SetObTableRecords(&formulas);
+
+  HObject asker;
+  auto list = [&](int32_t mail, uint16_t append, int32_t count) {
+    HObTableList l;
+    l.itemId = 30001;
+    l.count = count;
+    asker.SendMail(kGACalculatorId, mail, append, reinterpret_cast<intptr_t>(&l));
+    std::vector<std::pair<int32_t, std::string>> out;
+    for (int32_t i = 0; i < l.count; ++i) out.emplace_back(l.entries[i].tableId, l.entries[i].name);
+    return out;
+  };
+  using Listed = std::vector<std::pair<int32_t, std::string>>;
+  EXPECT_EQ(list(OB_FORMULA_MAIL_GA_ALLOWED_MORE, 0, 7), (Listed{{90, "Mine"}})) << "the count starts again";
+  EXPECT_EQ(list(OB_FORMULA_MAIL_FG_ALLOWED_MORE, 0, 0), (Listed{{91, "Mine"}}));
+  EXPECT_EQ(list(OB_FORMULA_MAIL_GA_ALLOWED_MORE, 1, 1).size(), 2u) << "appended after the entry held";
+  HCustomObFormulaInfo query;
+  query.kind = 1;
+  query.itemId = 30001;
+  query.formulaId = 90;
+  EXPECT_EQ(asker.SendMail(kGACalculatorId, GA_MAIL_FILL_FORMULA, 0, reinterpret_cast<intptr_t>(&query)), 1);
+  EXPECT_STREQ(query.expressions[0].text, "2*M+10");
+  const auto* held =
+      reinterpret_cast<const std::vector<HCustomObFormulaInfo>*>(asker.SendMail(kGACalculatorId, GA_MAIL_USER_FORMULAS, 0, 0));
+  ASSERT_NE(held, nullptr);
+  EXPECT_EQ(held->size(), 2u);
+
+  ObFormulaSlot slots[kObFormulaSlots];
+  const int32_t n = accessor.GetObGAFormulaList(slots);
+  bool listed = false;
+  for (int32_t i = 0; i < n; ++i)
+    if (slots[i].item == 30001) {
+      slots[i].formula = 90;
+      listed = true;
+    }
+  ASSERT_TRUE(listed);
+  accessor.SetObGAFormulaList(slots);
+  EXPECT_EQ(accessor.GetObGAAuthor(30001), 90) << "the user's formula stays the item's author";
+  const std::vector<HCustomObFormulaInfo> none;
+  accessor.SetObTableRecords(&none);
+  EXPECT_TRUE(list(OB_FORMULA_MAIL_GA_ALLOWED_MORE, 0, 0).empty());
+  EXPECT_EQ(accessor.GetObGAAuthor(30001), kNoObFormula) << "a formula that is gone is no author";
+}
+
 TEST_F(PresetAccessorTest, ObItemsAskTheFormulaStoreUnderTheirOldIds) {
   LoadBuiltinDefinitions();
   HObMeasStudyDef ob;
   // A user table of old item 30001 (current 110513) becomes its age formula.
-  HCustomObTable t;
-  t.itemId = 30001;
-  t.tableId = 72;
-  t.gaHeader.rowCount = 1;
-  t.gaRows = {{10, 0, 30, 0}};
-  accessor.AddCustomObTable(&t);
+  AddOneRowGaTable(72);
   ObFormulaSlot slots[kObFormulaSlots];
   const int32_t n = accessor.GetObGAFormulaList(slots);
   for (int32_t i = 0; i < n; ++i)

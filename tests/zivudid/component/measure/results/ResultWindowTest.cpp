@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "WidgetHarness.h"
+#include "support/BareMeasPresets.h"
 #include "support/RunProgram.h"
 #include "support/TempRoot.h"
 #include "zivudid/component/measure/HMeasResultGroup.h"
@@ -207,11 +208,7 @@ TEST(ResultRowTexts, LabelsCarryTheirQualifiersAndValuesTheirMarks) {
 // Only the families the user picks a unit for change unit; the others, and
 // a family whose option names no unit of it, keep the value's own.
 TEST(ResultRowTexts, ValuesTakeTheChosenUnitOnlyWhereTheFamilyHasAChoice) {
-  struct Presets final : HMeasPresetInfoAccessor {
-    void GetExamReportTemplateId(int32_t, std::string& id) override { id.clear(); }
-    HReportTemplate* GetReportTemplate(const std::string&) override { return nullptr; }
-    void GetReportTemplates(HReportTemplateList&) override {}
-    bool SaveReportTemplates(const HReportTemplateList&) override { return false; }
+  struct Presets final : BareMeasPresets {
     int32_t GetMeasOption(int32_t code) override { return code == 10 ? 3001 : 0; }
   };
   GetMeasPresetInfoAccessorHolder().Set(new Presets);
@@ -332,10 +329,14 @@ TEST(ResultPlacementKeys, EachImageLayoutHasItsKey) {
 // The position store in a drive tree of its own, as the program has it.
 class ResultPlacements : public WidgetHarness {
  protected:
-  ResultPlacements() { Restart(); }
+  ResultPlacements() {
+    GetMeasPresetInfoAccessorHolder().Set(new BareMeasPresets);
+    Restart();
+  }
   ~ResultPlacements() override {
     ResetResultWindowPlacements();
     GetMeasImgInterfaceHolder().Set(nullptr);
+    GetMeasPresetInfoAccessorHolder().DeleteHeld();
   }
   // The store read again from its file, and the process-wide lists anew.
   void Restart() {

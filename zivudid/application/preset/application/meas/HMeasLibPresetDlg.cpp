@@ -1035,10 +1035,8 @@ HMeasLibPresetDlgEx::HMeasLibPresetDlgEx(HObject* parent, int32_t id, int32_t x,
 HMeasLibPresetDlgEx::~HMeasLibPresetDlgEx() {
   if (m_built) HMeasPropertyPanelFactoryHolder::DestroyInstance();
   // What was not applied is thrown away: the stores read their files again.
-  if (m_built && IsModified()) {
-    HObject sender;
-    sender.SendMail(EXAM_MODE_MANAGER_ID, MEAS_MAIL_RELOAD, 0, 0);
-  }
+  if (m_built && IsModified())
+    if (HMeasPresetInfoAccessor* presets = GetMeasPresetInfoAccessorHolder().Get()) presets->ReloadMeasPresets();
 }
 
 void HMeasLibPresetDlgEx::Show() {
@@ -1190,8 +1188,7 @@ void HMeasLibPresetDlgEx::SaveData() {
   if (!m_measure->CommitPackage()) return;
   m_parameter->SaveValues();
   if (m_report->IsModified()) m_report->SaveTemplates(MeasPresetExamModeIds());
-  HObject sender;
-  sender.SendMail(EXAM_MODE_MANAGER_ID, MEAS_MAIL_SAVE, 0, 0);
+  if (HMeasPresetInfoAccessor* presets = GetMeasPresetInfoAccessorHolder().Get()) presets->SaveMeasPresets();
   m_measure->ClearModified();
 }
 

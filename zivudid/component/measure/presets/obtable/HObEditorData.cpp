@@ -152,7 +152,7 @@ void HOBPresetDataInterface::LoadCalculatorFormulas(int32_t mail, int32_t kind) 
     f->kind = kind;
     f->itemId = item;
     f->formulaId = id;
-    SendTo(kGACalculatorId, kObMailFillFormula, 0, reinterpret_cast<intptr_t>(f.get()));
+    SendTo(kGACalculatorId, GA_MAIL_FILL_FORMULA, 0, reinterpret_cast<intptr_t>(f.get()));
     if (strnlen(f->name, sizeof f->name) == 0 || FindCustomFormula(f->itemId, f->formulaId)) return;
     f->isNew = 0;
     m_formulas.push_back(f.release());

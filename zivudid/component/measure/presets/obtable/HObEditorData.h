@@ -34,8 +34,6 @@ enum HObStagingMail : int32_t {
   OB_STAGE_MAIL_GA_TABLE_ADDED = 26498,
   OB_STAGE_MAIL_FG_TABLE_ADDED = 26516,
 };
-// The GA calculator fills a user formula record by its item and id.
-constexpr int32_t kObMailFillFormula = 26388;
 constexpr int32_t kObItemEntries = 100;
 enum HObKindCode : int32_t { OB_KIND_FG = 0, OB_KIND_GA = 1, OB_KIND_FW = 2 };
 
