@@ -523,16 +523,33 @@ Plan PlanFor(const LayerRows* layers, int32_t count, int32_t y, int32_t a, int32
   return p;
 }
 
+// dst[x] = the source pixel, or `under`'s where the source holds the key
+// colour, over [a, b); under may be dst itself. Four pixels a step where
+// the processor has SSE2: GCC at -O2 leaves the plain loop scalar, and over
+// the live image that loop was most of the composition's own work.
+void SelectKeyed(uint32_t* dst, const uint32_t* src, const uint32_t* under, uint32_t key, int32_t a, int32_t b) {
+  int32_t x = a;
+#if defined(__SSE2__)
+  const __m128i mask = _mm_set1_epi32(static_cast<int32_t>(kRgbMask));
+  const __m128i k = _mm_set1_epi32(static_cast<int32_t>(key));
+  for (; x + 4 <= b; x += 4) {
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
+    const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(under + x));
+    const __m128i isKey = _mm_cmpeq_epi32(_mm_and_si128(s, mask), k);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x),
+                     _mm_or_si128(_mm_and_si128(isKey, u), _mm_andnot_si128(isKey, s)));
+  }
+#endif
+  for (; x < b; ++x) dst[x] = (src[x] & kRgbMask) != key ? src[x] : under[x];
+}
+
 void Apply(uint32_t* dst, const LayerRows* layers, int32_t y, int32_t width, int32_t a, int32_t b, const Plan& p) {
   const intptr_t row = static_cast<intptr_t>(y) * width;
   uint32_t mixed = p.mixed;
   if (p.base >= 0 && !layers[p.base].zero && mixed && !(mixed & (mixed - 1))) {
     // One mixed layer over the base: both read, the target written once.
     const LayerRows& L = layers[__builtin_ctz(mixed)];
-    const uint32_t* src = L.pixels + row;
-    const uint32_t* under = layers[p.base].pixels + row;
-    const uint32_t key = L.key;
-    for (int32_t x = a; x < b; ++x) dst[x] = (src[x] & kRgbMask) != key ? src[x] : under[x];
+    SelectKeyed(dst, L.pixels + row, layers[p.base].pixels + row, L.key, a, b);
     return;
   }
   if (p.base >= 0) {
@@ -543,10 +560,7 @@ void Apply(uint32_t* dst, const LayerRows* layers, int32_t y, int32_t width, int
   }
   for (uint32_t m = mixed; m; m &= m - 1) {
     const LayerRows& L = layers[__builtin_ctz(m)];
-    const uint32_t* src = L.pixels + row;
-    const uint32_t key = L.key;
-    // Branch-free, so that the compiler vectorises it.
-    for (int32_t x = a; x < b; ++x) dst[x] = (src[x] & kRgbMask) != key ? src[x] : dst[x];
+    SelectKeyed(dst, L.pixels + row, dst, L.key, a, b);
   }
 }
 
