@@ -39,6 +39,12 @@ constexpr int32_t PROBE_MAIL_CONNECTION = 2456;
 constexpr int32_t IMG_NOTIFY_QUERY_PROXY = 4012;
 constexpr int32_t DEPTH_MAIL_LEVEL = 24343;
 constexpr int32_t GAIN_MAIL_LEVEL = 24348;
+// The B focal zones: their mask (published), its steps, the first zone and
+// the depth region the zones follow.
+constexpr int32_t B_FOCUS_MAIL_CHANGED = 1894;
+constexpr int32_t B_FOCUS_MAIL_STEP = 24395;
+constexpr int32_t B_FOCUS_MAIL_FIRST_ZONE = 24486;
+constexpr int32_t B_FOCUS_MAIL_REGION = 24532;
 constexpr int32_t ECG_MAIL_TRIGGER = 24365;
 constexpr int32_t PROBE_MAIL_CURRENT = 24434;
 // The Exam key's notice, published: the probe slots run the probe and exam
