@@ -10,6 +10,8 @@
 #include "zivudid/application/UltraSys/Para/HBDspPara.h"
 #include "zivudid/application/UltraSys/Para/HBScanPara.h"
 #include "zivudid/application/UltraSys/Para/HCScanPara.h"
+#include "zivudid/application/UltraSys/Para/HContrastDestructer.h"
+#include "zivudid/application/UltraSys/Para/HECGScanPara.h"
 #include "zivudid/application/UltraSys/Para/HRestoreDataSet.h"
 #include "zivudid/application/UltraSys/Para/HFeExamMode.h"
 #include "zivudid/application/UltraSys/Para/HDataParameter.h"
@@ -89,6 +91,8 @@ void HParaCtrl::MakeParameters() {
   new HCWScanPara(this);
   new HDDspPara(this, kZivudidDisplayGroupId);
   new HMDspPara(this);
+  new HECGScanPara(this);
+  new HContrastDestructer(this);
   m_volumeFrontEnd = std::make_unique<HVolumeCaptureFrontEnd>(IVolumeRenderInterface::GetInstance());
   m_volumeCapture = std::make_unique<HVolumeCapture>(*m_volumeFrontEnd, IVolumeRenderInterface::GetInstance(),
                                                      HOperationSystem::GetMonotonicClock(), this);
