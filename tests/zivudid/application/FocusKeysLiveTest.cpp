@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "LiveDisplayFixture.h"
+#include "support/ImageArea.h"
 #include "zivudid/application/UltraSys/Para/HBFocus.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/component/imaging/views/HBImageDecorations.h"
 #include "zivudid/framework/simulator/HDisplayDevice.h"
-#include "zivudid/framework/simulator/HFrameDevice.h"
 
 namespace {
 
@@ -25,11 +25,8 @@ class FocusKeysLive : public LiveDisplayFixture {
   // entry per mark (its topmost row).
   std::vector<int32_t> MarkRows() {
     Pump();
-    const int32_t width = GetDisplayDevice(0)->GetWidth(), height = GetDisplayDevice(0)->GetHeight();
-    std::vector<uint32_t> frame(static_cast<size_t>(width) * height, 0);
-    HFrameDevice* device = GetFrameDeviceRegistry().Get(0);
-    EXPECT_NE(device, nullptr);
-    if (device) device->ReadBlockEx(0, 0, width, height, frame.data(), width);
+    const int32_t width = GetDisplayDevice(0)->GetWidth();
+    const std::vector<uint32_t> frame = ScreenArea::UiLayer();
     std::vector<int32_t> rows;
     int32_t last = -100;
     for (int32_t y = rect.top; y < rect.bottom; ++y) {
