@@ -11,6 +11,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HImgDisplayRenderer.h"
 #include "zivudid/framework/simulator/HDisplayDevice.h"
 #include "zivudid/framework/simulator/HDisplayStartup.h"
+#include "zivudid/framework/simulator/HFrameDevice.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgRecord.h"
 
 // Counts the pictures drawn into a target; a test waits for the pictures it
@@ -90,6 +91,14 @@ class ScreenArea : public HScreenImageTarget {
     std::vector<uint32_t> pixels(static_cast<size_t>(d->GetWidth()) * d->GetHeight(), 0);
     d->ReadSurface(MainLayerHandle(), pixels.data(), d->GetWidth(), nullptr);
     return pixels;
+  }
+  // What the user interface draws over the picture (frame device 0), whole.
+  static std::vector<uint32_t> UiLayer() {
+    HDisplayDevice* d = GetDisplayDevice(0);
+    std::vector<uint32_t> frame(static_cast<size_t>(d->GetWidth()) * d->GetHeight(), 0);
+    HFrameDevice* device = GetFrameDeviceRegistry().Get(0);
+    if (device) device->ReadBlockEx(0, 0, d->GetWidth(), d->GetHeight(), frame.data(), d->GetWidth());
+    return frame;
   }
 
  private:

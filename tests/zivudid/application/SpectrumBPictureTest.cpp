@@ -28,7 +28,6 @@
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/simulator/HDisplayDevice.h"
 #include "zivudid/framework/simulator/HDisplayStartup.h"
-#include "zivudid/framework/simulator/HFrameDevice.h"
 #include "zivudid/framework/simulator/HInputCapture.h"
 #include "zivudid/framework/simulator/HPresenter.h"
 
@@ -131,12 +130,7 @@ class SpectrumBPicture : public AppFixture, public testing::WithParamInterface<S
   // under it).
   std::vector<uint32_t> UiFrame() {
     Pump();
-    const int32_t width = GetDisplayDevice(0)->GetWidth(), height = GetDisplayDevice(0)->GetHeight();
-    std::vector<uint32_t> frame(static_cast<size_t>(width) * height, 0);
-    HFrameDevice* device = GetFrameDeviceRegistry().Get(0);
-    EXPECT_NE(device, nullptr);
-    if (device) device->ReadBlockEx(0, 0, width, height, frame.data(), width);
-    return frame;
+    return ScreenArea::UiLayer();
   }
   // The window as the screen shows it, what the interface draws over the
   // picture, with the picture as the pixels its scan-conversion table

@@ -119,7 +119,7 @@ constexpr uint16_t kQueryOp = 9;
 constexpr int32_t kLeaveReview = 4037;
 constexpr uint16_t kExamReset = 83;
 constexpr int32_t kSelectSlot = 24338;
-constexpr int32_t kScanZoom = 3667;
+constexpr int32_t kScanZoom = SCAN_ZOOM_PARAMETER_ID;
 constexpr int32_t kBiopsyBracketMail = 24541;
 constexpr int32_t kHeartRateMark = 3797, kHeartRateSet = 25067;
 constexpr int32_t kBMergeCtrl = 3935, kBMergeSet = 25223;

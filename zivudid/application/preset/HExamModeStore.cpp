@@ -31,7 +31,7 @@
 
 namespace {
 
-constexpr int32_t kRestoreActive = 24340;
+constexpr int32_t kRestoreActive = MAIL_RESTORE_PHASE;
 
 // The blood-flow states' colour rows until the image presets store their
 // own: per state (low, medium, high flow) the colour scale level and the

@@ -43,6 +43,8 @@ enum HPresetObjectId : int32_t {
 };
 
 enum HPresetMailId : int32_t {
+  // To the restore data set: whether it answers the default queries now.
+  MAIL_RESTORE_PHASE = 24340,
   MAIL_INSTALL_FACTORY = 527,
   // To the maintenance controller: Setup leaves the maintenance page.
   MAIL_LEAVE_MAINTENANCE = 568,

@@ -258,6 +258,8 @@ class HFeParamCalc {
   // B steering outside compounding from the steer control's value (-1..1):
   // its level and the probe's B angle for it.
   void SetBSteer(int32_t value);
+  // The B transmit focus, 0..15.
+  void SetBFocus(int32_t index);
   // B dynamic range in dB (30 and up in steps of 5).
   void SetBDynamicRange(int32_t db);
   // The two tissue-equalisation levels; the processor is lent by the image

@@ -1,6 +1,7 @@
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "zivudid/application/UltraSys/FeCalc/HFeImgFacade.h"
@@ -187,6 +188,17 @@ void HFeParamFacade::SetBDynamicRange(int32_t db) {
     c->SetDynamicMore(s_dynamicMore);
     c->SetBDynamicRange(db);
   }
+}
+void HFeParamFacade::SetBFocus(int32_t mask) {
+  const auto bits = static_cast<uint32_t>(mask) & 0xFFFFu;
+  if (!bits) return;
+  const int32_t middle = (std::countr_zero(bits) + (31 - std::countl_zero(bits))) / 2;
+  CursorChange([middle](HFeParamCalc& c) { c.SetBFocus(middle); });
+}
+void HFeParamFacade::GetBFocusTable(float depths[16]) {
+  // The probe keeps them in tenths of a millimetre (zeros without one).
+  for (int32_t i = 0; i < 16; ++i)
+    depths[i] = static_cast<float>(PodGetBEmitFocus(i, GetFeParaInfo().B_Freq)) / 100.0f;
 }
 void HFeParamFacade::SetBSteer(int32_t value) {
   if (HFeParamCalc* c = HFeParamCalc::GetInstance()) c->SetBSteer(value);

@@ -54,6 +54,11 @@ class HFeParamFacade {
   static void SetBCompound(int32_t on);
   static void SetBDynamicRange(int32_t db);
   static void SetBSteer(int32_t value);
+  // The B focal zones as a mask (bit i = focus position i): the transmit
+  // focus goes to the middle of the zones set. The probe's 16 positions
+  // (cm, shallowest first) at the current B frequency; zeros without one.
+  static void SetBFocus(int32_t mask);
+  static void GetBFocusTable(float depths[16]);
   // The tissue-equalisation switch and its two levels.
   static void SetTeqOn(bool on);
   static void SetTeqLevel1(int32_t level);

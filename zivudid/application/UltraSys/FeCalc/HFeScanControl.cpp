@@ -1,6 +1,7 @@
 // Starting and stopping the scan, the fields written at the end of every
 // reconfiguration, and the full recomputations after a probe selection, a
 // scan-mode change and a parameter reset.
+#include <algorithm>
 #include <cmath>
 
 #include "pal/HMonotonicClock.h"
@@ -424,6 +425,13 @@ void HFeParamCalc::SetBSteer(int32_t value) {
   HFeRegImage::ScanSetup& setup = GetFeRegImage().Setup();
   setup.bSteerLevel = m_info->B_SteerLevel;
   setup.bSteerAngle = PodGetDeflectAngle(0, m_info->B_SteerLevel);
+}
+
+void HFeParamCalc::SetBFocus(int32_t index) {
+  m_info->B_FocusIndex = std::clamp(index, 0, 15);
+  UpdateBEmitFocusDepth();
+  UpdateBEmitAper();
+  UpdateBEmitDeltaFocus();
 }
 
 void HFeParamCalc::SetBDynamicRange(int32_t db) {

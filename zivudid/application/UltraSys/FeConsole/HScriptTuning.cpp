@@ -13,6 +13,8 @@
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
 #include "zivudid/application/UltraSys/FeConsole/HTestScript.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 
 namespace {
 
@@ -146,8 +148,8 @@ void PlainCommand(const ScriptArgs& a) {
 
 // --- focus and scan mode ---
 
-constexpr int32_t kFocus = 3636;
-constexpr int32_t kFocusCountMail = 24405, kFocusPositionMail = 24486, kFocusStepMail = 24395;
+constexpr int32_t kFocus = B_FOCUS_PARAMETER_ID;
+constexpr int32_t kFocusCountMail = 24405, kFocusPositionMail = B_FOCUS_MAIL_FIRST_ZONE, kFocusStepMail = B_FOCUS_MAIL_STEP;
 
 void FocusNum(const ScriptArgs& a) {
   const uint16_t op = OpOf(a[0]);

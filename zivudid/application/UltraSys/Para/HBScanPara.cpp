@@ -2,6 +2,7 @@
 
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/framework/arch/HParamToStr.h"
+#include "zivudid/application/UltraSys/Para/HBFocus.h"
 #include "zivudid/application/UltraSys/Para/HDepth.h"
 #include "zivudid/application/UltraSys/Para/HMiti.h"
 #include "zivudid/application/UltraSys/Para/HScanModePara.h"
@@ -40,7 +41,7 @@ HBScanPara::HBScanPara(HObject* parent, int32_t id) : HObject(parent, id) {
   new HAPower(this);
   new HTSI(this);
   new HDepth(this);
-  MakePlain(this, {3636, 24395, 1894, 13, 0, 1, true, 1, {HDepth::kObjectId, 3667, kScanMode}});  // B focus
+  new HBFocus(this);
   new HBProbeFrq(this);
   new HBTHI(this);
   MakePlain(this, {3580, 24350, 1896, 3, 3, 1, true, 0, {}});  // scan range: published only

@@ -10,6 +10,9 @@
 #include "zivudid/application/UltraSys/Para/HBDspPara.h"
 #include "zivudid/application/UltraSys/Para/HBScanPara.h"
 #include "zivudid/application/UltraSys/Para/HCScanPara.h"
+#include "zivudid/application/UltraSys/Para/HContrastDestructer.h"
+#include "zivudid/application/UltraSys/Para/HECGScanPara.h"
+#include "zivudid/application/UltraSys/Para/HRestoreDataSet.h"
 #include "zivudid/application/UltraSys/Para/HFeExamMode.h"
 #include "zivudid/application/UltraSys/Para/HDataParameter.h"
 #include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
@@ -64,6 +67,7 @@ HParaCtrl::HParaCtrl(HObject* parent, int32_t id) : HObject(parent, id) {
   static_assert(std::is_sorted(kAlwaysBatched.begin(), kAlwaysBatched.end()));
   MakeParameters();
   LinkSubtree();
+  m_restore = new HRestoreDataSet(this);
   m_volumeRestore = std::make_unique<HVolumeScanRestore>();
   m_enabled = 1;
 }
@@ -87,6 +91,8 @@ void HParaCtrl::MakeParameters() {
   new HCWScanPara(this);
   new HDDspPara(this, kZivudidDisplayGroupId);
   new HMDspPara(this);
+  new HECGScanPara(this);
+  new HContrastDestructer(this);
   m_volumeFrontEnd = std::make_unique<HVolumeCaptureFrontEnd>(IVolumeRenderInterface::GetInstance());
   m_volumeCapture = std::make_unique<HVolumeCapture>(*m_volumeFrontEnd, IVolumeRenderInterface::GetInstance(),
                                                      HOperationSystem::GetMonotonicClock(), this);
@@ -196,7 +202,12 @@ void HParaCtrl::OnMail(HMessage& record) {
   switch (record.mailId) {
     case ParaCtrlMail::kProbeSwitchRestore:
     case ParaCtrlMail::kExamSwitchRestore:
-      if (record.data != 0) RestorePresetValues();
+      if (record.data == 0) {
+        m_restore->HandleRestorePhase(true, record.mailId);
+      } else {
+        RestorePresetValues();
+        m_restore->HandleRestorePhase(false, record.mailId);
+      }
       break;
     case ParaCtrlMail::kVolumeScanKeep:
       if (record.data == 1)

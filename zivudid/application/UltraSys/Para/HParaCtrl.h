@@ -15,6 +15,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 
+class HRestoreDataSet;
 class HScanModePara;
 class HVolumeCapture;
 class HVolumeCaptureFrontEnd;
@@ -60,6 +61,7 @@ class HParaCtrl : public HObject {
   int32_t GetBatchDepth() const { return m_batchDepth; }
   bool IsEnabled() const { return m_enabled != 0; }
   HScanModePara* GetScanModePara() const { return m_scanMode; }
+  HRestoreDataSet* GetRestoreDataSet() const { return m_restore; }
   // The 3D/4D capture (a child, its batches bracketed here).
   HVolumeCapture* GetVolumeCapture() const { return m_volumeCapture.get(); }
   const HVolumeCaptureFrontEnd* GetVolumeFrontEnd() const { return m_volumeFrontEnd.get(); }
@@ -71,6 +73,7 @@ class HParaCtrl : public HObject {
   HObject* m_examMode = nullptr;
   HObject* m_probe = nullptr;
   HScanModePara* m_scanMode = nullptr;
+  HRestoreDataSet* m_restore = nullptr;
   int32_t m_batchDepth = 0;
   uint8_t m_enabled = 0;
   std::unique_ptr<HVolumeScanRestore> m_volumeRestore;

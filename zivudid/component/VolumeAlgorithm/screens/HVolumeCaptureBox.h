@@ -16,6 +16,8 @@
 #include "zivudid/component/VolumeImaging/HVolumeParameter.h"
 #include "zivudid/component/VolumeImaging/HVolumeRoi.h"
 #include "zivudid/component/imaging/dispmode/HCoordiConvert.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/component/imaging/marks/HViewFinding.h"
 
 namespace VolumeCaptureBoxMail {
@@ -31,8 +33,8 @@ constexpr int32_t kRoiMail = VolumeRenderMail::kCaptureBoxRoiMail;
 constexpr uint16_t kWindowParam = 79;
 constexpr int32_t kRoiChanged = 2189;
 // The B focus takes the depth range {top, bottom} to focus on.
-constexpr int32_t kFocusRangeMail = 24532;
-constexpr int32_t kFocusObjectId = 3636;
+constexpr int32_t kFocusRangeMail = B_FOCUS_MAIL_REGION;
+constexpr int32_t kFocusObjectId = B_FOCUS_PARAMETER_ID;
 }  // namespace VolumeCaptureBoxMail
 
 // The frame in scan lines and samples, all four inclusive.

@@ -42,7 +42,7 @@ intptr_t AskParameter(int32_t object, int32_t mail, uint16_t param) {
 }
 
 constexpr int32_t kBImage = 3737, kSecondMImage = 3742;
-constexpr int32_t kEcgSwitchMail = 24441;
+constexpr int32_t kEcgSwitchMail = ECG_MAIL_SWITCH;
 constexpr uint16_t kPresetOp = 24, kQueryOp = 9;
 constexpr size_t kMaxPath = 255;
 constexpr char kNoData[] = "No Cine data to be saved!";

@@ -14,7 +14,7 @@
 
 namespace {
 using namespace DispModeIds;
-constexpr int32_t kEcgApply = 24361;
+constexpr int32_t kEcgApply = ECG_MAIL_TRIGGER_ON;
 constexpr int32_t kPwImage = 3813, kCwImage = 3814;
 using ModeSteps::HoldsData;
 using ModeSteps::LayoutKey;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "zivudid/application/UltraSys/Para/HFeParaTransmitter.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/component/imaging/dispmode/HDispModeContext.h"
 #include "zivudid/component/imaging/dispmode/HDispModeIds.h"
@@ -18,7 +19,7 @@ using namespace DispModeIds;
 using ModeSteps::ForEach;
 using ModeSteps::HoldsData;
 constexpr int32_t kDualLiveItem = 0xD092;
-constexpr int32_t kEcgScanMail = 24442;
+constexpr int32_t kEcgScanMail = ECG_MAIL_PRESENT;
 constexpr int32_t kPwBDualReal = 0x400C;
 
 constexpr ModeSteps::HModeWindows kPwBFormats[] = {{"DB_BWin", "DB_DWin", "DB_EcgWin"},

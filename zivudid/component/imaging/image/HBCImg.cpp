@@ -57,6 +57,7 @@ enum : int32_t {
   ID_BLOOD_STATUS = 1998,
   ID_B_WINDOW = 2001,
   ID_B_PROBE_FRQ = 1951,
+  ID_B_FOCUS = 1894,
   ID_C_WINDOW = 2002,
   ID_COLOUR_MODE = 2011,
   ID_BRACKET = 2041,
@@ -309,6 +310,9 @@ void HBCImg::StoreFrontEndValue(const HImgParaValue& value) {
       m_paraRec.depthValue = DepthOfLevel(*this, m_paraRec.depthLevel, m_paraRec.depthValue);
       break;
     }
+    case ID_B_FOCUS:
+      FocusZoneDepths(*this, m_paraRec.bFocusMask, m_paraRec.focusPositions);
+      break;
     case ID_B_PROBE_FRQ: {
       char* text = m_paraRec.bFreqText;
       std::snprintf(text, sizeof m_paraRec.bFreqText, "%s", HFeParamFacade::BFreqText(m_paraRec.bFreqIndex));

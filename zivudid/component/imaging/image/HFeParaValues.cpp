@@ -1,7 +1,11 @@
 
 #include "zivudid/component/imaging/image/HFeParaValues.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
+#include "zivudid/application/UltraSys/Para/HBFocus.h"
 #include "zivudid/application/UltraSys/Para/HDepth.h"
 #include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
 #include "zivudid/application/UltraSys/Para/HParameter.h"
@@ -26,4 +30,13 @@ float DepthOfLevel(HObject& asker, int32_t level, float current) {
       reinterpret_cast<const float*>(asker.SendMail(DEPTH_PARAMETER_ID, DepthMail::kDepthTable, ParaOp::kQuery, 0));
   if (!depths || level < 0 || level >= HFeParamFacade::kDepthLevels) return current;
   return depths[level];
+}
+
+void FocusZoneDepths(HObject& asker, int32_t mask, int32_t out[4]) {
+  std::fill(out, out + 4, 0);
+  const auto* positions = reinterpret_cast<const float*>(asker.SendMail(HBFocus::kObjectId, HBFocus::kPositionsMail, ParaOp::kQuery, 0));
+  if (!positions) return;
+  int32_t k = 0;
+  for (int32_t bit = 0; bit < HBFocus::kPositions && k < 4; ++bit)
+    if (static_cast<uint32_t>(mask) & (1u << bit)) std::memcpy(&out[k++], &positions[bit], sizeof out[0]);
 }

@@ -12,3 +12,7 @@ std::vector<HImgParaValue> FeParaValues(const HFeParaRecord& record);
 // table; current when the level lies outside the table or no depth
 // parameter answers.
 float DepthOfLevel(HObject& asker, int32_t level, float current);
+// The depths (cm) of the first four focal zones of a focus mask, shallowest
+// first, read from the focus parameter's position table (as float bits, the
+// way the image record keeps them); zeros for the rest.
+void FocusZoneDepths(HObject& asker, int32_t mask, int32_t out[4]);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -243,6 +244,12 @@ void HMImg::ApplyDispParaRec(const HMDispParaRec& record) {
 void HMImg::AfterValue(int32_t paraId) {
   constexpr int32_t kDepthLevel = 1900;
   if (paraId == kDepthLevel) m_paraRec.depthValue = DepthOfLevel(*this, m_paraRec.depthLevel, m_paraRec.depthValue);
+  if (paraId == B_FOCUS_MAIL_CHANGED) {
+    // The M line is focused at the first of the B zones.
+    int32_t depths[4] = {};
+    FocusZoneDepths(*this, 1 << m_paraRec.bFocusIndex, depths);
+    std::memcpy(&m_paraRec.focusPosition, &depths[0], sizeof m_paraRec.focusPosition);
+  }
   if (paraId == HMGrayMap::kTargetMailId) ApplyGrayCurve();
 }
 

@@ -172,7 +172,11 @@ int32_t HFocusMark::SteerOffset() const {
   const auto* b = dynamic_cast<const HBCImgQueryProxy*>(m_proxy);
   if (!b || !m_converter) return 0;
   double u = 0, v = 0;
-  m_converter->ScanToPhysical(b->GetLineCount() / 2, 0, &u, &v);
+  // The face's middle line: where the image record holds no line count
+  // yet, the scan the converter was given knows it (a convex face's middle
+  // lies the arc's height below its edges).
+  const int32_t lines = b->GetLineCount() > 0 ? b->GetLineCount() : m_converter->GetGeometry()->LineCount;
+  m_converter->ScanToPhysical(lines / 2, 0, &u, &v);
   HPoint p0, p1;
   m_converter->PhysicalToScreenPoint(u, 0.0, &p0);
   const double steer = static_cast<double>(b->GetBSteer()) * std::numbers::pi / 180.0;

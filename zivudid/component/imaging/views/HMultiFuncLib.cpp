@@ -84,6 +84,9 @@ constexpr ParamFunction kKnobFunctions[] = {
     {53303, "Colorize Map", 3794, 24975, 2244, TOUCH_CELL_CYCLE},
     // B spatial compounding on or off.
     {53492, "Strovi", 3691, 24473, 2000, TOUCH_CELL_ON_OFF},
+    // The B focal zones: the group's depth, and how many zones.
+    {53265, "Focus Position", 3636, 24395, 1894, TOUCH_CELL_BOTH_SIDES},
+    {53295, "Focus Number", 3636, 24405, 1950, TOUCH_CELL_BOTH_SIDES},
 };
 
 // The spectral image's values: the angle through its controller, the

@@ -15,6 +15,7 @@
 #include "support/SimUsbProbeSession.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamCalc.h"
 #include "zivudid/application/UltraSys/Para/HDataParameter.h"
+#include "zivudid/application/UltraSys/Para/HECGScanPara.h"
 #include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
 #include "zivudid/application/UltraSys/Para/HParaCtrl.h"
 #include "zivudid/application/UltraSys/Para/HScanModePara.h"
@@ -256,12 +257,17 @@ TEST_F(ParaCtrlTest, AVolumeScanKeepsSixLineValuesAndSetsThemBack) {
 
 TEST_F(ParaCtrlTest, ClearingTheModeSwitchesSetsEachOff) {
   std::vector<std::string> cleared;
-  CtrlMailTap colourModes(3805, &cleared), ecg(3696, &cleared);
+  CtrlMailTap colourModes(3805, &cleared);
   Send(3667, 24452, ParaOp::kOn, 0);
+  // An ECG trigger in mode 1, switched on.
+  Send(HEcgFeParamSet::kObjectId, ECG_MAIL_TRIGGER, ParaOp::kSet, 1);
+  Send(HEcgFeParamSet::kObjectId, ECG_MAIL_TRIGGER_ON, ParaOp::kSet, 1);
+  ASSERT_EQ(sender.SendMail(HEcgFeParamSet::kObjectId, ECG_MAIL_TRIGGER_ON, ParaOp::kQuery, 0), 1);
   ctrl.ClearModeSwitches();
-  EXPECT_EQ(cleared, (std::vector<std::string>{"3805:24487 op 4", "3805:24488 op 4", "3805:24501 op 4",
-                                               "3696:24365 op 4", "3696:24361 op 4"}));
+  EXPECT_EQ(cleared, (std::vector<std::string>{"3805:24487 op 4", "3805:24488 op 4", "3805:24501 op 4"}));
   EXPECT_EQ(sender.SendMail(3667, 24452, ParaOp::kQuery, 0), 0) << "the scan zoom is off";
+  EXPECT_EQ(sender.SendMail(HEcgFeParamSet::kObjectId, ECG_MAIL_TRIGGER, ParaOp::kQuery, 0), 0) << "the trigger mode";
+  EXPECT_EQ(sender.SendMail(HEcgFeParamSet::kObjectId, ECG_MAIL_TRIGGER_ON, ParaOp::kQuery, 0), 0) << "the trigger";
 }
 
 TEST_F(ParaCtrlTest, EveryParameterBelowButTheScanModeDependsOnTheController) {
@@ -272,12 +278,15 @@ TEST_F(ParaCtrlTest, EveryParameterBelowButTheScanModeDependsOnTheController) {
   std::sort(sorted.begin(), sorted.end());
   // The B, colour, Zivudid and M processing groups' members (3566, 3569,
   // 3570, 3572, 3574, 3585, 3599, 3601, 3625, 3678, 3686, 3691, 3697, 3701,
-  // 3717, 3719) hang below the controller like the scan groups'. The scan mode
+  // 3717, 3719), the ECG switch and trigger settings (3669, 3696) and the
+  // contrast destructer with its duration and power (3704 to 3706) hang below
+  // the controller like the scan groups'. The scan mode
   // (3630) comes in only through the colour mode (3668) it follows.
   EXPECT_EQ(sorted, (std::vector<int32_t>{3565, 3566, 3569, 3570, 3572, 3574, 3579, 3580, 3581, 3585, 3587, 3594,
                                           3599, 3601, 3604, 3610, 3612, 3625, 3628, 3630, 3633, 3634, 3636, 3637, 3647,
-                                          3657, 3667, 3668, 3673, 3674, 3678, 3685, 3686, 3691, 3697, 3701, 3707,
-                                          3709, 3715, 3717, 3719, 3720, 3730, 3731, 3736}));
+                                          3657, 3667, 3668, 3669, 3673, 3674, 3678, 3685, 3686, 3691, 3696, 3697,
+                                          3701, 3704, 3705, 3706, 3707, 3709, 3715, 3717, 3719, 3720, 3730, 3731,
+                                          3736}));
   auto at = [&](int32_t id) { return std::find(ids.begin(), ids.end(), id); };
   EXPECT_LT(at(3668), at(3630)) << "the scan mode follows the colour mode";
   EXPECT_LT(at(3634), at(3633)) << "the frequency follows the harmonic switch it depends on";

@@ -39,7 +39,18 @@ constexpr int32_t PROBE_MAIL_CONNECTION = 2456;
 constexpr int32_t IMG_NOTIFY_QUERY_PROXY = 4012;
 constexpr int32_t DEPTH_MAIL_LEVEL = 24343;
 constexpr int32_t GAIN_MAIL_LEVEL = 24348;
+// The B focal zones: their mask (published), its steps, the first zone and
+// the depth region the zones follow.
+constexpr int32_t B_FOCUS_MAIL_CHANGED = 1894;
+constexpr int32_t B_FOCUS_MAIL_STEP = 24395;
+constexpr int32_t B_FOCUS_MAIL_FIRST_ZONE = 24486;
+constexpr int32_t B_FOCUS_MAIL_REGION = 24532;
 constexpr int32_t ECG_MAIL_TRIGGER = 24365;
+// The ECG trigger on or off, the ECG scan switch and the ECG module's
+// presence.
+constexpr int32_t ECG_MAIL_TRIGGER_ON = 24361;
+constexpr int32_t ECG_MAIL_SWITCH = 24441;
+constexpr int32_t ECG_MAIL_PRESENT = 24442;
 constexpr int32_t PROBE_MAIL_CURRENT = 24434;
 // The Exam key's notice, published: the probe slots run the probe and exam
 // choice on it (data 255: the USB probe's patient form), and the choice's

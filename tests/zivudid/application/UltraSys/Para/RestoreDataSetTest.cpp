@@ -1,0 +1,103 @@
+// The restore data set in the parameter tree on the simulated probe: an
+// exam switch's restore brings back what the previous switch captured, a
+// probe switch's restore takes the presets but keeps its snapshot, and
+// nothing is answered before a snapshot was kept.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <memory>
+
+#include "ParaTestSupport.h"
+#include "zivudid/application/UltraSys/FeCalc/FeProbeFixture.h"
+#include "zivudid/application/UltraSys/Para/HBDspPara.h"
+#include "zivudid/application/UltraSys/Para/HBFocus.h"
+#include "zivudid/application/UltraSys/Para/HDepth.h"
+#include "zivudid/application/UltraSys/Para/HParaCtrl.h"
+#include "zivudid/application/UltraSys/Para/HRestoreDataSet.h"
+
+namespace {
+
+// Object 3563 as the image presets' proxy asks: the restore data set first
+// while its phase is set, else the presets it knows.
+class RestoringProxy : public FakePresetProxy {
+ public:
+  void OnMail(HMessage& record) override {
+    if (ParaOpOf(record) != ParaOp::kDefaultQuery) return;
+    if (SendMail(HRestoreDataSet::kObjectId, HRestoreDataSet::kPhaseMail, ParaOp::kDefaultQuery, 0) != 0) {
+      record.result = SendMail(HRestoreDataSet::kObjectId, record.mailId, record.param, record.data);
+      if (*reinterpret_cast<int32_t*>(record.data) != 0) return;
+    }
+    FakePresetProxy::OnMail(record);
+  }
+};
+
+class RestoreDataSetTest : public FeProbeFixture {
+ protected:
+  void SetUp() override {
+    FeProbeFixture::SetUp();
+    ctrl = std::make_unique<HParaCtrl>(nullptr);
+    proxy.values = {{HDepth::kMailId, 4}, {HBGain::kBandGainMail, 20}, {HBFocus::kPresetFirstZoneMail, 1}};
+    ctrl->RestorePresetValues();
+  }
+  void TearDown() override {
+    ctrl.reset();
+    FeProbeFixture::TearDown();
+  }
+  struct State {
+    intptr_t depth, gain, focus;
+    bool operator==(const State&) const = default;
+  };
+  State Now() {
+    return {sender.SendMail(HDepth::kObjectId, HDepth::kMailId, ParaOp::kQuery, 0),
+            sender.SendMail(HBGain::kObjectId, HBGain::kMailId, ParaOp::kQuery, 0),
+            sender.SendMail(HBFocus::kObjectId, HBFocus::kMailId, ParaOp::kQuery, 0)};
+  }
+  void Set(const State& s) {
+    sender.SendMail(HDepth::kObjectId, HDepth::kMailId, ParaOp::kSet, s.depth);
+    sender.SendMail(HBGain::kObjectId, HBGain::kMailId, ParaOp::kSet, s.gain);
+    sender.SendMail(HBFocus::kObjectId, HBFocus::kMailId, ParaOp::kSet, std::countr_zero(static_cast<uint32_t>(s.focus)));
+  }
+  // The mails around the probe slot manager's work: between them the
+  // switch sets what the other probe or image brings.
+  void Switch(int32_t mail, const State& between) {
+    sender.SendMail(HParaCtrl::kObjectId, mail, 0, 0);
+    Set(between);
+    sender.SendMail(HParaCtrl::kObjectId, mail, 0, 1);
+  }
+  RestoringProxy proxy;
+  std::unique_ptr<HParaCtrl> ctrl;
+  HObject sender{nullptr, HObject::AutoId{}};
+};
+
+TEST_F(RestoreDataSetTest, TheSecondExamSwitchBringsBackWhatStoodBeforeTheFirst) {
+  const State presets = Now();
+  ASSERT_EQ(presets, (State{4, 20, 1 << 1}));
+  const State mine{6, 35, 1 << 2}, other{9, 10, 1 << 3};
+  Set(mine);
+  ASSERT_EQ(Now(), mine);
+  // Nothing was kept before the first switch: its restore takes the presets.
+  Switch(ParaCtrlMail::kExamSwitchRestore, other);
+  EXPECT_EQ(Now(), presets);
+  Switch(ParaCtrlMail::kExamSwitchRestore, other);
+  EXPECT_EQ(Now(), mine);
+  EXPECT_FALSE(ctrl->GetRestoreDataSet()->InPhase());
+}
+
+TEST_F(RestoreDataSetTest, AProbeSwitchTakesThePresetsAndKeepsItsSnapshotForTheNextExamSwitch) {
+  const State presets = Now();
+  const State mine{7, 30, 1 << 3}, other{9, 10, 1 << 2};
+  Set(mine);
+  Switch(ParaCtrlMail::kProbeSwitchRestore, other);
+  EXPECT_EQ(Now(), presets);
+  Switch(ParaCtrlMail::kExamSwitchRestore, other);
+  EXPECT_EQ(Now(), mine);
+}
+
+TEST(RestoreDataSet, TheFocusMaskIsKeptAsItsFirstZone) {
+  EXPECT_EQ(HRestoreDataSet::FocusCode(1 << 3), 3);
+  EXPECT_EQ(HRestoreDataSet::FocusCode(0b101), 0);
+  EXPECT_EQ(HRestoreDataSet::FocusCode(1 << 9), 9);
+  EXPECT_EQ(HRestoreDataSet::FocusCode(0), 9);
+}
+
+}  // namespace

@@ -1,0 +1,49 @@
+#include "zivudid/application/UltraSys/Para/HContrastDestructer.h"
+
+#include "pal/HMonotonicClock.h"
+#include "zivudid/application/UltraSys/SysCtrl/HChangeCollector.h"
+#include "zivudid/framework/arch/HUICenter.h"
+
+HContrastDestructer::HContrastDestructer(HObject* parent) : HBoolParameter(parent, kObjectId) {
+  Configure(kMailId, kTargetMailId, false);
+  m_time = new HDataParameter(this, kTimeId);
+  m_time->Configure(kTimeMail, kTimeTarget, 2000, 100, 100, true, 1000);
+  m_power = new HDataParameter(this, kPowerId);
+  m_power->Configure(kPowerMail, kPowerTarget, 80, 10, 5, true, 50);
+}
+
+bool HContrastDestructer::IsOwnMail(int32_t mailId) const {
+  return mailId == kMailId || mailId == kTimeMail || mailId == kPowerMail;
+}
+
+void HContrastDestructer::OnMail(HMessage& record) {
+  if (record.mailId == kTimeMail) {
+    m_time->OnMail(record);
+  } else if (record.mailId == kPowerMail) {
+    m_power->OnMail(record);
+  } else {
+    HBoolParameter::OnMail(record);
+  }
+}
+
+void HContrastDestructer::SendValue() {
+  PublishValue(m_value);
+  HChangeCollector::Record(HIdentifiableVariant(kObjectId, kTargetMailId, ParaOp::kPublish, m_value));
+}
+
+void HContrastDestructer::Update() {
+  if (m_value) {
+    SendValue();
+    int32_t function = kDestructFunction;
+    SendMail(UI_CENTER_ID, UI_MAIL_SET_OFF, 1, reinterpret_cast<intptr_t>(&function));
+    // The front end fires nothing of its own here: the wait is the
+    // destruction's whole span, the screens standing as they were.
+    HOperationSystem::HMonotonicClock& clock = HOperationSystem::GetMonotonicClock();
+    const int64_t start = clock.NowMs();
+    for (int64_t left = m_time->GetValue(); left > 0; left = m_time->GetValue() - (clock.NowMs() - start))
+      clock.SleepMs(static_cast<int32_t>(left));
+    m_value = 0;
+    SendMail(UI_CENTER_ID, UI_MAIL_SET_OFF, 257, reinterpret_cast<intptr_t>(&function));
+  }
+  SendValue();
+}
