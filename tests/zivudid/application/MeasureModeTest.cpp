@@ -32,12 +32,14 @@
 #include "zivudid/component/measure/calipers/HDrawerTrace.h"
 #include "zivudid/component/measure/calipers/HEllipseDrawer.h"
 #include "zivudid/component/measure/calipers/HMeasInputDialogs.h"
+#include "zivudid/component/measure/calipers/HPWAutoTrace.h"
 #include "zivudid/component/measure/calipers/HRulerDialog.h"
 #include "zivudid/component/measure/calipers/HTwoAnchorDrawer.h"
 #include "zivudid/component/measure/calipers/HRulerIMT.h"
 #include "zivudid/component/measure/calipers/HRulerLV.h"
 #include "zivudid/component/measure/calipers/HZivudidDrawers.h"
 #include "zivudid/component/imaging/dispmode/HCoordiConvert.h"
+#include "zivudid/component/imaging/marks/HCDDispRange.h"
 #include "zivudid/component/imaging/views/HDispModeLayouting.h"
 #include "zivudid/component/imaging/views/HImageViews.h"
 #include "zivudid/framework/simulator/HFrameDevice.h"
@@ -1748,6 +1750,31 @@ class MeasureZivudid : public MeasureModeWithProbe {
     return Eventually([] { return Mode() == 0x4004; }) &&
            Eventually([] { return StoredFrames(CINE_KIND_PW) > 200; }, 120);
   }
+  // F5, the gate onto the simulated vessel (2.4 cm deep: steps of ten
+  // pixels, then single ones), F6, until the strip holds a whole sweep of
+  // the vessel's beats.
+  bool ScanPwInTheVessel() {
+    Key(SDLK_F5);
+    const auto* range = dynamic_cast<const HCDDispRange*>(FindObjectById(HCDDispRange::kObjectId));
+    if (!Eventually([] { return Mode() == 0x4008; }) || !range) return false;
+    constexpr float kDepth = 2.4f;
+    for (int32_t step : {10, 1})
+      for (int32_t i = 0; i < 200 && std::fabs(range->GetGateDepth() - kDepth) > 0.05f; ++i) {
+        const float before = range->GetGateDepth();
+        Trackball(0, kDepth > before ? step : -step, 1);
+        if ((range->GetGateDepth() - kDepth) * (before - kDepth) < 0 && step > 1) break;
+      }
+    if (std::fabs(range->GetGateDepth() - kDepth) > 0.05f) return false;
+    Key(SDLK_F6);
+    const int32_t width = HSpectrumRulerView().GetImageRegion().Width();
+    return Eventually([] { return Mode() == 0x4004; }) &&
+           Eventually([&] { return StoredFrames(CINE_KIND_PW) > std::max(width, 200) + 20; }, 120);
+  }
+  // The trackball until the ruler's cursor stands in column x.
+  void CursorToColumn(HRuler& ruler, int32_t x) {
+    for (int32_t i = 0; i < 400 && ruler.GetCursor().x != x; ++i)
+      Trackball(std::clamp(x - ruler.GetCursor().x, -4, 4), 0, 1);
+  }
   // What numpy makes of an envelope.
   struct Numpy {
     double ps = 0, ed = 0, mean = 0, vti = 0, pi = 0, ri = 0;
@@ -1786,6 +1813,16 @@ class MeasureZivudid : public MeasureModeWithProbe {
     const int32_t n = drawer->GetTracePointCount();
     std::vector<int16_t> xs(static_cast<size_t>(n)), ys(static_cast<size_t>(n));
     drawer->GetTracePoints(xs.data(), ys.data());
+    return NumpyOf(xs, ys, spectrum, numpy);
+  }
+  // numpy's values of an envelope of screen rows over the spectrum's zero
+  // line; not ok for less than a cycle's worth.
+  static ::testing::AssertionResult NumpyOf(const std::vector<int16_t>& xs, const std::vector<int16_t>& ys,
+                                            HSpectrumRulerView& spectrum, Numpy& numpy) {
+    const float vs = spectrum.GetVelocityPerPixel(), ts = spectrum.GetMsPerPixel();
+    const int32_t baseline = spectrum.GetBaselineRow();
+    const bool up = !spectrum.IsDisplayInverted();
+    const auto n = static_cast<int32_t>(xs.size());
     std::string x = "[", y = "[";
     for (int32_t i = 0; i < n; ++i) {
       x += std::to_string(xs[static_cast<size_t>(i)]) + ",";
@@ -1862,6 +1899,60 @@ TEST_F(MeasureZivudid, TheHandTraceOfACycleShowsWhatNumpyGivesOnItsEnvelope) {
   ExpectStoredValues("zivudid-trace-copy.db",
                      {{kDTracePsItem, last["PS"].value}, {kDTraceEdItem, last["ED"].value}, {kDTraceHrItem, numpy.hr}},
                      2);
+}
+
+// The D Trace row's Auto tool on the frozen spectrum: [Set] at two columns
+// takes the envelope the imaging side found there while scanning (in most
+// columns, and far enough from the zero line for a cycle); its values are
+// numpy's on that envelope, shown and kept in the exam.
+TEST_F(MeasureZivudid, TheAutoTraceMeasuresTheEnvelopeFoundBetweenTwoColumns) {
+  ASSERT_TRUE(ScanPwInTheVessel());
+  HMeasLayer* layer = StartCalipers();
+  ASSERT_NE(layer, nullptr);
+  const int32_t autoTool = SlotFor(MEAS_MAIL_ITEM_CHOICE, kDTraceOperation, 34);
+  ASSERT_GE(autoTool, 0) << "the D Trace row offers Auto";
+  PostUiInput(autoTool, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([&] { return layer->GetCaliper() && layer->GetLastRequestedMethod() == 34; }))
+      << layer->GetLastRequestedMethod();
+  HRuler* ruler = layer->GetCaliper();
+  ASSERT_STREQ(ruler->GetClassName(), "HRulerAutoPWMark");
+  EXPECT_EQ(ruler->GetHelpText(), "[TB] First control point");
+  HSpectrumRulerView spectrum;
+  const HRect strip = spectrum.GetImageRegion();
+  ASSERT_EQ(ruler->GetRegion(), strip);
+  const size_t finished = layer->GetFinishedRulers().size();
+  ResultWatcher watcher;
+  CursorToColumn(*ruler, strip.left + 8);
+  ASSERT_EQ(ruler->GetCursor().x, strip.left + 8);
+  Set();
+  ASSERT_EQ(ruler->GetHelpText(), "[TB] Second control point");
+  CursorToColumn(*ruler, strip.right - 9);
+  Set();
+  ASSERT_TRUE(Eventually([&] { return layer->GetFinishedRulers().size() == finished + 1; }));
+
+  const auto* drawer = static_cast<const HPWAutoTraceDrawer*>(ruler->GetDrawer());
+  const int32_t n = drawer->GetTracePointCount();
+  std::vector<int16_t> xs(static_cast<size_t>(std::max(n, 1))), ys(xs.size());
+  drawer->GetTracePoints(xs.data(), ys.data());
+  const auto found = std::count_if(ys.begin(), ys.end(), [&](int16_t v) { return v != drawer->Reader().GetLevel(); });
+  EXPECT_GT(found, n * 3 / 4) << "columns with an envelope of " << n;
+  drawer->ConvertTraceValues(ys.data(), n, strip);
+  Numpy numpy;
+  ASSERT_TRUE(NumpyOf(xs, ys, spectrum, numpy));
+  EXPECT_FALSE(drawer->ShapePoints(0).empty()) << "the envelope drawn";
+
+  std::map<std::string, ResultWatcher::Row> last;
+  for (const auto& row : watcher.rows) last[row.label] = row;
+  const struct {
+    const char* label;
+    double want;
+  } expected[] = {{"PS", numpy.ps}, {"ED", numpy.ed}, {"TAMAX", numpy.mean}, {"VTI", numpy.vti}, {"HR", static_cast<double>(numpy.hr)}};
+  for (const auto& e : expected) {
+    ASSERT_EQ(last.count(e.label), 1u) << e.label << " of " << watcher.rows.size();
+    EXPECT_NEAR(last[e.label].value, e.want, 1e-5 * std::fabs(e.want) + 1e-6) << e.label << " " << numpy.out;
+  }
+  ExpectWindowRows({"PS=" + numpy.text[0] + " cm/s", "TAMAX=" + numpy.text[2] + " cm/s"});
+  ExpectStoredValues("zivudid-auto-copy.db", {{kDTracePsItem, last["PS"].value}, {kDTraceEdItem, last["ED"].value}}, 2);
 }
 
 // The General menu's velocity and acceleration: each point's velocity is its

@@ -20,6 +20,7 @@ enum RulerKind : int32_t {
   RULER_VELO,
   RULER_ACCELERATION,
   RULER_PW_TRACE,
+  RULER_AUTO_PW_MARK,
   RULER_MR_INTEGRAL,
   RULER_MV_DCT,
   RULER_MV_PHT,
@@ -59,6 +60,7 @@ constexpr RulerRow kRulers[] = {
     {18, RULER_VELO, "HRulerVelo"},                   // Vel
     {19, RULER_ACCELERATION, "HRulerAcceleration"},   // Accel
     {32, RULER_PW_TRACE, "HRulerPWTrace"},            // Manual
+    {34, RULER_AUTO_PW_MARK, "HRulerAutoPWMark"},     // Auto
     {35, RULER_MR_INTEGRAL, "HRulerMRIntegral"},      // MR-dt#2
     {36, RULER_MV_DCT, "HRulerMVDct"},                // Slope(D)
     {37, RULER_MV_PHT, "HRulerMVPht"},                // PHT#2
@@ -113,6 +115,8 @@ HRuler* CreateCaliperRuler(HObject* parent, HRulerView* view, const HRulerReques
       return new (std::nothrow) HRulerAcceleration(parent, view, request);
     case RULER_PW_TRACE:
       return new (std::nothrow) HRulerPWTrace(parent, view, request);
+    case RULER_AUTO_PW_MARK:
+      return new (std::nothrow) HRulerAutoPWMark(parent, view, request);
     case RULER_MR_INTEGRAL:
       // Without both levels on the spectrum there is nothing to measure.
       return CanMeasureMRIntegral(view) ? new (std::nothrow) HRulerMRIntegral(parent, view, request) : nullptr;

@@ -754,6 +754,7 @@ TEST(RulerFactory, CodesGiveTheirRulerClassOrNone) {
                            : code == 18                          ? "HRulerVelo"
                            : code == 19                          ? "HRulerAcceleration"
                            : code == 32                          ? "HRulerPWTrace"
+                           : code == 34                          ? "HRulerAutoPWMark"
                            : code == 35                          ? "HRulerMRIntegral"
                            : code == 36                          ? "HRulerMVDct"
                            : code == 37                          ? "HRulerMVPht"
