@@ -734,6 +734,13 @@ class MeasureModeWithProbe : public MeasureMode {
     EXPECT_EQ(rows.out, want);
   }
   // The trackball's left button: [Set].
+  // Wheel notches as the keyboard panel hands them to the knob, a step each.
+  void Knob(int32_t notches) {
+    for (int32_t i = 0; i < std::abs(notches); ++i) {
+      m_panel.SendMail(KNOB_MANAGER_ID, INPUT_MAIL_KNOB_STEP, notches > 0 ? 2 : 3, 1);
+      app->RunPass();
+    }
+  }
   void Set() {
     m_panel.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_LEFT_BUTTON, 0, 0);
     m_panel.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_LEFT_BUTTON + 1, 0, 0);
@@ -1739,6 +1746,27 @@ TEST_F(MeasureModeWithProbe, ManualImtMeasuresTheWallThreeTimesAndTheirMean) {
     stored.emplace_back(kManualImtFirstItem + k, want[k] / 10.0f);
   }
   ExpectStoredValues("imt-copy.db", stored, 4);
+}
+
+// The knob turns the Manual IMT's gauge before its first point: the second
+// point then slides along the turned cross line.
+TEST_F(MeasureModeWithProbe, TheKnobTurnsTheImtGaugeAcrossASlopingWall) {
+  ASSERT_TRUE(MeasureOb(kVascularPackage));
+  auto* layer = dynamic_cast<HMeasLayer*>(FindObjectById(MEAS_LAYER_ID));
+  ASSERT_NE(layer, nullptr);
+  ASSERT_TRUE(Choose(*layer, kManualImtOperation, 17)) << ::testing::PrintToString(MenuRows());
+  auto* ruler = dynamic_cast<HRulerIMT*>(layer->GetCaliper());
+  ASSERT_NE(ruler, nullptr) << layer->GetCaliper()->GetClassName();
+  Knob(30);
+  EXPECT_EQ(ruler->Gauge(0)->GetCursorAngle(), 30);
+  Knob(-5);
+  ASSERT_EQ(ruler->Gauge(0)->GetCursorAngle(), 25);
+  Set();
+  const HPoint first = ruler->Gauge(0)->FirstPoint();
+  Trackball(0, 10, 4);
+  const HPoint second = ruler->Gauge(0)->SecondPoint();
+  const double degrees = std::atan2(std::fabs(second.x - first.x), std::fabs(second.y - first.y)) * 180.0 / M_PI;
+  EXPECT_NEAR(degrees, 25.0, 4.0) << first.x << "," << first.y << " to " << second.x << "," << second.y;
 }
 
 class MeasureZivudid : public MeasureModeWithProbe {
