@@ -36,6 +36,7 @@
 #include "zivudid/component/measure/calipers/HRulerDialog.h"
 #include "zivudid/component/measure/calipers/HTwoAnchorDrawer.h"
 #include "zivudid/component/measure/calipers/HRulerIMT.h"
+#include "zivudid/component/measure/calipers/HRulerJoint.h"
 #include "zivudid/component/measure/calipers/HRulerLV.h"
 #include "zivudid/component/measure/calipers/HZivudidDrawers.h"
 #include "zivudid/component/imaging/dispmode/HCoordiConvert.h"
@@ -1767,6 +1768,40 @@ TEST_F(MeasureModeWithProbe, TheKnobTurnsTheImtGaugeAcrossASlopingWall) {
   const HPoint second = ruler->Gauge(0)->SecondPoint();
   const double degrees = std::atan2(std::fabs(second.x - first.x), std::fabs(second.y - first.y)) * 180.0 / M_PI;
   EXPECT_NEAR(degrees, 25.0, 4.0) << first.x << "," << first.y << " to " << second.x << "," << second.y;
+}
+
+// The orthopaedic package's HIP on the frozen B image: three joint cursors,
+// each turned with the wheel and set; alpha and beta are their angles to
+// the first line, shown and kept in the exam.
+TEST_F(MeasureModeWithProbe, TheHipsThreeLinesGiveAlphaAndBeta) {
+  constexpr int32_t kOrthopaedicPackage = 4, kHipOperation = 108935, kAlphaItem = 108925, kBetaItem = 108930;
+  ASSERT_TRUE(MeasureOb(kOrthopaedicPackage));
+  auto* layer = dynamic_cast<HMeasLayer*>(FindObjectById(MEAS_LAYER_ID));
+  ASSERT_NE(layer, nullptr);
+  ASSERT_TRUE(Choose(*layer, kHipOperation, 14)) << ::testing::PrintToString(MenuRows());
+  auto* ruler = dynamic_cast<HRulerJoint*>(layer->GetCaliper());
+  ASSERT_NE(ruler, nullptr) << layer->GetCaliper()->GetClassName();
+  EXPECT_EQ(ruler->GetHelpText(), "[TB] Position;[Knob] Direction");
+  ResultWatcher watcher;
+  Knob(-10);
+  ASSERT_EQ(ruler->Joint(0)->GetDirection(), 350);
+  Set();
+  ASSERT_EQ(ruler->GetDrawer(), ruler->Joint(1));
+  Knob(-5);
+  Trackball(4, 4, 2);
+  Set();
+  ASSERT_EQ(ruler->GetDrawer(), ruler->Joint(2));
+  Knob(12);
+  Set();
+  ASSERT_TRUE(Eventually([&] { return layer->GetFinishedRulers().size() == 1; }));
+  // 350 - 55 - 5 = 290 and 350 - 120 + 12 = 242.
+  EXPECT_EQ(ruler->Joint(1)->GetDirection(), 290);
+  EXPECT_EQ(ruler->Joint(2)->GetDirection(), 242);
+  std::map<std::string, float> last;
+  for (const ResultWatcher::Row& row : watcher.rows) last[row.label] = row.value;
+  EXPECT_EQ(last["alpha"], 60.0f);
+  EXPECT_EQ(last["beta"], 72.0f);
+  ExpectStoredValues("hip-copy.db", {{kAlphaItem, 60.0f}, {kBetaItem, 72.0f}}, 1);
 }
 
 class MeasureZivudid : public MeasureModeWithProbe {

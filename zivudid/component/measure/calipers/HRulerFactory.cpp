@@ -5,6 +5,7 @@
 #include "zivudid/component/measure/calipers/HPISARuler.h"
 #include "zivudid/component/measure/calipers/HRulerDialog.h"
 #include "zivudid/component/measure/calipers/HRulerIMT.h"
+#include "zivudid/component/measure/calipers/HRulerJoint.h"
 #include "zivudid/component/measure/calipers/HRulerLV.h"
 #include "zivudid/component/measure/calipers/HZivudidRulers.h"
 
@@ -34,7 +35,8 @@ enum RulerKind : int32_t {
   RULER_RAP,
   RULER_LV_TRACE,
   RULER_PISA,
-  RULER_IMT
+  RULER_IMT,
+  RULER_JOINT
 };
 
 struct RulerRow {
@@ -78,6 +80,7 @@ constexpr RulerRow kRulers[] = {
     {39, RULER_LV_TRACE, "HRulerLVSimpsonTrace"},     // Trace#02
     {81, RULER_PISA, "HPISARuler"},                   // PISA
     {17, RULER_IMT, "HRulerIMT"},                     // IMT
+    {14, RULER_JOINT, "HRulerJoint"},                 // Joint#2
 };
 
 const RulerRow* Find(int32_t code) {
@@ -148,6 +151,8 @@ HRuler* CreateCaliperRuler(HObject* parent, HRulerView* view, const HRulerReques
       return new (std::nothrow) HPISARuler(parent, view, request);
     case RULER_IMT:
       return new (std::nothrow) HRulerIMT(parent, view, request);
+    case RULER_JOINT:
+      return new (std::nothrow) HRulerJoint(parent, view, request);
   }
   return nullptr;
 }

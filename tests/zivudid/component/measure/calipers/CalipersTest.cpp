@@ -769,6 +769,7 @@ TEST(RulerFactory, CodesGiveTheirRulerClassOrNone) {
                            : code == 39                          ? "HRulerLVSimpsonTrace"
                            : code == 81                          ? "HPISARuler"
                            : code == 17                          ? "HRulerIMT"
+                           : code == 14                          ? "HRulerJoint"
                                                                  : nullptr;
     if (expected)
       EXPECT_STREQ(name, expected) << code;
