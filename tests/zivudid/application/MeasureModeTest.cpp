@@ -22,6 +22,7 @@
 #include "SavedStills.h"
 #include "DialogStepDriver.h"
 #include "support/ExamDatabaseCopy.h"
+#include "support/ImageArea.h"
 #include "support/PolygonReference.h"
 #include "support/RunProgram.h"
 #include "src/kernel/HInputMails.h"
@@ -37,13 +38,17 @@
 #include "zivudid/component/measure/calipers/HTwoAnchorDrawer.h"
 #include "zivudid/component/measure/calipers/HRulerIMT.h"
 #include "zivudid/component/measure/calipers/HRulerJoint.h"
+#include "zivudid/component/measure/calipers/HRulerShortAxis.h"
 #include "zivudid/component/measure/calipers/HRulerLV.h"
 #include "zivudid/component/measure/calipers/HZivudidDrawers.h"
 #include "zivudid/component/imaging/dispmode/HCoordiConvert.h"
 #include "zivudid/component/imaging/marks/HCDDispRange.h"
 #include "zivudid/component/imaging/views/HDispModeLayouting.h"
 #include "zivudid/component/imaging/views/HImageViews.h"
+#include "zivudid/framework/simulator/HDisplayDevice.h"
+#include "zivudid/framework/simulator/HDisplayStartup.h"
 #include "zivudid/framework/simulator/HFrameDevice.h"
+#include "zivudid/framework/simulator/HPresenter.h"
 #include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/framework/simulator/HScreen.h"
 #include "zivudid/framework/simulator/HSdlPresenter.h"
@@ -651,6 +656,11 @@ class MeasureModeWithProbe : public MeasureMode {
  protected:
   MeasureModeWithProbe() : MeasureMode(&WithProbeData) {}
   explicit MeasureModeWithProbe(void (*prepare)(const TempRoot& root)) : MeasureMode(prepare) {}
+  // The trackball until the ruler's cursor stands on p.
+  void CursorTo(HRuler& ruler, HPoint p) {
+    for (int32_t i = 0; i < 400 && ruler.GetCursor() != p; ++i)
+      Trackball(std::clamp(p.x - ruler.GetCursor().x, -4, 4), std::clamp(p.y - ruler.GetCursor().y, -4, 4), 1);
+  }
   // Steps of the trackball (dx, dy) through the pointer manager.
   void Trackball(int32_t dx, int32_t dy, int steps = 4) {
     for (int i = 0; i < steps; ++i) {
@@ -1804,6 +1814,86 @@ TEST_F(MeasureModeWithProbe, TheHipsThreeLinesGiveAlphaAndBeta) {
   ExpectStoredValues("hip-copy.db", {{kAlphaItem, 60.0f}, {kBetaItem, 72.0f}}, 1);
 }
 
+// The Cardiac package's LV SAX on the frozen B image: [Set] a centre in the
+// simulated vessel's dark lumen, [Set] a circle inside it; the border
+// search finds the lumen's walls where the picture's middle column shows
+// them, and the area of the outline it drew is shown and kept (the method
+// offers its first value only).
+// The pictures on the screen's main layer, which needs a display.
+class MeasureModeOnScreen : public MeasureModeWithProbe {
+ protected:
+  MeasureModeOnScreen() { started = StartDisplay(&presenter); }
+  ~MeasureModeOnScreen() override {
+    app->ReleaseUiSources();
+    if (started) StopDisplay();
+  }
+  void SetUp() override { ASSERT_TRUE(started); }
+  HHeadlessPresenter presenter;
+  bool started = false;
+};
+
+TEST_F(MeasureModeOnScreen, TheShortAxisCircleFindsTheLumensWall) {
+  constexpr int32_t kCardiacPackage = 2, kSaxOperation = 115803, kSaxAreaItem = 115801;
+  ASSERT_TRUE(MeasureOb(kCardiacPackage));
+  auto* layer = dynamic_cast<HMeasLayer*>(FindObjectById(MEAS_LAYER_ID));
+  ASSERT_NE(layer, nullptr);
+  // Its row is on a later page of the heart's 2-D menu: the pages turn as
+  // the menu's page key turns them.
+  for (int32_t page = 0; page < 12 && SlotFor(MEAS_MAIL_SELECT_ITEM, kSaxOperation) < 0; ++page) {
+    HObject().SendMail(MEAS_MANAGER_OBJECT_ID, MENU_MAIL_PAGE_SHOWN_NEXT, 0, 0);
+    app->RunPass();
+  }
+  ASSERT_TRUE(Choose(*layer, kSaxOperation, 77)) << ::testing::PrintToString(MenuRows());
+  HRuler* ruler = layer->GetCaliper();
+  ASSERT_STREQ(ruler->GetClassName(), "HRulerShortAxisAutoDetection");
+  const HRect region = ruler->GetRegion();
+  const float s = HBImageRulerView().GetMmPerPixel();
+  ASSERT_GT(s, 0.0f);
+  // The lumen: the longest dark run down the picture's middle column,
+  // below the sector's top edge.
+  const std::vector<uint32_t> picture = ScreenArea::Layer();
+  const int32_t width = GetDisplayDevice(0)->GetWidth(), x = (region.left + region.right) / 2;
+  int32_t best = 0, bestEnd = 0, run = 0;
+  bool inSector = false;
+  for (int32_t y = region.top; y < region.bottom; ++y) {
+    const uint32_t p = picture[static_cast<size_t>(y) * width + x];
+    const uint32_t grey = ((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)) / 3;
+    inSector = inSector || grey > 40;
+    run = inSector && grey < 12 ? run + 1 : 0;
+    if (run > best) best = run, bestEnd = y;
+  }
+  ASSERT_GT(best * s, 5.0f) << "the lumen crosses the middle column over about 7 mm";
+  const HPoint centre(x, bestEnd - best / 2);
+  ResultWatcher watcher;
+  CursorTo(*ruler, centre);
+  ASSERT_EQ(ruler->GetCursor(), centre);
+  Set();
+  EXPECT_EQ(ruler->GetHelpText(), "[Set] Circle");
+  // A circle 3 mm across.
+  CursorTo(*ruler, HPoint(centre.x + static_cast<int32_t>(1.5f / s), centre.y));
+  Set();
+  ASSERT_EQ(ruler->GetHelpText(), "[Set] End measurement.");
+  const auto* drawer = static_cast<const HShorAxisAutoDetectDrawer*>(ruler->GetDrawer());
+  // Where the outline crosses the middle column: at the ends of the run.
+  int32_t top = INT32_MAX, bottom = INT32_MIN;
+  for (int32_t i = 0; i < drawer->GetOutline().Count(); ++i) {
+    const HPoint p = drawer->GetOutline().Points()[i];
+    if (std::abs(p.x - x) > 1) continue;
+    top = std::min<int32_t>(top, p.y);
+    bottom = std::max<int32_t>(bottom, p.y);
+  }
+  EXPECT_NEAR(top, bestEnd - best + 1, 3) << "the upper wall";
+  EXPECT_NEAR(bottom, bestEnd, 3) << "the lower wall";
+  Set();
+  ASSERT_TRUE(Eventually([&] { return layer->GetFinishedRulers().size() == 1; }));
+  HErose outline(drawer->GetOutline());
+  const float area = static_cast<float>(outline.Area()) * s * s / 100.0f;
+  std::map<std::string, float> last;
+  for (const ResultWatcher::Row& row : watcher.rows) last[row.label] = row.value;
+  EXPECT_NEAR(last["LV SAX Area"], area, 1e-4f * area) << "cm2";
+  ExpectStoredValues("sax-copy.db", {{kSaxAreaItem, area}}, 3);
+}
+
 class MeasureZivudid : public MeasureModeWithProbe {
  protected:
   // F5, F6: PW+B, scanning until the strip shows a good part of a sweep.
@@ -1832,11 +1922,6 @@ class MeasureZivudid : public MeasureModeWithProbe {
     const int32_t width = HSpectrumRulerView().GetImageRegion().Width();
     return Eventually([] { return Mode() == 0x4004; }) &&
            Eventually([&] { return StoredFrames(CINE_KIND_PW) > std::max(width, 200) + 20; }, 120);
-  }
-  // The trackball until the ruler's cursor stands in column x.
-  void CursorToColumn(HRuler& ruler, int32_t x) {
-    for (int32_t i = 0; i < 400 && ruler.GetCursor().x != x; ++i)
-      Trackball(std::clamp(x - ruler.GetCursor().x, -4, 4), 0, 1);
   }
   // What numpy makes of an envelope.
   struct Numpy {
@@ -1913,6 +1998,21 @@ class MeasureZivudid : public MeasureModeWithProbe {
     if (n < 40 || numpy.ps < 10) return ::testing::AssertionFailure() << "too small a cycle: " << python.out;
     return ::testing::AssertionSuccess();
   }
+  // The last value of each label the watcher saw (in last); PS, ED, TAMAX,
+  // VTI and HR as numpy has them.
+  static void ExpectTraceValues(const ResultWatcher& watcher, const Numpy& numpy,
+                                std::map<std::string, ResultWatcher::Row>& last) {
+    for (const auto& row : watcher.rows) last[row.label] = row;
+    const struct {
+      const char* label;
+      double want;
+    } expected[] = {{"PS", numpy.ps}, {"ED", numpy.ed}, {"TAMAX", numpy.mean}, {"VTI", numpy.vti},
+                    {"HR", static_cast<double>(numpy.hr)}};
+    for (const auto& e : expected) {
+      ASSERT_EQ(last.count(e.label), 1u) << e.label << " of " << watcher.rows.size();
+      EXPECT_NEAR(last[e.label].value, e.want, 1e-5 * std::fabs(e.want) + 1e-6) << e.label << " " << numpy.out;
+    }
+  }
   // Each row is in the result window, sooner or later.
   void ExpectWindowRows(const std::vector<std::string>& want) {
     for (const std::string& row : want)
@@ -1944,15 +2044,7 @@ TEST_F(MeasureZivudid, TheHandTraceOfACycleShowsWhatNumpyGivesOnItsEnvelope) {
   ASSERT_TRUE(TraceACycle(*layer, *ruler, numpy));
 
   std::map<std::string, ResultWatcher::Row> last;
-  for (const auto& row : watcher.rows) last[row.label] = row;
-  const struct {
-    const char* label;
-    double want;
-  } expected[] = {{"PS", numpy.ps}, {"ED", numpy.ed}, {"TAMAX", numpy.mean}, {"VTI", numpy.vti}, {"HR", static_cast<double>(numpy.hr)}};
-  for (const auto& e : expected) {
-    ASSERT_EQ(last.count(e.label), 1u) << e.label << " of " << watcher.rows.size();
-    EXPECT_NEAR(last[e.label].value, e.want, 1e-5 * std::fabs(e.want) + 1e-6) << e.label << " " << numpy.out;
-  }
+  ASSERT_NO_FATAL_FAILURE(ExpectTraceValues(watcher, numpy, last));
   // In the items' units, the heart rate that of the cycle's span.
   ExpectWindowRows({"PS=" + numpy.text[0] + " cm/s", "ED=" + numpy.text[1] + " cm/s",
                     "TAMAX=" + numpy.text[2] + " cm/s", "VTI=" + numpy.text[3] + " cm",
@@ -1985,11 +2077,11 @@ TEST_F(MeasureZivudid, TheAutoTraceMeasuresTheEnvelopeFoundBetweenTwoColumns) {
   ASSERT_EQ(ruler->GetRegion(), strip);
   const size_t finished = layer->GetFinishedRulers().size();
   ResultWatcher watcher;
-  CursorToColumn(*ruler, strip.left + 8);
+  CursorTo(*ruler, HPoint(strip.left + 8, ruler->GetCursor().y));
   ASSERT_EQ(ruler->GetCursor().x, strip.left + 8);
   Set();
   ASSERT_EQ(ruler->GetHelpText(), "[TB] Second control point");
-  CursorToColumn(*ruler, strip.right - 9);
+  CursorTo(*ruler, HPoint(strip.right - 9, ruler->GetCursor().y));
   Set();
   ASSERT_TRUE(Eventually([&] { return layer->GetFinishedRulers().size() == finished + 1; }));
 
@@ -2005,15 +2097,7 @@ TEST_F(MeasureZivudid, TheAutoTraceMeasuresTheEnvelopeFoundBetweenTwoColumns) {
   EXPECT_FALSE(drawer->ShapePoints(0).empty()) << "the envelope drawn";
 
   std::map<std::string, ResultWatcher::Row> last;
-  for (const auto& row : watcher.rows) last[row.label] = row;
-  const struct {
-    const char* label;
-    double want;
-  } expected[] = {{"PS", numpy.ps}, {"ED", numpy.ed}, {"TAMAX", numpy.mean}, {"VTI", numpy.vti}, {"HR", static_cast<double>(numpy.hr)}};
-  for (const auto& e : expected) {
-    ASSERT_EQ(last.count(e.label), 1u) << e.label << " of " << watcher.rows.size();
-    EXPECT_NEAR(last[e.label].value, e.want, 1e-5 * std::fabs(e.want) + 1e-6) << e.label << " " << numpy.out;
-  }
+  ASSERT_NO_FATAL_FAILURE(ExpectTraceValues(watcher, numpy, last));
   ExpectWindowRows({"PS=" + numpy.text[0] + " cm/s", "TAMAX=" + numpy.text[2] + " cm/s"});
   ExpectStoredValues("zivudid-auto-copy.db", {{kDTracePsItem, last["PS"].value}, {kDTraceEdItem, last["ED"].value}}, 2);
 }

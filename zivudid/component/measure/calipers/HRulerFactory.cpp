@@ -6,6 +6,7 @@
 #include "zivudid/component/measure/calipers/HRulerDialog.h"
 #include "zivudid/component/measure/calipers/HRulerIMT.h"
 #include "zivudid/component/measure/calipers/HRulerJoint.h"
+#include "zivudid/component/measure/calipers/HRulerShortAxis.h"
 #include "zivudid/component/measure/calipers/HRulerLV.h"
 #include "zivudid/component/measure/calipers/HZivudidRulers.h"
 
@@ -36,7 +37,8 @@ enum RulerKind : int32_t {
   RULER_LV_TRACE,
   RULER_PISA,
   RULER_IMT,
-  RULER_JOINT
+  RULER_JOINT,
+  RULER_SHORT_AXIS
 };
 
 struct RulerRow {
@@ -81,6 +83,7 @@ constexpr RulerRow kRulers[] = {
     {81, RULER_PISA, "HPISARuler"},                   // PISA
     {17, RULER_IMT, "HRulerIMT"},                     // IMT
     {14, RULER_JOINT, "HRulerJoint"},                 // Joint#2
+    {77, RULER_SHORT_AXIS, "HRulerShortAxisAutoDetection"},  // Auto Trace
 };
 
 const RulerRow* Find(int32_t code) {
@@ -153,6 +156,8 @@ HRuler* CreateCaliperRuler(HObject* parent, HRulerView* view, const HRulerReques
       return new (std::nothrow) HRulerIMT(parent, view, request);
     case RULER_JOINT:
       return new (std::nothrow) HRulerJoint(parent, view, request);
+    case RULER_SHORT_AXIS:
+      return new (std::nothrow) HRulerShortAxisAutoDetection(parent, view, request);
   }
   return nullptr;
 }

@@ -770,6 +770,7 @@ TEST(RulerFactory, CodesGiveTheirRulerClassOrNone) {
                            : code == 81                          ? "HPISARuler"
                            : code == 17                          ? "HRulerIMT"
                            : code == 14                          ? "HRulerJoint"
+                           : code == 77                          ? "HRulerShortAxisAutoDetection"
                                                                  : nullptr;
     if (expected)
       EXPECT_STREQ(name, expected) << code;

@@ -196,6 +196,15 @@ class SpectrumView : public CaliperScreenView {
   bool IsDisplayInverted() override { return inverted; }
   float GetMsPerPixel() override { return 4.0f; }
   int32_t GetZivudidAngle() override { return 30; }
+  // The scales of an upright view, as a ruler reads them.
+  static HZivudidScales Scales() {
+    HZivudidScales s;
+    s.velocityPerPixel = 1.0f;
+    s.baseline = 100;
+    s.msPerPixel = 4.0f;
+    s.angle = 30;
+    return s;
+  }
 };
 
 class SpectrumListener : public HMeasRulerListener {
@@ -306,11 +315,7 @@ TEST_F(ZivudidCalipers, TheHandTraceRunsRightwardsAndLeftTakesItBack) {
   EXPECT_EQ(HPoint(xs.back(), ys.back()), HPoint(60, 85)) << "to the end";
   EXPECT_TRUE(std::is_sorted(xs.begin(), xs.end())) << "in column order";
   std::vector<HRulerValue> want;
-  HZivudidScales scales;
-  scales.velocityPerPixel = 1.0f;
-  scales.baseline = 100;
-  scales.msPerPixel = 4.0f;
-  scales.angle = 30;
+  const HZivudidScales scales = SpectrumView::Scales();
   FillPWTraceResults(xs.data(), ys.data(), n, scales, [](int32_t m) { return m != 69; }, want);
   const std::vector<HRulerValue> got = Results(*ruler);
   ASSERT_EQ(got.size(), want.size());
@@ -598,11 +603,7 @@ TEST_F(ZivudidAutoTrace, TheCycleBetweenTwoColumnsMeasuresTheFoundEnvelope) {
   }
   EXPECT_EQ(drawer->Reader().GetLevel(), 84) << "the zero line's level: 49 rows of 150 below it";
   std::vector<HRulerValue> want;
-  HZivudidScales scales;
-  scales.velocityPerPixel = 1.0f;
-  scales.baseline = 100;
-  scales.msPerPixel = 4.0f;
-  scales.angle = 30;
+  const HZivudidScales scales = SpectrumView::Scales();
   // The method reports no angle.
   FillPWTraceResults(xs.data(), rows.data(), 61, scales, [](int32_t m) { return m != 69; }, want);
   const std::vector<HRulerValue> got = Results(*ruler), back = Results(*reversed);
