@@ -1,6 +1,7 @@
 #include "zivudid/component/measure/calipers/HRulerShortAxis.h"
 
 #include <cmath>
+#include <vector>
 #include <set>
 #include <utility>
 
@@ -20,6 +21,7 @@ class HShorAxisAutoDetectDrawerState0 : public HShapeDrawerState {
   HShorAxisAutoDetectDrawerState0() { SetHelpText(Translate("[Set] The center of a circle")); }
   void OnSet(HShapeDrawer& d, int32_t x, int32_t y) override {
     const HPoint a(x - 10, y), b(x + 10, y);
+    AxisOf(d).ResetEditing();
     AxisOf(d).SetCentre(HPoint(x, y));
     AxisOf(d).SetCircle(a, b);
     d.MoveCursorTo(a.x, a.y);
@@ -72,13 +74,36 @@ class HShorAxisAutoDetectDrawerState1 : public HShapeDrawerState {
   }
 };
 
-// The outline stands: [Set] ends the measurement, [Back] sizes the circle
-// again.
+// The outline stands: near it [Set] starts an edit whose moves pull the
+// outline and whose second [Set] confirms it; away from it [Set] ends the
+// measurement; [Back] sizes the circle again.
 class HShorAxisAutoDetectDrawerState2 : public HShapeDrawerState {
  public:
   HShorAxisAutoDetectDrawerState2() { SetHelpText(Translate("[Set] End measurement.")); }
-  void OnSet(HShapeDrawer& d, int32_t, int32_t) override { d.GoToState(Next()); }
-  void OnBack(HShapeDrawer& d, int32_t, int32_t) override { d.GoBackToState(Previous()); }
+  void OnMove(HShapeDrawer& d, int32_t x, int32_t y) override {
+    if (AxisOf(d).IsEditing())
+      AxisOf(d).DragOutline(x, y);
+    else
+      AxisOf(d).Sense(x, y);
+  }
+  void OnSet(HShapeDrawer& d, int32_t, int32_t) override {
+    HShorAxisAutoDetectDrawer& s = AxisOf(d);
+    if (s.IsEditing()) {
+      s.SetEditing(false);
+      s.MoveCursorOffOutline();
+      return;
+    }
+    if (s.SensedType() != 1) {
+      d.GoToState(Next());
+      return;
+    }
+    s.SetEditing(true);
+    d.ShowHelpText(Translate("[Set] Confirm."));
+  }
+  void OnBack(HShapeDrawer& d, int32_t, int32_t) override {
+    AxisOf(d).ResetEditing();
+    d.GoBackToState(Previous());
+  }
 };
 
 class HShorAxisAutoDetectDrawerState3 : public HShapeDrawerState {
@@ -165,6 +190,91 @@ void HShorAxisAutoDetectDrawer::BuildOutline() {
   UVectorExport sink;
   m_outline.Export(&sink, 6);
   PutPoints(0, 0, sink.points);
+}
+
+bool HShorAxisAutoDetectDrawer::IsNearOutline(int32_t x, int32_t y) const {
+  for (const HBorderPoint& p : m_image.Contour().points)
+    if (p.valid && std::hypot(p.x - x, p.y - y) < 5.0) return true;
+  return false;
+}
+
+HPoint HShorAxisAutoDetectDrawer::FindPointByAngle(HPoint q) const {
+  const HBorderContour& c = m_image.Contour();
+  const double aq = std::atan2(q.y - c.centreY, q.x - c.centreX);
+  double best = 0.1047;
+  HPoint found(0, 0);
+  for (const HBorderPoint& p : c.points) {
+    if (!p.valid) continue;
+    double turn = std::fabs(std::atan2(p.y - c.centreY, p.x - c.centreX) - aq);
+    if (turn > kPi) turn = 2 * kPi - turn;
+    if (turn < best) best = turn, found = HPoint(p.x, p.y);
+  }
+  return found;
+}
+
+HPoint HShorAxisAutoDetectDrawer::ProjectOntoRay(HPoint q, HPoint o) const {
+  const HBorderContour& c = m_image.Contour();
+  const double ox = o.x - c.centreX, oy = o.y - c.centreY, length = std::hypot(ox, oy);
+  if (length <= 0) return o;
+  const double r = std::hypot(q.x - c.centreX, q.y - c.centreY);
+  return HPoint(static_cast<int32_t>(std::lround(c.centreX + ox / length * r)),
+                static_cast<int32_t>(std::lround(c.centreY + oy / length * r)));
+}
+
+void HShorAxisAutoDetectDrawer::ReplaceContourPoint(HPoint from, HPoint to) {
+  for (HBorderPoint& p : m_image.Contour().points)
+    if (p.valid && p.x == from.x && p.y == from.y) {
+      p.x = to.x;
+      p.y = to.y;
+      return;
+    }
+}
+
+void HShorAxisAutoDetectDrawer::RefreshOutline() {
+  ClearShapePattern(0);
+  BuildOutline();
+  NotifyShapeChanged();
+}
+
+void HShorAxisAutoDetectDrawer::MoveCursorOffOutline() {
+  const HPoint p = GetLastPosition();
+  const HBorderContour& c = m_image.Contour();
+  MoveCursorTo(p.x + (p.x >= c.centreX ? 10 : -10), p.y + (p.y >= c.centreY ? 10 : -10));
+}
+
+void HShorAxisAutoDetectDrawer::DragOutline(int32_t x, int32_t y) {
+  const HBorderContour& c = m_image.Contour();
+  const HPoint at(x, y);
+  std::vector<HPoint> path;
+  if (m_previous.x != 0 && m_previous.y != 0) {
+    double turn = std::fabs(std::atan2(y - c.centreY, x - c.centreX) -
+                            std::atan2(m_previous.y - c.centreY, m_previous.x - c.centreX)) * 180.0 / kPi;
+    if (turn > 180.0) turn = 360.0 - turn;
+    const auto n = static_cast<int32_t>(turn * 0.34);
+    for (int32_t i = 1; i <= n; ++i)
+      path.emplace_back(static_cast<int16_t>(((n + 1 - i) * x + i * m_previous.x) / (n + 1)),
+                        static_cast<int16_t>(((n + 1 - i) * y + i * m_previous.y) / (n + 1)));
+  }
+  path.push_back(at);
+  for (HPoint q : path) {
+    const HPoint o = FindPointByAngle(q);
+    ReplaceContourPoint(o, ProjectOntoRay(q, o));
+  }
+  m_previous = at;
+  RefreshOutline();
+}
+
+int32_t HShorAxisAutoDetectDrawer::Sense(int32_t x, int32_t y) {
+  m_sensed = IsNearOutline(x, y) ? 1 : -1;
+  if (m_sensed == 1 && m_highlighted == -1) {
+    ShowHelpText(Translate("[Set] Edit boundary"));
+    m_highlighted = 1;
+  }
+  if (m_sensed == -1) {
+    m_highlighted = -1;
+    ShowHelpText(Translate("[Set] End measurement."));
+  }
+  return m_sensed;
 }
 
 HRulerShortAxisAutoDetection::HRulerShortAxisAutoDetection(HObject* parent, HRulerView* view,

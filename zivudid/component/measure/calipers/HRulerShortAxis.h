@@ -19,6 +19,7 @@ class HShortAxisAutoDetectImgInterface {
   // side for the border; false when it found none.
   bool DetectFromCircle(HPoint a, HPoint b);
   const HBorderContour& Contour() const { return m_contour; }
+  HBorderContour& Contour() { return m_contour; }
 
  private:
   void InitContour(int32_t centre);
@@ -43,6 +44,35 @@ class HShorAxisAutoDetectDrawer : public HShapeDrawer {
   HPoint AxisEnd() const { return m_b; }
   bool Detected() const { return m_detected; }
 
+  // Editing the outline: a valid contour point closer than 5 pixels.
+  bool IsNearOutline(int32_t x, int32_t y) const;
+  // The valid contour point whose ray from the centre turns least from
+  // q's, within 0.1047 radians (6 degrees); (0, 0) when there is none.
+  HPoint FindPointByAngle(HPoint q) const;
+  // On the ray from the centre through o, at q's distance from the centre.
+  HPoint ProjectOntoRay(HPoint q, HPoint o) const;
+  void ReplaceContourPoint(HPoint from, HPoint to);
+  // The outline drawn again from the contour; the ruler measures anew.
+  void RefreshOutline();
+  // The cursor 10 pixels further from the centre in x and y.
+  void MoveCursorOffOutline();
+  // The outline pulled radially towards the cursor at (x, y), through the
+  // rays between the previous cursor point and this one.
+  void DragOutline(int32_t x, int32_t y);
+  // Near the outline: "[Set] Edit boundary"; away: "[Set] End measurement.".
+  int32_t Sense(int32_t x, int32_t y);
+  bool IsEditing() const { return m_editing; }
+  void SetEditing(bool editing) {
+    m_editing = editing;
+    m_previous = HPoint(0, 0);
+  }
+  int32_t SensedType() const { return m_sensed; }
+  // Nothing sensed, nothing highlighted, no edit: as each measurement starts.
+  void ResetEditing() {
+    m_sensed = m_highlighted = -1;
+    SetEditing(false);
+  }
+
  protected:
   void CreatePatterns() override;
   void CreateStates() override;
@@ -52,6 +82,9 @@ class HShorAxisAutoDetectDrawer : public HShapeDrawer {
   HErose m_outline;
   HPoint m_centre, m_a, m_b;
   bool m_detected = false;
+  int32_t m_sensed = -1, m_highlighted = -1;
+  bool m_editing = false;
+  HPoint m_previous;
 };
 
 class HRulerShortAxisAutoDetection : public HSingleShapeDrawerRuler {

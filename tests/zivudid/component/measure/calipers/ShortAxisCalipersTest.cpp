@@ -123,6 +123,40 @@ TEST_F(ShortAxisCalipers, TheCircleFindsTheDiscWhoseAreaAndCircumferenceAreMeasu
   EXPECT_NEAR(set[1].value, 2 * kPi * 40 * 0.1, 0.05 * 2 * kPi * 40 * 0.1) << "mm";
 }
 
+// Near the outline [Set] starts an edit: the move pulls the outline out to
+// the cursor along its ray, and the outline measures larger; the second
+// [Set] confirms and puts the cursor 10 pixels further out; away from the
+// outline [Set] ends.
+TEST_F(ShortAxisCalipers, TheOutlineIsPulledOutByAnEdit) {
+  std::unique_ptr<HRuler> ruler = Ruler();
+  auto* drawer = static_cast<HShorAxisAutoDetectDrawer*>(ruler->GetDrawer());
+  for (HPoint p : {HPoint(100, 75), HPoint(120, 75)}) {
+    ruler->MoveTo(p.x, p.y);
+    ruler->SetPoint(p.x, p.y);
+  }
+  ASSERT_EQ(ruler->GetHelpText(), "[Set] End measurement.");
+  std::vector<HRulerValue> before;
+  ruler->FillResults(before);
+  ASSERT_FALSE(before.empty());
+  const HPoint east = drawer->FindPointByAngle(HPoint(150, 75));
+  ASSERT_NE(east, HPoint(0, 0)) << "a contour point on the ray to the right";
+  ruler->MoveTo(east.x, east.y + 1);
+  EXPECT_EQ(ruler->GetHelpText(), "[Set] Edit boundary");
+  ruler->SetPoint(east.x, east.y + 1);
+  EXPECT_EQ(ruler->GetHelpText(), "[Set] Confirm.");
+  ruler->MoveTo(150, 75);
+  EXPECT_TRUE(drawer->IsNearOutline(150, 75)) << "the outline reaches the cursor";
+  std::vector<HRulerValue> pulled;
+  ruler->FillResults(pulled);
+  EXPECT_GT(pulled[0].value, before[0].value) << "a larger area";
+  ruler->SetPoint(150, 75);
+  EXPECT_EQ(ruler->GetCursor(), HPoint(160, 85)) << "off the outline, away from the centre";
+  ruler->MoveTo(100, 75);
+  EXPECT_EQ(ruler->GetHelpText(), "[Set] End measurement.");
+  ruler->SetPoint(100, 75);
+  EXPECT_TRUE(ruler->IsFinished());
+}
+
 // A flat image has no border: the circle stays, the ruler says so and
 // measures nothing; [Back] from the outline sizes the circle again.
 TEST_F(ShortAxisCalipers, NoBorderMeasuresNothingAndSaysSo) {
