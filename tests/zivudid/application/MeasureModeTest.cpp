@@ -39,6 +39,7 @@
 #include "zivudid/component/measure/calipers/HRulerIMT.h"
 #include "zivudid/component/measure/calipers/HRulerJoint.h"
 #include "zivudid/component/measure/calipers/HRulerShortAxis.h"
+#include "zivudid/component/measure/calipers/HRulerVasTrace.h"
 #include "zivudid/component/measure/calipers/HRulerLV.h"
 #include "zivudid/component/measure/calipers/HZivudidDrawers.h"
 #include "zivudid/component/imaging/dispmode/HCoordiConvert.h"
@@ -1757,6 +1758,34 @@ TEST_F(MeasureModeWithProbe, ManualImtMeasuresTheWallThreeTimesAndTheirMean) {
     stored.emplace_back(kManualImtFirstItem + k, want[k] / 10.0f);
   }
   ExpectStoredValues("imt-copy.db", stored, 4);
+}
+
+// The vessels' package's Vessel Dia: the band of two walls follows the
+// cursor and is put down with [Set]; [Set] beside it ends, and the smallest
+// distance between its rows (40 pixels) is shown and kept.
+TEST_F(MeasureModeWithProbe, TheVesselBandGivesTheDistanceBetweenItsWalls) {
+  constexpr int32_t kVesselDiaOperation = 115805, kVesselDiaItem = 115804;
+  ASSERT_TRUE(MeasureOb(kVascularPackage));
+  auto* layer = dynamic_cast<HMeasLayer*>(FindObjectById(MEAS_LAYER_ID));
+  ASSERT_NE(layer, nullptr);
+  ASSERT_TRUE(Choose(*layer, kVesselDiaOperation, 73)) << ::testing::PrintToString(MenuRows());
+  HRuler* ruler = layer->GetCaliper();
+  ASSERT_STREQ(ruler->GetClassName(), "HRulerDiaVasTrace");
+  const float s = HBImageRulerView().GetMmPerPixel();
+  ASSERT_GT(s, 0.0f);
+  ResultWatcher watcher;
+  Trackball(4, 4, 2);
+  const HPoint at = ruler->GetCursor();
+  EXPECT_EQ(static_cast<const HVasTraceDrawer*>(ruler->GetDrawer())->Band().Contour().centreX, at.x) << "it follows";
+  Set();
+  CursorTo(*ruler, HPoint(at.x - 70 - 12, at.y));
+  Set();
+  ASSERT_TRUE(Eventually([&] { return layer->GetFinishedRulers().size() == 1; }));
+  std::map<std::string, float> last;
+  for (const ResultWatcher::Row& row : watcher.rows) last[row.label] = row.value;
+  ASSERT_EQ(last.count("Vessel Dia"), 1u) << ::testing::PrintToString(watcher.rows.size());
+  EXPECT_NEAR(last["Vessel Dia"], 40 * s / 10.0f, 1e-5f) << "cm";
+  ExpectStoredValues("vessel-copy.db", {{kVesselDiaItem, 40 * s / 10.0f}}, 4);
 }
 
 // The knob turns the Manual IMT's gauge before its first point: the second

@@ -119,6 +119,10 @@ bool HRuler::HandleInput(HMessage& record) {
       record.result = 1;
       return true;
     case INPUT_MAIL_LEFT_BUTTON + 1:
+      // The [Set] key let go: a point dragged while it was held stays.
+      if (m_drawer && m_inputEnabled && !m_finished) m_drawer->OnSetKeyUp(m_cursor.x, m_cursor.y);
+      record.result = 1;
+      return true;
     case INPUT_MAIL_RIGHT_BUTTON + 1:
       record.result = 1;
       return true;

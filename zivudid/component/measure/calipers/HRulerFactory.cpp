@@ -7,6 +7,7 @@
 #include "zivudid/component/measure/calipers/HRulerIMT.h"
 #include "zivudid/component/measure/calipers/HRulerJoint.h"
 #include "zivudid/component/measure/calipers/HRulerShortAxis.h"
+#include "zivudid/component/measure/calipers/HRulerVasTrace.h"
 #include "zivudid/component/measure/calipers/HRulerLV.h"
 #include "zivudid/component/measure/calipers/HZivudidRulers.h"
 
@@ -38,7 +39,9 @@ enum RulerKind : int32_t {
   RULER_PISA,
   RULER_IMT,
   RULER_JOINT,
-  RULER_SHORT_AXIS
+  RULER_SHORT_AXIS,
+  RULER_DIA_VAS_TRACE,
+  RULER_SY_VAS_TRACE
 };
 
 struct RulerRow {
@@ -84,6 +87,8 @@ constexpr RulerRow kRulers[] = {
     {17, RULER_IMT, "HRulerIMT"},                     // IMT
     {14, RULER_JOINT, "HRulerJoint"},                 // Joint#2
     {77, RULER_SHORT_AXIS, "HRulerShortAxisAutoDetection"},  // Auto Trace
+    {73, RULER_DIA_VAS_TRACE, "HRulerDiaVasTrace"},   // Auto Trace
+    {74, RULER_SY_VAS_TRACE, "HRulerSyVasTrace"},     // Auto Trace
 };
 
 const RulerRow* Find(int32_t code) {
@@ -158,6 +163,10 @@ HRuler* CreateCaliperRuler(HObject* parent, HRulerView* view, const HRulerReques
       return new (std::nothrow) HRulerJoint(parent, view, request);
     case RULER_SHORT_AXIS:
       return new (std::nothrow) HRulerShortAxisAutoDetection(parent, view, request);
+    case RULER_DIA_VAS_TRACE:
+      return new (std::nothrow) HRulerDiaVasTrace(parent, view, request);
+    case RULER_SY_VAS_TRACE:
+      return new (std::nothrow) HRulerSyVasTrace(parent, view, request);
   }
   return nullptr;
 }

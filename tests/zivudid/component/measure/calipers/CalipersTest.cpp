@@ -771,6 +771,8 @@ TEST(RulerFactory, CodesGiveTheirRulerClassOrNone) {
                            : code == 17                          ? "HRulerIMT"
                            : code == 14                          ? "HRulerJoint"
                            : code == 77                          ? "HRulerShortAxisAutoDetection"
+                           : code == 73                          ? "HRulerDiaVasTrace"
+                           : code == 74                          ? "HRulerSyVasTrace"
                                                                  : nullptr;
     if (expected)
       EXPECT_STREQ(name, expected) << code;
