@@ -657,6 +657,15 @@ class MeasureModeWithProbe : public MeasureMode {
  protected:
   MeasureModeWithProbe() : MeasureMode(&WithProbeData) {}
   explicit MeasureModeWithProbe(void (*prepare)(const TempRoot& root)) : MeasureMode(prepare) {}
+  // The package's menu on the frozen image (Ctrl+M) and the calipers its
+  // operation starts with method; null when they do not start.
+  HRuler* MeasureWith(int32_t package, int32_t operation, int32_t method, HMeasLayer*& layer) {
+    layer = MeasureOb(package) ? dynamic_cast<HMeasLayer*>(FindObjectById(MEAS_LAYER_ID)) : nullptr;
+    if (!layer) return nullptr;
+    const bool chosen = Choose(*layer, operation, method);
+    EXPECT_TRUE(chosen) << ::testing::PrintToString(MenuRows());
+    return chosen ? layer->GetCaliper() : nullptr;
+  }
   // The trackball until the ruler's cursor stands on p.
   void CursorTo(HRuler& ruler, HPoint p) {
     for (int32_t i = 0; i < 400 && ruler.GetCursor() != p; ++i)
@@ -1716,12 +1725,9 @@ constexpr int32_t kManualImtOperation = 115714, kManualImtFirstItem = 115710;  /
 // thicknesses and their mean (Python's statistics.mean) are in the window
 // and the exam.
 TEST_F(MeasureModeWithProbe, ManualImtMeasuresTheWallThreeTimesAndTheirMean) {
-  ASSERT_TRUE(MeasureOb(kVascularPackage));
-  auto* layer = dynamic_cast<HMeasLayer*>(FindObjectById(MEAS_LAYER_ID));
-  ASSERT_NE(layer, nullptr);
-  ASSERT_TRUE(Choose(*layer, kManualImtOperation, 17)) << ::testing::PrintToString(MenuRows());
-  auto* ruler = dynamic_cast<HRulerIMT*>(layer->GetCaliper());
-  ASSERT_NE(ruler, nullptr) << layer->GetCaliper()->GetClassName();
+  HMeasLayer* layer = nullptr;
+  auto* ruler = dynamic_cast<HRulerIMT*>(MeasureWith(kVascularPackage, kManualImtOperation, 17, layer));
+  ASSERT_NE(ruler, nullptr);
   EXPECT_EQ(ruler->GetHelpText(), "[TB] Position;[Knob] Direction");
   const float s = HBImageRulerView().GetMmPerPixel();
   ASSERT_GT(s, 0.0f);
@@ -1765,11 +1771,9 @@ TEST_F(MeasureModeWithProbe, ManualImtMeasuresTheWallThreeTimesAndTheirMean) {
 // distance between its rows (40 pixels) is shown and kept.
 TEST_F(MeasureModeWithProbe, TheVesselBandGivesTheDistanceBetweenItsWalls) {
   constexpr int32_t kVesselDiaOperation = 115805, kVesselDiaItem = 115804;
-  ASSERT_TRUE(MeasureOb(kVascularPackage));
-  auto* layer = dynamic_cast<HMeasLayer*>(FindObjectById(MEAS_LAYER_ID));
-  ASSERT_NE(layer, nullptr);
-  ASSERT_TRUE(Choose(*layer, kVesselDiaOperation, 73)) << ::testing::PrintToString(MenuRows());
-  HRuler* ruler = layer->GetCaliper();
+  HMeasLayer* layer = nullptr;
+  HRuler* ruler = MeasureWith(kVascularPackage, kVesselDiaOperation, 73, layer);
+  ASSERT_NE(ruler, nullptr);
   ASSERT_STREQ(ruler->GetClassName(), "HRulerDiaVasTrace");
   const float s = HBImageRulerView().GetMmPerPixel();
   ASSERT_GT(s, 0.0f);
@@ -1791,12 +1795,9 @@ TEST_F(MeasureModeWithProbe, TheVesselBandGivesTheDistanceBetweenItsWalls) {
 // The knob turns the Manual IMT's gauge before its first point: the second
 // point then slides along the turned cross line.
 TEST_F(MeasureModeWithProbe, TheKnobTurnsTheImtGaugeAcrossASlopingWall) {
-  ASSERT_TRUE(MeasureOb(kVascularPackage));
-  auto* layer = dynamic_cast<HMeasLayer*>(FindObjectById(MEAS_LAYER_ID));
-  ASSERT_NE(layer, nullptr);
-  ASSERT_TRUE(Choose(*layer, kManualImtOperation, 17)) << ::testing::PrintToString(MenuRows());
-  auto* ruler = dynamic_cast<HRulerIMT*>(layer->GetCaliper());
-  ASSERT_NE(ruler, nullptr) << layer->GetCaliper()->GetClassName();
+  HMeasLayer* layer = nullptr;
+  auto* ruler = dynamic_cast<HRulerIMT*>(MeasureWith(kVascularPackage, kManualImtOperation, 17, layer));
+  ASSERT_NE(ruler, nullptr);
   Knob(30);
   EXPECT_EQ(ruler->Gauge(0)->GetCursorAngle(), 30);
   Knob(-5);
@@ -1814,12 +1815,9 @@ TEST_F(MeasureModeWithProbe, TheKnobTurnsTheImtGaugeAcrossASlopingWall) {
 // the first line, shown and kept in the exam.
 TEST_F(MeasureModeWithProbe, TheHipsThreeLinesGiveAlphaAndBeta) {
   constexpr int32_t kOrthopaedicPackage = 4, kHipOperation = 108935, kAlphaItem = 108925, kBetaItem = 108930;
-  ASSERT_TRUE(MeasureOb(kOrthopaedicPackage));
-  auto* layer = dynamic_cast<HMeasLayer*>(FindObjectById(MEAS_LAYER_ID));
-  ASSERT_NE(layer, nullptr);
-  ASSERT_TRUE(Choose(*layer, kHipOperation, 14)) << ::testing::PrintToString(MenuRows());
-  auto* ruler = dynamic_cast<HRulerJoint*>(layer->GetCaliper());
-  ASSERT_NE(ruler, nullptr) << layer->GetCaliper()->GetClassName();
+  HMeasLayer* layer = nullptr;
+  auto* ruler = dynamic_cast<HRulerJoint*>(MeasureWith(kOrthopaedicPackage, kHipOperation, 14, layer));
+  ASSERT_NE(ruler, nullptr);
   EXPECT_EQ(ruler->GetHelpText(), "[TB] Position;[Knob] Direction");
   ResultWatcher watcher;
   Knob(-10);

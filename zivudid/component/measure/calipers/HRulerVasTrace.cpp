@@ -54,7 +54,8 @@ class HVasTraceState0 : public HShapeDrawerState {
   }
 };
 
-class HVasTraceState1 : public HShapeDrawerState {
+// The band stands where it was put down: entering draws it.
+class HVasBandShownState : public HShapeDrawerState {
  public:
   void Enter(HShapeDrawer& d) override {
     d.ClearCursorPattern(-1);
@@ -62,6 +63,10 @@ class HVasTraceState1 : public HShapeDrawerState {
     d.NotifyShapeChanged();
     HShapeDrawerState::Enter(d);
   }
+};
+
+class HVasTraceState1 : public HVasBandShownState {
+ public:
   void EnterWithUpdate(HShapeDrawer& d) override {
     d.ClearTextPattern(-1);
     d.NotifyShapeChanged();
@@ -103,14 +108,8 @@ class HVasTraceState1 : public HShapeDrawerState {
   }
 };
 
-class HVasTraceState2 : public HShapeDrawerState {
+class HVasTraceState2 : public HVasBandShownState {
  public:
-  void Enter(HShapeDrawer& d) override {
-    d.ClearCursorPattern(-1);
-    VasOf(d).DrawContour();
-    d.NotifyShapeChanged();
-    HShapeDrawerState::Enter(d);
-  }
   void OnSet(HShapeDrawer& d, int32_t, int32_t) override { d.GoToState(Next()); }
   void OnBack(HShapeDrawer& d, int32_t, int32_t) override {
     d.ClearTextPattern(-1);
