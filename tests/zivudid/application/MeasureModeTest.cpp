@@ -22,6 +22,7 @@
 #include "SavedStills.h"
 #include "DialogStepDriver.h"
 #include "support/ExamDatabaseCopy.h"
+#include "support/ImageArea.h"
 #include "support/PolygonReference.h"
 #include "support/RunProgram.h"
 #include "src/kernel/HInputMails.h"
@@ -32,15 +33,23 @@
 #include "zivudid/component/measure/calipers/HDrawerTrace.h"
 #include "zivudid/component/measure/calipers/HEllipseDrawer.h"
 #include "zivudid/component/measure/calipers/HMeasInputDialogs.h"
+#include "zivudid/component/measure/calipers/HPWAutoTrace.h"
 #include "zivudid/component/measure/calipers/HRulerDialog.h"
 #include "zivudid/component/measure/calipers/HTwoAnchorDrawer.h"
 #include "zivudid/component/measure/calipers/HRulerIMT.h"
+#include "zivudid/component/measure/calipers/HRulerJoint.h"
+#include "zivudid/component/measure/calipers/HRulerShortAxis.h"
+#include "zivudid/component/measure/calipers/HRulerVasTrace.h"
 #include "zivudid/component/measure/calipers/HRulerLV.h"
 #include "zivudid/component/measure/calipers/HZivudidDrawers.h"
 #include "zivudid/component/imaging/dispmode/HCoordiConvert.h"
+#include "zivudid/component/imaging/marks/HCDDispRange.h"
 #include "zivudid/component/imaging/views/HDispModeLayouting.h"
 #include "zivudid/component/imaging/views/HImageViews.h"
+#include "zivudid/framework/simulator/HDisplayDevice.h"
+#include "zivudid/framework/simulator/HDisplayStartup.h"
 #include "zivudid/framework/simulator/HFrameDevice.h"
+#include "zivudid/framework/simulator/HPresenter.h"
 #include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/framework/simulator/HScreen.h"
 #include "zivudid/framework/simulator/HSdlPresenter.h"
@@ -648,6 +657,20 @@ class MeasureModeWithProbe : public MeasureMode {
  protected:
   MeasureModeWithProbe() : MeasureMode(&WithProbeData) {}
   explicit MeasureModeWithProbe(void (*prepare)(const TempRoot& root)) : MeasureMode(prepare) {}
+  // The package's menu on the frozen image (Ctrl+M) and the calipers its
+  // operation starts with method; null when they do not start.
+  HRuler* MeasureWith(int32_t package, int32_t operation, int32_t method, HMeasLayer*& layer) {
+    layer = MeasureOb(package) ? dynamic_cast<HMeasLayer*>(FindObjectById(MEAS_LAYER_ID)) : nullptr;
+    if (!layer) return nullptr;
+    const bool chosen = Choose(*layer, operation, method);
+    EXPECT_TRUE(chosen) << ::testing::PrintToString(MenuRows());
+    return chosen ? layer->GetCaliper() : nullptr;
+  }
+  // The trackball until the ruler's cursor stands on p.
+  void CursorTo(HRuler& ruler, HPoint p) {
+    for (int32_t i = 0; i < 400 && ruler.GetCursor() != p; ++i)
+      Trackball(std::clamp(p.x - ruler.GetCursor().x, -4, 4), std::clamp(p.y - ruler.GetCursor().y, -4, 4), 1);
+  }
   // Steps of the trackball (dx, dy) through the pointer manager.
   void Trackball(int32_t dx, int32_t dy, int steps = 4) {
     for (int i = 0; i < steps; ++i) {
@@ -732,6 +755,13 @@ class MeasureModeWithProbe : public MeasureMode {
     EXPECT_EQ(rows.out, want);
   }
   // The trackball's left button: [Set].
+  // Wheel notches as the keyboard panel hands them to the knob, a step each.
+  void Knob(int32_t notches) {
+    for (int32_t i = 0; i < std::abs(notches); ++i) {
+      m_panel.SendMail(KNOB_MANAGER_ID, INPUT_MAIL_KNOB_STEP, notches > 0 ? 2 : 3, 1);
+      app->RunPass();
+    }
+  }
   void Set() {
     m_panel.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_LEFT_BUTTON, 0, 0);
     m_panel.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_LEFT_BUTTON + 1, 0, 0);
@@ -1695,12 +1725,9 @@ constexpr int32_t kManualImtOperation = 115714, kManualImtFirstItem = 115710;  /
 // thicknesses and their mean (Python's statistics.mean) are in the window
 // and the exam.
 TEST_F(MeasureModeWithProbe, ManualImtMeasuresTheWallThreeTimesAndTheirMean) {
-  ASSERT_TRUE(MeasureOb(kVascularPackage));
-  auto* layer = dynamic_cast<HMeasLayer*>(FindObjectById(MEAS_LAYER_ID));
-  ASSERT_NE(layer, nullptr);
-  ASSERT_TRUE(Choose(*layer, kManualImtOperation, 17)) << ::testing::PrintToString(MenuRows());
-  auto* ruler = dynamic_cast<HRulerIMT*>(layer->GetCaliper());
-  ASSERT_NE(ruler, nullptr) << layer->GetCaliper()->GetClassName();
+  HMeasLayer* layer = nullptr;
+  auto* ruler = dynamic_cast<HRulerIMT*>(MeasureWith(kVascularPackage, kManualImtOperation, 17, layer));
+  ASSERT_NE(ruler, nullptr);
   EXPECT_EQ(ruler->GetHelpText(), "[TB] Position;[Knob] Direction");
   const float s = HBImageRulerView().GetMmPerPixel();
   ASSERT_GT(s, 0.0f);
@@ -1739,6 +1766,161 @@ TEST_F(MeasureModeWithProbe, ManualImtMeasuresTheWallThreeTimesAndTheirMean) {
   ExpectStoredValues("imt-copy.db", stored, 4);
 }
 
+// The vessels' package's Vessel Dia: the band of two walls follows the
+// cursor and is put down with [Set]; [Set] beside it ends, and the smallest
+// distance between its rows (40 pixels) is shown and kept.
+TEST_F(MeasureModeWithProbe, TheVesselBandGivesTheDistanceBetweenItsWalls) {
+  constexpr int32_t kVesselDiaOperation = 115805, kVesselDiaItem = 115804;
+  HMeasLayer* layer = nullptr;
+  HRuler* ruler = MeasureWith(kVascularPackage, kVesselDiaOperation, 73, layer);
+  ASSERT_NE(ruler, nullptr);
+  ASSERT_STREQ(ruler->GetClassName(), "HRulerDiaVasTrace");
+  const float s = HBImageRulerView().GetMmPerPixel();
+  ASSERT_GT(s, 0.0f);
+  ResultWatcher watcher;
+  Trackball(4, 4, 2);
+  const HPoint at = ruler->GetCursor();
+  EXPECT_EQ(static_cast<const HVasTraceDrawer*>(ruler->GetDrawer())->Band().Contour().centreX, at.x) << "it follows";
+  Set();
+  CursorTo(*ruler, HPoint(at.x - 70 - 12, at.y));
+  Set();
+  ASSERT_TRUE(Eventually([&] { return layer->GetFinishedRulers().size() == 1; }));
+  std::map<std::string, float> last;
+  for (const ResultWatcher::Row& row : watcher.rows) last[row.label] = row.value;
+  ASSERT_EQ(last.count("Vessel Dia"), 1u) << ::testing::PrintToString(watcher.rows.size());
+  EXPECT_NEAR(last["Vessel Dia"], 40 * s / 10.0f, 1e-5f) << "cm";
+  ExpectStoredValues("vessel-copy.db", {{kVesselDiaItem, 40 * s / 10.0f}}, 4);
+}
+
+// The knob turns the Manual IMT's gauge before its first point: the second
+// point then slides along the turned cross line.
+TEST_F(MeasureModeWithProbe, TheKnobTurnsTheImtGaugeAcrossASlopingWall) {
+  HMeasLayer* layer = nullptr;
+  auto* ruler = dynamic_cast<HRulerIMT*>(MeasureWith(kVascularPackage, kManualImtOperation, 17, layer));
+  ASSERT_NE(ruler, nullptr);
+  Knob(30);
+  EXPECT_EQ(ruler->Gauge(0)->GetCursorAngle(), 30);
+  Knob(-5);
+  ASSERT_EQ(ruler->Gauge(0)->GetCursorAngle(), 25);
+  Set();
+  const HPoint first = ruler->Gauge(0)->FirstPoint();
+  Trackball(0, 10, 4);
+  const HPoint second = ruler->Gauge(0)->SecondPoint();
+  const double degrees = std::atan2(std::fabs(second.x - first.x), std::fabs(second.y - first.y)) * 180.0 / M_PI;
+  EXPECT_NEAR(degrees, 25.0, 4.0) << first.x << "," << first.y << " to " << second.x << "," << second.y;
+}
+
+// The orthopaedic package's HIP on the frozen B image: three joint cursors,
+// each turned with the wheel and set; alpha and beta are their angles to
+// the first line, shown and kept in the exam.
+TEST_F(MeasureModeWithProbe, TheHipsThreeLinesGiveAlphaAndBeta) {
+  constexpr int32_t kOrthopaedicPackage = 4, kHipOperation = 108935, kAlphaItem = 108925, kBetaItem = 108930;
+  HMeasLayer* layer = nullptr;
+  auto* ruler = dynamic_cast<HRulerJoint*>(MeasureWith(kOrthopaedicPackage, kHipOperation, 14, layer));
+  ASSERT_NE(ruler, nullptr);
+  EXPECT_EQ(ruler->GetHelpText(), "[TB] Position;[Knob] Direction");
+  ResultWatcher watcher;
+  Knob(-10);
+  ASSERT_EQ(ruler->Joint(0)->GetDirection(), 350);
+  Set();
+  ASSERT_EQ(ruler->GetDrawer(), ruler->Joint(1));
+  Knob(-5);
+  Trackball(4, 4, 2);
+  Set();
+  ASSERT_EQ(ruler->GetDrawer(), ruler->Joint(2));
+  Knob(12);
+  Set();
+  ASSERT_TRUE(Eventually([&] { return layer->GetFinishedRulers().size() == 1; }));
+  // 350 - 55 - 5 = 290 and 350 - 120 + 12 = 242.
+  EXPECT_EQ(ruler->Joint(1)->GetDirection(), 290);
+  EXPECT_EQ(ruler->Joint(2)->GetDirection(), 242);
+  std::map<std::string, float> last;
+  for (const ResultWatcher::Row& row : watcher.rows) last[row.label] = row.value;
+  EXPECT_EQ(last["alpha"], 60.0f);
+  EXPECT_EQ(last["beta"], 72.0f);
+  ExpectStoredValues("hip-copy.db", {{kAlphaItem, 60.0f}, {kBetaItem, 72.0f}}, 1);
+}
+
+// The Cardiac package's LV SAX on the frozen B image: [Set] a centre in the
+// simulated vessel's dark lumen, [Set] a circle inside it; the border
+// search finds the lumen's walls where the picture's middle column shows
+// them, and the area of the outline it drew is shown and kept (the method
+// offers its first value only).
+// The pictures on the screen's main layer, which needs a display.
+class MeasureModeOnScreen : public MeasureModeWithProbe {
+ protected:
+  MeasureModeOnScreen() { started = StartDisplay(&presenter); }
+  ~MeasureModeOnScreen() override {
+    app->ReleaseUiSources();
+    if (started) StopDisplay();
+  }
+  void SetUp() override { ASSERT_TRUE(started); }
+  HHeadlessPresenter presenter;
+  bool started = false;
+};
+
+TEST_F(MeasureModeOnScreen, TheShortAxisCircleFindsTheLumensWall) {
+  constexpr int32_t kCardiacPackage = 2, kSaxOperation = 115803, kSaxAreaItem = 115801;
+  ASSERT_TRUE(MeasureOb(kCardiacPackage));
+  auto* layer = dynamic_cast<HMeasLayer*>(FindObjectById(MEAS_LAYER_ID));
+  ASSERT_NE(layer, nullptr);
+  // Its row is on a later page of the heart's 2-D menu: the pages turn as
+  // the menu's page key turns them.
+  for (int32_t page = 0; page < 12 && SlotFor(MEAS_MAIL_SELECT_ITEM, kSaxOperation) < 0; ++page) {
+    HObject().SendMail(MEAS_MANAGER_OBJECT_ID, MENU_MAIL_PAGE_SHOWN_NEXT, 0, 0);
+    app->RunPass();
+  }
+  ASSERT_TRUE(Choose(*layer, kSaxOperation, 77)) << ::testing::PrintToString(MenuRows());
+  HRuler* ruler = layer->GetCaliper();
+  ASSERT_STREQ(ruler->GetClassName(), "HRulerShortAxisAutoDetection");
+  const HRect region = ruler->GetRegion();
+  const float s = HBImageRulerView().GetMmPerPixel();
+  ASSERT_GT(s, 0.0f);
+  // The lumen: the longest dark run down the picture's middle column,
+  // below the sector's top edge.
+  const std::vector<uint32_t> picture = ScreenArea::Layer();
+  const int32_t width = GetDisplayDevice(0)->GetWidth(), x = (region.left + region.right) / 2;
+  int32_t best = 0, bestEnd = 0, run = 0;
+  bool inSector = false;
+  for (int32_t y = region.top; y < region.bottom; ++y) {
+    const uint32_t p = picture[static_cast<size_t>(y) * width + x];
+    const uint32_t grey = ((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)) / 3;
+    inSector = inSector || grey > 40;
+    run = inSector && grey < 12 ? run + 1 : 0;
+    if (run > best) best = run, bestEnd = y;
+  }
+  ASSERT_GT(best * s, 5.0f) << "the lumen crosses the middle column over about 7 mm";
+  const HPoint centre(x, bestEnd - best / 2);
+  ResultWatcher watcher;
+  CursorTo(*ruler, centre);
+  ASSERT_EQ(ruler->GetCursor(), centre);
+  Set();
+  EXPECT_EQ(ruler->GetHelpText(), "[Set] Circle");
+  // A circle 3 mm across.
+  CursorTo(*ruler, HPoint(centre.x + static_cast<int32_t>(1.5f / s), centre.y));
+  Set();
+  ASSERT_EQ(ruler->GetHelpText(), "[Set] End measurement.");
+  const auto* drawer = static_cast<const HShorAxisAutoDetectDrawer*>(ruler->GetDrawer());
+  // Where the outline crosses the middle column: at the ends of the run.
+  int32_t top = INT32_MAX, bottom = INT32_MIN;
+  for (int32_t i = 0; i < drawer->GetOutline().Count(); ++i) {
+    const HPoint p = drawer->GetOutline().Points()[i];
+    if (std::abs(p.x - x) > 1) continue;
+    top = std::min<int32_t>(top, p.y);
+    bottom = std::max<int32_t>(bottom, p.y);
+  }
+  EXPECT_NEAR(top, bestEnd - best + 1, 3) << "the upper wall";
+  EXPECT_NEAR(bottom, bestEnd, 3) << "the lower wall";
+  Set();
+  ASSERT_TRUE(Eventually([&] { return layer->GetFinishedRulers().size() == 1; }));
+  HErose outline(drawer->GetOutline());
+  const float area = static_cast<float>(outline.Area()) * s * s / 100.0f;
+  std::map<std::string, float> last;
+  for (const ResultWatcher::Row& row : watcher.rows) last[row.label] = row.value;
+  EXPECT_NEAR(last["LV SAX Area"], area, 1e-4f * area) << "cm2";
+  ExpectStoredValues("sax-copy.db", {{kSaxAreaItem, area}}, 3);
+}
+
 class MeasureZivudid : public MeasureModeWithProbe {
  protected:
   // F5, F6: PW+B, scanning until the strip shows a good part of a sweep.
@@ -1747,6 +1929,26 @@ class MeasureZivudid : public MeasureModeWithProbe {
     Key(SDLK_F6);
     return Eventually([] { return Mode() == 0x4004; }) &&
            Eventually([] { return StoredFrames(CINE_KIND_PW) > 200; }, 120);
+  }
+  // F5, the gate onto the simulated vessel (2.4 cm deep: steps of ten
+  // pixels, then single ones), F6, until the strip holds a whole sweep of
+  // the vessel's beats.
+  bool ScanPwInTheVessel() {
+    Key(SDLK_F5);
+    const auto* range = dynamic_cast<const HCDDispRange*>(FindObjectById(HCDDispRange::kObjectId));
+    if (!Eventually([] { return Mode() == 0x4008; }) || !range) return false;
+    constexpr float kDepth = 2.4f;
+    for (int32_t step : {10, 1})
+      for (int32_t i = 0; i < 200 && std::fabs(range->GetGateDepth() - kDepth) > 0.05f; ++i) {
+        const float before = range->GetGateDepth();
+        Trackball(0, kDepth > before ? step : -step, 1);
+        if ((range->GetGateDepth() - kDepth) * (before - kDepth) < 0 && step > 1) break;
+      }
+    if (std::fabs(range->GetGateDepth() - kDepth) > 0.05f) return false;
+    Key(SDLK_F6);
+    const int32_t width = HSpectrumRulerView().GetImageRegion().Width();
+    return Eventually([] { return Mode() == 0x4004; }) &&
+           Eventually([&] { return StoredFrames(CINE_KIND_PW) > std::max(width, 200) + 20; }, 120);
   }
   // What numpy makes of an envelope.
   struct Numpy {
@@ -1786,6 +1988,16 @@ class MeasureZivudid : public MeasureModeWithProbe {
     const int32_t n = drawer->GetTracePointCount();
     std::vector<int16_t> xs(static_cast<size_t>(n)), ys(static_cast<size_t>(n));
     drawer->GetTracePoints(xs.data(), ys.data());
+    return NumpyOf(xs, ys, spectrum, numpy);
+  }
+  // numpy's values of an envelope of screen rows over the spectrum's zero
+  // line; not ok for less than a cycle's worth.
+  static ::testing::AssertionResult NumpyOf(const std::vector<int16_t>& xs, const std::vector<int16_t>& ys,
+                                            HSpectrumRulerView& spectrum, Numpy& numpy) {
+    const float vs = spectrum.GetVelocityPerPixel(), ts = spectrum.GetMsPerPixel();
+    const int32_t baseline = spectrum.GetBaselineRow();
+    const bool up = !spectrum.IsDisplayInverted();
+    const auto n = static_cast<int32_t>(xs.size());
     std::string x = "[", y = "[";
     for (int32_t i = 0; i < n; ++i) {
       x += std::to_string(xs[static_cast<size_t>(i)]) + ",";
@@ -1812,6 +2024,21 @@ class MeasureZivudid : public MeasureModeWithProbe {
     for (int i = 0; i < 6; ++i) numpy.text[i] = t[i];
     if (n < 40 || numpy.ps < 10) return ::testing::AssertionFailure() << "too small a cycle: " << python.out;
     return ::testing::AssertionSuccess();
+  }
+  // The last value of each label the watcher saw (in last); PS, ED, TAMAX,
+  // VTI and HR as numpy has them.
+  static void ExpectTraceValues(const ResultWatcher& watcher, const Numpy& numpy,
+                                std::map<std::string, ResultWatcher::Row>& last) {
+    for (const auto& row : watcher.rows) last[row.label] = row;
+    const struct {
+      const char* label;
+      double want;
+    } expected[] = {{"PS", numpy.ps}, {"ED", numpy.ed}, {"TAMAX", numpy.mean}, {"VTI", numpy.vti},
+                    {"HR", static_cast<double>(numpy.hr)}};
+    for (const auto& e : expected) {
+      ASSERT_EQ(last.count(e.label), 1u) << e.label << " of " << watcher.rows.size();
+      EXPECT_NEAR(last[e.label].value, e.want, 1e-5 * std::fabs(e.want) + 1e-6) << e.label << " " << numpy.out;
+    }
   }
   // Each row is in the result window, sooner or later.
   void ExpectWindowRows(const std::vector<std::string>& want) {
@@ -1844,15 +2071,7 @@ TEST_F(MeasureZivudid, TheHandTraceOfACycleShowsWhatNumpyGivesOnItsEnvelope) {
   ASSERT_TRUE(TraceACycle(*layer, *ruler, numpy));
 
   std::map<std::string, ResultWatcher::Row> last;
-  for (const auto& row : watcher.rows) last[row.label] = row;
-  const struct {
-    const char* label;
-    double want;
-  } expected[] = {{"PS", numpy.ps}, {"ED", numpy.ed}, {"TAMAX", numpy.mean}, {"VTI", numpy.vti}, {"HR", static_cast<double>(numpy.hr)}};
-  for (const auto& e : expected) {
-    ASSERT_EQ(last.count(e.label), 1u) << e.label << " of " << watcher.rows.size();
-    EXPECT_NEAR(last[e.label].value, e.want, 1e-5 * std::fabs(e.want) + 1e-6) << e.label << " " << numpy.out;
-  }
+  ASSERT_NO_FATAL_FAILURE(ExpectTraceValues(watcher, numpy, last));
   // In the items' units, the heart rate that of the cycle's span.
   ExpectWindowRows({"PS=" + numpy.text[0] + " cm/s", "ED=" + numpy.text[1] + " cm/s",
                     "TAMAX=" + numpy.text[2] + " cm/s", "VTI=" + numpy.text[3] + " cm",
@@ -1862,6 +2081,52 @@ TEST_F(MeasureZivudid, TheHandTraceOfACycleShowsWhatNumpyGivesOnItsEnvelope) {
   ExpectStoredValues("zivudid-trace-copy.db",
                      {{kDTracePsItem, last["PS"].value}, {kDTraceEdItem, last["ED"].value}, {kDTraceHrItem, numpy.hr}},
                      2);
+}
+
+// The D Trace row's Auto tool on the frozen spectrum: [Set] at two columns
+// takes the envelope the imaging side found there while scanning (in most
+// columns, and far enough from the zero line for a cycle); its values are
+// numpy's on that envelope, shown and kept in the exam.
+TEST_F(MeasureZivudid, TheAutoTraceMeasuresTheEnvelopeFoundBetweenTwoColumns) {
+  ASSERT_TRUE(ScanPwInTheVessel());
+  HMeasLayer* layer = StartCalipers();
+  ASSERT_NE(layer, nullptr);
+  const int32_t autoTool = SlotFor(MEAS_MAIL_ITEM_CHOICE, kDTraceOperation, 34);
+  ASSERT_GE(autoTool, 0) << "the D Trace row offers Auto";
+  PostUiInput(autoTool, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([&] { return layer->GetCaliper() && layer->GetLastRequestedMethod() == 34; }))
+      << layer->GetLastRequestedMethod();
+  HRuler* ruler = layer->GetCaliper();
+  ASSERT_STREQ(ruler->GetClassName(), "HRulerAutoPWMark");
+  EXPECT_EQ(ruler->GetHelpText(), "[TB] First control point");
+  HSpectrumRulerView spectrum;
+  const HRect strip = spectrum.GetImageRegion();
+  ASSERT_EQ(ruler->GetRegion(), strip);
+  const size_t finished = layer->GetFinishedRulers().size();
+  ResultWatcher watcher;
+  CursorTo(*ruler, HPoint(strip.left + 8, ruler->GetCursor().y));
+  ASSERT_EQ(ruler->GetCursor().x, strip.left + 8);
+  Set();
+  ASSERT_EQ(ruler->GetHelpText(), "[TB] Second control point");
+  CursorTo(*ruler, HPoint(strip.right - 9, ruler->GetCursor().y));
+  Set();
+  ASSERT_TRUE(Eventually([&] { return layer->GetFinishedRulers().size() == finished + 1; }));
+
+  const auto* drawer = static_cast<const HPWAutoTraceDrawer*>(ruler->GetDrawer());
+  const int32_t n = drawer->GetTracePointCount();
+  std::vector<int16_t> xs(static_cast<size_t>(std::max(n, 1))), ys(xs.size());
+  drawer->GetTracePoints(xs.data(), ys.data());
+  const auto found = std::count_if(ys.begin(), ys.end(), [&](int16_t v) { return v != drawer->Reader().GetLevel(); });
+  EXPECT_GT(found, n * 3 / 4) << "columns with an envelope of " << n;
+  drawer->ConvertTraceValues(ys.data(), n, strip);
+  Numpy numpy;
+  ASSERT_TRUE(NumpyOf(xs, ys, spectrum, numpy));
+  EXPECT_FALSE(drawer->ShapePoints(0).empty()) << "the envelope drawn";
+
+  std::map<std::string, ResultWatcher::Row> last;
+  ASSERT_NO_FATAL_FAILURE(ExpectTraceValues(watcher, numpy, last));
+  ExpectWindowRows({"PS=" + numpy.text[0] + " cm/s", "TAMAX=" + numpy.text[2] + " cm/s"});
+  ExpectStoredValues("zivudid-auto-copy.db", {{kDTracePsItem, last["PS"].value}, {kDTraceEdItem, last["ED"].value}}, 2);
 }
 
 // The General menu's velocity and acceleration: each point's velocity is its

@@ -2,9 +2,12 @@
 
 #include <cmath>
 
+#include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/component/imaging/dispmode/HCoordiConvert.h"
+#include "zivudid/component/measure/HMeasParamMng.h"
 #include "zivudid/component/measure/HMeasLayer.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealImgTool.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
 #include "zivudid/component/imaging/views/HBImageArea.h"
 #include "zivudid/component/imaging/views/HDispModeLayouting.h"
@@ -24,6 +27,8 @@ struct Spectrum {
   float upper = 0, lower = 0, msPerColumn = 0;
   bool inverted = false;
   int32_t angle = 0;
+  // The strip kind the imaging side keeps its trace under.
+  int16_t kind = 0;
   bool valid = false;
 };
 
@@ -44,8 +49,16 @@ Spectrum SpectrumOf(const HViewImgQuery* face, const Proxy* proxy) {
 Spectrum FindSpectrum() {
   for (int32_t id : {VIEW_ID_TRACE, VIEW_ID_SINGLE_PW, VIEW_ID_SINGLE_CW}) {
     HObject* view = FindObjectById(id);
-    if (auto* pw = dynamic_cast<HPwImageView*>(view)) return SpectrumOf(pw->GetProxy(), pw->GetPwProxy());
-    if (auto* cw = dynamic_cast<HCwImageView*>(view)) return SpectrumOf(cw->GetProxy(), cw->GetCwProxy());
+    if (auto* pw = dynamic_cast<HPwImageView*>(view)) {
+      Spectrum s = SpectrumOf(pw->GetProxy(), pw->GetPwProxy());
+      s.kind = 4;
+      return s;
+    }
+    if (auto* cw = dynamic_cast<HCwImageView*>(view)) {
+      Spectrum s = SpectrumOf(cw->GetProxy(), cw->GetCwProxy());
+      s.kind = 5;
+      return s;
+    }
   }
   return {};
 }
@@ -85,6 +98,24 @@ float HSpectrumRulerView::GetMsPerPixel() {
 }
 
 int32_t HSpectrumRulerView::GetZivudidAngle() { return FindSpectrum().angle; }
+
+bool HSpectrumRulerView::IsImageFrozen() { return HFeParamFacade::IsFrozen(); }
+
+// The scope setting picks the envelope: the one shown above the zero line
+// (0), below it (1), or that of the side with more flow (2).
+bool HSpectrumRulerView::ReadEnvelopeLevels(int32_t x, int32_t count, int16_t* levels) {
+  const Spectrum s = FindSpectrum();
+  HRealImgTool* tool = HRealImgTool::GetInstance();
+  if (!s.valid || !tool || !levels || count <= 0) return false;
+  const int32_t scope = HMeasParamMng::GetInstance()->GetPWScope();
+  const int32_t word = scope == 2 ? 2 : (scope == 0) == s.inverted ? 1 : 0;
+  for (int32_t i = 0; i < count; ++i) {
+    int16_t trace[3];
+    const int32_t column = x + i - s.strip.x;
+    levels[i] = column < s.strip.width && tool->ReadColumnTrace(s.kind, column, trace) ? trace[word] : -1;
+  }
+  return true;
+}
 
 HRect HBImageRulerView::GetImageRegion() {
   HBImageView* view = BView();

@@ -26,6 +26,8 @@ class HSpectrumRulerView : public HRulerView {
   bool IsDisplayInverted() override;
   float GetMsPerPixel() override;
   int32_t GetZivudidAngle() override;
+  bool IsImageFrozen() override;
+  bool ReadEnvelopeLevels(int32_t x, int32_t count, int16_t* levels) override;
 };
 
 // The calipers belong to the frozen image they measure: when the image runs

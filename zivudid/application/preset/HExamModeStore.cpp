@@ -7,6 +7,7 @@
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <vector>
 
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/application/preset/HCommentExamModes.h"
@@ -27,6 +28,8 @@
 #include "zivudid/framework/commontool/tasks/HFileTool.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/simulator/HAbstractScreen.h"
+#include "zivudid/framework/simulator/HDisplayDevice.h"
+#include "zivudid/framework/simulator/HDisplayStartup.h"
 #include "zivudid/peripheral/file/HFileFind.h"
 
 namespace {
@@ -71,6 +74,22 @@ class HMeasImgInterfaceImp : public HMeasImgInterface {
       case 4: return 1u << 3;
       default: return 1u << 0;
     }
+  }
+  // Our own border search on the picture the main layer shows (the image
+  // without the calipers drawn over it).
+  bool DetectCardiacBorder(HBorderContour& contour) override {
+    HDisplayDevice* d = GetDisplayDevice(0);
+    if (!d || MainLayerHandle() == SURFACE_HANDLE_NULL) return false;
+    const int32_t w = d->GetWidth(), h = d->GetHeight();
+    std::vector<uint32_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+    if (w <= 0 || h <= 0 || !d->ReadSurface(MainLayerHandle(), pixels.data(), w, nullptr)) return false;
+    return DetectBorderFromCircle(
+        [&](int32_t x, int32_t y) -> int32_t {
+          if (x < 0 || y < 0 || x >= w || y >= h) return -1;
+          const uint32_t p = pixels[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
+          return static_cast<int32_t>(((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)) / 3);
+        },
+        contour);
   }
 
  private:

@@ -34,6 +34,14 @@ class HMeasLayer::Keeper : public HRulerView {
   float GetMsPerPixel() override { return View() ? View()->GetMsPerPixel() : 0.0f; }
   int32_t GetZivudidAngle() override { return View() ? View()->GetZivudidAngle() : 0; }
   bool IsInSpectralRegion(int32_t x) override { return View() && View()->IsInSpectralRegion(x); }
+  bool IsImageFrozen() override { return !View() || View()->IsImageFrozen(); }
+  bool GetColorScaleLimits(float& va, float& vb) override {
+    va = vb = 0.0f;
+    return View() && View()->GetColorScaleLimits(va, vb);
+  }
+  bool ReadEnvelopeLevels(int32_t x, int32_t count, int16_t* levels) override {
+    return View() && View()->ReadEnvelopeLevels(x, count, levels);
+  }
   void OnRulerFinished(HRuler* ruler) override {
     if (m_layer.m_caliper.get() == ruler) m_layer.m_finished.push_back(std::move(m_layer.m_caliper));
   }

@@ -42,6 +42,20 @@ void HCrossCursor::ComputeLines() {
   m_second = HLine(BorderPoint(m_centre, m_angle + 90, m_region), BorderPoint(m_centre, m_angle + 270, m_region));
 }
 
+void HJointCursor::ComputeLines() {
+  const float a = static_cast<float>(m_angle) * kDegree;
+  const float s = std::sin(a), c = std::cos(a);
+  const float h1 = static_cast<float>(m_firstLength) / 2.0f, h2 = static_cast<float>(m_secondLength) / 2.0f;
+  const auto cx = static_cast<float>(m_centre.x), cy = static_cast<float>(m_centre.y);
+  auto end = [this](float x, float y, int32_t angle) {
+    const HPoint p(static_cast<int32_t>(x), static_cast<int32_t>(y));
+    const bool inside = p.x >= m_region.left && p.x < m_region.right && p.y >= m_region.top && p.y < m_region.bottom;
+    return inside ? p : BorderPoint(m_centre, angle, m_region);
+  };
+  m_first = HLine(end(cx + h1 * c, cy + h1 * s, m_angle), end(cx - h1 * c, cy - h1 * s, m_angle + 180));
+  m_second = HLine(end(cx - h2 * s, cy + h2 * c, m_angle + 90), end(cx + h2 * s, cy - h2 * c, m_angle + 270));
+}
+
 HImtGraduation ImtGraduation(float mmPerPixel) {
   HImtGraduation g;
   if (!(mmPerPixel > 0) || !std::isfinite(mmPerPixel)) return g;

@@ -32,6 +32,24 @@ class HCrossCursor {
   int16_t m_angle = 0;
 };
 
+// A long line along the angle with a short cross line, both centred on the
+// centre; ends beyond the region stop at its border.
+class HJointCursor : public HCrossCursor {
+ public:
+  explicit HJointCursor(const HRect& region, int32_t first = 200, int32_t second = 10) : HCrossCursor(region), m_firstLength(first), m_secondLength(second) {
+    ComputeLines();
+  }
+  void ComputeLines() override;
+  void SetLengths(int32_t first, int32_t second) {
+    m_firstLength = first;
+    m_secondLength = second;
+    ComputeLines();
+  }
+
+ private:
+  int32_t m_firstLength, m_secondLength;
+};
+
 // Positions along the gauge's first line, in pixels from the centre on
 // either side: the long ticks every centimetre, the short ones between.
 struct HImtGraduation {

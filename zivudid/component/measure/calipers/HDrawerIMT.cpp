@@ -81,19 +81,6 @@ class HDrawerIMTState1 : public HShapeDrawerState {
 
 }  // namespace
 
-void HIMTCursor::ComputeLines() {
-  const float a = static_cast<float>(m_angle) * kImtDegree;
-  const float s = std::sin(a), c = std::cos(a);
-  const float h1 = static_cast<float>(m_firstLength) / 2.0f, h2 = static_cast<float>(m_secondLength) / 2.0f;
-  const float cx = m_centre.x, cy = m_centre.y;
-  auto end = [this](float x, float y, int32_t angle) {
-    const HPoint p(static_cast<int32_t>(x), static_cast<int32_t>(y));
-    return Inside(p, m_region) ? p : BorderPoint(m_centre, angle, m_region);
-  };
-  m_first = HLine(end(cx + h1 * c, cy + h1 * s, m_angle), end(cx - h1 * c, cy - h1 * s, m_angle + 180));
-  m_second = HLine(end(cx - h2 * s, cy + h2 * c, m_angle + 90), end(cx + h2 * s, cy - h2 * c, m_angle + 270));
-}
-
 HLine HIMTCursor::GetPerpendicularLine() const {
   return HLine(BorderPoint(m_centre, m_angle + 90, m_region), BorderPoint(m_centre, m_angle + 270, m_region));
 }

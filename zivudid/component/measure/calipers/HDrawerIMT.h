@@ -8,15 +8,9 @@
 
 // The gauge: a long line along the angle with centimetre ticks and a
 // longer cross line; ends beyond the region stop at its border.
-class HIMTCursor : public HCrossCursor {
+class HIMTCursor : public HJointCursor {
  public:
-  HIMTCursor(const HRect& region, float mmPerPixel) : HCrossCursor(region), m_scale(mmPerPixel) { ComputeLines(); }
-  void ComputeLines() override;
-  void SetLengths(int32_t first, int32_t second) {
-    m_firstLength = first;
-    m_secondLength = second;
-    ComputeLines();
-  }
+  HIMTCursor(const HRect& region, float mmPerPixel) : HJointCursor(region, 180, 750), m_scale(mmPerPixel) {}
   // From the border point at angle + 90 to the one at angle + 270.
   HLine GetPerpendicularLine() const;
   // The gauge's pixels: both lines dashed and the ticks solid.
@@ -24,7 +18,6 @@ class HIMTCursor : public HCrossCursor {
 
  private:
   float m_scale;
-  int32_t m_firstLength = 180, m_secondLength = 750;
 };
 
 class HDrawerIMT : public HTwoAnchorDrawer {
@@ -33,6 +26,7 @@ class HDrawerIMT : public HTwoAnchorDrawer {
   static constexpr int32_t kGaugePattern = 4;
   HDrawerIMT(IShapeDrawerEventHandler* handler, HBitPtnGroup* marks, int32_t kind, float mmPerPixel);
   void RedrawMarks(bool inactive) override;
+  bool TakesKnob() const override { return true; }
   bool IsCursorPlaced() const { return m_placed; }
   void SetCursorPlaced(bool placed) { m_placed = placed; }
   HPoint FirstPoint() const { return m_firstPoint; }

@@ -51,6 +51,8 @@ HRuler::HRuler(HObject* parent, HRulerView* view, const HRulerRequest& request)
 
 HRuler::~HRuler() {
   if (m_started && !m_finished) ReleaseTrackball();
+  if (m_knob && m_knob->Query(RES_TAG_ANY) != 0) m_knob->Release(RES_TAG_ANY);
+  m_knob.reset();
   m_trackball.reset();
   delete m_marks;
 }
@@ -58,13 +60,33 @@ HRuler::~HRuler() {
 bool HRuler::AcquireTrackball() {
   if (!m_trackball) return false;
   m_trackball->Apply(false, false, kTrackballTag, kTrackballPriority, false, nullptr, false, nullptr, 0);
+  if (m_drawer && m_drawer->TakesKnob()) {
+    if (!m_knob) m_knob = std::make_unique<HMultiEncoderResApplicant>(this, KNOB_MANAGER_ID);
+    if (m_knob->Query(RES_TAG_ANY) == 0) m_knob->Apply(kTrackballTag, kTrackballPriority, nullptr, nullptr);
+  }
   DrawCursor();
   return m_trackball->Query(RES_TAG_ANY) == 2;
 }
 
 int32_t HRuler::TrackballState() const { return m_trackball ? m_trackball->Query(RES_TAG_ANY) : 0; }
 
+int32_t HRuler::KnobState() const { return m_knob ? m_knob->Query(RES_TAG_ANY) : 0; }
+
+void HRuler::OnBroadcast(HMessage& record) {
+  if (!TurnByKnob(record)) HObject::OnBroadcast(record);
+}
+
+bool HRuler::TurnByKnob(HMessage& record) {
+  if (record.mailId != INPUT_MAIL_KNOB_STEP || KnobState() != 2) return false;
+  const auto steps = static_cast<int32_t>(record.data % 24);
+  const int32_t delta = record.param == 2 ? steps : record.param == 3 ? -steps : 0;
+  if (delta != 0 && m_drawer && !m_finished) m_drawer->OnKnob(delta);
+  record.result = 1;
+  return true;
+}
+
 void HRuler::ReleaseTrackball() {
+  if (m_knob && m_knob->Query(RES_TAG_ANY) != 0) m_knob->Release(RES_TAG_ANY);
   if (m_trackball && m_trackball->Query(RES_TAG_ANY) != 0) m_trackball->Release(RES_TAG_ANY);
   if (m_cursorMark) m_cursorMark->ClearPoints();
 }
@@ -78,6 +100,7 @@ intptr_t HRuler::HandleMailA(HMessage& record, uint8_t phase) {
 }
 
 bool HRuler::HandleInput(HMessage& record) {
+  if (TurnByKnob(record)) return true;
   switch (record.mailId) {
     case INPUT_MAIL_MOVE: {
       if (m_finished) return false;
@@ -96,6 +119,10 @@ bool HRuler::HandleInput(HMessage& record) {
       record.result = 1;
       return true;
     case INPUT_MAIL_LEFT_BUTTON + 1:
+      // The [Set] key let go: a point dragged while it was held stays.
+      if (m_drawer && m_inputEnabled && !m_finished) m_drawer->OnSetKeyUp(m_cursor.x, m_cursor.y);
+      record.result = 1;
+      return true;
     case INPUT_MAIL_RIGHT_BUTTON + 1:
       record.result = 1;
       return true;

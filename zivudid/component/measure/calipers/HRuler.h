@@ -20,6 +20,7 @@
 class HBitPtnGroup;
 class HInGroupPtn;
 class HMouseResApplicant;
+class HMultiEncoderResApplicant;
 class HRuler;
 
 // What a ruler asks of the view of the image it measures on.
@@ -56,6 +57,16 @@ class HRulerView {
     va = vb = 0.0f;
     return false;
   }
+  // The envelope the imaging side found in count columns of the spectrum
+  // from screen column x: a level a column (0 to 255 over the spectrum's
+  // height from its bottom, from its top when turned over), -1 where none
+  // was found. False on a view that keeps no envelope.
+  virtual bool ReadEnvelopeLevels(int32_t x, int32_t count, int16_t* levels) {
+    (void)x;
+    (void)count;
+    (void)levels;
+    return false;
+  }
   // Whether column x shows the spectrum.
   virtual bool IsInSpectralRegion(int32_t x) {
     const HRect r = GetImageRegion();
@@ -89,6 +100,12 @@ class HRuler : public HObject, public IShapeDrawerEventHandler {
   void ReleaseTrackball();
   // 0 no claim, 1 waiting, 2 holding the trackball.
   int32_t TrackballState() const;
+  // The knob's steps turn the current drawer's shape while the ruler holds
+  // it; it takes the knob with the trackball when its drawer turns.
+  void OnBroadcast(HMessage& record) override;
+  int32_t KnobState() const;
+  // A knob step for the ruler's drawer; false for any other mail.
+  bool TurnByKnob(HMessage& record);
   // The [Set] key at (x, y): takes the trackball with the first point.
   void SetPoint(int32_t x, int32_t y);
   // As SetPoint without taking the trackball or nudging the cursor.
@@ -178,6 +195,7 @@ class HRuler : public HObject, public IShapeDrawerEventHandler {
   std::string m_label;
   HShapeDrawer* m_drawer = nullptr;
   std::unique_ptr<HMouseResApplicant> m_trackball;
+  std::unique_ptr<HMultiEncoderResApplicant> m_knob;
   HBitPtnGroup* m_marks = nullptr;  // a child of the parent; owned
   HInGroupPtn* m_cursorMark = nullptr;
   HRect m_region;

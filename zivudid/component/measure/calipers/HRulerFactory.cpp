@@ -5,6 +5,9 @@
 #include "zivudid/component/measure/calipers/HPISARuler.h"
 #include "zivudid/component/measure/calipers/HRulerDialog.h"
 #include "zivudid/component/measure/calipers/HRulerIMT.h"
+#include "zivudid/component/measure/calipers/HRulerJoint.h"
+#include "zivudid/component/measure/calipers/HRulerShortAxis.h"
+#include "zivudid/component/measure/calipers/HRulerVasTrace.h"
 #include "zivudid/component/measure/calipers/HRulerLV.h"
 #include "zivudid/component/measure/calipers/HZivudidRulers.h"
 
@@ -20,6 +23,7 @@ enum RulerKind : int32_t {
   RULER_VELO,
   RULER_ACCELERATION,
   RULER_PW_TRACE,
+  RULER_AUTO_PW_MARK,
   RULER_MR_INTEGRAL,
   RULER_MV_DCT,
   RULER_MV_PHT,
@@ -33,7 +37,11 @@ enum RulerKind : int32_t {
   RULER_RAP,
   RULER_LV_TRACE,
   RULER_PISA,
-  RULER_IMT
+  RULER_IMT,
+  RULER_JOINT,
+  RULER_SHORT_AXIS,
+  RULER_DIA_VAS_TRACE,
+  RULER_SY_VAS_TRACE
 };
 
 struct RulerRow {
@@ -59,6 +67,7 @@ constexpr RulerRow kRulers[] = {
     {18, RULER_VELO, "HRulerVelo"},                   // Vel
     {19, RULER_ACCELERATION, "HRulerAcceleration"},   // Accel
     {32, RULER_PW_TRACE, "HRulerPWTrace"},            // Manual
+    {34, RULER_AUTO_PW_MARK, "HRulerAutoPWMark"},     // Auto
     {35, RULER_MR_INTEGRAL, "HRulerMRIntegral"},      // MR-dt#2
     {36, RULER_MV_DCT, "HRulerMVDct"},                // Slope(D)
     {37, RULER_MV_PHT, "HRulerMVPht"},                // PHT#2
@@ -76,6 +85,10 @@ constexpr RulerRow kRulers[] = {
     {39, RULER_LV_TRACE, "HRulerLVSimpsonTrace"},     // Trace#02
     {81, RULER_PISA, "HPISARuler"},                   // PISA
     {17, RULER_IMT, "HRulerIMT"},                     // IMT
+    {14, RULER_JOINT, "HRulerJoint"},                 // Joint#2
+    {77, RULER_SHORT_AXIS, "HRulerShortAxisAutoDetection"},  // Auto Trace
+    {73, RULER_DIA_VAS_TRACE, "HRulerDiaVasTrace"},   // Auto Trace
+    {74, RULER_SY_VAS_TRACE, "HRulerSyVasTrace"},     // Auto Trace
 };
 
 const RulerRow* Find(int32_t code) {
@@ -113,6 +126,8 @@ HRuler* CreateCaliperRuler(HObject* parent, HRulerView* view, const HRulerReques
       return new (std::nothrow) HRulerAcceleration(parent, view, request);
     case RULER_PW_TRACE:
       return new (std::nothrow) HRulerPWTrace(parent, view, request);
+    case RULER_AUTO_PW_MARK:
+      return new (std::nothrow) HRulerAutoPWMark(parent, view, request);
     case RULER_MR_INTEGRAL:
       // Without both levels on the spectrum there is nothing to measure.
       return CanMeasureMRIntegral(view) ? new (std::nothrow) HRulerMRIntegral(parent, view, request) : nullptr;
@@ -144,6 +159,14 @@ HRuler* CreateCaliperRuler(HObject* parent, HRulerView* view, const HRulerReques
       return new (std::nothrow) HPISARuler(parent, view, request);
     case RULER_IMT:
       return new (std::nothrow) HRulerIMT(parent, view, request);
+    case RULER_JOINT:
+      return new (std::nothrow) HRulerJoint(parent, view, request);
+    case RULER_SHORT_AXIS:
+      return new (std::nothrow) HRulerShortAxisAutoDetection(parent, view, request);
+    case RULER_DIA_VAS_TRACE:
+      return new (std::nothrow) HRulerDiaVasTrace(parent, view, request);
+    case RULER_SY_VAS_TRACE:
+      return new (std::nothrow) HRulerSyVasTrace(parent, view, request);
   }
   return nullptr;
 }

@@ -108,6 +108,8 @@ class HShapeDrawer {
   virtual void DrawCursorMark(int32_t index, int32_t x, int32_t y, bool active);
   virtual int32_t GetCursorKind() const { return 1; }
   virtual void RedrawMarks(bool inactive) { (void)inactive; }
+  // Whether the drawer's states turn its shape with the knob.
+  virtual bool TakesKnob() const { return false; }
 
   // The patterns, states and their chain; concrete constructors call this.
   void Build();

@@ -2,7 +2,10 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <memory>
+#include <utility>
 
+#include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 
 namespace {
@@ -131,6 +134,27 @@ HRulerPWTrace::HRulerPWTrace(HObject* parent, HRulerView* view, const HRulerRequ
   auto* drawer = new HDrawerPWTrace(this, Marks());
   drawer->SetDashPattern(8, 7, 1);
   Install(drawer);
+}
+
+HRulerAutoPWMark::HRulerAutoPWMark(HObject* parent, HRulerView* view, const HRulerRequest& request)
+    : HRulerPWMark(parent, view, request), m_region(view ? view->GetImageRegion() : HRect()) {
+  const HZivudidScales& s = Scales();
+  const int32_t level = HPWAutoDataReader::ComputeBaselineLevel(s.inverted, m_region.top, m_region.bottom, s.baseline);
+  auto reader = std::make_unique<HPWAutoDataReader>(view, s.inverted, level, s.baseline);
+  auto* drawer = new HPWAutoTraceDrawer(this, Marks(), m_region, std::move(reader));
+  drawer->SetDashPattern(8, 7, 1);
+  Install(drawer);
+}
+
+bool HRulerAutoPWMark::AcceptsSet() {
+  if (!View() || View()->IsImageFrozen()) return true;
+  ShowWarningBox(Translate(kFreezeWarning));
+  return false;
+}
+
+void HRulerAutoPWMark::PrepareTraceValues(int16_t* ys, int32_t count) {
+  if (const auto* drawer = static_cast<const HPWAutoTraceDrawer*>(GetDrawer()))
+    drawer->ConvertTraceValues(ys, count, m_region);
 }
 
 void HRulerPWTrace::FillSinglePointResults(std::vector<HRulerValue>& set) {

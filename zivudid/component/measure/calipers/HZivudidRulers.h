@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "zivudid/component/measure/calipers/HPWAutoTrace.h"
 #include "zivudid/component/measure/calipers/HRuler.h"
 #include "zivudid/component/measure/calipers/HZivudidDrawers.h"
 #include "zivudid/component/measure/calipers/HZivudidTrace.h"
@@ -75,6 +76,22 @@ class HRulerPWTrace : public HRulerPWMark {
 
  protected:
   void FillSinglePointResults(std::vector<HRulerValue>& set) override;
+};
+
+// The envelope the imaging side found between two columns the user sets on
+// the frozen spectrum.
+class HRulerAutoPWMark : public HRulerPWMark {
+ public:
+  static constexpr const char* kFreezeWarning = "you should freeze the image";
+  HRulerAutoPWMark(HObject* parent, HRulerView* view, const HRulerRequest& request);
+  const char* GetClassName() const override { return "HRulerAutoPWMark"; }
+  bool AcceptsSet() override;
+
+ protected:
+  void PrepareTraceValues(int16_t* ys, int32_t count) override;
+
+ private:
+  HRect m_region;
 };
 
 // The time between the instants the regurgitant jet passes -1 m/s and

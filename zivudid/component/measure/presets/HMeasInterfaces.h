@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "zivudid/component/measure/presets/HBorderContour.h"
 #include "zivudid/component/measure/presets/HEnvelopeCurve.h"
 #include "zivudid/component/report/presets/HReportTemplate.h"
 
@@ -48,6 +49,12 @@ class HMeasImgInterface {
   virtual DisplayLayout GetDisplayLayout();
   // The display format of the M+B (pw false) or PW+B layout.
   virtual int32_t GetDisplayFormat(bool pw) { return 0; }
+  // The cavity's border in the frozen B image from the circle seeded in
+  // the contour's first two entries; false when nothing was detected.
+  virtual bool DetectCardiacBorder(HBorderContour& contour) {
+    (void)contour;
+    return false;
+  }
 };
 // What the calipers' drawers ask of the application: the knob they apply
 // for and the prompts of their states by key (null: the state keeps its own).

@@ -754,6 +754,7 @@ TEST(RulerFactory, CodesGiveTheirRulerClassOrNone) {
                            : code == 18                          ? "HRulerVelo"
                            : code == 19                          ? "HRulerAcceleration"
                            : code == 32                          ? "HRulerPWTrace"
+                           : code == 34                          ? "HRulerAutoPWMark"
                            : code == 35                          ? "HRulerMRIntegral"
                            : code == 36                          ? "HRulerMVDct"
                            : code == 37                          ? "HRulerMVPht"
@@ -768,6 +769,10 @@ TEST(RulerFactory, CodesGiveTheirRulerClassOrNone) {
                            : code == 39                          ? "HRulerLVSimpsonTrace"
                            : code == 81                          ? "HPISARuler"
                            : code == 17                          ? "HRulerIMT"
+                           : code == 14                          ? "HRulerJoint"
+                           : code == 77                          ? "HRulerShortAxisAutoDetection"
+                           : code == 73                          ? "HRulerDiaVasTrace"
+                           : code == 74                          ? "HRulerSyVasTrace"
                                                                  : nullptr;
     if (expected)
       EXPECT_STREQ(name, expected) << code;

@@ -3,9 +3,12 @@
 // thicknesses and their mean, and where each later gauge starts.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
+#include "src/kernel/HInputMails.h"
 #include "support/CaliperScreen.h"
 #include "zivudid/component/measure/calipers/HRulerIMT.h"
 #include "zivudid/component/measure/calipers/HRulerListener.h"
@@ -62,6 +65,59 @@ TEST_F(ImtCalipers, TheSecondPointStaysOnTheGaugesCrossLine) {
   top->MoveTo(60, 4);
   top->SetPoint(60, 4);
   EXPECT_EQ(static_cast<HRulerIMT*>(top.get())->Gauge(0)->SecondPoint(), HPoint(60, 14)) << "above is off the image";
+}
+
+// The knob turns the gauge while the ruler holds it: 30 steps (a degree each)
+// turn the cross line, which the second point then follows; back round,
+// and a finished ruler lets the knob go. A distance takes no knob.
+TEST_F(ImtCalipers, TheKnobTurnsTheGaugeUntilTheRulerLetsItGo) {
+  new HMultiEncResManager(screen, KNOB_MANAGER_ID);
+  HObject panel;
+  const auto knob = [&](int32_t steps) {
+    panel.SendMail(KNOB_MANAGER_ID, INPUT_MAIL_KNOB_STEP, steps > 0 ? 2 : 3, std::abs(steps));
+  };
+  std::unique_ptr<HRuler> ruler = Ruler();
+  auto* imt = static_cast<HRulerIMT*>(ruler.get());
+  ASSERT_TRUE(ruler->AcquireTrackball());
+  EXPECT_EQ(ruler->KnobState(), 2) << "the gauge's ruler holds the knob";
+  knob(20);
+  knob(10);
+  EXPECT_EQ(imt->Gauge(0)->GetCursorAngle(), 30);
+  knob(-20);
+  knob(-20);
+  EXPECT_EQ(imt->Gauge(0)->GetCursorAngle(), 350) << "back round through 0";
+  knob(10);
+  ruler->MoveTo(100, 80);
+  ruler->SetPoint(100, 80);
+  ruler->MoveTo(100, 110);
+  const HPoint second = imt->Gauge(0)->SecondPoint();
+  EXPECT_EQ(second, HPoint(100, 110)) << "at direction 0 the cross line stands upright again";
+  knob(20);
+  EXPECT_EQ(imt->Gauge(0)->GetCursorAngle(), 0) << "the knob turns nothing once the first point is set";
+  for (HPoint p : {HPoint(100, 110), HPoint(90, 60), HPoint(90, 70), HPoint(80, 60), HPoint(80, 70)}) {
+    ruler->MoveTo(p.x, p.y);
+    ruler->SetPoint(p.x, p.y);
+  }
+  ASSERT_TRUE(ruler->IsFinished());
+  EXPECT_EQ(ruler->KnobState(), 0) << "finished, the ruler lets the knob go";
+
+  std::unique_ptr<HRuler> turned = Ruler();
+  ASSERT_TRUE(turned->AcquireTrackball());
+  knob(20);
+  knob(10);
+  turned->MoveTo(100, 80);
+  turned->SetPoint(100, 80);
+  turned->MoveTo(100, 120);
+  const HPoint slid = static_cast<HRulerIMT*>(turned.get())->Gauge(0)->SecondPoint();
+  EXPECT_NE(slid.x, 100) << "on the turned cross line, not the upright one";
+  const double degrees = std::atan2(std::fabs(slid.x - 100.0), std::fabs(slid.y - 80.0)) * 180.0 / 3.14159265;
+  EXPECT_NEAR(degrees, 30.0, 3.0) << slid.x << "," << slid.y;
+
+  HRulerRequest line;
+  line.methodCode = 1;
+  std::unique_ptr<HRuler> distance(CreateCaliperRuler(screen, &view, line));
+  distance->AcquireTrackball();
+  EXPECT_EQ(distance->KnobState(), 0);
 }
 
 // Thicknesses of 5, 6 and 7 pixels at 0.1 mm: 0.5, 0.6 and 0.7 mm and their

@@ -14,12 +14,14 @@
 
 #include "support/CaliperScreen.h"
 #include "support/RunProgram.h"
+#include "zivudid/component/measure/calipers/HPWAutoTrace.h"
 #include "zivudid/component/measure/calipers/HPersistShapes.h"
 #include "zivudid/component/measure/calipers/HRulerListener.h"
 #include "zivudid/component/measure/calipers/HZivudidRulers.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasMethods.h"
 #include "zivudid/component/measure/model/HMeasPoolDefEx.h"
+#include "zivudid/component/measure/presets/HMeasInterfaces.h"
 
 namespace {
 
@@ -194,6 +196,15 @@ class SpectrumView : public CaliperScreenView {
   bool IsDisplayInverted() override { return inverted; }
   float GetMsPerPixel() override { return 4.0f; }
   int32_t GetZivudidAngle() override { return 30; }
+  // The scales of an upright view, as a ruler reads them.
+  static HZivudidScales Scales() {
+    HZivudidScales s;
+    s.velocityPerPixel = 1.0f;
+    s.baseline = 100;
+    s.msPerPixel = 4.0f;
+    s.angle = 30;
+    return s;
+  }
 };
 
 class SpectrumListener : public HMeasRulerListener {
@@ -304,11 +315,7 @@ TEST_F(ZivudidCalipers, TheHandTraceRunsRightwardsAndLeftTakesItBack) {
   EXPECT_EQ(HPoint(xs.back(), ys.back()), HPoint(60, 85)) << "to the end";
   EXPECT_TRUE(std::is_sorted(xs.begin(), xs.end())) << "in column order";
   std::vector<HRulerValue> want;
-  HZivudidScales scales;
-  scales.velocityPerPixel = 1.0f;
-  scales.baseline = 100;
-  scales.msPerPixel = 4.0f;
-  scales.angle = 30;
+  const HZivudidScales scales = SpectrumView::Scales();
   FillPWTraceResults(xs.data(), ys.data(), n, scales, [](int32_t m) { return m != 69; }, want);
   const std::vector<HRulerValue> got = Results(*ruler);
   ASSERT_EQ(got.size(), want.size());
@@ -520,6 +527,136 @@ TEST_F(ZivudidCalipers, ChangeSwapsTheMovingPointOfTheTimeAndTheResistanceIndex)
   const std::vector<HRulerValue> set = Results(*ri);
   EXPECT_EQ(Value(set, 33), 90.0f);
   EXPECT_EQ(Value(set, 34), 20.0f);
+}
+
+// The found envelope's levels into rows: the worked example, the zero
+// line's level of upright and turned-over displays, and a level on the
+// zero line's side held clear of its row.
+TEST(ZivudidAutoTraceReader, LevelsBecomeRowsAndTheZeroLineALevel) {
+  const HPWAutoDataReader upright(nullptr, false, 0, 300);
+  EXPECT_EQ(upright.LevelToRow(128, false, 0, 100, 200, 356), 227);
+  EXPECT_EQ(upright.LevelToRow(0, false, 0, 100, 200, 356), 355) << "level 0 on the bottom row";
+  const HPWAutoDataReader turned(nullptr, true, 0, 150);
+  EXPECT_EQ(turned.LevelToRow(128, true, 0, 100, 200, 356), 228) << "below the zero line: one row further out";
+  EXPECT_EQ(turned.LevelToRow(10, true, 0, 100, 200, 356), 109);
+  const struct {
+    bool inverted;
+    int32_t top, bottom, baseline, level;
+  } cases[] = {{false, 100, 356, 300, 55}, {true, 100, 356, 300, 200}, {false, 0, 150, 0, 254},
+               {false, 0, 150, -1, 255},   {true, 0, 150, 0, 0},         {false, 0, 150, 149, 0}};
+  for (const auto& c : cases)
+    EXPECT_EQ(HPWAutoDataReader::ComputeBaselineLevel(c.inverted, c.top, c.bottom, c.baseline), c.level)
+        << c.inverted << " " << c.baseline;
+}
+
+// A spectrum whose imaging side found an envelope in columns 20 to 119: a
+// rise to level 230 at column 40 and a fall; none in columns 60 to 64.
+class FoundEnvelopeView : public SpectrumView {
+ public:
+  bool frozen = true;
+  bool IsImageFrozen() override { return frozen; }
+  bool ReadEnvelopeLevels(int32_t x, int32_t count, int16_t* levels) override {
+    for (int32_t i = 0; i < count; ++i) levels[i] = Level(x + i);
+    return true;
+  }
+  static int16_t Level(int32_t x) {
+    if (x < 20 || x >= 120 || (x >= 60 && x < 65)) return -1;
+    return static_cast<int16_t>(x <= 40 ? 140 + (x - 20) * 9 / 2 : 230 - (x - 40));
+  }
+};
+
+class ZivudidAutoTrace : public ZivudidCalipers {
+ protected:
+  ZivudidAutoTrace() {
+    measuredOn = &found;
+    GetShapeDrawerInterfaceHolder().Set(new HShapeDrawerInterface);
+  }
+  ~ZivudidAutoTrace() override { GetShapeDrawerInterfaceHolder().DeleteHeld(); }
+  FoundEnvelopeView found;
+};
+
+// Two columns 4 apart make the smallest cycle, 3 apart are refused; the
+// values are those of the found envelope's rows between them (a column
+// without envelope on the zero line), whichever column was set first; the
+// kept shape draws the same curve with the second column's guide in its own
+// pattern; on a running image the first [Set] is refused.
+TEST_F(ZivudidAutoTrace, TheCycleBetweenTwoColumnsMeasuresTheFoundEnvelope) {
+  std::unique_ptr<HRuler> small(Measured(34, {{10, 50}, {13, 50}}));
+  ASSERT_STREQ(small->GetClassName(), "HRulerAutoPWMark");
+  EXPECT_FALSE(small->IsFinished()) << "3 columns apart";
+  EXPECT_EQ(small->GetHelpText(), "[TB] Second control point");
+  small->SetPoint(14, 50);
+  ASSERT_TRUE(small->IsFinished());
+  EXPECT_EQ(static_cast<const HPWCurveDrawer*>(small->GetDrawer())->GetTracePointCount(), 5);
+
+  std::unique_ptr<HRuler> ruler(Measured(34, {{30, 70}, {90, 40}}));
+  std::unique_ptr<HRuler> reversed(Measured(34, {{90, 40}, {30, 70}}));
+  ASSERT_TRUE(ruler->IsFinished());
+  const auto* drawer = static_cast<const HPWAutoTraceDrawer*>(ruler->GetDrawer());
+  ASSERT_EQ(drawer->GetTracePointCount(), 61);
+  std::vector<int16_t> xs(61), rows(61);
+  for (int32_t i = 0; i < 61; ++i) {
+    xs[static_cast<size_t>(i)] = static_cast<int16_t>(30 + i);
+    const int16_t level = FoundEnvelopeView::Level(30 + i);
+    rows[static_cast<size_t>(i)] = static_cast<int16_t>(
+        drawer->Reader().LevelToRow(level < 0 ? drawer->Reader().GetLevel() : level, false, 0, 0, 200, 150));
+  }
+  EXPECT_EQ(drawer->Reader().GetLevel(), 84) << "the zero line's level: 49 rows of 150 below it";
+  std::vector<HRulerValue> want;
+  const HZivudidScales scales = SpectrumView::Scales();
+  // The method reports no angle.
+  FillPWTraceResults(xs.data(), rows.data(), 61, scales, [](int32_t m) { return m != 69; }, want);
+  const std::vector<HRulerValue> got = Results(*ruler), back = Results(*reversed);
+  ASSERT_EQ(got.size(), want.size());
+  ASSERT_EQ(back.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) {
+    EXPECT_EQ(got[i].meaning, want[i].meaning);
+    EXPECT_EQ(got[i].value, want[i].value) << want[i].meaning;
+    EXPECT_EQ(back[i].value, want[i].value) << "set right to left: " << want[i].meaning;
+  }
+  EXPECT_EQ(Value(got, 41), static_cast<float>(100 - drawer->Reader().LevelToRow(230, false, 0, 0, 200, 150)))
+      << "PS at the level-230 column";
+  EXPECT_EQ(Value(got, 21), static_cast<float>(static_cast<int32_t>(60000.0f / 240.0f + 0.5f)));
+  const std::vector<HPoint> curve = drawer->ShapePoints(0);
+  ASSERT_FALSE(curve.empty()) << "the envelope drawn";
+  EXPECT_FALSE(drawer->CursorPoints(1).empty()) << "its end marked";
+  EXPECT_FALSE(drawer->ShapePoints(3).empty()) << "the second column's guide";
+
+  auto shapes = ruler->CreatePersistShapes();
+  ASSERT_EQ(shapes.size(), 1u);
+  HRulerRequest request;
+  request.methodCode = 34;
+  std::unique_ptr<HRuler> again(CreateCaliperRuler(screen, &found, request));
+  again->RestoreShapes({shapes.front().get()});
+  EXPECT_TRUE(again->IsFinished());
+  EXPECT_EQ(again->GetDrawer()->ShapePoints(0), curve);
+  EXPECT_FALSE(again->GetDrawer()->ShapePoints(2).empty()) << "a restored second guide in pattern 2";
+  EXPECT_TRUE(again->GetDrawer()->ShapePoints(3).empty());
+  const std::vector<HRulerValue> restored = Results(*again);
+  ASSERT_EQ(restored.size(), got.size());
+  for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(restored[i].value, got[i].value) << got[i].meaning;
+
+  found.frozen = false;
+  std::unique_ptr<HRuler> live(Measured(34, {{30, 70}}));
+  EXPECT_EQ(live->GetHelpText(), "[TB] First control point") << "no [Set] on a running image";
+}
+
+// Back after the first column takes it away; a view that keeps no envelope
+// gives a flat cycle on the zero line.
+TEST_F(ZivudidAutoTrace, BackDropsTheFirstColumnAndNoEnvelopeLiesOnTheZeroLine) {
+  std::unique_ptr<HRuler> ruler(Measured(34, {{30, 70}}));
+  auto* drawer = static_cast<HPWAutoTraceDrawer*>(ruler->GetDrawer());
+  ASSERT_FALSE(drawer->ShapePoints(1).empty());
+  drawer->OnBack(30, 70);
+  EXPECT_TRUE(drawer->ShapePoints(1).empty());
+  EXPECT_EQ(ruler->GetHelpText(), "[TB] First control point");
+
+  measuredOn = &spectrum;
+  std::unique_ptr<HRuler> flat(Measured(34, {{30, 70}, {60, 70}}));
+  ASSERT_TRUE(flat->IsFinished());
+  const std::vector<HRulerValue> set = Results(*flat);
+  EXPECT_LE(std::fabs(Value(set, 41)), 1.0f) << "PS within a row of the zero line";
+  EXPECT_EQ(Value(set, 53), 0.0f) << "a flat cycle resists nothing";
 }
 
 // The catalogue's spectral items measure with these rulers, and every value

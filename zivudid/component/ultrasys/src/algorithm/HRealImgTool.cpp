@@ -52,6 +52,20 @@ void HRealImgTool::SetLiveTrace(int16_t kind, const int16_t values[6], int32_t c
   std::copy_n(values, 6, s->live.trace);
   s->live.column = column;
   ++s->serial;
+  if (column < 0 || column >= kMaxTraceColumns) return;
+  auto& columns = m_columnTraces[s == &m_show[0] ? 0 : 1];
+  if (static_cast<size_t>(column) >= columns.size()) columns.resize(static_cast<size_t>(column) + 1, {-1, -1, -1});
+  columns[static_cast<size_t>(column)] = {values[0], values[1], values[2]};
+}
+
+bool HRealImgTool::ReadColumnTrace(int16_t kind, int32_t column, int16_t out[3]) const {
+  std::lock_guard<std::mutex> lock(m_showLock);
+  const int32_t k = kind == 4 ? 0 : kind == 5 ? 1 : -1;
+  if (k < 0 || column < 0 || !out) return false;
+  const auto& columns = m_columnTraces[k];
+  if (static_cast<size_t>(column) >= columns.size() || columns[static_cast<size_t>(column)][0] < 0) return false;
+  std::copy_n(columns[static_cast<size_t>(column)].begin(), 3, out);
+  return true;
 }
 
 void HRealImgTool::DrawLiveMarker(int16_t kind, const HSpecLiveMarker& marker) {

@@ -4,8 +4,10 @@
 // through which the 2-D and time-line displays draw, the time-line tick
 // timer, and the two delivery helpers of every imaging request. The base
 // gives the defaults; the application installs its own tool.
+#include <array>
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
 #include "zivudid/component/ultrasys/src/algorithm/thread/HImgWindow.h"
 
@@ -126,6 +128,11 @@ class HRealImgTool {
   // The calculation switched off: nothing of it stays shown.
   void StopAutoTrace(int16_t kind);
   HSpecAutoCalcShow GetAutoCalcShow(int16_t kind) const;
+  // The envelope the trace found in a strip column (upper, lower and
+  // dominant peak, bins), kept as each column is drawn so that a frozen
+  // strip can be measured along it; false for a column not drawn yet.
+  static constexpr int32_t kMaxTraceColumns = 4096;
+  bool ReadColumnTrace(int16_t kind, int32_t column, int16_t out[3]) const;
 
   // Every imaging request goes through these two. Send waits until the
   // target thread has handled the request and answers its result; a null
@@ -142,5 +149,6 @@ class HRealImgTool {
 
   mutable std::mutex m_showLock;
   HSpecAutoCalcShow m_show[2];  // PW, CW
+  std::vector<std::array<int16_t, 3>> m_columnTraces[2];
 };
 

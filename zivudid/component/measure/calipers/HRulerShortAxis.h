@@ -1,0 +1,95 @@
+#pragma once
+// The short-axis cavity without tracing it by hand: [Set] the centre of a
+// circle, [Set] its size; the imaging side searches the cavity's border
+// from that circle and the closed outline it finds is measured (area and
+// circumference) once a last [Set] ends it.
+#include <cstdint>
+#include <vector>
+
+#include "zivudid/component/measure/calipers/HRuler.h"
+#include "zivudid/framework/commontool/HErose.h"
+#include "zivudid/component/measure/presets/HBorderContour.h"
+
+// The contour the detection fills: 180 points round the circle's centre.
+class HShortAxisAutoDetectImgInterface {
+ public:
+  static constexpr int32_t kPoints = 180;
+  explicit HShortAxisAutoDetectImgInterface(int32_t centre = 0);
+  // Seeds the contour with the circle's diameter a-b and asks the imaging
+  // side for the border; false when it found none.
+  bool DetectFromCircle(HPoint a, HPoint b);
+  const HBorderContour& Contour() const { return m_contour; }
+  HBorderContour& Contour() { return m_contour; }
+
+ private:
+  void InitContour(int32_t centre);
+  HBorderContour m_contour;
+};
+
+class HShorAxisAutoDetectDrawer : public HShapeDrawer {
+ public:
+  static constexpr const char* kNoBorder = "No border found;[Set] Circle";
+  HShorAxisAutoDetectDrawer(IShapeDrawerEventHandler* handler, HBitPtnGroup* marks);
+  void DrawLabel(int32_t index) override;
+  // The circle with diameter a-b, dashed, its centre marked.
+  void SetCircle(HPoint a, HPoint b);
+  // The detected contour as a closed outline, each point once.
+  void BuildOutline();
+  bool Detect();
+  HErose& GetOutline() { return m_outline; }
+  const HErose& GetOutline() const { return m_outline; }
+  HPoint Centre() const { return m_centre; }
+  void SetCentre(HPoint c) { m_centre = c; }
+  HPoint AxisStart() const { return m_a; }
+  HPoint AxisEnd() const { return m_b; }
+  bool Detected() const { return m_detected; }
+
+  // Editing the outline: a valid contour point closer than 5 pixels.
+  bool IsNearOutline(int32_t x, int32_t y) const;
+  // The valid contour point whose ray from the centre turns least from
+  // q's, within 0.1047 radians (6 degrees); (0, 0) when there is none.
+  HPoint FindPointByAngle(HPoint q) const;
+  // On the ray from the centre through o, at q's distance from the centre.
+  HPoint ProjectOntoRay(HPoint q, HPoint o) const;
+  void ReplaceContourPoint(HPoint from, HPoint to);
+  // The outline drawn again from the contour; the ruler measures anew.
+  void RefreshOutline();
+  // The cursor 10 pixels further from the centre in x and y.
+  void MoveCursorOffOutline();
+  // The outline pulled radially towards the cursor at (x, y), through the
+  // rays between the previous cursor point and this one.
+  void DragOutline(int32_t x, int32_t y);
+  // Near the outline: "[Set] Edit boundary"; away: "[Set] End measurement.".
+  int32_t Sense(int32_t x, int32_t y);
+  bool IsEditing() const { return m_editing; }
+  void SetEditing(bool editing) {
+    m_editing = editing;
+    m_previous = HPoint(0, 0);
+  }
+  int32_t SensedType() const { return m_sensed; }
+  // Nothing sensed, nothing highlighted, no edit: as each measurement starts.
+  void ResetEditing() {
+    m_sensed = m_highlighted = -1;
+    SetEditing(false);
+  }
+
+ protected:
+  void CreatePatterns() override;
+  void CreateStates() override;
+
+ private:
+  HShortAxisAutoDetectImgInterface m_image;
+  HErose m_outline;
+  HPoint m_centre, m_a, m_b;
+  bool m_detected = false;
+  int32_t m_sensed = -1, m_highlighted = -1;
+  bool m_editing = false;
+  HPoint m_previous;
+};
+
+class HRulerShortAxisAutoDetection : public HSingleShapeDrawerRuler {
+ public:
+  HRulerShortAxisAutoDetection(HObject* parent, HRulerView* view, const HRulerRequest& request);
+  const char* GetClassName() const override { return "HRulerShortAxisAutoDetection"; }
+  void FillResults(std::vector<HRulerValue>& set) override;
+};

@@ -1,0 +1,98 @@
+#include "zivudid/component/measure/presets/HBorderContour.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+// A wall must stand this much brighter than the inside to count as one.
+constexpr int32_t kMinContrast = 24;
+
+struct Ray {
+  double ux, uy;
+};
+
+}  // namespace
+
+bool DetectBorderFromCircle(const HGreyAt& grey, HBorderContour& contour) {
+  const auto n = static_cast<int32_t>(contour.points.size());
+  if (n < 3 || !grey) return false;
+  const HBorderPoint a = contour.points[0], b = contour.points[1];
+  const double cx = (a.x + b.x) / 2.0, cy = (a.y + b.y) / 2.0;
+  const double r0 = std::hypot(b.x - a.x, b.y - a.y) / 2.0;
+  if (r0 < 1.5) return false;
+  // The inside's level: the pixels within half the circle's radius.
+  int64_t sum = 0, count = 0;
+  const auto inner = static_cast<int32_t>(r0 / 2);
+  for (int32_t dy = -inner; dy <= inner; ++dy)
+    for (int32_t dx = -inner; dx <= inner; ++dx) {
+      if (dx * dx + dy * dy > inner * inner) continue;
+      const int32_t g = grey(static_cast<int32_t>(std::lround(cx)) + dx, static_cast<int32_t>(std::lround(cy)) + dy);
+      if (g < 0) continue;
+      sum += g;
+      ++count;
+    }
+  if (count == 0) return false;
+  const double inside = static_cast<double>(sum) / static_cast<double>(count);
+  // Rays from a third of the radius out to three radii.
+  const double rMin = std::max(1.0, r0 / 3.0), rMax = 3.0 * r0;
+  std::vector<double> radius(static_cast<size_t>(n), r0);
+  std::vector<int32_t> found(static_cast<size_t>(n), 0);
+  for (int32_t k = 0; k < n; ++k) {
+    const double t = 2.0 * kPi * k / n;
+    const Ray ray{std::cos(t), std::sin(t)};
+    std::vector<double> levels;
+    for (double r = rMin; r <= rMax; r += 1.0) {
+      // Three pixels across the ray smooth the speckle.
+      double s = 0;
+      int32_t m = 0;
+      for (int32_t w = -1; w <= 1; ++w) {
+        const int32_t g = grey(static_cast<int32_t>(std::lround(cx + r * ray.ux - w * ray.uy)),
+                               static_cast<int32_t>(std::lround(cy + r * ray.uy + w * ray.ux)));
+        if (g >= 0) s += g, ++m;
+      }
+      if (m == 0) break;
+      levels.push_back(s / m);
+    }
+    if (levels.empty()) continue;
+    const double brightest = *std::max_element(levels.begin(), levels.end());
+    if (brightest - inside < kMinContrast) continue;
+    const double edge = (inside + brightest) / 2.0;
+    for (size_t i = 0; i < levels.size(); ++i)
+      if (levels[i] >= edge) {
+        // Between the last dark sample and the first bright one, where the
+        // level crosses half-way.
+        const double f = i == 0 ? 0.0 : (edge - levels[i - 1]) / (levels[i] - levels[i - 1]);
+        radius[static_cast<size_t>(k)] = rMin + static_cast<double>(i) - 1.0 + f;
+        found[static_cast<size_t>(k)] = 1;
+        break;
+      }
+  }
+  // A radius far from its neighbours' median is speckle: the median stands.
+  std::vector<double> smoothed(radius);
+  for (int32_t k = 0; k < n; ++k) {
+    double w[5];
+    for (int32_t j = -2; j <= 2; ++j) w[j + 2] = radius[static_cast<size_t>((k + j + n) % n)];
+    std::nth_element(w, w + 2, w + 5);
+    if (std::fabs(radius[static_cast<size_t>(k)] - w[2]) > std::max(2.0, 0.2 * w[2])) smoothed[static_cast<size_t>(k)] = w[2];
+  }
+  // The speckle's jitter from ray to ray would lengthen the outline: each
+  // radius is the mean of its five neighbours.
+  std::vector<double> mean(smoothed.size());
+  for (int32_t k = 0; k < n; ++k) {
+    double m = 0;
+    for (int32_t j = -2; j <= 2; ++j) m += smoothed[static_cast<size_t>((k + j + n) % n)];
+    mean[static_cast<size_t>(k)] = m / 5.0;
+  }
+  for (int32_t k = 0; k < n; ++k) {
+    const double t = 2.0 * kPi * k / n;
+    HBorderPoint& p = contour.points[static_cast<size_t>(k)];
+    p.x = static_cast<int32_t>(std::lround(cx + mean[static_cast<size_t>(k)] * std::cos(t)));
+    p.y = static_cast<int32_t>(std::lround(cy + mean[static_cast<size_t>(k)] * std::sin(t)));
+    p.valid = found[static_cast<size_t>(k)];
+  }
+  contour.centreX = static_cast<int32_t>(std::lround(cx));
+  contour.centreY = static_cast<int32_t>(std::lround(cy));
+  return 2 * std::count(found.begin(), found.end(), 1) >= n;
+}
