@@ -9,6 +9,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgPreProc.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealDevice.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealImgTool.h"
 #include "zivudid/component/ultrasys/src/algorithm/HTImgBeRecords.h"
 #include "zivudid/component/ultrasys/src/algorithm/tools/HImgTools.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
@@ -375,6 +376,7 @@ void HZivudidStripPostprocAlgm::ResetArea(int32_t area) {
   const HImgRect r = m_kind.rect(area);
   BuildColumnTables(r.bottom - r.top);
   ClearAreaStore(m_kind.screen(area));
+  if (HRealImgTool* tool = HRealImgTool::GetInstance()) tool->ClearColumnTraces(static_cast<int16_t>(GetKind()));
   HTrackRegistry::GetInstance().SetLimit(GetTable(), area, r.right - r.left);
 }
 

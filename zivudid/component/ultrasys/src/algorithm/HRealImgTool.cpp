@@ -68,6 +68,12 @@ bool HRealImgTool::ReadColumnTrace(int16_t kind, int32_t column, int16_t out[3])
   return true;
 }
 
+void HRealImgTool::ClearColumnTraces(int16_t kind) {
+  std::lock_guard<std::mutex> lock(m_showLock);
+  if (kind == 4) m_columnTraces[0].clear();
+  if (kind == 5) m_columnTraces[1].clear();
+}
+
 void HRealImgTool::DrawLiveMarker(int16_t kind, const HSpecLiveMarker& marker) {
   std::lock_guard<std::mutex> lock(m_showLock);
   if (HSpecAutoCalcShow* s = Show(kind)) {

@@ -133,6 +133,9 @@ class HRealImgTool {
   // strip can be measured along it; false for a column not drawn yet.
   static constexpr int32_t kMaxTraceColumns = 4096;
   bool ReadColumnTrace(int16_t kind, int32_t column, int16_t out[3]) const;
+  // The strip cleared to start over: no column keeps the envelope of a
+  // picture no longer shown.
+  void ClearColumnTraces(int16_t kind);
 
   // Every imaging request goes through these two. Send waits until the
   // target thread has handled the request and answers its result; a null

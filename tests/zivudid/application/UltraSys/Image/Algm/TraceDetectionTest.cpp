@@ -433,6 +433,28 @@ TEST_F(TracedSpectrum, TheToolShowsTheMarkedCycleWithItsValues) {
   HRealImgTool::Install(installed);
 }
 
+// A strip cleared to start over (its area reset, as a new scan or a frozen
+// range drawn again does) keeps no envelope of the columns it has not drawn
+// since: a trace along them would measure a picture no longer shown.
+TEST_F(TracedSpectrum, AStripStartedOverKeepsNoEnvelopeOfItsLastPicture) {
+  HRealImgTool tool;
+  HRealImgTool* const installed = HRealImgTool::GetInstance();
+  HRealImgTool::Install(&tool);
+  HTrackRegistry::GetInstance().Clear();
+  HPwImgPostprocAlgm post;
+  StartCalculation(post);
+  const auto lines = VesselLines(2 * kLinesPerBeat);
+  Draw(post, lines);
+  int16_t trace[3];
+  ASSERT_TRUE(tool.ReadColumnTrace(4, 100, trace));
+  post.ResetArea(0);
+  post.SetSweepPosition(0, 0);
+  Draw(post, {lines.front()});
+  EXPECT_TRUE(tool.ReadColumnTrace(4, 0, trace)) << "the column drawn since";
+  EXPECT_FALSE(tool.ReadColumnTrace(4, 100, trace)) << "a column of the last picture";
+  HRealImgTool::Install(installed);
+}
+
 // Frozen lines drawn again: the first replay of a range finds its cycles in
 // the replayed lines; with the replay switch on, a replay of the range
 // moved on keeps them (the calculation is held on its lines) and moves the
