@@ -99,8 +99,8 @@ bool PageHasItem(const HRptPageData& page, int32_t id) {
   return false;
 }
 
-// The qualifier of the first stored row of an item (its texts and scores
-// are kept in value slots, which the main rows leave out); false when it has
+// The qualifier of the first stored row of an item (a finding's text is
+// kept as its last result, which the main rows leave out); false when it has
 // none.
 bool FirstStoredQualifier(HDataBase* store, int32_t id, std::string& qualifier) {
   std::vector<HMeasRowData> rows(1);
@@ -115,7 +115,7 @@ bool FirstStoredQualifier(HDataBase* store, int32_t id, std::string& qualifier) 
 }
 
 // The per-fetus value type: the page tells the obstetric findings from the
-// vessels' by it, and the scores are the fetus's.
+// vessels' by it.
 constexpr int32_t kFetalFindValueType = 7;
 
 // A group per finding group of the table that holds stored findings.
@@ -136,24 +136,6 @@ void AddFindingGroups(HDataBase* store, const std::vector<HFindGroup>& table, bo
   }
 }
 
-// The fetal score's group from the stored scores, when the page's builder
-// found none under the page's fetus (scores kept in their value slots).
-void AddStoredFetalScore(HDataBase* store, HRptPageData& page) {
-  for (int32_t i = 0; i < page.GetGroupCount(); ++i)
-    if (page.GetGroup(i)->type == RPT_GROUP_FETAL_SCORE) return;
-  auto group = std::make_unique<HRptGroupData>(RPT_GROUP_FETAL_SCORE);
-  group->id = kFetalScoreGroupId;
-  group->SetName(Translate("Fetus Score"));
-  std::string qualifier;
-  for (int32_t id : FetalScoreItemIds())
-    if (FirstStoredQualifier(store, id, qualifier)) {
-      auto row = std::make_unique<HStoredRptItem>(id, qualifier);
-      row->SetValueKind(kFetalFindValueType);
-      row->SetName(Translate(FetalScoreItemName(id)));
-      group->AddItem(std::move(row));
-    }
-  page.AddGroup(std::move(group));
-}
 }  // namespace
 
 std::unique_ptr<HRptPageData> BuildReportPageData(const HReportTemplate* reportTemplate, HDBInterface* database,
@@ -165,7 +147,6 @@ std::unique_ptr<HRptPageData> BuildReportPageData(const HReportTemplate* reportT
   store->ReadAllRows(rows);
   AddFindingGroups(store, ObFindingTable(), true, *page);
   AddFindingGroups(store, VasFindingTable(), false, *page);
-  AddStoredFetalScore(store, *page);
   HRptGroupData* measured = nullptr;
   for (int32_t i = 0; i < page->GetGroupCount(); ++i)
     if (page->GetGroup(i)->type == RPT_GROUP_MEASURED) measured = page->GetGroup(i);

@@ -145,10 +145,13 @@ bool HDBInterface::HasResult(int32_t item, int32_t code, HMeasQualifier* q) {
   return std::any_of(m_cache.begin(), m_cache.end(), [&](const HMeasRowData& r) { return r.resultNo == c; });
 }
 
-bool HDBInterface::HasItemValue(int32_t item, HMeasQualifier* q) {
+bool HDBInterface::HasItemValue(int32_t item, HMeasQualifier* q, HItemValueRows rows) {
   HMeasDBRowKey key;
   key.dataId = item;
   key.qualifier = KeyOf(item, q);
+  if (m_strategy->HasRows(key)) return true;
+  if (rows != MEAS_ROWS_WITH_LAST) return false;
+  key.resultNo = MEAS_RESULT_LAST;
   return m_strategy->HasRows(key);
 }
 

@@ -59,6 +59,14 @@ enum HMeasValueSlot : int32_t {
 };
 constexpr int32_t kMeasDaysUnit = 4;
 
+// Which stored rows count as an item's value: its repetitions and their
+// average, or those and the one value an entry keeps under the last result
+// (the fetal scores, the findings).
+enum HItemValueRows : int32_t {
+  MEAS_ROWS_MEASURED = 0,
+  MEAS_ROWS_WITH_LAST = 1,
+};
+
 class HDBInterface {
  public:
   HDBInterface(HDataBase* database, int32_t ignored);
@@ -69,7 +77,7 @@ class HDBInterface {
 
   // ----- the row cache
   virtual bool HasResult(int32_t item, int32_t code, HMeasQualifier* q);
-  virtual bool HasItemValue(int32_t item, HMeasQualifier* q);
+  virtual bool HasItemValue(int32_t item, HMeasQualifier* q, HItemValueRows rows = MEAS_ROWS_MEASURED);
   virtual bool ReadItemRows(int32_t item, HMeasQualifier* q);
   virtual bool ReadGuidRows(int32_t item, int32_t ignored, const char* guid);
   void ClearRowCache();

@@ -49,7 +49,9 @@ std::unique_ptr<HRptPageData> HRptPageBuilder::TakePageData() {
   return std::move(m_page);
 }
 
-bool HRptPageBuilder::HasValue(int32_t itemId, HMeasQualifier& q) { return m_database->HasItemValue(itemId, &q); }
+bool HRptPageBuilder::HasValue(int32_t itemId, HMeasQualifier& q, HItemValueRows rows) {
+  return m_database->HasItemValue(itemId, &q, rows);
+}
 
 void HRptPageBuilder::AddEmergencyHeader() {
   auto header = std::make_unique<HRptGroupData>(RPT_GROUP_EMERGENCY);
@@ -84,7 +86,8 @@ void HRptPageBuilder::AddFetusScore() {
   for (int32_t itemId : items) {
     HMeasQualifier q;
     if (m_fetus > 0) q.SetFetus(m_fetus);
-    if (!HasValue(itemId, q)) continue;
+    // A score is entered once and kept as the item's last result.
+    if (!HasValue(itemId, q, MEAS_ROWS_WITH_LAST)) continue;
     auto row = std::make_unique<HMeasRptItem>(itemId);
     row->SetValueKind(kFetalValueType);
     row->SetName(GetBppItemName(itemId));
@@ -135,9 +138,9 @@ void HRptPageBuilder::AddValueRow(HRptGroupData& target, const HReportItemDataDe
   } else {
     HMeasQualifier fetal = q;
     if (perFetus && m_fetus > 0) fetal.SetFetus(m_fetus);
-    present = HasValue(def.GetId(), fetal);
+    present = HasValue(def.GetId(), fetal, MEAS_ROWS_MEASURED);
     // A value stored without a fetus is the first fetus's.
-    if (!present && perFetus && m_fetus == 1 && HasValue(def.GetId(), q)) {
+    if (!present && perFetus && m_fetus == 1 && HasValue(def.GetId(), q, MEAS_ROWS_MEASURED)) {
       present = true;
       perFetus = false;
     }

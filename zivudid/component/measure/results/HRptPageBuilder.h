@@ -9,6 +9,7 @@
 #include "zivudid/component/measure/results/HRptPageData.h"
 
 class HDBInterface;
+enum HItemValueRows : int32_t;
 class HMeasQualifier;
 class HReportItemDataDef;
 class HReportTemplate;
@@ -37,7 +38,7 @@ class HRptPageBuilder {
   static void MergeSameGroup(HRptGroupData& first, HRptGroupData& other);
   static void MoveRowsInto(HRptGroupData& target, HRptGroupData& temporary);
   static void ReorderByDefinition(HRptGroupData& group);
-  bool HasValue(int32_t itemId, HMeasQualifier& q);
+  bool HasValue(int32_t itemId, HMeasQualifier& q, HItemValueRows rows);
 
   HDBInterface* m_database;
   std::unique_ptr<HRptPageData> m_page;

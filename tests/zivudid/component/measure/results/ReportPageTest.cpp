@@ -384,3 +384,54 @@ TEST_F(ReportPageTest, TheDogsPageListsTheTemplatesStudiesWithTheFetussValues) {
   ASSERT_NE(none, nullptr);
   EXPECT_EQ(none->GetGroupCount(), 0) << "nothing of fetus C and no items: an empty page";
 }
+
+// Scores and findings are entered once and kept as the item's last result,
+// as the report's score cells and the findings write them: the page's score
+// group finds them under the page's fetus, while the measured rows (and so
+// the measurement menu's marks) still ask for repetitions or an average.
+TEST_F(ReportPageTest, ScoresKeptAsTheLastResultReachTheFetusScoreGroup) {
+  constexpr int32_t kHeartbeatFinding = 8081;
+  HMeasQualifier a = Fetus(1), b = Fetus(2);
+  HDBIntData score;
+  score.state = 2;
+  score.value = 2;
+  ASSERT_TRUE(db.SetIntSlotData(&score, kFetusScoreFhr, MEAS_RESULT_LAST, MEAS_SLOT_MAIN, &a));
+  HDBStrData finding;
+  finding.state = 2;
+  finding.value = "Present";
+  ASSERT_TRUE(db.SetStrData(&finding, kHeartbeatFinding, MEAS_RESULT_LAST, &a));
+  HDBIntData setting;
+  setting.state = 2;
+  setting.value = 1;
+  ASSERT_TRUE(db.SetIntSlotData(&setting, kHd, MEAS_RESULT_SETTING, MEAS_SLOT_SELECTION, &a));
+
+  const struct {
+    int32_t item;
+    HMeasQualifier* q;
+    bool measured, withLast;
+  } cases[] = {{kFetusScoreFhr, &a, false, true},
+               {kHeartbeatFinding, &a, false, true},
+               {kFetusScoreFhr, &b, false, false},
+               {kHd, &a, false, false}};  // a setting row is no value
+  for (const auto& c : cases) {
+    EXPECT_EQ(db.HasItemValue(c.item, c.q), c.measured) << c.item << " " << c.q->GetText();
+    EXPECT_EQ(db.HasItemValue(c.item, c.q, MEAS_ROWS_WITH_LAST), c.withLast) << c.item << " " << c.q->GetText();
+  }
+
+  HReportTemplate empty;
+  const struct {
+    int32_t fetus;
+    bool scored;
+  } pages[] = {{1, true}, {2, false}};
+  for (const auto& p : pages) {
+    std::unique_ptr<HRptPageData> page = HRptPageBuilder(&empty, &db, p.fetus).TakePageData();
+    ASSERT_NE(page, nullptr);
+    const HRptGroupData* group = nullptr;
+    for (int32_t i = 0; i < page->GetGroupCount(); ++i)
+      if (page->GetGroup(i)->type == RPT_GROUP_FETAL_SCORE) group = page->GetGroup(i);
+    ASSERT_EQ(group != nullptr, p.scored) << "fetus " << p.fetus;
+    if (!group) continue;
+    ASSERT_EQ(group->GetItemCount(), 1);
+    EXPECT_EQ(group->GetRptGroupItem(0)->GetId(), kFetusScoreFhr);
+  }
+}
