@@ -698,6 +698,9 @@ TEST_F(DicomRoad, ADualBStillCarriesARegionForEachPicture) {
   const auto count = [&] { return std::distance(fs::directory_iterator(received), fs::directory_iterator{}); };
   WindowInputCapture().KeyDown(SDLK_F10, 0, false, false);
   ASSERT_TRUE(Eventually([&] { return count() == 1; })) << SendTasks();
+  // The file is there as storescp starts writing it; the answer to the
+  // store comes once it is whole.
+  ASSERT_TRUE(Eventually([] { return HBackgroundDicomSender::GetInstance().PendingCount() == 0; })) << SendTasks();
   EXPECT_EQ(boxes.errors, std::vector<std::string>{});
 
   const std::vector<fs::path> files = NamedFiles();
