@@ -259,6 +259,18 @@ TEST(CycleDetection, NotStartedFindsNothing) {
 
 // The PW chain on the simulated vessel: line records of its flow, 80 lines
 // to a heart beat, 10 ms a line.
+// The image tool a case reads, installed for the case's scope: a failed
+// assertion's early return must not leave the process holding a tool that
+// lived on the case's stack.
+struct CaseImgTool {
+  HRealImgTool tool;
+  HRealImgTool* const previous = HRealImgTool::GetInstance();
+  CaseImgTool() { HRealImgTool::Install(&tool); }
+  ~CaseImgTool() { HRealImgTool::Install(previous); }
+  CaseImgTool(const CaseImgTool&) = delete;
+  CaseImgTool& operator=(const CaseImgTool&) = delete;
+};
+
 class TracedSpectrum : public ZivudidStream {
  protected:
   static constexpr int32_t kSamplesPerLine = 40, kLinesPerBeat = 80, kRows = 257, kWidth = 400;
@@ -385,9 +397,8 @@ TEST_F(TracedSpectrum, TheCalculationFindsTheVesselsBeats) {
 // 80 lines at 10 ms a line is 75 a minute), and the live marker at the
 // strip's column with the live trace. Switched off, nothing stays shown.
 TEST_F(TracedSpectrum, TheToolShowsTheMarkedCycleWithItsValues) {
-  HRealImgTool tool;
-  HRealImgTool* const installed = HRealImgTool::GetInstance();
-  HRealImgTool::Install(&tool);
+  CaseImgTool installed;
+  HRealImgTool& tool = installed.tool;
   HTrackRegistry::GetInstance().Clear();
   HPwImgPostprocAlgm post;
   StartCalculation(post);
@@ -430,16 +441,14 @@ TEST_F(TracedSpectrum, TheToolShowsTheMarkedCycleWithItsValues) {
   EXPECT_FALSE(tool.GetAutoCalcShow(4).live.valid);
   EXPECT_FALSE(tool.GetCycleMark(4).measured);
   HBeImgParam::ResetTimeLineRecords();
-  HRealImgTool::Install(installed);
 }
 
 // A strip cleared to start over (its area reset, as a new scan or a frozen
 // range drawn again does) keeps no envelope of the columns it has not drawn
 // since: a trace along them would measure a picture no longer shown.
 TEST_F(TracedSpectrum, AStripStartedOverKeepsNoEnvelopeOfItsLastPicture) {
-  HRealImgTool tool;
-  HRealImgTool* const installed = HRealImgTool::GetInstance();
-  HRealImgTool::Install(&tool);
+  CaseImgTool installed;
+  HRealImgTool& tool = installed.tool;
   HTrackRegistry::GetInstance().Clear();
   HPwImgPostprocAlgm post;
   StartCalculation(post);
@@ -452,7 +461,6 @@ TEST_F(TracedSpectrum, AStripStartedOverKeepsNoEnvelopeOfItsLastPicture) {
   Draw(post, {lines.front()});
   EXPECT_TRUE(tool.ReadColumnTrace(4, 0, trace)) << "the column drawn since";
   EXPECT_FALSE(tool.ReadColumnTrace(4, 100, trace)) << "a column of the last picture";
-  HRealImgTool::Install(installed);
 }
 
 // Frozen lines drawn again: the first replay of a range finds its cycles in
@@ -491,12 +499,12 @@ TEST_F(TracedSpectrum, AReplayedRangeKeepsItsCycleWhileItMoves) {
     const HDCycleMark mark = post.AutoCalc().Mark();
     ASSERT_TRUE(mark.valid) << "a cycle found in the replayed lines";
     const int32_t stored = post.AutoCalc().Detector().Count();
-    HRealImgTool tool;
-    HRealImgTool* const installed = HRealImgTool::GetInstance();
-    HRealImgTool::Install(&tool);
-    replay(10, 309);
-    const HSpecAutoCalcShow shown = tool.GetAutoCalcShow(4);
-    HRealImgTool::Install(installed);
+    HSpecAutoCalcShow shown;
+    {
+      CaseImgTool installed;
+      replay(10, 309);
+      shown = installed.tool.GetAutoCalcShow(4);
+    }
     if (replaySwitch) {
       EXPECT_TRUE(post.AutoCalc().IsHeld());
       EXPECT_EQ(post.AutoCalc().Detector().Count(), stored) << "no replayed line reached the detector";
