@@ -160,9 +160,15 @@ void HStorageTabPage::FillRow(int32_t row, HTaskObject* task) {
     m_list->InsertItem(item, -1);
     return;
   }
+  bool changed = false;
   for (int32_t c = 0; c < kColumnCount; ++c)
-    if (std::string(m_list->GetItemText(c, row) ? m_list->GetItemText(c, row) : "") != cells[c])
+    if (std::string(m_list->GetItemText(c, row) ? m_list->GetItemText(c, row) : "") != cells[c]) {
       m_list->SetItemText(c, row, cells[c].c_str());
+      changed = true;
+    }
+  // A cell's new text is not drawn by itself: without this the row kept
+  // showing the progress and state it had when the dialog opened.
+  if (changed) m_list->RepaintItemAt(row);
 }
 
 void HStorageTabPage::LoadTasks() {

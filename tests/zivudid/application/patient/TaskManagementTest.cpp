@@ -134,6 +134,29 @@ TEST_F(TaskManagement, ExamsOfJobsAreRowsAndAFailedOneIsRetried) {
   EXPECT_TRUE(list->GetSelectedIndices().empty());
 }
 
+// A row's new texts are drawn: setting a cell's text alone leaves the old
+// one on the screen, so the row showed the progress and state it had when
+// the dialog opened.
+TEST_F(TaskManagement, ARowWhoseTaskMovesOnIsDrawnAgain) {
+  ASSERT_TRUE(GetTaskMng()->AddTask(Job(TRANS_KIND_BACKUP, {{"VET-2", 1}}), nullptr));
+  HPatientTaskMngDlg dialog;
+  HStorageTabPage* page = dialog.GetPage();
+  HListView* list = page->GetList();
+  ASSERT_EQ(list->GetItemCount(), 1);
+  dialog.Show();
+  Screen()->Repaint();
+  ASSERT_TRUE(list->DirtyRegion().IsEmpty());
+  Click(page, HStorageTabPage::kRetryId);
+  ASSERT_EQ(Row(list, 0)[5], "Success#01");
+  EXPECT_FALSE(list->DirtyRegion().IsEmpty()) << "the row is not drawn again";
+  // A turn that changes nothing draws nothing.
+  Screen()->Repaint();
+  HMessage tick{};
+  tick.mailId = LOOP_MAIL_IDLE_TICKS;
+  dialog.OnMail(tick);
+  EXPECT_TRUE(list->DirtyRegion().IsEmpty());
+}
+
 // An exam still copying can be cancelled; its row says so until the task
 // has ended as cancelled.
 class RunningTask : public HTaskObject {
