@@ -26,6 +26,7 @@
 #include "support/RunProgram.h"
 #include "zivudid/application/periapp/player/HFileDialog.h"
 #include "zivudid/application/periapp/player/HFileManager.h"
+#include "zivudid/application/report/HCurExamReport.h"
 #include "zivudid/application/report/HCurPatientReportDlg.h"
 #include "zivudid/application/report/HReportDataHandler.h"
 #include "zivudid/application/report/HReportDataManager.h"
@@ -759,6 +760,83 @@ TEST_F(ReportScreenTest, WithoutAReportPrinterThePreviewStaysEmptyAndTheRtfKeeps
   const ProgramResult info = RunProgram({"pdfinfo", out + "/REX-7.pdf"});
   ASSERT_EQ(info.status, 0) << info.out;
   EXPECT_NE(info.out.find("(A4)"), std::string::npos) << info.out;
+}
+
+// The patient screens' report export (Send To's "Export Report"): the
+// exam's report by each report template with something of its own to
+// report (the exam's own template always), named after the file the
+// screens chose, in that file's folder whatever the template's name holds;
+// the chosen file itself is deleted, not written. The ended exam's reports
+// come from its archive alike.
+TEST_F(ReportScreenTest, TheExamsReportsGoOneATemplateIntoTheChosenFolder) {
+  // A dog's head diameter, which the dog's OB template lists; two templates
+  // named to climb out of the folder, listing every item, whose names
+  // become one.
+  ASSERT_TRUE(WriteFetusValue(patients->GetMeasDatabase(), 108947, 2.0f, 3001));
+  HObject mailer;
+  HReportTemplateList templates;
+  mailer.SendMail(REPORT_TEMPLATE_STORE_ID, RPT_TEMPLATE_MAIL_COPY_WORKING, 0, reinterpret_cast<intptr_t>(&templates));
+  templates.push_back(new HImpReportTemplate("ClimbOut", "..\\..\\Out:side"));
+  templates.push_back(new HImpReportTemplate("ClimbAgain", "../../Out*side"));
+  ASSERT_EQ(mailer.SendMail(REPORT_TEMPLATE_STORE_ID, RPT_TEMPLATE_MAIL_SET, 0, reinterpret_cast<intptr_t>(&templates)), 1);
+  DeleteReportTemplates(templates);
+  HPatientRecord running;
+  patients->GetCurrentRecord(running);
+  HDateTime studied;
+  MsToDateTime(running.study->TAG_StudyDateTime, studied);
+  const std::string base = "D:\\out\\Rex\\" + FormatDateTime(studied, "ABD%Y%m%d%H%M%S") + "_1";
+  const std::vector<std::string> expected{base + "_General.RTF", base + "_OB_Dog.RTF", base + "_______Out_side.RTF",
+                                        base + "_______Out_side_2.RTF"};
+  root.WriteFile(base + ".RTF", "earlier");
+  for (const bool ended : {false, true}) {
+    SCOPED_TRACE(ended ? "ended" : "running");
+    if (ended) {
+      ASSERT_TRUE(patients->EndExam(nullptr, EXAM_OP_END_QUIET));
+    }
+    std::vector<std::string> files;
+    ASSERT_TRUE(ExportReports(running, "D:\\out\\Rex", 41, files));
+    EXPECT_EQ(files, expected);
+    EXPECT_FALSE(std::filesystem::exists(root.Host(base + ".RTF")));
+    // An RTF reader of its own finds the patient and no tag left.
+    for (const std::string& f : files) {
+      if (!ProgramAvailable("unrtf")) break;
+      const ProgramResult text = RunProgram({"unrtf", "--text", root.Host(f)});
+      ASSERT_EQ(text.status, 0) << f;
+      EXPECT_NE(text.out.find("REX-7"), std::string::npos) << f << "\n" << text.out;
+      EXPECT_EQ(text.out.find_first_of("$@"), std::string::npos) << f << "\n" << text.out;
+    }
+  }
+  int32_t outside = 0;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(root.Host("D:\\")))
+    if (e.path().extension() == ".RTF" && e.path().parent_path() != root.Host("D:\\out\\Rex")) ++outside;
+  EXPECT_EQ(outside, 0);
+
+  // Paths the name assembly cannot take are refused and write nothing.
+  const std::string folder = "D:\\refused";
+  const struct {
+    std::string path;
+    bool written;
+  } cases[] = {
+      {folder + "\\exam.txt", false},                          // no ".rtf"
+      {"exam.rtf", false},                                     // no folder
+      {folder + "\\.rtf", false},                              // no base
+      {folder + "\\" + std::string(240, 'x') + ".rtf", false}, // the template's name would not fit
+      {folder + "\\" + std::string(250, 'x') + ".rtf", false}, // over 255 characters
+      {folder + "\\a.rtf\\exam.RTF", true},                    // the folder's ".rtf" is no base
+  };
+  HPatientArchives* archives = HPatientArchivesManager::Instance()->GetCurrentArchives(nullptr);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path.substr(0, 40));
+    std::vector<std::string> files;
+    EXPECT_EQ(ExportAllReportsRtf(running, archives, c.path.c_str(), 1, &files), c.written);
+    if (c.written) {
+      ASSERT_FALSE(files.empty());
+      EXPECT_EQ(files[0], folder + "\\a.rtf\\exam_General.RTF");
+    } else {
+      EXPECT_TRUE(files.empty());
+    }
+  }
+  HPatientArchivesManager::Instance()->ReleaseArchives(archives);
 }
 
 TEST(ReportPaper, MarginsAndExportScaleFollowThePaper) {
