@@ -515,8 +515,9 @@ bool ReadExamReportFor(const HPatientRecord& record, HPatientArchives* archive, 
   const int32_t patient = record.basic->TAG_PatientIndex, study = record.study->TAG_StudyIndex,
                 seriesKey = record.series->TAG_SeriesIndex;
   HPatientRecord stored;
-  if (!archive || patient <= 0 || study <= 0 || seriesKey <= 0 || !archive->LoadRecord(patient, study, seriesKey, stored) ||
-      stored.series->TAG_SeriesIndex != seriesKey || stored.basic->TAG_PatientIndex != patient)
+  if (!archive || patient <= 0 || study <= 0 || seriesKey <= 0 ||
+      !archive->LoadRecord(patient, study, seriesKey, stored) || stored.series->TAG_SeriesIndex != seriesKey ||
+      stored.basic->TAG_PatientIndex != patient)
     return false;
   data = ReadExamReport(stored, nullptr, archive, archive, given);
   return data.reportData != nullptr;

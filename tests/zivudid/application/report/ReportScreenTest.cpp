@@ -778,7 +778,8 @@ TEST_F(ReportScreenTest, TheExamsReportsGoOneATemplateIntoTheChosenFolder) {
   mailer.SendMail(REPORT_TEMPLATE_STORE_ID, RPT_TEMPLATE_MAIL_COPY_WORKING, 0, reinterpret_cast<intptr_t>(&templates));
   templates.push_back(new HImpReportTemplate("ClimbOut", "..\\..\\Out:side"));
   templates.push_back(new HImpReportTemplate("ClimbAgain", "../../Out*side"));
-  ASSERT_EQ(mailer.SendMail(REPORT_TEMPLATE_STORE_ID, RPT_TEMPLATE_MAIL_SET, 0, reinterpret_cast<intptr_t>(&templates)), 1);
+  ASSERT_EQ(mailer.SendMail(REPORT_TEMPLATE_STORE_ID, RPT_TEMPLATE_MAIL_SET, 0, reinterpret_cast<intptr_t>(&templates)),
+            1);
   DeleteReportTemplates(templates);
   HPatientRecord running;
   patients->GetCurrentRecord(running);
