@@ -489,14 +489,21 @@ HCurExamReportData ReadCurrentExamReport(HPatientManager& patients) {
   return ReadExamReport(record, patients.GetMeasDatabase(), nullptr, nullptr);
 }
 
-bool ReadStoredExamReport(HPatientArchives& archive, int32_t patientKey, int32_t studyKey, int32_t seriesKey,
-                          HCurExamReportData& out) {
+namespace {
+bool ReadStoredExam(HPatientArchives& archive, int32_t patientKey, int32_t studyKey, int32_t seriesKey,
+                    const HReportTemplate* given, HCurExamReportData& out) {
   HPatientRecord record;
   if (patientKey <= 0 || studyKey <= 0 || seriesKey <= 0 || !archive.LoadRecord(patientKey, studyKey, seriesKey, record) ||
       record.series->TAG_SeriesIndex != seriesKey || record.basic->TAG_PatientIndex != patientKey)
     return false;
-  out = ReadExamReport(record, nullptr, &archive, &archive);
+  out = ReadExamReport(record, nullptr, &archive, &archive, given);
   return out.reportData != nullptr;
+}
+}  // namespace
+
+bool ReadStoredExamReport(HPatientArchives& archive, int32_t patientKey, int32_t studyKey, int32_t seriesKey,
+                          HCurExamReportData& out) {
+  return ReadStoredExam(archive, patientKey, studyKey, seriesKey, nullptr, out);
 }
 
 namespace {
@@ -512,15 +519,8 @@ bool ReadExamReportFor(const HPatientRecord& record, HPatientArchives* archive, 
     data = ReadExamReport(current, patients->GetMeasDatabase(), nullptr, nullptr, given);
     return true;
   }
-  const int32_t patient = record.basic->TAG_PatientIndex, study = record.study->TAG_StudyIndex,
-                seriesKey = record.series->TAG_SeriesIndex;
-  HPatientRecord stored;
-  if (!archive || patient <= 0 || study <= 0 || seriesKey <= 0 ||
-      !archive->LoadRecord(patient, study, seriesKey, stored) || stored.series->TAG_SeriesIndex != seriesKey ||
-      stored.basic->TAG_PatientIndex != patient)
-    return false;
-  data = ReadExamReport(stored, nullptr, archive, archive, given);
-  return data.reportData != nullptr;
+  return archive && ReadStoredExam(*archive, record.basic->TAG_PatientIndex, record.study->TAG_StudyIndex,
+                                   record.series->TAG_SeriesIndex, given, data);
 }
 
 constexpr size_t kMaxRtfPath = 255;
