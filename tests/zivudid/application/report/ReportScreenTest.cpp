@@ -179,6 +179,14 @@ TEST_F(ReportScreenTest, TheReportKeyOpensTheExamsReportWhichTurnsPagesPrintsExp
   const std::string rtf = root.ReadFile("D:\\T7\\USERDATA\\Report\\REX-7.rtf");
   EXPECT_EQ(rtf.rfind("{\\rtf1", 0), 0u);
   EXPECT_NE(rtf.find("REX-7"), std::string::npos);
+  // An RTF reader of its own gives the patient and the last value, with no
+  // tag left.
+  if (!ProgramAvailable("unrtf")) GTEST_SKIP() << "unrtf is not installed";
+  const ProgramResult text = RunProgram({"unrtf", "--text", root.Host("D:\\T7\\USERDATA\\Report\\REX-7.rtf")});
+  ASSERT_EQ(text.status, 0);
+  for (const std::string& shown : {std::string("REX-7"), std::to_string(10 + kValues - 1) + ".5"})
+    EXPECT_NE(text.out.find(shown), std::string::npos) << shown << "\n" << text.out;
+  EXPECT_EQ(text.out.find_first_of("$@"), std::string::npos) << text.out;
 }
 
 // A dark square no text makes at the page's resolution: a picture's; where
