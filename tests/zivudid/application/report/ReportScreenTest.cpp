@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <regex>
 #include <string>
@@ -24,6 +25,10 @@
 #include "support/PdfFonts.h"
 #include "support/PrivateCupsd.h"
 #include "support/RunProgram.h"
+#include "zivudid/peripheral/OpticalDiscFunc/DiscFixture.h"
+#include "zivudid/peripheral/OpticalDiscFunc/HBurnMng.h"
+#include "zivudid/peripheral/file/HFile.h"
+#include "zivudid/peripheral/file/HFileFind.h"
 #include "zivudid/application/periapp/player/HFileDialog.h"
 #include "zivudid/application/periapp/player/HFileManager.h"
 #include "zivudid/application/report/HCurExamReport.h"
@@ -846,6 +851,67 @@ TEST_F(ReportScreenTest, TheExamsReportsGoOneATemplateIntoTheChosenFolder) {
     }
   }
   HPatientArchivesManager::Instance()->ReleaseArchives(archives);
+}
+
+// Export onto a blank CD-R in the recorder behind E:: the report goes to a
+// copy of its own on the hard disk, which a burn job writes under the name
+// chosen in the file dialog; isoinfo lists it and unrtf reads it from the
+// disc. The second export takes the next name, is added in a session of its
+// own beside the first, and its copy takes the place of the first one's.
+TEST_F(ReportScreenTest, AReportExportedOntoADiscIsBurntFromACopyOfItsOwn) {
+  if (!ProgramAvailable("isoinfo") || !ProgramAvailable("unrtf")) GTEST_SKIP() << "isoinfo or unrtf missing";
+  root.WriteFile("C:\\report.ini", "[CONFIG]\nREPORT_EXPORT_DIR=E:\\\n");
+  HEnvironmentConfig::Instance().SetFile("C:\\report.ini");
+  HEnvironmentConfig::Instance().Load();
+  // The drive goes back to the host's even when an assertion ends the case.
+  struct DiscInRecorder {
+    ~DiscInRecorder() {
+      HISOFile::ReleaseAll();
+      HSimMmcDrive::Instance().Unload();
+      resetScsiTransport();
+      HDrvSymbol::Instance().ResetToHostDefaults();
+    }
+  } disc;
+  const std::string image = root.Host("D:\\disc.img");
+  ASSERT_TRUE(UseSimulatedDisc('E', image, "CD-R"));
+  HBurnMng::Instance()->SetRecorderDrive('E');
+  HDiscStatusMng::GetInstance().SetPollPause(0);
+  HCurPatientReportDlg report(nullptr, CURRENT_REPORT_DIALOG_ID, 0, 0, 0, 0, nullptr, 0, 0, false);
+  std::vector<std::string> copies;
+  for (const char* name : {"REX-7.rtf", "REX-7_1.rtf"}) {
+    SCOPED_TRACE(name);
+    driver->OnNextDialog([&] {
+      HFileDialog* files = ExportDialog();
+      ASSERT_NE(files, nullptr);
+      EXPECT_EQ(std::string(files->GetNameBox()->GetText()), name);
+      files->OnOK();
+    });
+    report.ExportReport();
+    ASSERT_TRUE(driver->ran);
+    driver->ran = false;
+    EXPECT_EQ(report.GetExportPath(), std::string("E:\\") + name);
+    ASSERT_EQ(HBurnMng::Instance()->WaitForIdle(HOperationSystem::PAL_WAIT_FOREVER), HOperationSystem::PAL_OK);
+    // isoinfo reads the disc's first session.
+    if (copies.empty()) {
+      const std::string listed = RunPeer({"isoinfo", "-J", "-l", "-i", image});
+      EXPECT_NE(listed.find(name), std::string::npos) << listed;
+    }
+    HFile onDisc;
+    ASSERT_TRUE(onDisc.Open((std::string("E:\\") + name).c_str(), HFile::MODE_READ));
+    std::string bytes(static_cast<size_t>(onDisc.GetSize()), '\0');
+    ASSERT_EQ(onDisc.Read(bytes.data(), static_cast<int32_t>(bytes.size())), static_cast<int32_t>(bytes.size()));
+    onDisc.Close();
+    const std::string read = root.Path() + "/read.rtf";
+    std::ofstream(read, std::ios::binary) << bytes;
+    const ProgramResult text = RunProgram({"unrtf", "--text", read});
+    EXPECT_NE(text.out.find("REX-7"), std::string::npos) << text.out;
+    copies.clear();
+    for (const auto& e : std::filesystem::directory_iterator(root.Host("D:\\T7\\USERDATA\\Temp\\ReportDisc")))
+      copies.push_back(e.path().filename().string());
+  }
+  EXPECT_EQ(copies.size(), 1u) << "the first copy went once its burn was done";
+  EXPECT_GE(HSimMmcDrive::Instance().Tracks().size(), 3u) << "two closed sessions and the open one";
+  EXPECT_TRUE(HFsObj().IsFileExist("E:\\REX-7.rtf"));
 }
 
 TEST(ReportPaper, MarginsAndExportScaleFollowThePaper) {
