@@ -912,6 +912,26 @@ TEST_F(ReportScreenTest, AReportExportedOntoADiscIsBurntFromACopyOfItsOwn) {
   EXPECT_EQ(copies.size(), 1u) << "the first copy went once its burn was done";
   EXPECT_GE(HSimMmcDrive::Instance().Tracks().size(), 3u) << "two closed sessions and the open one";
   EXPECT_TRUE(HFsObj().IsFileExist("E:\\REX-7.rtf"));
+
+  // Once the machine is going off no burn starts: the box says why, and
+  // neither the disc nor the copy folder gets the report.
+  MessageBoxes boxes;
+  DialogBoxStandIn standIn(boxes);
+  auto* dialogs = dynamic_cast<HCommonDlgManager*>(FindObjectById(COMMON_DLG_MANAGER_ID));
+  ASSERT_NE(dialogs, nullptr);
+  HCommonDlgPresenter* previous = dialogs->SetPresenter(&standIn);
+  const uint32_t applicationThread = GetApplicationThreadId();
+  RecordApplicationThread();
+  ASSERT_TRUE(HBurnMng::Instance()->QueryPowerOff());
+  driver->OnNextDialog([&] { ExportDialog()->OnOK(); });
+  report.ExportReport();
+  HBurnMng::Instance()->ResetPowerState();
+  SetApplicationThreadId(applicationThread);
+  dialogs->SetPresenter(previous);
+  EXPECT_EQ(report.GetExportResult(), BURN_NO_MANAGER);
+  EXPECT_EQ(boxes.errors, std::vector<std::string>{HFileErrInfo::GetErrorText(BURN_NO_MANAGER)});
+  EXPECT_FALSE(HFsObj().IsFileExist("E:\\REX-7_2.rtf"));
+  EXPECT_TRUE(std::filesystem::is_empty(root.Host("D:\\T7\\USERDATA\\Temp\\ReportDisc")));
 }
 
 TEST(ReportPaper, MarginsAndExportScaleFollowThePaper) {
