@@ -588,8 +588,9 @@ bool ExportAllReportsRtf(const HPatientRecord& record, HPatientArchives* archive
   bool result = false;
   std::vector<std::string> names;
   for (const HReportTemplate* t : templates) {
-    // The IMT report is not built here: nothing is written for it.
-    if (t->IsIMTTemplate()) continue;
+    // The IMT and emergency reports are not laid out here: nothing is
+    // written for them.
+    if (t->IsIMTTemplate() || t->IsEmergencyTemplate()) continue;
     HCurExamReportData data;
     if (!ReadExamReportFor(record, archive, t, data)) {
       result = false;

@@ -81,11 +81,12 @@ bool ReadStoredExamReport(HPatientArchives& archive, int32_t patientKey, int32_t
 // from its archive) written as an RTF file: the file layer's code, 60 when
 // the whole file was written, 24 when the archive does not hold the exam.
 int32_t ExportExamReportRtf(const HPatientRecord& record, HPatientArchives* archive, const char* path);
-// The exam's report by every report template that has something to report
-// (pictures chosen under it, values, findings or scores; the exam mode's own
-// template always), for one fetus, each into "<base>_<template>.RTF" beside
-// the path, whose file name up to ".rtf" is the base; the path itself is
-// deleted beforehand and not written. The names written are appended to
+// The exam's report by every report template that has something of its own
+// to report (pictures chosen under it, values of items it lists; the exam
+// mode's own template always; IMT and emergency templates never), for one
+// fetus, each into "<base>_<template>.RTF" beside the path, whose file name
+// up to ".rtf" is the base; the path itself is deleted beforehand and not
+// written. The names written are appended to
 // `written`. False for a path of more than 255 characters, without ".rtf" in
 // its file name or a folder, when a file name would be too long, and at the
 // first file that fails (those written before stay); false when none was

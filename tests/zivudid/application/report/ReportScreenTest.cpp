@@ -791,6 +791,9 @@ TEST_F(ReportScreenTest, TheExamsReportsGoOneATemplateIntoTheChosenFolder) {
   mailer.SendMail(REPORT_TEMPLATE_STORE_ID, RPT_TEMPLATE_MAIL_COPY_WORKING, 0, reinterpret_cast<intptr_t>(&templates));
   templates.push_back(new HImpReportTemplate("ClimbOut", "..\\..\\Out:side"));
   templates.push_back(new HImpReportTemplate("ClimbAgain", "../../Out*side"));
+  // The emergency and IMT reports are not laid out: no file for them.
+  templates.push_back(new HImpReportTemplate("EM_FAST", "FAST"));
+  templates.push_back(new HImpReportTemplate("IMTReportTemplate", "IMT"));
   ASSERT_EQ(mailer.SendMail(REPORT_TEMPLATE_STORE_ID, RPT_TEMPLATE_MAIL_SET, 0, reinterpret_cast<intptr_t>(&templates)),
             1);
   DeleteReportTemplates(templates);
@@ -932,6 +935,44 @@ TEST_F(ReportScreenTest, AReportExportedOntoADiscIsBurntFromACopyOfItsOwn) {
   EXPECT_EQ(boxes.errors, std::vector<std::string>{HFileErrInfo::GetErrorText(BURN_NO_MANAGER)});
   EXPECT_FALSE(HFsObj().IsFileExist("E:\\REX-7_2.rtf"));
   EXPECT_TRUE(std::filesystem::is_empty(root.Host("D:\\T7\\USERDATA\\Temp\\ReportDisc")));
+}
+
+// The IMT and emergency reports have builders of their own, which this
+// program lacks: with such a template the report's Print, its export and
+// the print preview say so, and nothing is printed or written.
+TEST_F(ReportScreenTest, IMTAndEmergencyReportsSayTheyCannotBePrinted) {
+  MessageBoxes boxes;
+  DialogBoxStandIn standIn(boxes);
+  auto* dialogs = dynamic_cast<HCommonDlgManager*>(FindObjectById(COMMON_DLG_MANAGER_ID));
+  ASSERT_NE(dialogs, nullptr);
+  HCommonDlgPresenter* previous = dialogs->SetPresenter(&standIn);
+  const uint32_t applicationThread = GetApplicationThreadId();
+  RecordApplicationThread();
+  HPatientRecord exam;
+  patients->GetCurrentRecord(exam);
+  const std::string printedBefore = GetLastPrintJob().pdf;
+  for (std::string key : {"EM_FAST", "IMTReportTemplate"}) {
+    SCOPED_TRACE(key);
+    driver->SendMail(EXAM_MODE_MANAGER_ID, MEAS_MAIL_SET_REPORT_TEMPLATE, exam.series->TAG_ExamMode,
+                     reinterpret_cast<intptr_t>(&key));
+    HCurPatientReportDlg report(nullptr, CURRENT_REPORT_DIALOG_ID, 0, 0, 0, 0, nullptr, 0, 0, false);
+    ASSERT_NE(report.GetReportData().reportData, nullptr);
+    ASSERT_EQ(report.GetReportData().reportData->GetTemplate()->id, key);
+    boxes.shown.clear();
+    driver->OnNextDialog([] {});
+    report.PrintReport();
+    report.ExportReport();
+    report.ShowPrintView();
+    EXPECT_FALSE(driver->ran) << "no file dialog or preview ran";
+    driver->ran = false;
+    ASSERT_EQ(boxes.shown.size(), 3u);
+    for (const std::string& box : boxes.shown)
+      EXPECT_NE(box.find("Printing IMT and emergency reports is not available"), std::string::npos) << box;
+    EXPECT_TRUE(report.GetExportPath().empty());
+  }
+  EXPECT_EQ(GetLastPrintJob().pdf, printedBefore);
+  SetApplicationThreadId(applicationThread);
+  dialogs->SetPresenter(previous);
 }
 
 TEST(ReportPaper, MarginsAndExportScaleFollowThePaper) {
