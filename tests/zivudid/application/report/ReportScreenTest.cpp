@@ -32,6 +32,10 @@
 #include "zivudid/application/periapp/player/HFileDialog.h"
 #include "zivudid/application/periapp/player/HFileManager.h"
 #include "zivudid/application/report/HCurExamReport.h"
+#include "zivudid/component/measure/model/HMeasPoolDefEx.h"
+#include "zivudid/component/measure/HIMTData.h"
+#include "zivudid/application/report/HIMTTemplateCreator.h"
+#include "zivudid/application/report/HIMTItemDefs.h"
 #include "zivudid/application/report/HCurPatientReportDlg.h"
 #include "zivudid/application/report/HReportDataHandler.h"
 #include "zivudid/application/report/HReportDataManager.h"
@@ -973,6 +977,83 @@ TEST_F(ReportScreenTest, IMTAndEmergencyReportsSayTheyCannotBePrinted) {
   EXPECT_EQ(GetLastPrintJob().pdf, printedBefore);
   SetApplicationThreadId(applicationThread);
   dialogs->SetPresenter(previous);
+}
+
+// The IMT report's template from an exam's IMT values: the stored IMT
+// template's settings and texts (its title the store's "IMT Report", its
+// findings and prompt off), then an item per side, vessel and angle, the
+// right side first, holding the averaged Max and Mean and the Mean's
+// standard deviation.
+TEST_F(ReportScreenTest, TheIMTReportTemplateCarriesTheExamsThicknessValues) {
+  constexpr int32_t kCca = 108513, kMax = 107344, kMean = 107352;
+  HObject mailer;
+  HReportTemplateList templates;
+  mailer.SendMail(REPORT_TEMPLATE_STORE_ID, RPT_TEMPLATE_MAIL_COPY_WORKING, 0, reinterpret_cast<intptr_t>(&templates));
+  auto* stored = new HImpReportTemplate("IMTReportTemplate", "IMT");
+  stored->ftFlag = true;
+  stored->uwFlag = true;
+  stored->udFlag = true;
+  stored->imagesPerRow = 3;
+  stored->userPath = "IMT.xml";
+  templates.push_back(stored);
+  ASSERT_EQ(mailer.SendMail(REPORT_TEMPLATE_STORE_ID, RPT_TEMPLATE_MAIL_SET, 0, reinterpret_cast<intptr_t>(&templates)),
+            1);
+  DeleteReportTemplates(templates);
+
+  HDBMeasManage exam{MeasPatientInfo{}, "MeasTable", nullptr};
+  HDBInterface db{&exam, -1};
+  const auto write = [&](int32_t item, float mm, int32_t side, int32_t angle, int32_t wall) {
+    HMeasQualifier q;
+    q.SetLoc(side);
+    q.SetAngle(angle);
+    q.SetWall(wall);
+    HDBFloatData v;
+    v.state = 2;
+    v.unit = 3002;
+    v.value = mm;
+    return SetIMTFloatData(db, &v, item, 0, &q, false);
+  };
+  ASSERT_TRUE(write(kMax, 0.7f, 2, 1, 1));
+  for (int32_t wall = 1; wall <= 3; ++wall) ASSERT_TRUE(write(kMean, 0.45f + 0.05f * wall, 2, 1, wall));
+  ASSERT_TRUE(write(kMax, 0.61f, 1, 5, 2));
+
+  std::unique_ptr<HReportTemplate> built = HIMTReportTemplateCreator(&db).CreateTemplate();
+  ASSERT_NE(built, nullptr);
+  EXPECT_EQ(built->name, Translate("IMT Report"));
+  EXPECT_EQ(built->id, "IMTReportTemplate");
+  EXPECT_EQ(built->userPath, "IMT.xml");
+  EXPECT_TRUE(built->ftFlag);
+  EXPECT_TRUE(built->ntFlag) << "the comments stay";
+  EXPECT_FALSE(built->uwFlag);
+  EXPECT_FALSE(built->udFlag);
+  EXPECT_EQ(built->imagesPerRow, 3);
+  HReportItemDataDef* root = built->GetReportItemRoot();
+  ASSERT_EQ(root->GetChildCount(), 2);
+  const struct {
+    int32_t side, angle;
+    const char* word;
+    const char* max;
+    const char* mean;
+    const char* sd;
+  } want[] = {{2, 1, "Right", "0.700", "0.550", "0.050"}, {1, 5, "Left", "0.610", "kept", "kept"}};
+  for (int32_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    auto* item = dynamic_cast<HIMTWorkSheetItemDef*>(root->GetChild(i));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->GetId(), kCca);
+    EXPECT_EQ(item->GetMeasId(), kCca);
+    const std::string name = HMeasPoolDefEx::GetInstance()->FindOpDef(kCca)->GetName();
+    EXPECT_EQ(std::string(item->GetName()), std::string(Translate(want[i].word)) + " " + Translate(name.c_str()));
+    EXPECT_EQ(item->GetProperty(IMT_PROP_SIDE), want[i].side);
+    EXPECT_EQ(item->GetProperty(IMT_PROP_ANGLE), want[i].angle);
+    EXPECT_FALSE(item->HasProperty(IMT_PROP_WALL));
+    const char* texts[] = {want[i].max, want[i].mean, want[i].sd};
+    for (int32_t p = 0; p < 3; ++p) {
+      std::string out = "kept";
+      item->GetValueText(p, out);
+      EXPECT_EQ(out, texts[p]) << p;
+    }
+  }
 }
 
 TEST(ReportPaper, MarginsAndExportScaleFollowThePaper) {
