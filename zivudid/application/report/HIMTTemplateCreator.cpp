@@ -1,6 +1,7 @@
 #include "zivudid/application/report/HIMTTemplateCreator.h"
 
 #include <cstring>
+#include <utility>
 
 #include "src/kernel/HObject.h"
 #include "zivudid/application/report/HIMTItemDefs.h"
@@ -76,4 +77,26 @@ void HIMTReportTemplateCreator::AddReportItem(const HIMTSummaryRow& row) {
   if (row.wall >= 0) item->AddProperty(IMT_PROP_WALL, row.wall);
   item->AddProperty(IMT_PROP_ANGLE, row.segment);
   m_template->AddItem(m_template->GetReportItemRoot(), item);
+}
+
+std::unique_ptr<HReportTemplate> HIMTWorkSheetTemplateCreator::CreateTemplate() {
+  std::vector<HIMTWallRow> rows;
+  if (m_source) GetIMTWallRows(*m_source, rows);
+  BuildItems(rows);
+  return std::move(m_template);
+}
+
+void HIMTWorkSheetTemplateCreator::MakeStatisticLabel(const std::string& itemKey, std::string& out) {
+  const std::pair<const char*, const char*> labels[] = {
+      {"Max", "Max IMT"}, {"Min", "Min IMT"}, {"Mean", "Mean IMT"}, {"ROI.Length", "ROI Length"}, {"Std", "SD"}};
+  for (const auto& [marker, label] : labels)
+    if (itemKey.find(marker) != std::string::npos) {
+      out = Translate(label);
+      break;
+    }
+  out += "(mm)";
+}
+
+void HIMTWorkSheetTemplateCreator::AddChildItem(HReportItemDataDef* parent, HReportItemDataDef* child) {
+  if (parent && child) parent->AddChild(child);
 }

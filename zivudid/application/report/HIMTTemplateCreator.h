@@ -6,10 +6,13 @@
 // standard deviation.
 #include <memory>
 #include <string>
+#include <vector>
 
 class HDBInterface;
+class HReportItemDataDef;
 class HReportTemplate;
 struct HIMTSummaryRow;
+struct HIMTWallRow;
 
 class HIMTTemplateCreator {
  public:
@@ -39,4 +42,21 @@ class HIMTReportTemplateCreator final : public HIMTTemplateCreator {
 
  private:
   void AddReportItem(const HIMTSummaryRow& row);
+};
+
+// The IMT worksheet's template: the values of every single measurement, per
+// side, vessel, angle and wall, arranged by the worksheet's kind.
+class HIMTWorkSheetTemplateCreator : public HIMTTemplateCreator {
+ public:
+  using HIMTTemplateCreator::HIMTTemplateCreator;
+  std::unique_ptr<HReportTemplate> CreateTemplate() override;
+  // The label of a statistic by its item's key ("Max IMT", "Min IMT",
+  // "Mean IMT", "ROI Length", "SD"), translated, with "(mm)" after it;
+  // a key of none keeps `out` and gets "(mm)".
+  static void MakeStatisticLabel(const std::string& itemKey, std::string& out);
+  // The child goes to the parent when both are there.
+  static void AddChildItem(HReportItemDataDef* parent, HReportItemDataDef* child);
+
+ protected:
+  virtual void BuildItems(std::vector<HIMTWallRow>& rows) = 0;
 };

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "zivudid/application/report/HIMTItemDefs.h"
+#include "zivudid/application/report/HIMTTemplateCreator.h"
 #include "zivudid/component/measure/model/HMeasQualifier.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 
@@ -118,4 +119,26 @@ TEST(IMTItems, PropertiesGiveTheAngleAndWallNamesAndTheQualifier) {
   const std::unique_ptr<HReportItemDataDef> plain(Row(1.0f));
   const std::unique_ptr<HMeasQualifier> none = utility.MakeQualifier(*plain);
   EXPECT_FALSE(none->HasLoc() || none->HasDist() || none->HasWall() || none->HasAngle() || none->HasFetus());
+}
+
+TEST(IMTItems, TheWorksheetsStatisticsAreLabelledInMillimetres) {
+  const struct {
+    const char* key;
+    std::string label;
+  } cases[] = {{"MITEMID.VAS.CCA.IMT.Min", std::string(Translate("Min IMT")) + "(mm)"},
+               {"MITEMID.VAS.CCA.IMT.ROI.Length", std::string(Translate("ROI Length")) + "(mm)"},
+               {"MITEMID.VAS.CCA.IMT.Std", std::string(Translate("SD")) + "(mm)"},
+               {"MITEMID.VAS.CCA.IMT.Max", std::string(Translate("Max IMT")) + "(mm)"},
+               {"MITEMID.VAS.CCA.IMT.Quality", std::string(kKept) + "(mm)"}};
+  for (const auto& c : cases) {
+    std::string out = kKept;
+    HIMTWorkSheetTemplateCreator::MakeStatisticLabel(c.key, out);
+    EXPECT_EQ(out, c.label) << c.key;
+  }
+  HIMTWorkSheetTemplateHorItemDef parent(1, "", "", REPORT_ITEM_MEAS_GROUP, 0, -1.0f);
+  HIMTWorkSheetTemplateCreator::AddChildItem(&parent, nullptr);
+  HIMTWorkSheetTemplateCreator::AddChildItem(nullptr, nullptr);
+  HIMTWorkSheetTemplateCreator::AddChildItem(&parent, Row(0.3f));
+  ASSERT_NE(parent.FindItem(0), nullptr);
+  EXPECT_EQ(parent.FindItem(1), nullptr);
 }
