@@ -84,6 +84,34 @@ class Driver : public DialogStepDriver {
   explicit Driver(HObject* parent) : DialogStepDriver(parent, {HFileManager::kDialogId, kPrintViewDialogId, CURRENT_REPORT_DIALOG_ID}) {}
 };
 
+// The boxes the program shows, kept instead of shown, on the test's thread
+// (the program's own start names its application thread, which the boxes
+// are shown on); both go back at the end.
+class ShownBoxes {
+ public:
+  ShownBoxes()
+      : m_standIn(boxes),
+        m_dialogs(dynamic_cast<HCommonDlgManager*>(FindObjectById(COMMON_DLG_MANAGER_ID))),
+        m_thread(GetApplicationThreadId()) {
+    if (m_dialogs) m_previous = m_dialogs->SetPresenter(&m_standIn);
+    RecordApplicationThread();
+  }
+  ~ShownBoxes() {
+    SetApplicationThreadId(m_thread);
+    if (m_dialogs) m_dialogs->SetPresenter(m_previous);
+  }
+  ShownBoxes(const ShownBoxes&) = delete;
+  ShownBoxes& operator=(const ShownBoxes&) = delete;
+  bool Installed() const { return m_dialogs != nullptr; }
+  MessageBoxes boxes;
+
+ private:
+  DialogBoxStandIn m_standIn;
+  HCommonDlgManager* m_dialogs;
+  HCommonDlgPresenter* m_previous = nullptr;
+  uint32_t m_thread;
+};
+
 class ReportScreenTest : public AppFixture {
  protected:
   // The program as shipped: its fonts, font groups and configuration.
@@ -674,15 +702,9 @@ TEST_F(ReportScreenTest, WithNoReportOpenThePrintViewKeyOpensThePreviewWhosePrin
 TEST_F(ReportScreenTest, ThePreviewPrintsToTheConfiguredCupsQueueAndADisabledQueueIsOffline) {
   PrivateCupsd cupsd;
   if (!cupsd.Running()) GTEST_SKIP() << cupsd.Problem();
-  MessageBoxes boxes;
-  DialogBoxStandIn standIn(boxes);
-  auto* dialogs = dynamic_cast<HCommonDlgManager*>(FindObjectById(COMMON_DLG_MANAGER_ID));
-  ASSERT_NE(dialogs, nullptr);
-  HCommonDlgPresenter* previous = dialogs->SetPresenter(&standIn);
-  // The program's own start names its application thread, which the boxes
-  // of a failed print are shown on; here that is the test's thread.
-  const uint32_t applicationThread = GetApplicationThreadId();
-  RecordApplicationThread();
+  ShownBoxes shown;
+  ASSERT_TRUE(shown.Installed());
+  MessageBoxes& boxes = shown.boxes;
   const struct {
     const char* queue;
     bool printed;
@@ -720,8 +742,6 @@ TEST_F(ReportScreenTest, ThePreviewPrintsToTheConfiguredCupsQueueAndADisabledQue
   // The disabled queue was never given the job.
   EXPECT_EQ(cupsd.JobsOf("Stopped"), 0);
   EXPECT_EQ(cupsd.JobsOf("Ready"), 1);
-  SetApplicationThreadId(applicationThread);
-  dialogs->SetPresenter(previous);
 }
 
 TEST_F(ReportScreenTest, WithoutAReportPrinterThePreviewStaysEmptyAndTheRtfKeepsItsA4Page) {
@@ -922,19 +942,13 @@ TEST_F(ReportScreenTest, AReportExportedOntoADiscIsBurntFromACopyOfItsOwn) {
 
   // Once the machine is going off no burn starts: the box says why, and
   // neither the disc nor the copy folder gets the report.
-  MessageBoxes boxes;
-  DialogBoxStandIn standIn(boxes);
-  auto* dialogs = dynamic_cast<HCommonDlgManager*>(FindObjectById(COMMON_DLG_MANAGER_ID));
-  ASSERT_NE(dialogs, nullptr);
-  HCommonDlgPresenter* previous = dialogs->SetPresenter(&standIn);
-  const uint32_t applicationThread = GetApplicationThreadId();
-  RecordApplicationThread();
+  ShownBoxes shown;
+  ASSERT_TRUE(shown.Installed());
+  MessageBoxes& boxes = shown.boxes;
   ASSERT_TRUE(HBurnMng::Instance()->QueryPowerOff());
   driver->OnNextDialog([&] { ExportDialog()->OnOK(); });
   report.ExportReport();
   HBurnMng::Instance()->ResetPowerState();
-  SetApplicationThreadId(applicationThread);
-  dialogs->SetPresenter(previous);
   EXPECT_EQ(report.GetExportResult(), BURN_NO_MANAGER);
   EXPECT_EQ(boxes.errors, std::vector<std::string>{HFileErrInfo::GetErrorText(BURN_NO_MANAGER)});
   EXPECT_FALSE(HFsObj().IsFileExist("E:\\REX-7_2.rtf"));
@@ -945,13 +959,9 @@ TEST_F(ReportScreenTest, AReportExportedOntoADiscIsBurntFromACopyOfItsOwn) {
 // program lacks: with such a template the report's Print, its export and
 // the print preview say so, and nothing is printed or written.
 TEST_F(ReportScreenTest, IMTAndEmergencyReportsSayTheyCannotBePrinted) {
-  MessageBoxes boxes;
-  DialogBoxStandIn standIn(boxes);
-  auto* dialogs = dynamic_cast<HCommonDlgManager*>(FindObjectById(COMMON_DLG_MANAGER_ID));
-  ASSERT_NE(dialogs, nullptr);
-  HCommonDlgPresenter* previous = dialogs->SetPresenter(&standIn);
-  const uint32_t applicationThread = GetApplicationThreadId();
-  RecordApplicationThread();
+  ShownBoxes shown;
+  ASSERT_TRUE(shown.Installed());
+  MessageBoxes& boxes = shown.boxes;
   HPatientRecord exam;
   patients->GetCurrentRecord(exam);
   const std::string printedBefore = GetLastPrintJob().pdf;
@@ -975,8 +985,6 @@ TEST_F(ReportScreenTest, IMTAndEmergencyReportsSayTheyCannotBePrinted) {
     EXPECT_TRUE(report.GetExportPath().empty());
   }
   EXPECT_EQ(GetLastPrintJob().pdf, printedBefore);
-  SetApplicationThreadId(applicationThread);
-  dialogs->SetPresenter(previous);
 }
 
 // The IMT report's template from an exam's IMT values: the stored IMT
