@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "zivudid/application/report/HReportDataHandler.h"
 #include "zivudid/application/report/HReportDataManager.h"
 #include "zivudid/application/report/HReportDataProvider.h"
 #include "zivudid/application/report/HPatientFieldTextMap.h"
@@ -515,12 +516,18 @@ bool ReadExamReportFor(const HPatientRecord& record, HPatientArchives* archive, 
   HPatientRecord current;
   if (patients) patients->GetCurrentRecord(current);
   const std::string& series = record.series->TAG_SeriesID;
-  if (patients && !series.empty() && series == current.series->TAG_SeriesID) {
+  if (patients && !series.empty() && series == current.series->TAG_SeriesID)
     data = ReadExamReport(current, patients->GetMeasDatabase(), nullptr, nullptr, given);
-    return true;
+  else if (!archive || !ReadStoredExam(*archive, record.basic->TAG_PatientIndex, record.study->TAG_StudyIndex,
+                                        record.series->TAG_SeriesIndex, given, data))
+    return false;
+  // The texts the report keeps for this template, as its dialog shows them.
+  if (data.reportData) {
+    const std::unique_ptr<HReportDataHandler> texts = data.reportData->CreateGeneralHandler();
+    texts->GetData(REPORT_ITEM_FINDINGS, REPORT_DATA_COMMENT, 0, data.findings);
+    texts->GetData(REPORT_ITEM_PROMPT, REPORT_DATA_COMMENT, 0, data.prompt);
   }
-  return archive && ReadStoredExam(*archive, record.basic->TAG_PatientIndex, record.study->TAG_StudyIndex,
-                                   record.series->TAG_SeriesIndex, given, data);
+  return true;
 }
 
 constexpr size_t kMaxRtfPath = 255;

@@ -823,6 +823,16 @@ TEST_F(ReportScreenTest, TheExamsReportsGoOneATemplateIntoTheChosenFolder) {
   DeleteReportTemplates(templates);
   HPatientRecord running;
   patients->GetCurrentRecord(running);
+  {
+    // The exam's report keeps a prompt, as its OK keeps one.
+    HReportDataManager texts(nullptr, running.basic->TAG_PatientIndex, running.study->TAG_StudyIndex,
+                             running.series->TAG_SeriesIndex);
+    ASSERT_TRUE(texts.SelectTemplateForExamMode(-1));
+    texts.OpenCurrentExam(patients->GetMeasDatabase());
+    const std::unique_ptr<HReportDataHandler> handler = texts.CreateGeneralHandler();
+    ASSERT_TRUE(handler->SetData(REPORT_ITEM_PROMPT, REPORT_DATA_COMMENT, 0, "Two sacs seen"));
+    ASSERT_TRUE(handler->Commit());
+  }
   HDateTime studied;
   MsToDateTime(running.study->TAG_StudyDateTime, studied);
   const std::string base = "D:\\out\\Rex\\" + FormatDateTime(studied, "ABD%Y%m%d%H%M%S") + "_1";
@@ -845,6 +855,9 @@ TEST_F(ReportScreenTest, TheExamsReportsGoOneATemplateIntoTheChosenFolder) {
       ASSERT_EQ(text.status, 0) << f;
       EXPECT_NE(text.out.find("REX-7"), std::string::npos) << f << "\n" << text.out;
       EXPECT_EQ(text.out.find_first_of("$@"), std::string::npos) << f << "\n" << text.out;
+      if (f == expected[0]) {
+        EXPECT_NE(text.out.find("Two sacs seen"), std::string::npos) << "the exam's own report keeps its prompt";
+      }
     }
   }
   int32_t outside = 0;
