@@ -38,11 +38,14 @@ class HPatientManagerInterfaceImp : public HPatientManagerInterface {
   bool IsBusy() override { return m_sender.SendMail(870, 23860, 0, 0) == 1; }
   // A new exam's operator: who the login mirror says is logged in.
   const char* GetUserName() override { return HPatientSessionManager::OperatorName(); }
-  // One RTF report of the exam for every fetus: the report screen's report
-  // of the exam, whatever fetus it names.
-  bool WriteReportFile(const char* path, int32_t, HDBMeasManage*, const HPatientRecord& record,
-                       HPatientArchives* archives) override {
-    return ExportExamReportRtf(record, archives, path) == FILE_ERR_NONE;
+  // The fetus's report by each report template of the exam, beside the path.
+  bool WriteReportFile(const char* path, int32_t fetus, HDBMeasManage*, const HPatientRecord& record,
+                       HPatientArchives* archives, std::vector<std::string>& written) override {
+    HPatientArchivesManager* manager = HPatientArchivesManager::Instance();
+    HPatientArchives* from = archives ? archives : manager->GetCurrentArchives(nullptr);
+    const bool done = ExportAllReportsRtf(record, from, path, fetus, &written);
+    if (!archives) manager->ReleaseArchives(from);
+    return done;
   }
   // A new exam records the exam mode it is scanned in, which picks its report.
   void GetCurrentModeAndProbe(int32_t& examMode, int32_t& probeId) override {

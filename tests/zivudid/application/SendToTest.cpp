@@ -242,8 +242,8 @@ TEST_F(SendTo, TheStripSendsItsChosenStillsToTheUsbFolderAsJpegPictures) {
 }
 
 // With Export Report ticked the exam's report goes beside its stills, as an
-// RTF file named by the exam's type and date that an office suite opens and
-// that shows the exam's patient.
+// RTF file named by the exam's type and date and its report template that an
+// office suite opens and that shows the exam's patient.
 TEST_F(SendTo, TheExamsReportGoesWithItsStillsToTheUsbFolderAsAnRtfFile) {
   ASSERT_NE(thumbs, nullptr);
   SaveTwoStills();
@@ -259,7 +259,7 @@ TEST_F(SendTo, TheExamsReportGoesWithItsStillsToTheUsbFolderAsAnRtfFile) {
   ASSERT_EQ(reports.size(), 1u) << ::testing::PrintToString(files);
   const fs::path rel = fs::relative(reports[0], Usb());
   EXPECT_EQ(std::distance(rel.begin(), rel.end()), 3) << "in the exam's folder beside the stills";
-  EXPECT_EQ(rel.filename().string(), (++rel.begin())->string() + "_1.RTF");
+  EXPECT_EQ(rel.filename().string(), (++rel.begin())->string() + "_1_General.RTF") << "by the exam's own template";
   HPatientRecord current;
   HPatientManager::Instance()->GetCurrentRecord(current);
   ASSERT_FALSE(current.basic->TAG_PatientID.empty());

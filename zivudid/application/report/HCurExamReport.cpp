@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "zivudid/application/report/HReportDataHandler.h"
 #include "zivudid/application/report/HReportDataManager.h"
 #include "zivudid/application/report/HReportDataProvider.h"
 #include "zivudid/application/report/HPatientFieldTextMap.h"
@@ -20,6 +21,7 @@
 #include "zivudid/component/patient/database/HDBSession.h"
 #include "zivudid/component/report/print/HGlyph.h"
 #include "zivudid/component/report/print/HPictureGlyph.h"
+#include "zivudid/component/report/presets/HReportTemplatePresetServer.h"
 #include "zivudid/component/report/template/HReportParser.h"
 #include "zivudid/component/report/template/HXMLNode.h"
 #include "zivudid/framework/commontool/HDateTime.h"
@@ -28,8 +30,10 @@
 #include "zivudid/framework/commontool/HToolkit.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/commontool/HUnits.h"
+#include "zivudid/framework/commontool/tasks/HFileTool.h"
 #include "zivudid/peripheral/file/HFileError.h"
 #include "zivudid/peripheral/file/HFileFind.h"
+#include "zivudid/peripheral/file/HPathTool.h"
 
 namespace {
 
@@ -417,9 +421,10 @@ void AddHeaderGrid(HGlyphDocument* doc, const HCurExamReportData& data) {
 namespace {
 
 // The exam's record and report data: the running exam's live store, or an
-// earlier exam's rows copied from its archive (archive given).
+// earlier exam's rows copied from its archive (archive given); laid out by
+// the given template, else by the one the exam mode names.
 HCurExamReportData ReadExamReport(const HPatientRecord& record, HDBMeasManage* running, HPatientArchives* archive,
-                                  HPatientArchives* pictureArchive) {
+                                  HPatientArchives* pictureArchive, const HReportTemplate* given = nullptr) {
   HCurExamReportData data;
   data.patientId = record.basic->TAG_PatientID;
   std::string name = record.basic->TAG_PatientsLastName;
@@ -439,7 +444,10 @@ HCurExamReportData ReadExamReport(const HPatientRecord& record, HDBMeasManage* r
   auto manager = std::make_shared<HReportDataManager>(archive, patient, study, series);
   // The report's data choose the exam mode's template; without one the
   // exam takes the general header.
-  manager->SelectTemplateForExamMode(data.examMode);
+  if (given)
+    manager->SetTemplate(std::make_unique<HImpReportTemplate>(*given));
+  else
+    manager->SelectTemplateForExamMode(data.examMode);
   const HReportTemplate* chosen = manager->GetTemplate();
   if (chosen) ReadTemplateLayout(*chosen, data.templatePath, data.templateStudies);
   FillHeaderGridFrom(PatientInfoHeaderLayout(chosen ? chosen->application : HImpReportTemplate().application),
@@ -482,30 +490,138 @@ HCurExamReportData ReadCurrentExamReport(HPatientManager& patients) {
   return ReadExamReport(record, patients.GetMeasDatabase(), nullptr, nullptr);
 }
 
-bool ReadStoredExamReport(HPatientArchives& archive, int32_t patientKey, int32_t studyKey, int32_t seriesKey,
-                          HCurExamReportData& out) {
+namespace {
+bool ReadStoredExam(HPatientArchives& archive, int32_t patientKey, int32_t studyKey, int32_t seriesKey,
+                    const HReportTemplate* given, HCurExamReportData& out) {
   HPatientRecord record;
   if (patientKey <= 0 || studyKey <= 0 || seriesKey <= 0 || !archive.LoadRecord(patientKey, studyKey, seriesKey, record) ||
       record.series->TAG_SeriesIndex != seriesKey || record.basic->TAG_PatientIndex != patientKey)
     return false;
-  out = ReadExamReport(record, nullptr, &archive, &archive);
+  out = ReadExamReport(record, nullptr, &archive, &archive, given);
   return out.reportData != nullptr;
 }
+}  // namespace
 
-int32_t ExportExamReportRtf(const HPatientRecord& record, HPatientArchives* archive, const char* path) {
+bool ReadStoredExamReport(HPatientArchives& archive, int32_t patientKey, int32_t studyKey, int32_t seriesKey,
+                          HCurExamReportData& out) {
+  return ReadStoredExam(archive, patientKey, studyKey, seriesKey, nullptr, out);
+}
+
+namespace {
+// The report of an exam (the running one from the patient manager, another
+// from its archive), laid out by the given template or the exam mode's.
+bool ReadExamReportFor(const HPatientRecord& record, HPatientArchives* archive, const HReportTemplate* given,
+                       HCurExamReportData& data) {
   HPatientManager* patients = HPatientManager::Instance();
   HPatientRecord current;
   if (patients) patients->GetCurrentRecord(current);
   const std::string& series = record.series->TAG_SeriesID;
-  HCurExamReportData data;
-  if (patients && !series.empty() && series == current.series->TAG_SeriesID) {
-    data = ReadCurrentExamReport(*patients);
-  } else if (!archive || !ReadStoredExamReport(*archive, record.basic->TAG_PatientIndex, record.study->TAG_StudyIndex,
-                                               record.series->TAG_SeriesIndex, data)) {
-    return FILE_ERR_NOT_FOUND;
+  if (patients && !series.empty() && series == current.series->TAG_SeriesID)
+    data = ReadExamReport(current, patients->GetMeasDatabase(), nullptr, nullptr, given);
+  else if (!archive || !ReadStoredExam(*archive, record.basic->TAG_PatientIndex, record.study->TAG_StudyIndex,
+                                        record.series->TAG_SeriesIndex, given, data))
+    return false;
+  // The texts the report keeps for this template, as its dialog shows them.
+  if (data.reportData) {
+    const std::unique_ptr<HReportDataHandler> texts = data.reportData->CreateGeneralHandler();
+    texts->GetData(REPORT_ITEM_FINDINGS, REPORT_DATA_COMMENT, 0, data.findings);
+    texts->GetData(REPORT_ITEM_PROMPT, REPORT_DATA_COMMENT, 0, data.prompt);
   }
+  return true;
+}
+
+constexpr size_t kMaxRtfPath = 255;
+
+// A template's display name as one plain component of a file name.
+std::string TemplateNamePart(const HReportTemplate& t) {
+  std::string name = GetReportTemplateDisplayName(t);
+  HPathTool::ReplaceInvalidChars(name.data(), '_');
+  return name;
+}
+
+bool IsNameTaken(const std::vector<std::string>& names, const std::string& name) {
+  return std::any_of(names.begin(), names.end(),
+                     [&](const std::string& n) { return EqualsNoCase(n.c_str(), name.c_str()) == 0; });
+}
+
+// Whether a template has something of its own to report for the exam:
+// pictures chosen under it, or a value of an item it lists (a template that
+// lists none lists every item). Every page also carries the values no study
+// of it lists, so that alone would give every template a report.
+bool HasReportContent(const HCurExamReportData& data) {
+  if (!data.reportData || !data.reportData->GetTemplate()) return false;
+  std::vector<std::string> chosen;
+  if (ReadChosenPictures(data.reportData->GetDataStore(), data.seriesKey, data.reportData->GetTemplate()->id, chosen))
+    return true;
+  if (data.templateStudies.empty()) return !data.values.empty();
+  for (const HReportStudyGroup& study : data.templateStudies)
+    for (int32_t item : study.itemIds)
+      for (const HReportValueRow& v : data.values)
+        if (v.dataId == item) return true;
+  return false;
+}
+}  // namespace
+
+int32_t ExportExamReportRtf(const HPatientRecord& record, HPatientArchives* archive, const char* path) {
+  HCurExamReportData data;
+  if (!ReadExamReportFor(record, archive, nullptr, data)) return FILE_ERR_NOT_FOUND;
   std::unique_ptr<HGlyphDocument> document = BuildExamReportDocument(data);
   return WriteReportDocumentRtf(document.get(), path);
+}
+
+bool ExportAllReportsRtf(const HPatientRecord& record, HPatientArchives* archive, const char* path, int32_t fetus,
+                         std::vector<std::string>* written) {
+  const std::string full = path ? path : "";
+  if (full.empty() || full.size() > kMaxRtfPath) return false;
+  // The files go into the path's own folder, whatever its folders' names
+  // hold: the base is the file name up to its first ".rtf" (else ".RTF").
+  const size_t slash = full.rfind('\\');
+  const std::string folder = slash == std::string::npos ? std::string() : full.substr(0, slash);
+  const std::string name = full.substr(slash == std::string::npos ? 0 : slash + 1);
+  size_t cut = name.find(".rtf");
+  if (cut == std::string::npos) cut = name.find(".RTF");
+  if (cut == std::string::npos || cut == 0 || folder.empty()) return false;
+  const std::string base = folder + "\\" + name.substr(0, cut);
+  HFsObj fs;
+  if (fs.IsFileExist(full.c_str()) && !fs.DeleteFile(full.c_str())) return false;
+  if (!FolderExists(folder.c_str()) && !CreateFolderPath(folder.c_str())) return false;
+
+  HReportTemplateList templates;
+  HObject sender;
+  sender.SendMail(REPORT_TEMPLATE_STORE_ID, RPT_TEMPLATE_MAIL_COPY_WORKING, 0, reinterpret_cast<intptr_t>(&templates));
+  // The exam's own report is written even with nothing on it: it carries
+  // the patient and the exam.
+  const std::string own = ExamReportTemplateId(record.series->TAG_ExamMode);
+  bool result = false;
+  std::vector<std::string> names;
+  for (const HReportTemplate* t : templates) {
+    // The IMT and emergency reports are not laid out here: nothing is
+    // written for them.
+    if (t->IsIMTTemplate() || t->IsEmergencyTemplate()) continue;
+    HCurExamReportData data;
+    if (!ReadExamReportFor(record, archive, t, data)) {
+      result = false;
+      break;
+    }
+    if (data.reportData) data.reportData->SetCurrentFetus(fetus);
+    if (t->id != own && !HasReportContent(data)) continue;
+    // Two names that become one file name take the next free number.
+    const std::string stem = base + "_" + TemplateNamePart(*t);
+    std::string file = stem + ".RTF";
+    for (int32_t n = 2; IsNameTaken(names, file); ++n) file = stem + "_" + std::to_string(n) + ".RTF";
+    // A name too long for the file layer is refused, not cut.
+    if (file.size() > kMaxRtfPath) {
+      result = false;
+      break;
+    }
+    std::unique_ptr<HGlyphDocument> document = BuildExamReportDocument(data);
+    result = WriteReportDocumentRtf(document.get(), file.c_str()) == FILE_ERR_NONE;
+    if (!result) break;
+    names.push_back(file);
+    if (written) written->push_back(file);
+  }
+  DeleteReportTemplates(templates);
+  return result;
 }
 
 bool ReadChosenPictures(HDBMeasManage* store, int32_t seriesKey, const std::string& templateKey,

@@ -81,6 +81,18 @@ bool ReadStoredExamReport(HPatientArchives& archive, int32_t patientKey, int32_t
 // from its archive) written as an RTF file: the file layer's code, 60 when
 // the whole file was written, 24 when the archive does not hold the exam.
 int32_t ExportExamReportRtf(const HPatientRecord& record, HPatientArchives* archive, const char* path);
+// The exam's report by every report template that has something of its own
+// to report (pictures chosen under it, values of items it lists; the exam
+// mode's own template always; IMT and emergency templates never), for one
+// fetus, each into "<base>_<template>.RTF" beside the path, whose file name
+// up to ".rtf" is the base; the path itself is deleted beforehand and not
+// written. The names written are appended to
+// `written`. False for a path of more than 255 characters, without ".rtf" in
+// its file name or a folder, when a file name would be too long, and at the
+// first file that fails (those written before stay); false when none was
+// written.
+bool ExportAllReportsRtf(const HPatientRecord& record, HPatientArchives* archive, const char* path, int32_t fetus,
+                         std::vector<std::string>* written);
 
 // The system path of the report template of an exam type.
 std::string ExamReportTemplatePath(int32_t examType);

@@ -15,6 +15,7 @@
 #include "zivudid/component/patient/HPatientArchives.h"
 #include "zivudid/component/patient/HPatientManager.h"
 #include "zivudid/component/patient/HPatientRecord.h"
+#include "zivudid/component/report/presets/HReportTemplate.h"
 #include "zivudid/component/report/print/HGlyph.h"
 #include "zivudid/component/report/print/HPrintViewDialog.h"
 #include "zivudid/component/report/print/HPrintViewVisitor.h"
@@ -30,7 +31,9 @@
 #include "zivudid/framework/widgets/HStaticCtrls.h"
 #include "zivudid/peripheral/file/HFile.h"
 #include "zivudid/peripheral/file/HFileError.h"
+#include "zivudid/peripheral/file/HDrvSymbol.h"
 #include "zivudid/peripheral/file/HFileFind.h"
+#include "zivudid/peripheral/OpticalDiscFunc/HBurnMng.h"
 
 namespace {
 constexpr int32_t kPreviewWidth = 735, kPreviewHeight = 660;
@@ -45,6 +48,42 @@ std::string ExportBaseName(const std::string& patientId) {
     if (std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_') name += c;
   return name.empty() ? std::string("Report") : name;
 }
+// The copies of reports burnt onto discs wait here for their burn job.
+constexpr const char* kDiscCopyFolder = "D:\\T7\\USERDATA\\Temp\\ReportDisc";
+constexpr size_t kMaxDiscPath = 254;
+
+bool IsOnDisc(const std::string& path) {
+  return path.size() > 1 && path[1] == ':' && HDrvSymbol::Instance().GetDriveKind(path[0]) == DRIVE_RECORDER;
+}
+
+// A new empty file of its own in the copy folder, taken in one step so that
+// no other writer shares it; copies of earlier burns go first while no
+// burn runs. Empty when none can be made.
+std::string ReserveDiscCopy() {
+  HFsObj fs;
+  if (HBurnMng::Instance() && !HBurnMng::Instance()->IsBusy()) {
+    std::vector<std::string> earlier;
+    HFileFind find;
+    HFindRecord record;
+    for (bool more = find.FindFirst((std::string(kDiscCopyFolder) + "\\*").c_str(), record); more;
+         more = find.FindNext(record))
+      earlier.push_back(std::string(kDiscCopyFolder) + "\\" + record.name);
+    if (find.IsSearching()) find.Close();
+    for (const std::string& file : earlier)
+      if (fs.IsFileExist(file.c_str())) fs.DeleteFile(file.c_str());
+  }
+  if (!FolderExists(kDiscCopyFolder) && !CreateFolderPath(kDiscCopyFolder)) return {};
+  for (int32_t n = 1; n <= kExportNames; ++n) {
+    const std::string copy = std::string(kDiscCopyFolder) + "\\Report" + std::to_string(n) + ".rtf";
+    HFile file;
+    if (file.Open(copy.c_str(), HFile::MODE_WRITE | HFile::MODE_CREATE_NEW)) {
+      file.Close();
+      return copy;
+    }
+  }
+  return {};
+}
+
 HReportExportChooser& ExportChooser() {
   static HReportExportChooser chooser;
   return chooser;
@@ -200,6 +239,7 @@ void HCurPatientReportDlg::OnOK() {
 }
 
 void HCurPatientReportDlg::ShowPrintView() {
+  if (!CanOutput()) return;
   std::unique_ptr<HPrintViewVisitor> visitor = FormatForPreview(m_document.get());
   if (!visitor) return;
   HReportPrinterRecord printer;
@@ -258,7 +298,15 @@ void HCurPatientReportDlg::OnButton(int32_t id) {
   }
 }
 
+bool HCurPatientReportDlg::CanOutput() const {
+  const HReportTemplate* chosen = m_data.reportData ? m_data.reportData->GetTemplate() : nullptr;
+  if (!chosen || (!chosen->IsIMTTemplate() && !chosen->IsEmergencyTemplate())) return true;
+  ShowWarningBox(Translate("Printing IMT and emergency reports is not available"));
+  return false;
+}
+
 void HCurPatientReportDlg::PrintReport() {
+  if (!CanOutput()) return;
   // The printout is laid out anew, apart from the preview's pages.
   std::unique_ptr<HGlyphDocument> document = BuildExamReportDocument(m_data);
   PrintDocument(document.get());
@@ -278,6 +326,7 @@ void HCurPatientReportDlg::ExportReport() {
   // The user names the file, starting in the folder of the last export (for
   // the first one, and after the export folder setting changed, in the
   // configured export folder).
+  if (!CanOutput()) return;
   static std::string lastFolder, lastConfigured;
   const char* setting = HEnvironmentConfig::Instance().GetValue("REPORT_EXPORT_DIR");
   const std::string configured = setting && *setting ? setting : kDefaultExportFolder;
@@ -292,6 +341,7 @@ void HCurPatientReportDlg::ExportReport() {
   if (path.empty()) return;
   lastFolder = path.substr(0, path.rfind('\\'));
   std::unique_ptr<HGlyphDocument> document = BuildExamReportDocument(m_data);
+  if (IsOnDisc(path)) return ExportToDisc(document.get(), path);
   // The file is written whole or not at all: a failed export leaves what
   // the path held before.
   m_exportResult = ExportDocument(document.get(), path.c_str());
@@ -300,4 +350,27 @@ void HCurPatientReportDlg::ExportReport() {
     return;
   }
   ShowErrorBox(HFileErrInfo::GetErrorText(m_exportResult));
+}
+
+void HCurPatientReportDlg::ExportToDisc(HGlyphDocument* document, const std::string& path) {
+  // A copy that cannot be made or written ends the export quietly.
+  if (path.size() > kMaxDiscPath) return;
+  const std::string copy = ReserveDiscCopy();
+  if (copy.empty()) return;
+  HFsObj fs;
+  m_exportResult = ExportDocument(document, copy.c_str());
+  if (m_exportResult != FILE_ERR_NONE) {
+    fs.DeleteFile(copy.c_str());
+    return;
+  }
+  int32_t job = 0;
+  const int32_t answer = HBurnMng::Instance() ? HBurnMng::Instance()->StartDiscBurn({{copy, path}}, &job, 1)
+                                              : BURN_NO_MANAGER;
+  if (answer == BURN_ACCEPTED) {
+    m_exportPath = path;
+    return;
+  }
+  m_exportResult = answer;
+  fs.DeleteFile(copy.c_str());
+  ShowErrorBox(HFileErrInfo::GetErrorText(answer));
 }

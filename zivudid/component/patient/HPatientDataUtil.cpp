@@ -396,8 +396,7 @@ bool ExportReports(const HPatientRecord& record, const char* folder, int32_t rep
     int32_t length = sizeof name;
     if (!MakeExportFileName(record, fetus, reportType, name, length)) return false;
     const std::string path = target + "\\" + name;
-    if (!face.WriteReportFile(path.c_str(), fetus, measurements, record, archives)) return false;
-    files.push_back(path);
+    if (!face.WriteReportFile(path.c_str(), fetus, measurements, record, archives, files)) return false;
   }
   return true;
 }

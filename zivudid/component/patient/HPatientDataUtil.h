@@ -95,7 +95,8 @@ bool GetExportFilePath(HPatientArchives* archives, int32_t seriesIndex, int32_t 
 
 // The exam's reports into the folder (made when missing), one per fetus of
 // an OB exam, named by MakeExportFileName with the numbers 1, 2, ...; the
-// paths written are appended to files. The current exam's reports come from
+// patient application names the files it writes after them, and appends
+// their paths to files. The current exam's reports come from
 // its running measurements, another exam's from its stored ones in the
 // archives (none: the current archives). False for report types 27 and 28,
 // an empty folder or one longer than 254 characters, and at the first

@@ -36,10 +36,12 @@ class HPatientManagerInterface {
   virtual void PostPage(int32_t value) {}
   // Mail 3176 to the patient application: the exam's pending DICOM job.
   virtual bool FlushPendingDicomJob() { return true; }
-  // The report of one fetus (from 1) of the exam into the file, from the
-  // exam's measurements; the archive holds the exam (none: the current one).
+  // The reports of one fetus (from 1) of the exam, named after the path,
+  // from the exam's measurements; the archive holds the exam (none: the
+  // current one). The files written are appended to `written`.
   virtual bool WriteReportFile(const char* path, int32_t fetus, HDBMeasManage* measurements,
-                               const HPatientRecord& record, HPatientArchives* archives) {
+                               const HPatientRecord& record, HPatientArchives* archives,
+                               std::vector<std::string>& written) {
     return false;
   }
   // The exam type of the current exam mode; 9 when none is known.

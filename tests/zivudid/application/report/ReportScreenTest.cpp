@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <regex>
 #include <string>
@@ -24,8 +25,17 @@
 #include "support/PdfFonts.h"
 #include "support/PrivateCupsd.h"
 #include "support/RunProgram.h"
+#include "zivudid/peripheral/OpticalDiscFunc/DiscFixture.h"
+#include "zivudid/peripheral/OpticalDiscFunc/HBurnMng.h"
+#include "zivudid/peripheral/file/HFile.h"
+#include "zivudid/peripheral/file/HFileFind.h"
 #include "zivudid/application/periapp/player/HFileDialog.h"
 #include "zivudid/application/periapp/player/HFileManager.h"
+#include "zivudid/application/report/HCurExamReport.h"
+#include "zivudid/component/measure/model/HMeasPoolDefEx.h"
+#include "zivudid/component/measure/HIMTData.h"
+#include "zivudid/application/report/HIMTTemplateCreator.h"
+#include "zivudid/application/report/HIMTItemDefs.h"
 #include "zivudid/application/report/HCurPatientReportDlg.h"
 #include "zivudid/application/report/HReportDataHandler.h"
 #include "zivudid/application/report/HReportDataManager.h"
@@ -72,6 +82,34 @@ constexpr uint16_t kObExamMode = 4;
 class Driver : public DialogStepDriver {
  public:
   explicit Driver(HObject* parent) : DialogStepDriver(parent, {HFileManager::kDialogId, kPrintViewDialogId, CURRENT_REPORT_DIALOG_ID}) {}
+};
+
+// The boxes the program shows, kept instead of shown, on the test's thread
+// (the program's own start names its application thread, which the boxes
+// are shown on); both go back at the end.
+class ShownBoxes {
+ public:
+  ShownBoxes()
+      : m_standIn(boxes),
+        m_dialogs(dynamic_cast<HCommonDlgManager*>(FindObjectById(COMMON_DLG_MANAGER_ID))),
+        m_thread(GetApplicationThreadId()) {
+    if (m_dialogs) m_previous = m_dialogs->SetPresenter(&m_standIn);
+    RecordApplicationThread();
+  }
+  ~ShownBoxes() {
+    SetApplicationThreadId(m_thread);
+    if (m_dialogs) m_dialogs->SetPresenter(m_previous);
+  }
+  ShownBoxes(const ShownBoxes&) = delete;
+  ShownBoxes& operator=(const ShownBoxes&) = delete;
+  bool Installed() const { return m_dialogs != nullptr; }
+  MessageBoxes boxes;
+
+ private:
+  DialogBoxStandIn m_standIn;
+  HCommonDlgManager* m_dialogs;
+  HCommonDlgPresenter* m_previous = nullptr;
+  uint32_t m_thread;
 };
 
 class ReportScreenTest : public AppFixture {
@@ -178,6 +216,14 @@ TEST_F(ReportScreenTest, TheReportKeyOpensTheExamsReportWhichTurnsPagesPrintsExp
   const std::string rtf = root.ReadFile("D:\\T7\\USERDATA\\Report\\REX-7.rtf");
   EXPECT_EQ(rtf.rfind("{\\rtf1", 0), 0u);
   EXPECT_NE(rtf.find("REX-7"), std::string::npos);
+  // An RTF reader of its own gives the patient and the last value, with no
+  // tag left.
+  if (!ProgramAvailable("unrtf")) GTEST_SKIP() << "unrtf is not installed";
+  const ProgramResult text = RunProgram({"unrtf", "--text", root.Host("D:\\T7\\USERDATA\\Report\\REX-7.rtf")});
+  ASSERT_EQ(text.status, 0);
+  for (const std::string& shown : {std::string("REX-7"), std::to_string(10 + kValues - 1) + ".5"})
+    EXPECT_NE(text.out.find(shown), std::string::npos) << shown << "\n" << text.out;
+  EXPECT_EQ(text.out.find_first_of("$@"), std::string::npos) << text.out;
 }
 
 // A dark square no text makes at the page's resolution: a picture's; where
@@ -656,15 +702,9 @@ TEST_F(ReportScreenTest, WithNoReportOpenThePrintViewKeyOpensThePreviewWhosePrin
 TEST_F(ReportScreenTest, ThePreviewPrintsToTheConfiguredCupsQueueAndADisabledQueueIsOffline) {
   PrivateCupsd cupsd;
   if (!cupsd.Running()) GTEST_SKIP() << cupsd.Problem();
-  MessageBoxes boxes;
-  DialogBoxStandIn standIn(boxes);
-  auto* dialogs = dynamic_cast<HCommonDlgManager*>(FindObjectById(COMMON_DLG_MANAGER_ID));
-  ASSERT_NE(dialogs, nullptr);
-  HCommonDlgPresenter* previous = dialogs->SetPresenter(&standIn);
-  // The program's own start names its application thread, which the boxes
-  // of a failed print are shown on; here that is the test's thread.
-  const uint32_t applicationThread = GetApplicationThreadId();
-  RecordApplicationThread();
+  ShownBoxes shown;
+  ASSERT_TRUE(shown.Installed());
+  MessageBoxes& boxes = shown.boxes;
   const struct {
     const char* queue;
     bool printed;
@@ -702,8 +742,6 @@ TEST_F(ReportScreenTest, ThePreviewPrintsToTheConfiguredCupsQueueAndADisabledQue
   // The disabled queue was never given the job.
   EXPECT_EQ(cupsd.JobsOf("Stopped"), 0);
   EXPECT_EQ(cupsd.JobsOf("Ready"), 1);
-  SetApplicationThreadId(applicationThread);
-  dialogs->SetPresenter(previous);
 }
 
 TEST_F(ReportScreenTest, WithoutAReportPrinterThePreviewStaysEmptyAndTheRtfKeepsItsA4Page) {
@@ -759,6 +797,284 @@ TEST_F(ReportScreenTest, WithoutAReportPrinterThePreviewStaysEmptyAndTheRtfKeeps
   const ProgramResult info = RunProgram({"pdfinfo", out + "/REX-7.pdf"});
   ASSERT_EQ(info.status, 0) << info.out;
   EXPECT_NE(info.out.find("(A4)"), std::string::npos) << info.out;
+}
+
+// The patient screens' report export (Send To's "Export Report"): the
+// exam's report by each report template with something of its own to
+// report (the exam's own template always), named after the file the
+// screens chose, in that file's folder whatever the template's name holds;
+// the chosen file itself is deleted, not written. The ended exam's reports
+// come from its archive alike.
+TEST_F(ReportScreenTest, TheExamsReportsGoOneATemplateIntoTheChosenFolder) {
+  // A dog's head diameter, which the dog's OB template lists; two templates
+  // named to climb out of the folder, listing every item, whose names
+  // become one.
+  ASSERT_TRUE(WriteFetusValue(patients->GetMeasDatabase(), 108947, 2.0f, 3001));
+  HObject mailer;
+  HReportTemplateList templates;
+  mailer.SendMail(REPORT_TEMPLATE_STORE_ID, RPT_TEMPLATE_MAIL_COPY_WORKING, 0, reinterpret_cast<intptr_t>(&templates));
+  templates.push_back(new HImpReportTemplate("ClimbOut", "..\\..\\Out:side"));
+  templates.push_back(new HImpReportTemplate("ClimbAgain", "../../Out*side"));
+  // The emergency and IMT reports are not laid out: no file for them.
+  templates.push_back(new HImpReportTemplate("EM_FAST", "FAST"));
+  templates.push_back(new HImpReportTemplate("IMTReportTemplate", "IMT"));
+  ASSERT_EQ(mailer.SendMail(REPORT_TEMPLATE_STORE_ID, RPT_TEMPLATE_MAIL_SET, 0, reinterpret_cast<intptr_t>(&templates)),
+            1);
+  DeleteReportTemplates(templates);
+  HPatientRecord running;
+  patients->GetCurrentRecord(running);
+  {
+    // The exam's report keeps a prompt, as its OK keeps one.
+    HReportDataManager texts(nullptr, running.basic->TAG_PatientIndex, running.study->TAG_StudyIndex,
+                             running.series->TAG_SeriesIndex);
+    ASSERT_TRUE(texts.SelectTemplateForExamMode(-1));
+    texts.OpenCurrentExam(patients->GetMeasDatabase());
+    const std::unique_ptr<HReportDataHandler> handler = texts.CreateGeneralHandler();
+    ASSERT_TRUE(handler->SetData(REPORT_ITEM_PROMPT, REPORT_DATA_COMMENT, 0, "Two sacs seen"));
+    ASSERT_TRUE(handler->Commit());
+  }
+  HDateTime studied;
+  MsToDateTime(running.study->TAG_StudyDateTime, studied);
+  const std::string base = "D:\\out\\Rex\\" + FormatDateTime(studied, "ABD%Y%m%d%H%M%S") + "_1";
+  const std::vector<std::string> expected{base + "_General.RTF", base + "_OB_Dog.RTF", base + "_______Out_side.RTF",
+                                        base + "_______Out_side_2.RTF"};
+  root.WriteFile(base + ".RTF", "earlier");
+  for (const bool ended : {false, true}) {
+    SCOPED_TRACE(ended ? "ended" : "running");
+    if (ended) {
+      ASSERT_TRUE(patients->EndExam(nullptr, EXAM_OP_END_QUIET));
+    }
+    std::vector<std::string> files;
+    ASSERT_TRUE(ExportReports(running, "D:\\out\\Rex", 41, files));
+    EXPECT_EQ(files, expected);
+    EXPECT_FALSE(std::filesystem::exists(root.Host(base + ".RTF")));
+    // An RTF reader of its own finds the patient and no tag left.
+    for (const std::string& f : files) {
+      if (!ProgramAvailable("unrtf")) break;
+      const ProgramResult text = RunProgram({"unrtf", "--text", root.Host(f)});
+      ASSERT_EQ(text.status, 0) << f;
+      EXPECT_NE(text.out.find("REX-7"), std::string::npos) << f << "\n" << text.out;
+      EXPECT_EQ(text.out.find_first_of("$@"), std::string::npos) << f << "\n" << text.out;
+      if (f == expected[0]) {
+        EXPECT_NE(text.out.find("Two sacs seen"), std::string::npos) << "the exam's own report keeps its prompt";
+      }
+    }
+  }
+  int32_t outside = 0;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(root.Host("D:\\")))
+    if (e.path().extension() == ".RTF" && e.path().parent_path() != root.Host("D:\\out\\Rex")) ++outside;
+  EXPECT_EQ(outside, 0);
+
+  // Paths the name assembly cannot take are refused and write nothing.
+  const std::string folder = "D:\\refused";
+  const struct {
+    std::string path;
+    bool written;
+  } cases[] = {
+      {folder + "\\exam.txt", false},                          // no ".rtf"
+      {"exam.rtf", false},                                     // no folder
+      {folder + "\\.rtf", false},                              // no base
+      {folder + "\\" + std::string(240, 'x') + ".rtf", false}, // the template's name would not fit
+      {folder + "\\" + std::string(250, 'x') + ".rtf", false}, // over 255 characters
+      {folder + "\\a.rtf\\exam.RTF", true},                    // the folder's ".rtf" is no base
+  };
+  HPatientArchives* archives = HPatientArchivesManager::Instance()->GetCurrentArchives(nullptr);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path.substr(0, 40));
+    std::vector<std::string> files;
+    EXPECT_EQ(ExportAllReportsRtf(running, archives, c.path.c_str(), 1, &files), c.written);
+    if (c.written) {
+      ASSERT_FALSE(files.empty());
+      EXPECT_EQ(files[0], folder + "\\a.rtf\\exam_General.RTF");
+    } else {
+      EXPECT_TRUE(files.empty());
+    }
+  }
+  HPatientArchivesManager::Instance()->ReleaseArchives(archives);
+}
+
+// Export onto a blank CD-R in the recorder behind E:: the report goes to a
+// copy of its own on the hard disk, which a burn job writes under the name
+// chosen in the file dialog; isoinfo lists it and unrtf reads it from the
+// disc. The second export takes the next name, is added in a session of its
+// own beside the first, and its copy takes the place of the first one's.
+TEST_F(ReportScreenTest, AReportExportedOntoADiscIsBurntFromACopyOfItsOwn) {
+  if (!ProgramAvailable("isoinfo") || !ProgramAvailable("unrtf")) GTEST_SKIP() << "isoinfo or unrtf missing";
+  root.WriteFile("C:\\report.ini", "[CONFIG]\nREPORT_EXPORT_DIR=E:\\\n");
+  HEnvironmentConfig::Instance().SetFile("C:\\report.ini");
+  HEnvironmentConfig::Instance().Load();
+  // The drive goes back to the host's even when an assertion ends the case.
+  struct DiscInRecorder {
+    ~DiscInRecorder() {
+      HISOFile::ReleaseAll();
+      HSimMmcDrive::Instance().Unload();
+      resetScsiTransport();
+      HDrvSymbol::Instance().ResetToHostDefaults();
+    }
+  } disc;
+  const std::string image = root.Host("D:\\disc.img");
+  ASSERT_TRUE(UseSimulatedDisc('E', image, "CD-R"));
+  HBurnMng::Instance()->SetRecorderDrive('E');
+  HDiscStatusMng::GetInstance().SetPollPause(0);
+  HCurPatientReportDlg report(nullptr, CURRENT_REPORT_DIALOG_ID, 0, 0, 0, 0, nullptr, 0, 0, false);
+  std::vector<std::string> copies;
+  for (const char* name : {"REX-7.rtf", "REX-7_1.rtf"}) {
+    SCOPED_TRACE(name);
+    driver->OnNextDialog([&] {
+      HFileDialog* files = ExportDialog();
+      ASSERT_NE(files, nullptr);
+      EXPECT_EQ(std::string(files->GetNameBox()->GetText()), name);
+      files->OnOK();
+    });
+    report.ExportReport();
+    ASSERT_TRUE(driver->ran);
+    driver->ran = false;
+    EXPECT_EQ(report.GetExportPath(), std::string("E:\\") + name);
+    ASSERT_EQ(HBurnMng::Instance()->WaitForIdle(HOperationSystem::PAL_WAIT_FOREVER), HOperationSystem::PAL_OK);
+    // isoinfo reads the disc's first session.
+    if (copies.empty()) {
+      const std::string listed = RunPeer({"isoinfo", "-J", "-l", "-i", image});
+      EXPECT_NE(listed.find(name), std::string::npos) << listed;
+    }
+    HFile onDisc;
+    ASSERT_TRUE(onDisc.Open((std::string("E:\\") + name).c_str(), HFile::MODE_READ));
+    std::string bytes(static_cast<size_t>(onDisc.GetSize()), '\0');
+    ASSERT_EQ(onDisc.Read(bytes.data(), static_cast<int32_t>(bytes.size())), static_cast<int32_t>(bytes.size()));
+    onDisc.Close();
+    const std::string read = root.Path() + "/read.rtf";
+    std::ofstream(read, std::ios::binary) << bytes;
+    const ProgramResult text = RunProgram({"unrtf", "--text", read});
+    EXPECT_NE(text.out.find("REX-7"), std::string::npos) << text.out;
+    copies.clear();
+    for (const auto& e : std::filesystem::directory_iterator(root.Host("D:\\T7\\USERDATA\\Temp\\ReportDisc")))
+      copies.push_back(e.path().filename().string());
+  }
+  EXPECT_EQ(copies.size(), 1u) << "the first copy went once its burn was done";
+  EXPECT_GE(HSimMmcDrive::Instance().Tracks().size(), 3u) << "two closed sessions and the open one";
+  EXPECT_TRUE(HFsObj().IsFileExist("E:\\REX-7.rtf"));
+
+  // Once the machine is going off no burn starts: the box says why, and
+  // neither the disc nor the copy folder gets the report.
+  ShownBoxes shown;
+  ASSERT_TRUE(shown.Installed());
+  MessageBoxes& boxes = shown.boxes;
+  ASSERT_TRUE(HBurnMng::Instance()->QueryPowerOff());
+  driver->OnNextDialog([&] { ExportDialog()->OnOK(); });
+  report.ExportReport();
+  HBurnMng::Instance()->ResetPowerState();
+  EXPECT_EQ(report.GetExportResult(), BURN_NO_MANAGER);
+  EXPECT_EQ(boxes.errors, std::vector<std::string>{HFileErrInfo::GetErrorText(BURN_NO_MANAGER)});
+  EXPECT_FALSE(HFsObj().IsFileExist("E:\\REX-7_2.rtf"));
+  EXPECT_TRUE(std::filesystem::is_empty(root.Host("D:\\T7\\USERDATA\\Temp\\ReportDisc")));
+}
+
+// The IMT and emergency reports have builders of their own, which this
+// program lacks: with such a template the report's Print, its export and
+// the print preview say so, and nothing is printed or written.
+TEST_F(ReportScreenTest, IMTAndEmergencyReportsSayTheyCannotBePrinted) {
+  ShownBoxes shown;
+  ASSERT_TRUE(shown.Installed());
+  MessageBoxes& boxes = shown.boxes;
+  HPatientRecord exam;
+  patients->GetCurrentRecord(exam);
+  const std::string printedBefore = GetLastPrintJob().pdf;
+  for (std::string key : {"EM_FAST", "IMTReportTemplate"}) {
+    SCOPED_TRACE(key);
+    driver->SendMail(EXAM_MODE_MANAGER_ID, MEAS_MAIL_SET_REPORT_TEMPLATE, exam.series->TAG_ExamMode,
+                     reinterpret_cast<intptr_t>(&key));
+    HCurPatientReportDlg report(nullptr, CURRENT_REPORT_DIALOG_ID, 0, 0, 0, 0, nullptr, 0, 0, false);
+    ASSERT_NE(report.GetReportData().reportData, nullptr);
+    ASSERT_EQ(report.GetReportData().reportData->GetTemplate()->id, key);
+    boxes.shown.clear();
+    driver->OnNextDialog([] {});
+    report.PrintReport();
+    report.ExportReport();
+    report.ShowPrintView();
+    EXPECT_FALSE(driver->ran) << "no file dialog or preview ran";
+    driver->ran = false;
+    ASSERT_EQ(boxes.shown.size(), 3u);
+    for (const std::string& box : boxes.shown)
+      EXPECT_NE(box.find("Printing IMT and emergency reports is not available"), std::string::npos) << box;
+    EXPECT_TRUE(report.GetExportPath().empty());
+  }
+  EXPECT_EQ(GetLastPrintJob().pdf, printedBefore);
+}
+
+// The IMT report's template from an exam's IMT values: the stored IMT
+// template's settings and texts (its title the store's "IMT Report", its
+// findings and prompt off), then an item per side, vessel and angle, the
+// right side first, holding the averaged Max and Mean and the Mean's
+// standard deviation.
+TEST_F(ReportScreenTest, TheIMTReportTemplateCarriesTheExamsThicknessValues) {
+  constexpr int32_t kCca = 108513, kMax = 107344, kMean = 107352;
+  HObject mailer;
+  HReportTemplateList templates;
+  mailer.SendMail(REPORT_TEMPLATE_STORE_ID, RPT_TEMPLATE_MAIL_COPY_WORKING, 0, reinterpret_cast<intptr_t>(&templates));
+  auto* stored = new HImpReportTemplate("IMTReportTemplate", "IMT");
+  stored->ftFlag = true;
+  stored->uwFlag = true;
+  stored->udFlag = true;
+  stored->imagesPerRow = 3;
+  stored->userPath = "IMT.xml";
+  templates.push_back(stored);
+  ASSERT_EQ(mailer.SendMail(REPORT_TEMPLATE_STORE_ID, RPT_TEMPLATE_MAIL_SET, 0, reinterpret_cast<intptr_t>(&templates)),
+            1);
+  DeleteReportTemplates(templates);
+
+  HDBMeasManage exam{MeasPatientInfo{}, "MeasTable", nullptr};
+  HDBInterface db{&exam, -1};
+  const auto write = [&](int32_t item, float mm, int32_t side, int32_t angle, int32_t wall) {
+    HMeasQualifier q;
+    q.SetLoc(side);
+    q.SetAngle(angle);
+    q.SetWall(wall);
+    HDBFloatData v;
+    v.state = 2;
+    v.unit = 3002;
+    v.value = mm;
+    return SetIMTFloatData(db, &v, item, 0, &q, false);
+  };
+  ASSERT_TRUE(write(kMax, 0.7f, 2, 1, 1));
+  for (int32_t wall = 1; wall <= 3; ++wall) ASSERT_TRUE(write(kMean, 0.45f + 0.05f * wall, 2, 1, wall));
+  ASSERT_TRUE(write(kMax, 0.61f, 1, 5, 2));
+
+  std::unique_ptr<HReportTemplate> built = HIMTReportTemplateCreator(&db).CreateTemplate();
+  ASSERT_NE(built, nullptr);
+  EXPECT_EQ(built->name, Translate("IMT Report"));
+  EXPECT_EQ(built->id, "IMTReportTemplate");
+  EXPECT_EQ(built->userPath, "IMT.xml");
+  EXPECT_TRUE(built->ftFlag);
+  EXPECT_TRUE(built->ntFlag) << "the comments stay";
+  EXPECT_FALSE(built->uwFlag);
+  EXPECT_FALSE(built->udFlag);
+  EXPECT_EQ(built->imagesPerRow, 3);
+  HReportItemDataDef* root = built->GetReportItemRoot();
+  ASSERT_EQ(root->GetChildCount(), 2);
+  const struct {
+    int32_t side, angle;
+    const char* word;
+    const char* max;
+    const char* mean;
+    const char* sd;
+  } want[] = {{2, 1, "Right", "0.700", "0.550", "0.050"}, {1, 5, "Left", "0.610", "kept", "kept"}};
+  for (int32_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    auto* item = dynamic_cast<HIMTWorkSheetItemDef*>(root->GetChild(i));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->GetId(), kCca);
+    EXPECT_EQ(item->GetMeasId(), kCca);
+    const std::string name = HMeasPoolDefEx::GetInstance()->FindOpDef(kCca)->GetName();
+    EXPECT_EQ(std::string(item->GetName()), std::string(Translate(want[i].word)) + " " + Translate(name.c_str()));
+    EXPECT_EQ(item->GetProperty(IMT_PROP_SIDE), want[i].side);
+    EXPECT_EQ(item->GetProperty(IMT_PROP_ANGLE), want[i].angle);
+    EXPECT_FALSE(item->HasProperty(IMT_PROP_WALL));
+    const char* texts[] = {want[i].max, want[i].mean, want[i].sd};
+    for (int32_t p = 0; p < 3; ++p) {
+      std::string out = "kept";
+      item->GetValueText(p, out);
+      EXPECT_EQ(out, texts[p]) << p;
+    }
+  }
 }
 
 TEST(ReportPaper, MarginsAndExportScaleFollowThePaper) {

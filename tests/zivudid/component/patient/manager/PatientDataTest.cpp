@@ -111,12 +111,14 @@ TEST_F(PatientTest, ExportFoldersSpellChineseNamesByPinyinInChinese) {
 class ReportWriter : public RecordingFace {
  public:
   bool WriteReportFile(const char* path, int32_t fetus, HDBMeasManage* measurements, const HPatientRecord&,
-                       HPatientArchives*) override {
+                       HPatientArchives*, std::vector<std::string>& written) override {
     if (fetus == failAt || !measurements) return false;
     given.push_back(measurements);
     std::vector<HMeasRowData> rows;
     measurements->ReadAllRows(rows);
-    return TestFileHandlers::WriteBytes(path, std::to_string(rows.size()) + " rows");
+    if (!TestFileHandlers::WriteBytes(path, std::to_string(rows.size()) + " rows")) return false;
+    written.push_back(path);
+    return true;
   }
   int32_t failAt = 0;
   std::vector<HDBMeasManage*> given;

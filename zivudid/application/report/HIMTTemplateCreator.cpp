@@ -1,0 +1,102 @@
+#include "zivudid/application/report/HIMTTemplateCreator.h"
+
+#include <cstring>
+#include <utility>
+
+#include "src/kernel/HObject.h"
+#include "zivudid/application/report/HIMTItemDefs.h"
+#include "zivudid/component/measure/HIMTData.h"
+#include "zivudid/component/report/presets/HReportTemplate.h"
+#include "zivudid/component/report/presets/HReportTemplatePresetServer.h"
+#include "zivudid/framework/commontool/HTranslate.h"
+
+namespace {
+constexpr const char* kImtTemplateKey = "IMTReportTemplate";
+// Positions of the report item's values.
+constexpr int32_t kMaxPosition = 0, kMeanPosition = 1, kSdPosition = 2;
+}  // namespace
+
+HIMTTemplateCreator::HIMTTemplateCreator(HDBInterface* source)
+    : m_source(source), m_template(std::make_unique<HImpReportTemplate>()) {
+  const std::string key = kImtTemplateKey;
+  HObject sender;
+  const std::unique_ptr<HReportTemplate> preset(reinterpret_cast<HReportTemplate*>(sender.SendMail(
+      REPORT_TEMPLATE_STORE_ID, RPT_TEMPLATE_MAIL_COPY_OF_KEY, 0, reinterpret_cast<intptr_t>(&key))));
+  HReportTemplate& t = *m_template;
+  if (preset) {
+    // The page's header settings and texts; nothing of its items.
+    t.ssFlag = preset->ssFlag;
+    t.source = preset->source;
+    t.ftFlag = preset->ftFlag;
+    t.oaFlag = preset->oaFlag;
+    t.ntFlag = preset->ntFlag;
+    t.imagesPerRow = preset->imagesPerRow;
+    t.application = preset->application;
+    t.name = preset->name;
+    t.userPath = preset->userPath;
+    t.id = preset->id;
+  } else {
+    t.id = kImtTemplateKey;
+  }
+  // The IMT report has no findings or prompt.
+  t.uwFlag = false;
+  t.udFlag = false;
+}
+
+HIMTTemplateCreator::~HIMTTemplateCreator() = default;
+
+std::string HIMTTemplateCreator::MakeStudyLabel(int32_t side, const std::string& vesselName) {
+  if (vesselName.empty()) return {};
+  return std::string(Translate(side == 1 ? "Left" : "Right")) + " " + Translate(vesselName.c_str());
+}
+
+std::unique_ptr<HReportTemplate> HIMTReportTemplateCreator::CreateTemplate() {
+  std::vector<HIMTSummaryRow> rows;
+  if (m_source) GetIMTSummaryRows(*m_source, rows);
+  for (const HIMTSummaryRow& row : rows) AddReportItem(row);
+  return std::move(m_template);
+}
+
+void HIMTReportTemplateCreator::AddReportItem(const HIMTSummaryRow& row) {
+  std::vector<HIMTReportValue> values(3);
+  for (const HIMTValueGroup& group : row.values) {
+    if (group.values.empty()) continue;
+    const HIMTReportValue value{group.values[0].first, group.values[0].second};
+    // A later item of one kind replaces an earlier one.
+    if (group.key.find(".IMT.Max") != std::string::npos)
+      values[kMaxPosition] = value;
+    else if (group.key.find(".IMT.Mean") != std::string::npos)
+      values[kMeanPosition] = value;
+    else if (group.key.find(".IMT.Std") != std::string::npos)
+      values[kSdPosition] = value;
+  }
+  const std::string label = MakeStudyLabel(row.side, row.operationName);
+  auto* item = new HIMTWorkSheetTemplateItemDef(row.operationId, label.c_str(), row.operationName.c_str(),
+                                                REPORT_ITEM_MEASURE, row.operationId, std::move(values));
+  item->AddProperty(IMT_PROP_SIDE, row.side);
+  if (row.wall >= 0) item->AddProperty(IMT_PROP_WALL, row.wall);
+  item->AddProperty(IMT_PROP_ANGLE, row.segment);
+  m_template->AddItem(m_template->GetReportItemRoot(), item);
+}
+
+std::unique_ptr<HReportTemplate> HIMTWorkSheetTemplateCreator::CreateTemplate() {
+  std::vector<HIMTWallRow> rows;
+  if (m_source) GetIMTWallRows(*m_source, rows);
+  BuildItems(rows);
+  return std::move(m_template);
+}
+
+void HIMTWorkSheetTemplateCreator::MakeStatisticLabel(const std::string& itemKey, std::string& out) {
+  const std::pair<const char*, const char*> labels[] = {
+      {"Max", "Max IMT"}, {"Min", "Min IMT"}, {"Mean", "Mean IMT"}, {"ROI.Length", "ROI Length"}, {"Std", "SD"}};
+  for (const auto& [marker, label] : labels)
+    if (itemKey.find(marker) != std::string::npos) {
+      out = Translate(label);
+      break;
+    }
+  out += "(mm)";
+}
+
+void HIMTWorkSheetTemplateCreator::AddChildItem(HReportItemDataDef* parent, HReportItemDataDef* child) {
+  if (parent && child) parent->AddChild(child);
+}

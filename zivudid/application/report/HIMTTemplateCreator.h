@@ -1,0 +1,62 @@
+#pragma once
+// The IMT report's template, built anew from the exam's IMT measurements
+// each time it is shown or exported: the page settings and texts of the
+// stored "IMTReportTemplate", and an item per side, vessel and angle of view
+// that carries the averaged maximum and mean thickness and the mean's
+// standard deviation.
+#include <memory>
+#include <string>
+#include <vector>
+
+class HDBInterface;
+class HReportItemDataDef;
+class HReportTemplate;
+struct HIMTSummaryRow;
+struct HIMTWallRow;
+
+class HIMTTemplateCreator {
+ public:
+  // The data source is the exam's (not owned); the stored template's
+  // settings are taken at once.
+  explicit HIMTTemplateCreator(HDBInterface* source);
+  virtual ~HIMTTemplateCreator();
+  HIMTTemplateCreator(const HIMTTemplateCreator&) = delete;
+  HIMTTemplateCreator& operator=(const HIMTTemplateCreator&) = delete;
+
+  // The template filled; the caller owns it. Once per creator.
+  virtual std::unique_ptr<HReportTemplate> CreateTemplate() = 0;
+
+  // "Left" or "Right", a space and the vessel's name, translated; empty
+  // when the vessel is not known.
+  static std::string MakeStudyLabel(int32_t side, const std::string& vesselName);
+
+ protected:
+  HDBInterface* m_source;
+  std::unique_ptr<HReportTemplate> m_template;
+};
+
+class HIMTReportTemplateCreator final : public HIMTTemplateCreator {
+ public:
+  using HIMTTemplateCreator::HIMTTemplateCreator;
+  std::unique_ptr<HReportTemplate> CreateTemplate() override;
+
+ private:
+  void AddReportItem(const HIMTSummaryRow& row);
+};
+
+// The IMT worksheet's template: the values of every single measurement, per
+// side, vessel, angle and wall, arranged by the worksheet's kind.
+class HIMTWorkSheetTemplateCreator : public HIMTTemplateCreator {
+ public:
+  using HIMTTemplateCreator::HIMTTemplateCreator;
+  std::unique_ptr<HReportTemplate> CreateTemplate() override;
+  // The label of a statistic by its item's key ("Max IMT", "Min IMT",
+  // "Mean IMT", "ROI Length", "SD"), translated, with "(mm)" after it;
+  // a key of none keeps `out` and gets "(mm)".
+  static void MakeStatisticLabel(const std::string& itemKey, std::string& out);
+  // The child goes to the parent when both are there.
+  static void AddChildItem(HReportItemDataDef* parent, HReportItemDataDef* child);
+
+ protected:
+  virtual void BuildItems(std::vector<HIMTWallRow>& rows) = 0;
+};
