@@ -19,6 +19,8 @@
 #include "zivudid/application/preset/HBodyMarkPresetDlg.h"
 #include "zivudid/application/preset/HSetupPages.h"
 #include "zivudid/framework/simulator/HAbstractScreen.h"
+#include "zivudid/framework/simulator/HCursor.h"
+#include "zivudid/framework/widgets/HStaticCtrls.h"
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HListView.h"
 #include "support/GoldenFrame.h"
@@ -26,6 +28,7 @@
 #include "zivudid/application/Gui/HMultiButtonResManager.h"
 #include "zivudid/application/Gui/TouchScreen/HBodyMarkPanel.h"
 #include "zivudid/application/Gui/TouchScreen/HTouchManager.h"
+#include "zivudid/component/patient/annotation/HBodyMarkBrowser.h"
 #include "zivudid/component/patient/annotation/HBodyMarkLayer.h"
 #include "zivudid/component/patient/annotation/HCommentBoard.h"
 #include "zivudid/component/patient/annotation/HCommentCells.h"
@@ -178,6 +181,88 @@ TEST_F(AnnotationRoad, CtrlBLaysTheDogOnTheFrozenImageAndTheKnobTurnsItsMarker) 
   EXPECT_EQ(Mark(), mark);
   EXPECT_EQ(mark->GetStateId(), 0);
   EXPECT_EQ(Layer()->GetDock(0)->Record(0).direction, 9) << "the image keeps the turned marker";
+}
+
+// Body-mark mode shows the library's thumbnails under the image: a click on
+// one lays that mark, the knob over the strip walks the pointer from
+// thumbnail to thumbnail and over the page's end, and the page button turns
+// the page; its help text names the library and the page.
+TEST_F(AnnotationRoad, TheBrowserLaysAClickedThumbnailsMarkAndTheKnobWalksTheStrip) {
+  ASSERT_TRUE(FreezeAPicture());
+  Key(SDLK_b, kRoadCtrl);
+  auto* browser = dynamic_cast<HBodyMarkBrowser*>(FindObjectById(BODYMARK_BROWSER_ID));
+  ASSERT_NE(browser, nullptr) << "no browser in body-mark mode";
+  ASSERT_NE(Mark(), nullptr);
+  HBodyMarkLibDef* library = browser->Library();
+  ASSERT_NE(library, nullptr);
+  EXPECT_EQ(library->Id(), Mark()->LibraryId());
+  ASSERT_GT(library->VisibleCount(), HBodyMarkBrowser::kPerPage) << "a library of more than one page";
+  EXPECT_EQ(browser->PageCount(), (library->VisibleCount() + 8) / 9);
+  const std::string help = browser->HelpText();
+  EXPECT_EQ(help, library->GetName() + "  (Page 1 Of " + std::to_string(browser->PageCount()) + ")");
+
+  // Every thumbnail of the page is drawn in the strip.
+  const std::vector<uint32_t> frame = UiFrame();
+  ExpectGoldenFrame(Golden("body_mark_browser.png"),
+                    Crop(frame, HBodyMarkBrowser::kX, HBodyMarkBrowser::kY, HBodyMarkBrowser::kWidth,
+                         HBodyMarkBrowser::kHeight),
+                    HBodyMarkBrowser::kWidth, HBodyMarkBrowser::kHeight);
+  for (int32_t i = 0; i < HBodyMarkBrowser::kPerPage; ++i) {
+    HBodyMarkBrowserItem* item = browser->Item(i);
+    ASSERT_NE(item, nullptr) << i;
+    const HSinglePtn* p = item->GetPicture();
+    ASSERT_NE(p, nullptr);
+    EXPECT_LE(p->GetHeight(), 40);
+    EXPECT_FALSE(Blank(Crop(frame, p->GetX(), p->GetY(), p->GetWidth(), p->GetHeight()))) << i;
+  }
+
+  // A click on the third thumbnail lays its mark, whose marker is edited.
+  HBodyMarkBrowserItem* third = browser->Item(2);
+  ClickAt(third->GetX() + 28, third->GetY() + 20);
+  ASSERT_NE(Mark(), nullptr);
+  EXPECT_EQ(Mark()->BodyMarkId(), library->GetVisibleDef(2)->Id());
+  EXPECT_EQ(Mark()->GetStateId(), 2);
+  EXPECT_EQ(browser->SelectedItem(), 2);
+
+  // The pointer back on the strip takes the knob: a notch forward from the
+  // eighth thumbnail goes to the ninth, two more over the page's end.
+  HBodyMarkBrowserItem* eighth = browser->Item(7);
+  const int32_t ex = eighth->GetX() + 28, ey = eighth->GetY() + 20;
+  WindowInputCapture().MouseMove(ex - 8, ey);
+  Pump();
+  WindowInputCapture().MouseMove(ex, ey);
+  Pump();
+  const int32_t direction = Mark()->GetProbeDirection();
+  HCursor* cursor = GetTheScreen()->GetCursor();
+  ASSERT_NE(cursor, nullptr);
+  Notch(-1);
+  EXPECT_EQ(Mark()->GetProbeDirection(), direction) << "the knob walks the strip, not the marker";
+  EXPECT_EQ(cursor->GetX(), browser->Item(8)->GetX() + browser->Item(8)->GetWidth() / 2);
+  EXPECT_EQ(browser->CurrentPage(), 0);
+  Notch(-1);
+  EXPECT_EQ(browser->CurrentPage(), 1) << "the walk turns the page";
+  EXPECT_EQ(cursor->GetX(), browser->Item(0)->GetX() + browser->Item(0)->GetWidth() / 2);
+  EXPECT_EQ(browser->HelpText(),
+            library->GetName() + "  (Page 2 Of " + std::to_string(browser->PageCount()) + ")");
+  Notch(1);
+  EXPECT_EQ(browser->CurrentPage(), 0) << "and back";
+
+  // The page button: a click on "next" shows the second page, whose first
+  // thumbnail lays the tenth mark.
+  HButton* next = browser->PageButton(true);
+  ASSERT_NE(next, nullptr);
+  ClickAt(next->GetX() + 20, next->GetY() + 20);
+  EXPECT_EQ(browser->CurrentPage(), 1);
+  EXPECT_EQ(browser->PageButton(true)->IsDisabled(), browser->PageCount() == 2);
+  EXPECT_FALSE(browser->PageButton(false)->IsDisabled());
+  HBodyMarkBrowserItem* first = browser->Item(0);
+  ASSERT_NE(first, nullptr);
+  ClickAt(first->GetX() + 28, first->GetY() + 20);
+  EXPECT_EQ(Mark()->BodyMarkId(), library->GetVisibleDef(9)->Id());
+
+  // Leaving body-mark mode takes the strip away.
+  Key(SDLK_b, kRoadCtrl);
+  EXPECT_EQ(FindObjectById(BODYMARK_BROWSER_ID), nullptr);
 }
 
 // Where the user left a mark is where the next one stands, also after the

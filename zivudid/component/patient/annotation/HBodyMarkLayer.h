@@ -38,6 +38,7 @@ struct BodyMarkRecord {
   bool Decode(const uint8_t* block);
 };
 
+class HBodyMarkBrowser;
 class HBodyMarkLayer;
 class HMouseResApplicant;
 
@@ -120,9 +121,15 @@ class HBodyMarkLayer : public HLayer {
   // four count.
   void Relayout(const std::vector<std::pair<int32_t, HRect>>& areas);
   void OnMail(HMessage& record) override;
+  // The strip of the library's thumbnails while body-mark mode is on.
+  HBodyMarkBrowser* GetBrowser() const { return m_browser; }
+  // Lays a mark picked in the browser in the target dock's first slot.
+  void PlaceFromBrowser(int32_t bodyMarkId, int32_t libraryId, int32_t item);
 
  private:
   void TurnOn();
+  void OpenBrowser(HBodyMarkLibDef* library, int32_t bodyMarkId);
+  void CloseBrowser();
   HBodyMarkDock* TargetDock() const;
   HObject* m_control;
   int32_t m_flags;
@@ -136,6 +143,7 @@ class HBodyMarkLayer : public HLayer {
   // While body-mark mode is on the pointer is the layer's: the screen hands
   // its presses and moves to the marks under it.
   std::unique_ptr<HMouseResApplicant> m_pointer;
+  HBodyMarkBrowser* m_browser = nullptr;  // a child of the system layer
 };
 
 // The layer's mail front: the system's mails for body marks reach the layer
