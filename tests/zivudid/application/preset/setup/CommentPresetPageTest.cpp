@@ -7,6 +7,7 @@
 #include "SetupFixture.h"
 #include "support/RunProgram.h"
 #include "zivudid/application/preset/HCommentPresetDlg.h"
+#include "zivudid/application/preset/HCommentTableOper.h"
 #include "zivudid/application/preset/HExamModeStore.h"
 #include "zivudid/component/patient/annotation/HAnnotationPresets.h"
 #include "zivudid/component/patient/annotation/HCommentLib.h"
@@ -97,6 +98,104 @@ TEST_F(CommentPresetPage, ApplyKeepsTheComposedLibraryAndWritesBothPresetFiles) 
   const std::string sharedRows = Rows(root, dynamic_cast<HDataServerBase*>(FindObjectById(COMMENT_COMMON_PRESET_ID)));
   EXPECT_NE(sharedRows.find("2052 Comment 1=" + std::to_string(typed) + " 2=\"Paw pad\""), std::string::npos)
       << sharedRows;
+  HCommentLibDefPool::DestroyInstance();
+  HCommentDefPool::DestroyInstance();
+}
+
+// The selected comments stand two to a row: a clicked cell is moved right,
+// down, left and up by its buttons (each off at the table's edge), "<"
+// leaves its cell blank, ">" fills a blank current cell, and Apply keeps the
+// cells in their order, the blank one with them.
+TEST_F(CommentPresetPage, TheTwoColumnTableMovesTheClickedCellAndApplyKeepsTheCellsOrder) {
+  RegisterCommentPresetPage();
+  HCommentPresetDlg* page = nullptr;
+  int32_t exam = -1;
+  std::vector<int32_t> picked;
+  constexpr int32_t kBlank = HCommentDefPool::kBlankId;
+  auto table = [&] { return page->Table(); };
+  auto clickCell = [&](int32_t cell) {
+    HCommentCellTable* view = table()->View();
+    HRect r;
+    view->VisualRect(r, view->IndexOf(cell / 2, cell % 2));
+    Click(view->GetX() + (r.left + r.right) / 2, view->GetY() + (r.top + r.bottom) / 2);
+  };
+  auto enabled = [&](int32_t id) { return page->Button(id)->IsOwnEnabled(); };
+  Script({
+      [&] { ClickEntry("Comment Preset"); },
+      [&] {
+        page = dynamic_cast<HCommentPresetDlg*>(CurrentSetupPage);
+        ASSERT_NE(page, nullptr);
+        exam = page->CurrentExamMode();
+        ASSERT_GE(page->AvailableList()->GetItemCount(), 5);
+        for (int32_t i = 0; i < 5; ++i)
+          picked.push_back(static_cast<int32_t>(page->AvailableList()->GetItem(i)->GetUserData()));
+        EXPECT_EQ(table()->GetRowCount(), 1) << "an empty library shows one empty row";
+        ClickCentre(page->Button(HCommentPresetDlg::kAddSelected));
+      },
+      // ">" takes one after the other: the pick moves on each time.
+      [&] { ClickCentre(page->Button(HCommentPresetDlg::kAddSelected)); },
+      [&] { ClickCentre(page->Button(HCommentPresetDlg::kAddSelected)); },
+      [&] { ClickCentre(page->Button(HCommentPresetDlg::kAddSelected)); },
+      [&] {
+        ASSERT_EQ(page->SelectedItems(), std::vector<int32_t>(picked.begin(), picked.begin() + 4));
+        EXPECT_EQ(table()->GetRowCount(), 3) << "two rows of comments and an empty one";
+        EXPECT_EQ(table()->GetCellText(1), HCommentDefPool::GetInstance().FindById(picked[1])->GetText());
+        clickCell(0);
+      },
+      [&] {
+        EXPECT_EQ(table()->GetSelectedCell(), 0);
+        EXPECT_FALSE(enabled(HCommentPresetDlg::kMoveLeft));
+        EXPECT_FALSE(enabled(HCommentPresetDlg::kMoveUp));
+        EXPECT_TRUE(enabled(HCommentPresetDlg::kMoveRight));
+        EXPECT_TRUE(enabled(HCommentPresetDlg::kMoveDown));
+        ClickCentre(page->Button(HCommentPresetDlg::kMoveRight));
+      },
+      [&] {
+        EXPECT_EQ(page->SelectedItems(), (std::vector<int32_t>{picked[1], picked[0], picked[2], picked[3]}));
+        EXPECT_EQ(table()->GetSelectedCell(), 1) << "the moved comment stays current";
+        EXPECT_FALSE(enabled(HCommentPresetDlg::kMoveRight));
+        EXPECT_TRUE(enabled(HCommentPresetDlg::kMoveLeft));
+        ClickCentre(page->Button(HCommentPresetDlg::kMoveDown));
+      },
+      [&] {
+        EXPECT_EQ(page->SelectedItems(), (std::vector<int32_t>{picked[1], picked[3], picked[2], picked[0]}));
+        EXPECT_EQ(table()->GetSelectedCell(), 3);
+        ClickCentre(page->Button(HCommentPresetDlg::kMoveLeft));
+      },
+      [&] {
+        EXPECT_EQ(page->SelectedItems(), (std::vector<int32_t>{picked[1], picked[3], picked[0], picked[2]}));
+        ClickCentre(page->Button(HCommentPresetDlg::kMoveUp));
+      },
+      [&] {
+        EXPECT_EQ(page->SelectedItems(), (std::vector<int32_t>{picked[0], picked[3], picked[1], picked[2]}));
+        EXPECT_EQ(table()->GetSelectedCell(), 0);
+        EXPECT_FALSE(enabled(HCommentPresetDlg::kMoveUp));
+        clickCell(1);
+      },
+      [&] { ClickCentre(page->Button(HCommentPresetDlg::kRemoveSelected)); },
+      [&] {
+        EXPECT_EQ(page->SelectedItems(), (std::vector<int32_t>{picked[0], kBlank, picked[1], picked[2]}));
+        EXPECT_EQ(table()->GetCellText(1), "");
+        // The fifth comment goes into the current blank cell.
+        EXPECT_EQ(page->AvailableList()->GetFirstSelectedIndex(), 4);
+        clickCell(2);
+      },
+      [&] { ClickCentre(page->Button(HCommentPresetDlg::kRemoveSelected)); },
+      [&] { clickCell(1); },
+      [&] { ClickCentre(page->Button(HCommentPresetDlg::kAddSelected)); },
+      [&] {
+        EXPECT_EQ(page->SelectedItems(), (std::vector<int32_t>{picked[0], picked[4], kBlank, picked[2]}));
+        ClickCentre(page->Button(HCommentPresetDlg::kApply));
+      },
+      [&] { ClickEntry("Exit"); },
+  });
+  Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
+  ASSERT_TRUE(ScriptDone());
+  HCommentLibDef* own = HCommentLibDefPool::GetInstance().FindById(exam + 10);
+  ASSERT_NE(own, nullptr);
+  std::vector<int32_t> kept;
+  for (int32_t i = 0; i < own->GetRawCount(); ++i) kept.push_back(own->GetRawAt(i)->GetId());
+  EXPECT_EQ(kept, (std::vector<int32_t>{picked[0], picked[4], kBlank, picked[2]}));
   HCommentLibDefPool::DestroyInstance();
   HCommentDefPool::DestroyInstance();
 }
