@@ -222,6 +222,97 @@ void HCommentPresetDlg::MoveCell(int32_t button) {
   UpdateButtons();
 }
 
+HCommentDef* HCommentPresetDlg::FindOrAddCustomComment(const char* text) {
+  const int32_t pick = m_libraryCombo->GetCurSel();
+  if (!text || !*text || pick < 0 || pick >= static_cast<int32_t>(m_libraries.size())) return nullptr;
+  HCommentLibDef* companion = Libraries().FindById(m_libraries[static_cast<size_t>(pick)] + HCommentLibDefPool::kUserOffset);
+  if (!companion) return nullptr;
+  HCommentDefPool& defs = HCommentDefPool::GetInstance();
+  // A comment the user typed before keeps its id.
+  for (int32_t i = 0; i < defs.GetCount(); ++i)
+    if (HCommentDef* d = defs.GetAt(i); d && d->IsCustom() && d->GetText() && std::strcmp(d->GetText(), text) == 0) {
+      if (!companion->ContainsId(d->GetId())) companion->AddCustomRef(d);
+      return d;
+    }
+  HCommentDef* def = defs.GetOrCreateCustom(defs.NextFreeId(HCommentDefPool::kBlankId), text);
+  if (def) companion->AddCustomRef(def);
+  Libraries().RefreshAvailability();
+  return def;
+}
+
+void HCommentPresetDlg::OnCellTyped(int32_t cell) {
+  if (cell < 0 || cell >= m_table->GetCellCount()) return;
+  if (m_available.empty()) {
+    // Without an available library there is nowhere to file a new text.
+    m_table->SetCellText(cell, "");
+    return;
+  }
+  const std::string text = m_table->GetCellText(cell);
+  const auto size = static_cast<int32_t>(m_selected.size());
+  const int32_t before = cell < size ? m_selected[static_cast<size_t>(cell)] : HCommentDefPool::kBlankId;
+  HCommentDefPool& defs = HCommentDefPool::GetInstance();
+  const HCommentDef* was = defs.FindById(before);
+  if (was && was->GetText() && text == was->GetText()) return;  // unchanged
+  int32_t now = HCommentDefPool::kBlankId;
+  bool elsewhere = false;
+  for (int32_t i = 0; i < size; ++i)
+    if (const HCommentDef* d = defs.FindById(m_selected[static_cast<size_t>(i)]);
+        i != cell && d && d->GetText() && !text.empty() && text == d->GetText())
+      elsewhere = true;
+  if (!text.empty() && !elsewhere) {
+    if (HCommentDef* def = FindOrAddCustomComment(text.c_str())) now = def->GetId();
+  }
+  // A text another cell holds already leaves this one blank.
+  if (now == HCommentDefPool::kBlankId) m_table->SetCellText(cell, "");
+  if (cell >= size) m_selected.resize(static_cast<size_t>(cell) + 1, HCommentDefPool::kBlankId);
+  m_selected[static_cast<size_t>(cell)] = now;
+  while (!m_selected.empty() && m_selected.back() == HCommentDefPool::kBlankId) m_selected.pop_back();
+  m_modified = true;
+  m_table->EnsureSpareRow(m_selected);
+  FillAvailable();
+}
+
+void HCommentPresetDlg::CheckName() {
+  const std::string typed = m_nameEdit->GetText() ? m_nameEdit->GetText() : "";
+  m_modified = true;
+  if (typed.empty()) return;
+  const HCommentLibDef* own = Libraries().FindById(CurrentExamMode() + HCommentLibDefPool::kDefaultOffset);
+  HCommentLibDef* existing = nullptr;
+  for (int32_t i = 0; i < Libraries().GetCount() && !existing; ++i)
+    if (HCommentLibDef* lib = Libraries().GetAt(i);
+        lib && lib != own && lib->GetType() != 3 && lib->GetName() && typed == lib->GetName())
+      existing = lib;
+  if (!existing) return;
+  m_nameArmed = false;
+  if (ShowConfirmBoxUi(Translate("Library is existed!Do you want to load the existing library?"), Translate("Confirm"),
+                       Translate("OK"), Translate("Cancel"))) {
+    // That library's comments, as the page's to apply under this exam mode.
+    m_selected.clear();
+    for (int32_t i = 0; i < existing->GetRawCount(); ++i)
+      if (const HCommentDef* def = existing->GetRawAt(i)) m_selected.push_back(def->GetId());
+    FillSelected(-1);
+  } else {
+    m_nameEdit->SetFocus();
+  }
+  m_nameArmed = true;
+}
+
+void HCommentPresetDlg::OnChildMail(HChildMessage& record) {
+  if (!m_filling && m_nameArmed && record.senderId == kNameEdit && record.mailId == WN_TEXT_CHANGED) {
+    CheckName();
+    return;
+  }
+  HListPresetPage::OnChildMail(record);
+}
+
+void HCommentPresetDlg::OnChildNotify(HChildMessage& record) {
+  if (record.mailId == HCommentCellTable::kNotifyCellEdited && record.senderId == kSelectedList) {
+    OnCellTyped(static_cast<int32_t>(record.data));
+    return;
+  }
+  HListPresetPage::OnChildNotify(record);
+}
+
 void HCommentPresetDlg::AddTypedComment() {
   const std::string text = m_newComment->GetText() ? m_newComment->GetText() : "";
   if (text.empty() || text == " ") return;

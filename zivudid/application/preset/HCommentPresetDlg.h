@@ -11,6 +11,7 @@
 
 #include "zivudid/application/preset/HPresetPageParts.h"
 
+class HCommentDef;
 class HCommentTableViewOper;
 
 class HCommentPresetDlg : public HListPresetPage {
@@ -43,6 +44,9 @@ class HCommentPresetDlg : public HListPresetPage {
   // Apply: the exam mode's library (exam mode + 10) takes the page's
   // comments and name, and both comment preset files are written.
   bool Save() override;
+  // The library name typed; a cell typed into.
+  void OnChildMail(HChildMessage& record) override;
+  void OnChildNotify(HChildMessage& record) override;
   HEditText* NewCommentEdit() const { return m_newComment; }
   // The table of selected comments, two to a row; SelectedItems() holds
   // its cells in order, blank ones as the blank comment.
@@ -62,6 +66,16 @@ class HCommentPresetDlg : public HListPresetPage {
   // The picked available comment, when it is one the user typed, goes from
   // the page and from every library.
   void DeleteTypedComment();
+  // A text typed into a cell: blank, a comment of the user's own, or blank
+  // again when another cell holds it.
+  void OnCellTyped(int32_t cell);
+  // The name typed is another exam mode's library's: the user may take
+  // that library's comments.
+  void CheckName();
+  // The user's own comment of that text, filed with the available
+  // library's user-defined companion; null without an available library.
+  HCommentDef* FindOrAddCustomComment(const char* text);
+  bool m_nameArmed = true;
 
   HEditText* m_newComment = nullptr;
   std::unique_ptr<HCommentTableViewOper> m_table;

@@ -6,9 +6,9 @@
 
 #include "zivudid/component/patient/annotation/HCommentLib.h"
 #include "zivudid/framework/commontool/HTranslate.h"
-#include "zivudid/framework/widgets/HAbstractItemView.h"
 #include "zivudid/framework/widgets/HCtrlFactory.h"
 #include "zivudid/framework/widgets/HItemData.h"
+#include "zivudid/framework/widgets/HItemDelegate.h"
 #include "zivudid/framework/widgets/HItemSelectionModel.h"
 #include "zivudid/framework/widgets/HScrollView.h"
 #include "zivudid/framework/widgets/HTreeModel.h"
@@ -32,6 +32,23 @@ void HCommentCellTable::OnLButtonDown(HMessage& mail) {
                     current.IsValid() ? current.Row() : -1);
 }
 
+void HCommentCellTable::CommitEditor() {
+  const HModelIndex edited = GetEditingIndex();
+  const bool open = edited.IsValid() && GetEditor() != nullptr;
+  HTableView::CommitEditor();
+  if (!open || GetEditor() != nullptr) return;
+  NotifyParent(kNotifyCellEdited, 0, edited.Row() * ColumnCount() + edited.Column());
+}
+
+void HCommentCellTable::OnChildNotify(HChildMessage& record) {
+  // The cell's editor gave the focus away: what it holds is the cell's.
+  if (record.mailId == WN_FOCUS_LOST && GetEditor() && record.senderId == GetEditor()->GetObjectId()) {
+    CommitEditor();
+    return;
+  }
+  HTableView::OnChildNotify(record);
+}
+
 HCommentTableViewOper::HCommentTableViewOper(HGraphObject* parent, int32_t id, int32_t x, int32_t y, int32_t width,
                                              int32_t height, int32_t columns)
     : m_model(new HTreeModel(nullptr)), m_columnWidth(width / columns - 5), m_columns(columns) {
@@ -50,6 +67,26 @@ HCommentTableViewOper::HCommentTableViewOper(HGraphObject* parent, int32_t id, i
   m_view->SetRootIndex(HModelIndex());
   // One cell at a time is the current and selected one.
   m_view->SetSelectionMode(1);
+  // A double click types into a cell, 64 characters at most.
+  auto* typing = new HItemDelegate;
+  typing->SetMaxTextLength(64);
+  m_view->SetItemDelegate(typing);
+}
+
+void HCommentTableViewOper::SetCellText(int32_t cell, const char* text) {
+  if (cell < 0 || cell >= GetCellCount()) return;
+  m_model->SetData(m_model->Index(cell / m_columns, cell % m_columns, HModelIndex()), HVariant(text ? text : ""),
+                   ROLE_DISPLAY, true);
+}
+
+void HCommentTableViewOper::EnsureSpareRow(std::vector<int32_t>& cells) {
+  const int32_t cell = GetSelectedCell(), count = GetCellCount();
+  if (cell < count - m_columns) return;
+  // Blank cells after the last comment: the list ends where its last
+  // comment is.
+  while (!cells.empty() && IsBlank(cells.back())) cells.pop_back();
+  if (count - static_cast<int32_t>(cells.size()) >= m_columns) return;
+  m_model->InsertRows(GetRowCount(), 1, HModelIndex());
 }
 
 HCommentTableViewOper::~HCommentTableViewOper() {

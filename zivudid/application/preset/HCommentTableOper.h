@@ -8,18 +8,24 @@
 #include <string>
 #include <vector>
 
+#include "zivudid/framework/widgets/HAbstractItemView.h"
 #include "zivudid/framework/widgets/HTableView.h"
 
 class HGraphObject;
 class HTreeModel;
 
 // The table itself: a press on a cell makes it the current one and tells
-// the page, which enables its buttons for it.
+// the page, which enables its buttons for it. A double click types into the
+// cell; the text typed is the page's to check once the editor closes
+// (child notice 111 with the cell).
 class HCommentCellTable : public HTableView {
  public:
+  static constexpr int32_t kNotifyCellEdited = IV_EDITOR_FOCUS_LOST;
   using HTableView::HTableView;
   const char* GetClassName() const override { return "HCommentCellTable"; }
   void OnLButtonDown(HMessage& mail) override;
+  void CommitEditor() override;
+  void OnChildNotify(HChildMessage& record) override;
 };
 
 class HCommentTableViewOper {
@@ -48,6 +54,12 @@ class HCommentTableViewOper {
   // holds one, after the last comment when no cell is current; nothing
   // when the list holds it already. Answers the cell it went to, or -1.
   int32_t AddText(std::vector<int32_t>& cells, int32_t commentId, bool refresh);
+  // The view's text of one cell set (an empty one: blanked) without
+  // touching the list.
+  void SetCellText(int32_t cell, const char* text);
+  // When the current cell is in the last row, the list and the table get
+  // another empty row.
+  void EnsureSpareRow(std::vector<int32_t>& cells);
   int32_t GetCellCount() const;
   int32_t GetRowCount() const;
   int32_t GetColumnCount() const { return m_columns; }

@@ -200,6 +200,104 @@ TEST_F(CommentPresetPage, TheTwoColumnTableMovesTheClickedCellAndApplyKeepsTheCe
   HCommentDefPool::DestroyInstance();
 }
 
+// A double click types into a cell: a new text becomes a comment of the
+// user's own in that cell, a text another cell holds leaves it blank. A
+// library name typed that another exam mode's library bears asks whether to
+// take that library's comments: OK takes them, Cancel keeps the table.
+TEST_F(CommentPresetPage, ATypedCellMakesTheUsersCommentAndAnotherLibrarysNameOffersItsComments) {
+  RegisterCommentPresetPage();
+  HCommentPresetDlg* page = nullptr;
+  std::vector<int32_t> picked, other;
+  constexpr int32_t kBlank = HCommentDefPool::kBlankId;
+  HCommentDefPool& defs = HCommentDefPool::GetInstance();
+  auto table = [&] { return page->Table(); };
+  auto cellCentre = [&](int32_t cell, int32_t& x, int32_t& y) {
+    HCommentCellTable* view = table()->View();
+    HRect r;
+    view->VisualRect(r, view->IndexOf(cell / 2, cell % 2));
+    x = view->GetX() + (r.left + r.right) / 2;
+    y = view->GetY() + (r.top + r.bottom) / 2;
+  };
+  auto typeInto = [&](int32_t cell, const std::string& text) {
+    int32_t x = 0, y = 0;
+    cellCentre(cell, x, y);
+    DoubleClick(x, y);
+    ASSERT_NE(table()->View()->GetEditor(), nullptr) << "an editor on cell " << cell;
+    // The editor opens on the cell's text: typed over.
+    table()->View()->GetEditor()->SetText("");
+    Type(text);
+  };
+  auto clickCell = [&](int32_t cell) {
+    int32_t x = 0, y = 0;
+    cellCentre(cell, x, y);
+    Click(x, y);
+  };
+  Script({
+      [&] { ClickEntry("Comment Preset"); },
+      [&] {
+        page = dynamic_cast<HCommentPresetDlg*>(CurrentSetupPage);
+        ASSERT_NE(page, nullptr);
+        ASSERT_GE(page->AvailableList()->GetItemCount(), 4);
+        for (int32_t i = 0; i < 4; ++i)
+          picked.push_back(static_cast<int32_t>(page->AvailableList()->GetItem(i)->GetUserData()));
+        // Another exam mode's library, with a name and two comments.
+        HCommentLibDefPool& libs = HCommentLibDefPool::GetInstance();
+        HCommentLibDef* heart = libs.GetOrCreateDefault(page->CurrentExamMode() + 1 + HCommentLibDefPool::kDefaultOffset,
+                                                        "General");
+        ASSERT_NE(heart, nullptr);
+        heart->SetName("Heart");
+        for (int32_t id : {picked[2], picked[3]}) heart->Append(defs.FindById(id));
+        other = {picked[2], picked[3]};
+        ClickCentre(page->Button(HCommentPresetDlg::kAddSelected));
+      },
+      [&] { ClickCentre(page->Button(HCommentPresetDlg::kAddSelected)); },
+      [&] { typeInto(2, "Paw pad"); },
+      [&] { clickCell(0); },
+      [&] {
+        ASSERT_EQ(page->SelectedItems().size(), 3u);
+        const HCommentDef* typed = defs.FindById(page->SelectedItems()[2]);
+        ASSERT_NE(typed, nullptr);
+        EXPECT_TRUE(typed->IsCustom());
+        EXPECT_STREQ(typed->GetText(), "Paw pad");
+        EXPECT_EQ(table()->GetCellText(2), "Paw pad");
+        EXPECT_TRUE(page->HasUnsavedChanges());
+        // The first cell's text typed into the second.
+        typeInto(1, defs.FindById(picked[0])->GetText());
+      },
+      [&] { clickCell(3); },
+      [&] {
+        EXPECT_EQ(page->SelectedItems(), (std::vector<int32_t>{picked[0], kBlank, page->SelectedItems()[2]}));
+        EXPECT_EQ(table()->GetCellText(1), "") << "a text another cell holds leaves the cell blank";
+        ClickCentre(page->NameEdit());
+      },
+      [&] {
+        page->NameEdit()->SetText("");
+        boxes.answer = DLG_RESULT_CANCEL;
+        Type("Heart");
+      },
+      [&] {
+        ASSERT_FALSE(boxes.boxes.empty());
+        EXPECT_EQ(boxes.boxes.back().text, "Library is existed!Do you want to load the existing library?");
+        EXPECT_EQ(page->SelectedItems().size(), 3u) << "Cancel keeps the table";
+        EXPECT_STREQ(page->NameEdit()->GetText(), "Heart");
+        page->NameEdit()->SetText("Hear");
+        boxes.answer = DLG_RESULT_OK;
+        Type("t");
+      },
+      [&] {
+        EXPECT_EQ(page->SelectedItems(), other) << "OK takes the other library's comments";
+        EXPECT_EQ(table()->GetCellText(1), defs.FindById(picked[3])->GetText());
+        EXPECT_TRUE(page->HasUnsavedChanges());
+      },
+      [&] { ClickEntry("Exit"); },
+  });
+  boxes.answer = DLG_RESULT_OK;
+  Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
+  ASSERT_TRUE(ScriptDone());
+  HCommentLibDefPool::DestroyInstance();
+  HCommentDefPool::DestroyInstance();
+}
+
 // Load Factory puts the exam mode's factory comment library back, which
 // then waits for Apply; Delete takes a typed comment out of the page, out of
 // every library and out of the comment pool.
