@@ -630,6 +630,97 @@ TEST_F(AnnotationRoad, TheTrackballCarriesAPlacedTextAndArrowAndTheImageKeepsThe
   EXPECT_EQ(after.texts, moved.texts) << "the text stayed where it was put";
 }
 
+// A text cell on the screen: cyan while it is typed or carried, yellow when
+// off or under the pointer. Picked up, typing replaces its text; a double
+// click types on into it; Backspace that empties it takes it away; the
+// secondary button takes the newest comment.
+TEST_F(AnnotationRoad, ATextIsHoveredCarriedTypedOverAndTypedIntoWithItsColours) {
+  ASSERT_TRUE(FreezeAPicture());
+  auto* board = dynamic_cast<HCommentBoard*>(FindObjectById(COMMENT_BOARD_ID));
+  ASSERT_NE(board, nullptr);
+  auto cells = [&] {
+    std::vector<HCommentTextCell*> out;
+    for (HGraphObject* c : board->Comments())
+      if (auto* t = dynamic_cast<HCommentTextCell*>(c)) out.push_back(t);
+    return out;
+  };
+  // How many of the cell's pixels on the screen are of that colour.
+  auto lit = [&](const HCommentTextCell* cell, uint32_t colour) {
+    const HRect r = cell->GetRect();
+    const std::vector<uint32_t> block = Crop(UiFrame(), r.left, r.top, r.Width(), r.Height());
+    return std::count_if(block.begin(), block.end(), [&](uint32_t p) { return (p & 0xFFFFFF) == colour; });
+  };
+  constexpr uint32_t kYellow = 0xFFFF00, kCyan = 0x00FFFF;
+  auto press = [&](HCommentTextCell* cell, bool twice) {
+    const HRect r = cell->GetRect();
+    const int32_t x = r.left + 4, y = r.top + r.Height() / 2;
+    WindowInputCapture().MouseMove(x, y);
+    Pump();
+    WindowInputCapture().ButtonDown(HInputCapture::BUTTON_LEFT, x, y, 0, false);
+    WindowInputCapture().ButtonUp(HInputCapture::BUTTON_LEFT, x, y, 0);
+    Pump();
+    if (!twice) return;
+    WindowInputCapture().ButtonDown(HInputCapture::BUTTON_LEFT, x, y, 0, true);
+    WindowInputCapture().ButtonUp(HInputCapture::BUTTON_LEFT, x, y, 0);
+    Pump();
+  };
+
+  Key(SDLK_t, kRoadCtrl);
+  Type("Liver\r");
+  Type("Spleen");
+  ASSERT_EQ(cells().size(), 2u);
+  HCommentTextCell* liver = cells()[0];
+  HCommentTextCell* spleen = cells()[1];
+  EXPECT_EQ(spleen->GetCellState(), HCommentTextCell::kStateEditing);
+  EXPECT_GT(lit(spleen, kCyan), 0) << "the text being typed is cyan";
+  EXPECT_EQ(lit(spleen, kYellow), 0);
+  Type("\r");
+  EXPECT_EQ(spleen->GetCellState(), HCommentTextCell::kStateOff);
+  EXPECT_GT(lit(spleen, kYellow), 0) << "placed, it is yellow";
+
+  // Under the pointer: hovered, still yellow.
+  // The pointer comes from beside the text (one move straight after
+  // typing left the pointer where it stood).
+  const HRect at = liver->GetRect();
+  WindowInputCapture().MouseMove(at.left - 20, at.top + at.Height() / 2);
+  Pump();
+  WindowInputCapture().MouseMove(at.left + 4, at.top + at.Height() / 2);
+  Pump();
+  EXPECT_EQ(liver->GetCellState(), HCommentTextCell::kStateHovered);
+  EXPECT_GT(lit(liver, kYellow), 0);
+  EXPECT_EQ(lit(liver, kCyan), 0);
+  // Picked up: carried, cyan; typing replaces its text where it stands.
+  press(liver, false);
+  EXPECT_EQ(liver->GetCellState(), HCommentTextCell::kStateDragging);
+  EXPECT_GT(lit(liver, kCyan), 0);
+  Type("Kidney\r");
+  EXPECT_EQ(board->GetComments(), (std::vector<std::string>{"Kidney", "Spleen"}));
+  EXPECT_EQ(liver->GetRect().left, at.left);
+  EXPECT_EQ(liver->GetRect().top, at.top);
+
+  // A double click types on into a placed text.
+  press(spleen, true);
+  EXPECT_EQ(spleen->GetCellState(), HCommentTextCell::kStateEditing);
+  Type("s");
+  ASSERT_NE(board->GetTypedComment(), nullptr);
+  EXPECT_EQ(*board->GetTypedComment(), "Spleens");
+  // Backspace that empties it takes it away.
+  const HRect gone = spleen->GetRect();
+  Type(std::string(7, '\b'));
+  ASSERT_EQ(cells().size(), 1u);
+  EXPECT_EQ(board->GetTypedComment(), nullptr);
+  EXPECT_EQ(GetTheScreen()->GetCursor()->GetX(), gone.left) << "the pointer waits where it began";
+
+  // The secondary button on a placed text takes the newest comment.
+  const HRect k = cells()[0]->GetRect();
+  WindowInputCapture().MouseMove(k.left + 4, k.top + k.Height() / 2);
+  Pump();
+  WindowInputCapture().ButtonDown(HInputCapture::BUTTON_RIGHT, k.left + 4, k.top + k.Height() / 2, 0, false);
+  WindowInputCapture().ButtonUp(HInputCapture::BUTTON_RIGHT, k.left + 4, k.top + k.Height() / 2, 0);
+  Pump();
+  EXPECT_TRUE(cells().empty());
+}
+
 // Clear All takes every comment; in a comment mode it stops there, so the
 // body marks stay; with comment mode off it takes them too.
 TEST_F(AnnotationRoad, ClearAllStopsAtTheCommentsInCommentModeAndTakesTheMarksOtherwise) {
