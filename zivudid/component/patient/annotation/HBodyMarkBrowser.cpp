@@ -116,14 +116,20 @@ void HBodyMarkBrowserItem::OnMouseLeave() {
   }
 }
 
-void HBodyMarkBrowserItem::OnBroadcast(HMessage& record) {
+bool HBodyMarkBrowserItem::PickOnSelect(HMessage& record) {
   // The multifunction control's press picks the thumbnail under the pointer.
-  if (record.mailId == INPUT_MAIL_SELECT && IsMouseOver()) {
-    Pick();
-    MarkHandled(record);
-    return;
-  }
-  HColorChangableWidget::OnBroadcast(record);
+  if (record.mailId != INPUT_MAIL_SELECT || !IsMouseOver() || IsHandled(record)) return false;
+  Pick();
+  MarkHandled(record);
+  return true;
+}
+
+void HBodyMarkBrowserItem::OnBroadcast(HMessage& record) {
+  if (!PickOnSelect(record)) HColorChangableWidget::OnBroadcast(record);
+}
+
+void HBodyMarkBrowserItem::OnMail(HMessage& record) {
+  if (!PickOnSelect(record)) HColorChangableWidget::OnMail(record);
 }
 
 // ----------------------------------------------------------------- browser

@@ -54,10 +54,12 @@ class HBodyMarkBrowserItem : public HColorChangableWidget {
   void OnMouseEnter(HMessage& mail) override;
   void OnMouseLeave() override;
   void OnBroadcast(HMessage& record) override;
+  void OnMail(HMessage& record) override;
   HSinglePtn* GetPicture() const { return m_picture; }
 
  private:
   void Pick();
+  bool PickOnSelect(HMessage& record);
   bool m_pressed = false;
   int16_t m_lastX = 0, m_lastY = 0;
   HSinglePtn* m_picture = nullptr;  // child
