@@ -260,6 +260,21 @@ TEST_F(AnnotationRoad, TheBrowserLaysAClickedThumbnailsMarkAndTheKnobWalksTheStr
   ClickAt(first->GetX() + 28, first->GetY() + 20);
   EXPECT_EQ(Mark()->BodyMarkId(), library->GetVisibleDef(9)->Id());
 
+  // The "Change" key (Ctrl+Enter) shows the exam mode's other libraries in
+  // turn, each from its first page, and comes round to this one again.
+  std::vector<int32_t> seen{library->Id()};
+  for (int32_t i = 0; i < 12 && (seen.size() == 1 || seen.back() != library->Id()); ++i) {
+    Key(SDLK_RETURN, kRoadCtrl);
+    ASSERT_NE(browser->Library(), nullptr);
+    EXPECT_EQ(browser->CurrentPage(), 0);
+    EXPECT_GT(browser->Library()->VisibleCount(), 0);
+    EXPECT_EQ(browser->Item(0)->GetPicture() != nullptr, true);
+    seen.push_back(browser->Library()->Id());
+  }
+  ASSERT_GT(seen.size(), 2u) << "more than one library";
+  EXPECT_NE(seen[1], seen[0]);
+  EXPECT_EQ(seen.back(), library->Id()) << "round again";
+
   // Leaving body-mark mode takes the strip away.
   Key(SDLK_b, kRoadCtrl);
   EXPECT_EQ(FindObjectById(BODYMARK_BROWSER_ID), nullptr);

@@ -213,7 +213,10 @@ HBodyMarkLayer::HBodyMarkLayer(HObject* parent, int32_t id, HObject* control, in
 HBodyMarkLayer::~HBodyMarkLayer() {
   CloseBrowser();
   UnsubscribeMail(BODYMARK_MAIL_TOGGLE, ANY_SENDER);
-  if (m_active) UnsubscribeMail(INPUT_MAIL_CLOSE, ANY_SENDER);
+  if (m_active) {
+    UnsubscribeMail(INPUT_MAIL_CLOSE, ANY_SENDER);
+    UnsubscribeMail(WN_LEFT_RELEASE, ANY_SENDER);
+  }
 }
 
 int32_t HBodyMarkLayer::DockCount() const {
@@ -268,6 +271,8 @@ void HBodyMarkLayer::TurnOn() {
   m_pointer->Apply(true, true, 0, RES_DEFAULT_PRIORITY, true, nullptr, true, nullptr, 0);
   PublishMail(BODYMARK_MAIL_INPUT_STARTS, 0, 0);
   SubscribeMail(INPUT_MAIL_CLOSE, ANY_SENDER);
+  // The "Change" key publishes its release.
+  SubscribeMail(WN_LEFT_RELEASE, ANY_SENDER);
   HBodyMarkDock* dock = TargetDock();
   if (!dock) return;
   HBodyMarkLibPool& pool = HBodyMarkLibPool::Instance();
@@ -319,6 +324,20 @@ void HBodyMarkLayer::OpenBrowser(HBodyMarkLibDef* library, int32_t bodyMarkId) {
   m_browser->Show();
 }
 
+void HBodyMarkLayer::NextLibrary() {
+  if (!m_browser) return;
+  const HBodyMarkLibList all = HBodyMarkLibList::ForExam(m_examMode, true);
+  std::vector<HBodyMarkLibDef*> shown;
+  for (int32_t i = 0; i < all.Count(); ++i)
+    if (HBodyMarkLibDef* lib = all.At(i);
+        lib && lib->VisibleCount() > 0 && (lib->GetKind() != 0 || IsBodyMarkLibraryAvailable(lib->Id())))
+      shown.push_back(lib);
+  if (shown.empty()) return;
+  auto at = std::find(shown.begin(), shown.end(), m_browser->Library());
+  HBodyMarkLibDef* next = at == shown.end() || at + 1 == shown.end() ? shown.front() : *(at + 1);
+  m_browser->Layout(next, 0, -1);
+}
+
 void HBodyMarkLayer::CloseBrowser() {
   if (!m_browser) return;
   // The system layer may have taken its children with it already.
@@ -350,6 +369,7 @@ void HBodyMarkLayer::TurnOff() {
   CloseBrowser();
   if (m_pointer) m_pointer->Release(RES_TAG_ANY);
   UnsubscribeMail(INPUT_MAIL_CLOSE, ANY_SENDER);
+  UnsubscribeMail(WN_LEFT_RELEASE, ANY_SENDER);
   // Every mark's place and probe are kept.
   for (HBodyMarkDock* d : m_docks)
     if (d)
@@ -422,9 +442,15 @@ void HBodyMarkLayer::OnMail(HMessage& record) {
     }
     case BODYMARK_MAIL_PAGE:
       return;
+    case WN_LEFT_RELEASE:
+      if (!m_active || !m_browser) break;
+      NextLibrary();
+      MarkHandled(record);
+      return;
     default:
-      HLayer::OnMail(record);
+      break;
   }
+  HLayer::OnMail(record);
 }
 
 // ------------------------------------------------------------- mail front

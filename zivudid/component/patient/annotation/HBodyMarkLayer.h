@@ -125,6 +125,9 @@ class HBodyMarkLayer : public HLayer {
   HBodyMarkBrowser* GetBrowser() const { return m_browser; }
   // Lays a mark picked in the browser in the target dock's first slot.
   void PlaceFromBrowser(int32_t bodyMarkId, int32_t libraryId, int32_t item);
+  // The "Change" key: the browser shows the exam mode's next library that
+  // has marks to show (after the last, the first).
+  void NextLibrary();
 
  private:
   void TurnOn();
