@@ -275,6 +275,16 @@ TEST_F(AnnotationRoad, TheBrowserLaysAClickedThumbnailsMarkAndTheKnobWalksTheStr
   EXPECT_NE(seen[1], seen[0]);
   EXPECT_EQ(seen.back(), library->Id()) << "round again";
 
+  // The right button over the strip takes the newest mark away.
+  const int32_t rx = browser->Item(4)->GetX() + 28, ry = browser->Item(4)->GetY() + 20;
+  WindowInputCapture().MouseMove(rx, ry);
+  Pump();
+  WindowInputCapture().ButtonDown(HInputCapture::BUTTON_RIGHT, rx, ry, 0, false);
+  WindowInputCapture().ButtonUp(HInputCapture::BUTTON_RIGHT, rx, ry, 0);
+  Pump();
+  EXPECT_EQ(Mark(), nullptr);
+  EXPECT_EQ(Layer()->MarkCount(), 0);
+
   // Leaving body-mark mode takes the strip away.
   Key(SDLK_b, kRoadCtrl);
   EXPECT_EQ(FindObjectById(BODYMARK_BROWSER_ID), nullptr);

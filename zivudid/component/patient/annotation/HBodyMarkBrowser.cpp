@@ -28,6 +28,9 @@ constexpr uint16_t kAskShown = 9, kPageNumbers = 65;
 constexpr int32_t kPublishReceiver = -10;
 constexpr int32_t BODYMARK_MAIL_PAGES_MOVED = 3791;
 
+// The secondary button over the strip takes the newest body mark away.
+void TakeNewestMark(HObject& from) { from.PostMail(BODY_MARK_LAYER_ID, INPUT_MAIL_RIGHT_BUTTON, 0, 0); }
+
 }  // namespace
 
 HPointList ScaleBodyMarkPicture(const HPointList& picture, int32_t num, int32_t den) {
@@ -86,6 +89,11 @@ void HBodyMarkBrowserItem::OnTouchDown(HMessage& mail) {
   m_pressed = true;
   Pick();
   OnLButtonDown(mail);
+}
+
+void HBodyMarkBrowserItem::OnRButtonDown(HMessage& mail) {
+  TakeNewestMark(*this);
+  HColorChangableWidget::OnRButtonDown(mail);
 }
 
 void HBodyMarkBrowserItem::OnMouseMove(HMessage& mail) {
@@ -402,4 +410,9 @@ void HBodyMarkBrowser::OnChildNotify(HChildMessage& record) {
 void HBodyMarkBrowser::OnMouseEnter(HMessage& mail) {
   HColorChangableWidget::OnMouseEnter(mail);
   TakeEncoder();
+}
+
+void HBodyMarkBrowser::OnRButtonDown(HMessage& mail) {
+  TakeNewestMark(*this);
+  HColorChangableWidget::OnRButtonDown(mail);
 }

@@ -50,6 +50,7 @@ class HBodyMarkBrowserItem : public HColorChangableWidget {
   void OnLButtonDown(HMessage& mail) override;
   void OnLButtonUp(HMessage& mail) override;
   void OnTouchDown(HMessage& mail) override;
+  void OnRButtonDown(HMessage& mail) override;
   void OnMouseMove(HMessage& mail) override;
   void OnMouseEnter(HMessage& mail) override;
   void OnMouseLeave() override;
@@ -109,6 +110,7 @@ class HBodyMarkBrowser : public HColorChangableWidget {
   void OnChildMail(HChildMessage& record) override;
   void OnChildNotify(HChildMessage& record) override;
   void OnMouseEnter(HMessage& mail) override;
+  void OnRButtonDown(HMessage& mail) override;
 
  private:
   int32_t VisibleCount() const;

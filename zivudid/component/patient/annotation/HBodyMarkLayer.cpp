@@ -442,6 +442,11 @@ void HBodyMarkLayer::OnMail(HMessage& record) {
     }
     case BODYMARK_MAIL_PAGE:
       return;
+    case INPUT_MAIL_RIGHT_BUTTON:
+      // From the browser: the newest mark goes.
+      if (!m_active || record.data != 0) break;
+      DeleteLastMark();
+      return;
     case WN_LEFT_RELEASE:
       if (!m_active || !m_browser) break;
       NextLibrary();
