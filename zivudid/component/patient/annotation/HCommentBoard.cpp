@@ -225,7 +225,7 @@ bool HCommentBoard::OnCarriedTextKey(HCommentTextCell* cell, int32_t code, bool 
   CommitTyped();
   cell->SetText("");
   SetEditingCell(cell);
-  cell->AppendChar(static_cast<char>(code));
+  cell->AppendChar(static_cast<char>(code), GetRect());
   return true;
 }
 
@@ -331,7 +331,7 @@ void HCommentBoard::OnKey(HMessage& key) {
       SetEditingCell(AddTextCell(x, y, 0, ""));
       if (!m_editing) return;
     }
-    m_editing->AppendChar(static_cast<char>(code >= 'a' && code <= 'z' ? code - 'a' + 'A' : code));
+    m_editing->AppendChar(static_cast<char>(code >= 'a' && code <= 'z' ? code - 'a' + 'A' : code), GetRect());
     return;
   }
   if (m_mode == kArrow) {
@@ -379,7 +379,8 @@ void HCommentBoard::OnKey(HMessage& key) {
     SetEditingCell(AddTextCell(x, y, 0, ""));
     if (!m_editing) return;
   }
-  m_editing->AppendChar(static_cast<char>(code));
+  // Nothing is typed past the board's right edge.
+  m_editing->AppendChar(static_cast<char>(code), GetRect());
 }
 
 // ------------------------------------------------------------ the objects

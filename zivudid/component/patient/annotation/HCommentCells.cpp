@@ -243,6 +243,14 @@ void HCommentTextCell::Measure() {
   SetGeometry(GetX(), GetY(), std::max(width, 1) + 2, LineHeight() + 2);
 }
 
+bool HCommentTextCell::AppendChar(char c, const HRect& bounds) {
+  if (m_text.size() >= kMaxChars) return false;
+  SetText(m_text + c);
+  if (GetRect().right + 2 <= bounds.right) return true;
+  RemoveLastChar();
+  return false;
+}
+
 void HCommentTextCell::SetText(const std::string& text) {
   m_text = text;
   Measure();

@@ -126,7 +126,10 @@ class HCommentTextCell : public HRectView {
   const char* GetClassName() const override { return "HCommentTextCell"; }
   const std::string& GetText() const { return m_text; }
   void SetText(const std::string& text);
-  void AppendChar(char c) { SetText(m_text + c); }
+  static constexpr size_t kMaxChars = 127;
+  // False (and nothing typed) past 127 characters or where the text would
+  // reach within 2 pixels of the right edge of `bounds` (screen).
+  bool AppendChar(char c, const HRect& bounds);
   void RemoveLastChar() {
     if (!m_text.empty()) SetText(m_text.substr(0, m_text.size() - 1));
   }

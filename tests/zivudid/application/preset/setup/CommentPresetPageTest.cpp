@@ -37,6 +37,23 @@ HDataServerBase* ExamStore(int32_t exam) {
   return nullptr;
 }
 
+// The ids of the available list's first n comments.
+std::vector<int32_t> FirstAvailable(HCommentPresetDlg* page, int32_t n) {
+  std::vector<int32_t> ids;
+  for (int32_t i = 0; i < n && i < page->AvailableList()->GetItemCount(); ++i)
+    ids.push_back(static_cast<int32_t>(page->AvailableList()->GetItem(i)->GetUserData()));
+  return ids;
+}
+
+// A cell of the page's table, two to a row, on the screen.
+void CellCentre(HCommentPresetDlg* page, int32_t cell, int32_t& x, int32_t& y) {
+  HCommentCellTable* view = page->Table()->View();
+  HRect r;
+  view->VisualRect(r, view->IndexOf(cell / 2, cell % 2));
+  x = view->GetX() + (r.left + r.right) / 2;
+  y = view->GetY() + (r.top + r.bottom) / 2;
+}
+
 TEST_F(CommentPresetPage, ApplyKeepsTheComposedLibraryAndWritesBothPresetFiles) {
   RegisterCommentPresetPage();
   HCommentPresetDlg* page = nullptr;
@@ -114,10 +131,9 @@ TEST_F(CommentPresetPage, TheTwoColumnTableMovesTheClickedCellAndApplyKeepsTheCe
   constexpr int32_t kBlank = HCommentDefPool::kBlankId;
   auto table = [&] { return page->Table(); };
   auto clickCell = [&](int32_t cell) {
-    HCommentCellTable* view = table()->View();
-    HRect r;
-    view->VisualRect(r, view->IndexOf(cell / 2, cell % 2));
-    Click(view->GetX() + (r.left + r.right) / 2, view->GetY() + (r.top + r.bottom) / 2);
+    int32_t x = 0, y = 0;
+    CellCentre(page, cell, x, y);
+    Click(x, y);
   };
   auto enabled = [&](int32_t id) { return page->Button(id)->IsOwnEnabled(); };
   Script({
@@ -126,9 +142,8 @@ TEST_F(CommentPresetPage, TheTwoColumnTableMovesTheClickedCellAndApplyKeepsTheCe
         page = dynamic_cast<HCommentPresetDlg*>(CurrentSetupPage);
         ASSERT_NE(page, nullptr);
         exam = page->CurrentExamMode();
-        ASSERT_GE(page->AvailableList()->GetItemCount(), 5);
-        for (int32_t i = 0; i < 5; ++i)
-          picked.push_back(static_cast<int32_t>(page->AvailableList()->GetItem(i)->GetUserData()));
+        picked = FirstAvailable(page, 5);
+        ASSERT_EQ(picked.size(), 5u);
         EXPECT_EQ(table()->GetRowCount(), 1) << "an empty library shows one empty row";
         ClickCentre(page->Button(HCommentPresetDlg::kAddSelected));
       },
@@ -211,16 +226,9 @@ TEST_F(CommentPresetPage, ATypedCellMakesTheUsersCommentAndAnotherLibrarysNameOf
   constexpr int32_t kBlank = HCommentDefPool::kBlankId;
   HCommentDefPool& defs = HCommentDefPool::GetInstance();
   auto table = [&] { return page->Table(); };
-  auto cellCentre = [&](int32_t cell, int32_t& x, int32_t& y) {
-    HCommentCellTable* view = table()->View();
-    HRect r;
-    view->VisualRect(r, view->IndexOf(cell / 2, cell % 2));
-    x = view->GetX() + (r.left + r.right) / 2;
-    y = view->GetY() + (r.top + r.bottom) / 2;
-  };
   auto typeInto = [&](int32_t cell, const std::string& text) {
     int32_t x = 0, y = 0;
-    cellCentre(cell, x, y);
+    CellCentre(page, cell, x, y);
     DoubleClick(x, y);
     ASSERT_NE(table()->View()->GetEditor(), nullptr) << "an editor on cell " << cell;
     // The editor opens on the cell's text: typed over.
@@ -229,7 +237,7 @@ TEST_F(CommentPresetPage, ATypedCellMakesTheUsersCommentAndAnotherLibrarysNameOf
   };
   auto clickCell = [&](int32_t cell) {
     int32_t x = 0, y = 0;
-    cellCentre(cell, x, y);
+    CellCentre(page, cell, x, y);
     Click(x, y);
   };
   Script({
@@ -237,9 +245,8 @@ TEST_F(CommentPresetPage, ATypedCellMakesTheUsersCommentAndAnotherLibrarysNameOf
       [&] {
         page = dynamic_cast<HCommentPresetDlg*>(CurrentSetupPage);
         ASSERT_NE(page, nullptr);
-        ASSERT_GE(page->AvailableList()->GetItemCount(), 4);
-        for (int32_t i = 0; i < 4; ++i)
-          picked.push_back(static_cast<int32_t>(page->AvailableList()->GetItem(i)->GetUserData()));
+        picked = FirstAvailable(page, 4);
+        ASSERT_EQ(picked.size(), 4u);
         // Another exam mode's library, with a name and two comments.
         HCommentLibDefPool& libs = HCommentLibDefPool::GetInstance();
         HCommentLibDef* heart = libs.GetOrCreateDefault(page->CurrentExamMode() + 1 + HCommentLibDefPool::kDefaultOffset,
