@@ -290,6 +290,55 @@ TEST_F(AnnotationRoad, TheBrowserLaysAClickedThumbnailsMarkAndTheKnobWalksTheStr
   EXPECT_EQ(FindObjectById(BODYMARK_BROWSER_ID), nullptr);
 }
 
+// In body-mark mode the soft keys offer Exit, Library, Display and Clear
+// All: Library shows the next library in the strip, Display hides the marks
+// (and no thumbnail lays one then) and shows them again, Exit ends the mode.
+TEST_F(AnnotationRoad, TheBodyMarkSoftKeysTurnTheLibraryHideTheMarksAndExit) {
+  ASSERT_TRUE(FreezeAPicture());
+  Key(SDLK_b, kRoadCtrl);
+  ASSERT_NE(Mark(), nullptr);
+  auto* browser = dynamic_cast<HBodyMarkBrowser*>(FindObjectById(BODYMARK_BROWSER_ID));
+  ASSERT_NE(browser, nullptr);
+  auto* bar = dynamic_cast<HMultiButtonResManager*>(FindObjectById(SOFTKEY_BAR_ID));
+  ASSERT_NE(bar, nullptr);
+  auto key = [&](int32_t function) -> HMultiButtonElem* {
+    for (int32_t r = 0; r < 2; ++r)
+      for (int32_t c = 0; c < SOFTKEY_COLUMNS; ++c)
+        if (HMultiButtonElem* k = bar->GetKey(r, c); k && k->IsShown() && k->GetFunctionId() == function) return k;
+    return nullptr;
+  };
+  auto press = [&](int32_t function) {
+    HMultiButtonElem* k = key(function);
+    ASSERT_NE(k, nullptr) << function;
+    const HRect at = k->GetRect();
+    ClickAt((at.left + at.right) / 2, (at.top + at.bottom) / 2);
+  };
+  for (int32_t function : {45120, BODYMARK_FUNC_LIBRARY, BODYMARK_FUNC_DISPLAY, 45129})
+    EXPECT_NE(key(function), nullptr) << function;
+
+  const int32_t first = browser->Library()->Id();
+  press(BODYMARK_FUNC_LIBRARY);
+  EXPECT_NE(browser->Library()->Id(), first) << "the next library";
+
+  const int32_t x = Mark()->GetX(), y = Mark()->GetY();
+  const int32_t laid = Mark()->BodyMarkId();
+  ASSERT_FALSE(Blank(Crop(UiFrame(), x, y, 56, 70)));
+  press(BODYMARK_FUNC_DISPLAY);
+  EXPECT_FALSE(Layer()->MarksShown());
+  EXPECT_TRUE(Blank(Crop(UiFrame(), x, y, 56, 70))) << "the marks are hidden";
+  HBodyMarkBrowserItem* item = browser->Item(1);
+  ClickAt(item->GetX() + 28, item->GetY() + 20);
+  EXPECT_EQ(Mark()->BodyMarkId(), laid) << "hidden, no thumbnail lays a mark";
+  press(BODYMARK_FUNC_DISPLAY);
+  EXPECT_TRUE(Layer()->MarksShown());
+  EXPECT_FALSE(Blank(Crop(UiFrame(), x, y, 56, 70))) << "shown again";
+
+  press(45120);
+  EXPECT_FALSE(Layer()->IsActive()) << "Exit ends body-mark mode";
+  EXPECT_EQ(FindObjectById(BODYMARK_BROWSER_ID), nullptr);
+  EXPECT_EQ(key(BODYMARK_FUNC_LIBRARY), nullptr) << "and its soft keys";
+}
+
 // Where the user left a mark is where the next one stands, also after the
 // program ended: the place goes through the application's temporary data,
 // which keeps it on file.

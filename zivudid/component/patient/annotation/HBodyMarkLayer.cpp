@@ -239,7 +239,7 @@ void HBodyMarkLayer::Relayout(const std::vector<std::pair<int32_t, HRect>>& area
   for (size_t i = 0; i < areas.size() && i < m_docks.size(); ++i)
     m_docks[i] = new HBodyMarkDock(this, areas[i].first, static_cast<int32_t>(i), areas[i].second, &m_positions);
   for (HBodyMarkDock* d : m_docks)
-    if (d) d->Show();
+    if (d && m_shown) d->Show();
   TurnOff();
 }
 
@@ -273,6 +273,7 @@ void HBodyMarkLayer::TurnOn() {
   SubscribeMail(INPUT_MAIL_CLOSE, ANY_SENDER);
   // The "Change" key publishes its release.
   SubscribeMail(WN_LEFT_RELEASE, ANY_SENDER);
+  ShowSoftKeys();
   HBodyMarkDock* dock = TargetDock();
   if (!dock) return;
   HBodyMarkLibPool& pool = HBodyMarkLibPool::Instance();
@@ -324,7 +325,18 @@ void HBodyMarkLayer::OpenBrowser(HBodyMarkLibDef* library, int32_t bodyMarkId) {
   m_browser->Show();
 }
 
-void HBodyMarkLayer::NextLibrary() {
+void HBodyMarkLayer::ToggleShown() {
+  m_shown = !m_shown;
+  for (HBodyMarkDock* d : m_docks)
+    if (d) {
+      if (m_shown)
+        d->Show();
+      else
+        d->Hide();
+    }
+}
+
+void HBodyMarkLayer::NextLibrary(bool forward) {
   if (!m_browser) return;
   const HBodyMarkLibList all = HBodyMarkLibList::ForExam(m_examMode, true);
   std::vector<HBodyMarkLibDef*> shown;
@@ -333,6 +345,7 @@ void HBodyMarkLayer::NextLibrary() {
         lib && lib->VisibleCount() > 0 && (lib->GetKind() != 0 || IsBodyMarkLibraryAvailable(lib->Id())))
       shown.push_back(lib);
   if (shown.empty()) return;
+  if (!forward) std::reverse(shown.begin(), shown.end());
   auto at = std::find(shown.begin(), shown.end(), m_browser->Library());
   HBodyMarkLibDef* next = at == shown.end() || at + 1 == shown.end() ? shown.front() : *(at + 1);
   m_browser->Layout(next, 0, -1);
@@ -367,6 +380,7 @@ void HBodyMarkLayer::TurnOff() {
   if (!m_active) return;
   m_active = false;
   CloseBrowser();
+  HideSoftKeys();
   if (m_pointer) m_pointer->Release(RES_TAG_ANY);
   UnsubscribeMail(INPUT_MAIL_CLOSE, ANY_SENDER);
   UnsubscribeMail(WN_LEFT_RELEASE, ANY_SENDER);
@@ -432,8 +446,17 @@ void HBodyMarkLayer::OnMail(HMessage& record) {
       }
       return;
     case BODYMARK_MAIL_SHOWN_SWITCH:
-      // The marks are always shown here: nothing hides them.
-      record.result = 1;
+      // Parameter 9 only asks; otherwise (in body-mark mode) the "Display"
+      // key shows or hides the marks.
+      if (record.param != 9 && m_active) ToggleShown();
+      record.result = m_shown ? 1 : 0;
+      return;
+    case BODYMARK_MAIL_SELECT_LIBRARY:
+      if (record.param == 9) {
+        record.result = m_browser && m_browser->Library() ? m_browser->Library()->Id() : 0;
+        return;
+      }
+      if (m_active && (record.param == 2 || record.param == 3)) NextLibrary(record.param == 2);
       return;
     case BODYMARK_MAIL_FIRST_ACTIVE: {
       HBodyMarkDock* dock = TargetDock();
