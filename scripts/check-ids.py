@@ -57,6 +57,9 @@ EXCEPTIONS = {
     ('mail', 6): ('DLG_MAIL_CLOSE_6 WN_NODE_MOVE kPwKey', 'a dialog\'s close code; a tree control\'s notice; a '
                   'display-mode event'),
     ('mail', 7): ('DLG_MAIL_CLOSE_7 WN_LEFT_PRESS', 'a dialog\'s close code; a control\'s press notice'),
+    # A count of idle mails read as a mail by its name; a body-mark thumbnail's pick notice.
+    ('mail', 300): ('kIdleMailsShown kNotifyPick', 'the front-end console\'s count of idle mails; a browser '
+                    'thumbnail\'s notice to the browser'),
     ('mail', 8): ('INPUT_MAIL_CLOSE WN_POINTER_ENTERED kBodyMarksToImage', 'the close broadcast; a control\'s '
                   'notice to its parent; the patient application\'s own word to the body-mark layer'),
     ('mail', 9): ('WN_POINTER_LEFT SK_MAIL_PUBLISH_CHANGE kWideView', 'a control\'s notice to its parent; the soft '

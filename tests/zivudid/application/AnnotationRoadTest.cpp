@@ -19,6 +19,8 @@
 #include "zivudid/application/preset/HBodyMarkPresetDlg.h"
 #include "zivudid/application/preset/HSetupPages.h"
 #include "zivudid/framework/simulator/HAbstractScreen.h"
+#include "zivudid/framework/simulator/HCursor.h"
+#include "zivudid/framework/widgets/HStaticCtrls.h"
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HListView.h"
 #include "support/GoldenFrame.h"
@@ -26,6 +28,7 @@
 #include "zivudid/application/Gui/HMultiButtonResManager.h"
 #include "zivudid/application/Gui/TouchScreen/HBodyMarkPanel.h"
 #include "zivudid/application/Gui/TouchScreen/HTouchManager.h"
+#include "zivudid/component/patient/annotation/HBodyMarkBrowser.h"
 #include "zivudid/component/patient/annotation/HBodyMarkLayer.h"
 #include "zivudid/component/patient/annotation/HCommentBoard.h"
 #include "zivudid/component/patient/annotation/HCommentCells.h"
@@ -178,6 +181,162 @@ TEST_F(AnnotationRoad, CtrlBLaysTheDogOnTheFrozenImageAndTheKnobTurnsItsMarker) 
   EXPECT_EQ(Mark(), mark);
   EXPECT_EQ(mark->GetStateId(), 0);
   EXPECT_EQ(Layer()->GetDock(0)->Record(0).direction, 9) << "the image keeps the turned marker";
+}
+
+// Body-mark mode shows the library's thumbnails under the image: a click on
+// one lays that mark, the knob over the strip walks the pointer from
+// thumbnail to thumbnail and over the page's end, and the page button turns
+// the page; its help text names the library and the page.
+TEST_F(AnnotationRoad, TheBrowserLaysAClickedThumbnailsMarkAndTheKnobWalksTheStrip) {
+  ASSERT_TRUE(FreezeAPicture());
+  Key(SDLK_b, kRoadCtrl);
+  auto* browser = dynamic_cast<HBodyMarkBrowser*>(FindObjectById(BODYMARK_BROWSER_ID));
+  ASSERT_NE(browser, nullptr) << "no browser in body-mark mode";
+  ASSERT_NE(Mark(), nullptr);
+  HBodyMarkLibDef* library = browser->Library();
+  ASSERT_NE(library, nullptr);
+  EXPECT_EQ(library->Id(), Mark()->LibraryId());
+  ASSERT_GT(library->VisibleCount(), HBodyMarkBrowser::kPerPage) << "a library of more than one page";
+  EXPECT_EQ(browser->PageCount(), (library->VisibleCount() + 8) / 9);
+  const std::string help = browser->HelpText();
+  EXPECT_EQ(help, library->GetName() + "  (Page 1 Of " + std::to_string(browser->PageCount()) + ")");
+
+  // Every thumbnail of the page is drawn in the strip.
+  const std::vector<uint32_t> frame = UiFrame();
+  ExpectGoldenFrame(Golden("body_mark_browser.png"),
+                    Crop(frame, HBodyMarkBrowser::kX, HBodyMarkBrowser::kY, HBodyMarkBrowser::kWidth,
+                         HBodyMarkBrowser::kHeight),
+                    HBodyMarkBrowser::kWidth, HBodyMarkBrowser::kHeight);
+  for (int32_t i = 0; i < HBodyMarkBrowser::kPerPage; ++i) {
+    HBodyMarkBrowserItem* item = browser->Item(i);
+    ASSERT_NE(item, nullptr) << i;
+    const HSinglePtn* p = item->GetPicture();
+    ASSERT_NE(p, nullptr);
+    EXPECT_LE(p->GetHeight(), 40);
+    EXPECT_FALSE(Blank(Crop(frame, p->GetX(), p->GetY(), p->GetWidth(), p->GetHeight()))) << i;
+  }
+
+  // A click on the third thumbnail lays its mark, whose marker is edited.
+  HBodyMarkBrowserItem* third = browser->Item(2);
+  ClickAt(third->GetX() + 28, third->GetY() + 20);
+  ASSERT_NE(Mark(), nullptr);
+  EXPECT_EQ(Mark()->BodyMarkId(), library->GetVisibleDef(2)->Id());
+  EXPECT_EQ(Mark()->GetStateId(), 2);
+  EXPECT_EQ(browser->SelectedItem(), 2);
+
+  // The pointer back on the strip takes the knob: a notch forward from the
+  // eighth thumbnail goes to the ninth, two more over the page's end.
+  HBodyMarkBrowserItem* eighth = browser->Item(7);
+  const int32_t ex = eighth->GetX() + 28, ey = eighth->GetY() + 20;
+  WindowInputCapture().MouseMove(ex - 8, ey);
+  Pump();
+  WindowInputCapture().MouseMove(ex, ey);
+  Pump();
+  const int32_t direction = Mark()->GetProbeDirection();
+  HCursor* cursor = GetTheScreen()->GetCursor();
+  ASSERT_NE(cursor, nullptr);
+  Notch(-1);
+  EXPECT_EQ(Mark()->GetProbeDirection(), direction) << "the knob walks the strip, not the marker";
+  EXPECT_EQ(cursor->GetX(), browser->Item(8)->GetX() + browser->Item(8)->GetWidth() / 2);
+  EXPECT_EQ(browser->CurrentPage(), 0);
+  Notch(-1);
+  EXPECT_EQ(browser->CurrentPage(), 1) << "the walk turns the page";
+  EXPECT_EQ(cursor->GetX(), browser->Item(0)->GetX() + browser->Item(0)->GetWidth() / 2);
+  EXPECT_EQ(browser->HelpText(),
+            library->GetName() + "  (Page 2 Of " + std::to_string(browser->PageCount()) + ")");
+  Notch(1);
+  EXPECT_EQ(browser->CurrentPage(), 0) << "and back";
+
+  // The page button: a click on "next" shows the second page, whose first
+  // thumbnail lays the tenth mark.
+  HButton* next = browser->PageButton(true);
+  ASSERT_NE(next, nullptr);
+  ClickAt(next->GetX() + 20, next->GetY() + 20);
+  EXPECT_EQ(browser->CurrentPage(), 1);
+  EXPECT_EQ(browser->PageButton(true)->IsDisabled(), browser->PageCount() == 2);
+  EXPECT_FALSE(browser->PageButton(false)->IsDisabled());
+  HBodyMarkBrowserItem* first = browser->Item(0);
+  ASSERT_NE(first, nullptr);
+  ClickAt(first->GetX() + 28, first->GetY() + 20);
+  EXPECT_EQ(Mark()->BodyMarkId(), library->GetVisibleDef(9)->Id());
+
+  // The "Change" key (Ctrl+Enter) shows the exam mode's other libraries in
+  // turn, each from its first page, and comes round to this one again.
+  std::vector<int32_t> seen{library->Id()};
+  for (int32_t i = 0; i < 12 && (seen.size() == 1 || seen.back() != library->Id()); ++i) {
+    Key(SDLK_RETURN, kRoadCtrl);
+    ASSERT_NE(browser->Library(), nullptr);
+    EXPECT_EQ(browser->CurrentPage(), 0);
+    EXPECT_GT(browser->Library()->VisibleCount(), 0);
+    EXPECT_EQ(browser->Item(0)->GetPicture() != nullptr, true);
+    seen.push_back(browser->Library()->Id());
+  }
+  ASSERT_GT(seen.size(), 2u) << "more than one library";
+  EXPECT_NE(seen[1], seen[0]);
+  EXPECT_EQ(seen.back(), library->Id()) << "round again";
+
+  // The right button over the strip takes the newest mark away.
+  const int32_t rx = browser->Item(4)->GetX() + 28, ry = browser->Item(4)->GetY() + 20;
+  WindowInputCapture().MouseMove(rx, ry);
+  Pump();
+  WindowInputCapture().ButtonDown(HInputCapture::BUTTON_RIGHT, rx, ry, 0, false);
+  WindowInputCapture().ButtonUp(HInputCapture::BUTTON_RIGHT, rx, ry, 0);
+  Pump();
+  EXPECT_EQ(Mark(), nullptr);
+  EXPECT_EQ(Layer()->MarkCount(), 0);
+
+  // Leaving body-mark mode takes the strip away.
+  Key(SDLK_b, kRoadCtrl);
+  EXPECT_EQ(FindObjectById(BODYMARK_BROWSER_ID), nullptr);
+}
+
+// In body-mark mode the soft keys offer Exit, Library, Display and Clear
+// All: Library shows the next library in the strip, Display hides the marks
+// (and no thumbnail lays one then) and shows them again, Exit ends the mode.
+TEST_F(AnnotationRoad, TheBodyMarkSoftKeysTurnTheLibraryHideTheMarksAndExit) {
+  ASSERT_TRUE(FreezeAPicture());
+  Key(SDLK_b, kRoadCtrl);
+  ASSERT_NE(Mark(), nullptr);
+  auto* browser = dynamic_cast<HBodyMarkBrowser*>(FindObjectById(BODYMARK_BROWSER_ID));
+  ASSERT_NE(browser, nullptr);
+  auto* bar = dynamic_cast<HMultiButtonResManager*>(FindObjectById(SOFTKEY_BAR_ID));
+  ASSERT_NE(bar, nullptr);
+  auto key = [&](int32_t function) -> HMultiButtonElem* {
+    for (int32_t r = 0; r < 2; ++r)
+      for (int32_t c = 0; c < SOFTKEY_COLUMNS; ++c)
+        if (HMultiButtonElem* k = bar->GetKey(r, c); k && k->IsShown() && k->GetFunctionId() == function) return k;
+    return nullptr;
+  };
+  auto press = [&](int32_t function) {
+    HMultiButtonElem* k = key(function);
+    ASSERT_NE(k, nullptr) << function;
+    const HRect at = k->GetRect();
+    ClickAt((at.left + at.right) / 2, (at.top + at.bottom) / 2);
+  };
+  for (int32_t function : {45120, BODYMARK_FUNC_LIBRARY, BODYMARK_FUNC_DISPLAY, 45129})
+    EXPECT_NE(key(function), nullptr) << function;
+
+  const int32_t first = browser->Library()->Id();
+  press(BODYMARK_FUNC_LIBRARY);
+  EXPECT_NE(browser->Library()->Id(), first) << "the next library";
+
+  const int32_t x = Mark()->GetX(), y = Mark()->GetY();
+  const int32_t laid = Mark()->BodyMarkId();
+  ASSERT_FALSE(Blank(Crop(UiFrame(), x, y, 56, 70)));
+  press(BODYMARK_FUNC_DISPLAY);
+  EXPECT_FALSE(Layer()->MarksShown());
+  EXPECT_TRUE(Blank(Crop(UiFrame(), x, y, 56, 70))) << "the marks are hidden";
+  HBodyMarkBrowserItem* item = browser->Item(1);
+  ClickAt(item->GetX() + 28, item->GetY() + 20);
+  EXPECT_EQ(Mark()->BodyMarkId(), laid) << "hidden, no thumbnail lays a mark";
+  press(BODYMARK_FUNC_DISPLAY);
+  EXPECT_TRUE(Layer()->MarksShown());
+  EXPECT_FALSE(Blank(Crop(UiFrame(), x, y, 56, 70))) << "shown again";
+
+  press(45120);
+  EXPECT_FALSE(Layer()->IsActive()) << "Exit ends body-mark mode";
+  EXPECT_EQ(FindObjectById(BODYMARK_BROWSER_ID), nullptr);
+  EXPECT_EQ(key(BODYMARK_FUNC_LIBRARY), nullptr) << "and its soft keys";
 }
 
 // Where the user left a mark is where the next one stands, also after the
@@ -543,6 +702,97 @@ TEST_F(AnnotationRoad, TheTrackballCarriesAPlacedTextAndArrowAndTheImageKeepsThe
   EXPECT_LT(after.arrows[0].x - is.HotX(), dropped.arrows[0].x - was.HotX()) << "the arrow went left";
   EXPECT_EQ(after.arrows[0].y - is.HotY(), dropped.arrows[0].y - was.HotY());
   EXPECT_EQ(after.texts, moved.texts) << "the text stayed where it was put";
+}
+
+// A text cell on the screen: cyan while it is typed or carried, yellow when
+// off or under the pointer. Picked up, typing replaces its text; a double
+// click types on into it; Backspace that empties it takes it away; the
+// secondary button takes the newest comment.
+TEST_F(AnnotationRoad, ATextIsHoveredCarriedTypedOverAndTypedIntoWithItsColours) {
+  ASSERT_TRUE(FreezeAPicture());
+  auto* board = dynamic_cast<HCommentBoard*>(FindObjectById(COMMENT_BOARD_ID));
+  ASSERT_NE(board, nullptr);
+  auto cells = [&] {
+    std::vector<HCommentTextCell*> out;
+    for (HGraphObject* c : board->Comments())
+      if (auto* t = dynamic_cast<HCommentTextCell*>(c)) out.push_back(t);
+    return out;
+  };
+  // How many of the cell's pixels on the screen are of that colour.
+  auto lit = [&](const HCommentTextCell* cell, uint32_t colour) {
+    const HRect r = cell->GetRect();
+    const std::vector<uint32_t> block = Crop(UiFrame(), r.left, r.top, r.Width(), r.Height());
+    return std::count_if(block.begin(), block.end(), [&](uint32_t p) { return (p & 0xFFFFFF) == colour; });
+  };
+  constexpr uint32_t kYellow = 0xFFFF00, kCyan = 0x00FFFF;
+  auto press = [&](HCommentTextCell* cell, bool twice) {
+    const HRect r = cell->GetRect();
+    const int32_t x = r.left + 4, y = r.top + r.Height() / 2;
+    WindowInputCapture().MouseMove(x, y);
+    Pump();
+    WindowInputCapture().ButtonDown(HInputCapture::BUTTON_LEFT, x, y, 0, false);
+    WindowInputCapture().ButtonUp(HInputCapture::BUTTON_LEFT, x, y, 0);
+    Pump();
+    if (!twice) return;
+    WindowInputCapture().ButtonDown(HInputCapture::BUTTON_LEFT, x, y, 0, true);
+    WindowInputCapture().ButtonUp(HInputCapture::BUTTON_LEFT, x, y, 0);
+    Pump();
+  };
+
+  Key(SDLK_t, kRoadCtrl);
+  Type("Liver\r");
+  Type("Spleen");
+  ASSERT_EQ(cells().size(), 2u);
+  HCommentTextCell* liver = cells()[0];
+  HCommentTextCell* spleen = cells()[1];
+  EXPECT_EQ(spleen->GetCellState(), HCommentTextCell::kStateEditing);
+  EXPECT_GT(lit(spleen, kCyan), 0) << "the text being typed is cyan";
+  EXPECT_EQ(lit(spleen, kYellow), 0);
+  Type("\r");
+  EXPECT_EQ(spleen->GetCellState(), HCommentTextCell::kStateOff);
+  EXPECT_GT(lit(spleen, kYellow), 0) << "placed, it is yellow";
+
+  // Under the pointer: hovered, still yellow.
+  // The pointer comes from beside the text (one move straight after
+  // typing left the pointer where it stood).
+  const HRect at = liver->GetRect();
+  WindowInputCapture().MouseMove(at.left - 20, at.top + at.Height() / 2);
+  Pump();
+  WindowInputCapture().MouseMove(at.left + 4, at.top + at.Height() / 2);
+  Pump();
+  EXPECT_EQ(liver->GetCellState(), HCommentTextCell::kStateHovered);
+  EXPECT_GT(lit(liver, kYellow), 0);
+  EXPECT_EQ(lit(liver, kCyan), 0);
+  // Picked up: carried, cyan; typing replaces its text where it stands.
+  press(liver, false);
+  EXPECT_EQ(liver->GetCellState(), HCommentTextCell::kStateDragging);
+  EXPECT_GT(lit(liver, kCyan), 0);
+  Type("Kidney\r");
+  EXPECT_EQ(board->GetComments(), (std::vector<std::string>{"Kidney", "Spleen"}));
+  EXPECT_EQ(liver->GetRect().left, at.left);
+  EXPECT_EQ(liver->GetRect().top, at.top);
+
+  // A double click types on into a placed text.
+  press(spleen, true);
+  EXPECT_EQ(spleen->GetCellState(), HCommentTextCell::kStateEditing);
+  Type("s");
+  ASSERT_NE(board->GetTypedComment(), nullptr);
+  EXPECT_EQ(*board->GetTypedComment(), "Spleens");
+  // Backspace that empties it takes it away.
+  const HRect gone = spleen->GetRect();
+  Type(std::string(7, '\b'));
+  ASSERT_EQ(cells().size(), 1u);
+  EXPECT_EQ(board->GetTypedComment(), nullptr);
+  EXPECT_EQ(GetTheScreen()->GetCursor()->GetX(), gone.left) << "the pointer waits where it began";
+
+  // The secondary button on a placed text takes the newest comment.
+  const HRect k = cells()[0]->GetRect();
+  WindowInputCapture().MouseMove(k.left + 4, k.top + k.Height() / 2);
+  Pump();
+  WindowInputCapture().ButtonDown(HInputCapture::BUTTON_RIGHT, k.left + 4, k.top + k.Height() / 2, 0, false);
+  WindowInputCapture().ButtonUp(HInputCapture::BUTTON_RIGHT, k.left + 4, k.top + k.Height() / 2, 0);
+  Pump();
+  EXPECT_TRUE(cells().empty());
 }
 
 // Clear All takes every comment; in a comment mode it stops there, so the

@@ -49,12 +49,39 @@ HAppLayer::~HAppLayer() {
   m_measGuiProcessor = nullptr;
 }
 
+namespace {
+// The soft keys' Clear All, on the comment and the body-mark keys alike.
+constexpr int32_t kClearAllFunction = 45129;
+
+// The body-mark layer of the image screen: in body-mark mode the soft keys
+// offer Exit, the next library, showing or hiding the marks, and Clear All.
+class HAppBodyMarkLayer : public HBodyMarkLayer {
+ public:
+  using HBodyMarkLayer::HBodyMarkLayer;
+  ~HAppBodyMarkLayer() override { HAppBodyMarkLayer::HideSoftKeys(); }
+  void ShowSoftKeys() override {
+    if (!m_keys) m_keys = std::make_unique<HMultiButtonResApplicant>(this);
+    if (m_keys->Query(0xFFFF)) return;
+    HMultiButtonPackageSpec package;
+    for (int32_t function : {MEAS_EXIT_KEY_ITEM, BODYMARK_FUNC_LIBRARY, BODYMARK_FUNC_DISPLAY, kClearAllFunction})
+      package.AddButton(new HCmdMultiButtonSpec(function));
+    m_keys->Apply(&package, Translate("Picto"), 0, 2);
+  }
+  void HideSoftKeys() override {
+    if (m_keys && m_keys->Query(0xFFFF)) m_keys->Release(0xFFFF);
+  }
+
+ private:
+  std::unique_ptr<HMultiButtonResApplicant> m_keys;
+};
+}  // namespace
+
 void HAppLayer::CreateLayers() {
   m_commentLayer = new HCommentLayer(this, COMMENT_LAYER_ID);
   m_layers[0] = m_commentLayer;
   // The body marks reach the application's data through its interface.
   InstallBodyMarkPresetParam();
-  m_bodyMarkLayer = new HBodyMarkLayer(this, BODY_MARK_LAYER_ID, nullptr, 0);
+  m_bodyMarkLayer = new HAppBodyMarkLayer(this, BODY_MARK_LAYER_ID, nullptr, 0);
   m_layers[1] = m_bodyMarkLayer;
   // Until the display layouts hand their areas over, body marks lie on the
   // first B image.
@@ -179,7 +206,6 @@ class HAppCommentBoard : public HCommentBoard {
   }
 
  private:
-  static constexpr int32_t kClearAllFunction = 45129;
   std::unique_ptr<HMultiButtonResApplicant> m_keys;
 };
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "zivudid/application/preset/HCommentTableOper.h"
 #include "zivudid/application/preset/HExamModeConfigLib.h"
 #include "zivudid/application/preset/HExamModeConfigLibServer.h"
 #include "zivudid/application/preset/HPresetIds.h"
@@ -65,13 +66,14 @@ HCommentPresetDlg::HCommentPresetDlg(HObject* parent, int32_t objectId, int32_t 
   m_nameEdit->SetMaxLength(kNameChars);
   m_libraryCombo = f->CreateComboBox(this, kLibraryCombo, 150, 120, 125, 23);
   m_availableList = f->CreateListView(this, kAvailableList, 20, 160, 183, 480);
-  m_selectedList = f->CreateListView(this, kSelectedList, 315, 160, 288, 480);
   const int16_t widths[] = {200};
   const char* titles[] = {""};
-  for (HListView* list : {m_availableList, m_selectedList}) list->SetHeaderTitles(1, widths, titles);
+  m_availableList->SetHeaderTitles(1, widths, titles);
+  m_table = std::make_unique<HCommentTableViewOper>(this, kSelectedList, 315, 160, 288, 480);
   m_newComment = f->CreateEditText(this, kNewCommentEdit, 665, 180, 100, 23);
+  // The four moves are the table's own (OnOtherClick), not the list's.
   SetControls({kExamCombo, kLibraryCombo, kAvailableList, kSelectedList, kAddSelected, kAddAll, kRemoveSelected,
-               kRemoveAll, kMoveUp, kMoveDown, kApply});
+               kRemoveAll, -1, -2, kApply});
   HPresetPageParts::MakeButtons(this,
                                 {{kAddSelected, 217, 280, 90, 38, ">"},
                                  {kAddAll, 217, 340, 90, 38, ">>"},
@@ -79,6 +81,8 @@ HCommentPresetDlg::HCommentPresetDlg(HObject* parent, int32_t objectId, int32_t 
                                  {kRemoveAll, 217, 530, 90, 38, "<<"},
                                  {kAddComment, 665, 230, 100, 38, "Add  Comment"},
                                  {kMoveUp, 665, 350, 90, 38, "Up#01"},
+                                 {kMoveLeft, 618, 400, 90, 38, "Left#03"},
+                                 {kMoveRight, 718, 400, 90, 38, "Right_Move"},
                                  {kMoveDown, 665, 450, 90, 38, "Down"},
                                  {kLoadFactory, 20, 664, 130, 45, "Load Factory"},
                                  {kDelete, 364, 664, 130, 45, "Delete"},
@@ -87,6 +91,8 @@ HCommentPresetDlg::HCommentPresetDlg(HObject* parent, int32_t objectId, int32_t 
 
   LoadExamModes(examMode);
 }
+
+HCommentPresetDlg::~HCommentPresetDlg() = default;
 
 void HCommentPresetDlg::SelectExamMode(int32_t index) {
   if (index < 0 || index >= static_cast<int32_t>(m_examModes.size())) return;
@@ -105,9 +111,9 @@ void HCommentPresetDlg::SelectExamMode(int32_t index) {
   m_selected.clear();
   std::string name = m_examNames[static_cast<size_t>(index)] + "Lib";
   if (HCommentLibDef* own = OwnLibrary(exam)) {
+    // Two to a row in the library's order; a blank cell stays where it is.
     for (int32_t i = 0; i < own->GetRawCount(); ++i)
-      if (const HCommentDef* def = own->GetRawAt(i); def && def->GetId() != HCommentDefPool::kBlankId)
-        m_selected.push_back(def->GetId());
+      if (const HCommentDef* def = own->GetRawAt(i)) m_selected.push_back(def->GetId());
     if (own->GetName()) name = own->GetName();
   }
   m_nameEdit->SetText(name.substr(0, std::min<size_t>(kNameTextBytes, kNameChars)).c_str());
@@ -145,15 +151,15 @@ void HCommentPresetDlg::FillAvailable() {
   UpdateButtons();
 }
 
-void HCommentPresetDlg::FillSelected(int32_t selectRow) {
-  FillComments(m_selectedList, m_selected, selectRow);
+void HCommentPresetDlg::FillSelected(int32_t selectCell) {
+  m_table->Refresh(m_selected);
+  if (selectCell >= 0) m_table->SelectCell(selectCell);
   UpdateButtons();
 }
 
 void HCommentPresetDlg::UpdateButtons() {
   const auto enable = [&](int32_t id, bool on) { HPresetPageParts::EnableButton(m_buttons, id, on); };
-  const int32_t rows = m_selectedList->GetItemCount();
-  const int32_t first = m_selectedList->GetFirstSelectedIndex();
+  const int32_t cells = m_table->GetCellCount(), cell = m_table->GetSelectedCell();
   enable(kAddSelected, !m_available.empty() && m_availableList->HasSelection());
   enable(kAddAll, !m_available.empty());
   const int32_t picked = m_availableList->GetFirstSelectedIndex();
@@ -162,18 +168,149 @@ void HCommentPresetDlg::UpdateButtons() {
           ? HCommentDefPool::GetInstance().FindById(m_available[static_cast<size_t>(picked)])
           : nullptr;
   enable(kDelete, pickedDef && pickedDef->IsCustom());
-  enable(kRemoveSelected, first >= 0);
-  enable(kRemoveAll, rows > 0);
-  enable(kMoveUp, first > 0);
-  enable(kMoveDown, first >= 0 && first < rows - 1);
+  enable(kRemoveSelected, cells > 2 && cell >= 0);
+  enable(kRemoveAll, cells > 2);
+  int32_t column = 0, row = 0;
+  m_table->GetCellPosition(cell, column, row);
+  const int32_t columns = m_table->GetColumnCount(), rows = m_table->GetRowCount();
+  enable(kMoveUp, cell >= 0 && row > 0);
+  enable(kMoveDown, cell >= 0 && row < rows - 1);
+  enable(kMoveLeft, cell >= 0 && column > 0);
+  enable(kMoveRight, cell >= 0 && column < columns - 1);
 }
 
 void HCommentPresetDlg::RemoveItems(bool all) {
-  const int32_t first = m_selectedList->GetFirstSelectedIndex();
-  for (int32_t id : HPresetPageParts::PickedRows(m_selectedList, all))
-    m_selected.erase(std::remove(m_selected.begin(), m_selected.end(), id), m_selected.end());
+  const int32_t cell = m_table->GetSelectedCell();
+  if (all) {
+    m_selected.clear();
+  } else if (cell >= 0 && cell < static_cast<int32_t>(m_selected.size())) {
+    m_selected[static_cast<size_t>(cell)] = HCommentDefPool::kBlankId;
+  }
   m_modified = true;
-  FillSelected(all ? -1 : std::min<int32_t>(first, static_cast<int32_t>(m_selected.size()) - 1));
+  FillSelected(all ? 0 : cell);
+}
+
+void HCommentPresetDlg::AddItems(bool all) {
+  const int32_t picked = m_availableList->GetFirstSelectedIndex();
+  int32_t cell = -1;
+  for (int32_t id : HPresetPageParts::PickedRows(m_availableList, all)) {
+    const int32_t at = m_table->AddText(m_selected, id, false);
+    if (at >= 0) {
+      cell = at;
+      m_modified = true;
+    }
+  }
+  // The pick moves on to the next row, to add one after the other.
+  if (!all && picked >= 0 && picked + 1 < m_availableList->GetItemCount()) {
+    m_availableList->SelectAllItems(false);
+    m_availableList->SetItemSelected(picked + 1, true);
+  }
+  FillSelected(all ? -1 : cell);
+}
+
+void HCommentPresetDlg::MoveCell(int32_t button) {
+  const int32_t cell = m_table->GetSelectedCell();
+  bool moved = false;
+  switch (button) {
+    case kMoveUp: moved = m_table->MoveUp(cell, m_selected); break;
+    case kMoveDown: moved = m_table->MoveDown(cell, m_selected); break;
+    case kMoveLeft: moved = m_table->MoveLeft(cell, m_selected); break;
+    case kMoveRight: moved = m_table->MoveRight(cell, m_selected); break;
+    default: return;
+  }
+  if (moved) m_modified = true;
+  UpdateButtons();
+}
+
+HCommentDef* HCommentPresetDlg::FindOrAddCustomComment(const char* text) {
+  const int32_t pick = m_libraryCombo->GetCurSel();
+  if (!text || !*text || pick < 0 || pick >= static_cast<int32_t>(m_libraries.size())) return nullptr;
+  HCommentLibDef* companion = Libraries().FindById(m_libraries[static_cast<size_t>(pick)] + HCommentLibDefPool::kUserOffset);
+  if (!companion) return nullptr;
+  HCommentDefPool& defs = HCommentDefPool::GetInstance();
+  // A comment the user typed before keeps its id.
+  for (int32_t i = 0; i < defs.GetCount(); ++i)
+    if (HCommentDef* d = defs.GetAt(i); d && d->IsCustom() && d->GetText() && std::strcmp(d->GetText(), text) == 0) {
+      if (!companion->ContainsId(d->GetId())) companion->AddCustomRef(d);
+      return d;
+    }
+  HCommentDef* def = defs.GetOrCreateCustom(defs.NextFreeId(HCommentDefPool::kBlankId), text);
+  if (def) companion->AddCustomRef(def);
+  Libraries().RefreshAvailability();
+  return def;
+}
+
+void HCommentPresetDlg::OnCellTyped(int32_t cell) {
+  if (cell < 0 || cell >= m_table->GetCellCount()) return;
+  if (m_available.empty()) {
+    // Without an available library there is nowhere to file a new text.
+    m_table->SetCellText(cell, "");
+    return;
+  }
+  const std::string text = m_table->GetCellText(cell);
+  const auto size = static_cast<int32_t>(m_selected.size());
+  const int32_t before = cell < size ? m_selected[static_cast<size_t>(cell)] : HCommentDefPool::kBlankId;
+  HCommentDefPool& defs = HCommentDefPool::GetInstance();
+  const HCommentDef* was = defs.FindById(before);
+  if (was && was->GetText() && text == was->GetText()) return;  // unchanged
+  int32_t now = HCommentDefPool::kBlankId;
+  bool elsewhere = false;
+  for (int32_t i = 0; i < size; ++i)
+    if (const HCommentDef* d = defs.FindById(m_selected[static_cast<size_t>(i)]);
+        i != cell && d && d->GetText() && !text.empty() && text == d->GetText())
+      elsewhere = true;
+  if (!text.empty() && !elsewhere) {
+    if (HCommentDef* def = FindOrAddCustomComment(text.c_str())) now = def->GetId();
+  }
+  // A text another cell holds already leaves this one blank.
+  if (now == HCommentDefPool::kBlankId) m_table->SetCellText(cell, "");
+  if (cell >= size) m_selected.resize(static_cast<size_t>(cell) + 1, HCommentDefPool::kBlankId);
+  m_selected[static_cast<size_t>(cell)] = now;
+  while (!m_selected.empty() && m_selected.back() == HCommentDefPool::kBlankId) m_selected.pop_back();
+  m_modified = true;
+  m_table->EnsureSpareRow(m_selected);
+  FillAvailable();
+}
+
+void HCommentPresetDlg::CheckName() {
+  const std::string typed = m_nameEdit->GetText() ? m_nameEdit->GetText() : "";
+  m_modified = true;
+  if (typed.empty()) return;
+  const HCommentLibDef* own = Libraries().FindById(CurrentExamMode() + HCommentLibDefPool::kDefaultOffset);
+  HCommentLibDef* existing = nullptr;
+  for (int32_t i = 0; i < Libraries().GetCount() && !existing; ++i)
+    if (HCommentLibDef* lib = Libraries().GetAt(i);
+        lib && lib != own && lib->GetType() != 3 && lib->GetName() && typed == lib->GetName())
+      existing = lib;
+  if (!existing) return;
+  m_nameArmed = false;
+  if (ShowConfirmBoxUi(Translate("Library is existed!Do you want to load the existing library?"), Translate("Confirm"),
+                       Translate("OK"), Translate("Cancel"))) {
+    // That library's comments, as the page's to apply under this exam mode.
+    m_selected.clear();
+    for (int32_t i = 0; i < existing->GetRawCount(); ++i)
+      if (const HCommentDef* def = existing->GetRawAt(i)) m_selected.push_back(def->GetId());
+    FillSelected(-1);
+  } else {
+    m_nameEdit->SetFocus();
+  }
+  m_nameArmed = true;
+}
+
+void HCommentPresetDlg::OnChildMail(HChildMessage& record) {
+  if (!m_filling && m_nameArmed && record.senderId == kNameEdit && record.mailId == WN_TEXT_CHANGED) {
+    CheckName();
+    return;
+  }
+  HListPresetPage::OnChildMail(record);
+}
+
+void HCommentPresetDlg::OnChildNotify(HChildMessage& record) {
+  if (record.mailId == HCommentCellTable::kNotifyCellEdited && record.senderId == kSelectedList) {
+    OnCellTyped(static_cast<int32_t>(record.data));
+    return;
+  }
+  HListPresetPage::OnChildNotify(record);
 }
 
 void HCommentPresetDlg::AddTypedComment() {
@@ -192,9 +329,9 @@ void HCommentPresetDlg::AddTypedComment() {
   HCommentDef* def = defs.GetOrCreateCustom(defs.NextFreeId(HCommentDefPool::kBlankId), text.c_str());
   companion->AddCustomRef(def);
   Libraries().RefreshAvailability();
-  m_selected.push_back(def->GetId());
+  const int32_t cell = m_table->AddText(m_selected, def->GetId(), false);
   m_modified = true;
-  FillSelected(-1);
+  FillSelected(cell);
   FillAvailable();
 }
 
@@ -253,6 +390,10 @@ void HCommentPresetDlg::DeleteTypedComment() {
 void HCommentPresetDlg::OnOtherClick(int32_t id) {
   switch (id) {
     case kAddComment: AddTypedComment(); return;
+    case kMoveUp:
+    case kMoveDown:
+    case kMoveLeft:
+    case kMoveRight: MoveCell(id); return;
     case kDelete: DeleteTypedComment(); return;
     case kLoadFactory:
       RestoreFactory(COMMENT_PRESET_PROXY_ID, EXAM_MAIL_FACTORY_COMMENT,

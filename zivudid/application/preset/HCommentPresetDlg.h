@@ -5,10 +5,14 @@
 // the library's name. Changes stay on the page until Apply.
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "zivudid/application/preset/HPresetPageParts.h"
+
+class HCommentDef;
+class HCommentTableViewOper;
 
 class HCommentPresetDlg : public HListPresetPage {
  public:
@@ -20,6 +24,8 @@ class HCommentPresetDlg : public HListPresetPage {
     kAddSelected = 32775,
     kAvailableList = 32777,
     kMoveDown = 32778,
+    kMoveLeft = 32779,
+    kMoveRight = 32780,
     kMoveUp = 32781,
     kNameEdit = 32787,
     kSelectedList = 32788,
@@ -33,11 +39,18 @@ class HCommentPresetDlg : public HListPresetPage {
   static constexpr int32_t kNameChars = 11;
 
   HCommentPresetDlg(HObject* parent, int32_t objectId, int32_t x, int32_t y, int32_t examMode);
+  ~HCommentPresetDlg() override;
   const char* GetClassName() const override { return "HCommentPresetDlg"; }
   // Apply: the exam mode's library (exam mode + 10) takes the page's
   // comments and name, and both comment preset files are written.
   bool Save() override;
+  // The library name typed; a cell typed into.
+  void OnChildMail(HChildMessage& record) override;
+  void OnChildNotify(HChildMessage& record) override;
   HEditText* NewCommentEdit() const { return m_newComment; }
+  // The table of selected comments, two to a row; SelectedItems() holds
+  // its cells in order, blank ones as the blank comment.
+  HCommentTableViewOper* Table() const { return m_table.get(); }
 
  private:
   void SelectExamMode(int32_t index) override;
@@ -45,13 +58,27 @@ class HCommentPresetDlg : public HListPresetPage {
   void FillSelected(int32_t selectRow) override;
   void UpdateButtons() override;
   void RemoveItems(bool all) override;
+  void AddItems(bool all) override;
+  // Up, down, left or right by one cell.
+  void MoveCell(int32_t button);
   void OnOtherClick(int32_t id) override;
   void AddTypedComment();
   // The picked available comment, when it is one the user typed, goes from
   // the page and from every library.
   void DeleteTypedComment();
+  // A text typed into a cell: blank, a comment of the user's own, or blank
+  // again when another cell holds it.
+  void OnCellTyped(int32_t cell);
+  // The name typed is another exam mode's library's: the user may take
+  // that library's comments.
+  void CheckName();
+  // The user's own comment of that text, filed with the available
+  // library's user-defined companion; null without an available library.
+  HCommentDef* FindOrAddCustomComment(const char* text);
+  bool m_nameArmed = true;
 
   HEditText* m_newComment = nullptr;
+  std::unique_ptr<HCommentTableViewOper> m_table;
 };
 
 void RegisterCommentPresetPage();

@@ -3,6 +3,7 @@
 #include "zivudid/application/preset/HSetupPages.h"
 #include "zivudid/component/imaging/views/HMenuFunctionItems.h"
 #include "zivudid/component/VolumeImaging/HVolumeCapture.h"
+#include "zivudid/component/patient/annotation/HBodyMarkBrowser.h"
 #include "zivudid/component/patient/annotation/HBodyMarkLayer.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
@@ -62,6 +63,9 @@ std::vector<HFuncItem> MenuFunctionItems() {
       Item(kQuadDisplayItem, DISP_MODE_CONTEXT_ID, kQuadKeyMail, "4B", kCommand),
       // The body-mark layer turns body-mark mode on and off on this mail.
       Item(kBodyMarkItem, kPublish, BODYMARK_MAIL_TOGGLE, "Body Mark", kCommand),
+      // The soft keys of body-mark mode: the next library, the marks shown or hidden.
+      Item(BODYMARK_FUNC_LIBRARY, BODY_MARK_LAYER_MNG_ID, BODYMARK_MAIL_SELECT_LIBRARY, "Library", kCommand),
+      Item(BODYMARK_FUNC_DISPLAY, BODY_MARK_LAYER_MNG_ID, BODYMARK_MAIL_SHOWN_SWITCH, "Display", kCommand),
       Item(kCommentItem, kPublish, COMMENT_MAIL_TEXT_KEY, "Comment", kCommand),
       Item(kArrowItem, kPublish, COMMENT_MAIL_ARROW_KEY, "arrow", kCommand),
       Item(COMMENT_FUNC_TRACE, COMMENT_BOARD_ID, COMMENT_MAIL_TRACE_KEY, "Trace", kCommand),

@@ -5,12 +5,14 @@
 
 #include "src/kernel/HInputMails.h"
 #include "zivudid/component/patient/annotation/HAnnotationFile.h"
+#include "zivudid/component/patient/annotation/HBodyMarkBrowser.h"
 #include "zivudid/component/patient/annotation/HBodyMarkPresetParam.h"
 #include "zivudid/peripheral/file/HDataSet.h"
 #include "src/kernel/HMail.h"
 #include "src/kernel/HProjectOption.h"
 #include "src/kernel/HResManager.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
+#include "zivudid/framework/simulator/HScreen.h"
 #include "zivudid/framework/widgets/HWidget.h"
 
 namespace {
@@ -209,8 +211,12 @@ HBodyMarkLayer::HBodyMarkLayer(HObject* parent, int32_t id, HObject* control, in
 }
 
 HBodyMarkLayer::~HBodyMarkLayer() {
+  CloseBrowser();
   UnsubscribeMail(BODYMARK_MAIL_TOGGLE, ANY_SENDER);
-  if (m_active) UnsubscribeMail(INPUT_MAIL_CLOSE, ANY_SENDER);
+  if (m_active) {
+    UnsubscribeMail(INPUT_MAIL_CLOSE, ANY_SENDER);
+    UnsubscribeMail(WN_LEFT_RELEASE, ANY_SENDER);
+  }
 }
 
 int32_t HBodyMarkLayer::DockCount() const {
@@ -233,7 +239,7 @@ void HBodyMarkLayer::Relayout(const std::vector<std::pair<int32_t, HRect>>& area
   for (size_t i = 0; i < areas.size() && i < m_docks.size(); ++i)
     m_docks[i] = new HBodyMarkDock(this, areas[i].first, static_cast<int32_t>(i), areas[i].second, &m_positions);
   for (HBodyMarkDock* d : m_docks)
-    if (d) d->Show();
+    if (d && m_shown) d->Show();
   TurnOff();
 }
 
@@ -265,11 +271,21 @@ void HBodyMarkLayer::TurnOn() {
   m_pointer->Apply(true, true, 0, RES_DEFAULT_PRIORITY, true, nullptr, true, nullptr, 0);
   PublishMail(BODYMARK_MAIL_INPUT_STARTS, 0, 0);
   SubscribeMail(INPUT_MAIL_CLOSE, ANY_SENDER);
+  // The "Change" key publishes its release.
+  SubscribeMail(WN_LEFT_RELEASE, ANY_SENDER);
+  ShowSoftKeys();
   HBodyMarkDock* dock = TargetDock();
   if (!dock) return;
+  HBodyMarkLibPool& pool = HBodyMarkLibPool::Instance();
   // The mark of the exam mode's own library, else the default one. A mark
-  // the dock shows already is left as it is: a click picks it up.
-  if (dock->GetMark(0)) return;
+  // the dock shows already is left as it is: a click picks it up, and the
+  // browser opens on its library.
+  if (HBodyMarkCtrl* laid = dock->GetMark(0)) {
+    if (HBodyMarkLibDef* lib = pool.Find(laid->LibraryId())) {
+      OpenBrowser(lib, laid->BodyMarkId());
+      return;
+    }
+  }
   // The exam mode the image is shown under decides the library.
   if (HBodyMarkPresetParamInterface* param = BodyMarkConfig().param) {
     if (const int32_t exam = param->GetCurrentExamMode(); exam >= 0) {
@@ -277,7 +293,6 @@ void HBodyMarkLayer::TurnOn() {
       m_examCategory = param->GetExamCategory(exam);
     }
   }
-  HBodyMarkLibPool& pool = HBodyMarkLibPool::Instance();
   // The category's library, or the abdominal one where the category names
   // a library the pool does not hold.
   const HBodyMarkLibDef* shown = pool.FindShown(BodyMarkLibraryOfCategory(m_examCategory));
@@ -288,10 +303,71 @@ void HBodyMarkLayer::TurnOn() {
       bodyMarkId = own->DefaultBodyMarkId();
     }
   }
+  // The browser first: the mark laid after it takes the encoder from it.
+  OpenBrowser(pool.Find(libraryId), dock->GetMark(0) ? -1 : bodyMarkId);
+  if (dock->GetMark(0)) return;
+  PlaceFromBrowser(bodyMarkId, libraryId, -1);
+}
+
+void HBodyMarkLayer::OpenBrowser(HBodyMarkLibDef* library, int32_t bodyMarkId) {
+  CloseBrowser();
+  auto* parent = dynamic_cast<HGraphObject*>(FindObjectById(SYSTEM_LAYER_ID));
+  if (!parent) return;
+  int32_t index = -1;
+  for (int32_t i = 0; library && i < library->VisibleCount(); ++i)
+    if (const HBodyMarkDef* d = library->GetVisibleDef(i); d && d->Id() == bodyMarkId) {
+      index = i;
+      break;
+    }
+  // The layer lays the starting mark itself, so the first layout neither
+  // moves the pointer nor lays one.
+  m_browser = new HBodyMarkBrowser(parent, BODYMARK_BROWSER_ID, library, index, false);
+  m_browser->Show();
+}
+
+void HBodyMarkLayer::ToggleShown() {
+  m_shown = !m_shown;
+  for (HBodyMarkDock* d : m_docks)
+    if (d) {
+      if (m_shown)
+        d->Show();
+      else
+        d->Hide();
+    }
+}
+
+void HBodyMarkLayer::NextLibrary(bool forward) {
+  if (!m_browser) return;
+  const HBodyMarkLibList all = HBodyMarkLibList::ForExam(m_examMode, true);
+  std::vector<HBodyMarkLibDef*> shown;
+  for (int32_t i = 0; i < all.Count(); ++i)
+    if (HBodyMarkLibDef* lib = all.At(i);
+        lib && lib->VisibleCount() > 0 && (lib->GetKind() != 0 || IsBodyMarkLibraryAvailable(lib->Id())))
+      shown.push_back(lib);
+  if (shown.empty()) return;
+  if (!forward) std::reverse(shown.begin(), shown.end());
+  auto at = std::find(shown.begin(), shown.end(), m_browser->Library());
+  HBodyMarkLibDef* next = at == shown.end() || at + 1 == shown.end() ? shown.front() : *(at + 1);
+  m_browser->Layout(next, 0, -1);
+}
+
+void HBodyMarkLayer::CloseBrowser() {
+  if (!m_browser) return;
+  // The system layer may have taken its children with it already.
+  if (FindObjectById(BODYMARK_BROWSER_ID) == m_browser) delete m_browser;
+  m_browser = nullptr;
+}
+
+void HBodyMarkLayer::PlaceFromBrowser(int32_t bodyMarkId, int32_t libraryId, int32_t item) {
+  HBodyMarkDock* dock = TargetDock();
+  if (!dock) return;
+  if (HBodyMarkCtrl* second = dock->GetMark(1)) second->Deactivate();
   HBodyMarkCtrl* mark = dock->PlaceMark(0, libraryId, bodyMarkId);
+  if (!mark) return;
   // On a touch screen the panel turns and moves the marker; elsewhere the
   // encoder and the trackball do, while the mark is edited.
-  if (mark && HProjectOption::GetInstance().GetValue(PROJECT_OPTION_TOUCH_SCREEN) == 0) mark->BeginEdit(false);
+  if (HProjectOption::GetInstance().GetValue(PROJECT_OPTION_TOUCH_SCREEN) == 0) mark->BeginEdit(false);
+  if (m_browser && item >= 0) SendMail(BODYMARK_BROWSER_ID, BODYMARK_BROWSER_MAIL_SELECTED, 0, item);
 }
 
 void HBodyMarkLayer::DeselectAll() {
@@ -303,8 +379,11 @@ void HBodyMarkLayer::TurnOff() {
   DeselectAll();
   if (!m_active) return;
   m_active = false;
+  CloseBrowser();
+  HideSoftKeys();
   if (m_pointer) m_pointer->Release(RES_TAG_ANY);
   UnsubscribeMail(INPUT_MAIL_CLOSE, ANY_SENDER);
+  UnsubscribeMail(WN_LEFT_RELEASE, ANY_SENDER);
   // Every mark's place and probe are kept.
   for (HBodyMarkDock* d : m_docks)
     if (d)
@@ -360,9 +439,46 @@ void HBodyMarkLayer::OnMail(HMessage& record) {
     case BODYMARK_MAIL_STATE_CHANGED:
       record.result = 0;
       return;
+    case BODYMARK_MAIL_PLACE:
+      if (m_active) {
+        const auto data = static_cast<uint32_t>(record.data);
+        PlaceFromBrowser(record.param, static_cast<int32_t>(data >> 16), static_cast<int32_t>(data & 0xFFFF));
+      }
+      return;
+    case BODYMARK_MAIL_SHOWN_SWITCH:
+      // Parameter 9 only asks; otherwise (in body-mark mode) the "Display"
+      // key shows or hides the marks.
+      if (record.param != 9 && m_active) ToggleShown();
+      record.result = m_shown ? 1 : 0;
+      return;
+    case BODYMARK_MAIL_SELECT_LIBRARY:
+      if (record.param == 9) {
+        record.result = m_browser && m_browser->Library() ? m_browser->Library()->Id() : 0;
+        return;
+      }
+      if (m_active && (record.param == 2 || record.param == 3)) NextLibrary(record.param == 2);
+      return;
+    case BODYMARK_MAIL_FIRST_ACTIVE: {
+      HBodyMarkDock* dock = TargetDock();
+      record.result = reinterpret_cast<intptr_t>(dock ? dock->GetMark(0) : nullptr);
+      return;
+    }
+    case BODYMARK_MAIL_PAGE:
+      return;
+    case INPUT_MAIL_RIGHT_BUTTON:
+      // From the browser: the newest mark goes.
+      if (!m_active || record.data != 0) break;
+      DeleteLastMark();
+      return;
+    case WN_LEFT_RELEASE:
+      if (!m_active || !m_browser) break;
+      NextLibrary();
+      MarkHandled(record);
+      return;
     default:
-      HLayer::OnMail(record);
+      break;
   }
+  HLayer::OnMail(record);
 }
 
 // ------------------------------------------------------------- mail front

@@ -22,6 +22,12 @@ constexpr int32_t BODYMARK_MAIL_TOGGLE = 3777;
 // The mail an image keeps a slot's 88-byte block with (parameter = slot).
 constexpr int32_t BODYMARK_MAIL_STORE_BLOCK = 24961;
 constexpr int32_t BODYMARK_MAIL_IS_ACTIVE = 4383;
+// To the mail front: the library the browser shows (parameter 2 the next,
+// 3 the one before, 9 asks the current one's id).
+constexpr int32_t BODYMARK_MAIL_SELECT_LIBRARY = 3781;
+// The soft keys of body-mark mode: "Library" and "Display" (shows or
+// hides the marks).
+constexpr int32_t BODYMARK_FUNC_LIBRARY = 45111, BODYMARK_FUNC_DISPLAY = 45085;
 
 // The 84-byte record of one slot as the image keeps it, and the 4 spare
 // bytes behind it in the image's 88-byte block.
@@ -38,6 +44,7 @@ struct BodyMarkRecord {
   bool Decode(const uint8_t* block);
 };
 
+class HBodyMarkBrowser;
 class HBodyMarkLayer;
 class HMouseResApplicant;
 
@@ -120,9 +127,25 @@ class HBodyMarkLayer : public HLayer {
   // four count.
   void Relayout(const std::vector<std::pair<int32_t, HRect>>& areas);
   void OnMail(HMessage& record) override;
+  // The strip of the library's thumbnails while body-mark mode is on.
+  HBodyMarkBrowser* GetBrowser() const { return m_browser; }
+  // Lays a mark picked in the browser in the target dock's first slot.
+  void PlaceFromBrowser(int32_t bodyMarkId, int32_t libraryId, int32_t item);
+  // The "Change" key and the "Library" soft key: the browser shows the
+  // exam mode's next (or previous) library that has marks to show, round
+  // at either end.
+  void NextLibrary(bool forward = true);
+  // Whether the marks are shown; hidden, none can be laid either.
+  bool MarksShown() const { return m_shown; }
+  void ToggleShown();
+  // The soft keys of body-mark mode, shown while it is on.
+  virtual void ShowSoftKeys() {}
+  virtual void HideSoftKeys() {}
 
  private:
   void TurnOn();
+  void OpenBrowser(HBodyMarkLibDef* library, int32_t bodyMarkId);
+  void CloseBrowser();
   HBodyMarkDock* TargetDock() const;
   HObject* m_control;
   int32_t m_flags;
@@ -136,6 +159,8 @@ class HBodyMarkLayer : public HLayer {
   // While body-mark mode is on the pointer is the layer's: the screen hands
   // its presses and moves to the marks under it.
   std::unique_ptr<HMouseResApplicant> m_pointer;
+  HBodyMarkBrowser* m_browser = nullptr;  // a child of the system layer
+  bool m_shown = true;
 };
 
 // The layer's mail front: the system's mails for body marks reach the layer

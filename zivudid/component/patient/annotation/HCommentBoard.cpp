@@ -10,6 +10,7 @@
 #include "src/kernel/HResManager.h"
 #include "zivudid/component/patient/annotation/HAnnotationFile.h"
 #include "zivudid/component/patient/annotation/HCommentLib.h"
+#include "zivudid/framework/simulator/HAbstractScreen.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/peripheral/file/HDataSet.h"
 
@@ -196,8 +197,41 @@ void HCommentBoard::ShowLibraryMenu(int32_t index) {
 
 const std::string* HCommentBoard::GetTypedComment() const { return m_editing ? &m_editing->GetText() : nullptr; }
 
+void HCommentBoard::SetEditingCell(HCommentTextCell* cell) {
+  if (m_editing && m_editing != cell) m_editing->SetEditing(false);
+  m_editing = cell;
+  if (cell) cell->SetEditing(true);
+}
+
+HCommentTextCell* HCommentBoard::CarriedText() const {
+  for (HGraphObject* c : Comments())
+    if (auto* t = dynamic_cast<HCommentTextCell*>(c); t && t->GetCellState() == HCommentTextCell::kStateDragging)
+      return t;
+  return nullptr;
+}
+
+bool HCommentBoard::OnCarriedTextKey(HCommentTextCell* cell, int32_t code, bool printable) {
+  if (code == kEnter) {
+    cell->ResetState();
+    return true;
+  }
+  if (code == kBackspace || code == kDelete) {
+    delete cell;
+    return true;
+  }
+  if (!printable || code == ' ') return code == '\t' || code == '\n' || code == ' ';
+  // Typing replaces the carried text.
+  cell->ResetState();
+  CommitTyped();
+  cell->SetText("");
+  SetEditingCell(cell);
+  cell->AppendChar(static_cast<char>(code), GetRect());
+  return true;
+}
+
 void HCommentBoard::CommitTyped() {
   HCommentTextCell* cell = m_editing;
+  if (cell) cell->SetEditing(false);
   m_editing = nullptr;
   m_walk.reset();
   m_walkCell = nullptr;
@@ -223,7 +257,7 @@ bool HCommentBoard::InsertLibraryText(const char* text) {
   if (!m_editing) {
     int32_t x = 0, y = 0;
     NextPoint(x, y);
-    m_editing = AddTextCell(x, y, 0, "");
+    SetEditingCell(AddTextCell(x, y, 0, ""));
     if (!m_editing) return false;
   }
   const std::string before = m_editing->GetText();
@@ -263,7 +297,7 @@ void HCommentBoard::StepLibraryText(int32_t steps) {
   if (!m_editing) {
     int32_t x = 0, y = 0;
     NextPoint(x, y);
-    m_editing = AddTextCell(x, y, 0, "");
+    SetEditingCell(AddTextCell(x, y, 0, ""));
     if (!m_editing) return;
   }
   m_walkCell = m_editing;
@@ -294,10 +328,10 @@ void HCommentBoard::OnKey(HMessage& key) {
     if (!m_editing) {
       int32_t x = 0, y = 0;
       NextPoint(x, y);
-      m_editing = AddTextCell(x, y, 0, "");
+      SetEditingCell(AddTextCell(x, y, 0, ""));
       if (!m_editing) return;
     }
-    m_editing->AppendChar(static_cast<char>(code >= 'a' && code <= 'z' ? code - 'a' + 'A' : code));
+    m_editing->AppendChar(static_cast<char>(code >= 'a' && code <= 'z' ? code - 'a' + 'A' : code), GetRect());
     return;
   }
   if (m_mode == kArrow) {
@@ -316,12 +350,24 @@ void HCommentBoard::OnKey(HMessage& key) {
     if (!printable || code == ' ') return;
     ChangeMode(kText);
   }
+  if (HCommentTextCell* carried = m_mode == kText ? CarriedText() : nullptr;
+      carried && OnCarriedTextKey(carried, code, printable))
+    return;
   if (code == kEnter) {
     CommitTyped();
     return;
   }
   if (code == kBackspace) {
-    if (m_editing) m_editing->RemoveLastChar();
+    if (!m_editing) return;
+    m_editing->RemoveLastChar();
+    // Emptied, the text goes, and the pointer waits where it began.
+    if (m_editing->GetText().empty()) {
+      HCommentTextCell* gone = m_editing;
+      const int32_t x = gone->GetX(), y = gone->GetY() + gone->GetHeight() / 2;
+      EndEditing();
+      SendMail(SCREEN_OBJECT_ID, RES_MAIL_CURSOR_POS, 0, PackData(y, x));
+      SetRememberedPosition(x - GetX(), y - GetY());
+    }
     return;
   }
   if (!printable) return;
@@ -330,10 +376,11 @@ void HCommentBoard::OnKey(HMessage& key) {
     if (code == ' ') return;
     int32_t x = 0, y = 0;
     NextPoint(x, y);
-    m_editing = AddTextCell(x, y, 0, "");
+    SetEditingCell(AddTextCell(x, y, 0, ""));
     if (!m_editing) return;
   }
-  m_editing->AppendChar(static_cast<char>(code));
+  // Nothing is typed past the board's right edge.
+  m_editing->AppendChar(static_cast<char>(code), GetRect());
 }
 
 // ------------------------------------------------------------ the objects
@@ -508,6 +555,15 @@ void HCommentBoard::OnBroadcast(HMessage& record) {
 }
 
 void HCommentBoard::OnChildMail(HChildMessage& record) {
+  if (record.mailId == COMMENT_NOTIFY_FINISHED) {
+    if (m_editing && record.data == reinterpret_cast<intptr_t>(static_cast<HGraphObject*>(m_editing))) CommitTyped();
+    return;
+  }
+  if (record.mailId == INPUT_MAIL_RIGHT_BUTTON) {
+    // The secondary button on a placed text takes the newest comment.
+    DeleteNewest();
+    return;
+  }
   if (record.mailId != COMMENT_NOTIFY_TRACE_DONE) {
     HGraphGroup::OnChildMail(record);
     return;
@@ -537,6 +593,15 @@ void HCommentBoard::OnChildNotify(HChildMessage& record) {
       if (m_count > 0) --m_count;
       return;
 
+    case COMMENT_NOTIFY_ACTIVATED:
+      // A double press types into a placed text, unless comments are off.
+      if (auto* cell = reinterpret_cast<HCommentTextCell*>(record.data); cell && m_mode != kOff) {
+        if (m_mode != kText) ChangeMode(kText);
+        if (m_editing != cell) CommitTyped();
+        SetEditingCell(cell);
+        m_walk.reset();
+      }
+      return;
     case COMMENT_NOTIFY_MAY_TAKE:
       // Off, any comment; arrow mode its arrows, text mode its texts; never
       // the text being typed, nor anything while lines are drawn over them.

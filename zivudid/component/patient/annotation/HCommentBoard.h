@@ -158,6 +158,14 @@ class HCommentBoard : public HGraphGroup {
   bool Restore(const HCommentRecords& records);
 
  private:
+  // The cell typed into from now on (none: typing stops); the one before
+  // is off again.
+  void SetEditingCell(HCommentTextCell* cell);
+  // The text being carried by the trackball, if any.
+  HCommentTextCell* CarriedText() const;
+  // Keys while a text is carried: Enter puts it down, Backspace and
+  // Delete take it away, a character types over it.
+  bool OnCarriedTextKey(HCommentTextCell* cell, int32_t code, bool printable);
   void ChangeMode(Mode mode);
   // The next point relative to the board, the board's middle when unset.
   void NextPoint(int32_t& x, int32_t& y) const;

@@ -243,6 +243,14 @@ void HCommentTextCell::Measure() {
   SetGeometry(GetX(), GetY(), std::max(width, 1) + 2, LineHeight() + 2);
 }
 
+bool HCommentTextCell::AppendChar(char c, const HRect& bounds) {
+  if (m_text.size() >= kMaxChars) return false;
+  SetText(m_text + c);
+  if (GetRect().right + 2 <= bounds.right) return true;
+  RemoveLastChar();
+  return false;
+}
+
 void HCommentTextCell::SetText(const std::string& text) {
   m_text = text;
   Measure();
@@ -261,16 +269,64 @@ void HCommentTextCell::Paint(HPainter& painter) {
   painter.SetFont(saved);
 }
 
-void HCommentTextCell::OnLButtonDown(HMessage&) {
-  if (!CommentCarryOnPress(*this, COMMENT_KIND_TEXT) || !IsCommentCarried(*this)) return;
-  m_colour = COMMENT_CARRIED_COLOUR;
+HCommentTextCell::State HCommentTextCell::GetCellState() const {
+  if (m_editing) return kStateEditing;
+  if (IsCommentCarried(*this)) return kStateDragging;
+  return m_hovered ? kStateHovered : kStateOff;
+}
+
+void HCommentTextCell::UpdateColour() {
+  const State state = GetCellState();
+  const uint32_t colour = state == kStateEditing || state == kStateDragging ? COMMENT_CARRIED_COLOUR : kColour;
+  if (colour == m_colour) return;
+  m_colour = colour;
   Invalidate();
+}
+
+void HCommentTextCell::SetEditing(bool on) {
+  m_editing = on;
+  UpdateColour();
+}
+
+void HCommentTextCell::OnLButtonDown(HMessage&) {
+  if (m_editing) {
+    // Later: finishing may delete an empty cell.
+    NotifyParentAsync(COMMENT_NOTIFY_FINISHED, 0, reinterpret_cast<intptr_t>(this));
+    return;
+  }
+  CommentCarryOnPress(*this, COMMENT_KIND_TEXT);
+  UpdateColour();
+}
+
+void HCommentTextCell::OnLButtonExtra(HMessage&) {
+  if (m_editing) return;
+  // The first press of the two picked the text up: it stays where it is,
+  // and the board types into it.
+  if (IsCommentCarried(*this)) ResetState();
+  NotifyParent(COMMENT_NOTIFY_ACTIVATED, 0, reinterpret_cast<intptr_t>(this));
+  UpdateColour();
+}
+
+void HCommentTextCell::OnRButtonDown(HMessage&) {
+  if (GetCellState() == kStateOff || GetCellState() == kStateHovered)
+    NotifyParentAsync(INPUT_MAIL_RIGHT_BUTTON, 0, reinterpret_cast<intptr_t>(this));
+}
+
+void HCommentTextCell::OnMouseEnter(HMessage& mail) {
+  HRectView::OnMouseEnter(mail);
+  m_hovered = true;
+  UpdateColour();
+}
+
+void HCommentTextCell::OnMouseLeave() {
+  HRectView::OnMouseLeave();
+  m_hovered = false;
+  UpdateColour();
 }
 
 void HCommentTextCell::ResetState() {
   HRectView::ResetState();
-  m_colour = kColour;
-  Invalidate();
+  UpdateColour();
 }
 
 // ----------------------------------------------------------------- traces

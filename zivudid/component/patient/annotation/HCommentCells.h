@@ -29,6 +29,10 @@ constexpr int32_t COMMENT_ADDED_TRACE = 1;
 constexpr int32_t COMMENT_NOTIFY_TRACE_DONE = 27929;
 // A comment being carried is drawn in this colour.
 constexpr uint32_t COMMENT_CARRIED_COLOUR = 0x00FFFF;
+// A text cell asks the board to type into it (a double press).
+constexpr int32_t COMMENT_NOTIFY_ACTIVATED = 4032;
+// A press on the text being typed: it is done.
+constexpr int32_t COMMENT_NOTIFY_FINISHED = 406;
 
 // A placed comment is carried with the trackball: a press picks it up (it
 // then follows every pointer step, never leaving the board), the next press
@@ -108,30 +112,48 @@ class HCommentArrowCell : public HGraphGroup {
   std::unique_ptr<HMultiEncoderResApplicant> m_knob;
 };
 
+// A text on the board: off (yellow), hovered by the pointer (yellow),
+// being typed into (cyan) or carried by the trackball (cyan). A press picks
+// a placed text up and the next puts it down; a double press types into
+// it; the secondary button takes the board's newest comment away.
 class HCommentTextCell : public HRectView {
  public:
   static constexpr uint32_t kColour = 0xFFFF00;
+  enum State : int32_t { kStateOff = 0, kStateHovered = 1, kStateEditing = 2, kStateDragging = 3 };
   // (x, y) is the cell's top-left corner relative to the board.
   HCommentTextCell(HGraphObject* board, int32_t id, int32_t x, int32_t y, int32_t fontIndex, const char* text);
   ~HCommentTextCell() override;
   const char* GetClassName() const override { return "HCommentTextCell"; }
   const std::string& GetText() const { return m_text; }
   void SetText(const std::string& text);
-  void AppendChar(char c) { SetText(m_text + c); }
+  static constexpr size_t kMaxChars = 127;
+  // False (and nothing typed) past 127 characters or where the text would
+  // reach within 2 pixels of the right edge of `bounds` (screen).
+  bool AppendChar(char c, const HRect& bounds);
   void RemoveLastChar() {
     if (!m_text.empty()) SetText(m_text.substr(0, m_text.size() - 1));
   }
   int32_t FontIndex() const { return m_font; }
   int32_t LineHeight() const;
   void Paint(HPainter& painter) override;
+  State GetCellState() const;
+  uint32_t TextColour() const { return m_colour; }
+  // The board types into the cell, or stops.
+  void SetEditing(bool on);
   void OnLButtonDown(HMessage& mail) override;
+  void OnLButtonExtra(HMessage& mail) override;
+  void OnRButtonDown(HMessage& mail) override;
+  void OnMouseEnter(HMessage& mail) override;
+  void OnMouseLeave() override;
   void ResetState() override;
 
  private:
   void Measure();
+  void UpdateColour();
   std::string m_text;
   int32_t m_font;
   uint32_t m_colour = kColour;
+  bool m_editing = false, m_hovered = false;
 };
 
 // A line drawn by hand over the whole board: the first press starts it,

@@ -7,6 +7,7 @@
 #include "SetupFixture.h"
 #include "support/RunProgram.h"
 #include "zivudid/application/preset/HCommentPresetDlg.h"
+#include "zivudid/application/preset/HCommentTableOper.h"
 #include "zivudid/application/preset/HExamModeStore.h"
 #include "zivudid/component/patient/annotation/HAnnotationPresets.h"
 #include "zivudid/component/patient/annotation/HCommentLib.h"
@@ -34,6 +35,23 @@ HDataServerBase* ExamStore(int32_t exam) {
   for (int32_t i = 0; manager && manager->GetNode(i); ++i)
     if (manager->GetNode(i)->GetCommentPresets()->GetExamModeId() == exam) return manager->GetNode(i)->GetCommentPresets();
   return nullptr;
+}
+
+// The ids of the available list's first n comments.
+std::vector<int32_t> FirstAvailable(HCommentPresetDlg* page, int32_t n) {
+  std::vector<int32_t> ids;
+  for (int32_t i = 0; i < n && i < page->AvailableList()->GetItemCount(); ++i)
+    ids.push_back(static_cast<int32_t>(page->AvailableList()->GetItem(i)->GetUserData()));
+  return ids;
+}
+
+// A cell of the page's table, two to a row, on the screen.
+void CellCentre(HCommentPresetDlg* page, int32_t cell, int32_t& x, int32_t& y) {
+  HCommentCellTable* view = page->Table()->View();
+  HRect r;
+  view->VisualRect(r, view->IndexOf(cell / 2, cell % 2));
+  x = view->GetX() + (r.left + r.right) / 2;
+  y = view->GetY() + (r.top + r.bottom) / 2;
 }
 
 TEST_F(CommentPresetPage, ApplyKeepsTheComposedLibraryAndWritesBothPresetFiles) {
@@ -97,6 +115,192 @@ TEST_F(CommentPresetPage, ApplyKeepsTheComposedLibraryAndWritesBothPresetFiles) 
   const std::string sharedRows = Rows(root, dynamic_cast<HDataServerBase*>(FindObjectById(COMMENT_COMMON_PRESET_ID)));
   EXPECT_NE(sharedRows.find("2052 Comment 1=" + std::to_string(typed) + " 2=\"Paw pad\""), std::string::npos)
       << sharedRows;
+  HCommentLibDefPool::DestroyInstance();
+  HCommentDefPool::DestroyInstance();
+}
+
+// The selected comments stand two to a row: a clicked cell is moved right,
+// down, left and up by its buttons (each off at the table's edge), "<"
+// leaves its cell blank, ">" fills a blank current cell, and Apply keeps the
+// cells in their order, the blank one with them.
+TEST_F(CommentPresetPage, TheTwoColumnTableMovesTheClickedCellAndApplyKeepsTheCellsOrder) {
+  RegisterCommentPresetPage();
+  HCommentPresetDlg* page = nullptr;
+  int32_t exam = -1;
+  std::vector<int32_t> picked;
+  constexpr int32_t kBlank = HCommentDefPool::kBlankId;
+  auto table = [&] { return page->Table(); };
+  auto clickCell = [&](int32_t cell) {
+    int32_t x = 0, y = 0;
+    CellCentre(page, cell, x, y);
+    Click(x, y);
+  };
+  auto enabled = [&](int32_t id) { return page->Button(id)->IsOwnEnabled(); };
+  Script({
+      [&] { ClickEntry("Comment Preset"); },
+      [&] {
+        page = dynamic_cast<HCommentPresetDlg*>(CurrentSetupPage);
+        ASSERT_NE(page, nullptr);
+        exam = page->CurrentExamMode();
+        picked = FirstAvailable(page, 5);
+        ASSERT_EQ(picked.size(), 5u);
+        EXPECT_EQ(table()->GetRowCount(), 1) << "an empty library shows one empty row";
+        ClickCentre(page->Button(HCommentPresetDlg::kAddSelected));
+      },
+      // ">" takes one after the other: the pick moves on each time.
+      [&] { ClickCentre(page->Button(HCommentPresetDlg::kAddSelected)); },
+      [&] { ClickCentre(page->Button(HCommentPresetDlg::kAddSelected)); },
+      [&] { ClickCentre(page->Button(HCommentPresetDlg::kAddSelected)); },
+      [&] {
+        ASSERT_EQ(page->SelectedItems(), std::vector<int32_t>(picked.begin(), picked.begin() + 4));
+        EXPECT_EQ(table()->GetRowCount(), 3) << "two rows of comments and an empty one";
+        EXPECT_EQ(table()->GetCellText(1), HCommentDefPool::GetInstance().FindById(picked[1])->GetText());
+        clickCell(0);
+      },
+      [&] {
+        EXPECT_EQ(table()->GetSelectedCell(), 0);
+        EXPECT_FALSE(enabled(HCommentPresetDlg::kMoveLeft));
+        EXPECT_FALSE(enabled(HCommentPresetDlg::kMoveUp));
+        EXPECT_TRUE(enabled(HCommentPresetDlg::kMoveRight));
+        EXPECT_TRUE(enabled(HCommentPresetDlg::kMoveDown));
+        ClickCentre(page->Button(HCommentPresetDlg::kMoveRight));
+      },
+      [&] {
+        EXPECT_EQ(page->SelectedItems(), (std::vector<int32_t>{picked[1], picked[0], picked[2], picked[3]}));
+        EXPECT_EQ(table()->GetSelectedCell(), 1) << "the moved comment stays current";
+        EXPECT_FALSE(enabled(HCommentPresetDlg::kMoveRight));
+        EXPECT_TRUE(enabled(HCommentPresetDlg::kMoveLeft));
+        ClickCentre(page->Button(HCommentPresetDlg::kMoveDown));
+      },
+      [&] {
+        EXPECT_EQ(page->SelectedItems(), (std::vector<int32_t>{picked[1], picked[3], picked[2], picked[0]}));
+        EXPECT_EQ(table()->GetSelectedCell(), 3);
+        ClickCentre(page->Button(HCommentPresetDlg::kMoveLeft));
+      },
+      [&] {
+        EXPECT_EQ(page->SelectedItems(), (std::vector<int32_t>{picked[1], picked[3], picked[0], picked[2]}));
+        ClickCentre(page->Button(HCommentPresetDlg::kMoveUp));
+      },
+      [&] {
+        EXPECT_EQ(page->SelectedItems(), (std::vector<int32_t>{picked[0], picked[3], picked[1], picked[2]}));
+        EXPECT_EQ(table()->GetSelectedCell(), 0);
+        EXPECT_FALSE(enabled(HCommentPresetDlg::kMoveUp));
+        clickCell(1);
+      },
+      [&] { ClickCentre(page->Button(HCommentPresetDlg::kRemoveSelected)); },
+      [&] {
+        EXPECT_EQ(page->SelectedItems(), (std::vector<int32_t>{picked[0], kBlank, picked[1], picked[2]}));
+        EXPECT_EQ(table()->GetCellText(1), "");
+        // The fifth comment goes into the current blank cell.
+        EXPECT_EQ(page->AvailableList()->GetFirstSelectedIndex(), 4);
+        clickCell(2);
+      },
+      [&] { ClickCentre(page->Button(HCommentPresetDlg::kRemoveSelected)); },
+      [&] { clickCell(1); },
+      [&] { ClickCentre(page->Button(HCommentPresetDlg::kAddSelected)); },
+      [&] {
+        EXPECT_EQ(page->SelectedItems(), (std::vector<int32_t>{picked[0], picked[4], kBlank, picked[2]}));
+        ClickCentre(page->Button(HCommentPresetDlg::kApply));
+      },
+      [&] { ClickEntry("Exit"); },
+  });
+  Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
+  ASSERT_TRUE(ScriptDone());
+  HCommentLibDef* own = HCommentLibDefPool::GetInstance().FindById(exam + 10);
+  ASSERT_NE(own, nullptr);
+  std::vector<int32_t> kept;
+  for (int32_t i = 0; i < own->GetRawCount(); ++i) kept.push_back(own->GetRawAt(i)->GetId());
+  EXPECT_EQ(kept, (std::vector<int32_t>{picked[0], picked[4], kBlank, picked[2]}));
+  HCommentLibDefPool::DestroyInstance();
+  HCommentDefPool::DestroyInstance();
+}
+
+// A double click types into a cell: a new text becomes a comment of the
+// user's own in that cell, a text another cell holds leaves it blank. A
+// library name typed that another exam mode's library bears asks whether to
+// take that library's comments: OK takes them, Cancel keeps the table.
+TEST_F(CommentPresetPage, ATypedCellMakesTheUsersCommentAndAnotherLibrarysNameOffersItsComments) {
+  RegisterCommentPresetPage();
+  HCommentPresetDlg* page = nullptr;
+  std::vector<int32_t> picked, other;
+  constexpr int32_t kBlank = HCommentDefPool::kBlankId;
+  HCommentDefPool& defs = HCommentDefPool::GetInstance();
+  auto table = [&] { return page->Table(); };
+  auto typeInto = [&](int32_t cell, const std::string& text) {
+    int32_t x = 0, y = 0;
+    CellCentre(page, cell, x, y);
+    DoubleClick(x, y);
+    ASSERT_NE(table()->View()->GetEditor(), nullptr) << "an editor on cell " << cell;
+    // The editor opens on the cell's text: typed over.
+    table()->View()->GetEditor()->SetText("");
+    Type(text);
+  };
+  auto clickCell = [&](int32_t cell) {
+    int32_t x = 0, y = 0;
+    CellCentre(page, cell, x, y);
+    Click(x, y);
+  };
+  Script({
+      [&] { ClickEntry("Comment Preset"); },
+      [&] {
+        page = dynamic_cast<HCommentPresetDlg*>(CurrentSetupPage);
+        ASSERT_NE(page, nullptr);
+        picked = FirstAvailable(page, 4);
+        ASSERT_EQ(picked.size(), 4u);
+        // Another exam mode's library, with a name and two comments.
+        HCommentLibDefPool& libs = HCommentLibDefPool::GetInstance();
+        HCommentLibDef* heart = libs.GetOrCreateDefault(page->CurrentExamMode() + 1 + HCommentLibDefPool::kDefaultOffset,
+                                                        "General");
+        ASSERT_NE(heart, nullptr);
+        heart->SetName("Heart");
+        for (int32_t id : {picked[2], picked[3]}) heart->Append(defs.FindById(id));
+        other = {picked[2], picked[3]};
+        ClickCentre(page->Button(HCommentPresetDlg::kAddSelected));
+      },
+      [&] { ClickCentre(page->Button(HCommentPresetDlg::kAddSelected)); },
+      [&] { typeInto(2, "Paw pad"); },
+      [&] { clickCell(0); },
+      [&] {
+        ASSERT_EQ(page->SelectedItems().size(), 3u);
+        const HCommentDef* typed = defs.FindById(page->SelectedItems()[2]);
+        ASSERT_NE(typed, nullptr);
+        EXPECT_TRUE(typed->IsCustom());
+        EXPECT_STREQ(typed->GetText(), "Paw pad");
+        EXPECT_EQ(table()->GetCellText(2), "Paw pad");
+        EXPECT_TRUE(page->HasUnsavedChanges());
+        // The first cell's text typed into the second.
+        typeInto(1, defs.FindById(picked[0])->GetText());
+      },
+      [&] { clickCell(3); },
+      [&] {
+        EXPECT_EQ(page->SelectedItems(), (std::vector<int32_t>{picked[0], kBlank, page->SelectedItems()[2]}));
+        EXPECT_EQ(table()->GetCellText(1), "") << "a text another cell holds leaves the cell blank";
+        ClickCentre(page->NameEdit());
+      },
+      [&] {
+        page->NameEdit()->SetText("");
+        boxes.answer = DLG_RESULT_CANCEL;
+        Type("Heart");
+      },
+      [&] {
+        ASSERT_FALSE(boxes.boxes.empty());
+        EXPECT_EQ(boxes.boxes.back().text, "Library is existed!Do you want to load the existing library?");
+        EXPECT_EQ(page->SelectedItems().size(), 3u) << "Cancel keeps the table";
+        EXPECT_STREQ(page->NameEdit()->GetText(), "Heart");
+        page->NameEdit()->SetText("Hear");
+        boxes.answer = DLG_RESULT_OK;
+        Type("t");
+      },
+      [&] {
+        EXPECT_EQ(page->SelectedItems(), other) << "OK takes the other library's comments";
+        EXPECT_EQ(table()->GetCellText(1), defs.FindById(picked[3])->GetText());
+        EXPECT_TRUE(page->HasUnsavedChanges());
+      },
+      [&] { ClickEntry("Exit"); },
+  });
+  boxes.answer = DLG_RESULT_OK;
+  Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
+  ASSERT_TRUE(ScriptDone());
   HCommentLibDefPool::DestroyInstance();
   HCommentDefPool::DestroyInstance();
 }

@@ -14,6 +14,7 @@
 #include "support/TempRoot.h"
 #include "zivudid/framework/arch/HInputResManager.h"
 #include "zivudid/component/patient/annotation/HBodyMark.h"
+#include "zivudid/component/patient/annotation/HBodyMarkBrowser.h"
 #include "zivudid/component/patient/annotation/HBodyMarkLayer.h"
 #include "zivudid/component/patient/annotation/HBodyMarkPresetParam.h"
 #include "zivudid/component/patient/annotation/HPointListPicture.h"
@@ -378,6 +379,58 @@ TEST_F(BodyMarks, TurningOnLaysTheDogAndEditsItsMarker) {
   ASSERT_NE(layer.GetDock(0)->GetMark(0), nullptr);
   EXPECT_EQ(layer.GetDock(0)->GetMark(0)->BodyMarkId(), 3);
   EXPECT_EQ(layer.GetDock(0)->GetMark(0)->LibraryId(), 5);
+}
+
+// The browser's pages of nine: how many, which thumbnail a point hits, and
+// where the encoder's walk lands, for libraries of 18, 10 and 9 marks.
+TEST_F(BodyMarks, TheBrowserPagesNineMarksAndTheEncoderWalksAcrossPages) {
+  HBodyMarkDefPool& defs = HBodyMarkDefPool::Instance();
+  struct Walk {
+    int32_t page, item;
+    bool forward;
+    int32_t steps, wantPage, wantItem;
+  };
+  struct Case {
+    int32_t marks, pages, lastOnLastPage;
+    std::vector<Walk> walks;
+  };
+  const Case cases[] = {
+      // The last page of 18 is full; from beside the thumbnails a backward
+      // step starts at the page's last one; past either end stops there.
+      {18, 2, 8, {{1, -1, false, 1, 1, 8}, {0, 3, false, 9, 0, 0}, {1, 2, true, 40, 1, 8}}},
+      // One step on from the ninth of 10 turns the page onto its only one.
+      {10, 2, 0, {{0, 8, true, 1, 1, 0}, {1, -1, false, 1, 1, 0}, {1, 0, false, 1, 0, 8}}},
+      {9, 1, 8, {{0, -1, true, 3, 0, 2}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.marks);
+    HBodyMarkLibDefStd library(1900, "Test");
+    for (int32_t i = 0; i < c.marks; ++i) library.AddDef(defs.At(i % defs.Count()), -1, true);
+    HBodyMarkBrowser browser(nullptr, BODYMARK_BROWSER_ID, &library, -1, false);
+    EXPECT_EQ(browser.PageCount(), c.pages);
+    // With one page there are no page buttons to show.
+    EXPECT_EQ(browser.PageButton(true) != nullptr, c.pages > 1);
+    browser.Layout(&library, c.pages - 1, -1);
+    EXPECT_EQ(browser.CurrentPage(), c.pages - 1);
+    for (int32_t i = 0; i < HBodyMarkBrowser::kPerPage; ++i) {
+      const int32_t x = HBodyMarkBrowser::kX + HBodyMarkBrowser::kFirstItemX + 62 * i + 28;
+      EXPECT_EQ(browser.HitItem(x, HBodyMarkBrowser::kY + 20), i <= c.lastOnLastPage ? i : -1) << i;
+    }
+    EXPECT_EQ(browser.HitItem(HBodyMarkBrowser::kX + 10, HBodyMarkBrowser::kY + 20), -1) << "the page button";
+    for (const Walk& w : c.walks) {
+      int32_t page = w.page, item = w.item;
+      browser.Step(page, item, w.forward, w.steps);
+      EXPECT_EQ(std::pair(page, item), std::pair(w.wantPage, w.wantItem)) << w.page << "/" << w.item;
+    }
+    // A page asked beyond the last is the last.
+    browser.Layout(&library, 7, -1);
+    EXPECT_EQ(browser.CurrentPage(), c.pages - 1);
+  }
+  HBodyMarkLibDefStd empty(1901, "Empty");
+  HBodyMarkBrowser none(nullptr, BODYMARK_BROWSER_ID, &empty, -1, false);
+  EXPECT_EQ(none.PageCount(), 0);
+  EXPECT_EQ(none.HitItem(HBodyMarkBrowser::kX + 70, HBodyMarkBrowser::kY + 20), -1);
+  EXPECT_EQ(none.HelpText(), "");
 }
 
 // The application as the layer asks it: one exam mode and its category.

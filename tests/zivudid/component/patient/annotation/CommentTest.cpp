@@ -92,6 +92,24 @@ TEST_F(Board, TheCommentKeyTypesATextCellThatEnterPlaces) {
   EXPECT_EQ(board.GetMode(), HCommentBoard::kOff);
 }
 
+// Typing stops where the text would reach the board's right edge; what was
+// typed stays.
+TEST_F(Board, TypingStopsAtTheBoardsRightEdge) {
+  Mail(COMMENT_MAIL_TEXT_KEY);
+  Type(std::string(300, 'W').c_str());
+  ASSERT_NE(board.GetTypedComment(), nullptr);
+  const size_t typed = board.GetTypedComment()->size();
+  EXPECT_GT(typed, 5u);
+  EXPECT_LT(typed, 300u);
+  const HGraphObject* cell = board.Comments().back();
+  EXPECT_LE(cell->GetRect().right + 2, board.GetRect().right);
+  Type("i");
+  EXPECT_EQ(board.GetTypedComment()->size(), typed) << "not even a narrow one";
+  Press(13);
+  ASSERT_EQ(board.Collect().texts.size(), 1u);
+  EXPECT_EQ(board.Collect().texts[0].text, std::string(typed, 'W'));
+}
+
 TEST_F(Board, ALibraryRebuiltUnderTheBoardIsFoundAgainByItsId) {
   HCommentLibDef* before = HCommentLibDefPool::GetInstance().FindById(1021);
   Mail(COMMENT_MAIL_TEXT_KEY);
