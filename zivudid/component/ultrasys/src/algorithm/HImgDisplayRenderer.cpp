@@ -1,6 +1,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HImgDisplayRenderer.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "zivudid/component/ultrasys/src/algorithm/HMappingImage.h"
 
@@ -51,6 +52,23 @@ void HImgDisplayRenderer::Clear(const HViewRect& rect, const HViewRect& keep) {
       if (!rowKept || x < keep.left || x >= keep.right) out[x - cut.left] = 0;
   }
   m_target->Unlock(cut);
+}
+
+void HImgDisplayRenderer::Blit(const uint32_t* pixels, const HViewRect& screen, int32_t rowLength) {
+  if (!m_enabled || !pixels || rowLength < screen.Width()) return;
+  HOperationSystem::HLockGuard guard(m_lock);
+  if (!m_target) return;
+  const HViewRect cut = OnFrame(screen, *m_target);
+  if (cut.Width() <= 0 || cut.Height() <= 0) return;
+  int32_t pitch = 0;
+  uint32_t* out = m_target->Lock(cut, &pitch);
+  if (!out) return;
+  for (int32_t y = cut.top; y < cut.bottom; ++y)
+    std::memcpy(out + static_cast<size_t>(y - cut.top) * pitch,
+                pixels + static_cast<size_t>(y - screen.top) * rowLength + (cut.left - screen.left),
+                static_cast<size_t>(cut.Width()) * sizeof(uint32_t));
+  m_target->Unlock(cut);
+  ++m_rendered;
 }
 
 void HImgDisplayRenderer::Render(const uint8_t* picture, const HViewRect& zoom, const HViewRect& screen,
