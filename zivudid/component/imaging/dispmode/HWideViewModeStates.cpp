@@ -1,10 +1,62 @@
 #include "zivudid/component/imaging/dispmode/HWideViewModeStates.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "src/kernel/HInputMails.h"
+#include "src/kernel/HResManager.h"
 #include "zivudid/component/imaging/dispmode/HDispModeContext.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealImgCmd.h"
 #include "zivudid/component/ultrasys/src/algorithm/widesweep/HWidesweepPara.h"
+
+namespace {
+// Above the B picture's cursors, below dialogs.
+constexpr int32_t kReviewPriority = 2;
+constexpr uint16_t kTag = 0;
+constexpr uint16_t kTurnUp = 2, kTurnDown = 3;
+}  // namespace
+
+HWVZoomCtrl::HWVZoomCtrl(HObject* parent)
+    : HObject(parent, kObjectId),
+      m_trackball(std::make_unique<HMouseResApplicant>(this, MOUSE_MANAGER_ID)),
+      m_knob(std::make_unique<HMultiEncoderResApplicant>(this)) {
+  m_trackball->Apply(false, false, kTag, kReviewPriority, false, nullptr, true, nullptr, 0);
+  m_knob->Apply(kTag, kReviewPriority, nullptr, nullptr);
+}
+
+HWVZoomCtrl::~HWVZoomCtrl() {
+  if (m_trackball->Query(kTag) != 0) m_trackball->Release(kTag);
+  if (m_knob->Query(kTag) != 0) m_knob->Release(kTag);
+}
+
+float HWVZoomCtrl::KnobFactor(int32_t steps, bool up) {
+  const double f = std::pow(up ? 1.1 : 0.9, std::abs(steps));
+  return static_cast<float>(steps < 0 ? 1.0 / f : f);
+}
+
+void HWVZoomCtrl::OnBroadcast(HMessage& record) {
+  const auto op = static_cast<uint16_t>(record.param & 0xFF);
+  if (record.mailId != INPUT_MAIL_KNOB_STEP || (op != kTurnUp && op != kTurnDown) || m_knob->Query(kTag) != 2) return;
+  const auto steps = static_cast<int32_t>(std::max<intptr_t>(1, record.data));
+  if (AuxImaging::HAuxImagePara::Instance().ZoomStep(KnobFactor(steps, op == kTurnUp)))
+    HRealImgCmd::GetInstance().RedrawWideView();
+}
+
+intptr_t HWVZoomCtrl::RouteMailA(HMessage& record) {
+  if (record.mailId != INPUT_MAIL_MOVE) return 0;
+  const auto dx = static_cast<int16_t>(record.data & 0xFFFF), dy = static_cast<int16_t>((record.data >> 16) & 0xFFFF);
+  if (dx == 0 && dy == 0) return 2;
+  AuxImaging::HAuxImagePara& p = AuxImaging::HAuxImagePara::Instance();
+  // The offset is minus the stored pan: the hand moves the window.
+  if (p.Pan(-p.View(0).panX + dx, -p.View(0).panY + dy)) HRealImgCmd::GetInstance().RedrawWideView();
+  return 2;
+}
+
+void HWideViewCaptureMode::StartReview(HDispModeContext& c) {
+  if (!m_review) m_review = std::make_unique<HWVZoomCtrl>(&c);
+}
 
 void HWideViewCaptureMode::PrepareCapture(int32_t lines, const HViewRect& picture) {
   AuxImaging::HAuxImagePara& p = AuxImaging::HAuxImagePara::Instance();
@@ -43,14 +95,28 @@ void HWideViewCaptureMode::OnEnter(HNestedStateContext& context) {
 }
 
 void HWideViewCaptureMode::OnExit(HNestedStateContext&) {
+  m_review.reset();
   HRealImgCmd::GetInstance().SelectBcPostProc();
   AuxImaging::HAuxImagePara::Instance().SetViewOn(false, 0);
 }
 
 bool HWideViewCaptureMode::HandleEvent(HDispModeContext& c, const HModeEvent& event) {
-  if (event.code == ModeEvent::kWideView) {
-    c.ChangeMode(HDispModeContext::kB1);
-    return true;
+  switch (event.code) {
+    case ModeEvent::kWideView:
+      c.ChangeMode(HDispModeContext::kB1);
+      return true;
+    case ModeEvent::kFrozen: {
+      // After the frozen B display took its inputs: the panorama's review
+      // takes the trackball and the knob over from the cine.
+      const bool handled = HSingleBState::HandleEvent(c, event);
+      StartReview(c);
+      return handled;
+    }
+    case ModeEvent::kLive:
+      m_review.reset();
+      break;
+    default:
+      break;
   }
   return HSingleBState::HandleEvent(c, event);
 }

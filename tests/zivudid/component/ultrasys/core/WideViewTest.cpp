@@ -346,17 +346,18 @@ TEST(WideCapture, TheStitchingPutsEachFrameAtTheStepAndSkipsFramesGone) {
   // over earlier ones).
   EXPECT_EQ(real.Panorama()[8], 2 * 10);
   EXPECT_EQ(real.Panorama()[7], 1 * 10) << "frame 1's column 3, its line 0";
-  // The cine let frames 3 and 4 go before they were taken: the next
-  // stitched is frame 5, one step on.
+  // The cine let frames 3 and 4 go before they were taken: frame 5 stands
+  // five steps on, the lost frames' strip stays as it was.
   buf.first = 5;
   buf.count = 2;
   EXPECT_TRUE(real.Step());
   EXPECT_EQ(real.FramesStitched(), 5);
-  EXPECT_EQ(real.Panorama()[4 * 4], 6 * 10);
+  EXPECT_EQ(real.Panorama()[5 * 4], 5 * 10);
+  EXPECT_EQ(real.Panorama()[6 * 4], 6 * 10);
   real.GetResult(false, 1.0F);
   int32_t w = 0, h = 0;
   p.GetImage(w, h);
-  EXPECT_EQ(w, 32);
+  EXPECT_EQ(w, 16 + 6 * 4);
   EXPECT_EQ(h, 8);
   p.ResetAll();
 }

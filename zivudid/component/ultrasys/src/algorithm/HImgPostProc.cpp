@@ -164,5 +164,7 @@ int32_t HImgPostProcWv::OnCommand(uint32_t request, intptr_t argument) {
 
 void HImgPostProcWv::Leave() {
   ++m_leaves;
-  if (m_run) SetRun(false);
+  // The B stage draws its picture in the views' place from now on.
+  m_run = false;
+  HAuxImagePara::Instance().m_RealTime = false;
 }

@@ -73,7 +73,7 @@ void HWideViewRender::Render(int32_t view, bool newData) {
   const int32_t v = Idx(view);
   if (v == 0) DecideShown();
   if (!m_shown[v]) {
-    ShowBlack(v);
+    if (!OverShownMainView(v)) ShowBlack(v);
     return;
   }
   if (newData) {
@@ -190,6 +190,15 @@ void HWideViewRender::Hand(int32_t v) {
   m_output.Show(m_view32[v].data(), vp.x, vp.y, vp.x + vp.width, vp.y + vp.height + kSpareRows, vp.width);
 }
 
+bool HWideViewRender::OverShownMainView(int32_t v) const {
+  // A thumbnail laid over the main view's corner, hidden, leaves the main
+  // view's picture there rather than a black box.
+  const HAuxViewPara& a = m_para.View(0);
+  const HAuxViewPara& b = m_para.View(v);
+  return v == 1 && m_shown[0] && b.x >= a.x && b.y >= a.y && b.x + b.width <= a.x + a.width &&
+         b.y + b.height <= a.y + a.height;
+}
+
 void HWideViewRender::ShowBlack(int32_t v) {
   const HAuxViewPara& vp = m_para.View(v);
   m_view32[v].assign(static_cast<size_t>(vp.width) * (vp.height + kSpareRows), 0);
@@ -233,7 +242,7 @@ void HWideViewRender::ClearViews() {
   for (int32_t v = 0; v < 2; ++v) {
     if (m_shown[v] && !m_view8[v].empty())
       Colourize(v);
-    else
+    else if (!OverShownMainView(v))
       ShowBlack(v);
   }
 }

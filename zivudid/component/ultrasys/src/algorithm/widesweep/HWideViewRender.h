@@ -61,6 +61,7 @@ class HWideViewRender {
   void ClipCopy(int32_t x, int32_t y, int32_t rw, int32_t rh, int32_t v);
   void Colourize(int32_t v);
   void ShowBlack(int32_t v);
+  bool OverShownMainView(int32_t v) const;
   void Hand(int32_t v);
   void DrawLine(HAuxPoint a, HAuxPoint b, int32_t v, uint32_t colour);
   void DrawCorners(uint32_t colour);

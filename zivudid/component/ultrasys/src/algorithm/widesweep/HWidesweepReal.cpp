@@ -32,6 +32,7 @@ void HWidesweepReal::Init(HWideCapBuf* capture) {
   // The sweep takes the frames that come after its start, not those the
   // cine held from before.
   m_next = capture ? capture->GetFirstFrame() + capture->GetFrameCount() : 0;
+  m_origin = m_next;
   m_stitched = 0;
   m_width = m_height = 0;
   m_lastAt = 0;
@@ -65,7 +66,11 @@ bool HWidesweepReal::Step() {
   for (; m_next < end; ++m_next) {
     const auto* block = static_cast<const uint8_t*>(m_cache->GetBlock(m_next % kBlocks, m_next));
     if (!block) continue;
-    Paste(block, m_stitched * m_step);
+    // A frame's place is its number since the sweep began: frames lost on
+    // the way leave their strip as it was rather than shift the rest.
+    const int64_t at = static_cast<int64_t>(m_next - m_origin) * m_step;
+    if (at + m_roiW > kMaxPanoramaWidth) break;
+    Paste(block, static_cast<int32_t>(at));
     ++m_stitched;
     any = true;
   }

@@ -1,8 +1,9 @@
 #pragma once
 // The panorama's own steps in their least form. The converter lays a linear
 // probe's lines side by side across view 0's picture and their samples down
-// it (nearest sample), as 7-bit gray levels. The stitcher puts each captured region into the
-// growing panorama at the sweep's known step (pixels a frame, the probe
+// it (nearest sample), as 7-bit gray levels. The stitcher puts each captured
+// region into the growing panorama at the sweep's known step times the
+// frame's number since the sweep began (pixels a frame, the probe
 // sliding towards +x), later frames over earlier ones, and hands the
 // newest part (while the sweep runs) or the whole (after it) to the
 // wide-view parameters.
@@ -52,6 +53,7 @@ class HWidesweepReal {
   HWideCapBuf* m_capture = nullptr;
   std::unique_ptr<HMemoryBolck> m_cache;
   int32_t m_next = 0;
+  int32_t m_origin = 0;  // the first frame of the sweep
   int32_t m_stitched = 0;
   int32_t m_lastAt = 0;
   int32_t m_roiW = 0, m_roiH = 0;
