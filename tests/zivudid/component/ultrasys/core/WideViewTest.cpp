@@ -295,14 +295,24 @@ class FakeFrames : public AuxImaging::HWideCapBuf {
   int32_t GetFirstFrame() override { return first; }
   int32_t reads = 0, geometries = 0, oldest = 0, count = 0, first = 0;
 };
+
+// The shared parameters for a 16 x 8 picture of 4 lines of 8 samples,
+// capturing its rows top to bottom; put back as they were at the end.
+class WideCapture : public ::testing::Test {
+ protected:
+  void Capture(int32_t top, int32_t bottom) {
+    p.ResetAll();
+    p.SetViewRect(256, 110, 16, 8, 0);
+    p.SetLineRange(0, 3, 8);
+    p.SetRoi(top, 0, bottom, 15);
+  }
+  void TearDown() override { p.ResetAll(); }
+  HAuxImagePara& p = HAuxImagePara::Instance();
+};
 }  // namespace
 
-TEST(WideCapture, AllocatesOnceConvertsWithoutADestinationAndRefusesAFrameGone) {
-  HAuxImagePara& p = HAuxImagePara::Instance();
-  p.ResetAll();
-  p.SetViewRect(256, 110, 16, 8, 0);
-  p.SetLineRange(0, 3, 8);
-  p.SetRoi(2, 0, 2, 15);
+TEST_F(WideCapture, AllocatesOnceConvertsWithoutADestinationAndRefusesAFrameGone) {
+  Capture(2, 2);
   FakeFrames buf;
   std::vector<uint8_t> row(16, 0xEE);
   ASSERT_EQ(buf.FillBuffer(row.data(), 5, 16), row.data());
@@ -325,15 +335,10 @@ TEST(WideCapture, AllocatesOnceConvertsWithoutADestinationAndRefusesAFrameGone) 
   p.SetLineRange(0, 8, 8);
   ASSERT_EQ(buf.FillBuffer(row.data(), 8, 16), row.data());
   EXPECT_EQ(buf.geometries, 2);
-  p.ResetAll();
 }
 
-TEST(WideCapture, TheStitchingPutsEachFrameAtTheStepAndSkipsFramesGone) {
-  HAuxImagePara& p = HAuxImagePara::Instance();
-  p.ResetAll();
-  p.SetViewRect(256, 110, 16, 8, 0);
-  p.SetLineRange(0, 3, 8);
-  p.SetRoi(0, 0, 7, 15);
+TEST_F(WideCapture, TheStitchingPutsEachFrameAtTheStepAndSkipsFramesGone) {
+  Capture(0, 7);
   FakeFrames buf;
   AuxImaging::HWidesweepReal real(4);
   real.Init(&buf);
@@ -359,5 +364,4 @@ TEST(WideCapture, TheStitchingPutsEachFrameAtTheStepAndSkipsFramesGone) {
   p.GetImage(w, h);
   EXPECT_EQ(w, 16 + 6 * 4);
   EXPECT_EQ(h, 8);
-  p.ResetAll();
 }

@@ -82,6 +82,10 @@ class HImgDisplayRenderer {
   };
 
   HImgDisplayRenderer() = default;
+  // Runs fill(pixels, pitch, cut) on the part of rect that lies on the lent
+  // frame, under the lock; false when nothing of it could be had.
+  template <class Fill>
+  bool Lend(const HViewRect& rect, Fill fill);
   HOperationSystem::HLock m_lock;
   MemoryTarget m_memory;
   HImgDisplayTarget* m_target = nullptr;
