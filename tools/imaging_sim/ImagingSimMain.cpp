@@ -3,20 +3,26 @@
 // and stops, and checks what arrived: the engine's 2-D frames in order and
 // each announced to the 2-D thread once, time-line records in stamp order,
 // dropped packages counted and reported. It can dump the raw packages, and
-// write the seed corpora of the imaging fuzz targets.
+// write the seed corpora of the imaging fuzz targets. In the wide view
+// (--mode wide) the probe slides across the phantom while the frames are
+// stitched; after the freeze the panorama is drawn in both views, and --out
+// writes what a reader needs to check it: the frames the stitching read,
+// their geometry, the panorama and view 0's 8-bit picture.
 //
-//   imaging_sim [--mode b|bc|m|pw] [--seconds S] [--seed N] [--frame-ms F]
-//               [--root DIR] [--dump] [--drop N]
+//   imaging_sim [--mode b|bc|m|pw|wide] [--seconds S] [--seed N] [--frame-ms F]
+//               [--root DIR] [--dump] [--drop N] [--out DIR]
 //   imaging_sim --write-seeds DIR
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <string>
 #include <vector>
 
@@ -29,10 +35,15 @@
 #include "zivudid/application/UltraSys/Image/HImgFactoryImp.h"
 #include "zivudid/application/UltraSys/Image/HImgPreProcImp.h"
 #include "zivudid/application/UltraSys/Image/PackageProc/HPackProc.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImgPostProc.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealImgCmd.h"
 #include "zivudid/component/ultrasys/src/algorithm/thread/HImgThreads.h"
+#include "zivudid/component/ultrasys/src/algorithm/thread/HVirtualMachine.h"
+#include "zivudid/component/ultrasys/src/algorithm/widesweep/HWideViewRender.h"
+#include "zivudid/component/ultrasys/src/algorithm/widesweep/HWidesweepReal.h"
 #include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 #include "zivudid/peripheral/file/HHostPath.h"
@@ -51,7 +62,12 @@ struct Options {
   bool dump = false;
   int32_t drop = 0;
   std::string seeds;
+  std::string out;
 };
+
+// The wide view's sweep: lines the probe slides a frame, and the pixels
+// that makes in view 0's 800-pixel picture of 256 lines.
+constexpr int32_t kSlideLines = 8;
 
 int32_t ScanCode(const std::string& mode) {
   if (mode == "bc") return 8;
@@ -62,8 +78,8 @@ int32_t ScanCode(const std::string& mode) {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: imaging_sim [--mode b|bc|m|pw] [--seconds S] [--seed N] [--frame-ms F] [--root DIR] [--dump] "
-               "[--drop N]\n       imaging_sim --write-seeds DIR\n");
+               "usage: imaging_sim [--mode b|bc|m|pw|wide] [--seconds S] [--seed N] [--frame-ms F] [--root DIR] [--dump] "
+               "[--drop N] [--out DIR]\n       imaging_sim --write-seeds DIR\n");
   return 2;
 }
 
@@ -80,9 +96,10 @@ bool Parse(int argc, char** argv, Options& o) {
     else if (a == "--root" && (v = next())) o.root = v;
     else if (a == "--drop" && (v = next())) o.drop = std::atoi(v);
     else if (a == "--write-seeds" && (v = next())) o.seeds = v;
+    else if (a == "--out" && (v = next())) o.out = v;
     else return false;
   }
-  return ScanCode(o.mode) != 0 || o.mode == "b";
+  return ScanCode(o.mode) != 0 || o.mode == "b" || o.mode == "wide";
 }
 
 // The application thread's queue: the mails the engine sends are counted.
@@ -227,6 +244,84 @@ int WriteSeeds(const std::string& dir) {
   return 0;
 }
 
+// The views go into a screen-sized frame, as in the program.
+class ScreenOutput : public AuxImaging::HWideViewOutput {
+ public:
+  void Show(const uint32_t* pixels, int32_t left, int32_t top, int32_t right, int32_t bottom,
+            int32_t rowLength) override {
+    ++shown;
+    for (int32_t y = std::max(top, 0); y < std::min(bottom, kHeight); ++y)
+      for (int32_t x = std::max(left, 0); x < std::min(right, kWidth); ++x)
+        frame[static_cast<size_t>(y) * kWidth + x] = pixels[static_cast<size_t>(y - top) * rowLength + (x - left)];
+  }
+  static constexpr int32_t kWidth = 1368, kHeight = 768;
+  std::vector<uint32_t> frame = std::vector<uint32_t>(static_cast<size_t>(kWidth) * kHeight, 0);
+  int32_t shown = 0;
+};
+
+// The wide view's geometry: the B scan's lines of 512 bytes, the shown
+// samples, the capture region, and the step the sweep makes.
+void PrepareWideView(AuxImaging::HAuxImagePara& p) {
+  p.ResetAll();
+  const int32_t lines = HFeImgParam::GetInstance().m_Bc.BLineCount;
+  p.SetLineRange(0, lines - 1, 512);
+  p.SetRoi(6, 0, 546, 799);
+  p.m_SweepStepPx = kSlideLines * p.View(0).width / lines;
+  p.m_NavEnabled = true;
+  p.SetViewOn(true, 0);
+  // A straight grey ramp for the colour table (every second entry is taken).
+  uint32_t map[256];
+  for (uint32_t i = 0; i < 256; ++i) map[i] = i * 0x010101U;
+  p.SetBlackMap(map, 256);
+}
+
+bool WriteBytes(const fs::path& file, const void* data, size_t n) {
+  std::ofstream f(file, std::ios::binary);
+  f.write(static_cast<const char*>(data), static_cast<std::streamsize>(n));
+  return static_cast<bool>(f);
+}
+
+// What a reader checks the panorama against: the frames held (each the
+// converter's lines), the geometry, the panorama and view 0.
+bool WriteWideOutput(const std::string& dir, const AuxImaging::HAuxImagePara& p, const HImgPostProcWv& stage,
+                     const ScreenOutput& screen, std::string& failure) {
+  fs::create_directories(dir);
+  std::vector<uint8_t> frames;
+  int32_t first = 0, count = 0;
+  const size_t lineBytes = static_cast<size_t>(p.m_LineCount) * p.m_DotPerLine;
+  {
+    HCineMemoryAccess cine(CINE_KIND_PRE_2D, HBaseImgParam::GetInstance()->GetCurBcSn());
+    if (!cine) return false;
+    first = cine->GetFirstIndex();
+    count = cine->GetFrameCount();
+    std::vector<uint8_t> frame(32 + lineBytes);
+    for (int32_t i = 0; i < count; ++i) {
+      if (!cine->ReadFrame(frame.data(), std::min<int32_t>(static_cast<int32_t>(frame.size()), cine->GetFrameSize()),
+                           first + i))
+        return false;
+      frames.insert(frames.end(), frame.begin() + 32, frame.end());
+    }
+  }
+  const AuxImaging::HWidesweepReal* real = stage.Stitcher();
+  if (!real || real->FramesStitched() != count) {
+    failure = "stitched " + std::to_string(real ? real->FramesStitched() : 0) + " frames of " + std::to_string(count);
+    return false;
+  }
+  const AuxImaging::HAuxViewPara& v0 = p.View(0);
+  std::ofstream g(fs::path(dir) / "geometry.txt");
+  g << "lines " << p.m_LineCount << "\ndots " << p.m_DotPerLine << "\nsamples 480\nview_width " << v0.width
+    << "\nview_height " << v0.height << "\nroi " << p.m_RoiLeft << " " << p.m_RoiTop << " " << p.m_RoiRight << " "
+    << p.m_RoiBottom << "\nstep " << p.m_SweepStepPx << "\nframes " << count << "\nwidth " << real->Width()
+    << "\nheight " << real->Height() << "\nzoom " << std::setprecision(9) << static_cast<double>(v0.zoom) << "\nplace " << p.m_PlaceX[0] << " "
+    << p.m_PlaceY[0] << "\n";
+  g.close();
+  const std::vector<uint8_t>& view8 = stage.Renderer()->View8(0);
+  return WriteBytes(fs::path(dir) / "frames.bin", frames.data(), frames.size()) &&
+         WriteBytes(fs::path(dir) / "panorama.bin", real->Panorama().data(), real->Panorama().size()) &&
+         WriteBytes(fs::path(dir) / "view0.bin", view8.data(), view8.size()) &&
+         WriteBytes(fs::path(dir) / "screen.bin", screen.frame.data(), screen.frame.size() * 4);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -256,6 +351,12 @@ int main(int argc, char** argv) {
   HSimProbeConfig config;
   config.seed = o.seed;
   config.bFramePeriodUs = static_cast<int32_t>(o.frameMs * 1000);
+  const bool wide = o.mode == "wide";
+  if (wide) {
+    // Far enough for the whole run and some frames more.
+    config.slideLinesPerFrame = kSlideLines;
+    config.slideSpan = std::min(4096, kSlideLines * (static_cast<int32_t>(o.seconds * 1000 / o.frameMs) + 16));
+  }
   HSimProbe probe(config, HOperationSystem::GetMonotonicClock());
   HImagingStarter& starter = HImagingStarter::Instance();
   if (!starter.Start(&probe)) {
@@ -265,6 +366,13 @@ int main(int argc, char** argv) {
   // No imaging root here: the opened probe's front end is set up directly.
   starter.StartFrontEnd(starter.OpenedProbeId());
   starter.SetScanMode(ScanCode(o.mode));
+  ScreenOutput screen;
+  AuxImaging::HAuxImagePara& wideView = AuxImaging::HAuxImagePara::Instance();
+  if (wide) {
+    PrepareWideView(wideView);
+    HImgPostProcWv::SetOutput(&screen);
+    HRealImgCmd::GetInstance().SelectWvPostProc();
+  }
   const int64_t releases = SImgThreadSemReleases();
   const int64_t stored = HBcPreProcessor::FramesStoredTotal();
   if (o.dump) HRealImgCmd::GetInstance().SetGatherRead(1);
@@ -300,7 +408,7 @@ int main(int argc, char** argv) {
   int32_t lastNumber = 0;
   int32_t held = 0, mLines = 0;
   HRecordingPreproc::Journal pw = HRecordingPreproc::Read(4);
-  if (o.mode == "b" || o.mode == "bc") {
+  if (o.mode == "b" || o.mode == "bc" || wide) {
     held = Check2d(failure, &lastNumber);
     if (frames == 0) failure = "no frames";
     if (released != frames) failure = "SImgThreadSem released " + std::to_string(released) + " times for " +
@@ -311,9 +419,23 @@ int main(int argc, char** argv) {
     if (pw.taken == 0) failure = "no PW records";
     if (pw.outOfOrder != 0) failure = "PW records out of stamp order";
   }
+  int32_t panoramaWidth = 0;
+  if (wide) {
+    HSImgApp* app = HVirtualMachine::GetInstance().ProcThread();
+    HSImgThread* t = app ? app->Thread() : nullptr;
+    HImgPostProcWv* stage = t ? t->WideView() : nullptr;
+    if (!stage || !stage->Stitcher() || stage->Stitcher()->FramesStitched() < 2)
+      failure = "the wide view stitched fewer than two frames";
+    else if (screen.shown == 0)
+      failure = "the wide view drew nothing";
+    else if (!o.out.empty() && !WriteWideOutput(o.out, wideView, *stage, screen, failure) && failure.empty())
+      failure = "the wide view's output could not be written";
+    if (stage && stage->Stitcher()) panoramaWidth = stage->Stitcher()->Width();
+  }
   const int32_t lostMails = mails.Count(2336);
   if (o.drop > 0 && (lostMails < 1 || lostCounted < 1)) failure = "a dropped package was not counted and reported";
   starter.Stop();
+  HImgPostProcWv::SetOutput(nullptr);
   const auto stopMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
                                                                             freezeStart).count();
   std::printf("imaging_sim: mode %s, %.1f s: frames %lld (held %d, last number %d), M lines %d, PW records %lld, "
@@ -321,6 +443,7 @@ int main(int argc, char** argv) {
               o.mode.c_str(), o.seconds, static_cast<long long>(frames), held, lastNumber, mLines,
               static_cast<long long>(pw.taken), static_cast<long long>(lostCounted), lostMails,
               static_cast<long long>(stopMs));
+  if (wide) std::printf("imaging_sim: wide view %d pixels wide\n", panoramaWidth);
   if (o.dump) std::printf("imaging_sim: packages dumped to %s\n", (fs::path(o.root) / "E" / "dump").c_str());
   if (ownRoot && !o.dump) fs::remove_all(o.root);
   if (!failure.empty()) {

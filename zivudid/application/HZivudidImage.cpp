@@ -14,7 +14,11 @@
 #include "zivudid/application/periapp/driver/HBackboneDev.h"
 #include "zivudid/application/periapp/usbprobe/HUsbProbeMng.h"
 #include "zivudid/component/imaging/cine/HSysFileHandler.h"
+#include "zivudid/component/imaging/dispmode/HDispModeInfo.h"
+#include "zivudid/component/imaging/dispmode/HWideViewModeStates.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealImgCmd.h"
+#include "zivudid/component/ultrasys/src/algorithm/widesweep/HWidesweepPara.h"
 #include "zivudid/peripheral/usb/libusb/HLibUsbTransport.h"
 #include "zivudid/peripheral/usb/simprobe/HSimProbe.h"
 
@@ -69,7 +73,9 @@ std::vector<int32_t> ParseSimulatedSockets(const char* text) {
 namespace {
 // The display modes' announcements that a new layout is up: a mode entered,
 // a format changed in place.
-constexpr int32_t kLayoutMails[] = {2313, 2318};
+constexpr int32_t kLayoutMails[] = {DISP_MODE_CHANGED_MAIL, 2318};
+// How far the simulated probe can slide in one wide view: 128 frames.
+constexpr int32_t kSweepSpanLines = 128 * AuxImaging::HAuxImagePara::kSweepLinesPerFrame;
 }  // namespace
 
 HZivudidImage::HZivudidImage(HObject* parent) : HMachinePart(parent, HObject::AutoId{}) {}
@@ -106,6 +112,18 @@ void HZivudidImage::InitUltrasound() {
 void HZivudidImage::OnMail(HMessage& record) {
   for (int32_t mail : kLayoutMails)
     if (record.mailId == mail) HImagingStarter::Instance().FollowBWindow();
+  if (record.mailId == DISP_MODE_CHANGED_MAIL) FollowWideView(reinterpret_cast<const HDispModeInfo*>(record.data));
+}
+
+void HZivudidImage::FollowWideView(const HDispModeInfo* info) {
+  // The simulated probe has no hand to slide it: in the wide view's capture
+  // it slides by itself, as far as the stitching expects a frame.
+  auto* sim = dynamic_cast<HSimProbe*>(m_transport.get());
+  if (!sim || !info) return;
+  const bool wide = info->modeId == HWideViewCaptureMode::kId;
+  if (wide == m_sliding) return;
+  m_sliding = wide;
+  sim->SetSliding(wide ? AuxImaging::HAuxImagePara::kSweepLinesPerFrame : 0, kSweepSpanLines);
 }
 
 void HZivudidImage::Reconfigure(int32_t) {

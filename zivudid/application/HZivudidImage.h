@@ -13,6 +13,8 @@
 class HUsbTransport;
 class UltraSysObjectTreeRoot;
 
+struct HDispModeInfo;
+
 class HZivudidImage : public HMachinePart {
  public:
   explicit HZivudidImage(HObject* parent);
@@ -24,7 +26,9 @@ class HZivudidImage : public HMachinePart {
   void OnMail(HMessage& record) override;
 
  private:
+  void FollowWideView(const HDispModeInfo* info);
   std::unique_ptr<HUsbTransport> m_transport;
+  bool m_sliding = false;
   HScreenImageTarget m_screenImage;
   // The chief controller, the imaging parameters and the frozen/live state
   // live below it while imaging is up.

@@ -16,6 +16,7 @@
 #include "zivudid/application/preset/HLocalePresetServer.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "src/kernel/HInputMails.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/framework/arch/HInputResManager.h"
 #include "zivudid/framework/arch/HMsgManager.h"
 #include "zivudid/framework/arch/HUICenter.h"
@@ -189,13 +190,14 @@ TEST_F(ShellTest, TheOtherMenuOpensOnTheMainScreenAndTheWheelWalksItsRows) {
   PostInputEvent(INPUT_POINTER_ABS, (y << 16) | x, 0, 0);
   Pump();
   EXPECT_TRUE(manager->GetMenu() && manager->GetMenu()->IsShown());
-  // The volume row the program cannot run is shown, but masked; 3D/4D
-  // reaches the chief controller.
-  EXPECT_TRUE(GetFuncItemCatalog().IsItemMasked(53429));
+  // 3D/4D reaches the chief controller, the wide view the display modes.
+  EXPECT_FALSE(GetFuncItemCatalog().IsItemMasked(53429));
   EXPECT_FALSE(GetFuncItemCatalog().IsItemMasked(53428));
-  HFuncItem volume;
+  HFuncItem volume, wide;
   GetFuncItemCatalog().Find(volume, 53428);
   EXPECT_EQ(volume.receiver, 3562);
+  GetFuncItemCatalog().Find(wide, 53429);
+  EXPECT_EQ(wide.receiver, DISP_MODE_CONTEXT_ID);
 }
 
 }  // namespace

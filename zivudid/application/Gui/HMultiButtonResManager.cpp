@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "src/kernel/HEnvironmentConfig.h"
@@ -242,7 +243,10 @@ void HMultiButtonResManager::ShowUnowned() {
 }
 
 void HMultiButtonResManager::ShowPackage(const HAbstractMultiButtonSpec* spec) {
-  const auto* package = dynamic_cast<const HMultiButtonPackageSpec*>(spec);
+  // A key made below may claim the bar again and so replace the owner's
+  // package while its keys are still being read: they come from a copy.
+  const std::unique_ptr<HAbstractMultiButtonSpec> copy(spec ? spec->Clone() : nullptr);
+  const auto* package = dynamic_cast<const HMultiButtonPackageSpec*>(copy.get());
   if (!package) return;
   ClearKeys();
   const bool colour = SoftKeyOption(SK_OPTION_COLOR);

@@ -729,7 +729,7 @@ void UltraSys::AddMailKeys() {
 }
 
 void UltraSys::EnableImagingFunctions() {
-  const intptr_t a = NotifyParent(4104, 0, 0), b = NotifyParent(4079, 0, 0), c = NotifyParent(4078, 0, 0),
+  const intptr_t a = NotifyParent(4104, 0, 0), b = NotifyParent(UltraSysIds::kWideViewOffered, 0, 0), c = NotifyParent(4078, 0, 0),
                  d = NotifyParent(4078, 0, 0), e = NotifyParent(4077, 0, 0), zoom = NotifyParent(4084, 0, 0),
                  volume = NotifyParent(4097, 0, 0);
   SetFunction(53428, a != 0);

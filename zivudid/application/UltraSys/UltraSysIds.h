@@ -12,6 +12,8 @@ constexpr int32_t kChooseFiltered = 4085;
 constexpr int32_t kColourOffered = 4078, kColourOfferedToo = 4080;
 // Whether the front end carries the CW board (the CW mode key's item).
 constexpr int32_t kCwBoardOffered = 4077;
+// The wide view (its menu row's item).
+constexpr int32_t kWideViewOffered = 4079;
 // The save controller greys (1) or frees (0) the cine save items and the
 // image save item while a save runs.
 constexpr int32_t kCineSaveItems = 4073, kImageSaveItem = 4074;

@@ -123,8 +123,10 @@ void UltraSysObjectTreeRoot::OnChildNotify(HChildMessage& record) {
   }
   // Colour flow and its power form come with every system, and this front
   // end carries the CW board (live CW still needs a probe that can do it,
-  // which the CW key asks); every other function query of the imaging tree:
-  // not offered.
-  record.result =
-      record.mailId == kColourOffered || record.mailId == kColourOfferedToo || record.mailId == kCwBoardOffered ? 1 : 0;
+  // which the CW key asks), and the wide view; every other function query
+  // of the imaging tree: not offered.
+  record.result = record.mailId == kColourOffered || record.mailId == kColourOfferedToo ||
+                          record.mailId == kCwBoardOffered || record.mailId == kWideViewOffered
+                      ? 1
+                      : 0;
 }

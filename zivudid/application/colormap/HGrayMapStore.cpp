@@ -10,7 +10,7 @@
 #include "zivudid/component/imaging/views/HCinePlayParaTable.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HGrayMapCompute.h"
-#include "zivudid/component/ultrasys/src/algorithm/widesweep/HWideViewParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/widesweep/HWidesweepPara.h"
 
 namespace {
 
@@ -229,7 +229,8 @@ void HGrayMapStore::Upload(int32_t target, int32_t kind) {
     } else if (CineCodeOfKind(kind) > 0) {
       block->SetColorSlot(target, kind, m_table.data(), kEntries);
     } else if (kind == 7) {
-      if (HWideViewParam::Instance().SetGrayMap(m_table.data())) HWideViewParam::Instance().Refresh();
+      AuxImaging::HAuxImagePara& wide = AuxImaging::HAuxImagePara::Instance();
+      if (wide.SetBlackMap(m_table.data(), kEntries)) wide.Refresh();
       return;
     } else {
       return;

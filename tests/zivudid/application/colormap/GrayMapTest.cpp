@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -12,7 +13,7 @@
 #include "zivudid/application/colormap/HGrayMapStore.h"
 #include "zivudid/component/imaging/views/HCinePlayParaTable.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
-#include "zivudid/component/ultrasys/src/algorithm/widesweep/HWideViewParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/widesweep/HWidesweepPara.h"
 
 using namespace mapfixtures;
 
@@ -74,7 +75,7 @@ class GrayStore : public ::testing::Test {
   void SetUp() override {
     HBeImgParam::GetInstance()->Clear();
     HCinePlayParaTable::Instance().ClearChanges();
-    HWideViewParam::Instance().Reset();
+    AuxImaging::HAuxImagePara::Instance().ResetAll();
     root.WriteFile(kGrayFolder + "BGrayMap.bin", GrayFile(kMaps));
     root.WriteFile(kGrayFolder + "BGrayMapGroupIndex.bin", GroupIndex());
     root.WriteFile(kGrayFolder + "BXNode.bin", XNodes());
@@ -245,8 +246,18 @@ TEST_F(GrayStore, UploadWritesTheSlotOfItsKindAndTellsTheCineTable) {
     ASSERT_EQ(slot.values.size(), 256u) << kind;
     EXPECT_EQ(slot.values[255], 255u * 0x010101u);
   }
-  EXPECT_EQ(HWideViewParam::Instance().GetGrayMap().size(), 256u);
-  EXPECT_EQ(HWideViewParam::Instance().GetRefreshCount(), 1);
+  // The wide view takes every second entry and redraws only a panorama it
+  // holds: none here, so a second upload with one held redraws once.
+  AuxImaging::HAuxImagePara& wide = AuxImaging::HAuxImagePara::Instance();
+  EXPECT_EQ(wide.BlackMap()[127], 254u * 0x010101u);
+  EXPECT_EQ(wide.RefreshCount(), 0);
+  const uint8_t pixel = 1;
+  wide.SetImage(&pixel, 1, 1);
+  std::array<uint8_t, 256> reversed = Identity();
+  std::reverse(reversed.begin(), reversed.end());
+  store.SetCurve(0, 0, 1, 0, 0, reversed.data(), false);
+  store.Upload(4, 7);
+  EXPECT_EQ(wide.RefreshCount(), 1);
   std::vector<int32_t> codes;
   for (const auto& c : HCinePlayParaTable::Instance().GetChanges()) {
     codes.push_back(c.code);

@@ -1,6 +1,7 @@
-# The imaging engine core: its data structures on one thread, and its
-# threads (label "imaging", also run under ThreadSanitizer).
-hal_test(test_imgcore DIR zivudid/component/ultrasys/core LIBS hal_imgcore)
+# The imaging engine core: its data structures on one thread (the wide
+# view's pictures against committed PNGs, hence the simulator's PNG
+# writer), and its threads (label "imaging", also run under ThreadSanitizer).
+hal_test(test_imgcore DIR zivudid/component/ultrasys/core LIBS hal_imgcore hal_simulator)
 hal_test(test_imgthreads DIR zivudid/component/ultrasys/threads LIBS hal_imgcore LABELS imaging)
 # The image and cine saver: part files, the merge and reading the merged
 # file back (also with an independent reader).

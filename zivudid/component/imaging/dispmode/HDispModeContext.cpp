@@ -832,7 +832,14 @@ void HDispModeContext::OnMail(HMessage& record) {
     case 25040: DispatchModeEvent(4, 0, 0); return;
     case 25042: DispatchModeEvent(6, 0, 0); return;
     case 25045: record.result = RequestCw(); return;
-    case 25063: RequestWideView(); return;
+    case 25063:
+      // A key that shows the wide view's state asks it (the value query);
+      // any other op is the key itself.
+      if ((p & 0xFF) == kQueryOp)
+        record.result = m_modeInfo.modeId >= 0x8000 && m_modeInfo.modeId <= 0x8002 ? 1 : 0;
+      else
+        RequestWideView();
+      return;
     case 25047: record.result = reinterpret_cast<intptr_t>(&m_modeInfo); return;
     case DISP_MODE_MAIL_US_REGIONS: record.result = WriteUsRegions(reinterpret_cast<HElement*>(d)) ? 1 : 0; return;
     case 25048: record.result = m_modeInfo.modeId; return;

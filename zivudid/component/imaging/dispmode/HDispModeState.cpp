@@ -12,6 +12,7 @@
 #include "zivudid/component/imaging/dispmode/HPwBModeStates.h"
 #include "zivudid/component/imaging/dispmode/HSingleModeStates.h"
 #include "zivudid/component/imaging/dispmode/HVolumeModeStates.h"
+#include "zivudid/component/imaging/dispmode/HWideViewModeStates.h"
 
 namespace {
 using namespace DispModeIds;
@@ -200,6 +201,8 @@ HDispModeStateRoot* BuildStateTree(HDispModeContext& context, HDispModeRes& res)
       new HVolumePreviewMode(parent, context, res);
     else if (e.id == HAMBFrmMode::kId)
       new HAMBFrmMode(parent, context, res);
+    else if (e.id == HWideViewCaptureMode::kId)
+      new HWideViewCaptureMode(parent, context, res);
     else
       pending(e.id, e.parent, e.objectId);
   }

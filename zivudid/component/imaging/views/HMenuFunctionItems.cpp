@@ -25,6 +25,7 @@ constexpr int32_t kPublish = -10;
 constexpr int32_t kCommentItem = 45060, kArrowItem = 45064, kClearItem = 45061, kClearAllItem = 45129;
 // The display-mode context takes the quad key as this mail.
 constexpr int32_t kQuadKeyMail = 25039;
+constexpr int32_t kWideViewKeyMail = 25063;
 constexpr int32_t kQuadDisplayItem = 53253, kPowerModeItem = 53281, kExamItem = 53305, kBodyMarkItem = 45065;
 
 // Commands (kind 0: a press arrives as param 2, data 1); bit 0 of the flags
@@ -49,7 +50,8 @@ std::vector<HFuncItem> MenuFunctionItems() {
       Item(MENU_FUNC_BIOPSY, UltraImgSysChiefCtrl::kObjectId, kBiopsyMail, "Biopsy", kCommand),
       // 3D/4D toggles the imaging tree's volume on/off through the chief.
       Item(MENU_FUNC_VOLUME, UltraImgSysChiefCtrl::kObjectId, VolumeCaptureMail::kVolumeOnOffMail, "Volumo", kCommand),
-      Item(MENU_FUNC_LORVEX, HFuncItem::kNoReceiver, 0, "Lorvex", kCommand | kMasked),
+      // The wide view: on, or off again, through the display modes.
+      Item(MENU_FUNC_LORVEX, DISP_MODE_CONTEXT_ID, kWideViewKeyMail, "Lorvex", kCommand),
       // The main menu's last row opens the "Other" menu.
       Item(MENU_FUNC_OTHER, kOtherMenuManager, OTHER_MENU_MAIL_SHOW, "Other", kCommand),
       // The Measure row is the measurement runtime's own key (it registers

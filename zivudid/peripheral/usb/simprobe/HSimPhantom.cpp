@@ -209,8 +209,19 @@ void HSimPhantom::EnsureField() const {
   m_mSamplesLine = -1;
 }
 
+bool HSimPhantom::SetSlideSpan(int32_t span) {
+  if (span < 0 || span > 4096) return false;
+  if (span != m_slideSpan) m_fieldStale = true;
+  m_slideSpan = span;
+  SetSlide(m_slide);
+  return true;
+}
+
 void HSimPhantom::BuildField() const {
-  for (int32_t i = 0; i < kLines; ++i) {
+  const size_t lines = static_cast<size_t>(kLines + m_slideSpan);
+  m_field.assign(lines * kFieldSamples, 0.0F);
+  m_compressed.assign(m_field.size(), 0);
+  for (int32_t i = 0; i < static_cast<int32_t>(lines); ++i) {
     for (int32_t j = 0; j < kFieldSamples; ++j) {
       const double s = j * m_sampleMm;
       double x, z;
@@ -248,7 +259,8 @@ void HSimPhantom::MakeBFrame(uint8_t* out, uint64_t frameSeed) const {
     uint8_t* line = out + i * kLineBytes;
     std::memset(line, 0, kHeaderBytes);
     // The first byte after the header holds this sample.
-    const uint8_t* base = &m_compressed[static_cast<size_t>(i) * kFieldSamples + (kHeaderBytes - m_leadBytes)];
+    const uint8_t* base =
+        &m_compressed[static_cast<size_t>(i + m_slide) * kFieldSamples + (kHeaderBytes - m_leadBytes)];
     uint64_t bits = 0;
     for (int32_t j = 0; j < kSamples; ++j) {
       if ((j & 15) == 0) bits = noise.Next();

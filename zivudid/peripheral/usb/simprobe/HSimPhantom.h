@@ -123,6 +123,13 @@ class HSimPhantom {
   bool SetLeadBytes(int32_t bytes);
   int32_t LeadBytes() const { return m_leadBytes; }
 
+  // The probe sliding across the tissue (the wide view's sweep): the tissue
+  // is made span lines wider towards +x, and the frames show the kLines
+  // lines from line `at` of it on (0 to span). A span outside 0..4096 is
+  // refused (false).
+  bool SetSlideSpan(int32_t span);
+  void SetSlide(int32_t at) { m_slide = at < 0 ? 0 : (at > m_slideSpan ? m_slideSpan : at); }
+  int32_t Slide() const { return m_slide; }
   // A B frame of kLines lines: each line an 8-byte header (left zero here)
   // and kSamples log-compressed samples below 0xFF; line byte b holds
   // the sample b - LeadBytes().
@@ -185,6 +192,8 @@ class HSimPhantom {
   double m_colourSampleMm = kDefaultColourSampleMm;
   int32_t m_leadBytes = kHeaderBytes;
   int32_t m_mLine = kMLine;
+  int32_t m_slideSpan = 0;
+  int32_t m_slide = 0;
   HSimHeart m_heart;
   mutable std::vector<float> m_field;  // attenuated echo amplitude per line and sample
   mutable std::vector<uint8_t> m_compressed;  // the same, log-compressed

@@ -39,6 +39,7 @@ HSimProbe::HSimProbe(const HSimProbeConfig& config, HOperationSystem::HMonotonic
       m_cFrame(kFrameBytes),
       m_tlBlock(kMBlockBytes) {
   m_registers[15] = 4;
+  if (config.slideLinesPerFrame > 0) m_phantom.SetSlideSpan(config.slideSpan);
   // The hardware version the board reports.
   m_registers[18] = 0x00010002;
   ScanAsLocked(0);
@@ -619,6 +620,7 @@ void HSimProbe::AdvanceLocked(int64_t nowUs) {
     const double heartMs =
         m_config.repeatFrames ? 0.3 * m_phantom.Heart().periodMs : static_cast<double>(nowUs) / 1000.0;
     if (fresh) {
+      if (m_config.slideLinesPerFrame > 0) m_phantom.SetSlide(m_slideFrames++ * m_config.slideLinesPerFrame);
       m_phantom.MakeBFrame(m_bFrame.data(), seed);
       ApplyEchoPathLocked(m_bFrame.data());
       // With colour on the echo comes in 7 bits: the display keeps the codes

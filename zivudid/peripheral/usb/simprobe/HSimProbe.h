@@ -41,6 +41,11 @@ struct HSimProbeConfig {
   // The phantom's B and colour pictures are made once and sent again with
   // fresh counters and stamps (to time the host's side alone).
   bool repeatFrames = false;
+  // The wide view's sweep: the probe slides this many lines towards +x
+  // with every B frame it makes, over a tissue slideSpan lines wider than
+  // its face, and stands at the far end (0: it stays where it is).
+  int32_t slideLinesPerFrame = 0;
+  int32_t slideSpan = 0;
 };
 
 // The probes the generated probe data describes, as the simulated probe
@@ -184,6 +189,16 @@ class HSimProbe : public HUsbTransport {
   void InjectDroppedPackages(int32_t n) { m_drops = n; }
   // The probe's button: status bit 3 at the next poll.
   void PressButton() { m_button = true; }
+  // The hand that slides the probe for a wide view: from the next B frame
+  // on it moves linesPerFrame lines a frame from where the tissue starts,
+  // over span lines, and stands at the end; 0 puts it back and still.
+  void SetSliding(int32_t linesPerFrame, int32_t span) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_config.slideLinesPerFrame = linesPerFrame > 0 ? linesPerFrame : 0;
+    if (linesPerFrame > 0) m_phantom.SetSlideSpan(span);
+    m_slideFrames = 0;
+    m_phantom.SetSlide(0);
+  }
   // From now on every B frame is made from the same echoes and noise (with
   // fresh counters and stamps), so that pictures can be compared across
   // frames.
@@ -268,6 +283,7 @@ class HSimProbe : public HUsbTransport {
   HSimProbeConfig m_config;
   HOperationSystem::HMonotonicClock& m_clock;
   HSimPhantom m_phantom;
+  int32_t m_slideFrames = 0;  // B frames made while sliding
   HSimEchoPath m_echo;
 
   std::mutex m_lock;

@@ -125,19 +125,25 @@ TEST_F(DispModeTest, MailTable) {
   EXPECT_EQ(reinterpret_cast<const HDispModeInfo*>(Mail(25047))->frozen, 1);
 }
 
-// The wide view is not built yet: frozen, the key does not unfreeze for it
-// (the review would be lost for nothing); live, the screen stays.
-TEST_F(DispModeTest, TheWideViewKeyIsRefusedWhileItsDisplayIsNotBuilt) {
+// The wide-view key: frozen, the imaging root is asked to unfreeze and start
+// again in the capture display; live, the display changes at once, and the
+// key again goes back to B. A key showing its state only asks it.
+TEST_F(DispModeTest, TheWideViewKeyEntersTheCaptureDisplayAndLeavesItAgain) {
   StartLive();
   root.frozen = 1;
   trace.clear();
   Mail(25063);  // wide view
   EXPECT_EQ(Mode(), 0x1101);
-  EXPECT_FALSE(Contains(trace, "mail 3761 25259 d32768"));
+  EXPECT_TRUE(Contains(trace, "mail 3761 25259 d32768"));
   root.frozen = 0;
+  EXPECT_EQ(Mail(25063, 9), 0);
+  EXPECT_EQ(Mode(), 0x1101) << "a value query is no key";
+  Mail(25063);
+  EXPECT_EQ(Mode(), 0x8000);
+  EXPECT_TRUE(Contains(trace, "publish 2314 p32768"));
+  EXPECT_EQ(Mail(25063, 9), 1);
   Mail(25063);
   EXPECT_EQ(Mode(), 0x1101);
-  EXPECT_FALSE(Contains(trace, "publish 2314 p32768"));
 }
 
 TEST_F(DispModeTest, RestartInModeResetsAndAnnouncesWithoutDescription) {

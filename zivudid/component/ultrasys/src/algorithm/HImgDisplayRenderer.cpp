@@ -1,6 +1,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HImgDisplayRenderer.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "zivudid/component/ultrasys/src/algorithm/HMappingImage.h"
 
@@ -36,21 +37,40 @@ void HImgDisplayRenderer::SetTarget(HImgDisplayTarget* target) {
   m_target = target;
 }
 
-void HImgDisplayRenderer::Clear(const HViewRect& rect, const HViewRect& keep) {
+template <class Fill>
+bool HImgDisplayRenderer::Lend(const HViewRect& rect, Fill fill) {
   HOperationSystem::HLockGuard guard(m_lock);
-  if (!m_target) return;
+  if (!m_target) return false;
   const HViewRect cut = OnFrame(rect, *m_target);
-  if (cut.Width() <= 0 || cut.Height() <= 0) return;
+  if (cut.Width() <= 0 || cut.Height() <= 0) return false;
   int32_t pitch = 0;
   uint32_t* pixels = m_target->Lock(cut, &pitch);
-  if (!pixels) return;
-  for (int32_t y = cut.top; y < cut.bottom; ++y) {
-    const bool rowKept = y >= keep.top && y < keep.bottom;
-    uint32_t* out = pixels + static_cast<size_t>(y - cut.top) * pitch;
-    for (int32_t x = cut.left; x < cut.right; ++x)
-      if (!rowKept || x < keep.left || x >= keep.right) out[x - cut.left] = 0;
-  }
+  if (!pixels) return false;
+  fill(pixels, pitch, cut);
   m_target->Unlock(cut);
+  return true;
+}
+
+void HImgDisplayRenderer::Clear(const HViewRect& rect, const HViewRect& keep) {
+  Lend(rect, [&](uint32_t* pixels, int32_t pitch, const HViewRect& cut) {
+    for (int32_t y = cut.top; y < cut.bottom; ++y) {
+      const bool rowKept = y >= keep.top && y < keep.bottom;
+      uint32_t* out = pixels + static_cast<size_t>(y - cut.top) * pitch;
+      for (int32_t x = cut.left; x < cut.right; ++x)
+        if (!rowKept || x < keep.left || x >= keep.right) out[x - cut.left] = 0;
+    }
+  });
+}
+
+void HImgDisplayRenderer::Blit(const uint32_t* pixels, const HViewRect& screen, int32_t rowLength) {
+  if (!m_enabled || !pixels || rowLength < screen.Width()) return;
+  const bool drawn = Lend(screen, [&](uint32_t* out, int32_t pitch, const HViewRect& cut) {
+    for (int32_t y = cut.top; y < cut.bottom; ++y)
+      std::memcpy(out + static_cast<size_t>(y - cut.top) * pitch,
+                  pixels + static_cast<size_t>(y - screen.top) * rowLength + (cut.left - screen.left),
+                  static_cast<size_t>(cut.Width()) * sizeof(uint32_t));
+  });
+  if (drawn) ++m_rendered;
 }
 
 void HImgDisplayRenderer::Render(const uint8_t* picture, const HViewRect& zoom, const HViewRect& screen,

@@ -56,6 +56,9 @@ class HImgDisplayRenderer {
   // display's options that this renderer does not use yet.
   void Render(const uint8_t* picture, const HViewRect& zoom, const HViewRect& screen, const uint32_t* palette,
               int32_t pitch, bool flipH, bool flipV, float factor, bool mMode, bool area4);
+  // A picture already in colour (rows of rowLength pixels) onto the screen
+  // rectangle, cut to the frame (the wide view's views).
+  void Blit(const uint32_t* pixels, const HViewRect& screen, int32_t rowLength);
   // Blackens the pixels of rect that lie outside keep (both cut to the
   // frame): where a picture was before its window moved.
   void Clear(const HViewRect& rect, const HViewRect& keep);
@@ -79,6 +82,10 @@ class HImgDisplayRenderer {
   };
 
   HImgDisplayRenderer() = default;
+  // Runs fill(pixels, pitch, cut) on the part of rect that lies on the lent
+  // frame, under the lock; false when nothing of it could be had.
+  template <class Fill>
+  bool Lend(const HViewRect& rect, Fill fill);
   HOperationSystem::HLock m_lock;
   MemoryTarget m_memory;
   HImgDisplayTarget* m_target = nullptr;

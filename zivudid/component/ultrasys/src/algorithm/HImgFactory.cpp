@@ -2,12 +2,25 @@
 
 #include <atomic>
 
+#include "zivudid/component/ultrasys/src/algorithm/widesweep/HWidesweepReal.h"
+
 namespace {
 std::atomic<HImgFactory*> g_factory{nullptr};
 }
 
 void HImgFactory::Install(HImgFactory* factory) { g_factory.store(factory, std::memory_order_release); }
 HImgFactory* HImgFactory::GetInstance() { return g_factory.load(std::memory_order_acquire); }
+
+AuxImaging::HWidesweepReal* HImgFactory::CreateWideReal(int32_t kind) {
+  if (kind == 1) return nullptr;
+  return new AuxImaging::HWidesweepReal(AuxImaging::HAuxImagePara::Instance().m_SweepStepPx);
+}
+
+AuxImaging::HWideCapBuf* HImgFactory::CreateWideCapture() {
+  auto dsc = std::make_unique<AuxImaging::HWidesweepDscPc>();
+  dsc->Prepare();
+  return new AuxImaging::HWideCapBufImp(std::move(dsc));
+}
 
 HImgFactoryCtrl& HImgFactoryCtrl::GetInstance() {
   static HImgFactoryCtrl ctrl;

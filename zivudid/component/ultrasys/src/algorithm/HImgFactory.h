@@ -53,6 +53,11 @@ class HImgPostProcAlgmBC {
   uint8_t m_forcedDisplay = 0;
 };
 
+namespace AuxImaging {
+class HWideCapBuf;
+class HWidesweepReal;
+}  // namespace AuxImaging
+
 class HImgFactory {
  public:
   virtual ~HImgFactory() = default;
@@ -72,6 +77,10 @@ class HImgFactory {
   // caller may delete them.
   virtual HImgPostProcAlgmBC* CreatePostProcBc(bool cine) { return nullptr; }
   virtual HFileInterface* CreateFileInterface(int32_t a, int32_t b) { return nullptr; }
+  // The wide view's stitcher (none for kind 1) and its capture buffer over a
+  // prepared converter; the caller owns both.
+  virtual AuxImaging::HWidesweepReal* CreateWideReal(int32_t kind);
+  virtual AuxImaging::HWideCapBuf* CreateWideCapture();
 
   // The installed factory (not owned by the slot).
   static void Install(HImgFactory* factory);

@@ -1,8 +1,13 @@
 #include "zivudid/component/ultrasys/src/algorithm/HImgPostProc.h"
 
+#include <atomic>
+
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgFactory.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImgDisplayRenderer.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealImgTool.h"
+#include "zivudid/component/ultrasys/src/algorithm/widesweep/HWideViewRender.h"
+#include "zivudid/component/ultrasys/src/algorithm/widesweep/HWidesweepReal.h"
 
 namespace {
 HImgPostProcAlgmBC* CreateAlgorithm(bool cine) {
@@ -82,4 +87,84 @@ void HImgPostProcBc::RedrawAll() {
     }
   }
   base->Unlock();
+}
+
+// ------------------------------------------------------------- wide view
+
+namespace {
+using AuxImaging::HAuxImagePara;
+
+// The 2-D image output: the views go to the display frame.
+class DisplayOutput : public AuxImaging::HWideViewOutput {
+ public:
+  void Show(const uint32_t* pixels, int32_t left, int32_t top, int32_t right, int32_t bottom,
+            int32_t rowLength) override {
+    HImgDisplayRenderer::GetInstance()->Blit(pixels, HViewRect{left, top, right, bottom}, rowLength);
+  }
+};
+
+std::atomic<AuxImaging::HWideViewOutput*> g_wideOutput{nullptr};
+}  // namespace
+
+HImgPostProcWv::HImgPostProcWv() = default;
+HImgPostProcWv::~HImgPostProcWv() { HAuxImagePara::Instance().SetRefresher(nullptr); }
+
+void HImgPostProcWv::SetOutput(AuxImaging::HWideViewOutput* output) { g_wideOutput.store(output); }
+
+AuxImaging::HWideViewOutput& HImgPostProcWv::Output() {
+  static DisplayOutput display;
+  AuxImaging::HWideViewOutput* o = g_wideOutput.load();
+  return o ? *o : display;
+}
+
+void HImgPostProcWv::SetRun(bool on) {
+  HAuxImagePara& p = HAuxImagePara::Instance();
+  if (!m_render) m_render = std::make_unique<AuxImaging::HWideViewRender>(p, Output());
+  if (on == m_run) return;
+  m_run = on;
+  if (on) {
+    // A new run takes the geometry valid now.
+    HImgFactory* f = HImgFactory::GetInstance();
+    HImgFactory fallback;
+    HImgFactory& factory = f ? *f : fallback;
+    m_capture.reset(factory.CreateWideCapture());
+    m_real.reset(factory.CreateWideReal(0));
+    if (m_capture) m_capture->Reset();
+    if (m_real) m_real->Init(m_capture.get());
+    p.ClearPanorama();
+    p.m_RealTime = true;
+    p.SetViewOn(true, 0);
+    return;
+  }
+  p.m_RealTime = false;
+  if (!m_real) return;
+  m_real->Step();
+  p.SetFrameTableSize(m_real->FramesStitched());
+  m_real->GetResult(false, 1.0F);
+  RenderBoth();
+}
+
+bool HImgPostProcWv::Process() {
+  if (!m_run || !m_real || !m_render || !m_real->Step()) return false;
+  m_real->GetResult(true, 1.0F);
+  m_render->Render(0, true);
+  return true;
+}
+
+void HImgPostProcWv::RenderBoth() {
+  if (!m_render) return;
+  m_render->Render(0, true);
+  m_render->Render(1, true);
+}
+
+int32_t HImgPostProcWv::OnCommand(uint32_t request, intptr_t argument) {
+  if (request == 1042 && argument == 0 && !m_run) RenderBoth();
+  return 0;
+}
+
+void HImgPostProcWv::Leave() {
+  ++m_leaves;
+  // The B stage draws its picture in the views' place from now on.
+  m_run = false;
+  HAuxImagePara::Instance().m_RealTime = false;
 }

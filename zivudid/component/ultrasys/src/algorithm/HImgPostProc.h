@@ -1,10 +1,10 @@
 #pragma once
 // The 2-D thread's post-processing stages: the ordinary B/C stage, which
 // drives the B/C post-processing algorithm over the newest frames of the
-// 2-D images, and the wide-view stage. (The wide-view stage only keeps its
-// place here until the wide view is built.)
+// 2-D images, and the wide-view stage.
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 class HImgPostProcAlgmBC;
 
@@ -40,16 +40,40 @@ class HImgPostProcBc : public HImgPostProcS {
   bool m_run = false;
 };
 
+namespace AuxImaging {
+class HWideCapBuf;
+class HWidesweepReal;
+class HWideViewRender;
+class HWideViewOutput;
+}  // namespace AuxImaging
+
+// The wide view: while it runs, every frame the cine gained is stitched and
+// the newest part of the panorama drawn in view 0 with the frame's outline;
+// when it stops, the whole panorama is drawn in both views. Its pieces are
+// made new for each run (a new geometry takes effect then).
 class HImgPostProcWv : public HImgPostProcS {
  public:
-  int32_t OnCommand(uint32_t request, intptr_t argument) override { return 0; }
-  void SetRun(bool on) override { m_run = on; }
-  bool Process() override { return false; }
+  HImgPostProcWv();
+  ~HImgPostProcWv() override;
+  // 1042 redraws both views from what is held.
+  int32_t OnCommand(uint32_t request, intptr_t argument) override;
+  void SetRun(bool on) override;
+  bool Process() override;
   // Called when the 2-D thread goes back to the B/C stage.
-  void Leave() { ++m_leaves; }
+  void Leave();
   int32_t Leaves() const { return m_leaves; }
+  bool IsRunning() const { return m_run; }
+  // Where the views go (not owned; null: the 2-D image output).
+  static void SetOutput(AuxImaging::HWideViewOutput* output);
+  AuxImaging::HWidesweepReal* Stitcher() const { return m_real.get(); }
+  AuxImaging::HWideViewRender* Renderer() const { return m_render.get(); }
 
  private:
+  AuxImaging::HWideViewOutput& Output();
+  void RenderBoth();
+  std::unique_ptr<AuxImaging::HWideCapBuf> m_capture;
+  std::unique_ptr<AuxImaging::HWidesweepReal> m_real;
+  std::unique_ptr<AuxImaging::HWideViewRender> m_render;
   bool m_run = false;
   int32_t m_leaves = 0;
 };

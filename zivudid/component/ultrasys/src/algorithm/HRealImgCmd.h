@@ -47,6 +47,8 @@ class HRealImgCmd {
   intptr_t Notify2d(void* record) { return To2d(1090, 2, record); }
   intptr_t SelectBcPostProc() { return To2d(1075, 0, nullptr); }
   intptr_t SelectWvPostProc() { return To2d(1076, 0, nullptr); }
+  // Both wide views drawn again from what the wide-view stage holds.
+  intptr_t RedrawWideView() { return To2dValue(1042, 11, 0); }
   intptr_t SetWvCapture(uint8_t on) { return To2dValue(1042, 11, on); }
   intptr_t WvOp1069() { return To2d(1069, 11, nullptr); }
   intptr_t WvOp1070() { return To2d(1070, 11, nullptr); }

@@ -237,6 +237,8 @@ intptr_t HSImgThread::OnCommand(uint32_t message) {
         if (!m_wv) m_wv = std::make_unique<HImgPostProcWv>();
         m_current = m_wv.get();
         m_kind = 11;
+        // Taken while scanning: the sweep starts with the next frame.
+        if (m_displayOn) m_current->SetRun(true);
       }
       break;
     case 1080:

@@ -149,6 +149,8 @@ class HSImgApp : public HImgThreadHolder<HSImgThread> {
   ~HSImgApp() override;
   // Frames shown so far (any thread).
   int64_t Displayed() const { return m_displayed.load(); }
+  // The thread's own part, to be looked at only while it stands (frozen).
+  HSImgThread* Thread() const { return m_thread.get(); }
 
  protected:
   void InitInstance() override;

@@ -1,0 +1,63 @@
+"""Checks what `imaging_sim --mode wide --out DIR` wrote against numpy:
+the panorama is the frames the stitching read, converted and cut to the
+capture region, put at the known step; neighbouring frames show the same
+tissue moved by that step (the probe really slid so far), not by another;
+view 0 is the renderer's fit of the panorama; the screen shows view 0 at
+its rectangle through the grey ramp.
+
+    /usr/bin/python3 imaging_wide.py DIR
+"""
+import os
+import sys
+
+import numpy as np
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import wideview_model as model  # noqa: E402
+
+
+def main(folder):
+    g = model.read_pairs(os.path.join(folder, "geometry.txt"))
+    n_lines, dots, samples = int(g["lines"][0]), int(g["dots"][0]), int(g["samples"][0])
+    vw, vh = int(g["view_width"][0]), int(g["view_height"][0])
+    left, top, right, bottom = (int(v) for v in g["roi"])
+    step, frames = int(g["step"][0]), int(g["frames"][0])
+    raw = np.fromfile(os.path.join(folder, "frames.bin"), np.uint8).reshape(frames, n_lines, dots)
+    blocks = [model.convert(f, samples, vw, vh)[top:bottom + 1, left:right + 1] for f in raw]
+    expected = model.stitch(blocks, step)
+    width, height = int(g["width"][0]), int(g["height"][0])
+    pano = np.fromfile(os.path.join(folder, "panorama.bin"), np.uint8)
+    assert (height, width) == expected.shape, f"panorama {width}x{height}, model {expected.shape[::-1]}"
+    pano = pano.reshape(height, width)
+    bad = np.count_nonzero(pano != expected)
+    assert bad == 0, f"{bad} panorama pixels differ from the model"
+
+    # The sweep's step is the tissue's move: frame k+1 shifted back by the
+    # step matches frame k within the receiver's noise; by another shift
+    # it does not.
+    def mismatch(shift):
+        d = [np.abs(blocks[k + 1][:, :-shift].astype(int) - blocks[k][:, shift:].astype(int)).mean()
+             for k in range(len(blocks) - 1)]
+        return max(d)
+
+    same, other = mismatch(step), mismatch(step + 5)
+    assert same <= 1.0, f"frames moved by the step differ by {same:.2f} levels on average"
+    assert other >= 4 * max(same, 0.5), f"frames moved by another step differ by only {other:.2f}"
+
+    zoom = float(g["zoom"][0])
+    view, place = model.render_view(pano, zoom, 0, (0, 0), (vw, vh))
+    got = np.fromfile(os.path.join(folder, "view0.bin"), np.uint8).reshape(vh, vw)
+    bad = np.count_nonzero(got != view)
+    assert bad == 0, f"{bad} view-0 pixels differ from the model"
+    assert place == tuple(int(v) for v in g["place"]), f"placed at {g['place']}, model {place}"
+
+    screen = np.fromfile(os.path.join(folder, "screen.bin"), "<u4").reshape(768, 1368)
+    shown = screen[110:110 + vh, 256:256 + vw]
+    assert np.array_equal(shown, view.astype(np.uint32) * 2 * 0x010101), "the screen does not show view 0"
+    print(f"imaging_wide: ok ({frames} frames, {width}x{height}, step {step}, "
+          f"noise {same:.2f} against {other:.2f} off the step)")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1]))

@@ -1,0 +1,171 @@
+// The wide view in the whole running program on the simulated linear probe:
+// the main menu's "Lorvex" row starts the capture display, the probe slides
+// while the frames are stitched, frozen the whole panorama stands fitted in
+// the B picture's place (numpy's model of the renderer gives the same
+// bytes), and the row again goes back to B, which scans again.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "LiveDisplayFixture.h"
+#include "support/ImageArea.h"
+#include "support/RunProgram.h"
+#include "zivudid/application/UltraSys/probedata/HProbeData.h"
+#include "zivudid/component/imaging/dispmode/HWideViewModeStates.h"
+#include "zivudid/component/imaging/views/HMenuFunctionItems.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImgDisplayRenderer.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
+#include "zivudid/component/ultrasys/src/algorithm/widesweep/HWidesweepPara.h"
+#include "zivudid/framework/simulator/HDisplayDevice.h"
+#include "zivudid/framework/simulator/HInputCapture.h"
+#include "zivudid/framework/simulator/HPresenter.h"
+
+namespace {
+
+using AuxImaging::HAuxImagePara;
+
+void WithLinearProbe(const TempRoot& root) {
+  AppFixture::WithProbeData(root);
+  setenv("HALCYRA_SIM_PROBE", "5", 1);
+  HProbeDataEntry probe;
+  probe.id = 5;
+  probe.model = "LA-5 Linear";
+  HPodProbeDirectory::GetInstance().SetProbeData({probe});
+}
+
+class WideViewLive : public LiveDisplayFixture {
+ protected:
+  WideViewLive() : LiveDisplayFixture(WithLinearProbe) {}
+  ~WideViewLive() override { unsetenv("HALCYRA_SIM_PROBE"); }
+  static int32_t BFrames() {
+    HCineMemoryAccess cine(CINE_KIND_2D, 0);
+    return cine && cine->GetFrameCount() > 0 ? cine->GetLastWritten() + 1 : 0;
+  }
+};
+
+}  // namespace
+
+TEST_F(WideViewLive, TheMenuRowSweepsAndFrozenThePanoramaStandsFittedInThePicturesPlace) {
+  HViewRect rect;
+  ExpectBImaging(rect);
+  Press(MENU_FUNC_LORVEX);
+  ASSERT_EQ(Mode(), HWideViewCaptureMode::kId);
+  HAuxImagePara& p = HAuxImagePara::Instance();
+  const int32_t vw = p.View(0).width, vh = p.View(0).height, step = p.m_SweepStepPx;
+  {
+    // The panorama takes the B picture's place on the screen.
+    HBeImgParamLock lock(HBeImgParam::GetInstance());
+    const HViewRect picture = HBeImgParam::GetInstance()->GetRecord(0)->imageRect;
+    EXPECT_EQ(p.View(0).x, picture.left);
+    EXPECT_EQ(p.View(0).y, picture.top);
+    EXPECT_EQ(vw, picture.Width());
+  }
+  ASSERT_GT(step, 0);
+  // Two seconds of sweep at about 30 frames a second.
+  RunFor(2000);
+  ToggleFreeze();
+  ASSERT_TRUE(Eventually(Frozen));
+  int32_t w = 0, h = 0;
+  const uint8_t* pano = p.GetImage(w, h);
+  ASSERT_NE(pano, nullptr) << "no panorama after the sweep";
+  EXPECT_EQ(h, vh - 12) << "the capture region's rows";
+  EXPECT_GT(w, vw + 10 * step) << "the panorama grew by fewer than ten frames";
+  EXPECT_EQ((w - vw) % step, 0) << "frames not at the sweep's step";
+  EXPECT_FALSE(p.m_RealTime);
+
+  // The screen shows the fitted panorama; numpy renders it from the same
+  // panorama at the same zoom and pan.
+  const std::vector<uint8_t> stitched(pano, pano + static_cast<size_t>(w) * h);
+  auto expectScreenIsTheModel = [&](const char* what) {
+    const std::vector<uint32_t> layer = ScreenArea::Layer();
+    const int32_t width = GetDisplayDevice(0)->GetWidth();
+    if (const char* dump = std::getenv("HALCYRA_SCREEN_DUMP"))
+      WritePngFile(std::string(dump) + "/wide_" + what + ".png", layer.data(), width,
+                   GetDisplayDevice(0)->GetHeight(), width);
+    std::vector<uint8_t> shown(static_cast<size_t>(vw) * vh);
+    for (int32_t y = 0; y < vh; ++y)
+      for (int32_t x = 0; x < vw; ++x) {
+        const uint32_t px = layer[static_cast<size_t>(p.View(0).y + y) * width + p.View(0).x + x];
+        // Through the gray ramp: level k shows as 2k (the thumbnail's
+        // corner is left out).
+        shown[static_cast<size_t>(y) * vw + x] = static_cast<uint8_t>((px & 0xFF) / 2);
+      }
+    std::ofstream(root.Path() + "/pano.bin", std::ios::binary)
+        .write(reinterpret_cast<const char*>(stitched.data()), static_cast<std::streamsize>(stitched.size()));
+    std::ofstream(root.Path() + "/shown.bin", std::ios::binary)
+        .write(reinterpret_cast<const char*>(shown.data()), static_cast<std::streamsize>(shown.size()));
+    char zoom[32];
+    std::snprintf(zoom, sizeof zoom, "%.9g", static_cast<double>(p.View(0).zoom));
+    const bool thumb = p.View(1).on;
+    const std::string check = R"(
+import sys, numpy as np
+sys.path.insert(0, sys.argv[1] + "/tests/support")
+import wideview_model as m
+d, w, h, vw, vh, px, py, tw, th = sys.argv[2], *map(int, sys.argv[3:7]), *map(int, sys.argv[8:12])
+zoom = np.float32(float(sys.argv[7]))
+pano = np.fromfile(d + "/pano.bin", np.uint8).reshape(h, w)
+view, place = m.render_view(pano, zoom, 0, (px, py), (vw, vh))
+shown = np.fromfile(d + "/shown.bin", np.uint8).reshape(vh, vw)
+keep = np.ones(shown.shape, bool)
+keep[vh - th:, vw - tw:] = False
+bad = np.count_nonzero((view != shown) & keep)
+assert bad == 0, "%d pixels on the screen differ from the model" % bad
+assert view[place[1] + 5].any()
+print("screen ok", zoom, place)
+)";
+    const ProgramResult r =
+        RunProgram({"/usr/bin/python3", "-c", check, HALCYRA_SOURCE_DIR, root.Path(), std::to_string(w),
+                    std::to_string(h), std::to_string(vw), std::to_string(vh), zoom, std::to_string(p.View(0).panX),
+                    std::to_string(p.View(0).panY), std::to_string(thumb ? p.View(1).width : 0),
+                    std::to_string(thumb ? p.View(1).height : 0)});
+    EXPECT_EQ(r.status, 0) << what << ": " << r.out;
+    EXPECT_NE(r.out.find("screen ok"), std::string::npos) << what << ": " << r.out;
+  };
+  ASSERT_TRUE(Eventually([&] { return HImgDisplayRenderer::GetInstance()->RenderedCount() > 0; }));
+  expectScreenIsTheModel("fitted");
+  const float fit = p.View(0).zoom;
+  EXPECT_LE(fit, 1.0F);
+  EXPECT_FALSE(p.View(1).on) << "no thumbnail while the whole panorama shows";
+
+  // The knob brings it closer (the thumbnail then frames the part shown),
+  // the trackball moves the view along it.
+  ASSERT_NE(FindObjectById(HWVZoomCtrl::kObjectId), nullptr) << "no review of the panorama";
+  WindowInputCapture().CaptureMouse();
+  for (int32_t i = 0; i < 3; ++i) {
+    WindowInputCapture().Wheel(-120);
+    Pump();
+  }
+  EXPECT_NEAR(p.View(0).zoom, fit * 1.1F * 1.1F * 1.1F, 0.001F) << "three steps closer";
+  EXPECT_TRUE(p.View(1).on) << "the thumbnail shows the part in view";
+  const int32_t panX = p.View(0).panX;
+  for (int32_t i = 0; i < 5; ++i) {
+    WindowInputCapture().MouseMoveBy(8, 0);
+    Pump();
+  }
+  EXPECT_NE(p.View(0).panX, panX) << "the trackball moved nothing";
+  Pump();
+  expectScreenIsTheModel("closer_and_moved");
+  {
+    const std::vector<uint32_t> layer = ScreenArea::Layer();
+    const int32_t width = GetDisplayDevice(0)->GetWidth();
+    int32_t green = 0;
+    for (int32_t y = p.View(1).y; y < p.View(1).y + p.View(1).height; ++y)
+      for (int32_t x = p.View(1).x; x < p.View(1).x + p.View(1).width; ++x)
+        green += (layer[static_cast<size_t>(y) * width + x] & 0xFFFFFF) == 0x00FF00;
+    EXPECT_GT(green, 100) << "the thumbnail's navigation frame";
+  }
+  WindowInputCapture().ReleaseMouse();
+
+  // The row again: B, scanning in its picture.
+  ToggleFreeze();
+  ASSERT_FALSE(Frozen());
+  Press(MENU_FUNC_LORVEX);
+  ASSERT_EQ(Mode(), 0x1101);
+  const int32_t frames = BFrames();
+  EXPECT_TRUE(Eventually([&] { return BFrames() > frames + 3; })) << "B does not scan after the wide view";
+}

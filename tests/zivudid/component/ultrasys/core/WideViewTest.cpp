@@ -1,0 +1,367 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/GoldenFrame.h"
+#include "support/RunProgram.h"
+#include "support/TempRoot.h"
+#include "zivudid/component/ultrasys/src/algorithm/widesweep/HWideCapBuf.h"
+#include "zivudid/component/ultrasys/src/algorithm/widesweep/HWideViewRender.h"
+#include "zivudid/component/ultrasys/src/algorithm/widesweep/HWidesweepPara.h"
+#include "zivudid/component/ultrasys/src/algorithm/widesweep/HWidesweepReal.h"
+
+using AuxImaging::HAuxImagePara;
+using AuxImaging::HWideViewRender;
+
+namespace {
+
+// What the renderer hands on: the last picture of each view and its place.
+class Screen : public AuxImaging::HWideViewOutput {
+ public:
+  void Show(const uint32_t* pixels, int32_t left, int32_t top, int32_t right, int32_t bottom,
+            int32_t rowLength) override {
+    Shown& s = left >= 1000 ? thumb : main;
+    s.rect = {left, top, right, bottom};
+    s.pixels.assign(pixels, pixels + static_cast<size_t>(rowLength) * (bottom - top));
+  }
+  struct Shown {
+    std::array<int32_t, 4> rect{};
+    std::vector<uint32_t> pixels;
+    int32_t Count(uint32_t colour) const {
+      int32_t n = 0;
+      for (uint32_t p : pixels) n += p == colour ? 1 : 0;
+      return n;
+    }
+  };
+  Shown main, thumb;
+};
+
+// A panorama with tissue inside an empty margin, so that turning it leaves
+// empty corners to trim.
+std::vector<uint8_t> Panorama(int32_t w, int32_t h) {
+  std::vector<uint8_t> p(static_cast<size_t>(w) * h, 0);
+  uint32_t seed = 12345;
+  for (int32_t y = 20; y < h - 20; ++y)
+    for (int32_t x = 30; x < w - 30; ++x) {
+      seed = seed * 1103515245U + 12345U;
+      p[static_cast<size_t>(y) * w + x] = static_cast<uint8_t>(1 + ((seed >> 16) % 127));
+    }
+  return p;
+}
+
+class WideView : public ::testing::Test {
+ protected:
+  void SetUp() override { para.ResetAll(); }
+  HAuxImagePara para;
+};
+
+}  // namespace
+
+TEST_F(WideView, TheDefaultsAreTheMainViewTheThumbnailAndTheCaptureRegion) {
+  EXPECT_EQ(para.View(0).x, 256);
+  EXPECT_EQ(para.View(0).y, 110);
+  EXPECT_EQ(para.View(0).width, 800);
+  EXPECT_EQ(para.View(0).height, 600);
+  EXPECT_EQ(para.View(1).x, 1056);
+  EXPECT_EQ(para.View(1).y, 542);
+  EXPECT_EQ(para.View(1).width, 224);
+  EXPECT_EQ(para.View(1).height, 168);
+  EXPECT_EQ(para.RoiWidth() * para.RoiHeight(), 800 * 541);
+  EXPECT_FLOAT_EQ(para.m_FitZoom, 0.1F);
+}
+
+TEST_F(WideView, FittingNeverEnlargesAndPanStopsWhereTheContentEnds) {
+  std::vector<uint8_t> small(400 * 300, 1);
+  para.SetImage(small.data(), 400, 300);
+  EXPECT_FLOAT_EQ(para.FitZoom(0), 1.0F);
+  // 30 pixels wider than the view: the offset goes no further than 15.
+  std::vector<uint8_t> wide(830 * 600, 1);
+  para.SetImage(wide.data(), 830, 600);
+  EXPECT_TRUE(para.Pan(10, 0));
+  EXPECT_FALSE(para.Pan(10, 0));
+  EXPECT_EQ(para.View(0).panX, -10);
+  para.Pan(100, -100);
+  EXPECT_EQ(para.View(0).panX, -15);
+  EXPECT_EQ(para.View(0).panY, 0);
+  para.Pan(-100, 0);
+  EXPECT_EQ(para.View(0).panX, 15);
+}
+
+TEST_F(WideView, RotatingToTheSameAngleChangesNothingAndAngleZeroTrimsOnePixel) {
+  std::vector<uint8_t> full(200 * 100, 9);
+  para.SetImage(full.data(), 200, 100);
+  EXPECT_FALSE(para.Rotate(0));
+  EXPECT_TRUE(para.Rotate(5));
+  EXPECT_EQ(para.View(1).angle, 5);
+  EXPECT_TRUE(para.Rotate(0));
+  EXPECT_EQ(para.m_ExtentWidth, 199);
+  EXPECT_EQ(para.m_ExtentHeight, 99);
+}
+
+TEST_F(WideView, TheColourTableTakesEverySecondEntryAndRedrawsOnlyAHeldPanorama) {
+  uint32_t map[256];
+  for (uint32_t i = 0; i < 256; ++i) map[i] = i % 2 ? 0xFF0000 : i;
+  EXPECT_FALSE(para.SetBlackMap(map, 256)) << "no panorama held";
+  EXPECT_EQ(para.BlackMap()[3], 6u);
+  EXPECT_EQ(para.BlackMap()[127], 254u);
+  EXPECT_EQ(para.BlackMap()[128], 0u);
+  EXPECT_FALSE(para.SetBlackMap(map, 100)) << "a short table is not read";
+  const uint8_t pixel = 1;
+  para.SetImage(&pixel, 1, 1);
+  map[0] = 7;
+  EXPECT_TRUE(para.SetBlackMap(map, 256));
+}
+
+TEST_F(WideView, AStoredPanoramaRoundTripsAndAShortBlobChangesNothing) {
+  std::vector<uint8_t> pano = Panorama(120, 90);
+  para.SetImage(pano.data(), 120, 90);
+  std::vector<uint8_t> blob(para.GetImageBlobSize());
+  ASSERT_EQ(para.CopyImage(blob.data(), blob.size()), 8u + 120 * 90);
+  EXPECT_EQ(para.CopyImage(blob.data(), blob.size() - 1), 0u);
+  HAuxImagePara other;
+  EXPECT_FALSE(other.SetImageBlob(blob.data(), blob.size() - 1));
+  int32_t w = 0, h = 0;
+  EXPECT_EQ(other.GetImage(w, h), nullptr);
+  ASSERT_TRUE(other.SetImageBlob(blob.data(), blob.size()));
+  const uint8_t* back = other.GetImage(w, h);
+  ASSERT_EQ(w * h, 120 * 90);
+  EXPECT_EQ(std::memcmp(back, pano.data(), pano.size()), 0);
+  EXPECT_FLOAT_EQ(other.m_FitZoom, 1.0F);
+  // Sizes claiming more than the blob holds are refused before anything
+  // is made of them.
+  uint8_t liar[8] = {0xFF, 0xFF, 0, 0, 0xFF, 0xFF, 0, 0};
+  EXPECT_FALSE(other.SetImageBlob(liar, sizeof liar));
+}
+
+TEST_F(WideView, AContentThatFitsHidesTheThumbnailAndALargerOneFramesItsPart) {
+  std::vector<uint8_t> pano = Panorama(1600, 500);
+  para.SetImage(pano.data(), 1600, 500);
+  para.m_NavEnabled = true;
+  para.SetViewOn(true, 0);
+  Screen screen;
+  HWideViewRender render(para, screen);
+  para.FitToView();
+  render.Render(0, true);
+  render.Render(1, true);
+  EXPECT_FALSE(para.View(1).on);
+  EXPECT_EQ(screen.thumb.Count(0), static_cast<int32_t>(screen.thumb.pixels.size())) << "the thumbnail stays black";
+  // At 1:1 the panorama overhangs the view: the thumbnail shows it with a
+  // green frame inside a grey border.
+  para.ActualSize();
+  render.Render(0, true);
+  render.Render(1, true);
+  EXPECT_TRUE(para.View(1).on);
+  EXPECT_GT(screen.thumb.Count(HWideViewRender::kNavFrame), 100);
+  EXPECT_GT(screen.thumb.Count(HWideViewRender::kNavBorder), 400);
+  EXPECT_EQ(screen.thumb.rect[3] - screen.thumb.rect[1], 168 + HWideViewRender::kSpareRows);
+}
+
+TEST_F(WideView, WhileTheSweepRunsTheNewestFrameIsOutlinedInTheColourOfItsState) {
+  std::vector<uint8_t> pano = Panorama(300, 200);
+  para.SetImage(pano.data(), 300, 200);
+  para.SetViewOn(true, 0);
+  para.m_RealTime = true;
+  para.m_Corner[0] = {10, 10};
+  para.m_Corner[1] = {100, 10};
+  para.m_Corner[2] = {10, 150};
+  para.m_Corner[3] = {100, 150};
+  Screen screen;
+  HWideViewRender render(para, screen);
+  for (const auto& [status, colour] : {std::pair{2, 0xFF0000U}, {0, 0x0000FFU}, {1, 0x00FF00U}, {7, 0x00FF00U}}) {
+    para.SetStatus(status);
+    render.Render(0, true);
+    // Two edges of 91 and two of 141 points, the corners shared.
+    EXPECT_EQ(screen.main.Count(colour), 2 * 91 + 2 * 141 - 4) << status;
+  }
+  para.m_RealTime = false;
+  render.Render(0, false);
+  EXPECT_EQ(screen.main.Count(0x00FF00U), 0) << "no outline in review";
+}
+
+// The renderer against an independent numpy model: a panorama turned by
+// 25 degrees, zoomed by 1.4 and panned past its limits gives the same
+// extent, the same clamped offset, the same placement and the same bytes
+// in both views.
+TEST_F(WideView, ZoomRotatePanAndTheRenderersSamplingEqualTheNumpyModel) {
+  const int32_t w = 700, h = 420;
+  std::vector<uint8_t> pano = Panorama(w, h);
+  para.SetImage(pano.data(), w, h);
+  para.m_NavEnabled = true;
+  para.SetViewOn(true, 0);
+  ASSERT_TRUE(para.Rotate(25));
+  ASSERT_TRUE(para.SetZoom(1.4F, 0));
+  para.m_ActualSize = true;
+  para.Pan(400, -300);
+  Screen screen;
+  HWideViewRender render(para, screen);
+  render.Render(0, true);
+  render.Render(1, true);
+  ASSERT_TRUE(para.View(1).on);
+
+  TempRoot dir;
+  auto write = [&](const std::string& name, const void* data, size_t n) {
+    std::ofstream(dir.Path() + "/" + name, std::ios::binary).write(static_cast<const char*>(data), static_cast<std::streamsize>(n));
+  };
+  write("pano.bin", pano.data(), pano.size());
+  write("view0.bin", render.View8(0).data(), render.View8(0).size());
+  write("view1.bin", render.View8(1).data(), render.View8(1).size());
+  std::ofstream(dir.Path() + "/got.txt") << "extent " << para.m_ExtentWidth << " " << para.m_ExtentHeight << "\n"
+                                          << "pan " << para.View(0).panX << " " << para.View(0).panY << "\n"
+                                          << "place " << para.m_PlaceX[0] << " " << para.m_PlaceY[0] << "\n"
+                                          << "thumbzoom " << static_cast<double>(para.View(1).zoom) << "\n";
+  const std::string check = R"(
+import sys, numpy as np
+sys.path.insert(0, sys.argv[1] + "/tests/support")
+import wideview_model as m
+d = sys.argv[2]
+got = m.read_pairs(d + "/got.txt")
+pano = np.fromfile(d + "/pano.bin", np.uint8).reshape(420, 700)
+ext = m.trimmed_extent(pano, 25)
+assert [int(v) for v in got["extent"]] == list(ext), (got["extent"], ext)
+ox, oy = m.clamp_pan(400, -300, ext, np.float32(1.4), (800, 600))
+assert [int(v) for v in got["pan"]] == [-ox, -oy], (got["pan"], ox, oy)
+v0, place = m.render_view(pano, np.float32(1.4), 25, (-ox, -oy), (800, 600))
+assert [int(v) for v in got["place"]] == list(place), (got["place"], place)
+bad = np.count_nonzero(v0 != np.fromfile(d + "/view0.bin", np.uint8).reshape(600, 800))
+assert bad == 0, "%d view-0 pixels differ" % bad
+tz = np.float32(min(1.0, min(np.float32(224) / np.float32(ext[0]), np.float32(168) / np.float32(ext[1]))))
+v1, _ = m.render_view(pano, tz, 25, (0, 0), (224, 168))
+bad = np.count_nonzero(v1 != np.fromfile(d + "/view1.bin", np.uint8).reshape(168, 224))
+assert bad == 0, "%d view-1 pixels differ" % bad
+print("model ok", ext, place)
+)";
+  const ProgramResult r = RunProgram({"/usr/bin/python3", "-c", check, HALCYRA_SOURCE_DIR, dir.Path()});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("model ok"), std::string::npos) << r.out;
+}
+
+// Both views as the user sees them: the panorama turned, zoomed past the
+// view and panned, through a grey ramp, with the navigation frame on the
+// thumbnail (the committed pictures were looked at).
+TEST_F(WideView, TheMainViewAndTheThumbnailMatchTheirCommittedPictures) {
+  const int32_t w = 900, h = 400;
+  std::vector<uint8_t> pano(static_cast<size_t>(w) * h, 0);
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      // Bands across, a dark disc and a bright bar: where each lands shows.
+      int32_t v = 20 + (x / 60 % 2) * 30 + y / 8;
+      if ((x - 300) * (x - 300) + (y - 200) * (y - 200) < 60 * 60) v = 5;
+      if (x > 600 && x < 640 && y > 80) v = 120;
+      pano[static_cast<size_t>(y) * w + x] = static_cast<uint8_t>(std::min(v, 127));
+    }
+  para.SetImage(pano.data(), w, h);
+  uint32_t ramp[256];
+  for (uint32_t i = 0; i < 256; ++i) ramp[i] = i * 0x010101U;
+  para.SetBlackMap(ramp, 256);
+  para.m_NavEnabled = true;
+  para.SetViewOn(true, 0);
+  para.Rotate(25);
+  // The fit the sweep's end stores sizes the navigation frame.
+  para.FitZoom(0);
+  para.SetZoom(1.4F, 0);
+  para.m_ActualSize = true;
+  para.Pan(120, 40);
+  Screen screen;
+  HWideViewRender render(para, screen);
+  render.Render(0, true);
+  render.Render(1, true);
+  const std::string golden = std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/component/ultrasys/core/golden/";
+  ExpectGoldenFrame(golden + "wide_view0.png", screen.main.pixels, 800, 600 + HWideViewRender::kSpareRows);
+  ExpectGoldenFrame(golden + "wide_view1.png", screen.thumb.pixels, 224, 168 + HWideViewRender::kSpareRows);
+}
+
+namespace {
+// Frames of 4 lines of 8 samples, numbered by their first sample; frames
+// below `oldest` are gone.
+class FakeFrames : public AuxImaging::HWideCapBuf {
+ public:
+  FakeFrames() : HWideCapBuf(std::make_unique<AuxImaging::HWidesweepDscPc>()) {}
+  int32_t ReadFrame(uint8_t* frame, int32_t frameNo) override {
+    ++reads;
+    if (frameNo < oldest) return -1;
+    for (int32_t i = 0; i < 32; ++i) frame[32 + i] = static_cast<uint8_t>(2 * (frameNo * 10 + i));
+    return 32;
+  }
+  int32_t SetFrameGeometry(int32_t dots, int32_t lines) override {
+    ++geometries;
+    return dots * lines + 32;
+  }
+  int32_t GetFrameCount() override { return count; }
+  int32_t GetFirstFrame() override { return first; }
+  int32_t reads = 0, geometries = 0, oldest = 0, count = 0, first = 0;
+};
+
+// The shared parameters for a 16 x 8 picture of 4 lines of 8 samples,
+// capturing its rows top to bottom; put back as they were at the end.
+class WideCapture : public ::testing::Test {
+ protected:
+  void Capture(int32_t top, int32_t bottom) {
+    p.ResetAll();
+    p.SetViewRect(256, 110, 16, 8, 0);
+    p.SetLineRange(0, 3, 8);
+    p.SetRoi(top, 0, bottom, 15);
+  }
+  void TearDown() override { p.ResetAll(); }
+  HAuxImagePara& p = HAuxImagePara::Instance();
+};
+}  // namespace
+
+TEST_F(WideCapture, AllocatesOnceConvertsWithoutADestinationAndRefusesAFrameGone) {
+  Capture(2, 2);
+  FakeFrames buf;
+  std::vector<uint8_t> row(16, 0xEE);
+  ASSERT_EQ(buf.FillBuffer(row.data(), 5, 16), row.data());
+  EXPECT_EQ(buf.geometries, 1);
+  // Column x shows line x / 4, row 2 its sample 2 (8 rows of 8 samples),
+  // as 7-bit levels.
+  EXPECT_EQ(row[0], 5 * 10 + 2);
+  EXPECT_EQ(row[15], 5 * 10 + 3 * 8 + 2);
+  EXPECT_EQ(buf.FillBuffer(nullptr, 6, 16), nullptr);
+  EXPECT_EQ(buf.Image()[2 * 16], 6 * 10 + 2) << "converted all the same";
+  EXPECT_EQ(buf.geometries, 1) << "the buffers are kept";
+  buf.oldest = 7;
+  EXPECT_EQ(buf.FillBuffer(row.data(), 6, 16), nullptr);
+  EXPECT_EQ(buf.Image()[2 * 16], 6 * 10 + 2) << "a frame gone leaves the picture";
+  std::vector<uint8_t> big(32, 0xEE);
+  EXPECT_EQ(buf.FillBuffer(big.data(), 8, 32), big.data());
+  EXPECT_EQ(big[0], 0xEE) << "a size not the region's copies nothing";
+  // More lines than the frame buffer holds: it is made again before the
+  // converter reads them.
+  p.SetLineRange(0, 8, 8);
+  ASSERT_EQ(buf.FillBuffer(row.data(), 8, 16), row.data());
+  EXPECT_EQ(buf.geometries, 2);
+}
+
+TEST_F(WideCapture, TheStitchingPutsEachFrameAtTheStepAndSkipsFramesGone) {
+  Capture(0, 7);
+  FakeFrames buf;
+  AuxImaging::HWidesweepReal real(4);
+  real.Init(&buf);
+  EXPECT_FALSE(real.Step());
+  buf.count = 3;
+  EXPECT_TRUE(real.Step());
+  EXPECT_EQ(real.FramesStitched(), 3);
+  EXPECT_EQ(real.Width(), 16 + 2 * 4);
+  // Column 8 + x of the panorama is frame 2's column x (later frames lie
+  // over earlier ones).
+  EXPECT_EQ(real.Panorama()[8], 2 * 10);
+  EXPECT_EQ(real.Panorama()[7], 1 * 10) << "frame 1's column 3, its line 0";
+  // The cine let frames 3 and 4 go before they were taken: frame 5 stands
+  // five steps on, the lost frames' strip stays as it was.
+  buf.first = 5;
+  buf.count = 2;
+  EXPECT_TRUE(real.Step());
+  EXPECT_EQ(real.FramesStitched(), 5);
+  EXPECT_EQ(real.Panorama()[5 * 4], 5 * 10);
+  EXPECT_EQ(real.Panorama()[6 * 4], 6 * 10);
+  real.GetResult(false, 1.0F);
+  int32_t w = 0, h = 0;
+  p.GetImage(w, h);
+  EXPECT_EQ(w, 16 + 6 * 4);
+  EXPECT_EQ(h, 8);
+}
