@@ -22,6 +22,7 @@
 
 #include "../component/dicom/dcmnet/NetTestSupport.h"
 #include "AppFixture.h"
+#include "PrintServices.h"
 #include "SetupRoad.h"
 #include "LoginSteps.h"
 #include "RegistrationSteps.h"
@@ -859,6 +860,8 @@ TEST_F(DicomRoad, ASavedStillIsPrintedOnItsOwnPageWhenTheSettingAsks) {
   for (const char* tool : {"pdfinfo", "pdftoppm"})
     if (!ProgramAvailable(tool)) GTEST_SKIP() << tool << " (poppler-utils) is not installed";
   RunFor(1000);
+  // Printing after a save prints with the default print service.
+  AddDigitalPrintService(1, "Stills", 1, 1, true);
   HObject asker;
   asker.SendMail(272, HPatientApp::kPrintOnSaveMail, 4, 1);
   Register({[](HPatientInfoInputDialog* d) {

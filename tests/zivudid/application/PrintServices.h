@@ -1,0 +1,31 @@
+#pragma once
+// A digital image print service stored as the service editor stores one:
+// its entry through the peripheral preset store's set, made the default
+// service when asked.
+#include <cstring>
+#include <vector>
+
+#include "src/kernel/HObject.h"
+#include "zivudid/application/periapp/media/HPrintServiceMng.h"
+#include "zivudid/application/preset/HPeripheralPresets.h"
+#include "zivudid/application/preset/HPresetIds.h"
+#include "zivudid/peripheral/file/HByteOrder.h"
+
+inline void AddDigitalPrintService(int32_t index, const char* name, int32_t rows, int32_t columns,
+                                   bool makeDefault = false) {
+  std::vector<uint8_t> entry(4 + kPrintServiceSize, 0);
+  PutLE32(entry.data(), static_cast<uint32_t>(index));
+  uint8_t* e = entry.data() + 4;
+  PutLE32(e + PRINT_ENTRY_TYPE, PRINT_SERVICE_DIGITAL);
+  std::strncpy(reinterpret_cast<char*>(e + PRINT_ENTRY_NAME), name, 127);
+  // A4 portrait, 10 mm margins; no printer named: the page device's own.
+  const uint32_t words[][2] = {{PRINT_ENTRY_ROWS, uint32_t(rows)}, {PRINT_ENTRY_COLUMNS, uint32_t(columns)},
+                               {PRINT_ENTRY_LEFT, 10}, {PRINT_ENTRY_RIGHT, 10}, {PRINT_ENTRY_TOP, 10},
+                               {PRINT_ENTRY_BOTTOM, 10}, {PRINT_ENTRY_ORIENTATION, 1}, {PRINT_ENTRY_PAPER_CODE, 9},
+                               {PRINT_ENTRY_WIDTH, 2100}, {PRINT_ENTRY_HEIGHT, 2970}};
+  for (const auto& w : words) PutLE32(e + w[0], w[1]);
+  e[PRINT_ENTRY_IN_USE] = 1;
+  HObject asker;
+  asker.SendMail(PRINTER_STORE_ID, MAIL_PERI_STORE, 11, reinterpret_cast<intptr_t>(entry.data()));
+  if (makeDefault) asker.SendMail(PRINTER_STORE_ID, MAIL_PERI_STORE, 13, index);
+}
