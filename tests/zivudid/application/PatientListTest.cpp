@@ -25,6 +25,7 @@
 
 #include "../component/dicom/dcmnet/NetTestSupport.h"
 #include "AppFixture.h"
+#include "PrintServices.h"
 #include "patient/RecycleClashSample.h"
 #include "src/kernel/HLoopMails.h"
 #include "src/kernel/KernelGlue.h"
@@ -58,6 +59,9 @@
 #include "zivudid/framework/commontool/tasks/HTaskMng.h"
 #include "zivudid/framework/commontool/tasks/HUserConvention.h"
 #include "zivudid/framework/widgets/HButton.h"
+#include "zivudid/framework/simulator/HPresenter.h"
+#include "zivudid/framework/widgets/HComboBox.h"
+#include "zivudid/peripheral/Print/localprint/HLocalPrintDC.h"
 #include "zivudid/framework/widgets/HEditText.h"
 #include "zivudid/framework/widgets/HListView.h"
 #include "zivudid/peripheral/file/HHostPath.h"
@@ -305,6 +309,10 @@ class PatientList : public AppFixture {
                             }}});
     Key(SDLK_i, kListCtrl);
     ASSERT_TRUE(Eventually([&] { return user.Done() && !FindObjectById(HPatientInfoInputDialog::kObjectId); }));
+    SaveStill(filesAfter);
+  }
+  // F10 on live imaging saves a still into the exam in progress.
+  void SaveStill(size_t filesAfter) {
     if (Frozen()) {
       PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
       ASSERT_TRUE(Eventually([] { return !Frozen(); }));
@@ -808,6 +816,95 @@ TEST_F(PatientList, ActivateContinueNewExamAndInfoActOnTheChosenExam) {
   }
   EXPECT_EQ(Sql("SELECT TAG_PatientsLastName FROM PatientBasicInfo ORDER BY TAG_PatientIndex;"), "Rex\nBella-Rose\n");
   EXPECT_EQ(boxes.shown, std::vector<std::string>{});
+}
+
+// The Patient List's Send To on the printer: the dialog's printer page
+// offers the digital image print services; the one chosen prints the
+// chosen exam's three stills in its grid (two rows of one on A4), so that
+// poppler finds one job of two A4 pages, each carrying a dark ultrasound
+// picture; the choice stays in the user's settings (sqlite3). A later Send
+// To offers that service first.
+TEST_F(PatientList, SendToPrintsTheChosenExamsStillsWithTheChosenPrintService) {
+  for (const char* tool : {"pdfinfo", "pdftoppm"})
+    if (!ProgramAvailable(tool)) GTEST_SKIP() << tool << " (poppler-utils) is not installed";
+  AddDigitalPrintService(1, "Office", 1, 1);
+  AddDigitalPrintService(3, "Ward Laser", 2, 1);
+  RunFor(1000);
+  RegisterAndSave("VET-0001", "Rex", 1);
+  for (size_t saved = 2; saved <= 3; ++saved) ASSERT_NO_FATAL_FAILURE(SaveStill(saved));
+  const std::string before = GetLastPrintJob().pdf;
+  std::vector<std::string> offered;
+  const auto chooseTheLaser = [&] {
+    auto* send = dynamic_cast<HSendToDialog*>(FindObjectById(HSendToDialog::kObjectId));
+    const int32_t row = send->FindTarget("Printer", HSendToDialog::kPrinterKind);
+    ASSERT_GE(row, 0);
+    send->SelectTarget(row);
+    HComboBox* services = send->GetPrinterCombo();
+    offered.clear();
+    for (int16_t i = 0; i < services->GetCount(); ++i) offered.push_back(services->GetItemText(i));
+    offered.push_back(services->GetCurSel() >= 0 ? services->GetItemText(services->GetCurSel()) : "(none)");
+    services->SetCurSel(services->FindStringExact("Ward Laser", 0));
+    ASSERT_TRUE(send->GetOkButton()->IsOwnEnabled());
+    Click(send, DIALOG_OK_ID);
+  };
+  DialogSteps user(app, {{HAmbreloDialog::kObjectId,
+                          [&] {
+                            Browser()->GetExamPanel()->SelectAll(true);
+                            Browser()->SendMail(HAmbreloDialog::kObjectId, HAmbreloDialog::kSendToMail, 0, 0);
+                          }},
+                         {HSendToDialog::kObjectId, chooseTheLaser},
+                         {HAmbreloDialog::kObjectId, [&] { Click(Browser(), HAmbreloDialog::kExitId); }}});
+  Key(SDLK_o, kListCtrl);
+  ASSERT_TRUE(Eventually([&] { return user.Done() && !Browser(); }));
+  EXPECT_EQ(offered, (std::vector<std::string>{"Office", "Ward Laser", "Office"}));
+  const std::string pdf = GetLastPrintJob().pdf;
+  ASSERT_FALSE(pdf.empty());
+  ASSERT_NE(pdf, before);
+  const ProgramResult info = RunProgram({"pdfinfo", root.Host(pdf)});
+  ASSERT_EQ(info.status, 0) << info.out;
+  EXPECT_NE(info.out.find("Pages:           2\n"), std::string::npos) << info.out;
+  EXPECT_NE(info.out.find("(A4)"), std::string::npos) << info.out;
+  for (int page = 1; page <= 2; ++page) {
+    SCOPED_TRACE(page);
+    const std::string drawn = root.Path() + "/printed" + std::to_string(page);
+    ASSERT_EQ(RunProgram({"pdftoppm", "-png", "-r", "30", "-f", std::to_string(page), "-l", std::to_string(page),
+                          "-singlefile", root.Host(pdf), drawn})
+                  .status,
+              0);
+    std::vector<uint32_t> pixels;
+    int32_t w = 0, h = 0;
+    ASSERT_TRUE(ReadPngFile(drawn + ".png", pixels, w, h));
+    const auto dark = std::count_if(pixels.begin(), pixels.end(), [](uint32_t p) {
+      return ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 3 * 64;
+    });
+    EXPECT_GT(dark, static_cast<long>(pixels.size() / 10)) << dark << " of " << pixels.size();
+  }
+  std::string db;
+  ASSERT_TRUE(HHostPath::ToHost(GetUserConvention().GetPath(), db));
+  EXPECT_EQ(RunProgram({"sqlite3", db,
+                        "SELECT TAG_UserInfoValue FROM UserInfo WHERE TAG_UserInfoID IN ('TAG_SendMediumType',"
+                        "'TAG_SendPrinterList', 'TAG_SendIsPrintDataValid') ORDER BY TAG_UserInfoID;"})
+                .out,
+            "1\n4\nWard Laser^\n");
+  EXPECT_EQ(boxes.shown, std::vector<std::string>{});
+  // The next Send To starts on the printer with that service.
+  DialogSteps again(app, {{HAmbreloDialog::kObjectId,
+                           [&] {
+                             Browser()->GetExamPanel()->SelectAll(true);
+                             Browser()->SendMail(HAmbreloDialog::kObjectId, HAmbreloDialog::kSendToMail, 0, 0);
+                           }},
+                          {HSendToDialog::kObjectId,
+                           [&] {
+                             auto* send = dynamic_cast<HSendToDialog*>(FindObjectById(HSendToDialog::kObjectId));
+                             HComboBox* services = send->GetPrinterCombo();
+                             EXPECT_TRUE(services->IsShown());
+                             EXPECT_STREQ(services->GetItemText(services->GetCurSel()), "Ward Laser");
+                             send->OnCancel();
+                           }},
+                          {HAmbreloDialog::kObjectId, [&] { Click(Browser(), HAmbreloDialog::kExitId); }}});
+  Key(SDLK_o, kListCtrl);
+  ASSERT_TRUE(Eventually([&] { return again.Done() && !Browser(); }));
+  EXPECT_EQ(GetLastPrintJob().pdf, pdf) << "a cancelled Send To prints nothing";
 }
 
 // The Patient List's Send To with both exams chosen: the dialog's DICOM
