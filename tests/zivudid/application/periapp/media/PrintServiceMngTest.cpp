@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/AppMailQueue.h"
 #include "support/RunProgram.h"
 #include "zivudid/application/preset/PresetFixture.h"
 #include "src/kernel/HEnvironmentConfig.h"
@@ -239,6 +240,46 @@ TEST_F(PrintServiceMngTest, TheJobNoticeSetsAndClearsJobsPending) {
     asker.PublishMail(MAIL_PRINT_JOB_NOTICE, n.param, n.data);
     EXPECT_EQ(manager->AreJobsPending(), n.pending) << n.param << " " << n.data;
   }
+}
+
+// A spooler whose queues hold one job.
+class OneJobSpooler : public HPrintSpooler {
+ public:
+  int32_t CheckPrinter(const std::string&) override { return PRINT_ERR_NONE; }
+  bool Submit(const std::string&, const std::string&, const std::string&) override { return true; }
+  bool ListPrinters(std::vector<std::string>& names) override {
+    names = {"Ready"};
+    return true;
+  }
+  bool ListJobs(std::vector<HSpoolJob>& jobs) override {
+    jobs = {{3, "Report", 0, "Ready", 0}};
+    return true;
+  }
+};
+
+// Jobs already waiting at start raise the flag; so does every document that
+// ends through the device contexts the printing code is given, by a notice
+// queued for the application thread.
+TEST_F(PrintServiceMngTest, WaitingJobsAndEveryFinishedDocumentRaiseJobsPending) {
+  OneJobSpooler spooler;
+  GetPageDeviceSettings().spooler = &spooler;
+  manager.reset();
+  manager = std::make_unique<HPrintServiceMng>(nullptr);
+  EXPECT_TRUE(manager->AreJobsPending());
+  GetPageDeviceSettings().spooler = nullptr;
+  asker.PublishMail(MAIL_PRINT_JOB_NOTICE, PRINT_JOB_NOTICE_PENDING, 0);
+  ASSERT_FALSE(manager->AreJobsPending());
+
+  AppMailQueue queue;
+  const HPaperSettings a4{9, 1};
+  std::unique_ptr<HPrintDC> dc(PrintDCCreatorTable::Instance().GetCurrent()->CreatePrintDC(kFilePrinterName, &a4));
+  ASSERT_TRUE(dc->Open() && dc->StartDoc() && dc->StartPage() && dc->EndPage());
+  EXPECT_TRUE(queue.Drain().empty()) << "nothing before the document ends";
+  ASSERT_TRUE(dc->EndDoc());
+  const std::vector<HMessage> mails = queue.Drain();
+  ASSERT_EQ(mails.size(), 1u);
+  asker.PublishMail(mails[0].mailId, mails[0].param, mails[0].data);
+  EXPECT_TRUE(manager->AreJobsPending());
 }
 
 // The store's file holds the record byte for byte: a Python reader finds the
