@@ -59,7 +59,6 @@
 #include "zivudid/framework/commontool/tasks/HTaskMng.h"
 #include "zivudid/framework/commontool/tasks/HUserConvention.h"
 #include "zivudid/framework/widgets/HButton.h"
-#include "zivudid/framework/simulator/HPresenter.h"
 #include "zivudid/framework/widgets/HComboBox.h"
 #include "zivudid/peripheral/Print/localprint/HLocalPrintDC.h"
 #include "zivudid/framework/widgets/HEditText.h"
@@ -297,6 +296,15 @@ class PatientList : public AppFixture {
   std::string Sql(const std::string& command) const {
     const std::string db = root.Host(std::string(kListPatientData) + "\\PATIENTINFO.UDB");
     return fs::exists(db) ? RunProgram({"sqlite3", db, command}).out : "";
+  }
+  // The user's settings of the keys named (quoted, by commas), as sqlite3
+  // reads them, in key order.
+  static std::string UserChoices(const std::string& keys) {
+    std::string db;
+    if (!HHostPath::ToHost(GetUserConvention().GetPath(), db)) return "(no settings)";
+    return RunProgram({"sqlite3", db, "SELECT TAG_UserInfoValue FROM UserInfo WHERE TAG_UserInfoID IN (" + keys +
+                                          ") ORDER BY TAG_UserInfoID;"})
+        .out;
   }
   // The Info key with a new animal, then one still saved into its exam.
   void RegisterAndSave(const char* id, const char* name, size_t filesAfter) {
@@ -865,26 +873,11 @@ TEST_F(PatientList, SendToPrintsTheChosenExamsStillsWithTheChosenPrintService) {
   EXPECT_NE(info.out.find("Pages:           2\n"), std::string::npos) << info.out;
   EXPECT_NE(info.out.find("(A4)"), std::string::npos) << info.out;
   for (int page = 1; page <= 2; ++page) {
-    SCOPED_TRACE(page);
-    const std::string drawn = root.Path() + "/printed" + std::to_string(page);
-    ASSERT_EQ(RunProgram({"pdftoppm", "-png", "-r", "30", "-f", std::to_string(page), "-l", std::to_string(page),
-                          "-singlefile", root.Host(pdf), drawn})
-                  .status,
-              0);
-    std::vector<uint32_t> pixels;
-    int32_t w = 0, h = 0;
-    ASSERT_TRUE(ReadPngFile(drawn + ".png", pixels, w, h));
-    const auto dark = std::count_if(pixels.begin(), pixels.end(), [](uint32_t p) {
-      return ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 3 * 64;
-    });
-    EXPECT_GT(dark, static_cast<long>(pixels.size() / 10)) << dark << " of " << pixels.size();
+    int64_t total = 0;
+    const int64_t dark = DarkPixelsOfPage(root.Host(pdf), page, root.Path() + "/printed" + std::to_string(page), &total);
+    EXPECT_GT(dark, total / 10) << "page " << page << ": " << dark << " of " << total;
   }
-  std::string db;
-  ASSERT_TRUE(HHostPath::ToHost(GetUserConvention().GetPath(), db));
-  EXPECT_EQ(RunProgram({"sqlite3", db,
-                        "SELECT TAG_UserInfoValue FROM UserInfo WHERE TAG_UserInfoID IN ('TAG_SendMediumType',"
-                        "'TAG_SendPrinterList', 'TAG_SendIsPrintDataValid') ORDER BY TAG_UserInfoID;"})
-                .out,
+  EXPECT_EQ(UserChoices("'TAG_SendMediumType', 'TAG_SendPrinterList', 'TAG_SendIsPrintDataValid'"),
             "1\n4\nWard Laser^\n");
   EXPECT_EQ(boxes.shown, std::vector<std::string>{});
   // The next Send To starts on the printer with that service.
@@ -1011,12 +1004,7 @@ TEST_F(PatientList, SendToSendsTheChosenExamsToTwoDicomServers) {
     EXPECT_EQ(ids, (std::set<std::string>{"VET-0001\n", "VET-0002\n"}));
   }
   // The choice stays for the next Send To.
-  std::string db;
-  ASSERT_TRUE(HHostPath::ToHost(GetUserConvention().GetPath(), db));
-  EXPECT_EQ(RunProgram({"sqlite3", db,
-                        "SELECT TAG_UserInfoValue FROM UserInfo WHERE TAG_UserInfoID IN ('TAG_SendMediumName',"
-                        "'TAG_SendDcmStgServerList', 'TAG_SendIsDicomDataValid') ORDER BY TAG_UserInfoID;"})
-                .out,
+  EXPECT_EQ(UserChoices("'TAG_SendMediumName', 'TAG_SendDcmStgServerList', 'TAG_SendIsDicomDataValid'"),
             "PACS-FIRST^PACS-SECOND^\n1\nDICOM\n");
   EXPECT_EQ(boxes.shown, std::vector<std::string>{});
 }

@@ -1,9 +1,14 @@
 #pragma once
 // A digital image print service stored as the service editor stores one:
 // its entry through the peripheral preset store's set, made the default
-// service when asked.
+// service when asked; and how dark a printed page is.
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
+
+#include "support/RunProgram.h"
+#include "zivudid/framework/simulator/HPresenter.h"
 
 #include "src/kernel/HObject.h"
 #include "zivudid/application/periapp/media/HPrintServiceMng.h"
@@ -28,4 +33,20 @@ inline void AddDigitalPrintService(int32_t index, const char* name, int32_t rows
   HObject asker;
   asker.SendMail(PRINTER_STORE_ID, MAIL_PERI_STORE, 11, reinterpret_cast<intptr_t>(entry.data()));
   if (makeDefault) asker.SendMail(PRINTER_STORE_ID, MAIL_PERI_STORE, 13, index);
+}
+
+// The pixels of one page of a PDF (a host path), drawn by poppler at 30 dpi
+// into prefix.png, that are about as dark as an ultrasound picture's; -1
+// when it cannot be drawn.
+inline int64_t DarkPixelsOfPage(const std::string& pdf, int page, const std::string& prefix, int64_t* total = nullptr) {
+  const std::string number = std::to_string(page);
+  if (RunProgram({"pdftoppm", "-png", "-r", "30", "-f", number, "-l", number, "-singlefile", pdf, prefix}).status != 0)
+    return -1;
+  std::vector<uint32_t> pixels;
+  int32_t w = 0, h = 0;
+  if (!ReadPngFile(prefix + ".png", pixels, w, h)) return -1;
+  if (total) *total = static_cast<int64_t>(pixels.size());
+  return std::count_if(pixels.begin(), pixels.end(), [](uint32_t p) {
+    return ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 3 * 64;
+  });
 }

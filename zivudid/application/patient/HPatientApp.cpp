@@ -856,12 +856,9 @@ void HPatientApp::AutoPrint(const HPatientQueryRecord& saved, int32_t type) {
   }
   // One picture a page across the page's width, sent to the printer as a
   // send-to of the saved files.
-  HSendToPrinterSettings settings;
-  settings.printerName = printer.printer;
-  settings.option1 = printer.paperCode;
-  settings.option2 = printer.orientation;
-  settings.pageWidth = printer.paperWidth;
-  settings.pageHeight = printer.paperHeight;
+  HSendToPrinterSettings settings = PrinterSettingsOf(printer);
+  settings.rows = settings.columns = 1;
+  settings.alignment = HSendToPrinterSettings::kTop;
   settings.left = settings.right = settings.top = settings.bottom = printer.paperWidth / 20;
   HSendToExamItem item;
   item.archiveFolder = saved.archiveFolder;

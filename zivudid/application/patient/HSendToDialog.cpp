@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "zivudid/application/patient/HAmbreloDialog.h"
+#include "zivudid/application/patient/HSendToPrinter.h"
 #include "zivudid/application/periapp/media/HPrintServiceMng.h"
 #include "zivudid/component/patient/HPatientInterfaces.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
@@ -722,20 +723,7 @@ bool FindPrintService(const std::string& name, HSendToPrinterSettings& settings)
   HObject asker;
   if (asker.SendMail(PRINT_SERVICE_ID, MAIL_PRINT_SERVICE_QUERY, PRINT_QUERY_FIND, reinterpret_cast<intptr_t>(&info)) != 1)
     return false;
-  settings.serviceName = info.name;
-  settings.serviceKind = info.type;
-  settings.printerName = info.printer;
-  settings.option1 = info.paperCode;
-  settings.option2 = info.orientation;
-  settings.pageWidth = info.paperWidth;
-  settings.pageHeight = info.paperHeight;
-  settings.rows = info.rows;
-  settings.columns = info.columns;
-  settings.left = info.left;
-  settings.right = info.right;
-  settings.top = info.top;
-  settings.bottom = info.bottom;
-  settings.alignment = info.alignment;
+  settings = PrinterSettingsOf(info);
   return true;
 }
 
