@@ -117,6 +117,14 @@ HImgReviewDialog* Review() { return dynamic_cast<HImgReviewDialog*>(FindObjectBy
 HAmbreloDialog* Browser() { return dynamic_cast<HAmbreloDialog*>(FindObjectById(HAmbreloDialog::kObjectId)); }
 
 
+// The list's step that chooses every exam and presses Send To.
+DialogSteps::Step SendEveryExam() {
+  return {HAmbreloDialog::kObjectId, [] {
+            Browser()->GetExamPanel()->SelectAll(true);
+            Browser()->SendMail(HAmbreloDialog::kObjectId, HAmbreloDialog::kSendToMail, 0, 0);
+          }};
+}
+
 void Click(HBaseDialog* dialog, int32_t id) {
   HChildMessage click{id, WN_CLICK, 0, 0, 0};
   dialog->OnChildMail(click);
@@ -855,11 +863,7 @@ TEST_F(PatientList, SendToPrintsTheChosenExamsStillsWithTheChosenPrintService) {
     ASSERT_TRUE(send->GetOkButton()->IsOwnEnabled());
     Click(send, DIALOG_OK_ID);
   };
-  DialogSteps user(app, {{HAmbreloDialog::kObjectId,
-                          [&] {
-                            Browser()->GetExamPanel()->SelectAll(true);
-                            Browser()->SendMail(HAmbreloDialog::kObjectId, HAmbreloDialog::kSendToMail, 0, 0);
-                          }},
+  DialogSteps user(app, {SendEveryExam(),
                          {HSendToDialog::kObjectId, chooseTheLaser},
                          {HAmbreloDialog::kObjectId, [&] { Click(Browser(), HAmbreloDialog::kExitId); }}});
   Key(SDLK_o, kListCtrl);
@@ -881,11 +885,7 @@ TEST_F(PatientList, SendToPrintsTheChosenExamsStillsWithTheChosenPrintService) {
             "1\n4\nWard Laser^\n");
   EXPECT_EQ(boxes.shown, std::vector<std::string>{});
   // The next Send To starts on the printer with that service.
-  DialogSteps again(app, {{HAmbreloDialog::kObjectId,
-                           [&] {
-                             Browser()->GetExamPanel()->SelectAll(true);
-                             Browser()->SendMail(HAmbreloDialog::kObjectId, HAmbreloDialog::kSendToMail, 0, 0);
-                           }},
+  DialogSteps again(app, {SendEveryExam(),
                           {HSendToDialog::kObjectId,
                            [&] {
                              auto* send = dynamic_cast<HSendToDialog*>(FindObjectById(HSendToDialog::kObjectId));
@@ -949,11 +949,7 @@ TEST_F(PatientList, SendToSendsTheChosenExamsToTwoDicomServers) {
   }
   ASSERT_EQ(covers.size(), 2u);
   const size_t tasksBefore = HBackgroundDicomSender::GetInstance().GetTasks().size();
-  DialogSteps user(app, {{HAmbreloDialog::kObjectId,
-                          [&] {
-                            Browser()->GetExamPanel()->SelectAll(true);
-                            Browser()->SendMail(HAmbreloDialog::kObjectId, HAmbreloDialog::kSendToMail, 0, 0);
-                          }},
+  DialogSteps user(app, {SendEveryExam(),
                          {HSendToDialog::kObjectId,
                           [&] {
                             auto* send = dynamic_cast<HSendToDialog*>(FindObjectById(HSendToDialog::kObjectId));
