@@ -25,6 +25,7 @@
 
 #include "../component/dicom/dcmnet/NetTestSupport.h"
 #include "AppFixture.h"
+#include "PrintServices.h"
 #include "patient/RecycleClashSample.h"
 #include "src/kernel/HLoopMails.h"
 #include "src/kernel/KernelGlue.h"
@@ -58,6 +59,8 @@
 #include "zivudid/framework/commontool/tasks/HTaskMng.h"
 #include "zivudid/framework/commontool/tasks/HUserConvention.h"
 #include "zivudid/framework/widgets/HButton.h"
+#include "zivudid/framework/widgets/HComboBox.h"
+#include "zivudid/peripheral/Print/localprint/HLocalPrintDC.h"
 #include "zivudid/framework/widgets/HEditText.h"
 #include "zivudid/framework/widgets/HListView.h"
 #include "zivudid/peripheral/file/HHostPath.h"
@@ -113,6 +116,14 @@ class DialogSteps : public HObject {
 HImgReviewDialog* Review() { return dynamic_cast<HImgReviewDialog*>(FindObjectById(HImgReviewDialog::kObjectId)); }
 HAmbreloDialog* Browser() { return dynamic_cast<HAmbreloDialog*>(FindObjectById(HAmbreloDialog::kObjectId)); }
 
+
+// The list's step that chooses every exam and presses Send To.
+DialogSteps::Step SendEveryExam() {
+  return {HAmbreloDialog::kObjectId, [] {
+            Browser()->GetExamPanel()->SelectAll(true);
+            Browser()->SendMail(HAmbreloDialog::kObjectId, HAmbreloDialog::kSendToMail, 0, 0);
+          }};
+}
 
 void Click(HBaseDialog* dialog, int32_t id) {
   HChildMessage click{id, WN_CLICK, 0, 0, 0};
@@ -294,6 +305,15 @@ class PatientList : public AppFixture {
     const std::string db = root.Host(std::string(kListPatientData) + "\\PATIENTINFO.UDB");
     return fs::exists(db) ? RunProgram({"sqlite3", db, command}).out : "";
   }
+  // The user's settings of the keys named (quoted, by commas), as sqlite3
+  // reads them, in key order.
+  static std::string UserChoices(const std::string& keys) {
+    std::string db;
+    if (!HHostPath::ToHost(GetUserConvention().GetPath(), db)) return "(no settings)";
+    return RunProgram({"sqlite3", db, "SELECT TAG_UserInfoValue FROM UserInfo WHERE TAG_UserInfoID IN (" + keys +
+                                          ") ORDER BY TAG_UserInfoID;"})
+        .out;
+  }
   // The Info key with a new animal, then one still saved into its exam.
   void RegisterAndSave(const char* id, const char* name, size_t filesAfter) {
     DialogSteps user(app, {{HPatientInfoInputDialog::kObjectId, [&] {
@@ -305,6 +325,10 @@ class PatientList : public AppFixture {
                             }}});
     Key(SDLK_i, kListCtrl);
     ASSERT_TRUE(Eventually([&] { return user.Done() && !FindObjectById(HPatientInfoInputDialog::kObjectId); }));
+    SaveStill(filesAfter);
+  }
+  // F10 on live imaging saves a still into the exam in progress.
+  void SaveStill(size_t filesAfter) {
     if (Frozen()) {
       PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
       ASSERT_TRUE(Eventually([] { return !Frozen(); }));
@@ -810,6 +834,72 @@ TEST_F(PatientList, ActivateContinueNewExamAndInfoActOnTheChosenExam) {
   EXPECT_EQ(boxes.shown, std::vector<std::string>{});
 }
 
+// The Patient List's Send To on the printer: the dialog's printer page
+// offers the digital image print services; the one chosen prints the
+// chosen exam's three stills in its grid (two rows of one on A4), so that
+// poppler finds one job of two A4 pages, each carrying a dark ultrasound
+// picture; the choice stays in the user's settings (sqlite3). A later Send
+// To offers that service first.
+TEST_F(PatientList, SendToPrintsTheChosenExamsStillsWithTheChosenPrintService) {
+  for (const char* tool : {"pdfinfo", "pdftoppm"})
+    if (!ProgramAvailable(tool)) GTEST_SKIP() << tool << " (poppler-utils) is not installed";
+  AddDigitalPrintService(1, "Office", 1, 1);
+  AddDigitalPrintService(3, "Ward Laser", 2, 1);
+  RunFor(1000);
+  RegisterAndSave("VET-0001", "Rex", 1);
+  for (size_t saved = 2; saved <= 3; ++saved) ASSERT_NO_FATAL_FAILURE(SaveStill(saved));
+  const std::string before = GetLastPrintJob().pdf;
+  std::vector<std::string> offered;
+  const auto chooseTheLaser = [&] {
+    auto* send = dynamic_cast<HSendToDialog*>(FindObjectById(HSendToDialog::kObjectId));
+    const int32_t row = send->FindTarget("Printer", HSendToDialog::kPrinterKind);
+    ASSERT_GE(row, 0);
+    send->SelectTarget(row);
+    HComboBox* services = send->GetPrinterCombo();
+    offered.clear();
+    for (int16_t i = 0; i < services->GetCount(); ++i) offered.push_back(services->GetItemText(i));
+    offered.push_back(services->GetCurSel() >= 0 ? services->GetItemText(services->GetCurSel()) : "(none)");
+    services->SetCurSel(services->FindStringExact("Ward Laser", 0));
+    ASSERT_TRUE(send->GetOkButton()->IsOwnEnabled());
+    Click(send, DIALOG_OK_ID);
+  };
+  DialogSteps user(app, {SendEveryExam(),
+                         {HSendToDialog::kObjectId, chooseTheLaser},
+                         {HAmbreloDialog::kObjectId, [&] { Click(Browser(), HAmbreloDialog::kExitId); }}});
+  Key(SDLK_o, kListCtrl);
+  ASSERT_TRUE(Eventually([&] { return user.Done() && !Browser(); }));
+  EXPECT_EQ(offered, (std::vector<std::string>{"Office", "Ward Laser", "Office"}));
+  const std::string pdf = GetLastPrintJob().pdf;
+  ASSERT_FALSE(pdf.empty());
+  ASSERT_NE(pdf, before);
+  const ProgramResult info = RunProgram({"pdfinfo", root.Host(pdf)});
+  ASSERT_EQ(info.status, 0) << info.out;
+  EXPECT_NE(info.out.find("Pages:           2\n"), std::string::npos) << info.out;
+  EXPECT_NE(info.out.find("(A4)"), std::string::npos) << info.out;
+  for (int page = 1; page <= 2; ++page) {
+    int64_t total = 0;
+    const int64_t dark = DarkPixelsOfPage(root.Host(pdf), page, root.Path() + "/printed" + std::to_string(page), &total);
+    EXPECT_GT(dark, total / 10) << "page " << page << ": " << dark << " of " << total;
+  }
+  EXPECT_EQ(UserChoices("'TAG_SendMediumType', 'TAG_SendPrinterList', 'TAG_SendIsPrintDataValid'"),
+            "1\n4\nWard Laser^\n");
+  EXPECT_EQ(boxes.shown, std::vector<std::string>{});
+  // The next Send To starts on the printer with that service.
+  DialogSteps again(app, {SendEveryExam(),
+                          {HSendToDialog::kObjectId,
+                           [&] {
+                             auto* send = dynamic_cast<HSendToDialog*>(FindObjectById(HSendToDialog::kObjectId));
+                             HComboBox* services = send->GetPrinterCombo();
+                             EXPECT_TRUE(services->IsShown());
+                             EXPECT_STREQ(services->GetItemText(services->GetCurSel()), "Ward Laser");
+                             send->OnCancel();
+                           }},
+                          {HAmbreloDialog::kObjectId, [&] { Click(Browser(), HAmbreloDialog::kExitId); }}});
+  Key(SDLK_o, kListCtrl);
+  ASSERT_TRUE(Eventually([&] { return again.Done() && !Browser(); }));
+  EXPECT_EQ(GetLastPrintJob().pdf, pdf) << "a cancelled Send To prints nothing";
+}
+
 // The Patient List's Send To with both exams chosen: the dialog's DICOM
 // target with both storage servers ticked queues each exam, whole, to both
 // DCMTK storescp; every still arrives once at each as an instance that
@@ -859,11 +949,7 @@ TEST_F(PatientList, SendToSendsTheChosenExamsToTwoDicomServers) {
   }
   ASSERT_EQ(covers.size(), 2u);
   const size_t tasksBefore = HBackgroundDicomSender::GetInstance().GetTasks().size();
-  DialogSteps user(app, {{HAmbreloDialog::kObjectId,
-                          [&] {
-                            Browser()->GetExamPanel()->SelectAll(true);
-                            Browser()->SendMail(HAmbreloDialog::kObjectId, HAmbreloDialog::kSendToMail, 0, 0);
-                          }},
+  DialogSteps user(app, {SendEveryExam(),
                          {HSendToDialog::kObjectId,
                           [&] {
                             auto* send = dynamic_cast<HSendToDialog*>(FindObjectById(HSendToDialog::kObjectId));
@@ -914,12 +1000,7 @@ TEST_F(PatientList, SendToSendsTheChosenExamsToTwoDicomServers) {
     EXPECT_EQ(ids, (std::set<std::string>{"VET-0001\n", "VET-0002\n"}));
   }
   // The choice stays for the next Send To.
-  std::string db;
-  ASSERT_TRUE(HHostPath::ToHost(GetUserConvention().GetPath(), db));
-  EXPECT_EQ(RunProgram({"sqlite3", db,
-                        "SELECT TAG_UserInfoValue FROM UserInfo WHERE TAG_UserInfoID IN ('TAG_SendMediumName',"
-                        "'TAG_SendDcmStgServerList', 'TAG_SendIsDicomDataValid') ORDER BY TAG_UserInfoID;"})
-                .out,
+  EXPECT_EQ(UserChoices("'TAG_SendMediumName', 'TAG_SendDcmStgServerList', 'TAG_SendIsDicomDataValid'"),
             "PACS-FIRST^PACS-SECOND^\n1\nDICOM\n");
   EXPECT_EQ(boxes.shown, std::vector<std::string>{});
 }

@@ -22,6 +22,7 @@
 
 #include "../component/dicom/dcmnet/NetTestSupport.h"
 #include "AppFixture.h"
+#include "PrintServices.h"
 #include "SetupRoad.h"
 #include "LoginSteps.h"
 #include "RegistrationSteps.h"
@@ -859,6 +860,8 @@ TEST_F(DicomRoad, ASavedStillIsPrintedOnItsOwnPageWhenTheSettingAsks) {
   for (const char* tool : {"pdfinfo", "pdftoppm"})
     if (!ProgramAvailable(tool)) GTEST_SKIP() << tool << " (poppler-utils) is not installed";
   RunFor(1000);
+  // Printing after a save prints with the default print service.
+  AddDigitalPrintService(1, "Stills", 1, 1, true);
   HObject asker;
   asker.SendMail(272, HPatientApp::kPrintOnSaveMail, 4, 1);
   Register({[](HPatientInfoInputDialog* d) {
@@ -875,16 +878,10 @@ TEST_F(DicomRoad, ASavedStillIsPrintedOnItsOwnPageWhenTheSettingAsks) {
     const ProgramResult info = RunProgram({"pdfinfo", root.Host(pdf)});
     ASSERT_EQ(info.status, 0) << info.out;
     EXPECT_NE(info.out.find("Pages:           1\n"), std::string::npos) << info.out;
-    const std::string drawn = root.Path() + "/printed" + std::to_string(saved);
-    ASSERT_EQ(RunProgram({"pdftoppm", "-png", "-r", "30", "-singlefile", root.Host(pdf), drawn}).status, 0);
-    std::vector<uint32_t> page;
-    int32_t w = 0, h = 0;
-    ASSERT_TRUE(ReadPngFile(drawn + ".png", page, w, h));
-    const auto dark = std::count_if(page.begin(), page.end(), [](uint32_t p) {
-      return ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 3 * 64;
-    });
+    int64_t total = 0;
+    const int64_t dark = DarkPixelsOfPage(root.Host(pdf), 1, root.Path() + "/printed" + std::to_string(saved), &total);
     // The picture spans the page's width at 16:9, about a third of the page.
-    EXPECT_GT(dark, static_cast<long>(page.size() / 6)) << dark << " of " << page.size();
+    EXPECT_GT(dark, total / 6) << dark << " of " << total;
   }
   EXPECT_EQ(boxes.errors, std::vector<std::string>{});
 }

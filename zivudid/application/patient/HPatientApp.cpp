@@ -848,7 +848,7 @@ bool HPatientApp::SaveAndDistribute(int32_t type, int32_t value) {
 
 void HPatientApp::AutoPrint(const HPatientQueryRecord& saved, int32_t type) {
   if ((type != 0 && type != 1) || saved.files.empty() || !Setting(kPrintOnSaveMail)) return;
-  HReportPrinterRecord printer;
+  PrintServiceInfo printer;
   if (SendMail(PRINT_SERVICE_ID, MAIL_PRINT_SERVICE_QUERY, PRINT_QUERY_DEFAULT_SERVICE,
                reinterpret_cast<intptr_t>(&printer)) != 1) {
     GetInfoHandlerBox().ShowError(Translate("Fail to get preset parameters of default print service"));
@@ -856,12 +856,9 @@ void HPatientApp::AutoPrint(const HPatientQueryRecord& saved, int32_t type) {
   }
   // One picture a page across the page's width, sent to the printer as a
   // send-to of the saved files.
-  HSendToPrinterSettings settings;
-  settings.printerName = printer.printerName;
-  settings.option1 = printer.secondSetting;
-  settings.option2 = printer.firstSetting;
-  settings.pageWidth = printer.paperWidth;
-  settings.pageHeight = printer.paperHeight;
+  HSendToPrinterSettings settings = PrinterSettingsOf(printer);
+  settings.rows = settings.columns = 1;
+  settings.alignment = HSendToPrinterSettings::kTop;
   settings.left = settings.right = settings.top = settings.bottom = printer.paperWidth / 20;
   HSendToExamItem item;
   item.archiveFolder = saved.archiveFolder;

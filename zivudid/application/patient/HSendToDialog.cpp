@@ -7,6 +7,8 @@
 #include <mutex>
 
 #include "zivudid/application/patient/HAmbreloDialog.h"
+#include "zivudid/application/patient/HSendToPrinter.h"
+#include "zivudid/application/periapp/media/HPrintServiceMng.h"
 #include "zivudid/component/patient/HPatientInterfaces.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/commontool/HToolkit.h"
@@ -16,6 +18,7 @@
 #include "zivudid/framework/commontool/ui/HFileTreeView.h"
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HCheckBox.h"
+#include "zivudid/framework/widgets/HComboBox.h"
 #include "zivudid/framework/widgets/HCtrlFactory.h"
 #include "zivudid/framework/widgets/HListItem.h"
 #include "zivudid/framework/widgets/HListView.h"
@@ -28,6 +31,7 @@ namespace {
 
 constexpr const char* kIllegalPath = "Operation failed. The path of the file or directory is illegal.";
 constexpr const char* kNoServer = "Please select dicom storage or print servers. ";
+constexpr const char* kNoPrintService = "Fail to get preset parameters of selected print service";
 
 struct IconInfo {
   const char* name;
@@ -57,7 +61,8 @@ void ReadList(HUserConvention& store, const ListKey& key, std::vector<std::strin
   int32_t size = 0;
   if (!store.GetInt(key.size, size) || size <= 0 || size > 1 << 20) return;
   std::vector<char> buffer(static_cast<size_t>(size) + 9, '\0');
-  if (!store.GetString(key.text, buffer.data(), static_cast<int32_t>(buffer.size()))) return;
+  // The store ends the text at the capacity's own place too: one byte more.
+  if (!store.GetString(key.text, buffer.data(), static_cast<int32_t>(buffer.size()) - 1)) return;
   SplitSendList(buffer.data(), items);
 }
 
@@ -112,6 +117,17 @@ bool HSendToChoices::GetDicomServers(std::vector<std::string>& storage, std::vec
   if (!dicomValid) return false;
   storage = storageServers;
   print = printServers;
+  return true;
+}
+
+void HSendToChoices::SetPrinters(const std::vector<std::string>& names) {
+  printers = names;
+  printValid = true;
+}
+
+bool HSendToChoices::GetPrinters(std::vector<std::string>& names) const {
+  if (!printValid) return false;
+  names = printers;
   return true;
 }
 
@@ -286,6 +302,11 @@ void HSendToDialog::Build() {
   dicom->SetIcon("Equipment_DICOM", 0);
   dicom->SetUserData(kDicomKind);
   m_targets->InsertItem(dicom, -1);
+  const char* printerCells[] = {Translate("Printer")};
+  auto* printer = new HListItem(1, printerCells);
+  printer->SetIcon("Equipment_Printer", 0);
+  printer->SetUserData(kPrinterKind);
+  m_targets->InsertItem(printer, -1);
 
   m_property = f->CreateGroupBox(this, kPropertyGroupId, 280, 60, 281, 131);
   Shown(m_property, "Property#01");
@@ -329,6 +350,12 @@ void HSendToDialog::Build() {
     list->Show();
   }
 
+  // The printer page stands where the other pages do, above the buttons.
+  m_printerGroup = f->CreateGroupBox(this, kPrinterGroupId, 10, 240, 421, 401);
+  m_printerGroup->SetText(Translate("Select Printer"));
+  m_printerCombo = f->CreateComboBox(m_printerGroup, kPrinterComboId, 16, 30, 391, 40);
+  m_printerCombo->Show();
+
   m_ok = f->CreateButton(this, DIALOG_OK_ID, 250, 680, 113, 38);
   Shown(m_ok, "OK");
   Shown(f->CreateButton(this, DIALOG_CANCEL_ID, 410, 680, 113, 38), "Cancel");
@@ -339,7 +366,8 @@ void HSendToDialog::Build() {
 
 void HSendToDialog::HidePages() {
   for (HWidget* w : {static_cast<HWidget*>(m_pathGroup), static_cast<HWidget*>(m_property),
-                     static_cast<HWidget*>(m_tree), static_cast<HWidget*>(m_servers)})
+                     static_cast<HWidget*>(m_tree), static_cast<HWidget*>(m_servers),
+                     static_cast<HWidget*>(m_printerGroup)})
     if (w) w->Hide();
 }
 
@@ -406,6 +434,7 @@ void HSendToDialog::OnTargetChanged() {
     case HEquipmentList::kHardDisk:
     case HEquipmentList::kUsb: ShowDiskPage(); break;
     case kDicomKind: ShowDicomPage(); break;
+    case kPrinterKind: ShowPrinterPage(); break;
     default: SetOkEnabled(false); break;
   }
   Refresh();
@@ -472,6 +501,29 @@ void HSendToDialog::ShowDicomPage() {
   }
 }
 
+void HSendToDialog::ShowPrinterPage() {
+  m_printerGroup->Show();
+  // The digital image print services name the printers a send prints on.
+  std::vector<std::string> services;
+  SendMail(PRINT_SERVICE_ID, MAIL_PRINT_SERVICE_QUERY, PRINT_QUERY_LIST_DIGITAL, reinterpret_cast<intptr_t>(&services));
+  m_printerCombo->DeleteAllItems();
+  for (const std::string& name : services) m_printerCombo->InsertItem(name.c_str(), -1, 0, nullptr, 0);
+  SetOkEnabled(m_printerCombo->GetCount() > 0);
+  m_choices.mediumType = kPrinterKind;
+  m_choices.mediumName = SelectedName();
+  RestorePrinter();
+}
+
+void HSendToDialog::RestorePrinter() {
+  if (m_printerCombo->GetCount() == 0) return;
+  int16_t chosen = 0;
+  if (m_choices.printValid && !m_choices.printers.empty()) {
+    const int16_t found = m_printerCombo->FindStringExact(m_choices.printers.front().c_str(), 0);
+    if (found >= 0) chosen = found;
+  }
+  m_printerCombo->SetCurSel(chosen);
+}
+
 void HSendToDialog::FillServerLists() {
   for (auto [list, kind] : {std::pair{m_storage, 3}, std::pair{m_print, 11}}) {
     list->DeleteAllItems();
@@ -506,6 +558,12 @@ std::vector<std::string> HSendToDialog::CheckedNames(HListView* list) const {
 void HSendToDialog::CollectPageChoices() {
   if (m_choices.mediumType == kDicomKind) {
     m_choices.SetDicomServers(CheckedNames(m_storage), CheckedNames(m_print));
+    return;
+  }
+  if (m_choices.mediumType == kPrinterKind) {
+    const int16_t row = m_printerCombo->GetCurSel();
+    const char* name = row >= 0 ? m_printerCombo->GetItemText(row) : nullptr;
+    m_choices.SetPrinters(name ? std::vector<std::string>{name} : std::vector<std::string>{});
     return;
   }
   if (m_choices.mediumType < 0 || m_choices.mediumType > 2) return;
@@ -658,6 +716,17 @@ HExamInfoData ExamInfoOf(const HExamNodeData& exam, const std::string& folder, c
   return info;
 }
 
+bool FindPrintService(const std::string& name, HSendToPrinterSettings& settings) {
+  PrintServiceInfo info;
+  if (name.empty() || name.size() >= sizeof info.name) return false;
+  std::memcpy(info.name, name.data(), name.size());
+  HObject asker;
+  if (asker.SendMail(PRINT_SERVICE_ID, MAIL_PRINT_SERVICE_QUERY, PRINT_QUERY_FIND, reinterpret_cast<intptr_t>(&info)) != 1)
+    return false;
+  settings = PrinterSettingsOf(info);
+  return true;
+}
+
 bool HSendRequest::ChooseSendDestination() {
   HSendToDialog dialog;
   if (dialog.DoModal() != DIALOG_OK) return false;
@@ -673,6 +742,7 @@ bool HSendRequest::ChooseSendDestination() {
       return !(singleType == SEND_TYPE_NONE && reportType == SEND_TYPE_NONE);
     }
     case SEND_MEDIUM_DICOM: c.GetDicomServers(storageServers, printServers); return true;
+    case SEND_MEDIUM_PRINTER: c.GetPrinters(printers); return true;
     default: return false;
   }
 }
@@ -710,6 +780,13 @@ bool HSendRequest::Queue(const std::vector<HExamInfoData>& exams, HInfoHandlerSt
     manager.SetFileTypes(singleType, multiType, reportType);
   } else if (medium == SEND_MEDIUM_DICOM) {
     manager.SetDicomServers(storageServers, printServers);
+  } else if (medium == SEND_MEDIUM_PRINTER) {
+    HSendToPrinterSettings settings;
+    if (printers.empty() || !FindPrintService(printers.front(), settings)) {
+      if (reporter) reporter->ShowError(Translate(kNoPrintService));
+      return false;
+    }
+    manager.SetPrinterSettings(settings);
   }
   return manager.Send(items, reporter);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // "Send To": where exam data goes and in which form. The dialog lists the
-// mounted drives (hard disks, USB drives) and DICOM, shows the chosen
-// drive's folders and space, remembers the user's last choice in the
+// mounted drives (hard disks, USB drives), DICOM and the printer, shows the
+// chosen drive's folders and space, the DICOM servers or the digital image
+// print services, remembers the user's last choice in the
 // per-user settings and ends with OK; the send routine then queues the
 // background task. Existing destination files are asked about through the
 // one shared "File Conflict" prompt.
@@ -17,6 +18,7 @@
 
 class HButton;
 class HCheckBox;
+class HComboBox;
 class HFileTreeView;
 class HGroupBox;
 class HInfoHandlerStrategy;
@@ -43,6 +45,8 @@ struct HSendToChoices {
   bool GetDiskChoices(std::string& path, int32_t& single, int32_t& multi, int32_t& report) const;
   void SetDicomServers(const std::vector<std::string>& storage, const std::vector<std::string>& print);
   bool GetDicomServers(std::vector<std::string>& storage, std::vector<std::string>& print) const;
+  void SetPrinters(const std::vector<std::string>& names);
+  bool GetPrinters(std::vector<std::string>& names) const;
 };
 
 bool LoadSendToChoices(HSendToChoices& choices);
@@ -85,10 +89,11 @@ class HSendToDialog : public HBaseDialog {
     kUsedPercentId = 0x8023, kPathGroupId = 0x8011, kTreeId = 0x801C, kDiskOptionsId = 0x8012,
     kFormatTransferId = 0x8014, kFormatGroupId = 0x8017, kJpgId = 0x8018, kBmpId = 0x8019, kTiffId = 0x801A,
     kDcmId = 0x801B, kExportReportId = 0x8015, kServerGroupId = 0x8026, kStorageListId = 0x8028,
-    kPrintListId = 0x802A, kDiscMessageId = 0x8000,
+    kPrintListId = 0x802A, kDiscMessageId = 0x8000, kPrinterGroupId = 0x800F, kPrinterComboId = 0x8010,
   };
-  // The item of the DICOM target.
+  // The items of the DICOM and printer targets.
   static constexpr int32_t kDicomKind = 3;
+  static constexpr int32_t kPrinterKind = 4;
 
   HSendToDialog();
   ~HSendToDialog() override;
@@ -106,6 +111,8 @@ class HSendToDialog : public HBaseDialog {
   HFileTreeView* GetTree() const { return m_tree; }
   HButton* GetOkButton() const { return m_ok; }
   HListView* GetStorageList() const { return m_storage; }
+  // The print services offered on the printer page.
+  HComboBox* GetPrinterCombo() const { return m_printerCombo; }
   // The DICOM servers offered (tests and the DICOM application fill them).
   using ServerSource = std::vector<std::string> (*)(int32_t serviceKind);
   static void SetServerSource(ServerSource source);
@@ -116,6 +123,8 @@ class HSendToDialog : public HBaseDialog {
   void OnTargetChanged();
   void ShowDiskPage();
   void ShowDicomPage();
+  void ShowPrinterPage();
+  void RestorePrinter();
   bool UpdateProperty();
   void LoadTree();
   void CollectPageChoices();
@@ -139,6 +148,8 @@ class HSendToDialog : public HBaseDialog {
   HGroupBox* m_servers = nullptr;
   HListView* m_storage = nullptr;
   HListView* m_print = nullptr;
+  HGroupBox* m_printerGroup = nullptr;
+  HComboBox* m_printerCombo = nullptr;
   HFileTreeView* m_tree = nullptr;
   HCheckBox* m_formatTransfer = nullptr;
   HCheckBox* m_exportReport = nullptr;
@@ -192,6 +203,10 @@ struct HExamInfoData {
 // An exam of the list with the files chosen in it.
 HExamInfoData ExamInfoOf(const HExamNodeData& exam, const std::string& folder, const std::vector<std::string>& files);
 
+// The settings of the user's print service of that name (its printer, paper,
+// grid and margins); false when there is none.
+bool FindPrintService(const std::string& name, HSendToPrinterSettings& settings);
+
 // The request a screen starts a send with; it keeps the last choice.
 struct HSendRequest {
   std::string destination;
@@ -200,7 +215,8 @@ struct HSendRequest {
   std::vector<std::string> storageServers, printServers, printers, networkServices;
 
   bool ChooseSendDestination();
-  // True when a job was queued.
+  // True when a job was queued. A printer send prints with the print
+  // service the first printer name names.
   bool SendSelectedFiles(const std::vector<HExamInfoData>& exams, HInfoHandlerStrategy* reporter);
   // The choice already made (tests, automatic export): the items, queued.
   bool Queue(const std::vector<HExamInfoData>& exams, HInfoHandlerStrategy* reporter);

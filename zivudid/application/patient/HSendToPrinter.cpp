@@ -144,6 +144,25 @@ bool HSendToPrinter::PrintDocument(const std::vector<std::string>& files) {
   return true;
 }
 
+HSendToPrinterSettings PrinterSettingsOf(const PrintServiceInfo& service) {
+  HSendToPrinterSettings settings;
+  settings.serviceName = service.name;
+  settings.serviceKind = service.type;
+  settings.printerName = service.printer;
+  settings.option1 = service.paperCode;
+  settings.option2 = service.orientation;
+  settings.pageWidth = service.paperWidth;
+  settings.pageHeight = service.paperHeight;
+  settings.rows = service.rows;
+  settings.columns = service.columns;
+  settings.left = service.left;
+  settings.right = service.right;
+  settings.top = service.top;
+  settings.bottom = service.bottom;
+  settings.alignment = service.alignment;
+  return settings;
+}
+
 bool PrintSendToFiles(const std::vector<std::string>& files, const HSendToPrinterSettings& settings) {
   HSendToPrinter printer;
   return printer.Print(files, settings);

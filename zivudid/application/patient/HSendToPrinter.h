@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "zivudid/application/periapp/media/HPrintServiceMng.h"
 #include "zivudid/component/patient/HSendToManagerEx.h"
 
 class HGlyphDocument;
@@ -49,6 +50,9 @@ class HSendToPrinter {
   int32_t m_language = 1;
   HSendToPrinterSettings m_settings;
 };
+
+// A print service's printer, paper, grid, margins and alignment.
+HSendToPrinterSettings PrinterSettingsOf(const PrintServiceInfo& service);
 
 // The send-to's printer: prints one exam's files with the settings.
 bool PrintSendToFiles(const std::vector<std::string>& files, const HSendToPrinterSettings& settings);

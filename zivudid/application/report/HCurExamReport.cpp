@@ -392,8 +392,8 @@ void ReadHeaderValues(const HPatientRecord& record, HCurExamReportData& data) {
     if (cell.kind == kHeaderFieldCell) fields.GetText(cell.text, data.headerValues[cell.text]);
 }
 
-// The header grid row by row: labels translated, fields with the exam's
-// values; each row's widths shared out over the page.
+// The header grid row by row: labels as the table translated them, fields
+// with the exam's values; each row's widths shared out over the page.
 void AddHeaderGrid(HGlyphDocument* doc, const HCurExamReportData& data) {
   HTableGlyph* table = AddTable(doc);
   for (int32_t r = 0; r < data.header.rows; ++r) {
@@ -405,7 +405,7 @@ void AddHeaderGrid(HGlyphDocument* doc, const HCurExamReportData& data) {
       const PatientInfoHeaderCell& cell = data.header.At(c, r);
       std::string text;
       if (cell.kind == kHeaderLabelCell) {
-        text = Translate(cell.text.c_str());
+        text = cell.text;
       } else if (cell.kind == kHeaderFieldCell) {
         auto it = data.headerValues.find(cell.text);
         if (it != data.headerValues.end()) text = it->second;

@@ -180,10 +180,10 @@ void HCurPatientReportDlg::BuildReportView() {
 }
 
 std::unique_ptr<HPrintViewVisitor> HCurPatientReportDlg::FormatForPreview(HGlyphDocument* document) {
-  HReportPrinterRecord printer;
+  PrintServiceInfo printer;
   if (!document || !QueryReportPrinter(printer)) return nullptr;
-  const HPaperSettings paper{printer.secondSetting, printer.firstSetting};
-  auto visitor = std::make_unique<HPrintViewVisitor>(document, printer.printerName, &paper);
+  const HPaperSettings paper{printer.paperCode, printer.orientation};
+  auto visitor = std::make_unique<HPrintViewVisitor>(document, printer.printer, &paper);
   const double w = printer.paperWidth, h = printer.paperHeight;
   visitor->SetPageSize(w, h);
   visitor->SetMargins(w / 20, w / 20, h / 20, h / 20);
@@ -242,7 +242,7 @@ void HCurPatientReportDlg::ShowPrintView() {
   if (!CanOutput()) return;
   std::unique_ptr<HPrintViewVisitor> visitor = FormatForPreview(m_document.get());
   if (!visitor) return;
-  HReportPrinterRecord printer;
+  PrintServiceInfo printer;
   QueryReportPrinter(printer);
   HPrintViewDialog view(0, 0, 1024, 768, PreviewPixels(printer.paperWidth), PreviewPixels(printer.paperHeight),
                         visitor->GetFormat());

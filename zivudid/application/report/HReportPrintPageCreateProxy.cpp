@@ -137,7 +137,7 @@ HReportPrintPageCreateProxy::~HReportPrintPageCreateProxy() {
 }
 
 float HReportPrintPageCreateProxy::QueryPrintScale() {
-  HReportPrinterRecord printer;
+  PrintServiceInfo printer;
   HObject sender;
   if (!sender.SendMail(PRINT_SERVICE_ID, MAIL_PRINT_SERVICE_QUERY, PRINT_QUERY_REPORT_PRINTER,
                        reinterpret_cast<intptr_t>(&printer)))

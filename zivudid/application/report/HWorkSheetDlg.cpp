@@ -63,7 +63,7 @@ void HWorkSheetDlg::OnModalStart() {
 void HWorkSheetDlg::OnCancel() { EndDialog(DIALOG_CANCEL); }
 
 namespace {
-bool AskReportPrinter(HObject& asker, HReportPrinterRecord& record) {
+bool AskReportPrinter(HObject& asker, PrintServiceInfo& record) {
   return asker.SendMail(PRINT_SERVICE_ID, MAIL_PRINT_SERVICE_QUERY, PRINT_QUERY_REPORT_PRINTER,
                         reinterpret_cast<intptr_t>(&record)) != 0;
 }
@@ -72,7 +72,7 @@ int32_t AskLanguage(HObject& asker) {
 }
 }  // namespace
 
-bool HWorkSheetDlg::QueryReportPrinter(HReportPrinterRecord& record) { return AskReportPrinter(*this, record); }
+bool HWorkSheetDlg::QueryReportPrinter(PrintServiceInfo& record) { return AskReportPrinter(*this, record); }
 
 int32_t HWorkSheetDlg::CurrentLanguage() { return AskLanguage(*this); }
 
@@ -91,10 +91,10 @@ float HWorkSheetDlg::ExportScale(float w, float h) {
 }
 
 bool HWorkSheetDlg::PrintDocument(HGlyphDocument* document) {
-  HReportPrinterRecord printer;
+  PrintServiceInfo printer;
   if (!document || !QueryReportPrinter(printer)) return false;
-  const HPaperSettings paper{printer.secondSetting, printer.firstSetting};
-  HPrintVisitor visitor(document, printer.printerName, &paper);
+  const HPaperSettings paper{printer.paperCode, printer.orientation};
+  HPrintVisitor visitor(document, printer.printer, &paper);
   const auto w = static_cast<float>(printer.paperWidth), h = static_cast<float>(printer.paperHeight);
   visitor.SetPageSize(w, h);
   const HReportMargins m = PrintMargins(w, h);
@@ -103,7 +103,7 @@ bool HWorkSheetDlg::PrintDocument(HGlyphDocument* document) {
 }
 
 float HWorkSheetDlg::GetExportScale() {
-  HReportPrinterRecord printer;
+  PrintServiceInfo printer;
   if (!QueryReportPrinter(printer)) return 1.0f;
   return ExportScale(static_cast<float>(printer.paperWidth), static_cast<float>(printer.paperHeight));
 }
@@ -118,7 +118,7 @@ int32_t WriteReportDocumentRtf(HGlyphDocument* document, const char* path) {
   HRTFVisitor visitor(document, AskLanguage(asker), &pictures);
   // Without a report printer the paper is unknown (-1 mm): the file keeps the
   // writer's A4 page rather than a size wrapped round to billions of twips.
-  HReportPrinterRecord printer;
+  PrintServiceInfo printer;
   if (AskReportPrinter(asker, printer) && printer.paperWidth > 0 && printer.paperHeight > 0) {
     const int32_t w = printer.paperWidth, h = printer.paperHeight;
     visitor.SetPaperSize(w, h);

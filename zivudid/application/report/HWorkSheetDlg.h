@@ -11,7 +11,7 @@
 #include "zivudid/framework/widgets/HBaseDialog.h"
 
 class HGlyphDocument;
-struct HReportPrinterRecord;
+struct PrintServiceInfo;
 
 enum HReportMail : int32_t {
   REPORT_MAIL_CONFIRM = DLG_MAIL_CONFIRM,
@@ -52,7 +52,7 @@ class HWorkSheetDlg : public HBaseDialog {
   int32_t ExportDocument(HGlyphDocument* document, const char* path);
 
   // The report printer; false when none is configured.
-  bool QueryReportPrinter(HReportPrinterRecord& record);
+  bool QueryReportPrinter(PrintServiceInfo& record);
   static HReportMargins PrintMargins(float paperWidth, float paperHeight);
   static float ExportScale(float paperWidth, float paperHeight);
   // The user-interface language index of the locale presets (0 when none answers).

@@ -5,13 +5,17 @@
 // puts each page into its PDF as one picture).
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "support/BmpFile.h"
+#include "support/MessageBoxes.h"
 #include "support/RunProgram.h"
 #include "tests/zivudid/component/report/print/PrintTestSupport.h"
+#include "zivudid/application/patient/HSendToDialog.h"
 #include "zivudid/application/patient/HSendToPrinter.h"
+#include "zivudid/application/periapp/media/HPrintServiceMng.h"
 #include "zivudid/framework/commontool/pictures/HPhotoFile.h"
 #include "zivudid/peripheral/Print/localprint/HLocalPrintDC.h"
 
@@ -153,6 +157,72 @@ TEST(PrintGrid, FortyOnePicturesInTwoByThreePrintAsJobsOfThirtySixAndFive) {
     if (dib.GetBits()[i] < 100) (i < half ? upper : lower) += 1;
   EXPECT_GT(upper, 1000);
   EXPECT_GT(lower, 1000);
+}
+
+// Stands at the print service manager and knows one service, "Laser".
+class OneService : public HObject {
+ public:
+  OneService() : HObject(nullptr, PRINT_SERVICE_ID) {}
+  void OnMail(HMessage& r) override {
+    if (r.mailId != MAIL_PRINT_SERVICE_QUERY || r.param != PRINT_QUERY_FIND || !r.data) return;
+    auto* info = reinterpret_cast<PrintServiceInfo*>(r.data);
+    r.result = std::string(info->name) == "Laser" ? 1 : 0;
+    if (r.result == 0) return;
+    info->type = PRINT_SERVICE_DIGITAL;
+    std::strcpy(info->printer, "Ward");
+    info->paperCode = 9;
+    info->orientation = 2;
+    info->paperWidth = 297;
+    info->paperHeight = 210;
+    info->rows = 2;
+    info->columns = 3;
+    info->left = 5, info->right = 6, info->top = 7, info->bottom = 8;
+    info->alignment = HSendToPrinterSettings::kBottom;
+  }
+};
+
+HSendToPrinterSettings g_printed;
+size_t g_printedFiles = 0;
+bool RecordPrintJob(const std::vector<std::string>& files, const HSendToPrinterSettings& settings) {
+  g_printed = settings;
+  g_printedFiles += files.size();
+  return true;
+}
+
+// A printer send prints with the service its first printer name names, in
+// that service's settings; with no name, or the name of a service since
+// removed, it prints nothing and says why.
+TEST(SendToPrinterService, APrinterSendTakesItsServicesSettingsOrPrintsNothingAndSaysWhy) {
+  OneService service;
+  MessageBoxes boxes;
+  SetSendToPrintJob(&RecordPrintJob);
+  g_printedFiles = 0;
+  HExamInfoData exam;
+  exam.files = {"D:\\exam\\a.SFR", "D:\\exam\\b.SFR"};
+  exam.stillCount = 2;
+  for (const std::vector<std::string>& names : {std::vector<std::string>{}, std::vector<std::string>{"Gone", "Laser"}}) {
+    HSendRequest request;
+    request.medium = SEND_MEDIUM_PRINTER;
+    request.printers = names;
+    EXPECT_FALSE(request.Queue({exam}, &boxes)) << names.size();
+  }
+  EXPECT_EQ(boxes.errors, std::vector<std::string>(2, "Fail to get preset parameters of selected print service"));
+  EXPECT_EQ(g_printedFiles, 0u);
+  HSendRequest request;
+  request.medium = SEND_MEDIUM_PRINTER;
+  request.printers = {"Laser", "Gone"};
+  EXPECT_TRUE(request.Queue({exam}, &boxes));
+  SetSendToPrintJob(nullptr);
+  EXPECT_EQ(g_printedFiles, 2u);
+  EXPECT_EQ(g_printed.serviceName, "Laser");
+  EXPECT_EQ(g_printed.printerName, "Ward");
+  EXPECT_EQ(g_printed.option1 * 10 + g_printed.option2, 92) << "paper code, then orientation";
+  EXPECT_EQ(g_printed.pageWidth * 1000 + g_printed.pageHeight, 297210);
+  EXPECT_EQ(g_printed.rows * 10 + g_printed.columns, 23);
+  EXPECT_EQ(std::vector<int32_t>({g_printed.left, g_printed.right, g_printed.top, g_printed.bottom}),
+            std::vector<int32_t>({5, 6, 7, 8}));
+  EXPECT_EQ(g_printed.alignment, HSendToPrinterSettings::kBottom);
+  EXPECT_EQ(boxes.errors.size(), 2u);
 }
 
 }  // namespace

@@ -493,7 +493,7 @@ TEST_F(ReportCommit, ThePrintButtonPrintsTheReportIntoAnA4Pdf) {
   const ProgramResult text = RunProgram({"pdftotext", "-layout", pdf, "-"});
   ASSERT_EQ(text.status, 0);
   for (const char* shown :
-       {"DOG-PRINT", "Species", "Dog", "Meas Item", "Fetal Growth", "OB Dog HD (Fetus=A)", "2.00", "7w1d", "2026/04/03"})
+       {"DOG-PRINT", "Animal ID", "Dog", "Meas Item", "Fetal Growth", "OB Dog HD (Fetus=A)", "2.00", "7w1d", "2026/04/03"})
     EXPECT_NE(text.out.find(shown), std::string::npos) << shown << " in\n" << text.out;
 
   const std::string drawn = root.Path() + "/page1";

@@ -204,9 +204,10 @@ TEST_F(ReportScreenTest, TheReportKeyOpensTheExamsReportWhichTurnsPagesPrintsExp
     ASSERT_EQ(static_cast<int32_t>(pages.size()), pageCount);
     EXPECT_NE(pages[0].find("REX-7"), std::string::npos) << pages[0];
     EXPECT_NE(pages[0].find("Rex"), std::string::npos);
-    // The general kind's header, with no OB rows.
-    EXPECT_NE(pages[0].find("Owner"), std::string::npos) << pages[0];
-    EXPECT_EQ(pages[0].find("GA(LMP)"), std::string::npos) << pages[0];
+    // The default kind's patient table: the owner's row ("Host") and the
+    // gender, which the OB table leaves out.
+    EXPECT_NE(pages[0].find("Host"), std::string::npos) << pages[0];
+    EXPECT_NE(pages[0].find("Gender"), std::string::npos) << pages[0];
     EXPECT_NE(pages[0].find("- 1 / " + std::to_string(pageCount) + " Page"), std::string::npos) << pages[0];
     // The values' title row heads the sheet they run onto.
     EXPECT_NE(pages[1].find("Value"), std::string::npos) << pages[1];
@@ -447,11 +448,11 @@ TEST_F(ReportWithStill, CtrlRLaysAnObExamsValuesOutByItsTemplatesStudies) {
   std::smatch crl;
   ASSERT_TRUE(std::regex_search(text, crl, std::regex("CRL +([0-9.]+)"))) << text;
   EXPECT_EQ(crl[1].str(), "37.50") << "the values follow their rows";
-  // The obstetric kind's header: the patient's name and id, then the LMP's
-  // age and due date rows, above the values.
-  for (const char* label : {"DOG-OB", "GA(LMP)", "EDD(LMP)"})
+  // The obstetric kind's patient table above the values: the animal's id,
+  // its number and the exam date, and no gender (the default table's).
+  for (const char* label : {"DOG-OB", "Animal ID", "No.", "Exam Date"})
     EXPECT_LT(text.find(label), at.front()) << label << "\n" << text;
-  EXPECT_EQ(text.find("Owner"), std::string::npos) << "the general kind's header is not the OB one";
+  EXPECT_EQ(text.find("Gender"), std::string::npos) << "the default kind's table is not the OB one";
 }
 
 // With the cat's template named for the OB exam mode, the dog's studies are
@@ -617,8 +618,9 @@ std::string LineFrom(const std::string& text, const std::string& label) {
 
 // A dog registered through the Info key, once with its sex and (on the CARD
 // page) its weight, once with the LMP of 20 days ago on the OB page: the
-// report header of each exam's template prints the values the animal was
-// registered with, and those derived from them.
+// patient table of each exam's template kind prints the values the animal
+// was registered with, and those derived from them (the cardiac surface
+// area).
 TEST_F(ReportWithStill, TheHeaderPrintsWhatTheAnimalWasRegisteredWith) {
   MessageBoxes boxes;
   ASSERT_TRUE(patients->EndExam(&boxes, EXAM_OP_END_QUIET));
@@ -645,8 +647,11 @@ TEST_F(ReportWithStill, TheHeaderPrintsWhatTheAnimalWasRegisteredWith) {
   std::string card;
   ASSERT_NO_FATAL_FAILURE(PrintWithCtrlR(card));
   if (card.empty()) GTEST_SKIP() << "poppler-utils is not installed";
-  EXPECT_NE(LineFrom(card, "Sex").find(SexCodeToText(3)), std::string::npos) << card;
-  EXPECT_NE(LineFrom(card, "Species").find("Dog"), std::string::npos) << card;
+  // The sex's text wraps in its narrow cell: its first word stands beside
+  // the label.
+  const std::string sex = SexCodeToText(3);
+  EXPECT_NE(LineFrom(card, "Gender").find(sex.substr(0, sex.find('_'))), std::string::npos) << card;
+  EXPECT_NE(LineFrom(card, "Animal").find("Dog"), std::string::npos) << card;
   // A dog's surface area: 0.112 x 28.25^0.67 square metres.
   EXPECT_TRUE(std::regex_search(LineFrom(card, "BSA"), std::regex("BSA +1\\.05"))) << card;
   EXPECT_NE(LineFrom(card, "Weight").find("28.2"), std::string::npos) << card;
@@ -668,13 +673,10 @@ TEST_F(ReportWithStill, TheHeaderPrintsWhatTheAnimalWasRegisteredWith) {
   std::string ob;
   ASSERT_NO_FATAL_FAILURE(PrintWithCtrlR(ob));
   ASSERT_FALSE(ob.empty());
-  EXPECT_NE(ob.find("VET-OB"), std::string::npos) << ob;
-  // The LMP as entered, the age it gives today and the due date a dog's
-  // gestation length after it.
-  EXPECT_NE(LineFrom(ob, "LMP").find(FormatDateString(lmp)), std::string::npos) << ob;
-  EXPECT_TRUE(std::regex_search(LineFrom(ob, "GA(LMP)"), std::regex("GA\\(LMP\\) +2w6d"))) << ob;
-  const HDate due = lmp.AddDays(GestationDaysForSpecies(SPECIES_DOG));
-  EXPECT_NE(LineFrom(ob, "EDD(LMP)").find(FormatDateString(due)), std::string::npos) << ob;
+  // The OB table: the animal's id and species; its LMP is no field of it.
+  EXPECT_NE(LineFrom(ob, "Animal ID").find("VET-OB"), std::string::npos) << ob;
+  EXPECT_NE(LineFrom(ob, "Animal").find("Dog"), std::string::npos) << ob;
+  EXPECT_EQ(ob.find("GA(LMP)"), std::string::npos) << ob;
 }
 
 TEST_F(ReportScreenTest, WithNoReportOpenThePrintViewKeyOpensThePreviewWhosePrintPrintsTheReport) {

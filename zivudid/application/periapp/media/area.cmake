@@ -1,8 +1,9 @@
 # Media output. So far the live-stream service only as the bitstream frame
 # service of the imaging frame source: it is made at start and delivers
-# nothing until the live stream is built; the print service's answer
-# naming the report printer and its "Print job manage" dialog; the disc
+# nothing until the live stream is built; the print service manager over
+# the services of the peripheral preset store, with its "Print job manage"
+# dialog; the disc
 # side of the status area passing on disc changes, the disc button and
 # "Disc Option"; the AVI files of
 # Motion-JPEG frames that cines leave as, and their playback.
-hal_library(hal_media DIRS zivudid/application/periapp/media DEPS hal_periprint hal_localprint hal_opticaldisc hal_simulator hal_picture hal_file hal_kernel hal_pal hal_widgets hal_arch hal_commontool hal_commonpictures)
+hal_library(hal_media DIRS zivudid/application/periapp/media DEPS hal_preset hal_periprint hal_localprint hal_opticaldisc hal_simulator hal_picture hal_file hal_kernel hal_pal hal_widgets hal_arch hal_commontool hal_commonpictures)

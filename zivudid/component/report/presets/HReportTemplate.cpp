@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "zivudid/component/presetframework/HDataServerBase.h"
+#include "zivudid/component/report/presets/HPatientInfoTables.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 
 HReportTemplate::HReportTemplate() : items(std::make_unique<HCompatibleItemManager>()) {}
@@ -76,53 +77,9 @@ std::string SafeTemplateFileName(const std::string& stored) {
   return stored;
 }
 
-namespace {
-
-using Entries = std::vector<PatientInfoHeaderEntry>;
-
-// Rows of label and field pairs, each row closed by its end marker.
-Entries Layout(std::initializer_list<std::initializer_list<std::pair<const char*, const char*>>> rows) {
-  Entries out;
-  for (const auto& row : rows) {
-    for (const auto& [label, key] : row) {
-      out.push_back({12, kHeaderLabelCell, label, nullptr});
-      out.push_back({20, kHeaderFieldCell, label, key});
-    }
-    out.push_back({-1, 0, "", nullptr});
-  }
-  return out;
-}
-
-// Labels and the patient-data keys whose texts fill the field beside them.
-const std::pair<const char*, const char*> kName{"Name", "Patient Name"}, kId{"ID", "Patient ID"},
-    kSpecies{"Species", "Animal Spec"}, kNumber{"No.", "Animal Number"}, kSex{"Sex", "Patient Sex"},
-    kAge{"Age", "Patient Age"}, kOwner{"Owner", "Host Name"}, kDate{"Exam Date", "Patient ExamDate"},
-    kDoctor{"Physician", "Patient Physician"}, kWeight{"Weight", "Patient Weight"}, kLmp{"LMP", "Patient LMP"},
-    kGenLmp{"LMP", "Patient Gen LMP"}, kGa{"GA(LMP)", "LMP GA"}, kEdd{"EDD(LMP)", "LMP EDD"}, kHr{"HR", "Patient HR"},
-    kBp{"BP", "Patient BP"}, kBsa{"BSA", "Surface Area"}, kIndication{"Indication", "Patient PrimaryIndications"};
-
-}  // namespace
-
 const std::vector<PatientInfoHeaderEntry>& PatientInfoHeaderLayout(int32_t application) {
-  // Cardiac; gynaecology; urology; the OB packages; vascular; small parts;
-  // and the general list the other packages take.
-  static const Entries cardiac = Layout({{kName, kId}, {kSpecies, kNumber}, {kSex, kAge}, {kWeight, kBsa}, {kHr, kBp},
-                                         {kDate}, {kDoctor}, {kIndication}});
-  static const Entries gynaecology = Layout({{kName}, {kId}, {kSpecies}, {kAge}, {kGenLmp}, {kDate}});
-  static const Entries urology = Layout({{kName, kId}, {kSpecies, kNumber}, {kSex, kAge}, {kWeight, kDate}, {kDoctor, kOwner}});
-  static const Entries obstetric = Layout({{kName}, {kId}, {kSpecies}, {kLmp}, {kGa}, {kEdd}});
-  static const Entries vascular = Layout({{kName, kId}, {kSpecies, kAge}, {kDate}, {kDoctor}, {kOwner}, {kWeight}, {kIndication}});
-  static const Entries smallParts = Layout({{kName, kId}, {kSpecies, kNumber}, {kSex, kAge}, {kDate}, {kDoctor}, {kOwner}, {kWeight}});
-  static const Entries general = Layout({{kName}, {kId}, {kSpecies}, {kAge}, {kOwner}, {kDate}, {kDoctor}});
-  switch (application) {
-    case 2: return cardiac;
-    case 5: return gynaecology;
-    case 6: return urology;
-    case 7: case 10: case 11: case 12: case 13: case 14: return obstetric;
-    case 8: return vascular;
-    case 9: return smallParts;
-    default: return general;
-  }
+  int32_t cells = 0;
+  return HPatientInfoTables::GetInstance().GetTable(application, cells);
 }
 
 void FillHeaderGridFrom(const std::vector<PatientInfoHeaderEntry>& entries, PatientInfoHeaderGrid& grid) {

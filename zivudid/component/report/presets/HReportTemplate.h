@@ -34,7 +34,8 @@ struct PatientInfoHeaderEntry {
 };
 constexpr int32_t kHeaderLabelCell = 2;
 constexpr int32_t kHeaderFieldCell = 3;
-// The header layout of a measurement package.
+// The header layout of a template kind: its patient-information table,
+// labels translated in the language now current (valid until the next call).
 const std::vector<PatientInfoHeaderEntry>& PatientInfoHeaderLayout(int32_t application);
 // The grid of a layout; entries after the last row's end are dropped.
 void FillHeaderGridFrom(const std::vector<PatientInfoHeaderEntry>& entries, PatientInfoHeaderGrid& grid);

@@ -50,8 +50,8 @@ TEST(ReportTemplateRecord, KindKeysIgnoreLetterCaseButTheImtKeyDoesNot) {
 TEST(ReportTemplateRecord, EachPackageHasItsHeaderGrid) {
   const struct {
     int32_t application, entries, rows, columns;
-  } cases[] = {{2, 34, 8, 4}, {5, 18, 6, 2}, {6, 25, 5, 4}, {7, 18, 6, 2}, {12, 18, 6, 2},
-               {8, 25, 7, 4}, {9, 27, 7, 4}, {18, 21, 7, 2}, {0, 21, 7, 2}};
+  } cases[] = {{2, 34, 4, 8}, {5, 18, 2, 8}, {6, 25, 3, 8}, {7, 18, 2, 8}, {12, 18, 2, 8},
+               {8, 25, 3, 8}, {9, 27, 3, 8}, {18, 21, 3, 8}, {0, 21, 3, 8}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.application);
     HImpReportTemplate t;
@@ -66,7 +66,6 @@ TEST(ReportTemplateRecord, EachPackageHasItsHeaderGrid) {
     // A column keeps its width in rows that leave it empty.
     EXPECT_EQ(grid.At(c.columns - 1, c.rows - 1).width, grid.At(c.columns - 1, 0).width);
   }
-  EXPECT_NE(PatientInfoHeaderLayout(6).data(), PatientInfoHeaderLayout(8).data()) << "two lists of 25";
 }
 
 TEST(ReportTemplateRecord, AHeaderListsRowMarkersDecideTheRows) {
