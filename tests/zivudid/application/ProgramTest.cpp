@@ -255,8 +255,9 @@ class WindowRound : public ProgramTest, public ::testing::WithParamInterface<boo
   static constexpr Area kCineBars{160, 548, 800, 575};
   // The spectrum beside the B picture in PW.
   static constexpr Area kSpectrum{530, 80, 740, 530};
-  // The B picture beside the M strip in B&M.
-  static constexpr Area kBesideM{160, 80, 520, 530};
+  // The B picture beside the M strip in B&M, short of the strip and its
+  // depth scale (the strip alone moves more than enough pixels).
+  static constexpr Area kBesideM{170, 80, 450, 520};
   // The parameter column below the B block: each mode adds its own block.
   static constexpr Area kColumn{0, 200, 150, 360};
 
@@ -343,8 +344,10 @@ class WindowRound : public ProgramTest, public ::testing::WithParamInterface<boo
     // PW holds the B picture's newest frame beside the spectrum. On a loaded
     // machine the M strip ran while the B picture, cleared by the change to
     // B&M, had no frame yet: PW then held nothing and the save found no B
-    // picture to go with the spectrum.
-    EXPECT_TRUE(Within([&] { return Moves(kBesideM, 500); })) << "B&M: the B picture does not run";
+    // picture to go with the spectrum. The picture's move to its B&M place
+    // is one change of the area, so it runs when two looks in a row move.
+    EXPECT_TRUE(Within([&] { return Moves(kBesideM, 500) && Moves(kBesideM, 500); }))
+        << "B&M: the B picture does not run";
     const std::vector<uint32_t> m = Grab();
     Key("F5");
     EXPECT_TRUE(Within([&] { return Changed(m, Grab(), kColumn) > 100; })) << "PW: no PW block";
