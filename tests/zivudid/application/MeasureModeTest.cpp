@@ -95,6 +95,7 @@ namespace {
 
 constexpr uint8_t kMeasKeyCtrl = 4;
 constexpr int32_t kDogObPackage = 10, kCatObPackage = 11;
+constexpr int32_t kDistanceOperation = 100010;                     // B.MOPID.GEN.Distance
 constexpr int32_t kVolumeOperation = 100001, kVolumeItem = 100349;  // B.COPID.GEN.Vol3Dist, its Vol
 constexpr int32_t kDogHdOperation = 108966;                        // MOPID.DOG.OB.Dog.HD
 constexpr int32_t kCatBdOperation = 108978;                        // MOPID.CAT.OB.Cat.BD
@@ -767,6 +768,12 @@ class MeasureModeWithProbe : public MeasureMode {
     m_panel.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_LEFT_BUTTON + 1, 0, 0);
     app->RunPass();
   }
+  // The trackball's right button: back.
+  void Back() {
+    m_panel.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_RIGHT_BUTTON, 0, 0);
+    m_panel.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_RIGHT_BUTTON + 1, 0, 0);
+    app->RunPass();
+  }
 
  private:
   HObject m_panel;
@@ -1423,18 +1430,35 @@ TEST_F(MeasureObWithProbe, TheCatsBodyDiameterPlacedWithTheCalipersShowsItsAgeAn
 
 constexpr int32_t kUrologyPackage = 6;
 
-// [Change] (Ctrl+Enter) while the calipers draw leaves the item unmeasured:
-// a Distance half placed gives way to the menu's next item, the Area; in the
-// Volume's steps it goes on to the next step, and at the last one to the
-// item after the Volume. The exam keeps nothing of what was skipped.
-TEST_F(MeasureModeWithProbe, TheChangeKeyLeavesTheDrawnItemForTheNextItemOrStep) {
+// [Change] (Ctrl+Enter) on a Distance half placed switches its ends: the
+// trackball then moves the first point, the item stays. Before the first
+// [Set] it leaves the item unmeasured: the Distance backed out to its start
+// gives way to the menu's next item, the Area; in the Volume's steps it goes
+// on to the next step, and at the last one to the item after the Volume.
+// The exam keeps nothing of what was skipped.
+TEST_F(MeasureModeWithProbe, TheChangeKeySwitchesTheEndsOrLeavesTheItemForTheNextItemOrStep) {
   HMeasLayer* layer = StartCalipers();
   ASSERT_NE(layer, nullptr);
   ResultWatcher watcher;
   HRuler* distance = layer->GetCaliper();
   Trackball(-5, -5);
+  const HPoint first = distance->GetCursor();
   Set();
   ASSERT_TRUE(distance->IsStarted());
+  Trackball(6, 3);
+  const HPoint second = distance->GetCursor();
+  ASSERT_NE(second, first);
+  Key(SDLK_RETURN, kMeasKeyCtrl);
+  ASSERT_TRUE(Eventually([&] { return distance->GetCursor() == first; })) << "the cursor goes to the first point";
+  EXPECT_EQ(layer->GetCaliper(), distance) << "the Distance goes on";
+  EXPECT_EQ(Study()->GetCurrentItem(), kDistanceOperation);
+  const auto* line = static_cast<const HRulerLine*>(distance);
+  EXPECT_EQ(line->GetStartPoint(), second) << "the end stays where it was, now the fixed one";
+  Trackball(3, 3);
+  EXPECT_EQ(line->GetStartPoint(), second);
+  EXPECT_EQ(line->GetEndPoint(), distance->GetCursor()) << "the first point follows the trackball";
+  Back();
+  ASSERT_TRUE(Eventually([&] { return !distance->IsStarted(); })) << "back to its start";
   Key(SDLK_RETURN, kMeasKeyCtrl);
   ASSERT_TRUE(Eventually([&] {
     return Study()->GetCurrentItem() == kAreaOperation && layer->GetCaliper() && layer->GetLastRequestedMethod() == 5;
