@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <numeric>
 #include <regex>
 #include <string>
 #include <utility>
@@ -59,6 +60,7 @@
 #include "zivudid/component/measure/results/HResultMails.h"
 #include "zivudid/component/measure/results/HResultView.h"
 #include "zivudid/component/measure/results/HResultWindow.h"
+#include "zivudid/component/measure/results/HGraphResultWindow.h"
 #include "support/GoldenFrame.h"
 #include "zivudid/framework/commontool/HDateTime.h"
 #include "zivudid/component/measure/runtime/HMeasController.h"
@@ -1882,6 +1884,91 @@ class MeasureModeOnScreen : public MeasureModeWithProbe {
   HHeadlessPresenter presenter;
   bool started = false;
 };
+
+constexpr int32_t kBHistOperation = 100397, kBProfileOperation = 100395;  // B.MOPID.GEN.B.Hist, .B.Profile
+
+// The grey level of the main layer, where the frozen image stands under
+// the calipers, at each point.
+std::vector<int32_t> ImageGrey(const std::vector<HPoint>& points) {
+  const std::vector<uint32_t> frame = ScreenArea::Layer();
+  const auto width = static_cast<size_t>(GetDisplayDevice(0)->GetWidth());
+  std::vector<int32_t> grey;
+  for (HPoint p : points) {
+    const uint32_t px = frame[size_t(p.y) * width + size_t(p.x)];
+    grey.push_back(static_cast<int32_t>(((px >> 16 & 0xFF) + (px >> 8 & 0xFF) + (px & 0xFF)) / 3));
+  }
+  return grey;
+}
+
+// B Hist's ellipse and B Profile's line on the frozen probe image each open
+// a chart of what the image holds under them, in places 1 and 2: the
+// histogram's N and mean are those of the pixels inside the ellipse (found
+// here by its equation), the profile's maximum, minimum and mean those of
+// the pixels along the line. The charts leave with the image that runs again.
+TEST_F(MeasureModeOnScreen, BHistAndBProfileChartWhatTheImageHoldsUnderTheirCalipers) {
+  HMeasLayer* layer = StartCalipers();
+  ASSERT_NE(layer, nullptr);
+  ASSERT_TRUE(Choose(*layer, kBHistOperation, 59));
+  HRuler* hist = layer->GetCaliper();
+  EXPECT_STREQ(hist->GetClassName(), "HRulerHistEllipse");
+  Trackball(-8, 0, 6);
+  Set();
+  Trackball(16, 0, 6);
+  Set();
+  Set();
+  ASSERT_TRUE(Eventually([&] { return hist->IsFinished(); }));
+  auto* graphs = dynamic_cast<HGraphResultWindow*>(FindObjectById(GRAPH_RESULT_WINDOW_ID));
+  ASSERT_NE(graphs, nullptr) << "the result view made the charts' group";
+  ASSERT_TRUE(Eventually([&] { return graphs->Chart(0) != nullptr; }));
+  auto* histChart = dynamic_cast<HHistGraphWindow*>(graphs->Chart(0));
+  ASSERT_NE(histChart, nullptr);
+  const HEllipse& e = static_cast<const HEllipseDrawer*>(hist->GetDrawer())->Ellipse();
+  const double cx = (e.Axis1().Start().x + e.Axis1().End().x) / 2.0, cy = (e.Axis1().Start().y + e.Axis1().End().y) / 2.0;
+  const double a = e.Axis1().Length() / 2.0, b = e.Axis2().Length() / 2.0;
+  const double ux = (e.Axis1().End().x - e.Axis1().Start().x) / (2 * a), uy = (e.Axis1().End().y - e.Axis1().Start().y) / (2 * a);
+  ASSERT_GT(a, 20);
+  std::vector<HPoint> inside;
+  for (int32_t y = static_cast<int32_t>(cy - a - 2); y <= cy + a + 2; ++y)
+    for (int32_t x = static_cast<int32_t>(cx - a - 2); x <= cx + a + 2; ++x) {
+      const double s = ((x - cx) * ux + (y - cy) * uy) / a, t = (-(x - cx) * uy + (y - cy) * ux) / b;
+      if (s * s + t * t <= 1) inside.emplace_back(x, y);
+    }
+  const std::vector<int32_t> greys = ImageGrey(inside);
+  ASSERT_EQ(greys.size(), inside.size());
+  const double mean = std::accumulate(greys.begin(), greys.end(), 0.0) / static_cast<double>(greys.size());
+  // The fill spans run from outline point to outline point.
+  EXPECT_NEAR(histChart->N(), static_cast<double>(inside.size()), 0.05 * static_cast<double>(inside.size()));
+  EXPECT_NEAR(histChart->Mean(), mean, 2.0);
+  EXPECT_GT(histChart->Sd(), 0.0) << "the probe's echoes, not a flat area";
+
+  ASSERT_TRUE(Choose(*layer, kBProfileOperation, 62))
+      << Study()->GetCurrentItem() << " " << layer->GetLastRequestedMethod() << " " << ::testing::PrintToString(MenuRows());
+  HRuler* profile = layer->GetCaliper();
+  EXPECT_STREQ(profile->GetClassName(), "HRulerProfileLine");
+  Trackball(-6, -3);
+  Set();
+  Trackball(12, 5);
+  Set();
+  ASSERT_TRUE(Eventually([&] { return graphs->Chart(1) != nullptr; })) << "the second measurement's place";
+  auto* lineChart = dynamic_cast<HProfileGraphWindow*>(graphs->Chart(1));
+  ASSERT_NE(lineChart, nullptr);
+  EXPECT_EQ(graphs->Chart(0), histChart) << "the histogram stays";
+  HLine line = static_cast<const HTwoAnchorDrawer*>(profile->GetDrawer())->Line();
+  int32_t count = 0;
+  const HPoint* points = line.GetPoints(count);
+  const std::vector<int32_t> along = ImageGrey(std::vector<HPoint>(points, points + count));
+  ASSERT_GT(along.size(), 20u);
+  EXPECT_EQ(lineChart->Max(), static_cast<float>(*std::max_element(along.begin(), along.end())));
+  EXPECT_EQ(lineChart->Min(), static_cast<float>(*std::min_element(along.begin(), along.end())));
+  EXPECT_NEAR(lineChart->Mean(), std::accumulate(along.begin(), along.end(), 0.0) / static_cast<double>(along.size()),
+              1e-3);
+  EXPECT_EQ(lineChart->GetChartNumber(), 2);
+  EXPECT_EQ(lineChart->GetX(), 500);
+
+  Key(SDLK_f, kMeasKeyCtrl);
+  ASSERT_TRUE(Eventually([] { return !Frozen(); }));
+  ASSERT_TRUE(Eventually([&] { return !graphs->Chart(0) && !graphs->Chart(1); })) << "the charts leave with the calipers";
+}
 
 TEST_F(MeasureModeOnScreen, TheShortAxisCircleFindsTheLumensWall) {
   constexpr int32_t kCardiacPackage = 2, kSaxOperation = 115803, kSaxAreaItem = 115801;

@@ -803,6 +803,8 @@ TEST(RulerFactory, CodesGiveTheirRulerClassOrNone) {
                            : code == 77                          ? "HRulerShortAxisAutoDetection"
                            : code == 73                          ? "HRulerDiaVasTrace"
                            : code == 74                          ? "HRulerSyVasTrace"
+                           : code == 59                          ? "HRulerHistEllipse"
+                           : code == 62                          ? "HRulerProfileLine"
                                                                  : nullptr;
     if (expected)
       EXPECT_STREQ(name, expected) << code;
