@@ -1965,6 +1965,24 @@ TEST_F(MeasureModeOnScreen, BHistAndBProfileChartWhatTheImageHoldsUnderTheirCali
   EXPECT_EQ(lineChart->GetChartNumber(), 2);
   EXPECT_EQ(lineChart->GetX(), 500);
 
+  // B Hist's Trace tool: the third measurement's histogram takes place 1.
+  PostUiInput(SlotFor(MEAS_MAIL_ITEM_CHOICE, kBHistOperation, 58), UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([&] { return layer->GetCaliper() && layer->GetLastRequestedMethod() == 58; }));
+  HRuler* trace = layer->GetCaliper();
+  EXPECT_STREQ(trace->GetClassName(), "HRulerHistTrace");
+  Set();
+  Trackball(8, 0);
+  Trackball(0, 8);
+  Trackball(-8, 0);
+  Set();
+  ASSERT_TRUE(Eventually([&] { return trace->IsFinished(); }));
+  ASSERT_TRUE(Eventually([&] { return graphs->Chart(0) && graphs->Chart(0)->GetMeasurementId() == 3; }));
+  auto* traceChart = dynamic_cast<HHistGraphWindow*>(graphs->Chart(0));
+  ASSERT_NE(traceChart, nullptr);
+  HErose outline(*static_cast<const HDrawerTrace*>(trace->GetDrawer())->GetCurrentShape());
+  EXPECT_NEAR(traceChart->N(), outline.Area(), 0.1 * outline.Area()) << "the pixels it encloses";
+  EXPECT_EQ(graphs->Chart(1), lineChart);
+
   Key(SDLK_f, kMeasKeyCtrl);
   ASSERT_TRUE(Eventually([] { return !Frozen(); }));
   ASSERT_TRUE(Eventually([&] { return !graphs->Chart(0) && !graphs->Chart(1); })) << "the charts leave with the calipers";

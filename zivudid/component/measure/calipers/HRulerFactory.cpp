@@ -44,6 +44,7 @@ enum RulerKind : int32_t {
   RULER_DIA_VAS_TRACE,
   RULER_SY_VAS_TRACE,
   RULER_HIST_ELLIPSE,
+  RULER_HIST_TRACE,
   RULER_PROFILE_LINE
 };
 
@@ -93,6 +94,7 @@ constexpr RulerRow kRulers[] = {
     {73, RULER_DIA_VAS_TRACE, "HRulerDiaVasTrace"},   // Auto Trace
     {74, RULER_SY_VAS_TRACE, "HRulerSyVasTrace"},     // Auto Trace
     {59, RULER_HIST_ELLIPSE, "HRulerHistEllipse"},    // Ellipse (B-Hist)
+    {58, RULER_HIST_TRACE, "HRulerHistTrace"},        // Trace#02 (B-Hist)
     {62, RULER_PROFILE_LINE, "HRulerProfileLine"},    // Dist (Profil B)
 };
 
@@ -174,6 +176,8 @@ HRuler* CreateCaliperRuler(HObject* parent, HRulerView* view, const HRulerReques
       return new (std::nothrow) HRulerSyVasTrace(parent, view, request);
     case RULER_HIST_ELLIPSE:
       return new (std::nothrow) HRulerHistEllipse(parent, view, request);
+    case RULER_HIST_TRACE:
+      return new (std::nothrow) HRulerHistTrace(parent, view, request);
     case RULER_PROFILE_LINE:
       return new (std::nothrow) HRulerProfileLine(parent, view, request);
   }

@@ -1,10 +1,12 @@
 #include "zivudid/component/measure/calipers/HRulerGreyLevels.h"
 
+#include "zivudid/component/measure/calipers/HDrawerTrace.h"
 #include "zivudid/component/measure/calipers/HEllipseDrawer.h"
 #include "zivudid/component/measure/calipers/HRulerListener.h"
 #include "zivudid/component/measure/calipers/HTwoAnchorDrawer.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/framework/commontool/HEllipse.h"
+#include "zivudid/framework/commontool/HErose.h"
 
 namespace {
 constexpr int32_t kGreyHistogramMeaning = 12, kGreyProfileMeaning = 16, kGreyLineLengthMeaning = 15;
@@ -54,6 +56,18 @@ std::vector<int32_t> CountGreyHistogram(const HFrozenImageView& view, HShape& sh
   return counts;
 }
 
+namespace {
+// Hands the ruler's listener the grey-level counts inside the shape.
+void SendHistogram(const HRulerRequest& request, HShape& shape) {
+  if (!request.listener) return;
+  HFrozenImageView frame;
+  frame.Lend();
+  const std::vector<int32_t> counts = CountGreyHistogram(frame, shape);
+  frame.Return();
+  request.listener->OnRulerCurve(kGreyHistogramMeaning, counts);
+}
+}  // namespace
+
 HRulerHistEllipse::HRulerHistEllipse(HObject* parent, HRulerView* view, const HRulerRequest& request)
     : HRulerEllipse(parent, view, request) {}
 
@@ -75,13 +89,22 @@ void HRulerHistEllipse::FillFinalResults(std::vector<HRulerValue>& set) {
   (void)set;
   const auto* drawer = static_cast<HEllipseDrawer*>(GetDrawer());
   const HEllipse* shape = drawer ? drawer->GetCurrentShape() : nullptr;
-  if (!shape || shape->IsEmpty() || !Asks(kGreyHistogramMeaning) || !Request().listener) return;
+  if (!shape || shape->IsEmpty() || !Asks(kGreyHistogramMeaning)) return;
   HEllipse copy(shape->Axis1(), shape->Axis2());
-  HFrozenImageView frame;
-  frame.Lend();
-  const std::vector<int32_t> counts = CountGreyHistogram(frame, copy);
-  frame.Return();
-  Request().listener->OnRulerCurve(kGreyHistogramMeaning, counts);
+  SendHistogram(Request(), copy);
+}
+
+HRulerHistTrace::HRulerHistTrace(HObject* parent, HRulerView* view, const HRulerRequest& request)
+    : HRulerTrace(parent, view, request) {}
+
+// Only the histogram, of the outline joined to its start.
+void HRulerHistTrace::FillFinalResults(std::vector<HRulerValue>& set) {
+  (void)set;
+  const auto* drawer = static_cast<HDrawerTrace*>(GetDrawer());
+  const HErose* shape = drawer ? drawer->GetCurrentShape() : nullptr;
+  if (!shape || shape->Count() < 3 || !Asks(kGreyHistogramMeaning)) return;
+  HErose copy(*shape);
+  SendHistogram(Request(), copy);
 }
 
 HRulerProfileLine::HRulerProfileLine(HObject* parent, HRulerView* view, const HRulerRequest& request)

@@ -41,6 +41,15 @@ class HRulerHistEllipse : public HRulerEllipse {
   void FillFinalResults(std::vector<HRulerValue>& set) override;
 };
 
+// The closed outline traced by hand whose inside is counted by grey level.
+class HRulerHistTrace : public HRulerTrace {
+ public:
+  HRulerHistTrace(HObject* parent, HRulerView* view, const HRulerRequest& request);
+  const char* GetClassName() const override { return "HRulerHistTrace"; }
+  bool AcceptsSet() override { return !View() || View()->IsImageFrozen(); }
+  void FillFinalResults(std::vector<HRulerValue>& set) override;
+};
+
 // The line whose grey levels are read; its length shows only once drawn.
 class HRulerProfileLine : public HRulerLine {
  public:

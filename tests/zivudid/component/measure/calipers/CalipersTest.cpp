@@ -804,6 +804,7 @@ TEST(RulerFactory, CodesGiveTheirRulerClassOrNone) {
                            : code == 73                          ? "HRulerDiaVasTrace"
                            : code == 74                          ? "HRulerSyVasTrace"
                            : code == 59                          ? "HRulerHistEllipse"
+                           : code == 58                          ? "HRulerHistTrace"
                            : code == 62                          ? "HRulerProfileLine"
                                                                  : nullptr;
     if (expected)

@@ -128,6 +128,29 @@ TEST_F(GreyLevelCalipers, TheHistogramEllipseCountsTheGreyLevelsInsideIt) {
   EXPECT_EQ(listener.curves[0][97], std::accumulate(listener.curves[0].begin(), listener.curves[0].end(), 0));
 }
 
+// B Hist's Trace tool: the outline traced by hand, joined to its start,
+// counts the pixels it encloses.
+TEST_F(GreyLevelCalipers, TheHistogramTraceCountsTheGreyLevelsInsideItsOutline) {
+  Install([](int32_t x, int32_t) { return x < 100 ? 60 : 180; });
+  auto ruler = Ruler(58);
+  ASSERT_NE(ruler, nullptr);
+  EXPECT_STREQ(ruler->GetClassName(), "HRulerHistTrace");
+  ruler->MoveTo(60, 50);
+  ruler->SetPoint(60, 50);
+  for (int32_t x = 62; x <= 140; x += 2) ruler->MoveTo(x, 50);
+  for (int32_t y = 52; y <= 100; y += 2) ruler->MoveTo(140, y);
+  for (int32_t x = 138; x >= 60; x -= 2) ruler->MoveTo(x, 100);
+  for (int32_t y = 98; y >= 56; y -= 2) ruler->MoveTo(60, y);
+  ruler->SetPoint(60, 56);
+  ASSERT_TRUE(ruler->IsFinished());
+  ASSERT_EQ(listener.meanings, (std::vector<int32_t>{12}));
+  const std::vector<int32_t>& counts = listener.curves[0];
+  const int32_t n = std::accumulate(counts.begin(), counts.end(), 0);
+  EXPECT_EQ(n, counts[60] + counts[180]);
+  EXPECT_NEAR(n, 81 * 51, 0.05 * 81 * 51) << "the square's pixels";
+  EXPECT_NEAR(counts[60], counts[180], 0.05 * n);
+}
+
 // The axes of the histogram ellipse come in the order they were drawn.
 TEST_F(GreyLevelCalipers, TheHistogramEllipsesAxesKeepTheirOrder) {
   Install([](int32_t, int32_t) { return 10; });
