@@ -651,6 +651,33 @@ TEST_F(MeasureMode, TheDogsHeadDiameterShowsItsAgeAndDueDate) {
   EXPECT_EQ(WindowRows(), (std::vector<std::string>{"OB Dog HD=2.00 cm", "GA=7w1d", std::string("EDD=") + due}));
 }
 
+// A second fetus registered for the exam (the patient side posts the count
+// to the manager): the results shown so far are the first fetus's, and an
+// item measured per fetus (as a user's preset makes the dog's HD) says so.
+TEST_F(MeasureMode, ASecondFetusMarksTheResultsShownAsTheFirstOnes) {
+  ASSERT_TRUE(MeasureDogOb());
+  HBaseMeasOpDef* op = HMeasDefManagerEx::Instance().FindDef(kDogHdOperation);
+  ASSERT_NE(op, nullptr);
+  op->SetProperty(MEAS_PROP_FETUS, 1);
+  PostUiInput(SlotFor(MEAS_MAIL_SELECT_ITEM, kDogHdOperation), UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([&] { return Study()->GetCurrentItem() == kDogHdOperation && Study()->GetController(); }));
+  auto* layer = dynamic_cast<HMeasLayer*>(FindObjectById(MEAS_LAYER_ID));
+  layer->ScriptLengths({2.0f});
+  HObject patient;
+  patient.PublishMail(WN_LEFT_RELEASE, 0, 0);
+  ASSERT_TRUE(Eventually([&] { return WindowRows().size() >= 3; })) << ::testing::PrintToString(WindowRows());
+  EXPECT_EQ(WindowRows()[0], "OB Dog HD=2.00 cm");
+  patient.PostMail(MEAS_MANAGER_OBJECT_ID, MEAS_MAIL_FETUS_COUNT, 0, 1);
+  Pump();
+  EXPECT_EQ(WindowRows()[0], "OB Dog HD=2.00 cm") << "one fetus: nothing to tell apart";
+  patient.PostMail(MEAS_MANAGER_OBJECT_ID, MEAS_MAIL_FETUS_COUNT, 0, 2);
+  ASSERT_TRUE(Eventually([&] { return WindowRows()[0] == "OB Dog HD(A)=2.00 cm"; }))
+      << ::testing::PrintToString(WindowRows());
+  EXPECT_EQ(HMeasParamMng::GetInstance()->GetFetusCount(), 2);
+  EXPECT_EQ(HMeasParamMng::GetInstance()->GetFetus(), 1) << "measuring goes on with fetus A";
+  op->SetProperty(MEAS_PROP_FETUS, -1);
+}
+
 // Python's own table of the item units a caliper's millimetres are stored
 // in: millimetres per unit, square millimetres per square unit.
 constexpr const char* kPythonUnits = "u={3002:1.0,3001:10.0,3000:1000.0,2003:1.0,2002:100.0,2001:10000.0};";
