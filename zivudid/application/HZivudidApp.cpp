@@ -32,6 +32,8 @@
 #include "zivudid/application/Gui/TouchScreen/HImgParamTouchPanel.h"
 #include "zivudid/application/periapp/serial/HPeriPortManager.h"
 #include "zivudid/application/maintenance/HMaintConfigServer.h"
+#include "src/kernel/HPowerIds.h"
+#include "zivudid/component/measure/model/HMeasPoolDefEx.h"
 #include "zivudid/application/setup/HHelpManualDlg.h"
 #include "zivudid/application/maintenance/HMaintenance.h"
 #include "zivudid/component/Maintenance/HLogSysStat.h"
@@ -630,6 +632,9 @@ void HZivudidApplication::InitUltrasound() {
   // report keys to the report processor.
   RegisterMeasKeyItems();
   SetMeasExamDatabaseSource([] { return HPatientManager::Instance()->GetMeasDatabase(); });
+  // The model's configuration says whether its menus offer the grey profile.
+  SetMeasModelConfigFlag(SendMail(MAINTENANCE_SERVER_ID, HMaintConfigServer::MAIL_THIRD_FLAG,
+                                  HMaintConfigServer::kQueryParam, 0) != 0);
   auto* measurement = new HMeasManager(this, MEAS_MANAGER_OBJECT_ID);
   // The preset dialog's link is asked first.
   measurement->AddProcessor(new HPresetDlgMsgProcessor(measurement));

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <numeric>
 #include <regex>
 #include <string>
 #include <utility>
@@ -59,6 +60,7 @@
 #include "zivudid/component/measure/results/HResultMails.h"
 #include "zivudid/component/measure/results/HResultView.h"
 #include "zivudid/component/measure/results/HResultWindow.h"
+#include "zivudid/component/measure/results/HGraphResultWindow.h"
 #include "support/GoldenFrame.h"
 #include "zivudid/framework/commontool/HDateTime.h"
 #include "zivudid/component/measure/runtime/HMeasController.h"
@@ -95,6 +97,7 @@ namespace {
 
 constexpr uint8_t kMeasKeyCtrl = 4;
 constexpr int32_t kDogObPackage = 10, kCatObPackage = 11;
+constexpr int32_t kDistanceOperation = 100010;                     // B.MOPID.GEN.Distance
 constexpr int32_t kVolumeOperation = 100001, kVolumeItem = 100349;  // B.COPID.GEN.Vol3Dist, its Vol
 constexpr int32_t kDogHdOperation = 108966;                        // MOPID.DOG.OB.Dog.HD
 constexpr int32_t kCatBdOperation = 108978;                        // MOPID.CAT.OB.Cat.BD
@@ -648,6 +651,33 @@ TEST_F(MeasureMode, TheDogsHeadDiameterShowsItsAgeAndDueDate) {
   EXPECT_EQ(WindowRows(), (std::vector<std::string>{"OB Dog HD=2.00 cm", "GA=7w1d", std::string("EDD=") + due}));
 }
 
+// A second fetus registered for the exam (the patient side posts the count
+// to the manager): the results shown so far are the first fetus's, and an
+// item measured per fetus (as a user's preset makes the dog's HD) says so.
+TEST_F(MeasureMode, ASecondFetusMarksTheResultsShownAsTheFirstOnes) {
+  ASSERT_TRUE(MeasureDogOb());
+  HBaseMeasOpDef* op = HMeasDefManagerEx::Instance().FindDef(kDogHdOperation);
+  ASSERT_NE(op, nullptr);
+  op->SetProperty(MEAS_PROP_FETUS, 1);
+  PostUiInput(SlotFor(MEAS_MAIL_SELECT_ITEM, kDogHdOperation), UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([&] { return Study()->GetCurrentItem() == kDogHdOperation && Study()->GetController(); }));
+  auto* layer = dynamic_cast<HMeasLayer*>(FindObjectById(MEAS_LAYER_ID));
+  layer->ScriptLengths({2.0f});
+  HObject patient;
+  patient.PublishMail(WN_LEFT_RELEASE, 0, 0);
+  ASSERT_TRUE(Eventually([&] { return WindowRows().size() >= 3; })) << ::testing::PrintToString(WindowRows());
+  EXPECT_EQ(WindowRows()[0], "OB Dog HD=2.00 cm");
+  patient.PostMail(MEAS_MANAGER_OBJECT_ID, MEAS_MAIL_FETUS_COUNT, 0, 1);
+  Pump();
+  EXPECT_EQ(WindowRows()[0], "OB Dog HD=2.00 cm") << "one fetus: nothing to tell apart";
+  patient.PostMail(MEAS_MANAGER_OBJECT_ID, MEAS_MAIL_FETUS_COUNT, 0, 2);
+  ASSERT_TRUE(Eventually([&] { return WindowRows()[0] == "OB Dog HD(A)=2.00 cm"; }))
+      << ::testing::PrintToString(WindowRows());
+  EXPECT_EQ(HMeasParamMng::GetInstance()->GetFetusCount(), 2);
+  EXPECT_EQ(HMeasParamMng::GetInstance()->GetFetus(), 1) << "measuring goes on with fetus A";
+  op->SetProperty(MEAS_PROP_FETUS, -1);
+}
+
 // Python's own table of the item units a caliper's millimetres are stored
 // in: millimetres per unit, square millimetres per square unit.
 constexpr const char* kPythonUnits = "u={3002:1.0,3001:10.0,3000:1000.0,2003:1.0,2002:100.0,2001:10000.0};";
@@ -765,6 +795,12 @@ class MeasureModeWithProbe : public MeasureMode {
   void Set() {
     m_panel.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_LEFT_BUTTON, 0, 0);
     m_panel.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_LEFT_BUTTON + 1, 0, 0);
+    app->RunPass();
+  }
+  // The trackball's right button: back.
+  void Back() {
+    m_panel.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_RIGHT_BUTTON, 0, 0);
+    m_panel.SendMail(MOUSE_MANAGER_ID, INPUT_MAIL_RIGHT_BUTTON + 1, 0, 0);
     app->RunPass();
   }
 
@@ -1423,18 +1459,35 @@ TEST_F(MeasureObWithProbe, TheCatsBodyDiameterPlacedWithTheCalipersShowsItsAgeAn
 
 constexpr int32_t kUrologyPackage = 6;
 
-// [Change] (Ctrl+Enter) while the calipers draw leaves the item unmeasured:
-// a Distance half placed gives way to the menu's next item, the Area; in the
-// Volume's steps it goes on to the next step, and at the last one to the
-// item after the Volume. The exam keeps nothing of what was skipped.
-TEST_F(MeasureModeWithProbe, TheChangeKeyLeavesTheDrawnItemForTheNextItemOrStep) {
+// [Change] (Ctrl+Enter) on a Distance half placed switches its ends: the
+// trackball then moves the first point, the item stays. Before the first
+// [Set] it leaves the item unmeasured: the Distance backed out to its start
+// gives way to the menu's next item, the Area; in the Volume's steps it goes
+// on to the next step, and at the last one to the item after the Volume.
+// The exam keeps nothing of what was skipped.
+TEST_F(MeasureModeWithProbe, TheChangeKeySwitchesTheEndsOrLeavesTheItemForTheNextItemOrStep) {
   HMeasLayer* layer = StartCalipers();
   ASSERT_NE(layer, nullptr);
   ResultWatcher watcher;
   HRuler* distance = layer->GetCaliper();
   Trackball(-5, -5);
+  const HPoint first = distance->GetCursor();
   Set();
   ASSERT_TRUE(distance->IsStarted());
+  Trackball(6, 3);
+  const HPoint second = distance->GetCursor();
+  ASSERT_NE(second, first);
+  Key(SDLK_RETURN, kMeasKeyCtrl);
+  ASSERT_TRUE(Eventually([&] { return distance->GetCursor() == first; })) << "the cursor goes to the first point";
+  EXPECT_EQ(layer->GetCaliper(), distance) << "the Distance goes on";
+  EXPECT_EQ(Study()->GetCurrentItem(), kDistanceOperation);
+  const auto* line = static_cast<const HRulerLine*>(distance);
+  EXPECT_EQ(line->GetStartPoint(), second) << "the end stays where it was, now the fixed one";
+  Trackball(3, 3);
+  EXPECT_EQ(line->GetStartPoint(), second);
+  EXPECT_EQ(line->GetEndPoint(), distance->GetCursor()) << "the first point follows the trackball";
+  Back();
+  ASSERT_TRUE(Eventually([&] { return !distance->IsStarted(); })) << "back to its start";
   Key(SDLK_RETURN, kMeasKeyCtrl);
   ASSERT_TRUE(Eventually([&] {
     return Study()->GetCurrentItem() == kAreaOperation && layer->GetCaliper() && layer->GetLastRequestedMethod() == 5;
@@ -1858,6 +1911,109 @@ class MeasureModeOnScreen : public MeasureModeWithProbe {
   HHeadlessPresenter presenter;
   bool started = false;
 };
+
+constexpr int32_t kBHistOperation = 100397, kBProfileOperation = 100395;  // B.MOPID.GEN.B.Hist, .B.Profile
+
+// The grey level of the main layer, where the frozen image stands under
+// the calipers, at each point.
+std::vector<int32_t> ImageGrey(const std::vector<HPoint>& points) {
+  const std::vector<uint32_t> frame = ScreenArea::Layer();
+  const auto width = static_cast<size_t>(GetDisplayDevice(0)->GetWidth());
+  std::vector<int32_t> grey;
+  for (HPoint p : points) {
+    const uint32_t px = frame[size_t(p.y) * width + size_t(p.x)];
+    grey.push_back(static_cast<int32_t>(((px >> 16 & 0xFF) + (px >> 8 & 0xFF) + (px & 0xFF)) / 3));
+  }
+  return grey;
+}
+
+// B Hist's ellipse and B Profile's line on the frozen probe image each open
+// a chart of what the image holds under them, in places 1 and 2: the
+// histogram's N and mean are those of the pixels inside the ellipse (found
+// here by its equation), the profile's maximum, minimum and mean those of
+// the pixels along the line. The charts leave with the image that runs again.
+TEST_F(MeasureModeOnScreen, BHistAndBProfileChartWhatTheImageHoldsUnderTheirCalipers) {
+  HMeasLayer* layer = StartCalipers();
+  ASSERT_NE(layer, nullptr);
+  ASSERT_TRUE(Choose(*layer, kBHistOperation, 59));
+  HRuler* hist = layer->GetCaliper();
+  EXPECT_STREQ(hist->GetClassName(), "HRulerHistEllipse");
+  Trackball(-8, 0, 6);
+  Set();
+  Trackball(16, 0, 6);
+  Set();
+  Set();
+  ASSERT_TRUE(Eventually([&] { return hist->IsFinished(); }));
+  auto* graphs = dynamic_cast<HGraphResultWindow*>(FindObjectById(GRAPH_RESULT_WINDOW_ID));
+  ASSERT_NE(graphs, nullptr) << "the result view made the charts' group";
+  ASSERT_TRUE(Eventually([&] { return graphs->Chart(0) != nullptr; }));
+  auto* histChart = dynamic_cast<HHistGraphWindow*>(graphs->Chart(0));
+  ASSERT_NE(histChart, nullptr);
+  const HEllipse& e = static_cast<const HEllipseDrawer*>(hist->GetDrawer())->Ellipse();
+  const double cx = (e.Axis1().Start().x + e.Axis1().End().x) / 2.0, cy = (e.Axis1().Start().y + e.Axis1().End().y) / 2.0;
+  const double a = e.Axis1().Length() / 2.0, b = e.Axis2().Length() / 2.0;
+  const double ux = (e.Axis1().End().x - e.Axis1().Start().x) / (2 * a), uy = (e.Axis1().End().y - e.Axis1().Start().y) / (2 * a);
+  ASSERT_GT(a, 20);
+  std::vector<HPoint> inside;
+  for (int32_t y = static_cast<int32_t>(cy - a - 2); y <= cy + a + 2; ++y)
+    for (int32_t x = static_cast<int32_t>(cx - a - 2); x <= cx + a + 2; ++x) {
+      const double s = ((x - cx) * ux + (y - cy) * uy) / a, t = (-(x - cx) * uy + (y - cy) * ux) / b;
+      if (s * s + t * t <= 1) inside.emplace_back(x, y);
+    }
+  const std::vector<int32_t> greys = ImageGrey(inside);
+  ASSERT_EQ(greys.size(), inside.size());
+  const double mean = std::accumulate(greys.begin(), greys.end(), 0.0) / static_cast<double>(greys.size());
+  // The fill spans run from outline point to outline point.
+  EXPECT_NEAR(histChart->N(), static_cast<double>(inside.size()), 0.05 * static_cast<double>(inside.size()));
+  EXPECT_NEAR(histChart->Mean(), mean, 2.0);
+  EXPECT_GT(histChart->Sd(), 0.0) << "the probe's echoes, not a flat area";
+
+  ASSERT_TRUE(Choose(*layer, kBProfileOperation, 62))
+      << Study()->GetCurrentItem() << " " << layer->GetLastRequestedMethod() << " " << ::testing::PrintToString(MenuRows());
+  HRuler* profile = layer->GetCaliper();
+  EXPECT_STREQ(profile->GetClassName(), "HRulerProfileLine");
+  Trackball(-6, -3);
+  Set();
+  Trackball(12, 5);
+  Set();
+  ASSERT_TRUE(Eventually([&] { return graphs->Chart(1) != nullptr; })) << "the second measurement's place";
+  auto* lineChart = dynamic_cast<HProfileGraphWindow*>(graphs->Chart(1));
+  ASSERT_NE(lineChart, nullptr);
+  EXPECT_EQ(graphs->Chart(0), histChart) << "the histogram stays";
+  HLine line = static_cast<const HTwoAnchorDrawer*>(profile->GetDrawer())->Line();
+  int32_t count = 0;
+  const HPoint* points = line.GetPoints(count);
+  const std::vector<int32_t> along = ImageGrey(std::vector<HPoint>(points, points + count));
+  ASSERT_GT(along.size(), 20u);
+  EXPECT_EQ(lineChart->Max(), static_cast<float>(*std::max_element(along.begin(), along.end())));
+  EXPECT_EQ(lineChart->Min(), static_cast<float>(*std::min_element(along.begin(), along.end())));
+  EXPECT_NEAR(lineChart->Mean(), std::accumulate(along.begin(), along.end(), 0.0) / static_cast<double>(along.size()),
+              1e-3);
+  EXPECT_EQ(lineChart->GetChartNumber(), 2);
+  EXPECT_EQ(lineChart->GetX(), 500);
+
+  // B Hist's Trace tool: the third measurement's histogram takes place 1.
+  PostUiInput(SlotFor(MEAS_MAIL_ITEM_CHOICE, kBHistOperation, 58), UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([&] { return layer->GetCaliper() && layer->GetLastRequestedMethod() == 58; }));
+  HRuler* trace = layer->GetCaliper();
+  EXPECT_STREQ(trace->GetClassName(), "HRulerHistTrace");
+  Set();
+  Trackball(8, 0);
+  Trackball(0, 8);
+  Trackball(-8, 0);
+  Set();
+  ASSERT_TRUE(Eventually([&] { return trace->IsFinished(); }));
+  ASSERT_TRUE(Eventually([&] { return graphs->Chart(0) && graphs->Chart(0)->GetMeasurementId() == 3; }));
+  auto* traceChart = dynamic_cast<HHistGraphWindow*>(graphs->Chart(0));
+  ASSERT_NE(traceChart, nullptr);
+  HErose outline(*static_cast<const HDrawerTrace*>(trace->GetDrawer())->GetCurrentShape());
+  EXPECT_NEAR(traceChart->N(), outline.Area(), 0.1 * outline.Area()) << "the pixels it encloses";
+  EXPECT_EQ(graphs->Chart(1), lineChart);
+
+  Key(SDLK_f, kMeasKeyCtrl);
+  ASSERT_TRUE(Eventually([] { return !Frozen(); }));
+  ASSERT_TRUE(Eventually([&] { return !graphs->Chart(0) && !graphs->Chart(1); })) << "the charts leave with the calipers";
+}
 
 TEST_F(MeasureModeOnScreen, TheShortAxisCircleFindsTheLumensWall) {
   constexpr int32_t kCardiacPackage = 2, kSaxOperation = 115803, kSaxAreaItem = 115801;

@@ -6,6 +6,7 @@
 #include "zivudid/component/imaging/dispmode/HCoordiConvert.h"
 #include "zivudid/component/measure/HMeasParamMng.h"
 #include "zivudid/component/measure/HMeasLayer.h"
+#include "zivudid/component/measure/runtime/HMeasRuntimeMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealImgTool.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
@@ -177,6 +178,8 @@ HMeasLiveWatcher::~HMeasLiveWatcher() { UnsubscribeAllMails(); }
 void HMeasLiveWatcher::OnMail(HMessage& record) {
   if (record.mailId == FREEZE_MAIL_ANNOUNCE && record.data == 0 && m_layer) {
     m_layer->ClearRulers();
+    // The charts of what the image showed go with its calipers.
+    SendMail(MEAS_RESULT_VIEW_ID, MEAS_MAIL_GRAPH_LEAVE, 0, 0);
     return;
   }
   HObject::OnMail(record);

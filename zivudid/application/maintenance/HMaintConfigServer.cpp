@@ -69,7 +69,7 @@ bool HMaintFileParser::LoadDefaults(const char*) {
   modelMatches = true;
   productLogo = true;
   secondFlag = false;
-  thirdFlag = 0;
+  thirdFlag = 1;
   model = "T7";
   manufacturer = "   ";
   productLogoFile = "logo.bmp";

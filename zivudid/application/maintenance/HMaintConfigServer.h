@@ -22,7 +22,8 @@ struct HMaintFileParser {
   bool modelMatches = true;
   bool productLogo = false;
   bool secondFlag = false;
-  int32_t thirdFlag = 0;
+  // Whether the model offers the grey-level profile (B Profile).
+  int32_t thirdFlag = 1;
   std::string model = "Blank";
   std::string manufacturer;
   std::string productLogoFile;

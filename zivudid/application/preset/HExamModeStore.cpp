@@ -78,18 +78,28 @@ class HMeasImgInterfaceImp : public HMeasImgInterface {
   // Our own border search on the picture the main layer shows (the image
   // without the calipers drawn over it).
   bool DetectCardiacBorder(HBorderContour& contour) override {
-    HDisplayDevice* d = GetDisplayDevice(0);
-    if (!d || MainLayerHandle() == SURFACE_HANDLE_NULL) return false;
-    const int32_t w = d->GetWidth(), h = d->GetHeight();
-    std::vector<uint32_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
-    if (w <= 0 || h <= 0 || !d->ReadSurface(MainLayerHandle(), pixels.data(), w, nullptr)) return false;
+    std::vector<uint32_t> pixels;
+    int32_t w = 0, h = 0;
+    if (!GetWorkingImage(pixels, w, h)) return false;
     return DetectBorderFromCircle(
         [&](int32_t x, int32_t y) -> int32_t {
           if (x < 0 || y < 0 || x >= w || y >= h) return -1;
-          const uint32_t p = pixels[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
-          return static_cast<int32_t>(((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)) / 3);
+          return MeasGreyOfPixel(pixels[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)]);
         },
         contour);
+  }
+  // The main layer holds the image; the calipers draw on the layers above.
+  bool GetWorkingImage(std::vector<uint32_t>& pixels, int32_t& width, int32_t& height) override {
+    width = height = 0;
+    HDisplayDevice* d = GetDisplayDevice(0);
+    if (!d || MainLayerHandle() == SURFACE_HANDLE_NULL) return false;
+    const int32_t w = d->GetWidth(), h = d->GetHeight();
+    if (w <= 0 || h <= 0) return false;
+    pixels.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+    if (!d->ReadSurface(MainLayerHandle(), pixels.data(), w, nullptr)) return false;
+    width = w;
+    height = h;
+    return true;
   }
 
  private:

@@ -112,6 +112,9 @@ void HMeasLayer::OnMail(HMessage& record) {
     case MEAS_MAIL_RESTORE_GRAPHICS:
       record.result = RestoreGraphics(reinterpret_cast<HElement*>(record.data)) ? 1 : 0;
       return;
+    case MEAS_MAIL_FETUS_COUNT:
+      if (m_resultView) SendMail(m_resultView->GetObjectId(), record.mailId, record.param, record.data);
+      return;
     case MEAS_MAIL_GROUP_COLOUR:
       record.result = ColourGroupRulers(record.param, static_cast<uint32_t>(record.data));
       return;

@@ -40,6 +40,9 @@ enum HMeasLayerMail : int32_t {
   // The finished calipers of the group in the parameter take the colour in
   // the data.
   MEAS_MAIL_GROUP_COLOUR = 26691,
+  // The exam's fetuses grew in number (to the manager: data the count; the
+  // layer hands parameter 1 with the fetus number to the result view).
+  MEAS_MAIL_FETUS_COUNT = 26439,
 };
 
 class HElement;

@@ -159,3 +159,22 @@ int32_t ResultKeyItem(const std::string* key) {
   const size_t at = key ? key->find('_') : std::string::npos;
   return at == std::string::npos ? 0 : std::atoi(key->c_str() + at + 1);
 }
+
+HMeasGraphResultGroup::HMeasGraphResultGroup(const HMeasGraphResultGroup& other)
+    : measurementId(other.measurementId), graphType(other.graphType), value(CloneMeasValue(other.value.get())),
+      place(other.place), show(other.show) {}
+
+HMeasGraphResultGroup& HMeasGraphResultGroup::operator=(const HMeasGraphResultGroup& other) {
+  if (this == &other) return *this;
+  measurementId = other.measurementId;
+  graphType = other.graphType;
+  value = CloneMeasValue(other.value.get());
+  place = other.place;
+  show = other.show;
+  return *this;
+}
+
+int32_t GraphTypeOfMethod(int32_t method) {
+  if (method >= 58 && method <= 61) return HMeasGraphResultGroup::kHistogram;
+  return method == 62 ? HMeasGraphResultGroup::kProfile : kNoGraphType;
+}

@@ -71,6 +71,29 @@ std::string MakeResultKey(int32_t operationId, int32_t itemId);
 int32_t ResultKeyOperation(const std::string* key);
 int32_t ResultKeyItem(const std::string* key);
 
+// A measurement whose result is a curve (a grey-level histogram or a
+// profile), as the charts on the image take it (mail 3433): show or update
+// the chart of its place, or close it. A copy owns a copy of the value.
+struct HMeasGraphResultGroup {
+  static constexpr int32_t kHistogram = 5, kProfile = 6;
+  HMeasGraphResultGroup() = default;
+  HMeasGraphResultGroup(const HMeasGraphResultGroup& other);
+  HMeasGraphResultGroup& operator=(const HMeasGraphResultGroup& other);
+
+  int32_t measurementId = 0;
+  int32_t graphType = 0;
+  // Drawn only when an integer array.
+  std::unique_ptr<HMeasValue> value;
+  int16_t place = 0;
+  int16_t show = 0;
+};
+// Published by a curve measurement; data an HMeasGraphResultGroup.
+constexpr int32_t MEAS_MAIL_GRAPH_RESULT = 3433;
+constexpr int32_t kNoGraphType = 18;
+// The chart kind of a ruler method: the histogram rulers' 5, the profile
+// line's 6, else kNoGraphType.
+int32_t GraphTypeOfMethod(int32_t method);
+
 struct MeasValueSlot {
   MeasValueSlot() = default;
   MeasValueSlot(const MeasValueSlot& other);

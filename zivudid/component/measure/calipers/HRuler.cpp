@@ -14,6 +14,7 @@
 #include "zivudid/component/measure/calipers/HTwoAnchorDrawer.h"
 #include "zivudid/framework/simulator/HBitPattern.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
+#include "zivudid/framework/widgets/HWidget.h"
 
 namespace {
 
@@ -47,6 +48,9 @@ HRuler::HRuler(HObject* parent, HRulerView* view, const HRulerRequest& request)
   m_marks->SetColor(ActiveColour());
   m_cursorMark = m_marks->CreateMember(-1, 0, 0);
   m_marks->Show();
+  // The [Change] key comes to the newest ruler before the measurement
+  // manager, which skips the step when no ruler took it.
+  SubscribeMail(WN_LEFT_RELEASE, ANY_SENDER);
 }
 
 HRuler::~HRuler() {
@@ -92,7 +96,23 @@ void HRuler::ReleaseTrackball() {
 }
 
 void HRuler::OnMail(HMessage& record) {
+  if (record.mailId == WN_LEFT_RELEASE) {
+    OnChangeKey(record);
+    return;
+  }
   if (!HandleInput(record)) HObject::OnMail(record);
+}
+
+// [Change] on a ruler being drawn switches what its drawer moves; before the
+// first [Set] it leaves the key to the step.
+void HRuler::OnChangeKey(HMessage& record) {
+  if (!IsHandled(record) && Change()) MarkHandled(record);
+}
+
+bool HRuler::Change() {
+  if (!m_inputEnabled || !m_started || m_finished || !m_drawer) return false;
+  if (IsInSpectralRegion(m_cursor.x)) m_drawer->OnChange();
+  return true;
 }
 
 intptr_t HRuler::HandleMailA(HMessage& record, uint8_t phase) {
@@ -185,9 +205,6 @@ void HRuler::Back() {
   if (m_inputEnabled && m_started && m_drawer) m_drawer->OnBack(m_cursor.x, m_cursor.y);
 }
 
-void HRuler::Change() {
-  if (m_inputEnabled && m_started && m_drawer) m_drawer->OnChange();
-}
 
 void HRuler::MoveCursorTo(int32_t x, int32_t y) {
   m_cursor = HPoint(x, y);

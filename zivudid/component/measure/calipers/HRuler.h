@@ -113,7 +113,10 @@ class HRuler : public HObject, public IShapeDrawerEventHandler {
   // A trackball move to (x, y); ignored outside the image.
   void MoveTo(int32_t x, int32_t y);
   void Back();
-  void Change();
+  // The [Change] key: taken (true) by a ruler being drawn, whose drawer
+  // switches what it moves; mail 78 taken is marked handled.
+  bool Change();
+  void OnChangeKey(HMessage& record);
 
   // Whether a [Set] may go on to the drawer now (a ruler may refuse it and
   // say why).

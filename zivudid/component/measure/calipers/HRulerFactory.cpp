@@ -4,6 +4,7 @@
 
 #include "zivudid/component/measure/calipers/HPISARuler.h"
 #include "zivudid/component/measure/calipers/HRulerDialog.h"
+#include "zivudid/component/measure/calipers/HRulerGreyLevels.h"
 #include "zivudid/component/measure/calipers/HRulerIMT.h"
 #include "zivudid/component/measure/calipers/HRulerJoint.h"
 #include "zivudid/component/measure/calipers/HRulerShortAxis.h"
@@ -41,7 +42,10 @@ enum RulerKind : int32_t {
   RULER_JOINT,
   RULER_SHORT_AXIS,
   RULER_DIA_VAS_TRACE,
-  RULER_SY_VAS_TRACE
+  RULER_SY_VAS_TRACE,
+  RULER_HIST_ELLIPSE,
+  RULER_HIST_TRACE,
+  RULER_PROFILE_LINE
 };
 
 struct RulerRow {
@@ -89,6 +93,9 @@ constexpr RulerRow kRulers[] = {
     {77, RULER_SHORT_AXIS, "HRulerShortAxisAutoDetection"},  // Auto Trace
     {73, RULER_DIA_VAS_TRACE, "HRulerDiaVasTrace"},   // Auto Trace
     {74, RULER_SY_VAS_TRACE, "HRulerSyVasTrace"},     // Auto Trace
+    {59, RULER_HIST_ELLIPSE, "HRulerHistEllipse"},    // Ellipse (B-Hist)
+    {58, RULER_HIST_TRACE, "HRulerHistTrace"},        // Trace#02 (B-Hist)
+    {62, RULER_PROFILE_LINE, "HRulerProfileLine"},    // Dist (Profil B)
 };
 
 const RulerRow* Find(int32_t code) {
@@ -167,6 +174,12 @@ HRuler* CreateCaliperRuler(HObject* parent, HRulerView* view, const HRulerReques
       return new (std::nothrow) HRulerDiaVasTrace(parent, view, request);
     case RULER_SY_VAS_TRACE:
       return new (std::nothrow) HRulerSyVasTrace(parent, view, request);
+    case RULER_HIST_ELLIPSE:
+      return new (std::nothrow) HRulerHistEllipse(parent, view, request);
+    case RULER_HIST_TRACE:
+      return new (std::nothrow) HRulerHistTrace(parent, view, request);
+    case RULER_PROFILE_LINE:
+      return new (std::nothrow) HRulerProfileLine(parent, view, request);
   }
   return nullptr;
 }

@@ -19,6 +19,12 @@ class HMeasRulerListener {
   // The values of a ruler whose method lists no results of its own (a
   // value typed in), each with its meaning and unit.
   virtual void OnRulerValuesByMeaning(const std::vector<HRulerValue>& set) { (void)set; }
+  // A curve the finished ruler read from the image (a grey-level histogram
+  // under meaning 12, a profile under 16), before the step completes.
+  virtual void OnRulerCurve(int32_t meaning, const std::vector<int32_t>& samples) {
+    (void)meaning;
+    (void)samples;
+  }
   // The step is drawn: the values stand.
   virtual void OnRulerComplete() = 0;
 };

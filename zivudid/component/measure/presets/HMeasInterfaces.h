@@ -55,7 +55,19 @@ class HMeasImgInterface {
     (void)contour;
     return false;
   }
+  // A working copy of the frozen display frame, the image without the
+  // calipers over it: width x height pixels, 0x00RRGGBB, row after row;
+  // false when there is none.
+  virtual bool GetWorkingImage(std::vector<uint32_t>& pixels, int32_t& width, int32_t& height) {
+    (void)pixels;
+    width = height = 0;
+    return false;
+  }
 };
+// The grey level a frame pixel shows (the image's grey map already applied).
+inline int32_t MeasGreyOfPixel(uint32_t p) {
+  return static_cast<int32_t>(((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)) / 3);
+}
 // What the calipers' drawers ask of the application: the knob they apply
 // for and the prompts of their states by key (null: the state keeps its own).
 class HShapeDrawerInterface {

@@ -5,6 +5,7 @@
 
 #include "src/kernel/HUiObjectIds.h"
 #include "zivudid/component/measure/results/HAssignedResultWindow.h"
+#include "zivudid/component/measure/results/HGraphResultWindow.h"
 #include "zivudid/component/measure/results/HResultMails.h"
 #include "zivudid/component/measure/results/HResultWindow.h"
 #include "zivudid/component/measure/runtime/HMeasRuntimeMails.h"
@@ -173,6 +174,10 @@ void HResultView::CreateWindows() {
   m_window->SetBounds(HRect(l, t, r, b));
   m_window->SetExpanded(m_external || SendMail(MEAS_MANAGER_OBJECT_ID, MEAS_MAIL_PARAM_QUERY, kResultSwitch, 0) != 0);
   m_window->Show();
+  if (!m_graphs) {
+    m_graphs = new HGraphResultWindow(this, GRAPH_RESULT_WINDOW_ID, 0, 0);
+    m_graphs->Show();
+  }
   ApplyColour();
 }
 
@@ -186,6 +191,7 @@ uint32_t HResultView::GetColour() const {
 void HResultView::ApplyColour() {
   m_colour = GetColour();
   if (m_window) m_window->SetBackColorTree(m_colour);
+  if (m_graphs) m_graphs->SetChartColour(m_colour);
 }
 
 void HResultView::PlaceWindow() {
@@ -292,7 +298,14 @@ void HResultView::OnMail(HMessage& record) {
       if (record.param) m_stored = record.data != 0;
       else record.result = m_stored ? 1 : 0;
       return;
+    case MEAS_MAIL_FETUS_COUNT:
+      if (m_window) m_window->ApplyFetusCount(record.param > 0, static_cast<int32_t>(record.data));
+      return;
+    case MEAS_MAIL_GRAPH_LEAVE:
+      if (m_graphs) m_graphs->CloseCharts();
+      return;
     case MEAS_MAIL_LAYER_RESET_DONE:
+      if (m_graphs) m_graphs->CloseCharts();
       RefreshResultWindow();
       ApplyColour();
       return;

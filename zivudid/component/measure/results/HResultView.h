@@ -11,6 +11,7 @@
 #include "zivudid/component/measure/presets/HMeasPresetStores.h"
 #include "zivudid/framework/simulator/HGraphObject.h"
 
+class HGraphResultWindow;
 class HResultWindow;
 
 // The stored placements, one per layout key at most, process-wide; loaded
@@ -46,6 +47,8 @@ class HResultView : public HGraphGroup {
   void ReloadPlacement();
   void RefreshResultWindow();
   HResultWindow* GetResultWindow() const { return m_window; }
+  // The charts of the curve measurements, a child made with the view.
+  HGraphResultWindow* GetGraphWindow() const { return m_graphs; }
   const HResultWindowPos& GetPlacement() const { return m_placement; }
   uint32_t GetColour() const;
 
@@ -56,6 +59,7 @@ class HResultView : public HGraphGroup {
   void PlaceWindow();
 
   HResultWindow* m_window = nullptr;
+  HGraphResultWindow* m_graphs = nullptr;
   HResultWindowPos m_placement;
   bool m_loaded = false;
   uint32_t m_colour = 0x1E1E1E;

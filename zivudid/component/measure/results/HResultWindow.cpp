@@ -4,6 +4,8 @@
 
 #include "src/kernel/HLoopMails.h"
 #include "zivudid/component/measure/HMeasLayer.h"
+#include "zivudid/component/measure/model/HMeasDefManagerEx.h"
+#include "zivudid/component/measure/model/HMeasDefs.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/component/measure/results/HResultMails.h"
 #include "zivudid/component/measure/runtime/HMeasRuntimeMails.h"
@@ -145,6 +147,28 @@ HResultGroupPanel* HResultWindow::FindPanel(int32_t key) const {
 void HResultWindow::SetActivePanel(HResultGroupPanel* panel) {
   for (HDockWidget* w : m_docked)
     if (auto* p = dynamic_cast<HResultGroupPanel*>(w)) p->SetActive(p == panel);
+}
+
+namespace {
+// The packages whose items are measured per fetus.
+bool IsFetusPackage(int32_t package) { return package == 7 || (package >= 10 && package <= 15); }
+}  // namespace
+
+void HResultWindow::ApplyFetusCount(bool flag, int32_t fetus) {
+  (void)flag;
+  const HMeasDefManagerEx& defs = HMeasDefManagerEx::Instance();
+  for (HMeasResultGroup& group : m_groups) {
+    const HBaseMeasOpDef* def = defs.FindDef(group.word1);
+    const int32_t perFetus = def ? def->GetProperty(MEAS_PROP_FETUS) : -1;
+    if (!def || !IsFetusPackage(def->GetProperty(MEAS_PROP_PACKAGE)) || perFetus == -1 || perFetus == 0) continue;
+    for (HMeasResultItem& item : group.items) {
+      const bool has = std::any_of(item.properties.begin(), item.properties.end(),
+                                   [](const HMeasResultItemProperty& p) { return p.id == 0; });
+      if (!has) item.properties.push_back({0, fetus});
+    }
+    if (HResultGroupPanel* panel = FindPanel(group.id)) RefreshPanel(panel, group);
+    SetRelayoutPending();
+  }
 }
 
 void HResultWindow::RefreshPanel(HResultGroupPanel* panel, const HMeasResultGroup& group) {

@@ -53,6 +53,9 @@ class HResultWindow : public HDockWidget {
   void SetBounds(const HRect& bounds) { m_bounds = bounds; }
   const HRect& GetBounds() const { return m_bounds; }
   void ClearResults();
+  // The fetuses grew in number: the per-fetus items without a fetus take
+  // the one given (the flag is not used).
+  virtual void ApplyFetusCount(bool flag, int32_t fetus);
   void CopyGroups(std::vector<HMeasResultGroup>& out) const;
   void RelayoutIfPending();
   HResultGroupPanel* GetOrCreatePanel(const HMeasResultGroup& group, bool atEnd);

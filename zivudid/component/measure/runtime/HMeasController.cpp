@@ -53,8 +53,38 @@ HRulerController::HRulerController(HMeasControlBaseElement* parent, const HMeasO
     if (const HMeasResultEntry* e = op.GetEntry(i); e && e->enabled) m_results.push_back({e->itemId, e->code, 0, false});
 }
 
+namespace {
+// Two places for charts: a measurement's number picks one of them.
+int16_t ChartPlace(int32_t number) { return static_cast<int16_t>(number >= 1 ? (number - 1) % 2 + 1 : 1); }
+
+void PublishGraphResult(HObject& sender, int32_t number, int32_t graphType, std::unique_ptr<HMeasValue> value,
+                        bool show) {
+  HMeasGraphResultGroup record;
+  record.measurementId = number;
+  record.graphType = graphType;
+  record.value = std::move(value);
+  record.place = ChartPlace(number);
+  record.show = show ? 1 : 0;
+  sender.PublishMail(MEAS_MAIL_GRAPH_RESULT, 0, reinterpret_cast<intptr_t>(&record));
+}
+}  // namespace
+
 HRulerController::~HRulerController() {
   if (m_live) SendMail(MEAS_LAYER_ID, MEAS_MAIL_END_RULER, m_complete ? 1 : 0, GetObjectId());
+  // A chart goes with a measurement left unfinished; a finished one's stays
+  // as its values stay in the result window, until the calipers go. One
+  // that never showed a chart leaves alone what an earlier measurement of
+  // its number shows.
+  if (m_curveShown && !m_complete) PublishGraphResult(*this, m_number, GraphTypeOfMethod(m_method), nullptr, false);
+}
+
+void HRulerController::OnRulerCurve(int32_t meaning, const std::vector<int32_t>& samples) {
+  (void)meaning;
+  const int32_t graphType = GraphTypeOfMethod(m_method);
+  if (graphType == kNoGraphType) return;
+  PublishGraphResult(*this, m_number, graphType,
+                     std::make_unique<HIntArrayMeasValue>(static_cast<int32_t>(samples.size()), samples.data()), true);
+  m_curveShown = true;
 }
 
 bool HRulerController::Start() {

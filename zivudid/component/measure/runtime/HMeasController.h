@@ -86,6 +86,8 @@ class HRulerController : public HMeasControlBaseElement, public HMeasRulerListen
   void OnRulerValuesInUnits(const std::vector<float>& values, const std::vector<int32_t>& units) override;
   // Each result entry whose code is a value's meaning takes that value.
   void OnRulerValuesByMeaning(const std::vector<HRulerValue>& set) override;
+  // A curve for the chart of a histogram or profile operation (mail 3433).
+  void OnRulerCurve(int32_t meaning, const std::vector<int32_t>& samples) override;
   void OnRulerComplete() override;
 
   bool IsLive() const { return m_live; }
@@ -103,5 +105,6 @@ class HRulerController : public HMeasControlBaseElement, public HMeasRulerListen
   std::vector<Result> m_results;
   bool m_live = false;
   bool m_complete = false;
+  bool m_curveShown = false;
   int32_t m_committed = 0;
 };

@@ -379,6 +379,17 @@ void HMeasManager::MarkItem(int32_t itemId, int32_t flag) {
 }
 
 intptr_t HMeasManager::Dispatch(HMessage& mail) {
+  if (mail.mailId == MEAS_MAIL_FETUS_COUNT) {
+    // Measuring goes on with the first fetus; when there are more than
+    // before (and more than one), the results shown so far are the first
+    // one's.
+    HMeasParamMng* params = HMeasParamMng::GetInstance();
+    const int32_t before = params->GetFetusCount();
+    const auto count = static_cast<int32_t>(mail.data);
+    params->SetFetus(1);
+    params->SetFetusCount(count);
+    if (count > before && count > 1) SendMail(MEAS_LAYER_ID, MEAS_MAIL_FETUS_COUNT, 1, 1);
+  }
   if (mail.mailId == MEAS_MAIL_SELECT_ITEM) {
     // The user's choice of an item takes the selected group's values when
     // the result window can give them; nothing is measured anew then.

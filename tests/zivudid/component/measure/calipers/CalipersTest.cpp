@@ -29,6 +29,7 @@
 #include "zivudid/framework/simulator/HBitPattern.h"
 #include "zivudid/framework/simulator/HFrameDevice.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
+#include "zivudid/framework/widgets/HWidget.h"
 
 namespace {
 
@@ -220,6 +221,35 @@ TEST_F(Calipers, TheLineRulerMeasuresTheLineByTheImagesScaleAndLeavesItsMarksIna
   ruler->MoveTo(120, 120);
   ruler->SetPoint(120, 120);
   EXPECT_EQ(listener.values.size(), reported) << "a finished ruler takes no input";
+}
+
+// The [Change] key as it is published (mail 78): a ruler being drawn takes
+// it, and it goes no further to the subscriber of before (the measurement
+// manager); an idle or a finished ruler leaves it, for the step to be
+// skipped.
+class ChangeKeyWatcher : public HObject {
+ public:
+  ChangeKeyWatcher() : HObject(nullptr, HObject::AutoId{}) { SubscribeMail(WN_LEFT_RELEASE, ANY_SENDER); }
+  void OnMail(HMessage& m) override { handled.push_back(IsHandled(m)); }
+  std::vector<bool> handled;
+};
+
+TEST_F(Calipers, ThePublishedChangeKeyIsTakenOnlyWhileARulerIsDrawn) {
+  ChangeKeyWatcher manager;
+  std::unique_ptr<HRuler> ruler(CreateCaliperRuler(screen, &view, Request(29)));
+  ASSERT_NE(ruler, nullptr);
+  auto* drawer = static_cast<HTwoAnchorDrawer*>(ruler->GetDrawer());
+  HObject key(nullptr, HObject::AutoId{});
+  key.PublishMail(WN_LEFT_RELEASE, 0, 0);
+  ruler->SetPoint(50, 50);
+  ruler->MoveTo(90, 60);
+  key.PublishMail(WN_LEFT_RELEASE, 0, 0);
+  EXPECT_EQ(drawer->Line().Start(), HPoint(90, 60)) << "the ends switched";
+  EXPECT_EQ(ruler->GetCursor(), HPoint(50, 50));
+  ruler->SetPoint(70, 70);
+  ASSERT_TRUE(ruler->IsFinished());
+  key.PublishMail(WN_LEFT_RELEASE, 0, 0);
+  EXPECT_EQ(manager.handled, (std::vector<bool>{false, false})) << "idle and finished, not drawn";
 }
 
 TEST_F(Calipers, ChangeSwapsTheEndsAndBackStepsOutToIdle) {
@@ -773,6 +803,9 @@ TEST(RulerFactory, CodesGiveTheirRulerClassOrNone) {
                            : code == 77                          ? "HRulerShortAxisAutoDetection"
                            : code == 73                          ? "HRulerDiaVasTrace"
                            : code == 74                          ? "HRulerSyVasTrace"
+                           : code == 59                          ? "HRulerHistEllipse"
+                           : code == 58                          ? "HRulerHistTrace"
+                           : code == 62                          ? "HRulerProfileLine"
                                                                  : nullptr;
     if (expected)
       EXPECT_STREQ(name, expected) << code;

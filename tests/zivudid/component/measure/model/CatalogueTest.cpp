@@ -222,9 +222,7 @@ TEST_F(CatalogueTest, EveryOperationKeepsWhatItsMethodMeasures) {
         for (int32_t k = 0; k < row->resultCount; ++k) out.insert(row->results[k].meaning);
     return out;
   };
-  // The B profile's values are read along its line from the image, which
-  // no caliper method gives yet.
-  const std::set<std::string> notMeasuredYet = {"B.MOPID.GEN.B.Profile"};
+  const std::set<std::string> notMeasuredYet;
   std::vector<std::string> keepNothing;
   size_t checked = 0;
   for (const auto& [id, def] : pool.Ops()) {

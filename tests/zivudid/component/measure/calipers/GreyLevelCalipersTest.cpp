@@ -1,0 +1,187 @@
+// The rulers that read the frozen image: the profile line hands the grey
+// levels under it once drawn, the histogram ellipse the counts of the grey
+// levels inside it, both from the frame the imaging side lends.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numeric>
+#include <vector>
+
+#include "support/CaliperScreen.h"
+#include "zivudid/component/measure/calipers/HRulerGreyLevels.h"
+#include "zivudid/component/measure/calipers/HRulerListener.h"
+#include "zivudid/component/measure/presets/HMeasInterfaces.h"
+
+namespace {
+
+// A 200 x 150 frame whose grey level a function of the point gives.
+class FrameImage : public HMeasImgInterface {
+ public:
+  explicit FrameImage(int32_t (*grey)(int32_t x, int32_t y)) : m_grey(grey) {}
+  bool GetWorkingImage(std::vector<uint32_t>& pixels, int32_t& width, int32_t& height) override {
+    width = 200;
+    height = 150;
+    pixels.resize(200 * 150);
+    for (int32_t y = 0; y < 150; ++y)
+      for (int32_t x = 0; x < 200; ++x) {
+        const auto g = static_cast<uint32_t>(m_grey(x, y));
+        pixels[static_cast<size_t>(y * 200 + x)] = g << 16 | g << 8 | g;
+      }
+    ++lent;
+    return true;
+  }
+  int lent = 0;
+
+ private:
+  int32_t (*m_grey)(int32_t, int32_t);
+};
+
+class CurveListener : public HMeasRulerListener {
+ public:
+  void OnRulerValues(const std::vector<float>& v) override { values.push_back(v); }
+  void OnRulerCurve(int32_t meaning, const std::vector<int32_t>& samples) override {
+    meanings.push_back(meaning);
+    curves.push_back(samples);
+  }
+  void OnRulerComplete() override { ++complete; }
+  std::vector<std::vector<float>> values;
+  std::vector<int32_t> meanings;
+  std::vector<std::vector<int32_t>> curves;
+  int complete = 0;
+};
+
+class FrozenView : public CaliperScreenView {
+ public:
+  bool IsImageFrozen() override { return frozen; }
+  bool frozen = true;
+};
+
+class GreyLevelCalipers : public CaliperScreen {
+ protected:
+  ~GreyLevelCalipers() override { GetMeasImgInterfaceHolder().DeleteHeld(); }
+  FrameImage* Install(int32_t (*grey)(int32_t, int32_t)) {
+    auto* image = new FrameImage(grey);
+    GetMeasImgInterfaceHolder().Set(image);
+    return image;
+  }
+  std::unique_ptr<HRuler> Ruler(int32_t method) {
+    HRulerRequest r;
+    r.methodCode = method;
+    r.listener = &listener;
+    return std::unique_ptr<HRuler>(CreateCaliperRuler(screen, &frozen, r));
+  }
+  static void Place(HRuler& ruler, const std::vector<HPoint>& points) {
+    for (HPoint p : points) {
+      ruler.MoveTo(p.x, p.y);
+      ruler.SetPoint(p.x, p.y);
+    }
+  }
+  FrozenView frozen;
+  CurveListener listener;
+};
+
+TEST_F(GreyLevelCalipers, TheProfileLineHandsTheGreyUnderItOnceDrawn) {
+  FrameImage* image = Install([](int32_t x, int32_t) { return x; });
+  auto ruler = Ruler(62);
+  ASSERT_NE(ruler, nullptr);
+  EXPECT_STREQ(ruler->GetClassName(), "HRulerProfileLine");
+  ruler->MoveTo(40, 30);
+  ruler->SetPoint(40, 30);
+  ruler->MoveTo(45, 30);
+  EXPECT_TRUE(listener.values.empty() || listener.values.back().empty()) << "no value while it is drawn";
+  EXPECT_EQ(image->lent, 0) << "the frame is read only once the line stands";
+  ruler->MoveTo(50, 30);
+  ruler->SetPoint(50, 30);
+  ASSERT_TRUE(ruler->IsFinished());
+  EXPECT_EQ(image->lent, 1);
+  ASSERT_EQ(listener.meanings, (std::vector<int32_t>{16}));
+  std::vector<int32_t> want(11);
+  std::iota(want.begin(), want.end(), 40);
+  EXPECT_EQ(listener.curves[0], want) << "a 10-pixel line has 11 points";
+  ASSERT_FALSE(listener.values.empty());
+  EXPECT_FLOAT_EQ(listener.values.back()[0], 1.0f) << "its length in millimetres";
+  EXPECT_EQ(listener.complete, 1);
+}
+
+// Over the edge between two grey levels the counts fall into two bins that
+// add up to the pixels inside; one grey level fills one bin.
+TEST_F(GreyLevelCalipers, TheHistogramEllipseCountsTheGreyLevelsInsideIt) {
+  Install([](int32_t x, int32_t) { return x < 100 ? 60 : 180; });
+  auto ruler = Ruler(59);
+  ASSERT_NE(ruler, nullptr);
+  Place(*ruler, {{70, 75}, {130, 75}, {130, 75}});
+  ASSERT_TRUE(ruler->IsFinished());
+  ASSERT_EQ(listener.meanings, (std::vector<int32_t>{12}));
+  const std::vector<int32_t>& counts = listener.curves[0];
+  ASSERT_EQ(counts.size(), 256u);
+  const int32_t n = std::accumulate(counts.begin(), counts.end(), 0);
+  EXPECT_EQ(n, counts[60] + counts[180]) << "no other grey level";
+  EXPECT_NEAR(n, M_PI * 30 * 30, 0.05 * M_PI * 30 * 30) << "about the circle's pixels";
+  EXPECT_NEAR(counts[60], counts[180], 0.05 * n) << "half on each side";
+
+  listener.curves.clear();
+  listener.meanings.clear();
+  Install([](int32_t, int32_t) { return 97; });
+  auto flat = Ruler(59);
+  Place(*flat, {{70, 75}, {130, 75}, {130, 75}});
+  ASSERT_EQ(listener.curves.size(), 1u);
+  EXPECT_EQ(listener.curves[0][97], std::accumulate(listener.curves[0].begin(), listener.curves[0].end(), 0));
+}
+
+// B Hist's Trace tool: the outline traced by hand, joined to its start,
+// counts the pixels it encloses.
+TEST_F(GreyLevelCalipers, TheHistogramTraceCountsTheGreyLevelsInsideItsOutline) {
+  Install([](int32_t x, int32_t) { return x < 100 ? 60 : 180; });
+  auto ruler = Ruler(58);
+  ASSERT_NE(ruler, nullptr);
+  EXPECT_STREQ(ruler->GetClassName(), "HRulerHistTrace");
+  ruler->MoveTo(60, 50);
+  ruler->SetPoint(60, 50);
+  for (int32_t x = 62; x <= 140; x += 2) ruler->MoveTo(x, 50);
+  for (int32_t y = 52; y <= 100; y += 2) ruler->MoveTo(140, y);
+  for (int32_t x = 138; x >= 60; x -= 2) ruler->MoveTo(x, 100);
+  for (int32_t y = 98; y >= 56; y -= 2) ruler->MoveTo(60, y);
+  ruler->SetPoint(60, 56);
+  ASSERT_TRUE(ruler->IsFinished());
+  ASSERT_EQ(listener.meanings, (std::vector<int32_t>{12}));
+  const std::vector<int32_t>& counts = listener.curves[0];
+  const int32_t n = std::accumulate(counts.begin(), counts.end(), 0);
+  EXPECT_EQ(n, counts[60] + counts[180]);
+  EXPECT_NEAR(n, 81 * 51, 0.05 * 81 * 51) << "the square's pixels";
+  EXPECT_NEAR(counts[60], counts[180], 0.05 * n);
+}
+
+// The axes of the histogram ellipse come in the order they were drawn.
+TEST_F(GreyLevelCalipers, TheHistogramEllipsesAxesKeepTheirOrder) {
+  Install([](int32_t, int32_t) { return 10; });
+  HRulerRequest r;
+  r.methodCode = 59;
+  r.meanings = {7, 8};
+  r.listener = &listener;
+  std::unique_ptr<HRuler> ruler(CreateCaliperRuler(screen, &frozen, r));
+  Place(*ruler, {{80, 75}, {130, 75}});
+  ruler->MoveTo(130, 100);  // narrows the width to 50 pixels across
+  std::vector<HRulerValue> set;
+  ruler->FillResults(set);
+  ASSERT_EQ(set.size(), 2u);
+  EXPECT_NEAR(set[0].value, 5.0f, 1e-4f) << "the 50-pixel fixed axis";
+  EXPECT_LT(set[1].value, set[0].value);
+}
+
+TEST_F(GreyLevelCalipers, ALiveImageOrNoFrameGivesNoGrey) {
+  frozen.frozen = false;
+  auto live = Ruler(62);
+  live->SetPoint(40, 30);
+  EXPECT_FALSE(live->IsStarted()) << "[Set] is refused on a live image";
+  frozen.frozen = true;
+  auto lost = Ruler(62);
+  Place(*lost, {{40, 30}, {44, 30}});
+  ASSERT_EQ(listener.curves.size(), 1u);
+  EXPECT_EQ(listener.curves[0], std::vector<int32_t>(5, -1)) << "no frame lent";
+  auto empty = Ruler(59);
+  Place(*empty, {{70, 75}, {130, 75}, {130, 75}});
+  ASSERT_EQ(listener.curves.size(), 2u);
+  EXPECT_EQ(std::accumulate(listener.curves[1].begin(), listener.curves[1].end(), 0), 0) << "nothing counted";
+}
+
+}  // namespace

@@ -1,0 +1,151 @@
+// The charts of the curve measurements on a headless desktop: the group
+// makes, updates and closes them from the records published as mail 3433,
+// their statistics against Python's, the compression of a long curve to the
+// chart's width and the chart's picture.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "WidgetHarness.h"
+#include "support/RunProgram.h"
+#include "zivudid/component/measure/HMeasResultGroup.h"
+#include "zivudid/component/measure/HMeasValue.h"
+#include "zivudid/component/measure/results/HGraphResultWindow.h"
+
+namespace {
+
+HMeasGraphResultGroup Record(int32_t id, int32_t type, const std::vector<int32_t>& curve, int16_t place,
+                             int16_t show = 1) {
+  HMeasGraphResultGroup r;
+  r.measurementId = id;
+  r.graphType = type;
+  if (!curve.empty()) r.value = std::make_unique<HIntArrayMeasValue>(static_cast<int32_t>(curve.size()), curve.data());
+  r.place = place;
+  r.show = show;
+  return r;
+}
+
+std::vector<std::string> Values(const HGraphResultWindowBase& chart) {
+  std::vector<std::string> out;
+  for (const auto& row : chart.LabelRows()) out.push_back(row.second);
+  return out;
+}
+
+class GraphResultWindowTest : public WidgetHarness {
+ protected:
+  GraphResultWindowTest() {
+    graphs = new HGraphResultWindow(SystemLayer(), GRAPH_RESULT_WINDOW_ID, 0, 0);
+    graphs->Show();
+  }
+  ~GraphResultWindowTest() override { delete graphs; }
+  void Publish(const HMeasGraphResultGroup& r) {
+    HObject sender;
+    sender.PublishMail(MEAS_MAIL_GRAPH_RESULT, 0, reinterpret_cast<intptr_t>(&r));
+  }
+  HGraphResultWindow* graphs;
+};
+
+// Python's statistics of a histogram: N, mean, peak share, standard deviation.
+TEST_F(GraphResultWindowTest, AHistogramsStatisticsAreN_MeanPeakShareAndSd) {
+  std::vector<int32_t> bins(256);
+  for (int32_t i = 0; i < 256; ++i) bins[static_cast<size_t>(i)] = (i * 37) % 11 + (i > 100 && i < 140 ? 40 : 0);
+  Publish(Record(3, HMeasGraphResultGroup::kHistogram, bins, 1));
+  auto* chart = dynamic_cast<HHistGraphWindow*>(graphs->Chart(0));
+  ASSERT_NE(chart, nullptr);
+  const ProgramResult py = RunProgram(
+      {"python3", "-c",
+       "c=[(i*37)%11+(40 if 100<i<140 else 0) for i in range(256)];n=sum(c);m=sum(i*x for i,x in enumerate(c))/n;"
+       "v=sum(i*i*x for i,x in enumerate(c))/n-m*m;print(f'{n} {m:.1f} {max(c)/n*100:.0f}% {v**0.5:.1f}')"});
+  ASSERT_EQ(py.status, 0) << py.out;
+  const std::vector<std::string> v = Values(*chart);
+  EXPECT_EQ(v[1] + " " + v[2] + " " + v[3] + " " + v[4] + "\n", py.out);
+  EXPECT_EQ(v[0], "1") << "chart 1";
+  EXPECT_EQ(chart->SampleCount(), 230) << "256 bins on 230 pixels";
+  EXPECT_EQ(chart->GetX(), 200);
+  EXPECT_EQ(chart->GetY(), 70);
+
+  // One non-empty bin k of count c: N = c, M = k, all of it the peak, no spread.
+  std::vector<int32_t> one(256, 0);
+  one[77] = 640;
+  Publish(Record(3, HMeasGraphResultGroup::kHistogram, one, 1));
+  EXPECT_EQ(graphs->Chart(0), chart) << "the same measurement updates its chart";
+  EXPECT_EQ(Values(*chart), (std::vector<std::string>{"1", "640", "77.0", "100%", "0.0"}));
+  // Nothing counted: no statistics to show.
+  Publish(Record(3, HMeasGraphResultGroup::kHistogram, std::vector<int32_t>(256, 0), 1));
+  EXPECT_EQ(Values(*chart), (std::vector<std::string>{"1", "0", "", "", ""}));
+}
+
+TEST_F(GraphResultWindowTest, AProfilesCurveIsCompressedToTheChartsWidthUpToItsLastSample) {
+  std::vector<int32_t> line(512, 200);
+  line.back() = 255;
+  Publish(Record(4, HMeasGraphResultGroup::kProfile, line, 2));
+  auto* chart = dynamic_cast<HProfileGraphWindow*>(graphs->Chart(1));
+  ASSERT_NE(chart, nullptr);
+  EXPECT_EQ(graphs->Chart(0), nullptr);
+  EXPECT_EQ(chart->GetX(), 500) << "place 2";
+  EXPECT_EQ(Values(*chart), (std::vector<std::string>{"2", "255", "200", "200.1", "2.4"}));
+  ASSERT_EQ(chart->SampleCount(), 230);
+  const int32_t level = 200 * 77 / 255;  // 200 of 255 on 80 - 3 rows
+  for (int32_t i = 0; i < 229; ++i) ASSERT_EQ(chart->Samples()[static_cast<size_t>(i)], level) << i;
+  EXPECT_GT(chart->Samples()[229], level) << "the last point ends at the last sample";
+  // A curve longer than the buffer is cut at 1024 samples.
+  Publish(Record(4, HMeasGraphResultGroup::kProfile, std::vector<int32_t>(1500, 9), 2));
+  EXPECT_EQ(Values(*chart)[1], "9");
+}
+
+// A close record for a measurement with no chart changes nothing, not even
+// the remembered record of its place; one for its chart closes it; a record
+// of a third place or of another kind opens nothing.
+TEST_F(GraphResultWindowTest, RecordsOpenReplaceAndCloseChartsOfTheirPlace) {
+  Publish(Record(1, HMeasGraphResultGroup::kHistogram, {0, 5, 5}, 1));
+  ASSERT_NE(graphs->Chart(0), nullptr);
+  Publish(Record(9, HMeasGraphResultGroup::kHistogram, {}, 1, 0));
+  ASSERT_NE(graphs->Chart(0), nullptr);
+  EXPECT_EQ(graphs->Remembered(0).measurementId, 1);
+  Publish(Record(2, HMeasGraphResultGroup::kProfile, {10, 20}, 1));
+  auto* replaced = dynamic_cast<HProfileGraphWindow*>(graphs->Chart(0));
+  ASSERT_NE(replaced, nullptr) << "another measurement's chart takes the place";
+  EXPECT_EQ(replaced->GetMeasurementId(), 2);
+  Publish(Record(2, HMeasGraphResultGroup::kProfile, {}, 1, 0));
+  EXPECT_EQ(graphs->Chart(0), nullptr);
+  Publish(Record(5, HMeasGraphResultGroup::kHistogram, {1}, 3));
+  Publish(Record(6, 18, {1}, 2));
+  EXPECT_EQ(graphs->Chart(0), nullptr);
+  EXPECT_EQ(graphs->Chart(1), nullptr);
+
+  // The remembered records are copies: the published value may go.
+  auto kept = std::make_unique<HMeasGraphResultGroup>(Record(7, HMeasGraphResultGroup::kHistogram, {3, 4}, 2));
+  Publish(*kept);
+  kept.reset();
+  std::vector<HMeasGraphResultGroup> results;
+  graphs->CollectResults(results);
+  ASSERT_EQ(results.size(), 2u);
+  EXPECT_EQ(results[0].place, 1);
+  ASSERT_NE(results[1].value, nullptr);
+  EXPECT_EQ(results[1].value->GetCount(), 2);
+  graphs->CloseCharts();
+  EXPECT_EQ(graphs->Chart(1), nullptr);
+}
+
+// The chart's picture: its background colour, the axes, one bar a bin and
+// the texts beside them.
+TEST_F(GraphResultWindowTest, TheChartsDrawTheirCurvesAxesAndTexts) {
+  graphs->SetChartColour(0x203040);
+  std::vector<int32_t> bins(256, 0);
+  for (int32_t i = 60; i < 160; ++i) bins[static_cast<size_t>(i)] = 100 - std::abs(110 - i);
+  Publish(Record(1, HMeasGraphResultGroup::kHistogram, bins, 1));
+  std::vector<int32_t> line(300);
+  for (int32_t i = 0; i < 300; ++i) line[static_cast<size_t>(i)] = 40 + (i * 7) % 180;
+  Publish(Record(2, HMeasGraphResultGroup::kProfile, line, 2));
+  const std::vector<uint32_t> chart = Capture(HRect(200, 70, 430, 150));
+  EXPECT_EQ(chart[5], 0x203040u) << "the background";
+  EXPECT_EQ(chart[77 * 230 + 0], 0xC8C8C8u) << "the axis";
+  const int32_t peakX = static_cast<int32_t>((110 * 230 / 256) * (227.0 / 230) + 3 + 0.5);
+  EXPECT_EQ(chart[76 * 230 + static_cast<size_t>(peakX)], 0xFAFAFAu) << "the highest bar";
+  ExpectGolden("graph_result_windows.png", HRect(200, 70, 730, 150));
+}
+
+}  // namespace

@@ -1,0 +1,62 @@
+#pragma once
+// The rulers that read the frozen image itself: the grey-level histogram
+// inside an ellipse and the grey-level profile along a line. The frame is
+// borrowed from the imaging side for the count and given back at once.
+#include <cstdint>
+#include <vector>
+
+#include "zivudid/component/measure/calipers/HRuler.h"
+
+class HShape;
+
+// The frozen display frame as the imaging side lends it; empty when none.
+class HFrozenImageView {
+ public:
+  bool Lend();
+  void Return();
+  bool IsEmpty() const { return m_pixels.empty(); }
+  // -1 with nothing borrowed, 0 outside the frame, else the pixel's grey.
+  int32_t GreyAt(int32_t x, int32_t y) const;
+
+ private:
+  std::vector<uint32_t> m_pixels;
+  int32_t m_width = 0, m_height = 0;
+};
+
+// The grey levels of the line's raster points, in drawing order.
+std::vector<int32_t> SampleGreyAlong(const HFrozenImageView& view, HLine line);
+// The 256 grey-level counts of the pixels of the shape's fill spans; a pixel
+// outside the frame counts as black, and nothing counts with none borrowed.
+std::vector<int32_t> CountGreyHistogram(const HFrozenImageView& view, HShape& shape);
+
+// The ellipse whose inside is counted by grey level; its axes are reported
+// in the order drawn.
+class HRulerHistEllipse : public HRulerEllipse {
+ public:
+  HRulerHistEllipse(HObject* parent, HRulerView* view, const HRulerRequest& request);
+  const char* GetClassName() const override { return "HRulerHistEllipse"; }
+  // A live image cannot be counted.
+  bool AcceptsSet() override { return !View() || View()->IsImageFrozen(); }
+  void FillResults(std::vector<HRulerValue>& set) override;
+  void FillFinalResults(std::vector<HRulerValue>& set) override;
+};
+
+// The closed outline traced by hand whose inside is counted by grey level.
+class HRulerHistTrace : public HRulerTrace {
+ public:
+  HRulerHistTrace(HObject* parent, HRulerView* view, const HRulerRequest& request);
+  const char* GetClassName() const override { return "HRulerHistTrace"; }
+  bool AcceptsSet() override { return !View() || View()->IsImageFrozen(); }
+  void FillFinalResults(std::vector<HRulerValue>& set) override;
+};
+
+// The line whose grey levels are read; its length shows only once drawn.
+class HRulerProfileLine : public HRulerLine {
+ public:
+  HRulerProfileLine(HObject* parent, HRulerView* view, const HRulerRequest& request);
+  const char* GetClassName() const override { return "HRulerProfileLine"; }
+  bool AcceptsSet() override { return !View() || View()->IsImageFrozen(); }
+  void OnShapeChanged() override {}
+  void FillResults(std::vector<HRulerValue>& set) override;
+  void FillFinalResults(std::vector<HRulerValue>& set) override;
+};
