@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -404,6 +405,75 @@ TEST_F(ReportWithStill, AnObValueWrittenIntoTheExamPrintsWithItsGestationalAge) 
   EXPECT_NE(text.find("HD (Fetus=A) EDD"), std::string::npos) << text;
   // 6*HD + 3*BD.
   EXPECT_TRUE(std::regex_search(text, std::regex("\nHD/BD +15.00 +cm\n"))) << text;
+}
+
+// The age a report prints follows the user's GA table as the OB table store
+// holds it now: a row changed in the store changes the next printout, and a
+// removed GA part leaves the value without an age, with no restart between.
+TEST_F(ReportWithStill, ACustomGaTableChangedInTheObTableStoreDatesTheNextPrintout) {
+  constexpr int32_t kDogHD = 108947;
+  HPatientRecord record;
+  record.basic->TAG_PatientID = "DOG-TABLE";
+  record.basic->TAG_AnimalSpecies = 0;
+  MessageBoxes boxes;
+  ASSERT_TRUE(patients->EndExam(&boxes, EXAM_OP_END_QUIET));
+  ASSERT_TRUE(patients->NewExam(&record, &boxes, nullptr, EXAM_OP_NEW));
+  HCustomObTable table;
+  table.itemId = kDogHD;
+  table.tableId = kFirstUserObTableId + 5;
+  std::snprintf(table.name, sizeof table.name, "Site HD");
+  table.gaHeader.valueUnit = 3001;
+  table.gaHeader.minValue = 1.0f;
+  table.gaHeader.maxValue = 3.0f;
+  table.gaHeader.rowCount = 3;
+  table.gaHeader.tableId = table.tableId;
+  table.gaHeader.itemId = kDogHD;
+  table.gaRows = {{1.0f, 0, 30, 0}, {2.0f, 0, 40, 0}, {3.0f, 0, 60, 0}};
+  auto edit = [&](uint16_t kind, const void* data) {
+    driver->SendMail(OB_TABLE_STORE_ID, OB_MAIL_EDIT_TABLE, kind, reinterpret_cast<intptr_t>(data));
+  };
+  edit(OB_EDIT_ADD, &table);
+  // The exam dates fetus A's head by the site's table, as an exam mode
+  // that selects it sets the exam up.
+  HDBMeasManage* meas = patients->GetMeasDatabase();
+  ASSERT_NE(meas, nullptr);
+  HMeasQualifier fetus;
+  fetus.SetFetus(1);
+  HMeasResultRecord author;
+  author.category = 10;
+  author.dataId = kDogHD;
+  author.qualifier = fetus.GetText();
+  author.resultNo = MEAS_RESULT_SETTING;
+  author.store = true;
+  HResultDataItem entry;
+  entry.dataItemId = MEAS_SLOT_GA_AUTHOR;
+  entry.unit = 13000;
+  entry.dataType = MEAS_TYPE_INT;
+  entry.valid = 2;
+  entry.integer = table.tableId;
+  entry.number = static_cast<float>(table.tableId);
+  author.items.push_back(entry);
+  ASSERT_TRUE(meas->WriteRow(author, false));
+  ASSERT_TRUE(WriteFetusValue(meas, kDogHD, 2.0f, 3001));
+  auto printedAge = [&] {
+    std::string text;
+    PrintWithCtrlR(text);
+    const size_t at = text.find("HD (Fetus=A) GA");
+    return at == std::string::npos ? std::string("none") : text.substr(at, text.find('\n', at) - at);
+  };
+  const std::string first = printedAge();
+  if (!ProgramAvailable("pdftotext")) GTEST_SKIP() << "poppler-utils is not installed";
+  // A failed check ends the test: the driver cancels every later dialog.
+  ASSERT_TRUE(std::regex_search(first, std::regex("GA +40 +Day( |$)"))) << first;
+  table.gaRows[1].gaDays = 44;
+  edit(OB_EDIT_CHANGE, &table);
+  const std::string changed = printedAge();
+  ASSERT_TRUE(std::regex_search(changed, std::regex("GA +44 +Day( |$)"))) << changed;
+  HObTablePartRemoval removal;
+  removal.tableId = static_cast<int16_t>(table.tableId);
+  removal.part = 1;
+  edit(OB_EDIT_REMOVE_PART, &removal);
+  EXPECT_EQ(printedAge(), "none");
 }
 
 // A dog's exam in the OB exam mode, values stored out of the studies' order
