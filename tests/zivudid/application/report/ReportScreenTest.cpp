@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -26,6 +25,7 @@
 #include "support/PdfFonts.h"
 #include "support/PrivateCupsd.h"
 #include "support/RunProgram.h"
+#include "support/UserGaTable.h"
 #include "zivudid/peripheral/OpticalDiscFunc/DiscFixture.h"
 #include "zivudid/peripheral/OpticalDiscFunc/HBurnMng.h"
 #include "zivudid/peripheral/file/HFile.h"
@@ -418,42 +418,14 @@ TEST_F(ReportWithStill, ACustomGaTableChangedInTheObTableStoreDatesTheNextPrinto
   MessageBoxes boxes;
   ASSERT_TRUE(patients->EndExam(&boxes, EXAM_OP_END_QUIET));
   ASSERT_TRUE(patients->NewExam(&record, &boxes, nullptr, EXAM_OP_NEW));
-  HCustomObTable table;
-  table.itemId = kDogHD;
-  table.tableId = kFirstUserObTableId + 5;
-  std::snprintf(table.name, sizeof table.name, "Site HD");
-  table.gaHeader.valueUnit = 3001;
-  table.gaHeader.minValue = 1.0f;
-  table.gaHeader.maxValue = 3.0f;
-  table.gaHeader.rowCount = 3;
-  table.gaHeader.tableId = table.tableId;
-  table.gaHeader.itemId = kDogHD;
-  table.gaRows = {{1.0f, 0, 30, 0}, {2.0f, 0, 40, 0}, {3.0f, 0, 60, 0}};
+  HCustomObTable table = SiteGaTable(kDogHD, kFirstUserObTableId + 5);
   auto edit = [&](uint16_t kind, const void* data) {
     driver->SendMail(OB_TABLE_STORE_ID, OB_MAIL_EDIT_TABLE, kind, reinterpret_cast<intptr_t>(data));
   };
   edit(OB_EDIT_ADD, &table);
-  // The exam dates fetus A's head by the site's table, as an exam mode
-  // that selects it sets the exam up.
   HDBMeasManage* meas = patients->GetMeasDatabase();
   ASSERT_NE(meas, nullptr);
-  HMeasQualifier fetus;
-  fetus.SetFetus(1);
-  HMeasResultRecord author;
-  author.category = 10;
-  author.dataId = kDogHD;
-  author.qualifier = fetus.GetText();
-  author.resultNo = MEAS_RESULT_SETTING;
-  author.store = true;
-  HResultDataItem entry;
-  entry.dataItemId = MEAS_SLOT_GA_AUTHOR;
-  entry.unit = 13000;
-  entry.dataType = MEAS_TYPE_INT;
-  entry.valid = 2;
-  entry.integer = table.tableId;
-  entry.number = static_cast<float>(table.tableId);
-  author.items.push_back(entry);
-  ASSERT_TRUE(meas->WriteRow(author, false));
+  ASSERT_TRUE(ChooseGaAuthor(*meas, kDogHD, 1, table.tableId));
   ASSERT_TRUE(WriteFetusValue(meas, kDogHD, 2.0f, 3001));
   auto printedAge = [&] {
     std::string text;
