@@ -29,19 +29,5 @@ inline HCustomObTable SiteGaTable(int32_t item, int32_t tableId) {
 inline bool ChooseGaAuthor(HDBMeasManage& db, int32_t item, int32_t fetusNumber, int32_t author) {
   HMeasQualifier fetus;
   fetus.SetFetus(fetusNumber);
-  HMeasResultRecord record;
-  record.category = 10;
-  record.dataId = item;
-  record.qualifier = fetus.GetText();
-  record.resultNo = MEAS_RESULT_SETTING;
-  record.store = true;
-  HResultDataItem entry;
-  entry.dataItemId = MEAS_SLOT_GA_AUTHOR;
-  entry.unit = 13000;
-  entry.dataType = MEAS_TYPE_INT;
-  entry.valid = 2;
-  entry.integer = author;
-  entry.number = static_cast<float>(author);
-  record.items.push_back(entry);
-  return db.WriteRow(record, false);
+  return db.WriteSettingValue(10, item, fetus.GetText(), MEAS_SLOT_GA_AUTHOR, author);
 }

@@ -270,6 +270,15 @@ class ReportWithStill : public ReportScreenTest {
     if (!ProgramAvailable("pdftotext")) return;
     for (const std::string& page : PrintedPages()) text += page;
   }
+  // A dog's exam under the id, the one in progress ended first.
+  void NewDogExam(const char* id) {
+    HPatientRecord record;
+    record.basic->TAG_PatientID = id;
+    record.basic->TAG_AnimalSpecies = 0;
+    MessageBoxes boxes;
+    ASSERT_TRUE(patients->EndExam(&boxes, EXAM_OP_END_QUIET));
+    ASSERT_TRUE(patients->NewExam(&record, &boxes, nullptr, EXAM_OP_NEW));
+  }
   // The Info key registers an animal; the user's steps run in the dialog.
   void Register(std::vector<InDialog::Step> steps) {
     InDialog user(app, std::move(steps));
@@ -382,12 +391,7 @@ TEST_F(ReportWithStill, CtrlRPrintsValueRowsUnderTheirDefinitionsNames) {
 // Head and body diameters measured as the calipers keep them give the
 // composite HD/BD, printed with its value.
 TEST_F(ReportWithStill, AnObValueWrittenIntoTheExamPrintsWithItsGestationalAge) {
-  HPatientRecord record;
-  record.basic->TAG_PatientID = "DOG-HD";
-  record.basic->TAG_AnimalSpecies = 0;
-  MessageBoxes boxes;
-  ASSERT_TRUE(patients->EndExam(&boxes, EXAM_OP_END_QUIET));
-  ASSERT_TRUE(patients->NewExam(&record, &boxes, nullptr, EXAM_OP_NEW));
+  ASSERT_NO_FATAL_FAILURE(NewDogExam("DOG-HD"));
   HDBMeasManage* meas = patients->GetMeasDatabase();
   ASSERT_NE(meas, nullptr);
   ASSERT_TRUE(WriteFetusValue(meas, 108947, 2.0f, 3001));
@@ -412,12 +416,7 @@ TEST_F(ReportWithStill, AnObValueWrittenIntoTheExamPrintsWithItsGestationalAge) 
 // removed GA part leaves the value without an age, with no restart between.
 TEST_F(ReportWithStill, ACustomGaTableChangedInTheObTableStoreDatesTheNextPrintout) {
   constexpr int32_t kDogHD = 108947;
-  HPatientRecord record;
-  record.basic->TAG_PatientID = "DOG-TABLE";
-  record.basic->TAG_AnimalSpecies = 0;
-  MessageBoxes boxes;
-  ASSERT_TRUE(patients->EndExam(&boxes, EXAM_OP_END_QUIET));
-  ASSERT_TRUE(patients->NewExam(&record, &boxes, nullptr, EXAM_OP_NEW));
+  ASSERT_NO_FATAL_FAILURE(NewDogExam("DOG-TABLE"));
   HCustomObTable table = SiteGaTable(kDogHD, kFirstUserObTableId + 5);
   auto edit = [&](uint16_t kind, const void* data) {
     driver->SendMail(OB_TABLE_STORE_ID, OB_MAIL_EDIT_TABLE, kind, reinterpret_cast<intptr_t>(data));
