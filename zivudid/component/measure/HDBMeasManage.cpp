@@ -599,23 +599,7 @@ void HDBMeasManage::RefreshExam(bool) {
   const bool changed = m_changed;
   const HObMeasStudyDef ob;
   auto write = [&](int32_t id, int32_t slot, int32_t value) {
-    for (int32_t fetus = 1; fetus <= 15; ++fetus) {
-      HMeasResultRecord record;
-      record.category = category;
-      record.dataId = id;
-      record.qualifier = FetusQualifier(fetus);
-      record.resultNo = MEAS_RESULT_SETTING;
-      record.store = true;
-      HResultDataItem entry;
-      entry.dataItemId = slot;
-      entry.unit = 13000;
-      entry.dataType = MEAS_TYPE_INT;
-      entry.valid = 2;
-      entry.integer = value;
-      entry.number = static_cast<float>(value);
-      record.items.push_back(entry);
-      WriteRow(record, false);
-    }
+    for (int32_t fetus = 1; fetus <= 15; ++fetus) WriteSettingValue(category, id, FetusQualifier(fetus), slot, value);
   };
   // The item's species table or the age formula the presets select; the
   // formula items also carry their second formula, chosen or not.
@@ -629,6 +613,25 @@ void HDBMeasManage::RefreshExam(bool) {
   // The formula items compute with the authors the exam now holds.
   for (const auto& [id, author] : authors) SelectObAuthor(author, id, IsItemEnabledInPreset(id));
   m_changed = changed;
+}
+
+bool HDBMeasManage::WriteSettingValue(int32_t category, int32_t id, const std::string& qualifier, int32_t slot,
+                                      int32_t value) {
+  HMeasResultRecord record;
+  record.category = category;
+  record.dataId = id;
+  record.qualifier = qualifier;
+  record.resultNo = MEAS_RESULT_SETTING;
+  record.store = true;
+  HResultDataItem entry;
+  entry.dataItemId = slot;
+  entry.unit = 13000;
+  entry.dataType = MEAS_TYPE_INT;
+  entry.valid = 2;
+  entry.integer = value;
+  entry.number = static_cast<float>(value);
+  record.items.push_back(entry);
+  return WriteRow(record, false);
 }
 
 void HDBMeasManage::LoadObAuthorSelections() {

@@ -195,6 +195,9 @@ class HDBMeasManage : public HDataBase {
   // table of each item for fetus 1 to 15, and the author of each formula
   // item, which the item then computes with.
   void RefreshExam(bool notify);
+  // One settings row (result -3) of an item and qualifier holding an
+  // integer in a slot: a table or author the item computes with.
+  bool WriteSettingValue(int32_t category, int32_t id, const std::string& qualifier, int32_t slot, int32_t value);
   void EnsureSettingsRows();
   bool DeleteItemsById(std::vector<int32_t> ids);
   bool RenameItemByGuid(const std::string& guid, int32_t newId);

@@ -25,6 +25,7 @@
 #include "support/PdfFonts.h"
 #include "support/PrivateCupsd.h"
 #include "support/RunProgram.h"
+#include "support/UserGaTable.h"
 #include "zivudid/peripheral/OpticalDiscFunc/DiscFixture.h"
 #include "zivudid/peripheral/OpticalDiscFunc/HBurnMng.h"
 #include "zivudid/peripheral/file/HFile.h"
@@ -270,6 +271,15 @@ class ReportWithStill : public ReportScreenTest {
     if (!ProgramAvailable("pdftotext")) return;
     for (const std::string& page : PrintedPages()) text += page;
   }
+  // A dog's exam under the id, the one in progress ended first.
+  void NewDogExam(const char* id) {
+    HPatientRecord record;
+    record.basic->TAG_PatientID = id;
+    record.basic->TAG_AnimalSpecies = 0;
+    MessageBoxes boxes;
+    ASSERT_TRUE(patients->EndExam(&boxes, EXAM_OP_END_QUIET));
+    ASSERT_TRUE(patients->NewExam(&record, &boxes, nullptr, EXAM_OP_NEW));
+  }
   // The Info key registers an animal; the user's steps run in the dialog.
   void Register(std::vector<InDialog::Step> steps) {
     InDialog user(app, std::move(steps));
@@ -382,12 +392,7 @@ TEST_F(ReportWithStill, CtrlRPrintsValueRowsUnderTheirDefinitionsNames) {
 // Head and body diameters measured as the calipers keep them give the
 // composite HD/BD, printed with its value.
 TEST_F(ReportWithStill, AnObValueWrittenIntoTheExamPrintsWithItsGestationalAge) {
-  HPatientRecord record;
-  record.basic->TAG_PatientID = "DOG-HD";
-  record.basic->TAG_AnimalSpecies = 0;
-  MessageBoxes boxes;
-  ASSERT_TRUE(patients->EndExam(&boxes, EXAM_OP_END_QUIET));
-  ASSERT_TRUE(patients->NewExam(&record, &boxes, nullptr, EXAM_OP_NEW));
+  ASSERT_NO_FATAL_FAILURE(NewDogExam("DOG-HD"));
   HDBMeasManage* meas = patients->GetMeasDatabase();
   ASSERT_NE(meas, nullptr);
   ASSERT_TRUE(WriteFetusValue(meas, 108947, 2.0f, 3001));
@@ -405,6 +410,42 @@ TEST_F(ReportWithStill, AnObValueWrittenIntoTheExamPrintsWithItsGestationalAge) 
   EXPECT_NE(text.find("HD (Fetus=A) EDD"), std::string::npos) << text;
   // 6*HD + 3*BD.
   EXPECT_TRUE(std::regex_search(text, std::regex("\nHD/BD +15.00 +cm\n"))) << text;
+}
+
+// The age a report prints follows the user's GA table as the OB table store
+// holds it now: a row changed in the store changes the next printout, and a
+// removed GA part leaves the value without an age, with no restart between.
+TEST_F(ReportWithStill, ACustomGaTableChangedInTheObTableStoreDatesTheNextPrintout) {
+  constexpr int32_t kDogHD = 108947;
+  ASSERT_NO_FATAL_FAILURE(NewDogExam("DOG-TABLE"));
+  HCustomObTable table = SiteGaTable(kDogHD, kFirstUserObTableId + 5);
+  auto edit = [&](uint16_t kind, const void* data) {
+    driver->SendMail(OB_TABLE_STORE_ID, OB_MAIL_EDIT_TABLE, kind, reinterpret_cast<intptr_t>(data));
+  };
+  edit(OB_EDIT_ADD, &table);
+  HDBMeasManage* meas = patients->GetMeasDatabase();
+  ASSERT_NE(meas, nullptr);
+  ASSERT_TRUE(ChooseGaAuthor(*meas, kDogHD, 1, table.tableId));
+  ASSERT_TRUE(WriteFetusValue(meas, kDogHD, 2.0f, 3001));
+  auto printedAge = [&] {
+    std::string text;
+    PrintWithCtrlR(text);
+    const size_t at = text.find("HD (Fetus=A) GA");
+    return at == std::string::npos ? std::string("none") : text.substr(at, text.find('\n', at) - at);
+  };
+  const std::string first = printedAge();
+  if (!ProgramAvailable("pdftotext")) GTEST_SKIP() << "poppler-utils is not installed";
+  // A failed check ends the test: the driver cancels every later dialog.
+  ASSERT_TRUE(std::regex_search(first, std::regex("GA +40 +Day( |$)"))) << first;
+  table.gaRows[1].gaDays = 44;
+  edit(OB_EDIT_CHANGE, &table);
+  const std::string changed = printedAge();
+  ASSERT_TRUE(std::regex_search(changed, std::regex("GA +44 +Day( |$)"))) << changed;
+  HObTablePartRemoval removal;
+  removal.tableId = static_cast<int16_t>(table.tableId);
+  removal.part = 1;
+  edit(OB_EDIT_REMOVE_PART, &removal);
+  EXPECT_EQ(printedAge(), "none");
 }
 
 // A dog's exam in the OB exam mode, values stored out of the studies' order

@@ -14,6 +14,7 @@
 #include "support/DogExamInfo.h"
 #include "support/ObAuthorRows.h"
 #include "support/RunProgram.h"
+#include "support/UserGaTable.h"
 #include "zivudid/component/measure/HDBInterface.h"
 #include "zivudid/component/measure/HDBMeasManage.h"
 #include "zivudid/component/measure/model/HGACalculator.h"
@@ -532,17 +533,7 @@ TEST_F(MeasDatabaseTest, TheAgeAnExamShowsFollowsTheObTableStoresEdits) {
   HPresetRootServer root(0x100, "D:\\T7\\Preset\\");
   new HGACalculator(&root, kGACalculatorId);
   new HObGAFGTablePreSvr(&root, OB_TABLE_STORE_ID, 2051, false);
-  HCustomObTable table;
-  table.itemId = kDogHD;
-  table.tableId = kFirstUserObTableId + 5;
-  std::snprintf(table.name, sizeof table.name, "Site HD");
-  table.gaHeader.valueUnit = kCm;
-  table.gaHeader.minValue = 1.0f;
-  table.gaHeader.maxValue = 3.0f;
-  table.gaHeader.rowCount = 3;
-  table.gaHeader.tableId = table.tableId;
-  table.gaHeader.itemId = kDogHD;
-  table.gaRows = {{1.0f, 0, 30, 0}, {2.0f, 0, 40, 0}, {3.0f, 0, 60, 0}};
+  HCustomObTable table = SiteGaTable(kDogHD, kFirstUserObTableId + 5);
   HObject editor;
   auto edit = [&](uint16_t kind, const void* data) {
     editor.SendMail(OB_TABLE_STORE_ID, OB_MAIL_EDIT_TABLE, kind, reinterpret_cast<intptr_t>(data));
@@ -553,21 +544,7 @@ TEST_F(MeasDatabaseTest, TheAgeAnExamShowsFollowsTheObTableStoresEdits) {
   HMeasQualifier fetus;
   fetus.SetFetus(1);
   // The exam mode's presets chose the site's table for the item.
-  HMeasResultRecord author;
-  author.category = 10;
-  author.dataId = kDogHD;
-  author.qualifier = fetus.GetText();
-  author.resultNo = MEAS_RESULT_SETTING;
-  author.store = true;
-  HResultDataItem entry;
-  entry.dataItemId = MEAS_SLOT_GA_AUTHOR;
-  entry.unit = 13000;
-  entry.dataType = MEAS_TYPE_INT;
-  entry.valid = 2;
-  entry.integer = table.tableId;
-  entry.number = static_cast<float>(table.tableId);
-  author.items.push_back(entry);
-  ASSERT_TRUE(db.WriteRow(author, false));
+  ASSERT_TRUE(ChooseGaAuthor(db, kDogHD, 1, table.tableId));
   {
     HDBInterface dbi(&db, -1);
     HDBFloatData hd;
