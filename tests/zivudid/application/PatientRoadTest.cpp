@@ -539,6 +539,24 @@ std::string RegionLine(const HUsRegion& r, const HRect& area) {
   return line;
 }
 
+// The settings' third save area (936 x 544 off the screen's corner) for
+// the saves while it lives; the exam settings outlive the program in this
+// process, so the area is put back.
+struct SmallSaveArea {
+  HRect area;
+  int32_t kept[4];
+  SmallSaveArea() {
+    int32_t* const capture = GetExamSettings().captureArea;
+    std::copy(capture, capture + 4, kept);
+    const int32_t x = HLayoutInfoFile::Instance().GetValue("IMAGE_SAVE_AREA_640_480_POSI_X");
+    const int32_t y = HLayoutInfoFile::Instance().GetValue("IMAGE_SAVE_AREA_640_480_POSI_Y");
+    area = HRect(x, y, x + 936, y + 544);
+    const int32_t chosen[4] = {area.left, area.top, area.right, area.bottom};
+    std::copy(chosen, chosen + 4, capture);
+  }
+  ~SmallSaveArea() { std::copy(kept, kept + 4, GetExamSettings().captureArea); }
+};
+
 // Python lines that print each ultrasound region of the data set `d`.
 constexpr const char* kPrintRegions =
     "for r in d.SequenceOfUltrasoundRegions:\n"
@@ -552,8 +570,9 @@ constexpr const char* kPrintRegions =
 // DICOM storage on save set, each F10 save reaches the server at once; with
 // the send at End Exam set, Ctrl+N sends the whole exam as one task. Each
 // still arrives as an Ultrasound Image that dciodvfy finds clean, with the
-// animal's non-ASCII name, the site and device as the presets give them and
-// the pixels of the saved screen area.
+// animal's non-ASCII name, the site and device as the presets give them,
+// the pixels of the saved screen area and the B image's calibration where
+// the picture lies in them.
 TEST_F(DicomRoad, SavesAndTheEndedExamReachDicomStorage) {
   if (!ProgramAvailable("storescp") || !ProgramAvailable("dciodvfy")) GTEST_SKIP() << "DCMTK or dicom3tools missing";
   const uint16_t port = nettest::FreePort();
@@ -564,6 +583,8 @@ TEST_F(DicomRoad, SavesAndTheEndedExamReachDicomStorage) {
   ASSERT_TRUE(peer.Ready());
   RunFor(1000);
   UseDefaultStorage(port);
+  // Saved off the screen's corner: the regions must move with the picture.
+  const SmallSaveArea smallArea;
   HObject asker;
   asker.SendMail(272, HPatientApp::kDicomStoreOnSaveMail, 4, 1);
   asker.SendMail(272, HPatientApp::kEndExamDicomSendMail, 4, 1);
@@ -640,6 +661,7 @@ TEST_F(DicomRoad, SavesAndTheEndedExamReachDicomStorage) {
     HRect area;
     ASSERT_TRUE(SaveAreaOfPicture(info.cover.width, info.cover.height, area))
         << info.cover.width << " x " << info.cover.height;
+    ASSERT_EQ(area, smallArea.area);
     ASSERT_GT(kept[0].deltaX, 0);
     const std::string line = RegionLine(kept[0], area);
     if (regions.empty()) regions = line;
@@ -920,17 +942,8 @@ TEST_F(DicomRoad, ASavedCineReachesDicomStorageAsTheProgramShowsIt) {
   if (!ProgramAvailable("storescp") || !ProgramAvailable("dciodvfy")) GTEST_SKIP() << "DCMTK or dicom3tools missing";
   const std::unique_ptr<nettest::Peer> peer = StartEndExamStorage();
   ASSERT_TRUE(peer);
-  // The exam settings outlive the program in this process: put back.
-  struct AreaGuard {
-    int32_t kept[4];
-    AreaGuard() { std::copy(GetExamSettings().captureArea, GetExamSettings().captureArea + 4, kept); }
-    ~AreaGuard() { std::copy(kept, kept + 4, GetExamSettings().captureArea); }
-  } areaGuard;
-  const int32_t x = HLayoutInfoFile::Instance().GetValue("IMAGE_SAVE_AREA_640_480_POSI_X");
-  const int32_t y = HLayoutInfoFile::Instance().GetValue("IMAGE_SAVE_AREA_640_480_POSI_Y");
-  ASSERT_GT(x + y, 0) << "a save area off the screen's corner shows the shift";
-  const int32_t chosen[4] = {x, y, x + 936, y + 544};
-  std::copy(chosen, chosen + 4, GetExamSettings().captureArea);
+  const SmallSaveArea smallArea;
+  ASSERT_GT(smallArea.area.left + smallArea.area.top, 0) << "a save area off the screen's corner shows the shift";
   // The sender outlives each program of this process: its earlier tasks go.
   HBackgroundDicomSender::GetInstance().ClearEndedTasks();
   HDicomExamObjects::SetCineReplayer(&ReplayWatchingTheHelpBar);
@@ -1016,7 +1029,7 @@ TEST_F(DicomRoad, ASavedCineReachesDicomStorageAsTheProgramShowsIt) {
   ASSERT_EQ(HOwnFile::ReadUsRegions(system, kept, kMaxUsRegions), 1) << "one B image on the screen";
   HRect area;
   ASSERT_TRUE(SaveAreaOfPicture(info.cover.width, info.cover.height, area));
-  ASSERT_EQ(area, HRect(chosen[0], chosen[1], chosen[2], chosen[3]));
+  ASSERT_EQ(area, smallArea.area);
   EXPECT_EQ(read.out, "1.2.840.10008.5.1.4.1.1.3.1 " + std::to_string(frames) + " " + frameTime + " " +
                           std::to_string(info.cover.width) + " " + std::to_string(info.cover.height) + " " +
                           std::to_string(frames) + "\n" + RegionLine(kept[0], area));
