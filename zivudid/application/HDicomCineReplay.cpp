@@ -101,6 +101,8 @@ bool ReplayCineForDicom(const std::string& path, HDicomCineFrames& cine) {
     cine.rate = static_cast<int32_t>(std::lround(1000.0 / player.GetFramePeriod()));
     cine.width = area.right - area.left;
     cine.height = area.bottom - area.top;
+    cine.originX = area.left;
+    cine.originY = area.top;
     bool fits = cine.rate >= 1 &&
                 HDicomExamObjects::CineFitsLimit(player.GetLast() - player.GetFirst() + 1, cine.width, cine.height);
     // Each frame is drawn when the player has moved to it.

@@ -45,6 +45,8 @@
 #include "zivudid/component/dicom/dicomapp/src/HDicomAppToolkit.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HBackgroundDicomSender.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomExamObjects.h"
+#include "zivudid/component/patient/HExamState.h"
+#include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/component/dicom/dicomapp/src/worklist/HDicomDetailDialog.h"
 #include "zivudid/component/dicom/dicomapp/src/worklist/HWorkListArchives.h"
 #include "zivudid/component/dicom/dicomapp/src/worklist/HWorkListDlg.h"
@@ -524,14 +526,37 @@ TEST_F(DicomRoad, TheListenerClosesOnlyForTheSwitchsPowerOffQuestionAndReopens) 
 }
 
 // A calibration as pydicom prints an ultrasound region (B: tissue, cm both
-// ways), with the still's screen area taken off its corners.
+// ways), with the still's screen area taken off its corners: where the
+// picture cuts the region, the region starts at the picture's edge and its
+// reference pixel stays on the same screen pixel.
 std::string RegionLine(const HUsRegion& r, const HRect& area) {
+  const int32_t left = std::max(r.minX - area.left, 0), top = std::max(r.minY - area.top, 0);
+  const int32_t right = std::min(r.maxX - area.left, area.right - area.left - 1);
+  const int32_t bottom = std::min(r.maxY - area.top, area.bottom - area.top - 1);
   char line[256];
-  std::snprintf(line, sizeof line, "1 1 1 %d %d %d %d 3 3 %.6f %.6f %d %d %.1f %.1f\n", r.minX - area.left,
-                r.minY - area.top, r.maxX - area.left, r.maxY - area.top, r.deltaX, r.deltaY, r.referenceX,
-                r.referenceY, r.referenceValueX, r.referenceValueY);
+  std::snprintf(line, sizeof line, "1 1 1 %d %d %d %d 3 3 %.6f %.6f %d %d %.1f %.1f\n", left, top, right, bottom,
+                r.deltaX, r.deltaY, r.referenceX - (left - (r.minX - area.left)),
+                r.referenceY - (top - (r.minY - area.top)), r.referenceValueX, r.referenceValueY);
   return line;
 }
+
+// The settings' third save area (936 x 544 off the screen's corner) for
+// the saves while it lives; the exam settings outlive the program in this
+// process, so the area is put back.
+struct SmallSaveArea {
+  HRect area;
+  int32_t kept[4];
+  SmallSaveArea() {
+    int32_t* const capture = GetExamSettings().captureArea;
+    std::copy(capture, capture + 4, kept);
+    const int32_t x = HLayoutInfoFile::Instance().GetValue("IMAGE_SAVE_AREA_640_480_POSI_X");
+    const int32_t y = HLayoutInfoFile::Instance().GetValue("IMAGE_SAVE_AREA_640_480_POSI_Y");
+    area = HRect(x, y, x + 936, y + 544);
+    const int32_t chosen[4] = {area.left, area.top, area.right, area.bottom};
+    std::copy(chosen, chosen + 4, capture);
+  }
+  ~SmallSaveArea() { std::copy(kept, kept + 4, GetExamSettings().captureArea); }
+};
 
 // Python lines that print each ultrasound region of the data set `d`.
 constexpr const char* kPrintRegions =
@@ -546,8 +571,9 @@ constexpr const char* kPrintRegions =
 // DICOM storage on save set, each F10 save reaches the server at once; with
 // the send at End Exam set, Ctrl+N sends the whole exam as one task. Each
 // still arrives as an Ultrasound Image that dciodvfy finds clean, with the
-// animal's non-ASCII name, the site and device as the presets give them and
-// the pixels of the saved screen area.
+// animal's non-ASCII name, the site and device as the presets give them,
+// the pixels of the saved screen area and the B image's calibration where
+// the picture lies in them.
 TEST_F(DicomRoad, SavesAndTheEndedExamReachDicomStorage) {
   if (!ProgramAvailable("storescp") || !ProgramAvailable("dciodvfy")) GTEST_SKIP() << "DCMTK or dicom3tools missing";
   const uint16_t port = nettest::FreePort();
@@ -558,6 +584,8 @@ TEST_F(DicomRoad, SavesAndTheEndedExamReachDicomStorage) {
   ASSERT_TRUE(peer.Ready());
   RunFor(1000);
   UseDefaultStorage(port);
+  // Saved off the screen's corner: the regions must move with the picture.
+  const SmallSaveArea smallArea;
   HObject asker;
   asker.SendMail(272, HPatientApp::kDicomStoreOnSaveMail, 4, 1);
   asker.SendMail(272, HPatientApp::kEndExamDicomSendMail, 4, 1);
@@ -569,9 +597,14 @@ TEST_F(DicomRoad, SavesAndTheEndedExamReachDicomStorage) {
   // The network presets outlive the program in this process: put back.
   struct StationGuard {
     std::string previous = HNetAdapterManager::GetInstance().StationName();
-    ~StationGuard() { HNetAdapterManager::GetInstance().SetStationName(previous); }
+    std::string location = HNetAdapterManager::GetInstance().StationLocation();
+    ~StationGuard() {
+      HNetAdapterManager::GetInstance().SetStationName(previous);
+      HNetAdapterManager::GetInstance().SetStationLocation(location);
+    }
   } station;
   HNetAdapterManager::GetInstance().SetStationName("SCANNER7");
+  HNetAdapterManager::GetInstance().SetStationLocation("Ward B");
   const auto* mac =
       reinterpret_cast<const uint8_t*>(asker.SendMail(INSTALL_PRESET_SERVER_ID, MAIL_INSTALL_HARDWARE_ADDRESS, 24, 0));
   ASSERT_NE(mac, nullptr);
@@ -629,6 +662,7 @@ TEST_F(DicomRoad, SavesAndTheEndedExamReachDicomStorage) {
     HRect area;
     ASSERT_TRUE(SaveAreaOfPicture(info.cover.width, info.cover.height, area))
         << info.cover.width << " x " << info.cover.height;
+    ASSERT_EQ(area, smallArea.area);
     ASSERT_GT(kept[0].deltaX, 0);
     const std::string line = RegionLine(kept[0], area);
     if (regions.empty()) regions = line;
@@ -662,6 +696,16 @@ TEST_F(DicomRoad, SavesAndTheEndedExamReachDicomStorage) {
     EXPECT_EQ(read.out.substr(uidEnd + 1), std::string("1.2.840.10008.5.1.4.1.1.6.1 M\xC3\xBCller VET-0061 US F ALTERED\n") +
                                                kConfigManufacturer + " | " + kProductModelName + " | " +
                                                kSystemSoftwareVersion + "\n" + device + "\n" + regions);
+    // DCMTK reads the same device and site texts, the department (the
+    // network page's location) among them.
+    const ProgramResult dump = RunProgram({"dcmdump", "+P", "0008,0070", "+P", "0008,0080", "+P", "0008,1010",
+                                           "+P", "0008,1040", "+P", "0008,1090", "+P", "0018,1000", e.path().string()});
+    std::string values;
+    for (size_t at = dump.out.find('['); at != std::string::npos; at = dump.out.find('[', at + 1))
+      values += dump.out.substr(at + 1, dump.out.find(']', at) - at - 1) + "|";
+    EXPECT_EQ(values, std::string(kConfigManufacturer) + "|North Vale Clinic|SCANNER7|Ward B|" + kProductModelName +
+                          "|" + FormatHardwareAddress(address, "") + "|")
+        << dump.out;
     std::ifstream in(pixels, std::ios::binary);
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     fs::remove(pixels);
@@ -886,10 +930,17 @@ TEST_F(DicomRoad, ASavedStillIsPrintedOnItsOwnPageWhenTheSettingAsks) {
   EXPECT_EQ(boxes.errors, std::vector<std::string>{});
 }
 
+// A cine saved from the smaller save area (the settings' third choice, off
+// the screen's corner) arrives as one Ultrasound Multi-frame instance: its
+// frames as the review shows them, its rate as Frame Time, and the B image's
+// calibration the file keeps as its region where the picture lies in the
+// sent pixels.
 TEST_F(DicomRoad, ASavedCineReachesDicomStorageAsTheProgramShowsIt) {
   if (!ProgramAvailable("storescp") || !ProgramAvailable("dciodvfy")) GTEST_SKIP() << "DCMTK or dicom3tools missing";
   const std::unique_ptr<nettest::Peer> peer = StartEndExamStorage();
   ASSERT_TRUE(peer);
+  const SmallSaveArea smallArea;
+  ASSERT_GT(smallArea.area.left + smallArea.area.top, 0) << "a save area off the screen's corner shows the shift";
   // The sender outlives each program of this process: its earlier tasks go.
   HBackgroundDicomSender::GetInstance().ClearEndedTasks();
   HDicomExamObjects::SetCineReplayer(&ReplayWatchingTheHelpBar);
@@ -962,16 +1013,23 @@ TEST_F(DicomRoad, ASavedCineReachesDicomStorageAsTheProgramShowsIt) {
        "d = pydicom.dcmread(sys.argv[1])\n"
        "a = d.pixel_array\n"
        "open(sys.argv[2], 'wb').write(a[int(sys.argv[3]) - 1].tobytes())\n"
-       "print(d.SOPClassUID, d.NumberOfFrames, d.FrameTime, d.Columns, d.Rows, a.shape[0])\n",
+       "print(d.SOPClassUID, d.NumberOfFrames, d.FrameTime, d.Columns, d.Rows, a.shape[0])\n" +
+           std::string(kPrintRegions),
        files[0].string(), pixels, std::to_string(position)});
   ASSERT_EQ(read.status, 0) << read.out;
   HCineFileContent content;
   ASSERT_TRUE(content.Load(system, nullptr));
   char frameTime[32];
   std::snprintf(frameTime, sizeof(frameTime), "%f", 1000.0 / std::lround(content.parts.bc[0].record.frameRate));
+  // The B image's calibration the cine keeps, in the picture's coordinates.
+  HUsRegion kept[kMaxUsRegions];
+  ASSERT_EQ(HOwnFile::ReadUsRegions(system, kept, kMaxUsRegions), 1) << "one B image on the screen";
+  HRect area;
+  ASSERT_TRUE(SaveAreaOfPicture(info.cover.width, info.cover.height, area));
+  ASSERT_EQ(area, smallArea.area);
   EXPECT_EQ(read.out, "1.2.840.10008.5.1.4.1.1.3.1 " + std::to_string(frames) + " " + frameTime + " " +
                           std::to_string(info.cover.width) + " " + std::to_string(info.cover.height) + " " +
-                          std::to_string(frames) + "\n");
+                          std::to_string(frames) + "\n" + RegionLine(kept[0], area));
   std::ifstream in(pixels, std::ios::binary);
   const std::vector<uint8_t> saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   // The saved position shows the picture the save took: the image area
@@ -980,9 +1038,9 @@ TEST_F(DicomRoad, ASavedCineReachesDicomStorageAsTheProgramShowsIt) {
   ASSERT_EQ(saved.size(), cover.size());
   const int32_t w = info.cover.width;
   int32_t differ = 0;
-  for (int32_t y = kImageArea.top; y < kImageArea.bottom; ++y)
-    for (int32_t x = kImageArea.left; x < kImageArea.right; ++x) {
-      const size_t at = (size_t(y) * size_t(w) + size_t(x)) * 3;
+  for (int32_t row = std::max(kImageArea.top, area.top); row < std::min(kImageArea.bottom, area.bottom); ++row)
+    for (int32_t col = std::max(kImageArea.left, area.left); col < std::min(kImageArea.right, area.right); ++col) {
+      const size_t at = (size_t(row - area.top) * size_t(w) + size_t(col - area.left)) * 3;
       differ += !std::equal(&saved[at], &saved[at] + 3, &cover[at]);
     }
   EXPECT_LE(differ, kPointerPixels) << "the saved position's frame is the picture the save took";

@@ -264,10 +264,7 @@ bool HSysFileHandler::ReadCoverPicture(const char* path, HDIB& picture, HDibPixe
   return face.FillPicture(info, picture, holder, capacity);
 }
 
-bool HSysFileHandler::ReadCoverPictureArea(const char* path, HRect& area) {
-  HDIB picture;
-  HDibPixelHolder holder;
-  if (!ReadCoverPicture(path, picture, holder, 0)) return false;
+bool HSysFileHandler::SaveAreaOfSize(int32_t width, int32_t height, HRect& area) {
   struct Size {
     int32_t width, height;
     const char* x;
@@ -282,11 +279,19 @@ bool HSysFileHandler::ReadCoverPictureArea(const char* path, HRect& area) {
       {1280, 1024, "IMAGE_SAVE_AREA_1280_1024_POSI_X", "IMAGE_SAVE_AREA_1280_1024_POSI_Y"},
   };
   for (const Size& s : kSizes) {
-    if (s.width != picture.GetWidth() || s.height != picture.GetHeight()) continue;
+    if (s.width != width || s.height != height) continue;
     const int32_t x = HLayoutInfoFile::Instance().GetValue(s.x), y = HLayoutInfoFile::Instance().GetValue(s.y);
     area = HRect(x, y, x + s.width, y + s.height);
-    break;
+    return true;
   }
+  return false;
+}
+
+bool HSysFileHandler::ReadCoverPictureArea(const char* path, HRect& area) {
+  HDIB picture;
+  HDibPixelHolder holder;
+  if (!ReadCoverPicture(path, picture, holder, 0)) return false;
+  SaveAreaOfSize(picture.GetWidth(), picture.GetHeight(), area);
   return true;
 }
 

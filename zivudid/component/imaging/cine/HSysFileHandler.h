@@ -61,8 +61,11 @@ class HSysFileHandler : public HObject {
   // The picture is described in picture, its pixels left in holder (see
   // HDibPixelHolder; capacity 0 lets the read size them).
   static bool ReadCoverPicture(const char* path, HDIB& picture, HDibPixelHolder& holder, int32_t capacity);
-  // The save area of the cover picture's size (left, top, right, bottom);
-  // a size without its layout keys leaves area as it was.
+  // The screen area a picture of this size was saved from (left, top,
+  // right, bottom); false, area unchanged, for a size no save area has.
+  static bool SaveAreaOfSize(int32_t width, int32_t height, HRect& area);
+  // The save area of the cover picture's size; a size without its layout
+  // keys leaves area as it was.
   static bool ReadCoverPictureArea(const char* path, HRect& area);
   // On a file positioned at its start: checks the header and moves to the
   // data set start; the answer is whether its low four bytes were read.

@@ -10,9 +10,9 @@
 #include "zivudid/component/Maintenance/HVersionItems.h"
 #include "zivudid/component/dicom/dicomapp/src/HDcmMng.h"
 #include "zivudid/component/imaging/cine/HOwnFile.h"
+#include "zivudid/component/imaging/cine/HSysFileHandler.h"
 #include "zivudid/component/patient/HPatientManager.h"
 #include "zivudid/component/patient/HPatientRecord.h"
-#include "zivudid/framework/simulator/HLayoutInfoFile.h"
 
 using DcmFrmDataStruct::DcmRemoteConfig;
 
@@ -59,26 +59,7 @@ int32_t HDicomAppToolkit::ListServerNames(int32_t serviceType, std::vector<std::
 }
 
 bool SaveAreaOfPicture(int32_t width, int32_t height, HRect& rect) {
-  struct Area {
-    int32_t width, height;
-    const char* x;
-    const char* y;
-  };
-  static const Area kAreas[] = {
-      {640, 480, "IMAGE_SAVE_AREA_640_480_POSI_X", "IMAGE_SAVE_AREA_640_480_POSI_Y"},
-      {936, 544, "IMAGE_SAVE_AREA_640_480_POSI_X", "IMAGE_SAVE_AREA_640_480_POSI_Y"},
-      {800, 600, "IMAGE_SAVE_AREA_800_600_POSI_X", "IMAGE_SAVE_AREA_800_600_POSI_Y"},
-      {1100, 600, "IMAGE_SAVE_AREA_800_600_POSI_X", "IMAGE_SAVE_AREA_800_600_POSI_Y"},
-      {1368, 768, "IMAGE_SAVE_AREA_1024_768_POSI_X", "IMAGE_SAVE_AREA_1024_768_POSI_Y"},
-      {1280, 1024, "IMAGE_SAVE_AREA_1280_1024_POSI_X", "IMAGE_SAVE_AREA_1280_1024_POSI_Y"},
-  };
-  for (const Area& a : kAreas) {
-    if (a.width != width || a.height != height) continue;
-    const int32_t x = Layout(a.x), y = Layout(a.y);
-    rect = HRect(x, y, x + width, y + height);
-    return true;
-  }
-  return false;
+  return HSysFileHandler::SaveAreaOfSize(width, height, rect);
 }
 
 bool HDicomAppToolkit::DecodeImage(const std::string& path, HOwnFileCover& picture) {

@@ -240,6 +240,10 @@ bool WriteCineInstance(const HDicomExamContext& c, const HDicomInstanceRequest& 
     error = "Prepare image data fail";
     return false;
   }
+  HUsRegion regions[kMaxUsRegions];
+  const int32_t regionCount = HOwnFile::ReadUsRegions(r.sourcePath, regions, kMaxUsRegions);
+  if (regionCount > 0)
+    PutUltrasoundRegions(*ds, regions, regionCount, cine.originX, cine.originY, cine.width, cine.height);
   if (!WriteFile(ds.release(), r.targetPath)) {
     error = "File write error";
     return false;

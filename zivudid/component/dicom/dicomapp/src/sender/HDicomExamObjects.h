@@ -84,6 +84,10 @@ struct HDicomCineFrames {
   int32_t rate = 0;  // frames per second
   int32_t width = 0;
   int32_t height = 0;
+  // Where the pictures lie on the screen: the regions the file keeps are
+  // in screen coordinates.
+  int32_t originX = 0;
+  int32_t originY = 0;
   std::vector<std::vector<uint8_t>> frames;
 };
 // Replays a saved cine (system path) and takes its frames. Only the
@@ -106,7 +110,8 @@ bool PutCineAttributes(DcmDataset& ds, int32_t frames, int32_t rate);
 // Largest cine sent: its RGB frames stay below 4 GiB.
 bool CineFitsLimit(int32_t frames, int32_t width, int32_t height);
 // The Ultrasound Multi-frame instance of a replayed cine, written as the
-// request's target.
+// request's target, with the regions its file keeps in its pictures'
+// coordinates.
 bool WriteCineInstance(const HDicomExamContext& context, const HDicomInstanceRequest& request,
                        const HDicomCineFrames& cine, std::string& error);
 // Whether the file type becomes an instance here.
