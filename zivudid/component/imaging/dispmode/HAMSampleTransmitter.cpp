@@ -10,6 +10,8 @@
 #include "zivudid/component/imaging/dispmode/HScanGeometryFill.h"
 #include "zivudid/component/imaging/image/HAMImg.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealImgCmd.h"
 
 namespace AMSampling {
 
@@ -90,7 +92,17 @@ void HAMSampleTransmitter::Send() {
     SendBlank();
   else
     SendLines();
-  HAMSamplingParams::GetInstance().Apply();
+  Apply();
+}
+
+void HAMSampleTransmitter::Apply() {
+  HAMSamplingParams& p = HAMSamplingParams::GetInstance();
+  const bool changed = p.IsChanged();
+  p.Apply();
+  // Frozen, the stored trace is sampled again along the lines as they are
+  // now, from the pictures each of its lines came from.
+  if (changed && !m_review && m_context && m_context->IsFrozen())
+    HRealImgCmd::GetInstance().RefreshTimeLine(TIMELINE_KIND_AM);
 }
 
 void HAMSampleTransmitter::Resend() {
@@ -103,7 +115,7 @@ void HAMSampleTransmitter::Resend() {
   } else if (!m_review) {
     return;
   }
-  HAMSamplingParams::GetInstance().Apply();
+  Apply();
 }
 
 bool HAMSampleTransmitter::SendCommon(float& scale) {

@@ -54,6 +54,8 @@ class HAMSampleTransmitter {
  private:
   void SendLines();
   void SendBlank();
+  // The values go to the trace's builder.
+  void Apply();
   // Steps common to both lists; false without the area's images.
   bool SendCommon(float& scale);
 

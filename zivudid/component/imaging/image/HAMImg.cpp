@@ -1,6 +1,8 @@
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/imaging/image/HAMImg.h"
 
+#include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
+
 namespace {
 constexpr int32_t kAmiAMKind = 9, kAmiAnyKind = 10;
 // The set tells its image that another set was taken over.
@@ -89,7 +91,28 @@ void HAMImg::OnChildNotify(HChildMessage& record) {
   if (const LinesListener listener = g_linesListener; listener.changed) listener.changed(listener.user);
 }
 
+namespace {
+int32_t EngineStrip() { return HBaseImgParam::GetAmCount() > 0 ? HBaseImgParam::GetAmSn(0) : -1; }
+// A new place starts the strip over: the same place again leaves it.
+void PlaceStrip(int32_t sn, int32_t x, int32_t y, int32_t width, int32_t height) {
+  const HImgRect now = HBaseImgParam::GetAmRect(sn);
+  if (now.left != x || now.top != y || now.right != x + width || now.bottom != y + height)
+    HBaseImgParam::SetAmRect(sn, x, y, x + width, y + height);
+}
+}  // namespace
+
+void HAMImg::ApplyImageRect(int32_t x, int32_t y, int32_t width, int32_t height) {
+  // The images of the other areas share the strip: only the one shown
+  // places it.
+  const int32_t sn = EngineStrip();
+  if (sn >= 0 && IsActive()) PlaceStrip(sn, x, y, width, height);
+}
+
 void HAMImg::ApplyActive(bool active) {
+  if (const int32_t sn = EngineStrip(); sn >= 0) {
+    if (active) PlaceStrip(sn, GetRectX(), GetRectY(), GetRectWidth(), GetRectHeight());
+    HBaseImgParam::SetAmShow(sn, active);
+  }
   HImgCinePartition* cine = GetCineObject();
   if (!cine || !IsLive()) return;
   if (active)

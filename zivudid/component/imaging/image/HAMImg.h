@@ -87,9 +87,11 @@ class HAMImg : public HImg {
   void OnChildNotify(HChildMessage& record) override;
   int32_t GetImgType() const override { return 9; }
   void ClearDisplay() override {}
-  void ApplyImageRect(int32_t, int32_t, int32_t, int32_t) override {}
+  // The engine's one AM strip takes the window of the image shown.
+  void ApplyImageRect(int32_t x, int32_t y, int32_t width, int32_t height) override;
   // The strip acquires only while it is shown: a live image taken off the
-  // screen holds its cine, one put on captures again.
+  // screen holds its cine, one put on captures again. The engine's strip
+  // shows with it.
   void ApplyActive(bool active) override;
   void Unfreeze() override;
   void ApplyChildParameters() override {}

@@ -99,6 +99,9 @@ class HTImgAlgm {
   void ShowOne(HRealCinePartition* memory, const HImgRect& rect, int32_t page, int32_t lineBytes, int32_t serial);
   virtual void NoteLine(HRealCinePartition* memory, int32_t page, int32_t width, int32_t serial) {}
   virtual int32_t PendingLines() { return 0; }
+  // The stored lines made again from what they were taken from (a strip
+  // sampled from other pictures, whose sampling changed while frozen).
+  virtual void RebuildCineLines(HRealCinePartition* memory) {}
 
   // Columns drawn between two presents for the current probe link. The
   // divisor is taken in 1..16, so there is always at least one column.
