@@ -18,6 +18,11 @@ namespace AMSampling {
 void SampleStraightLine(const HAnatomicMMarkModel& line, int32_t count, HCoordiConvert& convert,
                         std::vector<HAMSamplePoint>& out) {
   if (count <= 0) return;
+  // A curve is not sampled here: its points stand at the origin.
+  if (line.GetKind() == HAnatomicMMarkModel::kCurve) {
+    out.insert(out.end(), static_cast<size_t>(count), HAMSamplePoint{0, 0});
+    return;
+  }
   MarkPoint a = line.points[0], b = line.points[1];
   // From the upper end down, whichever end the line was given with first.
   if (a.y - b.y >= 0.0001) std::swap(a, b);
