@@ -152,8 +152,12 @@ TEST_F(AMLines, EachFrameQueuesTheLinesItsShareOfTheLinePeriodGives) {
         EXPECT_EQ(GetLE32(lines[k].data()), s.time);
         EXPECT_EQ(s.frameB, static_cast<int32_t>(f));
         EXPECT_EQ(s.frameA, f == 0 ? 0 : static_cast<int32_t>(f) - 1);
-        if (f == 0) EXPECT_EQ(s.weight, 0.0f);
-        if (f == 1) EXPECT_NEAR(s.weight, c.secondFrameWeights[k], 1e-6) << k;
+        if (f == 0) {
+          EXPECT_EQ(s.weight, 0.0f);
+        }
+        if (f == 1) {
+          EXPECT_NEAR(s.weight, c.secondFrameWeights[k], 1e-6) << k;
+        }
       }
     }
   }
