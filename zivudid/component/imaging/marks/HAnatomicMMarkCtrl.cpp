@@ -10,6 +10,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "zivudid/application/preset/HPresetIds.h"
+#include "zivudid/component/imaging/dispmode/HAnatomicMLineGeometry.h"
 #include "zivudid/component/imaging/dispmode/HScanGeometryFill.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
 #include "zivudid/component/imaging/views/HAnatomicMMarkLines.h"
@@ -26,9 +27,6 @@ constexpr uint16_t kAmcValueReport = 65;
 constexpr int32_t kAmcPushPlaced = 0, kAmcPushSelected = 1, kAmcPushMoved = 2;
 constexpr uint16_t kAmcTrackballTag = 0;
 constexpr int32_t kAmcTrackballPriority = 2;
-constexpr double kAmcPi = 3.14159265358979323846;
-// The walk to the scan's edge: steps of half a sample, at most this many.
-constexpr int32_t kAmcMaxSteps = 20000;
 }  // namespace
 
 // The trackball claim; losing it leaves the edited line drawn as the others.
@@ -221,19 +219,12 @@ bool HAnatomicMMarkCtrl::InsideScan(double x, double y) {
 
 bool HAnatomicMMarkCtrl::PlaceLine(HAnatomicMMarkModel& model, MarkPoint centre, double angleDeg) {
   if (!InsideScan(centre.x, centre.y)) return false;
-  const double step = (m_geometry.SampleSpacing > 0 ? m_geometry.SampleSpacing : 0.1) / 2;
-  const double ux = std::cos(angleDeg * kAmcPi / 180) * step, uy = std::sin(angleDeg * kAmcPi / 180) * step;
-  auto edge = [&](double sign) {
-    MarkPoint p = centre;
-    for (int32_t k = 1; k <= kAmcMaxSteps; ++k) {
-      const MarkPoint next{centre.x + sign * k * ux, centre.y + sign * k * uy};
-      if (!InsideScan(next.x, next.y)) break;
-      p = next;
-    }
-    return p;
-  };
-  MarkPoint a = edge(1), b = edge(-1);
-  const double length = std::hypot(b.x - a.x, b.y - a.y);
+  // The line runs from boundary to boundary of the scan through its centre.
+  const HAnatomicMLineGeometry geometry(m_convert, m_geometry);
+  MarkPoint ends[2];
+  if (geometry.ChordAtAngle(centre, angleDeg, ends) != 2) return false;
+  MarkPoint a = ends[0], b = ends[1];
+  const double length = AMLineGeometry::PointDistance(a, b);
   if (length < 0.0001) return false;
   // The upper end first; across, the left one.
   if (b.y < a.y - 0.0001 || (std::fabs(b.y - a.y) < 0.0001 && b.x < a.x)) std::swap(a, b);
@@ -254,7 +245,7 @@ void HAnatomicMMarkCtrl::MoveBy(int32_t dx, int32_t dy) {
   m_convert.ScreenToPhysical(std::floor(sx + dx + 0.5), std::floor(sy + dy + 0.5), &centre.x, &centre.y);
   const MarkPoint& p = model.points[0];
   const MarkPoint& q = model.points[1];
-  const double angle = std::atan2(q.y - p.y, q.x - p.x) * 180 / kAmcPi;
+  const double angle = AMLineGeometry::LineAngle(p, q);
   if (!PlaceLine(model, centre, angle)) return;
   PushLines(kAmcPushMoved, m_set->activeIndex);
   PublishLines();
