@@ -2,8 +2,8 @@
 // soft key shows the B picture with the AM strip, the strip fills with the
 // trace the engine samples along the line (the vessel's walls and dark
 // lumen where the line crosses it), the trackball moves the line and the
-// trace follows it; frozen, a second line switched on samples the stored
-// trace again along both lines.
+// trace follows it, and the knob turns it; frozen, a second line switched
+// on samples the stored trace again along both lines.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -152,6 +152,23 @@ TEST_F(AnatomicMLive, TheStripShowsTheTraceAlongTheLineAndFollowsTheTrackball) {
   ASSERT_TRUE(Eventually([&] { return AmLines() > moved + 50; }));
   const std::vector<uint8_t> now = AmLine(AmLines() - 1);
   EXPECT_LT(Mismatch(now, after) * 2, Mismatch(now, before)) << "the trace stays where the line was";
+  // The knob (the wheel's first function) turns the line about its centre.
+  ASSERT_EQ(WindowInputCapture().WheelFunction(), 0);
+  auto slant = [] {
+    const HAMSamplingParams::Points p = Points();
+    return std::fabs(p[40].line - p[440].line);
+  };
+  const double upright = slant();
+  for (int32_t i = 0; i < 10; ++i) {
+    WindowInputCapture().Wheel(-120);
+    Pump();
+  }
+  ASSERT_TRUE(Eventually([&] { return slant() > upright + 3; })) << "the knob does not turn the line";
+  const HAMSamplingParams::Points turned = Points();
+  const int32_t turnedAt = AmLines();
+  ASSERT_TRUE(Eventually([&] { return AmLines() > turnedAt + 50; }));
+  const std::vector<uint8_t> slanted = AmLine(AmLines() - 1);
+  EXPECT_LT(Mismatch(slanted, turned), Mismatch(slanted, after)) << "the trace does not follow the turn";
 
   // Frozen, the second line switched on: the stored trace is taken again
   // along both lines (235 points each, ten gap points between them), and
@@ -169,7 +186,7 @@ TEST_F(AnatomicMLive, TheStripShowsTheTraceAlongTheLineAndFollowsTheTrackball) {
   const std::vector<uint8_t> rebuilt = AmLine(stored - 1);
   EXPECT_EQ(HAMSourceRecord::Read(rebuilt.data()).frameB, HAMSourceRecord::Read(frozenLine.data()).frameB)
       << "the line keeps its frames";
-  EXPECT_LT(Mismatch(rebuilt, two) * 2, Mismatch(rebuilt, after)) << "the frozen trace is not taken again";
+  EXPECT_LT(Mismatch(rebuilt, two) * 2, Mismatch(rebuilt, turned)) << "the frozen trace is not taken again";
   EXPECT_TRUE(Eventually([&] { return Strip(strip) != shown; })) << "the strip still shows the old trace";
 }
 

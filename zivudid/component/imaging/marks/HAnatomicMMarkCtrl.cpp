@@ -33,12 +33,15 @@ constexpr int32_t kAmcTrackballPriority = 2;
 class HAnatomicMMarkCtrl::Applicant : public HMouseResApplicant {
  public:
   explicit Applicant(HAnatomicMMarkCtrl* owner) : HMouseResApplicant(owner, MOUSE_MANAGER_ID), m_ctrl(owner) {}
+  // The knob goes and comes with the trackball.
   void OnLost(HResourceApplicant* other, uint16_t otherTag, uint16_t ownTag) override {
     HMouseResApplicant::OnLost(other, otherTag, ownTag);
+    if (m_ctrl->m_knob->Query(RES_TAG_ANY) != 0) m_ctrl->m_knob->Release(RES_TAG_ANY);
     Select(2);
   }
   void OnGained(HResourceApplicant* other, uint16_t otherTag, uint16_t ownTag) override {
     HMouseResApplicant::OnGained(other, otherTag, ownTag);
+    m_ctrl->ApplyKnob();
     Select(1);
   }
 
@@ -57,14 +60,17 @@ class HAnatomicMMarkCtrl::Applicant : public HMouseResApplicant {
 };
 
 HAnatomicMMarkCtrl::HAnatomicMMarkCtrl(HObject* parent)
-    : HObject(parent, kObjectId), m_trackball(std::make_unique<Applicant>(this)) {
+    : HObject(parent, kObjectId),
+      m_trackball(std::make_unique<Applicant>(this)),
+      m_knob(std::make_unique<HMultiEncoderResApplicant>(this)) {
   SubscribeMail(DISP_MODE_CHANGED_MAIL, kAmcDispModeContext);
 }
 
 HAnatomicMMarkCtrl::~HAnatomicMMarkCtrl() {
   UnsubscribeMail(DISP_MODE_CHANGED_MAIL, kAmcDispModeContext);
-  // The claim goes before the set it edits.
+  // The claims go before the set they edit.
   m_trackball.reset();
+  m_knob.reset();
   delete m_set;
 }
 
@@ -205,10 +211,26 @@ void HAnatomicMMarkCtrl::ReportAMState() {
 
 void HAnatomicMMarkCtrl::Acquire() {
   m_trackball->Apply(false, false, kAmcTrackballTag, kAmcTrackballPriority, false, nullptr, true, nullptr, 0);
+  if (OwnsTrackball()) ApplyKnob();
+}
+
+void HAnatomicMMarkCtrl::ApplyKnob() {
+  if (m_knob->Query(RES_TAG_ANY) == 0) m_knob->Apply(kAmcTrackballTag, kAmcTrackballPriority, nullptr, nullptr);
 }
 
 void HAnatomicMMarkCtrl::Release() {
   if (m_trackball->Query(RES_TAG_ANY) != 0) m_trackball->Release(RES_TAG_ANY);
+  if (m_knob->Query(RES_TAG_ANY) != 0) m_knob->Release(RES_TAG_ANY);
+}
+
+void HAnatomicMMarkCtrl::OnBroadcast(HMessage& record) {
+  if (record.mailId != INPUT_MAIL_KNOB_STEP || !m_set || !OwnsTrackball()) return HObject::OnBroadcast(record);
+  // Op 2 turns one way, 3 the other, by the turn's steps.
+  const auto steps = static_cast<int32_t>(record.data);
+  const int32_t degrees = (record.param & 0xFF) == 2 ? steps : -steps;
+  if (degrees == 0) return;
+  HChiefChangeScope batch;
+  RotateBy(degrees);
 }
 
 bool HAnatomicMMarkCtrl::InsideScan(double x, double y) {
@@ -247,6 +269,21 @@ void HAnatomicMMarkCtrl::MoveBy(int32_t dx, int32_t dy) {
   const MarkPoint& q = model.points[1];
   const double angle = AMLineGeometry::LineAngle(p, q);
   if (!PlaceLine(model, centre, angle)) return;
+  PushLines(kAmcPushMoved, m_set->activeIndex);
+  PublishLines();
+}
+
+// The edited line turns about its centre, a degree a knob step; a turn
+// whose chord would not hold the centre is not taken.
+void HAnatomicMMarkCtrl::RotateBy(int32_t degrees) {
+  if (!LoadGeometry()) return;
+  HAnatomicMMarkModel& model = m_set->GetModel(m_set->activeIndex);
+  if (!model.IsOn() || model.GetKind() != HAnatomicMMarkModel::kStraight) return;
+  const double now = std::floor(AMLineGeometry::LineAngle(model.points[0], model.points[1]) + 0.5);
+  // A line's direction is taken within half a turn.
+  double angle = std::fmod(now + degrees, 180.0);
+  if (angle < 0) angle += 180.0;
+  if (!PlaceLine(model, model.points[2], angle)) return;
   PushLines(kAmcPushMoved, m_set->activeIndex);
   PublishLines();
 }
