@@ -11,12 +11,19 @@
 #include <cstdlib>
 #include <vector>
 
+#include <SDL2/SDL_keycode.h>
+
 #include "AppFixture.h"
+#include "support/FindBArea.h"
 #include "support/ImageArea.h"
 #include "zivudid/application/UltraSys/Image/Algm/HAMImgAlgm.h"
+#include "zivudid/component/imaging/views/HAnatomicMMarkLines.h"
+#include "zivudid/component/imaging/views/HImageLayer.h"
 #include "zivudid/component/imaging/views/HMultiFuncLib.h"
 #include "zivudid/component/ultrasys/src/algorithm/HAMSamplingParams.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
 #include "zivudid/framework/simulator/HInputCapture.h"
 #include "zivudid/framework/simulator/HPresenter.h"
@@ -141,12 +148,12 @@ TEST_F(AnatomicMLive, TheStripShowsTheTraceAlongTheLineAndFollowsTheTrackball) {
   EXPECT_GE(LumenPoints(first), 20) << "the trace shows no vessel";
   // The trackball moves the line right; the new lines are taken along it.
   WindowInputCapture().CaptureMouse();
-  for (int32_t i = 0; i < 10; ++i) {
+  for (int32_t i = 0; i < 20; ++i) {
     WindowInputCapture().MouseMoveBy(4, 0);
     Pump();
   }
   ASSERT_TRUE(Eventually([&] { return Points()[240].line > before[240].line + 10; }))
-      << "the trackball leaves the line";
+      << "the trackball leaves the line: " << before[240].line << " " << Points()[240].line;
   const HAMSamplingParams::Points after = Points();
   const int32_t moved = AmLines();
   ASSERT_TRUE(Eventually([&] { return AmLines() > moved + 50; }));
@@ -188,6 +195,56 @@ TEST_F(AnatomicMLive, TheStripShowsTheTraceAlongTheLineAndFollowsTheTrackball) {
       << "the line keeps its frames";
   EXPECT_LT(Mismatch(rebuilt, two) * 2, Mismatch(rebuilt, turned)) << "the frozen trace is not taken again";
   EXPECT_TRUE(Eventually([&] { return Strip(strip) != shown; })) << "the strip still shows the old trace";
+}
+
+// A deeper scan takes the line to its new geometry: the line keeps its
+// place on the picture, so its points lie at other samples, and the trace
+// is taken along them.
+TEST_F(AnatomicMLive, ADepthChangeFitsTheLineToTheNewScan) {
+  Pump();
+  PostUiInput(IMG_FUNC_AM, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0xA000; }));
+  ASSERT_TRUE(Eventually([] { return AmLines() > 100; }));
+  const HAMSamplingParams::Points before = Points();
+  constexpr uint8_t kCtrl = 4;
+  for (int32_t i = 0; i < 4; ++i) {
+    WindowInputCapture().KeyDown(SDLK_PERIOD, kCtrl, false, false);
+    Pump();
+  }
+  ASSERT_TRUE(Eventually([&] { return Points()[200].sample < before[200].sample - 10; }))
+      << "the points stay at the old depth's samples";
+  const HAMSamplingParams::Points deeper = Points();
+  const int32_t at = AmLines();
+  ASSERT_TRUE(Eventually([&] { return AmLines() > at + 50; }));
+  const std::vector<uint8_t> line = AmLine(AmLines() - 1);
+  EXPECT_LT(Mismatch(line, deeper), Mismatch(line, before)) << "the trace is not taken along the fitted line";
+}
+
+// The middle line stands down the middle of the AM+B picture and samples
+// the middle scan line, though it was placed while the picture still had
+// the whole B window: the lines count their x from the window's centre.
+TEST_F(AnatomicMLive, TheMiddleLineStandsInTheMiddleOfThePicture) {
+  Pump();
+  PostUiInput(IMG_FUNC_AM, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0xA000; }));
+  ASSERT_TRUE(Eventually([] { return AmLines() > 10; }));
+  HObject* layer = FindObjectById(IMAGE_LAYER_ID);
+  HBImageArea* area = layer ? FindBArea(layer) : nullptr;
+  ASSERT_TRUE(area && area->GetAmLines() && area->GetAmLines()->GetLine(1));
+  const HSinglePtn* p = area->GetAmLines()->GetLine(1)->GetPattern();
+  ASSERT_GT(p->GetPointCount(), 0);
+  int32_t left = 1 << 30, right = -(1 << 30);
+  for (int32_t i = 0; i < p->GetPointCount(); ++i) {
+    left = std::min<int32_t>(left, p->GetPoint(i).x);
+    right = std::max<int32_t>(right, p->GetPoint(i).x);
+  }
+  HViewRect picture;
+  {
+    HBeImgParamLock lock(HBeImgParam::GetInstance());
+    picture = HBeImgParam::GetInstance()->GetRecord(0)->imageRect;
+  }
+  EXPECT_NEAR((left + right) / 2, (picture.left + picture.right) / 2, 4) << "the line stands aside";
+  EXPECT_NEAR(Points()[240].line, 127.5, 1.0) << "the trace is not of the middle scan line";
 }
 
 }  // namespace

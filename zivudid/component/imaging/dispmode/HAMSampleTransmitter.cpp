@@ -23,7 +23,9 @@ void SampleStraightLine(const HAnatomicMMarkModel& line, int32_t count, HCoordiC
     out.insert(out.end(), static_cast<size_t>(count), HAMSamplePoint{0, 0});
     return;
   }
-  MarkPoint a = line.points[0], b = line.points[1];
+  // The line's x counts from the area's centre column.
+  const double shift = convert.ModelShift();
+  MarkPoint a{line.points[0].x + shift, line.points[0].y}, b{line.points[1].x + shift, line.points[1].y};
   // From the upper end down, whichever end the line was given with first.
   if (a.y - b.y >= 0.0001) std::swap(a, b);
   for (int32_t i = 0; i < count; ++i) {

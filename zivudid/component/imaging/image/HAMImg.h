@@ -19,8 +19,10 @@ struct MarkPoint {
 
 class HElement;
 
-// One sampling line in the B image's physical coordinates (millimetres of
-// the scan). A straight line (kind 1) holds its ends (upper first) and its
+// One sampling line in millimetres of the B image's scan, x from the
+// centre column of the image area (the converter's physical x less its
+// model shift), so that a line stays on the scan when its window's width
+// changes. A straight line (kind 1) holds its ends (upper first) and its
 // centre; a curve (kind 2) holds two points and is neither sampled nor
 // edited here.
 class HAnatomicMMarkModel {

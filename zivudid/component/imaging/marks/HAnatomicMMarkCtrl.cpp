@@ -25,6 +25,8 @@ constexpr uint16_t kAmcValueReport = 65;
 // Kinds of a set handed to the image: placed anew, the edited line chosen,
 // the edited line moved.
 constexpr int32_t kAmcPushPlaced = 0, kAmcPushSelected = 1, kAmcPushMoved = 2;
+// What a B image reports when its geometry changes.
+constexpr int32_t kAmcGeometryChange = 2337;
 constexpr uint16_t kAmcTrackballTag = 0;
 constexpr int32_t kAmcTrackballPriority = 2;
 }  // namespace
@@ -64,9 +66,11 @@ HAnatomicMMarkCtrl::HAnatomicMMarkCtrl(HObject* parent)
       m_trackball(std::make_unique<Applicant>(this)),
       m_knob(std::make_unique<HMultiEncoderResApplicant>(this)) {
   SubscribeMail(DISP_MODE_CHANGED_MAIL, kAmcDispModeContext);
+  if (UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance()) chief->AddObserver(this);
 }
 
 HAnatomicMMarkCtrl::~HAnatomicMMarkCtrl() {
+  if (UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance()) chief->RemoveObserver(this);
   UnsubscribeMail(DISP_MODE_CHANGED_MAIL, kAmcDispModeContext);
   // The claims go before the set they edit.
   m_trackball.reset();
@@ -185,7 +189,8 @@ void HAnatomicMMarkCtrl::PlaceDefaultLines(HAnatomicMMarkModelPack& set) {
     m_convert.ScanToPhysical(line, static_cast<double>(m_geometry.SampleFirst), &x0, &y0);
     m_convert.ScanToPhysical(line, static_cast<double>(m_geometry.SampleLast), &x1, &y1);
     HAnatomicMMarkModel& model = set.GetModel(i);
-    model.SetLine(x0, y0, x1, y1, std::hypot(x1 - x0, y1 - y0));
+    const double shift = m_convert.ModelShift();
+    model.SetLine(x0 - shift, y0, x1 - shift, y1, std::hypot(x1 - x0, y1 - y0));
     int32_t value = 0;
     const bool found = SendMail(IMG_PRESET_PROXY_ID, kAmcFirstLineSwitch + i, kAmcDefaultOp, reinterpret_cast<intptr_t>(&value)) == 1;
     model.state = found && value != 0 ? 2 : 0;
@@ -250,7 +255,8 @@ bool HAnatomicMMarkCtrl::PlaceLine(HAnatomicMMarkModel& model, MarkPoint centre,
   if (length < 0.0001) return false;
   // The upper end first; across, the left one.
   if (b.y < a.y - 0.0001 || (std::fabs(b.y - a.y) < 0.0001 && b.x < a.x)) std::swap(a, b);
-  model.points = {a, b, centre};
+  const double shift = m_convert.ModelShift();
+  model.points = {MarkPoint{a.x - shift, a.y}, MarkPoint{b.x - shift, b.y}, MarkPoint{centre.x - shift, centre.y}};
   model.length = static_cast<float>(length);
   return true;
 }
@@ -262,7 +268,7 @@ void HAnatomicMMarkCtrl::MoveBy(int32_t dx, int32_t dy) {
   HAnatomicMMarkModel& model = m_set->GetModel(m_set->activeIndex);
   if (!model.IsOn()) return;
   double sx = 0, sy = 0;
-  m_convert.PhysicalToScreen(model.points[2].x, model.points[2].y, &sx, &sy);
+  m_convert.PhysicalToScreen(model.points[2].x + m_convert.ModelShift(), model.points[2].y, &sx, &sy);
   MarkPoint centre;
   m_convert.ScreenToPhysical(std::floor(sx + dx + 0.5), std::floor(sy + dy + 0.5), &centre.x, &centre.y);
   const MarkPoint& p = model.points[0];
@@ -270,6 +276,39 @@ void HAnatomicMMarkCtrl::MoveBy(int32_t dx, int32_t dy) {
   const double angle = AMLineGeometry::LineAngle(p, q);
   if (!PlaceLine(model, centre, angle)) return;
   PushLines(kAmcPushMoved, m_set->activeIndex);
+  PublishLines();
+}
+
+void HAnatomicMMarkCtrl::OnChange(const HChangeSet* changes) {
+  if (!m_set || !m_adjusting || !changes) return;
+  for (const auto& [key, change] : *changes)
+    if (change.GetMessageId() == kAmcGeometryChange) {
+      FitLines();
+      return;
+    }
+}
+
+// Each line on keeps its centre and angle in the new scan; a centre the
+// scan no longer holds moves towards the scan's middle until it is inside.
+void HAnatomicMMarkCtrl::FitLines() {
+  if (!LoadGeometry()) return;
+  MarkPoint middle;
+  m_convert.ScanToPhysical((m_geometry.LineFirst + m_geometry.LineLast) / 2,
+                           (m_geometry.SampleFirst + m_geometry.SampleLast) / 2.0, &middle.x, &middle.y);
+  HChiefChangeScope batch;
+  for (int32_t i = 0; i < HAnatomicMMarkModelPack::kLines; ++i) {
+    HAnatomicMMarkModel& model = m_set->GetModel(i);
+    if (!model.IsOn() || model.GetKind() != HAnatomicMMarkModel::kStraight) continue;
+    const double angle = AMLineGeometry::LineAngle(model.points[0], model.points[1]);
+    const MarkPoint kept{model.points[2].x + m_convert.ModelShift(), model.points[2].y};
+    MarkPoint centre = kept;
+    for (int32_t k = 1; k <= 100 && !InsideScan(centre.x, centre.y); ++k)
+      centre = {kept.x + (middle.x - kept.x) * k / 100.0, kept.y + (middle.y - kept.y) * k / 100.0};
+    PlaceLine(model, centre, angle);
+  }
+  m_set->enabled = 1;
+  m_set->stale = 0;
+  PushLines(kAmcPushPlaced, 0);
   PublishLines();
 }
 
@@ -283,7 +322,8 @@ void HAnatomicMMarkCtrl::RotateBy(int32_t degrees) {
   // A line's direction is taken within half a turn.
   double angle = std::fmod(now + degrees, 180.0);
   if (angle < 0) angle += 180.0;
-  if (!PlaceLine(model, model.points[2], angle)) return;
+  const MarkPoint centre{model.points[2].x + m_convert.ModelShift(), model.points[2].y};
+  if (!PlaceLine(model, centre, angle)) return;
   PushLines(kAmcPushMoved, m_set->activeIndex);
   PublishLines();
 }

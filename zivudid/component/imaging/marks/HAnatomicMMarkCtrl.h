@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "src/kernel/HObject.h"
+#include "zivudid/application/UltraSys/SysCtrl/HChangeObserver.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/component/imaging/dispmode/HCoordiConvert.h"
 #include "zivudid/component/imaging/image/HAMImg.h"
@@ -19,7 +20,7 @@
 class HMouseResApplicant;
 class HMultiEncoderResApplicant;
 
-class HAnatomicMMarkCtrl : public HObject {
+class HAnatomicMMarkCtrl : public HObject, public HChangeObserver {
  public:
   static constexpr int32_t kObjectId = AM_MARK_CONTROL_ID;
   // Change reports: the lines (the views read them from the image), and the
@@ -36,6 +37,9 @@ class HAnatomicMMarkCtrl : public HObject {
   }
   // The knob's steps, while the edited line holds the trackball.
   void OnBroadcast(HMessage& record) override;
+  // A B picture's geometry changed (a new depth, a new scan): the lines
+  // are fitted to the new scan and sampled again.
+  void OnChange(const HChangeSet* changes) override;
 
   // The copy being edited, none outside anatomical M.
   const HAnatomicMMarkModelPack* GetLines() const { return m_set; }
@@ -63,6 +67,7 @@ class HAnatomicMMarkCtrl : public HObject {
   // the x axis) becomes the model; false when there is none.
   bool PlaceLine(HAnatomicMMarkModel& model, MarkPoint centre, double angleDeg);
   bool InsideScan(double x, double y);
+  void FitLines();
 
   HAnatomicMMarkModelPack* m_set = nullptr;
   std::unique_ptr<Applicant> m_trackball;
