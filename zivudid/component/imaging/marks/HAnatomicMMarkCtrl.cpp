@@ -21,6 +21,8 @@ constexpr int32_t kAmcDispModeContext = 3803;
 constexpr uint16_t kAmcBProxyKind = 0;
 constexpr uint16_t kAmcQueryOp = 9, kAmcDefaultOp = 24;
 constexpr int32_t kAmcFirstLineSwitch = 2366;
+// All the lines on sampled (0) or only the edited one (1).
+constexpr int32_t kAmcSolo = 2369;
 constexpr uint16_t kAmcValueReport = 65;
 // Kinds of a set handed to the image: placed anew, the edited line chosen,
 // the edited line moved.
@@ -125,6 +127,21 @@ void HAnatomicMMarkCtrl::OnMail(HMessage& record) {
         HChangeCollector::Record(HIdentifiableVariant(kObjectId, record.mailId, kAmcValueReport, on ? 0 : 1));
       }
       record.result = m_set->GetModel(index).IsOn() ? 1 : 0;
+      return;
+    }
+    case kAmcSolo: {
+      if (!m_set) return;
+      if ((record.param & 0xFF) == kAmcQueryOp) {
+        record.result = m_set->solo;
+        return;
+      }
+      HChiefChangeScope batch;
+      SetSolo(m_set->solo ? 0 : 1);
+      PushLines(kAmcPushPlaced, 0);
+      PublishLines();
+      PublishMail(kAmcSolo, kAmcValueReport, m_set->solo);
+      HChangeCollector::Record(HIdentifiableVariant(kObjectId, kAmcSolo, kAmcValueReport, m_set->solo));
+      record.result = m_set->solo;
       return;
     }
     case INPUT_MAIL_MOVE: {
@@ -312,6 +329,13 @@ void HAnatomicMMarkCtrl::FitLines() {
   PublishLines();
 }
 
+// Solo: only the edited line gives points to the trace; else every line on.
+void HAnatomicMMarkCtrl::SetSolo(uint8_t value) {
+  m_set->solo = value;
+  for (int32_t i = 0; i < HAnatomicMMarkModelPack::kLines; ++i)
+    m_set->GetModel(i).included = value == 0 || i == m_set->activeIndex ? 1 : 0;
+}
+
 // The edited line turns about its centre, a degree a knob step; a turn
 // whose chord would not hold the centre is not taken.
 void HAnatomicMMarkCtrl::RotateBy(int32_t degrees) {
@@ -353,6 +377,8 @@ bool HAnatomicMMarkCtrl::SwitchLine(int32_t index, bool on) {
       model.state = 2;
   }
   if (m_adjusting) Acquire();
+  // Alone, the line now edited is the one sampled.
+  if (m_set->solo) SetSolo(1);
   PushLines(kAmcPushPlaced, 0);
   PublishLines();
   return true;

@@ -7,7 +7,7 @@
 // (a degree a step, about its centre), and hands each edited set
 // back to the image and reports it to the views. Each line is switched on
 // and off by its own parameter (2366 to 2368); the one switched on last is
-// edited. Application thread only.
+// edited. "Display" (2369) samples all the lines on, or the edited one alone. Application thread only.
 #include <cstdint>
 #include <memory>
 
@@ -61,6 +61,7 @@ class HAnatomicMMarkCtrl : public HObject, public HChangeObserver {
   void Release();
   void MoveBy(int32_t dx, int32_t dy);
   void RotateBy(int32_t degrees);
+  void SetSolo(uint8_t value);
   // A line on or off; the last line on stays on (false).
   bool SwitchLine(int32_t index, bool on);
   // The chord of the scan through the centre at the angle (degrees from
