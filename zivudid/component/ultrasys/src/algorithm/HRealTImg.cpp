@@ -217,12 +217,8 @@ void HRealMImg::Start(int32_t speedDiv) {
 
 void HRealMImg::Redraw(int32_t sn) {
   if (!m_algm) return;
-  HRealCinePartition* memory = HRealCineDevice::GetInstance().GetCineMemory(CINE_KIND_M, sn);
-  const HImgRect rect = HBaseImgParam::GetMRect(sn);
-  if (m_range.EndPage != -1)
-    m_algm->ShowPages(memory, rect, m_range, kMLineBytes, sn);
-  else
-    m_algm->ShowLatest(memory, rect, kMLineBytes, sn);
+  m_algm->ShowRangeOrLatest(HRealCineDevice::GetInstance().GetCineMemory(CINE_KIND_M, sn), HBaseImgParam::GetMRect(sn),
+                            m_range, kMLineBytes, sn);
 }
 
 void HRealMImg::FollowRecord(int32_t sn) {
@@ -343,12 +339,8 @@ bool HRealAMImg::Step() {
 
 void HRealAMImg::Redraw(int32_t sn) {
   if (!m_algm || sn < 0) return;
-  HRealCinePartition* memory = HRealCineDevice::GetInstance().GetCineMemory(CINE_KIND_AM, 0);
-  const HImgRect rect = HBaseImgParam::GetAmRect(sn);
-  if (m_range.EndPage != -1)
-    m_algm->ShowPages(memory, rect, m_range, kLineBytes, sn);
-  else
-    m_algm->ShowLatest(memory, rect, kLineBytes, sn);
+  m_algm->ShowRangeOrLatest(HRealCineDevice::GetInstance().GetCineMemory(CINE_KIND_AM, 0), HBaseImgParam::GetAmRect(sn),
+                            m_range, kLineBytes, sn);
 }
 
 int32_t HRealAMImg::OnRequest(uint32_t message, intptr_t param) {

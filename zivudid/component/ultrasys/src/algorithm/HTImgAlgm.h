@@ -86,6 +86,10 @@ class HTImgAlgm {
   void ShowPages(HRealCinePartition* memory, const HImgRect& rect, const TImgPageRange& range, int32_t lineBytes,
                  int32_t serial);
   void ShowLatest(HRealCinePartition* memory, const HImgRect& rect, int32_t lineBytes, int32_t serial);
+  // The frozen window of stored lines when one is set (EndPage not -1),
+  // else the newest lines.
+  void ShowRangeOrLatest(HRealCinePartition* memory, const HImgRect& rect, const TImgPageRange& range,
+                         int32_t lineBytes, int32_t serial);
   void PutColumn(const uint32_t* column, int32_t x, int32_t count);
   void PresentColumns(const HImgRect& rect, int32_t x, int32_t count);
   void ClearStrip();
