@@ -223,6 +223,7 @@ TEST_F(AnatomicMLive, ADepthChangeFitsTheLineToTheNewScan) {
 // The middle line stands down the middle of the AM+B picture and samples
 // the middle scan line, though it was placed while the picture still had
 // the whole B window: the lines count their x from the window's centre.
+// The trace's lines come at its time base, from the B picture's rate.
 TEST_F(AnatomicMLive, TheMiddleLineStandsInTheMiddleOfThePicture) {
   Pump();
   PostUiInput(IMG_FUNC_AM, UI_CLICK, 0);
@@ -245,6 +246,19 @@ TEST_F(AnatomicMLive, TheMiddleLineStandsInTheMiddleOfThePicture) {
   }
   EXPECT_NEAR((left + right) / 2, (picture.left + picture.right) / 2, 4) << "the line stands aside";
   EXPECT_NEAR(Points()[240].line, 127.5, 1.0) << "the trace is not of the middle scan line";
+  // A line every 8 ms of the B picture's frames: at its frame rate F, a
+  // frame gives 1000 / (8 F) lines on the average.
+  const float rate = HAMSamplingParams::GetInstance().Get().frameRate;
+  ASSERT_GT(rate, 0);
+  EXPECT_NE(rate, 50.0f) << "the B picture's own rate is not taken";
+  auto frames = [] {
+    HCineMemoryAccess cine(CINE_KIND_2D, 0);
+    return cine && cine->GetFrameCount() > 0 ? cine->GetLastWritten() + 1 : 0;
+  };
+  const int32_t f0 = frames(), l0 = AmLines();
+  ASSERT_TRUE(Eventually([&] { return frames() > f0 + 40; }));
+  const int32_t f1 = frames(), l1 = AmLines();
+  EXPECT_NEAR(static_cast<double>(l1 - l0) / (f1 - f0), 1000.0 / (8.0 * rate), 0.5);
 }
 
 }  // namespace

@@ -152,6 +152,9 @@ void HAMSampleTransmitter::SendLines() {
   HScanGeometry geometry;
   FillScanGeometry(b->GetQueryProxy(), &geometry);
   HAMSamplingParams& p = HAMSamplingParams::GetInstance();
+  // The trace's time base: a line every 8 ms of the B picture's frames.
+  const float rate = b->GetQueryProxy()->GetFrameRate();
+  p.SetLineTiming(rate > 0 ? rate : AMSampling::kDefaultFrameRate, AMSampling::kLinePeriodMs);
   p.SetRangeValues(geometry.SampleFirst, geometry.SampleLast);
   if (m_context->IsFrozen()) {
     const HImgCinePartition* bPart = b->GetCineObject();
