@@ -500,6 +500,15 @@ TEST_F(MarkLines, AnatomicalMDrawsItsLineOverTheBPictureAndTheTrackballMovesIt) 
   EXPECT_NE(two[245].line, -1);
   const int32_t firstX = MiddleX(first->GetPattern());
   EXPECT_LT(firstX, middle - 20) << "the first line stands left of the middle";
+  // "Display" samples the edited line alone, all 480 points along it; again,
+  // both lines.
+  PressKey(IMG_FUNC_AM_DISPLAY);
+  EXPECT_EQ(sender.SendMail(3891, 2369, 9, 0), 1);
+  const HAMSamplingParams::Points alone = points();
+  for (size_t i = 235; i < 245; ++i) EXPECT_NE(alone[i].line, -1) << i;
+  EXPECT_LT(alone[479].line, two[479].line) << "the middle line is still sampled";
+  PressKey(IMG_FUNC_AM_DISPLAY);
+  EXPECT_EQ(points()[240].line, -1) << "both lines again, with their gap";
   // A slanted line's chord changes as it moves: only its way is certain.
   Trackball(-8, 0);
   EXPECT_LT(MiddleX(area->GetAmLines()->GetLine(0)->GetPattern()), firstX - 2);

@@ -46,6 +46,9 @@ constexpr int32_t kMTraces = 2;
 // The PW spectral lines: 2048 lines of 10 ms, about 20 s of review.
 constexpr int32_t kPwLineBytes = HSpectralLine::kBytes;
 constexpr int64_t kPwBytes = 2048LL * kPwLineBytes;
+// The anatomical M lines: 4096 of them, about 30 s at a line every 8 ms.
+constexpr int32_t kAmLineBytes = 2448;
+constexpr int64_t kAmBytes = 4096LL * kAmLineBytes;
 constexpr uint32_t kRegisterSelector = 0x12;
 constexpr int32_t kLiveArea = 0;
 // The other B areas: the picture of the second pair of a dual display, and
@@ -145,12 +148,14 @@ void HImagingStarter::MakeCineMemories() {
   HBaseImgParam::GetInstance()->SetCurMSn(HBaseImgParam::GetMSn(0));
   if (HBaseImgParam::GetPwCount() == 0) HBaseImgParam::AddPwParam();
   if (HBaseImgParam::GetCwCount() == 0) HBaseImgParam::AddCwParam();
+  if (HBaseImgParam::GetAmCount() == 0) HBaseImgParam::AddAmParam();
   m_block2d = AllocateZeroedBytes(static_cast<size_t>(k2dBytes * kBAreas));
   m_blockM = AllocateZeroedBytes(static_cast<size_t>(kMBytes * kMTraces));
   m_blockDisplay = AllocateZeroedBytes(static_cast<size_t>(k2dBytes * kBAreas));
   m_blockPw = AllocateZeroedBytes(static_cast<size_t>(kPwBytes));
   m_blockCw = AllocateZeroedBytes(static_cast<size_t>(kPwBytes));
-  if (!m_block2d || !m_blockM || !m_blockDisplay || !m_blockPw || !m_blockCw) throw std::bad_alloc();
+  m_blockAm = AllocateZeroedBytes(static_cast<size_t>(kAmBytes));
+  if (!m_block2d || !m_blockM || !m_blockDisplay || !m_blockPw || !m_blockCw || !m_blockAm) throw std::bad_alloc();
   HRealCinePartitionDesc d;
   d.storage = CINE_STORAGE_MEMORY;
   d.totalBytes = k2dBytes;
@@ -195,6 +200,11 @@ void HImagingStarter::MakeCineMemories() {
     d.block = block->get();
     cine.CreatePartition(d);
   }
+  d.kind = CINE_KIND_AM;
+  d.totalBytes = kAmBytes;
+  d.frameSize = kAmLineBytes;
+  d.block = m_blockAm.get();
+  cine.CreatePartition(d);
 }
 
 bool HImagingStarter::Start(HUsbTransport* transport) {
@@ -253,6 +263,7 @@ void HImagingStarter::Stop() {
   HRealCineDevice::GetInstance().RemovePartition(CINE_KIND_M, -1);
   HRealCineDevice::GetInstance().RemovePartition(CINE_KIND_PW, -1);
   HRealCineDevice::GetInstance().RemovePartition(CINE_KIND_CW, -1);
+  HRealCineDevice::GetInstance().RemovePartition(CINE_KIND_AM, -1);
   for (int32_t area = 0; area < kBAreas; ++area) HRealCineDevice::GetInstance().RemovePartition(CINE_KIND_2D, area);
   HImgFactoryCtrl::GetInstance().Release();
   m_factory = nullptr;

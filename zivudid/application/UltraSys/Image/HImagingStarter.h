@@ -102,6 +102,7 @@ class HImagingStarter {
   HZeroedBytes m_blockM;
   HZeroedBytes m_blockPw;
   HZeroedBytes m_blockCw;
+  HZeroedBytes m_blockAm;
   HImgFactoryImp* m_factory = nullptr;
   bool m_started = false;
   bool m_followsBWindow = false;

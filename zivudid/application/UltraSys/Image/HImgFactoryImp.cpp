@@ -8,6 +8,7 @@
 #include "src/kernel/HEnvironmentConfig.h"
 #include "zivudid/application/UltraSys/Image/Algm/HDImgPostprocAlgm.h"
 #include "zivudid/application/UltraSys/Image/Algm/HDImgPreprocAlgm.h"
+#include "zivudid/application/UltraSys/Image/Algm/HAMImgAlgm.h"
 #include "zivudid/application/UltraSys/Image/Algm/HMImgAlgm.h"
 #include "zivudid/application/UltraSys/Image/HImgPreProcImp.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
@@ -236,6 +237,7 @@ HTImgPreprocAlgm* HImgFactoryImp::CreatePwPreproc() {
 }
 HTImgPostprocAlgm* HImgFactoryImp::CreatePwPostproc() { return new HPwImgPostprocAlgm; }
 HTImgAlgm* HImgFactoryImp::CreateMAlgm() { return new HMImgAlgm; }
+HTImgAlgm* HImgFactoryImp::CreateAmAlgm() { return new HAMImgAlgm; }
 HTImgPreprocAlgm* HImgFactoryImp::CreateCwPreproc() {
   return new HRecordingPreproc(5, std::make_unique<HCwImgPreprocAlgm>());
 }

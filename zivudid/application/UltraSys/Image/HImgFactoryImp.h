@@ -126,6 +126,7 @@ class HImgFactoryImp : public HImgFactory {
   HTImgPostprocAlgm* CreatePwPostproc() override;
   HTImgPostprocAlgm* CreateCwPostproc() override;
   HTImgAlgm* CreateMAlgm() override;
+  HTImgAlgm* CreateAmAlgm() override;
   HImgPreProc* CreatePreProc() override;
   HImgPostProcAlgmBC* CreatePostProcBc(bool cine) override;
   HFileInterface* CreateFileInterface(int32_t a, int32_t b) override;

@@ -70,6 +70,7 @@ int32_t StripWidth(HCineFamily family, int32_t index) {
   if (family == HCineFamily::M && HBaseImgParam::GetMCount() > 0) r = HBaseImgParam::GetMRect(index);
   if (family == HCineFamily::Pw && HBaseImgParam::GetPwCount() > 0) r = HBaseImgParam::GetPwRect(HBaseImgParam::GetPwSn(0));
   if (family == HCineFamily::Cw && HBaseImgParam::GetCwCount() > 0) r = HBaseImgParam::GetCwRect(HBaseImgParam::GetCwSn(0));
+  if (family == HCineFamily::Am && HBaseImgParam::GetAmCount() > 0) r = HBaseImgParam::GetAmRect(HBaseImgParam::GetAmSn(0));
   return r.right - r.left;
 }
 
@@ -98,11 +99,13 @@ int32_t FrozenChannels(HCineFamily family) {
     case HCineFamily::Bc: return kCineFamilyChannels;
     case HCineFamily::M: return kMChannels;
     case HCineFamily::Pw:
-    case HCineFamily::Cw: return 1;
+    case HCineFamily::Cw:
+    case HCineFamily::Am: return 1;
     default: return 0;
   }
 }
-constexpr HCineFamily kFrozenFamilies[] = {HCineFamily::Bc, HCineFamily::M, HCineFamily::Pw, HCineFamily::Cw};
+constexpr HCineFamily kFrozenFamilies[] = {HCineFamily::Bc, HCineFamily::M, HCineFamily::Pw, HCineFamily::Cw,
+                                           HCineFamily::Am};
 }  // namespace
 
 bool HCineInterface::OnFreeze() {
@@ -250,14 +253,12 @@ bool HCineInterface::ShowFrame(HCineFamily family, int32_t target, int32_t index
       entry.right = right;
       entry.left = std::max(range->first, right - w + 1);
       if (m_recorder) m_recorder->RecordPlay(family, entry);
-      if (family != HCineFamily::Am) {
-        // The time-line thread redraws the strip's window of engine lines.
-        TImgPageRange pages;
-        pages.StartPage = entry.left;
-        pages.EndPage = entry.right;
-        pages.SoundPage = entry.frame;
-        HRealImgCmd::GetInstance().ShowTimeLinePages(static_cast<int16_t>(EngineKind(family)), &pages);
-      }
+      // The time-line thread redraws the strip's window of engine lines.
+      TImgPageRange pages;
+      pages.StartPage = entry.left;
+      pages.EndPage = entry.right;
+      pages.SoundPage = entry.frame;
+      HRealImgCmd::GetInstance().ShowTimeLinePages(static_cast<int16_t>(EngineKind(family)), &pages);
       return true;
     }
     case HCineFamily::Volume:

@@ -10,13 +10,22 @@
 #include "zivudid/component/imaging/dispmode/HScanGeometryFill.h"
 #include "zivudid/component/imaging/image/HAMImg.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealImgCmd.h"
 
 namespace AMSampling {
 
 void SampleStraightLine(const HAnatomicMMarkModel& line, int32_t count, HCoordiConvert& convert,
                         std::vector<HAMSamplePoint>& out) {
   if (count <= 0) return;
-  MarkPoint a = line.points[0], b = line.points[1];
+  // A curve is not sampled here: its points stand at the origin.
+  if (line.GetKind() == HAnatomicMMarkModel::kCurve) {
+    out.insert(out.end(), static_cast<size_t>(count), HAMSamplePoint{0, 0});
+    return;
+  }
+  // The line's x counts from the area's centre column.
+  const double shift = convert.ModelShift();
+  MarkPoint a{line.points[0].x + shift, line.points[0].y}, b{line.points[1].x + shift, line.points[1].y};
   // From the upper end down, whichever end the line was given with first.
   if (a.y - b.y >= 0.0001) std::swap(a, b);
   for (int32_t i = 0; i < count; ++i) {
@@ -90,7 +99,17 @@ void HAMSampleTransmitter::Send() {
     SendBlank();
   else
     SendLines();
-  HAMSamplingParams::GetInstance().Apply();
+  Apply();
+}
+
+void HAMSampleTransmitter::Apply() {
+  HAMSamplingParams& p = HAMSamplingParams::GetInstance();
+  const bool changed = p.IsChanged();
+  p.Apply();
+  // Frozen, the stored trace is sampled again along the lines as they are
+  // now, from the pictures each of its lines came from.
+  if (changed && !m_review && m_context && m_context->IsFrozen())
+    HRealImgCmd::GetInstance().RefreshTimeLine(TIMELINE_KIND_AM);
 }
 
 void HAMSampleTransmitter::Resend() {
@@ -103,7 +122,7 @@ void HAMSampleTransmitter::Resend() {
   } else if (!m_review) {
     return;
   }
-  HAMSamplingParams::GetInstance().Apply();
+  Apply();
 }
 
 bool HAMSampleTransmitter::SendCommon(float& scale) {
@@ -133,6 +152,9 @@ void HAMSampleTransmitter::SendLines() {
   HScanGeometry geometry;
   FillScanGeometry(b->GetQueryProxy(), &geometry);
   HAMSamplingParams& p = HAMSamplingParams::GetInstance();
+  // The trace's time base: a line every 8 ms of the B picture's frames.
+  const float rate = b->GetQueryProxy()->GetFrameRate();
+  p.SetLineTiming(rate > 0 ? rate : AMSampling::kDefaultFrameRate, AMSampling::kLinePeriodMs);
   p.SetRangeValues(geometry.SampleFirst, geometry.SampleLast);
   if (m_context->IsFrozen()) {
     const HImgCinePartition* bPart = b->GetCineObject();

@@ -20,6 +20,9 @@ class HDispModeContext;
 
 namespace AMSampling {
 constexpr int32_t kGap = 10;
+// A trace line every 8 ms; 50 frames a second until the B picture has a rate.
+constexpr int32_t kLinePeriodMs = 8;
+constexpr float kDefaultFrameRate = 50.0f;
 constexpr int32_t kSpeedTable[] = {0, 4, 8, 16};
 // count points evenly spaced from the upper end of the line to the lower
 // one, both ends included, as scan coordinates (-1 outside the scan).
@@ -54,6 +57,8 @@ class HAMSampleTransmitter {
  private:
   void SendLines();
   void SendBlank();
+  // The values go to the trace's builder.
+  void Apply();
   // Steps common to both lists; false without the area's images.
   bool SendCommon(float& scale);
 

@@ -432,3 +432,10 @@ bool* SetFlagTrue(bool* flag) {
   *flag = true;
   return flag;
 }
+
+double HCoordiConvert::ModelShift() const {
+  const HScanGeometry& g = *m_geometry;
+  if (!(g.PixelsPerSample > 0)) return 0;
+  const double mmPerPixel = g.SampleSpacing / g.PixelsPerSample;
+  return mmPerPixel * g.AreaWidth / 2.0 + mmPerPixel * (g.WidthExpansion - 1.0) * g.AreaWidth / 2.0;
+}

@@ -166,6 +166,10 @@ class HCoordiConvert {
   bool IsInsideScan(HPoint point);
   // 0 fan, 1 parallelogram, 2 trapezium.
   int32_t GetCoreType();
+  // The physical x of the area's centre column. The AM lines keep their x
+  // from there, so that they stay where they are on the scan when the
+  // window they are shown in changes its width.
+  double ModelShift() const;
   const HScanGeometry* GetGeometry() const { return m_geometry; }
 
   // Half-up rounding with a small bias, so 10.4999 lands on 11.

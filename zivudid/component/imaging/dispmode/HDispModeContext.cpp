@@ -8,6 +8,7 @@
 #include "src/kernel/HMail.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeParamFacade.h"
 #include "zivudid/application/UltraSys/Para/HAMOnOff.h"
+#include "zivudid/application/UltraSys/Para/HParaBCSync.h"
 #include "zivudid/application/UltraSys/Para/HDispFormatPara.h"
 #include "zivudid/application/UltraSys/Para/HFeHolderManager.h"
 #include "zivudid/application/UltraSys/Para/HFeParaTransmitter.h"
@@ -69,6 +70,7 @@ HDispModeContext::HDispModeContext(HObject* parent) : HObject(parent, kObjectId)
   new HParaMBDispFormat(this);
   new HParaAMBDispFormat(this);
   new HAMOnOff(this);
+  new HParaBCSync(this);
   for (int32_t& w : m_settings.words) w = 0;
   m_settings.flags[0] = 1;
   m_settings.flags[1] = 0;

@@ -1,11 +1,22 @@
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/imaging/image/HAMImg.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
+#include "zivudid/peripheral/file/HByteOrder.h"
+#include "zivudid/peripheral/file/HDataSet.h"
+
 namespace {
 constexpr int32_t kAmiAMKind = 9, kAmiAnyKind = 10;
 // The set tells its image that another set was taken over.
 constexpr int32_t kAmiSetChangedNotify = 4024;
 constexpr int32_t kAmiValueReport = 65;
+constexpr double kAmiPointTolerance = 0.0001;
+constexpr float kAmiLengthTolerance = 0.001f;
 }  // namespace
 
 void HAnatomicMMarkModel::SetLine(double x0, double y0, double x1, double y1, double lineLength) {
@@ -13,6 +24,144 @@ void HAnatomicMMarkModel::SetLine(double x0, double y0, double x1, double y1, do
   included = 0;
   points = {MarkPoint{x0, y0}, MarkPoint{x1, y1}, MarkPoint{(x0 + x1) / 2, (y0 + y1) / 2}};
   length = static_cast<float>(lineLength);
+}
+
+bool HAnatomicMMarkModel::Equals(const HAnatomicMMarkModel& other) const {
+  if (state != other.state || included != other.included || PointCount() != other.PointCount()) return false;
+  for (int32_t i = 0; i < PointCount(); ++i) {
+    const MarkPoint& a = points[static_cast<size_t>(i)];
+    const MarkPoint& b = other.points[static_cast<size_t>(i)];
+    if (std::fabs(a.x - b.x) >= kAmiPointTolerance || std::fabs(a.y - b.y) >= kAmiPointTolerance) return false;
+  }
+  return std::fabs(length - other.length) < kAmiLengthTolerance;
+}
+
+void AnatomicMMarkInfo::FillLine(AnatomicMLineInfo& entry, const HAnatomicMMarkModel& model) {
+  entry.kind = model.GetKind();
+  entry.state = model.state;
+  entry.included = model.included;
+  entry.length = model.length;
+  entry.points.assign(model.points.begin(), model.points.begin() + model.PointCount());
+}
+
+namespace {
+// The elements of the stored form, in their order.
+constexpr int32_t kAmiEnabledTag = 1, kAmiStaleTag = 7, kAmiActiveTag = 2, kAmiSoloTag = 3, kAmiFirstLineTag = 4;
+constexpr int32_t kAmiKindTag = 1, kAmiStateTag = 2, kAmiIncludedTag = 3, kAmiLengthTag = 4, kAmiCountTag = 5,
+                  kAmiPointsTag = 6;
+
+bool AddWord(uint32_t value, int32_t tag, HElement* group) {
+  uint8_t b[4];
+  PutLE32(b, value);
+  return AddIntTagValue(b, 4, tag, group);
+}
+
+uint32_t FloatBits(float v) {
+  uint32_t bits = 0;
+  std::memcpy(&bits, &v, 4);
+  return bits;
+}
+
+// A value of exactly the field's size.
+bool ReadExact(void* field, int32_t size, int32_t tag, HElement* group) {
+  HElement* e = group->FindChild(HIntIDTag(tag));
+  return e && !e->IsGroup() && e->GetLength() == static_cast<uint32_t>(size) && GetIntTagValue(field, size, tag, group);
+}
+
+bool ReadWord(uint32_t& value, int32_t tag, HElement* group) {
+  uint8_t b[4];
+  if (!ReadExact(b, 4, tag, group)) return false;
+  value = GetLE32(b);
+  return true;
+}
+
+bool WriteLine(const AnatomicMLineInfo& line, HElement* group) {
+  const auto count = static_cast<int32_t>(line.points.size());
+  bool ok = AddWord(static_cast<uint32_t>(line.kind), kAmiKindTag, group) &&
+            AddWord(static_cast<uint32_t>(line.state), kAmiStateTag, group) &&
+            AddIntTagValue(&line.included, 1, kAmiIncludedTag, group) &&
+            AddWord(FloatBits(line.length), kAmiLengthTag, group) &&
+            AddWord(static_cast<uint32_t>(count), kAmiCountTag, group);
+  if (ok && count > 0) {
+    std::vector<uint8_t> bytes(static_cast<size_t>(count) * 16);
+    for (int32_t i = 0; i < count; ++i)
+      for (int32_t c = 0; c < 2; ++c) {
+        const double v = c == 0 ? line.points[static_cast<size_t>(i)].x : line.points[static_cast<size_t>(i)].y;
+        uint64_t bits = 0;
+        std::memcpy(&bits, &v, 8);
+        for (int32_t k = 0; k < 8; ++k) bytes[static_cast<size_t>(i * 16 + c * 8 + k)] = static_cast<uint8_t>(bits >> (8 * k));
+      }
+    ok = AddIntTagValue(bytes.data(), static_cast<int32_t>(bytes.size()), kAmiPointsTag, group);
+  }
+  return ok;
+}
+
+bool ReadLine(AnatomicMLineInfo& line, HElement* group) {
+  uint32_t kind = 0, state = 0, lengthBits = 0, count = 0;
+  uint8_t included = 0;
+  if (!ReadWord(kind, kAmiKindTag, group) || !ReadWord(state, kAmiStateTag, group) ||
+      !ReadExact(&included, 1, kAmiIncludedTag, group) || !ReadWord(lengthBits, kAmiLengthTag, group) ||
+      !ReadWord(count, kAmiCountTag, group))
+    return false;
+  // The count is checked against its bound and the points' bytes before
+  // anything is made for them.
+  if (count > static_cast<uint32_t>(AnatomicMMarkInfo::kMaxPoints)) return false;
+  line.points.clear();
+  if (count > 0) {
+    std::vector<uint8_t> bytes(static_cast<size_t>(count) * 16);
+    if (!ReadExact(bytes.data(), static_cast<int32_t>(bytes.size()), kAmiPointsTag, group)) return false;
+    line.points.resize(count);
+    for (uint32_t i = 0; i < count; ++i)
+      for (int32_t c = 0; c < 2; ++c) {
+        uint64_t bits = 0;
+        for (int32_t k = 0; k < 8; ++k) bits |= static_cast<uint64_t>(bytes[i * 16 + static_cast<uint32_t>(c * 8 + k)]) << (8 * k);
+        double v = 0;
+        std::memcpy(&v, &bits, 8);
+        (c == 0 ? line.points[i].x : line.points[i].y) = v;
+      }
+  }
+  line.kind = static_cast<int32_t>(kind);
+  line.state = static_cast<int32_t>(state);
+  line.included = included;
+  std::memcpy(&line.length, &lengthBits, 4);
+  return true;
+}
+}  // namespace
+
+bool AnatomicMMarkInfo::WriteGroup(HElement* parent, int32_t tag) const {
+  if (!parent) return false;
+  HIntIDTag t(tag);
+  // Made whole before it joins the parent: a failed write leaves nothing.
+  auto g = std::make_unique<HGroupElement>(TAG_KIND_INT, &t);
+  bool ok = AddIntTagValue(&enabled, 1, kAmiEnabledTag, g.get()) && AddIntTagValue(&stale, 1, kAmiStaleTag, g.get()) &&
+            AddWord(static_cast<uint32_t>(activeIndex), kAmiActiveTag, g.get()) &&
+            AddIntTagValue(&solo, 1, kAmiSoloTag, g.get());
+  for (int32_t i = 0; ok && i < 3; ++i) {
+    HIntIDTag lt(kAmiFirstLineTag + i);
+    auto line = std::make_unique<HGroupElement>(TAG_KIND_INT, &lt);
+    ok = WriteLine(lines[static_cast<size_t>(i)], line.get()) && g->AddChild(line.get());
+    if (ok) line.release();
+  }
+  if (!ok || !parent->AddChild(g.get())) return false;
+  g.release();
+  return true;
+}
+
+bool AnatomicMMarkInfo::ReadGroup(HElement* parent, int32_t tag) {
+  HElement* g = parent ? FindIntTagGroup(parent, tag) : nullptr;
+  if (!g) return false;
+  AnatomicMMarkInfo read;
+  uint32_t active = 0;
+  if (!ReadExact(&read.enabled, 1, kAmiEnabledTag, g) || !ReadExact(&read.stale, 1, kAmiStaleTag, g) ||
+      !ReadWord(active, kAmiActiveTag, g) || !ReadExact(&read.solo, 1, kAmiSoloTag, g))
+    return false;
+  read.activeIndex = static_cast<int32_t>(active);
+  for (int32_t i = 0; i < 3; ++i) {
+    HElement* line = FindIntTagGroup(g, kAmiFirstLineTag + i);
+    if (!line || !ReadLine(read.lines[static_cast<size_t>(i)], line)) return false;
+  }
+  *this = std::move(read);
+  return true;
 }
 
 void HAnatomicMMarkModelPack::CopyFrom(const HAnatomicMMarkModelPack& other) {
@@ -23,10 +172,57 @@ void HAnatomicMMarkModelPack::CopyFrom(const HAnatomicMMarkModelPack& other) {
   m_models = other.m_models;
 }
 
+bool HAnatomicMMarkModelPack::Equals(const HAnatomicMMarkModelPack& other) const {
+  if (enabled != other.enabled || stale != other.stale || activeIndex != other.activeIndex || solo != other.solo)
+    return false;
+  for (int32_t i = 0; i < kLines; ++i)
+    if (!GetModel(i).Equals(other.GetModel(i))) return false;
+  return true;
+}
+
 void HAnatomicMMarkModelPack::Reset() {
   enabled = stale = solo = 0;
   activeIndex = 0;
   m_models = {};
+}
+
+AnatomicMMarkInfo HAnatomicMMarkModelPack::ToInfo() const {
+  AnatomicMMarkInfo info;
+  info.enabled = enabled;
+  info.stale = stale;
+  info.activeIndex = activeIndex;
+  info.solo = solo;
+  for (int32_t i = 0; i < kLines; ++i) AnatomicMMarkInfo::FillLine(info.lines[static_cast<size_t>(i)], GetModel(i));
+  return info;
+}
+
+void HAnatomicMMarkModelPack::RestoreFrom(const AnatomicMMarkInfo& info) {
+  enabled = info.enabled;
+  stale = info.stale;
+  activeIndex = info.activeIndex >= 0 && info.activeIndex < kLines ? info.activeIndex : 0;
+  solo = info.solo;
+  for (int32_t i = 0; i < kLines; ++i) {
+    const AnatomicMLineInfo& e = info.lines[static_cast<size_t>(i)];
+    HAnatomicMMarkModel& m = m_models[static_cast<size_t>(i)];
+    m = HAnatomicMMarkModel{};
+    if (e.kind != HAnatomicMMarkModel::kStraight && e.kind != HAnatomicMMarkModel::kCurve) continue;
+    m.kind = e.kind;
+    m.state = e.state;
+    m.included = e.included;
+    m.length = e.length;
+    const size_t n = std::min(e.points.size(), static_cast<size_t>(m.PointCount()));
+    std::copy_n(e.points.begin(), n, m.points.begin());
+  }
+  NotifyParent(kAmiSetChangedNotify, kWholeSet, 0);
+}
+
+int32_t HAnatomicMMarkModelPack::ChangeCode(int32_t kind, int32_t index) {
+  switch (kind) {
+    case 0: return kWholeSet;
+    case 1: return index >= 0 && index < kLines ? kSelected + index : 0;
+    case 2: return index >= 0 && index < kLines ? kMoved + index : 0;
+    default: return -1;
+  }
 }
 
 void HAnatomicMMarkModelPack::OnMail(HMessage& record) {
@@ -36,12 +232,14 @@ void HAnatomicMMarkModelPack::OnMail(HMessage& record) {
       return;
     case AM_MAIL_APPLY_LINES: {
       const auto* source = reinterpret_cast<const HAnatomicMMarkModelPack*>(record.data);
-      // A set handed to itself, or none, changes nothing.
-      if (!source || source == this) return;
+      // A set handed to itself, or none, or one equal to this, changes
+      // nothing.
+      if (!source || source == this || Equals(*source)) return;
       CopyFrom(*source);
       // The active index always names a line.
       if (activeIndex < 0 || activeIndex >= kLines) activeIndex = 0;
-      NotifyParent(kAmiSetChangedNotify, record.param, 0);
+      if (const int32_t code = ChangeCode(record.param >> 8, record.param & 0xFF); code >= 0)
+        NotifyParent(kAmiSetChangedNotify, static_cast<uint16_t>(code), 0);
       record.result = 1;
       return;
     }
@@ -83,13 +281,39 @@ const HAMImg::LinesListener& HAMImg::GetLinesListener() { return g_linesListener
 
 void HAMImg::OnChildNotify(HChildMessage& record) {
   if (record.mailId != kAmiSetChangedNotify) return HImg::OnChildNotify(record);
+  const int32_t code = record.param;
+  using Pack = HAnatomicMMarkModelPack;
+  if ((code < Pack::kSelected || code > Pack::kWholeSet) && code != Pack::kStale) return;
   // The strips and the current-line marks follow the new set.
   PublishMail(kLinesChange, kAmiValueReport, 0);
   RecordChange(kLinesChange, kAmiValueReport, 0);
-  if (const LinesListener listener = g_linesListener; listener.changed) listener.changed(listener.user);
+  // Only lines moved, placed or switched change what is sampled.
+  if (code >= Pack::kMoved && code <= Pack::kWholeSet)
+    if (const LinesListener listener = g_linesListener; listener.changed) listener.changed(listener.user);
+}
+
+namespace {
+int32_t EngineStrip() { return HBaseImgParam::GetAmCount() > 0 ? HBaseImgParam::GetAmSn(0) : -1; }
+// A new place starts the strip over: the same place again leaves it.
+void PlaceStrip(int32_t sn, int32_t x, int32_t y, int32_t width, int32_t height) {
+  const HImgRect now = HBaseImgParam::GetAmRect(sn);
+  if (now.left != x || now.top != y || now.right != x + width || now.bottom != y + height)
+    HBaseImgParam::SetAmRect(sn, x, y, x + width, y + height);
+}
+}  // namespace
+
+void HAMImg::ApplyImageRect(int32_t x, int32_t y, int32_t width, int32_t height) {
+  // The images of the other areas share the strip: only the one shown
+  // places it.
+  const int32_t sn = EngineStrip();
+  if (sn >= 0 && IsActive()) PlaceStrip(sn, x, y, width, height);
 }
 
 void HAMImg::ApplyActive(bool active) {
+  if (const int32_t sn = EngineStrip(); sn >= 0) {
+    if (active) PlaceStrip(sn, GetRectX(), GetRectY(), GetRectWidth(), GetRectHeight());
+    HBaseImgParam::SetAmShow(sn, active);
+  }
   HImgCinePartition* cine = GetCineObject();
   if (!cine || !IsLive()) return;
   if (active)

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "zivudid/component/imaging/image/HImg.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
@@ -16,10 +17,18 @@ struct MarkPoint {
   double y = 0;
 };
 
-// One sampling line, straight: its ends (upper first) and its centre, in
-// the B image's physical coordinates (millimetres of the scan).
+class HElement;
+
+// One sampling line in millimetres of the B image's scan, x from the
+// centre column of the image area (the converter's physical x less its
+// model shift), so that a line stays on the scan when its window's width
+// changes. A straight line (kind 1) holds its ends (upper first) and its
+// centre; a curve (kind 2) holds two points and is neither sampled nor
+// edited here.
 class HAnatomicMMarkModel {
  public:
+  static constexpr int32_t kStraight = 1, kCurve = 2;
+  int32_t kind = kStraight;
   // 0 off; 1 on and being edited; 2 on, not edited.
   int32_t state = 0;
   // The line gives sampling points to the trace (solo display leaves the
@@ -28,10 +37,39 @@ class HAnatomicMMarkModel {
   float length = 0;
   std::array<MarkPoint, 3> points{};
 
-  int32_t GetKind() const { return 1; }
+  int32_t GetKind() const { return kind; }
+  int32_t PointCount() const { return kind == kCurve ? 2 : 3; }
   // Ends and centre from the two ends; the line is left off.
   void SetLine(double x0, double y0, double x1, double y1, double lineLength);
   bool IsOn() const { return state != 0; }
+  // State, included and points alike (0.0001 a coordinate), lengths
+  // within 0.001.
+  bool Equals(const HAnatomicMMarkModel& other) const;
+};
+
+// The flat copy of a line set by which it travels and is stored (as a group
+// of the tagged data set under the caller's tag).
+struct AnatomicMLineInfo {
+  int32_t kind = 0;
+  int32_t state = 0;
+  uint8_t included = 0;
+  float length = 0;
+  std::vector<MarkPoint> points;
+};
+struct AnatomicMMarkInfo {
+  // A stored line holds at most this many points.
+  static constexpr int32_t kMaxPoints = 1024;
+  uint8_t enabled = 0;
+  uint8_t stale = 0;
+  int32_t activeIndex = 0;
+  uint8_t solo = 0;
+  std::array<AnatomicMLineInfo, 3> lines{};
+  void Clear() { *this = AnatomicMMarkInfo{}; }
+  static void FillLine(AnatomicMLineInfo& entry, const HAnatomicMMarkModel& model);
+  bool WriteGroup(HElement* parent, int32_t tag) const;
+  // All or nothing: a group that does not read whole leaves the record as
+  // it was.
+  bool ReadGroup(HElement* parent, int32_t tag);
 };
 
 // The set of three lines an anatomical M image owns (child 16486 of the
@@ -48,7 +86,20 @@ class HAnatomicMMarkModelPack : public HObject {
   HAnatomicMMarkModel& GetModel(int32_t i) { return m_models[static_cast<size_t>(i)]; }
   const HAnatomicMMarkModel& GetModel(int32_t i) const { return m_models[static_cast<size_t>(i)]; }
   void CopyFrom(const HAnatomicMMarkModelPack& other);
+  bool Equals(const HAnatomicMMarkModelPack& other) const;
   void Reset();
+  AnatomicMMarkInfo ToInfo() const;
+  // The set from a stored record, the image told (2363). A line of a kind
+  // neither straight nor curve comes back straight, as a new line.
+  void RestoreFrom(const AnatomicMMarkInfo& info);
+  // The change codes: the line index became the edited one (2357 + index),
+  // its geometry changed (2360 + index), the whole set (2363), the B
+  // image's geometry (2447).
+  static constexpr int32_t kSelected = 2357, kMoved = 2360, kWholeSet = 2363, kStale = 2447;
+  // The code another set taken over with (kind of change, line index) gives
+  // its image: kind 0 the whole set, 1 a line selected, 2 a line moved;
+  // 0 for a line index past the lines, -1 (nothing told) for another kind.
+  static int32_t ChangeCode(int32_t kind, int32_t index);
 
   // The lines have been placed on the current B image.
   uint8_t enabled = 0;
@@ -87,9 +138,11 @@ class HAMImg : public HImg {
   void OnChildNotify(HChildMessage& record) override;
   int32_t GetImgType() const override { return 9; }
   void ClearDisplay() override {}
-  void ApplyImageRect(int32_t, int32_t, int32_t, int32_t) override {}
+  // The engine's one AM strip takes the window of the image shown.
+  void ApplyImageRect(int32_t x, int32_t y, int32_t width, int32_t height) override;
   // The strip acquires only while it is shown: a live image taken off the
-  // screen holds its cine, one put on captures again.
+  // screen holds its cine, one put on captures again. The engine's strip
+  // shows with it.
   void ApplyActive(bool active) override;
   void Unfreeze() override;
   void ApplyChildParameters() override {}

@@ -10,6 +10,7 @@
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "zivudid/application/preset/HPresetIds.h"
+#include "zivudid/component/imaging/dispmode/HAnatomicMLineGeometry.h"
 #include "zivudid/component/imaging/dispmode/HScanGeometryFill.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
 #include "zivudid/component/imaging/views/HAnatomicMMarkLines.h"
@@ -20,27 +21,31 @@ constexpr int32_t kAmcDispModeContext = 3803;
 constexpr uint16_t kAmcBProxyKind = 0;
 constexpr uint16_t kAmcQueryOp = 9, kAmcDefaultOp = 24;
 constexpr int32_t kAmcFirstLineSwitch = 2366;
+// All the lines on sampled (0) or only the edited one (1).
+constexpr int32_t kAmcSolo = 2369;
 constexpr uint16_t kAmcValueReport = 65;
 // Kinds of a set handed to the image: placed anew, the edited line chosen,
 // the edited line moved.
 constexpr int32_t kAmcPushPlaced = 0, kAmcPushSelected = 1, kAmcPushMoved = 2;
+// What a B image reports when its geometry changes.
+constexpr int32_t kAmcGeometryChange = 2337;
 constexpr uint16_t kAmcTrackballTag = 0;
 constexpr int32_t kAmcTrackballPriority = 2;
-constexpr double kAmcPi = 3.14159265358979323846;
-// The walk to the scan's edge: steps of half a sample, at most this many.
-constexpr int32_t kAmcMaxSteps = 20000;
 }  // namespace
 
 // The trackball claim; losing it leaves the edited line drawn as the others.
 class HAnatomicMMarkCtrl::Applicant : public HMouseResApplicant {
  public:
   explicit Applicant(HAnatomicMMarkCtrl* owner) : HMouseResApplicant(owner, MOUSE_MANAGER_ID), m_ctrl(owner) {}
+  // The knob goes and comes with the trackball.
   void OnLost(HResourceApplicant* other, uint16_t otherTag, uint16_t ownTag) override {
     HMouseResApplicant::OnLost(other, otherTag, ownTag);
+    if (m_ctrl->m_knob->Query(RES_TAG_ANY) != 0) m_ctrl->m_knob->Release(RES_TAG_ANY);
     Select(2);
   }
   void OnGained(HResourceApplicant* other, uint16_t otherTag, uint16_t ownTag) override {
     HMouseResApplicant::OnGained(other, otherTag, ownTag);
+    m_ctrl->ApplyKnob();
     Select(1);
   }
 
@@ -59,14 +64,19 @@ class HAnatomicMMarkCtrl::Applicant : public HMouseResApplicant {
 };
 
 HAnatomicMMarkCtrl::HAnatomicMMarkCtrl(HObject* parent)
-    : HObject(parent, kObjectId), m_trackball(std::make_unique<Applicant>(this)) {
+    : HObject(parent, kObjectId),
+      m_trackball(std::make_unique<Applicant>(this)),
+      m_knob(std::make_unique<HMultiEncoderResApplicant>(this)) {
   SubscribeMail(DISP_MODE_CHANGED_MAIL, kAmcDispModeContext);
+  if (UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance()) chief->AddObserver(this);
 }
 
 HAnatomicMMarkCtrl::~HAnatomicMMarkCtrl() {
+  if (UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance()) chief->RemoveObserver(this);
   UnsubscribeMail(DISP_MODE_CHANGED_MAIL, kAmcDispModeContext);
-  // The claim goes before the set it edits.
+  // The claims go before the set they edit.
   m_trackball.reset();
+  m_knob.reset();
   delete m_set;
 }
 
@@ -117,6 +127,21 @@ void HAnatomicMMarkCtrl::OnMail(HMessage& record) {
         HChangeCollector::Record(HIdentifiableVariant(kObjectId, record.mailId, kAmcValueReport, on ? 0 : 1));
       }
       record.result = m_set->GetModel(index).IsOn() ? 1 : 0;
+      return;
+    }
+    case kAmcSolo: {
+      if (!m_set) return;
+      if ((record.param & 0xFF) == kAmcQueryOp) {
+        record.result = m_set->solo;
+        return;
+      }
+      HChiefChangeScope batch;
+      SetSolo(m_set->solo ? 0 : 1);
+      PushLines(kAmcPushPlaced, 0);
+      PublishLines();
+      PublishMail(kAmcSolo, kAmcValueReport, m_set->solo);
+      HChangeCollector::Record(HIdentifiableVariant(kObjectId, kAmcSolo, kAmcValueReport, m_set->solo));
+      record.result = m_set->solo;
       return;
     }
     case INPUT_MAIL_MOVE: {
@@ -181,7 +206,8 @@ void HAnatomicMMarkCtrl::PlaceDefaultLines(HAnatomicMMarkModelPack& set) {
     m_convert.ScanToPhysical(line, static_cast<double>(m_geometry.SampleFirst), &x0, &y0);
     m_convert.ScanToPhysical(line, static_cast<double>(m_geometry.SampleLast), &x1, &y1);
     HAnatomicMMarkModel& model = set.GetModel(i);
-    model.SetLine(x0, y0, x1, y1, std::hypot(x1 - x0, y1 - y0));
+    const double shift = m_convert.ModelShift();
+    model.SetLine(x0 - shift, y0, x1 - shift, y1, std::hypot(x1 - x0, y1 - y0));
     int32_t value = 0;
     const bool found = SendMail(IMG_PRESET_PROXY_ID, kAmcFirstLineSwitch + i, kAmcDefaultOp, reinterpret_cast<intptr_t>(&value)) == 1;
     model.state = found && value != 0 ? 2 : 0;
@@ -207,10 +233,26 @@ void HAnatomicMMarkCtrl::ReportAMState() {
 
 void HAnatomicMMarkCtrl::Acquire() {
   m_trackball->Apply(false, false, kAmcTrackballTag, kAmcTrackballPriority, false, nullptr, true, nullptr, 0);
+  if (OwnsTrackball()) ApplyKnob();
+}
+
+void HAnatomicMMarkCtrl::ApplyKnob() {
+  if (m_knob->Query(RES_TAG_ANY) == 0) m_knob->Apply(kAmcTrackballTag, kAmcTrackballPriority, nullptr, nullptr);
 }
 
 void HAnatomicMMarkCtrl::Release() {
   if (m_trackball->Query(RES_TAG_ANY) != 0) m_trackball->Release(RES_TAG_ANY);
+  if (m_knob->Query(RES_TAG_ANY) != 0) m_knob->Release(RES_TAG_ANY);
+}
+
+void HAnatomicMMarkCtrl::OnBroadcast(HMessage& record) {
+  if (record.mailId != INPUT_MAIL_KNOB_STEP || !m_set || !OwnsTrackball()) return HObject::OnBroadcast(record);
+  // Op 2 turns one way, 3 the other, by the turn's steps.
+  const auto steps = static_cast<int32_t>(record.data);
+  const int32_t degrees = (record.param & 0xFF) == 2 ? steps : -steps;
+  if (degrees == 0) return;
+  HChiefChangeScope batch;
+  RotateBy(degrees);
 }
 
 bool HAnatomicMMarkCtrl::InsideScan(double x, double y) {
@@ -221,23 +263,17 @@ bool HAnatomicMMarkCtrl::InsideScan(double x, double y) {
 
 bool HAnatomicMMarkCtrl::PlaceLine(HAnatomicMMarkModel& model, MarkPoint centre, double angleDeg) {
   if (!InsideScan(centre.x, centre.y)) return false;
-  const double step = (m_geometry.SampleSpacing > 0 ? m_geometry.SampleSpacing : 0.1) / 2;
-  const double ux = std::cos(angleDeg * kAmcPi / 180) * step, uy = std::sin(angleDeg * kAmcPi / 180) * step;
-  auto edge = [&](double sign) {
-    MarkPoint p = centre;
-    for (int32_t k = 1; k <= kAmcMaxSteps; ++k) {
-      const MarkPoint next{centre.x + sign * k * ux, centre.y + sign * k * uy};
-      if (!InsideScan(next.x, next.y)) break;
-      p = next;
-    }
-    return p;
-  };
-  MarkPoint a = edge(1), b = edge(-1);
-  const double length = std::hypot(b.x - a.x, b.y - a.y);
+  // The line runs from boundary to boundary of the scan through its centre.
+  const HAnatomicMLineGeometry geometry(m_convert, m_geometry);
+  MarkPoint ends[2];
+  if (geometry.ChordAtAngle(centre, angleDeg, ends) != 2) return false;
+  MarkPoint a = ends[0], b = ends[1];
+  const double length = AMLineGeometry::PointDistance(a, b);
   if (length < 0.0001) return false;
   // The upper end first; across, the left one.
   if (b.y < a.y - 0.0001 || (std::fabs(b.y - a.y) < 0.0001 && b.x < a.x)) std::swap(a, b);
-  model.points = {a, b, centre};
+  const double shift = m_convert.ModelShift();
+  model.points = {MarkPoint{a.x - shift, a.y}, MarkPoint{b.x - shift, b.y}, MarkPoint{centre.x - shift, centre.y}};
   model.length = static_cast<float>(length);
   return true;
 }
@@ -249,12 +285,68 @@ void HAnatomicMMarkCtrl::MoveBy(int32_t dx, int32_t dy) {
   HAnatomicMMarkModel& model = m_set->GetModel(m_set->activeIndex);
   if (!model.IsOn()) return;
   double sx = 0, sy = 0;
-  m_convert.PhysicalToScreen(model.points[2].x, model.points[2].y, &sx, &sy);
+  m_convert.PhysicalToScreen(model.points[2].x + m_convert.ModelShift(), model.points[2].y, &sx, &sy);
   MarkPoint centre;
   m_convert.ScreenToPhysical(std::floor(sx + dx + 0.5), std::floor(sy + dy + 0.5), &centre.x, &centre.y);
   const MarkPoint& p = model.points[0];
   const MarkPoint& q = model.points[1];
-  const double angle = std::atan2(q.y - p.y, q.x - p.x) * 180 / kAmcPi;
+  const double angle = AMLineGeometry::LineAngle(p, q);
+  if (!PlaceLine(model, centre, angle)) return;
+  PushLines(kAmcPushMoved, m_set->activeIndex);
+  PublishLines();
+}
+
+void HAnatomicMMarkCtrl::OnChange(const HChangeSet* changes) {
+  if (!m_set || !m_adjusting || !changes) return;
+  for (const auto& [key, change] : *changes)
+    if (change.GetMessageId() == kAmcGeometryChange) {
+      FitLines();
+      return;
+    }
+}
+
+// Each line on keeps its centre and angle in the new scan; a centre the
+// scan no longer holds moves towards the scan's middle until it is inside.
+void HAnatomicMMarkCtrl::FitLines() {
+  if (!LoadGeometry()) return;
+  MarkPoint middle;
+  m_convert.ScanToPhysical((m_geometry.LineFirst + m_geometry.LineLast) / 2,
+                           (m_geometry.SampleFirst + m_geometry.SampleLast) / 2.0, &middle.x, &middle.y);
+  HChiefChangeScope batch;
+  for (int32_t i = 0; i < HAnatomicMMarkModelPack::kLines; ++i) {
+    HAnatomicMMarkModel& model = m_set->GetModel(i);
+    if (!model.IsOn() || model.GetKind() != HAnatomicMMarkModel::kStraight) continue;
+    const double angle = AMLineGeometry::LineAngle(model.points[0], model.points[1]);
+    const MarkPoint kept{model.points[2].x + m_convert.ModelShift(), model.points[2].y};
+    MarkPoint centre = kept;
+    for (int32_t k = 1; k <= 100 && !InsideScan(centre.x, centre.y); ++k)
+      centre = {kept.x + (middle.x - kept.x) * k / 100.0, kept.y + (middle.y - kept.y) * k / 100.0};
+    PlaceLine(model, centre, angle);
+  }
+  m_set->enabled = 1;
+  m_set->stale = 0;
+  PushLines(kAmcPushPlaced, 0);
+  PublishLines();
+}
+
+// Solo: only the edited line gives points to the trace; else every line on.
+void HAnatomicMMarkCtrl::SetSolo(uint8_t value) {
+  m_set->solo = value;
+  for (int32_t i = 0; i < HAnatomicMMarkModelPack::kLines; ++i)
+    m_set->GetModel(i).included = value == 0 || i == m_set->activeIndex ? 1 : 0;
+}
+
+// The edited line turns about its centre, a degree a knob step; a turn
+// whose chord would not hold the centre is not taken.
+void HAnatomicMMarkCtrl::RotateBy(int32_t degrees) {
+  if (!LoadGeometry()) return;
+  HAnatomicMMarkModel& model = m_set->GetModel(m_set->activeIndex);
+  if (!model.IsOn() || model.GetKind() != HAnatomicMMarkModel::kStraight) return;
+  const double now = std::floor(AMLineGeometry::LineAngle(model.points[0], model.points[1]) + 0.5);
+  // A line's direction is taken within half a turn.
+  double angle = std::fmod(now + degrees, 180.0);
+  if (angle < 0) angle += 180.0;
+  const MarkPoint centre{model.points[2].x + m_convert.ModelShift(), model.points[2].y};
   if (!PlaceLine(model, centre, angle)) return;
   PushLines(kAmcPushMoved, m_set->activeIndex);
   PublishLines();
@@ -285,6 +377,8 @@ bool HAnatomicMMarkCtrl::SwitchLine(int32_t index, bool on) {
       model.state = 2;
   }
   if (m_adjusting) Acquire();
+  // Alone, the line now edited is the one sampled.
+  if (m_set->solo) SetSolo(1);
   PushLines(kAmcPushPlaced, 0);
   PublishLines();
   return true;

@@ -3,21 +3,24 @@
 // anatomical M display is shown it holds a copy of the current anatomical M
 // image's lines, places them on the B image the first time, moves the
 // edited line with the trackball (its centre follows, the line keeps its
-// angle and runs from edge to edge of the scan), and hands each edited set
+// angle and runs from edge to edge of the scan) and turns it with the knob
+// (a degree a step, about its centre), and hands each edited set
 // back to the image and reports it to the views. Each line is switched on
 // and off by its own parameter (2366 to 2368); the one switched on last is
-// edited. Application thread only.
+// edited. "Display" (2369) samples all the lines on, or the edited one alone. Application thread only.
 #include <cstdint>
 #include <memory>
 
 #include "src/kernel/HObject.h"
+#include "zivudid/application/UltraSys/SysCtrl/HChangeObserver.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/component/imaging/dispmode/HCoordiConvert.h"
 #include "zivudid/component/imaging/image/HAMImg.h"
 
 class HMouseResApplicant;
+class HMultiEncoderResApplicant;
 
-class HAnatomicMMarkCtrl : public HObject {
+class HAnatomicMMarkCtrl : public HObject, public HChangeObserver {
  public:
   static constexpr int32_t kObjectId = AM_MARK_CONTROL_ID;
   // Change reports: the lines (the views read them from the image), and the
@@ -32,6 +35,11 @@ class HAnatomicMMarkCtrl : public HObject {
     OnMail(record);
     return record.result;
   }
+  // The knob's steps, while the edited line holds the trackball.
+  void OnBroadcast(HMessage& record) override;
+  // A B picture's geometry changed (a new depth, a new scan): the lines
+  // are fitted to the new scan and sampled again.
+  void OnChange(const HChangeSet* changes) override;
 
   // The copy being edited, none outside anatomical M.
   const HAnatomicMMarkModelPack* GetLines() const { return m_set; }
@@ -49,17 +57,22 @@ class HAnatomicMMarkCtrl : public HObject {
   void PublishLines();
   void ReportAMState();
   void Acquire();
+  void ApplyKnob();
   void Release();
   void MoveBy(int32_t dx, int32_t dy);
+  void RotateBy(int32_t degrees);
+  void SetSolo(uint8_t value);
   // A line on or off; the last line on stays on (false).
   bool SwitchLine(int32_t index, bool on);
   // The chord of the scan through the centre at the angle (degrees from
   // the x axis) becomes the model; false when there is none.
   bool PlaceLine(HAnatomicMMarkModel& model, MarkPoint centre, double angleDeg);
   bool InsideScan(double x, double y);
+  void FitLines();
 
   HAnatomicMMarkModelPack* m_set = nullptr;
   std::unique_ptr<Applicant> m_trackball;
+  std::unique_ptr<HMultiEncoderResApplicant> m_knob;
   bool m_adjusting = false;
   HScanGeometry m_geometry;
   HCoordiConvert m_convert{&m_geometry};

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "zivudid/component/imaging/dispmode/HCoordiConvert.h"
 #include "zivudid/framework/commontool/HEllipse.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 
@@ -37,12 +38,15 @@ HAnatomicMMarkLine::~HAnatomicMMarkLine() { delete m_pattern; }
 
 void HAnatomicMMarkLine::MoveToBack() { m_pattern->MoveToBack(); }
 
-// Model points are millimetres of the scan as the converter takes them.
+// Model points are millimetres of the scan, x from the area's centre column.
 void HAnatomicMMarkLine::Draw(const HAMViewLineSet& set) {
   m_pattern->ClearPoints();
   const double* points = set.lines[m_index].points;
   if (!m_convert || !points) return;
-  const HPhysPoint m0{points[0], points[1]}, m1{points[2], points[3]}, handle{points[4], points[5]};
+  // Model x counts from the area's centre column.
+  const double shift = m_convert->ModelShift();
+  const HPhysPoint m0{points[0] + shift, points[1]}, m1{points[2] + shift, points[3]},
+      handle{points[4] + shift, points[5]};
   const HPoint s0 = PhysicalToScreen(*m_convert, m0), s1 = PhysicalToScreen(*m_convert, m1);
   const HPoint s2 = PhysicalToScreen(*m_convert, handle);
   Stroke(*m_pattern, s0, s1);

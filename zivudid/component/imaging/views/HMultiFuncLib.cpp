@@ -50,6 +50,7 @@ constexpr ParamFunction kKnobFunctions[] = {
     {IMG_FUNC_AM_LINE_1, "Show A", 3891, 2366, 2366, TOUCH_CELL_ON_OFF},
     {IMG_FUNC_AM_LINE_2, "Show B", 3891, 2367, 2367, TOUCH_CELL_ON_OFF},
     {IMG_FUNC_AM_LINE_3, "Show C", 3891, 2368, 2368, TOUCH_CELL_ON_OFF},
+    {IMG_FUNC_AM_DISPLAY, "Display", 3891, 2369, 2369, TOUCH_CELL_CYCLE},
     {IMG_FUNC_OPTIMIZE, "Optimize", 3652, 24422, 2030, TOUCH_CELL_ON_OFF},
     {IMG_FUNC_SCALE_KNOB, "Scale", kChiefController, kScaleKnobCommand, 0, TOUCH_CELL_BOTH_SIDES},
     {IMG_FUNC_VOLUME_MODE, "Capture Mode", VolumeRenderMail::kPreviewTransmitterId, VolumePreviewMail::kCaptureMode,

@@ -224,6 +224,8 @@ enum HImgTouchFuncId : int32_t {
   IMG_FUNC_AM_LINE_1 = 0xD12C,
   IMG_FUNC_AM_LINE_2 = 0xD12D,
   IMG_FUNC_AM_LINE_3 = 0xD12E,
+  // "Display": all the lines on sampled, or the edited one alone.
+  IMG_FUNC_AM_DISPLAY = 0xD12F,
   // The panel's angle knob.
   IMG_FUNC_ANGLE_KNOB = 53427,
   // The one-key optimisation key: B tissue equalisation, or the PW

@@ -95,12 +95,17 @@ HScanGeometry AMLinearScan() {
 
 // A line's points run evenly from its upper end to its lower one, either
 // way round it was given; a point off the scan is (-1, -1) where it is off.
+// The line's x counts from the area's centre column.
 TEST(AMSamplingLine, RunsEvenlyDownTheLineWhicheverEndComesFirst) {
   HScanGeometry geometry = AMLinearScan();
   HCoordiConvert convert(&geometry);
   double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   convert.ScanToPhysical(20.0, 10.0, &x0, &y0);
   convert.ScanToPhysical(100.0, 250.0, &x1, &y1);
+  // The lines keep their x from the area's centre column.
+  const double shift = convert.ModelShift();
+  x0 -= shift;
+  x1 -= shift;
   HAnatomicMMarkModel down, up;
   down.SetLine(x0, y0, x1, y1, 0);
   up.SetLine(x1, y1, x0, y0, 0);
@@ -119,6 +124,7 @@ TEST(AMSamplingLine, RunsEvenlyDownTheLineWhicheverEndComesFirst) {
   // Past the last sample.
   double xd = 0, yd = 0;
   convert.ScanToPhysical(20.0, 400.0, &xd, &yd);
+  xd -= shift;
   HAnatomicMMarkModel deep;
   deep.SetLine(x0, y0, xd, yd, 0);
   std::vector<HAMSamplePoint> c;

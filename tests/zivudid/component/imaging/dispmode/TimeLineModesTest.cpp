@@ -4,11 +4,14 @@
 // unfrozen and relaid out, seen through the mails and image calls of the
 // fixture's trace.
 #include <string>
+#include <vector>
 
 #include "tests/zivudid/component/imaging/dispmode/DispModeFixture.h"
+#include "zivudid/application/UltraSys/Para/HParaBCSync.h"
 #include "zivudid/component/imaging/dispmode/HMBModeStates.h"
 #include "zivudid/component/imaging/dispmode/HPwBModeStates.h"
 #include "zivudid/component/imaging/dispmode/HSingleModeStates.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/framework/arch/HUICenter.h"
 
 namespace {
@@ -846,6 +849,27 @@ TEST_F(TimeLineModesTest, StepsOfTheFormatParametersReachTheSingleDisplays) {
     context->SendMail(c.para, c.mail, 2, 1);
     EXPECT_EQ(context->GetCurrentModeId() & 0xF000, split & 0xF000) << std::hex << Mode();
   }
+}
+
+// The B/colour synchronisation switch is the context's own object 3798 (the
+// gray curve editor has an id of its own): set, it publishes its change
+// with the value, which the display modes take as their sync event; set to
+// what it holds, it publishes nothing.
+TEST_F(TimeLineModesTest, TheBColourSyncSwitchIsTheContextsOwnAndPublishesItsChanges) {
+  EXPECT_NE(GRAY_CURVE_EDITOR_ID, BC_SYNC_PARA_ID);
+  ASSERT_NE(dynamic_cast<HParaBCSync*>(FindObjectById(BC_SYNC_PARA_ID)), nullptr);
+  struct Published : HObject {
+    Published() { SubscribeMail(2298, BC_SYNC_PARA_ID); }
+    void OnMail(HMessage& r) override { values.push_back(static_cast<int32_t>(r.data)); }
+    std::vector<int32_t> values;
+  } published;
+  EXPECT_EQ(context->SendMail(BC_SYNC_PARA_ID, 25025, 9, 0), 0) << "off at start";
+  context->SendMail(BC_SYNC_PARA_ID, 25025, 4, 0);
+  EXPECT_TRUE(published.values.empty()) << "no change, nothing published";
+  context->SendMail(BC_SYNC_PARA_ID, 25025, 4, 1);
+  EXPECT_EQ(context->SendMail(BC_SYNC_PARA_ID, 25025, 9, 0), 1);
+  context->SendMail(BC_SYNC_PARA_ID, 25025, 4, 0);
+  EXPECT_EQ(published.values, (std::vector<int32_t>{1, 0}));
 }
 
 }  // namespace

@@ -50,8 +50,11 @@ class AMMarkLineTest : public ::testing::Test {
   FakeAMImage image;
   OverlayGeometry geometry{100, 50};
   AMCanvas canvas{&geometry.convert};
-  // Ends, then handle, in millimetres: one pixel each.
-  double points[3][6] = {{10, 10, 10, 60, 20, 30}, {40, 20, 90, 20, 60, 25}, {5, 5, 50, 50, 30, 30}};
+  // Ends, then handle, in millimetres: one pixel each; x counts from the
+  // area's centre column, 50.5 mm in (so -40.5 is 10 mm from the left).
+  double points[3][6] = {{-40.5, 10, -40.5, 60, -30.5, 30},
+                         {-10.5, 20, 39.5, 20, 9.5, 25},
+                         {-45.5, 5, -0.5, 50, -20.5, 30}};
   HAnatomicMMarkLineGroup* group = new HAnatomicMMarkLineGroup(&canvas, -1, &canvas);
 };
 

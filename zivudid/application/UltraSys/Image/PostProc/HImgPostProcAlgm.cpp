@@ -6,13 +6,16 @@
 
 #include "pal/HMonotonicClock.h"
 #include "src/kernel/HProjectOption.h"
+#include "zivudid/application/UltraSys/Image/Algm/HAMImgAlgm.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBackFile.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HFrameKeeper.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgDisplayRenderer.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImgGlobals.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealImgCmd.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealImgTool.h"
 #include "zivudid/component/ultrasys/src/algorithm/tools/HImgTools.h"
 
@@ -175,6 +178,9 @@ bool HImgPostProcAlgmRealBC::Process(const int32_t* request) {
   }
   base->Unlock();
   be->Unlock();
+  // The anatomical M trace samples the picture just kept; the time-line
+  // thread sweeps in what that gave.
+  if (shown && g_bModeAM && HAMCapture::GetInstance().Capture() > 0) HRealImgCmd::GetInstance().PostRunTimeLine();
   return shown;
 }
 

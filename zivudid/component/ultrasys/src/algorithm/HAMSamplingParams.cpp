@@ -32,6 +32,10 @@ void HAMSamplingParams::SetFrozenRange(int32_t first, int32_t last) {
 }
 void HAMSamplingParams::SetPointCount(int32_t count) { Put(&Values::pointCount, count); }
 void HAMSamplingParams::SetReviewFlag(bool on) { Put(&Values::review, on); }
+void HAMSamplingParams::SetLineTiming(float frameRate, int32_t periodMs) {
+  Put(&Values::frameRate, frameRate);
+  Put(&Values::linePeriod, periodMs);
+}
 
 void HAMSamplingParams::SetPoints(const Points& points) {
   std::lock_guard<std::mutex> lock(m_lock);
@@ -53,6 +57,11 @@ void HAMSamplingParams::Apply() {
 HAMSamplingParams::Values HAMSamplingParams::Get() const {
   std::lock_guard<std::mutex> lock(m_lock);
   return m_values;
+}
+
+int32_t HAMSamplingParams::GetPointCount() const {
+  std::lock_guard<std::mutex> lock(m_lock);
+  return m_values.pointCount;
 }
 
 bool HAMSamplingParams::IsChanged() const {

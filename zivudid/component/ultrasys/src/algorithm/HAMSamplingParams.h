@@ -29,6 +29,7 @@ class HAMSamplingParams {
   // Points within 0.0001 of the stored ones change nothing.
   void SetPoints(const Points& points);
   void SetReviewFlag(bool on);
+  void SetLineTiming(float frameRate, int32_t periodMs);
   // The changed values go to the trace's builder; the flag is cleared.
   void Apply();
 
@@ -36,10 +37,15 @@ class HAMSamplingParams {
     int32_t speed = 0, sourceImage = -1, rangeFirst = 0, rangeLast = 0, frozenFirst = 0, frozenLast = 0;
     int32_t pointCount = 0;
     float scale = 0;
+    // The B frames' rate and the time between two trace lines (ms): the
+    // lines a frame interval gives.
+    float frameRate = 50.0f;
+    int32_t linePeriod = 8;
     bool review = false;
     Points points{};
   };
   Values Get() const;
+  int32_t GetPointCount() const;
   bool IsChanged() const;
   int32_t AppliedCount() const;
   // Back to a fresh start (tests, a new imaging start).

@@ -39,8 +39,11 @@ constexpr int32_t BE_EXAM_MODE_ID = 3830;
 constexpr int32_t MB_FORMAT_PARA_ID = 3836;
 constexpr int32_t AM_MARK_CONTROL_ID = 3891;
 constexpr int32_t AM_ON_OFF_ID = 3898;
-// The gray curve editor, which opens the B image's gray curve dialog.
-constexpr int32_t GRAY_CURVE_EDITOR_ID = 3798;
+// The B/colour synchronisation switch of the display modes.
+constexpr int32_t BC_SYNC_PARA_ID = 3798;
+// The gray curve editor, which opens the B image's gray curve dialog (an
+// id of its own: 3798 is the synchronisation switch's).
+constexpr int32_t GRAY_CURVE_EDITOR_ID = 3799;
 // The live zoom's input: it holds the trackball while the B picture is
 // zoomed.
 constexpr int32_t IMG_ZOOM_CTRL_ID = 3851;

@@ -72,6 +72,7 @@ class HImgFactory {
   virtual HTImgPostprocAlgm* CreatePwPostproc() { return nullptr; }
   virtual HTImgPostprocAlgm* CreateCwPostproc() { return nullptr; }
   virtual HTImgAlgm* CreateMAlgm() { return nullptr; }
+  virtual HTImgAlgm* CreateAmAlgm() { return nullptr; }
   // One instance of each B/C algorithm (false the real-time one, true the
   // cine one), the same to every caller: the factory owns both, so no
   // caller may delete them.

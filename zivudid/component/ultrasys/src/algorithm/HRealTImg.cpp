@@ -217,12 +217,8 @@ void HRealMImg::Start(int32_t speedDiv) {
 
 void HRealMImg::Redraw(int32_t sn) {
   if (!m_algm) return;
-  HRealCinePartition* memory = HRealCineDevice::GetInstance().GetCineMemory(CINE_KIND_M, sn);
-  const HImgRect rect = HBaseImgParam::GetMRect(sn);
-  if (m_range.EndPage != -1)
-    m_algm->ShowPages(memory, rect, m_range, kMLineBytes, sn);
-  else
-    m_algm->ShowLatest(memory, rect, kMLineBytes, sn);
+  m_algm->ShowRangeOrLatest(HRealCineDevice::GetInstance().GetCineMemory(CINE_KIND_M, sn), HBaseImgParam::GetMRect(sn),
+                            m_range, kMLineBytes, sn);
 }
 
 void HRealMImg::FollowRecord(int32_t sn) {
@@ -300,4 +296,79 @@ bool HRealMImg::Step() {
     }
   }
   return true;
+}
+
+HRealAMImg::HRealAMImg() : m_line(kLineBytes) {
+  if (HImgFactory* f = HImgFactory::GetInstance()) m_algm.reset(f->CreateAmAlgm());
+}
+
+HRealAMImg::~HRealAMImg() = default;
+
+namespace {
+// The one AM record, -1 before the imaging start made it.
+int32_t AmSn() { return HBaseImgParam::GetAmCount() > 0 ? HBaseImgParam::GetAmSn(0) : -1; }
+}  // namespace
+
+bool HRealAMImg::IsShown(int32_t sn) const { return HBaseImgParam::IsAmShow(sn); }
+
+// A live period starts the trace's cine afresh: lines of an earlier one
+// have lost the B pictures they were taken from.
+void HRealAMImg::Start(int32_t speedDiv) {
+  m_range = TImgPageRange{};
+  if (m_algm) m_algm->Start(speedDiv);
+  if (HCineMemoryAccess cine(CINE_KIND_AM, 0); cine) cine->Reset();
+}
+
+bool HRealAMImg::HasData(bool) { return m_algm && m_algm->HasEnoughData(); }
+
+bool HRealAMImg::Step() {
+  if (!m_algm || !m_algm->TakeLine(m_line.data(), 0)) return false;
+  const int32_t frame = StoreLine(CINE_KIND_AM, 0, m_line.data(), kLineBytes);
+  const int32_t sn = AmSn();
+  if (sn >= 0 && HBaseImgParam::IsAmShow(sn)) {
+    const HImgRect rect = HBaseImgParam::GetAmRect(sn);
+    if (m_algm->LineToColumn(m_line.data(), rect, sn)) {
+      m_algm->DrawColumn(rect);
+      if (frame >= 0)
+        m_algm->NoteLine(HRealCineDevice::GetInstance().GetCineMemory(CINE_KIND_AM, 0), frame, rect.right - rect.left,
+                         sn);
+    }
+  }
+  return true;
+}
+
+void HRealAMImg::Redraw(int32_t sn) {
+  if (!m_algm || sn < 0) return;
+  m_algm->ShowRangeOrLatest(HRealCineDevice::GetInstance().GetCineMemory(CINE_KIND_AM, 0), HBaseImgParam::GetAmRect(sn),
+                            m_range, kLineBytes, sn);
+}
+
+int32_t HRealAMImg::OnRequest(uint32_t message, intptr_t param) {
+  const int32_t sn = AmSn();
+  if (!m_algm || sn < 0) return 0;
+  switch (message) {
+    case 1035: {
+      // A new place: the strip starts over there, and what was reviewed no
+      // longer fits it.
+      const HImgRect rect = HBaseImgParam::GetAmRect(sn);
+      m_range = TImgPageRange{};
+      m_algm->SetSweepColumn(0);
+      m_algm->ShowBlank(rect, LayOut(sn, rect));
+      return 1;
+    }
+    case 1030:
+      if (!param) return 1;
+      m_range = *reinterpret_cast<const TImgPageRange*>(param);
+      Redraw(sn);
+      return 1;
+    case 1044:
+      m_algm->RebuildCineLines(HRealCineDevice::GetInstance().GetCineMemory(CINE_KIND_AM, 0));
+      if (m_range.EndPage != -1) Redraw(sn);
+      return 1;
+    case 1027:
+      Redraw(sn);
+      return 1;
+    default:
+      return 0;
+  }
 }

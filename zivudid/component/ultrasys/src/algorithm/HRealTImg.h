@@ -135,8 +135,25 @@ class HRealMImg : public HRealTImg {
   std::unique_ptr<HTImgAlgm> m_algm;
 };
 
+// Anatomical M: the lines the 2-D thread's capture queued in the
+// algorithm's own ring (2448 bytes each) are stored into the AM cine and
+// swept into the strip while it is shown. Frozen, 1030 shows a window of
+// stored lines and 1044 (the lines moved) samples every stored line again
+// before showing the window again.
 class HRealAMImg : public HRealTImg {
  public:
-  void Start(int32_t speedDiv) override {}
-  bool HasData(bool) override { return false; }
+  static constexpr int32_t kLineBytes = 2448;
+  HRealAMImg();
+  ~HRealAMImg() override;
+  void Start(int32_t speedDiv) override;
+  int32_t OnRequest(uint32_t message, intptr_t param) override;
+  bool Step() override;
+  bool HasData(bool) override;
+  bool IsShown(int32_t sn) const override;
+
+ private:
+  void Redraw(int32_t sn);
+  std::vector<uint8_t> m_line;
+  TImgPageRange m_range;
+  std::unique_ptr<HTImgAlgm> m_algm;
 };

@@ -198,6 +198,14 @@ void HTImgAlgm::ShowPages(HRealCinePartition* memory, const HImgRect& rect, cons
   PresentColumns(rect, 0, w);
 }
 
+void HTImgAlgm::ShowRangeOrLatest(HRealCinePartition* memory, const HImgRect& rect, const TImgPageRange& range,
+                                  int32_t lineBytes, int32_t serial) {
+  if (range.EndPage != -1)
+    ShowPages(memory, rect, range, lineBytes, serial);
+  else
+    ShowLatest(memory, rect, lineBytes, serial);
+}
+
 void HTImgAlgm::ShowLatest(HRealCinePartition* memory, const HImgRect& rect, int32_t lineBytes, int32_t serial) {
   if (!memory || lineBytes <= 0 || lineBytes > kLineBufferBytes) return;
   const int32_t w = rect.right - rect.left, h = rect.bottom - rect.top;

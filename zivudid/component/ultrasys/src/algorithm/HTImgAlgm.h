@@ -86,6 +86,10 @@ class HTImgAlgm {
   void ShowPages(HRealCinePartition* memory, const HImgRect& rect, const TImgPageRange& range, int32_t lineBytes,
                  int32_t serial);
   void ShowLatest(HRealCinePartition* memory, const HImgRect& rect, int32_t lineBytes, int32_t serial);
+  // The frozen window of stored lines when one is set (EndPage not -1),
+  // else the newest lines.
+  void ShowRangeOrLatest(HRealCinePartition* memory, const HImgRect& rect, const TImgPageRange& range,
+                         int32_t lineBytes, int32_t serial);
   void PutColumn(const uint32_t* column, int32_t x, int32_t count);
   void PresentColumns(const HImgRect& rect, int32_t x, int32_t count);
   void ClearStrip();
@@ -99,6 +103,9 @@ class HTImgAlgm {
   void ShowOne(HRealCinePartition* memory, const HImgRect& rect, int32_t page, int32_t lineBytes, int32_t serial);
   virtual void NoteLine(HRealCinePartition* memory, int32_t page, int32_t width, int32_t serial) {}
   virtual int32_t PendingLines() { return 0; }
+  // The stored lines made again from what they were taken from (a strip
+  // sampled from other pictures, whose sampling changed while frozen).
+  virtual void RebuildCineLines(HRealCinePartition* memory) {}
 
   // Columns drawn between two presents for the current probe link. The
   // divisor is taken in 1..16, so there is always at least one column.

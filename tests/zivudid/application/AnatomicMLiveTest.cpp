@@ -1,0 +1,264 @@
+// Anatomical M in the whole running program on the simulated probe: the AM
+// soft key shows the B picture with the AM strip, the strip fills with the
+// trace the engine samples along the line (the vessel's walls and dark
+// lumen where the line crosses it), the trackball moves the line and the
+// trace follows it, and the knob turns it; frozen, a second line switched
+// on samples the stored trace again along both lines.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include <SDL2/SDL_keycode.h>
+
+#include "AppFixture.h"
+#include "support/FindBArea.h"
+#include "support/ImageArea.h"
+#include "zivudid/application/UltraSys/Image/Algm/HAMImgAlgm.h"
+#include "zivudid/component/imaging/views/HAnatomicMMarkLines.h"
+#include "zivudid/component/imaging/views/HImageLayer.h"
+#include "zivudid/component/imaging/views/HMultiFuncLib.h"
+#include "zivudid/component/ultrasys/src/algorithm/HAMSamplingParams.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealCineDevice.h"
+#include "zivudid/framework/simulator/HInputCapture.h"
+#include "zivudid/framework/simulator/HPresenter.h"
+#include "zivudid/peripheral/file/HByteOrder.h"
+
+namespace {
+
+class AnatomicMLive : public AppFixture {
+ protected:
+  // The strip is drawn on the screen's main layer, which needs a display.
+  AnatomicMLive() : AppFixture(WithProbeData) { started = StartDisplay(&presenter); }
+  ~AnatomicMLive() override {
+    app->ReleaseUiSources();
+    if (started) StopDisplay();
+  }
+  void SetUp() override { ASSERT_TRUE(started); }
+  static int32_t AmLines() {
+    HCineMemoryAccess cine(CINE_KIND_AM, 0);
+    return cine && cine->GetFrameCount() > 0 ? cine->GetLastWritten() + 1 : 0;
+  }
+  static std::vector<uint8_t> AmLine(int32_t index) {
+    std::vector<uint8_t> line(HAMLine::kBytes, 0);
+    HCineMemoryAccess cine(CINE_KIND_AM, 0);
+    if (!cine || !cine->ReadFrame(line.data(), HAMLine::kBytes, index)) line.clear();
+    return line;
+  }
+  // Mean difference between a trace line's grey samples and the B frame it
+  // names (frame B of its pair) read at the nearest sample of each point,
+  // over the points inside the frame. A large value when nothing compares.
+  static double Mismatch(const std::vector<uint8_t>& line, const HAMSamplingParams::Points& points) {
+    if (line.empty()) return 1e9;
+    const HAMSourceRecord source = HAMSourceRecord::Read(line.data());
+    std::vector<uint8_t> frame;
+    {
+      HCineMemoryAccess cine(CINE_KIND_2D, 0);
+      if (!cine) return 1e9;
+      frame.assign(static_cast<size_t>(cine->GetFrameSize()), 0);
+      if (!cine->ReadFrame(frame.data(), cine->GetFrameSize(), source.weight > 0.5f ? source.frameB : source.frameA))
+        return 1e9;
+    }
+    const int32_t lines = (static_cast<int32_t>(frame.size()) - 32) / 512;
+    double sum = 0;
+    int32_t n = 0;
+    for (size_t k = 0; k < points.size(); ++k) {
+      const int32_t l = static_cast<int32_t>(std::lround(points[k].line));
+      const int32_t s = static_cast<int32_t>(std::lround(points[k].sample));
+      if (points[k].line < 1 || l >= lines - 1 || points[k].sample < 1 || s >= 500) continue;
+      sum += std::abs(static_cast<int32_t>(frame[static_cast<size_t>(32 + l * 512 + s)]) -
+                      static_cast<int32_t>(line[static_cast<size_t>(HAMLine::kGreyAt) + k]));
+      ++n;
+    }
+    return n > 100 ? sum / n : 1e9;
+  }
+  // The vessel the line crosses in the simulated scan: the longest run of
+  // dark samples within the trace's depth, its length, with echoes on both
+  // sides (the walls); 0 when there is no such run.
+  static int32_t LumenPoints(const std::vector<uint8_t>& line) {
+    if (line.empty()) return 0;
+    const uint8_t* g = line.data() + HAMLine::kGreyAt;
+    int32_t best = 0, bestAt = 0;
+    for (int32_t k = 40, run = 0; k < 400; ++k) {
+      run = g[k] < 10 ? run + 1 : 0;
+      if (run > best) best = run, bestAt = k - run + 1;
+    }
+    auto mean = [&](int32_t from, int32_t to) {
+      double sum = 0;
+      for (int32_t k = from; k < to; ++k) sum += g[k];
+      return sum / (to - from);
+    };
+    const bool walls = mean(bestAt - 30, bestAt) > 30 && mean(bestAt + best, bestAt + best + 30) > 20;
+    return walls ? best : 0;
+  }
+  static HAMSamplingParams::Points Points() { return HAMSamplingParams::GetInstance().Get().points; }
+  // Columns of the strip's window on the screen with a lit pixel.
+  static int32_t LitColumns(const HImgRect& r) {
+    const std::vector<uint32_t> layer = ScreenArea::Layer();
+    const int32_t width = GetDisplayDevice(0)->GetWidth();
+    int32_t lit = 0;
+    for (int32_t x = r.left; x < r.right; ++x)
+      for (int32_t y = r.top; y < r.bottom; ++y)
+        if (layer[static_cast<size_t>(y) * width + x] & 0xFFFFFF) {
+          ++lit;
+          break;
+        }
+    return lit;
+  }
+  static std::vector<uint32_t> Strip(const HImgRect& r) {
+    const std::vector<uint32_t> layer = ScreenArea::Layer();
+    const int32_t width = GetDisplayDevice(0)->GetWidth();
+    std::vector<uint32_t> out;
+    for (int32_t y = r.top; y < r.bottom; ++y)
+      for (int32_t x = r.left; x < r.right; ++x) out.push_back(layer[static_cast<size_t>(y) * width + x]);
+    return out;
+  }
+  HHeadlessPresenter presenter;
+  bool started = false;
+};
+
+TEST_F(AnatomicMLive, TheStripShowsTheTraceAlongTheLineAndFollowsTheTrackball) {
+  Pump();
+  ASSERT_EQ(Mode(), 0x1101);
+  PostUiInput(IMG_FUNC_AM, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0xA000; })) << "the AM key gives no anatomical M";
+  ASSERT_GT(HBaseImgParam::GetAmCount(), 0);
+  const int32_t sn = HBaseImgParam::GetAmSn(0);
+  EXPECT_TRUE(HBaseImgParam::IsAmShow(sn));
+  const HImgRect strip = HBaseImgParam::GetAmRect(sn);
+  ASSERT_GT(strip.right - strip.left, 200) << "the strip has no window";
+  ASSERT_TRUE(Eventually([] { return AmLines() > 300; })) << "no trace lines come";
+  // The strip on the screen fills as the sweep passes.
+  EXPECT_TRUE(Eventually([&] { return LitColumns(strip) > 250; })) << "the strip stays dark";
+  // The trace is the B picture along the line: it matches the line's
+  // points far better than points thirty scan lines beside them.
+  const HAMSamplingParams::Points before = Points();
+  HAMSamplingParams::Points beside = before;
+  for (HAMSamplePoint& p : beside) p.line += 30;
+  const std::vector<uint8_t> first = AmLine(AmLines() - 1);
+  const double along = Mismatch(first, before);
+  EXPECT_LT(along * 2, Mismatch(first, beside)) << "the trace is not taken along the line: " << along;
+  // Down the middle of the picture the line crosses the vessel: its lumen
+  // is dark between the bright walls.
+  EXPECT_GE(LumenPoints(first), 20) << "the trace shows no vessel";
+  // The trackball moves the line right; the new lines are taken along it.
+  WindowInputCapture().CaptureMouse();
+  for (int32_t i = 0; i < 20; ++i) {
+    WindowInputCapture().MouseMoveBy(4, 0);
+    Pump();
+  }
+  ASSERT_TRUE(Eventually([&] { return Points()[240].line > before[240].line + 10; }))
+      << "the trackball leaves the line: " << before[240].line << " " << Points()[240].line;
+  const HAMSamplingParams::Points after = Points();
+  const int32_t moved = AmLines();
+  ASSERT_TRUE(Eventually([&] { return AmLines() > moved + 50; }));
+  const std::vector<uint8_t> now = AmLine(AmLines() - 1);
+  EXPECT_LT(Mismatch(now, after) * 2, Mismatch(now, before)) << "the trace stays where the line was";
+  // The knob (the wheel's first function) turns the line about its centre.
+  ASSERT_EQ(WindowInputCapture().WheelFunction(), 0);
+  auto slant = [] {
+    const HAMSamplingParams::Points p = Points();
+    return std::fabs(p[40].line - p[440].line);
+  };
+  const double upright = slant();
+  for (int32_t i = 0; i < 10; ++i) {
+    WindowInputCapture().Wheel(-120);
+    Pump();
+  }
+  ASSERT_TRUE(Eventually([&] { return slant() > upright + 3; })) << "the knob does not turn the line";
+  const HAMSamplingParams::Points turned = Points();
+  const int32_t turnedAt = AmLines();
+  ASSERT_TRUE(Eventually([&] { return AmLines() > turnedAt + 50; }));
+  const std::vector<uint8_t> slanted = AmLine(AmLines() - 1);
+  EXPECT_LT(Mismatch(slanted, turned), Mismatch(slanted, after)) << "the trace does not follow the turn";
+
+  // Frozen, the second line switched on: the stored trace is taken again
+  // along both lines (235 points each, ten gap points between them), and
+  // the strip shows it.
+  PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually(Frozen));
+  RunFor(300);
+  const int32_t stored = AmLines();
+  const std::vector<uint8_t> frozenLine = AmLine(stored - 1);
+  const std::vector<uint32_t> shown = Strip(strip);
+  PostUiInput(IMG_FUNC_AM_LINE_1, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return Points()[240].line == -1; })) << "no second line while frozen";
+  const HAMSamplingParams::Points two = Points();
+  EXPECT_EQ(AmLines(), stored) << "frozen, no lines are added";
+  const std::vector<uint8_t> rebuilt = AmLine(stored - 1);
+  EXPECT_EQ(HAMSourceRecord::Read(rebuilt.data()).frameB, HAMSourceRecord::Read(frozenLine.data()).frameB)
+      << "the line keeps its frames";
+  EXPECT_LT(Mismatch(rebuilt, two) * 2, Mismatch(rebuilt, turned)) << "the frozen trace is not taken again";
+  EXPECT_TRUE(Eventually([&] { return Strip(strip) != shown; })) << "the strip still shows the old trace";
+}
+
+// A deeper scan takes the line to its new geometry: the line keeps its
+// place on the picture, so its points lie at other samples, and the trace
+// is taken along them.
+TEST_F(AnatomicMLive, ADepthChangeFitsTheLineToTheNewScan) {
+  Pump();
+  PostUiInput(IMG_FUNC_AM, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0xA000; }));
+  ASSERT_TRUE(Eventually([] { return AmLines() > 100; }));
+  const HAMSamplingParams::Points before = Points();
+  constexpr uint8_t kCtrl = 4;
+  for (int32_t i = 0; i < 4; ++i) {
+    WindowInputCapture().KeyDown(SDLK_PERIOD, kCtrl, false, false);
+    Pump();
+  }
+  ASSERT_TRUE(Eventually([&] { return Points()[200].sample < before[200].sample - 10; }))
+      << "the points stay at the old depth's samples";
+  const HAMSamplingParams::Points deeper = Points();
+  const int32_t at = AmLines();
+  ASSERT_TRUE(Eventually([&] { return AmLines() > at + 50; }));
+  const std::vector<uint8_t> line = AmLine(AmLines() - 1);
+  EXPECT_LT(Mismatch(line, deeper), Mismatch(line, before)) << "the trace is not taken along the fitted line";
+}
+
+// The middle line stands down the middle of the AM+B picture and samples
+// the middle scan line, though it was placed while the picture still had
+// the whole B window: the lines count their x from the window's centre.
+// The trace's lines come at its time base, from the B picture's rate.
+TEST_F(AnatomicMLive, TheMiddleLineStandsInTheMiddleOfThePicture) {
+  Pump();
+  PostUiInput(IMG_FUNC_AM, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0xA000; }));
+  ASSERT_TRUE(Eventually([] { return AmLines() > 10; }));
+  HObject* layer = FindObjectById(IMAGE_LAYER_ID);
+  HBImageArea* area = layer ? FindBArea(layer) : nullptr;
+  ASSERT_TRUE(area && area->GetAmLines() && area->GetAmLines()->GetLine(1));
+  const HSinglePtn* p = area->GetAmLines()->GetLine(1)->GetPattern();
+  ASSERT_GT(p->GetPointCount(), 0);
+  int32_t left = 1 << 30, right = -(1 << 30);
+  for (int32_t i = 0; i < p->GetPointCount(); ++i) {
+    left = std::min<int32_t>(left, p->GetPoint(i).x);
+    right = std::max<int32_t>(right, p->GetPoint(i).x);
+  }
+  HViewRect picture;
+  {
+    HBeImgParamLock lock(HBeImgParam::GetInstance());
+    picture = HBeImgParam::GetInstance()->GetRecord(0)->imageRect;
+  }
+  EXPECT_NEAR((left + right) / 2, (picture.left + picture.right) / 2, 4) << "the line stands aside";
+  EXPECT_NEAR(Points()[240].line, 127.5, 1.0) << "the trace is not of the middle scan line";
+  // A line every 8 ms of the B picture's frames: at its frame rate F, a
+  // frame gives 1000 / (8 F) lines on the average.
+  const float rate = HAMSamplingParams::GetInstance().Get().frameRate;
+  ASSERT_GT(rate, 0);
+  EXPECT_NE(rate, 50.0f) << "the B picture's own rate is not taken";
+  auto frames = [] {
+    HCineMemoryAccess cine(CINE_KIND_2D, 0);
+    return cine && cine->GetFrameCount() > 0 ? cine->GetLastWritten() + 1 : 0;
+  };
+  const int32_t f0 = frames(), l0 = AmLines();
+  ASSERT_TRUE(Eventually([&] { return frames() > f0 + 40; }));
+  const int32_t f1 = frames(), l1 = AmLines();
+  EXPECT_NEAR(static_cast<double>(l1 - l0) / (f1 - f0), 1000.0 / (8.0 * rate), 0.5);
+}
+
+}  // namespace

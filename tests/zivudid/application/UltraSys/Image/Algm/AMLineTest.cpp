@@ -1,0 +1,255 @@
+// The anatomical M trace: each B frame kept in its display cine gives as
+// many AM lines as the line period asks for, sampled bilinearly in the
+// newest pair of frames along the sampling points; the strip's image stores
+// them and sweeps them in as columns; frozen, a moved line samples every
+// stored line again from its own frames.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "support/MemoryCine.h"
+#include "zivudid/application/UltraSys/Image/Algm/HAMImgAlgm.h"
+#include "zivudid/application/UltraSys/Image/Algm/SurfaceRecorder.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HFeImgParam.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImgFactory.h"
+#include "zivudid/component/ultrasys/src/algorithm/HRealTImg.h"
+#include "zivudid/peripheral/file/HByteOrder.h"
+
+namespace {
+constexpr int32_t kAmFrameLines = 8, kAmFrameSamples = 64;
+constexpr int32_t kAmFrameBytes = HAMLine::kFrameHeaderBytes + kAmFrameLines * HAMLine::kFrameLinePitch;
+
+class HAmFactory : public HImgFactory {
+ public:
+  HTImgAlgm* CreateAmAlgm() override { return new HAMImgAlgm; }
+};
+
+class AMLines : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    HFeImgParam::GetInstance().ResetForTests();
+    HBaseImgParam::ResetForTests();
+    HImgFactory::Install(&factory);
+    HAMSamplingParams::GetInstance().Reset();
+    HAMCapture::GetInstance().ResetPhase();
+    HBeImgRecord* r = HBeImgParam::GetInstance()->GetRecord(0);
+    ASSERT_NE(r, nullptr);
+    savedSamples = r->bSamplesPerLine;
+    r->bSamplesPerLine = kAmFrameSamples;
+    ASSERT_TRUE(CreateMemoryCine(bBlock, CINE_KIND_2D, 0, kAmFrameBytes, 3));
+    ASSERT_TRUE(CreateMemoryCine(amBlock, CINE_KIND_AM, 0, HAMLine::kBytes, 64));
+    sn = HBaseImgParam::AddAmParam();
+    HBaseImgParam::SetAmRect(sn, 100, 50, 400, 290);
+    HBaseImgParam::SetAmShow(sn, true);
+  }
+  void TearDown() override {
+    HRealCineDevice::GetInstance().RemovePartition(CINE_KIND_2D, 0);
+    HRealCineDevice::GetInstance().RemovePartition(CINE_KIND_AM, 0);
+    HBeImgParam::GetInstance()->GetRecord(0)->bSamplesPerLine = savedSamples;
+    HAMSamplingParams::GetInstance().Reset();
+    HImgFactory::Install(nullptr);
+    HBaseImgParam::ResetForTests();
+  }
+  // Points: the first at `at`, the rest on the lowest line (outside).
+  static void SamplePoints(HAMSamplePoint at, float rate = 50.0f, int32_t period = 10) {
+    HAMSamplingParams& p = HAMSamplingParams::GetInstance();
+    HAMSamplingParams::Points points;
+    points.fill(HAMSamplePoint{0, 5});
+    points[0] = at;
+    points[1] = {-1, -1};
+    points[2] = {3, kAmFrameSamples - 1};
+    p.SetSourceImage(0);
+    p.SetPointCount(HAMSamplingParams::kPoints);
+    p.SetPoints(points);
+    p.SetLineTiming(rate, period);
+  }
+  // A B frame whose sample (l, s) is 2 s + 10 l + offset, stamped time.
+  static void AddFrame(uint32_t time, int32_t offset) {
+    std::vector<uint8_t> frame(kAmFrameBytes, 0);
+    PutLE32(frame.data(), time);
+    for (int32_t l = 0; l < kAmFrameLines; ++l)
+      for (int32_t s = 0; s < kAmFrameSamples; ++s)
+        frame[static_cast<size_t>(HAMLine::kFrameHeaderBytes + l * HAMLine::kFrameLinePitch + s)] =
+            static_cast<uint8_t>(2 * s + 10 * l + offset);
+    HCineMemoryAccess cine(CINE_KIND_2D, 0);
+    ASSERT_TRUE(cine && cine->WriteFrame(frame.data(), kAmFrameBytes, -1));
+  }
+  // The lines the strip's image has waiting, taken out.
+  static std::vector<std::vector<uint8_t>> Queued(HTImgAlgm& algm) {
+    std::vector<std::vector<uint8_t>> lines;
+    std::vector<uint8_t> line(HAMLine::kBytes);
+    while (algm.TakeLine(line.data(), 0)) lines.push_back(line);
+    return lines;
+  }
+  static std::vector<uint8_t> StoredLine(int32_t index) {
+    std::vector<uint8_t> line(HAMLine::kBytes);
+    HCineMemoryAccess cine(CINE_KIND_AM, 0);
+    EXPECT_TRUE(cine && cine->ReadFrame(line.data(), HAMLine::kBytes, index));
+    return line;
+  }
+  HAmFactory factory;
+  HSurfaceRecorder surface;
+  std::vector<uint8_t> bBlock, amBlock;
+  uint16_t savedSamples = 0;
+  int32_t sn = -1;
+};
+
+TEST(AMLineTime, FramesPerLineAndTheLinesAFrameSpanGives) {
+  const HAMProcessUtil util(50.0f, 8);
+  EXPECT_FLOAT_EQ(util.FramesPerLine(), 0.4f);
+  EXPECT_EQ(util.LineCountForFrames(0), 0);
+  EXPECT_EQ(util.LineCountForFrames(1), 1);
+  EXPECT_EQ(util.LineCountForFrames(11), 26);
+  EXPECT_EQ(HAMProcessUtil(50.0f, 0).LineCountForFrames(5), 0) << "no period, no lines";
+}
+
+TEST(AMLineTime, FramePairsOfARangeInterpolateTheirTimesAndNeverGoBack) {
+  const HAMProcessUtil util(50.0f, 10);  // half a frame a line
+  std::vector<HAMSourceRecord> r;
+  auto timeOf = [](int32_t f) { return static_cast<uint32_t>(100 + 20 * f); };
+  ASSERT_EQ(util.BuildFramePairs(2, 4, 0, 4, timeOf, r), 5);
+  const int32_t a[] = {2, 2, 3, 3, 4};
+  const float w[] = {0, 0.5f, 0, 0.5f, 0};
+  const uint32_t t[] = {140, 150, 160, 170, 180};
+  for (size_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(r[i].frameA, a[i]) << i;
+    EXPECT_FLOAT_EQ(r[i].weight, w[i]) << i;
+    EXPECT_EQ(r[i].time, t[i]) << i;
+  }
+  EXPECT_EQ(util.BuildFramePairs(3, 3, 0, 9, timeOf, r), 1);
+  EXPECT_EQ(r[0].frameB, 3);
+  EXPECT_EQ(util.BuildFramePairs(4, 2, 0, 9, timeOf, r), 0) << "reversed";
+  EXPECT_EQ(util.BuildFramePairs(2, 4, 5, 4, timeOf, r), 0) << "empty line range";
+}
+
+// The first frame alone gives one line of weight 0; every later frame
+// gives the lines its share of the line period holds (a phase of exactly 1
+// still gives one): at 10 ms two a frame, at 8 ms two or three.
+TEST_F(AMLines, EachFrameQueuesTheLinesItsShareOfTheLinePeriodGives) {
+  struct Case {
+    int32_t period;
+    std::vector<int32_t> counts;
+    std::vector<float> secondFrameWeights;
+  };
+  for (const Case& c : {Case{10, {1, 2, 2, 2}, {0.5f, 1.0f}}, Case{8, {1, 2, 3, 2}, {0.4f, 0.8f}}}) {
+    SCOPED_TRACE(c.period);
+    HRealCineDevice::GetInstance().RemovePartition(CINE_KIND_2D, 0);
+    ASSERT_TRUE(CreateMemoryCine(bBlock, CINE_KIND_2D, 0, kAmFrameBytes, 8));
+    HAMCapture::GetInstance().ResetPhase();
+    HAMImgAlgm algm;
+    SamplePoints({2.5f, 3.5f}, 50.0f, c.period);
+    for (size_t f = 0; f < c.counts.size(); ++f) {
+      AddFrame(static_cast<uint32_t>(1000 + f), 0);
+      ASSERT_EQ(HAMCapture::GetInstance().Capture(), c.counts[f]) << f;
+      const auto lines = Queued(algm);
+      ASSERT_EQ(static_cast<int32_t>(lines.size()), c.counts[f]);
+      for (size_t k = 0; k < lines.size(); ++k) {
+        const HAMSourceRecord s = HAMSourceRecord::Read(lines[k].data());
+        // Every line carries the older frame's stamp, in its header too.
+        EXPECT_EQ(s.time, f == 0 ? 1000u : 1000u + f - 1) << f;
+        EXPECT_EQ(GetLE32(lines[k].data()), s.time);
+        EXPECT_EQ(s.frameB, static_cast<int32_t>(f));
+        EXPECT_EQ(s.frameA, f == 0 ? 0 : static_cast<int32_t>(f) - 1);
+        if (f == 0) {
+          EXPECT_EQ(s.weight, 0.0f);
+        }
+        if (f == 1) {
+          EXPECT_NEAR(s.weight, c.secondFrameWeights[k], 1e-6) << k;
+        }
+      }
+    }
+  }
+}
+
+// A point inside is the bilinear mix of its four samples in each frame,
+// then of the two frames by the line's weight; a gap point and points on
+// the range's edge (the lowest line, the last sample) take the fill.
+TEST_F(AMLines, TheGreySamplesMixTheFourNeighboursAndThePairEdgesAreOutside) {
+  HAMImgAlgm algm;
+  SamplePoints({2.5f, 3.5f});
+  AddFrame(10, 0);
+  ASSERT_EQ(HAMCapture::GetInstance().Capture(), 1);
+  AddFrame(11, 40);
+  ASSERT_EQ(HAMCapture::GetInstance().Capture(), 2);
+  const auto lines = Queued(algm);
+  ASSERT_EQ(lines.size(), 3u);
+  // (2.5, 3.5): samples 26, 28, 36, 38 average 32 in the first frame, 72
+  // in the second; the weight of the second is 0.5 and then 1.
+  const int32_t want[] = {32, 52, 72};
+  for (size_t k = 0; k < 3; ++k) {
+    const uint8_t* grey = lines[k].data() + HAMLine::kGreyAt;
+    EXPECT_EQ(grey[0], want[k]) << k;
+    for (int32_t i : {1, 2, 3, 479}) EXPECT_EQ(grey[i], 0) << k << " point " << i;
+    EXPECT_EQ(lines[k][HAMLine::kVelocityAt], 128) << "no flow in the colour layer";
+  }
+}
+
+// The strip's image stores each line into the AM cine and sweeps it in as
+// a column: the 480 points over the strip's 240 rows take every second
+// point, the last row the pair before the end.
+TEST_F(AMLines, TheImageStoresEachLineAndSweepsItInAsAColumn) {
+  HRealAMImg image;
+  image.Start(8);
+  SamplePoints({2.5f, 3.5f});
+  AddFrame(10, 0);
+  ASSERT_EQ(HAMCapture::GetInstance().Capture(), 1);
+  ASSERT_TRUE(image.HasData(false));
+  ASSERT_TRUE(image.Step());
+  EXPECT_FALSE(image.Step());
+  {
+    HCineMemoryAccess cine(CINE_KIND_AM, 0);
+    ASSERT_TRUE(cine);
+    EXPECT_EQ(cine->GetFrameCount(), 1);
+  }
+  EXPECT_EQ(StoredLine(0)[HAMLine::kGreyAt], 32);
+  // The rows of a column, straight from the algorithm.
+  HAMImgAlgm algm;
+  std::vector<uint8_t> line(HAMLine::kBytes, 0);
+  for (int32_t k = 0; k < 480; ++k) line[static_cast<size_t>(HAMLine::kGreyAt + k)] = static_cast<uint8_t>(k / 2);
+  line[HAMLine::kGreyAt + 478] = 100;
+  line[HAMLine::kGreyAt + 479] = 200;
+  ASSERT_TRUE(algm.LineToColumn(line.data(), HImgRect{0, 0, 10, 240}, sn));
+  EXPECT_EQ(algm.ColumnBuffer()[0], 0u);
+  EXPECT_EQ(algm.ColumnBuffer()[100], 100u * 0x010101u);
+  EXPECT_EQ(algm.ColumnBuffer()[239], 100u * 0x010101u) << "row 239 takes point 478";
+  ASSERT_TRUE(algm.LineToColumn(line.data(), HImgRect{0, 0, 10, 480}, sn));
+  EXPECT_EQ(algm.ColumnBuffer()[479], 100u * 0x010101u) << "the last row is moved back one point";
+}
+
+// Frozen, the lines moved: 1044 samples every stored line again along the
+// new points from its own frame pair; a line whose frames left the B cine
+// goes black rather than show where the lines were.
+TEST_F(AMLines, AFrozenRebuildSamplesTheStoredLinesAlongTheNewPoints) {
+  HRealAMImg image;
+  image.Start(8);
+  SamplePoints({2.5f, 3.5f});
+  for (int32_t f = 0; f < 2; ++f) {
+    AddFrame(static_cast<uint32_t>(10 + f), 40 * f);
+    HAMCapture::GetInstance().Capture();
+  }
+  while (image.Step()) {
+  }
+  int32_t stored = 0;
+  {
+    HCineMemoryAccess cine(CINE_KIND_AM, 0);
+    stored = cine->GetFrameCount();
+  }
+  ASSERT_EQ(stored, 3);
+  SamplePoints({4.5f, 6.5f});  // 52, 54, 62 and 64: 58 in the first frame
+  ASSERT_EQ(image.OnRequest(1044, 0), 1);
+  const int32_t want[] = {58, 78, 98};
+  for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(StoredLine(i)[HAMLine::kGreyAt], want[i]) << i;
+  // Two more frames push frame 0 out of the three the B cine holds.
+  for (int32_t f = 2; f < 4; ++f) AddFrame(static_cast<uint32_t>(10 + f), 40 * f);
+  SamplePoints({2.5f, 3.5f});
+  ASSERT_EQ(image.OnRequest(1044, 0), 1);
+  for (int32_t i = 0; i < 3; ++i) {
+    const std::vector<uint8_t> line = StoredLine(i);
+    EXPECT_EQ(HAMSourceRecord::Read(line.data()).frameA, 0) << "the line keeps its place " << i;
+    EXPECT_EQ(line[HAMLine::kGreyAt], 0) << "a line whose frame is gone shows nothing " << i;
+  }
+}
+
+}  // namespace
