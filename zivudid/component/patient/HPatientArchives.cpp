@@ -875,6 +875,7 @@ bool HPatientArchives::GetSeriesFolder(const HPatientQueryRecord& key, std::stri
   // elsewhere that names any other place (a drive, a parent, a deeper
   // path) gets none of its folders used, and nothing there is read or
   // deleted on its word.
+  if (m_dicomDir) return DicomDirSeriesFolder(m_folder, series, folder);
   if (!IsStudyPath(study) || !IsPlainArchiveName(series)) return false;
   folder = m_folder + "\\" + study + "\\" + series;
   return true;
