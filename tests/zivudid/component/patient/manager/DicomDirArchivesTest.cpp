@@ -1,72 +1,29 @@
 // A USB stick holding a DICOM file-set made by DCMTK (img2dcm, dcmmkdir)
 // browsed as an archive: its patients, studies and images as rows, read-only.
 #include <filesystem>
-#include <fstream>
 
 #include "PatientTestSupport.h"
+#include "support/DicomFileSet.h"
 #include "zivudid/peripheral/file/HDrvSymbol.h"
 
 namespace {
 namespace fs = std::filesystem;
-
-// An uncompressed 24-bit picture for img2dcm, of one colour.
-void WriteBmp(const fs::path& path, uint8_t shade) {
-  const int32_t w = 8, h = 8, row = w * 3, size = 54 + row * h;
-  std::vector<uint8_t> b(size, 0);
-  const auto put32 = [&](int at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
-  };
-  b[0] = 'B';
-  b[1] = 'M';
-  put32(2, size);
-  put32(10, 54);
-  put32(14, 40);
-  put32(18, w);
-  put32(22, h);
-  b[26] = 1;
-  b[28] = 24;
-  put32(34, row * h);
-  for (int i = 54; i < size; ++i) b[i] = shade;
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), size);
-}
-
-struct Instance {
-  const char* file;
-  const char* patient;
-  const char* id;
-  const char* study;
-  const char* series;
-  const char* number;
-};
 
 class DicomDirArchives : public PatientTest {
  protected:
   void SetUp() override {
     PatientTest::SetUp();
     stick = root.Host("F:\\");
-    fs::create_directories(stick / "IMAGES");
     HDrvSymbol::Instance().SetDriveKind('F', DRIVE_USB);
     HDrvSymbol::Instance().SetMounted('F', true);
-    const Instance made[] = {
-        {"IM2", "Rex^Dog^B", "DOG-1", "1.2.826.0.1.3680043.2.1143.71.1", "1.2.826.0.1.3680043.2.1143.71.1.1", "2"},
-        {"IM1", "Rex^Dog^B", "DOG-1", "1.2.826.0.1.3680043.2.1143.71.1", "1.2.826.0.1.3680043.2.1143.71.1.1", "1"},
-        {"IM3", "Tom", "CAT-2", "1.2.826.0.1.3680043.2.1143.71.2", "1.2.826.0.1.3680043.2.1143.71.2.1", "1"}};
-    const fs::path bmp = stick / "PICTURE.BMP";
-    WriteBmp(bmp, 0x80);
-    for (const Instance& m : made) {
-      ASSERT_EQ(RunProgram({"img2dcm", "-i", "BMP", bmp.string(), (stick / "IMAGES" / m.file).string(), "-k",
-                            std::string("PatientName=") + m.patient, "-k", std::string("PatientID=") + m.id, "-k",
-                            std::string("StudyInstanceUID=") + m.study, "-k",
-                            std::string("SeriesInstanceUID=") + m.series, "-k",
-                            std::string("InstanceNumber=") + m.number, "-k", "StudyDate=20120530", "-k",
-                            "StudyTime=101500", "-k", "PatientSex=F", "-k", "PatientBirthDate=20100304", "-k",
-                            "StudyID=1", "-k", "SeriesNumber=1", "-k", "Modality=US"})
-                    .status,
-                0)
-          << m.file;
-    }
-    fs::remove(bmp);
-    ASSERT_EQ(RunProgram({"dcmmkdir", "+id", stick.string(), "+D", (stick / "DICOMDIR").string(), "+r"}).status, 0);
+    std::string why;
+    ASSERT_TRUE(MakeDicomFileSet(
+        stick,
+        {{"IM2", "Rex^Dog^B", "DOG-1", "1.2.826.0.1.3680043.2.1143.71.1", "1.2.826.0.1.3680043.2.1143.71.1.1", "2"},
+         {"IM1", "Rex^Dog^B", "DOG-1", "1.2.826.0.1.3680043.2.1143.71.1", "1.2.826.0.1.3680043.2.1143.71.1.1", "1"},
+         {"IM3", "Tom", "CAT-2", "1.2.826.0.1.3680043.2.1143.71.2", "1.2.826.0.1.3680043.2.1143.71.2.1", "1"}},
+        0x80, why))
+        << why;
   }
   void TearDown() override {
     HPatientArchivesManager::ReleaseInstance();
