@@ -737,7 +737,8 @@ TEST_F(PatientList, TheRockerKeysPressTheListsSoftKeysAndSendToCopiesTheExamToTh
 
 // A USB stick holding a DICOM file-set (DCMTK's img2dcm and dcmmkdir):
 // chosen as the data source, the list shows its two patients' studies with
-// the writing keys off, and the review shows the chosen study's images.
+// the writing keys off, and the review shows the chosen study's images;
+// pulled, its imported rows go.
 TEST_F(PatientList, AStickHoldingADicomDirListsItsStudiesReadOnlyAndTheReviewShowsTheirImages) {
   const std::string usb = root.Path() + "/usbstick";
   const UsbFolder stick(usb);
@@ -764,6 +765,8 @@ TEST_F(PatientList, AStickHoldingADicomDirListsItsStudiesReadOnlyAndTheReviewSho
   bool readOnly = false;
   int32_t shown = -1;
   uint32_t pixel = 0;
+  bool imported = false, closed = false;
+  const fs::path cache = root.Host(std::string(kListPatientData) + "\\TempCDROMArchives");
   DialogSteps user(
       app, {{HAmbreloDialog::kObjectId,
              [&] {
@@ -794,9 +797,25 @@ TEST_F(PatientList, AStickHoldingADicomDirListsItsStudiesReadOnlyAndTheReviewSho
                Click(Review(), HImgReviewDialog::kPatientListId);
              },
              [&] { return Review() && Review()->GetThumbCtrl()->GetRowCount() > 0 && centre() == 0x505050; }},
-            {HAmbreloDialog::kObjectId, [&] { WindowInputCapture().KeyDown(SDLK_o, kListCtrl, false, false); }}});
+            // The stick is pulled while the list shows it.
+            {HAmbreloDialog::kObjectId,
+             [&] {
+               imported = !fs::is_empty(cache);
+               HDrvSymbol::Instance().SetMounted(stick.letter, false);
+               HDrvSymbol::Instance().SetDriveKind(stick.letter, DRIVE_NONE);
+               PublishDriveChange(stick.letter, false);
+             },
+             onStick},
+            {HAmbreloDialog::kObjectId,
+             [&] {
+               closed = fs::is_empty(cache);
+               WindowInputCapture().KeyDown(SDLK_o, kListCtrl, false, false);
+             },
+             [] { return Browser()->GetShownArchives() && Browser()->GetShownArchives()->IsDefault(); }}});
   Key(SDLK_o, kListCtrl);
   ASSERT_TRUE(Eventually([&] { return user.Done() && !Browser() && !Review(); }));
+  EXPECT_TRUE(imported);
+  EXPECT_TRUE(closed) << "the rows of the stick that left stay";
   std::sort(rows.begin(), rows.end());
   EXPECT_EQ(rows, (std::vector<std::string>{"CAT-2|Tom|1", "DOG-1|Rex|2"}));
   EXPECT_TRUE(readOnly);

@@ -342,10 +342,11 @@ HPatientArchives* HPatientArchivesManager::GetDicomDirArchives(char drive, HInfo
   // is another archive.
   const std::string content = ContentKey(bytes, size);
   const std::string key = root + "|DICOMDIR|" + content;
-  if (auto it = m_open.find(key); it != m_open.end()) return it->second.get();
+  CloseLeftBrowsing();
+  if (auto it = m_open.find(key); it != m_open.end()) return HandOutBrowsing(it->second.get());
   const std::string temp = PatientDataSettings::Instance().patientDataFolder + "\\TempCDROMArchives";
   if (!FolderExists(temp.c_str()) && !CreateFolderPath(temp.c_str())) return nullptr;
   auto archives = std::make_unique<HPatientArchives>(root);
   if (!archives->OpenDicomDir(temp + "\\DICOMDIR-" + content + ".UDB", reporter)) return nullptr;
-  return (m_open[key] = std::move(archives)).get();
+  return HandOutBrowsing((m_open[key] = std::move(archives)).get());
 }

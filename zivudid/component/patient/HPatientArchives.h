@@ -233,6 +233,8 @@ class HPatientArchivesManager {
   // The archive of a folder as the Patient List browses it: on a removable
   // medium (USB, disc) read-only, apart from the archive writers use.
   HPatientArchives* GetArchivesForBrowsing(const char* folder, HInfoHandlerStrategy* reporter);
+  // Hands an archive back; a browsed one whose medium has left closes with
+  // its last holder.
   void ReleaseArchives(HPatientArchives* archives, bool flag = false);
   // The drive's root holds a DICOMDIR.
   static bool HasDicomDir(char drive);
@@ -252,8 +254,14 @@ class HPatientArchivesManager {
   HPatientArchives* Open(const std::string& folder, HInfoHandlerStrategy* reporter, bool create,
                          bool readOnly = false);
 
+  // Archives browsed read-only are handed out counted: once no one holds
+  // one whose medium has left, it is closed (a DICOMDIR's rows deleted).
+  HPatientArchives* HandOutBrowsing(HPatientArchives* archives);
+  void CloseLeftBrowsing();
+
   std::recursive_mutex m_lock;
   std::map<std::string, std::unique_ptr<HPatientArchives>> m_open;
+  std::map<HPatientArchives*, int32_t> m_holds;
   std::map<std::pair<std::string, int32_t>, std::thread::id> m_inUse;
 };
 

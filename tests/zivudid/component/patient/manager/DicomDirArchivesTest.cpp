@@ -81,6 +81,23 @@ TEST_F(DicomDirArchives, AFileTheDirectoryNamesButTheStickLacksFailsTheWholeImpo
   EXPECT_TRUE(fs::is_empty(root.Host(std::string(kFolder) + "\\TempCDROMArchives")));
 }
 
+TEST_F(DicomDirArchives, TheArchiveClosesWithItsLastHolderOnceTheStickHasLeft) {
+  HPatientArchivesManager* manager = HPatientArchivesManager::Instance();
+  const fs::path cache = root.Host(std::string(kFolder) + "\\TempCDROMArchives");
+  HPatientArchives* first = manager->GetDicomDirArchives('F', &reporter);
+  ASSERT_NE(first, nullptr);
+  ASSERT_EQ(manager->GetDicomDirArchives('F', &reporter), first);
+  // Handed back while the stick is in: kept for the next look.
+  manager->ReleaseArchives(first);
+  manager->ReleaseArchives(first);
+  ASSERT_FALSE(fs::is_empty(cache));
+  ASSERT_EQ(manager->GetDicomDirArchives('F', &reporter), first);
+  HDrvSymbol::Instance().SetMounted('F', false);
+  EXPECT_FALSE(fs::is_empty(cache)) << "closed while held";
+  manager->ReleaseArchives(first);
+  EXPECT_TRUE(fs::is_empty(cache)) << "the rows of a stick that left stay";
+}
+
 TEST(DicomDirSeriesFolders, OnlyPlainStepsBelowTheRootAreFolders) {
   const struct {
     const char* series;
