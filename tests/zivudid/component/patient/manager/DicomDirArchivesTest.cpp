@@ -109,7 +109,9 @@ TEST(DicomDirSeriesFolders, OnlyPlainStepsBelowTheRootAreFolders) {
   for (const auto& c : cases) {
     std::string folder;
     EXPECT_EQ(DicomDirSeriesFolder("F:", c.series, folder), c.ok) << c.series;
-    if (c.ok) EXPECT_EQ(folder, c.folder) << c.series;
+    if (c.ok) {
+      EXPECT_EQ(folder, c.folder) << c.series;
+    }
   }
 }
 
