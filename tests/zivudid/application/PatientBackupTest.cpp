@@ -21,6 +21,7 @@
 #include "DialogStepDriver.h"
 #include "LoginSteps.h"
 #include "UsbStick.h"
+#include "support/DicomFileSet.h"
 #include "support/GoldenFrame.h"
 #include "support/RunProgram.h"
 #include "zivudid/application/patient/HAmbreloDialog.h"
@@ -415,6 +416,76 @@ TEST_F(PatientBackup, AUsbArchiveIsListedReadOnlyAndTheListReturnsToTheOwnDriveW
   EXPECT_EQ(Stills(Usb()), stillsBefore);
   EXPECT_TRUE(seen.own) << "the list stayed on the drive that left";
   EXPECT_EQ(seen.rowsAfterRemoval, 3);
+}
+
+// A stick holding both the archive a backup made and a DICOM file-set: each
+// time it is chosen the user is asked which to open, "DICOMDIR" giving the
+// file-set's study and "SFR/MFR" the archive's three exams.
+TEST_F(PatientBackup, AStickHoldingBothAnArchiveAndADicomDirAsksWhichToOpen) {
+  ThreeExams();
+  BackUpEverythingToUsb(nullptr);
+  ASSERT_TRUE(JobEnded());
+  ASSERT_TRUE(TransfersDone());
+  std::string why;
+  ASSERT_TRUE(MakeDicomFileSet(
+      Usb(), {{"IM1", "Tom", "CAT-9", "1.2.826.0.1.3680043.2.1143.73.1", "1.2.826.0.1.3680043.2.1143.73.1.1", "1"}}, 0x40,
+      why))
+      << why;
+  boxes.questions.clear();
+  struct Seen {
+    bool dicom = false, own = false;
+    int32_t dicomRows = -1, ownRows = -1;
+  } seen;
+  const auto choose = [&](bool usb) {
+    HComboBox* drives = Browser()->GetDriverPanel()->GetDrives();
+    for (int16_t i = 0; i < drives->GetCount(); ++i)
+      if ((drives->GetItemData(i) == letter) == usb) {
+        drives->SelectAndNotify(i);
+        return;
+      }
+  };
+  const auto shows = [](bool dicom) {
+    return [dicom] {
+      HPatientArchives* shown = Browser()->GetShownArchives();
+      return shown && !shown->IsDefault() && shown->IsDicomDir() == dicom;
+    };
+  };
+  DialogStepDriver user(app, {HAmbreloDialog::kObjectId});
+  std::unique_ptr<IdleStep> asDicom, backHome, asOwn;
+  user.OnNextDialog([&] {
+    ASSERT_NE(Browser(), nullptr);
+    boxes.answer = false;  // the second button
+    choose(true);
+    asDicom = std::make_unique<IdleStep>(app, shows(true), [&] {
+      seen.dicom = true;
+      seen.dicomRows = Browser()->GetExamPanel()->RowCount();
+      choose(false);
+      backHome = std::make_unique<IdleStep>(
+          app, [] { return Browser()->GetShownArchives() && Browser()->GetShownArchives()->IsDefault(); },
+          [&] {
+            boxes.answer = true;
+            choose(true);
+            asOwn = std::make_unique<IdleStep>(app, shows(false), [&] {
+              seen.own = true;
+              seen.ownRows = Browser()->GetExamPanel()->RowCount();
+              Click(Browser(), HAmbreloDialog::kExitId);
+            });
+          });
+    });
+  });
+  Key(SDLK_o, kCtrl);
+  ASSERT_TRUE(Eventually([&] { return user.ran && Browser() == nullptr; }, kCopyLimit));
+  asDicom.reset();
+  backHome.reset();
+  asOwn.reset();
+  const std::string question =
+      "Confirm: There are two kinds of data on the media, SFR/MFR and DICOMDIR. Please confirm one format and open "
+      "this file.";
+  EXPECT_EQ(boxes.questions, (std::vector<std::string>{question, question}));
+  EXPECT_TRUE(seen.dicom);
+  EXPECT_EQ(seen.dicomRows, 1);
+  EXPECT_TRUE(seen.own);
+  EXPECT_EQ(seen.ownRows, 3);
 }
 
 }  // namespace patient_backup_test

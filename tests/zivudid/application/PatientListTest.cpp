@@ -29,6 +29,7 @@
 #include "patient/RecycleClashSample.h"
 #include "src/kernel/HLoopMails.h"
 #include "src/kernel/KernelGlue.h"
+#include "support/DicomFileSet.h"
 #include "support/GoldenFrame.h"
 #include "support/RunProgram.h"
 #include "support/StillFrame.h"
@@ -731,6 +732,102 @@ TEST_F(PatientList, TheRockerKeysPressTheListsSoftKeysAndSendToCopiesTheExamToTh
   EXPECT_EQ(rel.begin()->string(), "RexVET-0001");
   EXPECT_EQ(std::distance(rel.begin(), rel.end()), 3);
   EXPECT_EQ(RunProgram({"djpeg", "-pnm", files[0].string()}).status, 0);
+  EXPECT_EQ(boxes.shown, std::vector<std::string>{});
+}
+
+// A USB stick holding a DICOM file-set (DCMTK's img2dcm and dcmmkdir):
+// chosen as the data source, the list shows its two patients' studies with
+// the writing keys off, and the review shows the chosen study's images;
+// pulled, its imported rows go.
+TEST_F(PatientList, AStickHoldingADicomDirListsItsStudiesReadOnlyAndTheReviewShowsTheirImages) {
+  const std::string usb = root.Path() + "/usbstick";
+  const UsbFolder stick(usb);
+  ASSERT_NE(stick.letter, 0);
+  std::string why;
+  ASSERT_TRUE(MakeDicomFileSet(usb,
+                               {{"IM1", "Rex", "DOG-1", "1.2.826.0.1.3680043.2.1143.72.1", "1.2.826.0.1.3680043.2.1143.72.1.1", "1"},
+                                {"IM2", "Rex", "DOG-1", "1.2.826.0.1.3680043.2.1143.72.1", "1.2.826.0.1.3680043.2.1143.72.1.1", "2"},
+                                {"IM3", "Tom", "CAT-2", "1.2.826.0.1.3680043.2.1143.72.2", "1.2.826.0.1.3680043.2.1143.72.2.1", "1"}},
+                               0x50, why))
+      << why;
+  const std::string before = RunProgram({"md5sum", usb + "/DICOMDIR", usb + "/IMAGES/IM1"}).out;
+  RunFor(500);
+  const auto onStick = [] {
+    return Browser()->GetShownArchives() && Browser()->GetShownArchives()->IsDicomDir();
+  };
+  // The middle of the first cell's picture.
+  const auto centre = [] {
+    const HRect r = FirstPicture(2);
+    return DialogFrame()[size_t((r.top + r.bottom) / 2) * HAmbreloDialog::kWidth + size_t((r.left + r.right) / 2)];
+  };
+  std::vector<std::string> rows;
+  std::map<int32_t, bool> enabled;
+  bool readOnly = false;
+  int32_t shown = -1;
+  uint32_t pixel = 0;
+  bool imported = false, closed = false;
+  const fs::path cache = root.Host(std::string(kListPatientData) + "\\TempCDROMArchives");
+  DialogSteps user(
+      app, {{HAmbreloDialog::kObjectId,
+             [&] {
+               HComboBox* drives = Browser()->GetDriverPanel()->GetDrives();
+               for (int16_t i = 0; i < drives->GetCount(); ++i)
+                 if (drives->GetItemData(i) == stick.letter) drives->SelectAndNotify(i);
+             }},
+            {HAmbreloDialog::kObjectId,
+             [&] {
+               rows = ListedRows();
+               readOnly = Browser()->GetShownArchives()->IsReadOnly();
+               HPatientExamPanel* panel = Browser()->GetExamPanel();
+               panel->SelectAll(false);
+               for (int32_t r = 0; r < panel->RowCount(); ++r)
+                 if (panel->CellText(r, kExamColumnIdent) == "DOG-1") panel->SelectRow(r);
+               Browser()->UpdateButtons();
+               for (int32_t id : {HAmbreloDialog::kDeleteId, HAmbreloDialog::kActivateId, HAmbreloDialog::kContinueId,
+                                  HAmbreloDialog::kNewExamId, HAmbreloDialog::kReviewId})
+                 enabled[id] = Browser()->GetButton(id)->IsOwnEnabled();
+               Click(Browser(), HAmbreloDialog::kReviewId);
+             },
+             onStick},
+            // Thumbnails load on the display's tick.
+            {HImgReviewDialog::kObjectId,
+             [&] {
+               shown = Review()->GetThumbCtrl()->GetRowCount();
+               pixel = centre();
+               Click(Review(), HImgReviewDialog::kPatientListId);
+             },
+             [&] { return Review() && Review()->GetThumbCtrl()->GetRowCount() > 0 && centre() == 0x505050; }},
+            // The stick is pulled while the list shows it.
+            {HAmbreloDialog::kObjectId,
+             [&] {
+               imported = !fs::is_empty(cache);
+               HDrvSymbol::Instance().SetMounted(stick.letter, false);
+               HDrvSymbol::Instance().SetDriveKind(stick.letter, DRIVE_NONE);
+               PublishDriveChange(stick.letter, false);
+             },
+             onStick},
+            {HAmbreloDialog::kObjectId,
+             [&] {
+               closed = fs::is_empty(cache);
+               WindowInputCapture().KeyDown(SDLK_o, kListCtrl, false, false);
+             },
+             [] { return Browser()->GetShownArchives() && Browser()->GetShownArchives()->IsDefault(); }}});
+  Key(SDLK_o, kListCtrl);
+  ASSERT_TRUE(Eventually([&] { return user.Done() && !Browser() && !Review(); }));
+  EXPECT_TRUE(imported);
+  EXPECT_TRUE(closed) << "the rows of the stick that left stay";
+  std::sort(rows.begin(), rows.end());
+  EXPECT_EQ(rows, (std::vector<std::string>{"CAT-2|Tom|1", "DOG-1|Rex|2"}));
+  EXPECT_TRUE(readOnly);
+  const std::map<int32_t, bool> expected = {{HAmbreloDialog::kDeleteId, false},
+                                            {HAmbreloDialog::kActivateId, false},
+                                            {HAmbreloDialog::kContinueId, false},
+                                            {HAmbreloDialog::kNewExamId, false},
+                                            {HAmbreloDialog::kReviewId, true}};
+  EXPECT_EQ(enabled, expected);
+  EXPECT_EQ(shown, 2);
+  EXPECT_EQ(pixel, 0x505050u) << "the first image's grey";
+  EXPECT_EQ(RunProgram({"md5sum", usb + "/DICOMDIR", usb + "/IMAGES/IM1"}).out, before);
   EXPECT_EQ(boxes.shown, std::vector<std::string>{});
 }
 

@@ -688,17 +688,24 @@ HButton* HAmbreloDialog::GetButton(int32_t id) const {
 
 namespace {
 // The archive of the chosen drive: the machine's own, or the one a medium
-// holds (browsed read-only when it is removable); none when the drive holds
-// no patient database, and nothing is made there.
+// holds (browsed read-only when it is removable): a patient database or a
+// DICOMDIR, the user choosing when it holds both; none when it holds
+// neither, and nothing is made there.
 HPatientArchives* SourceArchives(const std::string& source) {
   HPatientArchivesManager* manager = HPatientArchivesManager::Instance();
-  const std::string& own = PatientDataSettings::Instance().patientDataFolder;
-  if (source.empty() || own.empty() || CompareNoCase(source.substr(0, 1).c_str(), own.substr(0, 1).c_str()) == 0)
+  const std::string& ownFolder = PatientDataSettings::Instance().patientDataFolder;
+  if (source.empty() || ownFolder.empty() ||
+      CompareNoCase(source.substr(0, 1).c_str(), ownFolder.substr(0, 1).c_str()) == 0)
     return manager->GetCurrentArchives(nullptr);
   const std::string folder = ArchiveFolderOfDrive(source[0]);
   HFsObj fs;
-  if (!fs.IsFileExist((folder + "\\" + HPatientArchives::kDatabaseName).c_str())) return nullptr;
-  return manager->GetArchivesForBrowsing(folder.c_str(), &GetInfoHandlerBox());
+  const bool own = fs.IsFileExist((folder + "\\" + HPatientArchives::kDatabaseName).c_str());
+  const bool dicom = HPatientArchivesManager::HasDicomDir(source[0]);
+  if (own && (!dicom || GetInfoHandlerBox().Confirm(Translate("There are two kinds of data on the media, SFR/MFR and "
+                                                              "DICOMDIR. Please confirm one format and open this file."),
+                                                    Translate("Confirm"), "SFR/MFR", "DICOMDIR")))
+    return manager->GetArchivesForBrowsing(folder.c_str(), &GetInfoHandlerBox());
+  return dicom ? manager->GetDicomDirArchives(source[0], &GetInfoHandlerBox()) : nullptr;
 }
 }  // namespace
 

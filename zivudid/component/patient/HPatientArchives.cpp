@@ -875,6 +875,7 @@ bool HPatientArchives::GetSeriesFolder(const HPatientQueryRecord& key, std::stri
   // elsewhere that names any other place (a drive, a parent, a deeper
   // path) gets none of its folders used, and nothing there is read or
   // deleted on its word.
+  if (m_dicomDir) return DicomDirSeriesFolder(m_folder, series, folder);
   if (!IsStudyPath(study) || !IsPlainArchiveName(series)) return false;
   folder = m_folder + "\\" + study + "\\" + series;
   return true;
@@ -1034,11 +1035,12 @@ HPatientArchives* HPatientArchivesManager::Open(const std::string& folder, HInfo
   // well: another stick in the same drive is another archive (the one of
   // the stick before stays, as whoever holds it may still read it).
   const std::string key = UpperText(folder) + (readOnly ? "|READ-ONLY|" + DatabaseFileIdentity(folder) : "");
+  if (readOnly) CloseLeftBrowsing();
   auto it = m_open.find(key);
   if (it != m_open.end()) {
     it->second->CheckSeenDamage(reporter);
     it->second->TellRepair(reporter);
-    return it->second.get();
+    return readOnly ? HandOutBrowsing(it->second.get()) : it->second.get();
   }
   if (!FolderExists(folder.c_str()) && !(create && CreateFolderPath(folder.c_str()))) return nullptr;
   auto archives = std::make_unique<HPatientArchives>(folder);
@@ -1046,7 +1048,31 @@ HPatientArchives* HPatientArchivesManager::Open(const std::string& folder, HInfo
   // The default archives take over the exam's in-memory measurement session.
   if (key == UpperText(PatientDataSettings::Instance().patientDataFolder))
     if (HDBSession* meas = TakeExamMeasSession()) archives->AdoptMeasSession(meas);
-  return (m_open[key] = std::move(archives)).get();
+  HPatientArchives* made = (m_open[key] = std::move(archives)).get();
+  return readOnly ? HandOutBrowsing(made) : made;
+}
+
+HPatientArchives* HPatientArchivesManager::HandOutBrowsing(HPatientArchives* archives) {
+  ++m_holds[archives];
+  return archives;
+}
+
+void HPatientArchivesManager::CloseLeftBrowsing() {
+  for (auto it = m_open.begin(); it != m_open.end();) {
+    HPatientArchives* archives = it->second.get();
+    auto held = m_holds.find(archives);
+    const std::string& folder = archives->GetFolder();
+    const bool left = folder.size() >= 2 && folder[1] == ':' && !HDrvSymbol::Instance().IsMounted(folder[0]);
+    if (held == m_holds.end() || held->second > 0 || !left) {
+      ++it;
+      continue;
+    }
+    const std::string cache = archives->IsDicomDir() ? archives->GetDatabasePath() : std::string();
+    m_holds.erase(held);
+    it = m_open.erase(it);
+    HFsObj fs;
+    if (!cache.empty()) fs.DeleteFile(cache.c_str());
+  }
 }
 
 HPatientArchives* HPatientArchivesManager::GetDefaultArchives(HInfoHandlerStrategy* reporter) {
@@ -1073,7 +1099,12 @@ bool IsRemovableFolder(const std::string& folder) {
 }
 
 void HPatientArchivesManager::ReleaseArchives(HPatientArchives* archives, bool flag) {
-  // Archives stay open until the manager ends; nothing to give back yet.
+  // The others stay open until the manager ends.
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  auto held = m_holds.find(archives);
+  if (held == m_holds.end()) return;
+  if (held->second > 0) --held->second;
+  if (held->second == 0) CloseLeftBrowsing();
 }
 
 bool HPatientArchivesManager::IsSeriesInUse(HPatientArchives* archives, int32_t seriesIndex) {

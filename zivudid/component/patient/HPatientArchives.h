@@ -94,7 +94,14 @@ class HPatientArchives {
   std::atomic<bool>& DamageSeen() { return m_damageSeen; }
 
   const std::string& GetFolder() const { return m_folder; }
-  std::string GetDatabasePath() const { return m_folder + "\\" + kDatabaseName; }
+  std::string GetDatabasePath() const {
+    return m_databasePath.empty() ? m_folder + "\\" + kDatabaseName : m_databasePath;
+  }
+  // A medium's DICOMDIR, its records turned into rows of a database of our
+  // own at cachePath (made anew), then browsed read-only. The archive's
+  // folder is the medium's root ("E:"), the series' folders lie below it.
+  bool OpenDicomDir(const std::string& cachePath, HInfoHandlerStrategy* reporter);
+  bool IsDicomDir() const { return m_dicomDir; }
   HDBSession* GetSession() const { return m_session.get(); }
   HExamDataBase* GetExamTable() const { return m_exam.get(); }
   bool IsReadOnly() const;
@@ -200,6 +207,8 @@ class HPatientArchives {
   void RemoveFolders(const std::vector<std::string>& folders);
 
   std::string m_folder;
+  std::string m_databasePath;  // empty: the folder's own
+  bool m_dicomDir = false;
   Created m_created;
   std::unique_ptr<HDBSession> m_session;
   std::unique_ptr<HExamDataBase> m_exam;
@@ -224,7 +233,14 @@ class HPatientArchivesManager {
   // The archive of a folder as the Patient List browses it: on a removable
   // medium (USB, disc) read-only, apart from the archive writers use.
   HPatientArchives* GetArchivesForBrowsing(const char* folder, HInfoHandlerStrategy* reporter);
+  // Hands an archive back; a browsed one whose medium has left closes with
+  // its last holder.
   void ReleaseArchives(HPatientArchives* archives, bool flag = false);
+  // The drive's root holds a DICOMDIR.
+  static bool HasDicomDir(char drive);
+  // The archive of the DICOMDIR in the drive's root, imported once per
+  // DICOMDIR content and run; null when it cannot be read.
+  HPatientArchives* GetDicomDirArchives(char drive, HInfoHandlerStrategy* reporter);
 
   // Held by another thread (a thread's own hold does not count).
   bool IsSeriesInUse(HPatientArchives* archives, int32_t seriesIndex);
@@ -238,8 +254,14 @@ class HPatientArchivesManager {
   HPatientArchives* Open(const std::string& folder, HInfoHandlerStrategy* reporter, bool create,
                          bool readOnly = false);
 
+  // Archives browsed read-only are handed out counted: once no one holds
+  // one whose medium has left, it is closed (a DICOMDIR's rows deleted).
+  HPatientArchives* HandOutBrowsing(HPatientArchives* archives);
+  void CloseLeftBrowsing();
+
   std::recursive_mutex m_lock;
   std::map<std::string, std::unique_ptr<HPatientArchives>> m_open;
+  std::map<HPatientArchives*, int32_t> m_holds;
   std::map<std::pair<std::string, int32_t>, std::thread::id> m_inUse;
 };
 
@@ -249,6 +271,9 @@ bool IsRemovableFolder(const std::string& folder);
 // A name the archive's rows may give a folder or a file: one path step,
 // not "." or "..", without a drive or a separator.
 bool IsPlainArchiveName(const std::string& name);
+// The folder of a DICOMDIR series below the medium's root: each step of
+// the stored path plain; an empty path is the root itself.
+bool DicomDirSeriesFolder(const std::string& root, const std::string& series, std::string& folder);
 // A study's path in the rows: the patient's folder "\" the study's, each plain.
 bool IsArchiveStudyPath(const std::string& path);
 // A fresh folder under parent (made when missing), made exclusively under a
