@@ -9,6 +9,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "src/kernel/HEnvironmentConfig.h"
@@ -98,6 +99,15 @@ inline HHeadlessPresenter& ShippedDrivePresenter() {
   return presenter;
 }
 
+// Whether a prepare step started the display for the program, as the
+// program's main window does: the program's end stops it again, as the
+// window's does, or it stayed running and the next display a test started
+// in the same process was refused.
+inline bool& DisplayStartedForTheProgram() {
+  static bool started = false;
+  return started;
+}
+
 // The end of a prepare step: the drive C laid out before it opened as the
 // program opens it, its pack loaded, its configuration named and the display
 // started.
@@ -106,7 +116,7 @@ inline void OpenShippedDriveC(const TempRoot& root) {
   std::filesystem::create_directories(root.Path() + "/D");
   LoadResourcePackFrom(kFolder);
   HEnvironmentConfig::Instance().SetFile((std::string(kFolder) + "envconfig.ini").c_str());
-  StartDisplay(&ShippedDrivePresenter());
+  DisplayStartedForTheProgram() = StartDisplay(&ShippedDrivePresenter());
 }
 
 class AppFixture : public ::testing::Test {
@@ -216,6 +226,9 @@ class AppFixture : public ::testing::Test {
   }
   void Stop() {
     app->ReleaseUiSources();
+    // The views have left the display: it ends before the program's objects
+    // go, as the main window's goes first in the program.
+    if (std::exchange(DisplayStartedForTheProgram(), false)) StopDisplay();
     delete app;
     app = nullptr;
     ReleasePodStore();
