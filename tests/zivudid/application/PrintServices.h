@@ -17,12 +17,13 @@
 #include "zivudid/peripheral/file/HByteOrder.h"
 
 inline void AddDigitalPrintService(int32_t index, const char* name, int32_t rows, int32_t columns,
-                                   bool makeDefault = false) {
+                                   bool makeDefault = false, const char* printer = "") {
   std::vector<uint8_t> entry(4 + kPrintServiceSize, 0);
   PutLE32(entry.data(), static_cast<uint32_t>(index));
   uint8_t* e = entry.data() + 4;
   PutLE32(e + PRINT_ENTRY_TYPE, PRINT_SERVICE_DIGITAL);
   std::strncpy(reinterpret_cast<char*>(e + PRINT_ENTRY_NAME), name, 127);
+  std::strncpy(reinterpret_cast<char*>(e + PRINT_ENTRY_PRINTER), printer, 255);
   // A4 portrait, 10 mm margins; no printer named: the page device's own.
   const uint32_t words[][2] = {{PRINT_ENTRY_ROWS, uint32_t(rows)}, {PRINT_ENTRY_COLUMNS, uint32_t(columns)},
                                {PRINT_ENTRY_LEFT, 10}, {PRINT_ENTRY_RIGHT, 10}, {PRINT_ENTRY_TOP, 10},
