@@ -72,6 +72,19 @@ TEST_F(VideoPrintRoad, ThePrintKeyPrintsTheScreenOnItsServicesQueueOrPulsesTheVi
   int64_t total = 0;
   const int64_t dark = DarkPixelsOfPage(pdf, 1, root.Path() + "/printed", &total);
   EXPECT_GT(dark, total / 10) << "the ultrasound screen on the page: " << dark << " of " << total;
+  // The screen's texts are light on its dark ground: the picture is the
+  // drawn screen, not a black frame. A4 portrait at 30 dpi: the 4:3 picture
+  // fills the width and stands in the page's middle rows.
+  std::vector<uint32_t> page;
+  int32_t w = 0, h = 0;
+  ASSERT_TRUE(ReadPngFile(root.Path() + "/printed.png", page, w, h));
+  int64_t light = 0;
+  for (int32_t y = h / 2 - w * 3 / 8 + 4; y < h / 2 + w * 3 / 8 - 4; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      const uint32_t p = page[size_t(y) * size_t(w) + size_t(x)];
+      light += ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) > 3 * 128;
+    }
+  EXPECT_GT(light, 20) << "texts of the screen inside the picture";
   EXPECT_EQ(boxes.shown, std::vector<std::string>{});
 
   HSimMultiFunBoard& board = HMultiFunDev::Instance().SimulatedBoard();
