@@ -47,17 +47,7 @@ TEST_F(VideoPrintRoad, ThePrintKeyPrintsTheScreenOnItsServicesQueueOrPulsesTheVi
   if (!cupsd.Running()) GTEST_SKIP() << cupsd.Problem();
   GetPageDeviceSettings().printServer = cupsd.Server();
   AddDigitalPrintService(2, "Ward Laser", 1, 1, false, "Ready");
-  {
-    std::vector<uint8_t> entry(4 + kPrintServiceSize, 0);
-    PutLE32(entry.data(), 3);
-    uint8_t* e = entry.data() + 4;
-    PutLE32(e + PRINT_ENTRY_TYPE, PRINT_SERVICE_ANALOG);
-    std::strcpy(reinterpret_cast<char*>(e + PRINT_ENTRY_NAME), "Video");
-    PutLE32(e + PRINT_ENTRY_ANALOG_TYPE, 1);
-    e[PRINT_ENTRY_IN_USE] = 1;
-    HObject asker;
-    asker.SendMail(PRINTER_STORE_ID, MAIL_PERI_STORE, 11, reinterpret_cast<intptr_t>(entry.data()));
-  }
+  StorePrintService(3, PRINT_SERVICE_ANALOG, "Video", "", {{PRINT_ENTRY_ANALOG_TYPE, 1}});
   RunFor(1000);
   ASSERT_NO_FATAL_FAILURE(GiveSecondPrintKey(PRINT_KEY_FIRST_FUNC + 2));
   Key(SDLK_PRINTSCREEN, kShift);

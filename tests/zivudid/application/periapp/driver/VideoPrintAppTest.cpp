@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "zivudid/application/PrintServices.h"
 #include "zivudid/application/preset/PresetFixture.h"
 #include "zivudid/application/periapp/driver/HBoardDevices.h"
 #include "zivudid/application/periapp/driver/HMultiFunBoard.h"
@@ -82,16 +83,8 @@ class VideoPrintApp : public PresetFixture {
   }
   // A digital service at entry index, A4 landscape, on the given printer.
   void AddService(int32_t index, const char* name, const char* printerName) {
-    std::vector<uint8_t> entry(4 + kPrintServiceSize, 0);
-    PutLE32(entry.data(), static_cast<uint32_t>(index));
-    uint8_t* e = entry.data() + 4;
-    PutLE32(e + PRINT_ENTRY_TYPE, PRINT_SERVICE_DIGITAL);
-    std::strncpy(reinterpret_cast<char*>(e + PRINT_ENTRY_NAME), name, 127);
-    std::strncpy(reinterpret_cast<char*>(e + PRINT_ENTRY_PRINTER), printerName, 255);
-    PutLE32(e + PRINT_ENTRY_ORIENTATION, 2);
-    PutLE32(e + PRINT_ENTRY_PAPER_CODE, 9);
-    e[PRINT_ENTRY_IN_USE] = 1;
-    Mail(PRINTER_STORE_ID, MAIL_PERI_STORE, 11, entry.data());
+    StorePrintService(index, PRINT_SERVICE_DIGITAL, name, printerName,
+                      {{PRINT_ENTRY_ORIENTATION, 2}, {PRINT_ENTRY_PAPER_CODE, 9}});
   }
   void Print(const char* name) { Mail(VIDEO_PRINT_SERVICE_ID, MAIL_VIDEO_PRINT, VIDEO_PRINT_BY_NAME, name); }
   Writes WritesSince(size_t from) {
