@@ -40,28 +40,6 @@ HVideoOutputMode VideoOutputModeOf(int32_t mode) {
   return m;
 }
 
-const char* VideoPrintErrorText(int32_t code) {
-  switch (code) {
-    case 2: return "Printer is offline! Please check and try again.";
-    case 3: return "Printer is busy! Please wait and try again.";
-    case 4: return "Printer is out of paper!";
-    case 5: return "Printer's top cover is open! Please close it and try again.";
-    case 6: return "Error Trap! Please close it and try again.";
-    case 7: return "No printer found! Please make sure the printer is connected to our machine, and the power is on.";
-    case 8: return "No Color Pen! Please check and try again.";
-    case 9: return "No Black Pen! Please check and try again.";
-    case 10: return "No Pens! Please check and try again.";
-    case 11: return "Color pen not supported! Please check and try again.";
-    case 12: return "Printer not supported! Please check and try again.";
-    case 13: return "Communication Problem! Please check and try again.";
-    case 14: return "Cannot identify printer! Please check and try again.";
-    case 16: return "Time Out! Please check and try again.";
-    case 17: return "Font Error! Please check and try again.";
-    case 24: return "Network Invalid! Please check and try again.";
-    default: return "Print Error! Please check and try again.";
-  }
-}
-
 HVideoPrintApp::HVideoPrintApp(HObject* parent) : HObject(parent, kId) {
   SubscribeMail(MAIL_VIDEO_PRINT, ANY_SENDER);
   SubscribeMail(POWER_MAIL_SAVE_STATE, ANY_SENDER);
@@ -134,12 +112,12 @@ void HVideoPrintApp::PrintDigital(const char* serviceName) {
   const HPaperSettings paper{service.paperCode, service.orientation};
   m_printer.reset(PrintDCCreatorTable::Instance().CreatePrintDC(service.printer, &paper));
   if (!m_printer) {
-    ShowError(Translate(VideoPrintErrorText(PRINT_ERR_FAILED)));
+    ShowError(Translate(PrintErrorMessage(PRINT_ERR_FAILED)));
     return;
   }
   if (!m_printer->StartDoc()) {
     // Kept until the next request, as the failed print's record.
-    ShowError(Translate(VideoPrintErrorText(m_printer->GetLastError())));
+    ShowError(Translate(PrintErrorMessage(m_printer->GetLastError())));
     return;
   }
   m_printer->StartPage();

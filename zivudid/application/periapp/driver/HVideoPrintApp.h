@@ -21,8 +21,6 @@ struct HVideoOutputMode {
   bool ntsc = false;
 };
 HVideoOutputMode VideoOutputModeOf(int32_t mode);
-// The message shown for a printer device context's error code.
-const char* VideoPrintErrorText(int32_t code);
 
 class HVideoPrintApp : public HObject {
  public:

@@ -199,9 +199,9 @@ TEST_F(VideoPrintApp, APrinterThatWillNotStartSaysWhyAndAnUnknownServiceNothing)
     }
     EXPECT_EQ(spooler.submitted, c.error ? std::vector<std::string>{} : std::vector<std::string>{"Office"});
   }
-  EXPECT_STREQ(VideoPrintErrorText(7), "No printer found! Please make sure the printer is connected to our machine, "
+  EXPECT_STREQ(PrintErrorMessage(7), "No printer found! Please make sure the printer is connected to our machine, "
                                        "and the power is on.");
-  EXPECT_STREQ(VideoPrintErrorText(15), "Print Error! Please check and try again.");
+  EXPECT_STREQ(PrintErrorMessage(15), "Print Error! Please check and try again.");
 }
 
 }  // namespace
