@@ -30,6 +30,7 @@
 #include "zivudid/application/preset/keypresets/HKeyFunctionPages.h"
 #include "zivudid/application/board4d/H4DBoard.h"
 #include "zivudid/application/Gui/TouchScreen/HImgParamTouchPanel.h"
+#include "zivudid/application/periapp/driver/HVideoPrintApp.h"
 #include "zivudid/application/periapp/serial/HPeriPortManager.h"
 #include "zivudid/application/maintenance/HMaintConfigServer.h"
 #include "src/kernel/HPowerIds.h"
@@ -581,6 +582,7 @@ void HZivudidPeripheral::InitUltrasound() {
   HKT30MonitorCtr::Instance().Reset();
   m_display = new HLCDMonitor(this);
   new HPrintServiceMng(this);
+  new HVideoPrintApp(this);
   m_sub->InitUltrasoundSoftware();
 }
 

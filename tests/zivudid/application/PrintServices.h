@@ -4,7 +4,9 @@
 // service when asked; and how dark a printed page is.
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/RunProgram.h"
@@ -16,23 +18,31 @@
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/peripheral/file/HByteOrder.h"
 
-inline void AddDigitalPrintService(int32_t index, const char* name, int32_t rows, int32_t columns,
-                                   bool makeDefault = false) {
+// An in-use service entry of the type, name and printer with the given
+// words (field offset, value), stored through the store's set.
+inline void StorePrintService(int32_t index, int32_t type, const char* name, const char* printer,
+                              std::initializer_list<std::pair<uint32_t, uint32_t>> words) {
   std::vector<uint8_t> entry(4 + kPrintServiceSize, 0);
   PutLE32(entry.data(), static_cast<uint32_t>(index));
   uint8_t* e = entry.data() + 4;
-  PutLE32(e + PRINT_ENTRY_TYPE, PRINT_SERVICE_DIGITAL);
+  PutLE32(e + PRINT_ENTRY_TYPE, static_cast<uint32_t>(type));
   std::strncpy(reinterpret_cast<char*>(e + PRINT_ENTRY_NAME), name, 127);
-  // A4 portrait, 10 mm margins; no printer named: the page device's own.
-  const uint32_t words[][2] = {{PRINT_ENTRY_ROWS, uint32_t(rows)}, {PRINT_ENTRY_COLUMNS, uint32_t(columns)},
-                               {PRINT_ENTRY_LEFT, 10}, {PRINT_ENTRY_RIGHT, 10}, {PRINT_ENTRY_TOP, 10},
-                               {PRINT_ENTRY_BOTTOM, 10}, {PRINT_ENTRY_ORIENTATION, 1}, {PRINT_ENTRY_PAPER_CODE, 9},
-                               {PRINT_ENTRY_WIDTH, 2100}, {PRINT_ENTRY_HEIGHT, 2970}};
-  for (const auto& w : words) PutLE32(e + w[0], w[1]);
+  std::strncpy(reinterpret_cast<char*>(e + PRINT_ENTRY_PRINTER), printer, 255);
+  for (const auto& w : words) PutLE32(e + w.first, w.second);
   e[PRINT_ENTRY_IN_USE] = 1;
   HObject asker;
   asker.SendMail(PRINTER_STORE_ID, MAIL_PERI_STORE, 11, reinterpret_cast<intptr_t>(entry.data()));
-  if (makeDefault) asker.SendMail(PRINTER_STORE_ID, MAIL_PERI_STORE, 13, index);
+}
+
+inline void AddDigitalPrintService(int32_t index, const char* name, int32_t rows, int32_t columns,
+                                   bool makeDefault = false, const char* printer = "") {
+  // A4 portrait, 10 mm margins; no printer named: the page device's own.
+  StorePrintService(index, PRINT_SERVICE_DIGITAL, name, printer,
+                    {{PRINT_ENTRY_ROWS, uint32_t(rows)}, {PRINT_ENTRY_COLUMNS, uint32_t(columns)},
+                     {PRINT_ENTRY_LEFT, 10}, {PRINT_ENTRY_RIGHT, 10}, {PRINT_ENTRY_TOP, 10},
+                     {PRINT_ENTRY_BOTTOM, 10}, {PRINT_ENTRY_ORIENTATION, 1}, {PRINT_ENTRY_PAPER_CODE, 9},
+                     {PRINT_ENTRY_WIDTH, 2100}, {PRINT_ENTRY_HEIGHT, 2970}});
+  if (makeDefault) HObject().SendMail(PRINTER_STORE_ID, MAIL_PERI_STORE, 13, index);
 }
 
 // The pixels of one page of a PDF (a host path), drawn by poppler at 30 dpi

@@ -104,6 +104,7 @@ constexpr HostPanelKey kHostPanelKeys[] = {
     {SDLK_PAUSE, 0, 143},
     {SDLK_SCROLLLOCK, 0, 176},
     {SDLK_PRINTSCREEN, 0, 189},  // Print
+    {SDLK_PRINTSCREEN, kShift, 22},  // the second print key ("Print#02")
     {SDLK_F12, 0, 101},          // 3D/4D
     {SDLK_g, kCtrl | kShift, WINDOW_GRAY_CURVE_KEY},
 };

@@ -12,6 +12,9 @@ hal_test(test_panel DIR zivudid/application/periapp/keyboard LIBS hal_applicatio
 # The multi-function board's registers and channels against the simulated
 # board and against drivers that fail or never finish.
 hal_test(test_periboard DIR zivudid/application/periapp/board LIBS hal_periapp_driver)
+# The video printer against the simulated board, the preset store and the
+# print service manager, printing on the page device's file printer.
+hal_test(test_videoprint DIR zivudid/application/periapp/driver LIBS hal_periapp_driver)
 # A turn of the depth knob from the panel's bytes to the probe's register
 # image and the views' change fan-out, on the whole imaging tree.
 hal_test(test_paneldepth DIR zivudid/application/periapp/depth LIBS hal_application hal_probesim LABELS imaging)

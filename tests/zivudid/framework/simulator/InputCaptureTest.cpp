@@ -96,6 +96,7 @@ TEST_F(InputCaptureTest, KeysMapToTheProgramsKeysAndPanelKeys) {
       {SDLK_KP_9, kCtrl, false, {"1,0,81"}},
       {SDLK_F9, kCtrl, false, {"1,0,140"}},
       {SDLK_PRINTSCREEN, 0, false, {"1,0,189"}},
+      {SDLK_PRINTSCREEN, kShift, false, {"1,0,22"}},  // the second print key
   };
   for (const KeyCase& c : cases) {
     SetPanelSecondFunctionHeld(c.secondFunction);

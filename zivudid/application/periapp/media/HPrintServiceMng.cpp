@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "src/kernel/HEnvironmentConfig.h"
+#include "zivudid/application/periapp/media/HPeriPresetDlg.h"
 #include "zivudid/application/periapp/print/HPrintJobMngDlg.h"
 #include "zivudid/application/preset/HPeripheralPresets.h"
 #include "zivudid/application/preset/HPresetIds.h"
@@ -119,15 +120,22 @@ HPrintServiceMng::HPrintServiceMng(HObject* parent) : HObject(parent, PRINT_SERV
       item.Set(PRINT_KEY_FIRST_FUNC + i, 21, 0, kId, MAIL_PRINT_BY_NUMBER, 0, i + 1, 0, "Print", 0, "", 0);
       catalog.AddItem(item);
     }
-  if (!catalog.Exists(PRINT_JOB_MANAGE_FUNC)) {
-    HFuncItem item;
-    item.Set(PRINT_JOB_MANAGE_FUNC, 21, 0, kId, MAIL_PRINT_JOB_MANAGE, 0, 0, 0, "Print job manage", 0, "", 0);
-    catalog.AddItem(item);
-  }
+  const struct {
+    int32_t id, mail;
+    const char* text;
+  } items[] = {{PRINT_JOB_MANAGE_FUNC, MAIL_PRINT_JOB_MANAGE, "Print job manage"},
+               {PERIPHERAL_PRESET_FUNC, MAIL_PRINTER_SETTINGS_DIALOG, "Peripheral"}};
+  for (const auto& i : items)
+    if (!catalog.Exists(i.id)) {
+      HFuncItem item;
+      item.Set(i.id, 21, 0, kId, i.mail, 0, 0, 0, i.text, 0, "", 0);
+      catalog.AddItem(item);
+    }
   InitPrintJobIcon();
 }
 
 HPrintServiceMng::~HPrintServiceMng() {
+  GetFuncItemCatalog().RemoveItem(PERIPHERAL_PRESET_FUNC);
   GetFuncItemCatalog().RemoveItem(PRINT_JOB_MANAGE_FUNC);
   for (int32_t i = 0; i < kPrintKeyCount; ++i) GetFuncItemCatalog().RemoveItem(PRINT_KEY_FIRST_FUNC + i);
   UnsubscribeMail(MAIL_PRINT_JOB_NOTICE, ANY_SENDER);
@@ -241,6 +249,11 @@ void HPrintServiceMng::OnMail(HMessage& mail) {
     case MAIL_PRINT_SERVICE_QUERY: mail.result = Query(mail.param, mail.data); return;
     case MAIL_PRINT_BY_NUMBER: PrintByNumber(mail.data); return;
     case MAIL_PRINT_JOB_MANAGE: ManageJobs(); return;
+    case MAIL_PRINTER_SETTINGS_DIALOG: {
+      HPeriPresetDlg dialog(this);
+      dialog.DoModal();
+      return;
+    }
     case MAIL_PRINT_JOB_NOTICE:
       // The job notice: data says whether jobs wait; the monitor's own notice
       // (param 0) is the dialog's.

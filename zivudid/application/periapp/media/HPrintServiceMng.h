@@ -29,6 +29,8 @@ constexpr int32_t MAIL_PRINTER_SETTINGS_DIALOG = 20714;
 // "Print job manage" (the Other menu's row): the print job manager dialog.
 constexpr int32_t MAIL_PRINT_JOB_MANAGE = 20812;
 constexpr int32_t PRINT_JOB_MANAGE_FUNC = 0xE06A;
+// "Peripheral": the peripheral preset dialog (mail 20714).
+constexpr int32_t PERIPHERAL_PRESET_FUNC = 0xE06B;
 // The "Print" items of the ten services: function 0xE060 + i prints with
 // service i + 1.
 constexpr int32_t PRINT_KEY_FIRST_FUNC = 0xE060;

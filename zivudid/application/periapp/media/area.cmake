@@ -2,7 +2,7 @@
 # service of the imaging frame source: it is made at start and delivers
 # nothing until the live stream is built; the print service manager over
 # the services of the peripheral preset store, with its "Print job manage"
-# dialog; the disc
+# dialog and the editing of its service table; the disc
 # side of the status area passing on disc changes, the disc button and
 # "Disc Option"; the AVI files of
 # Motion-JPEG frames that cines leave as, and their playback.

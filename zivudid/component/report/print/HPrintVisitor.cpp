@@ -10,35 +10,7 @@
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 
-namespace {
-
-constexpr const char* kNoPrinterText =
-    "No printer found! Please make sure the printer is connected to our machine, and the power is on.";
-
-}  // namespace
-
-const char* HPrintVisitor::PrintErrorText(int32_t code) {
-  switch (code) {
-    case 0: return nullptr;
-    case 2: return "Printer is offline! Please check and try again.";
-    case 3: return "Printer is busy! Please wait and try again.";
-    case 4: return "Printer is out of paper!";
-    case 5: return "Printer's top cover is open! Please close it and try again.";
-    case 6: return "Error Trap! Please close it and try again.";
-    case 7: return kNoPrinterText;
-    case 8: return "No Color Pen! Please check and try again.";
-    case 9: return "No Black Pen! Please check and try again.";
-    case 10: return "No Pens! Please check and try again.";
-    case 11: return "Color pen not supported! Please check and try again.";
-    case 12: return "Printer not supported! Please check and try again.";
-    case 13: return "Communication Problem! Please check and try again.";
-    case 14: return "Cannot identify printer! Please check and try again.";
-    case 16: return "Time Out! Please check and try again.";
-    case 17: return "Font Error! Please check and try again.";
-    case 24: return "Network Invalid! Please check and try again.";
-    default: return "Print Error! Please check and try again.";
-  }
-}
+const char* HPrintVisitor::PrintErrorText(int32_t code) { return code == 0 ? nullptr : PrintErrorMessage(code); }
 
 HPrintVisitor::HPrintVisitor(HGlyphDocument* doc, const char* printerName, const HPaperSettings* paper,
                              GlyphFormatBase* fmt)
@@ -72,7 +44,7 @@ bool HPrintVisitor::Check(bool ok, bool fromContext) {
 
 void HPrintVisitor::ShowPrintError() {
   const char* text = PrintErrorText(errorCode);
-  if (errorCode == 7) std::printf("%s\n", kNoPrinterText);
+  if (errorCode == 7) std::printf("%s\n", PrintErrorMessage(7));
   if (errorCode == 16) std::printf("Time Out! Please check and try again\n");
   if (text) ShowErrorBox(Translate(text));
   errorCode = 0;

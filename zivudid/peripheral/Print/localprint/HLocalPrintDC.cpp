@@ -399,6 +399,28 @@ HPrintDC* PrintDCCreatorTable::CreatePrintDC(const char* printerName, const HPap
 
 HPrintContext* PrintDCCreatorTable::CreatePrintContext() { return GetCurrent()->CreatePrintContext(); }
 
+const char* PrintErrorMessage(int32_t code) {
+  switch (code) {
+    case 2: return "Printer is offline! Please check and try again.";
+    case 3: return "Printer is busy! Please wait and try again.";
+    case 4: return "Printer is out of paper!";
+    case 5: return "Printer's top cover is open! Please close it and try again.";
+    case 6: return "Error Trap! Please close it and try again.";
+    case 7: return "No printer found! Please make sure the printer is connected to our machine, and the power is on.";
+    case 8: return "No Color Pen! Please check and try again.";
+    case 9: return "No Black Pen! Please check and try again.";
+    case 10: return "No Pens! Please check and try again.";
+    case 11: return "Color pen not supported! Please check and try again.";
+    case 12: return "Printer not supported! Please check and try again.";
+    case 13: return "Communication Problem! Please check and try again.";
+    case 14: return "Cannot identify printer! Please check and try again.";
+    case 16: return "Time Out! Please check and try again.";
+    case 17: return "Font Error! Please check and try again.";
+    case 24: return "Network Invalid! Please check and try again.";
+    default: return "Print Error! Please check and try again.";
+  }
+}
+
 void SetLocalPaperKind(int32_t kind) { g_paperKind = kind; }
 int32_t GetLocalPaperKind() { return g_paperKind; }
 

@@ -122,4 +122,7 @@ class PrintDCCreatorTable {
 // The process-wide paper kind read when a printer's default paper is chosen
 // (2 B5, 3 Letter, anything else A4).
 void SetLocalPaperKind(int32_t kind);
+// The message a user is shown for a device context's error code (any code
+// without its own message, 0 among them, is a print error).
+const char* PrintErrorMessage(int32_t code);
 int32_t GetLocalPaperKind();

@@ -1,0 +1,136 @@
+// The print service table as the "Printer" tab edits it, against the
+// peripheral preset store: services added into the lowest free entry and
+// refused past ten or under a taken or empty name, the report service never
+// removed, paper and orientation with the size they store, margins from the
+// printer's edges, and a save that reaches the store and the manager.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "zivudid/application/preset/PresetFixture.h"
+#include "zivudid/application/periapp/media/HPrintServiceEditor.h"
+#include "zivudid/application/periapp/media/HPrintServiceMng.h"
+#include "zivudid/application/preset/HPeripheralPresets.h"
+
+namespace {
+
+class PrintServiceEditor : public PresetFixture {
+ protected:
+  PrintServiceEditor() {
+    Start();
+    store = presets->GetPeriAndNetStore()->GetPrinterStore();
+    manager = std::make_unique<HPrintServiceMng>(nullptr);
+  }
+  ~PrintServiceEditor() override { manager.reset(); }
+  const uint8_t* Stored(int32_t index) const {
+    return store->Data() + kPrintServicesOffset + kPrintServiceSize * static_cast<uint32_t>(index);
+  }
+  HPrinterPresetServer* store = nullptr;
+  std::unique_ptr<HPrintServiceMng> manager;
+};
+
+TEST_F(PrintServiceEditor, ServicesTakeTheLowestFreeEntryUpToTenUnderNamesOfTheirOwn) {
+  HPrintServiceEditor editor(&sender);
+  ASSERT_EQ(editor.Services(), std::vector<int32_t>{0});
+  const char* error = nullptr;
+  EXPECT_EQ(editor.Add(HPrintServiceEditor::kDigital, "Ward", &error), 1);
+  EXPECT_EQ(error, nullptr);
+  EXPECT_EQ(editor.Add(HPrintServiceEditor::kAnalog, "Video", &error), 2);
+  EXPECT_EQ(editor.Word(1, PRINT_ENTRY_ROWS) * 10 + editor.Word(1, PRINT_ENTRY_COLUMNS), 11);
+  EXPECT_EQ(editor.Word(1, PRINT_ENTRY_ORIENTATION), 1);
+  EXPECT_STREQ(reinterpret_cast<const char*>(editor.Entry(2) + PRINT_ENTRY_PRINTER), "Black and White Printer");
+  EXPECT_TRUE(editor.HasChanges());
+  const struct {
+    const char* name;
+    const char* error;
+  } refused[] = {{"Report Print", "The service name exists!"},
+                 {"Ward", "The service name exists!"},
+                 {"", "The service name can not be empty!"}};
+  for (const auto& r : refused) {
+    EXPECT_EQ(editor.Add(HPrintServiceEditor::kDigital, r.name, &error), -1) << r.name;
+    EXPECT_STREQ(error, r.error) << r.name;
+  }
+  EXPECT_FALSE(editor.Remove(0)) << "the report print service stays";
+  EXPECT_TRUE(editor.Remove(1));
+  EXPECT_EQ(editor.Services(), (std::vector<int32_t>{0, 2}));
+  EXPECT_EQ(editor.Add(HPrintServiceEditor::kDigital, "Laser", &error), 1) << "the emptied slot first";
+  for (int32_t i = 3; i < 10; ++i) ASSERT_EQ(editor.Add(HPrintServiceEditor::kDigital, "S" + std::to_string(i), &error), i);
+  EXPECT_EQ(editor.Add(HPrintServiceEditor::kDigital, "Eleventh", &error), -1);
+  EXPECT_STREQ(error, "Operation failed. The maximum print service number is 10.");
+
+  // A new name is refused when another service has it, and stored at once.
+  EXPECT_FALSE(editor.Rename(2, "Laser", &error));
+  EXPECT_TRUE(editor.Rename(2, "Video", &error)) << "its own name";
+  EXPECT_TRUE(editor.Rename(0, "Reports", &error));
+  EXPECT_STREQ(reinterpret_cast<const char*>(Stored(0) + PRINT_ENTRY_NAME), "Reports");
+  EXPECT_EQ(Stored(0)[PRINT_ENTRY_CHANGED], 1);
+  EXPECT_EQ(Stored(1)[PRINT_ENTRY_IN_USE], 0) << "nothing else is stored before a save";
+}
+
+TEST_F(PrintServiceEditor, PaperOrientationAndMarginsAreStoredAsThePrinterGivesThem) {
+  HPrintServiceEditor editor(&sender);
+  const int32_t s = editor.Add(HPrintServiceEditor::kDigital, "Ward", nullptr);
+  editor.SetPaper(s, BuiltInPapers()[1]);
+  EXPECT_EQ(PaperSizeText(editor.Word(s, PRINT_ENTRY_WIDTH), editor.Word(s, PRINT_ENTRY_HEIGHT)), "210.0mm * 297.0mm");
+  editor.SetOrientation(s, 2);
+  EXPECT_EQ(PaperSizeText(editor.Word(s, PRINT_ENTRY_WIDTH), editor.Word(s, PRINT_ENTRY_HEIGHT)), "297.0mm * 210.0mm");
+  editor.SetOrientation(s, 2);
+  EXPECT_EQ(editor.Word(s, PRINT_ENTRY_WIDTH), 2970) << "no second swap";
+  editor.SetPaper(s, BuiltInPapers()[0]);
+  EXPECT_EQ(PaperSizeText(editor.Word(s, PRINT_ENTRY_WIDTH), editor.Word(s, PRINT_ENTRY_HEIGHT)), "279.4mm * 215.9mm");
+  EXPECT_EQ(editor.Word(s, PRINT_ENTRY_PAPER_CODE), 1);
+
+  const struct {
+    HPrinterMetrics metrics;
+    int32_t margins[4];
+  } cases[] = {
+      {{300, 300, 0, 0, 2480, 3508, 2480, 3508}, {1, 1, 1, 1}},      // no unprintable edge: 1 mm, not 0
+      {{300, 300, 50, 59, 2480, 3508, 2380, 3390}, {7, 7, 8, 8}},    // 4.23 mm, 4.23, 4.99, 4.99
+      {{100, 100, 400, 0, 2000, 1000, 1000, 1000}, {50, 50, 1, 1}},  // capped at 50
+  };
+  for (const auto& c : cases) {
+    int32_t margins[4] = {};
+    ASSERT_TRUE(MarginsFromPrinter(c.metrics, margins));
+    EXPECT_EQ(std::vector<int32_t>(margins, margins + 4), std::vector<int32_t>(c.margins, c.margins + 4));
+  }
+  int32_t unchanged[4] = {9, 9, 9, 9};
+  EXPECT_FALSE(MarginsFromPrinter({0, 300}, unchanged));
+  EXPECT_EQ(unchanged[0], 9);
+
+  auto codes = [](const std::vector<HPrinterPaper>& papers) {
+    std::vector<int32_t> c;
+    for (const HPrinterPaper& p : papers) c.push_back(p.code);
+    return c;
+  };
+  EXPECT_EQ(codes(OfferedPapers({{9, "A4"}, {5, "Legal"}, {70, "A6"}, {1, "Letter"}, {13, "B5"}})), (std::vector<int32_t>{1, 9, 13, 70}));
+  EXPECT_EQ(codes(OfferedPapers({{5, "Legal"}, {8, "A3"}})), (std::vector<int32_t>{5, 8})) << "none of the four: all";
+  EXPECT_EQ(codes(OfferedPapers({{256, "Roll"}, {9, "A4"}})), (std::vector<int32_t>{256, 9})) << "a custom-paper device";
+}
+
+TEST_F(PrintServiceEditor, ASavedServiceIsTheStoresAndTheManagersAndTheDefault) {
+  HPrintServiceEditor editor(&sender);
+  const int32_t s = editor.Add(HPrintServiceEditor::kDigital, "Ward", nullptr);
+  editor.SetPrinter(s, "Office");
+  editor.SetPaper(s, BuiltInPapers()[1]);
+  editor.MakeDefault(s);
+  ASSERT_TRUE(editor.IsModified(s));
+  editor.Save(s);
+  EXPECT_FALSE(editor.IsModified(s));
+  EXPECT_FALSE(editor.HasChanges());
+  EXPECT_EQ(std::memcmp(Stored(s), editor.Entry(s), kPrintServiceSize), 0);
+  EXPECT_EQ(store->GetCurrentService(), s);
+  PrintServiceInfo found;
+  std::strcpy(found.name, "Ward");
+  ASSERT_EQ(Mail(PRINT_SERVICE_ID, MAIL_PRINT_SERVICE_QUERY, PRINT_QUERY_FIND, &found), 1);
+  EXPECT_STREQ(found.printer, "Office");
+  EXPECT_EQ(found.paperWidth, 210);
+  // The store's file holds it after a restart.
+  manager.reset();
+  Restart();
+  store = presets->GetPeriAndNetStore()->GetPrinterStore();
+  EXPECT_STREQ(reinterpret_cast<const char*>(Stored(s) + PRINT_ENTRY_NAME), "Ward");
+}
+
+}  // namespace
