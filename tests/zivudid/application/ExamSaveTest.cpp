@@ -44,6 +44,9 @@ class ExamSave : public CineSave {
     InstallDatabaseHost();
     SetPatientManagerInterface(&face);
     HDicomAppInterface::SetInstance(&dicom);
+    // The exam settings are the process's: a later program of this process
+    // saved with this small screen's capture area otherwise.
+    keptSettings = GetExamSettings();
     GetExamSettings() = HExamSettings();
     GetExamSettings().captureArea[2] = SmallScreen::kWidth;
     GetExamSettings().captureArea[3] = SmallScreen::kHeight;
@@ -61,6 +64,7 @@ class ExamSave : public CineSave {
     SetPatientManagerInterface(nullptr);
     HDicomAppInterface::SetInstance(nullptr);
     SetDBHost(nullptr);
+    GetExamSettings() = keptSettings;
     CineSave::TearDown();
   }
   // The own files under the patient data folder.
@@ -78,6 +82,7 @@ class ExamSave : public CineSave {
     return "D:\\" + relative;
   }
 
+  HExamSettings keptSettings;
   SmallScreen screen;
   HImgTimer clock{nullptr};
   RecordingFace face;
