@@ -158,6 +158,9 @@ TEST_F(DiscOptionRoad, TheDiscButtonFollowsTheDiscAndItsJobsAndDiscOptionErasesI
     EXPECT_STREQ(d->GetPercentText(), "100%");
     EXPECT_EQ(Offered(d), (std::vector<bool>{true, true, true})) << "a CD-RW can be erased";
     for (int i = 0; i < 3; ++i) d->Refresh();
+    // The step runs as the dialog opens, which can be before its first
+    // paint: the frame once showed the imaging screen behind it.
+    d->RepaintNow();
     std::vector<uint32_t> frame(size_t(HDiscOptionDlg::kWidth) * HDiscOptionDlg::kHeight);
     GetFrameDeviceRegistry().Get(0)->ReadBlockEx(d->GetX(), d->GetY(), HDiscOptionDlg::kWidth,
                                                  HDiscOptionDlg::kHeight, frame.data(), HDiscOptionDlg::kWidth);
