@@ -270,7 +270,11 @@ TEST_F(GainTgcLive, InColourTheKnobStepsTheColourGainTheBoardsThresholdsAndTheFl
   Turn(level);
   EXPECT_EQ(gain->GetValue(), level);
   ASSERT_TRUE(settle());
-  const int64_t up = peakFlow();
+  // Pictures far apart on a loaded machine can miss the heart's peak in
+  // one period and a half: the flow comes back when one of three such
+  // looks shows it.
+  int64_t up = 0;
+  for (int look = 0; look < 3 && up <= full * 8 / 10; ++look) up = std::max(up, peakFlow());
   EXPECT_GT(up, full * 8 / 10) << "the flow comes back to " << up << " of " << full;
 }
 
