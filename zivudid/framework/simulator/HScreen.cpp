@@ -7,6 +7,7 @@
 #include "src/kernel/HResManager.h"
 #include "src/kernel/HLoopMails.h"
 #include "src/kernel/HUiObjectIds.h"
+#include "zivudid/framework/simulator/HDisplayDevice.h"
 #include "zivudid/framework/simulator/HFrameDevice.h"
 #include "zivudid/framework/simulator/HPainter.h"
 
@@ -317,4 +318,24 @@ void HScreen::OnMail(HMessage& record) {
     default:
       HAbstractScreen::OnMail(record);
   }
+}
+
+void FillFromImagingLayers(uint32_t* pixels, int32_t width, int32_t height) {
+  HDisplayDevice* display = GetDisplayDevice(0);
+  if (!display || !display->IsInited() || display->GetWidth() != width || display->GetHeight() != height) return;
+  const size_t count = size_t(width) * size_t(height);
+  std::vector<uint32_t> lower(count, 0);
+  if (!display->CaptureScreen(true, lower.data(), width, nullptr)) return;
+  for (size_t i = 0; i < count; ++i)
+    if (pixels[i] == 0) pixels[i] = lower[i];
+}
+
+void DrawScreenOverImaging(HObject& from, uint32_t* pixels, int32_t width, int32_t height) {
+  from.SendMail(SCREEN_OBJECT_ID, SCREEN_MAIL_REPAINT_TICK, 0, 0);
+  // The screen draws its whole tree into the buffer: only a screen that
+  // fits it may.
+  auto* screen = dynamic_cast<HGraphObject*>(FindObjectById(SCREEN_OBJECT_ID));
+  if (screen && screen->GetWidth() == width && screen->GetHeight() <= height)
+    from.SendMail(SCREEN_OBJECT_ID, SCREEN_MAIL_CAPTURE, 0, reinterpret_cast<intptr_t>(pixels));
+  FillFromImagingLayers(pixels, width, height);
 }

@@ -38,6 +38,14 @@ enum HScreenMail : int32_t {
   SCREEN_MAIL_EXCLUSIONS = 0x4075,
 };
 
+// The whole screen as it stands, for a saved or printed copy: the drawn
+// tree first, then the imaging layers wherever the tree left a pixel
+// transparent (the display alone holds only what was presented last).
+// pixels holds width x height words; a display of another size adds nothing.
+void DrawScreenOverImaging(HObject& from, uint32_t* pixels, int32_t width, int32_t height);
+// The second half of that: transparent pixels taken from the imaging layers.
+void FillFromImagingLayers(uint32_t* pixels, int32_t width, int32_t height);
+
 class HSysLayer : public HGraphGroup {
  public:
   explicit HSysLayer(HGraphObject* screen);

@@ -13,9 +13,6 @@
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/simulator/HDIB.h"
-#include "zivudid/framework/simulator/HAbstractScreen.h"
-#include "zivudid/framework/simulator/HDisplayDevice.h"
-#include "zivudid/framework/simulator/HGraphObject.h"
 #include "zivudid/framework/simulator/HScreen.h"
 #include "zivudid/peripheral/Print/localprint/HPrintDC.h"
 
@@ -85,19 +82,8 @@ void HVideoPrintApp::PulseTrigger() {
 }
 
 void HVideoPrintApp::ReadScreen(std::vector<uint32_t>& pixels) {
-  // The screen's drawn tree first, then the imaging layers where it is
-  // transparent: the display alone holds only what was presented last.
-  SendMail(SCREEN_OBJECT_ID, SCREEN_MAIL_REPAINT_TICK, 0, 0);
-  auto* screen = dynamic_cast<HGraphObject*>(FindObjectById(SCREEN_OBJECT_ID));
-  if (screen && screen->GetWidth() == kScreenWidth && screen->GetHeight() <= kScreenHeight)
-    SendMail(SCREEN_OBJECT_ID, SCREEN_MAIL_CAPTURE, 0, reinterpret_cast<intptr_t>(pixels.data()));
-  HDisplayDevice* display = GetDisplayDevice(0);
-  if (!display || !display->IsInited() || display->GetWidth() != kScreenWidth || display->GetHeight() != kScreenHeight)
-    return;
-  std::vector<uint32_t> lower(pixels.size(), 0);
-  if (!display->CaptureScreen(true, lower.data(), kScreenWidth, nullptr)) return;
-  for (size_t i = 0; i < pixels.size(); ++i)
-    if (pixels[i] == 0) pixels[i] = lower[i];
+  if (pixels.size() < size_t(kScreenWidth) * kScreenHeight) return;
+  DrawScreenOverImaging(*this, pixels.data(), kScreenWidth, kScreenHeight);
 }
 
 void HVideoPrintApp::ShowError(const char* text) { ShowErrorBoxUi(text); }

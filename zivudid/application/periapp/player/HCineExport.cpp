@@ -91,34 +91,20 @@ void HImageCapture::Release() {
   from.SendMail(SCREEN_OBJECT_ID, SCREEN_MAIL_REPAINT_TICK, 0, 0);
 }
 
-void HImageCapture::ReadDisplay(uint32_t* pixels, bool fromTop) {
+void HImageCapture::ComposeDisplay(uint32_t* pixels) {
   HDisplayDevice* display = GetDisplayDevice(0);
-  if (!display || !display->IsInited() || display->GetWidth() != kScreenWidth ||
-      display->GetHeight() != kScreenHeight)
-    return;
-  if (fromTop) {
+  if (display && display->IsInited() && display->GetWidth() == kScreenWidth && display->GetHeight() == kScreenHeight)
     display->ComposeScreen(pixels, kScreenWidth, nullptr);
-    return;
-  }
-  std::vector<uint32_t> lower(kScreenPixels, 0);
-  if (!display->CaptureScreen(true, lower.data(), kScreenWidth, nullptr)) return;
-  for (size_t i = 0; i < kScreenPixels; ++i)
-    if (pixels[i] == 0) pixels[i] = lower[i];
 }
 
 bool HImageCapture::DrawScreen(std::unique_ptr<HImage>& into, int32_t mode) {
   HObject sender;
   HObject& from = m_owner ? *m_owner : sender;
   std::vector<uint32_t> pixels(kScreenPixels, 0);
-  if (mode == 0) {
-    from.SendMail(SCREEN_OBJECT_ID, SCREEN_MAIL_REPAINT_TICK, 0, 0);
-    // The screen draws its whole tree into the buffer: only a screen that
-    // fits it may.
-    auto* screen = dynamic_cast<HGraphObject*>(FindObjectById(SCREEN_OBJECT_ID));
-    if (screen && screen->GetWidth() == kScreenWidth && screen->GetHeight() <= kScreenHeight)
-      from.SendMail(SCREEN_OBJECT_ID, SCREEN_MAIL_CAPTURE, 0, reinterpret_cast<intptr_t>(pixels.data()));
-  }
-  ReadDisplay(pixels.data(), mode != 0);
+  if (mode == 0)
+    DrawScreenOverImaging(from, pixels.data(), kScreenWidth, kScreenHeight);
+  else
+    ComposeDisplay(pixels.data());
   into = std::make_unique<HImage>(kScreenWidth, kScreenHeight, pixels.data());
   return into->GetPixels() != nullptr;
 }

@@ -61,9 +61,8 @@ class HImageCapture {
   const HRect& GetRect() const { return m_rect; }
 
  protected:
-  // Fills the pixels that the drawn screen left transparent from the
-  // imaging layers; fromTop composes the whole display instead.
-  virtual void ReadDisplay(uint32_t* pixels, bool fromTop);
+  // The whole display composed from its top, without the drawn tree.
+  virtual void ComposeDisplay(uint32_t* pixels);
 
  private:
   // The whole screen as drawn now, 1368 x 768.
