@@ -13,7 +13,7 @@
 
 #include <SDL2/SDL_keycode.h>
 
-#include "AppFixture.h"
+#include "LiveDisplayFixture.h"
 #include "support/FindBArea.h"
 #include "support/ImageArea.h"
 #include "zivudid/application/UltraSys/Image/Algm/HAMImgAlgm.h"
@@ -31,14 +31,10 @@
 
 namespace {
 
-class AnatomicMLive : public AppFixture {
+// The strip is drawn on the screen's main layer, which needs a display.
+class AnatomicMLive : public LiveDisplayFixture {
  protected:
-  // The strip is drawn on the screen's main layer, which needs a display.
-  AnatomicMLive() : AppFixture(WithProbeData) { started = StartDisplay(&presenter); }
-  ~AnatomicMLive() override {
-    app->ReleaseUiSources();
-    if (started) StopDisplay();
-  }
+  AnatomicMLive() : LiveDisplayFixture(WithProbeData) {}
   void SetUp() override { ASSERT_TRUE(started); }
   static int32_t AmLines() {
     HCineMemoryAccess cine(CINE_KIND_AM, 0);
@@ -118,8 +114,6 @@ class AnatomicMLive : public AppFixture {
       for (int32_t x = r.left; x < r.right; ++x) out.push_back(layer[static_cast<size_t>(y) * width + x]);
     return out;
   }
-  HHeadlessPresenter presenter;
-  bool started = false;
 };
 
 TEST_F(AnatomicMLive, TheStripShowsTheTraceAlongTheLineAndFollowsTheTrackball) {
