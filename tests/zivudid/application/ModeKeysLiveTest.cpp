@@ -665,7 +665,9 @@ TEST_P(SavedCineReview, ThePaintedMarkerFollowsTheCounter) {
       enough = enough || columnOf[i].size() >= 8;
     }
     return enough;
-  });
+    // A loaded machine repaints seldom while the counter runs on, so few
+    // looks find the screen up to date: once not even four in 30 s.
+  }, 90);
   Press(SDLK_F4, kShift);
   size_t ran = 0;
   for (size_t i = 0; i < bars.size(); ++i) {
