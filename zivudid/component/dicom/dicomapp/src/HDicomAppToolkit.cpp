@@ -6,13 +6,20 @@
 #include "src/kernel/HPowerIds.h"
 #include "zivudid/application/preset/HDicomPresets.h"
 #include "zivudid/application/preset/HNetAdapter.h"
+#include "zivudid/application/preset/HPeripheralPresets.h"
+#include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/component/Maintenance/HMaintMails.h"
 #include "zivudid/component/Maintenance/HVersionItems.h"
 #include "zivudid/component/dicom/dicomapp/src/HDcmMng.h"
 #include "zivudid/component/imaging/cine/HOwnFile.h"
 #include "zivudid/component/imaging/cine/HSysFileHandler.h"
 #include "zivudid/component/patient/HPatientManager.h"
+#include "zivudid/component/patient/HPatientInterfaces.h"
 #include "zivudid/component/patient/HPatientRecord.h"
+#include "zivudid/framework/arch/HTaskMsgManager.h"
+#include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/peripheral/OpticalDiscFunc/HDiscStatusMng.h"
+#include "zivudid/peripheral/file/HDrvSymbol.h"
 
 using DcmFrmDataStruct::DcmRemoteConfig;
 
@@ -100,6 +107,31 @@ void HDicomAppToolkit::GetDeviceInfo(HDicomDeviceInfo& record) {
   record.stationName = HNetAdapterManager::GetInstance().StationName();
   record.softwareVersion = kSystemSoftwareVersion;
 }
+
+bool HDicomAppToolkit::CheckDisc(char driveLetter) {
+  HDrvSymbol& drives = HDrvSymbol::Instance();
+  if (drives.GetDriveKind(driveLetter) != DRIVE_RECORDER) return true;
+  const char* message = nullptr;
+  switch (HDiscStatusMng::GetInstance().GetDiscStatus(driveLetter)) {
+    case DISC_NOT_READY: message = "Operation failed. Please insert a disc and retry."; break;
+    case DISC_CLOSED: message = "Finalize Disc#01"; break;
+    case DISC_BURNING:
+    case DISC_WRITABLE: break;
+    default: message = "Unknown error";
+  }
+  // A disc holding another file system than the one exports are written in
+  // cannot take this one; a blank one can.
+  // Read from the disc itself: it need not be mounted yet.
+  HObject sender;
+  const bool udf = sender.SendMail(PRINTER_STORE_ID, MAIL_PERI_DISC_OPTION, 0, 0) == DISC_FS_UDF;
+  const int32_t held = HDiscStatusMng::GetInstance().GetFSType(driveLetter);
+  if (held != DISC_FS_NONE && held != (udf ? DISC_FS_UDF : DISC_FS_ISO9660)) message = "Unknown Disc";
+  if (!message) return true;
+  ShowErrorBox(Translate(message));
+  return false;
+}
+
+const char* HDicomAppToolkit::GetSessionText() { return GetPatientManagerInterface().GetUserName(); }
 
 bool HDicomAppToolkit::ExamTypeToText(int32_t examType, std::string& text) {
   text = GetExamTypeAbbrev(examType);

@@ -45,6 +45,12 @@ class HDicomAppToolkitInterface {
   virtual bool ExamTypeToText(int32_t examType, std::string& text) = 0;
   // Appends every configured server name of the type; the count afterwards.
   virtual int32_t ListServerNames(int32_t serviceType, std::vector<std::string>& names) = 0;
+  // Whether an export may be written onto the drive: any drive but a disc
+  // drive may at once; on a disc drive the disc must be in, writable and of
+  // the configured disc format, else an error box says why and it is false.
+  virtual bool CheckDisc(char driveLetter) = 0;
+  // The logged-in user's name; null when nobody is logged in.
+  virtual const char* GetSessionText() = 0;
 };
 
 // The save area of a picture of that size saved from the screen (table of
@@ -66,6 +72,8 @@ class HDicomAppToolkit : public HDicomAppToolkitInterface {
   void GetDeviceInfo(HDicomDeviceInfo& record) override;
   bool ExamTypeToText(int32_t examType, std::string& text) override;
   int32_t ListServerNames(int32_t serviceType, std::vector<std::string>& names) override;
+  bool CheckDisc(char driveLetter) override;
+  const char* GetSessionText() override;
 
  private:
   HDicomAppToolkit() = default;

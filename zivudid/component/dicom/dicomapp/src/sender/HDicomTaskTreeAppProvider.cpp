@@ -278,6 +278,8 @@ bool HDicomTaskTreeAppProvider::ExportExams(const std::vector<HPatientQueryRecor
                                             bool attachViewer) {
   m_lastTask = 0;
   if (exams.empty() || target.size() < 2 || target[1] != ':') return false;
+  // A disc that cannot take the file-set says why before anything is queued.
+  if (!HDicomAppToolkit::GetInstance().CheckDisc(target[0])) return false;
   return QueueExams(exams, {MediaConfig(target, attachViewer)});
 }
 
