@@ -114,7 +114,7 @@ class FakeSpooler : public HPrintSpooler {
 TEST(PrintGrid, FortyOnePicturesInTwoByThreePrintAsJobsOfThirtySixAndFive) {
   if (!ProgramAvailable("pdfimages")) GTEST_SKIP() << "poppler-utils is not installed";
   printtest::FontRoot fonts;
-  printtest::BoxRecorder boxes;
+  BoxRecorder boxes;
   FakeSpooler spooler;
   HPageDeviceSettings& device = GetPageDeviceSettings();
   const HPageDeviceSettings saved = device;

@@ -10,30 +10,17 @@
 #include <vector>
 
 #include "src/kernel/HObject.h"
+#include "support/BoxRecorder.h"
 #include "zivudid/application/preset/HPeripheralPresets.h"
 #include "zivudid/application/preset/HPresetIds.h"
 #include "zivudid/component/dicom/dicomapp/src/HDicomAppToolkit.h"
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomTaskTreeAppProvider.h"
-#include "zivudid/framework/arch/HBoxMails.h"
-#include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/peripheral/OpticalDiscFunc/DiscFixture.h"
 #include "zivudid/peripheral/OpticalDiscFunc/HDiscStatusMng.h"
 #include "zivudid/peripheral/OpticalDiscFunc/Dvdrw/HSimMmcDrive.h"
 
 namespace {
 
-// Plays the application thread and the common-dialog manager: each box's text.
-class Boxes : public HObject {
- public:
-  Boxes() : HObject(nullptr, COMMON_DLG_MANAGER_ID) { RecordApplicationThread(); }
-  ~Boxes() override { SetApplicationThreadId(0); }
-  void OnMail(HMessage& r) override {
-    auto* info = reinterpret_cast<MUFBoxInfo*>(r.data);
-    texts.push_back(info->GetText() ? info->GetText() : "");
-    if (r.mailId != COMMON_DLG_MAIL_CONFIRM) delete info;
-  }
-  std::vector<std::string> texts;
-};
 
 // The printer preset store's answer for the disc format setting.
 class DiscFormatSetting : public HObject {
@@ -60,7 +47,7 @@ class ExportDiscCheck : public DiscFixture {
     std::ofstream(Image() + ".state") << "sim-mmc-medium 1\nprofile 26\n";
     Insert("DVD+RW");
   }
-  Boxes boxes;
+  BoxRecorder boxes;
   DiscFormatSetting setting;
 };
 

@@ -8,25 +8,13 @@
 #include <vector>
 
 #include "src/kernel/HObject.h"
+#include "support/BoxRecorder.h"
 #include "zivudid/component/dicom/dicomapp/src/settings/DcmPingServer.h"
 #include "zivudid/component/dicom/dicomapp/src/settings/HDcmSettingsChecks.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/widgets/HCommonDlgManager.h"
 
 namespace {
-
-// Plays the application thread and the common-dialog manager.
-class Boxes : public HObject {
- public:
-  Boxes() : HObject(nullptr, COMMON_DLG_MANAGER_ID) { RecordApplicationThread(); }
-  ~Boxes() override { SetApplicationThreadId(0); }
-  void OnMail(HMessage& r) override {
-    auto* info = reinterpret_cast<MUFBoxInfo*>(r.data);
-    texts.push_back(info->GetText() ? info->GetText() : "");
-    if (r.mailId != COMMON_DLG_MAIL_CONFIRM) delete info;
-  }
-  std::vector<std::string> texts;
-};
 
 using Texts = std::vector<std::string>;
 
@@ -48,7 +36,7 @@ TEST(DicomAddressCheck, AcceptsAddressesAndMasksAndShowsTheRightMessage) {
       {"255.255.255.255", true, false, "Illegal IP address."}, {"1..2.3", false, false, "Illegal IP address."},
   };
   for (const Case& c : cases) {
-    Boxes boxes;
+    BoxRecorder boxes;
     HIPAddressChecker checker;
     std::vector<int32_t> octets;
     EXPECT_EQ(checker.CheckAddress(c.text, octets, "Illegal IP address.", c.mask), c.ok) << c.text;
@@ -77,7 +65,7 @@ TEST(DicomAddressCheck, NetSettingsCheckEachFieldThenTheirCombination) {
       {"1.2.3", "x", "", {"Illegal IP address.", "Illegal gateway.", "Please input subnet mask"}},
   };
   for (const Case& c : cases) {
-    Boxes boxes;
+    BoxRecorder boxes;
     HIPAddressChecker checker;
     EXPECT_EQ(checker.CheckNetSettings(c.address, c.gateway, c.mask), c.messages.empty()) << c.address;
     EXPECT_EQ(boxes.texts, c.messages) << c.address << " " << c.mask;

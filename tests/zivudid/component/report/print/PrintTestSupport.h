@@ -13,6 +13,7 @@
 #include "graphics/src/HFTFontManager.h"
 #include "graphics/src/HFontConfig.h"
 #include "src/kernel/HObject.h"
+#include "support/BoxRecorder.h"
 #include "support/TempRoot.h"
 #include "tests/zivudid/component/report/print/FixedFormatDC.h"
 #include "zivudid/component/report/print/GlyphFormatBase.h"
@@ -51,18 +52,6 @@ struct StubPrintContext : HPrintContext {
   int32_t GetLastError() override { return 0; }
 };
 
-// Plays the application thread and the common-dialog manager: every box's text.
-class BoxRecorder : public HObject {
- public:
-  BoxRecorder() : HObject(nullptr, COMMON_DLG_MANAGER_ID) { RecordApplicationThread(); }
-  ~BoxRecorder() override { SetApplicationThreadId(0); }
-  void OnMail(HMessage& r) override {
-    auto* info = reinterpret_cast<MUFBoxInfo*>(r.data);
-    texts.push_back(info->GetText() ? info->GetText() : "");
-    if (r.mailId != COMMON_DLG_MAIL_CONFIRM) delete info;
-  }
-  std::vector<std::string> texts;
-};
 
 // A temporary drive tree whose C drive is the build's laid-out program
 // folder, so the font catalogue finds the program's fonts; the application
