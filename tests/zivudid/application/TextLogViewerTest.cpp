@@ -82,6 +82,8 @@ void EnterViewerPath(HFileDialog* files, char drive, std::initializer_list<const
 
 class TextLogViewer : public AppFixture {
  protected:
+  // The shipped fonts: the log's characters are drawn, not their boxes.
+  TextLogViewer() : AppFixture(&WithShippedDriveC) {}
   // The file manager's browse takes the file; the viewer's step runs on it.
   void OpenFromTheFileManager(const char* name, const std::function<void(HTxtLogDlg&)>& look) {
     DialogStepDriver driver(app, {HFileManager::kDialogId, HTxtLogDlg::kId});
@@ -131,6 +133,7 @@ TEST_F(TextLogViewer, TheFirst300000BytesShowInTheInterfaceLanguagesCodePage) {
       EXPECT_EQ(decoded.size(), iconv.size());
       EXPECT_TRUE(decoded == iconv);
       EXPECT_EQ(viewer.Lines().size(), 3000u);
+
     });
   }
 }

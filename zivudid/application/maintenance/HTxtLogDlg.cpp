@@ -54,12 +54,15 @@ HTxtLogDlg::HTxtLogDlg(int32_t x, int32_t y, int32_t width, int32_t height, cons
   // interface language, whatever the program's own texts use.
   m_codec = MakeCodecForLanguage(static_cast<int32_t>(SendMail(LOCALE_STORE_ID, MAIL_LOCALE_LANGUAGE_FIELD, 24, 0)));
   m_box = f->CreateEditBox(this, 0x8000, 10, 30, width - 20, height - 80);
-  m_box->SetFontGroup("System");
+  // Faces that draw any character of the code page; the grid font of the
+  // system group has no Chinese.
+  m_box->SetFontGroup("TextLog");
   if (m_box->GetFont()) m_font = *m_box->GetFont();
   m_font.SetCodec(m_codec.get());
   m_box->SetFontDescriptor(&m_font);
   m_box->SetText(m_text.c_str());
-  m_box->SetReadOnly(true);
+  // Not read-only, which would draw it greyed out: what is typed there
+  // stays in the box, Export copies the file itself.
   m_box->Show();
 }
 
