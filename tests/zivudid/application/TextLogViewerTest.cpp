@@ -10,6 +10,7 @@
 
 #include "AppFixture.h"
 #include "DialogStepDriver.h"
+#include "FileDialogSteps.h"
 #include "support/RunProgram.h"
 #include "zivudid/application/maintenance/HTxtLogDlg.h"
 #include "zivudid/application/periapp/player/HFileDialog.h"
@@ -61,25 +62,6 @@ std::vector<uint32_t> Decoded(const HTxtLogDlg& viewer) {
   return points;
 }
 
-void TellViewerFiles(HFileDialog* files, int32_t control, int32_t mail, intptr_t row) {
-  HChildMessage m;
-  m.senderId = control;
-  m.mailId = mail;
-  m.data = row;
-  files->OnChildMail(m);
-}
-
-void EnterViewerPath(HFileDialog* files, char drive, std::initializer_list<const char*> path) {
-  files->GetDriveBox()->SetCurSel(static_cast<int16_t>(files->GetDrives().find(drive)));
-  TellViewerFiles(files, files->GetDriveBox()->GetObjectId(), 12, 0);
-  for (const char* name : path) {
-    const auto& folders = files->GetFolderRows();
-    const auto at = std::find(folders.begin(), folders.end(), name);
-    ASSERT_NE(at, folders.end()) << name << " in " << files->GetCurrentFolder();
-    TellViewerFiles(files, files->GetFolderList()->GetObjectId(), IV_ACTIVATED, at - folders.begin());
-  }
-}
-
 class TextLogViewer : public AppFixture {
  protected:
   // The shipped fonts: the log's characters are drawn, not their boxes.
@@ -91,11 +73,11 @@ class TextLogViewer : public AppFixture {
     driver.OnNextDialog([&] {
       auto* files = dynamic_cast<HFileDialog*>(FindObjectById(HFileManager::kDialogId));
       ASSERT_NE(files, nullptr);
-      EnterViewerPath(files, 'D', {"Logs"});
+      EnterFolders(files, 'D', {"Logs"});
       const auto& rows = files->GetFileRows();
       const auto at = std::find(rows.begin(), rows.end(), name);
       ASSERT_NE(at, rows.end());
-      TellViewerFiles(files, files->GetFileList()->GetObjectId(), IV_CURRENT_ROW, at - rows.begin());
+      TellFileDialog(files, files->GetFileList()->GetObjectId(), IV_CURRENT_ROW, at - rows.begin());
       driver.OnNextDialog([&] {
         auto* viewer = dynamic_cast<HTxtLogDlg*>(FindObjectById(HTxtLogDlg::kId));
         ASSERT_NE(viewer, nullptr);
@@ -148,7 +130,7 @@ TEST_F(TextLogViewer, ExportCopiesTheWholeFileAndTheViewerStays) {
       auto* files = dynamic_cast<HFileDialog*>(FindObjectById(HTxtLogDlg::kExportDialogId));
       ASSERT_NE(files, nullptr);
       EXPECT_EQ(files->GetFilters(), std::vector<std::string>{"TXT"});
-      EnterViewerPath(files, 'D', {"Out"});
+      EnterFolders(files, 'D', {"Out"});
       files->GetNameBox()->SetText("copy");
       files->OnOK();
     });

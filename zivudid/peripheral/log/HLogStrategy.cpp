@@ -2,11 +2,13 @@
 
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/peripheral/file/HFile.h"
 #include "zivudid/peripheral/file/HFileFind.h"
 #include "zivudid/peripheral/file/HFileUtil.h"
+#include "zivudid/peripheral/file/HSafeFile.h"
 #include "zivudid/peripheral/log/HLogItem.h"
 
 namespace {
@@ -101,31 +103,39 @@ bool HLogSingleFile::Write(HLogItem& record) {
 
 bool HLogSingleFile::Read(HLogItem& record) {
   HFile file;
-  if (!file.Open(m_path.c_str(), HFile::MODE_READ_WRITE_EXISTING)) return FileFailed(file.GetError());
+  if (!file.Open(m_path.c_str(), HFile::MODE_READ)) return FileFailed(file.GetError());
   const int64_t size = file.GetSize();
-  if (size <= 0) return size == 0 ? true : FileFailed(file.GetError());
+  if (size < 0) return FileFailed(file.GetError());
+  if (size == 0) return true;
+  if (size > std::numeric_limits<int32_t>::max()) return FileFailed(FILE_ERR_GENERAL);
   // The record's lines, up to and including the last line end.
   const int32_t wanted = record.GetLineCount();
   std::string lines;
   int32_t complete = 0;
   char block[kBlock];
-  while (complete < wanted) {
-    const int32_t n = file.Read(block, kBlock);
-    if (n < 0) return FileFailed(file.GetError());
-    if (n == 0) break;
+  int32_t n = 0;
+  while (complete < wanted && (n = file.Read(block, kBlock)) > 0) {
     int32_t used = 0;
     while (used < n && complete < wanted)
       if (block[used++] == '\n') ++complete;
     lines.append(block, static_cast<size_t>(used));
+    // What the last block held past the record's lines is the rest's start.
+    if (complete == wanted && used < n && file.Seek(static_cast<int64_t>(lines.size()), 0) < 0)
+      return FileFailed(file.GetError());
   }
-  if (complete < wanted || !record.Parse(lines)) return file.SetLength(0) ? true : FileFailed(file.GetError());
-  // The rest goes back without the lines the record took.
-  if (file.Seek(static_cast<int64_t>(lines.size()), 0) < 0) return FileFailed(file.GetError());
+  if (n < 0) return FileFailed(file.GetError());
   std::string rest;
-  for (int32_t n; (n = file.Read(block, kBlock)) > 0;) rest.append(block, static_cast<size_t>(n));
-  const int32_t restSize = static_cast<int32_t>(rest.size());
-  if (!file.SetLength(0) || file.SeekToBegin() < 0 || (restSize > 0 && file.Write(rest.data(), restSize) != restSize))
-    return FileFailed(file.GetError());
+  if (complete == wanted && record.Parse(lines)) {
+    while ((n = file.Read(block, kBlock)) > 0) rest.append(block, static_cast<size_t>(n));
+    if (n < 0) return FileFailed(file.GetError());
+  }
+  // Too few lines, or a record that refused them: the file is emptied.
+  // Either way it is replaced whole, never left half rewritten.
+  file.Close();
+  HSafeFile replaced;
+  if (!replaced.Open(m_path.c_str()) || !replaced.WriteAll(rest.data(), static_cast<int64_t>(rest.size())) ||
+      !replaced.Commit())
+    return FileFailed(replaced.GetError());
   return true;
 }
 

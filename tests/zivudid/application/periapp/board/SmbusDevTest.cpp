@@ -197,7 +197,8 @@ TEST_F(SmbusDev, TheEepromGivesItsImageFromAnyOffset) {
 TEST_F(SmbusDev, ASettingThatNamesNoAdapterKeepsTheSimulatedChips) {
   TempRoot root;
   std::ofstream(root.Path() + "/not-an-adapter") << "plain bytes";
-  for (const std::string& device : {root.Path() + "/not-an-adapter", root.Path() + "/missing", std::string("/dev/null")}) {
+  for (const std::string& device :
+       {root.Path() + "/not-an-adapter", root.Path() + "/missing", std::string("/dev/null")}) {
     SCOPED_TRACE(device);
     root.WriteFile("C:\\Corbanite\\app\\exe\\envconfig.ini", "[CONFIG]\nSMBUS_DEVICE=" + device + "\n");
     ASSERT_TRUE(HEnvironmentConfig::Instance().SetFile("C:\\Corbanite\\app\\exe\\envconfig.ini"));
