@@ -11,6 +11,7 @@
 #include "zivudid/application/periapp/player/HMediaPlayers.h"
 #include "zivudid/application/preset/HPeripheralPresets.h"
 #include "zivudid/application/maintenance/HMaintenance.h"
+#include "zivudid/application/maintenance/HTxtLogDlg.h"
 #include "zivudid/component/Maintenance/HMaintObjects.h"
 #include "zivudid/component/Maintenance/HSystemDataRegistry.h"
 #include "zivudid/component/Maintenance/HVersionItems.h"

@@ -35,6 +35,7 @@
 #include "zivudid/component/Maintenance/HLogBase.h"
 #include "zivudid/application/maintenance/HSetLawTypeDlg.h"
 #include "zivudid/application/maintenance/HTxtLogDlg.h"
+#include "FileDialogSteps.h"
 #include "zivudid/application/periapp/player/HFileDialog.h"
 #include "zivudid/framework/widgets/HListView.h"
 #include "zivudid/application/preset/HLocalePresetServer.h"
@@ -523,27 +524,6 @@ TEST_F(RegulationType, TheChosenRegimesPackageBecomesTheFactoryPresetsAndStays) 
   EXPECT_EQ(factoryFiles(), before);
 }
 
-// A file dialog's controls as the user works them: a mail of a control.
-void Tell(HFileDialog* files, int32_t control, int32_t mail, intptr_t row) {
-  HChildMessage m;
-  m.senderId = control;
-  m.mailId = mail;
-  m.data = row;
-  files->OnChildMail(m);
-}
-
-// The drive chosen and its folders entered one by one.
-void EnterFolders(HFileDialog* files, char drive, std::initializer_list<const char*> path) {
-  files->GetDriveBox()->SetCurSel(static_cast<int16_t>(files->GetDrives().find(drive)));
-  Tell(files, files->GetDriveBox()->GetObjectId(), 12, 0);
-  for (const char* name : path) {
-    const auto& folders = files->GetFolderRows();
-    const auto at = std::find(folders.begin(), folders.end(), name);
-    ASSERT_NE(at, folders.end()) << name << " in " << files->GetCurrentFolder();
-    Tell(files, files->GetFolderList()->GetObjectId(), IV_ACTIVATED, at - folders.begin());
-  }
-}
-
 std::vector<bool>& WindowRequests() {
   static std::vector<bool> requests;
   return requests;
@@ -594,7 +574,7 @@ TEST_F(MaintenanceKeys, TheLogRowShowsTheChosenTextFileLineByLine) {
     ASSERT_NE(files, nullptr);
     EnterFolders(files, 'D', {"T7", "USERDATA", "Log", "Error"});
     ASSERT_EQ(files->GetFileRows(), std::vector<std::string>{"2020-01-01.txt"});
-    Tell(files, files->GetFileList()->GetObjectId(), IV_CURRENT_ROW, 0);
+    TellFileDialog(files, files->GetFileList()->GetObjectId(), IV_CURRENT_ROW, 0);
     driver.OnNextDialog([&] {
       auto* log = dynamic_cast<HTxtLogDlg*>(FindObjectById(HTxtLogDlg::kId));
       ASSERT_NE(log, nullptr);
@@ -745,7 +725,7 @@ TEST_F(ShippedUpdate, TheBatchUpdateRowsFolderPackagesTakeTheirPlaceAtTheNextSta
       ASSERT_NE(files, nullptr);
       EnterFolders(files, usb.letter, {"upd"});
       ASSERT_EQ(files->GetFileRows(), std::vector<std::string>{"strategy.ini"});
-      Tell(files, files->GetFileList()->GetObjectId(), IV_CURRENT_ROW, 0);
+      TellFileDialog(files, files->GetFileList()->GetObjectId(), IV_CURRENT_ROW, 0);
       files->OnOK();
     });
     PostUiInput(0xC033, UI_CLICK, 0);
@@ -809,7 +789,8 @@ TEST_F(ShippedUpdate, AnImageRowsPackageNeedsTheProductAndItsSignatureThenPowers
       const std::vector<std::string> rows = dialog->GetFileRows();
       const auto at = std::find(rows.begin(), rows.end(), name);
       ASSERT_NE(at, rows.end());
-      Tell(dialog, dialog->GetFileList()->GetObjectId(), IV_CURRENT_ROW, static_cast<int32_t>(at - rows.begin()));
+      TellFileDialog(dialog, dialog->GetFileList()->GetObjectId(), IV_CURRENT_ROW,
+                     static_cast<int32_t>(at - rows.begin()));
       dialog->OnOK();
     });
     boxes.shown.clear();

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "AppFixture.h"
+#include "FileDialogSteps.h"
 #include "src/kernel/HInputQueues.h"
 #include "support/BmpFile.h"
 #include "support/BoxTexts.h"
@@ -172,14 +173,15 @@ class FileChooser : public HObject {
     if (r.mailId != LOOP_MAIL_IDLE || !d || !d->IsRunning()) return;
     ++runs;
     d->GetDriveBox()->SetCurSel(static_cast<int16_t>(d->GetDrives().find(m_folder[0])));
-    Notify(d, d->GetDriveBox()->GetObjectId(), 12, 0);
+    TellFileDialog(d, d->GetDriveBox()->GetObjectId(), 12, 0);
     rootFiles = d->GetFileRows();
     const auto& folders = d->GetFolderRows();
     const auto folder = std::find(folders.begin(), folders.end(), m_folder.substr(3));
-    if (folder != folders.end()) Notify(d, d->GetFolderList()->GetObjectId(), IV_ACTIVATED, folder - folders.begin());
+    if (folder != folders.end())
+      TellFileDialog(d, d->GetFolderList()->GetObjectId(), IV_ACTIVATED, folder - folders.begin());
     files = d->GetFileRows();
     const auto file = std::find(files.begin(), files.end(), m_file);
-    if (file != files.end()) Notify(d, d->GetFileList()->GetObjectId(), IV_CURRENT_ROW, file - files.begin());
+    if (file != files.end()) TellFileDialog(d, d->GetFileList()->GetObjectId(), IV_CURRENT_ROW, file - files.begin());
     d->OnOK();
     if (d->IsRunning()) d->EndDialog(DIALOG_CANCEL);
   }
@@ -188,13 +190,6 @@ class FileChooser : public HObject {
   std::vector<std::string> rootFiles, files;
 
  private:
-  static void Notify(HFileDialog* d, int32_t control, int32_t mail, intptr_t row) {
-    HChildMessage m;
-    m.senderId = control;
-    m.mailId = mail;
-    m.data = row;
-    d->OnChildMail(m);
-  }
   std::string m_folder, m_file;
 };
 

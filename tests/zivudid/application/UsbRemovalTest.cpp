@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "AppFixture.h"
 #include "DialogStepDriver.h"
 #include "SetupRoad.h"
+#include "support/LoopStick.h"
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HToolBar.h"
 #include "zivudid/application/periapp/HChooseDrvDialog.h"
@@ -126,6 +128,38 @@ TEST_F(UsbRemoval, TheUsbButtonOpensRemoveUsbDeviceAndItsOkEjectsTheStick) {
   EXPECT_EQ(eject.folders, std::vector<std::string>{HHostPath::DriveFolder(letter)});
   EXPECT_EQ(HDrvSymbol::Instance().GetDriveKind(letter), DRIVE_NONE);
   EXPECT_TRUE(Eventually([] { return UsbButton() == nullptr; })) << "no USB storage left: the button goes";
+}
+
+// The same road with the host's own removal on a stick's real file system
+// (a loop-mounted image in the drive folder): OK there syncs and unmounts
+// it, and what was on it is on the image.
+TEST_F(UsbRemoval, RemoveUsbDeviceUnmountsAMountedStick) {
+  const char letter = 'F';
+  LoopStick stick(root.Path() + "/stick.img", HHostPath::DriveFolder(letter));
+  if (!stick.Ready()) GTEST_SKIP() << stick.Problem();
+  SetUsbEjectLayer(nullptr);
+  std::ofstream(stick.Folder() + "/IMG0001.txt") << "saved on the stick";
+  ArriveAt(letter);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(Eventually([] { return UsbButton() != nullptr; }));
+  DialogStepDriver user(app, {HChooseDrvDialog::kId});
+  user.OnNextDialog([&] {
+    auto* dialog = dynamic_cast<HChooseDrvDialog*>(FindObjectById(HChooseDrvDialog::kId));
+    ASSERT_NE(dialog, nullptr);
+    auto* ok = dynamic_cast<HGraphObject*>(dialog->FindChildById(HChooseDrvDialog::kOkId));
+    ASSERT_NE(ok, nullptr);
+    SetupRoad::ClickCentre(ok);
+  });
+  SetupRoad::ClickCentre(UsbButton());
+  ASSERT_TRUE(Eventually([&] { return user.ran && !FindObjectById(HChooseDrvDialog::kId); }));
+  EXPECT_FALSE(stick.Mounted());
+  EXPECT_EQ(HDrvSymbol::Instance().GetDriveKind(letter), DRIVE_NONE);
+  EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front();
+  ASSERT_TRUE(stick.Mount());
+  std::ifstream back(stick.Folder() + "/IMG0001.txt");
+  std::string text;
+  std::getline(back, text);
+  EXPECT_EQ(text, "saved on the stick");
 }
 
 }  // namespace

@@ -67,7 +67,15 @@ HI2cDevBus::~HI2cDevBus() {
 }
 
 bool HI2cDevBus::Open() {
-  if (m_fd < 0) m_fd = open(m_device.c_str(), O_RDWR | O_CLOEXEC);
+  if (m_fd >= 0) return true;
+  m_fd = open(m_device.c_str(), O_RDWR | O_CLOEXEC);
+  // Only an adapter that does byte reads and writes is the board's bus: any
+  // other file (a wrong setting) would fail every request.
+  unsigned long functions = 0;
+  if (m_fd >= 0 && (ioctl(m_fd, I2C_FUNCS, &functions) < 0 || !(functions & I2C_FUNC_SMBUS_BYTE_DATA))) {
+    close(m_fd);
+    m_fd = -1;
+  }
   return m_fd >= 0;
 }
 

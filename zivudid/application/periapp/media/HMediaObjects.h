@@ -1,6 +1,6 @@
 #pragma once
 // Media output's managers that so far only hold their ids: printing service,
-// the video recorder and the viewers of DICOM and text files.
+// the video recorder and the viewer of DICOM files.
 #include "src/kernel/HFixedIdObject.h"
 #include "zivudid/application/periapp/media/HOpticalDiscUI.h"
 #include "zivudid/application/periapp/media/HPrintServiceMng.h"
@@ -9,8 +9,5 @@ class Hdvr : public HFixedIdObject<367> {
   using HFixedIdObject::HFixedIdObject;
 };
 class HDcmView : public HFixedIdObject<1360> {
-  using HFixedIdObject::HFixedIdObject;
-};
-class HTxtReader : public HFixedIdObject<262> {
   using HFixedIdObject::HFixedIdObject;
 };

@@ -4,7 +4,9 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
+#include <ctime>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -81,13 +83,24 @@ bool HHostUsbEject::Eject(const std::string& hostFolder) {
   const std::string source = MountSource(text.str(), folder);
   // A plain folder standing in for a stick has nothing to unmount.
   if (source.empty()) return true;
-  if (umount2(folder.c_str(), UMOUNT_NOFOLLOW) != 0) return false;
+  bool unmounted = false;
+  for (int32_t attempt = 0; attempt < kTries && !unmounted; ++attempt) {
+    if (attempt > 0) m_pause(kPauseMs);
+    unmounted = umount2(folder.c_str(), UMOUNT_NOFOLLOW) == 0;
+  }
+  if (!unmounted) return false;
   // Off the bus, where the host lets us; the stick is safe to pull either way.
   if (const std::string disk = DiskOf(source); !disk.empty()) {
     std::ofstream remove("/sys/block/" + disk + "/device/delete");
     if (remove) remove << "1\n";
   }
   return true;
+}
+
+void HHostUsbEject::Sleep(int32_t ms) {
+  timespec pause{ms / 1000, (ms % 1000) * 1000000L};
+  while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+  }
 }
 
 HUsbEjectLayer& GetUsbEjectLayer() { return *g_layer; }

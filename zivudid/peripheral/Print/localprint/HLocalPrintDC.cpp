@@ -26,6 +26,8 @@ const char kFilePrinterName[] = "Print to File";
 namespace {
 
 constexpr const char* kDocumentName = "PrintFile Text";
+// The printer-name buffer: 259 bytes and the end.
+constexpr size_t kMaxPrinterName = 260;
 constexpr int32_t kMaxJobs = 9999;
 // Pages beyond this size (in pixels) are refused rather than allocated.
 constexpr int64_t kMaxPagePixels = int64_t{1} << 28;
@@ -441,7 +443,9 @@ void PaperSizeMM(const HPaperSettings& paper, double& w, double& h) {
 
 HLocalPrintDC::HLocalPrintDC(const char* printerName, const HPaperSettings* paper) {
   PrinterState& s = State();
-  s.name = printerName ? std::string(printerName).substr(0, 259) : std::string();
+  // A name too long for the printer-name buffer is refused, not cut: its
+  // first 259 bytes could name another printer.
+  s.name = printerName && std::strlen(printerName) < kMaxPrinterName ? printerName : "";
   if (paper) {
     m_paper = *paper;
     m_paperGiven = true;

@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "src/kernel/HEnvironmentConfig.h"
+#include "support/TempRoot.h"
 #include "zivudid/application/periapp/driver/HSmbusDev.h"
 
 namespace {
@@ -186,6 +189,28 @@ TEST_F(SmbusDev, TheEepromGivesItsImageFromAnyOffset) {
   EXPECT_EQ(tail[0], sim.Eeprom()[HSimSmbusBus::kEepromSize - 2]);
   EXPECT_EQ(dev.LastError(), "HSmbusDev::SMBus ReadEepromBytes error");
   EXPECT_FALSE(dev.ReadEepromBytes(0, 1, nullptr));
+}
+
+// A configured device that is no SMBus adapter (a plain file, a missing
+// path) leaves the simulated chips in place of a bus whose every request
+// would fail.
+TEST_F(SmbusDev, ASettingThatNamesNoAdapterKeepsTheSimulatedChips) {
+  TempRoot root;
+  std::ofstream(root.Path() + "/not-an-adapter") << "plain bytes";
+  for (const std::string& device :
+       {root.Path() + "/not-an-adapter", root.Path() + "/missing", std::string("/dev/null")}) {
+    SCOPED_TRACE(device);
+    root.WriteFile("C:\\Corbanite\\app\\exe\\envconfig.ini", "[CONFIG]\nSMBUS_DEVICE=" + device + "\n");
+    ASSERT_TRUE(HEnvironmentConfig::Instance().SetFile("C:\\Corbanite\\app\\exe\\envconfig.ini"));
+    HEnvironmentConfig::Instance().Load();
+    ASSERT_STREQ(HEnvironmentConfig::Instance().GetValue("SMBUS_DEVICE"), device.c_str());
+    dev.Close();
+    ASSERT_TRUE(dev.Open());
+    EXPECT_EQ(dev.GetBus(), &sim);
+    HSmbusTemps t;
+    EXPECT_TRUE(dev.GetTempValue(&t));
+  }
+  HEnvironmentConfig::Instance().Reset();
 }
 
 }  // namespace

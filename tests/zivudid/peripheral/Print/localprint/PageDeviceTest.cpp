@@ -67,6 +67,25 @@ TEST_F(PageDevice, WithoutAPrinterNothingOpens) {
   EXPECT_FALSE(none.GetPhysicalOffsetMM(x, y));
 }
 
+// Every device context prints on the printer named last; a name too long
+// for the name buffer names none rather than a cut one.
+TEST_F(PageDevice, TheLastNameGivenIsThePrinterOfEveryDeviceContext) {
+  HLocalPrintDC first("NoSuchQueue", nullptr);
+  HLocalPrintDC second(kFilePrinterName, nullptr);
+  ASSERT_TRUE(first.StartDoc()) << "the file printer, named by the second";
+  ASSERT_TRUE(first.EndDoc());
+  EXPECT_EQ(GetLastPrintJob().printer, kFilePrinterName);
+  const std::string longName = std::string(kFilePrinterName) + std::string(260, 'x');
+  HLocalPrintDC tooLong(longName.substr(0, 260).c_str(), nullptr);
+  EXPECT_FALSE(tooLong.Open());
+  EXPECT_EQ(context.GetLogPixelsX(), -1);
+  EXPECT_FALSE(first.StartDoc());
+  EXPECT_EQ(first.GetLastError(), PRINT_ERR_FAILED);
+  HLocalPrintDC longest(longName.substr(0, 259).c_str(), nullptr);
+  EXPECT_TRUE(longest.Open()) << "259 bytes fit";
+  longest.Close();
+}
+
 TEST_F(PageDevice, PaperAndResolutionGiveThePageSize) {
   struct Case {
     int32_t size, orientation, width, height;
