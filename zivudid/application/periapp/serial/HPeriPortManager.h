@@ -18,6 +18,8 @@
 // Slots of the roles.
 enum HPeriPortSlot : int32_t {
   PORT_SLOT_ECG = 8,
+  // The external video recorder's line (DVD/HDD recorder or VCR).
+  PORT_SLOT_RECORDER = 9,
   PORT_SLOT_TOUCH = 10,
   PORT_SLOT_4D_BOARD = 11,
   PORT_SLOT_CP210X = 12,
