@@ -8,7 +8,7 @@
 namespace {
 
 const HPortBinding kBindings[] = {
-    {PORT_SLOT_RECORDER, 0x4, 31070, 31071, 31072, false},
+    {PORT_SLOT_RECORDER, 0x4, RECORDER_MAIL_DATA, 31071, 31072, false},
     {PORT_SLOT_CP210X, 0x10, 31076, 31077, 31078, false},
     {PORT_SLOT_ECG, 0x20, 31079, 31080, 31081, false},
     {PORT_SLOT_POWER_MANAGER, 0x800, 31082, 31083, 31084, false},

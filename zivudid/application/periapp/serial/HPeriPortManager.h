@@ -28,6 +28,9 @@ enum HPeriPortSlot : int32_t {
   PORT_SLOT_POWER_BOARD = 15,
 };
 
+// The data mail of the recorder's line (the binding of slot 9).
+constexpr int32_t RECORDER_MAIL_DATA = 31070;
+
 struct HPortSlot {
   int32_t index = 0;
   int32_t comNumber = 0;

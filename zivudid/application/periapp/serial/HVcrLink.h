@@ -39,7 +39,6 @@ enum HVcrMail : int32_t {
   VCR_MAIL_STATUS = 20765,
   VCR_MAIL_RECORD_STARTED = 20487,
   VCR_MAIL_RECORD_ENDED = 20489,
-  RECORDER_MAIL_DATA = 31070,
 };
 
 // The recorder's line: the tty "VIDEO_RECORDER_PORT" names gives slot 9 its
