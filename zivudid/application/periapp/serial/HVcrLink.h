@@ -7,6 +7,8 @@
 #include <cstdint>
 
 #include "src/kernel/HObject.h"
+#include "src/kernel/HUiObjectIds.h"
+#include "zivudid/framework/simulator/HAbstractScreen.h"
 #include "zivudid/framework/commontool/HQueue.h"
 #include "zivudid/application/periapp/serial/HPeriPortManager.h"
 #include "zivudid/application/periapp/serial/HVcrTables.h"
@@ -16,12 +18,13 @@ class HGeneralPort;
 constexpr int32_t VCR_SCREEN_ID = 361;
 constexpr int32_t VCR_CMD_ID = 362;
 constexpr int32_t VCR_CONTEXT_ID = 363;
-constexpr int32_t VCR_STATUS_ID = 2;
+// The main view, whose recording label the record states drive.
+constexpr int32_t VCR_STATUS_ID = SCREEN_OBJECT_ID;
 
 enum HVcrMail : int32_t {
   VCR_MAIL_BAUD = 20674,
   VCR_MAIL_REPLAY = 20715,
-  VCR_MAIL_RECORD_TEXT = 20719,
+  VCR_MAIL_RECORD_TEXT = VIEW_RECORD_MAIL_TIME,
   VCR_MAIL_TRANSPORT = 20720,
   VCR_MAIL_RECORDING = 20721,
   VCR_MAIL_PLAY = 20722,
@@ -37,8 +40,8 @@ enum HVcrMail : int32_t {
   VCR_MAIL_SEARCH_DONE = 20758,
   VCR_MAIL_BYTE_1 = 20763,
   VCR_MAIL_STATUS = 20765,
-  VCR_MAIL_RECORD_STARTED = 20487,
-  VCR_MAIL_RECORD_ENDED = 20489,
+  VCR_MAIL_RECORD_STARTED = VIEW_RECORD_MAIL_LABEL_ON,
+  VCR_MAIL_RECORD_ENDED = VIEW_RECORD_MAIL_LABEL_OFF,
 };
 
 // The recorder's line: the tty "VIDEO_RECORDER_PORT" names gives slot 9 its
