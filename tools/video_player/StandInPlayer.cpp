@@ -1,7 +1,9 @@
 // The video playback program's stand-in. Its arguments name the shared
 // view, the scanner's semaphore (commands) and ours (messages). Messages:
 // 1 "R" with the two start words as it starts, 1 "C" with the eight command
-// bytes for every command but 0, and 0 for command 0, after which it ends.
+// bytes for every command but 0 and 9, the codes command 9 names, one after
+// the other (a test's way to make any message), and 0 for command 0, after
+// which it ends.
 #include <fcntl.h>
 #include <semaphore.h>
 #include <signal.h>
@@ -60,6 +62,15 @@ int main(int argc, char** argv) {
     if (command[1] == 0) {
       Say(view, toScanner, 0, nullptr, 0);
       return 0;
+    }
+    if (command[1] == 9) {
+      // The scanner reads each message as its signal comes; a pause between
+      // them gives it the time to, as the real program's messages have.
+      for (size_t i = 2; i < sizeof command && command[i] != 0; ++i) {
+        Say(view, toScanner, command[i], command, sizeof command);
+        usleep(50000);
+      }
+      continue;
     }
     Say(view, toScanner, 1, command, sizeof command);
   }

@@ -72,6 +72,12 @@ TEST_F(VideoLink, TheStandInReadsTheStartWordsAnswersACommandAndEndsOnCommandZer
   ASSERT_TRUE(queue.Next(VIDEO_MAIL_MESSAGE, m, 500));
   EXPECT_EQ(Message(m, 10), (Bytes{1, 'C', 6, 0xAB, 0xCD, 0, 0, 0, 0, 0}));
 
+  // Message 30 publishes nothing; the watcher takes the next one.
+  const uint8_t codes[2] = {30, 25};
+  playback.SendCommand(9, codes, 2);
+  ASSERT_TRUE(queue.Next(VIDEO_MAIL_MESSAGE_25, m, 500));
+  EXPECT_EQ(Message(m, 5), (Bytes{25, 'C', 9, 30, 25}));
+
   playback.Stop();
   EXPECT_FALSE(playback.IsRunning());
   EXPECT_EQ(queue.Count(VIDEO_MAIL_ENDED), 1) << "the program's last message";
