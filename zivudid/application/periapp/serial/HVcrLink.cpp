@@ -282,6 +282,10 @@ void HVcrState::Op(int32_t operation, const int16_t* p) { Ctx().Cmd().SendOperat
 void HVcrState::TellTransport(uint16_t entered) const { Send(VCR_SCREEN_ID, VCR_MAIL_TRANSPORT, entered, Transport()); }
 void HVcrState::PlayEnding() {
   Op(11);
+  ReplayThenIdle();
+}
+
+void HVcrState::ReplayThenIdle() {
   Ctx().ChangeState(VcrReplay());
   Ctx().SetStateSilently(VcrIdle());
 }
@@ -526,10 +530,7 @@ void HVcrTimeSetSearchState::SetSearch(int32_t request, int32_t direction, int32
 
 void HVcrTimeSetSearchState::Exit() { Op(11); }
 
-void HVcrTimeSetSearchState::CloseDown() {
-  Ctx().ChangeState(VcrReplay());
-  Ctx().SetStateSilently(VcrIdle());
-}
+void HVcrTimeSetSearchState::CloseDown() { ReplayThenIdle(); }
 
 void HVcrTimeSetSearchState::Search() {
   Op(11);
@@ -554,10 +555,7 @@ void HVcrVissState::Exit() {
   HVideoCtrl::Instance().PlayEnded();
 }
 
-void HVcrVissState::CloseDown() {
-  Ctx().ChangeState(VcrReplay());
-  Ctx().SetStateSilently(VcrIdle());
-}
+void HVcrVissState::CloseDown() { ReplayThenIdle(); }
 
 void HVcrVissState::Search() {
   Op(11);

@@ -123,6 +123,8 @@ class HVcrState {
   void TellTransport(uint16_t entered) const;
   // Operation 11, replay, then idle without its entry.
   static void PlayEnding();
+  // Replay, then idle without its entry.
+  static void ReplayThenIdle();
 };
 
 // The states, by name.

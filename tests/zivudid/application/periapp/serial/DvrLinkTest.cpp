@@ -15,7 +15,7 @@
 #include "src/kernel/HInterrupt.h"
 #include "src/kernel/HLoopMails.h"
 #include "support/TempRoot.h"
-#include "zivudid/application/periapp/PtyLine.h"
+#include "RecorderLine.h"
 #include "zivudid/application/periapp/serial/HDvrLink.h"
 #include "zivudid/framework/arch/HBoxMails.h"
 
@@ -117,14 +117,6 @@ TEST(DvrFrames, TheCutterTakesWholeGoodFramesAndRefusesOversizedOnes) {
   }
 }
 
-// Ids and lines start empty before the fixture's objects take theirs.
-struct DvrFreshIds {
-  DvrFreshIds() {
-    ResetObjectIds();
-    InitInterrupts();
-  }
-};
-
 struct DvrScreen : HObject {
   using HObject::HObject;
   void OnMail(HMessage& m) override {
@@ -171,15 +163,9 @@ class DvrLink : public ::testing::Test {
   void Tick() { root.PublishMail(LOOP_MAIL_IDLE_TICKS, 0, 0); }
   // The recorder's bytes reach the protocol port as the loop delivers them.
   void Answer(const Bytes& bytes) {
-    auto* tty = dynamic_cast<CComPort*>(context->Port().GetChannel());
-    ASSERT_NE(tty, nullptr);
-    ASSERT_TRUE(recorder.Write(bytes));
-    size_t got = 0;
-    while (got < bytes.size() && WaitChunks(tty->ReceivedEvent())) got = tty->ReceiveRing().Count();
-    ServiceInterrupts();
-    root.SendMail(DVR_PORT_ID, RECORDER_MAIL_DATA, 0, 0);
+    ASSERT_TRUE(FeedRecorderLine(recorder, context->Port().GetChannel(), root, DVR_PORT_ID, bytes));
   }
-  DvrFreshIds fresh;
+  FreshRecorderIds fresh;
   HObject root{nullptr, 1};
   DvrScreen screen{&root, DVR_SCREEN_ID};
   DvrScreen window{&root, DVR_WINDOW_ID};

@@ -11,7 +11,7 @@
 #include "src/kernel/HInputQueues.h"
 #include "src/kernel/HInterrupt.h"
 #include "src/kernel/HLoopMails.h"
-#include "zivudid/application/periapp/PtyLine.h"
+#include "RecorderLine.h"
 #include "zivudid/application/periapp/serial/HVcrLink.h"
 
 namespace {
@@ -38,14 +38,6 @@ struct Screen : HObject {
   std::string text;
 };
 
-// Ids and lines start empty before the fixture's objects take theirs.
-struct FreshIds {
-  FreshIds() {
-    ResetObjectIds();
-    InitInterrupts();
-  }
-};
-
 class VcrLink : public ::testing::Test {
  protected:
   VcrLink() {
@@ -69,13 +61,7 @@ class VcrLink : public ::testing::Test {
   // The recorder answers; the data mail reaches the link as the loop would
   // deliver it.
   void Answer(const Bytes& bytes) {
-    auto* tty = dynamic_cast<CComPort*>(cmd().Channel());
-    ASSERT_NE(tty, nullptr);
-    ASSERT_TRUE(recorder.Write(bytes));
-    size_t got = 0;
-    while (got < bytes.size() && WaitChunks(tty->ReceivedEvent())) got = tty->ReceiveRing().Count();
-    ServiceInterrupts();
-    root.SendMail(VCR_CMD_ID, RECORDER_MAIL_DATA, 0, 0);
+    ASSERT_TRUE(FeedRecorderLine(recorder, cmd().Channel(), root, VCR_CMD_ID, bytes));
   }
   // Mails posted to the screen so far.
   static std::vector<int32_t> Posted() {
@@ -91,7 +77,7 @@ class VcrLink : public ::testing::Test {
     screen.mails.clear();
     return ids;
   }
-  FreshIds fresh;
+  FreshRecorderIds fresh;
   HObject root{nullptr, 1};
   Screen screen{&root, VCR_SCREEN_ID};
   Screen status{&root, VCR_STATUS_ID};
