@@ -209,7 +209,11 @@ TEST_F(DvrLink, CommandsGoOutOneAtATimeAndRepliesBecomeTheWindowsMails) {
 }
 
 TEST_F(DvrLink, ReportsBecomeTextsCommandsAndPlaybackCommands) {
-  Answer(Report(8, {21}));
+  // Cut on the line: nothing is taken until the rest arrives.
+  const Bytes busy = Report(8, {21});
+  Answer(Bytes(busy.begin(), busy.begin() + 5));
+  EXPECT_TRUE(screen.Take().empty());
+  Answer(Bytes(busy.begin() + 5, busy.end()));
   EXPECT_EQ(screen.Take(), (std::vector<DvrMail>{{DVR_MAIL_TEXT, 0, "ERROR: Media Is Busy Now"}}));
   EXPECT_EQ(context->QueuedCount(), 1) << "{37, 0}";
   Answer(Report(8, {0}));
