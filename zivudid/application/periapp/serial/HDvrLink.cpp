@@ -154,6 +154,21 @@ void CutDvrFrames(std::vector<uint8_t>& bytes, std::deque<std::vector<uint8_t>>&
   bytes.erase(bytes.begin(), bytes.begin() + static_cast<long>(at));
 }
 
+std::vector<uint8_t> DvrReplyFrame(uint8_t command, uint8_t status, const std::vector<uint8_t>& payload) {
+  std::vector<uint8_t> f = {kLead, kReply, command, status};
+  PutLe16(f, payload.size());
+  f.insert(f.end(), payload.begin(), payload.end());
+  return Close(f);
+}
+
+std::vector<uint8_t> DvrReportFrame(uint8_t code, const std::vector<uint8_t>& payload, uint8_t extra) {
+  std::vector<uint8_t> f = {kLead, kReport, code};
+  PutLe16(f, payload.size());
+  f.insert(f.end(), payload.begin(), payload.end());
+  f.push_back(extra);
+  return Close(f);
+}
+
 const char* DvrErrorText(uint8_t code) {
   static const char* const texts[] = {
       "DVR Window Idle",
@@ -235,7 +250,7 @@ HDvrContext::~HDvrContext() {
 
 bool HDvrContext::OpenPort() {
   if (m_port.GetChannel()) return true;
-  EnsureRecorderChannel();
+  EnsureRecorderChannel(RECORDER_DVR);
   // 38400 baud, 8 data bits, odd parity, one stop bit.
   HGeneralPort* channel =
       HPeriPortManager::Instance().OpenPort(m_slot, DVR_PORT_ID, HSerialConfig{38400, 8, 1, 0});

@@ -94,6 +94,10 @@ std::vector<uint8_t> DvrCommandFrame(const t_DvrCommand& command, const DvrSetti
 // waits for more. Frames that claim more than the records hold are dropped
 // at once; so are bad check bytes.
 void CutDvrFrames(std::vector<uint8_t>& bytes, std::deque<std::vector<uint8_t>>& frames);
+// The recorder's own frames, with their check bytes (the simulated
+// recorder sends them): a reply and a report.
+std::vector<uint8_t> DvrReplyFrame(uint8_t command, uint8_t status, const std::vector<uint8_t>& payload);
+std::vector<uint8_t> DvrReportFrame(uint8_t code, const std::vector<uint8_t>& payload, uint8_t extra);
 // The error text of report 8; null for codes without one.
 const char* DvrErrorText(uint8_t code);
 

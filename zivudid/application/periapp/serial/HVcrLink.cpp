@@ -25,12 +25,20 @@ int32_t EntryIndex(uint8_t b) {
 }
 }  // namespace
 
-bool EnsureRecorderChannel() {
+bool EnsureRecorderChannel(HRecorderKind kind) {
   HPeriPortManager& manager = HPeriPortManager::Instance();
+  // The simulation answers as whichever recorder opens the line.
+  if (HSimRecorder::Instance().IsRunning()) HSimRecorder::Instance().SetKind(kind);
   if (manager.GetPort(PORT_SLOT_RECORDER)) return true;
   const char* setting = HEnvironmentConfig::Instance().GetValue("VIDEO_RECORDER_PORT");
-  if (!setting || !*setting) return false;
-  return manager.CreateChannel(PORT_SLOT_RECORDER, kRecorderComNumber, setting);
+  std::string path = setting ? setting : "";
+  if (path.empty()) {
+    HSimRecorder& sim = HSimRecorder::Instance();
+    sim.SetKind(kind);
+    if (!sim.Start()) return false;
+    path = sim.SlavePath();
+  }
+  return manager.CreateChannel(PORT_SLOT_RECORDER, kRecorderComNumber, path);
 }
 
 // ---------------------------------------------------------------- command link
@@ -57,7 +65,7 @@ bool HVcrCmd::OpenLink() {
   if (m_channel) return true;
   const uint32_t baud = static_cast<uint32_t>(SendMail(VCR_SCREEN_ID, VCR_MAIL_BAUD, 0, 0));
   m_baud = baud;
-  EnsureRecorderChannel();
+  EnsureRecorderChannel(RECORDER_VCR);
   // 8 data bits, odd parity, one stop bit.
   HGeneralPort* channel = HPeriPortManager::Instance().OpenPort(m_slot, GetObjectId(), HSerialConfig{baud, 8, 1, 0});
   if (channel && !channel->IsOpen()) {

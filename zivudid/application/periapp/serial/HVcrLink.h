@@ -11,6 +11,7 @@
 #include "zivudid/framework/simulator/HAbstractScreen.h"
 #include "zivudid/framework/commontool/HQueue.h"
 #include "zivudid/application/periapp/serial/HPeriPortManager.h"
+#include "zivudid/application/periapp/serial/HSimRecorder.h"
 #include "zivudid/application/periapp/serial/HVcrTables.h"
 
 class HGeneralPort;
@@ -44,9 +45,10 @@ enum HVcrMail : int32_t {
   VCR_MAIL_RECORD_ENDED = VIEW_RECORD_MAIL_LABEL_OFF,
 };
 
-// The recorder's line: the tty "VIDEO_RECORDER_PORT" names gives slot 9 its
-// channel when it has none; false without a setting.
-bool EnsureRecorderChannel();
+// The recorder's line: slot 9 gets a channel when it has none, the tty
+// "VIDEO_RECORDER_PORT" names, else the simulated recorder's
+// pseudo-terminal, the simulation answering as the recorder of the kind.
+bool EnsureRecorderChannel(HRecorderKind kind);
 
 class HVcrCmd : public HObject {
  public:

@@ -11,7 +11,6 @@
 #include <tuple>
 #include <vector>
 
-#include "src/kernel/HEnvironmentConfig.h"
 #include "src/kernel/HInterrupt.h"
 #include "src/kernel/HLoopMails.h"
 #include "support/TempRoot.h"
@@ -237,10 +236,8 @@ TEST_F(DvrLink, ReportsBecomeTextsCommandsAndPlaybackCommands) {
 
 TEST_F(DvrLink, TitleReportsWriteTheTitleFileWithItsHeader) {
   TempRoot drives;
-  drives.WriteFile("C:\\Corbanite\\app\\exe\\envconfig.ini", "[CONFIG]\nDVR_TitleDataFile=C:\\dvr\\titles.txt\n");
+  LoadRecorderConfig(drives, "DVR_TitleDataFile=C:\\dvr\\titles.txt\n");
   drives.WriteFile("C:\\dvr\\keep", "");
-  HEnvironmentConfig::Instance().SetFile("C:\\Corbanite\\app\\exe\\envconfig.ini");
-  HEnvironmentConfig::Instance().Load();
   context->SetText(19, "MyDisc");
   const Bytes first = {1, 0, 0, 4, 'S', 'c', 'a', 'n', 0, 0, 46, 12, 21, 9, 30, 5};
   const Bytes empty = {2, 1, 0, 0, 0, 0, 45, 1, 2, 3, 4, 5};
@@ -272,7 +269,9 @@ TEST_F(DvrLink, SilenceAfterFiveSecondsTellsTheUserOnce) {
   EXPECT_FALSE(context->IsWaiting());
 }
 
-TEST_F(DvrLink, NoLineTellsTheScreenThePortFailed) {
+TEST_F(DvrLink, ALineThatDoesNotOpenTellsTheScreenThePortFailed) {
+  TempRoot drives;
+  LoadRecorderConfig(drives, "VIDEO_RECORDER_PORT=/nonexistent/ttyS9\n");
   context.reset();
   HPeriPortManager::Instance().ReleasePortTables();
   context = std::make_unique<HDvrContext>(&root, DVR_CONTEXT_ID, PORT_SLOT_RECORDER);
@@ -280,6 +279,28 @@ TEST_F(DvrLink, NoLineTellsTheScreenThePortFailed) {
   context->AddCommand(0, 0);
   Tick();
   EXPECT_EQ(screen.Take(), (std::vector<DvrMail>{{DVR_MAIL_TEXT, 0, "Open Communication Serial Port Failed!"}}));
+}
+
+// Without a configured tty the simulated recorder answers on the line.
+TEST_F(DvrLink, TheSimulatedRecorderAnswersWhereNoTtyIsConfigured) {
+  context.reset();
+  HPeriPortManager::Instance().ReleasePortTables();
+  context = std::make_unique<HDvrContext>(&root, DVR_CONTEXT_ID, PORT_SLOT_RECORDER);
+  context->SetMsSource(&Ms);
+  state.SetContext(context.get());
+  ASSERT_NE(context->Port().GetChannel(), nullptr);
+  context->AddCommand(11, 0);
+  Tick();
+  ASSERT_TRUE(DeliverUntilAnswered(context->Port().GetChannel(), root, DVR_PORT_ID,
+                                   [&] { return context->IsWaiting(); }));
+  EXPECT_EQ(window.Take(), (std::vector<DvrMail>{{DVR_MAIL_DONE, 5, ""}}));
+  // A get waits for nothing; its reply comes all the same.
+  context->AddCommand(17, 19);
+  context->SetText(19, "");
+  Tick();
+  ASSERT_TRUE(DeliverUntilAnswered(context->Port().GetChannel(), root, DVR_PORT_ID,
+                                   [&] { return context->Settings().item19[0] == '\0'; }));
+  EXPECT_STREQ(context->Settings().item19, "DVD");
 }
 
 }  // namespace

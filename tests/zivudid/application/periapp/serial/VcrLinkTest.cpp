@@ -172,16 +172,35 @@ TEST_F(VcrLink, SilenceEndsTheWaitAndALateByteIsUnsolicited) {
   EXPECT_FALSE(recorder.HasInput());
 }
 
-TEST_F(VcrLink, NoLineMeansNoLinkAndTheNextOperationTriesAgain) {
+TEST_F(VcrLink, ALineThatDoesNotOpenLosesTheOperationAndIsTriedAgain) {
+  TempRoot drives;
+  LoadRecorderConfig(drives, "VIDEO_RECORDER_PORT=/nonexistent/ttyS9\n");
   delete context;
   context = nullptr;
   HPeriPortManager::Instance().ReleasePortTables();
   context = new HVcrContext(VCR_CONTEXT_ID, PORT_SLOT_RECORDER);
   context->Cmd().SendOperation(2, nullptr);
-  EXPECT_EQ(Posted(), std::vector<int32_t>{VCR_MAIL_NO_LINK});
-  ASSERT_TRUE(HPeriPortManager::Instance().CreateChannel(PORT_SLOT_RECORDER, 9, recorder.SlavePath()));
   context->Cmd().SendOperation(2, nullptr);
-  EXPECT_EQ(recorder.Read(1), Bytes{0x3A});
+  EXPECT_EQ(Posted(), (std::vector<int32_t>{VCR_MAIL_NO_LINK, VCR_MAIL_NO_LINK}));
+  EXPECT_EQ(context->Cmd().Channel(), nullptr);
+  HEnvironmentConfig::Instance().Reset();
+}
+
+// Without a configured tty the simulated VCR answers every byte.
+TEST_F(VcrLink, TheSimulatedRecorderAnswersWhereNoTtyIsConfigured) {
+  delete context;
+  context = nullptr;
+  HPeriPortManager::Instance().ReleasePortTables();
+  context = new HVcrContext(VCR_CONTEXT_ID, PORT_SLOT_RECORDER);
+  context->Cmd().SetTickSource(&Ticks);
+  const int16_t count[1] = {5};
+  cmd().SendOperation(17, count);
+  ASSERT_TRUE(DeliverUntilAnswered(cmd().Channel(), root, VCR_CMD_ID, [&] { return cmd().IsWaiting(); }));
+  EXPECT_EQ(Posted(), std::vector<int32_t>(4, VCR_MAIL_ACK));
+  cmd().SendOperation(23, nullptr);
+  ASSERT_TRUE(DeliverUntilAnswered(cmd().Channel(), root, VCR_CMD_ID, [&] { return cmd().IsWaiting(); }));
+  EXPECT_EQ(Posted(), std::vector<int32_t>{VCR_MAIL_TIME_CODE});
+  EXPECT_STREQ(cmd().TimeCode(), "00:12:34");
 }
 
 // The states' mails and operations, the recorder acknowledging every byte.
