@@ -172,6 +172,31 @@ TEST_F(VcrLink, SilenceEndsTheWaitAndALateByteIsUnsolicited) {
   EXPECT_FALSE(recorder.HasInput());
 }
 
+TEST_F(VcrLink, UnsolicitedBytesAndABaudChange) {
+  cmd().SendOperation(24, nullptr);  // opens the line, sends nothing
+  Posted();
+  const struct {
+    uint8_t byte;
+    std::vector<int32_t> mails;
+  } cases[] = {{1, {VCR_MAIL_BYTE_1}}, {3, {VCR_MAIL_STATUS_ALERT}}, {5, {VCR_MAIL_BYTE_5}},
+               {0, {VCR_MAIL_BYTE_0}}, {7, {}}};
+  for (const auto& c : cases) {
+    Answer({c.byte, 0x55});
+    EXPECT_EQ(SentIds(), c.mails) << int(c.byte);
+  }
+  // A new rate is taken by the open line.
+  auto speed = [&] {
+    termios t{};
+    const int fd = open(recorder.SlavePath().c_str(), O_RDWR | O_NOCTTY);
+    if (fd < 0 || tcgetattr(fd, &t) != 0) t = termios{};
+    if (fd >= 0) close(fd);
+    return cfgetospeed(&t);
+  };
+  EXPECT_EQ(speed(), static_cast<speed_t>(B9600)) << "the screen's rate at the opening";
+  root.SendMail(VCR_CMD_ID, VCR_MAIL_BAUD, 0, 19200);
+  EXPECT_EQ(speed(), static_cast<speed_t>(B19200));
+}
+
 TEST_F(VcrLink, ALineThatDoesNotOpenLosesTheOperationAndIsTriedAgain) {
   TempRoot drives;
   LoadRecorderConfig(drives, "VIDEO_RECORDER_PORT=/nonexistent/ttyS9\n");
