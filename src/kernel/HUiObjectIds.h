@@ -32,6 +32,11 @@ constexpr int32_t POWER_MAIL_OFF = 77;
 // The switch itself: the sender of the question while a power-off is under
 // way, which tells it from the same mail published for other reasons.
 constexpr int32_t POWER_SWITCH_ID = 351;
+// The main view's recording label (object 2): shown, hidden, and its text
+// (data: the text); the video recorders' recording states send them.
+constexpr int32_t VIEW_RECORD_MAIL_LABEL_ON = 20487;
+constexpr int32_t VIEW_RECORD_MAIL_LABEL_OFF = 20489;
+constexpr int32_t VIEW_RECORD_MAIL_TIME = 20719;
 constexpr int32_t IMAGE_CLOCK_ID = 26;
 constexpr int32_t IMAGE_BAR_ID = 28;
 constexpr int32_t OPERATION_LOGGER_ID = 42;

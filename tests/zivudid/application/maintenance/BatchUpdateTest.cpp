@@ -24,6 +24,8 @@
 #include "zivudid/application/maintenance/update/HDeviceInstall.h"
 #include "zivudid/application/maintenance/update/HEcgUpdate.h"
 #include "zivudid/application/maintenance/update/HKeyProgramUpdate.h"
+#include "zivudid/application/periapp/BatMonitor/HKT30MonitorCtr.h"
+#include "zivudid/application/periapp/BatMonitor/HSimPowerBoard.h"
 #include "zivudid/application/periapp/driver/HBackboneDev.h"
 #include "zivudid/application/periapp/keyboard/HPanelDevice.h"
 #include "zivudid/application/periapp/keyboard/HPCKeyPhy.h"
@@ -543,6 +545,31 @@ TEST_F(BatchUpdate, OneSignedPolicyUpdatesThePanelTheEcgModuleTheDriversAndThePr
   HEcgUpdate::SetPacketPause(10);
   HKeyProgramUpdate::SetPollWaits(5, 10, 50);
   if (dialogs) dialogs->SetPresenter(previous);
+}
+
+// The power board's firmware from a signed policy: the HEX file reaches
+// the simulated board's boot loader; changed after signing, nothing does.
+TEST_F(BatchUpdate, ASignedPolicyFlashesThePowerBoardAndAChangedHexFileReachesNoBoard) {
+  HSimPowerBoard& board = HSimPowerBoard::Instance();
+  ASSERT_TRUE(HKT30MonitorCtr::Instance().Reset());
+  const std::string hex =
+      ":020000040008F2\r\n:10000000052A4F7499BEE3082D52779CC1E60B3048\r\n"
+      ":10001000557A9FC4E90E33587DA2C7EC11365B8038\r\n:00000001FF\r\n";
+  Signed("F:\\upd\\p1\\update.txt", "MON,monitor.MON\r\nARM,power.ARM\r\nUPG,version.UPG");
+  Signed("F:\\upd\\p1\\power.ARM", Container("ARM", "2.1", hex));
+  root.WriteFile("F:\\upd\\p1\\power.ARM", Container("ARM", "2.1", hex + " "));
+  const int32_t frames = board.Loader().Frames();
+  EXPECT_EQ(RunUser(), BATCH_UNSIGNED);
+  EXPECT_EQ(board.Loader().Frames(), frames);
+  std::filesystem::remove(root.Host("C:\\T7\\Strategy.ini"));
+  Signed("F:\\upd\\p1\\power.ARM", Container("ARM", "2.1", hex));
+  EXPECT_EQ(RunUser(), BATCH_DONE);
+  std::vector<uint8_t> firmware(32);
+  for (size_t i = 0; i < firmware.size(); ++i) firmware[i] = static_cast<uint8_t>(i * 37 + 5);
+  EXPECT_TRUE(std::equal(firmware.begin(), firmware.end(), board.Loader().Flash().begin()));
+  EXPECT_TRUE(board.Loader().Running());
+  HKT30MonitorCtr::Release();
+  HPeriPortManager::Instance().ReleasePortTables();
 }
 
 TEST(UpdateStrategyFile, StatusPoliciesAndNumbersReadAsWritten) {

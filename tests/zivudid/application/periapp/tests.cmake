@@ -41,3 +41,9 @@ hal_test(test_usbwatch DIR zivudid/application/periapp/usbwatch LIBS hal_usbwatc
 # Media output: AVI files against their byte layout and against ffprobe and
 # ffmpeg.
 hal_test(test_media DIR zivudid/application/periapp/media LIBS hal_media)
+# The video playback program's link against the stand-in player in tools/:
+# the view and semaphores made and gone, commands answered, a silent program
+# ended and reaped.
+hal_test(test_perivideo DIR zivudid/application/periapp/video LIBS hal_perivideo)
+add_dependencies(test_perivideo video_player_standin)
+target_compile_definitions(test_perivideo PRIVATE VIDEO_STANDIN="$<TARGET_FILE:video_player_standin>")

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "pal/HMonotonicClock.h"
+#include "src/kernel/HResManager.h"
+#include "src/kernel/HUiObjectIds.h"
 #include "zivudid/application/periapp/BatMonitor/HKT30MonitorCtr.h"
 #include "zivudid/application/periapp/BatMonitor/HPowerBoardWire.h"
 #include "zivudid/application/periapp/driver/HBoardDevices.h"
@@ -192,10 +194,50 @@ constexpr int32_t kAnswerWaitMs = 10000;
 constexpr int32_t kEraseTries = 3;
 }  // namespace
 
+// Answers the power switch's query: not yet while the update runs; once it
+// has ended the listener stops listening.
+class HArmBoardUpdate::PowerListener : public HObject {
+ public:
+  explicit PowerListener(const bool& finished) : HObject(nullptr, AutoId{}), m_finished(finished) {
+    SubscribeMail(POWER_MAIL_OFF, ANY_SENDER);
+  }
+  ~PowerListener() override { Stop(); }
+  void OnMail(HMessage& record) override {
+    if (record.mailId != POWER_MAIL_OFF) return;
+    if (!m_finished) {
+      record.result = 1;
+      return;
+    }
+    Stop();
+  }
+
+ private:
+  void Stop() {
+    if (m_listening) UnsubscribeMail(POWER_MAIL_OFF, ANY_SENDER);
+    m_listening = false;
+  }
+  const bool& m_finished;
+  bool m_listening = true;
+};
+
+HArmBoardUpdate::HArmBoardUpdate(HArmLoaderLink& link)
+    : m_link(link), m_listener(std::make_unique<PowerListener>(m_finished)) {}
+
+HArmBoardUpdate::~HArmBoardUpdate() = default;
+
+void HArmBoardUpdate::Step() {
+  HObject sender;
+  sender.SendMail(PROGRESS_BAR_MANAGER_ID, PROGRESS_MAIL_STEP, 1, 0);
+}
+
 bool HArmBoardUpdate::Fail(const char* text) {
   m_failure = text;
   PowerTrace("%s", text);
   m_link.Leave();
+  if (m_loaded) {
+    HObject sender;
+    sender.SendMail(PROGRESS_BAR_MANAGER_ID, RES_MAIL_RELEASE, 0, 0);
+  }
   m_finished = true;
   return false;
 }
@@ -207,6 +249,7 @@ bool HArmBoardUpdate::SendAndAck(const std::vector<uint8_t>& frame) {
 
 bool HArmBoardUpdate::UpdateFromText(const std::string& text) {
   m_finished = false;
+  m_loaded = false;
   m_failure.clear();
   // The whole file is checked before the board leaves its normal work.
   HArmHexImage image;
@@ -217,25 +260,36 @@ bool HArmBoardUpdate::UpdateFromText(const std::string& text) {
     m_finished = true;
     return false;
   }
+  HObject sender;
+  sender.SendMail(PROGRESS_BAR_MANAGER_ID, RES_MAIL_APPLY, 0, image.colons + 1);
+  m_loaded = true;
   if (!m_link.Enter()) {
     m_failure = "HArmBoardUpdate::IoCtlArmStartUpdate failed";
     PowerTrace("%s", m_failure.c_str());
+    sender.SendMail(PROGRESS_BAR_MANAGER_ID, RES_MAIL_RELEASE, 0, 0);
     m_finished = true;
     return false;
   }
   std::string identity;
   if (!m_link.Send({0x08}) || !m_link.WaitIdentity(identity, kIdentityWaitMs) || identity != kArmLoaderIdentity)
     return Fail("HArmBoardUpdate::shake hand failed");
+  Step();
   const std::vector<uint8_t> erase = ArmLoaderFrame('E', 0, &image.pages, 1);
   bool erased = false;
   for (int32_t attempt = 0; attempt < kEraseTries && !erased; ++attempt) erased = SendAndAck(erase);
-  if (!erased) return Fail("HArmBoardUpdate::ArmErase failed");
+  if (!erased) {
+    PowerTrace("ARM\xc9\xfd\xbc\xb6\xb2\xc1\xb3\xfd\xca\xa7\xb0\xdc");
+    return Fail("HArmBoardUpdate::ArmErase failed");
+  }
+  Step();
   for (const HArmHexRecord& r : image.records) {
     const char command = r.type == ARM_HEX_VERIFY ? 'V' : 'W';
     if (!SendAndAck(ArmLoaderFrame(command, r.address, r.data.data(), r.data.size())))
       return Fail("HArmBoardUpdate::ArmWrite failed");
+    Step();
   }
   if (!SendAndAck(ArmLoaderFrame('R', 1, nullptr, 0))) return Fail("HArmBoardUpdate::ArmRun failed");
+  sender.SendMail(PROGRESS_BAR_MANAGER_ID, RES_MAIL_RELEASE, 0, 0);
   m_finished = true;
   if (!m_link.Leave()) {
     m_failure = "HArmBoardUpdate::IoCtlArmStopUpdate failed";

@@ -6,8 +6,11 @@
 // loader's frames; and a simulated loader with a flash of its own.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "src/kernel/HObject.h"
 
 // Record kinds after the file's first line (which is never sent).
 constexpr uint8_t ARM_HEX_DATA = 0;
@@ -128,18 +131,24 @@ class HPowerChannelArmLink : public HArmLoaderLink {
 // One firmware update: the file read and checked whole, the handshake, the
 // erase (three tries), every record written or verified, the run; the
 // link's mode left in every case. Traces the failure's text; progress
-// mails go to the progress bar.
+// mails go to the progress bar (a step for the handshake, the erase and
+// each record). While an update runs the power switch is told to wait.
 class HArmBoardUpdate {
  public:
-  explicit HArmBoardUpdate(HArmLoaderLink& link) : m_link(link) {}
+  explicit HArmBoardUpdate(HArmLoaderLink& link);
+  ~HArmBoardUpdate();
   bool UpdateFromText(const std::string& text);
   const std::string& Failure() const { return m_failure; }
   bool Finished() const { return m_finished; }
 
  private:
+  class PowerListener;
   bool Fail(const char* text);
   bool SendAndAck(const std::vector<uint8_t>& frame);
+  void Step();
   HArmLoaderLink& m_link;
   std::string m_failure;
   bool m_finished = true;
+  bool m_loaded = false;
+  std::unique_ptr<PowerListener> m_listener;
 };

@@ -1,14 +1,5 @@
 #include "zivudid/application/periapp/BatMonitor/HSimPowerBoard.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <stdlib.h>
-#include <termios.h>
-#include <unistd.h>
-
-#include <cerrno>
-
-#include "pal/HTask.h"
 #include "zivudid/application/periapp/BatMonitor/HKT30MonitorCtr.h"
 #include "zivudid/application/periapp/BatMonitor/HPowerBoardWire.h"
 #include "zivudid/application/periapp/driver/HBoardDevices.h"
@@ -40,40 +31,6 @@ size_t RequestLength(uint8_t code) {
 
 }  // namespace
 
-class HSimPowerBoard::Thread : public HOperationSystem::HTask {
- public:
-  explicit Thread(HSimPowerBoard& board) : m_board(board) {}
-  ~Thread() override { Terminate(); }
-  int32_t Run() override {
-    uint8_t buffer[512];
-    while (!IsStopRequested()) {
-      pollfd fds[2] = {{m_board.m_master, POLLIN, 0}, {m_board.m_wake[0], POLLIN, 0}};
-      if (poll(fds, 2, -1) < 0) {
-        if (errno == EINTR) continue;
-        break;
-      }
-      if (fds[1].revents) break;
-      const ssize_t n = read(m_board.m_master, buffer, sizeof buffer);
-      if (n > 0) {
-        m_board.OnBytes(buffer, static_cast<size_t>(n));
-        continue;
-      }
-      if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
-      // No program at the other end yet (or any more): look again shortly.
-      pollfd wake = {m_board.m_wake[0], POLLIN, 0};
-      poll(&wake, 1, 50);
-    }
-    return 0;
-  }
-  void OnStopRequested() override {
-    uint8_t b = 1;
-    [[maybe_unused]] ssize_t w = write(m_board.m_wake[1], &b, 1);
-  }
-
- private:
-  HSimPowerBoard& m_board;
-};
-
 HSimPowerBoard& HSimPowerBoard::Instance() {
   static HSimPowerBoard board;
   return board;
@@ -81,40 +38,8 @@ HSimPowerBoard& HSimPowerBoard::Instance() {
 
 HSimPowerBoard::~HSimPowerBoard() { Stop(); }
 
-bool HSimPowerBoard::IsRunning() const { return m_thread != nullptr; }
-
-bool HSimPowerBoard::Start() {
-  if (m_thread) return true;
-  m_master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (m_master < 0 || grantpt(m_master) != 0 || unlockpt(m_master) != 0 || !ptsname(m_master) ||
-      pipe2(m_wake, O_CLOEXEC | O_NONBLOCK) != 0) {
-    Stop();
-    return false;
-  }
-  m_slavePath = ptsname(m_master);
-  termios t{};
-  if (tcgetattr(m_master, &t) == 0) {
-    cfmakeraw(&t);
-    tcsetattr(m_master, TCSANOW, &t);
-  }
-  fcntl(m_master, F_SETFL, fcntl(m_master, F_GETFL) | O_NONBLOCK);
-  m_thread = std::make_unique<Thread>(*this);
-  if (!m_thread->GetWaitable()) {
-    Stop();
-    return false;
-  }
-  m_thread->Resume();
-  return true;
-}
-
 void HSimPowerBoard::Stop() {
-  m_thread.reset();
-  for (int* fd : {&m_master, &m_wake[0], &m_wake[1]})
-    if (*fd >= 0) {
-      close(*fd);
-      *fd = -1;
-    }
-  m_slavePath.clear();
+  HSimSerialDevice::Stop();
   std::lock_guard<std::mutex> g(m_lock);
   m_partial.clear();
 }
@@ -132,24 +57,6 @@ HSimPowerBoard::Packs HSimPowerBoard::GetPacks() {
 void HSimPowerBoard::SetSilent(bool silent) {
   std::lock_guard<std::mutex> g(m_lock);
   m_silent = silent;
-}
-
-bool HSimPowerBoard::Send(const std::vector<uint8_t>& bytes) {
-  std::lock_guard<std::mutex> g(m_writeLock);
-  if (m_master < 0) return false;
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = write(m_master, bytes.data() + done, bytes.size() - done);
-    if (n > 0) {
-      done += static_cast<size_t>(n);
-    } else if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
-      pollfd out = {m_master, POLLOUT, 0};
-      if (poll(&out, 1, 1000) <= 0) return false;
-    } else {
-      return false;
-    }
-  }
-  return true;
 }
 
 bool HSimPowerBoard::ReportLevel(uint8_t level) {

@@ -13,17 +13,15 @@
 #include <vector>
 
 #include "zivudid/application/periapp/BatMonitor/HArmHexImage.h"
+#include "zivudid/application/periapp/serial/HSimSerialDevice.h"
 
-class HSimPowerBoard {
+class HSimPowerBoard : public HSimSerialDevice {
  public:
   static HSimPowerBoard& Instance();
-  ~HSimPowerBoard();
+  ~HSimPowerBoard() override;
 
-  // Opens the pseudo-terminal and starts the thread; true when it runs.
-  bool Start();
+  // Stops the thread and forgets a frame begun.
   void Stop();
-  bool IsRunning() const;
-  const std::string& SlavePath() const { return m_slavePath; }
 
   // The packs: levels in %, presence (bit 0 left, bit 1 right), exception
   // flags and cycle counts, as the battery-status answer tells them.
@@ -38,8 +36,7 @@ class HSimPowerBoard {
   // No answers at all, as a board whose controller hangs.
   void SetSilent(bool silent);
 
-  // Sends bytes as they are (reports, cut frames, noise).
-  bool Send(const std::vector<uint8_t>& bytes);
+  // Send (the base's) sends bytes as they are (reports, cut frames, noise).
   // The level report (181) with the shown level.
   bool ReportLevel(uint8_t level);
   // A pack report (178 left, 180 right): flags bit 0 pulled out, bit 1 put in.
@@ -60,17 +57,11 @@ class HSimPowerBoard {
   void ClearReceived();
 
  private:
-  class Thread;
   HSimPowerBoard() = default;
-  void OnBytes(const uint8_t* bytes, size_t count);
+  void OnBytes(const uint8_t* bytes, size_t count) override;
   void Answer(const std::vector<uint8_t>& request);
 
-  int m_master = -1;
-  int m_wake[2] = {-1, -1};
-  std::string m_slavePath;
-  std::unique_ptr<Thread> m_thread;
   std::mutex m_lock;
-  std::mutex m_writeLock;
   Packs m_packs;
   bool m_silent = false;
   std::vector<uint8_t> m_partial;

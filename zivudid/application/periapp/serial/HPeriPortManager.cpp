@@ -8,7 +8,7 @@
 namespace {
 
 const HPortBinding kBindings[] = {
-    {9, 0x4, 31070, 31071, 31072, false},
+    {PORT_SLOT_RECORDER, 0x4, RECORDER_MAIL_DATA, 31071, 31072, false},
     {PORT_SLOT_CP210X, 0x10, 31076, 31077, 31078, false},
     {PORT_SLOT_ECG, 0x20, 31079, 31080, 31081, false},
     {PORT_SLOT_POWER_MANAGER, 0x800, 31082, 31083, 31084, false},
@@ -56,8 +56,10 @@ bool HPeriPortManager::CreateChannel(int32_t slot, int32_t comNumber, const std:
   if (slot < 0 || slot >= kSlots) return false;
   HPortSlot& s = m_slots[static_cast<size_t>(slot)];
   // Only the roles that talk through a tty of their own get a channel here
-  // (the power board's is a tty of its own on this host).
-  const bool tty = (slot >= PORT_SLOT_4D_BOARD && slot <= PORT_SLOT_USER) || slot == PORT_SLOT_POWER_BOARD;
+  // (the power board's and the video recorder's are ttys of their own on
+  // this host).
+  const bool tty = (slot >= PORT_SLOT_4D_BOARD && slot <= PORT_SLOT_USER) || slot == PORT_SLOT_POWER_BOARD ||
+                   slot == PORT_SLOT_RECORDER;
   if (!s.unassigned || !tty || comNumber <= 0) return false;
   auto port = std::make_unique<CComPort>(0, 0, comNumber, devicePath);
   // The reader thread only raises the slot's line; it reads nothing that

@@ -18,6 +18,8 @@
 // Slots of the roles.
 enum HPeriPortSlot : int32_t {
   PORT_SLOT_ECG = 8,
+  // The external video recorder's line (DVD/HDD recorder or VCR).
+  PORT_SLOT_RECORDER = 9,
   PORT_SLOT_TOUCH = 10,
   PORT_SLOT_4D_BOARD = 11,
   PORT_SLOT_CP210X = 12,
@@ -25,6 +27,9 @@ enum HPeriPortSlot : int32_t {
   PORT_SLOT_USER = 14,
   PORT_SLOT_POWER_BOARD = 15,
 };
+
+// The data mail of the recorder's line (the binding of slot 9).
+constexpr int32_t RECORDER_MAIL_DATA = 31070;
 
 struct HPortSlot {
   int32_t index = 0;

@@ -16,6 +16,8 @@
 #include "support/TempRoot.h"
 #include "src/kernel/HInterrupt.h"
 #include "src/kernel/HObject.h"
+#include "src/kernel/HResManager.h"
+#include "src/kernel/HUiObjectIds.h"
 #include "zivudid/application/periapp/BatMonitor/HArmHexImage.h"
 #include "zivudid/application/periapp/BatMonitor/HKT30MonitorCtr.h"
 #include "zivudid/application/periapp/BatMonitor/HSimPowerBoard.h"
@@ -179,6 +181,53 @@ TEST(ArmUpdate, TheLoadersRefusalsAndSilenceEndTheUpdateAndLeaveTheMode) {
     EXPECT_TRUE(update.Finished());
     EXPECT_EQ(loader.Running(), c.failure == nullptr);
   }
+}
+
+// The progress bar's manager (21): the steps it was given.
+struct ProgressBar : HObject {
+  ProgressBar() : HObject(nullptr, PROGRESS_BAR_MANAGER_ID) {}
+  void OnMail(HMessage& m) override {
+    if (m.mailId == RES_MAIL_APPLY) applied.push_back(m.data);
+    if (m.mailId == PROGRESS_MAIL_STEP) ++steps;
+    if (m.mailId == RES_MAIL_RELEASE) ++released;
+  }
+  std::vector<intptr_t> applied;
+  int32_t steps = 0, released = 0;
+};
+
+// A loader link that asks the power switch's question while frames go out.
+struct AskingLink : HSimArmLoaderLink {
+  using HSimArmLoaderLink::HSimArmLoaderLink;
+  bool Send(const std::vector<uint8_t>& bytes) override {
+    answers.push_back(asker.PublishMail(POWER_MAIL_OFF, 0, 0));
+    return HSimArmLoaderLink::Send(bytes);
+  }
+  HObject asker;
+  std::vector<intptr_t> answers;
+};
+
+TEST(ArmUpdate, ProgressFollowsTheRecordsAndThePowerSwitchWaitsForTheEnd) {
+  ResetObjectIds();
+  ProgressBar bar;
+  const std::string hex = HexOf(Firmware(100));
+  HSimArmLoader loader;
+  AskingLink link(loader);
+  {
+    HArmBoardUpdate update(link);
+    ASSERT_TRUE(update.UpdateFromText(hex)) << update.Failure();
+    // Every ':' of the file and one more; handshake, erase and 7 records.
+    EXPECT_EQ(bar.applied, std::vector<intptr_t>{static_cast<intptr_t>(std::count(hex.begin(), hex.end(), ':')) + 1});
+    EXPECT_EQ(bar.steps, 2 + 7);
+    EXPECT_EQ(bar.released, 1);
+    EXPECT_EQ(link.answers, std::vector<intptr_t>(link.answers.size(), 1)) << "not yet, while it runs";
+    EXPECT_EQ(link.asker.PublishMail(POWER_MAIL_OFF, 0, 0), 0) << "after it";
+  }
+  // A file refused before the board hears of it takes nothing from the bar.
+  HArmBoardUpdate refused(link);
+  EXPECT_FALSE(refused.UpdateFromText(""));
+  EXPECT_EQ(bar.applied.size(), 1u);
+  EXPECT_EQ(bar.released, 1);
+  ResetObjectIds();
 }
 
 // Over the power channel: the multi-function board switches the controller
