@@ -41,6 +41,15 @@ class PersistShapes : public CaliperScreen {
     HFile f;
     return f.Open(path, HFile::MODE_READ) && set.Read(f) && f.Close();
   }
+  // The file's bytes as xxd prints them, on one line; empty when xxd fails.
+  std::string Hex(const char* path) {
+    const ProgramResult xxd = RunProgram({"xxd", "-p", root.Host(path)});
+    EXPECT_EQ(xxd.status, 0) << xxd.out;
+    std::string hex;
+    for (char c : xxd.out)
+      if (c != '\n') hex += c;
+    return xxd.status == 0 ? hex : std::string();
+  }
 };
 
 TEST_F(PersistShapes, APointIsTwoSigned16BitLittleEndianNumbers) {
@@ -51,11 +60,7 @@ TEST_F(PersistShapes, APointIsTwoSigned16BitLittleEndianNumbers) {
   HDataSet set(TAG_KIND_INT);
   ASSERT_TRUE(HPersistLine(HPoint(-3, 300), HPoint(32767, -32768)).WriteTo(&set, 10));
   Save(set, "D:\\line.bin");
-  const ProgramResult xxd = RunProgram({"xxd", "-p", root.Host("D:\\line.bin")});
-  ASSERT_EQ(xxd.status, 0) << xxd.out;
-  std::string hex;
-  for (char c : xxd.out)
-    if (c != '\n') hex += c;
+  const std::string hex = Hex("D:\\line.bin");
   // Group 10 of nested length, value 0 of 4 bytes, value 1 of 4 bytes.
   EXPECT_NE(hex.find("0000000000000004fdff2c01"), std::string::npos) << hex;
   EXPECT_NE(hex.find("0000000100000004ff7f0080"), std::string::npos) << hex;
@@ -269,11 +274,7 @@ TEST_F(PersistShapes, ASplineKeepsItsControlPointsAndRefusesADamagedRecord) {
   HDataSet set(TAG_KIND_INT);
   ASSERT_TRUE(WriteRulers({spline.get()}, &set));
   Save(set, "D:\\spline.bin");
-  const ProgramResult xxd = RunProgram({"xxd", "-p", root.Host("D:\\spline.bin")});
-  ASSERT_EQ(xxd.status, 0) << xxd.out;
-  std::string hex;
-  for (char c : xxd.out)
-    if (c != '\n') hex += c;
+  const std::string hex = Hex("D:\\spline.bin");
   // Value 0: the count, 4; value 1: (30, 90) as two floats.
   EXPECT_NE(hex.find("000000000000000404000000"), std::string::npos) << hex;
   EXPECT_NE(hex.find("00000001000000080000f0410000b442"), std::string::npos) << hex;
