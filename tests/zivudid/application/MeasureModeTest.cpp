@@ -2494,6 +2494,31 @@ TEST_F(MeasureModeWithProbe, OnAFrozenMStripTheSlopeAndTheHeartRateReadItsScales
   ExpectStoredValues("m-strip-copy.db", {{kMHeartRateItem, bpm}, {kMVelocityItem, last["Vel"].value}}, 2);
 }
 
+constexpr int32_t kCcaOperation = 108308, kCcaPsItem = 105093, kCcaThetaItem = 105126;
+
+// The vessels' CCA by hand on the frozen spectrum: its trace keeps the
+// Doppler angle the spectrum was taken at beside its velocities; the mean
+// envelope's rows, which no trace measures, are not offered.
+TEST_F(MeasureZivudid, TheVesselsHandTraceKeepsTheDopplerAngle) {
+  ASSERT_TRUE(ScanPw());
+  ASSERT_TRUE(MeasureOb(kVascularPackage));
+  auto* layer = dynamic_cast<HMeasLayer*>(FindObjectById(MEAS_LAYER_ID));
+  ASSERT_NE(layer, nullptr);
+  ASSERT_TRUE(Choose(*layer, kCcaOperation, 32)) << ::testing::PrintToString(MenuRows());
+  HRuler* ruler = layer->GetCaliper();
+  ASSERT_STREQ(ruler->GetClassName(), "HRulerPWTrace");
+  const int32_t angle = HSpectrumRulerView().GetZivudidAngle();
+  ResultWatcher watcher;
+  Numpy numpy;
+  ASSERT_TRUE(TraceACycle(*layer, *ruler, numpy));
+  ExpectWindowRows({"CCA PS=" + numpy.text[0] + " cm/s"});
+  for (const auto& row : watcher.rows) EXPECT_EQ(row.label.find("TAMEAN"), std::string::npos) << row.label;
+  float ps = 0;
+  for (const auto& row : watcher.rows)
+    if (row.label == "CCA PS") ps = row.value;
+  ExpectStoredValues("cca-copy.db", {{kCcaPsItem, ps}, {kCcaThetaItem, static_cast<float>(angle)}}, 2);
+}
+
 constexpr int32_t kSplineTraceOperation = 115815, kSplineTracePsItem = 115806, kSplineTraceEdItem = 115807;
 
 // The vessels' package on the frozen spectrum (Ctrl+M): its Spline Trace
