@@ -12,6 +12,8 @@ class FuzzCaliperView : public HRulerView {
  public:
   HRect GetImageRegion() override { return HRect(0, 0, 200, 150); }
   float GetMmPerPixel() override { return 0.1f; }
+  // A time axis, so that the rulers of time-line images are made too.
+  float GetMsPerPixel() override { return 4.0f; }
 };
 
 struct FuzzCaliperScreen {

@@ -1053,6 +1053,15 @@ void MeasGraphics() {
   HDataSet heart(TAG_KIND_INT);
   HMeasGraphicsFile::Write({ventricle.get(), pisa.get(), imt.get()}, {}, &heart);
   Put("meas_graphics", "heart_rulers", DataSetBytes(heart));
+  // A spline through an envelope's points, and the M strip's vertical
+  // distance and slope.
+  auto spline = measured(33, {HPoint(20, 80), HPoint(35, 50), HPoint(55, 70), HPoint(80, 85)});
+  spline->SetPoint(80, 85);
+  auto distance = measured(8, {HPoint(60, 30), HPoint(60, 90)});
+  auto mSlope = measured(10, {HPoint(40, 20), HPoint(52, 116)});
+  HDataSet timeLine(TAG_KIND_INT);
+  HMeasGraphicsFile::Write({spline.get(), distance.get(), mSlope.get()}, {}, &timeLine);
+  Put("meas_graphics", "spline_and_m_rulers", DataSetBytes(timeLine));
 }
 
 // Body-mark export files: the common store's block as an export holds it

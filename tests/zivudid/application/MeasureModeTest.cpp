@@ -28,6 +28,7 @@
 #include "support/RunProgram.h"
 #include "src/kernel/HInputMails.h"
 #include "zivudid/application/Gui/HMeasRulerView.h"
+#include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 #include "zivudid/component/measure/HMeasLayer.h"
 #include "zivudid/component/measure/calipers/HCrossDrawer.h"
 #include "zivudid/component/measure/calipers/HDrawerDepth.h"
@@ -35,6 +36,7 @@
 #include "zivudid/component/measure/calipers/HEllipseDrawer.h"
 #include "zivudid/component/measure/calipers/HMeasInputDialogs.h"
 #include "zivudid/component/measure/calipers/HPWAutoTrace.h"
+#include "zivudid/component/measure/calipers/HSplinePWDrawer.h"
 #include "zivudid/component/measure/calipers/HRulerDialog.h"
 #include "zivudid/component/measure/calipers/HTwoAnchorDrawer.h"
 #include "zivudid/component/measure/calipers/HRulerIMT.h"
@@ -2411,6 +2413,172 @@ TEST_F(MeasureZivudid, TheDogsUmbilicalArteryGivesItsResistanceAndPulsatility) {
   ExpectStoredValues("dog-umbilical-copy.db",
                      {{kDogUmbilicalRi, static_cast<float>(numpy.ri)}, {kDogUmbilicalPi, static_cast<float>(numpy.pi)}},
                      4);
+}
+
+constexpr int32_t kMVelocityOperation = 100409, kMVelocityItem = 100163, kMTimeOperation = 100406;
+constexpr int32_t kMHeartRateOperation = 100412, kMHeartRateItem = 100119;
+
+// Frozen M/B (F2, Ctrl+F), Ctrl+C: the General M menu measures on the M
+// strip with its own scales: depth by the rows the depth axis counts, time
+// by the sweep's columns. Distance is vertical; Velocity's slope is the depth moved over the time
+// between its two points, Heart Rate one cycle over the time between its
+// two instants; both are shown and kept.
+TEST_F(MeasureModeWithProbe, OnAFrozenMStripTheSlopeAndTheHeartRateReadItsScales) {
+  Key(SDLK_F2);
+  ASSERT_TRUE(Eventually([] { return Mode() == 0x2001; })) << "M/B";
+  ASSERT_TRUE(Eventually([] { return HBaseImgParam::GetMCount() > 0; }));
+  HMeasLayer* layer = StartCalipers();
+  ASSERT_NE(layer, nullptr);
+  HMStripRulerView m;
+  const HRect strip = m.GetImageRegion();
+  const HImgRect shown = HBaseImgParam::GetMRect(HBaseImgParam::GetMSn(0));
+  ASSERT_EQ(strip, HRect(shown.left, shown.top, shown.right, shown.bottom)) << "the strip the M image shows";
+  const float mm = m.GetMmPerPixel(), ms = m.GetMsPerPixel();
+  ASSERT_GT(mm, 0.0f);
+  ASSERT_GT(ms, 0.0f);
+  // The menu's first item, its distance, is vertical.
+  HRuler* distance = layer->GetCaliper();
+  ASSERT_STREQ(distance->GetClassName(), "HRulerDistance");
+  ASSERT_EQ(distance->GetRegion(), strip);
+  ResultWatcher depth;
+  const HPoint d1(strip.left + 30, strip.top + 20);
+  CursorTo(*distance, d1);
+  ASSERT_EQ(distance->GetCursor(), d1);
+  Set();
+  Trackball(3, 10, 5);
+  EXPECT_EQ(distance->GetCursor().x, d1.x) << "held in the start's column";
+  const int32_t rows = distance->GetCursor().y - d1.y;
+  Set();
+  ASSERT_TRUE(Eventually([&] { return layer->GetFinishedRulers().size() == 1; }));
+  float dist = 0;
+  for (const auto& row : depth.rows)
+    if (row.label == "Dist") dist = row.value;
+  EXPECT_NEAR(dist, rows * mm / 10.0f, 1e-5) << "cm, " << rows << " rows";
+  ASSERT_TRUE(Choose(*layer, kMVelocityOperation, 10)) << ::testing::PrintToString(MenuRows());
+  HRuler* slope = layer->GetCaliper();
+  ASSERT_STREQ(slope->GetClassName(), "HRulerSlope");
+  ASSERT_EQ(slope->GetRegion(), strip);
+  ResultWatcher watcher;
+  const HPoint p1(strip.left + strip.Width() / 4, strip.top + strip.Height() / 4);
+  const HPoint p2(p1.x + 40, p1.y + 60);
+  CursorTo(*slope, p1);
+  ASSERT_EQ(slope->GetCursor(), p1);
+  Set();
+  CursorTo(*slope, p2);
+  ASSERT_EQ(slope->GetCursor(), p2);
+  Set();
+  ASSERT_TRUE(Eventually([&] { return layer->GetFinishedRulers().size() == 2; }));
+  // Millimetres over milliseconds are metres a second, the item's cm/s a
+  // hundred times as many.
+  const double vel = 60.0 * mm / (40.0 * ms) * 100.0;
+  std::map<std::string, ResultWatcher::Row> last;
+  for (const auto& row : watcher.rows) last[row.label] = row;
+  ASSERT_EQ(last.count("Vel"), 1u) << watcher.rows.size();
+  EXPECT_NEAR(last["Vel"].value, vel, 1e-4 * vel);
+  EXPECT_NEAR(last["Time"].value, 40.0 * ms, 1e-3);
+  EXPECT_NEAR(last["Dist"].value, 60.0 * mm / 10.0, 1e-5) << "cm";
+
+  ASSERT_TRUE(Choose(*layer, kMHeartRateOperation, 11));
+  HRuler* rate = layer->GetCaliper();
+  ASSERT_STREQ(rate->GetClassName(), "HRulerTime");
+  const HPoint t1(strip.left + 20, strip.top + strip.Height() / 2), t2(t1.x + 100, t1.y);
+  CursorTo(*rate, t1);
+  Set();
+  CursorTo(*rate, t2);
+  ASSERT_EQ(rate->GetCursor().x, t2.x);
+  Set();
+  ASSERT_TRUE(Eventually([&] { return layer->GetFinishedRulers().size() == 3; }));
+  const int32_t bpm = static_cast<int32_t>(60000.0f / (100.0f * ms));
+  for (const auto& row : watcher.rows) last[row.label] = row;
+  EXPECT_EQ(last["HR"].value, static_cast<float>(bpm));
+  ExpectStoredValues("m-strip-copy.db", {{kMHeartRateItem, bpm}, {kMVelocityItem, last["Vel"].value}}, 2);
+}
+
+constexpr int32_t kCcaOperation = 108308, kCcaPsItem = 105093, kCcaThetaItem = 105126;
+
+// The vessels' CCA by hand on the frozen spectrum: its trace keeps the
+// Doppler angle the spectrum was taken at beside its velocities; the mean
+// envelope's rows, which no trace measures, are not offered.
+TEST_F(MeasureZivudid, TheVesselsHandTraceKeepsTheDopplerAngle) {
+  ASSERT_TRUE(ScanPw());
+  ASSERT_TRUE(MeasureOb(kVascularPackage));
+  auto* layer = dynamic_cast<HMeasLayer*>(FindObjectById(MEAS_LAYER_ID));
+  ASSERT_NE(layer, nullptr);
+  ASSERT_TRUE(Choose(*layer, kCcaOperation, 32)) << ::testing::PrintToString(MenuRows());
+  HRuler* ruler = layer->GetCaliper();
+  ASSERT_STREQ(ruler->GetClassName(), "HRulerPWTrace");
+  const int32_t angle = HSpectrumRulerView().GetZivudidAngle();
+  ResultWatcher watcher;
+  Numpy numpy;
+  ASSERT_TRUE(TraceACycle(*layer, *ruler, numpy));
+  ExpectWindowRows({"CCA PS=" + numpy.text[0] + " cm/s"});
+  for (const auto& row : watcher.rows) EXPECT_EQ(row.label.find("TAMEAN"), std::string::npos) << row.label;
+  float ps = 0;
+  for (const auto& row : watcher.rows)
+    if (row.label == "CCA PS") ps = row.value;
+  ExpectStoredValues("cca-copy.db", {{kCcaPsItem, ps}, {kCcaThetaItem, static_cast<float>(angle)}}, 2);
+}
+
+constexpr int32_t kSplineTraceOperation = 115815, kSplineTracePsItem = 115806, kSplineTraceEdItem = 115807;
+
+// The vessels' package on the frozen spectrum (Ctrl+M): its Spline Trace
+// sets the envelope's points left to right, the curve runs through them, a
+// second [Set] on the last ends it; the values are numpy's on the pixels of
+// the curve, shown and kept in the exam.
+TEST_F(MeasureZivudid, TheVesselsSplineTraceMeasuresTheCurveThroughItsPoints) {
+  ASSERT_TRUE(ScanPw());
+  ASSERT_TRUE(MeasureOb(kVascularPackage));
+  auto* layer = dynamic_cast<HMeasLayer*>(FindObjectById(MEAS_LAYER_ID));
+  ASSERT_NE(layer, nullptr);
+  ASSERT_TRUE(Choose(*layer, kSplineTraceOperation, 33)) << ::testing::PrintToString(MenuRows());
+  HRuler* ruler = layer->GetCaliper();
+  ASSERT_STREQ(ruler->GetClassName(), "HRulerSplinePW");
+  EXPECT_EQ(ruler->GetHelpText(), "[TB] First control point");
+  HSpectrumRulerView spectrum;
+  const HRect strip = spectrum.GetImageRegion();
+  ASSERT_EQ(ruler->GetRegion(), strip);
+  ASSERT_GE(strip.Width(), 200);
+  const int32_t zero = std::clamp(spectrum.GetBaselineRow(), strip.top + 2, strip.bottom - 3);
+  const int32_t sign = spectrum.IsDisplayInverted() ? 1 : -1;
+  const int32_t room = sign < 0 ? zero - strip.top - 2 : strip.bottom - 3 - zero;
+  ASSERT_GE(room, 40) << "room for flow towards the probe";
+  const size_t finished = layer->GetFinishedRulers().size();
+  ResultWatcher watcher;
+  const int32_t x0 = strip.left + 20;
+  const HPoint points[] = {HPoint(x0, zero), HPoint(x0 + 8, zero + sign * room * 6 / 10),
+                           HPoint(x0 + 30, zero + sign * room * 3 / 10), HPoint(x0 + 50, zero + sign * room * 35 / 100),
+                           HPoint(x0 + 80, zero + sign * room * 15 / 100)};
+  for (HPoint p : points) {
+    CursorTo(*ruler, p);
+    ASSERT_EQ(ruler->GetCursor(), p);
+    Set();
+  }
+  EXPECT_EQ(ruler->GetHelpText(), "[TB] Next control point");
+  Set();
+  ASSERT_TRUE(Eventually([&] { return layer->GetFinishedRulers().size() == finished + 1; }));
+
+  const auto* drawer = static_cast<const HSplinePWDrawer*>(ruler->GetDrawer());
+  EXPECT_EQ(drawer->GetControlCount(), 5);
+  const int32_t n = drawer->GetTracePointCount();
+  std::vector<int16_t> xs(static_cast<size_t>(n)), ys(static_cast<size_t>(n));
+  drawer->GetTracePoints(xs.data(), ys.data());
+  ASSERT_GT(n, 80);
+  EXPECT_EQ(HPoint(xs.front(), ys.front()), points[0]);
+  EXPECT_EQ(HPoint(xs.back(), ys.back()), points[4]);
+  Numpy numpy;
+  ASSERT_TRUE(NumpyOf(xs, ys, spectrum, numpy));
+  // The rows carry the items' group before their names.
+  ResultWatcher named;
+  for (ResultWatcher::Row row : watcher.rows) {
+    const std::string group = "Spline Trace ";
+    if (row.label.rfind(group, 0) == 0) row.label = row.label.substr(group.size());
+    named.rows.push_back(row);
+  }
+  std::map<std::string, ResultWatcher::Row> last;
+  ASSERT_NO_FATAL_FAILURE(ExpectTraceValues(named, numpy, last)) << ::testing::PrintToString(WindowRows());
+  ExpectWindowRows({"Spline Trace PS=" + numpy.text[0] + " cm/s", "Spline Trace TAMAX=" + numpy.text[2] + " cm/s"});
+  ExpectStoredValues("zivudid-spline-copy.db",
+                     {{kSplineTracePsItem, last["PS"].value}, {kSplineTraceEdItem, last["ED"].value}}, 2);
 }
 
 }  // namespace

@@ -95,6 +95,7 @@ void HAppLayer::CreateLayers() {
   });
   m_measLayer->SetRulerView(new HBImageRulerView);
   m_measLayer->SetSpectrumRulerView(new HSpectrumRulerView);
+  m_measLayer->SetMRulerView(new HMStripRulerView);
   new HMeasLiveWatcher(m_measLayer);
   m_layers[2] = m_measLayer;
   new HImg2MeasLayerMsgProcessor(m_measLayer, IMG_TO_MEAS_PROCESSOR_ID, m_measLayer);

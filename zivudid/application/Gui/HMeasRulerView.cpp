@@ -118,6 +118,54 @@ bool HSpectrumRulerView::ReadEnvelopeLevels(int32_t x, int32_t count, int16_t* l
   return true;
 }
 
+namespace {
+
+// The M strip on the screen and the proxy of its image.
+struct MStrip {
+  HStripRect strip;
+  const HMImgQueryProxy* proxy = nullptr;
+  bool valid = false;
+};
+
+MStrip FindMStrip() {
+  MStrip m;
+  for (int32_t id : {VIEW_ID_MB_M, VIEW_ID_SINGLE_M}) {
+    auto* view = dynamic_cast<HMImageView*>(FindObjectById(id));
+    const HViewImgQuery* face = view ? view->GetProxy() : nullptr;
+    if (!face || !view->GetMProxy()) continue;
+    m.strip = {face->GetRectX(), face->GetRectY(), face->GetRectWidth(), face->GetRectHeight()};
+    m.proxy = view->GetMProxy();
+    m.valid = m.strip.width > 0 && m.strip.height > 1;
+    return m;
+  }
+  return m;
+}
+
+}  // namespace
+
+HRect HMStripRulerView::GetImageRegion() {
+  const MStrip m = FindMStrip();
+  if (!m.valid) return HRect();
+  return HRect(m.strip.x, m.strip.y, m.strip.x + m.strip.width, m.strip.y + m.strip.height);
+}
+
+// As the depth axis beside the strip counts it.
+float HMStripRulerView::GetMmPerPixel() {
+  const MStrip m = FindMStrip();
+  if (!m.valid) return 0.0f;
+  const float perCm = MDepthPixelsPerCm(10.0f * m.proxy->GetDepthValue(), m.proxy->GetZoomFactor(), m.strip.height,
+                                        m.proxy->GetDisplayScale());
+  return Usable(perCm) ? 10.0f / perCm : 0.0f;
+}
+
+float HMStripRulerView::GetMsPerPixel() {
+  const MStrip m = FindMStrip();
+  const float ms = m.valid ? m.proxy->GetSweepTime() : 0.0f;
+  return Usable(ms) ? ms : 0.0f;
+}
+
+bool HMStripRulerView::IsImageFrozen() { return HFeParamFacade::IsFrozen(); }
+
 HRect HBImageRulerView::GetImageRegion() {
   HBImageView* view = BView();
   HImageArea* area = view ? view->GetImageArea() : nullptr;

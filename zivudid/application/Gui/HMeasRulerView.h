@@ -30,6 +30,16 @@ class HSpectrumRulerView : public HRulerView {
   bool ReadEnvelopeLevels(int32_t x, int32_t count, int16_t* levels) override;
 };
 
+// The rulers' view of the M strip of an M display: its rectangle, the
+// millimetres of depth a row spans and the milliseconds a column does.
+class HMStripRulerView : public HRulerView {
+ public:
+  HRect GetImageRegion() override;
+  float GetMmPerPixel() override;
+  float GetMsPerPixel() override;
+  bool IsImageFrozen() override;
+};
+
 // The calipers belong to the frozen image they measure: when the image runs
 // again they leave the screen.
 class HMeasLiveWatcher : public HObject {

@@ -49,8 +49,10 @@ class HMeasLayer::Keeper : public HRulerView {
  private:
   HRulerView* View() const {
     HMeasImgInterface* image = GetMeasImgInterfaceHolder().Get();
-    const bool spectrum = image && (image->GetAreaKindMask() & (1u << MEAS_MODE_ZIVUDID)) != 0;
-    return spectrum && m_layer.m_spectrumView ? m_layer.m_spectrumView.get() : m_layer.m_view.get();
+    const uint32_t kinds = image ? image->GetAreaKindMask() : 0;
+    if ((kinds & (1u << MEAS_MODE_ZIVUDID)) && m_layer.m_spectrumView) return m_layer.m_spectrumView.get();
+    if ((kinds & (1u << MEAS_MODE_M)) && m_layer.m_mView) return m_layer.m_mView.get();
+    return m_layer.m_view.get();
   }
   HMeasLayer& m_layer;
 };
@@ -65,6 +67,8 @@ HMeasLayer::~HMeasLayer() {
 void HMeasLayer::SetRulerView(HRulerView* view) { m_view.reset(view); }
 
 void HMeasLayer::SetSpectrumRulerView(HRulerView* view) { m_spectrumView.reset(view); }
+
+void HMeasLayer::SetMRulerView(HRulerView* view) { m_mView.reset(view); }
 
 HRuler* HMeasLayer::CreateRuler(HObject* parent, HRulerView* view, const HRulerRequest& request) {
   return CreateCaliperRuler(parent, view, request);

@@ -73,6 +73,8 @@ class HMeasLayer : public HLayer {
   // The view of the spectrum the calipers measure on while a spectral
   // display is on the screen; the layer owns it.
   void SetSpectrumRulerView(HRulerView* view);
+  // The view of the M strip, for the rulers of an M display.
+  void SetMRulerView(HRulerView* view);
   // A new ruler of the request's method on the view; null when the method
   // has none. The caller owns it.
   static HRuler* CreateRuler(HObject* parent, HRulerView* view, const HRulerRequest& request);
@@ -97,6 +99,7 @@ class HMeasLayer : public HLayer {
   class Keeper;
   std::unique_ptr<HRulerView> m_view;
   std::unique_ptr<HRulerView> m_spectrumView;
+  std::unique_ptr<HRulerView> m_mView;
   std::unique_ptr<Keeper> m_keeper;
   std::unique_ptr<HRuler> m_caliper;
   std::vector<std::unique_ptr<HRuler>> m_finished;

@@ -130,6 +130,35 @@ bool HPersistErose::ReadFrom(HElement* parent, int32_t tag) {
   return true;
 }
 
+bool HPersistSpline::WriteTo(HElement* parent, int32_t tag) const {
+  HGroupElement* group = AddShapeGroup(parent, tag);
+  if (!group) return false;
+  const std::array<uint8_t, 4> count = EncodeLE32(static_cast<uint32_t>(points.size()));
+  bool ok = AddIntTagValue(count.data(), 4, 0, group);
+  for (size_t i = 0; i < points.size(); ++i) {
+    const std::array<uint8_t, 4> x = EncodeFloat(points[i][0]), y = EncodeFloat(points[i][1]);
+    const uint8_t bytes[8] = {x[0], x[1], x[2], x[3], y[0], y[1], y[2], y[3]};
+    ok = AddIntTagValue(bytes, 8, static_cast<int32_t>(i) + 1, group) && ok;
+  }
+  return ok;
+}
+
+bool HPersistSpline::ReadFrom(HElement* parent, int32_t tag) {
+  HGroupElement* group = FindIntTagGroup(parent, tag);
+  if (!group) return true;
+  uint8_t b[8];
+  if (!ReadExact(group, 0, b, 4)) return false;
+  const auto count = static_cast<int32_t>(DecodeLE32(b));
+  if (count < 1 || count > kMaxPoints) return false;
+  std::vector<std::array<float, 2>> read(static_cast<size_t>(count));
+  for (int32_t i = 0; i < count; ++i) {
+    if (!ReadExact(group, i + 1, b, 8)) return false;
+    read[static_cast<size_t>(i)] = {DecodeFloat(b), DecodeFloat(b + 4)};
+  }
+  points = std::move(read);
+  return true;
+}
+
 bool HPersistSegment::WriteTo(HElement* parent, int32_t tag) const {
   HGroupElement* group = AddShapeGroup(parent, tag);
   if (!group) return false;

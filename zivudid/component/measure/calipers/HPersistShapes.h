@@ -101,5 +101,19 @@ class HPersistPISA : public HShapePersistObject {
   HPersistArc arc;
 };
 
+// A spline's control points: tag 0 their count (a signed 32-bit
+// little-endian number), tags 1 to count one point each, x then y as
+// little-endian 32-bit floats.
+class HPersistSpline : public HShapePersistObject {
+ public:
+  // More points than a spline takes: the record is damaged.
+  static constexpr int32_t kMaxPoints = 50;
+  bool WriteTo(HElement* parent, int32_t tag) const override;
+  // A count below 1 or above the most a spline takes, or a point of another
+  // length, refuses the record.
+  bool ReadFrom(HElement* parent, int32_t tag) override;
+  std::vector<std::array<float, 2>> points;
+};
+
 extern template class HPersistPoints<2>;
 extern template class HPersistPoints<4>;

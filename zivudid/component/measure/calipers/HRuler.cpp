@@ -1,6 +1,7 @@
 #include "zivudid/component/measure/calipers/HRuler.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
 
 #include "src/kernel/HInputMails.h"
@@ -364,6 +365,20 @@ HPoint HRulerLine::GetStartPoint() const {
 HPoint HRulerLine::GetEndPoint() const {
   auto* d = static_cast<HTwoAnchorDrawer*>(GetDrawer());
   return d ? d->Line().End() : HPoint(480, 300);
+}
+
+HRulerDistance::HRulerDistance(HObject* parent, HRulerView* view, const HRulerRequest& request)
+    : HSingleShapeDrawerRuler(parent, view, request) {
+  auto* drawer = new HDistanceDrawer(this, Marks());
+  drawer->SetDashPattern(8, 8, 1);
+  Install(drawer);
+}
+
+void HRulerDistance::FillResults(std::vector<HRulerValue>& set) {
+  const auto* d = static_cast<const HTwoAnchorDrawer*>(GetDrawer());
+  if (!d) return;
+  const float mm = static_cast<float>(std::abs(d->Line().Start().y - d->Line().End().y)) * GetMmPerPixel();
+  set.push_back({kDistanceMeaning, kMillimetreUnit, mm});
 }
 
 void HRulerLine::FillResults(std::vector<HRulerValue>& set) {

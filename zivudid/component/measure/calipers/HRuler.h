@@ -238,6 +238,15 @@ class HRulerLine : public HSingleShapeDrawerRuler {
   HPoint GetEndPoint() const;
 };
 
+// The vertical distance on an M strip: the depth between two points of one
+// column, in millimetres.
+class HRulerDistance : public HSingleShapeDrawerRuler {
+ public:
+  HRulerDistance(HObject* parent, HRulerView* view, const HRulerRequest& request);
+  const char* GetClassName() const override { return "HRulerDistance"; }
+  void FillResults(std::vector<HRulerValue>& set) override;
+};
+
 // The depth of the point under the cursor below the skin line, in
 // millimetres; no value while the point is off the scanned image.
 class HRulerDepth : public HSingleShapeDrawerRuler {

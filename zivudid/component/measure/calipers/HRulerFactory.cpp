@@ -25,6 +25,9 @@ enum RulerKind : int32_t {
   RULER_ACCELERATION,
   RULER_PW_TRACE,
   RULER_AUTO_PW_MARK,
+  RULER_SPLINE_PW,
+  RULER_SLOPE,
+  RULER_DISTANCE,
   RULER_MR_INTEGRAL,
   RULER_MV_DCT,
   RULER_MV_PHT,
@@ -71,6 +74,7 @@ constexpr RulerRow kRulers[] = {
     {18, RULER_VELO, "HRulerVelo"},                   // Vel
     {19, RULER_ACCELERATION, "HRulerAcceleration"},   // Accel
     {32, RULER_PW_TRACE, "HRulerPWTrace"},            // Manual
+    {33, RULER_SPLINE_PW, "HRulerSplinePW"},          // Spline
     {34, RULER_AUTO_PW_MARK, "HRulerAutoPWMark"},     // Auto
     {35, RULER_MR_INTEGRAL, "HRulerMRIntegral"},      // MR-dt#2
     {36, RULER_MV_DCT, "HRulerMVDct"},                // Slope(D)
@@ -78,6 +82,8 @@ constexpr RulerRow kRulers[] = {
     {9, RULER_TIME, "HRulerTime"},                    // Time
     {11, RULER_TIME, "HRulerTime"},                   // Heart Rate
     {87, RULER_TIME, "HRulerTime"},                   // Manual#01
+    {10, RULER_SLOPE, "HRulerSlope"},                 // Slope(M)
+    {8, RULER_DISTANCE, "HRulerDistance"},            // Dist(M)
     {24, RULER_RI, "HRulerRI"},                       // PS/ED
     {43, RULER_RI, "HRulerRI"},                       // 2 PT
     {25, RULER_HR, "HRulerHR"},                       // Input
@@ -135,6 +141,12 @@ HRuler* CreateCaliperRuler(HObject* parent, HRulerView* view, const HRulerReques
       return new (std::nothrow) HRulerPWTrace(parent, view, request);
     case RULER_AUTO_PW_MARK:
       return new (std::nothrow) HRulerAutoPWMark(parent, view, request);
+    case RULER_DISTANCE:
+      return new (std::nothrow) HRulerDistance(parent, view, request);
+    case RULER_SLOPE:
+      return view && view->GetMsPerPixel() > 0 ? new (std::nothrow) HRulerSlope(parent, view, request) : nullptr;
+    case RULER_SPLINE_PW:
+      return new (std::nothrow) HRulerSplinePW(parent, view, request);
     case RULER_MR_INTEGRAL:
       // Without both levels on the spectrum there is nothing to measure.
       return CanMeasureMRIntegral(view) ? new (std::nothrow) HRulerMRIntegral(parent, view, request) : nullptr;

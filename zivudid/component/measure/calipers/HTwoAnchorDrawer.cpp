@@ -121,7 +121,79 @@ class HBLineDrawerState1 : public HTwoAnchorDrawerState1 {
   int32_t m_switches = 0;
 };
 
+HDistanceDrawer& DistanceOf(HShapeDrawer& d) { return static_cast<HDistanceDrawer&>(d); }
+
+class HDistanceDrawerState0 : public HTwoAnchorDrawerState0 {
+ public:
+  void OnSet(HShapeDrawer& d, int32_t x, int32_t y) override {
+    DistanceOf(d).SetFixedColumn(x);
+    LineOf(d).SetStart(HPoint(x, y));
+    LineOf(d).SetEnd(HPoint(x, y));
+    d.DrawCursorMark(0, x, y, true);
+    d.GoToState(Next());
+  }
+};
+
+class HDistanceDrawerState1 : public HTwoAnchorDrawerState1 {
+ public:
+  // The end starts just below the start (above it at the strip's bottom),
+  // where the ruler's nudge would not put it.
+  void Enter(HShapeDrawer& d) override {
+    d.SetNudgeCursor(false);
+    const HPoint start = LineOf(d).Start();
+    const int32_t y = start.y + 5 < d.GetImageRegion().bottom ? start.y + 5 : start.y - 5;
+    d.MoveCursorTo(start.x, y);
+    d.SetLastPosition(start.x, y);
+    HTwoAnchorDrawerState1::Enter(d);
+  }
+  void AdjustPoint(HShapeDrawer& d, int32_t& x, int32_t&) override { x = LineOf(d).Start().x; }
+  void OnMove(HShapeDrawer& d, int32_t x, int32_t y) override {
+    const int32_t column = DistanceOf(d).FixedColumn();
+    if (x != LineOf(d).Start().x) d.MoveCursorTo(LineOf(d).Start().x, y);
+    LineOf(d).SetEnd(HPoint(column, y));
+    d.DrawShape(LineOf(d), 0, true);
+    d.NotifyShapeChanged();
+  }
+  void OnSet(HShapeDrawer& d, int32_t x, int32_t y) override {
+    LineOf(d).SetEnd(HPoint(DistanceOf(d).FixedColumn(), y));
+    d.DrawCursorMark(0, x, y, true);
+    d.GoToState(Next());
+  }
+  void OnChange(HShapeDrawer& d) override {
+    const HPoint start = LineOf(d).Start(), end = LineOf(d).End();
+    if (start == end) return;
+    LineOf(d).SetStart(end);
+    LineOf(d).SetEnd(start);
+    d.MoveCursorTo(start.x, start.y);
+    d.ClearCursorPattern(0);
+    d.DrawCursorMark(0, end.x, end.y, true);
+  }
+  void OnBack(HShapeDrawer& d, int32_t, int32_t) override {
+    for (int32_t i = 0; i < d.ShapePatternCount(); ++i) d.ClearShapePattern(i);
+    d.ClearCursorPattern(-1);
+    d.MoveCursorTo(LineOf(d).Start().x, LineOf(d).Start().y);
+    d.GoBackToState(Previous());
+  }
+};
+
 }  // namespace
+
+HDistanceDrawer::HDistanceDrawer(IShapeDrawerEventHandler* handler, HBitPtnGroup* marks)
+    : HTwoAnchorDrawer(handler, marks) {
+  Build();
+}
+
+void HDistanceDrawer::CreatePatterns() {
+  AllocShapePatterns(3);
+  AllocTextPatterns(1);
+  AllocCursorPatterns(2);
+}
+
+void HDistanceDrawer::CreateStates() {
+  AddState(new HDistanceDrawerState0);
+  AddState(new HDistanceDrawerState1);
+  AddState(new HTwoAnchorDrawerState2);
+}
 
 HBLineDrawer::HBLineDrawer(IShapeDrawerEventHandler* handler, HBitPtnGroup* marks) : HTwoAnchorDrawer(handler, marks) {
   Build();

@@ -54,3 +54,20 @@ class HBLineDrawer : public HTwoAnchorDrawer {
   void CreatePatterns() override;
   void CreateStates() override;
 };
+
+// The vertical caliper of an M strip: both points share the first one's
+// column, so it measures depth alone.
+class HDistanceDrawer : public HTwoAnchorDrawer {
+ public:
+  HDistanceDrawer(IShapeDrawerEventHandler* handler, HBitPtnGroup* marks);
+  int32_t GetCursorKind() const override { return 13; }
+  int32_t FixedColumn() const { return m_column; }
+  void SetFixedColumn(int32_t x) { m_column = x; }
+
+ protected:
+  void CreatePatterns() override;
+  void CreateStates() override;
+
+ private:
+  int32_t m_column = 0;
+};

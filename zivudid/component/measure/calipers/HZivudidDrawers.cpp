@@ -291,11 +291,10 @@ HPoint HDrawerPWTrace::FirstPointInColumn(int32_t x) const {
 // The trace's pixels in the order it was drawn, left to right: each line
 // from its start to its end (the rasteriser may run it backwards), a pixel
 // where two lines meet once.
-void HDrawerPWTrace::DrawTrace() {
+std::vector<HPoint> PolylinePixels(const HPoint* p, int32_t n) {
   std::vector<HPoint> pixels;
-  const HPoint* p = m_trace.Points();
-  if (m_trace.Count() == 1) pixels.push_back(p[0]);
-  for (int32_t i = 1; i < m_trace.Count(); ++i) {
+  if (n == 1) pixels.push_back(p[0]);
+  for (int32_t i = 1; i < n; ++i) {
     HLine segment(p[i - 1], p[i]);
     UVectorExport sink;
     segment.Export(&sink, 6);
@@ -303,8 +302,10 @@ void HDrawerPWTrace::DrawTrace() {
     for (HPoint q : sink.points)
       if (pixels.empty() || pixels.back() != q) pixels.push_back(q);
   }
-  PutPoints(0, 0, pixels);
+  return pixels;
 }
+
+void HDrawerPWTrace::DrawTrace() { PutPoints(0, 0, PolylinePixels(m_trace.Points(), m_trace.Count())); }
 
 void HDrawerPWTrace::AddTracePoint(HPoint p) {
   m_trace.AddPoint(nullptr, static_cast<int16_t>(p.x), static_cast<int16_t>(p.y), false);

@@ -3,6 +3,7 @@
 // envelope traced by hand from a start to an end position, and two measure
 // positions each marked by a guide over the spectrum's full height.
 #include <cstdint>
+#include <vector>
 
 #include "zivudid/component/measure/calipers/HTwoAnchorDrawer.h"
 #include "zivudid/framework/commontool/HErose.h"
@@ -29,6 +30,10 @@ class HDrawerVelo : public HShapeDrawer {
  private:
   HPoint m_measurePoint{-1, -1};
 };
+
+// The pixels of the polyline through n points in the order drawn: each line
+// from its start to its end, a pixel where two lines meet once.
+std::vector<HPoint> PolylinePixels(const HPoint* points, int32_t n);
 
 // The base of the drawers whose shape is a spectral curve.
 class HPWCurveDrawer : public HShapeDrawer {

@@ -115,6 +115,10 @@ void HRulerAcceleration::FillResults(std::vector<HRulerValue>& set) {
 
 // ------------------------------------------------------------------- traces
 
+// The Doppler angle the spectrum was taken at goes with every trace: the
+// vessels' items keep it beside the trace's own values.
+bool HRulerPWMark::AsksTraceValue(int32_t meaning) const { return meaning == kAngleMeaning || Asks(meaning); }
+
 void HRulerPWMark::FillResults(std::vector<HRulerValue>& set) {
   const auto* drawer = dynamic_cast<const HPWCurveDrawer*>(GetDrawer());
   if (!drawer) return;
@@ -126,7 +130,7 @@ void HRulerPWMark::FillResults(std::vector<HRulerValue>& set) {
   std::vector<int16_t> xs(static_cast<size_t>(n)), ys(static_cast<size_t>(n));
   drawer->GetTracePoints(xs.data(), ys.data());
   PrepareTraceValues(ys.data(), n);
-  FillPWTraceResults(xs.data(), ys.data(), n, Scales(), [this](int32_t m) { return Asks(m); }, set);
+  FillPWTraceResults(xs.data(), ys.data(), n, Scales(), [this](int32_t m) { return AsksTraceValue(m); }, set);
 }
 
 HRulerPWTrace::HRulerPWTrace(HObject* parent, HRulerView* view, const HRulerRequest& request)
@@ -134,6 +138,18 @@ HRulerPWTrace::HRulerPWTrace(HObject* parent, HRulerView* view, const HRulerRequ
   auto* drawer = new HDrawerPWTrace(this, Marks());
   drawer->SetDashPattern(8, 7, 1);
   Install(drawer);
+}
+
+HRulerSplinePW::HRulerSplinePW(HObject* parent, HRulerView* view, const HRulerRequest& request)
+    : HRulerPWMark(parent, view, request) {
+  auto* drawer = new HSplinePWDrawer(this, Marks(), HSplinePWDrawer::kMaxControlPoints);
+  drawer->SetDashPattern(8, 7, 1);
+  Install(drawer);
+}
+
+bool HRulerSplinePW::IsInProgress() const {
+  const auto* drawer = static_cast<const HSplinePWDrawer*>(GetDrawer());
+  return drawer && drawer->GetControlCount() > 1;
 }
 
 HRulerAutoPWMark::HRulerAutoPWMark(HObject* parent, HRulerView* view, const HRulerRequest& request)
@@ -160,7 +176,32 @@ void HRulerAutoPWMark::PrepareTraceValues(int16_t* ys, int32_t count) {
 void HRulerPWTrace::FillSinglePointResults(std::vector<HRulerValue>& set) {
   const auto* drawer = static_cast<const HDrawerPWTrace*>(GetDrawer());
   if (!drawer || drawer->Trace().Count() != 1) return;
-  FillPWSinglePointResults(drawer->Trace().Points()[0], Scales(), [this](int32_t m) { return Asks(m); }, set);
+  FillPWSinglePointResults(drawer->Trace().Points()[0], Scales(), [this](int32_t m) { return AsksTraceValue(m); },
+                           set);
+}
+
+// ------------------------------------------------------------- M slope
+
+HRulerSlope::HRulerSlope(HObject* parent, HRulerView* view, const HRulerRequest& request)
+    : HSingleShapeDrawerRuler(parent, view, request), m_msPerPixel(view ? view->GetMsPerPixel() : 0.0f) {
+  auto* drawer = new HDrawerAcceleration(this, Marks());
+  drawer->SetDashPattern(8, 7, 1);
+  Install(drawer);
+}
+
+// Millimetres per millisecond are metres per second.
+void HRulerSlope::FillResults(std::vector<HRulerValue>& set) {
+  const HShapeDrawer* drawer = GetDrawer();
+  const HPoint* p1 = drawer ? drawer->GetAnchor(0) : nullptr;
+  const HPoint* p2 = drawer ? drawer->GetAnchor(1) : nullptr;
+  if (!p1 || !p2 || *p1 == *p2) return;
+  const float dy = static_cast<float>(std::abs(p1->y - p2->y)) * GetMmPerPixel();
+  const float dt = static_cast<float>(std::abs(p1->x - p2->x)) * m_msPerPixel;
+  const float slope = dt < 0.001f ? kNoValue : dy / dt;
+  if (Asks(15)) set.push_back({15, 3002, dy});
+  if (Asks(19)) set.push_back({19, ZIVUDID_UNIT_MS, dt});
+  if (Asks(20)) set.push_back({20, 17000, slope});
+  if (Asks(71)) set.push_back({71, 5000, slope});
 }
 
 // -------------------------------------------------------- mitral rulers

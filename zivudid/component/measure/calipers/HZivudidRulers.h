@@ -7,6 +7,7 @@
 
 #include "zivudid/component/measure/calipers/HPWAutoTrace.h"
 #include "zivudid/component/measure/calipers/HRuler.h"
+#include "zivudid/component/measure/calipers/HSplinePWDrawer.h"
 #include "zivudid/component/measure/calipers/HZivudidDrawers.h"
 #include "zivudid/component/measure/calipers/HZivudidTrace.h"
 
@@ -60,8 +61,12 @@ class HRulerPWMark : public HZivudidRuler {
   }
   const char* GetClassName() const override { return "HRulerPWMark"; }
   void FillResults(std::vector<HRulerValue>& set) override;
+  // By meaning: the angle (69) reaches items whose method row lists it not.
+  bool ReportsByMeaning() const override { return true; }
+  static constexpr int32_t kAngleMeaning = 69;
 
  protected:
+  bool AsksTraceValue(int32_t meaning) const;
   virtual void PrepareTraceValues(int16_t* ys, int32_t count) {
     (void)ys;
     (void)count;
@@ -76,6 +81,15 @@ class HRulerPWTrace : public HRulerPWMark {
 
  protected:
   void FillSinglePointResults(std::vector<HRulerValue>& set) override;
+};
+
+// The envelope as a spline through points the user sets.
+class HRulerSplinePW : public HRulerPWMark {
+ public:
+  HRulerSplinePW(HObject* parent, HRulerView* view, const HRulerRequest& request);
+  const char* GetClassName() const override { return "HRulerSplinePW"; }
+  // More than one control point set.
+  bool IsInProgress() const;
 };
 
 // The envelope the imaging side found between two columns the user sets on
@@ -121,6 +135,18 @@ class HRulerMVPht : public HZivudidRuler {
   HRulerMVPht(HObject* parent, HRulerView* view, const HRulerRequest& request);
   const char* GetClassName() const override { return "HRulerMVPht"; }
   void FillResults(std::vector<HRulerValue>& set) override;
+};
+
+// The slope of an M trace between two points: the depth it moves over the
+// time between them.
+class HRulerSlope : public HSingleShapeDrawerRuler {
+ public:
+  HRulerSlope(HObject* parent, HRulerView* view, const HRulerRequest& request);
+  const char* GetClassName() const override { return "HRulerSlope"; }
+  void FillResults(std::vector<HRulerValue>& set) override;
+
+ private:
+  float m_msPerPixel;
 };
 
 // The time between two instants and the heart rate of the cycles in it.

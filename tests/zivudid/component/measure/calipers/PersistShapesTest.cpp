@@ -18,6 +18,7 @@
 #include "zivudid/component/measure/calipers/HPersistShapes.h"
 #include "zivudid/component/measure/calipers/HRulerFactory.h"
 #include "zivudid/component/measure/calipers/HRulerStore.h"
+#include "zivudid/component/measure/calipers/HSplinePWDrawer.h"
 #include "zivudid/component/measure/calipers/HTwoAnchorDrawer.h"
 #include "zivudid/framework/arch/HInputResManager.h"
 #include "zivudid/framework/simulator/HAbstractScreen.h"
@@ -40,6 +41,15 @@ class PersistShapes : public CaliperScreen {
     HFile f;
     return f.Open(path, HFile::MODE_READ) && set.Read(f) && f.Close();
   }
+  // The file's bytes as xxd prints them, on one line; empty when xxd fails.
+  std::string Hex(const char* path) {
+    const ProgramResult xxd = RunProgram({"xxd", "-p", root.Host(path)});
+    EXPECT_EQ(xxd.status, 0) << xxd.out;
+    std::string hex;
+    for (char c : xxd.out)
+      if (c != '\n') hex += c;
+    return xxd.status == 0 ? hex : std::string();
+  }
 };
 
 TEST_F(PersistShapes, APointIsTwoSigned16BitLittleEndianNumbers) {
@@ -50,11 +60,7 @@ TEST_F(PersistShapes, APointIsTwoSigned16BitLittleEndianNumbers) {
   HDataSet set(TAG_KIND_INT);
   ASSERT_TRUE(HPersistLine(HPoint(-3, 300), HPoint(32767, -32768)).WriteTo(&set, 10));
   Save(set, "D:\\line.bin");
-  const ProgramResult xxd = RunProgram({"xxd", "-p", root.Host("D:\\line.bin")});
-  ASSERT_EQ(xxd.status, 0) << xxd.out;
-  std::string hex;
-  for (char c : xxd.out)
-    if (c != '\n') hex += c;
+  const std::string hex = Hex("D:\\line.bin");
   // Group 10 of nested length, value 0 of 4 bytes, value 1 of 4 bytes.
   EXPECT_NE(hex.find("0000000000000004fdff2c01"), std::string::npos) << hex;
   EXPECT_NE(hex.find("0000000100000004ff7f0080"), std::string::npos) << hex;
@@ -249,6 +255,70 @@ TEST_F(PersistShapes, ATracedOutlineKeepsItsCountAndRefusesADamagedOne) {
     } else {
       EXPECT_EQ(record.points, std::vector<HPoint>{HPoint(7, 8)}) << c.name << ": nothing half-filled";
     }
+  }
+}
+
+// A spline keeps its control points as float pairs (xxd reads 30.0 as
+// 0x41f00000, little-endian); the file draws the same trace again, and a
+// damaged record is refused whole.
+TEST_F(PersistShapes, ASplineKeepsItsControlPointsAndRefusesADamagedRecord) {
+  auto spline = Measured(33, {});
+  for (HPoint p : {HPoint(30, 90), HPoint(40, 70), HPoint(50, 80), HPoint(60, 85)}) {
+    spline->MoveTo(p.x, p.y);
+    spline->SetPoint(p.x, p.y);
+  }
+  spline->SetPoint(60, 85);
+  ASSERT_TRUE(spline->IsFinished());
+  const std::vector<HPoint> drawn = spline->GetDrawer()->ShapePoints(HSplinePWDrawer::kFirstSegmentPattern + 1);
+  ASSERT_FALSE(drawn.empty());
+  HDataSet set(TAG_KIND_INT);
+  ASSERT_TRUE(WriteRulers({spline.get()}, &set));
+  Save(set, "D:\\spline.bin");
+  const std::string hex = Hex("D:\\spline.bin");
+  // Value 0: the count, 4; value 1: (30, 90) as two floats.
+  EXPECT_NE(hex.find("000000000000000404000000"), std::string::npos) << hex;
+  EXPECT_NE(hex.find("00000001000000080000f0410000b442"), std::string::npos) << hex;
+  HDataSet back(TAG_KIND_INT);
+  ASSERT_TRUE(Load(back, "D:\\spline.bin"));
+  std::vector<std::unique_ptr<HRuler>> rulers = RestoreRulers(screen, &view, &back);
+  ASSERT_EQ(rulers.size(), 1u);
+  ASSERT_STREQ(rulers[0]->GetClassName(), "HRulerSplinePW");
+  EXPECT_TRUE(rulers[0]->IsFinished());
+  EXPECT_EQ(rulers[0]->GetDrawer()->ShapePoints(HSplinePWDrawer::kFirstSegmentPattern + 1), drawn);
+
+  auto le32 = [](int64_t v) {
+    const auto u = static_cast<uint32_t>(v);
+    return std::string{static_cast<char>(u), static_cast<char>(u >> 8), static_cast<char>(u >> 16),
+                       static_cast<char>(u >> 24)};
+  };
+  const std::string point("\x00\x00\x80\x3f\x00\x00\x00\x40", 8);  // (1.0, 2.0)
+  struct Case {
+    const char* name;
+    std::string count;
+    std::vector<std::string> points;
+    bool ok;
+  } cases[] = {
+      {"one point", le32(1), {point}, true},
+      {"count 0", le32(0), {}, false},
+      {"count -1", le32(-1), {point}, false},
+      {"more than a spline takes", le32(51), {point}, false},
+      {"a point missing", le32(2), {point}, false},
+      {"a short point", le32(1), {point.substr(0, 4)}, false},
+  };
+  for (const Case& c : cases) {
+    HDataSet data(TAG_KIND_INT);
+    const HIntIDTag id(10);
+    auto* group = new HGroupElement(TAG_KIND_INT, &id);
+    data.AddChild(group);
+    AddIntTagValue(c.count.data(), static_cast<int32_t>(c.count.size()), 0, group);
+    for (size_t i = 0; i < c.points.size(); ++i)
+      AddIntTagValue(c.points[i].data(), static_cast<int32_t>(c.points[i].size()), static_cast<int32_t>(i) + 1, group);
+    HPersistSpline record;
+    record.points = {{7.0f, 8.0f}};
+    EXPECT_EQ(record.ReadFrom(&data, 10), c.ok) << c.name;
+    const std::vector<std::array<float, 2>> want = c.ok ? std::vector<std::array<float, 2>>{{1.0f, 2.0f}}
+                                                         : std::vector<std::array<float, 2>>{{7.0f, 8.0f}};
+    EXPECT_EQ(record.points, want) << c.name;
   }
 }
 

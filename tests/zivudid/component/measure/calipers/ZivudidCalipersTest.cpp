@@ -17,6 +17,8 @@
 #include "zivudid/component/measure/calipers/HPWAutoTrace.h"
 #include "zivudid/component/measure/calipers/HPersistShapes.h"
 #include "zivudid/component/measure/calipers/HRulerListener.h"
+#include "zivudid/component/measure/calipers/HSpline.h"
+#include "zivudid/component/measure/calipers/HSplinePWDrawer.h"
 #include "zivudid/component/measure/calipers/HZivudidRulers.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasMethods.h"
@@ -211,6 +213,7 @@ class SpectrumListener : public HMeasRulerListener {
  public:
   int calls = 0;
   void OnRulerValues(const std::vector<float>&) override { ++calls; }
+  void OnRulerValuesByMeaning(const std::vector<HRulerValue>&) override { ++calls; }
   void OnRulerComplete() override {}
 };
 
@@ -316,10 +319,11 @@ TEST_F(ZivudidCalipers, TheHandTraceRunsRightwardsAndLeftTakesItBack) {
   EXPECT_TRUE(std::is_sorted(xs.begin(), xs.end())) << "in column order";
   std::vector<HRulerValue> want;
   const HZivudidScales scales = SpectrumView::Scales();
-  FillPWTraceResults(xs.data(), ys.data(), n, scales, [](int32_t m) { return m != 69; }, want);
+  FillPWTraceResults(xs.data(), ys.data(), n, scales, AskAll, want);
   const std::vector<HRulerValue> got = Results(*ruler);
   ASSERT_EQ(got.size(), want.size());
   EXPECT_EQ(Value(got, 41), 30.0f) << "the peak at row 70";
+  EXPECT_EQ(Value(got, 69), 30.0f) << "the angle the spectrum was taken at";
   EXPECT_EQ(Value(got, 21), static_cast<float>(static_cast<int32_t>(60000.0f / 120.0f + 0.5f)));
   for (size_t i = 0; i < got.size(); ++i) {
     EXPECT_EQ(got[i].meaning, want[i].meaning);
@@ -604,8 +608,7 @@ TEST_F(ZivudidAutoTrace, TheCycleBetweenTwoColumnsMeasuresTheFoundEnvelope) {
   EXPECT_EQ(drawer->Reader().GetLevel(), 84) << "the zero line's level: 49 rows of 150 below it";
   std::vector<HRulerValue> want;
   const HZivudidScales scales = SpectrumView::Scales();
-  // The method reports no angle.
-  FillPWTraceResults(xs.data(), rows.data(), 61, scales, [](int32_t m) { return m != 69; }, want);
+  FillPWTraceResults(xs.data(), rows.data(), 61, scales, AskAll, want);
   const std::vector<HRulerValue> got = Results(*ruler), back = Results(*reversed);
   ASSERT_EQ(got.size(), want.size());
   ASSERT_EQ(back.size(), want.size());
@@ -659,6 +662,208 @@ TEST_F(ZivudidAutoTrace, BackDropsTheFirstColumnAndNoEnvelopeLiesOnTheZeroLine) 
   EXPECT_EQ(Value(set, 53), 0.0f) << "a flat cycle resists nothing";
 }
 
+// The M trace's slope: 9.6 mm of depth (96 rows of 0.1 mm) over 48 ms (12
+// columns of 4 ms) is 0.2 m/s; two points on one spot measure nothing, and a
+// view without a time scale makes no slope ruler.
+TEST_F(ZivudidCalipers, TheSlopeIsTheDepthMovedOverTheTimeBetween) {
+  std::unique_ptr<HRuler> ruler = Started(10);
+  ASSERT_NE(ruler, nullptr);
+  ASSERT_STREQ(ruler->GetClassName(), "HRulerSlope");
+  ruler->MoveTo(40, 20);
+  ruler->SetPoint(40, 20);
+  ruler->MoveTo(40, 20);
+  EXPECT_TRUE(Results(*ruler).empty()) << "both points on one spot";
+  ruler->MoveTo(52, 116);
+  ruler->SetPoint(52, 116);
+  ASSERT_TRUE(ruler->IsFinished());
+  const std::vector<HRulerValue> set = Results(*ruler);
+  EXPECT_FLOAT_EQ(Value(set, 15), 9.6f);
+  EXPECT_FLOAT_EQ(Value(set, 19), 48.0f);
+  EXPECT_FLOAT_EQ(Value(set, 20), 0.2f);
+  CaliperScreenView untimed;
+  HRulerRequest r;
+  r.methodCode = 10;
+  EXPECT_EQ(CreateCaliperRuler(screen, &untimed, r), nullptr);
+}
+
+// The M strip's distance is vertical: the end stays in the start's column
+// wherever the trackball goes, and 37 rows of 0.1 mm are 3.7 mm.
+TEST_F(ZivudidCalipers, TheMDistanceKeepsItsEndInTheStartsColumn) {
+  std::unique_ptr<HRuler> ruler = Started(8);
+  ASSERT_STREQ(ruler->GetClassName(), "HRulerDistance");
+  ruler->MoveTo(60, 40);
+  ruler->SetPoint(60, 40);
+  EXPECT_EQ(ruler->GetCursor(), HPoint(60, 45)) << "just below the start";
+  ruler->MoveTo(90, 77);
+  EXPECT_EQ(ruler->GetCursor(), HPoint(60, 77)) << "held in the start's column";
+  ruler->SetPoint(60, 77);
+  ASSERT_TRUE(ruler->IsFinished());
+  EXPECT_FLOAT_EQ(Value(Results(*ruler), 15), 3.7f);
+}
+
+// The Cardinal curve of twenty steps a span: through its control points,
+// the Catmull-Rom weights between them, an open curve's ends held.
+TEST(CardinalSpline, TheCurvePassesItsPointsWithCatmullRomWeightsBetween) {
+  HSpline open(12, false);
+  const int16_t a[2] = {0, 0}, b[2] = {20, 0};
+  EXPECT_EQ(open.AddControlPoint(a), 0);
+  EXPECT_EQ(open.AddControlPoint(b), 1);
+  // Held ends ease the steps near them: rounded, some points fall together.
+  ASSERT_GE(open.Curve().size(), 15u);
+  EXPECT_LE(open.Curve().size(), 21u);
+  EXPECT_EQ(open.Curve().front(), HPoint(0, 0));
+  EXPECT_EQ(open.Curve().back(), HPoint(20, 0));
+  for (size_t i = 1; i < open.Curve().size(); ++i) {
+    EXPECT_EQ(open.Curve()[i].y, 0) << "on the straight segment";
+    EXPECT_GT(open.Curve()[i].x, open.Curve()[i - 1].x) << "no point twice";
+  }
+  EXPECT_TRUE(open.IsEmpty());
+  EXPECT_EQ(open.GetLength(), 20) << "steps of one pixel counted two at a time";
+  const int16_t c[2] = {20, 10};
+  // Span 1 runs (10,0) to (20,10) between (0,0) and (30,10); half-way the
+  // weights are -1/16, 9/16, 9/16, -1/16.
+  HSpline s(12, false);
+  for (HPoint p : {HPoint(0, 0), HPoint(10, 0), HPoint(20, 10), HPoint(30, 10)}) {
+    const int16_t xy[2] = {p.x, p.y};
+    s.AddControlPoint(xy);
+  }
+  const std::vector<HPoint> span = s.SegmentPoints(1);
+  ASSERT_FALSE(span.empty());
+  EXPECT_EQ(span.front(), HPoint(10, 0));
+  EXPECT_NE(std::find(span.begin(), span.end(), HPoint(15, 5)), span.end()) << "half-way";
+  EXPECT_EQ(std::find(span.begin(), span.end(), HPoint(15, 4)), span.end());
+  EXPECT_EQ(span.back(), HPoint(20, 10));
+  for (HPoint p : {HPoint(0, 0), HPoint(10, 0), HPoint(20, 10), HPoint(30, 10)})
+    EXPECT_NE(std::find(s.Curve().begin(), s.Curve().end(), p), s.Curve().end()) << p.x << "," << p.y;
+  EXPECT_EQ(s.GetControlPoint(-1), HPoint(0, 0));
+  EXPECT_EQ(s.RemoveLastControlPoint(), 2);
+  EXPECT_EQ(s.RemoveLastControlPoint(), 1);
+  EXPECT_TRUE(s.Curve().empty()) << "two points left: no curve";
+  EXPECT_EQ(s.GetLength(), 0);
+  EXPECT_EQ(RoundSplineCoordinate(2.5f), 3);
+  EXPECT_EQ(RoundSplineCoordinate(-2.5f), -3);
+  EXPECT_EQ(RoundSplineCoordinate(2.49f), 2);
+
+  HSpline closed(12, true);
+  for (HPoint p : {HPoint(0, 0), HPoint(40, 0), HPoint(20, 30)}) {
+    const int16_t xy[2] = {p.x, p.y};
+    closed.AddControlPoint(xy);
+  }
+  ASSERT_FALSE(closed.Curve().empty());
+  EXPECT_EQ(closed.Curve().back(), HPoint(0, 0)) << "three spans, the last back on the first point";
+  HSpline full(2, false);
+  EXPECT_EQ(full.AddControlPoint(a), 0);
+  EXPECT_EQ(full.AddControlPoint(b), 1);
+  EXPECT_EQ(full.AddControlPoint(c), -1) << "no room beyond the maximum";
+}
+
+// The spline trace: [Set] its first point; a [Set] without a move is no
+// second point; the cursor keeps right of the first point; from the second
+// point on the curve runs to the cursor and the values follow it; a move
+// three pixels left of the last point takes it back (fewer do nothing); a
+// second [Set] on the last point ends the trace, and the values are those of
+// the pixels drawn. Its record draws it again with them.
+TEST_F(ZivudidCalipers, TheSplineTraceRunsRightwardsThroughThePointsSet) {
+  std::unique_ptr<HRuler> ruler = Started(33);
+  ASSERT_STREQ(ruler->GetClassName(), "HRulerSplinePW");
+  auto* drawer = static_cast<HSplinePWDrawer*>(ruler->GetDrawer());
+  auto* spline = static_cast<HRulerSplinePW*>(ruler.get());
+  EXPECT_EQ(ruler->GetHelpText(), "[TB] First control point");
+  ruler->MoveTo(30, 90);
+  ruler->SetPoint(30, 90);
+  EXPECT_EQ(ruler->GetHelpText(), "[TB] Second control point");
+  ruler->SetPoint(30, 90);
+  EXPECT_EQ(drawer->GetControlCount(), 1) << "no move, no second point";
+  ruler->MoveTo(25, 95);
+  EXPECT_EQ(ruler->GetCursor(), HPoint(30, 95)) << "not left of the first point";
+  ruler->MoveTo(40, 70);
+  ruler->SetPoint(40, 70);
+  EXPECT_EQ(ruler->GetHelpText(), "[TB] Next control point");
+  EXPECT_TRUE(spline->IsInProgress());
+  EXPECT_EQ(drawer->GetTracePointCount(), 0) << "two points draw no curve yet";
+  ruler->SetPoint(40, 70);
+  EXPECT_FALSE(ruler->IsFinished()) << "two points make no trace";
+  const int before = listener.calls;
+  ruler->MoveTo(55, 85);
+  EXPECT_GT(drawer->GetTracePointCount(), 0) << "the curve runs to the cursor";
+  EXPECT_GT(listener.calls, before) << "and the values with it";
+  EXPECT_EQ(drawer->GetControlCount(), 2) << "the cursor is no point yet";
+  ruler->MoveTo(38, 85);
+  EXPECT_EQ(drawer->GetControlCount(), 2) << "two pixels left of the last point";
+  ruler->MoveTo(37, 85);
+  EXPECT_EQ(drawer->GetControlCount(), 1) << "three pixels left take it back";
+  EXPECT_EQ(ruler->GetHelpText(), "[TB] Second control point");
+  EXPECT_EQ(ruler->GetCursor(), HPoint(40, 70)) << "the point taken back is the cursor";
+  for (HPoint p : {HPoint(41, 70), HPoint(50, 80), HPoint(60, 85)}) {
+    ruler->MoveTo(p.x, p.y);
+    ruler->SetPoint(p.x, p.y);
+  }
+  ASSERT_EQ(drawer->GetControlCount(), 4);
+  ruler->MoveTo(58, 85);
+  ruler->SetPoint(58, 85);
+  EXPECT_EQ(drawer->GetControlCount(), 4) << "no point left of the last";
+  ruler->MoveTo(60, 85);
+  ruler->SetPoint(60, 85);
+  EXPECT_EQ(drawer->GetControlCount(), 5) << "after a move the same spot is a point";
+  ruler->SetPoint(60, 85);
+  ASSERT_TRUE(ruler->IsFinished()) << "a second [Set] on the last point";
+
+  const int32_t n = drawer->GetTracePointCount();
+  std::vector<int16_t> xs(static_cast<size_t>(n)), ys(static_cast<size_t>(n));
+  drawer->GetTracePoints(xs.data(), ys.data());
+  ASSERT_GT(n, 30);
+  EXPECT_EQ(HPoint(xs.front(), ys.front()), HPoint(30, 90)) << "from the first point";
+  EXPECT_EQ(HPoint(xs.back(), ys.back()), HPoint(60, 85)) << "to the last";
+  EXPECT_TRUE(std::is_sorted(xs.begin(), xs.end())) << "in column order";
+  for (HPoint p : {HPoint(41, 70), HPoint(50, 80)}) {
+    bool through = false;
+    for (int32_t i = 0; i < n; ++i) through = through || HPoint(xs[static_cast<size_t>(i)], ys[static_cast<size_t>(i)]) == p;
+    EXPECT_TRUE(through) << p.x << "," << p.y;
+  }
+  std::vector<HRulerValue> want;
+  FillPWTraceResults(xs.data(), ys.data(), n, SpectrumView::Scales(), AskAll, want);
+  const std::vector<HRulerValue> got = Results(*ruler);
+  ASSERT_EQ(got.size(), want.size());
+  EXPECT_EQ(Value(got, 41), 30.0f) << "the peak at row 70";
+  for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i].value, want[i].value) << got[i].meaning;
+
+  auto shapes = ruler->CreatePersistShapes();
+  ASSERT_EQ(shapes.size(), 1u);
+  std::unique_ptr<HRuler> again = Started(33);
+  again->RestoreShapes({shapes.front().get()});
+  const std::vector<HRulerValue> restored = Results(*again);
+  ASSERT_EQ(restored.size(), got.size());
+  for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(restored[i].value, got[i].value) << got[i].meaning;
+}
+
+// The fiftieth point ends the trace at once; back walks the points off one
+// by one and, from the second, returns to the first step.
+TEST_F(ZivudidCalipers, TheFiftiethSplinePointEndsTheTraceAndBackWalksThePointsOff) {
+  std::unique_ptr<HRuler> ruler = Started(33);
+  auto* drawer = static_cast<HSplinePWDrawer*>(ruler->GetDrawer());
+  for (int32_t i = 0; i < 3; ++i) {
+    ruler->MoveTo(20 + 2 * i, 80 - i);
+    ruler->SetPoint(20 + 2 * i, 80 - i);
+  }
+  ASSERT_EQ(drawer->GetControlCount(), 3);
+  ruler->Back();
+  EXPECT_EQ(drawer->GetControlCount(), 2);
+  EXPECT_EQ(ruler->GetCursor(), HPoint(24, 78));
+  ruler->Back();
+  EXPECT_EQ(drawer->GetControlCount(), 1);
+  EXPECT_EQ(ruler->GetHelpText(), "[TB] Second control point");
+  ruler->Back();
+  EXPECT_EQ(drawer->GetControlCount(), 0);
+  EXPECT_EQ(ruler->GetHelpText(), "[TB] First control point");
+  for (int32_t i = 0; i < HSplinePWDrawer::kMaxControlPoints; ++i) {
+    ASSERT_FALSE(ruler->IsFinished()) << i << " points";
+    ruler->MoveTo(10 + 3 * i, 60 + i % 5);
+    ruler->SetPoint(10 + 3 * i, 60 + i % 5);
+  }
+  EXPECT_TRUE(ruler->IsFinished());
+  EXPECT_EQ(drawer->GetControlCount(), HSplinePWDrawer::kMaxControlPoints);
+}
+
 // The catalogue's spectral items measure with these rulers, and every value
 // an item takes is one its ruler's method reports.
 TEST(ZivudidCatalogue, TheSpectralItemsMeasureWithTheirRulers) {
@@ -676,6 +881,7 @@ TEST(ZivudidCatalogue, TheSpectralItemsMeasureWithTheirRulers) {
       {"MOPID.CAR.MV.PHT", "HRulerMVPht"},         {"MOPID.CAR.MV.DecT", "HRulerMVDct"},
       {"MOPID.CAR.MR.dP.dt", "HRulerMRIntegral"},  {"D.MOPID.GEN.PS.ED", "HRulerRI"},
       {"D.MOPID.GEN.Time", "HRulerTime"},          {"D.MOPID.GEN.Heart.Rate", "HRulerTime"},
+      {"MOPID.VAS.Spline.Trace", "HRulerSplinePW"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.key);
@@ -691,6 +897,29 @@ TEST(ZivudidCatalogue, TheSpectralItemsMeasureWithTheirRulers) {
       EXPECT_TRUE(offered) << "value " << op->GetEntry(i)->code;
     }
   }
+  // Every operation that traces the envelope (the abdomen's, the vessels',
+  // the small parts' and the species' vessels) keeps in each item it offers a
+  // value its trace reports: one of its method's or the Doppler angle.
+  size_t traced = 0;
+  std::vector<std::string> unmeasured;
+  for (const auto& [id, def] : HMeasPoolDefEx::GetInstance()->Ops()) {
+    const auto* op = dynamic_cast<const HMeasOpDef*>(def.get());
+    if (!op) continue;
+    const int32_t method = GetEffectiveMethod(op->GetMethod(), op->GetProperty(MEAS_PROP_SECOND_METHOD));
+    if (method < 32 || method > 34) continue;
+    ++traced;
+    const MeasMethodRow* row = FindMeasMethod(method);
+    ASSERT_NE(row, nullptr);
+    for (int32_t i = 0; i < op->GetEntryCount(); ++i) {
+      const HMeasResultEntry* e = op->GetEntry(i);
+      if (!e || !e->enabled) continue;
+      bool offered = e->code == HRulerPWMark::kAngleMeaning;
+      for (int32_t k = 0; k < row->resultCount; ++k) offered = offered || row->results[k].meaning == e->code;
+      if (!offered) unmeasured.push_back(std::string(op->GetIdText() ? op->GetIdText() : "") + ":" + std::to_string(e->code));
+    }
+  }
+  EXPECT_GT(traced, 80u);
+  EXPECT_TRUE(unmeasured.empty()) << unmeasured.size() << ": " << ::testing::PrintToString(unmeasured);
 }
 
 }  // namespace

@@ -1,0 +1,143 @@
+#include "zivudid/component/measure/calipers/HSpline.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <utility>
+
+Cardinal::Cardinal(int32_t steps, float tension, bool closed) : m_steps(steps > 0 ? steps : 1), m_closed(closed) {
+  for (auto& w : m_weights) w.assign(static_cast<size_t>(m_steps) + 1, 0.0f);
+  SetTension(tension);
+}
+
+void Cardinal::SetTension(float t) {
+  const float s = (1.0f - t) / 2.0f;
+  const float m[4][4] = {{-s, 2 - s, s - 2, s}, {2 * s, s - 3, 3 - 2 * s, -s}, {-s, 0, s, 0}, {0, 1, 0, 0}};
+  for (int r = 0; r < 4; ++r)
+    for (int k = 0; k < 4; ++k) m_matrix[r][k] = m[r][k];
+  // The accumulated step, not i / steps: the weights as they always were.
+  const float step = 1.0f / static_cast<float>(m_steps);
+  float u = 0.0f;
+  for (int32_t i = 0; i <= m_steps; ++i) {
+    for (int k = 0; k < 4; ++k)
+      m_weights[k][static_cast<size_t>(i)] =
+          u * u * u * m_matrix[0][k] + u * u * m_matrix[1][k] + u * m_matrix[2][k] + m_matrix[3][k];
+    u += step;
+  }
+}
+
+int16_t RoundSplineCoordinate(float v) { return static_cast<int16_t>(v > 0 ? v + 0.5f : v - 0.5f); }
+
+int32_t Cardinal::EvaluateSpan(const std::array<float, 2>* p, std::vector<HPoint>& out) const {
+  int32_t added = 0;
+  for (int32_t j = 0; j <= m_steps; ++j) {
+    float x = 0, y = 0;
+    for (int k = 0; k < 4; ++k) {
+      x += m_weights[k][static_cast<size_t>(j)] * p[k][0];
+      y += m_weights[k][static_cast<size_t>(j)] * p[k][1];
+    }
+    const HPoint q(RoundSplineCoordinate(x), RoundSplineCoordinate(y));
+    if (!out.empty() && out.back() == q) continue;
+    out.push_back(q);
+    ++added;
+  }
+  return added;
+}
+
+int32_t Cardinal::Neighbour(int32_t i, int32_t last) const {
+  if (i < 0) return m_closed ? last : 0;
+  if (i > last) return m_closed ? 0 : last;
+  return i;
+}
+
+int32_t Cardinal::EvaluateCurve(int32_t n, std::vector<HPoint>& out, const std::array<float, 2>* points) const {
+  out.clear();
+  const int32_t last = n - 1;
+  for (int32_t k = 0; k < last; ++k) {
+    const std::array<float, 2> p[4] = {points[Neighbour(k - 1, last)], points[k], points[k + 1],
+                                       points[Neighbour(k + 2, last)]};
+    EvaluateSpan(p, out);
+  }
+  if (m_closed && last > 1) {
+    const std::array<float, 2> p[4] = {points[last - 1], points[last], points[0], points[1]};
+    EvaluateSpan(p, out);
+  }
+  return static_cast<int32_t>(out.size());
+}
+
+int32_t Cardinal::EvaluateSegment(int32_t index, int32_t n, std::vector<HPoint>& out,
+                                  const std::array<float, 2>* points) const {
+  out.clear();
+  const int32_t last = n - 1;
+  if (last < 1 || index < 0 || index > last) return 0;
+  if (index == last) {
+    if (!m_closed || last < 2) return 0;
+    const std::array<float, 2> p[4] = {points[last - 1], points[last], points[0], points[1]};
+    return EvaluateSpan(p, out);
+  }
+  const std::array<float, 2> p[4] = {points[Neighbour(index - 1, last)], points[index], points[index + 1],
+                                     points[Neighbour(index + 2, last)]};
+  return EvaluateSpan(p, out);
+}
+
+HSpline::HSpline(int32_t maximum, bool closed)
+    : m_maximum(maximum > 0 ? maximum : 1), m_basis(Cardinal::kSteps, 0.0f, closed) {
+  m_control.reserve(static_cast<size_t>(m_maximum));
+  m_curve.reserve(static_cast<size_t>(m_maximum) * (Cardinal::kSteps + 1));
+}
+
+void HSpline::Recompute() {
+  if (m_control.empty()) {
+    m_curve.clear();
+    return;
+  }
+  m_basis.EvaluateCurve(GetControlCount(), m_curve, m_control.data());
+}
+
+int32_t HSpline::AddControlPoint(const int16_t point[2]) {
+  if (GetControlCount() >= m_maximum) return -1;
+  m_control.push_back({static_cast<float>(point[0]), static_cast<float>(point[1])});
+  Recompute();
+  return GetControlCount() - 1;
+}
+
+int32_t HSpline::RemoveLastControlPoint() {
+  if (!m_control.empty()) m_control.pop_back();
+  if (GetControlCount() < 3)
+    m_curve.clear();
+  else
+    Recompute();
+  return GetControlCount() - 1;
+}
+
+HPoint HSpline::GetControlPoint(int32_t index) const {
+  if (m_control.empty()) return HPoint();
+  if (index < 0) index = 0;
+  if (index >= GetControlCount()) index = GetControlCount() - 1;
+  const auto& p = m_control[static_cast<size_t>(index)];
+  return HPoint(RoundSplineCoordinate(p[0]), RoundSplineCoordinate(p[1]));
+}
+
+uint16_t HSpline::GetLength() const {
+  if (m_curve.size() < 2) return 0;
+  float sum = 0;
+  HPoint ref = m_curve.front();
+  for (size_t i = 1; i < m_curve.size(); ++i) {
+    const int32_t dx = m_curve[i].x - ref.x, dy = m_curve[i].y - ref.y;
+    if (std::abs(dx) < 2 && std::abs(dy) < 2) continue;
+    sum += std::sqrt(static_cast<float>(dx * dx + dy * dy));
+    ref = m_curve[i];
+  }
+  return static_cast<uint16_t>(static_cast<int32_t>(sum));
+}
+
+std::vector<HPoint> HSpline::SegmentPoints(int32_t index) const {
+  std::vector<HPoint> out;
+  if (!m_control.empty()) m_basis.EvaluateSegment(index, GetControlCount(), out, m_control.data());
+  return out;
+}
+
+void HSpline::ReplaceControlPoints(std::vector<std::array<float, 2>> points) {
+  if (static_cast<int32_t>(points.size()) > m_maximum) points.resize(static_cast<size_t>(m_maximum));
+  m_control = std::move(points);
+  m_curve.clear();
+}

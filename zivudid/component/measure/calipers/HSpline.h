@@ -1,0 +1,73 @@
+#pragma once
+// A smooth curve through a handful of control points: a Cardinal spline of
+// twenty steps a span (tension 0, the Catmull-Rom curve), open or closed.
+// Points are appended and taken back only at the end; the curve is worked
+// out again each time.
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "zivudid/framework/commontool/HShape.h"
+
+// The basis of a four-point span: per step the weights of its four control
+// points, worked out once per tension.
+class Cardinal {
+ public:
+  static constexpr int32_t kSteps = 20;
+  Cardinal(int32_t steps, float tension, bool closed);
+  void SetTension(float t);
+  // Appends the points of the span P0..P3 (dropping a point equal to the
+  // one before it) to out; returns how many it appended.
+  int32_t EvaluateSpan(const std::array<float, 2>* p, std::vector<HPoint>& out) const;
+  // The whole curve through n control points.
+  int32_t EvaluateCurve(int32_t n, std::vector<HPoint>& out, const std::array<float, 2>* points) const;
+  // Span index alone: from point index to index + 1 (of a closed curve, the
+  // last index is the closing span).
+  int32_t EvaluateSegment(int32_t index, int32_t n, std::vector<HPoint>& out,
+                          const std::array<float, 2>* points) const;
+  bool IsClosed() const { return m_closed; }
+
+ private:
+  int32_t Neighbour(int32_t i, int32_t last) const;
+  int32_t m_steps;
+  bool m_closed;
+  float m_matrix[4][4] = {};
+  std::vector<float> m_weights[4];
+};
+
+// Rounds half away from zero.
+int16_t RoundSplineCoordinate(float v);
+
+class HSpline {
+ public:
+  HSpline(int32_t maximum, bool closed);
+  virtual ~HSpline() = default;
+  // The index of the new point; -1 (nothing added) beyond the maximum.
+  int32_t AddControlPoint(const int16_t point[2]);
+  // The new control count minus one.
+  int32_t RemoveLastControlPoint();
+  // A negative index gives point 0.
+  HPoint GetControlPoint(int32_t index) const;
+  int32_t GetControlCount() const { return static_cast<int32_t>(m_control.size()); }
+  int32_t GetMaximum() const { return m_maximum; }
+  bool IsClosed() const { return m_basis.IsClosed(); }
+  // Fewer than three control points make no outline.
+  bool IsEmpty() const { return GetControlCount() < 3; }
+  // The curve's length in pixels: steps of one pixel either way count
+  // nothing, so a one-pixel zigzag adds no length.
+  uint16_t GetLength() const;
+  const std::vector<HPoint>& Curve() const { return m_curve; }
+  // The points of one span, as a drawer draws its segment.
+  std::vector<HPoint> SegmentPoints(int32_t index) const;
+  // Replaces the control points by these (a kept spline read back); the
+  // curve is not worked out, as the drawers add the points again.
+  void ReplaceControlPoints(std::vector<std::array<float, 2>> points);
+  const std::vector<std::array<float, 2>>& ControlPoints() const { return m_control; }
+
+ private:
+  void Recompute();
+  int32_t m_maximum;
+  Cardinal m_basis;
+  std::vector<std::array<float, 2>> m_control;
+  std::vector<HPoint> m_curve;
+};
