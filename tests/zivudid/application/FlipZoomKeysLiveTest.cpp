@@ -13,7 +13,12 @@
 #include <vector>
 
 #include "AppFixture.h"
+#include "support/FindBArea.h"
+#include "support/GoldenFrame.h"
 #include "support/ImageArea.h"
+#include "zivudid/component/imaging/views/HColorZoomParaAreas.h"
+#include "zivudid/component/imaging/views/HImageViews.h"
+#include "zivudid/component/imaging/views/HParamViewItems.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/framework/simulator/HDisplayDevice.h"
 #include "zivudid/framework/simulator/HDisplayStartup.h"
@@ -104,9 +109,25 @@ TEST_F(FlipZoomKeys, TheKeysMirrorAndZoomTheLivePictureOnTheScreen) {
   EXPECT_NEAR(zoomed.zoomWindow[2] - zoomed.zoomWindow[0], DSC_WIDTH / 1.2, 2);
   EXPECT_NEAR(zoomed.zoomWindow[3] - zoomed.zoomWindow[1], DSC_HEIGHT / 1.2, 2);
   EXPECT_GT(Difference(plain, Picture(r), w, h, false, false), 8.0) << "the zoomed picture differs";
+  // The value column shows the factor, as the screen draws it.
+  auto zoomRow = [&]() -> const HValueItem* {
+    const HBImageView* view = FindFirstOf<HBImageView>(app);
+    return view && view->GetZoomParaArea() ? view->GetZoomParaArea()->GetZoomItem() : nullptr;
+  };
+  ASSERT_TRUE(Eventually([&] { return zoomRow() && zoomRow()->IsShown(); })) << "no zoom row";
+  EXPECT_EQ(zoomRow()->GetValueText(), "1.2");
+  const HRect row = zoomRow()->GetRect();
+  Pump();
+  const std::vector<uint32_t> ui = ScreenArea::UiLayer();
+  const int32_t pitch = GetDisplayDevice(0)->GetWidth();
+  std::vector<uint32_t> drawn;
+  for (int32_t y = row.top; y < row.bottom; ++y)
+    for (int32_t x = row.left; x < row.right; ++x) drawn.push_back(ui[static_cast<size_t>(y) * pitch + x]);
+  ExpectGoldenFrame(AppGoldenPath("zoom_row.png"), drawn, row.Width(), row.Height());
   Key(SDLK_z, kCtrl);
   ASSERT_TRUE(Eventually([&] { return Record().zoomWindow[2] - Record().zoomWindow[0] == DSC_WIDTH; }));
   EXPECT_LT(Difference(plain, Picture(r), w, h, false, false), 8.0);
+  EXPECT_TRUE(Eventually([&] { return zoomRow() == nullptr; })) << "the zoom row stays at 1.0";
 }
 
 // Zoomed, the trackball rolled right and down moves the window over the

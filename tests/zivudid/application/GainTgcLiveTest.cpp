@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "LiveDisplayFixture.h"
+#include "src/kernel/KernelGlue.h"
 #include "support/FindBArea.h"
 #include "support/ImageArea.h"
 #include "zivudid/application/periapp/keyboard/HPCKeyPhy.h"
@@ -25,6 +26,7 @@
 #include "zivudid/application/UltraSys/Para/HBDspPara.h"
 #include "zivudid/application/UltraSys/Para/HCDspPara.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
+#include "zivudid/component/imaging/views/HSTCGraph.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/framework/simulator/HDisplayDevice.h"
 #include "zivudid/framework/simulator/HDisplayStartup.h"
@@ -142,6 +144,47 @@ TEST_F(GainTgcLive, TheNearSlidersDownDarkenOnlyTheUpperPartAndThePanelShowsTheL
   PostInputEvent(INPUT_ADJUST, 0, 0, 0);
   Pump();
   EXPECT_EQ(tgc->GetLevels()[0], 0);
+}
+
+// The window's sliders moved: the depth-gain curve stands over the
+// picture's left edge, the near zones' lower levels left of the far ones',
+// and goes once the sliders rest.
+TEST_F(GainTgcLive, MovedSlidersShowTheirCurveOverThePicturesEdgeUntilTheyRest) {
+  // The loop's idle ticks, which the curve counts, come from the tick timer;
+  // it stops with the case, as later cases' screens are read without it.
+  struct TickTimer {
+    TickTimer() : started(KernelStartDisplayTimer() == 0) {}
+    ~TickTimer() { KernelStopDisplayTimer(); }
+    bool started;
+  } ticks;
+  ASSERT_TRUE(ticks.started);
+  const HDigitalTGC* tgc = Tgc();
+  ASSERT_NE(tgc, nullptr) << "the depth-gain parameter";
+  uint8_t* sliders = GetSliderArray();
+  std::fill(sliders, sliders + HDigitalTGC::kZones, 50);
+  std::fill(sliders, sliders + 3, 20);
+  PostInputEvent(INPUT_ADJUST, 0, 0, 0);
+  ASSERT_TRUE(Eventually([&] { return tgc->GetLevels()[0] == 20 && tgc->GetLevels()[7] == 50; }));
+  auto curve = [] { return dynamic_cast<const HSTCGraph*>(FindObjectById(HSTCGraph::kObjectId)); };
+  ASSERT_TRUE(Eventually([&] { return curve() && curve()->IsShown(); })) << "no curve came with the sliders";
+  const HRect r = curve()->GetRect();
+  EXPECT_EQ(r.left, rect.left);
+  EXPECT_EQ(r.top, rect.top);
+  EXPECT_EQ(r.Height(), rect.Height()) << "the curve runs down the picture's depth";
+  // A level of 0..100 is published as 0..255 and drawn a quarter of that
+  // right of the depth axis.
+  const int32_t length = r.Height() - 3, width = GetDisplayDevice(0)->GetWidth();
+  auto drawnAt = [&](int32_t level, double depth) {
+    const std::vector<uint32_t> ui = ScreenArea::UiLayer();
+    const int32_t x = r.left + static_cast<int32_t>(level * 2.55f) / 4 + 2;
+    const int32_t y = r.top + 2 + static_cast<int32_t>(length * depth);
+    return (ui[static_cast<size_t>(y) * width + x] & 0xFFFFFF) == HSTCGraph::kCurveColour;
+  };
+  EXPECT_TRUE(Eventually([&] { Pump(); return drawnAt(20, 0.05) && drawnAt(50, 0.85); }))
+      << "the curve does not show the sliders' levels";
+  EXPECT_FALSE(drawnAt(50, 0.05));
+  EXPECT_TRUE(Eventually([&] { return curve() == nullptr; })) << "the curve stays once the sliders rest";
+  EXPECT_TRUE(Eventually([&] { return !drawnAt(20, 0.05); })) << "the curve's pixels stay on the screen";
 }
 
 // One set of sliders: the depth gain starts from where the window's sliders

@@ -21,8 +21,10 @@ class HIdentifiableVariant {
   HIdentifiableVariant() = default;
   HIdentifiableVariant(int32_t objectId, int32_t messageId) : m_objectId(objectId), m_messageId(messageId) {}
   // The form every change of this system takes: a mail's parameter and data.
-  HIdentifiableVariant(int32_t objectId, int32_t messageId, int32_t param, int32_t data)
-      : m_value(HCompactVariant::Of<HCompactKind::Int32>(param, data)), m_objectId(objectId), m_messageId(messageId) {}
+  // Data that does not fit 32 bits (an address) keeps its high half as a
+  // third element, so that the change hands on the whole word.
+  HIdentifiableVariant(int32_t objectId, int32_t messageId, int32_t param, intptr_t data)
+      : m_value(MailValue(param, data)), m_objectId(objectId), m_messageId(messageId) {}
   HIdentifiableVariant(int32_t objectId, int32_t messageId, HCompactVariant value)
       : m_value(std::move(value)), m_objectId(objectId), m_messageId(messageId) {}
 
@@ -41,7 +43,12 @@ class HIdentifiableVariant {
   // The first two 32-bit integers of the value, as a mail carries them; a
   // value of another kind reads as 0 rather than as foreign bytes.
   int32_t GetParam() const { return m_value.Get<HCompactKind::Int32>(0); }
-  int32_t GetData() const { return m_value.Get<HCompactKind::Int32>(1); }
+  intptr_t GetData() const {
+    const auto low = static_cast<uint32_t>(m_value.Get<HCompactKind::Int32>(1));
+    if (m_value.GetCount() < 3) return static_cast<int32_t>(low);
+    const auto high = static_cast<uint64_t>(static_cast<uint32_t>(m_value.Get<HCompactKind::Int32>(2)));
+    return static_cast<intptr_t>(high << 32 | low);
+  }
 
   bool operator==(const HIdentifiableVariant& other) const {
     return m_value == other.m_value && m_objectId == other.m_objectId && m_messageId == other.m_messageId;
@@ -49,6 +56,13 @@ class HIdentifiableVariant {
   bool operator!=(const HIdentifiableVariant& other) const { return !(*this == other); }
 
  private:
+  static HCompactVariant MailValue(int32_t param, intptr_t data) {
+    const auto word = static_cast<int64_t>(data);
+    if (word == static_cast<int32_t>(word)) return HCompactVariant::Of<HCompactKind::Int32>(param, data);
+    const int32_t parts[] = {param, static_cast<int32_t>(static_cast<uint32_t>(word)),
+                             static_cast<int32_t>(static_cast<uint64_t>(word) >> 32)};
+    return HCompactVariant::FromArray<HCompactKind::Int32>(parts, 3, false);
+  }
   HCompactVariant m_value;
   int32_t m_objectId = 0;
   int32_t m_messageId = 0;

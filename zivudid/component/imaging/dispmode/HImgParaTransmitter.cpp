@@ -23,7 +23,7 @@ void HBidirImgParaTransmitter::OnMail(HMessage& record) {
     PublishMailPackParam(value->paraId, high, kPublishOp, value->value);
     HChangeCollector::Record(HIdentifiableVariant(GetObjectId(), value->paraId,
                                                   static_cast<int32_t>((high << 8) | kPublishOp),
-                                                  static_cast<int32_t>(value->value)));
+                                                  value->value));
     return;
   }
   if (partner == 0) return;

@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "zivudid/application/UltraSys/Para/HParameter.h"
+#include "zivudid/application/UltraSys/SysCtrl/HChangeCollector.h"
 #include "zivudid/application/UltraSys/SysCtrl/HDscParamFacade.h"
+#include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HImg.h"
 
@@ -196,7 +198,19 @@ void HBeGeomTransPara::Update() {
   LimitPan();
   Apply();
   HImgParaValue value{kGeometryParaId, 0, reinterpret_cast<intptr_t>(&m_record)};
-  if (auto* image = dynamic_cast<HImg*>(GetParent())) image->SetDispParaValue(&value);
+  auto* image = dynamic_cast<HImg*>(GetParent());
+  if (!image) return;
+  // One batch, so that the views see the record and the zoom row together
+  // (the keys reach here outside any batch).
+  UltraImgSysChiefCtrl* chief = UltraImgSysChiefCtrl::GetInstance();
+  if (chief) chief->BeginChange();
+  image->SetDispParaValue(&value);
+  // The image's value column shows the zoom's row while zoomed, with the
+  // factor it stands at.
+  const bool zoomed = m_record.values[kZoomActive] != 0;
+  HChangeCollector::Record(HIdentifiableVariant(image->GetObjectId(), kZoomRowChange, 0, zoomed ? 1 : 0));
+  if (zoomed) HChangeCollector::Record(HIdentifiableVariant(image->GetObjectId(), kZoomValueChange, 0, 0));
+  if (chief) chief->EndChange();
 }
 
 void HBeGeomTransPara::Apply() {

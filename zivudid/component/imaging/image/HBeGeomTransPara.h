@@ -15,6 +15,10 @@ class HBeGeomTransPara : public HObject {
   static constexpr int32_t kZoomIndexMail = 2249;
   // The image's display value the whole record goes to.
   static constexpr int32_t kGeometryParaId = 2337;
+  // The image's changes for its zoom row: the row (data 1 zoomed, 0 not)
+  // and the factor shown in it.
+  static constexpr int32_t kZoomRowChange = 2332;
+  static constexpr int32_t kZoomValueChange = 2331;
   static constexpr int32_t kFlipHMail = 24990;
   static constexpr int32_t kFlipVMail = 24991;
   static constexpr int32_t kRotationMail = 24992;

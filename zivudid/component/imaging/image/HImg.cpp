@@ -64,7 +64,7 @@ HImg::~HImg() {
 }
 
 void HImg::RecordChange(int32_t mailId, int32_t param, intptr_t data) const {
-  HChangeCollector::Record(HIdentifiableVariant(GetObjectId(), mailId, param, static_cast<int32_t>(data)));
+  HChangeCollector::Record(HIdentifiableVariant(GetObjectId(), mailId, param, data));
 }
 
 void HImg::OnMail(HMessage& record) {

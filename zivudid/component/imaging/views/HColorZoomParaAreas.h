@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "zivudid/application/UltraSys/Para/HBDspPara.h"
+#include "zivudid/component/imaging/image/HBeGeomTransPara.h"
 #include "zivudid/component/imaging/image/HImg.h"
 #include "zivudid/component/imaging/views/HImageParameterItem.h"
 #include "zivudid/component/imaging/views/HImageViews.h"
@@ -26,8 +27,8 @@ enum HColorParaChange : int32_t {
 };
 
 enum HZoomParaChange : int32_t {
-  ZPARA_CHANGE_ZOOM_VALUE = 2331,
-  ZPARA_CHANGE_ZOOM = 2332,
+  ZPARA_CHANGE_ZOOM_VALUE = HBeGeomTransPara::kZoomValueChange,
+  ZPARA_CHANGE_ZOOM = HBeGeomTransPara::kZoomRowChange,
 };
 
 // Told to the parent when the zoom area comes (data 1) or goes (data 0).

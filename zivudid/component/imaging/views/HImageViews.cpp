@@ -838,7 +838,8 @@ void HBImageView::DestroyDecorations() {
 }
 
 void HBImageView::CreateTgcGraph(intptr_t data) {
-  if (m_tgcGraph || !m_bProxy) return;
+  const bool moved = m_tgcSeen.Moved(reinterpret_cast<const uint8_t*>(data));
+  if (m_tgcGraph || !m_bProxy || !moved) return;
   // The B record is kept in step with every change that turns the image.
   const HScanGeometry& g = *m_geometries[CONV_B];
   // The curve runs along the image's depth: down its side when the image
@@ -847,9 +848,9 @@ void HBImageView::CreateTgcGraph(intptr_t data) {
   const bool reversed = g.RotationDeg == 180 || g.RotationDeg == 270;
   const int32_t width = across ? m_bProxy->GetRectWidth() : 66;
   const int32_t height = across ? 66 : m_bProxy->GetRectHeight();
-  m_tgcGraph = new HSTCGraph(this, m_bProxy->GetRectX(), m_bProxy->GetRectY(), width, height, across ? 0 : 1,
-                             reversed != (g.FlipY != 0));
-  (void)data;
+  m_tgcGraph = new HSTCGraph(this, m_bProxy->GetRectX(), m_bProxy->GetRectY(), width, height, !across,
+                             reversed != (g.FlipY != 0), true, HSTCGraph::kTimeoutTicks,
+                             reinterpret_cast<const uint8_t*>(data));
 }
 
 void HBImageView::OnMail(HMessage& record) {

@@ -20,6 +20,7 @@
 #include "zivudid/component/imaging/views/HCineProgressGraph.h"
 #include "zivudid/component/imaging/views/HComboColorBar.h"
 #include "zivudid/component/imaging/views/HMultiFuncLib.h"
+#include "zivudid/component/imaging/views/HSTCGraph.h"
 #include "zivudid/component/imaging/views/HScanViewFinder.h"
 #include "zivudid/component/imaging/views/HViewImgQuery.h"
 #include "zivudid/component/imaging/views/HViewLayoutRecords.h"
@@ -300,6 +301,7 @@ class HBImageView : public HLayoutImageView<HBImageViewLayout> {
   HVolumePreviewParaArea* m_volumePreview = nullptr;
   HFocusMark* m_focusMark = nullptr;
   HSTCGraph* m_tgcGraph = nullptr;
+  HTgcLevelsSeen m_tgcSeen;
   HDockGraphGroup* m_paramDock = nullptr;
   bool m_spallShown = false;
   // Touch state: the display code last read, the press taken, a mark line

@@ -733,6 +733,8 @@ HMImageView::HMImageView(HObject* parent, int32_t id, const HMImageViewLayout& l
     : HLayoutImageView<HMImageViewLayout>(parent, id, layout, imageId) {
   m_mProxy = dynamic_cast<const HMImgQueryProxy*>(ImgQueryProxyOf(GetProxy()));
   AddInterestPairs(kMViewChanges, static_cast<int32_t>(std::size(kMViewChanges)), imageId);
+  // The TGC curve asks by child mail to be taken away.
+  CreateChildMailQueue(32);
 }
 
 HMImageView::~HMImageView() {
@@ -841,7 +843,7 @@ void HMImageView::OnMail(HMessage& record) {
     case kTgcChange:
       // Only the layouts that allow it show the curve.
       if (GetLayout().endFlagB && GetProxy())
-        FollowTgcChange(this, m_tgcGraph, GetProxy()->GetRectX(), GetProxy()->GetRectY(), GetProxy()->GetRectHeight(),
+        FollowTgcChange(this, m_tgcGraph, m_tgcSeen, GetProxy()->GetRectX(), GetProxy()->GetRectY(), GetProxy()->GetRectHeight(),
                         record);
       return;
     case COLOUR_SCALE_MAIL_CHANGED:

@@ -353,6 +353,7 @@ class HMImageView : public HLayoutImageView<HMImageViewLayout> {
   HMParaArea* m_area = nullptr;
   HFocusMark* m_focusMark = nullptr;
   HSTCGraph* m_tgcGraph = nullptr;
+  HTgcLevelsSeen m_tgcSeen;
 };
 
 class HPwImageView : public HLayoutImageView<HPwImageViewLayout> {

@@ -3,6 +3,7 @@
 // would have sent them.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,21 @@ TEST(ChangeRecord, EqualityTakesValueAndBothIds) {
   const HIdentifiableVariant other(1, 2, HCompactVariant::Of<HCompactKind::Double>(3.5));
   EXPECT_EQ(other.GetParam(), 0);
   EXPECT_EQ(other.GetData(), 0);
+}
+
+// A change's data is a mail's data word: an address comes back whole, and
+// small numbers keep their sign.
+TEST(ChangeRecord, TheDataWordComesBackWhole) {
+  const uint8_t levels[8] = {};
+  const intptr_t cases[] = {reinterpret_cast<intptr_t>(levels), -1, 0x7FFFFFFF, intptr_t{-0x7FFFFFFF} - 1, intptr_t{1} << 32,
+                            INTPTR_MIN};
+  for (intptr_t data : cases) {
+    const HIdentifiableVariant change(3572, 1897, 65, data);
+    EXPECT_EQ(change.GetData(), data);
+    EXPECT_EQ(change.GetParam(), 65);
+    EXPECT_EQ(HIdentifiableVariant(change), change);
+  }
+  EXPECT_NE(HIdentifiableVariant(1, 2, 65, intptr_t{1} << 32), HIdentifiableVariant(1, 2, 65, 0));
 }
 
 TEST(ChangeCollector, TheLastChangeWinsAndTheSnapshotOnlyGrows) {

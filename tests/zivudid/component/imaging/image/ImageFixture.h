@@ -51,8 +51,8 @@ class ImageFixture : public ::testing::Test {
     std::vector<std::string> out;
     for (int32_t i = 0; i < count; ++i) {
       char line[64];
-      std::snprintf(line, sizeof line, "%d:%d(%d,%d)", changes[i].GetObjectId(), changes[i].GetMessageId(),
-                    changes[i].GetParam(), changes[i].GetData());
+      std::snprintf(line, sizeof line, "%d:%d(%d,%lld)", changes[i].GetObjectId(), changes[i].GetMessageId(),
+                    changes[i].GetParam(), static_cast<long long>(changes[i].GetData()));
       out.push_back(line);
     }
     c->Begin();

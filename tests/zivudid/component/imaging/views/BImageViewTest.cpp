@@ -458,17 +458,72 @@ TEST_F(BImageViewTest, PartsGetTheViewsConvertersAndMarkImages) {
   EXPECT_EQ(view->GetConverter(HBImageView::CONV_B)->GetCoreType(), 0);
 }
 
-TEST_F(BImageViewTest, TheTgcCurveComesWithASetValueAndClosesItself) {
-  HMessage query(nullptr, kConvexImageId, 1897, 0, 5);  // not a set value: nothing
+// The curve of the published levels down the image's left edge once they
+// moved: shallow levels low at its left, deep ones further right, held for
+// its timeout from the last levels, then closed by its view.
+TEST_F(BImageViewTest, TheTgcCurveDrawsMovedLevelsAndClosesAfterItsTimeout) {
+  const uint8_t start[8] = {127, 127, 127, 127, 127, 127, 127, 127};
+  const uint8_t levels[8] = {40, 40, 40, 200, 200, 200, 200, 200};
+  Change(1897, reinterpret_cast<intptr_t>(start));
+  Change(1897, reinterpret_cast<intptr_t>(start));
+  EXPECT_EQ(View()->GetTgcGraph(), nullptr) << "levels the image starts with, or is given again";
+  HMessage query(nullptr, kConvexImageId, 1897, 0, reinterpret_cast<intptr_t>(levels));  // not a set value
   View()->OnMail(query);
   EXPECT_EQ(View()->GetTgcGraph(), nullptr);
-  HMessage set(nullptr, kConvexImageId, 1897, 'A', 5);
-  View()->OnMail(set);
-  ASSERT_NE(View()->GetTgcGraph(), nullptr);
-  EXPECT_EQ(View()->GetTgcGraph()->GetObjectId(), HSTCGraph::kObjectId);
-  HChildMessage close{HSTCGraph::kObjectId, HSTCGraph::kCloseMail, 0, 0, 0};
-  View()->OnChildMail(close);
-  EXPECT_EQ(View()->GetTgcGraph(), nullptr);
+  Change(1897, reinterpret_cast<intptr_t>(levels));
+  const HSTCGraph* graph = View()->GetTgcGraph();
+  ASSERT_NE(graph, nullptr);
+  EXPECT_EQ(graph->GetObjectId(), HSTCGraph::kObjectId);
+  ASSERT_TRUE(graph->IsShown());
+  const std::vector<uint8_t>& profile = graph->GetProfile();
+  ASSERT_EQ(static_cast<int32_t>(profile.size()), graph->GetHeight() - 3);
+  // Eight levels over 477 pixels: one every 59.6, the steps between halved.
+  EXPECT_EQ(profile[0], 40);
+  EXPECT_EQ(profile[100], 40);
+  EXPECT_EQ(profile[190], 200);
+  EXPECT_EQ(profile.back(), 200);
+  EXPECT_TRUE(std::is_sorted(profile.begin(), profile.end()));
+  EXPECT_GT(profile[150], 40);
+  EXPECT_LT(profile[150], 200);
+
+  const HRect r = graph->GetRect();
+  const std::vector<uint32_t> frame = Capture(r);
+  auto at = [&](int32_t x, int32_t y) { return frame[static_cast<size_t>(y) * r.Width() + x] & 0xFFFFFF; };
+  EXPECT_EQ(at(40 / 4 + 2, 2 + 60), HSTCGraph::kCurveColour) << "the shallow levels";
+  EXPECT_EQ(at(200 / 4 + 2, 2 + 400), HSTCGraph::kCurveColour) << "the deep levels";
+  EXPECT_NE(at(200 / 4 + 2, 2 + 60), HSTCGraph::kCurveColour);
+  EXPECT_EQ(at(2, 200), HSTCGraph::kAxisColour) << "the depth axis";
+  EXPECT_EQ(at(30, 2), HSTCGraph::kAxisColour) << "the level axis";
+
+  // New levels start the timeout again.
+  Idle(100);
+  Change(1897, reinterpret_cast<intptr_t>(start));
+  Idle(100);
+  Idle(50);
+  Settle();
+  ASSERT_NE(View()->GetTgcGraph(), nullptr) << "closed before its timeout";
+  Idle(1);
+  Settle();
+  EXPECT_EQ(View()->GetTgcGraph(), nullptr) << "not closed after its timeout";
+}
+
+// Short curves: hardly more pixels than levels puts means between them;
+// fewer pixels than levels leaves the profile as it was.
+TEST_F(BImageViewTest, AShortTgcCurveSpreadsItsLevelsOrKeepsItsProfile) {
+  const uint8_t levels[8] = {0, 10, 20, 30, 40, 50, 60, 70};
+  struct Case {
+    int32_t height;
+    std::vector<uint8_t> profile;
+  };
+  const Case cases[] = {
+      {15, {0, 10, 15, 20, 30, 35, 40, 50, 55, 60, 70, 70}},
+      {12, {0, 10, 20, 30, 40, 50, 60, 70, 70}},
+      {10, {0, 0, 0, 0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    HSTCGraph graph(SystemLayer(), 10, 10, 66, c.height, true, false, true, HSTCGraph::kTimeoutTicks, levels);
+    EXPECT_EQ(graph.GetProfile(), c.profile) << c.height;
+  }
 }
 
 // The whole screen as the views draw it around a live B image.
@@ -1134,14 +1189,17 @@ TEST_F(BImageViewTest, TheTgcCurveFollowsTheImagesTurn) {
   for (const Case& c : cases) {
     g->RotationDeg = c.rotation;
     g->FlipY = c.flip;
-    HMessage set(nullptr, kConvexImageId, 1897, 'A', 5);
-    View()->OnMail(set);
+    const uint8_t levels[2][8] = {{}, {1}};
+    for (const auto& l : levels) {
+      HMessage set(nullptr, kConvexImageId, 1897, 'A', reinterpret_cast<intptr_t>(l));
+      View()->OnMail(set);
+    }
     const HSTCGraph* graph = View()->GetTgcGraph();
     ASSERT_NE(graph, nullptr);
     EXPECT_EQ(graph->GetWidth(), c.width) << c.rotation << c.flip;
     EXPECT_EQ(graph->GetHeight(), c.height) << c.rotation << c.flip;
-    EXPECT_EQ(graph->GetSide(), c.side) << c.rotation << c.flip;
-    EXPECT_EQ(graph->IsVertical(), c.reversed) << c.rotation << c.flip;
+    EXPECT_EQ(graph->IsVertical(), c.side == 1) << c.rotation << c.flip;
+    EXPECT_EQ(graph->IsReversed(), c.reversed) << c.rotation << c.flip;
     HChildMessage close{HSTCGraph::kObjectId, HSTCGraph::kCloseMail, 0, 0, 0};
     View()->OnChildMail(close);
   }

@@ -90,8 +90,8 @@ class TimeLineViewTest : public WidgetHarness {
   HPwImageView* PwView() const { return dynamic_cast<HPwImageView*>(FindObjectById(kPwViewId)); }
   HCwImageView* CwView() const { return dynamic_cast<HCwImageView*>(FindObjectById(kCwViewId)); }
   // A change of the image, as the chief controller delivers it.
-  void Change(HImageView* view, int32_t mailId, uint16_t operation = 65) {
-    HMessage r(nullptr, view->GetImgId(), mailId, operation, 0);
+  void Change(HImageView* view, int32_t mailId, uint16_t operation = 65, intptr_t data = 0) {
+    HMessage r(nullptr, view->GetImgId(), mailId, operation, data);
     view->OnMail(r);
     Settle();
   }
@@ -268,7 +268,9 @@ TEST_F(TimeLineViewTest, MTgcCurveComesWithAPublishedValueWhereTheLayoutAllowsIt
   for (const Row& r : rows) {
     SCOPED_TRACE(std::to_string(r.allowed) + " op " + std::to_string(r.operation));
     MakeM(2, 8.0f, 0, r.allowed);
-    Change(MView(), 1897, r.operation);
+    // The levels the image starts with, then moved ones.
+    const uint8_t levels[2][8] = {{}, {1}};
+    for (const auto& l : levels) Change(MView(), 1897, r.operation, reinterpret_cast<intptr_t>(l));
     HSTCGraph* graph = MView()->GetTgcGraph();
     ASSERT_EQ(graph != nullptr, r.curve);
     if (graph) {
