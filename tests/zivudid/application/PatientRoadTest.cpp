@@ -86,6 +86,9 @@
 #include "zivudid/component/dicom/dicomapp/src/qr/HQRDlg.h"
 #include "SetupRoad.h"
 #include "UsbStick.h"
+#include "zivudid/peripheral/OpticalDiscFunc/HBurnMng.h"
+#include "zivudid/peripheral/OpticalDiscFunc/HOpticalStartup.h"
+#include "zivudid/peripheral/file/HFileFind.h"
 #include "zivudid/application/patient/HPatientBackupDialogs.h"
 #include "zivudid/framework/widgets/HCheckBox.h"
 #include "zivudid/application/preset/HSetupPages.h"
@@ -1910,7 +1913,7 @@ TEST_F(DicomRoad, ABackupInDicomFormatPutsTheExamOnTheUsbStickAsAFileSet) {
       [&] {
         auto* d = Running<HPatientArchiveDlg>(HPatientArchiveDlg::kObjectId);
         if (!d || !d->GetDicomFormatBox()->GetCheck()) return false;
-        EXPECT_TRUE(d->GetViewerBox()->IsShown());
+        EXPECT_FALSE(d->GetViewerBox()->IsShown()) << "the viewer goes only onto a disc";
         HChildMessage click{HPatientArchiveDlg::kBackupId, WN_CLICK, 0, 0, 0};
         d->OnChildMail(click);
         return true;
@@ -1936,6 +1939,94 @@ TEST_F(DicomRoad, ABackupInDicomFormatPutsTheExamOnTheUsbStickAsAFileSet) {
   EXPECT_EQ(RunProgram({"/usr/bin/python3", "-c", script, usb}).out, "2 ['VET-DIR'] ['US']\n");
   EXPECT_TRUE(fs::exists(usb + "/README.TXT"));
   EXPECT_TRUE(fs::exists(usb + "/INDEX.HTM"));
+  EXPECT_EQ(Sql("SELECT count(*) FROM ExamFiles;"), "2\n") << "the archive keeps its exam";
+}
+
+// The same onto a blank CD-R in the recorder, with "Attach DICOM Viewer"
+// (offered for a disc): one burn leaves the file-set with the viewer's page
+// on the disc, and pydicom's FileSet reads the DICOMDIR 7z takes off the
+// disc image.
+TEST_F(DicomRoad, ABackupInDicomFormatWithTheViewerPutsTheExamOntoADisc) {
+  if (!ProgramAvailable("7z")) GTEST_SKIP() << "7z missing";
+  HDriverPanel::SetCapacityQuery([](char, uint32_t& total, uint32_t& available) {
+    total = 1000000;
+    available = 750000;
+    return true;
+  });
+  struct Undo {
+    ~Undo() { HDriverPanel::SetCapacityQuery(nullptr); }
+  } undo;
+  fs::create_directories(root.Path() + "/disc");
+  const std::string image = root.Path() + "/disc/dicom.img";
+  ASSERT_TRUE(UseSimulatedDisc('E', image, "CD-R"));
+  HBurnMng::Instance()->SetDiscFormat(BURN_FORMAT_ISO);
+  Register({[](HPatientInfoInputDialog* d) {
+    d->GetForm().animalId->SetText("VET-CD");
+    d->GetForm().lastName->SetText("Rex");
+    Accept();
+  }});
+  SaveWithF10(1);
+  SaveWithF10(2);
+  Key(SDLK_n, kCtrl);
+  ASSERT_TRUE(Eventually([] { return CurrentId() != "VET-CD"; }));
+  Waiter user(app, {
+      [&] {
+        auto* list = Running<HAmbreloDialog>(HAmbreloDialog::kObjectId);
+        if (!list || list->GetExamPanel()->RowCount() == 0) return false;
+        list->GetExamPanel()->SelectAll(true);
+        list->UpdateButtons();
+        ClickOn(list->GetButton(HAmbreloDialog::kBackupId));
+        return true;
+      },
+      [&] {
+        auto* d = Running<HPatientArchiveDlg>(HPatientArchiveDlg::kObjectId);
+        if (!d) return false;
+        HComboBox* drives = d->GetDrives();
+        for (int16_t i = 0; i < drives->GetCount(); ++i)
+          if (drives->GetItemData(i) == 'E') {
+            drives->SetCurSel(i);
+            HChildMessage changed{HPatientArchiveDlg::kDriveComboId, 12, 0, i, 0};
+            d->OnChildMail(changed);
+          }
+        // The boxes keep the last backup's choices.
+        if (!d->GetDicomFormatBox()->GetCheck()) ClickOn(d->GetDicomFormatBox());
+        return true;
+      },
+      [&] {
+        auto* d = Running<HPatientArchiveDlg>(HPatientArchiveDlg::kObjectId);
+        if (!d || !d->GetDicomFormatBox()->GetCheck() || !d->GetViewerBox()->IsShown()) return false;
+        if (!d->GetViewerBox()->GetCheck()) ClickOn(d->GetViewerBox());
+        return true;
+      },
+      [&] {
+        auto* d = Running<HPatientArchiveDlg>(HPatientArchiveDlg::kObjectId);
+        if (!d || !d->GetViewerBox()->GetCheck()) return false;
+        HChildMessage click{HPatientArchiveDlg::kBackupId, WN_CLICK, 0, 0, 0};
+        d->OnChildMail(click);
+        return true;
+      },
+      [&] {
+        auto* list = Running<HAmbreloDialog>(HAmbreloDialog::kObjectId);
+        if (!list || FindObjectById(HPatientArchiveDlg::kObjectId)) return false;
+        if (!HFsObj().IsFileExist("E:\\DICOMDIR") || HBurnMng::Instance()->IsBusy()) return false;
+        list->OnCancel();
+        return true;
+      },
+  });
+  Key(SDLK_o, kCtrl);
+  ASSERT_TRUE(Eventually([&] { return user.Done() && !FindObjectById(HAmbreloDialog::kObjectId); }, 120))
+      << SendTasks();
+  EXPECT_TRUE(HPatientArchiveDlg::GetAttachViewer());
+  const std::string out = root.Path() + "/disc/out";
+  ASSERT_EQ(RunProgram({"7z", "x", "-y", "-o" + out, image}).status, 0);
+  const char* script =
+      "import sys, os, pydicom\n"
+      "from pydicom.fileset import FileSet\n"
+      "fs = FileSet(pydicom.dcmread(os.path.join(sys.argv[1], 'DICOMDIR')))\n"
+      "print(len(fs), sorted(set(i.PatientID for i in fs)), sorted(set(i.load().Modality for i in fs)))\n";
+  EXPECT_EQ(RunProgram({"/usr/bin/python3", "-c", script, out}).out, "2 ['VET-CD'] ['US']\n");
+  EXPECT_TRUE(fs::exists(out + "/VIEWER.HTM")) << "the viewer's page";
+  EXPECT_TRUE(fs::exists(out + "/INDEX.HTM"));
   EXPECT_EQ(Sql("SELECT count(*) FROM ExamFiles;"), "2\n") << "the archive keeps its exam";
 }
 
