@@ -358,7 +358,8 @@ TEST_F(PatientTransfer, ARestoreIntoTheMachinesFullArchiveWarnsAndGoesOn) {
 // off the disc, and each row names a file that is on the disc with the
 // source's bytes); the source exams count as backed up once burnt. A later
 // backup adds its exam beside those the disc holds, in a session of its
-// own. Nothing of the staging stays on the hard disk.
+// own, and a move replaces one there. Nothing of the staging stays on the
+// hard disk.
 TEST_F(PatientTransfer, ABackupOntoADiscBurnsTheExamsWithTheDiscsDatabase) {
   if (!ProgramAvailable("isoinfo")) GTEST_SKIP() << "isoinfo missing";
   BlankDiscInRecorder disc(root.Host("D:\\disc.img"));
@@ -395,6 +396,17 @@ TEST_F(PatientTransfer, ABackupOntoADiscBurnsTheExamsWithTheDiscsDatabase) {
   }
   EXPECT_EQ(found, 6u);
   EXPECT_EQ(Sql("SELECT TAG_IsBackedUp FROM PatientSeriesInfo;"), "1\n1\n1\n");
+
+  // Moved onto the disc, an exam it holds already is asked about, replaced
+  // there under its keys and taken from the machine once burnt.
+  g_answers = {TRANS_OVERWRITE};
+  HTaskObject* move = Transfer({exams[0]}, kFolder, onDisc, true);
+  EXPECT_EQ(move->GetState(), TASK_SUCCESS) << move->GetMessageText();
+  EXPECT_EQ(g_asked, std::vector<std::string>{"DOG-1"});
+  EXPECT_EQ(Sql("SELECT TAG_SeriesID FROM PatientSeriesInfo ORDER BY 1;"), "1.2.1.1\n1.2.2.1\n");
+  std::ofstream(copy, std::ios::binary | std::ios::trunc) << ReadOffDisc(onDisc + "\\PATIENTINFO.UDB");
+  EXPECT_EQ(RunProgram({"sqlite3", copy, "SELECT TAG_SeriesID FROM PatientSeriesInfo ORDER BY 1;"}).out,
+            "1.2.0.1\n1.2.1.1\n1.2.2.1\n");
   const fs::path staging = root.Host(std::string(kFolder) + "\\TempCDROMArchives");
   EXPECT_TRUE(!fs::exists(staging) || fs::is_empty(staging));
 }
