@@ -47,6 +47,25 @@ bool RecordPrint(const std::vector<std::string>& files, const HSendToPrinterSett
   return g_printed.size() != g_failAt;
 }
 
+// An exam of the machine's archive listing the files (written with their
+// name as content when asked); its key and folder are given back.
+void AddExamWithFiles(HPatientArchives* own, HPatientRecord record, const std::vector<const char*>& names,
+                      const TempRoot* writeIn, HPatientQueryRecord& key, std::string& folder) {
+  RecordingReporter reporter;
+  ASSERT_TRUE(own->AddExam(record, &reporter));
+  key = MakeQueryRecord(record);
+  ASSERT_TRUE(own->GetSeriesFolder(key, folder));
+  for (const char* name : names) {
+    HExamFileRecord file;
+    file.TAG_PatientIndex = key.patientIndex;
+    file.TAG_StudyIndex = key.studyIndex;
+    file.TAG_SeriesIndex = key.seriesIndex;
+    file.TAG_ExamFiles = name;
+    ASSERT_TRUE(own->AddExamFile(file));
+    if (writeIn) writeIn->WriteFile(folder + "\\" + name, std::string("picture ") + name);
+  }
+}
+
 class SendToPrinter : public PatientTest {};
 
 // To a printer: chosen files as they are, an exam sent whole with every
@@ -55,19 +74,10 @@ class SendToPrinter : public PatientTest {};
 TEST_F(SendToPrinter, EachExamPrintsItsChosenFilesOrAllItsImagesUntilAJobFails) {
   HPatientArchives* own = HPatientArchivesManager::Instance()->GetDefaultArchives(&reporter);
   ASSERT_NE(own, nullptr);
-  HPatientRecord record = Patient("VET-7", "Rex");
-  ASSERT_TRUE(own->AddExam(record, &reporter));
-  const HPatientQueryRecord key = MakeQueryRecord(record);
+  HPatientQueryRecord key;
   std::string folder;
-  ASSERT_TRUE(own->GetSeriesFolder(key, folder));
-  for (const char* name : {"A.BMP", "B.SFR"}) {
-    HExamFileRecord file;
-    file.TAG_PatientIndex = key.patientIndex;
-    file.TAG_StudyIndex = key.studyIndex;
-    file.TAG_SeriesIndex = key.seriesIndex;
-    file.TAG_ExamFiles = name;
-    ASSERT_TRUE(own->AddExamFile(file));
-  }
+  AddExamWithFiles(own, Patient("VET-7", "Rex"), {"A.BMP", "B.SFR"}, nullptr, key, folder);
+  if (HasFatalFailure()) return;
   HSendToExamItem whole;
   whole.archiveFolder = kFolder;
   whole.patientIndex = key.patientIndex;
@@ -117,20 +127,10 @@ TEST_F(SendToDisc, TheExamsPicturesAreBurntInOneJob) {
   ASSERT_TRUE(disc.inserted);
   HPatientArchives* own = HPatientArchivesManager::Instance()->GetDefaultArchives(&reporter);
   ASSERT_NE(own, nullptr);
-  HPatientRecord record = Patient("VET-8", "Tom");
-  ASSERT_TRUE(own->AddExam(record, &reporter));
-  const HPatientQueryRecord key = MakeQueryRecord(record);
+  HPatientQueryRecord key;
   std::string folder;
-  ASSERT_TRUE(own->GetSeriesFolder(key, folder));
-  for (const char* name : {"A.JPG", "B.JPG"}) {
-    HExamFileRecord file;
-    file.TAG_PatientIndex = key.patientIndex;
-    file.TAG_StudyIndex = key.studyIndex;
-    file.TAG_SeriesIndex = key.seriesIndex;
-    file.TAG_ExamFiles = name;
-    ASSERT_TRUE(own->AddExamFile(file));
-    root.WriteFile(folder + "\\" + name, std::string("picture ") + name);
-  }
+  AddExamWithFiles(own, Patient("VET-8", "Tom"), {"A.JPG", "B.JPG"}, &root, key, folder);
+  if (HasFatalFailure()) return;
   HSendToExamItem exam;
   exam.archiveFolder = kFolder;
   exam.patientId = "VET-8";
