@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "DialogBoxTexts.h"
 #include "src/kernel/HObject.h"
 #include "zivudid/application/preset/HPeripheralPresets.h"
 #include "zivudid/application/preset/HPresetIds.h"
@@ -22,18 +23,7 @@
 
 namespace {
 
-// Plays the application thread and the common-dialog manager: each box's text.
-class Boxes : public HObject {
- public:
-  Boxes() : HObject(nullptr, COMMON_DLG_MANAGER_ID) { RecordApplicationThread(); }
-  ~Boxes() override { SetApplicationThreadId(0); }
-  void OnMail(HMessage& r) override {
-    auto* info = reinterpret_cast<MUFBoxInfo*>(r.data);
-    texts.push_back(info->GetText() ? info->GetText() : "");
-    if (r.mailId != COMMON_DLG_MAIL_CONFIRM) delete info;
-  }
-  std::vector<std::string> texts;
-};
+using Boxes = DialogBoxTexts;
 
 // The printer preset store's answer for the disc format setting.
 class DiscFormatSetting : public HObject {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "DialogBoxTexts.h"
 #include "src/kernel/HObject.h"
 #include "zivudid/component/dicom/dicomapp/src/settings/DcmPingServer.h"
 #include "zivudid/component/dicom/dicomapp/src/settings/HDcmSettingsChecks.h"
@@ -15,18 +16,7 @@
 
 namespace {
 
-// Plays the application thread and the common-dialog manager.
-class Boxes : public HObject {
- public:
-  Boxes() : HObject(nullptr, COMMON_DLG_MANAGER_ID) { RecordApplicationThread(); }
-  ~Boxes() override { SetApplicationThreadId(0); }
-  void OnMail(HMessage& r) override {
-    auto* info = reinterpret_cast<MUFBoxInfo*>(r.data);
-    texts.push_back(info->GetText() ? info->GetText() : "");
-    if (r.mailId != COMMON_DLG_MAIL_CONFIRM) delete info;
-  }
-  std::vector<std::string> texts;
-};
+using Boxes = DialogBoxTexts;
 
 using Texts = std::vector<std::string>;
 
