@@ -13,6 +13,7 @@
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/peripheral/OpticalDiscFunc/HBurnMng.h"
 #include "zivudid/peripheral/file/HDrvSymbol.h"
+#include "zivudid/peripheral/file/HFileFind.h"
 #include "zivudid/peripheral/file/HWinFile.h"
 
 namespace {
@@ -412,8 +413,9 @@ TEST_F(PatientTransfer, ABackupOntoADiscBurnsTheExamsWithTheDiscsDatabase) {
 }
 
 // Without a readable disc, or while the writer burns, the backup fails
-// with its reason before anything is staged; the source stays as it was.
-TEST_F(PatientTransfer, ABackupOntoADiscNeedsADiscAndAnIdleWriter) {
+// with its reason before anything is staged; a burn the writer refuses
+// fails the exams staged. The source stays as it was.
+TEST_F(PatientTransfer, ABackupOntoADiscNeedsADiscAndAWriterThatTakesTheJob) {
   BlankDiscInRecorder disc(root.Host("D:\\disc.img"));
   ASSERT_TRUE(disc.inserted);
   HBurnMng::Instance()->HoldJobs(true);
@@ -427,11 +429,21 @@ TEST_F(PatientTransfer, ABackupOntoADiscNeedsADiscAndAnIdleWriter) {
   HBurnMng::Instance()->HoldJobs(false);
   ASSERT_EQ(HBurnMng::Instance()->WaitForIdle(HOperationSystem::PAL_WAIT_FOREVER), HOperationSystem::PAL_OK);
 
+  // A burn refused once the machine is going off fails every exam staged;
+  // the machine's exams stay as they were and the disc gets nothing.
+  ASSERT_TRUE(HBurnMng::Instance()->QueryPowerOff());
+  HTaskObject* refused = Transfer({exams[0], exams[1]}, kFolder, "E:\\T7\\PATIENTDATA", false);
+  HBurnMng::Instance()->ResetPowerState();
+  EXPECT_EQ(refused->GetState(), TASK_FAILED);
+  EXPECT_EQ(refused->GetMessageText(), std::string("Commit burn task failed"));
+  EXPECT_FALSE(HFsObj().IsFileExist("E:\\T7\\PATIENTDATA\\PATIENTINFO.UDB"));
+
   HSimMmcDrive::Instance().Unload();
   HDiscStatusMng::GetInstance().SetDiscPresent('E', false);
   HTaskObject* none = Transfer({exams[0]}, kFolder, "E:\\T7\\PATIENTDATA", false);
   EXPECT_EQ(none->GetState(), TASK_FAILED);
   EXPECT_EQ(none->GetMessageText(), std::string("Operation failed. Please insert a disc and retry."));
   EXPECT_EQ(Sql("SELECT TAG_IsBackedUp FROM PatientSeriesInfo;"), "0\n0\n0\n");
-  EXPECT_FALSE(fs::exists(root.Host(std::string(kFolder) + "\\TempCDROMArchives")));
+  const fs::path staging = root.Host(std::string(kFolder) + "\\TempCDROMArchives");
+  EXPECT_TRUE(!fs::exists(staging) || fs::is_empty(staging));
 }
