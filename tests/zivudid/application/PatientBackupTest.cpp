@@ -35,6 +35,8 @@
 #include "zivudid/framework/simulator/HFrameDevice.h"
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HComboBox.h"
+#include "zivudid/peripheral/OpticalDiscFunc/HBurnMng.h"
+#include "zivudid/peripheral/OpticalDiscFunc/HOpticalStartup.h"
 #include "zivudid/peripheral/file/HDrvSymbol.h"
 
 namespace patient_backup_test {
@@ -195,7 +197,7 @@ class PatientBackup : public AppFixture {
         HComboBox* drives = d->GetDrives();
         int16_t usb = -1;
         for (int16_t i = 0; i < drives->GetCount(); ++i)
-          if (drives->GetItemData(i) == letter) usb = i;
+          if (drives->GetItemData(i) == (target ? target : letter)) usb = i;
         ASSERT_GE(usb, 0);
         drives->SetCurSel(usb);
         HChildMessage changed{HPatientArchiveDlg::kDriveComboId, 12, 0, usb, 0};
@@ -235,6 +237,8 @@ class PatientBackup : public AppFixture {
 
   UsbStick stick;
   char letter = 0;
+  // The drive chosen in the dialog when not the stick.
+  char target = 0;
   std::vector<std::vector<uint32_t>> frames;
   size_t jobsBefore = 0;
   std::unique_ptr<IdleStep> leaveWhenDone;
@@ -289,6 +293,30 @@ TEST_F(PatientBackup, BackupCopiesTheChosenExamsToTheUsbDriveAndAsksAboutThoseTh
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(Sql(UsbDb(), "SELECT TAG_SeriesID, TAG_SeriesIndex FROM PatientSeriesInfo ORDER BY 1;"), keys);
   EXPECT_EQ(Stills(Usb()), own);
+  EXPECT_EQ(boxes.shown, std::vector<std::string>{});
+}
+
+// Onto a blank CD-R in the recorder: the dialog offers the disc drive, and
+// one burn puts the exams' stills and the disc's patient database on the
+// disc (isoinfo lists them); the machine's exams count as backed up.
+TEST_F(PatientBackup, BackupOntoABlankDiscBurnsTheExamsAndTheirDatabase) {
+  if (!ProgramAvailable("isoinfo")) GTEST_SKIP() << "isoinfo missing";
+  ThreeExams();
+  fs::create_directories(root.Path() + "/disc");
+  const std::string image = root.Path() + "/disc/backup.img";
+  ASSERT_TRUE(UseSimulatedDisc('E', image, "CD-R"));
+  HBurnMng::Instance()->SetDiscFormat(BURN_FORMAT_ISO);
+  target = 'E';
+  BackUpEverythingToUsb(nullptr);
+  ASSERT_TRUE(JobEnded());
+  std::vector<HTaskObject*> jobs;
+  GetTaskMng()->GetTasks(jobs);
+  EXPECT_EQ(jobs.front()->PeekState(), TASK_SUCCESS) << jobs.front()->GetMessageText();
+  const std::string listed = RunProgram({"isoinfo", "-J", "-l", "-i", image}).out;
+  for (const char* name : {"IMG00.SFR", "IMG01.SFR", "IMG10.SFR", "IMG11.SFR", "IMG20.SFR", "IMG21.SFR",
+                           "PATIENTINFO.UDB"})
+    EXPECT_NE(listed.find(name), std::string::npos) << name << "\n" << listed;
+  EXPECT_EQ(Sql(OwnDb(), "SELECT count(*) FROM PatientSeriesInfo WHERE TAG_IsBackedUp = 1;"), "3\n");
   EXPECT_EQ(boxes.shown, std::vector<std::string>{});
 }
 

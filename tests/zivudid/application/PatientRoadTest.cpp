@@ -86,6 +86,9 @@
 #include "zivudid/component/dicom/dicomapp/src/qr/HQRDlg.h"
 #include "SetupRoad.h"
 #include "UsbStick.h"
+#include "zivudid/peripheral/OpticalDiscFunc/HBurnMng.h"
+#include "zivudid/peripheral/OpticalDiscFunc/HOpticalStartup.h"
+#include "zivudid/peripheral/file/HFileFind.h"
 #include "zivudid/application/patient/HPatientBackupDialogs.h"
 #include "zivudid/framework/widgets/HCheckBox.h"
 #include "zivudid/application/preset/HSetupPages.h"
@@ -438,6 +441,12 @@ class DicomRoad : public PatientRoad {
     StopDisplay();
     ResourcePackInstance().Unload();
   }
+  // An animal's exam of two stills, then Patient List → Backup in "DICOM
+  // Format" onto the drive, with "Attach DICOM Viewer" ticked when asked
+  // (else it must not be offered); the list is left once done() holds.
+  void BackUpInDicomFormat(const char* animal, char drive, bool viewer, std::function<bool()> done);
+  // How pydicom's FileSet reads the DICOMDIR in the folder.
+  static std::string FileSetSummary(const std::string& folder);
   // The program's node HALCYRA (a fresh drive names none, and peers refuse
   // an association without a calling title) and the one default storage
   // server "PACS": ARCHIVE on the loopback port.
@@ -1859,12 +1868,7 @@ TEST_F(DicomRoad, TheQueryRetrieveKeyBringsAnArchivedStudyIntoThePatientList) {
   for (const fs::path& file : NamedFiles()) EXPECT_TRUE(fs::exists(file)) << file;
 }
 
-// "Backup" in "DICOM Format" from the Patient List: the saved exam goes to
-// the USB stick as a DICOM file-set that dciodvfy finds clean and pydicom's
-// FileSet reads back, with its two stills, the read-me and the pages, and
-// the archive keeps the exam.
-TEST_F(DicomRoad, ABackupInDicomFormatPutsTheExamOnTheUsbStickAsAFileSet) {
-  if (!ProgramAvailable("dciodvfy")) GTEST_SKIP() << "dicom3tools missing";
+void DicomRoad::BackUpInDicomFormat(const char* animal, char drive, bool viewer, std::function<bool()> done) {
   HDriverPanel::SetCapacityQuery([](char, uint32_t& total, uint32_t& available) {
     total = 1000000;
     available = 750000;
@@ -1873,18 +1877,15 @@ TEST_F(DicomRoad, ABackupInDicomFormatPutsTheExamOnTheUsbStickAsAFileSet) {
   struct Undo {
     ~Undo() { HDriverPanel::SetCapacityQuery(nullptr); }
   } undo;
-  const std::string usb = root.Path() + "/dicomstick";
-  UsbStick stick(usb);
-  ASSERT_NE(stick.letter, 0);
-  Register({[](HPatientInfoInputDialog* d) {
-    d->GetForm().animalId->SetText("VET-DIR");
+  Register({[animal](HPatientInfoInputDialog* d) {
+    d->GetForm().animalId->SetText(animal);
     d->GetForm().lastName->SetText("Rex");
     Accept();
   }});
   SaveWithF10(1);
   SaveWithF10(2);
   Key(SDLK_n, kCtrl);
-  ASSERT_TRUE(Eventually([] { return CurrentId() != "VET-DIR"; }));
+  ASSERT_TRUE(Eventually([animal] { return CurrentId() != animal; }));
   Waiter user(app, {
       [&] {
         auto* list = Running<HAmbreloDialog>(HAmbreloDialog::kObjectId);
@@ -1899,26 +1900,36 @@ TEST_F(DicomRoad, ABackupInDicomFormatPutsTheExamOnTheUsbStickAsAFileSet) {
         if (!d) return false;
         HComboBox* drives = d->GetDrives();
         for (int16_t i = 0; i < drives->GetCount(); ++i)
-          if (drives->GetItemData(i) == stick.letter) {
+          if (drives->GetItemData(i) == drive) {
             drives->SetCurSel(i);
             HChildMessage changed{HPatientArchiveDlg::kDriveComboId, 12, 0, i, 0};
             d->OnChildMail(changed);
           }
-        ClickOn(d->GetDicomFormatBox());
+        // The boxes keep the last backup's choices.
+        if (!d->GetDicomFormatBox()->GetCheck()) ClickOn(d->GetDicomFormatBox());
         return true;
       },
       [&] {
         auto* d = Running<HPatientArchiveDlg>(HPatientArchiveDlg::kObjectId);
         if (!d || !d->GetDicomFormatBox()->GetCheck()) return false;
-        EXPECT_TRUE(d->GetViewerBox()->IsShown());
+        if (!viewer) {
+          EXPECT_FALSE(d->GetViewerBox()->IsShown()) << "the viewer goes only onto a disc";
+          return true;
+        }
+        if (!d->GetViewerBox()->IsShown()) return false;
+        if (!d->GetViewerBox()->GetCheck()) ClickOn(d->GetViewerBox());
+        return true;
+      },
+      [&] {
+        auto* d = Running<HPatientArchiveDlg>(HPatientArchiveDlg::kObjectId);
+        if (!d || d->GetViewerBox()->GetCheck() != viewer) return false;
         HChildMessage click{HPatientArchiveDlg::kBackupId, WN_CLICK, 0, 0, 0};
         d->OnChildMail(click);
         return true;
       },
       [&] {
         auto* list = Running<HAmbreloDialog>(HAmbreloDialog::kObjectId);
-        if (!list || FindObjectById(HPatientArchiveDlg::kObjectId)) return false;
-        if (!fs::exists(usb + "/IHE_PDI/Patients.htm")) return false;
+        if (!list || FindObjectById(HPatientArchiveDlg::kObjectId) || !done()) return false;
         list->OnCancel();
         return true;
       },
@@ -1926,16 +1937,55 @@ TEST_F(DicomRoad, ABackupInDicomFormatPutsTheExamOnTheUsbStickAsAFileSet) {
   Key(SDLK_o, kCtrl);
   ASSERT_TRUE(Eventually([&] { return user.Done() && !FindObjectById(HAmbreloDialog::kObjectId); }, 120))
       << SendTasks();
-  const std::string report = RunProgram({"dciodvfy", usb + "/DICOMDIR"}, "", {}, true).out;
-  EXPECT_EQ(report.find("Error"), std::string::npos) << report;
+}
+
+std::string DicomRoad::FileSetSummary(const std::string& folder) {
   const char* script =
       "import sys, os, pydicom\n"
       "from pydicom.fileset import FileSet\n"
       "fs = FileSet(pydicom.dcmread(os.path.join(sys.argv[1], 'DICOMDIR')))\n"
       "print(len(fs), sorted(set(i.PatientID for i in fs)), sorted(set(i.load().Modality for i in fs)))\n";
-  EXPECT_EQ(RunProgram({"/usr/bin/python3", "-c", script, usb}).out, "2 ['VET-DIR'] ['US']\n");
+  return RunProgram({"/usr/bin/python3", "-c", script, folder}).out;
+}
+
+// // "Backup" in "DICOM Format" from the Patient List: the saved exam goes to
+// the USB stick as a DICOM file-set that dciodvfy finds clean and pydicom's
+// FileSet reads back, with its two stills, the read-me and the pages, and
+// the archive keeps the exam.
+TEST_F(DicomRoad, ABackupInDicomFormatPutsTheExamOnTheUsbStickAsAFileSet) {
+  if (!ProgramAvailable("dciodvfy")) GTEST_SKIP() << "dicom3tools missing";
+  const std::string usb = root.Path() + "/dicomstick";
+  UsbStick stick(usb);
+  ASSERT_NE(stick.letter, 0);
+  BackUpInDicomFormat("VET-DIR", stick.letter, false, [&] { return fs::exists(usb + "/IHE_PDI/Patients.htm"); });
+  if (HasFatalFailure()) return;
+  const std::string report = RunProgram({"dciodvfy", usb + "/DICOMDIR"}, "", {}, true).out;
+  EXPECT_EQ(report.find("Error"), std::string::npos) << report;
+  EXPECT_EQ(FileSetSummary(usb), "2 ['VET-DIR'] ['US']\n");
   EXPECT_TRUE(fs::exists(usb + "/README.TXT"));
   EXPECT_TRUE(fs::exists(usb + "/INDEX.HTM"));
+  EXPECT_EQ(Sql("SELECT count(*) FROM ExamFiles;"), "2\n") << "the archive keeps its exam";
+}
+
+// The same onto a blank CD-R in the recorder, with "Attach DICOM Viewer"
+// (offered for a disc): one burn leaves the file-set with the viewer's page
+// on the disc, and pydicom's FileSet reads the DICOMDIR 7z takes off the
+// disc image.
+TEST_F(DicomRoad, ABackupInDicomFormatWithTheViewerPutsTheExamOntoADisc) {
+  if (!ProgramAvailable("7z")) GTEST_SKIP() << "7z missing";
+  fs::create_directories(root.Path() + "/disc");
+  const std::string image = root.Path() + "/disc/dicom.img";
+  ASSERT_TRUE(UseSimulatedDisc('E', image, "CD-R"));
+  HBurnMng::Instance()->SetDiscFormat(BURN_FORMAT_ISO);
+  BackUpInDicomFormat("VET-CD", 'E', true,
+                      [] { return HFsObj().IsFileExist("E:\\DICOMDIR") && !HBurnMng::Instance()->IsBusy(); });
+  if (HasFatalFailure()) return;
+  EXPECT_TRUE(HPatientArchiveDlg::GetAttachViewer());
+  const std::string out = root.Path() + "/disc/out";
+  ASSERT_EQ(RunProgram({"7z", "x", "-y", "-o" + out, image}).status, 0);
+  EXPECT_EQ(FileSetSummary(out), "2 ['VET-CD'] ['US']\n");
+  EXPECT_TRUE(fs::exists(out + "/VIEWER.HTM")) << "the viewer's page";
+  EXPECT_TRUE(fs::exists(out + "/INDEX.HTM"));
   EXPECT_EQ(Sql("SELECT count(*) FROM ExamFiles;"), "2\n") << "the archive keeps its exam";
 }
 

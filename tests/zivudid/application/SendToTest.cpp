@@ -35,6 +35,8 @@
 #include "zivudid/framework/simulator/HFrameDevice.h"
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HListView.h"
+#include "zivudid/peripheral/OpticalDiscFunc/HBurnMng.h"
+#include "zivudid/peripheral/OpticalDiscFunc/HOpticalStartup.h"
 #include "zivudid/peripheral/file/HDrvSymbol.h"
 #include "zivudid/peripheral/file/HHostPath.h"
 #include "zivudid/os/WinEnv/HDriveScan.h"
@@ -239,6 +241,38 @@ TEST_F(SendTo, TheStripSendsItsChosenStillsToTheUsbFolderAsJpegPictures) {
   EXPECT_EQ(Sql(db, "SELECT TAG_UserInfoValue FROM UserInfo WHERE TAG_UserInfoID IN ('TAG_SendMediumName',"
                     "'TAG_SendSingleFrameFileType','TAG_SendIsDiskDataValid') ORDER BY TAG_UserInfoID;"),
             "1\n" + std::string(1, UsbLetter()) + ":\n14\n");
+}
+
+// Onto a blank CD-R in the recorder the two stills become JPEG pictures
+// burnt in one job, in the exam's folder on the disc as isoinfo lists it;
+// the stick gets nothing.
+TEST_F(SendTo, TheStripSendsItsChosenStillsOntoADiscInOneBurn) {
+  if (!ProgramAvailable("isoinfo")) GTEST_SKIP() << "isoinfo missing";
+  ASSERT_NE(thumbs, nullptr);
+  fs::create_directories(root.Path() + "/disc");
+  const std::string image = root.Path() + "/disc/send.img";
+  ASSERT_TRUE(UseSimulatedDisc('E', image, "CD-R"));
+  HBurnMng::Instance()->SetDiscFormat(BURN_FORMAT_ISO);
+  SaveTwoStills();
+  DialogQueue dialogs(app);
+  dialogs.Then(HSendToDialog::kObjectId, [](HBaseDialog* d) {
+    auto* send = dynamic_cast<HSendToDialog*>(d);
+    const int32_t row = send->FindTarget("E:", HEquipmentList::kDvd);
+    ASSERT_GE(row, 0);
+    send->SelectTarget(row);
+    EXPECT_TRUE(send->GetOkButton()->IsOwnEnabled());
+    Click(d, DIALOG_OK_ID);
+  });
+  SendBoth(dialogs);
+  EXPECT_EQ(dialogs.unexpected, 0);
+  ASSERT_NE(lastJob, nullptr);
+  EXPECT_EQ(lastJob->PeekState(), TASK_SUCCESS) << JobTexts();
+  const std::string listed = RunProgram({"isoinfo", "-J", "-l", "-i", image}).out;
+  size_t pictures = 0;
+  for (size_t at = listed.find(".JPG"); at != std::string::npos; at = listed.find(".JPG", at + 1)) ++pictures;
+  EXPECT_EQ(pictures, 2u) << listed;
+  EXPECT_NE(listed.find("Directory listing of /"), std::string::npos);
+  EXPECT_TRUE(Sent().empty());
 }
 
 // With Export Report ticked the exam's report goes beside its stills, as an

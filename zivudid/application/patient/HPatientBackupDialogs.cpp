@@ -72,11 +72,18 @@ HPatientArchiveDlg::HPatientArchiveDlg(const std::string& source, const std::str
 
 void HPatientArchiveDlg::FollowDicomFormat() {
   const bool dicom = m_dicom->GetCheck();
-  m_viewer->SetEnabled(dicom);
-  if (dicom)
+  // The viewer goes only onto a disc, which is read where it is put in.
+  const bool viewer = dicom && !m_destination.empty() &&
+                      HDrvSymbol::Instance().GetDriveKind(m_destination[0]) == DRIVE_RECORDER;
+  if (viewer) {
     m_viewer->Show();
-  else
+    m_viewer->SetEnabled(true);
+    m_viewer->SetCheck(g_attachViewer);
+  } else {
+    m_viewer->SetEnabled(false);
+    m_viewer->SetCheck(false);
     m_viewer->Hide();
+  }
   // A DICOM medium is a copy: its exams are not taken from the archive.
   if (dicom) m_remove->SetCheck(false);
   m_remove->SetEnabled(m_removable && !dicom);
@@ -100,7 +107,7 @@ void AppendDriveEntries(HComboBox* drives, const std::string& excluded, std::ini
 
 void HPatientArchiveDlg::FillDrives() {
   m_drives->DeleteAllItems();
-  AppendDriveEntries(m_drives, m_excluded, {DRIVE_HARD_DISK, DRIVE_USB});
+  AppendDriveEntries(m_drives, m_excluded, {DRIVE_HARD_DISK, DRIVE_USB, DRIVE_RECORDER});
   int16_t preselect = -1;
   for (int16_t i = 0; i < m_drives->GetCount() && !g_lastDestination.empty(); ++i)
     if (preselect < 0 && Upper(g_lastDestination[0]) == static_cast<char>(m_drives->GetItemData(i))) preselect = i;
@@ -114,6 +121,7 @@ void HPatientArchiveDlg::ReadDestination() {
   if (at >= 0 && at < m_drives->GetCount())
     m_destination = std::string(1, static_cast<char>(m_drives->GetItemData(at))) + ":";
   UpdateBackupButton();
+  if (m_viewer) FollowDicomFormat();
 }
 
 void HPatientArchiveDlg::UpdateBackupButton() {
@@ -145,7 +153,7 @@ void HPatientArchiveDlg::OnChildMail(HChildMessage& record) {
 void HPatientArchiveDlg::OnOK() {
   g_removeFromFormer = m_remove->GetCheck();
   g_dicomFormat = m_dicom->GetCheck();
-  g_attachViewer = g_dicomFormat && m_viewer->GetCheck();
+  g_attachViewer = g_dicomFormat && m_viewer->IsOwnEnabled() && m_viewer->GetCheck();
   EndDialog(kBackupResult);
 }
 

@@ -432,7 +432,8 @@ void HSendToDialog::OnTargetChanged() {
   HidePages();
   switch (SelectedKind()) {
     case HEquipmentList::kHardDisk:
-    case HEquipmentList::kUsb: ShowDiskPage(); break;
+    case HEquipmentList::kUsb:
+    case HEquipmentList::kDvd: ShowDiskPage(); break;
     case kDicomKind: ShowDicomPage(); break;
     case kPrinterKind: ShowPrinterPage(); break;
     default: SetOkEnabled(false); break;
@@ -445,7 +446,9 @@ void HSendToDialog::ShowDiskPage() {
   m_property->Show();
   LoadTree();
   SetOkEnabled(UpdateProperty());
-  m_choices.mediumType = HEquipmentList::kUsb;
+  // A disc is written by a burn job; the other drives as folders.
+  m_choices.mediumType = SelectedKind() == HEquipmentList::kDvd ? static_cast<int32_t>(SEND_MEDIUM_DISC)
+                                                                : static_cast<int32_t>(HEquipmentList::kUsb);
   m_choices.mediumName = SelectedName();
   if (m_choices.diskValid)
     SelectDiskFormat(m_choices.singleType);

@@ -1127,6 +1127,19 @@ bool HPatientArchivesManager::LockExam(HPatientArchives* archives, const char* p
   return true;
 }
 
+bool HPatientArchivesManager::CloseArchives(const std::string& folder) {
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  auto it = m_open.find(UpperText(folder));
+  if (it == m_open.end()) return true;
+  if (auto held = m_holds.find(it->second.get()); held != m_holds.end() && held->second > 0) return false;
+  const std::string locks = UpperText(it->second->GetFolder());
+  for (const auto& locked : m_inUse)
+    if (locked.first.first == locks) return false;
+  m_holds.erase(it->second.get());
+  m_open.erase(it);
+  return true;
+}
+
 void HPatientArchivesManager::UnlockExam(const char* folder, int32_t seriesIndex) {
   std::lock_guard<std::recursive_mutex> guard(m_lock);
   HPatientArchives probe(folder ? folder : "");

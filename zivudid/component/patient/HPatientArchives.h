@@ -247,6 +247,10 @@ class HPatientArchivesManager {
   bool LockExam(HPatientArchives* archives, const char* patientId, const char* studyId, const char* seriesId,
                 int32_t& patientIndex, int32_t& studyIndex, int32_t& seriesIndex);
   void UnlockExam(const char* folder, int32_t seriesIndex);
+  // Closes the writable archive of a folder (a staging database that then
+  // goes elsewhere whole); false, and it stays open, while anyone holds it
+  // or an exam of it is locked.
+  bool CloseArchives(const std::string& folder);
 
  private:
   HPatientArchivesManager() = default;

@@ -17,6 +17,7 @@
 #include "zivudid/framework/commontool/tasks/HTaskMng.h"
 #include "zivudid/peripheral/OpticalDiscFunc/HBurnMng.h"
 #include "zivudid/peripheral/file/HDrvSymbol.h"
+#include "zivudid/peripheral/file/HFileError.h"
 #include "zivudid/peripheral/file/HFileFind.h"
 #include "zivudid/peripheral/file/HFileUtil.h"
 
@@ -29,6 +30,9 @@ constexpr const char* kTransActiveExam = "Can't access active exam";
 constexpr const char* kTransCannotOpen = "Patient database can't open";
 constexpr const char* kTransNoSpace = "Destination has not enough space";
 constexpr const char* kTransNoDisc = "Commit burn task failed";
+constexpr const char* kTransInsertDisc = "Operation failed. Please insert a disc and retry.";
+constexpr const char* kTransBurning = "The disk is burning";
+constexpr const char* kTransNoFile = "Specified file or directory does not exist.";
 
 std::string SourceTable(const char* table) { return std::string(kTransSourceSchema) + "." + table; }
 
@@ -111,7 +115,82 @@ class HPatientTransDeleteMsg : public HTaskMessage {
   HExamNodeData m_exam;
   HInfoHandlerStrategy* m_owner;
 };
+// Runs on the application thread: an exam burnt onto a disc from the
+// machine's own archive counts as backed up there.
+class HPatientTransMarkMsg : public HTaskMessage {
+ public:
+  HPatientTransMarkMsg(const std::string& folder, const HExamNodeData& exam) : m_folder(folder), m_exam(exam) {}
+  void Execute() override {
+    HPatientArchivesManager* manager = HPatientArchivesManager::Instance();
+    HPatientArchives* archives = manager->GetArchivesByPath(m_folder.c_str(), nullptr);
+    if (!archives) return;
+    bool marked = false;
+    if (!archives->IsReadOnly() && archives->BeginTransaction()) {
+      marked = archives->GetSession()->Execute(("UPDATE " + std::string(PatientSeriesInfo.name) +
+                                                " SET TAG_IsBackedUp=1" + ArchiveWhere("TAG_SeriesIndex", m_exam.TAG_SeriesIndex))
+                                                   .c_str());
+      marked = archives->EndTransaction(marked) && marked;
+    }
+    manager->ReleaseArchives(archives);
+    if (marked) HPatientTransNotifyMsg(PATIENT_MAIL_EXAMS_CHANGED, m_folder, m_exam).Execute();
+  }
+
+ private:
+  std::string m_folder;
+  HExamNodeData m_exam;
+};
 }  // namespace
+
+int32_t BurnAndWait(const HBurnList& list, HTaskObject* task, int32_t& error) {
+  HBurnMng* mng = HBurnMng::Instance();
+  int32_t job = 0;
+  const int32_t answer = mng->StartDiscBurn(list, &job, 0);
+  if (answer != BURN_ACCEPTED) {
+    error = answer;
+    return -1;
+  }
+  constexpr int32_t kLookTicks = 20;
+  bool cancelled = false;
+  int32_t result = BURN_RESULT_FAILED;
+  while (!mng->GetJobResult(job, result, error)) {
+    if (!cancelled && task && (task->GetState() == TASK_CANCELING || IsTaskAbortRequested()))
+      cancelled = mng->CancelDiscJob(job);
+    mng->WaitForIdle(kLookTicks);
+  }
+  return result;
+}
+
+const char* BurnFailureText(int32_t result, int32_t error) {
+  if (result < 0) return error == BURN_BUSY ? kTransBurning : kTransNoDisc;
+  return HFileErrInfo::GetErrorText(error);
+}
+
+bool EndByBurn(HTaskObject* task, int32_t result, int32_t error) {
+  if (result == BURN_RESULT_DONE) {
+    // On the disc now, whatever was asked meanwhile.
+    task->SetState(TASK_SUCCESS, nullptr, 1.0, nullptr, false);
+    return true;
+  }
+  if (result == BURN_RESULT_CANCELLED)
+    task->SetState(TASK_CANCEL, nullptr, -1.0, nullptr, false);
+  else
+    task->SetState(TASK_FAILED, Translate(BurnFailureText(result, error)), -1.0, nullptr, false);
+  return false;
+}
+
+std::string MakeDiscStagingFolder(const HDateTime& when) {
+  const std::string base = PatientDataSettings::Instance().patientDataFolder + "\\TempCDROMArchives";
+  if (!FolderExists(base.c_str()) && !CreateFolderPath(base.c_str())) return {};
+  const std::string stamp = FormatDateTime(when, "%Y%m%d%H%M%S");
+  HFsObj fs;
+  // Taken exclusively: two jobs of one second each get their own.
+  for (int32_t i = 0; i < 100; ++i) {
+    const std::string folder = base + "\\" + stamp + (i > 0 ? "_" + std::to_string(i) : std::string());
+    if (fs.MakeDir(folder.c_str())) return folder;
+    if (fs.GetError() != FILE_ERR_EXISTS) return {};
+  }
+  return {};
+}
 
 std::string DescribeDrive(const std::string& path) {
   if (path.empty()) return {};
@@ -291,7 +370,7 @@ bool HPatientTransDiskObject::CancelIfAsked() {
 void HPatientTransDiskObject::Unlock() {
   HPatientArchivesManager* manager = HPatientArchivesManager::Instance();
   if (m_sourceLocked) manager->UnlockExam(m_transfer->GetSourceFolder().c_str(), m_source.series);
-  if (m_destinationLocked) manager->UnlockExam(m_transfer->GetDestinationFolder().c_str(), m_destination.series);
+  if (m_destinationLocked) manager->UnlockExam(m_transfer->GetArchiveFolder().c_str(), m_destination.series);
   m_sourceLocked = m_destinationLocked = false;
 }
 
@@ -337,8 +416,10 @@ bool HPatientTransDiskObject::PrepareExam() {
     default: break;
   }
   // Each exam is weighed against what the drive has free now, the exams
-  // copied before it already counted there.
-  uint64_t needed = 0;
+  // copied before it already counted there; on a disc nothing is written
+  // before the burn, so the exams staged so far count too.
+  uint64_t own = 0;
+  uint64_t& needed = m_transfer->IsDisc() ? m_transfer->StagedKiB() : own;
   if (const char* why = CheckDestinationSpace(source, TransKeyOf(m_source, source->GetFolder()),
                                               TransDriveOf(m_transfer->GetDestinationFolder()), needed)) {
     Unlock();
@@ -387,10 +468,18 @@ bool HPatientTransDiskObject::CopyExamFiles() {
   HPatientArchives* source = m_transfer->GetSourceArchives();
   source->GetStudyImageFiles(TransKeyOf(m_source, source->GetFolder()), files, nullptr);
   HFsObj fs;
+  m_discFiles.clear();
   for (const std::string& file : files) {
     const size_t cut = file.find_last_of('\\');
     const std::string name = cut == std::string::npos ? file : file.substr(cut + 1);
     if (!IsPlainArchiveName(name)) return Fail(kTransDiskFailed);
+    if (m_transfer->IsDisc()) {
+      // Read by the burn from where it lies.
+      if (!fs.IsFileExist(file.c_str())) return Fail(kTransNoFile);
+      m_discFiles.push_back({file, m_transfer->DiscPathOf(m_destinationFolder + "\\" + name)});
+      if (CancelIfAsked()) return false;
+      continue;
+    }
     HFileUtil copier;
     if (!copier.CopyOneFile((m_destinationFolder + "\\" + name).c_str(), file.c_str())) {
       if (CancelIfAsked()) return false;
@@ -418,17 +507,19 @@ bool HPatientTransDiskObject::CopyRows() {
     HExamRowCopy copy(db, m_source, m_destination);
     ok = copy.CopyPatientRow(m_patientPath) && copy.CopyStudyRows(m_studyPath) &&
          copy.CopySeriesRows(m_seriesName) && copy.CopyHistMeasRows(m_existed) && copy.CopyExamFileRows(m_existed) &&
-         (m_transfer->DeletesSource() || !source->IsDefault() || copy.MarkSourceBackedUp());
+         (m_transfer->DeletesSource() || !source->IsDefault() || m_transfer->IsDisc() || copy.MarkSourceBackedUp());
     ok = ok && db->Commit();
     if (!ok) db->Rollback();
   }
   db->Detach(kTransSourceSchema);
   if (!ok) return Fail(kTransDatabaseFailed);
+  m_made.clear();
+  // A disc keeps what it holds; its database no longer names the old files.
+  if (m_transfer->IsDisc()) return true;
   // The replaced exam's own files and, once empty, its folder.
   HFsObj fs;
   for (const std::string& old : m_oldFiles) fs.DeleteFile(old.c_str());
   if (!m_oldFolder.empty()) fs.RemoveDir(m_oldFolder.c_str());
-  m_made.clear();
   return true;
 }
 
@@ -453,6 +544,23 @@ bool HPatientTransDiskObject::OnStart() {
     if (!m_destinationFolder.empty()) DeleteFolderTree(m_destinationFolder.c_str());
     RemoveMadeFolders();
     return Fail(kTransDatabaseFailed);
+  }
+  if (m_transfer->IsDisc()) {
+    HPatientTransObject::HStagedExam staged;
+    staged.task = this;
+    staged.source = m_exam;
+    staged.source.TAG_PatientIndex = m_source.patient;
+    staged.source.TAG_StudyIndex = m_source.study;
+    staged.source.TAG_SeriesIndex = m_source.series;
+    staged.copied = m_exam;
+    staged.copied.TAG_PatientIndex = m_destination.patient;
+    staged.copied.TAG_StudyIndex = m_destination.study;
+    staged.copied.TAG_SeriesIndex = m_destination.series;
+    staged.existed = m_existed;
+    m_transfer->AddStaged(staged, m_discFiles);
+    // Half done: the burn does the rest.
+    SetState(TASK_ACTIVE, nullptr, 0.5, nullptr, true);
+    return false;
   }
   // A cancel that came after the commit ends the task so; the exam stays.
   if (SetState(TASK_SUCCESS, nullptr, 1.0, nullptr, true) == TASK_CANCELING) {
@@ -486,14 +594,60 @@ HPatientTransObject::HPatientTransObject(const HPatientTransRequest& request, co
     : HTaskObject(nullptr, owner), m_source(request.folder), m_destination(destination),
       m_deleteSource(deleteSource) {
   const std::string& own = PatientDataSettings::Instance().patientDataFolder;
-  SetType(TransDriveOf(destination) != '\0' && TransDriveOf(destination) == TransDriveOf(own) ? TRANS_KIND_RESTORE
-                                                                              : TRANS_KIND_BACKUP);
+  m_disc = HDrvSymbol::Instance().GetDriveKind(TransDriveOf(destination)) == DRIVE_RECORDER;
+  if (m_disc)
+    SetType(TRANS_KIND_DISC);
+  else
+    SetType(TransDriveOf(destination) != '\0' && TransDriveOf(destination) == TransDriveOf(own) ? TRANS_KIND_RESTORE
+                                                                                  : TRANS_KIND_BACKUP);
   const auto count = static_cast<int32_t>(request.exams.size());
-  for (const HExamNodeData& exam : request.exams) AddChild(new HPatientTransDiskObject(this, exam), count, 0.0);
+  // Onto a disc the staging is half of each exam, the burn the other half.
+  const double share = m_disc && count > 0 ? 0.5 / count : 0.0;
+  for (const HExamNodeData& exam : request.exams) AddChild(new HPatientTransDiskObject(this, exam), count, share);
+  if (m_disc)
+    AddChild(new HDiscBurnStepObject(this, owner,
+                                     [this](HTaskObject* step) { BurnStaged(step); }),
+             count, 0.5);
   SetPermissionsAndPropagate(true, false, true);
 }
 
-HPatientTransObject::~HPatientTransObject() { ReleaseArchives(); }
+HPatientTransObject::~HPatientTransObject() {
+  ReleaseArchives();
+  DropStaging();
+}
+
+void HPatientTransObject::DropStaging() {
+  if (m_staging.empty()) return;
+  // Still open (an exam of it locked), the folder is left to the next start.
+  if (HPatientArchivesManager::Instance()->CloseArchives(m_staging)) DeleteFolderTree(m_staging.c_str());
+  m_staging.clear();
+}
+
+std::string HPatientTransObject::DiscPathOf(const std::string& staged) const {
+  return m_destination + staged.substr(std::min(m_staging.size(), staged.size()));
+}
+
+void HPatientTransObject::AddStaged(const HStagedExam& exam, const HBurnList& files) {
+  m_staged.push_back(exam);
+  m_discFiles.insert(m_discFiles.end(), files.begin(), files.end());
+}
+
+bool HPatientTransObject::OpenStaging() {
+  m_staging = MakeDiscStagingFolder(GetCreationTime());
+  if (m_staging.empty()) return false;
+  HFsObj fs;
+  // The disc's own database, when it has one, takes the exams beside those
+  // it holds.
+  const std::string onDisc = m_destination + "\\" + HPatientArchives::kDatabaseName;
+  if (fs.IsFileExist(onDisc.c_str())) {
+    const std::string copy = m_staging + "\\" + HPatientArchives::kDatabaseName;
+    HFileUtil copier;
+    if (!copier.CopyOneFile(copy.c_str(), onDisc.c_str())) return false;
+    int32_t bits = 0;
+    if (fs.GetAttributes(copy.c_str(), bits) && (bits & 1)) fs.SetAttributes(copy.c_str(), bits & ~1);
+  }
+  return true;
+}
 
 void HPatientTransObject::ReleaseArchives() {
   HPatientArchivesManager* manager = HPatientArchivesManager::Instance();
@@ -510,9 +664,23 @@ bool HPatientTransObject::OnStart() {
     SetState(TASK_FAILED, Translate(kTransCannotOpen), -1.0, nullptr, false);
     return false;
   }
-  // The destination's database is made when the drive has none yet.
-  if (!FolderExists(m_destination.c_str())) CreateFolderPath(m_destination.c_str());
-  m_destinationArchives = manager->GetArchivesByPath(m_destination.c_str(), nullptr);
+  if (m_disc) {
+    HBurnMng* burner = HBurnMng::Instance();
+    uint32_t totalKiB = 0, freeKiB = 0;
+    const char* why = burner->IsBusy() ? kTransBurning
+                      : !burner->GetDiscSpace(totalKiB, freeKiB) ? kTransInsertDisc
+                      : !OpenStaging() ? kTransDiskFailed
+                                       : nullptr;
+    if (why) {
+      ReleaseArchives();
+      SetState(TASK_FAILED, Translate(why), -1.0, nullptr, false);
+      return false;
+    }
+  } else if (!FolderExists(m_destination.c_str())) {
+    // The destination's database is made when the drive has none yet.
+    CreateFolderPath(m_destination.c_str());
+  }
+  m_destinationArchives = manager->GetArchivesByPath(GetArchiveFolder().c_str(), nullptr);
   if (!m_destinationArchives || m_destinationArchives->IsReadOnly() || m_destinationArchives == m_sourceArchives) {
     ReleaseArchives();
     SetState(TASK_FAILED, Translate(kTransDiskFailed), -1.0, nullptr, false);
@@ -527,7 +695,67 @@ bool HPatientTransObject::OnStart() {
   return true;
 }
 
-void HPatientTransObject::OnFinish() { ReleaseArchives(); }
+void HPatientTransObject::OnFinish() {
+  // A burn step that never ran (the whole transfer cancelled) ends the
+  // exams waiting for it.
+  if (!m_staged.empty()) EndStaged(BURN_RESULT_CANCELLED, FILE_ERR_CANCELLED);
+  ReleaseArchives();
+  DropStaging();
+}
+
+void HPatientTransObject::BurnStaged(HTaskObject* step) {
+  if (m_cancelAll) {
+    EndStaged(BURN_RESULT_CANCELLED, FILE_ERR_CANCELLED);
+    EndByBurn(step, BURN_RESULT_CANCELLED, FILE_ERR_CANCELLED);
+    return;
+  }
+  if (m_staged.empty()) {
+    // Every exam left, cancelled or failed: nothing to burn.
+    step->SetState(TASK_SUCCESS, nullptr, 1.0, nullptr, false);
+    return;
+  }
+  // The database goes onto the disc closed, as the exams' rows left it.
+  const std::string database = m_staging + "\\" + HPatientArchives::kDatabaseName;
+  if (m_destinationArchives) HPatientArchivesManager::Instance()->ReleaseArchives(m_destinationArchives);
+  m_destinationArchives = nullptr;
+  int32_t error = 0;
+  int32_t result = -1;
+  if (HPatientArchivesManager::Instance()->CloseArchives(m_staging)) {
+    HBurnList list = m_discFiles;
+    list.push_back({database, m_destination + "\\" + HPatientArchives::kDatabaseName});
+    result = BurnAndWait(list, step, error);
+  }
+  EndStaged(result, error);
+  EndByBurn(step, result, error);
+}
+
+void HPatientTransObject::EndStaged(int32_t result, int32_t error) {
+  for (const HStagedExam& exam : m_staged) {
+    if (!EndByBurn(exam.task, result, error)) continue;
+    if (m_deleteSource) {
+      HPatientTransDeleteMsg remove(m_source, exam.source, GetInfoHandler());
+      HTaskMsgManager::Submit(&remove, true);
+    } else if (m_sourceArchives && m_sourceArchives->IsDefault()) {
+      HPatientTransMarkMsg mark(m_source, exam.source);
+      HTaskMsgManager::Submit(&mark, true);
+    }
+    NotifyTransfer(exam.existed ? PATIENT_MAIL_EXAMS_CHANGED : PATIENT_MAIL_EXAM_ADDED, m_destination, exam.copied);
+  }
+  m_staged.clear();
+}
+
+// ------------------------------------------------------------ the burn step
+
+HDiscBurnStepObject::HDiscBurnStepObject(HTaskObject* parent, HInfoHandlerStrategy* owner, Burn burn)
+    : HTaskObject(parent, owner), m_burn(std::move(burn)) {}
+
+bool HDiscBurnStepObject::OnStart() {
+  const int32_t state = GetState();
+  if (state == TASK_FAILED || state == TASK_CANCEL || state == TASK_SUCCESS) return false;
+  HTaskObject::OnStart();
+  if (m_burn) m_burn(this);
+  return false;
+}
 
 int32_t HPatientTransObject::AskConflict(bool exists, const std::string& patientId, int64_t examDateTime) {
   if (m_cancelAll) return TRANS_LEAVE;

@@ -1,19 +1,26 @@
 #pragma once
 // Backup and restore: chosen exams are copied from one patient archive into
-// another (a hard disk or a USB drive) as one background task with a child
-// per exam. Each exam's files go into a new series folder of the
+// another (a hard disk, a USB drive or a disc) as one background task with a
+// child per exam. Each exam's files go into a new series folder of the
 // destination, made exclusively, and its rows (patient, study, series, their
 // key/value rows, measurements and files) are copied inside one transaction
 // of the destination, re-keyed to the destination's keys; an exam that is
 // there already is replaced under its keys, or left, as the user answers.
 // Afterwards the source exams are deleted (a move) or, from the machine's
 // own archive, marked as backed up.
+//
+// A disc is written once per job: the exams are staged into a copy of the
+// disc's database on the hard disk (their files only listed), and one burn
+// job then puts the files and that database onto the disc. The source
+// exams change only once the burn has succeeded.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "zivudid/component/patient/HExamListSource.h"
 #include "zivudid/framework/commontool/tasks/HTaskObject.h"
+#include "zivudid/peripheral/OpticalDiscFunc/HBurnMng.h"
 
 class HDBSession;
 struct HDBTableDef;
@@ -74,6 +81,19 @@ const char* CheckDestinationSpace(HPatientArchives* archives, const HPatientQuer
 // The patient-data folder of the archive on a drive.
 std::string ArchiveFolderOfDrive(char letter);
 
+// Runs one burn job for the task and waits for its end, cancelling the job
+// when the task is asked to stop: BURN_RESULT_DONE, _FAILED or _CANCELLED
+// (error: the file-layer code), or -1 when the burn manager refused the job
+// (error: its answer).
+int32_t BurnAndWait(const HBurnList& list, HTaskObject* task, int32_t& error);
+// The user text of a burn that did not succeed.
+const char* BurnFailureText(int32_t result, int32_t error);
+// Ends a staged task by its burn's outcome; true when the burn succeeded.
+bool EndByBurn(HTaskObject* task, int32_t result, int32_t error);
+// A new empty folder of its own below the disc copies' folder of the
+// patient data, named by the time given; empty when none could be made.
+std::string MakeDiscStagingFolder(const HDateTime& when);
+
 // The rows of one exam copied from the attached "source_db" into the
 // session's own database, re-keyed. The destination keys below 1 are
 // created and written back. Each step answers false at its first failed
@@ -132,6 +152,19 @@ class HPatientTransDiskObject : public HTaskObject {
   std::vector<std::string> m_made;
   std::vector<std::string> m_oldFiles;
   std::string m_oldFolder;
+  HBurnList m_discFiles;  // a disc's: what the burn puts where
+};
+
+// The last step of a job onto a disc: the burn of what its other steps
+// staged, done by the parent's call-back on this step.
+class HDiscBurnStepObject : public HTaskObject {
+ public:
+  using Burn = std::function<void(HTaskObject* step)>;
+  HDiscBurnStepObject(HTaskObject* parent, HInfoHandlerStrategy* owner, Burn burn);
+  bool OnStart() override;
+
+ private:
+  Burn m_burn;
 };
 
 // The whole transfer.
@@ -150,14 +183,42 @@ class HPatientTransObject : public HTaskObject {
 
   const std::string& GetSourceFolder() const { return m_source; }
   const std::string& GetDestinationFolder() const { return m_destination; }
+  // Where the destination's database is written: the destination, or for a
+  // disc its staging folder.
+  const std::string& GetArchiveFolder() const { return m_disc ? m_staging : m_destination; }
+  bool IsDisc() const { return m_disc; }
+  // The disc's path of a path in the staging folder.
+  std::string DiscPathOf(const std::string& staged) const;
+  // The files of the exams staged so far, counted against the disc.
+  uint64_t& StagedKiB() { return m_stagedKiB; }
+  // An exam staged for the disc: it ends, and the screens hear of it, with
+  // the burn.
+  struct HStagedExam {
+    HTaskObject* task = nullptr;
+    HExamNodeData source, copied;
+    bool existed = false;
+  };
+  void AddStaged(const HStagedExam& exam, const HBurnList& files);
+  // The burn step's work: the staged exams and the database onto the disc.
+  void BurnStaged(HTaskObject* step);
   bool DeletesSource() const { return m_deleteSource; }
   HPatientArchives* GetSourceArchives() const { return m_sourceArchives; }
   HPatientArchives* GetDestinationArchives() const { return m_destinationArchives; }
 
  private:
   void ReleaseArchives();
+  bool OpenStaging();
+  void DropStaging();
+  // The exams' ends after the burn: success with the screens told, or the
+  // burn's failure.
+  void EndStaged(int32_t result, int32_t error);
   std::string m_source, m_destination;
   bool m_deleteSource;
+  bool m_disc = false;
+  std::string m_staging;
+  uint64_t m_stagedKiB = 0;
+  std::vector<HStagedExam> m_staged;
+  HBurnList m_discFiles;
   bool m_cancelAll = false, m_overwriteAll = false, m_leaveAll = false;
   HPatientArchives* m_sourceArchives = nullptr;
   HPatientArchives* m_destinationArchives = nullptr;

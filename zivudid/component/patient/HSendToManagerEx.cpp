@@ -22,6 +22,7 @@
 #include "zivudid/framework/commontool/tasks/HFileTool.h"
 #include "zivudid/framework/commontool/tasks/HTaskMng.h"
 #include "zivudid/framework/simulator/HDIB.h"
+#include "zivudid/peripheral/file/HDrvSymbol.h"
 #include "zivudid/peripheral/file/HFileError.h"
 #include "zivudid/peripheral/file/HFileFind.h"
 #include "zivudid/peripheral/file/HFileUtil.h"
@@ -166,10 +167,17 @@ HSendToDiskImpTaskObject::HSendToDiskImpTaskObject(HTaskObject* parent, const HS
   SetTaskInfo(info);
 }
 
-void HSendToDiskImpTaskObject::Configure(HSendToConflictResolver* resolver, int32_t singleType, int32_t multiType) {
+void HSendToDiskImpTaskObject::Configure(HSendToConflictResolver* resolver, int32_t singleType, int32_t multiType,
+                                         const std::string& staging) {
   m_resolver = resolver;
   m_singleType = singleType;
   m_multiType = multiType;
+  m_staging = staging;
+}
+
+std::string HSendToDiskImpTaskObject::Where(const std::string& destination) const {
+  // Past the drive: the disc's paths below the staging folder.
+  return m_staging.empty() ? destination : m_staging + destination.substr(std::min<size_t>(2, destination.size()));
 }
 
 bool HSendToDiskImpTaskObject::Fail(const char* text) {
@@ -218,8 +226,8 @@ bool HSendToDiskImpTaskObject::PrepareLists() {
   }
   SetStepsTotal(static_cast<int32_t>(m_sources.size()));
   // A bare drive is never made.
-  if (!m_sources.empty() && m_examFolder.size() >= 4 && !FolderExists(m_examFolder.c_str()) &&
-      !CreateFolderPath(m_examFolder.c_str()))
+  if (!m_sources.empty() && m_examFolder.size() >= 4 && !FolderExists(Where(m_examFolder).c_str()) &&
+      !CreateFolderPath(Where(m_examFolder).c_str()))
     return Fail(SendCopyErrorText(LastFileError.load()));
   return true;
 }
@@ -343,17 +351,23 @@ bool HSendToDiskImpTaskObject::OnStart() {
   const bool inUse = !archives || manager->IsSeriesInUse(archives, m_item.examIndex);
   manager->ReleaseArchives(archives);
   if (inUse) return Fail("Exam is not exist or in use");
+  // Onto a disc the writing here is half of the exam, the burn the rest.
+  const double share = m_staging.empty() ? 1.0 : 0.5;
+  m_staged.clear();
   for (size_t i = 0; i < m_sources.size(); ++i) {
     std::string error;
-    if (!SendOne(m_sources[i], m_destinations[i], error)) return Fail(error.c_str());
+    if (!SendOne(m_sources[i], Where(m_destinations[i]), error)) return Fail(error.c_str());
+    if (!m_staging.empty()) m_staged.push_back({Where(m_destinations[i]), m_destinations[i]});
     if (CancelIfAsked()) return false;
-    SetState(TASK_ACTIVE, nullptr, double(i + 1) / double(m_sources.size()), nullptr, true);
+    SetState(TASK_ACTIVE, nullptr, share * double(i + 1) / double(m_sources.size()), nullptr, true);
   }
   return false;
 }
 
 void HSendToDiskImpTaskObject::OnFinish() {
   const int32_t state = GetState();
+  // A staged exam ends with the burn.
+  if (state == TASK_ACTIVE && !m_staging.empty()) return;
   if (state == TASK_ACTIVE)
     SetState(TASK_SUCCESS, nullptr, 1.0, nullptr, false);
   else if (state == TASK_CANCELING)
@@ -367,12 +381,31 @@ HSendToDiskTaskObject::HSendToDiskTaskObject(const std::vector<HSendToExamItem>&
     : HTaskObject(nullptr, reporter), m_resolver(prompt, preset) {
   SetType(TRANS_KIND_SEND_TO);
   if (!items.empty()) m_folder = items.front().archiveFolder;
+  const std::string& destination = items.empty() ? std::string() : items.front().destination;
+  m_disc = !destination.empty() && HDrvSymbol::Instance().GetDriveKind(destination[0]) == DRIVE_RECORDER;
+  const auto count = static_cast<int32_t>(items.size());
   for (const HSendToExamItem& item : items) {
     if (!item.Counts()) continue;
     auto* child = new HSendToDiskImpTaskObject(this, item);
     m_exams.push_back(child);
-    AddChild(child, static_cast<int32_t>(items.size()), 0.0);
+    AddChild(child, count, m_disc && count > 0 ? 0.5 / count : 0.0);
   }
+  if (m_disc)
+    AddChild(new HDiscBurnStepObject(this, reporter, [this](HTaskObject* step) { BurnStaged(step); }), count, 0.5);
+}
+
+void HSendToDiskTaskObject::BurnStaged(HTaskObject* step) {
+  HBurnList list;
+  std::vector<HTaskObject*> staged;
+  for (HSendToDiskImpTaskObject* exam : m_exams) {
+    if (exam->GetState() != TASK_ACTIVE) continue;
+    staged.push_back(exam);
+    list.insert(list.end(), exam->GetStagedFiles().begin(), exam->GetStagedFiles().end());
+  }
+  int32_t result = BURN_RESULT_DONE, error = FILE_ERR_NONE;
+  if (!list.empty()) result = BurnAndWait(list, step, error);
+  for (HTaskObject* exam : staged) EndByBurn(exam, result, error);
+  EndByBurn(step, result, error);
 }
 
 HSendToDiskTaskObject::~HSendToDiskTaskObject() {
@@ -392,11 +425,28 @@ bool HSendToDiskTaskObject::OnStart() {
     return false;
   }
   HTaskObject::OnStart();
-  for (HSendToDiskImpTaskObject* exam : m_exams) exam->Configure(&m_resolver, m_singleType, m_multiType);
+  if (m_disc) {
+    HBurnMng* burner = HBurnMng::Instance();
+    uint32_t totalKiB = 0, freeKiB = 0;
+    const char* why = burner->IsBusy() ? "The disk is burning"
+                      : !burner->GetDiscSpace(totalKiB, freeKiB) ? "Operation failed. Please insert a disc and retry."
+                      : (m_staging = MakeDiscStagingFolder(GetCreationTime())).empty() ? "Disk file operation failed!"
+                                                                                          : nullptr;
+    if (why) {
+      SetState(TASK_FAILED, Translate(why), -1.0, nullptr, false);
+      return false;
+    }
+  }
+  for (HSendToDiskImpTaskObject* exam : m_exams) exam->Configure(&m_resolver, m_singleType, m_multiType, m_staging);
   return true;
 }
 
 void HSendToDiskTaskObject::OnFinish() {
+  // Exams whose burn never ran (the send cancelled) end so.
+  for (HSendToDiskImpTaskObject* exam : m_exams)
+    if (exam->GetState() == TASK_ACTIVE) EndByBurn(exam, BURN_RESULT_CANCELLED, FILE_ERR_CANCELLED);
+  if (!m_staging.empty()) DeleteFolderTree(m_staging.c_str());
+  m_staging.clear();
   if (m_archives) HPatientArchivesManager::Instance()->ReleaseArchives(m_archives);
   m_archives = nullptr;
 }
@@ -447,7 +497,8 @@ bool HSendToManagerEx::Send(const std::vector<HSendToExamItem>& given, HInfoHand
   std::vector<HSendToExamItem> items = given;
   switch (m_medium) {
     case SEND_MEDIUM_DISK:
-    case SEND_MEDIUM_USB: {
+    case SEND_MEDIUM_USB:
+    case SEND_MEDIUM_DISC: {
       // A report that cannot be written is not sent; what could be written
       // still goes.
       if (m_reportType != SEND_TYPE_NONE && !PrepareReports(items))

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "zivudid/framework/commontool/tasks/HTaskObject.h"
+#include "zivudid/peripheral/OpticalDiscFunc/HBurnMng.h"
 
 class HFileConflictPrompt;
 class HInfoHandlerStrategy;
@@ -127,7 +128,12 @@ void SetSendToClipWriter(HSendToClipWriter writer);
 class HSendToDiskImpTaskObject : public HTaskObject {
  public:
   HSendToDiskImpTaskObject(HTaskObject* parent, const HSendToExamItem& item);
-  void Configure(HSendToConflictResolver* resolver, int32_t singleType, int32_t multiType);
+  // With a staging folder the files are written there, in the places they
+  // take on the disc, for one burn of the whole send.
+  void Configure(HSendToConflictResolver* resolver, int32_t singleType, int32_t multiType,
+                 const std::string& staging = {});
+  // Of a send onto a disc: what this exam staged, and where it goes.
+  const HBurnList& GetStagedFiles() const { return m_staged; }
   bool OnStart() override;
   void OnFinish() override;
 
@@ -150,6 +156,12 @@ class HSendToDiskImpTaskObject : public HTaskObject {
   int32_t m_multiType = SEND_TYPE_NONE;
   std::string m_examFolder;
   std::vector<std::string> m_sources, m_destinations;
+  std::string m_staging;
+  HBurnList m_staged;
+
+ private:
+  // Where a destination's file is written.
+  std::string Where(const std::string& destination) const;
 };
 
 // The parent task of one send to a folder.
@@ -163,7 +175,10 @@ class HSendToDiskTaskObject : public HTaskObject {
   void OnFinish() override;
 
  private:
+  void BurnStaged(HTaskObject* step);
   std::string m_folder;
+  bool m_disc = false;
+  std::string m_staging;
   HSendToConflictResolver m_resolver;
   HPatientArchives* m_archives = nullptr;
   int32_t m_singleType = SEND_TYPE_NONE, m_multiType = SEND_TYPE_NONE;

@@ -246,7 +246,7 @@ class HBurnWriterTask : public HOperationSystem::HTask {
   // The manager takes new jobs before the finished notice goes out, so that
   // whoever waits for it may start the next job at once.
   int32_t Finish(int32_t result, int32_t error) {
-    m_mng->JobEnded();
+    m_mng->JobEnded(m_job, result, error);
     m_mng->Notify(BURN_NOTICE_FINISHED, m_job, result, error, m_kind);
     return result;
   }
@@ -488,8 +488,23 @@ int32_t HBurnMng::WaitForIdle(int32_t ticks) {
   return task ? task->Wait(ticks) : HOperationSystem::PAL_OK;
 }
 
-void HBurnMng::JobEnded() {
+bool HBurnMng::GetJobResult(int32_t jobId, int32_t& result, int32_t& error) {
   std::lock_guard<std::recursive_mutex> g(m_stateLock);
+  for (const EndedJob& e : m_ended)
+    if (e.id == jobId) {
+      result = e.result;
+      error = e.error;
+      return true;
+    }
+  return false;
+}
+
+void HBurnMng::JobEnded(int32_t job, int32_t result, int32_t error) {
+  std::lock_guard<std::recursive_mutex> g(m_stateLock);
+  // A few are kept: whoever waits for a job may read its end a little late.
+  constexpr size_t kKept = 8;
+  if (m_ended.size() >= kKept) m_ended.erase(m_ended.begin());
+  m_ended.push_back({job, result, error});
   m_running = false;
   m_runningJob = 0;
   m_runningKind = 0;

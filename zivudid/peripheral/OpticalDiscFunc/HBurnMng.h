@@ -169,6 +169,9 @@ class HBurnMng {
   void AllowFiles(int32_t count);
   // Waits until the last job's thread has ended; 0 ended, 2 timed out.
   int32_t WaitForIdle(int32_t ticks);
+  // The end of a recent job (result BURN_RESULT_*, file-layer error); false
+  // while it runs or when it is not among the last few jobs.
+  bool GetJobResult(int32_t jobId, int32_t& result, int32_t& error);
 
  private:
   friend class HBurnWriterTask;
@@ -178,7 +181,7 @@ class HBurnMng {
   void Notify(int32_t kind, int32_t job, int32_t value, int32_t error, int32_t jobKind = DISC_JOB_BURN);
   void QueueUiNotice(int32_t kind, int32_t job, int32_t value, int32_t error, int32_t jobKind);
   void CallListeners(int32_t kind, int32_t job, int32_t value, int32_t error);
-  void JobEnded();
+  void JobEnded(int32_t job, int32_t result, int32_t error);
 
   std::recursive_mutex m_stateLock;
   HBurnWriterTask* m_task = nullptr;
@@ -191,6 +194,10 @@ class HBurnMng {
   bool m_eraseClockSet = false;
   std::vector<HQueryUser*> m_queryUsers;
   int32_t m_nextJobId = 1;
+  struct EndedJob {
+    int32_t id, result, error;
+  };
+  std::vector<EndedJob> m_ended;  // the last few, oldest first
   char m_recorder = 'E';
   std::atomic<bool> m_cancel{false};
   std::atomic<int32_t> m_format{BURN_FORMAT_ISO};

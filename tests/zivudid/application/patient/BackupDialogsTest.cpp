@@ -47,7 +47,7 @@ class BackupDialogs : public WidgetHarness {
   char unreadable = 0;
 };
 
-TEST_F(BackupDialogs, OffersHardDisksAndUsbDrivesAndKeepsTheChoicesForTheNextOpening) {
+TEST_F(BackupDialogs, OffersHardDisksUsbDrivesAndTheDiscAndKeepsTheChoicesForTheNextOpening) {
   const struct {
     const char* source;
     const char* excluded;
@@ -56,11 +56,11 @@ TEST_F(BackupDialogs, OffersHardDisksAndUsbDrivesAndKeepsTheChoicesForTheNextOpe
     const char* destination;
     bool removeEnabled;
   } kCases[] = {
-      // The disc drive is never offered, nor the excluded letters.
-      {"D:\\T7\\PATIENTDATA", "D", "", "CFG", "C:", true},
+      // The excluded letters are not offered.
+      {"D:\\T7\\PATIENTDATA", "D", "", "CEFG", "C:", true},
       // Records on a USB drive or a disc are only read there: they cannot
       // leave it.
-      {"F:\\T7\\PATIENTDATA", "DF", "G:", "CG", "G:", false},
+      {"F:\\T7\\PATIENTDATA", "DF", "G:", "CEG", "G:", false},
       {"E:\\T7\\PATIENTDATA", "DE", "", "CFG", "C:", false},
   };
   for (const auto& c : kCases) {
@@ -71,7 +71,7 @@ TEST_F(BackupDialogs, OffersHardDisksAndUsbDrivesAndKeepsTheChoicesForTheNextOpe
     EXPECT_EQ(Child<HCheckBox>(d, HPatientArchiveDlg::kRemoveId)->IsOwnEnabled(), c.removeEnabled) << c.source;
     EXPECT_TRUE(Child<HCheckBox>(d, HPatientArchiveDlg::kDicomId)->IsOwnEnabled());
     EXPECT_FALSE(Child<HCheckBox>(d, HPatientArchiveDlg::kDicomId)->GetCheck());
-    EXPECT_FALSE(Child<HCheckBox>(d, HPatientArchiveDlg::kViewerId)->IsShown()) << "no disc is offered";
+    EXPECT_FALSE(Child<HCheckBox>(d, HPatientArchiveDlg::kViewerId)->IsShown()) << "DICOM Format is not ticked";
     EXPECT_TRUE(Child<HButton>(d, HPatientArchiveDlg::kBackupId)->IsOwnEnabled());
   }
 
@@ -92,7 +92,7 @@ TEST_F(BackupDialogs, OffersHardDisksAndUsbDrivesAndKeepsTheChoicesForTheNextOpe
 
 TEST_F(BackupDialogs, BackupNeedsADriveWhoseSpaceCanBeRead) {
   unreadable = 'G';
-  HPatientArchiveDlg d("D:\\T7\\PATIENTDATA", "DCF");
+  HPatientArchiveDlg d("D:\\T7\\PATIENTDATA", "DCEF");
   EXPECT_EQ(d.GetDestination(), "G:");
   EXPECT_FALSE(Child<HButton>(d, HPatientArchiveDlg::kBackupId)->IsOwnEnabled());
   // Pressed anyway, it does nothing: the ticked box is not taken.
@@ -100,6 +100,55 @@ TEST_F(BackupDialogs, BackupNeedsADriveWhoseSpaceCanBeRead) {
   HChildMessage click{HPatientArchiveDlg::kBackupId, WN_CLICK, 0, 0, 0};
   d.OnChildMail(click);
   EXPECT_FALSE(HPatientArchiveDlg::GetRemoveFromFormer());
+}
+
+// "Attach DICOM Viewer" is offered only for a DICOM backup onto the disc,
+// ticked as it was last time; onto another drive no viewer is taken.
+TEST_F(BackupDialogs, TheViewerIsOfferedForADicomBackupOntoTheDiscOnly) {
+  HPatientArchiveDlg::SetLastDestination("E:");
+  HPatientArchiveDlg d("D:\\T7\\PATIENTDATA", "D");
+  ASSERT_EQ(d.GetDestination(), "E:");
+  auto* dicom = Child<HCheckBox>(d, HPatientArchiveDlg::kDicomId);
+  auto* viewer = Child<HCheckBox>(d, HPatientArchiveDlg::kViewerId);
+  auto choose = [&](char letter) {
+    for (int16_t i = 0; i < d.GetDrives()->GetCount(); ++i)
+      if (d.GetDrives()->GetItemData(i) == letter) {
+        d.GetDrives()->SetCurSel(i);
+        HChildMessage changed{HPatientArchiveDlg::kDriveComboId, 12, 0, i, 0};
+        d.OnChildMail(changed);
+      }
+  };
+  dicom->SetCheck(true);
+  HChildMessage toggled{HPatientArchiveDlg::kDicomId, WN_CLICK, 0, 0, 0};
+  d.OnChildMail(toggled);
+  EXPECT_TRUE(viewer->IsOwnEnabled());
+  viewer->SetCheck(true);
+  choose('F');
+  EXPECT_FALSE(viewer->IsShown());
+  EXPECT_FALSE(viewer->IsOwnEnabled());
+  EXPECT_FALSE(viewer->GetCheck());
+  d.OnOK();
+  EXPECT_TRUE(HPatientArchiveDlg::GetDicomFormat());
+  EXPECT_FALSE(HPatientArchiveDlg::GetAttachViewer());
+
+  HPatientArchiveDlg::SetLastDestination(d.GetDestination());
+  HPatientArchiveDlg again("D:\\T7\\PATIENTDATA", "D");
+  auto* viewerAgain = Child<HCheckBox>(again, HPatientArchiveDlg::kViewerId);
+  EXPECT_FALSE(viewerAgain->IsOwnEnabled()) << "the last destination was the stick";
+  Child<HCheckBox>(again, HPatientArchiveDlg::kDicomId)->SetCheck(true);
+  for (int16_t i = 0; i < again.GetDrives()->GetCount(); ++i)
+    if (again.GetDrives()->GetItemData(i) == 'E') {
+      again.GetDrives()->SetCurSel(i);
+      HChildMessage changed{HPatientArchiveDlg::kDriveComboId, 12, 0, i, 0};
+      again.OnChildMail(changed);
+    }
+  ASSERT_TRUE(viewerAgain->IsOwnEnabled());
+  viewerAgain->SetCheck(true);
+  again.OnOK();
+  EXPECT_TRUE(HPatientArchiveDlg::GetAttachViewer());
+  HPatientArchiveDlg::SetLastDestination("");
+  Child<HCheckBox>(again, HPatientArchiveDlg::kDicomId)->SetCheck(false);
+  again.OnOK();
 }
 
 TEST_F(BackupDialogs, ThePowerSwitchAnswersCancelNotOverwriteAll) {

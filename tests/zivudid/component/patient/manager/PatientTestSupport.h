@@ -18,6 +18,8 @@
 #include "zivudid/component/patient/HPatientInterfaces.h"
 #include "zivudid/component/patient/HPatientManager.h"
 #include "zivudid/framework/commontool/HToolkit.h"
+#include "zivudid/peripheral/OpticalDiscFunc/DiscFixture.h"
+#include "zivudid/peripheral/OpticalDiscFunc/HBurnMng.h"
 #include "zivudid/peripheral/file/HFile.h"
 
 class RecordingReporter : public HInfoHandlerStrategy {
@@ -154,3 +156,30 @@ class PatientTest : public ::testing::Test {
   DicomRecorder dicom;
   HPatientManager* manager = nullptr;
 };
+
+// A blank CD-R in the simulated recorder E:, taken out again even when an
+// assertion ends the case.
+struct BlankDiscInRecorder {
+  explicit BlankDiscInRecorder(const std::string& hostImage) : image(hostImage) {
+    inserted = UseSimulatedDisc('E', image, "CD-R");
+    HBurnMng::Instance()->SetRecorderDrive('E');
+    HDiscStatusMng::GetInstance().SetPollPause(0);
+  }
+  ~BlankDiscInRecorder() {
+    HISOFile::ReleaseAll();
+    HSimMmcDrive::Instance().Unload();
+    resetScsiTransport();
+  }
+  std::string image;
+  bool inserted = false;
+};
+
+// A file of the disc as the program reads it.
+inline std::string ReadOffDisc(const std::string& path) {
+  HFile file;
+  if (!file.Open(path.c_str(), HFile::MODE_READ)) return {};
+  std::string bytes(static_cast<size_t>(file.GetSize()), '\0');
+  const auto read = file.Read(bytes.data(), static_cast<int32_t>(bytes.size()));
+  file.Close();
+  return read == static_cast<int32_t>(bytes.size()) ? bytes : std::string();
+}

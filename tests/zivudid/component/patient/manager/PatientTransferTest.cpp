@@ -5,11 +5,15 @@
 // cancelled as the user answers.
 #include <deque>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "PatientTestSupport.h"
 #include "zivudid/component/patient/HPatientTransfer.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
+#include "zivudid/peripheral/OpticalDiscFunc/HBurnMng.h"
 #include "zivudid/peripheral/file/HDrvSymbol.h"
+#include "zivudid/peripheral/file/HFileFind.h"
 #include "zivudid/peripheral/file/HWinFile.h"
 
 namespace {
@@ -348,3 +352,98 @@ TEST_F(PatientTransfer, ARestoreIntoTheMachinesFullArchiveWarnsAndGoesOn) {
 }
 
 }  // namespace
+
+
+// Onto a disc: one burn puts the exams' files and the disc's own database
+// on it (isoinfo lists them; sqlite3 reads the database the program reads
+// off the disc, and each row names a file that is on the disc with the
+// source's bytes); the source exams count as backed up once burnt. A later
+// backup adds its exam beside those the disc holds, in a session of its
+// own, and a move replaces one there. Nothing of the staging stays on the
+// hard disk.
+TEST_F(PatientTransfer, ABackupOntoADiscBurnsTheExamsWithTheDiscsDatabase) {
+  if (!ProgramAvailable("isoinfo")) GTEST_SKIP() << "isoinfo missing";
+  BlankDiscInRecorder disc(root.Host("D:\\disc.img"));
+  ASSERT_TRUE(disc.inserted);
+  const std::string onDisc = "E:\\T7\\PATIENTDATA";
+  HTaskObject* first = Transfer({exams[0], exams[1]}, kFolder, onDisc, false);
+  EXPECT_EQ(first->GetState(), TASK_SUCCESS) << first->GetMessageText();
+  EXPECT_EQ(first->GetType(), TRANS_KIND_DISC);
+  const std::string listed = RunPeer({"isoinfo", "-J", "-l", "-i", disc.image});
+  for (const char* name : {"F00.SFR", "F10.SFR", "F11.SFR", "PATIENTINFO.UDB"})
+    EXPECT_NE(listed.find(name), std::string::npos) << name << "\n" << listed;
+  EXPECT_EQ(Sql("SELECT TAG_IsBackedUp FROM PatientSeriesInfo ORDER BY TAG_SeriesIndex;"), "1\n1\n0\n");
+
+  HTaskObject* second = Transfer({exams[2]}, kFolder, onDisc, false);
+  EXPECT_EQ(second->GetState(), TASK_SUCCESS) << second->GetMessageText();
+  const std::string copy = root.Path() + "/disc.udb";
+  std::ofstream(copy, std::ios::binary) << ReadOffDisc(onDisc + "\\PATIENTINFO.UDB");
+  EXPECT_EQ(RunProgram({"sqlite3", copy, "SELECT TAG_SeriesID FROM PatientSeriesInfo ORDER BY 1;"}).out,
+            "1.2.0.1\n1.2.1.1\n1.2.2.1\n");
+  const std::string files =
+      RunProgram({"sqlite3", "-separator", "\\", copy,
+                  "SELECT st.TAG_StudyPath, se.TAG_SeriesPath, f.TAG_ExamFiles FROM ExamFiles f JOIN PatientSeriesInfo "
+                  "se USING (TAG_SeriesIndex) JOIN PatientStudyInfo st ON st.TAG_StudyIndex = se.TAG_StudyIndex;"})
+          .out;
+  const auto sources = Files(root.Host(kFolder));
+  size_t found = 0;
+  std::istringstream rows(files);
+  for (std::string row; std::getline(rows, row); ++found) {
+    const std::string bytes = ReadOffDisc(onDisc + "\\" + row);
+    const std::string name = row.substr(row.rfind('\\') + 1);
+    const std::string host = root.Path() + "/" + name;
+    std::ofstream(host, std::ios::binary) << bytes;
+    EXPECT_EQ(Md5(host), sources.at(name)) << row;
+  }
+  EXPECT_EQ(found, 6u);
+  EXPECT_EQ(Sql("SELECT TAG_IsBackedUp FROM PatientSeriesInfo;"), "1\n1\n1\n");
+
+  // Moved onto the disc, an exam it holds already is asked about, replaced
+  // there under its keys and taken from the machine once burnt.
+  g_answers = {TRANS_OVERWRITE};
+  HTaskObject* move = Transfer({exams[0]}, kFolder, onDisc, true);
+  EXPECT_EQ(move->GetState(), TASK_SUCCESS) << move->GetMessageText();
+  EXPECT_EQ(g_asked, std::vector<std::string>{"DOG-1"});
+  EXPECT_EQ(Sql("SELECT TAG_SeriesID FROM PatientSeriesInfo ORDER BY 1;"), "1.2.1.1\n1.2.2.1\n");
+  std::ofstream(copy, std::ios::binary | std::ios::trunc) << ReadOffDisc(onDisc + "\\PATIENTINFO.UDB");
+  EXPECT_EQ(RunProgram({"sqlite3", copy, "SELECT TAG_SeriesID FROM PatientSeriesInfo ORDER BY 1;"}).out,
+            "1.2.0.1\n1.2.1.1\n1.2.2.1\n");
+  const fs::path staging = root.Host(std::string(kFolder) + "\\TempCDROMArchives");
+  EXPECT_TRUE(!fs::exists(staging) || fs::is_empty(staging));
+}
+
+// Without a readable disc, or while the writer burns, the backup fails
+// with its reason before anything is staged; a burn the writer refuses
+// fails the exams staged. The source stays as it was.
+TEST_F(PatientTransfer, ABackupOntoADiscNeedsADiscAndAWriterThatTakesTheJob) {
+  BlankDiscInRecorder disc(root.Host("D:\\disc.img"));
+  ASSERT_TRUE(disc.inserted);
+  HBurnMng::Instance()->HoldJobs(true);
+  int32_t job = 0;
+  root.WriteFile("D:\\other.txt", "other");
+  ASSERT_EQ(HBurnMng::Instance()->StartDiscBurn({{"D:\\other.txt", "E:\\other.txt"}}, &job, 0), BURN_ACCEPTED);
+  HTaskObject* busy = Transfer({exams[0]}, kFolder, "E:\\T7\\PATIENTDATA", false);
+  EXPECT_EQ(busy->GetState(), TASK_FAILED);
+  EXPECT_EQ(busy->GetMessageText(), std::string("The disk is burning"));
+  HBurnMng::Instance()->CancelDiscJob(job);
+  HBurnMng::Instance()->HoldJobs(false);
+  ASSERT_EQ(HBurnMng::Instance()->WaitForIdle(HOperationSystem::PAL_WAIT_FOREVER), HOperationSystem::PAL_OK);
+
+  // A burn refused once the machine is going off fails every exam staged;
+  // the machine's exams stay as they were and the disc gets nothing.
+  ASSERT_TRUE(HBurnMng::Instance()->QueryPowerOff());
+  HTaskObject* refused = Transfer({exams[0], exams[1]}, kFolder, "E:\\T7\\PATIENTDATA", false);
+  HBurnMng::Instance()->ResetPowerState();
+  EXPECT_EQ(refused->GetState(), TASK_FAILED);
+  EXPECT_EQ(refused->GetMessageText(), std::string("Commit burn task failed"));
+  EXPECT_FALSE(HFsObj().IsFileExist("E:\\T7\\PATIENTDATA\\PATIENTINFO.UDB"));
+
+  HSimMmcDrive::Instance().Unload();
+  HDiscStatusMng::GetInstance().SetDiscPresent('E', false);
+  HTaskObject* none = Transfer({exams[0]}, kFolder, "E:\\T7\\PATIENTDATA", false);
+  EXPECT_EQ(none->GetState(), TASK_FAILED);
+  EXPECT_EQ(none->GetMessageText(), std::string("Operation failed. Please insert a disc and retry."));
+  EXPECT_EQ(Sql("SELECT TAG_IsBackedUp FROM PatientSeriesInfo;"), "0\n0\n0\n");
+  const fs::path staging = root.Host(std::string(kFolder) + "\\TempCDROMArchives");
+  EXPECT_TRUE(!fs::exists(staging) || fs::is_empty(staging));
+}
