@@ -254,6 +254,15 @@ void HActiveVolume::ApplyCut(const HVolumeCut& cut) {
   if (m_adapter.ApplyCut(m_scene, cut)) RenderAndPresent();
 }
 
+void HActiveVolume::PreviewCut(const HVolumeCut& cut) {
+  if (m_adapter.PreviewCut(m_scene, cut)) RenderAndPresent();
+}
+
+void HActiveVolume::DiscardCutPreview() {
+  m_adapter.DiscardCutPreview();
+  RenderAndPresent();
+}
+
 void HActiveVolume::UndoCut() {
   m_adapter.UndoCut();
   RenderAndPresent();

@@ -101,8 +101,8 @@ class HActiveVolume : public IActiveVolume {
   void ApplyArguments(HVolumeRenderArguments* holder) override;
   void UpdateVolume(const HVolumeBlock& block, HVolumeRenderArguments* holder) override;
   void ResetVolume() override;
-  void DiscardCutPreview() override {}
-  void PreviewCut(const HVolumeCut&) override {}
+  void DiscardCutPreview() override;
+  void PreviewCut(const HVolumeCut& cut) override;
   void ApplyCut(const HVolumeCut& cut) override;
   void UndoCut() override;
   void RedoCut() override;

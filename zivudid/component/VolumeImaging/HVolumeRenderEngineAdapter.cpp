@@ -211,6 +211,16 @@ bool HVolumeRenderEngineAdapter::ApplyCut(const HVolumeSceneModel& scene, const 
   return m_caster.ApplyCut(ComposeScene(scene), cut);
 }
 
+bool HVolumeRenderEngineAdapter::PreviewCut(const HVolumeSceneModel& scene, const HVolumeCut& cut) {
+  std::lock_guard<std::mutex> guard(m_lock);
+  return m_caster.PreviewCut(ComposeScene(scene), cut);
+}
+
+void HVolumeRenderEngineAdapter::DiscardCutPreview() {
+  std::lock_guard<std::mutex> guard(m_lock);
+  m_caster.DiscardCutPreview();
+}
+
 void HVolumeRenderEngineAdapter::UndoCut() {
   std::lock_guard<std::mutex> guard(m_lock);
   m_caster.UndoCut();

@@ -99,6 +99,8 @@ class HVolumeRenderEngineAdapter {
   bool SetEngineState(const std::vector<uint8_t>& bytes);
 
   bool ApplyCut(const HVolumeSceneModel& scene, const HVolumeCut& cut);
+  bool PreviewCut(const HVolumeSceneModel& scene, const HVolumeCut& cut);
+  void DiscardCutPreview();
   void UndoCut();
   void RedoCut();
   void UndoAllCuts();

@@ -201,6 +201,56 @@ TEST(RayCaster, UndoingACutRestoresThePictureBitForBitAndRedoRemovesItAgain) {
   EXPECT_EQ(s.Picture(96, 80), before);
 }
 
+// The same rectangle as runs of pixels, one a row.
+HVolumeCut RunsOf(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t w, int32_t h) {
+  HVolumeCut cut;
+  cut.width = w;
+  cut.height = h;
+  for (int32_t y = top; y < bottom; ++y) cut.runs.insert(cut.runs.end(), {y, left, right - 1});
+  return cut;
+}
+
+TEST(RayCaster, APreviewHidesItsVoxelsUntilDiscardedAndOutlivesUndoAndRedo) {
+  SurfaceScene s;
+  const std::vector<uint32_t> before = s.Picture(96, 80);
+  HVolumeCut rect;
+  rect.rectangle = true;
+  rect.xy = {30, 20, 60, 50};
+  rect.width = 96;
+  rect.height = 80;
+  ASSERT_TRUE(s.caster.ApplyCut(s.scene, rect));
+  const std::vector<uint32_t> cut = s.Picture(96, 80);
+  ASSERT_TRUE(s.caster.UndoCut());
+  // The runs form removes what the rectangle does.
+  ASSERT_TRUE(s.caster.PreviewCut(s.scene, RunsOf(30, 20, 60, 50, 96, 80)));
+  EXPECT_TRUE(s.caster.HasCutPreview());
+  EXPECT_EQ(s.Picture(96, 80), cut);
+  EXPECT_EQ(s.caster.CutCount(), 1) << "a preview is no step";
+  EXPECT_EQ(s.caster.CutPosition(), 0);
+  // Redo and undo of the step under the preview leave the preview shown.
+  ASSERT_TRUE(s.caster.RedoCut());
+  EXPECT_EQ(s.Picture(96, 80), cut);
+  ASSERT_TRUE(s.caster.UndoCut());
+  EXPECT_EQ(s.Picture(96, 80), cut);
+  s.caster.DiscardCutPreview();
+  EXPECT_EQ(s.Picture(96, 80), before);
+  // A second preview replaces the first; applying a cut drops it.
+  ASSERT_TRUE(s.caster.PreviewCut(s.scene, RunsOf(0, 0, 20, 20, 96, 80)));
+  ASSERT_TRUE(s.caster.PreviewCut(s.scene, RunsOf(30, 20, 60, 50, 96, 80)));
+  EXPECT_EQ(s.Picture(96, 80), cut);
+  ASSERT_TRUE(s.caster.ApplyCut(s.scene, RunsOf(30, 20, 60, 50, 96, 80)));
+  EXPECT_FALSE(s.caster.HasCutPreview());
+  EXPECT_EQ(s.caster.CutCount(), 1) << "the undone step made way for the new one";
+  ASSERT_TRUE(s.caster.UndoCut());
+  EXPECT_EQ(s.Picture(96, 80), before) << "nothing of the preview was left behind";
+  // Runs outside the view or of a broken shape cut nothing.
+  HVolumeCut odd = RunsOf(0, 0, 4, 4, 96, 80);
+  odd.runs.pop_back();
+  EXPECT_FALSE(s.caster.PreviewCut(s.scene, odd));
+  ASSERT_TRUE(s.caster.ApplyCut(s.scene, RunsOf(200, 200, 260, 260, 96, 80)));
+  EXPECT_EQ(s.Picture(96, 80), before);
+}
+
 TEST(RayCaster, APolygonCutKeepingTheInsideRemovesEverythingAround) {
   SurfaceScene s;
   s.scene.way = HVolumeScene::kMaximum;

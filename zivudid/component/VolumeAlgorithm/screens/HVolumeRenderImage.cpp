@@ -325,6 +325,11 @@ HVolumeRenderImage::HVolumeRenderImage(HObject* parent, IVolumeRenderInterface& 
   for (int32_t v = 1; v <= 3; ++v) m_views[static_cast<size_t>(v)] = new HVolumeImageRender(*this, v);
   m_views[0] = new HVolumeImageRender(*this, 0);
   m_layoutting = new HVolumeRenderLayoutting(this, facade, 0, 0);
+  // Regions are drawn over the 3D view.
+  m_cutHistory = new HVolumeCutHistory(this, facade, [this] {
+    const HRect& r = m_rec.rects[0];
+    return std::pair<int32_t, int32_t>{r.right - r.left, r.bottom - r.top};
+  });
   m_settle.StoppedEvent().Subscribe(this, &HVolumeRenderImage::OnSceneSettled);
   SubscribeMail(LOOP_MAIL_LONG_IDLE, ANY_SENDER);
 }
@@ -574,7 +579,12 @@ bool HVolumeRenderImage::Handle(HMessage& record) {
       record.result =
           (record.param & 0xFF) == IVolumeRenderQuery::kProxyKind ? reinterpret_cast<intptr_t>(&m_proxy) : 0;
       return true;
-    default: return Route(record);
+    default:
+      if (HVolumeCutHistory::IsHistoryMail(record.mailId)) {
+        m_cutHistory->OnMail(record);
+        return true;
+      }
+      return Route(record);
   }
 }
 

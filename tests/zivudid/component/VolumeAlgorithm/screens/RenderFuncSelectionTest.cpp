@@ -59,8 +59,15 @@ TEST_F(RenderFuncSelection, TheRenderDisplayStartsWithTheRenderFunctionAndRefuse
     EXPECT_EQ(Ask(4, c.function), c.taken ? 1 : 0) << "function " << c.function;
     EXPECT_EQ(Ask(9), c.selected) << "function " << c.function;
   }
+  // The cut function's controller lives while cut is selected.
+  ASSERT_EQ(Ask(4, 2), 1);
+  EXPECT_NE(FindObjectById(VolumeCutMail::kControllerId), nullptr);
+  ASSERT_EQ(Ask(4, 1), 1);
+  EXPECT_EQ(FindObjectById(VolumeCutMail::kControllerId), nullptr);
+  ASSERT_EQ(Ask(4, 2), 1);
   Enter(0x1101);
   EXPECT_EQ(Ask(9), 7) << "leaving kept a function";
+  EXPECT_EQ(FindObjectById(VolumeCutMail::kControllerId), nullptr) << "leaving kept the cut controller";
 }
 
 TEST_F(RenderFuncSelection, AFreezeIn4DTakesTheFreezeFunctionAndRunningAgainTheRenderOne) {

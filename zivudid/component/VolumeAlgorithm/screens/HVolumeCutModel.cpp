@@ -1,0 +1,233 @@
+#include "zivudid/component/VolumeAlgorithm/screens/HVolumeCutModel.h"
+
+#include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
+#include "zivudid/framework/arch/HTaskMsgManager.h"
+#include "zivudid/framework/arch/HUICenter.h"
+#include "zivudid/framework/commontool/HTranslate.h"
+
+namespace {
+using namespace VolumeCutMail;
+constexpr uint16_t kCutQueryOp = 9;
+// The cut toolkit's full depth and depth; without them every cut goes the
+// whole way through.
+constexpr int32_t kFullDepthId = 3498, kFullDepthMail = 24923, kDepthId = 3492, kDepthMail = 24849,
+                  kDepthChanged = 2211;
+}  // namespace
+
+HVolumeCut HVolumeCutRegion::ToEngineCut(int32_t width, int32_t height) const {
+  HVolumeCut cut;
+  cut.width = width;
+  cut.height = height;
+  // Outside tools keep what the region holds.
+  cut.keepInside = inside == 0;
+  if (!IsValid()) return cut;
+  cut.runs.reserve(rows.size() * 3);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    cut.runs.push_back(rows[i]);
+    cut.runs.push_back(runs[i].first);
+    cut.runs.push_back(runs[i].second);
+  }
+  return cut;
+}
+
+HVolumeCutHistory::HVolumeCutHistory(HObject* parent, IVolumeRenderInterface& facade, ViewSize viewSize)
+    : HVolumeParaBase(parent, kHistoryId, kHistoryMail, kHistoryChanged, 0), m_facade(facade),
+      m_viewSize(std::move(viewSize)) {}
+
+bool HVolumeCutHistory::IsHistoryMail(int32_t mail) {
+  switch (mail) {
+    case kHistoryMail: case kConfirmClear: case kRefresh: case kClearAll: case kDiscardPreview: case kPreview:
+    case kCutAtOnce: case kUndo: case kRedo: case kUndoAll: case kAccept:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void HVolumeCutHistory::SetValue(const HVolumeCutHistoryMark& mark) {
+  if (mark == m_mark) return;
+  m_mark = mark;
+  NotifyChange(reinterpret_cast<intptr_t>(&m_mark), true);
+}
+
+HVolumeCut HVolumeCutHistory::Engine(const HVolumeCutRegion& region) const {
+  const auto [w, h] = m_viewSize ? m_viewSize() : std::pair<int32_t, int32_t>{0, 0};
+  return region.ToEngineCut(w, h);
+}
+
+void HVolumeCutHistory::Count(HVolumeCutHistoryMark& m) { m_facade.GetCutHistory(&m.count, &m.position); }
+
+void HVolumeCutHistory::Refresh() {
+  HVolumeCutHistoryMark m = m_mark;
+  Count(m);
+  SetValue(m);
+}
+
+void HVolumeCutHistory::ClearAll() {
+  if (m_mark.count > 0 || m_mark.IsPreviewPending()) m_facade.ClearCuts();
+  SetValue(HVolumeCutHistoryMark{});
+}
+
+int32_t HVolumeCutHistory::ConfirmClear() {
+  if (m_mark.count == 0 && !m_mark.IsPreviewPending()) return 1;
+  if (!ShowConfirmBox(Translate("This operation will clear all cut effect,are you sure to continue?"),
+                      Translate("Confirm"), Translate("OK"), Translate("Cancel")))
+    return 0;
+  ClearAll();
+  return 1;
+}
+
+void HVolumeCutHistory::DiscardPreview() {
+  HVolumeCutHistoryMark m = m_mark;
+  m_facade.DiscardCutPreview();
+  m.region.ClearLists();
+  m.withdrawn = 1;
+  SetValue(m);
+}
+
+void HVolumeCutHistory::Preview(const HVolumeCutRegion& region) {
+  HVolumeCutHistoryMark m = m_mark;
+  // The earlier preview becomes a cut step first.
+  if (m.IsPreviewPending()) m_facade.ApplyCut(Engine(m.region));
+  m_facade.PreviewCut(Engine(region));
+  m.region = region;
+  m.withdrawn = 0;
+  Count(m);
+  SetValue(m);
+}
+
+void HVolumeCutHistory::CutAtOnce(const HVolumeCutRegion& region) {
+  HVolumeCutHistoryMark m = m_mark;
+  if (m.IsPreviewPending()) m_facade.ApplyCut(Engine(m.region));
+  if (region.IsValid()) m_facade.ApplyCut(Engine(region));
+  m.region.ClearLists();
+  m.withdrawn = 0;
+  Count(m);
+  SetValue(m);
+}
+
+void HVolumeCutHistory::Undo() {
+  HVolumeCutHistoryMark m = m_mark;
+  if (m.IsPreviewPending()) {
+    // The region stays for a redo.
+    m_facade.DiscardCutPreview();
+    m.withdrawn = 1;
+  } else if (m.count > 0 && m.position > 0) {
+    m_facade.UndoCut();
+    Count(m);
+  }
+  SetValue(m);
+}
+
+void HVolumeCutHistory::Redo() {
+  HVolumeCutHistoryMark m = m_mark;
+  if (m.count > 0 && m.position < m.count) {
+    m_facade.RedoCut();
+    Count(m);
+  } else if (m.withdrawn == 1 && m.region.IsValid()) {
+    m_facade.PreviewCut(Engine(m.region));
+    m.withdrawn = 0;
+  }
+  SetValue(m);
+}
+
+void HVolumeCutHistory::UndoAll() {
+  HVolumeCutHistoryMark m = m_mark;
+  if (m.IsPreviewPending()) {
+    m_facade.DiscardCutPreview();
+    m.withdrawn = 1;
+    m.region.ClearLists();
+  }
+  if (m.count > 0 && m.position > 0) {
+    m_facade.UndoAllCuts();
+    Count(m);
+  }
+  SetValue(m);
+}
+
+void HVolumeCutHistory::AcceptPreview() {
+  HVolumeCutHistoryMark m = m_mark;
+  if (!m.IsPreviewPending()) return;
+  m_facade.ApplyCut(Engine(m.region));
+  m.region.ClearLists();
+  m.withdrawn = 0;
+  Count(m);
+  SetValue(m);
+}
+
+void HVolumeCutHistory::OnMail(HMessage& record) {
+  const auto* region = reinterpret_cast<const HVolumeCutRegion*>(record.data);
+  switch (record.mailId) {
+    case kConfirmClear: record.result = ConfirmClear(); return;
+    case kRefresh: Refresh(); return;
+    case kClearAll: ClearAll(); return;
+    case kDiscardPreview: DiscardPreview(); return;
+    case kPreview:
+      if (region) Preview(*region);
+      return;
+    case kCutAtOnce:
+      CutAtOnce(region ? *region : HVolumeCutRegion{});
+      return;
+    case kUndo: Undo(); return;
+    case kRedo: Redo(); return;
+    case kUndoAll: UndoAll(); return;
+    case kAccept: AcceptPreview(); return;
+    case kHistoryMail:
+      switch (record.param & 0xFF) {
+        case VolumeParaOp::kSet:
+          if (record.data) SetValue(*reinterpret_cast<const HVolumeCutHistoryMark*>(record.data));
+          return;
+        case VolumeParaOp::kQuery: record.result = reinterpret_cast<intptr_t>(&m_mark); return;
+        case VolumeParaOp::kRestoreDefault: RestoreDefault(); return;
+        default: return;
+      }
+    default: return;
+  }
+}
+
+HVolumeCutCtrl::HVolumeCutCtrl(HObject* parent, IVolumeRenderInterface& facade, int32_t id)
+    : HObject(parent, id), m_facade(facade) {
+  ApplyDepth();
+  SendMail(VolumeRenderMail::kRenderTransmitterId, kRefresh, 0, 0);
+  UpdateItems();
+  SubscribeMail(kDepthChanged, kDepthId);
+  SubscribeMail(kHistoryChanged, VolumeRenderMail::kRenderTransmitterId);
+}
+
+HVolumeCutCtrl::~HVolumeCutCtrl() {
+  UnsubscribeMail(kDepthChanged, kDepthId);
+  UnsubscribeMail(kHistoryChanged, VolumeRenderMail::kRenderTransmitterId);
+}
+
+void HVolumeCutCtrl::ApplyDepth() {
+  float factor = 1.0F;
+  if (FindObjectById(kFullDepthId) && SendMail(kFullDepthId, kFullDepthMail, kCutQueryOp, 0) == 0 &&
+      FindObjectById(kDepthId))
+    factor = static_cast<float>(SendMail(kDepthId, kDepthMail, kCutQueryOp, 0)) * 0.01F;
+  m_facade.SetArgument(&HVolumeRenderArgumentSet::CutParameter, factor);
+}
+
+void HVolumeCutCtrl::UpdateItems() {
+  const auto* mark = reinterpret_cast<const HVolumeCutHistoryMark*>(
+      SendMail(VolumeRenderMail::kRenderTransmitterId, kHistoryMail, kCutQueryOp, 0));
+  if (!mark) return;
+  if (!FindObjectById(UI_CENTER_ID)) return;
+  const auto grey = [&](int32_t item, bool possible) {
+    SendMail(UI_CENTER_ID, UI_MAIL_SET_MASKED, possible ? 0 : 1, item);
+  };
+  grey(kAcceptItem, mark->IsPreviewPending());
+  grey(kUndoAllItem, mark->CanUndo());
+  grey(kUndoItem, mark->CanUndo());
+  grey(kRedoItem, mark->CanRedo());
+}
+
+void HVolumeCutCtrl::OnMail(HMessage& record) {
+  switch (record.mailId) {
+    case kHistoryChanged: UpdateItems(); return;
+    case kDepthChanged: ApplyDepth(); return;
+    case kUndo: case kRedo: case kUndoAll: case kAccept:
+      SendMail(VolumeRenderMail::kRenderTransmitterId, record.mailId, 0, 0);
+      return;
+    default: HObject::OnMail(record);
+  }
+}
