@@ -194,6 +194,13 @@ TEST_F(VolumeRenderDisplay, TheKeyShowsTheVolumeAndTheTrackballTurnsIt) {
     if (l.select == 1) asker.SendMail(VolumeRenderMail::kRenderTransmitterId, 24906, 4, 3);
     ExpectGoldenScreen(l.golden);
   }
+  // The other ray-cast ways in the quad arrangement: the minimum, the
+  // maximum and the mean (X-ray) of the samples along each ray.
+  for (int32_t way : {1, 2, 3}) {
+    asker.SendMail(VolumeRenderMail::kRenderTransmitterId, 24881, 4, way);
+    ExpectGoldenScreen(("volume_render_way" + std::to_string(way) + ".png").c_str());
+  }
+  asker.SendMail(VolumeRenderMail::kRenderTransmitterId, 24881, 4, 0);
   // Frozen, the 4D sweep stops; unfrozen, it sweeps again and the render
   // display stays.
   const auto* capture = dynamic_cast<const HVolumeCapture*>(FindObjectById(HVolumeCapture::kObjectId));
