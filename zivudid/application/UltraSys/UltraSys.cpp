@@ -74,7 +74,7 @@
 namespace {
 using namespace UltraSysIds;
 constexpr int32_t kQuickSwitch = 3912;
-constexpr int32_t kVolumeView = 3480;
+constexpr int32_t kVolumeView = VolumeCutMail::kViewFindingId;
 // Asked whether the cuts may go (the answer 0 keeps them and the change).
 constexpr int32_t kVolumeAllows = VolumeCutMail::kConfirmClear;
 // Keys that only hand their mail to one object: the mode keys ask the display

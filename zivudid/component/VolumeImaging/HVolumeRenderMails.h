@@ -54,6 +54,9 @@ constexpr int32_t kConfirmClear = 24856, kRefresh = 24858, kClearAll = 24859, kD
                   kPreview = 24861, kCutAtOnce = 24862, kUndo = 24910, kRedo = 24911, kUndoAll = 24912,
                   kAccept = 24921;
 constexpr int32_t kControllerId = 3493;
+// The view-finding component, which holds the cut controller where it is
+// built and answers kConfirmClear for it.
+constexpr int32_t kViewFindingId = 3480;
 // The function items the controller greys.
 constexpr int32_t kUndoItem = 53657, kRedoItem = 53658, kUndoAllItem = 53659, kAcceptItem = 53695,
                   kCutDepthItem = 53661;

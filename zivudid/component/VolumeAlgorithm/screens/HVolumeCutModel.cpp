@@ -185,6 +185,13 @@ void HVolumeCutHistory::OnMail(HMessage& record) {
   }
 }
 
+bool ConfirmClearVolumeCuts() {
+  HObject asker;
+  if (FindObjectById(kViewFindingId)) return asker.SendMail(kViewFindingId, kConfirmClear, 0, 0) != 0;
+  if (!FindObjectById(VolumeRenderMail::kRenderTransmitterId)) return true;
+  return asker.SendMail(VolumeRenderMail::kRenderTransmitterId, kConfirmClear, 0, 0) != 0;
+}
+
 HVolumeCutCtrl::HVolumeCutCtrl(HObject* parent, IVolumeRenderInterface& facade, int32_t id)
     : HObject(parent, id), m_facade(facade) {
   ApplyDepth();

@@ -80,6 +80,12 @@ class HVolumeCutHistory : public HVolumeParaBase {
   HVolumeCutHistoryMark m_mark;
 };
 
+// Whether the cuts may go before a change that drops them: the view
+// finding component decides where there is one, else the cut history
+// (nothing to clear, or the user agreed: cleared). False keeps the cuts and
+// stops the change.
+bool ConfirmClearVolumeCuts();
+
 // The cut function's controller (object 3493): the undo, redo, undo-all and
 // accept keys go to the history; after each change of the history their
 // items are greyed or given back, and the cut depth goes to the engine.

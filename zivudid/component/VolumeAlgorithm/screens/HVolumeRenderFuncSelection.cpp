@@ -51,6 +51,8 @@ int32_t HVolumeRenderFuncSelectionCtrl::CaptureMode() {
 
 bool HVolumeRenderFuncSelectionCtrl::Select(int32_t function) {
   if (!IsAvailable(function)) return false;
+  // The 4D freeze function works on the whole volume: the cuts go first.
+  if (function == kFourDFreeze && m_selected != kFourDFreeze && !ConfirmClearVolumeCuts()) return false;
   TakeFunction(function);
   if (FindObjectById(IMG_MENU_CTRL_ID)) SendMail(IMG_MENU_CTRL_ID, kChangedMail, kSetOp, function);
   return true;
