@@ -623,6 +623,11 @@ TEST_F(VolumePreviewValues, TheCutKeysAcceptUndoAndRedoACutOfTheRenderedVolume) 
   EXPECT_EQ(mark().position, 1);
   EXPECT_TRUE(Eventually([&] { return VolumeRenderDisplay::Area(Frame()) == cut; }, 30))
       << "after [Redo] the picture is not the cut one";
+  // The full-depth key reaches the cut tools.
+  ASSERT_EQ(asker.SendMail(HVolumeCutToolkit::kFullDepthId, HVolumeCutToolkit::kFullDepthMail, 9, 0), 1);
+  press(53660);
+  EXPECT_EQ(asker.SendMail(HVolumeCutToolkit::kFullDepthId, HVolumeCutToolkit::kFullDepthMail, 9, 0), 0)
+      << "[Full Depth] left full depth on";
   press(kExitKey);
   EXPECT_EQ(asker.SendMail(VolumeRenderMail::kFunctionSelectionId, VolumeRenderMail::kFunctionSelectMail, 9, 0), 1)
       << "[Exit] left the cut function";

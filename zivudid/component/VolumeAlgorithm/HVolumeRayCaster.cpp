@@ -283,6 +283,13 @@ bool HVolumeRayCaster::SelectCut(const HVolumeScene& scene, const HVolumeCut& cu
   const HVolumeGrid& g = m_grid;
   const Mat3 r = Rotation(scene.rotationDeg);
   const double c[3] = {g.nx * 0.5, g.ny * 0.5, g.nz * 0.5};
+  // The grid's half extent along the view; rays run from -half (the
+  // viewer's side) on.
+  const double view[3] = {0, 0, 1};
+  double d[3];
+  r.Apply(view, d);
+  const double half = 0.5 * (std::fabs(d[0]) * g.nx + std::fabs(d[1]) * g.ny + std::fabs(d[2]) * g.nz);
+  const double reach = -half + 2.0 * half * std::clamp(static_cast<double>(cut.depth), 0.0, 1.0);
   auto inside = [&](double X, double Y) {
     if (byRuns) {
       if (!(X >= 0.0 && Y >= 0.0 && X < cut.width && Y < cut.height)) return false;
@@ -310,7 +317,7 @@ bool HVolumeRayCaster::SelectCut(const HVolumeScene& scene, const HVolumeCut& cu
         double q[3];
         r.ApplyTransposed(p, q);
         const double X = q[0] * scene.zoom + cut.width * 0.5, Y = q[1] * scene.zoom + cut.height * 0.5;
-        if (inside(X, Y) != cut.keepInside) out.push_back(static_cast<uint32_t>(i));
+        if (inside(X, Y) != cut.keepInside && q[2] <= reach) out.push_back(static_cast<uint32_t>(i));
       }
   return true;
 }

@@ -58,6 +58,9 @@ struct HVolumeCut {
   std::vector<int32_t> runs;
   bool rectangle = false;
   bool keepInside = false;
+  // How deep from the viewer's side the cut reaches, as a share of the
+  // volume's extent along the view (1 the whole way through).
+  float depth = 1.0F;
   int32_t width = 0;
   int32_t height = 0;
 };

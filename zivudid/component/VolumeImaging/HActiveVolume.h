@@ -151,6 +151,9 @@ class HActiveVolume : public IActiveVolume {
     if (Render()) Present();
   }
   void TakeArguments(HVolumeRenderArguments* holder, HVolumeRenderArgumentSet& into);
+  // A cut reaches as deep as the cut depth argument says.
+  HVolumeCut Deepened(const HVolumeCut& cut) const;
+  float m_cutDepth = 1.0F;
 
   HVolumeRenderEngineAdapter& m_adapter;
   IVolumeFrameStore& m_store;

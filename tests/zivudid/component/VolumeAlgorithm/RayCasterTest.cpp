@@ -251,6 +251,21 @@ TEST(RayCaster, APreviewHidesItsVoxelsUntilDiscardedAndOutlivesUndoAndRedo) {
   EXPECT_EQ(s.Picture(96, 80), before);
 }
 
+TEST(RayCaster, ACutOfPartialDepthRemovesOnlyTheViewersShareOfTheVolume) {
+  HVolumeRayCaster caster;
+  HVolumeGrid g;
+  g.Resize(8, 8, 8);
+  caster.SetGrid(std::move(g));
+  HVolumeScene scene;  // looking down z, the viewer on the z = 0 side
+  HVolumeCut cut = RunsOf(0, 0, 8, 8, 8, 8);
+  cut.depth = 0.25F;
+  ASSERT_TRUE(caster.ApplyCut(scene, cut));
+  for (int32_t z = 0; z < 8; ++z) EXPECT_EQ(caster.IsCut(3, 3, z), z < 2) << "z " << z;
+  cut.depth = 1.0F;
+  ASSERT_TRUE(caster.ApplyCut(scene, cut));
+  EXPECT_TRUE(caster.IsCut(3, 3, 7)) << "the whole way through";
+}
+
 TEST(RayCaster, APolygonCutKeepingTheInsideRemovesEverythingAround) {
   SurfaceScene s;
   s.scene.way = HVolumeScene::kMaximum;

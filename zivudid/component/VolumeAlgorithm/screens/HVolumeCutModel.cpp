@@ -8,11 +8,67 @@
 namespace {
 using namespace VolumeCutMail;
 constexpr uint16_t kCutQueryOp = 9;
-// The cut toolkit's full depth and depth; without them every cut goes the
-// whole way through.
-constexpr int32_t kFullDepthId = 3498, kFullDepthMail = 24923, kDepthId = 3492, kDepthMail = 24849,
-                  kDepthChanged = 2211;
+constexpr int32_t kDepthChanged = 2211;
+
+// Full depth greys the depth's key while it is on.
+class HVolumeCutFullDepth : public HVolumeBoolParameter {
+ public:
+  explicit HVolumeCutFullDepth(HObject* parent)
+      : HVolumeBoolParameter(parent, HVolumeCutToolkit::kFullDepthId, HVolumeCutToolkit::kFullDepthMail, 2222, true) {}
+  void Apply() override {
+    if (FindObjectById(UI_CENTER_ID)) SendMail(UI_CENTER_ID, UI_MAIL_SET_MASKED, Value() ? 1 : 0, kCutDepthItem);
+  }
+};
+
+// Op 37 answers the eight tools.
+class HVolumeCutToolSelect : public HVolumeIntParameter {
+ public:
+  explicit HVolumeCutToolSelect(HObject* parent)
+      : HVolumeIntParameter(parent, HVolumeCutToolkit::kToolId, HVolumeCutToolkit::kToolMail, 2210, {5, 0, 7, 1, true}) {}
+
+ protected:
+  const int32_t* AllowedValues() const override {
+    static constexpr int32_t kTools[] = {8, 0, 1, 2, 3, 4, 5, 6, 7};
+    return kTools;
+  }
+};
 }  // namespace
+
+HVolumeCutToolkit::HVolumeCutToolkit(HObject* parent, IVolumeRenderInterface& facade)
+    : HObject(parent, AutoId{}), m_facade(facade) {
+  m_switch = new HVolumeBoolParameter(this, kSwitchId, kSwitchMail, 2212, false);
+  m_tool = new HVolumeCutToolSelect(this);
+  m_depth = new HVolumeIntParameter(this, kDepthId, kDepthMail, kDepthChanged, {100, 0, 100, 5, false});
+  m_fullDepth = new HVolumeCutFullDepth(this);
+  m_facade.SetArgument(&HVolumeRenderArgumentSet::CutParameter, 1.0F);
+}
+
+void HVolumeCutToolkit::Reset() {
+  m_switch->Set(false);
+  m_tool->Set(5);
+  m_depth->Set(100);
+  m_fullDepth->Set(true);
+}
+
+void HVolumeCutToolkit::OnChildNotify(HChildMessage& record) {
+  if (record.mailId == kVolumeParaPeers.changed && record.data) {
+    const auto& n = *reinterpret_cast<const HVolumeParaNotice*>(record.data);
+    if (n.publishMail == kDepthChanged || n.publishMail == 2222) ApplyVolumeCutDepth(m_facade);
+  }
+  // The render image shows the values as its own.
+  NotifyParent(record.mailId, record.param, record.data);
+}
+
+float ApplyVolumeCutDepth(IVolumeRenderInterface& facade) {
+  using Kit = HVolumeCutToolkit;
+  float factor = 1.0F;
+  HObject asker;
+  if (FindObjectById(Kit::kFullDepthId) && asker.SendMail(Kit::kFullDepthId, Kit::kFullDepthMail, kCutQueryOp, 0) == 0 &&
+      FindObjectById(Kit::kDepthId))
+    factor = static_cast<float>(asker.SendMail(Kit::kDepthId, Kit::kDepthMail, kCutQueryOp, 0)) * 0.01F;
+  facade.SetArgument(&HVolumeRenderArgumentSet::CutParameter, factor);
+  return factor;
+}
 
 HVolumeCut HVolumeCutRegion::ToEngineCut(int32_t width, int32_t height) const {
   HVolumeCut cut;
@@ -194,24 +250,16 @@ bool ConfirmClearVolumeCuts() {
 
 HVolumeCutCtrl::HVolumeCutCtrl(HObject* parent, IVolumeRenderInterface& facade, int32_t id)
     : HObject(parent, id), m_facade(facade) {
-  ApplyDepth();
+  ApplyVolumeCutDepth(m_facade);
   SendMail(VolumeRenderMail::kRenderTransmitterId, kRefresh, 0, 0);
   UpdateItems();
-  SubscribeMail(kDepthChanged, kDepthId);
+  SubscribeMail(kDepthChanged, HVolumeCutToolkit::kDepthId);
   SubscribeMail(kHistoryChanged, VolumeRenderMail::kRenderTransmitterId);
 }
 
 HVolumeCutCtrl::~HVolumeCutCtrl() {
-  UnsubscribeMail(kDepthChanged, kDepthId);
+  UnsubscribeMail(kDepthChanged, HVolumeCutToolkit::kDepthId);
   UnsubscribeMail(kHistoryChanged, VolumeRenderMail::kRenderTransmitterId);
-}
-
-void HVolumeCutCtrl::ApplyDepth() {
-  float factor = 1.0F;
-  if (FindObjectById(kFullDepthId) && SendMail(kFullDepthId, kFullDepthMail, kCutQueryOp, 0) == 0 &&
-      FindObjectById(kDepthId))
-    factor = static_cast<float>(SendMail(kDepthId, kDepthMail, kCutQueryOp, 0)) * 0.01F;
-  m_facade.SetArgument(&HVolumeRenderArgumentSet::CutParameter, factor);
 }
 
 void HVolumeCutCtrl::UpdateItems() {
@@ -231,7 +279,7 @@ void HVolumeCutCtrl::UpdateItems() {
 void HVolumeCutCtrl::OnMail(HMessage& record) {
   switch (record.mailId) {
     case kHistoryChanged: UpdateItems(); return;
-    case kDepthChanged: ApplyDepth(); return;
+    case kDepthChanged: ApplyVolumeCutDepth(m_facade); return;
     case kUndo: case kRedo: case kUndoAll: case kAccept:
       SendMail(VolumeRenderMail::kRenderTransmitterId, record.mailId, 0, 0);
       return;

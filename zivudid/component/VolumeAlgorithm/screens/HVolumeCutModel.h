@@ -80,6 +80,37 @@ class HVolumeCutHistory : public HVolumeParaBase {
   HVolumeCutHistoryMark m_mark;
 };
 
+// The cut tools' four values, children of the render image: the cut switch
+// (3545), the tool (3491, 0 to 7, wrapping), the depth (3492, 0 to 100 per
+// cent in steps of 5) and full depth (3498, on at first; while on, the
+// depth's key is greyed). Each change of depth or full depth gives the
+// engine the cut depth again.
+class HVolumeCutToolkit : public HObject {
+ public:
+  static constexpr int32_t kSwitchId = 3545, kToolId = 3491, kDepthId = 3492, kFullDepthId = 3498;
+  static constexpr int32_t kSwitchMail = 24848, kToolMail = 24909, kDepthMail = 24849, kFullDepthMail = 24923;
+  HVolumeCutToolkit(HObject* parent, IVolumeRenderInterface& facade);
+  const char* GetClassName() const override { return "HVolumeCutToolkit"; }
+  void OnChildNotify(HChildMessage& record) override;
+  // Every value back to its first one.
+  void Reset();
+  HVolumeBoolParameter& Switch() { return *m_switch; }
+  HVolumeIntParameter& Tool() { return *m_tool; }
+  HVolumeIntParameter& Depth() { return *m_depth; }
+  HVolumeBoolParameter& FullDepth() { return *m_fullDepth; }
+
+ private:
+  IVolumeRenderInterface& m_facade;
+  HVolumeBoolParameter* m_switch;
+  HVolumeIntParameter* m_tool;
+  HVolumeIntParameter* m_depth;
+  HVolumeBoolParameter* m_fullDepth;
+};
+
+// The share of the volume a cut reaches: 1 with full depth on (or without
+// the toolkit), else the depth in per cent / 100; given to the engine.
+float ApplyVolumeCutDepth(IVolumeRenderInterface& facade);
+
 // Whether the cuts may go before a change that drops them: the view
 // finding component decides where there is one, else the cut history
 // (nothing to clear, or the user agreed: cleared). False keeps the cuts and
@@ -97,7 +128,6 @@ class HVolumeCutCtrl : public HObject {
   void OnMail(HMessage& record) override;
 
  private:
-  void ApplyDepth();
   void UpdateItems();
   IVolumeRenderInterface& m_facade;
 };

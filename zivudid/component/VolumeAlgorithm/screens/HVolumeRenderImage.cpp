@@ -330,6 +330,7 @@ HVolumeRenderImage::HVolumeRenderImage(HObject* parent, IVolumeRenderInterface& 
     const HRect& r = m_rec.rects[0];
     return std::pair<int32_t, int32_t>{r.right - r.left, r.bottom - r.top};
   });
+  m_cutToolkit = new HVolumeCutToolkit(this, facade);
   m_settle.StoppedEvent().Subscribe(this, &HVolumeRenderImage::OnSceneSettled);
   SubscribeMail(LOOP_MAIL_LONG_IDLE, ANY_SENDER);
 }
@@ -442,7 +443,7 @@ void HVolumeRenderImage::StartRendering() {
   m_rendering = true;
   m_facade.StartVolume();
   m_facade.BeginUpdate();
-  m_facade.SetArgument(&HVolumeRenderArgumentSet::CutParameter, 1.0F);
+  ApplyVolumeCutDepth(m_facade);
   RefreshParameters();
   m_facade.EndUpdate();
 }
@@ -476,6 +477,7 @@ void HVolumeRenderImage::ResetParameters() {
   m_direction->Set(VolumeControls::kViewDirection.range.initial);
   m_direction->Rotation().Set(VolumeControls::kViewRotation.range.initial);
   m_texture->Load(DefaultTexture());
+  m_cutToolkit->Reset();
   m_facade.EndUpdate();
 }
 
@@ -547,6 +549,10 @@ bool HVolumeRenderImage::Route(HMessage& record) {
     case VolumeLayoutControls::kLayoutSelect.paraMail: to = &m_layoutting->LayoutSelect(); break;
     case VolumeLayoutControls::kRenderSelect.paraMail: to = &m_layoutting->RenderSelect(); break;
     case kSectionMap: case kSectionColourOn: to = m_sectionColour; break;
+    case HVolumeCutToolkit::kSwitchMail: to = &m_cutToolkit->Switch(); break;
+    case HVolumeCutToolkit::kToolMail: to = &m_cutToolkit->Tool(); break;
+    case HVolumeCutToolkit::kDepthMail: to = &m_cutToolkit->Depth(); break;
+    case HVolumeCutToolkit::kFullDepthMail: to = &m_cutToolkit->FullDepth(); break;
     default:
       if (m_texture->IsOwnMail(record.mailId)) to = m_texture;
       break;

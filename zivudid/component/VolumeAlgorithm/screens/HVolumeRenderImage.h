@@ -299,6 +299,7 @@ class HVolumeRenderImage : public HImg {
   HVolumeSectionPseudoColor& SectionColour() { return *m_sectionColour; }
   HVolumeCutHistory& CutHistory() { return *m_cutHistory; }
   const HVolumeCutHistory& CutHistory() const { return *m_cutHistory; }
+  HVolumeCutToolkit& CutToolkit() { return *m_cutToolkit; }
   // Section 0 to 2 moved by pixel deltas of its view.
   void MoveSection(int32_t section, const int32_t delta[3]);
 
@@ -328,6 +329,7 @@ class HVolumeRenderImage : public HImg {
   HVolumeRenderLayoutting* m_layoutting;
   HVolumeSectionPseudoColor* m_sectionColour;
   HVolumeCutHistory* m_cutHistory;
+  HVolumeCutToolkit* m_cutToolkit;
   HOperationStopMonitor m_settle;
   // While active.
   std::unique_ptr<HMouseResApplicant> m_trackball;

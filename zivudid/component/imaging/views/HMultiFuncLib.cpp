@@ -70,6 +70,10 @@ constexpr ParamFunction kKnobFunctions[] = {
      VolumeRenderMail::kCaptureBoxResetCurve, 0, TOUCH_CELL_COMMAND},
     {IMG_FUNC_VOLUME_SWING_RANGE, "Range", VolumeRenderMail::kPreviewTransmitterId, VolumePreviewMail::kSwingRange,
      VolumePreviewMail::kSwingRangeChanged, TOUCH_CELL_BOTH_SIDES},
+    // The render display's cut tool, its depth and full depth.
+    {53656, "Cut Mode", 3491, 24909, 2210, TOUCH_CELL_BOTH_SIDES},
+    {53661, "Cut Depth", 3492, 24849, 2211, TOUCH_CELL_BOTH_SIDES},
+    {53660, "Full Depth", 3498, 24923, 2222, TOUCH_CELL_ON_OFF},
     // The B enhancement's level, off and three steps round.
     {53377, "Purvel", 3585, 24417, 1959, TOUCH_CELL_CYCLE},
     // The acoustic power of B, colour and M: one transmit power for all.

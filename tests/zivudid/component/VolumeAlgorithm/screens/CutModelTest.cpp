@@ -222,4 +222,45 @@ TEST(CutController, ForwardsTheKeysAndGreysWhatCannotBeDone) {
   EXPECT_FLOAT_EQ(args.Set().CutParameter.Value, 1.0F);
 }
 
+// The cut tools' values: the tool wraps, the depth stops at its ends, the
+// engine's cut depth follows full depth and the depth, and the depth's key
+// is greyed while full depth is on.
+TEST(CutToolkit, TheDepthReachesTheEngineAsAShareUnlessFullDepthIsOn) {
+  FakeClock clock;
+  HVolumeRenderArguments args;
+  IVolumeRenderInterface vr{std::unique_ptr<IActiveVolume>(new HIdleActiveVolume), &args};
+  Listener ui{nullptr, UI_CENTER_ID};
+  HVolumeRenderImage image{nullptr, vr, clock, VolumeRenderMail::kRenderTransmitterId};
+  HObject sender{nullptr, HObject::AutoId{}};
+  const auto mail = [&](int32_t m, uint8_t op, intptr_t data = 0) {
+    return sender.SendMail(VolumeRenderMail::kRenderTransmitterId, m, op, data);
+  };
+  const auto depth = [&] { return args.Set().CutParameter.Value; };
+  using Kit = HVolumeCutToolkit;
+  EXPECT_FLOAT_EQ(depth(), 1.0F);
+  mail(Kit::kDepthMail, VolumeParaOp::kSet, 35);
+  EXPECT_FLOAT_EQ(depth(), 1.0F) << "full depth is on";
+  mail(Kit::kFullDepthMail, VolumeParaOp::kToggle);
+  EXPECT_FLOAT_EQ(depth(), 0.35F);
+  EXPECT_EQ(ui.greyed.back(), (std::pair<int32_t, int32_t>{VolumeCutMail::kCutDepthItem, 0}));
+  struct Step {
+    int32_t mail;
+    uint8_t op;
+    int32_t value;
+  } steps[] = {{Kit::kDepthMail, VolumeParaOp::kSet, 100}, {Kit::kDepthMail, VolumeParaOp::kStepUp, 100},
+               {Kit::kDepthMail, VolumeParaOp::kSet, 0},   {Kit::kDepthMail, VolumeParaOp::kStepDown, 0},
+               {Kit::kToolMail, VolumeParaOp::kSet, 7},    {Kit::kToolMail, VolumeParaOp::kStepUp, 0},
+               {Kit::kToolMail, VolumeParaOp::kStepDown, 7}};
+  for (const Step& s : steps) {
+    mail(s.mail, s.op);
+    if (s.op == VolumeParaOp::kSet) mail(s.mail, s.op, s.value);
+    const int32_t held = s.mail == Kit::kDepthMail ? image.CutToolkit().Depth().Value() : image.CutToolkit().Tool().Value();
+    EXPECT_EQ(held, s.value) << s.mail << " op " << int(s.op);
+  }
+  EXPECT_FLOAT_EQ(depth(), 0.0F);
+  mail(Kit::kFullDepthMail, VolumeParaOp::kToggle);
+  EXPECT_FLOAT_EQ(depth(), 1.0F);
+  EXPECT_EQ(ui.greyed.back(), (std::pair<int32_t, int32_t>{VolumeCutMail::kCutDepthItem, 1}));
+}
+
 }  // namespace
