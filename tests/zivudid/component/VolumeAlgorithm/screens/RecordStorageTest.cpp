@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "support/HexText.h"
 #include "support/RunProgram.h"
 #include "support/TempRoot.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeRecordStorage.h"
@@ -156,15 +157,7 @@ TEST_F(RecordStorage, TheImageRecordAndTheTextureRecordRoundTripAndReadInPython)
   EXPECT_EQ(decoded, texture);
 
   const std::string out = Python("image", 41);
-  const auto hex = [](const uint8_t* b, int32_t n) {
-    std::string s;
-    char two[3];
-    for (int32_t i = 0; i < n; ++i) {
-      std::snprintf(two, sizeof two, "%02x", b[i]);
-      s += two;
-    }
-    return s;
-  };
+  const auto hex = [](const uint8_t* b, size_t n) { return HexText(b, n); };
   std::string expected = "1=20.5\n2=45\n3=3\n4=[30,0,3,2] " + hex(image.arrays[0], 120) + "\n";
   for (int32_t i = 1; i <= 5; ++i)
     expected += "5." + std::to_string(i) + "=[30,0,1,2,3] " + hex(image.arrays[i], 120) + "\n";
