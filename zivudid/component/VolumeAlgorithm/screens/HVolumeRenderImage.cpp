@@ -37,6 +37,19 @@ HVolumeTextureRecord DefaultTexture() {
   return r;
 }
 
+// Op 37 answers its two values.
+class HVolumeRenderAdjustingVoi : public HVolumeBoolParameter {
+ public:
+  explicit HVolumeRenderAdjustingVoi(HObject* parent) : HVolumeBoolParameter(parent, 3535, 24905, 2207, false) {}
+  void OnMail(HMessage& record) override {
+    static constexpr int32_t kBoth[] = {2, 0, 1};
+    if (IsOwnMail(record.mailId) && (record.param & 0xFF) == VolumeParaOp::kAllowedList)
+      record.result = reinterpret_cast<intptr_t>(kBoth);
+    else
+      HVolumeBoolParameter::OnMail(record);
+  }
+};
+
 class HShippedSectionPalette : public HSectionPalette {
  public:
   static constexpr int32_t kKind = 3;
@@ -331,6 +344,9 @@ HVolumeRenderImage::HVolumeRenderImage(HObject* parent, IVolumeRenderInterface& 
     return std::pair<int32_t, int32_t>{r.right - r.left, r.bottom - r.top};
   });
   m_cutToolkit = new HVolumeCutToolkit(this, facade);
+  m_adjustingVoi = new HVolumeRenderAdjustingVoi(this);
+  m_showSliceMark = new HVolumeBoolParameter(this, 3552, 24946, 2166, false);
+  m_sliceMarkStyle = new HVolumeIntParameter(this, 3497, 24922, 2217, {0, 0, 2, 1, true});
   m_settle.StoppedEvent().Subscribe(this, &HVolumeRenderImage::OnSceneSettled);
   SubscribeMail(LOOP_MAIL_LONG_IDLE, ANY_SENDER);
 }
@@ -499,6 +515,9 @@ void HVolumeRenderImage::Store(const HVolumeParaNotice& n) {
     case 2183: m_rec.texture = *reinterpret_cast<const HVolumeTextureRecord*>(n.value); break;
     case kSectionMapChanged: m_rec.sectionMap = static_cast<int32_t>(n.value); break;
     case kSectionColourOnChanged: m_rec.sectionColourOn = n.value != 0; break;
+    case 2207: m_rec.adjustingVoi = n.value != 0; break;
+    case 2166: m_rec.showSliceMark = n.value != 0; break;
+    case 2217: m_rec.sliceMarkStyle = static_cast<int32_t>(n.value); break;
     default: break;
   }
 }
@@ -553,6 +572,9 @@ bool HVolumeRenderImage::Route(HMessage& record) {
     case HVolumeCutToolkit::kToolMail: to = &m_cutToolkit->Tool(); break;
     case HVolumeCutToolkit::kDepthMail: to = &m_cutToolkit->Depth(); break;
     case HVolumeCutToolkit::kFullDepthMail: to = &m_cutToolkit->FullDepth(); break;
+    case 24905: to = m_adjustingVoi; break;
+    case 24946: to = m_showSliceMark; break;
+    case 24922: to = m_sliceMarkStyle; break;
     default:
       if (m_texture->IsOwnMail(record.mailId)) to = m_texture;
       break;
@@ -649,6 +671,9 @@ bool HVolumeRenderImgQueryProxy::QueryValue(int32_t mailId, int32_t* out) const 
     case kTextureSet: v = m_rec.texture.set; break;
     case kSectionMap: v = m_rec.sectionMap; break;
     case kSectionColourOn: v = m_rec.sectionColourOn ? 1 : 0; break;
+    case 24905: v = m_rec.adjustingVoi ? 1 : 0; break;
+    case 24946: v = m_rec.showSliceMark ? 1 : 0; break;
+    case 24922: v = m_rec.sliceMarkStyle; break;
     default: known = false; break;
   }
   if (out) *out = v;

@@ -330,6 +330,11 @@ class HVolumeRenderImage : public HImg {
   HVolumeSectionPseudoColor* m_sectionColour;
   HVolumeCutHistory* m_cutHistory;
   HVolumeCutToolkit* m_cutToolkit;
+  // Whether the VOI is being adjusted, the slice marks shown and their
+  // style: their readers ask them by mail.
+  HVolumeBoolParameter* m_adjustingVoi;
+  HVolumeBoolParameter* m_showSliceMark;
+  HVolumeIntParameter* m_sliceMarkStyle;
   HOperationStopMonitor m_settle;
   // While active.
   std::unique_ptr<HMouseResApplicant> m_trackball;
