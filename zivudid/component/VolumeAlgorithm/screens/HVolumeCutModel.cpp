@@ -1,5 +1,6 @@
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeCutModel.h"
 
+#include "zivudid/component/VolumeAlgorithm/screens/HVolumeRenderImage.h"
 #include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/arch/HUICenter.h"
@@ -263,9 +264,12 @@ HVolumeCutCtrl::~HVolumeCutCtrl() {
 }
 
 void HVolumeCutCtrl::UpdateItems() {
-  const auto* mark = reinterpret_cast<const HVolumeCutHistoryMark*>(
-      SendMail(VolumeRenderMail::kRenderTransmitterId, kHistoryMail, kCutQueryOp, 0));
-  if (!mark) return;
+  // The rendered image's read side; nothing without one.
+  const auto* proxy = dynamic_cast<const HVolumeRenderImgQueryProxy*>(reinterpret_cast<const IVolumeRenderQuery*>(
+      SendMail(VolumeRenderMail::kRenderTransmitterId, IMG_MAIL_QUERY_PROXY, IVolumeRenderQuery::kProxyKind, 0)));
+  HVolumeCutHistoryMark state;
+  if (!proxy || !proxy->GetCutState(state)) return;
+  const HVolumeCutHistoryMark* mark = &state;
   if (!FindObjectById(UI_CENTER_ID)) return;
   const auto grey = [&](int32_t item, bool possible) {
     SendMail(UI_CENTER_ID, UI_MAIL_SET_MASKED, possible ? 0 : 1, item);

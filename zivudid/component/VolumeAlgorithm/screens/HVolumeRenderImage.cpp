@@ -343,6 +343,7 @@ HVolumeRenderImage::HVolumeRenderImage(HObject* parent, IVolumeRenderInterface& 
     const HRect& r = m_rec.rects[0];
     return std::pair<int32_t, int32_t>{r.right - r.left, r.bottom - r.top};
   });
+  m_proxy.SetCutHistory(m_cutHistory);
   m_cutToolkit = new HVolumeCutToolkit(this, facade);
   m_adjustingVoi = new HVolumeRenderAdjustingVoi(this);
   m_showSliceMark = new HVolumeBoolParameter(this, 3552, 24946, 2166, false);
@@ -674,8 +675,21 @@ bool HVolumeRenderImgQueryProxy::QueryValue(int32_t mailId, int32_t* out) const 
     case 24905: v = m_rec.adjustingVoi ? 1 : 0; break;
     case 24946: v = m_rec.showSliceMark ? 1 : 0; break;
     case 24922: v = m_rec.sliceMarkStyle; break;
+    case 24902: v = m_rec.sweepType; break;
+    case 24903: v = m_rec.sweepAngle; break;
+    case 24904: v = m_rec.sweepRange; break;
+    case 24919: v = m_rec.freehandQuality; break;
+    case 24986: v = m_rec.colourCount; break;
+    case 24981: v = m_rec.lastColour[0]; break;
+    case 24982: v = m_rec.lastColour[1]; break;
     default: known = false; break;
   }
   if (out) *out = v;
   return known;
+}
+
+bool HVolumeRenderImgQueryProxy::GetCutState(HVolumeCutHistoryMark& out) const {
+  if (!m_cut) return false;
+  out = m_cut->Value();
+  return true;
 }

@@ -7,8 +7,10 @@
 // renders once when it closes. Turning the volume (the trackball) renders a
 // working copy quickly and the full scene once the turning has rested for
 // 500 ms. Application thread only.
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -240,9 +242,21 @@ class HVolumeRenderImgQueryProxy : public IVolumeRenderQuery {
   bool GetRenderRect(int32_t view, int32_t (&out)[4]) const override;
   bool QueryValue(int32_t mailId, int32_t* out) const override;
   const HVolumeTextureRecord* GetTextureSettings() const { return &m_rec.texture; }
+  bool IsAdjustingVoi() const { return m_rec.adjustingVoi; }
+  int32_t GetSweepType() const { return m_rec.sweepType; }
+  int32_t GetSweepRange() const { return m_rec.sweepRange; }
+  int32_t GetSweepAngle() const { return m_rec.sweepAngle; }
+  int32_t GetFreehandQuality() const { return m_rec.freehandQuality; }
+  void GetVoi(float (&out)[6]) const { std::copy(std::begin(m_rec.voi), std::end(m_rec.voi), out); }
+  void GetCurverPoint(float (&out)[3]) const { std::copy(std::begin(m_rec.curver), std::end(m_rec.curver), out); }
+  const uint32_t* GetSectionColorTable() const { return m_rec.colourTable; }
+  // The cut history's value; false (out untouched) before the image has one.
+  bool GetCutState(HVolumeCutHistoryMark& out) const;
+  void SetCutHistory(const HVolumeCutHistory* history) { m_cut = history; }
 
  private:
   const HVolumeRenderParaRec& m_rec;
+  const HVolumeCutHistory* m_cut = nullptr;
 };
 static_assert(IVolumeRenderQuery::kTextureWords * 4 == HVolumeTextureRecord::kBytes);
 

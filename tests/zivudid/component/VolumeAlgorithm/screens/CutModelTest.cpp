@@ -212,6 +212,9 @@ TEST(CutController, ForwardsTheKeysAndGreysWhatCannotBeDone) {
                                                                   {VolumeCutMail::kUndoAllItem, 0},
                                                                   {VolumeCutMail::kUndoItem, 0},
                                                                   {VolumeCutMail::kRedoItem, 1}}));
+  HVolumeCutHistoryMark state;
+  ASSERT_TRUE(image.Proxy().GetCutState(state));
+  EXPECT_TRUE(state.IsPreviewPending()) << "the proxy reads the history";
   sender.SendMail(VolumeCutMail::kControllerId, VolumeCutMail::kAccept, 0, 0);
   EXPECT_EQ(image.CutHistory().Value().count, 1);
   EXPECT_EQ(image.CutHistory().Value().position, 1);

@@ -285,6 +285,7 @@ TEST_F(RenderImage, TheVoiSwitchAndTheSliceMarksAreHeldWrappedAndListed) {
   }
   EXPECT_EQ(image.Record().sliceMarkStyle, 2);
   EXPECT_TRUE(image.Record().adjustingVoi);
+  EXPECT_TRUE(image.Proxy().IsAdjustingVoi());
   const auto* list = reinterpret_cast<const int32_t*>(Mail(24905, VolumeParaOp::kAllowedList));
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(std::vector<int32_t>(list, list + 3), (std::vector<int32_t>{2, 0, 1}));
