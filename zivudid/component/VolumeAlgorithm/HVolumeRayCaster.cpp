@@ -136,9 +136,11 @@ void ForRows(int32_t threads, int32_t height, const Body& body) {
 }
 }  // namespace
 
-void HVolumeRayCaster::SetGrid(HVolumeGrid grid) {
+void HVolumeRayCaster::SetGrid(HVolumeGrid grid, bool keepCuts) {
+  const bool sameShape = grid.nx == m_grid.nx && grid.ny == m_grid.ny && grid.nz == m_grid.nz &&
+                         grid.voxels.size() == m_grid.voxels.size();
   m_grid = std::move(grid);
-  ClearCuts();
+  if (!keepCuts || !sameShape) ClearCuts();
 }
 
 bool HVolumeRayCaster::RenderPort(const HVolumeScene& scene, int32_t port, uint8_t* out, int32_t width,

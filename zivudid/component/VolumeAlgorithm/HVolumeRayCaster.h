@@ -70,8 +70,9 @@ class HVolumeRayCaster {
   static constexpr int32_t kMaxPortSide = 2048;
   static constexpr int32_t kMaxCutHistory = 16;
 
-  // Takes the grid and forgets the cuts.
-  void SetGrid(HVolumeGrid grid);
+  // Takes the grid and forgets the cuts; keepCuts keeps them over a grid of
+  // the same shape (the next volume of a live sweep).
+  void SetGrid(HVolumeGrid grid, bool keepCuts = false);
   const HVolumeGrid& Grid() const { return m_grid; }
   bool HasVolume() const { return !m_grid.Empty(); }
   void SetThreads(int32_t n) { m_threads = n < 1 ? 1 : n; }

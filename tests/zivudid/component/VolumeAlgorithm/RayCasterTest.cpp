@@ -264,6 +264,20 @@ TEST(RayCaster, ACutOfPartialDepthRemovesOnlyTheViewersShareOfTheVolume) {
   cut.depth = 1.0F;
   ASSERT_TRUE(caster.ApplyCut(scene, cut));
   EXPECT_TRUE(caster.IsCut(3, 3, 7)) << "the whole way through";
+  // The next volume of a sweep keeps the cuts; one of another shape, or a
+  // volume taken afresh, does not.
+  HVolumeGrid next;
+  next.Resize(8, 8, 8);
+  caster.SetGrid(next, true);
+  EXPECT_TRUE(caster.IsCut(3, 3, 7));
+  EXPECT_EQ(caster.CutCount(), 2);
+  caster.SetGrid(next);
+  EXPECT_EQ(caster.CutCount(), 0);
+  ASSERT_TRUE(caster.ApplyCut(scene, cut));
+  next.Resize(8, 8, 9);
+  caster.SetGrid(next, true);
+  EXPECT_FALSE(caster.IsCut(3, 3, 7));
+  EXPECT_EQ(caster.CutCount(), 0);
 }
 
 TEST(RayCaster, APolygonCutKeepingTheInsideRemovesEverythingAround) {
