@@ -7,7 +7,12 @@
 //  - the resampling of those slices, and the gather of a volume out of the
 //    frame store beside a memcpy of the same bytes;
 //  - 10,000 argument posts to a busy active-volume thread beside as many
-//    condition-variable round trips to a worker.
+//    condition-variable round trips to a worker;
+//  - the render display's trackball step (the rendered image turns its
+//    scene, the engine renders the working copy of every shown view and
+//    presents them into a frame) beside the engine's render of the 3D view
+//    alone, and its whole quad frame at full quality beside the 20 ms
+//    present period above.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -15,10 +20,12 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "zivudid/component/VolumeAlgorithm/HVolumeRayCaster.h"
+#include "zivudid/component/VolumeAlgorithm/screens/HVolumeRenderImage.h"
 #include "zivudid/component/VolumeAlgorithm/HVolumeResampler.h"
 #include "zivudid/component/VolumeImaging/HActiveVolumeThread.h"
 #include "zivudid/component/VolumeImaging/HVolumeDataBuffer.h"
@@ -214,6 +221,108 @@ void BM_ReferenceConditionVariableRoundTrips(benchmark::State& state) {
   worker.join();
 }
 BENCHMARK(BM_ReferenceConditionVariableRoundTrips)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The program's surface: the engine's pictures copied into a 1368 x 768
+// frame.
+struct FrameSurface : IVolumeSurface {
+  static constexpr int32_t kW = 1368, kH = 768;
+  std::vector<uint32_t> frame = std::vector<uint32_t>(static_cast<size_t>(kW) * kH);
+  void Write(const HVolumeRect& r, const uint32_t* p) override {
+    for (int32_t y = std::max(r.top, 0); y < std::min(r.bottom, kH); ++y)
+      for (int32_t x = std::max(r.left, 0); x < std::min(r.right, kW); ++x)
+        frame[static_cast<size_t>(y) * kW + x] = p[static_cast<size_t>(y - r.top) * r.Width() + (x - r.left)];
+  }
+  void Clear(const HVolumeRect&) override {}
+};
+
+struct GreyPalette : HSectionPalette {
+  int32_t CountMaps() override { return 1; }
+  bool BuildTable(int32_t, bool, std::vector<int32_t>& out) override {
+    out.resize(256);
+    for (int32_t i = 0; i < 256; ++i) out[static_cast<size_t>(i)] = i * 0x010101;
+    return true;
+  }
+};
+
+// The render display as the program has it, the active volume run on the
+// calling thread: the rendered image over the facade, its quad arrangement
+// in the 640 x 480 imaging area.
+struct RenderDisplay {
+  FrameSurface surface;
+  IVolumeSurface* previous = InstallVolumeSurface(&surface);
+  HVolumeRenderEngineAdapter adapter;
+  MemoryStore store;
+  HVolumeRenderArguments args;
+  HActiveVolume* volume = new HActiveVolume(&adapter, &store);
+  IVolumeRenderInterface vr{std::unique_ptr<IActiveVolume>(volume), &args};
+  GreyPalette palette;
+  HVolumeRenderImage image{nullptr, vr, HOperationSystem::GetMonotonicClock(), HVolumeRenderImage::kRenderImageId,
+                           palette};
+  RenderDisplay() {
+    adapter.SetGrid(Grid());
+    store.data = Slices(store.bytes);
+    vr.CurrentData().Change([](HVolumeDescription& d) { d.captureMode = 1; });
+    image.ApplyImageRect(160, 60, 640, 480);
+    image.StartRendering();
+    // The capture's volume arrives (its slices are the store's; the engine
+    // keeps the grid above when it cannot take them).
+    HVolumeFrameStatus s;
+    s.count = kSlices;
+    vr.SetFrameStatus(s);
+  }
+  ~RenderDisplay() {
+    image.StopRendering();
+    InstallVolumeSurface(previous);
+  }
+};
+
+void BM_TrackballStep(benchmark::State& state) {
+  RenderDisplay d;
+  const int64_t before = d.volume->Renders();
+  const float step[3] = {0.0F, 2.0F, 0.0F};
+  for (auto _ : state) {
+    d.image.RotateView(step);
+    benchmark::DoNotOptimize(d.surface.frame.data());
+  }
+  if (d.volume->Renders() - before != static_cast<int64_t>(state.iterations())) state.SkipWithError("a step rendered no frame");
+}
+BENCHMARK(BM_TrackballStep)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Reference: the engine's render of the same 3D view alone (the working
+// copy a step asks for), no facade, no sections, no present.
+void BM_ReferenceEngineRenderOf3DView(benchmark::State& state) {
+  RenderDisplay d;
+  HVolumeScene scene = d.image.Scene();
+  scene.quick = true;
+  const HRect& r = d.image.Record().rects[0];
+  HVolumeRayCaster caster;
+  caster.SetGrid(d.adapter.GridCopy());
+  std::vector<uint8_t> out(static_cast<size_t>(r.right - r.left) * static_cast<size_t>(r.bottom - r.top));
+  for (auto _ : state) {
+    scene.rotationDeg[1] += 2.0F;
+    caster.RenderPort(scene, 0, out.data(), r.right - r.left, r.bottom - r.top);
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+BENCHMARK(BM_ReferenceEngineRenderOf3DView)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The quad frame at full quality (a view direction's new look): every view
+// rendered and presented; its budget is BM_ReferencePresentBudget.
+void BM_QuadFrame(benchmark::State& state) {
+  RenderDisplay d;
+  int32_t rotation = 0;
+  const int64_t before = d.volume->Renders();
+  for (auto _ : state) {
+    rotation = (rotation + 90) % 360;
+    d.image.SetViewDirection(3, rotation);
+    benchmark::DoNotOptimize(d.surface.frame.data());
+  }
+  if (d.volume->Renders() - before != static_cast<int64_t>(state.iterations())) state.SkipWithError("a frame rendered nothing");
+  int32_t shown = 0;
+  for (int32_t v = 0; v < 4; ++v) shown += d.image.Record().valid[static_cast<size_t>(v)] ? 1 : 0;
+  state.SetLabel(std::to_string(shown) + " views");
+}
+BENCHMARK(BM_QuadFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -15,6 +15,8 @@
 #include "AppFixture.h"
 #include "VolumeProbeFixture.h"
 #include "zivudid/component/VolumeImaging/HVolumeCapture.h"
+#include "zivudid/component/VolumeAlgorithm/screens/HVolumeCutModel.h"
+#include "zivudid/component/VolumeAlgorithm/screens/HVolumeRenderImage.h"
 #include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
 #include "zivudid/component/VolumeImaging/HVolumeRoi.h"
 #include "src/kernel/HInputMails.h"
@@ -192,6 +194,13 @@ TEST_F(VolumeRenderDisplay, TheKeyShowsTheVolumeAndTheTrackballTurnsIt) {
     if (l.select == 1) asker.SendMail(VolumeRenderMail::kRenderTransmitterId, 24906, 4, 3);
     ExpectGoldenScreen(l.golden);
   }
+  // The other ray-cast ways in the quad arrangement: the minimum, the
+  // maximum and the mean (X-ray) of the samples along each ray.
+  for (int32_t way : {1, 2, 3}) {
+    asker.SendMail(VolumeRenderMail::kRenderTransmitterId, 24881, 4, way);
+    ExpectGoldenScreen(("volume_render_way" + std::to_string(way) + ".png").c_str());
+  }
+  asker.SendMail(VolumeRenderMail::kRenderTransmitterId, 24881, 4, 0);
   // Frozen, the 4D sweep stops; unfrozen, it sweeps again and the render
   // display stays.
   const auto* capture = dynamic_cast<const HVolumeCapture*>(FindObjectById(HVolumeCapture::kObjectId));
@@ -519,6 +528,116 @@ TEST_F(VolumePreviewValues, TheRowsAndTheBoxFollowThePreviewsFunctions) {
   ASSERT_TRUE(Eventually(Frozen));
   ToggleFreeze();
   EXPECT_TRUE(Eventually([] { return Mode() == 0x7002; }, 30)) << "unfrozen static 3D stayed in " << Mode();
+}
+
+// The cut keys of the render display against what the engine shows: a
+// region the cut tools hand over shows as a preview, [Accept] makes it a
+// cut step, [Undo] gives back the picture before the cut, [Redo] takes the
+// cut again; leaving the display clears the cuts.
+TEST_F(VolumePreviewValues, TheCutKeysAcceptUndoAndRedoACutOfTheRenderedVolume) {
+  constexpr int32_t kCutKey = 53748, kExitKey = 53749;
+  // The rockers reach the bar's first five columns; a key beyond them is
+  // touched.
+  const auto press = [&](int32_t funcId) {
+    if (KeyPlace(funcId).second < 5) {
+      PressSoftKey(funcId);
+      return;
+    }
+    PostUiInput(funcId, UI_CLICK, 0);
+    Pump();
+  };
+  const auto differing = [](const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    int32_t n = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) n += a[i] != b[i];
+    return n;
+  };
+  Pump();
+  ASSERT_TRUE(Eventually([&] { return Lit(VolumeRenderDisplay::Area(Frame())) > 5000; }, 60)) << "no B scan before";
+  Key(SDLK_F12);
+  ASSERT_EQ(Mode(), 0x7002) << "the preview";
+  // A still volume: it stays as captured while the keys work on it.
+  ASSERT_TRUE(Eventually([&] { return KeyPlace(IMG_FUNC_VOLUME_MODE).first >= 0; }, 30)) << "no capture mode key";
+  const HVolumePreviewParaAreaSpec names;
+  PressSoftKey(IMG_FUNC_VOLUME_MODE);
+  PressSoftKey(IMG_FUNC_VOLUME_MODE);
+  ASSERT_TRUE(Eventually([&] { return Row(0) == "|" + names.volumeKindNames[0] + "|"; }, 30)) << Row(0);
+  Key(SDLK_F6);
+  ASSERT_EQ(Mode(), 0x7000) << "the render display";
+  // The rendered picture (its sections coloured, where the scan was grey)
+  // once it stands still.
+  const auto coloured = [](const std::vector<uint32_t>& area) {
+    int32_t n = 0;
+    for (uint32_t p : area) n += (p >> 16 & 0xFF) != (p & 0xFF);
+    return n;
+  };
+  std::vector<uint32_t> before, last;
+  ASSERT_TRUE(Eventually([&] {
+    RunFor(500);
+    before = VolumeRenderDisplay::Area(Frame());
+    const bool still = coloured(before) > 5000 && before == last;
+    last = before;
+    return still;
+  }, 90)) << "no still volume";
+  ASSERT_TRUE(Eventually([&] { return KeyPlace(kCutKey).first >= 0; }, 30)) << "no Cut key on the render keys";
+  press(kCutKey);
+  HObject asker;
+  ASSERT_EQ(asker.SendMail(VolumeRenderMail::kFunctionSelectionId, VolumeRenderMail::kFunctionSelectMail, 9, 0), 2)
+      << "the cut function";
+  ASSERT_TRUE(Eventually([&] { return KeyPlace(VolumeCutMail::kUndoItem).first >= 0; }, 30)) << "no cut keys";
+  // The middle of the 3D view, as an inside tool gives it.
+  const auto* proxy = reinterpret_cast<const IVolumeRenderQuery*>(asker.SendMail(
+      VolumeRenderMail::kRenderTransmitterId, IMG_MAIL_QUERY_PROXY, IVolumeRenderQuery::kProxyKind, 0));
+  ASSERT_NE(proxy, nullptr);
+  int32_t rect[4] = {};
+  ASSERT_TRUE(proxy->GetRenderRect(0, rect));
+  const int32_t w = rect[2] - rect[0], h = rect[3] - rect[1];
+  HVolumeCutRegion region;
+  for (int32_t y = h / 4; y < h * 3 / 4; ++y) {
+    region.rows.push_back(y);
+    region.runs.emplace_back(w / 4, w * 3 / 4);
+  }
+  const auto mark = [&] {
+    return *reinterpret_cast<const HVolumeCutHistoryMark*>(
+        asker.SendMail(VolumeRenderMail::kRenderTransmitterId, VolumeCutMail::kHistoryMail, 9, 0));
+  };
+  asker.SendMail(VolumeRenderMail::kRenderTransmitterId, VolumeCutMail::kPreview, 0, reinterpret_cast<intptr_t>(&region));
+  EXPECT_TRUE(mark().IsPreviewPending());
+  std::vector<uint32_t> cut;
+  ASSERT_TRUE(Eventually([&] { cut = VolumeRenderDisplay::Area(Frame()); return cut != before; }, 30))
+      << "the preview cut nothing away";
+  EXPECT_LT(Lit(cut), Lit(before)) << "the cut took echoes away";
+  press(VolumeCutMail::kAcceptItem);
+  EXPECT_EQ(mark().count, 1) << "[Accept] made no cut step";
+  EXPECT_FALSE(mark().IsPreviewPending());
+  int32_t count = -1, position = -1;
+  IVolumeRenderInterface::GetInstance().GetCutHistory(&count, &position);
+  EXPECT_EQ(count, 1) << "the engine's steps";
+  EXPECT_EQ(position, 1);
+  press(VolumeCutMail::kUndoItem);
+  EXPECT_EQ(mark().position, 0);
+  std::vector<uint32_t> undone;
+  EXPECT_TRUE(Eventually([&] { undone = VolumeRenderDisplay::Area(Frame()); return undone == before; }, 30))
+      << "after [Undo] the picture is not the one before the cut: " << differing(undone, before) << " pixels differ, "
+      << differing(undone, cut) << " from the cut one";
+  press(VolumeCutMail::kRedoItem);
+  EXPECT_EQ(mark().position, 1);
+  EXPECT_TRUE(Eventually([&] { return VolumeRenderDisplay::Area(Frame()) == cut; }, 30))
+      << "after [Redo] the picture is not the cut one";
+  // The full-depth key reaches the cut tools.
+  ASSERT_EQ(asker.SendMail(HVolumeCutToolkit::kFullDepthId, HVolumeCutToolkit::kFullDepthMail, 9, 0), 1);
+  press(53660);
+  EXPECT_EQ(asker.SendMail(HVolumeCutToolkit::kFullDepthId, HVolumeCutToolkit::kFullDepthMail, 9, 0), 0)
+      << "[Full Depth] left full depth on";
+  press(kExitKey);
+  EXPECT_EQ(asker.SendMail(VolumeRenderMail::kFunctionSelectionId, VolumeRenderMail::kFunctionSelectMail, 9, 0), 1)
+      << "[Exit] left the cut function";
+  // Leaving the render display clears the cuts.
+  Key(SDLK_F12);
+  ASSERT_EQ(Mode(), HDispModeContext::kB1);
+  const auto* image = dynamic_cast<const HVolumeRenderImage*>(FindObjectById(VolumeRenderMail::kRenderImageId));
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(image->CutHistory().Value(), HVolumeCutHistoryMark{})
+      << "the cuts outlived the render display";
 }
 
 }  // namespace

@@ -67,14 +67,16 @@
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "src/kernel/HUiObjectIds.h"
 #include "zivudid/framework/commontool/HTranslate.h"
+#include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
 #include "zivudid/peripheral/file/HDataSet.h"
 #include "zivudid/framework/arch/HUICenter.h"
 
 namespace {
 using namespace UltraSysIds;
 constexpr int32_t kQuickSwitch = 3912;
-constexpr int32_t kVolumeView = 3480;
-constexpr int32_t kVolumeAllows = 24856;
+constexpr int32_t kVolumeView = VolumeCutMail::kViewFindingId;
+// Asked whether the cuts may go (the answer 0 keeps them and the change).
+constexpr int32_t kVolumeAllows = VolumeCutMail::kConfirmClear;
 // Keys that only hand their mail to one object: the mode keys ask the display
 // modes for their mode, the colour key the colour-mode controller for colour
 // flow (what a key means depends on the mode they are in); the B and Update

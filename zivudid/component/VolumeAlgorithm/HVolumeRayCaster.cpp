@@ -136,9 +136,11 @@ void ForRows(int32_t threads, int32_t height, const Body& body) {
 }
 }  // namespace
 
-void HVolumeRayCaster::SetGrid(HVolumeGrid grid) {
+void HVolumeRayCaster::SetGrid(HVolumeGrid grid, bool keepCuts) {
+  const bool sameShape = grid.nx == m_grid.nx && grid.ny == m_grid.ny && grid.nz == m_grid.nz &&
+                         grid.voxels.size() == m_grid.voxels.size();
   m_grid = std::move(grid);
-  ClearCuts();
+  if (!keepCuts || !sameShape) ClearCuts();
 }
 
 bool HVolumeRayCaster::RenderPort(const HVolumeScene& scene, int32_t port, uint8_t* out, int32_t width,
@@ -258,16 +260,43 @@ void HVolumeRayCaster::RenderRows(const HVolumeScene& scene, int32_t port, uint8
   }
 }
 
-bool HVolumeRayCaster::ApplyCut(const HVolumeScene& scene, const HVolumeCut& cut) {
-  if (!HasVolume() || cut.width <= 0 || cut.height <= 0 || cut.xy.size() % 2 != 0) return false;
-  const size_t points = cut.xy.size() / 2;
-  if (cut.rectangle ? points != 2 : points < 3) return false;
+bool HVolumeRayCaster::SelectCut(const HVolumeScene& scene, const HVolumeCut& cut, std::vector<uint32_t>& out) const {
+  if (!HasVolume() || cut.width <= 0 || cut.height <= 0 || cut.width > kMaxPortSide || cut.height > kMaxPortSide)
+    return false;
   if (!(scene.zoom > 0.0F) || !std::isfinite(scene.zoom)) return false;
+  const bool byRuns = !cut.runs.empty();
+  const size_t points = cut.xy.size() / 2;
+  if (byRuns) {
+    if (cut.runs.size() % 3 != 0) return false;
+  } else if (cut.xy.size() % 2 != 0 || (cut.rectangle ? points != 2 : points < 3)) {
+    return false;
+  }
+  // The runs as the port's pixels; runs outside it are cut to it.
+  std::vector<uint8_t> pixels;
+  if (byRuns) {
+    pixels.assign(static_cast<size_t>(cut.width) * static_cast<size_t>(cut.height), 0);
+    for (size_t k = 0; k < cut.runs.size(); k += 3) {
+      const int32_t row = cut.runs[k];
+      const int32_t first = std::max(cut.runs[k + 1], 0), last = std::min(cut.runs[k + 2], cut.width - 1);
+      if (row < 0 || row >= cut.height) continue;
+      for (int32_t x = first; x <= last; ++x) pixels[static_cast<size_t>(row) * static_cast<size_t>(cut.width) + x] = 1;
+    }
+  }
   const HVolumeGrid& g = m_grid;
-  if (m_mask.empty()) m_mask.assign(g.voxels.size(), 0);
   const Mat3 r = Rotation(scene.rotationDeg);
   const double c[3] = {g.nx * 0.5, g.ny * 0.5, g.nz * 0.5};
+  // The grid's half extent along the view; rays run from -half (the
+  // viewer's side) on.
+  const double view[3] = {0, 0, 1};
+  double d[3];
+  r.Apply(view, d);
+  const double half = 0.5 * (std::fabs(d[0]) * g.nx + std::fabs(d[1]) * g.ny + std::fabs(d[2]) * g.nz);
+  const double reach = -half + 2.0 * half * std::clamp(static_cast<double>(cut.depth), 0.0, 1.0);
   auto inside = [&](double X, double Y) {
+    if (byRuns) {
+      if (!(X >= 0.0 && Y >= 0.0 && X < cut.width && Y < cut.height)) return false;
+      return pixels[static_cast<size_t>(Y) * static_cast<size_t>(cut.width) + static_cast<size_t>(X)] != 0;
+    }
     if (cut.rectangle) {
       const double l = std::min(cut.xy[0], cut.xy[2]), rr = std::max(cut.xy[0], cut.xy[2]);
       const double t = std::min(cut.xy[1], cut.xy[3]), b = std::max(cut.xy[1], cut.xy[3]);
@@ -280,21 +309,55 @@ bool HVolumeRayCaster::ApplyCut(const HVolumeScene& scene, const HVolumeCut& cut
     }
     return in;
   };
-  std::vector<uint32_t> removed;
+  out.clear();
   for (int32_t z = 0; z < g.nz; ++z)
     for (int32_t y = 0; y < g.ny; ++y)
       for (int32_t x = 0; x < g.nx; ++x) {
         const size_t i = g.Index(x, y, z);
-        if (m_mask[i]) continue;
+        if (!m_mask.empty() && m_mask[i]) continue;
         const double p[3] = {x + 0.5 - c[0], y + 0.5 - c[1], z + 0.5 - c[2]};
         double q[3];
         r.ApplyTransposed(p, q);
         const double X = q[0] * scene.zoom + cut.width * 0.5, Y = q[1] * scene.zoom + cut.height * 0.5;
-        if (inside(X, Y) != cut.keepInside) {
-          m_mask[i] = 1;
-          removed.push_back(static_cast<uint32_t>(i));
-        }
+        if (inside(X, Y) != cut.keepInside && q[2] <= reach) out.push_back(static_cast<uint32_t>(i));
       }
+  return true;
+}
+
+void HVolumeRayCaster::LiftPreview() {
+  for (uint32_t i : m_preview) m_mask[i] = 0;
+  m_preview.clear();
+}
+
+void HVolumeRayCaster::LayPreview() {
+  if (!m_previewShown || !SelectCut(m_previewScene, m_previewCut, m_preview)) return;
+  if (m_mask.empty()) m_mask.assign(m_grid.voxels.size(), 0);
+  for (uint32_t i : m_preview) m_mask[i] = 2;
+}
+
+bool HVolumeRayCaster::PreviewCut(const HVolumeScene& scene, const HVolumeCut& cut) {
+  std::vector<uint32_t> probe;
+  LiftPreview();
+  m_previewShown = false;
+  if (!SelectCut(scene, cut, probe)) return false;
+  m_previewShown = true;
+  m_previewScene = scene;
+  m_previewCut = cut;
+  LayPreview();
+  return true;
+}
+
+void HVolumeRayCaster::DiscardCutPreview() {
+  LiftPreview();
+  m_previewShown = false;
+}
+
+bool HVolumeRayCaster::ApplyCut(const HVolumeScene& scene, const HVolumeCut& cut) {
+  std::vector<uint32_t> removed;
+  DiscardCutPreview();
+  if (!SelectCut(scene, cut, removed)) return false;
+  if (m_mask.empty()) m_mask.assign(m_grid.voxels.size(), 0);
+  for (uint32_t i : removed) m_mask[i] = 1;
   // A new cut drops what was undone; the oldest step is merged into the
   // mask for good once the history is full.
   m_history.resize(static_cast<size_t>(m_position));
@@ -309,13 +372,17 @@ bool HVolumeRayCaster::ApplyCut(const HVolumeScene& scene, const HVolumeCut& cut
 
 bool HVolumeRayCaster::UndoCut() {
   if (m_position <= 0) return false;
+  LiftPreview();
   for (uint32_t i : m_history[static_cast<size_t>(--m_position)]) m_mask[i] = 0;
+  LayPreview();
   return true;
 }
 
 bool HVolumeRayCaster::RedoCut() {
   if (m_position >= static_cast<int32_t>(m_history.size())) return false;
+  LiftPreview();
   for (uint32_t i : m_history[static_cast<size_t>(m_position++)]) m_mask[i] = 1;
+  LayPreview();
   return true;
 }
 
@@ -328,4 +395,6 @@ void HVolumeRayCaster::ClearCuts() {
   m_mask.clear();
   m_history.clear();
   m_position = 0;
+  m_preview.clear();
+  m_previewShown = false;
 }

@@ -48,12 +48,19 @@ struct HVolumeScene {
 };
 
 // A cut: a polygon (or a rectangle, two corners) in port-0 pixels of a
-// width x height port as the scene shows the volume; voxels whose centre
-// projects inside (or, with keepInside, outside) it are removed.
+// width x height port as the scene shows the volume, or the pixels of
+// horizontal runs; voxels whose centre projects inside (or, with
+// keepInside, outside) it are removed.
 struct HVolumeCut {
   std::vector<int32_t> xy;  // x0, y0, x1, y1, ...
+  // Row, first and last column (inclusive) of each run; when there are
+  // runs, xy is not looked at.
+  std::vector<int32_t> runs;
   bool rectangle = false;
   bool keepInside = false;
+  // How deep from the viewer's side the cut reaches, as a share of the
+  // volume's extent along the view (1 the whole way through).
+  float depth = 1.0F;
   int32_t width = 0;
   int32_t height = 0;
 };
@@ -63,8 +70,9 @@ class HVolumeRayCaster {
   static constexpr int32_t kMaxPortSide = 2048;
   static constexpr int32_t kMaxCutHistory = 16;
 
-  // Takes the grid and forgets the cuts.
-  void SetGrid(HVolumeGrid grid);
+  // Takes the grid and forgets the cuts; keepCuts keeps them over a grid of
+  // the same shape (the next volume of a live sweep).
+  void SetGrid(HVolumeGrid grid, bool keepCuts = false);
   const HVolumeGrid& Grid() const { return m_grid; }
   bool HasVolume() const { return !m_grid.Empty(); }
   void SetThreads(int32_t n) { m_threads = n < 1 ? 1 : n; }
@@ -73,8 +81,13 @@ class HVolumeRayCaster {
   // size or without a volume.
   bool RenderPort(const HVolumeScene& scene, int32_t port, uint8_t* out, int32_t width, int32_t height) const;
 
-  // The cut mask and its history.
+  // The cut mask and its history. A new cut drops the preview.
   bool ApplyCut(const HVolumeScene& scene, const HVolumeCut& cut);
+  // A cut shown but not yet in the history: its voxels are hidden until it
+  // is discarded, replaced or a cut is applied; undo and redo keep it.
+  bool PreviewCut(const HVolumeScene& scene, const HVolumeCut& cut);
+  void DiscardCutPreview();
+  bool HasCutPreview() const { return m_previewShown; }
   bool UndoCut();
   bool RedoCut();
   void UndoAllCuts();
@@ -87,8 +100,19 @@ class HVolumeRayCaster {
   void RenderRows(const HVolumeScene& scene, int32_t port, uint8_t* out, int32_t width, int32_t height,
                   int32_t row0, int32_t row1) const;
 
+  // The voxels the cut removes of those not yet removed.
+  bool SelectCut(const HVolumeScene& scene, const HVolumeCut& cut, std::vector<uint32_t>& out) const;
+  // The preview's voxels back in, and out again over the committed mask.
+  void LiftPreview();
+  void LayPreview();
+
   HVolumeGrid m_grid;
+  // 1: removed by a cut step; 2: hidden by the preview.
   std::vector<uint8_t> m_mask;
+  bool m_previewShown = false;
+  HVolumeScene m_previewScene;
+  HVolumeCut m_previewCut;
+  std::vector<uint32_t> m_preview;
   // Each cut's newly removed voxels; the first m_position are in force.
   std::vector<std::vector<uint32_t>> m_history;
   int32_t m_position = 0;

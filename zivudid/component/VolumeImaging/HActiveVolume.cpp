@@ -114,6 +114,7 @@ void HActiveVolume::Apply(const HVolumeRenderArgumentSet& a) {
   }
   if (changed) m_adapter.SetRenderParameters(m_rayCastWay, m_parameters);
   if (a.SceneModel.IsSet) m_scene = a.SceneModel.Value;
+  if (a.CutParameter.IsSet) m_cutDepth = a.CutParameter.Value;
 }
 
 void HActiveVolume::ConfigurePod(const HVolumeDescription& d, bool force) {
@@ -251,7 +252,22 @@ void HActiveVolume::Present() {
 }
 
 void HActiveVolume::ApplyCut(const HVolumeCut& cut) {
-  if (m_adapter.ApplyCut(m_scene, cut)) RenderAndPresent();
+  if (m_adapter.ApplyCut(m_scene, Deepened(cut))) RenderAndPresent();
+}
+
+HVolumeCut HActiveVolume::Deepened(const HVolumeCut& cut) const {
+  HVolumeCut deep = cut;
+  deep.depth = m_cutDepth;
+  return deep;
+}
+
+void HActiveVolume::PreviewCut(const HVolumeCut& cut) {
+  if (m_adapter.PreviewCut(m_scene, Deepened(cut))) RenderAndPresent();
+}
+
+void HActiveVolume::DiscardCutPreview() {
+  m_adapter.DiscardCutPreview();
+  RenderAndPresent();
 }
 
 void HActiveVolume::UndoCut() {

@@ -101,8 +101,8 @@ class HActiveVolume : public IActiveVolume {
   void ApplyArguments(HVolumeRenderArguments* holder) override;
   void UpdateVolume(const HVolumeBlock& block, HVolumeRenderArguments* holder) override;
   void ResetVolume() override;
-  void DiscardCutPreview() override {}
-  void PreviewCut(const HVolumeCut&) override {}
+  void DiscardCutPreview() override;
+  void PreviewCut(const HVolumeCut& cut) override;
   void ApplyCut(const HVolumeCut& cut) override;
   void UndoCut() override;
   void RedoCut() override;
@@ -151,6 +151,9 @@ class HActiveVolume : public IActiveVolume {
     if (Render()) Present();
   }
   void TakeArguments(HVolumeRenderArguments* holder, HVolumeRenderArgumentSet& into);
+  // A cut reaches as deep as the cut depth argument says.
+  HVolumeCut Deepened(const HVolumeCut& cut) const;
+  float m_cutDepth = 1.0F;
 
   HVolumeRenderEngineAdapter& m_adapter;
   IVolumeFrameStore& m_store;

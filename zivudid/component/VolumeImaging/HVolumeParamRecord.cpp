@@ -9,15 +9,6 @@ namespace {
 
 constexpr int32_t kSignatureTag = 1, kPayloadTag = 2;
 
-// A new group with the tag under the parent; null when it cannot be added.
-HGroupElement* AddGroup(HElement* parent, int32_t tag) {
-  if (!parent) return nullptr;
-  HIntIDTag t(tag);
-  auto group = std::make_unique<HGroupElement>(TAG_KIND_INT, &t);
-  if (!parent->AddChild(group.get())) return nullptr;
-  return group.release();
-}
-
 bool AddWord(HElement* group, int32_t tag, int32_t value) {
   uint8_t b[4];
   PutLE32(b, static_cast<uint32_t>(value));
@@ -33,11 +24,19 @@ bool GetWord(HElement* group, int32_t tag, int32_t& value) {
 
 }  // namespace
 
+HGroupElement* AddVolumeParamGroup(HElement* parent, int32_t tag) {
+  if (!parent) return nullptr;
+  HIntIDTag t(tag);
+  auto group = std::make_unique<HGroupElement>(TAG_KIND_INT, &t);
+  if (!parent->AddChild(group.get())) return nullptr;
+  return group.release();
+}
+
 bool AddVolumeParamSignature(HElement* group, int32_t tag, const HVolumeParamSignature& signature,
                              const void* bytes, int32_t size) {
   if (!bytes || size != signature.payloadBytes) return false;
-  HGroupElement* guarded = AddGroup(group, tag);
-  HGroupElement* words = AddGroup(guarded, kSignatureTag);
+  HGroupElement* guarded = AddVolumeParamGroup(group, tag);
+  HGroupElement* words = AddVolumeParamGroup(guarded, kSignatureTag);
   if (!words) return false;
   for (size_t i = 0; i < signature.words.size(); ++i)
     if (!AddWord(words, static_cast<int32_t>(i + 1), signature.words[i])) return false;
@@ -59,7 +58,7 @@ bool GetVolumeParamSignature(HElement* group, int32_t tag, const HVolumeParamSig
 }
 
 bool AddVolumeParamTriple(HElement* group, int32_t tag, const int32_t values[3]) {
-  HGroupElement* triple = AddGroup(group, tag);
+  HGroupElement* triple = AddVolumeParamGroup(group, tag);
   if (!triple) return false;
   for (int32_t i = 0; i < 3; ++i)
     if (!AddWord(triple, i + 1, values[i])) return false;

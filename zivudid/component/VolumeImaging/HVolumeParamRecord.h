@@ -36,5 +36,9 @@ bool AddVolumeParamSignature(HElement* group, int32_t tag, const HVolumeParamSig
 bool GetVolumeParamSignature(HElement* group, int32_t tag, const HVolumeParamSignature& signature, void* bytes,
                              int32_t size);
 bool AddVolumeParamTriple(HElement* group, int32_t tag, const int32_t values[3]);
+// A new group with the tag under the parent; null (nothing added) when the
+// parent has none or refuses it.
+class HGroupElement;
+HGroupElement* AddVolumeParamGroup(HElement* parent, int32_t tag);
 // All three present, else false (values keep what was read).
 bool GetVolumeParamTriple(HElement* group, int32_t tag, int32_t values[3]);

@@ -166,7 +166,8 @@ bool HVolumeRenderEngineAdapter::LoadVolumeData(const HVolumeDescription& descri
   }
   HVolumeGrid grid;
   if (!ResampleSlices(records, AcquisitionOf(description), side, grid)) return false;
-  SetGrid(std::move(grid));
+  // The cuts stay over the next volume of the sweep.
+  SetGrid(std::move(grid), true);
   return true;
 }
 
@@ -211,6 +212,16 @@ bool HVolumeRenderEngineAdapter::ApplyCut(const HVolumeSceneModel& scene, const 
   return m_caster.ApplyCut(ComposeScene(scene), cut);
 }
 
+bool HVolumeRenderEngineAdapter::PreviewCut(const HVolumeSceneModel& scene, const HVolumeCut& cut) {
+  std::lock_guard<std::mutex> guard(m_lock);
+  return m_caster.PreviewCut(ComposeScene(scene), cut);
+}
+
+void HVolumeRenderEngineAdapter::DiscardCutPreview() {
+  std::lock_guard<std::mutex> guard(m_lock);
+  m_caster.DiscardCutPreview();
+}
+
 void HVolumeRenderEngineAdapter::UndoCut() {
   std::lock_guard<std::mutex> guard(m_lock);
   m_caster.UndoCut();
@@ -242,9 +253,9 @@ HVolumeGrid HVolumeRenderEngineAdapter::GridCopy() {
   return m_caster.Grid();
 }
 
-void HVolumeRenderEngineAdapter::SetGrid(HVolumeGrid grid) {
+void HVolumeRenderEngineAdapter::SetGrid(HVolumeGrid grid, bool keepCuts) {
   std::lock_guard<std::mutex> guard(m_lock);
-  m_caster.SetGrid(std::move(grid));
+  m_caster.SetGrid(std::move(grid), keepCuts);
 }
 
 void HVolumeRenderEngineAdapter::TakePodRecord(int32_t item, const uint8_t* bytes, size_t size) {

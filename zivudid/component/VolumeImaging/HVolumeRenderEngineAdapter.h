@@ -99,6 +99,8 @@ class HVolumeRenderEngineAdapter {
   bool SetEngineState(const std::vector<uint8_t>& bytes);
 
   bool ApplyCut(const HVolumeSceneModel& scene, const HVolumeCut& cut);
+  bool PreviewCut(const HVolumeSceneModel& scene, const HVolumeCut& cut);
+  void DiscardCutPreview();
   void UndoCut();
   void RedoCut();
   void UndoAllCuts();
@@ -108,9 +110,9 @@ class HVolumeRenderEngineAdapter {
   // The scene a render uses: the model's, with the way and levels of the
   // render parameters once they were given.
   HVolumeScene ComposeScene(const HVolumeSceneModel& scene);
-  // Tests and tools look at the grid.
+  // Tests and tools look at the grid. keepCuts: as the ray-caster's.
   HVolumeGrid GridCopy();
-  void SetGrid(HVolumeGrid grid);
+  void SetGrid(HVolumeGrid grid, bool keepCuts = false);
 
  private:
   std::mutex m_lock;

@@ -23,6 +23,9 @@ constexpr int32_t kCaptureBoxId = 3503, kCaptureBoxRoiMail = 24885;
 constexpr int32_t kCaptureBoxCurveMail = 24873, kCaptureBoxCurveChanged = 2178, kCaptureBoxResetCurve = 24936;
 // The trackball's binding to the box: data 0 takes it, other data gives it up.
 constexpr int32_t kCaptureBoxFindId = 3488, kCaptureBoxFindMail = 2167;
+// The render display's function selection and its mail (op 4 selects the
+// data's function, any other op answers the selected one).
+constexpr int32_t kFunctionSelectionId = 3504, kFunctionSelectMail = 24941;
 // The preview image and its parameter transmitter.
 constexpr int32_t kPreviewImageId = 3508, kPreviewTransmitterId = 3482;
 }  // namespace VolumeRenderMail
@@ -41,6 +44,23 @@ constexpr int32_t kSwingTypeChanged = 2203, kSwingAngleChanged = 2204, kSwingRan
 constexpr int32_t kSurfaceA = 24947, kSurfaceB = 24884;
 constexpr int32_t kSurfaceAChanged = 2185, kSurfaceBChanged = 2186;
 }  // namespace VolumePreviewMail
+
+// The cut history of the rendered image and the cut function's controller.
+namespace VolumeCutMail {
+constexpr int32_t kHistoryId = 3558, kHistoryMail = 24857, kHistoryChanged = 2174;
+// Sent to the transmitter with parameter 0; a region's mails carry the
+// address of an HVolumeCutRegion.
+constexpr int32_t kConfirmClear = 24856, kRefresh = 24858, kClearAll = 24859, kDiscardPreview = 24860,
+                  kPreview = 24861, kCutAtOnce = 24862, kUndo = 24910, kRedo = 24911, kUndoAll = 24912,
+                  kAccept = 24921;
+constexpr int32_t kControllerId = 3493;
+// The view-finding component, which holds the cut controller where it is
+// built and answers kConfirmClear for it.
+constexpr int32_t kViewFindingId = 3480;
+// The function items the controller greys.
+constexpr int32_t kUndoItem = 53657, kRedoItem = 53658, kUndoAllItem = 53659, kAcceptItem = 53695,
+                  kCutDepthItem = 53661;
+}  // namespace VolumeCutMail
 
 // The read side of the rendered volume image, for its readers below the
 // screens that own it: the image's query-proxy mail with kind 6 answers it.

@@ -207,6 +207,9 @@ void IVolumeRenderInterface::SetScene(const HVolumeScene& scene) {
   RenderIfIdle();
 }
 
+void IVolumeRenderInterface::DiscardCutPreview() {
+  if (IActiveVolume* v = Volume()) v->DiscardCutPreview();
+}
 void IVolumeRenderInterface::PreviewCut(const HVolumeCut& cut) {
   if (IActiveVolume* v = Volume()) v->PreviewCut(cut);
 }

@@ -93,6 +93,7 @@ class IVolumeRenderInterface {
   HVolumeRectF ClipRect();
   HVolumeEngineBlock& EngineBlock() { return m_engineBlock; }
 
+  void DiscardCutPreview();
   void PreviewCut(const HVolumeCut& cut);
   void ApplyCut(const HVolumeCut& cut);
   void UndoCut();

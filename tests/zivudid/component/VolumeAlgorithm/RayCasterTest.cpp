@@ -201,6 +201,85 @@ TEST(RayCaster, UndoingACutRestoresThePictureBitForBitAndRedoRemovesItAgain) {
   EXPECT_EQ(s.Picture(96, 80), before);
 }
 
+// The same rectangle as runs of pixels, one a row.
+HVolumeCut RunsOf(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t w, int32_t h) {
+  HVolumeCut cut;
+  cut.width = w;
+  cut.height = h;
+  for (int32_t y = top; y < bottom; ++y) cut.runs.insert(cut.runs.end(), {y, left, right - 1});
+  return cut;
+}
+
+TEST(RayCaster, APreviewHidesItsVoxelsUntilDiscardedAndOutlivesUndoAndRedo) {
+  SurfaceScene s;
+  const std::vector<uint32_t> before = s.Picture(96, 80);
+  HVolumeCut rect;
+  rect.rectangle = true;
+  rect.xy = {30, 20, 60, 50};
+  rect.width = 96;
+  rect.height = 80;
+  ASSERT_TRUE(s.caster.ApplyCut(s.scene, rect));
+  const std::vector<uint32_t> cut = s.Picture(96, 80);
+  ASSERT_TRUE(s.caster.UndoCut());
+  // The runs form removes what the rectangle does.
+  ASSERT_TRUE(s.caster.PreviewCut(s.scene, RunsOf(30, 20, 60, 50, 96, 80)));
+  EXPECT_TRUE(s.caster.HasCutPreview());
+  EXPECT_EQ(s.Picture(96, 80), cut);
+  EXPECT_EQ(s.caster.CutCount(), 1) << "a preview is no step";
+  EXPECT_EQ(s.caster.CutPosition(), 0);
+  // Redo and undo of the step under the preview leave the preview shown.
+  ASSERT_TRUE(s.caster.RedoCut());
+  EXPECT_EQ(s.Picture(96, 80), cut);
+  ASSERT_TRUE(s.caster.UndoCut());
+  EXPECT_EQ(s.Picture(96, 80), cut);
+  s.caster.DiscardCutPreview();
+  EXPECT_EQ(s.Picture(96, 80), before);
+  // A second preview replaces the first; applying a cut drops it.
+  ASSERT_TRUE(s.caster.PreviewCut(s.scene, RunsOf(0, 0, 20, 20, 96, 80)));
+  ASSERT_TRUE(s.caster.PreviewCut(s.scene, RunsOf(30, 20, 60, 50, 96, 80)));
+  EXPECT_EQ(s.Picture(96, 80), cut);
+  ASSERT_TRUE(s.caster.ApplyCut(s.scene, RunsOf(30, 20, 60, 50, 96, 80)));
+  EXPECT_FALSE(s.caster.HasCutPreview());
+  EXPECT_EQ(s.caster.CutCount(), 1) << "the undone step made way for the new one";
+  ASSERT_TRUE(s.caster.UndoCut());
+  EXPECT_EQ(s.Picture(96, 80), before) << "nothing of the preview was left behind";
+  // Runs outside the view or of a broken shape cut nothing.
+  HVolumeCut odd = RunsOf(0, 0, 4, 4, 96, 80);
+  odd.runs.pop_back();
+  EXPECT_FALSE(s.caster.PreviewCut(s.scene, odd));
+  ASSERT_TRUE(s.caster.ApplyCut(s.scene, RunsOf(200, 200, 260, 260, 96, 80)));
+  EXPECT_EQ(s.Picture(96, 80), before);
+}
+
+TEST(RayCaster, ACutOfPartialDepthRemovesOnlyTheViewersShareOfTheVolume) {
+  HVolumeRayCaster caster;
+  HVolumeGrid g;
+  g.Resize(8, 8, 8);
+  caster.SetGrid(std::move(g));
+  HVolumeScene scene;  // looking down z, the viewer on the z = 0 side
+  HVolumeCut cut = RunsOf(0, 0, 8, 8, 8, 8);
+  cut.depth = 0.25F;
+  ASSERT_TRUE(caster.ApplyCut(scene, cut));
+  for (int32_t z = 0; z < 8; ++z) EXPECT_EQ(caster.IsCut(3, 3, z), z < 2) << "z " << z;
+  cut.depth = 1.0F;
+  ASSERT_TRUE(caster.ApplyCut(scene, cut));
+  EXPECT_TRUE(caster.IsCut(3, 3, 7)) << "the whole way through";
+  // The next volume of a sweep keeps the cuts; one of another shape, or a
+  // volume taken afresh, does not.
+  HVolumeGrid next;
+  next.Resize(8, 8, 8);
+  caster.SetGrid(next, true);
+  EXPECT_TRUE(caster.IsCut(3, 3, 7));
+  EXPECT_EQ(caster.CutCount(), 2);
+  caster.SetGrid(next);
+  EXPECT_EQ(caster.CutCount(), 0);
+  ASSERT_TRUE(caster.ApplyCut(scene, cut));
+  next.Resize(8, 8, 9);
+  caster.SetGrid(next, true);
+  EXPECT_FALSE(caster.IsCut(3, 3, 7));
+  EXPECT_EQ(caster.CutCount(), 0);
+}
+
 TEST(RayCaster, APolygonCutKeepingTheInsideRemovesEverythingAround) {
   SurfaceScene s;
   s.scene.way = HVolumeScene::kMaximum;

@@ -1,5 +1,6 @@
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeRenderFuncSelection.h"
 
+#include "zivudid/component/VolumeAlgorithm/screens/HVolumeCutModel.h"
 #include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
 #include "zivudid/component/imaging/dispmode/HDispModeInfo.h"
 #include "zivudid/component/imaging/views/HMarkActivation.h"
@@ -11,7 +12,9 @@ constexpr int32_t kRenderDisplay = 0x7000, kFourD = 1;
 constexpr uint16_t kSetOp = 4, kQueryOp = 9;
 }  // namespace
 
-HVolumeRenderFuncSelectionCtrl::HVolumeRenderFuncSelectionCtrl(HObject* parent, int32_t id) : HObject(parent, id) {
+HVolumeRenderFuncSelectionCtrl::HVolumeRenderFuncSelectionCtrl(HObject* parent, int32_t id,
+                                                               IVolumeRenderInterface* facade)
+    : HObject(parent, id), m_facade(facade ? *facade : IVolumeRenderInterface::GetInstance()) {
   SubscribeMail(FREEZE_MAIL_ANNOUNCE, DISP_MODE_CONTEXT_ID);
   SubscribeMail(DISP_MODE_CHANGED_MAIL, DISP_MODE_CONTEXT_ID);
 }
@@ -19,6 +22,16 @@ HVolumeRenderFuncSelectionCtrl::HVolumeRenderFuncSelectionCtrl(HObject* parent, 
 HVolumeRenderFuncSelectionCtrl::~HVolumeRenderFuncSelectionCtrl() {
   UnsubscribeMail(FREEZE_MAIL_ANNOUNCE, DISP_MODE_CONTEXT_ID);
   UnsubscribeMail(DISP_MODE_CHANGED_MAIL, DISP_MODE_CONTEXT_ID);
+  TakeFunction(kNone);
+}
+
+void HVolumeRenderFuncSelectionCtrl::TakeFunction(int32_t function) {
+  if (function != kCut && m_cut) {
+    delete m_cut;
+    m_cut = nullptr;
+  }
+  m_selected = function;
+  if (function == kCut && !m_cut) m_cut = new HVolumeCutCtrl(this, m_facade);
 }
 
 bool HVolumeRenderFuncSelectionCtrl::IsAvailable(int32_t function) const {
@@ -38,7 +51,9 @@ int32_t HVolumeRenderFuncSelectionCtrl::CaptureMode() {
 
 bool HVolumeRenderFuncSelectionCtrl::Select(int32_t function) {
   if (!IsAvailable(function)) return false;
-  m_selected = function;
+  // The 4D freeze function works on the whole volume: the cuts go first.
+  if (function == kFourDFreeze && m_selected != kFourDFreeze && !ConfirmClearVolumeCuts()) return false;
+  TakeFunction(function);
   if (FindObjectById(IMG_MENU_CTRL_ID)) SendMail(IMG_MENU_CTRL_ID, kChangedMail, kSetOp, function);
   return true;
 }
@@ -61,7 +76,7 @@ void HVolumeRenderFuncSelectionCtrl::OnMail(HMessage& record) {
         UpdateAvailability(info->frozen != 0, CaptureMode());
         Select(kRender);
       } else {
-        m_selected = kNone;
+        TakeFunction(kNone);
       }
       return;
     }

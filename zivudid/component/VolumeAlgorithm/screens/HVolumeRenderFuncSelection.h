@@ -7,26 +7,33 @@
 // state and the capture mode are when the display is entered and at each
 // freeze (a freeze in 4D takes the 4D freeze function, running again the
 // render function). Each change is told to the image menus, which show the
-// function's keys. Application thread only.
+// function's keys. The cut controller exists while cut is selected.
+// Application thread only.
 #include <array>
 #include <cstdint>
 
 #include "src/kernel/HObject.h"
+#include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
+
+class IVolumeRenderInterface;
+class HVolumeCutCtrl;
 
 class HVolumeRenderFuncSelectionCtrl : public HObject {
  public:
-  static constexpr int32_t kObjectId = 3504;
-  // Op 4 selects the data's function; any other op answers the selected one.
-  static constexpr int32_t kSelectMail = 24941;
+  static constexpr int32_t kObjectId = VolumeRenderMail::kFunctionSelectionId;
+  static constexpr int32_t kSelectMail = VolumeRenderMail::kFunctionSelectMail;
   // Told to the image menus (IMG_MENU_CTRL_ID; op 4, the data the function).
   static constexpr int32_t kChangedMail = 2231;
-  static constexpr int32_t kNone = 7, kRender = 1, kFourDFreeze = 3;
-  explicit HVolumeRenderFuncSelectionCtrl(HObject* parent, int32_t id = kObjectId);
+  static constexpr int32_t kNone = 7, kRender = 1, kCut = 2, kFourDFreeze = 3;
+  // facade: the process-wide one unless a test gives its own.
+  explicit HVolumeRenderFuncSelectionCtrl(HObject* parent, int32_t id = kObjectId,
+                                          IVolumeRenderInterface* facade = nullptr);
   ~HVolumeRenderFuncSelectionCtrl() override;
   const char* GetClassName() const override { return "HVolumeRenderFuncSelectionCtrl"; }
   void OnMail(HMessage& record) override;
 
   int32_t Selected() const { return m_selected; }
+  HVolumeCutCtrl* CutController() const { return m_cut; }
   bool IsAvailable(int32_t function) const;
   // False (nothing changes) for a function not open now, or outside 0 to 5.
   bool Select(int32_t function);
@@ -35,6 +42,9 @@ class HVolumeRenderFuncSelectionCtrl : public HObject {
  private:
   void OnFreezeChanged(bool frozen);
   int32_t CaptureMode();
+  void TakeFunction(int32_t function);
+  IVolumeRenderInterface& m_facade;
+  HVolumeCutCtrl* m_cut = nullptr;
   std::array<bool, 6> m_available{};
   int32_t m_selected = kNone;
   bool m_frozen = false;

@@ -37,6 +37,19 @@ HVolumeTextureRecord DefaultTexture() {
   return r;
 }
 
+// Op 37 answers its two values.
+class HVolumeRenderAdjustingVoi : public HVolumeBoolParameter {
+ public:
+  explicit HVolumeRenderAdjustingVoi(HObject* parent) : HVolumeBoolParameter(parent, 3535, 24905, 2207, false) {}
+  void OnMail(HMessage& record) override {
+    static constexpr int32_t kBoth[] = {2, 0, 1};
+    if (IsOwnMail(record.mailId) && (record.param & 0xFF) == VolumeParaOp::kAllowedList)
+      record.result = reinterpret_cast<intptr_t>(kBoth);
+    else
+      HVolumeBoolParameter::OnMail(record);
+  }
+};
+
 class HShippedSectionPalette : public HSectionPalette {
  public:
   static constexpr int32_t kKind = 3;
@@ -325,6 +338,16 @@ HVolumeRenderImage::HVolumeRenderImage(HObject* parent, IVolumeRenderInterface& 
   for (int32_t v = 1; v <= 3; ++v) m_views[static_cast<size_t>(v)] = new HVolumeImageRender(*this, v);
   m_views[0] = new HVolumeImageRender(*this, 0);
   m_layoutting = new HVolumeRenderLayoutting(this, facade, 0, 0);
+  // Regions are drawn over the 3D view.
+  m_cutHistory = new HVolumeCutHistory(this, facade, [this] {
+    const HRect& r = m_rec.rects[0];
+    return std::pair<int32_t, int32_t>{r.right - r.left, r.bottom - r.top};
+  });
+  m_proxy.SetCutHistory(m_cutHistory);
+  m_cutToolkit = new HVolumeCutToolkit(this, facade);
+  m_adjustingVoi = new HVolumeRenderAdjustingVoi(this);
+  m_showSliceMark = new HVolumeBoolParameter(this, 3552, 24946, 2166, false);
+  m_sliceMarkStyle = new HVolumeIntParameter(this, 3497, 24922, 2217, {0, 0, 2, 1, true});
   m_settle.StoppedEvent().Subscribe(this, &HVolumeRenderImage::OnSceneSettled);
   SubscribeMail(LOOP_MAIL_LONG_IDLE, ANY_SENDER);
 }
@@ -437,7 +460,7 @@ void HVolumeRenderImage::StartRendering() {
   m_rendering = true;
   m_facade.StartVolume();
   m_facade.BeginUpdate();
-  m_facade.SetArgument(&HVolumeRenderArgumentSet::CutParameter, 1.0F);
+  ApplyVolumeCutDepth(m_facade);
   RefreshParameters();
   m_facade.EndUpdate();
 }
@@ -471,6 +494,7 @@ void HVolumeRenderImage::ResetParameters() {
   m_direction->Set(VolumeControls::kViewDirection.range.initial);
   m_direction->Rotation().Set(VolumeControls::kViewRotation.range.initial);
   m_texture->Load(DefaultTexture());
+  m_cutToolkit->Reset();
   m_facade.EndUpdate();
 }
 
@@ -492,6 +516,9 @@ void HVolumeRenderImage::Store(const HVolumeParaNotice& n) {
     case 2183: m_rec.texture = *reinterpret_cast<const HVolumeTextureRecord*>(n.value); break;
     case kSectionMapChanged: m_rec.sectionMap = static_cast<int32_t>(n.value); break;
     case kSectionColourOnChanged: m_rec.sectionColourOn = n.value != 0; break;
+    case 2207: m_rec.adjustingVoi = n.value != 0; break;
+    case 2166: m_rec.showSliceMark = n.value != 0; break;
+    case 2217: m_rec.sliceMarkStyle = static_cast<int32_t>(n.value); break;
     default: break;
   }
 }
@@ -542,6 +569,13 @@ bool HVolumeRenderImage::Route(HMessage& record) {
     case VolumeLayoutControls::kLayoutSelect.paraMail: to = &m_layoutting->LayoutSelect(); break;
     case VolumeLayoutControls::kRenderSelect.paraMail: to = &m_layoutting->RenderSelect(); break;
     case kSectionMap: case kSectionColourOn: to = m_sectionColour; break;
+    case HVolumeCutToolkit::kSwitchMail: to = &m_cutToolkit->Switch(); break;
+    case HVolumeCutToolkit::kToolMail: to = &m_cutToolkit->Tool(); break;
+    case HVolumeCutToolkit::kDepthMail: to = &m_cutToolkit->Depth(); break;
+    case HVolumeCutToolkit::kFullDepthMail: to = &m_cutToolkit->FullDepth(); break;
+    case 24905: to = m_adjustingVoi; break;
+    case 24946: to = m_showSliceMark; break;
+    case 24922: to = m_sliceMarkStyle; break;
     default:
       if (m_texture->IsOwnMail(record.mailId)) to = m_texture;
       break;
@@ -574,7 +608,12 @@ bool HVolumeRenderImage::Handle(HMessage& record) {
       record.result =
           (record.param & 0xFF) == IVolumeRenderQuery::kProxyKind ? reinterpret_cast<intptr_t>(&m_proxy) : 0;
       return true;
-    default: return Route(record);
+    default:
+      if (HVolumeCutHistory::IsHistoryMail(record.mailId)) {
+        m_cutHistory->OnMail(record);
+        return true;
+      }
+      return Route(record);
   }
 }
 
@@ -633,8 +672,24 @@ bool HVolumeRenderImgQueryProxy::QueryValue(int32_t mailId, int32_t* out) const 
     case kTextureSet: v = m_rec.texture.set; break;
     case kSectionMap: v = m_rec.sectionMap; break;
     case kSectionColourOn: v = m_rec.sectionColourOn ? 1 : 0; break;
+    case 24905: v = m_rec.adjustingVoi ? 1 : 0; break;
+    case 24946: v = m_rec.showSliceMark ? 1 : 0; break;
+    case 24922: v = m_rec.sliceMarkStyle; break;
+    case 24902: v = m_rec.sweepType; break;
+    case 24903: v = m_rec.sweepAngle; break;
+    case 24904: v = m_rec.sweepRange; break;
+    case 24919: v = m_rec.freehandQuality; break;
+    case 24986: v = m_rec.colourCount; break;
+    case 24981: v = m_rec.lastColour[0]; break;
+    case 24982: v = m_rec.lastColour[1]; break;
     default: known = false; break;
   }
   if (out) *out = v;
   return known;
+}
+
+bool HVolumeRenderImgQueryProxy::GetCutState(HVolumeCutHistoryMark& out) const {
+  if (!m_cut) return false;
+  out = m_cut->Value();
+  return true;
 }

@@ -7,12 +7,15 @@
 // renders once when it closes. Turning the volume (the trackball) renders a
 // working copy quickly and the full scene once the turning has rested for
 // 500 ms. Application thread only.
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <vector>
 
 #include "pal/HMonotonicClock.h"
+#include "zivudid/component/VolumeAlgorithm/screens/HVolumeCutModel.h"
 #include "zivudid/component/VolumeAlgorithm/screens/HVolumeRenderLayouts.h"
 #include "src/kernel/HResManager.h"
 #include "zivudid/component/VolumeImaging/HVolumeCapture.h"
@@ -78,8 +81,28 @@ class HSectionPalette {
 // The program's: the section maps of the shipped colour spectra.
 HSectionPalette& ProgramSectionPalette();
 
-// The current value of every render parameter the image owns.
+// The current value of every render parameter the image owns, and the
+// values a volume image file keeps beside them (those without an owner
+// here stay as they were read or first made).
 struct HVolumeRenderParaRec {
+  static constexpr int32_t kColourEntries = 64;
+  int32_t sweepType = 0;
+  int32_t sweepRange = 0;
+  int32_t sweepAngle = 0;
+  int32_t freehandQuality = 2;
+  HVolumeRoi roi;
+  int32_t unusedWord = 0;
+  float voi[6] = {};
+  float coordinates[3][6] = {};
+  int32_t colourCount = 0;
+  uint32_t colourTable[kColourEntries] = {};
+  // The last entry's two halves; none for an empty table.
+  int32_t lastColour[2] = {0, 0};
+  bool adjustingVoi = false;
+  int32_t sliceMarkStyle = 0;
+  bool showSliceMark = false;
+  float camber[3] = {};
+  float curver[3] = {0.0F, 0.5F, 0.0F};
   int32_t zoom = 100;
   int32_t viewDirection = 3;
   int32_t viewRotation = 0;
@@ -92,6 +115,8 @@ struct HVolumeRenderParaRec {
   int32_t renderSelect = 0;
   int32_t sectionMap = 1;
   bool sectionColourOn = true;
+  // The table's first count entries (clamped to the table).
+  void SetColourTable(const uint32_t* entries, int32_t count);
 };
 
 class H3DZoomScaling : public I3DZoomScaling {
@@ -217,9 +242,21 @@ class HVolumeRenderImgQueryProxy : public IVolumeRenderQuery {
   bool GetRenderRect(int32_t view, int32_t (&out)[4]) const override;
   bool QueryValue(int32_t mailId, int32_t* out) const override;
   const HVolumeTextureRecord* GetTextureSettings() const { return &m_rec.texture; }
+  bool IsAdjustingVoi() const { return m_rec.adjustingVoi; }
+  int32_t GetSweepType() const { return m_rec.sweepType; }
+  int32_t GetSweepRange() const { return m_rec.sweepRange; }
+  int32_t GetSweepAngle() const { return m_rec.sweepAngle; }
+  int32_t GetFreehandQuality() const { return m_rec.freehandQuality; }
+  void GetVoi(float (&out)[6]) const { std::copy(std::begin(m_rec.voi), std::end(m_rec.voi), out); }
+  void GetCurverPoint(float (&out)[3]) const { std::copy(std::begin(m_rec.curver), std::end(m_rec.curver), out); }
+  const uint32_t* GetSectionColorTable() const { return m_rec.colourTable; }
+  // The cut history's value; false (out untouched) before the image has one.
+  bool GetCutState(HVolumeCutHistoryMark& out) const;
+  void SetCutHistory(const HVolumeCutHistory* history) { m_cut = history; }
 
  private:
   const HVolumeRenderParaRec& m_rec;
+  const HVolumeCutHistory* m_cut = nullptr;
 };
 static_assert(IVolumeRenderQuery::kTextureWords * 4 == HVolumeTextureRecord::kBytes);
 
@@ -274,6 +311,9 @@ class HVolumeRenderImage : public HImg {
   HVolumeImageRender& View(int32_t i) { return *m_views[static_cast<size_t>(i & 3)]; }
   HVolumeRenderLayoutting& Layoutting() { return *m_layoutting; }
   HVolumeSectionPseudoColor& SectionColour() { return *m_sectionColour; }
+  HVolumeCutHistory& CutHistory() { return *m_cutHistory; }
+  const HVolumeCutHistory& CutHistory() const { return *m_cutHistory; }
+  HVolumeCutToolkit& CutToolkit() { return *m_cutToolkit; }
   // Section 0 to 2 moved by pixel deltas of its view.
   void MoveSection(int32_t section, const int32_t delta[3]);
 
@@ -302,6 +342,13 @@ class HVolumeRenderImage : public HImg {
   std::array<HVolumeImageRender*, 4> m_views{};
   HVolumeRenderLayoutting* m_layoutting;
   HVolumeSectionPseudoColor* m_sectionColour;
+  HVolumeCutHistory* m_cutHistory;
+  HVolumeCutToolkit* m_cutToolkit;
+  // Whether the VOI is being adjusted, the slice marks shown and their
+  // style: their readers ask them by mail.
+  HVolumeBoolParameter* m_adjustingVoi;
+  HVolumeBoolParameter* m_showSliceMark;
+  HVolumeIntParameter* m_sliceMarkStyle;
   HOperationStopMonitor m_settle;
   // While active.
   std::unique_ptr<HMouseResApplicant> m_trackball;

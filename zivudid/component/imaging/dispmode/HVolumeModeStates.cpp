@@ -73,6 +73,8 @@ void HVolumeRenderMode::OnEnter(HNestedStateContext&) {
 
 void HVolumeRenderMode::OnExit(HNestedStateContext&) {
   HDispModeContext& c = Context();
+  // The cuts belong to this look at the volume.
+  c.SendMail(kRenderTransmitterId, VolumeCutMail::kClearAll, 0, 0);
   c.SendMail(kRenderTransmitterId, kStopRendering, 0, 0);
   Res().GetVolumeRenderImg()->SetActive(false);
 }

@@ -70,6 +70,10 @@ constexpr ParamFunction kKnobFunctions[] = {
      VolumeRenderMail::kCaptureBoxResetCurve, 0, TOUCH_CELL_COMMAND},
     {IMG_FUNC_VOLUME_SWING_RANGE, "Range", VolumeRenderMail::kPreviewTransmitterId, VolumePreviewMail::kSwingRange,
      VolumePreviewMail::kSwingRangeChanged, TOUCH_CELL_BOTH_SIDES},
+    // The render display's cut tool, its depth and full depth.
+    {53656, "Cut Mode", 3491, 24909, 2210, TOUCH_CELL_BOTH_SIDES},
+    {53661, "Cut Depth", 3492, 24849, 2211, TOUCH_CELL_BOTH_SIDES},
+    {53660, "Full Depth", 3498, 24923, 2222, TOUCH_CELL_ON_OFF},
     // The B enhancement's level, off and three steps round.
     {53377, "Purvel", 3585, 24417, 1959, TOUCH_CELL_CYCLE},
     // The acoustic power of B, colour and M: one transmit power for all.
@@ -110,6 +114,27 @@ constexpr ParamFunction kSpectralFunctions[] = {
     {53508, "Auto Calc", 3811, 25092, 2342, TOUCH_CELL_ON_OFF},
     {53720, "Audio#01", 3811, 24322, 1933, TOUCH_CELL_BOTH_SIDES},
 };
+
+// The render display's cut keys: commands of a fixed mail and data (item
+// kind 6). "Cut" and its "Exit" choose the function the render display
+// serves; the history's keys go to the cut function's controller.
+struct CommandFunction {
+  int32_t funcId;
+  const char* name;
+  int32_t object, mail, data;
+  uint16_t param;
+};
+constexpr uint16_t kCommandSetOp = 4;
+constexpr CommandFunction kVolumeCutCommands[] = {
+    {53748, "Cut", VolumeRenderMail::kFunctionSelectionId, VolumeRenderMail::kFunctionSelectMail, 2, kCommandSetOp},
+    {53749, "Exit", VolumeRenderMail::kFunctionSelectionId, VolumeRenderMail::kFunctionSelectMail, 1, kCommandSetOp},
+    {VolumeCutMail::kUndoItem, "Undo", VolumeCutMail::kControllerId, VolumeCutMail::kUndo, 0, 0},
+    {VolumeCutMail::kRedoItem, "Redo", VolumeCutMail::kControllerId, VolumeCutMail::kRedo, 0, 0},
+    {VolumeCutMail::kUndoAllItem, "Undo ALL", VolumeCutMail::kControllerId, VolumeCutMail::kUndoAll, 0, 0},
+    {VolumeCutMail::kAcceptItem, "Accept Volume Cut Preview", VolumeCutMail::kControllerId, VolumeCutMail::kAccept, 0,
+     0},
+};
+constexpr int32_t kCommandItemKind = 6;
 
 const HParamToStr* IntText() {
   static const HIntToStr converter;
@@ -373,6 +398,12 @@ void RegisterImgTouchFunctionItems() {
   for (const ParamFunction& f : kParamFunctions) add(f);
   for (const ParamFunction& f : kKnobFunctions) add(f);
   for (const ParamFunction& f : kSpectralFunctions) add(f);
+  for (const CommandFunction& f : kVolumeCutCommands) {
+    if (GetFuncItemCatalog().Exists(f.funcId)) continue;
+    HFuncItem item;
+    item.Set(f.funcId, kCommandItemKind, 0, f.object, f.mail, 0, f.data, f.param, f.name, 0, "", 0);
+    items.push_back(item);
+  }
   // The TGC sliders: the chief controller hands their positions to the
   // depth-gain curve. The item is masked while imaging runs (it is enabled
   // while frozen) and is translated all the same, as kind 20.

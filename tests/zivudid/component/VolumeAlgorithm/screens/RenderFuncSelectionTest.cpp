@@ -59,8 +59,15 @@ TEST_F(RenderFuncSelection, TheRenderDisplayStartsWithTheRenderFunctionAndRefuse
     EXPECT_EQ(Ask(4, c.function), c.taken ? 1 : 0) << "function " << c.function;
     EXPECT_EQ(Ask(9), c.selected) << "function " << c.function;
   }
+  // The cut function's controller lives while cut is selected.
+  ASSERT_EQ(Ask(4, 2), 1);
+  EXPECT_NE(FindObjectById(VolumeCutMail::kControllerId), nullptr);
+  ASSERT_EQ(Ask(4, 1), 1);
+  EXPECT_EQ(FindObjectById(VolumeCutMail::kControllerId), nullptr);
+  ASSERT_EQ(Ask(4, 2), 1);
   Enter(0x1101);
   EXPECT_EQ(Ask(9), 7) << "leaving kept a function";
+  EXPECT_EQ(FindObjectById(VolumeCutMail::kControllerId), nullptr) << "leaving kept the cut controller";
 }
 
 TEST_F(RenderFuncSelection, AFreezeIn4DTakesTheFreezeFunctionAndRunningAgainTheRenderOne) {
@@ -81,6 +88,33 @@ TEST_F(RenderFuncSelection, AFreezeIn4DTakesTheFreezeFunctionAndRunningAgainTheR
   Enter(0x1101);
   context.PublishMail(FREEZE_MAIL_ANNOUNCE, 0, 1);
   EXPECT_EQ(Ask(9), 7) << "a freeze outside the render display selected something";
+}
+
+// The cuts go before the 4D freeze function: a user who keeps them keeps
+// the cut function, frozen or asked.
+TEST_F(RenderFuncSelection, TheFreezeFunctionWaitsForTheCutsToBeCleared) {
+  struct History : HObject {
+    using HObject::HObject;
+    intptr_t answer = 0;
+    int32_t asked = 0;
+    void OnMail(HMessage& r) override {
+      if (r.mailId == VolumeCutMail::kConfirmClear) {
+        ++asked;
+        r.result = answer;
+      }
+    }
+  } history{nullptr, VolumeRenderMail::kRenderTransmitterId};
+  capture.captureMode = 1;
+  Enter(0x7000);
+  ASSERT_EQ(Ask(4, 2), 1);
+  context.PublishMail(FREEZE_MAIL_ANNOUNCE, 0, 1);
+  EXPECT_EQ(Ask(9), 2) << "the kept cuts lost the cut function";
+  EXPECT_EQ(history.asked, 1);
+  EXPECT_EQ(Ask(4, 3), 0);
+  history.answer = 1;
+  EXPECT_EQ(Ask(4, 3), 1) << "cleared, the freeze function is taken";
+  EXPECT_EQ(Ask(9), 3);
+  EXPECT_EQ(history.asked, 3);
 }
 
 }  // namespace

@@ -265,6 +265,32 @@ TEST_F(RenderImage, ViewRectanglesAndValidFlagsReachThePortLayout) {
   EXPECT_EQ(Renders(), before) << "nothing renders once stopped";
 }
 
+// The VOI adjustment switch, the slice marks and their style: held, kept
+// in the record and answered by the proxy; the style wraps, the switch
+// lists its two values.
+TEST_F(RenderImage, TheVoiSwitchAndTheSliceMarksAreHeldWrappedAndListed) {
+  struct Case {
+    int32_t mail;
+    uint8_t op;
+    intptr_t data;
+    int32_t held;
+  } cases[] = {{24922, VolumeParaOp::kSet, 2, 2},     {24922, VolumeParaOp::kStepUp, 0, 0},
+               {24922, VolumeParaOp::kStepDown, 0, 2}, {24905, VolumeParaOp::kToggle, 0, 1},
+               {24946, VolumeParaOp::kSet, 1, 1},      {24946, VolumeParaOp::kClear, 0, 0}};
+  for (const Case& c : cases) {
+    Mail(c.mail, c.op, c.data);
+    int32_t v = -1;
+    EXPECT_TRUE(image.Proxy().QueryValue(c.mail, &v));
+    EXPECT_EQ(v, c.held) << c.mail << " op " << int(c.op);
+  }
+  EXPECT_EQ(image.Record().sliceMarkStyle, 2);
+  EXPECT_TRUE(image.Record().adjustingVoi);
+  EXPECT_TRUE(image.Proxy().IsAdjustingVoi());
+  const auto* list = reinterpret_cast<const int32_t*>(Mail(24905, VolumeParaOp::kAllowedList));
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(std::vector<int32_t>(list, list + 3), (std::vector<int32_t>{2, 0, 1}));
+}
+
 }  // namespace
 
 TEST_F(RenderImage, SectionColoursFollowTheMapAndItsOnFlag) {
