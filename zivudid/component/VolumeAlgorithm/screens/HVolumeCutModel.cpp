@@ -229,15 +229,18 @@ void HVolumeCutHistory::OnMail(HMessage& record) {
     case kRedo: Redo(); return;
     case kUndoAll: UndoAll(); return;
     case kAccept: AcceptPreview(); return;
-    case kHistoryMail:
-      switch (record.param & 0xFF) {
-        case VolumeParaOp::kSet:
-          if (record.data) SetValue(*reinterpret_cast<const HVolumeCutHistoryMark*>(record.data));
-          return;
-        case VolumeParaOp::kQuery: record.result = reinterpret_cast<intptr_t>(&m_mark); return;
-        case VolumeParaOp::kRestoreDefault: RestoreDefault(); return;
-        default: return;
-      }
+    case kHistoryMail: OnValueOp(record); return;
+    default: return;
+  }
+}
+
+void HVolumeCutHistory::OnValueOp(HMessage& record) {
+  switch (record.param & 0xFF) {
+    case VolumeParaOp::kSet:
+      if (record.data) SetValue(*reinterpret_cast<const HVolumeCutHistoryMark*>(record.data));
+      return;
+    case VolumeParaOp::kQuery: record.result = reinterpret_cast<intptr_t>(&m_mark); return;
+    case VolumeParaOp::kRestoreDefault: RestoreDefault(); return;
     default: return;
   }
 }

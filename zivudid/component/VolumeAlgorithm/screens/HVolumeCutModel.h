@@ -72,6 +72,8 @@ class HVolumeCutHistory : public HVolumeParaBase {
   void AcceptPreview();
 
  private:
+  // The history's value mail: set, query or restore the mark (op in the low byte).
+  void OnValueOp(HMessage& record);
   void Count(HVolumeCutHistoryMark& m);
   HVolumeCut Engine(const HVolumeCutRegion& region) const;
 
