@@ -6,6 +6,7 @@
 
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasModeRequirement.h"
+#include "zivudid/component/measure/presets/HTraceItemSplitter.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/widgets/HButton.h"
@@ -252,6 +253,8 @@ void HMeasPWItemPropertyController::WriteMenus(HBaseMeasOpDef* def) const {
   if (!def) return;
   def->SetProperty(kPropExtendSubMenu, m_extendSubMenu);
   def->SetProperty(kPropCompositeMenu, m_compositeMenu);
+  // Either menu shows the trace's results as measurements of their own.
+  if (m_extendSubMenu != 0 || m_compositeMenu != 0) HTraceItemSplitter(def).Split();
 }
 
 void HMeasPWItemPropertyController::Apply(ApplyContext& context) {
@@ -359,6 +362,9 @@ namespace {
 constexpr int32_t kPanelWidth = HMeasPropertyDlg::kWidth - 16, kPanelHeight = HMeasPropertyDlg::kHeight - 90;
 constexpr int32_t kRowHeight = 26, kMaxResultRows = 12;
 constexpr int32_t kStudyName = 1, kStudyExtended = 2, kStudySequence = 3, kFirstResultBox = 10;
+constexpr int32_t kExtendSubMenuBox = 4, kCompositeMenuBox = 5;
+// A trace's two menu boxes take the last two rows.
+constexpr int32_t kMenuRows = 2;
 }  // namespace
 
 HMeasItemPropertyPanel::HMeasItemPropertyPanel(HGraphObject* parent, int32_t x, int32_t y,
@@ -370,9 +376,11 @@ void HMeasItemPropertyPanel::InitContent() {
   std::vector<HMeasPropertyBaseController::ass_struct> available;
   m_controller.GetAssignList(selected, available);
   HCtrlAbstractFactory* f = GetDialogFactory(0);
+  auto* pw = dynamic_cast<HMeasPWItemPropertyController*>(&m_controller);
+  const int32_t resultRows = pw ? kMaxResultRows - kMenuRows : kMaxResultRows;
   auto add = [&](int32_t itemId, const char* name, bool ticked) {
     const auto row = static_cast<int32_t>(m_boxes.size());
-    if (row >= kMaxResultRows) return;
+    if (row >= resultRows) return;
     HCheckBox* box = f->CreateCheckBox(this, kFirstResultBox + row, 10, 10 + row * kRowHeight, kPanelWidth - 20, 23);
     box->SetText(name ? name : "");
     box->SetCheck(ticked);
@@ -385,6 +393,17 @@ void HMeasItemPropertyPanel::InitContent() {
     add(p.itemId, item ? item->GetName() : "", true);
   }
   for (const auto& a : available) add(a.itemId, a.name, false);
+  if (!pw) return;
+  int32_t row = resultRows;
+  for (auto [slot, id, text, ticked] : {std::tuple{&m_extendSubMenu, kExtendSubMenuBox, "Extend Sub Menu", pw->GetExtendSubMenu() == 1},
+                                        std::tuple{&m_compositeMenu, kCompositeMenuBox, "Composite Menu", pw->GetCompositeMenu() == 1}}) {
+    HCheckBox* box = f->CreateCheckBox(this, id, 10, 10 + row * kRowHeight, kPanelWidth - 20, 23);
+    box->SetText(Translate(text));
+    box->SetCheck(ticked);
+    box->SetFocusIndex(1 + row++);
+    box->Show();
+    *slot = box;
+  }
 }
 
 void HMeasItemPropertyPanel::SaveToController() {
@@ -402,8 +421,9 @@ void HMeasItemPropertyPanel::SaveToController() {
       params.push_back(p);
     }
   if (auto* pw = dynamic_cast<HMeasPWItemPropertyController*>(&m_controller))
-    pw->SetPWItemProperties(params, 0, m_controller.GetOnlineSelect(), pw->GetExtendSubMenu() == 1,
-                            pw->GetCompositeMenu() == 1);
+    pw->SetPWItemProperties(params, 0, m_controller.GetOnlineSelect(),
+                            m_extendSubMenu ? m_extendSubMenu->GetCheck() : pw->GetExtendSubMenu() == 1,
+                            m_compositeMenu ? m_compositeMenu->GetCheck() : pw->GetCompositeMenu() == 1);
   else
     m_controller.SetItemProperties(params, 0, m_controller.GetOnlineSelect(), -1.0f);
 }

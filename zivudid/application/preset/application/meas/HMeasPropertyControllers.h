@@ -198,10 +198,15 @@ class HMeasItemPropertyPanel final : public HMeasPropertyBasePanel {
   bool Validate() override { return true; }
   // The result boxes in their order, with the items they stand for.
   const std::vector<std::pair<HCheckBox*, int32_t>>& GetBoxes() const { return m_boxes; }
+  // A trace's menu boxes; null for other items.
+  HCheckBox* GetExtendSubMenuBox() const { return m_extendSubMenu; }
+  HCheckBox* GetCompositeMenuBox() const { return m_compositeMenu; }
 
  private:
   HMeasItemPropertyController& m_controller;
   std::vector<std::pair<HCheckBox*, int32_t>> m_boxes;
+  HCheckBox* m_extendSubMenu = nullptr;
+  HCheckBox* m_compositeMenu = nullptr;
 };
 
 class HMeasStudyPropertyPanel final : public HMeasPropertyBasePanel {

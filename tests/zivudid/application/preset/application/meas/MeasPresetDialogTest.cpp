@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -449,6 +450,76 @@ TEST_F(MeasPresetDialog, PropertyTurnsAFactoryItemIntoAUserStandInInItsPlace) {
     HCheckBox* box = itemPanel->GetBoxes()[0].first;
     firstResult = itemPanel->GetBoxes()[0].second;
     EXPECT_TRUE(box->GetCheck());
+    Script({[box, this] { Click(box->GetX() + 8, box->GetY() + box->GetHeight() / 2); },
+            [this] { ClickCentre(dynamic_cast<HGraphObject*>(ShownDialog<HMeasPropertyDlg>()->FindChildById(DIALOG_OK_ID))); }});
+    Script(afterDialog);
+  });
+  Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
+  EXPECT_TRUE(ScriptDone());
+}
+
+// "Property" on the spectrum trace of a new package's PW page, by clicks:
+// "Extend Sub Menu" ticked and OK, the trace's stand-in in the study is
+// split into measurements of its own results, PS measured as method 18 and
+// TAMAX as 32; the pool records them as the stand-in's split.
+TEST_F(MeasPresetDialog, APWItemsSubMenuSplitsItsResultsIntoMeasurementsOfTheirOwn) {
+  const std::vector<int32_t> modes = MeasPresetExamModeIds();
+  ASSERT_FALSE(modes.empty());
+  constexpr int32_t kTrace = 100418, kPS = 100136, kTAMAX = 100139;
+  HMeasPresetAppPanel* panel = nullptr;
+  Script({
+      [&] { Open(HPresetDlgMsgProcessor::kParamExamModeGiven, modes[0]); },
+      [&] { ClickCentre(dynamic_cast<HGraphObject*>(Descendant(Dialog(), HAppPresetTopPage::kNewPackage))); },
+      [&] {
+        const HRect r = Dialog()->GetMeasurePage()->GetScanPages()->GetEntry(2)->GetTab()->GetRect();
+        Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+      },
+      [&] {
+        auto* page = dynamic_cast<HScanModeStudyPage*>(Dialog()->GetMeasurePage()->GetScanPages()->GetCurrentPage());
+        ASSERT_NE(page, nullptr);
+        ASSERT_EQ(page->GetKey(), MEAS_KEY_PW);
+        panel = dynamic_cast<HMeasPresetAppPanel*>(page->GetPanel());
+        ASSERT_NE(panel, nullptr);
+        // The shipped exam modes offer no trace with these results on this
+        // page: the general one goes into the study as a set-up step.
+        ASSERT_TRUE(panel->GetBinding()->AddItemAtSelection(kTrace));
+        panel->GetTree()->RepaintAll();
+      },
+      [&] {
+        HTreeView* view = panel->GetTree();
+        const int32_t h = view->GetRowHeight();
+        Click(view->GetX() + 60, view->GetY() + view->GetBorderWidth() + h + h / 2);
+      },
+      [&] { ClickCentre(panel->GetButton(HMeasPresetAppPanel::kProperty)); },
+  });
+  std::vector<std::function<void()>> afterDialog = {
+      [&] {
+        HMeasStudyDefEx* study = FindStudyDefInMap(*Dialog()->GetMeasurePage()->GetPackage(), MEAS_KEY_PW);
+        ASSERT_NE(study, nullptr);
+        ASSERT_EQ(study->SubOpIds().size(), 1u);
+        const int32_t standIn = study->SubOpIds()[0];
+        HMeasPoolDefEx& pool = *HMeasPoolDefEx::GetInstance();
+        ASSERT_NE(dynamic_cast<const HMeasPseudoOpDefCustom*>(pool.FindOpDef(standIn)), nullptr);
+        EXPECT_EQ(pool.FindOpDef(standIn)->GetProperty(MEAS_PROP_SUBMENU), 1);
+        std::vector<int32_t> split;
+        pool.GetLinks(standIn, split);
+        std::map<int32_t, int32_t> methodBySource;
+        for (int32_t id : split)
+          if (const auto* op = dynamic_cast<const HMeasOpDefCustom*>(pool.FindOpDef(id)))
+            methodBySource[op->GetSourceOpId()] = op->GetMethod();
+        EXPECT_EQ(methodBySource[kPS], 18);
+        EXPECT_EQ(methodBySource[kTAMAX], 32);
+        boxes.answer = DLG_RESULT_CANCEL;
+        CloseSetupPage();
+        Mail(SETUP_TREE_DIALOG_ID, MAIL_END_SETUP, 0, 0);
+      },
+  };
+  WhenShown<HMeasPropertyDlg>([&](HMeasPropertyDlg* dialog) {
+    auto* itemPanel = dynamic_cast<HMeasItemPropertyPanel*>(dialog->GetPanel());
+    ASSERT_NE(itemPanel, nullptr);
+    HCheckBox* box = itemPanel->GetExtendSubMenuBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(box->GetCheck());
     Script({[box, this] { Click(box->GetX() + 8, box->GetY() + box->GetHeight() / 2); },
             [this] { ClickCentre(dynamic_cast<HGraphObject*>(ShownDialog<HMeasPropertyDlg>()->FindChildById(DIALOG_OK_ID))); }});
     Script(afterDialog);
