@@ -14,6 +14,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "fuzz/FuzzReportTemplates.h"
 #include "support/MeasFixture.h"
@@ -24,6 +25,7 @@
 #include "zivudid/component/measure/presets/HMeasPoolPresetServers.h"
 #include "zivudid/component/measure/presets/HMeasPresetStores.h"
 #include "zivudid/component/measure/presets/HObFormulaPreSvr.h"
+#include "zivudid/component/measure/presets/HTraceItemSplitter.h"
 #include "zivudid/component/presetframework/HIOBuffer.h"
 #include "zivudid/component/presetframework/HPlainDataServer.h"
 
@@ -140,6 +142,38 @@ TEST_F(PoolPresetServers, UserDefinitionsSurviveAResetAndSaveAgainByteForByte) {
   ASSERT_TRUE(common->Save());
   EXPECT_EQ(Md5(PathOf(*custom)), md5Custom);
   EXPECT_EQ(Md5(PathOf(*common)), md5Common);
+}
+
+// A trace's split comes back from the files: the same measurements, each
+// with its method and results, recorded for the same trace.
+TEST_F(PoolPresetServers, ASplitTraceKeepsItsMeasurementsThroughTheFiles) {
+  LoadBuiltinDefinitions();
+  auto* builtIn = dynamic_cast<HMeasOpDef*>(Pool().FindOpDefByName("D.MOPID.GEN.D.Trace"));
+  ASSERT_NE(builtIn, nullptr);
+  auto* standIn = new HMeasPseudoOpDefCustom(Pool().Generator()->NextId(2), builtIn);
+  for (int32_t i = 0; i < builtIn->GetEntryCount(); ++i) standIn->AddEntry(*builtIn->GetEntry(i), -1);
+  ASSERT_TRUE(Pool().AddOpDef(standIn));
+  const int32_t trace = standIn->GetId();
+  HTraceItemSplitter(standIn).Split();
+  auto snapshot = [&] {
+    std::map<int32_t, std::pair<int32_t, size_t>> out;  // source item -> method, results
+    std::vector<int32_t> ids;
+    Pool().GetLinks(trace, ids);
+    for (int32_t id : ids)
+      if (const auto* op = dynamic_cast<const HMeasOpDefCustom*>(Pool().FindOpDef(id)))
+        out[op->GetSourceOpId()] = {op->GetMethod(), static_cast<size_t>(op->GetEntryCount())};
+    return out;
+  };
+  const auto before = snapshot();
+  ASSERT_EQ(before.size(), 9u);
+  EXPECT_EQ(before.at(100136).first, 18);
+  EXPECT_EQ(before.at(100139).first, 32);
+  ASSERT_TRUE(custom->Save());
+  ASSERT_TRUE(common->Save());
+  custom->GetCustomData()->LoadBuiltinDefinitions();
+  ResetAndReload();
+  ASSERT_NE(Pool().FindOpDef(trace), nullptr);
+  EXPECT_EQ(snapshot(), before);
 }
 
 TEST_F(PoolPresetServers, APythonReaderFindsTheRowsInTheFiles) {
