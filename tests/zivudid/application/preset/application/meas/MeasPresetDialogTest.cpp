@@ -19,6 +19,7 @@
 #include "zivudid/application/preset/application/meas/HPresetDlgMsgProcessor.h"
 #include "zivudid/application/preset/application/meas/HReportTemplateConfigDlg.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
+#include "zivudid/component/measure/model/HMeasMethods.h"
 #include "zivudid/component/measure/model/HMeasPresetMails.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/framework/widgets/HListItem.h"
@@ -451,6 +452,83 @@ TEST_F(MeasPresetDialog, PropertyTurnsAFactoryItemIntoAUserStandInInItsPlace) {
     firstResult = itemPanel->GetBoxes()[0].second;
     EXPECT_TRUE(box->GetCheck());
     Script({[box, this] { Click(box->GetX() + 8, box->GetY() + box->GetHeight() / 2); },
+            [this] { ClickCentre(dynamic_cast<HGraphObject*>(ShownDialog<HMeasPropertyDlg>()->FindChildById(DIALOG_OK_ID))); }});
+    Script(afterDialog);
+  });
+  Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
+  EXPECT_TRUE(ScriptDone());
+}
+
+// "Property" on a factory item whose method measures with a choice of
+// calipers: the dialog's "Tool" shows the item's own, another is chosen,
+// and after OK the user stand-in measures with that one; the factory item
+// keeps its own.
+TEST_F(MeasPresetDialog, PropertysToolChoiceIsTheCaliperTheStandInMeasuresWith) {
+  const std::vector<int32_t> modes = MeasPresetExamModeIds();
+  ASSERT_FALSE(modes.empty());
+  HMeasPresetAppPanel* panel = nullptr;
+  int32_t factoryId = -1, chosen = -1, factoryTool = -2;
+  Script({
+      [&] { Open(HPresetDlgMsgProcessor::kParamExamModeGiven, modes[0]); },
+      [&] { ClickCentre(dynamic_cast<HGraphObject*>(Descendant(Dialog(), HAppPresetTopPage::kNewPackage))); },
+      [&] {
+        auto* page = dynamic_cast<HScanModeStudyPage*>(Dialog()->GetMeasurePage()->GetScanPages()->GetCurrentPage());
+        panel = page ? dynamic_cast<HMeasPresetAppPanel*>(page->GetPanel()) : nullptr;
+        ASSERT_NE(panel, nullptr);
+        HListView* list = panel->GetAvailable();
+        int32_t row = -1;
+        for (int32_t i = 0; i < list->GetItemCount() && row < 0; ++i) {
+          const auto id = static_cast<int32_t>(list->GetItemData(i));
+          const auto* op = dynamic_cast<const HMeasStdOpDef*>(HMeasDefManagerEx::Instance().FindDef(id));
+          std::vector<int32_t> tools;
+          if (op) GetMethodExtraMeanings(op->GetMethod(), tools);
+          if (tools.size() >= 2) row = i;
+        }
+        ASSERT_GE(row, 0) << "no item with a choice of calipers";
+        factoryId = static_cast<int32_t>(list->GetItemData(row));
+        factoryTool = HMeasDefManagerEx::Instance().FindDef(factoryId)->GetProperty(MEAS_PROP_SECOND_METHOD);
+        const HRect r = list->GetItemRect(0);
+        Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        for (int32_t i = 0; i < row; ++i) Key(KEY_DOWN);
+      },
+      [&] { ClickCentre(panel->GetButton(HMeasPresetAppPanel::kAdd)); },
+      [&] {
+        HTreeView* view = panel->GetTree();
+        const int32_t h = view->GetRowHeight();
+        Click(view->GetX() + 60, view->GetY() + view->GetBorderWidth() + h + h / 2);
+      },
+      [&] { ClickCentre(panel->GetButton(HMeasPresetAppPanel::kProperty)); },
+  });
+  std::vector<std::function<void()>> afterDialog = {
+      [&] {
+        HMeasStudyDefEx* study = FindStudyDefInMap(*Dialog()->GetMeasurePage()->GetPackage(), 0);
+        ASSERT_EQ(study->SubOpIds().size(), 1u);
+        const auto* made = dynamic_cast<const HMeasPseudoOpDefCustom*>(
+            HMeasPoolDefEx::GetInstance()->FindOpDef(study->SubOpIds()[0]));
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->GetProperty(MEAS_PROP_SECOND_METHOD), chosen);
+        EXPECT_EQ(GetEffectiveMethod(made->GetMethod(), made->GetProperty(MEAS_PROP_SECOND_METHOD)), chosen);
+        EXPECT_EQ(HMeasDefManagerEx::Instance().FindDef(factoryId)->GetProperty(MEAS_PROP_SECOND_METHOD), factoryTool);
+        boxes.answer = DLG_RESULT_CANCEL;
+        CloseSetupPage();
+        Mail(SETUP_TREE_DIALOG_ID, MAIL_END_SETUP, 0, 0);
+      },
+  };
+  WhenShown<HMeasPropertyDlg>([&](HMeasPropertyDlg* dialog) {
+    auto* itemPanel = dynamic_cast<HMeasItemPropertyPanel*>(dialog->GetPanel());
+    ASSERT_NE(itemPanel, nullptr);
+    HComboBox* tool = itemPanel->GetToolCombo();
+    ASSERT_NE(tool, nullptr);
+    ASSERT_GE(tool->GetCount(), 2);
+    // The item's own caliper is the one shown.
+    const int16_t shown = tool->GetCurSel();
+    ASSERT_GE(shown, 0);
+    if (factoryTool >= 0) {
+      EXPECT_EQ(tool->GetItemData(shown), factoryTool);
+    }
+    const auto other = static_cast<int16_t>(shown == 0 ? 1 : 0);
+    chosen = tool->GetItemData(other);
+    Script({[tool, other] { tool->SelectAndNotify(other); },
             [this] { ClickCentre(dynamic_cast<HGraphObject*>(ShownDialog<HMeasPropertyDlg>()->FindChildById(DIALOG_OK_ID))); }});
     Script(afterDialog);
   });
