@@ -745,7 +745,8 @@ TEST_F(PoolPresetServers, TheOlderLayoutsTemplatesAreHandedOverOnce) {
   Reset(*common);
   auto* report = new HMeasReportPresetSvr(root.get(), 2157, 1103);
   const HReportTemplateList& stored = report->GetTemplates()->GetTemplateData().Stored();
-  ASSERT_EQ(stored.size(), 1u);
+  // The handed-over one and the five emergency-medicine ones.
+  ASSERT_EQ(stored.size(), 6u);
   const HReportTemplate& t = *stored[0];
   EXPECT_EQ(t.id, "OLD_OB");
   EXPECT_EQ(t.name, "Old OB");
@@ -760,14 +761,14 @@ TEST_F(PoolPresetServers, TheOlderLayoutsTemplatesAreHandedOverOnce) {
   EXPECT_EQ(gs->GetProperty(REPORT_PROP_SIDE), 1);
   EXPECT_FALSE(gs->HasProperty(REPORT_PROP_POSITION));
   EXPECT_EQ(gs->GetProperty(REPORT_PROP_FURTHER), 0);
-  EXPECT_EQ(report->GetTemplates()->GetTemplateData().Working().size(), 1u);
+  EXPECT_EQ(report->GetTemplates()->GetTemplateData().Working().size(), 6u);
 
   // The report presets' file holds the template; the common file none.
   EXPECT_NE(ReadWithPython(*report).find("\"OLD_OB\""), std::string::npos);
   EXPECT_EQ(ReadWithPython(*common).find("2129 BI 1="), std::string::npos);
   Reset(*common);
   auto* again = new HMeasReportPresetSvr(root.get(), 0, 1103);
-  ASSERT_EQ(again->GetTemplates()->GetTemplateData().Stored().size(), 1u);
+  ASSERT_EQ(again->GetTemplates()->GetTemplateData().Stored().size(), 6u);
   EXPECT_EQ(again->GetTemplates()->GetTemplateData().Stored()[0]->id, "OLD_OB");
 }
 
