@@ -572,6 +572,15 @@ class CineRounds : public ModeKeysLive {
       n += e.path().extension() == ".MFR";
     return n;
   }
+  // Freeze, Ctrl+S for the one cine of the test, and live again.
+  void FreezeSaveTheCineAndUnfreeze() {
+    Press(SDLK_f, kCtrl);
+    ASSERT_TRUE(Eventually(Frozen)) << "Freeze";
+    Press(SDLK_s, kCtrl);
+    ASSERT_TRUE(Eventually([&] { return SavedCines() == 1; })) << "Save stored no cine";
+    Press(SDLK_f, kCtrl);
+    ASSERT_TRUE(Eventually([] { return !Frozen(); })) << "Freeze does not answer";
+  }
   // The first saved cine, opened from its thumbnail as the user does.
   void OpenFirstThumbnail() {
     auto* strip = dynamic_cast<HImageListWindow*>(FindObjectById(HImageListWindow::kObjectId));
@@ -638,12 +647,7 @@ TEST_P(SavedCineReview, ThePaintedMarkerFollowsTheCounter) {
   // came to the count while the spectrum had hardly begun.
   ASSERT_TRUE(Eventually([&] { return scanned() > shown + 40 && (!GetParam().spectrum || PwLines() > lines + 40); }))
       << "the display does not scan";
-  Press(SDLK_f, kCtrl);
-  ASSERT_TRUE(Eventually(Frozen)) << "Freeze";
-  Press(SDLK_s, kCtrl);
-  ASSERT_TRUE(Eventually([&] { return SavedCines() == 1; })) << "Save stored no cine";
-  Press(SDLK_f, kCtrl);
-  ASSERT_TRUE(Eventually([] { return !Frozen(); })) << "Freeze does not answer";
+  ASSERT_NO_FATAL_FAILURE(FreezeSaveTheCineAndUnfreeze());
   const int32_t more = scanned();
   ASSERT_TRUE(Eventually([&] { return scanned() > more + 20; })) << "no scan after the save";
   OpenFirstThumbnail();
@@ -718,12 +722,7 @@ TEST_F(CineRounds, ACineKeepsThePwParameterMapAndItsOpeningRestoresIt) {
   ASSERT_NE(builtInUnit, 5001);
   map->SetUnit(kPS, 5001);
   map->SetName(kPS, "Peak S");
-  Press(SDLK_f, kCtrl);
-  ASSERT_TRUE(Eventually(Frozen)) << "Freeze";
-  Press(SDLK_s, kCtrl);
-  ASSERT_TRUE(Eventually([&] { return SavedCines() == 1; })) << "Save stored no cine";
-  Press(SDLK_f, kCtrl);
-  ASSERT_TRUE(Eventually([] { return !Frozen(); })) << "Freeze does not answer";
+  ASSERT_NO_FATAL_FAILURE(FreezeSaveTheCineAndUnfreeze());
   HPWParameterMapTable::Reset();
   map = HPWParameterMapTable::GetInstance();
   ASSERT_EQ(map->FindByItem(kPS), builtInName);
