@@ -8,6 +8,7 @@
 #include "zivudid/application/report/HCurExamReport.h"
 #include "zivudid/component/imaging/cine/HOwnFile.h"
 #include "zivudid/component/imaging/cine/HSysFileHandler.h"
+#include "zivudid/component/measure/presets/HPWParameterServices.h"
 #include "zivudid/component/measure/runtime/HMeasMenus.h"
 #include "zivudid/component/patient/HPatientArchives.h"
 #include "zivudid/component/patient/HPatientFileSaveStrategy.h"
@@ -16,7 +17,9 @@
 #include "zivudid/framework/commontool/pictures/HImageFactories.h"
 #include "zivudid/peripheral/file/HFileError.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 // The screens' side of the manager interface: notices as published mails.
@@ -162,15 +165,44 @@ void StartPatientApplication() {
   }
 }
 
+namespace {
+
+// A cine keeps the PW parameters' units and names as they stood at its save.
+bool FillPwParameterMap(HOwnFileResultWindow& window) {
+  const HPWParameterMapTable* map = HPWParameterMapTable::GetInstance();
+  window.map.clear();
+  for (int32_t i = 0; i < map->GetCount(); ++i) {
+    const char* name = map->GetName(i);
+    window.map.push_back({map->GetItemId(i), map->GetUnit(i), name ? name : ""});
+  }
+  return true;
+}
+
+// The map is checked entry by entry by the table: a name the file gave
+// without its end within its field, or a unit that is none, is ignored.
+void ApplyPwParameterMap(const HOwnFileResultWindow& window) {
+  std::vector<HPWParameterMap> stored(window.map.size());
+  for (size_t i = 0; i < window.map.size(); ++i) {
+    stored[i].itemId = window.map[i].item;
+    stored[i].unit = window.map[i].parameter;
+    std::memcpy(stored[i].name, window.map[i].name.data(), std::min(window.map[i].name.size(), sizeof stored[i].name));
+  }
+  HPWParameterMapTable::GetInstance()->ApplyStoredEntries(stored);
+}
+
+}  // namespace
+
 void InstallOwnFileSaving() {
   if (!g_files) g_files = new HPatientFileHandlerInterfaceImp;
   SetPatientFileHandler(g_files);
   SetOwnFilePatientSource(&CurrentPatient);
+  SetOwnFileResultWindowHandlers(&FillPwParameterMap, &ApplyPwParameterMap);
   HSysImageFactory::SetCoverReader(&ReadOwnFileCover);
 }
 
 void RemoveOwnFileSaving() {
   HSysImageFactory::SetCoverReader(nullptr);
+  SetOwnFileResultWindowHandlers(nullptr, nullptr);
   SetOwnFilePatientSource(nullptr);
   SetPatientFileHandler(nullptr);
   delete g_files;

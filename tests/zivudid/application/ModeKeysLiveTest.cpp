@@ -19,6 +19,7 @@
 #include "src/kernel/HInputQueues.h"
 #include "src/kernel/KernelGlue.h"
 #include "support/FindBArea.h"
+#include "support/RunProgram.h"
 #include "zivudid/application/UltraSys/Image/HImagingStarter.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
 #include "zivudid/application/Gui/HSoftKeyIds.h"
@@ -44,6 +45,7 @@
 #include "zivudid/framework/widgets/HTreeNode.h"
 #include "zivudid/framework/widgets/HTreeView.h"
 #include "zivudid/application/patient/HImageListWindow.h"
+#include "zivudid/component/measure/presets/HPWParameterServices.h"
 #include "zivudid/component/imaging/views/HCineProgressGraph.h"
 #include "zivudid/framework/commontool/ui/HThumbCtrl.h"
 #include "zivudid/framework/simulator/HBitPattern.h"
@@ -570,6 +572,15 @@ class CineRounds : public ModeKeysLive {
       n += e.path().extension() == ".MFR";
     return n;
   }
+  // Freeze, Ctrl+S for the one cine of the test, and live again.
+  void FreezeSaveTheCineAndUnfreeze() {
+    Press(SDLK_f, kCtrl);
+    ASSERT_TRUE(Eventually(Frozen)) << "Freeze";
+    Press(SDLK_s, kCtrl);
+    ASSERT_TRUE(Eventually([&] { return SavedCines() == 1; })) << "Save stored no cine";
+    Press(SDLK_f, kCtrl);
+    ASSERT_TRUE(Eventually([] { return !Frozen(); })) << "Freeze does not answer";
+  }
   // The first saved cine, opened from its thumbnail as the user does.
   void OpenFirstThumbnail() {
     auto* strip = dynamic_cast<HImageListWindow*>(FindObjectById(HImageListWindow::kObjectId));
@@ -636,12 +647,7 @@ TEST_P(SavedCineReview, ThePaintedMarkerFollowsTheCounter) {
   // came to the count while the spectrum had hardly begun.
   ASSERT_TRUE(Eventually([&] { return scanned() > shown + 40 && (!GetParam().spectrum || PwLines() > lines + 40); }))
       << "the display does not scan";
-  Press(SDLK_f, kCtrl);
-  ASSERT_TRUE(Eventually(Frozen)) << "Freeze";
-  Press(SDLK_s, kCtrl);
-  ASSERT_TRUE(Eventually([&] { return SavedCines() == 1; })) << "Save stored no cine";
-  Press(SDLK_f, kCtrl);
-  ASSERT_TRUE(Eventually([] { return !Frozen(); })) << "Freeze does not answer";
+  ASSERT_NO_FATAL_FAILURE(FreezeSaveTheCineAndUnfreeze());
   const int32_t more = scanned();
   ASSERT_TRUE(Eventually([&] { return scanned() > more + 20; })) << "no scan after the save";
   OpenFirstThumbnail();
@@ -700,6 +706,43 @@ INSTANTIATE_TEST_SUITE_P(All, SavedCineReview,
                          [](const ::testing::TestParamInfo<SavedCineKind>& info) {
                            return std::string(info.param.name);
                          });
+
+// A cine keeps the PW parameters' units and names as they stood at its
+// save: changed before Ctrl+S and back to the built-in ones after, they
+// come back when the cine is opened from its thumbnail; the file holds
+// the changed entry.
+TEST_F(CineRounds, ACineKeepsThePwParameterMapAndItsOpeningRestoresIt) {
+  Pump();
+  ASSERT_EQ(Mode(), 0x1101);
+  const int32_t start = HImagingStarter::Instance().FramesStored2d();
+  ASSERT_TRUE(Eventually([&] { return HImagingStarter::Instance().FramesStored2d() > start + 20; }));
+  constexpr int32_t kPS = 100136;
+  HPWParameterMapTable::Reset();
+  HPWParameterMapTable* map = HPWParameterMapTable::GetInstance();
+  const std::string builtInName = map->FindByItem(kPS);
+  const int32_t builtInUnit = map->GetUnit(0);
+  ASSERT_NE(builtInUnit, 5001);
+  map->SetUnit(kPS, 5001);
+  map->SetName(kPS, "Peak S");
+  ASSERT_NO_FATAL_FAILURE(FreezeSaveTheCineAndUnfreeze());
+  HPWParameterMapTable::Reset();
+  map = HPWParameterMapTable::GetInstance();
+  ASSERT_EQ(map->FindByItem(kPS), builtInName);
+  ASSERT_EQ(map->GetUnit(0), builtInUnit);
+  std::string saved;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(root.Path()))
+    if (e.path().extension() == ".MFR") saved = e.path().string();
+  // The file's own reader, outside the program, finds the changed entry.
+  const ProgramResult read = RunProgram(
+      {"/usr/bin/python3", std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/component/imaging/cine/own_file_reader.py",
+       saved});
+  ASSERT_EQ(read.status, 0) << read.out;
+  EXPECT_NE(read.out.find("100136:5001:Peak S;"), std::string::npos) << read.out;
+  OpenFirstThumbnail();
+  EXPECT_TRUE(Eventually([&] { return std::string(map->FindByItem(kPS)) == "Peak S"; })) << "the name is not restored";
+  EXPECT_EQ(map->GetUnit(0), 5001);
+  HPWParameterMapTable::Reset();
+}
 
 TEST_P(RoundsFromB, EveryStepAnswersOnTheScreen) {
   Pump();

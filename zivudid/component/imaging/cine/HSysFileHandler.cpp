@@ -41,6 +41,8 @@ constexpr int32_t kLoadLazyBytes = 257;
 }  // namespace handler
 
 std::atomic<HOwnFilePatientSource> g_patientSource{nullptr};
+std::atomic<HOwnFileResultWindowSource> g_resultWindowSource{nullptr};
+std::atomic<HOwnFileResultWindowSink> g_resultWindowSink{nullptr};
 
 // The header at the file's position: a tag-0 group of three fields of at
 // most 32 bytes whose product word is this system's.
@@ -102,6 +104,11 @@ void LoadValuesLeftOnFile(HGroupElement& group, HFile& file) {
 
 void SetOwnFilePatientSource(HOwnFilePatientSource source) { g_patientSource.store(source); }
 
+void SetOwnFileResultWindowHandlers(HOwnFileResultWindowSource source, HOwnFileResultWindowSink sink) {
+  g_resultWindowSource.store(source);
+  g_resultWindowSink.store(sink);
+}
+
 HSysFileHandler::HSysFileHandler(HObject* parent) : HObject(parent, AutoId{}) {}
 HSysFileHandler::~HSysFileHandler() = default;
 
@@ -144,6 +151,8 @@ bool HSysFileHandler::BuildApplicationData(HOwnFileAppData& data, int32_t fileTy
   // that is not there gives none.
   if (fileType == HCinSaveTool::kSingleFrame)
     SendMail(MEAS_LAYER_ID, MEAS_MAIL_SAVE_GRAPHICS, 0, reinterpret_cast<intptr_t>(&collected));
+  if (HOwnFileResultWindowSource source = g_resultWindowSource.load(); source && fileType == HCinSaveTool::kMultiFrame)
+    data.hasResultWindow = source(data.resultWindow);
   while (!collected.IsEmpty()) {
     const std::unique_ptr<HIDTag> tag = HElement::CloneTag(collected.GetChild(0)->GetTagKind(), collected.GetChild(0)->GetTag());
     HElement* g = tag ? collected.DetachChild(*tag) : nullptr;
@@ -235,6 +244,7 @@ void HSysFileHandler::RestoreApplicationData(const char* path) {
   // Groups that do not read are simply not restored.
   if (!HOwnFile::Load(path, info)) return;
   RestoreAnnotations(path, info.appStart);
+  if (HOwnFileResultWindowSink sink = g_resultWindowSink.load(); sink && info.hasResultWindow) sink(info.resultWindow);
   if (!info.hasDate || !UsableDate(info.date)) return;
   HDateTime stamp(HDate::HDateYMD(info.date.year, info.date.month, info.date.day),
                   HTime::HTimeHMS(info.date.hour, info.date.minute, info.date.second, 0));

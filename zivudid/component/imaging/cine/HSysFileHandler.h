@@ -25,6 +25,12 @@ class HElement;
 // the group is written with its texts empty.
 using HOwnFilePatientSource = bool (*)(HOwnFilePatient& patient);
 void SetOwnFilePatientSource(HOwnFilePatientSource source);
+// The PW parameter map a cine keeps: the measurement side fills it when a
+// cine is saved and takes it back when one is loaded. Without them a cine
+// has no such group and a loaded one changes nothing.
+using HOwnFileResultWindowSource = bool (*)(HOwnFileResultWindow& window);
+using HOwnFileResultWindowSink = void (*)(const HOwnFileResultWindow& window);
+void SetOwnFileResultWindowHandlers(HOwnFileResultWindowSource source, HOwnFileResultWindowSink sink);
 
 // The data of notification 2538: the data set read from the open file,
 // whose values it left on file, and the path the file was opened by.

@@ -1,5 +1,7 @@
 #include "zivudid/component/measure/presets/HMeasPresetStores.h"
 
+#include "zivudid/component/measure/presets/HEMDefinitions.h"
+
 #include <algorithm>
 #include <iterator>
 
@@ -115,8 +117,25 @@ constexpr uint32_t kMaxTemplateId = 256;
 HMeasReportPresetSvr::HMeasReportPresetSvr(HObject* parent, int32_t objectId, int32_t serverId)
     : HPlainDataServer(parent, objectId, serverId, "MeasReportPreset", "Measurement\\", "MeasReportPreset.PSD") {
   m_templates = new HReportTemplatePresetServer(this);
+  // A file written from the defaults holds them already; an older file
+  // gets them once, so that a later start reads what it writes.
+  AddEmergencyTemplates();
   Load();
   HandOverOlderTemplates();
+  if (AddEmergencyTemplates()) Save();
+}
+
+bool HMeasReportPresetSvr::AddEmergencyTemplates() {
+  HReportTemplatePresetDataCompatibleInterface& templates = m_templates->GetTemplateData();
+  HReportTemplateList stored;
+  templates.CopyStoredTemplates(&stored);
+  const bool added = AddMissingEMTemplates(stored) > 0;
+  if (added) {
+    templates.ReplaceStoredTemplates(stored);
+    templates.RebuildWorkingTemplates();
+  }
+  DeleteReportTemplates(stored);
+  return added;
 }
 
 void HMeasReportPresetSvr::HandOverOlderTemplates() {
@@ -137,7 +156,10 @@ void HMeasReportPresetSvr::OnMail(HMessage& record) {
   switch (record.mailId) {
     case MEAS_MAIL_SAVE: record.result = Save() ? 1 : 0; break;
     // A file that cannot be read leaves the templates held as they were.
-    case MEAS_MAIL_RELOAD: record.result = Reload() ? 1 : 0; break;
+    case MEAS_MAIL_RELOAD:
+      record.result = Reload() ? 1 : 0;
+      AddEmergencyTemplates();
+      break;
     default: HPlainDataServer::OnMail(record); break;
   }
 }

@@ -82,6 +82,10 @@ class HMeasReportPresetSvr : public HPlainDataServer {
   // The templates the common presets still hold in the older layout replace
   // the stored ones, once.
   void HandOverOlderTemplates();
+  // The five emergency-medicine templates are always there, as their
+  // builders make them, unless the user's own of the same code stands.
+  // Answers whether any was added.
+  bool AddEmergencyTemplates();
   HReportTemplatePresetServer* m_templates;
 };
 

@@ -14,6 +14,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "fuzz/FuzzReportTemplates.h"
 #include "support/MeasFixture.h"
@@ -24,6 +25,7 @@
 #include "zivudid/component/measure/presets/HMeasPoolPresetServers.h"
 #include "zivudid/component/measure/presets/HMeasPresetStores.h"
 #include "zivudid/component/measure/presets/HObFormulaPreSvr.h"
+#include "zivudid/component/measure/presets/HTraceItemSplitter.h"
 #include "zivudid/component/presetframework/HIOBuffer.h"
 #include "zivudid/component/presetframework/HPlainDataServer.h"
 
@@ -140,6 +142,38 @@ TEST_F(PoolPresetServers, UserDefinitionsSurviveAResetAndSaveAgainByteForByte) {
   ASSERT_TRUE(common->Save());
   EXPECT_EQ(Md5(PathOf(*custom)), md5Custom);
   EXPECT_EQ(Md5(PathOf(*common)), md5Common);
+}
+
+// A trace's split comes back from the files: the same measurements, each
+// with its method and results, recorded for the same trace.
+TEST_F(PoolPresetServers, ASplitTraceKeepsItsMeasurementsThroughTheFiles) {
+  LoadBuiltinDefinitions();
+  auto* builtIn = dynamic_cast<HMeasOpDef*>(Pool().FindOpDefByName("D.MOPID.GEN.D.Trace"));
+  ASSERT_NE(builtIn, nullptr);
+  auto* standIn = new HMeasPseudoOpDefCustom(Pool().Generator()->NextId(2), builtIn);
+  for (int32_t i = 0; i < builtIn->GetEntryCount(); ++i) standIn->AddEntry(*builtIn->GetEntry(i), -1);
+  ASSERT_TRUE(Pool().AddOpDef(standIn));
+  const int32_t trace = standIn->GetId();
+  HTraceItemSplitter(standIn).Split();
+  auto snapshot = [&] {
+    std::map<int32_t, std::pair<int32_t, size_t>> out;  // source item -> method, results
+    std::vector<int32_t> ids;
+    Pool().GetLinks(trace, ids);
+    for (int32_t id : ids)
+      if (const auto* op = dynamic_cast<const HMeasOpDefCustom*>(Pool().FindOpDef(id)))
+        out[op->GetSourceOpId()] = {op->GetMethod(), static_cast<size_t>(op->GetEntryCount())};
+    return out;
+  };
+  const auto before = snapshot();
+  ASSERT_EQ(before.size(), 9u);
+  EXPECT_EQ(before.at(100136).first, 18);
+  EXPECT_EQ(before.at(100139).first, 32);
+  ASSERT_TRUE(custom->Save());
+  ASSERT_TRUE(common->Save());
+  custom->GetCustomData()->LoadBuiltinDefinitions();
+  ResetAndReload();
+  ASSERT_NE(Pool().FindOpDef(trace), nullptr);
+  EXPECT_EQ(snapshot(), before);
 }
 
 TEST_F(PoolPresetServers, APythonReaderFindsTheRowsInTheFiles) {
@@ -711,7 +745,8 @@ TEST_F(PoolPresetServers, TheOlderLayoutsTemplatesAreHandedOverOnce) {
   Reset(*common);
   auto* report = new HMeasReportPresetSvr(root.get(), 2157, 1103);
   const HReportTemplateList& stored = report->GetTemplates()->GetTemplateData().Stored();
-  ASSERT_EQ(stored.size(), 1u);
+  // The handed-over one and the five emergency-medicine ones.
+  ASSERT_EQ(stored.size(), 6u);
   const HReportTemplate& t = *stored[0];
   EXPECT_EQ(t.id, "OLD_OB");
   EXPECT_EQ(t.name, "Old OB");
@@ -726,14 +761,14 @@ TEST_F(PoolPresetServers, TheOlderLayoutsTemplatesAreHandedOverOnce) {
   EXPECT_EQ(gs->GetProperty(REPORT_PROP_SIDE), 1);
   EXPECT_FALSE(gs->HasProperty(REPORT_PROP_POSITION));
   EXPECT_EQ(gs->GetProperty(REPORT_PROP_FURTHER), 0);
-  EXPECT_EQ(report->GetTemplates()->GetTemplateData().Working().size(), 1u);
+  EXPECT_EQ(report->GetTemplates()->GetTemplateData().Working().size(), 6u);
 
   // The report presets' file holds the template; the common file none.
   EXPECT_NE(ReadWithPython(*report).find("\"OLD_OB\""), std::string::npos);
   EXPECT_EQ(ReadWithPython(*common).find("2129 BI 1="), std::string::npos);
   Reset(*common);
   auto* again = new HMeasReportPresetSvr(root.get(), 0, 1103);
-  ASSERT_EQ(again->GetTemplates()->GetTemplateData().Stored().size(), 1u);
+  ASSERT_EQ(again->GetTemplates()->GetTemplateData().Stored().size(), 6u);
   EXPECT_EQ(again->GetTemplates()->GetTemplateData().Stored()[0]->id, "OLD_OB");
 }
 

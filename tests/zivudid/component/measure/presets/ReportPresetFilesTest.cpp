@@ -4,6 +4,7 @@
 // and stored options out of range load as the stores allow.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -50,6 +51,30 @@ class FreshPresetRoot : public ::testing::Test {
   std::unique_ptr<HPresetRootServer> root;
 };
 
+// The five emergency-medicine templates are in the store from the start
+// beside the shipped ones, once each, also after the file is read again.
+TEST_F(FreshPresetRoot, TheStoreHoldsTheFiveEmergencyTemplatesOnceEach) {
+  new HMeasCustomPresetSvr(root.get(), 2155, 1102);
+  auto* presets = new HMeasReportPresetSvr(root.get(), 2157, 1103);
+  struct Owned : HReportTemplateList {
+    ~Owned() { DeleteReportTemplates(*this); }
+  } shipped;
+  AuthoredReportTemplates(shipped);
+  auto count = [&](const char* code) {
+    int n = 0;
+    for (const HReportTemplate* t : presets->GetTemplates()->GetTemplateData().Working()) n += t->id == code;
+    return n;
+  };
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    EXPECT_EQ(presets->GetTemplates()->GetTemplateData().Stored().size(), shipped.size() + 5);
+    for (const char* code : {"EM_FAST", "EM_OB", "EM_ABD", "EM_SF", "EM_VAS"}) EXPECT_EQ(count(code), 1) << code;
+    HMessage reload{};
+    reload.mailId = MEAS_MAIL_RELOAD;
+    presets->OnMail(reload);
+  }
+}
+
 TEST_F(FreshPresetRoot, TheReportPresetsFileListsTheShippedTemplatesAndTheirItems) {
   // The definitions come first, as at start-up: the templates list their items.
   new HMeasCustomPresetSvr(root.get(), 2155, 1102);
@@ -60,11 +85,19 @@ TEST_F(FreshPresetRoot, TheReportPresetsFileListsTheShippedTemplatesAndTheirItem
     ~Owned() { DeleteReportTemplates(*this); }
   } shipped;
   AuthoredReportTemplates(shipped);
-  ASSERT_EQ(templates.size(), shipped.size()) << rows;
+  // The shipped ones, then the five emergency-medicine ones.
+  ASSERT_EQ(templates.size(), shipped.size() + 5) << rows;
   for (size_t k = 0; k < shipped.size(); ++k) {
     const HReportTemplate& t = *shipped[k];
     EXPECT_EQ(templates[k], "2129 BI 1=1 2=1 3=0 4=0 5=1 6=0 7=0 8=\"" + t.name + "\" 9=\"" + t.id + "\" 10=\"" +
                                 t.userPath + "\" 11=" + std::to_string(t.application) + " 12=2");
+  }
+  for (const char* code : {"EM_FAST", "EM_OB", "EM_ABD", "EM_SF", "EM_VAS"}) {
+    const std::string key = std::string("9=\"") + code + "\"";
+    EXPECT_EQ(std::count_if(templates.begin() + static_cast<std::ptrdiff_t>(shipped.size()), templates.end(),
+                            [&](const std::string& row) { return row.find(key) != std::string::npos; }),
+              1)
+        << code;
   }
   // The dog's OB template lists its two studies, each before its items.
   const std::vector<std::string> items = LinesOf(rows, "2129 SI ");

@@ -5,7 +5,9 @@
 #include <tuple>
 
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
+#include "zivudid/component/measure/model/HMeasMethods.h"
 #include "zivudid/component/measure/model/HMeasModeRequirement.h"
+#include "zivudid/component/measure/presets/HTraceItemSplitter.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/widgets/HButton.h"
@@ -83,6 +85,16 @@ HMeasItemPropertyController::HMeasItemPropertyController(int32_t id) : HMeasProp
 }
 
 HBaseMeasOpDef* HMeasItemPropertyController::GetOpDef() const { return ThePool().FindOpDef(m_id); }
+
+void HMeasItemPropertyController::GetToolList(int32_t methodCode, std::vector<int32_t>& tools,
+                                              int32_t& selected) const {
+  if (!IsCompositeMethodCode(methodCode)) return;
+  GetMethodExtraMeanings(methodCode, tools);
+  const HBaseMeasOpDef* op = GetOpDef();
+  if (!op || !HasIntMapValue(op->Properties(), kPropToolType)) return;
+  const auto at = std::find(tools.begin(), tools.end(), op->GetProperty(kPropToolType));
+  if (at != tools.end()) selected = static_cast<int32_t>(at - tools.begin());
+}
 
 void HMeasItemPropertyController::GetAssignList(std::vector<ListParamStruct>& selected,
                                                 std::vector<ass_struct>& available) {
@@ -252,6 +264,8 @@ void HMeasPWItemPropertyController::WriteMenus(HBaseMeasOpDef* def) const {
   if (!def) return;
   def->SetProperty(kPropExtendSubMenu, m_extendSubMenu);
   def->SetProperty(kPropCompositeMenu, m_compositeMenu);
+  // Either menu shows the trace's results as measurements of their own.
+  if (m_extendSubMenu != 0 || m_compositeMenu != 0) HTraceItemSplitter(def).Split();
 }
 
 void HMeasPWItemPropertyController::Apply(ApplyContext& context) {
@@ -359,6 +373,9 @@ namespace {
 constexpr int32_t kPanelWidth = HMeasPropertyDlg::kWidth - 16, kPanelHeight = HMeasPropertyDlg::kHeight - 90;
 constexpr int32_t kRowHeight = 26, kMaxResultRows = 12;
 constexpr int32_t kStudyName = 1, kStudyExtended = 2, kStudySequence = 3, kFirstResultBox = 10;
+constexpr int32_t kExtendSubMenuBox = 4, kCompositeMenuBox = 5, kToolCombo = 6;
+// A trace's two menu boxes take the last two rows.
+constexpr int32_t kMenuRows = 2;
 }  // namespace
 
 HMeasItemPropertyPanel::HMeasItemPropertyPanel(HGraphObject* parent, int32_t x, int32_t y,
@@ -370,10 +387,29 @@ void HMeasItemPropertyPanel::InitContent() {
   std::vector<HMeasPropertyBaseController::ass_struct> available;
   m_controller.GetAssignList(selected, available);
   HCtrlAbstractFactory* f = GetDialogFactory(0);
+  auto* pw = dynamic_cast<HMeasPWItemPropertyController*>(&m_controller);
+  // A composite method's caliper is chosen on the first row.
+  std::vector<int32_t> tools;
+  int32_t chosen = 0;
+  m_controller.GetToolList(m_controller.GetMethodCode(), tools, chosen);
+  const int32_t firstRow = tools.empty() ? 0 : 1;
+  if (!tools.empty()) {
+    HLabel* label = f->CreateLabel(this, -2, 10, 10, 120, 23);
+    label->SetText(Translate("Tool"));
+    label->Show();
+    m_tool = f->CreateComboBox(this, kToolCombo, 140, 10, 200, 23);
+    for (size_t i = 0; i < tools.size(); ++i)
+      m_tool->InsertItem(GetMeasMethodName(tools[i]), -1, tools[i], nullptr, 0);
+    m_tool->SetCurSel(static_cast<int16_t>(chosen));
+    m_tool->SetFocusIndex(1);
+    m_tool->Show();
+  }
+  const int32_t resultRows = (pw ? kMaxResultRows - kMenuRows : kMaxResultRows) - firstRow;
   auto add = [&](int32_t itemId, const char* name, bool ticked) {
-    const auto row = static_cast<int32_t>(m_boxes.size());
-    if (row >= kMaxResultRows) return;
-    HCheckBox* box = f->CreateCheckBox(this, kFirstResultBox + row, 10, 10 + row * kRowHeight, kPanelWidth - 20, 23);
+    const auto index = static_cast<int32_t>(m_boxes.size());
+    if (index >= resultRows) return;
+    const int32_t row = firstRow + index;
+    HCheckBox* box = f->CreateCheckBox(this, kFirstResultBox + index, 10, 10 + row * kRowHeight, kPanelWidth - 20, 23);
     box->SetText(name ? name : "");
     box->SetCheck(ticked);
     box->SetFocusIndex(1 + row);
@@ -385,6 +421,17 @@ void HMeasItemPropertyPanel::InitContent() {
     add(p.itemId, item ? item->GetName() : "", true);
   }
   for (const auto& a : available) add(a.itemId, a.name, false);
+  if (!pw) return;
+  int32_t row = firstRow + resultRows;
+  for (auto [slot, id, text, ticked] : {std::tuple{&m_extendSubMenu, kExtendSubMenuBox, "Extend Sub Menu", pw->GetExtendSubMenu() == 1},
+                                        std::tuple{&m_compositeMenu, kCompositeMenuBox, "Composite Menu", pw->GetCompositeMenu() == 1}}) {
+    HCheckBox* box = f->CreateCheckBox(this, id, 10, 10 + row * kRowHeight, kPanelWidth - 20, 23);
+    box->SetText(Translate(text));
+    box->SetCheck(ticked);
+    box->SetFocusIndex(1 + row++);
+    box->Show();
+    *slot = box;
+  }
 }
 
 void HMeasItemPropertyPanel::SaveToController() {
@@ -401,11 +448,15 @@ void HMeasItemPropertyPanel::SaveToController() {
         if (old.itemId == itemId) p.secondFlag = old.secondFlag;
       params.push_back(p);
     }
+  // Without a choice the caliper is the method's own.
+  const int16_t tool = m_tool ? m_tool->GetCurSel() : -1;
+  const int32_t toolType = tool >= 0 ? m_tool->GetItemData(tool) : 0;
   if (auto* pw = dynamic_cast<HMeasPWItemPropertyController*>(&m_controller))
-    pw->SetPWItemProperties(params, 0, m_controller.GetOnlineSelect(), pw->GetExtendSubMenu() == 1,
-                            pw->GetCompositeMenu() == 1);
+    pw->SetPWItemProperties(params, toolType, m_controller.GetOnlineSelect(),
+                            m_extendSubMenu ? m_extendSubMenu->GetCheck() : pw->GetExtendSubMenu() == 1,
+                            m_compositeMenu ? m_compositeMenu->GetCheck() : pw->GetCompositeMenu() == 1);
   else
-    m_controller.SetItemProperties(params, 0, m_controller.GetOnlineSelect(), -1.0f);
+    m_controller.SetItemProperties(params, toolType, m_controller.GetOnlineSelect(), -1.0f);
 }
 
 HMeasStudyPropertyPanel::HMeasStudyPropertyPanel(HGraphObject* parent, int32_t x, int32_t y,

@@ -73,6 +73,10 @@ class HMeasItemPropertyController : public HMeasPropertyBaseController {
   HBaseMeasOpDef* ApplyStandalone() override;
 
   int32_t GetMethodCode() const { return m_methodCode; }
+  // The calipers a composite method may measure with, and the index among
+  // them of the one the operation has chosen; both untouched for a method
+  // of one caliper, and the index for a choice not among them.
+  void GetToolList(int32_t methodCode, std::vector<int32_t>& tools, int32_t& selected) const;
   HBaseMeasOpDef* GetOpDef() const;
   uint8_t GetOnlineSelect() const { return m_onlineSelect; }
   const std::vector<ListParamStruct>& GetListParams() const { return m_listParams; }
@@ -198,10 +202,18 @@ class HMeasItemPropertyPanel final : public HMeasPropertyBasePanel {
   bool Validate() override { return true; }
   // The result boxes in their order, with the items they stand for.
   const std::vector<std::pair<HCheckBox*, int32_t>>& GetBoxes() const { return m_boxes; }
+  // A trace's menu boxes; null for other items.
+  HCheckBox* GetExtendSubMenuBox() const { return m_extendSubMenu; }
+  HCheckBox* GetCompositeMenuBox() const { return m_compositeMenu; }
+  // The caliper choice; null when the method offers none.
+  HComboBox* GetToolCombo() const { return m_tool; }
 
  private:
   HMeasItemPropertyController& m_controller;
   std::vector<std::pair<HCheckBox*, int32_t>> m_boxes;
+  HCheckBox* m_extendSubMenu = nullptr;
+  HCheckBox* m_compositeMenu = nullptr;
+  HComboBox* m_tool = nullptr;
 };
 
 class HMeasStudyPropertyPanel final : public HMeasPropertyBasePanel {

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "zivudid/application/preset/application/meas/HPresetDlgMsgProcessor.h"
 #include "zivudid/application/preset/application/meas/HReportTemplateConfigDlg.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
+#include "zivudid/component/measure/model/HMeasMethods.h"
 #include "zivudid/component/measure/model/HMeasPresetMails.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/framework/widgets/HListItem.h"
@@ -44,6 +47,40 @@ class MeasPresetDialog : public SetupFixture {
   static HMeasLibPresetDlgEx* Dialog() { return dynamic_cast<HMeasLibPresetDlgEx*>(CurrentSetupPage); }
   intptr_t Open(uint16_t param, int32_t data) { return Mail(MEAS_MANAGER_OBJECT_ID, MEAS_MAIL_OPEN_PRESET_DIALOG, param, data); }
   std::string StoredMeasurements() { return ::StoredMeasurements(root); }
+  static HMeasPresetAppPanel* ShownStudyPanel() {
+    auto* page = dynamic_cast<HScanModeStudyPage*>(Dialog()->GetMeasurePage()->GetScanPages()->GetCurrentPage());
+    return page ? dynamic_cast<HMeasPresetAppPanel*>(page->GetPanel()) : nullptr;
+  }
+  // Selects, by a click and Down keys, the first "Available Items" row whose
+  // built-in measurement `pick` takes; answers its id, -1 when none.
+  int32_t SelectAvailable(HMeasPresetAppPanel* panel, const std::function<bool(const HMeasStdOpDef&)>& pick) {
+    HListView* list = panel->GetAvailable();
+    int32_t row = -1;
+    for (int32_t i = 0; i < list->GetItemCount() && row < 0; ++i) {
+      const auto* op = dynamic_cast<const HMeasStdOpDef*>(
+          HMeasDefManagerEx::Instance().FindDef(static_cast<int32_t>(list->GetItemData(i))));
+      if (op && pick(*op)) row = i;
+    }
+    if (row < 0) return -1;
+    const HRect r = list->GetItemRect(0);
+    Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    for (int32_t i = 0; i < row; ++i) Key(KEY_DOWN);
+    return static_cast<int32_t>(list->GetItemData(row));
+  }
+  // A click on the Property dialog's box, then OK.
+  std::vector<std::function<void()>> ClickBoxThenOk(HCheckBox* box) {
+    return {[box, this] { Click(box->GetX() + 8, box->GetY() + box->GetHeight() / 2); },
+            [this] { ClickCentre(dynamic_cast<HGraphObject*>(ShownDialog<HMeasPropertyDlg>()->FindChildById(DIALOG_OK_ID))); }};
+  }
+  // The study's first item clicked in the tree, then Property.
+  std::vector<std::function<void()>> PropertyOfFirstItem(HMeasPresetAppPanel*& panel) {
+    return {[&panel, this] {
+              HTreeView* view = panel->GetTree();
+              const int32_t h = view->GetRowHeight();
+              Click(view->GetX() + 60, view->GetY() + view->GetBorderWidth() + h + h / 2);
+            },
+            [&panel, this] { ClickCentre(panel->GetButton(HMeasPresetAppPanel::kProperty)); }};
+  }
   // The step after Apply: nothing is left unsaved, the dialog closes
   // without a question and Setup ends.
   void LeaveAfterApply() {
@@ -385,7 +422,7 @@ TEST_F(MeasPresetDialog, PropertyTurnsAFactoryItemIntoAUserStandInInItsPlace) {
   const std::vector<int32_t> modes = MeasPresetExamModeIds();
   ASSERT_FALSE(modes.empty());
   HMeasPresetAppPanel* panel = nullptr;
-  int32_t factoryId = -1, row = -1, firstResult = -1;
+  int32_t factoryId = -1, firstResult = -1;
   std::vector<std::pair<int32_t, uint8_t>> factoryEntries;
   auto entries = [](const HBaseMeasOpDef* def) {
     std::vector<std::pair<int32_t, uint8_t>> out;
@@ -393,35 +430,23 @@ TEST_F(MeasPresetDialog, PropertyTurnsAFactoryItemIntoAUserStandInInItsPlace) {
     for (int32_t i = 0; op && i < op->GetEntryCount(); ++i) out.emplace_back(op->GetEntry(i)->itemId, op->GetEntry(i)->enabled);
     return out;
   };
-  Script({
+  std::vector<std::function<void()>> steps = {
       [&] { Open(HPresetDlgMsgProcessor::kParamExamModeGiven, modes[0]); },
       [&] { ClickCentre(dynamic_cast<HGraphObject*>(Descendant(Dialog(), HAppPresetTopPage::kNewPackage))); },
       [&] {
-        auto* page = dynamic_cast<HScanModeStudyPage*>(Dialog()->GetMeasurePage()->GetScanPages()->GetCurrentPage());
-        panel = page ? dynamic_cast<HMeasPresetAppPanel*>(page->GetPanel()) : nullptr;
+        panel = ShownStudyPanel();
         ASSERT_NE(panel, nullptr);
-        HListView* list = panel->GetAvailable();
         // A measurement the dialog gives a result box.
-        for (int32_t i = 0; i < list->GetItemCount() && row < 0; ++i) {
-          const auto id = static_cast<int32_t>(list->GetItemData(i));
-          const auto* op = dynamic_cast<const HMeasStdOpDef*>(HMeasDefManagerEx::Instance().FindDef(id));
-          if (op && op->GetEntryCount() > 0 && op->GetEntry(0)->enabled) row = i;
-        }
-        ASSERT_GE(row, 0);
-        factoryId = static_cast<int32_t>(list->GetItemData(row));
+        factoryId = SelectAvailable(panel, [](const HMeasStdOpDef& op) {
+          return op.GetEntryCount() > 0 && op.GetEntry(0)->enabled;
+        });
+        ASSERT_GE(factoryId, 0);
         factoryEntries = entries(HMeasDefManagerEx::Instance().FindDef(factoryId));
-        const HRect r = list->GetItemRect(0);
-        Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-        for (int32_t i = 0; i < row; ++i) Key(KEY_DOWN);
       },
       [&] { ClickCentre(panel->GetButton(HMeasPresetAppPanel::kAdd)); },
-      [&] {
-        HTreeView* view = panel->GetTree();
-        const int32_t h = view->GetRowHeight();
-        Click(view->GetX() + 60, view->GetY() + view->GetBorderWidth() + h + h / 2);
-      },
-      [&] { ClickCentre(panel->GetButton(HMeasPresetAppPanel::kProperty)); },
-  });
+  };
+  for (auto& step : PropertyOfFirstItem(panel)) steps.push_back(std::move(step));
+  Script(std::move(steps));
   std::vector<std::function<void()>> afterDialog = {
       [&] {
         HMeasStudyDefEx* study = FindStudyDefInMap(*Dialog()->GetMeasurePage()->GetPackage(), 0);
@@ -449,8 +474,136 @@ TEST_F(MeasPresetDialog, PropertyTurnsAFactoryItemIntoAUserStandInInItsPlace) {
     HCheckBox* box = itemPanel->GetBoxes()[0].first;
     firstResult = itemPanel->GetBoxes()[0].second;
     EXPECT_TRUE(box->GetCheck());
-    Script({[box, this] { Click(box->GetX() + 8, box->GetY() + box->GetHeight() / 2); },
+    Script(ClickBoxThenOk(box));
+    Script(afterDialog);
+  });
+  Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
+  EXPECT_TRUE(ScriptDone());
+}
+
+// "Property" on a factory item whose method measures with a choice of
+// calipers: the dialog's "Tool" shows the item's own, another is chosen,
+// and after OK the user stand-in measures with that one; the factory item
+// keeps its own.
+TEST_F(MeasPresetDialog, PropertysToolChoiceIsTheCaliperTheStandInMeasuresWith) {
+  const std::vector<int32_t> modes = MeasPresetExamModeIds();
+  ASSERT_FALSE(modes.empty());
+  HMeasPresetAppPanel* panel = nullptr;
+  int32_t factoryId = -1, chosen = -1, factoryTool = -2;
+  std::vector<std::function<void()>> steps = {
+      [&] { Open(HPresetDlgMsgProcessor::kParamExamModeGiven, modes[0]); },
+      [&] { ClickCentre(dynamic_cast<HGraphObject*>(Descendant(Dialog(), HAppPresetTopPage::kNewPackage))); },
+      [&] {
+        panel = ShownStudyPanel();
+        ASSERT_NE(panel, nullptr);
+        factoryId = SelectAvailable(panel, [](const HMeasStdOpDef& op) {
+          std::vector<int32_t> tools;
+          GetMethodExtraMeanings(op.GetMethod(), tools);
+          return tools.size() >= 2;
+        });
+        ASSERT_GE(factoryId, 0) << "no item with a choice of calipers";
+        factoryTool = HMeasDefManagerEx::Instance().FindDef(factoryId)->GetProperty(MEAS_PROP_SECOND_METHOD);
+      },
+      [&] { ClickCentre(panel->GetButton(HMeasPresetAppPanel::kAdd)); },
+  };
+  for (auto& step : PropertyOfFirstItem(panel)) steps.push_back(std::move(step));
+  Script(std::move(steps));
+  std::vector<std::function<void()>> afterDialog = {
+      [&] {
+        HMeasStudyDefEx* study = FindStudyDefInMap(*Dialog()->GetMeasurePage()->GetPackage(), 0);
+        ASSERT_EQ(study->SubOpIds().size(), 1u);
+        const auto* made = dynamic_cast<const HMeasPseudoOpDefCustom*>(
+            HMeasPoolDefEx::GetInstance()->FindOpDef(study->SubOpIds()[0]));
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->GetProperty(MEAS_PROP_SECOND_METHOD), chosen);
+        EXPECT_EQ(GetEffectiveMethod(made->GetMethod(), made->GetProperty(MEAS_PROP_SECOND_METHOD)), chosen);
+        EXPECT_EQ(HMeasDefManagerEx::Instance().FindDef(factoryId)->GetProperty(MEAS_PROP_SECOND_METHOD), factoryTool);
+        boxes.answer = DLG_RESULT_CANCEL;
+        CloseSetupPage();
+        Mail(SETUP_TREE_DIALOG_ID, MAIL_END_SETUP, 0, 0);
+      },
+  };
+  WhenShown<HMeasPropertyDlg>([&](HMeasPropertyDlg* dialog) {
+    auto* itemPanel = dynamic_cast<HMeasItemPropertyPanel*>(dialog->GetPanel());
+    ASSERT_NE(itemPanel, nullptr);
+    HComboBox* tool = itemPanel->GetToolCombo();
+    ASSERT_NE(tool, nullptr);
+    ASSERT_GE(tool->GetCount(), 2);
+    // The item's own caliper is the one shown.
+    const int16_t shown = tool->GetCurSel();
+    ASSERT_GE(shown, 0);
+    if (factoryTool >= 0) {
+      EXPECT_EQ(tool->GetItemData(shown), factoryTool);
+    }
+    const auto other = static_cast<int16_t>(shown == 0 ? 1 : 0);
+    chosen = tool->GetItemData(other);
+    Script({[tool, other] { tool->SelectAndNotify(other); },
             [this] { ClickCentre(dynamic_cast<HGraphObject*>(ShownDialog<HMeasPropertyDlg>()->FindChildById(DIALOG_OK_ID))); }});
+    Script(afterDialog);
+  });
+  Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
+  EXPECT_TRUE(ScriptDone());
+}
+
+// "Property" on the spectrum trace of a new package's PW page, by clicks:
+// "Extend Sub Menu" ticked and OK, the trace's stand-in in the study is
+// split into measurements of its own results, PS measured as method 18 and
+// TAMAX as 32; the pool records them as the stand-in's split.
+TEST_F(MeasPresetDialog, APWItemsSubMenuSplitsItsResultsIntoMeasurementsOfTheirOwn) {
+  const std::vector<int32_t> modes = MeasPresetExamModeIds();
+  ASSERT_FALSE(modes.empty());
+  constexpr int32_t kTrace = 100418, kPS = 100136, kTAMAX = 100139;
+  HMeasPresetAppPanel* panel = nullptr;
+  std::vector<std::function<void()>> steps = {
+      [&] { Open(HPresetDlgMsgProcessor::kParamExamModeGiven, modes[0]); },
+      [&] { ClickCentre(dynamic_cast<HGraphObject*>(Descendant(Dialog(), HAppPresetTopPage::kNewPackage))); },
+      [&] {
+        const HRect r = Dialog()->GetMeasurePage()->GetScanPages()->GetEntry(2)->GetTab()->GetRect();
+        Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+      },
+      [&] {
+        auto* page = dynamic_cast<HScanModeStudyPage*>(Dialog()->GetMeasurePage()->GetScanPages()->GetCurrentPage());
+        ASSERT_NE(page, nullptr);
+        ASSERT_EQ(page->GetKey(), MEAS_KEY_PW);
+        panel = ShownStudyPanel();
+        ASSERT_NE(panel, nullptr);
+        // The shipped exam modes offer no trace with these results on this
+        // page: the general one goes into the study as a set-up step.
+        ASSERT_TRUE(panel->GetBinding()->AddItemAtSelection(kTrace));
+        panel->GetTree()->RepaintAll();
+      },
+  };
+  for (auto& step : PropertyOfFirstItem(panel)) steps.push_back(std::move(step));
+  Script(std::move(steps));
+  std::vector<std::function<void()>> afterDialog = {
+      [&] {
+        HMeasStudyDefEx* study = FindStudyDefInMap(*Dialog()->GetMeasurePage()->GetPackage(), MEAS_KEY_PW);
+        ASSERT_NE(study, nullptr);
+        ASSERT_EQ(study->SubOpIds().size(), 1u);
+        const int32_t standIn = study->SubOpIds()[0];
+        HMeasPoolDefEx& pool = *HMeasPoolDefEx::GetInstance();
+        ASSERT_NE(dynamic_cast<const HMeasPseudoOpDefCustom*>(pool.FindOpDef(standIn)), nullptr);
+        EXPECT_EQ(pool.FindOpDef(standIn)->GetProperty(MEAS_PROP_SUBMENU), 1);
+        std::vector<int32_t> split;
+        pool.GetLinks(standIn, split);
+        std::map<int32_t, int32_t> methodBySource;
+        for (int32_t id : split)
+          if (const auto* op = dynamic_cast<const HMeasOpDefCustom*>(pool.FindOpDef(id)))
+            methodBySource[op->GetSourceOpId()] = op->GetMethod();
+        EXPECT_EQ(methodBySource[kPS], 18);
+        EXPECT_EQ(methodBySource[kTAMAX], 32);
+        boxes.answer = DLG_RESULT_CANCEL;
+        CloseSetupPage();
+        Mail(SETUP_TREE_DIALOG_ID, MAIL_END_SETUP, 0, 0);
+      },
+  };
+  WhenShown<HMeasPropertyDlg>([&](HMeasPropertyDlg* dialog) {
+    auto* itemPanel = dynamic_cast<HMeasItemPropertyPanel*>(dialog->GetPanel());
+    ASSERT_NE(itemPanel, nullptr);
+    HCheckBox* box = itemPanel->GetExtendSubMenuBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(box->GetCheck());
+    Script(ClickBoxThenOk(box));
     Script(afterDialog);
   });
   Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
