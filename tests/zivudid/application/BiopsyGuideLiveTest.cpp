@@ -188,3 +188,47 @@ TEST_F(BiopsyGuideLive, BracketAndChannelStepsWrapAndTheControllerPassesOnlyChoi
 }
 
 }  // namespace
+
+namespace {
+
+// The single bracket's channel moved sideways and saved to the puncture
+// store: after the machine is switched off and on the guide stands where it
+// was moved to; the factory values come back on asking.
+TEST_F(BiopsyGuideLive, ASavedCalibrationComesBackAfterARestart) {
+  const auto shelf = [] { return dynamic_cast<const HPunctureShelf*>(FindObjectById(HPunctureShelf::kObjectId)); };
+  ASSERT_NE(shelf(), nullptr);
+  ASSERT_EQ(shelf()->GetCurrent().thimbles.size(), 1u);
+  const HPunctureShelfSpec::HThimble::HFactor& lateral =
+      shelf()->GetCurrent().thimbles[0].factors[HPunctureShelfSpec::HThimble::kLateral];
+  const float factory = lateral.value;
+  // Four steps of 0.05 cm, towards the side the range leaves room on.
+  const uint16_t op = factory + 0.2f <= lateral.upper ? 2 : 3;
+  const float moved = op == 2 ? factory + 0.2f : factory - 0.2f;
+  HObject sender;
+  sender.SendMail(HPunctureShelf::kObjectId, HPunctureShelf::kPositionMail, op, 4);
+  Pump();
+  EXPECT_NEAR(shelf()->GetPosition(), moved, 1e-4);
+  EXPECT_NEAR(Image()->GetParaRec().Bracket().thimbles[0].factors[0].value, moved, 1e-4) << "the image follows";
+  EXPECT_EQ(sender.SendMail(HPunctureShelf::kObjectId, HPunctureShelf::kOwnMail,
+                            static_cast<uint16_t>(static_cast<int32_t>(HPunctureShelf::Command::kSave) << 8 | 4), 0),
+            1);
+
+  Restart();
+  ExpectBImaging(rect);
+  ASSERT_NE(shelf(), nullptr);
+  EXPECT_NEAR(shelf()->GetPosition(), moved, 1e-4) << "the calibration returns";
+  Key(SDLK_y, kCtrl);
+  ASSERT_NE(Chart(), nullptr);
+  EXPECT_NEAR(Image()->GetParaRec().Bracket().thimbles[0].factors[0].value, moved, 1e-4);
+  const float start = Chart()->ComputeGuideLine(0).startLateral;
+
+  sender.SendMail(HPunctureShelf::kObjectId, HPunctureShelf::kOwnMail,
+                  static_cast<uint16_t>(static_cast<int32_t>(HPunctureShelf::Command::kLoadFactory) << 8 | 4), 0);
+  Pump();
+  EXPECT_NEAR(shelf()->GetPosition(), factory, 1e-4);
+  ASSERT_NE(Chart(), nullptr);
+  EXPECT_NEAR(Chart()->ComputeGuideLine(0).startLateral, start - (moved - factory), 1e-3)
+      << "the dots move back with the channel";
+}
+
+}  // namespace

@@ -44,7 +44,9 @@ TEST(GuideLineWalk, TheWalkFollowsThePythonModelOfTheNeedlePath) {
     EXPECT_NEAR(w.lateralStep, model.lateralStep, 1e-6);
     EXPECT_NEAR(w.depthStep, model.depthStep, 1e-6);
     // The walk always runs down, except a side entry turned round.
-    if (c.probeCode == 0) EXPECT_GE(w.depthStep, 0.0f);
+    if (c.probeCode == 0) {
+      EXPECT_GE(w.depthStep, 0.0f);
+    }
   }
 }
 
