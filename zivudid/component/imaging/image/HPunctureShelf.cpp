@@ -101,43 +101,21 @@ void HPunctureShelf::OnMail(HMessage& record) {
       if (changed) Publish();
       return;
     }
-    case kChannelMail: {
-      if (op == kValueList) {
-        record.result = reinterpret_cast<intptr_t>(m_channelValues.data());
-        return;
-      }
-      if (IsQuery(op) || !IntegerOperation(op, record.data, m_channel)) {
-        record.result = m_channel;
-        return;
-      }
-      ClampAll();
-      record.result = m_channel;
-      if (m_channel != m_current.selectedChannel) {
-        m_current.selectedChannel = m_channel;
-        Sync();
-        m_channelChanged = m_positionChanged = m_angleChanged = true;
-        Publish();
-      }
+    case kChannelMail:
+      if (!IndexMail(record, m_channel, m_channelValues) || m_channel == m_current.selectedChannel) return;
+      m_current.selectedChannel = m_channel;
+      Sync();
+      m_channelChanged = m_positionChanged = m_angleChanged = true;
+      Publish();
       return;
-    }
-    case kBracketMail: {
-      if (op == kValueList) {
-        record.result = reinterpret_cast<intptr_t>(m_bracketValues.data());
+    case kBracketMail:
+      if (!IndexMail(record, m_bracket, m_bracketValues) || m_table.empty() || m_bracket == m_current.bracketIndex)
         return;
-      }
-      if (IsQuery(op) || !IntegerOperation(op, record.data, m_bracket)) {
-        record.result = m_bracket;
-        return;
-      }
-      ClampAll();
-      record.result = m_bracket;
-      if (m_table.empty() || m_bracket == m_current.bracketIndex) return;
       LoadBracket();
       Sync();
       AllChanged();
       Publish();
       return;
-    }
     case kShownMail: {
       const bool before = m_shown;
       if (!IsQuery(op)) BooleanOperation(op, record.data, m_shown);
@@ -181,6 +159,18 @@ void HPunctureShelf::Init() {
   BuildLists();
   AllChanged();
   Publish();
+}
+
+bool HPunctureShelf::IndexMail(HMessage& record, int32_t& v, const std::vector<int32_t>& values) {
+  const auto op = static_cast<uint8_t>(record.param & 0xFF);
+  if (op == kValueList) {
+    record.result = reinterpret_cast<intptr_t>(values.data());
+    return false;
+  }
+  const bool changed = !IsQuery(op) && IntegerOperation(op, record.data, v);
+  if (changed) ClampAll();
+  record.result = v;
+  return changed;
 }
 
 void HPunctureShelf::FactorMail(HMessage& record, float& v, float step, int32_t f, bool& changed) {

@@ -40,6 +40,9 @@ class HPunctureShelf : public HObject {
 
  private:
   void ClampAll();
+  // An index's value list, query or integer operation (then ClampAll);
+  // true when it was changed.
+  bool IndexMail(HMessage& record, int32_t& v, const std::vector<int32_t>& values);
   // A real value's operation on the chosen channel's factor f.
   void FactorMail(HMessage& record, float& v, float step, int32_t f, bool& changed);
   void LoadStoredEntry();

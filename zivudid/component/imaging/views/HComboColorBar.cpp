@@ -93,12 +93,15 @@ void HMapBar::OnLButtonDown(HMessage& mail) {
   HRectView::OnLButtonDown(mail);
 }
 
+void HMapBar::ReleaseLeft() {
+  if (!m_leftPressed) return;
+  m_leftPressed = false;
+  HChiefChangeScope batch;
+  StepMap(ParaOp::kStepUpBy);
+}
+
 void HMapBar::OnLButtonUp(HMessage& mail) {
-  if (m_leftPressed) {
-    m_leftPressed = false;
-    HChiefChangeScope batch;
-    StepMap(ParaOp::kStepUpBy);
-  }
+  ReleaseLeft();
   HRectView::OnLButtonUp(mail);
 }
 
@@ -108,11 +111,7 @@ void HMapBar::OnTouchDown(HMessage& mail) {
 }
 
 void HMapBar::OnPointerUp(HMessage& mail) {
-  if (m_leftPressed) {
-    m_leftPressed = false;
-    HChiefChangeScope batch;
-    StepMap(ParaOp::kStepUpBy);
-  }
+  ReleaseLeft();
   HRectView::OnPointerUp(mail);
 }
 

@@ -55,6 +55,8 @@ class HMapBar : public HRectView {
 
  private:
   void StepMap(uint16_t operation);
+  // A left press let go (button or touch): the next map.
+  void ReleaseLeft();
 
   HMapSource m_source;
   uint32_t m_map[256] = {};
