@@ -27,6 +27,7 @@
 #include "zivudid/component/imaging/views/HImageViews.h"
 #include "zivudid/component/imaging/views/HPunctureChart.h"
 #include "zivudid/framework/simulator/HDisplayDevice.h"
+#include "zivudid/framework/simulator/HInputCapture.h"
 
 namespace {
 
@@ -90,6 +91,11 @@ TEST_F(BiopsyGuideLive, TheBiopsyKeyShowsTheMountedBracketsDotsAndAllItsChannels
   const std::vector<Dot> single = Dots(Chart()->GetLines().begin()->second);
   ASSERT_GE(single.size(), 8u);
   EXPECT_GT(GuidePixels(), 0);
+  // The rows lie over the whole picture but leave the pointer to it.
+  WindowInputCapture().MouseMove(static_cast<int32_t>(single[2].x), static_cast<int32_t>(single[2].y));
+  Pump();
+  const HGraphObject* hover = Area()->GetHoverObject();
+  EXPECT_EQ(dynamic_cast<const HPunctureChart::HGuideLine*>(hover), nullptr) << "a guide row took the pointer";
   // Under 8 cm deep: a dot every half centimetre, a label every fourth.
   const float depth = Image()->GetParaRec().depthValue;
   const int32_t every = depth < 8.0f ? 4 : 2;

@@ -68,7 +68,10 @@ class HPunctureChart : public HObject {
   // One channel's dots, laid over the whole area.
   class HGuideLine : public HGraphGroup {
    public:
-    HGuideLine(HObject* area, int32_t width, int32_t height) : HGraphGroup(area, 0, 0, 0, width, height) {}
+    // Laid over the whole picture, it leaves the pointer to the picture.
+    HGuideLine(HObject* area, int32_t width, int32_t height) : HGraphGroup(area, 0, 0, 0, width, height) {
+      SetMouseTransparent(true);
+    }
     const char* GetClassName() const override { return "HGuideLine"; }
   };
 
