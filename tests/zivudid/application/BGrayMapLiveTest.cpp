@@ -3,17 +3,23 @@
 // tissue on the screen brightens with the lifting maps and darkens with the
 // pressing ones; "Colorize Map" tints the picture with the colour-map
 // store's tint maps, and stepped past the last one the picture is grey again.
+// A click on the gray bar beside the picture steps the map as the key does,
+// the right button back.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
 
 #include "LiveDisplayFixture.h"
+#include "PointerClick.h"
 #include "support/ImageArea.h"
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HBackendControllers.h"
 #include "zivudid/component/imaging/image/HBPseudoColor.h"
 #include "zivudid/component/imaging/image/HMGrayMap.h"
+#include "zivudid/component/imaging/views/HComboColorBar.h"
+#include "zivudid/component/imaging/views/HDispModeLayouting.h"
+#include "zivudid/component/imaging/views/HImageViews.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImgDisplayRenderer.h"
 #include "zivudid/framework/simulator/HDisplayDevice.h"
@@ -93,6 +99,44 @@ TEST_F(BGrayMapLive, TheTintKeyColoursThePictureAndStepsBackToGrey) {
   ASSERT_EQ(Image()->GetDispParaRec().pseudoColorMap, 0);
   const Colour back = Mean();
   EXPECT_DOUBLE_EQ(back.red, back.blue) << "grey again";
+}
+
+TEST_F(BGrayMapLive, ClicksOnTheGrayBarStepTheMapAndTheBarAndPictureFollow) {
+  ASSERT_NE(Image(), nullptr);
+  auto* view = dynamic_cast<HBImageView*>(FindObjectById(VIEW_ID_SINGLE_B));
+  ASSERT_NE(view, nullptr);
+  ASSERT_NE(view->GetColorLegend(), nullptr);
+  const HMapBar* bar = view->GetColorLegend()->GetGrayBar();
+  ASSERT_NE(bar, nullptr);
+  const HRect r = bar->GetRect();
+  const int32_t width = GetDisplayDevice(0)->GetWidth();
+  // A row a third of the way down, above the pointer the click leaves on
+  // the bar's middle: a grey map's middle entries move with every step.
+  const auto barMiddle = [&] {
+    Pump();
+    return ScreenArea::UiLayer()[static_cast<size_t>(r.top + r.Height() / 3) * width + r.left + 1] & 0xFF;
+  };
+  const int32_t start = Image()->GetDispParaRec().graySelection;
+  ASSERT_EQ(start, HMGrayMap::kDefaultPosition);
+  const Colour straight = Mean();
+  const uint32_t straightBar = barMiddle();
+
+  ClickOn(r);
+  ASSERT_TRUE(Eventually([&] { return Image()->GetDispParaRec().graySelection == start + 1; }));
+  const Colour pressed = Mean();
+  EXPECT_LT(pressed.blue, straight.blue) << "the next map presses the weak echoes";
+  EXPECT_LT(barMiddle(), straightBar);
+
+  const int32_t x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+  for (int32_t i = 0; i < 2; ++i) {
+    WindowInputCapture().ButtonDown(HInputCapture::BUTTON_RIGHT, x, y, 0, false);
+    WindowInputCapture().ButtonUp(HInputCapture::BUTTON_RIGHT, x, y, 0);
+    const int32_t want = start - i;
+    ASSERT_TRUE(Eventually([&] { return Image()->GetDispParaRec().graySelection == want; })) << "right click " << i;
+  }
+  const Colour lifted = Mean();
+  EXPECT_GT(lifted.blue, straight.blue) << "the map before lifts them";
+  EXPECT_GT(barMiddle(), straightBar);
 }
 
 }  // namespace

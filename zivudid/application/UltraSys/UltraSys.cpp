@@ -51,6 +51,7 @@
 #include "zivudid/component/imaging/marks/HAnatomicMMarkCtrl.h"
 #include "zivudid/component/imaging/image/HColorModeCtrl.h"
 #include "zivudid/component/imaging/image/HPuncture.h"
+#include "zivudid/component/imaging/image/HPunctureShelf.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
 #include "zivudid/component/imaging/marks/HCDDispRange.h"
 #include "zivudid/component/imaging/marks/HDImgAngleCtrl.h"
@@ -122,7 +123,7 @@ constexpr int32_t kLeaveReview = 4037;
 constexpr uint16_t kExamReset = 83;
 constexpr int32_t kSelectSlot = 24338;
 constexpr int32_t kScanZoom = SCAN_ZOOM_PARAMETER_ID;
-constexpr int32_t kBiopsyBracketMail = 24541;
+constexpr int32_t kBiopsyBracketMail = HPunctureShelf::kShownMail;
 constexpr int32_t kHeartRateMark = 3797, kHeartRateSet = 25067;
 constexpr int32_t kBMergeCtrl = 3935, kBMergeSet = 25223;
 constexpr uint16_t kBMergeParam = 65;

@@ -93,7 +93,7 @@ void MergePunctureSpec(HPuncturePresetSpec& fresh, const HPuncturePresetSpec& pr
     else if (selected >= count) selected = static_cast<int16_t>(count - 1);
     probe.selectedShelf = selected;
     for (HPunctureShelfSpec& shelf : probe.shelves) {
-      const HPunctureShelfSpec* before = HPunctureShelf::FindSpec(old->shelves, shelf.name);
+      const HPunctureShelfSpec* before = FindShelfSpec(old->shelves, shelf.name);
       if (!before) continue;
       const size_t channels = std::min(shelf.thimbles.size(), before->thimbles.size());
       for (size_t c = 0; c < channels; ++c)

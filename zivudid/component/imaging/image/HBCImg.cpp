@@ -284,13 +284,6 @@ void HBCImg::SetParaValue(HImgParaValue* value) {
   }
   if (value->paraId != HImgIds::kWholeRecord) m_paraRec.SetByParaId(value->paraId, value->value);
   switch (value->paraId) {
-    case ID_BRACKET:
-      m_punctureShelf->SelectForSpec();
-      break;
-    case ID_GUIDE_SWITCH:
-      m_puncturePilot->SetShown(value->value != 0);
-      m_punctureShelf->SelectForImage(value->value != 0 ? 1 : 0);
-      break;
     case ID_POST_PARAMS:
       Facade().ApplyPostParams(GetImgIndex(), 0, value->value);
       return;
@@ -337,6 +330,9 @@ void HBCImg::ReceiveFeParameter(const HFeParaRecord& record) {
   // change set even when no change batch is open.
   HChiefChangeScope batch;
   for (const HImgParaValue& v : values) StoreFrontEndValue(v);
+  // The bracket parameter's guide switch and channel come this way too.
+  for (const HImgParaValue& v : values)
+    if (v.paraId == ID_GUIDE_SWITCH || v.paraId == ID_BRACKET) ApplyParaValue(v);
   for (const HImgParaValue& v : values) PublishParaValue(&v);
   // The colour bar's velocities follow the scale, frequency and mode.
   if (std::any_of(values.begin(), values.end(), [](const HImgParaValue& v) {
@@ -491,6 +487,15 @@ void HBCImg::ApplyParaValue(const HImgParaValue& value) {
   const intptr_t v = value.value;
   const int32_t colourMode = m_paraRec.colorMode;
   switch (value.paraId) {
+    // From the front end or a batch, the guide's switch and channel reach
+    // the image's own guide values.
+    case ID_BRACKET:
+      m_punctureShelf->SelectForSpec();
+      return;
+    case ID_GUIDE_SWITCH:
+      m_puncturePilot->SetShown(v != 0);
+      m_punctureShelf->SelectForImage(v != 0 ? 1 : 0);
+      return;
     case ID_DEPTH:
     case ID_TRAPEZIA:
     case ID_B_DENSITY:

@@ -3,6 +3,7 @@
 
 #include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/component/imaging/image/HImg.h"
+#include "zivudid/component/imaging/image/HPunctureShelf.h"
 
 namespace {
 
@@ -154,8 +155,14 @@ void HBePunctureShelfParam::OnMail(HMessage& record) {
     case OP_MINIMUM: record.result = 0; return;
     case OP_STEP: record.result = 1; return;
     case OP_INIT: Init(); return;
-    // A value from outside the list would name no entry: it wraps like a step.
-    case OP_SET: value = n; break;
+    // A value from outside the list names no entry: refused, nothing changes.
+    case OP_SET:
+      if (n < 0 || n > maximum) {
+        record.result = m_value;
+        return;
+      }
+      value = n;
+      break;
     case OP_STEPS_UP: value = m_value + n; break;
     case OP_STEPS_DOWN: value = m_value - n; break;
     case OP_UP: value = m_value + 1; break;
@@ -172,7 +179,7 @@ void HBePunctureShelfParam::OnMail(HMessage& record) {
 void HBePunctureShelfParam::Init() {
   // Without bracket descriptions there is nothing but "Off" to offer.
   HObject asker;
-  if (asker.SendMail(GUIDE_CONTROLLER_ID, HBracketParameter::kListMail, 0, 0) == 0) {
+  if (asker.SendMail(GUIDE_CONTROLLER_ID, HPunctureShelf::kListMail, 0, 0) == 0) {
     m_names = {"Off"};
     m_valueList = {1, 0};
   }

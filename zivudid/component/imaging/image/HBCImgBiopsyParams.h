@@ -3,8 +3,8 @@
 // and in which line style, and which kit entry (bracket and channel) it
 // shows. Both report their values to the image (child notification 4024 to
 // store, apply and publish; 4059 to store only), so a frozen or reloaded
-// image keeps its choice. So far the kit list holds "Off" only: the bracket
-// descriptions come with the bracket calibration.
+// image keeps its choice. So far the kit list holds "Off" only: the
+// bracket parameter's descriptions are not offered as kits yet.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -72,21 +72,4 @@ class HBePunctureShelfParam : public HObject {
   int32_t m_value = 0;
   std::vector<std::string> m_names;
   std::vector<int32_t> m_valueList;
-};
-
-// The bracket parameter (object 3790). So far it holds no bracket
-// descriptions: asked for the list (24546), it answers none.
-class HBracketParameter : public HObject {
- public:
-  static constexpr int32_t kObjectId = BIOPSY_BRACKET_ID;
-  static constexpr int32_t kListMail = 24546;
-  explicit HBracketParameter(HObject* parent) : HObject(parent, kObjectId) {}
-  const char* GetClassName() const override { return "HBracketParameter"; }
-  void OnMail(HMessage& record) override {
-    if (record.mailId == kListMail) {
-      record.result = 0;
-      return;
-    }
-    HObject::OnMail(record);
-  }
 };

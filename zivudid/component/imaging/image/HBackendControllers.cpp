@@ -5,12 +5,13 @@
 #include "zivudid/component/imaging/image/HBCImg.h"
 #include "zivudid/component/imaging/image/HBCImgBiopsyParams.h"
 #include "zivudid/component/imaging/image/HBeImgExamMode.h"
+#include "zivudid/component/imaging/image/HPunctureShelf.h"
 #include "zivudid/component/imaging/image/HColorModeCtrl.h"
 #include "zivudid/component/imaging/image/HTimeLineImg.h"
 
 HBackendControllers::HBackendControllers(HObject* parent) : HObject(parent, kObjectId) {
   new HFeHolderManager(this);
-  new HBracketParameter(this);
+  new HPunctureShelf(this);
   new HColorModeCtrl(this);
   // Before the images: their colour maps are chosen by its key.
   new HBeImgExamMode(this);

@@ -164,6 +164,13 @@ int32_t HBCImgQueryProxy::GetCineFrameCount() const {
 }
 
 uint8_t HBCImgQueryProxy::IsActive() const { return m_bcImage->IsActive() ? 1 : 0; }
+const HPunctureShelfSpec* HBCImgQueryProxy::GetBracket() const {
+  const HPunctureShelfSpec& b = m_bcImage->GetParaRec().Bracket();
+  return b.probe == HPunctureShelfSpec::kNoProbe ? nullptr : &b;
+}
+bool HBCImgQueryProxy::IsGuideShown() const { return m_bcImage->GetDispParaRec().guideShown != 0; }
+int32_t HBCImgQueryProxy::GetGuideDotSize() const { return std::clamp(m_bcImage->GetDispParaRec().guideStyle, 0, 2); }
+float HBCImgQueryProxy::GetDisplayScale() const { return m_bcImage->GetDisplayScale(); }
 
 // ---- the time-line images ----
 

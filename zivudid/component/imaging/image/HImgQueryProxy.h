@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+class HPunctureShelfSpec;
+
 class HImg;
 class HBCImg;
 struct HMitiRecord;
@@ -122,6 +124,12 @@ class HBCImgQueryProxy : public HImgQueryProxy {
   // The tissue equalisation is on.
   bool IsTeqOn() const;
   uint8_t IsActive() const;
+  // The biopsy guide: the bracket the image shows (none when the record
+  // holds no probe's bracket), whether it is shown and its dot size (0..2).
+  const HPunctureShelfSpec* GetBracket() const;
+  bool IsGuideShown() const;
+  int32_t GetGuideDotSize() const;
+  float GetDisplayScale() const;
 
  private:
   const HBCImg* m_bcImage;

@@ -293,8 +293,7 @@ bool ReadProbeBracketTable(std::vector<HPunctureShelfSpec>& list, int32_t probeI
   return ParseProbeBracketTable(list, table, probeId);
 }
 
-const HPunctureShelfSpec* HPunctureShelf::FindSpec(const std::vector<HPunctureShelfSpec>& list,
-                                                   const std::string& name) {
+const HPunctureShelfSpec* FindShelfSpec(const std::vector<HPunctureShelfSpec>& list, const std::string& name) {
   for (const HPunctureShelfSpec& s : list)
     if (s.name == name) return &s;
   return nullptr;

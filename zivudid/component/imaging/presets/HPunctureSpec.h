@@ -130,6 +130,5 @@ bool ParseProbeBracketTable(std::vector<HPunctureShelfSpec>& list, std::span<con
 // The table from the probe data store; false, the list untouched, without one.
 bool ReadProbeBracketTable(std::vector<HPunctureShelfSpec>& list, int32_t probeId);
 
-namespace HPunctureShelf {
-const HPunctureShelfSpec* FindSpec(const std::vector<HPunctureShelfSpec>& list, const std::string& name);
-}
+// The bracket of that name in the list, or none.
+const HPunctureShelfSpec* FindShelfSpec(const std::vector<HPunctureShelfSpec>& list, const std::string& name);

@@ -6,6 +6,9 @@
 #include "zivudid/component/imaging/image/HPwBeParams.h"
 #include "zivudid/component/imaging/views/HBImageArea.h"
 #include "zivudid/component/imaging/views/HColorZoomParaAreas.h"
+#include "zivudid/component/imaging/views/HPunctureChart.h"
+#include "zivudid/component/imaging/image/HImgQueryProxy.h"
+#include "zivudid/component/imaging/image/HPunctureShelf.h"
 #include "zivudid/component/VolumeImaging/HVolumeRenderMails.h"
 
 namespace {
@@ -22,7 +25,7 @@ enum : int32_t {
   CH_B_STEER = 1940,
   CH_C_POINT_RANGE = 1954,
   CH_ZOOM_BOX_MOVED = 1991,
-  CH_BIOPSY_1 = 2039,
+  CH_BIOPSY_1 = HPunctureShelf::kBracketTarget,
   CH_TEE_ANGLE = 2063,
   CH_VOLUME_VOI_CURVE = VolumeRenderMail::kCaptureBoxCurveChanged,
   CH_VOLUME_ROI = 2189,
@@ -80,6 +83,7 @@ HBImageArea::~HBImageArea() {
   DeleteVolumeBoxFinder();
   delete m_teeChart;
   delete m_amLines;
+  delete m_punctureChart;
 }
 
 void HBImageArea::EnsureAmLines() {
@@ -170,6 +174,21 @@ void HBImageArea::RefreshOverlay() {
   EnsureVolumeBoxFinder();
   UpdateAmLines();
   UpdateTeeChart();
+  UpdatePunctureChart();
+}
+
+void HBImageArea::UpdatePunctureChart() {
+  const auto* image = dynamic_cast<const HBCImgQueryProxy*>(ImgQueryProxyOf(GetProxy()));
+  // The chart lives while the image shows its guide.
+  if (!image || !image->IsGuideShown() || !image->GetBracket()) {
+    delete m_punctureChart;
+    m_punctureChart = nullptr;
+    return;
+  }
+  const bool made = !m_punctureChart;
+  if (made) m_punctureChart = new HPunctureChart(this, image, m_convert);
+  m_punctureChart->Refresh();
+  if (made) m_punctureChart->ShowAll();
 }
 
 void HBImageArea::OnMail(HMessage& record) {
@@ -178,6 +197,7 @@ void HBImageArea::OnMail(HMessage& record) {
       UpdateValidIcon();
       MarkUpdate();
       UpdateFinders(true, true);
+      UpdatePunctureChart();
       return;
     case CH_TRAPEZIA:
     case CH_B_LINE_RANGE:
@@ -236,6 +256,7 @@ void HBImageArea::OnMail(HMessage& record) {
       MarkUpdate();
       UpdateFinders(false, true);
       UpdateAmLines();
+      UpdatePunctureChart();
       return;
     // The line set travels with the anatomical M image: read from its face.
     case CH_AM_LINES:
@@ -259,11 +280,12 @@ void HBImageArea::OnMail(HMessage& record) {
     case CH_VOLUME_VOI_CURVE:
       if (m_volumeBoxFinder) m_volumeBoxFinder->Update();
       return;
-    // The biopsy guide has no overlay here yet; its changes are taken so
-    // they reach nothing else.
+    // The bracket, whether its guide is shown and the dots' size.
     case CH_BIOPSY_1:
     case CH_BIOPSY_2:
     case CH_BIOPSY_3:
+      UpdatePunctureChart();
+      return;
     case CH_VOLUME_CAPTURE:
       return;
     default:

@@ -11,6 +11,7 @@
 #include "zivudid/component/imaging/views/HBValidIcon.h"
 #include "zivudid/component/imaging/views/HImageViews.h"
 #include "zivudid/component/imaging/views/HMarkLineShowing.h"
+#include "zivudid/component/imaging/views/HPunctureChart.h"
 #include "zivudid/component/imaging/views/HScanViewFinder.h"
 #include "zivudid/component/imaging/views/HVolumeVoiEdge.h"
 
@@ -38,6 +39,9 @@ class HBImageArea : public HImageArea {
   void UpdateTeeChart();
   // Draws the anatomical M lines while the anatomical M switch is on.
   void UpdateAmLines();
+  // The biopsy guide lines while the image shows its guide.
+  void UpdatePunctureChart();
+  HPunctureChart* GetPunctureChart() const { return m_punctureChart; }
 
   HBValidIcon* GetValidIcon() const { return m_validIcon; }
   HBTEEAngleChart* GetTeeChart() const { return m_teeChart; }
@@ -69,5 +73,6 @@ class HBImageArea : public HImageArea {
   HMarkLineShowing* m_markLines = nullptr;
   HAnatomicMMarkLineGroup* m_amLines = nullptr;
   HCoordiConvert* m_convert = nullptr;
+  HPunctureChart* m_punctureChart = nullptr;
   int32_t m_mImageId = 0, m_pwImageId = 0, m_cwImageId = 0;
 };

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "zivudid/application/UltraSys/Para/HParameter.h"
+#include "zivudid/application/UltraSys/SysCtrl/UltraImgSysChiefCtrl.h"
+#include "zivudid/component/imaging/image/HImg.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
 #include "zivudid/component/imaging/views/HParamViewItems.h"
 #include "zivudid/framework/simulator/HPainter.h"
@@ -43,6 +46,81 @@ void SetScaleValue(HValueItem* label, float value) {
 
 HMapBar::HMapBar(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height)
     : HRectView(parent, id, x, y, width, height) {}
+
+int32_t ColourFlowBarParam(int32_t imageId, int32_t colourMode) {
+  // The images that carry a colour flow of their own: M, B/colour and
+  // anatomical M; a synchronised or navigation copy steps nothing.
+  const bool own = imageId == 3741 || imageId == 3742 || (imageId >= 3737 && imageId <= 3740) ||
+                   imageId == 3914 || imageId == 3915 || (imageId >= 3867 && imageId <= 3870);
+  if (!own) return 0;
+  switch (colourMode) {
+    case 1: return 25010;
+    case 2: return 25011;
+    case 3: return 25133;
+    case 4: return 25138;
+    default: return 0;
+  }
+}
+
+int32_t PseudoColorBarParam(int32_t imageKind, int32_t tissueMode) {
+  switch (imageKind) {
+    case IMG_PROXY_BC: return 24986;
+    case IMG_PROXY_M: return 24987;
+    case IMG_PROXY_PW: return tissueMode == 0 ? 25155 : tissueMode == 1 ? 25161 : 0;
+    case IMG_PROXY_CW: return 25201;
+    case IMG_PROXY_AM: return 25119;
+    default: return 0;
+  }
+}
+
+int32_t HMapBar::GetMapParamId() const {
+  if (!m_proxy) return 0;
+  if (m_kind == kColourFlow) return ColourFlowBarParam(m_proxy->GetImgId(), m_proxy->GetColorKind());
+  return PseudoColorBarParam(m_proxy->GetImgType(), m_proxy->GetTissueDopplerMode());
+}
+
+void HMapBar::StepMap(uint16_t operation) {
+  const int32_t id = GetMapParamId();
+  if (id == 0) return;
+  HImgParaQuery query{operation, id, 1, 0};
+  SendMail(m_proxy->GetImgId(), IMG_MAIL_QUERY, 0, reinterpret_cast<intptr_t>(&query));
+}
+
+// The next map is one change of the imaging state; the previous one is
+// asked without a batch of its own.
+void HMapBar::OnLButtonDown(HMessage& mail) {
+  m_leftPressed = true;
+  HRectView::OnLButtonDown(mail);
+}
+
+void HMapBar::ReleaseLeft() {
+  if (!m_leftPressed) return;
+  m_leftPressed = false;
+  HChiefChangeScope batch;
+  StepMap(ParaOp::kStepUpBy);
+}
+
+void HMapBar::OnLButtonUp(HMessage& mail) {
+  ReleaseLeft();
+  HRectView::OnLButtonUp(mail);
+}
+
+void HMapBar::OnTouchDown(HMessage& mail) {
+  m_leftPressed = true;
+  HRectView::OnTouchDown(mail);
+}
+
+void HMapBar::OnPointerUp(HMessage& mail) {
+  ReleaseLeft();
+  HRectView::OnPointerUp(mail);
+}
+
+// The program's pointer gives the right button's press alone (its release
+// never comes), so the press is the whole click.
+void HMapBar::OnRButtonDown(HMessage& mail) {
+  StepMap(ParaOp::kStepDown);
+  HRectView::OnRButtonDown(mail);
+}
 
 void HMapBar::ReloadMap() {
   HObject asker;
@@ -196,6 +274,7 @@ void HComboColorBar::PlaceBar(HMapBar*& bar, const HBarRect& rect, const HMapSou
     bar = new HMapBar(this, -1, rect.x, rect.y, rect.width, rect.height);
   }
   bar->SetSource(source);
+  bar->SetStepTarget(m_proxy, &bar == &m_colorBar ? HMapBar::kColourFlow : HMapBar::kPseudoColour);
   bar->Show();
 }
 

@@ -22,21 +22,48 @@ struct HMapSource {
   int32_t flag = 0;
 };
 
+// The parameter a click on a bar steps, by what the bar shows: the colour
+// flow's map (by the image's object id and its colour mode) or the grey or
+// tint map (by the image kind; a PW image by its tissue mode). 0: none, the
+// click does nothing.
+int32_t ColourFlowBarParam(int32_t imageId, int32_t colourMode);
+int32_t PseudoColorBarParam(int32_t imageKind, int32_t tissueMode);
+
 // One bar of the legend, drawn top to bottom from the map's last entry to
-// its first; without a map it draws nothing.
+// its first; without a map it draws nothing. A left click steps the map it
+// shows to the next one, a right click to the one before.
 class HMapBar : public HRectView {
  public:
+  enum Kind : int16_t { kPseudoColour = 0, kColourFlow = 1 };
   HMapBar(HObject* parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
   const char* GetClassName() const override { return "HMapBar"; }
   void SetSource(const HMapSource& source) { m_source = source; }
   const HMapSource& GetSource() const { return m_source; }
+  // The image whose map a click steps; without one clicks do nothing.
+  void SetStepTarget(const HViewImgQuery* proxy, Kind kind) {
+    m_proxy = proxy;
+    m_kind = kind;
+  }
+  int32_t GetMapParamId() const;
   void ReloadMap();
   void Paint(HPainter& painter) override;
+  void OnLButtonDown(HMessage& mail) override;
+  void OnLButtonUp(HMessage& mail) override;
+  void OnRButtonDown(HMessage& mail) override;
+  void OnTouchDown(HMessage& mail) override;
+  void OnPointerUp(HMessage& mail) override;
 
  private:
+  void StepMap(uint16_t operation);
+  // A left press let go (button or touch): the next map.
+  void ReleaseLeft();
+
   HMapSource m_source;
   uint32_t m_map[256] = {};
   bool m_hasMap = false;
+  const HViewImgQuery* m_proxy = nullptr;
+  Kind m_kind = kPseudoColour;
+  bool m_leftPressed = false;
 };
 
 // The map entry a bar's pixel row shows: the top row the last entry, the

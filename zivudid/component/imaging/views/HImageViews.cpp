@@ -402,7 +402,9 @@ constexpr int32_t kBViewBImageChanges[] = {1897, 2291, 1942, 1900, 1914, 1951, 1
                                       1940, 1967, 1901, 1924, 1919, 1946, 1929, 1921, 1954, 1923, 1958, 2337,
                                       2312, 1930, 2293, 1922, 2387, 2332, 2331, 2004, 2046, 2023, 2026,
                                       // The colour kind: the legend gains or loses its colour bar.
-                                      2011};
+                                      2011,
+                                      // The grey map chosen or edited: the gray bar shows it.
+                                      2259, IMG_CHANGE_GRAY_CURVE, IMG_CHANGE_GRAY_REJECTION, IMG_CHANGE_GRAY_GAMMA};
 constexpr int32_t kBViewDepthChange = 1900;
 constexpr int32_t kBViewGeometryChange = 2337;
 constexpr int32_t kBViewLiveChange = 2387;
@@ -410,6 +412,7 @@ constexpr int32_t kBViewTgcChange = 1897;
 constexpr int32_t kBViewColourScaleChange = 2291;
 constexpr int32_t kBViewColourMapChange = 2293;
 constexpr int32_t kBViewColourModeChange = 2011;
+constexpr int32_t kBViewGrayMapChange = 2259;
 constexpr int32_t kBViewValueSet = 65;  // 'A': a value was set
 // What each converter's record follows besides depth, trapezium and
 // geometry changes.
@@ -925,6 +928,10 @@ void HBImageView::OnMail(HMessage& record) {
       return;
     case kBViewColourMapChange:
     case kBViewColourModeChange:
+    case kBViewGrayMapChange:
+    case IMG_CHANGE_GRAY_CURVE:
+    case IMG_CHANGE_GRAY_REJECTION:
+    case IMG_CHANGE_GRAY_GAMMA:
       if (GetColorLegend()) GetColorLegend()->RefreshBars();
       return;
     case kSpallToggleMail:

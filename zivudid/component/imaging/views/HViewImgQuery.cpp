@@ -192,6 +192,10 @@ class HImgViewFace : public HProxyFace<HImgMarkFace> {
     const auto* bc = dynamic_cast<const HBCImgQueryProxy*>(m_proxy);
     return bc && bc->IsTeqOn();
   }
+  int32_t GetTissueDopplerMode() const override {
+    const auto* pw = dynamic_cast<const HPwImgQueryProxy*>(m_proxy);
+    return pw ? pw->GetTdiMode() : 0;
+  }
   const HViewCinePlayer* GetCinePlayer() const override;
 };
 

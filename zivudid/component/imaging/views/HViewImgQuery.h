@@ -48,6 +48,8 @@ class HViewImgQuery {
   virtual float GetColorScaleUpper() const { return 0; }
   virtual float GetColorScaleLower() const { return 0; }
   virtual const char* GetColorMapName() const { return ""; }
+  // PW images: 1 while the spectrum is tissue Doppler's.
+  virtual int32_t GetTissueDopplerMode() const { return 0; }
   // B images: the tissue equalisation is on.
   virtual bool IsTeqOn() const { return false; }
   // The image's cine player, none without a cine partition.

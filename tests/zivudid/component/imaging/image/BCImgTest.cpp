@@ -267,6 +267,20 @@ TEST_F(BCImage, QueriesReachTheImagesOwnParameters) {
   EXPECT_EQ(asker.SendMail(3737, 24951, 3, 0), 0);
 }
 
+TEST_F(BCImage, AKitChoiceOutsideTheListIsRefused) {
+  PublicationLog kit(log, {2457});
+  HObject asker;
+  for (const intptr_t outside : {intptr_t{1}, intptr_t{-1}}) {
+    HImgParaQuery query{4, HBePunctureShelfParam::kOwnMail, outside, -5};
+    asker.SendMail(3737, 25018, 0, reinterpret_cast<intptr_t>(&query));
+    EXPECT_EQ(query.result, 0) << outside;
+  }
+  EXPECT_EQ(TakeLog(), Log{}) << "nothing published";
+  HImgParaQuery off{4, HBePunctureShelfParam::kOwnMail, 0, -5};
+  asker.SendMail(3737, 25018, 0, reinterpret_cast<intptr_t>(&off));
+  EXPECT_EQ(TakeLog(), (Log{"publish 2457(65,0)"})) << "a choice in the list is published, even unchanged";
+}
+
 TEST_F(BCImage, ApplyAllSendsTheImagesOwnParametersAgain) {
   PublicationLog guide(log, {2281, 2282, 2457});
   image.ApplyAll();

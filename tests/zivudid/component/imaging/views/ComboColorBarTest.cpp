@@ -1,10 +1,13 @@
-// The colour legend: which bars exist where, and what its scale labels say.
+// The colour legend: which bars exist where, what its scale labels say, and
+// which map a click on a bar steps.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "FakeViewImage.h"
 #include "src/kernel/HObject.h"
+#include "zivudid/framework/arch/HChangeBatch.h"
 #include "zivudid/component/imaging/views/HComboColorBar.h"
 #include "zivudid/component/imaging/views/HParamViewItems.h"
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
@@ -154,6 +157,125 @@ TEST_F(ComboColorBarTest, ScaleLabelsPrintTheScaleEnds) {
     EXPECT_EQ(legend.IsTopLabelVisible(), c.topShown);
     EXPECT_EQ(legend.IsBottomLabelVisible(), c.bottomShown);
   }
+}
+
+TEST(MapBarParam, TheImageAndWhatItShowsNameTheMapAClickSteps) {
+  struct Case {
+    int32_t imageId, colourMode, param;
+  };
+  // M, B/colour and anatomical M images by colour mode; the synchronised
+  // copy (3817) and the modes past tissue energy step nothing.
+  for (const Case& c : {Case{3741, 2, 25011}, Case{3742, 1, 25010}, Case{3737, 3, 25133}, Case{3915, 4, 25138},
+                        Case{3870, 1, 25010}, Case{3737, 0, 0}, Case{3737, 5, 0}, Case{3817, 1, 0},
+                        Case{3736, 1, 0}, Case{3871, 1, 0}}) {
+    SCOPED_TRACE(testing::Message() << c.imageId << " in colour mode " << c.colourMode);
+    EXPECT_EQ(ColourFlowBarParam(c.imageId, c.colourMode), c.param);
+  }
+  struct Kind {
+    int32_t kind, tissue, param;
+  };
+  for (const Kind& k : {Kind{IMG_PROXY_BC, 0, 24986}, Kind{IMG_PROXY_M, 0, 24987}, Kind{IMG_PROXY_PW, 0, 25155},
+                        Kind{IMG_PROXY_PW, 1, 25161}, Kind{IMG_PROXY_PW, 2, 0}, Kind{IMG_PROXY_CW, 0, 25201},
+                        Kind{IMG_PROXY_AM, 0, 25119}, Kind{IMG_PROXY_ECG, 0, 0}, Kind{IMG_PROXY_PANORAMIC, 0, 0}}) {
+    SCOPED_TRACE(testing::Message() << "kind " << k.kind << ", tissue mode " << k.tissue);
+    EXPECT_EQ(PseudoColorBarParam(k.kind, k.tissue), k.param);
+  }
+}
+
+// How many change batches are open.
+int g_batchDepth = 0;
+
+class MapBarClickTest : public ComboColorBarTest {
+ protected:
+  void SetUp() override {
+    ComboColorBarTest::SetUp();
+    SetChangeBatchSteps([] { ++g_batchDepth; }, [] { --g_batchDepth; });
+  }
+  void TearDown() override { SetChangeBatchSteps(nullptr, nullptr); }
+  static HMessage Mail() { return HMessage(nullptr, 0, 0, 0, 0); }
+  void Left(HMapBar* bar) {
+    HMessage down = Mail(), up = Mail();
+    bar->OnLButtonDown(down);
+    bar->OnLButtonUp(up);
+  }
+  // The pointer gives the right button's press alone.
+  void Right(HMapBar* bar) {
+    HMessage down = Mail();
+    bar->OnRButtonDown(down);
+  }
+};
+
+TEST_F(MapBarClickTest, LeftStepsToTheNextMapInABatchAndRightToThePreviousOne) {
+  image.face.colorKind = 2;
+  HComboColorBar legend(&view, -1, &image.face, DefaultLayout());
+  ASSERT_NE(legend.GetColorBar(), nullptr);
+  struct Seen {
+    uint16_t op;
+    int32_t mail;
+    intptr_t count;
+  };
+  const auto seen = [&] {
+    std::vector<Seen> out;
+    for (const HImgParaQuery& q : image.queries) out.push_back({q.param, q.mailId, q.data});
+    return out;
+  };
+  Left(legend.GetGrayBar());
+  Right(legend.GetGrayBar());
+  Left(legend.GetColorBar());
+  Right(legend.GetColorBar());
+  const std::vector<Seen> got = seen();
+  ASSERT_EQ(got.size(), 4u);
+  const Seen want[] = {{2, 24986, 1}, {1, 24986, 1}, {2, 25011, 1}, {1, 25011, 1}};
+  for (size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(got[i].op, want[i].op);
+    EXPECT_EQ(got[i].mail, want[i].mail);
+    EXPECT_EQ(got[i].count, want[i].count);
+  }
+}
+
+TEST_F(MapBarClickTest, OnlyTheLeftClickOpensAChangeBatch) {
+  struct BatchWatch : FakeViewImage {
+    using FakeViewImage::FakeViewImage;
+    void OnMail(HMessage& r) override {
+      if (r.mailId == IMG_MAIL_QUERY) depths.push_back(g_batchDepth);
+      FakeViewImage::OnMail(r);
+    }
+    std::vector<int> depths;
+  };
+  BatchWatch watched(3738, IMG_PROXY_BC);
+  HComboColorBar legend(&view, -1, &watched.face, DefaultLayout());
+  Left(legend.GetGrayBar());
+  Right(legend.GetGrayBar());
+  EXPECT_EQ(watched.depths, (std::vector<int>{1, 0}));
+  EXPECT_EQ(g_batchDepth, 0);
+}
+
+TEST_F(MapBarClickTest, AReleaseWithoutItsPressOrAnImageWithoutAMapStepsNothing) {
+  HComboColorBar legend(&view, -1, &image.face, DefaultLayout());
+  HMessage up = Mail();
+  legend.GetGrayBar()->OnLButtonUp(up);
+  legend.GetGrayBar()->OnPointerUp(up);
+  EXPECT_TRUE(image.queries.empty());
+  // A touch is a left click.
+  HMessage down = Mail();
+  legend.GetGrayBar()->OnTouchDown(down);
+  legend.GetGrayBar()->OnPointerUp(up);
+  ASSERT_EQ(image.queries.size(), 1u);
+  EXPECT_EQ(image.queries[0].param, 2);
+  image.queries.clear();
+
+  // An ECG image's bar and a synchronised copy's colour bar.
+  FakeViewImage ecg(3900, IMG_PROXY_ECG);
+  HComboColorBar ecgLegend(&view, -1, &ecg.face, DefaultLayout());
+  Left(ecgLegend.GetGrayBar());
+  EXPECT_TRUE(ecg.queries.empty());
+  FakeViewImage copy(3817, IMG_PROXY_BC);
+  copy.face.colorKind = 1;
+  HComboColorBar copyLegend(&view, -1, &copy.face, DefaultLayout());
+  Left(copyLegend.GetColorBar());
+  Right(copyLegend.GetColorBar());
+  EXPECT_TRUE(copy.queries.empty());
 }
 
 }  // namespace

@@ -3,9 +3,11 @@
 // do, with a query proxy; this one is a view face too, whose answers the test
 // sets.
 #include <cstdint>
+#include <vector>
 
 #include "src/kernel/HObject.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/component/imaging/image/HImg.h"
 #include "zivudid/component/imaging/image/HImgParaRecord.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
 #include "zivudid/component/imaging/views/HViewImgQuery.h"
@@ -50,7 +52,9 @@ struct FakeImageFace : FakeFaceBase<HViewImgQuery> {
   float upper = 0, lower = 0;
   const char* mapName = "";
   bool teqOn = false;
+  int32_t tissueMode = 0;
   bool IsTeqOn() const override { return teqOn; }
+  int32_t GetTissueDopplerMode() const override { return tissueMode; }
   int32_t GetImageNumber() const override { return number; }
   int32_t GetPlane() const override { return plane; }
   int32_t GetColorKind() const override { return colorKind; }
@@ -70,8 +74,11 @@ class FakeViewImage : public HObject {
       r.result = reinterpret_cast<intptr_t>(static_cast<const HImgQueryProxy*>(&face));
     // The invert queries of the colour kinds.
     if (r.mailId == invertQuery && r.param == 9) r.result = 1;
+    if (r.mailId == IMG_MAIL_QUERY && r.data) queries.push_back(*reinterpret_cast<const HImgParaQuery*>(r.data));
   }
   FakeImageFace face;
+  // The wrapped parameter queries the image was sent.
+  std::vector<HImgParaQuery> queries;
   // The one invert query answered with "inverted"; 0 for none.
   int32_t invertQuery = 0;
 };

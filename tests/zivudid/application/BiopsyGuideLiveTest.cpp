@@ -1,0 +1,240 @@
+// The biopsy guide in the whole running program on the simulated convex
+// probe: the Biopsy key (Ctrl+Y) shows the guide of the bracket mounted (its
+// one channel) as a row of magenta dots down the picture, a labelled dot
+// every 2 cm; with the three-channel bracket and "All" chosen three rows
+// stand, one per channel, each along its channel's angle; the key again
+// takes them away.
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL_keycode.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "LiveDisplayFixture.h"
+#include "support/GoldenFrame.h"
+#include "support/ImageArea.h"
+#include "zivudid/component/imaging/image/HBCImg.h"
+#include "zivudid/component/imaging/image/HBackendControllers.h"
+#include "zivudid/component/imaging/image/HImgQueryProxy.h"
+#include "zivudid/component/imaging/image/HPuncture.h"
+#include "zivudid/component/imaging/image/HPunctureShelf.h"
+#include "zivudid/component/imaging/views/HBImageArea.h"
+#include "zivudid/component/imaging/views/HDispModeLayouting.h"
+#include "zivudid/component/imaging/views/HImageAxes.h"
+#include "zivudid/component/imaging/views/HImageViews.h"
+#include "zivudid/component/imaging/views/HPunctureChart.h"
+#include "zivudid/framework/simulator/HDisplayDevice.h"
+#include "zivudid/framework/simulator/HInputCapture.h"
+
+namespace {
+
+class BiopsyGuideLive : public LiveDisplayFixture {
+ protected:
+  static constexpr uint8_t kCtrl = 4;
+  BiopsyGuideLive() : LiveDisplayFixture(WithProbeData) {}
+  void SetUp() override { ExpectBImaging(rect); }
+  static HBImageArea* Area() {
+    auto* view = dynamic_cast<HBImageView*>(FindObjectById(VIEW_ID_SINGLE_B));
+    return view ? dynamic_cast<HBImageArea*>(view->GetImageArea()) : nullptr;
+  }
+  static const HPunctureChart* Chart() { return Area() ? Area()->GetPunctureChart() : nullptr; }
+  static const HBCImg* Image() { return dynamic_cast<HBCImg*>(FindObjectById(HBackendControllers::kFirstBImageId)); }
+  // Magenta pixels of the screen's overlay inside the picture.
+  int64_t GuidePixels() {
+    Pump();
+    const int32_t width = GetDisplayDevice(0)->GetWidth();
+    const std::vector<uint32_t> ui = ScreenArea::UiLayer();
+    int64_t n = 0;
+    for (int32_t y = rect.top; y < rect.bottom; ++y)
+      for (int32_t x = rect.left; x < rect.right; ++x)
+        n += (ui[static_cast<size_t>(y) * width + x] & 0xFFFFFF) == HPunctureChart::kColour;
+    return n;
+  }
+  struct Dot {
+    double x, y;
+    std::string label;
+  };
+  // A line's dots by their centres, in the order they were walked.
+  static std::vector<Dot> Dots(const HPunctureChart::HGuideLine* line) {
+    std::vector<Dot> out;
+    HObject* first = line->GetFirstChild();
+    for (HObject* child = first; child; child = child->NextSibling() == first ? nullptr : child->NextSibling()) {
+      const auto* dot = dynamic_cast<const HPunctureChart::HDot*>(child);
+      if (!dot) continue;
+      const HRect& r = dot->GetRect();
+      const auto* tips = dynamic_cast<const HPunctureChart::HTipsDot*>(dot);
+      out.push_back({(r.left + r.right) / 2.0, (r.top + r.bottom) / 2.0, tips ? tips->GetText() : std::string()});
+    }
+    return out;
+  }
+  HViewRect rect{};
+};
+
+TEST_F(BiopsyGuideLive, TheBiopsyKeyShowsTheMountedBracketsDotsAndAllItsChannelsFollow) {
+  ASSERT_NE(Image(), nullptr);
+  ASSERT_NE(Area(), nullptr);
+  const auto* shelf = dynamic_cast<const HPunctureShelf*>(FindObjectById(HPunctureShelf::kObjectId));
+  ASSERT_NE(shelf, nullptr);
+  ASSERT_EQ(shelf->GetTable().size(), 2u) << "the convex probe's two brackets";
+  EXPECT_EQ(Chart(), nullptr) << "no guide before the key";
+  EXPECT_EQ(GuidePixels(), 0);
+
+  Key(SDLK_y, kCtrl);
+  ASSERT_TRUE(shelf->IsShown()) << "the key switches the live guide";
+  EXPECT_EQ(Image()->GetParaRec().flag2044, 1);
+  ASSERT_EQ(Image()->GetDispParaRec().guideShown, 1);
+  ASSERT_NE(Chart(), nullptr);
+  ASSERT_EQ(Chart()->GetLines().size(), 1u) << "the single bracket's one channel";
+  const std::vector<Dot> single = Dots(Chart()->GetLines().begin()->second);
+  ASSERT_GE(single.size(), 8u);
+  EXPECT_GT(GuidePixels(), 0);
+  // The rows lie over the whole picture but leave the pointer to it.
+  WindowInputCapture().MouseMove(static_cast<int32_t>(single[2].x), static_cast<int32_t>(single[2].y));
+  Pump();
+  const HGraphObject* hover = Area()->GetHoverObject();
+  EXPECT_EQ(dynamic_cast<const HPunctureChart::HGuideLine*>(hover), nullptr) << "a guide row took the pointer";
+  // Under 8 cm deep: a dot every half centimetre, a label every fourth.
+  const float depth = Image()->GetParaRec().depthValue;
+  const int32_t every = depth < 8.0f ? 4 : 2;
+  const double step = depth < 8.0f ? 0.5 : 0.4;
+  int32_t labels = 0;
+  for (const Dot& d : single)
+    if (!d.label.empty()) ++labels;
+  EXPECT_GE(labels, 2);
+
+  // The three-channel bracket, all its channels.
+  HObject sender;
+  EXPECT_EQ(sender.SendMail(HPuncture::kObjectId, HPunctureShelf::kBracketMail, 4, 1), 1);
+  Pump();
+  EXPECT_EQ(sender.SendMail(HPuncture::kObjectId, HPunctureShelf::kChannelMail, 4, 3), 3) << "All";
+  Pump();
+  ASSERT_NE(Chart(), nullptr);
+  ASSERT_EQ(Chart()->GetLines().size(), 3u);
+  const HPunctureShelfSpec& bracket = Image()->GetParaRec().Bracket();
+  auto* view = dynamic_cast<HBImageView*>(FindObjectById(VIEW_ID_SINGLE_B));
+  ASSERT_NE(view, nullptr);
+  const double pixelsPerCm = view->GetDepthAxis()->GetVerticalAxis()->GetScale().pixelsPerUnit;
+  ASSERT_EQ(bracket.thimbles.size(), 3u);
+  for (const auto& [channel, line] : Chart()->GetLines()) {
+    SCOPED_TRACE(channel);
+    const std::vector<Dot> dots = Dots(line);
+    ASSERT_GE(dots.size(), 4u);
+    // Along the channel's angle from the depth axis, evenly spaced.
+    const double angle = bracket.thimbles[static_cast<size_t>(channel)].factors[2].value;
+    const Dot& a = dots.front();
+    const Dot& b = dots.back();
+    const double seen = std::atan2(-(b.x - a.x), b.y - a.y) * 180.0 / 3.14159265358979;
+    EXPECT_NEAR(seen, angle, 1.5) << "dots run at the channel's angle";
+    const double spacing = std::hypot(b.x - a.x, b.y - a.y) / static_cast<double>(dots.size() - 1);
+    // Half a centimetre as the depth axis beside the picture counts it.
+    EXPECT_NEAR(spacing, step * pixelsPerCm, 1.0);
+    // The labels count the centimetres walked.
+    for (size_t j = 0; j < dots.size(); ++j)
+      if (!dots[j].label.empty()) {
+        EXPECT_DOUBLE_EQ(std::fmod(std::stod(dots[j].label), every * step), 0.0) << dots[j].label;
+      }
+  }
+
+  // The three rows as the overlay over the picture shows them (the guide's
+  // colour alone: the pointer and the bars are other cases' matter).
+  {
+    Pump();
+    const int32_t width = GetDisplayDevice(0)->GetWidth();
+    const std::vector<uint32_t> ui = ScreenArea::UiLayer();
+    std::vector<uint32_t> crop;
+    for (int32_t y = rect.top; y < rect.bottom; ++y)
+      for (int32_t x = rect.left; x < rect.right; ++x) {
+        const uint32_t p = ui[static_cast<size_t>(y) * width + x] & 0xFFFFFF;
+        crop.push_back(p == HPunctureChart::kColour ? p : 0);
+      }
+    ExpectGoldenFrame(AppGoldenPath("biopsy_dots.png"), crop, rect.Width(), rect.Height());
+  }
+
+  // Channel B alone.
+  EXPECT_EQ(sender.SendMail(HPuncture::kObjectId, HPunctureShelf::kChannelMail, 4, 1), 1);
+  Pump();
+  ASSERT_NE(Chart(), nullptr);
+  ASSERT_EQ(Chart()->GetLines().size(), 1u);
+  EXPECT_EQ(Chart()->GetLines().begin()->first, 1);
+
+  Key(SDLK_y, kCtrl);
+  EXPECT_EQ(Image()->GetDispParaRec().guideShown, 0);
+  EXPECT_EQ(Chart(), nullptr);
+  EXPECT_EQ(GuidePixels(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The bracket and channel steps wrap round the probe's two brackets and the
+// three channels with "All"; a choice other than a set is not passed on by
+// the controller.
+TEST_F(BiopsyGuideLive, BracketAndChannelStepsWrapAndTheControllerPassesOnlyChoices) {
+  HObject sender;
+  const auto step = [&](int32_t mail, uint16_t op) {
+    const intptr_t answer = sender.SendMail(HPunctureShelf::kObjectId, mail, op, 1);
+    Pump();
+    return answer;
+  };
+  EXPECT_EQ(step(HPunctureShelf::kBracketMail, 1), 1) << "down from the first: the last";
+  EXPECT_EQ(Image()->GetParaRec().Bracket().name, "CB-3 Multi");
+  EXPECT_EQ(Image()->GetParaRec().Bracket().selectedChannel, 0) << "a new bracket starts on its first channel";
+  EXPECT_EQ(step(HPunctureShelf::kChannelMail, 1), 3) << "down from the first channel: All";
+  EXPECT_EQ(step(HPunctureShelf::kChannelMail, 0), 0) << "up from All: the first";
+  EXPECT_EQ(step(HPunctureShelf::kBracketMail, 0), 0) << "up from the last: the first";
+  EXPECT_EQ(step(HPunctureShelf::kChannelMail, 0), 0) << "one channel stays the only one";
+  // Through the controller a step changes nothing.
+  EXPECT_EQ(sender.SendMail(HPuncture::kObjectId, HPunctureShelf::kBracketMail, 0, 1), 0);
+  Pump();
+  EXPECT_EQ(Image()->GetParaRec().Bracket().name, "CB-1 Single");
+}
+
+}  // namespace
+
+namespace {
+
+// The single bracket's channel moved sideways and saved to the puncture
+// store: after the machine is switched off and on the guide stands where it
+// was moved to; the factory values come back on asking.
+TEST_F(BiopsyGuideLive, ASavedCalibrationComesBackAfterARestart) {
+  const auto shelf = [] { return dynamic_cast<const HPunctureShelf*>(FindObjectById(HPunctureShelf::kObjectId)); };
+  ASSERT_NE(shelf(), nullptr);
+  ASSERT_EQ(shelf()->GetCurrent().thimbles.size(), 1u);
+  const HPunctureShelfSpec::HThimble::HFactor& lateral =
+      shelf()->GetCurrent().thimbles[0].factors[HPunctureShelfSpec::HThimble::kLateral];
+  const float factory = lateral.value;
+  // Four steps of 0.05 cm, towards the side the range leaves room on.
+  const uint16_t op = factory + 0.2f <= lateral.upper ? 2 : 3;
+  const float moved = op == 2 ? factory + 0.2f : factory - 0.2f;
+  HObject sender;
+  sender.SendMail(HPunctureShelf::kObjectId, HPunctureShelf::kPositionMail, op, 4);
+  Pump();
+  EXPECT_NEAR(shelf()->GetPosition(), moved, 1e-4);
+  EXPECT_NEAR(Image()->GetParaRec().Bracket().thimbles[0].factors[0].value, moved, 1e-4) << "the image follows";
+  EXPECT_EQ(sender.SendMail(HPunctureShelf::kObjectId, HPunctureShelf::kOwnMail,
+                            static_cast<uint16_t>(static_cast<int32_t>(HPunctureShelf::Command::kSave) << 8 | 4), 0),
+            1);
+
+  Restart();
+  ExpectBImaging(rect);
+  ASSERT_NE(shelf(), nullptr);
+  EXPECT_NEAR(shelf()->GetPosition(), moved, 1e-4) << "the calibration returns";
+  Key(SDLK_y, kCtrl);
+  ASSERT_NE(Chart(), nullptr);
+  EXPECT_NEAR(Image()->GetParaRec().Bracket().thimbles[0].factors[0].value, moved, 1e-4);
+  const float start = Chart()->ComputeGuideLine(0).startLateral;
+
+  sender.SendMail(HPunctureShelf::kObjectId, HPunctureShelf::kOwnMail,
+                  static_cast<uint16_t>(static_cast<int32_t>(HPunctureShelf::Command::kLoadFactory) << 8 | 4), 0);
+  Pump();
+  EXPECT_NEAR(shelf()->GetPosition(), factory, 1e-4);
+  ASSERT_NE(Chart(), nullptr);
+  EXPECT_NEAR(Chart()->ComputeGuideLine(0).startLateral, start - (moved - factory), 1e-3)
+      << "the dots move back with the channel";
+}
+
+}  // namespace
