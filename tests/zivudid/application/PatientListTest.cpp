@@ -945,7 +945,10 @@ TEST_F(PatientList, SendToPrintsTheChosenExamsStillsWithTheChosenPrintService) {
   RunFor(1000);
   RegisterAndSave("VET-0001", "Rex", 1);
   for (size_t saved = 2; saved <= 3; ++saved) ASSERT_NO_FATAL_FAILURE(SaveStill(saved));
-  const std::string before = GetLastPrintJob().pdf;
+  // The process's last job may be an earlier program's, in another drive
+  // tree under the same job folder's name: the new job's PDF is one that is
+  // there afterwards.
+  if (const std::string before = GetLastPrintJob().pdf; !before.empty()) std::filesystem::remove(root.Host(before));
   std::vector<std::string> offered;
   const auto chooseTheLaser = [&] {
     auto* send = dynamic_cast<HSendToDialog*>(FindObjectById(HSendToDialog::kObjectId));
@@ -968,7 +971,7 @@ TEST_F(PatientList, SendToPrintsTheChosenExamsStillsWithTheChosenPrintService) {
   EXPECT_EQ(offered, (std::vector<std::string>{"Office", "Ward Laser", "Office"}));
   const std::string pdf = GetLastPrintJob().pdf;
   ASSERT_FALSE(pdf.empty());
-  ASSERT_NE(pdf, before);
+  ASSERT_TRUE(std::filesystem::exists(root.Host(pdf))) << pdf;
   const ProgramResult info = RunProgram({"pdfinfo", root.Host(pdf)});
   ASSERT_EQ(info.status, 0) << info.out;
   EXPECT_NE(info.out.find("Pages:           2\n"), std::string::npos) << info.out;

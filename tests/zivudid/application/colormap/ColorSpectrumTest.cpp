@@ -3,6 +3,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "support/KeptImagingBlock.h"
 #include "zivudid/application/colormap/MapFixtures.h"
 #include "zivudid/application/colormap/HColorSpectrumStore.h"
 #include "zivudid/component/imaging/views/HCinePlayParaTable.h"
@@ -21,6 +22,7 @@ uint32_t Ramp(int32_t id, int32_t line, int32_t i) {
 
 class SpectrumStore : public ::testing::Test {
  protected:
+  KeptImagingBlock keptBlock;
   void SetUp() override {
     HBeImgParam::GetInstance()->Clear();
     HCinePlayParaTable::Instance().ClearChanges();

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "support/HexText.h"
+#include "support/KeptImagingBlock.h"
 #include "zivudid/application/colormap/MapFixtures.h"
 #include "zivudid/application/colormap/HColorSpectrumStore.h"
 #include "zivudid/application/colormap/HGrayMapStore.h"
@@ -72,6 +73,7 @@ std::string XNodes() {
 
 class GrayStore : public ::testing::Test {
  protected:
+  KeptImagingBlock keptBlock;
   void SetUp() override {
     HBeImgParam::GetInstance()->Clear();
     HCinePlayParaTable::Instance().ClearChanges();

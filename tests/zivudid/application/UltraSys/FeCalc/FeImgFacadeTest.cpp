@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "support/KeptImagingBlock.h"
 #include "src/kernel/HObject.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeImgFacade.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
@@ -54,6 +55,7 @@ std::vector<uint8_t> MarkedRecord(size_t bytes) {
 
 class FeImgFacadeTest : public ::testing::Test {
  protected:
+  KeptImagingBlock keptBlock;
   void SetUp() override {
     HFeImgParam::GetInstance().ResetForTests();
     HBeImgParam::GetInstance()->Clear();

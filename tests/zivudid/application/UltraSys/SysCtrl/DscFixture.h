@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "src/kernel/HInputQueues.h"
+#include "support/KeptImagingBlock.h"
 #include "tests/zivudid/application/UltraSys/SysCtrl/DscGeometry.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 
 class DscFixture : public ::testing::Test {
  protected:
+  KeptImagingBlock keptBlock;
   void SetUp() override { ResetAll(); }
   void TearDown() override { ResetAll(); }
   static void ResetAll() {

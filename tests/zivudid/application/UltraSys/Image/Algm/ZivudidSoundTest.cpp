@@ -15,6 +15,7 @@
 #include <functional>
 #include <iterator>
 
+#include "support/KeptImagingBlock.h"
 #include "zivudid/application/UltraSys/Image/Algm/ZivudidLineFixture.h"
 #include "support/FakeClock.h"
 #include "support/MemoryCine.h"
@@ -55,6 +56,7 @@ constexpr SoundKind kCwSound{true, HSimPhantom::kCwPrfHz, 10, 15};
 
 class PwSound : public ZivudidStream {
  protected:
+  KeptImagingBlock keptBlock;
   void SetUp() override {
     ZivudidStream::SetUp();
     ASSERT_TRUE(HImgUpLoadBuffer::GetInstance().Register(TIMELINE_KIND_CW, 200, HSpectralLine::kBytes));
