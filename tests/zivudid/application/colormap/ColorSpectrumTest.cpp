@@ -3,7 +3,7 @@
 #include <cstring>
 #include <sstream>
 
-#include "support/KeptImagingBlock.h"
+#include "support/ClearImagingBlock.h"
 #include "zivudid/application/colormap/MapFixtures.h"
 #include "zivudid/application/colormap/HColorSpectrumStore.h"
 #include "zivudid/component/imaging/views/HCinePlayParaTable.h"
@@ -22,9 +22,8 @@ uint32_t Ramp(int32_t id, int32_t line, int32_t i) {
 
 class SpectrumStore : public ::testing::Test {
  protected:
-  KeptImagingBlock keptBlock;
   void SetUp() override {
-    HBeImgParam::GetInstance()->Clear();
+    ClearImagingBlock();
     HCinePlayParaTable::Instance().ClearChanges();
     // Eight tint maps, three power and two directional power maps, two
     // velocity maps and one 16-line velocity-variance map.

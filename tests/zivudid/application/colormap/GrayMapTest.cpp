@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <sstream>
 
+#include "support/ClearImagingBlock.h"
 #include "support/HexText.h"
-#include "support/KeptImagingBlock.h"
 #include "zivudid/application/colormap/MapFixtures.h"
 #include "zivudid/application/colormap/HColorSpectrumStore.h"
 #include "zivudid/application/colormap/HGrayMapStore.h"
@@ -73,9 +73,8 @@ std::string XNodes() {
 
 class GrayStore : public ::testing::Test {
  protected:
-  KeptImagingBlock keptBlock;
   void SetUp() override {
-    HBeImgParam::GetInstance()->Clear();
+    ClearImagingBlock();
     HCinePlayParaTable::Instance().ClearChanges();
     AuxImaging::HAuxImagePara::Instance().ResetAll();
     root.WriteFile(kGrayFolder + "BGrayMap.bin", GrayFile(kMaps));

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "support/KeptImagingBlock.h"
+#include "support/ClearImagingBlock.h"
 #include "src/kernel/HObject.h"
 #include "zivudid/application/UltraSys/FeCalc/HFeImgFacade.h"
 #include "zivudid/application/UltraSys/SysCtrl/FeParaInfo.h"
@@ -55,10 +55,9 @@ std::vector<uint8_t> MarkedRecord(size_t bytes) {
 
 class FeImgFacadeTest : public ::testing::Test {
  protected:
-  KeptImagingBlock keptBlock;
   void SetUp() override {
     HFeImgParam::GetInstance().ResetForTests();
-    HBeImgParam::GetInstance()->Clear();
+    ClearImagingBlock();
   }
   HFeImgFacade& facade = HFeImgFacade::GetInstance();
   Transmitter transmitter;

@@ -4,22 +4,20 @@
 #include <gtest/gtest.h>
 
 #include "src/kernel/HInputQueues.h"
-#include "support/KeptImagingBlock.h"
+#include "support/ClearImagingBlock.h"
 #include "tests/zivudid/application/UltraSys/SysCtrl/DscGeometry.h"
 #include "zivudid/component/ultrasys/src/algorithm/HBaseImgParam.h"
 
 class DscFixture : public ::testing::Test {
  protected:
-  KeptImagingBlock keptBlock;
   void SetUp() override { ResetAll(); }
   void TearDown() override { ResetAll(); }
   static void ResetAll() {
     HDscCoefParam::GetInstance()->Reset();
-    HBeImgParam::GetInstance()->Clear();
+    ClearImagingBlock();
     HBaseImgParam::ResetForTests();
     ClearUiInputs();
     HDscCoefTable::SetBuildState(0);
-    for (int32_t a = 0; a < HDscCoefParam::kAreas; ++a) HDscCoefCtrl::GetInstance()->ResetArea(a);
   }
   static HDscCoefTable& Table() { return HDscCoefCtrl::GetInstance()->Table(); }
   static HBeImgRecord* Record(int32_t area = 0) { return HBeImgParam::GetInstance()->GetRecord(area); }

@@ -1,8 +1,6 @@
 #include "zivudid/component/ultrasys/src/algorithm/HBeImgParam.h"
 
 #include <algorithm>
-#include <array>
-#include <optional>
 
 namespace {
 
@@ -71,34 +69,6 @@ void HBeImgParam::Clear() {
   m_fe = HBeFrontEndValues{};
   m_audioMuted = false;
   for (auto& record : m_records) record.reset();
-}
-
-struct HBeImgParam::Contents {
-  std::map<int32_t, Tables> tables;
-  HBeFrontEndValues fe;
-  bool audioMuted = false;
-  std::array<std::optional<HBeImgRecord>, DSC_AREAS> records;
-};
-
-std::shared_ptr<const HBeImgParam::Contents> HBeImgParam::Keep() {
-  HOperationSystem::HLockGuard g(m_lock);
-  auto kept = std::make_shared<Contents>();
-  kept->tables = m_tables;
-  kept->fe = m_fe;
-  kept->audioMuted = m_audioMuted;
-  for (size_t i = 0; i < m_records.size(); ++i)
-    if (m_records[i]) kept->records[i] = *m_records[i];
-  return kept;
-}
-
-void HBeImgParam::PutBack(const std::shared_ptr<const Contents>& kept) {
-  if (!kept) return;
-  HOperationSystem::HLockGuard g(m_lock);
-  m_tables = kept->tables;
-  m_fe = kept->fe;
-  m_audioMuted = kept->audioMuted;
-  for (size_t i = 0; i < m_records.size(); ++i)
-    m_records[i] = kept->records[i] ? std::make_unique<HBeImgRecord>(*kept->records[i]) : nullptr;
 }
 
 void HBeImgParam::SetMGain(float gain) {

@@ -72,12 +72,6 @@ class HBeImgParam {
   HBeColorSlot GetColorFlowMap(int32_t target);
   // Forgets every target (tests).
   void Clear();
-  // The block's contents as they stand, and put back: a test that clears
-  // the process's block between two programs gives the next one what the
-  // last left (a later program of a process relies on it).
-  struct Contents;
-  std::shared_ptr<const Contents> Keep();
-  void PutBack(const std::shared_ptr<const Contents>& kept);
 
   // Front-end values; each takes the lock itself.
   void SetMGain(float gain);

@@ -15,7 +15,7 @@
 #include <functional>
 #include <iterator>
 
-#include "support/KeptImagingBlock.h"
+#include "support/ClearImagingBlock.h"
 #include "zivudid/application/UltraSys/Image/Algm/ZivudidLineFixture.h"
 #include "support/FakeClock.h"
 #include "support/MemoryCine.h"
@@ -56,17 +56,16 @@ constexpr SoundKind kCwSound{true, HSimPhantom::kCwPrfHz, 10, 15};
 
 class PwSound : public ZivudidStream {
  protected:
-  KeptImagingBlock keptBlock;
   void SetUp() override {
     ZivudidStream::SetUp();
     ASSERT_TRUE(HImgUpLoadBuffer::GetInstance().Register(TIMELINE_KIND_CW, 200, HSpectralLine::kBytes));
-    HBeImgParam::GetInstance()->Clear();
+    ClearImagingBlock();
     dir = fs::temp_directory_path() / ("pw_sound_" + std::to_string(getpid()));
     fs::create_directories(dir);
   }
   void TearDown() override {
     HDirectSound::GetInstance().Release();
-    HBeImgParam::GetInstance()->Clear();
+    ClearImagingBlock();
     fs::remove_all(dir);
     HImgUpLoadBuffer::GetInstance().Unregister(TIMELINE_KIND_CW);
     ZivudidStream::TearDown();
