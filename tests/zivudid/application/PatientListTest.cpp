@@ -25,6 +25,7 @@
 
 #include "../component/dicom/dcmnet/NetTestSupport.h"
 #include "AppFixture.h"
+#include "PointerClick.h"
 #include "PrintServices.h"
 #include "patient/RecycleClashSample.h"
 #include "src/kernel/HLoopMails.h"
@@ -767,15 +768,27 @@ TEST_F(PatientList, AStickHoldingADicomDirListsItsStudiesReadOnlyAndTheReviewSho
   uint32_t pixel = 0;
   bool imported = false, closed = false;
   const fs::path cache = root.Host(std::string(kListPatientData) + "\\TempCDROMArchives");
+  FrameStands stands;
   DialogSteps user(
-      app, {{HAmbreloDialog::kObjectId,
+      app, {// The stick is chosen as a user does: the drive box opened with
+            // the pointer, then its row clicked.
+            {HAmbreloDialog::kObjectId,
              [&] {
                HComboBox* drives = Browser()->GetDriverPanel()->GetDrives();
-               for (int16_t i = 0; i < drives->GetCount(); ++i)
-                 if (drives->GetItemData(i) == stick.letter) drives->SelectAndNotify(i);
+               ClickOn(HRect(drives->GetX(), drives->GetY(), drives->GetX() + drives->GetWidth(),
+                             drives->GetY() + drives->GetHeight()));
              }},
             {HAmbreloDialog::kObjectId,
              [&] {
+               HComboBox* drives = Browser()->GetDriverPanel()->GetDrives();
+               for (int16_t i = 0; i < drives->GetCount(); ++i)
+                 if (drives->GetItemData(i) == stick.letter) ClickOn(drives->GetDropDownList()->GetItemRect(i));
+             },
+             [] { return Browser()->GetDriverPanel()->GetDrives()->IsDropDownOpen(); }},
+            {HAmbreloDialog::kObjectId,
+             [&] {
+               ExpectGoldenFrame(AppGoldenPath("patient_list_dicomdir.png"), DialogFrame(), HAmbreloDialog::kWidth,
+                                 HAmbreloDialog::kHeight);
                rows = ListedRows();
                readOnly = Browser()->GetShownArchives()->IsReadOnly();
                HPatientExamPanel* panel = Browser()->GetExamPanel();
@@ -788,7 +801,7 @@ TEST_F(PatientList, AStickHoldingADicomDirListsItsStudiesReadOnlyAndTheReviewSho
                  enabled[id] = Browser()->GetButton(id)->IsOwnEnabled();
                Click(Browser(), HAmbreloDialog::kReviewId);
              },
-             onStick},
+             [&] { return onStick() && stands(); }},
             // Thumbnails load on the display's tick.
             {HImgReviewDialog::kObjectId,
              [&] {
