@@ -135,6 +135,16 @@ class SendTo : public AppFixture {
     SaveStillsOfTheFrozenPicture(2);
     ASSERT_TRUE(Eventually([&] { return thumbs->GetRowCount() == 2; }));
   }
+  // Live a moment, frozen, and the cine saved by the Save key's cine mail.
+  void FreezeAndSaveACine() {
+    ASSERT_NE(thumbs, nullptr);
+    RunFor(1500);
+    PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
+    ASSERT_TRUE(Eventually(Frozen));
+    HObject keys;
+    ASSERT_EQ(keys.PublishMail(HPatientApp::kSaveCineMail, 0, 0), 1);
+    ASSERT_TRUE(Eventually([&] { return thumbs->GetRowCount() == 1; }));
+  }
   // The letter the USB folder was mounted on.
   static char UsbLetter() {
     char letter = 0;
@@ -385,13 +395,8 @@ TEST_F(SendTo, ASavedCineGoesToTheUsbFolderAsAnAviClip) {
     Ticks() { KernelStartDisplayTimer(); }
     ~Ticks() { KernelStopDisplayTimer(); }
   } ticks;
-  ASSERT_NE(thumbs, nullptr);
-  RunFor(1500);
-  PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
-  ASSERT_TRUE(Eventually(Frozen));
-  HObject keys;
-  ASSERT_EQ(keys.PublishMail(HPatientApp::kSaveCineMail, 0, 0), 1);
-  ASSERT_TRUE(Eventually([&] { return thumbs->GetRowCount() == 1; }));
+  FreezeAndSaveACine();
+  if (HasFatalFailure()) return;
   std::string source;
   ASSERT_TRUE(thumbs->GetPath(0, source));
   ASSERT_EQ(fs::path(source).extension(), ".MFR");
@@ -426,6 +431,63 @@ TEST_F(SendTo, ASavedCineGoesToTheUsbFolderAsAnAviClip) {
   const ProgramResult decode = RunProgram({"ffmpeg", "-v", "error", "-i", files[0], "-f", "null", "-"}, "", {}, true);
   EXPECT_EQ(decode.status, 0);
   EXPECT_EQ(decode.out, "");
+}
+
+// With DICOM as the saved format (the dialog's disk options stay hidden, so
+// the user's last choice decides), a still and a saved cine go to the USB
+// folder as the DICOM files a send to a server carries: dciodvfy finds them
+// clean, pydicom reads the running animal's ID, the classes of a still and
+// of a cine with its frames, and the UIDs the archive gave the files.
+TEST_F(SendTo, AStillAndACineGoToTheUsbFolderAsDicomFilesWithTheArchivesUids) {
+  struct Ticks {
+    Ticks() { KernelStartDisplayTimer(); }
+    ~Ticks() { KernelStopDisplayTimer(); }
+  } ticks;
+  FreezeAndSaveACine();
+  if (HasFatalFailure()) return;
+  SaveStillsOfTheFrozenPicture(1);
+  ASSERT_TRUE(Eventually([&] { return thumbs->GetRowCount() == 2; }));
+  HSendToChoices saved;
+  LoadSendToChoices(saved);
+  saved.mediumType = HEquipmentList::kUsb;
+  saved.mediumName = std::string(1, UsbLetter()) + ":";
+  saved.SetDiskChoices(saved.mediumName, SEND_TYPE_DCM, SEND_TYPE_DCM_CINE, SEND_TYPE_NONE);
+  ASSERT_TRUE(SaveSendToChoices(saved));
+  DialogQueue dialogs(app);
+  ChooseUsbThenOk(dialogs);
+  SendBoth(dialogs);
+  EXPECT_EQ(dialogs.unexpected, 0);
+  const std::vector<std::string> files = Sent();
+  ASSERT_EQ(files.size(), 2u) << JobTexts();
+  HPatientRecord current;
+  HPatientManager::Instance()->GetCurrentRecord(current);
+  std::string db;
+  ASSERT_TRUE(HHostPath::ToHost(kPatientDb, db));
+  std::vector<std::string> read;
+  for (const std::string& file : files) {
+    SCOPED_TRACE(file);
+    EXPECT_EQ(fs::path(file).extension(), ".DCM");
+    const ProgramResult check = RunProgram({"dciodvfy", file}, "", {}, true);
+    if (check.status >= 0) {
+      EXPECT_EQ(check.out.find("Error"), std::string::npos) << check.out;
+    }
+    const char* script =
+        "import sys, pydicom\n"
+        "d = pydicom.dcmread(sys.argv[1])\n"
+        "print(d.PatientID, d.SOPClassUID, getattr(d, 'NumberOfFrames', 1) > 1, d.SOPInstanceUID)\n";
+    const ProgramResult py = RunProgram({"/usr/bin/python3", "-c", script, file});
+    ASSERT_EQ(py.status, 0) << py.out;
+    const std::string name = fs::path(file).stem().string();
+    const std::string uid = Sql(db, "SELECT TAG_SOPInstanceUID FROM ExamFiles WHERE TAG_ExamFiles LIKE '" + name + ".%';");
+    ASSERT_FALSE(uid.empty());
+    const std::string line = py.out.substr(0, py.out.rfind(' ') + 1);
+    EXPECT_EQ(py.out.substr(line.size()), uid) << "the archive's UID";
+    read.push_back(line);
+  }
+  std::sort(read.begin(), read.end());
+  const std::string id = current.basic->TAG_PatientID;
+  EXPECT_EQ(read, (std::vector<std::string>{id + " 1.2.840.10008.5.1.4.1.1.3.1 True ",
+                                            id + " 1.2.840.10008.5.1.4.1.1.6.1 False "}));
 }
 
 }  // namespace send_to_test

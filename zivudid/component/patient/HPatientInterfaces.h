@@ -115,6 +115,15 @@ class HDicomAppInterface {
     servers.clear();
     return false;
   }
+  // Writes one saved file of the exam (a still, a picture or a cine) as a
+  // DICOM file at the target path, as a send to a server would carry it;
+  // false with a short text for the task list when it cannot. Called on a
+  // send's worker thread.
+  virtual bool ConvertFileToDicom(const HPatientQueryRecord& exam, const std::string& source,
+                                  const std::string& target, std::string& error) {
+    error = "not available";
+    return false;
+  }
   // The DICOM file carries a Number of Frames attribute.
   virtual bool IsMultiFrameDicomFile(const char* path) { return false; }
   // False while the DICOM application has not installed itself.

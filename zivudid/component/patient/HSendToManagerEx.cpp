@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "pal/HLog.h"
+#include "src/kernel/HEnvironmentConfig.h"
 #include "zivudid/component/imaging/cine/HSysFileHandler.h"
 #include "zivudid/component/patient/HPatientArchives.h"
 #include "zivudid/component/patient/HPatientDataUtil.h"
@@ -299,6 +300,23 @@ bool HSendToDiskImpTaskObject::SendOne(const std::string& source, const std::str
     }
     return true;
   }
+  if (to == SEND_TYPE_DCM) {
+    // Written under a temporary name and put in place whole, as a copy is.
+    HPatientQueryRecord exam;
+    exam.patientIndex = m_item.patientIndex;
+    exam.studyIndex = m_item.studyIndex;
+    exam.seriesIndex = m_item.examIndex;
+    exam.archiveFolder = m_item.archiveFolder;
+    const std::string temporary = destination + ".PART";
+    HFsObj fs;
+    if (!HDicomAppInterface::GetInstance()->ConvertFileToDicom(exam, source, temporary, error) ||
+        !fs.ReplaceFile(temporary.c_str(), destination.c_str())) {
+      fs.DeleteFile(temporary.c_str());
+      if (error.empty()) error = SendConvertErrorText(11);
+      return false;
+    }
+    return true;
+  }
   if (from != SEND_TYPE_SFR && from != SEND_TYPE_MFR) {
     error = SendConvertErrorText(12);
     return false;
@@ -394,6 +412,20 @@ HSendToDiskTaskObject::HSendToDiskTaskObject(const std::vector<HSendToExamItem>&
     AddChild(new HDiscBurnStepObject(this, reporter, [this](HTaskObject* step) { BurnStaged(step); }), count, 0.5);
 }
 
+namespace {
+// Every file below the folder, each with its place below the disc folder.
+void AddFolderFiles(const std::string& folder, const std::string& disc, HBurnList& list) {
+  ForEachFoundEntry((folder + "\\*.*").c_str(), [&](const HFindRecord& r) {
+    if (IsDotEntry(r.name)) return;
+    const std::string source = folder + "\\" + r.name, target = disc + "\\" + r.name;
+    if (r.attribute & FILE_ATTR_DIRECTORY)
+      AddFolderFiles(source, target, list);
+    else
+      list.push_back({source, target});
+  });
+}
+}  // namespace
+
 void HSendToDiskTaskObject::BurnStaged(HTaskObject* step) {
   HBurnList list;
   std::vector<HTaskObject*> staged;
@@ -402,6 +434,11 @@ void HSendToDiskTaskObject::BurnStaged(HTaskObject* step) {
     staged.push_back(exam);
     list.insert(list.end(), exam->GetStagedFiles().begin(), exam->GetStagedFiles().end());
   }
+  // DICOM files on a disc take the viewer of the DICOM configuration to
+  // the disc's root, so that the disc shows them where it is read.
+  const char* config = HEnvironmentConfig::Instance().GetValue("DICOMCONFIG");
+  if (!list.empty() && m_singleType == SEND_TYPE_DCM && config && *config && !m_exams.empty())
+    AddFolderFiles(std::string(config) + "\\showcase", m_exams.front()->GetDestination().substr(0, 2), list);
   int32_t result = BURN_RESULT_DONE, error = FILE_ERR_NONE;
   if (!list.empty()) result = BurnAndWait(list, step, error);
   for (HTaskObject* exam : staged) EndByBurn(exam, result, error);
@@ -507,13 +544,13 @@ bool HSendToManagerEx::Send(const std::vector<HSendToExamItem>& given, HInfoHand
         if (reporter) reporter->ShowError(Translate("No data for creating the task"));
         return true;
       }
-      if (m_singleType == SEND_TYPE_DCM) {
-        // DICOM files come from the DICOM application's image preparation.
+      // DICOM files come from the DICOM application's image preparation.
+      if (m_singleType == SEND_TYPE_DCM && !HDicomAppInterface::GetInstance()->IsAvailable()) {
         if (reporter) reporter->ShowError(Translate(kNotAvailable));
         return false;
       }
       if (m_singleType != SEND_TYPE_BMP && m_singleType != SEND_TYPE_JPG && m_singleType != SEND_TYPE_TIF &&
-          m_singleType != SEND_TYPE_NONE)
+          m_singleType != SEND_TYPE_DCM && m_singleType != SEND_TYPE_NONE)
         return false;
       auto* task = new HSendToDiskTaskObject(items, m_prompt, m_preset, reporter);
       task->SetFileTypes(m_singleType, m_multiType);

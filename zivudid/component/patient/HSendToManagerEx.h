@@ -139,6 +139,7 @@ class HSendToDiskImpTaskObject : public HTaskObject {
 
   // The lists, after a successful PrepareLists.
   const std::string& GetExamFolder() const { return m_examFolder; }
+  const std::string& GetDestination() const { return m_item.destination; }
   const std::vector<std::string>& GetDestinations() const { return m_destinations; }
 
  protected:

@@ -1,17 +1,21 @@
-// Send To on media whose sending is not here yet (network storage, DICOM
-// copies on a drive, a printer while the program has installed no
-// printing): the user is told "not available" and the send answers false (a
-// queued task answers true). A printer prints each exam's chosen files, or
-// all its images. Onto a disc the files go in one burn.
+// Send To on media whose sending is not here (network storage; DICOM copies
+// on a drive and a printer while the program has installed no DICOM
+// application or no printing): the user is told "not available" and the
+// send answers false (a queued task answers true). A printer prints each
+// exam's chosen files, or all its images. Onto a disc the files go in one
+// burn, DICOM files with the configured viewer at the disc's root.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "PatientTestSupport.h"
 #include "support/MessageBoxes.h"
 #include "zivudid/component/patient/HPatientDataUtil.h"
+#include "src/kernel/HEnvironmentConfig.h"
+#include "zivudid/component/patient/HPatientInterfaces.h"
 #include "zivudid/component/patient/HSendToManagerEx.h"
 
 namespace {
@@ -153,6 +157,82 @@ TEST_F(SendToDisc, TheExamsPicturesAreBurntInOneJob) {
   EXPECT_EQ(ReadOffDisc(std::string(exportFolder) + "\\B.JPG"), "picture B.JPG");
   const std::filesystem::path staging = root.Host(std::string(kFolder) + "\\TempCDROMArchives");
   EXPECT_TRUE(!std::filesystem::exists(staging) || std::filesystem::is_empty(staging));
+  HPatientArchivesManager::Instance()->ReleaseArchives(own);
+}
+
+// The DICOM application as far as a send needs it: each file "converted"
+// into a text naming its source.
+class DicomFilesStandIn : public HDicomAppInterface {
+ public:
+  bool ConvertFileToDicom(const HPatientQueryRecord&, const std::string& source, const std::string& target,
+                          std::string& error) override {
+    std::string host;
+    if (!HHostPath::ToHost(target, host)) return false;
+    std::ofstream(host) << "DICOM of " << source;
+    error.clear();
+    return true;
+  }
+  bool IsAvailable() override { return true; }
+};
+
+// In DICOM the exam's pictures reach the disc as DICOM files, and the viewer
+// folder the DICOM configuration names (files and sub-folders) goes to the
+// disc's root; without the configuration key, or in JPEG, no viewer goes.
+TEST_F(SendToDisc, DicomFilesTakeTheConfiguredViewerToTheDiscsRoot) {
+  if (!ProgramAvailable("isoinfo")) GTEST_SKIP() << "isoinfo missing";
+  root.WriteFile("C:\\cfg\\showcase\\VIEWER.HTM", "<p>viewer</p>\n");
+  root.WriteFile("C:\\cfg\\showcase\\js\\VIEW.JS", "view();\n");
+  HPatientArchives* own = HPatientArchivesManager::Instance()->GetDefaultArchives(&reporter);
+  ASSERT_NE(own, nullptr);
+  HPatientQueryRecord key;
+  std::string folder;
+  AddExamWithFiles(own, Patient("VET-9", "Kit"), {"A.SFR"}, &root, key, folder);
+  if (HasFatalFailure()) return;
+  HSendToExamItem exam;
+  exam.archiveFolder = kFolder;
+  exam.patientId = "VET-9";
+  exam.patientIndex = key.patientIndex;
+  exam.studyIndex = key.studyIndex;
+  exam.examIndex = key.seriesIndex;
+  exam.imageCount = 1;
+  exam.destination = "E:";
+  DicomFilesStandIn dicom;
+  HDicomAppInterface* before = HDicomAppInterface::GetInstance();
+  HDicomAppInterface::SetInstance(&dicom);
+  const struct {
+    const char* config;
+    int32_t single;
+    bool viewer;
+  } cases[] = {{"[CONFIG]\nDICOMCONFIG=C:\\cfg\n", SEND_TYPE_DCM, true},
+               {"[CONFIG]\n", SEND_TYPE_DCM, false},
+               {"[CONFIG]\nDICOMCONFIG=C:\\cfg\n", SEND_TYPE_JPG, false}};
+  int disc = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.config) + std::to_string(c.single));
+    BlankDiscInRecorder blank(root.Host("D:\\disc" + std::to_string(++disc) + ".img"));
+    ASSERT_TRUE(blank.inserted);
+    root.WriteFile("C:\\Corbanite\\app\\exe\\envconfig.ini", c.config);
+    HEnvironmentConfig::Instance().Reset();
+    HEnvironmentConfig::Instance().SetFile("C:\\Corbanite\\app\\exe\\envconfig.ini");
+    HEnvironmentConfig::Instance().Load();
+    HSendToManagerEx send(SEND_MEDIUM_DISC);
+    send.SetPresetAnswer(HFileConflictPrompt::OVERWRITE);
+    send.SetFileTypes(c.single, SEND_TYPE_NONE, SEND_TYPE_NONE);
+    ASSERT_TRUE(send.Send({exam}, &reporter));
+    ASSERT_EQ(HBurnMng::Instance()->WaitForIdle(HOperationSystem::PAL_WAIT_FOREVER), HOperationSystem::PAL_OK);
+    char exportFolder[512];
+    int32_t length = sizeof exportFolder;
+    ASSERT_TRUE(GetExportExamFolder(kFolder, key.seriesIndex, "E:", exportFolder, length, nullptr));
+    if (c.single == SEND_TYPE_DCM) {
+      EXPECT_EQ(ReadOffDisc(std::string(exportFolder) + "\\A.DCM"), "DICOM of " + folder + "\\A.SFR");
+    }
+    const std::string listed = RunPeer({"isoinfo", "-J", "-l", "-i", blank.image});
+    EXPECT_EQ(listed.find("VIEW.JS") != std::string::npos, c.viewer) << listed;
+    EXPECT_EQ(ReadOffDisc("E:\\VIEWER.HTM"), c.viewer ? "<p>viewer</p>\n" : "");
+    EXPECT_EQ(ReadOffDisc("E:\\js\\VIEW.JS"), c.viewer ? "view();\n" : "");
+  }
+  HDicomAppInterface::SetInstance(before);
+  HEnvironmentConfig::Instance().Reset();
   HPatientArchivesManager::Instance()->ReleaseArchives(own);
 }
 

@@ -19,6 +19,7 @@
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmULService/DcmFileService.h"
 #include "zivudid/component/patient/HPatientArchives.h"
 #include "zivudid/component/patient/HPatientRecord.h"
+#include "zivudid/component/patient/HSendToManagerEx.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/simulator/HAbstractScreen.h"
@@ -64,7 +65,104 @@ std::string UpperExtension(const std::string& path) {
   return ext;
 }
 
+bool HasNumberOfFrames(const char* path) {
+  if (!path || !*path) return false;
+  DcmMRead reader(path);
+  DcmDataset* read = nullptr;
+  if (!(reader.Read(read) == DCM_NORMAL) || !read) return false;
+  std::string frames;
+  return read->FindString(0x0028, 0x0008, frames) && !frames.empty();
+}
+
+// The archive type of a saved file by its name, a DICOM file by its frames.
+int32_t SavedFileType(const std::string& path) {
+  const std::string ext = UpperExtension(path);
+  return ext == "SFR" ? 1 : ext == "MFR" ? 2 : ext == "BMP" ? 0 : ext == "JPG" ? 14
+       : ext == "DCM" ? (HasNumberOfFrames(path.c_str()) ? 17 : 16) : -1;
+}
+
+// One saved file of an exam as the instance a send to a server would carry:
+// the same record, device values, UIDs and number.
+bool ConvertSavedFile(const HPatientQueryRecord& exam, const std::string& source, const std::string& target,
+                      std::string& error) {
+  HPatientArchivesManager* manager = HPatientArchivesManager::Instance();
+  HPatientArchives* archives = exam.archiveFolder.empty() ? manager->GetCurrentArchives(nullptr)
+                                                          : manager->GetArchivesByPath(exam.archiveFolder.c_str(), nullptr);
+  if (!archives) {
+    error = "The Study does not exist";
+    return false;
+  }
+  HDicomExamContext context;
+  HDicomInstanceRequest request;
+  std::vector<std::string> files;
+  const bool loaded = LoadPatientRecord(archives, exam, context.record);
+  if (loaded) {
+    archives->GetStudyImageFiles(exam, files, nullptr);
+    request.sopInstanceUid = SavedSopUid(archives, exam, source);
+  }
+  manager->ReleaseArchives(archives);
+  if (!loaded) {
+    error = "The Study does not exist";
+    return false;
+  }
+  request.sourcePath = source;
+  request.fileType = SavedFileType(source);
+  request.targetPath = target;
+  request.instanceNumber = context.record.series->TAG_MaxImgInstanceNumber + 1 +
+                           static_cast<int32_t>(std::find(files.begin(), files.end(), source) - files.begin());
+  if (request.fileType != 2 && !HDicomExamObjects::HasInstanceKind(request.fileType)) {
+    error = SendConvertErrorText(12);
+    return false;
+  }
+  HDicomSettingsSnapshot::Refresh();
+  HDicomSettingsSnapshot::Get(context.device);
+  HDicomExamAttributes::MakeExamUids(context);
+  if (request.fileType != 2) return HDicomExamObjects::WriteInstance(context, request, error);
+  const HDicomCineReplayer replay = HDicomExamObjects::GetCineReplayer();
+  HDicomCineFrames cine;
+  {
+    const HPreparingMessage preparing;
+    if (!replay || !replay(source, cine)) {
+      error = SendConvertErrorText(11);
+      return false;
+    }
+  }
+  if (cine.frames.empty()) {
+    error = SendConvertErrorText(10);
+    return false;
+  }
+  return HDicomExamObjects::WriteCineInstance(context, request, cine, error);
+}
+
+// The send's worker waits while the application thread, which alone reads
+// the settings and shows a cine, makes the file.
+class HDicomFileConversion : public HTaskMessage {
+ public:
+  HDicomFileConversion(const HPatientQueryRecord& exam, const std::string& source, const std::string& target)
+      : m_exam(exam), m_source(source), m_target(target) {}
+  void Execute() override { converted = ConvertSavedFile(m_exam, m_source, m_target, error); }
+  bool converted = false;
+  std::string error;
+
+ private:
+  const HPatientQueryRecord& m_exam;
+  const std::string& m_source;
+  const std::string& m_target;
+};
+
 }  // namespace
+
+bool HDicomTaskTreeAppProvider::ConvertFileToDicom(const HPatientQueryRecord& exam, const std::string& source,
+                                                   const std::string& target, std::string& error) {
+  if (IsApplicationThread()) return ConvertSavedFile(exam, source, target, error);
+  HDicomFileConversion conversion(exam, source, target);
+  if (!HTaskMsgManager::Submit(&conversion, true) || conversion.GetOutcome() != HTaskMessage::OUTCOME_DONE) {
+    error = "Cancelled";
+    return false;
+  }
+  error = conversion.error;
+  return conversion.converted;
+}
 
 void HDicomTaskTreeAppProvider::Install() {
   if (g_provider) return;
@@ -123,14 +221,7 @@ bool HDicomTaskTreeAppProvider::GetDefaultServers(int32_t kind, std::vector<std:
   return !servers.empty();
 }
 
-bool HDicomTaskTreeAppProvider::IsMultiFrameDicomFile(const char* path) {
-  if (!path || !*path) return false;
-  DcmMRead reader(path);
-  DcmDataset* read = nullptr;
-  if (!(reader.Read(read) == DCM_NORMAL) || !read) return false;
-  std::string frames;
-  return read->FindString(0x0028, 0x0008, frames) && !frames.empty();
-}
+bool HDicomTaskTreeAppProvider::IsMultiFrameDicomFile(const char* path) { return HasNumberOfFrames(path); }
 
 bool HDicomTaskTreeAppProvider::PrepareRequest(const HPatientQueryRecord& query, const std::string& archiveFolder,
                                                HDicomSendRequest& request) {
@@ -195,11 +286,8 @@ bool HDicomTaskTreeAppProvider::SendExam(const HPatientQueryRecord& query, const
 // frames).
 void HDicomTaskTreeAppProvider::AddFiles(const std::vector<std::string>& files, HDicomSendRequest& request) {
   for (const std::string& path : files) {
-    const std::string ext = UpperExtension(path);
-    const int32_t type = ext == "SFR" ? 1 : ext == "MFR" ? 2 : ext == "BMP" ? 0 : ext == "JPG" ? 14
-                       : ext == "DCM" ? (IsMultiFrameDicomFile(path.c_str()) ? 17 : 16) : -1;
     request.files.push_back(path);
-    request.types.push_back(type);
+    request.types.push_back(SavedFileType(path));
   }
 }
 

@@ -36,6 +36,8 @@ class HDicomTaskTreeAppProvider : public HDicomAppInterface {
   // The media "server" of an export to the drive of target: the set there
   // is added to; the DICOM configuration folder's pages go with it.
   static DcmFrmDataStruct::DcmRemoteConfig MediaConfig(const std::string& target, bool attachViewer);
+  bool ConvertFileToDicom(const HPatientQueryRecord& exam, const std::string& source, const std::string& target,
+                          std::string& error) override;
   bool IsMultiFrameDicomFile(const char* path) override;
   bool IsAvailable() override { return true; }
 
