@@ -506,7 +506,7 @@ TEST_F(PatientList, ReviewShowsTheChosenExamsFileAndOpenShowsItFrozen) {
                             ExpectFirstCellShowsTheCover(2, file);
                             ExpectGoldenFrame(AppGoldenPath("image_review_2x2.png"), ReviewFrame(2), HAmbreloDialog::kWidth,
                                               HAmbreloDialog::kHeight);
-                            Review()->SetGridLayout(HImgReviewDialog::kGrid1x1);
+                            Review()->SetGridLayout(HImgReviewDialog::kGrid4x4);
                           },
                           // The screen is composed on the display's tick, not
                           // in the loop's pass, and thumbnails load on the
@@ -519,6 +519,18 @@ TEST_F(PatientList, ReviewShowsTheChosenExamsFileAndOpenShowsItFrozen) {
                             if (!stands || !Review() || !Review()->GetThumbCtrl()->GetPath(0, first)) return false;
                             const int32_t worst = FirstCellAgainstTheCover(2, first);
                             return worst >= 0 && worst < kSameGreys;
+                          }},
+                         {HImgReviewDialog::kObjectId,
+                          [&] {
+                            ExpectFirstCellShowsTheCover(4, file);
+                            ExpectGoldenFrame(AppGoldenPath("image_review_4x4.png"), ReviewFrame(4), HAmbreloDialog::kWidth,
+                                              HAmbreloDialog::kHeight);
+                            Review()->SetGridLayout(HImgReviewDialog::kGrid1x1);
+                          },
+                          [&] {
+                            const bool stands = Stands(4);
+                            return stands && FirstCellAgainstTheCover(4, file) >= 0 &&
+                                   FirstCellAgainstTheCover(4, file) < kSameGreys;
                           }},
                          {HImgReviewDialog::kObjectId,
                           [&] {
