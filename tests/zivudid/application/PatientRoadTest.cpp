@@ -1965,6 +1965,19 @@ TEST_F(DicomRoad, ABackupInDicomFormatPutsTheExamOnTheUsbStickAsAFileSet) {
   EXPECT_TRUE(fs::exists(usb + "/README.TXT"));
   EXPECT_TRUE(fs::exists(usb + "/INDEX.HTM"));
   EXPECT_EQ(Sql("SELECT count(*) FROM ExamFiles;"), "2\n") << "the archive keeps its exam";
+  // The pages the set carries are sound HTML: tidy reports no error or
+  // warning in any of them.
+  if (!ProgramAvailable("tidy")) return;
+  int32_t pages = 0;
+  for (const auto& e : fs::recursive_directory_iterator(usb)) {
+    std::string ext = e.path().extension().string();
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (!e.is_regular_file() || ext != ".htm") continue;
+    ++pages;
+    const ProgramResult tidy = RunProgram({"tidy", "-e", "-q", e.path().string()}, "", {}, true);
+    EXPECT_EQ(tidy.status, 0) << e.path() << "\n" << tidy.out;
+  }
+  EXPECT_GE(pages, 3) << "the index page and the patients' and pictures' pages";
 }
 
 // The same onto a blank CD-R in the recorder, with "Attach DICOM Viewer"

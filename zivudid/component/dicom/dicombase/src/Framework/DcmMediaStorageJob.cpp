@@ -251,14 +251,17 @@ bool DcmPDIDataCreator::CreatePDIFiles() {
   const std::string pdi = m_target + "\\IHE_PDI", jpg = pdi + "\\JPG";
   for (const std::string& folder : {pdi, jpg})
     if (!pal.file->IsDirectory(folder.c_str()) && !pal.file->MakeDirectory(folder.c_str())) return false;
-  std::string body = "<div align=\"center\">\n<table border=\"1\" width=\"700\">\n<tbody>\n"
+  // Each table says what it lists (its summary), so that a reader without
+  // sight is told too and checkers find the pages sound.
+  std::string body = "<div align=\"center\">\n"
+                     "<table border=\"1\" width=\"700\" summary=\"Importable data\">\n<tbody>\n"
                      "<tr><th></th><th>SOP Class UID</th><th>SOP Instance UID</th></tr>\n";
   for (size_t k = 0; k < m_classes.size(); ++k)
     body += "<tr><td>" + std::to_string(k) + "</td><td>" + EscapeText(m_classes[k]) + "</td><td>" +
             EscapeText(m_instances[k]) + "</td></tr>\n";
   body += "</tbody>\n</table>\n</div>\n";
   if (!WritePage(pdi + "\\ImptData.htm", body)) return false;
-  body = "<div align=\"center\">\n<table border=\"1\" width=\"700\">\n<tbody>\n"
+  body = "<div align=\"center\">\n<table border=\"1\" width=\"700\" summary=\"Patients\">\n<tbody>\n"
          "<tr><th></th><th>Patient ID</th><th>Patient Name</th><th>IMAGES</th></tr>\n";
   for (size_t n = 0; n < m_patients.size(); ++n)
     body += "<tr><td>" + std::to_string(n) + "</td><td>" + EscapeText(m_patients[n].id) + "</td><td>" +
@@ -267,7 +270,7 @@ bool DcmPDIDataCreator::CreatePDIFiles() {
   body += "</tbody>\n</table>\n</div>\n";
   if (!WritePage(pdi + "\\Patients.htm", body)) return false;
   for (size_t n = 0; n < m_patients.size(); ++n) {
-    body = "<table border=\"0\" width=\"700\" align=\"center\">\n";
+    body = "<table border=\"0\" width=\"700\" align=\"center\" summary=\"Images\">\n";
     for (const std::string& image : m_patients[n].images)
       body += "<tr><td><img src=\"" + EscapeText(image) + "\" alt=\"" + EscapeText(image) + "\"></td></tr>\n";
     if (m_patients[n].images.empty()) body += "<tr><td></td></tr>\n";
