@@ -62,6 +62,23 @@ class ResultWindowTest : public WidgetHarness {
     return h;
   }
   size_t Panels() const { return window->Docked().size(); }
+  // Publishes a group of the one item and answers its panel's shown rows as
+  // "label=value" (none without a panel).
+  std::vector<std::string> ShowAlone(int32_t id, HMeasResultItem item, HResultGroupPanel** panelOut = nullptr) {
+    HMeasResultGroup g;
+    g.id = id;
+    g.valid = 1;
+    g.items.push_back(std::move(item));
+    Publish(g);
+    Settle();
+    HResultGroupPanel* panel = window->FindPanel(id);
+    if (panelOut) *panelOut = panel;
+    std::vector<std::string> shown;
+    if (!panel) return shown;
+    for (HResultRow* row : panel->DockedRows())
+      if (row->IsDockVisible()) shown.push_back(std::string(row->GetLabelText()) + "=" + row->GetValueText());
+    return shown;
+  }
   HResultWindow* window;
 };
 
@@ -269,17 +286,9 @@ TEST_F(ResultWindowTest, ObValuesShowTheirAgeDeviationAndDueDate) {
     noWeight.state = 2;
     item.value = std::make_unique<HOBDataValue>(&hd, OBGaPair{50, c.gaState}, due, sd, noWeight);
     EXPECT_EQ(ResultItemHeight(item), 21 * c.rows);
-    HMeasResultGroup g;
-    g.id = id++;
-    g.valid = 1;
-    g.items.push_back(std::move(item));
-    Publish(g);
-    Settle();
-    HResultGroupPanel* panel = window->FindPanel(g.id);
+    HResultGroupPanel* panel = nullptr;
+    const std::vector<std::string> shown = ShowAlone(id++, std::move(item), &panel);
     ASSERT_NE(panel, nullptr);
-    std::vector<std::string> shown;
-    for (HResultRow* row : panel->DockedRows())
-      if (row->IsDockVisible()) shown.push_back(std::string(row->GetLabelText()) + "=" + row->GetValueText());
     ASSERT_EQ(shown.size(), static_cast<size_t>(c.rows));
     EXPECT_EQ(shown[0], "HD=2.00 cm");
     EXPECT_EQ(shown[1], std::string("GA=") + c.ga);
@@ -332,18 +341,7 @@ TEST_F(ResultWindowTest, AFetalWeightShowsItsWeightAndItsAuthorsDeviation) {
     due.state = 1;
     HMeasResultItem item = FloatItem(2, c.item, 0, "EFW", 8001);
     item.value = std::make_unique<HOBDataValue>(&value, OBGaPair{0, 2}, due, none, efw);
-    HMeasResultGroup g;
-    g.id = id++;
-    g.valid = 1;
-    g.items.push_back(std::move(item));
-    Publish(g);
-    Settle();
-    HResultGroupPanel* panel = window->FindPanel(g.id);
-    ASSERT_NE(panel, nullptr);
-    std::vector<std::string> shown;
-    for (HResultRow* row : panel->DockedRows())
-      if (row->IsDockVisible()) shown.push_back(std::string(row->GetLabelText()) + "=" + row->GetValueText());
-    EXPECT_EQ(shown, c.rows);
+    EXPECT_EQ(ShowAlone(id++, std::move(item)), c.rows);
   }
 }
 
