@@ -1,6 +1,6 @@
 #pragma once
-// Fetal-weight formula rows for the OB author table, which the shipped
-// catalogue does not carry: the first switchable item (EFW) with the
+// Fetal-weight formula rows for the OB author table, in place of those the
+// shipped catalogue registers: the first switchable item (EFW) with the
 // Hadlock1 author, and on request the second switchable item with Hadlock2.
 // The records stay registered while the object lives.
 #include <gtest/gtest.h>
@@ -32,6 +32,7 @@ struct ObAuthorRows {
   explicit ObAuthorRows(bool secondItem = false) {
     const std::string text = std::string(kObAuthorRows) + (secondItem ? kObSecondItemRows : "");
     std::string error;
+    ClearObTableRecords();
     EXPECT_TRUE(ParseMeasCatalogue(text.c_str(), text.size(), catalogue, error)) << error;
     for (const HMeasCatalogueCalcItem& r : catalogue.calcItems) RegisterObTableItemRecord(&r);
     for (const HMeasCatalogueCalcOp& r : catalogue.calcOps) RegisterObTableOpRecord(&r);

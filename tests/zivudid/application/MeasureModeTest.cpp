@@ -66,6 +66,7 @@
 #include "support/GoldenFrame.h"
 #include "zivudid/framework/commontool/HDateTime.h"
 #include "zivudid/component/measure/runtime/HMeasController.h"
+#include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/component/patient/HPatientManager.h"
 #include "zivudid/component/patient/HPatientRecord.h"
 #include "support/MessageBoxes.h"
@@ -651,6 +652,54 @@ TEST_F(MeasureMode, TheDogsHeadDiameterShowsItsAgeAndDueDate) {
   char due[64] = {};
   FormatPackedDate(PackDate(y, m, d), due, sizeof due, 4, 0);
   EXPECT_EQ(WindowRows(), (std::vector<std::string>{"OB Dog HD=2.00 cm", "GA=7w1d", std::string("EDD=") + due}));
+}
+
+// The test OB package's fetal items on a frozen image, one distance each
+// from its menu: once BPD, APTD, TTD and FL are in, the estimated fetal
+// weight by the presets' author (Tokyo) stands in the result window, read
+// in grams and in pounds and ounces as the user chose, the numbers as
+// Python works them out; the exam holds the weight in grams.
+TEST_F(MeasureMode, TheFetalItemsGiveTheWeightReadInGramsAndPounds) {
+  constexpr int32_t kTestObPackage = 15, kEfwItem = 100034;
+  ASSERT_TRUE(MeasureOb(kTestObPackage));
+  HMeasPresetInfoAccessor* presets = GetMeasPresetInfoAccessorHolder().Get();
+  ASSERT_NE(presets, nullptr);
+  presets->SetFetalWeightUnit(2);
+  auto* layer = dynamic_cast<HMeasLayer*>(FindObjectById(MEAS_LAYER_ID));
+  ASSERT_NE(layer, nullptr);
+  const struct {
+    int32_t op, item;
+    float length;
+  } steps[] = {{115910, 115900, 9.0f}, {115914, 115904, 9.5f}, {115915, 115905, 9.0f}, {115913, 115903, 7.0f}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.op);
+    const int32_t slot = SlotFor(MEAS_MAIL_SELECT_ITEM, step.op);
+    ASSERT_GE(slot, 0) << "the menu offers it";
+    PostUiInput(slot, UI_CLICK, 0);
+    ASSERT_TRUE(Eventually([&] { return Study()->GetCurrentItem() == step.op && Study()->GetController(); }));
+    layer->ScriptLengths({step.length});
+    HObject trackball;
+    trackball.PublishMail(WN_LEFT_RELEASE, 0, 0);
+    ASSERT_TRUE(Eventually([&] {
+      float value = 0;
+      int32_t unit = 0;
+      return ReadExamItemValue(step.item, value, unit) && value == step.length;
+    }));
+  }
+  const ProgramResult python = RunProgram(
+      {"/usr/bin/python3", "-c",
+       "w=1.07*9**3+3.42*9.5*9*7;oz=int(w/28.349523125+0.5);print('%dg (%d lbs %d oz)'%(int(w+0.5),oz//16,oz%16))"});
+  ASSERT_EQ(python.status, 0) << python.out;
+  const std::string want = "EFW=" + python.out.substr(0, python.out.find('\n'));
+  EXPECT_TRUE(Eventually([&] {
+    const std::vector<std::string> rows = WindowRows();
+    return std::find(rows.begin(), rows.end(), want) != rows.end();
+  })) << want << " in " << ::testing::PrintToString(WindowRows());
+  float grams = 0;
+  int32_t unit = 0;
+  ASSERT_TRUE(ReadExamItemValue(kEfwItem, grams, unit));
+  EXPECT_EQ(unit, 8001);
+  EXPECT_NEAR(grams, 1.07 * 9 * 9 * 9 + 3.42 * 9.5 * 9 * 7, 0.1);
 }
 
 // A second fetus registered for the exam (the patient side posts the count

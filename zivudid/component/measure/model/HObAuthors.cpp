@@ -22,7 +22,6 @@ constexpr FormulaRow kFormulaRows[] = {
 constexpr size_t kRowCount = sizeof kFormulaRows / sizeof kFormulaRows[0];
 constexpr int32_t kSwitchableCount = 2;
 // The package the switchable items' definitions are given.
-constexpr int32_t kObPackage = 7;
 
 struct Records {
   const HMeasCatalogueCalcItem* items[kRowCount] = {};
@@ -166,9 +165,9 @@ void HObAuthorTable::SelectAuthor(int32_t author, int32_t item, bool enabled) {
   row->key = ownItem->key;
   row->name = ownItem->name;
   auto* opDef = new HCalcOpDefStd(op.get());
-  opDef->SetProperty(MEAS_PROP_PACKAGE, kObPackage);
+  opDef->SetProperty(MEAS_PROP_PACKAGE, kObFormulaPackage);
   auto* itemDef = new HCalcItemDefStdEx(row.get());
-  itemDef->SetProperty(MEAS_PROP_PACKAGE, kObPackage);
+  itemDef->SetProperty(MEAS_PROP_PACKAGE, kObFormulaPackage);
   if (auto it = m_enabled.find(itemDef->GetId()); it != m_enabled.end()) it->second = enabled;
   HMeasPoolDefEx* pool = HMeasPoolDefEx::GetInstance();
   pool->RemoveOpDef(opDef->GetId());
@@ -178,7 +177,7 @@ void HObAuthorTable::SelectAuthor(int32_t author, int32_t item, bool enabled) {
   // The definitions on the old records are gone now.
   pos.op = std::move(op);
   pos.item = std::move(row);
-  GetItemListCache().Find(kObPackage);
+  GetItemListCache().Find(kObFormulaPackage);
 }
 
 int32_t HObAuthorTable::GetSelectedAuthor(int32_t item) const {

@@ -15,6 +15,9 @@ struct HMeasCatalogueCalcOp;
 constexpr int32_t kNoObAuthor = 10374;
 // The system's no-value marker, for an author without a deviation.
 constexpr float kNoObDeviation = 1e16f;
+// The category the switchable items enter the pool under, whichever
+// package measures the items they are computed from.
+constexpr int32_t kObFormulaPackage = 7;
 
 // The calculated item, or the calculation, of any formula row.
 bool IsObTableItemId(int32_t id);

@@ -8,6 +8,9 @@
 #include <strings.h>
 
 #include "zivudid/component/measure/results/HDBValueFormatter.h"
+#include "zivudid/component/measure/model/HGestation.h"
+#include "zivudid/component/measure/model/HMeasUnitDisplay.h"
+#include "zivudid/component/measure/model/HObAuthors.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/framework/commontool/HDateTime.h"
 #include "zivudid/framework/commontool/HToolkit.h"
@@ -81,6 +84,24 @@ uint32_t ResultActiveTextColour() { return g_activeText; }
 void SetResultTextColours(uint32_t normal, uint32_t active) {
   g_normalText = normal;
   g_activeText = active;
+}
+
+std::string FormatWeightText(float value, int32_t unit, int32_t mode) {
+  switch (mode) {
+    case 0: {
+      std::string unitText, valueText;
+      FormatPreferredValue(ConvertUnit(unit, value, 8001), 8001, unitText, valueText);
+      return valueText + unitText;
+    }
+    case 1: return FormatPoundsOunces(value, unit);
+    case 2: return FormatGramsWithPounds(value, unit);
+    default: return "";
+  }
+}
+
+std::string FormatWeightText(float value, int32_t unit) {
+  HMeasPresetInfoAccessor* presets = GetMeasPresetInfoAccessorHolder().Get();
+  return FormatWeightText(value, unit, presets ? presets->GetFetalWeightUnit() : 0);
 }
 
 // The mark is looked for in place: no copy of the text, so no length limit.
@@ -372,13 +393,21 @@ void HResultGroupPanel::FillObRows(const HMeasResultItem& item, Rows& rows, std:
     measured->GetHR(&hr);
     if (hr.rate != INT32_MIN) text = std::to_string(hr.rate) + "(" + std::to_string(static_cast<int16_t>(hr.cycles)) + ")";
     AppendUnitName(text, item.unit);
-  } else if (measured && measured->type == MEAS_VALUE_FLOAT) {
+  }
+  // An estimated fetal weight reads as the user reads weights, with its
+  // author's deviation in the weight's own unit.
+  const bool weight = measured && measured->type == MEAS_VALUE_FLOAT && IsObTableItemId(ResultKeyItem(item.key.get()));
+  if (measured && measured->type == MEAS_VALUE_FLOAT) {
     float f = 0;
     measured->GetFloat(&f);
-    text = FormatValue(f, item.unit, &item);
+    text = weight ? FormatWeightText(f, item.unit) : FormatValue(f, item.unit, &item);
   }
-  // The estimated weight's deviation comes with the weight tables, not here.
-  HideRow(rows[1], transparent);
+  if (weight && b.efw.state == 0)
+    ShowRow(rows[1], "EFW_SD", std::string(1, '\x06') + FormatWeightText(b.efw.value, item.unit), transparent);
+  else if (weight && b.efw.state == 1)
+    ShowRow(rows[1], "EFW_SD", "?", transparent);
+  else
+    HideRow(rows[1], transparent);
   if (b.ga.gaFlag == 0) {
     char weeks[32] = {};
     FormatWeeksDays(static_cast<int16_t>(b.ga.gaDays), weeks, sizeof weeks);

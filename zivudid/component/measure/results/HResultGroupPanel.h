@@ -23,6 +23,13 @@ constexpr int32_t kResultTitleColumn = 18;
 // An OB value has its value row and four more: EFW_SD, GA, SD and EDD.
 constexpr int32_t kObRowCount = 5;
 
+// A weight as the user chose to read weights: 0 grams ("2827g"), 1 pounds
+// and ounces ("6 lbs 4 oz"), 2 both ("2827g (6 lbs 4 oz)"); any other
+// choice gives no text.
+std::string FormatWeightText(float value, int32_t unit, int32_t mode);
+// The same in the choice the measurement presets hold.
+std::string FormatWeightText(float value, int32_t unit);
+
 // The number a value text holds, its trailing "*" mark left out (a mark in
 // the first place is not looked for); 0 when no number starts the text.
 float ParseMarkedNumber(const char* text);

@@ -19,6 +19,8 @@
 #include "zivudid/component/measure/model/HMeasDefs.h"
 #include "zivudid/component/measure/model/HMeasFormulaEval.h"
 #include "zivudid/component/measure/model/HMeasQualifier.h"
+#include "zivudid/component/measure/model/HMeasUnitDisplay.h"
+#include "zivudid/component/measure/model/HObAuthors.h"
 #include "zivudid/component/measure/runtime/HMeasRuntimeMails.h"
 #include "zivudid/framework/commontool/HUnits.h"
 
@@ -133,7 +135,30 @@ void HRulerController::OnRulerValuesByMeaning(const std::vector<HRulerValue>& se
   PublishMeasResults(*this, m_number, m_name, GetKey(), m_results);
 }
 
+namespace {
+// An estimated fetal weight comes with its author's deviation: that share
+// of the weight, or "?" for a weight outside its unit's range. It dates
+// nothing.
+std::unique_ptr<HMeasValue> MakeFetalWeightValue(const HBaseMeasItemDefEx& def, float value) {
+  OBDerivedValue deviation;
+  deviation.code = 4;
+  deviation.state = 2;
+  const float factor = GetObAuthorTable().GetSelectedDeviation(def.GetId());
+  if (factor > -1e15f && factor < 1e15f) {
+    deviation.value = factor * value;
+    deviation.state = IsValueInUnitRange(value, def.GetUnit()) ? 0 : 1;
+  }
+  OBDerivedValue none;
+  none.state = 2;
+  OBDateState due;
+  due.state = 1;
+  const HFloatMeasValue measured(value);
+  return std::make_unique<HOBDataValue>(&measured, OBGaPair{0, 2}, due, none, deviation);
+}
+}  // namespace
+
 std::unique_ptr<HMeasValue> MakeObValue(const HBaseMeasItemDefEx* def, float value) {
+  if (def && IsObTableItemId(def->GetId())) return MakeFetalWeightValue(*def, value);
   const int32_t table = def && def->GetIdText() ? SpeciesObTableOfItem(def->GetIdText()) : kNoObTable;
   if (table == kNoObTable) return nullptr;
   HObGaRequest request;
@@ -259,16 +284,22 @@ std::vector<int32_t> DependentCalcItems(const std::vector<HMeasControllerResult>
     const HBaseMeasItemDefEx* def = r.has ? defs.FindItemDef(r.itemId) : nullptr;
     if (!def) continue;
     // Built again each time: user calculations come and go with the presets.
-    const int32_t package = def->GetProperty(MEAS_PROP_PACKAGE);
-    cache.Find(package);
-    if (!cache.GetGraph(package)) cache.Add(package);
-    HDepGraph* graph = cache.GetGraph(package);
-    if (!graph) continue;
-    graph->TopoOrder(r.itemId, ids.data(), HDepGraph::kSetCapacity);
-    const int32_t count = std::min(ids[0], HDepGraph::kSetCapacity);
-    for (int32_t i = 1; i <= count; ++i)
-      if (std::find(order.begin(), order.end(), ids[static_cast<size_t>(i)]) == order.end())
-        order.push_back(ids[static_cast<size_t>(i)]);
+    // The fetal weight follows the items it reads from whichever package
+    // measured them.
+    const int32_t own = def->GetProperty(MEAS_PROP_PACKAGE);
+    std::vector<int32_t> packages{own};
+    if (own != kObFormulaPackage) packages.push_back(kObFormulaPackage);
+    for (int32_t package : packages) {
+      cache.Find(package);
+      if (!cache.GetGraph(package)) cache.Add(package);
+      HDepGraph* graph = cache.GetGraph(package);
+      if (!graph) continue;
+      graph->TopoOrder(r.itemId, ids.data(), HDepGraph::kSetCapacity);
+      const int32_t count = std::min(ids[0], HDepGraph::kSetCapacity);
+      for (int32_t i = 1; i <= count; ++i)
+        if (std::find(order.begin(), order.end(), ids[static_cast<size_t>(i)]) == order.end())
+          order.push_back(ids[static_cast<size_t>(i)]);
+    }
   }
   return order;
 }

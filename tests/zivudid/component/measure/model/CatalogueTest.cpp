@@ -11,6 +11,7 @@
 #include "zivudid/component/measure/model/HGestation.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasMethods.h"
+#include "zivudid/component/measure/model/HObAuthors.h"
 
 namespace {
 
@@ -53,9 +54,15 @@ TEST_F(CatalogueTest, CountsEqualTheAuthoredRecords) {
   EXPECT_EQ(cat.items.size(), c.items);
   EXPECT_EQ(cat.calcOps.size(), c.calcOps);
   // Studies add built-in pseudo operations of their own only for entries
-  // with result lists; the authored table has none.
-  EXPECT_EQ(pool.Items().size(), c.items + c.calcItems);
-  EXPECT_EQ(pool.Ops().size(), c.ops + c.calcOps);
+  // with result lists; the authored table has none. The fetal-weight
+  // formula rows stay with their table until an author is chosen.
+  size_t formulaItems = 0, formulaOps = 0;
+  for (const HMeasCatalogueCalcItem& r : cat.calcItems) formulaItems += IsObTableItemId(r.id) ? 1 : 0;
+  for (const HMeasCatalogueCalcOp& r : cat.calcOps) formulaOps += IsObTableOpId(r.id) ? 1 : 0;
+  EXPECT_EQ(formulaItems, 13u) << "the two switchable items and the eleven authors'";
+  EXPECT_EQ(formulaOps, 13u);
+  EXPECT_EQ(pool.Items().size(), c.items + c.calcItems - formulaItems);
+  EXPECT_EQ(pool.Ops().size(), c.ops + c.calcOps - formulaOps);
   EXPECT_EQ(manager.Packages().size(), c.packages);
   EXPECT_EQ(manager.Studies().size(), c.studies);
   EXPECT_EQ(manager.RptStudies().size(), c.rptStudies);

@@ -36,7 +36,7 @@ HFormulaInputSource SourceOf(const Inputs& inputs) {
 std::vector<double> PythonValues(const std::vector<std::pair<std::string, std::map<std::string, double>>>& cases) {
   std::ostringstream py;
   py.precision(9);
-  py << "import math\nfns={'ABS':abs,'SQRT':math.sqrt,'POW':pow,'MAX':max,'MIN':min}\nfor f,v in [";
+  py << "import math\nfns={'ABS':abs,'SQRT':math.sqrt,'POW':pow,'MAX':max,'MIN':min,'EXP':math.exp,'LOG':math.log10,'LN':math.log}\nfor f,v in [";
   for (const auto& [text, names] : cases) {
     py << "('" << text << "',{";
     for (const auto& [name, value] : names) py << "'" << name << "':" << value << ",";

@@ -6,6 +6,7 @@
 // its own file, and the OB tables of older exam-mode files taken over.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -18,7 +19,7 @@
 
 #include "fuzz/FuzzReportTemplates.h"
 #include "support/MeasFixture.h"
-#include "support/ObAuthorRows.h"
+#include "zivudid/component/measure/model/HObAuthors.h"
 #include "support/RunProgram.h"
 #include "support/TempRoot.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
@@ -91,7 +92,11 @@ TEST_F(PoolPresetServers, UserDefinitionsSurviveAResetAndSaveAgainByteForByte) {
   // The reset alone leaves the catalogue and nothing of the user's.
   custom->GetCustomData()->LoadBuiltinDefinitions();
   const HMeasCatalogue& c = GetMeasCatalogue();
-  EXPECT_EQ(Pool().Items().size(), c.items.size() + c.calcItems.size());
+  // The fetal-weight formula rows stay with their table but for the two
+  // switchable items, which enter as the preset's authors.
+  const auto formulaRows = std::count_if(c.calcItems.begin(), c.calcItems.end(),
+                                         [](const HMeasCatalogueCalcItem& r) { return IsObTableItemId(r.id); });
+  EXPECT_EQ(Pool().Items().size(), c.items.size() + c.calcItems.size() - static_cast<size_t>(formulaRows) + 2);
   EXPECT_EQ(Pool().FindOpDef(f.op), nullptr);
   EXPECT_EQ(Manager().FindStudyDef(f.study), nullptr);
   EXPECT_EQ(GetMeasIdNameMap().Count(), 0u);
@@ -353,13 +358,20 @@ TEST_F(PoolPresetServers, FormulaReferencesThatComeBackAreRefused) {
 // holds, each under its own id and switched as the preset has it.
 TEST_F(PoolPresetServers, AReloadGivesTheFormulaItemsThePresetsFetalWeightAuthors) {
   new HObFormulaPreSvr(root.get(), OB_FORMULA_STORE_ID, 2193);
-  const ObAuthorRows rows(true);
+  struct {
+    // The formula text of an author's own calculated item in the catalogue.
+    const char* FormulaOf(int32_t itemId) const {
+      for (const HMeasCatalogueCalcItem& r : GetMeasCatalogue().calcItems)
+        if (r.id == itemId) return r.formula.c_str();
+      return "";
+    }
+  } rows;
   HObAuthorTable& authors = GetObAuthorTable();
   struct Case {
     int16_t first, second;  // the preset's authors of old items 38000 and 38032
     uint8_t secondOn;
   };
-  for (const Case& c : {Case{62, 61, 0}, Case{61, 66, 1}}) {
+  for (const Case& c : {Case{62, 61, 0}, Case{61, 72, 1}}) {
     SCOPED_TRACE(std::to_string(c.first) + " " + std::to_string(c.second));
     ObFormulaSlot slots[kObFormulaSlots] = {};
     HObject sender;
@@ -376,7 +388,7 @@ TEST_F(PoolPresetServers, AReloadGivesTheFormulaItemsThePresetsFetalWeightAuthor
     ASSERT_TRUE(first && second);
     EXPECT_STREQ(first->GetFormulaText(), rows.FormulaOf(c.first == 61 ? 100012 : 100014));
     EXPECT_STREQ(first->GetName(), "EFW");
-    // Author 66 has no definitions: the item stays, without a formula.
+    // No row carries author 72: the item stays, without a formula.
     EXPECT_STREQ(second->GetFormulaText(), c.second == 61 ? rows.FormulaOf(100012) : "");
     EXPECT_STREQ(second->GetName(), "EFW2");
     EXPECT_EQ(authors.GetSelectedAuthor(100034), c.first);

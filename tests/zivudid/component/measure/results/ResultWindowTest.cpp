@@ -62,6 +62,23 @@ class ResultWindowTest : public WidgetHarness {
     return h;
   }
   size_t Panels() const { return window->Docked().size(); }
+  // Publishes a group of the one item and answers its panel's shown rows as
+  // "label=value" (none without a panel).
+  std::vector<std::string> ShowAlone(int32_t id, HMeasResultItem item, HResultGroupPanel** panelOut = nullptr) {
+    HMeasResultGroup g;
+    g.id = id;
+    g.valid = 1;
+    g.items.push_back(std::move(item));
+    Publish(g);
+    Settle();
+    HResultGroupPanel* panel = window->FindPanel(id);
+    if (panelOut) *panelOut = panel;
+    std::vector<std::string> shown;
+    if (!panel) return shown;
+    for (HResultRow* row : panel->DockedRows())
+      if (row->IsDockVisible()) shown.push_back(std::string(row->GetLabelText()) + "=" + row->GetValueText());
+    return shown;
+  }
   HResultWindow* window;
 };
 
@@ -269,22 +286,62 @@ TEST_F(ResultWindowTest, ObValuesShowTheirAgeDeviationAndDueDate) {
     noWeight.state = 2;
     item.value = std::make_unique<HOBDataValue>(&hd, OBGaPair{50, c.gaState}, due, sd, noWeight);
     EXPECT_EQ(ResultItemHeight(item), 21 * c.rows);
-    HMeasResultGroup g;
-    g.id = id++;
-    g.valid = 1;
-    g.items.push_back(std::move(item));
-    Publish(g);
-    Settle();
-    HResultGroupPanel* panel = window->FindPanel(g.id);
+    HResultGroupPanel* panel = nullptr;
+    const std::vector<std::string> shown = ShowAlone(id++, std::move(item), &panel);
     ASSERT_NE(panel, nullptr);
-    std::vector<std::string> shown;
-    for (HResultRow* row : panel->DockedRows())
-      if (row->IsDockVisible()) shown.push_back(std::string(row->GetLabelText()) + "=" + row->GetValueText());
     ASSERT_EQ(shown.size(), static_cast<size_t>(c.rows));
     EXPECT_EQ(shown[0], "HD=2.00 cm");
     EXPECT_EQ(shown[1], std::string("GA=") + c.ga);
     EXPECT_EQ(shown.back().substr(0, 4), "EDD=");
     EXPECT_EQ(panel->GetContentHeight(), 21 * c.rows + 2);
+  }
+}
+
+// Weights read in the chosen form: grams, pounds and ounces, or both;
+// kilograms go to grams first, and ounces are whole before the pounds are
+// taken off.
+TEST(WeightText, EachChoiceWritesTheWeightItsWay) {
+  struct Case {
+    float value;
+    int32_t unit, mode;
+    const char* text;
+  };
+  for (const Case& c : {Case{1500, 8001, 0, "1500g"}, Case{1500, 8001, 1, "3 lbs 5 oz"},
+                        Case{1500, 8001, 2, "1500g (3 lbs 5 oz)"}, Case{400, 8001, 1, "14 oz"},
+                        Case{1.5f, 8000, 0, "1500g"}, Case{453.0f, 8001, 1, "1 lbs 0 oz"}, Case{1500, 8001, 3, ""}}) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(FormatWeightText(c.value, c.unit, c.mode), c.text);
+  }
+}
+
+// An estimated fetal weight (an OB formula item) shows as a weight, with
+// its author's deviation beneath when it has one and "?" for a weight out
+// of its unit's range; other OB values never show that row.
+TEST_F(ResultWindowTest, AFetalWeightShowsItsWeightAndItsAuthorsDeviation) {
+  struct Case {
+    int32_t item, efwState;
+    std::vector<std::string> rows;
+  };
+  const float weight = 2541.4f, deviation = 0.154f * weight;
+  const std::string weightText = FormatWeightText(weight, 8001), deviationText = FormatWeightText(deviation, 8001);
+  ASSERT_EQ(weightText.substr(0, 4), "2541");
+  int32_t id = 1;
+  for (const Case& c : {Case{100034, 0, {"EFW=" + weightText, "EFW_SD=\x06" + deviationText}},
+                        Case{100034, 1, {"EFW=" + weightText, "EFW_SD=?"}}, Case{100034, 2, {"EFW=" + weightText}},
+                        Case{3, 0, {"EFW=2541 g"}}}) {
+    SCOPED_TRACE(c.item);
+    SCOPED_TRACE(c.efwState);
+    const HFloatMeasValue value(weight);
+    OBDerivedValue none, efw;
+    none.state = 2;
+    efw.value = deviation;
+    efw.code = 4;
+    efw.state = c.efwState;
+    OBDateState due;
+    due.state = 1;
+    HMeasResultItem item = FloatItem(2, c.item, 0, "EFW", 8001);
+    item.value = std::make_unique<HOBDataValue>(&value, OBGaPair{0, 2}, due, none, efw);
+    EXPECT_EQ(ShowAlone(id++, std::move(item)), c.rows);
   }
 }
 

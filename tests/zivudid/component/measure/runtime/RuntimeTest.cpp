@@ -14,11 +14,14 @@
 #include "src/kernel/HMail.h"
 #include "zivudid/component/measure/HDBInterface.h"
 #include "zivudid/component/measure/HDBMeasManage.h"
+#include "zivudid/component/measure/HMeasResultGroup.h"
 #include "zivudid/component/measure/HMeasRowData.h"
+#include "zivudid/component/measure/HMeasValue.h"
 #include "zivudid/component/measure/model/HGACalculator.h"
 #include "zivudid/component/measure/HMeasParamMng.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasPoolDefEx.h"
+#include "zivudid/component/measure/model/HObAuthors.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/component/measure/HMeasRuler.h"
 #include "zivudid/component/measure/calipers/HRuler.h"
@@ -408,6 +411,50 @@ TEST_F(Runtime, BoundCalculationsComputeOnceTheExamHoldsTheirInputs) {
   EXPECT_NEAR(ExamValues(exam, kVoided).at(0), 523 - 52.3f, 1e-3);
 
   SetMaxKeptMeasurements(1);
+  SetMeasExamDatabaseSource(nullptr);
+  g_exam = nullptr;
+}
+
+// The estimated fetal weight follows the fetal items of the package that
+// measures them, by the author chosen for it: Hadlock's AC and FL formula
+// (log10 of grams), then Tokyo's BPD, APTD, TTD and FL. Its shown value
+// carries the author's deviation: Hadlock's 15.4 %, "?" past the unit's
+// range, none for Tokyo.
+TEST_F(Runtime, TheFetalWeightFollowsItsAuthorsItemsAndCarriesItsDeviation) {
+  HDBMeasManage exam{MeasPatientInfo{}, "MeasTable", nullptr};
+  g_exam = &exam;
+  SetMeasExamDatabaseSource(&Exam);
+  constexpr int32_t kEfw = 100034, kEfwOp = 100035;
+  constexpr int32_t kBpd = 115900, kAc = 115902, kFl = 115903, kAptd = 115904, kTtd = 115905;
+  auto measure = [](int32_t item, float value) {
+    std::vector<HMeasControllerResult> r = {{item, 15, value, true}};
+    EXPECT_EQ(CommitMeasResults(r), 1);
+    std::map<int32_t, float> got;
+    for (const HMeasControllerResult& c : UpdateDependentCalcItems(r)) got[c.itemId] = c.value;
+    return got;
+  };
+  auto deviation = [&](float value) {
+    OBDerivedValue sd, efw;
+    MakeMeasResultItem(kEfwOp, kEfw, value).value->GetOBData(nullptr, nullptr, nullptr, &sd, &efw);
+    return efw;
+  };
+  GetObAuthorTable().SelectAuthor(61, kEfw, true);
+  EXPECT_TRUE(measure(kAc, 30).empty()) << "FL not measured yet";
+  std::map<int32_t, float> got = measure(kFl, 7);
+  ASSERT_EQ(got.count(kEfw), 1u);
+  const double hadlock = std::pow(10.0, 1.304 + 0.05281 * 30 + 0.1938 * 7 - 0.004 * 30 * 7);
+  EXPECT_NEAR(got[kEfw], hadlock, 1e-3 * hadlock);
+  OBDerivedValue efw = deviation(got[kEfw]);
+  EXPECT_EQ(efw.state, 0);
+  EXPECT_NEAR(efw.value, 0.154 * got[kEfw], 1e-2);
+  EXPECT_EQ(deviation(2e6f).state, 1) << "beyond the gram's range";
+
+  GetObAuthorTable().SelectAuthor(69, kEfw, true);
+  for (auto [item, value] : {std::pair{kBpd, 9.0f}, {kAptd, 9.5f}, {kTtd, 9.0f}}) measure(item, value);
+  got = measure(kFl, 7);
+  EXPECT_NEAR(got[kEfw], 1.07 * 9 * 9 * 9 + 3.42 * 9.5 * 9 * 7, 0.1);
+  EXPECT_EQ(deviation(got[kEfw]).state, 2) << "Tokyo's weights have no deviation";
+
   SetMeasExamDatabaseSource(nullptr);
   g_exam = nullptr;
 }
