@@ -141,7 +141,11 @@ void HOBPresetDataInterface::ForEachUserAuthor(int32_t mail,
 void HOBPresetDataInterface::LoadCustomTables(int32_t mail, int32_t partCode) {
   m_tables.clear();
   ForEachUserAuthor(mail, [&](int32_t item, int32_t id, const std::string& name) {
-    if (!FindCustomTable(item, id)) m_tables.push_back(EditorCopy(item, id, name.c_str(), partCode));
+    if (FindCustomTable(item, id)) return;
+    // An author the calculator names without rows (the fetal weight's
+    // "none") is no table: kept, Apply would store it as an empty one.
+    HCustomObTable* copy = EditorCopy(item, id, name.c_str(), partCode);
+    if (copy->HasGA() || copy->HasFG()) m_tables.push_back(copy);
   });
 }
 
