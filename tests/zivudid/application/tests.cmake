@@ -11,12 +11,13 @@ hal_test(test_application DIR zivudid/application LIBS hal_application SHARDS ${
 # some other cases of its shard (alone it does; the cause is not found yet),
 # and the cine's clip sent to the USB folder, which replays the cine the same
 # way, cannot be written after an earlier program of its process saved into
-# every group: both run here.
+# every group: both run here, as does the cine sent as a DICOM file, which
+# replays it so too.
 # The volume preview's values wait for a B scan of the same probe, which did
 # not come within its minute after the annotation or Zivudid measurement
 # cases of a shard: it runs here too.
 set(hal_serial_app_cases
-    "VolumeRenderDisplay.*:DicomRoad.ASavedCineReachesDicomStorageAsTheProgramShowsIt:SendTo.ASavedCineGoesToTheUsbFolderAsAnAviClip:VolumePreviewValues.*")
+    "VolumeRenderDisplay.*:DicomRoad.ASavedCineReachesDicomStorageAsTheProgramShowsIt:SendTo.ASavedCineGoesToTheUsbFolderAsAnAviClip:SendTo.AStillAndACineGoToTheUsbFolderAsDicomFilesWithTheArchivesUids:VolumePreviewValues.*")
 # The disc in the recorder left E: a recorder for the rest of its process
 # (the drive table outlived the program), so that a USB folder mounted after
 # it in the same shard took F:, and the list colours the first program built
