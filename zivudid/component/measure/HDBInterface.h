@@ -43,7 +43,8 @@ struct HDBDateTimeData : HDBData {
 };
 struct HDBHRData : HDBData {
   int32_t value = 0;
-  int32_t second = 0;
+  // Kept beside the rate only above 0.
+  int16_t second = 0;
 };
 
 // Value slots of an item's result.
