@@ -21,7 +21,7 @@ constexpr int32_t kObstetrics = 7;
 constexpr int32_t kHipTypeItem = 100039;
 constexpr int32_t kHeartRateKind = 10;
 constexpr int32_t kDaysUnit = 21000;
-constexpr int32_t kAuaItem = -2, kCuaItem = -3;
+constexpr int32_t kAuaItem = -2;
 
 // The human obstetrics package and the species' ones.
 bool IsObstetricCategory(int32_t category) { return category == kObstetrics || SpeciesOfCategory(category) >= 0; }

@@ -588,13 +588,9 @@ TEST(ReportCurrentExam, FindingsTheFetalScoreTextsAndPicturesComeFromTheProvider
   EXPECT_FALSE(provider.CheckCondition(-1, "FetalGrowth_TwoColsPerRow()"));
 }
 
-// A chart of the dog's sac: the growth table's three curves and the value's
-// plus where the layout puts the value's age, an earlier exam's smaller plus
-// at its own age; a table without growth data makes none.
-TEST(ReportGrowthCurve, AChartHoldsTheTablesCurvesAndTheValuesMarks) {
-  constexpr int32_t kDogGsTable = 10074;
-  const HGrowthTable* table = FindGrowthTable(kDogGsTable);
-  ASSERT_NE(table, nullptr);
+constexpr int32_t kDogGsTable = 10074;
+// The dog's sac at 2.5 cm and 35 days.
+HGrowCurveChartRequest DogSacRequest() {
   HGrowCurveChartRequest request;
   request.itemId = 108942;
   request.tableId = kDogGsTable;
@@ -602,6 +598,26 @@ TEST(ReportGrowthCurve, AChartHoldsTheTablesCurvesAndTheValuesMarks) {
   request.unit = kUnit;
   request.gaDays = 35;
   request.gestationDays = 64;
+  return request;
+}
+// Where a chart of the table puts its points.
+HGrowCurveLayout ChartLayout(const HGrowthTable& table) {
+  float maximum = 0;
+  for (const HGrowthRow& r : table.rows) maximum = std::max(maximum, r.upper);
+  return HGrowCurveLayout(669, 324, maximum);
+}
+int32_t ChartPixel(const HPictureGlyph& chart, int32_t x, int32_t y) {
+  const uint8_t* bits = chart.dib.GetBits() + (static_cast<size_t>(y) * 669 + x) * 3;
+  return (bits[2] << 16) | (bits[1] << 8) | bits[0];
+}
+
+// A chart of the dog's sac: the growth table's three curves and the value's
+// plus where the layout puts the value's age, an earlier exam's smaller plus
+// at its own age; a table without growth data makes none.
+TEST(ReportGrowthCurve, AChartHoldsTheTablesCurvesAndTheValuesMarks) {
+  const HGrowthTable* table = FindGrowthTable(kDogGsTable);
+  ASSERT_NE(table, nullptr);
+  HGrowCurveChartRequest request = DogSacRequest();
   request.earlier = {{1.0f, kUnit, 27}};
   std::unique_ptr<HPictureGlyph> chart = MakeGrowthCurvePicture(request, 50);
   ASSERT_NE(chart, nullptr);
@@ -609,13 +625,8 @@ TEST(ReportGrowthCurve, AChartHoldsTheTablesCurvesAndTheValuesMarks) {
   ASSERT_EQ(chart->dib.GetWidth(), 669);
   ASSERT_EQ(chart->dib.GetHeight(), 324);
   ASSERT_EQ(chart->dib.GetBitCount(), 24);
-  float maximum = 0;
-  for (const HGrowthRow& r : table->rows) maximum = std::max(maximum, r.upper);
-  const HGrowCurveLayout layout(669, 324, maximum);
-  auto pixel = [&](int32_t x, int32_t y) {
-    const uint8_t* bits = chart->dib.GetBits() + (static_cast<size_t>(y) * 669 + x) * 3;
-    return (bits[2] << 16) | (bits[1] << 8) | bits[0];
-  };
+  const HGrowCurveLayout layout = ChartLayout(*table);
+  auto pixel = [&](int32_t x, int32_t y) { return ChartPixel(*chart, x, y); };
   const HGrowCurvePoint mark = layout.MarkPoint(35, 2.5f, 64), earlier = layout.MarkPoint(27, 1.0f, 64);
   ASSERT_GT(mark.x, 0);
   EXPECT_EQ(pixel(mark.x - 7, mark.y), 0) << "the value's plus";
@@ -635,16 +646,9 @@ TEST(ReportGrowthCurve, AChartHoldsTheTablesCurvesAndTheValuesMarks) {
 // Twins on one chart: fetus A's plus and fetus B's cross, each at its own
 // value's age, and B's earlier value as a smaller cross.
 TEST(ReportGrowthCurve, EveryFetusOfTheExamHasItsOwnMarkOnTheChart) {
-  constexpr int32_t kDogGsTable = 10074;
   const HGrowthTable* table = FindGrowthTable(kDogGsTable);
   ASSERT_NE(table, nullptr);
-  HGrowCurveChartRequest request;
-  request.itemId = 108942;
-  request.tableId = kDogGsTable;
-  request.value = 2.5f;
-  request.unit = kUnit;
-  request.gaDays = 35;
-  request.gestationDays = 64;
+  HGrowCurveChartRequest request = DogSacRequest();
   request.otherFetuses.resize(1);
   request.otherFetuses[0].value = 1.5f;
   request.otherFetuses[0].unit = kUnit;
@@ -652,13 +656,8 @@ TEST(ReportGrowthCurve, EveryFetusOfTheExamHasItsOwnMarkOnTheChart) {
   request.otherFetuses[0].earlier = {{1.0f, kUnit, 25}};
   std::unique_ptr<HPictureGlyph> chart = MakeGrowthCurvePicture(request, 50);
   ASSERT_NE(chart, nullptr);
-  float maximum = 0;
-  for (const HGrowthRow& r : table->rows) maximum = std::max(maximum, r.upper);
-  const HGrowCurveLayout layout(669, 324, maximum);
-  auto pixel = [&](int32_t x, int32_t y) {
-    const uint8_t* bits = chart->dib.GetBits() + (static_cast<size_t>(y) * 669 + x) * 3;
-    return (bits[2] << 16) | (bits[1] << 8) | bits[0];
-  };
+  const HGrowCurveLayout layout = ChartLayout(*table);
+  auto pixel = [&](int32_t x, int32_t y) { return ChartPixel(*chart, x, y); };
   const HGrowCurvePoint a = layout.MarkPoint(35, 2.5f, 64), b = layout.MarkPoint(30, 1.5f, 64),
                         earlier = layout.MarkPoint(25, 1.0f, 64);
   ASSERT_GT(b.x, 0);
@@ -712,12 +711,9 @@ TEST(ReportCurrentExam, TheSecondFetussValueIsMarkedOnTheItemsGrowthChart) {
   std::unique_ptr<HPictureGlyph> chart(curve[0].picture);
   const HGrowthTable* rows = FindGrowthTable(table);
   ASSERT_NE(rows, nullptr);
-  float maximum = 0;
-  for (const HGrowthRow& r : rows->rows) maximum = std::max(maximum, r.upper);
-  const HGrowCurvePoint mark = HGrowCurveLayout(669, 324, maximum).MarkPoint(static_cast<float>(ga.value), 1.5f, 64);
+  const HGrowCurvePoint mark = ChartLayout(*rows).MarkPoint(static_cast<float>(ga.value), 1.5f, 64);
   ASSERT_GT(mark.x, 0);
-  const uint8_t* bits = chart->dib.GetBits() + (static_cast<size_t>(mark.y - 6) * 669 + (mark.x - 6)) * 3;
-  EXPECT_EQ((bits[2] << 16) | (bits[1] << 8) | bits[0], 0) << "B's cross";
+  EXPECT_EQ(ChartPixel(*chart, mark.x - 6, mark.y - 6), 0) << "B's cross";
 }
 
 }  // namespace
