@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <tuple>
 
 #include "zivudid/component/measure/HDBInterface.h"
 #include "zivudid/component/measure/HDcmSRMeasInfo.h"
@@ -91,7 +92,6 @@ HMeasQualifier QualifierOf(const HDcmSRMeasInfo& r) {
   if (r.m_nWall != -1) q.SetWall(r.m_nWall);
   return q;
 }
-std::string MakeSRQualifierText(const HDcmSRMeasInfo& r) { return QualifierOf(r).GetText(); }
 
 HMeasQualifier FetusQualifier(int32_t fetus) {
   HMeasQualifier q;
@@ -106,20 +106,23 @@ bool IsQualifierOfFetusRange(int32_t fetusCount, const std::string& text) {
   return false;
 }
 
+// One record per item and qualifier: texts that set the same slots (in
+// whatever order they name them) are one qualifier.
 HDcmSRMeasInfo& FindOrAddSRMeasInfo(std::vector<HDcmSRMeasInfo>& list, int32_t item, const std::string& text) {
-  for (HDcmSRMeasInfo& r : list)
-    if (r.m_nItemId == item && MakeSRQualifierText(r) == text) return r;
-  HDcmSRMeasInfo r;
-  r.m_nItemId = item;
-  if (const HBaseMeasItemDefEx* def = DefOf(item)) r.m_strName = def->GetIdText() ? def->GetIdText() : "";
+  HDcmSRMeasInfo probe;
   HMeasQualifier q;
   q.SetText(text);
-  if (q.HasFetus()) r.m_nFetus = q.GetFetus();
-  if (q.HasDist()) r.m_nDist = q.GetDist();
-  if (q.HasLoc()) r.m_nLoc = q.GetLoc();
-  if (q.HasAngle()) r.m_nAngle = q.GetAngle();
-  if (q.HasWall()) r.m_nWall = q.GetWall();
-  list.push_back(std::move(r));
+  if (q.HasFetus()) probe.m_nFetus = q.GetFetus();
+  if (q.HasDist()) probe.m_nDist = q.GetDist();
+  if (q.HasLoc()) probe.m_nLoc = q.GetLoc();
+  if (q.HasAngle()) probe.m_nAngle = q.GetAngle();
+  if (q.HasWall()) probe.m_nWall = q.GetWall();
+  const auto slots = [](const HDcmSRMeasInfo& r) { return std::tie(r.m_nFetus, r.m_nDist, r.m_nLoc, r.m_nAngle, r.m_nWall); };
+  for (HDcmSRMeasInfo& r : list)
+    if (r.m_nItemId == item && slots(r) == slots(probe)) return r;
+  probe.m_nItemId = item;
+  if (const HBaseMeasItemDefEx* def = DefOf(item)) probe.m_strName = def->GetIdText() ? def->GetIdText() : "";
+  list.push_back(std::move(probe));
   return list.back();
 }
 

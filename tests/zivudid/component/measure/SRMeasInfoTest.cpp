@@ -18,6 +18,7 @@
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasPoolDefEx.h"
 #include "zivudid/component/measure/model/HMeasQualifier.h"
+#include "zivudid/component/patient/database/HDBSession.h"
 
 namespace sr_records_test {
 
@@ -165,6 +166,38 @@ TEST_F(SRMeasInfo, EachFetusUpToTheCountHasItsValuesAndItsUltrasoundAge) {
   EXPECT_EQ(list.back().m_nItemId, -2);
   EXPECT_EQ(list.back().m_nFetus, 2);
   EXPECT_EQ(list.back().m_strValues[0], b->m_strGA);
+}
+
+// Two repetitions whose qualifier texts name the same slots in another
+// order are one record.
+TEST_F(SRMeasInfo, QualifierTextsOfTheSameSlotsAreOneRecord) {
+  HDBSession session(db.GetEngine(), nullptr);
+  for (auto [number, text] : {std::pair{1, "Fetus=A;Loc=Right"}, std::pair{2, "Loc=Right;Fetus=A"}}) {
+    HMeasRowData row;
+    row.category = 1;
+    row.dataId = kHipType;
+    row.dataItemId = 0;
+    row.qualifier = text;
+    row.resultNo = number;
+    row.dataType = MEAS_TYPE_FLOAT;
+    row.valid = 2;
+    row.unit = 13000;
+    row.value = "2.0";
+    row.number = 2.0f;
+    ASSERT_TRUE(HMeasTableAccess(&session).SaveRow(row));
+  }
+  std::vector<HDcmSRMeasInfo> list;
+  dbi.GetSRMeasInfo(1, list);
+  const HDcmSRMeasInfo* hip = nullptr;
+  int32_t records = 0;
+  for (const HDcmSRMeasInfo& r : list)
+    if (r.m_nItemId == kHipType && r.m_nLoc == 2) {
+      hip = &r;
+      ++records;
+    }
+  ASSERT_EQ(records, 1);
+  EXPECT_EQ(hip->m_strValues[2], "IIa");
+  EXPECT_EQ(hip->m_strValues[3], "IIa");
 }
 
 }  // namespace sr_records_test
