@@ -83,6 +83,11 @@ TEST(PatientFieldText, ValuesPrintOnlyWhenEntered) {
   EXPECT_EQ(Text(info, "Host Name"), "") << "blanks are no name";
   info.bpHigh = 120;
   EXPECT_EQ(Text(info, "Patient BP").rfind("120/", 0), 0u);
+  info.hrUnit = 11000;
+  for (auto [rate, text] : {std::pair{0, "0Bpm"}, std::pair{72, "72Bpm"}, std::pair{1200, "?Bpm"}}) {
+    info.hr = rate;
+    EXPECT_EQ(Text(info, "Patient HR"), text) << "a rate beyond what the unit shows";
+  }
   std::string kept = "kept";
   EXPECT_FALSE(PatientFieldTextMap(info).GetText("Patient Nmae", kept));
   EXPECT_EQ(kept, "kept");
