@@ -65,6 +65,21 @@ std::string PressureText(int32_t first, int32_t second, int32_t unit) {
   return text + GetUnitName(unit);
 }
 
+// A rate the unit cannot show is "?"; none is "0".
+std::string HeartRateText(int32_t rate, int32_t unit) {
+  const float v = static_cast<float>(rate);
+  std::string text;
+  if (v < 1e-6f)
+    text = "0";
+  else if (v >= 1e15f)
+    text.clear();
+  else if (FindUnit(unit) && (v < GetUnitMinimum(unit) || v > GetUnitMaximum(unit)))
+    text = "?";
+  else
+    text = FormatFloatString(v, GetUnitDecimals(unit));
+  return text + GetUnitName(unit);
+}
+
 std::string Count(int32_t value) { return value > 0 ? std::to_string(value) : std::string(); }
 
 using TextFunction = std::string (*)(const MeasPatientInfo&, int32_t unitSystem);
@@ -94,10 +109,7 @@ const std::map<std::string, TextFunction>& FieldTable() {
       {"Patient Sex", [](const MeasPatientInfo& p, int32_t) { return std::string(SexCodeToText(p.sex)); }},
       {"Patient BP", [](const MeasPatientInfo& p, int32_t) { return PressureText(p.bpHigh, p.bpLow, p.bpLowUnit); }},
       {"Patient HR",
-       [](const MeasPatientInfo& p, int32_t) {
-         return p.hr < 0 ? std::string()
-                         : FormatFloatString(p.hr, GetUnitDecimals(p.hrUnit)) + GetUnitName(p.hrUnit);
-       }},
+       [](const MeasPatientInfo& p, int32_t) { return p.hr < 0 ? std::string() : HeartRateText(p.hr, p.hrUnit); }},
       {"Surface Area",
        [](const MeasPatientInfo& p, int32_t) {
          if (p.weight < 0) return std::string();

@@ -603,6 +603,8 @@ HOBReportDataProvider::~HOBReportDataProvider() = default;
 namespace {
 // The report's growth-curve charts, two to a row.
 constexpr size_t kCurvesPerRow = 2;
+// The fetuses an exam can hold.
+constexpr int32_t kMaxChartFetuses = 15;
 void CollectItems(const std::vector<std::unique_ptr<HRptItem>>& items, std::vector<const HRptItem*>& out) {
   for (const auto& item : items) {
     if (dynamic_cast<const HMeasRptItem*>(item.get())) out.push_back(item.get());
@@ -671,24 +673,45 @@ void HOBReportDataProvider::LoadGrowthCurves() {
   MeasPatientInfo exam;
   m_database->GetPatientData(&exam);
   const int32_t gestation = GestationDaysForSpecies(exam.species);
+  // Every fetus of the exam has its marks on the item's one chart.
+  const int32_t fetuses = std::clamp(exam.gestation, 1, kMaxChartFetuses);
   for (const HRptItem* item : items) {
     if (GetItemFormatType(item->id) != 1) continue;
-    std::unique_ptr<HMeasQualifier> q = BuildQualifier(item->id, "", nullptr);
-    if (!m_database->ReadItemRows(item->id, q.get())) continue;
-    const HMeasRowData* shown = ShownRow(m_database->CachedRows());
-    if (!shown || shown->dataType != MEAS_TYPE_FLOAT) continue;
+    const HBaseMeasItemDefEx* def = HMeasDefManagerEx::Instance().FindItemDef(item->id);
+    const bool perFetus = def && def->GetProperty(MEAS_PROP_FETUS) == 1;
     HGrowCurveChartRequest request;
     request.itemId = item->id;
-    if (const HBaseMeasItemDefEx* def = HMeasDefManagerEx::Instance().FindItemDef(item->id))
-      request.itemName = def->GetName() ? def->GetName() : "";
+    if (def) request.itemName = def->GetName() ? def->GetName() : "";
     request.tableId = study.GetSelectedFormula(item->id);
-    request.value = shown->number;
-    request.unit = shown->unit;
     request.gestationDays = gestation;
-    HDBIntData ga;
-    m_database->GetGAData(&ga, item->id, shown->resultNo, q.get());
-    request.gaDays = ga.state == 2 ? ga.value : -1;
-    request.earlier = EarlierExamValues(exam, item->id, q ? q->GetText() : std::string(), request.tableId);
+    request.otherFetuses.resize(static_cast<size_t>(perFetus ? fetuses - 1 : 0));
+    bool any = false;
+    for (int32_t n = 1; n <= 1 + static_cast<int32_t>(request.otherFetuses.size()); ++n) {
+      std::unique_ptr<HMeasQualifier> q = BuildQualifier(item->id, "", nullptr);
+      // The first fetus's values are where the item keeps them; the others
+      // under their own fetus.
+      if (q && n > 1) q->SetFetus(n);
+      if (!m_database->ReadItemRows(item->id, q.get())) continue;
+      const HMeasRowData* shown = ShownRow(m_database->CachedRows());
+      if (!shown || shown->dataType != MEAS_TYPE_FLOAT) continue;
+      HGrowCurveChartRequest::Fetus values;
+      values.value = shown->number;
+      values.unit = shown->unit;
+      HDBIntData ga;
+      m_database->GetGAData(&ga, item->id, shown->resultNo, q.get());
+      values.gaDays = ga.state == 2 ? ga.value : -1;
+      values.earlier = EarlierExamValues(exam, item->id, q ? q->GetText() : std::string(), request.tableId);
+      any = true;
+      if (n > 1) {
+        request.otherFetuses[static_cast<size_t>(n - 2)] = std::move(values);
+        continue;
+      }
+      request.value = values.value;
+      request.unit = values.unit;
+      request.gaDays = values.gaDays;
+      request.earlier = std::move(values.earlier);
+    }
+    if (!any) continue;
     if (std::unique_ptr<HPictureGlyph> chart = MakeGrowthCurvePicture(request, 100.0 / kCurvesPerRow))
       m_curves.push_back(std::move(chart));
   }

@@ -1,5 +1,6 @@
 #include "zivudid/application/report/HReportGrowthCurve.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "zivudid/component/measure/HGrowCurveChart.h"
@@ -22,18 +23,28 @@ std::unique_ptr<HPictureGlyph> MakeGrowthCurvePicture(const HGrowCurveChartReque
   record.tableId = request.tableId;
   record.unit = kCentimetre;
   record.hasRange = true;
-  record.gaKnown = request.gaDays > 0;
   std::vector<HTrendData::Row> rows;
   for (const HGrowthRow& r : table->rows)
     rows.push_back({static_cast<float>(r.day), r.lower, r.mean, r.upper});
   record.SetRows(std::move(rows));
-  HTrendFetusSlot& fetus = record.slots[0];
-  fetus.hasValue = request.value > 0;
-  fetus.value = request.value;
-  fetus.gaDays = request.gaDays;
-  fetus.unit = request.unit;
-  for (const HGrowCurveEarlierValue& e : request.earlier) fetus.history.Push({e.value, e.gaDays, e.unit});
-  fetus.hasHistory = !request.earlier.empty();
+  const auto fill = [&record](size_t n, float value, int32_t unit, int32_t gaDays,
+                              const std::vector<HGrowCurveEarlierValue>& earlier) {
+    HTrendFetusSlot& fetus = record.slots[n];
+    fetus.hasValue = value > 0;
+    fetus.value = value;
+    fetus.gaDays = gaDays;
+    fetus.unit = unit;
+    for (const HGrowCurveEarlierValue& e : earlier) fetus.history.Push({e.value, e.gaDays, e.unit});
+    fetus.hasHistory = !earlier.empty();
+    if (gaDays > 0) record.gaKnown = true;
+  };
+  fill(0, request.value, request.unit, request.gaDays, request.earlier);
+  const size_t others = std::min(request.otherFetuses.size(), record.slots.size() - 1);
+  for (size_t i = 0; i < others; ++i) {
+    const HGrowCurveChartRequest::Fetus& f = request.otherFetuses[i];
+    fill(i + 1, f.value, f.unit, f.gaDays, f.earlier);
+  }
+  record.fetusCount = static_cast<int32_t>(1 + others);
 
   HGrowCurveChart chart(record, kGrowCurveChartWidth, kGrowCurveChartHeight, true, true, request.gestationDays);
   chart.SetItemName(request.itemName);

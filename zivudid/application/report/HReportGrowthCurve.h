@@ -28,6 +28,14 @@ struct HGrowCurveChartRequest {
   int32_t gestationDays = 0;
   // The same item in the patient's earlier exams, oldest first.
   std::vector<HGrowCurveEarlierValue> earlier;
+  // The exam's further fetuses (B, C, ...), each marked with its own sign.
+  struct Fetus {
+    float value = 0;
+    int32_t unit = 0;
+    int32_t gaDays = -1;
+    std::vector<HGrowCurveEarlierValue> earlier;
+  };
+  std::vector<Fetus> otherFetuses;
 };
 
 // Four charts a page on the 1368 x 768 report page, two side by side.

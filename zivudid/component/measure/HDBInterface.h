@@ -13,6 +13,7 @@
 #include "zivudid/framework/commontool/HDateTime.h"
 
 class HMeasQualifier;
+struct HDcmSRMeasInfo;
 
 // A value record: state 0 no value; 1, 2, 3 a value (2 accepted as valid).
 struct HDBData {
@@ -42,7 +43,8 @@ struct HDBDateTimeData : HDBData {
 };
 struct HDBHRData : HDBData {
   int32_t value = 0;
-  int32_t second = 0;
+  // Kept beside the rate only above 0.
+  int16_t second = 0;
 };
 
 // Value slots of an item's result.
@@ -128,6 +130,16 @@ class HDBInterface {
   void GetGADeviationData(HDBFloatData* out, int32_t item, int32_t code, HMeasQualifier* q);
   // The average GA of the items that have a valid one (truncated).
   int32_t CalcAUAFromItems(HDBIntData* out, HMeasQualifier* q, const std::vector<int32_t>& items);
+
+  // ----- the structured report's records: one per item and qualifier of
+  // the fetuses 1 to fetusCount (and of no fetus), then each fetus's
+  // ultrasound age; appended to the list
+  void GetSRMeasInfo(int32_t fetusCount, std::vector<HDcmSRMeasInfo>& list);
+  void AddUltrasoundAgeSRMeasInfo(int32_t fetusCount, std::vector<HDcmSRMeasInfo>& list);
+  // The reported value of a measured item as the report prints it, by the
+  // item's selection; state 0 when it has none.
+  void GetValueText(int32_t item, HMeasQualifier* q, std::string& text, int32_t& unit, int32_t& state,
+                    int32_t& scanMode);
 
   // ----- patient information
   void GetPatientData(MeasPatientInfo* out) const;

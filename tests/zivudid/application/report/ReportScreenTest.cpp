@@ -1049,7 +1049,7 @@ TEST_F(ReportScreenTest, IMTAndEmergencyReportsSayTheyCannotBePrinted) {
 // right side first, holding the averaged Max and Mean and the Mean's
 // standard deviation.
 TEST_F(ReportScreenTest, TheIMTReportTemplateCarriesTheExamsThicknessValues) {
-  constexpr int32_t kCca = 108513, kMax = 107344, kMean = 107352;
+  constexpr int32_t kCca = 113268, kMax = 107344, kMean = 107352;
   HObject mailer;
   HReportTemplateList templates;
   mailer.SendMail(REPORT_TEMPLATE_STORE_ID, RPT_TEMPLATE_MAIL_COPY_WORKING, 0, reinterpret_cast<intptr_t>(&templates));

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int32_t kCca = 108513;  // MOPID.VAS.Dist.CCA.IMT
+constexpr int32_t kCca = 113268;  // MOPID.VAS.Dist.CCA.IMT
 constexpr int32_t kMax = 107344, kMean = 107352, kQuality = 107369, kRoiLength = 107360;
 
 HMeasQualifier Q(int32_t side, int32_t segment, int32_t wall) {

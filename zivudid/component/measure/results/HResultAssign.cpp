@@ -292,7 +292,7 @@ int32_t HResultRecordController::WriteRecords(int32_t flag) {
       data.state = kAssignStored;
       data.unit = v.unit;
       data.value = v.integer;
-      data.second = r.values.size() > 1 ? r.values[1].integer : 0;
+      data.second = static_cast<int16_t>(r.values.size() > 1 ? r.values[1].integer : 0);
       ok = db.SetHRData(&data, r.itemId, resultNo, &qualifier);
     }
     if (!ok) continue;

@@ -3,6 +3,9 @@
 // values that print only when they were entered.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "zivudid/application/report/HPatientFieldTextMap.h"
@@ -80,10 +83,73 @@ TEST(PatientFieldText, ValuesPrintOnlyWhenEntered) {
   EXPECT_EQ(Text(info, "Host Name"), "") << "blanks are no name";
   info.bpHigh = 120;
   EXPECT_EQ(Text(info, "Patient BP").rfind("120/", 0), 0u);
+  info.hrUnit = 11000;
+  for (auto [rate, text] : {std::pair{0, "0Bpm"}, std::pair{72, "72Bpm"}, std::pair{1200, "?Bpm"}}) {
+    info.hr = rate;
+    EXPECT_EQ(Text(info, "Patient HR"), text) << "a rate beyond what the unit shows";
+  }
   std::string kept = "kept";
   EXPECT_FALSE(PatientFieldTextMap(info).GetText("Patient Nmae", kept));
   EXPECT_EQ(kept, "kept");
   EXPECT_FALSE(PatientFieldTextMap(static_cast<const HDBInterface*>(nullptr)).GetText("Patient Name", kept));
+}
+
+// A whole exam's fields, each key the report templates print by, against
+// the recorded table: one line a key, "<key>=<text>".
+TEST(PatientFieldText, AFixtureExamsFieldsAreTheRecordedTable) {
+  MeasPatientInfo info = DogExam();
+  info.lastName = "Rex";
+  info.firstName = "Max";
+  info.patientId = "VET-0042";
+  info.height = 55.0f;
+  info.heightUnit = 3001;
+  info.weight = 28.25f;
+  info.weightUnit = 8000;
+  info.ageValue = 4;
+  info.ageUnit = 21003;
+  info.sex = 1;
+  info.bpHigh = 120;
+  info.bpHighUnit = 4002;
+  info.bpLow = 80;
+  info.bpLowUnit = 4002;
+  info.hr = 96;
+  info.hrUnit = 11000;
+  info.raPress = 5;
+  info.raPressUnit = 4002;
+  info.serumPsa = 1.5f;
+  info.serumPsaUnit = 1002;
+  info.ppsaCoef = 0.2f;
+  info.ppsaCoefUnit = 13000;
+  info.bpLeftLow = 70;
+  info.bpLeftHigh = 110;
+  info.bpLeftHighUnit = 4002;
+  info.bpRightLow = -1;
+  info.bpRightHigh = 115;
+  info.bpRightHighUnit = 4002;
+  info.eddInputType = 0;
+  info.eddInputDate = Packed(kExam.AddDays(-20));
+  info.lmp = Packed(kExam.AddDays(-20));
+  info.operatorName = "Dr Vale";
+  info.animalNumber = "  ";
+  info.host = "K. Moor";
+  const char* keys[] = {"Patient Name",     "Patient ID",    "Patient Height",  "Patient Weight",   "Patient Age",
+                        "Patient Sex",      "Patient BP",    "Patient HR",      "Surface Area",     "Patient LMP",
+                        "Patient Gen LMP",  "LMP GA",        "Patient Rap",     "Patient PSA",      "Patient PPSA",
+                        "Patient BPL",      "Patient BPR",   "Patient Operator", "Patient ExamDate", "Animal Spec",
+                        "Animal Number",    "Host Name"};
+  std::ostringstream table;
+  for (const char* key : keys) table << key << "=" << Text(info, key) << "\n";
+  std::string label = "LMP";
+  ASSERT_TRUE(PatientFieldTextMap(info).GetText("INPUT LMP EDD", label));
+  table << "INPUT LMP EDD=" << label << "\n";
+  const std::string golden =
+      std::string(HALCYRA_SOURCE_DIR) + "/tests/zivudid/application/report/data/golden/patient_fields.txt";
+  if (std::getenv("HALCYRA_UPDATE_GOLDEN")) std::ofstream(golden, std::ios::binary) << table.str();
+  std::ifstream in(golden, std::ios::binary);
+  ASSERT_TRUE(in) << golden;
+  std::ostringstream want;
+  want << in.rdbuf();
+  EXPECT_EQ(table.str(), want.str());
 }
 
 }  // namespace

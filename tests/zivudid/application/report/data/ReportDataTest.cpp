@@ -12,6 +12,8 @@
 
 #include "support/SqliteShell.h"
 #include "support/TempRoot.h"
+#include "support/DogExamInfo.h"
+#include "support/UserGaTable.h"
 #include "zivudid/application/report/HReportDataHandler.h"
 #include "zivudid/application/report/HReportDataManager.h"
 #include "zivudid/application/report/HReportGrowthCurve.h"
@@ -586,13 +588,9 @@ TEST(ReportCurrentExam, FindingsTheFetalScoreTextsAndPicturesComeFromTheProvider
   EXPECT_FALSE(provider.CheckCondition(-1, "FetalGrowth_TwoColsPerRow()"));
 }
 
-// A chart of the dog's sac: the growth table's three curves and the value's
-// plus where the layout puts the value's age, an earlier exam's smaller plus
-// at its own age; a table without growth data makes none.
-TEST(ReportGrowthCurve, AChartHoldsTheTablesCurvesAndTheValuesMarks) {
-  constexpr int32_t kDogGsTable = 10074;
-  const HGrowthTable* table = FindGrowthTable(kDogGsTable);
-  ASSERT_NE(table, nullptr);
+constexpr int32_t kDogGsTable = 10074;
+// The dog's sac at 2.5 cm and 35 days.
+HGrowCurveChartRequest DogSacRequest() {
   HGrowCurveChartRequest request;
   request.itemId = 108942;
   request.tableId = kDogGsTable;
@@ -600,6 +598,26 @@ TEST(ReportGrowthCurve, AChartHoldsTheTablesCurvesAndTheValuesMarks) {
   request.unit = kUnit;
   request.gaDays = 35;
   request.gestationDays = 64;
+  return request;
+}
+// Where a chart of the table puts its points.
+HGrowCurveLayout ChartLayout(const HGrowthTable& table) {
+  float maximum = 0;
+  for (const HGrowthRow& r : table.rows) maximum = std::max(maximum, r.upper);
+  return HGrowCurveLayout(669, 324, maximum);
+}
+int32_t ChartPixel(const HPictureGlyph& chart, int32_t x, int32_t y) {
+  const uint8_t* bits = chart.dib.GetBits() + (static_cast<size_t>(y) * 669 + x) * 3;
+  return (bits[2] << 16) | (bits[1] << 8) | bits[0];
+}
+
+// A chart of the dog's sac: the growth table's three curves and the value's
+// plus where the layout puts the value's age, an earlier exam's smaller plus
+// at its own age; a table without growth data makes none.
+TEST(ReportGrowthCurve, AChartHoldsTheTablesCurvesAndTheValuesMarks) {
+  const HGrowthTable* table = FindGrowthTable(kDogGsTable);
+  ASSERT_NE(table, nullptr);
+  HGrowCurveChartRequest request = DogSacRequest();
   request.earlier = {{1.0f, kUnit, 27}};
   std::unique_ptr<HPictureGlyph> chart = MakeGrowthCurvePicture(request, 50);
   ASSERT_NE(chart, nullptr);
@@ -607,13 +625,8 @@ TEST(ReportGrowthCurve, AChartHoldsTheTablesCurvesAndTheValuesMarks) {
   ASSERT_EQ(chart->dib.GetWidth(), 669);
   ASSERT_EQ(chart->dib.GetHeight(), 324);
   ASSERT_EQ(chart->dib.GetBitCount(), 24);
-  float maximum = 0;
-  for (const HGrowthRow& r : table->rows) maximum = std::max(maximum, r.upper);
-  const HGrowCurveLayout layout(669, 324, maximum);
-  auto pixel = [&](int32_t x, int32_t y) {
-    const uint8_t* bits = chart->dib.GetBits() + (static_cast<size_t>(y) * 669 + x) * 3;
-    return (bits[2] << 16) | (bits[1] << 8) | bits[0];
-  };
+  const HGrowCurveLayout layout = ChartLayout(*table);
+  auto pixel = [&](int32_t x, int32_t y) { return ChartPixel(*chart, x, y); };
   const HGrowCurvePoint mark = layout.MarkPoint(35, 2.5f, 64), earlier = layout.MarkPoint(27, 1.0f, 64);
   ASSERT_GT(mark.x, 0);
   EXPECT_EQ(pixel(mark.x - 7, mark.y), 0) << "the value's plus";
@@ -628,6 +641,79 @@ TEST(ReportGrowthCurve, AChartHoldsTheTablesCurvesAndTheValuesMarks) {
   EXPECT_EQ(pixel(669 - 5, 5), 0xFFFFFF);
   request.tableId = 12345;
   EXPECT_EQ(MakeGrowthCurvePicture(request, 50), nullptr);
+}
+
+// Twins on one chart: fetus A's plus and fetus B's cross, each at its own
+// value's age, and B's earlier value as a smaller cross.
+TEST(ReportGrowthCurve, EveryFetusOfTheExamHasItsOwnMarkOnTheChart) {
+  const HGrowthTable* table = FindGrowthTable(kDogGsTable);
+  ASSERT_NE(table, nullptr);
+  HGrowCurveChartRequest request = DogSacRequest();
+  request.otherFetuses.resize(1);
+  request.otherFetuses[0].value = 1.5f;
+  request.otherFetuses[0].unit = kUnit;
+  request.otherFetuses[0].gaDays = 30;
+  request.otherFetuses[0].earlier = {{1.0f, kUnit, 25}};
+  std::unique_ptr<HPictureGlyph> chart = MakeGrowthCurvePicture(request, 50);
+  ASSERT_NE(chart, nullptr);
+  const HGrowCurveLayout layout = ChartLayout(*table);
+  auto pixel = [&](int32_t x, int32_t y) { return ChartPixel(*chart, x, y); };
+  const HGrowCurvePoint a = layout.MarkPoint(35, 2.5f, 64), b = layout.MarkPoint(30, 1.5f, 64),
+                        earlier = layout.MarkPoint(25, 1.0f, 64);
+  ASSERT_GT(b.x, 0);
+  EXPECT_EQ(pixel(a.x - 7, a.y), 0) << "A's plus";
+  EXPECT_EQ(pixel(b.x - 6, b.y - 6), 0) << "B's cross";
+  EXPECT_EQ(pixel(b.x + 6, b.y + 6), 0);
+  EXPECT_NE(pixel(b.x - 7, b.y), 0) << "no plus of B's";
+  EXPECT_EQ(pixel(earlier.x - 3, earlier.y - 3), 0) << "B's earlier value";
+}
+
+}  // namespace
+
+namespace {
+
+// A twin exam's report: the item's one chart carries fetus B's cross at
+// B's own value and age beside A's plus.
+TEST(ReportCurrentExam, TheSecondFetussValueIsMarkedOnTheItemsGrowthChart) {
+  if (!HMeasDefManagerEx::Instance().FindItemDef(kDistance)) LoadBuiltinDefinitions();
+  MeasPatientInfo info = DogExam();
+  info.gestation = 2;
+  HDBMeasManage live(info, HDBMeasManage::kHistoryTable, nullptr);
+  const int32_t table = HObMeasStudyDef().GetSelectedFormula(kGs);
+  ASSERT_TRUE(ChooseGaAuthor(live, kGs, 1, table));
+  ASSERT_TRUE(ChooseGaAuthor(live, kGs, 2, table));
+  HReportDataManager manager(nullptr, 0, 0, 0);
+  manager.SetTemplate(ObTemplate());
+  HDBInterface* db = manager.OpenCurrentExam(&live);
+  ASSERT_NE(db, nullptr);
+  HMeasQualifier a, b;
+  a.SetFetus(1);
+  b.SetFetus(2);
+  for (auto [q, v] : {std::pair{&a, 2.5f}, std::pair{&b, 1.5f}}) {
+    HDBFloatData d;
+    d.state = 2;
+    d.unit = kUnit;
+    d.value = v;
+    ASSERT_TRUE(db->SetFloatData(&d, kGs, MEAS_RESULT_NEXT, q));
+  }
+  HDBIntData ga;
+  db->GetGAData(&ga, kGs, db->GetSelectMode(kGs, &b), &b);
+  ASSERT_EQ(ga.state, 2) << "fetus B's age";
+  HOBReportDataProvider provider(manager.GetTemplate(), BuildReportPageData(manager.GetTemplate(), db, &live, 1), db, 1,
+                                 0);
+  provider.LoadGrowthCurves();
+  ASSERT_EQ(provider.GrowthCurveCount(), 1u) << "one chart for both fetuses";
+  provider.AddGrowthCurveNode();
+  std::vector<HReportDataPair> curve(1);
+  curve[0].key = "FetalGrowth";
+  provider.GetTagData(-1001, "", curve);
+  ASSERT_NE(curve[0].picture, nullptr);
+  std::unique_ptr<HPictureGlyph> chart(curve[0].picture);
+  const HGrowthTable* rows = FindGrowthTable(table);
+  ASSERT_NE(rows, nullptr);
+  const HGrowCurvePoint mark = ChartLayout(*rows).MarkPoint(static_cast<float>(ga.value), 1.5f, 64);
+  ASSERT_GT(mark.x, 0);
+  EXPECT_EQ(ChartPixel(*chart, mark.x - 6, mark.y - 6), 0) << "B's cross";
 }
 
 }  // namespace

@@ -18,7 +18,15 @@
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmDict.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmItem.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmSequenceOfItems.h"
+#include "support/DogExamInfo.h"
+#include "support/UserGaTable.h"
+#include "zivudid/component/measure/HDBInterface.h"
+#include "zivudid/component/measure/HDBMeasManage.h"
+#include "zivudid/component/measure/HDcmSRMeasInfo.h"
 #include "zivudid/component/measure/HMeasRowData.h"
+#include "zivudid/component/measure/model/HMeasDefManagerEx.h"
+#include "zivudid/component/measure/model/HMeasPoolDefEx.h"
+#include "zivudid/component/measure/model/HMeasQualifier.h"
 #include "zivudid/component/measure/model/HGestation.h"
 #include "zivudid/framework/commontool/HDateTime.h"
 #include "zivudid/framework/commontool/pictures/HToolkitValues.h"
@@ -483,6 +491,51 @@ TEST_F(SRDocument, TheWorkingDataAreDumpedOnlyUnderTheDebugSettingForTheOwner) {
   EXPECT_NE(root.ReadFile("E:\\Log\\SRAppInfo.txt").find("PatientID;DCM;121030;Subject ID;0;VET-SR1;"),
             std::string::npos);
   EXPECT_NE(root.ReadFile("E:\\Log\\TemplatePretreated.txt").find("Dist-U-U-U-U"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// An exam's own measurement table, read by the measurement side's records
+// as the sender reads them: the head diameter's mean of three repetitions
+// with its age and equation, and a distance, come out in the document
+// DCMTK reads.
+TEST_F(SRDocument, TheMeasurementSidesRecordsOfAnExamAreWhatTheReportShows) {
+  if (!ProgramAvailable("dsrdump") || !ProgramAvailable("dciodvfy")) GTEST_SKIP() << "DCMTK or dicom3tools missing";
+  if (!HMeasPoolDefEx::GetInstance()->FindItemDef(108947)) LoadBuiltinDefinitions();
+  SetMaxKeptMeasurements(3);
+  HDBMeasManage exam{DogExam(), "MeasTable", nullptr};
+  exam.RefreshExam(false);
+  ASSERT_TRUE(ChooseGaAuthor(exam, 108947, 1, 10075));
+  HDBInterface db(&exam, -1);
+  HMeasQualifier fetus, none;
+  fetus.SetFetus(1);
+  const auto write = [&](int32_t item, float value, int32_t unit, HMeasQualifier& q) {
+    HDBFloatData d;
+    d.state = 2;
+    d.unit = unit;
+    d.value = value;
+    EXPECT_TRUE(db.SetFloatData(&d, item, MEAS_RESULT_NEXT, &q));
+  };
+  for (float v : {2.0f, 2.5f, 3.0f}) write(108947, v, 3001, fetus);
+  write(100005, 12.5f, 3002, none);
+  db.GetSRMeasInfo(1, request.exam.measured);
+  SetMaxKeptMeasurements(1);
+  std::string error;
+  ASSERT_TRUE(HDicomStructuredReport::WriteInstance(context, request, "D:\\sr.dcm", error)) << error;
+  const std::string path = root.Host("D:\\sr.dcm");
+  const std::string dump = Dump(path);
+  for (const char* shown : {"NUM:(11820-8,LN,\"Biparietal Diameter\")=\"2.5\" (cm,UCUM,\"centimeter\")",
+                            "NUM:(11820-8,LN,\"Biparietal Diameter\")=\"2\" (cm,UCUM,\"centimeter\")",
+                            "NUM:(11820-8,LN,\"Biparietal Diameter\")=\"3\" (cm,UCUM,\"centimeter\")",
+                            "CODE:(121401,DCM,\"Derivation\")=(R-00317,SRT,\"Mean\")",
+                            "NUM:(18185-9,LN,\"Gestational Age\")=\"58\"",
+                            "CODE:(121420,DCM,\"Equation\")=(99HLC-F-10075,99HALCYRA,\"Dog GA by HD equation\")",
+                            "NUM:(121206,DCM,\"Distance\")=\"12.5\" (mm,UCUM,\"millimeter\")"})
+    EXPECT_NE(dump.find(shown), std::string::npos) << shown << "\n" << dump;
+  const ProgramResult check = RunProgram({"dciodvfy", path}, "", {}, true);
+  EXPECT_EQ(check.out.find("Error"), std::string::npos) << check.out;
 }
 
 }  // namespace

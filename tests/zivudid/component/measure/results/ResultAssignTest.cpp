@@ -410,7 +410,7 @@ TEST_F(ResultAssignTest, TheTopPanelAndOneToSixGroupsLookAsCommitted) {
 // captions; the thicknesses in millimetres with three decimals, lengths
 // with one, the quality index as any value.
 TEST_F(ResultAssignTest, AnImtGroupShowsItsValuesInMillimetresUnderItsHeader) {
-  constexpr int32_t kImtOp = 108513;  // MOPID.VAS.Dist.CCA.IMT
+  constexpr int32_t kImtOp = 113268;  // MOPID.VAS.Dist.CCA.IMT
   constexpr int32_t kMean = 107352, kMax = 107344, kRoiLength = 107360, kQuality = 107369;
   EXPECT_TRUE(IsIMTOperation(kImtOp));
   EXPECT_FALSE(IsIMTOperation(kDistanceOp));

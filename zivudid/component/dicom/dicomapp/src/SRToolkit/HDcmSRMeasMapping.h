@@ -12,32 +12,9 @@
 #include <vector>
 
 #include "zivudid/component/dicom/dicomapp/src/SRToolkit/HDcmSRAppInfo.h"
+#include "zivudid/component/measure/HDcmSRMeasInfo.h"
 
 class HDcmSRIdLibrary;
-
-// One measured value of an exam as the measurement side hands it over.
-struct HDcmSRMeasInfo {
-  int32_t m_nItemId = 0;  // -2, -3: composite gestational ages (-3 the ultrasound age)
-  int32_t m_nFetus = -1;
-  int32_t m_nDist = -1;
-  int32_t m_nLoc = -1;
-  int32_t m_nAngle = -1;
-  int32_t m_nWall = -1;
-  int32_t m_nValueCount = 1;  // 1: value 0 only; 2: values 0 to 3
-  std::array<std::string, 4> m_strValues;
-  std::array<int32_t, 4> m_bValueValid{};
-  std::array<int32_t, 4> m_nUnits{};
-  std::array<std::string, 4> m_strModeNames;
-  int32_t m_nDerivation = -1;
-  std::string m_strGAText1, m_strGAText2;
-  std::string m_strGA;  // days; empty or "-1" for none
-  int32_t m_nGAMethodId = -1;
-  int32_t m_nGAEquationKind = -1;
-  int32_t m_nMethodId = -1;
-  std::string m_strFormula;
-  int32_t m_nEquationKind = -1;
-  std::vector<int32_t> m_vnSourceIds;
-};
 
 struct HDcmSRIdMap {
   int32_t m_nId = 0;

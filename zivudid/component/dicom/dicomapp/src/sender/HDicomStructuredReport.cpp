@@ -1,5 +1,6 @@
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomStructuredReport.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -10,6 +11,7 @@
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmToolkit.h"
 #include "zivudid/component/measure/HDBInterface.h"
 #include "zivudid/component/measure/HDBMeasManage.h"
+#include "zivudid/component/measure/HDcmSRMeasInfo.h"
 #include "zivudid/component/measure/HMeasRowData.h"
 #include "zivudid/component/measure/model/HGACalculator.h"
 #include "zivudid/component/measure/model/HMeasQualifier.h"
@@ -23,6 +25,8 @@ constexpr const char* kComprehensiveSR = "1.2.840.10008.5.1.4.1.1.88.33";
 constexpr int64_t kSRGroup = 0x10011000;
 // The text items the report keeps among the measured values.
 bool IsReportText(int32_t dataId) { return dataId == 8053 || dataId == 8054 || dataId == 8055; }
+// The fetuses an exam can hold.
+constexpr int32_t kMaxSRFetuses = 15;
 
 // A stored number as a decimal string: at most 16 characters, no
 // trailing zeros.
@@ -152,7 +156,14 @@ std::unique_ptr<HDicomSRRequest> Prepare(HPatientArchives& archives, const HPati
       archives.GetExamTable()->OpenHistoryDatabase(record, history.GetEngine(), HDBMeasManage::kHistoryTable, false))
     history.ReadAllRows(rows);
   HDBInterface ages(&history, -1);
-  request->exam.measured = MeasuredValues(rows, &ages);
+  // The measurement side's records, and the report's own texts beside them.
+  std::vector<HDcmSRMeasInfo>& measured = request->exam.measured;
+  ages.GetSRMeasInfo(std::clamp(record.series->TAG_Gestation, 1, kMaxSRFetuses), measured);
+  measured.erase(std::remove_if(measured.begin(), measured.end(),
+                                [](const HDcmSRMeasInfo& v) { return IsReportText(v.m_nItemId); }),
+                 measured.end());
+  for (HDcmSRMeasInfo& v : MeasuredValues(rows, nullptr))
+    if (IsReportText(v.m_nItemId)) measured.push_back(std::move(v));
   for (size_t i = 0; i < types.size(); ++i)
     request->exam.images.push_back({types[i], i < sopUids.size() ? sopUids[i] : ""});
   return request;
