@@ -23,15 +23,6 @@ namespace {
 
 constexpr int32_t kCompoundFunction = 53492, kEnhanceFunction = 53377;
 
-void LinearProbe(const TempRoot& root) {
-  AppFixture::WithProbeData(root);
-  setenv("HALCYRA_SIM_PROBE", "5", 1);
-  HProbeDataEntry probe;
-  probe.id = 5;
-  probe.model = "LA-5 Linear";
-  HPodProbeDirectory::GetInstance().SetProbeData({probe});
-}
-
 void ConvexProbeWithShippedConfiguration(const TempRoot& root) {
   AppFixture::WithProbeData(root);
   AppFixture::WithShippedProgramFolder(root);
@@ -103,7 +94,7 @@ class ProcessedPicture : public LiveDisplayFixture {
 
 class CompoundedPicture : public ProcessedPicture {
  protected:
-  CompoundedPicture() : ProcessedPicture(LinearProbe) {}
+  CompoundedPicture() : ProcessedPicture(WithLinearProbe) {}
 };
 
 class EnhancedPicture : public ProcessedPicture {
