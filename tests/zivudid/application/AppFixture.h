@@ -160,6 +160,13 @@ class AppFixture : public ::testing::Test {
   static void WithProbeData(const TempRoot& root) {
     LinkBuildFolder(root, "root/C/T7/image/PID", "C:\\T7\\image\\PID");
   }
+  // A prepare step: the probe data and the program folder as the build lays
+  // it out (its configuration names the enhancement library, its colour
+  // maps give the tints).
+  static void WithProbeDataAndProgramFolder(const TempRoot& root) {
+    WithProbeData(root);
+    WithShippedProgramFolder(root);
+  }
   // A prepare step: the probe data, and the simulated linear probe (id 5)
   // in the socket; the fixture unsets HALCYRA_SIM_PROBE at its end.
   static void WithLinearProbe(const TempRoot& root) {

@@ -16,16 +16,10 @@
 
 namespace {
 
-// The tints are the shipped colour maps of the program's configuration.
-void WithProbeDataAndMaps(const TempRoot& root) {
-  AppFixture::WithProbeData(root);
-  AppFixture::WithShippedProgramFolder(root);
-}
-
 class FrozenRedraw : public LiveDisplayFixture {
  protected:
   static constexpr int32_t kGrayMapFunction = 53306, kTintFunction = 53303;
-  FrozenRedraw() : LiveDisplayFixture(WithProbeDataAndMaps) {}
+  FrozenRedraw() : LiveDisplayFixture(WithProbeDataAndProgramFolder) {}
   static int64_t Rendered() { return HImgDisplayRenderer::GetInstance()->RenderedCount(); }
   static HBCImg* Image() { return dynamic_cast<HBCImg*>(FindObjectById(HBackendControllers::kFirstBImageId)); }
   std::vector<uint32_t> Picture() const {

@@ -23,11 +23,6 @@ namespace {
 
 constexpr int32_t kCompoundFunction = 53492, kEnhanceFunction = 53377;
 
-void ConvexProbeWithShippedConfiguration(const TempRoot& root) {
-  AppFixture::WithProbeData(root);
-  AppFixture::WithShippedProgramFolder(root);
-}
-
 class ProcessedPicture : public LiveDisplayFixture {
  protected:
   explicit ProcessedPicture(void (*prepare)(const TempRoot&)) : LiveDisplayFixture(prepare) {}
@@ -99,7 +94,7 @@ class CompoundedPicture : public ProcessedPicture {
 
 class EnhancedPicture : public ProcessedPicture {
  protected:
-  EnhancedPicture() : ProcessedPicture(ConvexProbeWithShippedConfiguration) {}
+  EnhancedPicture() : ProcessedPicture(WithProbeDataAndProgramFolder) {}
 };
 
 TEST_F(CompoundedPicture, TheSteeredFramesCompoundedStandOnTheScreen) {
