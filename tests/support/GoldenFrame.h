@@ -19,8 +19,11 @@ inline std::string AppGoldenPath(const char* name) {
 }
 #endif
 
+// A picture processed by a measure of its whole frame (a threshold from the
+// frame's mean) moves a little with what changes from frame to frame: each
+// colour byte may then differ by tolerance, and up to spare pixels by more.
 inline void ExpectGoldenFrame(const std::string& golden, const std::vector<uint32_t>& frame, int32_t width,
-                              int32_t height) {
+                              int32_t height, int32_t tolerance = 0, int64_t spare = 0) {
   if (std::getenv("HALCYRA_UPDATE_GOLDEN")) {
     ASSERT_TRUE(WritePngFile(golden, frame.data(), width, height, width));
   }
@@ -31,6 +34,17 @@ inline void ExpectGoldenFrame(const std::string& golden, const std::vector<uint3
   ASSERT_EQ(h, height);
   ASSERT_EQ(frame.size(), committed.size());
   if (committed == frame) return;
+  auto near = [tolerance](uint32_t a, uint32_t b) {
+    for (int32_t shift = 0; shift < 32; shift += 8)
+      if (std::abs(static_cast<int32_t>((a >> shift) & 0xFF) - static_cast<int32_t>((b >> shift) & 0xFF)) > tolerance)
+        return false;
+    return true;
+  };
+  if (tolerance > 0 || spare > 0) {
+    int64_t beyond = 0;
+    for (size_t i = 0; i < frame.size(); ++i) beyond += !near(committed[i], frame[i]);
+    if (beyond <= spare) return;
+  }
   // Where the frames differ, and this run's frame beside the test's other
   // files, to look at: a frame that differs only on a loaded machine is
   // otherwise gone with the run.
@@ -39,7 +53,7 @@ inline void ExpectGoldenFrame(const std::string& golden, const std::vector<uint3
   for (int32_t y = 0; y < height; ++y)
     for (int32_t x = 0; x < width; ++x) {
       const size_t i = static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
-      if (committed[i] == frame[i]) continue;
+      if (near(committed[i], frame[i])) continue;
       ++differing;
       left = std::min(left, x);
       top = std::min(top, y);

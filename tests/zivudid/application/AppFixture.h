@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -158,6 +159,23 @@ class AppFixture : public ::testing::Test {
   // probe's real geometry.
   static void WithProbeData(const TempRoot& root) {
     LinkBuildFolder(root, "root/C/T7/image/PID", "C:\\T7\\image\\PID");
+  }
+  // A prepare step: the probe data and the program folder as the build lays
+  // it out (its configuration names the enhancement library, its colour
+  // maps give the tints).
+  static void WithProbeDataAndProgramFolder(const TempRoot& root) {
+    WithProbeData(root);
+    WithShippedProgramFolder(root);
+  }
+  // A prepare step: the probe data, and the simulated linear probe (id 5)
+  // in the socket; the fixture unsets HALCYRA_SIM_PROBE at its end.
+  static void WithLinearProbe(const TempRoot& root) {
+    WithProbeData(root);
+    setenv("HALCYRA_SIM_PROBE", "5", 1);
+    HProbeDataEntry probe;
+    probe.id = 5;
+    probe.model = "LA-5 Linear";
+    HPodProbeDirectory::GetInstance().SetProbeData({probe});
   }
   // A prepare step: the program folder as the build lays it out (resource
   // pack, configuration, fonts), hard-linked into the fresh drive tree and

@@ -26,16 +26,10 @@
 
 namespace {
 
-// The tints are the shipped colour maps of the program's configuration.
-void WithProbeDataAndMaps(const TempRoot& root) {
-  AppFixture::WithProbeData(root);
-  AppFixture::WithShippedProgramFolder(root);
-}
-
 class BGrayMapLive : public LiveDisplayFixture {
  protected:
   static constexpr int32_t kGrayMapFunction = 53306, kTintFunction = 53303;
-  BGrayMapLive() : LiveDisplayFixture(WithProbeDataAndMaps) {}
+  BGrayMapLive() : LiveDisplayFixture(WithProbeDataAndProgramFolder) {}
   void SetUp() override { ExpectBImaging(rect); }
   static HBCImg* Image() { return dynamic_cast<HBCImg*>(FindObjectById(HBackendControllers::kFirstBImageId)); }
   static int64_t Rendered() { return HImgDisplayRenderer::GetInstance()->RenderedCount(); }

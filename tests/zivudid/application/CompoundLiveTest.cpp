@@ -29,16 +29,8 @@ class CompoundLive : public AppFixture {
   // The first samples of a line carry the probe's line stamps, which differ
   // from frame to frame; the compound takes them into the columns below this.
   static constexpr int32_t kFirstCompared = 12;
-  CompoundLive() : AppFixture(Prepare) {}
+  CompoundLive() : AppFixture(WithLinearProbe) {}
   ~CompoundLive() override { unsetenv("HALCYRA_SIM_PROBE"); }
-  static void Prepare(const TempRoot& root) {
-    WithProbeData(root);
-    setenv("HALCYRA_SIM_PROBE", "5", 1);
-    HProbeDataEntry probe;
-    probe.id = 5;
-    probe.model = "LA-5 Linear";
-    HPodProbeDirectory::GetInstance().SetProbeData({probe});
-  }
   void SetUp() override {
     Pump();
     ASSERT_EQ(Mode(), 0x1101) << "B imaging";

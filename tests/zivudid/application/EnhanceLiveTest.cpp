@@ -24,14 +24,9 @@ namespace {
 constexpr int32_t kEnhanceFunction = 53377;
 constexpr size_t kHeader = 32, kLine = 512;
 
-void WithProbeDataAndConfiguration(const TempRoot& root) {
-  AppFixture::WithProbeData(root);
-  AppFixture::WithShippedProgramFolder(root);
-}
-
 class EnhanceLive : public AppFixture {
  protected:
-  EnhanceLive() : AppFixture(WithProbeDataAndConfiguration) {}
+  EnhanceLive() : AppFixture(WithProbeDataAndProgramFolder) {}
   void SetUp() override {
     Pump();
     ASSERT_EQ(Mode(), 0x1101) << "B imaging";

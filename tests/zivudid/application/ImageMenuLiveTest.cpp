@@ -190,4 +190,34 @@ TEST_F(ImageMenuBar, ADepthSoftKeyStepsTheDepth) {
       << "the key still shows " << shown;
 }
 
+// Page 0's "B Steer" key steers the B scan: each press steps the steering
+// (left, straight, right, round again), the front end sends its level, and
+// the key shows the new value.
+TEST_F(ImageMenuBar, TheSteerSoftKeyStepsTheSteeringTheFrontEndSends) {
+  constexpr int32_t kSteer = 53268, kSteerObject = 3637, kSteerMail = 24396;
+  auto value = [] {
+    HObject asker;
+    return static_cast<int32_t>(asker.SendMail(kSteerObject, kSteerMail, 9, 0));
+  };
+  ASSERT_TRUE(Eventually([&] { return KeyOf(kSteer) != nullptr; }));
+  HParamMultiButton* steer = KeyOf(kSteer);
+  ASSERT_TRUE(Eventually([&] { return steer->GetValueText() && *steer->GetValueText(); }))
+      << "the key shows no value";
+  std::vector<std::string> shown{steer->GetValueText()};
+  const int32_t first = value();
+  ASSERT_GE(first, -1);
+  ASSERT_LE(first, 1);
+  for (int32_t step = 1; step <= 3; ++step) {
+    const int32_t want = (first + 1 + step) % 3 - 1;
+    steer->Press(0);
+    Pump();
+    EXPECT_EQ(value(), want);
+    EXPECT_EQ(GetFeParaInfo().B_SteerLevel, want + 1) << "the front end's level";
+    ASSERT_TRUE(Eventually([&] { return steer->GetValueText() && shown.back() != steer->GetValueText(); }))
+        << "the key still shows " << shown.back();
+    shown.push_back(steer->GetValueText());
+  }
+  EXPECT_EQ(shown.front(), shown.back()) << "round again, the first value";
+}
+
 }  // namespace

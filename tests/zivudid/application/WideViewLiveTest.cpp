@@ -29,15 +29,6 @@ namespace {
 
 using AuxImaging::HAuxImagePara;
 
-void WithLinearProbe(const TempRoot& root) {
-  AppFixture::WithProbeData(root);
-  setenv("HALCYRA_SIM_PROBE", "5", 1);
-  HProbeDataEntry probe;
-  probe.id = 5;
-  probe.model = "LA-5 Linear";
-  HPodProbeDirectory::GetInstance().SetProbeData({probe});
-}
-
 class WideViewLive : public LiveDisplayFixture {
  protected:
   WideViewLive() : LiveDisplayFixture(WithLinearProbe) {}

@@ -1,10 +1,24 @@
 #pragma once
 // The cine play-parameter table: which back-end display tables changed for
 // which image since the cine memory last took them, so that frames replayed
-// from the cine are shown with the tables they were taken with. So far it
-// keeps the changes in the order they were told. Application thread only.
+// from the cine are shown with the tables they were taken with; and what a
+// change batch asks of pictures already on the screen while frozen or
+// reviewed (scan tables rebuilt, a 2-D or time-line picture processed
+// again, one stored cine frame drawn again, scanning started again), asked
+// for at most once each and carried out once when the batch ends.
+// Application thread only.
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <vector>
+
+// A cine frame to draw again: the memory, up to three frame numbers (or one
+// and -1, -1), and the image whose parameters draw it.
+struct HPlayCinePara {
+  int32_t cineIndex = 0;
+  int32_t frame1 = -1, frame2 = -1, frame3 = -1;
+  int32_t imageId = 0;
+};
 
 class HCinePlayParaTable {
  public:
@@ -29,10 +43,60 @@ class HCinePlayParaTable {
   // Called at the end of every imaging change batch. Per-image entries are
   // not kept yet, so there is nothing pending to apply; the count shows the
   // call arrives.
-  void Apply() { ++m_applyCount; }
+  void Apply();
   int32_t GetApplyCount() const { return m_applyCount; }
 
+  // Image kinds of the time-line pictures (shared with the imaging engine).
+  static constexpr int16_t kM = 3, kPw = 4, kCw = 5, kEcg = 6, kAnatomicalM = 9;
+  // The requests to the imaging threads: process again, draw a cine frame
+  // again.
+  static constexpr uint32_t kProcessAgain = 1027, kReplayFrame = 1030;
+  // The 2-D thread takes its B and colour pictures under this kind.
+  static constexpr uintptr_t k2DKind = 2;
+
+  void AddArea(int32_t areaId);
+  void Add2DImage(int32_t imageId);
+  void AddTimelineImage(int16_t kind, int32_t index);
+  void Set2DPlayPara(const HPlayCinePara& para);
+  void SetTimelinePlayPara(int16_t kind, const HPlayCinePara& para);
+  void MarkScanRestart() { m_restartScan = true; }
+  void ClearScanRestart() { m_restartScan = false; }
+  // Forgets everything pending without doing any of it.
+  void Clear();
+  bool IsTimelineImageValid(int16_t kind, int32_t index) const;
+  bool CanReplay2D(const HPlayCinePara& para) const;
+  bool CanReplayTimeline(int16_t kind, const HPlayCinePara& para) const;
+  bool IsEmpty() const {
+    return m_areaIds.empty() && m_images2D.empty() && m_timelineImages.empty() && m_replay2D.empty() &&
+           m_replayTimeline.empty() && !m_restartScan;
+  }
+
+  // Where Apply's steps go; the program's own by default (the imaging
+  // threads' windows, sent and waited for, the scan tables, the front end).
+  struct Services {
+    std::function<void(bool timeline, uint32_t message, uintptr_t kind, intptr_t argument)> request;
+    std::function<void(int32_t area)> rebuildArea;
+    std::function<void()> startScanning;
+    std::function<bool(int32_t imageId)> imageValid;
+    std::function<bool(int16_t kind, int32_t index)> timelineValid;
+    std::function<int32_t(int32_t kind, int32_t index)> cineFrames;
+    std::function<std::vector<int32_t>()> activeAreas;
+  };
+  // Replaces the services (all of them; a test's own), or puts the
+  // program's back with an empty set.
+  void SetServices(Services services);
+
  private:
+  void DropSuperseded();
+  Services& Use();
+
   std::vector<Change> m_changes;
   int32_t m_applyCount = 0;
+  std::vector<int32_t> m_areaIds;
+  std::vector<int32_t> m_images2D;
+  std::vector<uint32_t> m_timelineImages;
+  std::map<uint32_t, HPlayCinePara> m_replay2D;
+  std::map<uint32_t, HPlayCinePara> m_replayTimeline;
+  bool m_restartScan = false;
+  Services m_services;
 };

@@ -92,6 +92,8 @@ constexpr ParamFunction kKnobFunctions[] = {
     // The B focal zones: the group's depth, and how many zones.
     {53265, "Focus Position", 3636, 24395, 1894, TOUCH_CELL_BOTH_SIDES},
     {53295, "Focus Number", 3636, 24405, 1950, TOUCH_CELL_BOTH_SIDES},
+    // B steering outside compounding, left, straight or right (wrapping).
+    {53268, "B Steer", 3637, 24396, 1940, TOUCH_CELL_BOTH_SIDES},
     // The biopsy guide shown or not, through its controller.
     {53419, "Biopsy", 3782, 25004, 2281, TOUCH_CELL_ON_OFF},
 };
