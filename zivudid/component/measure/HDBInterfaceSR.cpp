@@ -172,13 +172,14 @@ void FillSRTableKind(HDcmSRMeasInfo& r) {
 }
 
 // The items the ultrasound age is averaged over: the human biometry keys
-// when the catalogue has them, else the species' dating items.
+// and the species' dating items the catalogue has. Both: a catalogue with
+// the human fetal items (the test package's weight) still dates a dog by
+// its own items.
 std::vector<int32_t> UltrasoundAgeItems() {
   std::vector<int32_t> items;
   const HMeasPoolDefEx* pool = HMeasPoolDefEx::GetInstance();
   for (const char* key : {"OB.BPD", "OB.HC", "OB.AC", "OB.FL", "OB.CRL", "OB.GS"})
     if (const HBaseMeasItemDefEx* def = pool->FindItemDefByName(key)) items.push_back(def->GetId());
-  if (!items.empty()) return items;
   for (const char* key : SpeciesGAItemNames())
     if (const HBaseMeasItemDefEx* def = pool->FindItemDefByName(key)) items.push_back(def->GetId());
   return items;
