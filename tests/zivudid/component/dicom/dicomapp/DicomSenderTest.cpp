@@ -362,7 +362,7 @@ TEST_F(DicomSender, AStoppedServerFailsItsLeafAndAnAbortingPeerIsRetried) {
   EXPECT_EQ(task.leaves[0].server, "PACS");
   EXPECT_EQ(task.leaves[0].state, HDicomSendLeaf::Success);
   EXPECT_EQ(task.leaves[1].state, HDicomSendLeaf::Failed);
-  EXPECT_FALSE(task.leaves[1].text.empty());
+  EXPECT_EQ(task.leaves[1].text, "Connection failed") << "a refused connection is not a refused image";
   EXPECT_EQ(task.leaves[1].tries, 0) << "no retries asked for";
   EXPECT_EQ(task.leaves[2].state, HDicomSendLeaf::Failed);
   EXPECT_EQ(task.leaves[2].tries, 2) << "tried again up to Maximum Retries";
@@ -370,6 +370,39 @@ TEST_F(DicomSender, AStoppedServerFailsItsLeafAndAnAbortingPeerIsRetried) {
   EXPECT_EQ(HBackgroundDicomSender::GetInstance().GetOverallState(), HBackgroundDicomSender::Abnormal);
   HBackgroundDicomSender::GetInstance().ClearEndedTasks();
   EXPECT_EQ(HBackgroundDicomSender::GetInstance().GetOverallState(), HBackgroundDicomSender::Idle);
+}
+
+// The jobs send while the worker still makes the later instances: a
+// picture that cannot be read ends the making, the jobs waiting for it
+// end too, and the task fails with the picture's error; the sender is free
+// for the next send, which arrives whole.
+TEST_F(DicomSender, APictureThatCannotBeMadeEndsTheSendThatWaitsForIt) {
+  const uint16_t port = FreePort();
+  const std::string out = root.Path() + "/received";
+  fs::create_directories(out);
+  Peer peer({"storescp", "-aet", "ARCHIVE", "-od", out, std::to_string(port)}, port);
+  ASSERT_TRUE(peer.Ready());
+  HDicomSendRequest broken = Request({Server("PACS", port, 2), Server("Second", port)});
+  broken.files = {Picture("A.BMP", 16, 12), "D:\\exam\\GONE.BMP", Picture("B.BMP", 8, 8)};
+  broken.types = {0, 0, 0};
+  const int32_t id = HBackgroundDicomSender::GetInstance().Queue(std::move(broken));
+  ASSERT_NE(id, 0);
+  const HDicomSendTask task = Ended(id);
+  EXPECT_EQ(task.state, HDicomSendTask::Failed);
+  EXPECT_EQ(task.text, "File read error");
+  ASSERT_EQ(task.leaves.size(), 2u);
+  for (const HDicomSendLeaf& leaf : task.leaves) EXPECT_EQ(leaf.state, HDicomSendLeaf::Failed) << leaf.server;
+  EXPECT_LE(Received(out).size(), 2u) << "at most the first picture, once per server";
+  EXPECT_FALSE(fs::exists(root.Host(HBackgroundDicomSender::WorkFolder(id))));
+  fs::remove_all(out);
+  fs::create_directories(out);
+  HDicomSendRequest next = Request({Server("PACS", port)});
+  next.files = {Picture("C.BMP", 8, 8), Picture("D.BMP", 9, 9)};
+  next.types = {0, 0};
+  const HDicomSendTask sent = Ended(HBackgroundDicomSender::GetInstance().Queue(std::move(next)));
+  EXPECT_EQ(sent.state, HDicomSendTask::Done) << sent.text;
+  EXPECT_EQ(Received(out).size(), 2u);
+  HBackgroundDicomSender::GetInstance().ClearEndedTasks();
 }
 
 // What the task button is handed: busy from the moment a send is queued,

@@ -187,6 +187,14 @@ constexpr int32_t kMaxSide = 4096;
 
 bool WriteFile(DcmDataset* ds, const std::string& path) { return WriteDicomFile(ds, path); }
 
+namespace {
+bool WriteMade(std::unique_ptr<DcmDataset> ds, const std::string& path, std::string& error) {
+  if (WriteFile(ds.release(), path)) return true;
+  error = "File write error";
+  return false;
+}
+}  // namespace
+
 void SetCineReplayer(HDicomCineReplayer replayer) { g_replayer.store(replayer); }
 HDicomCineReplayer GetCineReplayer() { return g_replayer.load(); }
 
@@ -214,41 +222,43 @@ bool CineFitsLimit(int32_t frames, int32_t width, int32_t height) {
   return kib < 1 || frames <= 0x400000 / kib;
 }
 
-bool WriteCineInstance(const HDicomExamContext& c, const HDicomInstanceRequest& r, const HDicomCineFrames& cine,
-                       std::string& error) {
+std::unique_ptr<DcmDataset> MakeCineInstance(const HDicomExamContext& c, const HDicomInstanceRequest& r,
+                                             const HDicomCineFrames& cine, std::string& error) {
   const auto n = static_cast<int32_t>(cine.frames.size());
   const size_t frameBytes = size_t(cine.width > 0 ? cine.width : 0) * size_t(cine.height > 0 ? cine.height : 0) * 3;
   if (n < 1 || frameBytes == 0 || cine.rate < 1) {
     error = "Prepare image data fail";
-    return false;
+    return nullptr;
   }
   if (!CineFitsLimit(n, cine.width, cine.height)) {
     error = "File is too large";
-    return false;
+    return nullptr;
   }
   std::vector<uint8_t> rgb;
   rgb.reserve(frameBytes * size_t(n));
   for (const std::vector<uint8_t>& f : cine.frames) {
     if (f.size() != frameBytes) {
       error = "Image size error";
-      return false;
+      return nullptr;
     }
     rgb.insert(rgb.end(), f.begin(), f.end());
   }
   std::unique_ptr<DcmDataset> ds(MakeImageDataset(c, kUltrasoundMultiFrame, r, cine.width, cine.height, rgb, n));
   if (!ds || !PutCineAttributes(*ds, n, cine.rate)) {
     error = "Prepare image data fail";
-    return false;
+    return nullptr;
   }
   HUsRegion regions[kMaxUsRegions];
   const int32_t regionCount = HOwnFile::ReadUsRegions(r.sourcePath, regions, kMaxUsRegions);
   if (regionCount > 0)
     PutUltrasoundRegions(*ds, regions, regionCount, cine.originX, cine.originY, cine.width, cine.height);
-  if (!WriteFile(ds.release(), r.targetPath)) {
-    error = "File write error";
-    return false;
-  }
-  return true;
+  return ds;
+}
+
+bool WriteCineInstance(const HDicomExamContext& c, const HDicomInstanceRequest& r, const HDicomCineFrames& cine,
+                       std::string& error) {
+  std::unique_ptr<DcmDataset> ds = MakeCineInstance(c, r, cine, error);
+  return ds && WriteMade(std::move(ds), r.targetPath, error);
 }
 
 bool HasInstanceKind(int32_t t) { return t == 0 || t == 1 || t == 14 || t == 16 || t == 17; }
@@ -382,7 +392,7 @@ int32_t PutUltrasoundRegions(DcmItem& ds, const HUsRegion* regions, int32_t coun
   return items;
 }
 
-bool WriteInstance(const HDicomExamContext& c, const HDicomInstanceRequest& r, std::string& error) {
+std::unique_ptr<DcmDataset> MakeInstance(const HDicomExamContext& c, const HDicomInstanceRequest& r, std::string& error) {
   int32_t width = 0, height = 0;
   std::vector<uint8_t> rgb;
   const char* sopClass = nullptr;
@@ -394,13 +404,13 @@ bool WriteInstance(const HDicomExamContext& c, const HDicomInstanceRequest& r, s
     HOwnFileCover cover;
     if (!HDicomAppToolkit::GetInstance().DecodeImage(r.sourcePath, cover)) {
       error = "File read error";
-      return false;
+      return nullptr;
     }
     width = cover.width;
     height = cover.height;
     if (!ToRgb(cover.pixels.data(), cover.pixels.size(), width, height, 3, rgb)) {
       error = "Image size error";
-      return false;
+      return nullptr;
     }
     sopClass = kUltrasoundImage;
     // The regions lie in screen coordinates: without the screen area the
@@ -410,7 +420,7 @@ bool WriteInstance(const HDicomExamContext& c, const HDicomInstanceRequest& r, s
     std::unique_ptr<HPhotoFile> picture(r.fileType == 0 ? static_cast<HPhotoFile*>(new HBmpFile) : new HJpgFile);
     if (!picture->Load(r.sourcePath.c_str())) {
       error = "File read error";
-      return false;
+      return nullptr;
     }
     HDIB dib;
     picture->GetDib(dib);
@@ -419,24 +429,26 @@ bool WriteInstance(const HDicomExamContext& c, const HDicomInstanceRequest& r, s
     const int32_t bpp = dib.GetBitCount() / 8;
     if (!ToRgb(dib.GetBits(), size_t(dib.ImageSize() > 0 ? dib.ImageSize() : 0), width, height, bpp, rgb)) {
       error = "Image size error";
-      return false;
+      return nullptr;
     }
     sopClass = kSecondaryCapture;
   } else {
     error = "File type not supported";
-    return false;
+    return nullptr;
   }
-  DcmDataset* ds = MakeImageDataset(c, sopClass, r, width, height, rgb);
+  std::unique_ptr<DcmDataset> ds(MakeImageDataset(c, sopClass, r, width, height, rgb));
   if (!ds) {
     error = "Prepare image data fail";
-    return false;
+    return nullptr;
   }
   if (regionCount > 0) PutUltrasoundRegions(*ds, regions, regionCount, saveArea.left, saveArea.top, width, height);
-  if (!WriteFile(ds, r.targetPath)) {
-    error = "File write error";
-    return false;
-  }
-  return true;
+  return ds;
 }
+
+bool WriteInstance(const HDicomExamContext& c, const HDicomInstanceRequest& r, std::string& error) {
+  std::unique_ptr<DcmDataset> ds = MakeInstance(c, r, error);
+  return ds && WriteMade(std::move(ds), r.targetPath, error);
+}
+
 
 }  // namespace HDicomExamObjects

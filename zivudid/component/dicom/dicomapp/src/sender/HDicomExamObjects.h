@@ -8,6 +8,7 @@
 // code-page bytes; the character set attribute names them.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,10 @@ bool CineFitsLimit(int32_t frames, int32_t width, int32_t height);
 // coordinates.
 bool WriteCineInstance(const HDicomExamContext& context, const HDicomInstanceRequest& request,
                        const HDicomCineFrames& cine, std::string& error);
+// The same instance in memory (the request's target is not used); null
+// with the error's text when it cannot be made.
+std::unique_ptr<DcmDataset> MakeCineInstance(const HDicomExamContext& context, const HDicomInstanceRequest& request,
+                                             const HDicomCineFrames& cine, std::string& error);
 // Whether the file type becomes an instance here.
 bool HasInstanceKind(int32_t fileType);
 // Pixels of a picture given as rows of 3 bytes blue-green-red (or 4 with a
@@ -124,6 +129,9 @@ bool ToRgb(const uint8_t* pixels, size_t bytes, int32_t width, int32_t height, i
 // Builds the instance and writes it; error takes a short text for the task
 // list when it fails.
 bool WriteInstance(const HDicomExamContext& context, const HDicomInstanceRequest& request, std::string& error);
+// The same instance in memory, null with the error's text.
+std::unique_ptr<DcmDataset> MakeInstance(const HDicomExamContext& context, const HDicomInstanceRequest& request,
+                                         std::string& error);
 // The data set of an image: exam attributes, the image pixel module for
 // width x height RGB (frames pictures back to back) and the SOP class given.
 DcmDataset* MakeImageDataset(const HDicomExamContext& context, const char* sopClass, const HDicomInstanceRequest& request,

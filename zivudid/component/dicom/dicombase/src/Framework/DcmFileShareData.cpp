@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "zivudid/component/dicom/dicombase/src/DcmPAL/IDcmPAL.h"
@@ -165,7 +166,64 @@ void DcmFileParameterShareData::AddFile(const std::string& path) {
       image.frames = 0;
     }
   }
+  // Under the lock: a subclass may add images while jobs read the others.
+  DcmToolkit::ScopedLock l(m_lock);
   m_images.push_back(std::move(image));
+}
+
+bool DcmFileParameterShareData::MakeRawFile(Image& image, std::string& path) {
+  DcmDataPathCreator creator;
+  const char* made = creator.CreatePath({m_rootId, image.id});
+  if (!made) return false;
+  path = made;
+  return true;
+}
+
+bool DcmFileParameterShareData::AddDataset(std::unique_ptr<DcmDataset> dataset) {
+  if (!dataset) return false;
+  Image image;
+  image.id = DcmFrmDataStruct::DcmID::New();
+  DcmDataset& ds = *dataset;
+  DcmFrameLayout& l = image.layout;
+  ds.FindUint16(0x0028, 0x0010, l.rows);
+  ds.FindUint16(0x0028, 0x0011, l.columns);
+  ds.FindUint16(0x0028, 0x0002, l.samples);
+  ds.FindUint16(0x0028, 0x0100, l.bitsAllocated);
+  image.bitsStored = l.bitsAllocated;
+  ds.FindUint16(0x0028, 0x0101, image.bitsStored);
+  ds.FindString(0x0028, 0x0004, image.photometric);
+  l.planar = 0;
+  if (l.samples > 1) ds.FindUint16(0x0028, 0x0006, l.planar);
+  image.frames = 1;
+  if (std::string n; ds.FindString(0x0028, 0x0008, n)) image.frames = std::atoi(n.c_str());
+  auto* pixel = dynamic_cast<DcmOtherByteOtherWord*>(ds.FindElement(0x7FE0, 0x0010));
+  uint8_t* bytes = nullptr;
+  const uint64_t frameBytes = FrameBytes(l, l.columns, l.rows, l.samples);
+  // An odd count of bytes is held with its pad byte.
+  const uint64_t want = frameBytes * uint64_t(image.frames > 0 ? image.frames : 0);
+  if (!pixel || l.bitsAllocated != 8 || (l.samples != 1 && l.samples != 3) || l.planar != 0 || want == 0 ||
+      !pixel->GetUint8Array(bytes).IsGood() || !bytes ||
+      (pixel->GetLengthField() != want && !(want % 2 == 1 && pixel->GetLengthField() == want + 1)))
+    return false;
+  PalFile out;
+  if (!MakeRawFile(image, image.raw) || !out.Open(image.raw, "wbx") ||
+      !out.Write(bytes, static_cast<size_t>(frameBytes) * size_t(image.frames))) {
+    out.Close();
+    if (!image.raw.empty()) DcmDataPathCreator::DeletePath(image.raw.c_str());
+    return false;
+  }
+  out.Close();
+  // The pixels are in the raw file now; the attributes stay, as a file's do.
+  delete ds.Remove(DcmTag(0x7FE0, 0x0010));
+  ds.SetSourceXfer(EXS_LittleEndianExplicit);
+  image.dataset = std::move(dataset);
+  SharePath raw;
+  raw.request.colourConversion = l.samples == 3 ? DcmFrmDataStruct::Color : DcmFrmDataStruct::Gray;
+  raw.path = image.raw;
+  image.files.push_back(raw);
+  DcmToolkit::ScopedLock hold(m_lock);
+  m_images.push_back(std::move(image));
+  return true;
 }
 
 bool DcmFileParameterShareData::WriteRawFile(Image& image, DcmMRead& reader) {
@@ -173,10 +231,7 @@ bool DcmFileParameterShareData::WriteRawFile(Image& image, DcmMRead& reader) {
   if (l.rows == 0 || l.columns == 0 || (l.samples != 1 && l.samples != 3) ||
       (l.bitsAllocated != 8 && l.bitsAllocated != 16))
     return false;
-  DcmDataPathCreator creator;
-  const char* path = creator.CreatePath({m_rootId, image.id});
-  if (!path) return false;
-  image.raw = path;
+  if (!MakeRawFile(image, image.raw)) return false;
   // Sized by the bits allocated: 16-bit samples take two bytes.
   const uint64_t frameBytes = FrameBytes(l, l.columns, l.rows, l.samples);
   if (frameBytes == 0 || frameBytes > 0x7FFFFFFF) return false;
