@@ -1407,8 +1407,9 @@ HWorkListDlg* ListedWorklist() {
 // entries made by dump2dcm: the worklist dialog asks the server of the
 // settings for the dates typed, lists the answers by their scheduled start
 // (the golden frame), Transfer fills the registration's fields with the
-// first, and the exam registered from them carries the accession number and
-// the scheduled study into the image storescp receives.
+// first, and the exam registered from them carries the accession number,
+// the scheduled study and the entry's request attributes into the image
+// storescp receives.
 TEST_F(DicomRoad, TheWorkListButtonFillsTheRegistrationFromTheServersAnswers) {
   for (const char* tool : {"wlmscpfs", "dump2dcm", "storescp", "dcmdump"})
     if (!ProgramAvailable(tool)) GTEST_SKIP() << tool << " missing";
@@ -1518,6 +1519,11 @@ TEST_F(DicomRoad, TheWorkListButtonFillsTheRegistrationFromTheServersAnswers) {
   EXPECT_NE(dump.out.find("[ACC2]"), std::string::npos) << dump.out;
   EXPECT_NE(dump.out.find("[1.2.826.0.1.98.1.2]"), std::string::npos) << dump.out;
   EXPECT_NE(dump.out.find("[VET-WL2]"), std::string::npos) << dump.out;
+  // And what the entry requested: its procedure, step and the step's text,
+  // in the Request Attributes Sequence (the dump of that sequence alone).
+  const ProgramResult request = RunProgram({"dcmdump", "+P", "0040,0275", image.string()});
+  for (const char* value : {"(0040,1001) SH [RP2]", "(0040,0009) SH [SPS2]", "(0040,0007) LO [Scan]"})
+    EXPECT_NE(request.out.find(value), std::string::npos) << value << "\n" << request.out;
 }
 
 namespace {

@@ -23,6 +23,7 @@
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomTaskTreeAppProvider.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmDict.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmItem.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmSequenceOfItems.h"
 #include "zivudid/component/patient/HPatientInterfaces.h"
 #include "zivudid/component/patient/HPatientRecord.h"
 #include "zivudid/framework/commontool/pictures/HPhotoFile.h"
@@ -66,6 +67,49 @@ TEST(DicomExamAttributes, TextFormsFollowTheirRules) {
   EXPECT_EQ(a.studyUid, b.studyUid);
   EXPECT_NE(a.studyUid, a.seriesUid);
   EXPECT_LE(a.studyUid.size(), 64u);
+}
+
+// What a worklist entry scheduled goes into an image only when the entry
+// names both its requested procedure and its step; the protocol code and
+// the referenced study go with it.
+TEST(DicomExamAttributes, RequestAttributesNeedBothTheProcedureAndTheStep) {
+  ASSERT_TRUE(DcmDict::Instance().Load(true));
+  for (const bool withProcedure : {true, false}) {
+    SCOPED_TRACE(withProcedure);
+    HDicomExamContext c;
+    HPersistTree& series = c.trees.series;
+    if (withProcedure) series.SetString(0x00401001, "RP7", nullptr, 0);
+    HPersistTreeNode* step = series.AddNode(0x00400100, nullptr);
+    series.SetString(0x00400009, "SPS7", step, 0);
+    series.SetString(0x00400007, "Scan", step, 0);
+    HPersistTreeNode* code = series.AddNode(0x00400008, step);
+    series.SetString(0x00080100, "P5", code, 0);
+    series.SetString(0x00080102, "LOCAL", code, 0);
+    HPersistTreeNode* ref = c.trees.study.AddNode(0x00081110, nullptr);
+    c.trees.study.SetString(0x00081150, "1.2.840.10008.3.1.2.3.1", ref, 0);
+    c.trees.study.SetString(0x00081155, "1.2.3.4", ref, 0);
+    DcmDataset ds;
+    HDicomExamAttributes::BuildWorklistAttributes(ds, c);
+    auto* request = dynamic_cast<DcmSequenceOfItems*>(ds.FindElement(0x0040, 0x0275));
+    auto* study = dynamic_cast<DcmSequenceOfItems*>(ds.FindElement(0x0008, 0x1110));
+    ASSERT_NE(study, nullptr) << "the referenced study goes either way";
+    std::string text;
+    EXPECT_TRUE(study->GetItem(0)->FindString(0x0008, 0x1155, text) && text == "1.2.3.4") << text;
+    if (!withProcedure) {
+      EXPECT_EQ(request, nullptr);
+      continue;
+    }
+    ASSERT_NE(request, nullptr);
+    ASSERT_EQ(request->Card(), 1u);
+    DcmItem* item = request->GetItem(0);
+    std::string procedure, stepId, meaning, value;
+    EXPECT_TRUE(item->FindString(0x0040, 0x1001, procedure) && item->FindString(0x0040, 0x0009, stepId));
+    EXPECT_EQ(procedure + " " + stepId, "RP7 SPS7");
+    auto* protocol = dynamic_cast<DcmSequenceOfItems*>(item->FindElement(0x0040, 0x0008));
+    ASSERT_TRUE(protocol && protocol->Card() == 1u);
+    EXPECT_TRUE(protocol->GetItem(0)->FindString(0x0008, 0x0100, value));
+    EXPECT_EQ(value, "P5");
+  }
 }
 
 // What a send takes from the snapshot: texts cut to their store, the

@@ -172,6 +172,62 @@ bool BuildSeries(DcmDataset& ds, const HDicomExamContext& c) {
   return true;
 }
 
+std::string TreeText(const HPersistTree& tree, int64_t tag, HPersistTreeNode* under) {
+  const char* t = tree.GetString(tag, under, 0);
+  return t ? t : "";
+}
+
+DcmSequenceOfItems* AddSequence(DcmItem& into, uint16_t group, uint16_t element) {
+  auto* sq = new DcmSequenceOfItems(DcmTag(group, element, EVR_SQ), 0);
+  into.Insert(sq, true);
+  return sq;
+}
+
+DcmItem* AddItem(DcmSequenceOfItems* sq) {
+  auto* item = new DcmItem();
+  sq->Append(item);
+  return item;
+}
+
+void CopyCodeItem(const HPersistTree& tree, HPersistTreeNode* source, DcmSequenceOfItems* into) {
+  if (!source || !into) return;
+  const std::string value = TreeText(tree, 0x00080100, source), scheme = TreeText(tree, 0x00080102, source),
+                    version = TreeText(tree, 0x00080103, source), meaning = TreeText(tree, 0x00080104, source);
+  if (value.empty() && scheme.empty() && version.empty() && meaning.empty()) return;
+  DcmItem* item = AddItem(into);
+  item->PutString(0x0008, 0x0100, value.c_str());
+  item->PutString(0x0008, 0x0102, scheme.c_str());
+  if (!version.empty()) item->PutString(0x0008, 0x0103, version.c_str());
+  item->PutString(0x0008, 0x0104, meaning.c_str());
+}
+
+void BuildWorklistAttributes(DcmItem& ds, const HDicomExamContext& c) {
+  const HPersistTree& series = c.trees.series;
+  HPersistTreeNode* step = series.FindNode(0x00400100, nullptr);
+  const std::string procedure = TreeText(series, 0x00401001, nullptr);
+  const std::string stepId = step ? TreeText(series, 0x00400009, step) : std::string();
+  if (!procedure.empty() && !stepId.empty()) {
+    DcmItem* request = AddItem(AddSequence(ds, 0x0040, 0x0275));
+    request->PutString(0x0040, 0x1001, procedure.c_str());
+    request->PutString(0x0040, 0x0009, stepId.c_str());
+    request->PutString(0x0040, 0x0007, TreeText(series, 0x00400007, step).c_str());
+    CopyCodeItem(series, series.FindNode(0x00400008, step), AddSequence(*request, 0x0040, 0x0008));
+  }
+  const HPersistTree& study = c.trees.study;
+  if (HPersistTreeNode* ref = study.FindNode(0x00081110, nullptr)) {
+    const std::string cls = TreeText(study, 0x00081150, ref), inst = TreeText(study, 0x00081155, ref);
+    if (!cls.empty() && !inst.empty()) {
+      DcmItem* item = AddItem(AddSequence(ds, 0x0008, 0x1110));
+      item->PutString(0x0008, 0x1150, cls.c_str());
+      item->PutString(0x0008, 0x1155, inst.c_str());
+    }
+  }
+  if (const std::string birth = TreeText(series, 0x00100032, nullptr); !birth.empty())
+    ds.PutString(0x0010, 0x0032, birth.c_str());
+  if (const std::string performed = TreeText(series, 0x00400253, nullptr); !performed.empty())
+    ds.PutString(0x0040, 0x0253, performed.c_str());
+}
+
 }  // namespace HDicomExamAttributes
 
 namespace HDicomExamObjects {
@@ -294,6 +350,7 @@ DcmDataset* MakeImageDataset(const HDicomExamContext& c, const char* sopClass, c
   if (!HDicomExamAttributes::BuildPatient(*ds, c) || !HDicomExamAttributes::BuildStudy(*ds, c) ||
       !HDicomExamAttributes::BuildSeries(*ds, c))
     return nullptr;
+  HDicomExamAttributes::BuildWorklistAttributes(*ds, c);
   char uid[65];
   ds->PutString(0x0008, 0x0016, sopClass);
   ds->PutString(0x0008, 0x0018, DcmCodeToolkit::IsUIDText(r.sopInstanceUid) ? r.sopInstanceUid.c_str() : DcmUID::GenerateUID(uid));
