@@ -479,10 +479,10 @@ class DicomRoad : public PatientRoad {
     pacs.service.structuredReporting = structuredReports;
     HDicomPresetCache::GetInstance().ChangeServerListAndDefaults({pacs}, {"PACS"});
   }
-  // storescp as the one default storage server PACS, writing into
-  // `received`, with End Exam sending the exam there.
+  // storescp as the one default storage server PACS on `storagePort`,
+  // writing into `received`, with End Exam sending the exam there.
   std::unique_ptr<nettest::Peer> StartEndExamStorage(bool structuredReports = false) {
-    const uint16_t port = nettest::FreePort();
+    const uint16_t port = storagePort = nettest::FreePort();
     received = root.Path() + "/received";
     fs::create_directories(received);
     auto peer = std::make_unique<nettest::Peer>(
@@ -495,6 +495,7 @@ class DicomRoad : public PatientRoad {
     return peer;
   }
   std::string received;
+  uint16_t storagePort = 0;
 };
 
 // The program's DICOM listener against DCMTK's echoscu: it answers once the
@@ -1069,13 +1070,9 @@ TEST_F(DicomRoad, ASavedCineReachesDicomStorageAsTheProgramShowsIt) {
 // would.
 TEST_F(DicomRoad, AnExamOfStillsACineAndAPictureIsOneTaskForBothDefaultServers) {
   if (!ProgramAvailable("storescp") || !ProgramAvailable("dciodvfy")) GTEST_SKIP() << "DCMTK or dicom3tools missing";
-  const uint16_t port = nettest::FreePort();
-  const std::string out = root.Path() + "/received";
-  fs::create_directories(out);
-  nettest::Peer peer({"storescp", "-aet", "ARCHIVE", "-od", out, std::to_string(port)}, port);
-  ASSERT_TRUE(peer.Ready());
-  RunFor(1000);
-  UseLocalTitle();
+  const std::unique_ptr<nettest::Peer> peer = StartEndExamStorage();
+  ASSERT_TRUE(peer);
+  const std::string& out = received;
   const auto server = [](const char* name, uint16_t at, int32_t retries) {
     AppDcmRemoteConfig c;
     std::snprintf(c.associate.aeTitle, 17, "ARCHIVE");
@@ -1088,9 +1085,7 @@ TEST_F(DicomRoad, AnExamOfStillsACineAndAPictureIsOneTaskForBothDefaultServers) 
     return c;
   };
   HDicomPresetCache::GetInstance().ChangeServerListAndDefaults(
-      {server("PACS", port, 0), server("Down", nettest::FreePort(), 1)}, {"PACS", "Down"});
-  HObject asker;
-  asker.SendMail(272, HPatientApp::kEndExamDicomSendMail, 4, 1);
+      {server("PACS", storagePort, 0), server("Down", nettest::FreePort(), 1)}, {"PACS", "Down"});
   HBackgroundDicomSender::GetInstance().ClearEndedTasks();
   Register({[](HPatientInfoInputDialog* d) {
     d->GetForm().animalId->SetText("VET-0064");

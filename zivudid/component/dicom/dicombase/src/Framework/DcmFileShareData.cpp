@@ -149,17 +149,7 @@ void DcmFileParameterShareData::AddFile(const std::string& path) {
   delete image.dataset->Remove(DcmTag(0x0002, 0x0010));
   image.frames = static_cast<int32_t>(reader.GetFrameCount());
   if (image.frames > 0) {
-    DcmDataset& ds = *image.dataset;
-    DcmFrameLayout& l = image.layout;
-    ds.FindUint16(0x0028, 0x0010, l.rows);
-    ds.FindUint16(0x0028, 0x0011, l.columns);
-    ds.FindUint16(0x0028, 0x0002, l.samples);
-    ds.FindUint16(0x0028, 0x0100, l.bitsAllocated);
-    image.bitsStored = l.bitsAllocated;
-    ds.FindUint16(0x0028, 0x0101, image.bitsStored);
-    ds.FindString(0x0028, 0x0004, image.photometric);
-    l.planar = 0;
-    if (l.samples > 1) ds.FindUint16(0x0028, 0x0006, l.planar);
+    ReadLayout(image);
     // An image whose raw file cannot be made has no pixels to send.
     if (!WriteRawFile(image, reader)) {
       image.raw.clear();
@@ -179,11 +169,8 @@ bool DcmFileParameterShareData::MakeRawFile(Image& image, std::string& path) {
   return true;
 }
 
-bool DcmFileParameterShareData::AddDataset(std::unique_ptr<DcmDataset> dataset) {
-  if (!dataset) return false;
-  Image image;
-  image.id = DcmFrmDataStruct::DcmID::New();
-  DcmDataset& ds = *dataset;
+void DcmFileParameterShareData::ReadLayout(Image& image) {
+  DcmDataset& ds = *image.dataset;
   DcmFrameLayout& l = image.layout;
   ds.FindUint16(0x0028, 0x0010, l.rows);
   ds.FindUint16(0x0028, 0x0011, l.columns);
@@ -194,13 +181,26 @@ bool DcmFileParameterShareData::AddDataset(std::unique_ptr<DcmDataset> dataset) 
   ds.FindString(0x0028, 0x0004, image.photometric);
   l.planar = 0;
   if (l.samples > 1) ds.FindUint16(0x0028, 0x0006, l.planar);
+}
+
+bool DcmFileParameterShareData::AddDataset(std::unique_ptr<DcmDataset> dataset) {
+  if (!dataset) return false;
+  Image image;
+  image.id = DcmFrmDataStruct::DcmID::New();
+  image.dataset = std::move(dataset);
+  ReadLayout(image);
+  DcmDataset& ds = *image.dataset;
+  const DcmFrameLayout& l = image.layout;
   image.frames = 1;
   if (std::string n; ds.FindString(0x0028, 0x0008, n)) image.frames = std::atoi(n.c_str());
   auto* pixel = dynamic_cast<DcmOtherByteOtherWord*>(ds.FindElement(0x7FE0, 0x0010));
   uint8_t* bytes = nullptr;
   const uint64_t frameBytes = FrameBytes(l, l.columns, l.rows, l.samples);
-  // An odd count of bytes is held with its pad byte.
-  const uint64_t want = frameBytes * uint64_t(image.frames > 0 ? image.frames : 0);
+  // As many bytes as a value's 32-bit length can name; an odd count is
+  // held with its pad byte.
+  const uint64_t want = frameBytes == 0 || image.frames < 1 || uint64_t(image.frames) > 0xFFFFFFFEull / frameBytes
+                            ? 0
+                            : frameBytes * uint64_t(image.frames);
   if (!pixel || l.bitsAllocated != 8 || (l.samples != 1 && l.samples != 3) || l.planar != 0 || want == 0 ||
       !pixel->GetUint8Array(bytes).IsGood() || !bytes ||
       (pixel->GetLengthField() != want && !(want % 2 == 1 && pixel->GetLengthField() == want + 1)))
@@ -216,7 +216,6 @@ bool DcmFileParameterShareData::AddDataset(std::unique_ptr<DcmDataset> dataset) 
   // The pixels are in the raw file now; the attributes stay, as a file's do.
   delete ds.Remove(DcmTag(0x7FE0, 0x0010));
   ds.SetSourceXfer(EXS_LittleEndianExplicit);
-  image.dataset = std::move(dataset);
   SharePath raw;
   raw.request.colourConversion = l.samples == 3 ? DcmFrmDataStruct::Color : DcmFrmDataStruct::Gray;
   raw.path = image.raw;

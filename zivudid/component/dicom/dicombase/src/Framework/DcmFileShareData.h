@@ -74,6 +74,8 @@ class DcmFileParameterShareData : public DcmShareData {
   void AddFile(const std::string& path);
   bool WriteRawFile(Image& image, DcmMRead& reader);
   bool MakeRawFile(Image& image, std::string& path);
+  // Its pixel layout, from its attributes.
+  static void ReadLayout(Image& image);
   DcmPixelParam Resolve(const Image& image, const DcmPixelParam& request) const;
   const SharePath* Find(const Image& image, const DcmPixelParam& resolved) const;
   const SharePath* Prepare(Image& image, const DcmPixelParam& resolved);
