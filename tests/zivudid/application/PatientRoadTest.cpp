@@ -494,6 +494,18 @@ class DicomRoad : public PatientRoad {
     asker.SendMail(272, HPatientApp::kEndExamDicomSendMail, 4, 1);
     return peer;
   }
+  // Ctrl+N on the exam of that animal, and the sender's tasks once a task
+  // is there and none is pending (a cine is replayed before its send is
+  // queued, so nothing pending alone does not yet mean sent).
+  std::vector<HDicomSendTask> EndExamAndSend(const std::string& id) {
+    Key(SDLK_n, kCtrl);
+    EXPECT_TRUE(Eventually([&] { return CurrentId() != id; }));
+    EXPECT_TRUE(Eventually([] {
+      HBackgroundDicomSender& sender = HBackgroundDicomSender::GetInstance();
+      return !sender.GetTasks().empty() && sender.PendingCount() == 0;
+    }, 180)) << SendTasks();
+    return HBackgroundDicomSender::GetInstance().GetTasks();
+  }
   std::string received;
   uint16_t storagePort = 0;
 };
@@ -974,15 +986,7 @@ TEST_F(DicomRoad, ASavedCineReachesDicomStorageAsTheProgramShowsIt) {
   PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
   ASSERT_TRUE(Eventually([] { return !Frozen(); }));
 
-  Key(SDLK_n, kCtrl);
-  ASSERT_TRUE(Eventually([] { return CurrentId() != "VET-0062"; }));
-  // The cine is replayed before its send is queued, so nothing pending does
-  // not yet mean sent: the task must be there too.
-  ASSERT_TRUE(Eventually([] {
-    HBackgroundDicomSender& sender = HBackgroundDicomSender::GetInstance();
-    return !sender.GetTasks().empty() && sender.PendingCount() == 0;
-  }, 180)) << SendTasks();
-  const std::vector<HDicomSendTask> tasks = HBackgroundDicomSender::GetInstance().GetTasks();
+  const std::vector<HDicomSendTask> tasks = EndExamAndSend("VET-0062");
   ASSERT_EQ(tasks.size(), 1u);
   EXPECT_EQ(tasks[0].state, HDicomSendTask::Done) << SendTasks();
   EXPECT_EQ(tasks[0].instances, 1);
@@ -1129,14 +1133,7 @@ TEST_F(DicomRoad, AnExamOfStillsACineAndAPictureIsOneTaskForBothDefaultServers) 
   }
   ASSERT_EQ(NamedFiles().size(), 4u);
 
-  Key(SDLK_n, kCtrl);
-  ASSERT_TRUE(Eventually([] { return CurrentId() != "VET-0064"; }));
-  // The cine is replayed before the send is queued: the task must be there.
-  ASSERT_TRUE(Eventually([] {
-    HBackgroundDicomSender& sender = HBackgroundDicomSender::GetInstance();
-    return !sender.GetTasks().empty() && sender.PendingCount() == 0;
-  }, 180)) << SendTasks();
-  const std::vector<HDicomSendTask> tasks = HBackgroundDicomSender::GetInstance().GetTasks();
+  const std::vector<HDicomSendTask> tasks = EndExamAndSend("VET-0064");
   ASSERT_EQ(tasks.size(), 1u) << SendTasks();
   EXPECT_EQ(tasks[0].instances, 4);
   EXPECT_EQ(tasks[0].state, HDicomSendTask::Failed);
