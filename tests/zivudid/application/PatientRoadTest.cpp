@@ -506,6 +506,14 @@ class DicomRoad : public PatientRoad {
     }, 180)) << SendTasks();
     return HBackgroundDicomSender::GetInstance().GetTasks();
   }
+  // The tool bar's Task Management button.
+  static HToolButton* TaskButton() {
+    auto* bar = dynamic_cast<HToolBar*>(FindObjectById(SYS_TOOL_BAR_ID));
+    if (!bar) return nullptr;
+    for (HToolButton* b : bar->Buttons())
+      if (b->GetKey() == HTaskMngStateNotifyImp::kTaskManagementItem) return b;
+    return nullptr;
+  }
   std::string received;
   uint16_t storagePort = 0;
 };
@@ -1144,11 +1152,7 @@ TEST_F(DicomRoad, AnExamOfStillsACineAndAPictureIsOneTaskForBothDefaultServers) 
   EXPECT_EQ(tasks[0].leaves[1].state, HDicomSendLeaf::Failed);
   EXPECT_EQ(tasks[0].leaves[1].text, "Connection failed");
   EXPECT_EQ(tasks[0].leaves[1].tries, 1) << "tried again once, as its Maximum Retries says";
-  auto* bar = dynamic_cast<HToolBar*>(FindObjectById(SYS_TOOL_BAR_ID));
-  ASSERT_NE(bar, nullptr);
-  HToolButton* button = nullptr;
-  for (HToolButton* b : bar->Buttons())
-    if (b->GetKey() == HTaskMngStateNotifyImp::kTaskManagementItem) button = b;
+  HToolButton* button = TaskButton();
   ASSERT_NE(button, nullptr);
   EXPECT_TRUE(Eventually([&] { return std::string(button->GetPictureName()) == "IconTaskManagerAbnormal"; }));
 
@@ -1192,11 +1196,7 @@ TEST_F(DicomRoad, TheTaskButtonShowsAFailedSendUntilItIsCleared) {
   HObject asker;
   asker.SendMail(272, HPatientApp::kDicomStoreOnSaveMail, 4, 1);
   HBackgroundDicomSender::GetInstance().ClearEndedTasks();
-  auto* bar = dynamic_cast<HToolBar*>(FindObjectById(SYS_TOOL_BAR_ID));
-  ASSERT_NE(bar, nullptr);
-  HToolButton* button = nullptr;
-  for (HToolButton* b : bar->Buttons())
-    if (b->GetKey() == HTaskMngStateNotifyImp::kTaskManagementItem) button = b;
+  HToolButton* button = TaskButton();
   ASSERT_NE(button, nullptr);
   // The red of the badge on the button's place on the screen.
   const auto red = [&] {
