@@ -58,6 +58,8 @@
 #include "zivudid/component/patient/HPatientInterfaces.h"
 #include "zivudid/component/patient/HPatTaskInfoRegistry.h"
 #include "zivudid/component/patient/HPatientManager.h"
+#include "zivudid/component/patient/HPatientArchives.h"
+#include "zivudid/framework/commontool/pictures/HPhotoFile.h"
 #include "zivudid/framework/widgets/HComboBox.h"
 #include "zivudid/framework/widgets/HDateEditCtrl.h"
 #include "zivudid/framework/widgets/HEditText.h"
@@ -477,10 +479,10 @@ class DicomRoad : public PatientRoad {
     pacs.service.structuredReporting = structuredReports;
     HDicomPresetCache::GetInstance().ChangeServerListAndDefaults({pacs}, {"PACS"});
   }
-  // storescp as the one default storage server PACS, writing into
-  // `received`, with End Exam sending the exam there.
+  // storescp as the one default storage server PACS on `storagePort`,
+  // writing into `received`, with End Exam sending the exam there.
   std::unique_ptr<nettest::Peer> StartEndExamStorage(bool structuredReports = false) {
-    const uint16_t port = nettest::FreePort();
+    const uint16_t port = storagePort = nettest::FreePort();
     received = root.Path() + "/received";
     fs::create_directories(received);
     auto peer = std::make_unique<nettest::Peer>(
@@ -492,7 +494,28 @@ class DicomRoad : public PatientRoad {
     asker.SendMail(272, HPatientApp::kEndExamDicomSendMail, 4, 1);
     return peer;
   }
+  // Ctrl+N on the exam of that animal, and the sender's tasks once a task
+  // is there and none is pending (a cine is replayed before its send is
+  // queued, so nothing pending alone does not yet mean sent).
+  std::vector<HDicomSendTask> EndExamAndSend(const std::string& id) {
+    Key(SDLK_n, kCtrl);
+    EXPECT_TRUE(Eventually([&] { return CurrentId() != id; }));
+    EXPECT_TRUE(Eventually([] {
+      HBackgroundDicomSender& sender = HBackgroundDicomSender::GetInstance();
+      return !sender.GetTasks().empty() && sender.PendingCount() == 0;
+    }, 180)) << SendTasks();
+    return HBackgroundDicomSender::GetInstance().GetTasks();
+  }
+  // The tool bar's Task Management button.
+  static HToolButton* TaskButton() {
+    auto* bar = dynamic_cast<HToolBar*>(FindObjectById(SYS_TOOL_BAR_ID));
+    if (!bar) return nullptr;
+    for (HToolButton* b : bar->Buttons())
+      if (b->GetKey() == HTaskMngStateNotifyImp::kTaskManagementItem) return b;
+    return nullptr;
+  }
   std::string received;
+  uint16_t storagePort = 0;
 };
 
 // The program's DICOM listener against DCMTK's echoscu: it answers once the
@@ -971,15 +994,7 @@ TEST_F(DicomRoad, ASavedCineReachesDicomStorageAsTheProgramShowsIt) {
   PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
   ASSERT_TRUE(Eventually([] { return !Frozen(); }));
 
-  Key(SDLK_n, kCtrl);
-  ASSERT_TRUE(Eventually([] { return CurrentId() != "VET-0062"; }));
-  // The cine is replayed before its send is queued, so nothing pending does
-  // not yet mean sent: the task must be there too.
-  ASSERT_TRUE(Eventually([] {
-    HBackgroundDicomSender& sender = HBackgroundDicomSender::GetInstance();
-    return !sender.GetTasks().empty() && sender.PendingCount() == 0;
-  }, 180)) << SendTasks();
-  const std::vector<HDicomSendTask> tasks = HBackgroundDicomSender::GetInstance().GetTasks();
+  const std::vector<HDicomSendTask> tasks = EndExamAndSend("VET-0062");
   ASSERT_EQ(tasks.size(), 1u);
   EXPECT_EQ(tasks[0].state, HDicomSendTask::Done) << SendTasks();
   EXPECT_EQ(tasks[0].instances, 1);
@@ -1055,6 +1070,123 @@ TEST_F(DicomRoad, ASavedCineReachesDicomStorageAsTheProgramShowsIt) {
   EXPECT_LE(differ, kPointerPixels) << "the saved position's frame is the picture the save took";
 }
 
+// An exam of every kind of file End Exam sends, ended with Ctrl+N while the
+// second of the two default storage servers is stopped: one task with a
+// leaf per server. The running one receives the two stills as Ultrasound
+// Images, the cine as an Ultrasound Multi-frame and the picture as a
+// Secondary Capture with its file's pixels, all of one study and series
+// and clean under dciodvfy; the stopped one is tried again as its Maximum Retries
+// says and fails with its text, and the Task Management button turns to
+// its failure icon. No screen files a picture into an exam (saves make
+// stills and cines), so the picture is filed in the archive as an import
+// would.
+TEST_F(DicomRoad, AnExamOfStillsACineAndAPictureIsOneTaskForBothDefaultServers) {
+  if (!ProgramAvailable("storescp") || !ProgramAvailable("dciodvfy")) GTEST_SKIP() << "DCMTK or dicom3tools missing";
+  const std::unique_ptr<nettest::Peer> peer = StartEndExamStorage();
+  ASSERT_TRUE(peer);
+  const std::string& out = received;
+  const auto server = [](const char* name, uint16_t at, int32_t retries) {
+    AppDcmRemoteConfig c;
+    std::snprintf(c.associate.aeTitle, 17, "ARCHIVE");
+    std::snprintf(c.associate.host, 64, "127.0.0.1");
+    c.associate.port = at;
+    std::snprintf(c.service.serviceName, sizeof(c.service.serviceName), "%s", name);
+    c.service.serviceType = 3;
+    c.service.maxRetries = retries;
+    c.service.intervalSeconds = 0;
+    return c;
+  };
+  HDicomPresetCache::GetInstance().ChangeServerListAndDefaults(
+      {server("PACS", storagePort, 0), server("Down", nettest::FreePort(), 1)}, {"PACS", "Down"});
+  HBackgroundDicomSender::GetInstance().ClearEndedTasks();
+  Register({[](HPatientInfoInputDialog* d) {
+    d->GetForm().animalId->SetText("VET-0064");
+    d->GetForm().lastName->SetText("Rex");
+    Accept();
+  }});
+  ASSERT_EQ(CurrentId(), "VET-0064");
+  SaveWithF10(1);
+  SaveWithF10(2);
+  if (HasFatalFailure()) return;
+  PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return Frozen(); }));
+  WindowInputCapture().KeyDown(SDLK_s, kCtrl, false, false);
+  ASSERT_TRUE(Eventually([&] { return NamedFiles().size() == 3; }));
+  PostUiInput(IMG_FUNC_FREEZE, UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([] { return !Frozen(); }));
+
+  // The picture: 24 bits, a pattern no two neighbours share.
+  constexpr int32_t kWidth = 40, kHeight = 30;
+  {
+    HPatientRecord current;
+    HPatientManager::Instance()->GetCurrentRecord(current);
+    const HPatientQueryRecord key = MakeQueryRecord(current);
+    HPatientArchives* archives = HPatientArchivesManager::Instance()->GetCurrentArchives(nullptr);
+    ASSERT_NE(archives, nullptr);
+    std::string folder;
+    const bool found = archives->GetSeriesFolder(key, folder);
+    std::vector<uint8_t> bgr(size_t(kWidth) * kHeight * 3);
+    for (size_t i = 0; i < bgr.size(); ++i) bgr[i] = static_cast<uint8_t>(i * 7 + i / 251);
+    HBmpFile bmp;
+    HExamFileRecord file;
+    file.TAG_PatientIndex = key.patientIndex;
+    file.TAG_StudyIndex = key.studyIndex;
+    file.TAG_SeriesIndex = key.seriesIndex;
+    file.TAG_ExamFiles = "PICTURE1.BMP";
+    file.TAG_ImgType = 0;
+    const bool filed = found && bmp.SetPixels(kWidth, kHeight, 24, bgr.data()) &&
+                       bmp.Save((folder + "\\" + file.TAG_ExamFiles).c_str()) && archives->AddExamFile(file);
+    HPatientArchivesManager::Instance()->ReleaseArchives(archives);
+    ASSERT_TRUE(filed);
+  }
+  ASSERT_EQ(NamedFiles().size(), 4u);
+
+  const std::vector<HDicomSendTask> tasks = EndExamAndSend("VET-0064");
+  ASSERT_EQ(tasks.size(), 1u) << SendTasks();
+  EXPECT_EQ(tasks[0].instances, 4);
+  EXPECT_EQ(tasks[0].state, HDicomSendTask::Failed);
+  ASSERT_EQ(tasks[0].leaves.size(), 2u);
+  EXPECT_EQ(tasks[0].leaves[0].server, "PACS");
+  EXPECT_EQ(tasks[0].leaves[0].state, HDicomSendLeaf::Success) << SendTasks();
+  EXPECT_EQ(tasks[0].leaves[1].server, "Down");
+  EXPECT_EQ(tasks[0].leaves[1].state, HDicomSendLeaf::Failed);
+  EXPECT_EQ(tasks[0].leaves[1].text, "Connection failed");
+  EXPECT_EQ(tasks[0].leaves[1].tries, 1) << "tried again once, as its Maximum Retries says";
+  HToolButton* button = TaskButton();
+  ASSERT_NE(button, nullptr);
+  EXPECT_TRUE(Eventually([&] { return std::string(button->GetPictureName()) == "IconTaskManagerAbnormal"; }));
+
+  const std::string script =
+      "import sys, pydicom, numpy\n"
+      "i = numpy.arange(" + std::to_string(kWidth * kHeight * 3) + ")\n"
+      "bgr = ((i * 7 + i // 251) % 256).astype(numpy.uint8).reshape(" + std::to_string(kHeight) + ", " +
+      std::to_string(kWidth) + ", 3)\n"
+      "lines, studies, series = [], set(), set()\n"
+      "for f in sys.argv[1:]:\n"
+      "    d = pydicom.dcmread(f)\n"
+      "    studies.add(d.StudyInstanceUID)\n"
+      "    series.add(d.SeriesInstanceUID)\n"
+      "    same = d.pixel_array.shape == bgr.shape and (d.pixel_array == bgr[:, :, ::-1]).all()\n"
+      "    kind = d.SOPClassUID\n"
+      "    if kind.endswith('.7'): kind += ' %s' % same\n"
+      "    lines.append(kind)\n"
+      "print('\\n'.join(sorted(lines)))\n"
+      "print(len(studies), len(series))\n";
+  std::vector<std::string> args{Python3(), "-c", script};
+  for (const auto& e : fs::directory_iterator(out)) {
+    args.push_back(e.path().string());
+    const ProgramResult check = RunProgram({"dciodvfy", e.path().string()}, "", {}, true);
+    EXPECT_EQ(check.out.find("Error"), std::string::npos) << e.path() << "\n" << check.out;
+  }
+  ASSERT_EQ(args.size(), 7u) << "four instances arrived";
+  const ProgramResult read = RunProgram(args);
+  ASSERT_EQ(read.status, 0) << read.out;
+  EXPECT_EQ(read.out,
+            "1.2.840.10008.5.1.4.1.1.3.1\n1.2.840.10008.5.1.4.1.1.6.1\n1.2.840.10008.5.1.4.1.1.6.1\n"
+            "1.2.840.10008.5.1.4.1.1.7 True\n1 1\n");
+  HBackgroundDicomSender::GetInstance().ClearEndedTasks();
+}
+
 // The Task Management button on the screen: a save sent on to a storage
 // server that is not there turns it to the failure icon (its red badge on
 // the screen), and clearing the ended sends gives back the plain icon.
@@ -1064,11 +1196,7 @@ TEST_F(DicomRoad, TheTaskButtonShowsAFailedSendUntilItIsCleared) {
   HObject asker;
   asker.SendMail(272, HPatientApp::kDicomStoreOnSaveMail, 4, 1);
   HBackgroundDicomSender::GetInstance().ClearEndedTasks();
-  auto* bar = dynamic_cast<HToolBar*>(FindObjectById(SYS_TOOL_BAR_ID));
-  ASSERT_NE(bar, nullptr);
-  HToolButton* button = nullptr;
-  for (HToolButton* b : bar->Buttons())
-    if (b->GetKey() == HTaskMngStateNotifyImp::kTaskManagementItem) button = b;
+  HToolButton* button = TaskButton();
   ASSERT_NE(button, nullptr);
   // The red of the badge on the button's place on the screen.
   const auto red = [&] {
@@ -1271,8 +1399,9 @@ HWorkListDlg* ListedWorklist() {
 // entries made by dump2dcm: the worklist dialog asks the server of the
 // settings for the dates typed, lists the answers by their scheduled start
 // (the golden frame), Transfer fills the registration's fields with the
-// first, and the exam registered from them carries the accession number and
-// the scheduled study into the image storescp receives.
+// first, and the exam registered from them carries the accession number,
+// the scheduled study and the entry's request attributes into the image
+// storescp receives.
 TEST_F(DicomRoad, TheWorkListButtonFillsTheRegistrationFromTheServersAnswers) {
   for (const char* tool : {"wlmscpfs", "dump2dcm", "storescp", "dcmdump"})
     if (!ProgramAvailable(tool)) GTEST_SKIP() << tool << " missing";
@@ -1382,6 +1511,11 @@ TEST_F(DicomRoad, TheWorkListButtonFillsTheRegistrationFromTheServersAnswers) {
   EXPECT_NE(dump.out.find("[ACC2]"), std::string::npos) << dump.out;
   EXPECT_NE(dump.out.find("[1.2.826.0.1.98.1.2]"), std::string::npos) << dump.out;
   EXPECT_NE(dump.out.find("[VET-WL2]"), std::string::npos) << dump.out;
+  // And what the entry requested: its procedure, step and the step's text,
+  // in the Request Attributes Sequence (the dump of that sequence alone).
+  const ProgramResult request = RunProgram({"dcmdump", "+P", "0040,0275", image.string()});
+  for (const char* value : {"(0040,1001) SH [RP2]", "(0040,0009) SH [SPS2]", "(0040,0007) LO [Scan]"})
+    EXPECT_NE(request.out.find(value), std::string::npos) << value << "\n" << request.out;
 }
 
 namespace {

@@ -492,6 +492,8 @@ void HPatientInfoInputDialog::RunWorkList() {
   HPatientRecord chosen;
   if ((result != DIALOG_OK_ID && result != HWorkListDlg::kStartExamResult) || !worklist->GetSelectedPatient(chosen))
     return;
+  auto trees = std::make_unique<HPatientInfoEx>();
+  if (worklist->GetSelectedTrees(*trees)) m_worklistTrees = std::move(trees);
   worklist.reset();
   // Starting at once an exam the archive holds already would file it twice.
   if (result == HWorkListDlg::kStartExamResult && ExamExists(chosen, &GetInfoHandlerBox(), false)) {
@@ -702,7 +704,9 @@ intptr_t HPatientApp::ShowRegistration() {
           !IsAnonymousPatientId(current.basic->TAG_PatientID.c_str()))
         EndExamWithSettings(EXAM_OP_END_QUIET);
       edited.series->TAG_ExamStatus = EXAM_IN_PROGRESS;
-      manager->NewExam(&edited, &GetInfoHandlerBox(), nullptr, EXAM_OP_NEW);
+      // An exam from the worklist keeps what its entry scheduled.
+      HPatientInfoEx* trees = edited.series->TAG_IsFromWorklist ? dialog->GetWorklistTrees() : nullptr;
+      manager->NewExam(&edited, &GetInfoHandlerBox(), trees, EXAM_OP_NEW);
     } else {
       manager->UpdateExam(&edited, &GetInfoHandlerBox());
     }

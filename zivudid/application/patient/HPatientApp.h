@@ -56,6 +56,9 @@ class HPatientInfoInputDialog : public HBaseDialog {
   // The page of an exam type; a page not offered gives way to the SMP page.
   HExamInfoPageBase* GetExamPage(int32_t examType) const;
   const HPatientRecord& GetRecord() const { return m_record; }
+  // What the worklist entry taken scheduled, for the exam's trees; null
+  // when no entry was taken.
+  HPatientInfoEx* GetWorklistTrees() const { return m_worklistTrees.get(); }
   bool IsEditable() const { return m_editable; }
   // Before it shows: false shows the record without letting it change.
   void SetEditingAllowed(bool on) { m_editable = on; }
@@ -91,6 +94,7 @@ class HPatientInfoInputDialog : public HBaseDialog {
 
   HPatientInfoForm m_form;
   HPatientRecord m_record;
+  std::unique_ptr<HPatientInfoEx> m_worklistTrees;
   std::string m_folder;
   bool m_editable = true;
   bool m_currentDatabase = false;

@@ -176,16 +176,12 @@ bool HStateEmpty::NewExam(HExamContext& context, HPatientRecord& record, HInfoHa
 }
 
 bool HStateAnonymous::NewExam(HExamContext& context, HPatientRecord& record, HInfoHandlerStrategy* reporter,
-                              HPatientInfoEx*) {
+                              HPatientInfoEx* trees) {
   if (IsAnonymous(record)) return true;
   CompleteExamDefaults(record);
   record.series->TAG_ExamStatus = EXAM_IN_PROGRESS;
-  HPatientArchives* archives = Archives().GetDefaultArchives(reporter);
-  if (!archives) return false;
-  ResolveExamIndexes(record, nullptr, reporter);
-  const bool added = archives->AddExam(record, reporter);
-  Archives().ReleaseArchives(archives);
-  if (!added || CheckExamInUse(record, reporter)) return false;
+  // With the exam's trees (what a worklist entry scheduled) as from empty.
+  if (!AddExamToArchives(record, reporter, trees) || CheckExamInUse(record, reporter)) return false;
   HDBMeasManage* meas = context.GetMeasDatabase();
   if (record.basic->TAG_AnimalSpecies != context.GetRecord().basic->TAG_AnimalSpecies) {
     // Another species: the anonymous measurements do not apply.

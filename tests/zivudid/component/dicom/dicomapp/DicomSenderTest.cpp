@@ -23,6 +23,7 @@
 #include "zivudid/component/dicom/dicomapp/src/sender/HDicomTaskTreeAppProvider.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmDict.h"
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmItem.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmSequenceOfItems.h"
 #include "zivudid/component/patient/HPatientInterfaces.h"
 #include "zivudid/component/patient/HPatientRecord.h"
 #include "zivudid/framework/commontool/pictures/HPhotoFile.h"
@@ -66,6 +67,49 @@ TEST(DicomExamAttributes, TextFormsFollowTheirRules) {
   EXPECT_EQ(a.studyUid, b.studyUid);
   EXPECT_NE(a.studyUid, a.seriesUid);
   EXPECT_LE(a.studyUid.size(), 64u);
+}
+
+// What a worklist entry scheduled goes into an image only when the entry
+// names both its requested procedure and its step; the protocol code and
+// the referenced study go with it.
+TEST(DicomExamAttributes, RequestAttributesNeedBothTheProcedureAndTheStep) {
+  ASSERT_TRUE(DcmDict::Instance().Load(true));
+  for (const bool withProcedure : {true, false}) {
+    SCOPED_TRACE(withProcedure);
+    HDicomExamContext c;
+    HPersistTree& series = c.trees.series;
+    if (withProcedure) series.SetString(0x00401001, "RP7", nullptr, 0);
+    HPersistTreeNode* step = series.AddNode(0x00400100, nullptr);
+    series.SetString(0x00400009, "SPS7", step, 0);
+    series.SetString(0x00400007, "Scan", step, 0);
+    HPersistTreeNode* code = series.AddNode(0x00400008, step);
+    series.SetString(0x00080100, "P5", code, 0);
+    series.SetString(0x00080102, "LOCAL", code, 0);
+    HPersistTreeNode* ref = c.trees.study.AddNode(0x00081110, nullptr);
+    c.trees.study.SetString(0x00081150, "1.2.840.10008.3.1.2.3.1", ref, 0);
+    c.trees.study.SetString(0x00081155, "1.2.3.4", ref, 0);
+    DcmDataset ds;
+    HDicomExamAttributes::BuildWorklistAttributes(ds, c);
+    auto* request = dynamic_cast<DcmSequenceOfItems*>(ds.FindElement(0x0040, 0x0275));
+    auto* study = dynamic_cast<DcmSequenceOfItems*>(ds.FindElement(0x0008, 0x1110));
+    ASSERT_NE(study, nullptr) << "the referenced study goes either way";
+    std::string text;
+    EXPECT_TRUE(study->GetItem(0)->FindString(0x0008, 0x1155, text) && text == "1.2.3.4") << text;
+    if (!withProcedure) {
+      EXPECT_EQ(request, nullptr);
+      continue;
+    }
+    ASSERT_NE(request, nullptr);
+    ASSERT_EQ(request->Card(), 1u);
+    DcmItem* item = request->GetItem(0);
+    std::string procedure, stepId, meaning, value;
+    EXPECT_TRUE(item->FindString(0x0040, 0x1001, procedure) && item->FindString(0x0040, 0x0009, stepId));
+    EXPECT_EQ(procedure + " " + stepId, "RP7 SPS7");
+    auto* protocol = dynamic_cast<DcmSequenceOfItems*>(item->FindElement(0x0040, 0x0008));
+    ASSERT_TRUE(protocol && protocol->Card() == 1u);
+    EXPECT_TRUE(protocol->GetItem(0)->FindString(0x0008, 0x0100, value));
+    EXPECT_EQ(value, "P5");
+  }
 }
 
 // What a send takes from the snapshot: texts cut to their store, the
@@ -362,7 +406,7 @@ TEST_F(DicomSender, AStoppedServerFailsItsLeafAndAnAbortingPeerIsRetried) {
   EXPECT_EQ(task.leaves[0].server, "PACS");
   EXPECT_EQ(task.leaves[0].state, HDicomSendLeaf::Success);
   EXPECT_EQ(task.leaves[1].state, HDicomSendLeaf::Failed);
-  EXPECT_FALSE(task.leaves[1].text.empty());
+  EXPECT_EQ(task.leaves[1].text, "Connection failed") << "a refused connection is not a refused image";
   EXPECT_EQ(task.leaves[1].tries, 0) << "no retries asked for";
   EXPECT_EQ(task.leaves[2].state, HDicomSendLeaf::Failed);
   EXPECT_EQ(task.leaves[2].tries, 2) << "tried again up to Maximum Retries";
@@ -370,6 +414,39 @@ TEST_F(DicomSender, AStoppedServerFailsItsLeafAndAnAbortingPeerIsRetried) {
   EXPECT_EQ(HBackgroundDicomSender::GetInstance().GetOverallState(), HBackgroundDicomSender::Abnormal);
   HBackgroundDicomSender::GetInstance().ClearEndedTasks();
   EXPECT_EQ(HBackgroundDicomSender::GetInstance().GetOverallState(), HBackgroundDicomSender::Idle);
+}
+
+// The jobs send while the worker still makes the later instances: a
+// picture that cannot be read ends the making, the jobs waiting for it
+// end too, and the task fails with the picture's error; the sender is free
+// for the next send, which arrives whole.
+TEST_F(DicomSender, APictureThatCannotBeMadeEndsTheSendThatWaitsForIt) {
+  const uint16_t port = FreePort();
+  const std::string out = root.Path() + "/received";
+  fs::create_directories(out);
+  Peer peer({"storescp", "-aet", "ARCHIVE", "-od", out, std::to_string(port)}, port);
+  ASSERT_TRUE(peer.Ready());
+  HDicomSendRequest broken = Request({Server("PACS", port, 2), Server("Second", port)});
+  broken.files = {Picture("A.BMP", 16, 12), "D:\\exam\\GONE.BMP", Picture("B.BMP", 8, 8)};
+  broken.types = {0, 0, 0};
+  const int32_t id = HBackgroundDicomSender::GetInstance().Queue(std::move(broken));
+  ASSERT_NE(id, 0);
+  const HDicomSendTask task = Ended(id);
+  EXPECT_EQ(task.state, HDicomSendTask::Failed);
+  EXPECT_EQ(task.text, "File read error");
+  ASSERT_EQ(task.leaves.size(), 2u);
+  for (const HDicomSendLeaf& leaf : task.leaves) EXPECT_EQ(leaf.state, HDicomSendLeaf::Failed) << leaf.server;
+  EXPECT_LE(Received(out).size(), 2u) << "at most the first picture, once per server";
+  EXPECT_FALSE(fs::exists(root.Host(HBackgroundDicomSender::WorkFolder(id))));
+  fs::remove_all(out);
+  fs::create_directories(out);
+  HDicomSendRequest next = Request({Server("PACS", port)});
+  next.files = {Picture("C.BMP", 8, 8), Picture("D.BMP", 9, 9)};
+  next.types = {0, 0};
+  const HDicomSendTask sent = Ended(HBackgroundDicomSender::GetInstance().Queue(std::move(next)));
+  EXPECT_EQ(sent.state, HDicomSendTask::Done) << sent.text;
+  EXPECT_EQ(Received(out).size(), 2u);
+  HBackgroundDicomSender::GetInstance().ClearEndedTasks();
 }
 
 // What the task button is handed: busy from the moment a send is queued,

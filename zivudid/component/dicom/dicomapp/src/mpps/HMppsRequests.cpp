@@ -19,36 +19,15 @@ struct Stamp {
 
 bool StampOf(int64_t ms, Stamp& out) { return HDicomExamAttributes::FormatDate(ms, out.date, out.time); }
 
-// A text of the tree under a node (the top level for none); empty when absent.
-std::string TreeText(const HPersistTree& tree, int64_t tag, HPersistTreeNode* under) {
-  const char* t = tree.GetString(tag, under, 0);
-  return t ? t : "";
-}
+using HDicomExamAttributes::AddItem;
+using HDicomExamAttributes::TreeText;
 
 DcmSequenceOfItems* Sequence(DcmItem& into, uint16_t group, uint16_t element) {
-  auto* sq = new DcmSequenceOfItems(DcmTag(group, element, EVR_SQ), 0);
-  into.Insert(sq, true);
-  return sq;
+  return HDicomExamAttributes::AddSequence(into, group, element);
 }
 
-DcmItem* AddItem(DcmSequenceOfItems* sq) {
-  auto* item = new DcmItem();
-  sq->Append(item);
-  return item;
-}
-
-// One code item copied from a tree node, none when the node is missing or
-// holds none of the four values.
 void CopyCode(const HPersistTree& tree, HPersistTreeNode* source, DcmSequenceOfItems* into) {
-  if (!source) return;
-  const std::string value = TreeText(tree, 0x00080100, source), scheme = TreeText(tree, 0x00080102, source),
-                    version = TreeText(tree, 0x00080103, source), meaning = TreeText(tree, 0x00080104, source);
-  if (value.empty() && scheme.empty() && version.empty() && meaning.empty()) return;
-  DcmItem* item = AddItem(into);
-  item->PutString(0x0008, 0x0100, value.c_str());
-  item->PutString(0x0008, 0x0102, scheme.c_str());
-  if (!version.empty()) item->PutString(0x0008, 0x0103, version.c_str());
-  item->PutString(0x0008, 0x0104, meaning.c_str());
+  HDicomExamAttributes::CopyCodeItem(tree, source, into);
 }
 
 bool FromWorklist(int32_t mode) { return mode == MPPS_MODE_WORKLIST_STUDY_TIME || mode == MPPS_MODE_WORKLIST_NOW; }

@@ -1,10 +1,13 @@
 #include "zivudid/component/dicom/dicomapp/src/sender/HBackgroundDicomSender.h"
 
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <mutex>
 
 #include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmData/DcmItem.h"
+#include "zivudid/component/dicom/dicombase/src/DcmProtocol/DcmLog/DcmStatus.h"
 #include "zivudid/component/dicom/dicombase/src/Framework/DcmFileShareData.h"
 #include "zivudid/component/patient/HPatTaskInfoRegistry.h"
 #include "zivudid/component/patient/HPatientArchives.h"
@@ -30,11 +33,27 @@ constexpr int32_t kTicksPerSecond = 100;
 // neither answers nor closes, and the framework's own time-outs have passed.
 constexpr int32_t kSilentLimitSeconds = 300;
 
+// The job's status code is the DICOM library's code of its last failure
+// (not a DIMSE status): a refused connection is not a refused image.
 std::string FailureText(const DcmJobInfo& info) {
   if (info.state == DcmFrmDataStruct::JobCancelled) return "Cancelled";
   if (info.statusCode == 0) return "Connection failed or association aborted";
+  const struct {
+    const DcmStatus& status;
+    const char* text;
+  } kTexts[] = {
+      {DCM_ERR_CONNECT, "Connection failed"},
+      {DCM_ERR_SOCKET_CREATE, "Connection failed"},
+      {DCM_ERR_ASSOCIATION_ABORTED, "Association aborted"},
+      {DCM_ERR_SOCKET_IO, "Association aborted"},
+      {DCM_ERR_ASSOCIATION_REJECTED, "Association rejected"},
+      {DCM_ERR_NO_PRESENTATION_CONTEXT, "Association rejected"},
+      {DCM_ERR_TIMEOUT, "Time out"},
+  };
+  for (const auto& t : kTexts)
+    if (t.status.GetCode() == info.statusCode) return t.text;
   char text[64];
-  std::snprintf(text, sizeof(text), "Storage refused (status 0x%04X)", info.statusCode);
+  std::snprintf(text, sizeof(text), "Storage failed (DICOM error %u)", static_cast<unsigned>(info.statusCode));
   return text;
 }
 
@@ -62,6 +81,83 @@ HPAT_TASK_INFO StatusReport(const HDicomSendTask& t) {
   if (report.status == HPAT_TASK_INFO::kFailed) report.failure = std::make_unique<std::string>(why);
   return report;
 }
+
+// The instances of one send, handed to the storage jobs as the worker makes
+// them: a job sends the first while the rest are still being written (a
+// job that reaches one not made yet waits for it), so making and sending
+// overlap. How many will come is known before the first is made.
+class HStagedInstances : public DcmFileParameterShareData {
+ public:
+  HStagedInstances() : DcmFileParameterShareData(std::vector<std::string>()) {}
+  // Files that are instances already, before the count is set; those that
+  // cannot be read as DICOM are left out.
+  void AddReady(const std::vector<std::string>& paths) {
+    AddPaths(paths);
+    std::lock_guard<std::mutex> hold(m_mutex);
+    m_made = DcmFileParameterShareData::GetImageCount();
+  }
+  // The count the jobs see: those added and `more` still to come.
+  void Expect(int32_t more) {
+    std::lock_guard<std::mutex> hold(m_mutex);
+    m_expected = m_made + more;
+  }
+  int32_t Expected() {
+    std::lock_guard<std::mutex> hold(m_mutex);
+    return m_expected;
+  }
+  // The next instance, made in memory or written as a file; false when it
+  // could not be taken, which ends the making.
+  bool Add(std::unique_ptr<DcmDataset> instance) { return Added(AddDataset(std::move(instance))); }
+  bool Add(const std::string& path) {
+    AddPaths({path});
+    int32_t made;
+    {
+      std::lock_guard<std::mutex> hold(m_mutex);
+      made = m_made;
+    }
+    return Added(DcmFileParameterShareData::GetImageCount() == made + 1);
+  }
+  // No more come: a job waiting for one that was not made is given none
+  // and fails. Called on every way out of the making.
+  void End() {
+    {
+      std::lock_guard<std::mutex> hold(m_mutex);
+      m_ended = true;
+    }
+    m_changed.notify_all();
+  }
+
+  int32_t GetImageCount() override { return Expected(); }
+  DcmDataset* GetImageDataset(int32_t imageIndex) override {
+    return WaitFor(imageIndex) ? DcmFileParameterShareData::GetImageDataset(imageIndex) : nullptr;
+  }
+  bool GetFrame(int32_t imageIndex, int32_t frameIndex, uint8_t*& frame, uint32_t& length,
+                const DcmPixelParam& param) override {
+    return WaitFor(imageIndex) && DcmFileParameterShareData::GetFrame(imageIndex, frameIndex, frame, length, param);
+  }
+
+ private:
+  bool Added(bool added) {
+    {
+      std::lock_guard<std::mutex> hold(m_mutex);
+      if (added) ++m_made;
+      else m_ended = true;
+    }
+    m_changed.notify_all();
+    return added;
+  }
+  // Waits until image i is made or no more will be.
+  bool WaitFor(int32_t i) {
+    std::unique_lock<std::mutex> hold(m_mutex);
+    m_changed.wait(hold, [&] { return i < m_made || m_ended; });
+    return i >= 0 && i < m_made;
+  }
+
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  int32_t m_made = 0, m_expected = 0;
+  bool m_ended = false;
+};
 
 }  // namespace
 
@@ -294,51 +390,35 @@ void HBackgroundDicomSender::RunSend(int32_t taskId, HDicomSendRequest& request)
     return;
   }
 
-  // The instances, each a file of the task's own folder.
+  // What the send holds, in the order it goes: the files that are
+  // instances already, those made from the exam's pictures, then the report
+  // (a file of the task's own folder).
   HDicomExamAttributes::MakeExamUids(request.exam);
   const std::string folder = WorkFolder(taskId);
   HFileUtil::DeleteFolder(folder.c_str(), nullptr, nullptr);
-  std::vector<std::string> paths;
-  int32_t number = request.exam.record.series->TAG_MaxImgInstanceNumber;
-  for (size_t i = 0; i < request.files.size() && m_running.load(); ++i) {
+  std::vector<std::string> ready;
+  std::vector<size_t> toMake;
+  for (size_t i = 0; i < request.files.size(); ++i) {
     const int32_t type = i < request.types.size() ? request.types[i] : -1;
     if (!Sendable(request, i)) continue;
-    if (type == 16 || type == 17) {
-      paths.push_back(request.files[i]);
-      continue;
-    }
-    HDicomInstanceRequest r;
-    r.sourcePath = request.files[i];
-    r.fileType = type;
-    r.instanceNumber = ++number;
-    if (i < request.sopUids.size()) r.sopInstanceUid = request.sopUids[i];
-    r.targetPath = folder + "\\" + std::to_string(i + 1) + ".dcm";
-    std::string error;
-    if (!(type == 2 ? HDicomExamObjects::WriteCineInstance(request.exam, r, *request.cines[i], error)
-                    : HDicomExamObjects::WriteInstance(request.exam, r, error))) {
-      HFileUtil::DeleteFolder(folder.c_str(), nullptr, nullptr);
-      fail(error);
-      return;
-    }
-    paths.push_back(r.targetPath);
-  }
-  if (!m_running.load()) {
-    HFileUtil::DeleteFolder(folder.c_str(), nullptr, nullptr);
-    fail("Cancelled");
-    return;
+    if (type == 16 || type == 17) ready.push_back(request.files[i]);
+    else toMake.push_back(i);
   }
   // The report goes beside the images; without one they still go, and the
-  // task says why.
+  // task says why. Made first, so that the count is known.
+  std::string reportPath;
   if (request.structuredReport) {
     const std::string path = folder + "\\report.dcm";
     std::string error;
     if (HDicomStructuredReport::WriteInstance(request.exam, *request.structuredReport, path, error))
-      paths.push_back(path);
+      reportPath = path;
     else
       UpdateTask(taskId, [&](HDicomSendTask& t) { t.text = error; });
   }
-  auto* images = new DcmFileParameterShareData(paths);
-  const int32_t count = images->GetImageCount();
+  auto* images = new HStagedInstances();
+  images->AddReady(ready);
+  images->Expect(static_cast<int32_t>(toMake.size()) + (reportPath.empty() ? 0 : 1));
+  const int32_t count = images->Expected();
   UpdateTask(taskId, [&](HDicomSendTask& t) { t.instances = count; });
 
   // One transaction, a storage job per server.
@@ -356,12 +436,60 @@ void HBackgroundDicomSender::RunSend(int32_t taskId, HDicomSendRequest& request)
     m_reports.clear();
   }
   ctrl->RegisterNotify(id, DcmFrmDataStruct::JobInfoState, this);
-  if (count == 0 || !ctrl->Commit(id, images)) {
-    if (count == 0) delete images;
+  const auto release = [&] {
     ctrl->UnregisterNotify(id, this);
+    {
+      HOperationSystem::HLockGuard hold(m_lock);
+      m_awaited.clear();
+      m_reports.clear();
+    }
     ctrl->ReleaseTransaction(id);
     HFileUtil::DeleteFolder(folder.c_str(), nullptr, nullptr);
-    fail(count == 0 ? "Prepare image data fail" : "Commit failed");
+  };
+  const bool cancelled = !m_running.load();
+  if (count == 0 || cancelled || !ctrl->Commit(id, images)) {
+    // A commit takes the instances whether it answers true or not.
+    if (count == 0 || cancelled) delete images;
+    release();
+    fail(count == 0 ? "Prepare image data fail" : cancelled ? "Cancelled" : "Commit failed");
+    return;
+  }
+
+  // The jobs send while the rest are made. The transaction holds the
+  // instances until it is released, which comes after their end.
+  std::string making;
+  int32_t number = request.exam.record.series->TAG_MaxImgInstanceNumber;
+  for (size_t i : toMake) {
+    if (!m_running.load()) {
+      making = "Cancelled";
+      break;
+    }
+    HDicomInstanceRequest r;
+    r.sourcePath = request.files[i];
+    r.fileType = request.types[i];
+    r.instanceNumber = ++number;
+    if (i < request.sopUids.size()) r.sopInstanceUid = request.sopUids[i];
+    std::string error;
+    std::unique_ptr<DcmDataset> instance = r.fileType == 2
+                                               ? HDicomExamObjects::MakeCineInstance(request.exam, r, *request.cines[i], error)
+                                               : HDicomExamObjects::MakeInstance(request.exam, r, error);
+    if (!instance) {
+      making = error;
+      break;
+    }
+    // In memory: the framework keeps the pixels in a file of its own, and
+    // a copy written here first would only be read back.
+    if (!images->Add(std::move(instance))) {
+      making = "Prepare image data fail";
+      break;
+    }
+  }
+  if (making.empty() && !reportPath.empty() && !images->Add(reportPath)) making = "Prepare image data fail";
+  images->End();
+  if (!making.empty()) {
+    // The jobs waiting for what was not made fail at once.
+    release();
+    fail(making);
     return;
   }
 
@@ -466,14 +594,7 @@ void HBackgroundDicomSender::RunSend(int32_t taskId, HDicomSendRequest& request)
       t.leaves[i].text = stopped ? "Cancelled" : "Time out";
     });
   }
-  ctrl->UnregisterNotify(id, this);
-  {
-    HOperationSystem::HLockGuard hold(m_lock);
-    m_awaited.clear();
-    m_reports.clear();
-  }
-  ctrl->ReleaseTransaction(id);
-  HFileUtil::DeleteFolder(folder.c_str(), nullptr, nullptr);
+  release();
   bool allOk = true;
   for (const JobSlot& s : slots) allOk = allOk && s.state == HDicomSendLeaf::Success;
   UpdateTask(taskId, [&](HDicomSendTask& t) { t.state = allOk ? HDicomSendTask::Done : HDicomSendTask::Failed; });

@@ -172,6 +172,62 @@ bool BuildSeries(DcmDataset& ds, const HDicomExamContext& c) {
   return true;
 }
 
+std::string TreeText(const HPersistTree& tree, int64_t tag, HPersistTreeNode* under) {
+  const char* t = tree.GetString(tag, under, 0);
+  return t ? t : "";
+}
+
+DcmSequenceOfItems* AddSequence(DcmItem& into, uint16_t group, uint16_t element) {
+  auto* sq = new DcmSequenceOfItems(DcmTag(group, element, EVR_SQ), 0);
+  into.Insert(sq, true);
+  return sq;
+}
+
+DcmItem* AddItem(DcmSequenceOfItems* sq) {
+  auto* item = new DcmItem();
+  sq->Append(item);
+  return item;
+}
+
+void CopyCodeItem(const HPersistTree& tree, HPersistTreeNode* source, DcmSequenceOfItems* into) {
+  if (!source || !into) return;
+  const std::string value = TreeText(tree, 0x00080100, source), scheme = TreeText(tree, 0x00080102, source),
+                    version = TreeText(tree, 0x00080103, source), meaning = TreeText(tree, 0x00080104, source);
+  if (value.empty() && scheme.empty() && version.empty() && meaning.empty()) return;
+  DcmItem* item = AddItem(into);
+  item->PutString(0x0008, 0x0100, value.c_str());
+  item->PutString(0x0008, 0x0102, scheme.c_str());
+  if (!version.empty()) item->PutString(0x0008, 0x0103, version.c_str());
+  item->PutString(0x0008, 0x0104, meaning.c_str());
+}
+
+void BuildWorklistAttributes(DcmItem& ds, const HDicomExamContext& c) {
+  const HPersistTree& series = c.trees.series;
+  HPersistTreeNode* step = series.FindNode(0x00400100, nullptr);
+  const std::string procedure = TreeText(series, 0x00401001, nullptr);
+  const std::string stepId = step ? TreeText(series, 0x00400009, step) : std::string();
+  if (!procedure.empty() && !stepId.empty()) {
+    DcmItem* request = AddItem(AddSequence(ds, 0x0040, 0x0275));
+    request->PutString(0x0040, 0x1001, procedure.c_str());
+    request->PutString(0x0040, 0x0009, stepId.c_str());
+    request->PutString(0x0040, 0x0007, TreeText(series, 0x00400007, step).c_str());
+    CopyCodeItem(series, series.FindNode(0x00400008, step), AddSequence(*request, 0x0040, 0x0008));
+  }
+  const HPersistTree& study = c.trees.study;
+  if (HPersistTreeNode* ref = study.FindNode(0x00081110, nullptr)) {
+    const std::string cls = TreeText(study, 0x00081150, ref), inst = TreeText(study, 0x00081155, ref);
+    if (!cls.empty() && !inst.empty()) {
+      DcmItem* item = AddItem(AddSequence(ds, 0x0008, 0x1110));
+      item->PutString(0x0008, 0x1150, cls.c_str());
+      item->PutString(0x0008, 0x1155, inst.c_str());
+    }
+  }
+  if (const std::string birth = TreeText(series, 0x00100032, nullptr); !birth.empty())
+    ds.PutString(0x0010, 0x0032, birth.c_str());
+  if (const std::string performed = TreeText(series, 0x00400253, nullptr); !performed.empty())
+    ds.PutString(0x0040, 0x0253, performed.c_str());
+}
+
 }  // namespace HDicomExamAttributes
 
 namespace HDicomExamObjects {
@@ -186,6 +242,14 @@ constexpr int32_t kMaxSide = 4096;
 }  // namespace
 
 bool WriteFile(DcmDataset* ds, const std::string& path) { return WriteDicomFile(ds, path); }
+
+namespace {
+bool WriteMade(std::unique_ptr<DcmDataset> ds, const std::string& path, std::string& error) {
+  if (WriteFile(ds.release(), path)) return true;
+  error = "File write error";
+  return false;
+}
+}  // namespace
 
 void SetCineReplayer(HDicomCineReplayer replayer) { g_replayer.store(replayer); }
 HDicomCineReplayer GetCineReplayer() { return g_replayer.load(); }
@@ -214,41 +278,43 @@ bool CineFitsLimit(int32_t frames, int32_t width, int32_t height) {
   return kib < 1 || frames <= 0x400000 / kib;
 }
 
-bool WriteCineInstance(const HDicomExamContext& c, const HDicomInstanceRequest& r, const HDicomCineFrames& cine,
-                       std::string& error) {
+std::unique_ptr<DcmDataset> MakeCineInstance(const HDicomExamContext& c, const HDicomInstanceRequest& r,
+                                             const HDicomCineFrames& cine, std::string& error) {
   const auto n = static_cast<int32_t>(cine.frames.size());
   const size_t frameBytes = size_t(cine.width > 0 ? cine.width : 0) * size_t(cine.height > 0 ? cine.height : 0) * 3;
   if (n < 1 || frameBytes == 0 || cine.rate < 1) {
     error = "Prepare image data fail";
-    return false;
+    return nullptr;
   }
   if (!CineFitsLimit(n, cine.width, cine.height)) {
     error = "File is too large";
-    return false;
+    return nullptr;
   }
   std::vector<uint8_t> rgb;
   rgb.reserve(frameBytes * size_t(n));
   for (const std::vector<uint8_t>& f : cine.frames) {
     if (f.size() != frameBytes) {
       error = "Image size error";
-      return false;
+      return nullptr;
     }
     rgb.insert(rgb.end(), f.begin(), f.end());
   }
   std::unique_ptr<DcmDataset> ds(MakeImageDataset(c, kUltrasoundMultiFrame, r, cine.width, cine.height, rgb, n));
   if (!ds || !PutCineAttributes(*ds, n, cine.rate)) {
     error = "Prepare image data fail";
-    return false;
+    return nullptr;
   }
   HUsRegion regions[kMaxUsRegions];
   const int32_t regionCount = HOwnFile::ReadUsRegions(r.sourcePath, regions, kMaxUsRegions);
   if (regionCount > 0)
     PutUltrasoundRegions(*ds, regions, regionCount, cine.originX, cine.originY, cine.width, cine.height);
-  if (!WriteFile(ds.release(), r.targetPath)) {
-    error = "File write error";
-    return false;
-  }
-  return true;
+  return ds;
+}
+
+bool WriteCineInstance(const HDicomExamContext& c, const HDicomInstanceRequest& r, const HDicomCineFrames& cine,
+                       std::string& error) {
+  std::unique_ptr<DcmDataset> ds = MakeCineInstance(c, r, cine, error);
+  return ds && WriteMade(std::move(ds), r.targetPath, error);
 }
 
 bool HasInstanceKind(int32_t t) { return t == 0 || t == 1 || t == 14 || t == 16 || t == 17; }
@@ -284,6 +350,7 @@ DcmDataset* MakeImageDataset(const HDicomExamContext& c, const char* sopClass, c
   if (!HDicomExamAttributes::BuildPatient(*ds, c) || !HDicomExamAttributes::BuildStudy(*ds, c) ||
       !HDicomExamAttributes::BuildSeries(*ds, c))
     return nullptr;
+  HDicomExamAttributes::BuildWorklistAttributes(*ds, c);
   char uid[65];
   ds->PutString(0x0008, 0x0016, sopClass);
   ds->PutString(0x0008, 0x0018, DcmCodeToolkit::IsUIDText(r.sopInstanceUid) ? r.sopInstanceUid.c_str() : DcmUID::GenerateUID(uid));
@@ -382,7 +449,7 @@ int32_t PutUltrasoundRegions(DcmItem& ds, const HUsRegion* regions, int32_t coun
   return items;
 }
 
-bool WriteInstance(const HDicomExamContext& c, const HDicomInstanceRequest& r, std::string& error) {
+std::unique_ptr<DcmDataset> MakeInstance(const HDicomExamContext& c, const HDicomInstanceRequest& r, std::string& error) {
   int32_t width = 0, height = 0;
   std::vector<uint8_t> rgb;
   const char* sopClass = nullptr;
@@ -394,13 +461,13 @@ bool WriteInstance(const HDicomExamContext& c, const HDicomInstanceRequest& r, s
     HOwnFileCover cover;
     if (!HDicomAppToolkit::GetInstance().DecodeImage(r.sourcePath, cover)) {
       error = "File read error";
-      return false;
+      return nullptr;
     }
     width = cover.width;
     height = cover.height;
     if (!ToRgb(cover.pixels.data(), cover.pixels.size(), width, height, 3, rgb)) {
       error = "Image size error";
-      return false;
+      return nullptr;
     }
     sopClass = kUltrasoundImage;
     // The regions lie in screen coordinates: without the screen area the
@@ -410,7 +477,7 @@ bool WriteInstance(const HDicomExamContext& c, const HDicomInstanceRequest& r, s
     std::unique_ptr<HPhotoFile> picture(r.fileType == 0 ? static_cast<HPhotoFile*>(new HBmpFile) : new HJpgFile);
     if (!picture->Load(r.sourcePath.c_str())) {
       error = "File read error";
-      return false;
+      return nullptr;
     }
     HDIB dib;
     picture->GetDib(dib);
@@ -419,24 +486,26 @@ bool WriteInstance(const HDicomExamContext& c, const HDicomInstanceRequest& r, s
     const int32_t bpp = dib.GetBitCount() / 8;
     if (!ToRgb(dib.GetBits(), size_t(dib.ImageSize() > 0 ? dib.ImageSize() : 0), width, height, bpp, rgb)) {
       error = "Image size error";
-      return false;
+      return nullptr;
     }
     sopClass = kSecondaryCapture;
   } else {
     error = "File type not supported";
-    return false;
+    return nullptr;
   }
-  DcmDataset* ds = MakeImageDataset(c, sopClass, r, width, height, rgb);
+  std::unique_ptr<DcmDataset> ds(MakeImageDataset(c, sopClass, r, width, height, rgb));
   if (!ds) {
     error = "Prepare image data fail";
-    return false;
+    return nullptr;
   }
   if (regionCount > 0) PutUltrasoundRegions(*ds, regions, regionCount, saveArea.left, saveArea.top, width, height);
-  if (!WriteFile(ds, r.targetPath)) {
-    error = "File write error";
-    return false;
-  }
-  return true;
+  return ds;
 }
+
+bool WriteInstance(const HDicomExamContext& c, const HDicomInstanceRequest& r, std::string& error) {
+  std::unique_ptr<DcmDataset> ds = MakeInstance(c, r, error);
+  return ds && WriteMade(std::move(ds), r.targetPath, error);
+}
+
 
 }  // namespace HDicomExamObjects

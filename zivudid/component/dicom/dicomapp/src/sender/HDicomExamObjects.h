@@ -8,12 +8,15 @@
 // code-page bytes; the character set attribute names them.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "zivudid/component/patient/HPatientRecord.h"
 
 class DcmDataset;
+class DcmItem;
+class DcmSequenceOfItems;
 
 // What a send knows about the device, read once when the send is asked for
 // so that a change of the settings during a send does not mix two sets.
@@ -39,6 +42,8 @@ struct HDicomDeviceInfo {
 // The instance-independent part of an exam's objects.
 struct HDicomExamContext {
   HPatientRecord record;
+  // The exam's further attributes: what it took over from a worklist entry.
+  HPatientInfoEx trees;
   HDicomDeviceInfo device;
   std::string studyUid;
   std::string seriesUid;
@@ -66,6 +71,19 @@ void MakeExamUids(HDicomExamContext& context);
 bool BuildPatient(DcmDataset& ds, const HDicomExamContext& context);
 bool BuildStudy(DcmDataset& ds, const HDicomExamContext& context);
 bool BuildSeries(DcmDataset& ds, const HDicomExamContext& context);
+// What a worklist entry scheduled for the exam: its Request Attributes
+// (requested procedure, scheduled step and protocol code) when both IDs
+// are there, the referenced study, the birth time and the performed step.
+void BuildWorklistAttributes(DcmItem& ds, const HDicomExamContext& context);
+// A text of an exam tree below a node (the top level for none); empty when
+// absent.
+std::string TreeText(const HPersistTree& tree, int64_t tag, HPersistTreeNode* under);
+// One code item copied from a tree node; none when the node is missing or
+// holds none of the four values.
+void CopyCodeItem(const HPersistTree& tree, HPersistTreeNode* source, DcmSequenceOfItems* into);
+// A new sequence on the item, and a new item in a sequence.
+DcmSequenceOfItems* AddSequence(DcmItem& into, uint16_t group, uint16_t element);
+DcmItem* AddItem(DcmSequenceOfItems* sequence);
 }  // namespace HDicomExamAttributes
 
 // One exam file's instance.
@@ -97,7 +115,6 @@ struct HDicomCineFrames {
 using HDicomCineReplayer = bool (*)(const std::string& path, HDicomCineFrames& cine);
 
 struct HUsRegion;
-class DcmItem;
 
 namespace HDicomExamObjects {
 // The data set (taken over) as a Part 10 file at the system path.
@@ -114,6 +131,10 @@ bool CineFitsLimit(int32_t frames, int32_t width, int32_t height);
 // coordinates.
 bool WriteCineInstance(const HDicomExamContext& context, const HDicomInstanceRequest& request,
                        const HDicomCineFrames& cine, std::string& error);
+// The same instance in memory (the request's target is not used); null
+// with the error's text when it cannot be made.
+std::unique_ptr<DcmDataset> MakeCineInstance(const HDicomExamContext& context, const HDicomInstanceRequest& request,
+                                             const HDicomCineFrames& cine, std::string& error);
 // Whether the file type becomes an instance here.
 bool HasInstanceKind(int32_t fileType);
 // Pixels of a picture given as rows of 3 bytes blue-green-red (or 4 with a
@@ -124,6 +145,9 @@ bool ToRgb(const uint8_t* pixels, size_t bytes, int32_t width, int32_t height, i
 // Builds the instance and writes it; error takes a short text for the task
 // list when it fails.
 bool WriteInstance(const HDicomExamContext& context, const HDicomInstanceRequest& request, std::string& error);
+// The same instance in memory, null with the error's text.
+std::unique_ptr<DcmDataset> MakeInstance(const HDicomExamContext& context, const HDicomInstanceRequest& request,
+                                         std::string& error);
 // The data set of an image: exam attributes, the image pixel module for
 // width x height RGB (frames pictures back to back) and the SOP class given.
 DcmDataset* MakeImageDataset(const HDicomExamContext& context, const char* sopClass, const HDicomInstanceRequest& request,

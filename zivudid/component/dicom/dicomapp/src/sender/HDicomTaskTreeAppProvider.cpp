@@ -230,6 +230,8 @@ bool HDicomTaskTreeAppProvider::PrepareRequest(const HPatientQueryRecord& query,
                                                      : manager->GetArchivesByPath(archiveFolder.c_str(), nullptr);
   if (!archives) return false;
   const bool loaded = LoadPatientRecord(archives, query, request.exam.record);
+  // What a worklist entry scheduled goes into every image of the exam.
+  if (loaded) archives->LoadExamInfo(query, request.exam.trees);
   if (loaded && request.files.empty()) archives->GetStudyImageFiles(query, request.files, &request.types);
   // The instances keep the UIDs the archive gave the files when they were saved.
   for (const std::string& path : request.files)

@@ -245,6 +245,36 @@ bool HWorkListDlg::GetSelectedPatient(HPatientRecord& record) {
   return index > 0 && m_store.LoadWorklistItem(index, record);
 }
 
+bool HWorkListDlg::GetSelectedTrees(HPatientInfoEx& trees) {
+  const int32_t index = SelectedIndex();
+  HWorkListPatientRecord row;
+  HSimplePersistTree entry(&MultiWorklist);
+  if (index <= 0 || !m_store.LoadWorklistEntry(index, row, entry)) return false;
+  const auto copy = [&](HPersistTree& into, HPersistTreeNode* to, int64_t tag, HPersistTreeNode* from) {
+    if (const char* text = entry.GetString(tag, from, 0)) into.SetString(tag, text, to, 0);
+  };
+  const auto copyCode = [&](HPersistTree& into, HPersistTreeNode* to, int64_t tag, HPersistTreeNode* from) {
+    HPersistTreeNode* code = entry.FindNode(tag, from);
+    if (!code) return;
+    HPersistTreeNode* made = into.AddNode(tag, to);
+    for (int64_t value : {0x00080100, 0x00080102, 0x00080103, 0x00080104}) copy(into, made, value, code);
+  };
+  HPersistTree& series = trees.series;
+  copy(series, nullptr, 0x00401001, nullptr);
+  copy(series, nullptr, 0x00321060, nullptr);
+  copyCode(series, nullptr, 0x00321064, nullptr);
+  if (HPersistTreeNode* step = entry.FindNode(0x00400100, nullptr)) {
+    HPersistTreeNode* made = series.AddNode(0x00400100, nullptr);
+    for (int64_t tag : {0x00400009, 0x00400007}) copy(series, made, tag, step);
+    copyCode(series, made, 0x00400008, step);
+  }
+  if (HPersistTreeNode* ref = entry.FindNode(0x00081110, nullptr)) {
+    HPersistTreeNode* made = trees.study.AddNode(0x00081110, nullptr);
+    for (int64_t tag : {0x00081150, 0x00081155}) copy(trees.study, made, tag, ref);
+  }
+  return true;
+}
+
 const char* HWorkListDlg::InvalidFieldText(int32_t code) {
   switch (code) {
     case VALIDATE_BAD_NAME: return "Name is invalid. ";

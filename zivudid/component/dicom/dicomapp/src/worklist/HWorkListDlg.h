@@ -25,6 +25,7 @@ class HGroupBox;
 class HLabel;
 class HListView;
 class HPatientRecord;
+struct HPatientInfoEx;
 
 // A date field's date as eight digits (year, month, day); empty without one.
 std::string EightDigitDate(const HDateEditCtrl* field);
@@ -68,6 +69,9 @@ class HWorkListDlg : public HBaseDialog {
   // After Transfer or Start Exam: the chosen exam as a new patient record
   // marked as coming from the worklist; false when no row is chosen.
   bool GetSelectedPatient(HPatientRecord& record);
+  // What the chosen entry scheduled, as the exam keeps it in its trees:
+  // the requested procedure and its step, codes and referenced study.
+  bool GetSelectedTrees(HPatientInfoEx& trees);
 
   // What the tests and the registration look at.
   HEditText* NameEdit() const { return m_name; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "zivudid/component/dicom/dicombase/src/DcmPAL/IDcmPAL.h"
@@ -148,24 +149,80 @@ void DcmFileParameterShareData::AddFile(const std::string& path) {
   delete image.dataset->Remove(DcmTag(0x0002, 0x0010));
   image.frames = static_cast<int32_t>(reader.GetFrameCount());
   if (image.frames > 0) {
-    DcmDataset& ds = *image.dataset;
-    DcmFrameLayout& l = image.layout;
-    ds.FindUint16(0x0028, 0x0010, l.rows);
-    ds.FindUint16(0x0028, 0x0011, l.columns);
-    ds.FindUint16(0x0028, 0x0002, l.samples);
-    ds.FindUint16(0x0028, 0x0100, l.bitsAllocated);
-    image.bitsStored = l.bitsAllocated;
-    ds.FindUint16(0x0028, 0x0101, image.bitsStored);
-    ds.FindString(0x0028, 0x0004, image.photometric);
-    l.planar = 0;
-    if (l.samples > 1) ds.FindUint16(0x0028, 0x0006, l.planar);
+    ReadLayout(image);
     // An image whose raw file cannot be made has no pixels to send.
     if (!WriteRawFile(image, reader)) {
       image.raw.clear();
       image.frames = 0;
     }
   }
+  // Under the lock: a subclass may add images while jobs read the others.
+  DcmToolkit::ScopedLock l(m_lock);
   m_images.push_back(std::move(image));
+}
+
+bool DcmFileParameterShareData::MakeRawFile(Image& image, std::string& path) {
+  DcmDataPathCreator creator;
+  const char* made = creator.CreatePath({m_rootId, image.id});
+  if (!made) return false;
+  path = made;
+  return true;
+}
+
+void DcmFileParameterShareData::ReadLayout(Image& image) {
+  DcmDataset& ds = *image.dataset;
+  DcmFrameLayout& l = image.layout;
+  ds.FindUint16(0x0028, 0x0010, l.rows);
+  ds.FindUint16(0x0028, 0x0011, l.columns);
+  ds.FindUint16(0x0028, 0x0002, l.samples);
+  ds.FindUint16(0x0028, 0x0100, l.bitsAllocated);
+  image.bitsStored = l.bitsAllocated;
+  ds.FindUint16(0x0028, 0x0101, image.bitsStored);
+  ds.FindString(0x0028, 0x0004, image.photometric);
+  l.planar = 0;
+  if (l.samples > 1) ds.FindUint16(0x0028, 0x0006, l.planar);
+}
+
+bool DcmFileParameterShareData::AddDataset(std::unique_ptr<DcmDataset> dataset) {
+  if (!dataset) return false;
+  Image image;
+  image.id = DcmFrmDataStruct::DcmID::New();
+  image.dataset = std::move(dataset);
+  ReadLayout(image);
+  DcmDataset& ds = *image.dataset;
+  const DcmFrameLayout& l = image.layout;
+  image.frames = 1;
+  if (std::string n; ds.FindString(0x0028, 0x0008, n)) image.frames = std::atoi(n.c_str());
+  auto* pixel = dynamic_cast<DcmOtherByteOtherWord*>(ds.FindElement(0x7FE0, 0x0010));
+  uint8_t* bytes = nullptr;
+  const uint64_t frameBytes = FrameBytes(l, l.columns, l.rows, l.samples);
+  // As many bytes as a value's 32-bit length can name; an odd count is
+  // held with its pad byte.
+  const uint64_t want = frameBytes == 0 || image.frames < 1 || uint64_t(image.frames) > 0xFFFFFFFEull / frameBytes
+                            ? 0
+                            : frameBytes * uint64_t(image.frames);
+  if (!pixel || l.bitsAllocated != 8 || (l.samples != 1 && l.samples != 3) || l.planar != 0 || want == 0 ||
+      !pixel->GetUint8Array(bytes).IsGood() || !bytes ||
+      (pixel->GetLengthField() != want && !(want % 2 == 1 && pixel->GetLengthField() == want + 1)))
+    return false;
+  PalFile out;
+  if (!MakeRawFile(image, image.raw) || !out.Open(image.raw, "wbx") ||
+      !out.Write(bytes, static_cast<size_t>(frameBytes) * size_t(image.frames))) {
+    out.Close();
+    if (!image.raw.empty()) DcmDataPathCreator::DeletePath(image.raw.c_str());
+    return false;
+  }
+  out.Close();
+  // The pixels are in the raw file now; the attributes stay, as a file's do.
+  delete ds.Remove(DcmTag(0x7FE0, 0x0010));
+  ds.SetSourceXfer(EXS_LittleEndianExplicit);
+  SharePath raw;
+  raw.request.colourConversion = l.samples == 3 ? DcmFrmDataStruct::Color : DcmFrmDataStruct::Gray;
+  raw.path = image.raw;
+  image.files.push_back(raw);
+  DcmToolkit::ScopedLock hold(m_lock);
+  m_images.push_back(std::move(image));
+  return true;
 }
 
 bool DcmFileParameterShareData::WriteRawFile(Image& image, DcmMRead& reader) {
@@ -173,10 +230,7 @@ bool DcmFileParameterShareData::WriteRawFile(Image& image, DcmMRead& reader) {
   if (l.rows == 0 || l.columns == 0 || (l.samples != 1 && l.samples != 3) ||
       (l.bitsAllocated != 8 && l.bitsAllocated != 16))
     return false;
-  DcmDataPathCreator creator;
-  const char* path = creator.CreatePath({m_rootId, image.id});
-  if (!path) return false;
-  image.raw = path;
+  if (!MakeRawFile(image, image.raw)) return false;
   // Sized by the bits allocated: 16-bit samples take two bytes.
   const uint64_t frameBytes = FrameBytes(l, l.columns, l.rows, l.samples);
   if (frameBytes == 0 || frameBytes > 0x7FFFFFFF) return false;

@@ -44,8 +44,14 @@ class DcmFileParameterShareData : public DcmShareData {
   bool KeepTmpFiles(bool unused);
 
  protected:
-  // A subclass made without paths adds its own images.
+  // A subclass made without paths adds its own images, also while jobs
+  // read the ones added before.
   void AddPaths(const std::vector<std::string>& paths);
+  // An image made in memory (taken over), without a file of its own: its
+  // native 8-bit pixels (grey or interleaved colour) go to its raw file.
+  // False, and nothing added, for other pixels or a size that does not
+  // match its attributes.
+  bool AddDataset(std::unique_ptr<DcmDataset> dataset);
   bool TmpFilesKept() const { return m_keep; }
 
  private:
@@ -67,6 +73,9 @@ class DcmFileParameterShareData : public DcmShareData {
   void Collect(const std::string& path, std::vector<std::string>& files);
   void AddFile(const std::string& path);
   bool WriteRawFile(Image& image, DcmMRead& reader);
+  bool MakeRawFile(Image& image, std::string& path);
+  // Its pixel layout, from its attributes.
+  static void ReadLayout(Image& image);
   DcmPixelParam Resolve(const Image& image, const DcmPixelParam& request) const;
   const SharePath* Find(const Image& image, const DcmPixelParam& resolved) const;
   const SharePath* Prepare(Image& image, const DcmPixelParam& resolved);
