@@ -147,6 +147,17 @@ class ReportScreenTest : public AppFixture {
     ASSERT_NE(report->GetPreview(), nullptr);
     pageCount = report->GetPreview()->PageCount();
   }
+  // The current exam's report printed with the template its exam mode
+  // names (which must be `key`), as poppler reads every page.
+  void PrintWithTemplate(const std::string& key, std::string& text) {
+    HCurPatientReportDlg report(nullptr, CURRENT_REPORT_DIALOG_ID, 0, 0, 0, 0, nullptr, 0, 0, false);
+    ASSERT_NE(report.GetReportData().reportData, nullptr);
+    ASSERT_EQ(report.GetReportData().reportData->GetTemplate()->id, key);
+    report.PrintReport();
+    ASSERT_FALSE(GetLastPrintJob().pdf.empty());
+    text.clear();
+    for (const std::string& page : PrintedPages()) text += page;
+  }
   // The text of each page of the last printout, as poppler reads its PDF.
   std::vector<std::string> PrintedPages() {
     std::vector<std::string> pages;
@@ -1036,13 +1047,8 @@ TEST_F(ReportScreenTest, AnEmergencyReportMarksTheAnswerEachFindingHolds) {
       ASSERT_TRUE(db.SetIntSlotData(&v, item, 0, MEAS_SLOT_MAIN, &q)) << item;
     }
   }
-  HCurPatientReportDlg report(nullptr, CURRENT_REPORT_DIALOG_ID, 0, 0, 0, 0, nullptr, 0, 0, false);
-  ASSERT_NE(report.GetReportData().reportData, nullptr);
-  ASSERT_EQ(report.GetReportData().reportData->GetTemplate()->id, key);
-  report.PrintReport();
-  ASSERT_FALSE(GetLastPrintJob().pdf.empty());
   std::string text;
-  for (const std::string& page : PrintedPages()) text += page;
+  ASSERT_NO_FATAL_FAILURE(PrintWithTemplate(key, text));
   const auto line = [&](const char* finding) {
     const size_t at = text.find(Translate(finding));
     if (at == std::string::npos) return std::string();
@@ -1063,20 +1069,14 @@ TEST_F(ReportScreenTest, AnEmergencyReportMarksTheAnswerEachFindingHolds) {
   EXPECT_EQ(unanswered.find("X "), std::string::npos) << unanswered;
 }
 
-// The exam's IMT report prints through the shipped IMT layout: a row per
-// measured site with its view and its Max, Mean and SD in millimetres, the
-// sites' composite mean (0.6 and 0.8: 0.700mm) and the study's risk
-// factors, as poppler reads the printout.
+// The exam's IMT report (the shipped IMT template chosen for its exam
+// mode) prints through the shipped IMT layout: a row per measured site with
+// its view and its Max, Mean and SD in millimetres, the sites' composite
+// mean (0.6 and 0.8: 0.700mm) and the study's risk factors, as poppler
+// reads the printout.
 TEST_F(ReportScreenTest, TheIMTReportPrintsEachSiteAndTheCompositeMean) {
   if (!ProgramAvailable("pdftotext")) GTEST_SKIP() << "poppler-utils is not installed";
   constexpr int32_t kMax = 107344, kMean = 107352;
-  HObject mailer;
-  HReportTemplateList templates;
-  mailer.SendMail(REPORT_TEMPLATE_STORE_ID, RPT_TEMPLATE_MAIL_COPY_WORKING, 0, reinterpret_cast<intptr_t>(&templates));
-  templates.push_back(new HImpReportTemplate("IMTReportTemplate", "IMT"));
-  ASSERT_EQ(mailer.SendMail(REPORT_TEMPLATE_STORE_ID, RPT_TEMPLATE_MAIL_SET, 0, reinterpret_cast<intptr_t>(&templates)),
-            1);
-  DeleteReportTemplates(templates);
   HPatientRecord exam;
   patients->GetCurrentRecord(exam);
   exam.study->TAG_IsSmoker = 1;
@@ -1103,13 +1103,8 @@ TEST_F(ReportScreenTest, TheIMTReportPrintsEachSiteAndTheCompositeMean) {
     ASSERT_TRUE(write(kMax, 0.9f, 1, 5));
     ASSERT_TRUE(write(kMean, 0.8f, 1, 5));
   }
-  HCurPatientReportDlg report(nullptr, CURRENT_REPORT_DIALOG_ID, 0, 0, 0, 0, nullptr, 0, 0, false);
-  ASSERT_NE(report.GetReportData().reportData, nullptr);
-  ASSERT_EQ(report.GetReportData().reportData->GetTemplate()->id, key);
-  report.PrintReport();
-  ASSERT_FALSE(GetLastPrintJob().pdf.empty());
   std::string text;
-  for (const std::string& page : PrintedPages()) text += page;
+  ASSERT_NO_FATAL_FAILURE(PrintWithTemplate(key, text));
   for (const char* want : {"0.700mm", "0.600mm", "0.800mm", "0.900mm", "Composite Mean IMT", "Mean IMT", "Smoker",
                            "true", "212"})
     EXPECT_NE(text.find(want), std::string::npos) << want << " in\n" << text;
@@ -1126,13 +1121,15 @@ TEST_F(ReportScreenTest, TheIMTReportTemplateCarriesTheExamsThicknessValues) {
   HObject mailer;
   HReportTemplateList templates;
   mailer.SendMail(REPORT_TEMPLATE_STORE_ID, RPT_TEMPLATE_MAIL_COPY_WORKING, 0, reinterpret_cast<intptr_t>(&templates));
-  auto* stored = new HImpReportTemplate("IMTReportTemplate", "IMT");
+  // The shipped IMT template, its settings changed.
+  const auto shipped = std::find_if(templates.begin(), templates.end(),
+                                    [](const HReportTemplate* t) { return t->id == "IMTReportTemplate"; });
+  ASSERT_NE(shipped, templates.end());
+  HReportTemplate* stored = *shipped;
   stored->ftFlag = true;
   stored->uwFlag = true;
   stored->udFlag = true;
   stored->imagesPerRow = 3;
-  stored->userPath = "IMT.xml";
-  templates.push_back(stored);
   ASSERT_EQ(mailer.SendMail(REPORT_TEMPLATE_STORE_ID, RPT_TEMPLATE_MAIL_SET, 0, reinterpret_cast<intptr_t>(&templates)),
             1);
   DeleteReportTemplates(templates);
