@@ -14,6 +14,7 @@
 #include "zivudid/application/report/HWorkSheetDlg.h"
 #include "zivudid/component/measure/HDBInterface.h"
 #include "zivudid/component/measure/HDBMeasManage.h"
+#include "zivudid/component/measure/HIMTData.h"
 #include "zivudid/component/measure/model/HMeasQualifier.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
@@ -590,6 +591,12 @@ bool HasReportContent(const HCurExamReportData& data) {
         if (v.dataId == item) return true;
   return false;
 }
+bool HasIMTValues(const HCurExamReportData& data) {
+  HDBInterface* source = data.reportData ? data.reportData->GetDataSource() : nullptr;
+  std::vector<HIMTSummaryRow> rows;
+  if (source) GetIMTSummaryRows(*source, rows);
+  return !rows.empty();
+}
 }  // namespace
 
 int32_t ExportExamReportRtf(const HPatientRecord& record, HPatientArchives* archive, const char* path) {
@@ -625,16 +632,18 @@ bool ExportAllReportsRtf(const HPatientRecord& record, HPatientArchives* archive
   bool result = false;
   std::vector<std::string> names;
   for (const HReportTemplate* t : templates) {
-    // The IMT and emergency reports are not laid out here: nothing is
-    // written for them.
-    if (t->IsIMTTemplate() || t->IsEmergencyTemplate()) continue;
+    // No emergency report is written: their answers are picked on a
+    // worksheet this program lacks.
+    if (t->IsEmergencyTemplate()) continue;
     HCurExamReportData data;
     if (!ReadExamReportFor(record, archive, t, data)) {
       result = false;
       break;
     }
     if (data.reportData) data.reportData->SetCurrentFetus(fetus);
-    if (t->id != own && !HasReportContent(data)) continue;
+    // The IMT report lists no items of its own: it is written for an exam
+    // with thickness values.
+    if (t->IsIMTTemplate() ? !HasIMTValues(data) : (t->id != own && !HasReportContent(data))) continue;
     // Two names that become one file name take the next free number.
     const std::string stem = base + "_" + TemplateNamePart(*t);
     std::string file = stem + ".RTF";

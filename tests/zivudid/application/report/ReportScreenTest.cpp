@@ -870,9 +870,9 @@ TEST_F(ReportScreenTest, TheExamsReportsGoOneATemplateIntoTheChosenFolder) {
   mailer.SendMail(REPORT_TEMPLATE_STORE_ID, RPT_TEMPLATE_MAIL_COPY_WORKING, 0, reinterpret_cast<intptr_t>(&templates));
   templates.push_back(new HImpReportTemplate("ClimbOut", "..\\..\\Out:side"));
   templates.push_back(new HImpReportTemplate("ClimbAgain", "../../Out*side"));
-  // The emergency and IMT reports are not laid out: no file for them.
+  // No emergency report is written, and no IMT report for an exam without
+  // thickness values (the store ships the IMT template).
   templates.push_back(new HImpReportTemplate("EM_FAST", "FAST"));
-  templates.push_back(new HImpReportTemplate("IMTReportTemplate", "IMT"));
   ASSERT_EQ(mailer.SendMail(REPORT_TEMPLATE_STORE_ID, RPT_TEMPLATE_MAIL_SET, 0, reinterpret_cast<intptr_t>(&templates)),
             1);
   DeleteReportTemplates(templates);
@@ -1109,6 +1109,16 @@ TEST_F(ReportScreenTest, TheIMTReportPrintsEachSiteAndTheCompositeMean) {
                            "true", "212"})
     EXPECT_NE(text.find(want), std::string::npos) << want << " in\n" << text;
   EXPECT_EQ(text.find("not available"), std::string::npos);
+
+  // The exam's reports as Send To exports them: the IMT one among them.
+  if (!ProgramAvailable("unrtf")) return;
+  std::vector<std::string> files;
+  ASSERT_TRUE(ExportReports(exam, "D:\\out\\Imt", 41, files));
+  const auto imt = std::find_if(files.begin(), files.end(),
+                                [](const std::string& f) { return f.find("_IMT") != std::string::npos; });
+  ASSERT_NE(imt, files.end()) << files.size();
+  const ProgramResult rtf = RunProgram({"unrtf", "--text", root.Host(*imt)});
+  EXPECT_NE(rtf.out.find("0.700mm"), std::string::npos) << rtf.out;
 }
 
 // The IMT report's template from an exam's IMT values: the stored IMT
