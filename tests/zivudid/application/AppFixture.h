@@ -20,6 +20,7 @@
 #include "support/MessageBoxes.h"
 #include "support/TempRoot.h"
 #include "graphics/src/HFontLibrary.h"
+#include "zivudid/application/HPowerSwitch.h"
 #include "zivudid/application/HZivudidApp.h"
 #include "zivudid/application/HZivudidImage.h"
 #include "zivudid/application/patient/HPatientApp.h"
@@ -220,6 +221,10 @@ class AppFixture : public ::testing::Test {
     // mode would swallow this one's absolute pointer moves.
     ResetInputCaptureGlobals();
     HMsgManager::ResetQuitFlagForTests();
+    // An earlier program of this process that went off (a user test, a
+    // power-off with its wait under load) left the exit begun, and this
+    // program's power switch would ignore every press.
+    ResetShuttingDownForTests();
     ResetMachineStepTrace();
     // The user's settings are this drive tree's, not the first test's.
     GetUserConvention().Reopen();

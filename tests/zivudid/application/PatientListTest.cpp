@@ -1435,6 +1435,7 @@ TEST_F(PatientList, PowerOffWithARunningTaskWaitsInTaskManagementUntilTheTaskEnd
                           },
                           // The switch's next question while the copy runs.
                           [&] { return !Tasks()->GetButton(HPatientTaskMngDlg::kExitId)->IsOwnEnabled(); }}});
+  ASSERT_FALSE(IsShuttingDown()) << "an exit begun before the press would make it do nothing";
   RaiseInterrupt(POWER_INTERRUPT_LINE);
   ASSERT_TRUE(Eventually(&IsShuttingDown));
   ResetShuttingDownForTests();

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "zivudid/application/report/HEMReportDataProvider.h"
+#include "zivudid/application/report/HIMTReportDataProvider.h"
+#include "zivudid/application/report/HIMTTemplateCreator.h"
 #include "zivudid/application/report/HReportDataHandler.h"
 #include "zivudid/application/report/HReportDataManager.h"
 #include "zivudid/application/report/HReportDataProvider.h"
@@ -11,6 +14,7 @@
 #include "zivudid/application/report/HWorkSheetDlg.h"
 #include "zivudid/component/measure/HDBInterface.h"
 #include "zivudid/component/measure/HDBMeasManage.h"
+#include "zivudid/component/measure/HIMTData.h"
 #include "zivudid/component/measure/model/HMeasQualifier.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
@@ -272,8 +276,12 @@ class HReportTextsProvider : public HReportDataProviderInterface {
   void GetItemTree(std::vector<ReportItemNode>& tree) override { m_inner->GetItemTree(tree); }
   void GetTagData(int32_t itemId, const std::string& qualifier, std::vector<HReportDataPair>& tags) override {
     m_inner->GetTagData(itemId, qualifier, tags);
-    for (HReportDataPair& tag : tags)
+    for (HReportDataPair& tag : tags) {
       if (const std::string* text = Text(tag.key)) tag.value = tag.value.empty() ? *text : Unframed(tag.value);
+      // The picked answer of an emergency report prints as a cross before
+      // the answer's text.
+      if (tag.value.size() == 1 && tag.value[0] == kEMCheckedMark) tag.value = "X ";
+    }
   }
   bool CheckCondition(int32_t itemId, const std::string& condition) override {
     if (condition == "HasFindings()" || condition == "HasPrompts()") {
@@ -305,11 +313,33 @@ class HReportTextsProvider : public HReportDataProviderInterface {
 // the report's pictures the template laid out goes to `pictures`.
 bool AddTemplateValues(HGlyphDocument* doc, const HCurExamReportData& data, size_t& pictures) {
   pictures = 0;
-  const std::string path = data.templatePath.empty() ? ExamReportTemplatePath(data.examTypeCode) : data.templatePath;
+  std::string path = data.templatePath.empty() ? ExamReportTemplatePath(data.examTypeCode) : data.templatePath;
   HExamValueProvider standIn(data);
   std::unique_ptr<HOBReportDataProvider> ob;
   HReportDataProviderInterface* provider = &standIn;
-  if (data.examTypeCode == kObExamType && data.reportData && data.reportData->GetDataSource()) {
+  // The IMT report is laid out from a template made anew from the exam's
+  // thickness values.
+  std::unique_ptr<HReportTemplate> imtTemplate;
+  const HReportTemplate* chosen = data.reportData ? data.reportData->GetTemplate() : nullptr;
+  if (chosen && chosen->IsIMTTemplate() && data.reportData->GetDataSource() && data.record) {
+    HReportDataManager& manager = *data.reportData;
+    imtTemplate = HIMTReportTemplateCreator(manager.GetDataSource()).CreateTemplate();
+    ob = std::make_unique<HIMTReportDataProvider>(imtTemplate.get(), manager.GetDataSource(), data.pictures,
+                                                  *data.record);
+    ob->SetDataManager(&manager);
+    provider = ob.get();
+    // A stored IMT template that names no layout takes the shipped one.
+    if (data.templatePath.empty()) path = path.substr(0, path.rfind('\\') + 1) + "IMT.xml";
+  } else if (chosen && chosen->IsEmergencyTemplate() && data.reportData->GetDataSource()) {
+    HReportDataManager& manager = *data.reportData;
+    ob = std::make_unique<HEMReportDataProvider>(
+        manager.GetTemplate(), BuildReportPageData(manager.GetTemplate(), manager.GetDataSource(),
+                                                   manager.GetDataStore(), manager.GetCurrentFetus()),
+        manager.GetDataSource(), manager.GetCurrentFetus(), data.pictures, manager.GetSeriesIndex());
+    ob->SetDataManager(&manager);
+    provider = ob.get();
+    if (data.templatePath.empty()) path = path.substr(0, path.rfind('\\') + 1) + "EM.xml";
+  } else if (data.examTypeCode == kObExamType && data.reportData && data.reportData->GetDataSource()) {
     HReportDataManager& manager = *data.reportData;
     ob = std::make_unique<HOBReportDataProvider>(
         manager.GetTemplate(), BuildReportPageData(manager.GetTemplate(), manager.GetDataSource(), manager.GetDataStore(),
@@ -470,6 +500,7 @@ HCurExamReportData ReadExamReport(const HPatientRecord& record, HDBMeasManage* r
   data.patientKey = patient;
   data.studyKey = study;
   data.seriesKey = series;
+  data.record = std::make_shared<HPatientRecord>(record);
   const HReportTemplate* chosenTemplate = data.reportData ? data.reportData->GetTemplate() : nullptr;
   const bool chosenRows = data.reportData && ReadChosenPictures(data.reportData->GetDataStore(), data.seriesKey,
                                                                  chosenTemplate ? chosenTemplate->id : std::string(),
@@ -560,6 +591,12 @@ bool HasReportContent(const HCurExamReportData& data) {
         if (v.dataId == item) return true;
   return false;
 }
+bool HasIMTValues(const HCurExamReportData& data) {
+  HDBInterface* source = data.reportData ? data.reportData->GetDataSource() : nullptr;
+  std::vector<HIMTSummaryRow> rows;
+  if (source) GetIMTSummaryRows(*source, rows);
+  return !rows.empty();
+}
 }  // namespace
 
 int32_t ExportExamReportRtf(const HPatientRecord& record, HPatientArchives* archive, const char* path) {
@@ -595,16 +632,18 @@ bool ExportAllReportsRtf(const HPatientRecord& record, HPatientArchives* archive
   bool result = false;
   std::vector<std::string> names;
   for (const HReportTemplate* t : templates) {
-    // The IMT and emergency reports are not laid out here: nothing is
-    // written for them.
-    if (t->IsIMTTemplate() || t->IsEmergencyTemplate()) continue;
+    // No emergency report is written: their answers are picked on a
+    // worksheet this program lacks.
+    if (t->IsEmergencyTemplate()) continue;
     HCurExamReportData data;
     if (!ReadExamReportFor(record, archive, t, data)) {
       result = false;
       break;
     }
     if (data.reportData) data.reportData->SetCurrentFetus(fetus);
-    if (t->id != own && !HasReportContent(data)) continue;
+    // The IMT report lists no items of its own: it is written for an exam
+    // with thickness values.
+    if (t->IsIMTTemplate() ? !HasIMTValues(data) : (t->id != own && !HasReportContent(data))) continue;
     // Two names that become one file name take the next free number.
     const std::string stem = base + "_" + TemplateNamePart(*t);
     std::string file = stem + ".RTF";
@@ -644,7 +683,11 @@ std::unique_ptr<HGlyphDocument> BuildExamReportDocument(const HCurExamReportData
 
   AddRun(AddParagraph(doc.get(), GLYPH_ALIGN_LEFT, 4, 1), Translate("Measurements"), 12, true);
   size_t laidOut = 0;
-  if (data.values.empty() && !HasObReportGroups(data)) {
+  // The IMT and emergency reports lay their own items out: their
+  // templates are not lists of values.
+  const HReportTemplate* chosen = data.reportData ? data.reportData->GetTemplate() : nullptr;
+  const bool ownItems = chosen && (chosen->IsIMTTemplate() || chosen->IsEmergencyTemplate());
+  if (data.values.empty() && !ownItems && !HasObReportGroups(data)) {
     AddRun(AddParagraph(doc.get(), GLYPH_ALIGN_LEFT, 1, 1), Translate("No measured values."), 10, false);
   } else if (!AddTemplateValues(doc.get(), data, laidOut)) {
     HTableGlyph* values = AddTable(doc.get());

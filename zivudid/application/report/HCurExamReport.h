@@ -59,6 +59,8 @@ struct HCurExamReportData {
   std::string prompt;
   // The exam's keys in the patient database.
   int32_t patientKey = 0, studyKey = 0, seriesKey = 0;
+  // The exam's record as read (the IMT report prints its risk factors).
+  std::shared_ptr<const HPatientRecord> record;
   // The report's pictures (system paths, in report order): those chosen for
   // the exam's series under the report template, or, while none were ever
   // chosen, the first still saved into the exam.

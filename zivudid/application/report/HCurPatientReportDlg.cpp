@@ -239,7 +239,6 @@ void HCurPatientReportDlg::OnOK() {
 }
 
 void HCurPatientReportDlg::ShowPrintView() {
-  if (!CanOutput()) return;
   std::unique_ptr<HPrintViewVisitor> visitor = FormatForPreview(m_document.get());
   if (!visitor) return;
   PrintServiceInfo printer;
@@ -298,15 +297,7 @@ void HCurPatientReportDlg::OnButton(int32_t id) {
   }
 }
 
-bool HCurPatientReportDlg::CanOutput() const {
-  const HReportTemplate* chosen = m_data.reportData ? m_data.reportData->GetTemplate() : nullptr;
-  if (!chosen || (!chosen->IsIMTTemplate() && !chosen->IsEmergencyTemplate())) return true;
-  ShowWarningBox(Translate("Printing IMT and emergency reports is not available"));
-  return false;
-}
-
 void HCurPatientReportDlg::PrintReport() {
-  if (!CanOutput()) return;
   // The printout is laid out anew, apart from the preview's pages.
   std::unique_ptr<HGlyphDocument> document = BuildExamReportDocument(m_data);
   PrintDocument(document.get());
@@ -326,7 +317,6 @@ void HCurPatientReportDlg::ExportReport() {
   // The user names the file, starting in the folder of the last export (for
   // the first one, and after the export folder setting changed, in the
   // configured export folder).
-  if (!CanOutput()) return;
   static std::string lastFolder, lastConfigured;
   const char* setting = HEnvironmentConfig::Instance().GetValue("REPORT_EXPORT_DIR");
   const std::string configured = setting && *setting ? setting : kDefaultExportFolder;

@@ -102,9 +102,6 @@ class HCurPatientReportDlg : public HWorkSheetDlg {
   // Onto an optical disc: a burn job writes the report's own copy on the
   // hard disk under the chosen name.
   void ExportToDisc(HGlyphDocument* document, const std::string& path);
-  // False, with a box that says so, for a template whose report this
-  // program cannot lay out (IMT and emergency reports).
-  bool CanOutput() const;
 
   HCurExamReportData m_data;
   std::unique_ptr<HGlyphDocument> m_document;

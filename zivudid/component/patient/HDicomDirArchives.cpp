@@ -81,6 +81,15 @@ int64_t StoredDateTime(const std::string& date, const std::string& time) {
   return ParseDate(date, day) ? DateTimeToMs(HDateTime(day, ParseTime(time))) : 0;
 }
 
+// A step of a file ID is made of what DICOM allows there: A-Z, 0-9 and "_"
+// (so no "..", no drive, no separator of the host).
+bool IsFileIdStep(const std::string& step) {
+  if (step.empty()) return false;
+  for (const char c : step)
+    if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')) return false;
+  return true;
+}
+
 // The file ID's steps ("\" between them), each a plain name; none for an ID
 // that leaves the medium's root or names nothing.
 bool FileIdSteps(std::string id, std::vector<std::string>& steps) {
@@ -90,7 +99,7 @@ bool FileIdSteps(std::string id, std::vector<std::string>& steps) {
   while (start <= id.size()) {
     const size_t end = id.find('\\', start);
     const std::string step = id.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    if (!IsPlainArchiveName(step)) return false;
+    if (!IsPlainArchiveName(step) || !IsFileIdStep(step)) return false;
     steps.push_back(step);
     if (end == std::string::npos) break;
     start = end + 1;

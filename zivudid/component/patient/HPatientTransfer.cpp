@@ -8,6 +8,7 @@
 #include "zivudid/component/patient/HPatientManager.h"
 #include "zivudid/component/patient/HPatientRecord.h"
 #include "zivudid/component/patient/database/HDBSession.h"
+#include "zivudid/framework/commontool/HStopwatch.h"
 #include "zivudid/component/patient/database/HPatientTables.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/framework/commontool/HToolkit.h"
@@ -32,6 +33,7 @@ constexpr const char* kTransNoSpace = "Destination has not enough space";
 constexpr const char* kTransNoDisc = "Commit burn task failed";
 constexpr const char* kTransInsertDisc = "Operation failed. Please insert a disc and retry.";
 constexpr const char* kTransBurning = "The disk is burning";
+constexpr const char* kTransBurnTimedOut = "Burn task time out";
 constexpr const char* kTransNoFile = "Specified file or directory does not exist.";
 
 std::string SourceTable(const char* table) { return std::string(kTransSourceSchema) + "." + table; }
@@ -152,15 +154,27 @@ int32_t BurnAndWait(const HBurnList& list, HTaskObject* task, int32_t& error) {
   constexpr int32_t kLookTicks = 20;
   bool cancelled = false;
   int32_t result = BURN_RESULT_FAILED;
+  // A writer that never ends its job (a disc that hangs) must not hold the
+  // worker for ever: after the wait the job is given up on, on the
+  // installed clock.
+  HStopwatch waited;
+  waited.Start();
   while (!mng->GetJobResult(job, result, error)) {
     if (!cancelled && task && (task->GetState() == TASK_CANCELING || IsTaskAbortRequested()))
       cancelled = mng->CancelDiscJob(job);
+    uint32_t seconds = 0, micro = 0;
+    waited.Elapsed(seconds, micro);
+    if (seconds >= kBurnWaitSeconds) {
+      mng->CancelDiscJob(job);
+      return kBurnTimedOut;
+    }
     mng->WaitForIdle(kLookTicks);
   }
   return result;
 }
 
 const char* BurnFailureText(int32_t result, int32_t error) {
+  if (result == kBurnTimedOut) return kTransBurnTimedOut;
   if (result < 0) return error == BURN_BUSY ? kTransBurning : kTransNoDisc;
   return HFileErrInfo::GetErrorText(error);
 }

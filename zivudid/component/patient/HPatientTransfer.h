@@ -83,8 +83,11 @@ std::string ArchiveFolderOfDrive(char letter);
 
 // Runs one burn job for the task and waits for its end, cancelling the job
 // when the task is asked to stop: BURN_RESULT_DONE, _FAILED or _CANCELLED
-// (error: the file-layer code), or -1 when the burn manager refused the job
-// (error: its answer).
+// (error: the file-layer code), -1 when the burn manager refused the job
+// (error: its answer), or kBurnTimedOut when the job had not ended after
+// kBurnWaitSeconds on the installed clock (the job is cancelled).
+constexpr int32_t kBurnTimedOut = -2;
+constexpr uint32_t kBurnWaitSeconds = 900;
 int32_t BurnAndWait(const HBurnList& list, HTaskObject* task, int32_t& error);
 // The user text of a burn that did not succeed.
 const char* BurnFailureText(int32_t result, int32_t error);

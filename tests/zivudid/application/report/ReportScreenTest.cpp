@@ -35,6 +35,7 @@
 #include "zivudid/application/report/HCurExamReport.h"
 #include "zivudid/component/measure/model/HMeasPoolDefEx.h"
 #include "zivudid/component/measure/HIMTData.h"
+#include "zivudid/component/measure/presets/HEMDefinitions.h"
 #include "zivudid/application/report/HIMTTemplateCreator.h"
 #include "zivudid/application/report/HIMTItemDefs.h"
 #include "zivudid/application/report/HCurPatientReportDlg.h"
@@ -145,6 +146,17 @@ class ReportScreenTest : public AppFixture {
     running = report->IsRunning();
     ASSERT_NE(report->GetPreview(), nullptr);
     pageCount = report->GetPreview()->PageCount();
+  }
+  // The current exam's report printed with the template its exam mode
+  // names (which must be `key`), as poppler reads every page.
+  void PrintWithTemplate(const std::string& key, std::string& text) {
+    HCurPatientReportDlg report(nullptr, CURRENT_REPORT_DIALOG_ID, 0, 0, 0, 0, nullptr, 0, 0, false);
+    ASSERT_NE(report.GetReportData().reportData, nullptr);
+    ASSERT_EQ(report.GetReportData().reportData->GetTemplate()->id, key);
+    report.PrintReport();
+    ASSERT_FALSE(GetLastPrintJob().pdf.empty());
+    text.clear();
+    for (const std::string& page : PrintedPages()) text += page;
   }
   // The text of each page of the last printout, as poppler reads its PDF.
   std::vector<std::string> PrintedPages() {
@@ -858,9 +870,9 @@ TEST_F(ReportScreenTest, TheExamsReportsGoOneATemplateIntoTheChosenFolder) {
   mailer.SendMail(REPORT_TEMPLATE_STORE_ID, RPT_TEMPLATE_MAIL_COPY_WORKING, 0, reinterpret_cast<intptr_t>(&templates));
   templates.push_back(new HImpReportTemplate("ClimbOut", "..\\..\\Out:side"));
   templates.push_back(new HImpReportTemplate("ClimbAgain", "../../Out*side"));
-  // The emergency and IMT reports are not laid out: no file for them.
+  // No emergency report is written, and no IMT report for an exam without
+  // thickness values (the store ships the IMT template).
   templates.push_back(new HImpReportTemplate("EM_FAST", "FAST"));
-  templates.push_back(new HImpReportTemplate("IMTReportTemplate", "IMT"));
   ASSERT_EQ(mailer.SendMail(REPORT_TEMPLATE_STORE_ID, RPT_TEMPLATE_MAIL_SET, 0, reinterpret_cast<intptr_t>(&templates)),
             1);
   DeleteReportTemplates(templates);
@@ -1011,36 +1023,102 @@ TEST_F(ReportScreenTest, AReportExportedOntoADiscIsBurntFromACopyOfItsOwn) {
   EXPECT_TRUE(std::filesystem::is_empty(root.Host("D:\\T7\\USERDATA\\Temp\\ReportDisc")));
 }
 
-// The IMT and emergency reports have builders of their own, which this
-// program lacks: with such a template the report's Print, its export and
-// the print preview say so, and nothing is printed or written.
-TEST_F(ReportScreenTest, IMTAndEmergencyReportsSayTheyCannotBePrinted) {
-  ShownBoxes shown;
-  ASSERT_TRUE(shown.Installed());
-  MessageBoxes& boxes = shown.boxes;
+// An emergency report prints through the shipped EM layout: the FAST
+// worksheet's study with its findings, each with its answers, the answer the
+// exam holds marked by a cross before it; a finding with no answer has
+// none marked.
+TEST_F(ReportScreenTest, AnEmergencyReportMarksTheAnswerEachFindingHolds) {
+  if (!ProgramAvailable("pdftotext")) GTEST_SKIP() << "poppler-utils is not installed";
+  constexpr int32_t kPericardial = 2002, kTamponade = 2007;
   HPatientRecord exam;
   patients->GetCurrentRecord(exam);
-  const std::string printedBefore = GetLastPrintJob().pdf;
-  for (std::string key : {"EM_FAST", "IMTReportTemplate"}) {
-    SCOPED_TRACE(key);
-    driver->SendMail(EXAM_MODE_MANAGER_ID, MEAS_MAIL_SET_REPORT_TEMPLATE, exam.series->TAG_ExamMode,
-                     reinterpret_cast<intptr_t>(&key));
-    HCurPatientReportDlg report(nullptr, CURRENT_REPORT_DIALOG_ID, 0, 0, 0, 0, nullptr, 0, 0, false);
-    ASSERT_NE(report.GetReportData().reportData, nullptr);
-    ASSERT_EQ(report.GetReportData().reportData->GetTemplate()->id, key);
-    boxes.shown.clear();
-    driver->OnNextDialog([] {});
-    report.PrintReport();
-    report.ExportReport();
-    report.ShowPrintView();
-    EXPECT_FALSE(driver->ran) << "no file dialog or preview ran";
-    driver->ran = false;
-    ASSERT_EQ(boxes.shown.size(), 3u);
-    for (const std::string& box : boxes.shown)
-      EXPECT_NE(box.find("Printing IMT and emergency reports is not available"), std::string::npos) << box;
-    EXPECT_TRUE(report.GetExportPath().empty());
+  const std::string key = "EM_FAST";
+  driver->SendMail(EXAM_MODE_MANAGER_ID, MEAS_MAIL_SET_REPORT_TEMPLATE, exam.series->TAG_ExamMode,
+                   reinterpret_cast<intptr_t>(&key));
+  {
+    HDBInterface db{patients->GetMeasDatabase(), -1};
+    for (const auto& [item, answer] : {std::pair{kPericardial, 3}, std::pair{kTamponade, 1}}) {
+      // Under the report's fetus, as the worksheet keeps its answers.
+      HMeasQualifier q;
+      q.SetFetus(1);
+      HDBIntData v;
+      v.state = 2;
+      v.value = answer;
+      ASSERT_TRUE(db.SetIntSlotData(&v, item, 0, MEAS_SLOT_MAIN, &q)) << item;
+    }
   }
-  EXPECT_EQ(GetLastPrintJob().pdf, printedBefore);
+  std::string text;
+  ASSERT_NO_FATAL_FAILURE(PrintWithTemplate(key, text));
+  const auto line = [&](const char* finding) {
+    const size_t at = text.find(Translate(finding));
+    if (at == std::string::npos) return std::string();
+    return text.substr(at, text.find('\n', at) - at);
+  };
+  const HEMDefineData* pericardial = GetEMDefineData(kPericardial);
+  const HEMDefineData* tamponade = GetEMDefineData(kTamponade);
+  ASSERT_NE(pericardial, nullptr);
+  ASSERT_NE(tamponade, nullptr);
+  EXPECT_NE(text.find(GetEMStudyDefineData(2424)->name), std::string::npos) << text;
+  const std::string effusion = line("Pericardial Effusion");
+  EXPECT_NE(effusion.find("X " + pericardial->answers[2]), std::string::npos) << effusion;
+  EXPECT_EQ(effusion.find("X " + pericardial->answers[1]), std::string::npos) << effusion;
+  EXPECT_NE(line("Cardiac Tamponade").find("X " + tamponade->answers[0]), std::string::npos) << text;
+  EXPECT_EQ(text.find("Pericardial Effusion"), text.rfind("Pericardial Effusion")) << "printed once";
+  const std::string unanswered = line("LUQ/Splenic");
+  EXPECT_NE(unanswered.find(pericardial->answers[4]), std::string::npos) << unanswered;
+  EXPECT_EQ(unanswered.find("X "), std::string::npos) << unanswered;
+}
+
+// The exam's IMT report (the shipped IMT template chosen for its exam
+// mode) prints through the shipped IMT layout: a row per measured site with
+// its view and its Max, Mean and SD in millimetres, the sites' composite
+// mean (0.6 and 0.8: 0.700mm) and the study's risk factors, as poppler
+// reads the printout.
+TEST_F(ReportScreenTest, TheIMTReportPrintsEachSiteAndTheCompositeMean) {
+  if (!ProgramAvailable("pdftotext")) GTEST_SKIP() << "poppler-utils is not installed";
+  constexpr int32_t kMax = 107344, kMean = 107352;
+  HPatientRecord exam;
+  patients->GetCurrentRecord(exam);
+  exam.study->TAG_IsSmoker = 1;
+  exam.study->TAG_TotalCholesterol = 212.0f;
+  ASSERT_TRUE(patients->UpdateExam(&exam, nullptr));
+  const std::string key = "IMTReportTemplate";
+  driver->SendMail(EXAM_MODE_MANAGER_ID, MEAS_MAIL_SET_REPORT_TEMPLATE, exam.series->TAG_ExamMode,
+                   reinterpret_cast<intptr_t>(&key));
+  {
+    HDBInterface db{patients->GetMeasDatabase(), -1};
+    const auto write = [&](int32_t item, float mm, int32_t side, int32_t angle) {
+      HMeasQualifier q;
+      q.SetLoc(side);
+      q.SetAngle(angle);
+      q.SetWall(1);
+      HDBFloatData v;
+      v.state = 2;
+      v.unit = 3002;
+      v.value = mm;
+      return SetIMTFloatData(db, &v, item, 0, &q, false);
+    };
+    ASSERT_TRUE(write(kMax, 0.7f, 2, 1));
+    ASSERT_TRUE(write(kMean, 0.6f, 2, 1));
+    ASSERT_TRUE(write(kMax, 0.9f, 1, 5));
+    ASSERT_TRUE(write(kMean, 0.8f, 1, 5));
+  }
+  std::string text;
+  ASSERT_NO_FATAL_FAILURE(PrintWithTemplate(key, text));
+  for (const char* want : {"0.700mm", "0.600mm", "0.800mm", "0.900mm", "Composite Mean IMT", "Mean IMT", "Smoker",
+                           "true", "212"})
+    EXPECT_NE(text.find(want), std::string::npos) << want << " in\n" << text;
+  EXPECT_EQ(text.find("not available"), std::string::npos);
+
+  // The exam's reports as Send To exports them: the IMT one among them.
+  if (!ProgramAvailable("unrtf")) return;
+  std::vector<std::string> files;
+  ASSERT_TRUE(ExportReports(exam, "D:\\out\\Imt", 41, files));
+  const auto imt = std::find_if(files.begin(), files.end(),
+                                [](const std::string& f) { return f.find("_IMT") != std::string::npos; });
+  ASSERT_NE(imt, files.end()) << files.size();
+  const ProgramResult rtf = RunProgram({"unrtf", "--text", root.Host(*imt)});
+  EXPECT_NE(rtf.out.find("0.700mm"), std::string::npos) << rtf.out;
 }
 
 // The IMT report's template from an exam's IMT values: the stored IMT
@@ -1053,13 +1131,15 @@ TEST_F(ReportScreenTest, TheIMTReportTemplateCarriesTheExamsThicknessValues) {
   HObject mailer;
   HReportTemplateList templates;
   mailer.SendMail(REPORT_TEMPLATE_STORE_ID, RPT_TEMPLATE_MAIL_COPY_WORKING, 0, reinterpret_cast<intptr_t>(&templates));
-  auto* stored = new HImpReportTemplate("IMTReportTemplate", "IMT");
+  // The shipped IMT template, its settings changed.
+  const auto shipped = std::find_if(templates.begin(), templates.end(),
+                                    [](const HReportTemplate* t) { return t->id == "IMTReportTemplate"; });
+  ASSERT_NE(shipped, templates.end());
+  HReportTemplate* stored = *shipped;
   stored->ftFlag = true;
   stored->uwFlag = true;
   stored->udFlag = true;
   stored->imagesPerRow = 3;
-  stored->userPath = "IMT.xml";
-  templates.push_back(stored);
   ASSERT_EQ(mailer.SendMail(REPORT_TEMPLATE_STORE_ID, RPT_TEMPLATE_MAIL_SET, 0, reinterpret_cast<intptr_t>(&templates)),
             1);
   DeleteReportTemplates(templates);

@@ -453,6 +453,11 @@ void HResultWindowPositionSvr::OnMail(HMessage& record) {
   }
 }
 
+bool HResultWindowPositionSvr::ReadRecords(HIOBuffer& s) {
+  m_positions.clear();
+  return HPlainDataServer::ReadRecords(s);
+}
+
 bool HResultWindowPositionSvr::ReadRecord(HIOBuffer& s, uint32_t tag, uint32_t length) {
   if (tag != kResultWindowPosTag) return HPlainDataServer::ReadRecord(s, tag, length);
   if (length != kResultWindowPosBytes) return SkipPresetRecord(s, length);

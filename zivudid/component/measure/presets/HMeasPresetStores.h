@@ -205,6 +205,8 @@ class HResultWindowPositionSvr : public HPlainDataServer {
  public:
   HResultWindowPositionSvr(HObject* parent, int32_t objectId, int32_t serverId);
   void OnMail(HMessage& record) override;
+  // A load replaces the placements held with the file's.
+  bool ReadRecords(HIOBuffer& s) override;
   bool ReadRecord(HIOBuffer& s, uint32_t tag, uint32_t length) override;
   bool WriteOwnRecords(HIOBuffer& s) override;
   void SetDefaults() override { m_positions.clear(); }

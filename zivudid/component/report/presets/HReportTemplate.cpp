@@ -3,7 +3,9 @@
 #include <cstring>
 
 #include "zivudid/component/presetframework/HDataServerBase.h"
+#include "zivudid/component/presetframework/HMetaDataPresetServer.h"
 #include "zivudid/component/report/presets/HPatientInfoTables.h"
+#include "zivudid/component/report/presets/HReportTemplateTables.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 
 HReportTemplate::HReportTemplate() : items(std::make_unique<HCompatibleItemManager>()) {}
@@ -147,57 +149,36 @@ void HReportTemplate::SetItemManager(HCompatibleItemManager* manager) {
 
 namespace {
 
-constexpr uint32_t kTemplateGroup = 0x804000;
-constexpr uint32_t kTemplateId = 0x804001;
-constexpr uint32_t kTemplateName = 0x804002;
-// Ids and names are short texts; anything longer is not a template file of ours.
-constexpr uint32_t kMaxText = 1024;
-constexpr size_t kMaxTemplates = 1000;
-
-// The template list travels as one preset block of its own server id.
-class TemplateFile : public HDataServerBase {
+// A template file is a preset file of its own: one block of server id -1
+// holding the template table and an item table per template, as the
+// report presets keep them, so that a template travels with its items,
+// switches and pictures per row.
+class TemplateFile : public HMetaDataPresetServer {
  public:
-  explicit TemplateFile(HReportTemplateList* out) : HDataServerBase(nullptr, 0, 0x7A00), m_out(out) {
-    SetKeyName("Report Template PresetData");
+  explicit TemplateFile(HReportTemplateList* list) : HMetaDataPresetServer(nullptr, -1, -1) {
+    SetKeyName("");
+    m_proxy.SetTemplateList(list);
   }
-  const HReportTemplateList* source = nullptr;
 
-  bool WriteOwnRecords(HIOBuffer& s) override {
-    if (!source) return true;
-    for (const HReportTemplate* t : *source) {
-      if (!WritePresetGroupStart(s, kTemplateGroup) || !WriteText(s, kTemplateId, t->id) ||
-          !WriteText(s, kTemplateName, t->name) || !WritePresetEndRecord(s, kTemplateGroup))
-        return false;
-    }
-    return true;
-  }
-  bool ReadRecord(HIOBuffer& s, uint32_t tag, uint32_t length) override {
-    if (tag != kTemplateGroup || length != kPresetGroupLength || !m_out) return HDataServerBase::ReadRecord(s, tag, length);
-    auto* t = new HImpReportTemplate;
-    bool ok = true;
-    for (;;) {
-      uint32_t t2, len;
-      if (!ReadPresetRecordHeader(s, t2, len)) { ok = false; break; }
-      if (len == 0) break;
-      std::string* field = t2 == kTemplateId ? &t->id : t2 == kTemplateName ? &t->name : nullptr;
-      if (field && len <= kMaxText && static_cast<int64_t>(len) <= s.Remaining()) {
-        field->assign(len, '\0');
-        if (!ReadPresetBytes(s, len, field->data())) { ok = false; break; }
-        field->resize(std::strlen(field->c_str()));
-      } else if (!SkipPresetRecord(s, len)) {
-        ok = false;
-        break;
-      }
-    }
-    if (!ok || m_out->size() >= kMaxTemplates) {
-      delete t;
-      return false;
-    }
-    m_out->push_back(t);
-    return true;
-  }
-  void OnBlockRead() override {}
+  std::unique_ptr<MetaTableList> GetTables() override { return nullptr; }
+  void ApplyRow(const MetaTable&, const MetaRow&, int32_t) override {}
+  void FillTable(MetaTable&) override {}
   void SetDefaults() override {}
+  void OnMail(HMessage&) override {}
+
+  bool WriteRecords(HIOBuffer& s) override {
+    std::unique_ptr<MetaTableList> tables = m_proxy.BuildTableSet();
+    return tables && WriteTableBlocks(s, *tables) && HDataServerBase::WriteRecords(s);
+  }
+  bool ReadRecords(HIOBuffer& s) override {
+    MetaTableList loaded;
+    if (!ReadTableBlocks(s, loaded)) return false;
+    // What the list held before is put in range; the file's templates are
+    // appended as written.
+    m_proxy.NormalizeTemplates();
+    m_proxy.LoadTableSet(loaded);
+    return true;
+  }
 
   bool SaveTo(const char* path) {
     SetFolderName(path);
@@ -211,11 +192,7 @@ class TemplateFile : public HDataServerBase {
   }
 
  private:
-  static bool WriteText(HIOBuffer& s, uint32_t tag, const std::string& text) {
-    // A length of 0 would end the group: an empty text keeps its NUL.
-    return WritePresetRecord(s, tag, static_cast<uint32_t>(text.size() + 1), text.c_str());
-  }
-  HReportTemplateList* m_out;
+  HReportTemplatePresetDataPersistenceProxy m_proxy;
 };
 
 }  // namespace
@@ -226,8 +203,8 @@ void DeleteReportTemplates(HReportTemplateList& list) {
 }
 
 bool HReportTemplateExportService::Run() {
-  TemplateFile file(nullptr);
-  file.source = &m_list;
+  // The file writes from the list and never changes it.
+  TemplateFile file(const_cast<HReportTemplateList*>(&m_list));
   return file.SaveTo(m_path.c_str());
 }
 

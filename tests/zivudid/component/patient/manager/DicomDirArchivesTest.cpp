@@ -105,7 +105,9 @@ TEST(DicomDirSeriesFolders, OnlyPlainStepsBelowTheRootAreFolders) {
     const char* folder;
   } cases[] = {{"", true, "F:"},           {"IMAGES", true, "F:\\IMAGES"}, {"A\\B", true, "F:\\A\\B"},
                {"..\\X", false, ""},        {"\\X", false, ""},            {"A\\..", false, ""},
-               {"C:", false, ""},           {"A\\\\B", false, ""},         {"A/B", false, ""}};
+               {"C:", false, ""},           {"A\\\\B", false, ""},         {"A/B", false, ""},
+               {"IM_1\\A9", true, "F:\\IM_1\\A9"}, {"images", false, ""}, {"IM 1", false, ""},
+               {"IM.1", false, ""}};
   for (const auto& c : cases) {
     std::string folder;
     EXPECT_EQ(DicomDirSeriesFolder("F:", c.series, folder), c.ok) << c.series;

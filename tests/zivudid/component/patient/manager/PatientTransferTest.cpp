@@ -3,6 +3,7 @@
 // for their keys and folders, the files are byte for byte the same, and an
 // exam the destination holds already is overwritten, left or the transfer
 // cancelled as the user answers.
+#include <atomic>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,7 @@
 
 #include "PatientTestSupport.h"
 #include "zivudid/component/patient/HPatientTransfer.h"
+#include "zivudid/framework/commontool/HStopwatch.h"
 #include "zivudid/framework/arch/HTaskMsgManager.h"
 #include "zivudid/peripheral/OpticalDiscFunc/HBurnMng.h"
 #include "zivudid/peripheral/file/HDrvSymbol.h"
@@ -410,6 +412,42 @@ TEST_F(PatientTransfer, ABackupOntoADiscBurnsTheExamsWithTheDiscsDatabase) {
             "1.2.0.1\n1.2.1.1\n1.2.2.1\n");
   const fs::path staging = root.Host(std::string(kFolder) + "\\TempCDROMArchives");
   EXPECT_TRUE(!fs::exists(staging) || fs::is_empty(staging));
+}
+
+// A writer that never ends the job: the backup gives up after its wait on
+// the installed clock (each look at it here is 100 s later), fails every
+// exam with "Burn task time out", cancels the job and leaves the machine's
+// exams as they were.
+TEST_F(PatientTransfer, ABurnThatNeverEndsTimesOutOnTheClock) {
+  BlankDiscInRecorder disc(root.Host("D:\\disc.img"));
+  ASSERT_TRUE(disc.inserted);
+  struct SteppingClock : HCommonTimerImp {
+    void GetElapsed(uint32_t& seconds, uint32_t& microseconds) override {
+      seconds = now += 100;
+      microseconds = 0;
+    }
+    void Start() override {}
+    void Stop() override {}
+    uint32_t WaitMicroseconds(uint32_t) override { return 0; }
+    void WaitOneMicrosecond() override {}
+    std::atomic<uint32_t> now{0};
+  } clock;
+  struct Restore {
+    ~Restore() {
+      InstallCommonTimer(nullptr);
+      HBurnMng::Instance()->HoldJobs(false);
+      HBurnMng::Instance()->WaitForIdle(HOperationSystem::PAL_WAIT_FOREVER);
+    }
+  } restore;
+  HBurnMng::Instance()->HoldJobs(true);
+  InstallCommonTimer(&clock);
+  HTaskObject* held = Transfer({exams[0], exams[1]}, kFolder, "E:\\T7\\PATIENTDATA", false);
+  InstallCommonTimer(nullptr);
+  EXPECT_EQ(held->GetState(), TASK_FAILED);
+  EXPECT_EQ(held->GetMessageText(), std::string("Burn task time out"));
+  EXPECT_GE(clock.now.load(), kBurnWaitSeconds);
+  EXPECT_EQ(Sql("SELECT TAG_IsBackedUp FROM PatientSeriesInfo;"), "0\n0\n0\n");
+  EXPECT_FALSE(HFsObj().IsFileExist("E:\\T7\\PATIENTDATA\\PATIENTINFO.UDB"));
 }
 
 // Without a readable disc, or while the writer burns, the backup fails

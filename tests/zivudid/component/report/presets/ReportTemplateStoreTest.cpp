@@ -341,3 +341,50 @@ TEST_F(ReportTemplateStore, TheWholeTableSetReadsBackIntoEqualTemplatesThroughTh
   EXPECT_EQ(plain.GetTemplateCount(), 0);
   DeleteReportTemplates(list);
 }
+
+// Templates exchanged as a file of their own: three templates exported and
+// imported on a fresh machine come back equal with their switches and item
+// trees, and that machine's export of them is the same file byte for byte
+// (cmp). Importing appends after what the list held; a preset file of
+// another block, or none at all, adds nothing.
+TEST_F(ReportTemplateStore, AnExportedTemplateFileImportsIntoEqualTemplatesAndExportsTheSameFile) {
+  const std::string path = "D:\\Exchange\\templates.rpt";
+  HReportTemplateList list;
+  Fixture(list, 3);
+  HReportTemplateExportService exporter(list, path);
+  ASSERT_TRUE(RunPresetService(exporter));
+  const std::string first = temp.Host(path);
+  {
+    TempRoot fresh;
+    fresh.WriteFile(path, ReadHost(first));
+    HReportTemplateList imported;
+    imported.push_back(new HImpReportTemplate("HELD", "Held"));
+    HReportTemplateImportService importer(imported, path);
+    ASSERT_TRUE(RunPresetService(importer));
+    ASSERT_EQ(imported.size(), 4u);
+    EXPECT_EQ(imported[0]->id, "HELD");
+    for (size_t k = 0; k < list.size(); ++k) EXPECT_EQ(Fields(*imported[k + 1]), Fields(*list[k])) << k;
+    HReportTemplateList again(imported.begin() + 1, imported.end());
+    HReportTemplateExportService second(again, "D:\\Exchange\\again.rpt");
+    ASSERT_TRUE(RunPresetService(second));
+    const ProgramResult same = RunProgram({"cmp", first, fresh.Host("D:\\Exchange\\again.rpt")});
+    EXPECT_EQ(same.status, 0) << same.out;
+    DeleteReportTemplates(imported);
+
+    // The report presets' own file is a block of another server.
+    Tree tree;
+    ASSERT_TRUE(tree.file.SaveToFile());
+    HReportTemplateList none;
+    HReportTemplateImportService foreign(none, [&] {
+      char p[kPresetPathBuffer] = {};
+      EXPECT_TRUE(tree.file.GetDataFilePath(p, sizeof p));
+      return std::string(p);
+    }());
+    RunPresetService(foreign);
+    EXPECT_TRUE(none.empty());
+    HReportTemplateImportService missing(none, "D:\\Exchange\\missing.rpt");
+    EXPECT_FALSE(RunPresetService(missing));
+    EXPECT_TRUE(none.empty());
+  }
+  DeleteReportTemplates(list);
+}

@@ -1,0 +1,113 @@
+#include "zivudid/application/report/HEMReportDataProvider.h"
+
+#include <cstring>
+#include <map>
+
+#include "zivudid/component/measure/HDBInterface.h"
+#include "zivudid/component/measure/model/HMeasQualifier.h"
+#include "zivudid/component/measure/presets/HEMDefinitions.h"
+#include "zivudid/component/measure/results/HRptPageData.h"
+#include "zivudid/component/report/presets/HReportTemplate.h"
+
+namespace {
+constexpr int32_t kOptions = 5;
+
+size_t AnswerCount(int32_t itemId) {
+  const HEMDefineData* item = GetEMDefineData(itemId);
+  return item ? item->answers.size() : 0;
+}
+
+// 1..5 for "MEAS_EM_ITEM_OPTIONn" (checked: with "_checked" after it);
+// 0 for another tag.
+int32_t OptionNumber(const std::string& key, bool& checked) {
+  static const std::string kPrefix = "MEAS_EM_ITEM_OPTION";
+  if (key.compare(0, kPrefix.size(), kPrefix) != 0 || key.size() <= kPrefix.size()) return 0;
+  const char digit = key[kPrefix.size()];
+  if (digit < '1' || digit > '0' + kOptions) return 0;
+  const std::string rest = key.substr(kPrefix.size() + 1);
+  if (rest.empty()) checked = false;
+  else if (rest == "_checked") checked = true;
+  else return 0;
+  return digit - '0';
+}
+}  // namespace
+
+const std::vector<int32_t>& HEMReportDataProvider::WorksheetStudies(const std::string& kindKey) {
+  static const std::map<std::string, std::vector<int32_t>> kStudies = {
+      {"EM_FAST", {2424, 2007}},
+      {"EM_OB", {2109, 2101, 2102, 2103, 2104, 2105, 2106, 2107, 2108}},
+      {"EM_ABD", {2425, 2426, 2427, 2205}},
+      {"EM_SF", {2301, 2300, 2302}},
+      {"EM_VAS", {2428, 2429}}};
+  static const std::vector<int32_t> kNone;
+  const auto found = kStudies.find(kindKey);
+  return found == kStudies.end() ? kNone : found->second;
+}
+
+HEMReportDataProvider::HEMReportDataProvider(HReportTemplate* reportTemplate, std::unique_ptr<HRptPageData> page,
+                                             HDBInterface* database, int32_t fetus, std::vector<std::string> pictures,
+                                             int32_t examKey)
+    : HOBReportDataProvider(reportTemplate, std::move(page), database, fetus, examKey, std::move(pictures)) {
+  for (int32_t id : WorksheetStudies(reportTemplate ? reportTemplate->id : std::string())) {
+    ReportItemNode node{id, {}};
+    if (const HEMStudyDefineData* study = GetEMStudyDefineData(id))
+      for (int finding : study->findings) node.children.push_back({finding, {}});
+    m_emTree.push_back(std::move(node));
+  }
+}
+
+void HEMReportDataProvider::GetItemTree(std::vector<ReportItemNode>& tree) {
+  tree = m_emTree;
+  std::vector<ReportItemNode> base;
+  HOBReportDataProvider::GetItemTree(base);
+  // The answered findings stand in the exam's page too: they print once,
+  // in their worksheet's place.
+  for (ReportItemNode& node : base)
+    if (!IsEMDefineId(node.id)) tree.push_back(std::move(node));
+}
+
+int32_t HEMReportDataProvider::StoredAnswer(int32_t itemId) const {
+  if (!m_database) return 0;
+  HMeasQualifier q;
+  if (m_fetus != 0) q.SetFetus(m_fetus);
+  HDBIntData value;
+  m_database->GetIntData(itemId, 0, &value, &q);
+  return value.IsSet() ? value.value : 0;
+}
+
+void HEMReportDataProvider::GetTagData(int32_t itemId, const std::string& qualifier,
+                                       std::vector<HReportDataPair>& tags) {
+  if (tags.empty()) return;
+  HReportDataPair& tag = tags[0];
+  const std::string key = tag.key;
+  bool checked = false;
+  if (key == "MEAS_EM_ITEM_NAME" || key == "EMStudyName") {
+    if (const HEMDefineData* item = GetEMDefineData(itemId)) tag.value = item->name;
+    else if (const HEMStudyDefineData* study = GetEMStudyDefineData(itemId)) tag.value = study->name;
+  } else if (const int32_t option = OptionNumber(key, checked)) {
+    if (!checked) {
+      const HEMDefineData* item = GetEMDefineData(itemId);
+      if (item && static_cast<size_t>(option) <= item->answers.size())
+        tag.value = item->answers[static_cast<size_t>(option - 1)];
+    } else if (StoredAnswer(itemId) == option) {
+      tag.value = std::string(1, kEMCheckedMark);
+    }
+  } else if (key == "Prompts" || key == "Findings" || key == "Comments") {
+    // Kept under the worksheet's key, as written, without the framing
+    // line breaks of the general report.
+    FillDiagnosisText(key == "Prompts" ? 3 : key == "Findings" ? 5 : 4, tag);
+    tag.caption = GetCaption(key);
+  } else {
+    HOBReportDataProvider::GetTagData(itemId, qualifier, tags);
+  }
+}
+
+bool HEMReportDataProvider::CheckCondition(int32_t itemId, const std::string& condition) {
+  if (condition == "IsEMReportItem()") return IsEMDefineId(itemId);
+  if (condition == "IsEMMeasurement()") return GetEMDefineData(itemId) != nullptr;
+  if (condition == "IsEMStudy()") return IsEMStudyItem(itemId);
+  if (condition == "EMItem_ThreeColPerRow()") return AnswerCount(itemId) == 2;
+  if (condition == "EMItem_FiveColPerRow()") return AnswerCount(itemId) == 4;
+  if (condition == "EMItem_SixColPerRow()") return AnswerCount(itemId) == 5;
+  return HOBReportDataProvider::CheckCondition(itemId, condition);
+}
