@@ -50,6 +50,24 @@ class HRulerHistTrace : public HRulerTrace {
   void FillFinalResults(std::vector<HRulerValue>& set) override;
 };
 
+// The rectangle between two corners; its inside is counted by grey level
+// when the method asks for the histogram (on a frozen image only).
+class HRulerRectangle : public HSingleShapeDrawerRuler {
+ public:
+  HRulerRectangle(HObject* parent, HRulerView* view, const HRulerRequest& request);
+  const char* GetClassName() const override { return "HRulerRectangle"; }
+  bool AcceptsSet() override;
+  void FillFinalResults(std::vector<HRulerValue>& set) override;
+};
+
+// The rectangle whose inside is counted by grey level.
+class HRulerHistRectangle : public HRulerRectangle {
+ public:
+  using HRulerRectangle::HRulerRectangle;
+  const char* GetClassName() const override { return "HRulerHistRectangle"; }
+  bool AcceptsSet() override { return !View() || View()->IsImageFrozen(); }
+};
+
 // The line whose grey levels are read; its length shows only once drawn.
 class HRulerProfileLine : public HRulerLine {
  public:
