@@ -10,6 +10,7 @@
 #include "zivudid/component/measure/calipers/HRulerJoint.h"
 #include "zivudid/component/measure/calipers/HRulerShortAxis.h"
 #include "zivudid/component/measure/calipers/HRulerSpall.h"
+#include "zivudid/component/measure/calipers/HSplineDrawer.h"
 #include "zivudid/component/measure/calipers/HRulerVasTrace.h"
 #include "zivudid/component/measure/calipers/HRulerLV.h"
 #include "zivudid/component/measure/calipers/HZivudidRulers.h"
@@ -55,7 +56,10 @@ enum RulerKind : int32_t {
   RULER_PARALLEL_M,
   RULER_RECTANGLE,
   RULER_HIST_RECTANGLE,
-  RULER_SPALL
+  RULER_SPALL,
+  RULER_SPLINE,
+  RULER_SPLINE_L,
+  RULER_HIST_SPLINE
 };
 
 struct RulerRow {
@@ -114,6 +118,9 @@ constexpr RulerRow kRulers[] = {
     {7, RULER_RECTANGLE, "HRulerRectangle"},          // Rect#2
     {61, RULER_HIST_RECTANGLE, "HRulerHistRectangle"},  // Rect#2 (B-Hist)
     {90, RULER_SPALL, "HRulerSpall"},                 // Dist(B), to the external device
+    {30, RULER_SPLINE, "HRulerSpline"},               // Spline (closed)
+    {31, RULER_SPLINE_L, "HRulerSplineL"},            // Spline (open)
+    {60, RULER_HIST_SPLINE, "HRulerHistSpline"},      // Spline (B-Hist)
 };
 
 const RulerRow* Find(int32_t code) {
@@ -213,6 +220,12 @@ HRuler* CreateCaliperRuler(HObject* parent, HRulerView* view, const HRulerReques
       return new (std::nothrow) HRulerHistRectangle(parent, view, request);
     case RULER_SPALL:
       return new (std::nothrow) HRulerSpall(parent, view, request);
+    case RULER_SPLINE:
+      return new (std::nothrow) HRulerSpline(parent, view, request);
+    case RULER_SPLINE_L:
+      return new (std::nothrow) HRulerSplineL(parent, view, request);
+    case RULER_HIST_SPLINE:
+      return new (std::nothrow) HRulerHistSpline(parent, view, request);
   }
   return nullptr;
 }

@@ -68,6 +68,8 @@ void SendHistogram(const HRulerRequest& request, HShape& shape) {
 }
 }  // namespace
 
+void SendGreyHistogram(const HRulerRequest& request, HShape& shape) { SendHistogram(request, shape); }
+
 HRulerHistEllipse::HRulerHistEllipse(HObject* parent, HRulerView* view, const HRulerRequest& request)
     : HRulerEllipse(parent, view, request) {}
 

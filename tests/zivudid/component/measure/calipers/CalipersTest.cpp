@@ -813,6 +813,9 @@ TEST(RulerFactory, CodesGiveTheirRulerClassOrNone) {
                            : code == 7                           ? "HRulerRectangle"
                            : code == 61                          ? "HRulerHistRectangle"
                            : code == 90                          ? "HRulerSpall"  // "Dist(B)" too, but not a line
+                           : code == 30                          ? "HRulerSpline"
+                           : code == 31                          ? "HRulerSplineL"
+                           : code == 60                          ? "HRulerHistSpline"
                                                                  : nullptr;
     if (expected)
       EXPECT_STREQ(name, expected) << code;
