@@ -432,15 +432,16 @@ void HParallelDrawer::RestoreShape(const HShapePersistObject& shape) {
 
 // --- the ruler -----------------------------------------------------------------
 
-int32_t HRulerParallel::PointCount() const {
+int32_t PointCountAsked(const std::function<bool(int32_t)>& asks) {
   for (int32_t meaning = 3; meaning >= 0; --meaning)
-    if (Asks(meaning)) return meaning + 2;
+    if (asks(meaning)) return meaning + 2;
   return 2;
 }
 
 HRulerParallel::HRulerParallel(HObject* parent, HRulerView* view, const HRulerRequest& request, bool knob)
     : HSingleShapeDrawerRuler(parent, view, request) {
-  auto* drawer = new HParallelDrawer(this, Marks(), PointCount());
+  // A request without a list asks what the method gives.
+  auto* drawer = new HParallelDrawer(this, Marks(), PointCountAsked([this](int32_t m) { return Asks(m); }));
   drawer->SetLineStep(0);
   drawer->SetKnobEnabled(knob);
   if (!knob) drawer->ResetDirection();

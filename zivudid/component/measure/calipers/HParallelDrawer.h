@@ -6,6 +6,7 @@
 // from the first point, marked by a short tick along the chosen direction.
 // The ruler reports the gaps between neighbouring points along the axis.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -27,6 +28,10 @@ class HPersistParallel : public HShapePersistObject {
   HPoint finish;
   std::vector<HPoint> points;
 };
+
+// The points of a ruler of lines: the highest of meanings 3, 2, 1, 0 asked
+// plus 2, else 2.
+int32_t PointCountAsked(const std::function<bool(int32_t)>& asks);
 
 namespace ParallelGeometry {
 // A segment of length l centred on p across the reference line; each end
@@ -119,7 +124,4 @@ class HRulerParallel : public HSingleShapeDrawerRuler {
   const char* GetClassName() const override { return "HRulerParallel"; }
   void FillResults(std::vector<HRulerValue>& set) override;
   HParallelDrawer* Parallel() const { return static_cast<HParallelDrawer*>(GetDrawer()); }
-  // The points the request asks for: the highest of meanings 3, 2, 1, 0
-  // plus 2, else 2 (a request without a list asks what the method gives).
-  int32_t PointCount() const;
 };

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "zivudid/component/measure/calipers/HFoldLineDrawer.h"
 #include "zivudid/component/measure/calipers/HPISARuler.h"
 #include "zivudid/component/measure/calipers/HParallelDrawer.h"
 #include "zivudid/component/measure/calipers/HRulerDialog.h"
@@ -59,7 +60,8 @@ enum RulerKind : int32_t {
   RULER_SPALL,
   RULER_SPLINE,
   RULER_SPLINE_L,
-  RULER_HIST_SPLINE
+  RULER_HIST_SPLINE,
+  RULER_FOLD_LINE
 };
 
 struct RulerRow {
@@ -121,6 +123,7 @@ constexpr RulerRow kRulers[] = {
     {30, RULER_SPLINE, "HRulerSpline"},               // Spline (closed)
     {31, RULER_SPLINE_L, "HRulerSplineL"},            // Spline (open)
     {60, RULER_HIST_SPLINE, "HRulerHistSpline"},      // Spline (B-Hist)
+    {83, RULER_FOLD_LINE, "HRulerFoldLine"},          // FoldLine
 };
 
 const RulerRow* Find(int32_t code) {
@@ -226,6 +229,8 @@ HRuler* CreateCaliperRuler(HObject* parent, HRulerView* view, const HRulerReques
       return new (std::nothrow) HRulerSplineL(parent, view, request);
     case RULER_HIST_SPLINE:
       return new (std::nothrow) HRulerHistSpline(parent, view, request);
+    case RULER_FOLD_LINE:
+      return new (std::nothrow) HRulerFoldLine(parent, view, request);
   }
   return nullptr;
 }

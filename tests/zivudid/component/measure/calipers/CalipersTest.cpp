@@ -816,6 +816,7 @@ TEST(RulerFactory, CodesGiveTheirRulerClassOrNone) {
                            : code == 30                          ? "HRulerSpline"
                            : code == 31                          ? "HRulerSplineL"
                            : code == 60                          ? "HRulerHistSpline"
+                           : code == 83                          ? "HRulerFoldLine"
                                                                  : nullptr;
     if (expected)
       EXPECT_STREQ(name, expected) << code;
