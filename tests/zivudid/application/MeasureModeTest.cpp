@@ -1350,6 +1350,29 @@ TEST_F(MeasureModeWithProbe, F10KeepsTheCalipersAndTheStripsThumbnailDrawsThemAg
     shown = WindowRows();
     return !window->IsRelayoutPending() && shown.size() == 6;
   })) << ::testing::PrintToString(shown);
+  // On the screen: the three finished calipers in the inactive colour (the
+  // picture under them left out: every other pixel black), and the result
+  // window with its six rows.
+  {
+    Pump();
+    std::vector<uint32_t> frame(size_t(kScreenWidth) * size_t(kScreenHeight));
+    HFrameDevice* device = GetFrameDeviceRegistry().Get(0);
+    ASSERT_NE(device, nullptr);
+    device->ReadBlockEx(0, 0, kScreenWidth, kScreenHeight, frame.data(), kScreenWidth);
+    const HRect image = HBImageRulerView().GetImageRegion();
+    std::vector<uint32_t> marks;
+    for (int32_t y = image.top; y < image.bottom; ++y)
+      for (int32_t x = image.left; x < image.right; ++x) {
+        const uint32_t px = frame[size_t(y) * size_t(kScreenWidth) + size_t(x)] & 0xFFFFFF;
+        marks.push_back(px == HRuler::InactiveColour() ? px : 0);
+      }
+    ExpectGoldenFrame(AppGoldenPath("calipers_distance_ellipse_trace.png"), marks, image.Width(), image.Height());
+    const HRect at = window->GetRect();
+    std::vector<uint32_t> rows;
+    for (int32_t y = at.top; y < at.bottom; ++y)
+      for (int32_t x = at.left; x < at.right; ++x) rows.push_back(frame[size_t(y) * size_t(kScreenWidth) + size_t(x)]);
+    ExpectGoldenFrame(AppGoldenPath("result_window_three_calipers.png"), rows, at.Width(), at.Height());
+  }
 
   Key(SDLK_F10);
   std::vector<std::filesystem::path> stills;
