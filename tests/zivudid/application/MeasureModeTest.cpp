@@ -1313,17 +1313,20 @@ TEST_F(MeasureModeWithProbe, TheDepthItemMeasuresTheCursorsDepthBelowTheSkinLine
 TEST_F(MeasureModeWithProbe, F10KeepsTheCalipersAndTheStripsThumbnailDrawsThemAgain) {
   HMeasLayer* layer = StartCalipers();
   ASSERT_NE(layer, nullptr);
-  Trackball(-6, -4);
+  // The points are set where the trackball brings the cursor, whatever
+  // fraction of a pixel an earlier case left with it: the frames below are
+  // golden.
+  CursorTo(*layer->GetCaliper(), HPoint(466, 291));
   Set();
-  Trackball(10, 5);
+  CursorTo(*layer->GetCaliper(), HPoint(494, 307));
   Set();
   ASSERT_TRUE(Eventually([&] { return layer->GetFinishedRulers().size() == 1; }));
   ASSERT_TRUE(Choose(*layer, kAreaOperation, 5));
-  Trackball(-10, 6);
+  CursorTo(*layer->GetCaliper(), HPoint(460, 312));
   Set();
-  Trackball(12, 2);
+  CursorTo(*layer->GetCaliper(), HPoint(500, 318));
   Set();
-  Trackball(0, 2);
+  CursorTo(*layer->GetCaliper(), HPoint(500, 326));
   Set();
   ASSERT_TRUE(Eventually([&] { return layer->GetFinishedRulers().size() == 2; }));
   // A closed outline long enough that its points stay on file when the

@@ -106,8 +106,9 @@ TEST_F(FoldLineCalipers, KeptSegmentsComeBackAndADamagedRecordIsRefused) {
     ASSERT_TRUE(Line(*ruler).WriteTo(&spoilt, 10));
     HGroupElement* group = FindIntTagGroup(&spoilt, 10);
     ASSERT_TRUE(group->RemoveChild(HIntIDTag(d.tag)));
-    if (!d.bytes.empty())
+    if (!d.bytes.empty()) {
       ASSERT_TRUE(AddIntTagValue(d.bytes.data(), static_cast<int32_t>(d.bytes.size()), d.tag, group));
+    }
     HFoldLine read(2);
     read.AddSegment(HLine(HPoint(1, 1), HPoint(2, 2)));
     EXPECT_FALSE(read.ReadFrom(&spoilt, 10));
