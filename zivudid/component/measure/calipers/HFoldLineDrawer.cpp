@@ -38,12 +38,9 @@ const HLine* HFoldLine::GetSegment(int32_t i) const {
 
 bool HFoldLine::WriteTo(HElement* parent, int32_t tag) const {
   if (!parent) return false;
-  const HIntIDTag id(tag);
-  auto* group = new HGroupElement(TAG_KIND_INT, &id);
-  if (!parent->AddChild(group)) {
-    delete group;
-    return true;
-  }
+  // A group the data set refuses writes nothing and fails nothing.
+  HGroupElement* group = AddPersistGroup(parent, tag);
+  if (!group) return true;
   const auto n = static_cast<uint16_t>(GetCount());
   const uint8_t count[2] = {static_cast<uint8_t>(n & 0xFF), static_cast<uint8_t>(n >> 8)};
   bool ok = AddIntTagValue(count, 2, 0, group);
@@ -57,9 +54,8 @@ bool HFoldLine::WriteTo(HElement* parent, int32_t tag) const {
 bool HFoldLine::ReadFrom(HElement* parent, int32_t tag) {
   HGroupElement* group = FindIntTagGroup(parent, tag);
   if (!group) return true;
-  HElement* e = group->FindChild(HIntIDTag(0));
   uint8_t b[2];
-  if (!e || e->IsGroup() || e->GetLength() != 2 || !GetIntTagValue(b, 2, 0, group)) return false;
+  if (!ReadPersistValue(group, 0, b, 2)) return false;
   const auto n = static_cast<int16_t>(static_cast<uint16_t>(b[0] | b[1] << 8));
   if (n < 0 || n > kMaxSegments) return false;
   // Into a temporary first: the line is taken whole or not at all.

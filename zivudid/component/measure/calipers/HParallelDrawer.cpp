@@ -97,29 +97,17 @@ class HParallelDrawerState3 : public HParallelDrawerState {
 
 namespace {
 
-HGroupElement* AddGroup(HElement* parent, int32_t tag) {
-  if (!parent) return nullptr;
-  const HIntIDTag id(tag);
-  auto* group = new HGroupElement(TAG_KIND_INT, &id);
-  if (parent->AddChild(group)) return group;
-  delete group;
-  return nullptr;
-}
-
 bool AddPoint(HGroupElement* group, int32_t tag, HPoint p) {
   const std::array<uint8_t, 4> b = EncodePersistPoint(p);
   return AddIntTagValue(b.data(), 4, tag, group);
 }
 
-bool ReadFour(HGroupElement* group, int32_t tag, uint8_t* b) {
-  HElement* e = group->FindChild(HIntIDTag(tag));
-  return e && !e->IsGroup() && e->GetLength() == 4 && GetIntTagValue(b, 4, tag, group);
-}
+bool ReadFour(HGroupElement* group, int32_t tag, uint8_t* b) { return ReadPersistValue(group, tag, b, 4); }
 
 }  // namespace
 
 bool HPersistParallel::WriteTo(HElement* parent, int32_t tag) const {
-  HGroupElement* group = AddGroup(parent, tag);
+  HGroupElement* group = AddPersistGroup(parent, tag);
   if (!group) return false;
   bool ok = AddPoint(group, 0, first);
   ok = AddPoint(group, 1, finish) && ok;

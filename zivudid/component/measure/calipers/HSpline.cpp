@@ -231,3 +231,16 @@ bool HSpline::GetFillSpans(std::vector<int16_t>& spans) const {
   const std::vector<HPoint> polygon(m_curve.begin(), m_curve.end() - 1);
   return ScanFillPolygon(polygon, nullptr, &spans) && !spans.empty();
 }
+
+std::vector<HPoint> SegmentPolyline(const HSpline& spline, int32_t i) {
+  const std::vector<HPoint> span = spline.SegmentPoints(i);
+  std::vector<HPoint> kept;
+  auto near = [](HPoint a, HPoint b) { return std::abs(a.x - b.x) <= 1 && std::abs(a.y - b.y) <= 1; };
+  for (size_t k = 0; k < span.size(); ++k) {
+    const bool isLast = k + 1 == span.size();
+    if (!isLast && near(span[k], span.back())) continue;
+    if (!kept.empty() && !isLast && near(span[k], kept.back())) continue;
+    kept.push_back(span[k]);
+  }
+  return kept;
+}

@@ -38,6 +38,12 @@ class Cardinal {
 // Rounds half away from zero.
 int16_t RoundSplineCoordinate(float v);
 
+class HSpline;
+// The points of span i a drawer joins into its polyline: those within a
+// pixel of the point kept before, or of the span's end, are passed over,
+// so the polyline ends exactly on the span's last point.
+std::vector<HPoint> SegmentPolyline(const HSpline& spline, int32_t i);
+
 // Scan-converts the polygon (its last vertex joined to the first); area
 // mode adds up the spans' pixels, span mode collects them. False when the
 // polygon has no edge that is not horizontal.

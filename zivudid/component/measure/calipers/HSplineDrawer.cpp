@@ -125,20 +125,12 @@ void HSplineDrawer::DrawLabel(int32_t index) {
 void HSplineDrawer::DrawCurve() {
   const int32_t n = GetControlCount();
   const int32_t spans = n < 2 ? 0 : m_spline.IsClosed() && n >= 3 ? n : n - 1;
-  auto near = [](HPoint a, HPoint b) { return std::abs(a.x - b.x) <= 1 && std::abs(a.y - b.y) <= 1; };
   for (int32_t i = 0; i <= m_maximum; ++i) {
     if (i >= spans) {
       ClearShapePattern(i);
       continue;
     }
-    const std::vector<HPoint> span = m_spline.SegmentPoints(i);
-    std::vector<HPoint> kept;
-    for (size_t k = 0; k < span.size(); ++k) {
-      const bool isLast = k + 1 == span.size();
-      if (!isLast && near(span[k], span.back())) continue;
-      if (!kept.empty() && !isLast && near(span[k], kept.back())) continue;
-      kept.push_back(span[k]);
-    }
+    const std::vector<HPoint> kept = SegmentPolyline(m_spline, i);
     PutPoints(0, i, PolylinePixels(kept.data(), static_cast<int32_t>(kept.size())));
   }
 }
