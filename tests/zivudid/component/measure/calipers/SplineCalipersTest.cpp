@@ -216,6 +216,19 @@ TEST_F(SplineCalipers, TheTraceEndsByARepeatedSetOrTheTwelfthPointAndBackWalksIt
   EXPECT_EQ(ruler->GetHelpText(), "[TB] Second control point");
   EXPECT_EQ(ruler->GetCursor(), HPoint(50, 20)) << "on the point taken away";
 
+  // The layer's completing Set after a move: the cursor's point is the last
+  // and ends the trace, the cursor stepping off it; a second one changes
+  // nothing.
+  std::unique_ptr<HRuler> completed = Ruler(30);
+  Trace(*completed, {HPoint(40, 40), HPoint(90, 40), HPoint(90, 90)});
+  completed->MoveTo(45, 95);
+  completed->GetDrawer()->OnSet(45, 95);
+  ASSERT_TRUE(completed->IsFinished());
+  EXPECT_EQ(Drawer(*completed).GetControlCount(), 4);
+  EXPECT_EQ(completed->GetCursor(), HPoint(50, 100));
+  completed->GetDrawer()->OnSet(50, 100);
+  EXPECT_EQ(Drawer(*completed).GetControlCount(), 4) << "a finished spline ignores a second finish";
+
   std::unique_ptr<HRuler> full = Ruler(30);
   std::vector<HPoint> twelve;
   for (int32_t i = 0; i < 12; ++i) twelve.emplace_back(30 + 10 * i, 40 + (i % 2) * 30);
