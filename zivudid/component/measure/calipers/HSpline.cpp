@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "zivudid/framework/commontool/HErose.h"
+
 Cardinal::Cardinal(int32_t steps, float tension, bool closed) : m_steps(steps > 0 ? steps : 1), m_closed(closed) {
   for (auto& w : m_weights) w.assign(static_cast<size_t>(m_steps) + 1, 0.0f);
   SetTension(tension);
@@ -145,91 +147,35 @@ void HSpline::ReplaceControlPoints(std::vector<std::array<float, 2>> points) {
 
 namespace {
 
-struct FillEdge {
-  int32_t x, top, dir, dy, rows, whole, increment, error;
-};
+// The curve as a hand-drawn outline: its scan fill is the same.
+HErose CurveOutline(const std::vector<HPoint>& curve) {
+  HErose outline(static_cast<int32_t>(curve.size()) + 2, 0);
+  for (HPoint p : curve) outline.AddPoint(nullptr, p.x, p.y, false);
+  return outline;
+}
 
 }  // namespace
 
-bool ScanFillPolygon(const std::vector<HPoint>& v, float* area, std::vector<int16_t>* spans) {
-  const size_t n = v.size();
-  if (n < 3) return true;
-  std::vector<FillEdge> pending;
-  for (size_t i = 0; i < n; ++i) {
-    HPoint a = v[i == 0 ? n - 1 : i - 1], b = v[i];
-    if (a.y == b.y) continue;
-    if (a.y > b.y) std::swap(a, b);
-    FillEdge e{};
-    e.x = a.x;
-    e.top = a.y;
-    e.dir = b.x > a.x ? 1 : -1;
-    e.dy = b.y - a.y;
-    e.rows = e.dy;
-    const int32_t run = std::abs(b.x - a.x);
-    if (e.dy < run) {
-      e.whole = e.dir * (run / e.dy);
-      e.increment = run % e.dy;
-    } else {
-      e.whole = 0;
-      e.increment = run;
-    }
-    e.error = e.dir < 0 ? 1 - e.dy : 0;
-    pending.push_back(e);
-  }
-  if (pending.empty()) return false;
-  std::stable_sort(pending.begin(), pending.end(),
-                   [](const FillEdge& l, const FillEdge& r) { return l.top != r.top ? l.top < r.top : l.x < r.x; });
-  std::vector<FillEdge> active;
-  size_t next = 0;
-  for (int32_t y = pending.front().top; next < pending.size() || !active.empty(); ++y) {
-    for (; next < pending.size() && pending[next].top == y; ++next) {
-      auto at = std::find_if(active.begin(), active.end(), [&](const FillEdge& e) { return e.x > pending[next].x; });
-      active.insert(at, pending[next]);
-    }
-    for (size_t k = 0; k + 1 < active.size(); k += 2) {
-      const int32_t x1 = active[k].x, x2 = active[k + 1].x;
-      if (area) *area += static_cast<float>(std::abs(x2 - x1) + 1);
-      if (spans) spans->insert(spans->end(), {static_cast<int16_t>(x1), static_cast<int16_t>(x2), static_cast<int16_t>(y)});
-    }
-    for (size_t k = 0; k < active.size();) {
-      FillEdge& e = active[k];
-      if (--e.rows == 0) {
-        active.erase(active.begin() + static_cast<std::ptrdiff_t>(k));
-        continue;
-      }
-      e.x += e.whole;
-      e.error += e.increment;
-      if (e.error > 0) {
-        e.x += e.dir;
-        e.error -= e.dy;
-      }
-      ++k;
-    }
-    // A bubble sort: the list is nearly in order from one row to the next.
-    for (size_t pass = 0; pass < active.size(); ++pass)
-      for (size_t k = 0; k + 1 < active.size(); ++k)
-        if (active[k].x > active[k + 1].x) std::swap(active[k], active[k + 1]);
-  }
-  return true;
-}
-
 uint32_t HSpline::GetArea() const {
   if (GetControlCount() < 3 || m_curve.size() < 2) return 0;
-  const std::vector<HPoint> polygon(m_curve.begin(), m_curve.end() - 1);
-  float area = 0;
-  if (!ScanFillPolygon(polygon, &area, nullptr)) return 0;
-  // The scan skips horizontal edges; their runs count once.
+  HErose outline = CurveOutline(m_curve);
+  int32_t area = outline.Area();
+  // The outline counts every horizontal step of the curve once; a spline
+  // only those of two pixels or more.
   for (size_t i = 1; i < m_curve.size(); ++i)
-    if (m_curve[i].y == m_curve[i - 1].y && std::abs(m_curve[i].x - m_curve[i - 1].x) >= 2)
-      area += static_cast<float>(std::abs(m_curve[i].x - m_curve[i - 1].x));
-  return static_cast<uint32_t>(area);
+    if (m_curve[i].y == m_curve[i - 1].y && std::abs(m_curve[i].x - m_curve[i - 1].x) == 1) --area;
+  return area > 0 ? static_cast<uint32_t>(area) : 0;
 }
 
 bool HSpline::GetFillSpans(std::vector<int16_t>& spans) const {
   spans.clear();
   if (IsEmpty() || m_curve.size() < 2) return false;
-  const std::vector<HPoint> polygon(m_curve.begin(), m_curve.end() - 1);
-  return ScanFillPolygon(polygon, nullptr, &spans) && !spans.empty();
+  HErose outline = CurveOutline(m_curve);
+  const int16_t* values = nullptr;
+  int32_t count = 0;
+  outline.GetSpans(values, count);
+  if (values && count > 0) spans.assign(values, values + count);
+  return !spans.empty();
 }
 
 std::vector<HPoint> SegmentPolyline(const HSpline& spline, int32_t i) {

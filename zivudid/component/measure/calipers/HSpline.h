@@ -44,11 +44,6 @@ class HSpline;
 // so the polyline ends exactly on the span's last point.
 std::vector<HPoint> SegmentPolyline(const HSpline& spline, int32_t i);
 
-// Scan-converts the polygon (its last vertex joined to the first); area
-// mode adds up the spans' pixels, span mode collects them. False when the
-// polygon has no edge that is not horizontal.
-bool ScanFillPolygon(const std::vector<HPoint>& polygon, float* area, std::vector<int16_t>* spans);
-
 class HSpline {
  public:
   HSpline(int32_t maximum, bool closed);
