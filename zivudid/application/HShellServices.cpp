@@ -13,6 +13,7 @@
 #include "zivudid/application/periapp/driver/HBoardDevices.h"
 #include "zivudid/application/shellbase/HDeviceInterface.h"
 #include "zivudid/component/imaging/image/HPwBeParams.h"
+#include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "src/kernel/HUiObjectIds.h"
 
 namespace {
@@ -41,7 +42,21 @@ bool SpectrumTintTable(int32_t examKey, int32_t index, uint32_t* out256) {
 }
 
 constexpr HSpectrumTints kSpectrumTints{&SpectrumTintCount, &SpectrumTintTable};
+
+// The measurement's external device hangs on the multi-function board's
+// serial line.
+class HMultiFunSerialOutput : public HMeasSerialOutput {
+ public:
+  bool Send(uint32_t baud, const std::string& text) override {
+    HMultiFunDev& board = HMultiFunDev::Instance();
+    uint32_t sent = 0;
+    return board.SetKeyboardLineBaud(baud) &&
+           board.SerialWrite(reinterpret_cast<const uint8_t*>(text.data()), static_cast<int32_t>(text.size()), &sent);
+  }
+};
 }  // namespace
+
+HMeasSerialOutput* NewMultiFunSerialOutput() { return new HMultiFunSerialOutput; }
 
 void CreateShellServices(HObject* screen) {
   // The multi-function board's keyboard line, when this host has one, is
@@ -54,6 +69,7 @@ void CreateShellServices(HObject* screen) {
   HColorSpectrumStore::Instance().ReadConfiguredFolder();
   HGrayMapStore::Instance();
   SetSpectrumTints(&kSpectrumTints);
+  GetMeasSerialOutputHolder().Set(NewMultiFunSerialOutput());
   if (screen) {
     // The main view makes the manager with its application layer.
     if (!FindObjectById(DELIVER_MANAGER_ID)) new HDeliverManager(screen);
@@ -66,5 +82,6 @@ void CreateShellServices(HObject* screen) {
 
 void ReleaseShellServices() {
   SetSpectrumTints(nullptr);
+  GetMeasSerialOutputHolder().DeleteHeld();
   HMultiFunDev::Instance().CloseKeyboardLine();
 }

@@ -4,7 +4,11 @@
 // handshake, the colour and gray maps and the deliver device panel. Made once
 // the machine's parts (and with them the preset tree and its stores) are up,
 // taken down before they go.
+class HMeasSerialOutput;
 class HObject;
 
 void CreateShellServices(HObject* screen);
 void ReleaseShellServices();
+// The measurement's serial output on the multi-function board's line; the
+// caller owns it.
+HMeasSerialOutput* NewMultiFunSerialOutput();

@@ -35,6 +35,7 @@
 #include "zivudid/component/measure/calipers/HDrawerTrace.h"
 #include "zivudid/component/measure/calipers/HEllipseDrawer.h"
 #include "zivudid/component/measure/calipers/HMeasInputDialogs.h"
+#include "zivudid/component/measure/calipers/HParallelDrawer.h"
 #include "zivudid/component/measure/calipers/HPWAutoTrace.h"
 #include "zivudid/component/measure/calipers/HSplinePWDrawer.h"
 #include "zivudid/component/measure/calipers/HRulerDialog.h"
@@ -110,6 +111,8 @@ constexpr int32_t kAngleOperation = 100377;                              // B.MO
 constexpr int32_t kDepthOperation = 100380, kDepthItem = 100094;           // B.MOPID.GEN.Depth, its Depth
 constexpr int32_t kAngleDist1Item = 100062, kAngleDist2Item = 100066, kAngleItem = 100067;
 constexpr int32_t kCrossOperation = 100379, kCrossDist1Item = 100073, kCrossDist2Item = 100078;  // B.MOPID.GEN.Cross
+constexpr int32_t kParallelOperation = 100373;  // B.MOPID.GEN.Parallel, its Dist1 to Dist4:
+constexpr int32_t kParallelItems[] = {100048, 100053, 100057, 100058};
 
 class MeasureMode : public AppFixture {
  protected:
@@ -1217,6 +1220,79 @@ TEST_F(MeasureModeWithProbe, TheCrossItemMeasuresTwoPerpendicularDistances) {
   ExpectStoredValues("cross-copy.db", {{kCrossDist1Item, d1}, {kCrossDist2Item, d2}}, 4);
 }
 
+// The Parallel item: the knob turns the lines, the first [Set] fixes the
+// first line, and each further [Set] a line on the axis across them at the
+// trackball's distance from the first; the fifth line ends it. Python takes
+// the gaps between neighbouring lines from the points placed and finds them
+// on one straight axis; the window shows the four gaps and sqlite3 reads
+// them from the exam.
+TEST_F(MeasureModeWithProbe, TheParallelItemMeasuresTheGapsBetweenFiveLines) {
+  HMeasLayer* layer = StartCalipers();
+  ASSERT_NE(layer, nullptr);
+  ASSERT_TRUE(Choose(*layer, kParallelOperation, 12)) << layer->GetLastRequestedMethod();
+  HRuler* ruler = layer->GetCaliper();
+  ASSERT_STREQ(ruler->GetClassName(), "HRulerParallel");
+  EXPECT_EQ(ruler->GetHelpText(), "[Set] First point");
+  const auto* drawer = static_cast<const HParallelDrawer*>(ruler->GetDrawer());
+  ASSERT_EQ(drawer->GetMaximum(), 5) << "Dist1 to Dist4 ask for five lines";
+  const float spacing = HBImageRulerView().GetMmPerPixel();
+  ASSERT_GT(spacing, 0.0f);
+  ResultWatcher watcher;
+  Knob(20);
+  EXPECT_EQ(drawer->GetDirection(), 20);
+  Trackball(-4, -10);
+  Set();
+  EXPECT_EQ(ruler->GetHelpText(), "[Set] Next point;[Update] Switch");
+  for (const int32_t down : {5, 4, 6, 3}) {
+    Trackball(0, down);
+    Set();
+  }
+  ASSERT_TRUE(Eventually([&] { return layer->GetFinishedRulers().size() == 1; }));
+  const std::vector<HPoint>& p = drawer->GetPoints();
+  ASSERT_EQ(p.size(), 5u);
+  for (const HPoint& q : p) EXPECT_TRUE(ruler->IsInsideImage(q.x, q.y));
+
+  std::map<std::string, ResultWatcher::Row> last;
+  for (const auto& row : watcher.rows) last[row.label] = row;
+  const int32_t unit = last["Dist1"].unit;
+  EXPECT_EQ(unit, 3001) << "centimetres";
+  std::string points;
+  for (const HPoint& q : p) points += "(" + std::to_string(q.x) + "," + std::to_string(q.y) + "),";
+  char program[1024];
+  std::snprintf(program, sizeof program,
+                "import math;%sp=[%s];s=%.9g;d=[math.hypot(q[0]-p[0][0],q[1]-p[0][1]) for q in p];"
+                "g=[abs(d[i]-d[i-1])*s/u[%d] for i in range(1,5)];"
+                "a=math.atan2(p[4][1]-p[0][1],p[4][0]-p[0][0]);"
+                "off=max(abs((q[0]-p[0][0])*math.sin(a)-(q[1]-p[0][1])*math.cos(a)) for q in p);"
+                "print(*[repr(x) for x in g], *['%%.2f' %% x for x in g], repr(off), repr(math.degrees(a)))",
+                kPythonUnits, points.c_str(), static_cast<double>(spacing), unit);
+  const ProgramResult python = RunProgram({"/usr/bin/python3", "-c", program});
+  ASSERT_EQ(python.status, 0) << python.out;
+  float gaps[4] = {}, off = 99, angle = 0;
+  char shown[4][32] = {};
+  ASSERT_EQ(std::sscanf(python.out.c_str(), "%f %f %f %f %31s %31s %31s %31s %f %f", &gaps[0], &gaps[1], &gaps[2],
+                        &gaps[3], shown[0], shown[1], shown[2], shown[3], &off, &angle),
+            10)
+      << python.out;
+  EXPECT_LT(off, 1.0f) << "the points lie on one axis: " << python.out;
+  EXPECT_NEAR(angle, 110.0f, 3.0f) << "across the lines turned 20 degrees: " << python.out;
+  std::vector<std::pair<int32_t, float>> stored;
+  for (int32_t i = 0; i < 4; ++i) {
+    const std::string label = "Dist" + std::to_string(i + 1);
+    ASSERT_EQ(last.count(label), 1u) << label;
+    ASSERT_GT(gaps[i], 0.0f) << python.out;
+    EXPECT_NEAR(last[label].value, gaps[i], 1e-4f * gaps[i]) << label << " " << python.out;
+    const std::string want = label + "=" + shown[i] + " cm";
+    EXPECT_TRUE(Eventually([&] {
+      const std::vector<std::string> rows = WindowRows();
+      return std::find(rows.begin(), rows.end(), want) != rows.end();
+    })) << want << " in the result window: " << ::testing::PrintToString(WindowRows());
+    stored.emplace_back(kParallelItems[i], gaps[i]);
+  }
+  ExpectStoredValues("parallel-copy.db", stored, 4);
+  EXPECT_EQ(ruler->GetMarkColor(), HRuler::InactiveColour()) << "the finished lines";
+}
+
 // The Depth item: the cursor's depth below the skin line follows the
 // trackball before any [Set] and one [Set] measures it. The value is what
 // Python gets from the point placed, the skin-line point above it and the
@@ -1286,17 +1362,20 @@ TEST_F(MeasureModeWithProbe, TheDepthItemMeasuresTheCursorsDepthBelowTheSkinLine
 TEST_F(MeasureModeWithProbe, F10KeepsTheCalipersAndTheStripsThumbnailDrawsThemAgain) {
   HMeasLayer* layer = StartCalipers();
   ASSERT_NE(layer, nullptr);
-  Trackball(-6, -4);
+  // The points are set where the trackball brings the cursor, whatever
+  // fraction of a pixel an earlier case left with it: the frames below are
+  // golden.
+  CursorTo(*layer->GetCaliper(), HPoint(466, 291));
   Set();
-  Trackball(10, 5);
+  CursorTo(*layer->GetCaliper(), HPoint(494, 307));
   Set();
   ASSERT_TRUE(Eventually([&] { return layer->GetFinishedRulers().size() == 1; }));
   ASSERT_TRUE(Choose(*layer, kAreaOperation, 5));
-  Trackball(-10, 6);
+  CursorTo(*layer->GetCaliper(), HPoint(460, 312));
   Set();
-  Trackball(12, 2);
+  CursorTo(*layer->GetCaliper(), HPoint(500, 318));
   Set();
-  Trackball(0, 2);
+  CursorTo(*layer->GetCaliper(), HPoint(500, 326));
   Set();
   ASSERT_TRUE(Eventually([&] { return layer->GetFinishedRulers().size() == 2; }));
   // A closed outline long enough that its points stay on file when the
@@ -1323,6 +1402,29 @@ TEST_F(MeasureModeWithProbe, F10KeepsTheCalipersAndTheStripsThumbnailDrawsThemAg
     shown = WindowRows();
     return !window->IsRelayoutPending() && shown.size() == 6;
   })) << ::testing::PrintToString(shown);
+  // On the screen: the three finished calipers in the inactive colour (the
+  // picture under them left out: every other pixel black), and the result
+  // window with its six rows.
+  {
+    Pump();
+    std::vector<uint32_t> frame(size_t(kScreenWidth) * size_t(kScreenHeight));
+    HFrameDevice* device = GetFrameDeviceRegistry().Get(0);
+    ASSERT_NE(device, nullptr);
+    device->ReadBlockEx(0, 0, kScreenWidth, kScreenHeight, frame.data(), kScreenWidth);
+    const HRect image = HBImageRulerView().GetImageRegion();
+    std::vector<uint32_t> marks;
+    for (int32_t y = image.top; y < image.bottom; ++y)
+      for (int32_t x = image.left; x < image.right; ++x) {
+        const uint32_t px = frame[size_t(y) * size_t(kScreenWidth) + size_t(x)] & 0xFFFFFF;
+        marks.push_back(px == HRuler::InactiveColour() ? px : 0);
+      }
+    ExpectGoldenFrame(AppGoldenPath("calipers_distance_ellipse_trace.png"), marks, image.Width(), image.Height());
+    const HRect at = window->GetRect();
+    std::vector<uint32_t> rows;
+    for (int32_t y = at.top; y < at.bottom; ++y)
+      for (int32_t x = at.left; x < at.right; ++x) rows.push_back(frame[size_t(y) * size_t(kScreenWidth) + size_t(x)]);
+    ExpectGoldenFrame(AppGoldenPath("result_window_three_calipers.png"), rows, at.Width(), at.Height());
+  }
 
   Key(SDLK_F10);
   std::vector<std::filesystem::path> stills;
@@ -2060,6 +2162,31 @@ TEST_F(MeasureModeOnScreen, BHistAndBProfileChartWhatTheImageHoldsUnderTheirCali
   HErose outline(*static_cast<const HDrawerTrace*>(trace->GetDrawer())->GetCurrentShape());
   EXPECT_NEAR(traceChart->N(), outline.Area(), 0.1 * outline.Area()) << "the pixels it encloses";
   EXPECT_EQ(graphs->Chart(1), lineChart);
+
+  // B Hist's Rect tool: two corners; the histogram counts every pixel of
+  // the rectangle between them; it takes the place the profile had.
+  PostUiInput(SlotFor(MEAS_MAIL_ITEM_CHOICE, kBHistOperation, 61), UI_CLICK, 0);
+  ASSERT_TRUE(Eventually([&] { return layer->GetCaliper() && layer->GetLastRequestedMethod() == 61; }));
+  HRuler* rect = layer->GetCaliper();
+  EXPECT_STREQ(rect->GetClassName(), "HRulerHistRectangle");
+  Set();
+  Trackball(-6, 4);
+  Set();
+  ASSERT_TRUE(Eventually([&] { return rect->IsFinished(); }));
+  ASSERT_TRUE(Eventually([&] { return graphs->Chart(1) && graphs->Chart(1)->GetMeasurementId() == 4; }));
+  EXPECT_EQ(graphs->Chart(0), traceChart);
+  auto* rectChart = dynamic_cast<HHistGraphWindow*>(graphs->Chart(1));
+  ASSERT_NE(rectChart, nullptr);
+  const HRectangle box = static_cast<const HRectangleDrawer*>(rect->GetDrawer())->Rectangle();
+  ASSERT_GT(box.Width(), 5);
+  ASSERT_GT(box.Height(), 5);
+  std::vector<HPoint> cells;
+  for (int32_t y = box.Y1(); y <= box.Y2(); ++y)
+    for (int32_t x = box.X1(); x <= box.X2(); ++x) cells.emplace_back(x, y);
+  const std::vector<int32_t> boxGreys = ImageGrey(cells);
+  EXPECT_EQ(rectChart->N(), static_cast<double>(cells.size())) << "every pixel between the corners";
+  EXPECT_NEAR(rectChart->Mean(), std::accumulate(boxGreys.begin(), boxGreys.end(), 0.0) / static_cast<double>(cells.size()),
+              2.0);
 
   Key(SDLK_f, kMeasKeyCtrl);
   ASSERT_TRUE(Eventually([] { return !Frozen(); }));

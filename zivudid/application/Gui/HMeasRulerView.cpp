@@ -8,6 +8,7 @@
 #include "zivudid/component/measure/HMeasLayer.h"
 #include "zivudid/component/measure/runtime/HMeasRuntimeMails.h"
 #include "zivudid/component/ultrasys/src/algorithm/HImagingMails.h"
+#include "zivudid/component/ultrasys/src/algorithm/HImagingObjectIds.h"
 #include "zivudid/component/ultrasys/src/algorithm/HRealImgTool.h"
 #include "zivudid/component/imaging/image/HImgQueryProxy.h"
 #include "zivudid/component/imaging/views/HBImageArea.h"
@@ -190,6 +191,20 @@ float HBImageRulerView::GetMmPerPixel() {
 
 // The scan geometry of the image on the view: it says which screen points
 // were scanned and where on the skin line each one's depth counts from.
+int32_t HBImageRulerView::GetDisplayModeCode() {
+  HBImageView* view = BView();
+  return view ? static_cast<int32_t>(view->SendMail(DISP_MODE_CONTEXT_ID, DISP_MODE_MAIL_CODE, 0, 0)) : 0;
+}
+
+bool HBImageRulerView::GetReferencePoint(HPoint& point) {
+  HBImageView* view = BView();
+  if (!view || !view->GetSpallAxis()) return false;
+  int16_t at[2] = {static_cast<int16_t>(point.x), static_cast<int16_t>(point.y)};
+  view->SendMail(VIEW_ID_SINGLE_B, HBImageView::kSpallFirstTickMail, 0, reinterpret_cast<intptr_t>(at));
+  point = HPoint(at[0], at[1]);
+  return true;
+}
+
 int32_t HBImageRulerView::QueryPointOnImage(HPoint* point) {
   HBImageView* view = BView();
   if (!view || !point) return -1;

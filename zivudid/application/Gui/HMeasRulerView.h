@@ -12,6 +12,8 @@ class HBImageRulerView : public HRulerView {
   float GetMmPerPixel() override;
   int32_t QueryPointOnImage(HPoint* point) override;
   bool GetColorScaleLimits(float& va, float& vb) override;
+  int32_t GetDisplayModeCode() override;
+  bool GetReferencePoint(HPoint& point) override;
 };
 
 // The rulers' view of the spectrum of a spectral display (PW or CW, alone

@@ -111,6 +111,13 @@ bool HMultiFunDev::SerialWrite(const uint8_t* buffer, int32_t length, uint32_t* 
   return queued == length;
 }
 
+bool HMultiFunDev::SetKeyboardLineBaud(uint32_t baud) {
+  if (!OpenKeyboardLine()) return false;
+  HSerialConfig config;
+  config.baudRate = baud;
+  return m_keyboardLine->SetBaudRate(config);
+}
+
 // ---------------------------------------------------------------- board registers and channels
 
 namespace {

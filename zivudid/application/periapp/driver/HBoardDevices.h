@@ -71,6 +71,8 @@ class HMultiFunDev {
   void CloseKeyboardLine();
   // Sends the bytes on the keyboard line; result gets the count sent.
   bool SerialWrite(const uint8_t* buffer, int32_t length, uint32_t* result);
+  // The keyboard line's speed (it is opened first when it is not open).
+  bool SetKeyboardLineBaud(uint32_t baud);
 
   // The board's driver: nullptr puts the simulated board back.
   void SetDriver(HBoardDriver* driver);

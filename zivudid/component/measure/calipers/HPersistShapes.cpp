@@ -16,10 +16,7 @@ HPoint DecodePersistPoint(const uint8_t* b) {
   return HPoint(x, y);
 }
 
-namespace {
-
-// A new group under the tag, or null when it cannot be added.
-HGroupElement* AddShapeGroup(HElement* parent, int32_t tag) {
+HGroupElement* AddPersistGroup(HElement* parent, int32_t tag) {
   if (!parent) return nullptr;
   const HIntIDTag id(tag);
   auto* group = new HGroupElement(TAG_KIND_INT, &id);
@@ -28,11 +25,17 @@ HGroupElement* AddShapeGroup(HElement* parent, int32_t tag) {
   return nullptr;
 }
 
-// A value of exactly length bytes under the tag, or false.
-bool ReadExact(HElement* group, int32_t tag, uint8_t* bytes, uint32_t length) {
+bool ReadPersistValue(HElement* group, int32_t tag, uint8_t* bytes, uint32_t length) {
   HElement* e = group->FindChild(HIntIDTag(tag));
   return e && !e->IsGroup() && e->GetLength() == length &&
          GetIntTagValue(bytes, static_cast<int32_t>(length), tag, group);
+}
+
+namespace {
+
+HGroupElement* AddShapeGroup(HElement* parent, int32_t tag) { return AddPersistGroup(parent, tag); }
+bool ReadExact(HElement* group, int32_t tag, uint8_t* bytes, uint32_t length) {
+  return ReadPersistValue(group, tag, bytes, length);
 }
 
 std::array<uint8_t, 4> EncodeLE32(uint32_t v) {

@@ -8,6 +8,13 @@
 #include "zivudid/component/measure/calipers/HShapePersistObject.h"
 #include "zivudid/framework/commontool/HShape.h"
 
+class HGroupElement;
+
+// A new group under the tag, or null when it cannot be added.
+HGroupElement* AddPersistGroup(HElement* parent, int32_t tag);
+// A value of exactly length bytes under the tag, or false.
+bool ReadPersistValue(HElement* group, int32_t tag, uint8_t* bytes, uint32_t length);
+
 // The bytes of a stored point.
 std::array<uint8_t, 4> EncodePersistPoint(HPoint p);
 HPoint DecodePersistPoint(const uint8_t* bytes);

@@ -67,6 +67,14 @@ class HRulerView {
     (void)levels;
     return false;
   }
+  // The code of the display mode the image stands in; 0 when unknown.
+  virtual int32_t GetDisplayModeCode() { return 0; }
+  // Where lines measured from the view's own mark start (the first tick of
+  // its axis); false on a view without one.
+  virtual bool GetReferencePoint(HPoint& point) {
+    (void)point;
+    return false;
+  }
   // Whether column x shows the spectrum.
   virtual bool IsInSpectralRegion(int32_t x) {
     const HRect r = GetImageRegion();

@@ -2,12 +2,16 @@
 
 #include <new>
 
+#include "zivudid/component/measure/calipers/HFoldLineDrawer.h"
 #include "zivudid/component/measure/calipers/HPISARuler.h"
+#include "zivudid/component/measure/calipers/HParallelDrawer.h"
 #include "zivudid/component/measure/calipers/HRulerDialog.h"
 #include "zivudid/component/measure/calipers/HRulerGreyLevels.h"
 #include "zivudid/component/measure/calipers/HRulerIMT.h"
 #include "zivudid/component/measure/calipers/HRulerJoint.h"
 #include "zivudid/component/measure/calipers/HRulerShortAxis.h"
+#include "zivudid/component/measure/calipers/HRulerSpall.h"
+#include "zivudid/component/measure/calipers/HSplineDrawer.h"
 #include "zivudid/component/measure/calipers/HRulerVasTrace.h"
 #include "zivudid/component/measure/calipers/HRulerLV.h"
 #include "zivudid/component/measure/calipers/HZivudidRulers.h"
@@ -48,7 +52,16 @@ enum RulerKind : int32_t {
   RULER_SY_VAS_TRACE,
   RULER_HIST_ELLIPSE,
   RULER_HIST_TRACE,
-  RULER_PROFILE_LINE
+  RULER_PROFILE_LINE,
+  RULER_PARALLEL,
+  RULER_PARALLEL_M,
+  RULER_RECTANGLE,
+  RULER_HIST_RECTANGLE,
+  RULER_SPALL,
+  RULER_SPLINE,
+  RULER_SPLINE_L,
+  RULER_HIST_SPLINE,
+  RULER_FOLD_LINE
 };
 
 struct RulerRow {
@@ -102,6 +115,15 @@ constexpr RulerRow kRulers[] = {
     {59, RULER_HIST_ELLIPSE, "HRulerHistEllipse"},    // Ellipse (B-Hist)
     {58, RULER_HIST_TRACE, "HRulerHistTrace"},        // Trace#02 (B-Hist)
     {62, RULER_PROFILE_LINE, "HRulerProfileLine"},    // Dist (Profil B)
+    {12, RULER_PARALLEL, "HRulerParallel"},           // Parallel
+    {13, RULER_PARALLEL_M, "HRulerParallel"},         // Parallel (M mode)
+    {7, RULER_RECTANGLE, "HRulerRectangle"},          // Rect#2
+    {61, RULER_HIST_RECTANGLE, "HRulerHistRectangle"},  // Rect#2 (B-Hist)
+    {90, RULER_SPALL, "HRulerSpall"},                 // Dist(B), to the external device
+    {30, RULER_SPLINE, "HRulerSpline"},               // Spline (closed)
+    {31, RULER_SPLINE_L, "HRulerSplineL"},            // Spline (open)
+    {60, RULER_HIST_SPLINE, "HRulerHistSpline"},      // Spline (B-Hist)
+    {83, RULER_FOLD_LINE, "HRulerFoldLine"},          // FoldLine
 };
 
 const RulerRow* Find(int32_t code) {
@@ -192,6 +214,23 @@ HRuler* CreateCaliperRuler(HObject* parent, HRulerView* view, const HRulerReques
       return new (std::nothrow) HRulerHistTrace(parent, view, request);
     case RULER_PROFILE_LINE:
       return new (std::nothrow) HRulerProfileLine(parent, view, request);
+    case RULER_PARALLEL:
+    case RULER_PARALLEL_M:
+      return new (std::nothrow) HRulerParallel(parent, view, request, row->kind == RULER_PARALLEL);
+    case RULER_RECTANGLE:
+      return new (std::nothrow) HRulerRectangle(parent, view, request);
+    case RULER_HIST_RECTANGLE:
+      return new (std::nothrow) HRulerHistRectangle(parent, view, request);
+    case RULER_SPALL:
+      return new (std::nothrow) HRulerSpall(parent, view, request);
+    case RULER_SPLINE:
+      return new (std::nothrow) HRulerSpline(parent, view, request);
+    case RULER_SPLINE_L:
+      return new (std::nothrow) HRulerSplineL(parent, view, request);
+    case RULER_HIST_SPLINE:
+      return new (std::nothrow) HRulerHistSpline(parent, view, request);
+    case RULER_FOLD_LINE:
+      return new (std::nothrow) HRulerFoldLine(parent, view, request);
   }
   return nullptr;
 }

@@ -68,6 +68,8 @@ void SendHistogram(const HRulerRequest& request, HShape& shape) {
 }
 }  // namespace
 
+void SendGreyHistogram(const HRulerRequest& request, HShape& shape) { SendHistogram(request, shape); }
+
 HRulerHistEllipse::HRulerHistEllipse(HObject* parent, HRulerView* view, const HRulerRequest& request)
     : HRulerEllipse(parent, view, request) {}
 
@@ -105,6 +107,25 @@ void HRulerHistTrace::FillFinalResults(std::vector<HRulerValue>& set) {
   if (!shape || shape->Count() < 3 || !Asks(kGreyHistogramMeaning)) return;
   HErose copy(*shape);
   SendHistogram(Request(), copy);
+}
+
+HRulerRectangle::HRulerRectangle(HObject* parent, HRulerView* view, const HRulerRequest& request)
+    : HSingleShapeDrawerRuler(parent, view, request) {
+  auto* drawer = new HRectangleDrawer(this, Marks());
+  // A dotted outline.
+  drawer->SetDashPattern(1, 1, 1);
+  Install(drawer);
+}
+
+bool HRulerRectangle::AcceptsSet() { return !Asks(kGreyHistogramMeaning) || !View() || View()->IsImageFrozen(); }
+
+// Only the histogram: a rectangle has no value of its own.
+void HRulerRectangle::FillFinalResults(std::vector<HRulerValue>& set) {
+  (void)set;
+  const auto* drawer = static_cast<HRectangleDrawer*>(GetDrawer());
+  if (!drawer || drawer->Line().Start() == drawer->Line().End() || !Asks(kGreyHistogramMeaning)) return;
+  HRectangle rectangle = drawer->Rectangle();
+  SendHistogram(Request(), rectangle);
 }
 
 HRulerProfileLine::HRulerProfileLine(HObject* parent, HRulerView* view, const HRulerRequest& request)

@@ -29,6 +29,10 @@ std::vector<int32_t> SampleGreyAlong(const HFrozenImageView& view, HLine line);
 // outside the frame counts as black, and nothing counts with none borrowed.
 std::vector<int32_t> CountGreyHistogram(const HFrozenImageView& view, HShape& shape);
 
+// Hands the request's listener the grey-level counts inside the shape, the
+// frozen frame lent for the count.
+void SendGreyHistogram(const HRulerRequest& request, HShape& shape);
+
 // The ellipse whose inside is counted by grey level; its axes are reported
 // in the order drawn.
 class HRulerHistEllipse : public HRulerEllipse {
@@ -48,6 +52,24 @@ class HRulerHistTrace : public HRulerTrace {
   const char* GetClassName() const override { return "HRulerHistTrace"; }
   bool AcceptsSet() override { return !View() || View()->IsImageFrozen(); }
   void FillFinalResults(std::vector<HRulerValue>& set) override;
+};
+
+// The rectangle between two corners; its inside is counted by grey level
+// when the method asks for the histogram (on a frozen image only).
+class HRulerRectangle : public HSingleShapeDrawerRuler {
+ public:
+  HRulerRectangle(HObject* parent, HRulerView* view, const HRulerRequest& request);
+  const char* GetClassName() const override { return "HRulerRectangle"; }
+  bool AcceptsSet() override;
+  void FillFinalResults(std::vector<HRulerValue>& set) override;
+};
+
+// The rectangle whose inside is counted by grey level.
+class HRulerHistRectangle : public HRulerRectangle {
+ public:
+  using HRulerRectangle::HRulerRectangle;
+  const char* GetClassName() const override { return "HRulerHistRectangle"; }
+  bool AcceptsSet() override { return !View() || View()->IsImageFrozen(); }
 };
 
 // The line whose grey levels are read; its length shows only once drawn.

@@ -1,8 +1,11 @@
 #include "zivudid/component/measure/calipers/HSpline.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <utility>
+
+#include "zivudid/framework/commontool/HErose.h"
 
 Cardinal::Cardinal(int32_t steps, float tension, bool closed) : m_steps(steps > 0 ? steps : 1), m_closed(closed) {
   for (auto& w : m_weights) w.assign(static_cast<size_t>(m_steps) + 1, 0.0f);
@@ -140,4 +143,50 @@ void HSpline::ReplaceControlPoints(std::vector<std::array<float, 2>> points) {
   if (static_cast<int32_t>(points.size()) > m_maximum) points.resize(static_cast<size_t>(m_maximum));
   m_control = std::move(points);
   m_curve.clear();
+}
+
+namespace {
+
+// The curve as a hand-drawn outline: its scan fill is the same.
+HErose CurveOutline(const std::vector<HPoint>& curve) {
+  HErose outline(static_cast<int32_t>(curve.size()) + 2, 0);
+  for (HPoint p : curve) outline.AddPoint(nullptr, p.x, p.y, false);
+  return outline;
+}
+
+}  // namespace
+
+uint32_t HSpline::GetArea() const {
+  if (GetControlCount() < 3 || m_curve.size() < 2) return 0;
+  HErose outline = CurveOutline(m_curve);
+  int32_t area = outline.Area();
+  // The outline counts every horizontal step of the curve once; a spline
+  // only those of two pixels or more.
+  for (size_t i = 1; i < m_curve.size(); ++i)
+    if (m_curve[i].y == m_curve[i - 1].y && std::abs(m_curve[i].x - m_curve[i - 1].x) == 1) --area;
+  return area > 0 ? static_cast<uint32_t>(area) : 0;
+}
+
+bool HSpline::GetFillSpans(std::vector<int16_t>& spans) const {
+  spans.clear();
+  if (IsEmpty() || m_curve.size() < 2) return false;
+  HErose outline = CurveOutline(m_curve);
+  const int16_t* values = nullptr;
+  int32_t count = 0;
+  outline.GetSpans(values, count);
+  if (values && count > 0) spans.assign(values, values + count);
+  return !spans.empty();
+}
+
+std::vector<HPoint> SegmentPolyline(const HSpline& spline, int32_t i) {
+  const std::vector<HPoint> span = spline.SegmentPoints(i);
+  std::vector<HPoint> kept;
+  auto near = [](HPoint a, HPoint b) { return std::abs(a.x - b.x) <= 1 && std::abs(a.y - b.y) <= 1; };
+  for (size_t k = 0; k < span.size(); ++k) {
+    const bool isLast = k + 1 == span.size();
+    if (!isLast && near(span[k], span.back())) continue;
+    if (!kept.empty() && !isLast && near(span[k], kept.back())) continue;
+    kept.push_back(span[k]);
+  }
+  return kept;
 }

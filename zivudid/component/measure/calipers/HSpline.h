@@ -38,6 +38,12 @@ class Cardinal {
 // Rounds half away from zero.
 int16_t RoundSplineCoordinate(float v);
 
+class HSpline;
+// The points of span i a drawer joins into its polyline: those within a
+// pixel of the point kept before, or of the span's end, are passed over,
+// so the polyline ends exactly on the span's last point.
+std::vector<HPoint> SegmentPolyline(const HSpline& spline, int32_t i);
+
 class HSpline {
  public:
   HSpline(int32_t maximum, bool closed);
@@ -56,6 +62,12 @@ class HSpline {
   // The curve's length in pixels: steps of one pixel either way count
   // nothing, so a one-pixel zigzag adds no length.
   uint16_t GetLength() const;
+  // The pixels the closed curve encloses, its horizontal runs counted once;
+  // 0 with fewer than three control points.
+  uint32_t GetArea() const;
+  // The fill spans of the closed curve, (x from, x to, y) triples; false
+  // when there is nothing to fill.
+  bool GetFillSpans(std::vector<int16_t>& spans) const;
   const std::vector<HPoint>& Curve() const { return m_curve; }
   // The points of one span, as a drawer draws its segment.
   std::vector<HPoint> SegmentPoints(int32_t index) const;

@@ -168,15 +168,7 @@ void HSplinePWDrawer::RedrawAround(int32_t index) {
 // points within a pixel of the one drawn before, or of the end, are passed.
 void HSplinePWDrawer::DrawSegment(int32_t i) {
   if (i < 0 || i >= m_maximum) return;
-  const std::vector<HPoint> span = m_spline.SegmentPoints(i);
-  std::vector<HPoint> kept;
-  auto near = [](HPoint a, HPoint b) { return std::abs(a.x - b.x) <= 1 && std::abs(a.y - b.y) <= 1; };
-  for (size_t k = 0; k < span.size(); ++k) {
-    const bool isLast = k + 1 == span.size();
-    if (!isLast && near(span[k], span.back())) continue;
-    if (!kept.empty() && !isLast && near(span[k], kept.back())) continue;
-    kept.push_back(span[k]);
-  }
+  const std::vector<HPoint> kept = SegmentPolyline(m_spline, i);
   PutPoints(0, kFirstSegmentPattern + i, PolylinePixels(kept.data(), static_cast<int32_t>(kept.size())));
 }
 

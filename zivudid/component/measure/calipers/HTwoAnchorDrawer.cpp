@@ -210,3 +210,81 @@ void HBLineDrawer::CreateStates() {
   AddState(new HBLineDrawerState1);
   AddState(new HTwoAnchorDrawerState2);
 }
+
+namespace {
+
+HRectangleDrawer& RectOf(HShapeDrawer& d) { return static_cast<HRectangleDrawer&>(d); }
+
+class HRectDrawerState0 : public HTwoAnchorDrawerState0 {
+ public:
+  void OnSet(HShapeDrawer& d, int32_t x, int32_t y) override {
+    RectOf(d).Line().SetStart(HPoint(x, y));
+    RectOf(d).Line().SetEnd(HPoint(x, y));
+    d.GoToState(Next());
+  }
+};
+
+class HRectDrawerState1 : public HTwoAnchorDrawerState1 {
+ public:
+  void OnMove(HShapeDrawer& d, int32_t x, int32_t y) override {
+    RectOf(d).Line().SetEnd(HPoint(x, y));
+    RectOf(d).DrawRectangle();
+    d.NotifyShapeChanged();
+  }
+  void OnSet(HShapeDrawer& d, int32_t x, int32_t y) override {
+    if (HPoint(x, y) == RectOf(d).Line().Start()) return;
+    RectOf(d).Line().SetEnd(HPoint(x, y));
+    d.GoToState(Next());
+  }
+  void OnChange(HShapeDrawer& d) override {
+    HLine& line = RectOf(d).Line();
+    const HPoint start = line.Start(), end = line.End();
+    if (start == end) return;
+    line.SetStart(end);
+    line.SetEnd(start);
+    d.MoveCursorTo(start.x, start.y);
+  }
+  void OnBack(HShapeDrawer& d, int32_t, int32_t) override {
+    d.ClearShapePattern(-1);
+    d.MoveCursorTo(RectOf(d).Line().Start().x, RectOf(d).Line().Start().y);
+    d.GoBackToState(Previous());
+  }
+};
+
+}  // namespace
+
+HRectangleDrawer::HRectangleDrawer(IShapeDrawerEventHandler* handler, HBitPtnGroup* marks)
+    : HTwoAnchorDrawer(handler, marks) {
+  Build();
+}
+
+void HRectangleDrawer::CreatePatterns() {
+  AllocShapePatterns(1);
+  AllocTextPatterns(1);
+}
+
+void HRectangleDrawer::CreateStates() {
+  AddState(new HRectDrawerState0);
+  AddState(new HRectDrawerState1);
+  AddState(new HTwoAnchorDrawerState2);
+}
+
+void HRectangleDrawer::DrawLabel(int32_t index) {
+  const HRectangle r = Rectangle();
+  DrawLabelAt(index, r.X1(), r.Y1());
+}
+
+void HRectangleDrawer::DrawRectangle() {
+  ClearShapePattern(0);
+  HRectangle r = Rectangle();
+  DrawShape(r, 0, true);
+}
+
+void HRectangleDrawer::RestoreShape(const HShapePersistObject& shape) {
+  const auto* line = dynamic_cast<const HPersistLine*>(&shape);
+  if (!line) return;
+  Line().SetStart(line->points[0]);
+  Line().SetEnd(line->points[1]);
+  DrawRectangle();
+  DrawLabel(0);
+}

@@ -71,3 +71,20 @@ class HDistanceDrawer : public HTwoAnchorDrawer {
  private:
   int32_t m_column = 0;
 };
+
+// A rectangle between two opposite corners: the start corner, then the
+// trackball drags the other; [Change] swaps the corner that moves.
+class HRectangleDrawer : public HTwoAnchorDrawer {
+ public:
+  HRectangleDrawer(IShapeDrawerEventHandler* handler, HBitPtnGroup* marks);
+  // At the top left corner, whichever way the rectangle was drawn.
+  void DrawLabel(int32_t index) override;
+  void RestoreShape(const HShapePersistObject& shape) override;
+  // The rectangle the two corners span (both included).
+  HRectangle Rectangle() const { return HRectangle(Line().Start(), Line().End()); }
+  void DrawRectangle();
+
+ protected:
+  void CreatePatterns() override;
+  void CreateStates() override;
+};

@@ -17,6 +17,7 @@ HOLDER(HMeasPatientInfoAccessor, GetMeasDataSourceHolder)
 HOLDER(HMeasPatientInterface, GetMeasPatientInterfaceHolder)
 HOLDER(HMeasPresetInfoAccessor, GetMeasPresetInfoAccessorHolder)
 HOLDER(HMeasFactoryImp, GetMeasFactoryHolder)
+HOLDER(HMeasSerialOutput, GetMeasSerialOutputHolder)
 #undef HOLDER
 
 void AskGACalculatorThroughPatientInterface() {

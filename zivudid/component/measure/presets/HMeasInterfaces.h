@@ -81,6 +81,14 @@ class HShapeDrawerInterface {
     return nullptr;
   }
 };
+// The serial line to an external device that takes the horizontal and
+// vertical parts of a line measured on the image.
+class HMeasSerialOutput {
+ public:
+  virtual ~HMeasSerialOutput() = default;
+  // The line set to baud, then the text's bytes; false when they did not go.
+  virtual bool Send(uint32_t baud, const std::string& text) = 0;
+};
 class HMeasPatientInfoAccessor {
  public:
   virtual ~HMeasPatientInfoAccessor() = default;
@@ -182,6 +190,7 @@ HInterfaceHolder<HMeasPatientInterface>& GetMeasPatientInterfaceHolder();
 void AskGACalculatorThroughPatientInterface();
 HInterfaceHolder<HMeasPresetInfoAccessor>& GetMeasPresetInfoAccessorHolder();
 HInterfaceHolder<HMeasFactoryImp>& GetMeasFactoryHolder();
+HInterfaceHolder<HMeasSerialOutput>& GetMeasSerialOutputHolder();
 
 // The report template an exam mode uses: the accessor's answer, else the
 // exam mode's shipped template, else the id of the first template of all.

@@ -809,15 +809,20 @@ TEST(RulerFactory, CodesGiveTheirRulerClassOrNone) {
                            : code == 59                          ? "HRulerHistEllipse"
                            : code == 58                          ? "HRulerHistTrace"
                            : code == 62                          ? "HRulerProfileLine"
+                           : code == 12 || code == 13            ? "HRulerParallel"
+                           : code == 7                           ? "HRulerRectangle"
+                           : code == 61                          ? "HRulerHistRectangle"
+                           : code == 90                          ? "HRulerSpall"  // "Dist(B)" too, but not a line
+                           : code == 30                          ? "HRulerSpline"
+                           : code == 31                          ? "HRulerSplineL"
+                           : code == 60                          ? "HRulerHistSpline"
+                           : code == 83                          ? "HRulerFoldLine"
                                                                  : nullptr;
     if (expected)
       EXPECT_STREQ(name, expected) << code;
     else
       EXPECT_EQ(name, nullptr) << code << " " << (name ? name : "");
   }
-  HRulerRequest spall;
-  spall.methodCode = 90;  // named "Dist(B)" too, but not a line
-  EXPECT_EQ(CreateCaliperRuler(nullptr, nullptr, spall), nullptr);
 }
 
 TEST(CrossCursor, AnglesWrapAndRaysEndOnTheBorder) {

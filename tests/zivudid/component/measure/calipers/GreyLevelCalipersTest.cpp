@@ -3,6 +3,7 @@
 // levels inside it, both from the frame the imaging side lends.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numeric>
 #include <vector>
@@ -10,7 +11,10 @@
 #include "support/CaliperScreen.h"
 #include "zivudid/component/measure/calipers/HRulerGreyLevels.h"
 #include "zivudid/component/measure/calipers/HRulerListener.h"
+#include "zivudid/component/measure/calipers/HRulerStore.h"
+#include "zivudid/component/measure/calipers/HTwoAnchorDrawer.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
+#include "zivudid/peripheral/file/HDataSet.h"
 
 namespace {
 
@@ -166,6 +170,57 @@ TEST_F(GreyLevelCalipers, TheHistogramEllipsesAxesKeepTheirOrder) {
   ASSERT_EQ(set.size(), 2u);
   EXPECT_NEAR(set[0].value, 5.0f, 1e-4f) << "the 50-pixel fixed axis";
   EXPECT_LT(set[1].value, set[0].value);
+}
+
+// B Hist's Rect tool: a 10 by 10 rectangle of one grey level puts all its
+// 100 pixels into that level's bin, whichever corner is set first; a [Set]
+// on the start corner places nothing; the rectangle comes back from the
+// image file point for point. Rect alone asks for no histogram.
+TEST_F(GreyLevelCalipers, TheHistogramRectangleCountsEveryPixelBetweenItsCorners) {
+  Install([](int32_t x, int32_t) { return x < 100 ? 77 : 200; });
+  const struct {
+    const char* name;
+    HPoint first, second;
+    int32_t grey;
+  } cases[] = {{"down and right", {30, 40}, {39, 49}, 77}, {"up and left", {139, 49}, {130, 40}, 200}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    listener.curves.clear();
+    listener.meanings.clear();
+    auto ruler = Ruler(61);
+    ASSERT_NE(ruler, nullptr);
+    EXPECT_STREQ(ruler->GetClassName(), "HRulerHistRectangle");
+    Place(*ruler, {c.first, c.first});
+    EXPECT_FALSE(ruler->IsFinished()) << "a [Set] on the start corner";
+    Place(*ruler, {c.second});
+    ASSERT_TRUE(ruler->IsFinished());
+    ASSERT_EQ(listener.meanings, (std::vector<int32_t>{12}));
+    std::vector<int32_t> want(256, 0);
+    want[static_cast<size_t>(c.grey)] = 100;
+    EXPECT_EQ(listener.curves[0], want);
+    const auto* drawer = static_cast<const HRectangleDrawer*>(ruler->GetDrawer());
+    EXPECT_EQ(drawer->Rectangle().GetTopLeft(), HPoint(std::min(c.first.x, c.second.x), std::min(c.first.y, c.second.y)));
+    const std::vector<HPoint> outline = drawer->ShapePoints(0);
+    EXPECT_FALSE(outline.empty());
+
+    HDataSet root(TAG_KIND_INT);
+    ASSERT_TRUE(WriteRulers({ruler.get()}, &root));
+    std::vector<std::unique_ptr<HRuler>> back = RestoreRulers(screen, &frozen, &root);
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(back[0]->GetDrawer()->ShapePoints(0), outline);
+  }
+
+  frozen.frozen = false;
+  listener.curves.clear();
+  auto plain = Ruler(7);
+  ASSERT_NE(plain, nullptr);
+  EXPECT_STREQ(plain->GetClassName(), "HRulerRectangle");
+  Place(*plain, {{30, 40}, {39, 49}});
+  EXPECT_TRUE(plain->IsFinished()) << "no histogram asked: a live image will do";
+  EXPECT_TRUE(listener.curves.empty());
+  auto live = Ruler(61);
+  live->SetPoint(30, 40);
+  EXPECT_FALSE(live->IsStarted()) << "the histogram refuses a live image";
 }
 
 TEST_F(GreyLevelCalipers, ALiveImageOrNoFrameGivesNoGrey) {
