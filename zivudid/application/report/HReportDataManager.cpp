@@ -8,6 +8,7 @@
 #include "zivudid/component/patient/HPatientArchives.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/component/patient/HPatientManager.h"
+#include "zivudid/component/patient/HPatientRecord.h"
 #include "zivudid/component/report/presets/HReportTemplate.h"
 #include "zivudid/component/report/presets/HReportTemplatePresetServer.h"
 #include "src/kernel/HObject.h"
@@ -101,7 +102,20 @@ HDBInterface* HReportDataManager::OpenCurrentExam(HDBMeasManage* running) {
 
 std::unique_ptr<HReportDataHandler> HReportDataManager::CreateGeneralHandler() {
   if (m_current && !m_history && !m_current->IsInTransaction()) m_current->BeginTransaction();
-  return std::make_unique<HReportDataHandler>(this);
+  return std::make_unique<HGeneralReportDataHandler>(this);
+}
+
+std::unique_ptr<HReportDataHandler> HReportDataManager::CreateIMTHandler() {
+  if (m_current && !m_history && !m_current->IsInTransaction()) m_current->BeginTransaction();
+  return std::make_unique<HIMTReportDataHandler>(this);
+}
+
+bool HReportDataManager::GetPatientRecord(HPatientRecord& record) const {
+  if (!m_history && m_current) {
+    HPatientManager::Instance()->GetCurrentRecord(record);
+    return record.basic->TAG_PatientIndex > 0;
+  }
+  return m_archives && m_archives->LoadRecord(m_patientIndex, m_studyIndex, m_seriesIndex, record);
 }
 
 HDBManage* HReportDataManager::PrepareBackupStore() {

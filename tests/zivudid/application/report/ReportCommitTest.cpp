@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <regex>
 #include <string>
 
 #include "zivudid/framework/commontool/pictures/HToolkitValues.h"
@@ -31,6 +32,9 @@
 #include "zivudid/application/report/HDiagnosEditDlg.h"
 #include "zivudid/application/report/HDiagnosTemplateTreeView.h"
 #include "zivudid/application/report/HReportImgSelectWidget.h"
+#include "zivudid/application/report/HReportValueEditWidget.h"
+#include "zivudid/framework/widgets/HEditText.h"
+#include "zivudid/framework/widgets/HListView.h"
 #include "zivudid/application/patient/HAmbreloDialog.h"
 #include "zivudid/application/patient/HExamListColumns.h"
 #include "zivudid/application/patient/HPatientApp.h"
@@ -329,6 +333,110 @@ TEST_F(ReportCommit, TypedReportTextsAreKeptByOkAndAcrossARestartButNotByClose) 
   Restart();
   EXPECT_EQ(StoredTexts("DOG-OK"), cases[0].stored);
   EXPECT_EQ(StoredTexts("DOG-CLOSE"), "");
+}
+
+// The head diameter typed over on the report's value panel (real key
+// presses): the printout shows the typed value with the age it gives,
+// "Restore" prints the measured one again, "Clear" prints none, and only OK
+// keeps a value typed afresh, marked edited, in the patient database; Close
+// keeps the measured row as it was.
+TEST_F(ReportCommit, AValueTypedIntoTheReportPrintsIsPutBackAndKeptByOkOnly) {
+  for (const char* tool : {"sqlite3", "pdftotext"})
+    if (!ProgramAvailable(tool)) GTEST_SKIP() << tool << " is not installed";
+  const struct {
+    const char* patient;
+    int32_t closeWith;
+    const char* stored;
+  } cases[] = {{"DOG-TYPED-OK", CUR_REPORT_OK, "-1=2.5999999=0\n0=2.5999999=1\n"},
+               {"DOG-TYPED-CLOSE", CUR_REPORT_CLOSE, "-1=2.0000000=0\n0=2.0000000=0\n"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.patient);
+    ASSERT_NO_FATAL_FAILURE(NewDogObExam(c.patient));
+    // The printed line of the head diameter, after each step.
+    std::vector<std::string> printed;
+    bool restored = false, typedShown = false;
+    int32_t clearedRows = -1;
+    auto printHd = [&](HCurPatientReportDlg* report) {
+      Click(report, CUR_REPORT_PRINT);
+      const ProgramResult text = RunProgram({"pdftotext", "-layout", root.Host(GetLastPrintJob().pdf), "-"});
+      const size_t at = text.out.find("HD (Fetus=A)");
+      printed.push_back(at == std::string::npos ? std::string() : text.out.substr(at, text.out.find('\n', at) - at));
+    };
+    driver->OnNextDialog([&] {
+      HCurPatientReportDlg* report = Report();
+      ASSERT_NE(report, nullptr);
+      Click(report, CUR_REPORT_VALUES);
+      HReportValueEditWidget* panel = report->GetValuePanel();
+      ASSERT_NE(panel, nullptr);
+      EXPECT_TRUE(panel->IsShown());
+      EXPECT_FALSE(report->GetPicturePanel()->IsShown());
+      int32_t line = -1;
+      for (int32_t i = 0; i < panel->GetList()->GetItemCount(); ++i)
+        if (std::string(panel->GetList()->GetItemText(0, i)).find("HD") != std::string::npos) line = i;
+      ASSERT_GE(line, 0) << "the head diameter is on the panel";
+      // The list's click chooses the row and puts the typing into its field.
+      auto choose = [panel, line] {
+        panel->GetList()->SelectAllItems(false);
+        panel->GetList()->SetItemSelected(line, true);
+        HChildMessage current{HReportValueEditWidget::LIST, IV_CURRENT_ROW, 0, 0, 0};
+        panel->OnChildMail(current);
+      };
+      auto type = [this, panel](const char* text, std::function<void()> then) {
+        for (const char* ch = text; *ch; ++ch) WindowInputCapture().Character(static_cast<uint8_t>(*ch), 0, false);
+        const std::string want = text;
+        // A report cancelled by a failed step leaves no panel to ask.
+        idle->When([panel, want] { return Report() && Report()->GetValuePanel() == panel && panel->GetEditor()->GetText() == want; },
+                   std::move(then));
+      };
+      printHd(report);
+      choose();
+      type("2.4", [&, report, panel, choose, type] {
+        Click(panel, HReportValueEditWidget::SET_BUTTON);
+        typedShown = std::string(panel->GetList()->GetItemText(1, panel->GetChosenRow())) == "2.40";
+        printHd(report);
+        Click(panel, HReportValueEditWidget::RESTORE_BUTTON);
+        restored = !panel->RestoreValue() && panel->GetList()->GetItemText(1, panel->GetChosenRow()) == std::string("2.00");
+        printHd(report);
+        choose();
+        type("2.6", [&, report, panel] {
+          Click(panel, HReportValueEditWidget::SET_BUTTON);
+          printHd(report);
+          // Clear takes the template's values away, until Close.
+          if (c.closeWith == CUR_REPORT_CLOSE) {
+            Click(panel, HReportValueEditWidget::CLEAR_BUTTON);
+            printHd(report);
+            clearedRows = panel->GetList()->GetItemCount();
+          }
+          Click(report, c.closeWith);
+        });
+      });
+    });
+    Key(SDLK_r, kCommitCtrl);
+    ASSERT_TRUE(driver->ran);
+    EXPECT_EQ(Report(), nullptr);
+    ASSERT_EQ(printed.size(), c.closeWith == CUR_REPORT_CLOSE ? 5u : 4u);
+    if (c.closeWith == CUR_REPORT_CLOSE) {
+      EXPECT_EQ(printed.back(), "") << "the cleared page prints no head diameter";
+      EXPECT_EQ(clearedRows, 0);
+      printed.pop_back();
+    }
+    EXPECT_TRUE(typedShown) << "the panel shows the typed value";
+    EXPECT_TRUE(restored) << "the measured value is back, with no backup left";
+    const std::regex line("HD \\(Fetus=A\\) +([0-9.]+)");
+    std::vector<std::string> values;
+    for (const std::string& p : printed) {
+      std::smatch m;
+      values.push_back(std::regex_search(p, m, line) ? m[1].str() : p);
+    }
+    EXPECT_EQ(values, (std::vector<std::string>{"2.00", "2.40", "2.00", "2.60"}));
+    EXPECT_NE(printed[1], printed[0]) << "the age follows the typed value";
+    EXPECT_EQ(printed[2], printed[0]);
+    MessageBoxes boxes;
+    ASSERT_TRUE(patients->EndExam(&boxes, EXAM_OP_END_QUIET));
+    EXPECT_EQ(StoredRows(c.patient, "m.ResultNo || '=' || m.Value || '=' || m.Edit",
+                         "m.DataId = " + std::to_string(kCommitDogHd) + " AND m.DataItemId = 0 ORDER BY m.ResultNo"),
+              c.stored);
+  }
 }
 
 // The report puts the printer into its report mode as it opens: a video

@@ -1028,6 +1028,9 @@ TEST_F(ReportScreenTest, IMTAndEmergencyReportsSayTheyCannotBePrinted) {
     HCurPatientReportDlg report(nullptr, CURRENT_REPORT_DIALOG_ID, 0, 0, 0, 0, nullptr, 0, 0, false);
     ASSERT_NE(report.GetReportData().reportData, nullptr);
     ASSERT_EQ(report.GetReportData().reportData->GetTemplate()->id, key);
+    // Its cells are the IMT template's: thicknesses in millimetres.
+    EXPECT_EQ(dynamic_cast<HIMTReportDataHandler*>(report.GetReportDataHandler()) != nullptr,
+              key == "IMTReportTemplate");
     boxes.shown.clear();
     driver->OnNextDialog([] {});
     report.PrintReport();

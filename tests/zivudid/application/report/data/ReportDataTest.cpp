@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -370,6 +371,185 @@ TEST(ReportCurrentExam, ASingleValueIsBackedUpAndPutBackAsMeasured) {
     int32_t kind, resultNo;
   } cells[] = {{0, -2}, {1, -1}, {11, 0}, {12, 1}, {13, 2}, {27, 0}};
   for (const auto& c : cells) EXPECT_EQ(HReportDataHandler::ResultNoOfCell(c.kind), c.resultNo) << c.kind;
+}
+
+// What the user types into a value cell becomes the cell's value, marked
+// edited and shown as the report formatter writes it ("*" after a value
+// outside the item's limits); a text that reads as no number is refused and
+// a blank one takes the value away. Each edited cell has one entry in the
+// edit log, which its restore takes out again.
+TEST(ReportCurrentExam, ATypedValueIsTheCellsValueUntilItIsPutBack) {
+  if (!HMeasDefManagerEx::Instance().FindItemDef(kGs)) LoadBuiltinDefinitions();
+  const HBaseMeasItemDefEx* def = HMeasDefManagerEx::Instance().FindItemDef(kGs);
+  ASSERT_NE(def, nullptr);
+  HDBMeasManage live(MeasPatientInfo{}, HDBMeasManage::kHistoryTable, nullptr);
+  HReportDataManager manager(nullptr, 0, 0, 0);
+  HDBInterface* db = manager.OpenCurrentExam(&live);
+  ASSERT_NE(db, nullptr);
+  HMeasQualifier fetus;
+  fetus.SetFetus(1);
+  HDBFloatData measured;
+  measured.state = 2;
+  measured.unit = kUnit;
+  measured.value = 2.5f;
+  ASSERT_TRUE(db->SetFloatDataEx(&measured, kGs, 0, &fetus, false, 1));
+  db->ClearRowCache();
+  std::unique_ptr<HReportDataHandler> handler = manager.CreateGeneralHandler();
+  auto* general = dynamic_cast<HGeneralReportDataHandler*>(handler.get());
+  ASSERT_NE(general, nullptr) << "the report's handler is the general one";
+  const auto cell = [&] {
+    std::string text;
+    handler->GetCellText(kGs, REPORT_CELL_FIRST_VALUE, &fetus, text);
+    return text;
+  };
+  EXPECT_EQ(cell(), "2.50");
+  const struct {
+    const char* typed;
+    bool accepted;
+    const char* shown;
+  } cases[] = {{"3.1", true, "3.10"}, {" 2.75* ", true, "2.75"}, {"abc", false, "2.75"},
+               {"4.0 cm", false, "2.75"}, {"1.5", true, "1.50"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    handler->BackupValue(kGs, REPORT_CELL_FIRST_VALUE, &fetus);
+    EXPECT_EQ(handler->SetCellText(kGs, REPORT_CELL_FIRST_VALUE, &fetus, c.typed), c.accepted);
+    EXPECT_EQ(cell(), c.shown);
+  }
+  EXPECT_TRUE(handler->IsEdited(kGs, REPORT_CELL_FIRST_VALUE, &fetus));
+  EXPECT_FALSE(handler->SetCellText(kGs, 27, &fetus, "Min")) << "a choice is no typed value";
+  std::vector<HEditMeasDataInfo> log;
+  handler->AppendEditLog(log);
+  ASSERT_EQ(log.size(), 1u) << "one entry per cell";
+  EXPECT_EQ(log[0].item, kGs);
+  EXPECT_EQ(log[0].qualifier, fetus.GetText());
+  EXPECT_FLOAT_EQ(log[0].value, 1.5f);
+  EXPECT_EQ(log[0].scanMode, 1) << "the measured row's scan mode";
+  EXPECT_EQ(log[0].state, 2) << "inside the item's limits";
+  ASSERT_TRUE(handler->SetCellText(kGs, REPORT_CELL_FIRST_VALUE, &fetus, " "));
+  EXPECT_EQ(cell(), "");
+
+  handler->RestoreValue(kGs, REPORT_CELL_FIRST_VALUE, &fetus);
+  EXPECT_EQ(cell(), "2.50");
+  EXPECT_FALSE(handler->IsEdited(kGs, REPORT_CELL_FIRST_VALUE, &fetus));
+  log.clear();
+  handler->AppendEditLog(log);
+  EXPECT_TRUE(log.empty());
+  // A PSA past its item's 100 ng/ml is kept, and marked.
+  constexpr int32_t kPsa = 115701;
+  HMeasQualifier none;
+  ASSERT_TRUE(handler->SetCellText(kPsa, REPORT_CELL_FIRST_VALUE, &none, "150"));
+  std::string psa;
+  handler->GetCellText(kPsa, REPORT_CELL_FIRST_VALUE, &none, psa);
+  EXPECT_EQ(psa, "150.00*");
+  // The base handler keeps no cells.
+  HReportDataHandler plain(&manager);
+  EXPECT_FALSE(plain.SetCellText(kGs, REPORT_CELL_FIRST_VALUE, &fetus, "9"));
+}
+
+// Clearing the page takes away the values of the items its template lists
+// (of the current fetus only), the template's comment texts and every
+// backup; another fetus's values and items of no template row stay.
+TEST(ReportCurrentExam, ClearingThePageTakesTheTemplatesValuesTextsAndBackups) {
+  if (!HMeasDefManagerEx::Instance().FindItemDef(kGs)) LoadBuiltinDefinitions();
+  HDBMeasManage live(MeasPatientInfo{}, HDBMeasManage::kHistoryTable, nullptr);
+  HReportDataManager manager(nullptr, 0, 0, 0);
+  HDBInterface* db = manager.OpenCurrentExam(&live);
+  ASSERT_NE(db, nullptr);
+  manager.SetTemplate(ObTemplate());
+  HMeasQualifier first, second, none;
+  first.SetFetus(1);
+  second.SetFetus(2);
+  const auto set = [&](int32_t item, HMeasQualifier& q, float number) {
+    HDBFloatData v;
+    v.state = 2;
+    v.unit = kUnit;
+    v.value = number;
+    ASSERT_TRUE(db->SetFloatData(&v, item, 0, &q));
+    db->ClearRowCache();
+  };
+  set(kGs, first, 2.5f);
+  set(kCrl, first, 3.0f);
+  set(kCrl, second, 3.2f);
+  set(kLooseItem, none, 1.5f);
+  std::unique_ptr<HReportDataHandler> handler = manager.CreateGeneralHandler();
+  ASSERT_TRUE(handler->SetData(REPORT_ITEM_FINDINGS, REPORT_DATA_COMMENT, 0, "Two sacs"));
+  handler->BackupValue(kGs, REPORT_CELL_FIRST_VALUE, &first);
+  ASSERT_TRUE(handler->HasBackup(kGs, REPORT_CELL_FIRST_VALUE, &first));
+
+  handler->ClearPageData();
+  const auto has = [&](int32_t item, HMeasQualifier& q) {
+    HDBFloatData v;
+    db->GetFloatData(&v, item, 0, &q);
+    return v.IsSet();
+  };
+  EXPECT_FALSE(has(kGs, first));
+  EXPECT_FALSE(has(kCrl, first));
+  EXPECT_TRUE(has(kCrl, second)) << "another fetus";
+  EXPECT_TRUE(has(kLooseItem, none)) << "no template row lists it";
+  std::string findings = "?";
+  handler->GetData(REPORT_ITEM_FINDINGS, REPORT_DATA_COMMENT, 0, findings);
+  EXPECT_EQ(findings, "");
+  EXPECT_FALSE(handler->HasBackup(kGs, REPORT_CELL_FIRST_VALUE, &first));
+}
+
+// The IMT template's cells: thicknesses typed and shown in millimetres with
+// three decimals ("?" beyond what the unit shows, nothing for an emptied
+// cell), a backup of any cell, risk factors of which a text other than
+// "true" or "false" clears only its own, and comments under the IMT key.
+TEST(ReportCurrentExam, TheIMTCellsKeepThicknessesInMillimetresAndTheRiskFactors) {
+  if (!HMeasDefManagerEx::Instance().FindItemDef(kGs)) LoadBuiltinDefinitions();
+  HDBMeasManage live(MeasPatientInfo{}, HDBMeasManage::kHistoryTable, nullptr);
+  HReportDataManager manager(nullptr, 0, 0, 0);
+  ASSERT_NE(manager.OpenCurrentExam(&live), nullptr);
+  auto imt = std::make_unique<HReportTemplate>();
+  imt->id = "IMTReportTemplate";
+  manager.SetTemplate(std::move(imt));
+  std::unique_ptr<HReportDataHandler> handler = manager.CreateIMTHandler();
+  ASSERT_NE(dynamic_cast<HIMTReportDataHandler*>(handler.get()), nullptr);
+  HMeasQualifier none;
+  const auto cell = [&](int32_t item, int32_t kind) {
+    std::string text;
+    handler->GetCellText(item, kind, &none, text);
+    return text;
+  };
+  const struct {
+    const char* typed;
+    const char* shown;
+  } thickness[] = {{"0.85", "0.850"}, {"1.2*", "1.200"}, {"99999999", "?"}, {"", ""}};
+  for (const auto& t : thickness) {
+    SCOPED_TRACE(t.typed);
+    ASSERT_TRUE(handler->SetCellText(kDistance, REPORT_CELL_AVERAGE, &none, t.typed));
+    EXPECT_EQ(cell(kDistance, REPORT_CELL_AVERAGE), t.shown);
+    EXPECT_TRUE(handler->IsEdited(kDistance, REPORT_CELL_AVERAGE, &none));
+  }
+  EXPECT_FALSE(handler->SetCellText(kDistance, REPORT_CELL_AVERAGE, &none, "thick"));
+  handler->BackupValue(kDistance, REPORT_CELL_AVERAGE, &none);
+  EXPECT_TRUE(handler->HasBackup(kDistance, REPORT_CELL_AVERAGE, &none)) << "any cell is backed up";
+  ASSERT_TRUE(handler->SetCellText(kDistance, REPORT_CELL_AVERAGE, &none, "0.9"));
+  handler->RestoreValue(kDistance, REPORT_CELL_AVERAGE, &none);
+  EXPECT_EQ(cell(kDistance, REPORT_CELL_AVERAGE), "") << "the emptied value came back";
+  std::vector<HEditMeasDataInfo> log;
+  handler->AppendEditLog(log);
+  EXPECT_TRUE(log.empty()) << "the restore took the edit out";
+
+  const struct {
+    int32_t kind;
+    const char* typed;
+    const char* smoker;
+    const char* diabetes;
+  } factors[] = {{40, "true", "true", ""}, {41, "false", "true", "false"}, {40, "maybe", "", "false"}};
+  for (const auto& f : factors) {
+    SCOPED_TRACE(f.typed);
+    ASSERT_TRUE(handler->SetCellText(0, f.kind, &none, f.typed));
+    EXPECT_EQ(cell(0, 40), f.smoker);
+    EXPECT_EQ(cell(0, 41), f.diabetes);
+  }
+  ASSERT_TRUE(handler->SetCellText(0, 42, &none, "5.7"));
+  EXPECT_EQ(cell(0, 42), "5");
+  EXPECT_EQ(cell(0, 43), "") << "no HDL cholesterol";
+  ASSERT_TRUE(handler->SetCellText(REPORT_ITEM_COMMENTS, REPORT_DATA_COMMENT, &none, "Plaque"));
+  EXPECT_EQ(cell(REPORT_ITEM_COMMENTS, REPORT_DATA_COMMENT), "Plaque");
+  EXPECT_EQ(handler->ReportName(), "IMTReportTemplate");
 }
 
 TEST(ReportCurrentExam, AnOpenTransactionIsNeitherNestedNorBackedUp) {
