@@ -8,6 +8,7 @@
 #include "zivudid/application/report/HReportDataManager.h"
 #include "zivudid/component/measure/HDBInterface.h"
 #include "zivudid/component/measure/HDBMeasManage.h"
+#include "zivudid/component/measure/HMeasParamMng.h"
 #include "zivudid/component/measure/model/HMeasDefManagerEx.h"
 #include "zivudid/component/measure/model/HMeasDefs.h"
 #include "zivudid/component/measure/model/HMeasQualifier.h"
@@ -228,6 +229,13 @@ void HGeneralReportDataHandler::GetCellText(int32_t item, int32_t kind, HMeasQua
   if (IsSingleValueCell(kind) && IsObTableItemId(item)) return;
   HDBValueFormatter formatter(source, q);
   switch (kind) {
+    case REPORT_CELL_CHECK: text = HMeasParamMng::GetInstance()->IsInIdList(item) ? "TRUE" : "FALSE"; return;
+    case REPORT_CELL_METHOD: {
+      const HBaseMeasItemDefEx* def = HMeasDefManagerEx::Instance().FindItemDef(item);
+      if (!def || !(def->GetType() & MEAS_KIND_MEASURE)) return;
+      if (const char* name = ResultKindName(GetItemResultKind(item, source, q))) text = name;
+      return;
+    }
     case REPORT_CELL_AVERAGE:
     case 11:
     case 12:
@@ -268,16 +276,38 @@ bool HGeneralReportDataHandler::SetCellText(int32_t item, int32_t kind, HMeasQua
   HDBInterface* source = manager ? manager->GetDataSource() : nullptr;
   if (!source) return false;
   if (kind == REPORT_DATA_COMMENT) return SetData(item, REPORT_DATA_COMMENT, 0, text);
+  if (kind == REPORT_CELL_CHECK) {
+    // The choice can be undone with the measurement settings' other choices.
+    HMeasParamMng* params = HMeasParamMng::GetInstance();
+    return text == "TRUE" ? params->SelectItemWithUndo(item) || params->IsInIdList(item)
+                          : params->DeselectItemWithUndo(item) || !params->IsInIdList(item);
+  }
+  if (kind == REPORT_CELL_METHOD) {
+    // Any text but a method's name counts as "Avg".
+    HDBIntData method;
+    method.state = 3;
+    method.value = ResultKindMode(ResultKindFromName(text.c_str()));
+    const bool written = source->SetIntSlotData(&method, item, MEAS_RESULT_SETTING, MEAS_SLOT_SELECTION, q);
+    source->ClearRowCache();
+    return written;
+  }
   if (IsChoiceCell(kind)) return false;
   float number = 0;
   bool blank = false;
   if (!ReadTypedNumber(text, number, blank)) return false;
+  const HBaseMeasItemDefEx* rap = HMeasDefManagerEx::Instance().FindItemDef(item);
+  if (rap && rap->GetName() && std::string(rap->GetName()) == Translate("RAP")) {
+    // The right-atrial pressure is the patient's, not a measurement.
+    MeasPatientInfo info;
+    source->GetPatientData(&info);
+    info.raPress = blank ? -1 : static_cast<int32_t>(std::lround(number));
+    return source->SetPatientData(&info);
+  }
   // The number is read in the unit the cell shows it in: the stored value's
   // (else the definition's) family unit as the user chose it.
   HDBFloatData shown;
   source->GetFloatData(&shown, item, ResultNoOfCell(kind), q);
-  const HBaseMeasItemDefEx* def = HMeasDefManagerEx::Instance().FindItemDef(item);
-  const int32_t stored = shown.IsSet() ? shown.unit : def ? def->GetUnit() : 13000;
+  const int32_t stored = shown.IsSet() ? shown.unit : rap ? rap->GetUnit() : 13000;
   HDBFloatData value;
   value.unit = FindUnit(stored) ? PreferredUnitOf(stored) : stored;
   value.value = blank ? 0.0f : number;

@@ -23,6 +23,8 @@ constexpr int32_t REPORT_CELL_FIRST_VALUE = 11;
 constexpr int32_t REPORT_CELL_THIRD_VALUE = 13;
 // Other cells the report's value rows show.
 constexpr int32_t REPORT_CELL_AVERAGE = 1;
+constexpr int32_t REPORT_CELL_CHECK = 5;
+constexpr int32_t REPORT_CELL_METHOD = 27;
 constexpr int32_t REPORT_CELL_UNIT = 16;
 constexpr int32_t REPORT_CELL_VALUE_AND_UNIT = 17;
 
@@ -121,9 +123,12 @@ class HGeneralReportDataHandler : public HReportDataHandler {
   // Kinds 1 and 11 to 13 (and any kind but 10 and those below): the number
   // the text begins with (a trailing "*" ignored) becomes the cell's value,
   // marked edited, in range or not by the item's limits; a blank text takes
-  // the value away. Kind 31 keeps a comment text. Kinds 5, 9, 27 and 36 are
-  // choices of their own and are refused here. False when nothing was
-  // written (a text that reads as no number, no data source).
+  // the value away; the right-atrial pressure goes to the patient's data.
+  // Kind 5 "TRUE" puts the item on the measurement settings' list, any other
+  // text takes it off (both undoable); 27 keeps the report method named
+  // ("Avg" for a text naming none); 31 a comment text. Kinds 9 and 36 are
+  // refused here. False when nothing was written (a text that reads as no
+  // number, no data source).
   bool SetCellText(int32_t item, int32_t kind, HMeasQualifier* q, const std::string& text) override;
   // The measured value goes back, with the calculations that read it.
   void RestoreValue(int32_t item, int32_t kind, HMeasQualifier* q) override;

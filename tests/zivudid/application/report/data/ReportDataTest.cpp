@@ -18,6 +18,7 @@
 #include "zivudid/application/report/HReportGrowthCurve.h"
 #include "zivudid/application/report/HReportDataProvider.h"
 #include "zivudid/component/measure/HDBInterface.h"
+#include "zivudid/component/measure/HMeasParamMng.h"
 #include "zivudid/component/measure/HGrowCurveGeometry.h"
 #include "zivudid/component/measure/model/HGestation.h"
 #include "zivudid/component/measure/model/HGrowthTables.h"
@@ -416,7 +417,30 @@ TEST(ReportCurrentExam, ATypedValueIsTheCellsValueUntilItIsPutBack) {
     EXPECT_EQ(cell(), c.shown);
   }
   EXPECT_TRUE(handler->IsEdited(kGs, REPORT_CELL_FIRST_VALUE, &fetus));
-  EXPECT_FALSE(handler->SetCellText(kGs, 27, &fetus, "Min")) << "a choice is no typed value";
+  EXPECT_FALSE(handler->SetCellText(kGs, 9, &fetus, "Hadlock")) << "an author is no typed value";
+  // The report method cell names the method kept: "Min" by its name, any
+  // other text "Avg".
+  const struct {
+    const char* typed;
+    const char* shown;
+  } methods[] = {{"Min", "Min"}, {"Largest", "Avg"}, {"Last", "Last"}};
+  for (const auto& m : methods) {
+    ASSERT_TRUE(handler->SetCellText(kGs, REPORT_CELL_METHOD, &fetus, m.typed));
+    std::string method;
+    handler->GetCellText(kGs, REPORT_CELL_METHOD, &fetus, method);
+    EXPECT_EQ(method, Translate(m.shown)) << m.typed;
+  }
+  // The check mark follows the measurement settings' list.
+  HMeasParamMng* params = HMeasParamMng::GetInstance();
+  const bool listed = params->IsInIdList(kGs);
+  for (const char* mark : {"TRUE", "no", "TRUE"}) {
+    ASSERT_TRUE(handler->SetCellText(kGs, REPORT_CELL_CHECK, &fetus, mark));
+    std::string shown;
+    handler->GetCellText(kGs, REPORT_CELL_CHECK, &fetus, shown);
+    EXPECT_EQ(shown, std::string(mark) == "TRUE" ? "TRUE" : "FALSE") << mark;
+  }
+  params->UndoAll(true);
+  EXPECT_EQ(params->IsInIdList(kGs), listed) << "the choices are undone with the settings' others";
   std::vector<HEditMeasDataInfo> log;
   handler->AppendEditLog(log);
   ASSERT_EQ(log.size(), 1u) << "one entry per cell";
@@ -441,6 +465,15 @@ TEST(ReportCurrentExam, ATypedValueIsTheCellsValueUntilItIsPutBack) {
   std::string psa;
   handler->GetCellText(kPsa, REPORT_CELL_FIRST_VALUE, &none, psa);
   EXPECT_EQ(psa, "150.00*");
+  // The right-atrial pressure typed is the patient's, no measured value.
+  constexpr int32_t kRap = 102514;
+  for (const auto& [typed, pressure] : {std::pair<const char*, int32_t>{"12", 12}, {"", -1}}) {
+    ASSERT_TRUE(handler->SetCellText(kRap, REPORT_CELL_FIRST_VALUE, &none, typed));
+    MeasPatientInfo info;
+    db->GetPatientData(&info);
+    EXPECT_EQ(info.raPress, pressure) << typed;
+    EXPECT_FALSE(db->HasResult(kRap, 0, &none));
+  }
   // The base handler keeps no cells.
   HReportDataHandler plain(&manager);
   EXPECT_FALSE(plain.SetCellText(kGs, REPORT_CELL_FIRST_VALUE, &fetus, "9"));
