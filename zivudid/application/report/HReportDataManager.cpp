@@ -1,6 +1,7 @@
 #include "zivudid/application/report/HReportDataManager.h"
 
 #include "zivudid/application/report/HReportDataHandler.h"
+#include "zivudid/application/report/HReportDataProvider.h"
 #include "zivudid/component/measure/HDBInterface.h"
 #include "zivudid/component/measure/HMeasParamMng.h"
 #include "zivudid/component/measure/model/HGestation.h"
@@ -108,6 +109,16 @@ std::unique_ptr<HReportDataHandler> HReportDataManager::CreateGeneralHandler() {
 std::unique_ptr<HReportDataHandler> HReportDataManager::CreateIMTHandler() {
   if (m_current && !m_history && !m_current->IsInTransaction()) m_current->BeginTransaction();
   return std::make_unique<HIMTReportDataHandler>(this);
+}
+
+std::unique_ptr<HGeneralReportDataProviderV2> HReportDataManager::CreateGeneralProviderV2(bool templateOnly) {
+  if (!m_source) return nullptr;
+  std::unique_ptr<HRptPageData> page = templateOnly
+                                           ? BuildReportPageData(m_template.get(), nullptr, nullptr, m_fetus)
+                                           : BuildReportPageData(m_template.get(), m_source.get(), GetDataStore(), m_fetus);
+  const bool running = !m_history && m_current;
+  return std::make_unique<HGeneralReportDataProviderV2>(m_template.get(), std::move(page), m_source.get(), m_fetus,
+                                                        m_seriesIndex, this, running);
 }
 
 bool HReportDataManager::GetPatientRecord(HPatientRecord& record) const {

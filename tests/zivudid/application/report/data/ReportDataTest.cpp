@@ -27,6 +27,7 @@
 #include "zivudid/component/measure/model/HMeasQualifier.h"
 #include "zivudid/component/patient/HDBHostImp.h"
 #include "zivudid/component/patient/HPatientArchives.h"
+#include "zivudid/component/patient/HPatientRecord.h"
 #include "zivudid/component/report/presets/HReportItems.h"
 #include "zivudid/component/report/presets/HReportTemplate.h"
 #include "zivudid/component/report/print/HPictureGlyph.h"
@@ -132,6 +133,42 @@ TEST_F(ReportDataTest, AHistoryExamCopiesExactlyItsSeriesFromTheArchive) {
   // The archive is not held attached.
   SqliteShell peer(root.Host(kArchive));
   EXPECT_NE(peer.Run("BEGIN EXCLUSIVE; SELECT 'locked-ok'; COMMIT;").find("locked-ok"), std::string::npos);
+}
+
+// The worksheet's provider from the manager's factory lays out the same
+// item tree as the report's without a picture node; its diagnosis texts
+// name their cells, which take edits on the running exam only.
+TEST_F(ReportDataTest, TheWorksheetProviderEditsOnlyTheRunningExamsCells) {
+  HReportDataManager history(archives.get(), 3, 5, 7);
+  std::unique_ptr<HOBReportDataProvider> report = OpenProvider(history);
+  ASSERT_NE(report, nullptr);
+  std::unique_ptr<HGeneralReportDataProviderV2> sheet = history.CreateGeneralProviderV2(false);
+  ASSERT_NE(sheet, nullptr);
+  std::vector<ReportItemNode> reportTree, sheetTree;
+  report->GetItemTree(reportTree);
+  sheet->GetItemTree(sheetTree);
+  ASSERT_FALSE(sheetTree.empty());
+  ASSERT_EQ(sheetTree.size(), reportTree.size());
+  for (size_t i = 0; i < sheetTree.size(); ++i) EXPECT_EQ(sheetTree[i].id, reportTree[i].id);
+  std::vector<HReportDataPair> findings(1);
+  findings[0].key = "Findings";
+  sheet->GetTagData(-1, "", findings);
+  EXPECT_EQ(findings[0].dataRow, REPORT_ITEM_FINDINGS);
+  EXPECT_EQ(findings[0].dataColumn, REPORT_DATA_COMMENT);
+  EXPECT_FALSE(findings[0].editable) << "an earlier exam";
+  HPatientRecord record;
+  EXPECT_FALSE(history.GetPatientRecord(record)) << "the archive holds the exam's values, not its record";
+
+  HDBMeasManage live(MeasPatientInfo{}, HDBMeasManage::kHistoryTable, nullptr);
+  HReportDataManager running(nullptr, 0, 0, 0);
+  ASSERT_NE(running.OpenCurrentExam(&live), nullptr);
+  running.SetTemplate(ObTemplate());
+  std::unique_ptr<HGeneralReportDataProviderV2> current = running.CreateGeneralProviderV2(true);
+  ASSERT_NE(current, nullptr);
+  findings[0].value.clear();
+  current->GetTagData(-1, "", findings);
+  EXPECT_TRUE(findings[0].editable);
+  EXPECT_EQ(HReportDataManager(nullptr, 0, 0, 0).CreateGeneralProviderV2(false), nullptr) << "no data source";
 }
 
 TEST_F(ReportDataTest, WithoutAReadableArchiveThereIsNoDataSource) {
