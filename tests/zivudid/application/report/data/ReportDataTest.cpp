@@ -411,27 +411,40 @@ TEST(ReportCurrentExam, ASingleValueIsBackedUpAndPutBackAsMeasured) {
   for (const auto& c : cells) EXPECT_EQ(HReportDataHandler::ResultNoOfCell(c.kind), c.resultNo) << c.kind;
 }
 
+// The running exam's store opened by a report's manager, and a writer of
+// its float values as a measurement keeps them.
+struct RunningExamReport {
+  RunningExamReport() {
+    if (!HMeasDefManagerEx::Instance().FindItemDef(kGs)) LoadBuiltinDefinitions();
+    db = manager.OpenCurrentExam(&live);
+  }
+  bool Set(int32_t item, HMeasQualifier& q, float number, int32_t scanMode = -1) {
+    HDBFloatData v;
+    v.state = 2;
+    v.unit = kUnit;
+    v.value = number;
+    const bool written = db->SetFloatDataEx(&v, item, 0, &q, false, scanMode);
+    db->ClearRowCache();
+    return written;
+  }
+  HDBMeasManage live{MeasPatientInfo{}, HDBMeasManage::kHistoryTable, nullptr};
+  HReportDataManager manager{nullptr, 0, 0, 0};
+  HDBInterface* db = nullptr;
+};
+
 // What the user types into a value cell becomes the cell's value, marked
 // edited and shown as the report formatter writes it ("*" after a value
 // outside the item's limits); a text that reads as no number is refused and
 // a blank one takes the value away. Each edited cell has one entry in the
 // edit log, which its restore takes out again.
 TEST(ReportCurrentExam, ATypedValueIsTheCellsValueUntilItIsPutBack) {
-  if (!HMeasDefManagerEx::Instance().FindItemDef(kGs)) LoadBuiltinDefinitions();
-  const HBaseMeasItemDefEx* def = HMeasDefManagerEx::Instance().FindItemDef(kGs);
-  ASSERT_NE(def, nullptr);
-  HDBMeasManage live(MeasPatientInfo{}, HDBMeasManage::kHistoryTable, nullptr);
-  HReportDataManager manager(nullptr, 0, 0, 0);
-  HDBInterface* db = manager.OpenCurrentExam(&live);
+  RunningExamReport exam;
+  HDBInterface* db = exam.db;
   ASSERT_NE(db, nullptr);
   HMeasQualifier fetus;
   fetus.SetFetus(1);
-  HDBFloatData measured;
-  measured.state = 2;
-  measured.unit = kUnit;
-  measured.value = 2.5f;
-  ASSERT_TRUE(db->SetFloatDataEx(&measured, kGs, 0, &fetus, false, 1));
-  db->ClearRowCache();
+  ASSERT_TRUE(exam.Set(kGs, fetus, 2.5f, 1));
+  HReportDataManager& manager = exam.manager;
   std::unique_ptr<HReportDataHandler> handler = manager.CreateGeneralHandler();
   auto* general = dynamic_cast<HGeneralReportDataHandler*>(handler.get());
   ASSERT_NE(general, nullptr) << "the report's handler is the general one";
@@ -520,28 +533,18 @@ TEST(ReportCurrentExam, ATypedValueIsTheCellsValueUntilItIsPutBack) {
 // (of the current fetus only), the template's comment texts and every
 // backup; another fetus's values and items of no template row stay.
 TEST(ReportCurrentExam, ClearingThePageTakesTheTemplatesValuesTextsAndBackups) {
-  if (!HMeasDefManagerEx::Instance().FindItemDef(kGs)) LoadBuiltinDefinitions();
-  HDBMeasManage live(MeasPatientInfo{}, HDBMeasManage::kHistoryTable, nullptr);
-  HReportDataManager manager(nullptr, 0, 0, 0);
-  HDBInterface* db = manager.OpenCurrentExam(&live);
+  RunningExamReport exam;
+  HDBInterface* db = exam.db;
   ASSERT_NE(db, nullptr);
-  manager.SetTemplate(ObTemplate());
+  exam.manager.SetTemplate(ObTemplate());
   HMeasQualifier first, second, none;
   first.SetFetus(1);
   second.SetFetus(2);
-  const auto set = [&](int32_t item, HMeasQualifier& q, float number) {
-    HDBFloatData v;
-    v.state = 2;
-    v.unit = kUnit;
-    v.value = number;
-    ASSERT_TRUE(db->SetFloatData(&v, item, 0, &q));
-    db->ClearRowCache();
-  };
-  set(kGs, first, 2.5f);
-  set(kCrl, first, 3.0f);
-  set(kCrl, second, 3.2f);
-  set(kLooseItem, none, 1.5f);
-  std::unique_ptr<HReportDataHandler> handler = manager.CreateGeneralHandler();
+  ASSERT_TRUE(exam.Set(kGs, first, 2.5f));
+  ASSERT_TRUE(exam.Set(kCrl, first, 3.0f));
+  ASSERT_TRUE(exam.Set(kCrl, second, 3.2f));
+  ASSERT_TRUE(exam.Set(kLooseItem, none, 1.5f));
+  std::unique_ptr<HReportDataHandler> handler = exam.manager.CreateGeneralHandler();
   ASSERT_TRUE(handler->SetData(REPORT_ITEM_FINDINGS, REPORT_DATA_COMMENT, 0, "Two sacs"));
   handler->BackupValue(kGs, REPORT_CELL_FIRST_VALUE, &first);
   ASSERT_TRUE(handler->HasBackup(kGs, REPORT_CELL_FIRST_VALUE, &first));
@@ -567,10 +570,9 @@ TEST(ReportCurrentExam, ClearingThePageTakesTheTemplatesValuesTextsAndBackups) {
 // cell), a backup of any cell, risk factors of which a text other than
 // "true" or "false" clears only its own, and comments under the IMT key.
 TEST(ReportCurrentExam, TheIMTCellsKeepThicknessesInMillimetresAndTheRiskFactors) {
-  if (!HMeasDefManagerEx::Instance().FindItemDef(kGs)) LoadBuiltinDefinitions();
-  HDBMeasManage live(MeasPatientInfo{}, HDBMeasManage::kHistoryTable, nullptr);
-  HReportDataManager manager(nullptr, 0, 0, 0);
-  ASSERT_NE(manager.OpenCurrentExam(&live), nullptr);
+  RunningExamReport exam;
+  HReportDataManager& manager = exam.manager;
+  ASSERT_NE(exam.db, nullptr);
   auto imt = std::make_unique<HReportTemplate>();
   imt->id = "IMTReportTemplate";
   manager.SetTemplate(std::move(imt));
