@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "zivudid/application/report/HReportDataManager.h"
+#include "zivudid/application/report/HReportFindings.h"
 #include "zivudid/component/measure/HDBInterface.h"
 #include "zivudid/component/measure/HDBMeasManage.h"
 #include "zivudid/component/measure/HMeasParamMng.h"
@@ -17,6 +18,7 @@
 #include "zivudid/component/measure/model/HMeasUnitDisplay.h"
 #include "zivudid/component/measure/runtime/HMeasController.h"
 #include "zivudid/component/patient/HPatientManager.h"
+#include "zivudid/component/patient/database/HDBSession.h"
 #include "zivudid/framework/commontool/HToolkit.h"
 #include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/commontool/HUnits.h"
@@ -380,20 +382,61 @@ void HGeneralReportDataHandler::ClearPageData() {
   if (!source || !store || !current) return;
   std::vector<int32_t> ids;
   for (ReportItemIterator item(*current); item.Next();) CollectTemplateItems(item.Current(), ids);
+  // The right-atrial pressure the template lists is the patient's: it is
+  // reset, and the log keeps what it was.
+  for (int32_t id : ids) {
+    const HBaseMeasItemDefEx* def = HMeasDefManagerEx::Instance().FindItemDef(id);
+    if (!def || !def->GetName() || std::string(def->GetName()) != Translate("RAP")) continue;
+    MeasPatientInfo info;
+    source->GetPatientData(&info);
+    if (info.raPress == -1) continue;
+    HEditMeasDataInfo reset;
+    reset.item = id;
+    reset.hasValue = true;
+    reset.value = static_cast<float>(info.raPress);
+    reset.unit = info.raPressUnit;
+    info.raPress = -1;
+    if (source->SetPatientData(&info)) MergeEditLog(reset);
+  }
+  // The findings of the groups the template's mask enables (bit 0 all of
+  // them, bit i + 1 group i), each of its own side.
+  std::vector<const HFindItem*> findings;
+  const std::vector<HFindGroup>& groups = ObFindingTable();
+  for (size_t i = 0; i < groups.size() && i < 30; ++i)
+    if ((current->ftMask & 1) || (current->ftMask & (1 << (i + 1))))
+      for (const HFindItem& item : groups[i].items) findings.push_back(&item);
+  const int32_t fetus = manager->GetCurrentFetus();
+  HMeasQualifier currentFetus;
+  currentFetus.SetFetus(fetus);
+  const std::string fetusText = currentFetus.GetText();
   // Every side and position the exam holds a value under goes; of an item
   // kept per fetus only the current fetus's.
+  const auto clears = [&](const HMeasRowData& row, HMeasQualifier& q) {
+    if (std::find(ids.begin(), ids.end(), row.dataId) != ids.end()) {
+      const HBaseMeasItemDefEx* def = HMeasDefManagerEx::Instance().FindItemDef(row.dataId);
+      return !(def && def->GetProperty(MEAS_PROP_FETUS) == 1 && q.HasFetus() && q.GetFetus() != fetus);
+    }
+    for (const HFindItem* f : findings)
+      if (f->id == row.dataId && (f->side == 0 || q.GetLoc() == f->side)) return true;
+    // With the template's flag, everything measured on the current fetus.
+    return current->oaFlag && row.category == 18 && row.dataItemId != 8 &&
+           row.qualifier.find(fetusText) != std::string::npos;
+  };
+  // Every row of a measured item, its last-result rows (findings, scores)
+  // too.
   std::vector<HMeasRowData> rows;
-  store->ReadAllRows(rows);
+  if (store->GetEngine()) {
+    HDBSession session(store->GetEngine(), nullptr);
+    HMeasTableAccess(&session).ReadRowsAfter(0, rows);
+  }
   std::vector<std::pair<int32_t, std::string>> cleared;
-  const int32_t fetus = manager->GetCurrentFetus();
   for (const HMeasRowData& row : rows) {
-    if (std::find(ids.begin(), ids.end(), row.dataId) == ids.end() || row.resultNo == MEAS_RESULT_SETTING) continue;
+    if (row.resultNo == MEAS_RESULT_SETTING) continue;
     const std::pair<int32_t, std::string> key(row.dataId, row.qualifier);
     if (std::find(cleared.begin(), cleared.end(), key) != cleared.end()) continue;
     HMeasQualifier q;
     q.SetText(row.qualifier);
-    const HBaseMeasItemDefEx* def = HMeasDefManagerEx::Instance().FindItemDef(row.dataId);
-    if (def && def->GetProperty(MEAS_PROP_FETUS) == 1 && q.HasFetus() && q.GetFetus() != fetus) continue;
+    if (!clears(row, q)) continue;
     cleared.push_back(key);
     source->DeleteItem(row.dataId, &q);
   }

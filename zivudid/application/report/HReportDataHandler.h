@@ -134,8 +134,10 @@ class HGeneralReportDataHandler : public HReportDataHandler {
   void RestoreValue(int32_t item, int32_t kind, HMeasQualifier* q) override;
   // The values of the items the current template lists (a report study's
   // items, every side and position; per fetus only the current fetus's), the
-  // template's comment texts and every backup go; settings rows (authors,
-  // methods) stay. Inside the report's transaction like any edit.
+  // obstetric findings of the groups its mask enables, with its flag every
+  // value of the current fetus, the template's comment texts and every
+  // backup go; settings rows (authors, methods) stay. Inside the report's
+  // transaction like any edit.
   void ClearPageData() override;
 };
 

@@ -531,7 +531,8 @@ TEST(ReportCurrentExam, ATypedValueIsTheCellsValueUntilItIsPutBack) {
 
 // Clearing the page takes away the values of the items its template lists
 // (of the current fetus only), the template's comment texts and every
-// backup; another fetus's values and items of no template row stay.
+// backup, and resets the patient's right-atrial pressure (the edit log keeps
+// what it was); another fetus's values and items of no template row stay.
 TEST(ReportCurrentExam, ClearingThePageTakesTheTemplatesValuesTextsAndBackups) {
   RunningExamReport exam;
   HDBInterface* db = exam.db;
@@ -544,6 +545,14 @@ TEST(ReportCurrentExam, ClearingThePageTakesTheTemplatesValuesTextsAndBackups) {
   ASSERT_TRUE(exam.Set(kCrl, first, 3.0f));
   ASSERT_TRUE(exam.Set(kCrl, second, 3.2f));
   ASSERT_TRUE(exam.Set(kLooseItem, none, 1.5f));
+  // A right-atrial pressure row of the template: the patient's pressure.
+  constexpr int32_t kRap = 102514;
+  HReportTemplate& page = *exam.manager.GetTemplate();
+  page.AddItem(page.GetReportItemRoot(), CreateReportItem(kRap, "RAP", "", REPORT_ITEM_MEASURE, kRap));
+  MeasPatientInfo patient;
+  db->GetPatientData(&patient);
+  patient.raPress = 8;
+  ASSERT_TRUE(db->SetPatientData(&patient));
   std::unique_ptr<HReportDataHandler> handler = exam.manager.CreateGeneralHandler();
   ASSERT_TRUE(handler->SetData(REPORT_ITEM_FINDINGS, REPORT_DATA_COMMENT, 0, "Two sacs"));
   handler->BackupValue(kGs, REPORT_CELL_FIRST_VALUE, &first);
@@ -563,6 +572,40 @@ TEST(ReportCurrentExam, ClearingThePageTakesTheTemplatesValuesTextsAndBackups) {
   handler->GetData(REPORT_ITEM_FINDINGS, REPORT_DATA_COMMENT, 0, findings);
   EXPECT_EQ(findings, "");
   EXPECT_FALSE(handler->HasBackup(kGs, REPORT_CELL_FIRST_VALUE, &first));
+  db->GetPatientData(&patient);
+  EXPECT_EQ(patient.raPress, -1);
+  std::vector<HEditMeasDataInfo> log;
+  handler->AppendEditLog(log);
+  ASSERT_EQ(log.size(), 1u) << "the pressure's reset";
+  EXPECT_EQ(log[0].item, kRap);
+  EXPECT_FLOAT_EQ(log[0].value, 8.0f);
+
+  // The template's mask takes the obstetric findings (not the vessels'), its
+  // flag whatever else the current fetus holds.
+  constexpr int32_t kHeartbeat = 8081, kPlaque = 8091;
+  HDBStrData text;
+  text.state = 2;
+  text.value = "Present";
+  ASSERT_TRUE(db->SetStrData(&text, kHeartbeat, MEAS_RESULT_LAST, &first));
+  HMeasQualifier right;
+  right.SetLoc(2);
+  text.value = "Soft";
+  ASSERT_TRUE(db->SetStrData(&text, kPlaque, MEAS_RESULT_LAST, &right));
+  ASSERT_TRUE(exam.Set(kLooseItem, first, 1.7f));
+  db->ClearRowCache();
+  exam.manager.GetTemplate()->SetFtMask(1);
+  exam.manager.GetTemplate()->oaFlag = true;
+  handler->ClearPageData();
+  const auto hasText = [&](int32_t item, HMeasQualifier& q) {
+    HDBStrData v;
+    db->GetStrData(item, MEAS_RESULT_LAST, &v, &q);
+    return v.IsSet();
+  };
+  EXPECT_FALSE(hasText(kHeartbeat, first));
+  EXPECT_TRUE(hasText(kPlaque, right));
+  EXPECT_FALSE(has(kLooseItem, first)) << "the current fetus's";
+  EXPECT_TRUE(has(kLooseItem, none));
+  EXPECT_TRUE(has(kCrl, second));
 }
 
 // The IMT template's cells: thicknesses typed and shown in millimetres with
