@@ -411,6 +411,20 @@ TEST(ReportCurrentExam, ASingleValueIsBackedUpAndPutBackAsMeasured) {
   for (const auto& c : cells) EXPECT_EQ(HReportDataHandler::ResultNoOfCell(c.kind), c.resultNo) << c.kind;
 }
 
+// An obstetric finding of the fetus (heartbeat "Present") and one of the
+// right side's vessel (plaque "Soft"), as the finding pages keep them.
+constexpr int32_t kHeartbeatFinding = 8081, kPlaqueFinding = 8091;
+bool WriteTwoFindings(HDBInterface& db, HMeasQualifier& fetus) {
+  HDBStrData text;
+  text.state = 2;
+  text.value = "Present";
+  HMeasQualifier right;
+  right.SetLoc(2);
+  const bool heartbeat = db.SetStrData(&text, kHeartbeatFinding, MEAS_RESULT_LAST, &fetus);
+  text.value = "Soft";
+  return heartbeat && db.SetStrData(&text, kPlaqueFinding, MEAS_RESULT_LAST, &right);
+}
+
 // The running exam's store opened by a report's manager, and a writer of
 // its float values as a measurement keeps them.
 struct RunningExamReport {
@@ -582,15 +596,9 @@ TEST(ReportCurrentExam, ClearingThePageTakesTheTemplatesValuesTextsAndBackups) {
 
   // The template's mask takes the obstetric findings (not the vessels'), its
   // flag whatever else the current fetus holds.
-  constexpr int32_t kHeartbeat = 8081, kPlaque = 8091;
-  HDBStrData text;
-  text.state = 2;
-  text.value = "Present";
-  ASSERT_TRUE(db->SetStrData(&text, kHeartbeat, MEAS_RESULT_LAST, &first));
+  ASSERT_TRUE(WriteTwoFindings(*db, first));
   HMeasQualifier right;
   right.SetLoc(2);
-  text.value = "Soft";
-  ASSERT_TRUE(db->SetStrData(&text, kPlaque, MEAS_RESULT_LAST, &right));
   ASSERT_TRUE(exam.Set(kLooseItem, first, 1.7f));
   db->ClearRowCache();
   exam.manager.GetTemplate()->SetFtMask(1);
@@ -601,8 +609,8 @@ TEST(ReportCurrentExam, ClearingThePageTakesTheTemplatesValuesTextsAndBackups) {
     db->GetStrData(item, MEAS_RESULT_LAST, &v, &q);
     return v.IsSet();
   };
-  EXPECT_FALSE(hasText(kHeartbeat, first));
-  EXPECT_TRUE(hasText(kPlaque, right));
+  EXPECT_FALSE(hasText(kHeartbeatFinding, first));
+  EXPECT_TRUE(hasText(kPlaqueFinding, right));
   EXPECT_FALSE(has(kLooseItem, first)) << "the current fetus's";
   EXPECT_TRUE(has(kLooseItem, none));
   EXPECT_TRUE(has(kCrl, second));
@@ -732,7 +740,8 @@ TEST(ReportFormatType, ItemsTakeTheirFormatTypeFromTheirDefinitions) {
 // stored as the measurements and the report keep them: the provider's item
 // tree, tags and conditions over them, and its pictures handed out once.
 TEST(ReportCurrentExam, FindingsTheFetalScoreTextsAndPicturesComeFromTheProvider) {
-  constexpr int32_t kHeartbeat = 8081, kPlaque = 8091, kFetalFindings = 8080, kVesselFindings = 8090;
+  constexpr int32_t kHeartbeat = kHeartbeatFinding, kPlaque = kPlaqueFinding, kFetalFindings = 8080,
+                    kVesselFindings = 8090;
   if (!HMeasDefManagerEx::Instance().FindItemDef(kDistance)) LoadBuiltinDefinitions();
   HDBMeasManage live(MeasPatientInfo{}, HDBMeasManage::kHistoryTable, nullptr);
   HMeasValueRecord value;
@@ -748,14 +757,7 @@ TEST(ReportCurrentExam, FindingsTheFetalScoreTextsAndPicturesComeFromTheProvider
   ASSERT_NE(db, nullptr);
   HMeasQualifier fetus;
   fetus.SetFetus(1);
-  HDBStrData text;
-  text.state = 2;
-  text.value = "Present";
-  ASSERT_TRUE(db->SetStrData(&text, kHeartbeat, MEAS_RESULT_LAST, &fetus));
-  HMeasQualifier right;
-  right.SetLoc(2);
-  text.value = "Soft";
-  ASSERT_TRUE(db->SetStrData(&text, kPlaque, MEAS_RESULT_LAST, &right));
+  ASSERT_TRUE(WriteTwoFindings(*db, fetus));
   for (int32_t item = 8046; item <= 8050; ++item) {
     HDBIntData score;
     score.state = 2;
