@@ -786,6 +786,46 @@ TEST_F(ReportCommit, PickedPicturesArePrintedAndKeptAsTheReportsRowsByOkOnly) {
 // that exam's own values and texts; Close keeps nothing, OK writes the
 // typed prompt into that exam's rows of the patient database (sqlite3),
 // which a restart keeps.
+// A value typed into an ended exam's report goes into that exam's copy:
+// only OK writes it back into the archive, marked edited.
+TEST_F(ReportCommit, AValueTypedIntoAStoredExamsReportIsWrittenBackByOkOnly) {
+  if (!ProgramAvailable("sqlite3")) GTEST_SKIP() << "the sqlite3 shell is not installed";
+  ASSERT_NO_FATAL_FAILURE(NewDogObExam("DOG-STORED-VALUE"));
+  HPatientRecord exam;
+  patients->GetCurrentRecord(exam);
+  MessageBoxes ended;
+  ASSERT_TRUE(patients->EndExam(&ended, EXAM_OP_END_QUIET));
+  HPatientArchives* archive = HPatientArchivesManager::Instance()->GetCurrentArchives(nullptr);
+  ASSERT_NE(archive, nullptr);
+  const std::string hdRows = "m.DataId = " + std::to_string(kCommitDogHd) + " AND m.DataItemId = 0 ORDER BY m.ResultNo";
+  const struct {
+    bool ok;
+    const char* stored;
+  } cases[] = {{false, "-1=2.0000000=0\n0=2.0000000=0\n"}, {true, "-1=2.2000000=0\n0=2.2000000=1\n"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ok ? "OK" : "Close");
+    {
+      HCurPatientReportDlg report(nullptr, CURRENT_REPORT_DIALOG_ID, exam.basic->TAG_PatientIndex,
+                                  exam.study->TAG_StudyIndex, exam.series->TAG_SeriesIndex, 0, archive, 0, 0, false);
+      ASSERT_TRUE(report.HasReportData());
+      Click(&report, CUR_REPORT_VALUES);
+      HReportValueEditWidget* panel = report.GetValuePanel();
+      ASSERT_NE(panel, nullptr);
+      int32_t line = -1;
+      for (int32_t i = 0; i < panel->GetList()->GetItemCount(); ++i)
+        if (std::string(panel->GetList()->GetItemText(0, i)).find("HD") != std::string::npos) line = i;
+      ASSERT_GE(line, 0);
+      panel->ChooseRow(line);
+      panel->GetEditor()->SetText("2.2");
+      ASSERT_TRUE(panel->SetTypedValue());
+      EXPECT_EQ(std::string(panel->GetList()->GetItemText(1, line)), "2.20");
+      if (c.ok) report.OnOK();
+    }
+    EXPECT_EQ(StoredRows("DOG-STORED-VALUE", "m.ResultNo || '=' || m.Value || '=' || m.Edit", hdRows), c.stored);
+  }
+  HPatientArchivesManager::Instance()->ReleaseArchives(archive);
+}
+
 TEST_F(ReportCommit, TheListsReportOpensAStoredExamAndOnlyItsOkWritesTheExamsRows) {
   if (!ProgramAvailable("sqlite3")) GTEST_SKIP() << "the sqlite3 shell is not installed";
   ASSERT_NO_FATAL_FAILURE(NewDogObExam("DOG-STORED"));
