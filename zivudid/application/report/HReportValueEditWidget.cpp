@@ -79,7 +79,11 @@ void HReportValueEditWidget::Refill() {
     m_list->InsertItem(new HListItem(3, cells), -1);
     m_lines.push_back(i);
   }
-  if (m_chosen >= static_cast<int32_t>(m_lines.size())) m_chosen = -1;
+  m_chosen = -1;
+  for (size_t line = 0; line < m_lines.size(); ++line) {
+    const HReportValueRow& row = (*m_rows)[m_lines[line]];
+    if (row.dataId == m_chosenItem && row.qualifier == m_chosenQualifier) m_chosen = static_cast<int32_t>(line);
+  }
   if (m_chosen >= 0) m_list->SetItemSelected(m_chosen, true);
   m_list->Refresh(-1);
 }
@@ -87,6 +91,8 @@ void HReportValueEditWidget::Refill() {
 void HReportValueEditWidget::ChooseRow(int32_t index) {
   const HReportValueRow* row = Row(index);
   m_chosen = row ? index : -1;
+  m_chosenItem = row ? row->dataId : -1;
+  m_chosenQualifier = row ? row->qualifier : std::string();
   m_list->SelectAllItems(false);
   if (!row) return;
   m_list->SetItemSelected(index, true);

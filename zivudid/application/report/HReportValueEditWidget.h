@@ -33,7 +33,8 @@ class HReportValueEditWidget : public HWidget {
   void OnChildMail(HChildMessage& record) override;
   void Show() override;
 
-  // The list shows the rows as they are now; the row chosen stays chosen.
+  // The list shows the rows as they are now; the item and qualifier chosen
+  // stay chosen, wherever their line is now.
   void Refill();
   // The chosen row's value text goes into the edit field.
   void ChooseRow(int32_t index);
@@ -59,4 +60,8 @@ class HReportValueEditWidget : public HWidget {
   HListView* m_list = nullptr;
   HEditText* m_editor = nullptr;
   int32_t m_chosen = -1;
+  // The chosen row by what it shows: a rewritten value may come back on
+  // another line.
+  int32_t m_chosenItem = -1;
+  std::string m_chosenQualifier;
 };

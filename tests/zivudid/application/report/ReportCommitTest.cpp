@@ -18,6 +18,7 @@
 #include "AppFixture.h"
 #include "DialogStepDriver.h"
 #include "FetusValueSteps.h"
+#include "zivudid/component/measure/runtime/HMeasController.h"
 #include "zivudid/application/periapp/powersave/HPowerSaveCtrl.h"
 #include "support/GoldenFrame.h"
 #include "support/MessageBoxes.h"
@@ -786,6 +787,47 @@ TEST_F(ReportCommit, PickedPicturesArePrintedAndKeptAsTheReportsRowsByOkOnly) {
 // that exam's own values and texts; Close keeps nothing, OK writes the
 // typed prompt into that exam's rows of the patient database (sqlite3),
 // which a restart keeps.
+// A head diameter typed over on the running exam's report recomputes the
+// calculation that reads it (HD/BD = 6 HD + 3 BD) inside the report's
+// transaction; Restore computes it from the measured value again.
+TEST_F(ReportCommit, ATypedValueRecomputesTheCalculationsThatReadIt) {
+  ASSERT_NO_FATAL_FAILURE(NewDogObExam("DOG-CALC"));
+  constexpr int32_t kBd = 108950;
+  ASSERT_TRUE(WriteFetusValue(patients->GetMeasDatabase(), kBd, 1.0f, 3001));
+  std::vector<HMeasControllerResult> measured = {{kCommitDogHd, 15, 2.0f, true}, {kBd, 15, 1.0f, true}};
+  ASSERT_EQ(CommitMeasResults(measured), 2);
+  const std::vector<HMeasControllerResult> calculated = UpdateDependentCalcItems(measured);
+  ASSERT_EQ(calculated.size(), 1u) << "HD/BD";
+  const int32_t ratio = calculated.front().itemId;
+  const auto ratioNow = [ratio] {
+    float value = 0;
+    int32_t unit = 0;
+    return ReadExamItemValue(ratio, value, unit) ? value : -1.0f;
+  };
+  EXPECT_FLOAT_EQ(ratioNow(), 15.0f);
+  HCurPatientReportDlg report(nullptr, CURRENT_REPORT_DIALOG_ID, 0, 0, 0, 0, nullptr, 0, 0, false);
+  Click(&report, CUR_REPORT_VALUES);
+  HReportValueEditWidget* panel = report.GetValuePanel();
+  ASSERT_NE(panel, nullptr);
+  int32_t line = -1;
+  // The calculation reads the head diameter the measurement kept without
+  // a fetus.
+  const auto text = [panel](int32_t column, int32_t row) { return std::string(panel->GetList()->GetItemText(column, row)); };
+  for (int32_t i = 0; i < panel->GetList()->GetItemCount(); ++i)
+    if (text(0, i) == "OB Dog HD") line = i;
+  ASSERT_GE(line, 0);
+  panel->ChooseRow(line);
+  panel->GetEditor()->SetText("2.4");
+  ASSERT_TRUE(panel->SetTypedValue());
+  EXPECT_NEAR(ratioNow(), 17.4f, 1e-4f);
+  // The row stays chosen wherever its rewritten value now stands.
+  ASSERT_GE(panel->GetChosenRow(), 0);
+  EXPECT_EQ(text(0, panel->GetChosenRow()), "OB Dog HD");
+  EXPECT_EQ(text(1, panel->GetChosenRow()), "2.40");
+  ASSERT_TRUE(panel->RestoreValue());
+  EXPECT_FLOAT_EQ(ratioNow(), 15.0f);
+}
+
 // A value typed into an ended exam's report goes into that exam's copy:
 // only OK writes it back into the archive, marked edited.
 TEST_F(ReportCommit, AValueTypedIntoAStoredExamsReportIsWrittenBackByOkOnly) {
