@@ -89,6 +89,18 @@ constexpr int32_t kOwnStillFileType = 1;
 constexpr int32_t kUnitDays = 21000;
 const char* AgeUnitName(int32_t unit) { return GetUnitName(unit == kMeasDaysUnit ? kUnitDays : unit); }
 
+// The report cell a stored value is shown in: its average, or one of its
+// first three repetitions; -1 for any other.
+int32_t CellKindOfResult(int32_t resultNo) {
+  switch (resultNo) {
+    case MEAS_RESULT_AVG: return REPORT_CELL_AVERAGE;
+    case 0: return REPORT_CELL_FIRST_VALUE;
+    case 1: return REPORT_CELL_FIRST_VALUE + 1;
+    case 2: return REPORT_CELL_THIRD_VALUE;
+    default: return -1;
+  }
+}
+
 // One line per item and qualifier, with the value its selection names, and
 // for an obstetric item the age and due date that value gives.
 void ReadMeasuredValues(HDBMeasManage& meas, std::vector<HReportValueRow>& out) {
@@ -117,17 +129,28 @@ void ReadMeasuredValues(HDBMeasManage& meas, std::vector<HReportValueRow>& out) 
       label = item;
     }
     if (!key.second.empty()) label += " (" + key.second + ")";
-    out.push_back({label, ReportValueText(*shown), GetUnitName(shown->unit), key.first});
+    // An average of one repetition is typed over in that repetition, which
+    // keeps a backup and carries the average with it.
+    const HMeasRowData* only = nullptr;
+    int32_t repetitions = 0;
+    for (const HMeasRowData& r : rows)
+      if (r.dataId == key.first && r.qualifier == key.second && r.resultNo >= 0 && r.dataItemId == 0) {
+        only = &r;
+        ++repetitions;
+      }
+    const int32_t cellResult = shown->resultNo == MEAS_RESULT_AVG && repetitions == 1 ? only->resultNo : shown->resultNo;
+    out.push_back({label, ReportValueText(*shown), GetUnitName(shown->unit), key.first, key.second,
+                   CellKindOfResult(cellResult)});
     HMeasQualifier q;
     q.SetText(key.second);
     HDBIntData ga;
     db.GetGAData(&ga, key.first, shown->resultNo, &q);
     if (ga.state != 2) continue;
-    out.push_back({label + " " + Translate("GA"), std::to_string(ga.value), AgeUnitName(ga.unit), key.first});
+    out.push_back({label + " " + Translate("GA"), std::to_string(ga.value), AgeUnitName(ga.unit), key.first, key.second, -1});
     HDBDateData edd;
     db.GetEDDData(&edd, key.first, shown->resultNo, &q);
     if (edd.state == 2)
-      out.push_back({label + " " + Translate("EDD"), FormatDateString(edd.value), "", key.first});
+      out.push_back({label + " " + Translate("EDD"), FormatDateString(edd.value), "", key.first, key.second, -1});
   }
 }
 
@@ -514,6 +537,13 @@ HCurExamReportData ReadExamReport(const HPatientRecord& record, HDBMeasManage* r
 }
 
 }  // namespace
+
+void RereadReportValues(HCurExamReportData& data) {
+  HDBMeasManage* store = data.reportData ? data.reportData->GetDataStore() : nullptr;
+  if (!store) return;
+  data.values.clear();
+  ReadMeasuredValues(*store, data.values);
+}
 
 HCurExamReportData ReadCurrentExamReport(HPatientManager& patients) {
   HPatientRecord record;

@@ -24,6 +24,10 @@ struct HReportValueRow {
   std::string unit;
   // The measured item the row shows (its age and due date rows too).
   int32_t dataId = -1;
+  // The qualifier text of the value, and the report cell kind a typed value
+  // goes into (-1: the row takes none, as the ages and due dates).
+  std::string qualifier;
+  int32_t cellKind = -1;
 };
 
 // A study of the report template with the items it lists, in its order.
@@ -71,6 +75,10 @@ struct HCurExamReportData {
 // store holds none (or could not be read).
 bool ReadChosenPictures(HDBMeasManage* store, int32_t seriesKey, const std::string& templateKey,
                         std::vector<std::string>& pictures);
+
+// The value rows read again from the report's data (after a typed value);
+// nothing changes without report data.
+void RereadReportValues(HCurExamReportData& data);
 
 // Reads the current exam; a manager without an exam gives empty fields.
 HCurExamReportData ReadCurrentExamReport(HPatientManager& patients);

@@ -8,6 +8,7 @@
 #include "zivudid/application/report/HReportDataHandler.h"
 #include "zivudid/application/report/HReportDataManager.h"
 #include "zivudid/application/report/HReportImgSelectWidget.h"
+#include "zivudid/application/report/HReportValueEditWidget.h"
 #include "zivudid/application/periapp/media/HPrintServiceMng.h"
 #include "zivudid/component/measure/HMeasParamMng.h"
 #include "zivudid/component/measure/runtime/HMeasManager.h"
@@ -125,7 +126,13 @@ void HCurPatientReportDlg::LoadReportData() {
   } else {
     m_data = ReadCurrentExamReport(*HPatientManager::Instance());
   }
-  m_handler = m_data.reportData ? m_data.reportData->CreateGeneralHandler() : std::make_unique<HReportDataHandler>(nullptr);
+  const HReportTemplate* chosen = m_data.reportData ? m_data.reportData->GetTemplate() : nullptr;
+  if (!m_data.reportData)
+    m_handler = std::make_unique<HReportDataHandler>(nullptr);
+  else if (chosen && chosen->IsIMTTemplate())
+    m_handler = m_data.reportData->CreateIMTHandler();
+  else
+    m_handler = m_data.reportData->CreateGeneralHandler();
   m_handler->GetData(REPORT_ITEM_FINDINGS, REPORT_DATA_COMMENT, 0, m_data.findings);
   m_handler->GetData(REPORT_ITEM_PROMPT, REPORT_DATA_COMMENT, 0, m_data.prompt);
   m_document = BuildExamReportDocument(m_data);
@@ -141,8 +148,9 @@ void HCurPatientReportDlg::CreateButtons() {
                                                      {CUR_REPORT_OK, "OK"},
                                                      {CUR_REPORT_EDIT, "Edit"},
                                                      {CUR_REPORT_EXPORT, "Export"},
-                                                     {CUR_REPORT_PRINTER, "Printer Attribute"}};
-  const int32_t x[] = {0, 125, 250, 375, 500, 625};
+                                                     {CUR_REPORT_PRINTER, "Printer Attribute"},
+                                                     {CUR_REPORT_VALUES, "Values"}};
+  const int32_t x[] = {0, 125, 250, 375, 500, 625, 750};
   int32_t i = 0;
   for (const auto& [id, caption] : buttons) {
     HButton* b = f->CreateButton(m_buttonRow, id, x[i++], 0, 110, 45);
@@ -164,6 +172,11 @@ void HCurPatientReportDlg::BuildReportView() {
   m_diagnosis = new HDiagnosTemplateTreeView(this, 0, 755, 30, 260, 620, m_handler.get());
   m_diagnosis->SetBorder(1, 1);
   m_diagnosis->Hide();
+  // The third face, the report's values typed over, is made before the
+  // pictures, which show over it.
+  m_values = new HReportValueEditWidget(this, 0, 755, 30, 260, 620, m_handler.get(), &m_data.values);
+  m_values->SetBorder(1, 1);
+  m_values->Hide();
   if (!m_storedArchive) m_archive = HPatientArchivesManager::Instance()->GetCurrentArchives(nullptr);
   m_templateKey = m_handler ? m_handler->ReportName() : std::string();
   HDBMeasManage* store = m_handler && m_handler->GetManager() ? m_handler->GetManager()->GetDataStore() : nullptr;
@@ -210,6 +223,9 @@ void HCurPatientReportDlg::BuildPreview() {
 void HCurPatientReportDlg::RebuildPreview() {
   m_data.findings = m_diagnosis ? m_diagnosis->GetFindings() : m_data.findings;
   m_data.prompt = m_diagnosis ? m_diagnosis->GetPrompt() : m_data.prompt;
+  // A typed value changes the rows (and the ages they give).
+  RereadReportValues(m_data);
+  if (m_values) m_values->Refill();
   // The old preview shows the old document's pages: both go first.
   if (m_previewScroll) {
     delete m_previewScroll;
@@ -283,11 +299,18 @@ void HCurPatientReportDlg::OnButton(int32_t id) {
     case CUR_REPORT_OK: return OnOK();
     case CUR_REPORT_IMAGE:
       if (m_diagnosis) m_diagnosis->Hide();
+      if (m_values) m_values->Hide();
       if (m_pictures) m_pictures->Show();
       return;
     case CUR_REPORT_DIAGNOSIS:
       if (m_pictures) m_pictures->Hide();
+      if (m_values) m_values->Hide();
       if (m_diagnosis) m_diagnosis->Show();
+      return;
+    case CUR_REPORT_VALUES:
+      if (m_pictures) m_pictures->Hide();
+      if (m_diagnosis) m_diagnosis->Hide();
+      if (m_values) m_values->Show();
       return;
     case CUR_REPORT_EDIT:
       if (m_diagnosis) m_diagnosis->EditDiagnosis();

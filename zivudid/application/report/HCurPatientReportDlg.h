@@ -1,7 +1,7 @@
 #pragma once
 // The report screen of the exam in progress: a 1024 x 768 dialog with the
 // report's pages in a scrollable preview and a row of buttons to print the
-// report, edit its findings and prompt, close it or confirm it; only a
+// report, edit its findings, prompt and values, close it or confirm it; only a
 // confirmed report keeps what was changed in it. The report keys reach it as the base
 // dialog's mails; the "Print View" key, pressed while no report is open,
 // makes a dialog that shows nothing itself and opens the print preview.
@@ -17,6 +17,7 @@
 class GlyphFormatBase;
 class HDiagnosTemplateTreeView;
 class HReportImgSelectWidget;
+class HReportValueEditWidget;
 class HReportDataHandler;
 class HButton;
 class HGroupBox;
@@ -46,6 +47,7 @@ enum HCurReportControl : int32_t {
   CUR_REPORT_EDIT = 32787,
   CUR_REPORT_EXPORT = 32788,
   CUR_REPORT_PRINTER = 32789,
+  CUR_REPORT_VALUES = 32790,
 };
 
 // Where the RTF export goes: the user's choice of a file, starting in a
@@ -80,6 +82,7 @@ class HCurPatientReportDlg : public HWorkSheetDlg {
   HLabel* GetStatusLabel() const { return m_status; }
   HDiagnosTemplateTreeView* GetDiagnosisPanel() const { return m_diagnosis; }
   HReportImgSelectWidget* GetPicturePanel() const { return m_pictures; }
+  HReportValueEditWidget* GetValuePanel() const { return m_values; }
   HReportDataHandler* GetReportDataHandler() const { return m_handler.get(); }
   const HCurExamReportData& GetReportData() const { return m_data; }
   // False when the exam's report data could not be read.
@@ -111,6 +114,7 @@ class HCurPatientReportDlg : public HWorkSheetDlg {
   std::unique_ptr<HReportDataHandler> m_handler;
   HDiagnosTemplateTreeView* m_diagnosis = nullptr;
   HReportImgSelectWidget* m_pictures = nullptr;
+  HReportValueEditWidget* m_values = nullptr;
   // The archive the picture panel reads the exam's pictures from.
   HPatientArchives* m_archive = nullptr;
   // The opener's archive of an earlier exam (not owned); none for the exam

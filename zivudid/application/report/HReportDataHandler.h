@@ -5,7 +5,11 @@
 // transaction, which only a commit keeps.
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "zivudid/component/patient/HPatientRecord.h"
+
+struct HDBFloatData;
 class HMeasQualifier;
 class HReportDataManager;
 
@@ -17,6 +21,29 @@ constexpr int32_t REPORT_ITEM_FINDINGS = 8055;
 // The cells of an item's three single measurements.
 constexpr int32_t REPORT_CELL_FIRST_VALUE = 11;
 constexpr int32_t REPORT_CELL_THIRD_VALUE = 13;
+// Other cells the report's value rows show.
+constexpr int32_t REPORT_CELL_AVERAGE = 1;
+constexpr int32_t REPORT_CELL_CHECK = 5;
+constexpr int32_t REPORT_CELL_METHOD = 27;
+constexpr int32_t REPORT_CELL_UNIT = 16;
+constexpr int32_t REPORT_CELL_VALUE_AND_UNIT = 17;
+
+// One value the user typed into a report cell, as the report keeps it until
+// the cell is put back: the cell, the value written, and the calculated
+// items recomputed from it.
+struct HEditMeasDataInfo {
+  int32_t item = -1;
+  int32_t resultNo = 0;
+  std::string qualifier;
+  int32_t category = 18;
+  int32_t scanMode = -1;
+  bool hasValue = false;
+  bool edited = true;
+  float value = 0;
+  int32_t unit = 13000;
+  int32_t state = 0;
+  std::vector<int32_t> touched;
+};
 
 class HReportDataHandler {
  public:
@@ -35,7 +62,7 @@ class HReportDataHandler {
   virtual bool Commit();
   // The name the texts are kept under: the report template's key, which a
   // renamed report keeps.
-  std::string ReportName() const;
+  virtual std::string ReportName() const;
   HReportDataManager* GetManager() const { return m_manager; }
 
   // The result number a value cell reads: "Last" -2 for kind 0, "Avg" -1
@@ -52,7 +79,93 @@ class HReportDataHandler {
   // The backup is forgotten: the next edit backs the cell up afresh.
   virtual void DropBackup(int32_t item, int32_t kind, HMeasQualifier* q);
   virtual bool IsEdited(int32_t item, int32_t kind, HMeasQualifier* q) const;
+  // The text of a cell and what the user typed into it; this base keeps
+  // neither (the text stays empty, nothing is written).
+  virtual void GetCellText(int32_t item, int32_t kind, HMeasQualifier* q, std::string& text);
+  virtual bool SetCellText(int32_t item, int32_t kind, HMeasQualifier* q, const std::string& text);
+  // Copies of the edits kept, in order, go to the end of the list.
+  virtual void AppendEditLog(std::vector<HEditMeasDataInfo>& out) const;
+  const std::vector<HEditMeasDataInfo>& GetEditLog() const { return m_editLog; }
+  // The page's data goes: this base clears nothing.
+  virtual void ClearPageData() {}
+
+ protected:
+  // The backup, restore and edit flag of one stored result; a value that
+  // is missing is backed up with the unit given.
+  void BackupResult(int32_t item, int32_t resultNo, HMeasQualifier* q, int32_t missingUnit);
+  bool HasResultBackup(int32_t item, int32_t resultNo, HMeasQualifier* q) const;
+  // The cell's edit leaves the log.
+  void RestoreResult(int32_t item, int32_t resultNo, HMeasQualifier* q);
+  bool IsResultEdited(int32_t item, int32_t resultNo, HMeasQualifier* q) const;
+  // One entry per item, result number and qualifier text: a new edited
+  // entry is added or replaces the old, an unedited one removes it.
+  void MergeEditLog(const HEditMeasDataInfo& entry);
+  // A typed value written into its cell, marked edited with the stored
+  // row's scan mode; the entry describes it. False when it was not written.
+  bool WriteTypedValue(int32_t item, int32_t kind, HMeasQualifier* q, const HDBFloatData& value,
+                       HEditMeasDataInfo& entry);
 
  private:
   HReportDataManager* m_manager;
+  std::vector<HEditMeasDataInfo> m_editLog;
+};
+
+// The handler of ordinary report templates: value cells read as the report
+// formatter writes them, and typed values go into the exam's data (inside the
+// report's transaction) with the calculations that read them.
+class HGeneralReportDataHandler : public HReportDataHandler {
+ public:
+  using HReportDataHandler::HReportDataHandler;
+  // Kinds 1 and 11 to 13: the value text ("*" after a value outside the
+  // item's range or typed without one); 16 the unit text; 17 the value and
+  // its unit; 31 the comment texts. Others give an empty text.
+  void GetCellText(int32_t item, int32_t kind, HMeasQualifier* q, std::string& text) override;
+  // Kinds 1 and 11 to 13 (and any kind but 10 and those below): the number
+  // the text begins with (a trailing "*" ignored) becomes the cell's value,
+  // marked edited, in range or not by the item's limits; a blank text takes
+  // the value away; the right-atrial pressure goes to the patient's data.
+  // Kind 5 "TRUE" puts the item on the measurement settings' list, any other
+  // text takes it off (both undoable); 27 keeps the report method named
+  // ("Avg" for a text naming none); 31 a comment text. Kinds 9 and 36 are
+  // refused here. False when nothing was written (a text that reads as no
+  // number, no data source).
+  bool SetCellText(int32_t item, int32_t kind, HMeasQualifier* q, const std::string& text) override;
+  // The measured value goes back, with the calculations that read it.
+  void RestoreValue(int32_t item, int32_t kind, HMeasQualifier* q) override;
+  // The values of the items the current template lists (a report study's
+  // items, every side and position; per fetus only the current fetus's), the
+  // obstetric findings of the groups its mask enables, with its flag every
+  // value of the current fetus, the template's comment texts and every
+  // backup go; settings rows (authors, methods) stay. Inside the report's
+  // transaction like any edit.
+  void ClearPageData() override;
+};
+
+// The IMT template's handler: thickness cells in millimetres with three
+// decimals ("?" outside what the unit shows), the study's risk factors
+// (smoker, diabetes, total and HDL cholesterol) kept with the exam's study
+// by the commit, comments under the IMT template's own key, and a backup of
+// any cell.
+class HIMTReportDataHandler : public HReportDataHandler {
+ public:
+  // The exam's record is read once, here.
+  explicit HIMTReportDataHandler(HReportDataManager* manager);
+  std::string ReportName() const override;
+  bool Commit() override;
+  void BackupValue(int32_t item, int32_t kind, HMeasQualifier* q) override;
+  bool HasBackup(int32_t item, int32_t kind, HMeasQualifier* q) const override;
+  void RestoreValue(int32_t item, int32_t kind, HMeasQualifier* q) override;
+  bool IsEdited(int32_t item, int32_t kind, HMeasQualifier* q) const override;
+  // Kinds 40 and 41 "true", "false" or empty; 42 and 43 whole numbers above
+  // 0; 31 the comments; any other the thickness.
+  void GetCellText(int32_t item, int32_t kind, HMeasQualifier* q, std::string& text) override;
+  // A risk factor's text other than "true" and "false" clears that factor
+  // alone; an emptied thickness is kept as -1 mm, marked.
+  bool SetCellText(int32_t item, int32_t kind, HMeasQualifier* q, const std::string& text) override;
+  const HPatientRecord& GetPatientRecord() const { return m_record; }
+  bool RecordFound() const { return m_recordFound; }
+
+ private:
+  bool m_recordFound = false;
+  HPatientRecord m_record;
 };

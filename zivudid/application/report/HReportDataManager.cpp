@@ -1,6 +1,7 @@
 #include "zivudid/application/report/HReportDataManager.h"
 
 #include "zivudid/application/report/HReportDataHandler.h"
+#include "zivudid/application/report/HReportDataProvider.h"
 #include "zivudid/component/measure/HDBInterface.h"
 #include "zivudid/component/measure/HMeasParamMng.h"
 #include "zivudid/component/measure/model/HGestation.h"
@@ -8,6 +9,7 @@
 #include "zivudid/component/patient/HPatientArchives.h"
 #include "zivudid/component/measure/presets/HMeasInterfaces.h"
 #include "zivudid/component/patient/HPatientManager.h"
+#include "zivudid/component/patient/HPatientRecord.h"
 #include "zivudid/component/report/presets/HReportTemplate.h"
 #include "zivudid/component/report/presets/HReportTemplatePresetServer.h"
 #include "src/kernel/HObject.h"
@@ -101,7 +103,30 @@ HDBInterface* HReportDataManager::OpenCurrentExam(HDBMeasManage* running) {
 
 std::unique_ptr<HReportDataHandler> HReportDataManager::CreateGeneralHandler() {
   if (m_current && !m_history && !m_current->IsInTransaction()) m_current->BeginTransaction();
-  return std::make_unique<HReportDataHandler>(this);
+  return std::make_unique<HGeneralReportDataHandler>(this);
+}
+
+std::unique_ptr<HReportDataHandler> HReportDataManager::CreateIMTHandler() {
+  if (m_current && !m_history && !m_current->IsInTransaction()) m_current->BeginTransaction();
+  return std::make_unique<HIMTReportDataHandler>(this);
+}
+
+std::unique_ptr<HGeneralReportDataProviderV2> HReportDataManager::CreateGeneralProviderV2(bool templateOnly) {
+  if (!m_source) return nullptr;
+  std::unique_ptr<HRptPageData> page = templateOnly
+                                           ? BuildReportPageData(m_template.get(), nullptr, nullptr, m_fetus)
+                                           : BuildReportPageData(m_template.get(), m_source.get(), GetDataStore(), m_fetus);
+  const bool running = !m_history && m_current;
+  return std::make_unique<HGeneralReportDataProviderV2>(m_template.get(), std::move(page), m_source.get(), m_fetus,
+                                                        m_seriesIndex, this, running);
+}
+
+bool HReportDataManager::GetPatientRecord(HPatientRecord& record) const {
+  if (!m_history && m_current) {
+    HPatientManager::Instance()->GetCurrentRecord(record);
+    return record.basic->TAG_PatientIndex > 0;
+  }
+  return m_archives && m_archives->LoadRecord(m_patientIndex, m_studyIndex, m_seriesIndex, record);
 }
 
 HDBManage* HReportDataManager::PrepareBackupStore() {

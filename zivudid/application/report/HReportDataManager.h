@@ -12,6 +12,8 @@
 
 class HDBInterface;
 class HPatientArchives;
+class HGeneralReportDataProviderV2;
+class HPatientRecord;
 class HReportDataHandler;
 class HReportTemplate;
 
@@ -43,6 +45,17 @@ class HReportDataManager {
   // and deletes before the manager; the running exam's edits stay inside a
   // transaction (begun here when none is open) until the handler commits.
   std::unique_ptr<HReportDataHandler> CreateGeneralHandler();
+  // The IMT template's handler, likewise.
+  std::unique_ptr<HReportDataHandler> CreateIMTHandler();
+  // The growth-curve worksheet's provider over the current template (its
+  // page data from the template alone, or with the exam's values and the
+  // current fetus); null without a data source. The caller owns it and
+  // deletes it before the manager.
+  std::unique_ptr<HGeneralReportDataProviderV2> CreateGeneralProviderV2(bool templateOnly);
+  // The exam's patient, study and series: the running exam's from the
+  // patient manager, an earlier one's from the archive; false when neither
+  // holds it.
+  bool GetPatientRecord(HPatientRecord& record) const;
 
   void SetTemplate(std::unique_ptr<HReportTemplate> current);
   // The template of an exam mode (-1: the running exam's) becomes the

@@ -1034,3 +1034,19 @@ bool HOBReportDataProvider::CheckCondition(int32_t itemId, const std::string& co
   }
   return false;
 }
+
+HGeneralReportDataProviderV2::HGeneralReportDataProviderV2(HReportTemplate* reportTemplate,
+                                                           std::unique_ptr<HRptPageData> page, HDBInterface* database,
+                                                           int32_t fetus, int32_t examKey,
+                                                           HReportDataManager* manager, bool currentExam)
+    : HOBReportDataProvider(reportTemplate, std::move(page), database, fetus, examKey), m_currentExam(currentExam) {
+  SetDataManager(manager);
+}
+
+void HGeneralReportDataProviderV2::GetTagData(int32_t itemId, const std::string& qualifier,
+                                              std::vector<HReportDataPair>& tags) {
+  if (tags.empty()) return;
+  HOBReportDataProvider::GetTagData(itemId, qualifier, tags);
+  // Only a cell that names where it is kept can take an edit.
+  for (HReportDataPair& tag : tags) tag.editable = m_currentExam && tag.dataRow >= 0 && tag.dataColumn >= 0;
+}

@@ -156,3 +156,21 @@ class HOBReportDataProvider : public HReportDataProvider {
   std::vector<std::unique_ptr<HPictureGlyph>> m_curves;
   size_t m_curveCursor = 0;
 };
+
+// The growth-curve worksheet's provider, in the least form the worksheet
+// needs until it exists: the general provider's tags and item tree with no
+// picture node; the values of a report on the running exam are marked
+// editable.
+class HGeneralReportDataProviderV2 : public HOBReportDataProvider {
+ public:
+  // The manager (not owned) gives the current fetus and whether the exam
+  // is the running one; it may be null.
+  HGeneralReportDataProviderV2(HReportTemplate* reportTemplate, std::unique_ptr<HRptPageData> page,
+                               HDBInterface* database, int32_t fetus, int32_t examKey, HReportDataManager* manager,
+                               bool currentExam);
+  void GetTagData(int32_t itemId, const std::string& qualifier, std::vector<HReportDataPair>& tags) override;
+  bool IsCurrentExam() const { return m_currentExam; }
+
+ private:
+  bool m_currentExam;
+};

@@ -11,12 +11,14 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <regex>
 #include <string>
 
 #include "zivudid/framework/commontool/pictures/HToolkitValues.h"
 #include "AppFixture.h"
 #include "DialogStepDriver.h"
 #include "FetusValueSteps.h"
+#include "zivudid/component/measure/runtime/HMeasController.h"
 #include "zivudid/application/periapp/powersave/HPowerSaveCtrl.h"
 #include "support/GoldenFrame.h"
 #include "support/MessageBoxes.h"
@@ -31,6 +33,9 @@
 #include "zivudid/application/report/HDiagnosEditDlg.h"
 #include "zivudid/application/report/HDiagnosTemplateTreeView.h"
 #include "zivudid/application/report/HReportImgSelectWidget.h"
+#include "zivudid/application/report/HReportValueEditWidget.h"
+#include "zivudid/framework/widgets/HEditText.h"
+#include "zivudid/framework/widgets/HListView.h"
 #include "zivudid/application/patient/HAmbreloDialog.h"
 #include "zivudid/application/patient/HExamListColumns.h"
 #include "zivudid/application/patient/HPatientApp.h"
@@ -329,6 +334,110 @@ TEST_F(ReportCommit, TypedReportTextsAreKeptByOkAndAcrossARestartButNotByClose) 
   Restart();
   EXPECT_EQ(StoredTexts("DOG-OK"), cases[0].stored);
   EXPECT_EQ(StoredTexts("DOG-CLOSE"), "");
+}
+
+// The head diameter typed over on the report's value panel (real key
+// presses): the printout shows the typed value with the age it gives,
+// "Restore" prints the measured one again, "Clear" prints none, and only OK
+// keeps a value typed afresh, marked edited, in the patient database; Close
+// keeps the measured row as it was.
+TEST_F(ReportCommit, AValueTypedIntoTheReportPrintsIsPutBackAndKeptByOkOnly) {
+  for (const char* tool : {"sqlite3", "pdftotext"})
+    if (!ProgramAvailable(tool)) GTEST_SKIP() << tool << " is not installed";
+  const struct {
+    const char* patient;
+    int32_t closeWith;
+    const char* stored;
+  } cases[] = {{"DOG-TYPED-OK", CUR_REPORT_OK, "-1=2.5999999=0\n0=2.5999999=1\n"},
+               {"DOG-TYPED-CLOSE", CUR_REPORT_CLOSE, "-1=2.0000000=0\n0=2.0000000=0\n"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.patient);
+    ASSERT_NO_FATAL_FAILURE(NewDogObExam(c.patient));
+    // The printed line of the head diameter, after each step.
+    std::vector<std::string> printed;
+    bool restored = false, typedShown = false;
+    int32_t clearedRows = -1;
+    auto printHd = [&](HCurPatientReportDlg* report) {
+      Click(report, CUR_REPORT_PRINT);
+      const ProgramResult text = RunProgram({"pdftotext", "-layout", root.Host(GetLastPrintJob().pdf), "-"});
+      const size_t at = text.out.find("HD (Fetus=A)");
+      printed.push_back(at == std::string::npos ? std::string() : text.out.substr(at, text.out.find('\n', at) - at));
+    };
+    driver->OnNextDialog([&] {
+      HCurPatientReportDlg* report = Report();
+      ASSERT_NE(report, nullptr);
+      Click(report, CUR_REPORT_VALUES);
+      HReportValueEditWidget* panel = report->GetValuePanel();
+      ASSERT_NE(panel, nullptr);
+      EXPECT_TRUE(panel->IsShown());
+      EXPECT_FALSE(report->GetPicturePanel()->IsShown());
+      int32_t line = -1;
+      for (int32_t i = 0; i < panel->GetList()->GetItemCount(); ++i)
+        if (std::string(panel->GetList()->GetItemText(0, i)).find("HD") != std::string::npos) line = i;
+      ASSERT_GE(line, 0) << "the head diameter is on the panel";
+      // The list's click chooses the row and puts the typing into its field.
+      auto choose = [panel, line] {
+        panel->GetList()->SelectAllItems(false);
+        panel->GetList()->SetItemSelected(line, true);
+        HChildMessage current{HReportValueEditWidget::LIST, IV_CURRENT_ROW, 0, 0, 0};
+        panel->OnChildMail(current);
+      };
+      auto type = [this, panel](const char* text, std::function<void()> then) {
+        for (const char* ch = text; *ch; ++ch) WindowInputCapture().Character(static_cast<uint8_t>(*ch), 0, false);
+        const std::string want = text;
+        // A report cancelled by a failed step leaves no panel to ask.
+        idle->When([panel, want] { return Report() && Report()->GetValuePanel() == panel && panel->GetEditor()->GetText() == want; },
+                   std::move(then));
+      };
+      printHd(report);
+      choose();
+      type("2.4", [&, report, panel, choose, type] {
+        Click(panel, HReportValueEditWidget::SET_BUTTON);
+        typedShown = std::string(panel->GetList()->GetItemText(1, panel->GetChosenRow())) == "2.40";
+        printHd(report);
+        Click(panel, HReportValueEditWidget::RESTORE_BUTTON);
+        restored = !panel->RestoreValue() && panel->GetList()->GetItemText(1, panel->GetChosenRow()) == std::string("2.00");
+        printHd(report);
+        choose();
+        type("2.6", [&, report, panel] {
+          Click(panel, HReportValueEditWidget::SET_BUTTON);
+          printHd(report);
+          // Clear takes the template's values away, until Close.
+          if (c.closeWith == CUR_REPORT_CLOSE) {
+            Click(panel, HReportValueEditWidget::CLEAR_BUTTON);
+            printHd(report);
+            clearedRows = panel->GetList()->GetItemCount();
+          }
+          Click(report, c.closeWith);
+        });
+      });
+    });
+    Key(SDLK_r, kCommitCtrl);
+    ASSERT_TRUE(driver->ran);
+    EXPECT_EQ(Report(), nullptr);
+    ASSERT_EQ(printed.size(), c.closeWith == CUR_REPORT_CLOSE ? 5u : 4u);
+    if (c.closeWith == CUR_REPORT_CLOSE) {
+      EXPECT_EQ(printed.back(), "") << "the cleared page prints no head diameter";
+      EXPECT_EQ(clearedRows, 0);
+      printed.pop_back();
+    }
+    EXPECT_TRUE(typedShown) << "the panel shows the typed value";
+    EXPECT_TRUE(restored) << "the measured value is back, with no backup left";
+    const std::regex line("HD \\(Fetus=A\\) +([0-9.]+)");
+    std::vector<std::string> values;
+    for (const std::string& p : printed) {
+      std::smatch m;
+      values.push_back(std::regex_search(p, m, line) ? m[1].str() : p);
+    }
+    EXPECT_EQ(values, (std::vector<std::string>{"2.00", "2.40", "2.00", "2.60"}));
+    EXPECT_NE(printed[1], printed[0]) << "the age follows the typed value";
+    EXPECT_EQ(printed[2], printed[0]);
+    MessageBoxes boxes;
+    ASSERT_TRUE(patients->EndExam(&boxes, EXAM_OP_END_QUIET));
+    EXPECT_EQ(StoredRows(c.patient, "m.ResultNo || '=' || m.Value || '=' || m.Edit",
+                         "m.DataId = " + std::to_string(kCommitDogHd) + " AND m.DataItemId = 0 ORDER BY m.ResultNo"),
+              c.stored);
+  }
 }
 
 // The report puts the printer into its report mode as it opens: a video
@@ -678,6 +787,87 @@ TEST_F(ReportCommit, PickedPicturesArePrintedAndKeptAsTheReportsRowsByOkOnly) {
 // that exam's own values and texts; Close keeps nothing, OK writes the
 // typed prompt into that exam's rows of the patient database (sqlite3),
 // which a restart keeps.
+// A head diameter typed over on the running exam's report recomputes the
+// calculation that reads it (HD/BD = 6 HD + 3 BD) inside the report's
+// transaction; Restore computes it from the measured value again.
+TEST_F(ReportCommit, ATypedValueRecomputesTheCalculationsThatReadIt) {
+  ASSERT_NO_FATAL_FAILURE(NewDogObExam("DOG-CALC"));
+  constexpr int32_t kBd = 108950;
+  ASSERT_TRUE(WriteFetusValue(patients->GetMeasDatabase(), kBd, 1.0f, 3001));
+  std::vector<HMeasControllerResult> measured = {{kCommitDogHd, 15, 2.0f, true}, {kBd, 15, 1.0f, true}};
+  ASSERT_EQ(CommitMeasResults(measured), 2);
+  const std::vector<HMeasControllerResult> calculated = UpdateDependentCalcItems(measured);
+  ASSERT_EQ(calculated.size(), 1u) << "HD/BD";
+  const int32_t ratio = calculated.front().itemId;
+  const auto ratioNow = [ratio] {
+    float value = 0;
+    int32_t unit = 0;
+    return ReadExamItemValue(ratio, value, unit) ? value : -1.0f;
+  };
+  EXPECT_FLOAT_EQ(ratioNow(), 15.0f);
+  HCurPatientReportDlg report(nullptr, CURRENT_REPORT_DIALOG_ID, 0, 0, 0, 0, nullptr, 0, 0, false);
+  Click(&report, CUR_REPORT_VALUES);
+  HReportValueEditWidget* panel = report.GetValuePanel();
+  ASSERT_NE(panel, nullptr);
+  int32_t line = -1;
+  // The calculation reads the head diameter the measurement kept without
+  // a fetus.
+  const auto text = [panel](int32_t column, int32_t row) { return std::string(panel->GetList()->GetItemText(column, row)); };
+  for (int32_t i = 0; i < panel->GetList()->GetItemCount(); ++i)
+    if (text(0, i) == "OB Dog HD") line = i;
+  ASSERT_GE(line, 0);
+  panel->ChooseRow(line);
+  panel->GetEditor()->SetText("2.4");
+  ASSERT_TRUE(panel->SetTypedValue());
+  EXPECT_NEAR(ratioNow(), 17.4f, 1e-4f);
+  // The row stays chosen wherever its rewritten value now stands.
+  ASSERT_GE(panel->GetChosenRow(), 0);
+  EXPECT_EQ(text(0, panel->GetChosenRow()), "OB Dog HD");
+  EXPECT_EQ(text(1, panel->GetChosenRow()), "2.40");
+  ASSERT_TRUE(panel->RestoreValue());
+  EXPECT_FLOAT_EQ(ratioNow(), 15.0f);
+}
+
+// A value typed into an ended exam's report goes into that exam's copy:
+// only OK writes it back into the archive, marked edited.
+TEST_F(ReportCommit, AValueTypedIntoAStoredExamsReportIsWrittenBackByOkOnly) {
+  if (!ProgramAvailable("sqlite3")) GTEST_SKIP() << "the sqlite3 shell is not installed";
+  ASSERT_NO_FATAL_FAILURE(NewDogObExam("DOG-STORED-VALUE"));
+  HPatientRecord exam;
+  patients->GetCurrentRecord(exam);
+  MessageBoxes ended;
+  ASSERT_TRUE(patients->EndExam(&ended, EXAM_OP_END_QUIET));
+  HPatientArchives* archive = HPatientArchivesManager::Instance()->GetCurrentArchives(nullptr);
+  ASSERT_NE(archive, nullptr);
+  const std::string hdRows = "m.DataId = " + std::to_string(kCommitDogHd) + " AND m.DataItemId = 0 ORDER BY m.ResultNo";
+  const struct {
+    bool ok;
+    const char* stored;
+  } cases[] = {{false, "-1=2.0000000=0\n0=2.0000000=0\n"}, {true, "-1=2.2000000=0\n0=2.2000000=1\n"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ok ? "OK" : "Close");
+    {
+      HCurPatientReportDlg report(nullptr, CURRENT_REPORT_DIALOG_ID, exam.basic->TAG_PatientIndex,
+                                  exam.study->TAG_StudyIndex, exam.series->TAG_SeriesIndex, 0, archive, 0, 0, false);
+      ASSERT_TRUE(report.HasReportData());
+      Click(&report, CUR_REPORT_VALUES);
+      HReportValueEditWidget* panel = report.GetValuePanel();
+      ASSERT_NE(panel, nullptr);
+      int32_t line = -1;
+      for (int32_t i = 0; i < panel->GetList()->GetItemCount(); ++i)
+        if (std::string(panel->GetList()->GetItemText(0, i)).find("HD") != std::string::npos) line = i;
+      ASSERT_GE(line, 0);
+      panel->ChooseRow(line);
+      panel->GetEditor()->SetText("2.2");
+      ASSERT_TRUE(panel->SetTypedValue());
+      EXPECT_EQ(std::string(panel->GetList()->GetItemText(1, line)), "2.20");
+      if (c.ok) report.OnOK();
+    }
+    EXPECT_EQ(StoredRows("DOG-STORED-VALUE", "m.ResultNo || '=' || m.Value || '=' || m.Edit", hdRows), c.stored);
+  }
+  HPatientArchivesManager::Instance()->ReleaseArchives(archive);
+}
+
 TEST_F(ReportCommit, TheListsReportOpensAStoredExamAndOnlyItsOkWritesTheExamsRows) {
   if (!ProgramAvailable("sqlite3")) GTEST_SKIP() << "the sqlite3 shell is not installed";
   ASSERT_NO_FATAL_FAILURE(NewDogObExam("DOG-STORED"));

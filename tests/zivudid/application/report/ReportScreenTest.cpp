@@ -1103,6 +1103,11 @@ TEST_F(ReportScreenTest, TheIMTReportPrintsEachSiteAndTheCompositeMean) {
     ASSERT_TRUE(write(kMax, 0.9f, 1, 5));
     ASSERT_TRUE(write(kMean, 0.8f, 1, 5));
   }
+  {
+    // Its cells are the IMT template's: thicknesses in millimetres.
+    HCurPatientReportDlg report(nullptr, CURRENT_REPORT_DIALOG_ID, 0, 0, 0, 0, nullptr, 0, 0, false);
+    EXPECT_NE(dynamic_cast<HIMTReportDataHandler*>(report.GetReportDataHandler()), nullptr);
+  }
   std::string text;
   ASSERT_NO_FATAL_FAILURE(PrintWithTemplate(key, text));
   for (const char* want : {"0.700mm", "0.600mm", "0.800mm", "0.900mm", "Composite Mean IMT", "Mean IMT", "Smoker",

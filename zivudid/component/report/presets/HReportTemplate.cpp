@@ -202,13 +202,19 @@ void DeleteReportTemplates(HReportTemplateList& list) {
   list.clear();
 }
 
-bool HReportTemplateExportService::Run() {
+bool HCompositeService::Run() {
+  for (const std::unique_ptr<HPresetService>& service : m_services)
+    if (!service->Run()) return false;
+  return true;
+}
+
+bool HDtaFileOutputService::Run() {
   // The file writes from the list and never changes it.
   TemplateFile file(const_cast<HReportTemplateList*>(&m_list));
   return file.SaveTo(m_path.c_str());
 }
 
-bool HReportTemplateImportService::Run() {
+bool HDtaFileInputService::Run() {
   HReportTemplateList read;
   TemplateFile file(&read);
   if (!file.LoadFrom(m_path.c_str())) {

@@ -125,9 +125,25 @@ class HPresetService {
   virtual bool Run() = 0;
 };
 
-class HReportTemplateExportService : public HPresetService {
+// Sub-services run in the order they were added, up to the first that
+// fails; the composite owns them.
+class HCompositeService : public HPresetService {
  public:
-  HReportTemplateExportService(const HReportTemplateList& list, std::string path) : m_list(list), m_path(std::move(path)) {}
+  void AddService(std::unique_ptr<HPresetService> service) { m_services.push_back(std::move(service)); }
+  // True when every sub-service succeeded (or there is none).
+  bool Run() override;
+  size_t ServiceCount() const { return m_services.size(); }
+
+ private:
+  std::vector<std::unique_ptr<HPresetService>> m_services;
+};
+
+// The template file's two directions: the list written into the file at
+// the path, and the file's templates appended to the list (new,
+// caller-owned; none when the file cannot be read).
+class HDtaFileOutputService : public HPresetService {
+ public:
+  HDtaFileOutputService(const HReportTemplateList& list, std::string path) : m_list(list), m_path(std::move(path)) {}
   bool Run() override;
 
  private:
@@ -135,15 +151,29 @@ class HReportTemplateExportService : public HPresetService {
   std::string m_path;
 };
 
-// Fills the list with new, caller-owned templates.
-class HReportTemplateImportService : public HPresetService {
+class HDtaFileInputService : public HPresetService {
  public:
-  HReportTemplateImportService(HReportTemplateList& list, std::string path) : m_list(list), m_path(std::move(path)) {}
+  HDtaFileInputService(HReportTemplateList& list, std::string path) : m_list(list), m_path(std::move(path)) {}
   bool Run() override;
 
  private:
   HReportTemplateList& m_list;
   std::string m_path;
+};
+
+class HReportTemplateExportService : public HCompositeService {
+ public:
+  HReportTemplateExportService(const HReportTemplateList& list, std::string path) {
+    AddService(std::make_unique<HDtaFileOutputService>(list, std::move(path)));
+  }
+};
+
+// Fills the list with new, caller-owned templates.
+class HReportTemplateImportService : public HCompositeService {
+ public:
+  HReportTemplateImportService(HReportTemplateList& list, std::string path) {
+    AddService(std::make_unique<HDtaFileInputService>(list, std::move(path)));
+  }
 };
 
 inline bool RunPresetService(HPresetService& service) { return service.Run(); }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -19,6 +20,7 @@
 #include "zivudid/application/report/HReportGrowthCurve.h"
 #include "zivudid/application/report/HReportDataProvider.h"
 #include "zivudid/component/measure/HDBInterface.h"
+#include "zivudid/component/measure/HMeasParamMng.h"
 #include "zivudid/component/measure/HGrowCurveGeometry.h"
 #include "zivudid/component/measure/model/HGestation.h"
 #include "zivudid/component/measure/model/HGrowthTables.h"
@@ -27,6 +29,7 @@
 #include "zivudid/component/measure/model/HMeasQualifier.h"
 #include "zivudid/component/patient/HDBHostImp.h"
 #include "zivudid/component/patient/HPatientArchives.h"
+#include "zivudid/component/patient/HPatientRecord.h"
 #include "zivudid/component/report/presets/HReportItems.h"
 #include "zivudid/component/report/presets/HReportTemplate.h"
 #include "zivudid/component/report/print/HPictureGlyph.h"
@@ -132,6 +135,42 @@ TEST_F(ReportDataTest, AHistoryExamCopiesExactlyItsSeriesFromTheArchive) {
   // The archive is not held attached.
   SqliteShell peer(root.Host(kArchive));
   EXPECT_NE(peer.Run("BEGIN EXCLUSIVE; SELECT 'locked-ok'; COMMIT;").find("locked-ok"), std::string::npos);
+}
+
+// The worksheet's provider from the manager's factory lays out the same
+// item tree as the report's without a picture node; its diagnosis texts
+// name their cells, which take edits on the running exam only.
+TEST_F(ReportDataTest, TheWorksheetProviderEditsOnlyTheRunningExamsCells) {
+  HReportDataManager history(archives.get(), 3, 5, 7);
+  std::unique_ptr<HOBReportDataProvider> report = OpenProvider(history);
+  ASSERT_NE(report, nullptr);
+  std::unique_ptr<HGeneralReportDataProviderV2> sheet = history.CreateGeneralProviderV2(false);
+  ASSERT_NE(sheet, nullptr);
+  std::vector<ReportItemNode> reportTree, sheetTree;
+  report->GetItemTree(reportTree);
+  sheet->GetItemTree(sheetTree);
+  ASSERT_FALSE(sheetTree.empty());
+  ASSERT_EQ(sheetTree.size(), reportTree.size());
+  for (size_t i = 0; i < sheetTree.size(); ++i) EXPECT_EQ(sheetTree[i].id, reportTree[i].id);
+  std::vector<HReportDataPair> findings(1);
+  findings[0].key = "Findings";
+  sheet->GetTagData(-1, "", findings);
+  EXPECT_EQ(findings[0].dataRow, REPORT_ITEM_FINDINGS);
+  EXPECT_EQ(findings[0].dataColumn, REPORT_DATA_COMMENT);
+  EXPECT_FALSE(findings[0].editable) << "an earlier exam";
+  HPatientRecord record;
+  EXPECT_FALSE(history.GetPatientRecord(record)) << "the archive holds the exam's values, not its record";
+
+  HDBMeasManage live(MeasPatientInfo{}, HDBMeasManage::kHistoryTable, nullptr);
+  HReportDataManager running(nullptr, 0, 0, 0);
+  ASSERT_NE(running.OpenCurrentExam(&live), nullptr);
+  running.SetTemplate(ObTemplate());
+  std::unique_ptr<HGeneralReportDataProviderV2> current = running.CreateGeneralProviderV2(true);
+  ASSERT_NE(current, nullptr);
+  findings[0].value.clear();
+  current->GetTagData(-1, "", findings);
+  EXPECT_TRUE(findings[0].editable);
+  EXPECT_EQ(HReportDataManager(nullptr, 0, 0, 0).CreateGeneralProviderV2(false), nullptr) << "no data source";
 }
 
 TEST_F(ReportDataTest, WithoutAReadableArchiveThereIsNoDataSource) {
@@ -374,6 +413,270 @@ TEST(ReportCurrentExam, ASingleValueIsBackedUpAndPutBackAsMeasured) {
   for (const auto& c : cells) EXPECT_EQ(HReportDataHandler::ResultNoOfCell(c.kind), c.resultNo) << c.kind;
 }
 
+// An obstetric finding of the fetus (heartbeat "Present") and one of the
+// right side's vessel (plaque "Soft"), as the finding pages keep them.
+constexpr int32_t kHeartbeatFinding = 8081, kPlaqueFinding = 8091;
+bool WriteTwoFindings(HDBInterface& db, HMeasQualifier& fetus) {
+  HDBStrData text;
+  text.state = 2;
+  text.value = "Present";
+  HMeasQualifier right;
+  right.SetLoc(2);
+  const bool heartbeat = db.SetStrData(&text, kHeartbeatFinding, MEAS_RESULT_LAST, &fetus);
+  text.value = "Soft";
+  return heartbeat && db.SetStrData(&text, kPlaqueFinding, MEAS_RESULT_LAST, &right);
+}
+
+// The running exam's store opened by a report's manager, and a writer of
+// its float values as a measurement keeps them.
+struct RunningExamReport {
+  RunningExamReport() {
+    if (!HMeasDefManagerEx::Instance().FindItemDef(kGs)) LoadBuiltinDefinitions();
+    db = manager.OpenCurrentExam(&live);
+  }
+  bool Set(int32_t item, HMeasQualifier& q, float number, int32_t scanMode = -1) {
+    HDBFloatData v;
+    v.state = 2;
+    v.unit = kUnit;
+    v.value = number;
+    const bool written = db->SetFloatDataEx(&v, item, 0, &q, false, scanMode);
+    db->ClearRowCache();
+    return written;
+  }
+  HDBMeasManage live{MeasPatientInfo{}, HDBMeasManage::kHistoryTable, nullptr};
+  HReportDataManager manager{nullptr, 0, 0, 0};
+  HDBInterface* db = nullptr;
+};
+
+// What the user types into a value cell becomes the cell's value, marked
+// edited and shown as the report formatter writes it ("*" after a value
+// outside the item's limits); a text that reads as no number is refused and
+// a blank one takes the value away. Each edited cell has one entry in the
+// edit log, which its restore takes out again.
+TEST(ReportCurrentExam, ATypedValueIsTheCellsValueUntilItIsPutBack) {
+  RunningExamReport exam;
+  HDBInterface* db = exam.db;
+  ASSERT_NE(db, nullptr);
+  HMeasQualifier fetus;
+  fetus.SetFetus(1);
+  ASSERT_TRUE(exam.Set(kGs, fetus, 2.5f, 1));
+  HReportDataManager& manager = exam.manager;
+  std::unique_ptr<HReportDataHandler> handler = manager.CreateGeneralHandler();
+  auto* general = dynamic_cast<HGeneralReportDataHandler*>(handler.get());
+  ASSERT_NE(general, nullptr) << "the report's handler is the general one";
+  const auto cell = [&] {
+    std::string text;
+    handler->GetCellText(kGs, REPORT_CELL_FIRST_VALUE, &fetus, text);
+    return text;
+  };
+  EXPECT_EQ(cell(), "2.50");
+  const struct {
+    const char* typed;
+    bool accepted;
+    const char* shown;
+  } cases[] = {{"3.1", true, "3.10"}, {" 2.75* ", true, "2.75"}, {"abc", false, "2.75"},
+               {"4.0 cm", false, "2.75"}, {"1.5", true, "1.50"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    handler->BackupValue(kGs, REPORT_CELL_FIRST_VALUE, &fetus);
+    EXPECT_EQ(handler->SetCellText(kGs, REPORT_CELL_FIRST_VALUE, &fetus, c.typed), c.accepted);
+    EXPECT_EQ(cell(), c.shown);
+  }
+  EXPECT_TRUE(handler->IsEdited(kGs, REPORT_CELL_FIRST_VALUE, &fetus));
+  EXPECT_FALSE(handler->SetCellText(kGs, 9, &fetus, "Hadlock")) << "an author is no typed value";
+  // The report method cell names the method kept: "Min" by its name, any
+  // other text "Avg".
+  const struct {
+    const char* typed;
+    const char* shown;
+  } methods[] = {{"Min", "Min"}, {"Largest", "Avg"}, {"Last", "Last"}};
+  for (const auto& m : methods) {
+    ASSERT_TRUE(handler->SetCellText(kGs, REPORT_CELL_METHOD, &fetus, m.typed));
+    std::string method;
+    handler->GetCellText(kGs, REPORT_CELL_METHOD, &fetus, method);
+    EXPECT_EQ(method, Translate(m.shown)) << m.typed;
+  }
+  // The check mark follows the measurement settings' list.
+  HMeasParamMng* params = HMeasParamMng::GetInstance();
+  const bool listed = params->IsInIdList(kGs);
+  for (const char* mark : {"TRUE", "no", "TRUE"}) {
+    ASSERT_TRUE(handler->SetCellText(kGs, REPORT_CELL_CHECK, &fetus, mark));
+    std::string shown;
+    handler->GetCellText(kGs, REPORT_CELL_CHECK, &fetus, shown);
+    EXPECT_EQ(shown, std::string(mark) == "TRUE" ? "TRUE" : "FALSE") << mark;
+  }
+  params->UndoAll(true);
+  EXPECT_EQ(params->IsInIdList(kGs), listed) << "the choices are undone with the settings' others";
+  std::vector<HEditMeasDataInfo> log;
+  handler->AppendEditLog(log);
+  ASSERT_EQ(log.size(), 1u) << "one entry per cell";
+  EXPECT_EQ(log[0].item, kGs);
+  EXPECT_EQ(log[0].qualifier, fetus.GetText());
+  EXPECT_FLOAT_EQ(log[0].value, 1.5f);
+  EXPECT_EQ(log[0].scanMode, 1) << "the measured row's scan mode";
+  EXPECT_EQ(log[0].state, 2) << "inside the item's limits";
+  ASSERT_TRUE(handler->SetCellText(kGs, REPORT_CELL_FIRST_VALUE, &fetus, " "));
+  EXPECT_EQ(cell(), "");
+
+  handler->RestoreValue(kGs, REPORT_CELL_FIRST_VALUE, &fetus);
+  EXPECT_EQ(cell(), "2.50");
+  EXPECT_FALSE(handler->IsEdited(kGs, REPORT_CELL_FIRST_VALUE, &fetus));
+  log.clear();
+  handler->AppendEditLog(log);
+  EXPECT_TRUE(log.empty());
+  // A PSA past its item's 100 ng/ml is kept, and marked.
+  constexpr int32_t kPsa = 115701;
+  HMeasQualifier none;
+  ASSERT_TRUE(handler->SetCellText(kPsa, REPORT_CELL_FIRST_VALUE, &none, "150"));
+  std::string psa;
+  handler->GetCellText(kPsa, REPORT_CELL_FIRST_VALUE, &none, psa);
+  EXPECT_EQ(psa, "150.00*");
+  // The right-atrial pressure typed is the patient's, no measured value.
+  constexpr int32_t kRap = 102514;
+  for (const auto& [typed, pressure] : {std::pair<const char*, int32_t>{"12", 12}, {"", -1}}) {
+    ASSERT_TRUE(handler->SetCellText(kRap, REPORT_CELL_FIRST_VALUE, &none, typed));
+    MeasPatientInfo info;
+    db->GetPatientData(&info);
+    EXPECT_EQ(info.raPress, pressure) << typed;
+    EXPECT_FALSE(db->HasResult(kRap, 0, &none));
+  }
+  // The base handler keeps no cells.
+  HReportDataHandler plain(&manager);
+  EXPECT_FALSE(plain.SetCellText(kGs, REPORT_CELL_FIRST_VALUE, &fetus, "9"));
+}
+
+// Clearing the page takes away the values of the items its template lists
+// (of the current fetus only), the template's comment texts and every
+// backup, and resets the patient's right-atrial pressure (the edit log keeps
+// what it was); another fetus's values and items of no template row stay.
+TEST(ReportCurrentExam, ClearingThePageTakesTheTemplatesValuesTextsAndBackups) {
+  RunningExamReport exam;
+  HDBInterface* db = exam.db;
+  ASSERT_NE(db, nullptr);
+  exam.manager.SetTemplate(ObTemplate());
+  HMeasQualifier first, second, none;
+  first.SetFetus(1);
+  second.SetFetus(2);
+  ASSERT_TRUE(exam.Set(kGs, first, 2.5f));
+  ASSERT_TRUE(exam.Set(kCrl, first, 3.0f));
+  ASSERT_TRUE(exam.Set(kCrl, second, 3.2f));
+  ASSERT_TRUE(exam.Set(kLooseItem, none, 1.5f));
+  // A right-atrial pressure row of the template: the patient's pressure.
+  constexpr int32_t kRap = 102514;
+  HReportTemplate& page = *exam.manager.GetTemplate();
+  page.AddItem(page.GetReportItemRoot(), CreateReportItem(kRap, "RAP", "", REPORT_ITEM_MEASURE, kRap));
+  MeasPatientInfo patient;
+  db->GetPatientData(&patient);
+  patient.raPress = 8;
+  ASSERT_TRUE(db->SetPatientData(&patient));
+  std::unique_ptr<HReportDataHandler> handler = exam.manager.CreateGeneralHandler();
+  ASSERT_TRUE(handler->SetData(REPORT_ITEM_FINDINGS, REPORT_DATA_COMMENT, 0, "Two sacs"));
+  handler->BackupValue(kGs, REPORT_CELL_FIRST_VALUE, &first);
+  ASSERT_TRUE(handler->HasBackup(kGs, REPORT_CELL_FIRST_VALUE, &first));
+
+  handler->ClearPageData();
+  const auto has = [&](int32_t item, HMeasQualifier& q) {
+    HDBFloatData v;
+    db->GetFloatData(&v, item, 0, &q);
+    return v.IsSet();
+  };
+  EXPECT_FALSE(has(kGs, first));
+  EXPECT_FALSE(has(kCrl, first));
+  EXPECT_TRUE(has(kCrl, second)) << "another fetus";
+  EXPECT_TRUE(has(kLooseItem, none)) << "no template row lists it";
+  std::string findings = "?";
+  handler->GetData(REPORT_ITEM_FINDINGS, REPORT_DATA_COMMENT, 0, findings);
+  EXPECT_EQ(findings, "");
+  EXPECT_FALSE(handler->HasBackup(kGs, REPORT_CELL_FIRST_VALUE, &first));
+  db->GetPatientData(&patient);
+  EXPECT_EQ(patient.raPress, -1);
+  std::vector<HEditMeasDataInfo> log;
+  handler->AppendEditLog(log);
+  ASSERT_EQ(log.size(), 1u) << "the pressure's reset";
+  EXPECT_EQ(log[0].item, kRap);
+  EXPECT_FLOAT_EQ(log[0].value, 8.0f);
+
+  // The template's mask takes the obstetric findings (not the vessels'), its
+  // flag whatever else the current fetus holds.
+  ASSERT_TRUE(WriteTwoFindings(*db, first));
+  HMeasQualifier right;
+  right.SetLoc(2);
+  ASSERT_TRUE(exam.Set(kLooseItem, first, 1.7f));
+  db->ClearRowCache();
+  exam.manager.GetTemplate()->SetFtMask(1);
+  exam.manager.GetTemplate()->oaFlag = true;
+  handler->ClearPageData();
+  const auto hasText = [&](int32_t item, HMeasQualifier& q) {
+    HDBStrData v;
+    db->GetStrData(item, MEAS_RESULT_LAST, &v, &q);
+    return v.IsSet();
+  };
+  EXPECT_FALSE(hasText(kHeartbeatFinding, first));
+  EXPECT_TRUE(hasText(kPlaqueFinding, right));
+  EXPECT_FALSE(has(kLooseItem, first)) << "the current fetus's";
+  EXPECT_TRUE(has(kLooseItem, none));
+  EXPECT_TRUE(has(kCrl, second));
+}
+
+// The IMT template's cells: thicknesses typed and shown in millimetres with
+// three decimals ("?" beyond what the unit shows, nothing for an emptied
+// cell), a backup of any cell, risk factors of which a text other than
+// "true" or "false" clears only its own, and comments under the IMT key.
+TEST(ReportCurrentExam, TheIMTCellsKeepThicknessesInMillimetresAndTheRiskFactors) {
+  RunningExamReport exam;
+  HReportDataManager& manager = exam.manager;
+  ASSERT_NE(exam.db, nullptr);
+  auto imt = std::make_unique<HReportTemplate>();
+  imt->id = "IMTReportTemplate";
+  manager.SetTemplate(std::move(imt));
+  std::unique_ptr<HReportDataHandler> handler = manager.CreateIMTHandler();
+  ASSERT_NE(dynamic_cast<HIMTReportDataHandler*>(handler.get()), nullptr);
+  HMeasQualifier none;
+  const auto cell = [&](int32_t item, int32_t kind) {
+    std::string text;
+    handler->GetCellText(item, kind, &none, text);
+    return text;
+  };
+  const struct {
+    const char* typed;
+    const char* shown;
+  } thickness[] = {{"0.85", "0.850"}, {"1.2*", "1.200"}, {"99999999", "?"}, {"", ""}};
+  for (const auto& t : thickness) {
+    SCOPED_TRACE(t.typed);
+    ASSERT_TRUE(handler->SetCellText(kDistance, REPORT_CELL_AVERAGE, &none, t.typed));
+    EXPECT_EQ(cell(kDistance, REPORT_CELL_AVERAGE), t.shown);
+    EXPECT_TRUE(handler->IsEdited(kDistance, REPORT_CELL_AVERAGE, &none));
+  }
+  EXPECT_FALSE(handler->SetCellText(kDistance, REPORT_CELL_AVERAGE, &none, "thick"));
+  handler->BackupValue(kDistance, REPORT_CELL_AVERAGE, &none);
+  EXPECT_TRUE(handler->HasBackup(kDistance, REPORT_CELL_AVERAGE, &none)) << "any cell is backed up";
+  ASSERT_TRUE(handler->SetCellText(kDistance, REPORT_CELL_AVERAGE, &none, "0.9"));
+  handler->RestoreValue(kDistance, REPORT_CELL_AVERAGE, &none);
+  EXPECT_EQ(cell(kDistance, REPORT_CELL_AVERAGE), "") << "the emptied value came back";
+  std::vector<HEditMeasDataInfo> log;
+  handler->AppendEditLog(log);
+  EXPECT_TRUE(log.empty()) << "the restore took the edit out";
+
+  const struct {
+    int32_t kind;
+    const char* typed;
+    const char* smoker;
+    const char* diabetes;
+  } factors[] = {{40, "true", "true", ""}, {41, "false", "true", "false"}, {40, "maybe", "", "false"}};
+  for (const auto& f : factors) {
+    SCOPED_TRACE(f.typed);
+    ASSERT_TRUE(handler->SetCellText(0, f.kind, &none, f.typed));
+    EXPECT_EQ(cell(0, 40), f.smoker);
+    EXPECT_EQ(cell(0, 41), f.diabetes);
+  }
+  ASSERT_TRUE(handler->SetCellText(0, 42, &none, "5.7"));
+  EXPECT_EQ(cell(0, 42), "5");
+  EXPECT_EQ(cell(0, 43), "") << "no HDL cholesterol";
+  ASSERT_TRUE(handler->SetCellText(REPORT_ITEM_COMMENTS, REPORT_DATA_COMMENT, &none, "Plaque"));
+  EXPECT_EQ(cell(REPORT_ITEM_COMMENTS, REPORT_DATA_COMMENT), "Plaque");
+  EXPECT_EQ(handler->ReportName(), "IMTReportTemplate");
+}
+
 TEST(ReportCurrentExam, AnOpenTransactionIsNeitherNestedNorBackedUp) {
   HDBMeasManage live(MeasPatientInfo{}, HDBMeasManage::kHistoryTable, nullptr);
   ASSERT_TRUE(live.BeginTransaction());
@@ -439,7 +742,8 @@ TEST(ReportFormatType, ItemsTakeTheirFormatTypeFromTheirDefinitions) {
 // stored as the measurements and the report keep them: the provider's item
 // tree, tags and conditions over them, and its pictures handed out once.
 TEST(ReportCurrentExam, FindingsTheFetalScoreTextsAndPicturesComeFromTheProvider) {
-  constexpr int32_t kHeartbeat = 8081, kPlaque = 8091, kFetalFindings = 8080, kVesselFindings = 8090;
+  constexpr int32_t kHeartbeat = kHeartbeatFinding, kPlaque = kPlaqueFinding, kFetalFindings = 8080,
+                    kVesselFindings = 8090;
   if (!HMeasDefManagerEx::Instance().FindItemDef(kDistance)) LoadBuiltinDefinitions();
   HDBMeasManage live(MeasPatientInfo{}, HDBMeasManage::kHistoryTable, nullptr);
   HMeasValueRecord value;
@@ -455,14 +759,7 @@ TEST(ReportCurrentExam, FindingsTheFetalScoreTextsAndPicturesComeFromTheProvider
   ASSERT_NE(db, nullptr);
   HMeasQualifier fetus;
   fetus.SetFetus(1);
-  HDBStrData text;
-  text.state = 2;
-  text.value = "Present";
-  ASSERT_TRUE(db->SetStrData(&text, kHeartbeat, MEAS_RESULT_LAST, &fetus));
-  HMeasQualifier right;
-  right.SetLoc(2);
-  text.value = "Soft";
-  ASSERT_TRUE(db->SetStrData(&text, kPlaque, MEAS_RESULT_LAST, &right));
+  ASSERT_TRUE(WriteTwoFindings(*db, fetus));
   for (int32_t item = 8046; item <= 8050; ++item) {
     HDBIntData score;
     score.state = 2;

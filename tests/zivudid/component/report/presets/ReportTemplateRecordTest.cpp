@@ -2,9 +2,67 @@
 // patient-information header grid of each package.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
+#include "support/TempRoot.h"
 #include "zivudid/component/report/presets/HReportTemplate.h"
 
 namespace {
+
+// A composite runs its sub-services in the order they were added and stops
+// at the first that fails.
+TEST(ReportTemplateServices, ACompositeRunsItsServicesInOrderUpToTheFirstFailure) {
+  struct Step : HPresetService {
+    Step(std::vector<int>& ran, int id, bool ok) : ran(ran), id(id), ok(ok) {}
+    bool Run() override {
+      ran.push_back(id);
+      return ok;
+    }
+    std::vector<int>& ran;
+    int id;
+    bool ok;
+  };
+  const struct {
+    std::vector<bool> results;
+    bool whole;
+    std::vector<int> ran;
+  } cases[] = {{{}, true, {}}, {{true, true}, true, {0, 1}}, {{true, false, true}, false, {0, 1}}};
+  for (const auto& c : cases) {
+    std::vector<int> ran;
+    HCompositeService composite;
+    for (size_t i = 0; i < c.results.size(); ++i)
+      composite.AddService(std::make_unique<Step>(ran, static_cast<int>(i), c.results[i]));
+    EXPECT_EQ(RunPresetService(composite), c.whole);
+    EXPECT_EQ(ran, c.ran);
+  }
+}
+
+// The export and import services are composites of their file service: the
+// exported templates come back as new copies; a file that is not there
+// imports nothing and says so.
+TEST(ReportTemplateServices, ExportedTemplatesImportAsCopiesOfTheirOwn) {
+  TempRoot root;
+  HImpReportTemplate abdomen;
+  abdomen.id = "AbdReport";
+  abdomen.name = "Abdomen";
+  HReportTemplateList list = {&abdomen};
+  const std::string path = "D:\\T7\\USERDATA\\Templates.PSD";
+  HReportTemplateExportService out(list, path);
+  EXPECT_EQ(out.ServiceCount(), 1u);
+  ASSERT_TRUE(RunPresetService(out));
+  HReportTemplateList back;
+  HReportTemplateImportService in(back, path);
+  ASSERT_TRUE(RunPresetService(in));
+  ASSERT_EQ(back.size(), 1u);
+  EXPECT_NE(back[0], &abdomen);
+  EXPECT_EQ(back[0]->id, "AbdReport");
+  EXPECT_EQ(back[0]->name, "Abdomen");
+  DeleteReportTemplates(back);
+  HReportTemplateImportService missing(back, "D:\\T7\\USERDATA\\None.PSD");
+  EXPECT_FALSE(RunPresetService(missing));
+  EXPECT_TRUE(back.empty());
+}
 
 TEST(ReportTemplateRecord, CopiesTakeEverythingButTheDiagnosisAndShareNothing) {
   HImpReportTemplate fresh;
