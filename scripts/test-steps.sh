@@ -87,6 +87,10 @@ hal_gcc_build() {
 # processor but a compiler. The GCC build's output goes to build.log in its
 # folder, shown when it fails.
 hal_both_builds() {
+  # Each run starts from a drive tree laid out afresh, as a fresh machine
+  # has it: a tree kept from an earlier run holds the presets that run's
+  # program saved, and the defaults built in since never reach them.
+  rm -rf "$1/root" "$2/root"
   cmake --build "$2" -j "${HAL_JOBS:-$(nproc)}" --target halcyra test_application >"$2/build.log" 2>&1 &
   local gcc=$!
   local status=0 gcc_status=0
