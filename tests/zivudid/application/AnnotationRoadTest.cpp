@@ -21,6 +21,7 @@
 #include "zivudid/framework/simulator/HAbstractScreen.h"
 #include "zivudid/framework/simulator/HCursor.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
+#include "zivudid/framework/widgets/HHelpBarResManager.h"
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HListView.h"
 #include "support/GoldenFrame.h"
@@ -775,6 +776,8 @@ TEST_F(AnnotationRoad, ATextIsHoveredCarriedTypedOverAndTypedIntoWithItsColours)
   // A double click types on into a placed text.
   press(spleen, true);
   EXPECT_EQ(spleen->GetCellState(), HCommentTextCell::kStateEditing);
+  // The caret stands where the pointer pressed; End takes it to the end.
+  Key(SDLK_END);
   Type("s");
   ASSERT_NE(board->GetTypedComment(), nullptr);
   EXPECT_EQ(*board->GetTypedComment(), "Spleens");
@@ -793,6 +796,92 @@ TEST_F(AnnotationRoad, ATextIsHoveredCarriedTypedOverAndTypedIntoWithItsColours)
   WindowInputCapture().ButtonUp(HInputCapture::BUTTON_RIGHT, k.left + 4, k.top + k.Height() / 2, 0);
   Pump();
   EXPECT_TRUE(cells().empty());
+}
+
+// The text being typed shows its caret (a cyan line of the cell's height)
+// and asks for the help bar with how to finish it; the arrow keys move the caret and
+// typing goes in there; Enter places it without caret or hint. Clear takes
+// a text being typed into, though it is not the newest.
+TEST_F(AnnotationRoad, ATextIsTypedAtItsCaretWhichTheArrowKeysMoveAndEnterFinishes) {
+  ASSERT_TRUE(FreezeAPicture());
+  auto* board = dynamic_cast<HCommentBoard*>(FindObjectById(COMMENT_BOARD_ID));
+  ASSERT_NE(board, nullptr);
+  auto* bars = dynamic_cast<HHelpBarResManager*>(FindObjectById(HELP_BAR_MANAGER_ID));
+  ASSERT_TRUE(bars && bars->GetHelpBar());
+  // The cell's own request holds the help bar (which shows only its status
+  // texts) while it is typed.
+  auto hintOf = [&](const HCommentTextCell* cell) {
+    Pump();
+    const ResUserInfo* holder = bars->GetHolder();
+    return holder && holder->applicant ==
+                         reinterpret_cast<const HResourceApplicant*>(static_cast<const HObject*>(cell));
+  };
+  constexpr uint32_t kCyan = 0x00FFFF;
+  // Every pixel of the column inside the cell lit cyan on the screen.
+  auto caretAt = [&](const HCommentTextCell* cell, int32_t x) {
+    const HRect r = cell->GetRect();
+    const std::vector<uint32_t> column = Crop(UiFrame(), x, r.top + 1, 1, r.Height() - 2);
+    return !column.empty() && std::all_of(column.begin(), column.end(), [&](uint32_t p) { return (p & 0xFFFFFF) == kCyan; });
+  };
+
+  Key(SDLK_t, kRoadCtrl);
+  Type("Lver");
+  ASSERT_FALSE(board->Comments().empty());
+  auto* liver = dynamic_cast<HCommentTextCell*>(board->Comments().back());
+  ASSERT_NE(liver, nullptr);
+  EXPECT_TRUE(hintOf(liver));
+  const int32_t end = liver->CaretX();
+  EXPECT_TRUE(caretAt(liver, end)) << "the caret after the last letter";
+  for (int i = 0; i < 3; ++i) Key(SDLK_LEFT);
+  EXPECT_EQ(liver->Caret(), 1u);
+  EXPECT_LT(liver->CaretX(), end);
+  EXPECT_TRUE(caretAt(liver, liver->CaretX())) << "the caret after the L";
+  Type("i");
+  ASSERT_NE(board->GetTypedComment(), nullptr);
+  EXPECT_EQ(*board->GetTypedComment(), "Liver");
+  Key(SDLK_HOME);
+  Key(SDLK_DELETE);
+  Type("L");
+  Key(SDLK_END);
+  Type("s\b");
+  EXPECT_EQ(*board->GetTypedComment(), "Liver");
+  Type("\r");
+  EXPECT_EQ(board->GetComments(), std::vector<std::string>{"Liver"});
+  EXPECT_EQ(liver->GetCellState(), HCommentTextCell::kStateOff);
+  EXPECT_FALSE(caretAt(liver, liver->CaretX())) << "placed, it has no caret";
+  EXPECT_FALSE(hintOf(liver));
+
+  // A double click types into the older text, at the pointer; Clear takes
+  // it and leaves the newer one.
+  Type("Spleen\r");
+  ASSERT_EQ(board->GetComments(), (std::vector<std::string>{"Liver", "Spleen"}));
+  const HRect r = liver->GetRect();
+  WindowInputCapture().MouseMove(r.left - 20, r.top + r.Height() / 2);
+  Pump();
+  WindowInputCapture().MouseMove(r.left + 2, r.top + r.Height() / 2);
+  Pump();
+  for (const bool twice : {false, true}) {
+    WindowInputCapture().ButtonDown(HInputCapture::BUTTON_LEFT, r.left + 2, r.top + r.Height() / 2, 0, twice);
+    WindowInputCapture().ButtonUp(HInputCapture::BUTTON_LEFT, r.left + 2, r.top + r.Height() / 2, 0);
+    Pump();
+  }
+  ASSERT_EQ(liver->GetCellState(), HCommentTextCell::kStateEditing);
+  EXPECT_EQ(liver->Caret(), 0u) << "pressed on the L's left edge";
+  EXPECT_TRUE(hintOf(liver));
+  const HCommentTextCell* cleared = liver;
+  Key(SDLK_SEMICOLON, kRoadCtrl);
+  EXPECT_EQ(board->GetComments(), std::vector<std::string>{"Spleen"});
+  EXPECT_EQ(board->GetTypedComment(), nullptr);
+  EXPECT_FALSE(hintOf(cleared)) << "a cell that went gives the bar back";
+
+  // The select key ends typing as a press on the text does.
+  Type("Kidney");
+  ASSERT_NE(board->GetTypedComment(), nullptr);
+  HObject panel;
+  panel.PublishMail(INPUT_MAIL_SELECT, 0, 0);
+  Pump();
+  EXPECT_EQ(board->GetTypedComment(), nullptr);
+  EXPECT_EQ(board->GetComments(), (std::vector<std::string>{"Spleen", "Kidney"}));
 }
 
 // Clear All takes every comment; in a comment mode it stops there, so the

@@ -225,7 +225,7 @@ bool HCommentBoard::OnCarriedTextKey(HCommentTextCell* cell, int32_t code, bool 
   CommitTyped();
   cell->SetText("");
   SetEditingCell(cell);
-  cell->AppendChar(static_cast<char>(code), GetRect());
+  cell->InsertChar(static_cast<char>(code), GetRect());
   return true;
 }
 
@@ -331,7 +331,7 @@ void HCommentBoard::OnKey(HMessage& key) {
       SetEditingCell(AddTextCell(x, y, 0, ""));
       if (!m_editing) return;
     }
-    m_editing->AppendChar(static_cast<char>(code >= 'a' && code <= 'z' ? code - 'a' + 'A' : code), GetRect());
+    m_editing->InsertChar(static_cast<char>(code >= 'a' && code <= 'z' ? code - 'a' + 'A' : code), GetRect());
     return;
   }
   if (m_mode == kArrow) {
@@ -357,9 +357,14 @@ void HCommentBoard::OnKey(HMessage& key) {
     CommitTyped();
     return;
   }
-  if (code == kBackspace) {
+  // The caret keys move in the text being typed.
+  if (m_editing && m_editing->MoveCaret(code)) return;
+  if (code == kBackspace || code == kDelete) {
     if (!m_editing) return;
-    m_editing->RemoveLastChar();
+    if (code == kBackspace)
+      m_editing->DeleteBackward();
+    else
+      m_editing->DeleteForward();
     // Emptied, the text goes, and the pointer waits where it began.
     if (m_editing->GetText().empty()) {
       HCommentTextCell* gone = m_editing;
@@ -380,7 +385,7 @@ void HCommentBoard::OnKey(HMessage& key) {
     if (!m_editing) return;
   }
   // Nothing is typed past the board's right edge.
-  m_editing->AppendChar(static_cast<char>(code), GetRect());
+  m_editing->InsertChar(static_cast<char>(code), GetRect());
 }
 
 // ------------------------------------------------------------ the objects
@@ -480,13 +485,22 @@ void HCommentBoard::OnMail(HMessage& record) {
         MarkHandled(record);
       }
       return;
-    case COMMENT_MAIL_CLEAR:
-      // The newest comment goes first; without comments the key passes on
-      // to the body marks and whoever else clears.
-      if (DeleteNewest())
+    case COMMENT_MAIL_CLEAR: {
+      // A text being typed goes first (or, still empty, keeps the key);
+      // then the newest comment; without comments the key passes on to
+      // the body marks and whoever else clears.
+      const intptr_t typed = PublishMail(COMMENT_MAIL_EDITING_QUERY, 0, 0);
+      if (typed == 2) EndEditing();
+      if (typed != 0)
+        MarkHandled(record);
+      else if (DeleteNewest())
         MarkHandled(record);
       else
         PublishMail(COMMENT_MAIL_CLEAR, record.param, record.data);
+      return;
+    }
+    case COMMENT_MAIL_FINISH_EDITING:
+      CommitTyped();
       return;
     case COMMENT_MAIL_WRITE_FILE:
       // The board's comments into the data set the mail gives.
