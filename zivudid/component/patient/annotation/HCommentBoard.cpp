@@ -30,7 +30,8 @@ HCommentBoard::HCommentBoard(HObject* parent, int32_t id, int32_t x, int32_t y, 
       m_menuApplicant(std::make_unique<HMenuResApplicant>(this)) {
   // Clear comes to the board itself, first of all; see OnMail.
   for (int32_t mail :
-       {COMMENT_MAIL_TEXT_KEY, COMMENT_MAIL_ARROW_KEY, COMMENT_MAIL_TRACE_KEY, COMMENT_MAIL_CLEAR_ALL, INPUT_MAIL_CLOSE})
+       {COMMENT_MAIL_TEXT_KEY, COMMENT_MAIL_ARROW_KEY, COMMENT_MAIL_TRACE_KEY, COMMENT_MAIL_CLEAR_ALL, INPUT_MAIL_CLOSE,
+        COMMENT_MAIL_MENU_SHOWN})
     SubscribeMail(mail, ANY_SENDER);
   SetLibrary(HCommentLibDefPool::GetInstance().GetAt(0));
   SetMouseTransparent(true);
@@ -501,6 +502,10 @@ void HCommentBoard::OnMail(HMessage& record) {
     }
     case COMMENT_MAIL_FINISH_EDITING:
       CommitTyped();
+      return;
+    case COMMENT_MAIL_MENU_SHOWN:
+      // A menu that opens ends the typing; the text stays.
+      if (record.data != 0) CommitTyped();
       return;
     case COMMENT_MAIL_WRITE_FILE:
       // The board's comments into the data set the mail gives.

@@ -38,6 +38,9 @@ constexpr int32_t COMMENT_MAIL_INSERT_LIBRARY_TEXT = 3943;
 constexpr int32_t COMMENT_MAIL_LIBRARY = 27904;
 // Published with parameter 65 and the index of the library now shown.
 constexpr int32_t COMMENT_MAIL_LIBRARY_INDEX = 3946;
+// The menu manager's notice: data 1 when a menu opens (typing ends), 0 when
+// it closes.
+constexpr int32_t COMMENT_MAIL_MENU_SHOWN = 21;
 
 class HCommentLibDef;
 class HSortingIterator;

@@ -147,7 +147,8 @@ TEST_F(Board, TypingGoesInAtTheCaretThatTheCaretKeysMove) {
 }
 
 // Clear while a text is typed takes that text, even when it is not the
-// newest; the finish mail ends the typing and keeps the text.
+// newest; the finish mail and a menu that opens end the typing and keep
+// the text.
 TEST_F(Board, ClearTakesTheTextBeingTypedAndTheFinishMailPlacesIt) {
   Mail(COMMENT_MAIL_TEXT_KEY);
   HCommentTextCell* older = board.AddTextCell(10, 10, 0, "Liver");
@@ -173,6 +174,14 @@ TEST_F(Board, ClearTakesTheTextBeingTypedAndTheFinishMailPlacesIt) {
   HMessage again(nullptr, 0, COMMENT_MAIL_CLEAR, 0, 0);
   board.OnMail(again);
   EXPECT_EQ(board.GetComments(), std::vector<std::string>{"Spleen"});
+  // A menu that closes leaves the typing alone; one that opens ends it.
+  Type("Aorta");
+  for (const intptr_t opens : {0, 1}) {
+    HMessage menu(nullptr, 0, COMMENT_MAIL_MENU_SHOWN, 0, opens);
+    board.OnMail(menu);
+    EXPECT_EQ(board.GetTypedComment() == nullptr, opens == 1) << opens;
+  }
+  EXPECT_EQ(board.GetComments(), (std::vector<std::string>{"Spleen", "Aorta"}));
 }
 
 TEST_F(Board, ALibraryRebuiltUnderTheBoardIsFoundAgainByItsId) {
