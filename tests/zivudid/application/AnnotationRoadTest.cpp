@@ -801,7 +801,8 @@ TEST_F(AnnotationRoad, ATextIsHoveredCarriedTypedOverAndTypedIntoWithItsColours)
 // The text being typed shows its caret (a cyan line of the cell's height)
 // and asks for the help bar with how to finish it; the arrow keys move the caret and
 // typing goes in there; Enter places it without caret or hint. Clear takes
-// a text being typed into, though it is not the newest.
+// a text being typed into, though it is not the newest; so does the right
+// button.
 TEST_F(AnnotationRoad, ATextIsTypedAtItsCaretWhichTheArrowKeysMoveAndEnterFinishes) {
   ASSERT_TRUE(FreezeAPicture());
   auto* board = dynamic_cast<HCommentBoard*>(FindObjectById(COMMENT_BOARD_ID));
@@ -882,6 +883,20 @@ TEST_F(AnnotationRoad, ATextIsTypedAtItsCaretWhichTheArrowKeysMoveAndEnterFinish
   Pump();
   EXPECT_EQ(board->GetTypedComment(), nullptr);
   EXPECT_EQ(board->GetComments(), (std::vector<std::string>{"Spleen", "Kidney"}));
+
+  // The right button on the text being typed takes that text away; the
+  // pointer waits where it began.
+  Type("Aorta");
+  ASSERT_NE(board->GetTypedComment(), nullptr);
+  const HRect a = board->Comments().back()->GetRect();
+  WindowInputCapture().MouseMove(a.left + 3, a.top + a.Height() / 2);
+  Pump();
+  WindowInputCapture().ButtonDown(HInputCapture::BUTTON_RIGHT, a.left + 3, a.top + a.Height() / 2, 0, false);
+  WindowInputCapture().ButtonUp(HInputCapture::BUTTON_RIGHT, a.left + 3, a.top + a.Height() / 2, 0);
+  Pump();
+  EXPECT_EQ(board->GetTypedComment(), nullptr);
+  EXPECT_EQ(board->GetComments(), (std::vector<std::string>{"Spleen", "Kidney"}));
+  EXPECT_EQ(GetTheScreen()->GetCursor()->GetX(), a.left);
 }
 
 // Clear All takes every comment; in a comment mode it stops there, so the

@@ -367,13 +367,7 @@ void HCommentBoard::OnKey(HMessage& key) {
     else
       m_editing->DeleteForward();
     // Emptied, the text goes, and the pointer waits where it began.
-    if (m_editing->GetText().empty()) {
-      HCommentTextCell* gone = m_editing;
-      const int32_t x = gone->GetX(), y = gone->GetY() + gone->GetHeight() / 2;
-      EndEditing();
-      SendMail(SCREEN_OBJECT_ID, RES_MAIL_CURSOR_POS, 0, PackData(y, x));
-      SetRememberedPosition(x - GetX(), y - GetY());
-    }
+    if (m_editing->GetText().empty()) RemoveText(m_editing);
     return;
   }
   if (!printable) return;
@@ -390,6 +384,19 @@ void HCommentBoard::OnKey(HMessage& key) {
 }
 
 // ------------------------------------------------------------ the objects
+
+void HCommentBoard::RemoveText(HCommentTextCell* cell) {
+  const int32_t x = cell->GetX(), y = cell->GetY() + cell->GetHeight() / 2;
+  if (cell == m_editing) {
+    EndEditing();
+  } else {
+    if (cell == m_walkCell) m_walkCell = nullptr;
+    delete cell;
+  }
+  // The pointer waits where the text began, and the next one starts there.
+  SendMail(SCREEN_OBJECT_ID, RES_MAIL_CURSOR_POS, 0, PackData(y, x));
+  SetRememberedPosition(x - GetX(), y - GetY());
+}
 
 HCommentTextCell* HCommentBoard::AddTextCell(int32_t x, int32_t y, int32_t font, const char* text) {
   const HRect& r = GetRect();
@@ -576,6 +583,16 @@ void HCommentBoard::OnBroadcast(HMessage& record) {
 void HCommentBoard::OnChildMail(HChildMessage& record) {
   if (record.mailId == COMMENT_NOTIFY_FINISHED) {
     if (m_editing && record.data == reinterpret_cast<intptr_t>(static_cast<HGraphObject*>(m_editing))) CommitTyped();
+    return;
+  }
+  if (record.mailId == COMMENT_NOTIFY_DELETE_ME) {
+    // Posted: the text may have gone meanwhile.
+    for (HGraphObject* c : Comments())
+      if (auto* cell = dynamic_cast<HCommentTextCell*>(c);
+          cell && record.data == reinterpret_cast<intptr_t>(static_cast<HGraphObject*>(cell))) {
+        RemoveText(cell);
+        return;
+      }
     return;
   }
   if (record.mailId == INPUT_MAIL_RIGHT_BUTTON) {

@@ -173,6 +173,8 @@ class HCommentBoard : public HGraphGroup {
   // The next point relative to the board, the board's middle when unset.
   void NextPoint(int32_t& x, int32_t& y) const;
   HCommentTextCell* EditingCell() const { return m_editing; }
+  // A text taken away on the user's word; the pointer goes where it began.
+  void RemoveText(HCommentTextCell* cell);
   HCommentMenu* m_menu;  // not owned
   int32_t m_kind;
   Mode m_mode = kOff;

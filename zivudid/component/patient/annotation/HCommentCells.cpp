@@ -424,8 +424,11 @@ void HCommentTextCell::OnLButtonExtra(HMessage& mail) {
 }
 
 void HCommentTextCell::OnRButtonDown(HMessage&) {
-  if (GetCellState() == kStateOff || GetCellState() == kStateHovered)
-    NotifyParentAsync(INPUT_MAIL_RIGHT_BUTTON, 0, reinterpret_cast<intptr_t>(this));
+  const State state = GetCellState();
+  // Typed into, the text goes unless it is still empty (then the newest
+  // comment does); carried, it goes; placed, the newest comment goes.
+  const bool own = (state == kStateEditing && !m_text.empty()) || state == kStateDragging;
+  NotifyParentAsync(own ? COMMENT_NOTIFY_DELETE_ME : INPUT_MAIL_RIGHT_BUTTON, 0, reinterpret_cast<intptr_t>(this));
 }
 
 void HCommentTextCell::OnMouseEnter(HMessage& mail) {

@@ -33,6 +33,8 @@ constexpr uint32_t COMMENT_CARRIED_COLOUR = 0x00FFFF;
 constexpr int32_t COMMENT_NOTIFY_ACTIVATED = 4032;
 // A press on the text being typed: it is done.
 constexpr int32_t COMMENT_NOTIFY_FINISHED = 406;
+// A text asks to go (data: the text); the pointer waits where it began.
+constexpr int32_t COMMENT_NOTIFY_DELETE_ME = 4028;
 
 // A placed comment is carried with the trackball: a press picks it up (it
 // then follows every pointer step, never leaving the board), the next press
