@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -897,6 +898,35 @@ TEST_F(AnnotationRoad, ATextIsTypedAtItsCaretWhichTheArrowKeysMoveAndEnterFinish
   EXPECT_EQ(board->GetTypedComment(), nullptr);
   EXPECT_EQ(board->GetComments(), (std::vector<std::string>{"Spleen", "Kidney"}));
   EXPECT_EQ(GetTheScreen()->GetCursor()->GetX(), a.left);
+}
+
+// Near the board's right edge the knob offers only the library's texts that
+// fit there; the text never runs past the edge.
+TEST_F(AnnotationRoad, NearTheRightEdgeTheKnobOffersOnlyLibraryTextsThatFit) {
+  ASSERT_TRUE(FreezeAPicture());
+  auto* board = dynamic_cast<HCommentBoard*>(FindObjectById(COMMENT_BOARD_ID));
+  ASSERT_NE(board, nullptr);
+  Key(SDLK_t, kRoadCtrl);
+  board->SetRememberedPosition(board->GetRect().Width() - 70, 100);
+  Type("A");
+  ASSERT_FALSE(board->Comments().empty());
+  auto* cell = dynamic_cast<HCommentTextCell*>(board->Comments().back());
+  ASSERT_NE(cell, nullptr);
+  const HCommentLibDef* library = board->GetCurrentLibrary();
+  ASSERT_NE(library, nullptr);
+  int32_t tooWide = 0;
+  for (int32_t i = 0; i < library->GetRowCount(); ++i)
+    if (const HCommentDef* d = library->GetRow(i); d && d->GetText() && !cell->Fits(d->GetText(), board->GetRect()))
+      ++tooWide;
+  ASSERT_GT(tooWide, 0) << "the library holds texts too wide for the place";
+  std::set<std::string> offered;
+  for (int32_t i = 0; i < library->GetRowCount(); ++i) {
+    Notch(1);
+    ASSERT_NE(board->GetTypedComment(), nullptr);
+    offered.insert(cell->GetText());
+    EXPECT_LE(cell->GetRect().right + 2, board->GetRect().right) << cell->GetText();
+  }
+  EXPECT_GT(offered.size(), 1u) << "the texts that fit are still offered";
 }
 
 // Clear All takes every comment; in a comment mode it stops there, so the

@@ -280,10 +280,11 @@ void HCommentBoard::StepLibraryText(int32_t steps) {
     m_walk = std::make_unique<HSortingIterator>(m_library, nullptr, false);
     m_walkCell = nullptr;
   }
-  if (m_walk->GetCount() == 0) return;
-  for (int32_t i = 0; i < std::abs(steps); ++i) {
+  const int32_t count = m_walk->GetCount();
+  if (count == 0) return;
+  auto step = [&] {
     const bool moved = steps > 0 ? m_walk->Next() : m_walk->Prev();
-    if (moved) continue;
+    if (moved) return;
     // Past either end the walk comes round again.
     if (steps > 0) {
       m_walk->Reset();
@@ -292,17 +293,24 @@ void HCommentBoard::StepLibraryText(int32_t steps) {
       m_walk->SetEnd();
       m_walk->Prev();
     }
-  }
-  const HCommentDef* def = m_walk->GetCurrent();
-  if (!def) return;
+  };
+  for (int32_t i = 0; i < std::abs(steps); ++i) step();
+  if (!m_walk->GetCurrent()) return;
   if (!m_editing) {
     int32_t x = 0, y = 0;
     NextPoint(x, y);
     SetEditingCell(AddTextCell(x, y, 0, ""));
     if (!m_editing) return;
   }
+  // A text that would run past the board's right edge is passed over; when
+  // none fits, the cell keeps what it shows.
+  auto fits = [&] {
+    const HCommentDef* def = m_walk->GetCurrent();
+    return def && def->GetText() && m_editing->Fits(def->GetText(), GetRect());
+  };
+  for (int32_t tried = 0; tried < count && !fits(); ++tried) step();
   m_walkCell = m_editing;
-  m_editing->SetText(def->GetText());
+  if (fits()) m_editing->SetText(m_walk->GetCurrent()->GetText());
 }
 
 std::vector<std::string> HCommentBoard::GetComments() const {

@@ -304,6 +304,13 @@ bool HCommentTextCell::MoveCaret(int32_t code) {
   return true;
 }
 
+bool HCommentTextCell::Fits(const std::string& text, const HRect& bounds) const {
+  const HFontDescriptor* font = HCommentFontTable::GetInstance().GetFont(m_font);
+  const int32_t width = font && !text.empty() ? font->GetTextExtent(text.c_str()).width : 0;
+  // The same width the cell would take (see Measure).
+  return GetRect().left + std::max(width, 1) + 2 + 2 <= bounds.right;
+}
+
 int32_t HCommentTextCell::CaretX() const { return GetRect().left + 1 + TextWidth(m_caret); }
 
 void HCommentTextCell::SetCaretFromX(int32_t x) {

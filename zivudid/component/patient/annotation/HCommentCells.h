@@ -153,6 +153,9 @@ class HCommentTextCell : public HRectView {
   int32_t CaretX() const;
   // The caret to the character boundary nearest a screen x.
   void SetCaretFromX(int32_t x);
+  // Whether the text, in place of the cell's, would stay 2 pixels inside
+  // the right edge of `bounds` (screen).
+  bool Fits(const std::string& text, const HRect& bounds) const;
   static constexpr int32_t kKeyRight = 146, kKeyLeft = 147, kKeyHome = 150, kKeyEnd = 151;
   int32_t FontIndex() const { return m_font; }
   int32_t LineHeight() const;
