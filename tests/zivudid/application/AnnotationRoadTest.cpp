@@ -261,6 +261,18 @@ TEST_F(AnnotationRoad, TheBrowserLaysAClickedThumbnailsMarkAndTheKnobWalksTheStr
   ASSERT_NE(first, nullptr);
   ClickAt(first->GetX() + 28, first->GetY() + 20);
   EXPECT_EQ(Mark()->BodyMarkId(), library->GetVisibleDef(9)->Id());
+  // The select key (the multifunction control's press) lays the mark of
+  // the thumbnail under the pointer.
+  ASSERT_GT(library->VisibleCount(), 10);
+  HBodyMarkBrowserItem* second = browser->Item(1);
+  WindowInputCapture().MouseMove(second->GetX() + 20, second->GetY() + 20);
+  Pump();
+  WindowInputCapture().MouseMove(second->GetX() + 28, second->GetY() + 20);
+  Pump();
+  HObject panel;
+  panel.PublishMail(INPUT_MAIL_SELECT, 0, 0);
+  Pump();
+  EXPECT_EQ(Mark()->BodyMarkId(), library->GetVisibleDef(10)->Id());
 
   // The "Change" key (Ctrl+Enter) shows the exam mode's other libraries in
   // turn, each from its first page, and comes round to this one again.
