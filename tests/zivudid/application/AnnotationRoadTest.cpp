@@ -910,6 +910,25 @@ TEST_F(AnnotationRoad, ATextIsTypedAtItsCaretWhichTheArrowKeysMoveAndEnterFinish
   EXPECT_EQ(board->GetTypedComment(), nullptr);
   EXPECT_EQ(board->GetComments(), (std::vector<std::string>{"Spleen", "Kidney"}));
   EXPECT_EQ(GetTheScreen()->GetCursor()->GetX(), a.left);
+
+  // So on a text picked up: the older one goes, not the newest.
+  auto* spleen = dynamic_cast<HCommentTextCell*>(board->Comments().front());
+  ASSERT_NE(spleen, nullptr);
+  const HRect sp = spleen->GetRect();
+  const int32_t sx = sp.left + 3, sy = sp.top + sp.Height() / 2;
+  WindowInputCapture().MouseMove(sx - 20, sy);
+  Pump();
+  WindowInputCapture().MouseMove(sx, sy);
+  Pump();
+  WindowInputCapture().ButtonDown(HInputCapture::BUTTON_LEFT, sx, sy, 0, false);
+  WindowInputCapture().ButtonUp(HInputCapture::BUTTON_LEFT, sx, sy, 0);
+  Pump();
+  ASSERT_EQ(spleen->GetCellState(), HCommentTextCell::kStateDragging);
+  const HCursor* at = GetTheScreen()->GetCursor();
+  WindowInputCapture().ButtonDown(HInputCapture::BUTTON_RIGHT, at->GetX(), at->GetY(), 0, false);
+  WindowInputCapture().ButtonUp(HInputCapture::BUTTON_RIGHT, at->GetX(), at->GetY(), 0);
+  Pump();
+  EXPECT_EQ(board->GetComments(), std::vector<std::string>{"Kidney"});
 }
 
 // Near the board's right edge the knob offers only the library's texts that
