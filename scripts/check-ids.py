@@ -75,7 +75,9 @@ EXCEPTIONS = {
     ('mail', 19): ('PANEL_MAIL_REMOVE_KEY_MAP WN_SCROLL_POS', 'the logical panel\'s; a scroll bar\'s notice'),
     ('mail', 20): ('IV_CLICK_ON_NOTHING PSC_MAIL_BOX_OPENED', 'an item view\'s notice; the message box\'s '
                    'broadcast to the power-save controller'),
-    ('mail', 21): ('MENU_MAIL_FOCUS WN_LEFT_RIGHT kMenu', 'the menu\'s; a control\'s notice; a cine state\'s event'),
+    ('mail', 21): ('MENU_MAIL_FOCUS WN_LEFT_RIGHT kMenu COMMENT_MAIL_MENU_SHOWN',
+                   'the menu\'s; a control\'s notice; a cine state\'s event; the menu manager\'s notice the comment '
+                   'board hears'),
     ('mail', 22): ('MEAS_TOUCH_MAIL_CHECKED UI_MAIL_MARK_STATE MENU_MAIL_CHECK_SIGN PAGE_SWITCHED',
                    'the measurement buttons\', the UI centre\'s, the menu\'s and the page control\'s own'),
     ('mail', 23): ('MEAS_TOUCH_MAIL_CURRENT GN_FOCUS_NEXT MENU_RES_SELECTION_CHOSEN',

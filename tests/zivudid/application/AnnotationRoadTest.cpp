@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "zivudid/framework/simulator/HAbstractScreen.h"
 #include "zivudid/framework/simulator/HCursor.h"
 #include "zivudid/framework/widgets/HStaticCtrls.h"
+#include "zivudid/framework/widgets/HHelpBarResManager.h"
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HListView.h"
 #include "support/GoldenFrame.h"
@@ -259,6 +261,18 @@ TEST_F(AnnotationRoad, TheBrowserLaysAClickedThumbnailsMarkAndTheKnobWalksTheStr
   ASSERT_NE(first, nullptr);
   ClickAt(first->GetX() + 28, first->GetY() + 20);
   EXPECT_EQ(Mark()->BodyMarkId(), library->GetVisibleDef(9)->Id());
+  // The select key (the multifunction control's press) lays the mark of
+  // the thumbnail under the pointer.
+  ASSERT_GT(library->VisibleCount(), 10);
+  HBodyMarkBrowserItem* second = browser->Item(1);
+  WindowInputCapture().MouseMove(second->GetX() + 20, second->GetY() + 20);
+  Pump();
+  WindowInputCapture().MouseMove(second->GetX() + 28, second->GetY() + 20);
+  Pump();
+  HObject panel;
+  panel.PublishMail(INPUT_MAIL_SELECT, 0, 0);
+  Pump();
+  EXPECT_EQ(Mark()->BodyMarkId(), library->GetVisibleDef(10)->Id());
 
   // The "Change" key (Ctrl+Enter) shows the exam mode's other libraries in
   // turn, each from its first page, and comes round to this one again.
@@ -775,6 +789,8 @@ TEST_F(AnnotationRoad, ATextIsHoveredCarriedTypedOverAndTypedIntoWithItsColours)
   // A double click types on into a placed text.
   press(spleen, true);
   EXPECT_EQ(spleen->GetCellState(), HCommentTextCell::kStateEditing);
+  // The caret stands where the pointer pressed; End takes it to the end.
+  Key(SDLK_END);
   Type("s");
   ASSERT_NE(board->GetTypedComment(), nullptr);
   EXPECT_EQ(*board->GetTypedComment(), "Spleens");
@@ -793,6 +809,155 @@ TEST_F(AnnotationRoad, ATextIsHoveredCarriedTypedOverAndTypedIntoWithItsColours)
   WindowInputCapture().ButtonUp(HInputCapture::BUTTON_RIGHT, k.left + 4, k.top + k.Height() / 2, 0);
   Pump();
   EXPECT_TRUE(cells().empty());
+}
+
+// The text being typed shows its caret (a cyan line of the cell's height)
+// and asks for the help bar with how to finish it; the arrow keys move the caret and
+// typing goes in there; Enter places it without caret or hint. Clear takes
+// a text being typed into, though it is not the newest; so does the right
+// button.
+TEST_F(AnnotationRoad, ATextIsTypedAtItsCaretWhichTheArrowKeysMoveAndEnterFinishes) {
+  ASSERT_TRUE(FreezeAPicture());
+  auto* board = dynamic_cast<HCommentBoard*>(FindObjectById(COMMENT_BOARD_ID));
+  ASSERT_NE(board, nullptr);
+  auto* bars = dynamic_cast<HHelpBarResManager*>(FindObjectById(HELP_BAR_MANAGER_ID));
+  ASSERT_TRUE(bars && bars->GetHelpBar());
+  // The cell's own request holds the help bar (which shows only its status
+  // texts) while it is typed.
+  auto hintOf = [&](const HCommentTextCell* cell) {
+    Pump();
+    const ResUserInfo* holder = bars->GetHolder();
+    return holder && holder->applicant ==
+                         reinterpret_cast<const HResourceApplicant*>(static_cast<const HObject*>(cell));
+  };
+  constexpr uint32_t kCyan = 0x00FFFF;
+  // Every pixel of the column inside the cell lit cyan on the screen.
+  auto caretAt = [&](const HCommentTextCell* cell, int32_t x) {
+    const HRect r = cell->GetRect();
+    const std::vector<uint32_t> column = Crop(UiFrame(), x, r.top + 1, 1, r.Height() - 2);
+    return !column.empty() && std::all_of(column.begin(), column.end(), [&](uint32_t p) { return (p & 0xFFFFFF) == kCyan; });
+  };
+
+  Key(SDLK_t, kRoadCtrl);
+  Type("Lver");
+  ASSERT_FALSE(board->Comments().empty());
+  auto* liver = dynamic_cast<HCommentTextCell*>(board->Comments().back());
+  ASSERT_NE(liver, nullptr);
+  EXPECT_TRUE(hintOf(liver));
+  const int32_t end = liver->CaretX();
+  EXPECT_TRUE(caretAt(liver, end)) << "the caret after the last letter";
+  for (int i = 0; i < 3; ++i) Key(SDLK_LEFT);
+  EXPECT_EQ(liver->Caret(), 1u);
+  EXPECT_LT(liver->CaretX(), end);
+  EXPECT_TRUE(caretAt(liver, liver->CaretX())) << "the caret after the L";
+  Type("i");
+  ASSERT_NE(board->GetTypedComment(), nullptr);
+  EXPECT_EQ(*board->GetTypedComment(), "Liver");
+  Key(SDLK_HOME);
+  Key(SDLK_DELETE);
+  Type("L");
+  Key(SDLK_END);
+  Type("s\b");
+  EXPECT_EQ(*board->GetTypedComment(), "Liver");
+  Type("\r");
+  EXPECT_EQ(board->GetComments(), std::vector<std::string>{"Liver"});
+  EXPECT_EQ(liver->GetCellState(), HCommentTextCell::kStateOff);
+  EXPECT_FALSE(caretAt(liver, liver->CaretX())) << "placed, it has no caret";
+  EXPECT_FALSE(hintOf(liver));
+
+  // A double click types into the older text, at the pointer; Clear takes
+  // it and leaves the newer one.
+  Type("Spleen\r");
+  ASSERT_EQ(board->GetComments(), (std::vector<std::string>{"Liver", "Spleen"}));
+  const HRect r = liver->GetRect();
+  WindowInputCapture().MouseMove(r.left - 20, r.top + r.Height() / 2);
+  Pump();
+  WindowInputCapture().MouseMove(r.left + 2, r.top + r.Height() / 2);
+  Pump();
+  for (const bool twice : {false, true}) {
+    WindowInputCapture().ButtonDown(HInputCapture::BUTTON_LEFT, r.left + 2, r.top + r.Height() / 2, 0, twice);
+    WindowInputCapture().ButtonUp(HInputCapture::BUTTON_LEFT, r.left + 2, r.top + r.Height() / 2, 0);
+    Pump();
+  }
+  ASSERT_EQ(liver->GetCellState(), HCommentTextCell::kStateEditing);
+  EXPECT_EQ(liver->Caret(), 0u) << "pressed on the L's left edge";
+  EXPECT_TRUE(hintOf(liver));
+  const HCommentTextCell* cleared = liver;
+  Key(SDLK_SEMICOLON, kRoadCtrl);
+  EXPECT_EQ(board->GetComments(), std::vector<std::string>{"Spleen"});
+  EXPECT_EQ(board->GetTypedComment(), nullptr);
+  EXPECT_FALSE(hintOf(cleared)) << "a cell that went gives the bar back";
+
+  // The select key ends typing as a press on the text does.
+  Type("Kidney");
+  ASSERT_NE(board->GetTypedComment(), nullptr);
+  HObject panel;
+  panel.PublishMail(INPUT_MAIL_SELECT, 0, 0);
+  Pump();
+  EXPECT_EQ(board->GetTypedComment(), nullptr);
+  EXPECT_EQ(board->GetComments(), (std::vector<std::string>{"Spleen", "Kidney"}));
+
+  // The right button on the text being typed takes that text away; the
+  // pointer waits where it began.
+  Type("Aorta");
+  ASSERT_NE(board->GetTypedComment(), nullptr);
+  const HRect a = board->Comments().back()->GetRect();
+  WindowInputCapture().MouseMove(a.left + 3, a.top + a.Height() / 2);
+  Pump();
+  WindowInputCapture().ButtonDown(HInputCapture::BUTTON_RIGHT, a.left + 3, a.top + a.Height() / 2, 0, false);
+  WindowInputCapture().ButtonUp(HInputCapture::BUTTON_RIGHT, a.left + 3, a.top + a.Height() / 2, 0);
+  Pump();
+  EXPECT_EQ(board->GetTypedComment(), nullptr);
+  EXPECT_EQ(board->GetComments(), (std::vector<std::string>{"Spleen", "Kidney"}));
+  EXPECT_EQ(GetTheScreen()->GetCursor()->GetX(), a.left);
+
+  // So on a text picked up: the older one goes, not the newest.
+  auto* spleen = dynamic_cast<HCommentTextCell*>(board->Comments().front());
+  ASSERT_NE(spleen, nullptr);
+  const HRect sp = spleen->GetRect();
+  const int32_t sx = sp.left + 3, sy = sp.top + sp.Height() / 2;
+  WindowInputCapture().MouseMove(sx - 20, sy);
+  Pump();
+  WindowInputCapture().MouseMove(sx, sy);
+  Pump();
+  WindowInputCapture().ButtonDown(HInputCapture::BUTTON_LEFT, sx, sy, 0, false);
+  WindowInputCapture().ButtonUp(HInputCapture::BUTTON_LEFT, sx, sy, 0);
+  Pump();
+  ASSERT_EQ(spleen->GetCellState(), HCommentTextCell::kStateDragging);
+  const HCursor* at = GetTheScreen()->GetCursor();
+  WindowInputCapture().ButtonDown(HInputCapture::BUTTON_RIGHT, at->GetX(), at->GetY(), 0, false);
+  WindowInputCapture().ButtonUp(HInputCapture::BUTTON_RIGHT, at->GetX(), at->GetY(), 0);
+  Pump();
+  EXPECT_EQ(board->GetComments(), std::vector<std::string>{"Kidney"});
+}
+
+// Near the board's right edge the knob offers only the library's texts that
+// fit there; the text never runs past the edge.
+TEST_F(AnnotationRoad, NearTheRightEdgeTheKnobOffersOnlyLibraryTextsThatFit) {
+  ASSERT_TRUE(FreezeAPicture());
+  auto* board = dynamic_cast<HCommentBoard*>(FindObjectById(COMMENT_BOARD_ID));
+  ASSERT_NE(board, nullptr);
+  Key(SDLK_t, kRoadCtrl);
+  board->SetRememberedPosition(board->GetRect().Width() - 70, 100);
+  Type("A");
+  ASSERT_FALSE(board->Comments().empty());
+  auto* cell = dynamic_cast<HCommentTextCell*>(board->Comments().back());
+  ASSERT_NE(cell, nullptr);
+  const HCommentLibDef* library = board->GetCurrentLibrary();
+  ASSERT_NE(library, nullptr);
+  int32_t tooWide = 0;
+  for (int32_t i = 0; i < library->GetRowCount(); ++i)
+    if (const HCommentDef* d = library->GetRow(i); d && d->GetText() && !cell->Fits(d->GetText(), board->GetRect()))
+      ++tooWide;
+  ASSERT_GT(tooWide, 0) << "the library holds texts too wide for the place";
+  std::set<std::string> offered;
+  for (int32_t i = 0; i < library->GetRowCount(); ++i) {
+    Notch(1);
+    ASSERT_NE(board->GetTypedComment(), nullptr);
+    offered.insert(cell->GetText());
+    EXPECT_LE(cell->GetRect().right + 2, board->GetRect().right) << cell->GetText();
+  }
+  EXPECT_GT(offered.size(), 1u) << "the texts that fit are still offered";
 }
 
 // Clear All takes every comment; in a comment mode it stops there, so the

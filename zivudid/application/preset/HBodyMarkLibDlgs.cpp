@@ -14,6 +14,9 @@
 #include "zivudid/framework/simulator/HLayoutInfoFile.h"
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HCtrlFactory.h"
+#include "zivudid/peripheral/OpticalDiscFunc/HBurnMng.h"
+#include "zivudid/peripheral/file/HFileError.h"
+#include "zivudid/peripheral/file/HFileFind.h"
 
 namespace {
 
@@ -362,8 +365,29 @@ void HBodyMarkCustomEditingDlg::Export() {
   if (path.empty()) return;
   HDataServerBase* store = CommonStore();
   std::string error = "Saving Failed";
-  if (!store || !HBodyMarkDataExport::ExportToFile(*store, path.c_str(), error))
+  if (!IsPresetDiscPath(path)) {
+    if (!store || !HBodyMarkDataExport::ExportToFile(*store, path.c_str(), error))
+      ShowErrorBoxUi(Translate(error.c_str()));
+    return;
+  }
+  // A disc is written by its burn job: the export is staged in the backup
+  // folder first and stays there for the job to read.
+  const std::string folder = PresetStagingFolder();
+  const std::string staging = HBodyMarkDataExport::DiscTemporaryPath(folder.c_str());
+  HFsObj fs;
+  if (folder.empty() || (fs.IsFileExist(staging.c_str()) && !fs.DeleteFile(staging.c_str()))) {
     ShowErrorBoxUi(Translate(error.c_str()));
+    return;
+  }
+  if (!store || !HBodyMarkDataExport::ExportToFile(*store, staging.c_str(), error)) {
+    ShowErrorBoxUi(Translate(error.c_str()));
+    return;
+  }
+  int32_t job = 0;
+  const int32_t answer = HBurnMng::Instance()->StartDiscBurn({{staging, path}}, &job, 1);
+  if (answer == BURN_ACCEPTED) return;
+  ShowErrorBoxUi(Translate(HFileErrInfo::GetErrorText(answer)));
+  fs.DeleteFile(staging.c_str());
 }
 
 void HBodyMarkCustomEditingDlg::Load() {

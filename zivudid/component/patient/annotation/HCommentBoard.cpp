@@ -30,7 +30,8 @@ HCommentBoard::HCommentBoard(HObject* parent, int32_t id, int32_t x, int32_t y, 
       m_menuApplicant(std::make_unique<HMenuResApplicant>(this)) {
   // Clear comes to the board itself, first of all; see OnMail.
   for (int32_t mail :
-       {COMMENT_MAIL_TEXT_KEY, COMMENT_MAIL_ARROW_KEY, COMMENT_MAIL_TRACE_KEY, COMMENT_MAIL_CLEAR_ALL, INPUT_MAIL_CLOSE})
+       {COMMENT_MAIL_TEXT_KEY, COMMENT_MAIL_ARROW_KEY, COMMENT_MAIL_TRACE_KEY, COMMENT_MAIL_CLEAR_ALL, INPUT_MAIL_CLOSE,
+        COMMENT_MAIL_MENU_SHOWN})
     SubscribeMail(mail, ANY_SENDER);
   SetLibrary(HCommentLibDefPool::GetInstance().GetAt(0));
   SetMouseTransparent(true);
@@ -225,7 +226,7 @@ bool HCommentBoard::OnCarriedTextKey(HCommentTextCell* cell, int32_t code, bool 
   CommitTyped();
   cell->SetText("");
   SetEditingCell(cell);
-  cell->AppendChar(static_cast<char>(code), GetRect());
+  cell->InsertChar(static_cast<char>(code), GetRect());
   return true;
 }
 
@@ -279,10 +280,11 @@ void HCommentBoard::StepLibraryText(int32_t steps) {
     m_walk = std::make_unique<HSortingIterator>(m_library, nullptr, false);
     m_walkCell = nullptr;
   }
-  if (m_walk->GetCount() == 0) return;
-  for (int32_t i = 0; i < std::abs(steps); ++i) {
+  const int32_t count = m_walk->GetCount();
+  if (count == 0) return;
+  auto step = [&] {
     const bool moved = steps > 0 ? m_walk->Next() : m_walk->Prev();
-    if (moved) continue;
+    if (moved) return;
     // Past either end the walk comes round again.
     if (steps > 0) {
       m_walk->Reset();
@@ -291,17 +293,24 @@ void HCommentBoard::StepLibraryText(int32_t steps) {
       m_walk->SetEnd();
       m_walk->Prev();
     }
-  }
-  const HCommentDef* def = m_walk->GetCurrent();
-  if (!def) return;
+  };
+  for (int32_t i = 0; i < std::abs(steps); ++i) step();
+  if (!m_walk->GetCurrent()) return;
   if (!m_editing) {
     int32_t x = 0, y = 0;
     NextPoint(x, y);
     SetEditingCell(AddTextCell(x, y, 0, ""));
     if (!m_editing) return;
   }
+  // A text that would run past the board's right edge is passed over; when
+  // none fits, the cell keeps what it shows.
+  auto fits = [&] {
+    const HCommentDef* def = m_walk->GetCurrent();
+    return def && def->GetText() && m_editing->Fits(def->GetText(), GetRect());
+  };
+  for (int32_t tried = 0; tried < count && !fits(); ++tried) step();
   m_walkCell = m_editing;
-  m_editing->SetText(def->GetText());
+  if (fits()) m_editing->SetText(m_walk->GetCurrent()->GetText());
 }
 
 std::vector<std::string> HCommentBoard::GetComments() const {
@@ -331,7 +340,7 @@ void HCommentBoard::OnKey(HMessage& key) {
       SetEditingCell(AddTextCell(x, y, 0, ""));
       if (!m_editing) return;
     }
-    m_editing->AppendChar(static_cast<char>(code >= 'a' && code <= 'z' ? code - 'a' + 'A' : code), GetRect());
+    m_editing->InsertChar(static_cast<char>(code >= 'a' && code <= 'z' ? code - 'a' + 'A' : code), GetRect());
     return;
   }
   if (m_mode == kArrow) {
@@ -357,17 +366,16 @@ void HCommentBoard::OnKey(HMessage& key) {
     CommitTyped();
     return;
   }
-  if (code == kBackspace) {
+  // The caret keys move in the text being typed.
+  if (m_editing && m_editing->MoveCaret(code)) return;
+  if (code == kBackspace || code == kDelete) {
     if (!m_editing) return;
-    m_editing->RemoveLastChar();
+    if (code == kBackspace)
+      m_editing->DeleteBackward();
+    else
+      m_editing->DeleteForward();
     // Emptied, the text goes, and the pointer waits where it began.
-    if (m_editing->GetText().empty()) {
-      HCommentTextCell* gone = m_editing;
-      const int32_t x = gone->GetX(), y = gone->GetY() + gone->GetHeight() / 2;
-      EndEditing();
-      SendMail(SCREEN_OBJECT_ID, RES_MAIL_CURSOR_POS, 0, PackData(y, x));
-      SetRememberedPosition(x - GetX(), y - GetY());
-    }
+    if (m_editing->GetText().empty()) RemoveText(m_editing);
     return;
   }
   if (!printable) return;
@@ -380,10 +388,23 @@ void HCommentBoard::OnKey(HMessage& key) {
     if (!m_editing) return;
   }
   // Nothing is typed past the board's right edge.
-  m_editing->AppendChar(static_cast<char>(code), GetRect());
+  m_editing->InsertChar(static_cast<char>(code), GetRect());
 }
 
 // ------------------------------------------------------------ the objects
+
+void HCommentBoard::RemoveText(HCommentTextCell* cell) {
+  const int32_t x = cell->GetX(), y = cell->GetY() + cell->GetHeight() / 2;
+  if (cell == m_editing) {
+    EndEditing();
+  } else {
+    if (cell == m_walkCell) m_walkCell = nullptr;
+    delete cell;
+  }
+  // The pointer waits where the text began, and the next one starts there.
+  SendMail(SCREEN_OBJECT_ID, RES_MAIL_CURSOR_POS, 0, PackData(y, x));
+  SetRememberedPosition(x - GetX(), y - GetY());
+}
 
 HCommentTextCell* HCommentBoard::AddTextCell(int32_t x, int32_t y, int32_t font, const char* text) {
   const HRect& r = GetRect();
@@ -480,13 +501,26 @@ void HCommentBoard::OnMail(HMessage& record) {
         MarkHandled(record);
       }
       return;
-    case COMMENT_MAIL_CLEAR:
-      // The newest comment goes first; without comments the key passes on
-      // to the body marks and whoever else clears.
-      if (DeleteNewest())
+    case COMMENT_MAIL_CLEAR: {
+      // A text being typed goes first (or, still empty, keeps the key);
+      // then the newest comment; without comments the key passes on to
+      // the body marks and whoever else clears.
+      const intptr_t typed = PublishMail(COMMENT_MAIL_EDITING_QUERY, 0, 0);
+      if (typed == 2) EndEditing();
+      if (typed != 0)
+        MarkHandled(record);
+      else if (DeleteNewest())
         MarkHandled(record);
       else
         PublishMail(COMMENT_MAIL_CLEAR, record.param, record.data);
+      return;
+    }
+    case COMMENT_MAIL_FINISH_EDITING:
+      CommitTyped();
+      return;
+    case COMMENT_MAIL_MENU_SHOWN:
+      // A menu that opens ends the typing; the text stays.
+      if (record.data != 0) CommitTyped();
       return;
     case COMMENT_MAIL_WRITE_FILE:
       // The board's comments into the data set the mail gives.
@@ -557,6 +591,16 @@ void HCommentBoard::OnBroadcast(HMessage& record) {
 void HCommentBoard::OnChildMail(HChildMessage& record) {
   if (record.mailId == COMMENT_NOTIFY_FINISHED) {
     if (m_editing && record.data == reinterpret_cast<intptr_t>(static_cast<HGraphObject*>(m_editing))) CommitTyped();
+    return;
+  }
+  if (record.mailId == COMMENT_NOTIFY_DELETE_ME) {
+    // Posted: the text may have gone meanwhile.
+    for (HGraphObject* c : Comments())
+      if (auto* cell = dynamic_cast<HCommentTextCell*>(c);
+          cell && record.data == reinterpret_cast<intptr_t>(static_cast<HGraphObject*>(cell))) {
+        RemoveText(cell);
+        return;
+      }
     return;
   }
   if (record.mailId == INPUT_MAIL_RIGHT_BUTTON) {

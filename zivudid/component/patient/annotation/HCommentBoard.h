@@ -38,6 +38,9 @@ constexpr int32_t COMMENT_MAIL_INSERT_LIBRARY_TEXT = 3943;
 constexpr int32_t COMMENT_MAIL_LIBRARY = 27904;
 // Published with parameter 65 and the index of the library now shown.
 constexpr int32_t COMMENT_MAIL_LIBRARY_INDEX = 3946;
+// The menu manager's notice: data 1 when a menu opens (typing ends), 0 when
+// it closes.
+constexpr int32_t COMMENT_MAIL_MENU_SHOWN = 21;
 
 class HCommentLibDef;
 class HSortingIterator;
@@ -170,6 +173,8 @@ class HCommentBoard : public HGraphGroup {
   // The next point relative to the board, the board's middle when unset.
   void NextPoint(int32_t& x, int32_t& y) const;
   HCommentTextCell* EditingCell() const { return m_editing; }
+  // A text taken away on the user's word; the pointer goes where it began.
+  void RemoveText(HCommentTextCell* cell);
   HCommentMenu* m_menu;  // not owned
   int32_t m_kind;
   Mode m_mode = kOff;

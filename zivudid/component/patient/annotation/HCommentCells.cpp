@@ -9,7 +9,9 @@
 #include "graphics/src/HFontManager.h"
 #include "graphics/src/HPainterFontAdapter.h"
 #include "src/kernel/HInputMails.h"
+#include "zivudid/framework/commontool/HTranslate.h"
 #include "zivudid/framework/simulator/HPainter.h"
+#include "zivudid/framework/widgets/HHelpBarResManager.h"
 
 namespace {
 
@@ -229,44 +231,130 @@ HCommentTextCell::HCommentTextCell(HGraphObject* board, int32_t id, int32_t x, i
   NotifyParent(COMMENT_NOTIFY_ADDED, 0, 0);
 }
 
-HCommentTextCell::~HCommentTextCell() { NotifyParent(COMMENT_NOTIFY_REMOVED, 0, 0); }
+HCommentTextCell::~HCommentTextCell() {
+  if (m_editing) SetEditing(false);
+  NotifyParent(COMMENT_NOTIFY_REMOVED, 0, 0);
+}
 
 int32_t HCommentTextCell::LineHeight() const {
   const HFontDescriptor* font = HCommentFontTable::GetInstance().GetFont(m_font);
   return font ? font->GetLineHeight() : HCommentFontTable::GetSizeValue(m_font);
 }
 
-void HCommentTextCell::Measure() {
+int32_t HCommentTextCell::TextWidth(size_t n) const {
   const HFontDescriptor* font = HCommentFontTable::GetInstance().GetFont(m_font);
-  const int32_t width = font && !m_text.empty() ? font->GetTextExtent(m_text.c_str()).width : 0;
+  n = std::min(n, m_text.size());
+  return font && n > 0 ? font->GetTextExtent(m_text.substr(0, n).c_str()).width : 0;
+}
+
+void HCommentTextCell::Measure() {
+  const int32_t width = TextWidth(m_text.size());
   // The view's shape follows its rectangle (screen corners).
   SetGeometry(GetX(), GetY(), std::max(width, 1) + 2, LineHeight() + 2);
 }
 
-bool HCommentTextCell::AppendChar(char c, const HRect& bounds) {
+bool HCommentTextCell::InsertChar(char c, const HRect& bounds) {
   if (m_text.size() >= kMaxChars) return false;
-  SetText(m_text + c);
+  const std::string before = m_text;
+  const size_t caret = m_caret;
+  m_text.insert(caret, 1, c);
+  m_caret = caret + 1;
+  Measure();
+  Invalidate();
   if (GetRect().right + 2 <= bounds.right) return true;
-  RemoveLastChar();
+  m_text = before;
+  m_caret = caret;
+  Measure();
+  Invalidate();
   return false;
+}
+
+void HCommentTextCell::DeleteBackward() {
+  if (m_caret == 0) return;
+  m_text.erase(--m_caret, 1);
+  Measure();
+  Invalidate();
+}
+
+void HCommentTextCell::DeleteForward() {
+  if (m_caret >= m_text.size()) return;
+  m_text.erase(m_caret, 1);
+  Measure();
+  Invalidate();
+}
+
+bool HCommentTextCell::MoveCaret(int32_t code) {
+  switch (code) {
+    case kKeyLeft:
+      if (m_caret > 0) --m_caret;
+      break;
+    case kKeyRight:
+      if (m_caret < m_text.size()) ++m_caret;
+      break;
+    case kKeyHome:
+      m_caret = 0;
+      break;
+    case kKeyEnd:
+      m_caret = m_text.size();
+      break;
+    default:
+      return false;
+  }
+  Invalidate();
+  return true;
+}
+
+bool HCommentTextCell::Fits(const std::string& text, const HRect& bounds) const {
+  const HFontDescriptor* font = HCommentFontTable::GetInstance().GetFont(m_font);
+  const int32_t width = font && !text.empty() ? font->GetTextExtent(text.c_str()).width : 0;
+  // The same width the cell would take (see Measure).
+  return GetRect().left + std::max(width, 1) + 2 + 2 <= bounds.right;
+}
+
+int32_t HCommentTextCell::CaretX() const { return GetRect().left + 1 + TextWidth(m_caret); }
+
+void HCommentTextCell::SetCaretFromX(int32_t x) {
+  // The boundary nearest the point, so a press on a letter's right half
+  // puts the caret after it.
+  const int32_t at = x - GetRect().left - 1;
+  size_t best = 0;
+  int32_t bestDistance = std::abs(at);
+  for (size_t i = 1; i <= m_text.size(); ++i) {
+    const int32_t d = std::abs(TextWidth(i) - at);
+    if (d < bestDistance) {
+      best = i;
+      bestDistance = d;
+    }
+  }
+  m_caret = best;
+  Invalidate();
 }
 
 void HCommentTextCell::SetText(const std::string& text) {
   m_text = text;
+  m_caret = m_text.size();
   Measure();
   Invalidate();
 }
 
 void HCommentTextCell::Paint(HPainter& painter) {
   HFontDescriptor* font = HCommentFontTable::GetInstance().GetFont(m_font);
-  if (!font || m_text.empty()) return;
-  HPainterFontAdapter adapter(font);
-  HPainterFont* saved = painter.GetFont();
-  painter.SetFont(&adapter);
+  if (!font) return;
   painter.SetColor(m_colour);
   // The painter's origin is the cell's corner.
-  painter.DrawText(1, 1, m_text.c_str(), static_cast<int32_t>(m_text.size()));
-  painter.SetFont(saved);
+  if (!m_text.empty()) {
+    HPainterFontAdapter adapter(font);
+    HPainterFont* saved = painter.GetFont();
+    painter.SetFont(&adapter);
+    painter.DrawText(1, 1, m_text.c_str(), static_cast<int32_t>(m_text.size()));
+    painter.SetFont(saved);
+  }
+  // The caret, a line of the text's height in its colour, only while the
+  // text is typed; over the letters, so their edges never cut it.
+  if (m_editing) {
+    const int32_t x = 1 + TextWidth(m_caret);
+    painter.DrawLine(x, 1, x, GetRect().Height() - 2);
+  }
 }
 
 HCommentTextCell::State HCommentTextCell::GetCellState() const {
@@ -284,8 +372,41 @@ void HCommentTextCell::UpdateColour() {
 }
 
 void HCommentTextCell::SetEditing(bool on) {
+  if (on == m_editing) return;
   m_editing = on;
+  if (on) {
+    SubscribeMail(COMMENT_MAIL_EDITING_QUERY, ANY_SENDER);
+    SubscribeMail(INPUT_MAIL_SELECT, ANY_SENDER);
+    // The bar keeps the request; what it shows is its own rule.
+    ShowHelpBarText(this, Translate("[TB] Finish editing"));
+  } else {
+    UnsubscribeMail(COMMENT_MAIL_EDITING_QUERY, ANY_SENDER);
+    UnsubscribeMail(INPUT_MAIL_SELECT, ANY_SENDER);
+    ClearHelpBarText(this);
+  }
+  Invalidate();
   UpdateColour();
+}
+
+void HCommentTextCell::OnMail(HMessage& record) {
+  if (!m_editing) {
+    HRectView::OnMail(record);
+    return;
+  }
+  switch (record.mailId) {
+    case COMMENT_MAIL_EDITING_QUERY:
+      record.result = m_text.empty() ? 1 : 2;
+      MarkHandled(record);
+      return;
+    case INPUT_MAIL_SELECT:
+    case COMMENT_MAIL_FINISH_EDITING:
+      // Later, as a press: finishing may delete an empty cell.
+      NotifyParentAsync(COMMENT_NOTIFY_FINISHED, 0, reinterpret_cast<intptr_t>(this));
+      MarkHandled(record);
+      return;
+    default:
+      HRectView::OnMail(record);
+  }
 }
 
 void HCommentTextCell::OnLButtonDown(HMessage&) {
@@ -298,18 +419,23 @@ void HCommentTextCell::OnLButtonDown(HMessage&) {
   UpdateColour();
 }
 
-void HCommentTextCell::OnLButtonExtra(HMessage&) {
-  if (m_editing) return;
-  // The first press of the two picked the text up: it stays where it is,
-  // and the board types into it.
-  if (IsCommentCarried(*this)) ResetState();
-  NotifyParent(COMMENT_NOTIFY_ACTIVATED, 0, reinterpret_cast<intptr_t>(this));
-  UpdateColour();
+void HCommentTextCell::OnLButtonExtra(HMessage& mail) {
+  if (!m_editing) {
+    // The first press of the two picked the text up: it stays where it
+    // is, and the board types into it.
+    if (IsCommentCarried(*this)) ResetState();
+    NotifyParent(COMMENT_NOTIFY_ACTIVATED, 0, reinterpret_cast<intptr_t>(this));
+    UpdateColour();
+  }
+  if (m_editing) SetCaretFromX(PointerX(mail));
 }
 
 void HCommentTextCell::OnRButtonDown(HMessage&) {
-  if (GetCellState() == kStateOff || GetCellState() == kStateHovered)
-    NotifyParentAsync(INPUT_MAIL_RIGHT_BUTTON, 0, reinterpret_cast<intptr_t>(this));
+  const State state = GetCellState();
+  // Typed into, the text goes unless it is still empty (then the newest
+  // comment does); carried, it goes; placed, the newest comment goes.
+  const bool own = (state == kStateEditing && !m_text.empty()) || state == kStateDragging;
+  NotifyParentAsync(own ? COMMENT_NOTIFY_DELETE_ME : INPUT_MAIL_RIGHT_BUTTON, 0, reinterpret_cast<intptr_t>(this));
 }
 
 void HCommentTextCell::OnMouseEnter(HMessage& mail) {

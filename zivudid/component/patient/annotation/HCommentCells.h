@@ -33,6 +33,8 @@ constexpr uint32_t COMMENT_CARRIED_COLOUR = 0x00FFFF;
 constexpr int32_t COMMENT_NOTIFY_ACTIVATED = 4032;
 // A press on the text being typed: it is done.
 constexpr int32_t COMMENT_NOTIFY_FINISHED = 406;
+// A text asks to go (data: the text); the pointer waits where it began.
+constexpr int32_t COMMENT_NOTIFY_DELETE_ME = 4028;
 
 // A placed comment is carried with the trackball: a press picks it up (it
 // then follows every pointer step, never leaving the board), the next press
@@ -112,10 +114,19 @@ class HCommentArrowCell : public HGraphGroup {
   std::unique_ptr<HMultiEncoderResApplicant> m_knob;
 };
 
+// Asked of the text being typed (published by the board): 0 none typed,
+// 1 one is typed but holds nothing yet, 2 one holding text (Clear takes
+// it away).
+constexpr int32_t COMMENT_MAIL_EDITING_QUERY = 3944;
+// The text being typed is done (as a press on it).
+constexpr int32_t COMMENT_MAIL_FINISH_EDITING = 3937;
+
 // A text on the board: off (yellow), hovered by the pointer (yellow),
-// being typed into (cyan) or carried by the trackball (cyan). A press picks
-// a placed text up and the next puts it down; a double press types into
-// it; the secondary button takes the board's newest comment away.
+// being typed into (cyan, with its caret) or carried by the trackball
+// (cyan). A press picks a placed text up and the next puts it down; a
+// double press types into it at the pointer; the secondary button takes
+// the board's newest comment away. While it is typed the help bar says how
+// to finish it.
 class HCommentTextCell : public HRectView {
  public:
   static constexpr uint32_t kColour = 0xFFFF00;
@@ -127,12 +138,25 @@ class HCommentTextCell : public HRectView {
   const std::string& GetText() const { return m_text; }
   void SetText(const std::string& text);
   static constexpr size_t kMaxChars = 127;
-  // False (and nothing typed) past 127 characters or where the text would
-  // reach within 2 pixels of the right edge of `bounds` (screen).
-  bool AppendChar(char c, const HRect& bounds);
-  void RemoveLastChar() {
-    if (!m_text.empty()) SetText(m_text.substr(0, m_text.size() - 1));
-  }
+  // Typed at the caret. False (and nothing typed) past 127 characters or
+  // where the text would reach within 2 pixels of the right edge of
+  // `bounds` (screen).
+  bool InsertChar(char c, const HRect& bounds);
+  // Backspace and Delete about the caret.
+  void DeleteBackward();
+  void DeleteForward();
+  // The caret keys: left, right, home, end. False for any other key.
+  bool MoveCaret(int32_t code);
+  // The caret as a character index (0: before the first), and where it is
+  // drawn (screen x).
+  size_t Caret() const { return m_caret; }
+  int32_t CaretX() const;
+  // The caret to the character boundary nearest a screen x.
+  void SetCaretFromX(int32_t x);
+  // Whether the text, in place of the cell's, would stay 2 pixels inside
+  // the right edge of `bounds` (screen).
+  bool Fits(const std::string& text, const HRect& bounds) const;
+  static constexpr int32_t kKeyRight = 146, kKeyLeft = 147, kKeyHome = 150, kKeyEnd = 151;
   int32_t FontIndex() const { return m_font; }
   int32_t LineHeight() const;
   void Paint(HPainter& painter) override;
@@ -146,11 +170,14 @@ class HCommentTextCell : public HRectView {
   void OnMouseEnter(HMessage& mail) override;
   void OnMouseLeave() override;
   void ResetState() override;
+  void OnMail(HMessage& record) override;
 
  private:
   void Measure();
   void UpdateColour();
+  int32_t TextWidth(size_t n) const;
   std::string m_text;
+  size_t m_caret = 0;
   int32_t m_font;
   uint32_t m_colour = kColour;
   bool m_editing = false, m_hovered = false;

@@ -4,11 +4,14 @@
 // file, which the Python reader of table-shaped preset files reads back.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "SetupFixture.h"
 #include "support/RunProgram.h"
 #include "zivudid/application/preset/HBodyMarkDrawingDlg.h"
 #include "zivudid/application/preset/HBodyMarkLibDlgs.h"
 #include "zivudid/application/preset/HBodyMarkPresetDlg.h"
+#include "zivudid/application/preset/HPresetDataManagerDlg.h"
 #include "zivudid/component/patient/annotation/HPointListPicture.h"
 #include "zivudid/application/preset/HExamModeStore.h"
 #include "zivudid/component/patient/annotation/HAnnotationPresets.h"
@@ -20,6 +23,11 @@
 #include "zivudid/framework/widgets/HEditText.h"
 #include "zivudid/framework/widgets/HListView.h"
 #include "zivudid/framework/widgets/HScrollBar.h"
+#include "src/kernel/HEnvironmentConfig.h"
+#include "zivudid/peripheral/OpticalDiscFunc/DiscFixture.h"
+#include "zivudid/peripheral/OpticalDiscFunc/HBurnMng.h"
+#include "zivudid/peripheral/file/HFile.h"
+#include "zivudid/peripheral/file/HFileFind.h"
 
 namespace {
 
@@ -215,6 +223,76 @@ TEST_F(BodyMarkPresetPage, TheCustomEditorExportsDeletesAndLoadsTheUsersMarks) {
   ASSERT_EQ(head.status, 0) << head.out;
   EXPECT_EQ(head.out, "00000030" "42494e00" "5437" + std::string(36, '0') + "426f64794d61726b204578702e2046696c65" "0000")
       << "offset 48, \"BIN\", \"T7\" and the description, NUL-padded";
+  HBodyMarkLibPool::Destroy();
+  HBodyMarkDefPool::Destroy();
+}
+
+// Export onto the disc in the simulated writer behind E: goes by a burn job
+// from the staging folder: the disc then holds the same bytes as an export
+// to the data drive, and the staged file stays for the job.
+TEST_F(BodyMarkPresetPage, TheCustomEditorExportsOntoADiscThroughABurnJob) {
+  root.WriteFile("C:\\Corbanite\\app\\exe\\envconfig.ini", "[CONFIG]\nPresetDataBackupDir=D:\\Stage\n");
+  HEnvironmentConfig::Instance().SetFile("C:\\Corbanite\\app\\exe\\envconfig.ini");
+  HEnvironmentConfig::Instance().Load();
+  ASSERT_TRUE(UseSimulatedDisc('E', root.Host("D:\\disc.img"), "CD-R"));
+  HBurnMng::Instance()->SetRecorderDrive('E');
+  HDiscStatusMng::GetInstance().SetPollPause(0);
+  RegisterBodyMarkPresetPage();
+  HBodyMarkDefPool::Instance().Add(
+      std::make_unique<HBodyMarkDefCustom>(10002, true, 4, 4, 0, HPointListPicture::Make(20, 30, 0, 0, 0), "Paw"));
+  HBodyMarkLibPool::Instance().Find(HBodyMarkLibPool::kUserLibraryId)->AddDef(HBodyMarkDefPool::Instance().Find(10002), -1, true);
+  std::vector<std::string> files = {"E:\\marks.bin", "D:\\marks.bin"};
+  SetBodyMarkFileChooser([&](bool, const char*) {
+    const std::string f = files.front();
+    files.erase(files.begin());
+    return f;
+  });
+  HBodyMarkPresetDlg* page = nullptr;
+  HBodyMarkCustomEditingDlg* editor = nullptr;
+  Script({
+      [&] { ClickEntry("BodyMark Preset"); },
+      [&] {
+        page = dynamic_cast<HBodyMarkPresetDlg*>(CurrentSetupPage);
+        ASSERT_NE(page, nullptr);
+        ClickCentre(page->Button(HBodyMarkPresetDlg::kUserDefined));
+      },
+      [&] {
+        editor = HBodyMarkCustomEditingDlg::Open();
+        ASSERT_NE(editor, nullptr);
+        ClickCentre(editor->Button(HBodyMarkCustomEditingDlg::kExport));
+      },
+      [&] { ClickCentre(editor->Button(HBodyMarkCustomEditingDlg::kExport)); },
+      [&] { ClickCentre(editor->Button(DIALOG_CANCEL_ID)); },
+      [&] { ClickEntry("Exit"); },
+  });
+  Mail(PRESET_MANAGER_ID, MAIL_SETUP, 0, 0);
+  SetBodyMarkFileChooser(nullptr);
+  ASSERT_TRUE(ScriptDone());
+  EXPECT_EQ(boxes.boxes.size(), 0u) << boxes.boxes[0].text;
+  ASSERT_EQ(HBurnMng::Instance()->WaitForIdle(HOperationSystem::PAL_WAIT_FOREVER), HOperationSystem::PAL_OK);
+  const char* stage = HEnvironmentConfig::Instance().GetValue("PresetDataBackupDir");
+  ASSERT_NE(stage, nullptr);
+  ASSERT_NE(std::string(stage).back(), '\\') << "the setting lacks the separator the staging adds";
+  EXPECT_TRUE(HFsObj().IsFileExist((std::string(stage) + "\\temp.dat").c_str())) << "staged, and left for the job";
+  HFile onDisc;
+  ASSERT_TRUE(onDisc.Open("E:\\marks.bin", HFile::MODE_READ));
+  std::string bytes(static_cast<size_t>(onDisc.GetSize()), '\0');
+  ASSERT_EQ(onDisc.Read(bytes.data(), static_cast<int32_t>(bytes.size())), static_cast<int32_t>(bytes.size()));
+  onDisc.Close();
+  const std::string copy = root.Host("D:\\disc-copy.bin");
+  {
+    std::FILE* out = std::fopen(copy.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), out);
+    std::fclose(out);
+  }
+  EXPECT_GT(bytes.size(), 48u);
+  EXPECT_EQ(RunProgram({"/usr/bin/cmp", copy, root.Host("D:\\marks.bin")}, "", {}, true).status, 0)
+      << "the disc holds what the data drive's export holds";
+  HISOFile::ReleaseAll();
+  HSimMmcDrive::Instance().Unload();
+  resetScsiTransport();
+  HDrvSymbol::Instance().ResetToHostDefaults();
   HBodyMarkLibPool::Destroy();
   HBodyMarkDefPool::Destroy();
 }

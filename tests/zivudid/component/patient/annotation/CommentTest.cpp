@@ -110,6 +110,80 @@ TEST_F(Board, TypingStopsAtTheBoardsRightEdge) {
   EXPECT_EQ(board.Collect().texts[0].text, std::string(typed, 'W'));
 }
 
+// The text being typed has a caret: the caret keys move it, typing goes in
+// at it, Backspace takes the character before it and Delete the one after.
+TEST_F(Board, TypingGoesInAtTheCaretThatTheCaretKeysMove) {
+  Mail(COMMENT_MAIL_TEXT_KEY);
+  Type("Lver");
+  auto* cell = dynamic_cast<HCommentTextCell*>(board.Comments().back());
+  ASSERT_NE(cell, nullptr);
+  EXPECT_EQ(cell->Caret(), 4u);
+  struct Step {
+    int32_t key;
+    const char* typed;
+    const char* text;
+    size_t caret;
+  };
+  const Step steps[] = {
+      {HCommentTextCell::kKeyLeft, "", "Lver", 3},  {HCommentTextCell::kKeyLeft, "", "Lver", 2},
+      {HCommentTextCell::kKeyLeft, "i", "Liver", 2}, {HCommentTextCell::kKeyHome, "", "Liver", 0},
+      {HCommentTextCell::kKeyLeft, "", "Liver", 0},  {127, "", "iver", 0},
+      {HCommentTextCell::kKeyRight, "", "iver", 1}, {8, "", "ver", 0},
+      {8, "", "ver", 0},                             {HCommentTextCell::kKeyEnd, "s", "vers", 4},
+      {HCommentTextCell::kKeyRight, "", "vers", 4},
+  };
+  for (const Step& s : steps) {
+    Press(s.key);
+    Type(s.typed);
+    ASSERT_NE(board.GetTypedComment(), nullptr) << s.key;
+    EXPECT_EQ(*board.GetTypedComment(), s.text) << s.key;
+    EXPECT_EQ(cell->Caret(), s.caret) << s.key;
+  }
+  // Delete that empties it takes it away.
+  Press(HCommentTextCell::kKeyHome);
+  for (int i = 0; i < 4; ++i) Press(127);
+  EXPECT_EQ(board.GetTypedComment(), nullptr);
+  EXPECT_EQ(board.CommentCount(), 0);
+}
+
+// Clear while a text is typed takes that text, even when it is not the
+// newest; the finish mail and a menu that opens end the typing and keep
+// the text.
+TEST_F(Board, ClearTakesTheTextBeingTypedAndTheFinishMailPlacesIt) {
+  Mail(COMMENT_MAIL_TEXT_KEY);
+  HCommentTextCell* older = board.AddTextCell(10, 10, 0, "Liver");
+  board.AddTextCell(10, 60, 0, "Spleen");
+  ASSERT_NE(older, nullptr);
+  // A double press on the older text types into it, at the pointer.
+  const HRect r = older->GetRect();
+  HMessage twice(nullptr, 0, INPUT_MAIL_LEFT_BUTTON, 0, PackData(r.top + 2, r.left));
+  older->OnLButtonExtra(twice);
+  ASSERT_NE(board.GetTypedComment(), nullptr);
+  EXPECT_EQ(older->Caret(), 0u) << "the caret where the pointer pressed";
+  EXPECT_EQ(older->GetCellState(), HCommentTextCell::kStateEditing);
+  HMessage clear(nullptr, 0, COMMENT_MAIL_CLEAR, 0, 0);
+  board.OnMail(clear);
+  EXPECT_TRUE(IsHandled(clear));
+  EXPECT_EQ(board.GetComments(), std::vector<std::string>{"Spleen"});
+  EXPECT_EQ(board.GetTypedComment(), nullptr);
+  // Nothing typed now: Clear takes the newest again.
+  Type("Kidney");
+  Mail(COMMENT_MAIL_FINISH_EDITING);
+  EXPECT_EQ(board.GetTypedComment(), nullptr);
+  EXPECT_EQ(board.GetComments(), (std::vector<std::string>{"Spleen", "Kidney"}));
+  HMessage again(nullptr, 0, COMMENT_MAIL_CLEAR, 0, 0);
+  board.OnMail(again);
+  EXPECT_EQ(board.GetComments(), std::vector<std::string>{"Spleen"});
+  // A menu that closes leaves the typing alone; one that opens ends it.
+  Type("Aorta");
+  for (const intptr_t opens : {0, 1}) {
+    HMessage menu(nullptr, 0, COMMENT_MAIL_MENU_SHOWN, 0, opens);
+    board.OnMail(menu);
+    EXPECT_EQ(board.GetTypedComment() == nullptr, opens == 1) << opens;
+  }
+  EXPECT_EQ(board.GetComments(), (std::vector<std::string>{"Spleen", "Aorta"}));
+}
+
 TEST_F(Board, ALibraryRebuiltUnderTheBoardIsFoundAgainByItsId) {
   HCommentLibDef* before = HCommentLibDefPool::GetInstance().FindById(1021);
   Mail(COMMENT_MAIL_TEXT_KEY);
