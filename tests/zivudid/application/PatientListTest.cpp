@@ -61,6 +61,7 @@
 #include "zivudid/framework/commontool/tasks/HTaskMng.h"
 #include "zivudid/framework/commontool/tasks/HUserConvention.h"
 #include "zivudid/framework/widgets/HButton.h"
+#include "zivudid/framework/widgets/HCheckBox.h"
 #include "zivudid/framework/widgets/HComboBox.h"
 #include "zivudid/peripheral/Print/localprint/HLocalPrintDC.h"
 #include "zivudid/framework/widgets/HEditText.h"
@@ -117,6 +118,8 @@ class DialogSteps : public HObject {
 
 HImgReviewDialog* Review() { return dynamic_cast<HImgReviewDialog*>(FindObjectById(HImgReviewDialog::kObjectId)); }
 HAmbreloDialog* Browser() { return dynamic_cast<HAmbreloDialog*>(FindObjectById(HAmbreloDialog::kObjectId)); }
+// The pointer on one of the review's grid choices.
+void ClickGrid(int32_t id) { ClickOn(dynamic_cast<HGraphObject*>(Review()->GetGridChoice()->FindChildById(id))); }
 
 
 // The list's step that chooses every exam and presses Send To.
@@ -459,8 +462,9 @@ TEST_F(PatientList, ThirtyExamsAreListedNewestFirstOverTwoPages) {
   EXPECT_EQ(boxes.shown, std::vector<std::string>{});
 }
 
-// Review on the older exam: its one still in the grid, 2 x 2 and 1 x 1;
-// Open ends both screens and the patient application shows the file in
+// Review on the older exam: its one still in the grid, 2 x 2, then 4 x 4
+// and 1 x 1 as the pointer chooses them; the review opened again keeps the
+// last choice; Open ends both screens and the patient application shows the file in
 // frozen review.
 TEST_F(PatientList, ReviewShowsTheChosenExamsFileAndOpenShowsItFrozen) {
   TwoExamsThenRestart();
@@ -468,7 +472,7 @@ TEST_F(PatientList, ReviewShowsTheChosenExamsFileAndOpenShowsItFrozen) {
       "SELECT f.TAG_ExamFiles FROM ExamFiles f JOIN PatientBasicInfo p USING (TAG_PatientIndex) WHERE "
       "p.TAG_PatientID = 'VET-0001';");
   ASSERT_FALSE(stored.empty());
-  std::string chosen, title, file;
+  std::string chosen, title, file, layoutKept;
   int32_t shown = -1;
   std::vector<uint32_t> listFrame, lastFrame;
   // The frame is the last one, and the first cell's picture is not one
@@ -506,7 +510,7 @@ TEST_F(PatientList, ReviewShowsTheChosenExamsFileAndOpenShowsItFrozen) {
                             ExpectFirstCellShowsTheCover(2, file);
                             ExpectGoldenFrame(AppGoldenPath("image_review_2x2.png"), ReviewFrame(2), HAmbreloDialog::kWidth,
                                               HAmbreloDialog::kHeight);
-                            Review()->SetGridLayout(HImgReviewDialog::kGrid4x4);
+                            ClickGrid(HImgReviewDialog::kGrid4x4Id);
                           },
                           // The screen is composed on the display's tick, not
                           // in the loop's pass, and thumbnails load on the
@@ -525,7 +529,8 @@ TEST_F(PatientList, ReviewShowsTheChosenExamsFileAndOpenShowsItFrozen) {
                             ExpectFirstCellShowsTheCover(4, file);
                             ExpectGoldenFrame(AppGoldenPath("image_review_4x4.png"), ReviewFrame(4), HAmbreloDialog::kWidth,
                                               HAmbreloDialog::kHeight);
-                            Review()->SetGridLayout(HImgReviewDialog::kGrid1x1);
+                            EXPECT_EQ(Review()->GetGridLayout(), HImgReviewDialog::kGrid4x4);
+                            ClickGrid(HImgReviewDialog::kGrid1x1Id);
                           },
                           [&] {
                             const bool stands = Stands(4);
@@ -537,23 +542,35 @@ TEST_F(PatientList, ReviewShowsTheChosenExamsFileAndOpenShowsItFrozen) {
                             ExpectFirstCellShowsTheCover(1, file);
                             ExpectGoldenFrame(AppGoldenPath("image_review_1x1.png"), ReviewFrame(1), HAmbreloDialog::kWidth,
                                               HAmbreloDialog::kHeight);
-                            Review()->GetThumbCtrl()->SetCurrentRow(0);
-                            Review()->GetThumbCtrl()->SelectRows({0}, true);
-                            Review()->UpdateButtons();
-                            EXPECT_TRUE(Review()->GetButton(HImgReviewDialog::kOpenId)->IsOwnEnabled());
-                            Click(Review(), HImgReviewDialog::kOpenId);
-                            chosen = Review()->GetChosenFile();
+                            Click(Review(), HImgReviewDialog::kPatientListId);
                           },
                           // The thumbnail loads again at its new size.
                           [&] {
                             const bool stands = Stands(1);
                             return stands && FirstCellAgainstTheCover(1, file) >= 0 &&
                                    FirstCellAgainstTheCover(1, file) < kSameGreys;
+                          }},
+                         {HAmbreloDialog::kObjectId,
+                          [&] {
+                            layoutKept = UserChoices("'TAG_ImageReviewDialogLayout'");
+                            Click(Browser(), HAmbreloDialog::kReviewId);
+                          }},
+                         // The review opens again in the grid the user chose last.
+                         {HImgReviewDialog::kObjectId, [&] {
+                            EXPECT_EQ(Review()->GetGridLayout(), HImgReviewDialog::kGrid1x1);
+                            EXPECT_EQ(Review()->GetGridChoice()->GetCheckedIndex(), HImgReviewDialog::kGrid1x1);
+                            Review()->GetThumbCtrl()->SetCurrentRow(0);
+                            Review()->GetThumbCtrl()->SelectRows({0}, true);
+                            Review()->UpdateButtons();
+                            EXPECT_TRUE(Review()->GetButton(HImgReviewDialog::kOpenId)->IsOwnEnabled());
+                            Click(Review(), HImgReviewDialog::kOpenId);
+                            chosen = Review()->GetChosenFile();
                           }}});
   Key(SDLK_o, kListCtrl);
   ASSERT_TRUE(Eventually([&] { return user.Done() && !Browser() && !Review(); }));
   EXPECT_EQ(shown, 1);
   EXPECT_EQ(title, "Rex   VET-0001   ABD");
+  EXPECT_EQ(layoutKept, "1\n") << "the grid chosen last is the user's setting";
   EXPECT_EQ(chosen.substr(chosen.rfind('\\') + 1) + "\n", stored);
   EXPECT_TRUE(Eventually(Frozen)) << "the file is shown in review";
   EXPECT_EQ(boxes.shown, std::vector<std::string>{});

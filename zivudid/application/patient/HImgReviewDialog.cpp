@@ -11,7 +11,9 @@
 #include "zivudid/framework/commontool/ui/HInfoHandlerBox.h"
 #include "zivudid/framework/commontool/ui/HThumbCtrl.h"
 #include "zivudid/framework/commontool/tasks/HFileTool.h"
+#include "zivudid/framework/commontool/tasks/HUserConvention.h"
 #include "zivudid/framework/widgets/HButton.h"
+#include "zivudid/framework/widgets/HCheckBox.h"
 #include "zivudid/framework/widgets/HCtrlFactory.h"
 #include "zivudid/framework/widgets/HNewListView.h"
 #include "zivudid/framework/widgets/HNewTreeView.h"
@@ -74,6 +76,7 @@ HImgReviewDialog::HImgReviewDialog(const HReviewRequest& request, HArchivesHandl
 HImgReviewDialog::~HImgReviewDialog() {
   for (int32_t mail : {HAmbreloDialog::kReviewMail, HAmbreloDialog::kPatientListMail})
     UnsubscribeMail(mail, ANY_SENDER);
+  GetUserConvention().SetInt(kLayoutSetting, m_grid);
   m_thumbs.reset();
   if (m_tree) m_tree->SetModel(nullptr);
   delete m_treeModel;
@@ -137,9 +140,24 @@ void HImgReviewDialog::Build() {
     button->SetText(Translate(b.text));
     m_buttons.push_back(button);
   }
+  // The grid choice: the group tells the 1-based position of its radio,
+  // which is the grid's own number.
+  m_gridChoice = f->CreateGroupBox(this, kGridChoiceId, 20, 26, 250, 32);
+  const struct {
+    int32_t id, x;
+    const char* text;
+  } grids[] = {{kGrid1x1Id, 6, "1x1"}, {kGrid2x2Id, 86, "2x2"}, {kGrid4x4Id, 166, "4x4"}};
+  for (const auto& g : grids) {
+    HWidget* radio = f->CreateRadioButton(m_gridChoice, g.id, g.x, 1, 76, 30);
+    radio->SetText(g.text);
+    radio->SetFocusIndex(g.id - kGrid1x1Id + 1);
+  }
   images->MoveToFront();
   history->MoveToBack();
-  SetGridLayout(kGrid2x2);
+  // The grid the user chose last; the 2 x 2 one the first time.
+  int32_t grid = kGrid2x2;
+  if (!GetUserConvention().GetInt(kLayoutSetting, grid) || grid < kGrid1x1 || grid > kGrid4x4) grid = kGrid2x2;
+  SetGridLayout(grid);
 }
 
 void HImgReviewDialog::Show() {
@@ -167,6 +185,7 @@ void HImgReviewDialog::SetGridLayout(int32_t choice) {
   const int32_t cells = choice == kGrid1x1 ? 1 : choice == kGrid2x2 ? 2 : 4;
   m_thumbs->Layout(cells, cells, kGridIndent, kGridIndent);
   m_grid = choice;
+  if (m_gridChoice && m_gridChoice->GetCheckedIndex() != choice) m_gridChoice->SetCheckedIndex(choice);
 }
 
 void HImgReviewDialog::SelectExam(int32_t index) {
@@ -363,6 +382,12 @@ void HImgReviewDialog::OnChildMail(HChildMessage& record) {
   switch (record.mailId) {
     case WN_CLICK:
       if (OnButtonClick(record.senderId)) return;
+      break;
+    case WN_GROUP_CHANGED:
+      if (record.senderId == kGridChoiceId) {
+        SetGridLayout(record.param);
+        return;
+      }
       break;
     case IV_ACTIVATED:
       if (record.senderId == kThumbListId) {
