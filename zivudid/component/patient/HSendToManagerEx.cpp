@@ -541,8 +541,9 @@ bool HSendToManagerEx::Send(const std::vector<HSendToExamItem>& given, HInfoHand
       if (m_reportType != SEND_TYPE_NONE && !PrepareReports(items))
         HLOG_INFO("HSendToManagerEx::Send: a report could not be prepared");
       if (!HasData(items)) {
+        // Nothing was queued: the caller must not take it for a send.
         if (reporter) reporter->ShowError(Translate("No data for creating the task"));
-        return true;
+        return false;
       }
       // DICOM files come from the DICOM application's image preparation.
       if (m_singleType == SEND_TYPE_DCM && !HDicomAppInterface::GetInstance()->IsAvailable()) {
