@@ -62,6 +62,7 @@
 #include "zivudid/framework/commontool/tasks/HUserConvention.h"
 #include "zivudid/framework/widgets/HButton.h"
 #include "zivudid/framework/widgets/HCheckBox.h"
+#include "zivudid/component/report/print/HPrintViewDialog.h"
 #include "zivudid/framework/widgets/HComboBox.h"
 #include "zivudid/peripheral/Print/localprint/HLocalPrintDC.h"
 #include "zivudid/framework/widgets/HEditText.h"
@@ -971,6 +972,86 @@ TEST_F(PatientList, ActivateContinueNewExamAndInfoActOnTheChosenExam) {
   }
   EXPECT_EQ(Sql("SELECT TAG_PatientsLastName FROM PatientBasicInfo ORDER BY TAG_PatientIndex;"), "Rex\nBella-Rose\n");
   EXPECT_EQ(boxes.shown, std::vector<std::string>{});
+}
+
+// The review's own exam keys, pressed with the pointer: Info shows the
+// ended exam's record read-only, Report opens its report, New Exam
+// registers another exam of its animal (the running one ends); then the
+// Activate Exam soft key's mail continues the other animal's ended exam.
+// The archive's rows (sqlite3) and the running exam follow.
+TEST_F(PatientList, TheReviewsInfoReportNewExamAndActivateActOnItsExam) {
+  RunFor(1000);
+  RegisterAndSave("VET-0001", "Rex", 1);
+  Key(SDLK_n, kListCtrl);
+  ASSERT_TRUE(Eventually([&] { return Sql("SELECT TAG_ExamStatus FROM PatientSeriesInfo;") == "0\n"; }));
+  RegisterAndSave("VET-0002", "Bella", 2);
+  const auto Statuses = [&] {
+    return Sql("SELECT TAG_PatientID || ':' || TAG_ExamStatus FROM PatientSeriesInfo JOIN PatientBasicInfo USING "
+               "(TAG_PatientIndex) ORDER BY TAG_SeriesIndex;");
+  };
+  const auto Running = [] {
+    HPatientRecord current;
+    HPatientManager::Instance()->GetCurrentRecord(current);
+    return current.basic->TAG_PatientID + ":" + std::to_string(current.series->TAG_SeriesIndex);
+  };
+  ASSERT_EQ(Statuses(), "VET-0001:0\nVET-0002:3\n");
+  // The review of an animal's newest exam, from the list.
+  const auto ReviewOf = [](const char* id) {
+    return std::vector<DialogSteps::Step>{{HAmbreloDialog::kObjectId,
+                                           [id] {
+                                             HPatientExamPanel* panel = Browser()->GetExamPanel();
+                                             panel->SelectAll(false);
+                                             for (int32_t r = 0; r < panel->RowCount(); ++r)
+                                               if (panel->CellText(r, kExamColumnIdent) == id) panel->SelectRow(r);
+                                           }},
+                                          {HAmbreloDialog::kObjectId, [] { Click(Browser(), HAmbreloDialog::kReviewId); }}};
+  };
+  const auto Enabled = [](int32_t id) { return Review()->GetButton(id)->IsOwnEnabled(); };
+  bool infoEditable = true;
+  std::vector<bool> enabled;
+  std::vector<DialogSteps::Step> first = ReviewOf("VET-0001");
+  first.push_back({HImgReviewDialog::kObjectId, [&] {
+                     enabled = {Enabled(HImgReviewDialog::kInfoId), Enabled(HImgReviewDialog::kReportId),
+                                Enabled(HImgReviewDialog::kNewExamId), Review()->CanActivate()};
+                     ClickOn(Review()->GetButton(HImgReviewDialog::kInfoId));
+                   }});
+  first.push_back({HPatientInfoInputDialog::kObjectId, [&] {
+                     auto* d = dynamic_cast<HPatientInfoInputDialog*>(FindObjectById(HPatientInfoInputDialog::kObjectId));
+                     infoEditable = d->IsEditable();
+                     d->OnCancel();
+                   }});
+  bool reportOpened = false;
+  first.push_back({HImgReviewDialog::kObjectId, [] { ClickOn(Review()->GetButton(HImgReviewDialog::kReportId)); },
+                   [] { return Review()->IsShown(); }});
+  first.push_back({CURRENT_REPORT_DIALOG_ID, [&] {
+                     reportOpened = true;
+                     dynamic_cast<HBaseDialog*>(FindObjectById(CURRENT_REPORT_DIALOG_ID))->OnCancel();
+                   }});
+  first.push_back({HImgReviewDialog::kObjectId, [] { ClickOn(Review()->GetButton(HImgReviewDialog::kNewExamId)); }});
+  first.push_back({HPatientInfoInputDialog::kObjectId, [] { WindowInputCapture().KeyDown(SDLK_i, kListCtrl, false, false); }});
+  {
+    DialogSteps run(app, first);
+    Key(SDLK_o, kListCtrl);
+    ASSERT_TRUE(Eventually([&] { return run.Done() && !Browser() && !Review() && !FindObjectById(HPatientInfoInputDialog::kObjectId); }));
+  }
+  EXPECT_EQ(enabled, (std::vector<bool>{true, true, true, true}));
+  EXPECT_FALSE(infoEditable) << "an ended exam's record is only shown";
+  EXPECT_TRUE(reportOpened) << "the saved exam's report";
+  EXPECT_EQ(boxes.shown, std::vector<std::string>{});
+  EXPECT_TRUE(Eventually([&] { return Statuses() == "VET-0001:0\nVET-0002:0\nVET-0001:3\n"; })) << Statuses();
+  EXPECT_EQ(Running(), "VET-0001:3");
+
+  std::vector<DialogSteps::Step> second = ReviewOf("VET-0002");
+  second.push_back({HImgReviewDialog::kObjectId, [] {
+                      Review()->SendMail(HImgReviewDialog::kObjectId, HAmbreloDialog::kActivateMail, 0, 0);
+                    }});
+  {
+    DialogSteps run(app, second);
+    Key(SDLK_o, kListCtrl);
+    ASSERT_TRUE(Eventually([&] { return run.Done() && !Browser() && !Review(); }));
+  }
+  EXPECT_TRUE(Eventually([&] { return Statuses() == "VET-0001:0\nVET-0002:3\nVET-0001:0\n"; })) << Statuses();
+  EXPECT_EQ(Running(), "VET-0002:2");
 }
 
 // The Patient List's Send To on the printer: the dialog's printer page

@@ -287,8 +287,75 @@ void HImgReviewDialog::UpdateButtons() {
   set(kSelectAllId, shown > 0);
   if (shown == 0 && m_selectAll) m_selectAll->SetState(true);
   set(kSendToId, GetChosenExam() && chosen > 0);
-  // Their screens come later.
-  for (int32_t id : {kNewExamId, kInfoId, kReportId}) set(id, false);
+  const HExamNodeData* exam = GetChosenExam();
+  const bool examChosen = exam && exam->TAG_SeriesIndex > 0 && archives;
+  set(kNewExamId, system && examChosen && exam->TAG_PatientIndex > 0);
+  set(kInfoId, examChosen);
+  set(kReportId, examChosen);
+  set(kActivateId, CanActivate());
+}
+
+bool HImgReviewDialog::CanActivate() const {
+  const HExamNodeData* exam = GetChosenExam();
+  HPatientArchives* archives = m_handle ? m_handle->archives : nullptr;
+  if (!exam || !archives || !m_handle->systemArchive || archives->IsReadOnly() || exam->TAG_PatientIndex <= 0 ||
+      exam->TAG_SeriesIndex <= 0)
+    return false;
+  // Read again: the exam may have changed since the review opened.
+  HExamListSource source(archives);
+  const HExamNodeData& now = source.GetExam(exam->TAG_SeriesIndex);
+  return now.TAG_SeriesIndex == exam->TAG_SeriesIndex && now.TAG_ExamStatus == EXAM_ENDED &&
+         ReadCurrentExams().active != exam->TAG_SeriesIndex;
+}
+
+void HImgReviewDialog::ShowInfo() {
+  const HExamNodeData* exam = GetChosenExam();
+  HPatientArchives* archives = m_handle ? m_handle->archives : nullptr;
+  if (!exam || !archives) return;
+  const bool editable = m_handle->systemArchive && ReadCurrentExams().active == exam->TAG_SeriesIndex;
+  HideDialog();
+  if (ShowExamRecord(archives, *exam, editable)) {
+    EndDialog(kNewExamResult);
+    return;
+  }
+  // What was edited shows in the tree and the title.
+  HExamListSource source(archives);
+  const HExamNodeData& now = source.GetExam(exam->TAG_SeriesIndex);
+  if (now.TAG_SeriesIndex == exam->TAG_SeriesIndex) m_request.exams[static_cast<size_t>(m_exam)] = now;
+  UpdateTitle();
+  UpdateButtons();
+  ShowDialog();
+}
+
+void HImgReviewDialog::ShowReport() {
+  const HExamNodeData* exam = GetChosenExam();
+  HPatientArchives* archives = m_handle ? m_handle->archives : nullptr;
+  if (!exam || !archives) return;
+  const HCurrentExams current = ReadCurrentExams();
+  const bool own = m_handle->systemArchive &&
+                   (current.active == exam->TAG_SeriesIndex || current.paused == exam->TAG_SeriesIndex);
+  ShowArchivedReport(archives, *exam, own);
+}
+
+void HImgReviewDialog::StartNewExam() {
+  const HExamNodeData* exam = GetChosenExam();
+  HPatientArchives* archives = m_handle ? m_handle->archives : nullptr;
+  if (!exam || !archives || !m_handle->systemArchive || exam->TAG_PatientIndex <= 0) return;
+  if (SendMail(kPatientAppObjectId, kPatientExamOperationMail, HAmbreloDialog::kEndCurrentExam, 0) != 1) return;
+  HideDialog();
+  const intptr_t result = RegisterNewExamOf(archives, *exam);
+  if (result == DIALOG_OK || result == DIALOG_CANCEL) {
+    EndDialog(kNewExamResult);
+    return;
+  }
+  UpdateButtons();
+  ShowDialog();
+}
+
+void HImgReviewDialog::ActivateExam() {
+  if (!CanActivate()) return;
+  if (SendMail(kPatientAppObjectId, kPatientExamOperationMail, HAmbreloDialog::kEndCurrentExam, 0) == 1)
+    EndDialog(kActivateResult);
 }
 
 void HImgReviewDialog::OpenImage(int32_t index) {
@@ -346,6 +413,19 @@ void HImgReviewDialog::OnMail(HMessage& record) {
     OnCancel();
     return;
   }
+  // The soft keys' mails, as the buttons.
+  const struct {
+    int32_t mail, button;
+  } softKeys[] = {{HAmbreloDialog::kInfoMail, kInfoId}, {HAmbreloDialog::kReportMail, kReportId},
+                  {HAmbreloDialog::kNewExamMail, kNewExamId}, {HAmbreloDialog::kActivateMail, kActivateId},
+                  {HAmbreloDialog::kSendToMail, kSendToId}};
+  for (const auto& k : softKeys)
+    if (record.mailId == k.mail) {
+      MarkHandled(record);
+      // Activate Exam is hidden: only its own rule decides.
+      if (HButton* b = GetButton(k.button); b && (k.button == kActivateId || !b->IsDisabled())) OnButtonClick(k.button);
+      return;
+    }
   if (record.mailId == HAmbreloDialog::kPatientListMail) {
     MarkHandled(record);
     if (HButton* list = GetButton(kPatientListId); list && !list->IsDisabled()) EndDialog(kPatientListResult);
@@ -374,6 +454,10 @@ bool HImgReviewDialog::OnButtonClick(int32_t id) {
       return true;
     case kDeleteId: DeleteSelected(); return true;
     case kSendToId: SendSelected(); return true;
+    case kInfoId: ShowInfo(); return true;
+    case kReportId: ShowReport(); return true;
+    case kNewExamId: StartNewExam(); return true;
+    case kActivateId: ActivateExam(); return true;
     default: return false;
   }
 }

@@ -45,6 +45,9 @@ class HImgReviewDialog : public HPatientBaseDialog {
   };
   // How the review ended.
   static constexpr intptr_t kOpenResult = 32776, kPatientListResult = 32777;
+  // A new exam was registered (its record is posted already); the chosen
+  // exam is to continue, the running one having ended.
+  static constexpr intptr_t kNewExamResult = 32774, kActivateResult = 32775;
   // Grid choices: 1 x 1, 2 x 2, 4 x 4.
   enum Grid : int32_t { kGrid1x1 = 1, kGrid2x2 = 2, kGrid4x4 = 3 };
   // The user's last grid, kept across reviews and runs.
@@ -73,6 +76,13 @@ class HImgReviewDialog : public HPatientBaseDialog {
   void OpenImage(int32_t index);
   bool DeleteSelected();
   bool SendSelected();
+  // The chosen exam's record (editable for the running exam), its report,
+  // a new exam of its animal, or the ended exam continued.
+  void ShowInfo();
+  void ShowReport();
+  void StartNewExam();
+  void ActivateExam();
+  bool CanActivate() const;
   // The full paths of the chosen thumbnails' files.
   std::vector<std::string> SelectedPaths() const;
   void UpdateButtons();
