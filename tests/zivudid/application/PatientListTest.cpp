@@ -766,6 +766,75 @@ TEST_F(PatientList, TheRockerKeysPressTheListsSoftKeysAndSendToCopiesTheExamToTh
   EXPECT_EQ(boxes.shown, std::vector<std::string>{});
 }
 
+// The review's Send To and Delete, pressed with the pointer on the chosen
+// thumbnail: Send To copies it to the USB folder and the review stays open;
+// Delete asks, then removes the file, its row (sqlite3) and its thumbnail.
+TEST_F(PatientList, TheReviewsSendToKeepsItOpenAndItsDeleteRemovesTheChosenFile) {
+  const std::string usb = root.Path() + "/usbstick";
+  const UsbFolder stick(usb);
+  ASSERT_NE(stick.letter, 0);
+  RunFor(1000);
+  RegisterAndSave("VET-0001", "Rex", 1);
+  ASSERT_NO_FATAL_FAILURE(SaveStill(2));
+  const auto ChooseFirst = [] {
+    Review()->GetThumbCtrl()->SetCurrentRow(0);
+    Review()->GetThumbCtrl()->SelectRows({0}, true);
+    Review()->UpdateButtons();
+  };
+  std::string deleted;
+  bool existed = false;
+  int32_t shownBefore = -1, shownAfter = -1;
+  DialogSteps user(app, {{HAmbreloDialog::kObjectId, [] { Click(Browser(), HAmbreloDialog::kReviewId); }},
+                         {HImgReviewDialog::kObjectId,
+                          [&] {
+                            shownBefore = Review()->GetThumbCtrl()->GetRowCount();
+                            ChooseFirst();
+                            ClickOn(Review()->GetButton(HImgReviewDialog::kSendToId));
+                          }},
+                         {HSendToDialog::kObjectId,
+                          [&] {
+                            auto* send = dynamic_cast<HSendToDialog*>(FindObjectById(HSendToDialog::kObjectId));
+                            const int32_t row = send->FindTarget(std::string(1, stick.letter) + ":", HEquipmentList::kUsb);
+                            ASSERT_GE(row, 0);
+                            send->SelectTarget(row);
+                            Click(send, DIALOG_OK_ID);
+                          }},
+                         // The review runs on after the send.
+                         {HImgReviewDialog::kObjectId,
+                          [&] {
+                            ChooseFirst();
+                            ASSERT_TRUE(Review()->GetThumbCtrl()->GetPath(0, deleted));
+                            existed = fs::exists(root.Host(deleted));
+                            ClickOn(Review()->GetButton(HImgReviewDialog::kDeleteId));
+                          },
+                          [] { return !FindObjectById(HSendToDialog::kObjectId); }},
+                         {HImgReviewDialog::kObjectId,
+                          [&] {
+                            shownAfter = Review()->GetThumbCtrl()->GetRowCount();
+                            Click(Review(), HImgReviewDialog::kExitId);
+                          },
+                          [] { return Review()->FilesChanged(); }}});
+  Key(SDLK_o, kListCtrl);
+  ASSERT_TRUE(Eventually([&] { return user.Done() && !Browser() && !Review(); }));
+  EXPECT_EQ(shownBefore, 2);
+  EXPECT_EQ(shownAfter, 1);
+  std::vector<fs::path> files;
+  ASSERT_TRUE(Eventually([&] {
+    files.clear();
+    for (const auto& e : fs::recursive_directory_iterator(usb))
+      if (e.is_regular_file() && e.path().extension() == ".JPG") files.push_back(e.path());
+    return files.size() == 1;
+  })) << files.size();
+  EXPECT_EQ(RunProgram({"djpeg", "-pnm", files[0].string()}).status, 0);
+  const std::string name = deleted.substr(deleted.rfind('\\') + 1);
+  EXPECT_EQ(Sql("SELECT count(*) FROM ExamFiles WHERE TAG_ExamFiles = '" + name + "';"), "0\n");
+  EXPECT_EQ(Sql("SELECT count(*) FROM ExamFiles;"), "1\n");
+  EXPECT_TRUE(existed) << deleted;
+  EXPECT_FALSE(fs::exists(root.Host(deleted))) << deleted;
+  EXPECT_EQ(boxes.questions, std::vector<std::string>{"Confirm: Are you sure you want to delete selected items?"});
+  EXPECT_EQ(boxes.shown, std::vector<std::string>{});
+}
+
 // A USB stick holding a DICOM file-set (DCMTK's img2dcm and dcmmkdir):
 // chosen as the data source, the list shows its two patients' studies with
 // the writing keys off, and the review shows the chosen study's images;
