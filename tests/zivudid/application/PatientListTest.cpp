@@ -117,6 +117,20 @@ class DialogSteps : public HObject {
   std::chrono::steady_clock::time_point m_waitingSince;
 };
 
+// The sizes of the portions in which a deletion tells of the exams gone.
+class DeletedPortions : public HObject {
+ public:
+  explicit DeletedPortions(HObject* parent) : HObject(parent, HObject::AutoId{}) {
+    SubscribeMail(PATIENT_MAIL_EXAMS_DELETED, ANY_SENDER);
+  }
+  ~DeletedPortions() override { UnsubscribeMail(PATIENT_MAIL_EXAMS_DELETED, ANY_SENDER); }
+  void OnMail(HMessage& r) override {
+    if (r.mailId == PATIENT_MAIL_EXAMS_DELETED && r.data)
+      sizes.push_back(reinterpret_cast<const HPatientTransRequest*>(r.data)->exams.size());
+  }
+  std::vector<size_t> sizes;
+};
+
 HImgReviewDialog* Review() { return dynamic_cast<HImgReviewDialog*>(FindObjectById(HImgReviewDialog::kObjectId)); }
 HAmbreloDialog* Browser() { return dynamic_cast<HAmbreloDialog*>(FindObjectById(HAmbreloDialog::kObjectId)); }
 // The pointer on one of the review's grid choices.
@@ -685,6 +699,7 @@ TEST_F(PatientList, HeadersSortByTheirColumnAndDeleteRemovesTheExamsRowsAndFolde
   ASSERT_FALSE(folderRow.empty());
   const fs::path folder = root.Host(std::string(kListPatientData) + "\\" + folderRow.substr(0, folderRow.size() - 1));
   ASSERT_TRUE(fs::is_directory(folder)) << folder;
+  DeletedPortions portions(app);
   std::vector<std::string> byIdUp, byIdDown, afterDelete;
   DialogSteps user(app, {{HAmbreloDialog::kObjectId, [&] {
                             HNewTreeView* list = Browser()->GetExamPanel()->GetList();
@@ -707,6 +722,7 @@ TEST_F(PatientList, HeadersSortByTheirColumnAndDeleteRemovesTheExamsRowsAndFolde
   EXPECT_EQ(byIdDown, (std::vector<std::string>{"VET-0002|Bella|1", "VET-0001|Rex|1"}));
   EXPECT_EQ(boxes.questions, std::vector<std::string>{"Confirm: Are you sure you want to delete selected items?"});
   EXPECT_EQ(afterDelete, (std::vector<std::string>{"VET-0002|Bella|1"}));
+  EXPECT_EQ(portions.sizes, std::vector<size_t>{1}) << "the rest of the program is told of the exam gone";
   EXPECT_EQ(ArchiveOrder(), afterDelete);
   EXPECT_EQ(Sql("SELECT count(*) FROM ExamFiles;"), "1\n");
   EXPECT_FALSE(fs::exists(folder)) << "the exam's folder went with its rows";

@@ -20,6 +20,7 @@
 #include "zivudid/component/patient/HPatientInterfaces.h"
 #include "zivudid/component/patient/HPatientManager.h"
 #include "zivudid/component/patient/HPatientTransfer.h"
+#include "zivudid/framework/widgets/HStockDialogs.h"
 #include "zivudid/framework/arch/HUICenter.h"
 #include "zivudid/framework/commontool/HStringUtil.h"
 #include "zivudid/framework/commontool/HTranslate.h"
@@ -328,6 +329,43 @@ std::vector<HButtonState> ExamButtonStates(const HExamButtonFacts& f) {
   };
 }
 
+bool DeleteExamsInPortions(HPatientArchives* archives, const std::vector<HExamNodeData>& exams) {
+  if (!archives) return false;
+  if (exams.empty()) return true;
+  HProgressDlgHolder progress(Translate("Please Wait While Deleting Data!"), static_cast<int32_t>(exams.size()) + 2,
+                              nullptr);
+  HPatientTransRequest deleted;
+  deleted.folder = archives->GetFolder();
+  HObject sender;
+  // The rest of the program hears of the exams gone in portions, while the
+  // box still shows.
+  const auto publish = [&] {
+    if (deleted.exams.empty()) return;
+    sender.PublishMail(PATIENT_MAIL_EXAMS_DELETED, 0, reinterpret_cast<intptr_t>(&deleted));
+    deleted.exams.clear();
+  };
+  bool ok = archives->BeginTransaction();
+  UpdateProgressCounter(progress, 1);
+  for (size_t i = 0; ok && i < exams.size(); ++i) {
+    ok = archives->DeleteExam(MakeQueryRecord(exams[i], archives->GetFolder()));
+    if (ok) {
+      deleted.exams.push_back(exams[i]);
+      if (i > 0 && i % kDeletedPortion == 0) publish();
+      // A long deletion commits as it goes, so that a power loss keeps most of it.
+      if (i > 0 && i % kDeleteCommitEvery == 0) {
+        archives->EndTransaction(true);
+        archives->BeginTransaction();
+      }
+    }
+    UpdateProgressCounter(progress, 1);
+  }
+  publish();
+  // What went before a refusal stays gone.
+  archives->EndTransaction(true);
+  UpdateProgressCounter(progress, 1);
+  return ok;
+}
+
 bool HPatientExamPanel::DeleteExams() {
   HPatientArchives* shown = m_handle ? m_handle->archives : nullptr;
   if (shown && shown->IsReadOnly() && !SelectedSeries().empty()) {
@@ -339,13 +377,10 @@ bool HPatientExamPanel::DeleteExams() {
   HInfoHandlerBox& box = GetInfoHandlerBox();
   if (!box.Confirm(Translate(kDeleteQuestion), Translate("Confirm"), Translate("OK"), Translate("Cancel"))) return true;
   HPatientArchives* archives = m_handle->archives;
-  bool ok = archives->BeginTransaction();
-  for (int32_t series : SelectedSeries()) {
-    if (!ok) break;
-    ok = archives->DeleteExam(MakeQueryRecord(m_source->GetExam(series), archives->GetFolder()));
-  }
-  // What went before a refusal stays gone.
-  archives->EndTransaction(true);
+  // The records first: the list follows the deletion's mails as it goes.
+  std::vector<HExamNodeData> exams;
+  for (int32_t series : SelectedSeries()) exams.push_back(m_source->GetExam(series));
+  const bool ok = DeleteExamsInPortions(archives, exams);
   RunQuery(nullptr);
   if (!ok) {
     NotifyParentAsync(kDeleteFailedNotify, 0, 0);

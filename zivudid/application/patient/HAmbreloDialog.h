@@ -202,6 +202,12 @@ struct HCurrentExams {
   std::string activeId;
 };
 HCurrentExams ReadCurrentExams();
+// Deletes the exams in order under "Please Wait While Deleting Data!",
+// stopping at the first refused; mail 2954 tells of the exams gone every
+// tenth exam and at the end, and the archive commits every hundredth.
+// What went before a refusal stays gone. False when one was refused.
+constexpr size_t kDeletedPortion = 10, kDeleteCommitEvery = 100;
+bool DeleteExamsInPortions(HPatientArchives* archives, const std::vector<HExamNodeData>& exams);
 // A new exam of that exam's animal through the registration dialog, once
 // the running exam has ended; its record (or none, on Cancel) goes to the
 // patient application. The dialog's result.
