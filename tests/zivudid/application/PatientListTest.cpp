@@ -334,6 +334,26 @@ class PatientList : public AppFixture {
                                           ") ORDER BY TAG_UserInfoID;"})
         .out;
   }
+  // Rex's exam saved and ended, then Bella's saved and running.
+  void RexEndedThenBellaRunning() {
+    RunFor(1000);
+    RegisterAndSave("VET-0001", "Rex", 1);
+    Key(SDLK_n, kListCtrl);
+    ASSERT_TRUE(Eventually([&] { return Sql("SELECT TAG_ExamStatus FROM PatientSeriesInfo;") == "0\n"; }));
+    RegisterAndSave("VET-0002", "Bella", 2);
+  }
+  // Each exam's animal and state, in the archive's order.
+  std::string Statuses() const {
+    return Sql("SELECT TAG_PatientID || ':' || TAG_ExamStatus FROM PatientSeriesInfo JOIN PatientBasicInfo USING "
+               "(TAG_PatientIndex) ORDER BY TAG_SeriesIndex;");
+  }
+  // The machine's running exam: animal, series and state.
+  static std::string Running() {
+    HPatientRecord current;
+    HPatientManager::Instance()->GetCurrentRecord(current);
+    return current.basic->TAG_PatientID + ":" + std::to_string(current.series->TAG_SeriesIndex) + ":" +
+           std::to_string(current.series->TAG_ExamStatus);
+  }
   // The Info key with a new animal, then one still saved into its exam.
   void RegisterAndSave(const char* id, const char* name, size_t filesAfter) {
     DialogSteps user(app, {{HPatientInfoInputDialog::kObjectId, [&] {
@@ -792,6 +812,12 @@ TEST_F(PatientList, TheReviewsSendToKeepsItOpenAndItsDeleteRemovesTheChosenFile)
   RunFor(1000);
   RegisterAndSave("VET-0001", "Rex", 1);
   ASSERT_NO_FATAL_FAILURE(SaveStill(2));
+  const auto UsbJpegs = [&] {
+    std::vector<fs::path> files;
+    for (const auto& e : fs::recursive_directory_iterator(usb))
+      if (e.is_regular_file() && e.path().extension() == ".JPG") files.push_back(e.path());
+    return files;
+  };
   const auto ChooseFirst = [] {
     Review()->GetThumbCtrl()->SetCurrentRow(0);
     Review()->GetThumbCtrl()->SelectRows({0}, true);
@@ -823,7 +849,8 @@ TEST_F(PatientList, TheReviewsSendToKeepsItOpenAndItsDeleteRemovesTheChosenFile)
                             existed = fs::exists(root.Host(deleted));
                             ClickOn(Review()->GetButton(HImgReviewDialog::kDeleteId));
                           },
-                          [] { return !FindObjectById(HSendToDialog::kObjectId); }},
+                          // The send's task has copied the file it took.
+                          [&] { return !FindObjectById(HSendToDialog::kObjectId) && UsbJpegs().size() == 1; }},
                          {HImgReviewDialog::kObjectId,
                           [&] {
                             shownAfter = Review()->GetThumbCtrl()->GetRowCount();
@@ -834,13 +861,8 @@ TEST_F(PatientList, TheReviewsSendToKeepsItOpenAndItsDeleteRemovesTheChosenFile)
   ASSERT_TRUE(Eventually([&] { return user.Done() && !Browser() && !Review(); }));
   EXPECT_EQ(shownBefore, 2);
   EXPECT_EQ(shownAfter, 1);
-  std::vector<fs::path> files;
-  ASSERT_TRUE(Eventually([&] {
-    files.clear();
-    for (const auto& e : fs::recursive_directory_iterator(usb))
-      if (e.is_regular_file() && e.path().extension() == ".JPG") files.push_back(e.path());
-    return files.size() == 1;
-  })) << files.size();
+  const std::vector<fs::path> files = UsbJpegs();
+  ASSERT_EQ(files.size(), 1u);
   EXPECT_EQ(RunProgram({"djpeg", "-pnm", files[0].string()}).status, 0);
   const std::string name = deleted.substr(deleted.rfind('\\') + 1);
   EXPECT_EQ(Sql("SELECT count(*) FROM ExamFiles WHERE TAG_ExamFiles = '" + name + "';"), "0\n");
@@ -965,21 +987,7 @@ TEST_F(PatientList, AStickHoldingADicomDirListsItsStudiesReadOnlyAndTheReviewSho
 // running exam's record. The archive's rows (sqlite3) and the machine's
 // running exam follow.
 TEST_F(PatientList, ActivateContinueNewExamAndInfoActOnTheChosenExam) {
-  RunFor(1000);
-  RegisterAndSave("VET-0001", "Rex", 1);
-  Key(SDLK_n, kListCtrl);
-  ASSERT_TRUE(Eventually([&] { return Sql("SELECT TAG_ExamStatus FROM PatientSeriesInfo;") == "0\n"; }));
-  RegisterAndSave("VET-0002", "Bella", 2);
-  const auto Statuses = [&] {
-    return Sql("SELECT TAG_PatientID || ':' || TAG_ExamStatus FROM PatientSeriesInfo JOIN PatientBasicInfo USING "
-               "(TAG_PatientIndex) ORDER BY TAG_SeriesIndex;");
-  };
-  const auto Running = [] {
-    HPatientRecord current;
-    HPatientManager::Instance()->GetCurrentRecord(current);
-    return current.basic->TAG_PatientID + ":" + std::to_string(current.series->TAG_SeriesIndex) + ":" +
-           std::to_string(current.series->TAG_ExamStatus);
-  };
+  ASSERT_NO_FATAL_FAILURE(RexEndedThenBellaRunning());
   ASSERT_EQ(Statuses(), "VET-0001:0\nVET-0002:3\n");
   // The newest row of an animal, chosen alone; then the rocker keys.
   const auto Choose = [](const char* id) {
@@ -1065,20 +1073,7 @@ TEST_F(PatientList, ActivateContinueNewExamAndInfoActOnTheChosenExam) {
 // Activate Exam soft key's mail continues the other animal's ended exam.
 // The archive's rows (sqlite3) and the running exam follow.
 TEST_F(PatientList, TheReviewsInfoReportNewExamAndActivateActOnItsExam) {
-  RunFor(1000);
-  RegisterAndSave("VET-0001", "Rex", 1);
-  Key(SDLK_n, kListCtrl);
-  ASSERT_TRUE(Eventually([&] { return Sql("SELECT TAG_ExamStatus FROM PatientSeriesInfo;") == "0\n"; }));
-  RegisterAndSave("VET-0002", "Bella", 2);
-  const auto Statuses = [&] {
-    return Sql("SELECT TAG_PatientID || ':' || TAG_ExamStatus FROM PatientSeriesInfo JOIN PatientBasicInfo USING "
-               "(TAG_PatientIndex) ORDER BY TAG_SeriesIndex;");
-  };
-  const auto Running = [] {
-    HPatientRecord current;
-    HPatientManager::Instance()->GetCurrentRecord(current);
-    return current.basic->TAG_PatientID + ":" + std::to_string(current.series->TAG_SeriesIndex);
-  };
+  ASSERT_NO_FATAL_FAILURE(RexEndedThenBellaRunning());
   ASSERT_EQ(Statuses(), "VET-0001:0\nVET-0002:3\n");
   // The review of an animal's newest exam, from the list.
   const auto ReviewOf = [](const char* id) {
@@ -1124,7 +1119,7 @@ TEST_F(PatientList, TheReviewsInfoReportNewExamAndActivateActOnItsExam) {
   EXPECT_TRUE(reportOpened) << "the saved exam's report";
   EXPECT_EQ(boxes.shown, std::vector<std::string>{});
   EXPECT_TRUE(Eventually([&] { return Statuses() == "VET-0001:0\nVET-0002:0\nVET-0001:3\n"; })) << Statuses();
-  EXPECT_EQ(Running(), "VET-0001:3");
+  EXPECT_EQ(Running(), "VET-0001:3:3");
 
   std::vector<DialogSteps::Step> second = ReviewOf("VET-0002");
   second.push_back({HImgReviewDialog::kObjectId, [] {
@@ -1136,7 +1131,7 @@ TEST_F(PatientList, TheReviewsInfoReportNewExamAndActivateActOnItsExam) {
     ASSERT_TRUE(Eventually([&] { return run.Done() && !Browser() && !Review(); }));
   }
   EXPECT_TRUE(Eventually([&] { return Statuses() == "VET-0001:0\nVET-0002:3\nVET-0001:0\n"; })) << Statuses();
-  EXPECT_EQ(Running(), "VET-0002:2");
+  EXPECT_EQ(Running(), "VET-0002:2:3");
 }
 
 // The Patient List's Send To on the printer: the dialog's printer page
